@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# The project's two entry points (see README.md):
+#   ./build.sh run    install what is missing, build the release, run the main job
+#   ./build.sh test   install what is missing, build with sanitizers, run every test
+set -euo pipefail
+cd "$(dirname "$0")"
+
+# Debian packages the build, the tests and the demo data need.
+PACKAGES=(
+  build-essential cmake ninja-build pkg-config ccache
+  libgtest-dev libgmock-dev
+)
+
+install_missing() {
+  local missing=() p
+  for p in "${PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  if ((${#missing[@]})); then
+    local sudo=""
+    [ "$(id -u)" -ne 0 ] && sudo=sudo
+    echo "Installing: ${missing[*]}"
+    $sudo apt-get update
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
+  fi
+}
+
+configure_and_build() {  # <build dir> <cmake options...>
+  local dir=$1; shift
+  cmake -S . -B "$dir" -G Ninja "$@"
+  cmake --build "$dir"
+}
+
+case "${1:-}" in
+  run)
+    install_missing
+    configure_and_build build/release -DCMAKE_BUILD_TYPE=Release
+    echo
+    echo "Built build/release/app/libnavigator.so."
+    echo "The host program (navhost) and the demo data do not exist yet, so there is nothing to run."
+    ;;
+  test)
+    install_missing
+    configure_and_build build/test -DCMAKE_BUILD_TYPE=Debug -DNAV_TESTS=ON -DNAV_SANITIZE=ON
+    cd build/test
+    ctest --output-on-failure --timeout 600 -j "$(nproc)"
+    ;;
+  *)
+    echo "usage: $0 run|test" >&2
+    exit 2
+    ;;
+esac

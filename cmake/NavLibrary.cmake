@@ -1,0 +1,24 @@
+# nav_add_library(<name> <folder> [DEPENDS libs...])
+# Builds every .cpp below <folder> into one static library. The sources are
+# globbed so that adding a file to a subsystem needs no edit here.
+function(nav_add_library name folder)
+  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/${folder}/*.cpp")
+  add_library(${name} STATIC ${srcs})
+  target_include_directories(${name} PUBLIC "${CMAKE_SOURCE_DIR}")
+  if(ARG_DEPENDS)
+    target_link_libraries(${name} PUBLIC ${ARG_DEPENDS})
+  endif()
+endfunction()
+
+# nav_add_test(<name> <folder> [DEPENDS libs...])
+# One test executable per subsystem: every .cpp below tests/<folder>.
+function(nav_add_test name folder)
+  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/${folder}/*.cpp")
+  add_executable(${name} ${srcs})
+  target_link_libraries(${name} PRIVATE nav_test_support ${ARG_DEPENDS} GTest::gtest GTest::gtest_main)
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+    WORKING_DIRECTORY "${CMAKE_BINARY_DIR}/tests"
+    PROPERTIES ENVIRONMENT "NAV_SHARED_DATA=${CMAKE_SOURCE_DIR}/../shared/data")
+endfunction()
