@@ -1,0 +1,116 @@
+#include "foundation/files/FileHelpers.h"
+
+#include "foundation/containers/TextFold.h"
+#include "foundation/files/OsPath.h"
+#include "foundation/text/Tdes.h"
+#include "platform/FileSystem.h"
+
+int32_t MakeDirectory(const Tdes& aPath) {
+    TOsPath path(aPath);
+    return path.IsEmpty() ? -1 : platform::CreateFolder(path.Get());
+}
+
+int32_t RemoveDirectory(const Tdes& aPath) {
+    TOsPath path(aPath);
+    return path.IsEmpty() ? -1 : platform::RemoveFolder(path.Get());
+}
+
+int32_t DirectoryExists(const Tdes& aPath) {
+    TOsPath path(aPath);
+    return !path.IsEmpty() && platform::IsFolder(path.Get()) ? 1 : 0;
+}
+
+int32_t PathExists(const Tdes& aPath) {
+    TOsPath path(aPath);
+    return !path.IsEmpty() && platform::PathMatches(path.Get()) ? 1 : 0;
+}
+
+int32_t FileDelete(const Tdes& aPath) {
+    TOsPath path(aPath);
+    return path.IsEmpty() ? -1 : platform::DeleteFileAt(path.Get());
+}
+
+int32_t FileMove(const Tdes& aFrom, const Tdes& aTo) {
+    constexpr int32_t KNoSuchFile = 2;  // the operating system's "not found"
+    TOsPath from(aFrom);
+    TOsPath to(aTo);
+    if (from.IsEmpty() || to.IsEmpty()) return KNoSuchFile;
+    return platform::MoveNoReplace(from.Get(), to.Get());
+}
+
+int32_t FileCopy(const Tdes& aFrom, const Tdes& aTo) {
+    TOsPath from(aFrom);
+    TOsPath to(aTo);
+    if (from.IsEmpty() || to.IsEmpty()) return -1;
+    return platform::CopyFileReplacing(from.Get(), to.Get());
+}
+
+int32_t FileSize(const Tdes& aPath) {
+    TOsPath path(aPath);
+    if (path.IsEmpty()) return -1;
+    int64_t size = platform::FileSizeAt(path.Get());
+    if (size < 0 || size >= (int64_t(1) << 32)) return -1;
+    return int32_t(uint32_t(size));
+}
+
+int32_t FileModifiedTime(const Tdes& aPath, int32_t* aSeconds) {
+    TOsPath path(aPath);
+    int64_t seconds = 0;
+    if (path.IsEmpty() || platform::FileModifiedSeconds(path.Get(), &seconds) != 0) return 1;
+    // The system keeps times in 32 bits; later times cannot be represented.
+    if (seconds < 0 || seconds > INT32_MAX) return 1;
+    *aSeconds = int32_t(seconds);
+    return 0;
+}
+
+uint32_t DiskFreeKb(const Tdes& aPath) {
+    TOsPath path(aPath);
+    if (path.IsEmpty()) return 0xFFFFFFFFu;
+    int64_t bytes = platform::FreeBytesAvailable(path.Get());
+    if (bytes < 0) return 0xFFFFFFFFu;
+    uint64_t kb = uint64_t(bytes) >> 10;
+    // 4 TiB or more does not fit in 32 bits of kilobytes.
+    if (kb >> 32) return 0xFFFFFFFFu;
+    return uint32_t(kb);
+}
+
+int32_t CreateTempFile(Tdes& aOut) {
+    if (aOut.Capacity() < 260) return 0;
+    char path[TOsPath::KMaxBytes];
+    int32_t length = platform::CreateUniqueTempFile(path, int32_t(sizeof(path)));
+    if (length < 0) return 0;
+    if (length > aOut.Capacity() - 1) {
+        TOsPath remove(path);
+        platform::DeleteFileAt(remove.Get());
+        return 0;
+    }
+    aOut.CopyBytes(path, length);
+    return 1;
+}
+
+CFileExistsCache& CFileExistsCache::Instance() {
+    // Created at the first call, destroyed when the process ends.
+    static CFileExistsCache cache;
+    return cache;
+}
+
+int32_t CFileExistsCache::FileExists(const Tdes& aPath) {
+    if (aPath.ByteLength() == 0) return 0;
+    uint64_t key = textfold::Hash64(aPath);
+    CRBTree<uint64_t, uint32_t>::TNode node;
+    if (iAnswers.Find(key, node)) return int32_t(node.iValue);
+    int32_t exists = PathExists(aPath);
+    iAnswers.Insert(key, uint32_t(exists));  // when it cannot be kept, the next call asks again
+    return exists;
+}
+
+int32_t CFileExistsCache::Forget(const Tdes& aPath, int32_t* aWasExisting) {
+    if (aPath.ByteLength() == 0) {
+        if (aWasExisting) *aWasExisting = 0;
+        return 0;
+    }
+    CRBTree<uint64_t, uint32_t>::TNode node;
+    if (!iAnswers.Remove(textfold::Hash64(aPath), node)) return 0;
+    if (aWasExisting) *aWasExisting = int32_t(node.iValue);
+    return 1;
+}

@@ -1,0 +1,268 @@
+#include "platform/FileSystem.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <fnmatch.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
+
+namespace platform {
+
+namespace {
+
+bool Exists(const std::string& aPath) {
+    struct stat st;
+    return ::lstat(aPath.c_str(), &st) == 0;
+}
+
+// The name in aFolder that equals aName ignoring ASCII letter case, or empty.
+std::string FindCaseless(const std::string& aFolder, const std::string& aName) {
+    DIR* dir = ::opendir(aFolder.empty() ? "." : aFolder.c_str());
+    if (!dir) return std::string();
+    std::string found;
+    while (dirent* entry = ::readdir(dir)) {
+        if (::strcasecmp(entry->d_name, aName.c_str()) == 0) {
+            found = entry->d_name;
+            break;
+        }
+    }
+    ::closedir(dir);
+    return found;
+}
+
+// aPath with every component that exists under another letter case replaced
+// by its real name; components after the first missing one stay as given.
+std::string Resolve(const char* aPath) {
+    std::string path(aPath);
+    if (path.empty() || Exists(path)) return path;
+    std::string out;
+    size_t pos = 0;
+    if (path[0] == '/') {
+        out = "/";
+        pos = 1;
+    }
+    bool resolving = true;
+    while (pos <= path.size()) {
+        size_t end = path.find('/', pos);
+        if (end == std::string::npos) end = path.size();
+        std::string name = path.substr(pos, end - pos);
+        if (!name.empty()) {
+            if (!out.empty() && out.back() != '/') out += '/';
+            std::string folder = out;
+            if (resolving && name != "." && name != ".." && !Exists(folder + name)) {
+                std::string real = FindCaseless(folder.empty() ? std::string() : folder, name);
+                if (real.empty()) resolving = false; else name = real;
+            }
+            out += name;
+        }
+        if (end == path.size()) {
+            if (!path.empty() && path.back() == '/' && out.back() != '/') out += '/';
+            break;
+        }
+        pos = end + 1;
+    }
+    return out;
+}
+
+bool HasWildcards(const std::string& aName) { return aName.find_first_of("*?") != std::string::npos; }
+
+} // namespace
+
+std::FILE* OpenFileStream(const char* aPath, const char* aMode) {
+    std::string path = Resolve(aPath);
+    struct stat st;
+    // A folder opens as a stream on Linux; it never did where the system comes from.
+    if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return nullptr;
+    return std::fopen(path.c_str(), aMode);
+}
+
+int32_t CreateFolder(const char* aPath) {
+    return ::mkdir(Resolve(aPath).c_str(), 0777) == 0 ? 0 : -1;
+}
+
+int32_t RemoveFolder(const char* aPath) {
+    return ::rmdir(Resolve(aPath).c_str()) == 0 ? 0 : -1;
+}
+
+bool IsFolder(const char* aPath) {
+    struct stat st;
+    return ::stat(Resolve(aPath).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool PathMatches(const char* aPath) {
+    std::string path(aPath);
+    size_t slash = path.rfind('/');
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (!HasWildcards(name)) {
+        struct stat st;
+        return !path.empty() && ::stat(Resolve(aPath).c_str(), &st) == 0;
+    }
+    std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
+    if (name == "*.*") name = "*";
+    TFolderListing* listing = OpenFolderListing(folder.c_str());
+    if (!listing) return false;
+    char entry[1024];
+    bool isFolder = false;
+    bool found = false;
+    while (!found && NextFolderEntry(listing, entry, sizeof(entry), &isFolder))
+        found = ::fnmatch(name.c_str(), entry, FNM_CASEFOLD | FNM_PERIOD) == 0;
+    CloseFolderListing(listing);
+    return found;
+}
+
+int32_t DeleteFileAt(const char* aPath) {
+    std::string path = Resolve(aPath);
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return -1;
+    return ::unlink(path.c_str()) == 0 ? 0 : -1;
+}
+
+int32_t MoveNoReplace(const char* aFrom, const char* aTo) {
+    std::string from = Resolve(aFrom);
+    std::string to = Resolve(aTo);
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    int error = errno;
+    if (error != EINVAL && error != ENOSYS) return error > 0 ? error : EIO;
+    // File systems without the no-replace flag: test first, then rename.
+    if (Exists(to)) return EEXIST;
+    if (!Exists(from)) return ENOENT;
+    return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : (errno > 0 ? errno : EIO);
+}
+
+int32_t CopyFileReplacing(const char* aFrom, const char* aTo) {
+    std::string from = Resolve(aFrom);
+    std::string to = Resolve(aTo);
+    int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return -1;
+    struct stat st;
+    if (::fstat(in, &st) != 0 || S_ISDIR(st.st_mode)) {
+        ::close(in);
+        return -1;
+    }
+    int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (out < 0) {
+        ::close(in);
+        return -1;
+    }
+    bool ok = true;
+    char buffer[65536];
+    for (;;) {
+        ssize_t n = ::read(in, buffer, sizeof(buffer));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        for (ssize_t done = 0; done < n;) {
+            ssize_t w = ::write(out, buffer + done, size_t(n - done));
+            if (w < 0 && errno == EINTR) continue;
+            if (w <= 0) {
+                ok = false;
+                break;
+            }
+            done += w;
+        }
+        if (!ok) break;
+    }
+    ::close(in);
+    if (::close(out) != 0) ok = false;
+    return ok ? 0 : -1;
+}
+
+int64_t FileSizeAt(const char* aPath) {
+    struct stat st;
+    if (::stat(Resolve(aPath).c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return -1;
+    return int64_t(st.st_size);
+}
+
+int32_t FileModifiedSeconds(const char* aPath, int64_t* aSeconds) {
+    struct stat st;
+    if (::stat(Resolve(aPath).c_str(), &st) != 0) return 1;
+    *aSeconds = int64_t(st.st_mtim.tv_sec);
+    return 0;
+}
+
+int32_t SetFileModifiedSeconds(const char* aPath, int64_t aSeconds) {
+    struct timeval times[2];
+    times[0].tv_sec = times[1].tv_sec = time_t(aSeconds);
+    times[0].tv_usec = times[1].tv_usec = 0;
+    return ::utimes(Resolve(aPath).c_str(), times) == 0 ? 0 : -1;
+}
+
+int64_t FreeBytesAvailable(const char* aPath) {
+    struct statvfs vfs;
+    if (::statvfs(Resolve(aPath).c_str(), &vfs) != 0) return -1;
+    return int64_t(uint64_t(vfs.f_bavail) * uint64_t(vfs.f_frsize));
+}
+
+int32_t CreateUniqueTempFile(char* aOut, int32_t aSize) {
+    const char* folder = std::getenv("TMPDIR");
+    if (!folder || !*folder) folder = "/tmp";
+    std::string pattern(folder);
+    if (pattern.back() != '/') pattern += '/';
+    pattern += "TMPXXXXXX";
+    if (int32_t(pattern.size()) + 1 > aSize) return -1;
+    std::strcpy(aOut, pattern.c_str());
+    int fd = ::mkstemp(aOut);
+    if (fd < 0) {
+        aOut[0] = 0;
+        return -1;
+    }
+    ::close(fd);
+    return int32_t(pattern.size());
+}
+
+int32_t CurrentFolder(char* aOut, int32_t aSize) {
+    if (aSize <= 0 || !::getcwd(aOut, size_t(aSize))) return -1;
+    return int32_t(std::strlen(aOut));
+}
+
+struct TFolderListing {
+    DIR* iDir;
+    std::string iFolder;
+};
+
+TFolderListing* OpenFolderListing(const char* aPath) {
+    std::string folder = Resolve(aPath);
+    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir) return nullptr;
+    if (!folder.empty() && folder.back() != '/') folder += '/';
+    TFolderListing* listing = new (std::nothrow) TFolderListing{dir, folder};
+    if (!listing) ::closedir(dir);
+    return listing;
+}
+
+bool NextFolderEntry(TFolderListing* aListing, char* aName, int32_t aSize, bool* aIsFolder) {
+    while (dirent* entry = ::readdir(aListing->iDir)) {
+        const char* name = entry->d_name;
+        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
+        size_t length = std::strlen(name);
+        if (int64_t(length) + 1 > aSize) continue;
+        bool isFolder = entry->d_type == DT_DIR;
+        if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) {
+            struct stat st;
+            isFolder = ::stat((aListing->iFolder + name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+        }
+        std::memcpy(aName, name, length + 1);
+        *aIsFolder = isFolder;
+        return true;
+    }
+    return false;
+}
+
+void CloseFolderListing(TFolderListing* aListing) {
+    if (!aListing) return;
+    ::closedir(aListing->iDir);
+    delete aListing;
+}
+
+} // namespace platform

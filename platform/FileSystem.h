@@ -1,0 +1,48 @@
+// The operating system's files and folders, as the system expects them.
+//
+// Paths here are UTF-8 with "/" separators (the system's own "\" paths are
+// converted before they reach this layer). The system was written for a file
+// system that ignores letter case: every lookup of an existing file or folder
+// falls back, component by component, to a name that differs only in the case
+// of ASCII letters when the exact name is missing. A name that is created
+// keeps the case it was given.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+
+namespace platform {
+
+// Opens a C stream with a fopen mode; null on failure.
+std::FILE* OpenFileStream(const char* aPath, const char* aMode);
+
+int32_t CreateFolder(const char* aPath);   // 0, or -1 (the parent must exist)
+int32_t RemoveFolder(const char* aPath);   // 0, or -1 (the folder must be empty)
+bool IsFolder(const char* aPath);          // stat; never changes the working folder
+// Something exists at aPath; "*" and "?" in the last component match any
+// run of characters and any one character ("*.*" matches every name).
+bool PathMatches(const char* aPath);
+int32_t DeleteFileAt(const char* aPath);   // 0, or -1 (folders are not deleted)
+// Renames a file or folder; fails when aTo exists. 0, or the positive error
+// number of the operating system.
+int32_t MoveNoReplace(const char* aFrom, const char* aTo);
+int32_t CopyFileReplacing(const char* aFrom, const char* aTo);  // 0 or -1
+int64_t FileSizeAt(const char* aPath);     // bytes, or -1
+// Last-write time in seconds since 1970 (UTC): 0, or 1 when it cannot be had.
+int32_t FileModifiedSeconds(const char* aPath, int64_t* aSeconds);
+// Sets the last-write time (tests, and tools that copy files): 0 or -1.
+int32_t SetFileModifiedSeconds(const char* aPath, int64_t aSeconds);
+int64_t FreeBytesAvailable(const char* aPath);  // bytes the caller may use, or -1
+// Creates an empty file named "TMP" + a unique suffix in the temporary folder
+// ($TMPDIR, else /tmp) and writes its path: the path length, or -1.
+int32_t CreateUniqueTempFile(char* aOut, int32_t aSize);
+// The working folder (tests): the length written, or -1.
+int32_t CurrentFolder(char* aOut, int32_t aSize);
+
+// Folder listings: every entry but "." and "..".
+struct TFolderListing;
+TFolderListing* OpenFolderListing(const char* aPath);  // null when it cannot be listed
+// Next entry: false at the end. Names longer than aSize - 1 bytes are skipped.
+bool NextFolderEntry(TFolderListing* aListing, char* aName, int32_t aSize, bool* aIsFolder);
+void CloseFolderListing(TFolderListing* aListing);  // accepts null
+
+} // namespace platform
