@@ -237,3 +237,23 @@ TEST(DateText, DateFieldOrderReadsTheShortFormat) {
     EXPECT_EQ(order[0], 2);
     EXPECT_EQ(order[2], 0);
 }
+
+TEST(DateText, AnyFormatStaysWithinTheOutput) {
+    TTexts texts;
+    CDateTimeFormatter formatter(&texts);
+    const uint32_t alphabet[] = {'%', '%', '0', 'd', 'm', 'y', 'M', 'W', 'w', 'x', ' ', EncodeWideChar(0x5E74)};
+    uint32_t seed = 12345;
+    for (int32_t run = 0; run < 3000; ++run) {
+        Tbuf<40> format;
+        const int32_t length = int32_t(seed % 12);
+        for (int32_t i = 0; i < length; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            format.AppendChar(alphabet[(seed >> 16) % 12]);
+        }
+        seed = seed * 1103515245u + 12345u;
+        Tbuf<6> out;
+        formatter.FormatDate(format, Date(2013, int32_t(seed % 12), 0), out);
+        ASSERT_LE(out.ByteLength(), out.Capacity());
+        ASSERT_LE(out.Length(), out.MaxLength());
+    }
+}
