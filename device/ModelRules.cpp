@@ -356,6 +356,7 @@ void CPNDFeatures::ComputeForModel() {
     // 23-25: marker files.
     f[135] = B(In(m, {22, 25, 29, 30, 42}) && ResolvedFileExists(34, Tptr("allowskins.dat")) &&
                (!HasSingleDeviceMarker() || m < 71));
+    f[136] = 0;
     {
         Tbuf<512> stats;
         stats.Copy(HostValues().BasePath());

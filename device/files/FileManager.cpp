@@ -270,6 +270,12 @@ Tdes& CFileManager::ResolveFile(int32_t aKind, const Tdes& aName, Tdes* aOut) {
 
 Tdes& CFileManager::GetFilePath(int32_t aNumber) {
     Tdes& out = PathBuffer();
+    // A number outside the catalogue names no file: an empty path, never the
+    // data folder itself.
+    if (aNumber < 1 || aNumber > KFileCount) {
+        out.SetLength(0);
+        return out;
+    }
     const int32_t kind = DirectoryKindOfFile(aNumber);
     if (aNumber == 50) return GetDirectory(33, &out);  // no folder: an empty path
     if (aNumber == 88) {
