@@ -68,6 +68,44 @@ TEST(GameFile, ReadWriteLinesSizeAndClosedResults) {
     EXPECT_EQ(file.Size(), 20);
 }
 
+TEST(GameFile, PathsReachTheSystemAsUnicode) {
+    TTempFolder tmp;
+    // 8-bit text (0xE9) and two-byte text (U+0416) both become UTF-8 names.
+    Tbuf<512> latin((tmp.Sys() + "\\caf\xE9.txt").c_str());
+    Tbuf<512> wide(tmp.Sys().c_str());
+    wide.AppendChar('\\');
+    wide.AppendChar(EncodeWideChar(0x0416));
+    wide.AppendChar('b');
+    ASSERT_EQ(wide.IsWide(), 1);
+    for (Tdes* path : {static_cast<Tdes*>(&latin), static_cast<Tdes*>(&wide)}) {
+        RGameFile file;
+        ASSERT_EQ(file.OpenWrite(*path), 0);
+        ASSERT_EQ(file.Write("x", 1), 0);
+        file.Close();
+        ASSERT_EQ(file.Open(*path), 0);
+    }
+    EXPECT_EQ(test::ReadBytes(tmp.Os("caf\xC3\xA9.txt")), "x");
+    EXPECT_EQ(test::ReadBytes(tmp.Os("\xD0\x96" "b")), "x");
+
+    // A file that only the escaped 8-bit form of the path names: it can be
+    // read, not opened for writing in place.
+    Tbuf<512> escapedOnly(tmp.Sys().c_str());
+    escapedOnly.AppendChar('\\');
+    escapedOnly.AppendChar(EncodeWideChar(0x0417));
+    Tbuf<512> copy(escapedOnly);
+    std::string escapedName = copy.EscapedPtrZ();
+    escapedName = escapedName.substr(escapedName.rfind('\\') + 1);
+    ASSERT_NE(escapedName.find('}'), std::string::npos);
+    test::WriteBytes(tmp.Os(escapedName), "escaped");
+    RGameFile file;
+    ASSERT_EQ(file.Open(escapedOnly), 0);
+    char bytes[8] = {};
+    EXPECT_EQ(file.Read(bytes, 7), 7);
+    EXPECT_EQ(std::string(bytes, 7), "escaped");
+    file.Close();
+    EXPECT_EQ(file.OpenWrite(escapedOnly, nullptr, true), -1);
+}
+
 TEST(TextFile, ByteOrderMarkIsHiddenFromPositionsAndSizes) {
     TTempFolder tmp;
     struct TCase {
