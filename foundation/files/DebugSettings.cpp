@@ -12,9 +12,17 @@ namespace {
 
 const char KFileName[] = "./DebugSettings.ini";
 
+// Frees the sections' key lists too when the process ends.
+struct TSectionList {
+    CSimpleArray<CDebugSettings::TSection> iSections{16};
+    ~TSectionList() {
+        for (CDebugSettings::TSection& section : iSections) delete section.iKeys;
+    }
+};
+
 CSimpleArray<CDebugSettings::TSection>& SectionList() {
-    static CSimpleArray<CDebugSettings::TSection> sections(16);
-    return sections;
+    static TSectionList list;
+    return list.iSections;
 }
 
 uint32_t gLastLoad = 0;  // seconds since 1970; 0 before the first load
