@@ -193,24 +193,34 @@ TEST(SafeFile, FailedRewriteKeepsTheOldFile) {
     const std::string backup = tmp.Os("settings.dat.bak");
     const std::string old = "the old settings";
 
-    for (bool fail : {true, false}) {
+    for (bool injectFailure : {true, false}) {
         test::WriteBytes(tmp.Os("settings.dat"), old);
         test::WriteBytes(backup, "a stale backup");
+        // The writer's order: construct, open, write, close, finish.
         CSafeFile* safe = new CSafeFile(path);
         ASSERT_NE(safe, nullptr);
         EXPECT_EQ(safe->BackupMade(), 1);
         // During the rewrite the old bytes live under ".bak" only.
         EXPECT_EQ(test::ReadBytes(backup), old);
         EXPECT_FALSE(test::Exists(tmp.Os("settings.dat")));
-        RGameFile file;
-        ASSERT_EQ(file.OpenWrite(path), 0);
-        ASSERT_EQ(file.Write("NEW", 3), 0);
-        // A failure midway: the writer stops here and reports it.
-        if (!fail) ASSERT_EQ(file.Write(" SETTINGS", 9), 0);
+        RTextFile file;
+        bool failed = file.OpenWrite(path) != 0;
+        failed |= file.Write("NEW", 3) != 0;
+        Tbuf<64> wide(" SETTINGS");
+        wide.AppendChar(EncodeWideChar(0x0416));
+        {
+            // Converting two-byte text needs a block: without it the write fails midway.
+            test::ScopedAllocFailure fail(injectFailure ? 1 : 0, true);
+            int32_t written = file.Write(wide.Ptr(), wide.ByteLength());
+            EXPECT_EQ(written, injectFailure ? -23 : 0);
+            failed |= written != 0;
+        }
         file.Close();
-        EXPECT_EQ(safe->Finish(fail), 1);
+        EXPECT_EQ(failed, injectFailure);
+        EXPECT_EQ(test::ReadBytes(backup), old);
+        EXPECT_EQ(safe->Finish(failed), 1);
         delete safe;
-        EXPECT_EQ(test::ReadBytes(tmp.Os("settings.dat")), fail ? old : "NEW SETTINGS");
+        EXPECT_EQ(test::ReadBytes(tmp.Os("settings.dat")), injectFailure ? old : KMark + "NEW SETTINGS\xD0\x96");
         EXPECT_FALSE(test::Exists(backup));
     }
 
