@@ -358,6 +358,10 @@ int32_t CCodePage::ToTdes(TCodePageSlot& aSlot, Tdes& aOut, const uint8_t* aByte
         aOut.SetLength(0);
         aOut.Copy(*out);
     }
+    // The room checks above count input bytes, so two-byte output can reach
+    // the capacity: drop the last character rather than let the terminator
+    // cut it in half.
+    if (aOut.ByteLength() >= aOut.Capacity() && aOut.Length() > 0) aOut.SetLength(aOut.Length() - 1);
     aOut.ZeroTerminate();
     return 1;
 }

@@ -45,8 +45,9 @@ def decode(codec, data):
 
 
 def single_byte(codec):
-    table = [decode(codec, bytes([b])) for b in range(256)]
-    header = struct.pack("<BBBII", 1, 0, 1, 0, 255)
+    # From code 1: a first code of 0 would read as "no first code".
+    table = [decode(codec, bytes([b])) for b in range(1, 256)]
+    header = struct.pack("<BBBII", 1, 0, 1, 1, 255)
     return header + struct.pack("<%dH" % len(table), *table)
 
 
