@@ -23,6 +23,9 @@ constexpr int32_t MaxPathLength = 260;
 constexpr char PathSeparator = '\\';
 
 // Unicode code point -> 16-bit character code (0x2100 + U below 256).
+// Code points that cannot be stored (U+A000 to U+EFFF, above U+FFFF, and
+// U+0080, U+00A7, U+00BD, U+00BE, whose bytes mean other characters here)
+// give the code of "?" (0x213F).
 uint16_t EncodeWideChar(uint32_t aCodePoint);
 // 16-bit character code -> Unicode code point.
 uint32_t DecodeWideChar(uint32_t aCode);
@@ -162,6 +165,7 @@ public:
 
 private:
     uint8_t* iPtr;
+    friend class Tdes;
 };
 
 template <int N> class Tbuf : public Tdes {
@@ -194,6 +198,7 @@ char* Utf8ToTwoByteZ(char* aBuffer, int32_t aCapacity, const char* aUtf8, int32_
 // Into a static buffer shared by all callers: valid until the next call.
 Tptr& Utf8ToTdes(Tptr& aOut, const char* aUtf8, int32_t aBytes = 0);
 int32_t Utf8ToCodeArray(const char* aUtf8, uint16_t* aArray, int32_t aCapacity, int32_t aByteLimit = 0);
+// aOut must hold 2 x strlen(aIn) + 1 bytes.
 char* Latin1ToUtf8Z(char* aOut, const char* aIn);
 Tptr& UnescapeTdes(Tptr& aOut, const Tdes& aIn);
 const char* UnescapeZ(const char* aText);
