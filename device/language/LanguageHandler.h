@@ -51,8 +51,8 @@ public:
     int32_t LoadExtra1(const void* aSource, const uint8_t* aImage, int32_t aSize);
     int32_t LoadExtra2(const void* aSource, const uint8_t* aImage, int32_t aSize);
     int32_t LoadExtra3(const void* aSource, const uint8_t* aImage, int32_t aSize);
-    // "" for an index out of the table's range or a table not loaded. Table 2
-    // is loaded by nobody's request for its texts, so it has no reader.
+    // "" for an index out of the table's range or a table not loaded. Extra
+    // table 2 can be loaded but no one reads its texts.
     const char* ExtraString0(int32_t aIndex) const { return ExtraString(0, aIndex); }
     const char* ExtraString1(int32_t aIndex) const { return ExtraString(1, aIndex); }
     const char* ExtraString3(int32_t aIndex) const { return ExtraString(3, aIndex); }
