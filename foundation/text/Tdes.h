@@ -23,6 +23,9 @@ constexpr int32_t MaxPathLength = 260;
 constexpr char PathSeparator = '\\';
 
 // Unicode code point -> 16-bit character code (0x2100 + U below 256).
+// Code points that cannot be stored (U+A000 to U+EFFF, above U+FFFF, and
+// U+0080, U+00A7, U+00BD, U+00BE, whose bytes mean other characters here)
+// give the code of "?" (0x213F).
 uint16_t EncodeWideChar(uint32_t aCodePoint);
 // 16-bit character code -> Unicode code point.
 uint32_t DecodeWideChar(uint32_t aCode);
@@ -162,6 +165,7 @@ public:
 
 private:
     uint8_t* iPtr;
+    friend class Tdes;
 };
 
 template <int N> class Tbuf : public Tdes {
@@ -187,13 +191,15 @@ void DeleteHeapDes(Tdes* aDes);
 int32_t IsValidUtf8Sequence(const uint8_t* aBytes, int32_t aCount);
 // Returns the sequence length (1 to 3) and sets aCode, or 0.
 int32_t DecodeUtf8Char(uint32_t& aCode, const uint8_t* aBytes, int32_t aMaxLength);
-// Tolerant decoder: reads one character and advances the cursor.
+// Tolerant decoder: reads one character and advances the cursor. A sequence
+// cut short by a NUL yields "?" and leaves the cursor on the NUL.
 uint32_t Utf8NextChar(const uint8_t*& aCursor);
 int32_t EncodeUtf8Char(uint8_t* aBuffer, uint32_t aCodePoint);
 char* Utf8ToTwoByteZ(char* aBuffer, int32_t aCapacity, const char* aUtf8, int32_t aBytes = 0);
 // Into a static buffer shared by all callers: valid until the next call.
 Tptr& Utf8ToTdes(Tptr& aOut, const char* aUtf8, int32_t aBytes = 0);
 int32_t Utf8ToCodeArray(const char* aUtf8, uint16_t* aArray, int32_t aCapacity, int32_t aByteLimit = 0);
+// aOut must hold 2 x strlen(aIn) + 1 bytes.
 char* Latin1ToUtf8Z(char* aOut, const char* aIn);
 Tptr& UnescapeTdes(Tptr& aOut, const Tdes& aIn);
 const char* UnescapeZ(const char* aText);
