@@ -2,6 +2,7 @@
 
 #include "foundation/active/Active.h"
 #include "foundation/stream/Blowfish.h"
+#include "foundation/time/Random.h"
 
 namespace {
 
@@ -22,13 +23,6 @@ constexpr TAlphabetIndex KIndex;
 
 bool HasKey(const uint8_t* aKey, int32_t aKeyLength) { return aKey && aKeyLength > 0; }
 
-// A start symbol for the substitution: any value below 95 will do, it only
-// has to differ between encodings.
-int32_t RandomSymbol() {
-    static uint32_t state = 0;
-    state = state * 214013u + 2531011u + uint32_t(TickCountMs());
-    return int32_t(((state >> 16) & 0x7FFF) % KAlphabetSize);
-}
 
 void ForwardChain(const uint8_t* aKey, int32_t aKeyLength, uint8_t* aData, int32_t aLength) {
     for (int32_t i = 1; i < aLength; ++i) aData[i] ^= aKey[i % aKeyLength] ^ aData[i - 1];
@@ -40,7 +34,7 @@ void BackwardChain(const uint8_t* aKey, int32_t aKeyLength, uint8_t* aData, int3
 
 int32_t Substitute(const uint8_t* aKey, int32_t aKeyLength, uint8_t* aData, int32_t aLength) {
     if (aLength < 1) return 0;
-    int32_t previous = RandomSymbol();
+    int32_t previous = int32_t(RandomBelow(KAlphabetSize));  // the start symbol
     aData[aLength - 1] = uint8_t(KAlphabet[previous]);
     for (int32_t i = aLength - 2; i >= 0; --i) {
         const int32_t p = KIndex.iIndex[aData[i]];

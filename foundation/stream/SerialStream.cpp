@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "foundation/active/Memory.h"
+#include "foundation/time/DateTime.h"
 #include "platform/FileIo.h"
 
 // Values are copied to and from the stream in the host's byte order, which
@@ -398,6 +399,13 @@ void CSerialStream::IntInRange(int32_t& aValue, int32_t aMin, int32_t aMax) {
 }
 
 void CSerialStream::DateTime(uint32_t& aSecondsSince1970) { Int(aSecondsSince1970); }
+
+void CSerialStream::DateTime(TCalDateTime& aTime) {
+    if (!Usable()) return;
+    uint32_t seconds = aTime.Seconds();
+    Int(seconds);
+    if (!iWriting && !iError) aTime.SetSeconds(seconds);
+}
 
 void CSerialStream::Des(Tdes& aText) {
     if (!Usable()) return;

@@ -23,6 +23,7 @@
 #include "foundation/text/Tdes.h"
 
 class COpenFileRegistry;
+class TCalDateTime;
 
 class CSerialStream : public CBase {
 public:
@@ -85,6 +86,7 @@ public:
     int32_t Bool(int32_t& aValue);  // 0 or 1
     void IntInRange(int32_t& aValue, int32_t aMin, int32_t aMax);
     void DateTime(uint32_t& aSecondsSince1970);
+    void DateTime(TCalDateTime& aTime);  // stored as its seconds since 1970
     void Des(Tdes& aText);
     void IntArray(void* aItems, int32_t aCount, int32_t aItemSize);
     // 1 when the value was written or found (reading skips it); 0 when absent,

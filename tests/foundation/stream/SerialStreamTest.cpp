@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "foundation/stream/SerialStream.h"
+#include "foundation/time/DateTime.h"
 #include "tests/support/Harness.h"
 
 namespace {
@@ -714,6 +715,19 @@ TEST(SerialStream, PositionsPeekSeekAndRemaining) {
     EXPECT_EQ(tail[0], 0x20);
     EXPECT_EQ(tail[1], 0x20);
     EXPECT_EQ(s.PeekLength(), -1);
+    s.Close();
+}
+
+TEST(SerialStream, CalendarTimesTravelAsSeconds) {
+    TCalDateTime when(1700000000u);
+    TBytes bytes = WriteMemory([&](CSerialStream& s) { s.DateTime(when); });
+    EXPECT_EQ(bytes, Cat(KHeader, {0x0A, 0x00, 0xF1, 0x53, 0x65}));  // 0x6553F100
+    CSerialStream s;
+    ASSERT_EQ(s.OpenMemory(false, bytes.data(), int32_t(bytes.size())), 0);
+    TCalDateTime read;
+    s.DateTime(read);
+    EXPECT_EQ(read.Seconds(), 1700000000u);
+    EXPECT_EQ(read.iYear, 2023);
     s.Close();
 }
 
