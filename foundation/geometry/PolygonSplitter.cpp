@@ -256,15 +256,15 @@ int32_t CPolygonSplitter::SplitTop(int32_t aAlongX, int32_t aLine) {
     // Piece B: X1, points e1+1 .. e2, X2, X1.
     // The runs are offsets into the parent's points (-1: the chord points),
     // because reserving pool room may move the parent.
-    struct TRunSpec {
+    struct TRun {
         int32_t iFrom;   // parent index, or -1 for chord[iChord]
         int32_t iChord;
         int32_t iCount;
     };
-    const TRunSpec runsA[3] = {{0, 0, e1 + 1}, {-1, 0, 2}, {e2 + 1, 0, n - 1 - e2}};
-    const TRunSpec runsB[3] = {{-1, 0, 1}, {e1 + 1, 0, e2 - e1}, {-1, 1, 2}};
+    const TRun runsA[3] = {{0, 0, e1 + 1}, {-1, 0, 2}, {e2 + 1, 0, n - 1 - e2}};
+    const TRun runsB[3] = {{-1, 0, 1}, {e1 + 1, 0, e2 - e1}, {-1, 1, 2}};
 
-    auto boundsOf = [&](const TRunSpec* aRuns) {
+    auto boundsOf = [&](const TRun* aRuns) {
         TRect r(2147483647, 2147483647, -2147483647 - 1, -2147483647 - 1);
         for (int32_t i = 0; i < 3; ++i) {
             const TPoint* src = aRuns[i].iFrom < 0 ? chord + aRuns[i].iChord : parent.iPoints + aRuns[i].iFrom;
@@ -289,7 +289,7 @@ int32_t CPolygonSplitter::SplitTop(int32_t aAlongX, int32_t aLine) {
     TPoint* out = iPool + iPoolUsed;
     TPolygonPiece pieces[2];
     int32_t made = 0;
-    auto build = [&](const TRunSpec* aRuns, const TRect& aBounds, int32_t aSize) {
+    auto build = [&](const TRun* aRuns, const TRect& aBounds, int32_t aSize) {
         TPolygonPiece& piece = pieces[made++];
         piece.iBounds = aBounds;
         piece.iPoints = out;
