@@ -191,7 +191,8 @@ void DeleteHeapDes(Tdes* aDes);
 int32_t IsValidUtf8Sequence(const uint8_t* aBytes, int32_t aCount);
 // Returns the sequence length (1 to 3) and sets aCode, or 0.
 int32_t DecodeUtf8Char(uint32_t& aCode, const uint8_t* aBytes, int32_t aMaxLength);
-// Tolerant decoder: reads one character and advances the cursor.
+// Tolerant decoder: reads one character and advances the cursor. A sequence
+// cut short by a NUL yields "?" and leaves the cursor on the NUL.
 uint32_t Utf8NextChar(const uint8_t*& aCursor);
 int32_t EncodeUtf8Char(uint8_t* aBuffer, uint32_t aCodePoint);
 char* Utf8ToTwoByteZ(char* aBuffer, int32_t aCapacity, const char* aUtf8, int32_t aBytes = 0);

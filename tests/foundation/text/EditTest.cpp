@@ -237,6 +237,10 @@ TEST(TextEditing, NeverBeyondCapacityNorHalfACharacter) {
         [](Tdes& t) { t.PtrZ(); },
         [](Tdes& t) { t.ZeroTerminate(); },
         [](Tdes& t) { t.Delete(0, 1); },
+        [](Tdes& t) { t.Format("%s%d", wide.c_str(), 42); },
+        [](Tdes& t) { Tptr v; t.CopyFromUtf8(v, "\xD0\x90z\xE2\x82\xAC"); },
+        [](Tdes& t) { Tptr v; t.CopyFromUtf16(v, reinterpret_cast<const uint16_t*>(u"\x0410yz")); },
+        [](Tdes& t) { Tptr v; UnescapeTdes(v, t); t.Copy(v); },
     };
     for (const char* start : {"", "ab", ">>a!"}) {
         for (int32_t capacity = 1; capacity <= 12; ++capacity) {

@@ -100,12 +100,14 @@ TEST(TextFormat, OutputLimit) {
         {2, "%s", wideX.c_str(), ""},              // not even the marker fits
         {2, "a%s", wideX.c_str(), "a"},
         {4, "%s", wideX.c_str(), ">>"},
-        {5, "%s%s", wideX.c_str(), ">>x!"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.capacity << " " << c.format);
         EXPECT_EQ(Fmt(c.capacity, c.format, c.arg), c.expected);
     }
+    EXPECT_EQ(Fmt(5, "%s%s", wideX.c_str(), "yz"), ">>x!");
+    EXPECT_EQ(Fmt(6, "%s%s", wideX.c_str(), "yz"), ">>x!");  // odd limit: no half character
+    EXPECT_EQ(Fmt(7, "%s%s", wideX.c_str(), "yz"), ">>x!y!");
 }
 
 TEST(TextFormat, IntoADescriptor) {
