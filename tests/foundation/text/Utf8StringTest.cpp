@@ -22,7 +22,9 @@ TEST(Utf8String, PositionsInMixedText) {
     // Lookups in an order that walks forwards, backwards and from the start.
     for (int32_t i : {0, 5, 1, 6, 3, 2, 4, 0, 6, 5, 4, 3, 2, 1}) {
         EXPECT_EQ(s.ByteOffsetOf(i), KMixedOffsets[size_t(i)]) << i;
-        if (i < 6) EXPECT_EQ(s.CharAt(i), KMixedChars[size_t(i)]) << i;
+        if (i < 6) {
+            EXPECT_EQ(s.CharAt(i), KMixedChars[size_t(i)]) << i;
+        }
     }
     EXPECT_EQ(s.ByteOffsetOf(7), -1);
     EXPECT_EQ(s.ByteOffsetOf(-1), -1);
