@@ -37,7 +37,7 @@ TEST(Utf8String, PositionsInMixedText) {
     EXPECT_EQ(CUtf8String().CharAt(0), -1);
 }
 
-TEST(Utf8String, ThePartExample) {
+TEST(Utf8String, ThreeCharacterText) {
     CUtf8String s("a\xC3\xA9\xE2\x82\xAC");
     EXPECT_EQ(s.CharCount(), 3);
     EXPECT_EQ(s.CharAt(2), 0x20AC);
