@@ -158,6 +158,7 @@ int32_t CCodePage::Load(TCodePageSlot& aSlot, const Tdes& aFolder, int32_t aKind
     const char* name = CodePageFileName(aKind);
     if (!name) {
         EmptyPath(aSlot);
+        ReleaseTable(aSlot);  // the old table belongs to another code page
         aSlot.iKind = aKind;
         aSlot.iWidth = 0;
         return 1;

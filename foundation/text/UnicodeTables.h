@@ -42,4 +42,14 @@ extern const int32_t KContractionCount;
 constexpr int32_t KStrokeCountSize = 0x9FA5 - 0x4E00 + 1;
 extern const uint8_t KStrokeCounts[KStrokeCountSize];
 
+// Pairs that compose into one character (AppendComposedUtf8), sorted by
+// first, then second character.
+struct TComposition {
+    uint16_t iFirst;
+    uint16_t iSecond;
+    uint16_t iComposed;
+};
+extern const TComposition KCompositions[];
+extern const int32_t KCompositionCount;
+
 } // namespace unicode_tables

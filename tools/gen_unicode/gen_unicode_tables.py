@@ -13,12 +13,16 @@ allkeys.txt, remapped by an order-preserving map that pins a few weights the
 rest of the system relies on (space 0x0209, "-" 0x0222, "#" 0x0305, "0" 0x0FC6,
 "A" 0x0FD0, "B" 0x0FE6, "Z" 0x1243).
 
+It also turns compositions.txt (beside this script) into the pair table of
+the composing UTF-8 conversion.
+
 usage: gen_unicode_tables.py <unicode data folder> <output .cpp>
 """
 import bz2
 import os
 import re
 import sys
+import unicodedata
 
 MAX_AGE = (5, 0)
 PAGE = 64
@@ -194,6 +198,32 @@ def read_strokes(folder):
     if missing:
         sys.exit("no stroke count for %d ideographs, e.g. U+%04X" % (len(missing), missing[0]))
     return strokes
+
+
+def read_compositions(path):
+    """(first, second) -> composed, from compositions.txt; a lone base takes
+    the canonical composition (NFC) of base and mark."""
+    pairs = {}
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            line = line.split("#")[0].strip()
+            if not line:
+                continue
+            mark, _, items = line.partition(":")
+            mark = int(mark, 16)
+            for item in items.split():
+                base, _, result = item.partition("=")
+                if len(base) != 1 or len(result) > 1:
+                    sys.exit("bad composition item %r" % item)
+                key = (ord(base), mark)
+                if result:
+                    pairs[key] = ord(result)
+                else:
+                    composed = unicodedata.normalize("NFC", base + chr(mark))
+                    if len(composed) != 1:
+                        sys.exit("no canonical composition of U+%04X U+%04X" % key)
+                    pairs[key] = ord(composed)
+    return pairs
 
 
 def weight_map(used, pins):
@@ -423,6 +453,13 @@ def main():
     w.line("const int32_t KContractionCount = %d;" % len(contractions))
     w.array("uint8_t", "KStrokeCounts", [strokes[u] for u in range(0x4E00, 0x9FA6)], "%d", 24,
             "KStrokeCountSize")
+    compositions = read_compositions(os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                                  "compositions.txt"))
+    w.line("const TComposition KCompositions[] = {")
+    for (a, b), c in sorted(compositions.items()):
+        w.line("    {0x%04X, 0x%04X, 0x%04X}," % (a, b, c))
+    w.line("};")
+    w.line("const int32_t KCompositionCount = %d;" % len(compositions))
     w.line("")
     w.line("} // namespace unicode_tables")
 

@@ -109,7 +109,15 @@ TEST(CodePage, BuiltInKinds) {
     EXPECT_EQ(CodePoints(out), (std::vector<uint32_t>{0xE9, 0x20AC, 0x20AC}));  // a lone 0x80 is the 8-bit euro
     EXPECT_EQ(cp->FromUnicode(*utf8, b, 0x20AC), 3);
 
-    // A kind without a file is accepted and passes bytes through.
+    // A kind without a file is accepted and passes bytes through, also in a
+    // slot that held a table before.
+    TCodePageSlot* greek = cp->Get(KData, ECodePageGreek);
+    uint32_t code;
+    ASSERT_EQ(cp->ToUnicode(*greek, code, reinterpret_cast<const uint8_t*>("\xC1"), 1), 1);
+    ASSERT_EQ(cp->Load(*greek, KData, 99), 1);
+    EXPECT_EQ(cp->ToUnicode(*greek, code, reinterpret_cast<const uint8_t*>("\xC1"), 1), 0);
+    EXPECT_EQ(cp->FromUnicode(*greek, b, 0x391), 1);
+    EXPECT_EQ(b[0], '?');
     ASSERT_EQ(cp->SetActive(KData, 99), 1);
     EXPECT_EQ(cp->ToTdes(*cp->Active(), out, reinterpret_cast<const uint8_t*>("\xC0z"), 2), 1);
     EXPECT_EQ(Bytes(out), "\xC0z");
