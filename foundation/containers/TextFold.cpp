@@ -157,6 +157,7 @@ uint32_t FoldChar(uint32_t aCode) {
     case '-': case 0x82: case 0x8A: case 0x9A: case 0x9C: case 0x9F: case 0xA7:
     case 0xBD: case 0xBE: case 0xC6: case 0xD8: case 0xDF:
         return aCode;
+    case 0xB5: return EncodeWideChar(0x039C);  // micro sign: Greek capital mu
     case 0xE6: return 0xC6;
     case 0xF8: return 0xD8;
     default: return FoldByte(uint8_t(aCode));
