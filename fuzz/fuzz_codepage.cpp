@@ -1,5 +1,6 @@
 // Code-page table files (outside data read from the data folder) and the
 // conversions through whatever table they describe.
+// fuzz-runs: 3000
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>

@@ -2,6 +2,7 @@
 // as a whole pack file, as the block of the one group of a pack, as an LZ
 // stream and as a language image; every item found is read as far as its
 // kind allows.
+// fuzz-runs: 4000
 #include <cstdint>
 #include <cstdio>
 #include <vector>
