@@ -9,6 +9,7 @@ cd "$(dirname "$0")"
 PACKAGES=(
   build-essential cmake ninja-build pkg-config ccache
   libgtest-dev libgmock-dev
+  python3 unicode-data
 )
 
 install_missing() {

@@ -4,7 +4,7 @@
 
 #include "app/HostPaths.h"
 #include "foundation/active/Memory.h"
-#include "foundation/containers/TextFold.h"
+#include "foundation/text/CharClass.h"
 #include "foundation/files/FileHelpers.h"
 #include "foundation/files/GameFile.h"
 
@@ -27,7 +27,7 @@ bool MarkerPath(Tdes& aOut) {
 bool SameFolderText(const uint8_t* aA, const uint8_t* aB, int32_t aCount) {
     for (int32_t i = 0; i < aCount; ++i) {
         const bool separators = (aA[i] == '/' || aA[i] == '\\') && (aB[i] == '/' || aB[i] == '\\');
-        if (!separators && textfold::UpperByte(aA[i]) != textfold::UpperByte(aB[i])) return false;
+        if (!separators && UpperByte(aA[i]) != UpperByte(aB[i])) return false;
     }
     return true;
 }
@@ -36,7 +36,7 @@ bool StartsWithRoot(const char* aText, int32_t aLength, const char* aRoot) {
     const int32_t n = int32_t(std::strlen(aRoot));
     if (aLength < n) return false;
     for (int32_t i = 0; i < n; ++i)
-        if (textfold::UpperByte(uint8_t(aText[i])) != textfold::UpperByte(uint8_t(aRoot[i]))) return false;
+        if (UpperByte(uint8_t(aText[i])) != UpperByte(uint8_t(aRoot[i]))) return false;
     return true;
 }
 

@@ -6,7 +6,7 @@
 
 #include "device/HostValues.h"
 #include "foundation/active/Memory.h"
-#include "foundation/containers/TextFold.h"
+#include "foundation/text/CharClass.h"
 #include "foundation/files/FileHelpers.h"
 #include "foundation/files/GameFile.h"
 
@@ -67,7 +67,7 @@ bool IsSeparator(uint8_t aByte) { return aByte == '/' || aByte == '\\'; }
 
 bool SameByteCaseless(uint8_t aA, uint8_t aB) {
     if (IsSeparator(aA) && IsSeparator(aB)) return true;  // one separator to the file system
-    return textfold::UpperByte(aA) == textfold::UpperByte(aB);
+    return UpperByte(aA) == UpperByte(aB);
 }
 
 // aText starts with the first aCount bytes of aPrefix, without regard to
@@ -657,7 +657,7 @@ int32_t EndsWithCaseless(const Tdes& aText, const Tdes& aSuffix) {
     const int32_t offset = aText.ByteLength() - aSuffix.ByteLength();
     if (offset < 0) return 0;
     for (int32_t i = 0; i < aSuffix.ByteLength(); ++i)
-        if (textfold::UpperByte(aText.Ptr()[offset + i]) != textfold::UpperByte(aSuffix.Ptr()[i])) return 0;
+        if (UpperByte(aText.Ptr()[offset + i]) != UpperByte(aSuffix.Ptr()[i])) return 0;
     return 1;
 }
 

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "foundation/active/Memory.h"
-#include "foundation/containers/TextFold.h"
+#include "foundation/text/CharClass.h"
 
 namespace {
 
@@ -23,8 +23,8 @@ bool SortsBefore(const char* aNew, const char* aOld) {
     const uint8_t* a = reinterpret_cast<const uint8_t*>(aNew);
     const uint8_t* b = reinterpret_cast<const uint8_t*>(aOld);
     for (;; ++a, ++b) {
-        const uint8_t x = textfold::UpperByte(*a);
-        const uint8_t y = textfold::UpperByte(*b);
+        const uint8_t x = UpperByte(*a);
+        const uint8_t y = UpperByte(*b);
         if (*a == 0) return *b != 0;
         if (*b == 0) return false;
         if (x != y) return x < y;

@@ -1,6 +1,7 @@
 #include "foundation/containers/TextCompare.h"
 
-#include "foundation/containers/TextFold.h"
+#include "foundation/text/CharClass.h"
+#include "foundation/text/Collation.h"
 #include "foundation/text/Tdes.h"
 
 namespace {
@@ -16,13 +17,13 @@ bool MatchBytesAt(const uint8_t* aText, int32_t aTextLength, int32_t aPos, const
     int32_t i = aPos, j = 0;
     for (;;) {
         if (aSkipMarks) {
-            while (j < aNeedleLength && IsMark(textfold::FoldByte(aNeedle[j]))) ++j;
+            while (j < aNeedleLength && IsMark(FoldByte(aNeedle[j]))) ++j;
             if (j < aNeedleLength)
-                while (i < aTextLength && IsMark(textfold::FoldByte(aText[i]))) ++i;
+                while (i < aTextLength && IsMark(FoldByte(aText[i]))) ++i;
         }
         if (j == aNeedleLength) return true;
         if (i == aTextLength) return false;
-        if (textfold::FoldByte(aText[i]) != textfold::FoldByte(aNeedle[j])) return false;
+        if (FoldByte(aText[i]) != FoldByte(aNeedle[j])) return false;
         ++i;
         ++j;
     }
@@ -38,28 +39,28 @@ int32_t FindBytes(const Tdes& aText, const Tdes& aNeedle, bool aSkipMarks) {
         return -1;
     }
     bool empty = true;
-    for (int32_t j = 0; j < m && empty; ++j) empty = IsMark(textfold::FoldByte(needle[j]));
+    for (int32_t j = 0; j < m && empty; ++j) empty = IsMark(FoldByte(needle[j]));
     if (empty) return 0;
     for (int32_t pos = 0; pos < n; ++pos)
-        if (!IsMark(textfold::FoldByte(text[pos])) && MatchBytesAt(text, n, pos, needle, m, true)) return pos;
+        if (!IsMark(FoldByte(text[pos])) && MatchBytesAt(text, n, pos, needle, m, true)) return pos;
     return -1;
 }
 
 } // namespace
 
-int32_t CompareTdesFolded(const Tdes* aA, const Tdes* aB) { return textfold::CompareFolded(*aA, *aB); }
+int32_t CompareTdesFolded(const Tdes* aA, const Tdes* aB) { return CompareFolded(*aA, *aB); }
 
 int32_t CompareFoldedSkipMarks(const Tdes& aA, const Tdes& aB) {
-    if (!IsPlain8Bit(aA) || !IsPlain8Bit(aB)) return textfold::CompareFolded(aA, aB);
+    if (!IsPlain8Bit(aA) || !IsPlain8Bit(aB)) return CompareFolded(aA, aB);
     const uint8_t* a = aA.Ptr();
     const uint8_t* b = aB.Ptr();
     int32_t na = aA.ByteLength(), nb = aB.ByteLength();
     int32_t i = 0, j = 0;
     for (;;) {
-        while (i < na && IsMark(textfold::FoldByte(a[i]))) ++i;
-        while (j < nb && IsMark(textfold::FoldByte(b[j]))) ++j;
+        while (i < na && IsMark(FoldByte(a[i]))) ++i;
+        while (j < nb && IsMark(FoldByte(b[j]))) ++j;
         if (i == na || j == nb) return (i == na ? 0 : 1) - (j == nb ? 0 : 1);
-        int32_t d = int32_t(textfold::FoldByte(a[i])) - int32_t(textfold::FoldByte(b[j]));
+        int32_t d = int32_t(FoldByte(a[i])) - int32_t(FoldByte(b[j]));
         if (d != 0) return d;
         ++i;
         ++j;
@@ -81,12 +82,12 @@ int32_t FindFoldedChars(const Tdes& aText, const Tdes& aNeedle) {
     if (m == 0) return -1;
     for (int32_t i = 0; i + m <= n; ++i) {
         int32_t j = 0;
-        while (j < m && textfold::FoldChar(aText.CharAt(i + j)) == textfold::FoldChar(aNeedle.CharAt(j))) ++j;
+        while (j < m && CCollator::FoldChar(aText.CharAt(i + j)) == CCollator::FoldChar(aNeedle.CharAt(j))) ++j;
         if (j == m) return i;
     }
     return -1;
 }
 
-int32_t EqualsTdesFolded(const Tdes& aA, const Tdes& aB) { return textfold::EqualsFolded(aA, aB); }
+int32_t EqualsTdesFolded(const Tdes& aA, const Tdes& aB) { return EqualsFolded(aA, aB); }
 
-void FoldTdes(Tdes& aText) { textfold::Fold(aText); }
+void FoldTdes(Tdes& aText) { Fold(aText); }

@@ -3,34 +3,45 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "foundation/containers/TextFold.h"
+#include "foundation/text/Collation.h"
 #include "foundation/files/FileHelpers.h"
 #include "foundation/files/IniFileReader.h"
 #include "foundation/text/Tdes.h"
 
 namespace {
 
+// Two 8-bit C strings compared ignoring letter case.
+int32_t CompareCaselessZ(const char* aA, const char* aB) { return CompareCaseless(Tptr(aA), Tptr(aB)); }
+
 const char KFileName[] = "./DebugSettings.ini";
 
+// Frees the sections' key lists too when the process ends.
+struct TSectionList {
+    CSimpleArray<CDebugSettings::TSection> iSections{16};
+    ~TSectionList() {
+        for (CDebugSettings::TSection& section : iSections) delete section.iKeys;
+    }
+};
+
 CSimpleArray<CDebugSettings::TSection>& SectionList() {
-    static CSimpleArray<CDebugSettings::TSection> sections(16);
-    return sections;
+    static TSectionList list;
+    return list.iSections;
 }
 
 uint32_t gLastLoad = 0;  // seconds since 1970; 0 before the first load
 
 bool IsTrue(const char* aValue) {
     for (const char* word : {"true", "yes", "etrue", "1"})
-        if (textfold::CompareCaselessZ(aValue, word) == 0) return true;
+        if (CompareCaselessZ(aValue, word) == 0) return true;
     return false;
 }
 
 const char* FindValue(const char* aSection, const char* aKey) {
     const CSimpleArray<CDebugSettings::TSection>& sections = SectionList();
     for (const CDebugSettings::TSection& section : sections) {
-        if (textfold::CompareCaselessZ(section.iName, aSection) != 0 || !section.iKeys) continue;
+        if (CompareCaselessZ(section.iName, aSection) != 0 || !section.iKeys) continue;
         for (const CDebugSettings::TKeyValue& pair : *section.iKeys)
-            if (textfold::CompareCaselessZ(pair.iKey, aKey) == 0) return pair.iValue;
+            if (CompareCaselessZ(pair.iKey, aKey) == 0) return pair.iValue;
     }
     return nullptr;
 }

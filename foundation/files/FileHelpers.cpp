@@ -1,7 +1,7 @@
 #include "foundation/files/FileHelpers.h"
 
-#include "foundation/containers/TextFold.h"
 #include "foundation/files/OsPath.h"
+#include "foundation/text/Hash.h"
 #include "foundation/text/Tdes.h"
 #include "platform/FileSystem.h"
 
@@ -96,7 +96,7 @@ CFileExistsCache& CFileExistsCache::Instance() {
 
 int32_t CFileExistsCache::FileExists(const Tdes& aPath) {
     if (aPath.ByteLength() == 0) return 0;
-    uint64_t key = textfold::Hash64(aPath);
+    uint64_t key = Hash64(aPath);
     CRBTree<uint64_t, uint32_t>::TNode node;
     if (iAnswers.Find(key, node)) return int32_t(node.iValue);
     int32_t exists = PathExists(aPath);
@@ -110,7 +110,7 @@ int32_t CFileExistsCache::Forget(const Tdes& aPath, int32_t* aWasExisting) {
         return 0;
     }
     CRBTree<uint64_t, uint32_t>::TNode node;
-    if (!iAnswers.Remove(textfold::Hash64(aPath), node)) return 0;
+    if (!iAnswers.Remove(Hash64(aPath), node)) return 0;
     if (aWasExisting) *aWasExisting = int32_t(node.iValue);
     return 1;
 }

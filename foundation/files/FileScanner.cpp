@@ -3,9 +3,10 @@
 #include <cstring>
 
 #include "foundation/active/Memory.h"
-#include "foundation/containers/TextFold.h"
 #include "foundation/files/FileHelpers.h"
 #include "foundation/files/OsPath.h"
+#include "foundation/text/CharClass.h"
+#include "foundation/text/Hash.h"
 #include "platform/FileSystem.h"
 
 // Pending folders: names back to back, each followed by its byte count in
@@ -244,8 +245,8 @@ bool CFileScanner::Passes(bool aIsFolder) {
         Tptr part;
         iPath.Mid(part, (iFlags & KSkipRepeatedNames) ? iEntry.iNameStart : iRootLength);
         Tbuf<512> key(part);
-        textfold::UpperCase(key);
-        if (!InsertSeen(textfold::Hash32(key))) return false;
+        UpperCase(key);
+        if (!InsertSeen(Hash32(key))) return false;
     }
     return true;
 }

@@ -1,10 +1,13 @@
 #include "foundation/files/IniFileReader.h"
 
 #include "foundation/active/Memory.h"
-#include "foundation/containers/TextFold.h"
+#include "foundation/text/Collation.h"
 #include "foundation/text/Tdes.h"
 
 namespace {
+
+// Two 8-bit C strings compared ignoring letter case.
+int32_t CompareCaselessZ(const char* aA, const char* aB) { return CompareCaseless(Tptr(aA), Tptr(aB)); }
 
 bool IsSpace(int32_t aByte) { return aByte == ' ' || aByte == '\t' || aByte == '\r' || aByte == '\n'; }
 
@@ -132,7 +135,7 @@ int32_t CIniFileReader::FindSection(const char* aName) {
     iFile.Seek(0);
     char name[KSearchNameSize];
     while (NextSection(name, KSearchNameSize) == KOk)
-        if (textfold::CompareCaselessZ(name, aName) == 0) return KOk;
+        if (CompareCaselessZ(name, aName) == 0) return KOk;
     return KNoHeader;
 }
 
@@ -144,7 +147,7 @@ int32_t CIniFileReader::FindKey(const char* aName, char* aValue, int32_t aValueS
     int32_t result = KKeyNotFound;
     char key[KSearchNameSize];
     while (value && NextKeyValue(key, KSearchNameSize, value, uint32_t(aValueSize)) == KOk) {
-        if (textfold::CompareCaselessZ(key, aName) == 0) {
+        if (CompareCaselessZ(key, aName) == 0) {
             for (int32_t i = 0; i < aValueSize && (aValue[i] = value[i]) != 0; ++i) {}
             result = KOk;
             break;

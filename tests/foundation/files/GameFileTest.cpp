@@ -68,6 +68,44 @@ TEST(GameFile, ReadWriteLinesSizeAndClosedResults) {
     EXPECT_EQ(file.Size(), 20);
 }
 
+TEST(GameFile, PathsReachTheSystemAsUnicode) {
+    TTempFolder tmp;
+    // 8-bit text (0xE9) and two-byte text (U+0416) both become UTF-8 names.
+    Tbuf<512> latin((tmp.Sys() + "\\caf\xE9.txt").c_str());
+    Tbuf<512> wide(tmp.Sys().c_str());
+    wide.AppendChar('\\');
+    wide.AppendChar(EncodeWideChar(0x0416));
+    wide.AppendChar('b');
+    ASSERT_EQ(wide.IsWide(), 1);
+    for (Tdes* path : {static_cast<Tdes*>(&latin), static_cast<Tdes*>(&wide)}) {
+        RGameFile file;
+        ASSERT_EQ(file.OpenWrite(*path), 0);
+        ASSERT_EQ(file.Write("x", 1), 0);
+        file.Close();
+        ASSERT_EQ(file.Open(*path), 0);
+    }
+    EXPECT_EQ(test::ReadBytes(tmp.Os("caf\xC3\xA9.txt")), "x");
+    EXPECT_EQ(test::ReadBytes(tmp.Os("\xD0\x96" "b")), "x");
+
+    // A file that only the escaped 8-bit form of the path names: it can be
+    // read, not opened for writing in place.
+    Tbuf<512> escapedOnly(tmp.Sys().c_str());
+    escapedOnly.AppendChar('\\');
+    escapedOnly.AppendChar(EncodeWideChar(0x0417));
+    Tbuf<512> copy(escapedOnly);
+    std::string escapedName = copy.EscapedPtrZ();
+    escapedName = escapedName.substr(escapedName.rfind('\\') + 1);
+    ASSERT_NE(escapedName.find('}'), std::string::npos);
+    test::WriteBytes(tmp.Os(escapedName), "escaped");
+    RGameFile file;
+    ASSERT_EQ(file.Open(escapedOnly), 0);
+    char bytes[8] = {};
+    EXPECT_EQ(file.Read(bytes, 7), 7);
+    EXPECT_EQ(std::string(bytes, 7), "escaped");
+    file.Close();
+    EXPECT_EQ(file.OpenWrite(escapedOnly, nullptr, true), -1);
+}
+
 TEST(TextFile, ByteOrderMarkIsHiddenFromPositionsAndSizes) {
     TTempFolder tmp;
     struct TCase {
@@ -155,24 +193,34 @@ TEST(SafeFile, FailedRewriteKeepsTheOldFile) {
     const std::string backup = tmp.Os("settings.dat.bak");
     const std::string old = "the old settings";
 
-    for (bool fail : {true, false}) {
+    for (bool injectFailure : {true, false}) {
         test::WriteBytes(tmp.Os("settings.dat"), old);
         test::WriteBytes(backup, "a stale backup");
+        // The writer's order: construct, open, write, close, finish.
         CSafeFile* safe = new CSafeFile(path);
         ASSERT_NE(safe, nullptr);
         EXPECT_EQ(safe->BackupMade(), 1);
         // During the rewrite the old bytes live under ".bak" only.
         EXPECT_EQ(test::ReadBytes(backup), old);
         EXPECT_FALSE(test::Exists(tmp.Os("settings.dat")));
-        RGameFile file;
-        ASSERT_EQ(file.OpenWrite(path), 0);
-        ASSERT_EQ(file.Write("NEW", 3), 0);
-        // A failure midway: the writer stops here and reports it.
-        if (!fail) ASSERT_EQ(file.Write(" SETTINGS", 9), 0);
+        RTextFile file;
+        bool failed = file.OpenWrite(path) != 0;
+        failed |= file.Write("NEW", 3) != 0;
+        Tbuf<64> wide(" SETTINGS");
+        wide.AppendChar(EncodeWideChar(0x0416));
+        {
+            // Converting two-byte text needs a block: without it the write fails midway.
+            test::ScopedAllocFailure fail(injectFailure ? 1 : 0, true);
+            int32_t written = file.Write(wide.Ptr(), wide.ByteLength());
+            EXPECT_EQ(written, injectFailure ? -23 : 0);
+            failed |= written != 0;
+        }
         file.Close();
-        EXPECT_EQ(safe->Finish(fail), 1);
+        EXPECT_EQ(failed, injectFailure);
+        EXPECT_EQ(test::ReadBytes(backup), old);
+        EXPECT_EQ(safe->Finish(failed), 1);
         delete safe;
-        EXPECT_EQ(test::ReadBytes(tmp.Os("settings.dat")), fail ? old : "NEW SETTINGS");
+        EXPECT_EQ(test::ReadBytes(tmp.Os("settings.dat")), injectFailure ? old : KMark + "NEW SETTINGS\xD0\x96");
         EXPECT_FALSE(test::Exists(backup));
     }
 

@@ -1,0 +1,87 @@
+#include "foundation/geometry/CoordinateText.h"
+
+namespace {
+
+constexpr uint32_t KOtherChar = 0x10000;  // a two-byte character outside the 8-bit set
+
+class TCoordinateReader {
+public:
+    explicit TCoordinateReader(const char* aText) : iPos(reinterpret_cast<const uint8_t*>(aText)) {
+        iStep = (iPos[0] != 0 && iPos[1] == '!') ? 2 : 1;
+    }
+
+    // The character at the cursor: 0 at the end of the text.
+    uint32_t Peek() const {
+        if (iPos[0] == 0) return 0;
+        if (iStep == 1) return iPos[0];
+        return iPos[1] == '!' ? iPos[0] : KOtherChar;
+    }
+    void Advance() { iPos += iStep; }
+    const char* Cursor() const { return reinterpret_cast<const char*>(iPos); }
+
+    void SkipSpaces() {
+        while (Peek() == ' ') Advance();
+    }
+
+    // Digits, then optionally "." or "," and fraction digits.
+    long double ReadNumber() {
+        long double value = 0;
+        while (IsDigit(Peek())) {
+            value = value * 10 + (Peek() - '0');
+            Advance();
+        }
+        const uint32_t c = Peek();
+        if (c == '.' || c == ',') {
+            Advance();
+            long double scale = 0.1L;
+            while (IsDigit(Peek())) {
+                value += (Peek() - '0') * scale;
+                scale /= 10;
+                Advance();
+            }
+        }
+        return value;
+    }
+
+    static bool IsDigit(uint32_t aChar) { return aChar >= '0' && aChar <= '9'; }
+
+private:
+    const uint8_t* iPos;
+    int32_t iStep;
+};
+
+bool IsLeadingFiller(uint32_t aChar) {
+    return (aChar >= 1 && aChar <= 32) || aChar == '+' || aChar == '-' || aChar == 'E' || aChar == 'N' ||
+           aChar == 'S' || aChar == 'W';
+}
+
+bool IsDegreeMark(uint32_t aChar) { return aChar == 'O' || aChar == 'o' || aChar == 0xB0 || aChar == 0xBA; }
+
+} // namespace
+
+int32_t ParseCoordinate(const char*& aCursor) {
+    TCoordinateReader text(aCursor);
+    while (text.Peek() != 0 && text.Peek() < '!') text.Advance();
+    const uint32_t first = text.Peek();
+    const int32_t sign = (first == '-' || first == 'S' || first == 'W') ? -1 : 1;
+    while (IsLeadingFiller(text.Peek())) text.Advance();
+
+    const long double degrees = text.ReadNumber();
+    long double minutes = 0, seconds = 0;
+    if (IsDegreeMark(text.Peek())) {
+        text.Advance();
+        text.SkipSpaces();
+        minutes = text.ReadNumber();
+    }
+    if (text.Peek() == '\'') {
+        text.Advance();
+        text.SkipSpaces();
+        seconds = text.ReadNumber();
+    }
+    aCursor = text.Cursor();
+
+    const long double value = (degrees + minutes / 60 + seconds / 3600) * 100000 + 0.5L;
+    // A run of digits too long for any coordinate must not make the conversion undefined.
+    if (!(value < 2147483647.0L)) return sign * 2147483647;
+    return sign * int32_t(value);
+}

@@ -1,0 +1,60 @@
+// Small text services shared by name search, guidance, the map display, the
+// file browsers and the message screens: word-wise name comparison, name sort
+// keys, file-name cleaning, plausibility checks, house-number parts and the
+// GSM length of a text message.
+#pragma once
+#include <cstdint>
+
+class Tdes;
+class Tptr;
+
+// ---- names and words
+int32_t IsNameSeparatorChar(uint32_t aCode);
+// The length without the last parenthesised group and the spaces before it
+// ("Rue de Paris (Nord)" gives 12); the whole length when there is none.
+int32_t TrailingParenthesisStart(const Tdes& aText);
+void StripTrailingParenthesis(Tdes& aText);
+// 1 when the first occurrence of aWord in aText stands between separators.
+int32_t IsWholeWordIn(const Tdes& aWord, const Tdes& aText);
+// 1 when every "/"-separated part of each name is a whole word of the other.
+int32_t NamesShareWords(const Tdes& aA, const Tdes& aB);
+// Deletes the first compass word (N, S, E, W, NE, ..., North, ...) that is
+// followed by a space.
+void NormalizeCompassWords(Tdes& aText);
+
+// ---- road names, through the name search's road-number services
+// The name search registers its services at start-up; until then road names
+// are left as they are.
+struct TRoadNumberServices {
+    // (input, output or null, second output or null, region, flags)
+    int32_t (*iNormaliseRoadNumber)(const Tdes& aIn, Tdes* aOut, Tdes* aExtra, int32_t aRegion, int32_t aFlags);
+    // (text, region, out length in characters) -> road type or 0
+    int32_t (*iMatchRoadTypePrefix)(const Tdes& aText, int32_t aRegion, int32_t& aLength);
+    int32_t (*iMatchRoadTypeSuffix)(const Tdes& aText, int32_t aRegion, int32_t& aLength);
+};
+void SetRoadNumberServices(const TRoadNumberServices* aServices);  // null: none
+// Removes the road-type words of region 6; 1 when anything was removed.
+int32_t StripRoadTypeWords(Tdes& aText);
+// 0, or -4 when the working copy cannot be made.
+int32_t NormaliseRoadNumberInPlace(Tdes& aText, int32_t aRegion, int32_t aFlags);
+int32_t NormaliseRoadNumberCopy(Tdes& aText, int32_t aRegion);
+
+// ---- sort keys for name lists
+// The letter under which a character is filed (Cyrillic and Greek
+// transliterated); otherwise the character's collation fold.
+uint32_t LatinBaseLetter(uint32_t aCodePoint, uint32_t aCode);
+uint32_t NameSortLetter(const Tdes& aText);
+// The filing letter and the Soundex codes of the next characters in 32 bits.
+int32_t NameSortKey(const Tdes& aText);
+// The key of the aIndex-th word (and a view of it in aWord when given); 0
+// when there is no such word. A word counts only when something that is
+// neither letter nor digit follows it.
+int32_t WordSortKey(const Tdes& aText, int32_t aIndex, Tptr* aWord);
+
+// ---- files, addresses and numbers
+void SanitizeFileName(Tdes& aText);
+int32_t IsValidEmailAddress(const Tdes& aText);
+// Up to four numbers into aNumbers (set to 0 by the caller); their count.
+int32_t ParseNumberParts(int32_t* aNumbers, const Tdes& aText);
+// The length in GSM 03.38 seven-bit units.
+int32_t Gsm7SeptetCount(const Tdes& aText);
