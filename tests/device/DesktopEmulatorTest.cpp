@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/active/DeviceIdentity.h"
 #include "tests/device/DeviceTestSupport.h"
 #include "tests/support/Harness.h"
 
@@ -97,6 +98,18 @@ TEST_F(DesktopEmulatorTest, DeviceClassAndVariantsFromTheDeviceTypeText) {
     int32_t length = 12;
     EXPECT_EQ(device.GetSerialNumber(serial, &length), 1);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(serial), size_t(length)), "MA1234567890");
+
+    // The identity text is made from the serial text read with 32 bytes.
+    TDeviceIdHolder holder;
+    UseModel(29, "MA12-34 x");
+    GetDeviceIdText(holder, EDeviceIdShown);
+    EXPECT_STREQ(holder.iText, "MA12-34.x");
+    GetDeviceIdText(holder, EDeviceIdSent);
+    EXPECT_STREQ(holder.iText, "MA1234X");
+    UseModel(29, "");
+    GetDeviceIdText(holder, EDeviceIdSent);
+    EXPECT_STREQ(holder.iText, "**********");
+    EXPECT_EQ(holder.iLength, 10);
 }
 
 TEST_F(DesktopEmulatorTest, EmulatedPartsAnswerByModel) {
