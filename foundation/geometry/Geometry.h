@@ -14,6 +14,7 @@ struct TPoint {
 
     constexpr TPoint() = default;
     constexpr TPoint(int32_t aX, int32_t aY) : x(aX), y(aY) {}
+    void SetXY(int32_t aX, int32_t aY) { x = aX; y = aY; }
 
     bool operator==(const TPoint& aOther) const { return x == aOther.x && y == aOther.y; }
     bool operator!=(const TPoint& aOther) const { return !(*this == aOther); }
