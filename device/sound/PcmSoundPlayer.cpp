@@ -143,9 +143,11 @@ void CWindowsPCMSoundPlayer::StopThread() {
 CWindowsPCMSoundPlayer::EWake CWindowsPCMSoundPlayer::WaitForEvent(std::unique_lock<std::mutex>& aLock,
                                                                    int64_t aStart) {
     for (;;) {
+        // A stop comes first: it is meant for what was handed over before it,
+        // never for a sound queued after it.
+        if (iStop) return EStop;
         if (iPlaying && !iOutput->IsPlaying()) return EDone;
         if (iData) return EData;
-        if (iStop) return EStop;
         if (iQuit) return EQuit;
         if (iTimeout >= 0 && Now() - aStart >= iTimeout) return ETimeout;
         if (iPlaying || iTimeout >= 0) iWake.wait_for(aLock, KPollInterval);
