@@ -68,10 +68,10 @@ const char* const KNetworks[] = {"0,Northwave Mobile", "1,Telora", "2,Kestrel Ne
 // network, provider, account kind, flag, user, password, flag, country and
 // an empty pair line.
 const char* const KDialUp[] = {
-    "AT+CGDCONT=10,\"IP\",\"INTERNET\"", "ATD*99***10#", "10.0.0.1", "10.0.0.2", "192.168.1.1", "192.168.1.2",
-    "Northwave Mobile", "Northwave", "Private", "0", "guest", "guest", "1", "Germany", "",
-    "AT+CGDCONT=10,\"IP\",\"INTERNET\"", "ATD*99***10#", "172.16.0.1", "172.16.0.2", "172.16.1.1", "172.16.1.2",
-    "Telora", "Telora Business", "Business", "1", "fleet", "secret", "0", "Austria", "",
+    "AT+CGDCONT=10,\"IP\",\"INTERNET\"", "ATD*99***10#", "10.0.0.1", "10.0.0.2", "192.168.1.1", "Northwave Mobile",
+    "Northwave", "192.168.1.2", "Private", "0", "guest", "guest", "1", "Germany", "",
+    "AT+CGDCONT=10,\"IP\",\"INTERNET\"", "ATD*99***10#", "172.16.0.1", "172.16.0.2", "172.16.1.1", "Telora",
+    "Telora Business", "172.16.1.2", "Business", "1", "fleet", "secret", "0", "Austria", "",
 };
 
 const char* const KPhoneBook[] = {
@@ -165,9 +165,12 @@ int32_t SplitQuotedCsvField(int32_t aIndex, const char* aLine, char* aOut, int32
         if (!*p) return int32_t(std::strlen(aLine));
         ++p;
     }
-    while (*p == ' ' || *p == '"') ++p;
-    const char* end = p;
     quoted = false;
+    while (*p == ' ' || *p == '"') {
+        if (*p == '"') quoted = !quoted;  // an opening quote protects the field's commas
+        ++p;
+    }
+    const char* end = p;
     while (*end && (quoted || *end != ',')) {
         if (*end == '"') quoted = !quoted;
         ++end;
