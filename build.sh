@@ -10,6 +10,8 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config ccache
   libgtest-dev libgmock-dev
   python3 unicode-data
+  libsdl2-dev libmpg123-dev libvorbisidec-dev
+  sox vorbis-tools lame
 )
 
 install_missing() {
