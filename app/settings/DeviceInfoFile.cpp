@@ -12,7 +12,7 @@
 #include "foundation/files/OsPath.h"
 #include "foundation/geometry/CoordinateText.h"
 #include "foundation/stream/SerialStream.h"
-#include "platform/FileIo.h"
+#include "platform/FileSystem.h"
 
 namespace {
 
@@ -365,7 +365,7 @@ int32_t CGameSettings::ReadCompanionFile(int32_t aFirstPass) {
     Tbuf<512> path;
     host.FilePath(5, path);
     const TOsPath osPath(path);
-    const int64_t size = osPath.IsEmpty() ? -1 : platform::FileSize(osPath.Get());
+    const int64_t size = osPath.IsEmpty() ? -1 : platform::FileSizeAt(osPath.Get());
     if (size < 0 || size > 16 * 1024 * 1024) return 3;
     uint8_t* data = static_cast<uint8_t*>(SysAlloc(size_t(size) + 1));
     if (!data) return 3;

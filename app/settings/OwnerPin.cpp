@@ -8,7 +8,7 @@
 #include "foundation/stream/Checksums.h"
 #include "foundation/time/Random.h"
 #include "foundation/time/WallClock.h"
-#include "platform/FileIo.h"
+#include "platform/FileSystem.h"
 
 namespace {
 
