@@ -268,6 +268,7 @@ void CGameSettings::ResetToDefaults() {
 
     iPhoneDevice.Reset();
     for (auto& d : iDevices) d.Reset();
+    host.ResetRadioTransmitter();
 
     SetTimeZoneOffset(-1500);
     SetOffsetDerived(0);
@@ -329,6 +330,7 @@ void CGameSettings::ToggleMobileData() {
     iWords[389] = !iWords[389];
     Tbuf<4> none;
     iHost->ShowFlashMessage(iWords[389] ? "StrGPTSEnabled" : "StrGPRSDisabled", none, 1500, 496, 25);
+    iHost->DataConnection(iWords[389]);
     iHost->ScheduleSettingsSave(2);
 }
 
@@ -357,7 +359,7 @@ void CGameSettings::SetNightMode(int32_t aWithEnvironment, int32_t aOn) {
     iWords[386] = aOn;
     ApplyBacklight(aWithEnvironment);
     DeleteThumbnailCache(*iHost);
-    if (aWithEnvironment) iHost->MarkDayNightSchemeStale();
+    if (aWithEnvironment) iHost->NightModeChanged(aOn);
 }
 
 void CGameSettings::ApplyNightModeRequest() {
@@ -366,7 +368,7 @@ void CGameSettings::ApplyNightModeRequest() {
     if (headlights == 1 && automatic == 0) {
         if (iWords[386] != iWords[880]) SetNightMode(1, !iWords[386]);
     } else if (automatic == 1 && headlights == 0) {
-        // the automatic check runs on its own schedule
+        if (iHost->FeatureOn(235)) iHost->RunAutomaticNightCheck();
     } else if (headlights != 0 || automatic != 0) {
         iWords[378] = iWords[379] = 0;
     }
@@ -498,7 +500,7 @@ int32_t CGameSettings::FindOrRemoveQuickMenuItem(int32_t aItem, int32_t aKeep) {
 
 int32_t CGameSettings::IsQuickMenuItem20Usable() {
     if (!iWords[332] || !iWords[333]) return 0;
-    return 1;
+    return iHost->CamerasServiceUsable() ? 1 : 0;
 }
 
 int32_t CGameSettings::FirstQuickMenuItem() {
@@ -532,9 +534,12 @@ void CGameSettings::FillDefaultQuickMenu() {
     if (iWords[38991] == 0) {
         if (iWords[683]) FindOrRemoveQuickMenuItem(10, 1);
         if (iWords[38937]) FindOrRemoveQuickMenuItem(30, 1);
-        if (iWords[333] && iWords[332] && iHost->HasMap()) FindOrRemoveQuickMenuItem(20, 1);
+        if (iWords[333] && iWords[332] && iHost->HasMap() && !iHost->MapHasUsaSection()) {
+            FindOrRemoveQuickMenuItem(20, 1);
+        }
     }
     if (iWords[38153] && !HasQuickMenuItem(180)) FindOrRemoveQuickMenuItem(180, 1);
+    if (iHost->ModelId() == 29 && iHost->ModemWithoutConnection()) FindOrRemoveQuickMenuItem(20, 0);
     FindOrRemoveQuickMenuItem(70, 0);
     FindOrRemoveQuickMenuItem(160, 0);
     if (iHost->FeatureOn(163)) FindOrRemoveQuickMenuItem(90, 0);

@@ -136,7 +136,7 @@ public:
     int32_t HasQuickMenuItem(int32_t aItem);
     int32_t FindOrRemoveQuickMenuItem(int32_t aItem, int32_t aKeep);
     int32_t FirstQuickMenuItem();
-    virtual int32_t IsQuickMenuItem20Usable();
+    int32_t IsQuickMenuItem20Usable();
     int32_t CountQuickMenuItems();
     int32_t HasSeveralQuickMenuItems() { return CountQuickMenuItems() > 1; }
     void FillDefaultQuickMenu();

@@ -179,12 +179,21 @@ void CGameSettings::SerializeGlobalBlocks(CSerialStream& aStream, int32_t aVaria
         if (reading && ok()) w[788] = preference;
     }
     if (Begin(aStream, n, 4753, [](int32_t v) { return v == 4753; })) {
-        int32_t length = iServices.iServiceDirectory.ByteLength();
-        Range(aStream, length, 0, iServices.iServiceDirectory.Capacity());
-        if (ok()) {
-            if (reading) iServices.iServiceDirectory.SetLength(0);
-            if (reading) iServices.iServiceDirectory.SetLength(length);
-            aStream.Bytes(iServices.iServiceDirectory.Ptr(), length);
+        Tdes& directory = iServices.iServiceDirectory;
+        int32_t length = directory.ByteLength();
+        aStream.Int(length);
+        if (ok() && reading) {
+            // a text longer than the record holds is cut, the rest skipped
+            if (length < 0) {
+                aStream.SetError(CSerialStream::KErrOverrun);
+            } else {
+                const int32_t take = std::min(length, directory.Capacity() - 1);
+                directory.SetLength(0);
+                directory.SetLength(take);
+                aStream.Bytes(directory.Ptr(), take, length - take);
+            }
+        } else if (ok()) {
+            aStream.Bytes(directory.Ptr(), length);
         }
         // the session key is never kept in the settings file
         int32_t keyLength = 0;
@@ -389,7 +398,15 @@ void CGameSettings::SerializeGlobalBlocks(CSerialStream& aStream, int32_t aVaria
         Voice(aStream, host, dropped);
         aStream.Bool(w[41953]);
     }
-    if (Begin(aStream, n, 7019, [](int32_t v) { return v == 7019; })) aStream.Des(iCarSymbolFile);
+    if (Begin(aStream, n, 7019, [](int32_t v) { return v == 7019; })) {
+        Tbuf<512> stored(iCarSymbolFile);
+        if (!reading && stored.ByteLength()) host.ConvertStoredPath(stored);
+        aStream.Des(stored);
+        if (reading && ok()) {
+            if (stored.ByteLength()) host.ConvertStoredPath(stored);
+            iCarSymbolFile.Copy(stored);
+        }
+    }
     if (Begin(aStream, n, 7200, [](int32_t v) { return v == 7200; })) aStream.Bool(w[684]);
     if (Begin(aStream, n, 7202, [](int32_t v) { return v == 7201 || v == 7202; })) {
         Sound(aStream, host, w[38157]);

@@ -75,3 +75,5 @@ int32_t CDeviceSettingsHost::DeviceNumber(EDeviceNumber aWhich) {
 int32_t CDeviceSettingsHost::IconSetDirectoryKind() { return CFileManager::DirectoryKindOfFile(2); }
 
 void CDeviceSettingsHost::KeepNameOfType(Tdes& aPath, int32_t aType) { CFileManager::ReplaceExtension(aPath, aType); }
+
+void CDeviceSettingsHost::ConvertStoredPath(Tdes& aPath) { CFileManager::ConvertDevicePath(aPath); }

@@ -38,6 +38,9 @@ public:
     // 1 when docked (the dock reports a dock type) or the unit has no dock.
     virtual int32_t DockedOrNoDock() { return 1; }
     virtual int32_t RadioTransmitterAvailable() { return 0; }
+    virtual void ResetRadioTransmitter() {}
+    // The hardware monitor's data connection (mobile data switched on or off).
+    virtual void DataConnection(int32_t /*aOn*/) {}
     enum EDeviceText { EDeviceName, EHardwareVersion, ESerialNumber, EGpsFirmware };
     enum EDeviceNumber { ERamDiskVersion, EBootLoaderVersion, ELinuxVersion };
     virtual void DeviceText(EDeviceText /*aWhich*/, Tdes& aOut) { aOut.SetLength(0); }
@@ -50,6 +53,8 @@ public:
     // The folder of the global settings file and its neighbours (with a
     // trailing separator).
     virtual void SettingsFolder(Tdes& aOut);
+    // Between a desktop path and the unit's stored form of a path (both ways).
+    virtual void ConvertStoredPath(Tdes& /*aPath*/) {}
     // Gives aPath the extension of file type aType.
     virtual void KeepNameOfType(Tdes& /*aPath*/, int32_t /*aType*/) {}
     virtual int32_t FileExists(const Tdes& aPath);
@@ -89,6 +94,17 @@ public:
     virtual void ReloadIconSet() {}
     virtual int32_t IconSetDirectoryKind() { return 0; }  // the kind of well-known file 2
     virtual void MarkDayNightSchemeStale() {}
+    // Night colours switched: the theme follows and the current screen lays
+    // itself out again.
+    virtual void NightModeChanged(int32_t /*aOn*/) {}
+    virtual void RunAutomaticNightCheck() {}
+    // The conditions of quick-menu item 20 that lie outside the settings
+    // (camera data or feature 262, North American map with feature 95, the
+    // service's availability, a running demonstration).
+    virtual int32_t CamerasServiceUsable() { return 1; }
+    virtual int32_t MapHasUsaSection() { return 0; }
+    // Model 29 with a GPRS modem of type 2 and no online connection.
+    virtual int32_t ModemWithoutConnection() { return 0; }
     virtual void ListFeatures(Tdes& aOut, int32_t /*aEnabled*/) { aOut.SetLength(0); }
 
     // ---- the open map's point-of-interest categories
@@ -125,6 +141,7 @@ public:
     void ListFeatures(Tdes& aOut, int32_t aEnabled) override;
     void DeviceText(EDeviceText aWhich, Tdes& aOut) override;
     int32_t IconSetDirectoryKind() override;
+    void ConvertStoredPath(Tdes& aPath) override;
     void KeepNameOfType(Tdes& aPath, int32_t aType) override;
     int32_t DeviceNumber(EDeviceNumber aWhich) override;
 

@@ -368,3 +368,28 @@ TEST_F(GlobalSettingsTest, BrokenBlockMapCorrectionIsReset) {
 }
 
 }  // namespace
+
+namespace {
+
+// A services record in an older layout (two values fewer): the first run
+// misreads the blocks after it, the driver's retry with the older layout
+// reads the file.
+TEST_F(GlobalSettingsTest, TheDriverRetriesWithAnOlderServicesLayout) {
+    auto a = New();
+    (*a)[796] = 900;
+    (*a)[41946] = 77;
+    ASSERT_EQ(SaveTo(*a, Path()), 0);
+    std::string bytes = test::ReadBytes(Path());
+    // block 7013 (tag 8, two bytes) and six values of 0 (one byte each, 27)
+    const std::string record = std::string("\x08\x65\x1B", 3) + std::string(6, '\x1B');
+    const size_t at = bytes.find(record);
+    ASSERT_NE(at, std::string::npos);
+    bytes.erase(at + 3 + 4, 2);
+    test::WriteBytes(Path(), bytes);
+    auto b = New();
+    EXPECT_EQ(LoadFrom(*b, Path()), 0);
+    EXPECT_EQ((*b)[796], 900);
+    EXPECT_EQ((*b)[41946], 77);
+}
+
+}  // namespace
