@@ -79,6 +79,18 @@ TEST_F(MapSettingsTest, RoundTripOfPlacesListsAndBlocks) {
     EXPECT_EQ(iHost.iShown, (std::vector<int32_t>{1, 0, 1}));
 }
 
+TEST_F(MapSettingsTest, CategoryVisibilityByNumber) {
+    auto a = New();
+    TFakeLocations locations;
+    ASSERT_EQ(SaveMapSettings(*a, Folder(), &locations, 0), 0);  // 7311 on, 7314 off, 7315 on
+    // another list: positions differ, one number is unknown
+    iHost.iCategories = {7315, 9999, 7311, 7314};
+    iHost.iShown = {0, 1, 0, 1};
+    auto b = New();
+    ASSERT_EQ(LoadMapSettings(*b, Folder(), Tptr(""), 0, &locations), 0);
+    EXPECT_EQ(iHost.iShown, (std::vector<int32_t>{1, 1, 1, 0}));
+}
+
 TEST_F(MapSettingsTest, AFileOfAnotherMapEmptiesWhatDoesNotFit) {
     auto a = New();
     a->SetHome(Place(2000000, 1, "far home"));

@@ -220,3 +220,21 @@ TEST_F(PersistenceTest, ASaveThatFailsIsReported) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SettingsOperationsTest, CleanUpCountdown) {
+    std::filesystem::create_directories(iTmp.Os("k10"));
+    test::WriteBytes(iTmp.Os("k10/f10.dat"), "keep");
+    test::WriteBytes(iTmp.Os("k10/old.jpg"), "drop");
+    auto s = New();
+    (*s)[38554] = 1;
+    s->CleanUpCountdown();
+    EXPECT_EQ((*s)[38554], 0);
+    EXPECT_TRUE(test::Exists(iTmp.Os("k10/old.jpg")));
+    s->CleanUpCountdown();
+    EXPECT_FALSE(test::Exists(iTmp.Os("k10/old.jpg")));
+    EXPECT_TRUE(test::Exists(iTmp.Os("k10/f10.dat")));
+}
+
+}  // namespace
