@@ -84,7 +84,13 @@ public:
     static int32_t& StoredTimeZoneOffset();
     // Set by the main menu when the owner PIN changed.
     static int32_t& PinChanged();
+    // After a load word 688 holds this placeholder when a PIN is set: the
+    // PIN itself is kept only as a salted digest beside the settings.
     static constexpr int32_t KPinPlaceholder = 1000;
+    // Whether aPin unlocks the owner lock: the PIN set in this session, or
+    // after a load the one whose digest was stored (never the placeholder
+    // as such).
+    int32_t IsOwnerPin(int32_t aPin);
 
     // ---- device-information, override and companion files
     int32_t WriteDeviceInfo();
@@ -222,6 +228,7 @@ private:
 
     MSettingsHost* iHost;
     void* iEnvironment = nullptr;  // beside word 1
+    int32_t iPinFromFile = 0;      // word 688 holds the placeholder read from a file
     void* iInterfaceTable = nullptr;  // beside word 0 (the object's own interface)
     int32_t iWords[KWordCount] = {};
 };

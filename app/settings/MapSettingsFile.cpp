@@ -293,6 +293,7 @@ void CGameSettings::SerializeMapBlocks(CSerialStream& aStream, MLocationSerializ
         aStream.Int(set);
         if (reading && ok()) {
             w[688] = set ? KPinPlaceholder : 0;
+            iPinFromFile = set;
         } else if (!reading && PinChanged()) {
             // The PIN never reaches a file in the clear: only its salted
             // digest is kept, for CheckOwnerPin.
@@ -301,6 +302,7 @@ void CGameSettings::SerializeMapBlocks(CSerialStream& aStream, MLocationSerializ
             path.Append(Tptr("nvideo.gsd"));
             StoreOwnerPinVerifier(path, set ? w[688] : -1);
             PinChanged() = 0;
+            iPinFromFile = 0;
         }
     }
     if (Begin(aStream, n, 6500, [](int32_t v) { return v == 6500; })) {
@@ -340,4 +342,14 @@ void CGameSettings::SerializeMapBlocks(CSerialStream& aStream, MLocationSerializ
     if (!ok()) return;
     if (!reading) aStream.Bytes(iMapTail, std::clamp(w[42955], 0, KTailMax));
     else w[42955] = aStream.Remaining(iMapTail, KTailMax);
+}
+
+int32_t CGameSettings::IsOwnerPin(int32_t aPin) {
+    const int32_t pin = iWords[688];
+    if (pin < 1000 || pin > 9999 || aPin < 1000 || aPin > 9999) return 0;
+    if (!iPinFromFile || PinChanged()) return aPin == pin ? 1 : 0;
+    Tbuf<512> path;
+    iHost->SettingsFolder(path);
+    path.Append(Tptr("nvideo.gsd"));
+    return CheckOwnerPin(path, aPin);
 }

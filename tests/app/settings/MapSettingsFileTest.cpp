@@ -177,6 +177,10 @@ TEST_F(MapSettingsTest, ThePinIsNeverStoredInTheClear) {
     auto c = New();
     ASSERT_EQ(LoadMapSettings(*c, Folder(), Tptr(""), 0, &locations), 0);
     EXPECT_EQ((*c)[688], CGameSettings::KPinPlaceholder);
+    EXPECT_EQ(c->IsOwnerPin(4321), 1);  // the owner's PIN still unlocks after a restart
+    EXPECT_EQ(c->IsOwnerPin(CGameSettings::KPinPlaceholder), 0);
+    EXPECT_EQ(a->IsOwnerPin(4321), 1);
+    EXPECT_EQ(a->IsOwnerPin(4322), 0);
     // clearing the PIN removes the verifier
     (*c)[688] = -1;
     CGameSettings::PinChanged() = 1;
