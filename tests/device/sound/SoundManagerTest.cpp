@@ -266,3 +266,64 @@ TEST_F(SoundManagerTest, RecorderStopsByItselfAfterSixtyBuffers) {
 }
 
 } // namespace
+
+namespace {
+
+// SDL's own audio path, on its dummy driver (no sound card needed): the
+// sound drains from SDL's queue in real time.
+TEST(SdlAudioOutput, PlaysThroughTheQueueOnTheDummyDriver) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    platform::SetAudioOutputBackend(platform::EAudioBackend::ESdl);
+    platform::IAudioOutput* output = platform::CreateAudioOutput();
+    platform::SetAudioOutputBackend(platform::EAudioBackend::ESink);
+    if (!output) GTEST_SKIP() << "SDL could not open its dummy audio driver";
+    ASSERT_EQ(output->Open({1, 22050, 16}), 0);
+    const auto wav = test::WavImage(1, 22050, 16, 2205);  // 50 ms
+    EXPECT_EQ(output->Play(wav.data() + 44, 2205), 0);
+    EXPECT_TRUE(output->IsPlaying());
+    EXPECT_TRUE(test::WaitFor([&] { return !output->IsPlaying(); }, 3000));
+    EXPECT_EQ(output->QueuedMs(), 0);
+    output->Play(wav.data() + 44, 2205);
+    output->Reset();
+    EXPECT_FALSE(output->IsPlaying());
+    output->Close();
+    delete output;
+}
+
+TEST(SoundRecorderStates, FailuresLeaveTheirState) {
+    test::ScopedVirtualClock clock;
+    test::TTempFolder folder;
+    test::TScopedSink sink(folder.Os("capture.wav"));
+    test::TFakeSoundEnvironment environment;
+    environment.iRecording = 1;
+    // An input that cannot be opened.
+    platform::SetAudioInputFile(folder.Os("missing.wav").c_str());
+    {
+        std::unique_ptr<CSoundManager> m(CSoundManager::New(&environment, 1));
+        Tbuf<256> target(folder.Sys("rec.wav").c_str());
+        m->StartRecording(target);
+        EXPECT_TRUE(test::WaitFor([&] { return m->Recorder()->State() == CSoundRecorder::EOpenFailed; }));
+        EXPECT_EQ(m->IsRecording(), 0);
+    }
+    // A file that cannot be created.
+    test::WriteAll(folder.Os("voice.wav"), test::WavImage(1, 22050, 16, 4410));
+    platform::SetAudioInputFile(folder.Os("voice.wav").c_str());
+    {
+        std::unique_ptr<CSoundManager> m(CSoundManager::New(&environment, 1));
+        Tbuf<256> target(folder.Sys("no/such/folder/rec.wav").c_str());
+        m->StartRecording(target);
+        EXPECT_TRUE(test::WaitFor([&] { return m->Recorder()->State() == CSoundRecorder::ECreateFileFailed; }));
+        // A stop asked by the user ends a recording with what was gathered.
+        Tbuf<256> good(folder.Sys("rec.wav").c_str());
+        m->StartRecording(good);
+        ASSERT_TRUE(test::WaitFor([&] { return m->IsRecording() == 1; }));
+        clock->Advance(100);
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        m->StopRecording();
+        ASSERT_TRUE(test::WaitFor([&] { return m->IsRecordingFinished() == 1; }));
+        EXPECT_EQ(test::Le32At(test::ReadAll(folder.Os("rec.wav")), 42), 4410u);
+    }
+    platform::SetAudioInputFile(nullptr);
+}
+
+} // namespace
