@@ -276,7 +276,8 @@ void FormatDuration(Tdes& aOut, uint32_t aSeconds, const CTimeConversionSettings
 void CompassAbbreviation(Tdes& aOut, int32_t aDegrees, int32_t aLanguage) {
     static const int8_t KLetters[8][2] = {{0, -1}, {0, 2}, {2, -1}, {1, 2}, {1, -1}, {1, 3}, {3, -1}, {0, 3}};
     static const int8_t KEastWestFirst[8][2] = {{0, -1}, {2, 0}, {2, -1}, {2, 1}, {1, -1}, {3, 1}, {3, -1}, {3, 0}};
-    const int32_t octant = ((aDegrees + 22) / 45) % 8;
+    // Headings outside 0..359 are not passed; they still pick a valid octant.
+    const int32_t octant = ((((aDegrees + 22) / 45) % 8) + 8) % 8;
     Tptr letters(LanguageText(46));
     if (letters.Length() < 4) return;  // a language without the four letters
     bool eastWestFirst = false;

@@ -327,3 +327,50 @@ TEST(SoundRecorderStates, FailuresLeaveTheirState) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(SoundManagerMemory, EveryAllocationFailureIsSurvived) {
+    test::ScopedVirtualClock clock;
+    test::TTempFolder folder;
+    test::TScopedSink sink("");
+    test::TFakeSoundEnvironment environment;
+    environment.iVoice.Set(1, test::WavImage(1, 22050, 16, 441));
+    // Fail the 1st, 2nd, ... allocation until a run makes fewer allocations
+    // than the one that was to fail: nothing may crash or leak on the way.
+    int32_t n = 1;
+    for (; n <= 60; ++n) {
+        const int64_t before = AllocationCount();
+        int64_t used = 0;
+        {
+            test::ScopedAllocFailure failure(n);
+            std::unique_ptr<CSoundManager> m(CSoundManager::New(&environment, 1));
+            if (m && m->PlayPrompts(1, 0, 1, 0) >= 0) {
+                test::Step(*m);
+                m->Stop();
+            }
+            used = AllocationCount() - before;
+        }
+        if (used < n) break;
+    }
+    EXPECT_GT(n, 2);
+    EXPECT_LE(n, 60);
+}
+
+TEST(SoundManagerMemory, QueueEntryFailureDropsTheRequest) {
+    test::ScopedVirtualClock clock;
+    test::TScopedSink sink("");
+    test::TFakeSoundEnvironment environment;
+    environment.iVoice.Set(1, test::WavImage(1, 22050, 16, 441));
+    std::unique_ptr<CSoundManager> m(CSoundManager::New(&environment, 1));
+    ASSERT_EQ(m->PlayPrompts(1, 0, 0, 0), 10);  // measures and caches the sample
+    m->Stop();
+    {
+        test::ScopedAllocFailure failure(1);
+        EXPECT_EQ(m->PlayPrompts(1, 0, 0, 0), -1);
+    }
+    EXPECT_EQ(m->IsBusy(), 0);
+    EXPECT_EQ(m->QueueLength(), 0);
+}
+
+} // namespace

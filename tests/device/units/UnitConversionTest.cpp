@@ -160,7 +160,7 @@ TEST_F(UnitConversionTest, FormatDurationModes) {
 
 TEST_F(UnitConversionTest, CompassAbbreviationOctants) {
     const std::pair<int32_t, const char*> cases[] = {
-        {0, "N"}, {22, "N"}, {23, "NE"}, {90, "E"}, {135, "SE"}, {180, "S"}, {225, "SW"}, {270, "W"}, {337, "NW"}, {338, "N"},
+        {0, "N"}, {22, "N"}, {23, "NE"}, {-400, "N"}, {90, "E"}, {135, "SE"}, {180, "S"}, {225, "SW"}, {270, "W"}, {337, "NW"}, {338, "N"},
     };
     for (const auto& [degrees, text] : cases) {
         Tbuf<16> out("x");
