@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "foundation/stream/SerialStream.h"
+#include "foundation/time/WallClock.h"
+#include "platform/WallClock.h"
 #include "tests/device/services/ServicesTestSupport.h"
 
 namespace {
@@ -338,6 +340,41 @@ TEST(GprsLinkTiming, PhasesAndStatesOverTime) {
     clock->Advance(1);
     EXPECT_EQ(link.IsUp(), 0);
     EXPECT_EQ(link.LinkState(), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(HardwareMonitorTest, ClockMonitorFeedsTheSystemTimeUntilTheClockIsConfirmed) {
+    TDateTime start;
+    start.Set(2013, 5, 20, 6, 0, 0);
+    platform::TFixedWallClock wall(DateTimeToSeconds(start));
+    platform::SetWallClock(&wall);
+    CWallClock::ResetAll();
+    ClockReset();
+    Make();
+    auto& clock = static_cast<CClockMonitor&>(*iMonitor->Element(1));
+    clock.Check();  // the system time has not moved since construction
+    EXPECT_EQ(CWallClock::Instance().iLastFeedTick, 0);
+    int32_t checks = 0;
+    while (!clock.iConfirmed && checks < 100) {
+        wall.iSeconds += 1;
+        iClock->Advance(1000);
+        clock.Check();
+        ++checks;
+    }
+    EXPECT_EQ(clock.iConfirmed, 1);
+    EXPECT_GT(checks, 1);
+    const int64_t fed = CWallClock::Instance().iLastFeedTick;
+    iClock->Advance(1000);
+    wall.iSeconds += 1;
+    clock.Check();  // confirmed: nothing more is fed
+    EXPECT_EQ(CWallClock::Instance().iLastFeedTick, fed);
+    clock.Resume();
+    EXPECT_EQ(clock.iConfirmed, 0);
+    CWallClock::ResetAll();
+    platform::SetWallClock(nullptr);
 }
 
 } // namespace
