@@ -199,6 +199,16 @@ int32_t CPowerManager::Restore() {
     return reached;
 }
 
+int32_t CPowerManager::HeldBacklightLevel() {
+    if (iState == ENormal) return 0;
+    const int32_t level = CPDDevice::Instance().Backlight().Level();
+    return level > 0 ? level : 0;
+}
+
+int32_t CPowerManager::BacklightStateCheck() {
+    return KeepScreenOn() ? CPDDevice::Instance().Backlight().iMaxLevel : 0;
+}
+
 // ---- the run ------------------------------------------------------------------
 
 void CPowerManager::RunL() {

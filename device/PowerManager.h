@@ -65,6 +65,13 @@ public:
     int32_t BrightenStep(int32_t aStep) { return DoBrightenStep(aStep, 0); }
     int32_t Restore();
 
+    // What the settings store asks before it sets the backlight itself: the
+    // level the power manager holds the backlight at while it dims, keeps
+    // dimmed or restores the display (0 when it holds none), and the full
+    // level it keeps while powered from outside (0 otherwise).
+    int32_t HeldBacklightLevel();
+    int32_t BacklightStateCheck();
+
     // The process-wide low-voltage flag, and the first-run state (tests).
     static int32_t IsLowVoltageMode();
     static void ResetProcessState();

@@ -12,7 +12,7 @@ CAlertManager::CAlertManager(COSALActiveScheduler* aScheduler) {
     if (!aScheduler) Leave(KErrNotFound);
     aScheduler->Add(this);
     std::fprintf(stderr, "*********AlertManager started\n");
-    After(1000);
+    After(0);
 }
 
 int32_t CAlertManager::AddAlert(TAlert aAlert) {

@@ -93,11 +93,15 @@ TEST_F(PowerManagerTest, DimsTwoLevelsEvery100MsDownToTenPercent) {
     EXPECT_EQ(iPower->IsScreenSaverOn(), 1);
     EXPECT_EQ(iPower->iDueTime, iClock->NowMs() + 1000);
 
+    EXPECT_EQ(iPower->HeldBacklightLevel(), 10);  // the settings leave the backlight alone
+    EXPECT_EQ(iPower->BacklightStateCheck(), 0);
+
     // A key: one step of 100 to the full target, the idler back to normal.
     EXPECT_EQ(iPower->NoteUserActivity(), 1);
     EXPECT_EQ(Level(), 100);
     EXPECT_EQ(iPower->IsDimmed(), 0);
     EXPECT_EQ(ActiveScheduler()->SystemIdler()->GetDuration(), CWindowsSystemIdler::KDefaultDuration);
+    EXPECT_EQ(iPower->HeldBacklightLevel(), 0);
 }
 
 TEST_F(PowerManagerTest, NeverBelowEight) {
@@ -147,6 +151,7 @@ TEST_F(PowerManagerTest, ExternalPowerWithDayColoursKeepsFullBrightness) {
     EXPECT_EQ(Level(), 100);
     EXPECT_EQ(iPower->IsDimmed(), 0);
     EXPECT_EQ(iPower->MayStartScreenSaver(), 0);
+    EXPECT_EQ(iPower->BacklightStateCheck(), 100);
     // Night colours end the keep-on; the display is restored, then stays.
     iSettings.iWords[386] = 1;
     EXPECT_EQ(iPower->KeepScreenOn(), 0);

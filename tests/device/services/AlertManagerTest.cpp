@@ -68,6 +68,8 @@ public:
 
 TEST_F(AlertManagerTest, ConstructionAddsAndArms) {
     EXPECT_NE(iManager->iSlotIndex, -1);
+    EXPECT_EQ(iManager->iDueTime, 0);  // the next pass
+    iScheduler->RunPass();
     EXPECT_EQ(iManager->iDueTime, iClock->NowMs() + 1000);
     EXPECT_EQ(Trap([] { delete new CAlertManager(nullptr); }), -1);
 }
