@@ -236,8 +236,18 @@ TEST_F(HardwareMonitorTest, TransmitterAttachedWhileRunningIsConfiguredAndAnnoun
     EXPECT_EQ(iEnv.iRelayouts, 1);
     for (int32_t i = 0; i < 30; ++i) radio.Check();
     EXPECT_EQ(iEnv.iMessages.size(), 1u);
-    radio.Suspend();
+    iMonitor->SuspendElements();
     EXPECT_EQ(iDevice.FakeRadio().iOn, 0);
+
+    // Switched off in the settings: the attached transmitter says so once.
+    iEnv.iSettings.iWords[794] = 0;
+    iDevice.FakeRadio().iAttached = 0;
+    radio.Check();
+    iDevice.FakeRadio().iAttached = 1;
+    radio.Check();
+    EXPECT_EQ(iDevice.FakeRadio().iOn, 0);
+    ASSERT_EQ(iEnv.iMessages.size(), 2u);
+    EXPECT_EQ(iEnv.iMessages[1], "Transmitter off");
 }
 
 TEST_F(HardwareMonitorTest, BuiltInTransmitterIsAnnouncedAtTheTenthCheck) {

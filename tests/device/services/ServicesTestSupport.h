@@ -103,15 +103,6 @@ protected:
         CPDDevice::SetInstance(nullptr);
         DestroyActiveScheduler();
     }
-    // Runs passes until the clock has moved aMs on (each pass may idle).
-    void RunFor(int64_t aMs) {
-        const int64_t end = iClock->NowMs() + aMs;
-        while (iClock->NowMs() < end) {
-            ActiveScheduler()->RunPass();
-            if (ActiveScheduler()->iBusy == 0) iClock->Advance(1);
-        }
-    }
-
     ScopedVirtualClock iClock{100000};
     TFakeDevice iDevice;
 };
