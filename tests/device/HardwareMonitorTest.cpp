@@ -69,6 +69,22 @@ TEST_F(HardwareMonitorTest, WithoutEnvironmentLeavesMinusOne) {
     EXPECT_EQ(Trap([] { delete new CHardwareMonitor(nullptr); }), -1);
 }
 
+TEST_F(HardwareMonitorTest, RunningOutOfMemoryWhileBuildingLeavesNothingBehind) {
+    iDevice.FakeRadio();  // the device's parts exist before the failures start
+    iDevice.Dock();
+    iDevice.FakeBacklight();
+    const int32_t runs = ForEachAllocationFailure([&] {
+        CHardwareMonitor* monitor = nullptr;
+        const int32_t error = Trap([&] { monitor = new CHardwareMonitor(&iEnv); });
+        const bool failed = error == KErrNoMemory || !monitor;
+        if (!failed) EXPECT_EQ(monitor->ElementCount(), 4);
+        delete monitor;
+        return failed;
+    });
+    EXPECT_GT(runs, 8);
+    for (auto* slot : ActiveScheduler()->iSlots) EXPECT_EQ(slot, nullptr);
+}
+
 TEST_F(HardwareMonitorTest, ElementsAndScheduling) {
     Make();
     EXPECT_EQ(iMonitor->ElementCount(), 4);
