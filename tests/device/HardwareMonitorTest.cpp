@@ -73,6 +73,7 @@ TEST_F(HardwareMonitorTest, RunningOutOfMemoryWhileBuildingLeavesNothingBehind) 
     iDevice.FakeRadio();  // the device's parts exist before the failures start
     iDevice.Dock();
     iDevice.FakeBacklight();
+    Trap([] {});  // and the cleanup stack's first block
     const int32_t runs = ForEachAllocationFailure([&] {
         CHardwareMonitor* monitor = nullptr;
         const int32_t error = Trap([&] { monitor = new CHardwareMonitor(&iEnv); });
