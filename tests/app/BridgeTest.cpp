@@ -3,6 +3,8 @@
 // with the backlight, the command channel, status and paths.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "app/HostPaths.h"
 #include "device/PDDevice.h"
 #include "foundation/active/Active.h"
@@ -385,6 +387,45 @@ TEST(BridgeTest, ShutdownResetsEverythingAndInitWorksAgain) {
     EXPECT_EQ(bridge->GetFrameBuffer(), nullptr);
     ASSERT_TRUE(bridge.Init());
     EXPECT_TRUE(bridge->RunFrame());
+}
+
+} // namespace
+
+namespace {
+
+// The table slot of a virtual operation (Itanium C++ ABI: a pointer to a
+// virtual member holds 1 + the slot's byte offset).
+template <class F> int32_t Slot(F aMember) {
+    struct {
+        uintptr_t iPtr;
+        ptrdiff_t iAdjust;
+    } raw;
+    static_assert(sizeof(aMember) == sizeof(raw));
+    std::memcpy(&raw, &aMember, sizeof raw);
+    return int32_t((raw.iPtr - 1) / sizeof(void*));
+}
+
+TEST(BridgeTest, OperationsStandInTheirTableSlots) {
+    using B = NavigatorBridgeInterface;
+    EXPECT_EQ(Slot(&B::Init), 0);
+    EXPECT_EQ(Slot(&B::Shutdown), 1);
+    EXPECT_EQ(Slot(&B::Release), 4);
+    EXPECT_EQ(Slot(&B::PointerDown), 5);
+    EXPECT_EQ(Slot(&B::Wheel), 8);
+    EXPECT_EQ(Slot(&B::KeyInput), 10);
+    EXPECT_EQ(Slot(&B::ShowMainMenu), 13);
+    EXPECT_EQ(Slot(&B::GetVersionB), 15);
+    EXPECT_EQ(Slot(&B::RunFrame), 16);
+    EXPECT_EQ(Slot(&B::GetFrameBuffer), 17);
+    EXPECT_EQ(Slot(&B::SendCommand), 20);
+    EXPECT_EQ(Slot(&B::SetSecondPath), 22);
+    using E = IGameEnvironment;
+    EXPECT_EQ(Slot(&E::GetLanguageHandler), 6);
+    EXPECT_EQ(Slot(&E::ShowFlashMessage), 23);
+    EXPECT_EQ(Slot(&E::StartUp), 24);
+    EXPECT_EQ(Slot(&E::GetSoundRecorder), 33);
+    EXPECT_EQ(Slot(&E::IsDisplayOn), 42);
+    EXPECT_EQ(Slot(&IUIObserver::SetLockMode), 1);
 }
 
 } // namespace
