@@ -450,28 +450,23 @@ void NavigatorBridge::SendCommand(const char* aText, NavigatorCommandReply* aRep
 }
 
 bool NavigatorBridge::GetStatus(int32_t aKind, int32_t* aResult) {
-    if (!aResult) return false;
+    if (!aResult || aKind < KNavigatorStatusWidth || aKind > KNavigatorStatusOrientation) return false;
     CGameEnvironment* environment = gState.iEnvironment;
     CScreenBuffer* screen = environment ? environment->Screen() : nullptr;
-    switch (aKind) {
-    case KNavigatorStatusWidth:
-        *aResult = screen ? screen->Width() : gState.iScreenWidth;
-        return true;
-    case KNavigatorStatusHeight:
-        *aResult = screen ? screen->Height() : gState.iScreenHeight;
-        return true;
-    case KNavigatorStatusOrientation: {
-        int32_t state = 0;
-        if (environment) {
-            if (environment->SettingsWord(385)) state = 1;
-            else if (environment->SettingsWord(384)) state = 2;
+    int32_t value = 0;
+    Guarded([&] {
+        if (aKind == KNavigatorStatusWidth) {
+            value = screen ? screen->Width() : gState.iScreenWidth;
+        } else if (aKind == KNavigatorStatusHeight) {
+            value = screen ? screen->Height() : gState.iScreenHeight;
+        } else if (environment) {
+            // Orientation: 1 when word 385 is set, else 2 when word 384 is.
+            if (environment->SettingsWord(385)) value = 1;
+            else if (environment->SettingsWord(384)) value = 2;
         }
-        *aResult = state;
-        return true;
-    }
-    default:
-        return false;
-    }
+    });
+    *aResult = value;
+    return true;
 }
 
 void NavigatorBridge::SetSecondPath(const char* aPath) {

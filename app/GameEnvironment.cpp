@@ -116,6 +116,7 @@ CGameEnvironment::~CGameEnvironment() {
         ClosePack(iFurtherPack);
     }
     ClosePack(iExtraPack);
+    iIconResources.Close();
     delete iUniqueResources;
     iUniqueResources = nullptr;
     delete iSettingsService;
@@ -287,6 +288,7 @@ CResourceHandler* CGameEnvironment::ResourcePackForItem(int32_t* aItem) {
 
 void CGameEnvironment::ReleaseResourceCaches() {
     if (iMainPack) iMainPack->ReleaseUnkeptGroups();
+    if (iIconResources.IsOpen()) iIconResources.ReleaseCache();
 }
 
 // ---- flash messages ---------------------------------------------------------

@@ -7,6 +7,7 @@
 
 #include "app/environment/BaseEnvironment.h"
 #include "app/environment/Services.h"
+#include "graphics/GameFrame/FRAMECOMMON/ResourceData.h"
 #include "device/Features.h"
 #include "graphics/GameFrame/FRAMECOMMON/ResourceEnvironment.h"
 
@@ -71,6 +72,7 @@ public:
     void SaveSettingsIfDue();
     int64_t SettingsSaveDeadline() const { return iSaveDeadline; }  // seconds; 0 none
 
+    CIconResourceData& IconResources() { return iIconResources; }
     CResourceHandler* TrafficResourcePack() { return iTrafficPack; }
     CResourceHandler* SearchResourcePack() { return iSearchPack; }
     CResourceHandler* FurtherResourcePack() { return iFurtherPack; }
@@ -184,6 +186,8 @@ private:
     void PreloadMainPackItems();
 
     CPNDFeatures iFeatures;
+    // The icon packs; loaded for the screen size by the theme and icon code.
+    CIconResourceData iIconResources{this};
     MSettingsService* iSettingsService = nullptr;
     CUniqueResourceManager* iUniqueResources = nullptr;
     CFlashMessageQueue iFlashQueue;
