@@ -118,7 +118,7 @@ bool TBridgeFixture::Init(const std::string& aPaths) {
     record.iHeight = iHeight;
     record.iCallback = &HostCallback;
     record.iPaths = paths.c_str();
-    record.iDeviceModel = 29;
+    record.iDeviceModel = iModel;
     return iBridge->Init(&record);
 }
 

@@ -83,6 +83,7 @@ public:
     explicit TBridgeFixture(bool aWithController = true, int32_t aWidth = 48, int32_t aHeight = 32);
     ~TBridgeFixture();
     bool Init(const std::string& aPaths = "");
+    int32_t iModel = 29;
     NavigatorBridgeInterface* operator->() { return iBridge; }
     CGameEnvironment* Environment() { return BridgeEnvironment(); }
     // The key codes waiting in the environment's queue, taken out.

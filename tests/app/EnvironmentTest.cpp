@@ -295,6 +295,35 @@ TEST(EnvironmentTest, CreateNeedsTheFurtherPackToo) {
     EXPECT_EQ(GetGameEnvironment(), nullptr);
 }
 
+// The first model from 1 up whose features match, or -1.
+template <class F> int32_t FindModel(F&& aMatches) {
+    for (int32_t model = 1; model < 100; ++model) {
+        ResetHostValues();
+        SetDeviceModelNumber(model);
+        CPNDFeatures features;
+        features.Init(nullptr);
+        if (aMatches(features)) return model;
+    }
+    return -1;
+}
+
+TEST(EnvironmentTest, TrafficAndSearchPacksAreNotNeededWhenNoFeatureAsks) {
+    const int32_t plain = FindModel([](CPNDFeatures& f) {
+        return !f.IsEnabled(11) && !f.IsEnabled(21) && !f.IsEnabled(182) && !f.IsEnabled(24);
+    });
+    ResetHostValues();
+    ASSERT_GT(plain, 0);
+    TBridgeFixture bridge;
+    WritePacks(bridge.iFolder.Os());
+    std::filesystem::remove(bridge.iFolder.Os() + "/data_ts.chk");
+    std::filesystem::remove(bridge.iFolder.Os() + "/data_sp.chk");
+    bridge.iModel = plain;
+    EXPECT_TRUE(bridge.Init()) << "model " << plain;
+    EXPECT_EQ(bridge.Environment()->TrafficResourcePack(), nullptr);
+    EXPECT_EQ(bridge.Environment()->SearchResourcePack(), nullptr);
+    EXPECT_NE(bridge.Environment()->FurtherResourcePack(), nullptr);
+}
+
 // A settings store that records the start-up's calls, for the order and the
 // words start-up sets; it can leave in LoadSettings.
 struct TSettingsLog {
