@@ -399,10 +399,9 @@ void NavigatorBridge::ShowMainMenu() {
 
 bool NavigatorBridge::RunFrame() {
     if (!gState.iInitialised) return false;
-    if (gState.iSdkIdler) {
-        // The command-interface object delivers a pending host command here
-        // once the external command interface provides it.
-    }
+    // A pending host command is handed to the command-interface object's
+    // handler here (CPelmarInternalLayer::DeliverPending); that object comes
+    // with the external command interface, and until then commands wait.
     const int32_t error = Trap([] {
         if (COSALActiveScheduler* scheduler = ActiveScheduler()) scheduler->RunPass();
     });
