@@ -90,7 +90,7 @@ public:
     CData* GetMapData() override { return nullptr; }
     int32_t GetSoundId(int32_t aIndex) override;
     IResourceHandler* GetResourceHandler() override;
-    CGameSettings* GetSettings() override { return nullptr; }
+    CGameSettings* GetSettings() override { return iSettingsService ? iSettingsService->Store() : nullptr; }
     void InvalidateCurrentGadget() override;
     bool HasRoute() override;
     bool HasRouteWithInstructions() override;

@@ -2,11 +2,12 @@
 
 #include <cstring>
 
+#include "app/EnvironmentSettings.h"
 #include "foundation/active/Memory.h"
 
 namespace {
 TGadgetControllerFactory gControllerFactory = nullptr;
-TSettingsServiceFactory gSettingsFactory = nullptr;
+TSettingsServiceFactory gSettingsFactory = &NewEnvironmentSettings;
 }
 
 void SetGadgetControllerFactory(TGadgetControllerFactory aFactory) { gControllerFactory = aFactory; }

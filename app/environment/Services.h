@@ -51,9 +51,12 @@ TGadgetControllerFactory GadgetControllerFactory();
 
 // The settings store and the environment operations that read and write its
 // files.
+class CGameSettings;
+
 class MSettingsService {
 public:
     virtual ~MSettingsService() = default;
+    virtual CGameSettings* Store() { return nullptr; }  // the settings words and records
     virtual int32_t Word(int32_t aIndex) = 0;
     virtual void SetWord(int32_t aIndex, int32_t aValue) = 0;
     virtual void LoadSettings() = 0;
@@ -68,6 +71,8 @@ public:
     virtual void CleanUpCountdown() = 0;
 };
 using TSettingsServiceFactory = MSettingsService* (*)(CGameEnvironment& aEnvironment);
+// The factory in force; at first the environment's own settings store
+// (NewEnvironmentSettings). Null: the environment runs without settings.
 void SetSettingsServiceFactory(TSettingsServiceFactory aFactory);
 TSettingsServiceFactory SettingsServiceFactory();
 

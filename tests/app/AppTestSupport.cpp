@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "app/EnvironmentSettings.h"
 #include "app/HostCommandChannel.h"
 #include "tools/packwriter/PackWriter.h"
 
@@ -96,13 +97,14 @@ TBridgeFixture::TBridgeFixture(bool aWithController, int32_t aWidth, int32_t aHe
     gAnswers = THostAnswers();
     gAnswers.iUserDataPath = iFolder.Os() + "/";
     SetGadgetControllerFactory(aWithController ? &NewTestController : nullptr);
+    SetSettingsServiceFactory(&NewEnvironmentSettings);
     iBridge = NewNavigatorBridge();
 }
 
 TBridgeFixture::~TBridgeFixture() {
     if (iBridge) iBridge->Release();
     SetGadgetControllerFactory(nullptr);
-    SetSettingsServiceFactory(nullptr);
+    SetSettingsServiceFactory(&NewEnvironmentSettings);
     // A command no frame delivered is dropped, so that the next test starts
     // with an empty channel.
     class TDrop : public MCommandHandlerInterface {

@@ -427,3 +427,33 @@ TEST(EnvironmentTest, StandbySavesSuspendsAndClosesFiles) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(EnvironmentTest, StartUpWithTheSettingsStoreLoadsTheLanguageAndSavesTheSettings) {
+    TBridgeFixture bridge;
+    WritePacks(bridge.iFolder.Os());
+    // data.chk with a language image of three texts in group 41 (language 0).
+    packwriter::TPackBuilder pack;
+    const std::string image = std::string("\x02\x00\x00\x03", 4) + "Zero" + '\0' + "One" + '\0' + "Two" + '\0';
+    for (int32_t g = 0; g <= 41; ++g) {
+        pack.AddGroup();
+        if (g == 41) pack.AddRaw(image.data(), image.size());
+    }
+    pack.WriteFile(bridge.iFolder.Os() + "/data.chk");
+    ASSERT_TRUE(bridge.Init());
+    CGameEnvironment* environment = bridge.Environment();
+    ASSERT_NE(environment->GetSettings(), nullptr);
+    EXPECT_EQ(environment->SettingsService()->Store(), environment->GetSettings());
+    EXPECT_EQ(environment->SettingsWord(2), 0);
+    EXPECT_EQ(environment->LanguageId(), 2041);
+    EXPECT_STREQ(environment->GetLanguageHandler()->String(1), "One");
+    EXPECT_STREQ(environment->GetLanguageHandler()->String(3), "");
+    if (!environment->Features().IsEnabled(128)) {
+        EXPECT_TRUE(test::Exists(bridge.iFolder.Os() + "/newsettings.dat"));
+    }
+    const int32_t word886 = environment->SettingsWord(886);
+    EXPECT_TRUE(word886 == 4 || word886 == 8);
+}
+
+} // namespace
