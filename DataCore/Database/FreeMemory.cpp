@@ -1,0 +1,11 @@
+#include "DataCore/Database/FreeMemory.h"
+
+namespace {
+
+TFreeMemorySource gSource = nullptr;
+
+} // namespace
+
+int64_t DeviceFreeMemory() { return gSource ? gSource() : KAssumedFreeMemory; }
+
+void SetFreeMemorySource(TFreeMemorySource aSource) { gSource = aSource; }
