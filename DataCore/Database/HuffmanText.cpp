@@ -249,7 +249,7 @@ Tdes& DecodeHuffmanText(TBitReader& aReader, const THuffmanTable* aTable, TPhras
         }
         uint32_t count = 0;
         const uint32_t* symbols = aPhrases->Expand(code, count);
-        if (count == 0) break;  // a phrase code beyond the table ends the text
+        if (!symbols) break;  // a phrase code beyond the table ends the text
         for (uint32_t i = 0; i < count && going; ++i) going = decoder.Symbol(symbols[i]);
     }
     decoder.Sink().Finish(aOut);
@@ -283,7 +283,7 @@ int32_t CountHuffmanText(const TBitReader& aReader, const THuffmanTable* aTable,
         }
         uint32_t n = 0;
         const uint32_t* symbols = aPhrases->Expand(code, n);
-        if (n == 0) break;
+        if (!symbols) break;
         bool ended = false;
         for (uint32_t i = 0; i < n && !ended; ++i) {
             ++count;

@@ -42,7 +42,7 @@ struct TPhraseTable {
     bool LoadFromFile(RGameFile& aFile);
     bool LoadFromRecord(TCachedFile& aRecord);
     // The symbols aCode stands for: itself below F, phrase aCode - F from F
-    // on; none (aCount 0) for a code at or beyond F + P.
+    // on; null (aCount 0) for a code at or beyond F + P.
     const uint32_t* Expand(uint32_t aCode, uint32_t& aCount);
     void Clear();  // frees everything and empties the table
     void Free();
