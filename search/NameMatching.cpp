@@ -114,14 +114,15 @@ void AddToken(TFoldedName& aOut, const uint32_t* aToken, int32_t aLength, int32_
 // The name as folded characters without separators: false when memory runs out.
 bool Normalise(const Tdes& aName, int32_t aRegion, int32_t aMode, TFoldedName& aOut) {
     const int32_t length = SignificantNameLength(aMode & 5, aName, -1, nullptr, nullptr);
-    // Every character becomes at most two ("ß" folds to "SS").
+    // Every character becomes at most two (the sharp s becomes "SS").
     if (!aOut.Reserve(2 * length + 8)) return false;
     TFoldedName token;
     if (!token.Reserve(2 * length + 8)) return false;
     for (int32_t i = 0; i <= length; ++i) {
         if (i < length && IsLetterOrDigitAt(aName, i)) {
+            const uint32_t raw = aName.CharAt(i);
             const uint32_t c = FoldAt(aName, i);
-            if (c == 0xDF) {
+            if ((aName.IsWide() ? DecodeWideChar(raw) : raw) == 0xDF) {  // the sharp s folds to one S
                 token.Add('S');
                 token.Add('S');
             } else {

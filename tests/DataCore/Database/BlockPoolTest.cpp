@@ -81,6 +81,23 @@ TEST(BlockPool, BlocksAreZeroedAndReused) {
     EXPECT_EQ(pool.EntryCount(), 2);
 }
 
+TEST(BlockPool, OutOfMemory) {
+    CMemBlockPool pool;
+    {
+        test::ScopedAllocFailure failure(1);
+        EXPECT_EQ(pool.Init(), -4);
+    }
+    ASSERT_EQ(pool.Init(), 0);
+    TOwner owner(&pool, 10, 10);
+    {
+        test::ScopedAllocFailure failure(1);
+        EXPECT_EQ(owner.Take(), nullptr);
+    }
+    EXPECT_EQ(owner.BlocksHeld(), 0);
+    EXPECT_EQ(pool.EntryCount(), 0);
+    EXPECT_NE(owner.Take(), nullptr);
+}
+
 TEST(BlockPool, UnderPressureTheHighestPriorityGivesBack) {
     test::ScopedFreeMemory memory(1 << 20);  // below the 2 MB limit
     CMemBlockPool pool;
