@@ -2,8 +2,8 @@
 //
 // The caches grow on the heap only while enough memory stays free, and the
 // pool takes blocks back from their owners when free memory runs low. The
-// device layer installs its measurement here; tests install a fake so that
-// memory pressure can be produced on demand.
+// figure is the device's (CPDDevice::FreeMemory); tests install a source of
+// their own so that memory pressure can be produced on demand.
 #pragma once
 #include <cstdint>
 
@@ -11,9 +11,5 @@ using TFreeMemorySource = int64_t (*)();
 
 // Free bytes as the installed source reports them.
 int64_t DeviceFreeMemory();
-// Installs aSource (null puts the default back). The default reports
-// KAssumedFreeMemory: plenty, so that nothing is held back before a device
-// layer says otherwise.
+// Installs aSource (null puts the device's figure back).
 void SetFreeMemorySource(TFreeMemorySource aSource);
-
-constexpr int64_t KAssumedFreeMemory = 256 * 1024 * 1024;
