@@ -58,6 +58,11 @@ TEST(NameMatching, RoadNamesMatchAfterNormalisation) {
         EXPECT_EQ(RoadNamesMatch(Tbuf<64>(c.iA), Tbuf<64>(c.iB), c.iRegion, c.iMode), c.iMatch)
             << c.iA << " / " << c.iB;
 
+    Tbuf<64> wide("Hauptstra\xDF" "e 1st");  // the same rules on two-byte text
+    wide.ToWide();
+    ASSERT_TRUE(wide.IsWide());
+    EXPECT_EQ(RoadNamesMatch(wide, Tbuf<64>("HAUPTSTR 1"), 0, 3), 1);
+
     const int32_t runs = test::ForEachAllocationFailure([] {
         return RoadNamesMatch(Tbuf<32>("Main St"), Tbuf<32>("Main Street"), 2, 3) == -4;
     });
