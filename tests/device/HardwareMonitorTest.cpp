@@ -78,7 +78,9 @@ TEST_F(HardwareMonitorTest, RunningOutOfMemoryWhileBuildingLeavesNothingBehind) 
         CHardwareMonitor* monitor = nullptr;
         const int32_t error = Trap([&] { monitor = new CHardwareMonitor(&iEnv); });
         const bool failed = error == KErrNoMemory || !monitor;
-        if (!failed) EXPECT_EQ(monitor->ElementCount(), 4);
+        if (!failed) {
+            EXPECT_EQ(monitor->ElementCount(), 4);
+        }
         delete monitor;
         return failed;
     });

@@ -37,7 +37,9 @@ TEST(SunPosition, DaylightAnswers) {
         int32_t daylight = -1;
         ASSERT_EQ(sun.IsDaylight(2013, c.month, c.day, c.hour, c.minute, c.lat, c.lon, &daylight), 1);
         EXPECT_EQ(daylight, c.daylight);
-        if (c.lat > 60 || c.lat < -60) EXPECT_EQ(sun.Status(), CSunPosition::ENoCrossing);
+        if (c.lat > 60 || c.lat < -60) {
+            EXPECT_EQ(sun.Status(), CSunPosition::ENoCrossing);
+        }
     }
 }
 
