@@ -117,6 +117,7 @@ CGameEnvironment::~CGameEnvironment() {
         iSoundManager->Stop();
     }
     iDeviceLinks.SetMainSoundPack(nullptr);
+    iServices.StoreLastPosition();
     if (iMainPack) {
         // Created completely: the managers go in the reverse of their making.
         delete iGadgetController;
@@ -230,6 +231,7 @@ void CGameEnvironment::StartUp() {
     }
     if (iSettingsService) iSettingsService->ReadCompanionFile(0);
     for (int32_t& word : iMapViewWords) word = 0;
+    iServices.LoadSkins();
     if (iGadgetController) iGadgetController->ShowAsRoot(KFirstScreen);
 }
 
@@ -238,6 +240,7 @@ uint32_t CGameEnvironment::PrepareForStandby(int32_t) {
     CPDDevice::Instance().Backlight().SwitchOff();
     if (iHardwareMonitor) iHardwareMonitor->SuspendElements();
     if (iSoundManager) iSoundManager->Stop();
+    iServices.StoreLastPosition();
     if (iSettingsService) {
         iSettingsService->CleanUpCountdown();
         iSettingsService->SaveMapSettings(1);
@@ -521,6 +524,7 @@ int32_t CGameEnvironment::AdjustTextId(int32_t aId) {
 void CGameEnvironment::ShowUsbOverlay() {
     if (!iGadgetController || iGadgetController->OverlayMask() != 0) return;
     iUsbOverlay = 1;
+    iServices.ShowUsbOverlay();
     iGadgetController->ShowOverlay(0x4000, 244, 0);
 }
 

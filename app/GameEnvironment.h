@@ -90,6 +90,10 @@ public:
     CEnvironmentSoundHooks& SoundHooks() { return iSoundHooks; }
     CEnvironmentUnits& Units() { return iUnits; }
     TEnvironmentDeviceLinks& DeviceLinks() { return iDeviceLinks; }
+    CEnvironmentServices& Services() { return iServices; }
+    CTrackReplay& TrackReplay() { return iTrackReplay; }
+    // The offer of another map when the position leaves the open one.
+    CAutoMapSwitchCheck& MapSwitchCheck() { return iMapSwitchCheck; }
     // MSoundManagerObserver: a voice prompt starts (-2) or ends.
     void OnSoundPrompt(int32_t aCode) override { iSoundHooks.OnSoundPrompt(aCode); }
 
@@ -205,6 +209,10 @@ private:
     TEnvironmentUnitsLink iUnitsLink{*this};
     CEnvironmentSoundHooks iSoundHooks{iDeviceLinks};
     CEnvironmentUnits iUnits{iUnitsLink};
+    CTrackReplay iTrackReplay;
+    CEnvironmentServices iServices{&iServicesHost};
+    TEnvironmentServicesHost iServicesHost{*this, iServices, iTrackReplay};
+    CAutoMapSwitchCheck iMapSwitchCheck{&iServicesHost};
     CHardwareMonitor* iHardwareMonitor = nullptr;
     CResourcePackSounds* iMainPackSounds = nullptr;  // the main pack's sounds, for the sound manager
     // The icon packs; loaded for the screen size by the theme and icon code.

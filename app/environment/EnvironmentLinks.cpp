@@ -166,3 +166,69 @@ bool TEnvironmentUnitsLink::ScreenSize(int32_t& aWidth, int32_t& aHeight) {
     aHeight = screen->Height();
     return true;
 }
+
+// ---- small services ---------------------------------------------------------
+
+MSettingsAccess* TEnvironmentServicesHost::Settings() {
+    return iEnvironment.SettingsService() ? &iSettings : nullptr;
+}
+
+TPoint TEnvironmentServicesHost::ScreenSize() {
+    CScreenBuffer* screen = iEnvironment.Screen();
+    return screen ? TPoint(screen->Width(), screen->Height()) : TPoint();
+}
+
+int32_t TEnvironmentServicesHost::SettingsAllowTip(int32_t aKind) {
+    CGameSettings* store = iEnvironment.GetSettings();
+    return store ? store->CanShowTip(aKind) : 0;
+}
+
+int32_t TEnvironmentServicesHost::IsFeatureEnabled(int32_t aFeature) {
+    return iEnvironment.Features().IsEnabled(aFeature) ? 1 : 0;
+}
+
+int32_t TEnvironmentServicesHost::IsSoundRecording() {
+    CSoundManager* sound = iEnvironment.GetSoundManager();
+    return sound ? sound->IsRecording() : 0;
+}
+
+int32_t TEnvironmentServicesHost::HasRouteWithInstructions() {
+    return iEnvironment.HasRouteWithInstructions() ? 1 : 0;
+}
+
+int32_t TEnvironmentServicesHost::IsScriptBlockingTips() { return iEnvironment.IsScriptRunning() ? 1 : 0; }
+
+int32_t TEnvironmentServicesHost::CurrentScreenId() {
+    CGadgetControllerInterface* controller = iEnvironment.GetGadgetController();
+    return controller ? controller->CurrentGadgetId() : -1;
+}
+
+void TEnvironmentServicesHost::InvalidateScreen(int32_t aScreenId) {
+    CGadgetControllerInterface* controller = iEnvironment.GetGadgetController();
+    if (controller && controller->CurrentGadgetId() == aScreenId) controller->InvalidateCurrent();
+}
+
+int32_t TEnvironmentServicesHost::OverlayMask() {
+    CGadgetControllerInterface* controller = iEnvironment.GetGadgetController();
+    return controller ? controller->OverlayMask() : 0;
+}
+
+void TEnvironmentServicesHost::ShowOverlay(int32_t aGadget, int32_t aMaskBit, int32_t aParameter) {
+    if (CGadgetControllerInterface* controller = iEnvironment.GetGadgetController()) {
+        controller->ShowOverlay(aMaskBit, aGadget, aParameter);
+    }
+}
+
+void TEnvironmentServicesHost::PushGadget(int32_t aGadget, int32_t aResultCode, int32_t aReplaceable) {
+    if (CGadgetControllerInterface* controller = iEnvironment.GetGadgetController()) {
+        controller->PushGadget(aGadget, nullptr, aResultCode, aReplaceable);
+    }
+}
+
+void TEnvironmentServicesHost::InvalidateMapViews() { iEnvironment.InvalidateMapViews(); }
+
+void TEnvironmentServicesHost::RelayoutCurrentIfLocked() {
+    if (CGadgetControllerInterface* controller = iEnvironment.GetGadgetController()) {
+        controller->RelayoutCurrentIfLocked();
+    }
+}

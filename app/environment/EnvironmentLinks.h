@@ -6,11 +6,14 @@
 #pragma once
 #include <cstdint>
 
+#include "app/environment/EnvironmentServices.h"
 #include "app/environment/EnvironmentSound.h"
 #include "app/environment/EnvironmentUnits.h"
 #include "device/HardwareMonitor.h"
 #include "device/PowerManager.h"
+#include "device/services/AutoMapSwitchCheck.h"
 #include "device/services/SettingsAccess.h"
+#include "device/services/TrackReplay.h"
 #include "device/sound/SoundManager.h"
 
 class CGameEnvironment;
@@ -113,4 +116,56 @@ public:
 
 private:
     CGameEnvironment& iEnvironment;
+};
+
+// The environment as its small services see it. No theme, map lister,
+// tracker, map or point-of-interest list exists yet: those questions answer
+// "none" and the skin and lister requests do nothing.
+class TEnvironmentServicesHost : public MEnvironmentServicesHost, public MMapSwitchEnvironment {
+public:
+    TEnvironmentServicesHost(CGameEnvironment& aEnvironment, CEnvironmentServices& aServices,
+                             CTrackReplay& aReplay)
+        : iEnvironment(aEnvironment), iServices(aServices), iReplay(aReplay), iSettings(aEnvironment) {}
+    MSettingsAccess* Settings() override;
+    TPoint ScreenSize() override;
+    void DefaultSkinFileName(int32_t, int32_t, int32_t, Tdes& aOut) override { aOut.SetLength(0); }
+    void UnloadSkin() override {}
+    void LoadSkins(int32_t, const Tdes*, const Tdes*) override {}
+    MMapLister* CreateMapLister(const Tdes&) override { return nullptr; }
+    int32_t SettingsAllowTip(int32_t aKind) override;
+    int32_t IsFeatureEnabled(int32_t aFeature) override;
+    int32_t IsSoundRecording() override;
+    int32_t HasTracker() override { return 0; }
+    int32_t TrackerSpeed() override { return 0; }
+    int32_t HasRouteWithInstructions() override;
+    int32_t IsScriptBlockingTips() override;
+    void ConfigurePoiWarner(int32_t) override {}
+    MPoiCategoryList* PoiCategories() override { return nullptr; }
+    int32_t CurrentScreenId() override;
+    int32_t ScreenCount() override { return 0; }
+    void InvalidateScreen(int32_t aScreenId) override;
+    int32_t OverlayMask() override;
+    void ShowOverlay(int32_t aGadget, int32_t aMaskBit, int32_t aParameter) override;
+    void EndOverlay(int32_t) override {}
+    void PushGadget(int32_t aGadget, int32_t aResultCode, int32_t aReplaceable) override;
+    int32_t MapMajorVersion() override { return 0; }
+    CBase* CreateVoiceRecordingHandler() override { return nullptr; }
+    void InvalidateMapViews() override;
+    void ServicesIdentityText(Tdes& aOut) override { aOut.SetLength(0); }
+
+    // ---- MMapSwitchEnvironment (the map-coverage check)
+    int32_t HasValidFix() override { return 0; }
+    int32_t IsDeadReckoning() override { return 0; }
+    int32_t IsReplayActive() override { return iReplay.IsActive(); }
+    TPoint DisplayPosition() override { return TPoint(); }
+    TRect OpenMapRect() override { return TRect(); }  // no map is open
+    void ReleaseMapLister() override { iServices.DeleteMapLister(); }
+    MMapLister* GetMapLister() override { return iServices.GetMapLister(); }
+    void RelayoutCurrentIfLocked() override;
+
+private:
+    CGameEnvironment& iEnvironment;
+    CEnvironmentServices& iServices;
+    CTrackReplay& iReplay;
+    TEnvironmentSettingsAccess iSettings;
 };

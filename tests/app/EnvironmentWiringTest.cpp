@@ -60,11 +60,13 @@ public:
 class EnvironmentWiringTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        iBridge.iModel = iModel;
         WritePacks(iBridge.iFolder.Os());
         ASSERT_TRUE(iBridge.Init());
         iEnvironment = iBridge.Environment();
         ASSERT_NE(iEnvironment, nullptr);
     }
+    int32_t iModel = 29;
     TBridgeFixture iBridge;
     test::TScopedSink iSink{iBridge.iFolder.Os("played.wav")};
     CGameEnvironment* iEnvironment = nullptr;
@@ -124,12 +126,18 @@ TEST_F(EnvironmentWiringTest, SoundHookReachesTheSoundManagerAndStandbyStopsIt) 
     EXPECT_TRUE(sound->IsActive() || sound->IsPlaying());
     EXPECT_GT(sound->QueueLength() + sound->IsPlaying(), 0);
 
-    // Waiting for it drives the manager until the sink has played it all.
-    EXPECT_EQ(iEnvironment->SoundHooks().PlayStandbySound(0, 3), 0);
+    // The next frame hands it to the player, which plays it all into the sink.
+    iBridge->RunFrame();
     EXPECT_EQ(sound->QueueLength(), 0);
     const std::string played = iBridge.iFolder.Os("played.wav");
-    EXPECT_TRUE(test::WaitFor([&] { return test::CapturedDataBytes(played) == 8820u; }))
-        << test::CapturedDataBytes(played);
+    EXPECT_TRUE(test::WaitFor([&] {
+        iBridge.iClock->Advance(5);
+        return test::CapturedDataBytes(played) == 8820u;
+    })) << test::CapturedDataBytes(played);
+    EXPECT_TRUE(test::WaitFor([&] {
+        iBridge.iClock->Advance(5);
+        return !sound->IsPlaying();
+    }));
 
     // A sound still queued when the unit goes to standby is dropped, and the
     // hardware monitor switches off the radio transmitter it looks after.
@@ -142,7 +150,25 @@ TEST_F(EnvironmentWiringTest, SoundHookReachesTheSoundManagerAndStandbyStopsIt) 
     EXPECT_EQ(iEnvironment->IsStandby(), 1);
     EXPECT_EQ(sound->QueueLength(), 0);
     EXPECT_FALSE(sound->IsPlaying());
-    if (radioTracksState) EXPECT_EQ(radio.IsSwitchedOn(), 0);
+    if (radioTracksState) {
+        EXPECT_EQ(radio.IsSwitchedOn(), 0);
+    }
+}
+
+// A model without a dock: only such units remember their last position.
+class EnvironmentWiringUndockedTest : public EnvironmentWiringTest {
+protected:
+    EnvironmentWiringUndockedTest() { iModel = 4; }
+};
+
+TEST_F(EnvironmentWiringUndockedTest, StandbyStoresTheLastPositionInTheSettings) {
+    ASSERT_EQ(CPDDevice::Instance().Dock().HasDock(), 0);
+    iEnvironment->Services().NotePosition(TPoint(500000, 600000), 42);
+    iEnvironment->Services().NotePosition(TPoint(520000, 600000), 43);
+    iEnvironment->PrepareForStandby(0);
+    EXPECT_EQ(iEnvironment->SettingsWord(361), 520000);
+    EXPECT_EQ(iEnvironment->SettingsWord(362), 600000);
+    EXPECT_EQ(iEnvironment->SettingsWord(363), 43);
 }
 
 TEST_F(EnvironmentWiringTest, ACommandAfterTheNextFrameIsAccepted) {
