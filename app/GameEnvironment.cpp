@@ -232,6 +232,7 @@ void CGameEnvironment::StartUp() {
     if (iSettingsService) iSettingsService->ReadCompanionFile(0);
     for (int32_t& word : iMapViewWords) word = 0;
     iServices.LoadSkins();
+    iColourSchemes.ApplyCurrentColourScheme();
     if (iGadgetController) iGadgetController->ShowAsRoot(KFirstScreen);
 }
 

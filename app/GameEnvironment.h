@@ -94,6 +94,7 @@ public:
     CTrackReplay& TrackReplay() { return iTrackReplay; }
     // The offer of another map when the position leaves the open one.
     CAutoMapSwitchCheck& MapSwitchCheck() { return iMapSwitchCheck; }
+    CColourSchemes& ColourSchemes() { return iColourSchemes; }
     // MSoundManagerObserver: a voice prompt starts (-2) or ends.
     void OnSoundPrompt(int32_t aCode) override { iSoundHooks.OnSoundPrompt(aCode); }
 
@@ -213,6 +214,7 @@ private:
     CEnvironmentServices iServices{&iServicesHost};
     TEnvironmentServicesHost iServicesHost{*this, iServices, iTrackReplay};
     CAutoMapSwitchCheck iMapSwitchCheck{&iServicesHost};
+    CColourSchemes iColourSchemes{&iServicesHost};
     CHardwareMonitor* iHardwareMonitor = nullptr;
     CResourcePackSounds* iMainPackSounds = nullptr;  // the main pack's sounds, for the sound manager
     // The icon packs; loaded for the screen size by the theme and icon code.

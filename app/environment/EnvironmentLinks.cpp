@@ -4,6 +4,7 @@
 #include "app/environment/EnvironmentServicesSettings.h"
 #include "app/settings/GameSettings.h"
 #include "device/PDDevice.h"
+#include "graphics/GameFrame/FRAMECOMMON/ResourceHandler.h"
 
 namespace {
 
@@ -231,4 +232,16 @@ void TEnvironmentServicesHost::RelayoutCurrentIfLocked() {
     if (CGadgetControllerInterface* controller = iEnvironment.GetGadgetController()) {
         controller->RelayoutCurrentIfLocked();
     }
+}
+
+const uint8_t* TEnvironmentServicesHost::PaletteItem(int32_t aItem, int32_t& aSize) {
+    aSize = 0;
+    constexpr int32_t KPaletteGroup = 1;
+    CResourceHandler* pack = iEnvironment.GetMainResourceHandler();
+    if (!pack || aItem < 0 || pack->LoadGroup(KPaletteGroup) != 0) return nullptr;
+    int32_t size = 0;
+    const uint8_t* data = pack->GetRawItem(KPaletteGroup, aItem, size);
+    if (!data || size <= 0) return nullptr;
+    aSize = size;
+    return data;
 }

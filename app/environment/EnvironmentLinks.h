@@ -6,6 +6,7 @@
 #pragma once
 #include <cstdint>
 
+#include "app/environment/EnvironmentDisplay.h"
 #include "app/environment/EnvironmentServices.h"
 #include "app/environment/EnvironmentSound.h"
 #include "app/environment/EnvironmentUnits.h"
@@ -121,7 +122,9 @@ private:
 // The environment as its small services see it. No theme, map lister,
 // tracker, map or point-of-interest list exists yet: those questions answer
 // "none" and the skin and lister requests do nothing.
-class TEnvironmentServicesHost : public MEnvironmentServicesHost, public MMapSwitchEnvironment {
+class TEnvironmentServicesHost : public MEnvironmentServicesHost,
+                                 public MMapSwitchEnvironment,
+                                 public MColourSchemeTarget {
 public:
     TEnvironmentServicesHost(CGameEnvironment& aEnvironment, CEnvironmentServices& aServices,
                              CTrackReplay& aReplay)
@@ -162,6 +165,13 @@ public:
     void ReleaseMapLister() override { iServices.DeleteMapLister(); }
     MMapLister* GetMapLister() override { return iServices.GetMapLister(); }
     void RelayoutCurrentIfLocked() override;
+
+    // ---- MColourSchemeTarget: the palettes come from the main pack; the map
+    // colours and the palette shading belong to the map renderer and the
+    // drawing palette, which take them once they exist.
+    const uint8_t* PaletteItem(int32_t aItem, int32_t& aSize) override;
+    void SetMapColours(const uint8_t*, int32_t) override {}
+    void RebuildPaletteShading(int32_t) override {}
 
 private:
     CGameEnvironment& iEnvironment;
