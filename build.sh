@@ -10,6 +10,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config ccache
   libgtest-dev libgmock-dev
   python3 unicode-data
+  libjpeg62-turbo-dev
 )
 
 install_missing() {
