@@ -2,6 +2,7 @@
 // translucent and faded drawing, alpha sprites and brightness-adjusted
 // drawing. Every path cuts its area with TCanvasInternals::Cut first.
 #include <algorithm>
+#include <cstdint>
 
 #include "foundation/active/Errors.h"
 #include "graphics/canvas/Canvas.h"
@@ -116,7 +117,8 @@ void DrawRuns(CCanvas& aCanvas, const TPoint& aTopLeft, const CSprite& aSprite, 
               int32_t aFade) {
     if (!TCI::Is16(aCanvas) && aSprite.Is16Bit() && aStyle != ERunsAdjusted) {
         // 8-bit surfaces cannot show 16-bit runs: an orange stand-in.
-        aCanvas.FillRect(TRect(aTopLeft.x, aTopLeft.y, aTopLeft.x + aSprite.Width(), aTopLeft.y + aSprite.Height()), 122, 2);
+        auto end = [](int32_t aStart, int32_t aSize) { return int32_t(std::min<int64_t>(int64_t(aStart) + aSize, INT32_MAX)); };
+        aCanvas.FillRect(TRect(aTopLeft.x, aTopLeft.y, end(aTopLeft.x, aSprite.Width()), end(aTopLeft.y, aSprite.Height())), 122, 2);
         return;
     }
     TSpriteRunReader reader(aSprite);
@@ -436,7 +438,7 @@ int32_t CCanvas::DrawSpriteAdjusted(const TRect& aRect, const CSprite* aSprite) 
     if (!aSprite || !iPixels) return 0;
     const TPoint topLeft(aRect.left, aRect.top);
     if (aSprite->IsRunLength()) {
-        if (!aSprite->Is16Bit() || aRect.Size() == aSprite->Size()) {
+        if (!aSprite->Is16Bit() || TCI::HasSize(aRect, aSprite->Size())) {
             DrawRuns(*this, topLeft, *aSprite, false, ERunsAdjusted, 0);
             return 1;
         }

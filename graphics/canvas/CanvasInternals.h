@@ -24,6 +24,10 @@ struct TCanvasInternals {
         aOut = TRect(int32_t(left), int32_t(top), int32_t(right), int32_t(bottom));
         return true;
     }
+    // Whether a rectangle (of any coordinates) has exactly aSize.
+    static bool HasSize(const TRect& aRect, const TPoint& aSize) {
+        return int64_t(aRect.right) - aRect.left == aSize.x && int64_t(aRect.bottom) - aRect.top == aSize.y;
+    }
     static bool Contains(const CCanvas& aCanvas, int64_t aX, int64_t aY) {
         const TRect drawable = aCanvas.DrawableRect();
         return aX >= drawable.left && aX < drawable.right && aY >= drawable.top && aY < drawable.bottom;

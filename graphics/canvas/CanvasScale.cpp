@@ -256,7 +256,7 @@ void StretchThroughPlain(CCanvas& aCanvas, const TRect& aRect, const CSprite& aS
 void CCanvas::DrawSpriteStretched(const TRect& aRect, const CSprite* aSprite, int32_t aTransparent, int32_t aFast) {
     if (!aSprite || !iPixels) return;
     const bool runLength = aSprite->IsRunLength();
-    const bool sameSize = aRect.Size() == aSprite->Size();
+    const bool sameSize = TCI::HasSize(aRect, aSprite->Size());
     const TPoint topLeft(aRect.left, aRect.top);
     if (iBitsPerPixel == 16) {
         if (!aSprite->Is16Bit()) {
@@ -320,7 +320,7 @@ void CCanvas::DrawSprite16Stretched(const TRect& aRect, const CSprite* aSprite, 
 void CCanvas::DrawSpriteInRect(const TRect& aRect, const CSprite* aSprite, int32_t aIndex, int32_t aOpaque) {
     if (!aSprite || !iPixels) return;
     const bool runLength = aSprite->IsRunLength();
-    if (aRect.Size() == aSprite->Size() && !aOpaque && !(iBitsPerPixel == 8 && aSprite->Is16Bit())) {
+    if (TCI::HasSize(aRect, aSprite->Size()) && !aOpaque && !(iBitsPerPixel == 8 && aSprite->Is16Bit())) {
         if (iDimmed) DrawSpriteDimmed(TPoint(aRect.left, aRect.top), aSprite, 1);
         else DrawSprite(TPoint(aRect.left, aRect.top), aSprite, 1);
     } else if (!runLength) {
@@ -334,8 +334,10 @@ void CCanvas::DrawSpriteInRect(const TRect& aRect, const CSprite* aSprite, int32
 
 int32_t CCanvas::ExpandRleScaled(const TRect& aRect, const CSprite* aSprite, CSprite*& aColour, CSprite*& aAlpha) {
     aColour = aAlpha = nullptr;
-    const TPoint size = aRect.Size();
-    if (!aSprite || !aSprite->IsRunLength() || size.x <= 0 || size.y <= 0) return KErrBadInput;
+    const int64_t width = int64_t(aRect.right) - aRect.left, height = int64_t(aRect.bottom) - aRect.top;
+    if (!aSprite || !aSprite->IsRunLength() || width <= 0 || height <= 0) return KErrBadInput;
+    if (width >= KSpriteMaxSide || height >= KSpriteMaxSide) return KErrNoMemory;  // no temporary sprite that large
+    const TPoint size{int32_t(width), int32_t(height)};
     CSprite *colour = nullptr, *alpha = nullptr;
     const int32_t error = ExpandRle16(aSprite, colour, alpha);
     if (error != KErrNone) return error;
