@@ -341,15 +341,11 @@ int32_t CCanvas::ExpandRleScaled(const TRect& aRect, const CSprite* aSprite, CSp
     CSprite *colour = nullptr, *alpha = nullptr;
     const int32_t error = ExpandRle16(aSprite, colour, alpha);
     if (error != KErrNone) return error;
-    if (size == aSprite->Size()) {
-        aColour = colour;
-        aAlpha = alpha;
-        return KErrNone;
-    }
     CSprite* scaledColour = CSprite::New(size, 1, colour->BitsPerPixel());
     CSprite* scaledAlpha = CSprite::New(size, 1, 16);
     if (scaledColour && scaledAlpha) {
-        // The colours under this canvas's modes; the levels as they are.
+        // Drawn into new sprites even at the same size: the colours under
+        // this canvas's modes (colour map, dimming), the levels as they are.
         TCI::StretchInto(*this, colour, scaledColour, false);
         TCI::StretchInto(*this, alpha, scaledAlpha, true);
     }

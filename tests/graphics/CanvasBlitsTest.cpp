@@ -289,6 +289,15 @@ TEST(CanvasBlits, AlphaSpritesAndStretchedRuns) {
     EXPECT_EQ(t.At(9, 3), KBack);
     EXPECT_EQ(t.ChangedOutside(TRect(0, 0, 10, 4), KBack), 0);
     EXPECT_LT(t.At(4, 1), 8);  // the repeated pixel 3, near enough
+    // At the same size too the colours go through the colour map.
+    uint8_t map[256];
+    for (int32_t i = 0; i < 256; ++i) map[i] = uint8_t(i);
+    map[215] = 125;
+    TSurface m(5, 2, 16, KBack);
+    m->SetColourMap(map);
+    m->StretchRle16(TRect(0, 0, 5, 2), OpsSprite(), 0);
+    EXPECT_EQ(m.At(0, 0), 0xF800);  // pixel 1 is nearest to black
+    EXPECT_EQ(m.At(4, 0), KBack);
     CSprite *scaledColour = nullptr, *scaledAlpha = nullptr;
     ASSERT_EQ(t->ExpandRleScaled(TRect(0, 0, 10, 4), OpsSprite(), scaledColour, scaledAlpha), 0);
     EXPECT_EQ(scaledColour->Size(), TPoint(10, 4));
