@@ -10,6 +10,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config ccache
   libgtest-dev libgmock-dev
   python3 unicode-data
+  libsdl2-dev libpng-dev
   libjpeg62-turbo-dev
 )
 
@@ -37,9 +38,15 @@ case "${1:-}" in
   run)
     install_missing
     configure_and_build build/release -DCMAKE_BUILD_TYPE=Release
+    # The build wrote the demo data folder (packs, language images, code
+    # pages) into build/release/data; navhost runs on it.
+    navhost=build/release/host/navhost
+    if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
+      exec "$navhost" "${@:2}"
+    fi
     echo
-    echo "Built build/release/app/libnavigator.so."
-    echo "The host program (navhost) and the demo data do not exist yet, so there is nothing to run."
+    echo "No display: running navhost headless."
+    exec "$navhost" --headless --virtual-time --frames 60 --png "$PWD/build/release/navhost.png" "${@:2}"
     ;;
   test)
     install_missing

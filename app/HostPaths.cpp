@@ -238,11 +238,16 @@ void GetStartPosition(int32_t& aX, int32_t& aY) {
     aY = State().iStartY;
 }
 
-void ReportStartPosition(int32_t aX, int32_t aY) {
+void StoreStartPosition(int32_t aX, int32_t aY) {
     THostState& state = State();
     state.iHasStart = 1;
     state.iStartX = aX;
     state.iStartY = aY;
+}
+
+void ReportStartPosition(int32_t aX, int32_t aY) {
+    THostState& state = State();
+    StoreStartPosition(aX, aY);
     if (state.iCallback) {
         int32_t position[2] = {aX, aY};
         state.iCallback(0, position);

@@ -57,6 +57,8 @@ int32_t GetDeviceModelNumber();
 
 int32_t HasStartPosition();
 void GetStartPosition(int32_t& aX, int32_t& aY);
+// Stores the position the host gave (the host is not told).
+void StoreStartPosition(int32_t aX, int32_t aY);
 // Stores the position and tells the host (callback code 0).
 void ReportStartPosition(int32_t aX, int32_t aY);
 // The bridge's screen size, for the device layer's layout rules.

@@ -85,6 +85,46 @@ std::FILE* OpenFileStream(const char* aPath, const char* aMode) {
     return std::fopen(path.c_str(), aMode);
 }
 
+int32_t ReadFileBytes(const char* aPath, void* aBuffer, int32_t aMax) {
+    const int fd = ::open(Resolve(aPath).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return KFileCannotOpen;
+    auto* out = static_cast<uint8_t*>(aBuffer);
+    int32_t total = 0;
+    while (total < aMax) {
+        const ssize_t n = ::read(fd, out + total, size_t(aMax - total));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            ::close(fd);
+            return KFileCannotOpen;
+        }
+        if (n == 0) break;
+        total += int32_t(n);
+    }
+    ::close(fd);
+    return total;
+}
+
+int32_t WriteFileBytes(const char* aPath, const void* aData, int32_t aLength) {
+    const std::string path = Resolve(aPath);
+    const std::string temp = path + ".tmp";
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return KFileCannotOpen;
+    auto* data = static_cast<const uint8_t*>(aData);
+    bool ok = true;
+    for (int32_t left = aLength; ok && left > 0;) {
+        const ssize_t n = ::write(fd, data, size_t(left));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) { ok = false; break; }
+        data += n;
+        left -= int32_t(n);
+    }
+    ok = (::fsync(fd) == 0) && ok;
+    ok = (::close(fd) == 0) && ok;
+    if (ok && ::rename(temp.c_str(), path.c_str()) == 0) return 0;
+    ::unlink(temp.c_str());
+    return KFileWriteFailed;
+}
+
 int32_t CreateFolder(const char* aPath) {
     return ::mkdir(Resolve(aPath).c_str(), 0777) == 0 ? 0 : -1;
 }

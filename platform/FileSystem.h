@@ -15,6 +15,16 @@ namespace platform {
 // Opens a C stream with a fopen mode; null on failure.
 std::FILE* OpenFileStream(const char* aPath, const char* aMode);
 
+constexpr int32_t KFileCannotOpen = -1;   // missing, unreadable or not creatable
+constexpr int32_t KFileWriteFailed = -2;  // writing or replacing the file failed
+// Reads at most aMax bytes from the start of the file: the number read, or
+// KFileCannotOpen.
+int32_t ReadFileBytes(const char* aPath, void* aBuffer, int32_t aMax);
+// Replaces the file's contents with aLength bytes. The new contents go to a
+// temporary file beside it that then replaces the old one, so a failed write
+// leaves the old file as it was. 0, KFileCannotOpen or KFileWriteFailed.
+int32_t WriteFileBytes(const char* aPath, const void* aData, int32_t aLength);
+
 int32_t CreateFolder(const char* aPath);   // 0, or -1 (the parent must exist)
 int32_t RemoveFolder(const char* aPath);   // 0, or -1 (the folder must be empty)
 bool IsFolder(const char* aPath);          // stat; never changes the working folder

@@ -1,3 +1,8 @@
-// The shared library's own translation unit. The host bridge and its exported
-// entry point live in this folder; the subsystems' static libraries are linked
-// in whole by app/CMakeLists.txt.
+// The shared library's exported entry point. Referencing the bridge here
+// makes the linker take it, and with it the whole application core, from
+// the static libraries into libnavigator.so.
+#include "app/Bridge.h"
+
+extern "C" __attribute__((visibility("default"))) NavigatorBridgeInterface* GetNavigatorBridgeInterface() {
+    return NewNavigatorBridge();
+}

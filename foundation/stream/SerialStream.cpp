@@ -6,23 +6,13 @@
 
 #include "foundation/active/Memory.h"
 #include "foundation/time/DateTime.h"
-#include "platform/FileIo.h"
+#include "foundation/files/OsPath.h"
+#include "platform/FileSystem.h"
 
 // Values are copied to and from the stream in the host's byte order, which
 // must therefore be the stream's little-endian order.
 static_assert(std::endian::native == std::endian::little);
 
-namespace {
-
-// Paths reach the operating system as UTF-8 (up to three bytes per character).
-constexpr int32_t KOsPathSize = 3 * 512 + 1;
-
-bool OsPathOf(const Tdes& aPath, char (&aOut)[KOsPathSize]) {
-    if (aPath.Length() == 0) return false;
-    return aPath.ToUtf8(aOut, KOsPathSize) > 0;
-}
-
-} // namespace
 
 CSerialStream::CSerialStream() {
     // Bytes skipped over when writing (Seek) read back as 0, not as stale memory.
@@ -137,9 +127,10 @@ int32_t CSerialStream::Close() {
 // The whole file into the buffer (the inline one, or a heap one when the file
 // is larger): the number of bytes, or a negative code.
 int32_t CSerialStream::LoadFile() {
-    char path[KOsPathSize];
-    if (!OsPathOf(iPath, path)) return KErrNotFound;
-    const int64_t size = platform::FileSize(path);
+    if (iPath.Length() == 0) return KErrNotFound;
+    const TOsPath osPath(iPath);
+    const char* path = osPath.Get();
+    const int64_t size = platform::FileSizeAt(path);
     if (size <= 0 || size > INT32_MAX) return KErrNotFound;  // an empty file is no stream either
     uint8_t* buffer = iBuffer;
     if (size > KBufferSize) {
@@ -156,13 +147,14 @@ int32_t CSerialStream::LoadFile() {
 
 // Writes the data unless the file already holds exactly these bytes.
 void CSerialStream::WriteFile() {
-    char path[KOsPathSize];
-    if (!OsPathOf(iPath, path)) {
+    const TOsPath osPath(iPath);
+    if (iPath.Length() == 0 || osPath.IsEmpty()) {
         SetError(KErrCannotCreate);
         return;
     }
+    const char* path = osPath.Get();
     const int32_t used = int32_t(iCursor - iStart);
-    if (platform::FileSize(path) == used) {
+    if (platform::FileSizeAt(path) == used) {
         auto* existing = static_cast<uint8_t*>(SysAlloc(size_t(used) + 1));
         if (existing) {
             const int32_t read = platform::ReadFileBytes(path, existing, used + 1);

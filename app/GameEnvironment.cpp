@@ -1,0 +1,520 @@
+#include "app/GameEnvironment.h"
+
+#include "app/environment/Services.h"
+#include "device/HostValues.h"
+#include "device/PDDevice.h"
+#include "device/files/FileManager.h"
+#include "foundation/active/Active.h"
+#include "foundation/files/FileHelpers.h"
+#include "foundation/text/Tdes.h"
+#include "graphics/GameFrame/FRAMECOMMON/ResourceHandler.h"
+#include "graphics/GameFrame/FRAMECOMMON/UniqueResourceManager.h"
+
+namespace {
+
+CGameEnvironment* gEnvironment = nullptr;
+
+// Features that decide which packs and services exist.
+constexpr int32_t KFeatureTrafficPackA = 11;
+constexpr int32_t KFeatureSearchPack = 24;
+constexpr int32_t KFeatureTrafficPackB = 21;
+constexpr int32_t KFeatureKeepOrientation = 128;
+constexpr int32_t KFeatureTextVariantConnection = 229;
+constexpr int32_t KFeatureTextVariantTraffic = 230;
+constexpr int32_t KFeatureTrafficPackC = 182;
+constexpr int32_t KFeatureRouteWithoutInstructions = 223;
+constexpr int32_t KFeatureOverrideSettings = 247;
+
+constexpr int32_t KFileOverrideSettings = 117;
+constexpr int32_t KStrUseAlternativeController = 4662;
+
+// The label-font table's first ten pairs; the other nine are zero.
+constexpr int32_t KLabelFontStart[20] = {2, 1, 1, 1, 3, 1, 3, 2, 3, 1, 3, 2, 7, 2, 5, 2, 1, 3, 0, 3};
+
+// Screens kept allocated for the whole run, in this order.
+constexpr int32_t KAlwaysAllocated[] = {26, 0, 317, 95, 96, 275, 280};
+constexpr int32_t KFirstScreen = 9;
+
+} // namespace
+
+CGameEnvironment* GetGameEnvironment() { return gEnvironment; }
+
+// ---- construction -----------------------------------------------------------
+
+CGameEnvironment::CGameEnvironment() {
+    iZoneCountry.CopyZ("FRA");
+    for (int32_t i = 0; i < 20; ++i) iLabelFonts[i] = KLabelFontStart[i];
+    // Published before the managers are made, so that their constructors
+    // can already reach the environment.
+    gEnvironment = this;
+    SetResourceEnvironment(this);
+    if (TSettingsServiceFactory factory = SettingsServiceFactory()) iSettingsService = factory(*this);
+    // The voice manager, micro-browser controller, track replay and
+    // car-stereo link come with their subsystems and stay null until then.
+}
+
+CGameEnvironment* CGameEnvironment::Create() {
+    auto* environment = new CGameEnvironment;
+    if (!environment) LeaveNoMemory();
+    CleanupPushCBase(static_cast<CBase*>(environment));
+    environment->iUniqueResources = new CUniqueResourceManager;
+    if (environment->iUniqueResources) environment->iUniqueResources->SetEnvironment(environment);
+    environment->iMainPack = environment->OpenPack(KFileMainPack);
+    environment->iFeatures.Init(environment);
+    bool complete = environment->iMainPack != nullptr;
+    if (complete && (environment->iFeatures.IsEnabled(KFeatureTrafficPackA) ||
+                     environment->iFeatures.IsEnabled(KFeatureTrafficPackB) ||
+                     environment->iFeatures.IsEnabled(KFeatureTrafficPackC))) {
+        environment->iTrafficPack = environment->OpenPack(KFileTrafficPack);
+        complete = environment->iTrafficPack != nullptr;
+    }
+    if (complete && environment->iFeatures.IsEnabled(KFeatureSearchPack)) {
+        environment->iSearchPack = environment->OpenPack(KFileSearchPack);
+        complete = environment->iSearchPack != nullptr;
+    }
+    if (complete) {
+        environment->iFurtherPack = environment->OpenPack(KFileFurtherPack);
+        complete = environment->iFurtherPack != nullptr;
+    }
+    if (!complete) {
+        CleanupPopAndDestroy();
+        return nullptr;
+    }
+    environment->StartUp();
+    CleanupPop();
+    return environment;
+}
+
+CResourceHandler* CGameEnvironment::OpenPack(int32_t aFileNumber) {
+    Tbuf<512> path;
+    path.Copy(CFileManager::GetFilePath(aFileNumber));
+    CResourceHandler* pack = nullptr;
+    const int32_t error = Trap([&] { pack = CResourceHandler::NewL(path, 0, Tptr(""), &iOpenFiles); });
+    if (error == KErrNoMemory) LeaveNoMemory();
+    if (error != KErrNone) return nullptr;
+    if (iUniqueResources) iUniqueResources->RegisterPack(pack);
+    return pack;
+}
+
+void CGameEnvironment::ClosePack(CResourceHandler*& aPack) {
+    if (!aPack) return;
+    if (iUniqueResources) iUniqueResources->UnregisterPack(aPack);
+    delete aPack;
+    aPack = nullptr;
+}
+
+CGameEnvironment::~CGameEnvironment() {
+    if (iMainPack) {
+        // Created completely: the managers go in the reverse of their making.
+        delete iGadgetController;
+        iGadgetController = nullptr;
+        delete iScreen;
+        iScreen = nullptr;
+        ClosePack(iMainPack);
+        ClosePack(iTrafficPack);
+        ClosePack(iSearchPack);
+        ClosePack(iFurtherPack);
+    }
+    ClosePack(iExtraPack);
+    iIconResources.Close();
+    delete iUniqueResources;
+    iUniqueResources = nullptr;
+    delete iSettingsService;
+    iSettingsService = nullptr;
+    SetResourceEnvironment(nullptr);
+    if (gEnvironment == this) gEnvironment = nullptr;
+}
+
+bool CGameEnvironment::IsSingleDevice() {
+    if (iSingleDevice < 0) {
+        iSingleDevice = CFileExistsCache::Instance().FileExists(Tptr("singledevice.dat")) ? 1 : 0;
+    }
+    return iSingleDevice == 1;
+}
+
+void CGameEnvironment::PreloadMainPackItems() {
+    CResourceHandler* pack = iMainPack;
+    auto keep = [pack](int32_t aGroup) {
+        if (pack->LoadGroup(aGroup) == KErrNone) pack->KeepGroup(aGroup);
+    };
+    for (int32_t g = 21; g <= 40; ++g) keep(g);
+    if (CPDDevice::Instance().DiskMgr().StorageQuery(1)) {
+        for (int32_t g = 0; g < pack->GroupCount(); ++g) {
+            if (g < 41 || g > 70) keep(g);
+        }
+    }
+    static constexpr int32_t KListed[] = {134, 135, 138, 141, 142, 143, 144, 182, 183, 184, 185, 186, 352, 496};
+    for (int32_t g = 1; g <= 18; ++g) keep(g);
+    for (int32_t g : KListed) keep(g);
+    if (iFeatures.IsEnabled(KFeatureTrafficPackB)) keep(195);
+}
+
+void CGameEnvironment::StartUp() {
+    CBaseEnvironment::StartUp();
+    // Services of later subsystems (connections, hardware monitor, sound,
+    // inter-process services, phone, music, warnings, trip computer, map
+    // lister) are created here once they exist; until then they stay null.
+    if (iSettingsService) iSettingsService->ReadCompanionFile(1);
+    if (iMainPack) PreloadMainPackItems();
+    // Positioning control words: 0, 1000, -, 1000, -, 1, 0, receiver kind 8.
+    iPositioningWords[0] = 0;
+    iPositioningWords[1] = 1000;
+    iPositioningWords[3] = 1000;
+    iPositioningWords[5] = 1;
+    iPositioningWords[6] = 0;
+    iPositioningWords[7] = 8;
+    iPositioningExtra[0] = iPositioningExtra[1] = 0;
+    iPositioningExtra[2] = iPositioningExtra[3] = iPositioningExtra[4] = -1;
+    if (iSettingsService) {
+        MGPSReceiver& receiver = CPDDevice::Instance().GpsReceiver();
+        iSettingsService->SetWord(886, (receiver.IsBuiltIn() || receiver.IsAttached()) ? 4 : 8);
+        iSettingsService->LoadSettings();
+        iSettingsService->SetLanguage(iSettingsService->Word(2));
+        if (!iFeatures.IsEnabled(KFeatureKeepOrientation)) {
+            iSettingsService->SetWord(384, 0);
+            iSettingsService->SetWord(385, 0);
+            iSettingsService->SaveSettings(0);
+        }
+    }
+    if (TGadgetControllerFactory factory = GadgetControllerFactory()) iGadgetController = factory(*this);
+    if (!iScreen) iScreen = new CScreenBuffer;
+    if (iScreen) {
+        int32_t width = 0, height = 0;
+        HostValues().ScreenSize(width, height);
+        if (width > 0 && height > 0) iScreen->Create(width, height);
+    }
+    // The override file is applied only where a settings store can take it;
+    // otherwise it stays for a start that can.
+    if (iSettingsService && iFeatures.IsEnabled(KFeatureOverrideSettings) &&
+        WellKnownFileExists(KFileOverrideSettings)) {
+        Tbuf<512> path;
+        path.Copy(CFileManager::GetFilePath(KFileOverrideSettings));
+        iSettingsService->ApplySettingsIni(path);
+        CFileExistsCache::Instance().Forget(path);
+        DeleteFileUncached(path);
+        iSettingsService->SaveSettings(0);
+    }
+    if (iGadgetController) {
+        for (int32_t id : KAlwaysAllocated) iGadgetController->AddAlwaysAllocated(id);
+    }
+    SetUpBuiltInFonts(iMainPack);
+    (void)IsSingleDevice();  // looked up once per run
+    if (iSettingsService) iSettingsService->ReadCompanionFile(0);
+    for (int32_t& word : iMapViewWords) word = 0;
+    if (iGadgetController) iGadgetController->ShowAsRoot(KFirstScreen);
+}
+
+uint32_t CGameEnvironment::PrepareForStandby(int32_t) {
+    CPDDevice::Instance().Backlight().SwitchOff();
+    if (iSettingsService) {
+        iSettingsService->CleanUpCountdown();
+        iSettingsService->SaveMapSettings(1);
+        iSettingsService->SaveSettings(1);
+        iSettingsService->WriteDeviceInfo();
+    }
+    if (COSALActiveScheduler* scheduler = ActiveScheduler()) scheduler->SuspendAll();
+    iOpenFiles.SuspendAll();
+    iStandbyTime = TickCountMs();
+    iStandby = 1;
+    return uint32_t(iStandbyTime);
+}
+
+void CGameEnvironment::ResetToDefaults() {
+    if (iSettingsService) iSettingsService->ResetToDefaults();
+}
+
+// ---- the frame --------------------------------------------------------------
+
+int32_t CGameEnvironment::FrameStep() {
+    TestScriptStep();
+    // Without a gadget controller there is nothing to draw; the frame goes on.
+    return iGadgetController ? iGadgetController->RunFrame() : 1;
+}
+
+void CGameEnvironment::TestScriptStep() {
+    if (!iTestScript || iTestScript->IsHalted()) return;
+    // A running script counts as user activity and keeps the scheduler awake.
+    if (iGadgetController) iGadgetController->SetLastUserInputTime(TickCountMs());
+    if (COSALActiveScheduler* scheduler = ActiveScheduler()) scheduler->SetBusy();
+    if (iTestScript->Step() == 0) StopTestScript();
+}
+
+void CGameEnvironment::StopTestScript() {
+    if (!iTestScript) return;
+    iTestScript->EndRun();
+    delete iTestScript;
+    iTestScript = nullptr;
+    iScriptRunning = 0;
+}
+
+bool CGameEnvironment::IsTestScriptActive() { return iTestScript && !iTestScript->IsFinished(); }
+
+void CGameEnvironment::AttachTestScript(MTestScriptEngine* aEngine) {
+    StopTestScript();
+    iTestScript = aEngine;
+    iScriptRunning = aEngine ? 1 : 0;
+}
+
+int32_t CGameEnvironment::AppendScriptText(const char* aText) {
+    return iTestScript ? iTestScript->AppendText(aText) : -1;
+}
+
+void CGameEnvironment::AppendScriptEntry(const char* aName, const char* aData, const char* aValue) {
+    if (iTestScript) iTestScript->AppendEntry(aName, aData, aValue);
+}
+
+const char* CGameEnvironment::ScriptTextAt(int32_t* aPosition) {
+    return iTestScript ? iTestScript->TextAt(aPosition) : "";
+}
+
+void CGameEnvironment::ClearScriptText() {
+    if (iTestScript) iTestScript->ClearText();
+}
+
+int32_t CGameEnvironment::SelectLanguageFonts(int32_t aLanguage) {
+    int32_t id = aLanguage == -1 ? iLanguageId : aLanguage;
+    if (id < 2041) id += 2041;
+    // The outline-font manager of the drawing subsystem selects its fonts
+    // for this id once it exists.
+    return id;
+}
+
+CResourceHandler* CGameEnvironment::ResourcePackForItem(int32_t* aItem) {
+    const int32_t count = iMainPack ? iMainPack->GroupCount() : 0;
+    if (*aItem < count) return iMainPack;
+    *aItem -= count;
+    return iExtraPack;
+}
+
+void CGameEnvironment::ReleaseResourceCaches() {
+    if (iMainPack) iMainPack->ReleaseUnkeptGroups();
+    if (iIconResources.IsOpen()) iIconResources.ReleaseCache();
+}
+
+// ---- flash messages ---------------------------------------------------------
+
+void CGameEnvironment::ShowFlashMessage(const Tdes& aText, int32_t aDuration, int32_t aImage,
+                                        int32_t aKind, int32_t aExtra) {
+    if (!iGadgetController || iGadgetController->CurrentGadgetId() < 0) {
+        iFlash.iText.SetLength(0);
+        return;
+    }
+    iFlash.iColour = 215;
+    iFlash.iBackground = 0;
+    iFlash.iText.Copy(aText);
+    iFlash.iImage = aImage;
+    iFlash.iKind = aKind;
+    iFlash.iExtra = aExtra;
+    const int64_t now = TickCountMs();
+    iFlash.iExpiry = now + FlashDisplayTime(iFlash.iText, aDuration, iScriptRunning != 0);
+    iFlash.iBlinkStart = uint32_t(now);
+    iFlash.iBlinkPhase = -1;
+    iFlash.iBlinkChanged = 1;
+
+    const int32_t width = iScreen ? iScreen->Width() : 0;
+    const int32_t height = iScreen ? iScreen->Height() : 0;
+    const bool pocketPc = CPDDevice::Instance().IsPocketPc() != 0;
+    const TRect client(0, 0, width, height);
+    int32_t textWidth = 0, textHeight = 0, lineHeight = 0;
+    if (TFlashTextMeasurer measure = FlashTextMeasurer()) {
+        measure(iFlash.iText, FlashFontSizeIndex(width, height, pocketPc), (width * 8 / 10) - 32,
+                textWidth, textHeight, lineHeight);
+    }
+    iFlash.iBox = FlashBox(client, textWidth, textHeight, lineHeight, FlashMaxLines(width, height, pocketPc));
+    iGadgetController->InvalidateCurrent();
+}
+
+void CGameEnvironment::ClearFlashMessage() {
+    if (iFlash.iText.ByteLength() == 0) return;
+    iFlash.iText.SetLength(0);
+    iFlash.iImage = KFlashDefaultImage;
+    iFlash.iKind = KFlashDefaultKind;
+    iFlash.iExtra = 0;
+    if (iGadgetController) iGadgetController->InvalidateCurrent();
+}
+
+bool CGameEnvironment::IsFlashTimeLeft() { return TickCountMs() < iFlash.iExpiry; }
+
+bool CGameEnvironment::QueueFlashMessage(const Tdes& aText, int32_t aDuration, int32_t aImage,
+                                         int32_t aKind, int32_t aExtra) {
+    if (iFlashQueue.IsFull()) return false;
+    TFlashMessageEntry entry;
+    entry.iDuration = aDuration;
+    entry.iText.Copy(aText);
+    entry.iImage = aImage;
+    entry.iKind = aKind;
+    entry.iExtra = aExtra;
+    return iFlashQueue.Push(entry);
+}
+
+void CGameEnvironment::ShowNextQueuedFlashMessage() {
+    if (iFlashQueue.Count() == 0 || IsFlashTimeLeft()) return;
+    TFlashMessageEntry entry;
+    iFlashQueue.Pop(entry);
+    if (entry.iExtra != 0) ShowFlashMessage(entry.iText, entry.iDuration, 0, 0, entry.iExtra);
+    else ShowFlashMessage(entry.iText, entry.iDuration, entry.iImage, entry.iKind, 0);
+}
+
+// ---- settings ---------------------------------------------------------------
+
+int32_t CGameEnvironment::SettingsWord(int32_t aWord) {
+    return iSettingsService ? iSettingsService->Word(aWord) : 0;
+}
+
+void CGameEnvironment::ScheduleSettingsSave(int32_t aMinutes) {
+    int64_t candidate = TickCountMs() / 1000 + int64_t(aMinutes) * 60;
+    if (candidate == 0) candidate = 1;
+    if (iSaveDeadline == 0 || candidate - 150 < iSaveDeadline) iSaveDeadline = candidate;
+    SaveSettingsIfDue();
+}
+
+void CGameEnvironment::SaveSettingsIfDue() {
+    if (iSaveDeadline == 0 || TickCountMs() / 1000 < iSaveDeadline) return;
+    SaveMapSettings(1);  // clears the deadline
+    iSaveDeadline = 0;
+    if (iSettingsService) {
+        iSettingsService->SaveSettings(1);
+        iSettingsService->WriteDeviceInfo();
+    }
+}
+
+void CGameEnvironment::SaveMapSettings(int32_t aReport) {
+    iSaveDeadline = 0;
+    if (iSettingsService) iSettingsService->SaveMapSettings(aReport);
+}
+
+void CGameEnvironment::LoadMapSettings(int32_t aReport) {
+    iSaveDeadline = 0;
+    if (iSettingsService) iSettingsService->LoadMapSettings(aReport);
+}
+
+// ---- the interfaces ---------------------------------------------------------
+
+int32_t CGameEnvironment::GetSoundId(int32_t) {
+    return 0;  // no sound table without the sound services
+}
+
+IResourceHandler* CGameEnvironment::GetResourceHandler() { return iMainPack; }
+
+void CGameEnvironment::InvalidateCurrentGadget() {
+    if (iGadgetController) iGadgetController->InvalidateCurrent();
+}
+
+bool CGameEnvironment::HasRouteWithInstructions() { return false; }  // no route without a map
+
+bool CGameEnvironment::HasRoute() {
+    if (iFeatures.IsEnabled(KFeatureRouteWithoutInstructions)) return false;  // no route exists
+    return HasRouteWithInstructions();
+}
+
+bool CGameEnvironment::IsFollowingRoute() { return HasRouteWithInstructions() && GetGpsTracker(); }
+
+void CGameEnvironment::InvalidateMapViews() {
+    if (iGadgetController) iGadgetController->InvalidateMapViews();
+}
+
+void CGameEnvironment::RefreshLayout() {
+    // The renderer's label fonts are chosen for the screen size by the map
+    // renderer once it exists.
+    if (iGadgetController) iGadgetController->RelayoutCurrentIfLocked();
+}
+
+bool CGameEnvironment::IsBusy() { return iGadgetController && iGadgetController->IsActive(); }
+
+bool CGameEnvironment::IsServiceZoneCountry() {
+    return false;  // no online-services identity, so no services country
+}
+
+bool CGameEnvironment::IsInZoneCountry(const TPoint&, int32_t) {
+    // Without a map the answer is the services country's, and there is none.
+    return IsServiceZoneCountry();
+}
+
+void CGameEnvironment::OnDeviceEvent(int32_t aCode, int32_t aValue) {
+    const bool deviceButton = aCode >= 65537 && aCode <= 65555;
+    if (iLockMode == 0 || !deviceButton) {
+        StopTestScript();
+        iKeyQueue.Push(aCode);
+    } else {
+        int32_t key = 0;
+        switch (aCode) {
+        case 65541: key = 13; break;
+        case 65542: key = 27; break;
+        case 65549: key = 22; break;
+        case 65550: key = 23; break;
+        default: break;
+        }
+        if (key) {
+            StopTestScript();
+            iKeyQueue.Push(key);
+        }
+    }
+    if (iGadgetController) {
+        if (IUIObserver* screen = iGadgetController->CurrentObserver()) screen->OnDeviceEvent(aCode, aValue);
+    }
+}
+
+void CGameEnvironment::SetLockMode(int32_t aMode) {
+    if (aMode == iLockMode) return;
+    iLockMode = aMode;
+    if (aMode == 1 && iSettingsService && iSettingsService->Word(675) == 1) {
+        iSettingsService->SetWord(675, 0);
+        ScheduleSettingsSave(15);
+        Tptr text(iLanguage.String(KStrUseAlternativeController));
+        ShowFlashMessage(text, 1500, 496, 25, 0);
+        RefreshLayout();
+    }
+    if (iGadgetController) {
+        if (IUIObserver* screen = iGadgetController->CurrentObserver()) screen->SetLockMode(aMode);
+    }
+}
+
+int32_t CGameEnvironment::AdjustTextId(int32_t aId) {
+    const bool traffic = iFeatures.IsEnabled(KFeatureTextVariantTraffic);
+    const bool connection = iFeatures.IsEnabled(KFeatureTextVariantConnection);
+    switch (aId) {
+    case 662: return traffic ? 663 : 662;
+    case 787: return traffic ? 786 : 787;
+    case 788:
+        // The North American map test needs an open map; none is open here.
+        return traffic ? 785 : 788;
+    case 1026: return traffic ? 1027 : 1026;
+    case 3952: return connection ? 3952 : 3954;
+    case 3955: return connection ? 3955 : 3956;
+    case 3959: return connection ? 3959 : 3960;
+    case 4143: return connection ? 4143 : 4144;
+    default: return aId;
+    }
+}
+
+void CGameEnvironment::ShowUsbOverlay() {
+    if (!iGadgetController || iGadgetController->OverlayMask() != 0) return;
+    iUsbOverlay = 1;
+    iGadgetController->ShowOverlay(0x4000, 244, 0);
+}
+
+void CGameEnvironment::CurrentLanguageCode(Tdes& aOut) { aOut.SetLength(0); }
+void CGameEnvironment::CurrentCountryCode(Tdes& aOut) { aOut.SetLength(0); }
+void CGameEnvironment::DangerZoneCountry(Tdes& aOut) { aOut.Copy(iZoneCountry); }
+
+// ---- pack readers' view -----------------------------------------------------
+
+CResourceHandler* CGameEnvironment::ResourcePack(int32_t aFileNumber) {
+    switch (aFileNumber) {
+    case KFileMainPack: return iMainPack;
+    case KFileTrafficPack: return iTrafficPack;
+    case KFileSearchPack: return iSearchPack;
+    case KFileFurtherPack: return iFurtherPack;
+    default: return nullptr;
+    }
+}
+
+void CGameEnvironment::ResolveFile(int32_t aDirectoryKind, const Tdes& aName, Tdes& aPath) {
+    CFileManager::ResolveFile(aDirectoryKind, aName, &aPath);
+}
+
+void CGameEnvironment::FileName(int32_t aFileNumber, Tdes& aName) { CFileManager::FileName(aFileNumber, aName); }
+
+int32_t CGameEnvironment::DirectoryKindOfFile(int32_t aFileNumber) {
+    return CFileManager::DirectoryKindOfFile(aFileNumber);
+}

@@ -1,0 +1,96 @@
+// The device-independent core of the application root: the key queue, the
+// language texts, the resource packs, the open-file registry, the flash
+// message, the screen, the settings stream and the scheduler's services.
+// It implements the three environment views and answers the slots that
+// concern its own members; CGameEnvironment adds the rest.
+#pragma once
+#include <cstdint>
+
+#include "app/environment/EnvironmentInterfaces.h"
+#include "app/environment/FlashMessages.h"
+#include "app/environment/GameUtils.h"
+#include "app/environment/KeyQueue.h"
+#include "device/language/LanguageHandler.h"
+#include "foundation/files/OpenFileRegistry.h"
+
+class CAlertManager;
+class CEventIdler;
+class CPowerManager;
+class CScreenBuffer;
+class CSerialStream;
+class CSocketIdler;
+
+class CBaseEnvironment : public IGameEnvironment, public IUIObserver, public IGameEnvironmentTrafficBridge {
+public:
+    CBaseEnvironment();  // cannot fail; creates the scheduler
+    ~CBaseEnvironment() override;
+
+    // Base part of start-up: display on, clock base, standard folders, the
+    // idle wait, the settings stream, power, alerts, sockets, event idler.
+    void StartUp() override;
+
+    // Replaces the extra pack with the pack at aPath: true when one is open.
+    bool OpenExtraResourcePack(const Tdes& aPath);
+    // Hands the main pack to the built-in fonts' set-up (the fonts are the
+    // drawing subsystem's; nothing to set up without them).
+    void SetUpBuiltInFonts(CResourceHandler* aResourceHandler);
+
+    TKeyQueue& KeyQueue() { return iKeyQueue; }
+    CScreenBuffer* Screen() { return iScreen; }
+    int32_t LockMode() const { return iLockMode; }
+    void ClearLockMode() { iLockMode = 0; }
+    int32_t LanguageId() const { return iLanguageId; }
+    void SetLanguageId(int32_t aId) { iLanguageId = aId; }
+    TFlashMessage& FlashMessage() { return iFlash; }
+    CSerialStream* SettingsStream() { return iSettingsStream; }
+    CResourceHandler* ExtraResourcePack() { return iExtraPack; }
+
+    // IGameEnvironment (base part)
+    TLanguageHandler* GetLanguageHandler() override { return &iLanguage; }
+    COSALActiveScheduler* GetScheduler() override;
+    bool IsBusy() override { return false; }
+    void ReportPlannerStatistics(MTestScriptEngine*, int32_t) override {}
+    void DescribeForScript(void*, int32_t) override {}
+    int32_t Reserved32() override { return iReserved32; }
+    Audio::ISoundPromptRecorder* GetSoundRecorder() override { return nullptr; }
+    CGameUtils* GetGameUtils() override { return &iGameUtils; }
+    int32_t IsDisplayOn() override { return iDisplayOn; }
+
+    // IGameEnvironmentTrafficBridge (base part)
+    CSoundManager* GetSoundManager() override { return iSoundManager; }
+    CResourceHandler* GetMainResourceHandler() override { return iMainPack; }
+    COpenFileRegistry* GetOpenFileRegistry() override { return &iOpenFiles; }
+    CGadgetControllerInterface* GetGadgetController() override { return iGadgetController; }
+    void* Reserved29() override { return iReservedPointer; }
+    Audio::IAudioPreferences* GetAudioPreferences() override { return nullptr; }
+    Audio::ISoundPromptPlayer* GetSoundPlayer() override { return nullptr; }
+    int32_t Reserved5() override { return 0; }
+    int32_t Reserved6() override { return 0; }
+
+protected:
+    int32_t iDisplayOn = 0;
+    void* iReservedPointer = nullptr;
+    int32_t iLockMode = 0;
+    int32_t iScriptRunning = 0;
+    MTestScriptEngine* iTestScript = nullptr;
+    CEventIdler* iEventIdler = nullptr;
+    CSocketIdler* iSocketIdler = nullptr;
+    CGadgetControllerInterface* iGadgetController = nullptr;
+    TKeyQueue iKeyQueue;
+    CScreenBuffer* iScreen = nullptr;
+    CResourceHandler* iMainPack = nullptr;     // "data.chk"
+    CResourceHandler* iTrafficPack = nullptr;  // "data_ts.chk"
+    CResourceHandler* iSearchPack = nullptr;   // "data_sp.chk"
+    CResourceHandler* iFurtherPack = nullptr;  // "data_ra.chk"
+    CResourceHandler* iExtraPack = nullptr;
+    CGameUtils iGameUtils;
+    TLanguageHandler iLanguage;
+    CSoundManager* iSoundManager = nullptr;
+    COpenFileRegistry iOpenFiles;
+    CSerialStream* iSettingsStream = nullptr;
+    CPowerManager* iPowerManager = nullptr;
+    CAlertManager* iAlertManager = nullptr;
+    TFlashMessage iFlash;
+    int32_t iLanguageId = 2041;
+    int32_t iReserved32 = 0;
+};

@@ -1,0 +1,41 @@
+#include "app/environment/KeyQueue.h"
+
+namespace {
+TKeyQueue::TClipboardReader gClipboard = nullptr;
+int32_t gLastWasControl = 0;  // one flag for the whole program
+}
+
+void TKeyQueue::SetClipboardReader(TClipboardReader aReader) { gClipboard = aReader; }
+
+void TKeyQueue::Init() {
+    iWrite = iRead = iCount = 0;
+    for (int32_t& code : iCodes) code = 0;
+}
+
+void TKeyQueue::Push(int32_t aCode) {
+    if (gLastWasControl && aCode == KPasteLetter) {
+        const char* text = gClipboard ? gClipboard() : nullptr;
+        if (!text) return;  // nothing pasted; the control flag stays
+        for (const char* p = text; *p; ++p) Store(uint8_t(*p));
+        return;
+    }
+    Store(aCode);
+}
+
+void TKeyQueue::Store(int32_t aCode) {
+    gLastWasControl = aCode == KControlKey;
+    if (iCount >= KSize - 1) return;
+    iCodes[iWrite] = aCode;
+    iWrite = (iWrite + 1) % KSize;
+    ++iCount;
+}
+
+int32_t TKeyQueue::Pop() {
+    if (iCount > 0) --iCount;
+    const int32_t code = iCodes[iRead];
+    if (code != 0) {
+        iCodes[iRead] = 0;
+        iRead = (iRead + 1) % KSize;
+    }
+    return code;
+}

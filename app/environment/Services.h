@@ -1,0 +1,107 @@
+// The services the environment reaches through a small interface because
+// their own subsystems provide them: the gadget controller (the screens),
+// the settings store with its files, and the test-script engine. Until a
+// subsystem installs its factory the environment holds null there and the
+// callers do without (no screens are drawn, no settings are read or saved).
+// The screen is a plain RGB565 buffer owned by the environment until the
+// drawing canvas takes its place.
+#pragma once
+#include <cstdint>
+
+#include "foundation/active/Base.h"
+#include "foundation/geometry/Geometry.h"
+
+class CGameEnvironment;
+class IUIObserver;
+class Tdes;
+
+// The screen manager, as the bridge, the frame driver and the environment
+// use it.
+class CGadgetControllerInterface : public CBase {
+public:
+    // One user-interface frame (transition, one key, update, draw):
+    // non-zero to keep running.
+    virtual int32_t RunFrame() = 0;
+    // Pointer events from the host (aFromHost 1), passed to the current screen.
+    virtual void PointerDown(const TPoint& aPoint, int32_t aFromHost) = 0;
+    virtual void PointerUp(const TPoint& aPoint, int32_t aFromHost) = 0;
+    virtual void PointerMove(const TPoint& aPoint, int32_t aFromHost) = 0;
+    virtual void CloseAll() = 0;
+    virtual void PushGadget(int32_t aId, void* aParams, int32_t aResultCode, int32_t aReplaceable) = 0;
+    virtual void ShowAsRoot(int32_t aId) = 0;
+    virtual void AddAlwaysAllocated(int32_t aId) = 0;
+    virtual void RelayoutCurrentIfLocked() = 0;
+    virtual void ShowOverlay(int32_t aMaskBit, int32_t aId, int32_t aParameter) = 0;
+    virtual int32_t OverlayMask() = 0;
+    virtual int32_t CurrentGadgetId() = 0;    // -1 when no screen is current
+    virtual int32_t HasGadget(int32_t aId) = 0;  // the screen exists in the table
+    virtual void ZoomMapBrowser(int32_t aStep) = 0;  // the map browser (gadget 26)
+    // The current screen's observer and redraw, while the current index lies
+    // inside the table; null / nothing otherwise.
+    virtual IUIObserver* CurrentObserver() = 0;
+    virtual void InvalidateCurrent() = 0;
+    virtual void InvalidateMapViews() = 0;
+    virtual void SetLastUserInputTime(int64_t aMs) = 0;
+    virtual int32_t IsActive() = 0;  // the activity query
+};
+using TGadgetControllerFactory = CGadgetControllerInterface* (*)(CGameEnvironment& aEnvironment);
+// Installed by the screens' subsystem; start-up creates the controller with it.
+void SetGadgetControllerFactory(TGadgetControllerFactory aFactory);
+TGadgetControllerFactory GadgetControllerFactory();
+
+// The settings store and the environment operations that read and write its
+// files.
+class CGameSettings;
+
+class MSettingsService {
+public:
+    virtual ~MSettingsService() = default;
+    virtual CGameSettings* Store() { return nullptr; }  // the settings words and records
+    virtual int32_t Word(int32_t aIndex) = 0;
+    virtual void SetWord(int32_t aIndex, int32_t aValue) = 0;
+    virtual void LoadSettings() = 0;
+    virtual void SetLanguage(int32_t aLanguage) = 0;  // reloads the texts
+    virtual void SaveSettings(int32_t aReport) = 0;
+    virtual void SaveMapSettings(int32_t aReport) = 0;
+    virtual void LoadMapSettings(int32_t aReport) = 0;
+    virtual void WriteDeviceInfo() = 0;
+    virtual void ReadCompanionFile(int32_t aFirstPass) = 0;
+    virtual void ApplySettingsIni(const Tdes& aPath) = 0;
+    virtual void ResetToDefaults() = 0;
+    virtual void CleanUpCountdown() = 0;
+};
+using TSettingsServiceFactory = MSettingsService* (*)(CGameEnvironment& aEnvironment);
+// The factory in force; at first the environment's own settings store
+// (NewEnvironmentSettings). Null: the environment runs without settings.
+void SetSettingsServiceFactory(TSettingsServiceFactory aFactory);
+TSettingsServiceFactory SettingsServiceFactory();
+
+// A running test script, as the frame driver and the environment see it.
+class MTestScriptEngine : public CBase {
+public:
+    virtual int32_t Step() = 0;       // one step per frame; 0 ends the script
+    virtual void EndRun() = 0;        // before the engine is deleted
+    virtual int32_t IsFinished() = 0;
+    virtual int32_t IsHalted() = 0;   // a halted script takes no steps
+    // The engine's text buffer.
+    virtual int32_t AppendText(const char* aText) = 0;  // the position of the text
+    virtual void AppendEntry(const char* aName, const char* aData, const char* aValue) = 0;
+    virtual const char* TextAt(int32_t* aPosition) = 0;
+    virtual void ClearText() = 0;
+};
+
+// The screen's pixels: width x height RGB565 values.
+class CScreenBuffer : public CBase {
+public:
+    ~CScreenBuffer() override;
+    // A new buffer of the size, all black: 0, or -4 (the old one then stays).
+    int32_t Create(int32_t aWidth, int32_t aHeight);
+    uint16_t* Pixels() { return iPixels; }
+    int32_t Width() const { return iWidth; }
+    int32_t Height() const { return iHeight; }
+
+private:
+    uint16_t* iPixels = nullptr;
+    int32_t iWidth = 0;
+    int32_t iHeight = 0;
+};

@@ -1,0 +1,101 @@
+// The typed members of the settings object that are records of other
+// components (stored places and their lists, Bluetooth devices, the online
+// services' records, the route stream). Until those components exist, these
+// small records stand in for them: each is written and read in full through
+// the same stream, so the settings files keep their block order and round-trip.
+#pragma once
+#include <cstdint>
+
+#include "foundation/text/Tdes.h"
+
+class CSerialStream;
+
+// A stored place. Empty is kind 15.
+struct TSettingsLocation {
+    static constexpr int32_t KEmptyKind = 15;
+    int32_t iKind = KEmptyKind;
+    int32_t iX = 0;          // 1/100,000 degree
+    int32_t iY = 0;
+    int32_t iCheckBits = 0;  // cached map-check result, never stored
+    Tbuf<256> iName;
+
+    void Reset();
+    int32_t IsEmpty() const { return iKind == KEmptyKind; }
+    // The record's own stream form: kind, x, y, name.
+    void Serialize(CSerialStream& aStream);
+};
+
+// Favourites (48), recent destinations (24) and recent addresses (32).
+struct TLocationList {
+    static constexpr int32_t KMaxCapacity = 48;
+    int32_t iCapacity = KMaxCapacity;
+    int32_t iCount = 0;
+    TSettingsLocation iItems[KMaxCapacity];
+
+    void Reset();
+    void ForgetChecks();
+};
+
+// A Bluetooth device record.
+struct TBluetoothDevice {
+    Tbuf<64> iName;
+    Tbuf<32> iAddress;
+    int32_t iClass = 0;
+    int32_t iExtra = 0;  // the value the headset gives block 6702
+
+    void Reset();
+    void Serialize(CSerialStream& aStream, int32_t aBlockNumber);
+};
+
+struct TPairedPhones {
+    static constexpr int32_t KMax = 8;
+    int32_t iCount = 0;
+    Tbuf<32> iAddress[KMax];
+
+    void Reset();
+    void Serialize(CSerialStream& aStream, int32_t aBlockNumber, TBluetoothDevice& aPhone);
+};
+
+// The online services' records kept with the global and per-map settings.
+struct TServicesRecords {
+    static constexpr int32_t KStates = 8;
+    static constexpr int32_t KHistory = 11;
+    Tbuf<256> iServiceDirectory;
+    Tbuf<84> iIdentity;
+    Tbuf<84> iSecondText;
+    int32_t iServiceStates[KStates] = {};
+    int32_t iOnline[4] = {};
+    int32_t iConnection[4] = {};
+    int32_t iServices[6] = {};
+    int32_t iCountry[2] = {};
+    int32_t iHistoryCount = 0;
+    Tbuf<128> iHistory[KHistory];
+    int32_t iDirectoryDropped = 0;  // set when a reader found another directory source
+
+    void Reset();
+    void ResetServicesRecord();  // the record of block 7013 to its initial state
+    void SerializeStates(CSerialStream& aStream, int32_t aBlockNumber);
+    void SerializeOnline(CSerialStream& aStream);
+    void SerializeConnection(CSerialStream& aStream, int32_t aOlderLayout);
+    void SerializeServices(CSerialStream& aStream, int32_t aVariant);
+    void AdoptIdentity(const Tdes& aIdentity);
+};
+
+// The environment's route-settings record and vehicle profiles, the hardware
+// monitor's used marks and the route stream of the per-map file.
+struct TPeerRecords {
+    static constexpr int32_t KProfiles = 8;
+    static constexpr int32_t KMarks = 16;
+    static constexpr int32_t KRoutePoints = 16;
+    int32_t iRouteSettings[7] = {};
+    int32_t iProfileCount = 0;
+    int32_t iProfiles[KProfiles][9] = {};
+    int32_t iMarkCount = 0;
+    int32_t iMarks[KMarks] = {};
+    int32_t iRouteCount = 0;
+    int32_t iRoutePoints[KRoutePoints][2] = {};
+    int32_t iRouteTravelMode = 0;
+
+    void SerializeRoute(CSerialStream& aStream);
+    void SerializeMarks(CSerialStream& aStream);
+};

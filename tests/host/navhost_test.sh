@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# navhost as a host process: loads libnavigator.so with dlopen, starts it on
+# the demo data and runs frames.
+#   navhost_test.sh <case> <navhost> <demo data folder>
+set -u
+case_name=$1 navhost=$2 data=$3
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+
+png_size() {  # prints "W H" of a PNG file
+  python3 - "$1" <<'PY'
+import struct, sys
+b = open(sys.argv[1], 'rb').read(24)
+assert b[:8] == b'\x89PNG\r\n\x1a\n', 'not a PNG'
+print(*struct.unpack('>II', b[16:24]))
+PY
+}
+
+case "$case_name" in
+headless)
+  cat > "$work/input.txt" <<'IN'
+# frame kind arguments
+0 key 40
+2 char 233
+3 down 10 10
+4 move 20 20
+5 up 20 20
+6 wheel -1
+7 command PING|
+8 command PONG|
+9 keydown 65 shift
+9 keyup 65 shift
+IN
+  out=$("$navhost" --headless --virtual-time --data "$data" --workdir "$work" --size 320x240 \
+        --frames 20 --input "$work/input.txt" --png "$work/screen.png" 2>"$work/err") ||
+    fail "exit $? ($(cat "$work/err"))"
+  echo "$out"
+  grep -q "20 frames run; the screen is in $work/screen.png (320x240)" <<<"$out" || fail "no report of the PNG"
+  [ "$(png_size "$work/screen.png")" = "320 240" ] || fail "PNG size $(png_size "$work/screen.png")"
+  # The second command came before a frame delivered the first one.
+  grep -q "command reply: Busy" "$work/err" || fail "no Busy answer"
+  ;;
+missing-pack)
+  mkdir -p "$work/user"
+  cp "$data"/data_ra.chk "$data"/data_ts.chk "$data"/data_sp.chk "$work/user/"
+  "$navhost" --headless --virtual-time --data "$data" --user "$work/user" --workdir "$work" \
+      --png "$work/screen.png" >"$work/out" 2>"$work/err"
+  status=$?
+  cat "$work/err"
+  [ $status -eq 2 ] || fail "exit $status, not 2"
+  grep -q '"data.chk"' "$work/err" || fail "the message does not name data.chk"
+  [ ! -e "$work/screen.png" ] || fail "a PNG was written"
+  ;;
+window)
+  out=$(SDL_VIDEODRIVER=dummy "$navhost" --virtual-time --data "$data" --workdir "$work" --frames 60 \
+        --png "$work/window.png" 2>"$work/err") || fail "exit $? ($(cat "$work/err"))"
+  echo "$out"
+  grep -q "60 frames shown" <<<"$out" || fail "not 60 frames"
+  [ "$(png_size "$work/window.png")" = "480 272" ] || fail "PNG size"
+  ;;
+bad-input)
+  echo "3 jump 4" > "$work/input.txt"
+  "$navhost" --headless --data "$data" --input "$work/input.txt" 2>"$work/err"
+  status=$?
+  cat "$work/err"
+  [ $status -eq 1 ] || fail "exit $status, not 1"
+  grep -q 'line 1: unknown event kind "jump"' "$work/err" || fail "no line in the message"
+  ;;
+*) fail "unknown case $case_name" ;;
+esac
+echo "PASS: $case_name"
