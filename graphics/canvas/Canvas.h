@@ -7,6 +7,11 @@
 // rectangle and the surface in one helper (DrawableRect) and writes only
 // inside the result; a canvas without pixels draws nothing. Coordinates and
 // sizes may be anything (negative, huge): what lies outside is dropped.
+// Only the whole-surface operations (MirrorHorizontal, MoveArea) ignore the
+// clip; they stay inside the surface.
+//
+// 16-bit surfaces hold RGB565 in the host's byte order (little-endian here,
+// as in the sprite blocks).
 //
 // Colours are palette indexes unless a name says RGB (0x00RRGGBB) or 565.
 // Indexes reach 16-bit surfaces through the default palette's RGB565 table
