@@ -20,12 +20,12 @@ void StoreLe32(uint8_t* aBytes, int32_t aValue) {
 } // namespace
 
 int32_t CSprite::Width() const {
-    if (iFlags & KSpriteLarge) return LoadLe32(&iKind + 4);
+    if (iFlags & KSpriteLarge) return LoadLe32(iData);
     return (iFlags & KSpriteExactSize) ? iWidthByte : iWidthByte * 8;
 }
 
 int32_t CSprite::Height() const {
-    if (iFlags & KSpriteLarge) return LoadLe32(&iKind + 8);
+    if (iFlags & KSpriteLarge) return LoadLe32(iData + 4);
     return (iFlags & KSpriteExactSize) ? iHeightByte : iHeightByte * 8;
 }
 
@@ -48,8 +48,8 @@ void CSprite::Init(const TPoint& aSize, int32_t aPlain, int32_t aBitsPerPixel) {
     if (w >= 2048 || h >= 2048 || (!aligned && (w >= 256 || h >= 256))) {
         iFlags = KSpriteLarge;
         iWidthByte = iHeightByte = 0;
-        StoreLe32(&iKind + 4, w);
-        StoreLe32(&iKind + 8, h);
+        StoreLe32(iData, w);
+        StoreLe32(iData + 4, h);
     } else if (!aligned) {
         iFlags = KSpriteExactSize;
         iWidthByte = uint8_t(w);

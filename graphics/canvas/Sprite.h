@@ -43,6 +43,7 @@ public:
     uint8_t iFlags;
     uint8_t iWidthByte;
     uint8_t iHeightByte;
+    uint8_t iData[];  // large sizes and pixels: the block goes on from here
 
     static CSprite* FromBytes(uint8_t* aBlock) { return reinterpret_cast<CSprite*>(aBlock); }
     static const CSprite* FromBytes(const uint8_t* aBlock) { return reinterpret_cast<const CSprite*>(aBlock); }
@@ -53,8 +54,8 @@ public:
     void GetSize(TPoint& aSize) const { aSize = TPoint(Width(), Height()); }
     TPoint Size() const { return TPoint(Width(), Height()); }
     int32_t HeaderSize() const { return (iFlags & KSpriteLarge) ? 12 : 4; }
-    uint8_t* Pixels() { return &iKind + HeaderSize(); }
-    const uint8_t* Pixels() const { return &iKind + HeaderSize(); }
+    uint8_t* Pixels() { return iData + HeaderSize() - 4; }
+    const uint8_t* Pixels() const { return iData + HeaderSize() - 4; }
     // Header plus width x height x (2 or 1) bytes.
     int32_t DataSize() const;
 

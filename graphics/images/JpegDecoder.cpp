@@ -162,21 +162,21 @@ CSprite* FinishDepth(CSprite* aSprite, int32_t aBitsPerPixel, int32_t* aError) {
     return sprite ? sprite : image::Refuse(aError, KErrNoMemory);
 }
 
-} // namespace
+// Runs a decoding step with the jump target set: libjpeg's fatal errors
+// land here. The step returns true with the sprite in the job, or false
+// with the job's code; nothing in this frame changes after setjmp.
+template <class F> CSprite* RunJob(TJpegJob* aJob, int32_t aBitsPerPixel, int32_t* aError, F&& aStep) {
+    if (setjmp(aJob->iError.iJump)) return EndJob(aJob, false, aError);
+    const bool done = aStep(*aJob);
+    return FinishDepth(EndJob(aJob, done, aError), aBitsPerPixel, aError);
+}
 
-CSprite* LoadJpegFile(const Tdes& aPath, const uint8_t* aBlock, int32_t aBlockLength, const TPoint& aMaxSize,
-                      CPalette* aPalette, int32_t aBitsPerPixel, TPoint* aOutSize, int32_t* aError) {
-    if (aError) *aError = KErrNone;
-    int32_t error = KErrNone;
-    TJpegJob* job = NewJob(aPath, aBlock, aBlockLength, error);
-    if (!job) return image::Refuse(aError, error);
-    if (setjmp(job->iError.iJump)) return EndJob(job, false, aError);
-
-    if (!StartHeader(*job)) {
-        job->iCode = KErrBadInput;
-        return EndJob(job, false, aError);
+bool DecodeWhole(TJpegJob& aJob, const TPoint& aMaxSize, TPoint* aOutSize) {
+    if (!StartHeader(aJob)) {
+        aJob.iCode = KErrBadInput;
+        return false;
     }
-    jpeg_decompress_struct& info = job->iInfo;
+    jpeg_decompress_struct& info = aJob.iInfo;
     const int64_t width = info.image_width, height = info.image_height;
     int32_t scale = 8;
     for (int32_t d : {1, 2, 4, 8}) {
@@ -189,51 +189,43 @@ CSprite* LoadJpegFile(const Tdes& aPath, const uint8_t* aBlock, int32_t aBlockLe
     info.scale_denom = unsigned(scale);
     jpeg_calc_output_dimensions(&info);
     if (int64_t(info.output_width) > aMaxSize.x || int64_t(info.output_height) > aMaxSize.y) {
-        job->iCode = KErrBadInput;
-        return EndJob(job, false, aError);
+        aJob.iCode = KErrBadInput;
+        return false;
     }
     if (aOutSize) {
         *aOutSize = TPoint(int32_t(width), int32_t(height));
-        job->iCode = KErrNone;
-        return EndJob(job, false, aError);
+        aJob.iCode = KErrNone;
+        return false;
     }
     if (info.output_width >= unsigned(KSpriteMaxSide) || info.output_height >= unsigned(KSpriteMaxSide)) {
-        job->iCode = KErrBadInput;
-        return EndJob(job, false, aError);
+        aJob.iCode = KErrBadInput;
+        return false;
     }
     jpeg_start_decompress(&info);
     const int32_t outWidth = int32_t(info.output_width), outHeight = int32_t(info.output_height);
-    job->iSprite = CSprite::New(TPoint(outWidth, outHeight), 0, 16);
-    job->iRow = static_cast<uint8_t*>(SysAlloc(size_t(outWidth) * size_t(info.output_components)));
-    if (!job->iSprite || !job->iRow) {
-        job->iCode = KErrNoMemory;
-        return EndJob(job, false, aError);
+    aJob.iSprite = CSprite::New(TPoint(outWidth, outHeight), 0, 16);
+    aJob.iRow = static_cast<uint8_t*>(SysAlloc(size_t(outWidth) * size_t(info.output_components)));
+    if (!aJob.iSprite || !aJob.iRow) {
+        aJob.iCode = KErrNoMemory;
+        return false;
     }
     while (int32_t(info.output_scanline) < outHeight) {
         const int32_t y = int32_t(info.output_scanline);
-        JSAMPROW row = job->iRow;
+        JSAMPROW row = aJob.iRow;
         if (jpeg_read_scanlines(&info, &row, 1) != 1) break;
-        StoreRow(*job->iSprite, y, job->iRow, 0, outWidth);
+        StoreRow(*aJob.iSprite, y, aJob.iRow, 0, outWidth);
     }
     jpeg_finish_decompress(&info);
-    return FinishDepth(EndJob(job, true, aError), aBitsPerPixel, aError);
+    return true;
 }
 
-CSprite* DecodeJpegToRect(const Tdes& aPath, const uint8_t* aBlock, int32_t aBlockLength, int32_t aBitsPerPixel,
-                          TRect& aRect, const TRect& aClip, int32_t* aError) {
-    if (aError) *aError = KErrNone;
+bool DecodeCropped(TJpegJob& aJob, TRect& aRect, const TRect& aClip) {
     const int64_t destWidth = int64_t(aRect.right) - aRect.left, destHeight = int64_t(aRect.bottom) - aRect.top;
-    if (destWidth <= 0 || destHeight <= 0) return image::Refuse(aError, KErrBadInput);
-    int32_t error = KErrNone;
-    TJpegJob* job = NewJob(aPath, aBlock, aBlockLength, error);
-    if (!job) return image::Refuse(aError, error);
-    if (setjmp(job->iError.iJump)) return EndJob(job, false, aError);
-
-    if (!StartHeader(*job)) {
-        job->iCode = KErrBadInput;
-        return EndJob(job, false, aError);
+    if (!StartHeader(aJob)) {
+        aJob.iCode = KErrBadInput;
+        return false;
     }
-    jpeg_decompress_struct& info = job->iInfo;
+    jpeg_decompress_struct& info = aJob.iInfo;
     info.dct_method = JDCT_IFAST;
     info.do_fancy_upsampling = FALSE;
     const int64_t width = info.image_width, height = info.image_height;
@@ -254,28 +246,51 @@ CSprite* DecodeJpegToRect(const Tdes& aPath, const uint8_t* aBlock, int32_t aBlo
     const int64_t cutBottom = std::max<int64_t>(0, int64_t(aRect.bottom) - aClip.bottom) * outHeight / destHeight;
     const int64_t spriteWidth = outWidth - cutLeft - cutRight, spriteHeight = outHeight - cutTop - cutBottom;
     if (spriteWidth <= 0 || spriteHeight <= 0 || spriteWidth >= KSpriteMaxSide || spriteHeight >= KSpriteMaxSide) {
-        job->iCode = KErrBadInput;
-        return EndJob(job, false, aError);
+        aJob.iCode = KErrBadInput;
+        return false;
     }
     if (aRect.left < 0) aRect.left = 0;
     if (aRect.top < 0) aRect.top = 0;
     if (aRect.right > aClip.right) aRect.right = aClip.right;
     if (aRect.bottom > aClip.bottom) aRect.bottom = aClip.bottom;
 
-    job->iSprite = CSprite::New(TPoint(int32_t(spriteWidth), int32_t(spriteHeight)), 0, 16);
-    job->iRow = static_cast<uint8_t*>(SysAlloc(size_t(outWidth) * size_t(info.output_components)));
-    if (!job->iSprite || !job->iRow) {
-        job->iCode = KErrNoMemory;
-        return EndJob(job, false, aError);
+    aJob.iSprite = CSprite::New(TPoint(int32_t(spriteWidth), int32_t(spriteHeight)), 0, 16);
+    aJob.iRow = static_cast<uint8_t*>(SysAlloc(size_t(outWidth) * size_t(info.output_components)));
+    if (!aJob.iSprite || !aJob.iRow) {
+        aJob.iCode = KErrNoMemory;
+        return false;
     }
     const int64_t lastRow = outHeight - cutBottom;
     while (int64_t(info.output_scanline) < lastRow) {
         const int64_t y = info.output_scanline;
-        JSAMPROW row = job->iRow;
+        JSAMPROW row = aJob.iRow;
         if (jpeg_read_scanlines(&info, &row, 1) != 1) break;
-        if (y >= cutTop) StoreRow(*job->iSprite, int32_t(y - cutTop), job->iRow, int32_t(cutLeft), int32_t(spriteWidth));
+        if (y >= cutTop) StoreRow(*aJob.iSprite, int32_t(y - cutTop), aJob.iRow, int32_t(cutLeft), int32_t(spriteWidth));
     }
-    if (cutBottom > 0) jpeg_abort_decompress(&info);
+    if (cutBottom > 0) jpeg_abort_decompress(&info);  // the rows below are not wanted
     else jpeg_finish_decompress(&info);
-    return FinishDepth(EndJob(job, true, aError), aBitsPerPixel, aError);
+    return true;
+}
+
+} // namespace
+
+CSprite* LoadJpegFile(const Tdes& aPath, const uint8_t* aBlock, int32_t aBlockLength, const TPoint& aMaxSize,
+                      CPalette* aPalette, int32_t aBitsPerPixel, TPoint* aOutSize, int32_t* aError) {
+    if (aError) *aError = KErrNone;
+    int32_t error = KErrNone;
+    TJpegJob* job = NewJob(aPath, aBlock, aBlockLength, error);
+    if (!job) return image::Refuse(aError, error);
+    return RunJob(job, aBitsPerPixel, aError, [&](TJpegJob& aJob) { return DecodeWhole(aJob, aMaxSize, aOutSize); });
+}
+
+CSprite* DecodeJpegToRect(const Tdes& aPath, const uint8_t* aBlock, int32_t aBlockLength, int32_t aBitsPerPixel,
+                          TRect& aRect, const TRect& aClip, int32_t* aError) {
+    if (aError) *aError = KErrNone;
+    if (int64_t(aRect.right) - aRect.left <= 0 || int64_t(aRect.bottom) - aRect.top <= 0) {
+        return image::Refuse(aError, KErrBadInput);
+    }
+    int32_t error = KErrNone;
+    TJpegJob* job = NewJob(aPath, aBlock, aBlockLength, error);
+    if (!job) return image::Refuse(aError, error);
+    return RunJob(job, aBitsPerPixel, aError, [&](TJpegJob& aJob) { return DecodeCropped(aJob, aRect, aClip); });
 }

@@ -71,9 +71,10 @@ std::string Rows(std::initializer_list<const char*> aRows) {
 namespace {
 
 std::vector<uint8_t> Header(int32_t aFlags, int32_t aWidth, int32_t aHeight) {
-    std::vector<uint8_t> bytes(4);
+    std::vector<uint8_t> bytes(12);
     CSprite::FromBytes(bytes.data())->Init(TPoint(aWidth, aHeight), 1, (aFlags & KSprite16Bit) ? 16 : 8);
     if (bytes[1] & KSpriteLarge) throw std::runtime_error("test sprites are small");
+    bytes.resize(4);
     bytes[1] = uint8_t(aFlags | KSpriteExactSize);
     bytes[2] = uint8_t(aWidth);
     bytes[3] = uint8_t(aHeight);
