@@ -11,6 +11,8 @@ PACKAGES=(
   libgtest-dev libgmock-dev
   python3 unicode-data
   libsdl2-dev libpng-dev
+  libmpg123-dev libvorbisidec-dev
+  sox vorbis-tools lame
   libjpeg62-turbo-dev
 )
 

@@ -1,0 +1,304 @@
+#include "device/desktop/FileTransfer.h"
+
+#include <cstdio>
+
+#include "device/desktop/DesktopFolders.h"
+#include "foundation/active/Active.h"
+#include "foundation/files/FileHelpers.h"
+#include "foundation/files/GameFile.h"
+#include "foundation/text/TextUtil.h"
+
+namespace bluetooth_interface {
+
+namespace {
+
+void MarkerPath(Tdes& aOut, const char* aName) { desktop::TransferFilePath(aOut, aName); }
+
+void ChunkPath(Tdes& aOut, int32_t aIndex) {
+    char name[32];
+    std::snprintf(name, sizeof name, "transfer.%d", aIndex);
+    desktop::TransferFilePath(aOut, name);
+}
+
+// Takes the peer's marker: 1 when it was there (it is then deleted).
+int32_t TakeMarker(const char* aName) {
+    Tbuf<512> path;
+    MarkerPath(path, aName);
+    return desktop::DeleteUncached(path) == 0 ? 1 : 0;
+}
+
+int32_t WriteFileBytes(const Tdes& aPath, const void* aData, int32_t aLength) {
+    CFileExistsCache::Instance().Forget(aPath);
+    RGameFile file;
+    if (file.OpenWrite(aPath) != 0) return -4;
+    const int32_t result = aLength > 0 ? file.Write(aData, aLength) : 0;
+    if (file.Close() != 0 || result != 0) return -4;
+    return 0;
+}
+
+int32_t WriteMarker(const char* aName) {
+    Tbuf<512> path;
+    MarkerPath(path, aName);
+    return WriteFileBytes(path, "null", 4);
+}
+
+void StripLineEnd(char* aLine) {
+    int32_t n = 0;
+    while (aLine[n]) ++n;
+    while (n > 0 && (aLine[n - 1] == '\r' || aLine[n - 1] == '\n')) aLine[--n] = 0;
+}
+
+} // namespace
+
+void SafeReceivedFileName(Tdes& aName) {
+    // Only the last part of a path.
+    int32_t start = 0;
+    for (int32_t i = 0, n = aName.Length(); i < n; ++i) {
+        const uint32_t c = aName.CharAt(i);
+        if (c == '\\' || c == '/' || c == ':') start = i + 1;
+    }
+    if (start > 0) aName.Delete(0, start);
+    const int32_t dot = aName.LocateReverse('.');
+    if (dot > 0 && dot < aName.Length() - 1) {
+        Tbuf<512> base, extension;
+        aName.CopyMid(base, 0, dot);
+        aName.CopyFrom(extension, dot + 1);
+        SanitizeFileName(base);
+        SanitizeFileName(extension);
+        aName.Copy(base);
+        aName.AppendChar('.');
+        aName.Append(extension);
+    } else {
+        SanitizeFileName(aName);
+    }
+    if (aName.Length() == 0) aName.CopyZ("_");
+}
+
+CWindowsFileTransfer::CWindowsFileTransfer() {
+    Tbuf<512> folder;
+    desktop::TransferFolder(folder);
+    // Without the trailing separator for the folder calls.
+    if (folder.Length() > 0) folder.SetLength(folder.Length() - 1);
+    if (!DirectoryExists(folder)) MakeDirectory(folder);
+}
+
+CWindowsFileTransfer::~CWindowsFileTransfer() {
+    if (iState == EReceived || iState == EReceiveCancelled || iState == ESendCancelled) Finish();
+    iState = EIdle;
+}
+
+int32_t CWindowsFileTransfer::EnableReceive() {
+    if (iState != EIdle) return -1;
+    iState = EReady;
+    return 0;
+}
+
+int32_t CWindowsFileTransfer::DisableReceive() {
+    if (iState != EReady) return -1;
+    iState = EIdle;
+    return 0;
+}
+
+int32_t CWindowsFileTransfer::IsReceiveEnabled() { return iState == EReady ? 1 : 0; }
+
+int32_t CWindowsFileTransfer::PollIncoming() {
+    if (iState == EReady && TakeMarker("transfer.started")) iState = EAnnounced;
+    return iState == EAnnounced ? 1 : 0;
+}
+
+int32_t CWindowsFileTransfer::GetIncomingInfo(Tdes& aName, int32_t& aSize) {
+    if (iState != EAnnounced) return -1;
+    if (aName.MaxLength() < iPath.Length()) return -2;
+    aName.SetLength(0);
+    aSize = -1;
+    Tbuf<512> infoPath;
+    MarkerPath(infoPath, "transfer.info");
+    RGameFile file;
+    if (file.Open(infoPath) != 0) return -4;
+    char line[512];
+    int32_t result = 0;
+    if (file.ReadLine(line, sizeof line) < 0) {
+        result = -4;
+    } else {
+        StripLineEnd(line);
+        iPath.CopyZ(line);
+        if (iPath.Length() == 0) {
+            result = -4;
+        } else if (iPath.Length() > aName.MaxLength()) {
+            result = -2;
+        } else {
+            aName.Copy(iPath);
+            SafeReceivedFileName(aName);
+            if (file.ReadLine(line, sizeof line) < 0) {
+                result = -4;
+            } else {
+                StripLineEnd(line);
+                if (line[0]) {
+                    iTotal = ParseIntZ(line);
+                    aSize = iTotal;
+                }
+            }
+        }
+    }
+    file.Close();
+    return result;
+}
+
+int32_t CWindowsFileTransfer::AcceptIncoming() {
+    if (iState != EAnnounced) return -1;
+    iState = EReceiving;
+    iTransferred = 0;
+    iChunk = 0;
+    iOffset = 0;
+    return 0;
+}
+
+int32_t CWindowsFileTransfer::ReceiveData(uint8_t* aBuffer, int32_t aLength) {
+    if (iState != EReceiving) return -1;
+    if (TakeMarker("sender.cancelled")) return -5;
+    Tbuf<512> chunk;
+    ChunkPath(chunk, iChunk);
+    // Asked of the file system each time: the peer creates these files.
+    if (PathExists(chunk)) {
+        RGameFile file;
+        if (file.Open(chunk) != 0) return -4;
+        if (file.Seek(iOffset) != 0) {
+            file.Close();
+            return -4;
+        }
+        const int32_t got = aLength > 0 ? file.Read(aBuffer, aLength) : 0;
+        file.Close();
+        if (got < aLength) {
+            desktop::DeleteUncached(chunk);
+            ++iChunk;
+            iOffset = 0;
+        } else {
+            iOffset += got;
+        }
+        iTransferred += got;
+        return got;
+    }
+    if (TakeMarker("transfer.finished")) {
+        iState = EReceived;
+        return -6;
+    }
+    return 0;
+}
+
+int32_t CWindowsFileTransfer::StartSend(int32_t, int32_t, const Tdes& aName, int32_t aSize) {
+    if (iState != EIdle) return -1;
+    if (aName.Length() == 0) return -2;
+    Tbuf<512> info;
+    MarkerPath(info, "transfer.info");
+    CFileExistsCache::Instance().Forget(info);
+    RGameFile file;
+    if (file.OpenWrite(info) != 0) return -4;
+    Tbuf<512> name(aName);
+    char size[16];
+    std::snprintf(size, sizeof size, "%d", aSize);
+    int32_t result = file.WriteLine(name.PtrZ());
+    if (result == 0) result = file.WriteLine(size);
+    if (file.Close() != 0 || result != 0) return -4;
+    WriteMarker("transfer.started");
+    iTransferred = 0;
+    iChunk = 0;
+    iTotal = aSize;
+    iState = ESending;
+    return 0;
+}
+
+int32_t CWindowsFileTransfer::SendData(const uint8_t* aBuffer, int32_t aLength) {
+    if (iState != ESending) return -1;
+    if (TakeMarker("receiver.cancelled")) return -5;
+    if (aLength < 0 || int64_t(iTransferred) + aLength > iTotal) return -2;
+    Tbuf<512> chunk;
+    ChunkPath(chunk, iChunk);
+    if (WriteFileBytes(chunk, aBuffer, aLength) != 0) return -4;
+    ++iChunk;
+    iTransferred += aLength;
+    return aLength;
+}
+
+int32_t CWindowsFileTransfer::Finish() {
+    switch (iState) {
+    case ESending:
+        WriteMarker("transfer.finished");
+        iState = EIdle;
+        return 0;
+    case ESendCancelled:
+        iState = EIdle;
+        return 0;
+    case EReceived:
+    case EReceiveCancelled:
+        iState = EReady;
+        return 0;
+    default:
+        return -1;
+    }
+}
+
+int32_t CWindowsFileTransfer::Cancel() {
+    if (iState == EReceiving) {
+        WriteMarker("receiver.cancelled");
+        iState = EReceiveCancelled;
+        return 0;
+    }
+    if (iState == ESending) {
+        WriteMarker("sender.cancelled");
+        iState = ESendCancelled;
+        return 0;
+    }
+    return -1;
+}
+
+int32_t CWindowsFileTransfer::Progress() {
+    if (iState != EReceiving && iState != ESending) return -1;
+    if (TakeMarker(iState == EReceiving ? "sender.cancelled" : "receiver.cancelled")) return -5;
+    if (iTransferred == iTotal || iTotal == 0) return 100;
+    return int32_t(uint32_t(iTransferred) * 100u / uint32_t(iTotal));
+}
+
+} // namespace bluetooth_interface
+
+// ---- emulated links
+
+namespace {
+int32_t gLinkState = 6;
+int64_t gLinkDeadline = 0;
+constexpr int32_t KLinkDelayMs = 3000;
+} // namespace
+
+int32_t EmulatedLinkOpen() {
+    const int64_t now = TickCountMs();
+    if (now < gLinkDeadline) {
+        gLinkState = 7;
+    } else {
+        gLinkDeadline = now + KLinkDelayMs;
+        gLinkState = 3;
+    }
+    return 1;
+}
+
+void EmulatedLinkClose() {
+    const int64_t now = TickCountMs();
+    if (now < gLinkDeadline) {
+        gLinkState = 7;
+    } else {
+        gLinkDeadline = now + KLinkDelayMs;
+        gLinkState = 5;
+    }
+}
+
+int32_t EmulatedLinkPoll() {
+    const int64_t now = TickCountMs();
+    if (gLinkState == 3 && now > gLinkDeadline) gLinkState = 4;
+    else if (gLinkState == 5 && now >= gLinkDeadline) gLinkState = 6;
+    return gLinkState;
+}
+
+int32_t EmulatedLinkState() { return gLinkState; }
+
+void ResetEmulatedLink() {
+    gLinkState = 6;
+    gLinkDeadline = 0;
+}

@@ -1,0 +1,44 @@
+// Writes the city table and the country sections of "tables.dat" as
+// docs/formats/city-table.md describes them.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tools/mapwriter/BitBuffer.h"
+
+namespace mapwriter {
+
+struct TCityEntry {
+    int32_t iName = 0;       // name number in "cname.dat"
+    int32_t iX = 0;
+    int32_t iY = 0;
+    int32_t iSize = 0;       // search radius = isqrt(size) x 125 m
+    int32_t iParent = -1;    // city number of the city a district belongs to
+    int32_t iFlags = 1;      // 0x1: a city in its own right
+};
+
+struct TCountryEntry {
+    std::string iCode;       // two or three letters ("GBR", "NY")
+    int32_t iLanguage = -1;  // map language index, -1 none
+    int32_t iName = -1;      // name number, -1 none
+    std::vector<TCityEntry> iCities;
+};
+
+struct TCityTableBlobs {
+    TBytes iSections;          // word L2 and the country sections (write at position P)
+    TBytes iCities;            // word L3 and the city table
+    uint32_t iBitsA = 0;       // w22: first city number
+    uint32_t iBitsB = 0;       // w23: city count
+    uint32_t iBitsC = 0;       // w18: map language + 1
+    uint32_t iBitsD = 0;       // w19: name number + 1
+    TBytes iCountryCodeTable;  // the map's CountryCodeTable (Huffman table layout)
+};
+
+// Cities are numbered in the order given, country by country; each city's
+// section value is its country's index. Throws std::invalid_argument for a
+// code that is not two or three ASCII characters, or more than 4096
+// countries.
+TCityTableBlobs WriteCityTable(const std::vector<TCountryEntry>& aCountries);
+
+} // namespace mapwriter
