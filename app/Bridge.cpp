@@ -257,7 +257,9 @@ bool NavigatorBridge::CreateEnvironment(int32_t aModel, int32_t aWidth, int32_t 
     COSALActiveScheduler* scheduler = ActiveScheduler();
     if (!scheduler || !scheduler->Add(frameIdler)) LeaveNoMemory();
     frameIdler->After(0);
-    if (CScreenBuffer* screen = environment->Screen()) LeaveIfError(screen->Create(aWidth, aHeight));
+    if (CCanvas* screen = environment->Screen()) {
+        if (!CreateScreenCanvas(*screen, aWidth, aHeight)) Leave(KErrNoMemory);
+    }
     environment->RefreshLayout();
     gState.iInitialising = 0;
     gState.iInitialised = 1;
@@ -422,15 +424,15 @@ bool NavigatorBridge::RunFrame() {
 const uint16_t* NavigatorBridge::GetFrameBuffer() {
     if (!gState.iInitialised || !iFrameBuffer) return nullptr;
     CGameEnvironment* environment = gState.iEnvironment;
-    CScreenBuffer* screen = environment ? environment->Screen() : nullptr;
-    if (!screen || !screen->Pixels()) return iFrameBuffer;
+    CCanvas* screen = environment ? environment->Screen() : nullptr;
+    if (!screen || !screen->Pixels() || screen->BitsPerPixel() != 16) return iFrameBuffer;
     int32_t level = 100;
     Guarded([&] { level = CPDDevice::Instance().Backlight().Level(); });
     // A level the backlight cannot tell (negative) leaves the frame as drawn.
     if (level < 0 || level > 100) level = 100;
     int64_t count = int64_t(screen->Width()) * screen->Height();
     if (count * 2 > iFrameBufferBytes) count = iFrameBufferBytes / 2;
-    CopyWithBacklight(iFrameBuffer, screen->Pixels(), count, level);
+    CopyWithBacklight(iFrameBuffer, reinterpret_cast<const uint16_t*>(screen->Pixels()), count, level);
     return iFrameBuffer;
 }
 
@@ -461,7 +463,7 @@ void NavigatorBridge::SendCommand(const char* aText, NavigatorCommandReply* aRep
 bool NavigatorBridge::GetStatus(int32_t aKind, int32_t* aResult) {
     if (!aResult || aKind < KNavigatorStatusWidth || aKind > KNavigatorStatusOrientation) return false;
     CGameEnvironment* environment = gState.iEnvironment;
-    CScreenBuffer* screen = environment ? environment->Screen() : nullptr;
+    CCanvas* screen = environment ? environment->Screen() : nullptr;
     int32_t value = 0;
     Guarded([&] {
         if (aKind == KNavigatorStatusWidth) {

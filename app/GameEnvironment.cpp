@@ -203,11 +203,11 @@ void CGameEnvironment::StartUp() {
         }
     }
     if (TGadgetControllerFactory factory = GadgetControllerFactory()) iGadgetController = factory(*this);
-    if (!iScreen) iScreen = new CScreenBuffer;
+    if (!iScreen) iScreen = new CCanvas(&iPalette);
     if (iScreen) {
         int32_t width = 0, height = 0;
         HostValues().ScreenSize(width, height);
-        if (width > 0 && height > 0) iScreen->Create(width, height);
+        if (width > 0 && height > 0) CreateScreenCanvas(*iScreen, width, height);
     }
     // The override file is applied only where a settings store can take it;
     // otherwise it stays for a start that can.

@@ -12,12 +12,13 @@
 #include "app/environment/KeyQueue.h"
 #include "device/language/LanguageHandler.h"
 #include "foundation/files/OpenFileRegistry.h"
+#include "graphics/canvas/Canvas.h"
+#include "graphics/canvas/Palette.h"
 
 class CAlertManager;
 class CEventIdler;
 class CPowerManager;
 class MPowerEnvironment;
-class CScreenBuffer;
 class CSerialStream;
 class CSocketIdler;
 
@@ -37,7 +38,8 @@ public:
     void SetUpBuiltInFonts(CResourceHandler* aResourceHandler);
 
     TKeyQueue& KeyQueue() { return iKeyQueue; }
-    CScreenBuffer* Screen() { return iScreen; }
+    CCanvas* Screen() { return iScreen; }  // the 16-bit screen canvas
+    CPalette& Palette() { return iPalette; }
     int32_t LockMode() const { return iLockMode; }
     void ClearLockMode() { iLockMode = 0; }
     int32_t LanguageId() const { return iLanguageId; }
@@ -85,12 +87,13 @@ protected:
     CSocketIdler* iSocketIdler = nullptr;
     CGadgetControllerInterface* iGadgetController = nullptr;
     TKeyQueue iKeyQueue;
-    CScreenBuffer* iScreen = nullptr;
+    CCanvas* iScreen = nullptr;
     CResourceHandler* iMainPack = nullptr;     // "data.chk"
     CResourceHandler* iTrafficPack = nullptr;  // "data_ts.chk"
     CResourceHandler* iSearchPack = nullptr;   // "data_sp.chk"
     CResourceHandler* iFurtherPack = nullptr;  // "data_ra.chk"
     CResourceHandler* iExtraPack = nullptr;
+    CPalette iPalette;  // default table, brightness 0, contrast 100
     CGameUtils iGameUtils;
     TLanguageHandler iLanguage;
     CSoundManager* iSoundManager = nullptr;

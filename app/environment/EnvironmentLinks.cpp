@@ -161,7 +161,7 @@ int32_t TEnvironmentUnitsLink::ClientIdFeature() { return 0; }
 
 bool TEnvironmentUnitsLink::ScreenSize(int32_t& aWidth, int32_t& aHeight) {
     CGadgetControllerInterface* controller = iEnvironment.GetGadgetController();
-    CScreenBuffer* screen = iEnvironment.Screen();
+    CCanvas* screen = iEnvironment.Screen();
     if (!controller || controller->CurrentGadgetId() < 0 || !screen) return false;
     aWidth = screen->Width();
     aHeight = screen->Height();
@@ -175,7 +175,7 @@ MSettingsAccess* TEnvironmentServicesHost::Settings() {
 }
 
 TPoint TEnvironmentServicesHost::ScreenSize() {
-    CScreenBuffer* screen = iEnvironment.Screen();
+    CCanvas* screen = iEnvironment.Screen();
     return screen ? TPoint(screen->Width(), screen->Height()) : TPoint();
 }
 

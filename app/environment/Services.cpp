@@ -4,6 +4,7 @@
 
 #include "app/EnvironmentSettings.h"
 #include "foundation/active/Memory.h"
+#include "graphics/canvas/Canvas.h"
 
 namespace {
 TGadgetControllerFactory gControllerFactory = nullptr;
@@ -15,16 +16,8 @@ TGadgetControllerFactory GadgetControllerFactory() { return gControllerFactory; 
 void SetSettingsServiceFactory(TSettingsServiceFactory aFactory) { gSettingsFactory = aFactory; }
 TSettingsServiceFactory SettingsServiceFactory() { return gSettingsFactory; }
 
-CScreenBuffer::~CScreenBuffer() { SysFree(iPixels); }
-
-int32_t CScreenBuffer::Create(int32_t aWidth, int32_t aHeight) {
-    if (aWidth <= 0 || aHeight <= 0) return KErrBadInput;
-    const size_t bytes = size_t(aWidth) * size_t(aHeight) * 2;
-    auto* pixels = static_cast<uint16_t*>(SysAllocZ(bytes));
-    if (!pixels) return KErrNoMemory;
-    SysFree(iPixels);
-    iPixels = pixels;
-    iWidth = aWidth;
-    iHeight = aHeight;
-    return KErrNone;
+bool CreateScreenCanvas(CCanvas& aCanvas, int32_t aWidth, int32_t aHeight) {
+    if (!aCanvas.Create(TPoint(aWidth, aHeight), 16) || !aCanvas.Pixels()) return false;
+    std::memset(aCanvas.Pixels(), 0, size_t(aCanvas.Stride()) * size_t(aCanvas.Height()));
+    return true;
 }

@@ -90,18 +90,7 @@ public:
     virtual void ClearText() = 0;
 };
 
-// The screen's pixels: width x height RGB565 values.
-class CScreenBuffer : public CBase {
-public:
-    ~CScreenBuffer() override;
-    // A new buffer of the size, all black: 0, or -4 (the old one then stays).
-    int32_t Create(int32_t aWidth, int32_t aHeight);
-    uint16_t* Pixels() { return iPixels; }
-    int32_t Width() const { return iWidth; }
-    int32_t Height() const { return iHeight; }
-
-private:
-    uint16_t* iPixels = nullptr;
-    int32_t iWidth = 0;
-    int32_t iHeight = 0;
-};
+class CCanvas;
+// Gives the screen canvas a new 16-bit surface of the size, all black:
+// false when out of memory (the canvas then has no pixels).
+bool CreateScreenCanvas(CCanvas& aCanvas, int32_t aWidth, int32_t aHeight);

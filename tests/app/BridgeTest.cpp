@@ -307,10 +307,11 @@ TEST(BridgeTest, BacklightScalesTheFrameBuffer) {
     TBridgeFixture bridge;
     WritePacks(bridge.iFolder.Os());
     ASSERT_TRUE(bridge.Init());
-    CScreenBuffer* screen = bridge.Environment()->Screen();
+    CCanvas* screen = bridge.Environment()->Screen();
     ASSERT_NE(screen, nullptr);
     ASSERT_EQ(screen->Width(), 48);
-    for (int32_t i = 0; i < 48 * 32; ++i) screen->Pixels()[i] = 0xFFFF;
+    auto* screenPixels = reinterpret_cast<uint16_t*>(screen->Pixels());
+    for (int32_t i = 0; i < 48 * 32; ++i) screenPixels[i] = 0xFFFF;
     MBacklight& backlight = CPDDevice::Instance().Backlight();
     // A level the backlight cannot tell leaves the frame as drawn.
     EXPECT_EQ(bridge->GetFrameBuffer()[47 * 31], 0xFFFF);
