@@ -13,6 +13,7 @@ PACKAGES=(
   libsdl2-dev libpng-dev
   libmpg123-dev libvorbisidec-dev
   sox vorbis-tools lame
+  libjpeg62-turbo-dev
 )
 
 install_missing() {

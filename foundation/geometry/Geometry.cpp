@@ -343,20 +343,21 @@ int32_t OutCode(const TRect& aRect, const TPoint& aPoint) {
 
 // Moves one end onto the first edge of its outcode whose crossing lies on the
 // rectangle. The candidates are rounded to nearest from the original end a.
-// (64-bit arithmetic gives the same values as 32-bit would for short lines.)
+// (Wide arithmetic gives the same values as 32-bit would for short lines, and
+// no overflow for ends anywhere in 32 bits.)
 bool ClipEnd(const TRect& aRect, int32_t aCode, int64_t aX0, int64_t aY0, int64_t aDx, int64_t aDy, TPoint& aOut) {
     for (int32_t edge = 0; edge < 4; ++edge) {
         if (!(aCode & (1 << edge))) continue;
         if (edge < 2) {
             const int64_t X = edge == 0 ? aRect.left : aRect.right;
-            const int64_t y = aY0 + (2 * (X - aX0) * aDy + aDx) / (2 * aDx);
+            const int64_t y = aY0 + int64_t((__int128(2) * (X - aX0) * aDy + aDx) / (2 * aDx));
             if (y >= aRect.top && y <= aRect.bottom) {
                 aOut = TPoint(int32_t(X), int32_t(y));
                 return true;
             }
         } else {
             const int64_t Y = edge == 2 ? aRect.top : aRect.bottom;
-            const int64_t x = aX0 + (2 * (Y - aY0) * aDx + aDy) / (2 * aDy);
+            const int64_t x = aX0 + int64_t((__int128(2) * (Y - aY0) * aDx + aDy) / (2 * aDy));
             if (x >= aRect.left && x <= aRect.right) {
                 aOut = TPoint(int32_t(x), int32_t(Y));
                 return true;

@@ -169,9 +169,9 @@ TEST(ResourceData, VersionShiftAndSprites) {
     EXPECT_EQ(data.GroupShift(), 1 - 446);
     EXPECT_EQ(data.Handler()->IsGroupLoaded(0), 0);  // released after reading the version
 
-    const uint8_t* sprite = data.GetSprite(446, 0);  // pack group 1
+    const CSprite* sprite = data.GetSprite(446, 0);  // pack group 1
     ASSERT_TRUE(sprite);
-    EXPECT_EQ(sprite[0], 1);
+    EXPECT_EQ(sprite->Size(), TPoint(8, 8));
     EXPECT_GE(data.SpriteSpan(446, 0), 4 + 64);
     EXPECT_EQ(data.GetSprite(446, 1), nullptr);  // raw
     EXPECT_EQ(data.GetSprite(446, 2), nullptr);  // missing, without diagnostics

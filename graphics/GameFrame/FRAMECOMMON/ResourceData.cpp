@@ -62,14 +62,14 @@ int32_t CResourceData::ReadInfo() {
     return 1;
 }
 
-const uint8_t* CResourceData::GetSprite(int32_t aGroup, int32_t aItem) {
+const CSprite* CResourceData::GetSprite(int32_t aGroup, int32_t aItem) {
     if (!iHandler) return nullptr;
     const int32_t group = aGroup + iGroupShift;
     if (aItem >= iHandler->ItemCount(group)) return nullptr;
     const uint8_t* item = iHandler->GetItem(group, aItem);
     if (!item) return nullptr;
     iSpriteHandedOut = 1;
-    return item[0] == EPackItemSprite ? item : nullptr;
+    return item[0] == EPackItemSprite ? CSprite::FromBytes(item) : nullptr;
 }
 
 int32_t CResourceData::SpriteSpan(int32_t aGroup, int32_t aItem) {

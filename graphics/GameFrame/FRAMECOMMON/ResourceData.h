@@ -7,6 +7,7 @@
 #include "foundation/active/Base.h"
 
 class CResourceHandler;
+class CSprite;
 class MResourceEnvironment;
 class Tdes;
 
@@ -20,10 +21,10 @@ public:
     // that cannot be opened, no information item). Group g of the caller is
     // then pack group g + 1 - aGroupShift.
     int32_t Open(int32_t aDirectoryKind, const Tdes& aName, int32_t aGroupShift);
-    // The sprite block of an item, or null (closed, no such item, not a
-    // sprite). The block's header and plain pixels lie inside its group; its
-    // bytes reach as far as SpriteSpan says.
-    const uint8_t* GetSprite(int32_t aGroup, int32_t aItem);
+    // The sprite of an item, or null (closed, no such item, not a sprite).
+    // It was checked whole when its group loaded and stays valid until the
+    // group is released; its bytes reach as far as SpriteSpan says.
+    const CSprite* GetSprite(int32_t aGroup, int32_t aItem);
     int32_t SpriteSpan(int32_t aGroup, int32_t aItem);
     // Frees the unkept groups when a sprite was handed out since last time.
     void ReleaseCache();

@@ -13,9 +13,6 @@ uint32_t Be32(const uint8_t* aBytes) {
     return uint32_t(aBytes[0]) << 24 | uint32_t(aBytes[1]) << 16 | uint32_t(aBytes[2]) << 8 | aBytes[3];
 }
 uint32_t Be24(const uint8_t* aBytes) { return uint32_t(aBytes[0]) << 16 | uint32_t(aBytes[1]) << 8 | aBytes[2]; }
-uint32_t Le32(const uint8_t* aBytes) {
-    return uint32_t(aBytes[3]) << 24 | uint32_t(aBytes[2]) << 16 | uint32_t(aBytes[1]) << 8 | aBytes[0];
-}
 
 // The source file name and line numbers of the diagnostic for an item number
 // past the end of its group, as every build of the system prints them.
@@ -37,11 +34,10 @@ int32_t CheckGroup(const uint8_t* aGroup, int32_t aSize) {
             case EPackItemInfo:
                 if (4 + int64_t(Be24(item + 1)) > span) return KErrGeneral;
                 break;
-            case EPackItemSprite: {
-                TSpriteItemHeader header;
-                if (ReadSpriteItemHeader(item, int32_t(span), header) != 0) return KErrGeneral;
+            case EPackItemSprite:
+                // Sprites are drawn in place: header, pixels and runs must fit.
+                if (CSprite::Check(item, int32_t(span)) != KErrNone) return KErrGeneral;
                 break;
-            }
             default:
                 break;  // other kinds are read by nobody here
         }
@@ -86,38 +82,12 @@ int32_t DecompressPackBlock(int32_t aPacking, const uint8_t* aSource, int32_t aS
 }
 
 int32_t ReadSpriteItemHeader(const uint8_t* aBlock, int32_t aSpan, TSpriteItemHeader& aHeader) {
-    if (!aBlock || aSpan < 4) return KErrGeneral;
-    const int32_t flags = aBlock[1];
-    int64_t width, height;
-    int32_t headerSize = 4;
-    if (flags & KSpriteLarge) {
-        if (aSpan < 12) return KErrGeneral;
-        width = int32_t(Le32(aBlock + 4));
-        height = int32_t(Le32(aBlock + 8));
-        headerSize = 12;
-        if (width < 0 || height < 0) return KErrGeneral;
-    } else {
-        width = aBlock[2];
-        height = aBlock[3];
-        if (!(flags & KSpriteExactSize)) {
-            width *= 8;
-            height *= 8;
-        }
-    }
-    if (flags & KSpriteRunLength) {
-        // The runs are walked by the sprite code within the span; here only
-        // the box, which must lie inside the sprite.
-        if (aSpan < headerSize + 4) return KErrGeneral;
-        const uint8_t* box = aBlock + headerSize;
-        if (box[2] + box[0] > width || box[3] + box[1] > height) return KErrGeneral;
-    } else {
-        const int64_t pixels = width * height * ((flags & KSprite16Bit) ? 2 : 1);
-        if (headerSize + pixels > aSpan) return KErrGeneral;
-    }
-    aHeader.iFlags = flags;
-    aHeader.iWidth = int32_t(width);
-    aHeader.iHeight = int32_t(height);
-    aHeader.iHeaderSize = headerSize;
+    if (CSprite::CheckHeader(aBlock, aSpan) != KErrNone) return KErrGeneral;
+    const CSprite& sprite = *CSprite::FromBytes(aBlock);
+    aHeader.iFlags = sprite.iFlags;
+    aHeader.iWidth = sprite.Width();
+    aHeader.iHeight = sprite.Height();
+    aHeader.iHeaderSize = sprite.HeaderSize();
     return KErrNone;
 }
 

@@ -23,6 +23,7 @@
 #include "foundation/active/Base.h"
 #include "foundation/files/GameFile.h"
 #include "foundation/text/Tdes.h"
+#include "graphics/canvas/Sprite.h"
 
 class COpenFileRegistry;
 
@@ -39,7 +40,7 @@ enum EPackItemKind : int32_t { EPackItemRaw = 0, EPackItemSprite = 1, EPackItemI
 int32_t DecompressPackBlock(int32_t aPacking, const uint8_t* aSource, int32_t aSourceLength,
                             uint8_t* aDest, int32_t aDestLength);
 
-// A sprite item's header (the sprite block layout: kind 1, flags, width and
+// A sprite item's header (the CSprite block layout: kind 1, flags, width and
 // height bytes, 32-bit sizes with flag 0x10, pixels from byte 4 or 12).
 struct TSpriteItemHeader {
     int32_t iFlags;
@@ -47,13 +48,10 @@ struct TSpriteItemHeader {
     int32_t iHeight;      // pixels
     int32_t iHeaderSize;  // 4, or 12 with flag 0x10
 };
-constexpr int32_t KSpriteRunLength = 0x01;
-constexpr int32_t KSpriteExactSize = 0x02;
-constexpr int32_t KSprite16Bit = 0x08;
-constexpr int32_t KSpriteLarge = 0x10;
-// Reads and checks the header of a sprite block of aSpan bytes: plain pixels
-// must lie within the span, a run-length box must fit the span and the
-// sprite. 0, or -9000.
+// Reads and checks the header of a sprite block of aSpan bytes
+// (CSprite::CheckHeader): plain pixels must lie within the span, a
+// run-length box must fit the span and the sprite. 0, or -9000. A group's
+// sprites are checked whole (runs included, CSprite::Check) when it loads.
 int32_t ReadSpriteItemHeader(const uint8_t* aBlock, int32_t aSpan, TSpriteItemHeader& aHeader);
 
 class IResourceHandler {
