@@ -153,7 +153,7 @@ int32_t CData::ReadMapInfo(const Tdes& aMapFolder, int32_t aOpenMode) {
         FolderFile(pattern, iMapFolder, "*");
         Tbuf<MaxPathLength> metaName;
         if (!CFileManager::FindFileWithSuffix(metaName, pattern, Tptr(".meta"))) return KCorrupt;
-        iMetaFile = new RGameFile;
+        if (!iMetaFile) iMetaFile = new RGameFile;
         if (!iMetaFile) return -4;
         Tbuf<MaxPathLength * 2> metaPath;
         FolderFile(metaPath, iMapFolder, "");
