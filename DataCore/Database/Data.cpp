@@ -1,0 +1,302 @@
+#include "DataCore/Database/Data.h"
+
+#include <algorithm>
+
+#include "DataCore/Database/FreeMemory.h"
+#include "foundation/active/Memory.h"
+
+namespace {
+
+constexpr int32_t KLineBufferEntries = 2048;
+constexpr int32_t KLineBufferEntryBytes = 64;
+constexpr int32_t KNameCacheReserve = 0x200000;
+
+} // namespace
+
+// The map database's text resource: created without texts, so that every
+// request gives the default.
+class CDataCoreRsc : public CBase {
+public:
+    void GetText(int32_t aIndex, Tdes& aOut) const {
+        if (aIndex >= 0 && aIndex < iCount) aOut.Copy(*iTexts[aIndex]);
+        else aOut.Copy(Tptr("undefined"));
+    }
+    Tdes* iTexts[12] = {};
+    int32_t iCount = 0;
+};
+
+CData::CData(MMapAvoidList* aAvoidList, CMemBlockPool* aPool, CFileManager* aFiles, int32_t aHostValue,
+             IRoutingFeatures* aFeatures)
+    : iNodeCache(20, 1000, aPool),
+      iLineCache(10, 1000, aPool),
+      iNodeIndexCache(203, 14000, aPool),
+      iCityTable(aPool),
+      iNameRecordCache(201, 10000, aPool),
+      iNameIndexCache(200, 10000, aPool),
+      iSearchCache{{212, 11000, aPool}, {211, 11000, aPool}, {215, 10000, aPool}, {214, 10000, aPool}},
+      iMapInfoCache(30, 9000, aPool),
+      iAvoidList(aAvoidList),
+      iPool(aPool),
+      iLineSpeeds(aFeatures),
+      iHostValue(aHostValue),
+      iFiles(aFiles) {
+    iRsc = new CDataCoreRsc;
+}
+
+CData::~CData() {
+    CloseMap();
+    delete iRsc;
+}
+
+int32_t CData::OpenFileCount() const {
+    int32_t count = (iMetaFile && iMetaFile->IsOpen()) ? 1 : 0;
+    for (const RGameFile* file : {&iMapInfoFile, &iTablesFile, &iLineFile, &iNodeFile, &iNameFile, &iProfilesFile})
+        if (file->IsOpen()) ++count;
+    return count;
+}
+
+int32_t CData::HasSpeedData() const {
+    return (iInfo.iFeatures & KFeatureLineSpeeds) && iLineSpeeds.iFeatureSwitch0;
+}
+
+int32_t CData::HasTimeSpeeds() const {
+    return iInfo.iHasTimeProfiles && iLineSpeeds.iFeatureSwitch0 && iLineSpeeds.iFeatureSwitch1;
+}
+
+int32_t CData::GetProfileSpeed(int32_t aProfile, int32_t aSlot) const {
+    if (!iInfo.iProfileData || aProfile < 0 || aProfile >= iInfo.iProfileCount || aSlot < 0 ||
+        aSlot >= iInfo.iSlotsPerDay)
+        return 0;
+    return iInfo.iProfileData[aProfile * iInfo.iSlotsPerDay + aSlot];
+}
+
+int32_t CData::Open(const Tdes& aMapFolder, int32_t aParam1, int32_t aParam2, int32_t aOpenMode,
+                    const Tdes& aDataPath) {
+    iLineBuffer = SysAllocZ(size_t(KLineBufferEntries) * KLineBufferEntryBytes);
+    if (!iLineBuffer) {
+        CloseMap();
+        return -4;
+    }
+    iOpenFlag = true;
+    iMapFolder.Copy(aMapFolder);
+    iDataPath.Copy(aDataPath);
+    iOpenParam1 = aParam1;
+    iOpenParam2 = aParam2;
+    iOpenMode = aOpenMode;
+
+    if (ReadMapInfo(iMapFolder, aOpenMode) != 0) {
+        CloseMap();
+        return -9000;
+    }
+    RGameFile& tables = iHasSeparateInfoFiles ? iTablesFile : iMapInfoFile;
+    // Outline tables and face layers are opened with the auxiliary files.
+
+    if (int32_t err = OpenMapFile(iNodeFile, "cnode.dat", aOpenMode)) {
+        CloseMap();
+        return err;
+    }
+    if (!iNodeCache.Attach(iNodeFile, 10, 512, true, false)) {
+        CloseMap();
+        return -4;
+    }
+    if (int32_t err = OpenMapFile(iLineFile, "cline.dat", aOpenMode)) {
+        CloseMap();
+        return err;
+    }
+    if (!iLineCache.Attach(iLineFile, 10, 512, true, false) || !iNodeIndexCache.Attach(tables, 10, 256, true, false)) {
+        CloseMap();
+        return -4;
+    }
+    if (int32_t err = OpenMapFile(iNameFile, "cname.dat", aOpenMode)) {
+        CloseMap();
+        return err;
+    }
+    const int32_t searchUnits[4] = {256, 256, 128, 128};
+    for (int32_t i = 0; i < 4; ++i)
+        if (!iSearchCache[i].Attach(iNameFile, 10, searchUnits[i], false, false)) {
+            CloseMap();
+            return -4;
+        }
+    iNameCount = int32_t(int64_t(iInfo.RoadNumberIndexStart()) * 8 / iInfo.NameIndexBits());
+    if (iInfo.iPlainNameCount <= 0) iInfo.iPlainNameCount = iNameCount;
+    if (!iNameIndexCache.Attach(iNameFile, 10, 256, true, false) ||
+        !iNameRecordCache.Attach(iNameFile, 10, 256, false, false)) {
+        CloseMap();
+        return -4;
+    }
+    iNameIndexWanted = iNameRecordWanted = 256;
+    // The phoneme file and (from version 790) the house numbers are opened
+    // with the auxiliary files.
+    SizeNameCaches();
+
+    iNodeBitsPerNode = iInfo.NodeCorrectionBits() + iInfo.NodeXBits() + iInfo.NodeYBits() + 4;
+    if (iInfo.iMapVersion < 710) iInfo.iNodeCount = int32_t(int64_t(iNodeFile.Size()) * 8 / iNodeBitsPerNode);
+
+    iMaxNodeLevel = -1;
+    // Words 7 to 12 of the node index header hold the depths of levels 0 to 5.
+    for (int32_t level = 0; level <= 5; ++level)
+        if (iInfo.iNodeIndexHeader[7 + level] != -1) iMaxNodeLevel = level;
+    InitPrefixFirstFlag();
+    SetParentFolder();
+
+    if (iAvoidList && iAvoidList->Init(this) != 0) {
+        CloseMap();
+        return -4;
+    }
+    // The lowest city class the renderer draws; small maps refine it from
+    // their nodes once the node scans are in place.
+    iMinCityClass = IsChinaMap() ? 4 : 6;
+
+    iLineSpeeds.SetRegionDefaults(GetRegionOfPoint(iInfo.MapCentre()));
+    iLineSpeeds.RefreshFeatures();
+    return 0;
+}
+
+void CData::SizeNameCaches() {
+    const int32_t h = iInfo.iMapVersion < 790 ? 1 : 0;
+    const int64_t c = iCityTable.Cache().Capacity();
+    int64_t free = DeviceFreeMemory() + (h - (c + 63) / 64) * 65536 - 0x8C0000;
+    if (free <= 0) return;
+    int64_t count = int64_t(iInfo.NameIndexBits()) * iNameCount / 8192 + 2;
+    count = std::min({count, free / 1024 + 256, int64_t(4096)});
+    iNameIndexWanted = int32_t(count);
+    iNameIndexCache.Resize(KNameCacheReserve, iNameIndexWanted);
+    // The name records' own extent is known once the name reader is in place;
+    // until then the record cache grows with the free memory alone.
+    free += (256 - count) * 1024;
+    if (free > 0) {
+        iNameRecordWanted = int32_t(std::min<int64_t>(free / 1024 + 256, 4096));
+        iNameRecordCache.Resize(KNameCacheReserve, iNameRecordWanted);
+    }
+}
+
+void CData::SetParentFolder() {
+    iParentFolder.Copy(iMapFolder);
+    for (;;) {
+        const uint8_t* p = iParentFolder.Ptr();
+        int32_t n = iParentFolder.ByteLength();
+        int32_t at = -1;
+        for (char separator : {'/', '\\', '_'}) {
+            for (int32_t i = n - 1; i >= 0; --i)
+                if (p[i] == uint8_t(separator)) {
+                    at = i;
+                    break;
+                }
+            if (at >= 0) break;
+        }
+        if (at < 0) return;
+        if (at == n - 1) {
+            iParentFolder.SetLength(n - 1);
+            continue;
+        }
+        iParentFolder.SetLength(at + 1);
+        return;
+    }
+}
+
+void CData::ReleaseCaches() {
+    for (CGameFileCache* cache : {&iNodeCache, &iLineCache, &iNodeIndexCache, &iNameRecordCache, &iNameIndexCache,
+                                  &iMapInfoCache, &iSearchCache[0], &iSearchCache[1], &iSearchCache[2], &iSearchCache[3]})
+        cache->Clear();
+    iCityTable.Cache().Clear();
+    if (iPool) iPool->Compact();
+    ShrinkCaches();
+}
+
+void CData::ShrinkCaches() {
+    auto fit = [](CGameFileCache& aCache, bool aTrim) {
+        if (!aCache.IsAttached()) return;
+        const int32_t configured = aCache.ConfiguredCount();
+        if (aCache.Capacity() > configured) {
+            if (aTrim) aCache.Trim(configured);
+        } else if (aCache.Capacity() < configured) {
+            aCache.Resize(aCache.Reserve(), configured);
+        }
+    };
+    fit(iLineCache, true);
+    fit(iNodeCache, true);
+    for (CGameFileCache& cache : iSearchCache) fit(cache, true);
+    fit(iNodeIndexCache, true);
+    fit(iCityTable.Cache(), false);
+    fit(iNameRecordCache, false);
+    fit(iNameIndexCache, false);
+}
+
+void CData::GrowNameCaches(int32_t aFreeBytes) {
+    const int32_t cityWanted = iCityTable.WantedUnits();
+    const int32_t indexCapacity = iNameIndexCache.Capacity();
+    const int32_t recordCapacity = iNameRecordCache.Capacity();
+    if (indexCapacity >= iNameIndexWanted && recordCapacity >= iNameRecordWanted &&
+        iCityTable.Cache().Capacity() >= cityWanted)
+        return;
+    const int64_t room = int64_t(aFreeBytes) +
+                         20 * (int64_t(indexCapacity) + recordCapacity - iNameIndexWanted - iNameRecordWanted);
+    if (room <= KNameCacheReserve) return;
+    if (indexCapacity < iNameIndexWanted) iNameIndexCache.Resize(KNameCacheReserve, iNameIndexWanted);
+    if (recordCapacity < iNameRecordWanted) iNameRecordCache.Resize(KNameCacheReserve, iNameRecordWanted);
+    if (iCityTable.Cache().Capacity() < cityWanted) iCityTable.Cache().Resize(KNameCacheReserve, cityWanted);
+}
+
+void CData::CloseMap() {
+    for (CGameFileCache* cache : {&iNodeIndexCache, &iSearchCache[0], &iSearchCache[1], &iSearchCache[2],
+                                  &iSearchCache[3], &iNameRecordCache, &iNameIndexCache, &iNodeCache, &iLineCache,
+                                  &iMapInfoCache})
+        cache->Release();
+    iProfilesFile.Close();
+    iCityTable.Release();
+    iMapInfoFile.Close();
+    if (iMetaFile) {
+        iMetaFile->Close();
+        delete iMetaFile;
+        iMetaFile = nullptr;
+    }
+    iTablesFile.Close();
+    iLineFile.Close();
+    iNodeFile.Close();
+    iNameFile.Close();
+    iInfo.Reset();
+    iTables.FreeAll();
+    SysFree(iLineBuffer);
+    iLineBuffer = nullptr;
+    iHasSeparateInfoFiles = false;
+}
+
+// ---- regions of the open map ---------------------------------------------------
+
+TMapRegionContext CData::RegionContext() const {
+    TMapRegionContext context;
+    const TCountrySection* section = iCityTable.SectionCount() > 0 ? iCityTable.CurrentSection() : nullptr;
+    if (section && section->iCode[0]) context.iCountryCode = section->iCode;
+    context.iBounds = iInfo.NodeIndexBounds();
+    context.iFeatures = iInfo.iFeatures;
+    return context;
+}
+
+int32_t CData::GetRegionOfPoint(const TPoint& aPoint) const { return ::GetRegionOfPoint(aPoint, RegionContext()); }
+int32_t CData::IsLeftHandTraffic(const TPoint& aPoint) const { return ::IsLeftHandTraffic(aPoint, RegionContext()); }
+int32_t CData::IsInChina(const TPoint& aPoint) const { return ::IsInChina(aPoint, RegionContext()); }
+int32_t CData::IsInTaiwan(const TPoint& aPoint) const { return ::IsInTaiwan(aPoint, RegionContext()); }
+int32_t CData::IsAustraliaMap() const { return IsInAustralia(iInfo.MapCentre()); }
+int32_t CData::IsTaiwanMap() const { return IsInTaiwan(iInfo.MapCentre()); }
+int32_t CData::IsChinaMap() const { return IsInChina(iInfo.MapCentre()); }
+int32_t CData::IsNorthAmericanMap() const { return IsInNorthAmerica(iInfo.MapCentre()); }
+int32_t CData::IsSouthAmericaMap() const { return IsInSouthAmerica(iInfo.MapCentre()); }
+int32_t CData::IsEuropeMap() const { return ::IsEuropeMap(RegionContext()); }
+int32_t CData::IsEuropeOrTaiwanMap() const { return ::IsEuropeOrTaiwanMap(RegionContext()); }
+
+int32_t CData::IsSidedMapInTaiwanOrSouthEastAsia() const {
+    const TMapRegionContext context = RegionContext();
+    const TPoint centre = iInfo.MapCentre();
+    return (iInfo.iFeatures & KFeatureHouseNumberSide) &&
+           (::IsInTaiwan(centre, context) || IsInSouthEastAsia(centre, context));
+}
+
+int32_t CData::InitPrefixFirstFlag() {
+    const TPoint centre = iInfo.MapCentre();
+    iPrefixFirst = (IsInNorthAmerica(centre) || IsInAustralia(centre)) ? 0 : 1;
+    return iPrefixFirst;
+}
+
+int32_t CData::GetRoadWidth(int32_t aRoadClass, int32_t aFormOfWay, int32_t aFlagBit, int32_t aWide) const {
+    return ::GetRoadWidth(aRoadClass, aFormOfWay, aFlagBit, aWide, RegionContext());
+}

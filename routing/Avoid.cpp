@@ -1,0 +1,359 @@
+#include "routing/Avoid.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "foundation/active/Memory.h"
+#include "foundation/geometry/MapDistance.h"
+#include "foundation/geometry/ShapeTests.h"
+
+namespace {
+
+constexpr uint16_t KNoRoads = 0xFFFF;
+constexpr uint32_t KFirstSpecialRoad = 0xF0000000u;
+
+TRoadID MakeRoad(int32_t aNode, int32_t aIndex) { return TRoadID(uint32_t(aNode) | uint32_t(aIndex) << 28); }
+int32_t RoadNode(TRoadID aRoad) { return int32_t(uint32_t(aRoad) & 0x0FFFFFFF); }
+
+} // namespace
+
+CAvoid::~CAvoid() {
+    RemoveAreas(nullptr);
+    FreeBuffers();
+}
+
+void CAvoid::FreeBuffers() {
+    SysFree(iRoads);
+    SysFree(iEntries);
+    iRoads = nullptr;
+    iEntries = nullptr;
+    iRoadCount = iEntryCount = iRoadCapacity = iEntryCapacity = 0;
+}
+
+int32_t CAvoid::Init(CData* aMap) {
+    RemoveAreas(nullptr);
+    FreeBuffers();
+    iMap = aMap;
+    iEntries = static_cast<TEntry*>(SysAllocZ(sizeof(TEntry) * KEntryStep));
+    iRoads = static_cast<TRoadID*>(SysAllocZ(sizeof(TRoadID) * KRoadStep));
+    if (!iEntries || !iRoads) {
+        FreeBuffers();
+        return -4;
+    }
+    iEntryCapacity = KEntryStep;
+    iRoadCapacity = KRoadStep;
+    iNextId = 0;
+    return 0;
+}
+
+int32_t CAvoid::GrowRoads() {
+    // Runs start at 16-bit positions, so the buffer stops short of 65,535 ids.
+    if (iRoadCapacity + KRoadStep > 0xFFFF) return -4;
+    auto* grown = static_cast<TRoadID*>(SysRealloc(iRoads, sizeof(TRoadID) * size_t(iRoadCapacity + KRoadStep)));
+    if (!grown) return -4;
+    iRoads = grown;
+    iRoadCapacity += KRoadStep;
+    return 0;
+}
+
+void CAvoid::ShrinkRoads() {
+    while (iRoadCapacity > KRoadStep && iRoadCapacity - iRoadCount > KRoadStep) {
+        auto* smaller = static_cast<TRoadID*>(SysRealloc(iRoads, sizeof(TRoadID) * size_t(iRoadCapacity - KRoadStep)));
+        if (!smaller) return;
+        iRoads = smaller;
+        iRoadCapacity -= KRoadStep;
+    }
+}
+
+int32_t CAvoid::FindRoadInEntry(TRoadID aRoad, int32_t aEntryIndex, int32_t* aPosition) const {
+    const TEntry& entry = iEntries[aEntryIndex];
+    int32_t low = entry.iStart, high = entry.iStart + entry.iCount - 1;
+    if (aRoad == -1) {
+        if (aPosition) *aPosition = low;
+        return 0;
+    }
+    const uint32_t key = uint32_t(aRoad);
+    while (low <= high) {
+        const int32_t mid = (low + high) / 2;
+        const uint32_t value = uint32_t(iRoads[mid]);
+        if (value == key) {
+            if (aPosition) *aPosition = mid;
+            return 1;
+        }
+        if (value > key) low = mid + 1;  // descending order
+        else high = mid - 1;
+    }
+    if (aPosition) *aPosition = low;
+    return 0;
+}
+
+int32_t CAvoid::InsertRoad(TRoadID aRoad, int32_t aEntryIndex) {
+    if (aRoad == -1) return -1;
+    int32_t position;
+    if (FindRoadInEntry(aRoad, aEntryIndex, &position)) return 0;
+    if (iRoadCount >= iRoadCapacity && GrowRoads() != 0) return -4;
+    std::memmove(iRoads + position + 1, iRoads + position, sizeof(TRoadID) * size_t(iRoadCount - position));
+    iRoads[position] = aRoad;
+    ++iRoadCount;
+    // Every other run at or behind the insertion point moves up by one.
+    for (int32_t i = 0; i < iEntryCount; ++i)
+        if (i != aEntryIndex && iEntries[i].iStart >= position) ++iEntries[i].iStart;
+    for (int32_t a = 0; a < iAreaCount; ++a)
+        if (iAreas[a].iStart != KNoRoads && iAreas[a].iStart >= position) ++iAreas[a].iStart;
+    ++iEntries[aEntryIndex].iCount;
+    return 0;
+}
+
+int32_t CAvoid::NewEntry(int32_t aFlag, int32_t aKind) {
+    if (!iEntries) return -1;
+    if (iEntryCount >= iEntryCapacity) {
+        auto* grown = static_cast<TEntry*>(SysRealloc(iEntries, sizeof(TEntry) * size_t(iEntryCapacity + KEntryStep)));
+        if (!grown) return -1;
+        iEntries = grown;
+        iEntryCapacity += KEntryStep;
+    }
+    TEntry& entry = iEntries[iEntryCount];
+    entry.iId = iNextId++;
+    entry.iFlag = aFlag != 0 ? 1 : 0;
+    entry.iKind = uint8_t(aKind);
+    entry.iStart = uint16_t(iRoadCount);
+    entry.iCount = 0;
+    return iEntryCount++;
+}
+
+uint16_t CAvoid::AddRoads(const TRoadID* aRoads, int32_t aCount, int32_t aFlag, int32_t aKind) {
+    const int32_t index = NewEntry(aFlag, aKind);
+    if (index < 0) return 0xFFFF;
+    for (int32_t i = 0; i < aCount; ++i) {
+        const TRoadID road = aRoads[i];
+        if (uint32_t(road) >= KFirstSpecialRoad) continue;
+        InsertRoad(road, index);
+        if (!iGraph) continue;
+        const int32_t farNode = iGraph->RoadEndNode(road);
+        if (farNode < 0) continue;
+        const int32_t back = iGraph->LineIndexAtNode(farNode, RoadNode(road));
+        if (back >= 0) InsertRoad(MakeRoad(farNode, back), index);
+    }
+    if (iEntries[index].iCount > 0) return iEntries[index].iId;
+    --iEntryCount;
+    return 0xFFFF;
+}
+
+int32_t CAvoid::AddNodePath(const int32_t* aNodes, int32_t aCount, int32_t aFlag, int32_t aKind, int32_t aOneWay) {
+    const int32_t index = NewEntry(aFlag, aKind);
+    if (index < 0) return -1;
+    for (int32_t k = 0; iGraph && k + 1 < aCount; ++k) {
+        const int32_t a = aNodes[k], b = aNodes[k + 1];
+        const int32_t there = iGraph->LineIndexAtNode(a, b);
+        if (there >= 0) InsertRoad(MakeRoad(a, there), index);
+        if (aOneWay <= 0) {
+            const int32_t back = iGraph->LineIndexAtNode(b, a);
+            if (back >= 0) InsertRoad(MakeRoad(b, back), index);
+        }
+    }
+    if (iEntries[index].iCount > 0) return iEntries[index].iId;
+    --iEntryCount;
+    return -1;
+}
+
+int32_t CAvoid::AddArea(const TPoint aPoints[8]) {
+    if (iAreaCount >= KMaxAreas) return 0;
+    auto* points = static_cast<TPoint*>(SysAlloc(sizeof(TPoint) * 8));
+    if (!points) return 0;
+    TRect rect(aPoints[0].x, aPoints[0].y, aPoints[0].x, aPoints[0].y);
+    for (int32_t i = 0; i < 8; ++i) {
+        points[i] = aPoints[i];
+        rect.left = std::min(rect.left, aPoints[i].x);
+        rect.top = std::min(rect.top, aPoints[i].y);
+        rect.right = std::max(rect.right, aPoints[i].x);
+        rect.bottom = std::max(rect.bottom, aPoints[i].y);
+    }
+    TArea& area = iAreas[iAreaCount++];
+    area.iRect = rect;
+    area.iCount = 0;
+    // The roads crossing an area are collected by the area scans of the map;
+    // until then an area relies on the node test alone, as large areas do.
+    area.iStart = KNoRoads;
+    area.iPointCount = 8;
+    area.iPoints = points;
+    return 1;
+}
+
+int32_t CAvoid::AddRectangle(const TRect& aRect) {
+    if (iAreaCount >= KMaxAreas) return 0;
+    TArea& area = iAreas[iAreaCount++];
+    area = TArea{aRect, 0, KNoRoads, 0, nullptr};
+    return 1;
+}
+
+int32_t CAvoid::FindEntry(uint16_t aId) const {
+    int32_t low = 0, high = iEntryCount - 1;
+    while (low <= high) {
+        const int32_t mid = (low + high) / 2;
+        if (iEntries[mid].iId == aId) return mid;
+        if (iEntries[mid].iId < aId) low = mid + 1;
+        else high = mid - 1;
+    }
+    return -1;
+}
+
+void CAvoid::RemoveRun(int32_t aStart, int32_t aCount, bool aCorrectStarts) {
+    if (aCount <= 0) return;
+    std::memmove(iRoads + aStart, iRoads + aStart + aCount, sizeof(TRoadID) * size_t(iRoadCount - aStart - aCount));
+    iRoadCount -= aCount;
+    if (!aCorrectStarts) return;
+    for (int32_t i = 0; i < iEntryCount; ++i)
+        if (iEntries[i].iStart > aStart) iEntries[i].iStart = uint16_t(iEntries[i].iStart - aCount);
+    for (int32_t a = 0; a < iAreaCount; ++a)
+        if (iAreas[a].iStart != KNoRoads && iAreas[a].iStart > aStart)
+            iAreas[a].iStart = uint16_t(iAreas[a].iStart - aCount);
+}
+
+void CAvoid::RemoveEntryAt(int32_t aIndex) {
+    const TEntry entry = iEntries[aIndex];
+    std::memmove(iEntries + aIndex, iEntries + aIndex + 1, sizeof(TEntry) * size_t(iEntryCount - aIndex - 1));
+    --iEntryCount;
+    RemoveRun(entry.iStart, entry.iCount, true);
+    ShrinkRoads();
+}
+
+int32_t CAvoid::Remove(uint16_t aId) {
+    const int32_t index = FindEntry(aId);
+    if (index < 0) return 0;
+    RemoveEntryAt(index);
+    return 1;
+}
+
+int32_t CAvoid::RemoveFrom(uint16_t aId) {
+    const int32_t from = FindEntry(aId);
+    if (from < 0) return 0;
+    for (int32_t i = iEntryCount - 1; i >= from; --i)
+        if (iEntries[i].iFlag == 0 && iEntries[i].iKind == 1) RemoveEntryAt(i);
+    return 1;
+}
+
+void CAvoid::RecomputeStarts() {
+    // The runs keep their order in the buffer; lay them out again from 0 in
+    // the order of their current starts (empty runs before full ones).
+    struct TOwner {
+        int32_t iKey;
+        uint16_t* iStart;
+        uint16_t iCount;
+    };
+    std::vector<TOwner> owners;
+    for (int32_t i = 0; i < iEntryCount; ++i)
+        owners.push_back({iEntries[i].iStart * 2 + (iEntries[i].iCount ? 1 : 0), &iEntries[i].iStart, iEntries[i].iCount});
+    for (int32_t a = 0; a < iAreaCount; ++a)
+        if (iAreas[a].iStart != KNoRoads)
+            owners.push_back({iAreas[a].iStart * 2 + (iAreas[a].iCount ? 1 : 0), &iAreas[a].iStart, iAreas[a].iCount});
+    std::stable_sort(owners.begin(), owners.end(), [](const TOwner& x, const TOwner& y) { return x.iKey < y.iKey; });
+    int32_t next = 0;
+    for (TOwner& owner : owners) {
+        *owner.iStart = uint16_t(next);
+        next += owner.iCount;
+    }
+}
+
+int32_t CAvoid::RemoveByKind(int32_t aFlag, int32_t aKind) {
+    int32_t removed = 0;
+    // Remove the runs from the last entry to the first without touching the
+    // other starts, then drop the emptied entries and lay the runs out again.
+    TEntry* keep = iEntries;
+    for (int32_t i = iEntryCount - 1; i >= 0; --i) {
+        TEntry& entry = keep[i];
+        if ((aFlag == -1 || entry.iFlag == aFlag) && (aKind == -1 || entry.iKind == aKind)) {
+            RemoveRun(entry.iStart, entry.iCount, true);
+            entry.iCount = 0;
+            entry.iKind = 0xFF;  // marked for dropping
+            ++removed;
+        }
+    }
+    int32_t out = 0;
+    for (int32_t i = 0; i < iEntryCount; ++i)
+        if (!(keep[i].iCount == 0 && keep[i].iKind == 0xFF)) keep[out++] = keep[i];
+    iEntryCount = out;
+    ShrinkRoads();
+    if (removed && iRoadCount) RecomputeStarts();
+    return removed;
+}
+
+void CAvoid::RemoveArea(const TRect& aRect) {
+    for (int32_t a = 0; a < iAreaCount; ++a) {
+        TArea& area = iAreas[a];
+        if (area.iPointCount != 0 || area.iRect.left != aRect.left || area.iRect.top != aRect.top ||
+            area.iRect.right != aRect.right || area.iRect.bottom != aRect.bottom)
+            continue;
+        if (area.iStart != KNoRoads) RemoveRun(area.iStart, area.iCount, true);
+        SysFree(area.iPoints);
+        std::memmove(iAreas + a, iAreas + a + 1, sizeof(TArea) * size_t(iAreaCount - a - 1));
+        --iAreaCount;
+        iAreas[iAreaCount] = TArea{};
+        return;
+    }
+}
+
+int32_t CAvoid::RemoveAreas(const TRect* aRect) {
+    int32_t met = 0;
+    for (int32_t a = 0; a < iAreaCount; ++a) {
+        TArea& area = iAreas[a];
+        if (aRect && aRect->left < area.iRect.right && area.iRect.left < aRect->right &&
+            aRect->top < area.iRect.bottom && area.iRect.top < aRect->bottom)
+            met = 1;
+    }
+    for (int32_t a = iAreaCount - 1; a >= 0; --a) {
+        TArea& area = iAreas[a];
+        if (area.iStart != KNoRoads) RemoveRun(area.iStart, area.iCount, false);
+        SysFree(area.iPoints);
+        area = TArea{};
+    }
+    iAreaCount = 0;
+    if (iRoadCount) RecomputeStarts();
+    return met;
+}
+
+int32_t CAvoid::IsRoadInBuffer(TRoadID aRoad) const {
+    for (int32_t i = 0; i < iRoadCount; ++i)
+        if (iRoads[i] == aRoad) return 1;
+    return 0;
+}
+
+int32_t CAvoid::IsAvoided(int32_t aNodeA, int32_t aNodeB, int32_t /*aAlsoSlow*/) {
+    // The slow roads hold no records until traffic feeds them.
+    if (!iGraph) return 0;
+    const int32_t index = iGraph->LineIndexAtNode(aNodeA, aNodeB);
+    if (index < 0) return 0;
+    if (IsRoadInBuffer(MakeRoad(aNodeA, index))) return 1;
+    if (iAreaCount == 0) return 0;
+    TPoint a, b;
+    if (iGraph->NodePosition(aNodeA, a) != 0 || iGraph->NodePosition(aNodeB, b) != 0) return 0;
+    for (int32_t k = 0; k < iAreaCount; ++k) {
+        const TArea& area = iAreas[k];
+        for (const TPoint* p : {&a, &b}) {
+            const bool inRect = p->x >= area.iRect.left && p->x < area.iRect.right && p->y >= area.iRect.top &&
+                                p->y < area.iRect.bottom;
+            if (!inRect) continue;
+            if (area.iPointCount == 0 || PointInPolygon(area.iPoints, area.iPointCount, *p)) return 1;
+        }
+    }
+    return 0;
+}
+
+int32_t CAvoid::SlowRoadSpeed(int32_t, int32_t) const { return 255; }
+
+const TRoadID* CAvoid::GetEntry(int32_t aIndex, uint16_t* aId, uint8_t* aFlag, uint8_t* aKind, uint16_t* aCount) const {
+    if (aIndex < 0 || aIndex >= iEntryCount) return nullptr;
+    const TEntry& entry = iEntries[aIndex];
+    if (aId) *aId = entry.iId;
+    if (aFlag) *aFlag = entry.iFlag;
+    if (aKind) *aKind = entry.iKind;
+    if (aCount) *aCount = entry.iCount;
+    return iRoads + entry.iStart;
+}
+
+const TPoint* CAvoid::GetArea(int32_t aIndex, TRect* aRect, int32_t* aPointCount) const {
+    if (aIndex < 0 || aIndex >= iAreaCount) return nullptr;
+    if (aRect) *aRect = iAreas[aIndex].iRect;
+    if (aPointCount) *aPointCount = iAreas[aIndex].iPointCount;
+    return iAreas[aIndex].iPoints;
+}

@@ -1,0 +1,102 @@
+// CAvoid: the list of things the route search must not use. Entries are sets
+// of directed roads (TRoadID: node number in bits 0 to 27, index of the line
+// at that node in bits 28 to 31); areas are octagons or plain rectangles with
+// the roads that cross them. All roads live in one shared buffer in which
+// each entry and each area owns a run; an entry's run is sorted by
+// descending road id (compared unsigned) without duplicates.
+#pragma once
+#include <cstdint>
+
+#include "DataCore/Database/Data.h"
+#include "foundation/active/Base.h"
+#include "foundation/geometry/Geometry.h"
+
+using TRoadID = int32_t;
+
+// What the list needs of the road graph: the far node of a road, the index
+// of the line from a node to a neighbour, and node positions. The open map
+// provides it once its node and line readers are in place.
+class MAvoidRoadGraph {
+public:
+    virtual ~MAvoidRoadGraph() = default;
+    virtual int32_t RoadEndNode(TRoadID aRoad) = 0;                    // -1 when unknown
+    virtual int32_t LineIndexAtNode(int32_t aNode, int32_t aFarNode) = 0;  // -1 when none
+    virtual int32_t NodePosition(int32_t aNode, TPoint& aOut) = 0;     // 0, or an error
+};
+
+class CAvoid : public CBase, public MMapAvoidList {
+public:
+    static constexpr int32_t KMaxAreas = 32;
+    static constexpr int32_t KRoadStep = 256;
+    static constexpr int32_t KEntryStep = 128;
+
+    struct TEntry {
+        uint16_t iId;
+        uint16_t iCount;
+        uint16_t iStart;
+        uint8_t iKind;
+        uint8_t iFlag;
+    };
+    struct TArea {
+        TRect iRect;
+        uint16_t iCount;
+        uint16_t iStart;  // 0xFFFF: the area holds no roads
+        int32_t iPointCount;  // 8 for an octagon, 0 for a plain rectangle
+        TPoint* iPoints;
+    };
+
+    CAvoid() = default;
+    ~CAvoid() override;
+
+    // Called by the map when it opens.
+    int32_t Init(CData* aMap) override;  // 0, or -4
+    void SetRoadGraph(MAvoidRoadGraph* aGraph) { iGraph = aGraph; }
+    CData* Map() const { return iMap; }
+
+    uint16_t AddRoads(const TRoadID* aRoads, int32_t aCount, int32_t aFlag, int32_t aKind);
+    int32_t AddNodePath(const int32_t* aNodes, int32_t aCount, int32_t aFlag, int32_t aKind, int32_t aOneWay);
+    int32_t AddArea(const TPoint aPoints[8]);
+    int32_t AddRectangle(const TRect& aRect);
+    int32_t Remove(uint16_t aId);
+    int32_t RemoveFrom(uint16_t aId);
+    int32_t RemoveByKind(int32_t aFlag, int32_t aKind);
+    void RemoveArea(const TRect& aRect);
+    int32_t RemoveAreas(const TRect* aRect);
+
+    int32_t IsAvoided(int32_t aNodeA, int32_t aNodeB, int32_t aAlsoSlow);
+    int32_t IsRoadInBuffer(TRoadID aRoad) const;
+    int32_t FindRoadInEntry(TRoadID aRoad, int32_t aEntryIndex, int32_t* aPosition) const;
+    int32_t SlowRoadSpeed(int32_t aNodeA, int32_t aNodeB) const;
+
+    const TRoadID* GetEntry(int32_t aIndex, uint16_t* aId, uint8_t* aFlag, uint8_t* aKind, uint16_t* aCount) const;
+    const TPoint* GetArea(int32_t aIndex, TRect* aRect, int32_t* aPointCount) const;
+    int32_t EntryCount() const { return iEntryCount; }
+    int32_t AreaCount() const { return iAreaCount; }
+    int32_t RoadCount() const { return iRoadCount; }
+    int32_t RoadCapacity() const { return iRoadCapacity; }
+    int32_t EntryCapacity() const { return iEntryCapacity; }
+    uint16_t NextEntryId() const { return iNextId; }
+
+private:
+    int32_t InsertRoad(TRoadID aRoad, int32_t aEntryIndex);  // 0 when the id is in the run
+    int32_t GrowRoads();
+    void ShrinkRoads();
+    void RemoveRun(int32_t aStart, int32_t aCount, bool aCorrectStarts);
+    void RemoveEntryAt(int32_t aIndex);
+    int32_t FindEntry(uint16_t aId) const;
+    void RecomputeStarts();
+    int32_t NewEntry(int32_t aFlag, int32_t aKind);
+    void FreeBuffers();
+
+    CData* iMap = nullptr;
+    MAvoidRoadGraph* iGraph = nullptr;
+    TArea iAreas[KMaxAreas] = {};
+    int32_t iAreaCount = 0;
+    TRoadID* iRoads = nullptr;
+    TEntry* iEntries = nullptr;
+    int32_t iRoadCount = 0;
+    int32_t iEntryCount = 0;
+    int32_t iRoadCapacity = 0;
+    int32_t iEntryCapacity = 0;
+    uint16_t iNextId = 0;
+};

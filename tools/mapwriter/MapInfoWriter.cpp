@@ -1,0 +1,179 @@
+#include "tools/mapwriter/MapInfoWriter.h"
+
+#include <stdexcept>
+
+#include "tools/mapwriter/HuffmanWriter.h"
+
+namespace mapwriter {
+
+namespace {
+
+// Which of the 48 tables, in stored order, a map carries; the same rules as
+// the reader's.
+std::vector<int32_t> PresentTables(const TMapInfoSpec& aSpec) {
+    const uint32_t f = aSpec.iFeatures;
+    const int32_t v = aSpec.iVersion;
+    const bool flags = (f & (0x4000 | 0x8000 | 0x10000 | 0x800000 | 0x4000000 | 0x10000000)) ||
+                       ((f & 0x200) && (f & 0x2000000));
+    const bool junction = (f & (0x20000 | 0x40000)) != 0;
+    const bool profiles = (f & 0x100) && (f & 0x2000000) && aSpec.iSpeedCoding >= 2;
+    // Groups in the stored order: (number of tables, present).
+    const std::pair<int32_t, bool> groups[] = {
+        {2, true}, {1, flags}, {2, true}, {4, junction}, {2, junction && (f & 0x40000)}, {4, true},
+        {2, v < 400 || v >= 500}, {2, v >= 600}, {6, true}, {1, v >= 650}, {4, v >= 200 && v <= 789},
+        {1, (f & 0x100) != 0}, {1, (f & 0x200) != 0}, {3, (f & 0x800) != 0}, {5, (f & 0x4000000) != 0},
+        {5, (f & 0x10000000) != 0}, {2, profiles}, {1, (aSpec.iExtraFlags & 0x08000000) != 0}};
+    std::vector<int32_t> present;
+    int32_t index = 0;
+    for (const auto& group : groups) {
+        for (int32_t i = 0; i < group.first; ++i, ++index)
+            if (group.second) present.push_back(index);
+    }
+    return present;
+}
+
+constexpr int32_t KCountryCodeTableIndex = 25;
+
+void PutRegions(TBytes& aOut, const std::vector<TRegionSpec>& aRegions) {
+    PutLe16(aOut, uint32_t(aRegions.size()));
+    for (const TRegionSpec& region : aRegions) {
+        std::string code3 = region.iCode3, code2 = region.iCode2;
+        code3.resize(3, ' ');
+        code2.resize(2, ' ');
+        aOut.insert(aOut.end(), code3.begin(), code3.end());
+        aOut.insert(aOut.end(), code2.begin(), code2.end());
+        aOut.insert(aOut.end(), region.iName.begin(), region.iName.end());
+        aOut.push_back(0);
+    }
+}
+
+void PutSpeedBase(TBytes& aOut, const TSpeedBaseSpec& aBase) {
+    aOut.push_back(aBase.iClasses);
+    aOut.push_back(aBase.iForms);
+    aOut.insert(aOut.end(), aBase.iBytes.begin(), aBase.iBytes.end());
+}
+
+void Append(TBytes& aOut, const TBytes& aMore) { aOut.insert(aOut.end(), aMore.begin(), aMore.end()); }
+
+} // namespace
+
+int32_t MapHuffmanTableCount(const TMapInfoSpec& aSpec) { return int32_t(PresentTables(aSpec).size()); }
+
+TMapInfoFiles WriteMapInfo(const TMapInfoSpec& aSpec) {
+    const int32_t v = aSpec.iVersion;
+    const uint32_t f = aSpec.iFeatures;
+    TMapInfoFiles files;
+
+    // The header.
+    TBytes& header = files.iMapInfo;
+    const char magic[] = "STREET";
+    header.insert(header.end(), magic, magic + 6);
+    PutLe32(header, uint32_t(v));
+    if (v >= 500) PutLe32(header, f);
+    if (v >= 700 && (f & 0x80000000u)) {
+        for (int32_t value : aSpec.iTables.iMapRect) PutLe32(header, uint32_t(value));
+        for (int32_t shift = 24; shift >= 0; shift -= 8) header.push_back(uint8_t(aSpec.iExtraFlags >> shift));
+    }
+
+    const TTablesParts tables = WriteTablesParts(aSpec.iTables, v, (f & 0x4000000) != 0);
+
+    // The information part, steps 3 to 15.
+    TBytes s1;
+    for (int32_t w = 1; w <= 21; ++w) {
+        uint32_t word = uint32_t(aSpec.iWord[w]);
+        if (w == 18) word = tables.iBlobs.iBitsC;
+        if (w == 19) word = tables.iBlobs.iBitsD;
+        PutLe32(s1, word);
+    }
+    if (v >= 650) {
+        PutLe32(s1, tables.iBlobs.iBitsA);
+        PutLe32(s1, tables.iBlobs.iBitsB);
+    }
+    if (v >= 755 && (f & 0x20000000)) PutRegions(s1, aSpec.iRegions);
+    const int32_t blocks = v >= 710 ? int32_t(aSpec.iBlockWords.size()) - 1 : int32_t(aSpec.iBlockWords.size()) / 2;
+    PutLe32(s1, uint32_t(blocks));
+    if (v >= 710) {
+        PutLe32(s1, uint32_t(aSpec.iNodeCount));
+        int32_t recordBytes = 21;
+        if (f & 0x20000000) recordBytes = aSpec.iRegions.size() <= 254 ? 22 : 23;
+        for (uint32_t word : aSpec.iBlockWords) {
+            PutLe32(s1, word);
+            s1.resize(s1.size() + size_t(recordBytes - 4), 0);
+        }
+    } else {
+        for (uint32_t word : aSpec.iBlockWords) PutLe32(s1, word);
+    }
+    PutLe32(s1, uint32_t(aSpec.iNameGroups.size()));
+    for (const auto& group : aSpec.iNameGroups) {
+        PutLe32(s1, uint32_t(group.first));
+        PutLe32(s1, uint32_t(group.second));
+    }
+    for (int32_t word : aSpec.iRoadNumberWord) PutLe32(s1, uint32_t(word));
+    if (f & 0x100) {
+        if (!(f & 0x400)) PutLe32(s1, uint32_t(aSpec.iMaxSpeedFast));
+        PutLe32(s1, uint32_t(aSpec.iMaxSpeed));
+        if (!(f & 0x400)) PutLe32(s1, uint32_t(aSpec.iAverageSpeed));
+    }
+    if (f & 0x200) PutLe32(s1, uint32_t(aSpec.iExtraClassSpeed));
+    if ((f & 0x100) && (f & 0x2000000)) {
+        s1.push_back(aSpec.iSpeedValueCount);
+        PutLe32(s1, uint32_t(aSpec.iSpeedCoding));
+        if (aSpec.iSpeedCoding != 2) PutSpeedBase(s1, aSpec.iSpeedBase);
+        if (aSpec.iSpeedCoding >= 2) {
+            PutSpeedBase(s1, aSpec.iTimeBase);
+            PutLe16(s1, aSpec.iProfileCount);
+        }
+    }
+    if (f & 0x4000000) {
+        PutLe32(s1, uint32_t(aSpec.iRestrictionEscapeBits[0]));
+        PutLe32(s1, uint32_t(aSpec.iRestrictionEscapeBits[1]));
+    }
+    s1.push_back(0);  // skipped byte
+    for (size_t k = 0; k < 31; ++k) {
+        const std::string& text = k < aSpec.iMapTexts.size() ? aSpec.iMapTexts[k] : std::string();
+        const bool wide = k < aSpec.iWideTexts.size() && aSpec.iWideTexts[k];
+        const size_t units = wide ? text.size() / 2 : text.size();
+        if (units > 255) throw std::length_error("map text too long");
+        s1.push_back(uint8_t(units));
+        s1.insert(s1.end(), text.begin(), text.end());
+    }
+    if (v < 755 && (f & 0x20000000)) PutRegions(s1, aSpec.iRegions);
+    if (v >= 765) {
+        PutLe16(s1, uint32_t(aSpec.iNodeClasses.size()));
+        for (uint16_t value : aSpec.iNodeClasses) PutLe16(s1, value);
+    }
+
+    // Steps 18 to 20.
+    TBytes s2;
+    PutLe32(s2, uint32_t(aSpec.iNameDataStart));
+    PutLe32(s2, 0);
+    PutLe32(s2, 0);
+    if (v >= 600) PutLe32(s2, uint32_t(aSpec.iPlainNameCount));
+    std::map<uint32_t, uint64_t> counts{{0, 1}, {1, 1}};
+    const TBytes filler = THuffmanCode::FromCounts(counts).TableBytes();
+    for (int32_t table : PresentTables(aSpec)) {
+        auto given = aSpec.iHuffmanTables.find(table);
+        if (given != aSpec.iHuffmanTables.end()) Append(s2, given->second);
+        else if (table == KCountryCodeTableIndex) Append(s2, tables.iBlobs.iCountryCodeTable);
+        else Append(s2, filler);
+    }
+
+    if (v >= 700) {
+        files.iMeta = s1;
+        Append(files.iMeta, s2);
+        files.iTables = tables.iNodeIndex;
+        Append(files.iTables, tables.iCities);
+        Append(files.iTables, tables.iStringLists);
+        // The lister reads 62 bytes of the header; pad so both readings accept it.
+        if (header.size() < 64) header.resize(64, 0);
+    } else {
+        Append(header, tables.iNodeIndex);
+        Append(header, s1);
+        Append(header, tables.iCities);
+        Append(header, s2);
+        Append(header, tables.iStringLists);
+    }
+    return files;
+}
+
+} // namespace mapwriter

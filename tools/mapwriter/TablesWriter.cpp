@@ -1,0 +1,32 @@
+#include "tools/mapwriter/TablesWriter.h"
+
+namespace mapwriter {
+
+TTablesParts WriteTablesParts(const TTablesSpec& aSpec, int32_t aVersion, bool aRestrictionLists) {
+    TTablesParts parts;
+    PutLe32(parts.iNodeIndex, uint32_t(aSpec.iCellData.size()));
+    for (int32_t w = 1; w < 25; ++w) PutLe32(parts.iNodeIndex, uint32_t(aSpec.iIndexHeader[w]));
+    for (int32_t v : aSpec.iMapRect) PutLe32(parts.iNodeIndex, uint32_t(v));
+    parts.iNodeIndex.insert(parts.iNodeIndex.end(), aSpec.iCellData.begin(), aSpec.iCellData.end());
+
+    parts.iBlobs = WriteCityTable(aSpec.iCountries);
+    if (aVersion >= 650) {
+        parts.iSectionsOffset = 0;
+        parts.iCities = parts.iBlobs.iSections;
+    }
+    parts.iCities.insert(parts.iCities.end(), parts.iBlobs.iCities.begin(), parts.iBlobs.iCities.end());
+
+    if (aRestrictionLists)
+        for (const auto& list : aSpec.iStringLists) {
+            TBytes texts;
+            for (const std::string& text : list) {
+                texts.insert(texts.end(), text.begin(), text.end());
+                texts.push_back(0);
+            }
+            PutLe32(parts.iStringLists, uint32_t(texts.size()));
+            parts.iStringLists.insert(parts.iStringLists.end(), texts.begin(), texts.end());
+        }
+    return parts;
+}
+
+} // namespace mapwriter
