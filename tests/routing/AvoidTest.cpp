@@ -225,7 +225,9 @@ TEST_F(AvoidOnOpen, OutOfMemoryWhileOpening) {
         CData data(&avoid, &iPool, nullptr, 0);
         const int32_t result = data.Open(folder.Path(), 300, 0, 0, Tbuf<8>(""));
         EXPECT_TRUE(result == 0 || result == -4 || result == -9000) << result;
-        if (result != 0) EXPECT_EQ(data.OpenFileCount(), 0);
+        if (result != 0) {
+            EXPECT_EQ(data.OpenFileCount(), 0);
+        }
         return result != 0;
     }, 400);
     EXPECT_GT(failures, 0);
