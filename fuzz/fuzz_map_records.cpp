@@ -12,6 +12,7 @@
 #include "DataCore/Database/Huffman.h"
 #include "DataCore/Database/Lines.h"
 #include "DataCore/Database/Location.h"
+#include "DataCore/Database/Names.h"
 #include "DataCore/Database/Nodes.h"
 #include "foundation/files/GameFile.h"
 #include "foundation/stream/SerialStream.h"
@@ -109,6 +110,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
     li.iSpeedCoding = p[13] >> 6;
     li.iSpeedValues = (p[13] >> 4) & 1 ? 2 : 1;
     li.iHasTimeSpeeds = (p[13] & 2) != 0;
+    // Names read from the second half too, with index values of the input.
+    {
+        const uint32_t base[4] = {uint32_t(p[1]) * 8, uint32_t(p[2]) * 3, 0, uint32_t(p[3])};
+        const uint32_t slope[4] = {p[4], p[6], p[7], p[8]};
+        TNameFileInfo nf;
+        nf.iVersion = p[9] & 2 ? 780 : 720;
+        nf.iNameIndexBits = (p[10] & 15) + 1;
+        nf.iNameGroupShift = 2;
+        nf.iNameGroupBase = base;
+        nf.iNameGroupSlope = slope;
+        nf.iNameGroupCount = 4;
+        nf.iNameDataStart = p[11];
+        nf.iPlainNameCount = p[12] & 15;
+        nf.iNameCount = 16;
+        nf.iNameIdBits = (p[13] & 15) + 1;
+        nf.iNameTextTable = nf.iNameReferenceTable = nf.iNameDistanceTable = table;
+        nf.iLanguageTable = nf.iNameGroupCountTable = table;
+        CNameReader names;
+        if (names.Init(&lines, nf) == 0) {
+            Tbuf<512> text;
+            for (int32_t id = -1; id <= 16; ++id) names.ReadNameText(id, text, nullptr, p[14] % 60);
+        }
+    }
     CLineReader lineReader;
     if (lineReader.Init(&lines, &nodeReader, li) != 0) return 0;
     for (int32_t id = -1; id <= 16; ++id) {
