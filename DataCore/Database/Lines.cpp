@@ -9,6 +9,7 @@
 #include "DataCore/Database/Huffman.h"
 #include "DataCore/Database/Nodes.h"
 #include "foundation/active/Memory.h"
+#include "foundation/geometry/Geometry.h"
 
 namespace {
 
@@ -37,6 +38,20 @@ struct TLineDecoder {
     bool Failed() const { return iBad || iReader.Overrun(); }
 };
 
+// What a decode reads after the attribute blocks, and what it keeps of the
+// target line's shape.
+struct TTailRequest {
+    bool iShapes = false;
+    int32_t iOtherNode = -1;   // the target is the last line to this node
+    int32_t iTarget = -1;
+    int32_t iName = -1;
+    int32_t iName2 = -1;
+    int32_t iStepCount = 0;
+    TPoint iSteps[256];
+    bool iHasAttrs = false;
+    int8_t iAttrs[258] = {};
+};
+
 int32_t CLineReader::Init(CGameFileCache* aLineFile, CNodeReader* aNodes, const TLineFileInfo& aInfo) {
     iFile = aLineFile;
     iNodes = aNodes;
@@ -48,7 +63,8 @@ int32_t CLineReader::Init(CGameFileCache* aLineFile, CNodeReader* aNodes, const 
     if (aInfo.iHasFlagsTable && !aInfo.iLineFlagsTable) return KErrMapRead;
     const int32_t widths[] = {aInfo.iNeighbourEscapeBits,    aInfo.iLengthEscapeBits,       aInfo.iTurnCodeEscapeBits,
                               aInfo.iRestrictionEscapeBitsA, aInfo.iRestrictionEscapeBitsB, aInfo.iNameIdBits,
-                              aInfo.iRoadNumberIdBits,       aInfo.iNodeIdBits};
+                              aInfo.iRoadNumberIdBits,       aInfo.iNodeIdBits,             aInfo.iNodeNameExtraBits,
+                              aInfo.iRegionBits,             aInfo.iShapeEscapeBits};
     for (int32_t w : widths)
         if (BadWidth(w)) return KErrMapRead;
     if (aInfo.iSpeedCoding < 0 || aInfo.iSpeedCoding > 3 || aInfo.iSpeedValues < 0 || aInfo.iSpeedValues > 2)
@@ -163,7 +179,7 @@ bool CLineReader::DecodeAttributes(TLineDecoder& aD, TLineRec& aLine, uint32_t a
 }
 
 int32_t CLineReader::Decode(const TNodeRec& aNode, uint32_t aReadType, TLineRec* aOut, int32_t aCapacity,
-                            bool aDeltasOnly, int32_t aFirstWindow, int32_t aMaxWindow) {
+                            bool aDeltasOnly, int32_t aFirstWindow, int32_t aMaxWindow, TTailRequest* aTail) {
     if (!iFile || !iNodes) return KErrMapRead;
     const int64_t bitOffset = iNodes->GetNodeLinesBitOffset(aNode);
     if (bitOffset < 0 || (bitOffset >> 3) >= iFile->iFileSize) return KErrMapRead;
@@ -237,6 +253,7 @@ int32_t CLineReader::Decode(const TNodeRec& aNode, uint32_t aReadType, TLineRec*
                 }
             }
         }
+        if (aTail && !aDeltasOnly && !d.Failed()) DecodeTail(d, aNode, aOut, n, *aTail);
         if (d.iBad) return KErrMapRead;
         if (!d.iReader.Overrun()) return n;
         shortWindow = true;
@@ -250,6 +267,167 @@ int32_t CLineReader::Decode(const TNodeRec& aNode, uint32_t aReadType, TLineRec*
         }
         window = int32_t(next);
     }
+}
+
+bool CLineReader::DecodeTail(TLineDecoder& aD, const TNodeRec& aNode, TLineRec* aLines, int32_t aCount,
+                             TTailRequest& aTail) {
+    const uint32_t features = iInfo.iFeatures;
+    aTail.iName = aTail.iName2 = -1;
+    aTail.iTarget = -1;
+    aTail.iStepCount = 0;
+    aTail.iHasAttrs = false;
+    if (aD.Bits(1)) {
+        aTail.iName = int32_t(aD.Bits(iInfo.iNameIdBits));
+        if (iInfo.iVersion >= 650) {
+            const uint32_t v = aD.Bits(iInfo.iNodeNameExtraBits);
+            const uint32_t ones = iInfo.iNodeNameExtraBits >= 32 ? 0xFFFFFFFFu : (1u << iInfo.iNodeNameExtraBits) - 1;
+            aTail.iName2 = v == ones ? -1 : int32_t(v);
+        }
+    }
+    if (features & 0x60000) {
+        // Junction blocks: read past.
+        for (int32_t k = 0; k < aCount && !aD.Failed(); ++k) {
+            const uint32_t groups = aD.Code(iInfo.iJunctionCountTable);
+            for (uint32_t g = 0; g < groups && !aD.Failed(); ++g) {
+                const uint32_t kind = aD.Code(iInfo.iJunctionKindTable);
+                const uint32_t m = aD.Code(iInfo.iJunctionValueCountTable);
+                for (uint32_t v = 0; v < m && !aD.Failed(); ++v) aD.Code(iInfo.iJunctionValueTable);
+                if (kind == 8) {
+                    const uint32_t pairs = aD.Code(iInfo.iJunctionNameCountTable);
+                    for (uint32_t q = 0; q < pairs && !aD.Failed(); ++q) {
+                        aD.Code(iInfo.iJunctionNameKindTable);
+                        aD.Bits(iInfo.iNameIdBits);
+                    }
+                }
+            }
+        }
+    }
+    if ((features & 0x20000000) && aNode.iRegionMark == 1) aD.Bits(iInfo.iRegionBits);
+    if (!aTail.iShapes || aD.Failed()) return !aD.Failed();
+    for (int32_t k = 0; k < aCount; ++k)
+        if (aLines[k].iTo == aTail.iOtherNode) aTail.iTarget = k;
+    for (int32_t k = 0; k < aCount && !aD.Failed(); ++k) {
+        const TLineRec& line = aLines[k];
+        if (line.iFrom < line.iTo) continue;
+        uint32_t c = 0;
+        if (line.iFlags & KLineHasShape) {
+            c = aD.Code(iInfo.iShapeCountTable);
+            if (c > 255) {
+                aD.iBad = true;
+                return false;
+            }
+            int32_t sum[2] = {0, 0};
+            for (uint32_t j = 0; j < c && !aD.Failed(); ++j) {
+                int32_t v[2];
+                for (int32_t& value : v) {
+                    const bool minus = aD.Bits(1) != 0;
+                    uint32_t magnitude = aD.Code(iInfo.iShapeDeltaTable);
+                    if (magnitude == KEscape) magnitude = aD.Bits(iInfo.iShapeEscapeBits);
+                    value = minus ? -int32_t(magnitude) : int32_t(magnitude);
+                }
+                if (features & 0x1000000) {
+                    sum[0] += v[0];
+                    sum[1] += v[1];
+                    v[0] = sum[0];
+                    v[1] = sum[1];
+                }
+                if (k == aTail.iTarget) aTail.iSteps[j] = TPoint(v[0], v[1]);
+            }
+            if (k == aTail.iTarget) aTail.iStepCount = int32_t(c);
+        }
+        if ((features & 0x800) && (line.iClass & 0xF) != 12) {
+            const uint32_t presence = aD.Code(iInfo.iPointAttrPresenceTable);
+            if (presence != 0) {
+                const uint32_t total = c + 2;
+                uint32_t filled = 0;
+                while (filled < total && !aD.Failed()) {
+                    const uint32_t v = aD.Code(iInfo.iPointAttrValueTable);
+                    if (v == 256) {
+                        const uint32_t run = aD.Code(iInfo.iPointAttrRunTable);
+                        if (run == 0) {  // a run that fills nothing would never end
+                            aD.iBad = true;
+                            return false;
+                        }
+                        for (uint32_t r = 0; r < run && filled < total; ++r)
+                            if (k == aTail.iTarget) aTail.iAttrs[filled++] = 0;
+                            else ++filled;
+                    } else {
+                        if (k == aTail.iTarget) aTail.iAttrs[filled] = int8_t(int32_t(v) - 128);
+                        ++filled;
+                    }
+                }
+                if (k == aTail.iTarget) aTail.iHasAttrs = true;
+            }
+        }
+    }
+    return !aD.Failed();
+}
+
+int32_t CLineReader::GetNodeNameIds(const TNodeRec& aNode, int32_t* aOutName, int32_t* aOutName2) {
+    TTailRequest tail;
+    TLineRec lines[KMaxNodeLines];
+    const int32_t n = Decode(aNode, ELineReadSkipSpeeds, lines, KMaxNodeLines, false, 64, KMaxWindow, &tail);
+    if (aOutName) *aOutName = n < 0 ? -1 : tail.iName;
+    if (aOutName2) *aOutName2 = n < 0 ? -1 : tail.iName2;
+    return n < 0 ? KErrMapRead : 0;
+}
+
+void CLineReader::ReadLineShape(TRoadID* aOutRef, const TNodeRec& aA, const TNodeRec& aB, TPoint** aOutPoints,
+                                int32_t* aOutCount, int8_t** aOutAttrs) {
+    if (aOutRef) *aOutRef = KNoRoad;
+    if (aOutPoints) *aOutPoints = nullptr;
+    if (aOutCount) *aOutCount = 0;
+    if (aOutAttrs) *aOutAttrs = nullptr;
+    const bool highIsA = aA.iId >= aB.iId;
+    const TNodeRec& high = highIsA ? aA : aB;
+    const TNodeRec& low = highIsA ? aB : aA;
+    auto* tail = static_cast<TTailRequest*>(SysAlloc(sizeof(TTailRequest)));
+    if (!tail) return;
+    new (tail) TTailRequest();
+    tail->iShapes = true;
+    tail->iOtherNode = low.iId;
+    TLineRec lines[KMaxNodeLines];
+    const int32_t n = Decode(high, ELineReadSkipSpeeds, lines, KMaxNodeLines, false, 256, KMaxWindow, tail);
+    if (n < 0 || tail->iTarget < 0) {
+        SysFree(tail);
+        return;
+    }
+    const int32_t c = tail->iStepCount;
+    const bool attrsWanted = aOutAttrs && (iInfo.iFeatures & 0x800);
+    auto* points = static_cast<TPoint*>(SysAlloc(sizeof(TPoint) * size_t(c + 2)));
+    if (aOutRef) *aOutRef = MakeRoadID(high.iId, tail->iTarget);
+    if (!points) {
+        SysFree(tail);
+        return;
+    }
+    points[0] = TPoint(aA.iX, aA.iY);
+    points[c + 1] = TPoint(aB.iX, aB.iY);
+    for (int32_t i = 1; i <= c; ++i) {
+        if (highIsA) {
+            points[i] = TPoint(points[i - 1].x + tail->iSteps[i - 1].x, points[i - 1].y + tail->iSteps[i - 1].y);
+        } else {
+            const int32_t at = c + 1 - i;
+            points[at] = TPoint(points[at + 1].x + tail->iSteps[i - 1].x, points[at + 1].y + tail->iSteps[i - 1].y);
+        }
+    }
+    int32_t count = c + 2;
+    if (!attrsWanted) {
+        int32_t kept = 1;
+        for (int32_t i = 1; i < count; ++i)
+            if (points[i] != points[kept - 1]) points[kept++] = points[i];
+        if (kept == 1) points[kept++] = points[0];
+        count = kept;
+    } else if (tail->iHasAttrs) {
+        auto* attrs = static_cast<int8_t*>(SysAlloc(size_t(c + 2)));
+        if (attrs) {
+            for (int32_t i = 0; i < c + 2; ++i) attrs[highIsA ? i : c + 1 - i] = tail->iAttrs[i];
+            *aOutAttrs = attrs;
+        }
+    }
+    if (aOutPoints) *aOutPoints = points;
+    else SysFree(points);
+    if (aOutCount) *aOutCount = count;
+    SysFree(tail);
 }
 
 int32_t CLineReader::ReadNodeLines(const TNodeRec& aNode, uint32_t aReadType, TLineRec* aOut, int32_t aCapacity) {

@@ -74,7 +74,24 @@ struct TLineFileInfo {
     const uint8_t (*iSpeedBase)[16][16][2] = nullptr;
     bool iHasTimeSpeeds = false;
     const uint8_t (*iTimeSpeedBase)[16][2] = nullptr;
+    // The node tail and the shapes after the attribute blocks.
+    int32_t iNodeNameExtraBits = 0;
+    int32_t iRegionBits = 0;               // bits of a region index (maps with regions)
+    const THuffmanTable* iJunctionCountTable = nullptr;
+    const THuffmanTable* iJunctionKindTable = nullptr;
+    const THuffmanTable* iJunctionValueCountTable = nullptr;
+    const THuffmanTable* iJunctionValueTable = nullptr;
+    const THuffmanTable* iJunctionNameCountTable = nullptr;
+    const THuffmanTable* iJunctionNameKindTable = nullptr;
+    const THuffmanTable* iShapeCountTable = nullptr;
+    const THuffmanTable* iShapeDeltaTable = nullptr;
+    int32_t iShapeEscapeBits = 0;
+    const THuffmanTable* iPointAttrPresenceTable = nullptr;
+    const THuffmanTable* iPointAttrValueTable = nullptr;
+    const THuffmanTable* iPointAttrRunTable = nullptr;
 };
+
+struct TPoint;
 
 // Read types (low 4 bits) and the flag that skips speed data.
 enum TLineReadType : uint32_t {
@@ -109,6 +126,15 @@ public:
     int32_t GetRoadEndNode(const TRoadID* aRoad);
     TNodeRec* ReadRoadEndNode(TNodeRec* aOut, const TRoadID* aRoad);
 
+    // The node's own name numbers from the node tail (-1 none): 0 or -9000.
+    int32_t GetNodeNameIds(const TNodeRec& aNode, int32_t* aOutName, int32_t* aOutName2);
+    // The shape of the line between two nodes as absolute points from a to b
+    // (SysAlloc'ed, SysFree), with its reference at the higher-numbered end;
+    // *aOutRef -1 when the nodes are not joined or the data cannot be read.
+    // aOutAttrs (optional) gets the point attribute bytes, null when none.
+    void ReadLineShape(TRoadID* aOutRef, const TNodeRec& aA, const TNodeRec& aB, TPoint** aOutPoints,
+                       int32_t* aOutCount, int8_t** aOutAttrs);
+
     // Without a correction index the correction check leaves the record alone.
     uint32_t GetLineFlags(TLineRec& aLine) { return aLine.iFlags; }
     uint8_t GetLineProfileSpeed(TLineRec& aLine) { return aLine.iProfileSpeed; }
@@ -124,7 +150,9 @@ public:
 
 private:
     int32_t Decode(const TNodeRec& aNode, uint32_t aReadType, TLineRec* aOut, int32_t aCapacity, bool aDeltasOnly,
-                   int32_t aFirstWindow, int32_t aMaxWindow);
+                   int32_t aFirstWindow, int32_t aMaxWindow, struct TTailRequest* aTail = nullptr);
+    bool DecodeTail(struct TLineDecoder& aDecoder, const TNodeRec& aNode, TLineRec* aLines, int32_t aCount,
+                    struct TTailRequest& aTail);
     bool DecodeAttributes(struct TLineDecoder& aDecoder, TLineRec& aLine, uint32_t aReadType, bool aBlockExtra);
 
     CGameFileCache* iFile = nullptr;

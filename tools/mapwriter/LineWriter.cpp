@@ -33,6 +33,71 @@ void CheckFits(uint64_t aValue, int aBits) {
     if (aBits < 32 && (aValue >> aBits) != 0) throw std::invalid_argument("value too wide");
 }
 
+void EmitTail(int32_t aNodeId, const std::vector<TLineSpec>& aLines, const TLineCodes& aC, const TNodeTail& aTail,
+              TSink& aSink) {
+    aSink.Bits(aTail.iName >= 0 ? 1 : 0, 1);
+    if (aTail.iName >= 0) {
+        CheckFits(uint32_t(aTail.iName), aC.iNameIdBits);
+        aSink.Bits(uint32_t(aTail.iName), aC.iNameIdBits);
+        if (aC.iVersion >= 650)
+            aSink.Bits(aTail.iName2 < 0 ? AllOnes(aC.iNodeNameExtraBits) : uint32_t(aTail.iName2), aC.iNodeNameExtraBits);
+    }
+    if (aC.iFeatures & 0x60000)
+        for (size_t k = 0; k < aLines.size(); ++k) aSink.Code(aC.iJunctionCount, &TLineSymbols::iJunctionCount, 0);
+    if ((aC.iFeatures & 0x20000000) && aTail.iRegion >= 0) aSink.Bits(uint32_t(aTail.iRegion), aC.iRegionBits);
+    for (const TLineSpec& spec : aLines) {
+        if (aNodeId < spec.iTo) continue;
+        const uint32_t flags = aC.iHasFlagsTable ? spec.iFlags : spec.iFlags & 0x7F;
+        size_t c = 0;
+        if (flags & 0x40) {
+            c = spec.iSteps.size();
+            if (c > 255) throw std::invalid_argument("too many shape points");
+            aSink.Code(aC.iShapeCount, &TLineSymbols::iShapeCount, uint32_t(c));
+            int32_t previous[2] = {0, 0};
+            for (const auto& step : spec.iSteps) {
+                int32_t v[2] = {step.first, step.second};
+                if (aC.iFeatures & 0x1000000) {
+                    // Second-order: the differences of the steps are stored.
+                    const int32_t d0 = v[0] - previous[0], d1 = v[1] - previous[1];
+                    previous[0] = v[0];
+                    previous[1] = v[1];
+                    v[0] = d0;
+                    v[1] = d1;
+                }
+                for (int32_t value : v) {
+                    const uint32_t magnitude = uint32_t(value < 0 ? -int64_t(value) : value);
+                    aSink.Bits(value < 0 ? 1 : 0, 1);
+                    if (magnitude >= KEscape) {
+                        CheckFits(magnitude, aC.iShapeEscapeBits);
+                        aSink.Code(aC.iShapeDelta, &TLineSymbols::iShapeDelta, KEscape);
+                        aSink.Bits(magnitude, aC.iShapeEscapeBits);
+                    } else {
+                        aSink.Code(aC.iShapeDelta, &TLineSymbols::iShapeDelta, magnitude);
+                    }
+                }
+            }
+        }
+        if ((aC.iFeatures & 0x800) && (spec.iClass & 0xF) != 12) {
+            aSink.Code(aC.iPointAttrPresence, &TLineSymbols::iAttrPresence, spec.iAttrs.empty() ? 0 : 1);
+            if (!spec.iAttrs.empty()) {
+                if (spec.iAttrs.size() != c + 2) throw std::invalid_argument("attribute count");
+                for (size_t i = 0; i < spec.iAttrs.size();) {
+                    size_t run = 0;
+                    while (i + run < spec.iAttrs.size() && spec.iAttrs[i + run] == 0) ++run;
+                    if (run >= 2) {
+                        aSink.Code(aC.iPointAttrValue, &TLineSymbols::iAttrValue, 256);
+                        aSink.Code(aC.iPointAttrRun, &TLineSymbols::iAttrRun, uint32_t(run));
+                        i += run;
+                    } else {
+                        aSink.Code(aC.iPointAttrValue, &TLineSymbols::iAttrValue, uint32_t(spec.iAttrs[i] + 128));
+                        ++i;
+                    }
+                }
+            }
+        }
+    }
+}
+
 void Emit(int32_t aNodeId, const std::vector<TLineSpec>& aLines, const TLineCodes& aC, TSink& aSink) {
     aSink.Code(aC.iLineCount, &TLineSymbols::iCount, uint32_t(aLines.size()));
     for (const TLineSpec& l : aLines) {
@@ -160,17 +225,20 @@ void Emit(int32_t aNodeId, const std::vector<TLineSpec>& aLines, const TLineCode
 } // namespace
 
 void CollectSymbols(int32_t aNodeId, const std::vector<TLineSpec>& aLines, const TLineCodes& aCodes,
-                    TLineSymbols& aOut) {
+                    TLineSymbols& aOut, const TNodeTail& aTail) {
     TSink sink;
     sink.iSymbols = &aOut;
     Emit(aNodeId, aLines, aCodes, sink);
+    if (aTail.iWrite) EmitTail(aNodeId, aLines, aCodes, aTail, sink);
 }
 
-TBitBuffer WriteLineList(int32_t aNodeId, const std::vector<TLineSpec>& aLines, const TLineCodes& aCodes) {
+TBitBuffer WriteLineList(int32_t aNodeId, const std::vector<TLineSpec>& aLines, const TLineCodes& aCodes,
+                         const TNodeTail& aTail) {
     TBitBuffer out;
     TSink sink;
     sink.iOut = &out;
     Emit(aNodeId, aLines, aCodes, sink);
+    if (aTail.iWrite) EmitTail(aNodeId, aLines, aCodes, aTail, sink);
     return out;
 }
 

@@ -38,6 +38,24 @@ struct TLineCodes {
     int32_t iNameIdBits = 16;
     int32_t iRoadNumberIdBits = 8;
     int32_t iNodeIdBits = 16;
+    // Node tail and shapes.
+    const THuffmanCode* iJunctionCount = nullptr;  // blocks written empty
+    const THuffmanCode* iShapeCount = nullptr;
+    const THuffmanCode* iShapeDelta = nullptr;
+    const THuffmanCode* iPointAttrPresence = nullptr;
+    const THuffmanCode* iPointAttrValue = nullptr;
+    const THuffmanCode* iPointAttrRun = nullptr;
+    int32_t iShapeEscapeBits = 16;
+    int32_t iNodeNameExtraBits = 8;
+    int32_t iRegionBits = 4;
+};
+
+// The node's own values after the attribute blocks.
+struct TNodeTail {
+    bool iWrite = false;        // write the tail and the shape sections
+    int32_t iName = -1;
+    int32_t iName2 = -1;
+    int32_t iRegion = -1;       // written when 0 or above
 };
 
 struct TRestrictionSpec {
@@ -64,19 +82,25 @@ struct TLineSpec {
     int32_t iNameId = -1;
     int32_t iRoadNumberId = -1;
     int32_t iLinkNode = -1;
+    // Shape steps from this node towards the other (flag 0x40 writes them)
+    // and point attribute bytes (c + 2 of them, empty for none).
+    std::vector<std::pair<int32_t, int32_t>> iSteps;
+    std::vector<int8_t> iAttrs;
 };
 
 // Symbol values the codes must hold are listed by CollectSymbols so that a
 // test can build tables from them.
 struct TLineSymbols {
     std::vector<uint32_t> iCount, iDelta, iClass, iFlags, iLength, iSpeed, iProfile, iTurn, iRestrictionCount,
-        iRestrictionKind, iRestrictionSub, iRestrictionA, iRestrictionB, iExtra;
+        iRestrictionKind, iRestrictionSub, iRestrictionA, iRestrictionB, iExtra, iJunctionCount, iShapeCount,
+        iShapeDelta, iAttrPresence, iAttrValue, iAttrRun;
 };
 void CollectSymbols(int32_t aNodeId, const std::vector<TLineSpec>& aLines, const TLineCodes& aCodes,
-                    TLineSymbols& aOut);
+                    TLineSymbols& aOut, const TNodeTail& aTail = TNodeTail());
 
 // The list of node aNodeId. Throws std::invalid_argument for a value the
 // format cannot carry.
-TBitBuffer WriteLineList(int32_t aNodeId, const std::vector<TLineSpec>& aLines, const TLineCodes& aCodes);
+TBitBuffer WriteLineList(int32_t aNodeId, const std::vector<TLineSpec>& aLines, const TLineCodes& aCodes,
+                         const TNodeTail& aTail = TNodeTail());
 
 } // namespace mapwriter

@@ -22,6 +22,7 @@ struct TNetworkSpec {
     mapwriter::TNodeLayout iLayout;
     std::vector<mapwriter::TNodeSpec> iNodes;              // line lists filled from iLines
     std::vector<std::vector<mapwriter::TLineSpec>> iLines;  // per node
+    std::vector<mapwriter::TNodeTail> iTails;              // per node (none: no tail written)
     std::vector<uint16_t> iClassTable = {0, 1, 2, 3, 4, 5, 6, 7, 13, 14};
 };
 
@@ -39,7 +40,7 @@ public:
         // First pass: the symbols every table must hold.
         mapwriter::TLineSymbols symbols;
         for (size_t n = 0; n < iSpec.iLines.size(); ++n)
-            mapwriter::CollectSymbols(int32_t(n), iSpec.iLines[n], codes, symbols);
+            mapwriter::CollectSymbols(int32_t(n), iSpec.iLines[n], codes, symbols, Tail(n));
         Make(iCount, symbols.iCount);
         Make(iDelta, symbols.iDelta);
         Make(iClass, symbols.iClass);
@@ -54,10 +55,16 @@ public:
         Make(iRA, symbols.iRestrictionA);
         Make(iRB, symbols.iRestrictionB);
         Make(iExtra, symbols.iExtra);
+        Make(iJunction, symbols.iJunctionCount);
+        Make(iShapeCount, symbols.iShapeCount);
+        Make(iShapeDelta, symbols.iShapeDelta);
+        Make(iPresence, symbols.iAttrPresence);
+        Make(iAttrValue, symbols.iAttrValue);
+        Make(iAttrRun, symbols.iAttrRun);
         codes = Codes();
         for (size_t n = 0; n < iSpec.iNodes.size(); ++n)
             iSpec.iNodes[n].iLineList =
-                mapwriter::WriteLineList(int32_t(n), n < iSpec.iLines.size() ? iSpec.iLines[n] : std::vector<mapwriter::TLineSpec>(), codes);
+                mapwriter::WriteLineList(int32_t(n), n < iSpec.iLines.size() ? iSpec.iLines[n] : std::vector<mapwriter::TLineSpec>(), codes, Tail(n));
         iFiles = mapwriter::WriteNodeFiles(iSpec.iNodes, iSpec.iLayout);
         Open(iFiles.iNodeFile, iFiles.iLineFile);
     }
@@ -115,6 +122,12 @@ public:
         li.iRestrictionValueATable = T(iRA);
         li.iRestrictionValueBTable = T(iRB);
         li.iLineExtraTable = T(iExtra);
+        li.iJunctionCountTable = T(iJunction);
+        li.iShapeCountTable = T(iShapeCount);
+        li.iShapeDeltaTable = T(iShapeDelta);
+        li.iPointAttrPresenceTable = T(iPresence);
+        li.iPointAttrValueTable = T(iAttrValue);
+        li.iPointAttrRunTable = T(iAttrRun);
         const mapwriter::TLineCodes c;
         li.iNeighbourEscapeBits = c.iNeighbourEscapeBits;
         li.iLengthEscapeBits = c.iLengthEscapeBits;
@@ -124,6 +137,9 @@ public:
         li.iNameIdBits = c.iNameIdBits;
         li.iRoadNumberIdBits = c.iRoadNumberIdBits;
         li.iNodeIdBits = c.iNodeIdBits;
+        li.iShapeEscapeBits = c.iShapeEscapeBits;
+        li.iNodeNameExtraBits = c.iNodeNameExtraBits;
+        li.iRegionBits = c.iRegionBits;
         return li;
     }
 
@@ -170,9 +186,20 @@ private:
         c.iRestrictionValueA = iRA.first.get();
         c.iRestrictionValueB = iRB.first.get();
         c.iLineExtra = iExtra.first.get();
+        c.iJunctionCount = iJunction.first.get();
+        c.iShapeCount = iShapeCount.first.get();
+        c.iShapeDelta = iShapeDelta.first.get();
+        c.iPointAttrPresence = iPresence.first.get();
+        c.iPointAttrValue = iAttrValue.first.get();
+        c.iPointAttrRun = iAttrRun.first.get();
         return c;
     }
 
+    mapwriter::TNodeTail Tail(size_t aNode) const {
+        return aNode < iSpec.iTails.size() ? iSpec.iTails[aNode] : mapwriter::TNodeTail();
+    }
+
+    TCode iJunction, iShapeCount, iShapeDelta, iPresence, iAttrValue, iAttrRun;
     TCode iCount, iDelta, iClass, iFlags, iLength, iSpeed, iProfile, iTurn, iRCount, iRKind, iRSub, iRA, iRB, iExtra;
     std::unique_ptr<TDataFile> iNodeFile, iLineFile;
     std::unique_ptr<CGameFileCache> iNodeCache, iLineCache;
