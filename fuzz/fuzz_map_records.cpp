@@ -14,6 +14,8 @@
 #include "DataCore/Database/Location.h"
 #include "DataCore/Database/Names.h"
 #include "DataCore/Database/Nodes.h"
+#include "foundation/active/Memory.h"
+#include "foundation/geometry/Geometry.h"
 #include "foundation/files/GameFile.h"
 #include "foundation/stream/SerialStream.h"
 #include "tools/mapwriter/HuffmanWriter.h"
@@ -109,6 +111,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
     li.iNodeIdBits = 16;
     li.iSpeedCoding = p[13] >> 6;
     li.iSpeedValues = (p[13] >> 4) & 1 ? 2 : 1;
+    li.iFeatures |= uint32_t(p[12] & 0x07) << 24 | uint32_t(p[12] & 0x08) << 8 | uint32_t(p[12] & 0x30) << 13;
+    li.iJunctionCountTable = li.iJunctionKindTable = li.iJunctionValueCountTable = li.iJunctionValueTable = t;
+    li.iJunctionNameCountTable = li.iJunctionNameKindTable = li.iShapeCountTable = li.iShapeDeltaTable = t;
+    li.iPointAttrPresenceTable = li.iPointAttrValueTable = li.iPointAttrRunTable = t;
+    li.iShapeEscapeBits = p[14] >> 3;
+    li.iNodeNameExtraBits = 8;
+    li.iRegionBits = 4;
     li.iHasTimeSpeeds = (p[13] & 2) != 0;
     // Names read from the second half too, with index values of the input.
     {
@@ -145,6 +154,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
         }
         const TRoadID road = MakeRoadID(id, p[0] >> 4);
         lineReader.GetRoadEndNode(&road);
+        int32_t name = 0, name2 = 0;
+        lineReader.GetNodeNameIds(node, &name, &name2);
+        TNodeRec other;
+        if (nodeReader.ReadNode((id + 1 + p[15]) % 16, &other)) {
+            TRoadID ref = KNoRoad;
+            TPoint* points = nullptr;
+            int32_t count = 0;
+            int8_t* attrs = nullptr;
+            lineReader.ReadLineShape(&ref, node, other, &points, &count, &attrs);
+            SysFree(points);
+            SysFree(attrs);
+        }
     }
     return 0;
 }
