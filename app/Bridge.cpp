@@ -67,6 +67,13 @@ template <class F> void Guarded(F&& aCall) {
     if (error != KErrNone) throw int32_t(error);
 }
 
+// Takes a command and does nothing with it: the channel answers it as
+// unhandled.
+class TUnhandledCommands : public MCommandHandlerInterface {
+public:
+    void HandleCommand(MPelmarCommunicationLayerInterface&, int32_t) override {}
+};
+
 // Forwards the channel's answer to the host's reply object.
 class TReplyForwarder : public MHostCommandReply {
 public:
@@ -399,10 +406,13 @@ void NavigatorBridge::ShowMainMenu() {
 
 bool NavigatorBridge::RunFrame() {
     if (!gState.iInitialised) return false;
-    // A pending host command is handed to the command-interface object's
-    // handler here (CPelmarInternalLayer::DeliverPending); that object comes
-    // with the external command interface, and until then commands wait.
+    // A pending host command belongs to the command-interface object's
+    // handler; until the external command interface exists it is delivered
+    // here, unhandled, so that its reply goes out and the channel is free
+    // for the next command.
     const int32_t error = Trap([] {
+        static TUnhandledCommands unhandled;
+        CPelmarInternalLayer::Instance().DeliverPending(unhandled);
         if (COSALActiveScheduler* scheduler = ActiveScheduler()) scheduler->RunPass();
     });
     if (error != KErrNone) throw int32_t(error);

@@ -1,5 +1,6 @@
 #include "app/GameEnvironment.h"
 
+#include "app/environment/EnvironmentSoundPacks.h"
 #include "app/environment/Services.h"
 #include "device/HostValues.h"
 #include "device/PDDevice.h"
@@ -24,6 +25,11 @@ constexpr int32_t KFeatureTextVariantTraffic = 230;
 constexpr int32_t KFeatureTrafficPackC = 182;
 constexpr int32_t KFeatureRouteWithoutInstructions = 223;
 constexpr int32_t KFeatureOverrideSettings = 247;
+constexpr int32_t KFeatureSoundObserverA = 44;
+constexpr int32_t KFeatureSoundObserverB = 67;
+constexpr int32_t KFeatureStandbySound = 150;
+
+constexpr int32_t KWordSoundOn = 371;
 
 constexpr int32_t KFileOverrideSettings = 117;
 constexpr int32_t KStrUseAlternativeController = 4662;
@@ -104,6 +110,14 @@ void CGameEnvironment::ClosePack(CResourceHandler*& aPack) {
 }
 
 CGameEnvironment::~CGameEnvironment() {
+    // The sound manager outlives this part (the base deletes it): it must no
+    // longer play from the main pack's sounds or report to this object.
+    if (iSoundManager) {
+        iSoundManager->SetObserver(nullptr);
+        iSoundManager->Stop();
+    }
+    iDeviceLinks.SetMainSoundPack(nullptr);
+    iServices.StoreLastPosition();
     if (iMainPack) {
         // Created completely: the managers go in the reverse of their making.
         delete iGadgetController;
@@ -114,7 +128,11 @@ CGameEnvironment::~CGameEnvironment() {
         ClosePack(iTrafficPack);
         ClosePack(iSearchPack);
         ClosePack(iFurtherPack);
+        delete iHardwareMonitor;
+        iHardwareMonitor = nullptr;
     }
+    delete iMainPackSounds;
+    iMainPackSounds = nullptr;
     ClosePack(iExtraPack);
     iIconResources.Close();
     delete iUniqueResources;
@@ -151,9 +169,17 @@ void CGameEnvironment::PreloadMainPackItems() {
 
 void CGameEnvironment::StartUp() {
     CBaseEnvironment::StartUp();
-    // Services of later subsystems (connections, hardware monitor, sound,
-    // inter-process services, phone, music, warnings, trip computer, map
-    // lister) are created here once they exist; until then they stay null.
+    // Services of later subsystems (connections, inter-process services,
+    // phone, music, warnings, trip computer, map lister) are created here
+    // once they exist; until then they stay null.
+    if (Trap([&] { iHardwareMonitor = new CHardwareMonitor(&iDeviceLinks); }) != KErrNone) {
+        iHardwareMonitor = nullptr;
+    }
+    if (iPowerManager) iPowerManager->SetSettings(iDeviceLinks.Settings());
+    if (iMainPack) iMainPackSounds = CResourcePackSounds::New(iMainPack);
+    iDeviceLinks.SetMainSoundPack(iMainPackSounds);
+    iSoundManager = CSoundManager::New(&iDeviceLinks, SettingsWord(KWordSoundOn));
+    if (iSoundManager && ActiveScheduler()) ActiveScheduler()->Add(iSoundManager);
     if (iSettingsService) iSettingsService->ReadCompanionFile(1);
     if (iMainPack) PreloadMainPackItems();
     // Positioning control words: 0, 1000, -, 1000, -, 1, 0, receiver kind 8.
@@ -199,13 +225,23 @@ void CGameEnvironment::StartUp() {
     }
     SetUpBuiltInFonts(iMainPack);
     (void)IsSingleDevice();  // looked up once per run
+    if (iSoundManager && (!IsSingleDevice() || iFeatures.IsEnabled(KFeatureSoundObserverB) ||
+                          iFeatures.IsEnabled(KFeatureSoundObserverA))) {
+        iSoundManager->SetObserver(this);
+    }
     if (iSettingsService) iSettingsService->ReadCompanionFile(0);
     for (int32_t& word : iMapViewWords) word = 0;
+    iServices.LoadSkins();
+    iColourSchemes.ApplyCurrentColourScheme();
     if (iGadgetController) iGadgetController->ShowAsRoot(KFirstScreen);
 }
 
 uint32_t CGameEnvironment::PrepareForStandby(int32_t) {
+    if (iFeatures.IsEnabled(KFeatureStandbySound)) iSoundHooks.PlayStandbySound(1, 3);
     CPDDevice::Instance().Backlight().SwitchOff();
+    if (iHardwareMonitor) iHardwareMonitor->SuspendElements();
+    if (iSoundManager) iSoundManager->Stop();
+    iServices.StoreLastPosition();
     if (iSettingsService) {
         iSettingsService->CleanUpCountdown();
         iSettingsService->SaveMapSettings(1);
@@ -220,6 +256,7 @@ uint32_t CGameEnvironment::PrepareForStandby(int32_t) {
 }
 
 void CGameEnvironment::ResetToDefaults() {
+    if (iSoundManager) iSoundManager->Stop();
     if (iSettingsService) iSettingsService->ResetToDefaults();
 }
 
@@ -390,9 +427,7 @@ void CGameEnvironment::LoadMapSettings(int32_t aReport) {
 
 // ---- the interfaces ---------------------------------------------------------
 
-int32_t CGameEnvironment::GetSoundId(int32_t) {
-    return 0;  // no sound table without the sound services
-}
+int32_t CGameEnvironment::GetSoundId(int32_t aIndex) { return iUnits.GetSoundId(aIndex); }
 
 IResourceHandler* CGameEnvironment::GetResourceHandler() { return iMainPack; }
 
@@ -490,6 +525,7 @@ int32_t CGameEnvironment::AdjustTextId(int32_t aId) {
 void CGameEnvironment::ShowUsbOverlay() {
     if (!iGadgetController || iGadgetController->OverlayMask() != 0) return;
     iUsbOverlay = 1;
+    iServices.ShowUsbOverlay();
     iGadgetController->ShowOverlay(0x4000, 244, 0);
 }
 

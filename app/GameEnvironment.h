@@ -6,14 +6,19 @@
 #include <cstdint>
 
 #include "app/environment/BaseEnvironment.h"
+#include "app/environment/EnvironmentLinks.h"
 #include "app/environment/Services.h"
 #include "graphics/GameFrame/FRAMECOMMON/ResourceData.h"
 #include "device/Features.h"
 #include "graphics/GameFrame/FRAMECOMMON/ResourceEnvironment.h"
 
+class CResourcePackSounds;
 class CUniqueResourceManager;
 
-class CGameEnvironment : public CBaseEnvironment, public MFeatureEnvironment, public MResourceEnvironment {
+class CGameEnvironment : public CBaseEnvironment,
+                         public MSoundManagerObserver,
+                         public MFeatureEnvironment,
+                         public MResourceEnvironment {
 public:
     // Constructs, opens the packs ("data.chk", then "data_ts.chk" with
     // feature 11, 21 or 182, "data_sp.chk" with feature 24, "data_ra.chk")
@@ -81,6 +86,18 @@ public:
     int32_t IsUsbOverlayShown() const { return iUsbOverlay; }
     int32_t IsStandby() const { return iStandby; }
 
+    // ---- sound, units and the device services' view of the environment
+    CEnvironmentSoundHooks& SoundHooks() { return iSoundHooks; }
+    CEnvironmentUnits& Units() { return iUnits; }
+    TEnvironmentDeviceLinks& DeviceLinks() { return iDeviceLinks; }
+    CEnvironmentServices& Services() { return iServices; }
+    CTrackReplay& TrackReplay() { return iTrackReplay; }
+    // The offer of another map when the position leaves the open one.
+    CAutoMapSwitchCheck& MapSwitchCheck() { return iMapSwitchCheck; }
+    CColourSchemes& ColourSchemes() { return iColourSchemes; }
+    // MSoundManagerObserver: a voice prompt starts (-2) or ends.
+    void OnSoundPrompt(int32_t aCode) override { iSoundHooks.OnSoundPrompt(aCode); }
+
     // ---- IGameEnvironment
     bool IsMapCompatible() override { return false; }
     IGpsPosition* GetGpsPosition() override { return nullptr; }
@@ -122,7 +139,7 @@ public:
 
     // ---- IGameEnvironmentTrafficBridge
     CPNDFeatures* GetFeatures() override { return &iFeatures; }
-    CHardwareMonitor* GetHardwareMonitor() override { return nullptr; }
+    CHardwareMonitor* GetHardwareMonitor() override { return iHardwareMonitor; }
     CConnectionStatusEvaluator* GetConnectionStatusEvaluator() override { return nullptr; }
     CGpsTracker* GetGpsTracker() override { return nullptr; }
     CPlanningHandler* GetPlanningHandler() override { return nullptr; }
@@ -178,6 +195,9 @@ public:
     const int32_t* PositioningWords() const { return iPositioningWords; }
     const int32_t* LabelFontTable() const { return iLabelFonts; }
 
+protected:
+    MPowerEnvironment* PowerEnvironment() override { return &iDeviceLinks; }
+
 private:
     // Opens a well-known pack file: the handler, or null when it cannot be
     // opened. Registers it with the unique resource manager.
@@ -186,6 +206,17 @@ private:
     void PreloadMainPackItems();
 
     CPNDFeatures iFeatures;
+    TEnvironmentDeviceLinks iDeviceLinks{*this};
+    TEnvironmentUnitsLink iUnitsLink{*this};
+    CEnvironmentSoundHooks iSoundHooks{iDeviceLinks};
+    CEnvironmentUnits iUnits{iUnitsLink};
+    CTrackReplay iTrackReplay;
+    CEnvironmentServices iServices{&iServicesHost};
+    TEnvironmentServicesHost iServicesHost{*this, iServices, iTrackReplay};
+    CAutoMapSwitchCheck iMapSwitchCheck{&iServicesHost};
+    CColourSchemes iColourSchemes{&iServicesHost};
+    CHardwareMonitor* iHardwareMonitor = nullptr;
+    CResourcePackSounds* iMainPackSounds = nullptr;  // the main pack's sounds, for the sound manager
     // The icon packs; loaded for the screen size by the theme and icon code.
     CIconResourceData iIconResources{this};
     MSettingsService* iSettingsService = nullptr;

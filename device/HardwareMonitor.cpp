@@ -5,6 +5,7 @@
 #include "device/PDDevice.h"
 #include "device/services/SettingsAccess.h"
 #include "foundation/stream/SerialStream.h"
+#include "foundation/text/TextUtil.h"
 #include "foundation/time/WallClock.h"
 
 namespace {
@@ -32,21 +33,6 @@ constexpr int32_t KFeatureBuiltInModem = 181;
 constexpr int32_t KFeatureExternalModem = 183;
 
 constexpr int32_t KScreenBacklightOff = 19;
-
-// Writes aTemplate into aOut with its first "%s" replaced by aValue. Language
-// texts are data: nothing else in them is taken as a format.
-void FillText(const Tdes& aTemplate, const Tdes& aValue, Tdes& aOut) {
-    aOut.Copy(aTemplate);
-    const int32_t at = aOut.FindBytes("%s", 2);
-    if (at < 0) return;
-    Tbuf<512> tail;
-    Tptr rest;
-    aTemplate.Mid(rest, at + 2);
-    tail.Copy(rest);
-    aOut.SetLength(at);
-    aOut.Append(aValue);
-    aOut.Append(tail);
-}
 
 } // namespace
 

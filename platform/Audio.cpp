@@ -89,6 +89,18 @@ bool ValidFormat(const TAudioFormat& aFormat) {
            (aFormat.iBits == 8 || aFormat.iBits == 16);
 }
 
+// Opens the default output (aCapture 0) or capture device (1) in exactly
+// aFormat (SDL converts); 0 when the format is not one we use or no device opens.
+SDL_AudioDeviceID OpenSdlDevice(const TAudioFormat& aFormat, int aCapture) {
+    if (!ValidFormat(aFormat)) return 0;
+    SDL_AudioSpec want{}, have{};
+    want.freq = aFormat.iRate;
+    want.format = SdlFormat(aFormat.iBits);
+    want.channels = uint8_t(aFormat.iChannels);
+    want.samples = 1024;
+    return SDL_OpenAudioDevice(nullptr, aCapture, &want, &have, 0);
+}
+
 // ---- output through SDL's queue
 class TSdlOutput : public IAudioOutput {
 public:
@@ -100,13 +112,8 @@ public:
 
     int32_t Open(const TAudioFormat& aFormat) override {
         Close();
-        if (!iSdl || !ValidFormat(aFormat)) return -1;
-        SDL_AudioSpec want{}, have{};
-        want.freq = aFormat.iRate;
-        want.format = SdlFormat(aFormat.iBits);
-        want.channels = uint8_t(aFormat.iChannels);
-        want.samples = 1024;
-        iDevice = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+        if (!iSdl) return -1;
+        iDevice = OpenSdlDevice(aFormat, 0);
         if (!iDevice) return -1;
         iFormat = aFormat;
         SDL_PauseAudioDevice(iDevice, 0);
@@ -228,13 +235,8 @@ public:
     int32_t DeviceCount() override { return iSdl ? SDL_GetNumAudioDevices(1) : 0; }
     int32_t Open(const TAudioFormat& aFormat) override {
         Close();
-        if (!iSdl || !ValidFormat(aFormat)) return -1;
-        SDL_AudioSpec want{}, have{};
-        want.freq = aFormat.iRate;
-        want.format = SdlFormat(aFormat.iBits);
-        want.channels = uint8_t(aFormat.iChannels);
-        want.samples = 1024;
-        iDevice = SDL_OpenAudioDevice(nullptr, 1, &want, &have, 0);
+        if (!iSdl) return -1;
+        iDevice = OpenSdlDevice(aFormat, 1);
         return iDevice ? 0 : -1;
     }
     int32_t Start() override {

@@ -2,6 +2,10 @@
 
 #include "app/environment/Services.h"
 #include "device/PDDevice.h"
+#include "device/PowerManager.h"
+#include "device/services/AlertManager.h"
+#include "device/services/EventIdler.h"
+#include "device/sound/SoundManager.h"
 #include "device/files/FileManager.h"
 #include "foundation/active/Active.h"
 #include "foundation/files/DebugSettings.h"
@@ -26,13 +30,18 @@ CBaseEnvironment::~CBaseEnvironment() {
         iTestScript = nullptr;
     }
     iScriptRunning = 0;
-    // The sound manager, power manager, alert manager and event idler belong
-    // to the device services; none is created here yet, so none is deleted.
+    if (iSoundManager && ActiveScheduler()) ActiveScheduler()->Remove(iSoundManager);
     if (iSocketIdler) {
         if (ActiveScheduler()) ActiveScheduler()->Remove(iSocketIdler);
         delete iSocketIdler;
         iSocketIdler = nullptr;
     }
+    delete iPowerManager;
+    iPowerManager = nullptr;
+    delete iAlertManager;
+    iAlertManager = nullptr;
+    delete iSoundManager;
+    iSoundManager = nullptr;
     if (iSettingsStream) {
         iSettingsStream->Close();
         delete iSettingsStream;
@@ -40,6 +49,8 @@ CBaseEnvironment::~CBaseEnvironment() {
     }
     delete iExtraPack;
     iExtraPack = nullptr;
+    delete iEventIdler;
+    iEventIdler = nullptr;
     CDebugSettings::Unload();
     CPDDevice::Instance().ReleaseManagers();
     DestroyActiveScheduler();
@@ -55,14 +66,18 @@ void CBaseEnvironment::StartUp() {
         if (auto* idler = new CWindowsSystemIdler) scheduler->SetSystemIdler(idler);
     }
     iSettingsStream = new CSerialStream;
-    // Power, alerts and the periodic event source come with the device
-    // services; until they exist these members stay null.
-    iPowerManager = nullptr;
-    iAlertManager = nullptr;
+    // Each service that cannot be allocated stays null; its users test for it.
+    if (MPowerEnvironment* power = PowerEnvironment()) iPowerManager = new CPowerManager(power);
+    iAlertManager = ActiveScheduler() ? new CAlertManager(ActiveScheduler()) : nullptr;
     if (COSALActiveScheduler* scheduler = ActiveScheduler()) iSocketIdler = new CSocketIdler(scheduler);
-    iSoundManager = nullptr;
-    iEventIdler = nullptr;
+    iSoundManager = nullptr;  // the root makes it later
+    iEventIdler = new CEventIdler;
+    if (iEventIdler && ActiveScheduler()) ActiveScheduler()->Add(iEventIdler);
 }
+
+Audio::ISoundPromptRecorder* CBaseEnvironment::GetSoundRecorder() { return iSoundManager; }
+Audio::IAudioPreferences* CBaseEnvironment::GetAudioPreferences() { return iSoundManager; }
+Audio::ISoundPromptPlayer* CBaseEnvironment::GetSoundPlayer() { return iSoundManager; }
 
 bool CBaseEnvironment::OpenExtraResourcePack(const Tdes& aPath) {
     delete iExtraPack;

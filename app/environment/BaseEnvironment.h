@@ -16,6 +16,7 @@
 class CAlertManager;
 class CEventIdler;
 class CPowerManager;
+class MPowerEnvironment;
 class CScreenBuffer;
 class CSerialStream;
 class CSocketIdler;
@@ -44,6 +45,10 @@ public:
     TFlashMessage& FlashMessage() { return iFlash; }
     CSerialStream* SettingsStream() { return iSettingsStream; }
     CResourceHandler* ExtraResourcePack() { return iExtraPack; }
+    CPowerManager* PowerManager() { return iPowerManager; }
+    CAlertManager* AlertManager() { return iAlertManager; }
+    CSocketIdler* SocketIdler() { return iSocketIdler; }
+    CEventIdler* EventIdler() { return iEventIdler; }
 
     // IGameEnvironment (base part)
     TLanguageHandler* GetLanguageHandler() override { return &iLanguage; }
@@ -52,7 +57,7 @@ public:
     void ReportPlannerStatistics(MTestScriptEngine*, int32_t) override {}
     void DescribeForScript(void*, int32_t) override {}
     int32_t Reserved32() override { return iReserved32; }
-    Audio::ISoundPromptRecorder* GetSoundRecorder() override { return nullptr; }
+    Audio::ISoundPromptRecorder* GetSoundRecorder() override;
     CGameUtils* GetGameUtils() override { return &iGameUtils; }
     int32_t IsDisplayOn() override { return iDisplayOn; }
 
@@ -62,12 +67,15 @@ public:
     COpenFileRegistry* GetOpenFileRegistry() override { return &iOpenFiles; }
     CGadgetControllerInterface* GetGadgetController() override { return iGadgetController; }
     void* Reserved29() override { return iReservedPointer; }
-    Audio::IAudioPreferences* GetAudioPreferences() override { return nullptr; }
-    Audio::ISoundPromptPlayer* GetSoundPlayer() override { return nullptr; }
+    Audio::IAudioPreferences* GetAudioPreferences() override;
+    Audio::ISoundPromptPlayer* GetSoundPlayer() override;
     int32_t Reserved5() override { return 0; }
     int32_t Reserved6() override { return 0; }
 
 protected:
+    // What the power manager is bound to; the root answers it.
+    virtual MPowerEnvironment* PowerEnvironment() { return nullptr; }
+
     int32_t iDisplayOn = 0;
     void* iReservedPointer = nullptr;
     int32_t iLockMode = 0;

@@ -17,21 +17,6 @@ constexpr int32_t KPaletteGroup = 1;
 constexpr int32_t KLineBuffer = 128;
 constexpr int32_t KFileTypeBitmap = 3;
 
-// Writes aTemplate into aOut with its first "%s" replaced by aValue. Language
-// texts are data: nothing else in them is taken as a format.
-void FillText(const Tdes& aTemplate, const Tdes& aValue, Tdes& aOut) {
-    aOut.Copy(aTemplate);
-    const int32_t at = aOut.FindBytes("%s", 2);
-    if (at < 0) return;
-    Tbuf<512> tail;
-    Tptr rest;
-    aTemplate.Mid(rest, at + 2);
-    tail.Copy(rest);
-    aOut.SetLength(at);
-    aOut.Append(aValue);
-    aOut.Append(tail);
-}
-
 void ShowNamedMessage(MImageServices& aImages, const char* aName, const Tdes& aValue, int32_t aDurationMs) {
     Tbuf<256> pattern;
     aImages.LanguageText(StringNumberOfName(aName), pattern);

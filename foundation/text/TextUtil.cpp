@@ -317,3 +317,16 @@ int32_t Gsm7SeptetCount(const Tdes& aText) {
     for (int32_t i = 0, n = aText.Length(); i < n; ++i) count += IsOneOf(aText.CharAt(i), "[\\]^{|}~") ? 2 : 1;
     return count;
 }
+
+void FillText(const Tdes& aTemplate, const Tdes& aValue, Tdes& aOut) {
+    aOut.Copy(aTemplate);
+    const int32_t at = aOut.FindBytes("%s", 2);
+    if (at < 0) return;
+    Tbuf<512> tail;
+    Tptr rest;
+    aTemplate.Mid(rest, at + 2);
+    tail.Copy(rest);
+    aOut.SetLength(at);
+    aOut.Append(aValue);
+    aOut.Append(tail);
+}

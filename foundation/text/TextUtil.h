@@ -58,3 +58,6 @@ int32_t IsValidEmailAddress(const Tdes& aText);
 int32_t ParseNumberParts(int32_t* aNumbers, const Tdes& aText);
 // The length in GSM 03.38 seven-bit units.
 int32_t Gsm7SeptetCount(const Tdes& aText);
+// aTemplate into aOut with its first "%s" replaced by aValue. Language texts
+// are data: nothing else in them is taken as a format.
+void FillText(const Tdes& aTemplate, const Tdes& aValue, Tdes& aOut);

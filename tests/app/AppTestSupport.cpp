@@ -1,12 +1,17 @@
 #include "tests/app/AppTestSupport.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "app/EnvironmentSettings.h"
 #include "app/HostCommandChannel.h"
 #include "tools/packwriter/PackWriter.h"
 
 namespace apptest {
+
+// Every started environment has a sound manager: the app tests play through
+// the real-time sink, never a sound card (unless NAV_AUDIO says otherwise).
+const int gAudioSinkSelected = setenv("NAV_AUDIO", "sink", 0);
 
 THostAnswers gAnswers;
 TControllerLog gController;

@@ -28,7 +28,8 @@ headless)
 5 up 20 20
 6 wheel -1
 7 command PING|
-8 command PONG|
+7 command PONG|
+8 command PANG|
 9 keydown 65 shift
 9 keyup 65 shift
 IN
@@ -38,8 +39,10 @@ IN
   echo "$out"
   grep -q "20 frames run; the screen is in $work/screen.png (320x240)" <<<"$out" || fail "no report of the PNG"
   [ "$(png_size "$work/screen.png")" = "320 240" ] || fail "PNG size $(png_size "$work/screen.png")"
-  # The second command came before a frame delivered the first one.
+  # The second command came before a frame delivered the first one; the
+  # frames answer the first and the third.
   grep -q "command reply: Busy" "$work/err" || fail "no Busy answer"
+  [ "$(grep -c "command reply:" "$work/err")" = 3 ] || fail "not three command replies"
   ;;
 missing-pack)
   mkdir -p "$work/user"

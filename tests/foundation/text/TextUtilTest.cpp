@@ -232,3 +232,18 @@ TEST(TextUtil, FilesAddressesNumbers) {
 }
 
 } // namespace
+
+TEST(FillTextTest, ReplacesOnlyTheFirstStringMarker) {
+    struct Case { const char* iTemplate; const char* iValue; const char* iExpected; } cases[] = {
+        {"Frequency %s MHz", "87.6", "Frequency 87.6 MHz"},
+        {"%s and %s", "a", "a and %s"},   // later markers stay text
+        {"100%d %s", "x", "100%d x"},     // other conversions are not formats
+        {"no marker", "x", "no marker"},
+        {"%s", "", ""},
+    };
+    for (const auto& c : cases) {
+        Tbuf<64> out;
+        FillText(Tptr(c.iTemplate), Tptr(c.iValue), out);
+        EXPECT_STREQ(out.CStr(), c.iExpected) << c.iTemplate;
+    }
+}

@@ -1,0 +1,247 @@
+#include "app/environment/EnvironmentLinks.h"
+
+#include "app/GameEnvironment.h"
+#include "app/environment/EnvironmentServicesSettings.h"
+#include "app/settings/GameSettings.h"
+#include "device/PDDevice.h"
+#include "graphics/GameFrame/FRAMECOMMON/ResourceHandler.h"
+
+namespace {
+
+constexpr int32_t KWordSelectedVoice = 674;
+
+} // namespace
+
+// ---- settings ---------------------------------------------------------------
+
+int32_t TEnvironmentSettingsAccess::Word(int32_t aWord) {
+    CGameSettings* store = iEnvironment.GetSettings();
+    if (store) return CGameSettingsAccess(*store).Word(aWord);
+    return iEnvironment.SettingsWord(aWord);
+}
+
+void TEnvironmentSettingsAccess::SetWord(int32_t aWord, int32_t aValue) {
+    if (CGameSettings* store = iEnvironment.GetSettings()) CGameSettingsAccess(*store).SetWord(aWord, aValue);
+    else if (MSettingsService* service = iEnvironment.SettingsService()) service->SetWord(aWord, aValue);
+}
+
+void TEnvironmentSettingsAccess::Text(int32_t aWord, Tdes& aOut) {
+    aOut.SetLength(0);
+    if (CGameSettings* store = iEnvironment.GetSettings()) CGameSettingsAccess(*store).Text(aWord, aOut);
+}
+
+void TEnvironmentSettingsAccess::SetNightMode(int32_t aOn) {
+    if (CGameSettings* store = iEnvironment.GetSettings()) CGameSettingsAccess(*store).SetNightMode(aOn);
+}
+
+void TEnvironmentSettingsAccess::ToggleNightMode() {
+    if (CGameSettings* store = iEnvironment.GetSettings()) CGameSettingsAccess(*store).ToggleNightMode();
+}
+
+void TEnvironmentSettingsAccess::ApplyBacklight() {
+    if (CGameSettings* store = iEnvironment.GetSettings()) CGameSettingsAccess(*store).ApplyBacklight();
+}
+
+int32_t TEnvironmentSettingsAccess::BacklightLevel() {
+    CGameSettings* store = iEnvironment.GetSettings();
+    return store ? CGameSettingsAccess(*store).BacklightLevel() : 100;
+}
+
+// ---- devices, power, sound --------------------------------------------------
+
+int32_t TEnvironmentDeviceLinks::IsFeatureEnabled(int32_t aFeature) {
+    return iEnvironment.Features().IsEnabled(aFeature) ? 1 : 0;
+}
+
+int32_t TEnvironmentDeviceLinks::CurrentScreenId() {
+    CGadgetControllerInterface* controller = iEnvironment.GetGadgetController();
+    return controller ? controller->CurrentGadgetId() : -1;
+}
+
+MSettingsAccess* TEnvironmentDeviceLinks::Settings() {
+    return iEnvironment.SettingsService() ? &iSettings : nullptr;
+}
+
+int32_t TEnvironmentDeviceLinks::IsDisplayDimmed() {
+    CPowerManager* power = iEnvironment.PowerManager();
+    return power ? power->IsDimmed() : 0;
+}
+
+void TEnvironmentDeviceLinks::ShowFlashMessage(const Tdes& aText, int32_t aDurationMs, int32_t aImage,
+                                               int32_t aKind) {
+    iEnvironment.ShowFlashMessage(aText, aDurationMs, aImage, aKind, 0);
+}
+
+void TEnvironmentDeviceLinks::LanguageText(int32_t aStringId, Tdes& aOut) {
+    const char* text = iEnvironment.GetLanguageHandler()->String(aStringId);
+    aOut.CopyZ(text ? text : "");
+}
+
+void TEnvironmentDeviceLinks::RelayoutCurrentIfLocked() {
+    if (CGadgetControllerInterface* controller = iEnvironment.GetGadgetController()) {
+        controller->RelayoutCurrentIfLocked();
+    }
+}
+
+int32_t TEnvironmentDeviceLinks::IsFollowingRoute() { return iEnvironment.IsFollowingRoute() ? 1 : 0; }
+
+void TEnvironmentDeviceLinks::SetVolumeLimit(int32_t aLimit) {
+    if (CSoundManager* sound = iEnvironment.GetSoundManager()) sound->SetMaximumVolume(aLimit);
+}
+
+int32_t TEnvironmentDeviceLinks::Volume() {
+    CSoundManager* sound = iEnvironment.GetSoundManager();
+    return sound ? sound->VolumeLevel() : 0;
+}
+
+void TEnvironmentDeviceLinks::SetVolume(int32_t aVolume) {
+    if (CSoundManager* sound = iEnvironment.GetSoundManager()) sound->SetVolumeLevel(aVolume);
+}
+
+int32_t TEnvironmentDeviceLinks::SettingsWord(int32_t aWord) { return iSettings.Word(aWord); }
+
+void TEnvironmentDeviceLinks::SetSettingsWord(int32_t aWord, int32_t aValue) { iSettings.SetWord(aWord, aValue); }
+
+void TEnvironmentDeviceLinks::ScheduleSettingsSave(int32_t aMinutes) { iEnvironment.ScheduleSettingsSave(aMinutes); }
+
+int32_t TEnvironmentDeviceLinks::ModelId() { return CPDDevice::Instance().ModelId(); }
+
+const char* TEnvironmentDeviceLinks::LanguageText(int32_t aId) {
+    const char* text = iEnvironment.GetLanguageHandler()->String(aId);
+    return text ? text : "";
+}
+
+Audio::IAudioPreferences* TEnvironmentDeviceLinks::AudioPreferences() { return iEnvironment.GetAudioPreferences(); }
+
+Audio::ISoundPromptPlayer* TEnvironmentDeviceLinks::PromptPlayer() { return iEnvironment.GetSoundPlayer(); }
+
+CSoundManager* TEnvironmentDeviceLinks::SoundManager() { return iEnvironment.GetSoundManager(); }
+
+bool TEnvironmentDeviceLinks::ControllerShowsOverlay() {
+    CGadgetControllerInterface* controller = iEnvironment.GetGadgetController();
+    return controller && controller->OverlayMask() != 0;
+}
+
+void TEnvironmentDeviceLinks::ShowOverlay(int32_t aGadget, int32_t aMaskBit) {
+    if (CGadgetControllerInterface* controller = iEnvironment.GetGadgetController()) {
+        controller->ShowOverlay(aMaskBit, aGadget, 0);
+    }
+}
+
+void TEnvironmentDeviceLinks::RedrawMapViews() { iEnvironment.InvalidateMapViews(); }
+
+int32_t TEnvironmentDeviceLinks::IsBusy() { return iEnvironment.IsBusy() ? 1 : 0; }
+
+void TEnvironmentDeviceLinks::ShowFlashMessage(const char* aText, int32_t aDurationMs, int32_t aImage,
+                                               int32_t aKind) {
+    iEnvironment.ShowFlashMessage(Tptr(aText ? aText : ""), aDurationMs, aImage, aKind, 0);
+}
+
+// ---- units ------------------------------------------------------------------
+
+int32_t TEnvironmentUnitsLink::IsMetric() {
+    CGameSettings* store = iEnvironment.GetSettings();
+    return store ? store->GetMetricUnits() : 1;
+}
+
+int32_t TEnvironmentUnitsLink::SettingsWord(int32_t aWord) { return iEnvironment.SettingsWord(aWord); }
+
+int32_t TEnvironmentUnitsLink::SelectedVoice() { return iEnvironment.SettingsWord(KWordSelectedVoice); }
+
+int32_t TEnvironmentUnitsLink::ModelId() { return CPDDevice::Instance().ModelId(); }
+
+const char* TEnvironmentUnitsLink::LanguageText(int32_t aId) {
+    const char* text = iEnvironment.GetLanguageHandler()->String(aId);
+    return text ? text : "";
+}
+
+void TEnvironmentUnitsLink::DeviceName(Tdes& aOut) { aOut.Copy(CPDDevice::Instance().DeviceName()); }
+
+int32_t TEnvironmentUnitsLink::ClientIdFeature() { return 0; }
+
+bool TEnvironmentUnitsLink::ScreenSize(int32_t& aWidth, int32_t& aHeight) {
+    CGadgetControllerInterface* controller = iEnvironment.GetGadgetController();
+    CScreenBuffer* screen = iEnvironment.Screen();
+    if (!controller || controller->CurrentGadgetId() < 0 || !screen) return false;
+    aWidth = screen->Width();
+    aHeight = screen->Height();
+    return true;
+}
+
+// ---- small services ---------------------------------------------------------
+
+MSettingsAccess* TEnvironmentServicesHost::Settings() {
+    return iEnvironment.SettingsService() ? &iSettings : nullptr;
+}
+
+TPoint TEnvironmentServicesHost::ScreenSize() {
+    CScreenBuffer* screen = iEnvironment.Screen();
+    return screen ? TPoint(screen->Width(), screen->Height()) : TPoint();
+}
+
+int32_t TEnvironmentServicesHost::SettingsAllowTip(int32_t aKind) {
+    CGameSettings* store = iEnvironment.GetSettings();
+    return store ? store->CanShowTip(aKind) : 0;
+}
+
+int32_t TEnvironmentServicesHost::IsFeatureEnabled(int32_t aFeature) {
+    return iEnvironment.Features().IsEnabled(aFeature) ? 1 : 0;
+}
+
+int32_t TEnvironmentServicesHost::IsSoundRecording() {
+    CSoundManager* sound = iEnvironment.GetSoundManager();
+    return sound ? sound->IsRecording() : 0;
+}
+
+int32_t TEnvironmentServicesHost::HasRouteWithInstructions() {
+    return iEnvironment.HasRouteWithInstructions() ? 1 : 0;
+}
+
+int32_t TEnvironmentServicesHost::IsScriptBlockingTips() { return iEnvironment.IsScriptRunning() ? 1 : 0; }
+
+int32_t TEnvironmentServicesHost::CurrentScreenId() {
+    CGadgetControllerInterface* controller = iEnvironment.GetGadgetController();
+    return controller ? controller->CurrentGadgetId() : -1;
+}
+
+void TEnvironmentServicesHost::InvalidateScreen(int32_t aScreenId) {
+    CGadgetControllerInterface* controller = iEnvironment.GetGadgetController();
+    if (controller && controller->CurrentGadgetId() == aScreenId) controller->InvalidateCurrent();
+}
+
+int32_t TEnvironmentServicesHost::OverlayMask() {
+    CGadgetControllerInterface* controller = iEnvironment.GetGadgetController();
+    return controller ? controller->OverlayMask() : 0;
+}
+
+void TEnvironmentServicesHost::ShowOverlay(int32_t aGadget, int32_t aMaskBit, int32_t aParameter) {
+    if (CGadgetControllerInterface* controller = iEnvironment.GetGadgetController()) {
+        controller->ShowOverlay(aMaskBit, aGadget, aParameter);
+    }
+}
+
+void TEnvironmentServicesHost::PushGadget(int32_t aGadget, int32_t aResultCode, int32_t aReplaceable) {
+    if (CGadgetControllerInterface* controller = iEnvironment.GetGadgetController()) {
+        controller->PushGadget(aGadget, nullptr, aResultCode, aReplaceable);
+    }
+}
+
+void TEnvironmentServicesHost::InvalidateMapViews() { iEnvironment.InvalidateMapViews(); }
+
+void TEnvironmentServicesHost::RelayoutCurrentIfLocked() {
+    if (CGadgetControllerInterface* controller = iEnvironment.GetGadgetController()) {
+        controller->RelayoutCurrentIfLocked();
+    }
+}
+
+const uint8_t* TEnvironmentServicesHost::PaletteItem(int32_t aItem, int32_t& aSize) {
+    aSize = 0;
+    constexpr int32_t KPaletteGroup = 1;
+    CResourceHandler* pack = iEnvironment.GetMainResourceHandler();
+    if (!pack || aItem < 0 || pack->LoadGroup(KPaletteGroup) != 0) return nullptr;
+    int32_t size = 0;
+    const uint8_t* data = pack->GetRawItem(KPaletteGroup, aItem, size);
+    if (!data || size <= 0) return nullptr;
+    aSize = size;
+    return data;
+}

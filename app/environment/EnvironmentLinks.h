@@ -1,0 +1,181 @@
+// The environment as the device services, the sound manager, the
+// environment's sound hooks and its units see it. Each of them declares
+// what it needs of its environment; these two adapters answer from the
+// environment's members, and answer "none" for collaborators that do not
+// exist (no map, no tracker, no music server, no phone).
+#pragma once
+#include <cstdint>
+
+#include "app/environment/EnvironmentDisplay.h"
+#include "app/environment/EnvironmentServices.h"
+#include "app/environment/EnvironmentSound.h"
+#include "app/environment/EnvironmentUnits.h"
+#include "device/HardwareMonitor.h"
+#include "device/PowerManager.h"
+#include "device/services/AutoMapSwitchCheck.h"
+#include "device/services/SettingsAccess.h"
+#include "device/services/TrackReplay.h"
+#include "device/sound/SoundManager.h"
+
+class CGameEnvironment;
+
+// The settings store as the monitors reach it: reads 0 and writes nothing
+// while the environment has no store.
+class TEnvironmentSettingsAccess : public MSettingsAccess {
+public:
+    explicit TEnvironmentSettingsAccess(CGameEnvironment& aEnvironment) : iEnvironment(aEnvironment) {}
+    int32_t Word(int32_t aWord) override;
+    void SetWord(int32_t aWord, int32_t aValue) override;
+    void Text(int32_t aWord, Tdes& aOut) override;
+    void SetNightMode(int32_t aOn) override;
+    void ToggleNightMode() override;
+    void ApplyBacklight() override;
+    int32_t BacklightLevel() override;
+
+private:
+    CGameEnvironment& iEnvironment;
+};
+
+class TEnvironmentDeviceLinks : public MHardwareMonitorEnvironment,
+                                public MPowerEnvironment,
+                                public MSoundEnvironment,
+                                public MEnvironmentSoundContext {
+public:
+    explicit TEnvironmentDeviceLinks(CGameEnvironment& aEnvironment)
+        : iEnvironment(aEnvironment), iSettings(aEnvironment) {}
+
+    // The main pack's sounds; borrowed, owned by the environment.
+    void SetMainSoundPack(MSoundPack* aPack) { iMainSounds = aPack; }
+
+    // ---- shared by several views
+    int32_t IsFeatureEnabled(int32_t aFeature) override;
+    int32_t CurrentScreenId() override;
+
+    // ---- MHardwareMonitorEnvironment
+    MSettingsAccess* Settings() override;
+    int32_t IsDisplayDimmed() override;
+    int32_t MusicServerState() override { return -1; }
+    int32_t AreHeadlightsOn() override { return 0; }
+    void ShowFlashMessage(const Tdes& aText, int32_t aDurationMs, int32_t aImage, int32_t aKind) override;
+    void LanguageText(int32_t aStringId, Tdes& aOut) override;
+    void RelayoutCurrentIfLocked() override;
+
+    // ---- MPowerEnvironment
+    int32_t IsRoutePlanningInForeground() override { return 0; }
+    int32_t IsFollowingRoute() override;
+    int32_t HasValidFix() override { return 0; }
+    int32_t DistanceToNextManoeuvre() override { return INT32_MAX; }
+    int64_t MsSinceFixLost() override { return 0; }
+    int32_t IsDeadReckoning() override { return 0; }
+    int32_t IsDemonstrationRouteRunning() override { return 0; }
+    void SetVolumeLimit(int32_t aLimit) override;
+    int32_t Volume() override;
+    void SetVolume(int32_t aVolume) override;
+
+    // ---- MSoundEnvironment
+    MSoundPack* MainSoundPack() override { return iMainSounds; }
+    MSoundPack* VoiceSoundPack() override { return nullptr; }  // no voice pack is loaded
+
+    // ---- MEnvironmentSoundContext
+    int32_t SettingsWord(int32_t aWord) override;
+    void SetSettingsWord(int32_t aWord, int32_t aValue) override;
+    void ScheduleSettingsSave(int32_t aMinutes) override;
+    int32_t ModelId() override;
+    const char* LanguageText(int32_t aId) override;
+    Audio::IAudioPreferences* AudioPreferences() override;
+    Audio::ISoundPromptPlayer* PromptPlayer() override;
+    CSoundManager* SoundManager() override;
+    bool HasCurrentScreen() override { return CurrentScreenId() >= 0; }
+    void RelayoutCurrentScreen() override { RelayoutCurrentIfLocked(); }
+    bool ControllerShowsOverlay() override;
+    void ShowOverlay(int32_t aMaskBit, int32_t aGadget) override;
+    void RedrawMapViews() override;
+    int32_t IsBusy() override;
+    void ShowFlashMessage(const char* aText, int32_t aDurationMs, int32_t aImage, int32_t aKind) override;
+
+private:
+    CGameEnvironment& iEnvironment;
+    TEnvironmentSettingsAccess iSettings;
+    MSoundPack* iMainSounds = nullptr;
+};
+
+class TEnvironmentUnitsLink : public MEnvironmentUnitsContext {
+public:
+    explicit TEnvironmentUnitsLink(CGameEnvironment& aEnvironment) : iEnvironment(aEnvironment) {}
+    int32_t IsMetric() override;
+    int32_t SettingsWord(int32_t aWord) override;
+    int32_t SelectedVoice() override;
+    int32_t CurrentRoutePlanningMode() override { return -1; }  // no route without a map
+    int32_t HasGpsTracker() override { return 0; }
+    int32_t HasValidFix() override { return 0; }
+    int32_t GpsSpeedKmh() override { return 0; }
+    int32_t ModelId() override;
+    const char* LanguageText(int32_t aId) override;
+    void DeviceName(Tdes& aOut) override;
+    int32_t ClientIdFeature() override;
+    bool ScreenSize(int32_t& aWidth, int32_t& aHeight) override;
+
+private:
+    CGameEnvironment& iEnvironment;
+};
+
+// The environment as its small services see it. No theme, map lister,
+// tracker, map or point-of-interest list exists yet: those questions answer
+// "none" and the skin and lister requests do nothing.
+class TEnvironmentServicesHost : public MEnvironmentServicesHost,
+                                 public MMapSwitchEnvironment,
+                                 public MColourSchemeTarget {
+public:
+    TEnvironmentServicesHost(CGameEnvironment& aEnvironment, CEnvironmentServices& aServices,
+                             CTrackReplay& aReplay)
+        : iEnvironment(aEnvironment), iServices(aServices), iReplay(aReplay), iSettings(aEnvironment) {}
+    MSettingsAccess* Settings() override;
+    TPoint ScreenSize() override;
+    void DefaultSkinFileName(int32_t, int32_t, int32_t, Tdes& aOut) override { aOut.SetLength(0); }
+    void UnloadSkin() override {}
+    void LoadSkins(int32_t, const Tdes*, const Tdes*) override {}
+    MMapLister* CreateMapLister(const Tdes&) override { return nullptr; }
+    int32_t SettingsAllowTip(int32_t aKind) override;
+    int32_t IsFeatureEnabled(int32_t aFeature) override;
+    int32_t IsSoundRecording() override;
+    int32_t HasTracker() override { return 0; }
+    int32_t TrackerSpeed() override { return 0; }
+    int32_t HasRouteWithInstructions() override;
+    int32_t IsScriptBlockingTips() override;
+    void ConfigurePoiWarner(int32_t) override {}
+    MPoiCategoryList* PoiCategories() override { return nullptr; }
+    int32_t CurrentScreenId() override;
+    int32_t ScreenCount() override { return 0; }
+    void InvalidateScreen(int32_t aScreenId) override;
+    int32_t OverlayMask() override;
+    void ShowOverlay(int32_t aGadget, int32_t aMaskBit, int32_t aParameter) override;
+    void EndOverlay(int32_t) override {}
+    void PushGadget(int32_t aGadget, int32_t aResultCode, int32_t aReplaceable) override;
+    int32_t MapMajorVersion() override { return 0; }
+    CBase* CreateVoiceRecordingHandler() override { return nullptr; }
+    void InvalidateMapViews() override;
+    void ServicesIdentityText(Tdes& aOut) override { aOut.SetLength(0); }
+
+    // ---- MMapSwitchEnvironment (the map-coverage check)
+    int32_t HasValidFix() override { return 0; }
+    int32_t IsDeadReckoning() override { return 0; }
+    int32_t IsReplayActive() override { return iReplay.IsActive(); }
+    TPoint DisplayPosition() override { return TPoint(); }
+    TRect OpenMapRect() override { return TRect(); }  // no map is open
+    void ReleaseMapLister() override { iServices.DeleteMapLister(); }
+    MMapLister* GetMapLister() override { return iServices.GetMapLister(); }
+    void RelayoutCurrentIfLocked() override;
+
+    // ---- MColourSchemeTarget: the palettes come from the main pack; the map
+    // colours and the palette shading belong to the map renderer and the
+    // drawing palette, which take them once they exist.
+    const uint8_t* PaletteItem(int32_t aItem, int32_t& aSize) override;
+    void SetMapColours(const uint8_t*, int32_t) override {}
+    void RebuildPaletteShading(int32_t) override {}
+
+private:
+    CGameEnvironment& iEnvironment;
+    CEnvironmentServices& iServices;
+    CTrackReplay& iReplay;
+    TEnvironmentSettingsAccess iSettings;
+};

@@ -1,0 +1,195 @@
+// The device and sound services inside a started environment: which exist,
+// that the scheduler runs them, what standby does to them, that the
+// environment's sound hook reaches the sound manager, and that host
+// commands do not pile up while nothing handles them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "app/HostCommandChannel.h"
+#include "device/HardwareMonitor.h"
+#include "device/PDDevice.h"
+#include "device/PowerManager.h"
+#include "device/files/FileManager.h"
+#include "device/services/AlertManager.h"
+#include "device/services/EventIdler.h"
+#include "device/sound/SoundManager.h"
+#include "foundation/active/Active.h"
+#include "foundation/net/SocketIdler.h"
+#include "tests/app/AppTestSupport.h"
+#include "tests/device/sound/SoundTestSupport.h"
+
+using namespace apptest;
+
+namespace {
+
+bool Scheduled(const COSALActive* aActive) {
+    COSALActiveScheduler* scheduler = ActiveScheduler();
+    if (!scheduler || !aActive) return false;
+    return std::find(std::begin(scheduler->iSlots), std::end(scheduler->iSlots), aActive) !=
+           std::end(scheduler->iSlots);
+}
+
+int32_t ScheduledCount() {
+    COSALActiveScheduler* scheduler = ActiveScheduler();
+    if (!scheduler) return 0;
+    return int32_t(std::count_if(std::begin(scheduler->iSlots), std::end(scheduler->iSlots),
+                                 [](COSALActive* aSlot) { return aSlot != nullptr; }));
+}
+
+// The OS path of a well-known file of the started environment.
+std::string WellKnownPath(int32_t aFileNumber) {
+    std::string path = test::Bytes(CFileManager::GetFilePath(aFileNumber));
+    std::replace(path.begin(), path.end(), '\\', '/');
+    return path;
+}
+
+class TReply : public NavigatorCommandReply {
+public:
+    void OnReply(const char* aText, const char* aStatus, int32_t aValue) override {
+        iStatus.push_back(aStatus ? aStatus : "(null)");
+        iText.push_back(aText ? aText : "(null)");
+        iValue = aValue;
+    }
+    std::vector<std::string> iStatus;
+    std::vector<std::string> iText;
+    int32_t iValue = -1;
+};
+
+class EnvironmentWiringTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        iBridge.iModel = iModel;
+        WritePacks(iBridge.iFolder.Os());
+        ASSERT_TRUE(iBridge.Init());
+        iEnvironment = iBridge.Environment();
+        ASSERT_NE(iEnvironment, nullptr);
+    }
+    int32_t iModel = 29;
+    TBridgeFixture iBridge;
+    test::TScopedSink iSink{iBridge.iFolder.Os("played.wav")};
+    CGameEnvironment* iEnvironment = nullptr;
+};
+
+TEST_F(EnvironmentWiringTest, StartedEnvironmentHoldsTheServicesAndTheSchedulerRunsThem) {
+    CGameEnvironment& environment = *iEnvironment;
+    CSoundManager* sound = environment.GetSoundManager();
+    ASSERT_NE(sound, nullptr);
+    ASSERT_NE(environment.GetHardwareMonitor(), nullptr);
+    ASSERT_NE(environment.PowerManager(), nullptr);
+    ASSERT_NE(environment.AlertManager(), nullptr);
+    ASSERT_NE(environment.EventIdler(), nullptr);
+    ASSERT_NE(environment.SocketIdler(), nullptr);
+
+    const COSALActive* services[] = {environment.GetHardwareMonitor(), environment.PowerManager(),
+                                     environment.AlertManager(), environment.EventIdler(),
+                                     environment.SocketIdler(), sound};
+    for (const COSALActive* active : services) EXPECT_TRUE(Scheduled(active)) << active->Name().PtrZ();
+
+    // The sound views of the environment are the sound manager's.
+    EXPECT_EQ(environment.GetSoundPlayer(), static_cast<Audio::ISoundPromptPlayer*>(sound));
+    EXPECT_EQ(environment.GetAudioPreferences(), static_cast<Audio::IAudioPreferences*>(sound));
+    EXPECT_EQ(environment.GetSoundRecorder(), static_cast<Audio::ISoundPromptRecorder*>(sound));
+    // The monitors read the settings store through the environment.
+    MSettingsAccess* settings = environment.DeviceLinks().Settings();
+    ASSERT_NE(settings, nullptr);
+    EXPECT_EQ(settings->Word(371), environment.SettingsWord(371));
+    // The built-in sound table answers through the units.
+    for (int32_t index : {-1, 0, 5, 25, 26}) {
+        EXPECT_EQ(environment.GetSoundId(index), environment.Units().GetSoundId(index)) << index;
+    }
+    EXPECT_EQ(environment.GetSoundId(26), 0);
+
+    // The frames run every service without a fault, and shutting down leaves
+    // neither a scheduler nor (under the leak check) any of them behind.
+    EXPECT_GE(ScheduledCount(), 6);
+    for (int32_t frame = 0; frame < 5; ++frame) {
+        iBridge.iClock->Advance(100);
+        EXPECT_NO_THROW(iBridge->RunFrame());
+    }
+    iBridge->Release();
+    iBridge.iBridge = nullptr;
+    EXPECT_EQ(ActiveScheduler(), nullptr);
+    EXPECT_EQ(GetGameEnvironment(), nullptr);
+}
+
+TEST_F(EnvironmentWiringTest, SoundHookReachesTheSoundManagerAndStandbyStopsIt) {
+    CSoundManager* sound = iEnvironment->GetSoundManager();
+    ASSERT_NE(sound, nullptr);
+    // Nothing to play yet: the hook says so.
+    EXPECT_EQ(iEnvironment->SoundHooks().PlayStandbySound(0, 0), -2);
+
+    const auto wav = test::WavImage(1, 22050, 16, 8820);  // 200 ms
+    test::WriteAll(WellKnownPath(104), wav);             // "splash.ogg"; the content decides the format
+    EXPECT_EQ(iEnvironment->SoundHooks().PlayStandbySound(0, 0), 0);
+    EXPECT_TRUE(sound->IsActive() || sound->IsPlaying());
+    EXPECT_GT(sound->QueueLength() + sound->IsPlaying(), 0);
+
+    // The next frame hands it to the player, which plays it all into the sink.
+    iBridge->RunFrame();
+    EXPECT_EQ(sound->QueueLength(), 0);
+    const std::string played = iBridge.iFolder.Os("played.wav");
+    EXPECT_TRUE(test::WaitFor([&] {
+        iBridge.iClock->Advance(5);
+        return test::CapturedDataBytes(played) == 8820u;
+    })) << test::CapturedDataBytes(played);
+    EXPECT_TRUE(test::WaitFor([&] {
+        iBridge.iClock->Advance(5);
+        return !sound->IsPlaying();
+    }));
+
+    // A sound still queued when the unit goes to standby is dropped, and the
+    // hardware monitor switches off the radio transmitter it looks after.
+    MRadioTransmitter& radio = CPDDevice::Instance().RadioTransmitter();
+    radio.SwitchOn();
+    const bool radioTracksState = radio.IsSwitchedOn() != 0;
+    EXPECT_EQ(iEnvironment->SoundHooks().PlayStandbySound(0, 0), 0);
+    EXPECT_GT(sound->QueueLength() + sound->IsPlaying(), 0);
+    iEnvironment->PrepareForStandby(0);
+    EXPECT_EQ(iEnvironment->IsStandby(), 1);
+    EXPECT_EQ(sound->QueueLength(), 0);
+    EXPECT_FALSE(sound->IsPlaying());
+    if (radioTracksState) {
+        EXPECT_EQ(radio.IsSwitchedOn(), 0);
+    }
+}
+
+// A model without a dock: only such units remember their last position.
+class EnvironmentWiringUndockedTest : public EnvironmentWiringTest {
+protected:
+    EnvironmentWiringUndockedTest() { iModel = 4; }
+};
+
+TEST_F(EnvironmentWiringUndockedTest, StandbyStoresTheLastPositionInTheSettings) {
+    ASSERT_EQ(CPDDevice::Instance().Dock().HasDock(), 0);
+    iEnvironment->Services().NotePosition(TPoint(500000, 600000), 42);
+    iEnvironment->Services().NotePosition(TPoint(520000, 600000), 43);
+    iEnvironment->PrepareForStandby(0);
+    EXPECT_EQ(iEnvironment->SettingsWord(361), 520000);
+    EXPECT_EQ(iEnvironment->SettingsWord(362), 600000);
+    EXPECT_EQ(iEnvironment->SettingsWord(363), 43);
+}
+
+TEST_F(EnvironmentWiringTest, ACommandAfterTheNextFrameIsAccepted) {
+    TReply first, second, third;
+    iBridge->SendCommand("PING|", &first, 5);
+    EXPECT_TRUE(first.iStatus.empty());  // waits for the frame
+    iBridge->RunFrame();
+    // Nothing handles commands yet: the frame answers it unhandled.
+    ASSERT_EQ(first.iStatus.size(), 1u);
+    EXPECT_EQ(first.iStatus[0], "");
+    EXPECT_EQ(first.iValue, 5);
+    EXPECT_FALSE(CPelmarInternalLayer::Instance().HasPendingCommand());
+
+    iBridge->SendCommand("PONG|", &second, 6);
+    EXPECT_TRUE(second.iStatus.empty());  // accepted, not "Busy"
+    iBridge->SendCommand("PANG|", &third, 7);
+    EXPECT_EQ(third.iStatus, std::vector<std::string>{"Busy"});
+    iBridge->RunFrame();
+    ASSERT_EQ(second.iStatus.size(), 1u);
+    EXPECT_EQ(second.iValue, 6);
+    EXPECT_EQ(first.iStatus.size(), 1u);  // each answered once
+}
+
+} // namespace
