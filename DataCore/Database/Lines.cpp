@@ -1,0 +1,565 @@
+#include "DataCore/Database/Lines.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <new>
+
+#include "DataCore/Database/BitStream.h"
+#include "DataCore/Database/GameFileCache.h"
+#include "DataCore/Database/Huffman.h"
+#include "DataCore/Database/Nodes.h"
+#include "foundation/active/Memory.h"
+#include "foundation/geometry/Geometry.h"
+
+namespace {
+
+constexpr int32_t KErrMapRead = -9000;
+constexpr uint32_t KEscape = 1023;
+constexpr int32_t KMaxWindow = 1 << 20;
+
+bool BadWidth(int32_t aBits) { return aBits < 0 || aBits > 32; }
+
+} // namespace
+
+// One pass over a window of the line file.
+struct TLineDecoder {
+    TBitReader iReader;
+    bool iBad = false;  // a table the data needs is missing
+
+    uint32_t Bits(int32_t aCount) { return ReadBits(iReader, aCount); }
+    uint32_t Code(const THuffmanTable* aTable) {
+        if (!aTable) {
+            iBad = true;
+            iReader.iOverrun = 1;
+            return 0;
+        }
+        return DecodeHuffman(iReader, aTable);
+    }
+    bool Failed() const { return iBad || iReader.Overrun(); }
+};
+
+// What a decode reads after the attribute blocks, and what it keeps of the
+// target line's shape.
+struct TTailRequest {
+    bool iShapes = false;
+    int32_t iOtherNode = -1;   // the target is the last line to this node
+    int32_t iTarget = -1;
+    int32_t iName = -1;
+    int32_t iName2 = -1;
+    int32_t iStepCount = 0;
+    TPoint iSteps[256];
+    bool iHasAttrs = false;
+    int8_t iAttrs[258] = {};
+};
+
+int32_t CLineReader::Init(CGameFileCache* aLineFile, CNodeReader* aNodes, const TLineFileInfo& aInfo) {
+    iFile = aLineFile;
+    iNodes = aNodes;
+    iInfo = aInfo;
+    iCodeFill = 0;
+    if (!iFile || !iNodes) return KErrMapRead;
+    if (!aInfo.iLineCountTable || !aInfo.iNeighbourDeltaTable || !aInfo.iLineClassTable || !aInfo.iLineLengthTable)
+        return KErrMapRead;
+    if (aInfo.iHasFlagsTable && !aInfo.iLineFlagsTable) return KErrMapRead;
+    const int32_t widths[] = {aInfo.iNeighbourEscapeBits,    aInfo.iLengthEscapeBits,       aInfo.iTurnCodeEscapeBits,
+                              aInfo.iRestrictionEscapeBitsA, aInfo.iRestrictionEscapeBitsB, aInfo.iNameIdBits,
+                              aInfo.iRoadNumberIdBits,       aInfo.iNodeIdBits,             aInfo.iNodeNameExtraBits,
+                              aInfo.iRegionBits,             aInfo.iShapeEscapeBits};
+    for (int32_t w : widths)
+        if (BadWidth(w)) return KErrMapRead;
+    if (aInfo.iSpeedCoding < 0 || aInfo.iSpeedCoding > 3 || aInfo.iSpeedValues < 0 || aInfo.iSpeedValues > 2)
+        return KErrMapRead;
+    return 0;
+}
+
+bool CLineReader::DecodeAttributes(TLineDecoder& aD, TLineRec& aLine, uint32_t aReadType, bool aBlockExtra) {
+    const uint32_t type = aReadType & 0xF;
+    const bool keepSpeeds = (aReadType & ELineReadSkipSpeeds) == 0;
+    // Class word.
+    const uint32_t classWord = aD.Code(iInfo.iLineClassTable);
+    aLine.iClass = uint8_t(classWord & 0xFF);
+    aLine.iLevel = uint8_t((classWord >> 8) & 7);
+    aLine.iFlags = iInfo.iHasFlagsTable ? aD.Code(iInfo.iLineFlagsTable) : (classWord >> 11) & 0x7F;
+    if (iInfo.iVersion < 705 && (aLine.iFlags & KLineClosedOld)) {
+        aLine.iFlags &= ~KLineClosedOld;
+        aLine.iFlags |= KLineNoTowardsFrom | KLineNoAwayFrom;
+    }
+    const uint32_t roadClass = aLine.iClass & 0xF;
+    const uint32_t formOfWay = aLine.iClass >> 4;
+    const uint32_t column = aLine.iFlags & 1;
+    aLine.iSector = 0;
+    if (iInfo.iVersion >= 300 && roadClass <= 8) aLine.iSector = uint8_t(aD.Bits(3));
+    uint32_t length = aD.Code(iInfo.iLineLengthTable);
+    if (length == 0) length = aD.Bits(iInfo.iLengthEscapeBits);
+    aLine.iLength = uint16_t(length);
+
+    // Speed data.
+    const uint32_t features = iInfo.iFeatures;
+    const uint32_t speedLimit = (features & 0x400) ? 0 : 10;
+    if ((features & 0x300) && roadClass <= speedLimit) {
+        const bool matrix = (features & 0x2000000) != 0;
+        if (features & 0x100) {
+            if (!matrix) {
+                const uint32_t v = aD.Code(iInfo.iSpeedTable);
+                if (keepSpeeds) aLine.iSpeed[0] = uint8_t(v);
+            } else if (iInfo.iSpeedCoding != 2 && iInfo.iSpeedValues > 0) {
+                bool timeAllowed = true;
+                uint32_t first = aD.Code(iInfo.iSpeedTable);
+                if (iInfo.iSpeedCoding == 3) {
+                    if (first == 256) {
+                        first = aD.Code(iInfo.iSpeedTable);
+                    } else {
+                        timeAllowed = false;
+                    }
+                }
+                for (int32_t k = 0; k < iInfo.iSpeedValues; ++k) {
+                    const uint32_t v = k == 0 ? first : aD.Code(iInfo.iSpeedTable);
+                    if (!keepSpeeds) continue;
+                    const uint32_t base = iInfo.iSpeedBase ? iInfo.iSpeedBase[k][roadClass][formOfWay][column] : 128;
+                    aLine.iSpeed[k] = uint8_t(v == 0 ? 0 : v + base - 128);
+                }
+                if (iInfo.iHasTimeSpeeds && timeAllowed) {
+                    const uint32_t b = aD.Code(iInfo.iTimeSpeedBaseTable);
+                    const uint32_t tb = iInfo.iTimeSpeedBase ? iInfo.iTimeSpeedBase[roadClass][formOfWay][column] : 128;
+                    uint16_t days[7];
+                    for (uint16_t& d : days) d = uint16_t(aD.Code(iInfo.iTimeSpeedTable));
+                    if (keepSpeeds) {
+                        aLine.iTimeSpeedBase = uint8_t(b == 0 ? 0 : b + tb - 128);
+                        std::copy(days, days + 7, aLine.iDayProfiles);
+                    }
+                }
+            }
+        }
+        if ((features & 0x200) && (!matrix || (aLine.iFlags & KLineHasProfileSpeed))) {
+            const uint32_t v = aD.Code(iInfo.iSpeedProfileTable);
+            if (keepSpeeds) aLine.iProfileSpeed = uint8_t(v);
+        }
+    }
+
+    // Turn-restriction codes: one group, or two with extra flag 0x80000000.
+    if (aLine.iFlags & KLineHasTurnCodes) {
+        const int32_t groups = (iInfo.iExtraFlags & 0x80000000u) ? 2 : 1;
+        for (int32_t g = 0; g < groups && !aD.Failed(); ++g) {
+            const uint32_t m = aD.Code(iInfo.iTurnCodeCountTable);
+            const bool keep = ((type == ELineReadTurnCodes || type == ELineReadStoredTurnCodes) && g == 0) ||
+                              (type == ELineReadSecondTurnCodes && g == 1);
+            const bool store = keep && int64_t(m) + iCodeFill < KRestrictionCodeSlots;
+            if (store) {
+                aLine.iData = &iCodes[iCodeFill];
+                aLine.iCount = uint8_t(m);
+            }
+            for (uint32_t c = 0; c < m && !aD.Failed(); ++c) {
+                const uint32_t k = aD.Code(iInfo.iTurnCodeCountTable);
+                uint32_t word = 0;
+                for (uint32_t j = 0; j < k && !aD.Failed(); ++j) {
+                    uint32_t entry = aD.Bits(2);
+                    if (entry == 3) entry = 3 + aD.Bits(iInfo.iTurnCodeEscapeBits);
+                    // Only eight 4-bit entries fit a code word; the rest is read past.
+                    if (j < 8) word |= ((entry + 1) & 0xF) << (4 * j);
+                }
+                if (store) iCodes[iCodeFill + int32_t(c)] = word;
+            }
+            if (store) iCodeFill += int32_t(m);
+        }
+    }
+
+    // Restriction list: read past.
+    if ((features & 0x4000000) && (aLine.iFlags & KLineHasRestrictions)) {
+        const uint32_t m = aD.Code(iInfo.iRestrictionCountTable);
+        for (uint32_t k = 0; k < m && !aD.Failed(); ++k) {
+            const uint32_t kind = aD.Code(iInfo.iRestrictionKindTable);
+            if (kind >= 6 && kind <= 8) aD.Code(iInfo.iRestrictionSubTable);
+            if (aD.Code(iInfo.iRestrictionValueATable) == KEscape) aD.Bits(iInfo.iRestrictionEscapeBitsA);
+            if (aD.Code(iInfo.iRestrictionValueBTable) == KEscape) aD.Bits(iInfo.iRestrictionEscapeBitsB);
+        }
+    }
+
+    if ((iInfo.iExtraFlags & 0x08000000u) && aBlockExtra) aLine.iExtra = uint8_t(aD.Code(iInfo.iLineExtraTable));
+    return !aD.Failed();
+}
+
+int32_t CLineReader::Decode(const TNodeRec& aNode, uint32_t aReadType, TLineRec* aOut, int32_t aCapacity,
+                            bool aDeltasOnly, int32_t aFirstWindow, int32_t aMaxWindow, TTailRequest* aTail) {
+    if (!iFile || !iNodes) return KErrMapRead;
+    const int64_t bitOffset = iNodes->GetNodeLinesBitOffset(aNode);
+    if (bitOffset < 0 || (bitOffset >> 3) >= iFile->iFileSize) return KErrMapRead;
+    const int32_t bytePos = int32_t(bitOffset >> 3);
+    const uint32_t firstBit = uint32_t(bitOffset & 7);
+    const uint32_t type = aReadType & 0xF;
+    const bool blockExtra = (iInfo.iExtraFlags & 0x08000000u) &&
+                            iNodes->NodeBlockHasExtraByte(aNode.iId >> iNodes->Info().iBlockShift);
+    int32_t window = aFirstWindow;
+    int32_t previous = 0;
+    for (;;) {
+        iFile->iPosition = bytePos;
+        const uint8_t* data = nullptr;
+        int32_t accessible = 0;
+        const int32_t got = iFile->GetData(window, data, accessible);
+        ++iWindowReads;
+        if (got <= previous || !data) return KErrMapRead;
+        previous = got;
+        TLineDecoder d;
+        d.iReader.Set(data, uint32_t(std::min(got, std::max(accessible, got))), firstBit);
+        d.iReader.iByteCount = uint32_t(got);
+
+        const uint32_t count = d.Code(iInfo.iLineCountTable);
+        bool shortWindow = d.iReader.Overrun();
+        if (!shortWindow && (count > uint32_t(KMaxNodeLines) || int32_t(count) > aCapacity)) return KErrMapRead;
+        const int32_t n = shortWindow ? 0 : int32_t(count);
+        for (int32_t k = 0; k < n; ++k) {
+            aOut[k] = TLineRec();
+            aOut[k].iFrom = aNode.iId;
+        }
+        for (int32_t k = 0; k < n && !d.Failed(); ++k) {
+            const bool minus = d.Bits(1) != 0;
+            uint32_t magnitude = d.Code(iInfo.iNeighbourDeltaTable);
+            if (magnitude == KEscape) magnitude = d.Bits(iInfo.iNeighbourEscapeBits);
+            const int64_t to = minus ? int64_t(aNode.iId) - magnitude : int64_t(aNode.iId) + magnitude;
+            if (!d.Failed() && (to < 0 || to >= int64_t(iNodes->NodeCount()))) return KErrMapRead;
+            aOut[k].iTo = int32_t(to);
+        }
+        if (!aDeltasOnly && !d.Failed()) {
+            if (type >= ELineReadTurnCodes && type <= ELineReadStoredTurnCodes) iCodeFill = 0;
+            int32_t previousName = -1;
+            int32_t previousRoad = -1;
+            const uint32_t allOnes = iInfo.iNameIdBits >= 32 ? 0xFFFFFFFFu : (1u << iInfo.iNameIdBits) - 1;
+            for (int32_t k = 0; k < n && !d.Failed(); ++k) {
+                TLineRec& line = aOut[k];
+                if (!DecodeAttributes(d, line, aReadType, blockExtra)) break;
+                if (line.iFrom < line.iTo) continue;  // names live at the higher end
+                uint32_t name;
+                if (iInfo.iVersion >= 720 && d.Bits(1) == 0) {
+                    name = uint32_t(previousName);
+                } else {
+                    name = d.Bits(iInfo.iNameIdBits);
+                    if (name == allOnes) name = 0xFFFFFFFFu;
+                }
+                line.iNameId = int32_t(name);
+                previousName = line.iNameId;
+                int32_t road = -1;
+                if (d.Bits(1) != 0) {
+                    if (iInfo.iVersion >= 720 && previousRoad != -1 && d.Bits(1) == 0) {
+                        road = previousRoad;
+                    } else {
+                        road = int32_t(d.Bits(iInfo.iRoadNumberIdBits));
+                    }
+                }
+                line.iRoadNumberId = road;
+                previousRoad = road;
+                line.iFlags |= KLineNamesComplete;
+                if (line.iNameId != -1 && d.Bits(1) != 0) {
+                    const uint32_t link = d.Bits(iInfo.iNodeIdBits);
+                    if (type == ELineReadLinkNodes) line.iData = reinterpret_cast<void*>(uintptr_t(link));
+                }
+            }
+        }
+        if (aTail && !aDeltasOnly && !d.Failed()) DecodeTail(d, aNode, aOut, n, *aTail);
+        if (d.iBad) return KErrMapRead;
+        if (!d.iReader.Overrun()) return n;
+        shortWindow = true;
+        // The list runs past the window: read a larger one.
+        const int64_t consumedBytes = (int64_t(d.iReader.iBitPos) + 7) / 8 + 1;
+        const int32_t unit = aFirstWindow;
+        int64_t next = std::max<int64_t>({int64_t(window) * 2, (int64_t(got) / unit + 1) * unit, consumedBytes});
+        if (next > aMaxWindow) {
+            if (window >= aMaxWindow) return KErrMapRead;
+            next = aMaxWindow;
+        }
+        window = int32_t(next);
+    }
+}
+
+bool CLineReader::DecodeTail(TLineDecoder& aD, const TNodeRec& aNode, TLineRec* aLines, int32_t aCount,
+                             TTailRequest& aTail) {
+    const uint32_t features = iInfo.iFeatures;
+    aTail.iName = aTail.iName2 = -1;
+    aTail.iTarget = -1;
+    aTail.iStepCount = 0;
+    aTail.iHasAttrs = false;
+    if (aD.Bits(1)) {
+        aTail.iName = int32_t(aD.Bits(iInfo.iNameIdBits));
+        if (iInfo.iVersion >= 650) {
+            const uint32_t v = aD.Bits(iInfo.iNodeNameExtraBits);
+            const uint32_t ones = iInfo.iNodeNameExtraBits >= 32 ? 0xFFFFFFFFu : (1u << iInfo.iNodeNameExtraBits) - 1;
+            aTail.iName2 = v == ones ? -1 : int32_t(v);
+        }
+    }
+    if (features & 0x60000) {
+        // Junction blocks: read past.
+        for (int32_t k = 0; k < aCount && !aD.Failed(); ++k) {
+            const uint32_t groups = aD.Code(iInfo.iJunctionCountTable);
+            for (uint32_t g = 0; g < groups && !aD.Failed(); ++g) {
+                const uint32_t kind = aD.Code(iInfo.iJunctionKindTable);
+                const uint32_t m = aD.Code(iInfo.iJunctionValueCountTable);
+                for (uint32_t v = 0; v < m && !aD.Failed(); ++v) aD.Code(iInfo.iJunctionValueTable);
+                if (kind == 8) {
+                    const uint32_t pairs = aD.Code(iInfo.iJunctionNameCountTable);
+                    for (uint32_t q = 0; q < pairs && !aD.Failed(); ++q) {
+                        aD.Code(iInfo.iJunctionNameKindTable);
+                        aD.Bits(iInfo.iNameIdBits);
+                    }
+                }
+            }
+        }
+    }
+    if ((features & 0x20000000) && aNode.iRegionMark == 1) aD.Bits(iInfo.iRegionBits);
+    if (!aTail.iShapes || aD.Failed()) return !aD.Failed();
+    for (int32_t k = 0; k < aCount; ++k)
+        if (aLines[k].iTo == aTail.iOtherNode) aTail.iTarget = k;
+    for (int32_t k = 0; k < aCount && !aD.Failed(); ++k) {
+        const TLineRec& line = aLines[k];
+        if (line.iFrom < line.iTo) continue;
+        uint32_t c = 0;
+        if (line.iFlags & KLineHasShape) {
+            c = aD.Code(iInfo.iShapeCountTable);
+            if (c > 255) {
+                aD.iBad = true;
+                return false;
+            }
+            int32_t sum[2] = {0, 0};
+            for (uint32_t j = 0; j < c && !aD.Failed(); ++j) {
+                int32_t v[2];
+                for (int32_t& value : v) {
+                    const bool minus = aD.Bits(1) != 0;
+                    uint32_t magnitude = aD.Code(iInfo.iShapeDeltaTable);
+                    if (magnitude == KEscape) magnitude = aD.Bits(iInfo.iShapeEscapeBits);
+                    value = minus ? -int32_t(magnitude) : int32_t(magnitude);
+                }
+                if (features & 0x1000000) {
+                    sum[0] += v[0];
+                    sum[1] += v[1];
+                    v[0] = sum[0];
+                    v[1] = sum[1];
+                }
+                if (k == aTail.iTarget) aTail.iSteps[j] = TPoint(v[0], v[1]);
+            }
+            if (k == aTail.iTarget) aTail.iStepCount = int32_t(c);
+        }
+        if ((features & 0x800) && (line.iClass & 0xF) != 12) {
+            const uint32_t presence = aD.Code(iInfo.iPointAttrPresenceTable);
+            if (presence != 0) {
+                const uint32_t total = c + 2;
+                uint32_t filled = 0;
+                while (filled < total && !aD.Failed()) {
+                    const uint32_t v = aD.Code(iInfo.iPointAttrValueTable);
+                    if (v == 256) {
+                        const uint32_t run = aD.Code(iInfo.iPointAttrRunTable);
+                        if (run == 0) {  // a run that fills nothing would never end
+                            aD.iBad = true;
+                            return false;
+                        }
+                        for (uint32_t r = 0; r < run && filled < total; ++r)
+                            if (k == aTail.iTarget) aTail.iAttrs[filled++] = 0;
+                            else ++filled;
+                    } else {
+                        if (k == aTail.iTarget) aTail.iAttrs[filled] = int8_t(int32_t(v) - 128);
+                        ++filled;
+                    }
+                }
+                if (k == aTail.iTarget) aTail.iHasAttrs = true;
+            }
+        }
+    }
+    return !aD.Failed();
+}
+
+int32_t CLineReader::GetNodeNameIds(const TNodeRec& aNode, int32_t* aOutName, int32_t* aOutName2) {
+    TTailRequest tail;
+    TLineRec lines[KMaxNodeLines];
+    const int32_t n = Decode(aNode, ELineReadSkipSpeeds, lines, KMaxNodeLines, false, 64, KMaxWindow, &tail);
+    if (aOutName) *aOutName = n < 0 ? -1 : tail.iName;
+    if (aOutName2) *aOutName2 = n < 0 ? -1 : tail.iName2;
+    return n < 0 ? KErrMapRead : 0;
+}
+
+void CLineReader::ReadLineShape(TRoadID* aOutRef, const TNodeRec& aA, const TNodeRec& aB, TPoint** aOutPoints,
+                                int32_t* aOutCount, int8_t** aOutAttrs) {
+    if (aOutRef) *aOutRef = KNoRoad;
+    if (aOutPoints) *aOutPoints = nullptr;
+    if (aOutCount) *aOutCount = 0;
+    if (aOutAttrs) *aOutAttrs = nullptr;
+    const bool highIsA = aA.iId >= aB.iId;
+    const TNodeRec& high = highIsA ? aA : aB;
+    const TNodeRec& low = highIsA ? aB : aA;
+    auto* tail = static_cast<TTailRequest*>(SysAlloc(sizeof(TTailRequest)));
+    if (!tail) return;
+    new (tail) TTailRequest();
+    tail->iShapes = true;
+    tail->iOtherNode = low.iId;
+    TLineRec lines[KMaxNodeLines];
+    const int32_t n = Decode(high, ELineReadSkipSpeeds, lines, KMaxNodeLines, false, 256, KMaxWindow, tail);
+    if (n < 0 || tail->iTarget < 0) {
+        SysFree(tail);
+        return;
+    }
+    const int32_t c = tail->iStepCount;
+    const bool attrsWanted = aOutAttrs && (iInfo.iFeatures & 0x800);
+    auto* points = static_cast<TPoint*>(SysAlloc(sizeof(TPoint) * size_t(c + 2)));
+    if (aOutRef) *aOutRef = MakeRoadID(high.iId, tail->iTarget);
+    if (!points) {
+        SysFree(tail);
+        return;
+    }
+    points[0] = TPoint(aA.iX, aA.iY);
+    points[c + 1] = TPoint(aB.iX, aB.iY);
+    for (int32_t i = 1; i <= c; ++i) {
+        if (highIsA) {
+            points[i] = TPoint(points[i - 1].x + tail->iSteps[i - 1].x, points[i - 1].y + tail->iSteps[i - 1].y);
+        } else {
+            const int32_t at = c + 1 - i;
+            points[at] = TPoint(points[at + 1].x + tail->iSteps[i - 1].x, points[at + 1].y + tail->iSteps[i - 1].y);
+        }
+    }
+    int32_t count = c + 2;
+    if (!attrsWanted) {
+        int32_t kept = 1;
+        for (int32_t i = 1; i < count; ++i)
+            if (points[i] != points[kept - 1]) points[kept++] = points[i];
+        if (kept == 1) points[kept++] = points[0];
+        count = kept;
+    } else if (tail->iHasAttrs) {
+        auto* attrs = static_cast<int8_t*>(SysAlloc(size_t(c + 2)));
+        if (attrs) {
+            for (int32_t i = 0; i < c + 2; ++i) attrs[highIsA ? i : c + 1 - i] = tail->iAttrs[i];
+            *aOutAttrs = attrs;
+        }
+    }
+    if (aOutPoints) *aOutPoints = points;
+    else SysFree(points);
+    if (aOutCount) *aOutCount = count;
+    SysFree(tail);
+}
+
+int32_t CLineReader::ReadNodeLines(const TNodeRec& aNode, uint32_t aReadType, TLineRec* aOut, int32_t aCapacity) {
+    if (!aOut || aCapacity < 0) return KErrMapRead;
+    return Decode(aNode, aReadType, aOut, aCapacity, false, 64, KMaxWindow);
+}
+
+TLineRec* CLineReader::ReadNodeLines(const TNodeRec& aNode, int32_t* aOutCount, uint32_t aReadType) {
+    if (aOutCount) *aOutCount = 0;
+    TLineRec slots[KMaxNodeLines];
+    const int32_t n = ReadNodeLines(aNode, aReadType, slots, KMaxNodeLines);
+    if (n < 0) return nullptr;
+    // The count is kept in front of the records.
+    auto* block = static_cast<uint8_t*>(SysAlloc(sizeof(TLineRec) * size_t(n + 1)));
+    if (!block) return nullptr;
+    *reinterpret_cast<int32_t*>(block) = n;
+    auto* lines = reinterpret_cast<TLineRec*>(block + sizeof(TLineRec));
+    for (int32_t k = 0; k < n; ++k) new (&lines[k]) TLineRec(slots[k]);
+    if (aOutCount) *aOutCount = n;
+    return lines;
+}
+
+void CLineReader::FreeLineArray(TLineRec* aLines) {
+    if (aLines) SysFree(reinterpret_cast<uint8_t*>(aLines) - sizeof(TLineRec));
+}
+
+int32_t CLineReader::ReadLineToNode(TLineRec* aOut, const TNodeRec& aNode, int32_t aOtherNode, uint32_t aReadType) {
+    TLineRec lines[KMaxNodeLines];
+    const int32_t n = ReadNodeLines(aNode, aReadType, lines, KMaxNodeLines);
+    if (n < 0) return KErrMapRead;
+    for (int32_t k = 0; k < n; ++k) {
+        if (lines[k].iTo == aOtherNode) {
+            if (aOut) *aOut = lines[k];
+            return k;
+        }
+    }
+    if (aOut) {
+        aOut->iFrom = -1;
+        aOut->iCount = 0;
+        aOut->iData = nullptr;
+    }
+    return -1;
+}
+
+int32_t CLineReader::FindLineIndexToNode(TLineRec* aOut, const TNodeRec& aNode, int32_t aOtherNode) {
+    return ReadLineToNode(aOut, aNode, aOtherNode, ELineReadPlain);
+}
+
+int32_t CLineReader::ReadNodeNeighbours(const TNodeRec& aNode, int32_t* aOutIds) {
+    TLineRec lines[KMaxNodeLines];
+    const int32_t n = Decode(aNode, 0, lines, KMaxNodeLines, true, 32, 256);
+    if (n < 0) return -1;
+    if (aOutIds)
+        for (int32_t k = 0; k < n; ++k) aOutIds[k] = lines[k].iTo;
+    return n;
+}
+
+int32_t CLineReader::FindLineIndexAtNode(int32_t aNodeA, int32_t aNodeB) {
+    TNodeRec node;
+    if (!iNodes || !iNodes->ReadNode(aNodeA, &node)) return KErrMapRead;
+    int32_t ids[KMaxNodeLines];
+    const int32_t n = ReadNodeNeighbours(node, ids);
+    for (int32_t k = 0; k < n; ++k)
+        if (ids[k] == aNodeB) return k;
+    return -1;
+}
+
+int32_t CLineReader::GetRoadEndNode(const TRoadID* aRoad) {
+    if (!aRoad || !iNodes) return -1;
+    const int32_t nodeId = int32_t(*aRoad & 0x0FFFFFFFu);
+    const int32_t index = int32_t(*aRoad >> 28);
+    TNodeRec node;
+    if (!iNodes->ReadNode(nodeId, &node)) return KErrMapRead;
+    int32_t ids[KMaxNodeLines];
+    const int32_t n = ReadNodeNeighbours(node, ids);
+    if (n < 0 || index >= n) return -1;
+    return ids[index];
+}
+
+TNodeRec* CLineReader::ReadRoadEndNode(TNodeRec* aOut, const TRoadID* aRoad) {
+    const int32_t end = GetRoadEndNode(aRoad);
+    if (end < 0 || !aOut) return nullptr;
+    return iNodes->ReadNode(end, aOut);
+}
+
+int32_t CLineReader::CompleteLineFromReverse(TLineRec& aLine) {
+    if (aLine.iFlags & KLineNamesComplete) return 0;
+    if (aLine.iClass == 12) {
+        aLine.iFlags |= KLineNamesComplete;
+        aLine.iNameId = -1;
+        aLine.iRoadNumberId = -1;
+        return 0;
+    }
+    TNodeRec other;
+    if (!iNodes || !iNodes->ReadNode(aLine.iTo, &other)) return KErrMapRead;
+    TLineRec lines[KMaxNodeLines];
+    const int32_t n = ReadNodeLines(other, ELineReadPlain, lines, KMaxNodeLines);
+    if (n < 0) return KErrMapRead;
+    const TLineRec* reverse = nullptr;
+    for (int32_t k = 0; k < n && !reverse; ++k)
+        if (lines[k].iTo == aLine.iFrom) reverse = &lines[k];
+    if (!reverse) return -1;
+    const TLineRec own = aLine;
+    aLine = *reverse;
+    aLine.iFrom = own.iFrom;
+    aLine.iTo = own.iTo;
+    aLine.iLevel = own.iLevel;
+    aLine.iSector = own.iSector;
+    aLine.iCount = own.iCount;
+    aLine.iData = own.iData;
+    aLine.iPointAttrs = own.iPointAttrs;
+    aLine.iFlags = own.iFlags | KLineNamesComplete;
+    return 0;
+}
+
+int32_t CLineReader::GetLineNameId(TLineRec& aLine) {
+    if (CompleteLineFromReverse(aLine) != 0) return -1;
+    return aLine.iNameId;
+}
+
+int32_t CLineReader::GetLineRoadNumberId(TLineRec& aLine) {
+    if (CompleteLineFromReverse(aLine) != 0) return -1;
+    return aLine.iRoadNumberId;
+}
+
+int32_t CLineReader::GetCurrentLineNameId(const TLineRec& aLine) {
+    TLineRec copy = aLine;
+    if (aLine.iFlags & KLineNoPatchApplied) {
+        TNodeRec from;
+        if (!iNodes || !iNodes->ReadNode(aLine.iFrom, &from)) return -1;
+        if (ReadLineToNode(&copy, from, aLine.iTo, ELineReadPlain) < 0) return -1;
+    }
+    if (CompleteLineFromReverse(copy) != 0) return -1;
+    return copy.iNameId;
+}

@@ -1,0 +1,164 @@
+// Line lists of "cline.dat": the line count, the neighbour deltas and one
+// attribute block per line (class word, flags, sector, length, speeds,
+// turn-restriction codes, restriction list, extra byte, names), and the
+// lookups built on them.
+#pragma once
+#include <cstdint>
+
+#include "foundation/stream/MapRecords.h"
+
+class CGameFileCache;
+class CNodeReader;
+struct THuffmanTable;
+
+// A line reference: node number in bits 0-27, line index in bits 28-31
+// (15 = the node itself), -1 none.
+using TRoadID = uint32_t;
+constexpr TRoadID KNoRoad = 0xFFFFFFFFu;
+inline TRoadID MakeRoadID(int32_t aNode, int32_t aIndex) {
+    return (uint32_t(aIndex) << 28) | (uint32_t(aNode) & 0x0FFFFFFFu);
+}
+
+// Lines a node may have: index 15 of a reference is reserved, so a list of
+// more lines cannot be addressed and is taken as corrupt.
+constexpr int32_t KMaxNodeLines = 14;
+constexpr int32_t KRestrictionCodeSlots = 32;
+
+// Flag word bits.
+constexpr uint32_t KLineSecondColumn = 0x01;
+constexpr uint32_t KLineClosedOld = 0x02;
+constexpr uint32_t KLineNoTowardsFrom = 0x08;
+constexpr uint32_t KLineNoAwayFrom = 0x10;
+constexpr uint32_t KLineHasTurnCodes = 0x20;
+constexpr uint32_t KLineHasShape = 0x40;
+constexpr uint32_t KLineHasProfileSpeed = 0x800;
+constexpr uint32_t KLineHasRestrictions = 0x1000;
+constexpr uint32_t KLineNoPatchApplied = 0x20000000;
+constexpr uint32_t KLinePatchChecked = 0x40000000;
+constexpr uint32_t KLineNamesComplete = 0x80000000;
+
+// The values of the map information that line decoding needs.
+struct TLineFileInfo {
+    int32_t iVersion = 0;
+    uint32_t iFeatures = 0;
+    uint32_t iExtraFlags = 0;
+    bool iHasFlagsTable = false;        // the flag word has its own Huffman table
+    const THuffmanTable* iLineCountTable = nullptr;
+    const THuffmanTable* iNeighbourDeltaTable = nullptr;
+    const THuffmanTable* iLineClassTable = nullptr;
+    const THuffmanTable* iLineFlagsTable = nullptr;
+    const THuffmanTable* iLineLengthTable = nullptr;
+    const THuffmanTable* iSpeedTable = nullptr;
+    const THuffmanTable* iSpeedProfileTable = nullptr;
+    const THuffmanTable* iTimeSpeedBaseTable = nullptr;
+    const THuffmanTable* iTimeSpeedTable = nullptr;
+    const THuffmanTable* iTurnCodeCountTable = nullptr;
+    const THuffmanTable* iRestrictionCountTable = nullptr;
+    const THuffmanTable* iRestrictionKindTable = nullptr;
+    const THuffmanTable* iRestrictionSubTable = nullptr;
+    const THuffmanTable* iRestrictionValueATable = nullptr;
+    const THuffmanTable* iRestrictionValueBTable = nullptr;
+    const THuffmanTable* iLineExtraTable = nullptr;
+    int32_t iNeighbourEscapeBits = 0;
+    int32_t iLengthEscapeBits = 0;
+    int32_t iTurnCodeEscapeBits = 0;
+    int32_t iRestrictionEscapeBitsA = 0;
+    int32_t iRestrictionEscapeBitsB = 0;
+    int32_t iNameIdBits = 0;
+    int32_t iRoadNumberIdBits = 0;
+    int32_t iNodeIdBits = 0;
+    // Speed matrix: coding 0-3, values a line (0-2), and the base tables
+    // [value position][road class][form of way][flag bit 0x01] (null: base 128).
+    int32_t iSpeedCoding = 0;
+    int32_t iSpeedValues = 1;
+    const uint8_t (*iSpeedBase)[16][16][2] = nullptr;
+    bool iHasTimeSpeeds = false;
+    const uint8_t (*iTimeSpeedBase)[16][2] = nullptr;
+    // The node tail and the shapes after the attribute blocks.
+    int32_t iNodeNameExtraBits = 0;
+    int32_t iRegionBits = 0;               // bits of a region index (maps with regions)
+    const THuffmanTable* iJunctionCountTable = nullptr;
+    const THuffmanTable* iJunctionKindTable = nullptr;
+    const THuffmanTable* iJunctionValueCountTable = nullptr;
+    const THuffmanTable* iJunctionValueTable = nullptr;
+    const THuffmanTable* iJunctionNameCountTable = nullptr;
+    const THuffmanTable* iJunctionNameKindTable = nullptr;
+    const THuffmanTable* iShapeCountTable = nullptr;
+    const THuffmanTable* iShapeDeltaTable = nullptr;
+    int32_t iShapeEscapeBits = 0;
+    const THuffmanTable* iPointAttrPresenceTable = nullptr;
+    const THuffmanTable* iPointAttrValueTable = nullptr;
+    const THuffmanTable* iPointAttrRunTable = nullptr;
+};
+
+struct TPoint;
+
+// Read types (low 4 bits) and the flag that skips speed data.
+enum TLineReadType : uint32_t {
+    ELineReadPlain = 0,
+    ELineReadTurnCodes = 1,
+    ELineReadSecondTurnCodes = 2,
+    ELineReadStoredTurnCodes = 3,
+    ELineReadLinkNodes = 4,
+    ELineReadSkipSpeeds = 0x20,
+};
+
+class CLineReader {
+public:
+    // aLineFile: the attached cache of "cline.dat"; aNodes: the node reader.
+    // 0, or -9000 when a table the map needs is missing or a width is bad.
+    int32_t Init(CGameFileCache* aLineFile, CNodeReader* aNodes, const TLineFileInfo& aInfo);
+
+    // Decodes the node's lines into aOut (room for aCapacity records).
+    // The number of lines, or -9000 when the list cannot be read or is
+    // corrupt (more lines than fit or than can be addressed).
+    int32_t ReadNodeLines(const TNodeRec& aNode, uint32_t aReadType, TLineRec* aOut, int32_t aCapacity);
+    // The same into a new array (count in *aOutCount; FreeLineArray), or null.
+    TLineRec* ReadNodeLines(const TNodeRec& aNode, int32_t* aOutCount, uint32_t aReadType);
+    static void FreeLineArray(TLineRec* aLines);
+
+    int32_t FindLineIndexToNode(TLineRec* aOut, const TNodeRec& aNode, int32_t aOtherNode);
+    int32_t ReadLineToNode(TLineRec* aOut, const TNodeRec& aNode, int32_t aOtherNode, uint32_t aReadType);
+    int32_t FindLineIndexAtNode(int32_t aNodeA, int32_t aNodeB);
+    // Line count, with the far node of each line in aOutIds (room for
+    // KMaxNodeLines) when given; -1 when the list cannot be decoded.
+    int32_t ReadNodeNeighbours(const TNodeRec& aNode, int32_t* aOutIds);
+    int32_t GetRoadEndNode(const TRoadID* aRoad);
+    TNodeRec* ReadRoadEndNode(TNodeRec* aOut, const TRoadID* aRoad);
+
+    // The node's own name numbers from the node tail (-1 none): 0 or -9000.
+    int32_t GetNodeNameIds(const TNodeRec& aNode, int32_t* aOutName, int32_t* aOutName2);
+    // The shape of the line between two nodes as absolute points from a to b
+    // (SysAlloc'ed, SysFree), with its reference at the higher-numbered end;
+    // *aOutRef -1 when the nodes are not joined or the data cannot be read.
+    // aOutAttrs (optional) gets the point attribute bytes, null when none.
+    void ReadLineShape(TRoadID* aOutRef, const TNodeRec& aA, const TNodeRec& aB, TPoint** aOutPoints,
+                       int32_t* aOutCount, int8_t** aOutAttrs);
+
+    // Without a correction index the correction check leaves the record alone.
+    uint32_t GetLineFlags(TLineRec& aLine) { return aLine.iFlags; }
+    uint8_t GetLineProfileSpeed(TLineRec& aLine) { return aLine.iProfileSpeed; }
+    int32_t GetLineNameId(TLineRec& aLine);
+    int32_t GetLineRoadNumberId(TLineRec& aLine);
+    int32_t GetCurrentLineNameId(const TLineRec& aLine);
+    int32_t CompleteLineFromReverse(TLineRec& aLine);
+
+    // The turn-restriction codes of the last read of types 1-3.
+    const uint32_t* RestrictionCodes() const { return iCodes; }
+    int32_t WindowReads() const { return iWindowReads; }  // for tests
+    const TLineFileInfo& Info() const { return iInfo; }
+
+private:
+    int32_t Decode(const TNodeRec& aNode, uint32_t aReadType, TLineRec* aOut, int32_t aCapacity, bool aDeltasOnly,
+                   int32_t aFirstWindow, int32_t aMaxWindow, struct TTailRequest* aTail = nullptr);
+    bool DecodeTail(struct TLineDecoder& aDecoder, const TNodeRec& aNode, TLineRec* aLines, int32_t aCount,
+                    struct TTailRequest& aTail);
+    bool DecodeAttributes(struct TLineDecoder& aDecoder, TLineRec& aLine, uint32_t aReadType, bool aBlockExtra);
+
+    CGameFileCache* iFile = nullptr;
+    CNodeReader* iNodes = nullptr;
+    TLineFileInfo iInfo;
+    uint32_t iCodes[KRestrictionCodeSlots] = {};
+    int32_t iCodeFill = 0;
+    int32_t iWindowReads = 0;
+};

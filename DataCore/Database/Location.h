@@ -1,0 +1,103 @@
+// A place on the map as every part of the system passes it around: a
+// position, a node, a street, a point on a line or nothing; and the house
+// number it carries. One serial form is used in every file that stores one.
+#pragma once
+#include <cstdint>
+
+#include "DataCore/Database/Lines.h"
+#include "foundation/geometry/Geometry.h"
+#include "foundation/stream/MapRecords.h"
+#include "foundation/text/Tdes.h"
+
+class CSerialStream;
+
+struct THouseNumber {
+    TRoadID iLine = KNoRoad;
+    Tbuf<32> iText;
+    TPoint iPosition;
+    uint8_t iParity = 255;  // 0 even, 1 odd, 2 all, 3 unordered, 255 not set
+    uint8_t iSide = 255;    // 0 or 1, 255 not set
+    uint8_t iMatch = 0;     // 0 none, 1 number, 2 pattern, 3 exact
+
+    // Empties everything but the line reference.
+    void Clear();
+    // The leading decimal number of the text (0 when it has none).
+    int32_t ParseNumber() const;
+};
+
+enum TLocationKind : int32_t {
+    ELocationPosition = 0,
+    ELocationNode = 1,
+    ELocationStreet = 2,
+    ELocationOnLine = 3,
+    ELocationOnLineByAddress = 4,
+    ELocationOnRouteLine = 7,
+    ELocationAddressPoint = 8,
+    ELocationEmpty = 15,
+};
+
+// The lowest stamp a stored location carries.
+constexpr int32_t KLowestLocationStamp = 248;
+
+class TLocation {
+public:
+    TLocation() { Reset(); }
+
+    void Reset();
+    void SetPosition(const TPoint& aPoint, int32_t aCode, const Tdes* aTitle);
+    void SetTitle(const Tdes& aText) { iTitle = aText; }
+
+    bool IsSamePlace(const TLocation& aOther) const;
+    bool IsOtherPlace(const TLocation& aOther) const { return !IsSamePlace(aOther); }
+    bool IsCityStreetOrAddressPoint() const { return iKind == 1 || iKind == 2 || iKind == 8; }
+    bool IsOnLine() const { return iKind == 3 || iKind == 4; }
+    bool HasNode() const { return (iKind >= 1 && iKind <= 4) || iKind == 8; }
+    bool HasHouseNumber() const { return iHouseNumber.iText.Length() > 0; }
+    bool IsSizedCity() const { return iKind == 1 && iNode.iClass >= 4 && iNode.iClass <= 12; }
+    bool IsOnNonRoadLine() const { return IsOnLine() && (iLine.iClass & 0xF) >= 9; }
+
+    // The stored fields; a kind without such a field is reported through the
+    // "Location" consistency hook and the field returned anyway.
+    const TNodeRec& GetNode() const;
+    const TNodeRec& GetSecondNode() const;
+    const TRect& GetBounds() const;
+    const TLineRec& GetLine() const;
+    void SetNode(const TNodeRec& aNode) { iNode = aNode; }
+    void SetSecondNode(const TNodeRec& aNode) { iSecondNode = aNode; }
+    THouseNumber GetHouseNumber() const { return iHouseNumber; }
+    void SetHouseNumber(const THouseNumber& aNumber) { iHouseNumber = aNumber; }
+    void ClearHouseNumber() { iHouseNumber.Clear(); }
+
+    // Position of the " - " that separates the name's parts (outside
+    // parentheses), -1 when none.
+    int32_t FindNameSeparator() const;
+    void GetShortName(Tdes& aOut) const;
+    void GetNameSuffix(Tdes& aOut) const;
+
+    // Writes or reads the location by the stream's mode. The stream's
+    // iContextA carries the current stamp and iContextB the smallest stamp
+    // seen (-1 none).
+    void Serialize(CSerialStream& aStream);
+
+    int32_t iKind = ELocationEmpty;
+    int32_t iOrigin = 0;
+    TPoint iEntered;
+    TPoint iPoint;
+    Tbuf<256> iCity;
+    Tbuf<256> iName;
+    Tbuf<256> iTitle;
+    int32_t iCityId = -1;
+    int32_t iPacked = -1;
+    THouseNumber iHouseNumber;
+    int32_t iSegment = -1;
+    int32_t iDirection = 0;
+    TNodeRec iNode;
+    TNodeRec iSecondNode;
+    TLineRec iLine;
+    TRect iBounds;
+    int32_t iStamp = -1;
+    int32_t iOnMap = 0;
+};
+
+// A process-wide empty location.
+const TLocation& GetEmptyLocation();

@@ -1,0 +1,25 @@
+// Capitalisation of map names (stored mostly in lower case) and the joining
+// of a street name with its road number.
+#pragma once
+#include <cstdint>
+
+class Tdes;
+
+// Where the open map lies, as the two-letter code rules need it.
+enum ENameRegion : int32_t {
+    ENameRegionOther,
+    ENameRegionNorthAmerica,
+    ENameRegionSouthAmerica,
+    ENameRegionEurope,
+    ENameRegionSouthernAfrica,
+};
+
+// In place. aStyle 0-4 (4: word starts only); aLanguage the name's map
+// language index.
+void CapitaliseName(Tdes& aText, int32_t aStyle, int32_t aLanguage, ENameRegion aRegion);
+
+// Joins a road number to a street name: an empty name becomes the number;
+// with aNumberFirst "number name" (the name cut to fit); otherwise " number"
+// is appended unless the name already holds the number as a whole number or
+// it does not fit.
+void AppendRoadNumberText(const Tdes& aNumber, Tdes& aText, bool aNumberFirst);

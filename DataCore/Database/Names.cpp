@@ -1,0 +1,168 @@
+#include "DataCore/Database/Names.h"
+
+#include "DataCore/Database/BitStream.h"
+#include "DataCore/Database/GameFileCache.h"
+#include "DataCore/Database/HuffmanText.h"
+#include "DataCore/Database/MapLanguages.h"
+
+#include <string_view>
+
+namespace {
+
+constexpr int32_t KErrMapRead = -9000;
+constexpr int32_t KErrNotGroup = -6;
+
+} // namespace
+
+int32_t CNameReader::Init(CGameFileCache* aNameFile, const TNameFileInfo& aInfo) {
+    iFile = aNameFile;
+    iInfo = aInfo;
+    iCachedId = -1;
+    if (!iFile || aInfo.iNameIndexBits <= 0 || aInfo.iNameIndexBits > 32) return KErrMapRead;
+    if (aInfo.iNameGroupShift < 0 || aInfo.iNameGroupShift > 30 || aInfo.iNameIdBits < 1 || aInfo.iNameIdBits > 32)
+        return KErrMapRead;
+    if (aInfo.iNameCount < 0 || aInfo.iPlainNameCount < 0 || aInfo.iPlainNameCount > aInfo.iNameCount) return KErrMapRead;
+    const int64_t groupsNeeded =
+        aInfo.iNameCount == 0 ? 0 : ((int64_t(aInfo.iNameCount) - 1) >> aInfo.iNameGroupShift) + 1;
+    if (aInfo.iNameGroupCount < groupsNeeded || (groupsNeeded > 0 && (!aInfo.iNameGroupBase || !aInfo.iNameGroupSlope)))
+        return KErrMapRead;
+    if (!aInfo.iNameTextTable || !aInfo.iNameReferenceTable || !aInfo.iNameDistanceTable) return KErrMapRead;
+    if (aInfo.iVersion >= 600 && !aInfo.iLanguageTable) return KErrMapRead;
+    return 0;
+}
+
+bool CNameReader::Window(int64_t aBitOffset, int32_t aBytes, TBitReader& aReader) {
+    if (aBitOffset < 0 || (aBitOffset >> 3) >= iFile->iFileSize) return false;
+    iFile->iPosition = int32_t(aBitOffset >> 3);
+    const uint8_t* data = nullptr;
+    int32_t accessible = 0;
+    const int32_t got = iFile->GetData(aBytes, data, accessible);
+    if (got <= 0 || !data) return false;
+    aReader.Set(data, uint32_t(got), uint32_t(aBitOffset & 7));
+    return true;
+}
+
+int64_t CNameReader::GetNameBitOffset(int32_t aNameId) {
+    if (!iFile || aNameId < 0 || aNameId >= iInfo.iNameCount) return -1;
+    const int64_t indexBit = int64_t(aNameId) * iInfo.iNameIndexBits;
+    TBitReader r;
+    if (!Window(indexBit, 16, r)) return -1;
+    if (r.iByteCount < 16 && (int64_t(r.iBitPos) + iInfo.iNameIndexBits + 7) / 8 > r.iByteCount) return -1;
+    const uint32_t correction = ReadBits(r, iInfo.iNameIndexBits);
+    if (r.Overrun()) return -1;
+    const int32_t s = iInfo.iNameGroupShift;
+    const int32_t g = aNameId >> s;
+    const uint64_t within = uint64_t(uint32_t(aNameId) & ((1u << s) - 1));
+    return int64_t(iInfo.iNameGroupBase[g]) + int64_t((within * iInfo.iNameGroupSlope[g]) >> s) + correction;
+}
+
+int32_t CNameReader::ReadLanguage(TBitReader& aReader) {
+    Tbuf<8> code;
+    if (iInfo.iVersion >= 730) {
+        const uint32_t v = DecodeHuffman(aReader, iInfo.iLanguageTable);
+        code.AppendChar('A' + (v & 31));
+        code.AppendChar('A' + ((v >> 5) & 31));
+        code.AppendChar('A' + ((v >> 10) & 31));
+    } else {
+        DecodeHuffmanText(aReader, iInfo.iLanguageTable, nullptr, code, false);
+    }
+    return MapLanguageIndexOfCode(code);
+}
+
+int32_t CNameReader::ReadNameText(int32_t aNameId, Tdes& aOut, int32_t* aLanguage, int32_t aWantedLanguage) {
+    aOut.SetLength(0);
+    if (aNameId < 0 || aNameId >= KFirstCorrectionName) return KErrMapRead;  // no correction store here
+    if (IsNameGroup(aNameId)) {
+        const int32_t member = ResolveNameGroup(aNameId, aWantedLanguage);
+        if (member < 0) return KErrMapRead;
+        aNameId = member;
+        if (IsNameGroup(aNameId)) return KErrMapRead;  // a group never lists a group
+    }
+    if (aNameId == iCachedId) {
+        aOut = iCachedText;
+        if (aLanguage) *aLanguage = iCachedLanguage;
+        return 0;
+    }
+    ++iDecodes;
+    const bool twoByte = iInfo.iTwoByteTexts;
+    TBitReader r;
+    const int64_t offset = GetNameBitOffset(aNameId);
+    if (offset < 0 || !Window(int64_t(iInfo.iNameDataStart) * 8 + offset, 256, r)) return KErrMapRead;
+    uint32_t m = DecodeHuffman(r, iInfo.iNameReferenceTable);
+    uint32_t d = m ? DecodeHuffman(r, iInfo.iNameDistanceTable) : 0;
+    Tbuf<512> text;
+    DecodeHuffmanText(r, iInfo.iNameTextTable, iInfo.iPhrases, text, twoByte);
+    int32_t language = 0;
+    if (iInfo.iVersion >= 600) language = ReadLanguage(r);
+    if (r.Overrun()) return KErrMapRead;
+    int64_t current = aNameId;
+    for (int32_t step = 0; m != 0; ++step) {
+        // Each reference goes back at least one name and the chain is bounded.
+        if (step >= KMaxPrefixChain || d == 0 || int64_t(d) > current) return KErrMapRead;
+        current -= d;
+        const int64_t at = GetNameBitOffset(int32_t(current));
+        if (at < 0 || !Window(int64_t(iInfo.iNameDataStart) * 8 + at, 256, r)) return KErrMapRead;
+        const uint32_t m2 = DecodeHuffman(r, iInfo.iNameReferenceTable);
+        const uint32_t d2 = m2 ? DecodeHuffman(r, iInfo.iNameDistanceTable) : 0;
+        Tbuf<512> prefix;
+        DecodeHuffmanSymbols(r, iInfo.iNameTextTable, int32_t(m > 512 ? 512 : m), prefix, twoByte);
+        if (r.Overrun()) return KErrMapRead;
+        // Prefix in front, cut so that the whole fits.
+        Tbuf<512> joined(prefix);
+        const int32_t room = joined.MaxLength() - joined.Length();
+        if (text.Length() > room) text.SetLength(room > 0 ? room : 0);
+        joined.Append(text);
+        text = joined;
+        m = m2;
+        d = d2;
+    }
+    iCachedId = aNameId;
+    iCachedText = text;
+    iCachedLanguage = language;
+    aOut = text;
+    if (aLanguage) *aLanguage = language;
+    return 0;
+}
+
+int32_t CNameReader::ListNameGroup(int32_t aGroupId, TNameID* aOut, int32_t aCapacity) {
+    if (!IsNameGroup(aGroupId)) return KErrNotGroup;
+    const int64_t offset = GetNameBitOffset(aGroupId);
+    if (offset < 0 || !iInfo.iNameGroupCountTable) return KErrMapRead;
+    for (int32_t window = 128;; window *= 2) {
+        TBitReader r;
+        if (window > 1025) window = 1025;
+        if (!Window(int64_t(iInfo.iNameDataStart) * 8 + offset, window, r)) return KErrMapRead;
+        const uint32_t k = DecodeHuffman(r, iInfo.iNameGroupCountTable);
+        if (k > uint32_t(KMaxGroupMembers)) return KErrMapRead;
+        int32_t n = 0;
+        for (uint32_t e = 0; e < k && !r.Overrun(); ++e) {
+            TNameID id;
+            id.iName = int32_t(ReadBits(r, iInfo.iNameIdBits));
+            id.iLanguage = iInfo.iVersion >= 600 ? ReadLanguage(r) : 0;
+            if (n < aCapacity && aOut) aOut[n] = id;
+            ++n;
+        }
+        if (!r.Overrun()) return n;
+        if (window >= 1025 || int32_t(r.iByteCount) < window) return KErrMapRead;
+    }
+}
+
+int32_t CNameReader::ResolveNameGroup(int32_t aGroupId, int32_t aWantedLanguage) {
+    TNameID members[KMaxGroupMembers];
+    const int32_t n = ListNameGroup(aGroupId, members, KMaxGroupMembers);
+    if (n == KErrNotGroup) return aGroupId;
+    if (n <= 0) return KErrMapRead;
+    if (members[0].iLanguage == aWantedLanguage || aWantedLanguage < 0 || aWantedLanguage >= KMapLanguageCount)
+        return members[0].iName;
+    int32_t result = members[0].iName;
+    const TMapLanguageRecord& first = MapLanguageRecord(members[0].iLanguage);
+    const int32_t wantedScript = MapLanguageRecord(aWantedLanguage).iScript;
+    for (int32_t e = 1; e < n; ++e) {
+        if (members[e].iLanguage == aWantedLanguage) return members[e].iName;
+        const TMapLanguageRecord& rec = MapLanguageRecord(members[e].iLanguage);
+        if (rec.iTransliteration && rec.iScript == wantedScript &&
+            std::string_view(rec.iCountry) == std::string_view(first.iCountry))
+            result = members[e].iName;
+    }
+    return result;
+}

@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+
+#include "DataCore/Database/GameFileCache.h"
+#include "DataCore/Database/MapLanguages.h"
+#include "DataCore/Database/Phonemes.h"
+#include "tests/DataCore/MapTestSupport.h"
+#include "tools/mapwriter/PhonemeWriter.h"
+
+namespace {
+
+using mapwriter::TPhonemeSpec;
+
+int32_t Lang(const char* aCode) { return MapLanguageIndexOfCode(Tbuf<8>(aCode)); }
+
+struct TPhonemeFixture {
+    TPhonemeFixture(const std::vector<TPhonemeSpec>& aRecords, int32_t aPlain, bool aNegative, int32_t aVersion = 780) {
+        mapwriter::TPhonemeCodes codes;
+        codes.iVersion = aVersion;
+        codes.iNegativePlainCount = aNegative;
+        mapwriter::TPhonemeSymbols symbols;
+        mapwriter::CollectPhonemeSymbols(aRecords, codes, symbols);
+        const std::vector<uint32_t>* lists[5] = {&symbols.iText, &symbols.iReference, &symbols.iDistance,
+                                                 &symbols.iLanguage, &symbols.iGroupCount};
+        for (int k = 0; k < 5; ++k) {
+            std::map<uint32_t, uint64_t> counts;
+            for (uint32_t s : *lists[k]) ++counts[s];
+            if (counts.empty()) counts[0] = 1;
+            iCodes.push_back(std::make_unique<mapwriter::THuffmanCode>(mapwriter::THuffmanCode::FromCounts(counts)));
+        }
+        codes.iText = iCodes[0].get();
+        codes.iReference = iCodes[1].get();
+        codes.iDistance = iCodes[2].get();
+        codes.iLanguage = iCodes[3].get();
+        codes.iGroupCount = iCodes[4].get();
+        iBytes = mapwriter::WritePhonemeFile(aRecords, aPlain, {0, -1, 1, 3}, {"EH", "OW"}, codes);
+        Open(iBytes, aVersion);
+    }
+    int32_t Open(const std::vector<uint8_t>& aBytes, int32_t aVersion = 780) {
+        iFile = std::make_unique<test::TDataFile>(aBytes);
+        iCache = std::make_unique<CGameFileCache>(100, 100, nullptr);
+        EXPECT_EQ(iCache->Attach(iFile->File(), 10, 0, true, false), 1);
+        return iPhonemes.Open(iCache.get(), aVersion, false);
+    }
+    std::vector<std::unique_ptr<mapwriter::THuffmanCode>> iCodes;
+    std::vector<uint8_t> iBytes;
+    std::unique_ptr<test::TDataFile> iFile;
+    std::unique_ptr<CGameFileCache> iCache;
+    CPhonemeFile iPhonemes;
+};
+
+std::vector<TPhonemeSpec> Records() {
+    std::vector<TPhonemeSpec> r(4);
+    r[0].iText = "h\x01lo";
+    r[1].iText = "p";
+    r[1].iPrefix = 2;
+    r[1].iDistance = 1;
+    r[2].iText = "b\x02rlin";
+    r[2].iLanguage = "GER";
+    r[3].iMembers = {{2, "GER"}, {0, "ENG"}};
+    return r;
+}
+
+TEST(Phonemes, NamesMapToExpandedPhonemeTexts) {
+    for (int32_t version : {729, 780}) {
+        SCOPED_TRACE(version);
+        TPhonemeFixture f(Records(), 3, false, version);
+        ASSERT_TRUE(f.iPhonemes.IsOpen());
+        EXPECT_STREQ(f.iPhonemes.iTexts[0].PtrZ(), "EH");
+        Tbuf<256> out;
+        EXPECT_EQ(f.iPhonemes.GetNamePhonemes(0, out), 0);
+        EXPECT_STREQ(out.PtrZ(), "hEHlo");
+        EXPECT_EQ(f.iPhonemes.GetNamePhonemes(1, out), -1);  // map entry all ones
+        EXPECT_EQ(out.Length(), 0);
+        EXPECT_EQ(f.iPhonemes.GetNamePhonemes(2, out), 0);
+        EXPECT_STREQ(out.PtrZ(), "hEHp");
+        // A group: the wanted language, else the first member.
+        EXPECT_EQ(f.iPhonemes.GetNamePhonemes(3, out, Lang("ENG")), 0);
+        EXPECT_STREQ(out.PtrZ(), "hEHlo");
+        EXPECT_EQ(f.iPhonemes.GetNamePhonemes(3, out, Lang("FRE")), 0);
+        EXPECT_STREQ(out.PtrZ(), "bOWrlin");
+        int32_t language = -1;
+        EXPECT_EQ(f.iPhonemes.ReadPhonemeText(2, out, &language), 0);
+        EXPECT_EQ(language, Lang("GER"));
+        int32_t id = 0;
+        EXPECT_EQ(f.iPhonemes.GetNamePhonemeId(0x40000000, &id), -1);
+        EXPECT_EQ(id, -1);
+    }
+}
+
+TEST(Phonemes, NegativePlainCountTakesTheComputedCount) {
+    std::vector<TPhonemeSpec> plain = Records();
+    plain.pop_back();
+    TPhonemeFixture f(plain, 3, true);
+    ASSERT_TRUE(f.iPhonemes.IsOpen());
+    EXPECT_EQ(f.iPhonemes.iCount, 3);
+    EXPECT_EQ(f.iPhonemes.iPlainCount, 3);
+}
+
+TEST(Phonemes, BadFilesAreRefused) {
+    TPhonemeFixture f(Records(), 3, false);
+    std::vector<uint8_t> bad = f.iBytes;
+    bad[0] = 'X';
+    EXPECT_EQ(f.Open(bad), -20);
+    EXPECT_FALSE(f.iPhonemes.IsOpen());
+    Tbuf<64> out;
+    EXPECT_EQ(f.iPhonemes.ReadPhonemeText(0, out, nullptr), -5);
+    bad = f.iBytes;
+    bad[44] = 0;  // index width 0 would divide by zero
+    EXPECT_EQ(f.Open(bad), -9000);
+    EXPECT_EQ(f.Open(std::vector<uint8_t>(f.iBytes.begin(), f.iBytes.begin() + 70)), -9000);
+    // A prefix reference of distance 0.
+    std::vector<TPhonemeSpec> loop = Records();
+    loop[1].iDistance = 0;
+    TPhonemeFixture g(loop, 3, false);
+    EXPECT_EQ(g.iPhonemes.GetNamePhonemes(2, out), -9000);
+}
+
+} // namespace

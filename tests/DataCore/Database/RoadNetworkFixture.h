@@ -1,0 +1,221 @@
+// A small road network written by the map writer (node and line files, code
+// tables) and opened with the node and line readers.
+#pragma once
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "DataCore/Database/GameFileCache.h"
+#include "DataCore/Database/Lines.h"
+#include "DataCore/Database/Nodes.h"
+#include "tests/DataCore/MapTestSupport.h"
+#include "tools/mapwriter/LineWriter.h"
+#include "tools/mapwriter/NodeWriter.h"
+
+namespace test {
+
+struct TNetworkSpec {
+    int32_t iVersion = 780;
+    uint32_t iFeatures = 0x100 | 0x200 | 0x4000000;
+    uint32_t iExtraFlags = 0x08000000u | 0x80000000u;
+    bool iHasFlagsTable = false;
+    mapwriter::TNodeLayout iLayout;
+    std::vector<mapwriter::TNodeSpec> iNodes;              // line lists filled from iLines
+    std::vector<std::vector<mapwriter::TLineSpec>> iLines;  // per node
+    std::vector<mapwriter::TNodeTail> iTails;              // per node (none: no tail written)
+    std::vector<uint16_t> iClassTable = {0, 1, 2, 3, 4, 5, 6, 7, 13, 14};
+};
+
+class TRoadNetwork {
+public:
+    explicit TRoadNetwork(TNetworkSpec aSpec) : iSpec(std::move(aSpec)) {
+        iSpec.iLayout.iVersion = iSpec.iVersion;
+        // A line carries its extra byte where its node's block says so.
+        const auto& extra = iSpec.iLayout.iBlockExtraBytes;
+        for (size_t n = 0; n < iSpec.iLines.size(); ++n) {
+            const size_t block = n >> iSpec.iLayout.iBlockShift;
+            for (mapwriter::TLineSpec& l : iSpec.iLines[n]) l.iWriteExtra = iSpec.iVersion >= 710 && block < extra.size() && extra[block];
+        }
+        mapwriter::TLineCodes codes = Codes();
+        // First pass: the symbols every table must hold.
+        mapwriter::TLineSymbols symbols;
+        for (size_t n = 0; n < iSpec.iLines.size(); ++n)
+            mapwriter::CollectSymbols(int32_t(n), iSpec.iLines[n], codes, symbols, Tail(n));
+        Make(iCount, symbols.iCount);
+        Make(iDelta, symbols.iDelta);
+        Make(iClass, symbols.iClass);
+        Make(iFlags, symbols.iFlags);
+        Make(iLength, symbols.iLength);
+        Make(iSpeed, symbols.iSpeed);
+        Make(iProfile, symbols.iProfile);
+        Make(iTurn, symbols.iTurn);
+        Make(iRCount, symbols.iRestrictionCount);
+        Make(iRKind, symbols.iRestrictionKind);
+        Make(iRSub, symbols.iRestrictionSub);
+        Make(iRA, symbols.iRestrictionA);
+        Make(iRB, symbols.iRestrictionB);
+        Make(iExtra, symbols.iExtra);
+        Make(iJunction, symbols.iJunctionCount);
+        Make(iShapeCount, symbols.iShapeCount);
+        Make(iShapeDelta, symbols.iShapeDelta);
+        Make(iPresence, symbols.iAttrPresence);
+        Make(iAttrValue, symbols.iAttrValue);
+        Make(iAttrRun, symbols.iAttrRun);
+        codes = Codes();
+        for (size_t n = 0; n < iSpec.iNodes.size(); ++n)
+            iSpec.iNodes[n].iLineList =
+                mapwriter::WriteLineList(int32_t(n), n < iSpec.iLines.size() ? iSpec.iLines[n] : std::vector<mapwriter::TLineSpec>(), codes, Tail(n));
+        iFiles = mapwriter::WriteNodeFiles(iSpec.iNodes, iSpec.iLayout);
+        Open(iFiles.iNodeFile, iFiles.iLineFile);
+    }
+
+    // Opens the readers over the given file contents (for corrupt variants).
+    void Open(const std::vector<uint8_t>& aNodeFile, const std::vector<uint8_t>& aLineFile) {
+        iNodeFile = std::make_unique<TDataFile>(aNodeFile);
+        iLineFile = std::make_unique<TDataFile>(aLineFile);
+        iNodeCache = std::make_unique<CGameFileCache>(100, 100, nullptr);
+        iLineCache = std::make_unique<CGameFileCache>(100, 100, nullptr);
+        EXPECT_EQ(iNodeCache->Attach(iNodeFile->File(), 10, 16, true, false), 1);
+        // Without units the cache hands out exactly the bytes asked for, so the
+        // readers' window growth is exercised.
+        EXPECT_EQ(iLineCache->Attach(iLineFile->File(), 10, 0, true, false), 1);
+        TNodeFileInfo ni;
+        ni.iVersion = iSpec.iVersion;
+        ni.iNodeCount = uint32_t(iSpec.iNodes.size());
+        ni.iBlockShift = iSpec.iLayout.iBlockShift;
+        ni.iHasRegions = iSpec.iLayout.iHasRegions;
+        ni.iRegionCount = iSpec.iLayout.iRegionCount;
+        ni.iExtraBytes = (iSpec.iExtraFlags & 0x08000000u) != 0;
+        ni.iXBits = iFiles.iXBits;
+        ni.iYBits = iFiles.iYBits;
+        ni.iCorrectionBits = iFiles.iCorrectionBits;
+        ni.iBitsPerNode = iFiles.iBitsPerNode;
+        ni.iBaseX = iFiles.iBaseX;
+        ni.iBaseY = iFiles.iBaseY;
+        ni.iClassTable = iSpec.iClassTable.data();
+        ni.iClassCount = int32_t(iSpec.iClassTable.size());
+        ni.iBlockRecords = iFiles.iBlockRecords.data();
+        ni.iBlockRecordBytes = int32_t(iFiles.iBlockRecords.size());
+        ni.iBlockCount = iFiles.iBlockCount;
+        ni.iLineStarts = iFiles.iLineStarts.data();
+        EXPECT_EQ(iNodes.Init(iNodeCache.get(), ni), 0);
+        EXPECT_EQ(iLinesReader.Init(iLineCache.get(), &iNodes, LineInfo()), 0);
+    }
+
+    TLineFileInfo LineInfo() const {
+        TLineFileInfo li;
+        li.iVersion = iSpec.iVersion;
+        li.iFeatures = iSpec.iFeatures;
+        li.iExtraFlags = iSpec.iExtraFlags;
+        li.iHasFlagsTable = iSpec.iHasFlagsTable;
+        li.iLineCountTable = iCount.second.get() ? iCount.second->iTable : nullptr;
+        li.iNeighbourDeltaTable = T(iDelta);
+        li.iLineClassTable = T(iClass);
+        li.iLineFlagsTable = T(iFlags);
+        li.iLineLengthTable = T(iLength);
+        li.iSpeedTable = T(iSpeed);
+        li.iSpeedProfileTable = T(iProfile);
+        li.iTurnCodeCountTable = T(iTurn);
+        li.iRestrictionCountTable = T(iRCount);
+        li.iRestrictionKindTable = T(iRKind);
+        li.iRestrictionSubTable = T(iRSub);
+        li.iRestrictionValueATable = T(iRA);
+        li.iRestrictionValueBTable = T(iRB);
+        li.iLineExtraTable = T(iExtra);
+        li.iJunctionCountTable = T(iJunction);
+        li.iShapeCountTable = T(iShapeCount);
+        li.iShapeDeltaTable = T(iShapeDelta);
+        li.iPointAttrPresenceTable = T(iPresence);
+        li.iPointAttrValueTable = T(iAttrValue);
+        li.iPointAttrRunTable = T(iAttrRun);
+        const mapwriter::TLineCodes c;
+        li.iNeighbourEscapeBits = c.iNeighbourEscapeBits;
+        li.iLengthEscapeBits = c.iLengthEscapeBits;
+        li.iTurnCodeEscapeBits = c.iTurnCodeEscapeBits;
+        li.iRestrictionEscapeBitsA = c.iRestrictionEscapeBitsA;
+        li.iRestrictionEscapeBitsB = c.iRestrictionEscapeBitsB;
+        li.iNameIdBits = c.iNameIdBits;
+        li.iRoadNumberIdBits = c.iRoadNumberIdBits;
+        li.iNodeIdBits = c.iNodeIdBits;
+        li.iShapeEscapeBits = c.iShapeEscapeBits;
+        li.iNodeNameExtraBits = c.iNodeNameExtraBits;
+        li.iRegionBits = c.iRegionBits;
+        return li;
+    }
+
+    TNodeRec Node(int32_t aId) {
+        TNodeRec n;
+        EXPECT_NE(iNodes.ReadNode(aId, &n), nullptr) << "node " << aId;
+        return n;
+    }
+
+    TNetworkSpec iSpec;
+    mapwriter::TNodeFiles iFiles;
+    CNodeReader iNodes;
+    CLineReader iLinesReader;
+
+private:
+    using TCode = std::pair<std::unique_ptr<mapwriter::THuffmanCode>, std::unique_ptr<TTable>>;
+
+    static void Make(TCode& aCode, const std::vector<uint32_t>& aSymbols) {
+        std::map<uint32_t, uint64_t> counts;
+        for (uint32_t s : aSymbols) ++counts[s];
+        if (counts.empty()) counts[0] = 1;
+        aCode.first = std::make_unique<mapwriter::THuffmanCode>(mapwriter::THuffmanCode::FromCounts(counts));
+        aCode.second = std::make_unique<TTable>(CompileWritten(*aCode.first));
+    }
+    static const THuffmanTable* T(const TCode& aCode) { return aCode.second ? aCode.second->iTable : nullptr; }
+
+    mapwriter::TLineCodes Codes() const {
+        mapwriter::TLineCodes c;
+        c.iVersion = iSpec.iVersion;
+        c.iFeatures = iSpec.iFeatures;
+        c.iExtraFlags = iSpec.iExtraFlags;
+        c.iHasFlagsTable = iSpec.iHasFlagsTable;
+        c.iLineCount = iCount.first.get();
+        c.iNeighbourDelta = iDelta.first.get();
+        c.iLineClass = iClass.first.get();
+        c.iLineFlags = iFlags.first.get();
+        c.iLineLength = iLength.first.get();
+        c.iSpeed = iSpeed.first.get();
+        c.iSpeedProfile = iProfile.first.get();
+        c.iTurnCodeCount = iTurn.first.get();
+        c.iRestrictionCount = iRCount.first.get();
+        c.iRestrictionKind = iRKind.first.get();
+        c.iRestrictionSub = iRSub.first.get();
+        c.iRestrictionValueA = iRA.first.get();
+        c.iRestrictionValueB = iRB.first.get();
+        c.iLineExtra = iExtra.first.get();
+        c.iJunctionCount = iJunction.first.get();
+        c.iShapeCount = iShapeCount.first.get();
+        c.iShapeDelta = iShapeDelta.first.get();
+        c.iPointAttrPresence = iPresence.first.get();
+        c.iPointAttrValue = iAttrValue.first.get();
+        c.iPointAttrRun = iAttrRun.first.get();
+        return c;
+    }
+
+    mapwriter::TNodeTail Tail(size_t aNode) const {
+        return aNode < iSpec.iTails.size() ? iSpec.iTails[aNode] : mapwriter::TNodeTail();
+    }
+
+    TCode iJunction, iShapeCount, iShapeDelta, iPresence, iAttrValue, iAttrRun;
+    TCode iCount, iDelta, iClass, iFlags, iLength, iSpeed, iProfile, iTurn, iRCount, iRKind, iRSub, iRA, iRB, iExtra;
+    std::unique_ptr<TDataFile> iNodeFile, iLineFile;
+    std::unique_ptr<CGameFileCache> iNodeCache, iLineCache;
+};
+
+// Lines that run both ways between the given node pairs; the record at each
+// end is derived from aTemplate (names only matter at the higher end).
+inline void AddLine(TNetworkSpec& aSpec, int32_t aA, int32_t aB, mapwriter::TLineSpec aTemplate) {
+    const size_t need = size_t(std::max(aA, aB)) + 1;
+    if (aSpec.iLines.size() < need) aSpec.iLines.resize(need);
+    aTemplate.iTo = aB;
+    aSpec.iLines[size_t(aA)].push_back(aTemplate);
+    if (aA != aB) {
+        aTemplate.iTo = aA;
+        aSpec.iLines[size_t(aB)].push_back(aTemplate);
+    }
+}
+
+} // namespace test

@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "foundation/active/Memory.h"
+#include "foundation/geometry/Geometry.h"
+#include "tests/DataCore/Database/RoadNetworkFixture.h"
+
+namespace {
+
+using mapwriter::TLineSpec;
+using mapwriter::TNodeSpec;
+using mapwriter::TNodeTail;
+using test::AddLine;
+using test::TNetworkSpec;
+using test::TRoadNetwork;
+
+// Ten nodes; 7-2 has the steps (3, 3) three times from node 7, 8-5 a zero
+// step, 4-3 no shape. Point attributes with a zero run on 7-2.
+TNetworkSpec ShapeNetwork(uint32_t aExtraFeatures) {
+    TNetworkSpec spec;
+    spec.iFeatures = 0x100 | aExtraFeatures;
+    spec.iExtraFlags = 0;
+    for (int32_t n = 0; n < 10; ++n) {
+        TNodeSpec node;
+        node.iX = 1000 + 100 * n;
+        node.iY = 2000 + 50 * n;
+        spec.iNodes.push_back(node);
+    }
+    spec.iTails.resize(10);
+    for (TNodeTail& t : spec.iTails) t.iWrite = true;
+    spec.iTails[7].iName = 99;
+    spec.iTails[7].iName2 = 5;
+    spec.iTails[4].iName = 12;
+    TLineSpec shaped;
+    shaped.iClass = 2;
+    shaped.iLength = 80;
+    shaped.iFlags = 0x40;
+    shaped.iSteps = {{3, 3}, {3, 3}, {3, 3}};
+    shaped.iAttrs = {5, 0, 0, 0, -3};
+    AddLine(spec, 7, 2, shaped);
+    TLineSpec zero = shaped;
+    zero.iSteps = {{2, 0}, {0, 0}};
+    zero.iAttrs = {1, 2, 3, 4};
+    AddLine(spec, 8, 5, zero);
+    TLineSpec plain;
+    plain.iClass = 2;
+    plain.iLength = 30;
+    AddLine(spec, 4, 3, plain);
+    return spec;
+}
+
+struct TShape {
+    TRoadID iRef = KNoRoad;
+    std::vector<TPoint> iPoints;
+    std::vector<int8_t> iAttrs;
+};
+
+TShape Read(TRoadNetwork& aNet, int32_t aA, int32_t aB, bool aAttrs) {
+    TShape out;
+    TPoint* points = nullptr;
+    int32_t count = 0;
+    int8_t* attrs = nullptr;
+    aNet.iLinesReader.ReadLineShape(&out.iRef, aNet.Node(aA), aNet.Node(aB), &points, &count,
+                                    aAttrs ? &attrs : nullptr);
+    if (points) out.iPoints.assign(points, points + count);
+    if (attrs) out.iAttrs.assign(attrs, attrs + count);
+    SysFree(points);
+    SysFree(attrs);
+    return out;
+}
+
+TEST(Shapes, PointsBothWaysAtEachLayout) {
+    for (uint32_t features : {0u, 0x1000000u, 0x800u, 0x1000800u}) {
+        SCOPED_TRACE(features);
+        TRoadNetwork net(ShapeNetwork(features));
+        const TPoint p7(1700, 2350), p2(1200, 2100);
+        const TShape fwd = Read(net, 7, 2, false);
+        EXPECT_EQ(fwd.iRef, MakeRoadID(7, 0));
+        const std::vector<TPoint> expected = {p7, TPoint(1703, 2353), TPoint(1706, 2356), TPoint(1709, 2359), p2};
+        EXPECT_EQ(fwd.iPoints, expected);
+        const TShape back = Read(net, 2, 7, false);
+        EXPECT_EQ(back.iRef, fwd.iRef);
+        EXPECT_EQ(back.iPoints, std::vector<TPoint>(expected.rbegin(), expected.rend()));
+
+        // No shape: a then b.
+        const TShape plain = Read(net, 3, 4, false);
+        EXPECT_EQ(plain.iRef, MakeRoadID(4, 0));
+        EXPECT_EQ(plain.iPoints, (std::vector<TPoint>{TPoint(1300, 2150), TPoint(1400, 2200)}));
+
+        // A zero step loses its point unless attribute bytes are asked for.
+        const TShape zero = Read(net, 8, 5, false);
+        EXPECT_EQ(zero.iPoints.size(), 3u);
+        const bool attrs = (features & 0x800) != 0;
+        const TShape zeroAttrs = Read(net, 8, 5, true);
+        EXPECT_EQ(zeroAttrs.iPoints.size(), attrs ? 4u : 3u);
+
+        const TShape withAttrs = Read(net, 2, 7, true);
+        if (attrs) {
+            EXPECT_EQ(withAttrs.iAttrs, (std::vector<int8_t>{-3, 0, 0, 0, 5}));
+        } else {
+            EXPECT_TRUE(withAttrs.iAttrs.empty());
+        }
+
+        // Not joined.
+        EXPECT_EQ(Read(net, 2, 3, false).iRef, KNoRoad);
+
+        int32_t name = 0, name2 = 0;
+        EXPECT_EQ(net.iLinesReader.GetNodeNameIds(net.Node(7), &name, &name2), 0);
+        EXPECT_EQ(name, 99);
+        EXPECT_EQ(name2, 5);
+        EXPECT_EQ(net.iLinesReader.GetNodeNameIds(net.Node(4), &name, &name2), 0);
+        EXPECT_EQ(name, 12);
+        EXPECT_EQ(name2, -1);
+        EXPECT_EQ(net.iLinesReader.GetNodeNameIds(net.Node(2), &name, nullptr), 0);
+        EXPECT_EQ(name, -1);
+    }
+}
+
+TEST(Shapes, SecondOrderStepsAreStoredAsDifferences) {
+    TNetworkSpec spec = ShapeNetwork(0x1000000);
+    TRoadNetwork net(spec);
+    // Steps 3, 3, 3 are stored as 3, 0, 0: only the codes 3 and 0 occur.
+    mapwriter::TLineCodes codes;
+    codes.iFeatures = spec.iFeatures;
+    mapwriter::TLineSymbols symbols;
+    mapwriter::CollectSymbols(7, spec.iLines[7], codes, symbols, spec.iTails[7]);
+    EXPECT_EQ(symbols.iShapeDelta, (std::vector<uint32_t>{3, 3, 0, 0, 0, 0}));
+}
+
+TEST(Shapes, CorruptShapesAreRefused) {
+    TRoadNetwork net(ShapeNetwork(0x800));
+    // The line file cut inside node 7's shape section.
+    const uint64_t at = (net.iFiles.iListOffsets[7] + 40) / 8;
+    std::vector<uint8_t> cut(net.iFiles.iLineFile.begin(), net.iFiles.iLineFile.begin() + int64_t(at));
+    net.Open(net.iFiles.iNodeFile, cut);
+    EXPECT_EQ(Read(net, 7, 2, true).iRef, KNoRoad);
+    // Cut inside the attribute blocks: the node tail cannot be read either.
+    std::vector<uint8_t> early(net.iFiles.iLineFile.begin(),
+                               net.iFiles.iLineFile.begin() + int64_t(net.iFiles.iListOffsets[7] / 8 + 1));
+    net.Open(net.iFiles.iNodeFile, early);
+    int32_t name = 0;
+    EXPECT_EQ(net.iLinesReader.GetNodeNameIds(net.Node(7), &name, nullptr), -9000);
+    EXPECT_EQ(name, -1);
+}
+
+} // namespace

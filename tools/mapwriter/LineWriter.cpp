@@ -1,0 +1,245 @@
+#include "tools/mapwriter/LineWriter.h"
+
+#include <cstdlib>
+#include <stdexcept>
+
+namespace mapwriter {
+
+namespace {
+
+constexpr uint32_t KEscape = 1023;
+
+// Either writes codes or lists the symbols that the codes must hold.
+struct TSink {
+    TBitBuffer* iOut = nullptr;
+    TLineSymbols* iSymbols = nullptr;
+
+    void Code(const THuffmanCode* aCode, std::vector<uint32_t> TLineSymbols::*aList, uint32_t aSymbol) {
+        if (iSymbols) {
+            (iSymbols->*aList).push_back(aSymbol);
+            return;
+        }
+        if (!aCode) throw std::invalid_argument("missing code table");
+        aCode->Encode(aSymbol, *iOut);
+    }
+    void Bits(uint32_t aValue, int aCount) {
+        if (iOut) iOut->Write(aValue, aCount);
+    }
+};
+
+uint32_t AllOnes(int aBits) { return aBits >= 32 ? 0xFFFFFFFFu : (1u << aBits) - 1; }
+
+void CheckFits(uint64_t aValue, int aBits) {
+    if (aBits < 32 && (aValue >> aBits) != 0) throw std::invalid_argument("value too wide");
+}
+
+void EmitTail(int32_t aNodeId, const std::vector<TLineSpec>& aLines, const TLineCodes& aC, const TNodeTail& aTail,
+              TSink& aSink) {
+    aSink.Bits(aTail.iName >= 0 ? 1 : 0, 1);
+    if (aTail.iName >= 0) {
+        CheckFits(uint32_t(aTail.iName), aC.iNameIdBits);
+        aSink.Bits(uint32_t(aTail.iName), aC.iNameIdBits);
+        if (aC.iVersion >= 650)
+            aSink.Bits(aTail.iName2 < 0 ? AllOnes(aC.iNodeNameExtraBits) : uint32_t(aTail.iName2), aC.iNodeNameExtraBits);
+    }
+    if (aC.iFeatures & 0x60000)
+        for (size_t k = 0; k < aLines.size(); ++k) aSink.Code(aC.iJunctionCount, &TLineSymbols::iJunctionCount, 0);
+    if ((aC.iFeatures & 0x20000000) && aTail.iRegion >= 0) aSink.Bits(uint32_t(aTail.iRegion), aC.iRegionBits);
+    for (const TLineSpec& spec : aLines) {
+        if (aNodeId < spec.iTo) continue;
+        const uint32_t flags = aC.iHasFlagsTable ? spec.iFlags : spec.iFlags & 0x7F;
+        size_t c = 0;
+        if (flags & 0x40) {
+            c = spec.iSteps.size();
+            if (c > 255) throw std::invalid_argument("too many shape points");
+            aSink.Code(aC.iShapeCount, &TLineSymbols::iShapeCount, uint32_t(c));
+            int32_t previous[2] = {0, 0};
+            for (const auto& step : spec.iSteps) {
+                int32_t v[2] = {step.first, step.second};
+                if (aC.iFeatures & 0x1000000) {
+                    // Second-order: the differences of the steps are stored.
+                    const int32_t d0 = v[0] - previous[0], d1 = v[1] - previous[1];
+                    previous[0] = v[0];
+                    previous[1] = v[1];
+                    v[0] = d0;
+                    v[1] = d1;
+                }
+                for (int32_t value : v) {
+                    const uint32_t magnitude = uint32_t(value < 0 ? -int64_t(value) : value);
+                    aSink.Bits(value < 0 ? 1 : 0, 1);
+                    if (magnitude >= KEscape) {
+                        CheckFits(magnitude, aC.iShapeEscapeBits);
+                        aSink.Code(aC.iShapeDelta, &TLineSymbols::iShapeDelta, KEscape);
+                        aSink.Bits(magnitude, aC.iShapeEscapeBits);
+                    } else {
+                        aSink.Code(aC.iShapeDelta, &TLineSymbols::iShapeDelta, magnitude);
+                    }
+                }
+            }
+        }
+        if ((aC.iFeatures & 0x800) && (spec.iClass & 0xF) != 12) {
+            aSink.Code(aC.iPointAttrPresence, &TLineSymbols::iAttrPresence, spec.iAttrs.empty() ? 0 : 1);
+            if (!spec.iAttrs.empty()) {
+                if (spec.iAttrs.size() != c + 2) throw std::invalid_argument("attribute count");
+                for (size_t i = 0; i < spec.iAttrs.size();) {
+                    size_t run = 0;
+                    while (i + run < spec.iAttrs.size() && spec.iAttrs[i + run] == 0) ++run;
+                    if (run >= 2) {
+                        aSink.Code(aC.iPointAttrValue, &TLineSymbols::iAttrValue, 256);
+                        aSink.Code(aC.iPointAttrRun, &TLineSymbols::iAttrRun, uint32_t(run));
+                        i += run;
+                    } else {
+                        aSink.Code(aC.iPointAttrValue, &TLineSymbols::iAttrValue, uint32_t(spec.iAttrs[i] + 128));
+                        ++i;
+                    }
+                }
+            }
+        }
+    }
+}
+
+void Emit(int32_t aNodeId, const std::vector<TLineSpec>& aLines, const TLineCodes& aC, TSink& aSink) {
+    aSink.Code(aC.iLineCount, &TLineSymbols::iCount, uint32_t(aLines.size()));
+    for (const TLineSpec& l : aLines) {
+        const int64_t delta = int64_t(l.iTo) - aNodeId;
+        const uint64_t magnitude = uint64_t(std::llabs(delta));
+        aSink.Bits(delta < 0 ? 1 : 0, 1);
+        if (magnitude >= KEscape) {
+            CheckFits(magnitude, aC.iNeighbourEscapeBits);
+            aSink.Code(aC.iNeighbourDelta, &TLineSymbols::iDelta, KEscape);
+            aSink.Bits(uint32_t(magnitude), aC.iNeighbourEscapeBits);
+        } else {
+            aSink.Code(aC.iNeighbourDelta, &TLineSymbols::iDelta, uint32_t(magnitude));
+        }
+    }
+    int32_t previousName = -1;
+    int32_t previousRoad = -1;
+    for (const TLineSpec& spec : aLines) {
+        // Without a flags table only the bits of the class word exist.
+        TLineSpec l = spec;
+        if (!aC.iHasFlagsTable) l.iFlags &= 0x7F;
+        uint32_t classWord = l.iClass | uint32_t(l.iLevel & 7) << 8;
+        if (!aC.iHasFlagsTable) classWord |= (l.iFlags & 0x7F) << 11;
+        aSink.Code(aC.iLineClass, &TLineSymbols::iClass, classWord);
+        if (aC.iHasFlagsTable) aSink.Code(aC.iLineFlags, &TLineSymbols::iFlags, l.iFlags);
+        const uint32_t roadClass = l.iClass & 0xF;
+        if (aC.iVersion >= 300 && roadClass <= 8) aSink.Bits(l.iSector & 7, 3);
+        if (l.iLength == 0 || l.iLength >= KEscape) {
+            CheckFits(l.iLength, aC.iLengthEscapeBits);
+            aSink.Code(aC.iLineLength, &TLineSymbols::iLength, 0);
+            aSink.Bits(l.iLength, aC.iLengthEscapeBits);
+        } else {
+            aSink.Code(aC.iLineLength, &TLineSymbols::iLength, l.iLength);
+        }
+        const uint32_t limit = (aC.iFeatures & 0x400) ? 0 : 10;
+        if ((aC.iFeatures & 0x300) && roadClass <= limit) {
+            if (aC.iFeatures & 0x2000000) throw std::invalid_argument("speed matrix not written");
+            if (aC.iFeatures & 0x100) aSink.Code(aC.iSpeed, &TLineSymbols::iSpeed, l.iSpeed);
+            if (aC.iFeatures & 0x200) aSink.Code(aC.iSpeedProfile, &TLineSymbols::iProfile, l.iProfileSpeed);
+        }
+        if (l.iFlags & 0x20) {
+            const size_t groups = (aC.iExtraFlags & 0x80000000u) ? 2 : 1;
+            for (size_t g = 0; g < groups; ++g) {
+                static const std::vector<std::vector<uint32_t>> KNone;
+                const auto& codes = g < l.iTurnGroups.size() ? l.iTurnGroups[g] : KNone;
+                aSink.Code(aC.iTurnCodeCount, &TLineSymbols::iTurn, uint32_t(codes.size()));
+                for (const auto& code : codes) {
+                    aSink.Code(aC.iTurnCodeCount, &TLineSymbols::iTurn, uint32_t(code.size()));
+                    for (uint32_t e : code) {
+                        if (e < 3) {
+                            aSink.Bits(e, 2);
+                        } else {
+                            CheckFits(e - 3, aC.iTurnCodeEscapeBits);
+                            aSink.Bits(3, 2);
+                            aSink.Bits(e - 3, aC.iTurnCodeEscapeBits);
+                        }
+                    }
+                }
+            }
+        }
+        if ((aC.iFeatures & 0x4000000) && (l.iFlags & 0x1000)) {
+            aSink.Code(aC.iRestrictionCount, &TLineSymbols::iRestrictionCount, uint32_t(l.iRestrictions.size()));
+            for (const TRestrictionSpec& r : l.iRestrictions) {
+                aSink.Code(aC.iRestrictionKind, &TLineSymbols::iRestrictionKind, r.iKind);
+                if (r.iKind >= 6 && r.iKind <= 8) aSink.Code(aC.iRestrictionSub, &TLineSymbols::iRestrictionSub, r.iSub);
+                if (r.iValueA >= KEscape) {
+                    aSink.Code(aC.iRestrictionValueA, &TLineSymbols::iRestrictionA, KEscape);
+                    aSink.Bits(r.iValueA, aC.iRestrictionEscapeBitsA);
+                } else {
+                    aSink.Code(aC.iRestrictionValueA, &TLineSymbols::iRestrictionA, r.iValueA);
+                }
+                if (r.iValueB >= KEscape) {
+                    aSink.Code(aC.iRestrictionValueB, &TLineSymbols::iRestrictionB, KEscape);
+                    aSink.Bits(r.iValueB, aC.iRestrictionEscapeBitsB);
+                } else {
+                    aSink.Code(aC.iRestrictionValueB, &TLineSymbols::iRestrictionB, r.iValueB);
+                }
+            }
+        }
+        if ((aC.iExtraFlags & 0x08000000u) && l.iWriteExtra) aSink.Code(aC.iLineExtra, &TLineSymbols::iExtra, l.iExtra);
+        if (aNodeId < l.iTo) continue;
+        // Names, at the higher end only.
+        const uint32_t nameOnes = AllOnes(aC.iNameIdBits);
+        const uint32_t name = l.iNameId < 0 ? nameOnes : uint32_t(l.iNameId);
+        if (l.iNameId >= 0) CheckFits(name, aC.iNameIdBits);
+        if (aC.iVersion >= 720) {
+            if (l.iNameId == previousName) {
+                aSink.Bits(0, 1);
+            } else {
+                aSink.Bits(1, 1);
+                aSink.Bits(name, aC.iNameIdBits);
+            }
+        } else {
+            aSink.Bits(name, aC.iNameIdBits);
+        }
+        previousName = l.iNameId;
+        if (l.iRoadNumberId < 0) {
+            aSink.Bits(0, 1);
+        } else {
+            CheckFits(uint32_t(l.iRoadNumberId), aC.iRoadNumberIdBits);
+            aSink.Bits(1, 1);
+            if (aC.iVersion >= 720 && previousRoad != -1) {
+                if (l.iRoadNumberId == previousRoad) {
+                    aSink.Bits(0, 1);
+                } else {
+                    aSink.Bits(1, 1);
+                    aSink.Bits(uint32_t(l.iRoadNumberId), aC.iRoadNumberIdBits);
+                }
+            } else {
+                aSink.Bits(uint32_t(l.iRoadNumberId), aC.iRoadNumberIdBits);
+            }
+        }
+        previousRoad = l.iRoadNumberId;
+        if (l.iNameId != -1) {
+            if (l.iLinkNode < 0) {
+                aSink.Bits(0, 1);
+            } else {
+                CheckFits(uint32_t(l.iLinkNode), aC.iNodeIdBits);
+                aSink.Bits(1, 1);
+                aSink.Bits(uint32_t(l.iLinkNode), aC.iNodeIdBits);
+            }
+        }
+    }
+}
+
+} // namespace
+
+void CollectSymbols(int32_t aNodeId, const std::vector<TLineSpec>& aLines, const TLineCodes& aCodes,
+                    TLineSymbols& aOut, const TNodeTail& aTail) {
+    TSink sink;
+    sink.iSymbols = &aOut;
+    Emit(aNodeId, aLines, aCodes, sink);
+    if (aTail.iWrite) EmitTail(aNodeId, aLines, aCodes, aTail, sink);
+}
+
+TBitBuffer WriteLineList(int32_t aNodeId, const std::vector<TLineSpec>& aLines, const TLineCodes& aCodes,
+                         const TNodeTail& aTail) {
+    TBitBuffer out;
+    TSink sink;
+    sink.iOut = &out;
+    Emit(aNodeId, aLines, aCodes, sink);
+    if (aTail.iWrite) EmitTail(aNodeId, aLines, aCodes, aTail, sink);
+    return out;
+}
+
+} // namespace mapwriter

@@ -1,0 +1,106 @@
+// Writes the line list of one node in the bit layout the line reader
+// decodes: count, neighbour deltas, and one attribute block per line.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "tools/mapwriter/BitBuffer.h"
+#include "tools/mapwriter/HuffmanWriter.h"
+
+namespace mapwriter {
+
+// The codes and widths of a map (a code may be null when the map's features
+// never use it).
+struct TLineCodes {
+    int32_t iVersion = 780;
+    uint32_t iFeatures = 0;
+    uint32_t iExtraFlags = 0;
+    bool iHasFlagsTable = false;
+    const THuffmanCode* iLineCount = nullptr;
+    const THuffmanCode* iNeighbourDelta = nullptr;
+    const THuffmanCode* iLineClass = nullptr;
+    const THuffmanCode* iLineFlags = nullptr;
+    const THuffmanCode* iLineLength = nullptr;
+    const THuffmanCode* iSpeed = nullptr;
+    const THuffmanCode* iSpeedProfile = nullptr;
+    const THuffmanCode* iTurnCodeCount = nullptr;
+    const THuffmanCode* iRestrictionCount = nullptr;
+    const THuffmanCode* iRestrictionKind = nullptr;
+    const THuffmanCode* iRestrictionSub = nullptr;
+    const THuffmanCode* iRestrictionValueA = nullptr;
+    const THuffmanCode* iRestrictionValueB = nullptr;
+    const THuffmanCode* iLineExtra = nullptr;
+    int32_t iNeighbourEscapeBits = 16;
+    int32_t iLengthEscapeBits = 16;
+    int32_t iTurnCodeEscapeBits = 4;
+    int32_t iRestrictionEscapeBitsA = 16;
+    int32_t iRestrictionEscapeBitsB = 16;
+    int32_t iNameIdBits = 16;
+    int32_t iRoadNumberIdBits = 8;
+    int32_t iNodeIdBits = 16;
+    // Node tail and shapes.
+    const THuffmanCode* iJunctionCount = nullptr;  // blocks written empty
+    const THuffmanCode* iShapeCount = nullptr;
+    const THuffmanCode* iShapeDelta = nullptr;
+    const THuffmanCode* iPointAttrPresence = nullptr;
+    const THuffmanCode* iPointAttrValue = nullptr;
+    const THuffmanCode* iPointAttrRun = nullptr;
+    int32_t iShapeEscapeBits = 16;
+    int32_t iNodeNameExtraBits = 8;
+    int32_t iRegionBits = 4;
+};
+
+// The node's own values after the attribute blocks.
+struct TNodeTail {
+    bool iWrite = false;        // write the tail and the shape sections
+    int32_t iName = -1;
+    int32_t iName2 = -1;
+    int32_t iRegion = -1;       // written when 0 or above
+};
+
+struct TRestrictionSpec {
+    uint32_t iKind = 0;
+    uint32_t iSub = 0;
+    uint32_t iValueA = 0;
+    uint32_t iValueB = 0;
+};
+
+struct TLineSpec {
+    int32_t iTo = 0;
+    uint8_t iClass = 0;
+    uint8_t iLevel = 0;
+    uint32_t iFlags = 0;        // as stored (bits 0x01-0x40 in the class word without a flags table)
+    uint8_t iSector = 0;
+    uint32_t iLength = 0;
+    uint32_t iSpeed = 0;        // stored speed code (no speed matrix)
+    uint32_t iProfileSpeed = 0;
+    // Turn-restriction codes: groups of codes of entries.
+    std::vector<std::vector<std::vector<uint32_t>>> iTurnGroups;
+    std::vector<TRestrictionSpec> iRestrictions;
+    uint32_t iExtra = 0;
+    bool iWriteExtra = false;   // the block carries extra bytes
+    int32_t iNameId = -1;
+    int32_t iRoadNumberId = -1;
+    int32_t iLinkNode = -1;
+    // Shape steps from this node towards the other (flag 0x40 writes them)
+    // and point attribute bytes (c + 2 of them, empty for none).
+    std::vector<std::pair<int32_t, int32_t>> iSteps;
+    std::vector<int8_t> iAttrs;
+};
+
+// Symbol values the codes must hold are listed by CollectSymbols so that a
+// test can build tables from them.
+struct TLineSymbols {
+    std::vector<uint32_t> iCount, iDelta, iClass, iFlags, iLength, iSpeed, iProfile, iTurn, iRestrictionCount,
+        iRestrictionKind, iRestrictionSub, iRestrictionA, iRestrictionB, iExtra, iJunctionCount, iShapeCount,
+        iShapeDelta, iAttrPresence, iAttrValue, iAttrRun;
+};
+void CollectSymbols(int32_t aNodeId, const std::vector<TLineSpec>& aLines, const TLineCodes& aCodes,
+                    TLineSymbols& aOut, const TNodeTail& aTail = TNodeTail());
+
+// The list of node aNodeId. Throws std::invalid_argument for a value the
+// format cannot carry.
+TBitBuffer WriteLineList(int32_t aNodeId, const std::vector<TLineSpec>& aLines, const TLineCodes& aCodes,
+                         const TNodeTail& aTail = TNodeTail());
+
+} // namespace mapwriter
