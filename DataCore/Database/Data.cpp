@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "DataCore/Database/FreeMemory.h"
+#include "DataCore/Database/DataRecords.h"
 #include "foundation/active/Memory.h"
 
 namespace {
@@ -35,6 +36,7 @@ CData::CData(MMapAvoidList* aAvoidList, CMemBlockPool* aPool, CFileManager* aFil
       iNameIndexCache(200, 10000, aPool),
       iSearchCache{{212, 11000, aPool}, {211, 11000, aPool}, {215, 10000, aPool}, {214, 10000, aPool}},
       iMapInfoCache(30, 9000, aPool),
+
       iAvoidList(aAvoidList),
       iPool(aPool),
       iLineSpeeds(aFeatures),
@@ -125,12 +127,26 @@ int32_t CData::Open(const Tdes& aMapFolder, int32_t aParam1, int32_t aParam2, in
         return -4;
     }
     iNameIndexWanted = iNameRecordWanted = 256;
-    // The phoneme file and (from version 790) the house numbers are opened
-    // with the auxiliary files.
-    SizeNameCaches();
 
     iNodeBitsPerNode = iInfo.NodeCorrectionBits() + iInfo.NodeXBits() + iInfo.NodeYBits() + 4;
     if (iInfo.iMapVersion < 710) iInfo.iNodeCount = int32_t(int64_t(iNodeFile.Size()) * 8 / iNodeBitsPerNode);
+    iReaders = new CMapRecordReaders(iPool);
+    if (!iReaders) {
+        CloseMap();
+        return -4;
+    }
+    if (int32_t err = InitRecordReaders()) {
+        CloseMap();
+        return err;
+    }
+    // Spoken names are optional: a missing or unreadable phoneme file leaves
+    // the map without them.
+    OpenPhonemes(iMapFolder, aOpenMode);
+    if (iInfo.iMapVersion >= 790 && OpenHouseNumbers() != 0) {
+        CloseMap();
+        return -4;
+    }
+    SizeNameCaches();
 
     iMaxNodeLevel = -1;
     // Words 7 to 12 of the node index header hold the depths of levels 0 to 5.
@@ -161,11 +177,13 @@ void CData::SizeNameCaches() {
     count = std::min({count, free / 1024 + 256, int64_t(4096)});
     iNameIndexWanted = int32_t(count);
     iNameIndexCache.Resize(KNameCacheReserve, iNameIndexWanted);
-    // The name records' own extent is known once the name reader is in place;
-    // until then the record cache grows with the free memory alone.
+    // The record cache wants the bytes between the first and the last name.
     free += (256 - count) * 1024;
     if (free > 0) {
-        iNameRecordWanted = int32_t(std::min<int64_t>(free / 1024 + 256, 4096));
+        const int64_t first = GetNameBitOffset(0);
+        const int64_t last = iNameCount > 0 ? GetNameBitOffset(iNameCount - 1) : first;
+        const int64_t span = first >= 0 && last >= first ? (last - first) / 8 / 1024 + 2 : 256;
+        iNameRecordWanted = int32_t(std::min<int64_t>({span, free / 1024 + 256, 4096}));
         iNameRecordCache.Resize(KNameCacheReserve, iNameRecordWanted);
     }
 }
@@ -238,6 +256,9 @@ void CData::GrowNameCaches(int32_t aFreeBytes) {
 }
 
 void CData::CloseMap() {
+    ClosePhonemes();
+    CloseHouseNumbers();
+    ReleaseRecordReaders();
     for (CGameFileCache* cache : {&iNodeIndexCache, &iSearchCache[0], &iSearchCache[1], &iSearchCache[2],
                                   &iSearchCache[3], &iNameRecordCache, &iNameIndexCache, &iNodeCache, &iLineCache,
                                   &iMapInfoCache})

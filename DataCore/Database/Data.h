@@ -11,6 +11,7 @@
 #include "DataCore/Database/MapInfo.h"
 #include "DataCore/Database/MapTables.h"
 #include "DataCore/Database/Regions.h"
+#include "foundation/stream/MapRecords.h"
 #include "foundation/text/Tdes.h"
 #include "search/CityTable.h"
 
@@ -23,9 +24,11 @@ public:
     virtual ~MMapAvoidList() = default;
     virtual int32_t Init(CData* aMap) = 0;  // 0, or -4
 };
-// Record readers and per-map state of the node, line, shape and name
-// records, the auxiliary files and the record arrays join here as members.
 class CDataCoreRsc;
+class CMapRecordReaders;
+class CHouseNumberFile;
+struct TNodeBlockHeader;
+struct TNameID;
 struct TInfoStream;
 struct TInfoStreams;
 
@@ -87,6 +90,61 @@ public:
     int32_t PrefixFirst() const { return iPrefixFirst; }
     int32_t GetRoadWidth(int32_t aRoadClass, int32_t aFormOfWay, int32_t aFlagBit, int32_t aWide) const;
 
+    // The record readers of the open map (DataRecords.cpp); on a closed map
+    // they find nothing. Road references are TRoadID values.
+    // Nodes (cnode.dat).
+    TNodeRec* ReadNode(int32_t aId, TNodeRec* aOut);
+    const TNodeBlockHeader* GetNodeBlockHeader(int32_t aBlock);
+    int64_t GetNodeLinesBitOffset(const TNodeRec& aNode);
+    uint32_t NodeFieldWidths(int32_t aBlock);
+    int32_t NodeBlockBaseX(int32_t aBlock);
+    int32_t NodeBlockBaseY(int32_t aBlock);
+    int64_t NodeBlockBitOffset(int32_t aBlock);
+    uint32_t NodeBlockRegion(int32_t aBlock);
+    bool NodeBlockHasExtraByte(int32_t aBlock);
+    uint32_t NodeCount() const;
+
+    // Lines and shapes (cline.dat).
+    int32_t ReadNodeLines(const TNodeRec& aNode, uint32_t aReadType, TLineRec* aOut, int32_t aCapacity);
+    TLineRec* ReadNodeLines(const TNodeRec& aNode, int32_t* aOutCount, uint32_t aReadType);
+    int32_t FindLineIndexToNode(TLineRec* aOut, const TNodeRec& aNode, int32_t aOtherNode);
+    int32_t ReadLineToNode(TLineRec* aOut, const TNodeRec& aNode, int32_t aOtherNode, uint32_t aReadType);
+    int32_t FindLineIndexAtNode(int32_t aNodeA, int32_t aNodeB);
+    int32_t ReadNodeNeighbours(const TNodeRec& aNode, int32_t* aOutIds);
+    int32_t GetRoadEndNode(const uint32_t* aRoad);
+    TNodeRec* ReadRoadEndNode(TNodeRec* aOut, const uint32_t* aRoad);
+    uint32_t GetLineFlags(TLineRec& aLine);
+    uint8_t GetLineProfileSpeed(TLineRec& aLine);
+    int32_t GetLineNameId(TLineRec& aLine);
+    int32_t GetLineRoadNumberId(TLineRec& aLine);
+    int32_t GetCurrentLineNameId(const TLineRec& aLine);
+    int32_t CompleteLineFromReverse(TLineRec& aLine);
+    int32_t GetNodeNameIds(const TNodeRec& aNode, int32_t* aOutName, int32_t* aOutName2);
+    void ReadLineShape(uint32_t* aOutRef, const TNodeRec& aA, const TNodeRec& aB, TPoint** aOutPoints,
+                       int32_t* aOutCount, int8_t** aOutAttrs);
+
+    // Names and road numbers (cname.dat).
+    int32_t ReadNameText(int32_t aNameId, Tdes& aOut, int32_t* aLanguage, int32_t aWantedLanguage = -1);
+    int64_t GetNameBitOffset(int32_t aNameId);
+    bool IsNameGroup(int32_t aNameId) const;
+    int32_t ListNameGroup(int32_t aGroupId, TNameID* aOut, int32_t aCapacity);
+    int32_t ResolveNameGroup(int32_t aGroupId, int32_t aWantedLanguage);
+    // In place, with the capitalisation rules of the region the map lies in.
+    void CapitaliseName(Tdes& aText, int32_t aStyle, int32_t aLanguage) const;
+    // Joins road number aRoadNumberId to aText: 0 (also for -1), or -9000.
+    int32_t AppendRoadNumber(int32_t aRoadNumberId, Tdes& aText);
+
+    // House numbers ("housenrs.dat") and spoken names (the phoneme file).
+    int32_t OpenHouseNumbers();  // 0, -4 or -9000
+    void CloseHouseNumbers();
+    CHouseNumberFile* HouseNumbers();  // null while not open
+    int32_t OpenPhonemes(const Tdes& aFolder, int32_t aOpenMode);  // 0, -1 missing, -4, -20, -9000
+    void ClosePhonemes();
+    bool PhonemesOpen() const;
+    int32_t GetNamePhonemeId(int32_t aNameId, int32_t* aOut);
+    int32_t ReadPhonemeText(int32_t aPhonemeId, Tdes& aOut, int32_t* aLanguage, int32_t aWantedLanguage = -1);
+    int32_t GetNamePhonemes(int32_t aNameId, Tdes& aOut, int32_t aWantedLanguage = -1);
+
     // Line-direction tests on a line's flag word.
     static int32_t IsLineClosed(uint32_t aFlags) { return (aFlags & 0x18) == 0x18; }
     static int32_t IsLineClosedBothWays(uint32_t aFlags) { return (aFlags & 0x18) == 0x18; }
@@ -114,6 +172,9 @@ private:
     int32_t LoadMapHuffmanTables(TInfoStream& aStream);
     int32_t OpenMapFile(RGameFile& aFile, const char* aName, int32_t aOpenMode);
     void SizeNameCaches();
+    int32_t InitRecordReaders();
+    int32_t InitNodeReader();
+    void ReleaseRecordReaders();
     void SetParentFolder();
 
     bool iOpenFlag = false;
@@ -157,5 +218,6 @@ private:
     int32_t iHostValue;
     CFileManager* iFiles;
     void* iLineBuffer = nullptr;  // the 2048-entry line buffer of the area scans
+    CMapRecordReaders* iReaders = nullptr;  // while the map is open
     int64_t iPreset[16] = {628, 726, 1232, 714, 0, 0, 752, 825, 139, 514, 773, 512, 0, 447, 715, 469};
 };

@@ -96,9 +96,13 @@ TMapInfoFiles WriteMapInfo(const TMapInfoSpec& aSpec) {
         PutLe32(s1, uint32_t(aSpec.iNodeCount));
         int32_t recordBytes = 21;
         if (f & 0x20000000) recordBytes = aSpec.iRegions.size() <= 254 ? 22 : 23;
-        for (uint32_t word : aSpec.iBlockWords) {
-            PutLe32(s1, word);
-            s1.resize(s1.size() + size_t(recordBytes - 4), 0);
+        if (!aSpec.iBlockRecords.empty()) {
+            Append(s1, aSpec.iBlockRecords);
+        } else {
+            for (uint32_t word : aSpec.iBlockWords) {
+                PutLe32(s1, word);
+                s1.resize(s1.size() + size_t(recordBytes - 4), 0);
+            }
         }
     } else {
         for (uint32_t word : aSpec.iBlockWords) PutLe32(s1, word);

@@ -35,6 +35,9 @@ struct TMapInfoSpec {
     // First words of the B + 1 node-block records (the step from the previous
     // block's line-data start); before version 710 the B (start, length) pairs.
     std::vector<uint32_t> iBlockWords = {0, 64};
+    // Version 710 and above: the B + 1 whole records instead (iBlockWords
+    // then gives only the block count, its size less one).
+    TBytes iBlockRecords;
     std::vector<std::pair<int32_t, int32_t>> iNameGroups = {{0, 0}};
     int32_t iRoadNumberWord[7] = {1, 1, 0, 8, 8, 0, 4};
     int32_t iMaxSpeedFast = 130, iMaxSpeed = 120, iAverageSpeed = 50;

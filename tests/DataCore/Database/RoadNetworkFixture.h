@@ -7,6 +7,7 @@
 
 #include "DataCore/Database/GameFileCache.h"
 #include "DataCore/Database/Lines.h"
+#include "DataCore/Database/MapTables.h"
 #include "DataCore/Database/Nodes.h"
 #include "tests/DataCore/MapTestSupport.h"
 #include "tools/mapwriter/LineWriter.h"
@@ -141,6 +142,23 @@ public:
         li.iNodeNameExtraBits = c.iNodeNameExtraBits;
         li.iRegionBits = c.iRegionBits;
         return li;
+    }
+
+    // The written code tables as a map information file stores them, by table.
+    std::map<int32_t, mapwriter::TBytes> MapTableBytes() const {
+        const std::pair<int32_t, const TCode*> codes[] = {
+            {ELineCountTable, &iCount}, {ENeighbourDeltaTable, &iDelta}, {ELineClassTable, &iClass},
+            {ELineFlagsTable, &iFlags}, {ELineLengthTable, &iLength}, {ESpeedTable, &iSpeed},
+            {ESpeedProfileTable, &iProfile}, {ETurnCodeCountTable, &iTurn}, {ERestrictionCountTable, &iRCount},
+            {ERestrictionKindTable, &iRKind}, {ERestrictionSubTable, &iRSub}, {ERestrictionValueATable, &iRA},
+            {ERestrictionValueBTable, &iRB}, {ELineExtraTable, &iExtra}, {EJunctionCountTable, &iJunction},
+            {EShapeCountTable, &iShapeCount}, {EShapeDeltaTable, &iShapeDelta},
+            {EPointAttrPresenceTable, &iPresence}, {EPointAttrValueTable, &iAttrValue},
+            {EPointAttrRunTable, &iAttrRun}};
+        std::map<int32_t, mapwriter::TBytes> out;
+        for (const auto& [table, code] : codes)
+            if (code->first) out[table] = code->first->TableBytes();
+        return out;
     }
 
     TNodeRec Node(int32_t aId) {

@@ -1,0 +1,344 @@
+// The record readers of the open map: set up from the map information when
+// the map opens, released when it closes, and the optional files that they
+// read (spoken names, house numbers).
+#include <cstring>
+
+#include "DataCore/Database/DataRecords.h"
+
+#include "DataCore/Database/NameCase.h"
+#include "foundation/active/Memory.h"
+
+namespace {
+
+constexpr int32_t KErrCorruptMap = -9000;
+
+// The map's speed base tables keep only the classes and forms it uses; the
+// line reader looks them up in full 16 x 16 tables (128 = no change).
+void FillSpeedBase(const TSpeedBaseTable& aTable, int32_t aLayer, uint8_t (*aOut)[16][2]) {
+    std::memset(aOut, 128, 16 * 16 * 2);
+    if (!aTable.iBytes || aLayer >= aTable.iLayers) return;
+    for (int32_t c = 0; c < aTable.iClasses && c < 16; ++c)
+        for (int32_t f = 0; f < aTable.iForms && f < 16; ++f)
+            for (int32_t k = 0; k < 2; ++k)
+                aOut[c][f][k] = aTable.iBytes[((int64_t(aLayer) * aTable.iClasses + c) * aTable.iForms + f) * 2 + k];
+}
+
+void FilePath(Tdes& aOut, const Tdes& aFolder, const char* aName) {
+    aOut.Copy(aFolder);
+    const int32_t n = aOut.ByteLength();
+    if (n > 0 && aOut.Ptr()[n - 1] != '\\' && aOut.Ptr()[n - 1] != '/') aOut.AppendChar('\\');
+    aOut.Append(Tptr(aName));
+}
+
+} // namespace
+
+int32_t CData::InitNodeReader() {
+    CMapRecordReaders& R = *iReaders;
+    const TMapInfo& info = iInfo;
+    const int32_t blocks = info.iBlockCount;
+    if (blocks <= 0) return KErrCorruptMap;
+    R.iBlockLineStarts = static_cast<int64_t*>(SysAlloc(size_t(blocks + 1) * 8));
+    if (!R.iBlockLineStarts) return -4;
+
+    TNodeFileInfo ni;
+    ni.iVersion = info.iMapVersion;
+    ni.iNodeCount = uint32_t(info.iNodeCount);
+    ni.iBlockShift = info.NodeBlockShift();
+    ni.iHasRegions = (info.iFeatures & KFeatureRegions) != 0;
+    ni.iRegionCount = info.iRegionCount;
+    ni.iExtraBytes = (info.iExtraFlags & KExtraLineExtraByte) != 0;
+    ni.iXBits = info.NodeXBits();
+    ni.iYBits = info.NodeYBits();
+    ni.iCorrectionBits = info.NodeCorrectionBits();
+    ni.iBitsPerNode = iNodeBitsPerNode;
+    ni.iBaseX = info.iWord[11];
+    ni.iBaseY = info.iWord[13];
+    ni.iClassTable = info.iNodeClasses;
+    ni.iClassCount = info.iNodeClasses ? info.iNodeClassCount : 0;
+    ni.iBlockCount = blocks;
+    ni.iLineStarts = R.iBlockLineStarts;
+
+    if (info.iMapVersion >= 710) {
+        const uint8_t* records = info.iCompactBlockHeaders;
+        int64_t bytes = info.iCompactBlockBytes;
+        if (!records) {
+            // The records stay in the map information file; the reader keeps them in memory.
+            bytes = (int64_t(blocks) + 1) * info.iBlockRecordBytes;
+            if (!iMapInfoCache.IsAttached() || bytes > 0x7FFFFFFF) return KErrCorruptMap;
+            R.iBlockRecords = static_cast<uint8_t*>(SysAlloc(size_t(bytes)));
+            if (!R.iBlockRecords) return -4;
+            iMapInfoCache.iPosition = info.iBlockTableStart;
+            if (iMapInfoCache.Read(int32_t(bytes), R.iBlockRecords, 0) != int32_t(bytes)) return KErrCorruptMap;
+            records = R.iBlockRecords;
+        }
+        if (bytes < (int64_t(blocks) + 1) * info.iBlockRecordBytes) return KErrCorruptMap;
+        ni.iBlockRecords = records;
+        ni.iBlockRecordBytes = int32_t(bytes);
+        // S(b) is the running sum of the records' first words, taken modulo
+        // 2^32 step by step so that a file over 4 Gbit keeps growing.
+        uint32_t sum = 0, previous = 0;
+        for (int32_t b = 0; b <= blocks; ++b) {
+            const uint8_t* r = records + int64_t(b) * info.iBlockRecordBytes;
+            sum += uint32_t(r[0]) | uint32_t(r[1]) << 8 | uint32_t(r[2]) << 16 | uint32_t(r[3]) << 24;
+            R.iBlockLineStarts[b] = b == 0 ? int64_t(sum) : R.iBlockLineStarts[b - 1] + int64_t(uint32_t(sum - previous));
+            previous = sum;
+        }
+    } else {
+        if (info.iBlockEntries < blocks || !info.iBlockLength) return KErrCorruptMap;
+        for (int32_t b = 0; b < blocks; ++b) R.iBlockLineStarts[b] = info.BlockLineDataStart(b);
+        R.iBlockLineStarts[blocks] = R.iBlockLineStarts[blocks - 1] + info.BlockLineDataLength(blocks - 1);
+    }
+    return iReaders->iNodes.Init(&iNodeCache, ni) == 0 ? 0 : KErrCorruptMap;
+}
+
+int32_t CData::InitRecordReaders() {
+    if (int32_t err = InitNodeReader()) return err;
+    CMapRecordReaders& R = *iReaders;
+    const TMapInfo& info = iInfo;
+    const TMapTables& t = iTables;
+
+    R.iSpeedBase = static_cast<uint8_t(*)[16][16][2]>(SysAlloc(2 * 16 * 16 * 2));
+    R.iTimeSpeedBase = static_cast<uint8_t(*)[16][2]>(SysAlloc(16 * 16 * 2));
+    if (!R.iSpeedBase || !R.iTimeSpeedBase) return -4;
+    for (int32_t k = 0; k < 2; ++k) FillSpeedBase(info.iSpeedBase, k, R.iSpeedBase[k]);
+    FillSpeedBase(info.iTimeBase, 0, R.iTimeSpeedBase);
+
+    TLineFileInfo li;
+    li.iVersion = info.iMapVersion;
+    li.iFeatures = info.iFeatures;
+    li.iExtraFlags = info.iExtraFlags;
+    li.iHasFlagsTable = info.iHasLineFlagsTable;
+    li.iLineCountTable = t[ELineCountTable];
+    li.iNeighbourDeltaTable = t[ENeighbourDeltaTable];
+    li.iLineClassTable = t[ELineClassTable];
+    li.iLineFlagsTable = t[ELineFlagsTable];
+    li.iLineLengthTable = t[ELineLengthTable];
+    li.iSpeedTable = t[ESpeedTable];
+    li.iSpeedProfileTable = t[ESpeedProfileTable];
+    li.iTimeSpeedBaseTable = t[ETimeSpeedBaseTable];
+    li.iTimeSpeedTable = t[ETimeSpeedTable];
+    li.iTurnCodeCountTable = t[ETurnCodeCountTable];
+    li.iRestrictionCountTable = t[ERestrictionCountTable];
+    li.iRestrictionKindTable = t[ERestrictionKindTable];
+    li.iRestrictionSubTable = t[ERestrictionSubTable];
+    li.iRestrictionValueATable = t[ERestrictionValueATable];
+    li.iRestrictionValueBTable = t[ERestrictionValueBTable];
+    li.iLineExtraTable = t[ELineExtraTable];
+    li.iNeighbourEscapeBits = info.iWord[10];
+    li.iLengthEscapeBits = info.iWord[4];
+    li.iTurnCodeEscapeBits = info.iWord[5];
+    li.iRestrictionEscapeBitsA = info.iRestrictionEscapeBitsA;
+    li.iRestrictionEscapeBitsB = info.iRestrictionEscapeBitsB;
+    li.iNameIdBits = info.NameIdBits();
+    li.iRoadNumberIdBits = info.iRoadNumberWord[3];
+    li.iNodeIdBits = info.iWord[17];
+    li.iSpeedCoding = info.iSpeedCoding;
+    li.iSpeedValues = info.iSpeedValueCount;
+    li.iSpeedBase = info.iSpeedBase.iBytes ? R.iSpeedBase : nullptr;
+    li.iHasTimeSpeeds = info.iHasTimeProfiles;
+    li.iTimeSpeedBase = info.iTimeBase.iBytes ? R.iTimeSpeedBase : nullptr;
+    li.iNodeNameExtraBits = info.iWord[21];
+    li.iRegionBits = info.iRegionIndexBits;
+    li.iJunctionCountTable = t[EJunctionCountTable];
+    li.iJunctionKindTable = t[EJunctionKindTable];
+    li.iJunctionValueCountTable = t[EJunctionValueCountTable];
+    li.iJunctionValueTable = t[EJunctionValueTable];
+    li.iJunctionNameCountTable = t[EJunctionNameCountTable];
+    li.iJunctionNameKindTable = t[EJunctionNameKindTable];
+    li.iShapeCountTable = t[EShapeCountTable];
+    li.iShapeDeltaTable = t[EShapeDeltaTable];
+    li.iShapeEscapeBits = info.iWord[6];
+    li.iPointAttrPresenceTable = t[EPointAttrPresenceTable];
+    li.iPointAttrValueTable = t[EPointAttrValueTable];
+    li.iPointAttrRunTable = t[EPointAttrRunTable];
+    if (iReaders->iLines.Init(&iLineCache, &iReaders->iNodes, li) != 0) return KErrCorruptMap;
+
+    const bool twoByte = (info.iFeatures & KFeatureWideMapTexts) != 0;
+    TNameFileInfo na;
+    na.iVersion = info.iMapVersion;
+    na.iNameIndexBits = info.NameIndexBits();
+    na.iNameGroupShift = info.iWord[16];
+    na.iNameGroupBase = reinterpret_cast<const uint32_t*>(info.iNameGroupBase);
+    na.iNameGroupSlope = reinterpret_cast<const uint32_t*>(info.iNameGroupSlope);
+    na.iNameGroupCount = info.iNameGroupCount;
+    na.iNameDataStart = uint32_t(info.iNameDataStart);
+    na.iPlainNameCount = info.iPlainNameCount;
+    na.iNameCount = iNameCount;
+    na.iNameIdBits = info.NameIdBits();
+    na.iTwoByteTexts = twoByte;
+    na.iNameTextTable = t[ENameTextTable];
+    na.iNameReferenceTable = t[ENameReferenceTable];
+    na.iNameDistanceTable = t[ENameDistanceTable];
+    na.iLanguageTable = t[ELanguageTable];
+    na.iNameGroupCountTable = t[ENameGroupCountTable];
+    // Names a reader cannot decode (tables the map lacks) leave the map
+    // usable without them: every name read then fails with a code.
+    R.iNamesReady = iReaders->iNames.Init(&iNameRecordCache, na) == 0;
+
+    TRoadNumberInfo rn;
+    rn.iNum = info.iRoadNumberWord[0];
+    rn.iDen = info.iRoadNumberWord[1];
+    rn.iBase = info.iRoadNumberWord[2];
+    rn.iIndexBits = info.iRoadNumberWord[4];
+    rn.iDataOffset = uint32_t(info.iRoadNumberWord[5]);
+    rn.iIndexStart = uint32_t(info.RoadNumberIndexStart());
+    rn.iNameDataStart = uint32_t(info.iNameDataStart);
+    // The road-number index runs from its start to the name records.
+    const int64_t indexBytes = int64_t(info.iNameDataStart) - info.RoadNumberIndexStart();
+    rn.iCount = rn.iIndexBits > 0 && indexBytes > 0 ? int32_t(indexBytes * 8 / rn.iIndexBits) : 0;
+    rn.iTwoByteTexts = twoByte;
+    rn.iTextTable = t[ERoadNumberTextTable];
+    R.iRoadNumbersReady = iReaders->iRoadNumbers.Init(&iNameRecordCache, rn) == 0;
+    return 0;
+}
+
+void CData::ReleaseRecordReaders() {
+    delete iReaders;
+    iReaders = nullptr;
+}
+
+void CData::CapitaliseName(Tdes& aText, int32_t aStyle, int32_t aLanguage) const {
+    const TPoint centre = iInfo.MapCentre();
+    ENameRegion region = ENameRegionOther;
+    if (IsInNorthAmerica(centre)) region = ENameRegionNorthAmerica;
+    else if (IsInSouthAmerica(centre)) region = ENameRegionSouthAmerica;
+    else if (IsInSouthernAfrica(centre)) region = ENameRegionSouthernAfrica;
+    else if (IsEuropeMap()) region = ENameRegionEurope;
+    ::CapitaliseName(aText, aStyle, aLanguage, region);
+}
+
+int32_t CData::AppendRoadNumber(int32_t aRoadNumberId, Tdes& aText) {
+    if (aRoadNumberId < 0) return 0;
+    if (!iReaders || !iReaders->iRoadNumbersReady) return KErrCorruptMap;
+    Tbuf<128> number;
+    if (iReaders->iRoadNumbers.ReadRoadNumber(aRoadNumberId, number) != 0) return KErrCorruptMap;
+    AppendRoadNumberText(number, aText, false);
+    return 0;
+}
+
+int32_t CData::OpenHouseNumbers() {
+    if (!iReaders) return KErrCorruptMap;
+    CMapRecordReaders& R = *iReaders;
+    CloseHouseNumbers();
+    if (OpenMapFile(R.iHouseNumberFile, "housenrs.dat", iOpenMode) != 0) return KErrCorruptMap;
+    if (!R.iHouseNumberCache.Attach(R.iHouseNumberFile, 10, 32, true, false)) {
+        CloseHouseNumbers();
+        return -4;
+    }
+    const int32_t err = R.iHouseNumbers.Open(&R.iHouseNumberCache, (iInfo.iFeatures & KFeatureWideMapTexts) != 0);
+    if (err != 0) CloseHouseNumbers();
+    return err;
+}
+
+void CData::CloseHouseNumbers() {
+    if (!iReaders) return;
+    iReaders->iHouseNumbers.Close();
+    iReaders->iHouseNumberCache.Release();
+    iReaders->iHouseNumberFile.Close();
+}
+
+CHouseNumberFile* CData::HouseNumbers() {
+    return iReaders && iReaders->iHouseNumbers.IsOpen() ? &iReaders->iHouseNumbers : nullptr;
+}
+
+int32_t CData::OpenPhonemes(const Tdes& aFolder, int32_t aOpenMode) {
+    if (!iReaders) return KErrCorruptMap;
+    CMapRecordReaders& R = *iReaders;
+    ClosePhonemes();
+    if (aOpenMode == 0) return 0;  // nothing to open before a mode is known
+    Tbuf<MaxPathLength + 32> path;
+    FilePath(path, aFolder, "cphoneme.dat");
+    if (R.iPhonemeFile.Open(path) != 0) return -1;
+    if (!R.iPhonemeCache.Attach(R.iPhonemeFile, 10, 128, false, false)) {
+        ClosePhonemes();
+        return -4;
+    }
+    const int32_t err =
+        R.iPhonemes.Open(&R.iPhonemeCache, iInfo.iMapVersion, (iInfo.iFeatures & KFeatureWideMapTexts) != 0);
+    if (err != 0) ClosePhonemes();
+    return err;
+}
+
+void CData::ClosePhonemes() {
+    if (!iReaders) return;
+    iReaders->iPhonemes.Close();
+    iReaders->iPhonemeCache.Release();
+    iReaders->iPhonemeFile.Close();
+}
+
+// ---- forwarding to the readers -----------------------------------------------
+
+#define FORWARD(aReader, aNone, aCall) return iReaders ? iReaders->aReader.aCall : aNone
+#define FORWARD_NAMES(aNone, aCall) return iReaders && iReaders->iNamesReady ? iReaders->iNames.aCall : aNone
+
+TNodeRec* CData::ReadNode(int32_t aId, TNodeRec* aOut) { FORWARD(iNodes, nullptr, ReadNode(aId, aOut)); }
+const TNodeBlockHeader* CData::GetNodeBlockHeader(int32_t aBlock) { FORWARD(iNodes, nullptr, GetNodeBlockHeader(aBlock)); }
+int64_t CData::GetNodeLinesBitOffset(const TNodeRec& aNode) { FORWARD(iNodes, -1, GetNodeLinesBitOffset(aNode)); }
+uint32_t CData::NodeFieldWidths(int32_t aBlock) { FORWARD(iNodes, 0, NodeFieldWidths(aBlock)); }
+int32_t CData::NodeBlockBaseX(int32_t aBlock) { FORWARD(iNodes, 0, NodeBlockBaseX(aBlock)); }
+int32_t CData::NodeBlockBaseY(int32_t aBlock) { FORWARD(iNodes, 0, NodeBlockBaseY(aBlock)); }
+int64_t CData::NodeBlockBitOffset(int32_t aBlock) { FORWARD(iNodes, -1, NodeBlockBitOffset(aBlock)); }
+uint32_t CData::NodeBlockRegion(int32_t aBlock) { FORWARD(iNodes, 0xFFFFu, NodeBlockRegion(aBlock)); }
+bool CData::NodeBlockHasExtraByte(int32_t aBlock) { FORWARD(iNodes, false, NodeBlockHasExtraByte(aBlock)); }
+uint32_t CData::NodeCount() const { FORWARD(iNodes, 0u, NodeCount()); }
+
+int32_t CData::ReadNodeLines(const TNodeRec& aNode, uint32_t aReadType, TLineRec* aOut, int32_t aCapacity) {
+    FORWARD(iLines, KErrCorruptMap, ReadNodeLines(aNode, aReadType, aOut, aCapacity));
+}
+TLineRec* CData::ReadNodeLines(const TNodeRec& aNode, int32_t* aOutCount, uint32_t aReadType) {
+    FORWARD(iLines, nullptr, ReadNodeLines(aNode, aOutCount, aReadType));
+}
+int32_t CData::FindLineIndexToNode(TLineRec* aOut, const TNodeRec& aNode, int32_t aOtherNode) {
+    FORWARD(iLines, -1, FindLineIndexToNode(aOut, aNode, aOtherNode));
+}
+int32_t CData::ReadLineToNode(TLineRec* aOut, const TNodeRec& aNode, int32_t aOtherNode, uint32_t aReadType) {
+    FORWARD(iLines, -1, ReadLineToNode(aOut, aNode, aOtherNode, aReadType));
+}
+int32_t CData::FindLineIndexAtNode(int32_t aNodeA, int32_t aNodeB) { FORWARD(iLines, -1, FindLineIndexAtNode(aNodeA, aNodeB)); }
+int32_t CData::ReadNodeNeighbours(const TNodeRec& aNode, int32_t* aOutIds) { FORWARD(iLines, -1, ReadNodeNeighbours(aNode, aOutIds)); }
+int32_t CData::GetRoadEndNode(const uint32_t* aRoad) { FORWARD(iLines, -1, GetRoadEndNode(aRoad)); }
+TNodeRec* CData::ReadRoadEndNode(TNodeRec* aOut, const uint32_t* aRoad) { FORWARD(iLines, nullptr, ReadRoadEndNode(aOut, aRoad)); }
+uint32_t CData::GetLineFlags(TLineRec& aLine) { return aLine.iFlags; }
+uint8_t CData::GetLineProfileSpeed(TLineRec& aLine) { return aLine.iProfileSpeed; }
+int32_t CData::GetLineNameId(TLineRec& aLine) { FORWARD(iLines, aLine.iNameId, GetLineNameId(aLine)); }
+int32_t CData::GetLineRoadNumberId(TLineRec& aLine) { FORWARD(iLines, aLine.iRoadNumberId, GetLineRoadNumberId(aLine)); }
+int32_t CData::GetCurrentLineNameId(const TLineRec& aLine) { FORWARD(iLines, aLine.iNameId, GetCurrentLineNameId(aLine)); }
+int32_t CData::CompleteLineFromReverse(TLineRec& aLine) { FORWARD(iLines, KErrCorruptMap, CompleteLineFromReverse(aLine)); }
+int32_t CData::GetNodeNameIds(const TNodeRec& aNode, int32_t* aOutName, int32_t* aOutName2) {
+    FORWARD(iLines, KErrCorruptMap, GetNodeNameIds(aNode, aOutName, aOutName2));
+}
+void CData::ReadLineShape(uint32_t* aOutRef, const TNodeRec& aA, const TNodeRec& aB, TPoint** aOutPoints,
+                          int32_t* aOutCount, int8_t** aOutAttrs) {
+    if (iReaders) {
+        iReaders->iLines.ReadLineShape(aOutRef, aA, aB, aOutPoints, aOutCount, aOutAttrs);
+        return;
+    }
+    if (aOutRef) *aOutRef = KNoRoad;
+    if (aOutPoints) *aOutPoints = nullptr;
+    if (aOutCount) *aOutCount = 0;
+    if (aOutAttrs) *aOutAttrs = nullptr;
+}
+
+int32_t CData::ReadNameText(int32_t aNameId, Tdes& aOut, int32_t* aLanguage, int32_t aWantedLanguage) {
+    FORWARD_NAMES(KErrCorruptMap, ReadNameText(aNameId, aOut, aLanguage, aWantedLanguage));
+}
+int64_t CData::GetNameBitOffset(int32_t aNameId) { FORWARD_NAMES(-1, GetNameBitOffset(aNameId)); }
+bool CData::IsNameGroup(int32_t aNameId) const { FORWARD_NAMES(false, IsNameGroup(aNameId)); }
+int32_t CData::ListNameGroup(int32_t aGroupId, TNameID* aOut, int32_t aCapacity) {
+    FORWARD_NAMES(KErrCorruptMap, ListNameGroup(aGroupId, aOut, aCapacity));
+}
+int32_t CData::ResolveNameGroup(int32_t aGroupId, int32_t aWantedLanguage) {
+    FORWARD_NAMES(KErrCorruptMap, ResolveNameGroup(aGroupId, aWantedLanguage));
+}
+
+bool CData::PhonemesOpen() const { return iReaders && iReaders->iPhonemes.IsOpen(); }
+int32_t CData::GetNamePhonemeId(int32_t aNameId, int32_t* aOut) { FORWARD(iPhonemes, -1, GetNamePhonemeId(aNameId, aOut)); }
+int32_t CData::ReadPhonemeText(int32_t aPhonemeId, Tdes& aOut, int32_t* aLanguage, int32_t aWantedLanguage) {
+    FORWARD(iPhonemes, -5, ReadPhonemeText(aPhonemeId, aOut, aLanguage, aWantedLanguage));
+}
+int32_t CData::GetNamePhonemes(int32_t aNameId, Tdes& aOut, int32_t aWantedLanguage) {
+    FORWARD(iPhonemes, -1, GetNamePhonemes(aNameId, aOut, aWantedLanguage));
+}
+
+#undef FORWARD
+#undef FORWARD_NAMES

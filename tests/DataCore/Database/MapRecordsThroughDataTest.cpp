@@ -1,0 +1,263 @@
+// Nodes, lines, shapes, names and road numbers of a written map folder, read
+// through the open map object.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "DataCore/Database/Data.h"
+#include "foundation/active/Memory.h"
+#include "tests/DataCore/Database/MapInfoFixture.h"
+#include "tests/DataCore/Database/RoadNetworkFixture.h"
+#include "tests/DataCore/MapTestSupport.h"
+#include "tools/mapwriter/NameWriter.h"
+#include "tools/mapwriter/RoadNumberWriter.h"
+
+namespace {
+
+using mapwriter::TBytes;
+using mapwriter::THuffmanCode;
+
+THuffmanCode CodeFor(const std::vector<uint32_t>& aSymbols) {
+    std::map<uint32_t, uint64_t> counts;
+    for (uint32_t s : aSymbols) ++counts[s];
+    if (counts.empty()) counts[0] = 1;
+    if (counts.size() == 1) counts[counts.begin()->first + 1] = 1;
+    return THuffmanCode::FromCounts(counts);
+}
+
+// Six nodes in two blocks: 1-0 named with road number 1, 2-1 shaped, 3-1
+// and 4-3 plain; node 5 has no lines.
+test::TNetworkSpec Network() {
+    test::TNetworkSpec spec;
+    spec.iFeatures = 0x100;
+    spec.iExtraFlags = 0;
+    for (int32_t n = 0; n < 6; ++n) {
+        mapwriter::TNodeSpec node;
+        node.iX = 741000 + 100 * n;
+        node.iY = 4373000 + 50 * n;
+        node.iRawClass = uint32_t(n % 3);
+        spec.iNodes.push_back(node);
+    }
+    mapwriter::TLineSpec named;
+    named.iClass = 3;
+    named.iLength = 120;
+    named.iNameId = 0;
+    named.iRoadNumberId = 1;
+    test::AddLine(spec, 1, 0, named);
+    mapwriter::TLineSpec shaped;
+    shaped.iClass = 2;
+    shaped.iLength = 80;
+    shaped.iFlags = 0x40;
+    shaped.iSteps = {{3, 3}, {3, 3}};
+    test::AddLine(spec, 2, 1, shaped);
+    mapwriter::TLineSpec plain;
+    plain.iClass = 2;
+    plain.iLength = 30;
+    plain.iNameId = 1;
+    test::AddLine(spec, 3, 1, plain);
+    test::AddLine(spec, 4, 3, plain);
+    spec.iLines.resize(6);  // node 5's empty list
+    spec.iTails.resize(6);
+    for (mapwriter::TNodeTail& t : spec.iTails) t.iWrite = true;
+    return spec;
+}
+
+// The map folder: map information describing the written records, and
+// "cname.dat" holding the name index, the road-number index, the name
+// records and the road-number texts.
+class MapRecordsThroughData : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(iPool.Init(), 0); }
+
+    void WriteMap(test::TMapFolder& aFolder, int32_t aNodeCount = -1) {
+        const mapwriter::TLineCodes lineCodes;
+        mapwriter::TMapInfoSpec spec = test::SmallMapSpec(780);
+        spec.iFeatures |= 0x100;
+        spec.iWord[1] = lineCodes.iNameIdBits;
+        spec.iWord[4] = lineCodes.iLengthEscapeBits;
+        spec.iWord[5] = lineCodes.iTurnCodeEscapeBits;
+        spec.iWord[6] = lineCodes.iShapeEscapeBits;
+        spec.iWord[9] = iNet.iSpec.iLayout.iBlockShift;
+        spec.iWord[10] = lineCodes.iNeighbourEscapeBits;
+        spec.iWord[17] = lineCodes.iNodeIdBits;
+        spec.iWord[21] = lineCodes.iNodeNameExtraBits;
+        spec.iNodeClasses = iNet.iSpec.iClassTable;
+        spec.iNodeCount = aNodeCount >= 0 ? aNodeCount : int32_t(iNet.iSpec.iNodes.size());
+
+        // The block records with the step to each block's line data first.
+        const mapwriter::TNodeFiles& files = iNet.iFiles;
+        const int32_t blocks = files.iBlockCount;
+        spec.iBlockWords.assign(size_t(blocks) + 1, 0);
+        for (int32_t b = 0; b <= blocks; ++b) {
+            const int64_t step = files.iLineStarts[size_t(b)] - (b > 0 ? files.iLineStarts[size_t(b) - 1] : 0);
+            mapwriter::PutLe32(spec.iBlockRecords, uint32_t(step));
+            for (int32_t k = 4; k < KNodeBlockRecordBytes; ++k)
+                spec.iBlockRecords.push_back(b < blocks ? files.iBlockRecords[size_t(b) * KNodeBlockRecordBytes + k] : 0);
+        }
+        spec.iHuffmanTables = iNet.MapTableBytes();
+
+        const std::vector<mapwriter::TNameSpec> names = {{"high street"}, {"station road"}};
+        mapwriter::TNameSymbols symbols;
+        mapwriter::TNameCodes nameCodes;
+        nameCodes.iNameIdBits = lineCodes.iNameIdBits;
+        mapwriter::CollectNameSymbols(names, nameCodes, symbols);
+        const THuffmanCode text = CodeFor(symbols.iText), reference = CodeFor(symbols.iReference),
+                           distance = CodeFor(symbols.iDistance), language = CodeFor(symbols.iLanguage),
+                           groups = CodeFor(symbols.iGroupCount);
+        nameCodes.iText = &text;
+        nameCodes.iReference = &reference;
+        nameCodes.iDistance = &distance;
+        nameCodes.iLanguage = &language;
+        nameCodes.iGroupCount = &groups;
+        const mapwriter::TNameFile nameFile = mapwriter::WriteNameFile(names, nameCodes);
+        const std::vector<std::string> numbers = {"A1", "M25"};
+        const THuffmanCode numberCode = CodeFor(mapwriter::RoadNumberSymbols(numbers));
+        const mapwriter::TRoadNumberTable table = mapwriter::WriteRoadNumbers(numbers, numberCode);
+
+        const TBytes& nb = nameFile.iBytes;
+        // The name count follows from where the road-number index starts.
+        const uint32_t nameIndexBytes = uint32_t((names.size() * size_t(nameFile.iIndexBits) + 7) / 8);
+        TBytes cname(nb.begin(), nb.begin() + nameIndexBytes);
+        cname.insert(cname.end(), table.iBytes.begin(), table.iBytes.begin() + table.iDataOffset);
+        cname.resize(cname.size() + 16, 0);
+        const uint32_t nameData = uint32_t(cname.size());
+        cname.insert(cname.end(), nb.begin() + nameFile.iDataStart, nb.end());
+        const uint32_t numberTexts = uint32_t(cname.size()) - nameData;
+        cname.insert(cname.end(), table.iBytes.begin() + table.iDataOffset, table.iBytes.end());
+        cname.resize(cname.size() + 64, 0);
+
+        spec.iWord[15] = nameFile.iIndexBits;
+        spec.iWord[16] = nameCodes.iGroupShift;
+        spec.iNameGroups.clear();
+        for (size_t g = 0; g < nameFile.iGroupBase.size(); ++g)
+            spec.iNameGroups.emplace_back(int32_t(nameFile.iGroupBase[g]), int32_t(nameFile.iGroupSlope[g]));
+        spec.iNameDataStart = int32_t(nameData);
+        spec.iPlainNameCount = int32_t(names.size());
+        const int32_t roadNumberWords[7] = {0, 1, 0, lineCodes.iRoadNumberIdBits, table.iIndexBits,
+                                            int32_t(numberTexts), int32_t(nameIndexBytes)};
+        std::copy(std::begin(roadNumberWords), std::end(roadNumberWords), spec.iRoadNumberWord);
+        spec.iHuffmanTables[ENameTextTable] = text.TableBytes();
+        spec.iHuffmanTables[ENameReferenceTable] = reference.TableBytes();
+        spec.iHuffmanTables[ENameDistanceTable] = distance.TableBytes();
+        spec.iHuffmanTables[ELanguageTable] = language.TableBytes();
+        spec.iHuffmanTables[ENameGroupCountTable] = groups.TableBytes();
+        spec.iHuffmanTables[ERoadNumberTextTable] = numberCode.TableBytes();
+
+        aFolder.Write(spec);
+        aFolder.Put("cnode.dat", files.iNodeFile);
+        aFolder.Put("cline.dat", files.iLineFile);
+        aFolder.Put("cname.dat", cname);
+    }
+
+    int32_t Open(test::TMapFolder& aFolder) { return iData.Open(aFolder.Path(), 300, 1, 1, Tbuf<8>("")); }
+
+    test::ScopedFreeMemory iFree{64 << 20};
+    test::TTempFolder iRoot;
+    test::TRoadNetwork iNet{Network()};
+    CMemBlockPool iPool;
+    CData iData{nullptr, &iPool, nullptr, 0};
+};
+
+TEST_F(MapRecordsThroughData, NodesLinesShapesAndNames) {
+    test::TMapFolder folder(iRoot, "map");
+    WriteMap(folder);
+    ASSERT_EQ(Open(folder), 0);
+    EXPECT_FALSE(iData.PhonemesOpen());  // the map has none, which is no error
+    EXPECT_EQ(iData.NodeCount(), 6u);
+
+    // Nodes, with the class through the node-class table.
+    for (int32_t id = 0; id < 6; ++id) {
+        TNodeRec node;
+        ASSERT_NE(iData.ReadNode(id, &node), nullptr) << id;
+        EXPECT_EQ(node.iX, 741000 + 100 * id);
+        EXPECT_EQ(node.iY, 4373000 + 50 * id);
+        EXPECT_EQ(node.iClass, int32_t(iNet.iSpec.iClassTable[size_t(id % 3)]));
+    }
+    TNodeRec none;
+    EXPECT_EQ(iData.ReadNode(6, &none), nullptr);
+    ASSERT_NE(iData.GetNodeBlockHeader(1), nullptr);
+    EXPECT_EQ(iData.GetNodeBlockHeader(2), nullptr);
+
+    // The lines leaving node 1 and the far ends.
+    TNodeRec n1, n0, n2;
+    ASSERT_NE(iData.ReadNode(1, &n1), nullptr);
+    ASSERT_NE(iData.ReadNode(0, &n0), nullptr);
+    ASSERT_NE(iData.ReadNode(2, &n2), nullptr);
+    TLineRec lines[KMaxNodeLines];
+    ASSERT_EQ(iData.ReadNodeLines(n1, ELineReadPlain, lines, KMaxNodeLines), 3);
+    EXPECT_EQ(lines[0].iTo, 0);
+    EXPECT_EQ(lines[1].iTo, 2);
+    EXPECT_EQ(lines[2].iTo, 3);
+    EXPECT_EQ(lines[0].iLength, 120);
+    int32_t ids[KMaxNodeLines];
+    ASSERT_EQ(iData.ReadNodeNeighbours(n1, ids), 3);
+    EXPECT_EQ(ids[2], 3);
+    EXPECT_EQ(iData.FindLineIndexAtNode(1, 3), 2);
+    const TRoadID road = MakeRoadID(1, 1);
+    EXPECT_EQ(iData.GetRoadEndNode(&road), 2);
+    TNodeRec end;
+    ASSERT_NE(iData.ReadRoadEndNode(&end, &road), nullptr);
+    EXPECT_EQ(end.iId, 2);
+
+    // The shape of the line from 2 to 1.
+    TRoadID ref = KNoRoad;
+    TPoint* points = nullptr;
+    int32_t count = 0;
+    iData.ReadLineShape(&ref, n2, n1, &points, &count, nullptr);
+    EXPECT_EQ(ref, MakeRoadID(2, 0));
+    ASSERT_EQ(count, 4);
+    EXPECT_EQ(points[0], TPoint(n2.iX, n2.iY));
+    EXPECT_EQ(points[1], TPoint(n2.iX + 3, n2.iY + 3));
+    EXPECT_EQ(points[2], TPoint(n2.iX + 6, n2.iY + 6));
+    EXPECT_EQ(points[3], TPoint(n1.iX, n1.iY));
+    SysFree(points);
+
+    // The street name and road number of the line from 1 to 0.
+    const int32_t nameId = iData.GetLineNameId(lines[0]);
+    ASSERT_EQ(nameId, 0);
+    Tbuf<256> name;
+    int32_t language = -1;
+    ASSERT_EQ(iData.ReadNameText(nameId, name, &language), 0);
+    EXPECT_STREQ(name.PtrZ(), "high street");
+    EXPECT_FALSE(iData.IsNameGroup(nameId));
+    iData.CapitaliseName(name, 0, language);
+    EXPECT_STREQ(name.PtrZ(), "High Street");
+    const int32_t roadNumber = iData.GetLineRoadNumberId(lines[0]);
+    ASSERT_EQ(roadNumber, 1);
+    EXPECT_EQ(iData.AppendRoadNumber(roadNumber, name), 0);
+    EXPECT_STREQ(name.PtrZ(), "High Street M25");
+    EXPECT_EQ(iData.AppendRoadNumber(-1, name), 0);
+    EXPECT_EQ(iData.AppendRoadNumber(5000, name), -9000);
+    ASSERT_EQ(iData.ReadNameText(1, name, &language), 0);
+    EXPECT_STREQ(name.PtrZ(), "station road");
+
+    iData.CloseMap();
+    EXPECT_EQ(iData.OpenFileCount(), 0);
+    EXPECT_EQ(iData.ReadNode(1, &none), nullptr);
+    iData.CloseMap();  // closing again is harmless
+}
+
+TEST_F(MapRecordsThroughData, CorruptNodesGiveCodes) {
+    {
+        // More nodes than the blocks hold: the map cannot be opened.
+        test::TMapFolder folder(iRoot, "count");
+        WriteMap(folder, 1000);
+        CData data(nullptr, &iPool, nullptr, 0);
+        EXPECT_EQ(data.Open(folder.Path(), 300, 1, 1, Tbuf<8>("")), -9000);
+        EXPECT_EQ(data.OpenFileCount(), 0);
+    }
+    {
+        // A node file cut short: the nodes beyond its end are not read.
+        test::TMapFolder folder(iRoot, "short");
+        WriteMap(folder);
+        folder.Put("cnode.dat", TBytes(1, 0xFF));
+        CData data(nullptr, &iPool, nullptr, 0);
+        ASSERT_EQ(data.Open(folder.Path(), 300, 1, 1, Tbuf<8>("")), 0);
+        TNodeRec node;
+        EXPECT_EQ(data.ReadNode(5, &node), nullptr);
+    }
+}
+
+} // namespace
