@@ -7,11 +7,14 @@
 #include <vector>
 
 #include "DataCore/Database/Data.h"
+#include "DataCore/Database/HouseNumbers.h"
 #include "foundation/active/Memory.h"
 #include "tests/DataCore/Database/MapInfoFixture.h"
 #include "tests/DataCore/Database/RoadNetworkFixture.h"
 #include "tests/DataCore/MapTestSupport.h"
+#include "tools/mapwriter/HouseNumberWriter.h"
 #include "tools/mapwriter/NameWriter.h"
+#include "tools/mapwriter/PhonemeWriter.h"
 #include "tools/mapwriter/RoadNumberWriter.h"
 
 namespace {
@@ -257,6 +260,66 @@ TEST_F(MapRecordsThroughData, CorruptNodesGiveCodes) {
         ASSERT_EQ(data.Open(folder.Path(), 300, 1, 1, Tbuf<8>("")), 0);
         TNodeRec node;
         EXPECT_EQ(data.ReadNode(5, &node), nullptr);
+    }
+}
+
+TEST_F(MapRecordsThroughData, SpokenNamesOpenWithTheMap) {
+    test::TMapFolder folder(iRoot, "spoken");
+    WriteMap(folder);
+    const std::vector<mapwriter::TPhonemeSpec> records = {{"hai strit"}};
+    mapwriter::TPhonemeCodes codes;
+    mapwriter::TPhonemeSymbols symbols;
+    mapwriter::CollectPhonemeSymbols(records, codes, symbols);
+    const THuffmanCode text = CodeFor(symbols.iText), reference = CodeFor(symbols.iReference),
+                       distance = CodeFor(symbols.iDistance), language = CodeFor(symbols.iLanguage),
+                       groups = CodeFor(symbols.iGroupCount);
+    codes.iText = &text;
+    codes.iReference = &reference;
+    codes.iDistance = &distance;
+    codes.iLanguage = &language;
+    codes.iGroupCount = &groups;
+    folder.Put("cphoneme.dat", mapwriter::WritePhonemeFile(records, 1, {0, -1}, {"EH", "OW"}, codes));
+    ASSERT_EQ(Open(folder), 0);
+    ASSERT_TRUE(iData.PhonemesOpen());
+    Tbuf<64> spoken;
+    EXPECT_EQ(iData.GetNamePhonemes(0, spoken), 0);
+    EXPECT_STREQ(spoken.PtrZ(), "hai strit");
+    EXPECT_EQ(iData.GetNamePhonemes(1, spoken), -1);  // name 1 has none
+    iData.CloseMap();
+    EXPECT_FALSE(iData.PhonemesOpen());
+    EXPECT_EQ(iData.GetNamePhonemes(0, spoken), -1);
+
+    // A phoneme file with a wrong magic leaves the map without spoken names.
+    test::TMapFolder bad(iRoot, "badspoken");
+    WriteMap(bad);
+    bad.Put("cphoneme.dat", TBytes(64, 'x'));
+    CData data(nullptr, &iPool, nullptr, 0);
+    ASSERT_EQ(data.Open(bad.Path(), 300, 1, 1, Tbuf<8>("")), 0);
+    EXPECT_FALSE(data.PhonemesOpen());
+    EXPECT_EQ(data.OpenPhonemes(bad.Path(), 1), -20);
+}
+
+TEST_F(MapRecordsThroughData, HouseNumbersFromVersion790) {
+    const THuffmanCode code = THuffmanCode::FromCounts({{1, 1}, {2, 2}, {3, 3}});
+    const std::vector<const THuffmanCode*> tables(6, &code);
+    const TBytes houses = mapwriter::WriteHouseNumberFile({U"1", U"12a"}, false, tables, {});
+    struct TCase {
+        int32_t iVersion;
+        bool iWithFile;
+        int32_t iResult;
+    };
+    for (const TCase& c : {TCase{790, true, 0}, TCase{790, false, -4}, TCase{780, false, 0}}) {
+        SCOPED_TRACE(c.iVersion * 10 + c.iWithFile);
+        test::TMapFolder folder(iRoot, "houses" + std::to_string(c.iVersion) + (c.iWithFile ? "f" : ""));
+        folder.Write(test::SmallMapSpec(c.iVersion));
+        if (c.iWithFile) folder.Put("housenrs.dat", houses);
+        CData data(nullptr, &iPool, nullptr, 0);
+        ASSERT_EQ(data.Open(folder.Path(), 300, 1, 1, Tbuf<8>("")), c.iResult);
+        EXPECT_EQ(data.HouseNumbers() != nullptr, c.iWithFile);
+        if (c.iWithFile) EXPECT_EQ(data.HouseNumbers()->iTextCount, 2u);
+        if (c.iResult != 0) EXPECT_EQ(data.OpenFileCount(), 0);
+        data.CloseMap();
+        EXPECT_EQ(data.HouseNumbers(), nullptr);
     }
 }
 
