@@ -69,7 +69,7 @@ void CAvoid::ShrinkRoads() {
 int32_t CAvoid::FindRoadInEntry(TRoadID aRoad, int32_t aEntryIndex, int32_t* aPosition) const {
     const TEntry& entry = iEntries[aEntryIndex];
     int32_t low = entry.iStart, high = entry.iStart + entry.iCount - 1;
-    if (aRoad == -1) {
+    if (aRoad == KNoRoad) {
         if (aPosition) *aPosition = low;
         return 0;
     }
@@ -89,7 +89,7 @@ int32_t CAvoid::FindRoadInEntry(TRoadID aRoad, int32_t aEntryIndex, int32_t* aPo
 }
 
 int32_t CAvoid::InsertRoad(TRoadID aRoad, int32_t aEntryIndex) {
-    if (aRoad == -1) return -1;
+    if (aRoad == KNoRoad) return -1;
     int32_t position;
     if (FindRoadInEntry(aRoad, aEntryIndex, &position)) return 0;
     if (iRoadCount >= iRoadCapacity && GrowRoads() != 0) return -4;

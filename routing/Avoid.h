@@ -11,7 +11,7 @@
 #include "foundation/active/Base.h"
 #include "foundation/geometry/Geometry.h"
 
-using TRoadID = int32_t;
+#include "DataCore/Database/RoadId.h"
 
 // What the list needs of the road graph: the far node of a road, the index
 // of the line from a node to a neighbour, and node positions. The open map

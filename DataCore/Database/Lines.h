@@ -11,10 +11,7 @@ class CGameFileCache;
 class CNodeReader;
 struct THuffmanTable;
 
-// A line reference: node number in bits 0-27, line index in bits 28-31
-// (15 = the node itself), -1 none.
-using TRoadID = uint32_t;
-constexpr TRoadID KNoRoad = 0xFFFFFFFFu;
+#include "DataCore/Database/RoadId.h"
 inline TRoadID MakeRoadID(int32_t aNode, int32_t aIndex) {
     return (uint32_t(aIndex) << 28) | (uint32_t(aNode) & 0x0FFFFFFFu);
 }

@@ -101,7 +101,9 @@ protected:
         }
         spec.iHuffmanTables = iNet.MapTableBytes();
 
-        const std::vector<mapwriter::TNameSpec> names = {{"high street"}, {"station road"}};
+        std::vector<mapwriter::TNameSpec> names(2);
+        names[0].iText = "high street";
+        names[1].iText = "station road";
         mapwriter::TNameSymbols symbols;
         mapwriter::TNameCodes nameCodes;
         nameCodes.iNameIdBits = lineCodes.iNameIdBits;
@@ -266,7 +268,8 @@ TEST_F(MapRecordsThroughData, CorruptNodesGiveCodes) {
 TEST_F(MapRecordsThroughData, SpokenNamesOpenWithTheMap) {
     test::TMapFolder folder(iRoot, "spoken");
     WriteMap(folder);
-    const std::vector<mapwriter::TPhonemeSpec> records = {{"hai strit"}};
+    std::vector<mapwriter::TPhonemeSpec> records(1);
+    records[0].iText = "hai strit";
     mapwriter::TPhonemeCodes codes;
     mapwriter::TPhonemeSymbols symbols;
     mapwriter::CollectPhonemeSymbols(records, codes, symbols);
@@ -316,8 +319,12 @@ TEST_F(MapRecordsThroughData, HouseNumbersFromVersion790) {
         CData data(nullptr, &iPool, nullptr, 0);
         ASSERT_EQ(data.Open(folder.Path(), 300, 1, 1, Tbuf<8>("")), c.iResult);
         EXPECT_EQ(data.HouseNumbers() != nullptr, c.iWithFile);
-        if (c.iWithFile) EXPECT_EQ(data.HouseNumbers()->iTextCount, 2u);
-        if (c.iResult != 0) EXPECT_EQ(data.OpenFileCount(), 0);
+        if (c.iWithFile) {
+            EXPECT_EQ(data.HouseNumbers()->iTextCount, 2u);
+        }
+        if (c.iResult != 0) {
+            EXPECT_EQ(data.OpenFileCount(), 0);
+        }
         data.CloseMap();
         EXPECT_EQ(data.HouseNumbers(), nullptr);
     }

@@ -1,0 +1,7 @@
+// A line reference: node number in bits 0-27, the line's index at that node
+// in bits 28-31 (15 = the node itself); all bits set means none.
+#pragma once
+#include <cstdint>
+
+using TRoadID = uint32_t;
+constexpr TRoadID KNoRoad = 0xFFFFFFFFu;
