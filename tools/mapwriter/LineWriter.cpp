@@ -1,4 +1,5 @@
 #include "tools/mapwriter/LineWriter.h"
+#include "tools/mapwriter/SymbolSink.h"
 
 #include <cstdlib>
 #include <stdexcept>
@@ -9,23 +10,7 @@ namespace {
 
 constexpr uint32_t KEscape = 1023;
 
-// Either writes codes or lists the symbols that the codes must hold.
-struct TSink {
-    TBitBuffer* iOut = nullptr;
-    TLineSymbols* iSymbols = nullptr;
-
-    void Code(const THuffmanCode* aCode, std::vector<uint32_t> TLineSymbols::*aList, uint32_t aSymbol) {
-        if (iSymbols) {
-            (iSymbols->*aList).push_back(aSymbol);
-            return;
-        }
-        if (!aCode) throw std::invalid_argument("missing code table");
-        aCode->Encode(aSymbol, *iOut);
-    }
-    void Bits(uint32_t aValue, int aCount) {
-        if (iOut) iOut->Write(aValue, aCount);
-    }
-};
+using TSink = TSymbolSink<TLineSymbols>;
 
 uint32_t AllOnes(int aBits) { return aBits >= 32 ? 0xFFFFFFFFu : (1u << aBits) - 1; }
 

@@ -1,4 +1,5 @@
 #include "tools/mapwriter/NameWriter.h"
+#include "tools/mapwriter/SymbolSink.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -7,21 +8,7 @@ namespace mapwriter {
 
 namespace {
 
-struct TSink {
-    TBitBuffer* iOut = nullptr;
-    TNameSymbols* iSymbols = nullptr;
-    void Code(const THuffmanCode* aCode, std::vector<uint32_t> TNameSymbols::*aList, uint32_t aSymbol) {
-        if (iSymbols) {
-            (iSymbols->*aList).push_back(aSymbol);
-            return;
-        }
-        if (!aCode) throw std::invalid_argument("missing code table");
-        aCode->Encode(aSymbol, *iOut);
-    }
-    void Bits(uint32_t aValue, int aCount) {
-        if (iOut) iOut->Write(aValue, aCount);
-    }
-};
+using TSink = TSymbolSink<TNameSymbols>;
 
 void Language(TSink& aSink, const TNameCodes& aC, const std::string& aCode) {
     if (aC.iVersion < 600) return;

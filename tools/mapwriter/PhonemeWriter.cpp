@@ -1,4 +1,5 @@
 #include "tools/mapwriter/PhonemeWriter.h"
+#include "tools/mapwriter/SymbolSink.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -9,21 +10,7 @@ namespace mapwriter {
 
 namespace {
 
-struct TSink {
-    TBitBuffer* iOut = nullptr;
-    TPhonemeSymbols* iSymbols = nullptr;
-    void Code(const THuffmanCode* aCode, std::vector<uint32_t> TPhonemeSymbols::*aList, uint32_t aSymbol) {
-        if (iSymbols) {
-            (iSymbols->*aList).push_back(aSymbol);
-            return;
-        }
-        if (!aCode) throw std::invalid_argument("missing code table");
-        aCode->Encode(aSymbol, *iOut);
-    }
-    void Bits(uint32_t aValue, int aCount) {
-        if (iOut) iOut->Write(aValue, aCount);
-    }
-};
+using TSink = TSymbolSink<TPhonemeSymbols>;
 
 void Language(TSink& aSink, const TPhonemeCodes& aC, const std::string& aCode) {
     if (aC.iVersion >= 730) {
