@@ -293,3 +293,29 @@ int32_t CountHuffmanText(const TBitReader& aReader, const THuffmanTable* aTable,
     }
     return count;
 }
+
+int32_t PrependSharedPrefixes(const TPrefixChain& aChain, int64_t aRecord, uint32_t aReference, uint32_t aDistance,
+                              Tdes& aText) {
+    uint32_t m = aReference;
+    uint32_t d = aDistance;
+    int64_t current = aRecord;
+    for (int32_t step = 0; m != 0; ++step) {
+        if (step >= KMaxPrefixSteps || d == 0 || int64_t(d) > current) return -1;
+        current -= d;
+        TBitReader r;
+        if (!aChain.iSeek(aChain.iContext, int32_t(current), r)) return -1;
+        const uint32_t m2 = DecodeHuffman(r, aChain.iReferenceTable);
+        const uint32_t d2 = m2 ? DecodeHuffman(r, aChain.iDistanceTable) : 0;
+        Tbuf<512> joined;
+        DecodeHuffmanSymbols(r, aChain.iTextTable, int32_t(m > 512 ? 512 : m), joined, aChain.iTwoByte);
+        if (r.Overrun()) return -1;
+        // Prefix in front, cut so that the whole fits.
+        const int32_t room = joined.MaxLength() - joined.Length();
+        if (aText.Length() > room) aText.SetLength(room > 0 ? room : 0);
+        joined.Append(aText);
+        aText = joined;
+        m = m2;
+        d = d2;
+    }
+    return 0;
+}

@@ -60,6 +60,23 @@ Tdes& DecodeHuffmanText(TBitReader& aReader, const THuffmanTable* aTable, TPhras
 // dictionary; never more than aOut holds.
 Tdes& DecodeHuffmanSymbols(TBitReader& aReader, const THuffmanTable* aTable, int32_t aCount, Tdes& aOut,
                            bool aAllowTwoByte);
+// Records that share their start with an earlier record store a reference
+// (characters taken) and a distance (records back). This puts those shared
+// prefixes in front of aText, following the chain from record aRecord whose
+// own reference and distance are aReference and aDistance. Each step must go
+// back at least one record and the chain at most KMaxPrefixSteps steps;
+// aSeek positions a reader at a record. 0, or -1 for a bad chain.
+constexpr int32_t KMaxPrefixSteps = 256;
+struct TPrefixChain {
+    const THuffmanTable* iReferenceTable;
+    const THuffmanTable* iDistanceTable;
+    const THuffmanTable* iTextTable;
+    bool iTwoByte;
+    bool (*iSeek)(void* aContext, int32_t aRecord, TBitReader& aReader);
+    void* iContext;
+};
+int32_t PrependSharedPrefixes(const TPrefixChain& aChain, int64_t aRecord, uint32_t aReference, uint32_t aDistance,
+                              Tdes& aText);
 // Symbols up to and including the end symbol, phrases counted by their
 // length; the reader does not move. Stops at the end of the data.
 int32_t CountHuffmanText(const TBitReader& aReader, const THuffmanTable* aTable, TPhraseTable* aPhrases);

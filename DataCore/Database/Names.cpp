@@ -95,27 +95,15 @@ int32_t CNameReader::ReadNameText(int32_t aNameId, Tdes& aOut, int32_t* aLanguag
     int32_t language = 0;
     if (iInfo.iVersion >= 600) language = ReadLanguage(r);
     if (r.Overrun()) return KErrMapRead;
-    int64_t current = aNameId;
-    for (int32_t step = 0; m != 0; ++step) {
-        // Each reference goes back at least one name and the chain is bounded.
-        if (step >= KMaxPrefixChain || d == 0 || int64_t(d) > current) return KErrMapRead;
-        current -= d;
-        const int64_t at = GetNameBitOffset(int32_t(current));
-        if (at < 0 || !Window(int64_t(iInfo.iNameDataStart) * 8 + at, 256, r)) return KErrMapRead;
-        const uint32_t m2 = DecodeHuffman(r, iInfo.iNameReferenceTable);
-        const uint32_t d2 = m2 ? DecodeHuffman(r, iInfo.iNameDistanceTable) : 0;
-        Tbuf<512> prefix;
-        DecodeHuffmanSymbols(r, iInfo.iNameTextTable, int32_t(m > 512 ? 512 : m), prefix, twoByte);
-        if (r.Overrun()) return KErrMapRead;
-        // Prefix in front, cut so that the whole fits.
-        Tbuf<512> joined(prefix);
-        const int32_t room = joined.MaxLength() - joined.Length();
-        if (text.Length() > room) text.SetLength(room > 0 ? room : 0);
-        joined.Append(text);
-        text = joined;
-        m = m2;
-        d = d2;
-    }
+    const TPrefixChain chain{iInfo.iNameReferenceTable, iInfo.iNameDistanceTable, iInfo.iNameTextTable, twoByte,
+                             [](void* aSelf, int32_t aRecord, TBitReader& aReader) {
+                                 auto* self = static_cast<CNameReader*>(aSelf);
+                                 const int64_t at = self->GetNameBitOffset(aRecord);
+                                 return at >= 0 &&
+                                        self->Window(int64_t(self->iInfo.iNameDataStart) * 8 + at, 256, aReader);
+                             },
+                             this};
+    if (PrependSharedPrefixes(chain, aNameId, m, d, text) != 0) return KErrMapRead;
     iCachedId = aNameId;
     iCachedText = text;
     iCachedLanguage = language;

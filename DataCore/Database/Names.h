@@ -11,8 +11,6 @@ struct THuffmanTable;
 struct TPhraseTable;
 
 constexpr int32_t KFirstCorrectionName = 0x40000000;
-// Prefix references followed for one name at most; a longer chain is corrupt.
-constexpr int32_t KMaxPrefixChain = 256;
 constexpr int32_t KMaxGroupMembers = 64;
 
 struct TNameID {

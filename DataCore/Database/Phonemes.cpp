@@ -14,7 +14,6 @@ constexpr int32_t KErrMapRead = -9000;
 constexpr int32_t KErrMemory = -4;
 constexpr int32_t KErrMagic = -20;
 constexpr int32_t KErrNotOpen = -5;
-constexpr int32_t KMaxChain = 256;
 constexpr int32_t KMaxGroups = 1 << 20;
 
 int32_t Le32(const uint8_t* aP) {
@@ -188,24 +187,14 @@ int32_t CPhonemeFile::ReadPhonemeText(int32_t aPhonemeId, Tdes& aOut, int32_t* a
     DecodeHuffmanText(r, iTables[ETextTable], nullptr, text, iTwoByte);
     const int32_t language = ReadLanguage(r);
     if (r.Overrun()) return KErrMapRead;
-    int64_t current = aPhonemeId;
-    for (int32_t step = 0; m != 0; ++step) {
-        if (step >= KMaxChain || d == 0 || int64_t(d) > current) return KErrMapRead;
-        current -= d;
-        const int64_t prev = RecordBitOffset(int32_t(current));
-        if (prev < 0 || !Window(int64_t(iDataStart) * 8 + prev, 1025, r)) return KErrMapRead;
-        const uint32_t m2 = DecodeHuffman(r, iTables[EReferenceTable]);
-        const uint32_t d2 = m2 ? DecodeHuffman(r, iTables[EDistanceTable]) : 0;
-        Tbuf<512> joined;
-        DecodeHuffmanSymbols(r, iTables[ETextTable], int32_t(m > 512 ? 512 : m), joined, iTwoByte);
-        if (r.Overrun()) return KErrMapRead;
-        const int32_t room = joined.MaxLength() - joined.Length();
-        if (text.Length() > room) text.SetLength(room > 0 ? room : 0);
-        joined.Append(text);
-        text = joined;
-        m = m2;
-        d = d2;
-    }
+    const TPrefixChain chain{iTables[EReferenceTable], iTables[EDistanceTable], iTables[ETextTable], iTwoByte,
+                             [](void* aSelf, int32_t aRecord, TBitReader& aReader) {
+                                 auto* self = static_cast<CPhonemeFile*>(aSelf);
+                                 const int64_t at = self->RecordBitOffset(aRecord);
+                                 return at >= 0 && self->Window(int64_t(self->iDataStart) * 8 + at, 1025, aReader);
+                             },
+                             this};
+    if (PrependSharedPrefixes(chain, aPhonemeId, m, d, text) != 0) return KErrMapRead;
     aOut = text;
     if (aLanguage) *aLanguage = language;
     return 0;
