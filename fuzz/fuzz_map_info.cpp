@@ -37,21 +37,21 @@ const TBase& Base() {
         b.iFolder = std::filesystem::temp_directory_path() / ("fuzz-mapinfo-" + std::to_string(seed()));
         std::filesystem::create_directories(b.iFolder);
         for (const char* name : {"cnode.dat", "cline.dat", "cname.dat"}) Put(b.iFolder / name, TBytes(64, 0));
-        mapwriter::TMapInfoSpec spec;
-        spec.iFeatures = 0xA6100101u;  // speeds with profiles, regions, restrictions, wide texts
-        spec.iRegions = {{"MCO", "MC", "Monaco"}, {"FRA", "FR", "France"}};
-        spec.iSpeedValueCount = 1;
-        spec.iSpeedCoding = 3;
-        spec.iSpeedBase = {2, 2, TBytes(8, 9)};
-        spec.iTimeBase = {1, 1, {1, 2}};
-        spec.iProfileCount = 1;
-        spec.iMapTexts[0] = "Rue";
-        spec.iTables.iMapRect[2] = spec.iTables.iMapRect[3] = 100;
-        spec.iTables.iCellData = TBytes(8, 1);
+        mapwriter::TMapInfoDesc desc;
+        desc.iFeatures = 0xA6100101u;  // speeds with profiles, regions, restrictions, wide texts
+        desc.iRegions = {{"MCO", "MC", "Monaco"}, {"FRA", "FR", "France"}};
+        desc.iSpeedValueCount = 1;
+        desc.iSpeedCoding = 3;
+        desc.iSpeedBase = {2, 2, TBytes(8, 9)};
+        desc.iTimeBase = {1, 1, {1, 2}};
+        desc.iProfileCount = 1;
+        desc.iMapTexts[0] = "Rue";
+        desc.iTables.iMapRect[2] = desc.iTables.iMapRect[3] = 100;
+        desc.iTables.iCellData = TBytes(8, 1);
         mapwriter::TCountryEntry country{"MCO", 18, 1, {}};
         country.iCities.push_back(mapwriter::TCityEntry{1, 10, 10, 100, -1, 1});
-        spec.iTables.iCountries = {country};
-        const mapwriter::TMapInfoFiles files = mapwriter::WriteMapInfo(spec);
+        desc.iTables.iCountries = {country};
+        const mapwriter::TMapInfoFiles files = mapwriter::WriteMapInfo(desc);
         b.iFiles[0] = files.iMapInfo;
         b.iFiles[1] = files.iMeta;
         b.iFiles[2] = files.iTables;

@@ -208,7 +208,7 @@ TEST_F(AvoidOnOpen, AvoidListSetUpOnOpen) {
     CAvoid avoid;
     CData data(&avoid, &iPool, nullptr, 0);
     test::TMapFolder folder(iRoot, "avoid");
-    folder.Write(test::SmallMapSpec(780));
+    folder.Write(test::SmallMapDesc(780));
     EXPECT_EQ(avoid.EntryCapacity(), 0);
     ASSERT_EQ(data.Open(folder.Path(), 300, 0, 0, Tbuf<8>("")), 0);
     EXPECT_EQ(avoid.Map(), &data);
@@ -219,7 +219,7 @@ TEST_F(AvoidOnOpen, AvoidListSetUpOnOpen) {
 
 TEST_F(AvoidOnOpen, OutOfMemoryWhileOpening) {
     test::TMapFolder folder(iRoot, "memory");
-    folder.Write(test::SmallMapSpec(780));
+    folder.Write(test::SmallMapDesc(780));
     const int32_t failures = test::ForEachAllocationFailure([&] {
         CAvoid avoid;
         CData data(&avoid, &iPool, nullptr, 0);

@@ -18,7 +18,7 @@ void CheckFits(uint64_t aValue, int aBits) {
     if (aBits < 32 && (aValue >> aBits) != 0) throw std::invalid_argument("value too wide");
 }
 
-void EmitTail(int32_t aNodeId, const std::vector<TLineSpec>& aLines, const TLineCodes& aC, const TNodeTail& aTail,
+void EmitTail(int32_t aNodeId, const std::vector<TLineDesc>& aLines, const TLineCodes& aC, const TNodeTail& aTail,
               TSink& aSink) {
     aSink.Bits(aTail.iName >= 0 ? 1 : 0, 1);
     if (aTail.iName >= 0) {
@@ -30,16 +30,16 @@ void EmitTail(int32_t aNodeId, const std::vector<TLineSpec>& aLines, const TLine
     if (aC.iFeatures & 0x60000)
         for (size_t k = 0; k < aLines.size(); ++k) aSink.Code(aC.iJunctionCount, &TLineSymbols::iJunctionCount, 0);
     if ((aC.iFeatures & 0x20000000) && aTail.iRegion >= 0) aSink.Bits(uint32_t(aTail.iRegion), aC.iRegionBits);
-    for (const TLineSpec& spec : aLines) {
-        if (aNodeId < spec.iTo) continue;
-        const uint32_t flags = aC.iHasFlagsTable ? spec.iFlags : spec.iFlags & 0x7F;
+    for (const TLineDesc& desc : aLines) {
+        if (aNodeId < desc.iTo) continue;
+        const uint32_t flags = aC.iHasFlagsTable ? desc.iFlags : desc.iFlags & 0x7F;
         size_t c = 0;
         if (flags & 0x40) {
-            c = spec.iSteps.size();
+            c = desc.iSteps.size();
             if (c > 255) throw std::invalid_argument("too many shape points");
             aSink.Code(aC.iShapeCount, &TLineSymbols::iShapeCount, uint32_t(c));
             int32_t previous[2] = {0, 0};
-            for (const auto& step : spec.iSteps) {
+            for (const auto& step : desc.iSteps) {
                 int32_t v[2] = {step.first, step.second};
                 if (aC.iFeatures & 0x1000000) {
                     // Second-order: the differences of the steps are stored.
@@ -62,19 +62,19 @@ void EmitTail(int32_t aNodeId, const std::vector<TLineSpec>& aLines, const TLine
                 }
             }
         }
-        if ((aC.iFeatures & 0x800) && (spec.iClass & 0xF) != 12) {
-            aSink.Code(aC.iPointAttrPresence, &TLineSymbols::iAttrPresence, spec.iAttrs.empty() ? 0 : 1);
-            if (!spec.iAttrs.empty()) {
-                if (spec.iAttrs.size() != c + 2) throw std::invalid_argument("attribute count");
-                for (size_t i = 0; i < spec.iAttrs.size();) {
+        if ((aC.iFeatures & 0x800) && (desc.iClass & 0xF) != 12) {
+            aSink.Code(aC.iPointAttrPresence, &TLineSymbols::iAttrPresence, desc.iAttrs.empty() ? 0 : 1);
+            if (!desc.iAttrs.empty()) {
+                if (desc.iAttrs.size() != c + 2) throw std::invalid_argument("attribute count");
+                for (size_t i = 0; i < desc.iAttrs.size();) {
                     size_t run = 0;
-                    while (i + run < spec.iAttrs.size() && spec.iAttrs[i + run] == 0) ++run;
+                    while (i + run < desc.iAttrs.size() && desc.iAttrs[i + run] == 0) ++run;
                     if (run >= 2) {
                         aSink.Code(aC.iPointAttrValue, &TLineSymbols::iAttrValue, 256);
                         aSink.Code(aC.iPointAttrRun, &TLineSymbols::iAttrRun, uint32_t(run));
                         i += run;
                     } else {
-                        aSink.Code(aC.iPointAttrValue, &TLineSymbols::iAttrValue, uint32_t(spec.iAttrs[i] + 128));
+                        aSink.Code(aC.iPointAttrValue, &TLineSymbols::iAttrValue, uint32_t(desc.iAttrs[i] + 128));
                         ++i;
                     }
                 }
@@ -83,9 +83,9 @@ void EmitTail(int32_t aNodeId, const std::vector<TLineSpec>& aLines, const TLine
     }
 }
 
-void Emit(int32_t aNodeId, const std::vector<TLineSpec>& aLines, const TLineCodes& aC, TSink& aSink) {
+void Emit(int32_t aNodeId, const std::vector<TLineDesc>& aLines, const TLineCodes& aC, TSink& aSink) {
     aSink.Code(aC.iLineCount, &TLineSymbols::iCount, uint32_t(aLines.size()));
-    for (const TLineSpec& l : aLines) {
+    for (const TLineDesc& l : aLines) {
         const int64_t delta = int64_t(l.iTo) - aNodeId;
         const uint64_t magnitude = uint64_t(std::llabs(delta));
         aSink.Bits(delta < 0 ? 1 : 0, 1);
@@ -99,9 +99,9 @@ void Emit(int32_t aNodeId, const std::vector<TLineSpec>& aLines, const TLineCode
     }
     int32_t previousName = -1;
     int32_t previousRoad = -1;
-    for (const TLineSpec& spec : aLines) {
+    for (const TLineDesc& desc : aLines) {
         // Without a flags table only the bits of the class word exist.
-        TLineSpec l = spec;
+        TLineDesc l = desc;
         if (!aC.iHasFlagsTable) l.iFlags &= 0x7F;
         uint32_t classWord = l.iClass | uint32_t(l.iLevel & 7) << 8;
         if (!aC.iHasFlagsTable) classWord |= (l.iFlags & 0x7F) << 11;
@@ -144,7 +144,7 @@ void Emit(int32_t aNodeId, const std::vector<TLineSpec>& aLines, const TLineCode
         }
         if ((aC.iFeatures & 0x4000000) && (l.iFlags & 0x1000)) {
             aSink.Code(aC.iRestrictionCount, &TLineSymbols::iRestrictionCount, uint32_t(l.iRestrictions.size()));
-            for (const TRestrictionSpec& r : l.iRestrictions) {
+            for (const TRestrictionDesc& r : l.iRestrictions) {
                 aSink.Code(aC.iRestrictionKind, &TLineSymbols::iRestrictionKind, r.iKind);
                 if (r.iKind >= 6 && r.iKind <= 8) aSink.Code(aC.iRestrictionSub, &TLineSymbols::iRestrictionSub, r.iSub);
                 if (r.iValueA >= KEscape) {
@@ -209,7 +209,7 @@ void Emit(int32_t aNodeId, const std::vector<TLineSpec>& aLines, const TLineCode
 
 } // namespace
 
-void CollectSymbols(int32_t aNodeId, const std::vector<TLineSpec>& aLines, const TLineCodes& aCodes,
+void CollectSymbols(int32_t aNodeId, const std::vector<TLineDesc>& aLines, const TLineCodes& aCodes,
                     TLineSymbols& aOut, const TNodeTail& aTail) {
     TSink sink;
     sink.iSymbols = &aOut;
@@ -217,7 +217,7 @@ void CollectSymbols(int32_t aNodeId, const std::vector<TLineSpec>& aLines, const
     if (aTail.iWrite) EmitTail(aNodeId, aLines, aCodes, aTail, sink);
 }
 
-TBitBuffer WriteLineList(int32_t aNodeId, const std::vector<TLineSpec>& aLines, const TLineCodes& aCodes,
+TBitBuffer WriteLineList(int32_t aNodeId, const std::vector<TLineDesc>& aLines, const TLineCodes& aCodes,
                          const TNodeTail& aTail) {
     TBitBuffer out;
     TSink sink;

@@ -58,14 +58,14 @@ struct TNodeTail {
     int32_t iRegion = -1;       // written when 0 or above
 };
 
-struct TRestrictionSpec {
+struct TRestrictionDesc {
     uint32_t iKind = 0;
     uint32_t iSub = 0;
     uint32_t iValueA = 0;
     uint32_t iValueB = 0;
 };
 
-struct TLineSpec {
+struct TLineDesc {
     int32_t iTo = 0;
     uint8_t iClass = 0;
     uint8_t iLevel = 0;
@@ -76,7 +76,7 @@ struct TLineSpec {
     uint32_t iProfileSpeed = 0;
     // Turn-restriction codes: groups of codes of entries.
     std::vector<std::vector<std::vector<uint32_t>>> iTurnGroups;
-    std::vector<TRestrictionSpec> iRestrictions;
+    std::vector<TRestrictionDesc> iRestrictions;
     uint32_t iExtra = 0;
     bool iWriteExtra = false;   // the block carries extra bytes
     int32_t iNameId = -1;
@@ -95,12 +95,12 @@ struct TLineSymbols {
         iRestrictionKind, iRestrictionSub, iRestrictionA, iRestrictionB, iExtra, iJunctionCount, iShapeCount,
         iShapeDelta, iAttrPresence, iAttrValue, iAttrRun;
 };
-void CollectSymbols(int32_t aNodeId, const std::vector<TLineSpec>& aLines, const TLineCodes& aCodes,
+void CollectSymbols(int32_t aNodeId, const std::vector<TLineDesc>& aLines, const TLineCodes& aCodes,
                     TLineSymbols& aOut, const TNodeTail& aTail = TNodeTail());
 
 // The list of node aNodeId. Throws std::invalid_argument for a value the
 // format cannot carry.
-TBitBuffer WriteLineList(int32_t aNodeId, const std::vector<TLineSpec>& aLines, const TLineCodes& aCodes,
+TBitBuffer WriteLineList(int32_t aNodeId, const std::vector<TLineDesc>& aLines, const TLineCodes& aCodes,
                          const TNodeTail& aTail = TNodeTail());
 
 } // namespace mapwriter

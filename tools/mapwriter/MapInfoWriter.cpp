@@ -10,19 +10,19 @@ namespace {
 
 // Which of the 48 tables, in stored order, a map carries; the same rules as
 // the reader's.
-std::vector<int32_t> PresentTables(const TMapInfoSpec& aSpec) {
-    const uint32_t f = aSpec.iFeatures;
-    const int32_t v = aSpec.iVersion;
+std::vector<int32_t> PresentTables(const TMapInfoDesc& aDesc) {
+    const uint32_t f = aDesc.iFeatures;
+    const int32_t v = aDesc.iVersion;
     const bool flags = (f & (0x4000 | 0x8000 | 0x10000 | 0x800000 | 0x4000000 | 0x10000000)) ||
                        ((f & 0x200) && (f & 0x2000000));
     const bool junction = (f & (0x20000 | 0x40000)) != 0;
-    const bool profiles = (f & 0x100) && (f & 0x2000000) && aSpec.iSpeedCoding >= 2;
+    const bool profiles = (f & 0x100) && (f & 0x2000000) && aDesc.iSpeedCoding >= 2;
     // Groups in the stored order: (number of tables, present).
     const std::pair<int32_t, bool> groups[] = {
         {2, true}, {1, flags}, {2, true}, {4, junction}, {2, junction && (f & 0x40000)}, {4, true},
         {2, v < 400 || v >= 500}, {2, v >= 600}, {6, true}, {1, v >= 650}, {4, v >= 200 && v <= 789},
         {1, (f & 0x100) != 0}, {1, (f & 0x200) != 0}, {3, (f & 0x800) != 0}, {5, (f & 0x4000000) != 0},
-        {5, (f & 0x10000000) != 0}, {2, profiles}, {1, (aSpec.iExtraFlags & 0x08000000) != 0}};
+        {5, (f & 0x10000000) != 0}, {2, profiles}, {1, (aDesc.iExtraFlags & 0x08000000) != 0}};
     std::vector<int32_t> present;
     int32_t index = 0;
     for (const auto& group : groups) {
@@ -34,9 +34,9 @@ std::vector<int32_t> PresentTables(const TMapInfoSpec& aSpec) {
 
 constexpr int32_t KCountryCodeTableIndex = 25;
 
-void PutRegions(TBytes& aOut, const std::vector<TRegionSpec>& aRegions) {
+void PutRegions(TBytes& aOut, const std::vector<TRegionDesc>& aRegions) {
     PutLe16(aOut, uint32_t(aRegions.size()));
-    for (const TRegionSpec& region : aRegions) {
+    for (const TRegionDesc& region : aRegions) {
         std::string code3 = region.iCode3, code2 = region.iCode2;
         code3.resize(3, ' ');
         code2.resize(2, ' ');
@@ -47,7 +47,7 @@ void PutRegions(TBytes& aOut, const std::vector<TRegionSpec>& aRegions) {
     }
 }
 
-void PutSpeedBase(TBytes& aOut, const TSpeedBaseSpec& aBase) {
+void PutSpeedBase(TBytes& aOut, const TSpeedBaseDesc& aBase) {
     aOut.push_back(aBase.iClasses);
     aOut.push_back(aBase.iForms);
     aOut.insert(aOut.end(), aBase.iBytes.begin(), aBase.iBytes.end());
@@ -57,11 +57,11 @@ void Append(TBytes& aOut, const TBytes& aMore) { aOut.insert(aOut.end(), aMore.b
 
 } // namespace
 
-int32_t MapHuffmanTableCount(const TMapInfoSpec& aSpec) { return int32_t(PresentTables(aSpec).size()); }
+int32_t MapHuffmanTableCount(const TMapInfoDesc& aDesc) { return int32_t(PresentTables(aDesc).size()); }
 
-TMapInfoFiles WriteMapInfo(const TMapInfoSpec& aSpec) {
-    const int32_t v = aSpec.iVersion;
-    const uint32_t f = aSpec.iFeatures;
+TMapInfoFiles WriteMapInfo(const TMapInfoDesc& aDesc) {
+    const int32_t v = aDesc.iVersion;
+    const uint32_t f = aDesc.iFeatures;
     TMapInfoFiles files;
 
     // The header.
@@ -71,16 +71,16 @@ TMapInfoFiles WriteMapInfo(const TMapInfoSpec& aSpec) {
     PutLe32(header, uint32_t(v));
     if (v >= 500) PutLe32(header, f);
     if (v >= 700 && (f & 0x80000000u)) {
-        for (int32_t value : aSpec.iTables.iMapRect) PutLe32(header, uint32_t(value));
-        for (int32_t shift = 24; shift >= 0; shift -= 8) header.push_back(uint8_t(aSpec.iExtraFlags >> shift));
+        for (int32_t value : aDesc.iTables.iMapRect) PutLe32(header, uint32_t(value));
+        for (int32_t shift = 24; shift >= 0; shift -= 8) header.push_back(uint8_t(aDesc.iExtraFlags >> shift));
     }
 
-    const TTablesParts tables = WriteTablesParts(aSpec.iTables, v, (f & 0x4000000) != 0);
+    const TTablesParts tables = WriteTablesParts(aDesc.iTables, v, (f & 0x4000000) != 0);
 
     // The information part, steps 3 to 15.
     TBytes s1;
     for (int32_t w = 1; w <= 21; ++w) {
-        uint32_t word = uint32_t(aSpec.iWord[w]);
+        uint32_t word = uint32_t(aDesc.iWord[w]);
         if (w == 18) word = tables.iBlobs.iBitsC;
         if (w == 19) word = tables.iBlobs.iBitsD;
         PutLe32(s1, word);
@@ -89,75 +89,75 @@ TMapInfoFiles WriteMapInfo(const TMapInfoSpec& aSpec) {
         PutLe32(s1, tables.iBlobs.iBitsA);
         PutLe32(s1, tables.iBlobs.iBitsB);
     }
-    if (v >= 755 && (f & 0x20000000)) PutRegions(s1, aSpec.iRegions);
-    const int32_t blocks = v >= 710 ? int32_t(aSpec.iBlockWords.size()) - 1 : int32_t(aSpec.iBlockWords.size()) / 2;
+    if (v >= 755 && (f & 0x20000000)) PutRegions(s1, aDesc.iRegions);
+    const int32_t blocks = v >= 710 ? int32_t(aDesc.iBlockWords.size()) - 1 : int32_t(aDesc.iBlockWords.size()) / 2;
     PutLe32(s1, uint32_t(blocks));
     if (v >= 710) {
-        PutLe32(s1, uint32_t(aSpec.iNodeCount));
+        PutLe32(s1, uint32_t(aDesc.iNodeCount));
         int32_t recordBytes = 21;
-        if (f & 0x20000000) recordBytes = aSpec.iRegions.size() <= 254 ? 22 : 23;
-        if (!aSpec.iBlockRecords.empty()) {
-            Append(s1, aSpec.iBlockRecords);
+        if (f & 0x20000000) recordBytes = aDesc.iRegions.size() <= 254 ? 22 : 23;
+        if (!aDesc.iBlockRecords.empty()) {
+            Append(s1, aDesc.iBlockRecords);
         } else {
-            for (uint32_t word : aSpec.iBlockWords) {
+            for (uint32_t word : aDesc.iBlockWords) {
                 PutLe32(s1, word);
                 s1.resize(s1.size() + size_t(recordBytes - 4), 0);
             }
         }
     } else {
-        for (uint32_t word : aSpec.iBlockWords) PutLe32(s1, word);
+        for (uint32_t word : aDesc.iBlockWords) PutLe32(s1, word);
     }
-    PutLe32(s1, uint32_t(aSpec.iNameGroups.size()));
-    for (const auto& group : aSpec.iNameGroups) {
+    PutLe32(s1, uint32_t(aDesc.iNameGroups.size()));
+    for (const auto& group : aDesc.iNameGroups) {
         PutLe32(s1, uint32_t(group.first));
         PutLe32(s1, uint32_t(group.second));
     }
-    for (int32_t word : aSpec.iRoadNumberWord) PutLe32(s1, uint32_t(word));
+    for (int32_t word : aDesc.iRoadNumberWord) PutLe32(s1, uint32_t(word));
     if (f & 0x100) {
-        if (!(f & 0x400)) PutLe32(s1, uint32_t(aSpec.iMaxSpeedFast));
-        PutLe32(s1, uint32_t(aSpec.iMaxSpeed));
-        if (!(f & 0x400)) PutLe32(s1, uint32_t(aSpec.iAverageSpeed));
+        if (!(f & 0x400)) PutLe32(s1, uint32_t(aDesc.iMaxSpeedFast));
+        PutLe32(s1, uint32_t(aDesc.iMaxSpeed));
+        if (!(f & 0x400)) PutLe32(s1, uint32_t(aDesc.iAverageSpeed));
     }
-    if (f & 0x200) PutLe32(s1, uint32_t(aSpec.iExtraClassSpeed));
+    if (f & 0x200) PutLe32(s1, uint32_t(aDesc.iExtraClassSpeed));
     if ((f & 0x100) && (f & 0x2000000)) {
-        s1.push_back(aSpec.iSpeedValueCount);
-        PutLe32(s1, uint32_t(aSpec.iSpeedCoding));
-        if (aSpec.iSpeedCoding != 2) PutSpeedBase(s1, aSpec.iSpeedBase);
-        if (aSpec.iSpeedCoding >= 2) {
-            PutSpeedBase(s1, aSpec.iTimeBase);
-            PutLe16(s1, aSpec.iProfileCount);
+        s1.push_back(aDesc.iSpeedValueCount);
+        PutLe32(s1, uint32_t(aDesc.iSpeedCoding));
+        if (aDesc.iSpeedCoding != 2) PutSpeedBase(s1, aDesc.iSpeedBase);
+        if (aDesc.iSpeedCoding >= 2) {
+            PutSpeedBase(s1, aDesc.iTimeBase);
+            PutLe16(s1, aDesc.iProfileCount);
         }
     }
     if (f & 0x4000000) {
-        PutLe32(s1, uint32_t(aSpec.iRestrictionEscapeBits[0]));
-        PutLe32(s1, uint32_t(aSpec.iRestrictionEscapeBits[1]));
+        PutLe32(s1, uint32_t(aDesc.iRestrictionEscapeBits[0]));
+        PutLe32(s1, uint32_t(aDesc.iRestrictionEscapeBits[1]));
     }
     s1.push_back(0);  // skipped byte
     for (size_t k = 0; k < 31; ++k) {
-        const std::string& text = k < aSpec.iMapTexts.size() ? aSpec.iMapTexts[k] : std::string();
-        const bool wide = k < aSpec.iWideTexts.size() && aSpec.iWideTexts[k];
+        const std::string& text = k < aDesc.iMapTexts.size() ? aDesc.iMapTexts[k] : std::string();
+        const bool wide = k < aDesc.iWideTexts.size() && aDesc.iWideTexts[k];
         const size_t units = wide ? text.size() / 2 : text.size();
         if (units > 255) throw std::length_error("map text too long");
         s1.push_back(uint8_t(units));
         s1.insert(s1.end(), text.begin(), text.end());
     }
-    if (v < 755 && (f & 0x20000000)) PutRegions(s1, aSpec.iRegions);
+    if (v < 755 && (f & 0x20000000)) PutRegions(s1, aDesc.iRegions);
     if (v >= 765) {
-        PutLe16(s1, uint32_t(aSpec.iNodeClasses.size()));
-        for (uint16_t value : aSpec.iNodeClasses) PutLe16(s1, value);
+        PutLe16(s1, uint32_t(aDesc.iNodeClasses.size()));
+        for (uint16_t value : aDesc.iNodeClasses) PutLe16(s1, value);
     }
 
     // Steps 18 to 20.
     TBytes s2;
-    PutLe32(s2, uint32_t(aSpec.iNameDataStart));
+    PutLe32(s2, uint32_t(aDesc.iNameDataStart));
     PutLe32(s2, 0);
     PutLe32(s2, 0);
-    if (v >= 600) PutLe32(s2, uint32_t(aSpec.iPlainNameCount));
+    if (v >= 600) PutLe32(s2, uint32_t(aDesc.iPlainNameCount));
     std::map<uint32_t, uint64_t> counts{{0, 1}, {1, 1}};
     const TBytes filler = THuffmanCode::FromCounts(counts).TableBytes();
-    for (int32_t table : PresentTables(aSpec)) {
-        auto given = aSpec.iHuffmanTables.find(table);
-        if (given != aSpec.iHuffmanTables.end()) Append(s2, given->second);
+    for (int32_t table : PresentTables(aDesc)) {
+        auto given = aDesc.iHuffmanTables.find(table);
+        if (given != aDesc.iHuffmanTables.end()) Append(s2, given->second);
         else if (table == KCountryCodeTableIndex) Append(s2, tables.iBlobs.iCountryCodeTable);
         else Append(s2, filler);
     }

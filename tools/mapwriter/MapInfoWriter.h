@@ -13,24 +13,24 @@
 
 namespace mapwriter {
 
-struct TRegionSpec {
+struct TRegionDesc {
     std::string iCode3;  // three characters
     std::string iCode2;  // two characters
     std::string iName;   // at most 38 characters
 };
 
-struct TSpeedBaseSpec {
+struct TSpeedBaseDesc {
     uint8_t iClasses = 1;
     uint8_t iForms = 1;
     TBytes iBytes;  // layers x classes x forms x 2
 };
 
-struct TMapInfoSpec {
+struct TMapInfoDesc {
     int32_t iVersion = 780;
     uint32_t iFeatures = 0x80000001u;  // map kind 1 with the extra block
     uint32_t iExtraFlags = 0;
     int32_t iWord[24] = {0, 20, 16, 0, 8, 4, 6, 0, 12, 4, 8, 0, 24, 0, 24, 16, 4, 20, 4, 8, 8, 0, 12, 12};
-    std::vector<TRegionSpec> iRegions;
+    std::vector<TRegionDesc> iRegions;
     int32_t iNodeCount = 1;
     // First words of the B + 1 node-block records (the step from the previous
     // block's line-data start); before version 710 the B (start, length) pairs.
@@ -44,8 +44,8 @@ struct TMapInfoSpec {
     int32_t iExtraClassSpeed = 100;
     uint8_t iSpeedValueCount = 1;
     int32_t iSpeedCoding = 0;
-    TSpeedBaseSpec iSpeedBase;
-    TSpeedBaseSpec iTimeBase;
+    TSpeedBaseDesc iSpeedBase;
+    TSpeedBaseDesc iTimeBase;
     uint16_t iProfileCount = 0;
     int32_t iRestrictionEscapeBits[2] = {4, 4};
     // Map texts 1 to 31 as stored bytes after the length byte (8-bit text, or
@@ -58,7 +58,7 @@ struct TMapInfoSpec {
     // Tables by their position in the stored order; absent ones are written
     // as a small two-leaf table (the country codes come from the city table).
     std::map<int32_t, TBytes> iHuffmanTables;
-    TTablesSpec iTables;
+    TTablesDesc iTables;
 };
 
 struct TMapInfoFiles {
@@ -68,7 +68,7 @@ struct TMapInfoFiles {
 };
 
 // The number of Huffman tables a map with these values stores.
-int32_t MapHuffmanTableCount(const TMapInfoSpec& aSpec);
-TMapInfoFiles WriteMapInfo(const TMapInfoSpec& aSpec);
+int32_t MapHuffmanTableCount(const TMapInfoDesc& aDesc);
+TMapInfoFiles WriteMapInfo(const TMapInfoDesc& aDesc);
 
 } // namespace mapwriter

@@ -20,7 +20,7 @@ void Language(TSink& aSink, const TNameCodes& aC, const std::string& aCode) {
     aSink.Code(aC.iLanguage, &TNameSymbols::iLanguage, 0);
 }
 
-void Record(TSink& aSink, const TNameSpec& aName, const TNameCodes& aC) {
+void Record(TSink& aSink, const TNameDesc& aName, const TNameCodes& aC) {
     if (!aName.iMembers.empty()) {
         aSink.Code(aC.iGroupCount, &TNameSymbols::iGroupCount, uint32_t(aName.iMembers.size()));
         for (const auto& m : aName.iMembers) {
@@ -43,17 +43,17 @@ uint32_t LanguageCodeValue(const std::string& aCode) {
     return uint32_t(aCode[0] - 'A') | uint32_t(aCode[1] - 'A') << 5 | uint32_t(aCode[2] - 'A') << 10;
 }
 
-void CollectNameSymbols(const std::vector<TNameSpec>& aNames, const TNameCodes& aCodes, TNameSymbols& aOut) {
+void CollectNameSymbols(const std::vector<TNameDesc>& aNames, const TNameCodes& aCodes, TNameSymbols& aOut) {
     TSink sink;
     sink.iSymbols = &aOut;
-    for (const TNameSpec& n : aNames) Record(sink, n, aCodes);
+    for (const TNameDesc& n : aNames) Record(sink, n, aCodes);
 }
 
-TNameFile WriteNameFile(const std::vector<TNameSpec>& aNames, const TNameCodes& aCodes) {
+TNameFile WriteNameFile(const std::vector<TNameDesc>& aNames, const TNameCodes& aCodes) {
     TNameFile out;
     TBitBuffer data;
     std::vector<uint64_t> offsets;
-    for (const TNameSpec& n : aNames) {
+    for (const TNameDesc& n : aNames) {
         offsets.push_back(data.BitCount());
         TSink sink;
         sink.iOut = &data;

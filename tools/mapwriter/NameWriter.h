@@ -10,7 +10,7 @@
 
 namespace mapwriter {
 
-struct TNameSpec {
+struct TNameDesc {
     std::string iText;        // the stored text (after the shared prefix)
     uint32_t iPrefix = 0;     // m: characters taken from name (number - iDistance)
     uint32_t iDistance = 0;   // d
@@ -44,8 +44,8 @@ struct TNameFile {
 // The language code as the reader's table holds it (from version 730 one
 // value of three 5-bit letters).
 uint32_t LanguageCodeValue(const std::string& aCode);
-void CollectNameSymbols(const std::vector<TNameSpec>& aNames, const TNameCodes& aCodes, TNameSymbols& aOut);
+void CollectNameSymbols(const std::vector<TNameDesc>& aNames, const TNameCodes& aCodes, TNameSymbols& aOut);
 // Plain names must come before groups.
-TNameFile WriteNameFile(const std::vector<TNameSpec>& aNames, const TNameCodes& aCodes);
+TNameFile WriteNameFile(const std::vector<TNameDesc>& aNames, const TNameCodes& aCodes);
 
 } // namespace mapwriter

@@ -17,7 +17,7 @@ bool ExtraOf(const TNodeLayout& aLayout, int32_t aBlock) {
 
 } // namespace
 
-TNodeFiles WriteNodeFiles(const std::vector<TNodeSpec>& aNodes, const TNodeLayout& aLayout) {
+TNodeFiles WriteNodeFiles(const std::vector<TNodeDesc>& aNodes, const TNodeLayout& aLayout) {
     TNodeFiles out;
     const int32_t perBlock = 1 << aLayout.iBlockShift;
     const int32_t count = int32_t(aNodes.size());
@@ -31,7 +31,7 @@ TNodeFiles WriteNodeFiles(const std::vector<TNodeSpec>& aNodes, const TNodeLayou
     std::vector<int64_t> blockStart(size_t(out.iBlockCount) + 1, 0);
     uint64_t stride = 0;
     if (aLayout.iVersion < 710)
-        for (const TNodeSpec& s : aNodes) stride = std::max(stride, s.iLineList.BitCount());
+        for (const TNodeDesc& s : aNodes) stride = std::max(stride, s.iLineList.BitCount());
     for (int32_t n = 0; n < count; ++n) {
         if (n % perBlock == 0) blockStart[size_t(n / perBlock)] = int64_t(lines.BitCount());
         for (uint32_t k = 0; k < aLayout.iLinePadBits; ++k) lines.WriteBit(false);
@@ -81,7 +81,7 @@ TNodeFiles WriteNodeFiles(const std::vector<TNodeSpec>& aNodes, const TNodeLayou
     if (aLayout.iVersion < 710) {
         int32_t minX = 0, minY = 0, maxX = 0, maxY = 0;
         for (int32_t n = 0; n < count; ++n) {
-            const TNodeSpec& s = aNodes[size_t(n)];
+            const TNodeDesc& s = aNodes[size_t(n)];
             minX = n == 0 ? s.iX : std::min(minX, s.iX);
             minY = n == 0 ? s.iY : std::min(minY, s.iY);
             maxX = n == 0 ? s.iX : std::max(maxX, s.iX);
@@ -94,7 +94,7 @@ TNodeFiles WriteNodeFiles(const std::vector<TNodeSpec>& aNodes, const TNodeLayou
         out.iCorrectionBits = BitsFor(maxCorrection);
         out.iBitsPerNode = out.iXBits + out.iYBits + out.iCorrectionBits + 4;
         for (int32_t n = 0; n < count; ++n) {
-            const TNodeSpec& s = aNodes[size_t(n)];
+            const TNodeDesc& s = aNodes[size_t(n)];
             if (s.iRawClass > 15) throw std::invalid_argument("class");
             nodes.Write(uint32_t(s.iX - minX), out.iXBits);
             nodes.Write(uint32_t(s.iY - minY), out.iYBits);
@@ -140,7 +140,7 @@ TNodeFiles WriteNodeFiles(const std::vector<TNodeSpec>& aNodes, const TNodeLayou
                 }
             }
             for (int32_t n = first; n < last; ++n) {
-                const TNodeSpec& s = aNodes[size_t(n)];
+                const TNodeDesc& s = aNodes[size_t(n)];
                 if (aLayout.iClassBits < 32 && s.iRawClass >> aLayout.iClassBits)
                     throw std::invalid_argument("class");
                 nodes.Write(uint32_t(s.iX - minX), xw);

@@ -10,7 +10,7 @@
 
 namespace mapwriter {
 
-struct TNodeSpec {
+struct TNodeDesc {
     int32_t iX = 0;
     int32_t iY = 0;
     uint32_t iRawClass = 0;    // index into the node-class table
@@ -43,6 +43,6 @@ struct TNodeFiles {
 };
 
 // Throws std::invalid_argument for values the format cannot hold.
-TNodeFiles WriteNodeFiles(const std::vector<TNodeSpec>& aNodes, const TNodeLayout& aLayout);
+TNodeFiles WriteNodeFiles(const std::vector<TNodeDesc>& aNodes, const TNodeLayout& aLayout);
 
 } // namespace mapwriter

@@ -21,7 +21,7 @@ void Language(TSink& aSink, const TPhonemeCodes& aC, const std::string& aCode) {
     aSink.Code(aC.iLanguage, &TPhonemeSymbols::iLanguage, 0);
 }
 
-void Record(TSink& aSink, const TPhonemeSpec& aP, const TPhonemeCodes& aC) {
+void Record(TSink& aSink, const TPhonemeDesc& aP, const TPhonemeCodes& aC) {
     if (!aP.iMembers.empty()) {
         aSink.Code(aC.iGroupCount, &TPhonemeSymbols::iGroupCount, uint32_t(aP.iMembers.size()));
         for (const auto& m : aP.iMembers) {
@@ -39,20 +39,20 @@ void Record(TSink& aSink, const TPhonemeSpec& aP, const TPhonemeCodes& aC) {
 
 } // namespace
 
-void CollectPhonemeSymbols(const std::vector<TPhonemeSpec>& aRecords, const TPhonemeCodes& aCodes,
+void CollectPhonemeSymbols(const std::vector<TPhonemeDesc>& aRecords, const TPhonemeCodes& aCodes,
                            TPhonemeSymbols& aOut) {
     TSink sink;
     sink.iSymbols = &aOut;
-    for (const TPhonemeSpec& p : aRecords) Record(sink, p, aCodes);
+    for (const TPhonemeDesc& p : aRecords) Record(sink, p, aCodes);
 }
 
-TBytes WritePhonemeFile(const std::vector<TPhonemeSpec>& aRecords, int32_t aPlainCount,
+TBytes WritePhonemeFile(const std::vector<TPhonemeDesc>& aRecords, int32_t aPlainCount,
                         const std::vector<int32_t>& aNameMap, const std::vector<std::string>& aHeaderTexts,
                         const TPhonemeCodes& aC) {
     // Records, each group based at its first record with slope 0.
     TBitBuffer data;
     std::vector<uint64_t> offsets;
-    for (const TPhonemeSpec& p : aRecords) {
+    for (const TPhonemeDesc& p : aRecords) {
         offsets.push_back(data.BitCount());
         TSink sink;
         sink.iOut = &data;

@@ -10,7 +10,7 @@
 
 namespace mapwriter {
 
-struct TPhonemeSpec {
+struct TPhonemeDesc {
     std::string iText;        // stored text (codes 1-31 stand for header texts)
     uint32_t iPrefix = 0;
     uint32_t iDistance = 0;
@@ -34,10 +34,10 @@ struct TPhonemeSymbols {
     std::vector<uint32_t> iText, iReference, iDistance, iLanguage, iGroupCount;
 };
 
-void CollectPhonemeSymbols(const std::vector<TPhonemeSpec>& aRecords, const TPhonemeCodes& aCodes,
+void CollectPhonemeSymbols(const std::vector<TPhonemeDesc>& aRecords, const TPhonemeCodes& aCodes,
                            TPhonemeSymbols& aOut);
 // aNameMap[n]: the phoneme number of name n, -1 none. Plain records first.
-TBytes WritePhonemeFile(const std::vector<TPhonemeSpec>& aRecords, int32_t aPlainCount,
+TBytes WritePhonemeFile(const std::vector<TPhonemeDesc>& aRecords, int32_t aPlainCount,
                         const std::vector<int32_t>& aNameMap, const std::vector<std::string>& aHeaderTexts,
                         const TPhonemeCodes& aCodes);
 

@@ -13,7 +13,7 @@
 
 namespace mapwriter {
 
-struct TTablesSpec {
+struct TTablesDesc {
     // Node index header words 0 to 24 (word 0, the cell data length, is set
     // from iCellData) and the map rectangle x1, y1, x2, y2 (words 25 to 28).
     int32_t iIndexHeader[25] = {};
@@ -31,6 +31,6 @@ struct TTablesParts {
     TCityTableBlobs iBlobs;
 };
 
-TTablesParts WriteTablesParts(const TTablesSpec& aSpec, int32_t aVersion, bool aRestrictionLists);
+TTablesParts WriteTablesParts(const TTablesDesc& aDesc, int32_t aVersion, bool aRestrictionLists);
 
 } // namespace mapwriter

@@ -5,14 +5,14 @@
 
 namespace {
 
-using mapwriter::TLineSpec;
-using mapwriter::TNodeSpec;
+using mapwriter::TLineDesc;
+using mapwriter::TNodeDesc;
 using test::AddLine;
-using test::TNetworkSpec;
+using test::TNetworkDesc;
 using test::TRoadNetwork;
 
-TLineSpec Line(uint8_t aClass, uint32_t aLength, int32_t aName, int32_t aRoad) {
-    TLineSpec l;
+TLineDesc Line(uint8_t aClass, uint32_t aLength, int32_t aName, int32_t aRoad) {
+    TLineDesc l;
     l.iClass = aClass;
     l.iLength = aLength;
     l.iNameId = aName;
@@ -22,44 +22,44 @@ TLineSpec Line(uint8_t aClass, uint32_t aLength, int32_t aName, int32_t aRoad) {
 
 // Nodes 0..1499 on a row; only a few carry lines (the others have empty
 // lists), so that a delta above 1023 can be written.
-TNetworkSpec Network(int32_t aVersion) {
-    TNetworkSpec spec;
-    spec.iVersion = aVersion;
-    spec.iHasFlagsTable = true;  // restriction lists need flag bits beyond the class word
-    spec.iLayout.iBlockShift = 4;
+TNetworkDesc Network(int32_t aVersion) {
+    TNetworkDesc desc;
+    desc.iVersion = aVersion;
+    desc.iHasFlagsTable = true;  // restriction lists need flag bits beyond the class word
+    desc.iLayout.iBlockShift = 4;
     for (int32_t n = 0; n < 1500; ++n) {
-        TNodeSpec node;
+        TNodeDesc node;
         node.iX = 100 + n;
         node.iY = 200;
-        spec.iNodes.push_back(node);
+        desc.iNodes.push_back(node);
     }
-    spec.iLines.resize(1500);
-    TLineSpec a = Line(0x23, 250, 40, 5);
+    desc.iLines.resize(1500);
+    TLineDesc a = Line(0x23, 250, 40, 5);
     a.iFlags = 0x01 | 0x04 | 0x08;
     a.iSector = 5;
     a.iSpeed = 90;
     a.iProfileSpeed = 70;
     a.iLinkNode = 1234;
-    AddLine(spec, 3, 5, a);                       // 5 -> 3: names at node 5
-    TLineSpec b = Line(0x23, 0, 40, 5);           // length 0: escape
+    AddLine(desc, 3, 5, a);                       // 5 -> 3: names at node 5
+    TLineDesc b = Line(0x23, 0, 40, 5);           // length 0: escape
     b.iFlags = 0x10;
-    AddLine(spec, 5, 4, b);                       // same name and road number as before
-    TLineSpec c = Line(0x09, 70000 & 0xFFFF, 41, 6);  // road class 9: no sector
+    AddLine(desc, 5, 4, b);                       // same name and road number as before
+    TLineDesc c = Line(0x09, 70000 & 0xFFFF, 41, 6);  // road class 9: no sector
     c.iFlags = 0x20 | 0x1000;
     c.iTurnGroups = {{{0, 1, 2}, {3, 7}}, {{1}}};
     c.iRestrictions = {{6, 2, 5, 2000}, {1, 0, 1500, 3}};
     c.iExtra = 9;
     c.iWriteExtra = true;
-    AddLine(spec, 5, 1400, c);                    // delta 1395: escape
-    TLineSpec self = Line(0x0C, 30, 42, -1);      // class byte 12, a loop
-    AddLine(spec, 6, 6, self);
-    TLineSpec old = Line(0x02, 10, -1, -1);
+    AddLine(desc, 5, 1400, c);                    // delta 1395: escape
+    TLineDesc self = Line(0x0C, 30, 42, -1);      // class byte 12, a loop
+    AddLine(desc, 6, 6, self);
+    TLineDesc old = Line(0x02, 10, -1, -1);
     old.iFlags = 0x02;
-    AddLine(spec, 6, 7, old);
-    spec.iLayout.iBlockExtraBytes = std::vector<bool>(94, false);
-    spec.iLayout.iBlockExtraBytes[0] = true;
-    spec.iLayout.iBlockExtraBytes[1400 / 16] = true;
-    return spec;
+    AddLine(desc, 6, 7, old);
+    desc.iLayout.iBlockExtraBytes = std::vector<bool>(94, false);
+    desc.iLayout.iBlockExtraBytes[0] = true;
+    desc.iLayout.iBlockExtraBytes[1400 / 16] = true;
+    return desc;
 }
 
 TEST(Lines, ListsReadBackAtEachVersion) {
@@ -183,13 +183,13 @@ TEST(Lines, LookupsByNodeAndReference) {
 }
 
 TEST(Lines, LongListsAreReadAfterWindowGrowth) {
-    TNetworkSpec spec = Network(780);
+    TNetworkDesc desc = Network(780);
     // Many turn codes make node 10's list far longer than the first window.
-    TLineSpec longLine = Line(0x01, 40, 7, -1);
+    TLineDesc longLine = Line(0x01, 40, 7, -1);
     longLine.iFlags = 0x20;
     for (int k = 0; k < 30; ++k) longLine.iTurnGroups.resize(1), longLine.iTurnGroups[0].push_back({9, 9, 9, 9, 9, 9, 9, 9});
-    AddLine(spec, 11, 10, longLine);
-    TRoadNetwork net(spec);
+    AddLine(desc, 11, 10, longLine);
+    TRoadNetwork net(desc);
     TLineRec lines[KMaxNodeLines];
     const int32_t before = net.iLinesReader.WindowReads();
     ASSERT_EQ(net.iLinesReader.ReadNodeLines(net.Node(11), ELineReadStoredTurnCodes, lines, KMaxNodeLines), 1);
@@ -224,9 +224,9 @@ TEST(Lines, CorruptListsAreRefused) {
 }
 
 TEST(Lines, TooManyLinesAtANodeAreRefused) {
-    TNetworkSpec spec = Network(780);
-    for (int32_t k = 0; k < 15; ++k) AddLine(spec, 20, 30 + k, Line(0x01, 10, -1, -1));
-    TRoadNetwork net(spec);
+    TNetworkDesc desc = Network(780);
+    for (int32_t k = 0; k < 15; ++k) AddLine(desc, 20, 30 + k, Line(0x01, 10, -1, -1));
+    TRoadNetwork net(desc);
     TLineRec lines[KMaxNodeLines];
     EXPECT_EQ(net.iLinesReader.ReadNodeLines(net.Node(20), ELineReadPlain, lines, KMaxNodeLines), -9000);
     EXPECT_EQ(net.iLinesReader.ReadNodeLines(net.Node(30), ELineReadPlain, lines, KMaxNodeLines), 1);

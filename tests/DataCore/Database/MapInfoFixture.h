@@ -16,24 +16,24 @@
 namespace test {
 
 // A map around Monaco with one country and two cities.
-inline mapwriter::TMapInfoSpec SmallMapSpec(int32_t aVersion = 780) {
-    mapwriter::TMapInfoSpec spec;
-    spec.iVersion = aVersion;
-    if (aVersion < 700) spec.iFeatures = 0x00000001;
-    if (aVersion < 500) spec.iFeatures = 0;
-    if (aVersion < 710) spec.iBlockWords = {0, 64};  // one (start, length) pair
+inline mapwriter::TMapInfoDesc SmallMapDesc(int32_t aVersion = 780) {
+    mapwriter::TMapInfoDesc desc;
+    desc.iVersion = aVersion;
+    if (aVersion < 700) desc.iFeatures = 0x00000001;
+    if (aVersion < 500) desc.iFeatures = 0;
+    if (aVersion < 710) desc.iBlockWords = {0, 64};  // one (start, length) pair
     const int32_t rect[4] = {740000, 4372000, 744000, 4376000};
     for (int32_t i = 0; i < 4; ++i) {
-        spec.iTables.iMapRect[i] = rect[i];
-        spec.iTables.iIndexHeader[14 + i] = rect[i];
+        desc.iTables.iMapRect[i] = rect[i];
+        desc.iTables.iIndexHeader[14 + i] = rect[i];
     }
-    for (int32_t level = 0; level < 7; ++level) spec.iTables.iIndexHeader[7 + level] = level < 2 ? 3 : -1;
-    spec.iTables.iCellData = std::vector<uint8_t>(12, 0x5A);
+    for (int32_t level = 0; level < 7; ++level) desc.iTables.iIndexHeader[7 + level] = level < 2 ? 3 : -1;
+    desc.iTables.iCellData = std::vector<uint8_t>(12, 0x5A);
     mapwriter::TCountryEntry mco{"MCO", 18, 1, {}};
     mco.iCities.push_back(mapwriter::TCityEntry{1, 742000, 4374000, 400, -1, 1});
     mco.iCities.push_back(mapwriter::TCityEntry{2, 742500, 4374500, 16, 0, 0});
-    spec.iTables.iCountries = {mco};
-    return spec;
+    desc.iTables.iCountries = {mco};
+    return desc;
 }
 
 class TMapFolder {
@@ -43,10 +43,10 @@ public:
         std::filesystem::create_directories(iFolder);
     }
     // Writes the map information, the record files and the companion file.
-    void Write(const mapwriter::TMapInfoSpec& aSpec, const std::string& aName = "Monaco") {
-        const mapwriter::TMapInfoFiles files = mapwriter::WriteMapInfo(aSpec);
+    void Write(const mapwriter::TMapInfoDesc& aDesc, const std::string& aName = "Monaco") {
+        const mapwriter::TMapInfoFiles files = mapwriter::WriteMapInfo(aDesc);
         Put("mapinfo.dat", files.iMapInfo);
-        if (aSpec.iVersion >= 700) {
+        if (aDesc.iVersion >= 700) {
             Put(aName + ".meta", files.iMeta);
             Put("tables.dat", files.iTables);
         }

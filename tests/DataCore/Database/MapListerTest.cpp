@@ -50,37 +50,37 @@ protected:
 
 TEST_F(MapLister, ListsUsableMapsOnly) {
     test::TMapFolder good(iRoot, "monaco");
-    good.Write(test::SmallMapSpec(780), "Monaco");
+    good.Write(test::SmallMapDesc(780), "Monaco");
     // A header of exactly 34 bytes ends with the extra word: it is enough.
     test::TMapFolder exact(iRoot, "exact");
-    exact.Write(test::SmallMapSpec(780), "Exact");
-    std::vector<uint8_t> header = mapwriter::WriteMapInfo(test::SmallMapSpec(780)).iMapInfo;
+    exact.Write(test::SmallMapDesc(780), "Exact");
+    std::vector<uint8_t> header = mapwriter::WriteMapInfo(test::SmallMapDesc(780)).iMapInfo;
     header.resize(34);
     exact.Put("mapinfo.dat", header);
     test::TMapFolder older(iRoot, "older");
-    older.Write(test::SmallMapSpec(650), "Older");
+    older.Write(test::SmallMapDesc(650), "Older");
     test::TMapFolder noName(iRoot, "noname");
-    noName.Write(test::SmallMapSpec(780), "NoName");
+    noName.Write(test::SmallMapDesc(780), "NoName");
     noName.Remove("cname.dat");
     test::TMapFolder noMeta(iRoot, "nometa");
-    noMeta.Write(test::SmallMapSpec(780), "NoMeta");
+    noMeta.Write(test::SmallMapDesc(780), "NoMeta");
     noMeta.Remove("NoMeta.meta");
     test::TMapFolder future(iRoot, "future");
-    mapwriter::TMapInfoSpec v811 = test::SmallMapSpec(780);
+    mapwriter::TMapInfoDesc v811 = test::SmallMapDesc(780);
     v811.iVersion = 811;
     future.Write(v811, "Future");
     test::TMapFolder kind8(iRoot, "kind8");
-    mapwriter::TMapInfoSpec k8 = test::SmallMapSpec(780);
+    mapwriter::TMapInfoDesc k8 = test::SmallMapDesc(780);
     k8.iFeatures = 0x80000008u;
     kind8.Write(k8, "Kind8");
     test::TMapFolder badExtra(iRoot, "badextra");
-    mapwriter::TMapInfoSpec extra = test::SmallMapSpec(780);
+    mapwriter::TMapInfoDesc extra = test::SmallMapDesc(780);
     extra.iExtraFlags = 0x10;
     badExtra.Write(extra, "BadExtra");
     test::TMapFolder testData(iRoot, "TEST_maps");
-    testData.Write(test::SmallMapSpec(780), "TestData");
+    testData.Write(test::SmallMapDesc(780), "TestData");
     test::TMapFolder voices(iRoot, "voices");
-    voices.Write(test::SmallMapSpec(780), "Voices");
+    voices.Write(test::SmallMapDesc(780), "Voices");
 
     testing::internal::CaptureStdout();
     CMapLister lister(0, Tbuf<8>(""));
@@ -138,7 +138,7 @@ TEST_F(MapLister, CompanionFileTexts) {
 
 TEST_F(MapLister, ProductNameFromTheMetaFile) {
     test::TMapFolder folder(iRoot, "product");
-    folder.Write(test::SmallMapSpec(780), "Europe_2026");
+    folder.Write(test::SmallMapDesc(780), "Europe_2026");
     folder.PutText("Europe_2026.pna", "ID=Europe\n3\n");
     CMapLister lister(0, Tbuf<8>(""));
     ASSERT_EQ(lister.Count(), 1);

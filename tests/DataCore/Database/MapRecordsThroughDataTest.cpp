@@ -32,39 +32,39 @@ THuffmanCode CodeFor(const std::vector<uint32_t>& aSymbols) {
 
 // Six nodes in two blocks: 1-0 named with road number 1, 2-1 shaped, 3-1
 // and 4-3 plain; node 5 has no lines.
-test::TNetworkSpec Network() {
-    test::TNetworkSpec spec;
-    spec.iFeatures = 0x100;
-    spec.iExtraFlags = 0;
+test::TNetworkDesc Network() {
+    test::TNetworkDesc desc;
+    desc.iFeatures = 0x100;
+    desc.iExtraFlags = 0;
     for (int32_t n = 0; n < 6; ++n) {
-        mapwriter::TNodeSpec node;
+        mapwriter::TNodeDesc node;
         node.iX = 741000 + 100 * n;
         node.iY = 4373000 + 50 * n;
         node.iRawClass = uint32_t(n % 3);
-        spec.iNodes.push_back(node);
+        desc.iNodes.push_back(node);
     }
-    mapwriter::TLineSpec named;
+    mapwriter::TLineDesc named;
     named.iClass = 3;
     named.iLength = 120;
     named.iNameId = 0;
     named.iRoadNumberId = 1;
-    test::AddLine(spec, 1, 0, named);
-    mapwriter::TLineSpec shaped;
+    test::AddLine(desc, 1, 0, named);
+    mapwriter::TLineDesc shaped;
     shaped.iClass = 2;
     shaped.iLength = 80;
     shaped.iFlags = 0x40;
     shaped.iSteps = {{3, 3}, {3, 3}};
-    test::AddLine(spec, 2, 1, shaped);
-    mapwriter::TLineSpec plain;
+    test::AddLine(desc, 2, 1, shaped);
+    mapwriter::TLineDesc plain;
     plain.iClass = 2;
     plain.iLength = 30;
     plain.iNameId = 1;
-    test::AddLine(spec, 3, 1, plain);
-    test::AddLine(spec, 4, 3, plain);
-    spec.iLines.resize(6);  // node 5's empty list
-    spec.iTails.resize(6);
-    for (mapwriter::TNodeTail& t : spec.iTails) t.iWrite = true;
-    return spec;
+    test::AddLine(desc, 3, 1, plain);
+    test::AddLine(desc, 4, 3, plain);
+    desc.iLines.resize(6);  // node 5's empty list
+    desc.iTails.resize(6);
+    for (mapwriter::TNodeTail& t : desc.iTails) t.iWrite = true;
+    return desc;
 }
 
 // The map folder: map information describing the written records, and
@@ -76,32 +76,32 @@ protected:
 
     void WriteMap(test::TMapFolder& aFolder, int32_t aNodeCount = -1) {
         const mapwriter::TLineCodes lineCodes;
-        mapwriter::TMapInfoSpec spec = test::SmallMapSpec(780);
-        spec.iFeatures |= 0x100;
-        spec.iWord[1] = lineCodes.iNameIdBits;
-        spec.iWord[4] = lineCodes.iLengthEscapeBits;
-        spec.iWord[5] = lineCodes.iTurnCodeEscapeBits;
-        spec.iWord[6] = lineCodes.iShapeEscapeBits;
-        spec.iWord[9] = iNet.iSpec.iLayout.iBlockShift;
-        spec.iWord[10] = lineCodes.iNeighbourEscapeBits;
-        spec.iWord[17] = lineCodes.iNodeIdBits;
-        spec.iWord[21] = lineCodes.iNodeNameExtraBits;
-        spec.iNodeClasses = iNet.iSpec.iClassTable;
-        spec.iNodeCount = aNodeCount >= 0 ? aNodeCount : int32_t(iNet.iSpec.iNodes.size());
+        mapwriter::TMapInfoDesc desc = test::SmallMapDesc(780);
+        desc.iFeatures |= 0x100;
+        desc.iWord[1] = lineCodes.iNameIdBits;
+        desc.iWord[4] = lineCodes.iLengthEscapeBits;
+        desc.iWord[5] = lineCodes.iTurnCodeEscapeBits;
+        desc.iWord[6] = lineCodes.iShapeEscapeBits;
+        desc.iWord[9] = iNet.iDesc.iLayout.iBlockShift;
+        desc.iWord[10] = lineCodes.iNeighbourEscapeBits;
+        desc.iWord[17] = lineCodes.iNodeIdBits;
+        desc.iWord[21] = lineCodes.iNodeNameExtraBits;
+        desc.iNodeClasses = iNet.iDesc.iClassTable;
+        desc.iNodeCount = aNodeCount >= 0 ? aNodeCount : int32_t(iNet.iDesc.iNodes.size());
 
         // The block records with the step to each block's line data first.
         const mapwriter::TNodeFiles& files = iNet.iFiles;
         const int32_t blocks = files.iBlockCount;
-        spec.iBlockWords.assign(size_t(blocks) + 1, 0);
+        desc.iBlockWords.assign(size_t(blocks) + 1, 0);
         for (int32_t b = 0; b <= blocks; ++b) {
             const int64_t step = files.iLineStarts[size_t(b)] - (b > 0 ? files.iLineStarts[size_t(b) - 1] : 0);
-            mapwriter::PutLe32(spec.iBlockRecords, uint32_t(step));
+            mapwriter::PutLe32(desc.iBlockRecords, uint32_t(step));
             for (int32_t k = 4; k < KNodeBlockRecordBytes; ++k)
-                spec.iBlockRecords.push_back(b < blocks ? files.iBlockRecords[size_t(b) * KNodeBlockRecordBytes + k] : 0);
+                desc.iBlockRecords.push_back(b < blocks ? files.iBlockRecords[size_t(b) * KNodeBlockRecordBytes + k] : 0);
         }
-        spec.iHuffmanTables = iNet.MapTableBytes();
+        desc.iHuffmanTables = iNet.MapTableBytes();
 
-        std::vector<mapwriter::TNameSpec> names(2);
+        std::vector<mapwriter::TNameDesc> names(2);
         names[0].iText = "high street";
         names[1].iText = "station road";
         mapwriter::TNameSymbols symbols;
@@ -133,24 +133,24 @@ protected:
         cname.insert(cname.end(), table.iBytes.begin() + table.iDataOffset, table.iBytes.end());
         cname.resize(cname.size() + 64, 0);
 
-        spec.iWord[15] = nameFile.iIndexBits;
-        spec.iWord[16] = nameCodes.iGroupShift;
-        spec.iNameGroups.clear();
+        desc.iWord[15] = nameFile.iIndexBits;
+        desc.iWord[16] = nameCodes.iGroupShift;
+        desc.iNameGroups.clear();
         for (size_t g = 0; g < nameFile.iGroupBase.size(); ++g)
-            spec.iNameGroups.emplace_back(int32_t(nameFile.iGroupBase[g]), int32_t(nameFile.iGroupSlope[g]));
-        spec.iNameDataStart = int32_t(nameData);
-        spec.iPlainNameCount = int32_t(names.size());
+            desc.iNameGroups.emplace_back(int32_t(nameFile.iGroupBase[g]), int32_t(nameFile.iGroupSlope[g]));
+        desc.iNameDataStart = int32_t(nameData);
+        desc.iPlainNameCount = int32_t(names.size());
         const int32_t roadNumberWords[7] = {0, 1, 0, lineCodes.iRoadNumberIdBits, table.iIndexBits,
                                             int32_t(numberTexts), int32_t(nameIndexBytes)};
-        std::copy(std::begin(roadNumberWords), std::end(roadNumberWords), spec.iRoadNumberWord);
-        spec.iHuffmanTables[ENameTextTable] = text.TableBytes();
-        spec.iHuffmanTables[ENameReferenceTable] = reference.TableBytes();
-        spec.iHuffmanTables[ENameDistanceTable] = distance.TableBytes();
-        spec.iHuffmanTables[ELanguageTable] = language.TableBytes();
-        spec.iHuffmanTables[ENameGroupCountTable] = groups.TableBytes();
-        spec.iHuffmanTables[ERoadNumberTextTable] = numberCode.TableBytes();
+        std::copy(std::begin(roadNumberWords), std::end(roadNumberWords), desc.iRoadNumberWord);
+        desc.iHuffmanTables[ENameTextTable] = text.TableBytes();
+        desc.iHuffmanTables[ENameReferenceTable] = reference.TableBytes();
+        desc.iHuffmanTables[ENameDistanceTable] = distance.TableBytes();
+        desc.iHuffmanTables[ELanguageTable] = language.TableBytes();
+        desc.iHuffmanTables[ENameGroupCountTable] = groups.TableBytes();
+        desc.iHuffmanTables[ERoadNumberTextTable] = numberCode.TableBytes();
 
-        aFolder.Write(spec);
+        aFolder.Write(desc);
         aFolder.Put("cnode.dat", files.iNodeFile);
         aFolder.Put("cline.dat", files.iLineFile);
         aFolder.Put("cname.dat", cname);
@@ -178,7 +178,7 @@ TEST_F(MapRecordsThroughData, NodesLinesShapesAndNames) {
         ASSERT_NE(iData.ReadNode(id, &node), nullptr) << id;
         EXPECT_EQ(node.iX, 741000 + 100 * id);
         EXPECT_EQ(node.iY, 4373000 + 50 * id);
-        EXPECT_EQ(node.iClass, int32_t(iNet.iSpec.iClassTable[size_t(id % 3)]));
+        EXPECT_EQ(node.iClass, int32_t(iNet.iDesc.iClassTable[size_t(id % 3)]));
     }
     TNodeRec none;
     EXPECT_EQ(iData.ReadNode(6, &none), nullptr);
@@ -268,7 +268,7 @@ TEST_F(MapRecordsThroughData, CorruptNodesGiveCodes) {
 TEST_F(MapRecordsThroughData, SpokenNamesOpenWithTheMap) {
     test::TMapFolder folder(iRoot, "spoken");
     WriteMap(folder);
-    std::vector<mapwriter::TPhonemeSpec> records(1);
+    std::vector<mapwriter::TPhonemeDesc> records(1);
     records[0].iText = "hai strit";
     mapwriter::TPhonemeCodes codes;
     mapwriter::TPhonemeSymbols symbols;
@@ -314,7 +314,7 @@ TEST_F(MapRecordsThroughData, HouseNumbersFromVersion790) {
     for (const TCase& c : {TCase{790, true, 0}, TCase{790, false, -4}, TCase{780, false, 0}}) {
         SCOPED_TRACE(c.iVersion * 10 + c.iWithFile);
         test::TMapFolder folder(iRoot, "houses" + std::to_string(c.iVersion) + (c.iWithFile ? "f" : ""));
-        folder.Write(test::SmallMapSpec(c.iVersion));
+        folder.Write(test::SmallMapDesc(c.iVersion));
         if (c.iWithFile) folder.Put("housenrs.dat", houses);
         CData data(nullptr, &iPool, nullptr, 0);
         ASSERT_EQ(data.Open(folder.Path(), 300, 1, 1, Tbuf<8>("")), c.iResult);

@@ -11,13 +11,13 @@
 
 namespace {
 
-using mapwriter::TNameSpec;
+using mapwriter::TNameDesc;
 
 int32_t Lang(const char* aCode) { return MapLanguageIndexOfCode(Tbuf<8>(aCode)); }
 
 class TNameFixture {
 public:
-    TNameFixture(std::vector<TNameSpec> aNames, int32_t aVersion, int32_t aPlainCount) {
+    TNameFixture(std::vector<TNameDesc> aNames, int32_t aVersion, int32_t aPlainCount) {
         mapwriter::TNameCodes codes;
         codes.iVersion = aVersion;
         mapwriter::TNameSymbols symbols;
@@ -82,8 +82,8 @@ public:
     CNameReader iReader;
 };
 
-std::vector<TNameSpec> SampleNames() {
-    std::vector<TNameSpec> names(6);
+std::vector<TNameDesc> SampleNames() {
+    std::vector<TNameDesc> names(6);
     names[0].iText = "High Street";
     names[1].iText = "Road";
     names[1].iPrefix = 5;  // "High "
@@ -136,7 +136,7 @@ TEST(Names, RepeatedNameIsAnsweredFromTheCache) {
 }
 
 TEST(Names, LongTextIsCut) {
-    std::vector<TNameSpec> names(1);
+    std::vector<TNameDesc> names(1);
     names[0].iText = std::string(600, 'a');
     TNameFixture f(names, 780, 1);
     Tbuf<64> small;
@@ -153,7 +153,7 @@ TEST(Names, CorruptReferencesAreRefused) {
     const TCase cases[] = {{"distance 0", 3, 0}, {"before the first name", 3, 5}};
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.iName);
-        std::vector<TNameSpec> names = SampleNames();
+        std::vector<TNameDesc> names = SampleNames();
         names[2].iPrefix = c.iPrefix;
         names[2].iDistance = c.iDistance;
         TNameFixture f(names, 780, 4);

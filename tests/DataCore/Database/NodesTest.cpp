@@ -4,32 +4,32 @@
 
 namespace {
 
-using mapwriter::TLineSpec;
-using mapwriter::TNodeSpec;
-using test::TNetworkSpec;
+using mapwriter::TLineDesc;
+using mapwriter::TNodeDesc;
+using test::TNetworkDesc;
 using test::TRoadNetwork;
 
 // Eleven nodes in blocks of four (the last block partial), each with one
 // line to the next node so that every list has the same length.
-TNetworkSpec ElevenNodes(int32_t aVersion) {
-    TNetworkSpec spec;
-    spec.iVersion = aVersion;
+TNetworkDesc ElevenNodes(int32_t aVersion) {
+    TNetworkDesc desc;
+    desc.iVersion = aVersion;
     for (int32_t n = 0; n < 11; ++n) {
-        TNodeSpec node;
+        TNodeDesc node;
         node.iX = 600000 + n * 37 - (n % 3) * 5000;
         node.iY = 5000000 + n * 1111;
         node.iRawClass = uint32_t(n % 8);
-        spec.iNodes.push_back(node);
+        desc.iNodes.push_back(node);
     }
-    spec.iLines.resize(11);
+    desc.iLines.resize(11);
     for (int32_t n = 0; n < 11; ++n) {
-        TLineSpec l;
+        TLineDesc l;
         l.iTo = n == 10 ? 9 : n + 1;
         l.iClass = 3;
         l.iLength = 100;
-        spec.iLines[size_t(n)].push_back(l);
+        desc.iLines[size_t(n)].push_back(l);
     }
-    return spec;
+    return desc;
 }
 
 struct TNodeCase {
@@ -49,18 +49,18 @@ TEST(Nodes, RecordsReadBackAtEachLayout) {
     };
     for (const TNodeCase& c : cases) {
         SCOPED_TRACE(c.iName);
-        TNetworkSpec spec = ElevenNodes(c.iVersion);
-        spec.iLayout.iHasRegions = c.iRegions;
-        spec.iLayout.iRegionCount = c.iRegionCount;
-        spec.iLayout.iBlockRegions = c.iBlockRegions;
-        for (int32_t n = 0; n < 11; ++n) spec.iNodes[size_t(n)].iRegionMark = n % 2;
-        TRoadNetwork net(spec);
+        TNetworkDesc desc = ElevenNodes(c.iVersion);
+        desc.iLayout.iHasRegions = c.iRegions;
+        desc.iLayout.iRegionCount = c.iRegionCount;
+        desc.iLayout.iBlockRegions = c.iBlockRegions;
+        for (int32_t n = 0; n < 11; ++n) desc.iNodes[size_t(n)].iRegionMark = n % 2;
+        TRoadNetwork net(desc);
         for (int32_t n = 0; n < 11; ++n) {
             const TNodeRec node = net.Node(n);
             EXPECT_EQ(node.iId, n);
-            EXPECT_EQ(node.iX, spec.iNodes[size_t(n)].iX);
-            EXPECT_EQ(node.iY, spec.iNodes[size_t(n)].iY);
-            EXPECT_EQ(node.iClass, spec.iClassTable[spec.iNodes[size_t(n)].iRawClass]);
+            EXPECT_EQ(node.iX, desc.iNodes[size_t(n)].iX);
+            EXPECT_EQ(node.iY, desc.iNodes[size_t(n)].iY);
+            EXPECT_EQ(node.iClass, desc.iClassTable[desc.iNodes[size_t(n)].iRawClass]);
             const int32_t region = c.iRegions ? c.iBlockRegions[size_t(n / 4)] : 0;
             EXPECT_EQ(node.iRegionMark, c.iRegions && region == -1 ? n % 2 : 0) << n;
             EXPECT_EQ(net.iNodes.GetNodeLinesBitOffset(node), int64_t(net.iFiles.iListOffsets[size_t(n)])) << n;
@@ -110,10 +110,10 @@ TEST(Nodes, TwoRecentNodesAreAnsweredWithoutDecoding) {
 
 TEST(Nodes, CorrectionWidthZeroAndBias) {
     // One node a block: the interpolation is exact, so no correction bits.
-    TNetworkSpec spec = ElevenNodes(780);
-    spec.iLayout.iBlockShift = 0;
-    spec.iLayout.iExtraBias = 5;
-    TRoadNetwork net(spec);
+    TNetworkDesc desc = ElevenNodes(780);
+    desc.iLayout.iBlockShift = 0;
+    desc.iLayout.iExtraBias = 5;
+    TRoadNetwork net(desc);
     for (int32_t n = 0; n < 11; ++n) {
         const TNodeRec node = net.Node(n);
         EXPECT_EQ(node.iLineOffset, 5u);

@@ -11,12 +11,12 @@
 
 namespace {
 
-using mapwriter::TPhonemeSpec;
+using mapwriter::TPhonemeDesc;
 
 int32_t Lang(const char* aCode) { return MapLanguageIndexOfCode(Tbuf<8>(aCode)); }
 
 struct TPhonemeFixture {
-    TPhonemeFixture(const std::vector<TPhonemeSpec>& aRecords, int32_t aPlain, bool aNegative, int32_t aVersion = 780) {
+    TPhonemeFixture(const std::vector<TPhonemeDesc>& aRecords, int32_t aPlain, bool aNegative, int32_t aVersion = 780) {
         mapwriter::TPhonemeCodes codes;
         codes.iVersion = aVersion;
         codes.iNegativePlainCount = aNegative;
@@ -51,8 +51,8 @@ struct TPhonemeFixture {
     CPhonemeFile iPhonemes;
 };
 
-std::vector<TPhonemeSpec> Records() {
-    std::vector<TPhonemeSpec> r(4);
+std::vector<TPhonemeDesc> Records() {
+    std::vector<TPhonemeDesc> r(4);
     r[0].iText = "h\x01lo";
     r[1].iText = "p";
     r[1].iPrefix = 2;
@@ -91,7 +91,7 @@ TEST(Phonemes, NamesMapToExpandedPhonemeTexts) {
 }
 
 TEST(Phonemes, NegativePlainCountTakesTheComputedCount) {
-    std::vector<TPhonemeSpec> plain = Records();
+    std::vector<TPhonemeDesc> plain = Records();
     plain.pop_back();
     TPhonemeFixture f(plain, 3, true);
     ASSERT_TRUE(f.iPhonemes.IsOpen());
@@ -112,7 +112,7 @@ TEST(Phonemes, BadFilesAreRefused) {
     EXPECT_EQ(f.Open(bad), -9000);
     EXPECT_EQ(f.Open(std::vector<uint8_t>(f.iBytes.begin(), f.iBytes.begin() + 70)), -9000);
     // A prefix reference of distance 0.
-    std::vector<TPhonemeSpec> loop = Records();
+    std::vector<TPhonemeDesc> loop = Records();
     loop[1].iDistance = 0;
     TPhonemeFixture g(loop, 3, false);
     EXPECT_EQ(g.iPhonemes.GetNamePhonemes(2, out), -9000);

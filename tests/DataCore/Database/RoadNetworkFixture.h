@@ -15,33 +15,33 @@
 
 namespace test {
 
-struct TNetworkSpec {
+struct TNetworkDesc {
     int32_t iVersion = 780;
     uint32_t iFeatures = 0x100 | 0x200 | 0x4000000;
     uint32_t iExtraFlags = 0x08000000u | 0x80000000u;
     bool iHasFlagsTable = false;
     mapwriter::TNodeLayout iLayout;
-    std::vector<mapwriter::TNodeSpec> iNodes;              // line lists filled from iLines
-    std::vector<std::vector<mapwriter::TLineSpec>> iLines;  // per node
+    std::vector<mapwriter::TNodeDesc> iNodes;              // line lists filled from iLines
+    std::vector<std::vector<mapwriter::TLineDesc>> iLines;  // per node
     std::vector<mapwriter::TNodeTail> iTails;              // per node (none: no tail written)
     std::vector<uint16_t> iClassTable = {0, 1, 2, 3, 4, 5, 6, 7, 13, 14};
 };
 
 class TRoadNetwork {
 public:
-    explicit TRoadNetwork(TNetworkSpec aSpec) : iSpec(std::move(aSpec)) {
-        iSpec.iLayout.iVersion = iSpec.iVersion;
+    explicit TRoadNetwork(TNetworkDesc aDesc) : iDesc(std::move(aDesc)) {
+        iDesc.iLayout.iVersion = iDesc.iVersion;
         // A line carries its extra byte where its node's block says so.
-        const auto& extra = iSpec.iLayout.iBlockExtraBytes;
-        for (size_t n = 0; n < iSpec.iLines.size(); ++n) {
-            const size_t block = n >> iSpec.iLayout.iBlockShift;
-            for (mapwriter::TLineSpec& l : iSpec.iLines[n]) l.iWriteExtra = iSpec.iVersion >= 710 && block < extra.size() && extra[block];
+        const auto& extra = iDesc.iLayout.iBlockExtraBytes;
+        for (size_t n = 0; n < iDesc.iLines.size(); ++n) {
+            const size_t block = n >> iDesc.iLayout.iBlockShift;
+            for (mapwriter::TLineDesc& l : iDesc.iLines[n]) l.iWriteExtra = iDesc.iVersion >= 710 && block < extra.size() && extra[block];
         }
         mapwriter::TLineCodes codes = Codes();
         // First pass: the symbols every table must hold.
         mapwriter::TLineSymbols symbols;
-        for (size_t n = 0; n < iSpec.iLines.size(); ++n)
-            mapwriter::CollectSymbols(int32_t(n), iSpec.iLines[n], codes, symbols, Tail(n));
+        for (size_t n = 0; n < iDesc.iLines.size(); ++n)
+            mapwriter::CollectSymbols(int32_t(n), iDesc.iLines[n], codes, symbols, Tail(n));
         Make(iCount, symbols.iCount);
         Make(iDelta, symbols.iDelta);
         Make(iClass, symbols.iClass);
@@ -63,10 +63,10 @@ public:
         Make(iAttrValue, symbols.iAttrValue);
         Make(iAttrRun, symbols.iAttrRun);
         codes = Codes();
-        for (size_t n = 0; n < iSpec.iNodes.size(); ++n)
-            iSpec.iNodes[n].iLineList =
-                mapwriter::WriteLineList(int32_t(n), n < iSpec.iLines.size() ? iSpec.iLines[n] : std::vector<mapwriter::TLineSpec>(), codes, Tail(n));
-        iFiles = mapwriter::WriteNodeFiles(iSpec.iNodes, iSpec.iLayout);
+        for (size_t n = 0; n < iDesc.iNodes.size(); ++n)
+            iDesc.iNodes[n].iLineList =
+                mapwriter::WriteLineList(int32_t(n), n < iDesc.iLines.size() ? iDesc.iLines[n] : std::vector<mapwriter::TLineDesc>(), codes, Tail(n));
+        iFiles = mapwriter::WriteNodeFiles(iDesc.iNodes, iDesc.iLayout);
         Open(iFiles.iNodeFile, iFiles.iLineFile);
     }
 
@@ -81,20 +81,20 @@ public:
         // readers' window growth is exercised.
         EXPECT_EQ(iLineCache->Attach(iLineFile->File(), 10, 0, true, false), 1);
         TNodeFileInfo ni;
-        ni.iVersion = iSpec.iVersion;
-        ni.iNodeCount = uint32_t(iSpec.iNodes.size());
-        ni.iBlockShift = iSpec.iLayout.iBlockShift;
-        ni.iHasRegions = iSpec.iLayout.iHasRegions;
-        ni.iRegionCount = iSpec.iLayout.iRegionCount;
-        ni.iExtraBytes = (iSpec.iExtraFlags & 0x08000000u) != 0;
+        ni.iVersion = iDesc.iVersion;
+        ni.iNodeCount = uint32_t(iDesc.iNodes.size());
+        ni.iBlockShift = iDesc.iLayout.iBlockShift;
+        ni.iHasRegions = iDesc.iLayout.iHasRegions;
+        ni.iRegionCount = iDesc.iLayout.iRegionCount;
+        ni.iExtraBytes = (iDesc.iExtraFlags & 0x08000000u) != 0;
         ni.iXBits = iFiles.iXBits;
         ni.iYBits = iFiles.iYBits;
         ni.iCorrectionBits = iFiles.iCorrectionBits;
         ni.iBitsPerNode = iFiles.iBitsPerNode;
         ni.iBaseX = iFiles.iBaseX;
         ni.iBaseY = iFiles.iBaseY;
-        ni.iClassTable = iSpec.iClassTable.data();
-        ni.iClassCount = int32_t(iSpec.iClassTable.size());
+        ni.iClassTable = iDesc.iClassTable.data();
+        ni.iClassCount = int32_t(iDesc.iClassTable.size());
         ni.iBlockRecords = iFiles.iBlockRecords.data();
         ni.iBlockRecordBytes = int32_t(iFiles.iBlockRecords.size());
         ni.iBlockCount = iFiles.iBlockCount;
@@ -105,10 +105,10 @@ public:
 
     TLineFileInfo LineInfo() const {
         TLineFileInfo li;
-        li.iVersion = iSpec.iVersion;
-        li.iFeatures = iSpec.iFeatures;
-        li.iExtraFlags = iSpec.iExtraFlags;
-        li.iHasFlagsTable = iSpec.iHasFlagsTable;
+        li.iVersion = iDesc.iVersion;
+        li.iFeatures = iDesc.iFeatures;
+        li.iExtraFlags = iDesc.iExtraFlags;
+        li.iHasFlagsTable = iDesc.iHasFlagsTable;
         li.iLineCountTable = iCount.second.get() ? iCount.second->iTable : nullptr;
         li.iNeighbourDeltaTable = T(iDelta);
         li.iLineClassTable = T(iClass);
@@ -167,7 +167,7 @@ public:
         return n;
     }
 
-    TNetworkSpec iSpec;
+    TNetworkDesc iDesc;
     mapwriter::TNodeFiles iFiles;
     CNodeReader iNodes;
     CLineReader iLinesReader;
@@ -186,10 +186,10 @@ private:
 
     mapwriter::TLineCodes Codes() const {
         mapwriter::TLineCodes c;
-        c.iVersion = iSpec.iVersion;
-        c.iFeatures = iSpec.iFeatures;
-        c.iExtraFlags = iSpec.iExtraFlags;
-        c.iHasFlagsTable = iSpec.iHasFlagsTable;
+        c.iVersion = iDesc.iVersion;
+        c.iFeatures = iDesc.iFeatures;
+        c.iExtraFlags = iDesc.iExtraFlags;
+        c.iHasFlagsTable = iDesc.iHasFlagsTable;
         c.iLineCount = iCount.first.get();
         c.iNeighbourDelta = iDelta.first.get();
         c.iLineClass = iClass.first.get();
@@ -214,7 +214,7 @@ private:
     }
 
     mapwriter::TNodeTail Tail(size_t aNode) const {
-        return aNode < iSpec.iTails.size() ? iSpec.iTails[aNode] : mapwriter::TNodeTail();
+        return aNode < iDesc.iTails.size() ? iDesc.iTails[aNode] : mapwriter::TNodeTail();
     }
 
     TCode iJunction, iShapeCount, iShapeDelta, iPresence, iAttrValue, iAttrRun;
@@ -225,14 +225,14 @@ private:
 
 // Lines that run both ways between the given node pairs; the record at each
 // end is derived from aTemplate (names only matter at the higher end).
-inline void AddLine(TNetworkSpec& aSpec, int32_t aA, int32_t aB, mapwriter::TLineSpec aTemplate) {
+inline void AddLine(TNetworkDesc& aDesc, int32_t aA, int32_t aB, mapwriter::TLineDesc aTemplate) {
     const size_t need = size_t(std::max(aA, aB)) + 1;
-    if (aSpec.iLines.size() < need) aSpec.iLines.resize(need);
+    if (aDesc.iLines.size() < need) aDesc.iLines.resize(need);
     aTemplate.iTo = aB;
-    aSpec.iLines[size_t(aA)].push_back(aTemplate);
+    aDesc.iLines[size_t(aA)].push_back(aTemplate);
     if (aA != aB) {
         aTemplate.iTo = aA;
-        aSpec.iLines[size_t(aB)].push_back(aTemplate);
+        aDesc.iLines[size_t(aB)].push_back(aTemplate);
     }
 }
 

@@ -8,46 +8,46 @@
 
 namespace {
 
-using mapwriter::TLineSpec;
-using mapwriter::TNodeSpec;
+using mapwriter::TLineDesc;
+using mapwriter::TNodeDesc;
 using mapwriter::TNodeTail;
 using test::AddLine;
-using test::TNetworkSpec;
+using test::TNetworkDesc;
 using test::TRoadNetwork;
 
 // Ten nodes; 7-2 has the steps (3, 3) three times from node 7, 8-5 a zero
 // step, 4-3 no shape. Point attributes with a zero run on 7-2.
-TNetworkSpec ShapeNetwork(uint32_t aExtraFeatures) {
-    TNetworkSpec spec;
-    spec.iFeatures = 0x100 | aExtraFeatures;
-    spec.iExtraFlags = 0;
+TNetworkDesc ShapeNetwork(uint32_t aExtraFeatures) {
+    TNetworkDesc desc;
+    desc.iFeatures = 0x100 | aExtraFeatures;
+    desc.iExtraFlags = 0;
     for (int32_t n = 0; n < 10; ++n) {
-        TNodeSpec node;
+        TNodeDesc node;
         node.iX = 1000 + 100 * n;
         node.iY = 2000 + 50 * n;
-        spec.iNodes.push_back(node);
+        desc.iNodes.push_back(node);
     }
-    spec.iTails.resize(10);
-    for (TNodeTail& t : spec.iTails) t.iWrite = true;
-    spec.iTails[7].iName = 99;
-    spec.iTails[7].iName2 = 5;
-    spec.iTails[4].iName = 12;
-    TLineSpec shaped;
+    desc.iTails.resize(10);
+    for (TNodeTail& t : desc.iTails) t.iWrite = true;
+    desc.iTails[7].iName = 99;
+    desc.iTails[7].iName2 = 5;
+    desc.iTails[4].iName = 12;
+    TLineDesc shaped;
     shaped.iClass = 2;
     shaped.iLength = 80;
     shaped.iFlags = 0x40;
     shaped.iSteps = {{3, 3}, {3, 3}, {3, 3}};
     shaped.iAttrs = {5, 0, 0, 0, -3};
-    AddLine(spec, 7, 2, shaped);
-    TLineSpec zero = shaped;
+    AddLine(desc, 7, 2, shaped);
+    TLineDesc zero = shaped;
     zero.iSteps = {{2, 0}, {0, 0}};
     zero.iAttrs = {1, 2, 3, 4};
-    AddLine(spec, 8, 5, zero);
-    TLineSpec plain;
+    AddLine(desc, 8, 5, zero);
+    TLineDesc plain;
     plain.iClass = 2;
     plain.iLength = 30;
-    AddLine(spec, 4, 3, plain);
-    return spec;
+    AddLine(desc, 4, 3, plain);
+    return desc;
 }
 
 struct TShape {
@@ -118,13 +118,13 @@ TEST(Shapes, PointsBothWaysAtEachLayout) {
 }
 
 TEST(Shapes, SecondOrderStepsAreStoredAsDifferences) {
-    TNetworkSpec spec = ShapeNetwork(0x1000000);
-    TRoadNetwork net(spec);
+    TNetworkDesc desc = ShapeNetwork(0x1000000);
+    TRoadNetwork net(desc);
     // Steps 3, 3, 3 are stored as 3, 0, 0: only the codes 3 and 0 occur.
     mapwriter::TLineCodes codes;
-    codes.iFeatures = spec.iFeatures;
+    codes.iFeatures = desc.iFeatures;
     mapwriter::TLineSymbols symbols;
-    mapwriter::CollectSymbols(7, spec.iLines[7], codes, symbols, spec.iTails[7]);
+    mapwriter::CollectSymbols(7, desc.iLines[7], codes, symbols, desc.iTails[7]);
     EXPECT_EQ(symbols.iShapeDelta, (std::vector<uint32_t>{3, 3, 0, 0, 0, 0}));
 }
 
