@@ -43,10 +43,9 @@ private:
     int32_t GrowIfFull(size_t aItemSize);
 };
 
-template <class T> class CSimpleArray : public CArrayCore {
+// The typed operations both arrays share.
+template <class T> class CTypedArray : public CArrayCore {
 public:
-    explicit CSimpleArray(int32_t aGranularity = 16) : CArrayCore(aGranularity) {}
-
     int32_t Append(const T& aItem) { return DoAppend(&aItem, sizeof(T)); }
     int32_t InsertAt(int32_t aPos, const T& aItem) { return DoInsertAt(aPos, &aItem, sizeof(T)); }
     // Keeps the array ordered by the signed 32-bit key at aKeyOffset bytes
@@ -55,7 +54,6 @@ public:
         return DoInsertInOrder(&aItem, sizeof(T), aKeyOffset);
     }
     int32_t Reserve(int32_t aCount) { return DoReserve(aCount, sizeof(T)); }
-    void Reset() { DoReset(); }
     void DeleteRange(int32_t aPos, int32_t aCount) { DoDeleteRange(aPos, aCount, sizeof(T)); }
 
     T& At(int32_t aIndex) { return Items()[aIndex]; }
@@ -68,34 +66,24 @@ public:
     T* end() { return Items() + iCount; }
     const T* begin() const { return Items(); }
     const T* end() const { return Items() + iCount; }
+
+protected:
+    explicit CTypedArray(int32_t aGranularity) : CArrayCore(aGranularity) {}
 };
 
-template <class T> class CArrayFix : public CArrayCore {
+template <class T> class CSimpleArray : public CTypedArray<T> {
 public:
-    explicit CArrayFix(int32_t aGranularity = 16) : CArrayCore(aGranularity) {}
+    explicit CSimpleArray(int32_t aGranularity = 16) : CTypedArray<T>(aGranularity) {}
+    void Reset() { this->DoReset(); }
+};
+
+template <class T> class CArrayFix : public CTypedArray<T> {
+public:
+    explicit CArrayFix(int32_t aGranularity = 16) : CTypedArray<T>(aGranularity) {}
     ~CArrayFix() override { CArrayFix::Reset(); }
 
     // Frees the block; the array stays usable. Returns 0.
-    virtual int32_t Reset() { DoReset(); return 0; }
-
-    int32_t Append(const T& aItem) { return DoAppend(&aItem, sizeof(T)); }
-    int32_t InsertAt(int32_t aPos, const T& aItem) { return DoInsertAt(aPos, &aItem, sizeof(T)); }
-    int32_t InsertInOrder(const T& aItem, size_t aKeyOffset = sizeof(int32_t)) {
-        return DoInsertInOrder(&aItem, sizeof(T), aKeyOffset);
-    }
-    int32_t Reserve(int32_t aCount) { return DoReserve(aCount, sizeof(T)); }
-    void DeleteRange(int32_t aPos, int32_t aCount) { DoDeleteRange(aPos, aCount, sizeof(T)); }
-
-    T& At(int32_t aIndex) { return Items()[aIndex]; }
-    const T& At(int32_t aIndex) const { return Items()[aIndex]; }
-    T& operator[](int32_t aIndex) { return Items()[aIndex]; }
-    const T& operator[](int32_t aIndex) const { return Items()[aIndex]; }
-    T* Items() { return static_cast<T*>(iItems); }
-    const T* Items() const { return static_cast<const T*>(iItems); }
-    T* begin() { return Items(); }
-    T* end() { return Items() + iCount; }
-    const T* begin() const { return Items(); }
-    const T* end() const { return Items() + iCount; }
+    virtual int32_t Reset() { this->DoReset(); return 0; }
 };
 
 // Owns the objects its items point to (CBase-derived, deleted through their
