@@ -29,6 +29,8 @@ class CDataCoreRsc;
 class CMapRecordReaders;
 class CHouseNumberFile;
 struct TNodeBlockHeader;
+struct TBitReader;
+class TLocation;
 struct TNameID;
 struct TInfoStream;
 struct TInfoStreams;
@@ -126,6 +128,20 @@ public:
     int32_t GetNodeNameIds(const TNodeRec& aNode, int32_t* aOutName, int32_t* aOutName2);
     void ReadLineShape(uint32_t* aOutRef, const TNodeRec& aA, const TNodeRec& aB, TPoint** aOutPoints,
                        int32_t* aOutCount, int8_t** aOutAttrs);
+
+    // Node tails, junction groups, line buffers, road references and map locations (records).
+    int32_t ReadNodeLinesWithShape(const TNodeRec& aNode, int32_t* aOutNodeName, int32_t* aOutNodeName2,
+                                   uint32_t aReadType, TLineRec* aOut, int32_t aCapacity);
+    uint32_t GetNodeRegionIndex(const TNodeRec& aNode);
+    int32_t DecodeJunctionGroups(int32_t aLineCount, TLineRec* aLines, TBitReader& aReader);
+    int32_t SkipJunctionGroups(int32_t aLineCount, TBitReader& aReader);
+    void ReleaseLineBuffers(TLineRec& aLine);
+    void ReleaseShapePoints(TPoint* aPoints);
+    void ReleaseAttributeBuffer(int8_t* aBytes);
+    void MakeRoadIdFromLine(uint32_t* aOut, const TLineRec& aLine);
+    void MakeRoadIdFromLineEnd(uint32_t* aOut, const TLineRec& aLine);
+    // 1 the location still matches the map, 0 not, -9000 when the map cannot be read.
+    int32_t IsLocationOnMap(TLocation& aLocation);
 
     // Names and road numbers (cname.dat).
     int32_t ReadNameText(int32_t aNameId, Tdes& aOut, int32_t* aLanguage, int32_t aWantedLanguage = -1);
