@@ -412,15 +412,19 @@ int32_t CData::ReadLineByRef(const TRoadID* aRef, TLineRec* aOut, uint32_t aRead
 
 int32_t CData::ReadNodeLineAt(const TNodeRec& aNode, int32_t aIndex, TLineRec* aOut, uint32_t aReadType) {
     TLineRec lines[KMaxNodeLines];
-    const int32_t n = ReadNodeLines(aNode, aReadType, lines, KMaxNodeLines);
-    if (n < 0 || aIndex < 0 || aIndex >= n) return KErrCorruptMap;
-    // Read types that keep shape buffers leave one in every record; only
-    // the requested one is handed out.
+    const int32_t n = (aReadType & 7) ? ReadNodeLinesWithShape(aNode, nullptr, nullptr, aReadType, lines, KMaxNodeLines)
+                                      : ReadNodeLines(aNode, aReadType, lines, KMaxNodeLines);
+    if (n < 0) return KErrCorruptMap;
+    // Read types that keep pool buffers leave one in every record; only the
+    // requested one is handed out.
     const uint32_t type = aReadType & 0xF;
-    if (type == 7 || type == 8)
-        for (int32_t k = 0; k < n; ++k)
+    const bool pooled = type == ELineReadJunctions || type == ELineReadShapes || type == ELineReadShapesAndAttrs;
+    if (pooled)
+        for (int32_t k = n - 1; k >= 0; --k)
             if (k != aIndex) ReleaseLineBuffers(lines[k]);
+    if (aIndex < 0 || aIndex >= n) return KErrCorruptMap;
     if (aOut) *aOut = lines[aIndex];
+    else if (pooled) ReleaseLineBuffers(lines[aIndex]);
     return 0;
 }
 
@@ -449,30 +453,62 @@ TRoadID CData::ReverseLineRef(const TRoadID* aRef) {
     return MakeLineRef(far, int32_t(*aRef & 0x0FFFFFFFu));
 }
 
+// ---- regions of nodes ----------------------------------------------------------
+
+uint16_t CData::GetNodeRegion(int32_t aNode) {
+    if (!(iInfo.iFeatures & KFeatureRegions) || !iReaders || aNode < 0) return 0xFFFF;
+    const int32_t shift = iInfo.NodeBlockShift();
+    const int32_t block = aNode >> shift;
+    if (block >= iInfo.iBlockCount) return 0xFFFF;
+    uint32_t index = NodeBlockRegion(block);
+    if (index == 0xFFFF) {
+        // A block of mixed regions: the nearest node before this one (within
+        // the block) that carries a region index in its line list decides.
+        for (int32_t id = aNode; id >= (block << shift); --id) {
+            TNodeRec node;
+            if (!ReadNode(id, &node)) return 0xFFFF;
+            if (node.iRegionMark) {
+                index = GetNodeRegionIndex(node);
+                break;
+            }
+        }
+    }
+    return index < uint32_t(iInfo.iRegionCount) ? uint16_t(index) : 0xFFFF;
+}
+
+const TMapRegion* CData::GetNodeRegionRecord(int32_t aNode) {
+    const uint16_t index = GetNodeRegion(aNode);
+    return index == 0xFFFF || !iInfo.iRegions ? nullptr : &iInfo.iRegions[index];
+}
+
+const TCountrySection* CData::GetNodeRegionSection(const TNodeRec& aNode) {
+    const TMapRegion* region = GetNodeRegionRecord(aNode.iId);
+    if (!region) return nullptr;
+    char code[sizeof(region->iCode3) + 1] = {};
+    std::memcpy(code, region->iCode3, sizeof(region->iCode3));
+    return iCityTable.FindSectionByCode(Tbuf<8>(code));
+}
+
 // ---- shape and attribute buffers ---------------------------------------------
 
 TPoint* CData::AllocShapeBuffer(int32_t aCount) {
-    return static_cast<TPoint*>(SysAlloc(sizeof(TPoint) * size_t(std::max(aCount, 1))));
+    if (!iReaders) return static_cast<TPoint*>(SysAlloc(sizeof(TPoint) * size_t(std::max(aCount, 1))));
+    return iReaders->iLines.PointPool().Allocate(std::max(aCount, 1));
 }
 
 void CData::FreeBuffer(void* aBuffer) {
     if (!aBuffer) return;
-    // The restriction codes of read types 1-3 live in the line reader itself.
-    if (iReaders) {
-        const uint32_t* codes = iReaders->iLines.RestrictionCodes();
-        if (aBuffer >= codes && aBuffer < codes + KRestrictionCodeSlots) return;
+    if (!iReaders) {
+        SysFree(aBuffer);
+        return;
     }
-    SysFree(aBuffer);
-}
-
-void CData::ReleaseShapeBuffer(TPoint* aBuffer) { FreeBuffer(aBuffer); }
-
-void CData::ReleaseAttributeBuffer(int8_t* aBuffer) { FreeBuffer(aBuffer); }
-
-void CData::ReleaseLineBuffers(TLineRec& aLine) {
-    FreeBuffer(aLine.iData);
-    ReleaseAttributeBuffer(aLine.iPointAttrs);
-    aLine.iData = nullptr;
-    aLine.iPointAttrs = nullptr;
-    aLine.iCount = 0;
+    CLineReader& lines = iReaders->iLines;
+    // The restriction codes of read types 1-3 live in the line reader itself.
+    const uint32_t* codes = lines.RestrictionCodes();
+    if (aBuffer >= codes && aBuffer < codes + KRestrictionCodeSlots) return;
+    if (lines.PointPool().InPool(static_cast<TPoint*>(aBuffer))) lines.PointPool().Release(static_cast<TPoint*>(aBuffer));
+    else if (lines.AttrPool().InPool(static_cast<int8_t*>(aBuffer))) lines.AttrPool().Release(static_cast<int8_t*>(aBuffer));
+    else if (lines.JunctionPool().InPool(static_cast<uint32_t*>(aBuffer)))
+        lines.JunctionPool().Release(static_cast<uint32_t*>(aBuffer));
+    else SysFree(aBuffer);
 }

@@ -36,7 +36,6 @@ struct TInfoStream;
 struct TInfoStreams;
 // Line geometry.
 class MCorrectedNodes;
-class TLocation;
 
 class CData : public CBase {
 public:
@@ -207,11 +206,11 @@ public:
     uint16_t GetNodeRegion(int32_t aNode);
     const TMapRegion* GetNodeRegionRecord(int32_t aNode);
     const TCountrySection* GetNodeRegionSection(const TNodeRec& aNode);
+    // Shape buffers from the shape pool (the heap when it is full); FreeBuffer
+    // gives any pool or heap buffer back where it came from.
     TPoint* AllocShapeBuffer(int32_t aCount);
     void FreeBuffer(void* aBuffer);
-    void ReleaseShapeBuffer(TPoint* aBuffer);
-    void ReleaseAttributeBuffer(int8_t* aBuffer);
-    void ReleaseLineBuffers(TLineRec& aLine);
+    void ReleaseShapeBuffer(TPoint* aBuffer) { ReleaseShapePoints(aBuffer); }
     // The corrected nodes of the map corrections (null: the map has none).
     void SetCorrectedNodes(MCorrectedNodes* aNodes) { iCorrectedNodes = aNodes; }
 
