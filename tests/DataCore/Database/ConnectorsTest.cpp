@@ -2,6 +2,9 @@
 // roads, and the graph accessors of the open map.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <map>
+
 #include "DataCore/Database/Connectors.h"
 #include "DataCore/Database/Lines.h"
 #include "tests/DataCore/Database/LineGeometryNetwork.h"
@@ -43,6 +46,13 @@ TEST_F(Connectors, LinkRoadsAgainstOrdinaryRoads) {
         SCOPED_TRACE(std::string(row.iA) + "->" + row.iB);
         EXPECT_EQ(iData.IsConnectorLine(iMap.Line(row.iA, row.iB), 0), row.iExpected);
     }
+    // The carriageways run across the link's own heading (north), not along it.
+    const TNodeRec s1 = iMap.Node("S1"), n1 = iMap.Node("N1");
+    EXPECT_EQ(iData.IsCarriagewayConnector(s1, iMap.Line("S1", "N1"), n1, 0), 1);
+    EXPECT_EQ(iData.IsCarriagewayConnector(s1, iMap.Line("S1", "N1"), n1, 90), 0);
+    TNodeRec missing = n1;
+    missing.iId = 100000;
+    EXPECT_EQ(iData.IsCarriagewayConnector(s1, iMap.Line("S1", "N1"), missing, 0), -4);
     EXPECT_EQ(iData.IsLoopConnector(iMap.Line("T0", "T1")), 1);
     EXPECT_EQ(iData.IsLoopConnector(iMap.Line("U0", "U1")), 0);
     EXPECT_EQ(iData.IsLoopConnector(iMap.Line("S1", "N1")), 0);  // the loop over the next link is too long
@@ -69,6 +79,70 @@ TEST_F(Connectors, DecidedByTheRecordAlone) {
         line.iLength = row.iLength;
         EXPECT_EQ(iData.IsConnectorLine(line, 0), row.iExpected);
     }
+}
+
+// Corrected nodes that the corrections put at one place with the same kind.
+class TCorrections : public MCorrectedNodes {
+public:
+    int32_t GetPatchedNode(int32_t aNode, uint32_t aRecord[4]) override {
+        const auto it = iNodes.find(aNode);
+        if (it == iNodes.end()) return 0;
+        std::copy(it->second.begin(), it->second.end(), aRecord);
+        return 1;
+    }
+    std::map<int32_t, std::array<uint32_t, 4>> iNodes;
+};
+
+TEST_F(Connectors, CorrectedNodesAtOnePlace) {
+    TCorrections corrections;
+    iData.SetCorrectedNodes(&corrections);
+    const TLineRec side = iMap.Line("S3", "R1");
+    const int32_t s3 = iMap.Id("S3"), r1 = iMap.Id("R1");
+    EXPECT_EQ(iData.IsConnectorLine(side, 0), 0);
+    corrections.iNodes[s3] = {5, 6, 0, 0x1200};
+    EXPECT_EQ(iData.IsConnectorLine(side, 0), 0);  // one end only
+    corrections.iNodes[r1] = {5, 6, 7, 0x7712FF};
+    EXPECT_EQ(iData.IsConnectorLine(side, 0), 1);
+    corrections.iNodes[r1] = {5, 6, 7, 0x1300};  // another kind
+    EXPECT_EQ(iData.IsConnectorLine(side, 0), 0);
+    corrections.iNodes[r1] = {5, 7, 0, 0x1200};  // another place
+    EXPECT_EQ(iData.IsConnectorLine(side, 0), 0);
+    iData.SetCorrectedNodes(nullptr);
+}
+
+// On maps with feature bit 0x10000 the length rule asks the line's flag 0x200.
+TEST(ConnectorFlags, MarkedLinesOnMapsThatMarkThem) {
+    test::TNetworkDesc desc;
+    desc.iFeatures = 0x100 | 0x10000;
+    desc.iExtraFlags = 0;
+    desc.iNodes.resize(2);
+    desc.iLines.resize(2);
+    test::TOpenNetworkMap map(desc);
+    TLineRec line;
+    line.iFrom = 100000;  // decided before any read
+    line.iTo = 100001;
+    const struct {
+        uint32_t iFlags;
+        uint16_t iLength;
+        uint8_t iClass;
+        int32_t iExpected;
+    } rows[] = {
+        {0x200, 20, 0x03, 1},
+        {0, 20, 0x03, 0},
+        {0x200, 70, 0x03, 0},  // first open number 300, at most 715: long marked lines are not connectors...
+        {0x200, 70, 0x43, 1},  // ... unless of form 4 or 6
+        {0x200, 70, 0x63, 1},
+        {0x200, 69, 0x03, 1},
+    };
+    for (const auto& row : rows) {
+        line.iFlags = row.iFlags;
+        line.iLength = row.iLength;
+        line.iClass = row.iClass;
+        EXPECT_EQ(map.iData->IsConnectorLine(line, 1), row.iExpected) << row.iFlags << " " << row.iLength;
+    }
+    line.iFlags = 0x200;
+    line.iLength = 20;
+    EXPECT_EQ(map.iData->IsConnectorLine(line, 0), -9000);  // without the rule the nodes are read
 }
 
 TEST_F(Connectors, ShortBranches) {
@@ -163,6 +237,64 @@ TEST_F(Connectors, BuffersGoBackWhereTheyCameFrom) {
     TPoint* again = iData.AllocShapeBuffer(10);
     EXPECT_EQ(again, pooled);
     iData.ReleaseShapeBuffer(again);
+}
+
+// Twelve nodes in three blocks of four: block 0 lies in region 3 ("MCO",
+// the country section of the map), blocks 1 and 2 are mixed; node 5 carries
+// region 11 in its line list, node 9 region 14, beyond the region table.
+TEST(ConnectorRegions, RegionsOfNodes) {
+    test::TNetworkDesc desc;
+    desc.iFeatures = 0x100 | KFeatureRegions;
+    desc.iExtraFlags = 0;
+    desc.iLayout.iHasRegions = true;
+    desc.iLayout.iRegionCount = 12;
+    desc.iLayout.iBlockRegions = {3, -1, -1};
+    for (int32_t n = 0; n < 12; ++n) {
+        mapwriter::TNodeDesc node;
+        node.iX = 741000 + 100 * n;
+        node.iY = 4373000;
+        node.iRegionMark = n == 5 || n == 9 ? 1 : 0;
+        desc.iNodes.push_back(node);
+    }
+    mapwriter::TLineDesc road;
+    road.iClass = 5;
+    road.iLength = 80;
+    for (int32_t n = 0; n + 1 < 12; ++n) test::AddLine(desc, n, n + 1, road);
+    desc.iTails.resize(12);
+    for (mapwriter::TNodeTail& t : desc.iTails) t.iWrite = true;
+    desc.iTails[5].iRegion = 11;
+    desc.iTails[9].iRegion = 14;
+    std::vector<mapwriter::TRegionDesc> regions;
+    for (int32_t r = 0; r < 12; ++r) regions.push_back({r == 3 ? "MCO" : "R" + std::to_string(10 + r), "RR", "Region"});
+    test::TOpenNetworkMap map(desc, regions);
+    CData& data = *map.iData;
+
+    const struct {
+        int32_t iNode;
+        uint16_t iRegion;
+    } rows[] = {
+        {0, 3}, {3, 3},            // the block's region
+        {4, 0xFFFF},               // a mixed block with no marked node before it
+        {5, 11}, {6, 11}, {7, 11}, // the nearest marked node before it decides
+        {8, 0xFFFF},               // ... within its own block only
+        {9, 0xFFFF}, {11, 0xFFFF}, // beyond the region table
+        {12, 0xFFFF}, {-1, 0xFFFF},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(data.GetNodeRegion(row.iNode), row.iRegion) << row.iNode;
+        const TMapRegion* record = data.GetNodeRegionRecord(row.iNode);
+        EXPECT_EQ(record != nullptr, row.iRegion != 0xFFFF) << row.iNode;
+    }
+    EXPECT_STREQ(data.GetNodeRegionRecord(6)->iCode3, "R21");
+    const TCountrySection* section = data.GetNodeRegionSection(map.Node(1));
+    ASSERT_NE(section, nullptr);
+    EXPECT_EQ(section, data.CityTable().FindSectionByCode(Tbuf<8>("MCO")));
+    EXPECT_EQ(data.GetNodeRegionSection(map.Node(6)), nullptr);
+
+    // A map without regions has none.
+    TGeometryMap plain;
+    EXPECT_EQ(plain.Data().GetNodeRegion(0), 0xFFFF);
+    EXPECT_EQ(plain.Data().GetNodeRegionRecord(0), nullptr);
 }
 
 } // namespace

@@ -12,7 +12,8 @@
 
 namespace test {
 
-inline void WriteNetworkMap(TMapFolder& aFolder, const TRoadNetwork& aNet) {
+inline void WriteNetworkMap(TMapFolder& aFolder, const TRoadNetwork& aNet,
+                            const std::vector<mapwriter::TRegionDesc>& aRegions = {}) {
     const mapwriter::TLineCodes lineCodes;
     mapwriter::TMapInfoDesc desc = SmallMapDesc(780);
     desc.iFeatures |= aNet.iDesc.iFeatures;
@@ -26,16 +27,19 @@ inline void WriteNetworkMap(TMapFolder& aFolder, const TRoadNetwork& aNet) {
     desc.iWord[17] = lineCodes.iNodeIdBits;
     desc.iWord[21] = lineCodes.iNodeNameExtraBits;
     desc.iNodeClasses = aNet.iDesc.iClassTable;
+    desc.iRegions = aRegions;
     desc.iNodeCount = int32_t(aNet.iDesc.iNodes.size());
     // The block records with the step to each block's line data first.
     const mapwriter::TNodeFiles& files = aNet.iFiles;
     const int32_t blocks = files.iBlockCount;
+    // Records are longer by the region index on maps with regions.
+    const size_t recordBytes = files.iBlockRecords.size() / size_t(blocks);
     desc.iBlockWords.assign(size_t(blocks) + 1, 0);
     for (int32_t b = 0; b <= blocks; ++b) {
         const int64_t step = files.iLineStarts[size_t(b)] - (b > 0 ? files.iLineStarts[size_t(b) - 1] : 0);
         mapwriter::PutLe32(desc.iBlockRecords, uint32_t(step));
-        for (int32_t k = 4; k < KNodeBlockRecordBytes; ++k)
-            desc.iBlockRecords.push_back(b < blocks ? files.iBlockRecords[size_t(b) * KNodeBlockRecordBytes + k] : 0);
+        for (size_t k = 4; k < recordBytes; ++k)
+            desc.iBlockRecords.push_back(b < blocks ? files.iBlockRecords[size_t(b) * recordBytes + k] : 0);
     }
     desc.iHuffmanTables = aNet.MapTableBytes();
     aFolder.Write(desc);
@@ -46,10 +50,11 @@ inline void WriteNetworkMap(TMapFolder& aFolder, const TRoadNetwork& aNet) {
 // The network written and opened; iData answers the map queries.
 class TOpenNetworkMap {
 public:
-    explicit TOpenNetworkMap(TNetworkDesc aDesc) : iNet(std::move(aDesc)) {
+    explicit TOpenNetworkMap(TNetworkDesc aDesc, const std::vector<mapwriter::TRegionDesc>& aRegions = {})
+        : iNet(std::move(aDesc)) {
         EXPECT_EQ(iPool.Init(), 0);
         TMapFolder folder(iRoot, "map");
-        WriteNetworkMap(folder, iNet);
+        WriteNetworkMap(folder, iNet, aRegions);
         iData = std::make_unique<CData>(nullptr, &iPool, nullptr, 0);
         EXPECT_EQ(iData->Open(folder.Path(), 300, 1, 1, Tbuf<8>("")), 0);
     }
