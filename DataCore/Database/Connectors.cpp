@@ -11,6 +11,7 @@
 
 #include "DataCore/Database/Data.h"
 #include "DataCore/Database/DataRecords.h"
+#include "DataCore/Database/LineShape.h"
 #include "DataCore/Database/Lines.h"
 #include "foundation/active/Memory.h"
 #include "foundation/geometry/Headings.h"
@@ -276,13 +277,17 @@ int32_t CData::IsConnectorLine(const TLineRec& aLine, int32_t aLengthRule) {
             if (!(GetLineFlags(lines[k]) & KLineNoAwayFrom) && lines[k].iTo != aLine.iFrom) ++onward;
         if (onward < 3) return 1;
     }
-    int16_t leaving = int16_t(KNoHeading), arriving = int16_t(KNoHeading);
-    if (GetLineEndAngles(from, to, &leaving, &arriving) == KNoRoad) return KErrCorruptMap;
+    TLineShape shape(*this);
+    if (!shape.Read(from, to)) return KErrCorruptMap;
     // A line without extent has no direction to compare carriageways with.
-    if (leaving != KNoHeading && arriving != KNoHeading) {
+    if (!shape.IsPoint()) {
+        int16_t leaving, arriving;
+        PolylineEndBearings(shape.iPoints, shape.iCount, leaving, arriving);
+        shape.Release();
         const int32_t across = IsCarriagewayConnector(from, aLine, to, MeanAngle(leaving, arriving));
         if (across != 0) return across < 0 ? across : 1;
     }
+    shape.Release();
     const int32_t loop = IsLoopConnector(aLine);
     return loop < 0 ? loop : loop > 0 ? 1 : 0;
 }

@@ -171,6 +171,7 @@ int32_t CData::AppendShapePoints(const TNodeRec& aA, int32_t aMaxLength, TPoint*
     TLineShape shape(*this);
     if (!shape.Read(aA, aB)) return KErrCorruptMap;
     constexpr int32_t KLastIndex = 255;
+    if (*aCount < 0) return 0;  // not a place in the array
     int32_t appended = 0;
     TPoint previous = *aCount > 0 ? aPoints[*aCount - 1] : shape.iPoints[0];
     for (int32_t k = 1; k < shape.iCount && *aCount <= KLastIndex && appended < aMaxLength; ++k) {

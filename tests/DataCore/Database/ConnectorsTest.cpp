@@ -8,6 +8,7 @@
 #include "DataCore/Database/Connectors.h"
 #include "DataCore/Database/Lines.h"
 #include "tests/DataCore/Database/LineGeometryNetwork.h"
+#include "tests/support/Harness.h"
 
 namespace {
 
@@ -56,6 +57,19 @@ TEST_F(Connectors, LinkRoadsAgainstOrdinaryRoads) {
     EXPECT_EQ(iData.IsLoopConnector(iMap.Line("T0", "T1")), 1);
     EXPECT_EQ(iData.IsLoopConnector(iMap.Line("U0", "U1")), 0);
     EXPECT_EQ(iData.IsLoopConnector(iMap.Line("S1", "N1")), 0);  // the loop over the next link is too long
+}
+
+TEST_F(Connectors, MemoryRunningOutGivesACode) {
+    // Every allocation of the test failing in turn: the answer or a code,
+    // and nothing left behind (the sanitizer build checks for leaks).
+    for (const auto& [a, b] : {std::pair{"S1", "N1"}, std::pair{"T0", "T1"}}) {
+        const TLineRec line = iMap.Line(a, b);
+        for (int32_t n = 1; n <= 60; ++n) {
+            test::ScopedAllocFailure failure(n);
+            const int32_t result = iData.IsConnectorLine(line, 0);
+            EXPECT_TRUE(result == 1 || result == -4 || result == -9000) << a << "->" << b << " " << n << ": " << result;
+        }
+    }
 }
 
 TEST_F(Connectors, DecidedByTheRecordAlone) {
