@@ -71,6 +71,30 @@ struct TPieceWalk {
     }
 };
 
+// A line's shape continued over the lines that follow it to 70 m, given
+// back to the shape buffers at the end.
+struct TContinuedShape {
+    explicit TContinuedShape(CData& aData) : iData(aData) {}
+    ~TContinuedShape() { iData.ReleaseShapeBuffer(iPoints); }
+    TContinuedShape(const TContinuedShape&) = delete;
+    TContinuedShape& operator=(const TContinuedShape&) = delete;
+
+    bool Read(const TLineRec& aLine) {
+        TNodeRec a, b;
+        if (!iData.ReadNode(aLine.iFrom, &a) || !iData.ReadNode(aLine.iTo, &b)) return false;
+        iStart = TPoint(a.iX, a.iY);
+        iCount = iData.GetShapeAlongLines(a, aLine, b, &iPoints, KSideBySideLength, &iTotal);
+        return iCount >= 2;
+    }
+    bool IsPoint() const { return iCount == 2 && iPoints[0] == iPoints[1]; }
+
+    CData& iData;
+    TPoint* iPoints = nullptr;
+    int32_t iCount = 0;
+    int32_t iTotal = 0;
+    TPoint iStart;  // the line's from-node
+};
+
 } // namespace
 
 TRoadID CData::GetLineEndAngles(const TNodeRec& aA, const TNodeRec& aB, int16_t* aAngleA, int16_t* aAngleB) {
@@ -287,95 +311,58 @@ int32_t CData::GetShapeAlongLines(TNodeRec& aA, const TLineRec& aLine, TNodeRec&
 }
 
 int32_t CData::AreLinesParallel(const TLineRec& aLineA, const TLineRec& aLineB, int32_t aMaxGap, int32_t* aHeading) {
-    TNodeRec a1, a2, b1, b2;
-    if (!ReadNode(aLineA.iFrom, &a1) || !ReadNode(aLineA.iTo, &a2) || !ReadNode(aLineB.iFrom, &b1) ||
-        !ReadNode(aLineB.iTo, &b2))
-        return KErrCorruptMap;
-    TPoint* shapeA = nullptr;
-    TPoint* shapeB = nullptr;
-    int32_t totalA = 0, totalB = 0;
-    const int32_t countA = GetShapeAlongLines(a1, aLineA, a2, &shapeA, KSideBySideLength, &totalA);
-    const int32_t countB = GetShapeAlongLines(b1, aLineB, b2, &shapeB, KSideBySideLength, &totalB);
-    int32_t result = 0;
-    if (countA < 2 || countB < 2) {
-        result = KErrCorruptMap;
-    } else if (!(countA == 2 && shapeA[0] == shapeA[1]) && !(countB == 2 && shapeB[0] == shapeB[1])) {
-        TPieceWalk A{shapeA, countA}, B{shapeB, countB};
-        A.Take(0, 1);
-        B.Take(0, 1);
-        A.iSum = A.iLength;
-        B.iSum = B.iLength;
-        // Two lines from the same node part only after their first pieces.
-        if (aLineA.iFrom == aLineB.iFrom) {
-            if (countA > 2) A.Advance();
-            if (countB > 2) B.Advance();
-        }
-        TPieceWalk* last = nullptr;
-        bool found = false;
-        for (;;) {
-            const int32_t diff = AngleDifference(B.iHeading, A.iHeading);
-            if (diff <= 15 && A.iLength >= diff / 3 + 6 && B.iLength >= diff / 3 + 6) {
-                found = true;
-                break;
-            }
-            if (last && last->Merge()) continue;
-            TPieceWalk& side = A.iSum < B.iSum ? A : B;
-            if (!side.Advance()) break;
-            last = &side;
-        }
-        if (found) {
-            // Measure the gap where the shorter of the two walks ended.
-            const bool fromB = B.iSum < A.iSum;
-            const TPieceWalk& near = fromB ? B : A;
-            const TPieceWalk& other = fromB ? A : B;
-            const TPoint end = near.iPoints[near.iEnd];
-            TPoint nearest;
-            NearestPointOnPolyline(other.iPoints, nearest, other.iCount, end, nullptr);
-            if (MapDistance(end, nearest) <= aMaxGap) {
-                if (aHeading) *aHeading = MeanAngle(A.iHeading, B.iHeading);
-                result = 1;
-            }
-        }
+    TContinuedShape shapeA(*this), shapeB(*this);
+    if (!shapeA.Read(aLineA) || !shapeB.Read(aLineB)) return KErrCorruptMap;
+    if (shapeA.IsPoint() || shapeB.IsPoint()) return 0;
+    TPieceWalk A{shapeA.iPoints, shapeA.iCount}, B{shapeB.iPoints, shapeB.iCount};
+    A.Take(0, 1);
+    B.Take(0, 1);
+    A.iSum = A.iLength;
+    B.iSum = B.iLength;
+    // Two lines from the same node part only after their first pieces.
+    if (aLineA.iFrom == aLineB.iFrom) {
+        if (A.iCount > 2) A.Advance();
+        if (B.iCount > 2) B.Advance();
     }
-    ReleaseShapeBuffer(shapeA);
-    ReleaseShapeBuffer(shapeB);
-    return result;
+    TPieceWalk* last = nullptr;
+    for (;;) {
+        const int32_t diff = AngleDifference(B.iHeading, A.iHeading);
+        if (diff <= 15 && A.iLength >= diff / 3 + 6 && B.iLength >= diff / 3 + 6) break;
+        if (last && last->Merge()) continue;
+        TPieceWalk& side = A.iSum < B.iSum ? A : B;
+        if (!side.Advance()) return 0;
+        last = &side;
+    }
+    // Measure the gap where the shorter of the two walks ended.
+    const bool fromB = B.iSum < A.iSum;
+    const TPieceWalk& near = fromB ? B : A;
+    const TPieceWalk& other = fromB ? A : B;
+    const TPoint end = near.iPoints[near.iEnd];
+    TPoint nearest;
+    NearestPointOnPolyline(other.iPoints, nearest, other.iCount, end, nullptr);
+    if (MapDistance(end, nearest) > aMaxGap) return 0;
+    if (aHeading) *aHeading = MeanAngle(A.iHeading, B.iHeading);
+    return 1;
 }
 
 int32_t CData::RunsAlongside(const TLineRec& aLine, const TLineRec& aOther) {
-    TNodeRec l1, l2, o1, o2;
-    if (!ReadNode(aLine.iFrom, &l1) || !ReadNode(aLine.iTo, &l2) || !ReadNode(aOther.iFrom, &o1) ||
-        !ReadNode(aOther.iTo, &o2))
-        return KErrCorruptMap;
-    const TPoint lineStart(l1.iX, l1.iY), otherStart(o1.iX, o1.iY);
-    TPoint* shapeL = nullptr;
-    TPoint* shapeO = nullptr;
-    int32_t totalL = 0, totalO = 0;
-    const int32_t countL = GetShapeAlongLines(l1, aLine, l2, &shapeL, KSideBySideLength, &totalL);
-    const int32_t countO = GetShapeAlongLines(o1, aOther, o2, &shapeO, KSideBySideLength, &totalO);
-    int32_t result = 0;
-    if (countL < 2 || countO < 2) {
-        result = KErrCorruptMap;
-    } else {
-        int16_t startL, endL, startO, endO;
-        PolylineEndBearings(shapeL, countL, startL, endL);
-        PolylineEndBearings(shapeO, countO, startO, endO);
-        // The end of the shorter shape is compared with the other shape
-        // where it lies beside it.
-        const bool lineShorter = totalL <= totalO;
-        const TPoint end = lineShorter ? shapeL[countL - 1] : shapeO[countO - 1];
-        const TPoint* target = lineShorter ? shapeO : shapeL;
-        const int32_t targetCount = lineShorter ? countO : countL;
-        TPoint projected;
-        int32_t piece = 0;
-        NearestPointOnPolyline(target, projected, targetCount, end, &piece);
-        const int32_t there = PolylineHeadingAt(piece, nullptr, target, targetCount, 15);
-        const int32_t here = lineShorter ? endL : endO;
-        const int32_t c = MapDistance(lineStart, otherStart);
-        const int32_t g = MapDistance(end, projected);
-        result = g < 2 * c / 3 && SignedAngleDifference(startO, startL) > 0 && AngleDifference(here, there) < 30;
-    }
-    ReleaseShapeBuffer(shapeL);
-    ReleaseShapeBuffer(shapeO);
-    return result;
+    TContinuedShape line(*this), other(*this);
+    if (!line.Read(aLine) || !other.Read(aOther)) return KErrCorruptMap;
+    int16_t startL, endL, startO, endO;
+    PolylineEndBearings(line.iPoints, line.iCount, startL, endL);
+    PolylineEndBearings(other.iPoints, other.iCount, startO, endO);
+    // The end of the shorter shape is compared with the other shape where it
+    // lies beside it.
+    const bool lineShorter = line.iTotal <= other.iTotal;
+    const TContinuedShape& near = lineShorter ? line : other;
+    const TContinuedShape& target = lineShorter ? other : line;
+    const TPoint end = near.iPoints[near.iCount - 1];
+    TPoint projected;
+    int32_t piece = 0;
+    NearestPointOnPolyline(target.iPoints, projected, target.iCount, end, &piece);
+    const int32_t there = PolylineHeadingAt(piece, nullptr, target.iPoints, target.iCount, 15);
+    const int32_t here = lineShorter ? endL : endO;
+    const int32_t c = MapDistance(line.iStart, other.iStart);
+    const int32_t g = MapDistance(end, projected);
+    return g < 2 * c / 3 && SignedAngleDifference(startO, startL) > 0 && AngleDifference(here, there) < 30 ? 1 : 0;
 }

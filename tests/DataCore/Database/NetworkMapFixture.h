@@ -12,8 +12,10 @@
 
 namespace test {
 
-inline void WriteNetworkMap(TMapFolder& aFolder, const TRoadNetwork& aNet,
-                            const std::vector<mapwriter::TRegionDesc>& aRegions = {}) {
+// The map information that describes a written network: its record widths,
+// node blocks and code tables (regions when given).
+inline mapwriter::TMapInfoDesc NetworkMapInfo(const TRoadNetwork& aNet,
+                                              const std::vector<mapwriter::TRegionDesc>& aRegions = {}) {
     const mapwriter::TLineCodes lineCodes;
     mapwriter::TMapInfoDesc desc = SmallMapDesc(780);
     desc.iFeatures |= aNet.iDesc.iFeatures;
@@ -29,10 +31,10 @@ inline void WriteNetworkMap(TMapFolder& aFolder, const TRoadNetwork& aNet,
     desc.iNodeClasses = aNet.iDesc.iClassTable;
     desc.iRegions = aRegions;
     desc.iNodeCount = int32_t(aNet.iDesc.iNodes.size());
-    // The block records with the step to each block's line data first.
+    // The block records with the step to each block's line data first;
+    // records are longer by the region index on maps with regions.
     const mapwriter::TNodeFiles& files = aNet.iFiles;
     const int32_t blocks = files.iBlockCount;
-    // Records are longer by the region index on maps with regions.
     const size_t recordBytes = files.iBlockRecords.size() / size_t(blocks);
     desc.iBlockWords.assign(size_t(blocks) + 1, 0);
     for (int32_t b = 0; b <= blocks; ++b) {
@@ -42,9 +44,14 @@ inline void WriteNetworkMap(TMapFolder& aFolder, const TRoadNetwork& aNet,
             desc.iBlockRecords.push_back(b < blocks ? files.iBlockRecords[size_t(b) * recordBytes + k] : 0);
     }
     desc.iHuffmanTables = aNet.MapTableBytes();
-    aFolder.Write(desc);
-    aFolder.Put("cnode.dat", files.iNodeFile);
-    aFolder.Put("cline.dat", files.iLineFile);
+    return desc;
+}
+
+inline void WriteNetworkMap(TMapFolder& aFolder, const TRoadNetwork& aNet,
+                            const std::vector<mapwriter::TRegionDesc>& aRegions = {}) {
+    aFolder.Write(NetworkMapInfo(aNet, aRegions));
+    aFolder.Put("cnode.dat", aNet.iFiles.iNodeFile);
+    aFolder.Put("cline.dat", aNet.iFiles.iLineFile);
 }
 
 // The network written and opened; iData answers the map queries.
