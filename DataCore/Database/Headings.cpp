@@ -321,8 +321,11 @@ int32_t CData::AreLinesParallel(const TLineRec& aLineA, const TLineRec& aLineB, 
     B.iSum = B.iLength;
     // Two lines from the same node part only after their first pieces.
     if (aLineA.iFrom == aLineB.iFrom) {
-        if (A.iCount > 2) A.Advance();
-        if (B.iCount > 2) B.Advance();
+        for (TPieceWalk* side : {&A, &B}) {
+            if (side->iCount <= 2) continue;
+            side->Take(1, 2);
+            side->iSum += side->iLength;
+        }
     }
     TPieceWalk* last = nullptr;
     for (;;) {
