@@ -26,6 +26,12 @@ public:
     int32_t iCount = 0;
 };
 
+// ---- the map database's texts for names (StreetNames.cpp)
+void CData::GetCoreText(int32_t aIndex, Tdes& aOut) const {
+    if (iRsc) iRsc->GetText(aIndex, aOut);
+    else aOut.Copy(Tptr("undefined"));
+}
+
 CData::CData(MMapAvoidList* aAvoidList, CMemBlockPool* aPool, CFileManager* aFiles, int32_t aHostValue,
              IRoutingFeatures* aFeatures)
     : iNodeCache(20, 1000, aPool),
