@@ -199,7 +199,10 @@ public:
     int32_t GetCityNameInLanguage(const int32_t aCity[ECityWords], int32_t aCityId, Tdes& aOut);
     int32_t GetLinePhonemes(Tdes& aOut, TLineRec& aLine);
     int32_t OpenPhonemesForLanguage(int32_t aAlternative);
-    void GetCoreText(int32_t aIndex, Tdes& aOut) const;  // the map database's text resource
+    // The map database's text resource (texts 0 to 11, "undefined" until set):
+    // SetCoreText gives 0, -6 for an index out of range, -4 out of memory.
+    void GetCoreText(int32_t aIndex, Tdes& aOut) const;
+    int32_t SetCoreText(int32_t aIndex, const Tdes& aText);
 
 private:
     int32_t ReadMapInfoBody(TInfoStreams& aStreams);
