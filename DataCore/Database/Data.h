@@ -269,7 +269,8 @@ private:
     bool iEuropeanRoadsFirst = false;
     bool iRoadNumberFirst = false;
     bool iPhonemesAnyLanguage = false;
-    int32_t iPhonemeChoice = 1;  // 1 "cphoneme.dat", 0 "cphonmlh.dat"
+    static int32_t DefaultPhonemeChoice();  // 0 on device model 26, else 1
+    int32_t iPhonemeChoice = DefaultPhonemeChoice();  // 1 "cphoneme.dat", 0 "cphonmlh.dat"
     Tbuf<MaxPathLength> iPhonemeFolder;
     int32_t iPhonemeOpenMode = 0;
     MCorrectionNames* iCorrectionNames = nullptr;

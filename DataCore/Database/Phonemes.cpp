@@ -30,6 +30,7 @@ void CPhonemeFile::Close() {
         t = nullptr;
     }
     for (Tbuf<64>& t : iTexts) t.SetLength(0);
+    iCachedId = -1;
     iOpen = false;
 }
 
@@ -182,6 +183,12 @@ int32_t CPhonemeFile::ReadPhonemeText(int32_t aPhonemeId, Tdes& aOut, int32_t* a
         if (r.Overrun() || chosen < 0 || chosen >= iPlainCount) return KErrMapRead;
         aPhonemeId = chosen;
     }
+    if (aPhonemeId == iCachedId) {
+        aOut = iCachedText;
+        if (aLanguage) *aLanguage = iCachedLanguage;
+        return 0;
+    }
+    ++iDecodes;
     TBitReader r;
     const int64_t at = RecordBitOffset(aPhonemeId);
     if (at < 0 || !Window(int64_t(iDataStart) * 8 + at, 1025, r)) return KErrMapRead;
@@ -199,6 +206,9 @@ int32_t CPhonemeFile::ReadPhonemeText(int32_t aPhonemeId, Tdes& aOut, int32_t* a
                              },
                              this};
     if (PrependSharedPrefixes(chain, aPhonemeId, m, d, text) != 0) return KErrMapRead;
+    iCachedId = aPhonemeId;
+    iCachedText = text;
+    iCachedLanguage = language;
     aOut = text;
     if (aLanguage) *aLanguage = language;
     return 0;

@@ -41,6 +41,8 @@ public:
     // the phonemes are not in the map language of aLocale).
     int32_t GetNamePhonemes(int32_t aNameId, Tdes& aOut, int32_t aFlags = 0, int32_t aLocale = -1);
 
+    int32_t Decodes() const { return iDecodes; }  // records decoded, the cached one not counted
+
     int32_t iIndexStart = 0, iDataStart = 0, iMapStart = 0;
     int32_t iPlainCount = 0, iCount = 0;
     int32_t iIdBits = 0, iIndexBits = 0, iGroupShift = 0, iGroupCount = 0;
@@ -58,4 +60,9 @@ private:
     uint32_t* iGroupBase = nullptr;
     uint32_t* iGroupSlope = nullptr;
     THuffmanTable* iTables[ETableCount] = {};
+    // The last decoded record.
+    int32_t iCachedId = -1;
+    int32_t iCachedLanguage = 0;
+    Tbuf<512> iCachedText;
+    int32_t iDecodes = 0;
 };

@@ -9,6 +9,7 @@
 #include "DataCore/Database/DataRecords.h"
 #include "DataCore/Database/MapLanguages.h"
 #include "DataCore/Database/NameCase.h"
+#include "device/ModelRules.h"
 #include "foundation/containers/Array.h"
 #include "foundation/text/CharClass.h"
 #include "foundation/text/TextUtil.h"
@@ -500,6 +501,8 @@ int32_t CData::GetLinePhonemes(Tdes& aOut, TLineRec& aLine) {
         return KErrMapRead;
     return aOut.Length();
 }
+
+int32_t CData::DefaultPhonemeChoice() { return IsModelId26() ? 0 : 1; }
 
 int32_t CData::OpenPhonemesForLanguage(int32_t aAlternative) {
     if (iPhonemeOpenMode == 0) return 0;

@@ -104,6 +104,13 @@ TEST(Phonemes, NamesMapToExpandedPhonemeTexts) {
         int32_t language = -1;
         EXPECT_EQ(f.iPhonemes.ReadPhonemeText(2, out, &language), 0);
         EXPECT_EQ(language, Lang("GER"));
+        // The last record is kept: asking again decodes nothing.
+        const int32_t decodes = f.iPhonemes.Decodes();
+        language = -1;
+        EXPECT_EQ(f.iPhonemes.ReadPhonemeText(2, out, &language), 0);
+        EXPECT_STREQ(out.PtrZ(), "b\x02rlin");
+        EXPECT_EQ(language, Lang("GER"));
+        EXPECT_EQ(f.iPhonemes.Decodes(), decodes);
         int32_t id = 0;
         EXPECT_EQ(f.iPhonemes.GetNamePhonemeId(0x40000000, &id), -1);
         EXPECT_EQ(id, -1);
