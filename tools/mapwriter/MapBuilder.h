@@ -61,9 +61,9 @@ struct TFaceDesc {
 };
 
 struct TCountryDesc {
-    std::string iCode = "XXX";  // two or three letters
-    std::string iLanguage = "ENG";
-    std::string iName;          // the country's own name, empty none
+    std::string iCode = "XXX";   // two or three letters
+    int32_t iLanguageIndex = -1; // map language index (0-59), -1 none
+    TNameText iName;             // the country's own name, empty none
 };
 
 struct TMapBuildOptions {
@@ -118,6 +118,10 @@ private:
     struct TImpl;
     std::unique_ptr<TImpl> iImpl;
 };
+
+// A name as the map stores it: lower case, in the system's 8-bit or
+// two-byte text form (characters it cannot store become "?").
+std::string MapNameText(const std::string& aUtf8);
 
 // The display level a class gets when a way gives none.
 int32_t DefaultLevelOfClass(int32_t aClass);
