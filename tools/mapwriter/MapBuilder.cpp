@@ -75,14 +75,38 @@ uint32_t LowerCase(uint32_t aCode) {
     return aCode;
 }
 
-} // namespace
-
-std::string MapNameText(const std::string& aUtf8) {
+// The characters of a name as stored: lower case, no control characters,
+// no ">>" at the start (which would switch the reader to pair mode).
+std::vector<uint32_t> NameCodes(const std::string& aUtf8) {
     std::vector<uint32_t> codes;
     for (uint32_t c : CodePoints(aUtf8))
         if (c >= 32) codes.push_back(LowerCase(c));
-    // A literal ">>" at the start would switch the reader to pair mode.
     while (codes.size() >= 2 && codes[0] == '>' && codes[1] == '>') codes.erase(codes.begin());
+    return codes;
+}
+
+} // namespace
+
+std::string MapNameUtf8(const std::string& aUtf8) {
+    std::string out;
+    for (uint32_t c : NameCodes(aUtf8)) {
+        c = DecodeWideChar(EncodeWideChar(c));
+        if (c < 0x80) {
+            out.push_back(char(c));
+        } else if (c < 0x800) {
+            out.push_back(char(0xC0 | c >> 6));
+            out.push_back(char(0x80 | (c & 0x3F)));
+        } else {
+            out.push_back(char(0xE0 | c >> 12));
+            out.push_back(char(0x80 | (c >> 6 & 0x3F)));
+            out.push_back(char(0x80 | (c & 0x3F)));
+        }
+    }
+    return out;
+}
+
+std::string MapNameText(const std::string& aUtf8) {
+    const std::vector<uint32_t> codes = NameCodes(aUtf8);
     std::vector<uint16_t> stored;
     bool wide = false;
     for (uint32_t c : codes) {
@@ -196,6 +220,7 @@ struct CMapBuilder::TImpl {
     std::vector<TFaceDesc> iFaces;
     TMapBuildStats iStats;
     std::vector<int32_t> iNodeOfPoint;
+    std::vector<int32_t> iNodeOfPlace;
     std::map<std::string, int32_t> iNameNumbers;  // stored text -> first name number
 
     void Build(const fs::path& aFolder, const std::string& aName);
@@ -222,6 +247,10 @@ const TMapBuildStats& CMapBuilder::Stats() const { return iImpl->iStats; }
 
 int32_t CMapBuilder::NodeOfPoint(int32_t aPoint) const {
     return aPoint >= 0 && size_t(aPoint) < iImpl->iNodeOfPoint.size() ? iImpl->iNodeOfPoint[size_t(aPoint)] : -1;
+}
+
+int32_t CMapBuilder::NodeOfPlace(int32_t aPlace) const {
+    return aPlace >= 0 && size_t(aPlace) < iImpl->iNodeOfPlace.size() ? iImpl->iNodeOfPlace[size_t(aPlace)] : -1;
 }
 
 int32_t CMapBuilder::NameNumber(const std::string& aText) const {
@@ -406,8 +435,11 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
     for (size_t k = 0; k < index.iOrder.size(); ++k) nodeOfItem[size_t(index.iOrder[k])] = int32_t(k);
     const int32_t nodeCount = int32_t(items.size());
     iNodeOfPoint.assign(iPoints.size(), -1);
-    for (size_t i = 0; i < items.size(); ++i)
-        if (items[i].iPoint >= 0 && size_t(items[i].iPoint) < iNodeOfPoint.size()) iNodeOfPoint[size_t(items[i].iPoint)] = nodeOfItem[i];
+    iNodeOfPlace.assign(iPlaces.size(), -1);
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (items[i].iPoint >= 0) iNodeOfPoint[size_t(items[i].iPoint)] = nodeOfItem[i];
+        if (items[i].iPlace >= 0) iNodeOfPlace[size_t(items[i].iPlace)] = nodeOfItem[i];
+    }
 
     // ---- names: plain names first (sorted), then the groups.
     std::vector<TNameDesc> names;
@@ -604,6 +636,12 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
     desc.iNameGroups.clear();
     for (size_t g = 0; g < nameFile.iGroupBase.size(); ++g)
         desc.iNameGroups.emplace_back(int32_t(nameFile.iGroupBase[g]), int32_t(nameFile.iGroupSlope[g]));
+    // A reader counts the names as whole index entries in whole bytes, so a
+    // last partial byte adds entries that no line refers to; their groups
+    // must still exist.
+    const int64_t readerNames = int64_t(nameIndexBytes) * 8 / nameFile.iIndexBits;
+    const size_t readerGroups = size_t(((readerNames - 1) >> nameCodes.iGroupShift) + 1);
+    while (desc.iNameGroups.size() < readerGroups) desc.iNameGroups.push_back(desc.iNameGroups.back());
     desc.iNameDataStart = int32_t(nameData);
     desc.iPlainNameCount = plainCount;
     const int32_t roadWords[7] = {0, 1, 0, roadNumberIdBits, roadTexts.empty() ? 0 : numberTable.iIndexBits,
@@ -628,19 +666,22 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
     std::copy(std::begin(index.iHeader), std::end(index.iHeader), desc.iTables.iIndexHeader);
     desc.iTables.iCellData = index.iCellData;
 
-    // The city table: the places in node order, districts after the city
-    // that precedes them in the input.
+    // The city table: the places in input order; a district belongs to the
+    // nearest place that is not one.
     TCountryEntry country{iCountry.iCode, iCountry.iLanguageIndex, plainNumber(iCountry.iName), {}};
-    std::vector<size_t> placeOrder;
-    for (size_t i = 0; i < items.size(); ++i)
-        if (items[i].iPlace >= 0) placeOrder.push_back(i);
-    std::sort(placeOrder.begin(), placeOrder.end(), [&](size_t x, size_t y) { return items[x].iPlace < items[y].iPlace; });
-    int32_t lastCity = -1;
-    for (size_t i : placeOrder) {
-        const TPlaceDesc& place = iPlaces[size_t(items[i].iPlace)];
+    for (const TPlaceDesc& place : iPlaces) {
         TCityEntry city{plainNumber(place.iName), place.iX, place.iY, place.iSize, -1, place.iDistrict ? 0 : 1};
-        if (place.iDistrict) city.iParent = lastCity;
-        else lastCity = int32_t(country.iCities.size());
+        if (place.iDistrict) {
+            int64_t best = INT64_MAX;
+            for (size_t c = 0; c < iPlaces.size(); ++c) {
+                if (iPlaces[c].iDistrict) continue;
+                const int64_t d = Distance({place.iX, place.iY}, {iPlaces[c].iX, iPlaces[c].iY});
+                if (d < best) {
+                    best = d;
+                    city.iParent = int32_t(c);
+                }
+            }
+        }
         country.iCities.push_back(city);
     }
     desc.iTables.iCountries = {country};

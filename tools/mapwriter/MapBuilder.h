@@ -44,7 +44,7 @@ struct TPlaceDesc {
     int32_t iClass = 8;
     TNameText iName;
     int32_t iSize = 16;        // city-table size: search radius = isqrt(size) x 125 m
-    bool iDistrict = false;    // part of the nearest preceding non-district place
+    bool iDistrict = false;    // part of the nearest place that is not a district
 };
 
 struct THouseNumberDesc {
@@ -55,7 +55,7 @@ struct THouseNumberDesc {
 
 // An area polygon: outer ring first, then holes (at most 40 rings).
 struct TFaceDesc {
-    int32_t iKind = 30;        // 1-6 water, 20 forest, 30 built-up, 40 sand, 70 moor, 71 marsh, 50 park
+    int32_t iKind = 0;         // 0 built-up, 1 water, 10 park, 20 forest, 40 sand, 60 industrial, 70 moor, 71 marsh
     std::vector<std::vector<std::pair<int32_t, int32_t>>> iRings;
     TNameText iName;
 };
@@ -111,6 +111,8 @@ public:
     // After Write: the node number a point became, -1 when it is a shape point
     // (or unused).
     int32_t NodeOfPoint(int32_t aPoint) const;
+    // After Write: the node number of a place (in the order added).
+    int32_t NodeOfPlace(int32_t aPlace) const;
     // After Write: the name number of a text (-1 when absent).
     int32_t NameNumber(const std::string& aText) const;
 
@@ -122,6 +124,8 @@ private:
 // A name as the map stores it: lower case, in the system's 8-bit or
 // two-byte text form (characters it cannot store become "?").
 std::string MapNameText(const std::string& aUtf8);
+// The same name as UTF-8: what a reader of the map gets back.
+std::string MapNameUtf8(const std::string& aUtf8);
 
 // The display level a class gets when a way gives none.
 int32_t DefaultLevelOfClass(int32_t aClass);
