@@ -78,7 +78,7 @@ TEST(FixtureMap, JunctionsShapesDirectionsAndNames) {
     ASSERT_GE(road, 0);
     Tbuf<64> number;
     EXPECT_EQ(data.AppendRoadNumber(road, number), 0);
-    EXPECT_STREQ(number.PtrZ(), "b12");
+    EXPECT_STREQ(number.PtrZ(), "B12");
     const auto& pts = map.Map().iPoints;
     const TPoint b(pts.at('b').first, pts.at('b').second), d(pts.at('d').first, pts.at('d').second),
         e(pts.at('e').first, pts.at('e').second);

@@ -77,10 +77,10 @@ uint32_t LowerCase(uint32_t aCode) {
 
 // The characters of a name as stored: lower case, no control characters,
 // no ">>" at the start (which would switch the reader to pair mode).
-std::vector<uint32_t> NameCodes(const std::string& aUtf8) {
+std::vector<uint32_t> NameCodes(const std::string& aUtf8, bool aLower = true) {
     std::vector<uint32_t> codes;
     for (uint32_t c : CodePoints(aUtf8))
-        if (c >= 32) codes.push_back(LowerCase(c));
+        if (c >= 32) codes.push_back(aLower ? LowerCase(c) : c);
     while (codes.size() >= 2 && codes[0] == '>' && codes[1] == '>') codes.erase(codes.begin());
     return codes;
 }
@@ -105,8 +105,8 @@ std::string MapNameUtf8(const std::string& aUtf8) {
     return out;
 }
 
-std::string MapNameText(const std::string& aUtf8) {
-    const std::vector<uint32_t> codes = NameCodes(aUtf8);
+std::string MapNameText(const std::string& aUtf8, bool aLower) {
+    const std::vector<uint32_t> codes = NameCodes(aUtf8, aLower);
     std::vector<uint16_t> stored;
     bool wide = false;
     for (uint32_t c : codes) {
@@ -486,7 +486,7 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
     // ---- road numbers.
     std::map<std::string, int32_t> roadNumbers;
     for (const TWayDesc& way : iWays)
-        if (!way.iRoadNumber.empty()) roadNumbers.emplace(MapNameText(way.iRoadNumber), 0);
+        if (!way.iRoadNumber.empty()) roadNumbers.emplace(MapNameText(way.iRoadNumber, false), 0);
     std::vector<std::string> roadTexts;
     for (auto& [text, number] : roadNumbers) {
         number = int32_t(roadTexts.size());
@@ -508,7 +508,7 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
         base.iLength = uint32_t(std::max<int64_t>(length, 1));
         base.iSpeed = way.iClass <= 10 ? uint32_t(std::clamp(way.iSpeed, 0, 255)) : 0;
         base.iNameId = wayName[size_t(line.iWay)];
-        base.iRoadNumberId = way.iRoadNumber.empty() ? -1 : roadNumbers.at(MapNameText(way.iRoadNumber));
+        base.iRoadNumberId = way.iRoadNumber.empty() ? -1 : roadNumbers.at(MapNameText(way.iRoadNumber, false));
         const uint32_t shared = (way.iFlags & 0x05) | (line.iPoints.size() > 2 ? 0x40 : 0);
         // The direction bits are seen from the record's own node.
         const uint32_t oneWay = uint32_t(way.iOneWay);

@@ -121,9 +121,10 @@ private:
     std::unique_ptr<TImpl> iImpl;
 };
 
-// A name as the map stores it: lower case, in the system's 8-bit or
-// two-byte text form (characters it cannot store become "?").
-std::string MapNameText(const std::string& aUtf8);
+// A name as the map stores it: lower case (road numbers keep their case), in
+// the system's 8-bit or two-byte text form (characters it cannot store
+// become "?").
+std::string MapNameText(const std::string& aUtf8, bool aLower = true);
 // The same name as UTF-8: what a reader of the map gets back.
 std::string MapNameUtf8(const std::string& aUtf8);
 
