@@ -35,7 +35,9 @@ enum : int32_t {
 
 constexpr int32_t KMaxLinesAtNode = 14;
 constexpr int32_t KBlockShift = 6;
-constexpr uint32_t KFeatures = 0x80000001u | 0x100u;  // kind 1, extra block, a speed per line
+// Kind 1 with the extra block, a speed per line, names in two-byte text
+// where they need it.
+constexpr uint32_t KFeatures = 0x80000001u | 0x100u | 0x100000u;
 constexpr int32_t KNodeRecordBytes = 21;
 
 THuffmanCode CodeFor(const std::vector<uint32_t>& aSymbols) {
@@ -412,13 +414,14 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
     if (items.empty()) throw std::invalid_argument("the map has no roads and no places");
     if (items.size() > (size_t(1) << 28)) throw std::invalid_argument("too many nodes");
 
-    // The map rectangle holds every node, shape point and face point.
+    // The map rectangle holds every node, shape point and face point; it is
+    // stored inclusive (readers make x2 and y2 exclusive by adding 1).
     int32_t rect[4] = {INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
     auto grow = [&](const TXY& aXY) {
         rect[0] = std::min(rect[0], aXY.first);
         rect[1] = std::min(rect[1], aXY.second);
-        rect[2] = std::max(rect[2], aXY.first + 1);
-        rect[3] = std::max(rect[3], aXY.second + 1);
+        rect[2] = std::max(rect[2], aXY.first);
+        rect[3] = std::max(rect[3], aXY.second);
     };
     for (const TNodeItem& item : items) grow(item.iXY);
     for (const TRawLine& line : lines)

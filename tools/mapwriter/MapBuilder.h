@@ -84,7 +84,7 @@ struct TMapBuildStats {
     int32_t iPlaces = 0;
     int32_t iFaces = 0;
     int32_t iSplits = 0;        // nodes added by splitting
-    int32_t iRect[4] = {};      // map rectangle x1, y1, x2, y2 (x2, y2 exclusive)
+    int32_t iRect[4] = {};      // map rectangle x1, y1, x2, y2 as stored (all inclusive)
     int64_t iBytes = 0;         // size of all files written
 };
 
