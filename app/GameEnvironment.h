@@ -22,6 +22,15 @@ class CMapLister;
 class CCacheBuilder;
 class CInfoForScript;
 class MPoiScanCategories;
+class TLocation;
+
+// The open map's resolution of a point into a location (the map database
+// and the name finder provide it): true when aOut holds a place.
+class MLocationResolver {
+public:
+    virtual ~MLocationResolver() = default;
+    virtual bool Resolve(TLocation& aOut, const TPoint& aPoint, int32_t aKind, int32_t aFlags, const Tdes* aName) = 0;
+};
 
 // Told after a map has loaded (the route service of the inter-process
 // interface registers one).
@@ -158,6 +167,21 @@ public:
     // Rewrites the per-map settings of every installed map with the per-map
     // values cleared, then reloads those of the open map.
     void ResetMapSettingsForAllMaps();
+
+    // ---- stored locations against the open map
+    // Re-resolves a stored location: 1 when it could be placed, else 0 (the
+    // location emptied). No map: 0 and the location unchanged.
+    int32_t RevalidateLocation(TLocation& aLocation);
+    bool HasValidLocation(TLocation* aLocations, int32_t& aCount);
+    int32_t DropInvalidLocations(TLocation* aLocations, int32_t& aCount);
+    bool NeedsSpeedDataWarning(TLocation aDeparture, TLocation aDestination);
+    // Resolves a point into aOut through the map's location resolver: false
+    // for a point outside +-36,000,000 x and +-9,000,000 y (aOut untouched)
+    // or when it cannot be resolved (aOut reset; with flag 8 the bare point).
+    bool ResolveLocation(TLocation& aOut, const TPoint& aPoint, int32_t aKind, int32_t aFlags, const Tdes* aName,
+                         int32_t aValue, int32_t aExtra);
+    // Where the search subsystem hands over the map's point resolution.
+    void SetLocationResolver(MLocationResolver* aResolver) { iLocationResolver = aResolver; }
 
     // ---- map-dependent services and state resets
     void CreateGpsTracker();
@@ -368,6 +392,7 @@ private:
     CRouteStream* iRouteStream = nullptr;
     CLocationTracker* iLocationTracker = nullptr;
     MPoiScanCategories* iPoiScanCategories = nullptr;  // borrowed
+    MLocationResolver* iLocationResolver = nullptr;    // borrowed
     Tdes* iPendingStartMap = nullptr;  // heap text while start-up loads the start map
     int32_t iMapId = 0;
     int32_t iMapValue = 0;

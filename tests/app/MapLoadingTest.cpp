@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "DataCore/Database/Data.h"
+#include "DataCore/Database/Location.h"
 #include "DataCore/Database/MapLister.h"
 #include "app/environment/CacheBuilder.h"
 #include "device/files/FileManager.h"
@@ -248,6 +249,82 @@ TEST_F(MapLoading, PerMapSettingsOfEveryMapAreReset) {
     EXPECT_TRUE(std::filesystem::exists(iBridge.iFolder.Os("nice/mapsettings.cfg")));
     EXPECT_EQ(S(CFileManager::MapFolder()), iMonaco.Sys());
     EXPECT_TRUE(iEnvironment->HasMap());
+}
+
+class TPointResolver : public MLocationResolver {
+public:
+    bool Resolve(TLocation& aOut, const TPoint& aPoint, int32_t aKind, int32_t, const Tdes* aName) override {
+        ++iCalls;
+        if (!iPlace) return false;
+        aOut.Reset();
+        aOut.iKind = ELocationStreet;
+        aOut.iPoint = aPoint;
+        aOut.iOrigin = aKind;
+        aOut.iTitle.CopyZ("Boulevard");
+        if (aName) aOut.iName = *aName;
+        return true;
+    }
+    bool iPlace = true;
+    int32_t iCalls = 0;
+};
+
+TLocation StoredAt(int32_t aX, int32_t aY, const char* aName) {
+    TLocation location;
+    location.iKind = ELocationStreet;
+    location.iPoint = TPoint(aX, aY);
+    location.iName.CopyZ(aName);
+    return location;
+}
+
+TEST_F(MapLoading, StoredLocationsAgainstTheOpenMap) {
+    TLocation keep = StoredAt(742000, 4374000, "Quai");
+    EXPECT_EQ(iEnvironment->RevalidateLocation(keep), 0);  // no map: unchanged
+    EXPECT_EQ(S(keep.iName), "Quai");
+    ASSERT_EQ(iEnvironment->LoadMapByName("monaco", 1), 0);
+
+    TLocation untouched = StoredAt(1, 2, "x");
+    EXPECT_FALSE(iEnvironment->ResolveLocation(untouched, TPoint(36000001, 0), 2, 0, nullptr, 0, -1));
+    EXPECT_EQ(S(untouched.iName), "x");
+    // Without the map's point resolution nothing resolves; flag 8 keeps the bare point.
+    EXPECT_FALSE(iEnvironment->ResolveLocation(untouched, TPoint(742000, 4374000), 6, 8, nullptr, 77, -1));
+    EXPECT_EQ(untouched.iPoint, TPoint(742000, 4374000));
+    EXPECT_EQ(untouched.iPacked, 77);
+
+    TPointResolver resolver;
+    iEnvironment->SetLocationResolver(&resolver);
+    TLocation inside = StoredAt(742000, 4374000, "Quai");
+    EXPECT_EQ(iEnvironment->RevalidateLocation(inside), 1);
+    EXPECT_EQ(inside.iOnMap, 1);
+    EXPECT_EQ(S(inside.iTitle), "Boulevard");
+    TLocation outside = StoredAt(100, 100, "Far");
+    EXPECT_EQ(iEnvironment->RevalidateLocation(outside), 0);
+    EXPECT_EQ(outside.iKind, ELocationEmpty);
+    TLocation nameless = StoredAt(742000, 4374000, "");
+    EXPECT_EQ(iEnvironment->RevalidateLocation(nameless), 0);
+    EXPECT_EQ(resolver.iCalls, 1);  // neither of the last two was resolved
+
+    // A valid first entry: true and the array untouched.
+    TLocation list[3] = {StoredAt(742000, 4374000, "A"), StoredAt(5, 5, "B"), StoredAt(6, 6, "C")};
+    list[0].iOnMap = 1;
+    int32_t count = 3;
+    EXPECT_TRUE(iEnvironment->HasValidLocation(list, count));
+    EXPECT_EQ(count, 3);
+    // A valid later entry: the array keeps the flagged ones.
+    TLocation later[3] = {StoredAt(5, 5, "B"), StoredAt(742100, 4374100, "D"), StoredAt(6, 6, "C")};
+    count = 3;
+    EXPECT_TRUE(iEnvironment->HasValidLocation(later, count));
+    ASSERT_EQ(count, 1);
+    EXPECT_EQ(S(later[0].iName), "D");
+    TLocation mixed[3] = {StoredAt(5, 5, "B"), StoredAt(742100, 4374100, "D"), StoredAt(742200, 4374200, "E")};
+    count = 3;
+    EXPECT_EQ(iEnvironment->DropInvalidLocations(mixed, count), 1);
+    ASSERT_EQ(count, 2);
+    EXPECT_EQ(S(mixed[0].iName), "D");
+    EXPECT_EQ(S(mixed[1].iName), "E");
+    count = 0;
+    EXPECT_EQ(iEnvironment->DropInvalidLocations(mixed, count), 1);
+    EXPECT_FALSE(iEnvironment->HasValidLocation(mixed, count));
+    iEnvironment->SetLocationResolver(nullptr);
 }
 
 TEST_F(MapLoading, StartUpOpensTheRecordedMap) {

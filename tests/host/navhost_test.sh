@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # navhost as a host process: loads libnavigator.so with dlopen, starts it on
 # the demo data and runs frames.
-#   navhost_test.sh <case> <navhost> <demo data folder>
+#   navhost_test.sh <case> <navhost> <demo data folder> [<mapc> <osm file>]
 set -u
 case_name=$1 navhost=$2 data=$3
 work=$(mktemp -d)
@@ -69,6 +69,26 @@ bad-input)
   cat "$work/err"
   [ $status -eq 1 ] || fail "exit $status, not 1"
   grep -q 'line 1: unknown event kind "jump"' "$work/err" || fail "no line in the message"
+  ;;
+demo-map)
+  mapc=$4 osm=$5
+  cp -r "$data" "$work/data"
+  rm -f "$work/data/CurrentMap.dat"
+  "$mapc" "$osm" "$work/data/monaco" >"$work/mapc.out" 2>&1 || fail "mapc: $(cat "$work/mapc.out")"
+  # What a run that loaded the map leaves behind: "CurrentMap.dat" naming
+  # the map's folder as a device path (a 32-bit length, the text and its NUL).
+  python3 - "$work/data/CurrentMap.dat" <<'PY'
+import struct, sys
+text = b'/mnt/sdcard/monaco/\0'
+open(sys.argv[1], 'wb').write(struct.pack('<I', len(text)) + text)
+PY
+  marker=$(od -An -c "$work/data/CurrentMap.dat")
+  "$navhost" --headless --virtual-time --data "$work/data" --workdir "$work" --frames 5 \
+      --png "$work/screen.png" >"$work/out" 2>"$work/err" || fail "exit $? ($(cat "$work/err"))"
+  # Start-up opened the map: the per-map settings were saved into its folder
+  # when the navigator stopped, and the load recorded the folder again.
+  [ -s "$work/data/monaco/mapsettings.cfg" ] || fail "the demo map was not opened"
+  [ "$(od -An -c "$work/data/CurrentMap.dat")" = "$marker" ] || fail "CurrentMap.dat changed"
   ;;
 *) fail "unknown case $case_name" ;;
 esac
