@@ -24,6 +24,17 @@ class CInfoForScript;
 class MPoiScanCategories;
 class TLocation;
 
+// The corrections of the open map (the map-correction subsystem provides
+// the manager through the factory; until then there is none and the map is
+// used as compiled).
+class CMapPatchManager : public CBase {
+public:
+    // 0 when the corrections of the open map are ready, else non-zero.
+    virtual int32_t Init(CGameEnvironment& aEnvironment, CData& aMap) = 0;
+};
+using TMapPatchManagerFactory = CMapPatchManager* (*)(CGameEnvironment& aEnvironment);
+void SetMapPatchManagerFactory(TMapPatchManagerFactory aFactory);
+
 // The open map's resolution of a point into a location (the map database
 // and the name finder provide it): true when aOut holds a place.
 class MLocationResolver {
@@ -134,7 +145,9 @@ public:
     // Closes the open map and opens the map in folder aName (aIndex its
     // index in the map lister, or negative): 0; -1 for an empty name and
     // -2 for a folder without "mapinfo.dat" (both leave the open map as it
-    // was). Leaves when the map objects cannot be created.
+    // was); -3 when the map's corrections cannot be set up (the new map is
+    // closed again and the map open before is opened again). Leaves when the
+    // map objects cannot be created.
     int32_t LoadMap(const Tdes& aName, int32_t aIndex);
     // The installed map whose folder (whole, or its last component) equals
     // aName ignoring case: with aLoad 0 only 0 for a match; otherwise loads
@@ -164,6 +177,7 @@ public:
     int32_t FuelPriceCategory() const { return iFuelPriceCategory; }
     const Tdes* PendingStartMap() const { return iPendingStartMap; }
     CCacheBuilder* CacheBuilder() { return iCacheBuilder; }
+    CMapPatchManager* MapPatchManager() { return iPatchManager; }
     // Rewrites the per-map settings of every installed map with the per-map
     // values cleared, then reloads those of the open map.
     void ResetMapSettingsForAllMaps();
@@ -386,6 +400,8 @@ private:
 
     // The open map and what lives with it (all null while no map is open).
     CMemBlockPool* iMapMemory = nullptr;
+    CMapPatchManager* iPatchManager = nullptr;
+    int32_t iMapIndex = -1;  // the open map's index in the map lister
     CAvoid* iAvoid = nullptr;
     CData* iMapData = nullptr;
     CCacheBuilder* iCacheBuilder = nullptr;

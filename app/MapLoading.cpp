@@ -33,6 +33,9 @@ constexpr int32_t KFlashKind = 25;
 
 enum EObserverCall { ELoading, EOpened, EClosing, EClosed };
 
+constexpr int32_t KErrCorrections = -3;
+TMapPatchManagerFactory gPatchManagerFactory = nullptr;
+
 // The installed maps as the small services and the map-coverage check see
 // them; owns the lister.
 class CMapListerView : public MMapLister {
@@ -102,6 +105,8 @@ void DeleteMemoryManager(CMemBlockPool*& aPool) {
 
 } // namespace
 
+void SetMapPatchManagerFactory(TMapPatchManagerFactory aFactory) { gPatchManagerFactory = aFactory; }
+
 MMapLister* TEnvironmentServicesHost::CreateMapLister(const Tdes& aFolder) {
     CMapLister* lister = nullptr;
     if (Trap([&] { lister = new CMapLister(0, aFolder); }) != KErrNone || !lister) return nullptr;
@@ -164,6 +169,9 @@ int32_t CGameEnvironment::LoadMap(const Tdes& aName, int32_t aIndex) {
         ShowFlashMessage(Tptr("MAPINFO missing!"), KFlashDuration, KFlashImage, KFlashKind, 0);
         return -2;
     }
+    Tbuf<512> previous;
+    if (iMapData) previous.Copy(CFileManager::MapFolder());
+    const int32_t previousIndex = iMapIndex;
     CloseMap();
     if (CFileManager::SetMapFolder(aName) != 0) {
         // The folder went away between the test and now.
@@ -174,6 +182,7 @@ int32_t CGameEnvironment::LoadMap(const Tdes& aName, int32_t aIndex) {
     CFileManager::WriteCurrentMapPath();
 
     Tbuf<128> build;
+    iMapIndex = aIndex;
     CMapLister* lister = aIndex >= 0 ? GetMapLister() : nullptr;
     if (lister && aIndex < lister->Count()) {
         const CMapDescriptor& map = lister->Descriptor(aIndex);
@@ -207,8 +216,17 @@ int32_t CGameEnvironment::LoadMap(const Tdes& aName, int32_t aIndex) {
         settings->ClearMapLoadValues();
         settings->FillDefaultQuickMenu();
     }
-    // Map corrections come with their own subsystem; without it the map is
-    // used as it was compiled.
+    if ((!IsSingleDevice() || IsMapCompatible()) && gPatchManagerFactory) {
+        iPatchManager = gPatchManagerFactory(*this);  // none: the map is used as compiled
+        if (iPatchManager && iPatchManager->Init(*this, *iMapData) != 0) {
+            // A map whose corrections cannot be set up is not used half-made:
+            // this load stops and the map that was open before comes back.
+            std::fprintf(stderr, "CGameEnvironment::LoadMap: the map corrections cannot be set up; the load stops.\n");
+            CloseMap();
+            if (previous.ByteLength() > 0) Trap([&] { LoadMap(previous, previousIndex); });
+            return KErrCorrections;
+        }
+    }
     iFuelPriceCategory = -1;
     iServices.ValidatePoiHotList();
     if (SettingsWord(KWordDataConnection) != 0) StartTripServices();
@@ -248,7 +266,8 @@ int32_t CGameEnvironment::LoadMapByName(const char* aName, int32_t aLoad) {
         TellDatabaseObservers(EOpened);
         return 0;
     }
-    TellDatabaseObservers(EClosed);
+    // The map open before may have come back.
+    TellDatabaseObservers(iMapData ? EOpened : EClosed);
     return -1;
 }
 
@@ -294,6 +313,8 @@ void CGameEnvironment::FreeMapObjects() {
     }
     delete iMapData;
     iMapData = nullptr;
+    delete iPatchManager;
+    iPatchManager = nullptr;
     delete iAvoid;
     iAvoid = nullptr;
     // The point-of-interest tables and their icon cache go with their subsystem.

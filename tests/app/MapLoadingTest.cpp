@@ -251,6 +251,39 @@ TEST_F(MapLoading, PerMapSettingsOfEveryMapAreReset) {
     EXPECT_TRUE(iEnvironment->HasMap());
 }
 
+// Corrections that cannot be set up for the map named "Nice".
+class CTestPatchManager : public CMapPatchManager {
+public:
+    int32_t Init(CGameEnvironment& aEnvironment, CData&) override {
+        return S(aEnvironment.CurrentMapName()) == "Nice" ? 1 : 0;
+    }
+};
+CMapPatchManager* NewTestPatchManager(CGameEnvironment&) { return new CTestPatchManager; }
+
+TEST_F(MapLoading, MapWhoseCorrectionsFailKeepsThePreviousMap) {
+    SetMapPatchManagerFactory(&NewTestPatchManager);
+    ASSERT_EQ(iEnvironment->LoadMapByName("monaco", 1), 0);
+    EXPECT_NE(iEnvironment->MapPatchManager(), nullptr);
+    TRecordingDatabaseObserver observer;
+    iEnvironment->AddDatabaseObserver(&observer);
+
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(iEnvironment->LoadMap(iNice.Path(), -1), 0);  // without its name the corrections are fine
+    EXPECT_EQ(iEnvironment->LoadMapByName("monaco", 1), 0);
+    EXPECT_EQ(iEnvironment->LoadMapByName("nice", 1), -1);
+    const std::string printed = testing::internal::GetCapturedStderr();
+    SetMapPatchManagerFactory(nullptr);
+    EXPECT_NE(printed.find("the map corrections cannot be set up"), std::string::npos);
+    EXPECT_EQ(printed.find("Crash"), std::string::npos);
+    // The map open before is open again, and the observers last heard that.
+    ASSERT_TRUE(iEnvironment->HasMap());
+    EXPECT_EQ(S(iEnvironment->CurrentMapName()), "Monaco");
+    EXPECT_EQ(S(CFileManager::MapFolder()), iMonaco.Sys());
+    EXPECT_EQ(Marker().substr(4), "/mnt/sdcard/monaco/" + std::string(1, '\0'));
+    EXPECT_EQ(observer.iEvents.back(), "opened " + std::to_string(iEnvironment->MapGeneration()));
+    iEnvironment->RemoveDatabaseObserver(&observer);
+}
+
 class TPointResolver : public MLocationResolver {
 public:
     bool Resolve(TLocation& aOut, const TPoint& aPoint, int32_t aKind, int32_t, const Tdes* aName) override {
