@@ -194,6 +194,10 @@ public:
     // or when it cannot be resolved (aOut reset; with flag 8 the bare point).
     bool ResolveLocation(TLocation& aOut, const TPoint& aPoint, int32_t aKind, int32_t aFlags, const Tdes* aName,
                          int32_t aValue, int32_t aExtra);
+    // The road a location lies on (the road reference of its line, or of
+    // its node when it names no line): false when it has neither, when the
+    // map cannot read its lines or none of them is a road (class above 8).
+    bool GetLocationRoadId(const TLocation& aLocation, uint32_t& aRoadId);
     // Where the search subsystem hands over the map's point resolution.
     void SetLocationResolver(MLocationResolver* aResolver) { iLocationResolver = aResolver; }
 

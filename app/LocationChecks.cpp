@@ -1,7 +1,9 @@
 // Stored locations (favourites, recent destinations, the places of the
 // per-map file) checked against the open map.
 #include "DataCore/Database/Data.h"
+#include "DataCore/Database/Lines.h"
 #include "DataCore/Database/Location.h"
+#include "DataCore/Database/RoadId.h"
 #include "app/GameEnvironment.h"
 
 namespace {
@@ -9,6 +11,8 @@ namespace {
 constexpr int32_t KPointOfInterest = 6;
 constexpr int32_t KWordLanguage = 2;
 constexpr int32_t KWordSpeedDataWarning = 39880;
+constexpr int32_t KHighestRoadClass = 8;
+constexpr uint32_t KNodeItself = 15;
 
 bool IsPlaceKind(int32_t aKind) { return (aKind >= 1 && aKind <= 4) || aKind == 8; }
 
@@ -102,4 +106,41 @@ bool CGameEnvironment::NeedsSpeedDataWarning(TLocation aDeparture, TLocation aDe
     // Whether both roads lie in one speed-data area other than the last one
     // is the map database's answer, which it does not give yet: no warning.
     return false;
+}
+
+bool CGameEnvironment::GetLocationRoadId(const TLocation& aLocation, uint32_t& aRoadId) {
+    aRoadId = 0;
+    if (!iMapData) return false;
+    if (aLocation.IsOnLine()) {
+        TNodeRec node;
+        if (!iMapData->ReadNode(aLocation.GetNode().iId, &node)) return false;
+        TLineRec line;
+        const int32_t index = iMapData->FindLineIndexToNode(&line, node, aLocation.GetLine().iTo);
+        if (index < 0 || (line.iClass & 0xF) > KHighestRoadClass) return false;
+        aRoadId = uint32_t(node.iId) | uint32_t(index) << 28;
+        return true;
+    }
+    // The location's line, else its node.
+    TNodeRec node;
+    uint32_t reference = 0;
+    const TLineRec& stored = aLocation.iLine;
+    if (stored.iFrom >= 0 && iMapData->ReadNode(stored.iFrom, &node)) {
+        TLineRec line;
+        const int32_t index = iMapData->FindLineIndexToNode(&line, node, stored.iTo);
+        if (index < 0) return false;
+        reference = uint32_t(node.iId) | uint32_t(index) << 28;
+    } else if (aLocation.HasNode() && iMapData->ReadNode(aLocation.GetNode().iId, &node)) {
+        reference = uint32_t(node.iId) | KNodeItself << 28;
+    } else {
+        return false;
+    }
+    TLineRec lines[KMaxNodeLines];
+    const int32_t count = iMapData->ReadNodeLines(node, ELineReadPlain, lines, KMaxNodeLines);
+    if (count < 0) return false;  // the line list cannot be read
+    int32_t examined = 0;
+    for (int32_t i = count - 1; i >= 0; --i)
+        if ((lines[i].iClass & 0xF) <= KHighestRoadClass) ++examined;
+    if (examined == 0) return false;
+    aRoadId = reference;
+    return true;
 }

@@ -16,6 +16,7 @@
 #include "tests/DataCore/Database/MapInfoFixture.h"
 #include "tests/DataCore/MapTestSupport.h"
 #include "tests/app/AppTestSupport.h"
+#include "tools/mapwriter/FixtureMap.h"
 
 using namespace apptest;
 
@@ -358,6 +359,45 @@ TEST_F(MapLoading, StoredLocationsAgainstTheOpenMap) {
     EXPECT_EQ(iEnvironment->DropInvalidLocations(mixed, count), 1);
     EXPECT_FALSE(iEnvironment->HasValidLocation(mixed, count));
     iEnvironment->SetLocationResolver(nullptr);
+}
+
+TEST_F(MapLoading, RoadOfALocation) {
+    mapwriter::TFixtureMap drawn;
+    std::string error;
+    ASSERT_TRUE(mapwriter::CompileFixtureMap(R"(
+        a   b   c
+            d
+    )", "abc primary name=High Street\nbd residential\n", iBridge.iFolder.Os("drawn"), drawn, error)) << error;
+    ASSERT_EQ(iEnvironment->LoadMap(Tptr((iBridge.iFolder.Sys("drawn") + "\\").c_str()), -1), 0);
+    CData* map = iEnvironment->GetMapData();
+    ASSERT_NE(map, nullptr);
+    const int32_t a = drawn.iNodes.at('a'), b = drawn.iNodes.at('b'), d = drawn.iNodes.at('d');
+
+    TLocation onLine;
+    onLine.iKind = ELocationOnLine;
+    ASSERT_NE(map->ReadNode(a, &onLine.iNode), nullptr);
+    onLine.iLine.iFrom = a;
+    onLine.iLine.iTo = b;
+    uint32_t road = 1;
+    ASSERT_TRUE(iEnvironment->GetLocationRoadId(onLine, road));
+    TLineRec line;
+    TNodeRec nodeA;
+    map->ReadNode(a, &nodeA);
+    const int32_t index = map->FindLineIndexToNode(&line, nodeA, b);
+    EXPECT_EQ(road, uint32_t(a) | uint32_t(index) << 28);
+    onLine.iLine.iTo = d;  // no line from a to d
+    EXPECT_FALSE(iEnvironment->GetLocationRoadId(onLine, road));
+    EXPECT_EQ(road, 0u);
+
+    // A node: its own reference, when a road leaves it.
+    TLocation atNode;
+    atNode.iKind = ELocationNode;
+    ASSERT_NE(map->ReadNode(b, &atNode.iNode), nullptr);
+    ASSERT_TRUE(iEnvironment->GetLocationRoadId(atNode, road));
+    EXPECT_EQ(road, uint32_t(b) | 15u << 28);
+    TLocation position;
+    position.iKind = ELocationPosition;
+    EXPECT_FALSE(iEnvironment->GetLocationRoadId(position, road));
 }
 
 TEST_F(MapLoading, StartUpOpensTheRecordedMap) {
