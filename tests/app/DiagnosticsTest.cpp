@@ -260,3 +260,21 @@ TEST(ZoneCountryTest, ThreeLettersOrFrance) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(EnvironmentShutdownTest, TheFileExistenceCacheIsEmptied) {
+    TBridgeFixture bridge;
+    WritePacks(bridge.iFolder.Os());
+    ASSERT_TRUE(bridge.Init());
+    const std::string later = bridge.iFolder.Os("later.dat");
+    Tbuf<512> path(bridge.iFolder.Sys("later.dat").c_str());
+    EXPECT_EQ(CFileExistsCache::Instance().FileExists(path), 0);
+    test::WriteBytes(later, "x");
+    EXPECT_EQ(CFileExistsCache::Instance().FileExists(path), 0);  // the kept answer
+    bridge->Release();
+    bridge.iBridge = nullptr;
+    EXPECT_EQ(CFileExistsCache::Instance().FileExists(path), 1);
+}
+
+} // namespace
