@@ -14,6 +14,7 @@
 #include <osmium/io/any_input.hpp>
 #include <osmium/visitor.hpp>
 
+#include "DataCore/Database/AreaResolver.h"
 #include "DataCore/Database/Data.h"
 #include "DataCore/Database/Lines.h"
 #include "DataCore/Database/MemBlockPool.h"
@@ -144,6 +145,15 @@ TEST_F(Mapc, MonacoMatchesTheSourceData) {
         EXPECT_TRUE(rect.Contains(TPoint(node.iX, node.iY))) << "node " << n;
         nodeAt.emplace(std::make_pair(node.iX, node.iY), n);
     }
+
+    // A node scan over the whole map finds every node once, on all levels.
+    EXPECT_GE(iData.MaxNodeLevel(), 1);
+    auto* resolver = new CAreaResolver(&iData, 0);
+    ASSERT_EQ(iData.BeginNodeScan(rect, 0, iData.MaxNodeLevel(), *resolver), 0);
+    std::set<int32_t> scanned;
+    while (TNodeRec* node = iData.NextNodeInArea(*resolver)) EXPECT_TRUE(scanned.insert(node->iId).second);
+    EXPECT_EQ(scanned.size(), size_t(iData.NodeCount()));
+    delete resolver;
 
     // Every name of the map, as a reader sees it.
     std::set<std::string> names;
