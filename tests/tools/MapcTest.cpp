@@ -14,8 +14,10 @@
 #include <osmium/io/any_input.hpp>
 #include <osmium/visitor.hpp>
 
+#include "DataCore/Database/AreaResolver.h"
 #include "DataCore/Database/Data.h"
 #include "DataCore/Database/Lines.h"
+#include "DataCore/Database/MapLister.h"
 #include "DataCore/Database/MemBlockPool.h"
 #include "DataCore/Database/Names.h"
 #include "DataCore/Database/RoadId.h"
@@ -144,6 +146,15 @@ TEST_F(Mapc, MonacoMatchesTheSourceData) {
         EXPECT_TRUE(rect.Contains(TPoint(node.iX, node.iY))) << "node " << n;
         nodeAt.emplace(std::make_pair(node.iX, node.iY), n);
     }
+
+    // A node scan over the whole map finds every node once, on all levels.
+    EXPECT_GE(iData.MaxNodeLevel(), 1);
+    auto* resolver = new CAreaResolver(&iData, 0);
+    ASSERT_EQ(iData.BeginNodeScan(rect, 0, iData.MaxNodeLevel(), *resolver), 0);
+    std::set<int32_t> scanned;
+    while (TNodeRec* node = iData.NextNodeInArea(*resolver)) EXPECT_TRUE(scanned.insert(node->iId).second);
+    EXPECT_EQ(scanned.size(), size_t(iData.NodeCount()));
+    delete resolver;
 
     // Every name of the map, as a reader sees it.
     std::set<std::string> names;
@@ -296,10 +307,22 @@ TEST_F(Mapc, XmlInputThroughMapdump) {
     options.iInput = iRoot.Os("small.osm");
     options.iOutput = iRoot.Os("small");
     options.iLanguage = "FRE";
+    options.iName = "Small";
+    options.iBuild.iMapNumber = 7;
+    options.iBuild.iBuild = 42;
     mapc::TCompileReport report;
     std::string error;
     ASSERT_TRUE(mapc::CompileOsm(options, report, error)) << error;
     EXPECT_EQ(report.iMap.iNodes, 3);  // two road ends and the town
+
+    // The map lister takes the folder, with the companion file's numbers.
+    int32_t listed[8] = {};
+    ASSERT_EQ(ScanMapFolder(Tbuf<512>((options.iOutput + "/").c_str()),
+                            Tbuf<512>((options.iOutput + "/Small.pna").c_str()), listed, 0), 1);
+    EXPECT_EQ(listed[0], 42);
+    EXPECT_EQ(listed[5], 7);
+    EXPECT_EQ(listed[1], 742000);
+    EXPECT_EQ(listed[4], 4373200);
 
     std::ostringstream out, err;
     ASSERT_EQ(MapDump({options.iOutput}, out, err), 0) << err.str();

@@ -5,14 +5,13 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <numeric>
 #include <set>
 #include <stdexcept>
-#include <tuple>
 #include <random>
 
 #include "foundation/geometry/MapDistance.h"
 #include "foundation/text/Tdes.h"
+#include "tools/mapwriter/CellIndexWriter.h"
 #include "tools/mapwriter/HuffmanWriter.h"
 #include "tools/mapwriter/LineWriter.h"
 #include "tools/mapwriter/MapInfoWriter.h"
@@ -144,52 +143,6 @@ uint8_t Sector(const TXY& aA, const TXY& aB) {
     double heading = std::atan2(dx, dy) * 180.0 / M_PI;
     if (heading < 0) heading += 360.0;
     return uint8_t(int32_t(std::floor((heading + 22.5) / 45.0)) & 7);
-}
-
-// Node numbers in spatial order: the items split at the median of the
-// longer side of their box until at most aMaxLeaf remain, lower part first.
-// The map's node index is left empty (no levels).
-struct TIndexItem {
-    int32_t iX = 0, iY = 0;
-    int32_t iLevel = 0;
-    int32_t iClass = 0;
-};
-struct TCellIndex {
-    std::vector<int32_t> iOrder;
-    int32_t iHeader[25] = {};
-    TBytes iCellData;
-};
-
-void SplitOrder(const std::vector<TIndexItem>& aItems, std::vector<int32_t>::iterator aBegin,
-                std::vector<int32_t>::iterator aEnd, size_t aMaxLeaf) {
-    if (size_t(aEnd - aBegin) <= aMaxLeaf) return;
-    int32_t box[4] = {INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
-    for (auto it = aBegin; it != aEnd; ++it) {
-        const TIndexItem& item = aItems[size_t(*it)];
-        box[0] = std::min(box[0], item.iX);
-        box[1] = std::min(box[1], item.iY);
-        box[2] = std::max(box[2], item.iX);
-        box[3] = std::max(box[3], item.iY);
-    }
-    const bool alongX = int64_t(box[2]) - box[0] > int64_t(box[3]) - box[1];
-    auto middle = aBegin + (aEnd - aBegin) / 2;
-    std::nth_element(aBegin, middle, aEnd, [&](int32_t a, int32_t b) {
-        const TIndexItem& x = aItems[size_t(a)];
-        const TIndexItem& y = aItems[size_t(b)];
-        return alongX ? std::tie(x.iX, x.iY, a) < std::tie(y.iX, y.iY, b) : std::tie(x.iY, x.iX, a) < std::tie(y.iY, y.iX, b);
-    });
-    SplitOrder(aItems, aBegin, middle, aMaxLeaf);
-    SplitOrder(aItems, middle, aEnd, aMaxLeaf);
-}
-
-TCellIndex WriteCellIndex(const std::vector<TIndexItem>& aItems, const int32_t aRect[4]) {
-    TCellIndex index;
-    index.iOrder.resize(aItems.size());
-    std::iota(index.iOrder.begin(), index.iOrder.end(), 0);
-    SplitOrder(aItems, index.iOrder.begin(), index.iOrder.end(), 100);
-    for (int32_t level = 0; level < 7; ++level) index.iHeader[7 + level] = -1;
-    for (int32_t i = 0; i < 4; ++i) index.iHeader[14 + i] = aRect[i];
-    return index;
 }
 
 struct TRawLine {
@@ -431,9 +384,22 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
             for (const auto& xy : ring) grow(xy);
 
     // ---- spatial order of the node numbers and the node index.
+    // Index levels: nodes of the main roads also serve the coarser levels;
+    // places stay on level 0, where the city searches look.
+    std::vector<int32_t> itemLevel(items.size(), 0);
+    for (const TRawLine& line : lines) {
+        const int32_t cls = iWays[size_t(line.iWay)].iClass;
+        const int32_t level = cls <= 2 ? 2 : cls <= 4 ? 1 : 0;
+        for (int32_t p : {line.iPoints.front(), line.iPoints.back()}) {
+            int32_t& l = itemLevel[size_t(itemOfPoint[size_t(p)])];
+            l = std::max(l, level);
+        }
+    }
     std::vector<TIndexItem> indexItems;
-    for (const TNodeItem& item : items) indexItems.push_back(TIndexItem{item.iXY.first, item.iXY.second, 0, item.iClass});
-    const TCellIndex index = WriteCellIndex(indexItems, rect);
+    for (size_t i = 0; i < items.size(); ++i)
+        indexItems.push_back(TIndexItem{items[i].iXY.first, items[i].iXY.second, itemLevel[i], 0});
+    const int32_t indexRect[4] = {rect[0], rect[1], rect[2] + 1, rect[3] + 1};
+    const TCellIndex index = WriteCellIndex(indexItems, indexRect);
     std::vector<int32_t> nodeOfItem(items.size(), -1);
     for (size_t k = 0; k < index.iOrder.size(); ++k) nodeOfItem[size_t(index.iOrder[k])] = int32_t(k);
     const int32_t nodeCount = int32_t(items.size());
