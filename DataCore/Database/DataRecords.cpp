@@ -340,5 +340,46 @@ int32_t CData::GetNamePhonemes(int32_t aNameId, Tdes& aOut, int32_t aWantedLangu
     FORWARD(iPhonemes, -1, GetNamePhonemes(aNameId, aOut, aWantedLanguage));
 }
 
+// ---- node tails, junction groups, line buffers and road references --------------
+
+int32_t CData::ReadNodeLinesWithShape(const TNodeRec& aNode, int32_t* aOutNodeName, int32_t* aOutNodeName2,
+                                      uint32_t aReadType, TLineRec* aOut, int32_t aCapacity) {
+    if (!iReaders) {
+        if (aOutNodeName) *aOutNodeName = -1;
+        if (aOutNodeName2) *aOutNodeName2 = -1;
+        return KErrCorruptMap;
+    }
+    return iReaders->iLines.ReadNodeLinesWithShape(aNode, aOutNodeName, aOutNodeName2, aReadType, aOut, aCapacity);
+}
+uint32_t CData::GetNodeRegionIndex(const TNodeRec& aNode) { FORWARD(iLines, 0xFFFFu, GetNodeRegionIndex(aNode)); }
+int32_t CData::DecodeJunctionGroups(int32_t aLineCount, TLineRec* aLines, TBitReader& aReader) {
+    FORWARD(iLines, KErrCorruptMap, DecodeJunctionGroups(aLineCount, aLines, aReader));
+}
+int32_t CData::SkipJunctionGroups(int32_t aLineCount, TBitReader& aReader) {
+    FORWARD(iLines, KErrCorruptMap, SkipJunctionGroups(aLineCount, aReader));
+}
+void CData::ReleaseLineBuffers(TLineRec& aLine) {
+    if (iReaders) {
+        iReaders->iLines.ReleaseLineBuffers(aLine);
+    } else {
+        aLine.iData = nullptr;
+        aLine.iPointAttrs = nullptr;
+    }
+}
+void CData::ReleaseShapePoints(TPoint* aPoints) {
+    if (iReaders) iReaders->iLines.ReleaseShapePoints(aPoints);
+}
+void CData::ReleaseAttributeBuffer(int8_t* aBytes) {
+    if (iReaders) iReaders->iLines.ReleaseAttributeBuffer(aBytes);
+}
+void CData::MakeRoadIdFromLine(uint32_t* aOut, const TLineRec& aLine) {
+    if (iReaders) iReaders->iLines.MakeRoadIdFromLine(aOut, aLine);
+    else if (aOut) *aOut = KNoRoad;
+}
+void CData::MakeRoadIdFromLineEnd(uint32_t* aOut, const TLineRec& aLine) {
+    if (iReaders) iReaders->iLines.MakeRoadIdFromLineEnd(aOut, aLine);
+    else if (aOut) *aOut = KNoRoad;
+}
+
 #undef FORWARD
 #undef FORWARD_NAMES

@@ -10,6 +10,7 @@
 #include "DataCore/Database/HouseNumbers.h"
 #include "foundation/active/Memory.h"
 #include "tests/DataCore/Database/MapInfoFixture.h"
+#include "tests/DataCore/Database/NetworkMapFixture.h"
 #include "tests/DataCore/Database/RoadNetworkFixture.h"
 #include "tests/DataCore/MapTestSupport.h"
 #include "tools/mapwriter/HouseNumberWriter.h"
@@ -76,30 +77,9 @@ protected:
 
     void WriteMap(test::TMapFolder& aFolder, int32_t aNodeCount = -1) {
         const mapwriter::TLineCodes lineCodes;
-        mapwriter::TMapInfoDesc desc = test::SmallMapDesc(780);
-        desc.iFeatures |= 0x100;
-        desc.iWord[1] = lineCodes.iNameIdBits;
-        desc.iWord[4] = lineCodes.iLengthEscapeBits;
-        desc.iWord[5] = lineCodes.iTurnCodeEscapeBits;
-        desc.iWord[6] = lineCodes.iShapeEscapeBits;
-        desc.iWord[9] = iNet.iDesc.iLayout.iBlockShift;
-        desc.iWord[10] = lineCodes.iNeighbourEscapeBits;
-        desc.iWord[17] = lineCodes.iNodeIdBits;
-        desc.iWord[21] = lineCodes.iNodeNameExtraBits;
-        desc.iNodeClasses = iNet.iDesc.iClassTable;
-        desc.iNodeCount = aNodeCount >= 0 ? aNodeCount : int32_t(iNet.iDesc.iNodes.size());
-
-        // The block records with the step to each block's line data first.
+        mapwriter::TMapInfoDesc desc = test::NetworkMapInfo(iNet);
+        if (aNodeCount >= 0) desc.iNodeCount = aNodeCount;
         const mapwriter::TNodeFiles& files = iNet.iFiles;
-        const int32_t blocks = files.iBlockCount;
-        desc.iBlockWords.assign(size_t(blocks) + 1, 0);
-        for (int32_t b = 0; b <= blocks; ++b) {
-            const int64_t step = files.iLineStarts[size_t(b)] - (b > 0 ? files.iLineStarts[size_t(b) - 1] : 0);
-            mapwriter::PutLe32(desc.iBlockRecords, uint32_t(step));
-            for (int32_t k = 4; k < KNodeBlockRecordBytes; ++k)
-                desc.iBlockRecords.push_back(b < blocks ? files.iBlockRecords[size_t(b) * KNodeBlockRecordBytes + k] : 0);
-        }
-        desc.iHuffmanTables = iNet.MapTableBytes();
 
         std::vector<mapwriter::TNameDesc> names(2);
         names[0].iText = "high street";
