@@ -1,0 +1,129 @@
+// Places found by name over the city table of a written map, and the
+// address-point record.
+#include <gtest/gtest.h>
+
+#include "DataCore/Database/Data.h"
+#include "search/NameFinder.h"
+#include "search/PointAddress.h"
+#include "tests/DataCore/Database/WrittenMapFixture.h"
+#include "tests/DataCore/MapTestSupport.h"
+
+namespace {
+
+// Three nodes joined in a row; node 2 is the centre of the first city.
+test::TNetworkDesc Network() {
+    test::TNetworkDesc desc;
+    desc.iFeatures = 0x100;
+    desc.iExtraFlags = 0;
+    for (int32_t n = 0; n < 3; ++n) {
+        mapwriter::TNodeDesc node;
+        node.iX = 741000 + 100 * n;
+        node.iY = 4373000 + 50 * n;
+        desc.iNodes.push_back(node);
+    }
+    mapwriter::TLineDesc line;
+    line.iClass = 3;
+    line.iLength = 50;
+    test::AddLine(desc, 1, 0, line);
+    test::AddLine(desc, 2, 1, line);
+    desc.iTails.resize(3);
+    for (mapwriter::TNodeTail& t : desc.iTails) t.iWrite = true;
+    return desc;
+}
+
+class NameFinder : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(iPool.Init(), 0);
+        test::TWrittenMapDesc map;
+        map.iNames = test::PlainNames({"high street", "monaco", "monte carlo", "la condamine", "condamine (port)", ""});
+        map.iNames[5].iMembers = {{3, "FRE"}, {4, "ENG"}};  // a group: name 5
+        mapwriter::TCountryEntry mco{"MCO", 18, 1, {}};
+        mco.iCities.push_back(mapwriter::TCityEntry{1, 742000, 4374000, 400, -1, 1, 2});
+        mco.iCities.push_back(mapwriter::TCityEntry{2, 742500, 4374500, 16, 0, 0});
+        mco.iCities.push_back(mapwriter::TCityEntry{5, 741500, 4373500, 16, -1, 1});
+        map.iCountries = {mco};
+        test::TMapFolder folder(iRoot, "map");
+        test::WriteRecordMap(folder, iNet, map);
+        ASSERT_EQ(iData.Open(folder.Path(), 300, 1, 1, Tbuf<8>("")), 0);
+    }
+
+    test::ScopedFreeMemory iFree{64 << 20};
+    test::TTempFolder iRoot;
+    test::TRoadNetwork iNet{Network()};
+    CMemBlockPool iPool;
+    CData iData{nullptr, &iPool, nullptr, 0};
+};
+
+TEST_F(NameFinder, CitiesByName) {
+    struct TCase {
+        const char* iName;
+        int32_t iCity;   // hint
+        int32_t iMode;
+        int32_t iFlags;
+        int32_t iResult;
+        int32_t iFound;
+        int32_t iNode;
+    };
+    const TCase cases[] = {
+        {"Monaco", -1, 0, 0, 1, 0, 2},
+        {"MONACO", 1, 0, 0, 1, 0, 2},          // a wrong hint: the table is searched
+        {"Monte Carlo", -1, 0, 0, 1, 1, -1},    // no centre node recorded
+        {"Monte Carlo", -1, 0, KFindCitiesOnly, 0, -1, -1},
+        {"La Condamine", -1, 0, 0, 1, 2, -1},   // a member of the city's name group
+        {"Condamine", -1, 1, 0, 1, 2, -1},      // the part in parentheses does not count
+        {"Condamine", -1, 0, 0, 0, -1, -1},
+        {"Nice", -1, 0, 0, 0, -1, -1},
+        {"Monaco", 0, 0, 0, 1, 0, 2},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.iName << " mode " << c.iMode << " flags " << c.iFlags);
+        CNameFinder finder(&iData);
+        TPoint point(-1, -1);
+        int32_t node = 99;
+        EXPECT_EQ(finder.FindPlace(Tbuf<64>(c.iName), 0, c.iCity, c.iMode, c.iFlags, &point, &node), c.iResult);
+        EXPECT_EQ(finder.FoundCity(), c.iFound);
+        EXPECT_EQ(node, c.iNode);
+        if (c.iFound == 0) {
+            EXPECT_EQ(point, TPoint(742000, 4374000));
+        }
+    }
+    // Within a country section that holds the city, and with the table gone.
+    CNameFinder finder(&iData);
+    EXPECT_EQ(finder.FindPlace(Tbuf<64>("Monaco"), 0, -1, 0, 0, nullptr, nullptr, 0), 1);
+    iData.CloseMap();
+    EXPECT_EQ(finder.FindPlace(Tbuf<64>("Monaco"), 0, 0, 0, 0, nullptr, nullptr), -9000);
+}
+
+TEST(PointAddress, CopiesKeepTextsAndStartWithAnEmptyList) {
+    CPointAddress a;
+    a.iText1.CopyZ("Rue Grimaldi");
+    a.iText2.CopyZ("12-14");
+    a.iValue = 7;
+    a.iPoint = TPoint(5, 6);
+    ASSERT_EQ(a.AddEntry(TPointAddressEntry{TPoint(1, 2), 12}), 0);
+    ASSERT_EQ(a.AddEntry(TPointAddressEntry{TPoint(3, 4), 14}), 0);
+    ASSERT_NE(a.NextEntry(), nullptr);
+    EXPECT_EQ(a.NextEntry()->iValue, 14);
+    EXPECT_EQ(a.NextEntry(), nullptr);
+
+    CPointAddress b(a);
+    EXPECT_STREQ(b.iText1.PtrZ(), "Rue Grimaldi");
+    EXPECT_STREQ(b.iText2.PtrZ(), "12-14");
+    EXPECT_EQ(b.iValue, 7);
+    EXPECT_EQ(b.iCurrentValue, 7);
+    EXPECT_EQ(b.iPoint, TPoint(5, 6));
+    EXPECT_EQ(b.EntryCount(), 0);
+    EXPECT_EQ(b.NextEntry(), nullptr);
+
+    CPointAddress c;
+    ASSERT_EQ(c.AddEntry(TPointAddressEntry{}), 0);
+    c = a;
+    EXPECT_EQ(c.EntryCount(), 0);
+    EXPECT_STREQ(c.iText2.PtrZ(), "12-14");
+    a.ResetList();
+    EXPECT_EQ(a.EntryCount(), 0);
+    EXPECT_EQ(a.NextEntry(), nullptr);
+}
+
+} // namespace
