@@ -25,6 +25,7 @@ struct TNetworkDesc {
     std::vector<std::vector<mapwriter::TLineDesc>> iLines;  // per node
     std::vector<mapwriter::TNodeTail> iTails;              // per node (none: no tail written)
     std::vector<uint16_t> iClassTable = {0, 1, 2, 3, 4, 5, 6, 7, 13, 14};
+    bool iHeadersInMemory = false;  // the node reader keeps its compact header table
 };
 
 class TRoadNetwork {
@@ -104,6 +105,7 @@ public:
         ni.iBlockRecordBytes = int32_t(iFiles.iBlockRecords.size());
         ni.iBlockCount = iFiles.iBlockCount;
         ni.iLineStarts = iFiles.iLineStarts.data();
+        ni.iHeadersInMemory = iDesc.iHeadersInMemory;
         EXPECT_EQ(iNodes.Init(iNodeCache.get(), ni), 0);
         EXPECT_EQ(iLinesReader.Init(iLineCache.get(), &iNodes, LineInfo()), 0);
     }
