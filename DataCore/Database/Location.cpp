@@ -390,7 +390,7 @@ const TLocation& GetEmptyLocation() {
 // ---- shared road lists ----------------------------------------------------------
 
 void CRoadNodes::Release() {
-    if (--iRefCount <= 0) delete this;
+    if (iRefCount-- == 1) delete this;
 }
 
 void CRoadNodes::Assign(const CRoadNodes& aOther) {

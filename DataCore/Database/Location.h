@@ -138,8 +138,8 @@ public:
     CRoadNodes() : CSimpleArray<TRoadID>(64) {}
 
     void Retain() { ++iRefCount; }
-    // Deletes the list when this was the last reference (the list must have
-    // been made with new).
+    // Deletes the list when the count was 1 (the list must then have been
+    // made with new).
     void Release();
     int32_t RefCount() const { return iRefCount; }
     // The other's items and growth step; empty when memory runs out.

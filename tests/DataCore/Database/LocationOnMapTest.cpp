@@ -9,17 +9,10 @@
 
 namespace {
 
-// Nodes 0-3 in a row; 2-1 has the steps (3, 3) twice from node 2.
+// Nodes 0-3 in a row; 2-1 has the steps (3, 3) twice from node 2; node 3 has
+// no lines.
 test::TNetworkDesc Network() {
-    test::TNetworkDesc desc;
-    desc.iFeatures = 0x100;
-    desc.iExtraFlags = 0;
-    for (int32_t n = 0; n < 4; ++n) {
-        mapwriter::TNodeDesc node;
-        node.iX = 741000 + 100 * n;
-        node.iY = 4373000 + 50 * n;
-        desc.iNodes.push_back(node);
-    }
+    test::TNetworkDesc desc = test::NodesInARow(4);
     mapwriter::TLineDesc line;
     line.iClass = 3;
     line.iLength = 120;
@@ -28,27 +21,16 @@ test::TNetworkDesc Network() {
     line.iFlags = 0x40;
     line.iSteps = {{3, 3}, {3, 3}};
     test::AddLine(desc, 2, 1, line);
-    desc.iLines.resize(4);  // node 3 has no lines
-    desc.iTails.resize(4);
-    for (mapwriter::TNodeTail& t : desc.iTails) t.iWrite = true;
     return desc;
 }
 
-class LocationOnMap : public testing::Test {
+class LocationOnMap : public test::TWrittenMapTest {
 protected:
+    LocationOnMap() : TWrittenMapTest(Network()) {}
     void SetUp() override {
-        ASSERT_EQ(iPool.Init(), 0);
         test::TWrittenMapDesc map;
         map.iNames = test::PlainNames({"high street"});
-        test::TMapFolder folder(iRoot, "map");
-        test::WriteRecordMap(folder, iNet, map);
-        ASSERT_EQ(iData.Open(folder.Path(), 300, 1, 1, Tbuf<8>("")), 0);
-    }
-
-    TNodeRec Node(int32_t aId) {
-        TNodeRec node;
-        EXPECT_NE(iData.ReadNode(aId, &node), nullptr);
-        return node;
+        OpenMap(map);
     }
 
     // A point on the line 2-1, stored at its higher end.
@@ -61,12 +43,6 @@ protected:
         EXPECT_EQ(iData.ReadLineToNode(&loc.iLine, loc.iNode, 1, ELineReadPlain), 0);
         return loc;
     }
-
-    test::ScopedFreeMemory iFree{64 << 20};
-    test::TTempFolder iRoot;
-    test::TRoadNetwork iNet{Network()};
-    CMemBlockPool iPool;
-    CData iData{nullptr, &iPool, nullptr, 0};
 };
 
 TEST_F(LocationOnMap, KindsNodesLinesAndShapes) {

@@ -256,4 +256,39 @@ inline void AddLine(TNetworkDesc& aDesc, int32_t aA, int32_t aB, mapwriter::TLin
     }
 }
 
+// Ten nodes; 7-2 has the steps (3, 3) three times from node 7, 8-5 a zero
+// step, 4-3 no shape. Point attributes with a zero run on 7-2.
+inline TNetworkDesc ShapeNetwork(uint32_t aExtraFeatures) {
+    TNetworkDesc desc;
+    desc.iFeatures = 0x100 | aExtraFeatures;
+    desc.iExtraFlags = 0;
+    for (int32_t n = 0; n < 10; ++n) {
+        mapwriter::TNodeDesc node;
+        node.iX = 1000 + 100 * n;
+        node.iY = 2000 + 50 * n;
+        desc.iNodes.push_back(node);
+    }
+    desc.iTails.resize(10);
+    for (mapwriter::TNodeTail& t : desc.iTails) t.iWrite = true;
+    desc.iTails[7].iName = 99;
+    desc.iTails[7].iName2 = 5;
+    desc.iTails[4].iName = 12;
+    mapwriter::TLineDesc shaped;
+    shaped.iClass = 2;
+    shaped.iLength = 80;
+    shaped.iFlags = 0x40;
+    shaped.iSteps = {{3, 3}, {3, 3}, {3, 3}};
+    shaped.iAttrs = {5, 0, 0, 0, -3};
+    AddLine(desc, 7, 2, shaped);
+    mapwriter::TLineDesc zero = shaped;
+    zero.iSteps = {{2, 0}, {0, 0}};
+    zero.iAttrs = {1, 2, 3, 4};
+    AddLine(desc, 8, 5, zero);
+    mapwriter::TLineDesc plain;
+    plain.iClass = 2;
+    plain.iLength = 30;
+    AddLine(desc, 4, 3, plain);
+    return desc;
+}
+
 } // namespace test

@@ -12,29 +12,19 @@ namespace {
 
 // Three nodes joined in a row; node 2 is the centre of the first city.
 test::TNetworkDesc Network() {
-    test::TNetworkDesc desc;
-    desc.iFeatures = 0x100;
-    desc.iExtraFlags = 0;
-    for (int32_t n = 0; n < 3; ++n) {
-        mapwriter::TNodeDesc node;
-        node.iX = 741000 + 100 * n;
-        node.iY = 4373000 + 50 * n;
-        desc.iNodes.push_back(node);
-    }
+    test::TNetworkDesc desc = test::NodesInARow(3);
     mapwriter::TLineDesc line;
     line.iClass = 3;
     line.iLength = 50;
     test::AddLine(desc, 1, 0, line);
     test::AddLine(desc, 2, 1, line);
-    desc.iTails.resize(3);
-    for (mapwriter::TNodeTail& t : desc.iTails) t.iWrite = true;
     return desc;
 }
 
-class NameFinder : public testing::Test {
+class NameFinder : public test::TWrittenMapTest {
 protected:
+    NameFinder() : TWrittenMapTest(Network()) {}
     void SetUp() override {
-        ASSERT_EQ(iPool.Init(), 0);
         test::TWrittenMapDesc map;
         map.iNames = test::PlainNames({"high street", "monaco", "monte carlo", "la condamine", "condamine (port)", ""});
         map.iNames[5].iMembers = {{3, "FRE"}, {4, "ENG"}};  // a group: name 5
@@ -43,16 +33,8 @@ protected:
         mco.iCities.push_back(mapwriter::TCityEntry{2, 742500, 4374500, 16, 0, 0});
         mco.iCities.push_back(mapwriter::TCityEntry{5, 741500, 4373500, 16, -1, 1});
         map.iCountries = {mco};
-        test::TMapFolder folder(iRoot, "map");
-        test::WriteRecordMap(folder, iNet, map);
-        ASSERT_EQ(iData.Open(folder.Path(), 300, 1, 1, Tbuf<8>("")), 0);
+        OpenMap(map);
     }
-
-    test::ScopedFreeMemory iFree{64 << 20};
-    test::TTempFolder iRoot;
-    test::TRoadNetwork iNet{Network()};
-    CMemBlockPool iPool;
-    CData iData{nullptr, &iPool, nullptr, 0};
 };
 
 TEST_F(NameFinder, CitiesByName) {
