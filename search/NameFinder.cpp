@@ -4,6 +4,7 @@
 
 #include "DataCore/Database/Data.h"
 #include "DataCore/Database/Names.h"
+#include "DataCore/Database/StreetNames.h"
 #include "foundation/text/Collation.h"
 #include "foundation/text/Tdes.h"
 #include "search/NameMatching.h"
@@ -11,21 +12,6 @@
 namespace {
 
 constexpr int32_t KErrMapRead = -9000;
-
-// The stored text with the map texts that the codes 1 to 31 stand for.
-void ExpandMapTexts(const CData& aMap, const Tdes& aRaw, Tdes& aOut) {
-    aOut.SetLength(0);
-    const TMapInfo& info = aMap.Info();
-    const int32_t n = aRaw.Length();
-    for (int32_t i = 0; i < n; ++i) {
-        const uint32_t c = aRaw.CharAt(i);
-        if (c >= 1 && c <= uint32_t(KMapTextCount)) {
-            if (info.iMapText[c]) aOut.Append(Tptr(info.iMapText[c], info.iMapTextLength[c]));
-        } else {
-            aOut.AppendChar(c);
-        }
-    }
-}
 
 bool SameName(const Tdes& aA, const Tdes& aB, int32_t aMode, int32_t aLanguage, const CData* aMap,
               const TCountrySection* aSection) {
@@ -60,11 +46,10 @@ int32_t CNameFinder::CityHasName(int32_t aCity, const Tdes& aName, int32_t aLang
         for (int32_t i = 1; i < count; ++i)
             if (members[i].iLanguage == aLanguage) std::swap(members[0], members[i]);
     }
-    Tbuf<512> raw, text;
+    Tbuf<512> text;
     for (int32_t i = 0; i < count; ++i) {
         int32_t language = -1;
-        if (iMap->ReadNameText(members[i].iName, raw, &language) != 0) return KErrMapRead;
-        ExpandMapTexts(*iMap, raw, text);
+        if (iMap->GetStreetName(members[i].iName, text, ENameStyleStreet, &language) != 0) return KErrMapRead;
         if (SameName(text, aName, aMode, language, iMap, section)) return 1;
     }
     return 0;
@@ -102,4 +87,13 @@ int32_t CNameFinder::FindPlace(const Tdes& aName, int32_t aLanguage, int32_t aCi
     if (aOutPoint) *aOutPoint = TPoint(record[ECityX], record[ECityY]);
     if (aOutNode) *aOutNode = table.ReadCityNode(found);
     return 1;
+}
+
+int32_t TNameFinderPlaces::FindPlace(CData& aMap, const Tdes& aName, int32_t aLanguage, int32_t aSection,
+                                     int32_t aCity, int32_t* aOutNode) {
+    CNameFinder finder(&aMap);
+    int32_t node = -1;
+    const int32_t found = finder.FindPlace(aName, aLanguage, aCity, 0, 0, nullptr, &node, aSection);
+    if (aOutNode) *aOutNode = node;
+    return found == 1 && node >= 0 ? 1 : 0;
 }

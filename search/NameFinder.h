@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 
+#include "DataCore/Database/StreetNames.h"
 #include "foundation/active/Base.h"
 #include "foundation/geometry/Geometry.h"
 
@@ -36,4 +37,12 @@ private:
 
     CData* iMap;
     int32_t iFoundCity = -1;
+};
+
+// The open map's place lookup (CData::SetPlaceFinder) done by a name finder:
+// the city's centre node, 1 when the place is found and has one.
+class TNameFinderPlaces : public MPlaceFinder {
+public:
+    int32_t FindPlace(CData& aMap, const Tdes& aName, int32_t aLanguage, int32_t aSection, int32_t aCity,
+                      int32_t* aOutNode) override;
 };

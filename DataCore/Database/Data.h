@@ -31,6 +31,10 @@ struct TNodeBlockHeader;
 struct TBitReader;
 class TLocation;
 struct TNameID;
+struct TNamePreference;
+class MCorrectionNames;
+class MPlaceFinder;
+template <class T> class CSimpleArray;
 struct TInfoStream;
 struct TInfoStreams;
 
@@ -158,8 +162,8 @@ public:
     void ClosePhonemes();
     bool PhonemesOpen() const;
     int32_t GetNamePhonemeId(int32_t aNameId, int32_t* aOut);
-    int32_t ReadPhonemeText(int32_t aPhonemeId, Tdes& aOut, int32_t* aLanguage, int32_t aWantedLanguage = -1);
-    int32_t GetNamePhonemes(int32_t aNameId, Tdes& aOut, int32_t aWantedLanguage = -1);
+    int32_t ReadPhonemeText(int32_t aPhonemeId, Tdes& aOut, int32_t* aLanguage);
+    int32_t GetNamePhonemes(int32_t aNameId, Tdes& aOut, int32_t aFlags = 0);
 
     // Line-direction tests on a line's flag word.
     static int32_t IsLineClosed(uint32_t aFlags) { return (aFlags & 0x18) == 0x18; }
@@ -177,6 +181,44 @@ public:
     CGameFileCache& NodeIndexCache() { return iNodeIndexCache; }
     CGameFileCache& MapInfoCache() { return iMapInfoCache; }
     int32_t OpenFileCount() const;  // map files currently open
+
+    // ---- Street names, name languages, display names and spoken names (StreetNames.cpp)
+    // Name styles: see ENameStyle in StreetNames.h. 0, or -9000; -1 gives an empty text.
+    int32_t GetStreetName(int32_t aNameId, Tdes& aOut, int32_t aStyle, int32_t* aLanguage);
+    int32_t ListNameGroup(int32_t aGroupId, CSimpleArray<TNameID>& aOut);
+    int32_t ChooseNameByLanguage(const CSimpleArray<TNameID>& aList, const TNamePreference& aPreference,
+                                 int32_t* aMatchKind) const;
+    int32_t FindNameGroupMember(int32_t aGroupId, const Tdes& aText, int32_t aRegion);
+    int32_t ResolveNameGroupPreferred(int32_t aWhich, int32_t aNameId);
+    int32_t IsOtherLanguage(int32_t aUiLanguage, int32_t aLanguageIndex) const;
+    // Display and voice language: display-locale indexes (-1 none; a voice
+    // language of -1 follows the display language).
+    void SetPreferredLanguage(int32_t aLocale);
+    void SetVoiceLanguage(int32_t aLocale);
+    int32_t PreferredLocale(int32_t aWhich) const;       // 0 display, 1 voice
+    int32_t PreferredMapLanguage(int32_t aWhich) const;  // its map language, -1 none
+    void GetNamePreference(int32_t aWhich, TNamePreference& aOut) const;
+    // Settings the application writes.
+    void SetEuropeanRoadNumbersFirst(bool aOn) { iEuropeanRoadsFirst = aOn; }
+    void SetRoadNumberFirst(bool aOn) { iRoadNumberFirst = aOn; }
+    void SetPhonemesInAnyLanguage(bool aOn) { iPhonemesAnyLanguage = aOn; }
+    // Links to the services that the correction store and the name search
+    // provide; null while they do not exist.
+    void SetCorrectionNames(MCorrectionNames* aNames);
+    void SetPlaceFinder(MPlaceFinder* aFinder) { iPlaceFinder = aFinder; }
+    int32_t GetLineStreetName(TLineRec& aLine, Tdes& aOut, uint32_t aFlags, int32_t* aLanguage,
+                              int32_t aLanguageChoice);
+    int32_t GetNodeDisplayName(const TNodeRec& aNode, Tdes& aOut, uint32_t aFlags, int32_t aNameId,
+                               int32_t* aLanguage);
+    void NodeKindText(Tdes& aOut, int32_t aNodeClass) const;
+    int32_t GetNodeStreetNames(int32_t aNodeId, Tdes& aOut);
+    int32_t GetCityNameInLanguage(const int32_t aCity[ECityWords], int32_t aCityId, Tdes& aOut);
+    int32_t GetLinePhonemes(Tdes& aOut, TLineRec& aLine);
+    int32_t OpenPhonemesForLanguage(int32_t aAlternative);
+    // The map database's text resource (texts 0 to 11, "undefined" until set):
+    // SetCoreText gives 0, -6 for an index out of range, -4 out of memory.
+    void GetCoreText(int32_t aIndex, Tdes& aOut) const;
+    int32_t SetCoreText(int32_t aIndex, const Tdes& aText);
 
 private:
     int32_t ReadMapInfoBody(TInfoStreams& aStreams);
@@ -236,4 +278,17 @@ private:
     void* iLineBuffer = nullptr;  // the 2048-entry line buffer of the area scans
     CMapRecordReaders* iReaders = nullptr;  // while the map is open
     int64_t iPreset[16] = {628, 726, 1232, 714, 0, 0, 752, 825, 139, 514, 773, 512, 0, 447, 715, 469};
+
+    // ---- name languages, name settings and the phoneme file choice (StreetNames.cpp)
+    int32_t iDisplayLocale = -1;
+    int32_t iVoiceLocale = -1;
+    bool iEuropeanRoadsFirst = false;
+    bool iRoadNumberFirst = false;
+    bool iPhonemesAnyLanguage = false;
+    static int32_t DefaultPhonemeChoice();  // 0 on device model 26, else 1
+    int32_t iPhonemeChoice = DefaultPhonemeChoice();  // 1 "cphoneme.dat", 0 "cphonmlh.dat"
+    Tbuf<MaxPathLength> iPhonemeFolder;
+    int32_t iPhonemeOpenMode = 0;
+    MCorrectionNames* iCorrectionNames = nullptr;
+    MPlaceFinder* iPlaceFinder = nullptr;
 };

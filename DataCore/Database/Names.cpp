@@ -71,7 +71,24 @@ int32_t CNameReader::ReadLanguage(TBitReader& aReader) {
 
 int32_t CNameReader::ReadNameText(int32_t aNameId, Tdes& aOut, int32_t* aLanguage, int32_t aWantedLanguage) {
     aOut.SetLength(0);
-    if (aNameId < 0 || aNameId >= KFirstCorrectionName) return KErrMapRead;  // no correction store here
+    if (aNameId < 0) return KErrMapRead;
+    if (aNameId >= KFirstCorrectionName) {
+        if (aNameId == iCachedId) {
+            aOut = iCachedText;
+            if (aLanguage) *aLanguage = iCachedLanguage;
+            return 0;
+        }
+        Tbuf<512> text;
+        int32_t language = 0;
+        if (!iCorrections || iCorrections->GetNameText(aNameId, text, &language) != 1) return KErrMapRead;
+        if (language < 0 || language >= KMapLanguageCount) language = 0;
+        iCachedId = aNameId;
+        iCachedText = text;
+        iCachedLanguage = language;
+        aOut = text;
+        if (aLanguage) *aLanguage = language;
+        return 0;
+    }
     if (IsNameGroup(aNameId)) {
         const int32_t member = ResolveNameGroup(aNameId, aWantedLanguage);
         if (member < 0) return KErrMapRead;

@@ -28,7 +28,7 @@ class LocationOnMap : public test::TWrittenMapTest {
 protected:
     LocationOnMap() : TWrittenMapTest(Network()) {}
     void SetUp() override {
-        test::TWrittenMapDesc map;
+        test::TNamedMapDesc map;
         map.iNames = test::PlainNames({"high street"});
         OpenMap(map);
     }

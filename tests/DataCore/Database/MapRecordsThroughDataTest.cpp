@@ -10,8 +10,8 @@
 #include "DataCore/Database/HouseNumbers.h"
 #include "foundation/active/Memory.h"
 #include "tests/DataCore/Database/MapInfoFixture.h"
+#include "tests/DataCore/Database/NamedMapFixture.h"
 #include "tests/DataCore/Database/RoadNetworkFixture.h"
-#include "tests/DataCore/Database/WrittenMapFixture.h"
 #include "tests/DataCore/MapTestSupport.h"
 #include "tools/mapwriter/HouseNumberWriter.h"
 #include "tools/mapwriter/NameWriter.h"
@@ -22,7 +22,6 @@ namespace {
 
 using mapwriter::TBytes;
 using mapwriter::THuffmanCode;
-using test::CodeFor;
 
 // Six nodes in two blocks: 1-0 named with road number 1, 2-1 shaped, 3-1
 // and 4-3 plain; node 5 has no lines.
@@ -69,10 +68,13 @@ protected:
     void SetUp() override { ASSERT_EQ(iPool.Init(), 0); }
 
     void WriteMap(test::TMapFolder& aFolder, int32_t aNodeCount = -1) {
-        test::TWrittenMapDesc map;
-        map.iNames = test::PlainNames({"high street", "station road"});
-        map.iNodeCount = aNodeCount;
-        test::WriteRecordMap(aFolder, iNet, map);
+        test::TNamedMapDesc desc;
+        desc.iNames.resize(2);
+        desc.iNames[0].iText = "high street";
+        desc.iNames[1].iText = "station road";
+        desc.iRoadNumbers = {"A1", "M25"};
+        desc.iNodeCount = aNodeCount;
+        test::WriteNamedMap(aFolder, iNet, desc);
     }
 
     int32_t Open(test::TMapFolder& aFolder) { return iData.Open(aFolder.Path(), 300, 1, 1, Tbuf<8>("")); }
@@ -189,18 +191,7 @@ TEST_F(MapRecordsThroughData, SpokenNamesOpenWithTheMap) {
     WriteMap(folder);
     std::vector<mapwriter::TPhonemeDesc> records(1);
     records[0].iText = "hai strit";
-    mapwriter::TPhonemeCodes codes;
-    mapwriter::TPhonemeSymbols symbols;
-    mapwriter::CollectPhonemeSymbols(records, codes, symbols);
-    const THuffmanCode text = CodeFor(symbols.iText), reference = CodeFor(symbols.iReference),
-                       distance = CodeFor(symbols.iDistance), language = CodeFor(symbols.iLanguage),
-                       groups = CodeFor(symbols.iGroupCount);
-    codes.iText = &text;
-    codes.iReference = &reference;
-    codes.iDistance = &distance;
-    codes.iLanguage = &language;
-    codes.iGroupCount = &groups;
-    folder.Put("cphoneme.dat", mapwriter::WritePhonemeFile(records, 1, {0, -1}, {"EH", "OW"}, codes));
+    folder.Put("cphoneme.dat", test::PhonemeFileBytes(records, 1, {0, -1}, {"EH", "OW"}));
     ASSERT_EQ(Open(folder), 0);
     ASSERT_TRUE(iData.PhonemesOpen());
     Tbuf<64> spoken;

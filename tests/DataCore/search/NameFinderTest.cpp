@@ -18,6 +18,7 @@ test::TNetworkDesc Network() {
     line.iLength = 50;
     test::AddLine(desc, 1, 0, line);
     test::AddLine(desc, 2, 1, line);
+    desc.iTails[2].iName = 3;  // the centre node's own name
     return desc;
 }
 
@@ -25,7 +26,7 @@ class NameFinder : public test::TWrittenMapTest {
 protected:
     NameFinder() : TWrittenMapTest(Network()) {}
     void SetUp() override {
-        test::TWrittenMapDesc map;
+        test::TNamedMapDesc map;
         map.iNames = test::PlainNames({"high street", "monaco", "monte carlo", "la condamine", "condamine (port)", ""});
         map.iNames[5].iMembers = {{3, "FRE"}, {4, "ENG"}};  // a group: name 5
         mapwriter::TCountryEntry mco{"MCO", 18, 1, {}};
@@ -75,6 +76,24 @@ TEST_F(NameFinder, CitiesByName) {
     EXPECT_EQ(finder.FindPlace(Tbuf<64>("Monaco"), 0, -1, 0, 0, nullptr, nullptr, 0), 1);
     iData.CloseMap();
     EXPECT_EQ(finder.FindPlace(Tbuf<64>("Monaco"), 0, 0, 0, 0, nullptr, nullptr), -9000);
+}
+
+TEST_F(NameFinder, TheMapsPlaceLookup) {
+    // A city stored under one name takes its centre node's own name.
+    TNameFinderPlaces places;
+    iData.SetPlaceFinder(&places);
+    int32_t record[ECityWords];
+    ASSERT_EQ(iData.CityTable().ReadCity(0, record), 0);
+    Tbuf<256> name;
+    ASSERT_EQ(iData.GetCityNameInLanguage(record, 0, name), 0);
+    EXPECT_STREQ(name.PtrZ(), "La Condamine");
+    // A city without a centre node keeps its own name.
+    ASSERT_EQ(iData.CityTable().ReadCity(1, record), 0);
+    ASSERT_EQ(iData.GetCityNameInLanguage(record, 1, name), 0);
+    EXPECT_STREQ(name.PtrZ(), "Monte Carlo");
+    int32_t node = 0;
+    EXPECT_EQ(places.FindPlace(iData, Tbuf<16>("Nice"), 0, -1, -1, &node), 0);
+    EXPECT_EQ(node, -1);
 }
 
 TEST(PointAddress, CopiesKeepTextsAndStartWithAnEmptyList) {
