@@ -6,6 +6,7 @@
 #include "DataCore/Database/Data.h"
 #include "DataCore/Database/RecordArrays.h"
 #include "foundation/active/Memory.h"
+#include "foundation/files/DebugSettings.h"
 #include "foundation/geometry/MapDistance.h"
 #include "foundation/stream/SerialStream.h"
 #include "foundation/text/Collation.h"
@@ -141,10 +142,33 @@ bool TLocation::IsSamePlace(const TLocation& aOther) const {
     return iPoint == aOther.iPoint && iNode.iId == aOther.iNode.iId && iSecondNode.iId == aOther.iSecondNode.iId;
 }
 
-const TNodeRec& TLocation::GetNode() const { return iNode; }
-const TNodeRec& TLocation::GetSecondNode() const { return iSecondNode; }
-const TRect& TLocation::GetBounds() const { return iBounds; }
-const TLineRec& TLocation::GetLine() const { return iLine; }
+namespace {
+
+// The consistency report of an accessor used on a kind without its field:
+// only the debug settings are consulted; the field is returned anyway.
+void ReportLocationKind() { IsDebugSettingSet("IgnoreAsserts", "Location"); }
+
+bool HasNodeFields(int32_t aKind) { return (aKind >= 1 && aKind <= 4) || aKind == 7 || aKind == 8; }
+
+} // namespace
+
+const TNodeRec& TLocation::GetNode() const {
+    if (!HasNodeFields(iKind)) ReportLocationKind();
+    return iNode;
+}
+const TNodeRec& TLocation::GetSecondNode() const {
+    if (!HasNodeFields(iKind)) ReportLocationKind();
+    return iSecondNode;
+}
+const TRect& TLocation::GetBounds() const {
+    if (!HasNodeFields(iKind)) ReportLocationKind();
+    return iBounds;
+}
+const TLineRec& TLocation::GetLine() const {
+    const bool valid = IsOnLine() || iKind == ELocationOnRouteLine || (iKind == ELocationStreet && iLine.iFrom != -1);
+    if (!valid) ReportLocationKind();
+    return iLine;
+}
 
 int32_t TLocation::FindNameSeparator() const {
     const Tbuf<8> dash(" - ");

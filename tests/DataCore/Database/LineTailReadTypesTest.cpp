@@ -112,6 +112,29 @@ TEST(LineTailReadTypes, ShapeStepsAndAttributeBytes) {
     }
 }
 
+TEST(LineTailReadTypes, KeptBuffersSurviveWindowGrowth) {
+    // 7-6 gets 255 long steps: node 7's list outgrows the first window after
+    // the steps of 7-2 were taken, so they are given back and taken again.
+    TNetworkDesc desc = TailNetwork(0);
+    TLineDesc& far = desc.iLines[7].back();
+    far.iFlags = 0x40;
+    far.iSteps.assign(255, {2000, -1500});
+    TRoadNetwork net(desc);
+    CLineReader& r = net.iLinesReader;
+    const int32_t readsBefore = r.WindowReads();
+    TLineRec lines[KMaxNodeLines];
+    ASSERT_EQ(r.ReadNodeLinesWithShape(net.Node(7), nullptr, nullptr, ELineReadShapes, lines, KMaxNodeLines), 2);
+    EXPECT_GT(r.WindowReads() - readsBefore, 1);
+    EXPECT_EQ(Steps(lines[0]).size(), 3u);
+    ASSERT_EQ(lines[1].iCount, 255);
+    EXPECT_EQ(Steps(lines[1]).back(), TPoint(2000, -1500));
+    EXPECT_EQ(r.PointPool().Counters().iRuns, 2);
+    EXPECT_EQ(r.PointPool().Counters().iTailFree, 1024 - 258);
+    r.ReleaseLineBuffers(lines[1]);
+    r.ReleaseLineBuffers(lines[0]);
+    EXPECT_TRUE(PoolsEmpty(r));
+}
+
 TEST(LineTailReadTypes, PresenceCodesAndReadLineToNode) {
     TRoadNetwork net(TailNetwork(KPointAttrs));
     CLineReader& r = net.iLinesReader;
