@@ -79,6 +79,8 @@ public:
 private:
     bool Window(int64_t aBitOffset, int32_t aBytes, struct TBitReader& aReader);
     int32_t ReadLanguage(struct TBitReader& aReader);
+    int32_t JoinStoredBytes(int32_t aNameId, uint32_t aReference, uint32_t aDistance, struct TBitReader& aOwnText,
+                            Tdes& aText);
 
     CGameFileCache* iFile = nullptr;
     MCorrectionNames* iCorrections = nullptr;

@@ -397,8 +397,14 @@ int32_t CData::GetNodeDisplayName(const TNodeRec& aNode, Tdes& aOut, uint32_t aF
     NodeKindText(word, aNode.iClass);
     Tbuf<128> format;
     GetCoreText(ECoreTextNodeKindFormat, format);
-    Tbuf<256> text;
-    text.Format(format.PtrZ(), word.PtrZ());
+    // The text is a resource: only its first "%s" is replaced, any other
+    // "%" stays as it is.
+    Tbuf<256> text(format);
+    const int32_t at = text.Find(Tptr("%s"));
+    if (at >= 0) {
+        text.Delete(at, 2);
+        text.Insert(at, word);
+    }
     LowerCase(text);
     if (text.Length() > 0) UpperCaseAt(text, 0);
     aOut.SetLength(0);

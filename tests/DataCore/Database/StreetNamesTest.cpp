@@ -13,6 +13,7 @@
 #include "foundation/containers/Array.h"
 #include "foundation/text/CharClass.h"
 #include "tests/DataCore/Database/NamedMapFixture.h"
+#include "tests/support/Harness.h"
 
 namespace {
 
@@ -512,6 +513,18 @@ TEST_F(StreetNames, NodeDisplayNames) {
         SCOPED_TRACE(std::to_string(c.iNode) + " " + c.iText);
         EXPECT_EQ(NodeName(c.iNode, c.iFlags, c.iNameId), c.iText);
     }
+    // The texts of the resource: 0 to 11.
+    EXPECT_EQ(iData.SetCoreText(12, Tptr("x")), -6);
+    EXPECT_EQ(iData.SetCoreText(-1, Tptr("x")), -6);
+    {
+        test::ScopedAllocFailure failure(1);
+        EXPECT_EQ(iData.SetCoreText(9, Tptr("%s!")), -4);
+    }
+    EXPECT_EQ(NodeName(3, KNodeNameKindFallback), "(Junction node)");  // the old text stays
+    // Only "%s" of the format text is replaced.
+    ASSERT_EQ(iData.SetCoreText(9, Tptr("%d %s %x")), 0);
+    EXPECT_EQ(NodeName(3, KNodeNameKindFallback), "(%d junction %x)");
+
     // The kind words of the node classes.
     const struct {
         int32_t iClass;
