@@ -11,6 +11,7 @@
 #include "DataCore/Database/MapInfo.h"
 #include "DataCore/Database/MapTables.h"
 #include "DataCore/Database/Regions.h"
+#include "DataCore/Database/RoadId.h"
 #include "foundation/stream/MapRecords.h"
 #include "foundation/text/Tdes.h"
 #include "search/CityTable.h"
@@ -37,6 +38,8 @@ class MPlaceFinder;
 template <class T> class CSimpleArray;
 struct TInfoStream;
 struct TInfoStreams;
+// Line geometry.
+class MCorrectedNodes;
 
 class CData : public CBase {
 public:
@@ -173,6 +176,64 @@ public:
     static int32_t IsLineTwoWay(uint32_t aFlags) { return (aFlags & 0x18) == 0; }
     static int32_t IsLineNotBlocked10(uint32_t aFlags) { return (aFlags & 0x10) == 0; }
 
+    // Line geometry: headings (Headings.cpp), connector lines and graph accessors
+    // (Connectors.cpp), points on lines (LineProjection.cpp).
+    // Headings are 0..359 or KNoHeading; references are those of ReadLineShape
+    // (at the higher-numbered end), KNoRoad when the nodes are not joined.
+    TRoadID GetLineEndAngles(const TNodeRec& aA, const TNodeRec& aB, int16_t* aAngleA, int16_t* aAngleB);
+    TRoadID GetHeadingAtDistance(const TNodeRec& aA, const TNodeRec& aB, int16_t* aHeading, int32_t aDistance);
+    TRoadID GetLineHeadingAndBounds(const TNodeRec& aA, const TNodeRec& aB, int16_t* aHeading, TRect* aBounds);
+    int16_t GetLineStartAngle(const TLineRec& aLine, int32_t aLength);
+    // The shape a->b continued over the following lines until more than
+    // aMinLength metres; *aOutPoints from AllocShapeBuffer (ReleaseShapeBuffer).
+    int32_t GetShapeAlongLines(TNodeRec& aA, const TLineRec& aLine, TNodeRec& aB, TPoint** aOutPoints,
+                               int32_t aMinLength, int32_t* aTotalLength);
+    int32_t AreLinesParallel(const TLineRec& aLineA, const TLineRec& aLineB, int32_t aMaxGap, int32_t* aHeading);
+    int32_t RunsAlongside(const TLineRec& aLine, const TLineRec& aOther);
+
+    int32_t IsConnectorLine(const TLineRec& aLine, int32_t aLengthRule);
+    int32_t IsCarriagewayConnector(const TNodeRec& aA, const TLineRec& aLine, const TNodeRec& aB,
+                                   int32_t aReferenceHeading);
+    int32_t IsLoopConnector(const TLineRec& aLine);
+    int32_t IsShortBranch(const TLineRec& aLine);
+    // The lines of aNode without the line to aOtherNode (kept readable at
+    // index *aCount) and without the first non-road line; free with
+    // CLineReader::FreeLineArray. Null when the lines cannot be read.
+    TLineRec* GetOtherLines(int32_t aOtherNode, int32_t* aCount, const TNodeRec& aNode);
+    int32_t ReadLineByRef(const TRoadID* aRef, TLineRec* aOut, uint32_t aReadType);
+    int32_t ReadNodeLineAt(const TNodeRec& aNode, int32_t aIndex, TLineRec* aOut, uint32_t aReadType);
+    int32_t LineExistsBetween(int32_t aNodeA, TLineRec* aOut, int32_t aNodeB);
+    TRoadID MakeLineRef(int32_t aNodeA, int32_t aNodeB);
+    TRoadID MakeLineRefOrdered(int32_t aNodeA, int32_t aNodeB);
+    TRoadID ReverseLineRef(const TRoadID* aRef);
+    static int32_t LineHasExtraBit01(const TLineRec& aLine) { return (aLine.iExtra & 3) != 0 ? 1 : 0; }
+    uint16_t GetNodeRegion(int32_t aNode);
+    const TMapRegion* GetNodeRegionRecord(int32_t aNode);
+    const TCountrySection* GetNodeRegionSection(const TNodeRec& aNode);
+    // Shape buffers from the shape pool (the heap when it is full); FreeBuffer
+    // gives any pool or heap buffer back where it came from.
+    TPoint* AllocShapeBuffer(int32_t aCount);
+    void FreeBuffer(void* aBuffer);
+    void ReleaseShapeBuffer(TPoint* aBuffer) { ReleaseShapePoints(aBuffer); }
+    // The corrected nodes of the map corrections (null: the map has none).
+    void SetCorrectedNodes(MCorrectedNodes* aNodes) { iCorrectedNodes = aNodes; }
+
+    int32_t ProjectOnLine(const TPoint& aPoint, int32_t aNodeA, int32_t aNodeB, TPoint* aNearest,
+                          int32_t* aPieceIndex, int32_t* aFromA, int32_t* aToB);
+    int32_t PointAlongLine(TPoint* aPoint, const TNodeRec& aA, const TNodeRec& aB, int32_t aDistance,
+                           TPoint* aPieceStart, TPoint* aPieceEnd, int32_t aSide);
+    int32_t PointAlongLineById(TPoint* aPoint, int32_t aNodeA, int32_t aNodeB, int32_t aDistance);
+    int32_t DistanceToLineSide(const TPoint& aPoint, const TLineRec& aLine, int32_t* aSide, TPoint* aOffsetPoint);
+    int32_t DistanceToLine(const TPoint& aPoint, const TLineRec& aLine);
+    int32_t GetDistancesAlongLine(const TPoint& aPoint, const TNodeRec& aA, const TNodeRec& aB, int32_t* aFromA,
+                                  int32_t* aToB);
+    int32_t GetLocationEndDistances(int32_t* aToSecond, const TLocation& aLocation, int32_t* aFromFirst);
+    int32_t DistanceAlongShapeToPoint(const TNodeRec& aA, const TLineRec& aLine, const TNodeRec& aB,
+                                      const TPoint& aTarget, int32_t aPieceIndex);
+    int32_t ProjectFromNode(const TPoint& aPoint, int32_t aNodeA, int32_t aNodeB, TPoint* aNearest);
+    int32_t AppendShapePoints(const TNodeRec& aA, int32_t aMaxLength, TPoint* aPoints, const TNodeRec& aB,
+                              int32_t* aCount);
+
     // The caches (for trimming, the pool and tests).
     CGameFileCache& NodeCache() { return iNodeCache; }
     CGameFileCache& LineCache() { return iLineCache; }
@@ -277,6 +338,7 @@ private:
     CFileManager* iFiles;
     void* iLineBuffer = nullptr;  // the 2048-entry line buffer of the area scans
     CMapRecordReaders* iReaders = nullptr;  // while the map is open
+    MCorrectedNodes* iCorrectedNodes = nullptr;  // line geometry: the corrected nodes, if any
     int64_t iPreset[16] = {628, 726, 1232, 714, 0, 0, 752, 825, 139, 514, 773, 512, 0, 447, 715, 469};
 
     // ---- name languages, name settings and the phoneme file choice (StreetNames.cpp)
