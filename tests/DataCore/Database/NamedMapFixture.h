@@ -10,6 +10,7 @@
 #include "DataCore/Database/Nodes.h"
 #include "foundation/text/Tdes.h"
 #include "tests/DataCore/Database/MapInfoFixture.h"
+#include "tests/DataCore/Database/NetworkMapFixture.h"
 #include "tests/DataCore/Database/RoadNetworkFixture.h"
 #include "tools/mapwriter/NameWriter.h"
 #include "tools/mapwriter/PhonemeWriter.h"
@@ -59,21 +60,12 @@ struct TNamedMapDesc {
 // Writes the map information, the node, line and name files of aNet and aDesc.
 inline void WriteNamedMap(TMapFolder& aFolder, const TRoadNetwork& aNet, const TNamedMapDesc& aDesc) {
     const mapwriter::TLineCodes lineCodes;
-    mapwriter::TMapInfoDesc desc = SmallMapDesc(780);
+    mapwriter::TMapInfoDesc desc = NetworkMapInfo(aNet);
     desc.iFeatures |= 0x100 | aDesc.iFeatures;
     for (int32_t i = 0; i < 4; ++i) {
         desc.iTables.iMapRect[i] = aDesc.iMapRect[i];
         desc.iTables.iIndexHeader[14 + i] = aDesc.iMapRect[i];
     }
-    desc.iWord[1] = lineCodes.iNameIdBits;
-    desc.iWord[4] = lineCodes.iLengthEscapeBits;
-    desc.iWord[5] = lineCodes.iTurnCodeEscapeBits;
-    desc.iWord[6] = lineCodes.iShapeEscapeBits;
-    desc.iWord[9] = aNet.iDesc.iLayout.iBlockShift;
-    desc.iWord[10] = lineCodes.iNeighbourEscapeBits;
-    desc.iWord[17] = lineCodes.iNodeIdBits;
-    desc.iWord[21] = lineCodes.iNodeNameExtraBits;
-    desc.iNodeClasses = aNet.iDesc.iClassTable;
     desc.iNodeCount = aDesc.iNodeCount >= 0 ? aDesc.iNodeCount : int32_t(aNet.iDesc.iNodes.size());
     desc.iTables.iCountries[0].iCode = aDesc.iCountry;
     if (!aDesc.iCountries.empty()) desc.iTables.iCountries = aDesc.iCountries;
@@ -88,18 +80,6 @@ inline void WriteNamedMap(TMapFolder& aFolder, const TRoadNetwork& aNet, const T
             if (wide) desc.iMapTexts[k].push_back('\0');
         }
     }
-
-    // The block records with the step to each block's line data first.
-    const mapwriter::TNodeFiles& files = aNet.iFiles;
-    const int32_t blocks = files.iBlockCount;
-    desc.iBlockWords.assign(size_t(blocks) + 1, 0);
-    for (int32_t b = 0; b <= blocks; ++b) {
-        const int64_t step = files.iLineStarts[size_t(b)] - (b > 0 ? files.iLineStarts[size_t(b) - 1] : 0);
-        mapwriter::PutLe32(desc.iBlockRecords, uint32_t(step));
-        for (int32_t k = 4; k < KNodeBlockRecordBytes; ++k)
-            desc.iBlockRecords.push_back(b < blocks ? files.iBlockRecords[size_t(b) * KNodeBlockRecordBytes + k] : 0);
-    }
-    desc.iHuffmanTables = aNet.MapTableBytes();
 
     const std::vector<mapwriter::TNameDesc>& names = aDesc.iNames;
     mapwriter::TNameSymbols symbols;
@@ -151,8 +131,8 @@ inline void WriteNamedMap(TMapFolder& aFolder, const TRoadNetwork& aNet, const T
     desc.iHuffmanTables[ERoadNumberTextTable] = numberCode.TableBytes();
 
     aFolder.Write(desc);
-    aFolder.Put("cnode.dat", files.iNodeFile);
-    aFolder.Put("cline.dat", files.iLineFile);
+    aFolder.Put("cnode.dat", aNet.iFiles.iNodeFile);
+    aFolder.Put("cline.dat", aNet.iFiles.iLineFile);
     aFolder.Put("cname.dat", cname);
 }
 

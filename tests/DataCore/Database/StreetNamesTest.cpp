@@ -175,8 +175,11 @@ protected:
         aData.SetPreferredLanguage(Locale(KEnglish));
         const char* texts[12] = {"", "crossing", "junction", "", "", "place", "", "(ferry)", "station", "%s node",
                                  "Unnamed road", "Ferry"};
-        for (int32_t i = 0; i < 12; ++i)
-            if (*texts[i]) ASSERT_EQ(aData.SetCoreText(i, Tptr(texts[i])), 0);
+        for (int32_t i = 0; i < 12; ++i) {
+            if (*texts[i]) {
+                ASSERT_EQ(aData.SetCoreText(i, Tptr(texts[i])), 0);
+            }
+        }
     }
 
     std::string Name(int32_t aId, int32_t aStyle, int32_t* aLanguage = nullptr) {
