@@ -13,6 +13,7 @@
 #include "tests/DataCore/Database/RoadNetworkFixture.h"
 #include "tests/DataCore/MapTestSupport.h"
 #include "tools/mapwriter/HouseNumberWriter.h"
+#include "tools/mapwriter/MapAssembly.h"
 #include "tools/mapwriter/NameWriter.h"
 #include "tools/mapwriter/PhonemeWriter.h"
 #include "tools/mapwriter/RoadNumberWriter.h"
@@ -22,13 +23,7 @@ namespace {
 using mapwriter::TBytes;
 using mapwriter::THuffmanCode;
 
-THuffmanCode CodeFor(const std::vector<uint32_t>& aSymbols) {
-    std::map<uint32_t, uint64_t> counts;
-    for (uint32_t s : aSymbols) ++counts[s];
-    if (counts.empty()) counts[0] = 1;
-    if (counts.size() == 1) counts[counts.begin()->first + 1] = 1;
-    return THuffmanCode::FromCounts(counts);
-}
+using mapwriter::CodeForSymbols;
 
 // Six nodes in two blocks: 1-0 named with road number 1, 2-1 shaped, 3-1
 // and 4-3 plain; node 5 has no lines.
@@ -89,16 +84,8 @@ protected:
         desc.iNodeClasses = iNet.iDesc.iClassTable;
         desc.iNodeCount = aNodeCount >= 0 ? aNodeCount : int32_t(iNet.iDesc.iNodes.size());
 
-        // The block records with the step to each block's line data first.
-        const mapwriter::TNodeFiles& files = iNet.iFiles;
-        const int32_t blocks = files.iBlockCount;
-        desc.iBlockWords.assign(size_t(blocks) + 1, 0);
-        for (int32_t b = 0; b <= blocks; ++b) {
-            const int64_t step = files.iLineStarts[size_t(b)] - (b > 0 ? files.iLineStarts[size_t(b) - 1] : 0);
-            mapwriter::PutLe32(desc.iBlockRecords, uint32_t(step));
-            for (int32_t k = 4; k < KNodeBlockRecordBytes; ++k)
-                desc.iBlockRecords.push_back(b < blocks ? files.iBlockRecords[size_t(b) * KNodeBlockRecordBytes + k] : 0);
-        }
+        desc.iBlockWords.assign(size_t(iNet.iFiles.iBlockCount) + 1, 0);
+        desc.iBlockRecords = mapwriter::NodeBlockRecords(iNet.iFiles);
         desc.iHuffmanTables = iNet.MapTableBytes();
 
         std::vector<mapwriter::TNameDesc> names(2);
@@ -108,9 +95,9 @@ protected:
         mapwriter::TNameCodes nameCodes;
         nameCodes.iNameIdBits = lineCodes.iNameIdBits;
         mapwriter::CollectNameSymbols(names, nameCodes, symbols);
-        const THuffmanCode text = CodeFor(symbols.iText), reference = CodeFor(symbols.iReference),
-                           distance = CodeFor(symbols.iDistance), language = CodeFor(symbols.iLanguage),
-                           groups = CodeFor(symbols.iGroupCount);
+        const THuffmanCode text = CodeForSymbols(symbols.iText), reference = CodeForSymbols(symbols.iReference),
+                           distance = CodeForSymbols(symbols.iDistance), language = CodeForSymbols(symbols.iLanguage),
+                           groups = CodeForSymbols(symbols.iGroupCount);
         nameCodes.iText = &text;
         nameCodes.iReference = &reference;
         nameCodes.iDistance = &distance;
@@ -118,30 +105,18 @@ protected:
         nameCodes.iGroupCount = &groups;
         const mapwriter::TNameFile nameFile = mapwriter::WriteNameFile(names, nameCodes);
         const std::vector<std::string> numbers = {"A1", "M25"};
-        const THuffmanCode numberCode = CodeFor(mapwriter::RoadNumberSymbols(numbers));
+        const THuffmanCode numberCode = CodeForSymbols(mapwriter::RoadNumberSymbols(numbers));
         const mapwriter::TRoadNumberTable table = mapwriter::WriteRoadNumbers(numbers, numberCode);
 
-        const TBytes& nb = nameFile.iBytes;
-        // The name count follows from where the road-number index starts.
-        const uint32_t nameIndexBytes = uint32_t((names.size() * size_t(nameFile.iIndexBits) + 7) / 8);
-        TBytes cname(nb.begin(), nb.begin() + nameIndexBytes);
-        cname.insert(cname.end(), table.iBytes.begin(), table.iBytes.begin() + table.iDataOffset);
-        cname.resize(cname.size() + 16, 0);
-        const uint32_t nameData = uint32_t(cname.size());
-        cname.insert(cname.end(), nb.begin() + nameFile.iDataStart, nb.end());
-        const uint32_t numberTexts = uint32_t(cname.size()) - nameData;
-        cname.insert(cname.end(), table.iBytes.begin() + table.iDataOffset, table.iBytes.end());
-        cname.resize(cname.size() + 64, 0);
-
+        const mapwriter::TNameData data =
+            mapwriter::AssembleNameData(nameFile, names.size(), nameCodes.iGroupShift, table, numbers.size());
         desc.iWord[15] = nameFile.iIndexBits;
         desc.iWord[16] = nameCodes.iGroupShift;
-        desc.iNameGroups.clear();
-        for (size_t g = 0; g < nameFile.iGroupBase.size(); ++g)
-            desc.iNameGroups.emplace_back(int32_t(nameFile.iGroupBase[g]), int32_t(nameFile.iGroupSlope[g]));
-        desc.iNameDataStart = int32_t(nameData);
+        desc.iNameGroups = data.iNameGroups;
+        desc.iNameDataStart = data.iNameDataStart;
         desc.iPlainNameCount = int32_t(names.size());
-        const int32_t roadNumberWords[7] = {0, 1, 0, lineCodes.iRoadNumberIdBits, table.iIndexBits,
-                                            int32_t(numberTexts), int32_t(nameIndexBytes)};
+        const int32_t roadNumberWords[7] = {0, 1, 0, lineCodes.iRoadNumberIdBits, data.iRoadNumberIndexBits,
+                                            data.iRoadNumberTexts, data.iRoadNumberIndexStart};
         std::copy(std::begin(roadNumberWords), std::end(roadNumberWords), desc.iRoadNumberWord);
         desc.iHuffmanTables[ENameTextTable] = text.TableBytes();
         desc.iHuffmanTables[ENameReferenceTable] = reference.TableBytes();
@@ -151,9 +126,9 @@ protected:
         desc.iHuffmanTables[ERoadNumberTextTable] = numberCode.TableBytes();
 
         aFolder.Write(desc);
-        aFolder.Put("cnode.dat", files.iNodeFile);
-        aFolder.Put("cline.dat", files.iLineFile);
-        aFolder.Put("cname.dat", cname);
+        aFolder.Put("cnode.dat", iNet.iFiles.iNodeFile);
+        aFolder.Put("cline.dat", iNet.iFiles.iLineFile);
+        aFolder.Put("cname.dat", data.iFile);
     }
 
     int32_t Open(test::TMapFolder& aFolder) { return iData.Open(aFolder.Path(), 300, 1, 1, Tbuf<8>("")); }
@@ -273,9 +248,9 @@ TEST_F(MapRecordsThroughData, SpokenNamesOpenWithTheMap) {
     mapwriter::TPhonemeCodes codes;
     mapwriter::TPhonemeSymbols symbols;
     mapwriter::CollectPhonemeSymbols(records, codes, symbols);
-    const THuffmanCode text = CodeFor(symbols.iText), reference = CodeFor(symbols.iReference),
-                       distance = CodeFor(symbols.iDistance), language = CodeFor(symbols.iLanguage),
-                       groups = CodeFor(symbols.iGroupCount);
+    const THuffmanCode text = CodeForSymbols(symbols.iText), reference = CodeForSymbols(symbols.iReference),
+                       distance = CodeForSymbols(symbols.iDistance), language = CodeForSymbols(symbols.iLanguage),
+                       groups = CodeForSymbols(symbols.iGroupCount);
     codes.iText = &text;
     codes.iReference = &reference;
     codes.iDistance = &distance;
