@@ -158,7 +158,7 @@ struct CMapBuilder::TImpl {
     std::vector<TWayDesc> iWays;
     std::vector<TPlaceDesc> iPlaces;
     std::vector<THouseNumberDesc> iHouses;
-    std::vector<TFaceDesc> iFaces;
+    std::vector<TAreaDesc> iFaces;
     TMapBuildStats iStats;
     std::vector<int32_t> iNodeOfPoint;
     std::vector<int32_t> iNodeOfPlace;
@@ -183,7 +183,7 @@ int32_t CMapBuilder::AddPoint(int32_t aX, int32_t aY) {
 void CMapBuilder::AddWay(const TWayDesc& aWay) { iImpl->iWays.push_back(aWay); }
 void CMapBuilder::AddPlace(const TPlaceDesc& aPlace) { iImpl->iPlaces.push_back(aPlace); }
 void CMapBuilder::AddHouseNumber(const THouseNumberDesc& aHouse) { iImpl->iHouses.push_back(aHouse); }
-void CMapBuilder::AddFace(const TFaceDesc& aFace) { iImpl->iFaces.push_back(aFace); }
+void CMapBuilder::AddFace(const TAreaDesc& aFace) { iImpl->iFaces.push_back(aFace); }
 const TMapBuildStats& CMapBuilder::Stats() const { return iImpl->iStats; }
 
 int32_t CMapBuilder::NodeOfPoint(int32_t aPoint) const {
@@ -365,7 +365,7 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
     for (const TNodeItem& item : items) grow(item.iXY);
     for (const TRawLine& line : lines)
         for (int32_t p : line.iPoints) grow(iPoints[size_t(p)]);
-    for (const TFaceDesc& face : iFaces)
+    for (const TAreaDesc& face : iFaces)
         for (const auto& ring : face.iRings)
             for (const auto& xy : ring) grow(xy);
 
