@@ -11,6 +11,7 @@
 #include "DataCore/Database/MapInfo.h"
 #include "DataCore/Database/MapTables.h"
 #include "DataCore/Database/Regions.h"
+#include "DataCore/Database/RenderCache.h"
 #include "foundation/stream/MapRecords.h"
 #include "foundation/text/Tdes.h"
 #include "search/CityTable.h"
@@ -26,6 +27,10 @@ public:
 };
 class CDataCoreRsc;
 class CMapRecordReaders;
+class CAreaResolver;
+class MFaceCellIndex;
+class TLocation;
+template <class T> class CSimpleArray;
 class CHouseNumberFile;
 struct TNodeBlockHeader;
 struct TNameID;
@@ -227,6 +232,55 @@ private:
     void* iLineBuffer = nullptr;  // the 2048-entry line buffer of the area scans
     CMapRecordReaders* iReaders = nullptr;  // while the map is open
     int64_t iPreset[16] = {628, 726, 1232, 714, 0, 0, 752, 825, 139, 514, 773, 512, 0, 447, 715, 469};
+
+    // Area scans over the cell index, nearest searches and the render cache (AreaScans.cpp, NearestSearch.cpp).
+public:
+    CMemBlockPool* BlockPool() const { return iPool; }
+    CRenderCache* RenderCache();  // null when it cannot be had
+    MFaceCellIndex* FaceCellIndex() const { return iFaceCellIndex; }
+    void SetFaceCellIndex(MFaceCellIndex* aIndex) { iFaceCellIndex = aIndex; }
+    // Releases a scanned line's shape and attribute buffers.
+    void ReleaseAreaLineBuffers(TLineRec& aLine);
+    // The cell reader: the line lists of the consecutive nodes of one cell.
+    void BeginCellLines(const TNodeRec* aFirstNode, CAreaResolver& aResolver, int32_t aNodeCount);
+    TLineRec* ReadNextCellNodeLines(int32_t* aLineTotal, CAreaResolver& aResolver, int32_t aReadType);
+    // Scans; the Begin calls return 0, or -9000 when the cell index is corrupt.
+    int32_t BeginAreaScan(const TRect& aArea, int32_t aMinLevel, int32_t aMaxLevel, CAreaResolver& aResolver);
+    int32_t BeginNodeScan(const TRect& aArea, int32_t aMinLevel, int32_t aMaxLevel, CAreaResolver& aResolver);
+    int32_t BeginDetailScan(const TRect& aArea, int32_t aMinLevel, int32_t aMaxLevel, int32_t aScale,
+                            CAreaResolver& aResolver);
+    int32_t NextDetailLevel(CAreaResolver& aResolver);
+    int32_t BeginCacheScan(const TRect& aArea, CAreaResolver& aResolver, const TRect* aRects, int32_t aRectCount);
+    int32_t NextCacheLevel(CAreaResolver& aResolver);
+    int32_t NextCacheCell(CAreaResolver& aResolver, int32_t aDecoded);
+    TNodeRec* NextNodeInArea(CAreaResolver& aResolver);
+    TLineRec* NextLineInArea(int32_t* aSegment, CAreaResolver& aResolver, int32_t aReadType);
+    TLineRec* NextLineOfCell(int32_t aReadType, CAreaResolver& aResolver);
+    int32_t ReadNodeRange(int32_t aCount, int32_t aFirst, TNodeRec* aOut);
+    int32_t ReadRawNodeRecords(int32_t aFirst, int32_t aCount, CAreaResolver& aResolver);
+    // The line of aNode towards aOtherNode with its shape steps (read types 7
+    // and 8): its index at aNode, -1 when none, -9000 when unreadable.
+    int32_t ReadLineToNodeWithShape(TLineRec* aOut, const TNodeRec& aNode, int32_t aOtherNode, int32_t aReadType);
+    // Nearest searches.
+    int32_t FindNearestNode(const TPoint& aPoint, TNodeRec* aOut, int32_t aRadius);
+    int32_t FindNodesAtPoint(const TPoint& aPoint, CSimpleArray<TNodeRec>& aOut);
+    int32_t FindNearestCity(const TPoint& aPoint, const TRect* aBounds, TNodeRec* aOut, int32_t aBySize);
+    int32_t GetCitySearchRadius(const TLocation& aLocation);
+    int32_t FindNearestLineAt(const TPoint& aPoint, TLineRec* aOut, TRect* aPiece, int32_t* aPieceIndex,
+                              int32_t aRadius, int32_t aNamedOnly);
+    int32_t RoadClassAtPoint(const TPoint& aPoint, int32_t* aFirstFlagBit, int32_t aRadius);
+    int32_t IsNearDrivableRoad(const TPoint& aPoint, int32_t aAvoidListed);
+    int32_t NearestNodePosition(const TPoint& aPoint, TPoint* aOut);
+    int32_t FindDepartureCandidates(TLocation aOut[4], const TPoint& aPoint, int32_t aAvoidListed,
+                                    int32_t aAvoidUnpaved);
+    static int32_t CityClassRadius(int32_t aClass);
+
+private:
+    int32_t StartScan(const TRect& aArea, int32_t aMinLevel, int32_t aMaxLevel, int32_t aScale, int32_t aShapes,
+                      int32_t aMode, int32_t aKind, CAreaResolver& aResolver, bool aLines);
+    int32_t DecodeCellNodeLines(CAreaResolver& aResolver, const TNodeRec& aNode, int32_t aReadType);
+    TRenderCacheHolder iRenderCache;
+    MFaceCellIndex* iFaceCellIndex = nullptr;
 
     // ---- Faces, face layers and outline tables (DataFaces.cpp, FaceScan.cpp) ----
 public:

@@ -1,0 +1,247 @@
+// A generated grid map for the area scans and nearest searches: N x N nodes
+// 60 units apart, two detail levels (every sixth row and column on level 1),
+// a line to the right and a line down from every node, some of them shaped,
+// named, of class byte 12 or 0x1C, or not drivable (class 11), and some
+// nodes cities. The cell index writer numbers the nodes; the writer's own
+// geometry (positions and polylines) is kept for brute-force comparisons.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "DataCore/Database/Data.h"
+#include "foundation/geometry/MapDistance.h"
+#include "tests/DataCore/Database/MapInfoFixture.h"
+#include "tests/DataCore/Database/RoadNetworkFixture.h"
+#include "tests/DataCore/MapTestSupport.h"
+#include "tools/mapwriter/CellIndexWriter.h"
+#include "tools/mapwriter/NameWriter.h"
+#include "tools/mapwriter/RoadNumberWriter.h"
+
+namespace test {
+
+struct TGridLine {
+    int32_t iA = 0, iB = 0;         // node numbers
+    std::vector<TPoint> iPolyline;  // from a to b, both ends included
+    uint8_t iClass = 2;
+    uint8_t iLevel = 0;
+    int32_t iNameId = -1;
+    uint32_t iFlags = 0;
+};
+
+struct TGridGeometry {
+    int32_t iSize = 30;
+    int32_t iSpacing = 60;
+    TPoint iOrigin{741000, 4373000};
+    std::vector<TPoint> iNodes;        // by node number
+    std::vector<int32_t> iNodeLevel;   // by node number
+    std::vector<int32_t> iNodeClass;   // by node number, after the class table
+    std::vector<TGridLine> iLines;
+};
+
+inline mapwriter::THuffmanCode GridCodeFor(const std::vector<uint32_t>& aSymbols) {
+    std::map<uint32_t, uint64_t> counts;
+    for (uint32_t s : aSymbols) ++counts[s];
+    if (counts.empty()) counts[0] = 1;
+    if (counts.size() == 1) counts[counts.begin()->first + 1] = 1;
+    return mapwriter::THuffmanCode::FromCounts(counts);
+}
+
+// The geometry and the network description of the grid.
+inline TNetworkDesc GridNetwork(TGridGeometry& aGeo, uint32_t aSeed, mapwriter::TCellIndex& aIndex) {
+    std::mt19937 rng(aSeed);
+    const int32_t n = aGeo.iSize;
+    std::vector<mapwriter::TIndexItem> items;
+    std::vector<uint32_t> rawClass;
+    for (int32_t j = 0; j < n; ++j)
+        for (int32_t i = 0; i < n; ++i) {
+            mapwriter::TIndexItem item;
+            item.iX = aGeo.iOrigin.x + i * aGeo.iSpacing;
+            item.iY = aGeo.iOrigin.y + j * aGeo.iSpacing;
+            item.iLevel = (i % 6 == 0 && j % 6 == 0) ? 1 : 0;
+            items.push_back(item);
+            // Level-0 nodes are cities now and then (raw classes 4 to 7).
+            rawClass.push_back(item.iLevel == 0 && rng() % 9 == 0 ? 4 + rng() % 4 : rng() % 4);
+        }
+    const int32_t rect[4] = {740000, 4372000, 744000, 4376000};
+    aIndex = mapwriter::WriteCellIndex(items, rect);
+    const int32_t count = int32_t(items.size());
+    std::vector<int32_t> numberOf(static_cast<size_t>(count));
+    for (int32_t k = 0; k < count; ++k) numberOf[size_t(aIndex.iOrder[size_t(k)])] = k;
+
+    TNetworkDesc desc;
+    desc.iFeatures = 0x100;
+    desc.iExtraFlags = 0;
+    desc.iLayout.iBlockShift = 4;
+    aGeo.iNodes.resize(size_t(count));
+    aGeo.iNodeLevel.resize(size_t(count));
+    aGeo.iNodeClass.resize(size_t(count));
+    desc.iNodes.resize(size_t(count));
+    for (int32_t g = 0; g < count; ++g) {
+        const int32_t k = numberOf[size_t(g)];
+        desc.iNodes[size_t(k)].iX = items[size_t(g)].iX;
+        desc.iNodes[size_t(k)].iY = items[size_t(g)].iY;
+        desc.iNodes[size_t(k)].iRawClass = rawClass[size_t(g)];
+        aGeo.iNodes[size_t(k)] = TPoint(items[size_t(g)].iX, items[size_t(g)].iY);
+        aGeo.iNodeLevel[size_t(k)] = items[size_t(g)].iLevel;
+        aGeo.iNodeClass[size_t(k)] = int32_t(desc.iClassTable[rawClass[size_t(g)]]);
+    }
+    desc.iLines.resize(size_t(count));
+    for (int32_t j = 0; j < n; ++j)
+        for (int32_t i = 0; i < n; ++i)
+            for (int32_t dir = 0; dir < 2; ++dir) {
+                const int32_t i2 = i + (dir == 0), j2 = j + (dir == 1);
+                if (i2 >= n || j2 >= n) continue;
+                TGridLine line;
+                line.iA = numberOf[size_t(j * n + i)];
+                line.iB = numberOf[size_t(j2 * n + i2)];
+                const TPoint a = aGeo.iNodes[size_t(line.iA)], b = aGeo.iNodes[size_t(line.iB)];
+                line.iPolyline = {a};
+                const uint32_t r = rng() % 100;
+                line.iClass = r < 4 ? 12 : r < 8 ? 0x1C : r < 14 ? 11 : uint8_t(1 + rng() % 8);
+                line.iLevel = uint8_t(rng() % 2);
+                line.iNameId = rng() % 3 == 0 ? int32_t(rng() % 2) : -1;
+                if (rng() % 4 == 0) {
+                    // Two shape points bulging up to 20 units to the side.
+                    const int32_t side = int32_t(rng() % 41) - 20;
+                    const TPoint d = b - a;
+                    const TPoint normal(d.y == 0 ? 0 : side, d.x == 0 ? 0 : side);
+                    line.iPolyline.push_back(TPoint(a.x + d.x / 3 + normal.x, a.y + d.y / 3 + normal.y));
+                    line.iPolyline.push_back(TPoint(a.x + 2 * d.x / 3 - normal.x / 2, a.y + 2 * d.y / 3 + normal.y));
+                    line.iFlags = 0x40;
+                }
+                line.iPolyline.push_back(b);
+                int32_t length = 0;
+                for (size_t p = 1; p < line.iPolyline.size(); ++p)
+                    length += MapDistance(line.iPolyline[p - 1], line.iPolyline[p]);
+                mapwriter::TLineDesc d;
+                d.iClass = line.iClass;
+                d.iLevel = line.iLevel;
+                d.iFlags = line.iFlags;
+                d.iLength = uint32_t(length);
+                d.iNameId = line.iNameId;
+                // Steps from the higher-numbered end towards the other.
+                if (line.iFlags & 0x40) {
+                    std::vector<TPoint> path = line.iPolyline;
+                    if (line.iA < line.iB) std::reverse(path.begin(), path.end());
+                    for (size_t p = 1; p + 1 < path.size(); ++p)
+                        d.iSteps.emplace_back(path[p].x - path[p - 1].x, path[p].y - path[p - 1].y);
+                }
+                AddLine(desc, line.iA, line.iB, d);
+                aGeo.iLines.push_back(line);
+            }
+    desc.iTails.resize(size_t(count));
+    for (mapwriter::TNodeTail& t : desc.iTails) t.iWrite = true;
+    return desc;
+}
+
+// The grid written as a map folder and opened.
+class TGridMap {
+public:
+    explicit TGridMap(uint32_t aSeed = 1, int32_t aSize = 30) {
+        iGeo.iSize = aSize;
+        iNet = std::make_unique<TRoadNetwork>(GridNetwork(iGeo, aSeed, iIndex));
+        EXPECT_EQ(iPool.Init(), 0);
+    }
+
+    // aEdit may change the description (a corrupt index) before it is written.
+    template <class F> int32_t Write(F&& aEdit) {
+        const mapwriter::TLineCodes lineCodes;
+        mapwriter::TMapInfoDesc desc = SmallMapDesc(780);
+        desc.iFeatures |= 0x100;
+        desc.iWord[1] = lineCodes.iNameIdBits;
+        desc.iWord[4] = lineCodes.iLengthEscapeBits;
+        desc.iWord[5] = lineCodes.iTurnCodeEscapeBits;
+        desc.iWord[6] = lineCodes.iShapeEscapeBits;
+        desc.iWord[9] = iNet->iDesc.iLayout.iBlockShift;
+        desc.iWord[10] = lineCodes.iNeighbourEscapeBits;
+        desc.iWord[17] = lineCodes.iNodeIdBits;
+        desc.iWord[21] = lineCodes.iNodeNameExtraBits;
+        desc.iNodeClasses = iNet->iDesc.iClassTable;
+        desc.iNodeCount = int32_t(iNet->iDesc.iNodes.size());
+        const mapwriter::TNodeFiles& files = iNet->iFiles;
+        const int32_t blocks = files.iBlockCount;
+        desc.iBlockWords.assign(size_t(blocks) + 1, 0);
+        for (int32_t b = 0; b <= blocks; ++b) {
+            const int64_t step = files.iLineStarts[size_t(b)] - (b > 0 ? files.iLineStarts[size_t(b) - 1] : 0);
+            mapwriter::PutLe32(desc.iBlockRecords, uint32_t(step));
+            for (int32_t k = 4; k < KNodeBlockRecordBytes; ++k)
+                desc.iBlockRecords.push_back(b < blocks ? files.iBlockRecords[size_t(b) * KNodeBlockRecordBytes + k] : 0);
+        }
+        desc.iHuffmanTables = iNet->MapTableBytes();
+        std::copy(iIndex.iHeader, iIndex.iHeader + 25, desc.iTables.iIndexHeader);
+        desc.iTables.iCellData = iIndex.iCellData;
+
+        std::vector<mapwriter::TNameDesc> names(2);
+        names[0].iText = "high street";
+        names[1].iText = "station road";
+        mapwriter::TNameSymbols symbols;
+        mapwriter::TNameCodes nameCodes;
+        nameCodes.iNameIdBits = lineCodes.iNameIdBits;
+        mapwriter::CollectNameSymbols(names, nameCodes, symbols);
+        const mapwriter::THuffmanCode text = GridCodeFor(symbols.iText), reference = GridCodeFor(symbols.iReference),
+                                      distance = GridCodeFor(symbols.iDistance),
+                                      language = GridCodeFor(symbols.iLanguage),
+                                      groups = GridCodeFor(symbols.iGroupCount);
+        nameCodes.iText = &text;
+        nameCodes.iReference = &reference;
+        nameCodes.iDistance = &distance;
+        nameCodes.iLanguage = &language;
+        nameCodes.iGroupCount = &groups;
+        const mapwriter::TNameFile nameFile = mapwriter::WriteNameFile(names, nameCodes);
+        const std::vector<std::string> numbers = {"A1", "M25"};
+        const mapwriter::THuffmanCode numberCode = GridCodeFor(mapwriter::RoadNumberSymbols(numbers));
+        const mapwriter::TRoadNumberTable table = mapwriter::WriteRoadNumbers(numbers, numberCode);
+        const mapwriter::TBytes& nb = nameFile.iBytes;
+        const uint32_t nameIndexBytes = uint32_t((names.size() * size_t(nameFile.iIndexBits) + 7) / 8);
+        mapwriter::TBytes cname(nb.begin(), nb.begin() + nameIndexBytes);
+        cname.insert(cname.end(), table.iBytes.begin(), table.iBytes.begin() + table.iDataOffset);
+        cname.resize(cname.size() + 16, 0);
+        const uint32_t nameData = uint32_t(cname.size());
+        cname.insert(cname.end(), nb.begin() + nameFile.iDataStart, nb.end());
+        const uint32_t numberTexts = uint32_t(cname.size()) - nameData;
+        cname.insert(cname.end(), table.iBytes.begin() + table.iDataOffset, table.iBytes.end());
+        cname.resize(cname.size() + 64, 0);
+        desc.iWord[15] = nameFile.iIndexBits;
+        desc.iWord[16] = nameCodes.iGroupShift;
+        desc.iNameGroups.clear();
+        for (size_t g = 0; g < nameFile.iGroupBase.size(); ++g)
+            desc.iNameGroups.emplace_back(int32_t(nameFile.iGroupBase[g]), int32_t(nameFile.iGroupSlope[g]));
+        desc.iNameDataStart = int32_t(nameData);
+        desc.iPlainNameCount = int32_t(names.size());
+        const int32_t roadNumberWords[7] = {0, 1, 0, lineCodes.iRoadNumberIdBits, table.iIndexBits,
+                                            int32_t(numberTexts), int32_t(nameIndexBytes)};
+        std::copy(std::begin(roadNumberWords), std::end(roadNumberWords), desc.iRoadNumberWord);
+        desc.iHuffmanTables[ENameTextTable] = text.TableBytes();
+        desc.iHuffmanTables[ENameReferenceTable] = reference.TableBytes();
+        desc.iHuffmanTables[ENameDistanceTable] = distance.TableBytes();
+        desc.iHuffmanTables[ELanguageTable] = language.TableBytes();
+        desc.iHuffmanTables[ENameGroupCountTable] = groups.TableBytes();
+        desc.iHuffmanTables[ERoadNumberTextTable] = numberCode.TableBytes();
+        aEdit(desc);
+
+        iFolder = std::make_unique<TMapFolder>(iRoot, "grid");
+        iFolder->Write(desc);
+        iFolder->Put("cnode.dat", files.iNodeFile);
+        iFolder->Put("cline.dat", files.iLineFile);
+        iFolder->Put("cname.dat", cname);
+        return iData.Open(iFolder->Path(), 300, 1, 1, Tbuf<8>(""));
+    }
+    int32_t Write() {
+        return Write([](mapwriter::TMapInfoDesc&) {});
+    }
+
+    ScopedFreeMemory iFree{64 << 20};
+    TTempFolder iRoot;
+    TGridGeometry iGeo;
+    mapwriter::TCellIndex iIndex;
+    std::unique_ptr<TRoadNetwork> iNet;
+    std::unique_ptr<TMapFolder> iFolder;
+    CMemBlockPool iPool;
+    CData iData{nullptr, &iPool, nullptr, 0};
+};
+
+} // namespace test

@@ -1,0 +1,234 @@
+#include "tools/mapwriter/CellIndexWriter.h"
+
+#include <algorithm>
+#include <deque>
+#include <stdexcept>
+
+namespace mapwriter {
+
+namespace {
+
+// A cell of one level's tree while it is built. Children are indexes into
+// the level's cell vector.
+struct TBuildCell {
+    bool iLeaf = true;
+    int32_t iAxis = 0;         // split: 0 at a latitude (y), 1 at a longitude (x)
+    int32_t iSplit = 0;
+    int32_t iLower = -1, iUpper = -1;
+    std::vector<int32_t> iItems;  // leaf: input positions
+    int32_t iClass = 0;
+    int32_t iNumber = -1;      // cell number in the index
+    int32_t iChildNumber = -1; // split: the lower child's cell number (the upper one's is the next)
+    int32_t iFirst = 0;        // leaf: first item number
+};
+
+struct TLevelBuilder {
+    const std::vector<TIndexItem>& iItems;
+    int32_t iClassWidth;
+    int32_t iMaxLeaf;
+    std::vector<TBuildCell> iCells;
+    int32_t iDepth = 0;
+
+    int32_t Coord(int32_t aItem, int32_t aAxis) const { return aAxis ? iItems[aItem].iX : iItems[aItem].iY; }
+
+    bool MixedClasses(const std::vector<int32_t>& aItems) const {
+        if (iClassWidth <= 0) return false;
+        for (int32_t i : aItems)
+            if (iItems[i].iClass != iItems[aItems[0]].iClass) return true;
+        return false;
+    }
+
+    // The split position nearest the median where the coordinate changes:
+    // items below it go to the lower child. False when all are equal.
+    bool ChooseSplit(std::vector<int32_t>& aItems, int32_t aAxis, int32_t& aSplit, size_t& aDistance) const {
+        std::sort(aItems.begin(), aItems.end(), [&](int32_t a, int32_t b) {
+            const int32_t ca = Coord(a, aAxis), cb = Coord(b, aAxis);
+            return ca != cb ? ca < cb : a < b;
+        });
+        const size_t half = aItems.size() / 2;
+        bool found = false;
+        for (size_t k = 1; k < aItems.size(); ++k) {
+            if (Coord(aItems[k - 1], aAxis) == Coord(aItems[k], aAxis)) continue;
+            const size_t distance = k > half ? k - half : half - k;
+            if (!found || distance < aDistance) {
+                found = true;
+                aDistance = distance;
+                aSplit = Coord(aItems[k], aAxis);
+            }
+        }
+        return found;
+    }
+
+    int32_t Spread(const std::vector<int32_t>& aItems, int32_t aAxis) const {
+        int64_t lo = INT64_MAX, hi = INT64_MIN;
+        for (int32_t i : aItems) {
+            lo = std::min<int64_t>(lo, Coord(i, aAxis));
+            hi = std::max<int64_t>(hi, Coord(i, aAxis));
+        }
+        return int32_t(std::min<int64_t>(hi - lo, INT32_MAX));
+    }
+
+    int32_t Build(std::vector<int32_t> aItems, int32_t aDepth) {
+        iDepth = std::max(iDepth, aDepth);
+        const int32_t index = int32_t(iCells.size());
+        iCells.emplace_back();
+        const bool wantSplit = int32_t(aItems.size()) > iMaxLeaf || MixedClasses(aItems);
+        if (wantSplit) {
+            // The axis of the larger spread first; the other when all items
+            // share the first axis's coordinate.
+            const int32_t first = Spread(aItems, 1) >= Spread(aItems, 0) ? 1 : 0;
+            for (int32_t axis : {first, 1 - first}) {
+                int32_t split = 0;
+                size_t distance = 0;
+                if (!ChooseSplit(aItems, axis, split, distance)) continue;
+                std::vector<int32_t> lower, upper;
+                for (int32_t i : aItems) (Coord(i, axis) < split ? lower : upper).push_back(i);
+                const int32_t lowerCell = Build(std::move(lower), aDepth + 1);
+                const int32_t upperCell = Build(std::move(upper), aDepth + 1);
+                TBuildCell& cell = iCells[index];
+                cell.iLeaf = false;
+                cell.iAxis = axis;
+                cell.iSplit = split;
+                cell.iLower = lowerCell;
+                cell.iUpper = upperCell;
+                return index;
+            }
+            if (int32_t(aItems.size()) > iMaxLeaf)
+                throw std::invalid_argument("more items at one point than a cell index leaf holds");
+        }
+        // A leaf: its items by ascending class (then input order).
+        std::sort(aItems.begin(), aItems.end(), [&](int32_t a, int32_t b) {
+            if (iClassWidth > 0 && iItems[a].iClass != iItems[b].iClass) return iItems[a].iClass < iItems[b].iClass;
+            return a < b;
+        });
+        TBuildCell& cell = iCells[index];
+        cell.iClass = aItems.empty() || iClassWidth <= 0 ? 0 : iItems[aItems[0]].iClass;
+        cell.iItems = std::move(aItems);
+        return index;
+    }
+
+    // Leaves in walk order (lower part first) get consecutive item numbers.
+    void NumberItems(int32_t aCell, std::vector<int32_t>& aOrder) {
+        TBuildCell& cell = iCells[aCell];
+        if (!cell.iLeaf) {
+            NumberItems(cell.iLower, aOrder);
+            NumberItems(cell.iUpper, aOrder);
+            return;
+        }
+        cell.iFirst = int32_t(aOrder.size());
+        aOrder.insert(aOrder.end(), cell.iItems.begin(), cell.iItems.end());
+    }
+};
+
+} // namespace
+
+TCellIndex WriteCellIndex(const std::vector<TIndexItem>& aItems, const int32_t aRect[4], int32_t aClassWidth,
+                          int32_t aMaxLeaf) {
+    if (aMaxLeaf < 1) throw std::invalid_argument("a cell index leaf must hold an item");
+    if (aClassWidth < 0 || aClassWidth > 32) throw std::invalid_argument("class width outside 0..32");
+    if (aRect[0] >= aRect[2] || aRect[1] >= aRect[3]) throw std::invalid_argument("empty index rectangle");
+    std::vector<int32_t> byLevel[KIndexLevels];
+    for (size_t i = 0; i < aItems.size(); ++i) {
+        const TIndexItem& item = aItems[i];
+        if (item.iLevel < 0 || item.iLevel >= KIndexLevels) throw std::invalid_argument("index level outside 0..5");
+        if (item.iX < aRect[0] || item.iX >= aRect[2] || item.iY < aRect[1] || item.iY >= aRect[3])
+            throw std::invalid_argument("index item outside the rectangle");
+        if (aClassWidth > 0 && (item.iClass < 0 || (aClassWidth < 32 && (uint32_t(item.iClass) >> aClassWidth) != 0)))
+            throw std::invalid_argument("class does not fit its width");
+        byLevel[item.iLevel].push_back(int32_t(i));
+    }
+
+    TCellIndex index;
+    std::vector<TLevelBuilder> levels;
+    levels.reserve(KIndexLevels);
+    for (int32_t level = 0; level < KIndexLevels; ++level) {
+        levels.push_back(TLevelBuilder{aItems, aClassWidth, aMaxLeaf, {}, 0});
+        if (byLevel[level].empty()) continue;
+        levels.back().Build(byLevel[level], 1);
+        levels.back().NumberItems(0, index.iOrder);
+    }
+
+    // Cell numbers: each level's tree breadth first, so that the two
+    // children of a split are consecutive and follow their parent.
+    int32_t next = 0;
+    int64_t splitMin = INT64_MAX, splitMax = INT64_MIN;
+    int64_t firstMax = 0, countMin = INT64_MAX, countMax = 0;
+    int32_t childMax = 0;
+    for (int32_t level = 0; level < KIndexLevels; ++level) {
+        TLevelBuilder& b = levels[level];
+        index.iHeader[1 + level] = 0;
+        index.iHeader[7 + level] = -1;
+        if (b.iCells.empty()) continue;
+        index.iHeader[1 + level] = next;
+        index.iHeader[7 + level] = b.iDepth;
+        std::deque<int32_t> queue{0};
+        b.iCells[0].iNumber = next++;
+        while (!queue.empty()) {
+            TBuildCell& cell = b.iCells[queue.front()];
+            queue.pop_front();
+            if (cell.iLeaf) {
+                firstMax = std::max<int64_t>(firstMax, cell.iFirst);
+                countMin = std::min<int64_t>(countMin, int64_t(cell.iItems.size()));
+                countMax = std::max<int64_t>(countMax, int64_t(cell.iItems.size()));
+                ++index.iLeafCount;
+                continue;
+            }
+            cell.iChildNumber = next;
+            b.iCells[cell.iLower].iNumber = next++;
+            b.iCells[cell.iUpper].iNumber = next++;
+            childMax = std::max(childMax, cell.iChildNumber);
+            splitMin = std::min<int64_t>(splitMin, cell.iSplit);
+            splitMax = std::max<int64_t>(splitMax, cell.iSplit);
+            queue.push_back(cell.iLower);
+            queue.push_back(cell.iUpper);
+        }
+    }
+    index.iHeader[13] = -1;  // level 6 is never used
+    index.iCellCount = next;
+    if (splitMin == INT64_MAX) splitMin = splitMax = 0;
+    if (countMin == INT64_MAX) countMin = countMax = 0;
+
+    const int32_t splitWidth = BitsFor(uint64_t(splitMax - splitMin));
+    const int32_t childWidth = BitsFor(uint64_t(childMax));
+    const int32_t firstWidth = BitsFor(uint64_t(firstMax));
+    const int32_t countWidth = BitsFor(uint64_t(countMax - countMin));
+    const int32_t cellSize = std::max(2 + splitWidth + childWidth, 1 + firstWidth + countWidth + aClassWidth);
+    for (int32_t i = 0; i < 4; ++i) index.iHeader[14 + i] = aRect[i];
+    index.iHeader[18] = int32_t(countMin);
+    index.iHeader[19] = int32_t(splitMin);
+    index.iHeader[20] = splitWidth;
+    index.iHeader[21] = childWidth;
+    index.iHeader[22] = firstWidth;
+    index.iHeader[23] = countWidth;
+    index.iHeader[24] = cellSize;
+
+    // The cells in number order, each padded to the cell size.
+    std::vector<const TBuildCell*> byNumber(size_t(next), nullptr);
+    for (const TLevelBuilder& b : levels)
+        for (const TBuildCell& cell : b.iCells) byNumber[size_t(cell.iNumber)] = &cell;
+    TBitBuffer bits;
+    for (int32_t n = 0; n < next; ++n) {
+        const TBuildCell& cell = *byNumber[size_t(n)];
+        const uint64_t start = bits.BitCount();
+        if (cell.iLeaf) {
+            bits.WriteBit(false);
+            bits.Write(uint32_t(cell.iFirst), firstWidth);
+            bits.Write(uint32_t(int64_t(cell.iItems.size()) - countMin), countWidth);
+            if (aClassWidth > 0) bits.Write(uint32_t(cell.iClass), aClassWidth);
+        } else {
+            bits.WriteBit(true);
+            bits.WriteBit(cell.iAxis == 1);
+            bits.Write(uint32_t(int64_t(cell.iSplit) - splitMin), splitWidth);
+            bits.Write(uint32_t(cell.iChildNumber), childWidth);
+        }
+        const uint64_t used = bits.BitCount() - start;
+        for (uint64_t pad = used; pad < uint64_t(cellSize); pad += 32)
+            bits.Write(0, int(std::min<uint64_t>(32, uint64_t(cellSize) - pad)));
+    }
+    bits.PadToWord();
+    index.iCellData = bits.Bytes();
+    index.iHeader[0] = int32_t(index.iCellData.size());
+    return index;
+}
+
+} // namespace mapwriter
