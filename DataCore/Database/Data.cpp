@@ -45,6 +45,7 @@ CData::CData(MMapAvoidList* aAvoidList, CMemBlockPool* aPool, CFileManager* aFil
       iFiles(aFiles) {
     iRsc = new CDataCoreRsc;
     iFaces = new CMapFaces(aPool);
+    SetFaceCellIndex(iFaces);
 }
 
 CData::~CData() {

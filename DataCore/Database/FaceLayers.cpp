@@ -362,3 +362,21 @@ int32_t CMapFaces::OpenFileCount() const {
     for (const TFaceLayer& layer : iLayers) count += layer.iFile.IsOpen();
     return count;
 }
+
+const int32_t* CMapFaces::FaceIndexHeader() {
+    return iCurrent && iCurrent->HasFaces() && iCurrent->iIndexHeader[0] > 0 ? iCurrent->iIndexHeader : nullptr;
+}
+
+CGameFileCache* CMapFaces::FaceIndexCache() { return iCurrent ? &iCurrent->iCellCache : nullptr; }
+
+int32_t CMapFaces::FaceIndexCellBase() { return iCurrent ? iCurrent->iIndexCellPosition : 0; }
+
+int32_t CMapFaces::FaceClassWidth() { return iCurrent ? iCurrent->iFaceKindBits : 0; }
+
+int32_t CMapFaces::FaceIndexKind(int32_t aClass) {
+    return iCurrent ? ::FaceIndexKind(iCurrent->Kinds(), aClass) : KFaceKindNone;
+}
+
+int32_t CMapFaces::IsFaceKindVisible(int32_t aKind, int32_t aDetail) {
+    return iCurrent && ::IsFaceKindVisible(iCurrent->Kinds(), aKind, aDetail) ? 1 : 0;
+}

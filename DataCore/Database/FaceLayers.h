@@ -25,6 +25,7 @@
 #pragma once
 #include <cstdint>
 
+#include "DataCore/Database/AreaResolver.h"
 #include "DataCore/Database/Faces.h"
 #include "DataCore/Database/GameFileCache.h"
 #include "DataCore/Database/Outlines.h"
@@ -115,8 +116,9 @@ private:
     int32_t ReadKindList();
 };
 
-// Everything of the faces that an open map holds.
-class CMapFaces : public CBase {
+// Everything of the faces that an open map holds. As the face cell index of
+// the area scans it answers for the current layer.
+class CMapFaces : public CBase, public MFaceCellIndex {
 public:
     explicit CMapFaces(CMemBlockPool* aPool)
         : iSingle(aPool), iLayers{TFaceLayer(aPool), TFaceLayer(aPool), TFaceLayer(aPool)},
@@ -136,6 +138,14 @@ public:
     void ReleaseFaceLayerCaches();
     void CloseAll();
     int32_t OpenFileCount() const;
+
+    // The face index of the current layer.
+    const int32_t* FaceIndexHeader() override;
+    CGameFileCache* FaceIndexCache() override;
+    int32_t FaceIndexCellBase() override;
+    int32_t FaceClassWidth() override;
+    int32_t FaceIndexKind(int32_t aClass) override;
+    int32_t IsFaceKindVisible(int32_t aKind, int32_t aDetail) override;
 
     TFaceLayer iSingle;
     TFaceLayer iLayers[KFaceLayerCount];
