@@ -12,35 +12,6 @@ constexpr uint32_t KRingMarker = 1024;
 // No real polygon comes near this; it bounds what a corrupt count can allocate.
 constexpr int32_t KMaxFacePoints = 1 << 20;
 
-// The lowest detail at which each kind is shown; kinds not listed: 6.
-int32_t LevelOfKind(int32_t aKind) {
-    switch (aKind) {
-    case 0: case 1: case 2: case 30: return 0;
-    case 12: case 20: case 40: case 70: case 71: return 1;
-    case 106: case 152: case 200: case 208: case 209: case 210: return 2;
-    case 3: case 50: case 60: return 3;
-    case 4: case 10: case 100: case 211: return 4;
-    case 5: case 6: return 5;
-    default: return aKind >= 201 && aKind <= 207 ? 4 : 6;
-    }
-}
-
-// Kinds by kind index for the fixed tables.
-constexpr uint8_t KKindsOfMapKind4[KFaceKindIndexes] = {30, 12, 20, 40, 70, 0, 10, 106, 152, 60,
-                                                        50, 100, 71, 1, 2, 3, 4, 5, 6};
-constexpr uint8_t KKindsOfMapKind7[KFaceKindIndexes] = {1, 30, 0, 12, 40, 20, 70, 71, 60, 50,
-                                                        2, 3, 106, 152, 4, 100, 10, 5, 6};
-constexpr uint8_t KKindsOfOtherMaps[KFaceKindIndexes] = {12, 1, 30, 40, 20, 70, 71, 0, 60, 50,
-                                                         2, 3, 106, 152, 4, 100, 10, 5, 6};
-
-// Map kind 7 keeps one row for both directions so that a kind index read
-// from the face index names the kind it was written for.
-const uint8_t* FixedRow(int32_t aMapKind) {
-    if (aMapKind == 4) return KKindsOfMapKind4;
-    if (aMapKind == 7) return KKindsOfMapKind7;
-    return KKindsOfOtherMaps;
-}
-
 bool Listed(const TFaceKinds& aKinds, int32_t aKind) {
     return aKind >= 0 && aKind <= aKinds.iHighest && aKinds.iIndexOfKind && aKinds.iIndexOfKind[aKind] >= 0;
 }
@@ -71,7 +42,7 @@ struct TDeltaReader {
 int32_t FaceKindIndex(const TFaceKinds& aKinds, int32_t aKind) {
     if (aKinds.iOwnTable) return Listed(aKinds, aKind) ? aKinds.iIndexOfKind[aKind] : KFaceKindNone;
     if (aKind < 0 || aKind > 152) return KFaceKindNone;
-    const uint8_t* row = FixedRow(aKinds.iMapKind);
+    const uint8_t* row = FixedFaceKindRow(aKinds.iMapKind);
     for (int32_t i = 0; i < KFaceKindIndexes; ++i)
         if (row[i] == aKind) return i;
     return KFaceKindNone;
@@ -80,17 +51,17 @@ int32_t FaceKindIndex(const TFaceKinds& aKinds, int32_t aKind) {
 int32_t FaceIndexKind(const TFaceKinds& aKinds, int32_t aIndex) {
     if (aKinds.iOwnTable) return aIndex >= 0 && aIndex < aKinds.iCount ? aKinds.iKinds[aIndex] : KFaceKindNone;
     if (aIndex < 0 || aIndex >= KFaceKindIndexes) return KFaceKindNone;
-    return FixedRow(aKinds.iMapKind)[aIndex];
+    return FixedFaceKindRow(aKinds.iMapKind)[aIndex];
 }
 
 int32_t FaceKindMinLevel(const TFaceKinds& aKinds, int32_t aKind) {
     if (aKinds.iOwnTable && !Listed(aKinds, aKind)) return INT32_MAX;
-    return LevelOfKind(aKind);
+    return FaceKindLevel(aKind);
 }
 
 bool IsFaceKindVisible(const TFaceKinds& aKinds, int32_t aKind, int32_t aDetail) {
     if (aKinds.iOwnTable && !Listed(aKinds, aKind)) return false;
-    return aDetail >= KFaceDetailAll || aDetail >= LevelOfKind(aKind);
+    return aDetail >= KFaceDetailAll || aDetail >= FaceKindLevel(aKind);
 }
 
 void FaceCellCoding(TFaceCoding& aCoding, const TRect& aCellRect) {

@@ -54,6 +54,31 @@ struct TFaceKinds {
     const int32_t* iIndexOfKind = nullptr;
 };
 
+// The lowest detail at which a kind is shown by the fixed level table (6:
+// every kind not listed there). Header-only so that the map writer shares it.
+constexpr int32_t FaceKindLevel(int32_t aKind) {
+    switch (aKind) {
+    case 0: case 1: case 2: case 30: return 0;
+    case 12: case 20: case 40: case 70: case 71: return 1;
+    case 106: case 152: case 200: case 208: case 209: case 210: return 2;
+    case 3: case 50: case 60: return 3;
+    case 4: case 10: case 100: case 211: return 4;
+    case 5: case 6: return 5;
+    default: return aKind >= 201 && aKind <= 207 ? 4 : 6;
+    }
+}
+
+// Kinds by kind index of the fixed tables. Map kind 7 keeps its own row for
+// both directions, so that a kind index read from the face index names the
+// kind it was written for.
+constexpr uint8_t KFixedFaceKinds[3][KFaceKindIndexes] = {
+    {30, 12, 20, 40, 70, 0, 10, 106, 152, 60, 50, 100, 71, 1, 2, 3, 4, 5, 6},   // map kind 4
+    {1, 30, 0, 12, 40, 20, 70, 71, 60, 50, 2, 3, 106, 152, 4, 100, 10, 5, 6},   // map kind 7
+    {12, 1, 30, 40, 20, 70, 71, 0, 60, 50, 2, 3, 106, 152, 4, 100, 10, 5, 6}};  // other map kinds
+constexpr const uint8_t* FixedFaceKindRow(int32_t aMapKind) {
+    return KFixedFaceKinds[aMapKind == 4 ? 0 : aMapKind == 7 ? 1 : 2];
+}
+
 // Kind to kind index and back: 255 outside the tables.
 int32_t FaceKindIndex(const TFaceKinds& aKinds, int32_t aKind);
 int32_t FaceIndexKind(const TFaceKinds& aKinds, int32_t aIndex);

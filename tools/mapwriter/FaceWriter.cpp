@@ -5,6 +5,7 @@
 #include <map>
 #include <stdexcept>
 
+#include "DataCore/Database/Faces.h"
 #include "tools/mapwriter/CellIndexWriter.h"
 #include "tools/mapwriter/SymbolSink.h"
 
@@ -15,8 +16,8 @@ namespace {
 constexpr uint32_t KEscape = 1023;
 constexpr uint32_t KRingMarker = 1024;
 constexpr size_t KMaxRings = 40;
-constexpr uint32_t KFaceExtra = 0x200000, KFaceKindTable = 0x400000, KSecondOrder = 0x1000000,
-                   KFaceHoles = 0x8000000;
+constexpr uint32_t KFaceExtra = KFeatureFaceExtra, KFaceKindTable = KFeatureFaceKindTable,
+                   KSecondOrder = KFeatureSecondOrderDeltas, KFaceHoles = KFeatureFaceHoles;
 
 struct TFaceSymbols {
     std::vector<uint32_t> iKind, iCount, iDelta;
@@ -33,24 +34,6 @@ struct TFaceCodes {
 struct TOrigin {
     int32_t iBaseX = 0, iBaseY = 0, iXBits = 0, iYBits = 0;
 };
-
-// The detail level from which a kind is shown (the reader's table).
-int32_t KindLevel(int32_t aKind) {
-    switch (aKind) {
-    case 0: case 1: case 2: case 30: return 0;
-    case 12: case 20: case 40: case 70: case 71: return 1;
-    case 106: case 152: case 200: case 208: case 209: case 210: return 2;
-    case 3: case 50: case 60: return 3;
-    case 4: case 10: case 100: case 211: return 4;
-    case 5: case 6: return 5;
-    default: return aKind >= 201 && aKind <= 207 ? 4 : 6;
-    }
-}
-
-// Kinds by index of the fixed tables (map kind 4, map kind 7, all others).
-const int32_t KFixedKinds[3][19] = {{30, 12, 20, 40, 70, 0, 10, 106, 152, 60, 50, 100, 71, 1, 2, 3, 4, 5, 6},
-                                    {1, 30, 0, 12, 40, 20, 70, 71, 60, 50, 2, 3, 106, 152, 4, 100, 10, 5, 6},
-                                    {12, 1, 30, 40, 20, 70, 71, 0, 60, 50, 2, 3, 106, 152, 4, 100, 10, 5, 6}};
 
 // The face class (kind index) and the width of classes in the face index.
 struct TKindClasses {
@@ -72,9 +55,9 @@ struct TKindClasses {
                 if (iDesc.iKindList[i] == aKind) return int32_t(i);
             return int32_t((1u << iWidth) - 1);
         }
-        const int32_t row = iDesc.iMapKind == 4 ? 0 : iDesc.iMapKind == 7 ? 1 : 2;
-        for (int32_t i = 0; i < 19; ++i)
-            if (KFixedKinds[row][i] == aKind) {
+        const uint8_t* row = FixedFaceKindRow(iDesc.iMapKind);
+        for (int32_t i = 0; i < KFaceKindIndexes; ++i)
+            if (row[i] == aKind) {
                 if (i >= (1 << iWidth)) throw std::invalid_argument("face kind index does not fit the class width");
                 return i;
             }
@@ -286,7 +269,7 @@ TFaceLayerFiles WriteFaceLayer(const TFaceLayerDesc& aDesc) {
         const TOrigin origin = v >= 810 ? CellOrigin(cell) : wide;
         for (int32_t k = cell.iFirst; k < cell.iFirst + cell.iCount; ++k) {
             const TFaceDesc& face = aDesc.iFaces[size_t(files.iOrder[size_t(k)])];
-            if (classes.Listed(face.iKind)) cell.iLevel = std::min(cell.iLevel, KindLevel(face.iKind));
+            if (classes.Listed(face.iKind)) cell.iLevel = std::min(cell.iLevel, FaceKindLevel(face.iKind));
             Face(sink, face, codes, aDesc, origin);
         }
         bits.PadToByte();
