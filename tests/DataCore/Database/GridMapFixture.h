@@ -141,7 +141,8 @@ inline TNetworkDesc GridNetwork(TGridGeometry& aGeo, uint32_t aSeed, mapwriter::
 // The grid written as a map folder and opened.
 class TGridMap {
 public:
-    explicit TGridMap(uint32_t aSeed = 1, int32_t aSize = 30) {
+    explicit TGridMap(uint32_t aSeed = 1, int32_t aSize = 30, MMapAvoidList* aAvoidList = nullptr)
+        : iData(aAvoidList, &iPool, nullptr, 0) {
         iGeo.iSize = aSize;
         iNet = std::make_unique<TRoadNetwork>(GridNetwork(iGeo, aSeed, iIndex));
         EXPECT_EQ(iPool.Init(), 0);
@@ -241,7 +242,7 @@ public:
     std::unique_ptr<TRoadNetwork> iNet;
     std::unique_ptr<TMapFolder> iFolder;
     CMemBlockPool iPool;
-    CData iData{nullptr, &iPool, nullptr, 0};
+    CData iData;
 };
 
 } // namespace test
