@@ -6,6 +6,8 @@
 // use otherwise: the cell's records are read into the line-data window
 // (iLineWindow, iLineWindowBytes), iCellNodeNext counts the faces of the cell
 // read so far and iLineWindowStart holds the bit position of the next one.
+// The walk over the leaves keeps its level in iMaxLevel and whether a level
+// is open in iFaceCount.
 #include "DataCore/Database/AreaResolver.h"
 #include "DataCore/Database/Data.h"
 #include "DataCore/Database/FaceLayers.h"
@@ -148,31 +150,39 @@ int32_t CData::NextFaceInArea(CAreaResolver& aResolver, TFaceRec& aOut) {
 }
 
 void CData::BeginFaceCells(const TRect& aArea, CAreaResolver& aResolver) {
-    aResolver.iFaceCount = 0;
-    const int32_t* header = iFaces ? iFaces->FaceIndexHeader() : nullptr;
-    if (!header || header[7] == -1 ||
-        aResolver.iTree.Open(header, iFaces->FaceClassWidth(), 0, iFaces->FaceIndexCache(),
-                             iFaces->FaceIndexCellBase()) != 0) {
-        aResolver.iTree.SetQuery(TRect());
-        aResolver.iTree.FreeStack();
-        return;
-    }
-    aResolver.iTree.SetQuery(aArea);
-    aResolver.iTree.PushRoot();
-    aResolver.iFaceCount = 1;  // a walk is open
+    aResolver.iTree.FreeStack();
+    aResolver.iArea = aArea;
+    aResolver.iMaxLevel = KIndexLevels;  // the level walked next is one below
+    aResolver.iFaceCount = 0;            // no level open
 }
 
 int32_t CData::NextFaceCellRect(CAreaResolver& aResolver, TRect& aOut, int32_t aDetail) {
-    if (aResolver.iFaceCount <= 0 || !iFaces) return -1;
-    TIndexCell cell;
-    while (aResolver.iTree.NextLeaf(cell, 1)) {
+    const int32_t* header = iFaces ? iFaces->FaceIndexHeader() : nullptr;
+    if (!header) return -1;
+    for (;;) {
+        if (!aResolver.iFaceCount) {
+            if (--aResolver.iMaxLevel < 0) {
+                aResolver.iMaxLevel = 0;
+                aResolver.iTree.FreeStack();
+                return -1;
+            }
+            if (header[7 + aResolver.iMaxLevel] == -1 ||
+                aResolver.iTree.Open(header, iFaces->FaceClassWidth(), aResolver.iMaxLevel, iFaces->FaceIndexCache(),
+                                     iFaces->FaceIndexCellBase()) != 0)
+                continue;
+            aResolver.iTree.SetQuery(aResolver.iArea);
+            aResolver.iTree.PushRoot();
+            aResolver.iFaceCount = 1;
+        }
+        TIndexCell cell;
+        if (!aResolver.iTree.NextLeaf(cell, 1)) {
+            aResolver.iFaceCount = 0;
+            continue;
+        }
         if (cell.iCount <= 0) continue;
         const int32_t kind = iFaces->FaceIndexKind(cell.iSplitOrClass);
-        if (kind == KFaceKindNone || !iFaces->IsFaceKindVisible(kind, aDetail)) continue;
+        if (kind == KFaceKindNone || kind == 100 || !iFaces->IsFaceKindVisible(kind, aDetail)) continue;
         aOut = cell.iRect;
         return kind;
     }
-    aResolver.iFaceCount = 0;
-    aResolver.iTree.FreeStack();
-    return -1;
 }

@@ -308,20 +308,23 @@ TEST(FaceMaps, ScansAgreeWithBruteForce) {
 
     EXPECT_GT(total, 300u);
 
-    // The leaves of level 0 with their kinds, as the raster cache walks them.
-    std::vector<std::pair<int32_t, int32_t>> leaves, written;
+    // The leaves with their kinds (not kind 100), as the raster cache walks them.
     std::unique_ptr<CAreaResolver> resolver(new CAreaResolver(&data, 0));
-    data.BeginFaceCells(KWholeMap, *resolver);
-    TRect rect;
-    for (int32_t kind; (kind = data.NextFaceCellRect(*resolver, rect, 2)) >= 0;) leaves.push_back({rect.left, kind});
-    for (const mapwriter::TFaceCellInfo& cell : files.iCells) {
-        const int32_t kind = data.FaceIndexKind(cell.iClass);
-        if (cell.iIndexLevel == 0 && data.IsFaceKindVisible(kind, 2)) written.push_back({cell.iRect[0], kind});
+    for (int32_t detail : {2, 6}) {
+        std::vector<std::pair<int32_t, int32_t>> leaves, written;
+        data.BeginFaceCells(KWholeMap, *resolver);
+        TRect rect;
+        for (int32_t kind; (kind = data.NextFaceCellRect(*resolver, rect, detail)) >= 0;)
+            leaves.push_back({rect.left, kind});
+        for (const mapwriter::TFaceCellInfo& cell : files.iCells) {
+            const int32_t kind = data.FaceIndexKind(cell.iClass);
+            if (kind != 100 && data.IsFaceKindVisible(kind, detail)) written.push_back({cell.iRect[0], kind});
+        }
+        std::sort(leaves.begin(), leaves.end());
+        std::sort(written.begin(), written.end());
+        EXPECT_EQ(leaves, written) << detail;
+        EXPECT_FALSE(leaves.empty());
     }
-    std::sort(leaves.begin(), leaves.end());
-    std::sort(written.begin(), written.end());
-    EXPECT_EQ(leaves, written);
-    EXPECT_FALSE(leaves.empty());
 }
 
 TEST(FaceMaps, LevelThresholdsSkipCells) {
