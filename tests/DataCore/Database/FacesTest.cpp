@@ -382,6 +382,9 @@ TEST(FaceLayers, SelectedLayerAnswersTheScans) {
     EXPECT_EQ(FirstX(map), 740600);
     data.SelectFaceLayer(1);
     EXPECT_EQ(FirstX(map), 741600);
+    data.ReleaseCaches();  // emptied and trimmed caches read again
+    EXPECT_EQ(FirstX(map), 741600);
+    EXPECT_TRUE(data.Faces()->iLayers[1].iDataCache.IsAttached());
     EXPECT_EQ(data.Faces()->iLayers[1].iName.ByteLength(), 7);
 
     // Outline set 0 from "borders.dat", set 1 from the overview data.
