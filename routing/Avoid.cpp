@@ -4,6 +4,8 @@
 #include <cstring>
 #include <vector>
 
+#include "DataCore/Database/AreaResolver.h"
+#include "DataCore/Database/Lines.h"
 #include "foundation/active/Memory.h"
 #include "foundation/geometry/MapDistance.h"
 #include "foundation/geometry/ShapeTests.h"
@@ -172,11 +174,10 @@ int32_t CAvoid::AddArea(const TPoint aPoints[8]) {
     TArea& area = iAreas[iAreaCount++];
     area.iRect = rect;
     area.iCount = 0;
-    // The roads crossing an area are collected by the area scans of the map;
-    // until then an area relies on the node test alone, as large areas do.
     area.iStart = KNoRoads;
     area.iPointCount = 8;
     area.iPoints = points;
+    CollectAreaRoads(area);
     return 1;
 }
 
@@ -356,4 +357,150 @@ const TPoint* CAvoid::GetArea(int32_t aIndex, TRect* aRect, int32_t* aPointCount
     if (aRect) *aRect = iAreas[aIndex].iRect;
     if (aPointCount) *aPointCount = iAreas[aIndex].iPointCount;
     return iAreas[aIndex].iPoints;
+}
+
+// The area scans' part of the list: the roads that cross an area, and the
+// tests of lines and nodes against areas and entries.
+
+bool CAvoid::PointInArea(const TArea& aArea, const TPoint& aPoint) const {
+    const bool inRect = aPoint.x >= aArea.iRect.left && aPoint.x < aArea.iRect.right &&
+                        aPoint.y >= aArea.iRect.top && aPoint.y < aArea.iRect.bottom;
+    return inRect && (aArea.iPointCount == 0 || PointInPolygon(aArea.iPoints, aArea.iPointCount, aPoint));
+}
+
+void CAvoid::CollectAreaRoads(TArea& aArea) {
+    if (!iMap || !iMap->IsOpen() || aArea.iPointCount != 8) return;
+    const TRect& rect = aArea.iRect;
+    // Large areas keep no road list and rely on the node test.
+    const int32_t size = MapDistance(rect.left, rect.top, rect.right, rect.bottom);
+    if (size > 10000) return;
+    CAreaResolver* resolver = new CAreaResolver(iMap, 0);
+    if (!resolver) return;
+    const int32_t top = std::max(iMap->MaxNodeLevel(), 0);
+    if (size > 2000) {
+        int32_t nodes = 0;
+        if (iMap->BeginNodeScan(rect, 0, top, *resolver) == 0)
+            while (nodes < 100 && iMap->NextNodeInArea(*resolver)) ++nodes;
+        resolver->Reset();
+        if (nodes >= 100) {
+            delete resolver;
+            return;
+        }
+    }
+    const TPoint* octagon = aArea.iPoints;
+    auto inBoth = [&](const TPoint& aPoint) {
+        return aPoint.x >= rect.left && aPoint.x <= rect.right && aPoint.y >= rect.top && aPoint.y <= rect.bottom &&
+               PointInPolygon(octagon, 8, aPoint);
+    };
+    aArea.iStart = uint16_t(iRoadCount);
+    int32_t segment[4];
+    if (iMap->BeginAreaScan(rect, 0, top, *resolver) == 0) {
+        while (TLineRec* line = iMap->NextLineInArea(segment, *resolver, 7)) {
+            const TRoadID road = resolver->iLastLineRef;
+            const TPoint a(segment[0], segment[1]), b(segment[2], segment[3]);
+            // Lines with an end inside are caught by the node test.
+            bool crosses = false;
+            if (!inBoth(a) && !inBoth(b)) {
+                TPoint p = a;
+                const auto* steps = static_cast<const TPoint*>(line->iData);
+                for (int32_t i = 0; i <= line->iCount && !crosses; ++i) {
+                    const TPoint q = (steps && i < line->iCount) ? p + steps[i] : b;
+                    const TPoint piece[2] = {p, q};
+                    crosses = inBoth(q) || (SegmentCrossesRect(p, q, rect) && SegmentCrossesOctagon(piece, octagon));
+                    p = q;
+                    if (!steps) break;
+                }
+            }
+            iMap->ReleaseAreaLineBuffers(*line);
+            if (!crosses) continue;
+            const int32_t from = int32_t(road & 0x0FFFFFFF), to = from == line->iFrom ? line->iTo : line->iFrom;
+            const int32_t back = iMap->FindLineIndexAtNode(to, from);
+            for (TRoadID id : {road, back >= 0 ? MakeRoad(to, back) : TRoadID(0xFFFFFFFFu)}) {
+                if (id == 0xFFFFFFFFu) continue;
+                if (iRoadCount >= iRoadCapacity && GrowRoads() != 0) continue;
+                iRoads[iRoadCount++] = id;
+                ++aArea.iCount;
+            }
+        }
+    }
+    if (aArea.iCount == 0) aArea.iStart = KNoRoads;
+    delete resolver;
+}
+
+int32_t CAvoid::IsLineAvoided(int32_t aDirection, const TLineRec& aLine, int32_t aAlsoSlow) {
+    if (aDirection <= 0 && IsAvoided(aLine.iTo, aLine.iFrom, aAlsoSlow)) return 1;
+    if (aDirection >= 0 && IsAvoided(aLine.iFrom, aLine.iTo, aAlsoSlow)) return 1;
+    return 0;
+}
+
+int32_t CAvoid::IsNodeInArea(int32_t aAreaIndex, const TNodeRec& aNode) {
+    if (aAreaIndex < 0 || aAreaIndex >= iAreaCount) return 0;
+    const TArea& area = iAreas[aAreaIndex];
+    if (PointInArea(area, TPoint(aNode.iX, aNode.iY))) return 1;
+    if (area.iStart == KNoRoads) return 0;
+    // Both directions of a road are listed, so its nodes are the node parts.
+    for (int32_t i = 0; i < area.iCount; ++i)
+        if (RoadNode(iRoads[area.iStart + i]) == aNode.iId) return 1;
+    return 0;
+}
+
+int32_t CAvoid::IsLineInArea(const TLineRec& aLine, int32_t aAreaIndex) {
+    if (aAreaIndex < 0 || aAreaIndex >= iAreaCount) return 0;
+    const TArea& area = iAreas[aAreaIndex];
+    for (int32_t node : {aLine.iFrom, aLine.iTo}) {
+        TPoint p;
+        bool known = false;
+        if (iGraph) {
+            known = iGraph->NodePosition(node, p) == 0;
+        } else if (iMap) {
+            TNodeRec rec;
+            if (iMap->ReadNode(node, &rec)) {
+                p = TPoint(rec.iX, rec.iY);
+                known = true;
+            }
+        }
+        if (known && PointInArea(area, p)) return 1;
+    }
+    if (area.iStart == KNoRoads) return 0;
+    const int32_t index = iGraph ? iGraph->LineIndexAtNode(aLine.iFrom, aLine.iTo)
+                                 : (iMap ? iMap->FindLineIndexAtNode(aLine.iFrom, aLine.iTo) : -1);
+    if (index < 0) return 0;
+    const TRoadID road = MakeRoad(aLine.iFrom, index);
+    for (int32_t i = 0; i < area.iCount; ++i)
+        if (iRoads[area.iStart + i] == road) return 1;
+    return 0;
+}
+
+int32_t CAvoid::AreNodeLinesInEntry(const TNodeRec& aNode, int32_t aEntryIndex, int32_t aArriving, int32_t aLeaving) {
+    if (!iMap || aEntryIndex < 0 || aEntryIndex >= iEntryCount) return 0;
+    TLineRec lines[KMaxNodeLines];
+    const int32_t n = iMap->ReadNodeLines(aNode, ELineReadPlain, lines, KMaxNodeLines);
+    int32_t result = 0;
+    int32_t position = 0;
+    for (int32_t k = 0; k < n; ++k) {
+        const TLineRec& line = lines[k];
+        if (line.iClass <= 11) continue;
+        if (aArriving && !(line.iFlags & KLineNoAwayFrom)) {
+            const int32_t back = iMap->FindLineIndexAtNode(line.iTo, aNode.iId);
+            if (back >= 0 && FindRoadInEntry(MakeRoad(line.iTo, back), aEntryIndex, &position)) {
+                result = 1;
+                if (aArriving == 2) return result;
+            } else {
+                result = 0;
+                if (aArriving == 1 && aLeaving == 0) return result;
+                aArriving = 0;
+            }
+        }
+        if (aLeaving && !(line.iFlags & KLineNoTowardsFrom)) {
+            if (FindRoadInEntry(MakeRoad(aNode.iId, k), aEntryIndex, &position)) {
+                result = 1;
+                if (aLeaving == 2) return result;
+            } else {
+                result = 0;
+                if (aLeaving == 1 && aArriving == 0) return result;
+                aLeaving = 0;
+            }
+        }
+    }
+    return result;
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "DataCore/Database/Data.h"
+#include "DataCore/Database/LineAvoidance.h"
 #include "foundation/active/Base.h"
 #include "foundation/geometry/Geometry.h"
 
@@ -24,7 +25,7 @@ public:
     virtual int32_t NodePosition(int32_t aNode, TPoint& aOut) = 0;     // 0, or an error
 };
 
-class CAvoid : public CBase, public MMapAvoidList {
+class CAvoid : public CBase, public MMapAvoidList, public MLineAvoidance {
 public:
     static constexpr int32_t KMaxAreas = 32;
     static constexpr int32_t KRoadStep = 256;
@@ -63,7 +64,12 @@ public:
     void RemoveArea(const TRect& aRect);
     int32_t RemoveAreas(const TRect* aRect);
 
-    int32_t IsAvoided(int32_t aNodeA, int32_t aNodeB, int32_t aAlsoSlow);
+    int32_t IsAvoided(int32_t aNodeA, int32_t aNodeB, int32_t aAlsoSlow) override;
+    // The tests on areas and entries that read the map (the map must be open).
+    int32_t IsLineAvoided(int32_t aDirection, const TLineRec& aLine, int32_t aAlsoSlow);
+    int32_t IsNodeInArea(int32_t aAreaIndex, const TNodeRec& aNode);
+    int32_t IsLineInArea(const TLineRec& aLine, int32_t aAreaIndex);
+    int32_t AreNodeLinesInEntry(const TNodeRec& aNode, int32_t aEntryIndex, int32_t aArriving, int32_t aLeaving);
     int32_t IsRoadInBuffer(TRoadID aRoad) const;
     int32_t FindRoadInEntry(TRoadID aRoad, int32_t aEntryIndex, int32_t* aPosition) const;
     int32_t SlowRoadSpeed(int32_t aNodeA, int32_t aNodeB) const;
@@ -87,6 +93,8 @@ private:
     void RecomputeStarts();
     int32_t NewEntry(int32_t aFlag, int32_t aKind);
     void FreeBuffers();
+    bool PointInArea(const TArea& aArea, const TPoint& aPoint) const;
+    void CollectAreaRoads(TArea& aArea);
 
     CData* iMap = nullptr;
     MAvoidRoadGraph* iGraph = nullptr;

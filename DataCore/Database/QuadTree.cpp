@@ -1,5 +1,6 @@
 #include "DataCore/Database/QuadTree.h"
 
+#include <algorithm>
 #include <initializer_list>
 
 #include "DataCore/Database/GameFileCache.h"
@@ -57,7 +58,10 @@ int32_t CQuadTree::Open(const int32_t* aHeader, int32_t aClassWidth, int32_t aLe
         cellSize > KMaxCellSize)
         return -9000;
     iCellSize = cellSize;
-    iCellCount = int32_t(int64_t(aHeader[0]) * 8 / cellSize);
+    // Only cells whose bytes exist count: this also bounds every walk.
+    int64_t bytes = aHeader[0];
+    if (aCache) bytes = std::min<int64_t>(bytes, std::max<int64_t>(0, int64_t(aCache->iFileSize) - aCellBase));
+    iCellCount = int32_t(bytes * 8 / cellSize);
     iRoot = aHeader[1 + aLevel];
     iDepth = depth;
     const int32_t leaf[2] = {firstWidth, countWidth};

@@ -15,6 +15,7 @@
 #include "DataCore/Database/RenderCache.h"
 #include "foundation/geometry/ShapeTests.h"
 #include "tests/DataCore/Database/GridMapFixture.h"
+#include "tests/support/Harness.h"
 
 namespace {
 
@@ -219,6 +220,31 @@ TEST_F(AreaScans, RenderCacheReplayGivesTheSameLevelWalk) {
     cache->Disable();
     EXPECT_EQ(walk(), first);  // the pass after Disable records from scratch
     EXPECT_EQ(walk(), first);
+    delete resolver;
+}
+
+TEST(AreaScansManyCells, TheCellListMovesToTheHeapAndKeepsWhatItHasWithoutMemory) {
+    // One node a leaf: 2,500 cells.
+    test::TGridMap map(7, 50, nullptr, 1);
+    ASSERT_EQ(map.Write(), 0);
+    auto* resolver = new CAreaResolver(&map.iData, 0);
+    const TRect all(740000, 4372000, 744000, 4376000);
+    ASSERT_EQ(map.iData.BeginNodeScan(all, 0, 1, *resolver), 0);
+    EXPECT_EQ(resolver->CellTotal(), 2500);
+    int32_t nodes = 0, previous = -1;
+    while (TNodeRec* node = map.iData.NextNodeInArea(*resolver)) {
+        EXPECT_GT(node->iId, previous);  // file order
+        previous = node->iId;
+        ++nodes;
+    }
+    EXPECT_EQ(nodes, 2500);
+    // The list cannot grow past its inline cells: the first 2,048 found stay.
+    resolver->SetArea(all, 0, 1, 0, 0);
+    {
+        test::ScopedAllocFailure failure(1);
+        EXPECT_EQ(resolver->Begin(1, EAreaNodeCells), 0);
+    }
+    EXPECT_EQ(resolver->CellTotal(), KInlineCells);
     delete resolver;
 }
 

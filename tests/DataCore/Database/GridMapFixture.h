@@ -51,7 +51,8 @@ inline mapwriter::THuffmanCode GridCodeFor(const std::vector<uint32_t>& aSymbols
 }
 
 // The geometry and the network description of the grid.
-inline TNetworkDesc GridNetwork(TGridGeometry& aGeo, uint32_t aSeed, mapwriter::TCellIndex& aIndex) {
+inline TNetworkDesc GridNetwork(TGridGeometry& aGeo, uint32_t aSeed, mapwriter::TCellIndex& aIndex,
+                               int32_t aMaxLeaf = 100) {
     std::mt19937 rng(aSeed);
     const int32_t n = aGeo.iSize;
     std::vector<mapwriter::TIndexItem> items;
@@ -67,7 +68,7 @@ inline TNetworkDesc GridNetwork(TGridGeometry& aGeo, uint32_t aSeed, mapwriter::
             rawClass.push_back(item.iLevel == 0 && rng() % 9 == 0 ? 4 + rng() % 4 : rng() % 4);
         }
     const int32_t rect[4] = {740000, 4372000, 744000, 4376000};
-    aIndex = mapwriter::WriteCellIndex(items, rect);
+    aIndex = mapwriter::WriteCellIndex(items, rect, 0, aMaxLeaf);
     const int32_t count = int32_t(items.size());
     std::vector<int32_t> numberOf(static_cast<size_t>(count));
     for (int32_t k = 0; k < count; ++k) numberOf[size_t(aIndex.iOrder[size_t(k)])] = k;
@@ -141,9 +142,11 @@ inline TNetworkDesc GridNetwork(TGridGeometry& aGeo, uint32_t aSeed, mapwriter::
 // The grid written as a map folder and opened.
 class TGridMap {
 public:
-    explicit TGridMap(uint32_t aSeed = 1, int32_t aSize = 30) {
+    explicit TGridMap(uint32_t aSeed = 1, int32_t aSize = 30, MMapAvoidList* aAvoidList = nullptr,
+                      int32_t aMaxLeaf = 100)
+        : iData(aAvoidList, &iPool, nullptr, 0) {
         iGeo.iSize = aSize;
-        iNet = std::make_unique<TRoadNetwork>(GridNetwork(iGeo, aSeed, iIndex));
+        iNet = std::make_unique<TRoadNetwork>(GridNetwork(iGeo, aSeed, iIndex, aMaxLeaf));
         EXPECT_EQ(iPool.Init(), 0);
     }
 
@@ -241,7 +244,7 @@ public:
     std::unique_ptr<TRoadNetwork> iNet;
     std::unique_ptr<TMapFolder> iFolder;
     CMemBlockPool iPool;
-    CData iData{nullptr, &iPool, nullptr, 0};
+    CData iData;
 };
 
 } // namespace test

@@ -272,13 +272,13 @@ TEST(CellIndexReader, RefusesCorruptIndexesWithACode) {
         testCase.iBuild(crafted);
         EXPECT_EQ(Walk(crafted.Done(), testCase.iTrim).second, -9000) << testCase.iName;
     }
-    // Cell data cut short in the file: the unreadable cells are skipped and
-    // the walk ends without a fault.
+    // Cell data cut short in the file: a child whose bytes are missing lies
+    // past the data, which is refused.
     TCraftedIndex cut;
     cut.Split(false, 200, 1);
     cut.Leaf(0, 5);
     cut.Leaf(5, 10);
-    EXPECT_EQ(Walk(cut.Done(), 4), std::make_pair(0, 0));
+    EXPECT_EQ(Walk(cut.Done(), 4), std::make_pair(0, -9000));
 }
 
 TEST(CellIndexReader, DeepTreesUseAHeapStackAndFailCleanlyWithoutMemory) {
