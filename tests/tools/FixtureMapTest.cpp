@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <set>
 
+#include "DataCore/Database/AreaResolver.h"
+#include "DataCore/Database/FaceLayers.h"
 #include "DataCore/Database/Lines.h"
 #include "DataCore/Database/RoadId.h"
 #include "foundation/active/Memory.h"
@@ -150,6 +153,30 @@ TEST(FixtureMap, PlacesAreNamedCityNodes) {
     EXPECT_STREQ(text.PtrZ(), "northtown");
 }
 
+TEST(FixtureMap, AreasAreFaces) {
+    test::TFixtureMapData map(R"(
+        a       b
+          w  x
+          z  y
+    )",
+                              "ab residential\nwxyzw water\n");
+    ASSERT_TRUE(map.IsOpen()) << map.Error();
+    EXPECT_EQ(map.Map().iStats.iFaces, 1);
+    std::unique_ptr<CAreaResolver> resolver(new CAreaResolver(&map.Data(), 0));
+    map.Data().BeginFaceScan(map.Data().Info().iMapRect, 0, 8, 0, *resolver);
+    TFaceRec face;
+    ASSERT_GE(map.Data().NextFaceInArea(*resolver, face), 0);
+    EXPECT_EQ(face.iKind, 1);
+    ASSERT_EQ(face.iPointCount, 4);  // the closing point is implied
+    const char ring[] = "wxyz";
+    for (int32_t i = 0; i < 4; ++i) {
+        const auto p = map.Map().iPoints.at(ring[i]);
+        EXPECT_EQ(face.iPoints[i], TPoint(p.first, p.second)) << i;
+    }
+    CData::ReleaseFace(face);
+    EXPECT_LT(map.Data().NextFaceInArea(*resolver, face), 0);
+}
+
 TEST(FixtureMap, RefusedDrawingsLeaveNoFolder) {
     struct TCase {
         const char* iGrid;
@@ -161,6 +188,7 @@ TEST(FixtureMap, RefusedDrawingsLeaveNoFolder) {
         {"a b", "ab primary fast", "unknown word"},
         {"a b", "ab footway", "not a road"},
         {"a b", "a primary", "two letters"},
+        {"a b", "ab water", "three letters"},
         {"a a", "aa primary", "drawn twice"},
         {"a b", "b place=town", "not a place"},
         {"a b", "", "no roads"},

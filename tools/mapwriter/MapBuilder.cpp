@@ -13,6 +13,7 @@
 #include "foundation/geometry/MapDistance.h"
 #include "foundation/text/Tdes.h"
 #include "tools/mapwriter/CellIndexWriter.h"
+#include "tools/mapwriter/FaceWriter.h"
 #include "tools/mapwriter/HuffmanWriter.h"
 #include "tools/mapwriter/LineWriter.h"
 #include "tools/mapwriter/MapAssembly.h"
@@ -627,6 +628,33 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
             "ID=" + aName + "\n" + std::to_string(iOptions.iMapNumber) + "\n300\nbuild=" + std::to_string(iOptions.iBuild) + "\n",
             total);
     if (!iOptions.iAttribution.empty()) PutText(aFolder / "attribution.txt", iOptions.iAttribution + "\n", total);
+
+    // ---- areas: the single faces layer, outlines only (the map carries no
+    // holes); a ring's closing point is implied.
+    if (!iFaces.empty()) {
+        TFaceLayerDesc layer;
+        layer.iVersion = iOptions.iVersion;
+        layer.iFeatures = KFeatures;
+        layer.iMapKind = int32_t(KFeatures & 0xFF);
+        for (const TAreaDesc& area : iFaces) {
+            if (area.iRings.empty()) continue;
+            std::vector<TFacePoint> ring;
+            for (const auto& xy : area.iRings[0])
+                if (ring.empty() || !(ring.back() == TFacePoint{xy.first, xy.second})) ring.push_back({xy.first, xy.second});
+            if (ring.size() > 1 && ring.front() == ring.back()) ring.pop_back();
+            if (ring.size() < 3) continue;
+            TFaceDesc face;
+            face.iKind = area.iKind;
+            face.iRings.push_back(std::move(ring));
+            layer.iFaces.push_back(std::move(face));
+        }
+        if (!layer.iFaces.empty()) {
+            const TFaceLayerFiles faces = WriteFaceLayer(layer);
+            PutFile(aFolder / "faces.met", faces.iMet, total);
+            PutFile(aFolder / "faces.dat", faces.iData, total);
+        }
+        iStats.iFaces = int32_t(layer.iFaces.size());
+    }
 
     iStats.iNodes = nodeCount;
     iStats.iLines = int32_t(lines.size());

@@ -55,7 +55,7 @@ struct THouseNumberDesc {
 
 // An area polygon: outer ring first, then holes (at most 40 rings).
 struct TAreaDesc {
-    int32_t iKind = 0;         // 0 built-up, 1 water, 10 park, 20 forest, 40 sand, 60 industrial, 70 moor, 71 marsh
+    int32_t iKind = 0;         // 0 built-up, 1 water, 12 park, 20 forest, 40 sand, 60 industrial, 70 moor, 71 marsh
     std::vector<std::vector<std::pair<int32_t, int32_t>>> iRings;
     TNameText iName;
 };
