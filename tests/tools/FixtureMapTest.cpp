@@ -10,6 +10,8 @@
 #include "DataCore/Database/AreaResolver.h"
 #include "DataCore/Database/FaceLayers.h"
 #include "DataCore/Database/Lines.h"
+#include "DataCore/Database/MapLanguages.h"
+#include "DataCore/Database/Names.h"
 #include "DataCore/Database/RoadId.h"
 #include "foundation/active/Memory.h"
 #include "foundation/geometry/MapDistance.h"
@@ -137,6 +139,31 @@ TEST(FixtureMap, SplitsWhatOneLineCannotCarry) {
         }
         EXPECT_NEAR(double(CheckLines(map.Data(), int32_t(c.iNodes))), double(drawn), 3.0);
     }
+}
+
+TEST(FixtureMap, TranslatedNamesMakeAGroup) {
+    test::TFixtureMapData map("a b c", "ab residential name=High Street name:fr=Grande Rue\n"
+                                       "bc residential name=Low Street name:en=Low Street\n");
+    ASSERT_TRUE(map.IsOpen()) << map.Error();
+    CData& data = map.Data();
+    TLineRec ab = map.Line('a', 'b');
+    const int32_t group = data.GetLineNameId(ab);
+    ASSERT_TRUE(data.IsNameGroup(group));
+    TNameID members[4];
+    ASSERT_EQ(data.ListNameGroup(group, members, 4), 2);
+    Tbuf<64> text;
+    int32_t language = -1;
+    ASSERT_EQ(data.ReadNameText(members[0].iName, text, &language), 0);
+    EXPECT_STREQ(text.PtrZ(), "high street");
+    ASSERT_EQ(data.ReadNameText(members[1].iName, text, &language), 0);
+    EXPECT_STREQ(text.PtrZ(), "grande rue");
+    Tbuf<8> code;
+    MapLanguageCode(language, code);
+    EXPECT_STREQ(code.PtrZ(), "FRE");
+    // A translation equal to the name adds nothing.
+    TLineRec bc = map.Line('b', 'c');
+    EXPECT_FALSE(data.IsNameGroup(data.GetLineNameId(bc)));
+    EXPECT_EQ(map.LineName(bc), "low street");
 }
 
 TEST(FixtureMap, PlacesAreNamedCityNodes) {
