@@ -4,6 +4,7 @@
 
 #include "DataCore/Database/FreeMemory.h"
 #include "DataCore/Database/DataRecords.h"
+#include "DataCore/Database/FaceLayers.h"
 #include "foundation/active/Memory.h"
 
 namespace {
@@ -63,17 +64,21 @@ CData::CData(MMapAvoidList* aAvoidList, CMemBlockPool* aPool, CFileManager* aFil
       iHostValue(aHostValue),
       iFiles(aFiles) {
     iRsc = new CDataCoreRsc;
+    iFaces = new CMapFaces(aPool);
+    SetFaceCellIndex(iFaces);
 }
 
 CData::~CData() {
     CloseMap();
     delete iRsc;
+    delete iFaces;
 }
 
 int32_t CData::OpenFileCount() const {
     int32_t count = (iMetaFile && iMetaFile->IsOpen()) ? 1 : 0;
     for (const RGameFile* file : {&iMapInfoFile, &iTablesFile, &iLineFile, &iNodeFile, &iNameFile, &iProfilesFile})
         if (file->IsOpen()) ++count;
+    if (iFaces) count += iFaces->OpenFileCount();
     return count;
 }
 
@@ -111,7 +116,10 @@ int32_t CData::Open(const Tdes& aMapFolder, int32_t aParam1, int32_t aParam2, in
         return -9000;
     }
     RGameFile& tables = iHasSeparateInfoFiles ? iTablesFile : iMapInfoFile;
-    // Outline tables and face layers are opened with the auxiliary files.
+    if (int32_t err = OpenOutlineFiles(tables)) {
+        CloseMap();
+        return err;
+    }
 
     if (int32_t err = OpenMapFile(iNodeFile, "cnode.dat", aOpenMode)) {
         CloseMap();
@@ -129,6 +137,8 @@ int32_t CData::Open(const Tdes& aMapFolder, int32_t aParam1, int32_t aParam2, in
         CloseMap();
         return -4;
     }
+    // A map without faces still opens: the face queries find nothing.
+    OpenFaceFiles();
     if (int32_t err = OpenMapFile(iNameFile, "cname.dat", aOpenMode)) {
         CloseMap();
         return err;
@@ -173,6 +183,7 @@ int32_t CData::Open(const Tdes& aMapFolder, int32_t aParam1, int32_t aParam2, in
     for (int32_t level = 0; level <= 5; ++level)
         if (iInfo.iNodeIndexHeader[7 + level] != -1) iMaxNodeLevel = level;
     InitPrefixFirstFlag();
+    SetHighestFaceKinds();
     SetParentFolder();
 
     if (iAvoidList && iAvoidList->Init(this) != 0) {
@@ -237,6 +248,8 @@ void CData::ReleaseCaches() {
                                   &iMapInfoCache, &iSearchCache[0], &iSearchCache[1], &iSearchCache[2], &iSearchCache[3]})
         cache->Clear();
     iCityTable.Cache().Clear();
+    CGameFileCache* faceCaches[9];
+    for (int32_t i = 0, n = FaceCaches(faceCaches); i < n; ++i) faceCaches[i]->Clear();
     if (iPool) iPool->Compact();
     ShrinkCaches();
 }
@@ -254,6 +267,8 @@ void CData::ShrinkCaches() {
     fit(iLineCache, true);
     fit(iNodeCache, true);
     for (CGameFileCache& cache : iSearchCache) fit(cache, true);
+    CGameFileCache* faceCaches[9];
+    for (int32_t i = 0, n = FaceCaches(faceCaches); i < n; ++i) fit(*faceCaches[i], true);
     fit(iNodeIndexCache, true);
     fit(iCityTable.Cache(), false);
     fit(iNameRecordCache, false);
@@ -279,6 +294,7 @@ void CData::CloseMap() {
     ClosePhonemes();
     CloseHouseNumbers();
     ReleaseRecordReaders();
+    if (iFaces) iFaces->CloseAll();
     for (CGameFileCache* cache : {&iNodeIndexCache, &iSearchCache[0], &iSearchCache[1], &iSearchCache[2],
                                   &iSearchCache[3], &iNameRecordCache, &iNameIndexCache, &iNodeCache, &iLineCache,
                                   &iMapInfoCache})

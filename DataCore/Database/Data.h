@@ -45,6 +45,13 @@ struct TInfoStreams;
 // Line geometry.
 class MCorrectedNodes;
 
+// Faces and outlines (FaceLayers.h, FaceScan.cpp).
+class CAreaResolver;
+class CMapFaces;
+struct TFaceRec;
+struct TFaceMapValues;
+struct TOutlineTables;
+
 class CData : public CBase {
 public:
     CData(MMapAvoidList* aAvoidList, CMemBlockPool* aPool, CFileManager* aFiles, int32_t aHostValue,
@@ -404,4 +411,62 @@ private:
     int32_t DecodeCellNodeLines(CAreaResolver& aResolver, const TNodeRec& aNode, int32_t aReadType);
     TRenderCacheHolder iRenderCache;
     MFaceCellIndex* iFaceCellIndex = nullptr;
+
+    // ---- Faces, face layers and outline tables (DataFaces.cpp, FaceScan.cpp) ----
+public:
+    // Layer 0 overview ("OVERVIEW.MET"/".DAT"), 1 city map, 2 faces: 0, -1
+    // for a missing file, -5 for a header of another map, -4, -9000, or the
+    // error of the overview's outline tables.
+    int32_t OpenFaceLayer(const Tdes& aFolder, int32_t aLayer, int32_t aOpenMode);
+    // The single faces layer ("faces.met" from version 760, "faces.dat").
+    int32_t OpenFaces(const Tdes& aFolder, int32_t aOpenMode);
+    void SelectFaceLayer(int32_t aLayer);
+    void CloseFaceLayers();
+    void ReleaseFaceLayerCaches();
+    bool HasFaces() const;  // the current layer has faces
+    CMapFaces* Faces() const { return iFaces; }
+    // Outline tables: the map's (from the map information or the faces file,
+    // level 0 cut at its first record of kind 3 or above) and the two sets of
+    // maps with outline layers ("borders.dat", the overview data): 0, -4, -9000.
+    int32_t ReadOutlineTables(CGameFileCache& aStream);
+    int32_t ReadOutlineSet(CGameFileCache& aStream, int32_t aSet);
+    const TOutlineTables* OutlineTables() const;
+    const TOutlineTables* OutlineSet(int32_t aSet) const;
+    // aCount bytes at a level's base offset + aOffset of the map's outline
+    // data, or of outline set aSet: 0, -9000, or a negative position itself.
+    int32_t ReadOverviewSection(int32_t aLevel, int32_t aOffset, void* aDest, int32_t aCount);
+    int32_t ReadMetSection(int32_t aLevel, int32_t aSet, int32_t aOffset, void* aDest, int32_t aCount);
+
+    // Face kinds of the current layer and the detail levels that show them.
+    int32_t FaceKindIndex(int32_t aKind) const;
+    int32_t FaceIndexKind(int32_t aIndex) const;
+    int32_t FaceKindMinLevel(int32_t aKind) const;
+    bool IsFaceKindVisible(int32_t aKind, int32_t aDetail) const;
+    int32_t HighestFaceKind(int32_t aDetail) const;  // 0 to 5; 0 when none
+    // The highest cell level that a face scan at detail 0 to 5 reads (the
+    // detail level itself unless set otherwise).
+    int32_t FaceLevelThreshold(int32_t aDetail) const;
+    void SetFaceLevelThreshold(int32_t aDetail, int32_t aLevel);
+
+    // Face scans through an area resolver made for this map. NextFace and
+    // NextFaceInArea hand out faces whose points the caller releases with
+    // ReleaseFace.
+    void BeginFaceScan(const TRect& aArea, int32_t aMinLevel, int32_t aDetail, int32_t aScale,
+                       CAreaResolver& aResolver);
+    int32_t NextFace(CAreaResolver& aResolver, TFaceRec& aOut);  // the kind, -1 at the end of the cell
+    int32_t NextFaceCell(CAreaResolver& aResolver);               // 1 with a cell loaded, 0 at the end
+    int32_t NextFaceInArea(CAreaResolver& aResolver, TFaceRec& aOut);  // the kind, -1 at the end
+    int32_t ReadFaceCellHeader(CAreaResolver& aResolver);         // 0, -4, -9000
+    void BeginFaceCells(const TRect& aArea, CAreaResolver& aResolver);
+    int32_t NextFaceCellRect(CAreaResolver& aResolver, TRect& aOut, int32_t aDetail);  // the kind, -1 at the end
+    static void ReleaseFace(TFaceRec& aFace);
+
+private:
+    TFaceMapValues FaceMapValues() const;
+    int32_t OpenOutlineFiles(RGameFile& aTables);  // opening step 4
+    void OpenFaceFiles();                          // opening step 7
+    void SetHighestFaceKinds();                    // opening step 13
+    int32_t FaceCaches(CGameFileCache** aOut);     // the face caches ShrinkCaches fits (at most 9)
+    CMapFaces* iFaces = nullptr;
+    int32_t iFaceLevelThreshold[6] = {0, 1, 2, 3, 4, 5};
 };

@@ -352,8 +352,9 @@ int32_t CData::ReadMapInfoBody(TInfoStreams& aStreams) {
             CHECK_READ(t.Word(length));
             CHECK_READ(t.Skip(uint32_t(length)));
         }
-    // Step 22: the outline tables of maps before version 760 are read with the
-    // auxiliary files; nothing after them is read from the current position.
+    // Step 22: maps before version 760 keep their outline tables here.
+    if (version < 760)
+        if (int32_t err = ReadOutlineTables(*t.iCache)) return err;
 
     // Step 23: the country sections.
     if (version >= 650) {

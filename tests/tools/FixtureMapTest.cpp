@@ -4,9 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <set>
 
+#include "DataCore/Database/AreaResolver.h"
+#include "DataCore/Database/FaceLayers.h"
 #include "DataCore/Database/Lines.h"
+#include "DataCore/Database/MapLanguages.h"
+#include "DataCore/Database/Names.h"
 #include "DataCore/Database/RoadId.h"
 #include "foundation/active/Memory.h"
 #include "foundation/geometry/MapDistance.h"
@@ -136,6 +141,31 @@ TEST(FixtureMap, SplitsWhatOneLineCannotCarry) {
     }
 }
 
+TEST(FixtureMap, TranslatedNamesMakeAGroup) {
+    test::TFixtureMapData map("a b c", "ab residential name=High Street name:fr=Grande Rue\n"
+                                       "bc residential name=Low Street name:en=Low Street\n");
+    ASSERT_TRUE(map.IsOpen()) << map.Error();
+    CData& data = map.Data();
+    TLineRec ab = map.Line('a', 'b');
+    const int32_t group = data.GetLineNameId(ab);
+    ASSERT_TRUE(data.IsNameGroup(group));
+    TNameID members[4];
+    ASSERT_EQ(data.ListNameGroup(group, members, 4), 2);
+    Tbuf<64> text;
+    int32_t language = -1;
+    ASSERT_EQ(data.ReadNameText(members[0].iName, text, &language), 0);
+    EXPECT_STREQ(text.PtrZ(), "high street");
+    ASSERT_EQ(data.ReadNameText(members[1].iName, text, &language), 0);
+    EXPECT_STREQ(text.PtrZ(), "grande rue");
+    Tbuf<8> code;
+    MapLanguageCode(language, code);
+    EXPECT_STREQ(code.PtrZ(), "FRE");
+    // A translation equal to the name adds nothing.
+    TLineRec bc = map.Line('b', 'c');
+    EXPECT_FALSE(data.IsNameGroup(data.GetLineNameId(bc)));
+    EXPECT_EQ(map.LineName(bc), "low street");
+}
+
 TEST(FixtureMap, PlacesAreNamedCityNodes) {
     test::TFixtureMapData map("a  b\n x", "ab residential\nx place=town name=Northtown\n");
     ASSERT_TRUE(map.IsOpen()) << map.Error();
@@ -150,6 +180,30 @@ TEST(FixtureMap, PlacesAreNamedCityNodes) {
     EXPECT_STREQ(text.PtrZ(), "northtown");
 }
 
+TEST(FixtureMap, AreasAreFaces) {
+    test::TFixtureMapData map(R"(
+        a       b
+          w  x
+          z  y
+    )",
+                              "ab residential\nwxyzw water\n");
+    ASSERT_TRUE(map.IsOpen()) << map.Error();
+    EXPECT_EQ(map.Map().iStats.iFaces, 1);
+    std::unique_ptr<CAreaResolver> resolver(new CAreaResolver(&map.Data(), 0));
+    map.Data().BeginFaceScan(map.Data().Info().iMapRect, 0, 8, 0, *resolver);
+    TFaceRec face;
+    ASSERT_GE(map.Data().NextFaceInArea(*resolver, face), 0);
+    EXPECT_EQ(face.iKind, 1);
+    ASSERT_EQ(face.iPointCount, 4);  // the closing point is implied
+    const char ring[] = "wxyz";
+    for (int32_t i = 0; i < 4; ++i) {
+        const auto p = map.Map().iPoints.at(ring[i]);
+        EXPECT_EQ(face.iPoints[i], TPoint(p.first, p.second)) << i;
+    }
+    CData::ReleaseFace(face);
+    EXPECT_LT(map.Data().NextFaceInArea(*resolver, face), 0);
+}
+
 TEST(FixtureMap, RefusedDrawingsLeaveNoFolder) {
     struct TCase {
         const char* iGrid;
@@ -161,6 +215,7 @@ TEST(FixtureMap, RefusedDrawingsLeaveNoFolder) {
         {"a b", "ab primary fast", "unknown word"},
         {"a b", "ab footway", "not a road"},
         {"a b", "a primary", "two letters"},
+        {"a b", "ab water", "three letters"},
         {"a a", "aa primary", "drawn twice"},
         {"a b", "b place=town", "not a place"},
         {"a b", "", "no roads"},

@@ -156,6 +156,13 @@ TEST_F(Mapc, MonacoMatchesTheSourceData) {
     EXPECT_EQ(scanned.size(), size_t(iData.NodeCount()));
     delete resolver;
 
+    // The areas are faces of the map.
+    EXPECT_GT(report.iAreas, 10);
+    EXPECT_EQ(report.iMap.iFaces, report.iAreas);
+    std::ostringstream dump, err;
+    ASSERT_EQ(MapDump({options.iOutput}, dump, err), 0) << err.str();
+    EXPECT_NE(dump.str().find("faces " + std::to_string(report.iAreas) + " ("), std::string::npos) << dump.str();
+
     // Every name of the map, as a reader sees it.
     std::set<std::string> names;
     for (int32_t id = 0; id < iData.PlainNameCount(); ++id) names.insert(NameText(id));

@@ -51,9 +51,12 @@ public:
         ++iReport.iOsmWays;
         const osmium::TagList& tags = aWay.tags();
         if (tags.has_key("addr:housenumber")) ++iReport.iHouseNumbers;
-        if (aWay.is_closed() && mapwriter::FaceKindFromTags(Lookup(tags)) >= 0) ++iReport.iAreas;
         mapwriter::TWayDesc way;
-        if (!mapwriter::WayFromTags(Lookup(tags), iOptions.iLanguage, way)) return;
+        if (!mapwriter::WayFromTags(Lookup(tags), iOptions.iLanguage, way)) {
+            const int32_t kind = mapwriter::FaceKindFromTags(Lookup(tags));
+            if (kind >= 0 && aWay.is_closed()) AddArea(aWay, kind);
+            return;
+        }
         way.iSourceId = aWay.id();
         for (const osmium::NodeRef& ref : aWay.nodes()) {
             auto point = iPoints.find(ref.positive_ref());
@@ -74,6 +77,20 @@ public:
     }
 
 private:
+    // A closed way with an area kind (areas of multipolygon relations are not read).
+    void AddArea(const osmium::Way& aWay, int32_t aKind) {
+        mapwriter::TAreaDesc area;
+        area.iKind = aKind;
+        area.iRings.emplace_back();
+        for (const osmium::NodeRef& ref : aWay.nodes()) {
+            auto location = iLocations.find(ref.positive_ref());
+            if (location == iLocations.end()) return;  // an area cut by the extract's border is left out
+            area.iRings[0].emplace_back(MapUnits(location->second.x()), MapUnits(location->second.y()));
+        }
+        iBuilder.AddFace(area);
+        ++iReport.iAreas;
+    }
+
     mapwriter::CMapBuilder& iBuilder;
     const TCompileOptions& iOptions;
     TCompileReport& iReport;

@@ -3,8 +3,11 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <map>
 
+#include "DataCore/Database/AreaResolver.h"
 #include "DataCore/Database/Data.h"
+#include "DataCore/Database/FaceLayers.h"
 #include "DataCore/Database/Lines.h"
 #include "DataCore/Database/MapLanguages.h"
 #include "DataCore/Database/MemBlockPool.h"
@@ -75,6 +78,22 @@ void DumpInfo(CData& aData, const std::string& aFolder, std::ostream& aOut) {
     aOut << "lines " << lines << " (" << named << " named, " << shaped << " with shape points)\n";
     aOut << "names " << aData.NameCount() << " (" << aData.PlainNameCount() << " plain)\n";
     aOut << "cities " << aData.CityTable().CityCount() << ", country sections " << aData.CityTable().SectionCount() << "\n";
+    // Areas: every face of the map at full detail, by kind.
+    std::map<int32_t, int32_t> kinds;
+    int32_t faces = 0;
+    if (auto* resolver = new CAreaResolver(&aData, 0)) {
+        aData.BeginFaceScan(info.iMapRect, 0, 8, 0, *resolver);
+        TFaceRec face;
+        while (aData.NextFaceInArea(*resolver, face) >= 0) {
+            ++faces;
+            ++kinds[face.iKind];
+            CData::ReleaseFace(face);
+        }
+        delete resolver;
+    }
+    aOut << "faces " << faces;
+    for (const auto& [kind, count] : kinds) aOut << (kind == kinds.begin()->first ? " (" : ", ") << "kind " << kind << ": " << count;
+    aOut << (faces ? ")\n" : "\n");
     std::ifstream attribution(aFolder + "/attribution.txt");
     std::string line;
     if (std::getline(attribution, line)) aOut << "data: " << line << "\n";

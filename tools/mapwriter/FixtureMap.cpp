@@ -29,6 +29,9 @@ bool LineTags(const std::vector<std::string>& aWords, std::map<std::string, std:
         const size_t eq = w.find('=');
         if (eq == std::string::npos) {
             if (w == "oneway") aTags["oneway"] = "yes";
+            else if (w == "water") aTags["natural"] = "water";
+            else if (w == "park") aTags["leisure"] = "park";
+            else if (w == "forest") aTags["landuse"] = "forest";
             else if (w == "roundabout") aTags["junction"] = "roundabout";
             else if (w == "toll") aTags["toll"] = "yes";
             else if (w == "closed") aTags["access"] = "no";
@@ -105,7 +108,19 @@ bool CompileFixtureMap(const std::string& aGrid, const std::string& aWays, const
             continue;
         }
         TWayDesc way;
-        if (!WayFromTags(lookup, aOptions.iLanguage, way)) return fail("not a road");
+        const bool road = WayFromTags(lookup, aOptions.iLanguage, way);
+        const int32_t areaKind = FaceKindFromTags(lookup);
+        if (!road && areaKind >= 0) {
+            // An area: its letters are the outline.
+            if (words[0].size() < 3) return fail("an area needs three letters");
+            TAreaDesc area;
+            area.iKind = areaKind;
+            area.iRings.emplace_back();
+            for (char c : words[0]) area.iRings[0].push_back(aOut.iPoints[c]);
+            builder.AddFace(area);
+            continue;
+        }
+        if (!road) return fail("not a road");
         if (words[0].size() < 2) return fail("a way needs two letters");
         for (char c : words[0]) {
             auto it = pointOf.find(c);

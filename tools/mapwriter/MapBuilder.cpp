@@ -9,11 +9,14 @@
 #include <stdexcept>
 #include <random>
 
+#include "DataCore/Database/MapTables.h"
 #include "foundation/geometry/MapDistance.h"
 #include "foundation/text/Tdes.h"
 #include "tools/mapwriter/CellIndexWriter.h"
+#include "tools/mapwriter/FaceWriter.h"
 #include "tools/mapwriter/HuffmanWriter.h"
 #include "tools/mapwriter/LineWriter.h"
+#include "tools/mapwriter/MapAssembly.h"
 #include "tools/mapwriter/MapInfoWriter.h"
 #include "tools/mapwriter/NameWriter.h"
 #include "tools/mapwriter/NodeWriter.h"
@@ -25,27 +28,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Table positions in the stored order of the map information.
-enum : int32_t {
-    KLineCount = 0, KLineClass = 1, KLineLength = 3, KTurnCodeCount = 4, KShapeCount = 11, KShapeDelta = 12,
-    KNameText = 13, KRoadNumberText = 14, KNameReference = 15, KNameDistance = 16, KLanguage = 17,
-    KNameGroupCount = 18, KNeighbourDelta = 19, KSpeed = 30
-};
-
 constexpr int32_t KMaxLinesAtNode = 14;
 constexpr int32_t KBlockShift = 6;
 // Kind 1 with the extra block, a speed per line, names in two-byte text
 // where they need it.
 constexpr uint32_t KFeatures = 0x80000001u | 0x100u | 0x100000u;
-constexpr int32_t KNodeRecordBytes = 21;
-
-THuffmanCode CodeFor(const std::vector<uint32_t>& aSymbols) {
-    std::map<uint32_t, uint64_t> counts;
-    for (uint32_t s : aSymbols) ++counts[s];
-    if (counts.empty()) counts[0] = 1;
-    if (counts.size() == 1) counts[counts.begin()->first + 1] = 1;
-    return THuffmanCode::FromCounts(counts);
-}
 
 // ---- texts
 
@@ -172,7 +159,7 @@ struct CMapBuilder::TImpl {
     std::vector<TWayDesc> iWays;
     std::vector<TPlaceDesc> iPlaces;
     std::vector<THouseNumberDesc> iHouses;
-    std::vector<TFaceDesc> iFaces;
+    std::vector<TAreaDesc> iFaces;
     TMapBuildStats iStats;
     std::vector<int32_t> iNodeOfPoint;
     std::vector<int32_t> iNodeOfPlace;
@@ -197,7 +184,7 @@ int32_t CMapBuilder::AddPoint(int32_t aX, int32_t aY) {
 void CMapBuilder::AddWay(const TWayDesc& aWay) { iImpl->iWays.push_back(aWay); }
 void CMapBuilder::AddPlace(const TPlaceDesc& aPlace) { iImpl->iPlaces.push_back(aPlace); }
 void CMapBuilder::AddHouseNumber(const THouseNumberDesc& aHouse) { iImpl->iHouses.push_back(aHouse); }
-void CMapBuilder::AddFace(const TFaceDesc& aFace) { iImpl->iFaces.push_back(aFace); }
+void CMapBuilder::AddFace(const TAreaDesc& aFace) { iImpl->iFaces.push_back(aFace); }
 const TMapBuildStats& CMapBuilder::Stats() const { return iImpl->iStats; }
 
 int32_t CMapBuilder::NodeOfPoint(int32_t aPoint) const {
@@ -379,7 +366,7 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
     for (const TNodeItem& item : items) grow(item.iXY);
     for (const TRawLine& line : lines)
         for (int32_t p : line.iPoints) grow(iPoints[size_t(p)]);
-    for (const TFaceDesc& face : iFaces)
+    for (const TAreaDesc& face : iFaces)
         for (const auto& ring : face.iRings)
             for (const auto& xy : ring) grow(xy);
 
@@ -527,9 +514,9 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
     codes.iLengthEscapeBits = 16;
     TLineSymbols symbols;
     for (int32_t n = 0; n < nodeCount; ++n) CollectSymbols(n, lists[size_t(n)], codes, symbols, tails[size_t(n)]);
-    const THuffmanCode count = CodeFor(symbols.iCount), delta = CodeFor(symbols.iDelta), cls = CodeFor(symbols.iClass),
-                       len = CodeFor(symbols.iLength), speed = CodeFor(symbols.iSpeed), turn = CodeFor(symbols.iTurn),
-                       shapeCount = CodeFor(symbols.iShapeCount), shapeDelta = CodeFor(symbols.iShapeDelta);
+    const THuffmanCode count = CodeForSymbols(symbols.iCount), delta = CodeForSymbols(symbols.iDelta), cls = CodeForSymbols(symbols.iClass),
+                       len = CodeForSymbols(symbols.iLength), speed = CodeForSymbols(symbols.iSpeed), turn = CodeForSymbols(symbols.iTurn),
+                       shapeCount = CodeForSymbols(symbols.iShapeCount), shapeDelta = CodeForSymbols(symbols.iShapeDelta);
     codes.iLineCount = &count;
     codes.iNeighbourDelta = &delta;
     codes.iLineClass = &cls;
@@ -552,31 +539,18 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
     nameCodes.iNameIdBits = nameIdBits;
     TNameSymbols nameSymbols;
     CollectNameSymbols(names, nameCodes, nameSymbols);
-    const THuffmanCode text = CodeFor(nameSymbols.iText), reference = CodeFor(nameSymbols.iReference),
-                       distance = CodeFor(nameSymbols.iDistance), language = CodeFor(nameSymbols.iLanguage),
-                       groupCount = CodeFor(nameSymbols.iGroupCount);
+    const THuffmanCode text = CodeForSymbols(nameSymbols.iText), reference = CodeForSymbols(nameSymbols.iReference),
+                       distance = CodeForSymbols(nameSymbols.iDistance), language = CodeForSymbols(nameSymbols.iLanguage),
+                       groupCount = CodeForSymbols(nameSymbols.iGroupCount);
     nameCodes.iText = &text;
     nameCodes.iReference = &reference;
     nameCodes.iDistance = &distance;
     nameCodes.iLanguage = &language;
     nameCodes.iGroupCount = &groupCount;
     const TNameFile nameFile = WriteNameFile(names, nameCodes);
-    const THuffmanCode numberCode = CodeFor(RoadNumberSymbols(roadTexts));
+    const THuffmanCode numberCode = CodeForSymbols(RoadNumberSymbols(roadTexts));
     const TRoadNumberTable numberTable = WriteRoadNumbers(roadTexts, numberCode);
-    const TBytes& nb = nameFile.iBytes;
-    // The name count follows from where the road-number index starts.
-    const uint32_t nameIndexBytes = uint32_t((names.size() * size_t(nameFile.iIndexBits) + 7) / 8);
-    TBytes cname(nb.begin(), nb.begin() + nameIndexBytes);
-    const uint32_t roadIndexStart = uint32_t(cname.size());
-    TBytes roadIndex(numberTable.iBytes.begin(), numberTable.iBytes.begin() + numberTable.iDataOffset);
-    if (roadTexts.empty()) roadIndex.clear();
-    cname.insert(cname.end(), roadIndex.begin(), roadIndex.end());
-    cname.resize(cname.size() + 16, 0);
-    const uint32_t nameData = uint32_t(cname.size());
-    cname.insert(cname.end(), nb.begin() + nameFile.iDataStart, nb.end());
-    const uint32_t numberTexts = uint32_t(cname.size()) - nameData;
-    cname.insert(cname.end(), numberTable.iBytes.begin() + numberTable.iDataOffset, numberTable.iBytes.end());
-    cname.resize(cname.size() + 64, 0);
+    const TNameData nameData = AssembleNameData(nameFile, names.size(), nameCodes.iGroupShift, numberTable, roadTexts.size());
 
     // ---- the map information.
     TMapInfoDesc desc;
@@ -594,42 +568,28 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
     desc.iWord[21] = codes.iNodeNameExtraBits;
     desc.iNodeClasses = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
     desc.iNodeCount = nodeCount;
-    const int32_t blocks = nodeFiles.iBlockCount;
-    desc.iBlockWords.assign(size_t(blocks) + 1, 0);
-    for (int32_t b = 0; b <= blocks; ++b) {
-        const int64_t step = nodeFiles.iLineStarts[size_t(b)] - (b > 0 ? nodeFiles.iLineStarts[size_t(b) - 1] : 0);
-        PutLe32(desc.iBlockRecords, uint32_t(step));
-        for (int32_t k = 4; k < KNodeRecordBytes; ++k)
-            desc.iBlockRecords.push_back(b < blocks ? nodeFiles.iBlockRecords[size_t(b) * KNodeRecordBytes + size_t(k)] : 0);
-    }
-    desc.iNameGroups.clear();
-    for (size_t g = 0; g < nameFile.iGroupBase.size(); ++g)
-        desc.iNameGroups.emplace_back(int32_t(nameFile.iGroupBase[g]), int32_t(nameFile.iGroupSlope[g]));
-    // A reader counts the names as whole index entries in whole bytes, so a
-    // last partial byte adds entries that no line refers to; their groups
-    // must still exist.
-    const int64_t readerNames = int64_t(nameIndexBytes) * 8 / nameFile.iIndexBits;
-    const size_t readerGroups = size_t(((readerNames - 1) >> nameCodes.iGroupShift) + 1);
-    while (desc.iNameGroups.size() < readerGroups) desc.iNameGroups.push_back(desc.iNameGroups.back());
-    desc.iNameDataStart = int32_t(nameData);
+    desc.iBlockWords.assign(size_t(nodeFiles.iBlockCount) + 1, 0);
+    desc.iBlockRecords = NodeBlockRecords(nodeFiles);
+    desc.iNameGroups = nameData.iNameGroups;
+    desc.iNameDataStart = nameData.iNameDataStart;
     desc.iPlainNameCount = plainCount;
-    const int32_t roadWords[7] = {0, 1, 0, roadNumberIdBits, roadTexts.empty() ? 0 : numberTable.iIndexBits,
-                                  int32_t(numberTexts), int32_t(roadIndexStart)};
+    const int32_t roadWords[7] = {0, 1, 0, roadNumberIdBits, nameData.iRoadNumberIndexBits, nameData.iRoadNumberTexts,
+                                  nameData.iRoadNumberIndexStart};
     std::copy(std::begin(roadWords), std::end(roadWords), desc.iRoadNumberWord);
-    desc.iHuffmanTables[KLineCount] = count.TableBytes();
-    desc.iHuffmanTables[KLineClass] = cls.TableBytes();
-    desc.iHuffmanTables[KLineLength] = len.TableBytes();
-    desc.iHuffmanTables[KTurnCodeCount] = turn.TableBytes();
-    desc.iHuffmanTables[KShapeCount] = shapeCount.TableBytes();
-    desc.iHuffmanTables[KShapeDelta] = shapeDelta.TableBytes();
-    desc.iHuffmanTables[KNameText] = text.TableBytes();
-    desc.iHuffmanTables[KRoadNumberText] = numberCode.TableBytes();
-    desc.iHuffmanTables[KNameReference] = reference.TableBytes();
-    desc.iHuffmanTables[KNameDistance] = distance.TableBytes();
-    desc.iHuffmanTables[KLanguage] = language.TableBytes();
-    desc.iHuffmanTables[KNameGroupCount] = groupCount.TableBytes();
-    desc.iHuffmanTables[KNeighbourDelta] = delta.TableBytes();
-    desc.iHuffmanTables[KSpeed] = speed.TableBytes();
+    desc.iHuffmanTables[ELineCountTable] = count.TableBytes();
+    desc.iHuffmanTables[ELineClassTable] = cls.TableBytes();
+    desc.iHuffmanTables[ELineLengthTable] = len.TableBytes();
+    desc.iHuffmanTables[ETurnCodeCountTable] = turn.TableBytes();
+    desc.iHuffmanTables[EShapeCountTable] = shapeCount.TableBytes();
+    desc.iHuffmanTables[EShapeDeltaTable] = shapeDelta.TableBytes();
+    desc.iHuffmanTables[ENameTextTable] = text.TableBytes();
+    desc.iHuffmanTables[ERoadNumberTextTable] = numberCode.TableBytes();
+    desc.iHuffmanTables[ENameReferenceTable] = reference.TableBytes();
+    desc.iHuffmanTables[ENameDistanceTable] = distance.TableBytes();
+    desc.iHuffmanTables[ELanguageTable] = language.TableBytes();
+    desc.iHuffmanTables[ENameGroupCountTable] = groupCount.TableBytes();
+    desc.iHuffmanTables[ENeighbourDeltaTable] = delta.TableBytes();
+    desc.iHuffmanTables[ESpeedTable] = speed.TableBytes();
 
     for (int32_t i = 0; i < 4; ++i) desc.iTables.iMapRect[i] = rect[i];
     std::copy(std::begin(index.iHeader), std::end(index.iHeader), desc.iTables.iIndexHeader);
@@ -663,11 +623,38 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
     PutFile(aFolder / "tables.dat", info.iTables, total);
     PutFile(aFolder / "cnode.dat", nodeFiles.iNodeFile, total);
     PutFile(aFolder / "cline.dat", nodeFiles.iLineFile, total);
-    PutFile(aFolder / "cname.dat", cname, total);
+    PutFile(aFolder / "cname.dat", nameData.iFile, total);
     PutText(aFolder / (aName + ".pna"),
             "ID=" + aName + "\n" + std::to_string(iOptions.iMapNumber) + "\n300\nbuild=" + std::to_string(iOptions.iBuild) + "\n",
             total);
     if (!iOptions.iAttribution.empty()) PutText(aFolder / "attribution.txt", iOptions.iAttribution + "\n", total);
+
+    // ---- areas: the single faces layer, outlines only (the map carries no
+    // holes); a ring's closing point is implied.
+    if (!iFaces.empty()) {
+        TFaceLayerDesc layer;
+        layer.iVersion = iOptions.iVersion;
+        layer.iFeatures = KFeatures;
+        layer.iMapKind = int32_t(KFeatures & 0xFF);
+        for (const TAreaDesc& area : iFaces) {
+            if (area.iRings.empty()) continue;
+            std::vector<TFacePoint> ring;
+            for (const auto& xy : area.iRings[0])
+                if (ring.empty() || !(ring.back() == TFacePoint{xy.first, xy.second})) ring.push_back({xy.first, xy.second});
+            if (ring.size() > 1 && ring.front() == ring.back()) ring.pop_back();
+            if (ring.size() < 3) continue;
+            TFaceDesc face;
+            face.iKind = area.iKind;
+            face.iRings.push_back(std::move(ring));
+            layer.iFaces.push_back(std::move(face));
+        }
+        if (!layer.iFaces.empty()) {
+            const TFaceLayerFiles faces = WriteFaceLayer(layer);
+            PutFile(aFolder / "faces.met", faces.iMet, total);
+            PutFile(aFolder / "faces.dat", faces.iData, total);
+        }
+        iStats.iFaces = int32_t(layer.iFaces.size());
+    }
 
     iStats.iNodes = nodeCount;
     iStats.iLines = int32_t(lines.size());

@@ -54,8 +54,8 @@ struct THouseNumberDesc {
 };
 
 // An area polygon: outer ring first, then holes (at most 40 rings).
-struct TFaceDesc {
-    int32_t iKind = 0;         // 0 built-up, 1 water, 10 park, 20 forest, 40 sand, 60 industrial, 70 moor, 71 marsh
+struct TAreaDesc {
+    int32_t iKind = 0;         // 0 built-up, 1 water, 12 park, 20 forest, 40 sand, 60 industrial, 70 moor, 71 marsh
     std::vector<std::vector<std::pair<int32_t, int32_t>>> iRings;
     TNameText iName;
 };
@@ -100,7 +100,7 @@ public:
     void AddWay(const TWayDesc& aWay);
     void AddPlace(const TPlaceDesc& aPlace);
     void AddHouseNumber(const THouseNumberDesc& aHouse);
-    void AddFace(const TFaceDesc& aFace);
+    void AddFace(const TAreaDesc& aFace);
 
     // Writes the map folder aFolder (its parent must exist; an existing folder
     // of that name is replaced) with the map name aName ("<aName>.meta",

@@ -75,7 +75,7 @@ TMapInfoFiles WriteMapInfo(const TMapInfoDesc& aDesc) {
         for (int32_t shift = 24; shift >= 0; shift -= 8) header.push_back(uint8_t(aDesc.iExtraFlags >> shift));
     }
 
-    const TTablesParts tables = WriteTablesParts(aDesc.iTables, v, (f & 0x4000000) != 0);
+    TTablesParts tables = WriteTablesParts(aDesc.iTables, v, (f & 0x4000000) != 0);
 
     // The information part, steps 3 to 15.
     TBytes s1;
@@ -161,6 +161,10 @@ TMapInfoFiles WriteMapInfo(const TMapInfoDesc& aDesc) {
         else if (table == KCountryCodeTableIndex) Append(s2, tables.iBlobs.iCountryCodeTable);
         else Append(s2, filler);
     }
+
+    TBytes outlines = aDesc.iOutlineTables;
+    if (outlines.empty()) outlines.resize(24, 0);  // three empty levels, three bases
+    if (v < 760) Append(tables.iStringLists, outlines);
 
     if (v >= 700) {
         files.iMeta = s1;

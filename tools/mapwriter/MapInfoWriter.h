@@ -59,6 +59,9 @@ struct TMapInfoDesc {
     // as a small two-leaf table (the country codes come from the city table).
     std::map<int32_t, TBytes> iHuffmanTables;
     TTablesDesc iTables;
+    // Before version 760: the outline tables and their data at the end of the
+    // tables part (OutlineWriter.h); empty writes three empty levels.
+    TBytes iOutlineTables;
 };
 
 struct TMapInfoFiles {

@@ -153,7 +153,7 @@ int32_t FaceKindFromTags(const TTagLookup& aTags) {
         return 1;
     if (Is(natural, "wood") || Is(landuse, "forest")) return 20;
     if (Is(leisure, "park") || Is(leisure, "garden") || Is(landuse, "grass") || Is(landuse, "recreation_ground"))
-        return 10;
+        return 12;
     if (Is(natural, "beach") || Is(natural, "sand")) return 40;
     if (Is(natural, "heath") || Is(natural, "scrub")) return 70;
     if (Is(natural, "wetland")) return 71;

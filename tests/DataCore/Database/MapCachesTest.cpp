@@ -56,8 +56,7 @@ TEST_F(MapCaches, FaceKindRasterReadsBackTheRectangles) {
     ASSERT_EQ(cache.Begin(&iMap.iData, 10, &source), 0);
     const int32_t cw = cache.CellWidth(), ch = 10;
     ASSERT_EQ(cache.TileCount(), 4);  // 2 x 2 tiles of 256 cells over the 4000-unit map
-    const TRect t0 = cache.Tile(0).iRect, t1 = cache.Tile(1).iRect, t2 = cache.Tile(2).iRect,
-                t3 = cache.Tile(3).iRect;
+    const TRect t0 = cache.Tile(0).iRect, t1 = cache.Tile(1).iRect, t3 = cache.Tile(3).iRect;
     // Tile 0 wholly forest; one water cell in tile 1; tile 2 empty; in tile 3
     // the lower half of the rows fully sand, the upper half half moor.
     source.iRects.push_back({TRect(t0.left - 5, t0.top - 5, t0.right, t0.bottom), 20});
@@ -125,7 +124,9 @@ TEST_F(MapCaches, MajorPlacesListTheCitiesByClass) {
         const CMajorPlaces::TEntry& e = places.Entry(i);
         EXPECT_EQ(iMap.iGeo.iNodeClass[size_t(e.iNode)], e.iClass & 0xF);
         EXPECT_EQ(TPoint(e.iX, e.iY), iMap.iGeo.iNodes[size_t(e.iNode)]);
-        if (i > 0) EXPECT_LE(places.Entry(i - 1).iClass & 0xF, e.iClass & 0xF);
+        if (i > 0) {
+            EXPECT_LE(places.Entry(i - 1).iClass & 0xF, e.iClass & 0xF);
+        }
     }
     EXPECT_EQ(places.FirstClass(), places.Entry(0).iClass & 0xF);
 

@@ -14,6 +14,7 @@
 #include "tests/DataCore/Database/RoadNetworkFixture.h"
 #include "tests/DataCore/MapTestSupport.h"
 #include "tools/mapwriter/HouseNumberWriter.h"
+#include "tools/mapwriter/MapAssembly.h"
 #include "tools/mapwriter/NameWriter.h"
 #include "tools/mapwriter/PhonemeWriter.h"
 #include "tools/mapwriter/RoadNumberWriter.h"
