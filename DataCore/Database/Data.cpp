@@ -16,16 +16,36 @@ constexpr int32_t KNameCacheReserve = 0x200000;
 } // namespace
 
 // The map database's text resource: created without texts, so that every
-// request gives the default.
+// request gives the default until the application supplies them.
 class CDataCoreRsc : public CBase {
 public:
+    ~CDataCoreRsc() override {
+        for (Tdes* text : iTexts) DeleteHeapDes(text);
+    }
     void GetText(int32_t aIndex, Tdes& aOut) const {
-        if (aIndex >= 0 && aIndex < iCount) aOut.Copy(*iTexts[aIndex]);
+        if (aIndex >= 0 && aIndex < iCount && iTexts[aIndex]) aOut.Copy(*iTexts[aIndex]);
         else aOut.Copy(Tptr("undefined"));
     }
     Tdes* iTexts[12] = {};
     int32_t iCount = 0;
 };
+
+// ---- the map database's texts for names (StreetNames.cpp)
+void CData::GetCoreText(int32_t aIndex, Tdes& aOut) const {
+    if (iRsc) iRsc->GetText(aIndex, aOut);
+    else aOut.Copy(Tptr("undefined"));
+}
+
+int32_t CData::SetCoreText(int32_t aIndex, const Tdes& aText) {
+    if (!iRsc || aIndex < 0 || aIndex >= 12) return -6;
+    Tdes* copy = NewHeapDes(aText.ByteLength() + 2);
+    if (!copy) return -4;
+    copy->Copy(aText);
+    DeleteHeapDes(iRsc->iTexts[aIndex]);
+    iRsc->iTexts[aIndex] = copy;
+    if (iRsc->iCount <= aIndex) iRsc->iCount = aIndex + 1;
+    return 0;
+}
 
 CData::CData(MMapAvoidList* aAvoidList, CMemBlockPool* aPool, CFileManager* aFiles, int32_t aHostValue,
              IRoutingFeatures* aFeatures)

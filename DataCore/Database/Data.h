@@ -12,6 +12,7 @@
 #include "DataCore/Database/MapTables.h"
 #include "DataCore/Database/Regions.h"
 #include "DataCore/Database/RenderCache.h"
+#include "DataCore/Database/RoadId.h"
 #include "foundation/stream/MapRecords.h"
 #include "foundation/text/Tdes.h"
 #include "search/CityTable.h"
@@ -33,9 +34,17 @@ class TLocation;
 template <class T> class CSimpleArray;
 class CHouseNumberFile;
 struct TNodeBlockHeader;
+struct TBitReader;
+class TLocation;
 struct TNameID;
+struct TNamePreference;
+class MCorrectionNames;
+class MPlaceFinder;
+template <class T> class CSimpleArray;
 struct TInfoStream;
 struct TInfoStreams;
+// Line geometry.
+class MCorrectedNodes;
 
 // Faces and outlines (FaceLayers.h, FaceScan.cpp).
 class CAreaResolver;
@@ -135,6 +144,20 @@ public:
     void ReadLineShape(uint32_t* aOutRef, const TNodeRec& aA, const TNodeRec& aB, TPoint** aOutPoints,
                        int32_t* aOutCount, int8_t** aOutAttrs);
 
+    // Node tails, junction groups, line buffers, road references and map locations (records).
+    int32_t ReadNodeLinesWithShape(const TNodeRec& aNode, int32_t* aOutNodeName, int32_t* aOutNodeName2,
+                                   uint32_t aReadType, TLineRec* aOut, int32_t aCapacity);
+    uint32_t GetNodeRegionIndex(const TNodeRec& aNode);
+    int32_t DecodeJunctionGroups(int32_t aLineCount, TLineRec* aLines, TBitReader& aReader);
+    int32_t SkipJunctionGroups(int32_t aLineCount, TBitReader& aReader);
+    void ReleaseLineBuffers(TLineRec& aLine);
+    void ReleaseShapePoints(TPoint* aPoints);
+    void ReleaseAttributeBuffer(int8_t* aBytes);
+    void MakeRoadIdFromLine(uint32_t* aOut, const TLineRec& aLine);
+    void MakeRoadIdFromLineEnd(uint32_t* aOut, const TLineRec& aLine);
+    // 1 the location still matches the map, 0 not, -9000 when the map cannot be read.
+    int32_t IsLocationOnMap(TLocation& aLocation);
+
     // Names and road numbers (cname.dat).
     int32_t ReadNameText(int32_t aNameId, Tdes& aOut, int32_t* aLanguage, int32_t aWantedLanguage = -1);
     int64_t GetNameBitOffset(int32_t aNameId);
@@ -154,8 +177,8 @@ public:
     void ClosePhonemes();
     bool PhonemesOpen() const;
     int32_t GetNamePhonemeId(int32_t aNameId, int32_t* aOut);
-    int32_t ReadPhonemeText(int32_t aPhonemeId, Tdes& aOut, int32_t* aLanguage, int32_t aWantedLanguage = -1);
-    int32_t GetNamePhonemes(int32_t aNameId, Tdes& aOut, int32_t aWantedLanguage = -1);
+    int32_t ReadPhonemeText(int32_t aPhonemeId, Tdes& aOut, int32_t* aLanguage);
+    int32_t GetNamePhonemes(int32_t aNameId, Tdes& aOut, int32_t aFlags = 0);
 
     // Line-direction tests on a line's flag word.
     static int32_t IsLineClosed(uint32_t aFlags) { return (aFlags & 0x18) == 0x18; }
@@ -165,6 +188,64 @@ public:
     static int32_t IsLineTwoWay(uint32_t aFlags) { return (aFlags & 0x18) == 0; }
     static int32_t IsLineNotBlocked10(uint32_t aFlags) { return (aFlags & 0x10) == 0; }
 
+    // Line geometry: headings (Headings.cpp), connector lines and graph accessors
+    // (Connectors.cpp), points on lines (LineProjection.cpp).
+    // Headings are 0..359 or KNoHeading; references are those of ReadLineShape
+    // (at the higher-numbered end), KNoRoad when the nodes are not joined.
+    TRoadID GetLineEndAngles(const TNodeRec& aA, const TNodeRec& aB, int16_t* aAngleA, int16_t* aAngleB);
+    TRoadID GetHeadingAtDistance(const TNodeRec& aA, const TNodeRec& aB, int16_t* aHeading, int32_t aDistance);
+    TRoadID GetLineHeadingAndBounds(const TNodeRec& aA, const TNodeRec& aB, int16_t* aHeading, TRect* aBounds);
+    int16_t GetLineStartAngle(const TLineRec& aLine, int32_t aLength);
+    // The shape a->b continued over the following lines until more than
+    // aMinLength metres; *aOutPoints from AllocShapeBuffer (ReleaseShapeBuffer).
+    int32_t GetShapeAlongLines(TNodeRec& aA, const TLineRec& aLine, TNodeRec& aB, TPoint** aOutPoints,
+                               int32_t aMinLength, int32_t* aTotalLength);
+    int32_t AreLinesParallel(const TLineRec& aLineA, const TLineRec& aLineB, int32_t aMaxGap, int32_t* aHeading);
+    int32_t RunsAlongside(const TLineRec& aLine, const TLineRec& aOther);
+
+    int32_t IsConnectorLine(const TLineRec& aLine, int32_t aLengthRule);
+    int32_t IsCarriagewayConnector(const TNodeRec& aA, const TLineRec& aLine, const TNodeRec& aB,
+                                   int32_t aReferenceHeading);
+    int32_t IsLoopConnector(const TLineRec& aLine);
+    int32_t IsShortBranch(const TLineRec& aLine);
+    // The lines of aNode without the line to aOtherNode (kept readable at
+    // index *aCount) and without the first non-road line; free with
+    // CLineReader::FreeLineArray. Null when the lines cannot be read.
+    TLineRec* GetOtherLines(int32_t aOtherNode, int32_t* aCount, const TNodeRec& aNode);
+    int32_t ReadLineByRef(const TRoadID* aRef, TLineRec* aOut, uint32_t aReadType);
+    int32_t ReadNodeLineAt(const TNodeRec& aNode, int32_t aIndex, TLineRec* aOut, uint32_t aReadType);
+    int32_t LineExistsBetween(int32_t aNodeA, TLineRec* aOut, int32_t aNodeB);
+    TRoadID MakeLineRef(int32_t aNodeA, int32_t aNodeB);
+    TRoadID MakeLineRefOrdered(int32_t aNodeA, int32_t aNodeB);
+    TRoadID ReverseLineRef(const TRoadID* aRef);
+    static int32_t LineHasExtraBit01(const TLineRec& aLine) { return (aLine.iExtra & 3) != 0 ? 1 : 0; }
+    uint16_t GetNodeRegion(int32_t aNode);
+    const TMapRegion* GetNodeRegionRecord(int32_t aNode);
+    const TCountrySection* GetNodeRegionSection(const TNodeRec& aNode);
+    // Shape buffers from the shape pool (the heap when it is full); FreeBuffer
+    // gives any pool or heap buffer back where it came from.
+    TPoint* AllocShapeBuffer(int32_t aCount);
+    void FreeBuffer(void* aBuffer);
+    void ReleaseShapeBuffer(TPoint* aBuffer) { ReleaseShapePoints(aBuffer); }
+    // The corrected nodes of the map corrections (null: the map has none).
+    void SetCorrectedNodes(MCorrectedNodes* aNodes) { iCorrectedNodes = aNodes; }
+
+    int32_t ProjectOnLine(const TPoint& aPoint, int32_t aNodeA, int32_t aNodeB, TPoint* aNearest,
+                          int32_t* aPieceIndex, int32_t* aFromA, int32_t* aToB);
+    int32_t PointAlongLine(TPoint* aPoint, const TNodeRec& aA, const TNodeRec& aB, int32_t aDistance,
+                           TPoint* aPieceStart, TPoint* aPieceEnd, int32_t aSide);
+    int32_t PointAlongLineById(TPoint* aPoint, int32_t aNodeA, int32_t aNodeB, int32_t aDistance);
+    int32_t DistanceToLineSide(const TPoint& aPoint, const TLineRec& aLine, int32_t* aSide, TPoint* aOffsetPoint);
+    int32_t DistanceToLine(const TPoint& aPoint, const TLineRec& aLine);
+    int32_t GetDistancesAlongLine(const TPoint& aPoint, const TNodeRec& aA, const TNodeRec& aB, int32_t* aFromA,
+                                  int32_t* aToB);
+    int32_t GetLocationEndDistances(int32_t* aToSecond, const TLocation& aLocation, int32_t* aFromFirst);
+    int32_t DistanceAlongShapeToPoint(const TNodeRec& aA, const TLineRec& aLine, const TNodeRec& aB,
+                                      const TPoint& aTarget, int32_t aPieceIndex);
+    int32_t ProjectFromNode(const TPoint& aPoint, int32_t aNodeA, int32_t aNodeB, TPoint* aNearest);
+    int32_t AppendShapePoints(const TNodeRec& aA, int32_t aMaxLength, TPoint* aPoints, const TNodeRec& aB,
+                              int32_t* aCount);
+
     // The caches (for trimming, the pool and tests).
     CGameFileCache& NodeCache() { return iNodeCache; }
     CGameFileCache& LineCache() { return iLineCache; }
@@ -173,6 +254,44 @@ public:
     CGameFileCache& NodeIndexCache() { return iNodeIndexCache; }
     CGameFileCache& MapInfoCache() { return iMapInfoCache; }
     int32_t OpenFileCount() const;  // map files currently open
+
+    // ---- Street names, name languages, display names and spoken names (StreetNames.cpp)
+    // Name styles: see ENameStyle in StreetNames.h. 0, or -9000; -1 gives an empty text.
+    int32_t GetStreetName(int32_t aNameId, Tdes& aOut, int32_t aStyle, int32_t* aLanguage);
+    int32_t ListNameGroup(int32_t aGroupId, CSimpleArray<TNameID>& aOut);
+    int32_t ChooseNameByLanguage(const CSimpleArray<TNameID>& aList, const TNamePreference& aPreference,
+                                 int32_t* aMatchKind) const;
+    int32_t FindNameGroupMember(int32_t aGroupId, const Tdes& aText, int32_t aRegion);
+    int32_t ResolveNameGroupPreferred(int32_t aWhich, int32_t aNameId);
+    int32_t IsOtherLanguage(int32_t aUiLanguage, int32_t aLanguageIndex) const;
+    // Display and voice language: display-locale indexes (-1 none; a voice
+    // language of -1 follows the display language).
+    void SetPreferredLanguage(int32_t aLocale);
+    void SetVoiceLanguage(int32_t aLocale);
+    int32_t PreferredLocale(int32_t aWhich) const;       // 0 display, 1 voice
+    int32_t PreferredMapLanguage(int32_t aWhich) const;  // its map language, -1 none
+    void GetNamePreference(int32_t aWhich, TNamePreference& aOut) const;
+    // Settings the application writes.
+    void SetEuropeanRoadNumbersFirst(bool aOn) { iEuropeanRoadsFirst = aOn; }
+    void SetRoadNumberFirst(bool aOn) { iRoadNumberFirst = aOn; }
+    void SetPhonemesInAnyLanguage(bool aOn) { iPhonemesAnyLanguage = aOn; }
+    // Links to the services that the correction store and the name search
+    // provide; null while they do not exist.
+    void SetCorrectionNames(MCorrectionNames* aNames);
+    void SetPlaceFinder(MPlaceFinder* aFinder) { iPlaceFinder = aFinder; }
+    int32_t GetLineStreetName(TLineRec& aLine, Tdes& aOut, uint32_t aFlags, int32_t* aLanguage,
+                              int32_t aLanguageChoice);
+    int32_t GetNodeDisplayName(const TNodeRec& aNode, Tdes& aOut, uint32_t aFlags, int32_t aNameId,
+                               int32_t* aLanguage);
+    void NodeKindText(Tdes& aOut, int32_t aNodeClass) const;
+    int32_t GetNodeStreetNames(int32_t aNodeId, Tdes& aOut);
+    int32_t GetCityNameInLanguage(const int32_t aCity[ECityWords], int32_t aCityId, Tdes& aOut);
+    int32_t GetLinePhonemes(Tdes& aOut, TLineRec& aLine);
+    int32_t OpenPhonemesForLanguage(int32_t aAlternative);
+    // The map database's text resource (texts 0 to 11, "undefined" until set):
+    // SetCoreText gives 0, -6 for an index out of range, -4 out of memory.
+    void GetCoreText(int32_t aIndex, Tdes& aOut) const;
+    int32_t SetCoreText(int32_t aIndex, const Tdes& aText);
 
 private:
     int32_t ReadMapInfoBody(TInfoStreams& aStreams);
@@ -231,6 +350,7 @@ private:
     CFileManager* iFiles;
     void* iLineBuffer = nullptr;  // the 2048-entry line buffer of the area scans
     CMapRecordReaders* iReaders = nullptr;  // while the map is open
+    MCorrectedNodes* iCorrectedNodes = nullptr;  // line geometry: the corrected nodes, if any
     int64_t iPreset[16] = {628, 726, 1232, 714, 0, 0, 752, 825, 139, 514, 773, 512, 0, 447, 715, 469};
 
     // Area scans over the cell index, nearest searches and the render cache (AreaScans.cpp, NearestSearch.cpp).
@@ -339,4 +459,17 @@ private:
     int32_t FaceCaches(CGameFileCache** aOut);     // the face caches ShrinkCaches fits (at most 9)
     CMapFaces* iFaces = nullptr;
     int32_t iFaceLevelThreshold[6] = {0, 1, 2, 3, 4, 5};
+
+    // ---- name languages, name settings and the phoneme file choice (StreetNames.cpp)
+    int32_t iDisplayLocale = -1;
+    int32_t iVoiceLocale = -1;
+    bool iEuropeanRoadsFirst = false;
+    bool iRoadNumberFirst = false;
+    bool iPhonemesAnyLanguage = false;
+    static int32_t DefaultPhonemeChoice();  // 0 on device model 26, else 1
+    int32_t iPhonemeChoice = DefaultPhonemeChoice();  // 1 "cphoneme.dat", 0 "cphonmlh.dat"
+    Tbuf<MaxPathLength> iPhonemeFolder;
+    int32_t iPhonemeOpenMode = 0;
+    MCorrectionNames* iCorrectionNames = nullptr;
+    MPlaceFinder* iPlaceFinder = nullptr;
 };

@@ -5,7 +5,6 @@
 
 #include "DataCore/Database/DataRecords.h"
 
-#include "DataCore/Database/NameCase.h"
 #include "foundation/active/Memory.h"
 
 namespace {
@@ -174,6 +173,7 @@ int32_t CData::InitRecordReaders() {
     // Names a reader cannot decode (tables the map lacks) leave the map
     // usable without them: every name read then fails with a code.
     R.iNamesReady = iReaders->iNames.Init(&iNameRecordCache, na) == 0;
+    R.iNames.SetCorrectionNames(iCorrectionNames);
 
     TRoadNumberInfo rn;
     rn.iNum = info.iRoadNumberWord[0];
@@ -195,25 +195,6 @@ int32_t CData::InitRecordReaders() {
 void CData::ReleaseRecordReaders() {
     delete iReaders;
     iReaders = nullptr;
-}
-
-void CData::CapitaliseName(Tdes& aText, int32_t aStyle, int32_t aLanguage) const {
-    const TPoint centre = iInfo.MapCentre();
-    ENameRegion region = ENameRegionOther;
-    if (IsInNorthAmerica(centre)) region = ENameRegionNorthAmerica;
-    else if (IsInSouthAmerica(centre)) region = ENameRegionSouthAmerica;
-    else if (IsInSouthernAfrica(centre)) region = ENameRegionSouthernAfrica;
-    else if (IsEuropeMap()) region = ENameRegionEurope;
-    ::CapitaliseName(aText, aStyle, aLanguage, region);
-}
-
-int32_t CData::AppendRoadNumber(int32_t aRoadNumberId, Tdes& aText) {
-    if (aRoadNumberId < 0) return 0;
-    if (!iReaders || !iReaders->iRoadNumbersReady) return KErrCorruptMap;
-    Tbuf<128> number;
-    if (iReaders->iRoadNumbers.ReadRoadNumber(aRoadNumberId, number) != 0) return KErrCorruptMap;
-    AppendRoadNumberText(number, aText, false);
-    return 0;
 }
 
 int32_t CData::OpenHouseNumbers() {
@@ -245,9 +226,11 @@ int32_t CData::OpenPhonemes(const Tdes& aFolder, int32_t aOpenMode) {
     if (!iReaders) return KErrCorruptMap;
     CMapRecordReaders& R = *iReaders;
     ClosePhonemes();
+    if (&aFolder != &iPhonemeFolder) iPhonemeFolder.Copy(aFolder);
+    iPhonemeOpenMode = aOpenMode;
     if (aOpenMode == 0) return 0;  // nothing to open before a mode is known
     Tbuf<MaxPathLength + 32> path;
-    FilePath(path, aFolder, "cphoneme.dat");
+    FilePath(path, aFolder, iPhonemeChoice ? "cphoneme.dat" : "cphonmlh.dat");
     if (R.iPhonemeFile.Open(path) != 0) return -1;
     if (!R.iPhonemeCache.Attach(R.iPhonemeFile, 10, 128, false, false)) {
         ClosePhonemes();
@@ -320,7 +303,9 @@ void CData::ReadLineShape(uint32_t* aOutRef, const TNodeRec& aA, const TNodeRec&
 }
 
 int32_t CData::ReadNameText(int32_t aNameId, Tdes& aOut, int32_t* aLanguage, int32_t aWantedLanguage) {
-    FORWARD_NAMES(KErrCorruptMap, ReadNameText(aNameId, aOut, aLanguage, aWantedLanguage));
+    // A group is resolved for the display language unless a language is asked for.
+    FORWARD_NAMES(KErrCorruptMap, ReadNameText(aNameId, aOut, aLanguage,
+                                               aWantedLanguage >= 0 ? aWantedLanguage : PreferredMapLanguage(0)));
 }
 int64_t CData::GetNameBitOffset(int32_t aNameId) { FORWARD_NAMES(-1, GetNameBitOffset(aNameId)); }
 bool CData::IsNameGroup(int32_t aNameId) const { FORWARD_NAMES(false, IsNameGroup(aNameId)); }
@@ -332,12 +317,46 @@ int32_t CData::ResolveNameGroup(int32_t aGroupId, int32_t aWantedLanguage) {
 }
 
 bool CData::PhonemesOpen() const { return iReaders && iReaders->iPhonemes.IsOpen(); }
-int32_t CData::GetNamePhonemeId(int32_t aNameId, int32_t* aOut) { FORWARD(iPhonemes, -1, GetNamePhonemeId(aNameId, aOut)); }
-int32_t CData::ReadPhonemeText(int32_t aPhonemeId, Tdes& aOut, int32_t* aLanguage, int32_t aWantedLanguage) {
-    FORWARD(iPhonemes, -5, ReadPhonemeText(aPhonemeId, aOut, aLanguage, aWantedLanguage));
+
+// ---- node tails, junction groups, line buffers and road references --------------
+
+int32_t CData::ReadNodeLinesWithShape(const TNodeRec& aNode, int32_t* aOutNodeName, int32_t* aOutNodeName2,
+                                      uint32_t aReadType, TLineRec* aOut, int32_t aCapacity) {
+    if (!iReaders) {
+        if (aOutNodeName) *aOutNodeName = -1;
+        if (aOutNodeName2) *aOutNodeName2 = -1;
+        return KErrCorruptMap;
+    }
+    return iReaders->iLines.ReadNodeLinesWithShape(aNode, aOutNodeName, aOutNodeName2, aReadType, aOut, aCapacity);
 }
-int32_t CData::GetNamePhonemes(int32_t aNameId, Tdes& aOut, int32_t aWantedLanguage) {
-    FORWARD(iPhonemes, -1, GetNamePhonemes(aNameId, aOut, aWantedLanguage));
+uint32_t CData::GetNodeRegionIndex(const TNodeRec& aNode) { FORWARD(iLines, 0xFFFFu, GetNodeRegionIndex(aNode)); }
+int32_t CData::DecodeJunctionGroups(int32_t aLineCount, TLineRec* aLines, TBitReader& aReader) {
+    FORWARD(iLines, KErrCorruptMap, DecodeJunctionGroups(aLineCount, aLines, aReader));
+}
+int32_t CData::SkipJunctionGroups(int32_t aLineCount, TBitReader& aReader) {
+    FORWARD(iLines, KErrCorruptMap, SkipJunctionGroups(aLineCount, aReader));
+}
+void CData::ReleaseLineBuffers(TLineRec& aLine) {
+    if (iReaders) {
+        iReaders->iLines.ReleaseLineBuffers(aLine);
+    } else {
+        aLine.iData = nullptr;
+        aLine.iPointAttrs = nullptr;
+    }
+}
+void CData::ReleaseShapePoints(TPoint* aPoints) {
+    if (iReaders) iReaders->iLines.ReleaseShapePoints(aPoints);
+}
+void CData::ReleaseAttributeBuffer(int8_t* aBytes) {
+    if (iReaders) iReaders->iLines.ReleaseAttributeBuffer(aBytes);
+}
+void CData::MakeRoadIdFromLine(uint32_t* aOut, const TLineRec& aLine) {
+    if (iReaders) iReaders->iLines.MakeRoadIdFromLine(aOut, aLine);
+    else if (aOut) *aOut = KNoRoad;
+}
+void CData::MakeRoadIdFromLineEnd(uint32_t* aOut, const TLineRec& aLine) {
+    if (iReaders) iReaders->iLines.MakeRoadIdFromLineEnd(aOut, aLine);
+    else if (aOut) *aOut = KNoRoad;
 }
 
 #undef FORWARD

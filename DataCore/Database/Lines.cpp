@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <new>
 
 #include "DataCore/Database/BitStream.h"
@@ -41,6 +42,8 @@ struct TLineDecoder {
 // What a decode reads after the attribute blocks, and what it keeps of the
 // target line's shape.
 struct TTailRequest {
+    uint32_t iKeep = 0;        // read type 5-9: what the records keep; 0 none
+    int32_t iRegion = -1;      // the node's region index, -1 none
     bool iShapes = false;
     int32_t iOtherNode = -1;   // the target is the last line to this node
     int32_t iTarget = -1;
@@ -190,13 +193,22 @@ int32_t CLineReader::Decode(const TNodeRec& aNode, uint32_t aReadType, TLineRec*
                             iNodes->NodeBlockHasExtraByte(aNode.iId >> iNodes->Info().iBlockShift);
     int32_t window = aFirstWindow;
     int32_t previous = 0;
+    // Records whose pool buffers a pass may have taken: given back before the
+    // next pass and on failure.
+    int32_t taken = 0;
+    auto fail = [&](int32_t aError) {
+        ReleaseKept(aOut, taken, aReadType);
+        return aError;
+    };
     for (;;) {
+        ReleaseKept(aOut, taken, aReadType);
+        taken = 0;
         iFile->iPosition = bytePos;
         const uint8_t* data = nullptr;
         int32_t accessible = 0;
         const int32_t got = iFile->GetData(window, data, accessible);
         ++iWindowReads;
-        if (got <= previous || !data) return KErrMapRead;
+        if (got <= previous || !data) return fail(KErrMapRead);
         previous = got;
         TLineDecoder d;
         d.iReader.Set(data, uint32_t(std::min(got, std::max(accessible, got))), firstBit);
@@ -210,6 +222,7 @@ int32_t CLineReader::Decode(const TNodeRec& aNode, uint32_t aReadType, TLineRec*
             aOut[k] = TLineRec();
             aOut[k].iFrom = aNode.iId;
         }
+        taken = n;
         for (int32_t k = 0; k < n && !d.Failed(); ++k) {
             const bool minus = d.Bits(1) != 0;
             uint32_t magnitude = d.Code(iInfo.iNeighbourDeltaTable);
@@ -254,7 +267,7 @@ int32_t CLineReader::Decode(const TNodeRec& aNode, uint32_t aReadType, TLineRec*
             }
         }
         if (aTail && !aDeltasOnly && !d.Failed()) DecodeTail(d, aNode, aOut, n, *aTail);
-        if (d.iBad) return KErrMapRead;
+        if (d.iBad) return fail(KErrMapRead);
         if (!d.iReader.Overrun()) return n;
         shortWindow = true;
         // The list runs past the window: read a larger one.
@@ -262,7 +275,7 @@ int32_t CLineReader::Decode(const TNodeRec& aNode, uint32_t aReadType, TLineRec*
         const int32_t unit = aFirstWindow;
         int64_t next = std::max<int64_t>({int64_t(window) * 2, (int64_t(got) / unit + 1) * unit, consumedBytes});
         if (next > aMaxWindow) {
-            if (window >= aMaxWindow) return KErrMapRead;
+            if (window >= aMaxWindow) return fail(KErrMapRead);
             next = aMaxWindow;
         }
         window = int32_t(next);
@@ -273,6 +286,7 @@ bool CLineReader::DecodeTail(TLineDecoder& aD, const TNodeRec& aNode, TLineRec* 
                              TTailRequest& aTail) {
     const uint32_t features = iInfo.iFeatures;
     aTail.iName = aTail.iName2 = -1;
+    aTail.iRegion = -1;
     aTail.iTarget = -1;
     aTail.iStepCount = 0;
     aTail.iHasAttrs = false;
@@ -284,31 +298,32 @@ bool CLineReader::DecodeTail(TLineDecoder& aD, const TNodeRec& aNode, TLineRec* 
             aTail.iName2 = v == ones ? -1 : int32_t(v);
         }
     }
-    if (features & 0x60000) {
-        // Junction blocks: read past.
-        for (int32_t k = 0; k < aCount && !aD.Failed(); ++k) {
-            const uint32_t groups = aD.Code(iInfo.iJunctionCountTable);
-            for (uint32_t g = 0; g < groups && !aD.Failed(); ++g) {
-                const uint32_t kind = aD.Code(iInfo.iJunctionKindTable);
-                const uint32_t m = aD.Code(iInfo.iJunctionValueCountTable);
-                for (uint32_t v = 0; v < m && !aD.Failed(); ++v) aD.Code(iInfo.iJunctionValueTable);
-                if (kind == 8) {
-                    const uint32_t pairs = aD.Code(iInfo.iJunctionNameCountTable);
-                    for (uint32_t q = 0; q < pairs && !aD.Failed(); ++q) {
-                        aD.Code(iInfo.iJunctionNameKindTable);
-                        aD.Bits(iInfo.iNameIdBits);
-                    }
-                }
-            }
-        }
+    if ((features & 0x60000) && !JunctionGroups(aD, aCount, aLines, aTail.iKeep == ELineReadJunctions)) return false;
+    if ((features & 0x20000000) && aNode.iRegionMark == 1) {
+        const uint32_t region = aD.Bits(iInfo.iRegionBits);
+        aTail.iRegion = region >= 0xFFFF ? -1 : int32_t(region);
     }
-    if ((features & 0x20000000) && aNode.iRegionMark == 1) aD.Bits(iInfo.iRegionBits);
-    if (!aTail.iShapes || aD.Failed()) return !aD.Failed();
-    for (int32_t k = 0; k < aCount; ++k)
-        if (aLines[k].iTo == aTail.iOtherNode) aTail.iTarget = k;
+    if (aD.Failed()) return false;
+    if (aTail.iKeep == ELineReadRegion) {
+        // Kept as a 16-bit value; nothing after it is read.
+        if (aCount > 0) aLines[0].iData = reinterpret_cast<void*>(uintptr_t(uint16_t(aTail.iRegion)));
+        return true;
+    }
+    if (!aTail.iShapes && aTail.iKeep < ELineReadShapes) return true;
+    return ShapeSections(aD, aLines, aCount, aTail);
+}
+
+bool CLineReader::ShapeSections(TLineDecoder& aD, TLineRec* aLines, int32_t aCount, TTailRequest& aTail) {
+    const uint32_t features = iInfo.iFeatures;
+    if (aTail.iShapes)
+        for (int32_t k = 0; k < aCount; ++k)
+            if (aLines[k].iTo == aTail.iOtherNode) aTail.iTarget = k;
+    // Lines whose shape the read type keeps go through the scratch steps.
+    const bool keeping = aTail.iKeep >= ELineReadShapes;
     for (int32_t k = 0; k < aCount && !aD.Failed(); ++k) {
-        const TLineRec& line = aLines[k];
+        TLineRec& line = aLines[k];
         if (line.iFrom < line.iTo) continue;
+        const bool scratch = k == aTail.iTarget || keeping;
         uint32_t c = 0;
         if (line.iFlags & KLineHasShape) {
             c = aD.Code(iInfo.iShapeCountTable);
@@ -331,12 +346,14 @@ bool CLineReader::DecodeTail(TLineDecoder& aD, const TNodeRec& aNode, TLineRec* 
                     v[0] = sum[0];
                     v[1] = sum[1];
                 }
-                if (k == aTail.iTarget) aTail.iSteps[j] = TPoint(v[0], v[1]);
+                if (scratch) aTail.iSteps[j] = TPoint(v[0], v[1]);
             }
-            if (k == aTail.iTarget) aTail.iStepCount = int32_t(c);
+            if (scratch) aTail.iStepCount = int32_t(c);
         }
+        bool hasAttrs = false;
+        uint32_t presence = 0;
         if ((features & 0x800) && (line.iClass & 0xF) != 12) {
-            const uint32_t presence = aD.Code(iInfo.iPointAttrPresenceTable);
+            presence = aD.Code(iInfo.iPointAttrPresenceTable);
             if (presence != 0) {
                 const uint32_t total = c + 2;
                 uint32_t filled = 0;
@@ -348,19 +365,227 @@ bool CLineReader::DecodeTail(TLineDecoder& aD, const TNodeRec& aNode, TLineRec* 
                             aD.iBad = true;
                             return false;
                         }
-                        for (uint32_t r = 0; r < run && filled < total; ++r)
-                            if (k == aTail.iTarget) aTail.iAttrs[filled++] = 0;
-                            else ++filled;
+                        // A run longer than the bytes still missing fills only those.
+                        for (uint32_t r = 0; r < run && filled < total; ++r) aTail.iAttrs[filled++] = 0;
                     } else {
-                        if (k == aTail.iTarget) aTail.iAttrs[filled] = int8_t(int32_t(v) - 128);
-                        ++filled;
+                        aTail.iAttrs[filled++] = int8_t(int32_t(v) - 128);
                     }
                 }
+                hasAttrs = true;
                 if (k == aTail.iTarget) aTail.iHasAttrs = true;
             }
         }
+        if (keeping && !aD.Failed()) KeepShape(line, aTail, int32_t(c), hasAttrs, presence);
+        // The target's steps and bytes must survive the lines after it.
+        if (k == aTail.iTarget) break;
     }
     return !aD.Failed();
+}
+
+void CLineReader::KeepShape(TLineRec& aLine, const TTailRequest& aTail, int32_t aSteps, bool aHasAttrs,
+                            uint32_t aPresence) {
+    const uint32_t type = aTail.iKeep;
+    if (type == ELineReadAttrPresence) {
+        if (aHasAttrs) aLine.iCount = uint8_t(aPresence);
+        return;
+    }
+    // Zero steps carry nothing, unless attribute bytes are kept beside the
+    // steps: then every step stays so that steps and bytes line up.
+    const bool alignWithAttrs = type == ELineReadShapesAndAttrs && (iInfo.iFeatures & 0x800);
+    int32_t kept = 0;
+    for (int32_t j = 0; j < aSteps; ++j)
+        if (alignWithAttrs || aTail.iSteps[j] != TPoint(0, 0)) ++kept;
+    if (kept > 0) {
+        TPoint* steps = iPointPool.Allocate(kept);
+        if (steps) {
+            int32_t at = 0;
+            for (int32_t j = 0; j < aSteps; ++j)
+                if (alignWithAttrs || aTail.iSteps[j] != TPoint(0, 0)) steps[at++] = aTail.iSteps[j];
+            aLine.iData = steps;
+            aLine.iCount = uint8_t(kept);
+        }
+    }
+    if (type == ELineReadShapesAndAttrs && aHasAttrs) {
+        int8_t* bytes = iAttrPool.Allocate(aSteps + 2);
+        if (bytes) {
+            for (int32_t i = 0; i < aSteps + 2; ++i) bytes[i] = aTail.iAttrs[i];
+            aLine.iPointAttrs = bytes;
+        }
+    }
+}
+
+bool CLineReader::JunctionGroups(TLineDecoder& aD, int32_t aCount, TLineRec* aLines, bool aKeep) {
+    for (int32_t k = 0; k < aCount && !aD.Failed(); ++k) {
+        const uint32_t groups = aD.Code(iInfo.iJunctionCountTable);
+        if (aKeep && groups > uint32_t(KJunctionMaxGroups)) {
+            aD.iBad = true;
+            return false;
+        }
+        int32_t words = 0, pairs = 0;
+        for (uint32_t g = 0; g < groups && !aD.Failed(); ++g) {
+            const uint32_t kind = aD.Code(iInfo.iJunctionKindTable);
+            const uint32_t m = aD.Code(iInfo.iJunctionValueCountTable);
+            // Kind and counts are bytes of the group header.
+            if (kind > 255 || m > 255) {
+                aD.iBad = true;
+                return false;
+            }
+            TJunctionGroup header = {uint8_t(kind), uint8_t(m), 0, 0, 0, 0};
+            const int32_t groupWords = m > 2 ? int32_t(m + 7) / 8 : 0;
+            if (aKeep && words + groupWords > KJunctionMaxWords) {
+                aD.iBad = true;
+                return false;
+            }
+            header.iValuesAt = uint32_t(words);
+            uint32_t packed = 0;
+            for (uint32_t v = 0; v < m && !aD.Failed(); ++v) {
+                const uint32_t value = aD.Code(iInfo.iJunctionValueTable);
+                if (value > 15) {
+                    aD.iBad = true;
+                    return false;
+                }
+                packed |= value << (4 * (v % 8));
+                // A word is complete after every eighth value and after the last.
+                if (v % 8 == 7 || v + 1 == m) {
+                    if (m <= 2) header.iInlineValues = uint8_t(packed);
+                    else if (aKeep) iJunctionWords[words++] = packed;
+                    packed = 0;
+                }
+            }
+            if (kind == 8) {
+                const uint32_t k8 = aD.Code(iInfo.iJunctionNameCountTable);
+                if (k8 > 255 || (aKeep && pairs + int64_t(k8) > KJunctionMaxPairs)) {
+                    aD.iBad = true;
+                    return false;
+                }
+                header.iPairCount = uint8_t(k8);
+                header.iPairsAt = uint32_t(pairs);
+                for (uint32_t q = 0; q < k8 && !aD.Failed(); ++q) {
+                    const uint32_t coded = aD.Code(iInfo.iJunctionNameKindTable);
+                    const uint32_t name = aD.Bits(iInfo.iNameIdBits);
+                    if (aKeep) iJunctionPairs[pairs++] = TJunctionPair{coded, name};
+                }
+            }
+            if (aKeep) iJunctionHeaders[g] = header;
+        }
+        if (!aKeep || aD.Failed()) continue;
+        TLineRec& line = aLines[k];
+        line.iCount = 0;
+        line.iData = nullptr;
+        if (groups == 0) continue;
+        const int32_t n = int32_t(groups);
+        const int32_t items = 3 * n + words + 2 * pairs;
+        uint32_t* block = iJunctionPool.Allocate(items);
+        if (!block) continue;  // no memory: the line keeps no groups
+        // Item indexes within the block, so the block can be copied whole.
+        for (int32_t g = 0; g < n; ++g) {
+            TJunctionGroup h = iJunctionHeaders[g];
+            h.iValuesAt = h.iValueCount > 2 ? uint32_t(3 * n) + h.iValuesAt : 0;
+            h.iPairsAt = h.iPairCount > 0 ? uint32_t(3 * n + words) + 2 * h.iPairsAt : 0;
+            std::memcpy(block + 3 * g, &h, sizeof(h));
+        }
+        std::memcpy(block + 3 * n, iJunctionWords, size_t(words) * 4);
+        std::memcpy(block + 3 * n + words, iJunctionPairs, size_t(pairs) * 8);
+        line.iCount = uint8_t(n);
+        line.iData = block;
+    }
+    return !aD.Failed();
+}
+
+int32_t CLineReader::DecodeJunctionGroups(int32_t aLineCount, TLineRec* aLines, TBitReader& aReader) {
+    TLineDecoder d;
+    d.iReader = aReader;
+    const bool ok = aLines && JunctionGroups(d, aLineCount, aLines, true);
+    aReader = d.iReader;
+    return ok ? 0 : KErrMapRead;
+}
+
+int32_t CLineReader::SkipJunctionGroups(int32_t aLineCount, TBitReader& aReader) {
+    TLineDecoder d;
+    d.iReader = aReader;
+    const bool ok = JunctionGroups(d, aLineCount, nullptr, false);
+    aReader = d.iReader;
+    return ok ? 0 : KErrMapRead;
+}
+
+void CLineReader::ReleaseLineBuffers(TLineRec& aLine) {
+    if (aLine.iPointAttrs) iAttrPool.Release(aLine.iPointAttrs);
+    void* data = aLine.iData;
+    const bool codes = data >= static_cast<void*>(iCodes) && data < static_cast<void*>(iCodes + KRestrictionCodeSlots);
+    if (data && !codes) {
+        if (iJunctionPool.InPool(static_cast<uint32_t*>(data))) iJunctionPool.Release(static_cast<uint32_t*>(data));
+        else iPointPool.Release(static_cast<TPoint*>(data));
+    }
+    aLine.iData = nullptr;
+    aLine.iPointAttrs = nullptr;
+}
+
+void CLineReader::ReleaseKept(TLineRec* aLines, int32_t aCount, uint32_t aReadType) {
+    const uint32_t type = aReadType & 0xF;
+    if (type != ELineReadJunctions && type != ELineReadShapes && type != ELineReadShapesAndAttrs) return;
+    // Latest first: the pools give back from their end cheaply.
+    for (int32_t k = aCount - 1; k >= 0; --k) ReleaseLineBuffers(aLines[k]);
+}
+
+int32_t CLineReader::ReadNodeLinesWithShape(const TNodeRec& aNode, int32_t* aOutNodeName, int32_t* aOutNodeName2,
+                                            uint32_t aReadType, TLineRec* aOut, int32_t aCapacity) {
+    if (aOutNodeName) *aOutNodeName = -1;
+    if (aOutNodeName2) *aOutNodeName2 = -1;
+    if (!aOut || aCapacity < 0) return KErrMapRead;
+    const uint32_t type = aReadType & 0xF;
+    if (type > ELineReadAttrPresence) return KErrMapRead;
+    if (!aOutNodeName && type <= ELineReadLinkNodes) return ReadNodeLines(aNode, aReadType, aOut, aCapacity);
+    auto* tail = static_cast<TTailRequest*>(SysAlloc(sizeof(TTailRequest)));
+    if (!tail) return -4;
+    new (tail) TTailRequest();
+    tail->iKeep = type > ELineReadLinkNodes ? type : 0;
+    const int32_t n = Decode(aNode, aReadType, aOut, aCapacity, false, 256, KMaxWindow, tail);
+    if (n >= 0) {
+        if (aOutNodeName) *aOutNodeName = tail->iName;
+        if (aOutNodeName2) *aOutNodeName2 = tail->iName2;
+    }
+    SysFree(tail);
+    return n;
+}
+
+uint32_t CLineReader::GetNodeRegionIndex(const TNodeRec& aNode) {
+    TTailRequest tail;
+    tail.iKeep = ELineReadRegion;
+    TLineRec lines[KMaxNodeLines];
+    const int32_t n = Decode(aNode, ELineReadRegion | ELineReadSkipSpeeds, lines, KMaxNodeLines, false, 256, KMaxWindow, &tail);
+    return n < 0 ? 0xFFFFu : uint32_t(tail.iRegion) & 0xFFFFu;
+}
+
+void CLineReader::MakeRoadIdFromLine(TRoadID* aOut, const TLineRec& aLine) {
+    if (!aOut) return;
+    const int32_t index = FindLineIndexAtNode(aLine.iFrom, aLine.iTo);
+    *aOut = index >= 0 ? MakeRoadID(aLine.iFrom, index) : KNoRoad;
+}
+
+void CLineReader::MakeRoadIdFromLineEnd(TRoadID* aOut, const TLineRec& aLine) {
+    if (!aOut) return;
+    const int32_t index = FindLineIndexAtNode(aLine.iTo, aLine.iFrom);
+    *aOut = index >= 0 ? MakeRoadID(aLine.iTo, index) : KNoRoad;
+}
+
+const TJunctionGroup* JunctionGroupAt(const TLineRec& aLine, int32_t aGroup) {
+    if (!aLine.iData || aGroup < 0 || aGroup >= aLine.iCount) return nullptr;
+    return static_cast<const TJunctionGroup*>(aLine.iData) + aGroup;
+}
+
+uint32_t JunctionGroupValue(const TLineRec& aLine, int32_t aGroup, int32_t aIndex) {
+    const TJunctionGroup* g = JunctionGroupAt(aLine, aGroup);
+    if (!g || aIndex < 0 || aIndex >= g->iValueCount) return 0;
+    if (g->iValueCount <= 2) return (uint32_t(g->iInlineValues) >> (4 * aIndex)) & 0xF;
+    const uint32_t* words = static_cast<const uint32_t*>(aLine.iData) + g->iValuesAt;
+    return (words[aIndex / 8] >> (4 * (aIndex % 8))) & 0xF;
+}
+
+const TJunctionPair* JunctionGroupPair(const TLineRec& aLine, int32_t aGroup, int32_t aIndex) {
+    const TJunctionGroup* g = JunctionGroupAt(aLine, aGroup);
+    if (!g || aIndex < 0 || aIndex >= g->iPairCount) return nullptr;
+    const uint32_t* items = static_cast<const uint32_t*>(aLine.iData) + g->iPairsAt;
+    return reinterpret_cast<const TJunctionPair*>(items) + aIndex;
 }
 
 int32_t CLineReader::GetNodeNameIds(const TNodeRec& aNode, int32_t* aOutName, int32_t* aOutName2) {
@@ -432,6 +657,8 @@ void CLineReader::ReadLineShape(TRoadID* aOutRef, const TNodeRec& aA, const TNod
 
 int32_t CLineReader::ReadNodeLines(const TNodeRec& aNode, uint32_t aReadType, TLineRec* aOut, int32_t aCapacity) {
     if (!aOut || aCapacity < 0) return KErrMapRead;
+    if ((aReadType & 0xF) > ELineReadLinkNodes)
+        return ReadNodeLinesWithShape(aNode, nullptr, nullptr, aReadType, aOut, aCapacity);
     return Decode(aNode, aReadType, aOut, aCapacity, false, 64, KMaxWindow);
 }
 
@@ -442,7 +669,10 @@ TLineRec* CLineReader::ReadNodeLines(const TNodeRec& aNode, int32_t* aOutCount, 
     if (n < 0) return nullptr;
     // The count is kept in front of the records.
     auto* block = static_cast<uint8_t*>(SysAlloc(sizeof(TLineRec) * size_t(n + 1)));
-    if (!block) return nullptr;
+    if (!block) {
+        ReleaseKept(slots, n, aReadType);
+        return nullptr;
+    }
     *reinterpret_cast<int32_t*>(block) = n;
     auto* lines = reinterpret_cast<TLineRec*>(block + sizeof(TLineRec));
     for (int32_t k = 0; k < n; ++k) new (&lines[k]) TLineRec(slots[k]);
@@ -458,11 +688,15 @@ int32_t CLineReader::ReadLineToNode(TLineRec* aOut, const TNodeRec& aNode, int32
     TLineRec lines[KMaxNodeLines];
     const int32_t n = ReadNodeLines(aNode, aReadType, lines, KMaxNodeLines);
     if (n < 0) return KErrMapRead;
-    for (int32_t k = 0; k < n; ++k) {
-        if (lines[k].iTo == aOtherNode) {
-            if (aOut) *aOut = lines[k];
-            return k;
-        }
+    int32_t found = -1;
+    for (int32_t k = 0; k < n && found < 0; ++k)
+        if (lines[k].iTo == aOtherNode) found = k;
+    // The buffers of the records not handed out go back to the pools.
+    for (int32_t k = n - 1; k >= 0; --k)
+        if (k != found || !aOut) ReleaseKept(&lines[k], 1, aReadType);
+    if (found >= 0) {
+        if (aOut) *aOut = lines[found];
+        return found;
     }
     if (aOut) {
         aOut->iFrom = -1;

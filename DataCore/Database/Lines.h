@@ -5,10 +5,13 @@
 #pragma once
 #include <cstdint>
 
+#include "DataCore/Database/ExtraInfoStorage.h"
+#include "foundation/geometry/Geometry.h"
 #include "foundation/stream/MapRecords.h"
 
 class CGameFileCache;
 class CNodeReader;
+struct TBitReader;
 struct THuffmanTable;
 
 #include "DataCore/Database/RoadId.h"
@@ -88,8 +91,6 @@ struct TLineFileInfo {
     const THuffmanTable* iPointAttrRunTable = nullptr;
 };
 
-struct TPoint;
-
 // Read types (low 4 bits) and the flag that skips speed data.
 enum TLineReadType : uint32_t {
     ELineReadPlain = 0,
@@ -97,8 +98,43 @@ enum TLineReadType : uint32_t {
     ELineReadSecondTurnCodes = 2,
     ELineReadStoredTurnCodes = 3,
     ELineReadLinkNodes = 4,
+    // The node tail and the shape sections (ReadNodeLinesWithShape).
+    ELineReadJunctions = 5,       // iCount groups in the junction block at iData
+    ELineReadRegion = 6,          // the node's region index in iData of the first record
+    ELineReadShapes = 7,          // iCount relative steps at iData (TPoint pool)
+    ELineReadShapesAndAttrs = 8,  // as 7, plus c + 2 attribute bytes at iPointAttrs
+    ELineReadAttrPresence = 9,    // iCount = presence code of lines with attribute bytes
     ELineReadSkipSpeeds = 0x20,
 };
+
+// The junction block of a line read with type 5: iCount group headers of 12
+// bytes, then the value words of the groups with more than two values (eight
+// 4-bit values a word, first lowest), then the name pairs of kind-8 groups.
+// The two 32-bit slots of a header hold the item index, within the block, of
+// the group's value words and pairs (an index, not an address, so that the
+// header keeps its size with 64-bit pointers).
+struct TJunctionGroup {
+    uint8_t iKind;
+    uint8_t iValueCount;
+    uint8_t iPairCount;
+    uint8_t iInlineValues;  // two or fewer values: the values, first in the low nibble
+    uint32_t iValuesAt;
+    uint32_t iPairsAt;
+};
+static_assert(sizeof(TJunctionGroup) == 12, "a junction group header is 12 bytes");
+struct TJunctionPair {
+    uint32_t iCoded;
+    uint32_t iNameId;  // street-name number
+};
+// Room of the scratch area that collects one line's groups.
+constexpr int32_t KJunctionMaxGroups = 32;
+constexpr int32_t KJunctionMaxWords = 64;
+constexpr int32_t KJunctionMaxPairs = 1024;
+
+// Accessors of a type-5 record's block: null / 0 out of range.
+const TJunctionGroup* JunctionGroupAt(const TLineRec& aLine, int32_t aGroup);
+uint32_t JunctionGroupValue(const TLineRec& aLine, int32_t aGroup, int32_t aIndex);
+const TJunctionPair* JunctionGroupPair(const TLineRec& aLine, int32_t aGroup, int32_t aIndex);
 
 class CLineReader {
 public:
@@ -122,6 +158,37 @@ public:
     int32_t ReadNodeNeighbours(const TNodeRec& aNode, int32_t* aOutIds);
     int32_t GetRoadEndNode(const TRoadID* aRoad);
     TNodeRec* ReadRoadEndNode(TNodeRec* aOut, const TRoadID* aRoad);
+
+    // The lines with the node tail and what the read type (5-9, plus the
+    // speed-skip bit) keeps; the node's name numbers when aOutNodeName is
+    // given (the first as stored, the second -1 when all ones). The number of
+    // lines or -9000. Kept buffers come from the pools and are given back with
+    // ReleaseLineBuffers; types 0-4 read as ReadNodeLines does.
+    int32_t ReadNodeLinesWithShape(const TNodeRec& aNode, int32_t* aOutNodeName, int32_t* aOutNodeName2,
+                                   uint32_t aReadType, TLineRec* aOut, int32_t aCapacity);
+    // The region index in the node tail, 0xFFFF when the node has none or the
+    // list cannot be read.
+    uint32_t GetNodeRegionIndex(const TNodeRec& aNode);
+    // The junction groups of aLineCount lines from the reader into pool blocks
+    // (iCount, iData), or read past them: 0, or -9000 for corrupt data (more
+    // than the scratch area holds, or a field too wide).
+    int32_t DecodeJunctionGroups(int32_t aLineCount, TLineRec* aLines, TBitReader& aReader);
+    int32_t SkipJunctionGroups(int32_t aLineCount, TBitReader& aReader);
+
+    // Give back a record's pool buffers (shape steps or junction block at
+    // iData, attribute bytes) and clear both pointers. Only for records read
+    // with types 5, 7 and 8.
+    void ReleaseLineBuffers(TLineRec& aLine);
+    void ReleaseShapePoints(TPoint* aPoints) { iPointPool.Release(aPoints); }
+    void ReleaseAttributeBuffer(int8_t* aBytes) { iAttrPool.Release(aBytes); }
+    TExtraInfoStorage<TPoint>& PointPool() { return iPointPool; }
+    TExtraInfoStorage<int8_t>& AttrPool() { return iAttrPool; }
+    TExtraInfoStorage<uint32_t>& JunctionPool() { return iJunctionPool; }
+
+    // The reference of the line from its start node (or its end node) with
+    // the line's index at that node; KNoRoad when the node has no such line.
+    void MakeRoadIdFromLine(TRoadID* aOut, const TLineRec& aLine);
+    void MakeRoadIdFromLineEnd(TRoadID* aOut, const TLineRec& aLine);
 
     // The node's own name numbers from the node tail (-1 none): 0 or -9000.
     int32_t GetNodeNameIds(const TNodeRec& aNode, int32_t* aOutName, int32_t* aOutName2);
@@ -150,6 +217,10 @@ private:
                    int32_t aFirstWindow, int32_t aMaxWindow, struct TTailRequest* aTail = nullptr);
     bool DecodeTail(struct TLineDecoder& aDecoder, const TNodeRec& aNode, TLineRec* aLines, int32_t aCount,
                     struct TTailRequest& aTail);
+    bool JunctionGroups(struct TLineDecoder& aDecoder, int32_t aCount, TLineRec* aLines, bool aKeep);
+    bool ShapeSections(struct TLineDecoder& aDecoder, TLineRec* aLines, int32_t aCount, struct TTailRequest& aTail);
+    void KeepShape(TLineRec& aLine, const struct TTailRequest& aTail, int32_t aSteps, bool aHasAttrs, uint32_t aPresence);
+    void ReleaseKept(TLineRec* aLines, int32_t aCount, uint32_t aReadType);
     bool DecodeAttributes(struct TLineDecoder& aDecoder, TLineRec& aLine, uint32_t aReadType, bool aBlockExtra);
 
     CGameFileCache* iFile = nullptr;
@@ -158,4 +229,11 @@ private:
     uint32_t iCodes[KRestrictionCodeSlots] = {};
     int32_t iCodeFill = 0;
     int32_t iWindowReads = 0;
+    TExtraInfoStorage<TPoint> iPointPool;
+    TExtraInfoStorage<int8_t> iAttrPool;
+    TExtraInfoStorage<uint32_t> iJunctionPool;
+    // Scratch area of one line's junction groups.
+    TJunctionGroup iJunctionHeaders[KJunctionMaxGroups];
+    uint32_t iJunctionWords[KJunctionMaxWords];
+    TJunctionPair iJunctionPairs[KJunctionMaxPairs];
 };

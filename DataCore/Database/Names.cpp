@@ -5,12 +5,26 @@
 #include "DataCore/Database/HuffmanText.h"
 #include "DataCore/Database/MapLanguages.h"
 
+#include <cstring>
 #include <string_view>
 
 namespace {
 
 constexpr int32_t KErrMapRead = -9000;
 constexpr int32_t KErrNotGroup = -6;
+constexpr int32_t KMaxNameBytes = 512;
+
+// The stored symbols of a text up to its end symbol, as bytes; false when the
+// data ends first.
+bool ReadStoredBytes(TBitReader& aReader, const THuffmanTable* aTable, uint8_t* aOut, int32_t& aLength) {
+    aLength = 0;
+    for (;;) {
+        const uint32_t symbol = DecodeHuffman(aReader, aTable);
+        if (aReader.Overrun()) return false;
+        if (symbol == 0) return true;
+        if (aLength < KMaxNameBytes) aOut[aLength++] = uint8_t(symbol);
+    }
+}
 
 } // namespace
 
@@ -71,7 +85,24 @@ int32_t CNameReader::ReadLanguage(TBitReader& aReader) {
 
 int32_t CNameReader::ReadNameText(int32_t aNameId, Tdes& aOut, int32_t* aLanguage, int32_t aWantedLanguage) {
     aOut.SetLength(0);
-    if (aNameId < 0 || aNameId >= KFirstCorrectionName) return KErrMapRead;  // no correction store here
+    if (aNameId < 0) return KErrMapRead;
+    if (aNameId >= KFirstCorrectionName) {
+        if (aNameId == iCachedId) {
+            aOut = iCachedText;
+            if (aLanguage) *aLanguage = iCachedLanguage;
+            return 0;
+        }
+        Tbuf<512> text;
+        int32_t language = 0;
+        if (!iCorrections || iCorrections->GetNameText(aNameId, text, &language) != 1) return KErrMapRead;
+        if (language < 0 || language >= KMapLanguageCount) language = 0;
+        iCachedId = aNameId;
+        iCachedText = text;
+        iCachedLanguage = language;
+        aOut = text;
+        if (aLanguage) *aLanguage = language;
+        return 0;
+    }
     if (IsNameGroup(aNameId)) {
         const int32_t member = ResolveNameGroup(aNameId, aWantedLanguage);
         if (member < 0) return KErrMapRead;
@@ -90,11 +121,17 @@ int32_t CNameReader::ReadNameText(int32_t aNameId, Tdes& aOut, int32_t* aLanguag
     if (offset < 0 || !Window(int64_t(iInfo.iNameDataStart) * 8 + offset, 256, r)) return KErrMapRead;
     uint32_t m = DecodeHuffman(r, iInfo.iNameReferenceTable);
     uint32_t d = m ? DecodeHuffman(r, iInfo.iNameDistanceTable) : 0;
+    const TBitReader textStart = r;
     Tbuf<512> text;
     DecodeHuffmanText(r, iInfo.iNameTextTable, iInfo.iPhrases, text, twoByte);
     int32_t language = 0;
     if (iInfo.iVersion >= 600) language = ReadLanguage(r);
     if (r.Overrun()) return KErrMapRead;
+    if (m != 0 && iInfo.iVersion < 700 && language == MapLanguageIndexOfCode(Tptr("CHI"))) {
+        TBitReader own = textStart;
+        if (JoinStoredBytes(aNameId, m, d, own, text) != 0) return KErrMapRead;
+        m = 0;
+    }
     const TPrefixChain chain{iInfo.iNameReferenceTable, iInfo.iNameDistanceTable, iInfo.iNameTextTable, twoByte,
                              [](void* aSelf, int32_t aRecord, TBitReader& aReader) {
                                  auto* self = static_cast<CNameReader*>(aSelf);
@@ -109,6 +146,41 @@ int32_t CNameReader::ReadNameText(int32_t aNameId, Tdes& aOut, int32_t* aLanguag
     iCachedLanguage = language;
     aOut = text;
     if (aLanguage) *aLanguage = language;
+    return 0;
+}
+
+// Old Chinese maps share prefixes of two-byte texts by bytes: the prefix is
+// the first m bytes of the referenced record's stored text (the two-byte
+// marker included), and prefix and text are joined as byte strings. Texts
+// in the 8-bit form have one byte a character, so the same join serves them.
+int32_t CNameReader::JoinStoredBytes(int32_t aNameId, uint32_t aReference, uint32_t aDistance, TBitReader& aOwnText,
+                                     Tdes& aText) {
+    uint8_t joined[KMaxNameBytes];
+    int32_t length = 0;
+    if (!ReadStoredBytes(aOwnText, iInfo.iNameTextTable, joined, length)) return KErrMapRead;
+    uint32_t m = aReference, d = aDistance;
+    int64_t current = aNameId;
+    for (int32_t step = 0; m != 0; ++step) {
+        if (step >= KMaxPrefixSteps || d == 0 || int64_t(d) > current) return KErrMapRead;
+        current -= d;
+        const int64_t offset = GetNameBitOffset(int32_t(current));
+        TBitReader r;
+        if (offset < 0 || !Window(int64_t(iInfo.iNameDataStart) * 8 + offset, 256, r)) return KErrMapRead;
+        const uint32_t m2 = DecodeHuffman(r, iInfo.iNameReferenceTable);
+        const uint32_t d2 = m2 ? DecodeHuffman(r, iInfo.iNameDistanceTable) : 0;
+        uint8_t prefix[KMaxNameBytes];
+        int32_t prefixLength = 0;
+        if (!ReadStoredBytes(r, iInfo.iNameTextTable, prefix, prefixLength)) return KErrMapRead;
+        if (uint32_t(prefixLength) > m) prefixLength = int32_t(m);
+        // Prefix in front, the text cut so that the whole fits.
+        const int32_t kept = length < KMaxNameBytes - prefixLength ? length : KMaxNameBytes - prefixLength;
+        std::memmove(joined + prefixLength, joined, size_t(kept));
+        std::memcpy(joined, prefix, size_t(prefixLength));
+        length = prefixLength + kept;
+        m = m2;
+        d = d2;
+    }
+    aText.CopyBytes(joined, length);
     return 0;
 }
 

@@ -9,6 +9,7 @@
 class CGameFileCache;
 struct THuffmanTable;
 struct TPhraseTable;
+template <class T> class CSimpleArray;
 
 constexpr int32_t KFirstCorrectionName = 0x40000000;
 constexpr int32_t KMaxGroupMembers = 64;
@@ -16,6 +17,19 @@ constexpr int32_t KMaxGroupMembers = 64;
 struct TNameID {
     int32_t iName = -1;
     int32_t iLanguage = 0;
+};
+
+// The texts of names that map corrections created (numbers from
+// KFirstCorrectionName on). The correction store provides them; a map
+// without one has no such names.
+class MCorrectionNames {
+public:
+    virtual ~MCorrectionNames() = default;
+    // 1 with the text and its map language index; 0 when the name is unknown.
+    virtual int32_t GetNameText(int32_t aNameId, Tdes& aOut, int32_t* aLanguage) = 0;
+    // The city numbers recorded for the name: their count, -1 when none,
+    // -9000 on failure.
+    virtual int32_t GetNameCities(int32_t aNameId, CSimpleArray<int32_t>& aOut) = 0;
 };
 
 struct TNameFileInfo {
@@ -48,7 +62,8 @@ public:
         return aNameId >= iInfo.iPlainNameCount && aNameId < KFirstCorrectionName;
     }
     // The raw text (codes 1-31 unexpanded) and its language index; a group is
-    // resolved for aWantedLanguage first. 0, or -9000.
+    // resolved for aWantedLanguage first, a correction name is asked of the
+    // correction store. 0, or -9000.
     int32_t ReadNameText(int32_t aNameId, Tdes& aOut, int32_t* aLanguage, int32_t aWantedLanguage = -1);
     // The members of a group: their count, -6 when the number is not a group,
     // -9000 when the record cannot be read.
@@ -57,14 +72,18 @@ public:
     // of the first member's country, else the first member; -9000 on failure.
     int32_t ResolveNameGroup(int32_t aGroupId, int32_t aWantedLanguage);
 
+    void SetCorrectionNames(MCorrectionNames* aNames) { iCorrections = aNames; }
     void ClearCache() { iCachedId = -1; }
     int32_t Decodes() const { return iDecodes; }
 
 private:
     bool Window(int64_t aBitOffset, int32_t aBytes, struct TBitReader& aReader);
     int32_t ReadLanguage(struct TBitReader& aReader);
+    int32_t JoinStoredBytes(int32_t aNameId, uint32_t aReference, uint32_t aDistance, struct TBitReader& aOwnText,
+                            Tdes& aText);
 
     CGameFileCache* iFile = nullptr;
+    MCorrectionNames* iCorrections = nullptr;
     TNameFileInfo iInfo;
     int32_t iCachedId = -1;
     int32_t iCachedLanguage = 0;

@@ -30,6 +30,7 @@ void CPhonemeFile::Close() {
         t = nullptr;
     }
     for (Tbuf<64>& t : iTexts) t.SetLength(0);
+    iCachedId = -1;
     iOpen = false;
 }
 
@@ -159,25 +160,35 @@ int32_t CPhonemeFile::ReadLanguage(TBitReader& aReader) {
     return MapLanguageIndexOfCode(code);
 }
 
-int32_t CPhonemeFile::ReadPhonemeText(int32_t aPhonemeId, Tdes& aOut, int32_t* aLanguage, int32_t aWantedLanguage) {
+int32_t CPhonemeFile::ReadPhonemeText(int32_t aPhonemeId, Tdes& aOut, int32_t* aLanguage, int32_t aLocale) {
     aOut.SetLength(0);
     if (!iOpen) return KErrNotOpen;
     if (aPhonemeId >= iPlainCount) {
-        // A group: the member in the wanted language, else the first.
+        // A group: the member whose language the locale ranks best.
         const int64_t at = RecordBitOffset(aPhonemeId);
         TBitReader r;
         if (at < 0 || !Window(int64_t(iDataStart) * 8 + at, 1025, r)) return KErrMapRead;
         const uint32_t k = DecodeHuffman(r, iTables[EGroupCountTable]);
-        int32_t chosen = -1;
+        TLocale locale;
+        locale.iIndex = aLocale >= 0 && aLocale < KLocaleCount ? aLocale : -1;
+        int32_t chosen = -1, best = 0;
         for (uint32_t e = 0; e < k && e < 64 && !r.Overrun(); ++e) {
             const int32_t id = int32_t(ReadBits(r, iIdBits));
-            const int32_t language = ReadLanguage(r);
-            if (e == 0 || language == aWantedLanguage) chosen = id;
-            if (language == aWantedLanguage) break;
+            const int32_t rank = MapLanguagePreference(ReadLanguage(r), locale);
+            if (chosen < 0 || rank < best) {
+                chosen = id;
+                best = rank;
+            }
         }
         if (r.Overrun() || chosen < 0 || chosen >= iPlainCount) return KErrMapRead;
         aPhonemeId = chosen;
     }
+    if (aPhonemeId == iCachedId) {
+        aOut = iCachedText;
+        if (aLanguage) *aLanguage = iCachedLanguage;
+        return 0;
+    }
+    ++iDecodes;
     TBitReader r;
     const int64_t at = RecordBitOffset(aPhonemeId);
     if (at < 0 || !Window(int64_t(iDataStart) * 8 + at, 1025, r)) return KErrMapRead;
@@ -195,19 +206,32 @@ int32_t CPhonemeFile::ReadPhonemeText(int32_t aPhonemeId, Tdes& aOut, int32_t* a
                              },
                              this};
     if (PrependSharedPrefixes(chain, aPhonemeId, m, d, text) != 0) return KErrMapRead;
+    iCachedId = aPhonemeId;
+    iCachedText = text;
+    iCachedLanguage = language;
     aOut = text;
     if (aLanguage) *aLanguage = language;
     return 0;
 }
 
-int32_t CPhonemeFile::GetNamePhonemes(int32_t aNameId, Tdes& aOut, int32_t aWantedLanguage) {
+int32_t CPhonemeFile::GetNamePhonemes(int32_t aNameId, Tdes& aOut, int32_t aFlags, int32_t aLocale) {
     aOut.SetLength(0);
-    int32_t id = -1;
-    const int32_t r = GetNamePhonemeId(aNameId, &id);
-    if (r == -1) return -1;
-    if (r != 0) return KErrMapRead;
+    int32_t id = aNameId;
+    if (!(aFlags & KPhonemeIdGiven)) {
+        const int32_t r = GetNamePhonemeId(aNameId, &id);
+        if (r == -1) return -1;
+        if (r != 0) return KErrMapRead;
+    } else if (aNameId < 0) {
+        return -1;
+    }
     Tbuf<512> raw;
-    if (ReadPhonemeText(id, raw, nullptr, aWantedLanguage) != 0) return KErrMapRead;
+    int32_t language = 0;
+    if (ReadPhonemeText(id, raw, &language, aLocale) != 0) return KErrMapRead;
+    if (aFlags & KPhonemeSameLanguage) {
+        TLocale locale;
+        locale.iIndex = aLocale >= 0 && aLocale < KLocaleCount ? aLocale : -1;
+        if (!LocaleMatchesMapLanguage(language, locale)) return 0;
+    }
     for (int32_t i = 0; i < raw.Length(); ++i) {
         const uint32_t c = raw.CharAt(i);
         if (c >= 1 && c <= 31) {

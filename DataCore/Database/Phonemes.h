@@ -11,6 +11,8 @@ class CGameFileCache;
 struct THuffmanTable;
 
 constexpr int32_t KPhonemeHeaderTexts = 31;
+constexpr int32_t KPhonemeSameLanguage = 0x8;  // GetNamePhonemes flags
+constexpr int32_t KPhonemeIdGiven = 0x100;
 
 class CPhonemeFile {
 public:
@@ -29,12 +31,17 @@ public:
 
     // The phoneme number of a plain name: 0, -1 when it has none.
     int32_t GetNamePhonemeId(int32_t aNameId, int32_t* aOut);
-    // The raw phoneme text (codes 1-31 unexpanded) and its language; a group
-    // takes the member in aWantedLanguage, else its first. 0, -5 when not
-    // open, -9000.
-    int32_t ReadPhonemeText(int32_t aPhonemeId, Tdes& aOut, int32_t* aLanguage, int32_t aWantedLanguage = -1);
-    // The expanded text of a name's phonemes: 0, -1 when it has none, -9000.
-    int32_t GetNamePhonemes(int32_t aNameId, Tdes& aOut, int32_t aWantedLanguage = -1);
+    // The raw phoneme text (codes 1-31 unexpanded) and its language. A group
+    // takes the member whose language ranks best for the display locale
+    // aLocale (MapLanguagePreference), the first member on ties. 0, -5 when
+    // not open, -9000.
+    int32_t ReadPhonemeText(int32_t aPhonemeId, Tdes& aOut, int32_t* aLanguage, int32_t aLocale = -1);
+    // The expanded text of a plain name's phonemes: 0, -1 when it has none,
+    // -9000. Flags: KPhonemeIdGiven, KPhonemeSameLanguage (an empty text when
+    // the phonemes are not in the map language of aLocale).
+    int32_t GetNamePhonemes(int32_t aNameId, Tdes& aOut, int32_t aFlags = 0, int32_t aLocale = -1);
+
+    int32_t Decodes() const { return iDecodes; }  // records decoded, the cached one not counted
 
     int32_t iIndexStart = 0, iDataStart = 0, iMapStart = 0;
     int32_t iPlainCount = 0, iCount = 0;
@@ -53,4 +60,9 @@ private:
     uint32_t* iGroupBase = nullptr;
     uint32_t* iGroupSlope = nullptr;
     THuffmanTable* iTables[ETableCount] = {};
+    // The last decoded record.
+    int32_t iCachedId = -1;
+    int32_t iCachedLanguage = 0;
+    Tbuf<512> iCachedText;
+    int32_t iDecodes = 0;
 };

@@ -291,23 +291,25 @@ int32_t PointAlongPolyline(TPoint& aOut, const TPoint* aPoints, int32_t aCount, 
     const TPoint& p1 = aPoints[segment + 1];
     if (aSegmentStart) *aSegmentStart = p0;
     if (aSegmentEnd) *aSegmentEnd = p1;
-    if (aSide >= 0) {
-        const int64_t h = NonZero(CosLatitude(aOut.y));
-        const int64_t dx = Mul64(h, int64_t(p1.x) - p0.x) >> 12;
-        const int64_t dy = int64_t(p1.y) - p0.y;
-        int64_t n = int64_t(ISqrt64(Add64(Mul64(dy, dy), Mul64(dx, dx)))) * 10 / 9;
-        if (n == 0) n = 1;
-        const int64_t v = dx * 10 / n;
-        const int64_t a = (dy * -2560 / n) * 16 / h;
-        if (aSide > 0) {
-            aOut.x = Add(aOut.x, int32_t(a));
-            aOut.y = Add(aOut.y, int32_t(v));
-        } else {
-            aOut.x = Sub(aOut.x, int32_t(a));
-            aOut.y = Sub(aOut.y, int32_t(v));
-        }
-    }
+    if (aSide >= 0) OffsetBesideSegment(aOut, p0, p1, aSide);
     return segment;
+}
+
+void OffsetBesideSegment(TPoint& aPoint, const TPoint& aStart, const TPoint& aEnd, int32_t aSide) {
+    const int64_t h = NonZero(CosLatitude(aPoint.y));
+    const int64_t dx = Mul64(h, int64_t(aEnd.x) - aStart.x) >> 12;
+    const int64_t dy = int64_t(aEnd.y) - aStart.y;
+    int64_t n = int64_t(ISqrt64(Add64(Mul64(dy, dy), Mul64(dx, dx)))) * 10 / 9;
+    if (n == 0) n = 1;
+    const int64_t v = dx * 10 / n;
+    const int64_t a = (dy * -2560 / n) * 16 / h;
+    if (aSide > 0) {
+        aPoint.x = Add(aPoint.x, int32_t(a));
+        aPoint.y = Add(aPoint.y, int32_t(v));
+    } else {
+        aPoint.x = Sub(aPoint.x, int32_t(a));
+        aPoint.y = Sub(aPoint.y, int32_t(v));
+    }
 }
 
 TRect& BoundingBoxAround(TRect& aOut, const TPoint& aCentre, int32_t aRadius) {

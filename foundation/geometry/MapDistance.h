@@ -51,6 +51,9 @@ int32_t LongitudeToMetres(int32_t aUnits, int32_t aLatitude);
 // written when the pointers are given.
 int32_t PointAlongPolyline(TPoint& aOut, const TPoint* aPoints, int32_t aCount, int32_t aDistance, int32_t aSide,
                            TPoint* aSegmentStart, TPoint* aSegmentEnd);
+// Moves aPoint 10 m to the left (aSide > 0) or right (aSide == 0) of the
+// direction aStart -> aEnd.
+void OffsetBesideSegment(TPoint& aPoint, const TPoint& aStart, const TPoint& aEnd, int32_t aSide);
 // Box of +- aRadius metres around aCentre (latitudes kept within +-8999999).
 TRect& BoundingBoxAround(TRect& aOut, const TPoint& aCentre, int32_t aRadius);
 // Box of the circular sector of half angle aHalfAngle degrees around heading

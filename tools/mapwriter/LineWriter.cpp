@@ -18,6 +18,26 @@ void CheckFits(uint64_t aValue, int aBits) {
     if (aBits < 32 && (aValue >> aBits) != 0) throw std::invalid_argument("value too wide");
 }
 
+void EmitJunctionBlock(const TLineDesc& aLine, const TLineCodes& aC, TSink& aSink) {
+    aSink.Code(aC.iJunctionCount, &TLineSymbols::iJunctionCount, uint32_t(aLine.iJunctionGroups.size()));
+    for (const TJunctionGroupDesc& g : aLine.iJunctionGroups) {
+        if (g.iKind != 8 && !g.iPairs.empty()) throw std::invalid_argument("only kind 8 carries name pairs");
+        aSink.Code(aC.iJunctionKind, &TLineSymbols::iJunctionKind, g.iKind);
+        aSink.Code(aC.iJunctionValueCount, &TLineSymbols::iJunctionValueCount, uint32_t(g.iValues.size()));
+        for (uint32_t v : g.iValues) {
+            if (v > 15) throw std::invalid_argument("junction values have 4 bits");
+            aSink.Code(aC.iJunctionValue, &TLineSymbols::iJunctionValue, v);
+        }
+        if (g.iKind != 8) continue;
+        aSink.Code(aC.iJunctionNameCount, &TLineSymbols::iJunctionNameCount, uint32_t(g.iPairs.size()));
+        for (const auto& [coded, name] : g.iPairs) {
+            CheckFits(uint32_t(name), aC.iNameIdBits);
+            aSink.Code(aC.iJunctionNameKind, &TLineSymbols::iJunctionNameKind, coded);
+            aSink.Bits(uint32_t(name), aC.iNameIdBits);
+        }
+    }
+}
+
 void EmitTail(int32_t aNodeId, const std::vector<TLineDesc>& aLines, const TLineCodes& aC, const TNodeTail& aTail,
               TSink& aSink) {
     aSink.Bits(aTail.iName >= 0 ? 1 : 0, 1);
@@ -28,7 +48,7 @@ void EmitTail(int32_t aNodeId, const std::vector<TLineDesc>& aLines, const TLine
             aSink.Bits(aTail.iName2 < 0 ? AllOnes(aC.iNodeNameExtraBits) : uint32_t(aTail.iName2), aC.iNodeNameExtraBits);
     }
     if (aC.iFeatures & 0x60000)
-        for (size_t k = 0; k < aLines.size(); ++k) aSink.Code(aC.iJunctionCount, &TLineSymbols::iJunctionCount, 0);
+        for (const TLineDesc& line : aLines) EmitJunctionBlock(line, aC, aSink);
     if ((aC.iFeatures & 0x20000000) && aTail.iRegion >= 0) aSink.Bits(uint32_t(aTail.iRegion), aC.iRegionBits);
     for (const TLineDesc& desc : aLines) {
         if (aNodeId < desc.iTo) continue;

@@ -39,7 +39,12 @@ struct TLineCodes {
     int32_t iRoadNumberIdBits = 8;
     int32_t iNodeIdBits = 16;
     // Node tail and shapes.
-    const THuffmanCode* iJunctionCount = nullptr;  // blocks written empty
+    const THuffmanCode* iJunctionCount = nullptr;
+    const THuffmanCode* iJunctionKind = nullptr;
+    const THuffmanCode* iJunctionValueCount = nullptr;
+    const THuffmanCode* iJunctionValue = nullptr;
+    const THuffmanCode* iJunctionNameCount = nullptr;
+    const THuffmanCode* iJunctionNameKind = nullptr;
     const THuffmanCode* iShapeCount = nullptr;
     const THuffmanCode* iShapeDelta = nullptr;
     const THuffmanCode* iPointAttrPresence = nullptr;
@@ -65,6 +70,14 @@ struct TRestrictionDesc {
     uint32_t iValueB = 0;
 };
 
+// One junction group of a line: its kind, its 4-bit values and, for kind 8
+// only, pairs of (coded value, street-name number).
+struct TJunctionGroupDesc {
+    uint32_t iKind = 0;
+    std::vector<uint32_t> iValues;
+    std::vector<std::pair<uint32_t, int32_t>> iPairs;
+};
+
 struct TLineDesc {
     int32_t iTo = 0;
     uint8_t iClass = 0;
@@ -86,13 +99,16 @@ struct TLineDesc {
     // and point attribute bytes (c + 2 of them, empty for none).
     std::vector<std::pair<int32_t, int32_t>> iSteps;
     std::vector<int8_t> iAttrs;
+    // Junction groups, written in the node tail of maps with junction blocks.
+    std::vector<TJunctionGroupDesc> iJunctionGroups;
 };
 
 // Symbol values the codes must hold are listed by CollectSymbols so that a
 // test can build tables from them.
 struct TLineSymbols {
     std::vector<uint32_t> iCount, iDelta, iClass, iFlags, iLength, iSpeed, iProfile, iTurn, iRestrictionCount,
-        iRestrictionKind, iRestrictionSub, iRestrictionA, iRestrictionB, iExtra, iJunctionCount, iShapeCount,
+        iRestrictionKind, iRestrictionSub, iRestrictionA, iRestrictionB, iExtra, iJunctionCount, iJunctionKind,
+        iJunctionValueCount, iJunctionValue, iJunctionNameCount, iJunctionNameKind, iShapeCount,
         iShapeDelta, iAttrPresence, iAttrValue, iAttrRun;
 };
 void CollectSymbols(int32_t aNodeId, const std::vector<TLineDesc>& aLines, const TLineCodes& aCodes,

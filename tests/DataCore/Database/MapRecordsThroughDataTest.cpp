@@ -10,6 +10,7 @@
 #include "DataCore/Database/HouseNumbers.h"
 #include "foundation/active/Memory.h"
 #include "tests/DataCore/Database/MapInfoFixture.h"
+#include "tests/DataCore/Database/NamedMapFixture.h"
 #include "tests/DataCore/Database/RoadNetworkFixture.h"
 #include "tests/DataCore/MapTestSupport.h"
 #include "tools/mapwriter/HouseNumberWriter.h"
@@ -21,14 +22,6 @@ namespace {
 
 using mapwriter::TBytes;
 using mapwriter::THuffmanCode;
-
-THuffmanCode CodeFor(const std::vector<uint32_t>& aSymbols) {
-    std::map<uint32_t, uint64_t> counts;
-    for (uint32_t s : aSymbols) ++counts[s];
-    if (counts.empty()) counts[0] = 1;
-    if (counts.size() == 1) counts[counts.begin()->first + 1] = 1;
-    return THuffmanCode::FromCounts(counts);
-}
 
 // Six nodes in two blocks: 1-0 named with road number 1, 2-1 shaped, 3-1
 // and 4-3 plain; node 5 has no lines.
@@ -75,85 +68,13 @@ protected:
     void SetUp() override { ASSERT_EQ(iPool.Init(), 0); }
 
     void WriteMap(test::TMapFolder& aFolder, int32_t aNodeCount = -1) {
-        const mapwriter::TLineCodes lineCodes;
-        mapwriter::TMapInfoDesc desc = test::SmallMapDesc(780);
-        desc.iFeatures |= 0x100;
-        desc.iWord[1] = lineCodes.iNameIdBits;
-        desc.iWord[4] = lineCodes.iLengthEscapeBits;
-        desc.iWord[5] = lineCodes.iTurnCodeEscapeBits;
-        desc.iWord[6] = lineCodes.iShapeEscapeBits;
-        desc.iWord[9] = iNet.iDesc.iLayout.iBlockShift;
-        desc.iWord[10] = lineCodes.iNeighbourEscapeBits;
-        desc.iWord[17] = lineCodes.iNodeIdBits;
-        desc.iWord[21] = lineCodes.iNodeNameExtraBits;
-        desc.iNodeClasses = iNet.iDesc.iClassTable;
-        desc.iNodeCount = aNodeCount >= 0 ? aNodeCount : int32_t(iNet.iDesc.iNodes.size());
-
-        // The block records with the step to each block's line data first.
-        const mapwriter::TNodeFiles& files = iNet.iFiles;
-        const int32_t blocks = files.iBlockCount;
-        desc.iBlockWords.assign(size_t(blocks) + 1, 0);
-        for (int32_t b = 0; b <= blocks; ++b) {
-            const int64_t step = files.iLineStarts[size_t(b)] - (b > 0 ? files.iLineStarts[size_t(b) - 1] : 0);
-            mapwriter::PutLe32(desc.iBlockRecords, uint32_t(step));
-            for (int32_t k = 4; k < KNodeBlockRecordBytes; ++k)
-                desc.iBlockRecords.push_back(b < blocks ? files.iBlockRecords[size_t(b) * KNodeBlockRecordBytes + k] : 0);
-        }
-        desc.iHuffmanTables = iNet.MapTableBytes();
-
-        std::vector<mapwriter::TNameDesc> names(2);
-        names[0].iText = "high street";
-        names[1].iText = "station road";
-        mapwriter::TNameSymbols symbols;
-        mapwriter::TNameCodes nameCodes;
-        nameCodes.iNameIdBits = lineCodes.iNameIdBits;
-        mapwriter::CollectNameSymbols(names, nameCodes, symbols);
-        const THuffmanCode text = CodeFor(symbols.iText), reference = CodeFor(symbols.iReference),
-                           distance = CodeFor(symbols.iDistance), language = CodeFor(symbols.iLanguage),
-                           groups = CodeFor(symbols.iGroupCount);
-        nameCodes.iText = &text;
-        nameCodes.iReference = &reference;
-        nameCodes.iDistance = &distance;
-        nameCodes.iLanguage = &language;
-        nameCodes.iGroupCount = &groups;
-        const mapwriter::TNameFile nameFile = mapwriter::WriteNameFile(names, nameCodes);
-        const std::vector<std::string> numbers = {"A1", "M25"};
-        const THuffmanCode numberCode = CodeFor(mapwriter::RoadNumberSymbols(numbers));
-        const mapwriter::TRoadNumberTable table = mapwriter::WriteRoadNumbers(numbers, numberCode);
-
-        const TBytes& nb = nameFile.iBytes;
-        // The name count follows from where the road-number index starts.
-        const uint32_t nameIndexBytes = uint32_t((names.size() * size_t(nameFile.iIndexBits) + 7) / 8);
-        TBytes cname(nb.begin(), nb.begin() + nameIndexBytes);
-        cname.insert(cname.end(), table.iBytes.begin(), table.iBytes.begin() + table.iDataOffset);
-        cname.resize(cname.size() + 16, 0);
-        const uint32_t nameData = uint32_t(cname.size());
-        cname.insert(cname.end(), nb.begin() + nameFile.iDataStart, nb.end());
-        const uint32_t numberTexts = uint32_t(cname.size()) - nameData;
-        cname.insert(cname.end(), table.iBytes.begin() + table.iDataOffset, table.iBytes.end());
-        cname.resize(cname.size() + 64, 0);
-
-        desc.iWord[15] = nameFile.iIndexBits;
-        desc.iWord[16] = nameCodes.iGroupShift;
-        desc.iNameGroups.clear();
-        for (size_t g = 0; g < nameFile.iGroupBase.size(); ++g)
-            desc.iNameGroups.emplace_back(int32_t(nameFile.iGroupBase[g]), int32_t(nameFile.iGroupSlope[g]));
-        desc.iNameDataStart = int32_t(nameData);
-        desc.iPlainNameCount = int32_t(names.size());
-        const int32_t roadNumberWords[7] = {0, 1, 0, lineCodes.iRoadNumberIdBits, table.iIndexBits,
-                                            int32_t(numberTexts), int32_t(nameIndexBytes)};
-        std::copy(std::begin(roadNumberWords), std::end(roadNumberWords), desc.iRoadNumberWord);
-        desc.iHuffmanTables[ENameTextTable] = text.TableBytes();
-        desc.iHuffmanTables[ENameReferenceTable] = reference.TableBytes();
-        desc.iHuffmanTables[ENameDistanceTable] = distance.TableBytes();
-        desc.iHuffmanTables[ELanguageTable] = language.TableBytes();
-        desc.iHuffmanTables[ENameGroupCountTable] = groups.TableBytes();
-        desc.iHuffmanTables[ERoadNumberTextTable] = numberCode.TableBytes();
-
-        aFolder.Write(desc);
-        aFolder.Put("cnode.dat", files.iNodeFile);
-        aFolder.Put("cline.dat", files.iLineFile);
-        aFolder.Put("cname.dat", cname);
+        test::TNamedMapDesc desc;
+        desc.iNames.resize(2);
+        desc.iNames[0].iText = "high street";
+        desc.iNames[1].iText = "station road";
+        desc.iRoadNumbers = {"A1", "M25"};
+        desc.iNodeCount = aNodeCount;
+        test::WriteNamedMap(aFolder, iNet, desc);
     }
 
     int32_t Open(test::TMapFolder& aFolder) { return iData.Open(aFolder.Path(), 300, 1, 1, Tbuf<8>("")); }
@@ -270,18 +191,7 @@ TEST_F(MapRecordsThroughData, SpokenNamesOpenWithTheMap) {
     WriteMap(folder);
     std::vector<mapwriter::TPhonemeDesc> records(1);
     records[0].iText = "hai strit";
-    mapwriter::TPhonemeCodes codes;
-    mapwriter::TPhonemeSymbols symbols;
-    mapwriter::CollectPhonemeSymbols(records, codes, symbols);
-    const THuffmanCode text = CodeFor(symbols.iText), reference = CodeFor(symbols.iReference),
-                       distance = CodeFor(symbols.iDistance), language = CodeFor(symbols.iLanguage),
-                       groups = CodeFor(symbols.iGroupCount);
-    codes.iText = &text;
-    codes.iReference = &reference;
-    codes.iDistance = &distance;
-    codes.iLanguage = &language;
-    codes.iGroupCount = &groups;
-    folder.Put("cphoneme.dat", mapwriter::WritePhonemeFile(records, 1, {0, -1}, {"EH", "OW"}, codes));
+    folder.Put("cphoneme.dat", test::PhonemeFileBytes(records, 1, {0, -1}, {"EH", "OW"}));
     ASSERT_EQ(Open(folder), 0);
     ASSERT_TRUE(iData.PhonemesOpen());
     Tbuf<64> spoken;

@@ -127,6 +127,62 @@ TEST(Names, PrefixChainsAndLanguagesAtEachVersion) {
     }
 }
 
+// Characters in the stored two-byte form, without the marker.
+std::string Pairs(const std::u32string& aText) {
+    std::string out;
+    for (char32_t c : aText) {
+        const uint16_t code = EncodeWideChar(c);
+        out.push_back(char(code & 0xFF));
+        out.push_back(char(code >> 8));
+    }
+    return out;
+}
+
+std::string Utf8(const Tdes& aText) {
+    char buffer[1024];
+    aText.ToUtf8(buffer, sizeof(buffer));
+    return buffer;
+}
+
+TEST(Names, OldChineseMapsShareTwoBytePrefixesByBytes) {
+    std::vector<TNameDesc> names(6);
+    names[0].iText = ">>" + Pairs(U"\u5317\u4EAC\u5E02");  // three characters
+    names[0].iLanguage = "CHI";
+    names[1].iText = Pairs(U"\u8DEF");                     // the marker and two characters in front
+    names[1].iPrefix = 6;
+    names[1].iDistance = 1;
+    names[1].iLanguage = "CHI";
+    names[2].iText = Pairs(U"\u53E3");                     // name 1's one stored character, then its prefix
+    names[2].iPrefix = 4;
+    names[2].iDistance = 1;
+    names[2].iLanguage = "CHI";
+    names[3].iText = "abc";
+    names[3].iLanguage = "CHI";
+    names[4].iText = "x";                                   // 8-bit: a byte is a character
+    names[4].iPrefix = 2;
+    names[4].iDistance = 1;
+    names[4].iLanguage = "CHI";
+    names[5].iText = "x";                                   // not Chinese: characters
+    names[5].iPrefix = 2;
+    names[5].iDistance = 5;
+    names[5].iLanguage = "ENG";
+    for (int32_t version : {650, 700}) {
+        SCOPED_TRACE(version);
+        TNameFixture f(names, version, 6);
+        f.iInfo.iTwoByteTexts = true;
+        f.Open(f.iWritten.iBytes);
+        Tbuf<512> out;
+        ASSERT_EQ(f.iReader.ReadNameText(1, out, nullptr), 0);
+        if (version < 700) EXPECT_EQ(Utf8(out), "\u5317\u4EAC\u8DEF");
+        else EXPECT_NE(Utf8(out), "\u5317\u4EAC\u8DEF");
+        ASSERT_EQ(f.iReader.ReadNameText(2, out, nullptr), 0);
+        if (version < 700) EXPECT_EQ(Utf8(out), "\u5317\u4EAC\u8DEF\u53E3");
+        EXPECT_EQ(f.Text(4), "abx");
+        ASSERT_EQ(f.iReader.ReadNameText(5, out, nullptr), 0);
+        EXPECT_EQ(Utf8(out), "\u5317\u4EACx");
+    }
+}
+
 TEST(Names, RepeatedNameIsAnsweredFromTheCache) {
     TNameFixture f(SampleNames(), 780, 4);
     EXPECT_EQ(f.Text(1), "High Road");

@@ -76,14 +76,41 @@ TEST(Phonemes, NamesMapToExpandedPhonemeTexts) {
         EXPECT_EQ(out.Length(), 0);
         EXPECT_EQ(f.iPhonemes.GetNamePhonemes(2, out), 0);
         EXPECT_STREQ(out.PtrZ(), "hEHp");
-        // A group: the wanted language, else the first member.
-        EXPECT_EQ(f.iPhonemes.GetNamePhonemes(3, out, Lang("ENG")), 0);
-        EXPECT_STREQ(out.PtrZ(), "hEHlo");
-        EXPECT_EQ(f.iPhonemes.GetNamePhonemes(3, out, Lang("FRE")), 0);
-        EXPECT_STREQ(out.PtrZ(), "bOWrlin");
+        // A group: the member whose language the display locale ranks best,
+        // the first member on ties.
+        struct TGroupCase {
+            int32_t iLanguageId;
+            const char* iText;
+        };
+        for (const TGroupCase& c : {TGroupCase{2041, "hEHlo"},     // English: its own language
+                                    TGroupCase{2042, "bOWrlin"},   // German: its own language
+                                    TGroupCase{2044, "hEHlo"},     // French: English ranks 12, German 13
+                                    TGroupCase{2056, "bOWrlin"},   // Turkish: no order, the first member
+                                    TGroupCase{-1, "bOWrlin"}}) {  // no locale
+            SCOPED_TRACE(c.iLanguageId);
+            const int32_t locale = c.iLanguageId < 0 ? -1 : LocaleIndexOfLanguageId(c.iLanguageId);
+            EXPECT_EQ(f.iPhonemes.GetNamePhonemes(3, out, 0, locale), 0);
+            EXPECT_STREQ(out.PtrZ(), c.iText);
+        }
+        // Only phonemes in the locale's own language.
+        const int32_t english = LocaleIndexOfLanguageId(2041);
+        EXPECT_EQ(f.iPhonemes.GetNamePhonemes(2, out, KPhonemeSameLanguage, english), 0);
+        EXPECT_STREQ(out.PtrZ(), "hEHp");
+        EXPECT_EQ(f.iPhonemes.GetNamePhonemes(3, out, KPhonemeSameLanguage, LocaleIndexOfLanguageId(2056)), 0);
+        EXPECT_EQ(out.Length(), 0);
+        // A phoneme number given directly.
+        EXPECT_EQ(f.iPhonemes.GetNamePhonemes(1, out, KPhonemeIdGiven), 0);
+        EXPECT_STREQ(out.PtrZ(), "hEHp");
         int32_t language = -1;
         EXPECT_EQ(f.iPhonemes.ReadPhonemeText(2, out, &language), 0);
         EXPECT_EQ(language, Lang("GER"));
+        // The last record is kept: asking again decodes nothing.
+        const int32_t decodes = f.iPhonemes.Decodes();
+        language = -1;
+        EXPECT_EQ(f.iPhonemes.ReadPhonemeText(2, out, &language), 0);
+        EXPECT_STREQ(out.PtrZ(), "b\x02rlin");
+        EXPECT_EQ(language, Lang("GER"));
+        EXPECT_EQ(f.iPhonemes.Decodes(), decodes);
         int32_t id = 0;
         EXPECT_EQ(f.iPhonemes.GetNamePhonemeId(0x40000000, &id), -1);
         EXPECT_EQ(id, -1);

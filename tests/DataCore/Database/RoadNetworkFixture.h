@@ -57,6 +57,11 @@ public:
         Make(iRB, symbols.iRestrictionB);
         Make(iExtra, symbols.iExtra);
         Make(iJunction, symbols.iJunctionCount);
+        Make(iJKind, symbols.iJunctionKind);
+        Make(iJValueCount, symbols.iJunctionValueCount);
+        Make(iJValue, symbols.iJunctionValue);
+        Make(iJNameCount, symbols.iJunctionNameCount);
+        Make(iJNameKind, symbols.iJunctionNameKind);
         Make(iShapeCount, symbols.iShapeCount);
         Make(iShapeDelta, symbols.iShapeDelta);
         Make(iPresence, symbols.iAttrPresence);
@@ -124,6 +129,11 @@ public:
         li.iRestrictionValueBTable = T(iRB);
         li.iLineExtraTable = T(iExtra);
         li.iJunctionCountTable = T(iJunction);
+        li.iJunctionKindTable = T(iJKind);
+        li.iJunctionValueCountTable = T(iJValueCount);
+        li.iJunctionValueTable = T(iJValue);
+        li.iJunctionNameCountTable = T(iJNameCount);
+        li.iJunctionNameKindTable = T(iJNameKind);
         li.iShapeCountTable = T(iShapeCount);
         li.iShapeDeltaTable = T(iShapeDelta);
         li.iPointAttrPresenceTable = T(iPresence);
@@ -152,6 +162,9 @@ public:
             {ESpeedProfileTable, &iProfile}, {ETurnCodeCountTable, &iTurn}, {ERestrictionCountTable, &iRCount},
             {ERestrictionKindTable, &iRKind}, {ERestrictionSubTable, &iRSub}, {ERestrictionValueATable, &iRA},
             {ERestrictionValueBTable, &iRB}, {ELineExtraTable, &iExtra}, {EJunctionCountTable, &iJunction},
+            {EJunctionKindTable, &iJKind}, {EJunctionValueCountTable, &iJValueCount},
+            {EJunctionValueTable, &iJValue}, {EJunctionNameCountTable, &iJNameCount},
+            {EJunctionNameKindTable, &iJNameKind},
             {EShapeCountTable, &iShapeCount}, {EShapeDeltaTable, &iShapeDelta},
             {EPointAttrPresenceTable, &iPresence}, {EPointAttrValueTable, &iAttrValue},
             {EPointAttrRunTable, &iAttrRun}};
@@ -205,6 +218,11 @@ private:
         c.iRestrictionValueB = iRB.first.get();
         c.iLineExtra = iExtra.first.get();
         c.iJunctionCount = iJunction.first.get();
+        c.iJunctionKind = iJKind.first.get();
+        c.iJunctionValueCount = iJValueCount.first.get();
+        c.iJunctionValue = iJValue.first.get();
+        c.iJunctionNameCount = iJNameCount.first.get();
+        c.iJunctionNameKind = iJNameKind.first.get();
         c.iShapeCount = iShapeCount.first.get();
         c.iShapeDelta = iShapeDelta.first.get();
         c.iPointAttrPresence = iPresence.first.get();
@@ -217,7 +235,7 @@ private:
         return aNode < iDesc.iTails.size() ? iDesc.iTails[aNode] : mapwriter::TNodeTail();
     }
 
-    TCode iJunction, iShapeCount, iShapeDelta, iPresence, iAttrValue, iAttrRun;
+    TCode iJunction, iJKind, iJValueCount, iJValue, iJNameCount, iJNameKind, iShapeCount, iShapeDelta, iPresence, iAttrValue, iAttrRun;
     TCode iCount, iDelta, iClass, iFlags, iLength, iSpeed, iProfile, iTurn, iRCount, iRKind, iRSub, iRA, iRB, iExtra;
     std::unique_ptr<TDataFile> iNodeFile, iLineFile;
     std::unique_ptr<CGameFileCache> iNodeCache, iLineCache;

@@ -1,0 +1,152 @@
+// The phoneme file and the road-number table read from damaged copies of
+// files the map writer wrote: the input says which bytes to change and where
+// to cut the files.
+// fuzz-runs: 1000
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "DataCore/Database/GameFileCache.h"
+#include "DataCore/Database/Huffman.h"
+#include "DataCore/Database/MapLanguages.h"
+#include "DataCore/Database/Phonemes.h"
+#include "DataCore/Database/RoadNumbers.h"
+#include "foundation/files/GameFile.h"
+#include "foundation/text/Tdes.h"
+#include "tools/mapwriter/PhonemeWriter.h"
+#include "tools/mapwriter/RoadNumberWriter.h"
+
+namespace {
+
+mapwriter::THuffmanCode CodeFor(const std::vector<uint32_t>& aSymbols) {
+    std::map<uint32_t, uint64_t> counts;
+    for (uint32_t s : aSymbols) ++counts[s];
+    counts[0] += 1;
+    if (counts.size() == 1) counts[1] = 1;
+    return mapwriter::THuffmanCode::FromCounts(counts);
+}
+
+std::vector<uint8_t> PhonemeFile() {
+    std::vector<mapwriter::TPhonemeDesc> r(6);
+    r[0].iText = "h\x01lo";
+    r[1].iText = "p";
+    r[1].iPrefix = 2;
+    r[1].iDistance = 1;
+    r[2].iText = "b\x02rlin";
+    r[2].iLanguage = "GER";
+    r[3].iText = "ry";
+    r[3].iPrefix = 3;
+    r[3].iDistance = 2;
+    r[3].iLanguage = "FRE";
+    r[4].iMembers = {{2, "GER"}, {0, "ENG"}, {3, "FRE"}};
+    r[5].iMembers = {{1, "ENG"}};
+    mapwriter::TPhonemeCodes codes;
+    mapwriter::TPhonemeSymbols symbols;
+    mapwriter::CollectPhonemeSymbols(r, codes, symbols);
+    const mapwriter::THuffmanCode text = CodeFor(symbols.iText), reference = CodeFor(symbols.iReference),
+                                  distance = CodeFor(symbols.iDistance), language = CodeFor(symbols.iLanguage),
+                                  groups = CodeFor(symbols.iGroupCount);
+    codes.iText = &text;
+    codes.iReference = &reference;
+    codes.iDistance = &distance;
+    codes.iLanguage = &language;
+    codes.iGroupCount = &groups;
+    return mapwriter::WritePhonemeFile(r, 4, {0, -1, 1, 2, 3, 4, 5}, {"EH", "OW"}, codes);
+}
+
+// A road-number table with its decoding table (kept for the whole run).
+struct TRoadNumbers {
+    mapwriter::THuffmanCode iCode;
+    mapwriter::TRoadNumberTable iWritten;
+    THuffmanTable* iTable = nullptr;
+};
+
+TRoadNumbers* RoadNumbers() {
+    static TRoadNumbers* numbers = [] {
+        const std::vector<std::string> texts = {"A1", "E45/A7", "M25", "1"};
+        auto* n = new TRoadNumbers{CodeFor(mapwriter::RoadNumberSymbols(texts)), {}, nullptr};
+        n->iWritten = mapwriter::WriteRoadNumbers(texts, n->iCode);
+        std::vector<uint8_t> table = n->iCode.TableBytes();
+        table.resize(table.size() + 4);
+        TBitReader scratch;
+        int32_t consumed = 0;
+        n->iTable = CompileAndFreeHuffmanTree(
+            LoadHuffmanTableFromMemory(table.data(), int32_t(table.size()), &consumed, scratch));
+        return n;
+    }();
+    return numbers;
+}
+
+// Changes bytes by the input: (position low, position high, value) triples
+// XORed in; the first byte cuts the file when its top bit is set.
+std::vector<uint8_t> Damaged(std::vector<uint8_t> aFile, const uint8_t* aData, size_t aSize) {
+    for (size_t i = 1; i + 2 < aSize; i += 3) {
+        const size_t at = (size_t(aData[i]) | size_t(aData[i + 1]) << 8) % aFile.size();
+        aFile[at] ^= aData[i + 2];
+    }
+    if (aSize > 0 && (aData[0] & 0x80)) aFile.resize(aFile.size() * (aData[0] & 0x7F) / 128);
+    return aFile;
+}
+
+bool Open(const std::vector<uint8_t>& aBytes, const char* aName, RGameFile& aFile) {
+    const std::string path = std::string("fuzz_phoneme_file_") + aName + ".tmp";
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    if (!aBytes.empty()) std::fwrite(aBytes.data(), 1, aBytes.size(), f);
+    std::fclose(f);
+    return aFile.Open(Tbuf<256>(path.c_str())) == 0;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
+    static const std::vector<uint8_t> phonemes = PhonemeFile();
+    const int32_t locale = aSize > 0 ? aData[0] % (KLocaleCount + 1) - 1 : -1;
+    {
+        RGameFile file;
+        if (Open(Damaged(phonemes, aData, aSize), "phonemes", file)) {
+            CGameFileCache cache(100, 100, nullptr);
+            cache.Attach(file, 10, aSize > 1 && (aData[1] & 1) ? 1 : 0, true, false);
+            CPhonemeFile reader;
+            if (reader.Open(&cache, aSize > 2 && (aData[2] & 1) ? 729 : 780, aSize > 2 && (aData[2] & 2)) == 0) {
+                Tbuf<256> out;
+                int32_t language = 0, id = 0;
+                for (int32_t n = -1; n <= 8; ++n) {
+                    reader.GetNamePhonemeId(n, &id);
+                    reader.GetNamePhonemes(n, out, KPhonemeSameLanguage, locale);
+                    reader.GetNamePhonemes(n, out, KPhonemeIdGiven, locale);
+                    reader.ReadPhonemeText(n, out, &language, locale);
+                }
+            }
+        }
+    }
+    {
+        TRoadNumbers* numbers = RoadNumbers();
+        RGameFile file;
+        if (Open(Damaged(numbers->iWritten.iBytes, aData, aSize), "numbers", file)) {
+            CGameFileCache cache(100, 100, nullptr);
+            cache.Attach(file, 10, 0, true, false);
+            TRoadNumberInfo info;
+            // The written table has no slope; odd inputs give it one (or a
+            // divisor of 0, which must be refused).
+            if (aSize > 4 && (aData[3] & 1)) {
+                info.iNum = aData[3];
+                info.iDen = aData[4] - 128;
+            }
+            info.iIndexBits = numbers->iWritten.iIndexBits;
+            info.iDataOffset = numbers->iWritten.iDataOffset;
+            info.iCount = 6;
+            info.iTwoByteTexts = aSize > 5 && (aData[5] & 1);
+            info.iTextTable = numbers->iTable;
+            CRoadNumberReader reader;
+            if (reader.Init(&cache, info) == 0) {
+                Tbuf<64> out;
+                for (int32_t r = -1; r <= 6; ++r) reader.ReadRoadNumber(r, out);
+            }
+        }
+    }
+    return 0;
+}
