@@ -411,7 +411,7 @@ void CAvoid::CollectAreaRoads(TArea& aArea) {
                     if (!steps) break;
                 }
             }
-            iMap->ReleaseAreaLineBuffers(*line);
+            iMap->ReleaseLineBuffers(*line);
             if (!crosses) continue;
             const int32_t from = int32_t(road & 0x0FFFFFFF), to = from == line->iFrom ? line->iTo : line->iFrom;
             const int32_t back = iMap->FindLineIndexAtNode(to, from);

@@ -67,7 +67,7 @@ void CAreaResolver::UseInlineCells() {
 
 void CAreaResolver::Reset() {
     if (iData)
-        for (int32_t i = 0; i < iLineCount && i < KLineSlots; ++i) iData->ReleaseAreaLineBuffers(iLineSlots[i]);
+        for (int32_t i = 0; i < iLineCount && i < KLineSlots; ++i) iData->ReleaseLineBuffers(iLineSlots[i]);
     iLineCount = 0;
     iLineNext = 0;
     UseInlineCells();

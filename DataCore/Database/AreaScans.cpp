@@ -25,93 +25,56 @@ bool WantsShapes(uint32_t aReadType) {
     return type == KReadShapes || type == KReadShapesAndAttrs;
 }
 
-// The line reader ignores the shape read types; the attribute blocks are
-// the same for every type.
-uint32_t AttributeReadType(uint32_t aReadType) {
-    return WantsShapes(aReadType) ? (aReadType & ~0xFu) : aReadType;
-}
 
 } // namespace
 
 CRenderCache* CData::RenderCache() { return iRenderCache.Get(); }
 
-void CData::ReleaseAreaLineBuffers(TLineRec& aLine) {
-    // Only the shape read types put a buffer in iData here (other read types
-    // have it cleared by the scans).
-    SysFree(aLine.iData);
-    SysFree(aLine.iPointAttrs);
-    aLine.iData = nullptr;
-    aLine.iPointAttrs = nullptr;
-}
 
-namespace {
-
-// Replaces the line's shape by its steps from aFrom towards aTo: the line is
-// stored at aFrom (aFrom's number is the higher). Zero steps are dropped
-// unless attribute bytes are kept with them.
-void AttachShape(CData& aData, TLineRec& aLine, const TNodeRec& aFrom, const TNodeRec& aTo, uint32_t aReadType) {
-    aLine.iData = nullptr;
-    aLine.iPointAttrs = nullptr;
-    aLine.iCount = 0;
-    TRoadID ref = KNoRoad;
-    TPoint* points = nullptr;
-    int32_t count = 0;
-    int8_t* attrs = nullptr;
-    const bool withAttrs = (aReadType & 0xF) == KReadShapesAndAttrs;
-    aData.ReadLineShape(&ref, aFrom, aTo, &points, &count, withAttrs ? &attrs : nullptr);
-    if (!points || ref == KNoRoad || count < 2) {
-        SysFree(points);
-        SysFree(attrs);
-        return;
-    }
-    const int32_t steps = count - 2;
-    if (steps > 0) {
-        auto* out = static_cast<TPoint*>(SysAlloc(sizeof(TPoint) * size_t(steps)));
-        if (out) {
-            for (int32_t i = 0; i < steps; ++i) out[i] = points[i + 1] - points[i];
-            aLine.iData = out;
-            aLine.iCount = uint8_t(steps);
-        }
-    }
-    SysFree(points);
-    aLine.iPointAttrs = attrs;
-}
-
-} // namespace
 
 int32_t CData::ReadLineToNodeWithShape(TLineRec* aOut, const TNodeRec& aNode, int32_t aOtherNode, int32_t aReadType) {
-    TLineRec line;
-    const int32_t index = ReadLineToNode(&line, aNode, aOtherNode, AttributeReadType(uint32_t(aReadType)));
-    if (index < 0) return index;
-    line.iData = nullptr;
-    line.iPointAttrs = nullptr;
-    line.iCount = 0;
-    TNodeRec other;
-    if (WantsShapes(uint32_t(aReadType)) && aNode.iId >= aOtherNode && (line.iFlags & KLineHasShape) &&
-        ReadNode(aOtherNode, &other))
-        AttachShape(*this, line, aNode, other, uint32_t(aReadType));
-    if (aOut) *aOut = line;
-    else ReleaseAreaLineBuffers(line);
+    if (!WantsShapes(uint32_t(aReadType))) return ReadLineToNode(aOut, aNode, aOtherNode, uint32_t(aReadType));
+    TLineRec lines[KLineSlots];
+    const int32_t n = ReadNodeLinesWithShape(aNode, nullptr, nullptr, uint32_t(aReadType), lines, KLineSlots);
+    if (n < 0) return n;
+    int32_t index = -1;
+    for (int32_t k = 0; k < n; ++k)
+        if (lines[k].iTo == aOtherNode) index = k;
+    for (int32_t k = 0; k < n; ++k)
+        if (k != index || !aOut) ReleaseLineBuffers(lines[k]);
+    if (index >= 0 && aOut) *aOut = lines[index];
     return index;
 }
 
 int32_t CData::DecodeCellNodeLines(CAreaResolver& aResolver, const TNodeRec& aNode, int32_t aReadType) {
     aResolver.iLineCount = 0;
-    const int32_t n = ReadNodeLines(aNode, AttributeReadType(uint32_t(aReadType)), aResolver.iLineSlots, KLineSlots);
-    if (n < 0) return n;
     const bool shapes = WantsShapes(uint32_t(aReadType));
+    const int32_t n = shapes ? ReadNodeLinesWithShape(aNode, nullptr, nullptr, uint32_t(aReadType),
+                                                      aResolver.iLineSlots, KLineSlots)
+                             : ReadNodeLines(aNode, uint32_t(aReadType), aResolver.iLineSlots, KLineSlots);
+    if (n < 0) return n;
     for (int32_t k = 0; k < n; ++k) {
         TLineRec& line = aResolver.iLineSlots[k];
-        line.iData = nullptr;
-        line.iPointAttrs = nullptr;
-        if (!shapes) continue;
-        line.iCount = 0;
-        // Steps are kept for lines stored here at the levels drawn, and only
-        // for lines longer than the scan's minimum.
-        if (line.iFrom < line.iTo || !(line.iFlags & KLineHasShape) || line.iLevel > aResolver.iDetail) continue;
-        if (aResolver.iShapeMinLength > 0 && line.iLength <= aResolver.iShapeMinLength) continue;
-        TNodeRec to;
-        if (ReadNode(line.iTo, &to)) AttachShape(*this, line, aNode, to, uint32_t(aReadType));
+        if (!shapes) {
+            // Other read types leave values in iData that are no buffers.
+            line.iData = nullptr;
+            line.iPointAttrs = nullptr;
+            continue;
+        }
+        // Steps are kept for the levels drawn and, with a minimum, only for
+        // lines longer than it; attribute bytes for the levels drawn.
+        const bool levelShown = line.iLevel <= aResolver.iDetail;
+        const bool longEnough = aResolver.iShapeMinLength <= 0 || line.iLength > aResolver.iShapeMinLength;
+        if (line.iData && (!levelShown || !longEnough)) {
+            if (line.iPointAttrs && levelShown && line.iCount > 0) line.iPointAttrs[1] = line.iPointAttrs[line.iCount + 1];
+            ReleaseShapePoints(static_cast<TPoint*>(line.iData));
+            line.iData = nullptr;
+            line.iCount = 0;
+        }
+        if (line.iPointAttrs && !levelShown) {
+            ReleaseAttributeBuffer(line.iPointAttrs);
+            line.iPointAttrs = nullptr;
+        }
     }
     aResolver.iLineCount = n;
     return n;
@@ -157,7 +120,7 @@ TLineRec* CData::ReadNextCellNodeLines(int32_t* aLineTotal, CAreaResolver& aReso
     if (aLineTotal) *aLineTotal = 0;
     if (!aResolver.iCellLinesOk || aResolver.iCellLineNode >= aResolver.iCellNodeCount) return nullptr;
     for (int32_t k = 0; k < aResolver.iLineCount && k < KLineSlots; ++k)
-        ReleaseAreaLineBuffers(aResolver.iLineSlots[k]);
+        ReleaseLineBuffers(aResolver.iLineSlots[k]);
     aResolver.iLineCount = 0;
     const TNodeRec& node = aResolver.iCellNodes[aResolver.iCellLineNode];
     CRenderCache* cache = aResolver.iUseRenderCache ? RenderCache() : nullptr;
@@ -173,7 +136,7 @@ TLineRec* CData::ReadNextCellNodeLines(int32_t* aLineTotal, CAreaResolver& aReso
 }
 
 void CAreaResolver::FillNextBlock(int32_t aWithLines) {
-    for (int32_t k = 0; k < iLineCount && k < KLineSlots; ++k) iData->ReleaseAreaLineBuffers(iLineSlots[k]);
+    for (int32_t k = 0; k < iLineCount && k < KLineSlots; ++k) iData->ReleaseLineBuffers(iLineSlots[k]);
     iLineCount = iLineNext = 0;
     iCellLineNode = 0;
     iCellLinesOk = 0;
@@ -346,7 +309,7 @@ TLineRec* CData::NextLineInArea(int32_t* aSegment, CAreaResolver& aResolver, int
         if (!line) return nullptr;
         if (line->iClass == 12) continue;
         if (line->iLevel > aResolver.iDetail) {
-            ReleaseAreaLineBuffers(*line);
+            ReleaseLineBuffers(*line);
             continue;
         }
         const TNodeRec from = *aResolver.CurrentLineNode();
@@ -360,7 +323,7 @@ TLineRec* CData::NextLineInArea(int32_t* aSegment, CAreaResolver& aResolver, int
         } else if (aResolver.iVisited.IsSet(uint32_t(to))) {
             if (from.iId < to) continue;
             if (!ReadNode(to, &far)) {
-                ReleaseAreaLineBuffers(*line);
+                ReleaseLineBuffers(*line);
                 continue;
             }
             b = TPoint(far.iX, far.iY);
@@ -369,7 +332,7 @@ TLineRec* CData::NextLineInArea(int32_t* aSegment, CAreaResolver& aResolver, int
                                 (line->iLength >= aResolver.iEdgeMargin &&
                                  int64_t(line->iLength) >= int64_t(DistanceToRect(a, aResolver.iArea)) + aResolver.iEdgeMargin);
             if (!accept || !ReadNode(to, &far)) {
-                ReleaseAreaLineBuffers(*line);
+                ReleaseLineBuffers(*line);
                 continue;
             }
             b = TPoint(far.iX, far.iY);
@@ -378,7 +341,7 @@ TLineRec* CData::NextLineInArea(int32_t* aSegment, CAreaResolver& aResolver, int
                 // The shape is stored at the far end: read the line there.
                 TLineRec again;
                 const int32_t index = ReadLineToNodeWithShape(&again, far, from.iId, aReadType);
-                ReleaseAreaLineBuffers(*line);
+                ReleaseLineBuffers(*line);
                 if (index < 0) continue;
                 *line = again;
                 aResolver.iLastLineRef = MakeRoadID(to, index);
@@ -394,6 +357,6 @@ TLineRec* CData::NextLineInArea(int32_t* aSegment, CAreaResolver& aResolver, int
             }
             return line;
         }
-        ReleaseAreaLineBuffers(*line);
+        ReleaseLineBuffers(*line);
     }
 }

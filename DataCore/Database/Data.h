@@ -30,7 +30,6 @@ class CDataCoreRsc;
 class CMapRecordReaders;
 class CAreaResolver;
 class MFaceCellIndex;
-class TLocation;
 template <class T> class CSimpleArray;
 class CHouseNumberFile;
 struct TNodeBlockHeader;
@@ -359,8 +358,6 @@ public:
     CRenderCache* RenderCache();  // null when it cannot be had
     MFaceCellIndex* FaceCellIndex() const { return iFaceCellIndex; }
     void SetFaceCellIndex(MFaceCellIndex* aIndex) { iFaceCellIndex = aIndex; }
-    // Releases a scanned line's shape and attribute buffers.
-    void ReleaseAreaLineBuffers(TLineRec& aLine);
     // The cell reader: the line lists of the consecutive nodes of one cell.
     void BeginCellLines(const TNodeRec* aFirstNode, CAreaResolver& aResolver, int32_t aNodeCount);
     TLineRec* ReadNextCellNodeLines(int32_t* aLineTotal, CAreaResolver& aResolver, int32_t aReadType);

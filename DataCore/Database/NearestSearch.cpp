@@ -174,7 +174,7 @@ int32_t CData::FindNearestLineAt(const TPoint& aPoint, TLineRec* aOut, TRect* aP
         int32_t segment[4];
         while (TLineRec* line = NextLineInArea(segment, *search.iResolver, KReadShapes)) {
             if ((line->iClass & 0xF) > 10 || (aNamedOnly && GetLineNameId(*line) < 0)) {
-                ReleaseAreaLineBuffers(*line);
+                ReleaseLineBuffers(*line);
                 continue;
             }
             const int32_t n = LinePoints(*line, segment, points);
@@ -191,7 +191,7 @@ int32_t CData::FindNearestLineAt(const TPoint& aPoint, TLineRec* aOut, TRect* aP
                 bestPiece[1] = points[i + 1];
                 bestIndex = i;
             }
-            ReleaseAreaLineBuffers(*line);
+            ReleaseLineBuffers(*line);
         }
         if (pass == 0 && have && int64_t(ISqrt64(bestE)) * 10 / 9 <= radius / 10) break;
     }
@@ -231,7 +231,7 @@ int32_t CData::IsNearDrivableRoad(const TPoint& aPoint, int32_t aAvoidListed) {
         if (BeginAreaScan(SquareBox(aPoint, half), 0, std::max(MaxNodeLevel(), 0), *search.iResolver) != 0) return 0;
         int32_t segment[4];
         while (TLineRec* line = NextLineInArea(segment, *search.iResolver, KReadShapes)) {
-            ReleaseAreaLineBuffers(*line);
+            ReleaseLineBuffers(*line);
             const int32_t cls = line->iClass & 0xF;
             if (cls > 8 || IsLineClosed(line->iFlags)) continue;
             if (cls == 0) {
@@ -314,7 +314,7 @@ int32_t CData::FindDepartureCandidates(TLocation aOut[4], const TPoint& aPoint, 
         while (TLineRec* line = NextLineInArea(segment, *search.iResolver, KReadShapes)) {
             const int32_t cls = line->iClass & 0xF;
             if (cls > 8 || IsLineClosed(line->iFlags) || (aAvoidUnpaved && (line->iFlags & 0x80))) {
-                ReleaseAreaLineBuffers(*line);
+                ReleaseLineBuffers(*line);
                 continue;
             }
             const int32_t n = LinePoints(*line, segment, points);
@@ -332,7 +332,7 @@ int32_t CData::FindDepartureCandidates(TLocation aOut[4], const TPoint& aPoint, 
                     while (j < 4 && list[j].iE >= 0 && list[j].iE <= c.iE) ++j;
                     if (j < 4) InsertCandidate(list, j, c);
                 }
-                ReleaseAreaLineBuffers(*line);
+                ReleaseLineBuffers(*line);
                 continue;
             }
             const int32_t nameId = GetLineNameId(*line);
@@ -368,7 +368,7 @@ int32_t CData::FindDepartureCandidates(TLocation aOut[4], const TPoint& aPoint, 
                 }
                 InsertCandidate(list, j, c);
             }
-            ReleaseAreaLineBuffers(*line);
+            ReleaseLineBuffers(*line);
         }
         int32_t count = 0;
         while (count < 4 && list[count].iE >= 0) ++count;

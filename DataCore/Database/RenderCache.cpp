@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "DataCore/Database/AreaResolver.h"
+#include "DataCore/Database/Data.h"
 #include "foundation/active/Memory.h"
 
 CRenderCache::CRenderCache() = default;
@@ -96,7 +97,7 @@ int32_t CRenderCache::ReplayLines(CAreaResolver& aReader) {
         slot.iPointAttrs = nullptr;
         const uint8_t parts = iLineParts[iReplayLine];
         if (parts & 1) {
-            auto* points = static_cast<TPoint*>(SysAlloc(sizeof(TPoint) * size_t(slot.iCount)));
+            TPoint* points = aReader.iData ? aReader.iData->AllocShapeBuffer(slot.iCount) : nullptr;
             if (points) std::memcpy(points, iPoints + iReplayPoint, sizeof(TPoint) * size_t(slot.iCount));
             iReplayPoint += slot.iCount;
             slot.iData = points;

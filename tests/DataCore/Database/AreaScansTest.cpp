@@ -13,6 +13,8 @@
 #include "DataCore/Database/Data.h"
 #include "DataCore/Database/Lines.h"
 #include "DataCore/Database/RenderCache.h"
+#include "foundation/geometry/FixedMath.h"
+#include "foundation/geometry/MapDistance.h"
 #include "foundation/geometry/ShapeTests.h"
 #include "tests/DataCore/Database/GridMapFixture.h"
 #include "tests/support/Harness.h"
@@ -220,6 +222,65 @@ TEST_F(AreaScans, RenderCacheReplayGivesTheSameLevelWalk) {
     cache->Disable();
     EXPECT_EQ(walk(), first);  // the pass after Disable records from scratch
     EXPECT_EQ(walk(), first);
+    delete resolver;
+}
+
+// Lines longer than the search margin reach nodes in cells that were not
+// scanned: such a line is returned from its inside end when it starts in the
+// area, or when it is long enough to reach the area from its start.
+TEST(AreaScansLongLines, LinesToNodesOutsideTheScannedCellsFollowTheEdgeRule) {
+    test::TGridMap map(9, 12, nullptr, 3, 250);
+    ASSERT_EQ(map.Write(), 0);
+    auto* resolver = new CAreaResolver(&map.iData, 0);
+    std::mt19937 rng(23);
+    int32_t fromOutside = 0, insideOnly = 0;
+    for (int32_t round = 0; round < 200; ++round) {
+        const int32_t x = 741000 + int32_t(rng() % 2800), y = 4373000 + int32_t(rng() % 2800);
+        const TRect area(x, y, x + 1 + int32_t(rng() % 400), y + 1 + int32_t(rng() % 400));
+        // The nodes of the cells the scan selects: a walk of the index itself.
+        TRect query = area;
+        query.Grow(389120 / CosMeanLatitude(area.top, area.bottom), 95);
+        std::set<int32_t> scanned;
+        for (int32_t level = 0; level <= 1; ++level) {
+            CQuadTree tree;
+            const TMapInfo& info = map.iData.Info();
+            ASSERT_EQ(tree.Open(info.iNodeIndexHeader, 0, level, &map.iData.NodeIndexCache(), info.iNodeIndexCellPos), 0);
+            tree.SetQuery(query);
+            tree.PushRoot();
+            TIndexCell cell;
+            while (tree.NextLeaf(cell, 0))
+                for (int32_t k = cell.iFirst; k < cell.iFirst + cell.iCount; ++k) scanned.insert(k);
+        }
+        const int32_t margin = MapDistance(area.left, area.bottom, (area.left + area.right) / 2, area.bottom);
+        std::set<TPair> expected;
+        for (const test::TGridLine& line : map.iGeo.iLines) {
+            if (line.iClass == 12 || !Touches(line.iPolyline, area)) continue;
+            const bool inA = scanned.count(line.iA) != 0, inB = scanned.count(line.iB) != 0;
+            if (inA && inB) {
+                expected.insert(Key(line.iA, line.iB));
+                continue;
+            }
+            if (!inA && !inB) continue;
+            const TPoint from = map.iGeo.iNodes[size_t(inA ? line.iA : line.iB)];
+            TNodeRec node;
+            TLineRec record;
+            ASSERT_NE(map.iData.ReadNode(inA ? line.iA : line.iB, &node), nullptr);
+            ASSERT_GE(map.iData.ReadLineToNode(&record, node, inA ? line.iB : line.iA, 0), 0);
+            const bool inside = area.Contains(from);
+            const bool reaches = record.iLength >= margin && record.iLength >= DistanceToRect(from, area) + margin;
+            if (inside || reaches) expected.insert(Key(line.iA, line.iB));
+            fromOutside += !inside && reaches;
+            insideOnly += inside;
+        }
+        ASSERT_EQ(map.iData.BeginAreaScan(area, 0, 1, *resolver), 0);
+        std::set<TPair> got;
+        int32_t segment[4];
+        while (TLineRec* line = map.iData.NextLineInArea(segment, *resolver, 7))
+            EXPECT_TRUE(got.insert(Key(line->iFrom, line->iTo)).second);
+        EXPECT_EQ(got, expected) << "round " << round;
+    }
+    EXPECT_GT(fromOutside, 0);
+    EXPECT_GT(insideOnly, 0);
     delete resolver;
 }
 

@@ -143,9 +143,10 @@ inline TNetworkDesc GridNetwork(TGridGeometry& aGeo, uint32_t aSeed, mapwriter::
 class TGridMap {
 public:
     explicit TGridMap(uint32_t aSeed = 1, int32_t aSize = 30, MMapAvoidList* aAvoidList = nullptr,
-                      int32_t aMaxLeaf = 100)
+                      int32_t aMaxLeaf = 100, int32_t aSpacing = 60)
         : iData(aAvoidList, &iPool, nullptr, 0) {
         iGeo.iSize = aSize;
+        iGeo.iSpacing = aSpacing;
         iNet = std::make_unique<TRoadNetwork>(GridNetwork(iGeo, aSeed, iIndex, aMaxLeaf));
         EXPECT_EQ(iPool.Init(), 0);
     }
