@@ -14,6 +14,7 @@ PACKAGES=(
   libmpg123-dev libvorbisidec-dev
   sox vorbis-tools lame
   libjpeg62-turbo-dev
+  libosmium2-dev libprotozero-dev libexpat1-dev zlib1g-dev libbz2-dev
 )
 
 install_missing() {

@@ -1,6 +1,8 @@
 #include "app/GameEnvironment.h"
 
+#include "DataCore/Database/Data.h"
 #include "app/environment/EnvironmentSoundPacks.h"
+#include "app/environment/TripLogging.h"
 #include "app/environment/Services.h"
 #include "device/HostValues.h"
 #include "device/PDDevice.h"
@@ -32,6 +34,7 @@ constexpr int32_t KFeatureStandbySound = 150;
 constexpr int32_t KWordSoundOn = 371;
 
 constexpr int32_t KFileOverrideSettings = 117;
+constexpr int32_t KFileAllowDump = 91;
 constexpr int32_t KStrUseAlternativeController = 4662;
 
 // The label-font table's first ten pairs; the other nine are zero.
@@ -49,6 +52,7 @@ CGameEnvironment* GetGameEnvironment() { return gEnvironment; }
 
 CGameEnvironment::CGameEnvironment() {
     iZoneCountry.CopyZ("FRA");
+    iSnapshot.SetEnabled(WellKnownFileExists(KFileAllowDump) ? 1 : 0);
     for (int32_t i = 0; i < 20; ++i) iLabelFonts[i] = KLabelFontStart[i];
     // Published before the managers are made, so that their constructors
     // can already reach the environment.
@@ -119,6 +123,14 @@ CGameEnvironment::~CGameEnvironment() {
     iDeviceLinks.SetMainSoundPack(nullptr);
     iServices.StoreLastPosition();
     if (iMainPack) {
+        if (iMapData) {
+            iMapData->ReleaseCaches();
+            if (iSettingsService) {
+                iSettingsService->SaveSettings(0);
+                iSettingsService->SaveMapSettings(0);
+            }
+        }
+        InvalidateState(-1);
         // Created completely: the managers go in the reverse of their making.
         delete iGadgetController;
         iGadgetController = nullptr;
@@ -128,9 +140,22 @@ CGameEnvironment::~CGameEnvironment() {
         ClosePack(iTrafficPack);
         ClosePack(iSearchPack);
         ClosePack(iFurtherPack);
+        delete iDashboard;
+        iDashboard = nullptr;
+        StopLocationTracking();
+        DestroyMapRenderer();
+        FreeMapObjects();
         delete iHardwareMonitor;
         iHardwareMonitor = nullptr;
+        ReleaseMapLister();
+        CFileExistsCache::Instance().Clear();
     }
+    // Also after a creation that failed half-way.
+    FreeMapObjects();
+    delete iDashboard;
+    iDashboard = nullptr;
+    delete[] iCountries;
+    iCountries = nullptr;
     delete iMainPackSounds;
     iMainPackSounds = nullptr;
     ClosePack(iExtraPack);
@@ -169,6 +194,8 @@ void CGameEnvironment::PreloadMainPackItems() {
 
 void CGameEnvironment::StartUp() {
     CBaseEnvironment::StartUp();
+    TrimTraceFiles();
+    iSnapshot.SetEnvironment(this);
     // Services of later subsystems (connections, inter-process services,
     // phone, music, warnings, trip computer, map lister) are created here
     // once they exist; until then they stay null.
@@ -229,6 +256,7 @@ void CGameEnvironment::StartUp() {
                           iFeatures.IsEnabled(KFeatureSoundObserverA))) {
         iSoundManager->SetObserver(this);
     }
+    LoadStartMap();
     if (iSettingsService) iSettingsService->ReadCompanionFile(0);
     for (int32_t& word : iMapViewWords) word = 0;
     iServices.LoadSkins();
@@ -238,7 +266,9 @@ void CGameEnvironment::StartUp() {
 
 uint32_t CGameEnvironment::PrepareForStandby(int32_t) {
     if (iFeatures.IsEnabled(KFeatureStandbySound)) iSoundHooks.PlayStandbySound(1, 3);
+    iSnapshot.Write();
     CPDDevice::Instance().Backlight().SwitchOff();
+    if (iLocationTracker) iLocationTracker->Suspend();
     if (iHardwareMonitor) iHardwareMonitor->SuspendElements();
     if (iSoundManager) iSoundManager->Stop();
     iServices.StoreLastPosition();
@@ -257,6 +287,7 @@ uint32_t CGameEnvironment::PrepareForStandby(int32_t) {
 
 void CGameEnvironment::ResetToDefaults() {
     if (iSoundManager) iSoundManager->Stop();
+    ResetMapSettingsForAllMaps();
     if (iSettingsService) iSettingsService->ResetToDefaults();
 }
 
@@ -531,7 +562,7 @@ void CGameEnvironment::ShowUsbOverlay() {
 
 void CGameEnvironment::CurrentLanguageCode(Tdes& aOut) { aOut.SetLength(0); }
 void CGameEnvironment::CurrentCountryCode(Tdes& aOut) { aOut.SetLength(0); }
-void CGameEnvironment::DangerZoneCountry(Tdes& aOut) { aOut.Copy(iZoneCountry); }
+void CGameEnvironment::DangerZoneCountry(Tdes& aOut) { aOut.Copy(GetZoneCountry()); }
 
 // ---- pack readers' view -----------------------------------------------------
 

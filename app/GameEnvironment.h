@@ -5,15 +5,58 @@
 #pragma once
 #include <cstdint>
 
+#include "app/MapTypes.h"
 #include "app/environment/BaseEnvironment.h"
 #include "app/environment/EnvironmentLinks.h"
 #include "app/environment/Services.h"
+#include "app/environment/SystemSnapshot.h"
+#include "foundation/containers/Array.h"
 #include "graphics/GameFrame/FRAMECOMMON/ResourceData.h"
 #include "device/Features.h"
 #include "graphics/GameFrame/FRAMECOMMON/ResourceEnvironment.h"
 
 class CResourcePackSounds;
 class CUniqueResourceManager;
+class CMemBlockPool;
+class CMapLister;
+class CCacheBuilder;
+class CInfoForScript;
+class MPoiScanCategories;
+class TLocation;
+
+// The corrections of the open map (the map-correction subsystem provides
+// the manager through the factory; until then there is none and the map is
+// used as compiled).
+class CMapPatchManager : public CBase {
+public:
+    // 0 when the corrections of the open map are ready, else non-zero.
+    virtual int32_t Init(CGameEnvironment& aEnvironment, CData& aMap) = 0;
+};
+using TMapPatchManagerFactory = CMapPatchManager* (*)(CGameEnvironment& aEnvironment);
+void SetMapPatchManagerFactory(TMapPatchManagerFactory aFactory);
+
+// The open map's resolution of a point into a location (the map database
+// and the name finder provide it): true when aOut holds a place.
+class MLocationResolver {
+public:
+    virtual ~MLocationResolver() = default;
+    virtual bool Resolve(TLocation& aOut, const TPoint& aPoint, int32_t aKind, int32_t aFlags, const Tdes* aName) = 0;
+};
+
+// Told after a map has loaded (the route service of the inter-process
+// interface registers one).
+class MMapLoadListener {
+public:
+    virtual ~MMapLoadListener() = default;
+    virtual void OnMapLoaded() = 0;
+};
+
+// The route stream: saves and restores the current route with its
+// departure and destination; lives with the map.
+class CRouteStream : public CBase {
+public:
+    CRoute* iRoute = nullptr;  // borrowed
+};
 
 class CGameEnvironment : public CBaseEnvironment,
                          public MSoundManagerObserver,
@@ -98,13 +141,130 @@ public:
     // MSoundManagerObserver: a voice prompt starts (-2) or ends.
     void OnSoundPrompt(int32_t aCode) override { iSoundHooks.OnSoundPrompt(aCode); }
 
+    // ---- map loading and closing
+    // Closes the open map and opens the map in folder aName (aIndex its
+    // index in the map lister, or negative): 0; -1 for an empty name and
+    // -2 for a folder without "mapinfo.dat" (both leave the open map as it
+    // was); -3 when the map's corrections cannot be set up (the new map is
+    // closed again and the map open before is opened again). Leaves when the
+    // map objects cannot be created.
+    int32_t LoadMap(const Tdes& aName, int32_t aIndex);
+    // The installed map whose folder (whole, or its last component) equals
+    // aName ignoring case: with aLoad 0 only 0 for a match; otherwise loads
+    // it, telling the observers. -1 when none matches or loading failed.
+    int32_t LoadMapByName(const char* aName, int32_t aLoad);
+    void CloseMap();  // safe without an open map
+    // Creates every map object and opens the map database: 0, or leaves
+    // after freeing what it made.
+    int32_t OpenMapObjects(const Tdes& aFolder, int32_t aMapId, int32_t aMapValue, const Tdes& aBuild);
+    void FreeMapObjects();  // safe on a partly created set
+    CMapLister* GetMapLister();  // created on first use; null when it cannot be
+    void ReleaseMapLister();     // the next use scans the installed maps again
+    void BuildCountryList();
+    // Observers are borrowed; an observer removes itself before it goes.
+    void AddDatabaseObserver(IDatabaseObserver* aObserver);
+    void RemoveDatabaseObserver(IDatabaseObserver* aObserver);
+    void AddPoiTypeListObserver(IPOITypeListObserver* aObserver);
+    void RemovePoiTypeListObserver(IPOITypeListObserver* aObserver);
+    void SetMapLoadListener(MMapLoadListener* aListener) { iMapLoadListener = aListener; }
+    int32_t MapGeneration() const { return iMapGeneration; }
+    const Tdes& CurrentMapName() const { return iCurrentMapName; }
+    int32_t MapId() const { return iMapId; }
+    int32_t MapValue() const { return iMapValue; }
+    const int32_t* CurrentMapInfoRecord() const { return iMapInfoRecord; }
+    int32_t CountryCount() const { return iCountryCount; }
+    const TMapCountry& Country(int32_t aIndex) const { return iCountries[aIndex]; }
+    int32_t FuelPriceCategory() const { return iFuelPriceCategory; }
+    const Tdes* PendingStartMap() const { return iPendingStartMap; }
+    CCacheBuilder* CacheBuilder() { return iCacheBuilder; }
+    CMapPatchManager* MapPatchManager() { return iPatchManager; }
+    // Rewrites the per-map settings of every installed map with the per-map
+    // values cleared, then reloads those of the open map.
+    void ResetMapSettingsForAllMaps();
+
+    // ---- stored locations against the open map
+    // Re-resolves a stored location: 1 when it could be placed, else 0 (the
+    // location emptied). No map: 0 and the location unchanged.
+    int32_t RevalidateLocation(TLocation& aLocation);
+    bool HasValidLocation(TLocation* aLocations, int32_t& aCount);
+    int32_t DropInvalidLocations(TLocation* aLocations, int32_t& aCount);
+    bool NeedsSpeedDataWarning(TLocation aDeparture, TLocation aDestination);
+    // Resolves a point into aOut through the map's location resolver: false
+    // for a point outside +-36,000,000 x and +-9,000,000 y (aOut untouched)
+    // or when it cannot be resolved (aOut reset; with flag 8 the bare point).
+    bool ResolveLocation(TLocation& aOut, const TPoint& aPoint, int32_t aKind, int32_t aFlags, const Tdes* aName,
+                         int32_t aValue, int32_t aExtra);
+    // The road a location lies on (the road reference of its line, or of
+    // its node when it names no line): false when it has neither, when the
+    // map cannot read its lines or none of them is a road (class above 8).
+    bool GetLocationRoadId(const TLocation& aLocation, uint32_t& aRoadId);
+    // Where the search subsystem hands over the map's point resolution.
+    void SetLocationResolver(MLocationResolver* aResolver) { iLocationResolver = aResolver; }
+
+    // ---- map-dependent services and state resets
+    void CreateGpsTracker();
+    void CreatePlanningHandler();
+    void CreateMapRenderer();
+    void DestroyMapRenderer();
+    void ApplyLanguageToMapServices();
+    void RefreshLabelFonts();
+    // Bits: 1 avoid list, 2/0x100 tracker parts, 4 status panel, 8 tracker
+    // replay, 0x10 last-plan summary, 0x20 route and instructions, 0x40
+    // speech, 0x80 tracker finders, 0x200 stored route, 0x400 route
+    // builder, 0x800/0x1000 traffic.
+    void InvalidateState(int32_t aFlags);
+    void ResetForMapChange(int32_t aKeepRoute);
+    void SetPositioningActive(int32_t aOn);
+    int32_t FindMapEntryIndex(int32_t aMapId);
+    bool CheckRouteRoadKind1() { return CheckRouteRoadKind(769, 770, 771); }
+    bool CheckRouteRoadKind2() { return CheckRouteRoadKind(775, 776, 773); }
+    bool CheckRouteRoadKind3() { return CheckRouteRoadKind(777, 778, 779); }
+    bool CheckRouteRoadKind4() { return CheckRouteRoadKind(781, 782, 783); }
+    void RefreshStatusPanel();
+    void ResetMapUserData();
+    // The four values of the last planning before a re-plan (-1 none) and
+    // two further ones (0 none).
+    int32_t iLastPlanSummary[6] = {-1, -1, -1, -1, 0, 0};
+
+    // ---- cache builder and point-of-interest scan
+    // Where the point-of-interest subsystem hands the scan its categories.
+    void SetPoiScanCategories(MPoiScanCategories* aCategories) { iPoiScanCategories = aCategories; }
+    CRouteStream* RouteStream() { return iRouteStream; }
+
+    // ---- trip logging
+    void StartTripServices();
+    void StartLocationTracking();
+    void StartTripReporting();
+    void StopLocationTracking();
+    void DeleteTripLogs(int32_t aMode);
+
+    // ---- diagnostics
+    CSystemSnapshot& SystemSnapshot() { return iSnapshot; }
+    void TrimTraceFiles();
+    bool UpdateFrameRate();
+    void DrawFrameRate();
+    class CDebugDashboardParams : public CBase {
+    public:
+        int64_t iLastSample = -1;
+        TRect iBox;
+        TPoint iTextPosition;
+        Tbuf<64> iText;
+        int32_t iState = 0;  // 0 none, 1 good, 2 bad
+        int32_t iBadCount = 0;
+        int32_t iGoodCount = 0;
+        int32_t iFrames = 0;
+        int64_t iLastLog = -1;
+    };
+    CDebugDashboardParams* Dashboard() { return iDashboard; }
+    void DescribeForScriptSection(CInfoForScript& aWriter, int32_t aSection);
+
     // ---- IGameEnvironment
-    bool IsMapCompatible() override { return false; }
+    bool IsMapCompatible() override;
     IGpsPosition* GetGpsPosition() override { return nullptr; }
     CMapPatchStore* GetMapCorrections() override { return nullptr; }
     CRoute* GetRoute() override { return nullptr; }
-    bool HasMap() override { return false; }
-    CData* GetMapData() override { return nullptr; }
+    bool HasMap() override { return iMapData != nullptr; }
+    CData* GetMapData() override { return iMapData; }
     int32_t GetSoundId(int32_t aIndex) override;
     IResourceHandler* GetResourceHandler() override;
     CGameSettings* GetSettings() override { return iSettingsService ? iSettingsService->Store() : nullptr; }
@@ -113,13 +273,13 @@ public:
     bool HasRouteWithInstructions() override;
     CRouteBuilder* GetRouteBuilder() override { return nullptr; }
     void InvalidateMapViews() override;
-    void ScanPoiSets(const TRect&, int32_t, const TPoint&, int32_t) override {}
+    void ScanPoiSets(const TRect& aArea, int32_t aUseArea, const TRect& aCentre, int32_t aUseRadius) override;
     CRouteFinder* GetRouteFinder() override { return nullptr; }
     CInstructions* GetInstructions() override { return nullptr; }
-    CAvoid* GetAvoidList() override { return nullptr; }
+    CAvoid* GetAvoidList() override { return iAvoid; }
     CPoiCategories* GetPoiCategories() override { return nullptr; }
     int32_t* GetMapTimeProfile() override { return nullptr; }
-    CRouteStream* GetRouteStream() override { return nullptr; }
+    CRouteStream* GetRouteStream() override { return iRouteStream; }
     CStreamedRouteBuilderDelegate* GetRouteBuilderDelegate() override { return nullptr; }
     void RefreshLayout() override;
     CMicroBrowserSDKController* GetMicroBrowserController() override { return nullptr; }
@@ -127,10 +287,12 @@ public:
     void ResetOptionsForScript() override {}
     void SaveMapSettings(int32_t aReport) override;
     void LoadMapSettings(int32_t aReport) override;
-    bool IsBusyForSuspend() override { return IsBusy(); }
+    bool IsBusyForSuspend() override;
     bool IsInZoneCountry(const TPoint& aPoint, int32_t aCache) override;
     bool IsServiceZoneCountry() override;
-    const Tdes& GetZoneCountry() override { return iZoneCountry; }
+    const Tdes& GetZoneCountry() override;
+    void ReportPlannerStatistics(MTestScriptEngine* aEngine, int32_t aFlag) override;
+    void DescribeForScript(CInfoForScript* aWriter, int32_t aSection) override;
     bool IsFollowingRoute() override;
 
     // ---- IUIObserver
@@ -145,10 +307,10 @@ public:
     CPlanningHandler* GetPlanningHandler() override { return nullptr; }
     CPXRuzevuManager* GetServicesIdentity() override { return nullptr; }
     CInternetConnectionManager* GetInternetConnectionManager() override { return nullptr; }
-    void* GetMapMemoryManager() override { return nullptr; }
+    void* GetMapMemoryManager() override { return iMapMemory; }
     CVoiceManager* GetVoiceManager() override { return nullptr; }
-    bool HasLocationTracker() override { return false; }
-    CLocationTracker* GetLocationTracker() override { return nullptr; }
+    bool HasLocationTracker() override { return iLocationTracker != nullptr; }
+    CLocationTracker* GetLocationTracker() override { return iLocationTracker; }
     void ScheduleSettingsSave(int32_t aMinutes) override;
     int32_t AdjustTextId(int32_t aId) override;
     CRouteRePlanner* GetRouteRePlanner() override { return nullptr; }
@@ -172,7 +334,7 @@ public:
     int32_t MapTakesCorrections() override { return 0; }
     int32_t IsPhoneConnectedWith(int32_t) override { return 0; }
     int32_t IsMapOpen() override { return HasMap() ? 1 : 0; }
-    int32_t IsChinaMap() override { return 0; }
+    int32_t IsChinaMap() override;
     int32_t FleetMode() override { return 0; }
     int32_t IsExternalRendererActive() override { return 0; }
     int32_t HasRouteSpeedData() override { return 0; }
@@ -204,6 +366,11 @@ private:
     CResourceHandler* OpenPack(int32_t aFileNumber);
     void ClosePack(CResourceHandler*& aPack);
     void PreloadMainPackItems();
+    bool CheckRouteRoadKind(int32_t aWordA, int32_t aWordB, int32_t aCacheWord);
+    void TellDatabaseObservers(int32_t aWhat);
+    void SelectCountry();
+    void LoadStartMap();
+    void SetSettingsWord(int32_t aWord, int32_t aValue);
 
     CPNDFeatures iFeatures;
     TEnvironmentDeviceLinks iDeviceLinks{*this};
@@ -233,4 +400,33 @@ private:
     int32_t iStandby = 0;
     int64_t iStandbyTime = 0;
     Tbuf<8> iZoneCountry;
+    int32_t iZoneCountryRead = 0;
+
+    // The open map and what lives with it (all null while no map is open).
+    CMemBlockPool* iMapMemory = nullptr;
+    CMapPatchManager* iPatchManager = nullptr;
+    int32_t iMapIndex = -1;  // the open map's index in the map lister
+    CAvoid* iAvoid = nullptr;
+    CData* iMapData = nullptr;
+    CCacheBuilder* iCacheBuilder = nullptr;
+    CRouteStream* iRouteStream = nullptr;
+    CLocationTracker* iLocationTracker = nullptr;
+    MPoiScanCategories* iPoiScanCategories = nullptr;  // borrowed
+    MLocationResolver* iLocationResolver = nullptr;    // borrowed
+    Tdes* iPendingStartMap = nullptr;  // heap text while start-up loads the start map
+    int32_t iMapId = 0;
+    int32_t iMapValue = 0;
+    Tbuf<128> iCurrentMapName;
+    int32_t iMapInfoRecord[8] = {};  // the identity block: words 1 to 4 the map's rectangle
+    int32_t iMapGeneration = 0;
+    int32_t iFuelPriceCategory = -1;
+    TMapCountry* iCountries = nullptr;
+    int32_t iCountryCount = 0;
+    int32_t iCountryCapacity = 0;
+    CSimpleArray<IDatabaseObserver*> iDatabaseObservers{16};
+    CSimpleArray<IPOITypeListObserver*> iPoiTypeObservers{16};
+    MMapLoadListener* iMapLoadListener = nullptr;
+    CSystemSnapshot iSnapshot;
+    CDebugDashboardParams* iDashboard = nullptr;
+    int32_t iDashboardLookedFor = 0;
 };

@@ -156,6 +156,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
         lineReader.GetRoadEndNode(&road);
         int32_t name = 0, name2 = 0;
         lineReader.GetNodeNameIds(node, &name, &name2);
+        // The node tail and shape sections kept by read types 5 to 9.
+        for (uint32_t type : {5u, 6u, 7u, 8u, 9u}) {
+            const int32_t n = lineReader.ReadNodeLinesWithShape(node, &name, &name2, type, recs, KMaxNodeLines);
+            if (type == 5 || type == 7 || type == 8)
+                for (int32_t k = n - 1; k >= 0; --k) lineReader.ReleaseLineBuffers(recs[k]);
+        }
+        lineReader.GetNodeRegionIndex(node);
         TNodeRec other;
         if (nodeReader.ReadNode((id + 1 + p[15]) % 16, &other)) {
             TRoadID ref = KNoRoad;

@@ -83,6 +83,15 @@ int32_t CCityTable::ReadCity(int32_t aCity, int32_t aRecord[ECityWords]) {
     return KErrNone;
 }
 
+int32_t CCityTable::ReadCityNode(int32_t aCity) {
+    if (!iLoaded || aCity < 0 || aCity >= iCityCount || iRecordBytes < KMinRecordBytes + 4) return -1;
+    uint8_t word[4];
+    iCache.iPosition = int32_t(iBase + KHeaderBytes + int64_t(aCity) * iRecordBytes + KMinRecordBytes);
+    if (iCache.Read(4, word, 0) != 4) return -1;
+    const int32_t node = int32_t(Le32(word));
+    return node < 0 ? -1 : node;
+}
+
 int32_t CCityTable::LoadSections(const TCountrySectionLayout& aLayout, RGameFile& aStream,
                                  const THuffmanTable* aCodeTable, int32_t aPosition) {
     SysFree(iSections);

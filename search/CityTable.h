@@ -60,6 +60,8 @@ public:
     // 0 with the 7 words, -1 for a number out of range, -18 when the table is
     // not loaded or cannot be read.
     int32_t ReadCity(int32_t aCity, int32_t aRecord[ECityWords]);
+    // The city's centre node, -1 when the table has none or it cannot be read.
+    int32_t ReadCityNode(int32_t aCity);
     int32_t CityCount() const { return iCityCount; }
 
     int32_t SectionCount() const { return iSectionCount; }

@@ -11,8 +11,8 @@
 #include "DataCore/Database/MapInfo.h"
 #include "DataCore/Database/MapTables.h"
 #include "DataCore/Database/Regions.h"
-#include "DataCore/Database/RenderCache.h"
 #include "DataCore/Database/RoadId.h"
+#include "DataCore/Database/RenderCache.h"
 #include "foundation/stream/MapRecords.h"
 #include "foundation/text/Tdes.h"
 #include "search/CityTable.h"
@@ -352,6 +352,19 @@ private:
     MCorrectedNodes* iCorrectedNodes = nullptr;  // line geometry: the corrected nodes, if any
     int64_t iPreset[16] = {628, 726, 1232, 714, 0, 0, 752, 825, 139, 514, 773, 512, 0, 447, 715, 469};
 
+    // ---- name languages, name settings and the phoneme file choice (StreetNames.cpp)
+    int32_t iDisplayLocale = -1;
+    int32_t iVoiceLocale = -1;
+    bool iEuropeanRoadsFirst = false;
+    bool iRoadNumberFirst = false;
+    bool iPhonemesAnyLanguage = false;
+    static int32_t DefaultPhonemeChoice();  // 0 on device model 26, else 1
+    int32_t iPhonemeChoice = DefaultPhonemeChoice();  // 1 "cphoneme.dat", 0 "cphonmlh.dat"
+    Tbuf<MaxPathLength> iPhonemeFolder;
+    int32_t iPhonemeOpenMode = 0;
+    MCorrectionNames* iCorrectionNames = nullptr;
+    MPlaceFinder* iPlaceFinder = nullptr;
+
     // Area scans over the cell index, nearest searches and the render cache (AreaScans.cpp, NearestSearch.cpp).
 public:
     CMemBlockPool* BlockPool() const { return iPool; }
@@ -456,17 +469,4 @@ private:
     int32_t FaceCaches(CGameFileCache** aOut);     // the face caches ShrinkCaches fits (at most 9)
     CMapFaces* iFaces = nullptr;
     int32_t iFaceLevelThreshold[6] = {0, 1, 2, 3, 4, 5};
-
-    // ---- name languages, name settings and the phoneme file choice (StreetNames.cpp)
-    int32_t iDisplayLocale = -1;
-    int32_t iVoiceLocale = -1;
-    bool iEuropeanRoadsFirst = false;
-    bool iRoadNumberFirst = false;
-    bool iPhonemesAnyLanguage = false;
-    static int32_t DefaultPhonemeChoice();  // 0 on device model 26, else 1
-    int32_t iPhonemeChoice = DefaultPhonemeChoice();  // 1 "cphoneme.dat", 0 "cphonmlh.dat"
-    Tbuf<MaxPathLength> iPhonemeFolder;
-    int32_t iPhonemeOpenMode = 0;
-    MCorrectionNames* iCorrectionNames = nullptr;
-    MPlaceFinder* iPlaceFinder = nullptr;
 };

@@ -56,6 +56,7 @@ int32_t CData::InitNodeReader() {
     ni.iClassCount = info.iNodeClasses ? info.iNodeClassCount : 0;
     ni.iBlockCount = blocks;
     ni.iLineStarts = R.iBlockLineStarts;
+    ni.iHeadersInMemory = (info.iExtraFlags & KExtraBlockHeadersInMemory) != 0;
 
     if (info.iMapVersion >= 710) {
         const uint8_t* records = info.iCompactBlockHeaders;
@@ -87,7 +88,8 @@ int32_t CData::InitNodeReader() {
         for (int32_t b = 0; b < blocks; ++b) R.iBlockLineStarts[b] = info.BlockLineDataStart(b);
         R.iBlockLineStarts[blocks] = R.iBlockLineStarts[blocks - 1] + info.BlockLineDataLength(blocks - 1);
     }
-    return iReaders->iNodes.Init(&iNodeCache, ni) == 0 ? 0 : KErrCorruptMap;
+    const int32_t err = iReaders->iNodes.Init(&iNodeCache, ni);
+    return err == 0 || err == -4 ? err : KErrCorruptMap;
 }
 
 int32_t CData::InitRecordReaders() {

@@ -1,8 +1,16 @@
 #include "DataCore/Database/Location.h"
 
+#include <cstdlib>
 #include <cstring>
 
+#include "DataCore/Database/Data.h"
+#include "DataCore/Database/RecordArrays.h"
+#include "foundation/active/Memory.h"
+#include "foundation/files/DebugSettings.h"
+#include "foundation/geometry/MapDistance.h"
 #include "foundation/stream/SerialStream.h"
+#include "foundation/text/Collation.h"
+#include "search/PointAddress.h"
 
 namespace {
 
@@ -53,7 +61,54 @@ int32_t THouseNumber::ParseNumber() const {
     return int32_t(value);
 }
 
+TLocation::TLocation(const TLocation& aOther) : TLocation() { *this = aOther; }
+
+TLocation::~TLocation() { delete iAddressPoint; }
+
+TLocation& TLocation::operator=(const TLocation& aOther) {
+    if (this == &aOther) return *this;
+    iKind = aOther.iKind;
+    iOrigin = aOther.iOrigin;
+    iEntered = aOther.iEntered;
+    iPoint = aOther.iPoint;
+    iCity = aOther.iCity;
+    iName = aOther.iName;
+    iTitle = aOther.iTitle;
+    iCityId = aOther.iCityId;
+    iPacked = aOther.iPacked;
+    iHouseNumber = aOther.iHouseNumber;
+    iSegment = aOther.iSegment;
+    iDirection = aOther.iDirection;
+    iNode = aOther.iNode;
+    iSecondNode = aOther.iSecondNode;
+    iLine = aOther.iLine;
+    iBounds = aOther.iBounds;
+    iStamp = aOther.iStamp;
+    iOnMap = aOther.iOnMap;
+    if (!aOther.iAddressPoint) {
+        SetAddressPoint(nullptr);
+    } else if (iAddressPoint) {
+        *iAddressPoint = *aOther.iAddressPoint;
+    } else {
+        iAddressPoint = new CPointAddress(*aOther.iAddressPoint);  // null when memory runs out
+    }
+    return *this;
+}
+
+void TLocation::SetAddressPoint(CPointAddress* aPoint) {
+    if (aPoint == iAddressPoint) return;
+    delete iAddressPoint;
+    iAddressPoint = aPoint;
+}
+
+int32_t TLocation::IsValidOnMap(CData& aData) {
+    if (iOnMap != 0) return iOnMap;
+    iOnMap = aData.IsLocationOnMap(*this);
+    return iOnMap;
+}
+
 void TLocation::Reset() {
+    SetAddressPoint(nullptr);
     iKind = ELocationEmpty;
     iOrigin = 0;
     iEntered = TPoint();
@@ -87,10 +142,33 @@ bool TLocation::IsSamePlace(const TLocation& aOther) const {
     return iPoint == aOther.iPoint && iNode.iId == aOther.iNode.iId && iSecondNode.iId == aOther.iSecondNode.iId;
 }
 
-const TNodeRec& TLocation::GetNode() const { return iNode; }
-const TNodeRec& TLocation::GetSecondNode() const { return iSecondNode; }
-const TRect& TLocation::GetBounds() const { return iBounds; }
-const TLineRec& TLocation::GetLine() const { return iLine; }
+namespace {
+
+// The consistency report of an accessor used on a kind without its field:
+// only the debug settings are consulted; the field is returned anyway.
+void ReportLocationKind() { IsDebugSettingSet("IgnoreAsserts", "Location"); }
+
+bool HasNodeFields(int32_t aKind) { return (aKind >= 1 && aKind <= 4) || aKind == 7 || aKind == 8; }
+
+} // namespace
+
+const TNodeRec& TLocation::GetNode() const {
+    if (!HasNodeFields(iKind)) ReportLocationKind();
+    return iNode;
+}
+const TNodeRec& TLocation::GetSecondNode() const {
+    if (!HasNodeFields(iKind)) ReportLocationKind();
+    return iSecondNode;
+}
+const TRect& TLocation::GetBounds() const {
+    if (!HasNodeFields(iKind)) ReportLocationKind();
+    return iBounds;
+}
+const TLineRec& TLocation::GetLine() const {
+    const bool valid = IsOnLine() || iKind == ELocationOnRouteLine || (iKind == ELocationStreet && iLine.iFrom != -1);
+    if (!valid) ReportLocationKind();
+    return iLine;
+}
 
 int32_t TLocation::FindNameSeparator() const {
     const Tbuf<8> dash(" - ");
@@ -140,11 +218,108 @@ void TLocation::GetNameSuffix(Tdes& aOut) const {
     aOut = rest;
 }
 
+namespace {
+
+// Cuts the text at its first 0 character and trims spaces and tabs at both ends.
+void TrimAddressText(Tdes& aText) {
+    int32_t n = aText.Length();
+    for (int32_t i = 0; i < n; ++i)
+        if (aText.CharAt(i) == 0) {
+            n = i;
+            break;
+        }
+    aText.SetLength(n);
+    auto blank = [&](int32_t aAt) {
+        const uint32_t c = aText.CharAt(aAt);
+        return c == ' ' || c == '\t';
+    };
+    while (n > 0 && blank(n - 1)) --n;
+    aText.SetLength(n);
+    int32_t lead = 0;
+    while (lead < n && blank(lead)) ++lead;
+    aText.Delete(0, lead);
+}
+
+bool FoldedEqual(const Tdes& aA, const Tdes& aB) { return EqualsFolded(aA, aB) != 0; }
+
+} // namespace
+
+void TLocation::FormatAddress(Tdes& aOut, bool aNumberFirst, bool aWithCity) {
+    aOut.SetLength(0);
+    TrimAddressText(iCity);
+    TrimAddressText(iName);
+    const Tdes& number = iHouseNumber.iText;
+    const bool withCity = aWithCity && iCity.Length() > 0;
+    if (IsOnLine() && number.Length() > 0) {
+        aOut.Append(aNumberFirst ? number : iName);
+        aOut.AppendChar(' ');
+        aOut.Append(aNumberFirst ? iName : number);
+        if (withCity) {
+            aOut.Append(Tptr(", "));
+            aOut.Append(iCity);
+        }
+        return;
+    }
+    if (!withCity || FoldedEqual(iCity, iName)) {
+        aOut.Append(iName);
+        return;
+    }
+    if (iKind == ELocationNode) {
+        const int32_t nameLength = iName.Length();
+        const int32_t cityLength = iCity.Length();
+        Tptr head;
+        iCity.Left(head, nameLength);
+        if (cityLength >= nameLength + 3 && head.Length() == nameLength && CompareCodePoints(head, iName) == 0 &&
+            iCity.CharAt(nameLength + 1) == '(' && iCity.CharAt(cityLength - 1) == ')') {
+            // "Foo (Bar)" for the place "Foo".
+            aOut.Append(iCity);
+            return;
+        }
+        if (iNode.iClass > 12) {
+            // The part of the city after its base name, behind a name that
+            // shares that base ("Foo Centre" and "Foo (Bar)" give "Foo Centre (Bar)").
+            int32_t i = iCity.Locate('(');
+            if (i < 0) i = cityLength;
+            while (i > 0 && iCity.CharAt(i - 1) == ' ') --i;
+            int32_t k = 0;
+            for (int32_t p = nameLength - 2; p >= 1 && k == 0; --p)
+                if (iName.CharAt(p) == ' ' && iName.CharAt(p - 1) != ' ') k = p;
+            Tptr nameBase, cityBase, cityRest;
+            iName.Left(nameBase, k);
+            iCity.Left(cityBase, i);
+            if (k > 0 && k == i && FoldedEqual(nameBase, cityBase)) {
+                aOut.Append(iName);
+                iCity.Mid(cityRest, i);
+                aOut.Append(cityRest);
+                return;
+            }
+        }
+    }
+    aOut.Append(iName);
+    aOut.Append(Tptr(", "));
+    aOut.Append(iCity);
+}
+
+const Tdes& TLocation::GetFormattedName(bool aNumberFirst, bool aForce) {
+    Tbuf<600> numberFirst, numberLast;
+    if (aForce) {
+        FormatAddress(aNumberFirst ? numberFirst : numberLast, aNumberFirst, true);
+        iTitle = aNumberFirst ? numberFirst : numberLast;
+        return iTitle;
+    }
+    FormatAddress(numberLast, false, true);
+    FormatAddress(numberFirst, true, true);
+    // Only a title this location formatted itself is replaced; one that the
+    // user or a service gave stays.
+    if (CompareCodePoints(iTitle, numberLast) == 0 || CompareCodePoints(iTitle, numberFirst) == 0)
+        iTitle = aNumberFirst ? numberFirst : numberLast;
+    return iTitle;
+}
+
 void TLocation::Serialize(CSerialStream& aStream) {
     const bool writing = aStream.IsWriting();
-    // Address points are not carried by this build: a kind-8 location is
-    // stored as a point on its line.
-    if (writing && iKind == ELocationAddressPoint) iKind = ELocationOnLine;
+    // An address location without its record is stored as a point on its line.
+    if (writing && iKind == ELocationAddressPoint && !iAddressPoint) iKind = ELocationOnLine;
     SizedInt(aStream, iKind);
     SizedInt(aStream, iOrigin);
     SizedPoint(aStream, iEntered);
@@ -177,9 +352,8 @@ void TLocation::Serialize(CSerialStream& aStream) {
     aStream.IntArray(bounds, 4, 4);
     int32_t reserved = 0;
     SizedInt(aStream, reserved);
-    if (writing) return;
-    iBounds = TRect(bounds[0], bounds[1], bounds[2], bounds[3]);
-    if (iOrigin != 6 && iPacked != -1) {
+    if (!writing) iBounds = TRect(bounds[0], bounds[1], bounds[2], bounds[3]);
+    if (!writing && iOrigin != 6 && iPacked != -1) {
         if (!HasHouseNumber() && (iPacked & 0x3FFFFFFF) != 0) {
             const uint32_t v = uint32_t(iPacked);
             iHouseNumber.iText.SetLength(0);
@@ -192,14 +366,173 @@ void TLocation::Serialize(CSerialStream& aStream) {
         }
         iPacked = -1;
     }
-    if (iKind == ELocationAddressPoint) iKind = ELocationOnLine;  // no address-point record to fill
+    if (iKind == ELocationAddressPoint) SerializeAddressPoint(aStream);
+    if (writing) return;
     if (iLine.iFrom != -1 && iLine.iFlags != 0) {
         iLine.iFlags &= ~(KLinePatchChecked | KLineNoPatchApplied);
         if (uint32_t(iLine.iFrom) < uint32_t(iLine.iTo)) iLine.iFlags &= ~KLineNamesComplete;
     }
 }
 
+namespace {
+
+// A text as its whole buffer of aSize bytes, zero-terminated; read back up to
+// its first 0 byte.
+void SizedText(CSerialStream& aStream, Tdes& aText, uint8_t* aBuffer, int32_t aSize) {
+    std::memset(aBuffer, 0, size_t(aSize));
+    if (aStream.IsWriting()) {
+        const int32_t n = aText.ByteLength() < aSize ? aText.ByteLength() : aSize - 1;
+        std::memcpy(aBuffer, aText.Ptr(), size_t(n));
+    }
+    Sized(aStream, aBuffer, aSize);
+    if (!aStream.IsWriting() && aStream.Error() == 0)
+        aText.CopyBytes(aBuffer, int32_t(strnlen(reinterpret_cast<const char*>(aBuffer), size_t(aSize))));
+}
+
+} // namespace
+
+void TLocation::SerializeAddressPoint(CSerialStream& aStream) {
+    const bool writing = aStream.IsWriting();
+    if (!writing && !iAddressPoint) iAddressPoint = new CPointAddress;
+    // Without memory for the record the stored one is still read past.
+    CPointAddress local;
+    CPointAddress* record = iAddressPoint ? iAddressPoint : &local;
+    uint8_t buffer[512];
+    SizedText(aStream, record->iText1, buffer, 256);
+    SizedText(aStream, record->iText2, buffer, 512);
+    SizedPoint(aStream, record->iPoint);
+    SizedInt(aStream, record->iValue);
+    if (!writing) record->ResetList();
+    if (!iAddressPoint) iKind = ELocationOnLine;
+}
+
 const TLocation& GetEmptyLocation() {
     static const TLocation KEmpty;
     return KEmpty;
+}
+
+// ---- shared road lists ----------------------------------------------------------
+
+void CRoadNodes::Release() {
+    if (iRefCount-- == 1) delete this;
+}
+
+void CRoadNodes::Assign(const CRoadNodes& aOther) {
+    if (&aOther == this) return;
+    Reset();
+    iGranularity = aOther.iGranularity;
+    if (aOther.Count() == 0) return;
+    if (DoReserve(aOther.Count(), sizeof(TRoadID)) != KErrNone) return;
+    std::memcpy(iItems, aOther.iItems, sizeof(TRoadID) * size_t(aOther.Count()));
+    iCount = aOther.Count();
+}
+
+void CRoadNodes::Copy(const CRoadNodes& aOther) {
+    Assign(aOther);
+    iRefCount = aOther.iRefCount;
+}
+
+int32_t CRoadNodes::Reserve(int32_t aCount) {
+    if (aCount < 0) aCount = 0;
+    // Never fewer places than items held.
+    if (aCount > 0 && aCount < Count()) aCount = Count();
+    return DoReserve(aCount, sizeof(TRoadID));
+}
+
+int32_t CRoadNodes::AppendArray(const TRoadID* aIds, int32_t aCount) {
+    if (aCount <= 0) return KErrNone;
+    if (!aIds) return KErrBadInput;
+    if (Count() + int64_t(aCount) > Capacity() && DoReserve(Count() + aCount, sizeof(TRoadID)) != KErrNone)
+        return KErrNoMemory;
+    std::memcpy(Items() + Count(), aIds, sizeof(TRoadID) * size_t(aCount));
+    iCount += aCount;
+    return KErrNone;
+}
+
+int32_t CRoadNodes::InsertList(int32_t aIndex, const CRoadNodes& aOther) {
+    if (aIndex < 0 || aIndex > Count()) return KErrBadInput;
+    const int32_t n = aOther.Count();
+    if (n == 0) return KErrNone;
+    if (&aOther == this) {
+        CRoadNodes copy;
+        copy.Assign(*this);
+        if (copy.Count() != n) return KErrNoMemory;
+        return InsertList(aIndex, copy);
+    }
+    if (Count() + int64_t(n) > Capacity() && DoReserve(Count() + n, sizeof(TRoadID)) != KErrNone) return KErrNoMemory;
+    std::memmove(Items() + aIndex + n, Items() + aIndex, sizeof(TRoadID) * size_t(Count() - aIndex));
+    std::memcpy(Items() + aIndex, aOther.Items(), sizeof(TRoadID) * size_t(n));
+    iCount += n;
+    return KErrNone;
+}
+
+// ---- the on-map check of a location ---------------------------------------------
+
+namespace {
+
+bool SameNode(const TNodeRec& aA, const TNodeRec& aB) {
+    return aA.iId == aB.iId && aA.iX == aB.iX && aA.iY == aB.iY && aA.iLineOffset == aB.iLineOffset &&
+           aA.iClass == aB.iClass && aA.iRegionMark == aB.iRegionMark;
+}
+
+// The flag bits the map stores, without the reading progress of a record.
+constexpr uint32_t KStoredLineFlags = ~(KLineNoPatchApplied | KLinePatchChecked | KLineNamesComplete);
+
+} // namespace
+
+int32_t CData::IsLocationOnMap(TLocation& aLocation) {
+    const TRect bounds = iInfo.NodeIndexBounds();
+    const TPoint& p = aLocation.iPoint;
+    if (p.x < bounds.left || p.x >= bounds.right || p.y < bounds.top || p.y >= bounds.bottom) return 0;
+    const int32_t kind = aLocation.iKind;
+    if (kind == ELocationPosition) return 1;
+    if (aLocation.iCityId >= iCityTable.CityCount()) return 0;
+    auto nodeStill = [&](const TNodeRec& aStored) {
+        TNodeRec now;
+        return uint32_t(aStored.iId) < NodeCount() && ReadNode(aStored.iId, &now) && SameNode(now, aStored);
+    };
+    if (!nodeStill(aLocation.iNode)) return 0;
+    if (kind == ELocationNode || kind == ELocationAddressPoint) return 1;
+    if (kind != ELocationStreet && !aLocation.IsOnLine()) return 0;
+    if (!nodeStill(aLocation.iSecondNode)) return 0;
+
+    // The stored line must still join the two nodes.
+    TLineRec& stored = aLocation.iLine;
+    TLineRec now;
+    if (kind == ELocationStreet) {
+        if (stored.iTo != aLocation.iSecondNode.iId) return 0;
+        TNodeRec from;
+        if (!ReadNode(stored.iFrom, &from)) return 0;
+        if (ReadLineToNode(&now, from, stored.iTo, ELineReadPlain) < 0) return 0;
+    } else {
+        if (stored.iFrom != aLocation.iNode.iId || stored.iTo != aLocation.iSecondNode.iId) return 0;
+        if (ReadLineToNode(&now, aLocation.iNode, stored.iTo, ELineReadPlain) < 0) return 0;
+    }
+    // A stored record completed from its other end is compared completed.
+    if ((stored.iFlags & KLineNamesComplete) && CompleteLineFromReverse(now) == KErrGeneral) return -9000;
+    if (!LineRecordsEqual(now, stored) || ((now.iFlags ^ stored.iFlags) & KStoredLineFlags) != 0) {
+        if (now.iFrom != stored.iFrom || now.iTo != stored.iTo || now.iLength != stored.iLength ||
+            ((GetLineFlags(now) ^ GetLineFlags(stored)) & KStoredLineFlags) != 0)
+            return 0;
+        stored = now;
+    }
+    if (kind == ELocationStreet) return 1;
+
+    // The map point must lie on the line's shape.
+    TRoadID ref = KNoRoad;
+    TPoint* points = nullptr;
+    int32_t count = 0;
+    ReadLineShape(&ref, aLocation.iNode, aLocation.iSecondNode, &points, &count, nullptr);
+    if (!points) return -9000;
+    int32_t result = 1;
+    if (aLocation.iSegment >= count) result = 0;
+    if (result == 1) {
+        TPoint nearest;
+        NearestPointOnPolyline(points, nearest, count, p, nullptr);
+        if (std::abs(nearest.x - p.x) > 3 || std::abs(nearest.y - p.y) > 3) result = 0;
+    }
+    SysFree(points);
+    if (result == 0 || kind != ELocationOnLine) return result;
+    if (!aLocation.HasHouseNumber()) aLocation.ClearHouseNumber();
+    return aLocation.iPacked == -1 || aLocation.iPacked > 999 ? 1 : 0;
 }

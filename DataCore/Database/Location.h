@@ -5,11 +5,14 @@
 #include <cstdint>
 
 #include "DataCore/Database/Lines.h"
+#include "foundation/containers/Array.h"
 #include "foundation/geometry/Geometry.h"
 #include "foundation/stream/MapRecords.h"
 #include "foundation/text/Tdes.h"
 
 class CSerialStream;
+class CData;
+class CPointAddress;
 
 struct THouseNumber {
     TRoadID iLine = KNoRoad;
@@ -42,7 +45,13 @@ constexpr int32_t KLowestLocationStamp = 248;
 class TLocation {
 public:
     TLocation() { Reset(); }
+    // Copies every field; the address point is copied too (without one when
+    // memory runs out).
+    TLocation(const TLocation& aOther);
+    TLocation& operator=(const TLocation& aOther);
+    ~TLocation();
 
+    // Also deletes the address point.
     void Reset();
     void SetPosition(const TPoint& aPoint, int32_t aCode, const Tdes* aTitle);
     void SetTitle(const Tdes& aText) { iTitle = aText; }
@@ -67,6 +76,23 @@ public:
     THouseNumber GetHouseNumber() const { return iHouseNumber; }
     void SetHouseNumber(const THouseNumber& aNumber) { iHouseNumber = aNumber; }
     void ClearHouseNumber() { iHouseNumber.Clear(); }
+
+    // The address point of a kind-8 location (owned), null when none.
+    const CPointAddress* AddressPoint() const { return iAddressPoint; }
+    CPointAddress* AddressPoint() { return iAddressPoint; }
+    // Takes ownership of aPoint (may be null), deleting the one held.
+    void SetAddressPoint(CPointAddress* aPoint);
+
+    // Whether the location still matches the open map: the last answer other
+    // than 0 is kept (1 on the map, -9000 unreadable); 0 is asked again.
+    int32_t IsValidOnMap(CData& aData);
+
+    // The address text: name and house number (number first or last) and,
+    // with aWithCity, the city. Trims the location's own city and name.
+    void FormatAddress(Tdes& aOut, bool aNumberFirst, bool aWithCity);
+    // With aForce the title becomes the address; otherwise only a title that
+    // is one of the two address forms changes, to the form asked for.
+    const Tdes& GetFormattedName(bool aNumberFirst, bool aForce);
 
     // Position of the " - " that separates the name's parts (outside
     // parentheses), -1 when none.
@@ -97,6 +123,37 @@ public:
     TRect iBounds;
     int32_t iStamp = -1;
     int32_t iOnMap = 0;
+
+private:
+    void SerializeAddressPoint(CSerialStream& aStream);
+
+    CPointAddress* iAddressPoint = nullptr;
+};
+
+// The roads of a street, a route or a traffic extent, shared between its
+// holders by a reference count. Every failing operation returns -4 and
+// leaves the list as it was.
+class CRoadNodes : public CSimpleArray<TRoadID> {
+public:
+    CRoadNodes() : CSimpleArray<TRoadID>(64) {}
+
+    void Retain() { ++iRefCount; }
+    // Deletes the list when the count was 1 (the list must then have been
+    // made with new).
+    void Release();
+    int32_t RefCount() const { return iRefCount; }
+    // The other's items and growth step; empty when memory runs out.
+    void Assign(const CRoadNodes& aOther);
+    // Assign, and the other's reference count.
+    void Copy(const CRoadNodes& aOther);
+    // aCount > 0: room for aCount (never below the items held), rounded up
+    // to the growth step; 0: one growth step more.
+    int32_t Reserve(int32_t aCount);
+    int32_t AppendArray(const TRoadID* aIds, int32_t aCount);
+    int32_t InsertList(int32_t aIndex, const CRoadNodes& aOther);
+
+private:
+    int32_t iRefCount = 0;
 };
 
 // A process-wide empty location.

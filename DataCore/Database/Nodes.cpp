@@ -2,6 +2,7 @@
 
 #include "DataCore/Database/BitStream.h"
 #include "DataCore/Database/GameFileCache.h"
+#include "foundation/active/Memory.h"
 
 namespace {
 
@@ -23,7 +24,11 @@ void EmptyNode(TNodeRec& aNode) {
 
 } // namespace
 
+CNodeReader::~CNodeReader() { SysFree(iCompact); }
+
 int32_t CNodeReader::Init(CGameFileCache* aNodeFile, const TNodeFileInfo& aInfo) {
+    SysFree(iCompact);
+    iCompact = nullptr;
     iFile = aNodeFile;
     iInfo = aInfo;
     ResetCaches();
@@ -38,6 +43,7 @@ int32_t CNodeReader::Init(CGameFileCache* aNodeFile, const TNodeFileInfo& aInfo)
         const int64_t recordBytes = KNodeBlockRecordBytes + RegionBytes(aInfo);
         if (!aInfo.iBlockRecords || int64_t(aInfo.iBlockRecordBytes) < recordBytes * aInfo.iBlockCount)
             return KErrMapRead;
+        if (aInfo.iHeadersInMemory) return BuildCompactHeaders();
     } else {
         const int32_t widths[5] = {aInfo.iXBits, aInfo.iYBits, aInfo.iCorrectionBits, 4, 0};
         int32_t sum = 0;
@@ -62,7 +68,50 @@ void CNodeReader::ResetCaches() {
     iHeaderNext = 0;
 }
 
+int32_t CNodeReader::BuildCompactHeaders() {
+    const int32_t blocks = iInfo.iBlockCount;
+    iCompact = static_cast<TCompactBlockHeader*>(SysAlloc(sizeof(TCompactBlockHeader) * size_t(blocks)));
+    if (!iCompact) return -4;
+    for (int32_t b = 0; b < blocks; ++b) {
+        TNodeBlockHeader h;
+        DecodeRecord(b, h);
+        TCompactBlockHeader& c = iCompact[b];
+        c.iNodeBitOffset = h.iNodeBitOffset;
+        c.iBaseX = h.iBaseX;
+        c.iBaseY = h.iBaseY;
+        c.iPackedWidths = h.iPackedWidths | (h.iExtraByte ? 1u << 30 : 0);
+        c.iBias = h.iBias;
+        c.iRegion = int16_t(h.iRegion);
+        c.iBitsPerNode = uint8_t(h.iBitsPerNode);
+        c.iReserved = 0;
+    }
+    return 0;
+}
+
 bool CNodeReader::DecodeHeader(int32_t aBlock, TNodeBlockHeader& aOut) const {
+    if (aBlock < 0 || aBlock >= iInfo.iBlockCount) return false;
+    if (iCompact) {
+        const TCompactBlockHeader& c = iCompact[aBlock];
+        TNodeBlockHeader h;
+        h.iBlock = aBlock;
+        h.iLineStart = iInfo.iLineStarts[aBlock];
+        h.iLineLength = iInfo.iLineStarts[aBlock + 1] - iInfo.iLineStarts[aBlock];
+        h.iNodeBitOffset = c.iNodeBitOffset;
+        h.iPackedWidths = c.iPackedWidths & 0x3FFFFFFFu;
+        h.iBitsPerNode = c.iBitsPerNode;
+        h.iBaseX = c.iBaseX;
+        h.iBaseY = c.iBaseY;
+        for (int32_t k = 0; k < 5; ++k) h.iWidths[k] = uint8_t((c.iPackedWidths >> (6 * k)) & 63);
+        h.iBias = c.iBias;
+        h.iRegion = c.iRegion;
+        h.iExtraByte = (c.iPackedWidths >> 30) & 1;
+        aOut = h;
+        return true;
+    }
+    return DecodeRecord(aBlock, aOut);
+}
+
+bool CNodeReader::DecodeRecord(int32_t aBlock, TNodeBlockHeader& aOut) const {
     if (aBlock < 0 || aBlock >= iInfo.iBlockCount) return false;
     TNodeBlockHeader h;
     h.iLineStart = iInfo.iLineStarts[aBlock];

@@ -33,6 +33,21 @@ struct TNodeFileInfo {
     int32_t iBlockRecordBytes = 0;    // bytes held at iBlockRecords
     int32_t iBlockCount = 0;
     const int64_t* iLineStarts = nullptr;  // iBlockCount + 1 values
+    // The map keeps every block header in memory: the reader decodes them
+    // all at Init into a compact table instead of decoding on demand.
+    bool iHeadersInMemory = false;
+};
+
+// A block header decoded once and kept (24 bytes a block).
+struct TCompactBlockHeader {
+    uint32_t iNodeBitOffset;
+    int32_t iBaseX;
+    int32_t iBaseY;
+    uint32_t iPackedWidths;  // five 6-bit widths; bit 30: the block's lines carry an extra byte
+    int32_t iBias;
+    int16_t iRegion;         // -1 none or mixed
+    uint8_t iBitsPerNode;
+    uint8_t iReserved;
 };
 
 struct TNodeBlockHeader {
@@ -52,8 +67,14 @@ struct TNodeBlockHeader {
 
 class CNodeReader {
 public:
-    // aNodeFile: the attached cache of "cnode.dat". Returns 0, or -9000 when
-    // the values do not describe a readable node file.
+    CNodeReader() = default;
+    ~CNodeReader();
+    CNodeReader(const CNodeReader&) = delete;
+    CNodeReader& operator=(const CNodeReader&) = delete;
+
+    // aNodeFile: the attached cache of "cnode.dat". Returns 0, -9000 when
+    // the values do not describe a readable node file, -4 when the compact
+    // header table cannot be had.
     int32_t Init(CGameFileCache* aNodeFile, const TNodeFileInfo& aInfo);
 
     // aOut, or null when the id is not below the node count or the record
@@ -82,6 +103,10 @@ public:
 
 private:
     bool DecodeHeader(int32_t aBlock, TNodeBlockHeader& aOut) const;
+    bool DecodeRecord(int32_t aBlock, TNodeBlockHeader& aOut) const;
+    int32_t BuildCompactHeaders();
+
+    TCompactBlockHeader* iCompact = nullptr;  // with iHeadersInMemory: one a block
 
     CGameFileCache* iFile = nullptr;
     TNodeFileInfo iInfo;

@@ -57,7 +57,7 @@ public:
     COSALActiveScheduler* GetScheduler() override;
     bool IsBusy() override { return false; }
     void ReportPlannerStatistics(MTestScriptEngine*, int32_t) override {}
-    void DescribeForScript(void*, int32_t) override {}
+    void DescribeForScript(CInfoForScript*, int32_t) override {}
     int32_t Reserved32() override { return iReserved32; }
     Audio::ISoundPromptRecorder* GetSoundRecorder() override;
     CGameUtils* GetGameUtils() override { return &iGameUtils; }

@@ -43,6 +43,8 @@ public:
     // the number of colours the file set, or -1 when it cannot be opened.
     int32_t ReadCustomScheme(const Tdes& aPath, const uint8_t* aBuiltIn);
     const uint8_t* Colours() const { return iColours; }
+    // The next ApplyColourScheme loads the palette again.
+    void ForgetApplied() { iLast[0] = iLast[1] = iLast[2] = -1; }
 
 private:
     MColourSchemeTarget* iTarget;

@@ -22,6 +22,7 @@ class CGameSettings;
 class CGameUtils;
 class CGpsTracker;
 class CHardwareMonitor;
+class CInfoForScript;
 class CInstructions;
 class CInternetConnectionManager;
 class CLocationTracker;
@@ -78,7 +79,7 @@ public:
     virtual bool HasRouteWithInstructions() = 0;                 // 12
     virtual CRouteBuilder* GetRouteBuilder() = 0;                // 13
     virtual void InvalidateMapViews() = 0;                       // 14
-    virtual void ScanPoiSets(const TRect& aArea, int32_t aUseArea, const TPoint& aCentre,
+    virtual void ScanPoiSets(const TRect& aArea, int32_t aUseArea, const TRect& aCentre,
                              int32_t aUseRadius) = 0;            // 15
     virtual CRouteFinder* GetRouteFinder() = 0;                  // 16
     virtual CInstructions* GetInstructions() = 0;                // 17
@@ -96,7 +97,7 @@ public:
     virtual bool IsBusy() = 0;                                   // 28
     virtual void ResetOptionsForScript() = 0;                    // 29
     virtual void ReportPlannerStatistics(MTestScriptEngine* aEngine, int32_t aFlag) = 0;  // 30
-    virtual void DescribeForScript(void* aWriter, int32_t aSection) = 0;  // 31
+    virtual void DescribeForScript(CInfoForScript* aWriter, int32_t aSection) = 0;  // 31
     virtual int32_t Reserved32() = 0;                            // 32: always 0
     virtual Audio::ISoundPromptRecorder* GetSoundRecorder() = 0; // 33
     virtual void SaveMapSettings(int32_t aReport) = 0;           // 34

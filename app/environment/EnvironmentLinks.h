@@ -134,7 +134,7 @@ public:
     void DefaultSkinFileName(int32_t, int32_t, int32_t, Tdes& aOut) override { aOut.SetLength(0); }
     void UnloadSkin() override {}
     void LoadSkins(int32_t, const Tdes*, const Tdes*) override {}
-    MMapLister* CreateMapLister(const Tdes&) override { return nullptr; }
+    MMapLister* CreateMapLister(const Tdes& aFolder) override;  // over the installed maps
     int32_t SettingsAllowTip(int32_t aKind) override;
     int32_t IsFeatureEnabled(int32_t aFeature) override;
     int32_t IsSoundRecording() override;

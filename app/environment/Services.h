@@ -43,6 +43,9 @@ public:
     virtual void InvalidateMapViews() = 0;
     virtual void SetLastUserInputTime(int64_t aMs) = 0;
     virtual int32_t IsActive() = 0;  // the activity query
+    // The class name of the screen that stack entry aDepth (0 the top) opened:
+    // 1, or 0 below the bottom of the stack.
+    virtual int32_t GadgetStackName(int32_t /*aDepth*/, Tdes& /*aOut*/) { return 0; }
 };
 using TGadgetControllerFactory = CGadgetControllerInterface* (*)(CGameEnvironment& aEnvironment);
 // Installed by the screens' subsystem; start-up creates the controller with it.

@@ -104,6 +104,11 @@ int32_t CFileExistsCache::FileExists(const Tdes& aPath) {
     return exists;
 }
 
+void CFileExistsCache::Clear() {
+    CRBTree<uint64_t, uint32_t>::TNode node;
+    while (iAnswers.Root() >= 0) iAnswers.Remove(iAnswers.Nodes()[iAnswers.Root()].iKey, node);
+}
+
 int32_t CFileExistsCache::Forget(const Tdes& aPath, int32_t* aWasExisting) {
     if (aPath.ByteLength() == 0) {
         if (aWasExisting) *aWasExisting = 0;

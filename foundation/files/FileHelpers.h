@@ -44,6 +44,8 @@ public:
     // Drops the answer for aPath: 1 and the answer in *aWasExisting when there
     // was one, else 0 (*aWasExisting unchanged; 0 for an empty path).
     int32_t Forget(const Tdes& aPath, int32_t* aWasExisting = nullptr);
+    // Drops every answer: the next question of each path asks the file system.
+    void Clear();
 
     CFileExistsCache() = default;
 

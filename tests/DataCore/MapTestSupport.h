@@ -16,6 +16,12 @@
 
 namespace test {
 
+// Stored text as UTF-8, whichever width it is kept in.
+inline std::string Utf8(const Tdes& aText) {
+    char buffer[2048];
+    return aText.ToUtf8(buffer, int32_t(sizeof buffer)) ? std::string(buffer) : std::string();
+}
+
 // The writer's table bytes compiled into a decoding table (null on failure).
 inline THuffmanTable* CompileWritten(const mapwriter::THuffmanCode& aCode) {
     std::vector<uint8_t> bytes = aCode.TableBytes();

@@ -70,6 +70,31 @@ bad-input)
   [ $status -eq 1 ] || fail "exit $status, not 1"
   grep -q 'line 1: unknown event kind "jump"' "$work/err" || fail "no line in the message"
   ;;
+demo-map)
+  # The demo data holds the Monaco map compiled by mapc.
+  [ -e "$data/Monaco/Monaco.pna" ] || fail "the demo data has no Monaco map"
+  cp -r "$data" "$work/data"
+  rm -f "$work/data/CurrentMap.dat" "$work/data/Monaco/mapsettings.cfg"
+  # What a run that had the map open leaves behind: "CurrentMap.dat" naming
+  # the map's folder as a device path (a 32-bit length, the text and its NUL).
+  python3 - "$work/data/CurrentMap.dat" <<'PY'
+import struct, sys
+text = b'/mnt/sdcard/Monaco/\0'
+open(sys.argv[1], 'wb').write(struct.pack('<I', len(text)) + text)
+PY
+  marker=$(od -An -c "$work/data/CurrentMap.dat")
+  "$navhost" --headless --virtual-time --data "$work/data" --workdir "$work" --frames 5 \
+      --png "$work/screen.png" >"$work/out" 2>"$work/err" || fail "exit $? ($(cat "$work/err"))"
+  # Start-up opened the map: the per-map settings were saved into its folder
+  # when the navigator stopped, and the load recorded the same folder.
+  [ -s "$work/data/Monaco/mapsettings.cfg" ] || fail "the demo map was not opened"
+  [ "$(od -An -c "$work/data/CurrentMap.dat")" = "$marker" ] || fail "CurrentMap.dat changed"
+  # Without the marker a first start opens no map.
+  rm -rf "$work/data2" && cp -r "$data" "$work/data2" && rm -f "$work/data2/CurrentMap.dat" "$work/data2/Monaco/mapsettings.cfg"
+  "$navhost" --headless --virtual-time --data "$work/data2" --workdir "$work" --frames 2 \
+      --png "$work/screen2.png" >/dev/null 2>&1 || fail "second run failed"
+  [ ! -e "$work/data2/Monaco/mapsettings.cfg" ] || fail "a map opened without a recorded one"
+  ;;
 *) fail "unknown case $case_name" ;;
 esac
 echo "PASS: $case_name"

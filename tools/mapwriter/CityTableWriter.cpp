@@ -9,7 +9,7 @@ namespace mapwriter {
 
 namespace {
 
-constexpr uint32_t KCityRecordBytes = 28;
+constexpr uint32_t KCityRecordBytes = 32;
 constexpr size_t KMaxSections = 4096;
 
 uint32_t CodeChar(const std::string& aCode, size_t aIndex) {
@@ -64,7 +64,7 @@ TCityTableBlobs WriteCityTable(const std::vector<TCountryEntry>& aCountries) {
         for (size_t section = 0; section < aCountries.size(); ++section) {
             for (const TCityEntry& city : aCountries[section].iCities) {
                 for (int32_t word : {city.iName, city.iX, city.iY, city.iSize, int32_t(section), city.iParent,
-                                     city.iFlags})
+                                     city.iFlags, city.iNode})
                     PutLe32(table, uint32_t(word));
             }
         }

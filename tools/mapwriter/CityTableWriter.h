@@ -16,6 +16,7 @@ struct TCityEntry {
     int32_t iSize = 0;       // search radius = isqrt(size) x 125 m
     int32_t iParent = -1;    // city number of the city a district belongs to
     int32_t iFlags = 1;      // 0x1: a city in its own right
+    int32_t iNode = -1;      // the city's centre node, -1 none
 };
 
 struct TCountryEntry {

@@ -13,8 +13,6 @@ namespace {
 
 using mapwriter::TJunctionGroupDesc;
 using mapwriter::TLineDesc;
-using mapwriter::TNodeDesc;
-using mapwriter::TNodeTail;
 using test::AddLine;
 using test::TNetworkDesc;
 using test::TRoadNetwork;
@@ -23,48 +21,25 @@ constexpr uint32_t KJunctions = 0x20000;
 constexpr uint32_t KPointAttrs = 0x800;
 constexpr uint32_t KRegions = 0x20000000;
 
-// Ten nodes in blocks of four. 7-2 has the steps (3, 3) three times from
-// node 7 and the bytes 5 0 0 0 -3; 8-5 the steps (2, 0), (0, 0) and the bytes
-// 1 2 3 4; 4-3 no shape. Line 7-2 carries three junction groups at node 7.
+// The shape network (ten nodes in blocks of four; 7-2 with the steps (3, 3)
+// three times from node 7 and the bytes 5 0 0 0 -3; 8-5 with the steps
+// (2, 0), (0, 0) and the bytes 1 2 3 4; 4-3 without shape), plus a plain
+// line 7-6, three junction groups on 7-2 at node 7, and node 7's region 11.
 TNetworkDesc TailNetwork(uint32_t aFeatures) {
-    TNetworkDesc desc;
-    desc.iFeatures = 0x100 | aFeatures;
-    desc.iExtraFlags = 0;
-    for (int32_t n = 0; n < 10; ++n) {
-        TNodeDesc node;
-        node.iX = 1000 + 100 * n;
-        node.iY = 2000 + 50 * n;
-        node.iRegionMark = n == 7 ? 1 : 0;
-        desc.iNodes.push_back(node);
-    }
+    TNetworkDesc desc = test::ShapeNetwork(aFeatures);
+    desc.iNodes[7].iRegionMark = 1;
     if (aFeatures & KRegions) {
         desc.iLayout.iHasRegions = true;
         desc.iLayout.iRegionCount = 12;
         desc.iLayout.iBlockRegions = {3, -1, -1};
     }
-    desc.iTails.resize(10);
-    for (TNodeTail& t : desc.iTails) t.iWrite = true;
-    desc.iTails[7].iName = 99;
     desc.iTails[7].iRegion = 11;
-    TLineDesc shaped;
-    shaped.iClass = 2;
-    shaped.iLength = 80;
-    shaped.iFlags = 0x40;
-    shaped.iSteps = {{3, 3}, {3, 3}, {3, 3}};
-    shaped.iAttrs = {5, 0, 0, 0, -3};
-    AddLine(desc, 7, 2, shaped);
-    TLineDesc& at7 = desc.iLines[7].back();
-    at7.iJunctionGroups = {TJunctionGroupDesc{1, {4, 9}, {}},
-                           TJunctionGroupDesc{8, {1, 2, 3, 4, 5, 6, 7, 8, 9}, {{2, 77}, {3, 78}}},
-                           TJunctionGroupDesc{2, {}, {}}};
-    TLineDesc zero = shaped;
-    zero.iSteps = {{2, 0}, {0, 0}};
-    zero.iAttrs = {1, 2, 3, 4};
-    AddLine(desc, 8, 5, zero);
+    desc.iLines[7].back().iJunctionGroups = {TJunctionGroupDesc{1, {4, 9}, {}},
+                                             TJunctionGroupDesc{8, {1, 2, 3, 4, 5, 6, 7, 8, 9}, {{2, 77}, {3, 78}}},
+                                             TJunctionGroupDesc{2, {}, {}}};
     TLineDesc plain;
     plain.iClass = 2;
     plain.iLength = 30;
-    AddLine(desc, 4, 3, plain);
     AddLine(desc, 7, 6, plain);
     return desc;
 }
@@ -135,6 +110,29 @@ TEST(LineTailReadTypes, ShapeStepsAndAttributeBytes) {
         EXPECT_EQ(lines[0].iData, nullptr);
         EXPECT_TRUE(PoolsEmpty(r));
     }
+}
+
+TEST(LineTailReadTypes, KeptBuffersSurviveWindowGrowth) {
+    // 7-6 gets 255 long steps: node 7's list outgrows the first window after
+    // the steps of 7-2 were taken, so they are given back and taken again.
+    TNetworkDesc desc = TailNetwork(0);
+    TLineDesc& far = desc.iLines[7].back();
+    far.iFlags = 0x40;
+    far.iSteps.assign(255, {2000, -1500});
+    TRoadNetwork net(desc);
+    CLineReader& r = net.iLinesReader;
+    const int32_t readsBefore = r.WindowReads();
+    TLineRec lines[KMaxNodeLines];
+    ASSERT_EQ(r.ReadNodeLinesWithShape(net.Node(7), nullptr, nullptr, ELineReadShapes, lines, KMaxNodeLines), 2);
+    EXPECT_GT(r.WindowReads() - readsBefore, 1);
+    EXPECT_EQ(Steps(lines[0]).size(), 3u);
+    ASSERT_EQ(lines[1].iCount, 255);
+    EXPECT_EQ(Steps(lines[1]).back(), TPoint(2000, -1500));
+    EXPECT_EQ(r.PointPool().Counters().iRuns, 2);
+    EXPECT_EQ(r.PointPool().Counters().iTailFree, 1024 - 258);
+    r.ReleaseLineBuffers(lines[1]);
+    r.ReleaseLineBuffers(lines[0]);
+    EXPECT_TRUE(PoolsEmpty(r));
 }
 
 TEST(LineTailReadTypes, PresenceCodesAndReadLineToNode) {

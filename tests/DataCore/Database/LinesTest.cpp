@@ -63,9 +63,13 @@ TNetworkDesc Network(int32_t aVersion) {
 }
 
 TEST(Lines, ListsReadBackAtEachVersion) {
-    for (int32_t version : {704, 705, 719, 720, 780}) {
-        SCOPED_TRACE(version);
-        TRoadNetwork net(Network(version));
+    // The last run keeps the block headers in the node reader's compact table.
+    const std::pair<int32_t, bool> runs[] = {{704, false}, {705, false}, {719, false}, {720, false}, {780, false}, {780, true}};
+    for (const auto& [version, compact] : runs) {
+        SCOPED_TRACE(testing::Message() << version << (compact ? " compact" : ""));
+        TNetworkDesc desc = Network(version);
+        desc.iHeadersInMemory = compact;
+        TRoadNetwork net(desc);
         TLineRec lines[KMaxNodeLines];
         const TNodeRec five = net.Node(5);
         EXPECT_EQ(net.iNodes.GetNodeLinesBitOffset(five), int64_t(net.iFiles.iListOffsets[5]));

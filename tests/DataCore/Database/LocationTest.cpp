@@ -5,6 +5,8 @@
 
 #include "DataCore/Database/Location.h"
 #include "foundation/stream/SerialStream.h"
+#include "search/PointAddress.h"
+#include "tests/support/Harness.h"
 
 namespace {
 
@@ -173,6 +175,214 @@ TEST(Location, AddressPointIsStoredAsLinePoint) {
     const TLocation out = RoundTrip(in);
     EXPECT_EQ(in.iKind, ELocationOnLine);
     EXPECT_EQ(out.iKind, ELocationOnLine);
+}
+
+TEST(Location, AddressTexts) {
+    struct TCase {
+        int32_t iKind;
+        int32_t iClass;
+        const char* iName;
+        const char* iCity;
+        const char* iNumber;
+        bool iNumberFirst;
+        bool iWithCity;
+        const char* iText;
+    };
+    const TCase cases[] = {
+        {ELocationOnLine, 0, "High Street", "Town", "12", true, true, "12 High Street, Town"},
+        {ELocationOnLine, 0, "High Street", "Town", "12", false, true, "High Street 12, Town"},
+        {ELocationOnLine, 0, "High Street", "Town", "12", true, false, "12 High Street"},
+        {ELocationOnLineByAddress, 0, "High Street", "", "12", false, true, "High Street 12"},
+        {ELocationOnLine, 0, "High Street", "Town", "", true, true, "High Street, Town"},
+        {ELocationOnLine, 0, " High Street\t", "\tTown ", "", true, true, "High Street, Town"},
+        {ELocationPosition, 0, "Quay", "Town", "", true, false, "Quay"},
+        {ELocationStreet, 0, "Town", "TOWN", "", true, true, "Town"},
+        {ELocationNode, 6, "Foo", "Foo (Bar)", "", true, true, "Foo (Bar)"},
+        {ELocationNode, 6, "Foo", "FOO", "", true, true, "Foo"},
+        {ELocationNode, 13, "Foo Centre", "Foo (Bar)", "", true, true, "Foo Centre (Bar)"},
+        {ELocationNode, 13, "Foo Centre", "Foo  (Bar)", "", true, true, "Foo Centre  (Bar)"},
+        {ELocationNode, 6, "Foo Centre", "Foo (Bar)", "", true, true, "Foo Centre, Foo (Bar)"},
+        {ELocationNode, 13, "Fox Centre", "Foo (Bar)", "", true, true, "Fox Centre, Foo (Bar)"},
+        {ELocationNode, 6, "Foo", "Foo(Bar)", "", true, true, "Foo, Foo(Bar)"},
+        {ELocationStreet, 6, "Foo", "Foo (Bar)", "", true, true, "Foo, Foo (Bar)"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.iName << " / " << c.iCity << " / " << c.iNumber);
+        TLocation loc;
+        loc.iKind = c.iKind;
+        loc.iNode.iClass = c.iClass;
+        loc.iName.CopyZ(c.iName);
+        loc.iCity.CopyZ(c.iCity);
+        loc.iHouseNumber.iText.CopyZ(c.iNumber);
+        Tbuf<600> out;
+        loc.FormatAddress(out, c.iNumberFirst, c.iWithCity);
+        EXPECT_STREQ(out.PtrZ(), c.iText);
+    }
+    // The location's own texts are trimmed.
+    TLocation loc;
+    loc.iName.CopyZ("  Quay ");
+    loc.iCity.CopyZ("Town\t");
+    Tbuf<600> out;
+    loc.FormatAddress(out, true, true);
+    EXPECT_STREQ(loc.iName.PtrZ(), "Quay");
+    EXPECT_STREQ(loc.iCity.PtrZ(), "Town");
+}
+
+TEST(Location, FormattedTitles) {
+    TLocation loc;
+    loc.iKind = ELocationOnLine;
+    loc.iName.CopyZ("High Street");
+    loc.iCity.CopyZ("Town");
+    loc.iHouseNumber.iText.CopyZ("12");
+    // A title given by hand stays.
+    loc.iTitle.CopyZ("Grandma");
+    EXPECT_STREQ(Tbuf<256>(loc.GetFormattedName(true, false)).PtrZ(), "Grandma");
+    // One of the two address forms turns into the form asked for.
+    loc.iTitle.CopyZ("High Street 12, Town");
+    EXPECT_STREQ(Tbuf<256>(loc.GetFormattedName(true, false)).PtrZ(), "12 High Street, Town");
+    EXPECT_STREQ(Tbuf<256>(loc.GetFormattedName(false, false)).PtrZ(), "High Street 12, Town");
+    // Forced, any title becomes the address.
+    loc.iTitle.CopyZ("Grandma");
+    EXPECT_STREQ(Tbuf<256>(loc.GetFormattedName(true, true)).PtrZ(), "12 High Street, Town");
+}
+
+CPointAddress* NewAddressPoint(const char* aText1, int32_t aValue) {
+    auto* point = new CPointAddress;
+    point->iText1.CopyZ(aText1);
+    point->iText2.CopyZ("second text");
+    point->iValue = aValue;
+    point->iPoint = TPoint(11, 22);
+    EXPECT_EQ(point->AddEntry(TPointAddressEntry{TPoint(1, 1), 3}), 0);
+    return point;
+}
+
+TEST(Location, AddressPointsAreOwnedAndCopied) {
+    TLocation a;
+    a.iKind = ELocationAddressPoint;
+    a.SetAddressPoint(NewAddressPoint("Rue Grimaldi", 5));
+    TLocation b(a);
+    ASSERT_NE(b.AddressPoint(), nullptr);
+    EXPECT_NE(b.AddressPoint(), a.AddressPoint());
+    EXPECT_STREQ(b.AddressPoint()->iText1.PtrZ(), "Rue Grimaldi");
+    EXPECT_EQ(b.AddressPoint()->iValue, 5);
+    EXPECT_EQ(b.AddressPoint()->EntryCount(), 0);  // the list is not copied
+
+    // Into a location that has one: assigned in place.
+    TLocation c;
+    c.SetAddressPoint(NewAddressPoint("Old", 1));
+    const CPointAddress* kept = c.AddressPoint();
+    c = a;
+    EXPECT_EQ(c.AddressPoint(), kept);
+    EXPECT_STREQ(c.AddressPoint()->iText1.PtrZ(), "Rue Grimaldi");
+    // From a location without one: deleted.
+    c = TLocation();
+    EXPECT_EQ(c.AddressPoint(), nullptr);
+    // Without memory the copy has none.
+    {
+        test::ScopedAllocFailure failure(1);
+        TLocation d(a);
+        EXPECT_EQ(d.AddressPoint(), nullptr);
+        EXPECT_EQ(d.iKind, ELocationAddressPoint);
+    }
+    a.Reset();
+    EXPECT_EQ(a.AddressPoint(), nullptr);
+    b = b;  // self-assignment keeps the record
+    ASSERT_NE(b.AddressPoint(), nullptr);
+}
+
+TEST(Location, AddressPointSerialForm) {
+    TLocation in;
+    in.iKind = ELocationAddressPoint;
+    in.iNode.iId = 4;
+    in.iName.CopyZ("Rue Grimaldi");
+    in.SetAddressPoint(NewAddressPoint("Rue Grimaldi 12", 77));
+    const TLocation out = RoundTrip(in);
+    EXPECT_EQ(in.iKind, ELocationAddressPoint);
+    EXPECT_EQ(out.iKind, ELocationAddressPoint);
+    EXPECT_EQ(out.iNode.iId, 4);
+    ASSERT_NE(out.AddressPoint(), nullptr);
+    EXPECT_STREQ(Tbuf<256>(out.AddressPoint()->iText1).PtrZ(), "Rue Grimaldi 12");
+    EXPECT_STREQ(Tbuf<512>(out.AddressPoint()->iText2).PtrZ(), "second text");
+    EXPECT_EQ(out.AddressPoint()->iPoint, TPoint(11, 22));
+    EXPECT_EQ(out.AddressPoint()->iValue, 77);
+    EXPECT_EQ(out.AddressPoint()->iCurrentValue, 77);
+
+    // A location read into one that holds an address point reuses it.
+    std::vector<uint8_t> buffer(4096);
+    CSerialStream writer;
+    ASSERT_EQ(writer.OpenMemory(true, buffer.data(), int32_t(buffer.size())), 0);
+    in.Serialize(writer);
+    const int32_t used = writer.Close();
+    CSerialStream reader;
+    ASSERT_EQ(reader.OpenMemory(false, buffer.data(), used), 0);
+    TLocation target;
+    target.SetAddressPoint(NewAddressPoint("Old", 1));
+    const CPointAddress* kept = target.AddressPoint();
+    target.Serialize(reader);
+    EXPECT_EQ(reader.Error(), 0);
+    EXPECT_EQ(target.AddressPoint(), kept);
+    EXPECT_EQ(target.AddressPoint()->iValue, 77);
+    EXPECT_EQ(target.AddressPoint()->EntryCount(), 0);
+}
+
+TEST(Location, SharedRoadLists) {
+    CRoadNodes list;
+    EXPECT_EQ(list.Granularity(), 64);
+    EXPECT_EQ(list.RefCount(), 0);
+    EXPECT_EQ(list.Reserve(65), 0);
+    EXPECT_EQ(list.Capacity(), 128);
+    EXPECT_EQ(list.Reserve(0), 0);
+    EXPECT_EQ(list.Capacity(), 192);
+    const TRoadID ids[] = {MakeRoadID(1, 0), MakeRoadID(2, 1), MakeRoadID(3, 2)};
+    ASSERT_EQ(list.AppendArray(ids, 3), 0);
+    CRoadNodes other;
+    ASSERT_EQ(other.Append(MakeRoadID(9, 9)), 0);
+    ASSERT_EQ(list.InsertList(1, other), 0);
+    ASSERT_EQ(list.Count(), 4);
+    EXPECT_EQ(list[1], MakeRoadID(9, 9));
+    EXPECT_EQ(list[3], MakeRoadID(3, 2));
+    ASSERT_EQ(list.InsertList(4, list), 0);  // itself, at the end
+    EXPECT_EQ(list.Count(), 8);
+    EXPECT_EQ(list[7], MakeRoadID(3, 2));
+    EXPECT_EQ(list.InsertList(9, other), KErrBadInput);
+    // Never fewer places than items.
+    EXPECT_EQ(list.Reserve(2), 0);
+    EXPECT_EQ(list.Capacity(), 64);
+
+    list.Retain();
+    list.Retain();
+    CRoadNodes copy;
+    copy.Copy(list);
+    EXPECT_EQ(copy.RefCount(), 2);
+    EXPECT_EQ(copy.Count(), 8);
+    CRoadNodes assigned;
+    assigned.Assign(list);
+    EXPECT_EQ(assigned.RefCount(), 0);
+    EXPECT_EQ(assigned[0], MakeRoadID(1, 0));
+
+    // Out of memory: the operations leave the list as it was.
+    {
+        const std::vector<TRoadID> many(100, MakeRoadID(5, 0));  // more than the room held
+        test::ScopedAllocFailure failure(1);
+        EXPECT_EQ(other.AppendArray(many.data(), 100), -4);
+        EXPECT_EQ(other.InsertList(0, list), 0);  // room enough: no allocation
+    }
+    EXPECT_EQ(other.Count(), 9);
+    EXPECT_EQ(other[8], MakeRoadID(9, 9));
+    {
+        test::ScopedAllocFailure failure(1);
+        CRoadNodes empty;
+        empty.Assign(list);
+        EXPECT_EQ(empty.Count(), 0);
+    }
+
+    // The last release deletes a list made with new (the leak check sees it).
+    auto* shared = new CRoadNodes;
+    shared->Retain();
+    shared->Retain();
+    shared->Release();
+    EXPECT_EQ(shared->RefCount(), 1);
+    shared->Release();
 }
 
 } // namespace

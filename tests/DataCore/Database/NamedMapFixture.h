@@ -51,6 +51,7 @@ struct TNamedMapDesc {
     std::vector<std::string> iRoadNumbers = {"A1"};
     std::vector<std::string> iMapTexts;        // map texts 1, 2, ... (Latin-1)
     std::string iCountry = "MCO";              // code of the one country section
+    std::vector<mapwriter::TCountryEntry> iCountries;  // when given, instead of that section
     int32_t iMapRect[4] = {740000, 4372000, 744000, 4376000};
     uint32_t iFeatures = 0;                    // added to the feature word
     int32_t iNodeCount = -1;                   // -1: the network's
@@ -67,6 +68,7 @@ inline void WriteNamedMap(TMapFolder& aFolder, const TRoadNetwork& aNet, const T
     }
     desc.iNodeCount = aDesc.iNodeCount >= 0 ? aDesc.iNodeCount : int32_t(aNet.iDesc.iNodes.size());
     desc.iTables.iCountries[0].iCode = aDesc.iCountry;
+    if (!aDesc.iCountries.empty()) desc.iTables.iCountries = aDesc.iCountries;
     // With two-byte map texts every map text is stored as UTF-16.
     const bool wide = (desc.iFeatures & 0x100000) != 0;
     for (size_t k = 0; k < desc.iMapTexts.size(); ++k) {

@@ -138,11 +138,7 @@ std::string Pairs(const std::u32string& aText) {
     return out;
 }
 
-std::string Utf8(const Tdes& aText) {
-    char buffer[1024];
-    aText.ToUtf8(buffer, sizeof(buffer));
-    return buffer;
-}
+using test::Utf8;
 
 TEST(Names, OldChineseMapsShareTwoBytePrefixesByBytes) {
     std::vector<TNameDesc> names(6);
@@ -173,10 +169,15 @@ TEST(Names, OldChineseMapsShareTwoBytePrefixesByBytes) {
         f.Open(f.iWritten.iBytes);
         Tbuf<512> out;
         ASSERT_EQ(f.iReader.ReadNameText(1, out, nullptr), 0);
-        if (version < 700) EXPECT_EQ(Utf8(out), "\u5317\u4EAC\u8DEF");
-        else EXPECT_NE(Utf8(out), "\u5317\u4EAC\u8DEF");
+        if (version < 700) {
+            EXPECT_EQ(Utf8(out), "\u5317\u4EAC\u8DEF");
+        } else {
+            EXPECT_NE(Utf8(out), "\u5317\u4EAC\u8DEF");
+        }
         ASSERT_EQ(f.iReader.ReadNameText(2, out, nullptr), 0);
-        if (version < 700) EXPECT_EQ(Utf8(out), "\u5317\u4EAC\u8DEF\u53E3");
+        if (version < 700) {
+            EXPECT_EQ(Utf8(out), "\u5317\u4EAC\u8DEF\u53E3");
+        }
         EXPECT_EQ(f.Text(4), "abx");
         ASSERT_EQ(f.iReader.ReadNameText(5, out, nullptr), 0);
         EXPECT_EQ(Utf8(out), "\u5317\u4EACx");

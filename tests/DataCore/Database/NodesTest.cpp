@@ -38,6 +38,7 @@ struct TNodeCase {
     bool iRegions;
     int32_t iRegionCount;
     std::vector<int32_t> iBlockRegions;
+    bool iInMemory = false;
 };
 
 TEST(Nodes, RecordsReadBackAtEachLayout) {
@@ -46,6 +47,8 @@ TEST(Nodes, RecordsReadBackAtEachLayout) {
         {"block headers", 710, false, 0, {}},
         {"regions in a byte", 780, true, 12, {3, -1, 7}},
         {"regions in 16 bits", 780, true, 300, {-1, 299, -1}},
+        {"compact headers", 780, false, 0, {}, true},
+        {"compact headers with regions", 780, true, 300, {-1, 299, -1}, true},
     };
     for (const TNodeCase& c : cases) {
         SCOPED_TRACE(c.iName);
@@ -54,6 +57,7 @@ TEST(Nodes, RecordsReadBackAtEachLayout) {
         desc.iLayout.iRegionCount = c.iRegionCount;
         desc.iLayout.iBlockRegions = c.iBlockRegions;
         for (int32_t n = 0; n < 11; ++n) desc.iNodes[size_t(n)].iRegionMark = n % 2;
+        desc.iHeadersInMemory = c.iInMemory;
         TRoadNetwork net(desc);
         for (int32_t n = 0; n < 11; ++n) {
             const TNodeRec node = net.Node(n);

@@ -25,6 +25,7 @@ struct TNetworkDesc {
     std::vector<std::vector<mapwriter::TLineDesc>> iLines;  // per node
     std::vector<mapwriter::TNodeTail> iTails;              // per node (none: no tail written)
     std::vector<uint16_t> iClassTable = {0, 1, 2, 3, 4, 5, 6, 7, 13, 14};
+    bool iHeadersInMemory = false;  // the node reader keeps its compact header table
 };
 
 class TRoadNetwork {
@@ -104,6 +105,7 @@ public:
         ni.iBlockRecordBytes = int32_t(iFiles.iBlockRecords.size());
         ni.iBlockCount = iFiles.iBlockCount;
         ni.iLineStarts = iFiles.iLineStarts.data();
+        ni.iHeadersInMemory = iDesc.iHeadersInMemory;
         EXPECT_EQ(iNodes.Init(iNodeCache.get(), ni), 0);
         EXPECT_EQ(iLinesReader.Init(iLineCache.get(), &iNodes, LineInfo()), 0);
     }
@@ -252,6 +254,41 @@ inline void AddLine(TNetworkDesc& aDesc, int32_t aA, int32_t aB, mapwriter::TLin
         aTemplate.iTo = aA;
         aDesc.iLines[size_t(aB)].push_back(aTemplate);
     }
+}
+
+// Ten nodes; 7-2 has the steps (3, 3) three times from node 7, 8-5 a zero
+// step, 4-3 no shape. Point attributes with a zero run on 7-2.
+inline TNetworkDesc ShapeNetwork(uint32_t aExtraFeatures) {
+    TNetworkDesc desc;
+    desc.iFeatures = 0x100 | aExtraFeatures;
+    desc.iExtraFlags = 0;
+    for (int32_t n = 0; n < 10; ++n) {
+        mapwriter::TNodeDesc node;
+        node.iX = 1000 + 100 * n;
+        node.iY = 2000 + 50 * n;
+        desc.iNodes.push_back(node);
+    }
+    desc.iTails.resize(10);
+    for (mapwriter::TNodeTail& t : desc.iTails) t.iWrite = true;
+    desc.iTails[7].iName = 99;
+    desc.iTails[7].iName2 = 5;
+    desc.iTails[4].iName = 12;
+    mapwriter::TLineDesc shaped;
+    shaped.iClass = 2;
+    shaped.iLength = 80;
+    shaped.iFlags = 0x40;
+    shaped.iSteps = {{3, 3}, {3, 3}, {3, 3}};
+    shaped.iAttrs = {5, 0, 0, 0, -3};
+    AddLine(desc, 7, 2, shaped);
+    mapwriter::TLineDesc zero = shaped;
+    zero.iSteps = {{2, 0}, {0, 0}};
+    zero.iAttrs = {1, 2, 3, 4};
+    AddLine(desc, 8, 5, zero);
+    mapwriter::TLineDesc plain;
+    plain.iClass = 2;
+    plain.iLength = 30;
+    AddLine(desc, 4, 3, plain);
+    return desc;
 }
 
 } // namespace test

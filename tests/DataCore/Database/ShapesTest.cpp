@@ -14,41 +14,7 @@ using mapwriter::TNodeTail;
 using test::AddLine;
 using test::TNetworkDesc;
 using test::TRoadNetwork;
-
-// Ten nodes; 7-2 has the steps (3, 3) three times from node 7, 8-5 a zero
-// step, 4-3 no shape. Point attributes with a zero run on 7-2.
-TNetworkDesc ShapeNetwork(uint32_t aExtraFeatures) {
-    TNetworkDesc desc;
-    desc.iFeatures = 0x100 | aExtraFeatures;
-    desc.iExtraFlags = 0;
-    for (int32_t n = 0; n < 10; ++n) {
-        TNodeDesc node;
-        node.iX = 1000 + 100 * n;
-        node.iY = 2000 + 50 * n;
-        desc.iNodes.push_back(node);
-    }
-    desc.iTails.resize(10);
-    for (TNodeTail& t : desc.iTails) t.iWrite = true;
-    desc.iTails[7].iName = 99;
-    desc.iTails[7].iName2 = 5;
-    desc.iTails[4].iName = 12;
-    TLineDesc shaped;
-    shaped.iClass = 2;
-    shaped.iLength = 80;
-    shaped.iFlags = 0x40;
-    shaped.iSteps = {{3, 3}, {3, 3}, {3, 3}};
-    shaped.iAttrs = {5, 0, 0, 0, -3};
-    AddLine(desc, 7, 2, shaped);
-    TLineDesc zero = shaped;
-    zero.iSteps = {{2, 0}, {0, 0}};
-    zero.iAttrs = {1, 2, 3, 4};
-    AddLine(desc, 8, 5, zero);
-    TLineDesc plain;
-    plain.iClass = 2;
-    plain.iLength = 30;
-    AddLine(desc, 4, 3, plain);
-    return desc;
-}
+using test::ShapeNetwork;
 
 struct TShape {
     TRoadID iRef = KNoRoad;

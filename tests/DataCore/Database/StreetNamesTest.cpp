@@ -38,11 +38,7 @@ int32_t Lang(const char* aCode) { return MapLanguageIndexOfCode(Tbuf<8>(aCode));
 int32_t Locale(int32_t aLanguageId) { return LocaleIndexOfLanguageId(aLanguageId); }
 constexpr int32_t KEnglish = 2041, KGerman = 2042, KFrench = 2044, KItalian = 2046, KRussian = 2067, KTurkish = 2056;
 
-std::string Utf8(const Tdes& aText) {
-    char buffer[2048];
-    aText.ToUtf8(buffer, sizeof(buffer));
-    return buffer;
-}
+using test::Utf8;
 
 std::vector<TNameDesc> Names() {
     std::vector<TNameDesc> n(KMonacoGroup + 1);

@@ -2,6 +2,8 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "foundation/files/FileHelpers.h"
 #include "foundation/files/GameFile.h"
@@ -172,3 +174,18 @@ TEST(FileExistsCache, AnswersStayUntilDroppedByTheWriters) {
 }
 
 } // namespace
+
+TEST(FileExistsCache, ClearDropsEveryAnswer) {
+    TTempFolder tmp;
+    CFileExistsCache& cache = CFileExistsCache::Instance();
+    std::vector<Tbuf<512>> paths;
+    for (int32_t i = 0; i < 40; ++i) paths.emplace_back(tmp.Sys("f" + std::to_string(i)).c_str());
+    for (auto& path : paths) EXPECT_EQ(cache.FileExists(path), 0);
+    for (int32_t i = 0; i < 40; i += 3) test::WriteBytes(tmp.Os("f" + std::to_string(i)), "x");
+    EXPECT_EQ(cache.FileExists(paths[0]), 0);  // still the old answer
+    cache.Clear();
+    for (int32_t i = 0; i < 40; ++i) EXPECT_EQ(cache.FileExists(paths[i]), i % 3 == 0 ? 1 : 0) << i;
+    cache.Clear();
+    cache.Clear();  // clearing an empty cache is harmless
+    EXPECT_EQ(cache.FileExists(paths[3]), 1);
+}

@@ -1,0 +1,146 @@
+// Stored locations (favourites, recent destinations, the places of the
+// per-map file) checked against the open map.
+#include "DataCore/Database/Data.h"
+#include "DataCore/Database/Lines.h"
+#include "DataCore/Database/Location.h"
+#include "DataCore/Database/RoadId.h"
+#include "app/GameEnvironment.h"
+
+namespace {
+
+constexpr int32_t KPointOfInterest = 6;
+constexpr int32_t KWordLanguage = 2;
+constexpr int32_t KWordSpeedDataWarning = 39880;
+constexpr int32_t KHighestRoadClass = 8;
+constexpr uint32_t KNodeItself = 15;
+
+bool IsPlaceKind(int32_t aKind) { return (aKind >= 1 && aKind <= 4) || aKind == 8; }
+
+// Keeps the entries whose valid-on-map flag is set, in their order.
+void KeepFlagged(TLocation* aLocations, int32_t& aCount) {
+    int32_t kept = 0;
+    for (int32_t i = 0; i < aCount; ++i) {
+        if (!aLocations[i].iOnMap) continue;
+        if (kept != i) aLocations[kept] = aLocations[i];
+        ++kept;
+    }
+    aCount = kept;
+}
+
+} // namespace
+
+bool CGameEnvironment::ResolveLocation(TLocation& aOut, const TPoint& aPoint, int32_t aKind, int32_t aFlags,
+                                       const Tdes* aName, int32_t aValue, int32_t) {
+    if (aPoint.x < -36000000 || aPoint.x > 36000000 || aPoint.y < -9000000 || aPoint.y > 9000000) return false;
+    if (iLocationResolver && iMapData && iLocationResolver->Resolve(aOut, aPoint, aKind, aFlags, aName)) {
+        if (aKind == KPointOfInterest) aOut.iPacked = aValue;
+        return true;
+    }
+    aOut.Reset();
+    if (aFlags & 8) {
+        aOut.SetPosition(aPoint, aKind, aName);
+        if (aName) aOut.iName = *aName;
+        if (aKind == KPointOfInterest) aOut.iPacked = aValue;
+    }
+    return false;
+}
+
+int32_t CGameEnvironment::RevalidateLocation(TLocation& aLocation) {
+    if (!iMapData) return 0;
+    const TRect& bounds = iMapData->Info().iMapRect;
+    if (aLocation.iKind == ELocationEmpty || !bounds.Contains(aLocation.iPoint) || aLocation.iName.ByteLength() == 0) {
+        aLocation.Reset();
+        return 0;
+    }
+    // The point-of-interest categories of the map (their table comes with
+    // its subsystem) decide whether a stored point of interest still exists.
+    TLocation resolved;
+    const int32_t value = aLocation.iOrigin == KPointOfInterest ? aLocation.iPacked : 0;
+    const bool placed = ResolveLocation(resolved, aLocation.iPoint, aLocation.iOrigin, 2, &aLocation.iName, value, -1);
+    if (!placed || resolved.iTitle.ByteLength() == 0) {
+        aLocation.Reset();
+        return 0;
+    }
+    if (aLocation.HasHouseNumber()) resolved.SetHouseNumber(aLocation.GetHouseNumber());
+    aLocation = resolved;
+    aLocation.iOnMap = 1;
+    return 1;
+}
+
+bool CGameEnvironment::HasValidLocation(TLocation* aLocations, int32_t& aCount) {
+    if (!iMapData || aCount <= 0) return false;
+    int32_t found = -1;
+    for (int32_t i = 0; i < aCount && found < 0; ++i) {
+        TLocation& entry = aLocations[i];
+        if (entry.iOnMap || RevalidateLocation(entry)) {
+            entry.iOnMap = 1;
+            found = i;
+        }
+    }
+    if (found == 0) return true;
+    // Entries after the first valid one were not examined; they stay only
+    // when their flag was already set.
+    KeepFlagged(aLocations, aCount);
+    return found >= 0;
+}
+
+int32_t CGameEnvironment::DropInvalidLocations(TLocation* aLocations, int32_t& aCount) {
+    if (!iMapData) return 0;
+    if (aCount <= 0) return 1;
+    bool anyInvalid = false;
+    for (int32_t i = 0; i < aCount; ++i) {
+        TLocation& entry = aLocations[i];
+        if (entry.iOnMap) continue;
+        if (RevalidateLocation(entry)) entry.iOnMap = 1;
+        else anyInvalid = true;
+    }
+    if (anyInvalid) KeepFlagged(aLocations, aCount);
+    return 1;
+}
+
+bool CGameEnvironment::NeedsSpeedDataWarning(TLocation aDeparture, TLocation aDestination) {
+    if (!IsPlaceKind(aDeparture.iKind) || !IsPlaceKind(aDestination.iKind)) return false;
+    const int32_t language = SettingsWord(KWordLanguage);
+    if (language != 0 && language != 2 && language != 34) return false;
+    if (!SettingsWord(KWordSpeedDataWarning)) return false;
+    // Whether both roads lie in one speed-data area other than the last one
+    // is the map database's answer, which it does not give yet: no warning.
+    return false;
+}
+
+bool CGameEnvironment::GetLocationRoadId(const TLocation& aLocation, uint32_t& aRoadId) {
+    aRoadId = 0;
+    if (!iMapData) return false;
+    if (aLocation.IsOnLine()) {
+        TNodeRec node;
+        if (!iMapData->ReadNode(aLocation.GetNode().iId, &node)) return false;
+        TLineRec line;
+        const int32_t index = iMapData->FindLineIndexToNode(&line, node, aLocation.GetLine().iTo);
+        if (index < 0 || (line.iClass & 0xF) > KHighestRoadClass) return false;
+        aRoadId = uint32_t(node.iId) | uint32_t(index) << 28;
+        return true;
+    }
+    // The location's line, else its node.
+    TNodeRec node;
+    uint32_t reference = 0;
+    const TLineRec& stored = aLocation.iLine;
+    if (stored.iFrom >= 0 && iMapData->ReadNode(stored.iFrom, &node)) {
+        TLineRec line;
+        const int32_t index = iMapData->FindLineIndexToNode(&line, node, stored.iTo);
+        if (index < 0) return false;
+        reference = uint32_t(node.iId) | uint32_t(index) << 28;
+    } else if (aLocation.HasNode() && iMapData->ReadNode(aLocation.GetNode().iId, &node)) {
+        reference = uint32_t(node.iId) | KNodeItself << 28;
+    } else {
+        return false;
+    }
+    TLineRec lines[KMaxNodeLines];
+    const int32_t count = iMapData->ReadNodeLines(node, ELineReadPlain, lines, KMaxNodeLines);
+    if (count < 0) return false;  // the line list cannot be read
+    int32_t examined = 0;
+    for (int32_t i = count - 1; i >= 0; --i)
+        if ((lines[i].iClass & 0xF) <= KHighestRoadClass) ++examined;
+    if (examined == 0) return false;
+    aRoadId = reference;
+    return true;
+}

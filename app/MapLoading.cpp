@@ -1,0 +1,441 @@
+// Opening and closing the map, and what depends on the open map: the map
+// objects, the observers, the country list and the per-map settings of every
+// installed map.
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "DataCore/Database/Data.h"
+#include "DataCore/Database/MapLister.h"
+#include "DataCore/Database/MemBlockPool.h"
+#include "app/GameEnvironment.h"
+#include "app/environment/CacheBuilder.h"
+#include "app/environment/TripLogging.h"
+#include "app/settings/GameSettings.h"
+#include "device/files/FileManager.h"
+#include "device/language/StringNames.h"
+#include "foundation/active/Memory.h"
+#include "routing/Avoid.h"
+
+namespace {
+
+constexpr int32_t KFeatureChinaMap = 176;
+constexpr int32_t KWordDataConnection = 41917;
+constexpr int32_t KWordMapLoaded = 932;
+constexpr int32_t KWordCountry = 931;
+constexpr int32_t KWordStartMapPath = 44947;
+constexpr int32_t KFileSpeechData = 69;
+constexpr int32_t KCountryListMinVersion = 650;
+
+constexpr int32_t KFlashDuration = 1500;
+constexpr int32_t KFlashImage = 496;
+constexpr int32_t KFlashKind = 25;
+
+enum EObserverCall { ELoading, EOpened, EClosing, EClosed };
+
+constexpr int32_t KErrCorrections = -3;
+TMapPatchManagerFactory gPatchManagerFactory = nullptr;
+
+// The installed maps as the small services and the map-coverage check see
+// them; owns the lister.
+class CMapListerView : public MMapLister {
+public:
+    explicit CMapListerView(CMapLister* aLister) : iLister(aLister) {}
+    ~CMapListerView() override { delete iLister; }
+    CMapLister* Lister() { return iLister; }
+    int32_t MapCount() override { return iLister->Count(); }
+    TRect MapRect(int32_t aIndex) override {
+        const int32_t* info = iLister->GetMapInfo(aIndex);
+        return info ? TRect(info[1], info[2], info[3], info[4]) : TRect();
+    }
+    int32_t IsUsable(int32_t) override { return 1; }
+    void MapFolder(int32_t aIndex, Tdes& aOut) override { aOut.Copy(iLister->GetMapFolder(aIndex)); }
+    void MapDisplayName(int32_t aIndex, Tdes& aOut) override { aOut.Copy(iLister->GetMapName(aIndex)); }
+
+private:
+    CMapLister* iLister;
+};
+
+// The folder without its trailing separators.
+Tptr TrimmedFolder(const Tdes& aFolder) {
+    int32_t n = aFolder.ByteLength();
+    while (n > 0 && (aFolder.Ptr()[n - 1] == '\\' || aFolder.Ptr()[n - 1] == '/')) --n;
+    return Tptr(aFolder.Ptr(), n);
+}
+
+bool SameFolderText(const uint8_t* aA, int32_t aLengthA, const uint8_t* aB, int32_t aLengthB) {
+    if (aLengthA != aLengthB) return false;
+    for (int32_t i = 0; i < aLengthA; ++i) {
+        uint8_t a = aA[i], b = aB[i];
+        if (a == '/') a = '\\';
+        if (b == '/') b = '\\';
+        if (a >= 'A' && a <= 'Z') a = uint8_t(a + 32);
+        if (b >= 'A' && b <= 'Z') b = uint8_t(b + 32);
+        if (a != b) return false;
+    }
+    return true;
+}
+
+// aName names the folder: its whole path or its last component, ignoring
+// letter case and trailing separators.
+bool FolderMatches(const Tdes& aFolder, const char* aName) {
+    const Tptr folder = TrimmedFolder(aFolder);
+    const Tptr name = TrimmedFolder(Tptr(aName));
+    if (SameFolderText(folder.Ptr(), folder.ByteLength(), name.Ptr(), name.ByteLength())) return true;
+    int32_t start = folder.ByteLength();
+    while (start > 0 && folder.Ptr()[start - 1] != '\\' && folder.Ptr()[start - 1] != '/') --start;
+    return SameFolderText(folder.Ptr() + start, folder.ByteLength() - start, name.Ptr(), name.ByteLength());
+}
+
+// A folder that holds "mapinfo.dat"; the open map's folder stays as it was.
+bool HoldsMapInformation(const Tdes& aFolder) {
+    Tbuf<512> previous;
+    previous.Copy(CFileManager::MapFolder());
+    const bool holds = CFileManager::SetMapFolder(aFolder) == 0;
+    CFileManager::MapFolder().Copy(previous);
+    return holds;
+}
+
+void DeleteMemoryManager(CMemBlockPool*& aPool) {
+    if (!aPool) return;
+    aPool->~CMemBlockPool();
+    SysFree(aPool);
+    aPool = nullptr;
+}
+
+} // namespace
+
+void SetMapPatchManagerFactory(TMapPatchManagerFactory aFactory) { gPatchManagerFactory = aFactory; }
+
+MMapLister* TEnvironmentServicesHost::CreateMapLister(const Tdes& aFolder) {
+    CMapLister* lister = nullptr;
+    if (Trap([&] { lister = new CMapLister(0, aFolder); }) != KErrNone || !lister) return nullptr;
+    auto* view = new (std::nothrow) CMapListerView(lister);
+    if (!view) delete lister;
+    return view;
+}
+
+CMapLister* CGameEnvironment::GetMapLister() {
+    MMapLister* view = iServices.GetMapLister();
+    return view ? static_cast<CMapListerView*>(view)->Lister() : nullptr;
+}
+
+void CGameEnvironment::ReleaseMapLister() { iServices.DeleteMapLister(); }
+
+// ---- observers --------------------------------------------------------------------------
+
+void CGameEnvironment::AddDatabaseObserver(IDatabaseObserver* aObserver) {
+    if (aObserver) iDatabaseObservers.Append(aObserver);
+}
+
+void CGameEnvironment::RemoveDatabaseObserver(IDatabaseObserver* aObserver) {
+    for (int32_t i = iDatabaseObservers.Count() - 1; i >= 0; --i)
+        if (iDatabaseObservers[i] == aObserver) iDatabaseObservers.DeleteRange(i, 1);
+}
+
+void CGameEnvironment::AddPoiTypeListObserver(IPOITypeListObserver* aObserver) {
+    if (aObserver) iPoiTypeObservers.Append(aObserver);
+}
+
+void CGameEnvironment::RemovePoiTypeListObserver(IPOITypeListObserver* aObserver) {
+    for (int32_t i = iPoiTypeObservers.Count() - 1; i >= 0; --i)
+        if (iPoiTypeObservers[i] == aObserver) iPoiTypeObservers.DeleteRange(i, 1);
+}
+
+void CGameEnvironment::TellDatabaseObservers(int32_t aWhat) {
+    // By index, so that an observer that removes itself does not skip the next.
+    for (int32_t i = 0; i < iDatabaseObservers.Count(); ++i) {
+        IDatabaseObserver* observer = iDatabaseObservers[i];
+        if (!observer) continue;
+        switch (aWhat) {
+        case ELoading: observer->OnMapLoading(); break;
+        case EOpened: observer->OnMapOpened(iMapGeneration); break;
+        case EClosing: observer->OnMapClosing(iMapGeneration); break;
+        default: observer->OnMapClosed(iMapGeneration); break;
+        }
+    }
+}
+
+// ---- loading ----------------------------------------------------------------------------
+
+int32_t CGameEnvironment::LoadMap(const Tdes& aName, int32_t aIndex) {
+    if (aName.ByteLength() == 0) {
+        ShowFlashMessage(Tptr("LoadMap: no name!"), KFlashDuration, KFlashImage, KFlashKind, 0);
+        return -1;
+    }
+    // A folder that is no map is refused before the open map is closed, so
+    // that choosing it does not leave the unit without its map.
+    if (!HoldsMapInformation(aName)) {
+        ShowFlashMessage(Tptr("MAPINFO missing!"), KFlashDuration, KFlashImage, KFlashKind, 0);
+        return -2;
+    }
+    Tbuf<512> previous;
+    if (iMapData) previous.Copy(CFileManager::MapFolder());
+    const int32_t previousIndex = iMapIndex;
+    CloseMap();
+    if (CFileManager::SetMapFolder(aName) != 0) {
+        // The folder went away between the test and now.
+        iCurrentMapName.SetLength(0);
+        ShowFlashMessage(Tptr("MAPINFO missing!"), KFlashDuration, KFlashImage, KFlashKind, 0);
+        return -2;
+    }
+    CFileManager::WriteCurrentMapPath();
+
+    Tbuf<128> build;
+    iMapIndex = aIndex;
+    CMapLister* lister = aIndex >= 0 ? GetMapLister() : nullptr;
+    if (lister && aIndex < lister->Count()) {
+        const CMapDescriptor& map = lister->Descriptor(aIndex);
+        iMapId = map.iLineThree;
+        iMapValue = map.iBuild;
+        if (map.iItdc) build.Copy(*map.iItdc);
+        if (map.iName) iCurrentMapName.Copy(*map.iName);
+        else iCurrentMapName.SetLength(0);
+        if (map.iInfo) std::memcpy(iMapInfoRecord, map.iInfo, sizeof iMapInfoRecord);
+    } else {
+        iCurrentMapName.SetLength(0);
+        iMapId = 0;
+        iMapValue = 0;
+    }
+    // The online services' map steps run here once those services exist.
+    Tbuf<512> folder;
+    CFileManager::GetDirectoryPath(1, &folder);
+    OpenMapObjects(folder, iMapId, iMapValue, build);  // a leave reaches the caller's trap
+
+    if (iFeatures.IsEnabled(KFeatureChinaMap) || SettingsWord(KWordDataConnection) == 0) StopLocationTracking();
+    CreateGpsTracker();
+    CreatePlanningHandler();
+    if (iMapLoadListener) iMapLoadListener->OnMapLoaded();
+    ApplyLanguageToMapServices();
+    CreateMapRenderer();
+    if (iSettingsService) iSettingsService->LoadSettings();
+    SetSettingsWord(KWordMapLoaded, 1);
+    LoadMapSettings(1);
+    if (iSettingsService) iSettingsService->LoadSettings();
+    if (CGameSettings* settings = GetSettings()) {
+        settings->ClearMapLoadValues();
+        settings->FillDefaultQuickMenu();
+    }
+    if ((!IsSingleDevice() || IsMapCompatible()) && gPatchManagerFactory) {
+        iPatchManager = gPatchManagerFactory(*this);  // none: the map is used as compiled
+        if (iPatchManager && iPatchManager->Init(*this, *iMapData) != 0) {
+            // A map whose corrections cannot be set up is not used half-made:
+            // this load stops and the map that was open before comes back.
+            std::fprintf(stderr, "CGameEnvironment::LoadMap: the map corrections cannot be set up; the load stops.\n");
+            CloseMap();
+            if (previous.ByteLength() > 0) Trap([&] { LoadMap(previous, previousIndex); });
+            return KErrCorrections;
+        }
+    }
+    iFuelPriceCategory = -1;
+    iServices.ValidatePoiHotList();
+    if (SettingsWord(KWordDataConnection) != 0) StartTripServices();
+    iColourSchemes.ForgetApplied();
+    if (iLocationTracker) iLocationTracker->OnMapLoaded();
+    BuildCountryList();
+    SelectCountry();
+    iFeatures.Reload();
+    return 0;
+}
+
+int32_t CGameEnvironment::LoadMapByName(const char* aName, int32_t aLoad) {
+    if (!aName) return -1;
+    CMapLister* lister = GetMapLister();
+    if (!lister || lister->Count() == 0) return -1;
+    int32_t index = -1;
+    for (int32_t i = 0; i < lister->Count(); ++i) {
+        if (FolderMatches(lister->GetMapFolder(i), aName)) {
+            index = i;
+            break;
+        }
+    }
+    if (index < 0) return -1;
+    if (!aLoad) return 0;
+    TellDatabaseObservers(ELoading);
+    Tbuf<512> folder;
+    folder.Copy(lister->GetMapFolder(index));
+    int32_t result = -1;
+    // A map whose objects cannot be made ends this load, not the caller's
+    // work: the observers hear that no map is open, and start-up goes on.
+    const int32_t error = Trap([&] { result = LoadMap(folder, index); });
+    if (error != KErrNone) {
+        CFileManager::ClearMapFolder();
+        result = error;
+    }
+    if (result == 0) {
+        TellDatabaseObservers(EOpened);
+        return 0;
+    }
+    // The map open before may have come back.
+    TellDatabaseObservers(iMapData ? EOpened : EClosed);
+    return -1;
+}
+
+int32_t CGameEnvironment::OpenMapObjects(const Tdes& aFolder, int32_t aMapId, int32_t aMapValue, const Tdes& aBuild) {
+    auto fail = [this](int32_t aCode) {
+        FreeMapObjects();
+        Leave(aCode);
+    };
+    void* memory = SysAllocZ(sizeof(CMemBlockPool));
+    if (!memory) fail(KErrNoMemory);
+    iMapMemory = new (memory) CMemBlockPool;
+    if (int32_t error = iMapMemory->Init(); error < 0) fail(error);
+    iAvoid = new CAvoid;
+    if (!iAvoid) fail(KErrNoMemory);
+    iMapData = new CData(iAvoid, iMapMemory, nullptr, 0);
+    if (!iMapData) fail(KErrNoMemory);
+    if (int32_t error = iMapData->Open(aFolder, aMapId, aMapValue, 0, aBuild); error < 0) fail(error);
+    iCacheBuilder = new CCacheBuilder;
+    if (!iCacheBuilder) fail(KErrNoMemory);
+    if (COSALActiveScheduler* scheduler = ActiveScheduler()) scheduler->Add(iCacheBuilder);
+    iCacheBuilder->Start(iMapData, this, IsBusyForSuspend() ? 1 : 0);
+    // The name finder, route, instructions, route finder, route builder,
+    // re-planner and better-route warner are made here once their
+    // subsystems exist; until then they stay null.
+    iRouteStream = new CRouteStream;
+    if (!iRouteStream) fail(KErrNoMemory);
+    iRouteStream->iRoute = GetRoute();
+    ++iMapGeneration;
+    TellDatabaseObservers(EOpened);
+    return 0;
+}
+
+void CGameEnvironment::FreeMapObjects() {
+    InvalidateState(0x400);
+    DeleteHeapDes(iPendingStartMap);
+    iPendingStartMap = nullptr;
+    delete iRouteStream;
+    iRouteStream = nullptr;
+    if (iCacheBuilder) {
+        if (COSALActiveScheduler* scheduler = ActiveScheduler()) scheduler->Remove(iCacheBuilder);
+        delete iCacheBuilder;
+        iCacheBuilder = nullptr;
+    }
+    delete iMapData;
+    iMapData = nullptr;
+    delete iPatchManager;
+    iPatchManager = nullptr;
+    delete iAvoid;
+    iAvoid = nullptr;
+    // The point-of-interest tables and their icon cache go with their subsystem.
+    DeleteMemoryManager(iMapMemory);
+}
+
+void CGameEnvironment::CloseMap() {
+    TellDatabaseObservers(EClosing);
+    iTrackReplay.Stop();
+    if (iMapData) {
+        iMapData->ReleaseCaches();
+        SaveMapSettings(1);
+        if (iSettingsService) {
+            iSettingsService->SaveSettings(1);
+            iSettingsService->WriteDeviceInfo();
+        }
+        DestroyMapRenderer();
+        FreeMapObjects();
+    }
+    ResetMapUserData();
+    CFileManager::ClearMapFolder();
+    TellDatabaseObservers(EClosed);
+}
+
+bool CGameEnvironment::IsMapCompatible() { return iMapData && iMapData->IsMapCompatible(); }
+
+// ---- the country list -------------------------------------------------------------------
+
+void CGameEnvironment::BuildCountryList() {
+    if (!iMapData || iMapData->MapVersion() < KCountryListMinVersion) {
+        iCountryCount = 0;
+        return;
+    }
+    CCityTable& table = iMapData->CityTable();
+    const int32_t count = table.SectionCount();
+    if (count > iCountryCapacity) {
+        delete[] iCountries;
+        iCountries = new (std::nothrow) TMapCountry[size_t(count)];
+        if (!iCountries) {
+            iCountryCount = iCountryCapacity = 0;
+            return;
+        }
+        iCountryCapacity = count;
+    }
+    iCountryCount = count;
+    for (int32_t i = 0; i < count; ++i) {
+        TMapCountry& entry = iCountries[i];
+        entry.iRegionIndex = i;
+        entry.iName.SetLength(0);
+        const TCountrySection* section = table.Section(i);
+        std::memset(entry.iCode, 0, sizeof entry.iCode);
+        if (section) std::memcpy(entry.iCode, section->iCode, 3);
+        Tbuf<8> code(entry.iCode);
+        entry.iSpeechData = FileExistsCached(CFileManager::GetSpeechFilePath(KFileSpeechData, code)) ? 1 : 0;
+        if (section && section->iName >= 0) {
+            int32_t language = 0;
+            iMapData->ReadNameText(section->iName, entry.iName, &language);
+        }
+    }
+    for (int32_t i = 0; i < count; ++i) {
+        TMapCountry& entry = iCountries[i];
+        const char* stringName = nullptr;
+        if (LookUpCountryName(entry.iCode, &stringName, &entry.iImage)) {
+            const int32_t id = StringNumberOfName(stringName);
+            const char* text = id >= 0 ? iLanguage.String(id) : nullptr;
+            if (text) entry.iName.CopyZ(text);
+        }
+        if (entry.iName.ByteLength() == 0) entry.iName.CopyZ(entry.iCode);
+    }
+    SortCountries(iCountries, iCountryCount);
+}
+
+void CGameEnvironment::SelectCountry() {
+    if (!iMapData || iCountryCount == 0) return;
+    if (SettingsWord(KWordCountry) < 0) SetSettingsWord(KWordCountry, iCountries[0].iRegionIndex);
+    // The map's country records carry no list of country numbers here, so
+    // the first entry stays the choice; the word goes to the map's city table.
+    iMapData->CityTable().SetCurrentSection(SettingsWord(KWordCountry));
+}
+
+// ---- start map and all maps -------------------------------------------------------------
+
+void CGameEnvironment::LoadStartMap() {
+    DeleteHeapDes(iPendingStartMap);
+    iPendingStartMap = nullptr;
+    if (CGameSettings* settings = GetSettings()) {
+        const Tdes* name = settings->Text(KWordStartMapPath);
+        if (name && name->ByteLength() > 0) {
+            Tbuf<520> nameZ;
+            nameZ.Copy(*name);
+            if (LoadMapByName(nameZ.PtrZ(), 1) == 0) return;
+        }
+    }
+    Tbuf<520> recorded;
+    if (!CFileManager::ReadCurrentMapPath(recorded) || recorded.ByteLength() == 0) return;
+    iPendingStartMap = NewHeapDes(recorded.ByteLength() + 4);
+    if (iPendingStartMap) iPendingStartMap->Copy(recorded);
+    LoadMapByName(recorded.PtrZ(), 1);
+    DeleteHeapDes(iPendingStartMap);
+    iPendingStartMap = nullptr;
+}
+
+void CGameEnvironment::ResetMapSettingsForAllMaps() {
+    CMapLister* lister = GetMapLister();
+    if (!lister || !iSettingsService) return;
+    Tbuf<512> current;
+    current.Copy(CFileManager::MapFolder());
+    CGameSettings* settings = GetSettings();
+    for (int32_t i = 0; i < lister->Count(); ++i) {
+        if (CFileManager::SetMapFolder(lister->GetMapFolder(i)) != 0) continue;
+        iSettingsService->LoadMapSettings(0);
+        if (settings) {
+            // The per-map values: home, favourites, recent destinations and addresses.
+            settings->iHome.Reset();
+            settings->iFavourites.Reset();
+            settings->iRecentDestinations.Reset();
+            settings->iRecentAddresses.Reset();
+        }
+        iSettingsService->SaveMapSettings(1);
+    }
+    CFileManager::MapFolder().Copy(current);
+    if (current.ByteLength() > 0) iSettingsService->LoadMapSettings(0);
+    // The point-of-interest sets are reloaded by their subsystem once it exists.
+}

@@ -1,0 +1,102 @@
+// The services the environment runs for the open map: their creation when
+// a map opens, the grouped state resets, and the small map queries.
+#include "DataCore/Database/Data.h"
+#include "DataCore/Database/MapLister.h"
+#include "app/GameEnvironment.h"
+#include "app/settings/GameSettings.h"
+#include "routing/Avoid.h"
+
+namespace {
+
+constexpr int32_t KWordTravelMode = 786;
+
+} // namespace
+
+int32_t LabelFontLayout(int32_t aWidth, int32_t aHeight, int32_t aSizes[9]) {
+    static constexpr int32_t KSmall[9] = {0, 1, 1, 2, 2, 3, 3, 4, 4};
+    static constexpr int32_t KMedium[9] = {0, 1, 2, 3, 4, 5, 6, 7, 8};
+    static constexpr int32_t KLarge[9] = {4, 5, 6, 6, 7, 7, 8, 8, 9};
+    const int32_t layout = aWidth <= 208 ? 0 : (aWidth >= 480 && aHeight >= 480 ? 2 : 1);
+    const int32_t* sizes = layout == 0 ? KSmall : (layout == 2 ? KLarge : KMedium);
+    for (int32_t i = 0; i < 9; ++i) aSizes[i] = sizes[i];
+    return layout;
+}
+
+void CGameEnvironment::SetSettingsWord(int32_t aWord, int32_t aValue) {
+    if (iSettingsService) iSettingsService->SetWord(aWord, aValue);
+}
+
+// The GPS tracker, the planning handler and the map renderer are made here
+// by their subsystems once those exist; until then they stay null and every
+// user tests for null.
+void CGameEnvironment::CreateGpsTracker() {}
+void CGameEnvironment::CreatePlanningHandler() {}
+void CGameEnvironment::CreateMapRenderer() {}
+void CGameEnvironment::DestroyMapRenderer() {}
+
+void CGameEnvironment::ApplyLanguageToMapServices() {
+    // The names of unnamed map items (texts 528 to 539) and the street-name
+    // language go to the map database's name readers, the instruction list
+    // and the tracker's highway finder once they take them.
+}
+
+void CGameEnvironment::RefreshLabelFonts() {
+    // Nothing without a map renderer; LabelFontLayout gives the slots it takes.
+}
+
+void CGameEnvironment::InvalidateState(int32_t aFlags) {
+    if (aFlags & 0x10) {
+        for (int32_t i = 0; i < 4; ++i) iLastPlanSummary[i] = -1;
+        iLastPlanSummary[4] = iLastPlanSummary[5] = 0;
+    }
+    if ((aFlags & 1) && iAvoid) {
+        iAvoid->RemoveByKind(-1, -1);
+        iAvoid->RemoveAreas(nullptr);
+    }
+    if (aFlags & 4) RefreshStatusPanel();
+    // The route builder and re-planner (0x400 and always), the tracker (8,
+    // 0x80, 2, 0x100), the speech engine (0x40), the route (0x20, 0x200) and
+    // the traffic manager (0x800, 0x1000) are reset here once they exist.
+}
+
+void CGameEnvironment::ResetForMapChange(int32_t aKeepRoute) {
+    InvalidateState(aKeepRoute ? ~(1 | 2) : ~2);
+}
+
+void CGameEnvironment::SetPositioningActive(int32_t) {}  // nothing without a tracker
+
+int32_t CGameEnvironment::FindMapEntryIndex(int32_t aMapId) {
+    CMapLister* lister = GetMapLister();
+    if (!lister) return 0;
+    for (int32_t i = 0; i < lister->Count(); ++i) {
+        if (lister->Descriptor(i).iLineThree == aMapId) return i;
+    }
+    return 0;
+}
+
+bool CGameEnvironment::CheckRouteRoadKind(int32_t aWordA, int32_t aWordB, int32_t aCacheWord) {
+    const int32_t mode = SettingsWord(KWordTravelMode);
+    if (mode == 3 || mode == 4) {
+        SetSettingsWord(aCacheWord, 0);
+        return false;
+    }
+    const int32_t b = SettingsWord(aWordB);
+    SetSettingsWord(aCacheWord, b != 0 ? 1 : 0);
+    return SettingsWord(aWordA) != 0 || b != 0;
+}
+
+void CGameEnvironment::RefreshStatusPanel() {}  // the driving view's status screens come with their subsystem
+
+void CGameEnvironment::ResetMapUserData() {
+    SetSettingsWord(933, 0);
+    if (CGameSettings* settings = GetSettings()) {
+        settings->iPlace74.Reset();
+        settings->iRecentDestinations.Reset();
+        settings->iFavourites.Reset();
+    }
+    SetSettingsWord(929, 0);
+    SetSettingsWord(932, 1);
+    SetSettingsWord(931, -1);
+}
+
+int32_t CGameEnvironment::IsChinaMap() { return iMapData ? iMapData->IsChinaMap() : 0; }

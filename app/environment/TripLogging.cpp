@@ -1,0 +1,116 @@
+#include "app/environment/TripLogging.h"
+
+#include "app/GameEnvironment.h"
+#include "device/files/FileManager.h"
+#include "foundation/files/FileHelpers.h"
+#include "foundation/files/FileScanner.h"
+#include "foundation/files/GameFile.h"
+
+namespace {
+
+TLocationTrackerFactory gTrackerFactory = nullptr;
+
+constexpr int32_t KFileAllowTrip = 63;
+constexpr int32_t KFileDisallowTrip = 64;
+constexpr int32_t KKindStatData = 45;
+// "offline.cam", "report.cam", "privacy_offline.cam", "cells.cam", "fixed.cam",
+// "spec.cam" and "allowtrip.dat", in the order they are deleted.
+constexpr int32_t KTripFiles[] = {25, 21, 130, 22, 23, 24, KFileAllowTrip};
+
+constexpr int32_t KFeatureChinaMap = 176;
+constexpr int32_t KFeatureInternalModem = 181;
+constexpr int32_t KFeatureTripReporting = 29;
+constexpr int32_t KWordDataConnection = 41917;
+
+bool StartsWithTriplog(const uint8_t* aName, int32_t aLength) {
+    static const char KPrefix[] = "triplog";
+    if (aLength < 7) return false;
+    for (int32_t i = 0; i < 7; ++i) {
+        uint8_t c = aName[i];
+        if (c >= 'A' && c <= 'Z') c = uint8_t(c + 32);
+        if (c != uint8_t(KPrefix[i])) return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void SetLocationTrackerFactory(TLocationTrackerFactory aFactory) { gTrackerFactory = aFactory; }
+TLocationTrackerFactory LocationTrackerFactory() { return gTrackerFactory; }
+
+void SyncTripPermissionFiles() {
+    const int32_t allowed = WellKnownFileExists(KFileAllowTrip);
+    const int32_t refused = WellKnownFileExists(KFileDisallowTrip);
+    if (allowed && refused) {
+        DeleteWellKnownFile(KFileDisallowTrip);
+    } else if (!allowed && !refused) {
+        Tbuf<512> folder;
+        CFileManager::CreateDirectoryOfKind(KKindStatData, folder);
+        Tbuf<512> path;
+        path.Copy(CFileManager::GetFilePath(KFileAllowTrip));
+        CFileExistsCache::Instance().Forget(path);
+        RGameFile file;
+        if (file.OpenWrite(path) == 0) {
+            file.Write("1", 1);
+            file.Close();
+        }
+    }
+}
+
+int32_t IsTripLoggingAllowed() { return WellKnownFileExists(KFileAllowTrip); }
+
+void DeleteTripLogFiles(int32_t aMode) {
+    Tbuf<512> folder;
+    CFileManager::GetDirectoryPath(KKindStatData, &folder);
+    if (aMode == 1) {
+        Tbuf<520> pattern;
+        pattern.Copy(folder);
+        pattern.Append(Tptr("*.*"));
+        CFileManager::DeleteMatchingFiles(pattern);
+        return;
+    }
+    for (int32_t number : KTripFiles) DeleteWellKnownFile(number);
+    CFileScanner scanner(folder, CFileScanner::KFilesOnly);
+    for (CFileScanner::TEntry* entry = scanner.First(); entry; entry = scanner.Next()) {
+        const Tdes& path = *entry->iPath;
+        if (StartsWithTriplog(path.Ptr() + entry->iNameStart, path.ByteLength() - entry->iNameStart))
+            DeleteFileUncached(path);
+    }
+}
+
+// ---- the environment's part -----------------------------------------------------------
+
+void CGameEnvironment::StartTripServices() {
+    if (iFeatures.IsEnabled(KFeatureChinaMap)) return;  // no tracking while a map of China is open
+    StartLocationTracking();
+    if (iFeatures.IsEnabled(KFeatureInternalModem) && SettingsWord(KWordDataConnection) != 0) StartTripReporting();
+}
+
+void CGameEnvironment::StartLocationTracking() {
+    if (iLocationTracker) return;
+    SyncTripPermissionFiles();
+    if (!IsTripLoggingAllowed()) return;
+    if (TLocationTrackerFactory factory = LocationTrackerFactory()) iLocationTracker = factory(*this);
+    if (iLocationTracker) iLocationTracker->StartLogging();
+}
+
+void CGameEnvironment::StartTripReporting() {
+    if (!iFeatures.IsEnabled(KFeatureTripReporting)) return;
+    if (!iLocationTracker) {
+        if (TLocationTrackerFactory factory = LocationTrackerFactory()) iLocationTracker = factory(*this);
+    }
+    if (iLocationTracker && !iLocationTracker->IsReporting()) iLocationTracker->StartReporting();
+}
+
+void CGameEnvironment::StopLocationTracking() {
+    if (!iLocationTracker) return;
+    iLocationTracker->StopLogging();
+    iLocationTracker->StopReporting();
+    delete iLocationTracker;
+    iLocationTracker = nullptr;
+}
+
+void CGameEnvironment::DeleteTripLogs(int32_t aMode) {
+    StopLocationTracking();
+    DeleteTripLogFiles(aMode);
+}

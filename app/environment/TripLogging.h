@@ -1,0 +1,35 @@
+// The trip logs: the location tracker that keeps them (its own subsystem
+// provides it through the factory below; until then no tracker exists) and
+// the permission files in the "statdata" folder that decide whether
+// logging is allowed: "allowtrip.dat" (allowed, holds "1" when the system
+// writes it) and "disallowtrip.dat" (refused).
+#pragma once
+#include <cstdint>
+
+#include "foundation/active/Base.h"
+
+class CGameEnvironment;
+
+class CLocationTracker : public CBase {
+public:
+    virtual void StartLogging() = 0;
+    virtual void StopLogging() = 0;
+    virtual void StartReporting() = 0;
+    virtual void StopReporting() = 0;
+    virtual int32_t IsReporting() = 0;
+    virtual void Suspend() = 0;
+    virtual void OnMapLoaded() = 0;
+};
+using TLocationTrackerFactory = CLocationTracker* (*)(CGameEnvironment& aEnvironment);
+void SetLocationTrackerFactory(TLocationTrackerFactory aFactory);
+TLocationTrackerFactory LocationTrackerFactory();
+
+// When "disallowtrip.dat" and "allowtrip.dat" both exist the first goes;
+// when neither exists "allowtrip.dat" is written with "1" (the folder made
+// first); with only one of them nothing changes.
+void SyncTripPermissionFiles();
+int32_t IsTripLoggingAllowed();  // "allowtrip.dat" exists
+// Mode 1: every file of the "statdata" folder. Other modes: the six trip
+// files, "allowtrip.dat" and every file whose name starts with "triplog"
+// in any letter case. Missing files are passed over.
+void DeleteTripLogFiles(int32_t aMode);

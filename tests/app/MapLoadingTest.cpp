@@ -1,0 +1,418 @@
+// Opening and closing maps in a started environment: the failures that keep
+// the open map, the observers and their generations, the marker of the
+// last map, the start map, the country list and the per-map settings of all
+// maps.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "DataCore/Database/Data.h"
+#include "DataCore/Database/Location.h"
+#include "DataCore/Database/MapLister.h"
+#include "app/environment/CacheBuilder.h"
+#include "device/files/FileManager.h"
+#include "foundation/text/Collation.h"
+#include "tests/DataCore/Database/MapInfoFixture.h"
+#include "tests/DataCore/MapTestSupport.h"
+#include "tests/app/AppTestSupport.h"
+#include "tools/mapwriter/FixtureMap.h"
+
+using namespace apptest;
+
+namespace {
+
+std::string S(const Tdes& aText) { return test::Bytes(aText); }
+
+class TRecordingDatabaseObserver : public IDatabaseObserver {
+public:
+    void OnMapLoading() override { iEvents.push_back("loading"); }
+    void OnMapOpened(int32_t aGeneration) override { iEvents.push_back("opened " + std::to_string(aGeneration)); }
+    void OnMapClosing(int32_t aGeneration) override { iEvents.push_back("closing " + std::to_string(aGeneration)); }
+    void OnMapClosed(int32_t aGeneration) override { iEvents.push_back("closed " + std::to_string(aGeneration)); }
+    std::vector<std::string> iEvents;
+};
+
+mapwriter::TMapInfoDesc MapWithCountries(std::vector<std::string> aCodes) {
+    mapwriter::TMapInfoDesc desc = test::SmallMapDesc(780);
+    desc.iTables.iCountries.clear();
+    int32_t city = 1;
+    for (const std::string& code : aCodes) {
+        mapwriter::TCountryEntry entry{code, -1, -1, {}};
+        entry.iCities.push_back(mapwriter::TCityEntry{city++, 742000, 4374000, 400, -1, 1});
+        desc.iTables.iCountries.push_back(entry);
+    }
+    return desc;
+}
+
+class MapLoading : public testing::Test {
+protected:
+    void SetUp() override {
+        WritePacks(iBridge.iFolder.Os());
+        ASSERT_TRUE(iBridge.Init());
+        iEnvironment = iBridge.Environment();
+        iMonaco.Write(test::SmallMapDesc(780), "Monaco");
+        iNice.Write(MapWithCountries({"XYZ", "FRA"}), "Nice");
+        iEnvironment->ReleaseMapLister();  // sees the maps written after start-up
+    }
+    std::string Marker() { return test::ReadBytes(iBridge.iFolder.Os("CurrentMap.dat")); }
+    std::string Flash() { return S(iEnvironment->FlashMessage().iText); }
+
+    test::ScopedFreeMemory iFree{64 << 20};
+    TBridgeFixture iBridge;
+    CGameEnvironment* iEnvironment = nullptr;
+    test::TMapFolder iMonaco{iBridge.iFolder, "monaco"};
+    test::TMapFolder iNice{iBridge.iFolder, "nice"};
+};
+
+TEST_F(MapLoading, FailedLoadsKeepTheOpenMap) {
+    test::TMapFolder notAMap(iBridge.iFolder, "notamap");
+    notAMap.Write(test::SmallMapDesc(780), "NotAMap");
+    notAMap.Remove("mapinfo.dat");
+
+    // No map open: a folder without the map information leaves none open.
+    EXPECT_EQ(iEnvironment->LoadMap(notAMap.Path(), -1), -2);
+    EXPECT_EQ(Flash(), "MAPINFO missing!");
+    EXPECT_FALSE(iEnvironment->HasMap());
+    EXPECT_EQ(CFileManager::HasMapFolder(), 0);
+
+    ASSERT_EQ(iEnvironment->LoadMapByName("monaco", 1), 0);
+    ASSERT_TRUE(iEnvironment->HasMap());
+    CData* open = iEnvironment->GetMapData();
+    const int32_t generation = iEnvironment->MapGeneration();
+    EXPECT_EQ(S(iEnvironment->CurrentMapName()), "Monaco");
+
+    EXPECT_EQ(iEnvironment->LoadMap(Tbuf<4>(""), 0), -1);
+    EXPECT_EQ(Flash(), "LoadMap: no name!");
+    EXPECT_EQ(iEnvironment->LoadMap(notAMap.Path(), -1), -2);
+    EXPECT_EQ(Flash(), "MAPINFO missing!");
+    // The same map object, folder, name and generation as before.
+    EXPECT_EQ(iEnvironment->GetMapData(), open);
+    EXPECT_EQ(S(CFileManager::MapFolder()), iMonaco.Sys());
+    EXPECT_EQ(S(iEnvironment->CurrentMapName()), "Monaco");
+    EXPECT_EQ(iEnvironment->MapGeneration(), generation);
+}
+
+TEST_F(MapLoading, ObserversHearEveryChangeWithRisingGenerations) {
+    TRecordingDatabaseObserver observer;
+    iEnvironment->AddDatabaseObserver(&observer);
+    iEnvironment->AddDatabaseObserver(nullptr);  // ignored
+    const int32_t g = iEnvironment->MapGeneration();
+    const std::string s0 = std::to_string(g), s1 = std::to_string(g + 1), s2 = std::to_string(g + 2);
+
+    // A match without loading opens nothing and tells nobody.
+    EXPECT_EQ(iEnvironment->LoadMapByName("MONACO", 0), 0);
+    EXPECT_EQ(iEnvironment->LoadMapByName("elsewhere", 0), -1);
+    EXPECT_EQ(iEnvironment->LoadMapByName(nullptr, 1), -1);
+    EXPECT_FALSE(iEnvironment->HasMap());
+    EXPECT_TRUE(observer.iEvents.empty());
+
+    ASSERT_EQ(iEnvironment->LoadMapByName("monaco", 1), 0);
+    EXPECT_EQ(Marker().substr(4), "/mnt/sdcard/monaco/" + std::string(1, '\0'));
+    ASSERT_EQ(iEnvironment->LoadMapByName(iNice.Sys().c_str(), 1), 0);  // the whole folder names it too
+    EXPECT_EQ(Marker().substr(4), "/mnt/sdcard/nice/" + std::string(1, '\0'));
+    EXPECT_EQ(S(iEnvironment->CurrentMapName()), "Nice");
+    // Opened twice per load: once when the objects are made, once by the load by name.
+    const std::vector<std::string> expected = {
+        "loading", "closing " + s0, "closed " + s0, "opened " + s1, "opened " + s1,
+        "loading", "closing " + s1, "closed " + s1, "opened " + s2, "opened " + s2,
+    };
+    EXPECT_EQ(observer.iEvents, expected);
+
+    // A removed observer hears nothing more; closing without a map is safe.
+    iEnvironment->RemoveDatabaseObserver(&observer);
+    iEnvironment->CloseMap();
+    iEnvironment->CloseMap();
+    EXPECT_FALSE(iEnvironment->HasMap());
+    EXPECT_EQ(CFileManager::HasMapFolder(), 0);
+    EXPECT_EQ(observer.iEvents.size(), expected.size());
+}
+
+TEST_F(MapLoading, MapObjectsLiveWithTheMap) {
+    ASSERT_EQ(iEnvironment->LoadMapByName("monaco", 1), 0);
+    EXPECT_NE(iEnvironment->GetAvoidList(), nullptr);
+    EXPECT_NE(iEnvironment->GetMapMemoryManager(), nullptr);
+    EXPECT_NE(iEnvironment->GetRouteStream(), nullptr);
+    EXPECT_TRUE(iEnvironment->IsMapCompatible());
+    CCacheBuilder* builder = iEnvironment->CacheBuilder();
+    ASSERT_NE(builder, nullptr);
+    EXPECT_EQ(builder->Step(), 1);  // the map is compatible
+    EXPECT_TRUE(builder->IsActive());
+    EXPECT_EQ(builder->Map(), iEnvironment->GetMapData());
+    // Without the renderer's steps the builder finishes at its first pass.
+    iEnvironment->GetScheduler()->RunPass();
+    EXPECT_EQ(builder->Step(), CCacheBuilder::KStepFinished);
+
+    iEnvironment->CloseMap();
+    EXPECT_EQ(iEnvironment->GetMapData(), nullptr);
+    EXPECT_EQ(iEnvironment->GetAvoidList(), nullptr);
+    EXPECT_EQ(iEnvironment->GetMapMemoryManager(), nullptr);
+    EXPECT_EQ(iEnvironment->GetRouteStream(), nullptr);
+    EXPECT_EQ(iEnvironment->CacheBuilder(), nullptr);
+    EXPECT_FALSE(iEnvironment->IsMapCompatible());
+    // The country list and the name belong to the last map until the next load.
+    EXPECT_EQ(S(iEnvironment->CurrentMapName()), "Monaco");
+    EXPECT_EQ(iEnvironment->CountryCount(), 1);
+}
+
+TEST_F(MapLoading, ObjectsThatCannotBeMadeEndTheLoadWithNoMapOpen) {
+    TRecordingDatabaseObserver observer;
+    iEnvironment->AddDatabaseObserver(&observer);
+    iMonaco.Remove("cnode.dat");  // the map information is there, the map cannot open
+    const int32_t g = iEnvironment->MapGeneration();
+    // LoadMap itself leaves...
+    const int32_t error = Trap([&] { iEnvironment->LoadMap(iMonaco.Path(), -1); });
+    EXPECT_LT(error, 0);
+    EXPECT_FALSE(iEnvironment->HasMap());
+    EXPECT_EQ(iEnvironment->GetAvoidList(), nullptr);
+    EXPECT_EQ(iEnvironment->MapGeneration(), g);
+    // ...and a load by name reports -1 after telling the observers.
+    observer.iEvents.clear();
+    EXPECT_EQ(iEnvironment->LoadMapByName("monaco", 1), -1);
+    EXPECT_FALSE(iEnvironment->HasMap());
+    EXPECT_EQ(CFileManager::HasMapFolder(), 0);
+    ASSERT_FALSE(observer.iEvents.empty());
+    EXPECT_EQ(observer.iEvents.front(), "loading");
+    EXPECT_EQ(observer.iEvents.back(), "closed " + std::to_string(g));
+    iEnvironment->RemoveDatabaseObserver(&observer);
+}
+
+TEST_F(MapLoading, CountryListAndCountryChoice) {
+    CGameSettings* settings = iEnvironment->GetSettings();
+    ASSERT_NE(settings, nullptr);
+    ASSERT_EQ(iEnvironment->LoadMapByName("monaco", 1), 0);
+    // A single country record: word 931 was reset to -1 by the close and becomes 0.
+    EXPECT_EQ(iEnvironment->SettingsWord(931), 0);
+    ASSERT_EQ(iEnvironment->CountryCount(), 1);
+    const TMapCountry& mco = iEnvironment->Country(0);
+    EXPECT_STREQ(mco.iCode, "MCO");
+    EXPECT_EQ(mco.iImage, 168 * 65536 + 6);
+    EXPECT_EQ(mco.iRegionIndex, 0);
+    EXPECT_GT(mco.iName.ByteLength(), 0);
+
+    ASSERT_EQ(iEnvironment->LoadMapByName("nice", 1), 0);
+    ASSERT_EQ(iEnvironment->CountryCount(), 2);
+    // A code outside the table: image of group 172, the code as its name
+    // (the record has no name); sorted by name.
+    bool sawUnknown = false;
+    for (int32_t i = 0; i < 2; ++i) {
+        const TMapCountry& entry = iEnvironment->Country(i);
+        if (std::string(entry.iCode) != "XYZ") continue;
+        sawUnknown = true;
+        EXPECT_EQ(entry.iImage, 172 * 65536);
+        EXPECT_EQ(S(entry.iName), "XYZ");
+        EXPECT_EQ(entry.iRegionIndex, 0);
+    }
+    EXPECT_TRUE(sawUnknown);
+    EXPECT_LE(CompareFolded(iEnvironment->Country(0).iName, iEnvironment->Country(1).iName), 0);
+    EXPECT_EQ(iEnvironment->SettingsWord(931), iEnvironment->Country(0).iRegionIndex);
+}
+
+TEST(CountryTable, LookUpAndFoldedSort) {
+    struct TCase {
+        const char* iCode;
+        const char* iString;
+        int32_t iImage;
+    };
+    const TCase cases[] = {
+        {"AND", "StrAndorra", 168 * 65536}, {"GBR", "StrUk", 165 * 65536 + 3},
+        {"IRL", "StrIreland", 165 * 65536 + 12}, {"BGR", "StrBulgaria", 167 * 65536 + 1},
+        {"MAC", "StrMacau", 171 * 65536 + 15}, {"AGO", "StrAngola", 169 * 65536},
+        {"URY", "StrUruguay", 170 * 65536 + 10}, {"XYZ", nullptr, 172 * 65536},
+    };
+    for (const TCase& c : cases) {
+        const char* name = "unset";
+        int32_t image = -1;
+        EXPECT_EQ(LookUpCountryName(c.iCode, &name, &image), c.iString ? 1 : 0) << c.iCode;
+        if (c.iString) {
+            EXPECT_STREQ(name, c.iString);
+        }
+        EXPECT_EQ(image, c.iImage) << c.iCode;
+    }
+    TMapCountry entries[4];
+    const char* names[4] = {"spain", "Austria", "monaco", "austria"};
+    for (int32_t i = 0; i < 4; ++i) {
+        entries[i].iName.CopyZ(names[i]);
+        entries[i].iRegionIndex = i;
+    }
+    SortCountries(entries, 4);
+    EXPECT_EQ(S(entries[0].iName).substr(1), "ustria");
+    EXPECT_EQ(S(entries[1].iName).substr(1), "ustria");
+    EXPECT_EQ(S(entries[2].iName), "monaco");
+    EXPECT_EQ(S(entries[3].iName), "spain");
+}
+
+TEST_F(MapLoading, PerMapSettingsOfEveryMapAreReset) {
+    ASSERT_EQ(iEnvironment->LoadMapByName("monaco", 1), 0);
+    CGameSettings* settings = iEnvironment->GetSettings();
+    ASSERT_NE(settings, nullptr);
+    iEnvironment->ResetMapSettingsForAllMaps();
+    // Every installed map has its per-map file; the open map stays open.
+    EXPECT_TRUE(std::filesystem::exists(iBridge.iFolder.Os("monaco/mapsettings.cfg")));
+    EXPECT_TRUE(std::filesystem::exists(iBridge.iFolder.Os("nice/mapsettings.cfg")));
+    EXPECT_EQ(S(CFileManager::MapFolder()), iMonaco.Sys());
+    EXPECT_TRUE(iEnvironment->HasMap());
+}
+
+// Corrections that cannot be set up for the map named "Nice".
+class CTestPatchManager : public CMapPatchManager {
+public:
+    int32_t Init(CGameEnvironment& aEnvironment, CData&) override {
+        return S(aEnvironment.CurrentMapName()) == "Nice" ? 1 : 0;
+    }
+};
+CMapPatchManager* NewTestPatchManager(CGameEnvironment&) { return new CTestPatchManager; }
+
+TEST_F(MapLoading, MapWhoseCorrectionsFailKeepsThePreviousMap) {
+    SetMapPatchManagerFactory(&NewTestPatchManager);
+    ASSERT_EQ(iEnvironment->LoadMapByName("monaco", 1), 0);
+    EXPECT_NE(iEnvironment->MapPatchManager(), nullptr);
+    TRecordingDatabaseObserver observer;
+    iEnvironment->AddDatabaseObserver(&observer);
+
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(iEnvironment->LoadMap(iNice.Path(), -1), 0);  // without its name the corrections are fine
+    EXPECT_EQ(iEnvironment->LoadMapByName("monaco", 1), 0);
+    EXPECT_EQ(iEnvironment->LoadMapByName("nice", 1), -1);
+    const std::string printed = testing::internal::GetCapturedStderr();
+    SetMapPatchManagerFactory(nullptr);
+    EXPECT_NE(printed.find("the map corrections cannot be set up"), std::string::npos);
+    EXPECT_EQ(printed.find("Crash"), std::string::npos);
+    // The map open before is open again, and the observers last heard that.
+    ASSERT_TRUE(iEnvironment->HasMap());
+    EXPECT_EQ(S(iEnvironment->CurrentMapName()), "Monaco");
+    EXPECT_EQ(S(CFileManager::MapFolder()), iMonaco.Sys());
+    EXPECT_EQ(Marker().substr(4), "/mnt/sdcard/monaco/" + std::string(1, '\0'));
+    EXPECT_EQ(observer.iEvents.back(), "opened " + std::to_string(iEnvironment->MapGeneration()));
+    iEnvironment->RemoveDatabaseObserver(&observer);
+}
+
+class TPointResolver : public MLocationResolver {
+public:
+    bool Resolve(TLocation& aOut, const TPoint& aPoint, int32_t aKind, int32_t, const Tdes* aName) override {
+        ++iCalls;
+        if (!iPlace) return false;
+        aOut.Reset();
+        aOut.iKind = ELocationStreet;
+        aOut.iPoint = aPoint;
+        aOut.iOrigin = aKind;
+        aOut.iTitle.CopyZ("Boulevard");
+        if (aName) aOut.iName = *aName;
+        return true;
+    }
+    bool iPlace = true;
+    int32_t iCalls = 0;
+};
+
+TLocation StoredAt(int32_t aX, int32_t aY, const char* aName) {
+    TLocation location;
+    location.iKind = ELocationStreet;
+    location.iPoint = TPoint(aX, aY);
+    location.iName.CopyZ(aName);
+    return location;
+}
+
+TEST_F(MapLoading, StoredLocationsAgainstTheOpenMap) {
+    TLocation keep = StoredAt(742000, 4374000, "Quai");
+    EXPECT_EQ(iEnvironment->RevalidateLocation(keep), 0);  // no map: unchanged
+    EXPECT_EQ(S(keep.iName), "Quai");
+    ASSERT_EQ(iEnvironment->LoadMapByName("monaco", 1), 0);
+
+    TLocation untouched = StoredAt(1, 2, "x");
+    EXPECT_FALSE(iEnvironment->ResolveLocation(untouched, TPoint(36000001, 0), 2, 0, nullptr, 0, -1));
+    EXPECT_EQ(S(untouched.iName), "x");
+    // Without the map's point resolution nothing resolves; flag 8 keeps the bare point.
+    EXPECT_FALSE(iEnvironment->ResolveLocation(untouched, TPoint(742000, 4374000), 6, 8, nullptr, 77, -1));
+    EXPECT_EQ(untouched.iPoint, TPoint(742000, 4374000));
+    EXPECT_EQ(untouched.iPacked, 77);
+
+    TPointResolver resolver;
+    iEnvironment->SetLocationResolver(&resolver);
+    TLocation inside = StoredAt(742000, 4374000, "Quai");
+    EXPECT_EQ(iEnvironment->RevalidateLocation(inside), 1);
+    EXPECT_EQ(inside.iOnMap, 1);
+    EXPECT_EQ(S(inside.iTitle), "Boulevard");
+    TLocation outside = StoredAt(100, 100, "Far");
+    EXPECT_EQ(iEnvironment->RevalidateLocation(outside), 0);
+    EXPECT_EQ(outside.iKind, ELocationEmpty);
+    TLocation nameless = StoredAt(742000, 4374000, "");
+    EXPECT_EQ(iEnvironment->RevalidateLocation(nameless), 0);
+    EXPECT_EQ(resolver.iCalls, 1);  // neither of the last two was resolved
+
+    // A valid first entry: true and the array untouched.
+    TLocation list[3] = {StoredAt(742000, 4374000, "A"), StoredAt(5, 5, "B"), StoredAt(6, 6, "C")};
+    list[0].iOnMap = 1;
+    int32_t count = 3;
+    EXPECT_TRUE(iEnvironment->HasValidLocation(list, count));
+    EXPECT_EQ(count, 3);
+    // A valid later entry: the array keeps the flagged ones.
+    TLocation later[3] = {StoredAt(5, 5, "B"), StoredAt(742100, 4374100, "D"), StoredAt(6, 6, "C")};
+    count = 3;
+    EXPECT_TRUE(iEnvironment->HasValidLocation(later, count));
+    ASSERT_EQ(count, 1);
+    EXPECT_EQ(S(later[0].iName), "D");
+    TLocation mixed[3] = {StoredAt(5, 5, "B"), StoredAt(742100, 4374100, "D"), StoredAt(742200, 4374200, "E")};
+    count = 3;
+    EXPECT_EQ(iEnvironment->DropInvalidLocations(mixed, count), 1);
+    ASSERT_EQ(count, 2);
+    EXPECT_EQ(S(mixed[0].iName), "D");
+    EXPECT_EQ(S(mixed[1].iName), "E");
+    count = 0;
+    EXPECT_EQ(iEnvironment->DropInvalidLocations(mixed, count), 1);
+    EXPECT_FALSE(iEnvironment->HasValidLocation(mixed, count));
+    iEnvironment->SetLocationResolver(nullptr);
+}
+
+TEST_F(MapLoading, RoadOfALocation) {
+    mapwriter::TFixtureMap drawn;
+    std::string error;
+    ASSERT_TRUE(mapwriter::CompileFixtureMap(R"(
+        a   b   c
+            d
+    )", "abc primary name=High Street\nbd residential\n", iBridge.iFolder.Os("drawn"), drawn, error)) << error;
+    ASSERT_EQ(iEnvironment->LoadMap(Tptr((iBridge.iFolder.Sys("drawn") + "\\").c_str()), -1), 0);
+    CData* map = iEnvironment->GetMapData();
+    ASSERT_NE(map, nullptr);
+    const int32_t a = drawn.iNodes.at('a'), b = drawn.iNodes.at('b'), d = drawn.iNodes.at('d');
+
+    TLocation onLine;
+    onLine.iKind = ELocationOnLine;
+    ASSERT_NE(map->ReadNode(a, &onLine.iNode), nullptr);
+    onLine.iLine.iFrom = a;
+    onLine.iLine.iTo = b;
+    uint32_t road = 1;
+    ASSERT_TRUE(iEnvironment->GetLocationRoadId(onLine, road));
+    TLineRec line;
+    TNodeRec nodeA;
+    map->ReadNode(a, &nodeA);
+    const int32_t index = map->FindLineIndexToNode(&line, nodeA, b);
+    EXPECT_EQ(road, uint32_t(a) | uint32_t(index) << 28);
+    onLine.iLine.iTo = d;  // no line from a to d
+    EXPECT_FALSE(iEnvironment->GetLocationRoadId(onLine, road));
+    EXPECT_EQ(road, 0u);
+
+    // A node: its own reference, when a road leaves it.
+    TLocation atNode;
+    atNode.iKind = ELocationNode;
+    ASSERT_NE(map->ReadNode(b, &atNode.iNode), nullptr);
+    ASSERT_TRUE(iEnvironment->GetLocationRoadId(atNode, road));
+    EXPECT_EQ(road, uint32_t(b) | 15u << 28);
+    TLocation position;
+    position.iKind = ELocationPosition;
+    EXPECT_FALSE(iEnvironment->GetLocationRoadId(position, road));
+}
+
+TEST_F(MapLoading, StartUpOpensTheRecordedMap) {
+    ASSERT_EQ(iEnvironment->LoadMapByName("nice", 1), 0);
+    ASSERT_TRUE(iBridge.iBridge);
+    iBridge->Release();
+    iBridge.iBridge = NewNavigatorBridge();
+    ASSERT_TRUE(iBridge.Init());
+    CGameEnvironment* restarted = iBridge.Environment();
+    ASSERT_TRUE(restarted->HasMap());
+    EXPECT_EQ(S(restarted->CurrentMapName()), "Nice");
+    EXPECT_EQ(restarted->PendingStartMap(), nullptr);
+    iEnvironment = restarted;
+}
+
+} // namespace

@@ -1,0 +1,199 @@
+// Drawn fixture maps compiled by the map builder and read back through the
+// map database: junctions, shape points, directions, names, places, the
+// splits the format needs, and drawings that are refused.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+
+#include "DataCore/Database/Lines.h"
+#include "DataCore/Database/RoadId.h"
+#include "foundation/active/Memory.h"
+#include "foundation/geometry/MapDistance.h"
+#include "tests/DataCore/FixtureMapSupport.h"
+
+namespace {
+
+// Every line of every node: no line to its own node, no two lines to the
+// same neighbour, both ends agree; returns the sum of the lengths (each line once).
+int64_t CheckLines(CData& aData, int32_t aNodes) {
+    int64_t total = 0;
+    for (int32_t n = 0; n < aNodes; ++n) {
+        TNodeRec node;
+        EXPECT_NE(aData.ReadNode(n, &node), nullptr);
+        TLineRec lines[KMaxNodeLines];
+        const int32_t count = aData.ReadNodeLines(node, ELineReadPlain, lines, KMaxNodeLines);
+        std::set<int32_t> seen;
+        for (int32_t i = 0; i < count; ++i) {
+            EXPECT_NE(lines[i].iTo, n);
+            EXPECT_TRUE(seen.insert(lines[i].iTo).second) << "two lines " << n << "-" << lines[i].iTo;
+            TNodeRec other;
+            EXPECT_NE(aData.ReadNode(lines[i].iTo, &other), nullptr);
+            TLineRec back;
+            EXPECT_GE(aData.FindLineIndexToNode(&back, other, n), 0);
+            EXPECT_EQ(back.iLength, lines[i].iLength);
+            if (n < lines[i].iTo) total += lines[i].iLength;
+        }
+    }
+    return total;
+}
+
+TEST(FixtureMap, JunctionsShapesDirectionsAndNames) {
+    test::TFixtureMapData map(R"(
+        a   b   c
+            |
+            d---e
+    )",
+                              "abc primary oneway name=High Street\n"
+                              "# a comment\n"
+                              "bde residential name=Station Road ref=B12\n");
+    ASSERT_TRUE(map.IsOpen()) << map.Error();
+    CData& data = map.Data();
+    EXPECT_EQ(data.NodeCount(), 4u);
+    EXPECT_EQ(map.NodeId('d'), -1);  // a shape point of one way
+    for (char c : {'a', 'b', 'c', 'e'}) EXPECT_GE(map.NodeId(c), 0) << c;
+
+    const TNodeRec a = map.Node('a');
+    EXPECT_EQ(a.iX, map.Map().iPoints.at('a').first);
+    EXPECT_EQ(a.iY, map.Map().iPoints.at('a').second);
+
+    // One way from a towards c: seen from a the line may not be driven back.
+    TLineRec ab = map.Line('a', 'b');
+    TLineRec ba = map.Line('b', 'a');
+    ASSERT_GE(ab.iFrom, 0);
+    EXPECT_EQ(CData::IsLineOneWay08(data.GetLineFlags(ab)), 1);
+    EXPECT_EQ(CData::IsLineOneWay10(data.GetLineFlags(ba)), 1);
+    EXPECT_EQ(ab.iClass & 0xF, 2);
+    EXPECT_EQ(map.LineName(ab), "high street");
+    EXPECT_EQ(map.LineName(ba), "high street");
+    EXPECT_EQ(ab.iLength, MapDistance(a.iX, a.iY, map.Node('b').iX, map.Node('b').iY));
+
+    // b-d-e: two ways, with a shape point and a road number.
+    TLineRec be = map.Line('b', 'e');
+    ASSERT_GE(be.iFrom, 0);
+    EXPECT_TRUE(CData::IsLineTwoWay(be.iFlags));
+    EXPECT_EQ(be.iClass & 0xF, 6);
+    EXPECT_EQ(map.LineName(be), "station road");
+    const int32_t road = data.GetLineRoadNumberId(be);
+    ASSERT_GE(road, 0);
+    Tbuf<64> number;
+    EXPECT_EQ(data.AppendRoadNumber(road, number), 0);
+    EXPECT_EQ(test::Utf8(number), "B12");
+    const auto& pts = map.Map().iPoints;
+    const TPoint b(pts.at('b').first, pts.at('b').second), d(pts.at('d').first, pts.at('d').second),
+        e(pts.at('e').first, pts.at('e').second);
+    EXPECT_NEAR(be.iLength, MapDistance(b, d) + MapDistance(d, e), 1);
+    uint32_t ref = KNoRoad;
+    TPoint* shape = nullptr;
+    int32_t count = 0;
+    data.ReadLineShape(&ref, map.Node('e'), map.Node('b'), &shape, &count, nullptr);
+    ASSERT_EQ(count, 3);
+    EXPECT_EQ(shape[0], e);
+    EXPECT_EQ(shape[1], d);
+    EXPECT_EQ(shape[2], b);
+    SysFree(shape);
+}
+
+TEST(FixtureMap, SplitsWhatOneLineCannotCarry) {
+    struct TCase {
+        const char* iName;
+        const char* iGrid;
+        const char* iWays;
+        int32_t iGridMetres;
+        int32_t iMaxShape;
+        uint32_t iNodes;
+    };
+    const TCase cases[] = {
+        // A loop back to its own node, a second line between two nodes.
+        {"loop", "a b\n  c", "abca residential", 100, 255, 3},
+        {"twin", "a b", "ab primary\nab residential", 100, 255, 3},
+        // 80 km in one segment: a node in the middle.
+        {"long", "a b", "ab motorway", 40000, 255, 3},
+        // Six shape points where a line may carry two.
+        {"shape", "a bcdefg h", "abcdefgh tertiary", 100, 2, 4},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.iName);
+        mapwriter::TFixtureOptions options;
+        options.iGridMetres = c.iGridMetres;
+        options.iBuild.iMaxShapePoints = c.iMaxShape;
+        test::TFixtureMapData map(c.iGrid, c.iWays, options);
+        ASSERT_TRUE(map.IsOpen()) << map.Error();
+        EXPECT_EQ(map.Data().NodeCount(), c.iNodes);
+        // The pieces add up to the drawn length.
+        int64_t drawn = 0;
+        std::string ways = c.iWays;
+        for (size_t start = 0; start < ways.size();) {
+            const size_t end = ways.find(' ', start);
+            for (size_t i = start + 1; i < end; ++i) {
+                const auto p = map.Map().iPoints.at(ways[i - 1]), q = map.Map().iPoints.at(ways[i]);
+                drawn += MapDistance(p.first, p.second, q.first, q.second);
+            }
+            start = ways.find('\n', end);
+            start = start == std::string::npos ? ways.size() : start + 1;
+        }
+        EXPECT_NEAR(double(CheckLines(map.Data(), int32_t(c.iNodes))), double(drawn), 3.0);
+    }
+}
+
+TEST(FixtureMap, PlacesAreNamedCityNodes) {
+    test::TFixtureMapData map("a  b\n x", "ab residential\nx place=town name=Northtown\n");
+    ASSERT_TRUE(map.IsOpen()) << map.Error();
+    ASSERT_GE(map.NodeId('x'), 0);
+    const TNodeRec x = map.Node('x');
+    EXPECT_EQ(x.iClass, 7);
+    int32_t name = -1, name2 = -1;
+    ASSERT_GE(map.Data().GetNodeNameIds(x, &name, &name2), 0);
+    Tbuf<64> text;
+    int32_t language = -1;
+    ASSERT_EQ(map.Data().ReadNameText(name, text, &language), 0);
+    EXPECT_STREQ(text.PtrZ(), "northtown");
+}
+
+TEST(FixtureMap, RefusedDrawingsLeaveNoFolder) {
+    struct TCase {
+        const char* iGrid;
+        const char* iWays;
+        const char* iMessage;
+    };
+    const TCase cases[] = {
+        {"a b", "az primary", "letter z is not in the grid"},
+        {"a b", "ab primary fast", "unknown word"},
+        {"a b", "ab footway", "not a road"},
+        {"a b", "a primary", "two letters"},
+        {"a a", "aa primary", "drawn twice"},
+        {"a b", "b place=town", "not a place"},
+        {"a b", "", "no roads"},
+        // Fifteen lines at one node.
+        {"abcdefghijklmnop", "ab residential\nac residential\nad residential\nae residential\naf residential\n"
+                             "ag residential\nah residential\nai residential\naj residential\nak residential\n"
+                             "al residential\nam residential\nan residential\nao residential\nap residential\n",
+         "at most 14"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.iWays);
+        test::TTempFolder root;
+        mapwriter::TFixtureMap out;
+        std::string error;
+        EXPECT_FALSE(mapwriter::CompileFixtureMap(c.iGrid, c.iWays, root.Os("map"), out, error));
+        EXPECT_NE(error.find(c.iMessage), std::string::npos) << error;
+        EXPECT_TRUE(std::filesystem::is_empty(root.Os())) << "something was left behind";
+    }
+}
+
+TEST(FixtureMap, RewritingReplacesTheFolder) {
+    test::TTempFolder root;
+    mapwriter::TFixtureMap out;
+    std::string error;
+    ASSERT_TRUE(mapwriter::CompileFixtureMap("a b c", "abc primary", root.Os("map"), out, error)) << error;
+    ASSERT_TRUE(mapwriter::CompileFixtureMap("a b", "ab primary", root.Os("map"), out, error)) << error;
+    EXPECT_EQ(out.iStats.iNodes, 2);
+    int32_t entries = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(root.Os())) {
+        EXPECT_EQ(entry.path().filename(), "map");
+        ++entries;
+    }
+    EXPECT_EQ(entries, 1);
+}
+
+} // namespace

@@ -1,0 +1,364 @@
+// The map compiler on real data: the Monaco extract compiled and compared
+// with the source through the map database's own readers; bad input refused
+// without leaving anything behind; mapdump on a small XML file.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include <osmium/handler.hpp>
+#include <osmium/io/any_input.hpp>
+#include <osmium/visitor.hpp>
+
+#include "DataCore/Database/AreaResolver.h"
+#include "DataCore/Database/Data.h"
+#include "DataCore/Database/Lines.h"
+#include "DataCore/Database/MapLister.h"
+#include "DataCore/Database/MemBlockPool.h"
+#include "DataCore/Database/Names.h"
+#include "DataCore/Database/RoadId.h"
+#include "foundation/active/Memory.h"
+#include "foundation/geometry/MapDistance.h"
+#include "tests/DataCore/MapTestSupport.h"
+#include "tests/support/Harness.h"
+#include "tools/mapc/OsmCompiler.h"
+#include "tools/mapdump/MapDump.h"
+
+namespace {
+
+std::string MonacoPbf() { return std::string(test::SharedDataDir()) + "/osm/monaco.osm.pbf"; }
+
+int32_t Units(int32_t aOsm) { return int32_t(aOsm >= 0 ? (int64_t(aOsm) + 50) / 100 : (int64_t(aOsm) - 50) / 100); }
+
+bool Is(const char* aValue, const char* aWanted) { return aValue && std::strcmp(aValue, aWanted) == 0; }
+
+// A road of the extract as the test reads it, independently of the compiler.
+struct TSourceWay {
+    int64_t iId = 0;
+    std::vector<TPoint> iPoints;
+    std::string iName;
+    uint32_t iForward = 0;  // direction bits expected at a record read in the way's direction
+};
+
+class TSourceReader : public osmium::handler::Handler {
+public:
+    void node(const osmium::Node& aNode) { iLocations[aNode.id()] = aNode.location(); }
+    void way(const osmium::Way& aWay) {
+        static const char* const KDrivable[] = {
+            "motorway", "motorway_link", "trunk", "trunk_link", "primary", "primary_link", "secondary",
+            "secondary_link", "tertiary", "tertiary_link", "unclassified", "residential", "road",
+            "living_street", "service", "track"};
+        const osmium::TagList& t = aWay.tags();
+        const char* highway = t.get_value_by_key("highway");
+        bool drivable = false;
+        for (const char* h : KDrivable) drivable |= Is(highway, h);
+        if (!drivable || Is(t.get_value_by_key("area"), "yes")) return;
+        TSourceWay way;
+        way.iId = aWay.id();
+        for (const osmium::NodeRef& ref : aWay.nodes()) {
+            const osmium::Location l = iLocations.at(ref.ref());
+            const TPoint p(Units(l.x()), Units(l.y()));
+            if (way.iPoints.empty() || !(way.iPoints.back() == p)) way.iPoints.push_back(p);
+        }
+        if (way.iPoints.size() < 2) return;
+        if (const char* name = t.get_value_by_key("name")) way.iName = name;
+        const char* oneway = t.get_value_by_key("oneway");
+        const char* junction = t.get_value_by_key("junction");
+        const bool implied = Is(junction, "roundabout") || Is(junction, "circular") || Is(highway, "motorway") ||
+                             Is(highway, "motorway_link");
+        if (Is(oneway, "yes") || Is(oneway, "1") || Is(oneway, "true") || (implied && !Is(oneway, "no")))
+            way.iForward = 0x08;
+        if (Is(oneway, "-1") || Is(oneway, "reverse")) way.iForward = 0x10;
+        for (const char* key : {"access", "motor_vehicle", "motorcar", "vehicle"}) {
+            const char* access = t.get_value_by_key(key);
+            if (Is(access, "no") || Is(access, "private")) way.iForward = 0x18;
+            if (Is(access, "yes") || Is(access, "destination") || Is(access, "permissive")) break;
+        }
+        iWays.push_back(way);
+    }
+    std::map<osmium::object_id_type, osmium::Location> iLocations;
+    std::vector<TSourceWay> iWays;
+};
+
+class Mapc : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(iPool.Init(), 0); }
+    int32_t Open(const std::string& aFolder) { return iData.Open(Tbuf<512>((aFolder + "/").c_str()), 300, 1, 1, Tbuf<8>("")); }
+
+    std::string LineName(TLineRec aLine) {
+        const int32_t id = iData.GetLineNameId(aLine);
+        if (id < 0) return std::string();
+        TNameID members[8];
+        const int32_t first = iData.IsNameGroup(id) && iData.ListNameGroup(id, members, 8) > 0 ? members[0].iName : id;
+        return NameText(first);
+    }
+    std::string NameText(int32_t aId) {
+        Tbuf<256> text;
+        int32_t language = -1;
+        if (iData.ReadNameText(aId, text, &language) != 0) return "(unreadable)";
+        char utf8[800];
+        return text.ToUtf8(utf8, int32_t(sizeof utf8)) ? std::string(utf8) : std::string("(too long)");
+    }
+
+    test::ScopedFreeMemory iFree{64 << 20};
+    test::TTempFolder iRoot;
+    CMemBlockPool iPool;
+    CData iData{nullptr, &iPool, nullptr, 0};
+};
+
+// Point p of a line matches the way at point k when it is the next point of
+// the way, or a point the compiler put in the middle of the segment.
+bool OnSegment(const TPoint& aP, const TPoint& aA, const TPoint& aB) {
+    const TPoint mid((aA.x + aB.x) / 2, (aA.y + aB.y) / 2);
+    return std::abs(aP.x - mid.x) <= 1 && std::abs(aP.y - mid.y) <= 1;
+}
+
+TEST_F(Mapc, MonacoMatchesTheSourceData) {
+    mapc::TCompileOptions options;
+    options.iInput = MonacoPbf();
+    options.iOutput = iRoot.Os("monaco");
+    options.iName = "Monaco";
+    options.iLanguage = "FRE";
+    options.iCountry = "MCO";
+    mapc::TCompileReport report;
+    std::string error;
+    ASSERT_TRUE(mapc::CompileOsm(options, report, error)) << error;
+    ASSERT_EQ(Open(options.iOutput), 0);
+    EXPECT_EQ(int64_t(iData.NodeCount()), report.iMap.iNodes);
+
+    TSourceReader source;
+    osmium::io::Reader reader(osmium::io::File(MonacoPbf()), osmium::osm_entity_bits::node | osmium::osm_entity_bits::way);
+    osmium::apply(reader, source);
+    reader.close();
+    ASSERT_GT(source.iWays.size(), 1000u);
+    EXPECT_EQ(int64_t(source.iWays.size()), report.iRoadWays);
+
+    // Every node lies in the map rectangle; nodes by position.
+    const TRect rect = iData.Info().iMapRect;
+    std::multimap<std::pair<int32_t, int32_t>, int32_t> nodeAt;
+    for (int32_t n = 0; n < int32_t(iData.NodeCount()); ++n) {
+        TNodeRec node;
+        ASSERT_NE(iData.ReadNode(n, &node), nullptr);
+        EXPECT_TRUE(rect.Contains(TPoint(node.iX, node.iY))) << "node " << n;
+        nodeAt.emplace(std::make_pair(node.iX, node.iY), n);
+    }
+
+    // A node scan over the whole map finds every node once, on all levels.
+    EXPECT_GE(iData.MaxNodeLevel(), 1);
+    auto* resolver = new CAreaResolver(&iData, 0);
+    ASSERT_EQ(iData.BeginNodeScan(rect, 0, iData.MaxNodeLevel(), *resolver), 0);
+    std::set<int32_t> scanned;
+    while (TNodeRec* node = iData.NextNodeInArea(*resolver)) EXPECT_TRUE(scanned.insert(node->iId).second);
+    EXPECT_EQ(scanned.size(), size_t(iData.NodeCount()));
+    delete resolver;
+
+    // Every name of the map, as a reader sees it.
+    std::set<std::string> names;
+    for (int32_t id = 0; id < iData.PlainNameCount(); ++id) names.insert(NameText(id));
+
+    // Where ways meet or end there is a node.
+    std::map<std::pair<int32_t, int32_t>, int32_t> uses;
+    for (const TSourceWay& way : source.iWays) {
+        for (const TPoint& p : way.iPoints) ++uses[{p.x, p.y}];
+        ++uses[{way.iPoints.front().x, way.iPoints.front().y}];
+    }
+    for (const auto& [xy, count] : uses)
+        if (count > 1) {
+            EXPECT_TRUE(nodeAt.count(xy)) << "no node at the junction " << xy.first << "," << xy.second;
+        }
+
+    int32_t checked = 0;
+    for (const TSourceWay& way : source.iWays) {
+        SCOPED_TRACE("way " + std::to_string(way.iId));
+        const std::string expectedName = mapwriter::MapNameUtf8(way.iName);
+        if (!way.iName.empty()) {
+            EXPECT_TRUE(names.count(expectedName)) << way.iName;
+        }
+        for (const TPoint& p : way.iPoints) EXPECT_TRUE(rect.Contains(p));
+
+        // Walk the way through the map from the node at its first point, line
+        // by line, each line's shape following the way's points.
+        auto start = nodeAt.find({way.iPoints[0].x, way.iPoints[0].y});
+        ASSERT_NE(start, nodeAt.end()) << "no node at the way's start";
+        int32_t at = start->second, cameFrom = -1;
+        size_t k = 0;
+        int64_t length = 0;
+        while (k + 1 < way.iPoints.size()) {
+            TNodeRec node;
+            ASSERT_NE(iData.ReadNode(at, &node), nullptr);
+            TLineRec lines[KMaxNodeLines];
+            const int32_t count = iData.ReadNodeLines(node, ELineReadPlain, lines, KMaxNodeLines);
+            // The lines whose shapes follow the way from here; where two ways
+            // share their geometry, the one with the way's own direction and
+            // name is taken.
+            int32_t best = -1, bestScore = -1;
+            size_t bestJ = k;
+            for (int32_t i = 0; i < count; ++i) {
+                TNodeRec other;
+                ASSERT_NE(iData.ReadNode(lines[i].iTo, &other), nullptr);
+                uint32_t ref = KNoRoad;
+                TPoint* pts = nullptr;
+                int32_t n = 0;
+                iData.ReadLineShape(&ref, node, other, &pts, &n, nullptr);
+                size_t j = k;
+                bool follows = n >= 2 && lines[i].iTo != cameFrom;
+                for (int32_t p = 1; p < n && follows; ++p) {
+                    if (j + 1 < way.iPoints.size() && pts[p] == way.iPoints[j + 1]) {
+                        ++j;
+                    } else if (!(j + 1 < way.iPoints.size() && OnSegment(pts[p], way.iPoints[j], way.iPoints[j + 1]))) {
+                        follows = false;
+                    }
+                }
+                SysFree(pts);
+                if (!follows) continue;
+                const int32_t score = ((lines[i].iFlags & 0x18) == way.iForward) + (LineName(lines[i]) == expectedName);
+                if (score > bestScore || (score == bestScore && j > bestJ)) {
+                    best = i;
+                    bestScore = score;
+                    bestJ = j;
+                }
+            }
+            const bool found = best >= 0;
+            if (found) {
+                TLineRec& line = lines[best];
+                EXPECT_EQ(line.iFlags & 0x18, way.iForward) << "direction of the line " << at << "-" << line.iTo;
+                EXPECT_EQ(LineName(line), expectedName);
+                length += line.iLength;
+                cameFrom = bestJ == k ? at : -1;  // stopped at a node put in the middle of a segment
+                at = line.iTo;
+                k = bestJ;
+            }
+            ASSERT_TRUE(found) << "no line follows the way after its point " << k;
+        }
+        int64_t expected = 0;
+        for (size_t i = 1; i < way.iPoints.size(); ++i) expected += MapDistance(way.iPoints[i - 1], way.iPoints[i]);
+        EXPECT_LE(std::abs(length - expected), std::max<int64_t>(2, expected / 100)) << length << " m, source " << expected;
+        ++checked;
+    }
+    EXPECT_EQ(checked, int32_t(source.iWays.size()));
+
+    // The attribution travels with the map.
+    std::ifstream attribution(options.iOutput + "/attribution.txt");
+    std::string line;
+    ASSERT_TRUE(std::getline(attribution, line));
+    EXPECT_NE(line.find("OpenStreetMap contributors"), std::string::npos);
+}
+
+TEST_F(Mapc, BadInputLeavesNothingBehind) {
+    const std::string pbf = test::ReadBytes(MonacoPbf());
+    ASSERT_GT(pbf.size(), 100000u);
+    struct TCase {
+        const char* iName;
+        std::string iContents;
+        const char* iMessage;
+    };
+    const TCase cases[] = {
+        {"cut.osm.pbf", pbf.substr(0, pbf.size() / 2), ""},
+        {"empty.osm.pbf", "", "empty"},
+        {"garbage.osm.pbf", std::string(4096, 'x'), ""},
+        {"missing.osm",
+         "<?xml version='1.0' encoding='UTF-8'?>\n<osm version='0.6'>\n"
+         " <node id='1' lat='43.73' lon='7.42'/>\n"
+         " <way id='7'><nd ref='1'/><nd ref='2'/><tag k='highway' v='residential'/></way>\n</osm>\n",
+         "way 7 refers to node 2"},
+        {"broken.osm", "<?xml version='1.0'?>\n<osm version='0.6'>\n <node id='1' lat='43.73'", ""},
+        {"noroads.osm", "<?xml version='1.0'?>\n<osm version='0.6'>\n <node id='1' lat='43.73' lon='7.42'/>\n</osm>\n",
+         "no roads"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.iName);
+        test::TTempFolder inputs, outputs;
+        test::WriteBytes(inputs.Os(c.iName), c.iContents);
+        mapc::TCompileOptions options;
+        options.iInput = inputs.Os(c.iName);
+        options.iOutput = outputs.Os("map");
+        mapc::TCompileReport report;
+        std::string error;
+        EXPECT_FALSE(mapc::CompileOsm(options, report, error));
+        EXPECT_FALSE(error.empty());
+        EXPECT_NE(error.find(c.iMessage), std::string::npos) << error;
+        EXPECT_TRUE(std::filesystem::is_empty(outputs.Os())) << error;
+    }
+    mapc::TCompileOptions options;
+    options.iInput = iRoot.Os("absent.osm.pbf");
+    options.iOutput = iRoot.Os("map");
+    mapc::TCompileReport report;
+    std::string error;
+    EXPECT_FALSE(mapc::CompileOsm(options, report, error));
+    EXPECT_NE(error.find("no such file"), std::string::npos) << error;
+}
+
+TEST_F(Mapc, XmlInputThroughMapdump) {
+    const char* xml =
+        "<?xml version='1.0' encoding='UTF-8'?>\n<osm version='0.6'>\n"
+        " <node id='1' lat='43.7300' lon='7.4200'/>\n"
+        " <node id='2' lat='43.7300' lon='7.4210'/>\n"
+        " <node id='3' lat='43.7310' lon='7.4215'/>\n"
+        " <node id='9' lat='43.7320' lon='7.4200'><tag k='place' v='town'/><tag k='name' v='Bourg'/></node>\n"
+        " <way id='5'><nd ref='1'/><nd ref='2'/><nd ref='3'/>"
+        "<tag k='highway' v='primary'/><tag k='oneway' v='yes'/><tag k='name' v='Rue Grimaldi'/><tag k='ref' v='D6'/></way>\n"
+        "</osm>\n";
+    test::WriteBytes(iRoot.Os("small.osm"), xml);
+    mapc::TCompileOptions options;
+    options.iInput = iRoot.Os("small.osm");
+    options.iOutput = iRoot.Os("small");
+    options.iLanguage = "FRE";
+    options.iName = "Small";
+    options.iBuild.iMapNumber = 7;
+    options.iBuild.iBuild = 42;
+    mapc::TCompileReport report;
+    std::string error;
+    ASSERT_TRUE(mapc::CompileOsm(options, report, error)) << error;
+    EXPECT_EQ(report.iMap.iNodes, 3);  // two road ends and the town
+
+    // The map lister takes the folder, with the companion file's numbers.
+    int32_t listed[8] = {};
+    ASSERT_EQ(ScanMapFolder(Tbuf<512>((options.iOutput + "/").c_str()),
+                            Tbuf<512>((options.iOutput + "/Small.pna").c_str()), listed, 0), 1);
+    EXPECT_EQ(listed[0], 42);
+    EXPECT_EQ(listed[5], 7);
+    EXPECT_EQ(listed[1], 742000);
+    EXPECT_EQ(listed[4], 4373200);
+
+    std::ostringstream out, err;
+    ASSERT_EQ(MapDump({options.iOutput}, out, err), 0) << err.str();
+    EXPECT_NE(out.str().find("map version 780"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("nodes 3"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("lines 1 (1 named, 1 with shape points)"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("cities 1"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("OpenStreetMap contributors"), std::string::npos) << out.str();
+
+    // The road's end at node 1 (its position decides its number).
+    ASSERT_EQ(Open(options.iOutput), 0);
+    int32_t first = -1;
+    for (int32_t n = 0; n < 3; ++n) {
+        TNodeRec node;
+        ASSERT_NE(iData.ReadNode(n, &node), nullptr);
+        if (node.iX == 742000 && node.iY == 4373000) first = n;
+    }
+    iData.CloseMap();
+    ASSERT_GE(first, 0);
+    std::ostringstream node;
+    ASSERT_EQ(MapDump({options.iOutput, "node", std::to_string(first)}, node, err), 0) << err.str();
+    const std::string text = node.str();
+    EXPECT_NE(text.find("class 2, form 1"), std::string::npos) << text;
+    EXPECT_NE(text.find("one way, leaving this node"), std::string::npos) << text;
+    EXPECT_NE(text.find("\"rue grimaldi\" FRE"), std::string::npos) << text;
+    EXPECT_NE(text.find("road number \"D6\""), std::string::npos) << text;
+    EXPECT_NE(text.find("shape 742000,4373000 742100,4373000 742150,4373100"), std::string::npos) << text;
+
+    // Bad requests.
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {options.iOutput, "node", "99"}, {options.iOutput, "node"}, {options.iOutput, "node", "x"},
+             {options.iOutput, "fly", "1"}, {iRoot.Os("nowhere")}}) {
+        std::ostringstream o, e;
+        EXPECT_EQ(MapDump(args, o, e), 1) << args.size();
+        EXPECT_FALSE(e.str().empty());
+    }
+}
+
+} // namespace

@@ -1,0 +1,128 @@
+#include "tools/mapc/OsmCompiler.h"
+
+#include <filesystem>
+#include <stdexcept>
+#include <unordered_map>
+
+#include <osmium/handler.hpp>
+#include <osmium/index/map/flex_mem.hpp>
+#include <osmium/io/any_input.hpp>
+#include <osmium/visitor.hpp>
+
+#include "DataCore/Database/MapLanguages.h"
+#include "foundation/active/Active.h"
+#include "foundation/text/Tdes.h"
+#include "tools/mapwriter/OsmTags.h"
+
+namespace mapc {
+
+const char KOsmAttribution[] = "\xC2\xA9 OpenStreetMap contributors, ODbL 1.0 (https://www.openstreetmap.org/copyright)";
+
+namespace {
+
+// OSM coordinates (1/10,000,000 degree) to map units (1/100,000 degree).
+int32_t MapUnits(int32_t aOsm) { return int32_t(aOsm >= 0 ? (int64_t(aOsm) + 50) / 100 : (int64_t(aOsm) - 50) / 100); }
+
+mapwriter::TTagLookup Lookup(const osmium::TagList& aTags) {
+    return [&aTags](const char* aKey) { return aTags.get_value_by_key(aKey); };
+}
+
+class TCompileHandler : public osmium::handler::Handler {
+public:
+    TCompileHandler(mapwriter::CMapBuilder& aBuilder, const TCompileOptions& aOptions, TCompileReport& aReport)
+        : iBuilder(aBuilder), iOptions(aOptions), iReport(aReport) {}
+
+    void node(const osmium::Node& aNode) {
+        ++iReport.iOsmNodes;
+        if (aNode.location().valid()) iLocations[aNode.positive_id()] = aNode.location();
+        const osmium::TagList& tags = aNode.tags();
+        if (tags.empty()) return;
+        mapwriter::TPlaceDesc place;
+        if (aNode.location().valid() && mapwriter::PlaceFromTags(Lookup(tags), iOptions.iLanguage, place)) {
+            place.iX = MapUnits(aNode.location().x());
+            place.iY = MapUnits(aNode.location().y());
+            iBuilder.AddPlace(place);
+            ++iReport.iPlaces;
+        }
+        if (tags.has_key("addr:housenumber")) ++iReport.iHouseNumbers;
+    }
+
+    void way(const osmium::Way& aWay) {
+        ++iReport.iOsmWays;
+        const osmium::TagList& tags = aWay.tags();
+        if (tags.has_key("addr:housenumber")) ++iReport.iHouseNumbers;
+        if (aWay.is_closed() && mapwriter::FaceKindFromTags(Lookup(tags)) >= 0) ++iReport.iAreas;
+        mapwriter::TWayDesc way;
+        if (!mapwriter::WayFromTags(Lookup(tags), iOptions.iLanguage, way)) return;
+        way.iSourceId = aWay.id();
+        for (const osmium::NodeRef& ref : aWay.nodes()) {
+            auto point = iPoints.find(ref.positive_ref());
+            if (point == iPoints.end()) {
+                auto location = iLocations.find(ref.positive_ref());
+                if (location == iLocations.end())
+                    throw std::runtime_error("way " + std::to_string(aWay.id()) + " refers to node " +
+                                             std::to_string(ref.ref()) + ", which is not in the file");
+                const int32_t id =
+                    iBuilder.AddPoint(MapUnits(location->second.x()), MapUnits(location->second.y()));
+                point = iPoints.emplace(ref.positive_ref(), id).first;
+            }
+            way.iPoints.push_back(point->second);
+        }
+        if (way.iPoints.size() < 2) return;
+        iBuilder.AddWay(way);
+        ++iReport.iRoadWays;
+    }
+
+private:
+    mapwriter::CMapBuilder& iBuilder;
+    const TCompileOptions& iOptions;
+    TCompileReport& iReport;
+    std::unordered_map<osmium::unsigned_object_id_type, osmium::Location> iLocations;
+    std::unordered_map<osmium::unsigned_object_id_type, int32_t> iPoints;
+};
+
+} // namespace
+
+bool CompileOsm(const TCompileOptions& aOptions, TCompileReport& aReport, std::string& aError) {
+    aReport = TCompileReport();
+    const int64_t start = TickCountMs();
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(aOptions.iInput, ec)) {
+        aError = aOptions.iInput + ": no such file";
+        return false;
+    }
+    if (std::filesystem::file_size(aOptions.iInput, ec) == 0) {
+        aError = aOptions.iInput + ": the file is empty";
+        return false;
+    }
+    mapwriter::TMapBuildOptions build = aOptions.iBuild;
+    if (build.iAttribution.empty()) build.iAttribution = KOsmAttribution;
+    mapwriter::CMapBuilder builder(build);
+    mapwriter::TCountryDesc country;
+    country.iCode = aOptions.iCountry;
+    country.iLanguageIndex = MapLanguageIndexOfCode(Tbuf<8>(aOptions.iLanguage.c_str()));
+    builder.SetCountry(country);
+    try {
+        TCompileHandler handler(builder, aOptions, aReport);
+        osmium::io::Reader reader(osmium::io::File(aOptions.iInput),
+                                  osmium::osm_entity_bits::node | osmium::osm_entity_bits::way);
+        osmium::apply(reader, handler);
+        reader.close();
+    } catch (const std::exception& e) {
+        aError = aOptions.iInput + ": " + e.what();
+        return false;
+    }
+    if (aReport.iOsmNodes == 0 && aReport.iOsmWays == 0) {
+        aError = aOptions.iInput + ": no OpenStreetMap data in the file";
+        return false;
+    }
+    if (!builder.Write(aOptions.iOutput, aOptions.iName, aError)) {
+        aError = aOptions.iOutput + ": " + aError;
+        return false;
+    }
+    aReport.iMap = builder.Stats();
+    aReport.iMilliseconds = TickCountMs() - start;
+    return true;
+}
+
+} // namespace mapc

@@ -1,0 +1,40 @@
+// The map compiler: an OpenStreetMap file (PBF or XML, through libosmium)
+// compiled by the map builder into a map folder. The tag table is
+// docs/formats/osm-mapping.md.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "tools/mapwriter/MapBuilder.h"
+
+namespace mapc {
+
+struct TCompileOptions {
+    std::string iInput;               // .osm.pbf, .osm, .osm.bz2, .osm.gz
+    std::string iOutput;              // the map folder to write (replaced when it exists)
+    std::string iName = "Map";        // map name: "<name>.meta", "<name>.pna"
+    std::string iLanguage = "ENG";    // language of untranslated names
+    std::string iCountry = "XXX";     // country code of the city table
+    mapwriter::TMapBuildOptions iBuild;
+};
+
+struct TCompileReport {
+    int64_t iOsmNodes = 0;
+    int64_t iOsmWays = 0;
+    int64_t iRoadWays = 0;            // ways that became lines
+    int64_t iPlaces = 0;
+    int64_t iHouseNumbers = 0;        // address points seen (not stored yet)
+    int64_t iAreas = 0;               // closed ways with an area kind (not stored yet)
+    int64_t iMilliseconds = 0;
+    mapwriter::TMapBuildStats iMap;
+};
+
+// The attribution the data's licence asks for wherever the map is shown.
+extern const char KOsmAttribution[];
+
+// false and a message on bad input (unreadable, truncated or empty file, a
+// way whose nodes are missing, a map the format cannot hold); nothing is
+// written then.
+bool CompileOsm(const TCompileOptions& aOptions, TCompileReport& aReport, std::string& aError);
+
+} // namespace mapc

@@ -1,0 +1,47 @@
+// mapc [options] <input.osm.pbf | input.osm> <map folder>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+
+#include "tools/mapc/OsmCompiler.h"
+
+namespace {
+
+int Usage() {
+    std::cerr << "usage: mapc [--name NAME] [--language LNG] [--country CCC] [--map-number N] [--build N]\n"
+                 "            <input.osm.pbf | input.osm[.bz2|.gz]> <map folder>\n";
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    mapc::TCompileOptions options;
+    int positional = 0;
+    for (int i = 1; i < argc; ++i) {
+        const char* a = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (std::strcmp(a, "--name") == 0 && hasValue) options.iName = argv[++i];
+        else if (std::strcmp(a, "--language") == 0 && hasValue) options.iLanguage = argv[++i];
+        else if (std::strcmp(a, "--country") == 0 && hasValue) options.iCountry = argv[++i];
+        else if (std::strcmp(a, "--map-number") == 0 && hasValue) options.iBuild.iMapNumber = std::atoi(argv[++i]);
+        else if (std::strcmp(a, "--build") == 0 && hasValue) options.iBuild.iBuild = std::atoi(argv[++i]);
+        else if (a[0] == '-' && a[1] == '-') return Usage();
+        else if (positional == 0 && ++positional) options.iInput = a;
+        else if (positional == 1 && ++positional) options.iOutput = a;
+        else return Usage();
+    }
+    if (positional != 2) return Usage();
+    mapc::TCompileReport report;
+    std::string error;
+    if (!mapc::CompileOsm(options, report, error)) {
+        std::cerr << "mapc: " << error << "\n";
+        return 1;
+    }
+    const auto& m = report.iMap;
+    std::cout << "mapc: " << options.iOutput << ": " << m.iNodes << " nodes, " << m.iLines << " lines ("
+              << report.iRoadWays << " roads, " << m.iSplits << " split points), " << m.iNames << " names, "
+              << m.iRoadNumbers << " road numbers, " << m.iPlaces << " places; " << m.iBytes << " bytes in "
+              << report.iMilliseconds << " ms\n";
+    return 0;
+}

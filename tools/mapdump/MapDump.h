@@ -1,0 +1,14 @@
+// What the map database reads from a map folder, as text:
+//   info          header, counts, map rectangle, attribution
+//   node N        a node with its lines, their names, road numbers and shapes
+//   name N        a name record (a group lists its members)
+//   city N        a record of the city table
+#pragma once
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <vector>
+
+// aArgs: the folder, then the command and its number (default "info").
+// Returns 0, or 1 with a message on aErr.
+int32_t MapDump(const std::vector<std::string>& aArgs, std::ostream& aOut, std::ostream& aErr);

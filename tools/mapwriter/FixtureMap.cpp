@@ -1,0 +1,126 @@
+#include "tools/mapwriter/FixtureMap.h"
+
+#include <cctype>
+#include <sstream>
+#include <vector>
+
+#include "foundation/geometry/MapDistance.h"
+#include "tools/mapwriter/OsmTags.h"
+
+namespace mapwriter {
+
+namespace {
+
+bool IsNodeLetter(char aChar) { return std::isalnum(static_cast<unsigned char>(aChar)) != 0; }
+
+std::vector<std::string> Words(const std::string& aLine) {
+    std::istringstream in(aLine);
+    std::vector<std::string> words;
+    for (std::string w; in >> w;) words.push_back(w);
+    return words;
+}
+
+// The tags of a way or place line after its letters: bare words are the
+// highway value or a flag word, key=value pairs are tags whose value runs
+// over the following words up to the next one with "=".
+bool LineTags(const std::vector<std::string>& aWords, std::map<std::string, std::string>& aTags, std::string& aError) {
+    for (size_t i = 1; i < aWords.size(); ++i) {
+        const std::string& w = aWords[i];
+        const size_t eq = w.find('=');
+        if (eq == std::string::npos) {
+            if (w == "oneway") aTags["oneway"] = "yes";
+            else if (w == "roundabout") aTags["junction"] = "roundabout";
+            else if (w == "toll") aTags["toll"] = "yes";
+            else if (w == "closed") aTags["access"] = "no";
+            else if (!aTags.count("highway")) aTags["highway"] = w;
+            else {
+                aError = "unknown word \"" + w + "\"";
+                return false;
+            }
+            continue;
+        }
+        std::string value = w.substr(eq + 1);
+        while (i + 1 < aWords.size() && aWords[i + 1].find('=') == std::string::npos) value += " " + aWords[++i];
+        aTags[w.substr(0, eq)] = value;
+    }
+    return true;
+}
+
+} // namespace
+
+bool CompileFixtureMap(const std::string& aGrid, const std::string& aWays, const std::string& aFolder,
+                       TFixtureMap& aOut, std::string& aError, const TFixtureOptions& aOptions) {
+    aOut = TFixtureMap();
+    const int32_t dx = MetresToLongitude(aOptions.iGridMetres, aOptions.iOriginY);
+    const int32_t dy = aOptions.iGridMetres * 9 / 10;  // a unit of latitude is 10/9 m
+    {
+        std::istringstream in(aGrid);
+        int32_t row = 0;
+        for (std::string line; std::getline(in, line); ++row)
+            for (size_t col = 0; col < line.size(); ++col) {
+                const char c = line[col];
+                if (!IsNodeLetter(c)) continue;
+                if (aOut.iPoints.count(c)) {
+                    aError = std::string("letter ") + c + " drawn twice";
+                    return false;
+                }
+                aOut.iPoints[c] = {aOptions.iOriginX + int32_t(col) * dx, aOptions.iOriginY - row * dy};
+            }
+    }
+
+    CMapBuilder builder(aOptions.iBuild);
+    TCountryDesc country;
+    country.iCode = aOptions.iCountry;
+    builder.SetCountry(country);
+    std::map<char, int32_t> pointOf, placeOf;
+    std::istringstream in(aWays);
+    int32_t number = 0;
+    for (std::string line; std::getline(in, line);) {
+        ++number;
+        const std::vector<std::string> words = Words(line);
+        if (words.empty() || words[0][0] == '#') continue;
+        auto fail = [&](const std::string& aWhat) {
+            aError = "line " + std::to_string(number) + " \"" + line + "\": " + aWhat;
+            return false;
+        };
+        std::map<std::string, std::string> tags;
+        std::string error;
+        if (!LineTags(words, tags, error)) return fail(error);
+        const TTagLookup lookup = [&](const char* aKey) -> const char* {
+            auto it = tags.find(aKey);
+            return it == tags.end() ? nullptr : it->second.c_str();
+        };
+        for (char c : words[0])
+            if (!aOut.iPoints.count(c)) return fail(std::string("letter ") + c + " is not in the grid");
+        if (tags.count("place")) {
+            TPlaceDesc place;
+            if (words[0].size() != 1) return fail("a place stands at one letter");
+            if (!PlaceFromTags(lookup, aOptions.iLanguage, place)) return fail("not a place with a name");
+            place.iX = aOut.iPoints[words[0][0]].first;
+            place.iY = aOut.iPoints[words[0][0]].second;
+            if (placeOf.count(words[0][0])) return fail("a second place at the same letter");
+            const int32_t index = int32_t(placeOf.size());
+            placeOf[words[0][0]] = index;
+            builder.AddPlace(place);
+            continue;
+        }
+        TWayDesc way;
+        if (!WayFromTags(lookup, aOptions.iLanguage, way)) return fail("not a road");
+        if (words[0].size() < 2) return fail("a way needs two letters");
+        for (char c : words[0]) {
+            auto it = pointOf.find(c);
+            if (it == pointOf.end())
+                it = pointOf.emplace(c, builder.AddPoint(aOut.iPoints[c].first, aOut.iPoints[c].second)).first;
+            way.iPoints.push_back(it->second);
+        }
+        way.iSourceId = number;
+        builder.AddWay(way);
+    }
+    if (!builder.Write(aFolder, "Fixture", aError)) return false;
+    for (const auto& [c, place] : placeOf) aOut.iNodes[c] = builder.NodeOfPlace(place);
+    for (const auto& [c, point] : pointOf) aOut.iNodes[c] = builder.NodeOfPoint(point);
+    aOut.iStats = builder.Stats();
+    return true;
+}
+
+} // namespace mapwriter

@@ -1,0 +1,680 @@
+#include "tools/mapwriter/MapBuilder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <stdexcept>
+#include <random>
+
+#include "foundation/geometry/MapDistance.h"
+#include "foundation/text/Tdes.h"
+#include "tools/mapwriter/CellIndexWriter.h"
+#include "tools/mapwriter/HuffmanWriter.h"
+#include "tools/mapwriter/LineWriter.h"
+#include "tools/mapwriter/MapInfoWriter.h"
+#include "tools/mapwriter/NameWriter.h"
+#include "tools/mapwriter/NodeWriter.h"
+#include "tools/mapwriter/RoadNumberWriter.h"
+
+namespace mapwriter {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Table positions in the stored order of the map information.
+enum : int32_t {
+    KLineCount = 0, KLineClass = 1, KLineLength = 3, KTurnCodeCount = 4, KShapeCount = 11, KShapeDelta = 12,
+    KNameText = 13, KRoadNumberText = 14, KNameReference = 15, KNameDistance = 16, KLanguage = 17,
+    KNameGroupCount = 18, KNeighbourDelta = 19, KSpeed = 30
+};
+
+constexpr int32_t KMaxLinesAtNode = 14;
+constexpr int32_t KBlockShift = 6;
+// Kind 1 with the extra block, a speed per line, names in two-byte text
+// where they need it.
+constexpr uint32_t KFeatures = 0x80000001u | 0x100u | 0x100000u;
+constexpr int32_t KNodeRecordBytes = 21;
+
+THuffmanCode CodeFor(const std::vector<uint32_t>& aSymbols) {
+    std::map<uint32_t, uint64_t> counts;
+    for (uint32_t s : aSymbols) ++counts[s];
+    if (counts.empty()) counts[0] = 1;
+    if (counts.size() == 1) counts[counts.begin()->first + 1] = 1;
+    return THuffmanCode::FromCounts(counts);
+}
+
+// ---- texts
+
+std::vector<uint32_t> CodePoints(const std::string& aUtf8) {
+    std::vector<uint32_t> out;
+    const auto* p = reinterpret_cast<const uint8_t*>(aUtf8.data());
+    const auto* end = p + aUtf8.size();
+    while (p < end) {
+        uint32_t c = *p++;
+        int more = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
+        if (c >= 0x80 && c < 0xC0) continue;  // stray continuation byte
+        c &= more == 3 ? 0x07 : more == 2 ? 0x0F : more == 1 ? 0x1F : 0x7F;
+        for (; more > 0 && p < end && (*p & 0xC0) == 0x80; --more) c = c << 6 | (*p++ & 0x3F);
+        if (more == 0) out.push_back(c);
+    }
+    return out;
+}
+
+uint32_t LowerCase(uint32_t aCode) {
+    if ((aCode >= 'A' && aCode <= 'Z') || (aCode >= 0xC0 && aCode <= 0xDE && aCode != 0xD7)) return aCode + 32;
+    if (aCode >= 0x100 && aCode <= 0x17F) {
+        // Latin Extended-A pairs: upper case even, except in two runs where it is odd.
+        const bool oddRun = (aCode >= 0x139 && aCode <= 0x148) || (aCode >= 0x179 && aCode <= 0x17E);
+        if (aCode == 0x130 || aCode == 0x131 || aCode == 0x138 || aCode == 0x149 || aCode == 0x178 || aCode == 0x17F)
+            return aCode == 0x130 ? 'i' : aCode == 0x178 ? 0xFF : aCode;
+        if (oddRun ? (aCode & 1) : !(aCode & 1)) return aCode + 1;
+    }
+    return aCode;
+}
+
+// The characters of a name as stored: lower case, no control characters,
+// no ">>" at the start (which would switch the reader to pair mode).
+std::vector<uint32_t> NameCodes(const std::string& aUtf8, bool aLower = true) {
+    std::vector<uint32_t> codes;
+    for (uint32_t c : CodePoints(aUtf8))
+        if (c >= 32) codes.push_back(aLower ? LowerCase(c) : c);
+    while (codes.size() >= 2 && codes[0] == '>' && codes[1] == '>') codes.erase(codes.begin());
+    return codes;
+}
+
+} // namespace
+
+std::string MapNameUtf8(const std::string& aUtf8) {
+    std::string out;
+    for (uint32_t c : NameCodes(aUtf8)) {
+        c = DecodeWideChar(EncodeWideChar(c));
+        if (c < 0x80) {
+            out.push_back(char(c));
+        } else if (c < 0x800) {
+            out.push_back(char(0xC0 | c >> 6));
+            out.push_back(char(0x80 | (c & 0x3F)));
+        } else {
+            out.push_back(char(0xE0 | c >> 12));
+            out.push_back(char(0x80 | (c >> 6 & 0x3F)));
+            out.push_back(char(0x80 | (c & 0x3F)));
+        }
+    }
+    return out;
+}
+
+std::string MapNameText(const std::string& aUtf8, bool aLower) {
+    const std::vector<uint32_t> codes = NameCodes(aUtf8, aLower);
+    std::vector<uint16_t> stored;
+    bool wide = false;
+    for (uint32_t c : codes) {
+        const uint16_t code = EncodeWideChar(c);
+        stored.push_back(code);
+        if ((code >> 8) != 0x21) wide = true;
+    }
+    std::string out;
+    if (wide) out = ">>";
+    for (uint16_t code : stored) {
+        out.push_back(char(code & 0xFF));
+        if (wide) out.push_back(char(code >> 8));
+    }
+    return out;
+}
+
+int32_t DefaultLevelOfClass(int32_t aClass) { return std::clamp(aClass, 0, 7); }
+
+namespace {
+
+// ---- geometry
+
+using TXY = std::pair<int32_t, int32_t>;
+
+int32_t Distance(const TXY& aA, const TXY& aB) { return MapDistance(aA.first, aA.second, aB.first, aB.second); }
+
+// Heading from aA towards aB in 45-degree sectors, 0 = north, clockwise.
+uint8_t Sector(const TXY& aA, const TXY& aB) {
+    const double lat = aA.second / 100000.0 * M_PI / 180.0;
+    const double dx = double(aB.first - aA.first) * std::cos(lat);
+    const double dy = double(aB.second - aA.second);
+    if (dx == 0 && dy == 0) return 0;
+    double heading = std::atan2(dx, dy) * 180.0 / M_PI;
+    if (heading < 0) heading += 360.0;
+    return uint8_t(int32_t(std::floor((heading + 22.5) / 45.0)) & 7);
+}
+
+struct TRawLine {
+    std::vector<int32_t> iPoints;  // first and last are nodes
+    int32_t iWay = 0;
+};
+
+// Writes a file; throws on failure.
+void PutFile(const fs::path& aPath, const TBytes& aBytes, int64_t& aTotal) {
+    std::ofstream out(aPath, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(aBytes.data()), std::streamsize(aBytes.size()));
+    out.close();
+    if (!out) throw std::runtime_error("cannot write " + aPath.string());
+    aTotal += int64_t(aBytes.size());
+}
+
+void PutText(const fs::path& aPath, const std::string& aText, int64_t& aTotal) {
+    PutFile(aPath, TBytes(aText.begin(), aText.end()), aTotal);
+}
+
+} // namespace
+
+struct CMapBuilder::TImpl {
+    TMapBuildOptions iOptions;
+    TCountryDesc iCountry;
+    std::vector<TXY> iPoints;
+    std::vector<TWayDesc> iWays;
+    std::vector<TPlaceDesc> iPlaces;
+    std::vector<THouseNumberDesc> iHouses;
+    std::vector<TFaceDesc> iFaces;
+    TMapBuildStats iStats;
+    std::vector<int32_t> iNodeOfPoint;
+    std::vector<int32_t> iNodeOfPlace;
+    std::map<std::string, int32_t> iNameNumbers;  // stored text -> first name number
+
+    void Build(const fs::path& aFolder, const std::string& aName);
+};
+
+CMapBuilder::CMapBuilder(const TMapBuildOptions& aOptions) : iImpl(std::make_unique<TImpl>()) {
+    iImpl->iOptions = aOptions;
+}
+
+CMapBuilder::~CMapBuilder() = default;
+
+void CMapBuilder::SetCountry(const TCountryDesc& aCountry) { iImpl->iCountry = aCountry; }
+
+int32_t CMapBuilder::AddPoint(int32_t aX, int32_t aY) {
+    iImpl->iPoints.emplace_back(aX, aY);
+    return int32_t(iImpl->iPoints.size()) - 1;
+}
+
+void CMapBuilder::AddWay(const TWayDesc& aWay) { iImpl->iWays.push_back(aWay); }
+void CMapBuilder::AddPlace(const TPlaceDesc& aPlace) { iImpl->iPlaces.push_back(aPlace); }
+void CMapBuilder::AddHouseNumber(const THouseNumberDesc& aHouse) { iImpl->iHouses.push_back(aHouse); }
+void CMapBuilder::AddFace(const TFaceDesc& aFace) { iImpl->iFaces.push_back(aFace); }
+const TMapBuildStats& CMapBuilder::Stats() const { return iImpl->iStats; }
+
+int32_t CMapBuilder::NodeOfPoint(int32_t aPoint) const {
+    return aPoint >= 0 && size_t(aPoint) < iImpl->iNodeOfPoint.size() ? iImpl->iNodeOfPoint[size_t(aPoint)] : -1;
+}
+
+int32_t CMapBuilder::NodeOfPlace(int32_t aPlace) const {
+    return aPlace >= 0 && size_t(aPlace) < iImpl->iNodeOfPlace.size() ? iImpl->iNodeOfPlace[size_t(aPlace)] : -1;
+}
+
+int32_t CMapBuilder::NameNumber(const std::string& aText) const {
+    auto it = iImpl->iNameNumbers.find(MapNameText(aText));
+    return it == iImpl->iNameNumbers.end() ? -1 : it->second;
+}
+
+bool CMapBuilder::Write(const std::string& aFolder, const std::string& aName, std::string& aError) {
+    const fs::path target = fs::absolute(fs::path(aFolder));
+    const std::string tag = std::to_string(std::random_device()() & 0xFFFFFF);
+    const fs::path temp = target.parent_path() / (target.filename().string() + ".part" + tag);
+    std::error_code ec;
+    try {
+        if (aName.empty() || aName.find_first_of("/\\") != std::string::npos) throw std::invalid_argument("bad map name");
+        if (!fs::is_directory(target.parent_path())) throw std::runtime_error("no folder " + target.parent_path().string());
+        fs::remove_all(temp, ec);
+        if (!fs::create_directory(temp)) throw std::runtime_error("cannot create " + temp.string());
+        iImpl->Build(temp, aName);
+        // Replace an existing map only once the new one is complete.
+        const fs::path old = target.parent_path() / (target.filename().string() + ".old" + tag);
+        const bool hadOld = fs::exists(target);
+        if (hadOld) fs::rename(target, old);
+        fs::rename(temp, target);
+        if (hadOld) fs::remove_all(old, ec);
+        return true;
+    } catch (const std::exception& e) {
+        aError = e.what();
+    }
+    fs::remove_all(temp, ec);
+    return false;
+}
+
+void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName) {
+    const int32_t pointCount = int32_t(iPoints.size());
+    iStats = TMapBuildStats();
+
+    // ---- checks and junctions: a point where ways end or meet becomes a node.
+    std::vector<int32_t> uses(size_t(pointCount), 0);
+    std::vector<bool> isNode(size_t(pointCount), false);
+    std::vector<std::vector<int32_t>> wayPoints(iWays.size());
+    for (size_t w = 0; w < iWays.size(); ++w) {
+        const TWayDesc& way = iWays[w];
+        const std::string which = "way " + std::to_string(way.iSourceId ? way.iSourceId : int64_t(w));
+        if (way.iClass < 0 || way.iClass > 15) throw std::invalid_argument(which + ": road class out of 0-15");
+        if (way.iForm < 0 || way.iForm > 15) throw std::invalid_argument(which + ": form of way out of 0-15");
+        std::vector<int32_t>& pts = wayPoints[w];
+        for (int32_t p : way.iPoints) {
+            if (p < 0 || p >= pointCount) throw std::invalid_argument(which + ": unknown point");
+            if (pts.empty() || pts.back() != p) pts.push_back(p);
+        }
+        if (pts.size() < 2) continue;  // a way of one place carries nothing
+        for (int32_t p : pts) ++uses[size_t(p)];
+        isNode[size_t(pts.front())] = isNode[size_t(pts.back())] = true;
+    }
+    for (int32_t p = 0; p < pointCount; ++p)
+        if (uses[size_t(p)] >= 2) isNode[size_t(p)] = true;
+
+    // ---- lines from node to node.
+    std::vector<TRawLine> pending;
+    for (size_t w = 0; w < iWays.size(); ++w) {
+        const std::vector<int32_t>& pts = wayPoints[w];
+        if (pts.size() < 2) continue;
+        TRawLine line;
+        line.iWay = int32_t(w);
+        for (int32_t p : pts) {
+            line.iPoints.push_back(p);
+            if (line.iPoints.size() > 1 && isNode[size_t(p)]) {
+                pending.push_back(line);
+                line.iPoints.assign(1, p);
+            }
+        }
+    }
+    std::reverse(pending.begin(), pending.end());
+
+    // What one line cannot carry is split: too long, too many shape points, a
+    // loop to its own node, a second line between the same two nodes.
+    auto lengthOf = [&](const std::vector<int32_t>& aPts) {
+        int64_t sum = 0;
+        for (size_t i = 1; i < aPts.size(); ++i) sum += Distance(iPoints[size_t(aPts[i - 1])], iPoints[size_t(aPts[i])]);
+        return sum;
+    };
+    std::vector<TRawLine> lines;
+    std::set<std::pair<int32_t, int32_t>> pairs;
+    while (!pending.empty()) {
+        TRawLine line = std::move(pending.back());
+        pending.pop_back();
+        const int32_t a = line.iPoints.front(), b = line.iPoints.back();
+        const int64_t length = lengthOf(line.iPoints);
+        const auto key = std::minmax(a, b);
+        const bool loop = a == b, twin = pairs.count(key) != 0;
+        const bool tooLong = length > iOptions.iMaxLineLength;
+        const int32_t interior = int32_t(line.iPoints.size()) - 2;
+        if (!loop && !twin && !tooLong && interior <= iOptions.iMaxShapePoints) {
+            pairs.insert(key);
+            lines.push_back(std::move(line));
+            continue;
+        }
+        if (loop && interior == 0) continue;  // a point joined to itself carries nothing
+        size_t cut = line.iPoints.size() / 2;
+        if (tooLong && interior > 0) {
+            // The shape point nearest the middle of the length.
+            int64_t run = 0;
+            for (size_t i = 1; i + 1 < line.iPoints.size(); ++i) {
+                run += Distance(iPoints[size_t(line.iPoints[i - 1])], iPoints[size_t(line.iPoints[i])]);
+                cut = i;
+                if (run * 2 >= length) break;
+            }
+        }
+        if (interior == 0) {
+            // A straight twin or an over-long segment: a new point in the middle.
+            const TXY& pa = iPoints[size_t(a)];
+            const TXY& pb = iPoints[size_t(b)];
+            iPoints.emplace_back(int32_t((int64_t(pa.first) + pb.first) / 2), int32_t((int64_t(pa.second) + pb.second) / 2));
+            isNode.push_back(false);
+            uses.push_back(1);
+            line.iPoints.insert(line.iPoints.begin() + 1, int32_t(iPoints.size()) - 1);
+            cut = 1;
+        }
+        isNode[size_t(line.iPoints[cut])] = true;
+        ++iStats.iSplits;
+        TRawLine first, second;
+        first.iWay = second.iWay = line.iWay;
+        first.iPoints.assign(line.iPoints.begin(), line.iPoints.begin() + std::ptrdiff_t(cut) + 1);
+        second.iPoints.assign(line.iPoints.begin() + std::ptrdiff_t(cut), line.iPoints.end());
+        pending.push_back(std::move(second));
+        pending.push_back(std::move(first));
+    }
+
+    // ---- nodes: the ends of lines, then the places.
+    struct TNodeItem {
+        TXY iXY;
+        int32_t iPoint = -1;  // -1 for a place
+        int32_t iPlace = -1;
+        int32_t iClass = 0;
+    };
+    std::vector<TNodeItem> items;
+    std::vector<int32_t> itemOfPoint(iPoints.size(), -1);
+    std::vector<int32_t> lineCount;
+    for (const TRawLine& line : lines)
+        for (int32_t p : {line.iPoints.front(), line.iPoints.back()}) {
+            if (itemOfPoint[size_t(p)] < 0) {
+                itemOfPoint[size_t(p)] = int32_t(items.size());
+                items.push_back(TNodeItem{iPoints[size_t(p)], p, -1, 0});
+                lineCount.push_back(0);
+            }
+            ++lineCount[size_t(itemOfPoint[size_t(p)])];
+        }
+    for (size_t i = 0; i < items.size(); ++i)
+        if (lineCount[i] > KMaxLinesAtNode) {
+            const TXY& xy = items[i].iXY;
+            throw std::invalid_argument("a junction at (" + std::to_string(xy.first) + ", " + std::to_string(xy.second) +
+                                        ") has " + std::to_string(lineCount[i]) + " lines; at most 14 are allowed");
+        }
+    for (size_t p = 0; p < iPlaces.size(); ++p) {
+        const TPlaceDesc& place = iPlaces[p];
+        if (place.iClass < 4 || place.iClass > 12) throw std::invalid_argument("place class out of 4-12");
+        items.push_back(TNodeItem{{place.iX, place.iY}, -1, int32_t(p), place.iClass});
+    }
+    if (items.empty()) throw std::invalid_argument("the map has no roads and no places");
+    if (items.size() > (size_t(1) << 28)) throw std::invalid_argument("too many nodes");
+
+    // The map rectangle holds every node, shape point and face point; it is
+    // stored inclusive (readers make x2 and y2 exclusive by adding 1).
+    int32_t rect[4] = {INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+    auto grow = [&](const TXY& aXY) {
+        rect[0] = std::min(rect[0], aXY.first);
+        rect[1] = std::min(rect[1], aXY.second);
+        rect[2] = std::max(rect[2], aXY.first);
+        rect[3] = std::max(rect[3], aXY.second);
+    };
+    for (const TNodeItem& item : items) grow(item.iXY);
+    for (const TRawLine& line : lines)
+        for (int32_t p : line.iPoints) grow(iPoints[size_t(p)]);
+    for (const TFaceDesc& face : iFaces)
+        for (const auto& ring : face.iRings)
+            for (const auto& xy : ring) grow(xy);
+
+    // ---- spatial order of the node numbers and the node index.
+    // Index levels: nodes of the main roads also serve the coarser levels;
+    // places stay on level 0, where the city searches look.
+    std::vector<int32_t> itemLevel(items.size(), 0);
+    for (const TRawLine& line : lines) {
+        const int32_t cls = iWays[size_t(line.iWay)].iClass;
+        const int32_t level = cls <= 2 ? 2 : cls <= 4 ? 1 : 0;
+        for (int32_t p : {line.iPoints.front(), line.iPoints.back()}) {
+            int32_t& l = itemLevel[size_t(itemOfPoint[size_t(p)])];
+            l = std::max(l, level);
+        }
+    }
+    std::vector<TIndexItem> indexItems;
+    for (size_t i = 0; i < items.size(); ++i)
+        indexItems.push_back(TIndexItem{items[i].iXY.first, items[i].iXY.second, itemLevel[i], 0});
+    const int32_t indexRect[4] = {rect[0], rect[1], rect[2] + 1, rect[3] + 1};
+    const TCellIndex index = WriteCellIndex(indexItems, indexRect);
+    std::vector<int32_t> nodeOfItem(items.size(), -1);
+    for (size_t k = 0; k < index.iOrder.size(); ++k) nodeOfItem[size_t(index.iOrder[k])] = int32_t(k);
+    const int32_t nodeCount = int32_t(items.size());
+    iNodeOfPoint.assign(iPoints.size(), -1);
+    iNodeOfPlace.assign(iPlaces.size(), -1);
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (items[i].iPoint >= 0) iNodeOfPoint[size_t(items[i].iPoint)] = nodeOfItem[i];
+        if (items[i].iPlace >= 0) iNodeOfPlace[size_t(items[i].iPlace)] = nodeOfItem[i];
+    }
+
+    // ---- names: plain names first (sorted), then the groups.
+    std::vector<TNameDesc> names;
+    std::map<std::pair<std::string, std::string>, int32_t> plain;
+    auto nameKey = [](const TNameText& aName) { return std::make_pair(MapNameText(aName.iText), aName.iLanguage); };
+    auto note = [&](const TNameText& aName) {
+        if (!aName.iText.empty()) plain.emplace(nameKey(aName), 0);
+    };
+    for (const TWayDesc& way : iWays)
+        for (const TNameText& n : way.iNames) note(n);
+    for (const TPlaceDesc& place : iPlaces) note(place.iName);
+    note(iCountry.iName);
+    if (plain.empty()) plain.emplace(std::make_pair(std::string(), std::string("ENG")), 0);
+    iNameNumbers.clear();
+    for (auto& [key, number] : plain) {
+        number = int32_t(names.size());
+        TNameDesc desc;
+        desc.iText = key.first;
+        desc.iLanguage = key.second;
+        names.push_back(desc);
+        iNameNumbers.emplace(key.first, number);
+    }
+    auto plainNumber = [&](const TNameText& aName) { return aName.iText.empty() ? -1 : plain.at(nameKey(aName)); };
+    std::map<std::vector<std::pair<uint32_t, std::string>>, int32_t> groups;
+    std::vector<int32_t> wayName(iWays.size(), -1);
+    for (size_t w = 0; w < iWays.size(); ++w) {
+        std::vector<std::pair<uint32_t, std::string>> members;
+        for (const TNameText& n : iWays[w].iNames)
+            if (!n.iText.empty()) members.emplace_back(uint32_t(plainNumber(n)), n.iLanguage);
+        if (members.size() == 1) wayName[w] = int32_t(members[0].first);
+        if (members.size() < 2) continue;
+        auto [it, added] = groups.emplace(members, int32_t(names.size()));
+        if (added) {
+            TNameDesc desc;
+            desc.iMembers = members;
+            names.push_back(desc);
+        }
+        wayName[w] = it->second;
+    }
+    const int32_t plainCount = int32_t(plain.size());
+    // All ones means "no name", so the width must exceed the highest number.
+    const int32_t nameIdBits = std::max(1, BitsFor(names.size()));
+
+    // ---- road numbers.
+    std::map<std::string, int32_t> roadNumbers;
+    for (const TWayDesc& way : iWays)
+        if (!way.iRoadNumber.empty()) roadNumbers.emplace(MapNameText(way.iRoadNumber, false), 0);
+    std::vector<std::string> roadTexts;
+    for (auto& [text, number] : roadNumbers) {
+        number = int32_t(roadTexts.size());
+        roadTexts.push_back(text);
+    }
+    const int32_t roadNumberIdBits = std::max(1, BitsFor(roadTexts.empty() ? 0 : roadTexts.size() - 1));
+
+    // ---- line records, both ends.
+    std::vector<std::vector<TLineDesc>> lists(static_cast<size_t>(nodeCount));
+    int32_t maxStep = 0;
+    for (const TRawLine& line : lines) {
+        const TWayDesc& way = iWays[size_t(line.iWay)];
+        const int32_t a = nodeOfItem[size_t(itemOfPoint[size_t(line.iPoints.front())])];
+        const int32_t b = nodeOfItem[size_t(itemOfPoint[size_t(line.iPoints.back())])];
+        const int64_t length = lengthOf(line.iPoints);
+        TLineDesc base;
+        base.iClass = uint8_t(way.iClass | way.iForm << 4);
+        base.iLevel = uint8_t(way.iLevel >= 0 ? std::min(way.iLevel, 7) : DefaultLevelOfClass(way.iClass));
+        base.iLength = uint32_t(std::max<int64_t>(length, 1));
+        base.iSpeed = way.iClass <= 10 ? uint32_t(std::clamp(way.iSpeed, 0, 255)) : 0;
+        base.iNameId = wayName[size_t(line.iWay)];
+        base.iRoadNumberId = way.iRoadNumber.empty() ? -1 : roadNumbers.at(MapNameText(way.iRoadNumber, false));
+        const uint32_t shared = (way.iFlags & 0x05) | (line.iPoints.size() > 2 ? 0x40 : 0);
+        // The direction bits are seen from the record's own node.
+        const uint32_t oneWay = uint32_t(way.iOneWay);
+        const uint32_t atA = oneWay == 1 ? 0x08 : oneWay == 2 ? 0x10 : oneWay == 3 ? 0x18 : 0;
+        const uint32_t atB = oneWay == 1 ? 0x10 : oneWay == 2 ? 0x08 : oneWay == 3 ? 0x18 : 0;
+        for (int end = 0; end < 2; ++end) {
+            TLineDesc rec = base;
+            const int32_t from = end == 0 ? a : b;
+            rec.iTo = end == 0 ? b : a;
+            rec.iFlags = shared | (end == 0 ? atA : atB);
+            std::vector<int32_t> pts = line.iPoints;
+            if (end == 1) std::reverse(pts.begin(), pts.end());
+            rec.iSector = Sector(iPoints[size_t(pts[0])], iPoints[size_t(pts[1])]);
+            if (from > rec.iTo && pts.size() > 2) {
+                for (size_t i = 1; i + 1 < pts.size(); ++i) {
+                    const TXY& p0 = iPoints[size_t(pts[i - 1])];
+                    const TXY& p1 = iPoints[size_t(pts[i])];
+                    const int32_t dx = p1.first - p0.first, dy = p1.second - p0.second;
+                    rec.iSteps.emplace_back(dx, dy);
+                    maxStep = std::max({maxStep, std::abs(dx), std::abs(dy)});
+                }
+            }
+            lists[size_t(from)].push_back(std::move(rec));
+        }
+    }
+    for (auto& list : lists) std::sort(list.begin(), list.end(), [](const TLineDesc& x, const TLineDesc& y) { return x.iTo < y.iTo; });
+    std::vector<TNodeTail> tails(static_cast<size_t>(nodeCount));
+    std::vector<TNodeDesc> nodes(static_cast<size_t>(nodeCount));
+    for (size_t i = 0; i < items.size(); ++i) {
+        const int32_t n = nodeOfItem[i];
+        nodes[size_t(n)].iX = items[i].iXY.first;
+        nodes[size_t(n)].iY = items[i].iXY.second;
+        nodes[size_t(n)].iRawClass = uint32_t(items[i].iClass);
+        tails[size_t(n)].iWrite = true;
+        if (items[i].iPlace >= 0) tails[size_t(n)].iName = plainNumber(iPlaces[size_t(items[i].iPlace)].iName);
+    }
+
+    // ---- the line codes: symbols first, then the lists.
+    TLineCodes codes;
+    codes.iVersion = iOptions.iVersion;
+    codes.iFeatures = KFeatures;
+    codes.iNameIdBits = nameIdBits;
+    codes.iRoadNumberIdBits = roadNumberIdBits;
+    codes.iNodeIdBits = std::max(1, BitsFor(uint64_t(nodeCount)));
+    codes.iNeighbourEscapeBits = std::max(16, BitsFor(uint64_t(nodeCount)));
+    codes.iShapeEscapeBits = std::max(16, BitsFor(uint64_t(maxStep)));
+    codes.iLengthEscapeBits = 16;
+    TLineSymbols symbols;
+    for (int32_t n = 0; n < nodeCount; ++n) CollectSymbols(n, lists[size_t(n)], codes, symbols, tails[size_t(n)]);
+    const THuffmanCode count = CodeFor(symbols.iCount), delta = CodeFor(symbols.iDelta), cls = CodeFor(symbols.iClass),
+                       len = CodeFor(symbols.iLength), speed = CodeFor(symbols.iSpeed), turn = CodeFor(symbols.iTurn),
+                       shapeCount = CodeFor(symbols.iShapeCount), shapeDelta = CodeFor(symbols.iShapeDelta);
+    codes.iLineCount = &count;
+    codes.iNeighbourDelta = &delta;
+    codes.iLineClass = &cls;
+    codes.iLineLength = &len;
+    codes.iSpeed = &speed;
+    codes.iTurnCodeCount = &turn;
+    codes.iShapeCount = &shapeCount;
+    codes.iShapeDelta = &shapeDelta;
+    for (int32_t n = 0; n < nodeCount; ++n)
+        nodes[size_t(n)].iLineList = WriteLineList(n, lists[size_t(n)], codes, tails[size_t(n)]);
+    TNodeLayout layout;
+    layout.iVersion = iOptions.iVersion;
+    layout.iBlockShift = KBlockShift;
+    layout.iClassBits = 4;
+    const TNodeFiles nodeFiles = WriteNodeFiles(nodes, layout);
+
+    // ---- names and road numbers in "cname.dat".
+    TNameCodes nameCodes;
+    nameCodes.iVersion = iOptions.iVersion;
+    nameCodes.iNameIdBits = nameIdBits;
+    TNameSymbols nameSymbols;
+    CollectNameSymbols(names, nameCodes, nameSymbols);
+    const THuffmanCode text = CodeFor(nameSymbols.iText), reference = CodeFor(nameSymbols.iReference),
+                       distance = CodeFor(nameSymbols.iDistance), language = CodeFor(nameSymbols.iLanguage),
+                       groupCount = CodeFor(nameSymbols.iGroupCount);
+    nameCodes.iText = &text;
+    nameCodes.iReference = &reference;
+    nameCodes.iDistance = &distance;
+    nameCodes.iLanguage = &language;
+    nameCodes.iGroupCount = &groupCount;
+    const TNameFile nameFile = WriteNameFile(names, nameCodes);
+    const THuffmanCode numberCode = CodeFor(RoadNumberSymbols(roadTexts));
+    const TRoadNumberTable numberTable = WriteRoadNumbers(roadTexts, numberCode);
+    const TBytes& nb = nameFile.iBytes;
+    // The name count follows from where the road-number index starts.
+    const uint32_t nameIndexBytes = uint32_t((names.size() * size_t(nameFile.iIndexBits) + 7) / 8);
+    TBytes cname(nb.begin(), nb.begin() + nameIndexBytes);
+    const uint32_t roadIndexStart = uint32_t(cname.size());
+    TBytes roadIndex(numberTable.iBytes.begin(), numberTable.iBytes.begin() + numberTable.iDataOffset);
+    if (roadTexts.empty()) roadIndex.clear();
+    cname.insert(cname.end(), roadIndex.begin(), roadIndex.end());
+    cname.resize(cname.size() + 16, 0);
+    const uint32_t nameData = uint32_t(cname.size());
+    cname.insert(cname.end(), nb.begin() + nameFile.iDataStart, nb.end());
+    const uint32_t numberTexts = uint32_t(cname.size()) - nameData;
+    cname.insert(cname.end(), numberTable.iBytes.begin() + numberTable.iDataOffset, numberTable.iBytes.end());
+    cname.resize(cname.size() + 64, 0);
+
+    // ---- the map information.
+    TMapInfoDesc desc;
+    desc.iVersion = iOptions.iVersion;
+    desc.iFeatures = KFeatures;
+    desc.iWord[1] = nameIdBits;
+    desc.iWord[4] = codes.iLengthEscapeBits;
+    desc.iWord[5] = codes.iTurnCodeEscapeBits;
+    desc.iWord[6] = codes.iShapeEscapeBits;
+    desc.iWord[9] = KBlockShift;
+    desc.iWord[10] = codes.iNeighbourEscapeBits;
+    desc.iWord[15] = nameFile.iIndexBits;
+    desc.iWord[16] = nameCodes.iGroupShift;
+    desc.iWord[17] = codes.iNodeIdBits;
+    desc.iWord[21] = codes.iNodeNameExtraBits;
+    desc.iNodeClasses = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+    desc.iNodeCount = nodeCount;
+    const int32_t blocks = nodeFiles.iBlockCount;
+    desc.iBlockWords.assign(size_t(blocks) + 1, 0);
+    for (int32_t b = 0; b <= blocks; ++b) {
+        const int64_t step = nodeFiles.iLineStarts[size_t(b)] - (b > 0 ? nodeFiles.iLineStarts[size_t(b) - 1] : 0);
+        PutLe32(desc.iBlockRecords, uint32_t(step));
+        for (int32_t k = 4; k < KNodeRecordBytes; ++k)
+            desc.iBlockRecords.push_back(b < blocks ? nodeFiles.iBlockRecords[size_t(b) * KNodeRecordBytes + size_t(k)] : 0);
+    }
+    desc.iNameGroups.clear();
+    for (size_t g = 0; g < nameFile.iGroupBase.size(); ++g)
+        desc.iNameGroups.emplace_back(int32_t(nameFile.iGroupBase[g]), int32_t(nameFile.iGroupSlope[g]));
+    // A reader counts the names as whole index entries in whole bytes, so a
+    // last partial byte adds entries that no line refers to; their groups
+    // must still exist.
+    const int64_t readerNames = int64_t(nameIndexBytes) * 8 / nameFile.iIndexBits;
+    const size_t readerGroups = size_t(((readerNames - 1) >> nameCodes.iGroupShift) + 1);
+    while (desc.iNameGroups.size() < readerGroups) desc.iNameGroups.push_back(desc.iNameGroups.back());
+    desc.iNameDataStart = int32_t(nameData);
+    desc.iPlainNameCount = plainCount;
+    const int32_t roadWords[7] = {0, 1, 0, roadNumberIdBits, roadTexts.empty() ? 0 : numberTable.iIndexBits,
+                                  int32_t(numberTexts), int32_t(roadIndexStart)};
+    std::copy(std::begin(roadWords), std::end(roadWords), desc.iRoadNumberWord);
+    desc.iHuffmanTables[KLineCount] = count.TableBytes();
+    desc.iHuffmanTables[KLineClass] = cls.TableBytes();
+    desc.iHuffmanTables[KLineLength] = len.TableBytes();
+    desc.iHuffmanTables[KTurnCodeCount] = turn.TableBytes();
+    desc.iHuffmanTables[KShapeCount] = shapeCount.TableBytes();
+    desc.iHuffmanTables[KShapeDelta] = shapeDelta.TableBytes();
+    desc.iHuffmanTables[KNameText] = text.TableBytes();
+    desc.iHuffmanTables[KRoadNumberText] = numberCode.TableBytes();
+    desc.iHuffmanTables[KNameReference] = reference.TableBytes();
+    desc.iHuffmanTables[KNameDistance] = distance.TableBytes();
+    desc.iHuffmanTables[KLanguage] = language.TableBytes();
+    desc.iHuffmanTables[KNameGroupCount] = groupCount.TableBytes();
+    desc.iHuffmanTables[KNeighbourDelta] = delta.TableBytes();
+    desc.iHuffmanTables[KSpeed] = speed.TableBytes();
+
+    for (int32_t i = 0; i < 4; ++i) desc.iTables.iMapRect[i] = rect[i];
+    std::copy(std::begin(index.iHeader), std::end(index.iHeader), desc.iTables.iIndexHeader);
+    desc.iTables.iCellData = index.iCellData;
+
+    // The city table: the places in input order; a district belongs to the
+    // nearest place that is not one.
+    TCountryEntry country{iCountry.iCode, iCountry.iLanguageIndex, plainNumber(iCountry.iName), {}};
+    for (const TPlaceDesc& place : iPlaces) {
+        TCityEntry city{plainNumber(place.iName), place.iX, place.iY, place.iSize, -1, place.iDistrict ? 0 : 1};
+        if (place.iDistrict) {
+            int64_t best = INT64_MAX;
+            for (size_t c = 0; c < iPlaces.size(); ++c) {
+                if (iPlaces[c].iDistrict) continue;
+                const int64_t d = Distance({place.iX, place.iY}, {iPlaces[c].iX, iPlaces[c].iY});
+                if (d < best) {
+                    best = d;
+                    city.iParent = int32_t(c);
+                }
+            }
+        }
+        country.iCities.push_back(city);
+    }
+    desc.iTables.iCountries = {country};
+    iStats.iPlaces = int32_t(iPlaces.size());
+
+    const TMapInfoFiles info = WriteMapInfo(desc);
+    int64_t total = 0;
+    PutFile(aFolder / "mapinfo.dat", info.iMapInfo, total);
+    PutFile(aFolder / (aName + ".meta"), info.iMeta, total);
+    PutFile(aFolder / "tables.dat", info.iTables, total);
+    PutFile(aFolder / "cnode.dat", nodeFiles.iNodeFile, total);
+    PutFile(aFolder / "cline.dat", nodeFiles.iLineFile, total);
+    PutFile(aFolder / "cname.dat", cname, total);
+    PutText(aFolder / (aName + ".pna"),
+            "ID=" + aName + "\n" + std::to_string(iOptions.iMapNumber) + "\n300\nbuild=" + std::to_string(iOptions.iBuild) + "\n",
+            total);
+    if (!iOptions.iAttribution.empty()) PutText(aFolder / "attribution.txt", iOptions.iAttribution + "\n", total);
+
+    iStats.iNodes = nodeCount;
+    iStats.iLines = int32_t(lines.size());
+    iStats.iNames = int32_t(names.size());
+    iStats.iRoadNumbers = int32_t(roadTexts.size());
+    std::copy(std::begin(rect), std::end(rect), iStats.iRect);
+    iStats.iBytes = total;
+}
+
+} // namespace mapwriter

@@ -1,0 +1,134 @@
+// The high-level map writer: a road network described as points and ways
+// (with names, road numbers, places, house numbers and faces) written as a
+// complete map folder that the map database opens.
+//
+// Points are in map units (1/100,000 degree, x = longitude, y = latitude).
+// Ways run along points; Write turns the points where ways meet or end into
+// map nodes, the others into shape points, splits what the format cannot
+// carry in one line (too long, too many shape points, a second line between
+// the same two nodes, a loop back to its own node), numbers the nodes in
+// spatial order and writes every file into a temporary folder that is
+// renamed to the map folder at the end. On failure nothing is left behind.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace mapwriter {
+
+struct TNameText {
+    std::string iText;              // UTF-8
+    std::string iLanguage = "ENG";  // three-letter map language code
+};
+
+// Direction of travel allowed on a way, seen along its point order.
+enum class EOneWay : int32_t { EBoth = 0, EForward = 1, EBackward = 2, EClosed = 3 };
+
+struct TWayDesc {
+    std::vector<int32_t> iPoints;   // point numbers from AddPoint, at least two
+    int32_t iClass = 6;             // road class 0 (motorway) to 15
+    int32_t iForm = 0;              // form of way 0 to 15 (3 roundabout, 4-6 ramps and links)
+    EOneWay iOneWay = EOneWay::EBoth;
+    int32_t iSpeed = 0;             // km/h, 0 = none stored
+    int32_t iLevel = -1;            // display level 0-7, -1 = from the class
+    uint32_t iFlags = 0;            // 0x04 toll, 0x80 unpaved (others are the builder's)
+    std::vector<TNameText> iNames;  // first = the main name; more make a name group
+    std::string iRoadNumber;        // "A8", empty none
+    int64_t iSourceId = 0;          // the source's way id, for messages
+};
+
+// A place node (city, town, district): a node of class 4 (largest) to 12.
+struct TPlaceDesc {
+    int32_t iX = 0, iY = 0;
+    int32_t iClass = 8;
+    TNameText iName;
+    int32_t iSize = 16;        // city-table size: search radius = isqrt(size) x 125 m
+    bool iDistrict = false;    // part of the nearest place that is not a district
+};
+
+struct THouseNumberDesc {
+    int32_t iX = 0, iY = 0;
+    std::string iNumber;       // "12a"
+    std::string iStreet;       // street name it belongs to
+};
+
+// An area polygon: outer ring first, then holes (at most 40 rings).
+struct TFaceDesc {
+    int32_t iKind = 0;         // 0 built-up, 1 water, 10 park, 20 forest, 40 sand, 60 industrial, 70 moor, 71 marsh
+    std::vector<std::vector<std::pair<int32_t, int32_t>>> iRings;
+    TNameText iName;
+};
+
+struct TCountryDesc {
+    std::string iCode = "XXX";   // two or three letters
+    int32_t iLanguageIndex = -1; // map language index (0-59), -1 none
+    TNameText iName;             // the country's own name, empty none
+};
+
+struct TMapBuildOptions {
+    int32_t iVersion = 780;
+    int32_t iMapNumber = 1;
+    int32_t iBuild = 1;
+    int32_t iMaxLineLength = 65535;   // metres; longer ways are split
+    int32_t iMaxShapePoints = 255;
+    std::string iAttribution;         // written to "attribution.txt" when not empty
+};
+
+// What Write produced.
+struct TMapBuildStats {
+    int32_t iNodes = 0;
+    int32_t iLines = 0;         // each counted once
+    int32_t iNames = 0;
+    int32_t iRoadNumbers = 0;
+    int32_t iPlaces = 0;
+    int32_t iFaces = 0;
+    int32_t iSplits = 0;        // nodes added by splitting
+    int32_t iRect[4] = {};      // map rectangle x1, y1, x2, y2 as stored (all inclusive)
+    int64_t iBytes = 0;         // size of all files written
+};
+
+class CMapBuilder {
+public:
+    explicit CMapBuilder(const TMapBuildOptions& aOptions = TMapBuildOptions());
+    ~CMapBuilder();
+    CMapBuilder(const CMapBuilder&) = delete;
+    CMapBuilder& operator=(const CMapBuilder&) = delete;
+
+    void SetCountry(const TCountryDesc& aCountry);
+    int32_t AddPoint(int32_t aX, int32_t aY);  // returns the point number
+    void AddWay(const TWayDesc& aWay);
+    void AddPlace(const TPlaceDesc& aPlace);
+    void AddHouseNumber(const THouseNumberDesc& aHouse);
+    void AddFace(const TFaceDesc& aFace);
+
+    // Writes the map folder aFolder (its parent must exist; an existing folder
+    // of that name is replaced) with the map name aName ("<aName>.meta",
+    // "<aName>.pna"). false and a message in aError on failure.
+    bool Write(const std::string& aFolder, const std::string& aName, std::string& aError);
+
+    const TMapBuildStats& Stats() const;
+    // After Write: the node number a point became, -1 when it is a shape point
+    // (or unused).
+    int32_t NodeOfPoint(int32_t aPoint) const;
+    // After Write: the node number of a place (in the order added).
+    int32_t NodeOfPlace(int32_t aPlace) const;
+    // After Write: the name number of a text (-1 when absent).
+    int32_t NameNumber(const std::string& aText) const;
+
+private:
+    struct TImpl;
+    std::unique_ptr<TImpl> iImpl;
+};
+
+// A name as the map stores it: lower case (road numbers keep their case), in
+// the system's 8-bit or two-byte text form (characters it cannot store
+// become "?").
+std::string MapNameText(const std::string& aUtf8, bool aLower = true);
+// The same name as UTF-8: what a reader of the map gets back.
+std::string MapNameUtf8(const std::string& aUtf8);
+
+// The display level a class gets when a way gives none.
+int32_t DefaultLevelOfClass(int32_t aClass);
+
+} // namespace mapwriter

@@ -1,0 +1,35 @@
+// OpenStreetMap tags to map records: road class, form of way, speed,
+// direction, access, names with their languages, road numbers, places and
+// area kinds. The table is docs/formats/osm-mapping.md; the map compiler and
+// the drawn fixture maps both go through it.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "tools/mapwriter/MapBuilder.h"
+
+namespace mapwriter {
+
+// The value of a tag, or null when the object does not have it.
+using TTagLookup = std::function<const char*(const char* aKey)>;
+
+// Fills the way's class, form, direction, speed, flags, names and road number
+// (not its points); false when the tags describe no road that cars use.
+// aLanguage: the map language code of untranslated names ("FRE").
+bool WayFromTags(const TTagLookup& aTags, const std::string& aLanguage, TWayDesc& aOut);
+
+// A place node (city, town, village, suburb ...); false for anything else.
+bool PlaceFromTags(const TTagLookup& aTags, const std::string& aLanguage, TPlaceDesc& aOut);
+
+// The face kind of an area (water, forest, park, built-up ...), -1 none.
+int32_t FaceKindFromTags(const TTagLookup& aTags);
+
+// A speed tag in km/h ("50", "30 mph"); 0 when it gives none.
+int32_t ParseSpeed(const char* aValue);
+
+// The three-letter map language code of a two-letter one ("fr" -> "FRE"),
+// empty when the map has no such language.
+std::string MapLanguageOfIso(const std::string& aIso);
+
+} // namespace mapwriter
