@@ -221,7 +221,11 @@ TEST_P(FaceRoundTrip, LakeWithIslandAndParkPointForPoint) {
 INSTANTIATE_TEST_SUITE_P(Versions, FaceRoundTrip,
                          testing::Values(TRoundTrip{780, 0}, TRoundTrip{780, 0x8000000 | 0x1000000 | 0x200000},
                                          TRoundTrip{810, 0x8000000 | 0x1000000},
-                                         TRoundTrip{700, 0x8000000 | 0x200000}, TRoundTrip{759, 0}));
+                                         TRoundTrip{700, 0x8000000 | 0x200000}, TRoundTrip{759, 0}),
+                         [](const testing::TestParamInfo<TRoundTrip>& aInfo) {
+                             return "v" + std::to_string(aInfo.param.iVersion) + "_features" +
+                                    std::to_string(aInfo.param.iFeatures >> 20);
+                         });
 
 TEST(FaceMaps, MapWithoutFacesOpensAndFindsNothing) {
     test::TFaceMap map;
