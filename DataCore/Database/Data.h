@@ -28,6 +28,7 @@ public:
 };
 class CDataCoreRsc;
 class CMapRecordReaders;
+class CRoadNodes;
 class CAreaResolver;
 class MFaceCellIndex;
 template <class T> class CSimpleArray;
@@ -203,6 +204,11 @@ public:
     int32_t RunsAlongside(const TLineRec& aLine, const TLineRec& aOther);
 
     int32_t IsConnectorLine(const TLineRec& aLine, int32_t aLengthRule);
+    // Crossings (Crossings.cpp): the length in metres of the connector chain
+    // holding aLine, and every drivable line touching the nodes joined to
+    // aStartNode by short connectors (0, -4, or -9000).
+    int32_t GetConnectorChainLength(const TLineRec& aLine);
+    int32_t CollectCrossingLines(int32_t aStartNode, TRect& aBounds, CRoadNodes& aLines);
     int32_t IsCarriagewayConnector(const TNodeRec& aA, const TLineRec& aLine, const TNodeRec& aB,
                                    int32_t aReferenceHeading);
     int32_t IsLoopConnector(const TLineRec& aLine);
