@@ -449,8 +449,8 @@ public:
     void SetFaceLevelThreshold(int32_t aDetail, int32_t aLevel);
 
     // Face scans through an area resolver made for this map. NextFace and
-    // NextFaceInArea hand out faces whose points the caller releases with
-    // ReleaseFace.
+    // NextFaceInArea hand out faces whose points (from the shape point pool)
+    // the caller releases with ReleaseFace.
     void BeginFaceScan(const TRect& aArea, int32_t aMinLevel, int32_t aDetail, int32_t aScale,
                        CAreaResolver& aResolver);
     int32_t NextFace(CAreaResolver& aResolver, TFaceRec& aOut);  // the kind, -1 at the end of the cell
@@ -459,7 +459,7 @@ public:
     int32_t ReadFaceCellHeader(CAreaResolver& aResolver);         // 0, -4, -9000
     void BeginFaceCells(const TRect& aArea, CAreaResolver& aResolver);
     int32_t NextFaceCellRect(CAreaResolver& aResolver, TRect& aOut, int32_t aDetail);  // the kind, -1 at the end
-    static void ReleaseFace(TFaceRec& aFace);
+    void ReleaseFace(TFaceRec& aFace);
 
 private:
     TFaceMapValues FaceMapValues() const;
