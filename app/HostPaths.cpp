@@ -142,6 +142,18 @@ void EnsureTrailingSeparator(Tdes& aText) {
     aText.AppendBytes("\\", 1);
 }
 
+bool SameFolderBytes(const uint8_t* aA, const uint8_t* aB, int32_t aCount) {
+    for (int32_t i = 0; i < aCount; ++i) {
+        uint8_t a = aA[i], b = aB[i];
+        if (a == '/') a = '\\';
+        if (b == '/') b = '\\';
+        if (a >= 'A' && a <= 'Z') a = uint8_t(a + 32);
+        if (b >= 'A' && b <= 'Z') b = uint8_t(b + 32);
+        if (a != b) return false;
+    }
+    return true;
+}
+
 int32_t JoinPath(Tdes& aFolder, const Tdes& aName) {
     uint8_t* p = aFolder.Ptr();
     for (int32_t i = 0; i < aFolder.ByteLength(); ++i)

@@ -35,6 +35,9 @@ void EnsureTrailingSeparator(Tdes& aText);
 // aFolder becomes the folder with "\" for every "/", a trailing separator
 // and aName: 1, or 0 (aFolder emptied) when the result does not fit.
 int32_t JoinPath(Tdes& aFolder, const Tdes& aName);
+// Whether the aCount bytes at aA and aB name the same folder text: ASCII
+// letters without regard to case, "/" and "\" the same separator.
+bool SameFolderBytes(const uint8_t* aA, const uint8_t* aB, int32_t aCount);
 
 void SetBasePath(const Tdes& aPath);
 void SetSecondPath(const Tdes& aPath);

@@ -9,6 +9,7 @@
 #include "DataCore/Database/MapLister.h"
 #include "DataCore/Database/MemBlockPool.h"
 #include "app/GameEnvironment.h"
+#include "app/HostPaths.h"
 #include "app/environment/CacheBuilder.h"
 #include "app/environment/TripLogging.h"
 #include "app/settings/GameSettings.h"
@@ -64,16 +65,7 @@ Tptr TrimmedFolder(const Tdes& aFolder) {
 }
 
 bool SameFolderText(const uint8_t* aA, int32_t aLengthA, const uint8_t* aB, int32_t aLengthB) {
-    if (aLengthA != aLengthB) return false;
-    for (int32_t i = 0; i < aLengthA; ++i) {
-        uint8_t a = aA[i], b = aB[i];
-        if (a == '/') a = '\\';
-        if (b == '/') b = '\\';
-        if (a >= 'A' && a <= 'Z') a = uint8_t(a + 32);
-        if (b >= 'A' && b <= 'Z') b = uint8_t(b + 32);
-        if (a != b) return false;
-    }
-    return true;
+    return aLengthA == aLengthB && SameFolderBytes(aA, aB, aLengthA);
 }
 
 // aName names the folder: its whole path or its last component, ignoring

@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -16,18 +15,9 @@
 #include "DataCore/Database/RoadNumbers.h"
 #include "foundation/files/GameFile.h"
 #include "foundation/text/Tdes.h"
-#include "tools/mapwriter/PhonemeWriter.h"
-#include "tools/mapwriter/RoadNumberWriter.h"
+#include "tools/mapwriter/MapAssembly.h"
 
 namespace {
-
-mapwriter::THuffmanCode CodeFor(const std::vector<uint32_t>& aSymbols) {
-    std::map<uint32_t, uint64_t> counts;
-    for (uint32_t s : aSymbols) ++counts[s];
-    counts[0] += 1;
-    if (counts.size() == 1) counts[1] = 1;
-    return mapwriter::THuffmanCode::FromCounts(counts);
-}
 
 std::vector<uint8_t> PhonemeFile() {
     std::vector<mapwriter::TPhonemeDesc> r(6);
@@ -43,18 +33,7 @@ std::vector<uint8_t> PhonemeFile() {
     r[3].iLanguage = "FRE";
     r[4].iMembers = {{2, "GER"}, {0, "ENG"}, {3, "FRE"}};
     r[5].iMembers = {{1, "ENG"}};
-    mapwriter::TPhonemeCodes codes;
-    mapwriter::TPhonemeSymbols symbols;
-    mapwriter::CollectPhonemeSymbols(r, codes, symbols);
-    const mapwriter::THuffmanCode text = CodeFor(symbols.iText), reference = CodeFor(symbols.iReference),
-                                  distance = CodeFor(symbols.iDistance), language = CodeFor(symbols.iLanguage),
-                                  groups = CodeFor(symbols.iGroupCount);
-    codes.iText = &text;
-    codes.iReference = &reference;
-    codes.iDistance = &distance;
-    codes.iLanguage = &language;
-    codes.iGroupCount = &groups;
-    return mapwriter::WritePhonemeFile(r, 4, {0, -1, 1, 2, 3, 4, 5}, {"EH", "OW"}, codes);
+    return mapwriter::AssemblePhonemeFile(r, 4, {0, -1, 1, 2, 3, 4, 5}, {"EH", "OW"});
 }
 
 // A road-number table with its decoding table (kept for the whole run).
@@ -67,7 +46,7 @@ struct TRoadNumbers {
 TRoadNumbers* RoadNumbers() {
     static TRoadNumbers* numbers = [] {
         const std::vector<std::string> texts = {"A1", "E45/A7", "M25", "1"};
-        auto* n = new TRoadNumbers{CodeFor(mapwriter::RoadNumberSymbols(texts)), {}, nullptr};
+        auto* n = new TRoadNumbers{mapwriter::CodeForSymbols(mapwriter::RoadNumberSymbols(texts)), {}, nullptr};
         n->iWritten = mapwriter::WriteRoadNumbers(texts, n->iCode);
         std::vector<uint8_t> table = n->iCode.TableBytes();
         table.resize(table.size() + 4);

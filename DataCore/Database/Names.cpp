@@ -86,22 +86,25 @@ int32_t CNameReader::ReadLanguage(TBitReader& aReader) {
 int32_t CNameReader::ReadNameText(int32_t aNameId, Tdes& aOut, int32_t* aLanguage, int32_t aWantedLanguage) {
     aOut.SetLength(0);
     if (aNameId < 0) return KErrMapRead;
+    // The last text read is kept: a name is often asked for again at once.
+    const auto fromCache = [&] {
+        aOut = iCachedText;
+        if (aLanguage) *aLanguage = iCachedLanguage;
+        return 0;
+    };
+    const auto remember = [&](const Tdes& aText, int32_t aTextLanguage) {
+        iCachedId = aNameId;
+        iCachedText = aText;
+        iCachedLanguage = aTextLanguage;
+        return fromCache();
+    };
     if (aNameId >= KFirstCorrectionName) {
-        if (aNameId == iCachedId) {
-            aOut = iCachedText;
-            if (aLanguage) *aLanguage = iCachedLanguage;
-            return 0;
-        }
+        if (aNameId == iCachedId) return fromCache();
         Tbuf<512> text;
         int32_t language = 0;
         if (!iCorrections || iCorrections->GetNameText(aNameId, text, &language) != 1) return KErrMapRead;
         if (language < 0 || language >= KMapLanguageCount) language = 0;
-        iCachedId = aNameId;
-        iCachedText = text;
-        iCachedLanguage = language;
-        aOut = text;
-        if (aLanguage) *aLanguage = language;
-        return 0;
+        return remember(text, language);
     }
     if (IsNameGroup(aNameId)) {
         const int32_t member = ResolveNameGroup(aNameId, aWantedLanguage);
@@ -109,11 +112,7 @@ int32_t CNameReader::ReadNameText(int32_t aNameId, Tdes& aOut, int32_t* aLanguag
         aNameId = member;
         if (IsNameGroup(aNameId)) return KErrMapRead;  // a group never lists a group
     }
-    if (aNameId == iCachedId) {
-        aOut = iCachedText;
-        if (aLanguage) *aLanguage = iCachedLanguage;
-        return 0;
-    }
+    if (aNameId == iCachedId) return fromCache();
     ++iDecodes;
     const bool twoByte = iInfo.iTwoByteTexts;
     TBitReader r;
@@ -141,12 +140,7 @@ int32_t CNameReader::ReadNameText(int32_t aNameId, Tdes& aOut, int32_t* aLanguag
                              },
                              this};
     if (PrependSharedPrefixes(chain, aNameId, m, d, text) != 0) return KErrMapRead;
-    iCachedId = aNameId;
-    iCachedText = text;
-    iCachedLanguage = language;
-    aOut = text;
-    if (aLanguage) *aLanguage = language;
-    return 0;
+    return remember(text, language);
 }
 
 // Old Chinese maps share prefixes of two-byte texts by bytes: the prefix is

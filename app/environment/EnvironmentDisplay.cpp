@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "app/HostPaths.h"
 #include "device/files/FileManager.h"
 #include "device/language/StringNames.h"
 #include "device/services/SettingsAccess.h"
@@ -33,17 +34,7 @@ uint8_t Field(const char* aText) {
 
 bool StartsWithFolder(const Tdes& aPath, const Tdes& aFolder) {
     const int32_t n = aFolder.ByteLength();
-    if (n == 0 || aPath.ByteLength() < n) return false;
-    for (int32_t i = 0; i < n; ++i) {
-        uint8_t a = aPath.Ptr()[i];
-        uint8_t b = aFolder.Ptr()[i];
-        if (a == '/') a = '\\';
-        if (b == '/') b = '\\';
-        if (a >= 'A' && a <= 'Z') a = uint8_t(a + 32);
-        if (b >= 'A' && b <= 'Z') b = uint8_t(b + 32);
-        if (a != b) return false;
-    }
-    return true;
+    return n > 0 && aPath.ByteLength() >= n && SameFolderBytes(aPath.Ptr(), aFolder.Ptr(), n);
 }
 
 } // namespace

@@ -4,12 +4,15 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "tools/mapwriter/BitBuffer.h"
 #include "tools/mapwriter/HuffmanWriter.h"
+#include "tools/mapwriter/MapInfoWriter.h"
 #include "tools/mapwriter/NameWriter.h"
 #include "tools/mapwriter/NodeWriter.h"
+#include "tools/mapwriter/PhonemeWriter.h"
 #include "tools/mapwriter/RoadNumberWriter.h"
 
 namespace mapwriter {
@@ -18,9 +21,20 @@ namespace mapwriter {
 // partner and no symbols give a two-leaf table, as the readers require.
 THuffmanCode CodeForSymbols(const std::vector<uint32_t>& aSymbols);
 
+// The five codes of a name or phoneme file, made from the symbols its
+// records use; Use points a writer's code set at them (they must outlive it).
+struct TTextCodes {
+    THuffmanCode iText, iReference, iDistance, iLanguage, iGroupCount;
+    void Use(TNameCodes& aCodes) const;
+    void Use(TPhonemeCodes& aCodes) const;
+};
+TTextCodes CodesForSymbols(const TNameSymbols& aSymbols);
+TTextCodes CodesForSymbols(const TPhonemeSymbols& aSymbols);
+
 // The B + 1 node-block records of the map information (version 710 and
 // above): each record's first word is the step from the previous block's
-// line-data start, the rest as the node writer made it.
+// line-data start, the rest as the node writer made it (records are longer
+// by the region index on maps with regions).
 TBytes NodeBlockRecords(const TNodeFiles& aFiles);
 
 // "cname.dat": the name index, the road-number index, 16 spare bytes, the
@@ -38,5 +52,19 @@ struct TNameData {
 };
 TNameData AssembleNameData(const TNameFile& aNames, size_t aNameCount, int32_t aGroupShift,
                            const TRoadNumberTable& aNumbers, size_t aNumberCount);
+
+// The names (the first aPlainCount plain) and the road numbers written as
+// "cname.dat". aDesc gets what the map information says of them: the name
+// index width and group shift, the name groups, where the name data starts,
+// the plain-name count, the road-number words and the five name and
+// road-number code tables. aCodes gives the version and the widths.
+TBytes WriteNameData(TMapInfoDesc& aDesc, const std::vector<TNameDesc>& aNames, int32_t aPlainCount,
+                     const std::vector<std::string>& aRoadNumbers, TNameCodes aCodes, int32_t aRoadNumberIdBits);
+
+// A phoneme file over the records, with codes made from the symbols they
+// use; aNameMap[n] is the phoneme number of name n (-1 none).
+TBytes AssemblePhonemeFile(const std::vector<TPhonemeDesc>& aRecords, int32_t aPlainCount,
+                           const std::vector<int32_t>& aNameMap, const std::vector<std::string>& aHeaderTexts,
+                           TPhonemeCodes aCodes = {});
 
 } // namespace mapwriter

@@ -533,25 +533,6 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
     layout.iClassBits = 4;
     const TNodeFiles nodeFiles = WriteNodeFiles(nodes, layout);
 
-    // ---- names and road numbers in "cname.dat".
-    TNameCodes nameCodes;
-    nameCodes.iVersion = iOptions.iVersion;
-    nameCodes.iNameIdBits = nameIdBits;
-    TNameSymbols nameSymbols;
-    CollectNameSymbols(names, nameCodes, nameSymbols);
-    const THuffmanCode text = CodeForSymbols(nameSymbols.iText), reference = CodeForSymbols(nameSymbols.iReference),
-                       distance = CodeForSymbols(nameSymbols.iDistance), language = CodeForSymbols(nameSymbols.iLanguage),
-                       groupCount = CodeForSymbols(nameSymbols.iGroupCount);
-    nameCodes.iText = &text;
-    nameCodes.iReference = &reference;
-    nameCodes.iDistance = &distance;
-    nameCodes.iLanguage = &language;
-    nameCodes.iGroupCount = &groupCount;
-    const TNameFile nameFile = WriteNameFile(names, nameCodes);
-    const THuffmanCode numberCode = CodeForSymbols(RoadNumberSymbols(roadTexts));
-    const TRoadNumberTable numberTable = WriteRoadNumbers(roadTexts, numberCode);
-    const TNameData nameData = AssembleNameData(nameFile, names.size(), nameCodes.iGroupShift, numberTable, roadTexts.size());
-
     // ---- the map information.
     TMapInfoDesc desc;
     desc.iVersion = iOptions.iVersion;
@@ -562,32 +543,25 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
     desc.iWord[6] = codes.iShapeEscapeBits;
     desc.iWord[9] = KBlockShift;
     desc.iWord[10] = codes.iNeighbourEscapeBits;
-    desc.iWord[15] = nameFile.iIndexBits;
-    desc.iWord[16] = nameCodes.iGroupShift;
     desc.iWord[17] = codes.iNodeIdBits;
     desc.iWord[21] = codes.iNodeNameExtraBits;
     desc.iNodeClasses = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
     desc.iNodeCount = nodeCount;
     desc.iBlockWords.assign(size_t(nodeFiles.iBlockCount) + 1, 0);
     desc.iBlockRecords = NodeBlockRecords(nodeFiles);
-    desc.iNameGroups = nameData.iNameGroups;
-    desc.iNameDataStart = nameData.iNameDataStart;
-    desc.iPlainNameCount = plainCount;
-    const int32_t roadWords[7] = {0, 1, 0, roadNumberIdBits, nameData.iRoadNumberIndexBits, nameData.iRoadNumberTexts,
-                                  nameData.iRoadNumberIndexStart};
-    std::copy(std::begin(roadWords), std::end(roadWords), desc.iRoadNumberWord);
+
+    // Names and road numbers in "cname.dat"; the map information says where.
+    TNameCodes nameCodes;
+    nameCodes.iVersion = iOptions.iVersion;
+    nameCodes.iNameIdBits = nameIdBits;
+    const TBytes nameData = WriteNameData(desc, names, plainCount, roadTexts, nameCodes, roadNumberIdBits);
+
     desc.iHuffmanTables[ELineCountTable] = count.TableBytes();
     desc.iHuffmanTables[ELineClassTable] = cls.TableBytes();
     desc.iHuffmanTables[ELineLengthTable] = len.TableBytes();
     desc.iHuffmanTables[ETurnCodeCountTable] = turn.TableBytes();
     desc.iHuffmanTables[EShapeCountTable] = shapeCount.TableBytes();
     desc.iHuffmanTables[EShapeDeltaTable] = shapeDelta.TableBytes();
-    desc.iHuffmanTables[ENameTextTable] = text.TableBytes();
-    desc.iHuffmanTables[ERoadNumberTextTable] = numberCode.TableBytes();
-    desc.iHuffmanTables[ENameReferenceTable] = reference.TableBytes();
-    desc.iHuffmanTables[ENameDistanceTable] = distance.TableBytes();
-    desc.iHuffmanTables[ELanguageTable] = language.TableBytes();
-    desc.iHuffmanTables[ENameGroupCountTable] = groupCount.TableBytes();
     desc.iHuffmanTables[ENeighbourDeltaTable] = delta.TableBytes();
     desc.iHuffmanTables[ESpeedTable] = speed.TableBytes();
 
@@ -623,7 +597,7 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
     PutFile(aFolder / "tables.dat", info.iTables, total);
     PutFile(aFolder / "cnode.dat", nodeFiles.iNodeFile, total);
     PutFile(aFolder / "cline.dat", nodeFiles.iLineFile, total);
-    PutFile(aFolder / "cname.dat", nameData.iFile, total);
+    PutFile(aFolder / "cname.dat", nameData, total);
     PutText(aFolder / (aName + ".pna"),
             "ID=" + aName + "\n" + std::to_string(iOptions.iMapNumber) + "\n300\nbuild=" + std::to_string(iOptions.iBuild) + "\n",
             total);

@@ -7,7 +7,6 @@
 #pragma once
 #include <gtest/gtest.h>
 
-#include <map>
 #include <memory>
 #include <random>
 #include <vector>
@@ -15,11 +14,11 @@
 #include "DataCore/Database/Data.h"
 #include "foundation/geometry/MapDistance.h"
 #include "tests/DataCore/Database/MapInfoFixture.h"
+#include "tests/DataCore/Database/NetworkMapFixture.h"
 #include "tests/DataCore/Database/RoadNetworkFixture.h"
 #include "tests/DataCore/MapTestSupport.h"
 #include "tools/mapwriter/CellIndexWriter.h"
-#include "tools/mapwriter/NameWriter.h"
-#include "tools/mapwriter/RoadNumberWriter.h"
+#include "tools/mapwriter/MapAssembly.h"
 
 namespace test {
 
@@ -41,14 +40,6 @@ struct TGridGeometry {
     std::vector<int32_t> iNodeClass;   // by node number, after the class table
     std::vector<TGridLine> iLines;
 };
-
-inline mapwriter::THuffmanCode GridCodeFor(const std::vector<uint32_t>& aSymbols) {
-    std::map<uint32_t, uint64_t> counts;
-    for (uint32_t s : aSymbols) ++counts[s];
-    if (counts.empty()) counts[0] = 1;
-    if (counts.size() == 1) counts[counts.begin()->first + 1] = 1;
-    return mapwriter::THuffmanCode::FromCounts(counts);
-}
 
 // The geometry and the network description of the grid.
 inline TNetworkDesc GridNetwork(TGridGeometry& aGeo, uint32_t aSeed, mapwriter::TCellIndex& aIndex,
@@ -154,83 +145,23 @@ public:
     // aEdit may change the description (a corrupt index) before it is written.
     template <class F> int32_t Write(F&& aEdit) {
         const mapwriter::TLineCodes lineCodes;
-        mapwriter::TMapInfoDesc desc = SmallMapDesc(780);
-        desc.iFeatures |= 0x100;
-        desc.iWord[1] = lineCodes.iNameIdBits;
-        desc.iWord[4] = lineCodes.iLengthEscapeBits;
-        desc.iWord[5] = lineCodes.iTurnCodeEscapeBits;
-        desc.iWord[6] = lineCodes.iShapeEscapeBits;
-        desc.iWord[9] = iNet->iDesc.iLayout.iBlockShift;
-        desc.iWord[10] = lineCodes.iNeighbourEscapeBits;
-        desc.iWord[17] = lineCodes.iNodeIdBits;
-        desc.iWord[21] = lineCodes.iNodeNameExtraBits;
-        desc.iNodeClasses = iNet->iDesc.iClassTable;
-        desc.iNodeCount = int32_t(iNet->iDesc.iNodes.size());
-        const mapwriter::TNodeFiles& files = iNet->iFiles;
-        const int32_t blocks = files.iBlockCount;
-        desc.iBlockWords.assign(size_t(blocks) + 1, 0);
-        for (int32_t b = 0; b <= blocks; ++b) {
-            const int64_t step = files.iLineStarts[size_t(b)] - (b > 0 ? files.iLineStarts[size_t(b) - 1] : 0);
-            mapwriter::PutLe32(desc.iBlockRecords, uint32_t(step));
-            for (int32_t k = 4; k < KNodeBlockRecordBytes; ++k)
-                desc.iBlockRecords.push_back(b < blocks ? files.iBlockRecords[size_t(b) * KNodeBlockRecordBytes + k] : 0);
-        }
-        desc.iHuffmanTables = iNet->MapTableBytes();
+        mapwriter::TMapInfoDesc desc = NetworkMapInfo(*iNet);
         std::copy(iIndex.iHeader, iIndex.iHeader + 25, desc.iTables.iIndexHeader);
         desc.iTables.iCellData = iIndex.iCellData;
 
         std::vector<mapwriter::TNameDesc> names(2);
         names[0].iText = "high street";
         names[1].iText = "station road";
-        mapwriter::TNameSymbols symbols;
         mapwriter::TNameCodes nameCodes;
         nameCodes.iNameIdBits = lineCodes.iNameIdBits;
-        mapwriter::CollectNameSymbols(names, nameCodes, symbols);
-        const mapwriter::THuffmanCode text = GridCodeFor(symbols.iText), reference = GridCodeFor(symbols.iReference),
-                                      distance = GridCodeFor(symbols.iDistance),
-                                      language = GridCodeFor(symbols.iLanguage),
-                                      groups = GridCodeFor(symbols.iGroupCount);
-        nameCodes.iText = &text;
-        nameCodes.iReference = &reference;
-        nameCodes.iDistance = &distance;
-        nameCodes.iLanguage = &language;
-        nameCodes.iGroupCount = &groups;
-        const mapwriter::TNameFile nameFile = mapwriter::WriteNameFile(names, nameCodes);
-        const std::vector<std::string> numbers = {"A1", "M25"};
-        const mapwriter::THuffmanCode numberCode = GridCodeFor(mapwriter::RoadNumberSymbols(numbers));
-        const mapwriter::TRoadNumberTable table = mapwriter::WriteRoadNumbers(numbers, numberCode);
-        const mapwriter::TBytes& nb = nameFile.iBytes;
-        const uint32_t nameIndexBytes = uint32_t((names.size() * size_t(nameFile.iIndexBits) + 7) / 8);
-        mapwriter::TBytes cname(nb.begin(), nb.begin() + nameIndexBytes);
-        cname.insert(cname.end(), table.iBytes.begin(), table.iBytes.begin() + table.iDataOffset);
-        cname.resize(cname.size() + 16, 0);
-        const uint32_t nameData = uint32_t(cname.size());
-        cname.insert(cname.end(), nb.begin() + nameFile.iDataStart, nb.end());
-        const uint32_t numberTexts = uint32_t(cname.size()) - nameData;
-        cname.insert(cname.end(), table.iBytes.begin() + table.iDataOffset, table.iBytes.end());
-        cname.resize(cname.size() + 64, 0);
-        desc.iWord[15] = nameFile.iIndexBits;
-        desc.iWord[16] = nameCodes.iGroupShift;
-        desc.iNameGroups.clear();
-        for (size_t g = 0; g < nameFile.iGroupBase.size(); ++g)
-            desc.iNameGroups.emplace_back(int32_t(nameFile.iGroupBase[g]), int32_t(nameFile.iGroupSlope[g]));
-        desc.iNameDataStart = int32_t(nameData);
-        desc.iPlainNameCount = int32_t(names.size());
-        const int32_t roadNumberWords[7] = {0, 1, 0, lineCodes.iRoadNumberIdBits, table.iIndexBits,
-                                            int32_t(numberTexts), int32_t(nameIndexBytes)};
-        std::copy(std::begin(roadNumberWords), std::end(roadNumberWords), desc.iRoadNumberWord);
-        desc.iHuffmanTables[ENameTextTable] = text.TableBytes();
-        desc.iHuffmanTables[ENameReferenceTable] = reference.TableBytes();
-        desc.iHuffmanTables[ENameDistanceTable] = distance.TableBytes();
-        desc.iHuffmanTables[ELanguageTable] = language.TableBytes();
-        desc.iHuffmanTables[ENameGroupCountTable] = groups.TableBytes();
-        desc.iHuffmanTables[ERoadNumberTextTable] = numberCode.TableBytes();
+        const mapwriter::TBytes cname = mapwriter::WriteNameData(desc, names, int32_t(names.size()), {"A1", "M25"},
+                                                                 nameCodes, lineCodes.iRoadNumberIdBits);
         aEdit(desc);
 
         iFolder = std::make_unique<TMapFolder>(iRoot, "grid");
         iFolder->Write(desc);
-        iFolder->Put("cnode.dat", files.iNodeFile);
-        iFolder->Put("cline.dat", files.iLineFile);
+        iFolder->Put("cnode.dat", iNet->iFiles.iNodeFile);
+        iFolder->Put("cline.dat", iNet->iFiles.iLineFile);
         iFolder->Put("cname.dat", cname);
         return iData.Open(iFolder->Path(), 300, 1, 1, Tbuf<8>(""));
     }

@@ -192,7 +192,7 @@ TEST_F(MapRecordsThroughData, SpokenNamesOpenWithTheMap) {
     WriteMap(folder);
     std::vector<mapwriter::TPhonemeDesc> records(1);
     records[0].iText = "hai strit";
-    folder.Put("cphoneme.dat", test::PhonemeFileBytes(records, 1, {0, -1}, {"EH", "OW"}));
+    folder.Put("cphoneme.dat", mapwriter::AssemblePhonemeFile(records, 1, {0, -1}, {"EH", "OW"}));
     ASSERT_EQ(Open(folder), 0);
     ASSERT_TRUE(iData.PhonemesOpen());
     Tbuf<64> spoken;

@@ -2,7 +2,6 @@
 // describing a written road network (RoadNetworkFixture.h), "cname.dat" with
 // the given names and road numbers, the map texts, and optional phoneme files.
 #pragma once
-#include <map>
 #include <string>
 #include <vector>
 
@@ -12,20 +11,9 @@
 #include "tests/DataCore/Database/MapInfoFixture.h"
 #include "tests/DataCore/Database/NetworkMapFixture.h"
 #include "tests/DataCore/Database/RoadNetworkFixture.h"
-#include "tools/mapwriter/NameWriter.h"
-#include "tools/mapwriter/PhonemeWriter.h"
-#include "tools/mapwriter/RoadNumberWriter.h"
+#include "tools/mapwriter/MapAssembly.h"
 
 namespace test {
-
-// A code over the symbols a writer will use (at least two leaves).
-inline mapwriter::THuffmanCode CodeFor(const std::vector<uint32_t>& aSymbols) {
-    std::map<uint32_t, uint64_t> counts;
-    for (uint32_t s : aSymbols) ++counts[s];
-    if (counts.empty()) counts[0] = 1;
-    if (counts.size() == 1) counts[counts.begin()->first + 1] = 1;
-    return mapwriter::THuffmanCode::FromCounts(counts);
-}
 
 // A text as the name records store it: Latin-1 characters as themselves,
 // anything else as the two-byte form (">>" and the stored code of every
@@ -82,77 +70,17 @@ inline void WriteNamedMap(TMapFolder& aFolder, const TRoadNetwork& aNet, const T
     }
 
     const std::vector<mapwriter::TNameDesc>& names = aDesc.iNames;
-    mapwriter::TNameSymbols symbols;
-    mapwriter::TNameCodes nameCodes;
-    nameCodes.iNameIdBits = lineCodes.iNameIdBits;
-    mapwriter::CollectNameSymbols(names, nameCodes, symbols);
-    const mapwriter::THuffmanCode text = CodeFor(symbols.iText), reference = CodeFor(symbols.iReference),
-                                  distance = CodeFor(symbols.iDistance), language = CodeFor(symbols.iLanguage),
-                                  groups = CodeFor(symbols.iGroupCount);
-    nameCodes.iText = &text;
-    nameCodes.iReference = &reference;
-    nameCodes.iDistance = &distance;
-    nameCodes.iLanguage = &language;
-    nameCodes.iGroupCount = &groups;
-    const mapwriter::TNameFile nameFile = mapwriter::WriteNameFile(names, nameCodes);
-    const mapwriter::THuffmanCode numberCode = CodeFor(mapwriter::RoadNumberSymbols(aDesc.iRoadNumbers));
-    const mapwriter::TRoadNumberTable table = mapwriter::WriteRoadNumbers(aDesc.iRoadNumbers, numberCode);
-
-    // "cname.dat": name index, road-number index, name records, road-number texts.
-    const mapwriter::TBytes& nb = nameFile.iBytes;
-    // The name count follows from where the road-number index starts.
-    const uint32_t nameIndexBytes = uint32_t((names.size() * size_t(nameFile.iIndexBits) + 7) / 8);
-    mapwriter::TBytes cname(nb.begin(), nb.begin() + nameIndexBytes);
-    cname.insert(cname.end(), table.iBytes.begin(), table.iBytes.begin() + table.iDataOffset);
-    cname.resize(cname.size() + 16, 0);
-    const uint32_t nameData = uint32_t(cname.size());
-    cname.insert(cname.end(), nb.begin() + nameFile.iDataStart, nb.end());
-    const uint32_t numberTexts = uint32_t(cname.size()) - nameData;
-    cname.insert(cname.end(), table.iBytes.begin() + table.iDataOffset, table.iBytes.end());
-    cname.resize(cname.size() + 64, 0);
-
     int32_t plain = 0;
     while (size_t(plain) < names.size() && names[size_t(plain)].iMembers.empty()) ++plain;
-    desc.iWord[15] = nameFile.iIndexBits;
-    desc.iWord[16] = nameCodes.iGroupShift;
-    desc.iNameGroups.clear();
-    for (size_t g = 0; g < nameFile.iGroupBase.size(); ++g)
-        desc.iNameGroups.emplace_back(int32_t(nameFile.iGroupBase[g]), int32_t(nameFile.iGroupSlope[g]));
-    desc.iNameDataStart = int32_t(nameData);
-    desc.iPlainNameCount = plain;
-    const int32_t roadNumberWords[7] = {0, 1, 0, lineCodes.iRoadNumberIdBits, table.iIndexBits,
-                                        int32_t(numberTexts), int32_t(nameIndexBytes)};
-    std::copy(std::begin(roadNumberWords), std::end(roadNumberWords), desc.iRoadNumberWord);
-    desc.iHuffmanTables[ENameTextTable] = text.TableBytes();
-    desc.iHuffmanTables[ENameReferenceTable] = reference.TableBytes();
-    desc.iHuffmanTables[ENameDistanceTable] = distance.TableBytes();
-    desc.iHuffmanTables[ELanguageTable] = language.TableBytes();
-    desc.iHuffmanTables[ENameGroupCountTable] = groups.TableBytes();
-    desc.iHuffmanTables[ERoadNumberTextTable] = numberCode.TableBytes();
+    mapwriter::TNameCodes nameCodes;
+    nameCodes.iNameIdBits = lineCodes.iNameIdBits;
+    const mapwriter::TBytes cname =
+        mapwriter::WriteNameData(desc, names, plain, aDesc.iRoadNumbers, nameCodes, lineCodes.iRoadNumberIdBits);
 
     aFolder.Write(desc);
     aFolder.Put("cnode.dat", aNet.iFiles.iNodeFile);
     aFolder.Put("cline.dat", aNet.iFiles.iLineFile);
     aFolder.Put("cname.dat", cname);
-}
-
-// A phoneme file over the given records; aNameMap[n] is the phoneme number
-// of name n (-1 none).
-inline mapwriter::TBytes PhonemeFileBytes(const std::vector<mapwriter::TPhonemeDesc>& aRecords, int32_t aPlainCount,
-                                          const std::vector<int32_t>& aNameMap,
-                                          const std::vector<std::string>& aHeaderTexts) {
-    mapwriter::TPhonemeCodes codes;
-    mapwriter::TPhonemeSymbols symbols;
-    mapwriter::CollectPhonemeSymbols(aRecords, codes, symbols);
-    const mapwriter::THuffmanCode text = CodeFor(symbols.iText), reference = CodeFor(symbols.iReference),
-                                  distance = CodeFor(symbols.iDistance), language = CodeFor(symbols.iLanguage),
-                                  groups = CodeFor(symbols.iGroupCount);
-    codes.iText = &text;
-    codes.iReference = &reference;
-    codes.iDistance = &distance;
-    codes.iLanguage = &language;
-    codes.iGroupCount = &groups;
-    return mapwriter::WritePhonemeFile(aRecords, aPlainCount, aNameMap, aHeaderTexts, codes);
 }
 
 } // namespace test

@@ -7,7 +7,7 @@
 #include "DataCore/Database/MapLanguages.h"
 #include "DataCore/Database/Names.h"
 #include "tests/DataCore/MapTestSupport.h"
-#include "tools/mapwriter/NameWriter.h"
+#include "tools/mapwriter/MapAssembly.h"
 
 namespace {
 
@@ -68,10 +68,7 @@ public:
         test::TTable iTable;
     };
     static void Make(std::unique_ptr<TCode>& aOut, const std::vector<uint32_t>& aSymbols) {
-        std::map<uint32_t, uint64_t> counts;
-        for (uint32_t s : aSymbols) ++counts[s];
-        if (counts.empty()) counts[0] = 1;
-        aOut = std::make_unique<TCode>(mapwriter::THuffmanCode::FromCounts(counts));
+        aOut = std::make_unique<TCode>(mapwriter::CodeForSymbols(aSymbols));
     }
 
     std::unique_ptr<TCode> iText, iRef, iDist, iLang, iGroup;

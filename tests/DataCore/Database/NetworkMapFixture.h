@@ -9,6 +9,7 @@
 #include "DataCore/Database/MemBlockPool.h"
 #include "tests/DataCore/Database/MapInfoFixture.h"
 #include "tests/DataCore/Database/RoadNetworkFixture.h"
+#include "tools/mapwriter/MapAssembly.h"
 
 namespace test {
 
@@ -31,18 +32,8 @@ inline mapwriter::TMapInfoDesc NetworkMapInfo(const TRoadNetwork& aNet,
     desc.iNodeClasses = aNet.iDesc.iClassTable;
     desc.iRegions = aRegions;
     desc.iNodeCount = int32_t(aNet.iDesc.iNodes.size());
-    // The block records with the step to each block's line data first;
-    // records are longer by the region index on maps with regions.
-    const mapwriter::TNodeFiles& files = aNet.iFiles;
-    const int32_t blocks = files.iBlockCount;
-    const size_t recordBytes = files.iBlockRecords.size() / size_t(blocks);
-    desc.iBlockWords.assign(size_t(blocks) + 1, 0);
-    for (int32_t b = 0; b <= blocks; ++b) {
-        const int64_t step = files.iLineStarts[size_t(b)] - (b > 0 ? files.iLineStarts[size_t(b) - 1] : 0);
-        mapwriter::PutLe32(desc.iBlockRecords, uint32_t(step));
-        for (size_t k = 4; k < recordBytes; ++k)
-            desc.iBlockRecords.push_back(b < blocks ? files.iBlockRecords[size_t(b) * recordBytes + k] : 0);
-    }
+    desc.iBlockWords.assign(size_t(aNet.iFiles.iBlockCount) + 1, 0);
+    desc.iBlockRecords = mapwriter::NodeBlockRecords(aNet.iFiles);
     desc.iHuffmanTables = aNet.MapTableBytes();
     return desc;
 }

@@ -1,13 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <map>
 #include <memory>
 
 #include "DataCore/Database/GameFileCache.h"
 #include "DataCore/Database/MapLanguages.h"
 #include "DataCore/Database/Phonemes.h"
 #include "tests/DataCore/MapTestSupport.h"
-#include "tools/mapwriter/PhonemeWriter.h"
+#include "tools/mapwriter/MapAssembly.h"
 
 namespace {
 
@@ -20,22 +19,7 @@ struct TPhonemeFixture {
         mapwriter::TPhonemeCodes codes;
         codes.iVersion = aVersion;
         codes.iNegativePlainCount = aNegative;
-        mapwriter::TPhonemeSymbols symbols;
-        mapwriter::CollectPhonemeSymbols(aRecords, codes, symbols);
-        const std::vector<uint32_t>* lists[5] = {&symbols.iText, &symbols.iReference, &symbols.iDistance,
-                                                 &symbols.iLanguage, &symbols.iGroupCount};
-        for (int k = 0; k < 5; ++k) {
-            std::map<uint32_t, uint64_t> counts;
-            for (uint32_t s : *lists[k]) ++counts[s];
-            if (counts.empty()) counts[0] = 1;
-            iCodes.push_back(std::make_unique<mapwriter::THuffmanCode>(mapwriter::THuffmanCode::FromCounts(counts)));
-        }
-        codes.iText = iCodes[0].get();
-        codes.iReference = iCodes[1].get();
-        codes.iDistance = iCodes[2].get();
-        codes.iLanguage = iCodes[3].get();
-        codes.iGroupCount = iCodes[4].get();
-        iBytes = mapwriter::WritePhonemeFile(aRecords, aPlain, {0, -1, 1, 3}, {"EH", "OW"}, codes);
+        iBytes = mapwriter::AssemblePhonemeFile(aRecords, aPlain, {0, -1, 1, 3}, {"EH", "OW"}, codes);
         Open(iBytes, aVersion);
     }
     int32_t Open(const std::vector<uint8_t>& aBytes, int32_t aVersion = 780) {
@@ -44,7 +28,6 @@ struct TPhonemeFixture {
         EXPECT_EQ(iCache->Attach(iFile->File(), 10, 0, true, false), 1);
         return iPhonemes.Open(iCache.get(), aVersion, false);
     }
-    std::vector<std::unique_ptr<mapwriter::THuffmanCode>> iCodes;
     std::vector<uint8_t> iBytes;
     std::unique_ptr<test::TDataFile> iFile;
     std::unique_ptr<CGameFileCache> iCache;

@@ -11,6 +11,7 @@
 #include "DataCore/Database/Nodes.h"
 #include "tests/DataCore/MapTestSupport.h"
 #include "tools/mapwriter/LineWriter.h"
+#include "tools/mapwriter/MapAssembly.h"
 #include "tools/mapwriter/NodeWriter.h"
 
 namespace test {
@@ -191,10 +192,7 @@ private:
     using TCode = std::pair<std::unique_ptr<mapwriter::THuffmanCode>, std::unique_ptr<TTable>>;
 
     static void Make(TCode& aCode, const std::vector<uint32_t>& aSymbols) {
-        std::map<uint32_t, uint64_t> counts;
-        for (uint32_t s : aSymbols) ++counts[s];
-        if (counts.empty()) counts[0] = 1;
-        aCode.first = std::make_unique<mapwriter::THuffmanCode>(mapwriter::THuffmanCode::FromCounts(counts));
+        aCode.first = std::make_unique<mapwriter::THuffmanCode>(mapwriter::CodeForSymbols(aSymbols));
         aCode.second = std::make_unique<TTable>(CompileWritten(*aCode.first));
     }
     static const THuffmanTable* T(const TCode& aCode) { return aCode.second ? aCode.second->iTable : nullptr; }

@@ -588,7 +588,7 @@ std::vector<int32_t> SpokenNameMap() {
 }
 
 TEST_F(StreetNames, SpokenNames) {
-    iExtraFiles = {{"cphoneme.dat", test::PhonemeFileBytes(Spoken(""), 3, SpokenNameMap(), {"@"})}};
+    iExtraFiles = {{"cphoneme.dat", mapwriter::AssemblePhonemeFile(Spoken(""), 3, SpokenNameMap(), {"@"})}};
     OpenMap(iData, "spoken", false);
     ASSERT_TRUE(iData.PhonemesOpen());
     struct TCase {
@@ -640,8 +640,8 @@ TEST_F(StreetNames, SpokenNames) {
 }
 
 TEST_F(StreetNames, PhonemeFileForLanguage) {
-    iExtraFiles = {{"cphoneme.dat", test::PhonemeFileBytes(Spoken("1:"), 3, SpokenNameMap(), {"@"})},
-                   {"cphonmlh.dat", test::PhonemeFileBytes(Spoken("0:"), 3, SpokenNameMap(), {"@"})}};
+    iExtraFiles = {{"cphoneme.dat", mapwriter::AssemblePhonemeFile(Spoken("1:"), 3, SpokenNameMap(), {"@"})},
+                   {"cphonmlh.dat", mapwriter::AssemblePhonemeFile(Spoken("0:"), 3, SpokenNameMap(), {"@"})}};
     test::TMapFolder folder(iRoot, "choice");
     OpenMap(iData, "choice", false);
     auto spoken = [&] {
