@@ -28,6 +28,7 @@ public:
 };
 class CDataCoreRsc;
 class CMapRecordReaders;
+class CRoadNodes;
 class CAreaResolver;
 class MFaceCellIndex;
 template <class T> class CSimpleArray;
@@ -203,6 +204,11 @@ public:
     int32_t RunsAlongside(const TLineRec& aLine, const TLineRec& aOther);
 
     int32_t IsConnectorLine(const TLineRec& aLine, int32_t aLengthRule);
+    // Crossings (Crossings.cpp): the length in metres of the connector chain
+    // holding aLine, and every drivable line touching the nodes joined to
+    // aStartNode by short connectors (0, -4, or -9000).
+    int32_t GetConnectorChainLength(const TLineRec& aLine);
+    int32_t CollectCrossingLines(int32_t aStartNode, TRect& aBounds, CRoadNodes& aLines);
     int32_t IsCarriagewayConnector(const TNodeRec& aA, const TLineRec& aLine, const TNodeRec& aB,
                                    int32_t aReferenceHeading);
     int32_t IsLoopConnector(const TLineRec& aLine);
@@ -451,8 +457,8 @@ public:
     void SetFaceLevelThreshold(int32_t aDetail, int32_t aLevel);
 
     // Face scans through an area resolver made for this map. NextFace and
-    // NextFaceInArea hand out faces whose points the caller releases with
-    // ReleaseFace.
+    // NextFaceInArea hand out faces whose points (from the shape point pool)
+    // the caller releases with ReleaseFace.
     void BeginFaceScan(const TRect& aArea, int32_t aMinLevel, int32_t aDetail, int32_t aScale,
                        CAreaResolver& aResolver);
     int32_t NextFace(CAreaResolver& aResolver, TFaceRec& aOut);  // the kind, -1 at the end of the cell
@@ -461,7 +467,7 @@ public:
     int32_t ReadFaceCellHeader(CAreaResolver& aResolver);         // 0, -4, -9000
     void BeginFaceCells(const TRect& aArea, CAreaResolver& aResolver);
     int32_t NextFaceCellRect(CAreaResolver& aResolver, TRect& aOut, int32_t aDetail);  // the kind, -1 at the end
-    static void ReleaseFace(TFaceRec& aFace);
+    void ReleaseFace(TFaceRec& aFace);
 
 private:
     TFaceMapValues FaceMapValues() const;

@@ -54,7 +54,7 @@ bool LoadCellWindow(CAreaResolver& aResolver, TFaceLayer& aLayer, int64_t aPosit
 } // namespace
 
 void CData::ReleaseFace(TFaceRec& aFace) {
-    SysFree(aFace.iPoints);
+    FreeBuffer(aFace.iPoints);
     aFace.iPoints = nullptr;
 }
 
@@ -125,7 +125,7 @@ int32_t CData::NextFace(CAreaResolver& aResolver, TFaceRec& aOut) {
             continue;
         }
         if (!FaceBodyFits(reader, coding, face.iPointCount)) break;
-        face.iPoints = static_cast<TPoint*>(SysAlloc(sizeof(TPoint) * size_t(face.iPointCount)));
+        face.iPoints = AllocShapeBuffer(face.iPointCount);
         if (!face.iPoints || ReadFaceBody(reader, coding, face, face.iPoints) != 0) {
             ReleaseFace(face);
             break;

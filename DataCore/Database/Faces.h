@@ -38,7 +38,7 @@ struct TFaceRec {
     int32_t iKind = -1;
     int32_t iExtra = -1;       // -1: none
     int32_t iPointCount = 0;
-    TPoint* iPoints = nullptr;  // SysAlloc'ed, null when the face was skipped
+    TPoint* iPoints = nullptr;  // null when the face was skipped
     uint16_t iRingStarts[KMaxFaceRings] = {};
     uint16_t iRingCount = 0;
 };

@@ -7,6 +7,7 @@
 
 #include "DataCore/Database/Data.h"
 #include "DataCore/Database/DataRecords.h"
+#include "DataCore/Database/Location.h"
 #include "DataCore/Database/MapLanguages.h"
 #include "DataCore/Database/NameCase.h"
 #include "device/ModelRules.h"
@@ -417,16 +418,22 @@ int32_t CData::GetNodeDisplayName(const TNodeRec& aNode, Tdes& aOut, uint32_t aF
 
 int32_t CData::GetNodeStreetNames(int32_t aNodeId, Tdes& aOut) {
     aOut.SetLength(0);
-    TNodeRec node;
-    if (!ReadNode(aNodeId, &node)) return KErrMapRead;
-    TLineRec lines[KMaxNodeLines];
-    const int32_t n = ReadNodeLines(node, ELineReadPlain, lines, KMaxNodeLines);
-    if (n < 0) return KErrMapRead;
-    // Distinct names in ascending order.
-    Tbuf<256> names[KMaxNodeLines];
+    // The streets of the whole crossing, also where link roads spread it
+    // over several nodes.
+    CRoadNodes refs;
+    TRect bounds;
+    const int32_t collected = CollectCrossingLines(aNodeId, bounds, refs);
+    if (collected == -4) return -4;
+    if (collected != 0) return KErrMapRead;
+    // Distinct names in ascending order; more than fit a display text are
+    // not kept.
+    constexpr int32_t KMaxNames = 32;
+    Tbuf<256> names[KMaxNames];
     int32_t count = 0;
-    for (int32_t i = 0; i < n; ++i) {
-        const int32_t name = GetCurrentLineNameId(lines[i]);
+    for (int32_t i = 0; i < refs.Count(); ++i) {
+        TLineRec line;
+        if (ReadLineByRef(&refs[i], &line, ELineReadPlain) < 0) return KErrMapRead;
+        const int32_t name = GetCurrentLineNameId(line);
         if (name == KNoName) continue;
         Tbuf<256> text;
         if (GetStreetName(name, text, ENameStyleStreet, nullptr) != 0) return KErrMapRead;
@@ -434,6 +441,10 @@ int32_t CData::GetNodeStreetNames(int32_t aNodeId, Tdes& aOut) {
         int32_t at = 0;
         while (at < count && CompareCodes(names[at], text) < 0) ++at;
         if (at < count && SameText(names[at], text)) continue;
+        if (count == KMaxNames) {
+            if (at == count) continue;
+            --count;
+        }
         for (int32_t k = count; k > at; --k) names[k] = names[k - 1];
         names[at] = text;
         ++count;

@@ -200,7 +200,7 @@ TEST(FixtureMap, AreasAreFaces) {
         const auto p = map.Map().iPoints.at(ring[i]);
         EXPECT_EQ(face.iPoints[i], TPoint(p.first, p.second)) << i;
     }
-    CData::ReleaseFace(face);
+    map.Data().ReleaseFace(face);
     EXPECT_LT(map.Data().NextFaceInArea(*resolver, face), 0);
 }
 

@@ -87,7 +87,7 @@ void DumpInfo(CData& aData, const std::string& aFolder, std::ostream& aOut) {
         while (aData.NextFaceInArea(*resolver, face) >= 0) {
             ++faces;
             ++kinds[face.iKind];
-            CData::ReleaseFace(face);
+            aData.ReleaseFace(face);
         }
         delete resolver;
     }

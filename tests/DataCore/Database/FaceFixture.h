@@ -141,7 +141,7 @@ public:
         TFaceRec face;
         while (iData->NextFaceInArea(*resolver, face) >= 0) {
             out.push_back(ValueOf(face));
-            CData::ReleaseFace(face);
+            iData->ReleaseFace(face);
         }
         std::sort(out.begin(), out.end());
         return out;

@@ -48,7 +48,9 @@ TEST(FaceKinds, LevelsAndFixedTables) {
                    {&kind7, 1, 0},  {&kind7, 6, 18}, {&other, 7, 255}, {&other, 200, 255}, {&kind4, 153, 255}};
     for (const TIndexCase& c : indexes) {
         EXPECT_EQ(FaceKindIndex(*c.iKinds, c.iKind), c.iIndex) << c.iKind;
-        if (c.iIndex != 255) EXPECT_EQ(FaceIndexKind(*c.iKinds, c.iIndex), c.iKind) << c.iIndex;
+        if (c.iIndex != 255) {
+            EXPECT_EQ(FaceIndexKind(*c.iKinds, c.iIndex), c.iKind) << c.iIndex;
+        }
     }
     EXPECT_EQ(FaceIndexKind(other, 19), 255);
     EXPECT_EQ(FaceIndexKind(other, -1), 255);
@@ -221,7 +223,11 @@ TEST_P(FaceRoundTrip, LakeWithIslandAndParkPointForPoint) {
 INSTANTIATE_TEST_SUITE_P(Versions, FaceRoundTrip,
                          testing::Values(TRoundTrip{780, 0}, TRoundTrip{780, 0x8000000 | 0x1000000 | 0x200000},
                                          TRoundTrip{810, 0x8000000 | 0x1000000},
-                                         TRoundTrip{700, 0x8000000 | 0x200000}, TRoundTrip{759, 0}));
+                                         TRoundTrip{700, 0x8000000 | 0x200000}, TRoundTrip{759, 0}),
+                         [](const testing::TestParamInfo<TRoundTrip>& aInfo) {
+                             return "v" + std::to_string(aInfo.param.iVersion) + "_features" +
+                                    std::to_string(aInfo.param.iFeatures >> 20);
+                         });
 
 TEST(FaceMaps, MapWithoutFacesOpensAndFindsNothing) {
     test::TFaceMap map;
@@ -301,8 +307,9 @@ TEST(FaceMaps, ScansAgreeWithBruteForce) {
         total += found.size();
         for (const TFaceDesc& face : layer.iFaces) {
             const TPoint first(face.iRings[0][0].x, face.iRings[0][0].y);
-            if (area.Contains(first) && data.IsFaceKindVisible(face.iKind, detail))
+            if (area.Contains(first) && data.IsFaceKindVisible(face.iKind, detail)) {
                 EXPECT_TRUE(std::binary_search(found.begin(), found.end(), ExpectedFace(face, info.iFeatures)));
+            }
         }
     }
 
@@ -500,7 +507,7 @@ TEST(FaceMaps, CorruptFaceFilesAreRefused) {
     for (const TCase& c : cases) {
         test::TFaceMap map;
         const std::string what = c.iWhat;
-        const uint32_t features = what == "kind list past the end" ? KFeatureFaceKindTable : 0;
+        const uint32_t features = what == "kind list past the end" ? uint32_t(KFeatureFaceKindTable) : 0u;
         mapwriter::TMapInfoDesc info = map.InfoDesc(780, features);
         TFaceLayerDesc layer = test::TFaceMap::LayerDesc(info);
         layer.iKindList = {1, 20, 30};
