@@ -5,6 +5,10 @@
 #include "DataCore/Database/FreeMemory.h"
 #include "DataCore/Database/DataRecords.h"
 #include "DataCore/Database/FaceLayers.h"
+#include "DataCore/Database/AreaResolver.h"
+#include "foundation/geometry/MapDistance.h"
+#include "DataCore/Database/StreetNames.h"
+#include "search/NameFinder.h"
 #include "foundation/active/Memory.h"
 
 namespace {
@@ -12,6 +16,8 @@ namespace {
 constexpr int32_t KLineBufferEntries = 2048;
 constexpr int32_t KLineBufferEntryBytes = 64;
 constexpr int32_t KNameCacheReserve = 0x200000;
+constexpr int32_t KSmallMapDistance = 75000;  // metres, centre to corner
+constexpr int32_t KSmallMapNodes = 100000;
 
 } // namespace
 
@@ -64,6 +70,10 @@ CData::CData(MMapAvoidList* aAvoidList, CMemBlockPool* aPool, CFileManager* aFil
       iHostValue(aHostValue),
       iFiles(aFiles) {
     iRsc = new CDataCoreRsc;
+    // City names reach the languages of their centre node through the name
+    // search unless the application sets another place lookup.
+    static TNameFinderPlaces places;
+    iPlaceFinder = &places;
     iFaces = new CMapFaces(aPool);
     SetFaceCellIndex(iFaces);
 }
@@ -190,13 +200,51 @@ int32_t CData::Open(const Tdes& aMapFolder, int32_t aParam1, int32_t aParam2, in
         CloseMap();
         return -4;
     }
-    // The lowest city class the renderer draws; small maps refine it from
-    // their nodes once the node scans are in place.
-    iMinCityClass = IsChinaMap() ? 4 : 6;
+    ComputeMapStatistics();
 
     iLineSpeeds.SetRegionDefaults(GetRegionOfPoint(iInfo.MapCentre()));
     iLineSpeeds.RefreshFeatures();
     return 0;
+}
+
+// The lowest city class the renderer draws on this map. A small map (under
+// 75 km from its centre to a corner, or under 100,000 nodes) has few big
+// cities, so the class is raised to that of its main place and to the
+// largest class that any of its nodes has.
+void CData::ComputeMapStatistics() {
+    iMinCityClass = IsChinaMap() ? 4 : 6;
+    const TRect& rect = iInfo.iMapRect;
+    const bool small = MapDistance(rect.left, rect.top, rect.right, rect.bottom) / 2 < KSmallMapDistance ||
+                       NodeCount() < uint32_t(KSmallMapNodes);
+    if (!small) return;
+
+    int32_t city[ECityWords];
+    if (iCityTable.SectionCount() == 1 && iCityTable.ReadCity(0, city) == 0) {
+        Tbuf<512> name;
+        int32_t language = -1;
+        CNameFinder* finder = new CNameFinder(this);
+        int32_t node = -1;
+        TNodeRec record;
+        if (finder && GetStreetName(city[ECityName], name, ENameStylePlace, &language) == 0 &&
+            finder->FindPlace(name, language, 0, 0, 0, nullptr, &node) == 1 && node >= 0 && ReadNode(node, &record))
+            iMinCityClass = std::max(iMinCityClass, record.iClass);
+        delete finder;
+    }
+
+    CAreaResolver* resolver = new CAreaResolver(this, 0);
+    if (!resolver) return;
+    int32_t perClass[16] = {};
+    if (BeginNodeScan(rect, 0, 0, *resolver) == 0)
+        while (TNodeRec* node = NextNodeInArea(*resolver))
+            if (node->iClass >= 0 && node->iClass < 16) ++perClass[node->iClass];
+    delete resolver;
+    int32_t first = 12;
+    for (int32_t k = 4; k <= 11; ++k)
+        if (perClass[k] > 0) {
+            first = k;
+            break;
+        }
+    iMinCityClass = std::max(iMinCityClass, first);
 }
 
 void CData::SizeNameCaches() {

@@ -281,7 +281,8 @@ public:
     void SetRoadNumberFirst(bool aOn) { iRoadNumberFirst = aOn; }
     void SetPhonemesInAnyLanguage(bool aOn) { iPhonemesAnyLanguage = aOn; }
     // Links to the services that the correction store and the name search
-    // provide; null while they do not exist.
+    // provide; null while they do not exist. The place lookup starts as the
+    // map's own name search (TNameFinderPlaces).
     void SetCorrectionNames(MCorrectionNames* aNames);
     void SetPlaceFinder(MPlaceFinder* aFinder) { iPlaceFinder = aFinder; }
     int32_t GetLineStreetName(TLineRec& aLine, Tdes& aOut, uint32_t aFlags, int32_t* aLanguage,
@@ -308,6 +309,7 @@ private:
     int32_t LoadMapHuffmanTables(TInfoStream& aStream);
     int32_t OpenMapFile(RGameFile& aFile, const char* aName, int32_t aOpenMode);
     void SizeNameCaches();
+    void ComputeMapStatistics();  // MinCityClass
     int32_t InitRecordReaders();
     int32_t InitNodeReader();
     void ReleaseRecordReaders();

@@ -71,17 +71,21 @@ bad-input)
   grep -q 'line 1: unknown event kind "jump"' "$work/err" || fail "no line in the message"
   ;;
 demo-map)
-  # The demo data holds the Monaco map compiled by mapc.
+  # The demo data holds the Monaco map compiled by mapc and records it as the
+  # map open last ("CurrentMap.dat" naming its folder as a device path: a
+  # 32-bit length, the text and its NUL), so that a first start opens it.
   [ -e "$data/Monaco/Monaco.pna" ] || fail "the demo data has no Monaco map"
+  [ -s "$data/CurrentMap.dat" ] || fail "the demo data records no map to open"
   cp -r "$data" "$work/data"
-  rm -f "$work/data/CurrentMap.dat" "$work/data/Monaco/mapsettings.cfg"
-  # What a run that had the map open leaves behind: "CurrentMap.dat" naming
-  # the map's folder as a device path (a 32-bit length, the text and its NUL).
-  python3 - "$work/data/CurrentMap.dat" <<'PY'
+  rm -f "$work/data/Monaco/mapsettings.cfg"
+  recorded=$(python3 - "$work/data/CurrentMap.dat" <<'PY'
 import struct, sys
-text = b'/mnt/sdcard/Monaco/\0'
-open(sys.argv[1], 'wb').write(struct.pack('<I', len(text)) + text)
+b = open(sys.argv[1], 'rb').read()
+n, = struct.unpack('<I', b[:4])
+print(b[4:4 + n].rstrip(b'\0').decode('ascii'), len(b) == 4 + n)
 PY
+)
+  [ "$recorded" = "/mnt/sdcard/Monaco/ True" ] || fail "CurrentMap.dat records \"$recorded\""
   marker=$(od -An -c "$work/data/CurrentMap.dat")
   "$navhost" --headless --virtual-time --data "$work/data" --workdir "$work" --frames 5 \
       --png "$work/screen.png" >"$work/out" 2>"$work/err" || fail "exit $? ($(cat "$work/err"))"
@@ -89,7 +93,7 @@ PY
   # when the navigator stopped, and the load recorded the same folder.
   [ -s "$work/data/Monaco/mapsettings.cfg" ] || fail "the demo map was not opened"
   [ "$(od -An -c "$work/data/CurrentMap.dat")" = "$marker" ] || fail "CurrentMap.dat changed"
-  # Without the marker a first start opens no map.
+  # Without the record a start opens no map.
   rm -rf "$work/data2" && cp -r "$data" "$work/data2" && rm -f "$work/data2/CurrentMap.dat" "$work/data2/Monaco/mapsettings.cfg"
   "$navhost" --headless --virtual-time --data "$work/data2" --workdir "$work" --frames 2 \
       --png "$work/screen2.png" >/dev/null 2>&1 || fail "second run failed"

@@ -572,8 +572,11 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
     // The city table: the places in input order; a district belongs to the
     // nearest place that is not one.
     TCountryEntry country{iCountry.iCode, iCountry.iLanguageIndex, plainNumber(iCountry.iName), {}};
-    for (const TPlaceDesc& place : iPlaces) {
-        TCityEntry city{plainNumber(place.iName), place.iX, place.iY, place.iSize, -1, place.iDistrict ? 0 : 1};
+    for (size_t p = 0; p < iPlaces.size(); ++p) {
+        const TPlaceDesc& place = iPlaces[p];
+        // The centre node lets the name search reach the place's node.
+        TCityEntry city{plainNumber(place.iName), place.iX, place.iY, place.iSize, -1, place.iDistrict ? 0 : 1,
+                        iNodeOfPlace[p]};
         if (place.iDistrict) {
             int64_t best = INT64_MAX;
             for (size_t c = 0; c < iPlaces.size(); ++c) {

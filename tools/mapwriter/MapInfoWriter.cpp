@@ -55,6 +55,26 @@ void PutSpeedBase(TBytes& aOut, const TSpeedBaseDesc& aBase) {
 
 void Append(TBytes& aOut, const TBytes& aMore) { aOut.insert(aOut.end(), aMore.begin(), aMore.end()); }
 
+// The average line-data length of a block: the start of the last block (the
+// running sum of the records' first words up to it) over the block count,
+// as the reader works it out for a map that keeps its block headers on file.
+int64_t AverageBlockLength(const TMapInfoDesc& aDesc, int32_t aBlocks, int32_t aRecordBytes) {
+    if (aBlocks <= 0) return 0;
+    int64_t start = 0;
+    for (int32_t b = 0; b < aBlocks; ++b) {
+        uint32_t word = 0;
+        if (!aDesc.iBlockRecords.empty()) {
+            const size_t at = size_t(b) * size_t(aRecordBytes);
+            if (at + 4 > aDesc.iBlockRecords.size()) break;
+            for (int32_t i = 3; i >= 0; --i) word = word << 8 | aDesc.iBlockRecords[at + size_t(i)];
+        } else {
+            word = aDesc.iBlockWords[size_t(b)];
+        }
+        start += word;
+    }
+    return start / aBlocks;
+}
+
 } // namespace
 
 int32_t MapHuffmanTableCount(const TMapInfoDesc& aDesc) { return int32_t(PresentTables(aDesc).size()); }
@@ -96,6 +116,9 @@ TMapInfoFiles WriteMapInfo(const TMapInfoDesc& aDesc) {
         PutLe32(s1, uint32_t(aDesc.iNodeCount));
         int32_t recordBytes = 21;
         if (f & 0x20000000) recordBytes = aDesc.iRegions.size() <= 254 ? 22 : 23;
+        // Block headers kept in memory: the reader wants the average block
+        // length up front instead of working it out from the records.
+        if (aDesc.iExtraFlags & 0x00800000u) PutLe32(s1, uint32_t(AverageBlockLength(aDesc, blocks, recordBytes)));
         if (!aDesc.iBlockRecords.empty()) {
             Append(s1, aDesc.iBlockRecords);
         } else {
