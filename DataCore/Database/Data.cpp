@@ -5,6 +5,7 @@
 #include "DataCore/Database/FreeMemory.h"
 #include "DataCore/Database/DataRecords.h"
 #include "DataCore/Database/FaceLayers.h"
+#include "DataCore/Database/MapPatchIndex.h"
 #include "foundation/active/Memory.h"
 
 namespace {
@@ -72,6 +73,7 @@ CData::~CData() {
     CloseMap();
     delete iRsc;
     delete iFaces;
+    delete iPatchIndex;
 }
 
 int32_t CData::OpenFileCount() const {
