@@ -9,6 +9,7 @@
 #include "foundation/geometry/MapDistance.h"
 #include "DataCore/Database/StreetNames.h"
 #include "search/NameFinder.h"
+#include "DataCore/Database/MapPatchIndex.h"
 #include "foundation/active/Memory.h"
 
 namespace {
@@ -82,6 +83,7 @@ CData::~CData() {
     CloseMap();
     delete iRsc;
     delete iFaces;
+    delete iPatchIndex;
 }
 
 int32_t CData::OpenFileCount() const {
@@ -303,15 +305,7 @@ void CData::ReleaseCaches() {
 }
 
 void CData::ShrinkCaches() {
-    auto fit = [](CGameFileCache& aCache, bool aTrim) {
-        if (!aCache.IsAttached()) return;
-        const int32_t configured = aCache.ConfiguredCount();
-        if (aCache.Capacity() > configured) {
-            if (aTrim) aCache.Trim(configured);
-        } else if (aCache.Capacity() < configured) {
-            aCache.Resize(aCache.Reserve(), configured);
-        }
-    };
+    auto fit = [](CGameFileCache& aCache, bool aTrim) { aCache.FitToConfigured(aTrim); };
     fit(iLineCache, true);
     fit(iNodeCache, true);
     for (CGameFileCache& cache : iSearchCache) fit(cache, true);

@@ -45,6 +45,7 @@ struct TInfoStream;
 struct TInfoStreams;
 // Line geometry.
 class MCorrectedNodes;
+class CMapPatchIndex;
 
 // Faces and outlines (FaceLayers.h, FaceScan.cpp).
 class CAreaResolver;
@@ -433,6 +434,8 @@ public:
     void ReleaseFaceLayerCaches();
     bool HasFaces() const;  // the current layer has faces
     CMapFaces* Faces() const { return iFaces; }
+    // The map-correction index, owned; null when the map has no corrections file.
+    CMapPatchIndex* iPatchIndex = nullptr;
     // Outline tables: the map's (from the map information or the faces file,
     // level 0 cut at its first record of kind 3 or above) and the two sets of
     // maps with outline layers ("borders.dat", the overview data): 0, -4, -9000.

@@ -395,6 +395,15 @@ int32_t CGameFileCache::Write(const void* aSource, int32_t aCount) {
 
 // ---- sizing ----------------------------------------------------------------------
 
+void CGameFileCache::FitToConfigured(bool aTrim) {
+    if (!IsAttached()) return;
+    if (iCapacity > iConfiguredCount) {
+        if (aTrim) Trim(iConfiguredCount);
+    } else if (iCapacity < iConfiguredCount) {
+        Resize(iReserve, iConfiguredCount);
+    }
+}
+
 int32_t CGameFileCache::Resize(int32_t aReserve, int32_t aUnitCount) {
     if (!iSlots) return 0;
     const int32_t count = aUnitCount < 0 ? 0 : aUnitCount;

@@ -47,6 +47,9 @@ public:
 
     int32_t Resize(int32_t aReserve, int32_t aUnitCount);  // 1, or 0
     int64_t Trim(int32_t aUnitsToKeep);                      // bytes released
+    // Back to the configured unit count: grown when smaller, trimmed when
+    // larger (only with aTrim). Nothing while no file is attached.
+    void FitToConfigured(bool aTrim);
     int32_t ReduceMemory(int32_t aLevel) override;            // 1
     int32_t RelocateBlock(uint8_t* aOld, uint8_t* aNew) override;
     int64_t MemoryUsed() const;
