@@ -16,6 +16,7 @@
 
 #include "DataCore/Database/AreaResolver.h"
 #include "DataCore/Database/Data.h"
+#include "DataCore/Database/Faces.h"
 #include "DataCore/Database/Lines.h"
 #include "DataCore/Database/MapLister.h"
 #include "DataCore/Database/MemBlockPool.h"
@@ -297,6 +298,82 @@ TEST_F(Mapc, BadInputLeavesNothingBehind) {
     std::string error;
     EXPECT_FALSE(mapc::CompileOsm(options, report, error));
     EXPECT_NE(error.find("no such file"), std::string::npos) << error;
+}
+
+// Multipolygon relations become faces with their holes: a lake with an island
+// comes back as one face of two rings; a park with more holes than a face
+// holds keeps the first ones and counts the others.
+TEST_F(Mapc, MultipolygonsAreFacesWithHoles) {
+    std::ostringstream xml;
+    xml << "<?xml version='1.0' encoding='UTF-8'?>\n<osm version='0.6'>\n";
+    int64_t nextNode = 1, nextWay = 1;
+    // A closed square way of side aSide (map units) at (aX, aY); returns its id.
+    auto square = [&](int32_t aX, int32_t aY, int32_t aSide) {
+        const int32_t xs[4] = {aX, aX + aSide, aX + aSide, aX}, ys[4] = {aY, aY, aY + aSide, aY + aSide};
+        const int64_t first = nextNode;
+        for (int32_t i = 0; i < 4; ++i)
+            xml << " <node id='" << nextNode++ << "' lat='" << ys[i] / 100000.0 << "' lon='" << xs[i] / 100000.0 << "'/>\n";
+        xml << " <way id='" << nextWay << "'>";
+        for (int32_t i = 0; i < 5; ++i) xml << "<nd ref='" << first + i % 4 << "'/>";
+        xml << "</way>\n";
+        return nextWay++;
+    };
+    auto relation = [&](int64_t aId, int64_t aOuter, const std::vector<int64_t>& aInner, const char* aTag) {
+        xml << " <relation id='" << aId << "'><member type='way' ref='" << aOuter << "' role='outer'/>";
+        for (int64_t w : aInner) xml << "<member type='way' ref='" << w << "' role='inner'/>";
+        xml << "<tag k='type' v='multipolygon'/>" << aTag << "</relation>\n";
+    };
+    // The lake: 1000 x 1000 units with a 200 x 200 island.
+    const int64_t lake = square(742000, 4373000, 1000), island = square(742400, 4373400, 200);
+    // The park: 45 small holes in a 7 x 7 grid.
+    const int64_t park = square(744000, 4373000, 1000);
+    std::vector<int64_t> holes;
+    for (int32_t i = 0; i < 45; ++i) holes.push_back(square(744100 + i % 7 * 100, 4373100 + i / 7 * 100, 20));
+    // A road, so that the map has a network.
+    xml << " <node id='" << nextNode << "' lat='43.72' lon='7.42'/><node id='" << nextNode + 1
+        << "' lat='43.72' lon='7.43'/>\n <way id='" << nextWay << "'><nd ref='" << nextNode << "'/><nd ref='"
+        << nextNode + 1 << "'/><tag k='highway' v='residential'/></way>\n";
+    relation(1, lake, {island}, "<tag k='natural' v='water'/>");
+    relation(2, park, holes, "<tag k='leisure' v='park'/>");
+    xml << "</osm>\n";
+    test::WriteBytes(iRoot.Os("areas.osm"), xml.str());
+
+    mapc::TCompileOptions options;
+    options.iInput = iRoot.Os("areas.osm");
+    options.iOutput = iRoot.Os("areas");
+    mapc::TCompileReport report;
+    std::string error;
+    ASSERT_TRUE(mapc::CompileOsm(options, report, error)) << error;
+    EXPECT_EQ(report.iAreas, 2);
+    EXPECT_EQ(report.iMap.iFaces, 2);
+    EXPECT_EQ(report.iMap.iDroppedHoles, 45 - (KMaxFaceRings - 1));
+
+    ASSERT_EQ(Open(options.iOutput), 0);
+    std::unique_ptr<CAreaResolver> resolver(new CAreaResolver(&iData, 0));
+    iData.BeginFaceScan(iData.Info().iMapRect, 0, 8, 0, *resolver);
+    std::map<int32_t, std::vector<std::set<std::pair<int32_t, int32_t>>>> faces;  // kind -> rings
+    TFaceRec face;
+    while (iData.NextFaceInArea(*resolver, face) >= 0) {
+        ASSERT_NE(face.iPoints, nullptr);
+        std::vector<std::set<std::pair<int32_t, int32_t>>> rings(face.iRingCount ? face.iRingCount : 1);
+        for (int32_t i = 0, r = 0; i < face.iPointCount; ++i) {
+            while (r + 1 < face.iRingCount && i >= face.iRingStarts[r + 1]) ++r;
+            rings[size_t(r)].insert({face.iPoints[i].x, face.iPoints[i].y});
+        }
+        faces[face.iKind] = rings;
+        iData.ReleaseFace(face);
+    }
+    iData.CloseMap();
+    ASSERT_EQ(faces.size(), 2u);
+    const auto& water = faces[1];
+    ASSERT_EQ(water.size(), 2u);
+    EXPECT_EQ(water[0], (std::set<std::pair<int32_t, int32_t>>{
+                            {742000, 4373000}, {743000, 4373000}, {743000, 4374000}, {742000, 4374000}}));
+    EXPECT_EQ(water[1], (std::set<std::pair<int32_t, int32_t>>{
+                            {742400, 4373400}, {742600, 4373400}, {742600, 4373600}, {742400, 4373600}}));
+    const auto& parkRings = faces[12];
+    ASSERT_EQ(parkRings.size(), size_t(KMaxFaceRings));
+    for (size_t r = 1; r < parkRings.size(); ++r) EXPECT_EQ(parkRings[r].size(), 4u) << r;
 }
 
 TEST_F(Mapc, XmlInputThroughMapdump) {

@@ -4,9 +4,13 @@
 #include <stdexcept>
 #include <unordered_map>
 
+#include <osmium/area/assembler.hpp>
+#include <osmium/area/multipolygon_manager.hpp>
 #include <osmium/handler.hpp>
+#include <osmium/handler/node_locations_for_ways.hpp>
 #include <osmium/index/map/flex_mem.hpp>
 #include <osmium/io/any_input.hpp>
+#include <osmium/relations/relations_manager.hpp>
 #include <osmium/visitor.hpp>
 
 #include "DataCore/Database/MapLanguages.h"
@@ -76,8 +80,30 @@ public:
         ++iReport.iRoadWays;
     }
 
+    // An area of a multipolygon relation: a face per outer ring, with the
+    // ring's holes. Closed ways are taken in way() above.
+    void area(const osmium::Area& aArea) {
+        if (aArea.from_way()) return;
+        const int32_t kind = mapwriter::FaceKindFromTags(Lookup(aArea.tags()));
+        if (kind < 0) return;
+        auto points = [](const osmium::NodeRefList& aRing) {
+            std::vector<std::pair<int32_t, int32_t>> out;
+            for (const osmium::NodeRef& ref : aRing)
+                if (ref.location().valid()) out.emplace_back(MapUnits(ref.location().x()), MapUnits(ref.location().y()));
+            return out;
+        };
+        for (const osmium::OuterRing& outer : aArea.outer_rings()) {
+            mapwriter::TAreaDesc area;
+            area.iKind = kind;
+            area.iRings.push_back(points(outer));
+            for (const osmium::InnerRing& inner : aArea.inner_rings(outer)) area.iRings.push_back(points(inner));
+            iBuilder.AddFace(area);
+            ++iReport.iAreas;
+        }
+    }
+
 private:
-    // A closed way with an area kind (areas of multipolygon relations are not read).
+    // A closed way with an area kind.
     void AddArea(const osmium::Way& aWay, int32_t aKind) {
         mapwriter::TAreaDesc area;
         area.iKind = aKind;
@@ -121,9 +147,18 @@ bool CompileOsm(const TCompileOptions& aOptions, TCompileReport& aReport, std::s
     builder.SetCountry(country);
     try {
         TCompileHandler handler(builder, aOptions, aReport);
+        // Two passes: the multipolygon relations first, so that the second
+        // pass keeps their member ways and assembles the areas.
+        osmium::area::MultipolygonManager<osmium::area::Assembler> areas{osmium::area::Assembler::config_type{}};
+        osmium::relations::read_relations(osmium::io::File(aOptions.iInput), areas);
+        using TLocations = osmium::index::map::FlexMem<osmium::unsigned_object_id_type, osmium::Location>;
+        TLocations index;
+        osmium::handler::NodeLocationsForWays<TLocations> locations(index);
+        locations.ignore_errors();  // a way cut by the extract's border is judged by the handler
         osmium::io::Reader reader(osmium::io::File(aOptions.iInput),
                                   osmium::osm_entity_bits::node | osmium::osm_entity_bits::way);
-        osmium::apply(reader, handler);
+        osmium::apply(reader, locations, handler,
+                      areas.handler([&handler](osmium::memory::Buffer&& aBuffer) { osmium::apply(aBuffer, handler); }));
         reader.close();
     } catch (const std::exception& e) {
         aError = aOptions.iInput + ": " + e.what();

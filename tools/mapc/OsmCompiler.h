@@ -24,7 +24,7 @@ struct TCompileReport {
     int64_t iRoadWays = 0;            // ways that became lines
     int64_t iPlaces = 0;
     int64_t iHouseNumbers = 0;        // address points seen (not stored yet)
-    int64_t iAreas = 0;               // closed ways with an area kind, written as faces
+    int64_t iAreas = 0;               // areas (closed ways, outer rings of multipolygons) given to the builder
     int64_t iMilliseconds = 0;
     mapwriter::TMapBuildStats iMap;
 };

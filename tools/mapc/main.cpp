@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
     const auto& m = report.iMap;
     std::cout << "mapc: " << options.iOutput << ": " << m.iNodes << " nodes, " << m.iLines << " lines ("
               << report.iRoadWays << " roads, " << m.iSplits << " split points), " << m.iNames << " names, "
-              << m.iRoadNumbers << " road numbers, " << m.iPlaces << " places, " << m.iFaces << " areas; " << m.iBytes << " bytes in "
+              << m.iRoadNumbers << " road numbers, " << m.iPlaces << " places, " << m.iFaces << " areas (" << m.iDroppedHoles << " holes dropped); " << m.iBytes << " bytes in "
               << report.iMilliseconds << " ms\n";
     return 0;
 }

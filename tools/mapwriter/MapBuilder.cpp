@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <random>
 
+#include "DataCore/Database/Faces.h"
 #include "DataCore/Database/MapTables.h"
 #include "foundation/geometry/MapDistance.h"
 #include "foundation/text/Tdes.h"
@@ -132,6 +133,34 @@ uint8_t Sector(const TXY& aA, const TXY& aB) {
     return uint8_t(int32_t(std::floor((heading + 22.5) / 45.0)) & 7);
 }
 
+// The faces as written: repeated and closing points taken out, rings of
+// fewer than three points left out (an outline that short drops the face),
+// holes beyond what a face holds dropped and counted in aDropped.
+std::vector<TFaceDesc> FacesOfAreas(const std::vector<TAreaDesc>& aAreas, int32_t& aDropped) {
+    std::vector<TFaceDesc> faces;
+    for (const TAreaDesc& area : aAreas) {
+        TFaceDesc face;
+        face.iKind = area.iKind;
+        for (const auto& points : area.iRings) {
+            std::vector<TFacePoint> ring;
+            for (const auto& xy : points)
+                if (ring.empty() || !(ring.back() == TFacePoint{xy.first, xy.second})) ring.push_back({xy.first, xy.second});
+            if (ring.size() > 1 && ring.front() == ring.back()) ring.pop_back();
+            if (ring.size() < 3) {
+                if (face.iRings.empty()) break;
+                continue;
+            }
+            if (face.iRings.size() == size_t(KMaxFaceRings)) {
+                ++aDropped;
+                continue;
+            }
+            face.iRings.push_back(std::move(ring));
+        }
+        if (!face.iRings.empty()) faces.push_back(std::move(face));
+    }
+    return faces;
+}
+
 struct TRawLine {
     std::vector<int32_t> iPoints;  // first and last are nodes
     int32_t iWay = 0;
@@ -228,6 +257,11 @@ bool CMapBuilder::Write(const std::string& aFolder, const std::string& aName, st
 void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName) {
     const int32_t pointCount = int32_t(iPoints.size());
     iStats = TMapBuildStats();
+    const std::vector<TFaceDesc> faces = FacesOfAreas(iFaces, iStats.iDroppedHoles);
+    // The face records carry hole markers only on a map that says so.
+    uint32_t features = KFeatures;
+    for (const TFaceDesc& face : faces)
+        if (face.iRings.size() > 1) features |= KFeatureFaceHoles;
 
     // ---- checks and junctions: a point where ways end or meet becomes a node.
     std::vector<int32_t> uses(size_t(pointCount), 0);
@@ -505,7 +539,7 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
     // ---- the line codes: symbols first, then the lists.
     TLineCodes codes;
     codes.iVersion = iOptions.iVersion;
-    codes.iFeatures = KFeatures;
+    codes.iFeatures = features;
     codes.iNameIdBits = nameIdBits;
     codes.iRoadNumberIdBits = roadNumberIdBits;
     codes.iNodeIdBits = std::max(1, BitsFor(uint64_t(nodeCount)));
@@ -536,7 +570,7 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
     // ---- the map information.
     TMapInfoDesc desc;
     desc.iVersion = iOptions.iVersion;
-    desc.iFeatures = KFeatures;
+    desc.iFeatures = features;
     desc.iWord[1] = nameIdBits;
     desc.iWord[4] = codes.iLengthEscapeBits;
     desc.iWord[5] = codes.iTurnCodeEscapeBits;
@@ -606,32 +640,18 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
             total);
     if (!iOptions.iAttribution.empty()) PutText(aFolder / "attribution.txt", iOptions.iAttribution + "\n", total);
 
-    // ---- areas: the single faces layer, outlines only (the map carries no
-    // holes); a ring's closing point is implied.
-    if (!iFaces.empty()) {
+    // ---- areas: the single faces layer; a ring's closing point is implied.
+    if (!faces.empty()) {
         TFaceLayerDesc layer;
         layer.iVersion = iOptions.iVersion;
-        layer.iFeatures = KFeatures;
-        layer.iMapKind = int32_t(KFeatures & 0xFF);
-        for (const TAreaDesc& area : iFaces) {
-            if (area.iRings.empty()) continue;
-            std::vector<TFacePoint> ring;
-            for (const auto& xy : area.iRings[0])
-                if (ring.empty() || !(ring.back() == TFacePoint{xy.first, xy.second})) ring.push_back({xy.first, xy.second});
-            if (ring.size() > 1 && ring.front() == ring.back()) ring.pop_back();
-            if (ring.size() < 3) continue;
-            TFaceDesc face;
-            face.iKind = area.iKind;
-            face.iRings.push_back(std::move(ring));
-            layer.iFaces.push_back(std::move(face));
-        }
-        if (!layer.iFaces.empty()) {
-            const TFaceLayerFiles faces = WriteFaceLayer(layer);
-            PutFile(aFolder / "faces.met", faces.iMet, total);
-            PutFile(aFolder / "faces.dat", faces.iData, total);
-        }
-        iStats.iFaces = int32_t(layer.iFaces.size());
+        layer.iFeatures = features;
+        layer.iMapKind = int32_t(features & 0xFF);
+        layer.iFaces = faces;
+        const TFaceLayerFiles written = WriteFaceLayer(layer);
+        PutFile(aFolder / "faces.met", written.iMet, total);
+        PutFile(aFolder / "faces.dat", written.iData, total);
     }
+    iStats.iFaces = int32_t(faces.size());
 
     iStats.iNodes = nodeCount;
     iStats.iLines = int32_t(lines.size());

@@ -53,7 +53,8 @@ struct THouseNumberDesc {
     std::string iStreet;       // street name it belongs to
 };
 
-// An area polygon: outer ring first, then holes (at most 40 rings).
+// An area polygon: outer ring first, then holes. A face holds at most 40
+// rings; the holes beyond are dropped (and counted in the statistics).
 struct TAreaDesc {
     int32_t iKind = 0;         // 0 built-up, 1 water, 12 park, 20 forest, 40 sand, 60 industrial, 70 moor, 71 marsh
     std::vector<std::vector<std::pair<int32_t, int32_t>>> iRings;
@@ -83,6 +84,7 @@ struct TMapBuildStats {
     int32_t iRoadNumbers = 0;
     int32_t iPlaces = 0;
     int32_t iFaces = 0;
+    int32_t iDroppedHoles = 0;  // inner rings beyond what a face holds
     int32_t iSplits = 0;        // nodes added by splitting
     int32_t iRect[4] = {};      // map rectangle x1, y1, x2, y2 as stored (all inclusive)
     int64_t iBytes = 0;         // size of all files written
