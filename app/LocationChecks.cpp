@@ -117,8 +117,14 @@ int32_t CGameEnvironment::SerializeMapLocation(void* aContext, TLocation& aLocat
     const TMapSettingsContext& context = *static_cast<const TMapSettingsContext*>(aContext);
     CSerialStream& stream = *context.iStream;
     aLocation.Serialize(stream);
-    if (stream.IsWriting() || !aCheck) return 1;
-    if (aLocation.iStamp == stream.iContextA && context.iMapDatabase) {
+    if (stream.IsWriting()) return 1;
+    // A cached answer belongs to what the slot held before this read.
+    aLocation.iOnMap = 0;
+    if (!aCheck) return 1;
+    // Stored stamps never lie below the lowest stamp, so neither does the
+    // map id they are compared with.
+    const int32_t mapStamp = stream.iContextA < KLowestLocationStamp ? KLowestLocationStamp : stream.iContextA;
+    if (aLocation.iStamp == mapStamp && context.iMapDatabase) {
         const int32_t onMap = aLocation.IsValidOnMap(*context.iMapDatabase);
         if (onMap) return onMap;
     }
