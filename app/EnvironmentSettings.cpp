@@ -12,7 +12,10 @@
 
 namespace {
 
-class CEnvironmentSettings final : public MSettingsService, public CDeviceSettingsHost, public MSettingsEnvironment {
+class CEnvironmentSettings final : public MSettingsService,
+                                   public CDeviceSettingsHost,
+                                   public MSettingsEnvironment,
+                                   public MMapSettingsStream {
 public:
     explicit CEnvironmentSettings(CGameEnvironment& aEnvironment)
         : CDeviceSettingsHost(&aEnvironment.Features()), iEnvironment(aEnvironment) {
@@ -31,11 +34,11 @@ public:
     void SetLanguage(int32_t aLanguage) override { iPersistence.SetLanguage(aLanguage, 0); }
     void SaveSettings(int32_t aReport) override { iPersistence.SaveSettings(aReport); }
     void SaveMapSettings(int32_t aReport) override {
-        if (CFileManager::HasMapFolder()) ::SaveMapSettings(iSettings, CFileManager::MapFolder(), nullptr, aReport);
+        if (CFileManager::HasMapFolder()) ::SaveMapSettings(iSettings, CFileManager::MapFolder(), this, aReport);
     }
     void LoadMapSettings(int32_t) override {
         if (CFileManager::HasMapFolder()) {
-            ::LoadMapSettings(iSettings, CFileManager::MapFolder(), GetBasePath(), 0, nullptr);
+            ::LoadMapSettings(iSettings, CFileManager::MapFolder(), GetBasePath(), 0, this);
         }
     }
     void WriteDeviceInfo() override { iPersistence.WriteDeviceInfoFile(); }
@@ -49,6 +52,12 @@ public:
         iSettings.ApplyBacklight(1);
     }
     void CleanUpCountdown() override { iSettings.CleanUpCountdown(); }
+
+    // ---- MMapSettingsStream
+    // The environment streams the settings it holds, which are these.
+    void SerializeMapSettings(CGameSettings&, CSerialStream& aStream) override {
+        iEnvironment.SerializeMapSettings(aStream);
+    }
 
     // ---- MSettingsHost: what needs the environment
     const char* LanguageString(int32_t aId) override { return iEnvironment.GetLanguageHandler()->String(aId); }

@@ -198,6 +198,21 @@ public:
     // its node when it names no line): false when it has neither, when the
     // map cannot read its lines or none of them is a road (class above 8).
     bool GetLocationRoadId(const TLocation& aLocation, uint32_t& aRoadId);
+    // The environment's part of the per-map settings stream: the stream's
+    // context A becomes the map id, the marker Int of newer files, then the
+    // settings with each place checked by SerializeMapLocation.
+    void SerializeMapSettings(CSerialStream& aStream);
+    // What the location callback of the per-map settings works with.
+    struct TMapSettingsContext {
+        CData* iMapDatabase;
+        CSerialStream* iStream;
+        CGameEnvironment* iEnvironment;
+    };
+    // The location callback (aContext a TMapSettingsContext): the location's
+    // own stream operation; when reading with aCheck set, whether it fits the
+    // open map (its cached check when it was stored for this map, else it is
+    // resolved anew).
+    static int32_t SerializeMapLocation(void* aContext, TLocation& aLocation, int32_t aCheck);
     // Where the search subsystem hands over the map's point resolution.
     void SetLocationResolver(MLocationResolver* aResolver) { iLocationResolver = aResolver; }
 

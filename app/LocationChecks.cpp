@@ -5,6 +5,8 @@
 #include "DataCore/Database/Location.h"
 #include "DataCore/Database/RoadId.h"
 #include "app/GameEnvironment.h"
+#include "app/settings/GameSettings.h"
+#include "foundation/stream/SerialStream.h"
 
 namespace {
 
@@ -96,6 +98,37 @@ int32_t CGameEnvironment::DropInvalidLocations(TLocation* aLocations, int32_t& a
     }
     if (anyInvalid) KeepFlagged(aLocations, aCount);
     return 1;
+}
+
+void CGameEnvironment::SerializeMapSettings(CSerialStream& aStream) {
+    CGameSettings* settings = GetSettings();
+    if (aStream.Error() || !settings) return;
+    // Places are stamped with the map they were stored for.
+    aStream.iContextA = iMapId;
+    if (aStream.Version() >= 4040) {
+        int32_t marker = 123;  // readers ignore its value
+        aStream.Int(marker);
+    }
+    TMapSettingsContext context{iMapData, &aStream, this};
+    settings->SerializeMap(aStream, &context, &CGameEnvironment::SerializeMapLocation);
+}
+
+int32_t CGameEnvironment::SerializeMapLocation(void* aContext, TLocation& aLocation, int32_t aCheck) {
+    const TMapSettingsContext& context = *static_cast<const TMapSettingsContext*>(aContext);
+    CSerialStream& stream = *context.iStream;
+    aLocation.Serialize(stream);
+    if (stream.IsWriting()) return 1;
+    // A cached answer belongs to what the slot held before this read.
+    aLocation.iOnMap = 0;
+    if (!aCheck) return 1;
+    // Stored stamps never lie below the lowest stamp, so neither does the
+    // map id they are compared with.
+    const int32_t mapStamp = stream.iContextA < KLowestLocationStamp ? KLowestLocationStamp : stream.iContextA;
+    if (aLocation.iStamp == mapStamp && context.iMapDatabase) {
+        const int32_t onMap = aLocation.IsValidOnMap(*context.iMapDatabase);
+        if (onMap) return onMap;
+    }
+    return context.iEnvironment->RevalidateLocation(aLocation);
 }
 
 bool CGameEnvironment::NeedsSpeedDataWarning(TLocation aDeparture, TLocation aDestination) {

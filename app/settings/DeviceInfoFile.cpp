@@ -165,8 +165,8 @@ int32_t CGameSettings::WriteDeviceInfo() {
     text.LineF("CurrentMapVersion=%d.%d", major, minor);
     if (iWords[933] && hasMap && !host.MapCentreInChina()) {
         char lat[24], lon[24];
-        FormatDegrees(lat, sizeof(lat), iHome.iY);
-        FormatDegrees(lon, sizeof(lon), iHome.iX);
+        FormatDegrees(lat, sizeof(lat), iHome.iPoint.y);
+        FormatDegrees(lon, sizeof(lon), iHome.iPoint.x);
         char key[80];
         std::snprintf(key, sizeof(key), "CurrentHomeLocation=%s,%s,", lat, lon);
         host.LocationTitle(iHome, value);
@@ -337,7 +337,7 @@ int32_t CGameSettings::ApplyCompanionKey(const Tdes& aLine, int32_t aFirstPass) 
         const int32_t y = ParseCoordinate(cursor);
         cursor = fields[1];
         const int32_t x = ParseCoordinate(cursor);
-        TSettingsLocation found;
+        TLocation found;
         if (!host.ResolveLocation(x, y, Tptr(fields[2]), found)) return 7;
         SetHome(found);
         host.ScheduleSettingsSave(3);

@@ -163,7 +163,7 @@ TCalDateTime* CGameSettings::Date(int32_t aWord) {
     return nullptr;
 }
 
-TSettingsLocation* CGameSettings::Location(int32_t aWord) {
+TLocation* CGameSettings::Location(int32_t aWord) {
     switch (aWord) {
     case 74: return &iPlace74;
     case 934: return &iHome;
@@ -547,14 +547,14 @@ void CGameSettings::FillDefaultQuickMenu() {
 
 // ---- places
 
-void CGameSettings::SetHome(const TSettingsLocation& aLocation) {
+void CGameSettings::SetHome(const TLocation& aLocation) {
     iWords[933] = 1;
     iHome = aLocation;
     iHome.iKind = 4;
     PhoneFromName(aLocation.iName, iHomePhone, 1);
 }
 
-void CGameSettings::SetSecondPlace(const TSettingsLocation& aLocation) {
+void CGameSettings::SetSecondPlace(const TLocation& aLocation) {
     iWords[330] = 1;
     iPlace74 = aLocation;
     iPlace74.iKind = 8;
@@ -563,7 +563,7 @@ void CGameSettings::SetSecondPlace(const TSettingsLocation& aLocation) {
 
 // The name and the label are stored as terminated 8-bit texts in plain words
 // (four bytes a word, least significant first).
-void CGameSettings::StoreLocationWithLabel(const TSettingsLocation& aLocation, const Tdes& aLabel,
+void CGameSettings::StoreLocationWithLabel(const TLocation& aLocation, const Tdes& aLabel,
                                            int32_t aInternational) {
     iPlace1190 = aLocation;
     auto store = [&](const Tdes& aText, int32_t aFirst, int32_t aWords, int32_t aMax) {
@@ -579,7 +579,7 @@ void CGameSettings::StoreLocationWithLabel(const TSettingsLocation& aLocation, c
 }
 
 void CGameSettings::ForgetLocationChecks() {
-    iHome.iCheckBits = 0;
+    iHome.iOnMap = 0;
     iFavourites.ForgetChecks();
     iRecentDestinations.ForgetChecks();
     iRecentAddresses.ForgetChecks();

@@ -32,13 +32,11 @@ public:
     virtual void SettingsReset() = 0;  // operation 2
 };
 
-// Serializes one stored place for the per-map file and tells whether it
-// still fits the loaded map (the environment's location callback).
-class MLocationSerializer {
-public:
-    virtual ~MLocationSerializer() = default;
-    virtual int32_t SerializeLocation(CSerialStream& aStream, TSettingsLocation& aLocation) = 0;
-};
+// The environment's location callback of the per-map file: runs the
+// location's own stream operation and, when aCheck is set and the stream
+// reads, answers whether the location still fits the loaded map (0: it does
+// not). aContext is the environment's, passed through unchanged.
+using TMapLocationCallback = int32_t (*)(void* aContext, TLocation& aLocation, int32_t aCheck);
 
 class CGameSettings : public IGameSettings {
 public:
@@ -65,7 +63,7 @@ public:
     // Typed members by start word; null for a word that starts none.
     Tdes* Text(int32_t aWord);
     TCalDateTime* Date(int32_t aWord);
-    TSettingsLocation* Location(int32_t aWord);
+    TLocation* Location(int32_t aWord);
 
     // ---- IGameSettings
     int32_t GetMapCorrectionMask() override { return iWords[38934]; }
@@ -78,7 +76,9 @@ public:
     // ---- global and per-map files
     void SerializeGlobal(CSerialStream& aStream, int32_t aVariant);
     int32_t LoadOrSaveGlobal(CSerialStream& aStream);
-    void SerializeMap(CSerialStream& aStream, MLocationSerializer* aLocations);
+    // The per-map file after its first Int (the caller's): without a
+    // callback each location goes through its own stream operation and fits.
+    void SerializeMap(CSerialStream& aStream, void* aContext, TMapLocationCallback aLocations);
     // Process-wide values that travel from file to file.
     static int32_t& StoredVolume();
     static int32_t& StoredTimeZoneOffset();
@@ -148,9 +148,9 @@ public:
     void FillDefaultQuickMenu();
 
     // ---- places
-    void SetHome(const TSettingsLocation& aLocation);
-    void SetSecondPlace(const TSettingsLocation& aLocation);
-    void StoreLocationWithLabel(const TSettingsLocation& aLocation, const Tdes& aLabel, int32_t aInternational);
+    void SetHome(const TLocation& aLocation);
+    void SetSecondPlace(const TLocation& aLocation);
+    void StoreLocationWithLabel(const TLocation& aLocation, const Tdes& aLabel, int32_t aInternational);
     void ForgetLocationChecks();
 
     // ---- warning categories, hot list, frequent destinations and records
@@ -177,7 +177,7 @@ public:
                                char (*aOut)[256]);
 
     // ---- typed members (public: screens read and write them as they do words)
-    TSettingsLocation iPlace74, iHome, iPlace1190, iPlace1446, iPlace28332, iPlace28588, iPlace28845,
+    TLocation iPlace74, iHome, iPlace1190, iPlace1446, iPlace28332, iPlace28588, iPlace28845,
         iPlace39624;
     TLocationList iFavourites, iRecentDestinations, iRecentAddresses;
     TCalDateTime iDates[10];  // by start word, see Date()
@@ -222,7 +222,7 @@ public:
 
 private:
     void SerializeGlobalBlocks(CSerialStream& aStream, int32_t aVariant, int32_t aModelBeforeHeader);
-    void SerializeMapBlocks(CSerialStream& aStream, MLocationSerializer* aLocations);
+    void SerializeMapBlocks(CSerialStream& aStream, void* aContext, TMapLocationCallback aLocations);
     void ReadWarningBlock(CSerialStream& aStream, int32_t aNumber);
     void UniformSharedWarnings();
 

@@ -13,55 +13,60 @@ namespace {
 
 constexpr int32_t KMaxCategories = 338;
 
+// The callback and its context, passed along together.
+struct TPlaces {
+    void* iContext;
+    TMapLocationCallback iCallback;
+};
+
 // One place through the environment's callback; false when it does not fit
 // the loaded map (it is then emptied).
-bool SerializePlace(CSerialStream& aStream, MLocationSerializer* aLocations, TSettingsLocation& aPlace) {
+bool SerializePlace(CSerialStream& aStream, const TPlaces& aPlaces, TLocation& aPlace) {
     int32_t fits = 1;
-    if (aLocations) fits = aLocations->SerializeLocation(aStream, aPlace);
+    if (aPlaces.iCallback) fits = aPlaces.iCallback(aPlaces.iContext, aPlace, 1);
     else aPlace.Serialize(aStream);
     if (aStream.IsWriting() || aStream.Error() || fits) return true;
     aPlace.Reset();
     return false;
 }
 
-void SerializeList(CSerialStream& aStream, MLocationSerializer* aLocations, TLocationList& aList) {
+void SerializeList(CSerialStream& aStream, const TPlaces& aPlaces, TLocationList& aList) {
     int32_t count = aList.iCount;
     aStream.IntInRange(count, 0, aList.iCapacity);  // a count past the list's room is corruption: stop
     if (aStream.Error()) return;
     if (aStream.IsWriting()) {
-        for (int32_t i = 0; i < count; ++i) SerializePlace(aStream, aLocations, aList.iItems[i]);
+        for (int32_t i = 0; i < count; ++i) SerializePlace(aStream, aPlaces, aList.iItems[i]);
         return;
     }
     int32_t kept = 0;
     for (int32_t i = 0; i < count && !aStream.Error(); ++i) {
-        if (SerializePlace(aStream, aLocations, aList.iItems[kept])) ++kept;
+        if (SerializePlace(aStream, aPlaces, aList.iItems[kept])) ++kept;
     }
     for (int32_t i = kept; i < TLocationList::KMaxCapacity; ++i) aList.iItems[i].Reset();
     aList.iCount = kept;
 }
 
-bool FlaggedPlace(CSerialStream& aStream, MLocationSerializer* aLocations, int32_t& aFlag,
-                  TSettingsLocation& aPlace) {
+bool FlaggedPlace(CSerialStream& aStream, const TPlaces& aPlaces, int32_t& aFlag, TLocation& aPlace) {
     aStream.Bool(aFlag);
     if (!aFlag || aStream.Error()) return true;
-    if (!SerializePlace(aStream, aLocations, aPlace)) aFlag = 0;
+    if (!SerializePlace(aStream, aPlaces, aPlace)) aFlag = 0;
     return true;
 }
 
 }  // namespace
 
-void CGameSettings::SerializeMap(CSerialStream& aStream, MLocationSerializer* aLocations) {
+void CGameSettings::SerializeMap(CSerialStream& aStream, void* aContext, TMapLocationCallback aLocations) {
     const bool reading = !aStream.IsWriting();
     int32_t* w = iWords;
     MSettingsHost& host = *iHost;
 
-    if (aStream.Version() > 4039) DroppedInt(aStream, 123);
+    const TPlaces places{aContext, aLocations};
     const int32_t version = SettingsHeader(aStream);
 
-    FlaggedPlace(aStream, aLocations, w[933], iHome);
-    SerializeList(aStream, aLocations, iFavourites);
-    SerializeList(aStream, aLocations, iRecentDestinations);
-    SerializeList(aStream, aLocations, iRecentAddresses);
+    FlaggedPlace(aStream, places, w[933], iHome);
+    SerializeList(aStream, places, iFavourites);
+    SerializeList(aStream, places, iRecentDestinations);
+    SerializeList(aStream, places, iRecentAddresses);
     aStream.IntInRange(w[3], KSentinel, KSentinel);
     aStream.Bool(w[372]);
     if (version < CSerialStream::KVersion) Voice(aStream, host, w[674]);
@@ -102,7 +107,7 @@ void CGameSettings::SerializeMap(CSerialStream& aStream, MLocationSerializer* aL
         }
     }
 
-    SerializeMapBlocks(aStream, aLocations);
+    SerializeMapBlocks(aStream, aContext, aLocations);
     if (w[688] < 1000 || w[688] > 9999) w[688] = -1;
 }
 
@@ -173,7 +178,8 @@ void CGameSettings::UniformSharedWarnings() {
     }
 }
 
-void CGameSettings::SerializeMapBlocks(CSerialStream& aStream, MLocationSerializer* aLocations) {
+void CGameSettings::SerializeMapBlocks(CSerialStream& aStream, void* aContext, TMapLocationCallback aLocations) {
+    const TPlaces places{aContext, aLocations};
     const bool reading = !aStream.IsWriting();
     int32_t* w = iWords;
     MSettingsHost& host = *iHost;
@@ -313,24 +319,24 @@ void CGameSettings::SerializeMapBlocks(CSerialStream& aStream, MLocationSerializ
         aStream.Int(w[393]);
     }
     if (ok()) NumberOrZero(aStream, 6800);
-    if (Begin(aStream, n, 7000, [](int32_t v) { return v == 7000; })) SerializePlace(aStream, aLocations, iPlace1190);
+    if (Begin(aStream, n, 7000, [](int32_t v) { return v == 7000; })) SerializePlace(aStream, places, iPlace1190);
     if (Begin(aStream, n, 7001, [](int32_t v) { return v == 7001; })) {
-        SerializePlace(aStream, aLocations, iPlace28332);
-        SerializePlace(aStream, aLocations, iPlace28588);
+        SerializePlace(aStream, places, iPlace28332);
+        SerializePlace(aStream, places, iPlace28588);
     }
-    if (Begin(aStream, n, 7002, [](int32_t v) { return v == 7002; })) SerializePlace(aStream, aLocations, iPlace1446);
+    if (Begin(aStream, n, 7002, [](int32_t v) { return v == 7002; })) SerializePlace(aStream, places, iPlace1446);
     if (Begin(aStream, n, 7003, [](int32_t v) { return v == 7003; })) {
         int32_t mode = reading ? 0 : host.RoutePlanningMode();
         Range(aStream, mode, 0, 3);
         if (reading && ok()) host.SetRoutePlanningMode(mode);
     }
-    if (Begin(aStream, n, 7003, [](int32_t v) { return v == 7003; })) FlaggedPlace(aStream, aLocations, w[330], iPlace74);
+    if (Begin(aStream, n, 7003, [](int32_t v) { return v == 7003; })) FlaggedPlace(aStream, places, w[330], iPlace74);
     if (Begin(aStream, n, 7100, [](int32_t v) { return v == 7100; })) {
         DroppedText(aStream);
         DroppedText(aStream);
     }
     if (Begin(aStream, n, 7110, [](int32_t v) { return v == 7110; })) {
-        FlaggedPlace(aStream, aLocations, w[28844], iPlace28845);
+        FlaggedPlace(aStream, places, w[28844], iPlace28845);
     }
     if (Begin(aStream, n, 7111, [](int32_t v) { return v == 7111; })) aStream.Int(w[73]);
     if (Begin(aStream, n, 7112, [](int32_t v) { return v == 7112; })) {

@@ -8,7 +8,9 @@
 #include "device/files/FileManager.h"
 #include "foundation/files/FileHelpers.h"
 
-void MSettingsHost::LocationTitle(const TSettingsLocation& aLocation, Tdes& aOut) { aOut.Copy(aLocation.iName); }
+void MSettingsHost::LocationTitle(const TLocation& aLocation, Tdes& aOut) {
+    aOut.Copy(aLocation.iTitle.ByteLength() ? aLocation.iTitle : aLocation.iName);
+}
 
 void MSettingsHost::SettingsFolder(Tdes& aOut) {
     aOut.Copy(GetBasePath());

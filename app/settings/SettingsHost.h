@@ -10,7 +10,7 @@
 
 class CSerialStream;
 class CPNDFeatures;
-struct TSettingsLocation;
+class TLocation;
 
 // A point-of-interest category's warning as the per-map file stores it.
 struct TCategoryWarning {
@@ -83,10 +83,10 @@ public:
     virtual void OpenMapName(Tdes& aOut) { aOut.SetLength(0); }
     virtual void OpenMapVersion(int32_t& aMajor, int32_t& aMinor) { aMajor = aMinor = 0; }
     virtual int32_t MapCentreInChina() { return 0; }
-    virtual void LocationTitle(const TSettingsLocation& aLocation, Tdes& aOut);
+    virtual void LocationTitle(const TLocation& aLocation, Tdes& aOut);
     // Resolves a coordinate to a map location; 1 when one was found.
     virtual int32_t ResolveLocation(int32_t /*aX*/, int32_t /*aY*/, const Tdes& /*aName*/,
-                                    TSettingsLocation& /*aOut*/) { return 0; }
+                                    TLocation& /*aOut*/) { return 0; }
     virtual void SetCarSymbol(const Tdes& /*aPath*/) {}
     virtual void SetStartupImage(const Tdes& /*aPath*/) {}
     virtual void SetShutdownImage(const Tdes& /*aPath*/) {}

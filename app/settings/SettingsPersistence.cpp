@@ -142,7 +142,22 @@ void MapSettingsFileName(Tdes& aOut, const Tdes& aMapFolder) {
     aOut.Append(Tptr(".cfg"));
 }
 
-int32_t SaveMapSettings(CGameSettings& aSettings, const Tdes& aMapFolder, MLocationSerializer* aLocations,
+namespace {
+
+void StreamMapSettings(CGameSettings& aSettings, CSerialStream& aStream, MMapSettingsStream* aMapStream) {
+    if (aMapStream) {
+        aMapStream->SerializeMapSettings(aSettings, aStream);
+        return;
+    }
+    if (aStream.Error()) return;
+    int32_t marker = 123;  // readers ignore its value
+    if (aStream.Version() > 4039) aStream.Int(marker);
+    aSettings.SerializeMap(aStream, nullptr, nullptr);
+}
+
+}  // namespace
+
+int32_t SaveMapSettings(CGameSettings& aSettings, const Tdes& aMapFolder, MMapSettingsStream* aMapStream,
                         int32_t aReport) {
     if (aMapFolder.ByteLength() == 0) return 0;
     Tbuf<600> path(aMapFolder);
@@ -150,7 +165,7 @@ int32_t SaveMapSettings(CGameSettings& aSettings, const Tdes& aMapFolder, MLocat
     CSerialStream* stream = new CSerialStream;
     int32_t error = stream ? stream->Open(true, path) : CSerialStream::KErrCannotCreate;
     if (stream && !error) {
-        aSettings.SerializeMap(*stream, aLocations);
+        StreamMapSettings(aSettings, *stream, aMapStream);
         error = stream->Close();
     }
     delete stream;
@@ -163,7 +178,7 @@ int32_t SaveMapSettings(CGameSettings& aSettings, const Tdes& aMapFolder, MLocat
 }
 
 int32_t LoadMapSettings(CGameSettings& aSettings, const Tdes& aMapFolder, const Tdes& aLegacyFolder,
-                        int32_t aResetCopy, MLocationSerializer* aLocations) {
+                        int32_t aResetCopy, MMapSettingsStream* aMapStream) {
     Tbuf<600> path(aMapFolder);
     Tbuf<600> reset(aMapFolder);
     reset.Append(Tptr("mapsettings.cfg_reset"));
@@ -186,7 +201,7 @@ int32_t LoadMapSettings(CGameSettings& aSettings, const Tdes& aMapFolder, const 
     if (legacy.ByteLength()) stream->iLegacyLineRecords = 1;
     int32_t error = stream->Open(false, legacy.ByteLength() ? legacy : path);
     if (!error) {
-        aSettings.SerializeMap(*stream, aLocations);
+        StreamMapSettings(aSettings, *stream, aMapStream);
         error = stream->Error();
         stream->Close();
     }

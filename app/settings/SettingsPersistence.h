@@ -8,7 +8,14 @@
 
 class CGameSettings;
 class CSerialStream;
-class MLocationSerializer;
+
+// Runs the whole per-map settings stream after its header: the part that
+// ties it to the open map (the environment's), then aSettings.
+class MMapSettingsStream {
+public:
+    virtual ~MMapSettingsStream() = default;
+    virtual void SerializeMapSettings(CGameSettings& aSettings, CSerialStream& aStream) = 0;
+};
 
 class MSettingsEnvironment {
 public:
@@ -77,8 +84,9 @@ void MapSettingsFileName(Tdes& aOut, const Tdes& aMapFolder);
 
 // The per-map settings of the map in aMapFolder. Save: 0 or the stream's
 // error (shown when aReport is set). Load: the stream's error; aLegacyFolder
-// is the shared folder where an older "<map>.cfg" may wait.
-int32_t SaveMapSettings(CGameSettings& aSettings, const Tdes& aMapFolder, MLocationSerializer* aLocations,
+// is the shared folder where an older "<map>.cfg" may wait. Without aStream
+// the settings are streamed with no map to check their places against.
+int32_t SaveMapSettings(CGameSettings& aSettings, const Tdes& aMapFolder, MMapSettingsStream* aStream,
                         int32_t aReport);
 int32_t LoadMapSettings(CGameSettings& aSettings, const Tdes& aMapFolder, const Tdes& aLegacyFolder,
-                        int32_t aResetCopy, MLocationSerializer* aLocations);
+                        int32_t aResetCopy, MMapSettingsStream* aStream);

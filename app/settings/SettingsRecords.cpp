@@ -5,27 +5,13 @@
 
 #include "foundation/stream/SerialStream.h"
 
-void TSettingsLocation::Reset() {
-    iKind = KEmptyKind;
-    iX = iY = 0;
-    iCheckBits = 0;
-    iName.SetLength(0);
-}
-
-void TSettingsLocation::Serialize(CSerialStream& aStream) {
-    aStream.Int(iKind);
-    aStream.Int(iX);
-    aStream.Int(iY);
-    aStream.Des(iName);
-}
-
 void TLocationList::Reset() {
     iCount = 0;
     for (auto& item : iItems) item.Reset();
 }
 
 void TLocationList::ForgetChecks() {
-    for (auto& item : iItems) item.iCheckBits = 0;
+    for (auto& item : iItems) item.iOnMap = 0;
 }
 
 void TBluetoothDevice::Reset() {

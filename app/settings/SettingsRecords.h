@@ -1,38 +1,26 @@
 // The typed members of the settings object that are records of other
-// components (stored places and their lists, Bluetooth devices, the online
-// services' records, the route stream). Until those components exist, these
-// small records stand in for them: each is written and read in full through
-// the same stream, so the settings files keep their block order and round-trip.
+// components (the lists of stored places, Bluetooth devices, the online
+// services' records, the route stream). Places are map locations in their own
+// serial form; until the other components exist, small records stand in for
+// theirs: each is written and read in full through the same stream, so the
+// settings files keep their block order and round-trip.
 #pragma once
 #include <cstdint>
 
+#include "DataCore/Database/Location.h"
 #include "foundation/text/Tdes.h"
 
 class CSerialStream;
-
-// A stored place. Empty is kind 15.
-struct TSettingsLocation {
-    static constexpr int32_t KEmptyKind = 15;
-    int32_t iKind = KEmptyKind;
-    int32_t iX = 0;          // 1/100,000 degree
-    int32_t iY = 0;
-    int32_t iCheckBits = 0;  // cached map-check result, never stored
-    Tbuf<256> iName;
-
-    void Reset();
-    int32_t IsEmpty() const { return iKind == KEmptyKind; }
-    // The record's own stream form: kind, x, y, name.
-    void Serialize(CSerialStream& aStream);
-};
 
 // Favourites (48), recent destinations (24) and recent addresses (32).
 struct TLocationList {
     static constexpr int32_t KMaxCapacity = 48;
     int32_t iCapacity = KMaxCapacity;
     int32_t iCount = 0;
-    TSettingsLocation iItems[KMaxCapacity];
+    TLocation iItems[KMaxCapacity];
 
     void Reset();
+    // Drops the cached map check of every entry.
     void ForgetChecks();
 };
 

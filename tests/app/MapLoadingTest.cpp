@@ -11,6 +11,7 @@
 #include "DataCore/Database/Location.h"
 #include "DataCore/Database/MapLister.h"
 #include "app/environment/CacheBuilder.h"
+#include "app/settings/GameSettings.h"
 #include "device/files/FileManager.h"
 #include "foundation/text/Collation.h"
 #include "tests/DataCore/Database/MapInfoFixture.h"
@@ -416,3 +417,132 @@ TEST_F(MapLoading, StartUpOpensTheRecordedMap) {
 }
 
 } // namespace
+
+namespace {
+
+// A map of its own for the per-map settings: a point on the line a-b and the
+// nodes b and d.
+class MapSettingsOfAMap : public MapLoading {
+protected:
+    void LoadDrawn() {
+        std::string error;
+        ASSERT_TRUE(mapwriter::CompileFixtureMap(R"(
+            a   b   c
+                d
+        )", "abc primary name=High Street\nbd residential\n", iBridge.iFolder.Os("drawn"), iDrawn, error)) << error;
+        ASSERT_EQ(iEnvironment->LoadMap(Tptr((iBridge.iFolder.Sys("drawn") + "\\").c_str()), -1), 0);
+        iMap = iEnvironment->GetMapData();
+        ASSERT_NE(iMap, nullptr);
+        iSettings = iEnvironment->GetSettings();
+        ASSERT_NE(iSettings, nullptr);
+    }
+    TLocation OnLine() {
+        TLocation location;
+        location.iKind = ELocationOnLine;
+        EXPECT_NE(iMap->ReadNode(iDrawn.iNodes.at('a'), &location.iNode), nullptr);
+        EXPECT_NE(iMap->ReadNode(iDrawn.iNodes.at('b'), &location.iSecondNode), nullptr);
+        EXPECT_EQ(iMap->ReadLineToNode(&location.iLine, location.iNode, location.iSecondNode.iId, ELineReadPlain), 0);
+        location.iPoint = TPoint(location.iNode.iX, location.iNode.iY);
+        location.iName.CopyZ("High Street");
+        return location;
+    }
+    TLocation AtNode(char aLetter) {
+        TLocation location;
+        location.iKind = ELocationNode;
+        EXPECT_NE(iMap->ReadNode(iDrawn.iNodes.at(aLetter), &location.iNode), nullptr);
+        location.iPoint = TPoint(location.iNode.iX, location.iNode.iY);
+        location.iName.CopyZ(std::string(1, aLetter).c_str());
+        return location;
+    }
+    // Home and favourites of several kinds, each stamped with aStamp (-1:
+    // the open map's id, given when written).
+    void StorePlaces(int32_t aStamp) {
+        (*iSettings)[933] = 1;
+        iSettings->iHome = OnLine();
+        TLocation* favourites = iSettings->iFavourites.iItems;
+        favourites[0] = AtNode('b');
+        favourites[1] = OnLine();
+        favourites[2] = AtNode('d');
+        favourites[2].iName.SetLength(0);  // cannot be placed again by name
+        favourites[3] = AtNode('b');
+        iSettings->iFavourites.iCount = 4;
+        iSettings->iHome.iStamp = aStamp;
+        for (int32_t i = 0; i < 4; ++i) favourites[i].iStamp = aStamp;
+    }
+    void ForgetPlaces() {
+        (*iSettings)[933] = 0;
+        iSettings->iHome.Reset();
+        iSettings->iFavourites.Reset();
+    }
+
+    mapwriter::TFixtureMap iDrawn;
+    CData* iMap = nullptr;
+    CGameSettings* iSettings = nullptr;
+};
+
+TEST_F(MapSettingsOfAMap, PlacesOfThisMapComeBackAsStored) {
+    LoadDrawn();
+    StorePlaces(-1);
+    iEnvironment->SaveMapSettings(0);
+    ForgetPlaces();
+    TPointResolver resolver;
+    iEnvironment->SetLocationResolver(&resolver);
+    iEnvironment->LoadMapSettings(0);
+    iEnvironment->SetLocationResolver(nullptr);
+
+    EXPECT_EQ((*iSettings)[933], 1);
+    const TLocation& home = iSettings->iHome;
+    EXPECT_EQ(home.iKind, ELocationOnLine);
+    EXPECT_EQ(home.iStamp, std::max(iEnvironment->MapId(), KLowestLocationStamp));
+    EXPECT_EQ(home.iLine.iTo, iDrawn.iNodes.at('b'));
+    EXPECT_EQ(home.iOnMap, 1);
+    EXPECT_EQ(S(home.iName), "High Street");
+    // Kind 3 and kind 1 pass the map's own check; the nameless node too,
+    // as nothing needs to be resolved again.
+    ASSERT_EQ(iSettings->iFavourites.iCount, 4);
+    const int32_t kinds[4] = {ELocationNode, ELocationOnLine, ELocationNode, ELocationNode};
+    for (int32_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(iSettings->iFavourites.iItems[i].iKind, kinds[i]) << i;
+        EXPECT_EQ(iSettings->iFavourites.iItems[i].iOnMap, 1) << i;
+    }
+    EXPECT_EQ(iSettings->iFavourites.iItems[3].iNode.iId, iDrawn.iNodes.at('b'));
+    EXPECT_EQ(resolver.iCalls, 0);
+}
+
+TEST_F(MapSettingsOfAMap, PlacesOfAnotherMapAreResolvedAgain) {
+    LoadDrawn();
+    const int32_t other = std::max(iEnvironment->MapId(), KLowestLocationStamp) + 1;
+    StorePlaces(other);
+    iEnvironment->SaveMapSettings(0);
+    ForgetPlaces();
+    TPointResolver resolver;
+    iEnvironment->SetLocationResolver(&resolver);
+    iEnvironment->LoadMapSettings(0);
+
+    // Every place was resolved anew (the resolver makes streets of them);
+    // the nameless one could not be and the list closed up behind it.
+    EXPECT_EQ((*iSettings)[933], 1);
+    EXPECT_EQ(iSettings->iHome.iKind, ELocationStreet);
+    EXPECT_EQ(S(iSettings->iHome.iTitle), "Boulevard");
+    EXPECT_EQ(iSettings->iHome.iOnMap, 1);
+    ASSERT_EQ(iSettings->iFavourites.iCount, 3);
+    const char* names[3] = {"b", "High Street", "b"};
+    for (int32_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(S(iSettings->iFavourites.iItems[i].iName), names[i]) << i;
+        EXPECT_EQ(iSettings->iFavourites.iItems[i].iKind, ELocationStreet) << i;
+    }
+    EXPECT_EQ(iSettings->iFavourites.iItems[3].iKind, ELocationEmpty);
+    EXPECT_EQ(resolver.iCalls, 4);
+
+    // Nothing resolves any more: a home that does not fit clears its flag.
+    StorePlaces(other);
+    iEnvironment->SaveMapSettings(0);
+    resolver.iPlace = false;
+    iEnvironment->LoadMapSettings(0);
+    iEnvironment->SetLocationResolver(nullptr);
+    EXPECT_EQ((*iSettings)[933], 0);
+    EXPECT_EQ(iSettings->iHome.iKind, ELocationEmpty);
+    EXPECT_EQ(iSettings->iFavourites.iCount, 0);
+}
+
+}  // namespace

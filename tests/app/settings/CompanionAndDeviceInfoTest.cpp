@@ -78,8 +78,8 @@ TEST_F(CompanionTest, MapPathHomeAndUserName) {
     Companion("[PelmarTarvish]\nCurrentHomeLocation=43.73,7.42,Monaco home\nCurrentMap=../../etc\n");
     EXPECT_EQ(s->ReadCompanionFile(0), 0);
     EXPECT_EQ((*s)[933], 1);
-    EXPECT_EQ(s->iHome.iY, 4373000);
-    EXPECT_EQ(s->iHome.iX, 742000);
+    EXPECT_EQ(s->iHome.iPoint.y, 4373000);
+    EXPECT_EQ(s->iHome.iPoint.x, 742000);
     ASSERT_EQ(iHost.iFlashes.size(), 1u);
     EXPECT_EQ(iHost.iFlashes[0], "StrFmtHomeChangedTo/2500");
     // a map path that leaves the maps folder is refused

@@ -15,11 +15,10 @@ namespace {
 using test::TFakeLocations;
 using test::TFakeSettingsHost;
 
-TSettingsLocation Place(int32_t aX, int32_t aY, const std::string& aName) {
-    TSettingsLocation place;
-    place.iKind = 1;
-    place.iX = aX;
-    place.iY = aY;
+TLocation Place(int32_t aX, int32_t aY, const std::string& aName) {
+    TLocation place;
+    place.iKind = ELocationNode;
+    place.iPoint = TPoint(aX, aY);
     place.iName.CopyZ(aName.c_str());
     return place;
 }
@@ -66,14 +65,14 @@ TEST_F(MapSettingsTest, RoundTripOfPlacesListsAndBlocks) {
     auto b = New();
     ASSERT_EQ(LoadMapSettings(*b, Folder(), Tptr(""), 0, &locations), 0);
     EXPECT_EQ((*b)[933], 1);
-    EXPECT_EQ(b->iHome.iX, 700000);
+    EXPECT_EQ(b->iHome.iPoint.x, 700000);
     EXPECT_EQ(b->iHome.iKind, 4);
     EXPECT_EQ(b->iFavourites.iCount, 2);
     EXPECT_EQ(test::Bytes(b->iFavourites.iItems[1].iName), "Fav B");
     EXPECT_EQ(b->iRecentAddresses.iCount, 1);
     EXPECT_EQ(test::Bytes(b->iPlace1190.iName), "label place");
     EXPECT_EQ((*b)[330], 1);
-    EXPECT_EQ(b->iPlace74.iY, 12);
+    EXPECT_EQ(b->iPlace74.iPoint.y, 12);
     for (int32_t word : {921, 926, 931, 818, 817, 765, 36972}) EXPECT_EQ((*b)[word], (*a)[word]) << word;
     EXPECT_EQ(b->iDates[0].Seconds(), 1400000000u);
     EXPECT_EQ(iHost.iShown, (std::vector<int32_t>{1, 0, 1}));
@@ -104,11 +103,11 @@ TEST_F(MapSettingsTest, AFileOfAnotherMapEmptiesWhatDoesNotFit) {
     TFakeLocations near(1000000);
     ASSERT_EQ(LoadMapSettings(*b, Folder(), Tptr(""), 0, &near), 0);
     EXPECT_EQ((*b)[933], 0);
-    EXPECT_TRUE(b->iHome.IsEmpty());
+    EXPECT_EQ(b->iHome.iKind, ELocationEmpty);
     EXPECT_EQ(b->iFavourites.iCount, 2);  // packed: f1, f3
     EXPECT_EQ(test::Bytes(b->iFavourites.iItems[0].iName), "f1");
     EXPECT_EQ(test::Bytes(b->iFavourites.iItems[1].iName), "f3");
-    EXPECT_TRUE(b->iFavourites.iItems[2].IsEmpty());
+    EXPECT_EQ(b->iFavourites.iItems[2].iKind, ELocationEmpty);
     EXPECT_EQ((*b)[28844], 0);
 }
 
@@ -134,14 +133,24 @@ TEST_F(MapSettingsTest, TailAndLegacyFile) {
     TFakeLocations locations;
     ASSERT_EQ(SaveMapSettings(*a, Folder(), &locations, 0), 0);
     const std::string file = iFolder + "mapsettings.cfg";
-    test::WriteBytes(file, test::ReadBytes(file) + std::string(100, 'z'));
-    // an older copy in the shared folder is read instead, and dropped once taken over
+    const std::string saved = test::ReadBytes(file);
+    test::WriteBytes(file, saved + std::string(100, 'z'));
+    auto b = New();
+    ASSERT_EQ(LoadMapSettings(*b, Folder(), Tptr(""), 0, &locations), 0);
+    EXPECT_EQ((*b)[42955], 100);
+    // An older copy in the shared folder is read instead, and dropped once
+    // taken over. Older files store the map's line records in their own
+    // size, so the copy here ends after the base part (empty lists, no
+    // home), before the first block (4370 as a compact Int).
+    const size_t firstBlock = saved.find(std::string("\x08\x12\x11", 3));
+    ASSERT_NE(firstBlock, std::string::npos);
     const std::string shared = iTmp.Os("shared") + "/";
     std::filesystem::create_directories(shared);
-    std::filesystem::copy_file(file, shared + "map.cfg");
-    auto b = New();
-    ASSERT_EQ(LoadMapSettings(*b, Folder(), Tptr(shared.c_str()), 0, &locations), 0);
-    EXPECT_EQ((*b)[42955], 100);
+    test::WriteBytes(shared + "map.cfg", saved.substr(0, firstBlock));
+    auto legacy = New();
+    (*legacy)[921] = (*a)[921] + 5;
+    ASSERT_EQ(LoadMapSettings(*legacy, Folder(), Tptr(shared.c_str()), 0, &locations), 0);
+    EXPECT_EQ((*legacy)[921], (*a)[921]);  // the hot list came from the older copy
     EXPECT_FALSE(test::Exists(shared + "map.cfg"));
     // a broken older copy is kept
     test::WriteBytes(shared + "map.cfg", "\x04\x00garbage");

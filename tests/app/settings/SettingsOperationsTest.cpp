@@ -92,7 +92,7 @@ TEST_F(SettingsOperationsTest, HotListSchemesAndRecords) {
     s->SetWarningCategory(2, 1, 9, 100, 0, 1005, Tptr("w"), 1);
     EXPECT_EQ(s->GetWarningCategory(2)[2], 2);
     EXPECT_EQ(s->GetWarningCategory(2)[3], 0);
-    TSettingsLocation home;
+    TLocation home;
     home.iName.CopyZ("Mum>0049301234");
     s->SetHome(home);
     EXPECT_EQ(test::Bytes(s->iHomePhone), "+0049301234");

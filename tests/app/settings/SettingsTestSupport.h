@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/settings/GameSettings.h"
+#include "app/settings/SettingsPersistence.h"
 #include "foundation/stream/SerialStream.h"
 #include "tests/foundation/files/FileTestSupport.h"
 
@@ -42,11 +43,10 @@ public:
     void ShowFlashMessage(const char* aName, const Tdes&, int32_t aMs, int32_t, int32_t) override {
         iFlashes.push_back(std::string(aName) + "/" + std::to_string(aMs));
     }
-    int32_t ResolveLocation(int32_t aX, int32_t aY, const Tdes& aName, TSettingsLocation& aOut) override {
+    int32_t ResolveLocation(int32_t aX, int32_t aY, const Tdes& aName, TLocation& aOut) override {
         if (aX < 0) return 0;
-        aOut.iKind = 1;
-        aOut.iX = aX;
-        aOut.iY = aY;
+        aOut.iKind = ELocationNode;
+        aOut.iPoint = TPoint(aX, aY);
         aOut.iName.Copy(aName);
         return 1;
     }
@@ -66,19 +66,28 @@ public:
     std::vector<std::string> iFlashes;
 };
 
-// Stores each place in its own form; a place east of aLimit does not fit
-// the loaded map.
-class TFakeLocations : public MLocationSerializer {
+// Streams the per-map settings as the environment does, with each place in
+// its own serial form; a place east of aLimit does not fit the loaded map.
+class TFakeLocations : public MMapSettingsStream {
 public:
     explicit TFakeLocations(int32_t aLimit = 1 << 30) : iLimit(aLimit) {}
-    int32_t SerializeLocation(CSerialStream& aStream, TSettingsLocation& aLocation) override {
-        aLocation.Serialize(aStream);
-        // the map's own part of a stored place (nodes and line)
-        uint8_t record[200] = {};
-        aStream.Bytes(record, sizeof record);
-        return aLocation.iX < iLimit ? 1 : 0;
+    void SerializeMapSettings(CGameSettings& aSettings, CSerialStream& aStream) override {
+        if (aStream.Error()) return;
+        int32_t marker = 123;
+        if (aStream.Version() > 4039) aStream.Int(marker);
+        iStream = &aStream;
+        aSettings.SerializeMap(aStream, this, &Place);
+    }
+    static int32_t Place(void* aContext, TLocation& aLocation, int32_t aCheck) {
+        auto& self = *static_cast<TFakeLocations*>(aContext);
+        aLocation.Serialize(*self.iStream);
+        ++self.iPlaces;
+        if (self.iStream->IsWriting() || !aCheck) return 1;
+        return aLocation.iPoint.x < self.iLimit ? 1 : 0;
     }
     int32_t iLimit;
+    int32_t iPlaces = 0;
+    CSerialStream* iStream = nullptr;
 };
 
 }  // namespace test
