@@ -13,8 +13,8 @@ TLocationTrackerFactory gTrackerFactory = nullptr;
 constexpr int32_t KFileAllowTrip = 63;
 constexpr int32_t KFileDisallowTrip = 64;
 constexpr int32_t KKindStatData = 45;
-// "offline.cam", "report.cam", "privacy_offline.cam", "cells.cam", "fixed.cam",
-// "spec.cam" and "allowtrip.dat", in the order they are deleted.
+// The safety-camera state files (catalogue numbers 21-25 and the privacy
+// log 130) and the trip permission file, in the order they are deleted.
 constexpr int32_t KTripFiles[] = {25, 21, 130, 22, 23, 24, KFileAllowTrip};
 
 constexpr int32_t KFeatureChinaMap = 176;

@@ -112,9 +112,16 @@ TEST_F(TripLogging, TripServicesStartLoggingOnly) {
 }
 
 TEST_F(TripLogging, DeletingTheLogs) {
-    for (const char* name : {"offline.cam", "report.cam", "cells.cam", "fixed.cam", "spec.cam", "allowtrip.dat",
-                             "TRIPLOG-x", "triplog-y", "TripLog", "trip.dat"})
-        Put(name);
+    // The camera state files by their catalogue numbers, then the trip files.
+    std::vector<std::string> logs;
+    for (int32_t number : {21, 22, 23, 24, 25}) {
+        Tbuf<64> name;
+        CFileManager::FileName(number, name);
+        logs.push_back(TOsPath(name).Get());
+    }
+    for (const char* name : {"allowtrip.dat", "TRIPLOG-x", "triplog-y", "TripLog"}) logs.push_back(name);
+    for (const std::string& name : logs) Put(name);
+    Put("trip.dat");
     // The privacy log lives in a folder of its own.
     Tbuf<512> privacyPath;
     privacyPath.Copy(CFileManager::GetFilePath(130));
@@ -126,9 +133,7 @@ TEST_F(TripLogging, DeletingTheLogs) {
     Put("disallowtrip.dat");
     iEnvironment->DeleteTripLogs(0);
     EXPECT_FALSE(iEnvironment->HasLocationTracker());
-    for (const char* name : {"offline.cam", "report.cam", "cells.cam", "fixed.cam", "spec.cam", "allowtrip.dat",
-                             "TRIPLOG-x", "triplog-y", "TripLog"})
-        EXPECT_FALSE(Has(name)) << name;
+    for (const std::string& name : logs) EXPECT_FALSE(Has(name)) << name;
     EXPECT_FALSE(std::filesystem::exists(privacy));
     EXPECT_TRUE(Has("trip.dat"));
     EXPECT_TRUE(Has("disallowtrip.dat"));
