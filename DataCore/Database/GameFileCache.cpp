@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "DataCore/Database/BitStream.h"
 #include "DataCore/Database/FreeMemory.h"
 #include "foundation/active/Active.h"
 #include "foundation/active/Memory.h"
@@ -565,4 +566,15 @@ int32_t ReadRecordWord(uint32_t& aOut, TCachedFile& aRecord) {
     if (aRecord.iCache.Read(4, bytes, 0) != 4) return 0;
     aOut = uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
     return 4;
+}
+
+bool ReadBitWindow(CGameFileCache& aFile, int64_t aBitOffset, int32_t aBytes, TBitReader& aReader) {
+    if (aBitOffset < 0 || (aBitOffset >> 3) >= aFile.iFileSize) return false;
+    aFile.iPosition = int32_t(aBitOffset >> 3);
+    const uint8_t* data = nullptr;
+    int32_t accessible = 0;
+    const int32_t got = aFile.GetData(aBytes, data, accessible);
+    if (got <= 0 || !data) return false;
+    aReader.Set(data, uint32_t(got), uint32_t(aBitOffset & 7));
+    return true;
 }

@@ -137,3 +137,8 @@ int32_t OpenCachedFile(TCachedFile& aRecord, const Tdes& aPath, COpenFileRegistr
 int32_t ReadRecordBytes(void* aDest, TCachedFile& aRecord, int32_t aCount);
 // 4 when a little-endian 32-bit word was read.
 int32_t ReadRecordWord(uint32_t& aOut, TCachedFile& aRecord);
+
+struct TBitReader;
+// Points aReader at bit aBitOffset of the file with up to aBytes bytes
+// behind it; false past the end of the file or when nothing can be read.
+bool ReadBitWindow(CGameFileCache& aFile, int64_t aBitOffset, int32_t aBytes, TBitReader& aReader);

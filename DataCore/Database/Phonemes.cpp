@@ -112,14 +112,7 @@ int32_t CPhonemeFile::Open(CGameFileCache* aFile, int32_t aVersion, bool aTwoByt
 }
 
 bool CPhonemeFile::Window(int64_t aBitOffset, int32_t aBytes, TBitReader& aReader) {
-    if (aBitOffset < 0 || (aBitOffset >> 3) >= iFile->iFileSize) return false;
-    iFile->iPosition = int32_t(aBitOffset >> 3);
-    const uint8_t* data = nullptr;
-    int32_t accessible = 0;
-    const int32_t got = iFile->GetData(aBytes, data, accessible);
-    if (got <= 0 || !data) return false;
-    aReader.Set(data, uint32_t(got), uint32_t(aBitOffset & 7));
-    return true;
+    return ReadBitWindow(*iFile, aBitOffset, aBytes, aReader);
 }
 
 int32_t CPhonemeFile::GetNamePhonemeId(int32_t aNameId, int32_t* aOut) {
