@@ -24,7 +24,10 @@ struct TCompileReport {
     int64_t iRoadWays = 0;            // ways that became lines
     int64_t iPlaces = 0;
     int64_t iHouseNumbers = 0;        // address points seen (not stored yet)
-    int64_t iAreas = 0;               // areas (closed ways, outer rings of multipolygons) given to the builder
+    int64_t iAreas = 0;               // faces given to the builder (closed ways, outer rings, border areas, sea)
+    int64_t iCutAreas = 0;            // areas cut by the extract's border that became faces
+    int64_t iSeaFaces = 0;            // faces of the sea, built from the coastline
+    int64_t iOpenChains = 0;          // area and coastline chains ending inside the extract: left out
     int64_t iMilliseconds = 0;
     mapwriter::TMapBuildStats iMap;
 };

@@ -43,5 +43,8 @@ int main(int argc, char** argv) {
               << report.iRoadWays << " roads, " << m.iSplits << " split points), " << m.iNames << " names, "
               << m.iRoadNumbers << " road numbers, " << m.iPlaces << " places, " << m.iFaces << " areas (" << m.iDroppedHoles << " holes dropped); " << m.iBytes << " bytes in "
               << report.iMilliseconds << " ms\n";
+    if (report.iCutAreas || report.iSeaFaces || report.iOpenChains)
+        std::cout << "mapc: at the extract's border: " << report.iCutAreas << " cut areas, " << report.iSeaFaces
+                  << " sea faces, " << report.iOpenChains << " open chains left out\n";
     return 0;
 }
