@@ -274,23 +274,27 @@ std::vector<std::vector<TRing>> Group(const std::vector<TRing>& aRegion) {
 // in halves until every face keeps within the rules.
 void Faces(const std::vector<TRing>& aRegion, int32_t aKind, const TBox& aBox, const TBorderRules& aRules,
            int32_t aDepth, std::vector<mapwriter::TAreaDesc>& aOut) {
-    const std::vector<std::vector<TRing>> faces = Group(aRegion);
-    if (faces.empty()) return;
+    if (aRegion.empty()) return;
     const int64_t w = Width(aBox), h = Height(aBox);
-    bool fits = aRules.iMaxTile <= 0 || (w <= aRules.iMaxTile && h <= aRules.iMaxTile);
-    for (const std::vector<TRing>& face : faces) {
-        size_t points = 0;
-        for (const TRing& ring : face) points += ring.size();
-        fits = fits && face.size() <= size_t(aRules.iMaxRings) && points <= size_t(aRules.iMaxPoints);
-    }
-    if (fits || aDepth >= KMaxDepth || (w <= 1 && h <= 1)) {
+    // A box larger than a tile is split before its holes are sorted out
+    // (that costs holes x outline points).
+    if (aRules.iMaxTile <= 0 || (w <= aRules.iMaxTile && h <= aRules.iMaxTile) || aDepth >= KMaxDepth) {
+        const std::vector<std::vector<TRing>> faces = Group(aRegion);
+        bool fits = true;
         for (const std::vector<TRing>& face : faces) {
-            mapwriter::TAreaDesc area;
-            area.iKind = aKind;
-            area.iRings = face;
-            aOut.push_back(std::move(area));
+            size_t points = 0;
+            for (const TRing& ring : face) points += ring.size();
+            fits = fits && face.size() <= size_t(aRules.iMaxRings) && points <= size_t(aRules.iMaxPoints);
         }
-        return;
+        if (fits || aDepth >= KMaxDepth || (w <= 1 && h <= 1)) {
+            for (const std::vector<TRing>& face : faces) {
+                mapwriter::TAreaDesc area;
+                area.iKind = aKind;
+                area.iRings = face;
+                aOut.push_back(std::move(area));
+            }
+            return;
+        }
     }
     const bool vertical = w >= h;  // a vertical split line halves the width
     TBox halves[2] = {aBox, aBox};
