@@ -144,11 +144,11 @@ TEST(BorderAreas, CutAreas) {
         {"a hole decides", {Chain({{-10, 80}, {110, 80}}, 1)}, {Chain({{40, 30}, {60, 30}, {60, 50}, {40, 50}}, 20, true)},
          1, 8000 - 400, {{50, 10}, {10, 70}}, {{50, 90}, {50, 40}}},
         // A complete outline across the right edge fixes which side of a
-        // line of unknown direction is inside: the left of x = 45 (the
-        // smaller closing would be the strip between the two).
+        // line of unknown direction is inside: the left of x = 55 (the
+        // other side closes smaller).
         {"a complete outline decides",
-         {Chain({{45, -10}, {45, 110}}, 1), Chain({{60, 10}, {120, 10}, {120, 90}, {60, 90}}, 10, true)},
-         {}, 2, 4500 + 3200, {{20, 50}, {80, 50}}, {{50, 50}, {80, 95}}},
+         {Chain({{55, -10}, {55, 110}}, 1), Chain({{60, 10}, {120, 10}, {120, 90}, {60, 90}}, 10, true)},
+         {}, 2, 5500 + 3200, {{20, 50}, {80, 50}}, {{57, 50}, {80, 95}}},
         // A whole ring inside the box stays as it is.
         {"complete ring inside", {Chain({{10, 10}, {20, 10}, {20, 20}, {10, 20}}, 1, true)}, {}, 1, 100, {{15, 15}}, {{30, 30}}},
     };
