@@ -74,10 +74,14 @@ public:
         if (Is(oneway, "yes") || Is(oneway, "1") || Is(oneway, "true") || (implied && !Is(oneway, "no")))
             way.iForward = 0x08;
         if (Is(oneway, "-1") || Is(oneway, "reverse")) way.iForward = 0x10;
+        const uint32_t open = way.iForward;
         for (const char* key : {"access", "motor_vehicle", "motorcar", "vehicle"}) {
             const char* access = t.get_value_by_key(key);
             if (Is(access, "no") || Is(access, "private")) way.iForward = 0x18;
-            if (Is(access, "yes") || Is(access, "destination") || Is(access, "permissive")) break;
+            if (Is(access, "yes") || Is(access, "destination") || Is(access, "permissive")) {
+                way.iForward = open;
+                break;
+            }
         }
         iWays.push_back(way);
     }
