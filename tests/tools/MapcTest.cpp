@@ -23,6 +23,7 @@
 #include "DataCore/Database/Names.h"
 #include "DataCore/Database/RoadId.h"
 #include "foundation/active/Memory.h"
+#include "search/CityTable.h"
 #include "foundation/geometry/MapDistance.h"
 #include "tests/DataCore/MapTestSupport.h"
 #include "tests/support/Harness.h"
@@ -141,6 +142,14 @@ TEST_F(Mapc, MonacoMatchesTheSourceData) {
     reader.close();
     ASSERT_GT(source.iWays.size(), 1000u);
     EXPECT_EQ(int64_t(source.iWays.size()), report.iRoadWays);
+    // The extract's one ferry, the port's passenger boat, is closed to cars
+    // by its route relation; the country boundaries of Monaco and France
+    // are cut by the extract's border and do not assemble: one section.
+    EXPECT_EQ(report.iFerryWays, 0);
+    EXPECT_EQ(report.iCountries, 0);
+    ASSERT_EQ(iData.CityTable().SectionCount(), 1);
+    EXPECT_STREQ(iData.CityTable().Section(0)->iCode, "MCO");
+    EXPECT_EQ(iData.CityTable().Section(0)->iCityCount, report.iMap.iPlaces);
 
     // Every node lies in the map rectangle; nodes by position.
     const TRect rect = iData.Info().iMapRect;

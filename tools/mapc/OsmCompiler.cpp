@@ -134,6 +134,7 @@ public:
                 country.iArea.push_back(points(outer));
                 for (const osmium::InnerRing& inner : aArea.inner_rings(outer)) country.iArea.push_back(points(inner));
             }
+            if (country.iArea.empty()) return;
             iBuilder.AddCountry(country);
             ++iReport.iCountries;
             return;
@@ -213,7 +214,11 @@ bool CompileOsm(const TCompileOptions& aOptions, TCompileReport& aReport, std::s
         // Two passes: the multipolygon and boundary relations first, so that
         // the second pass keeps their member ways and assembles the areas;
         // the ferry relations' tags in the same pass.
-        osmium::area::MultipolygonManager<osmium::area::Assembler> areas{osmium::area::Assembler::config_type{}};
+        // A relation that does not assemble (a member way cut by the
+        // extract's border) gives no area at all, not an empty one.
+        osmium::area::Assembler::config_type assembly;
+        assembly.create_empty_areas = false;
+        osmium::area::MultipolygonManager<osmium::area::Assembler> areas{assembly};
         TFerryRelations ferries;
         osmium::relations::read_relations(osmium::io::File(aOptions.iInput), areas, ferries);
         TCompileHandler handler(builder, aOptions, aReport, ferries);
