@@ -131,7 +131,7 @@ TEST(Ferries, DurationTexts) {
         {"45", 2700},      {"1:30", 5400},       {"01:30:15", 5415}, {"PT1H30M", 5400}, {"PT45S", 45},
         {"P1DT1H", 90000}, {" 0:05", 300},       {"0:00", 0},        {"1:75", 0},       {"1:30:99", 0},
         {"PT", 0},         {"P1H", 0},           {"ca. 30", 0},      {"30 min", 0},     {"", 0},
-        {"1:2:3:4", 0},    {"99999999999", 0},
+        {"1:2:3:4", 0},    {"99999999999", 0},   {"PT45", 0},        {"PT1H30", 0},
     };
     for (const auto& [text, seconds] : cases) EXPECT_EQ(mapwriter::ParseDuration(text), seconds) << text;
     EXPECT_EQ(mapwriter::ParseDuration(nullptr), 0);

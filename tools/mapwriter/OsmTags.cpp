@@ -137,7 +137,7 @@ int64_t IsoDuration(const char* aText) {
             continue;
         }
         int64_t value = 0;
-        if (!ReadNumber(aText, value)) return 0;
+        if (!ReadNumber(aText, value) || !*aText) return 0;
         const char unit = *aText++;
         if (unit == 'D' && !time) total += value * 86400;
         else if (unit == 'H' && time) total += value * 3600;
@@ -147,6 +147,19 @@ int64_t IsoDuration(const char* aText) {
         any = true;
     }
     return any ? total : 0;
+}
+
+// 9 for a ferry, 10 for a car-carrying train, -1 for anything else; says
+// nothing about whether cars may board.
+int32_t FerryClassFromTags(const TTagLookup& aTags) {
+    const char* route = aTags("route");
+    if (Is(route, "ferry")) return KFerry.iClass;
+    if (Is(route, "shuttle_train")) return KCarTrain.iClass;
+    // A railway line that carries cars (a motorail shuttle), unless it is a
+    // road with rails in it.
+    if (aTags("railway") && !aTags("highway") && (IsYes(aTags("motorcar")) || IsYes(aTags("motor_vehicle"))))
+        return KCarTrain.iClass;
+    return -1;
 }
 
 } // namespace
@@ -174,17 +187,6 @@ int32_t ParseDuration(const char* aValue) {
         else seconds = parts[0] * 3600 + parts[1] * 60 + (count == 3 ? parts[2] : 0);
     }
     return seconds > 0 && seconds <= 30 * 86400 ? int32_t(seconds) : 0;
-}
-
-int32_t FerryClassFromTags(const TTagLookup& aTags) {
-    const char* route = aTags("route");
-    if (Is(route, "ferry")) return KFerry.iClass;
-    if (Is(route, "shuttle_train")) return KCarTrain.iClass;
-    // A railway line that carries cars (a motorail shuttle), unless it is a
-    // road with rails in it.
-    if (aTags("railway") && !aTags("highway") && (IsYes(aTags("motorcar")) || IsYes(aTags("motor_vehicle"))))
-        return KCarTrain.iClass;
-    return -1;
 }
 
 bool CountryFromTags(const TTagLookup& aTags, const std::string& aLanguage, const std::string& aDefaultCode,

@@ -21,11 +21,6 @@ using TTagLookup = std::function<const char*(const char* aKey)>;
 // untranslated names ("FRE").
 bool WayFromTags(const TTagLookup& aTags, const std::string& aLanguage, TWayDesc& aOut);
 
-// 9 for a ferry (route=ferry), 10 for a car-carrying train (route=shuttle_train,
-// or a railway way open to cars), -1 for anything else. Says nothing about
-// whether cars may board.
-int32_t FerryClassFromTags(const TTagLookup& aTags);
-
 // A travel time ("45", "1:30", "01:30:00", "PT1H30M") in seconds; 0 when
 // the value gives none.
 int32_t ParseDuration(const char* aValue);
