@@ -614,6 +614,7 @@ struct CBorderAreas::TImpl {
 
 CBorderAreas::CBorderAreas() : iImpl(std::make_unique<TImpl>()) {}
 CBorderAreas::~CBorderAreas() = default;
+CBorderAreas& CBorderAreas::operator=(CBorderAreas&&) noexcept = default;
 
 void CBorderAreas::AddRelation(int64_t aId, int32_t aKind, const std::vector<std::pair<int64_t, bool>>& aMembers) {
     if (aKind < 0 || iImpl->iRelationAt.count(aId)) return;

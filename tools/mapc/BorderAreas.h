@@ -92,6 +92,7 @@ public:
     ~CBorderAreas();
     CBorderAreas(const CBorderAreas&) = delete;
     CBorderAreas& operator=(const CBorderAreas&) = delete;
+    CBorderAreas& operator=(CBorderAreas&&) noexcept;
 
     // aMembers: way id, true for the inner role.
     void AddRelation(int64_t aId, int32_t aKind, const std::vector<std::pair<int64_t, bool>>& aMembers);
