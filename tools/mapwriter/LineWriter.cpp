@@ -1,4 +1,5 @@
 #include "tools/mapwriter/LineWriter.h"
+#include "tools/mapwriter/MapInfoWriter.h"
 #include "tools/mapwriter/SymbolSink.h"
 
 #include <cstdlib>
@@ -34,6 +35,28 @@ void EmitJunctionBlock(const TLineDesc& aLine, const TLineCodes& aC, TSink& aSin
             CheckFits(uint32_t(name), aC.iNameIdBits);
             aSink.Code(aC.iJunctionNameKind, &TLineSymbols::iJunctionNameKind, coded);
             aSink.Bits(uint32_t(name), aC.iNameIdBits);
+        }
+    }
+}
+
+void EmitHouseValue(const THuffmanCode* aCode, std::vector<uint32_t> TLineSymbols::*aList, uint32_t aValue, TSink& aSink) {
+    aSink.Code(aCode, aList, HouseValueSymbol(aValue));
+    if (aSink.iOut) PutHouseValueBits(*aSink.iOut, aValue);
+}
+
+// After the shapes (and the junction-lane sections, which this writer does
+// not write): the ranges of each line stored at the node.
+void EmitHouseNumbers(int32_t aNodeId, const std::vector<TLineDesc>& aLines, const TLineCodes& aC, TSink& aSink) {
+    static const THuffmanCode KFiller = FillerTableCode();
+    const THuffmanCode* count = aC.iHouseNumberCount ? aC.iHouseNumberCount : &KFiller;
+    for (const TLineDesc& desc : aLines) {
+        if (aNodeId < desc.iTo) continue;
+        aSink.Code(count, &TLineSymbols::iHouseNumberCount, uint32_t(desc.iHouseRanges.size()));
+        for (const THouseRangeDesc& range : desc.iHouseRanges) {
+            const TCountedRange c = EncodeCountedRange(range, false);
+            aSink.Code(aC.iHouseNumberFlags, &TLineSymbols::iHouseNumberFlags, c.iFlags);
+            EmitHouseValue(aC.iHouseNumberStart, &TLineSymbols::iHouseNumberStart, c.iStart, aSink);
+            EmitHouseValue(aC.iHouseNumberEnd, &TLineSymbols::iHouseNumberEnd, c.iLength, aSink);
         }
     }
 }
@@ -100,7 +123,10 @@ void EmitTail(int32_t aNodeId, const std::vector<TLineDesc>& aLines, const TLine
                 }
             }
         }
+        if (flags & 0x2000)
+            throw std::invalid_argument("junction-lane sections are not written");
     }
+    if (aC.iVersion >= 200 && aC.iVersion < 790) EmitHouseNumbers(aNodeId, aLines, aC, aSink);
 }
 
 void Emit(int32_t aNodeId, const std::vector<TLineDesc>& aLines, const TLineCodes& aC, TSink& aSink) {

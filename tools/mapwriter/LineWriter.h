@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "tools/mapwriter/BitBuffer.h"
+#include "tools/mapwriter/HouseNumberWriter.h"
 #include "tools/mapwriter/HuffmanWriter.h"
 
 namespace mapwriter {
@@ -51,6 +52,13 @@ struct TLineCodes {
     const THuffmanCode* iPointAttrValue = nullptr;
     const THuffmanCode* iPointAttrRun = nullptr;
     int32_t iShapeEscapeBits = 16;
+    // House-number sections (maps below version 790, after the shapes). A
+    // null count code stands for the two-leaf table the map information
+    // writes when it is given none (it carries the count 0 only).
+    const THuffmanCode* iHouseNumberCount = nullptr;
+    const THuffmanCode* iHouseNumberFlags = nullptr;
+    const THuffmanCode* iHouseNumberStart = nullptr;
+    const THuffmanCode* iHouseNumberEnd = nullptr;
     int32_t iNodeNameExtraBits = 8;
     int32_t iRegionBits = 4;
 };
@@ -101,6 +109,11 @@ struct TLineDesc {
     std::vector<int8_t> iAttrs;
     // Junction groups, written in the node tail of maps with junction blocks.
     std::vector<TJunctionGroupDesc> iJunctionGroups;
+    // House-number ranges of the line, read from the record at its higher
+    // node (the lower record's are ignored). Below version 790 they go into
+    // the node's house-number section (counted ranges without texts only);
+    // from 790 the builder passes them to WriteHouseNumberData instead.
+    TLineHouseRanges iHouseRanges;
 };
 
 // Symbol values the codes must hold are listed by CollectSymbols so that a
@@ -109,13 +122,16 @@ struct TLineSymbols {
     std::vector<uint32_t> iCount, iDelta, iClass, iFlags, iLength, iSpeed, iProfile, iTurn, iRestrictionCount,
         iRestrictionKind, iRestrictionSub, iRestrictionA, iRestrictionB, iExtra, iJunctionCount, iJunctionKind,
         iJunctionValueCount, iJunctionValue, iJunctionNameCount, iJunctionNameKind, iShapeCount,
-        iShapeDelta, iAttrPresence, iAttrValue, iAttrRun;
+        iShapeDelta, iAttrPresence, iAttrValue, iAttrRun, iHouseNumberCount, iHouseNumberFlags, iHouseNumberStart,
+        iHouseNumberEnd;
 };
 void CollectSymbols(int32_t aNodeId, const std::vector<TLineDesc>& aLines, const TLineCodes& aCodes,
                     TLineSymbols& aOut, const TNodeTail& aTail = TNodeTail());
 
-// The list of node aNodeId. Throws std::invalid_argument for a value the
-// format cannot carry.
+// The list of node aNodeId. With the tail, a map below version 790 gets the
+// house-number section: a count per line stored at the node (0 for a line
+// without ranges). Throws std::invalid_argument for a value the format
+// cannot carry.
 TBitBuffer WriteLineList(int32_t aNodeId, const std::vector<TLineDesc>& aLines, const TLineCodes& aCodes,
                          const TNodeTail& aTail = TNodeTail());
 
