@@ -427,6 +427,11 @@ int32_t CData::ReadHouseNumberRecord(const TNodeRec& aNode, int32_t aStoredIndex
     }
 }
 
+int32_t CData::ReadJunctionLanes(const TNodeRec& aNode, int32_t aOtherNode, TLineRec& aOut, TJunctionLanes& aLanes) {
+    if (!iReaders) return KErrMapRead;
+    return iReaders->iLines.ReadJunctionLanes(aNode, aOtherNode, aOut, aLanes);
+}
+
 int32_t CData::GetLineHouseNumbers(const TLocation& aLocation, CSimpleArray<THouseNumber>& aOut) {
     if (aLocation.iKind < ELocationStreet || aLocation.iKind > ELocationOnLineByAddress) return 0;
     TNodeRec node;
