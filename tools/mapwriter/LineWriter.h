@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "tools/mapwriter/BitBuffer.h"
+#include "tools/mapwriter/HouseNumberWriter.h"
 #include "tools/mapwriter/HuffmanWriter.h"
 
 namespace mapwriter {
@@ -51,6 +52,19 @@ struct TLineCodes {
     const THuffmanCode* iPointAttrValue = nullptr;
     const THuffmanCode* iPointAttrRun = nullptr;
     int32_t iShapeEscapeBits = 16;
+    // House-number sections (maps below version 790, after the shapes). A
+    // null count code stands for the two-leaf table the map information
+    // writes when it is given none (it carries the count 0 only).
+    const THuffmanCode* iHouseNumberCount = nullptr;
+    const THuffmanCode* iHouseNumberFlags = nullptr;
+    const THuffmanCode* iHouseNumberStart = nullptr;
+    const THuffmanCode* iHouseNumberEnd = nullptr;
+    // Junction-lane sections (lines whose flag word has 0x2000).
+    const THuffmanCode* iJunctionLaneCount = nullptr;
+    const THuffmanCode* iJunctionLaneFrom = nullptr;
+    const THuffmanCode* iJunctionLaneTo = nullptr;
+    const THuffmanCode* iJunctionLaneValue = nullptr;
+    const THuffmanCode* iJunctionLaneExtra = nullptr;
     int32_t iNodeNameExtraBits = 8;
     int32_t iRegionBits = 4;
 };
@@ -68,6 +82,23 @@ struct TRestrictionDesc {
     uint32_t iSub = 0;
     uint32_t iValueA = 0;
     uint32_t iValueB = 0;
+};
+
+// The junction-lane section of a line: two header values (-1 and above; the
+// second is written on maps with extra flag 0x40000000) and its entries.
+struct TJunctionLaneItemDesc {
+    uint32_t iValue = 0;
+    bool iBit = false;
+    std::vector<uint32_t> iLanes;  // 0 and above (3 and above are escaped)
+};
+struct TJunctionLaneEntryDesc {
+    int32_t iFrom = -1;
+    int32_t iTo = -1;               // not written for the last entry
+    std::vector<TJunctionLaneItemDesc> iItems;
+};
+struct TJunctionLanesDesc {
+    int32_t iExtra[2] = {-1, -1};
+    std::vector<TJunctionLaneEntryDesc> iEntries;
 };
 
 // One junction group of a line: its kind, its 4-bit values and, for kind 8
@@ -101,6 +132,13 @@ struct TLineDesc {
     std::vector<int8_t> iAttrs;
     // Junction groups, written in the node tail of maps with junction blocks.
     std::vector<TJunctionGroupDesc> iJunctionGroups;
+    // House-number ranges of the line, read from the record at its higher
+    // node (the lower record's are ignored). Below version 790 they go into
+    // the node's house-number section (counted ranges without texts only);
+    // from 790 the builder passes them to WriteHouseNumberData instead.
+    TLineHouseRanges iHouseRanges;
+    // Written for a line stored at this node whose flag word has 0x2000.
+    TJunctionLanesDesc iJunctionLanes;
 };
 
 // Symbol values the codes must hold are listed by CollectSymbols so that a
@@ -109,13 +147,16 @@ struct TLineSymbols {
     std::vector<uint32_t> iCount, iDelta, iClass, iFlags, iLength, iSpeed, iProfile, iTurn, iRestrictionCount,
         iRestrictionKind, iRestrictionSub, iRestrictionA, iRestrictionB, iExtra, iJunctionCount, iJunctionKind,
         iJunctionValueCount, iJunctionValue, iJunctionNameCount, iJunctionNameKind, iShapeCount,
-        iShapeDelta, iAttrPresence, iAttrValue, iAttrRun;
+        iShapeDelta, iAttrPresence, iAttrValue, iAttrRun, iHouseNumberCount, iHouseNumberFlags, iHouseNumberStart,
+        iHouseNumberEnd, iJunctionLaneCount, iJunctionLaneFrom, iJunctionLaneTo, iJunctionLaneValue, iJunctionLaneExtra;
 };
 void CollectSymbols(int32_t aNodeId, const std::vector<TLineDesc>& aLines, const TLineCodes& aCodes,
                     TLineSymbols& aOut, const TNodeTail& aTail = TNodeTail());
 
-// The list of node aNodeId. Throws std::invalid_argument for a value the
-// format cannot carry.
+// The list of node aNodeId. With the tail, a map below version 790 gets the
+// house-number section: a count per line stored at the node (0 for a line
+// without ranges). Throws std::invalid_argument for a value the format
+// cannot carry.
 TBitBuffer WriteLineList(int32_t aNodeId, const std::vector<TLineDesc>& aLines, const TLineCodes& aCodes,
                          const TNodeTail& aTail = TNodeTail());
 

@@ -77,6 +77,8 @@ int64_t AverageBlockLength(const TMapInfoDesc& aDesc, int32_t aBlocks, int32_t a
 
 } // namespace
 
+THuffmanCode FillerTableCode() { return THuffmanCode::FromCounts({{0, 1}, {1, 1}}); }
+
 int32_t MapHuffmanTableCount(const TMapInfoDesc& aDesc) { return int32_t(PresentTables(aDesc).size()); }
 
 TMapInfoFiles WriteMapInfo(const TMapInfoDesc& aDesc) {
@@ -176,8 +178,7 @@ TMapInfoFiles WriteMapInfo(const TMapInfoDesc& aDesc) {
     PutLe32(s2, 0);
     PutLe32(s2, 0);
     if (v >= 600) PutLe32(s2, uint32_t(aDesc.iPlainNameCount));
-    std::map<uint32_t, uint64_t> counts{{0, 1}, {1, 1}};
-    const TBytes filler = THuffmanCode::FromCounts(counts).TableBytes();
+    const TBytes filler = FillerTableCode().TableBytes();
     for (int32_t table : PresentTables(aDesc)) {
         auto given = aDesc.iHuffmanTables.find(table);
         if (given != aDesc.iHuffmanTables.end()) Append(s2, given->second);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tools/mapwriter/BitBuffer.h"
+#include "tools/mapwriter/HuffmanWriter.h"
 #include "tools/mapwriter/TablesWriter.h"
 
 namespace mapwriter {
@@ -69,6 +70,10 @@ struct TMapInfoFiles {
     TBytes iMeta;     // the ".meta" file (version 700 and above)
     TBytes iTables;   // "tables.dat" (version 700 and above)
 };
+
+// The code of the two-leaf table (symbols 0 and 1) written for a table the
+// description does not give.
+THuffmanCode FillerTableCode();
 
 // The number of Huffman tables a map with these values stores.
 int32_t MapHuffmanTableCount(const TMapInfoDesc& aDesc);

@@ -69,6 +69,15 @@ public:
         Make(iPresence, symbols.iAttrPresence);
         Make(iAttrValue, symbols.iAttrValue);
         Make(iAttrRun, symbols.iAttrRun);
+        Make(iHouseCount, symbols.iHouseNumberCount);
+        Make(iHouseFlags, symbols.iHouseNumberFlags);
+        Make(iHouseStart, symbols.iHouseNumberStart);
+        Make(iHouseEnd, symbols.iHouseNumberEnd);
+        Make(iLaneCount, symbols.iJunctionLaneCount);
+        Make(iLaneFrom, symbols.iJunctionLaneFrom);
+        Make(iLaneTo, symbols.iJunctionLaneTo);
+        Make(iLaneValue, symbols.iJunctionLaneValue);
+        Make(iLaneExtra, symbols.iJunctionLaneExtra);
         codes = Codes();
         for (size_t n = 0; n < iDesc.iNodes.size(); ++n)
             iDesc.iNodes[n].iLineList =
@@ -142,6 +151,15 @@ public:
         li.iPointAttrPresenceTable = T(iPresence);
         li.iPointAttrValueTable = T(iAttrValue);
         li.iPointAttrRunTable = T(iAttrRun);
+        li.iHouseNumberCountTable = T(iHouseCount);
+        li.iHouseNumberFlagsTable = T(iHouseFlags);
+        li.iHouseNumberStartTable = T(iHouseStart);
+        li.iHouseNumberEndTable = T(iHouseEnd);
+        li.iJunctionLaneCountTable = T(iLaneCount);
+        li.iJunctionLaneFromTable = T(iLaneFrom);
+        li.iJunctionLaneToTable = T(iLaneTo);
+        li.iJunctionLaneValueTable = T(iLaneValue);
+        li.iJunctionLaneExtraTable = T(iLaneExtra);
         const mapwriter::TLineCodes c;
         li.iNeighbourEscapeBits = c.iNeighbourEscapeBits;
         li.iLengthEscapeBits = c.iLengthEscapeBits;
@@ -170,7 +188,11 @@ public:
             {EJunctionNameKindTable, &iJNameKind},
             {EShapeCountTable, &iShapeCount}, {EShapeDeltaTable, &iShapeDelta},
             {EPointAttrPresenceTable, &iPresence}, {EPointAttrValueTable, &iAttrValue},
-            {EPointAttrRunTable, &iAttrRun}};
+            {EPointAttrRunTable, &iAttrRun}, {EHouseNumberCountTable, &iHouseCount},
+            {EHouseNumberFlagsTable, &iHouseFlags}, {EHouseNumberStartTable, &iHouseStart},
+            {EHouseNumberEndTable, &iHouseEnd}, {EJunctionLaneCountTable, &iLaneCount},
+            {EJunctionLaneFromTable, &iLaneFrom}, {EJunctionLaneToTable, &iLaneTo},
+            {EJunctionLaneValueTable, &iLaneValue}, {EJunctionLaneExtraTable, &iLaneExtra}};
         std::map<int32_t, mapwriter::TBytes> out;
         for (const auto& [table, code] : codes)
             if (code->first) out[table] = code->first->TableBytes();
@@ -228,6 +250,15 @@ private:
         c.iPointAttrPresence = iPresence.first.get();
         c.iPointAttrValue = iAttrValue.first.get();
         c.iPointAttrRun = iAttrRun.first.get();
+        c.iHouseNumberCount = iHouseCount.first.get();
+        c.iHouseNumberFlags = iHouseFlags.first.get();
+        c.iHouseNumberStart = iHouseStart.first.get();
+        c.iHouseNumberEnd = iHouseEnd.first.get();
+        c.iJunctionLaneCount = iLaneCount.first.get();
+        c.iJunctionLaneFrom = iLaneFrom.first.get();
+        c.iJunctionLaneTo = iLaneTo.first.get();
+        c.iJunctionLaneValue = iLaneValue.first.get();
+        c.iJunctionLaneExtra = iLaneExtra.first.get();
         return c;
     }
 
@@ -237,6 +268,7 @@ private:
 
     TCode iJunction, iJKind, iJValueCount, iJValue, iJNameCount, iJNameKind, iShapeCount, iShapeDelta, iPresence, iAttrValue, iAttrRun;
     TCode iCount, iDelta, iClass, iFlags, iLength, iSpeed, iProfile, iTurn, iRCount, iRKind, iRSub, iRA, iRB, iExtra;
+    TCode iHouseCount, iHouseFlags, iHouseStart, iHouseEnd, iLaneCount, iLaneFrom, iLaneTo, iLaneValue, iLaneExtra;
     std::unique_ptr<TDataFile> iNodeFile, iLineFile;
     std::unique_ptr<CGameFileCache> iNodeCache, iLineCache;
 };
