@@ -573,12 +573,6 @@ int32_t TypedValues(const Tdes& aText, int32_t aValues[4], bool* aSuffix) {
     return count;
 }
 
-bool InResult(const CSimpleArray<THouseNumber>& aResult, const THouseNumber& aNumber) {
-    for (const THouseNumber& r : aResult)
-        if (SameNumber(r, aNumber)) return true;
-    return false;
-}
-
 void AddMissing(CSimpleArray<THouseNumber>& aResult, const CSimpleArray<THouseNumber>& aWork) {
     for (const THouseNumber& w : aWork) {
         bool found = false;
