@@ -410,7 +410,7 @@ TEST_F(Mapc, XmlInputThroughMapdump) {
 
     std::ostringstream out, err;
     ASSERT_EQ(MapDump({options.iOutput}, out, err), 0) << err.str();
-    EXPECT_NE(out.str().find("map version 780"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("map version 800"), std::string::npos) << out.str();
     EXPECT_NE(out.str().find("nodes 3"), std::string::npos) << out.str();
     EXPECT_NE(out.str().find("lines 1 (1 named, 1 with shape points)"), std::string::npos) << out.str();
     EXPECT_NE(out.str().find("cities 1"), std::string::npos) << out.str();

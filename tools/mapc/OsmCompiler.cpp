@@ -1,5 +1,6 @@
 #include "tools/mapc/OsmCompiler.h"
 
+#include <cmath>
 #include <filesystem>
 #include <stdexcept>
 #include <unordered_map>
@@ -48,13 +49,13 @@ public:
             iBuilder.AddPlace(place);
             ++iReport.iPlaces;
         }
-        if (tags.has_key("addr:housenumber")) ++iReport.iHouseNumbers;
+        if (aNode.location().valid()) AddAddress(tags, {{MapUnits(aNode.location().x()), MapUnits(aNode.location().y())}});
     }
 
     void way(const osmium::Way& aWay) {
         ++iReport.iOsmWays;
         const osmium::TagList& tags = aWay.tags();
-        if (tags.has_key("addr:housenumber")) ++iReport.iHouseNumbers;
+        if (tags.has_key("addr:housenumber")) AddWayAddress(aWay);
         mapwriter::TWayDesc way;
         if (!mapwriter::WayFromTags(Lookup(tags), iOptions.iLanguage, way)) {
             const int32_t kind = mapwriter::FaceKindFromTags(Lookup(tags));
@@ -84,6 +85,7 @@ public:
     // ring's holes. Closed ways are taken in way() above.
     void area(const osmium::Area& aArea) {
         if (aArea.from_way()) return;
+        if (aArea.tags().has_key("addr:housenumber")) AddAreaAddress(aArea);
         const int32_t kind = mapwriter::FaceKindFromTags(Lookup(aArea.tags()));
         if (kind < 0) return;
         auto points = [](const osmium::NodeRefList& aRing) {
@@ -103,6 +105,66 @@ public:
     }
 
 private:
+    // The houses of an address at the centre of aPoints (see Centre).
+    void AddAddress(const osmium::TagList& aTags, const std::vector<std::pair<int32_t, int32_t>>& aPoints) {
+        std::vector<std::string> numbers;
+        mapwriter::THouseNumberDesc house;
+        if (aPoints.empty() || !mapwriter::AddressFromTags(Lookup(aTags), numbers, house.iStreet)) return;
+        const std::pair<int32_t, int32_t> centre = Centre(aPoints);
+        house.iX = centre.first;
+        house.iY = centre.second;
+        for (const std::string& number : numbers) {
+            house.iNumber = number;
+            iBuilder.AddHouseNumber(house);
+            ++iReport.iHouseNumbers;
+        }
+    }
+
+    // A building drawn as a way: its nodes that the file holds.
+    void AddWayAddress(const osmium::Way& aWay) {
+        std::vector<std::pair<int32_t, int32_t>> points;
+        for (const osmium::NodeRef& ref : aWay.nodes()) {
+            auto location = iLocations.find(ref.positive_ref());
+            if (location != iLocations.end())
+                points.emplace_back(MapUnits(location->second.x()), MapUnits(location->second.y()));
+        }
+        if (points.size() > 1 && points.front() == points.back()) points.pop_back();
+        AddAddress(aWay.tags(), points);
+    }
+
+    // A building drawn as a multipolygon: the points of its outer rings.
+    void AddAreaAddress(const osmium::Area& aArea) {
+        std::vector<std::pair<int32_t, int32_t>> points;
+        for (const osmium::OuterRing& outer : aArea.outer_rings()) {
+            for (const osmium::NodeRef& ref : outer)
+                if (ref.location().valid()) points.emplace_back(MapUnits(ref.location().x()), MapUnits(ref.location().y()));
+            if (points.size() > 1 && points.front() == points.back()) points.pop_back();
+        }
+        AddAddress(aArea.tags(), points);
+    }
+
+    // The centre of an address: its point, or the area centroid of a
+    // building's outline (the mean of its points when the outline encloses
+    // no area, as a line or a point does).
+    static std::pair<int32_t, int32_t> Centre(const std::vector<std::pair<int32_t, int32_t>>& aPoints) {
+        const double x0 = aPoints[0].first, y0 = aPoints[0].second;
+        double area = 0, cx = 0, cy = 0, mx = 0, my = 0;
+        for (size_t i = 0; i < aPoints.size(); ++i) {
+            const double ax = aPoints[i].first - x0, ay = aPoints[i].second - y0;
+            const auto& next = aPoints[(i + 1) % aPoints.size()];
+            const double bx = next.first - x0, by = next.second - y0;
+            const double cross = ax * by - bx * ay;
+            area += cross;
+            cx += (ax + bx) * cross;
+            cy += (ay + by) * cross;
+            mx += ax;
+            my += ay;
+        }
+        const double n = double(aPoints.size());
+        if (std::abs(area) < 1e-9) return {int32_t(std::lround(x0 + mx / n)), int32_t(std::lround(y0 + my / n))};
+        return {int32_t(std::lround(x0 + cx / (3 * area))), int32_t(std::lround(y0 + cy / (3 * area)))};
+    }
+
     // A closed way with an area kind.
     void AddArea(const osmium::Way& aWay, int32_t aKind) {
         mapwriter::TAreaDesc area;

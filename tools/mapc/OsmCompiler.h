@@ -10,6 +10,7 @@
 namespace mapc {
 
 struct TCompileOptions {
+    TCompileOptions() { iBuild.iVersion = 800; }  // with the house-number file
     std::string iInput;               // .osm.pbf, .osm, .osm.bz2, .osm.gz
     std::string iOutput;              // the map folder to write (replaced when it exists)
     std::string iName = "Map";        // map name: "<name>.meta", "<name>.pna"
@@ -23,7 +24,7 @@ struct TCompileReport {
     int64_t iOsmWays = 0;
     int64_t iRoadWays = 0;            // ways that became lines
     int64_t iPlaces = 0;
-    int64_t iHouseNumbers = 0;        // address points seen (not stored yet)
+    int64_t iHouseNumbers = 0;        // houses given to the builder (one per number of an address)
     int64_t iAreas = 0;               // areas (closed ways, outer rings of multipolygons) given to the builder
     int64_t iMilliseconds = 0;
     mapwriter::TMapBuildStats iMap;
