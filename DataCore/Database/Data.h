@@ -33,6 +33,8 @@ class CAreaResolver;
 class MFaceCellIndex;
 template <class T> class CSimpleArray;
 class CHouseNumberFile;
+class TLineHouseNumbers;
+struct THouseNumber;
 struct TNodeBlockHeader;
 struct TBitReader;
 class TLocation;
@@ -174,6 +176,15 @@ public:
     int32_t OpenHouseNumbers();  // 0, -4 or -9000
     void CloseHouseNumbers();
     CHouseNumberFile* HouseNumbers();  // null while not open
+    // The house-number ranges of line aLineIndex of aNode, with the line's
+    // shape from its higher-numbered node: the count, -9000 (-4 out of memory).
+    int32_t ReadLineHouseNumbers(const TNodeRec& aNode, int32_t aLineIndex, TLineHouseNumbers& aOut);
+    // For a street or a location on a line: the numbers matching its
+    // house-number text, else the numbers nearest its point; the count, -1
+    // when the line has none, 0 for other kinds, -9000.
+    int32_t GetLineHouseNumbers(const TLocation& aLocation, CSimpleArray<THouseNumber>& aOut);
+    // Puts the location on the number's line at the number: 0 or -9000.
+    int32_t ApplyHouseNumber(TLocation& aLocation, const THouseNumber& aNumber, int32_t aWithName);
     int32_t OpenPhonemes(const Tdes& aFolder, int32_t aOpenMode);  // 0, -1 missing, -4, -20, -9000
     void ClosePhonemes();
     bool PhonemesOpen() const;
@@ -301,6 +312,8 @@ public:
     int32_t SetCoreText(int32_t aIndex, const Tdes& aText);
 
 private:
+    int32_t ReadHouseNumberRecord(const TNodeRec& aNode, int32_t aStoredIndex, TLineHouseNumbers& aOut, bool aSides,
+                                  bool aTwoByte);
     int32_t ReadMapInfoBody(TInfoStreams& aStreams);
     int32_t ReadRegionTable(TInfoStream& aStream);
     int32_t ReadNodeBlockTable(TInfoStream& aStream);

@@ -152,6 +152,15 @@ int32_t CData::InitRecordReaders() {
     li.iPointAttrPresenceTable = t[EPointAttrPresenceTable];
     li.iPointAttrValueTable = t[EPointAttrValueTable];
     li.iPointAttrRunTable = t[EPointAttrRunTable];
+    li.iJunctionLaneCountTable = t[EJunctionLaneCountTable];
+    li.iJunctionLaneFromTable = t[EJunctionLaneFromTable];
+    li.iJunctionLaneToTable = t[EJunctionLaneToTable];
+    li.iJunctionLaneValueTable = t[EJunctionLaneValueTable];
+    li.iJunctionLaneExtraTable = t[EJunctionLaneExtraTable];
+    li.iHouseNumberCountTable = t[EHouseNumberCountTable];
+    li.iHouseNumberFlagsTable = t[EHouseNumberFlagsTable];
+    li.iHouseNumberStartTable = t[EHouseNumberStartTable];
+    li.iHouseNumberEndTable = t[EHouseNumberEndTable];
     if (iReaders->iLines.Init(&iLineCache, &iReaders->iNodes, li) != 0) return KErrCorruptMap;
 
     const bool twoByte = (info.iFeatures & KFeatureWideMapTexts) != 0;

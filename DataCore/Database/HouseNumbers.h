@@ -1,12 +1,35 @@
 // The house-number file "housenrs.dat": its header, the table of house-number
 // texts and the six code tables with which the lines' house-number data are
-// decoded.
+// decoded; and the decoding of one line's ranges, shared with the sections
+// that older maps keep in "cline.dat".
 #pragma once
 #include <cstdint>
 
 class CGameFileCache;
+class CHouseNumberFile;
+class TLineHouseNumbers;
 class Tdes;
+struct TBitReader;
 struct THuffmanTable;
+
+// How one line's ranges are coded.
+struct THouseRangeCodes {
+    const THuffmanTable* iCount = nullptr;
+    const THuffmanTable* iFlags = nullptr;
+    const THuffmanTable* iStart = nullptr;      // also the width of a list's first number
+    const THuffmanTable* iLength = nullptr;     // also the widths of a list's steps
+    const THuffmanTable* iTextIndex = nullptr;
+    const THuffmanTable* iListCount = nullptr;
+    bool iFileForm = false;   // "housenrs.dat": lists and texts; a descending range counts down from its start
+    bool iSides = false;      // the map carries sides (feature bit 0x1000)
+    bool iTwoByte = false;    // inline texts of 16-bit characters
+    const CHouseNumberFile* iTexts = nullptr;
+};
+
+// Reads one line's ranges into aOut (null: reads past them). 0, -9000 for
+// corrupt data (or data past the reader's end), -4 when memory runs out.
+// Beyond four ranges the first four are kept.
+int32_t DecodeHouseNumberRanges(TBitReader& aReader, const THouseRangeCodes& aCodes, TLineHouseNumbers* aOut);
 
 constexpr int32_t KHouseNumberHeaderBytes = 40;
 
@@ -40,9 +63,28 @@ public:
     uint32_t iBlockSlope = 0;
     uint32_t iBias = 0;
     uint32_t BlockSize() const { return 1u << iBlockShift; }
+    // The codes of the line records.
+    THouseRangeCodes Codes(bool aSides, bool aTwoByte) const;
+    // Bit position of the first record of node block aBlock; -1 when the
+    // index cannot be read.
+    int64_t BlockStart(int32_t aBlock) const;
+    // Reads one record at bit aBit into aOut (null: past it); *aEnd gets the
+    // position after it. 0, -4 or -9000.
+    int32_t ReadRecord(int64_t aBit, const THouseRangeCodes& aCodes, TLineHouseNumbers* aOut, int64_t* aEnd) const;
+
+    // The last record found: node, index among the lines stored at that
+    // node, its start and the position after it (node -1: none).
+    struct TLastRecord {
+        int32_t iNode = -1;
+        int32_t iLine = -1;
+        int64_t iStart = 0;
+        int64_t iEnd = 0;
+    };
+    TLastRecord iLast;
 
 private:
     bool iOpen = false;
+    CGameFileCache* iFile = nullptr;
     uint32_t* iChars = nullptr;     // every text's characters, each ended by 0
     uint32_t* iStarts = nullptr;    // first character of each text
     uint32_t iCharCount = 0;

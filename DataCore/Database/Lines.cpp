@@ -7,6 +7,8 @@
 
 #include "DataCore/Database/BitStream.h"
 #include "DataCore/Database/GameFileCache.h"
+#include "DataCore/Database/HouseNumberRanges.h"
+#include "DataCore/Database/HouseNumbers.h"
 #include "DataCore/Database/Huffman.h"
 #include "DataCore/Database/Nodes.h"
 #include "foundation/active/Memory.h"
@@ -53,6 +55,13 @@ struct TTailRequest {
     TPoint iSteps[256];
     bool iHasAttrs = false;
     int8_t iAttrs[258] = {};
+    // Read types 10 and 11: the wanted line and where its data go.
+    int32_t iLaneTarget = -1;               // index in the node's list
+    TJunctionLanes* iLanes = nullptr;
+    int32_t iHouseLine = -1;                // among the lines stored at the node
+    const THouseRangeCodes* iHouseCodes = nullptr;
+    TLineHouseNumbers* iHouseOut = nullptr;
+    int32_t iHouseResult = -1;              // ranges read, -1 not found, -4
 };
 
 int32_t CLineReader::Init(CGameFileCache* aLineFile, CNodeReader* aNodes, const TLineFileInfo& aInfo) {
@@ -310,7 +319,90 @@ bool CLineReader::DecodeTail(TLineDecoder& aD, const TNodeRec& aNode, TLineRec* 
         return true;
     }
     if (!aTail.iShapes && aTail.iKeep < ELineReadShapes) return true;
-    return ShapeSections(aD, aLines, aCount, aTail);
+    if (!ShapeSections(aD, aLines, aCount, aTail)) return false;
+    if (aTail.iKeep != ELineReadJunctionLanes && aTail.iKeep != ELineReadHouseNumbers) return true;
+    if (!LaneSections(aD, aLines, aCount, aTail)) return false;
+    return aTail.iKeep != ELineReadHouseNumbers || HouseSections(aD, aLines, aCount, aTail);
+}
+
+bool CLineReader::LaneSections(TLineDecoder& aD, TLineRec* aLines, int32_t aCount, TTailRequest& aTail) {
+    // Counts no real junction reaches; beyond them the data are corrupt.
+    constexpr uint32_t KMaxCount = 255;
+    for (int32_t k = 0; k < aCount && !aD.Failed(); ++k) {
+        const TLineRec& line = aLines[k];
+        if (line.iFrom < line.iTo || !(line.iFlags & KLineHasJunctionLanes)) continue;
+        TJunctionLanes* keep = k == aTail.iLaneTarget ? aTail.iLanes : nullptr;
+        const int32_t extra0 = int32_t(aD.Code(iInfo.iJunctionLaneExtraTable)) - 1;
+        const int32_t extra1 = (iInfo.iExtraFlags & 0x40000000u) ? int32_t(aD.Code(iInfo.iJunctionLaneExtraTable)) - 1 : -1;
+        const uint32_t entries = aD.Code(iInfo.iJunctionLaneCountTable);
+        if (entries > KMaxCount) {
+            aD.iBad = !aD.iReader.Overrun();
+            return false;
+        }
+        if (keep) {
+            keep->iExtra[0] = extra0;
+            keep->iExtra[1] = extra1;
+            keep->iCount = 0;
+        }
+        for (uint32_t e = 0; e < entries && !aD.Failed(); ++e) {
+            const int32_t from = int32_t(aD.Code(iInfo.iJunctionLaneFromTable)) - 1;
+            const int32_t to = e + 1 < entries ? int32_t(aD.Code(iInfo.iJunctionLaneToTable)) - 1 : -1;
+            const uint32_t items = aD.Code(iInfo.iJunctionLaneCountTable);
+            if (items > KMaxCount) {
+                aD.iBad = !aD.iReader.Overrun();
+                return false;
+            }
+            TJunctionLaneEntry* entry = keep && keep->iCount < KMaxJunctionLaneEntries ? &keep->iEntries[keep->iCount++] : nullptr;
+            if (entry) {
+                entry->iFrom = from;
+                entry->iTo = to;
+                entry->iItemCount = 0;
+            }
+            for (uint32_t j = 0; j < items && !aD.Failed(); ++j) {
+                const uint32_t value = aD.Code(iInfo.iJunctionLaneValueTable);
+                const uint32_t lanes = aD.Code(iInfo.iJunctionLaneCountTable);
+                if (lanes > KMaxCount) {
+                    aD.iBad = !aD.iReader.Overrun();
+                    return false;
+                }
+                const uint32_t bit = aD.Bits(1);
+                TJunctionLaneItem* item =
+                    entry && entry->iItemCount < KMaxJunctionLaneItems ? &entry->iItems[entry->iItemCount++] : nullptr;
+                if (item) {
+                    item->iValue = value;
+                    item->iBit = uint8_t(bit);
+                    item->iLaneCount = 0;
+                }
+                for (uint32_t l = 0; l < lanes && !aD.Failed(); ++l) {
+                    uint32_t c = aD.Bits(2);
+                    if (c == 3) c = 3 + aD.Bits(iInfo.iTurnCodeEscapeBits);
+                    if (item && item->iLaneCount < KMaxJunctionLaneValues) item->iLanes[item->iLaneCount++] = c;
+                }
+            }
+        }
+    }
+    return !aD.Failed();
+}
+
+bool CLineReader::HouseSections(TLineDecoder& aD, TLineRec* aLines, int32_t aCount, TTailRequest& aTail) {
+    if (iInfo.iVersion < 200 || iInfo.iVersion >= 790 || !aTail.iHouseCodes) return true;
+    int32_t stored = 0;
+    for (int32_t k = 0; k < aCount && !aD.Failed(); ++k) {
+        if (aLines[k].iFrom < aLines[k].iTo) continue;
+        const bool wanted = stored++ == aTail.iHouseLine;
+        if (wanted && aTail.iHouseOut) aTail.iHouseOut->Reset();
+        const int32_t r = DecodeHouseNumberRanges(aD.iReader, *aTail.iHouseCodes, wanted ? aTail.iHouseOut : nullptr);
+        if (r == KErrMapRead) {
+            // Past the window: the caller reads a larger one. Otherwise corrupt.
+            if (!aD.iReader.Overrun()) aD.iBad = true;
+            return false;
+        }
+        if (wanted) {
+            aTail.iHouseResult = r < 0 ? r : aTail.iHouseOut ? aTail.iHouseOut->RangeCount() : 0;
+            return true;
+        }
+    }
+    return !aD.Failed();
 }
 
 bool CLineReader::ShapeSections(TLineDecoder& aD, TLineRec* aLines, int32_t aCount, TTailRequest& aTail) {
@@ -319,7 +411,7 @@ bool CLineReader::ShapeSections(TLineDecoder& aD, TLineRec* aLines, int32_t aCou
         for (int32_t k = 0; k < aCount; ++k)
             if (aLines[k].iTo == aTail.iOtherNode) aTail.iTarget = k;
     // Lines whose shape the read type keeps go through the scratch steps.
-    const bool keeping = aTail.iKeep >= ELineReadShapes;
+    const bool keeping = aTail.iKeep >= ELineReadShapes && aTail.iKeep <= ELineReadAttrPresence;
     for (int32_t k = 0; k < aCount && !aD.Failed(); ++k) {
         TLineRec& line = aLines[k];
         if (line.iFrom < line.iTo) continue;
@@ -546,6 +638,53 @@ int32_t CLineReader::ReadNodeLinesWithShape(const TNodeRec& aNode, int32_t* aOut
     }
     SysFree(tail);
     return n;
+}
+
+int32_t CLineReader::ReadHouseNumberSection(const TNodeRec& aNode, int32_t aStoredIndex, const THouseRangeCodes& aCodes,
+                                            TLineHouseNumbers& aOut) {
+    aOut.Reset();
+    auto* tail = static_cast<TTailRequest*>(SysAlloc(sizeof(TTailRequest)));
+    if (!tail) return -4;
+    new (tail) TTailRequest();
+    tail->iKeep = ELineReadHouseNumbers;
+    tail->iHouseLine = aStoredIndex;
+    tail->iHouseCodes = &aCodes;
+    tail->iHouseOut = &aOut;
+    TLineRec lines[KMaxNodeLines];
+    const int32_t n = Decode(aNode, ELineReadHouseNumbers | ELineReadSkipSpeeds, lines, KMaxNodeLines, false, 256,
+                             KMaxWindow, tail);
+    const int32_t result = n < 0 ? n : tail->iHouseResult == -1 ? KErrMapRead : tail->iHouseResult;
+    SysFree(tail);
+    if (result < 0) aOut.Reset();
+    return result;
+}
+
+int32_t CLineReader::ReadJunctionLanes(const TNodeRec& aNode, int32_t aOtherNode, TLineRec& aOut, TJunctionLanes& aLanes) {
+    aLanes.iExtra[0] = aLanes.iExtra[1] = -1;
+    aLanes.iCount = 0;
+    auto* tail = static_cast<TTailRequest*>(SysAlloc(sizeof(TTailRequest)));
+    if (!tail) return -4;
+    new (tail) TTailRequest();
+    tail->iKeep = ELineReadJunctionLanes;
+    TLineRec lines[KMaxNodeLines];
+    // The target is known only once the list is decoded: find it first.
+    int32_t n = Decode(aNode, ELineReadSkipSpeeds, lines, KMaxNodeLines, false, 64, KMaxWindow);
+    int32_t target = -1;
+    for (int32_t k = 0; k < n; ++k)
+        if (lines[k].iTo == aOtherNode && lines[k].iFrom >= lines[k].iTo) target = k;
+    if (n >= 0 && target >= 0) {
+        tail->iLaneTarget = target;
+        tail->iLanes = &aLanes;
+        n = Decode(aNode, ELineReadJunctionLanes | ELineReadSkipSpeeds, lines, KMaxNodeLines, false, 256, KMaxWindow, tail);
+    }
+    SysFree(tail);
+    if (n < 0) {
+        aLanes.iCount = 0;
+        return KErrMapRead;
+    }
+    if (target < 0) return -1;
+    aOut = lines[target];
+    return aLanes.iCount;
 }
 
 uint32_t CLineReader::GetNodeRegionIndex(const TNodeRec& aNode) {

@@ -11,7 +11,9 @@
 
 class CGameFileCache;
 class CNodeReader;
+class TLineHouseNumbers;
 struct TBitReader;
+struct THouseRangeCodes;
 struct THuffmanTable;
 
 #include "DataCore/Database/RoadId.h"
@@ -89,6 +91,44 @@ struct TLineFileInfo {
     const THuffmanTable* iPointAttrPresenceTable = nullptr;
     const THuffmanTable* iPointAttrValueTable = nullptr;
     const THuffmanTable* iPointAttrRunTable = nullptr;
+    // Junction-lane sections (lines with flag 0x2000, after the shapes) and,
+    // below version 790, the house-number sections after them.
+    const THuffmanTable* iJunctionLaneCountTable = nullptr;
+    const THuffmanTable* iJunctionLaneFromTable = nullptr;
+    const THuffmanTable* iJunctionLaneToTable = nullptr;
+    const THuffmanTable* iJunctionLaneValueTable = nullptr;
+    const THuffmanTable* iJunctionLaneExtraTable = nullptr;
+    const THuffmanTable* iHouseNumberCountTable = nullptr;
+    const THuffmanTable* iHouseNumberFlagsTable = nullptr;
+    const THuffmanTable* iHouseNumberStartTable = nullptr;
+    const THuffmanTable* iHouseNumberEndTable = nullptr;
+};
+
+constexpr uint32_t KLineHasJunctionLanes = 0x2000;
+constexpr int32_t KMaxJunctionLaneEntries = 64;
+constexpr int32_t KMaxJunctionLaneItems = 8;
+constexpr int32_t KMaxJunctionLaneValues = 16;
+
+// One item of a junction-lane entry: its value, the bit after its count and
+// its lane values (escaped values decoded).
+struct TJunctionLaneItem {
+    uint32_t iValue;
+    uint8_t iBit;
+    uint8_t iLaneCount;
+    uint32_t iLanes[KMaxJunctionLaneValues];
+};
+struct TJunctionLaneEntry {
+    int32_t iFrom;       // -1 when stored as 0
+    int32_t iTo;         // -1 for the last entry
+    int32_t iItemCount;  // items kept (at most KMaxJunctionLaneItems)
+    TJunctionLaneItem iItems[KMaxJunctionLaneItems];
+};
+// The junction-lane record of one line (read type 10): the two header values
+// (-1 when absent) and at most 64 entries.
+struct TJunctionLanes {
+    int32_t iExtra[2];
+    int32_t iCount;
+    TJunctionLaneEntry iEntries[KMaxJunctionLaneEntries];
 };
 
 // Read types (low 4 bits) and the flag that skips speed data.
@@ -104,6 +144,8 @@ enum TLineReadType : uint32_t {
     ELineReadShapes = 7,          // iCount relative steps at iData (TPoint pool)
     ELineReadShapesAndAttrs = 8,  // as 7, plus c + 2 attribute bytes at iPointAttrs
     ELineReadAttrPresence = 9,    // iCount = presence code of lines with attribute bytes
+    ELineReadJunctionLanes = 10,  // the junction-lane record of one line (ReadJunctionLanes)
+    ELineReadHouseNumbers = 11,   // the house-number ranges of one line (ReadHouseNumberSection)
     ELineReadSkipSpeeds = 0x20,
 };
 
@@ -166,6 +208,16 @@ public:
     // ReleaseLineBuffers; types 0-4 read as ReadNodeLines does.
     int32_t ReadNodeLinesWithShape(const TNodeRec& aNode, int32_t* aOutNodeName, int32_t* aOutNodeName2,
                                    uint32_t aReadType, TLineRec* aOut, int32_t aCapacity);
+    // The house-number ranges of the aStoredIndex-th line stored at aNode (in
+    // list order, lines with iFrom >= iTo) from the section of maps below
+    // version 790: the count of ranges, -9000 for unreadable data, -4.
+    int32_t ReadHouseNumberSection(const TNodeRec& aNode, int32_t aStoredIndex, const THouseRangeCodes& aCodes,
+                                   TLineHouseNumbers& aOut);
+    // The junction-lane record of the line from aNode to aOtherNode (stored
+    // at aNode) into aLanes, its line record into aOut: the number of
+    // entries (0 when the line has no lanes), -1 when there is no such line
+    // stored at aNode, -9000 for unreadable data.
+    int32_t ReadJunctionLanes(const TNodeRec& aNode, int32_t aOtherNode, TLineRec& aOut, TJunctionLanes& aLanes);
     // The region index in the node tail, 0xFFFF when the node has none or the
     // list cannot be read.
     uint32_t GetNodeRegionIndex(const TNodeRec& aNode);
@@ -219,6 +271,8 @@ private:
                     struct TTailRequest& aTail);
     bool JunctionGroups(struct TLineDecoder& aDecoder, int32_t aCount, TLineRec* aLines, bool aKeep);
     bool ShapeSections(struct TLineDecoder& aDecoder, TLineRec* aLines, int32_t aCount, struct TTailRequest& aTail);
+    bool LaneSections(struct TLineDecoder& aDecoder, TLineRec* aLines, int32_t aCount, struct TTailRequest& aTail);
+    bool HouseSections(struct TLineDecoder& aDecoder, TLineRec* aLines, int32_t aCount, struct TTailRequest& aTail);
     void KeepShape(TLineRec& aLine, const struct TTailRequest& aTail, int32_t aSteps, bool aHasAttrs, uint32_t aPresence);
     void ReleaseKept(TLineRec* aLines, int32_t aCount, uint32_t aReadType);
     bool DecodeAttributes(struct TLineDecoder& aDecoder, TLineRec& aLine, uint32_t aReadType, bool aBlockExtra);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "DataCore/Database/Data.h"
+#include "DataCore/Database/HouseNumberRanges.h"
 #include "DataCore/Database/RecordArrays.h"
 #include "foundation/active/Memory.h"
 #include "foundation/files/DebugSettings.h"
@@ -49,17 +50,54 @@ void THouseNumber::Clear() {
     iMatch = 0;
 }
 
-int32_t THouseNumber::ParseNumber() const {
+namespace {
+
+bool IsDigit(uint32_t aChar) { return aChar >= '0' && aChar <= '9'; }
+
+// The decimal number at aPos (advanced past it), saturated.
+int32_t ReadDecimal(const Tdes& aText, int32_t& aPos) {
     int64_t value = 0;
-    const int32_t n = iText.Length();
-    for (int32_t i = 0; i < n; ++i) {
-        const uint32_t c = iText.CharAt(i);
-        if (c < '0' || c > '9') break;
-        value = value * 10 + (c - '0');
-        if (value > 0x3FFFFFFF) return 0x3FFFFFFF;
+    for (; aPos < aText.Length() && IsDigit(aText.CharAt(aPos)); ++aPos) {
+        value = value * 10 + (aText.CharAt(aPos) - '0');
+        if (value > 0x7FFFFFFF) value = 0x7FFFFFFF;
     }
     return int32_t(value);
 }
+
+int32_t CompareDigitGroups(const Tdes& aA, const Tdes& aB) {
+    int32_t a[4], b[4];
+    const int32_t na = DigitGroups(aA, a), nb = DigitGroups(aB, b);
+    if (na == 0 || na != nb) return 0;
+    for (int32_t i = 0; i < na; ++i)
+        if (a[i] != b[i]) return a[i] < b[i] ? -1 : 1;
+    const int32_t c = CompareFolded(aA, aB);
+    return c < 0 ? -1 : c > 0 ? 1 : 0;
+}
+
+} // namespace
+
+int32_t THouseNumber::ParseNumber() const {
+    const int32_t n = iText.Length();
+    int32_t pos = 0;
+    while (pos < n && !IsDigit(iText.CharAt(pos))) ++pos;
+    if (pos >= n) return -1;
+    const bool startsWithOther = pos > 0;
+    int32_t value = ReadDecimal(iText, pos);
+    if (startsWithOther && pos < n) {
+        while (pos < n && !IsDigit(iText.CharAt(pos))) ++pos;
+        if (pos < n) value = ReadDecimal(iText, pos);
+    }
+    return value;
+}
+
+int32_t THouseNumber::HasLetters() const {
+    for (int32_t i = 0; i < iText.Length(); ++i)
+        if (!IsDigit(iText.CharAt(i))) return 1;
+    return 0;
+}
+
+int32_t THouseNumber::IsBefore(const Tdes& aA, const Tdes& aB) { return CompareDigitGroups(aA, aB) < 0 ? 1 : 0; }
+int32_t THouseNumber::IsAfter(const Tdes& aA, const Tdes& aB) { return CompareDigitGroups(aA, aB) > 0 ? 1 : 0; }
 
 TLocation::TLocation(const TLocation& aOther) : TLocation() { *this = aOther; }
 
@@ -331,8 +369,10 @@ void TLocation::Serialize(CSerialStream& aStream) {
     if (writing && iOrigin != 6) {
         int32_t packed = -1;
         if (HasHouseNumber()) {
-            packed = iHouseNumber.ParseNumber() & 0x3FFFFFFF;
-            if (iHouseNumber.iSide != 255)
+            // A text without digits has no number to store.
+            const int32_t number = iHouseNumber.ParseNumber();
+            packed = number < 0 ? -1 : number > 0x3FFFFFFF ? 0x3FFFFFFF : number;
+            if (number >= 0 && iHouseNumber.iSide != 255)
                 packed = int32_t(uint32_t(packed) | 0x80000000u | (iHouseNumber.iSide ? 0x40000000u : 0));
         }
         aStream.IntInRange(packed, int32_t(0x80000000u), 0x7FFFFFFF);

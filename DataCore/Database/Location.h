@@ -24,8 +24,16 @@ struct THouseNumber {
 
     // Empties everything but the line reference.
     void Clear();
-    // The leading decimal number of the text (0 when it has none).
+    // The numeric value of the text, -1 when it holds no digit: the first
+    // number, or, when the text starts with a non-digit and more follows, the
+    // number after the next run of non-digits (12a: 12, a12: 12, A1-3: 3).
     int32_t ParseNumber() const;
+    // 1 when the text holds a character that is not a digit.
+    int32_t HasLetters() const;
+    // Texts with the same non-zero number of digit groups: the first
+    // differing group decides, then the folded text order; otherwise 0.
+    static int32_t IsBefore(const Tdes& aA, const Tdes& aB);
+    static int32_t IsAfter(const Tdes& aA, const Tdes& aB);
 };
 
 enum TLocationKind : int32_t {
