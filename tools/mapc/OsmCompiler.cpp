@@ -1,5 +1,6 @@
 #include "tools/mapc/OsmCompiler.h"
 
+#include <climits>
 #include <cmath>
 #include <filesystem>
 #include <stdexcept>
@@ -32,6 +33,8 @@ mapwriter::TTagLookup Lookup(const osmium::TagList& aTags) {
     return [&aTags](const char* aKey) { return aTags.get_value_by_key(aKey); };
 }
 
+using TRing = std::vector<std::pair<int32_t, int32_t>>;
+
 class TCompileHandler : public osmium::handler::Handler {
 public:
     TCompileHandler(mapwriter::CMapBuilder& aBuilder, const TCompileOptions& aOptions, TCompileReport& aReport)
@@ -49,7 +52,7 @@ public:
             iBuilder.AddPlace(place);
             ++iReport.iPlaces;
         }
-        if (aNode.location().valid()) AddAddress(tags, {{MapUnits(aNode.location().x()), MapUnits(aNode.location().y())}});
+        if (aNode.location().valid()) AddAddress(tags, {{{MapUnits(aNode.location().x()), MapUnits(aNode.location().y())}}});
     }
 
     void way(const osmium::Way& aWay) {
@@ -105,12 +108,13 @@ public:
     }
 
 private:
-    // The houses of an address at the centre of aPoints (see Centre).
-    void AddAddress(const osmium::TagList& aTags, const std::vector<std::pair<int32_t, int32_t>>& aPoints) {
+    // The houses of an address at the centre of its outline (see Centre).
+    void AddAddress(const osmium::TagList& aTags, const std::vector<TRing>& aRings) {
         std::vector<std::string> numbers;
         mapwriter::THouseNumberDesc house;
-        if (aPoints.empty() || !mapwriter::AddressFromTags(Lookup(aTags), numbers, house.iStreet)) return;
-        const std::pair<int32_t, int32_t> centre = Centre(aPoints);
+        if (!mapwriter::AddressFromTags(Lookup(aTags), numbers, house.iStreet)) return;
+        const std::pair<int32_t, int32_t> centre = Centre(aRings);
+        if (centre.first == INT32_MIN) return;
         house.iX = centre.first;
         house.iY = centre.second;
         for (const std::string& number : numbers) {
@@ -122,46 +126,55 @@ private:
 
     // A building drawn as a way: its nodes that the file holds.
     void AddWayAddress(const osmium::Way& aWay) {
-        std::vector<std::pair<int32_t, int32_t>> points;
+        TRing ring;
         for (const osmium::NodeRef& ref : aWay.nodes()) {
             auto location = iLocations.find(ref.positive_ref());
             if (location != iLocations.end())
-                points.emplace_back(MapUnits(location->second.x()), MapUnits(location->second.y()));
+                ring.emplace_back(MapUnits(location->second.x()), MapUnits(location->second.y()));
         }
-        if (points.size() > 1 && points.front() == points.back()) points.pop_back();
-        AddAddress(aWay.tags(), points);
+        AddAddress(aWay.tags(), {ring});
     }
 
-    // A building drawn as a multipolygon: the points of its outer rings.
+    // A building drawn as a multipolygon: its outer rings.
     void AddAreaAddress(const osmium::Area& aArea) {
-        std::vector<std::pair<int32_t, int32_t>> points;
+        std::vector<TRing> rings;
         for (const osmium::OuterRing& outer : aArea.outer_rings()) {
+            rings.emplace_back();
             for (const osmium::NodeRef& ref : outer)
-                if (ref.location().valid()) points.emplace_back(MapUnits(ref.location().x()), MapUnits(ref.location().y()));
-            if (points.size() > 1 && points.front() == points.back()) points.pop_back();
+                if (ref.location().valid()) rings.back().emplace_back(MapUnits(ref.location().x()), MapUnits(ref.location().y()));
         }
-        AddAddress(aArea.tags(), points);
+        AddAddress(aArea.tags(), rings);
     }
 
     // The centre of an address: its point, or the area centroid of a
-    // building's outline (the mean of its points when the outline encloses
-    // no area, as a line or a point does).
-    static std::pair<int32_t, int32_t> Centre(const std::vector<std::pair<int32_t, int32_t>>& aPoints) {
-        const double x0 = aPoints[0].first, y0 = aPoints[0].second;
-        double area = 0, cx = 0, cy = 0, mx = 0, my = 0;
-        for (size_t i = 0; i < aPoints.size(); ++i) {
-            const double ax = aPoints[i].first - x0, ay = aPoints[i].second - y0;
-            const auto& next = aPoints[(i + 1) % aPoints.size()];
-            const double bx = next.first - x0, by = next.second - y0;
-            const double cross = ax * by - bx * ay;
-            area += cross;
-            cx += (ax + bx) * cross;
-            cy += (ay + by) * cross;
-            mx += ax;
-            my += ay;
+    // building's outline, ring by ring (the mean of its points when the
+    // outline encloses no area, as a line or a point does). INT32_MIN when
+    // there is no point.
+    static std::pair<int32_t, int32_t> Centre(const std::vector<TRing>& aRings) {
+        double x0 = 0, y0 = 0, area = 0, cx = 0, cy = 0, mx = 0, my = 0;
+        size_t n = 0;
+        for (TRing ring : aRings) {
+            if (ring.size() > 1 && ring.front() == ring.back()) ring.pop_back();
+            if (ring.empty()) continue;
+            if (n == 0) {
+                x0 = ring[0].first;
+                y0 = ring[0].second;
+            }
+            for (size_t i = 0; i < ring.size(); ++i) {
+                const double ax = ring[i].first - x0, ay = ring[i].second - y0;
+                const auto& next = ring[(i + 1) % ring.size()];
+                const double bx = next.first - x0, by = next.second - y0;
+                const double cross = ax * by - bx * ay;
+                area += cross;
+                cx += (ax + bx) * cross;
+                cy += (ay + by) * cross;
+                mx += ax;
+                my += ay;
+            }
+            n += ring.size();
         }
-        const double n = double(aPoints.size());
-        if (std::abs(area) < 1e-9) return {int32_t(std::lround(x0 + mx / n)), int32_t(std::lround(y0 + my / n))};
+        if (n == 0) return {INT32_MIN, INT32_MIN};
+        if (std::abs(area) < 1e-9) return {int32_t(std::lround(x0 + mx / double(n))), int32_t(std::lround(y0 + my / double(n)))};
         return {int32_t(std::lround(x0 + cx / (3 * area))), int32_t(std::lround(y0 + cy / (3 * area)))};
     }
 
