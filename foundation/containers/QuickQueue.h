@@ -36,7 +36,7 @@ public:
     void Clear() { iHead = iTail = iCount = 0; }
 
 protected:
-    T iItems[N];
+    T iItems[N] = {};
     int32_t iHead = 0;
     int32_t iTail = 0;
     int32_t iCount = 0;

@@ -48,10 +48,14 @@ TEST(RBTree, AgreesWithStdMapUnderRandomOperations) {
             default: {
                 auto it = model.find(key);
                 ASSERT_EQ(tree->Find(key, node), it != model.end() ? 1 : 0);
-                if (it != model.end()) EXPECT_EQ(node.iValue, it->second);
+                if (it != model.end()) {
+                    EXPECT_EQ(node.iValue, it->second);
+                }
             }
             }
-            if (step % 97 == 0) ASSERT_EQ(tree->Validate(), int32_t(model.size())) << "step " << step;
+            if (step % 97 == 0) {
+                ASSERT_EQ(tree->Validate(), int32_t(model.size())) << "step " << step;
+            }
         }
         ASSERT_EQ(tree->Validate(), int32_t(model.size()));
         // Removing everything in random order keeps the tree valid to the end.
@@ -62,7 +66,9 @@ TEST(RBTree, AgreesWithStdMapUnderRandomOperations) {
             TTree::TNode node{};
             ASSERT_EQ(tree->Remove(keys[i], node), 1);
             ASSERT_EQ(node.iValue, model[keys[i]]);
-            if (i % 31 == 0) ASSERT_EQ(tree->Validate(), int32_t(keys.size() - i - 1));
+            if (i % 31 == 0) {
+                ASSERT_EQ(tree->Validate(), int32_t(keys.size() - i - 1));
+            }
         }
         EXPECT_EQ(tree->Root(), -1);
         delete tree;
