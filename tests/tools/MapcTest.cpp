@@ -584,6 +584,67 @@ TEST_F(Mapc, MultipolygonsAreFacesWithHoles) {
     for (size_t r = 1; r < parkRings.size(); ++r) EXPECT_EQ(parkRings[r].size(), 4u) << r;
 }
 
+// Addresses as nodes, building ways and multipolygon buildings, each placed
+// at its centre; "1,3" is two houses; addr:place stands in for the street.
+TEST_F(Mapc, AddressesOfNodesWaysAndMultipolygons) {
+    std::ostringstream xml;
+    xml << "<?xml version='1.0' encoding='UTF-8'?>\n<osm version='0.6'>\n";
+    int64_t nextNode = 1;
+    // A closed way around (x0, y0)-(x1, y1), map units; returns its id.
+    auto square = [&](int64_t aWay, int32_t aX0, int32_t aY0, int32_t aX1, int32_t aY1, const char* aTags) {
+        const int32_t xs[4] = {aX0, aX1, aX1, aX0}, ys[4] = {aY0, aY0, aY1, aY1};
+        const int64_t first = nextNode;
+        for (int32_t i = 0; i < 4; ++i)
+            xml << " <node id='" << nextNode++ << "' lat='" << ys[i] / 100000.0 << "' lon='" << xs[i] / 100000.0 << "'/>\n";
+        xml << " <way id='" << aWay << "'>";
+        for (int32_t i = 0; i < 5; ++i) xml << "<nd ref='" << first + i % 4 << "'/>";
+        xml << "<tag k='building' v='yes'/>" << aTags << "</way>\n";
+    };
+    // The street runs east along y = 4373000; the buildings lie south of it.
+    // Their first corners are in the opposite order to their centres.
+    square(1, 742060, 4372970, 742120, 4372990, "<tag k='addr:housenumber' v='2'/><tag k='addr:street' v='Place du Marché'/>");
+    square(2, 742040, 4372960, 742200, 4372990, "");
+    xml << " <node id='100' lat='43.73' lon='7.42'/><node id='101' lat='43.73' lon='7.4225'/>\n"
+        << " <node id='102' lat='43.7302' lon='7.4205'><tag k='addr:housenumber' v='1,3'/>"
+        << "<tag k='addr:place' v='Place du Marché'/></node>\n"
+        << " <way id='3'><nd ref='100'/><nd ref='101'/><tag k='highway' v='residential'/>"
+        << "<tag k='name' v='Place du Marché'/></way>\n"
+        << " <relation id='1'><member type='way' ref='2' role='outer'/><tag k='type' v='multipolygon'/>"
+        << "<tag k='building' v='yes'/><tag k='addr:housenumber' v='4'/><tag k='addr:street' v='Place du Marché'/></relation>\n"
+        << "</osm>\n";
+    test::WriteBytes(iRoot.Os("addresses.osm"), xml.str());
+
+    mapc::TCompileOptions options;
+    options.iInput = iRoot.Os("addresses.osm");
+    options.iOutput = iRoot.Os("addresses");
+    mapc::TCompileReport report;
+    std::string error;
+    ASSERT_TRUE(mapc::CompileOsm(options, report, error)) << error;
+    EXPECT_EQ(report.iHouseNumbers, 4);
+    EXPECT_EQ(report.iMap.iHousesPlaced, 4);
+    EXPECT_EQ(report.iMap.iHouseRanges, 2);
+
+    ASSERT_EQ(Open(options.iOutput), 0);
+    ASSERT_EQ(iData.NodeCount(), 2u);
+    TNodeRec start;
+    ASSERT_NE(iData.ReadNode(1, &start), nullptr);
+    const bool fromWest = start.iX == 742000;
+    TLineHouseNumbers ranges;
+    ASSERT_EQ(iData.ReadLineHouseNumbers(start, 0, ranges), 2);
+    // North is the left of a line that runs east.
+    for (int32_t r = 0; r < 2; ++r) {
+        const THouseNumberRange& range = ranges.Range(r);
+        const bool north = range.iSide == (fromWest ? 1 : 0);
+        SCOPED_TRACE(north ? "north" : "south");
+        EXPECT_EQ(range.iParity, north ? 1 : 0);
+        EXPECT_EQ(std::min(range.iFirst, range.iLast), north ? 1 : 2);
+        EXPECT_EQ(std::max(range.iFirst, range.iLast), north ? 3 : 4);
+        // South, the way's centre lies west of the multipolygon's.
+        if (!north) EXPECT_EQ(range.iFirst, fromWest ? 2 : 4);
+    }
+    iData.CloseMap();
+}
+
 TEST_F(Mapc, XmlInputThroughMapdump) {
     const char* xml =
         "<?xml version='1.0' encoding='UTF-8'?>\n<osm version='0.6'>\n"
