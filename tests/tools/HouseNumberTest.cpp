@@ -184,6 +184,33 @@ TEST(HouseNumbers, RefusedHouseLines) {
     }
 }
 
+// Texts the map cannot hold are counted, not written, and the map is built.
+TEST(HouseNumbers, UnusableTextsAreCounted) {
+    struct TCase {
+        const char* iText;
+        bool iUsable;
+    };
+    const TCase cases[] = {
+        {"12", true},  {"12\xC3\xA9", true},  {"12 abcdefghijklm", true}, {"12 abcdefghijklmn", false},
+        {"12%", false}, {"12\xF0\x9F\x8F\xA0", false}, {"12\xC3", false}, {"12\t", false}, {"1000000", false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.iText);
+        mapwriter::TFixtureOptions options = Options(800);
+        test::TTempFolder folder;
+        mapwriter::CMapBuilder builder(options.iBuild);
+        mapwriter::TWayDesc way;
+        way.iPoints = {builder.AddPoint(741000, 4374000), builder.AddPoint(741200, 4374000)};
+        way.iNames = {{"High Street"}};
+        builder.AddWay(way);
+        builder.AddHouseNumber({741100, 4374020, c.iText, "High Street"});
+        std::string error;
+        ASSERT_TRUE(builder.Write(folder.Os("map"), "Map", error)) << error;
+        EXPECT_EQ(builder.Stats().iHousesPlaced, c.iUsable ? 1 : 0);
+        EXPECT_EQ(builder.Stats().iHousesNoNumber, c.iUsable ? 0 : 1);
+    }
+}
+
 TEST(HouseNumbers, NumberValueAndDigits) {
     struct TCase {
         const char* iText;

@@ -10,6 +10,29 @@ namespace {
 
 bool IsDigit(char aChar) { return aChar >= '0' && aChar <= '9'; }
 
+// A text the house-number data and their readers can hold: valid UTF-8 of
+// at most KMaxHouseNumberChars characters from U+0020 to U+FFFF (no
+// surrogates), and no "%", which stands for the number in a pattern.
+constexpr size_t KMaxHouseNumberChars = 16;
+
+bool IsStorable(const std::string& aText) {
+    size_t chars = 0;
+    for (size_t i = 0; i < aText.size(); ++chars) {
+        const auto c = static_cast<uint8_t>(aText[i]);
+        const int more = c < 0x80 ? 0 : c >= 0xC2 && c < 0xE0 ? 1 : c >= 0xE0 && c < 0xF0 ? 2 : -1;
+        if (more < 0 || i + size_t(more) >= aText.size()) return false;
+        uint32_t code = more == 0 ? c : more == 1 ? c & 0x1Fu : c & 0x0Fu;
+        for (int k = 1; k <= more; ++k) {
+            const auto next = static_cast<uint8_t>(aText[i + size_t(k)]);
+            if ((next & 0xC0) != 0x80) return false;
+            code = code << 6 | (next & 0x3Fu);
+        }
+        if (code < 0x20 || code == '%' || (more == 2 && code < 0x800) || (code >= 0xD800 && code < 0xE000)) return false;
+        i += size_t(more) + 1;
+    }
+    return chars <= KMaxHouseNumberChars;
+}
+
 // Local plane in metres around a latitude: a unit of latitude is 10/9 m, a
 // unit of longitude that times the cosine.
 struct TPlane {
@@ -152,8 +175,8 @@ std::vector<TLineHouseRanges> AssignHouses(const std::vector<THouseLine>& aLines
     for (const THouseNumberDesc& house : aHouses) {
         THouseEntry entry;
         size_t start = 0, end = 0;
-        if (!HouseNumberValue(house.iNumber, entry.iValue, start, end) || entry.iValue > 999999 ||
-            house.iNumber.find('%') != std::string::npos) {
+        if (!IsStorable(house.iNumber) || !HouseNumberValue(house.iNumber, entry.iValue, start, end) ||
+            entry.iValue > 999999) {
             ++aStats.iNoNumber;
             continue;
         }

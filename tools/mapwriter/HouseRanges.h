@@ -36,7 +36,8 @@ struct THouseStats {
     int32_t iPlaced = 0;      // carried by a range of a line
     int32_t iNoStreet = 0;    // no line carries the street's name (or the house has no street)
     int32_t iTooFar = 0;      // every line of the street lies further than KHouseMaxDistance
-    int32_t iNoNumber = 0;    // the number text holds no digit (or a "%", or a value above 999,999)
+    int32_t iNoNumber = 0;    // no usable number: no digit, a value above 999,999, more than 16
+                              // characters, or characters the map cannot store (beyond U+FFFF, "%", controls)
     int32_t iNotCarried = 0;  // lettered or unordered numbers where only counted ranges can be stored
     int32_t iRanges = 0;      // ranges made
 };

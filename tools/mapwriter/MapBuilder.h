@@ -97,7 +97,7 @@ struct TMapBuildStats {
     int32_t iHousesPlaced = 0;      // carried by a range of a line of its street
     int32_t iHousesNoStreet = 0;    // no line of the map carries its street's name
     int32_t iHousesTooFar = 0;      // further than KHouseMaxDistance from every line of its street
-    int32_t iHousesNoNumber = 0;    // a number text without digits
+    int32_t iHousesNoNumber = 0;    // no usable number (no digit, too long, characters the map cannot hold)
     int32_t iHousesNotCarried = 0;  // lettered or unordered numbers on a map that keeps only counted ranges
     int32_t iHouseRanges = 0;
     int64_t iBytes = 0;         // size of all files written
