@@ -60,7 +60,7 @@ struct TRangeReader {
                 iBad = true;
                 return false;
             }
-            aOut.AppendChar(c);
+            aOut.AppendChar(iCodes.iTwoByte ? EncodeWideChar(c) : c);
         }
     }
 };
@@ -202,7 +202,7 @@ int32_t CHouseNumberFile::ReadRecord(int64_t aBit, const THouseRangeCodes& aCode
             if (aEnd) *aEnd = aBit - (aBit & 7) + r.iBitPos;
             return 0;
         }
-        const bool wholeFile = (aBit >> 3) + r.iByteCount >= uint64_t(iFile->iFileSize);
+        const bool wholeFile = (aBit >> 3) + int64_t(r.iByteCount) >= int64_t(iFile->iFileSize);
         if (err != KErrMapRead || !r.Overrun() || wholeFile || window >= (1 << 20)) {
             if (aOut) aOut->Reset();
             return err;
@@ -295,6 +295,7 @@ int32_t CHouseNumberFile::Open(CGameFileCache* aFile, bool aTwoByteTexts) {
         }
     }
     iFile = aFile;
+    iTwoByte = aTwoByteTexts;
     iOpen = true;
     return 0;
 }
@@ -304,7 +305,8 @@ bool CHouseNumberFile::Text(int32_t aIndex, Tdes& aOut) const {
     if (!iOpen || aIndex < 0 || uint32_t(aIndex) >= iTextCount) return false;
     for (uint32_t i = iStarts[aIndex]; i < iCharCount && iChars[i] != 0; ++i) {
         if (aOut.Length() >= aOut.MaxLength()) break;
-        aOut.AppendChar(iChars[i]);
+        // 16-bit characters are kept in the stored two-byte form.
+        aOut.AppendChar(iTwoByte ? EncodeWideChar(iChars[i]) : iChars[i]);
     }
     return true;
 }

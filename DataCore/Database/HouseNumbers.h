@@ -85,6 +85,7 @@ public:
 private:
     bool iOpen = false;
     CGameFileCache* iFile = nullptr;
+    bool iTwoByte = false;
     uint32_t* iChars = nullptr;     // every text's characters, each ended by 0
     uint32_t* iStarts = nullptr;    // first character of each text
     uint32_t iCharCount = 0;

@@ -69,6 +69,10 @@ public:
         Make(iPresence, symbols.iAttrPresence);
         Make(iAttrValue, symbols.iAttrValue);
         Make(iAttrRun, symbols.iAttrRun);
+        Make(iHouseCount, symbols.iHouseNumberCount);
+        Make(iHouseFlags, symbols.iHouseNumberFlags);
+        Make(iHouseStart, symbols.iHouseNumberStart);
+        Make(iHouseEnd, symbols.iHouseNumberEnd);
         codes = Codes();
         for (size_t n = 0; n < iDesc.iNodes.size(); ++n)
             iDesc.iNodes[n].iLineList =
@@ -142,6 +146,10 @@ public:
         li.iPointAttrPresenceTable = T(iPresence);
         li.iPointAttrValueTable = T(iAttrValue);
         li.iPointAttrRunTable = T(iAttrRun);
+        li.iHouseNumberCountTable = T(iHouseCount);
+        li.iHouseNumberFlagsTable = T(iHouseFlags);
+        li.iHouseNumberStartTable = T(iHouseStart);
+        li.iHouseNumberEndTable = T(iHouseEnd);
         const mapwriter::TLineCodes c;
         li.iNeighbourEscapeBits = c.iNeighbourEscapeBits;
         li.iLengthEscapeBits = c.iLengthEscapeBits;
@@ -170,7 +178,9 @@ public:
             {EJunctionNameKindTable, &iJNameKind},
             {EShapeCountTable, &iShapeCount}, {EShapeDeltaTable, &iShapeDelta},
             {EPointAttrPresenceTable, &iPresence}, {EPointAttrValueTable, &iAttrValue},
-            {EPointAttrRunTable, &iAttrRun}};
+            {EPointAttrRunTable, &iAttrRun}, {EHouseNumberCountTable, &iHouseCount},
+            {EHouseNumberFlagsTable, &iHouseFlags}, {EHouseNumberStartTable, &iHouseStart},
+            {EHouseNumberEndTable, &iHouseEnd}};
         std::map<int32_t, mapwriter::TBytes> out;
         for (const auto& [table, code] : codes)
             if (code->first) out[table] = code->first->TableBytes();
@@ -228,6 +238,10 @@ private:
         c.iPointAttrPresence = iPresence.first.get();
         c.iPointAttrValue = iAttrValue.first.get();
         c.iPointAttrRun = iAttrRun.first.get();
+        c.iHouseNumberCount = iHouseCount.first.get();
+        c.iHouseNumberFlags = iHouseFlags.first.get();
+        c.iHouseNumberStart = iHouseStart.first.get();
+        c.iHouseNumberEnd = iHouseEnd.first.get();
         return c;
     }
 
@@ -237,6 +251,7 @@ private:
 
     TCode iJunction, iJKind, iJValueCount, iJValue, iJNameCount, iJNameKind, iShapeCount, iShapeDelta, iPresence, iAttrValue, iAttrRun;
     TCode iCount, iDelta, iClass, iFlags, iLength, iSpeed, iProfile, iTurn, iRCount, iRKind, iRSub, iRA, iRB, iExtra;
+    TCode iHouseCount, iHouseFlags, iHouseStart, iHouseEnd;
     std::unique_ptr<TDataFile> iNodeFile, iLineFile;
     std::unique_ptr<CGameFileCache> iNodeCache, iLineCache;
 };
