@@ -26,6 +26,7 @@
 #include "DataCore/Database/Names.h"
 #include "DataCore/Database/RoadId.h"
 #include "foundation/active/Memory.h"
+#include "search/CityTable.h"
 #include "foundation/geometry/MapDistance.h"
 #include "tests/DataCore/MapTestSupport.h"
 #include "tests/support/Harness.h"
@@ -159,10 +160,14 @@ public:
         if (Is(oneway, "yes") || Is(oneway, "1") || Is(oneway, "true") || (implied && !Is(oneway, "no")))
             way.iForward = 0x08;
         if (Is(oneway, "-1") || Is(oneway, "reverse")) way.iForward = 0x10;
+        const uint32_t open = way.iForward;
         for (const char* key : {"access", "motor_vehicle", "motorcar", "vehicle"}) {
             const char* access = t.get_value_by_key(key);
             if (Is(access, "no") || Is(access, "private")) way.iForward = 0x18;
-            if (Is(access, "yes") || Is(access, "destination") || Is(access, "permissive")) break;
+            if (Is(access, "yes") || Is(access, "destination") || Is(access, "permissive")) {
+                way.iForward = open;
+                break;
+            }
         }
         iWays.push_back(way);
     }
@@ -348,6 +353,14 @@ TEST_F(Mapc, MonacoMatchesTheSourceData) {
     reader.close();
     ASSERT_GT(source.iWays.size(), 1000u);
     EXPECT_EQ(int64_t(source.iWays.size()), report.iRoadWays);
+    // The extract's one ferry, the port's passenger boat, is closed to cars
+    // by its route relation; the country boundaries of Monaco and France
+    // are cut by the extract's border and do not assemble: one section.
+    EXPECT_EQ(report.iFerryWays, 0);
+    EXPECT_EQ(report.iCountries, 0);
+    ASSERT_EQ(iData.CityTable().SectionCount(), 1);
+    EXPECT_STREQ(iData.CityTable().Section(0)->iCode, "MCO");
+    EXPECT_EQ(iData.CityTable().Section(0)->iCityCount, report.iMap.iPlaces);
 
     // Every node lies in the map rectangle; nodes by position.
     const TRect rect = iData.Info().iMapRect;

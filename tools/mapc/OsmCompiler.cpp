@@ -2,9 +2,12 @@
 
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
+#include <map>
 #include <stdexcept>
 #include <unordered_map>
+#include <vector>
 
 #include <osmium/area/assembler.hpp>
 #include <osmium/area/multipolygon_manager.hpp>
@@ -35,10 +38,42 @@ mapwriter::TTagLookup Lookup(const osmium::TagList& aTags) {
 
 using TRing = std::vector<std::pair<int32_t, int32_t>>;
 
+// Ferry route relations (type=route, route=ferry or shuttle_train), read in
+// the relations pass: their tags stand for the member ways that lack them
+// (a crossing often says only on its relation that cars may not board).
+class TFerryRelations : public osmium::handler::Handler {
+public:
+    void relation(const osmium::Relation& aRelation) {
+        const osmium::TagList& tags = aRelation.tags();
+        const char* route = tags.get_value_by_key("route");
+        if (!tags.has_tag("type", "route") || !route ||
+            (std::strcmp(route, "ferry") != 0 && std::strcmp(route, "shuttle_train") != 0))
+            return;
+        iTags.emplace_back();
+        for (const osmium::Tag& tag : tags) iTags.back().emplace(tag.key(), tag.value());
+        for (const osmium::RelationMember& member : aRelation.members())
+            if (member.type() == osmium::item_type::way) iOfWay.emplace(member.positive_ref(), iTags.size() - 1);
+    }
+    void prepare_for_lookup() {}
+
+    // The relation's tags for a way, null when the way is in no ferry relation.
+    const std::map<std::string, std::string>* Of(osmium::unsigned_object_id_type aWay) const {
+        auto it = iOfWay.find(aWay);
+        return it == iOfWay.end() ? nullptr : &iTags[it->second];
+    }
+
+private:
+    std::vector<std::map<std::string, std::string>> iTags;
+    std::unordered_map<osmium::unsigned_object_id_type, size_t> iOfWay;
+};
+
 class TCompileHandler : public osmium::handler::Handler {
 public:
-    TCompileHandler(mapwriter::CMapBuilder& aBuilder, const TCompileOptions& aOptions, TCompileReport& aReport)
-        : iBuilder(aBuilder), iOptions(aOptions), iReport(aReport) {}
+    TCompileHandler(mapwriter::CMapBuilder& aBuilder, const TCompileOptions& aOptions, TCompileReport& aReport,
+                    const TFerryRelations& aFerries)
+        : iBuilder(aBuilder), iOptions(aOptions), iReport(aReport), iFerries(aFerries) {
+        iLanguageIndex = MapLanguageIndexOfCode(Tbuf<8>(aOptions.iLanguage.c_str()));
+    }
 
     void node(const osmium::Node& aNode) {
         ++iReport.iOsmNodes;
@@ -60,7 +95,7 @@ public:
         const osmium::TagList& tags = aWay.tags();
         if (tags.has_key("addr:housenumber")) AddWayAddress(aWay);
         mapwriter::TWayDesc way;
-        if (!mapwriter::WayFromTags(Lookup(tags), iOptions.iLanguage, way)) {
+        if (!mapwriter::WayFromTags(WayLookup(aWay), iOptions.iLanguage, way)) {
             const int32_t kind = mapwriter::FaceKindFromTags(Lookup(tags));
             if (kind >= 0 && aWay.is_closed()) AddArea(aWay, kind);
             return;
@@ -81,7 +116,7 @@ public:
         }
         if (way.iPoints.size() < 2) return;
         iBuilder.AddWay(way);
-        ++iReport.iRoadWays;
+        ++(way.iClass >= 9 ? iReport.iFerryWays : iReport.iRoadWays);
     }
 
     // An area of a multipolygon relation: a face per outer ring, with the
@@ -89,14 +124,28 @@ public:
     void area(const osmium::Area& aArea) {
         if (aArea.from_way()) return;
         if (aArea.tags().has_key("addr:housenumber")) AddAreaAddress(aArea);
-        const int32_t kind = mapwriter::FaceKindFromTags(Lookup(aArea.tags()));
-        if (kind < 0) return;
         auto points = [](const osmium::NodeRefList& aRing) {
             std::vector<std::pair<int32_t, int32_t>> out;
             for (const osmium::NodeRef& ref : aRing)
                 if (ref.location().valid()) out.emplace_back(MapUnits(ref.location().x()), MapUnits(ref.location().y()));
             return out;
         };
+        mapwriter::TCountryDesc country;
+        if (mapwriter::CountryFromTags(Lookup(aArea.tags()), iOptions.iLanguage, iOptions.iCountry, country)) {
+            // A country whose whole boundary is in the extract: its places
+            // get a section of their own.
+            country.iLanguageIndex = iLanguageIndex;
+            for (const osmium::OuterRing& outer : aArea.outer_rings()) {
+                country.iArea.push_back(points(outer));
+                for (const osmium::InnerRing& inner : aArea.inner_rings(outer)) country.iArea.push_back(points(inner));
+            }
+            if (country.iArea.empty()) return;
+            iBuilder.AddCountry(country);
+            ++iReport.iCountries;
+            return;
+        }
+        const int32_t kind = mapwriter::FaceKindFromTags(Lookup(aArea.tags()));
+        if (kind < 0) return;
         for (const osmium::OuterRing& outer : aArea.outer_rings()) {
             mapwriter::TAreaDesc area;
             area.iKind = kind;
@@ -178,6 +227,20 @@ private:
         return {int32_t(std::lround(x0 + cx / (3 * area))), int32_t(std::lround(y0 + cy / (3 * area)))};
     }
 
+    // The way's own tags; a way that is no road falls back on the tags of
+    // its ferry relation.
+    mapwriter::TTagLookup WayLookup(const osmium::Way& aWay) const {
+        const osmium::TagList& tags = aWay.tags();
+        const std::map<std::string, std::string>* relation =
+            tags.has_key("highway") ? nullptr : iFerries.Of(aWay.positive_id());
+        if (!relation) return Lookup(tags);
+        return [&tags, relation](const char* aKey) -> const char* {
+            if (const char* own = tags.get_value_by_key(aKey)) return own;
+            auto it = relation->find(aKey);
+            return it == relation->end() ? nullptr : it->second.c_str();
+        };
+    }
+
     // A closed way with an area kind.
     void AddArea(const osmium::Way& aWay, int32_t aKind) {
         mapwriter::TAreaDesc area;
@@ -195,6 +258,8 @@ private:
     mapwriter::CMapBuilder& iBuilder;
     const TCompileOptions& iOptions;
     TCompileReport& iReport;
+    const TFerryRelations& iFerries;
+    int32_t iLanguageIndex = -1;
     std::unordered_map<osmium::unsigned_object_id_type, osmium::Location> iLocations;
     std::unordered_map<osmium::unsigned_object_id_type, int32_t> iPoints;
 };
@@ -221,11 +286,17 @@ bool CompileOsm(const TCompileOptions& aOptions, TCompileReport& aReport, std::s
     country.iLanguageIndex = MapLanguageIndexOfCode(Tbuf<8>(aOptions.iLanguage.c_str()));
     builder.SetCountry(country);
     try {
-        TCompileHandler handler(builder, aOptions, aReport);
-        // Two passes: the multipolygon relations first, so that the second
-        // pass keeps their member ways and assembles the areas.
-        osmium::area::MultipolygonManager<osmium::area::Assembler> areas{osmium::area::Assembler::config_type{}};
-        osmium::relations::read_relations(osmium::io::File(aOptions.iInput), areas);
+        // Two passes: the multipolygon and boundary relations first, so that
+        // the second pass keeps their member ways and assembles the areas;
+        // the ferry relations' tags in the same pass.
+        // A relation that does not assemble (a member way cut by the
+        // extract's border) gives no area at all, not an empty one.
+        osmium::area::Assembler::config_type assembly;
+        assembly.create_empty_areas = false;
+        osmium::area::MultipolygonManager<osmium::area::Assembler> areas{assembly};
+        TFerryRelations ferries;
+        osmium::relations::read_relations(osmium::io::File(aOptions.iInput), areas, ferries);
+        TCompileHandler handler(builder, aOptions, aReport, ferries);
         using TLocations = osmium::index::map::FlexMem<osmium::unsigned_object_id_type, osmium::Location>;
         TLocations index;
         osmium::handler::NodeLocationsForWays<TLocations> locations(index);

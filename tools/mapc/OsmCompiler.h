@@ -22,7 +22,9 @@ struct TCompileOptions {
 struct TCompileReport {
     int64_t iOsmNodes = 0;
     int64_t iOsmWays = 0;
-    int64_t iRoadWays = 0;            // ways that became lines
+    int64_t iRoadWays = 0;            // roads that became lines
+    int64_t iFerryWays = 0;           // ferries and car trains that became lines
+    int64_t iCountries = 0;           // country boundaries assembled (beyond --country)
     int64_t iPlaces = 0;
     int64_t iHouseNumbers = 0;        // houses given to the builder (one per number of an address)
     int64_t iAreas = 0;               // areas (closed ways, outer rings of multipolygons) given to the builder

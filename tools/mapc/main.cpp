@@ -46,10 +46,11 @@ int main(int argc, char** argv) {
     }
     const auto& m = report.iMap;
     std::cout << "mapc: " << options.iOutput << ": " << m.iNodes << " nodes, " << m.iLines << " lines ("
-              << report.iRoadWays << " roads, " << m.iSplits << " split points), " << m.iNames << " names, "
-              << m.iRoadNumbers << " road numbers, " << m.iPlaces << " places, " << m.iFaces << " areas (" << m.iDroppedHoles << " holes dropped), " << m.iHousesPlaced << " of " << m.iHouses << " house numbers on "
-              << m.iHouseRanges << " ranges (" << m.iHousesNoStreet << " without a street of the map, " << m.iHousesTooFar
-              << " too far from it, " << m.iHousesNoNumber + m.iHousesNotCarried << " not stored); " << m.iBytes << " bytes in "
+              << report.iRoadWays << " roads, " << report.iFerryWays << " ferries, " << m.iSplits << " split points), " << m.iNames << " names, "
+              << m.iRoadNumbers << " road numbers, " << m.iPlaces << " places, " << report.iCountries << " country boundaries, " << m.iFaces << " areas (" << m.iDroppedHoles << " holes dropped), "
+              << m.iHousesPlaced << " of " << m.iHouses << " house numbers on " << m.iHouseRanges << " ranges ("
+              << m.iHousesNoStreet << " without a street of the map, " << m.iHousesTooFar << " too far from it, "
+              << m.iHousesNoNumber + m.iHousesNotCarried << " not stored); " << m.iBytes << " bytes in "
               << report.iMilliseconds << " ms\n";
     return 0;
 }

@@ -1,7 +1,12 @@
 #include "tools/mapwriter/CityTableWriter.h"
 
+#include <algorithm>
+#include <array>
+#include <climits>
 #include <map>
 #include <stdexcept>
+
+#include "foundation/geometry/MapDistance.h"
 
 #include "tools/mapwriter/HuffmanWriter.h"
 
@@ -72,6 +77,105 @@ TCityTableBlobs WriteCityTable(const std::vector<TCountryEntry>& aCountries) {
     PutLe32(out.iCities, uint32_t(table.size()));
     out.iCities.insert(out.iCities.end(), table.begin(), table.end());
     return out;
+}
+
+bool AreaHolds(const std::vector<std::vector<std::pair<int32_t, int32_t>>>& aArea, int32_t aX, int32_t aY) {
+    bool inside = false;
+    for (const auto& ring : aArea) {
+        const size_t n = ring.size();
+        if (n < 3) continue;
+        // A ray towards growing x; each edge that crosses the point's line
+        // of latitude to the right of the point toggles the result.
+        for (size_t i = 0, j = n - 1; i < n; j = i++) {
+            const int64_t xi = ring[i].first, yi = ring[i].second, xj = ring[j].first, yj = ring[j].second;
+            if ((yi > aY) == (yj > aY)) continue;
+            // x of the crossing > aX, without division: sign-aware compare.
+            const int64_t lhs = (xj - xi) * (int64_t(aY) - yi);
+            const int64_t rhs = (int64_t(aX) - xi) * (yj - yi);
+            if (yj > yi ? lhs > rhs : lhs < rhs) inside = !inside;
+        }
+    }
+    return inside;
+}
+
+std::vector<TCountryEntry> CountrySections(const TCountryDesc& aDefault, const std::vector<TCountryDesc>& aCountries,
+                                           const std::vector<TPlaceDesc>& aPlaces,
+                                           const std::vector<int32_t>& aNodeOfPlace,
+                                           const std::function<int32_t(const TNameText&)>& aNameNumber) {
+    // Sections by code, the default country's first.
+    std::vector<const TCountryDesc*> heads = {&aDefault};
+    std::vector<size_t> sectionOf(aCountries.size());
+    for (size_t c = 0; c < aCountries.size(); ++c) {
+        size_t s = 0;
+        while (s < heads.size() && heads[s]->iCode != aCountries[c].iCode) ++s;
+        if (s == heads.size()) heads.push_back(&aCountries[c]);
+        sectionOf[c] = s;
+    }
+    // Bounding boxes spare the ring walk for places far from a country.
+    std::vector<std::array<int32_t, 4>> boxes;
+    for (const TCountryDesc& country : aCountries) {
+        std::array<int32_t, 4> box = {INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+        for (const auto& ring : country.iArea)
+            for (const auto& xy : ring) {
+                box[0] = std::min(box[0], xy.first);
+                box[1] = std::min(box[1], xy.second);
+                box[2] = std::max(box[2], xy.first);
+                box[3] = std::max(box[3], xy.second);
+            }
+        boxes.push_back(box);
+    }
+    std::vector<size_t> placeSection(aPlaces.size(), 0);
+    std::vector<size_t> cityCount(heads.size(), 0);
+    for (size_t p = 0; p < aPlaces.size(); ++p) {
+        const TPlaceDesc& place = aPlaces[p];
+        for (size_t c = 0; c < aCountries.size(); ++c) {
+            const auto& box = boxes[c];
+            if (place.iX < box[0] || place.iX > box[2] || place.iY < box[1] || place.iY > box[3]) continue;
+            if (AreaHolds(aCountries[c].iArea, place.iX, place.iY)) {
+                placeSection[p] = sectionOf[c];
+                break;
+            }
+        }
+        ++cityCount[placeSection[p]];
+    }
+    const size_t firstSection = heads.size() > 1 && cityCount[0] == 0 ? 1 : 0;
+
+    // City numbers: section by section, input order within a section.
+    std::vector<int32_t> cityOf(aPlaces.size(), -1);
+    int32_t next = 0;
+    for (size_t s = firstSection; s < heads.size(); ++s) {
+        for (size_t p = 0; p < aPlaces.size(); ++p)
+            if (placeSection[p] == s) cityOf[p] = next++;
+    }
+
+    std::vector<TCountryEntry> sections;
+    for (size_t s = firstSection; s < heads.size(); ++s) {
+        const TCountryDesc& head = *heads[s];
+        TCountryEntry entry{head.iCode, head.iLanguageIndex, aNameNumber(head.iName), {}};
+        for (size_t c = 0; c < aCountries.size() && entry.iName < 0; ++c)
+            if (sectionOf[c] == s) entry.iName = aNameNumber(aCountries[c].iName);
+        for (size_t p = 0; p < aPlaces.size(); ++p) {
+            if (placeSection[p] != s) continue;
+            const TPlaceDesc& place = aPlaces[p];
+            // The centre node lets the name search reach the place's node.
+            TCityEntry city{aNameNumber(place.iName), place.iX, place.iY, place.iSize, -1, place.iDistrict ? 0 : 1,
+                            p < aNodeOfPlace.size() ? aNodeOfPlace[p] : -1};
+            if (place.iDistrict) {
+                int64_t best = INT64_MAX;
+                for (size_t c = 0; c < aPlaces.size(); ++c) {
+                    if (aPlaces[c].iDistrict || placeSection[c] != s) continue;
+                    const int64_t d = MapDistance(place.iX, place.iY, aPlaces[c].iX, aPlaces[c].iY);
+                    if (d < best) {
+                        best = d;
+                        city.iParent = cityOf[c];
+                    }
+                }
+            }
+            entry.iCities.push_back(city);
+        }
+        sections.push_back(std::move(entry));
+    }
+    return sections;
 }
 
 } // namespace mapwriter

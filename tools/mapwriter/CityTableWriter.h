@@ -2,10 +2,12 @@
 // docs/formats/city-table.md describes them.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "tools/mapwriter/BitBuffer.h"
+#include "tools/mapwriter/MapBuilder.h"
 
 namespace mapwriter {
 
@@ -41,5 +43,22 @@ struct TCityTableBlobs {
 // code that is not two or three ASCII characters, or more than 4096
 // countries.
 TCityTableBlobs WriteCityTable(const std::vector<TCountryEntry>& aCountries);
+
+// The country sections of a map's places. A place goes to the first of
+// aCountries whose area holds it, else to aDefault; countries of one code
+// share a section (the first one's name and language). Sections: aDefault
+// first (left out when it has no city and another country exists), then the
+// others in order; cities in input order within their section. A district's
+// parent is the nearest place of its own section that is not a district
+// (-1 when there is none). aNodeOfPlace: the node of each place;
+// aNameNumber: the name number of a text (-1 for an empty one).
+std::vector<TCountryEntry> CountrySections(const TCountryDesc& aDefault, const std::vector<TCountryDesc>& aCountries,
+                                           const std::vector<TPlaceDesc>& aPlaces,
+                                           const std::vector<int32_t>& aNodeOfPlace,
+                                           const std::function<int32_t(const TNameText&)>& aNameNumber);
+
+// Whether the point lies inside the area (an odd number of its rings
+// surround it).
+bool AreaHolds(const std::vector<std::vector<std::pair<int32_t, int32_t>>>& aArea, int32_t aX, int32_t aY);
 
 } // namespace mapwriter

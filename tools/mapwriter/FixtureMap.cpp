@@ -35,6 +35,11 @@ bool LineTags(const std::vector<std::string>& aWords, std::map<std::string, std:
             else if (w == "roundabout") aTags["junction"] = "roundabout";
             else if (w == "toll") aTags["toll"] = "yes";
             else if (w == "closed") aTags["access"] = "no";
+            else if (w == "ferry") aTags["route"] = "ferry";
+            else if (w == "country") {
+                aTags["boundary"] = "administrative";
+                aTags["admin_level"] = "2";
+            }
             else if (!aTags.count("highway")) aTags["highway"] = w;
             else {
                 aError = "unknown word \"" + w + "\"";
@@ -147,6 +152,15 @@ bool CompileFixtureMap(const std::string& aGrid, const std::string& aWays, const
             const int32_t index = int32_t(placeOf.size());
             placeOf[words[0][0]] = index;
             builder.AddPlace(place);
+            continue;
+        }
+        TCountryDesc other;
+        if (CountryFromTags(lookup, aOptions.iLanguage, aOptions.iCountry, other)) {
+            // A country: its letters are the outline of its area.
+            if (words[0].size() < 3) return fail("a country needs three letters");
+            other.iArea.emplace_back();
+            for (char c : words[0]) other.iArea[0].push_back(aOut.iPoints[c]);
+            builder.AddCountry(other);
             continue;
         }
         TWayDesc way;

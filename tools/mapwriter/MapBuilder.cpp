@@ -15,6 +15,7 @@
 #include "foundation/geometry/MapDistance.h"
 #include "foundation/text/Tdes.h"
 #include "tools/mapwriter/CellIndexWriter.h"
+#include "tools/mapwriter/CityTableWriter.h"
 #include "tools/mapwriter/FaceWriter.h"
 #include "tools/mapwriter/HouseNumberWriter.h"
 #include "tools/mapwriter/HouseRanges.h"
@@ -208,6 +209,7 @@ struct THouseSectionCodes {
 struct CMapBuilder::TImpl {
     TMapBuildOptions iOptions;
     TCountryDesc iCountry;
+    std::vector<TCountryDesc> iCountries;  // beyond the default one
     std::vector<TXY> iPoints;
     std::vector<TWayDesc> iWays;
     std::vector<TPlaceDesc> iPlaces;
@@ -270,13 +272,26 @@ CMapBuilder::CMapBuilder(const TMapBuildOptions& aOptions) : iImpl(std::make_uni
 CMapBuilder::~CMapBuilder() = default;
 
 void CMapBuilder::SetCountry(const TCountryDesc& aCountry) { iImpl->iCountry = aCountry; }
+void CMapBuilder::AddCountry(const TCountryDesc& aCountry) { iImpl->iCountries.push_back(aCountry); }
 
 int32_t CMapBuilder::AddPoint(int32_t aX, int32_t aY) {
     iImpl->iPoints.emplace_back(aX, aY);
     return int32_t(iImpl->iPoints.size()) - 1;
 }
 
-void CMapBuilder::AddWay(const TWayDesc& aWay) { iImpl->iWays.push_back(aWay); }
+void CMapBuilder::AddWay(const TWayDesc& aWay) {
+    iImpl->iWays.push_back(aWay);
+    TWayDesc& way = iImpl->iWays.back();
+    // A travel time gives the speed over the whole way's length.
+    if (way.iDuration <= 0 || way.iClass > 10) return;
+    int64_t length = 0;
+    for (size_t i = 0; i < way.iPoints.size(); ++i) {
+        const int32_t p = way.iPoints[i];
+        if (p < 0 || size_t(p) >= iImpl->iPoints.size()) return;  // refused when the map is written
+        if (i > 0) length += Distance(iImpl->iPoints[size_t(way.iPoints[i - 1])], iImpl->iPoints[size_t(p)]);
+    }
+    way.iSpeed = int32_t(std::clamp<int64_t>((length * 36 + way.iDuration * 5) / (way.iDuration * 10), 1, 255));
+}
 void CMapBuilder::AddPlace(const TPlaceDesc& aPlace) { iImpl->iPlaces.push_back(aPlace); }
 void CMapBuilder::AddHouseNumber(const THouseNumberDesc& aHouse) { iImpl->iHouses.push_back(aHouse); }
 void CMapBuilder::AddFace(const TAreaDesc& aFace) { iImpl->iFaces.push_back(aFace); }
@@ -510,6 +525,7 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
         for (const TNameText& n : way.iNames) note(n);
     for (const TPlaceDesc& place : iPlaces) note(place.iName);
     note(iCountry.iName);
+    for (const TCountryDesc& country : iCountries) note(country.iName);
     if (plain.empty()) plain.emplace(std::make_pair(std::string(), std::string("ENG")), 0);
     iNameNumbers.clear();
     for (auto& [key, number] : plain) {
@@ -677,28 +693,8 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
     std::copy(std::begin(index.iHeader), std::end(index.iHeader), desc.iTables.iIndexHeader);
     desc.iTables.iCellData = index.iCellData;
 
-    // The city table: the places in input order; a district belongs to the
-    // nearest place that is not one.
-    TCountryEntry country{iCountry.iCode, iCountry.iLanguageIndex, plainNumber(iCountry.iName), {}};
-    for (size_t p = 0; p < iPlaces.size(); ++p) {
-        const TPlaceDesc& place = iPlaces[p];
-        // The centre node lets the name search reach the place's node.
-        TCityEntry city{plainNumber(place.iName), place.iX, place.iY, place.iSize, -1, place.iDistrict ? 0 : 1,
-                        iNodeOfPlace[p]};
-        if (place.iDistrict) {
-            int64_t best = INT64_MAX;
-            for (size_t c = 0; c < iPlaces.size(); ++c) {
-                if (iPlaces[c].iDistrict) continue;
-                const int64_t d = Distance({place.iX, place.iY}, {iPlaces[c].iX, iPlaces[c].iY});
-                if (d < best) {
-                    best = d;
-                    city.iParent = int32_t(c);
-                }
-            }
-        }
-        country.iCities.push_back(city);
-    }
-    desc.iTables.iCountries = {country};
+    // The city table: the places country by country (CountrySections).
+    desc.iTables.iCountries = CountrySections(iCountry, iCountries, iPlaces, iNodeOfPlace, plainNumber);
     iStats.iPlaces = int32_t(iPlaces.size());
 
     const TMapInfoFiles info = WriteMapInfo(desc);

@@ -31,6 +31,7 @@ struct TWayDesc {
     int32_t iForm = 0;              // form of way 0 to 15 (3 roundabout, 4-6 ramps and links)
     EOneWay iOneWay = EOneWay::EBoth;
     int32_t iSpeed = 0;             // km/h, 0 = none stored
+    int32_t iDuration = 0;          // seconds to travel the whole way (ferries), 0 none; else the speed is length / duration
     int32_t iLevel = -1;            // display level 0-7, -1 = from the class
     uint32_t iFlags = 0;            // 0x04 toll, 0x80 unpaved (others are the builder's)
     std::vector<TNameText> iNames;  // first = the main name; more make a name group
@@ -63,10 +64,14 @@ struct TAreaDesc {
     TNameText iName;
 };
 
+// A country: one section of the city table. Its area holds the places that
+// belong to it: outer rings and holes in map units, a point inside when an
+// odd number of rings surround it.
 struct TCountryDesc {
     std::string iCode = "XXX";   // two or three letters
     int32_t iLanguageIndex = -1; // map language index (0-59), -1 none
     TNameText iName;             // the country's own name, empty none
+    std::vector<std::vector<std::pair<int32_t, int32_t>>> iArea;
 };
 
 struct TMapBuildOptions {
@@ -110,7 +115,16 @@ public:
     CMapBuilder(const CMapBuilder&) = delete;
     CMapBuilder& operator=(const CMapBuilder&) = delete;
 
+    // The default country: it takes every place that no other country's
+    // area holds (its own area is not used). A map of one country needs
+    // only this.
     void SetCountry(const TCountryDesc& aCountry);
+    // A further country. A place goes to the first country added whose area
+    // holds it; countries of the same code share one section. Cities are
+    // numbered country by country: the default country first, then the
+    // others in the order added; the default country's section is left out
+    // when it holds no city and another country exists.
+    void AddCountry(const TCountryDesc& aCountry);
     int32_t AddPoint(int32_t aX, int32_t aY);  // returns the point number
     void AddWay(const TWayDesc& aWay);
     void AddPlace(const TPlaceDesc& aPlace);

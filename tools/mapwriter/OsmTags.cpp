@@ -1,5 +1,6 @@
 #include "tools/mapwriter/OsmTags.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -25,6 +26,17 @@ constexpr TRoadKind KRoads[] = {
     {"road", 6, 0, 30},           {"living_street", 7, 2, 10}, {"service", 7, 7, 20},
     {"track", 8, 0, 15},
 };
+
+// Ferries and car-carrying trains: the class, the speed when the way gives no
+// duration (the system's own speeds of these classes), the display level
+// (shown with the main roads: a crossing matters at overview scales too).
+struct TFerryKind {
+    int32_t iClass;
+    int32_t iSpeed;
+};
+constexpr TFerryKind KFerry = {9, 30};
+constexpr TFerryKind KCarTrain = {10, 80};
+constexpr int32_t KFerryLevel = 3;
 
 struct TPlaceKind {
     const char* iPlace;
@@ -75,7 +87,131 @@ void AddNames(const TTagLookup& aTags, const std::string& aLanguage, std::vector
     }
 }
 
+// Whether cars may use the way by its access tags, the most specific key
+// deciding; true when none is given.
+bool CarsAllowed(const TTagLookup& aTags) {
+    for (const char* key : {"motorcar", "motor_vehicle", "vehicle", "access"}) {
+        const char* access = aTags(key);
+        if (!access) continue;
+        return !Is(access, "no") && !Is(access, "private");
+    }
+    return true;
+}
+
+bool FerryFromTags(const TTagLookup& aTags, const std::string& aLanguage, int32_t aClass, TWayDesc& aOut) {
+    if (!CarsAllowed(aTags)) return false;  // passenger-only crossings are no part of a car's network
+    const TFerryKind& kind = aClass == KFerry.iClass ? KFerry : KCarTrain;
+    aOut.iClass = kind.iClass;
+    aOut.iForm = 0;
+    aOut.iSpeed = kind.iSpeed;
+    aOut.iDuration = ParseDuration(aTags("duration"));
+    aOut.iLevel = KFerryLevel;
+    aOut.iFlags = IsYes(aTags("toll")) ? 0x04 : 0;
+    const char* oneway = aTags("oneway");
+    aOut.iOneWay = IsYes(oneway) ? EOneWay::EForward
+                   : (Is(oneway, "-1") || Is(oneway, "reverse")) ? EOneWay::EBackward
+                                                                  : EOneWay::EBoth;
+    aOut.iNames.clear();
+    AddNames(aTags, aLanguage, aOut.iNames);
+    aOut.iRoadNumber = FirstValue(aTags("ref"));
+    return true;
+}
+
+// Reads an unsigned number at aText; false when there is none.
+bool ReadNumber(const char*& aText, int64_t& aOut) {
+    if (!std::isdigit(static_cast<unsigned char>(*aText))) return false;
+    aOut = 0;
+    while (std::isdigit(static_cast<unsigned char>(*aText)) && aOut < 1000000) aOut = aOut * 10 + (*aText++ - '0');
+    return true;
+}
+
+// "P1DT2H30M15S" and its shorter forms ("PT45M").
+int64_t IsoDuration(const char* aText) {
+    if (*aText++ != 'P') return 0;
+    int64_t total = 0;
+    bool time = false, any = false;
+    while (*aText) {
+        if (*aText == 'T' && !time) {
+            time = true;
+            ++aText;
+            continue;
+        }
+        int64_t value = 0;
+        if (!ReadNumber(aText, value) || !*aText) return 0;
+        const char unit = *aText++;
+        if (unit == 'D' && !time) total += value * 86400;
+        else if (unit == 'H' && time) total += value * 3600;
+        else if (unit == 'M' && time) total += value * 60;
+        else if (unit == 'S' && time) total += value;
+        else return 0;
+        any = true;
+    }
+    return any ? total : 0;
+}
+
+// 9 for a ferry, 10 for a car-carrying train, -1 for anything else; says
+// nothing about whether cars may board.
+int32_t FerryClassFromTags(const TTagLookup& aTags) {
+    const char* route = aTags("route");
+    if (Is(route, "ferry")) return KFerry.iClass;
+    if (Is(route, "shuttle_train")) return KCarTrain.iClass;
+    // A railway line that carries cars (a motorail shuttle), unless it is a
+    // road with rails in it.
+    if (aTags("railway") && !aTags("highway") && (IsYes(aTags("motorcar")) || IsYes(aTags("motor_vehicle"))))
+        return KCarTrain.iClass;
+    return -1;
+}
+
 } // namespace
+
+int32_t ParseDuration(const char* aValue) {
+    if (!aValue) return 0;
+    while (*aValue == ' ') ++aValue;
+    int64_t seconds = 0;
+    if (*aValue == 'P') {
+        seconds = IsoDuration(aValue);
+    } else {
+        // Minutes, hours:minutes or hours:minutes:seconds.
+        int64_t parts[3] = {};
+        int32_t count = 0;
+        const char* p = aValue;
+        while (count < 3 && ReadNumber(p, parts[count])) {
+            ++count;
+            if (*p != ':') break;
+            ++p;
+        }
+        while (*p == ' ') ++p;
+        if (count == 0 || *p) return 0;
+        if (count == 1) seconds = parts[0] * 60;
+        else if (parts[1] >= 60 || (count == 3 && parts[2] >= 60)) return 0;
+        else seconds = parts[0] * 3600 + parts[1] * 60 + (count == 3 ? parts[2] : 0);
+    }
+    return seconds > 0 && seconds <= 30 * 86400 ? int32_t(seconds) : 0;
+}
+
+bool CountryFromTags(const TTagLookup& aTags, const std::string& aLanguage, const std::string& aDefaultCode,
+                     TCountryDesc& aOut) {
+    if (!Is(aTags("boundary"), "administrative") || !Is(aTags("admin_level"), "2")) return false;
+    const std::string code = FirstValue(aTags("ISO3166-1:alpha3"));
+    bool letters = code.size() == 3;
+    for (char c : code) letters = letters && c >= 'A' && c <= 'Z';
+    aOut.iCode = letters ? code : aDefaultCode;
+    aOut.iName = TNameText();
+    aOut.iArea.clear();
+    std::string name = FirstValue(aTags("name"));
+    std::string language = aLanguage;
+    for (const TLanguage& l : KLanguages) {
+        if (!name.empty()) break;
+        if (l.iCode != aLanguage) continue;
+        name = FirstValue(aTags((std::string("name:") + l.iIso).c_str()));
+    }
+    if (name.empty()) {
+        name = FirstValue(aTags("name:en"));
+        language = "ENG";
+    }
+    if (!name.empty()) aOut.iName = TNameText{name, language};
+    return true;
+}
 
 int32_t ParseSpeed(const char* aValue) {
     if (!aValue) return 0;
@@ -95,6 +231,9 @@ std::string MapLanguageOfIso(const std::string& aIso) {
 }
 
 bool WayFromTags(const TTagLookup& aTags, const std::string& aLanguage, TWayDesc& aOut) {
+    aOut.iDuration = 0;
+    const int32_t ferry = FerryClassFromTags(aTags);
+    if (ferry >= 0) return FerryFromTags(aTags, aLanguage, ferry, aOut);
     const char* highway = aTags("highway");
     const TRoadKind* kind = nullptr;
     for (const TRoadKind& k : KRoads)
@@ -118,10 +257,14 @@ bool WayFromTags(const TTagLookup& aTags, const std::string& aLanguage, TWayDesc
     // A one-way trunk or primary is one half of a dual carriageway.
     if (aOut.iForm == 0 && aOut.iClass <= 2 && aOut.iOneWay != EOneWay::EBoth) aOut.iForm = 1;
 
+    const EOneWay open = aOut.iOneWay;
     for (const char* key : {"access", "motor_vehicle", "motorcar", "vehicle"}) {
         const char* access = aTags(key);
         if (Is(access, "no") || Is(access, "private")) aOut.iOneWay = EOneWay::EClosed;
-        if (Is(access, "yes") || Is(access, "destination") || Is(access, "permissive")) break;
+        if (Is(access, "yes") || Is(access, "destination") || Is(access, "permissive")) {
+            aOut.iOneWay = open;  // "access=no motor_vehicle=yes": open to cars
+            break;
+        }
     }
     aOut.iNames.clear();
     AddNames(aTags, aLanguage, aOut.iNames);

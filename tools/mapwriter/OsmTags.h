@@ -17,8 +17,21 @@ using TTagLookup = std::function<const char*(const char* aKey)>;
 
 // Fills the way's class, form, direction, speed, flags, names and road number
 // (not its points); false when the tags describe no road that cars use.
-// aLanguage: the map language code of untranslated names ("FRE").
+// Ferries (class 9) and car-carrying trains (class 10) are ways too; those
+// closed to cars give false. aLanguage: the map language code of
+// untranslated names ("FRE").
 bool WayFromTags(const TTagLookup& aTags, const std::string& aLanguage, TWayDesc& aOut);
+
+// A travel time ("45", "1:30", "01:30:00", "PT1H30M") in seconds; 0 when
+// the value gives none.
+int32_t ParseDuration(const char* aValue);
+
+// A country (boundary=administrative, admin_level=2): its code from
+// ISO3166-1:alpha3 (else aDefaultCode) and its own name (name, else the
+// name in aLanguage, else in English); false for anything else. Neither the
+// language index nor the area is filled.
+bool CountryFromTags(const TTagLookup& aTags, const std::string& aLanguage, const std::string& aDefaultCode,
+                     TCountryDesc& aOut);
 
 // A place node (city, town, village, suburb ...); false for anything else.
 bool PlaceFromTags(const TTagLookup& aTags, const std::string& aLanguage, TPlaceDesc& aOut);
