@@ -340,7 +340,7 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
     iStats = TMapBuildStats();
     const std::vector<TFaceDesc> faces = FacesOfAreas(iFaces, iStats.iDroppedHoles);
     // The face records carry hole markers only on a map that says so.
-    uint32_t features = KFeatures | KFeatureHouseNumberSide;
+    uint32_t features = KFeatures;
     for (const TFaceDesc& face : faces)
         if (face.iRings.size() > 1) features |= KFeatureFaceHoles;
 
@@ -513,6 +513,8 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
     }
 
     const std::vector<TLineHouseRanges> houseRanges = HouseRangesOfLines(lines);
+    // Every range the builder makes lies on a side.
+    if (iStats.iHouseRanges > 0) features |= KFeatureHouseNumberSide;
 
     // ---- names: plain names first (sorted), then the groups.
     std::vector<TNameDesc> names;
