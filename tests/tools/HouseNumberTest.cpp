@@ -170,6 +170,19 @@ TEST(HouseNumbers, RangesReadBackBySideAndOrder) {
     }
 }
 
+// Leading zeros and other text around the number come back as written.
+TEST(HouseNumbers, TextAroundTheNumberIsKept) {
+    test::TFixtureMapData map("a  p  q  r  b\n",
+                              "ab residential name=High Street\npqr housenumber=04;5 bis;A7 street=High Street\n",
+                              Options(800));
+    ASSERT_TRUE(map.IsOpen()) << map.Error();
+    bool fromA = false;
+    const std::vector<TRangeView> ranges = ReadRanges(map, 'a', 'b', fromA);
+    ASSERT_EQ(ranges.size(), 1u);
+    EXPECT_EQ(ranges[0].iParity, 3);
+    EXPECT_EQ(ranges[0].iTexts, FromStart({"04", "5 bis", "A7"}, fromA));
+}
+
 TEST(HouseNumbers, RefusedHouseLines) {
     const char* const cases[] = {
         "ab residential name=High Street\npq housenumber=1;3;5 street=High Street\n",  // three numbers, two letters

@@ -181,6 +181,8 @@ std::vector<TLineHouseRanges> AssignHouses(const std::vector<THouseLine>& aLines
             continue;
         }
         entry.iText = house.iNumber;
+        // Leading zeros are text: "04" is 4 written with the pattern "0%".
+        while (end - start > 1 && house.iNumber[start] == '0') ++start;
         if (start > 0 || end < house.iNumber.size())
             entry.iPattern = house.iNumber.substr(0, start) + "%" + house.iNumber.substr(end);
         auto street = linesOfName.find(house.iStreet.empty() ? std::string() : MapNameText(house.iStreet));
