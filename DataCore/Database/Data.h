@@ -34,6 +34,7 @@ class MFaceCellIndex;
 template <class T> class CSimpleArray;
 class CHouseNumberFile;
 class TLineHouseNumbers;
+struct TJunctionLanes;
 struct THouseNumber;
 struct TNodeBlockHeader;
 struct TBitReader;
@@ -183,6 +184,9 @@ public:
     // house-number text, else the numbers nearest its point; the count, -1
     // when the line has none, 0 for other kinds, -9000.
     int32_t GetLineHouseNumbers(const TLocation& aLocation, CSimpleArray<THouseNumber>& aOut);
+    // The junction-lane record of the line aNode -> aOtherNode stored at
+    // aNode: the number of entries, -1 no such line, -9000.
+    int32_t ReadJunctionLanes(const TNodeRec& aNode, int32_t aOtherNode, TLineRec& aOut, TJunctionLanes& aLanes);
     // Puts the location on the number's line at the number: 0 or -9000.
     int32_t ApplyHouseNumber(TLocation& aLocation, const THouseNumber& aNumber, int32_t aWithName);
     int32_t OpenPhonemes(const Tdes& aFolder, int32_t aOpenMode);  // 0, -1 missing, -4, -20, -9000

@@ -17,6 +17,7 @@ constexpr int32_t KErrMemory = -4;
 constexpr uint32_t KMaxTexts = 1u << 20;
 constexpr uint32_t KMaxChars = 1u << 24;
 constexpr uint32_t KMaxListNumbers = 1u << 16;
+constexpr uint32_t KMaxRanges = 255;  // a record of more ranges is corrupt
 constexpr int32_t KMaxTextChars = 64;
 constexpr uint32_t KInlineText = 255;
 
@@ -72,6 +73,7 @@ bool FitsInt(int64_t aValue) { return aValue >= -0x7FFFFFFFLL - 1 && aValue <= 0
 int32_t DecodeHouseNumberRanges(TBitReader& aReader, const THouseRangeCodes& aCodes, TLineHouseNumbers* aOut) {
     TRangeReader r{aReader, aCodes};
     const uint32_t count = r.Code(aCodes.iCount);
+    if (count > KMaxRanges) return KErrMapRead;
     Tbuf<2 * KMaxTextChars + 4> text;
     for (uint32_t i = 0; i < count && !r.Failed(); ++i) {
         const uint32_t flags = r.Code(aCodes.iFlags);
@@ -425,6 +427,11 @@ int32_t CData::ReadHouseNumberRecord(const TNodeRec& aNode, int32_t aStoredIndex
         }
         if (atNode >= node) return KErrMapRead;
     }
+}
+
+int32_t CData::ReadJunctionLanes(const TNodeRec& aNode, int32_t aOtherNode, TLineRec& aOut, TJunctionLanes& aLanes) {
+    if (!iReaders) return KErrMapRead;
+    return iReaders->iLines.ReadJunctionLanes(aNode, aOtherNode, aOut, aLanes);
 }
 
 int32_t CData::GetLineHouseNumbers(const TLocation& aLocation, CSimpleArray<THouseNumber>& aOut) {

@@ -44,8 +44,47 @@ void EmitHouseValue(const THuffmanCode* aCode, std::vector<uint32_t> TLineSymbol
     if (aSink.iOut) PutHouseValueBits(*aSink.iOut, aValue);
 }
 
-// After the shapes (and the junction-lane sections, which this writer does
-// not write): the ranges of each line stored at the node.
+// After the shapes: the junction-lane section of each line stored at the
+// node whose flag word has 0x2000.
+void EmitJunctionLanes(int32_t aNodeId, const std::vector<TLineDesc>& aLines, const TLineCodes& aC, TSink& aSink) {
+    for (const TLineDesc& desc : aLines) {
+        const uint32_t flags = aC.iHasFlagsTable ? desc.iFlags : desc.iFlags & 0x7F;
+        if (aNodeId < desc.iTo || !(flags & 0x2000)) continue;
+        const TJunctionLanesDesc& lanes = desc.iJunctionLanes;
+        auto plusOne = [](int32_t aValue) {
+            if (aValue < -1) throw std::invalid_argument("junction-lane value below -1");
+            return uint32_t(aValue + 1);
+        };
+        aSink.Code(aC.iJunctionLaneExtra, &TLineSymbols::iJunctionLaneExtra, plusOne(lanes.iExtra[0]));
+        if (aC.iExtraFlags & 0x40000000u)
+            aSink.Code(aC.iJunctionLaneExtra, &TLineSymbols::iJunctionLaneExtra, plusOne(lanes.iExtra[1]));
+        aSink.Code(aC.iJunctionLaneCount, &TLineSymbols::iJunctionLaneCount, uint32_t(lanes.iEntries.size()));
+        for (size_t e = 0; e < lanes.iEntries.size(); ++e) {
+            const TJunctionLaneEntryDesc& entry = lanes.iEntries[e];
+            aSink.Code(aC.iJunctionLaneFrom, &TLineSymbols::iJunctionLaneFrom, plusOne(entry.iFrom));
+            if (e + 1 < lanes.iEntries.size())
+                aSink.Code(aC.iJunctionLaneTo, &TLineSymbols::iJunctionLaneTo, plusOne(entry.iTo));
+            aSink.Code(aC.iJunctionLaneCount, &TLineSymbols::iJunctionLaneCount, uint32_t(entry.iItems.size()));
+            for (const TJunctionLaneItemDesc& item : entry.iItems) {
+                aSink.Code(aC.iJunctionLaneValue, &TLineSymbols::iJunctionLaneValue, item.iValue);
+                aSink.Code(aC.iJunctionLaneCount, &TLineSymbols::iJunctionLaneCount, uint32_t(item.iLanes.size()));
+                aSink.Bits(item.iBit ? 1 : 0, 1);
+                for (uint32_t lane : item.iLanes) {
+                    if (lane < 3) {
+                        aSink.Bits(lane, 2);
+                    } else {
+                        CheckFits(lane - 3, aC.iTurnCodeEscapeBits);
+                        aSink.Bits(3, 2);
+                        aSink.Bits(lane - 3, aC.iTurnCodeEscapeBits);
+                    }
+                }
+            }
+        }
+    }
+}
+
+// After the junction-lane sections: the ranges of each line stored at the
+// node.
 void EmitHouseNumbers(int32_t aNodeId, const std::vector<TLineDesc>& aLines, const TLineCodes& aC, TSink& aSink) {
     static const THuffmanCode KFiller = FillerTableCode();
     const THuffmanCode* count = aC.iHouseNumberCount ? aC.iHouseNumberCount : &KFiller;
@@ -123,9 +162,8 @@ void EmitTail(int32_t aNodeId, const std::vector<TLineDesc>& aLines, const TLine
                 }
             }
         }
-        if (flags & 0x2000)
-            throw std::invalid_argument("junction-lane sections are not written");
     }
+    EmitJunctionLanes(aNodeId, aLines, aC, aSink);
     if (aC.iVersion >= 200 && aC.iVersion < 790) EmitHouseNumbers(aNodeId, aLines, aC, aSink);
 }
 

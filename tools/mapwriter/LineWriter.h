@@ -59,6 +59,12 @@ struct TLineCodes {
     const THuffmanCode* iHouseNumberFlags = nullptr;
     const THuffmanCode* iHouseNumberStart = nullptr;
     const THuffmanCode* iHouseNumberEnd = nullptr;
+    // Junction-lane sections (lines whose flag word has 0x2000).
+    const THuffmanCode* iJunctionLaneCount = nullptr;
+    const THuffmanCode* iJunctionLaneFrom = nullptr;
+    const THuffmanCode* iJunctionLaneTo = nullptr;
+    const THuffmanCode* iJunctionLaneValue = nullptr;
+    const THuffmanCode* iJunctionLaneExtra = nullptr;
     int32_t iNodeNameExtraBits = 8;
     int32_t iRegionBits = 4;
 };
@@ -76,6 +82,23 @@ struct TRestrictionDesc {
     uint32_t iSub = 0;
     uint32_t iValueA = 0;
     uint32_t iValueB = 0;
+};
+
+// The junction-lane section of a line: two header values (-1 and above; the
+// second is written on maps with extra flag 0x40000000) and its entries.
+struct TJunctionLaneItemDesc {
+    uint32_t iValue = 0;
+    bool iBit = false;
+    std::vector<uint32_t> iLanes;  // 0 and above (3 and above are escaped)
+};
+struct TJunctionLaneEntryDesc {
+    int32_t iFrom = -1;
+    int32_t iTo = -1;               // not written for the last entry
+    std::vector<TJunctionLaneItemDesc> iItems;
+};
+struct TJunctionLanesDesc {
+    int32_t iExtra[2] = {-1, -1};
+    std::vector<TJunctionLaneEntryDesc> iEntries;
 };
 
 // One junction group of a line: its kind, its 4-bit values and, for kind 8
@@ -114,6 +137,8 @@ struct TLineDesc {
     // the node's house-number section (counted ranges without texts only);
     // from 790 the builder passes them to WriteHouseNumberData instead.
     TLineHouseRanges iHouseRanges;
+    // Written for a line stored at this node whose flag word has 0x2000.
+    TJunctionLanesDesc iJunctionLanes;
 };
 
 // Symbol values the codes must hold are listed by CollectSymbols so that a
@@ -123,7 +148,7 @@ struct TLineSymbols {
         iRestrictionKind, iRestrictionSub, iRestrictionA, iRestrictionB, iExtra, iJunctionCount, iJunctionKind,
         iJunctionValueCount, iJunctionValue, iJunctionNameCount, iJunctionNameKind, iShapeCount,
         iShapeDelta, iAttrPresence, iAttrValue, iAttrRun, iHouseNumberCount, iHouseNumberFlags, iHouseNumberStart,
-        iHouseNumberEnd;
+        iHouseNumberEnd, iJunctionLaneCount, iJunctionLaneFrom, iJunctionLaneTo, iJunctionLaneValue, iJunctionLaneExtra;
 };
 void CollectSymbols(int32_t aNodeId, const std::vector<TLineDesc>& aLines, const TLineCodes& aCodes,
                     TLineSymbols& aOut, const TNodeTail& aTail = TNodeTail());

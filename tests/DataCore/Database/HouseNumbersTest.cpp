@@ -288,6 +288,79 @@ TEST(HouseNumberWriter, RangesTheFormatsCannotCarry) {
     EXPECT_EQ(bits.Bytes()[0] & 3, 2);
 }
 
+// Junction-lane sections come before the house-number sections of a node:
+// both are read back from the line list (type 10 and 11).
+TEST(HouseNumberSections, AfterTheJunctionLanes) {
+    test::TNetworkDesc desc = test::NodesInARow(4);
+    desc.iFeatures = 0x100 | 0x10000000;
+    desc.iExtraFlags = 0x40000000;
+    desc.iHasFlagsTable = true;
+    mapwriter::TLineDesc line;
+    line.iClass = 3;
+    line.iLength = 50;
+    line.iFlags = 0x2000;
+    mapwriter::TJunctionLaneEntryDesc entry;
+    entry.iFrom = 2;
+    entry.iTo = -1;
+    entry.iItems = {{5, true, {0, 2, 3, 9}}, {1, false, {}}};
+    line.iJunctionLanes.iExtra[0] = 4;
+    line.iJunctionLanes.iExtra[1] = -1;
+    line.iJunctionLanes.iEntries = {entry, entry};
+    line.iJunctionLanes.iEntries[1].iFrom = -1;
+    line.iHouseRanges = {Range(9, 5, 1, 1)};
+    test::AddLine(desc, 3, 0, line);
+    // 70 entries: 64 are kept, the rest read past.
+    line.iJunctionLanes.iEntries.assign(70, entry);
+    line.iHouseRanges = {Range(2, 8, 0), Range(3, 3, 2)};
+    test::AddLine(desc, 3, 1, line);
+    line.iFlags = 0;
+    line.iHouseRanges = {Range(6, 6, 3)};
+    test::AddLine(desc, 3, 2, line);
+    test::TRoadNetwork net(desc);
+    CLineReader& reader = net.iLinesReader;
+    const TLineFileInfo info = net.LineInfo();
+    THouseRangeCodes codes;
+    codes.iCount = info.iHouseNumberCountTable;
+    codes.iFlags = info.iHouseNumberFlagsTable;
+    codes.iStart = info.iHouseNumberStartTable;
+    codes.iLength = info.iHouseNumberEndTable;
+    codes.iSides = true;
+
+    auto lanes = std::make_unique<TJunctionLanes>();
+    TLineRec rec;
+    ASSERT_EQ(reader.ReadJunctionLanes(net.Node(3), 0, rec, *lanes), 2);
+    EXPECT_EQ(rec.iTo, 0);
+    EXPECT_EQ(lanes->iExtra[0], 4);
+    EXPECT_EQ(lanes->iExtra[1], -1);
+    EXPECT_EQ(lanes->iEntries[0].iFrom, 2);
+    EXPECT_EQ(lanes->iEntries[0].iTo, -1);
+    EXPECT_EQ(lanes->iEntries[1].iFrom, -1);
+    ASSERT_EQ(lanes->iEntries[0].iItemCount, 2);
+    const TJunctionLaneItem& item = lanes->iEntries[0].iItems[0];
+    EXPECT_EQ(item.iValue, 5u);
+    EXPECT_EQ(item.iBit, 1);
+    ASSERT_EQ(item.iLaneCount, 4);
+    EXPECT_EQ(item.iLanes[2], 3u);
+    EXPECT_EQ(item.iLanes[3], 9u);
+    EXPECT_EQ(lanes->iEntries[0].iItems[1].iLaneCount, 0);
+    EXPECT_EQ(reader.ReadJunctionLanes(net.Node(3), 1, rec, *lanes), 64);
+    EXPECT_EQ(reader.ReadJunctionLanes(net.Node(3), 2, rec, *lanes), 0);
+    EXPECT_EQ(reader.ReadJunctionLanes(net.Node(0), 3, rec, *lanes), -1);  // stored at node 3
+
+    TLineHouseNumbers ranges;
+    EXPECT_EQ(reader.ReadHouseNumberSection(net.Node(3), 0, codes, ranges), 1);
+    EXPECT_EQ(Describe(ranges), "9..5 p1 s1 k0");
+    EXPECT_EQ(reader.ReadHouseNumberSection(net.Node(3), 1, codes, ranges), 2);
+    EXPECT_EQ(Describe(ranges), "2..8 p0 s0 k0; 3..3 p2 s0 k0");
+    EXPECT_EQ(reader.ReadHouseNumberSection(net.Node(3), 2, codes, ranges), 1);
+    EXPECT_EQ(Describe(ranges), "6..6 p3 s0 k0");
+    EXPECT_EQ(reader.ReadHouseNumberSection(net.Node(3), 3, codes, ranges), -9000);
+    // Without the flags code the section cannot be read.
+    codes.iFlags = nullptr;
+    EXPECT_EQ(reader.ReadHouseNumberSection(net.Node(3), 0, codes, ranges), -9000);
+    EXPECT_EQ(ranges.RangeCount(), 0);
+}
+
 // A written map of either generation: node 5 stores its lines to 1, 2 and 3,
 // node 4 its line to 0; node 3's line to 2 has no numbers.
 class HouseNumbersOnAMap : public testing::TestWithParam<int32_t> {

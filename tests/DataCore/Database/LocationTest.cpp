@@ -143,6 +143,7 @@ TEST(Location, HouseNumberInThePackedValue) {
         {"12", 1, "12", 1, 0},
         {"11", 255, "11", 255, 1},
         {"7b", 0, "7", 0, 1},
+        {"A1-3", 255, "3", 255, 1},  // the number after the first
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.iText);
@@ -159,6 +160,12 @@ TEST(Location, HouseNumberInThePackedValue) {
         EXPECT_EQ(out.iHouseNumber.iPosition, TPoint(3, 4));
         EXPECT_EQ(out.iPacked, -1);
     }
+    // A text without digits has no number to store (not the all-ones value).
+    TLocation letters;
+    letters.iKind = ELocationOnLine;
+    letters.iHouseNumber.iText.CopyZ("A");
+    letters.iHouseNumber.iSide = 1;
+    EXPECT_FALSE(RoundTrip(letters).HasHouseNumber());
     // Origin 6 keeps its own packed value.
     TLocation own;
     own.iKind = ELocationPosition;

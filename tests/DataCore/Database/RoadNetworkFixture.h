@@ -73,6 +73,11 @@ public:
         Make(iHouseFlags, symbols.iHouseNumberFlags);
         Make(iHouseStart, symbols.iHouseNumberStart);
         Make(iHouseEnd, symbols.iHouseNumberEnd);
+        Make(iLaneCount, symbols.iJunctionLaneCount);
+        Make(iLaneFrom, symbols.iJunctionLaneFrom);
+        Make(iLaneTo, symbols.iJunctionLaneTo);
+        Make(iLaneValue, symbols.iJunctionLaneValue);
+        Make(iLaneExtra, symbols.iJunctionLaneExtra);
         codes = Codes();
         for (size_t n = 0; n < iDesc.iNodes.size(); ++n)
             iDesc.iNodes[n].iLineList =
@@ -150,6 +155,11 @@ public:
         li.iHouseNumberFlagsTable = T(iHouseFlags);
         li.iHouseNumberStartTable = T(iHouseStart);
         li.iHouseNumberEndTable = T(iHouseEnd);
+        li.iJunctionLaneCountTable = T(iLaneCount);
+        li.iJunctionLaneFromTable = T(iLaneFrom);
+        li.iJunctionLaneToTable = T(iLaneTo);
+        li.iJunctionLaneValueTable = T(iLaneValue);
+        li.iJunctionLaneExtraTable = T(iLaneExtra);
         const mapwriter::TLineCodes c;
         li.iNeighbourEscapeBits = c.iNeighbourEscapeBits;
         li.iLengthEscapeBits = c.iLengthEscapeBits;
@@ -180,7 +190,9 @@ public:
             {EPointAttrPresenceTable, &iPresence}, {EPointAttrValueTable, &iAttrValue},
             {EPointAttrRunTable, &iAttrRun}, {EHouseNumberCountTable, &iHouseCount},
             {EHouseNumberFlagsTable, &iHouseFlags}, {EHouseNumberStartTable, &iHouseStart},
-            {EHouseNumberEndTable, &iHouseEnd}};
+            {EHouseNumberEndTable, &iHouseEnd}, {EJunctionLaneCountTable, &iLaneCount},
+            {EJunctionLaneFromTable, &iLaneFrom}, {EJunctionLaneToTable, &iLaneTo},
+            {EJunctionLaneValueTable, &iLaneValue}, {EJunctionLaneExtraTable, &iLaneExtra}};
         std::map<int32_t, mapwriter::TBytes> out;
         for (const auto& [table, code] : codes)
             if (code->first) out[table] = code->first->TableBytes();
@@ -242,6 +254,11 @@ private:
         c.iHouseNumberFlags = iHouseFlags.first.get();
         c.iHouseNumberStart = iHouseStart.first.get();
         c.iHouseNumberEnd = iHouseEnd.first.get();
+        c.iJunctionLaneCount = iLaneCount.first.get();
+        c.iJunctionLaneFrom = iLaneFrom.first.get();
+        c.iJunctionLaneTo = iLaneTo.first.get();
+        c.iJunctionLaneValue = iLaneValue.first.get();
+        c.iJunctionLaneExtra = iLaneExtra.first.get();
         return c;
     }
 
@@ -251,7 +268,7 @@ private:
 
     TCode iJunction, iJKind, iJValueCount, iJValue, iJNameCount, iJNameKind, iShapeCount, iShapeDelta, iPresence, iAttrValue, iAttrRun;
     TCode iCount, iDelta, iClass, iFlags, iLength, iSpeed, iProfile, iTurn, iRCount, iRKind, iRSub, iRA, iRB, iExtra;
-    TCode iHouseCount, iHouseFlags, iHouseStart, iHouseEnd;
+    TCode iHouseCount, iHouseFlags, iHouseStart, iHouseEnd, iLaneCount, iLaneFrom, iLaneTo, iLaneValue, iLaneExtra;
     std::unique_ptr<TDataFile> iNodeFile, iLineFile;
     std::unique_ptr<CGameFileCache> iNodeCache, iLineCache;
 };

@@ -1,0 +1,88 @@
+// The house-number file read from damaged copies of a file the map writer
+// wrote: the header, texts and tables, the block index and every record.
+// fuzz-runs: 1000
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "DataCore/Database/GameFileCache.h"
+#include "DataCore/Database/HouseNumberRanges.h"
+#include "DataCore/Database/HouseNumbers.h"
+#include "foundation/files/GameFile.h"
+#include "foundation/text/Tdes.h"
+#include "tools/mapwriter/HouseNumberWriter.h"
+
+namespace {
+
+std::vector<uint8_t> HouseFile() {
+    using mapwriter::THouseRangeDesc;
+    THouseRangeDesc counted;
+    counted.iFirst = 9;
+    counted.iLast = 1;
+    counted.iParity = 1;
+    counted.iSide = 1;
+    THouseRangeDesc both;
+    both.iFirst = 1;
+    both.iLast = 20;
+    both.iBothSides = true;
+    both.iPatterns = {"%a"};
+    THouseRangeDesc list;
+    list.iParity = 3;
+    list.iNumbers = {4, 2, 8, 8};
+    list.iPatterns = {"%a", "%", "Nr. %", "%a"};
+    std::vector<std::vector<mapwriter::TLineHouseRanges>> nodes(9);
+    for (size_t n = 0; n < nodes.size(); ++n)
+        for (size_t k = 0; k < n % 3; ++k) nodes[n].push_back(k == 0 ? mapwriter::TLineHouseRanges{counted, list}
+                                                                     : mapwriter::TLineHouseRanges{both});
+    return mapwriter::WriteHouseNumberData(nodes, false, 2);
+}
+
+// (position low, position high, value) triples XORed in; the first byte
+// cuts the file when its top bit is set.
+std::vector<uint8_t> Damaged(std::vector<uint8_t> aFile, const uint8_t* aData, size_t aSize) {
+    for (size_t i = 1; i + 2 < aSize; i += 3) {
+        const size_t at = (size_t(aData[i]) | size_t(aData[i + 1]) << 8) % aFile.size();
+        aFile[at] ^= aData[i + 2];
+    }
+    if (aSize > 0 && (aData[0] & 0x80)) aFile.resize(aFile.size() * (aData[0] & 0x7F) / 128);
+    return aFile;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
+    static const std::vector<uint8_t> written = HouseFile();
+    const std::vector<uint8_t> bytes = Damaged(written, aData, aSize);
+    const std::string path = "fuzz_house_numbers.tmp";
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return 0;
+    if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+    RGameFile file;
+    if (file.Open(Tbuf<256>(path.c_str())) != 0) return 0;
+    CGameFileCache cache(100, 100, nullptr);
+    cache.Attach(file, 10, aSize > 1 && (aData[1] & 1) ? 1 : 0, true, false);
+    const bool twoByte = aSize > 2 && (aData[2] & 1);
+    CHouseNumberFile houses;
+    if (houses.Open(&cache, twoByte) != 0) return 0;
+    const THouseRangeCodes codes = houses.Codes(true, twoByte);
+    for (int32_t block = 0; block < 3; ++block) {
+        int64_t bit = houses.BlockStart(block);
+        for (int32_t record = 0; record < 6 && bit >= 0; ++record) {
+            TLineHouseNumbers line;
+            int64_t end = -1;
+            if (houses.ReadRecord(bit, codes, &line, &end) != 0) break;
+            CSimpleArray<THouseNumber> found;
+            int32_t state = 0;
+            MatchLineHouseNumbers(found, line, Tbuf<8>("8a"), state);
+            for (int32_t r = 0; r < line.RangeCount(); ++r) {
+                THouseNumber h;
+                line.Range(r).GetNumberText(1, h);
+            }
+            bit = end;
+        }
+    }
+    return 0;
+}
