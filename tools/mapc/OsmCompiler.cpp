@@ -1,5 +1,6 @@
 #include "tools/mapc/OsmCompiler.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -21,6 +22,7 @@
 #include "DataCore/Database/MapLanguages.h"
 #include "foundation/active/Active.h"
 #include "foundation/text/Tdes.h"
+#include "tools/mapc/BorderAreas.h"
 #include "tools/mapwriter/OsmTags.h"
 
 namespace mapc {
@@ -94,6 +96,7 @@ public:
         ++iReport.iOsmWays;
         const osmium::TagList& tags = aWay.tags();
         if (tags.has_key("addr:housenumber")) AddWayAddress(aWay);
+        KeepForBorder(aWay);
         mapwriter::TWayDesc way;
         if (!mapwriter::WayFromTags(WayLookup(aWay), iOptions.iLanguage, way)) {
             const int32_t kind = mapwriter::FaceKindFromTags(Lookup(tags));
@@ -124,6 +127,7 @@ public:
     void area(const osmium::Area& aArea) {
         if (aArea.from_way()) return;
         if (aArea.tags().has_key("addr:housenumber")) AddAreaAddress(aArea);
+        if (aArea.num_rings().first > 0) iBorder.Assembled(aArea.orig_id());
         auto points = [](const osmium::NodeRefList& aRing) {
             std::vector<std::pair<int32_t, int32_t>> out;
             for (const osmium::NodeRef& ref : aRing)
@@ -248,11 +252,70 @@ private:
         area.iRings.emplace_back();
         for (const osmium::NodeRef& ref : aWay.nodes()) {
             auto location = iLocations.find(ref.positive_ref());
-            if (location == iLocations.end()) return;  // an area cut by the extract's border is left out
+            if (location == iLocations.end()) return;  // cut by the extract's border: see AddBorderAreas
             area.iRings[0].emplace_back(MapUnits(location->second.x()), MapUnits(location->second.y()));
         }
         iBuilder.AddFace(area);
         ++iReport.iAreas;
+    }
+
+public:
+    CBorderAreas& Border() { return iBorder; }
+
+    // The areas the extract's border cuts and the sea, once the whole file is
+    // read: within the file's bounding box, else the box of all its nodes.
+    void AddBorderAreas(const osmium::Box& aHeader) {
+        TBox box;
+        if (aHeader.valid()) {
+            box = TBox{MapUnits(aHeader.bottom_left().x()), MapUnits(aHeader.bottom_left().y()),
+                       MapUnits(aHeader.top_right().x()), MapUnits(aHeader.top_right().y())};
+        } else if (!iLocations.empty()) {
+            box = TBox{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+            for (const auto& [id, location] : iLocations) {
+                box.iX1 = std::min(box.iX1, MapUnits(location.x()));
+                box.iY1 = std::min(box.iY1, MapUnits(location.y()));
+                box.iX2 = std::max(box.iX2, MapUnits(location.x()));
+                box.iY2 = std::max(box.iY2, MapUnits(location.y()));
+            }
+        }
+        TBorderRules sea;
+        sea.iMaxTile = KSeaTile;
+        const CBorderAreas::TResult result = iBorder.Build(box, TBorderRules(), sea);
+        for (const TBorderFaces* faces : {&result.iAreas, &result.iSea})
+            for (const mapwriter::TAreaDesc& face : faces->iFaces) {
+                iBuilder.AddFace(face);
+                ++iReport.iAreas;
+            }
+        iReport.iCutAreas = result.iCutAreas;
+        iReport.iSeaFaces = int64_t(result.iSea.iFaces.size());
+        iReport.iOpenChains = result.iAreas.iOpenChains + result.iSea.iOpenChains;
+    }
+
+private:
+    // Keeps what the border areas and the sea are built from: coastline
+    // ways, ways of area multipolygons, area ways that are open or miss nodes.
+    void KeepForBorder(const osmium::Way& aWay) {
+        const osmium::TagList& tags = aWay.tags();
+        const char* natural = tags.get_value_by_key("natural");
+        const bool coast = natural && std::strcmp(natural, "coastline") == 0;
+        int32_t kind = mapwriter::FaceKindFromTags(Lookup(tags));
+        mapwriter::TWayDesc road;
+        if (kind >= 0 && mapwriter::WayFromTags(WayLookup(aWay), iOptions.iLanguage, road)) kind = -1;
+        if (!coast && kind < 0 && !iBorder.IsMember(aWay.id())) return;
+        std::vector<int64_t> nodes;
+        TRing points;
+        std::vector<bool> present;
+        for (const osmium::NodeRef& ref : aWay.nodes()) {
+            const auto location = iLocations.find(ref.positive_ref());
+            nodes.push_back(ref.ref());
+            present.push_back(location != iLocations.end());
+            points.push_back(location == iLocations.end()
+                                 ? TXY{0, 0}
+                                 : TXY{MapUnits(location->second.x()), MapUnits(location->second.y())});
+        }
+        const bool complete = std::find(present.begin(), present.end(), false) == present.end();
+        if (iBorder.Wants(aWay.id(), kind, coast, aWay.is_closed(), complete))
+            iBorder.AddWay(aWay.id(), kind, coast, nodes, points, present);
     }
 
     mapwriter::CMapBuilder& iBuilder;
@@ -262,6 +325,30 @@ private:
     int32_t iLanguageIndex = -1;
     std::unordered_map<osmium::unsigned_object_id_type, osmium::Location> iLocations;
     std::unordered_map<osmium::unsigned_object_id_type, int32_t> iPoints;
+    CBorderAreas iBorder;
+};
+
+// The multipolygons with an area kind and their member ways, read in the
+// first pass so that areas the extract's border cuts can be built from their
+// parts.
+class TAreaRelations : public osmium::handler::Handler {
+public:
+    explicit TAreaRelations(CBorderAreas& aBorder) : iBorder(aBorder) {}
+    void relation(const osmium::Relation& aRelation) {
+        const char* type = aRelation.tags().get_value_by_key("type");
+        if (!type || std::strcmp(type, "multipolygon") != 0) return;
+        const int32_t kind = mapwriter::FaceKindFromTags(Lookup(aRelation.tags()));
+        if (kind < 0) return;
+        std::vector<std::pair<int64_t, bool>> members;
+        for (const osmium::RelationMember& member : aRelation.members())
+            if (member.type() == osmium::item_type::way)
+                members.emplace_back(member.ref(), std::strcmp(member.role(), "inner") == 0);
+        iBorder.AddRelation(aRelation.id(), kind, members);
+    }
+    void prepare_for_lookup() {}
+
+private:
+    CBorderAreas& iBorder;
 };
 
 } // namespace
@@ -290,22 +377,28 @@ bool CompileOsm(const TCompileOptions& aOptions, TCompileReport& aReport, std::s
         // the second pass keeps their member ways and assembles the areas;
         // the ferry relations' tags in the same pass.
         // A relation that does not assemble (a member way cut by the
-        // extract's border) gives no area at all, not an empty one.
+        // extract's border) gives no area at all, not an empty one: the
+        // border areas build it from its parts.
         osmium::area::Assembler::config_type assembly;
         assembly.create_empty_areas = false;
         osmium::area::MultipolygonManager<osmium::area::Assembler> areas{assembly};
         TFerryRelations ferries;
-        osmium::relations::read_relations(osmium::io::File(aOptions.iInput), areas, ferries);
+        CBorderAreas border;
+        TAreaRelations areaRelations(border);
+        osmium::relations::read_relations(osmium::io::File(aOptions.iInput), areas, ferries, areaRelations);
         TCompileHandler handler(builder, aOptions, aReport, ferries);
+        handler.Border() = std::move(border);
         using TLocations = osmium::index::map::FlexMem<osmium::unsigned_object_id_type, osmium::Location>;
         TLocations index;
         osmium::handler::NodeLocationsForWays<TLocations> locations(index);
         locations.ignore_errors();  // a way cut by the extract's border is judged by the handler
         osmium::io::Reader reader(osmium::io::File(aOptions.iInput),
                                   osmium::osm_entity_bits::node | osmium::osm_entity_bits::way);
+        const osmium::Box headerBox = reader.header().box();
         osmium::apply(reader, locations, handler,
                       areas.handler([&handler](osmium::memory::Buffer&& aBuffer) { osmium::apply(aBuffer, handler); }));
         reader.close();
+        handler.AddBorderAreas(headerBox);
     } catch (const std::exception& e) {
         aError = aOptions.iInput + ": " + e.what();
         return false;

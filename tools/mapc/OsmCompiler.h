@@ -27,7 +27,10 @@ struct TCompileReport {
     int64_t iCountries = 0;           // country boundaries assembled (beyond --country)
     int64_t iPlaces = 0;
     int64_t iHouseNumbers = 0;        // houses given to the builder (one per number of an address)
-    int64_t iAreas = 0;               // areas (closed ways, outer rings of multipolygons) given to the builder
+    int64_t iAreas = 0;               // faces given to the builder (closed ways, outer rings, border areas, sea)
+    int64_t iCutAreas = 0;            // areas cut by the extract's border that became faces
+    int64_t iSeaFaces = 0;            // faces of the sea, built from the coastline
+    int64_t iOpenChains = 0;          // area and coastline chains ending inside the extract: left out
     int64_t iMilliseconds = 0;
     mapwriter::TMapBuildStats iMap;
 };

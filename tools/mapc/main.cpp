@@ -52,5 +52,8 @@ int main(int argc, char** argv) {
               << m.iHousesNoStreet << " without a street of the map, " << m.iHousesTooFar << " too far from it, "
               << m.iHousesNoNumber + m.iHousesNotCarried << " not stored); " << m.iBytes << " bytes in "
               << report.iMilliseconds << " ms\n";
+    if (report.iCutAreas || report.iSeaFaces || report.iOpenChains)
+        std::cout << "mapc: at the extract's border: " << report.iCutAreas << " cut areas, " << report.iSeaFaces
+                  << " sea faces, " << report.iOpenChains << " open chains left out\n";
     return 0;
 }
