@@ -3,7 +3,9 @@
 // without leaving anything behind; mapdump on a small XML file.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <iostream>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -17,6 +19,7 @@
 #include "DataCore/Database/AreaResolver.h"
 #include "DataCore/Database/Data.h"
 #include "DataCore/Database/Faces.h"
+#include "DataCore/Database/HouseNumberRanges.h"
 #include "DataCore/Database/Lines.h"
 #include "DataCore/Database/MapLister.h"
 #include "DataCore/Database/MemBlockPool.h"
@@ -28,6 +31,7 @@
 #include "tests/DataCore/MapTestSupport.h"
 #include "tests/support/Harness.h"
 #include "tools/mapc/OsmCompiler.h"
+#include "tools/mapwriter/HouseRanges.h"
 #include "tools/mapdump/MapDump.h"
 
 namespace {
@@ -46,10 +50,91 @@ struct TSourceWay {
     uint32_t iForward = 0;  // direction bits expected at a record read in the way's direction
 };
 
+// An address of the extract: its place (a node, or the area centroid of a
+// building's outline, a way or a multipolygon's outer ways), its numbers and its street.
+struct TSourceAddress {
+    double iX = 0, iY = 0;  // map units
+    std::vector<std::string> iNumbers;
+    std::string iStreet;
+};
+
 class TSourceReader : public osmium::handler::Handler {
 public:
-    void node(const osmium::Node& aNode) { iLocations[aNode.id()] = aNode.location(); }
+    void node(const osmium::Node& aNode) {
+        iLocations[aNode.id()] = aNode.location();
+        TSourceAddress address;
+        if (Address(aNode.tags(), address)) {
+            address.iX = aNode.location().lon() * 100000.0;
+            address.iY = aNode.location().lat() * 100000.0;
+            iAddresses.push_back(address);
+        }
+    }
     void way(const osmium::Way& aWay) {
+        std::vector<std::pair<double, double>>& ring = iWayPoints[aWay.id()];
+        for (const osmium::NodeRef& ref : aWay.nodes()) {
+            const osmium::Location l = iLocations.at(ref.ref());
+            ring.emplace_back(l.lon() * 100000.0, l.lat() * 100000.0);
+        }
+        TSourceAddress address;
+        if (Address(aWay.tags(), address)) {
+            Centre({ring}, address);
+            iAddresses.push_back(address);
+        }
+        WayRoad(aWay);
+    }
+    // Buildings drawn as multipolygons: their outer ways.
+    void relation(const osmium::Relation& aRelation) {
+        TSourceAddress address;
+        if (!Is(aRelation.tags().get_value_by_key("type"), "multipolygon") || !Address(aRelation.tags(), address)) return;
+        std::vector<std::vector<std::pair<double, double>>> rings;
+        for (const osmium::RelationMember& member : aRelation.members())
+            if (member.type() == osmium::item_type::way && Is(member.role(), "outer") && iWayPoints.count(member.ref()))
+                rings.push_back(iWayPoints[member.ref()]);
+        Centre(rings, address);
+        iAddresses.push_back(address);
+    }
+    // The area centroid, ring by ring (the mean of the points when they
+    // enclose no area).
+    static void Centre(std::vector<std::vector<std::pair<double, double>>> aRings, TSourceAddress& aOut) {
+        double area = 0, cx = 0, cy = 0, mx = 0, my = 0, n = 0;
+        for (auto& ring : aRings) {
+            if (ring.size() > 1 && ring.front() == ring.back()) ring.pop_back();
+            for (size_t i = 0; i < ring.size(); ++i) {
+                const auto& a = ring[i];
+                const auto& b = ring[(i + 1) % ring.size()];
+                const double cross = a.first * b.second - b.first * a.second;
+                area += cross;
+                cx += (a.first + b.first) * cross;
+                cy += (a.second + b.second) * cross;
+                mx += a.first;
+                my += a.second;
+                ++n;
+            }
+        }
+        const bool flat = std::abs(area) < 1e-3 * n;
+        aOut.iX = flat ? mx / n : cx / (3 * area);
+        aOut.iY = flat ? my / n : cy / (3 * area);
+    }
+    static bool Address(const osmium::TagList& aTags, TSourceAddress& aOut) {
+        const char* numbers = aTags.get_value_by_key("addr:housenumber");
+        if (!numbers) return false;
+        std::string number;
+        for (const char* p = numbers;; ++p) {
+            if (*p == ';' || *p == ',' || !*p) {
+                while (!number.empty() && number.back() == ' ') number.pop_back();
+                if (!number.empty()) aOut.iNumbers.push_back(number.substr(number.find_first_not_of(' ')));
+                number.clear();
+                if (!*p) break;
+            } else {
+                number.push_back(*p);
+            }
+        }
+        const char* street = aTags.get_value_by_key("addr:street");
+        if (!street) street = aTags.get_value_by_key("addr:place");
+        if (street) aOut.iStreet = street;
+        return true;
+    }
+    void WayRoad(const osmium::Way& aWay) {
         static const char* const KDrivable[] = {
             "motorway", "motorway_link", "trunk", "trunk_link", "primary", "primary_link", "secondary",
             "secondary_link", "tertiary", "tertiary_link", "unclassified", "residential", "road",
@@ -88,6 +173,8 @@ public:
     }
     std::map<osmium::object_id_type, osmium::Location> iLocations;
     std::vector<TSourceWay> iWays;
+    std::vector<TSourceAddress> iAddresses;
+    std::map<osmium::object_id_type, std::vector<std::pair<double, double>>> iWayPoints;
 };
 
 class Mapc : public testing::Test {
@@ -110,11 +197,135 @@ protected:
         return text.ToUtf8(utf8, int32_t(sizeof utf8)) ? std::string(utf8) : std::string("(too long)");
     }
 
+    // The points of the line from aNode to node aTo (empty when unreadable).
+    std::vector<TPoint> Shape(const TNodeRec& aNode, int32_t aTo) {
+        TNodeRec other;
+        if (!iData.ReadNode(aTo, &other)) return {};
+        uint32_t ref = KNoRoad;
+        TPoint* pts = nullptr;
+        int32_t count = 0;
+        iData.ReadLineShape(&ref, aNode, other, &pts, &count, nullptr);
+        std::vector<TPoint> out(pts, pts + count);
+        SysFree(pts);
+        return out;
+    }
+
+    // Every name of the line (all members of a name group).
+    std::vector<std::string> LineNames(TLineRec aLine) {
+        const int32_t id = iData.GetLineNameId(aLine);
+        if (id < 0) return {};
+        TNameID members[8];
+        const int32_t count = iData.IsNameGroup(id) ? iData.ListNameGroup(id, members, 8) : 0;
+        if (count <= 0) return {NameText(id)};
+        std::vector<std::string> names;
+        for (int32_t i = 0; i < count; ++i) names.push_back(NameText(members[i].iName));
+        return names;
+    }
+
+    // The addresses of the extract found on the map's lines: each house
+    // within reach of a line of its street must be a number of a range on
+    // the side it lies on, of the nearest such line.
+    void CheckHouseNumbers(const std::vector<TSourceAddress>& aAddresses, const mapc::TCompileReport& aReport);
+
     test::ScopedFreeMemory iFree{64 << 20};
     test::TTempFolder iRoot;
     CMemBlockPool iPool;
     CData iData{nullptr, &iPool, nullptr, 0};
 };
+
+// A line as its stored record sees it: from its start (the higher node).
+struct TMapLine {
+    int32_t iNode = 0, iIndex = 0;
+    std::vector<TPoint> iPoints;
+};
+
+// Distance (metres) of a point from a line, and its side: 1 left of the
+// line's direction, 0 right; aOnLine when it lies within a metre of it.
+double LineDistance(const TMapLine& aLine, double aX, double aY, int32_t& aSide, bool& aOnLine) {
+    const double sx = 10.0 / 9.0 * std::cos(aY / 100000.0 * M_PI / 180.0), sy = 10.0 / 9.0;
+    double best = 1e300;
+    for (size_t i = 1; i < aLine.iPoints.size(); ++i) {
+        const TPoint& a = aLine.iPoints[i - 1];
+        const TPoint& b = aLine.iPoints[i];
+        const double dx = (b.x - a.x) * sx, dy = (b.y - a.y) * sy, px = (aX - a.x) * sx, py = (aY - a.y) * sy;
+        const double l2 = dx * dx + dy * dy;
+        const double t = l2 > 0 ? std::clamp((px * dx + py * dy) / l2, 0.0, 1.0) : 0.0;
+        const double d = std::hypot(px - t * dx, py - t * dy);
+        if (d < best) {
+            best = d;
+            const double cross = dx * py - dy * px;
+            aSide = cross > 0 ? 1 : 0;
+            aOnLine = l2 > 0 && std::abs(cross) / std::sqrt(l2) < 1.0;
+        }
+    }
+    return best;
+}
+
+void Mapc::CheckHouseNumbers(const std::vector<TSourceAddress>& aAddresses, const mapc::TCompileReport& aReport) {
+    // The lines of each street name, read at their stored end.
+    std::map<std::string, std::vector<TMapLine>> linesOf;
+    for (int32_t n = 0; n < int32_t(iData.NodeCount()); ++n) {
+        TNodeRec node;
+        ASSERT_NE(iData.ReadNode(n, &node), nullptr);
+        TLineRec lines[KMaxNodeLines];
+        const int32_t count = iData.ReadNodeLines(node, ELineReadPlain, lines, KMaxNodeLines);
+        for (int32_t i = 0; i < count; ++i) {
+            if (lines[i].iTo > n) continue;
+            const TMapLine line{n, i, Shape(node, lines[i].iTo)};
+            for (const std::string& name : LineNames(lines[i])) linesOf[name].push_back(line);
+        }
+    }
+    int64_t houses = 0, checked = 0, found = 0, noStreet = 0, far = 0;
+    for (const TSourceAddress& address : aAddresses) {
+        houses += int64_t(address.iNumbers.size());
+        auto street = linesOf.find(mapwriter::MapNameUtf8(address.iStreet));
+        if (address.iStreet.empty() || street == linesOf.end()) {
+            noStreet += int64_t(address.iNumbers.size());
+            continue;
+        }
+        double best = 1e300;
+        for (const TMapLine& line : street->second) {
+            int32_t side = 0;
+            bool on = false;
+            best = std::min(best, LineDistance(line, address.iX, address.iY, side, on));
+        }
+        if (best > mapwriter::KHouseMaxDistance - 1) {
+            far += int64_t(address.iNumbers.size());
+            continue;
+        }
+        for (const std::string& number : address.iNumbers) {
+            SCOPED_TRACE(address.iStreet + " " + number);
+            THouseNumber house;
+            house.iText.CopyZ(number.c_str());
+            const int32_t value = house.ParseNumber();
+            if (value < 0) continue;
+            ++checked;
+            bool isThere = false;
+            for (const TMapLine& line : street->second) {
+                int32_t side = 0;
+                bool on = false;
+                if (LineDistance(line, address.iX, address.iY, side, on) > best + 1) continue;
+                TNodeRec node;
+                ASSERT_NE(iData.ReadNode(line.iNode, &node), nullptr);
+                TLineHouseNumbers ranges;
+                ASSERT_GE(iData.ReadLineHouseNumbers(node, line.iIndex, ranges), 0);
+                for (int32_t r = 0; r < ranges.RangeCount(); ++r) {
+                    const THouseNumberRange& range = ranges.Range(r);
+                    int32_t index = -1;
+                    if ((range.iSide == side || on) && range.Match(value, house.iText, &index) == 3) isThere = true;
+                }
+            }
+            EXPECT_TRUE(isThere);
+            found += isThere;
+        }
+    }
+    std::cout << "[ Monaco   ] house numbers: " << houses << " in the extract, " << noStreet
+              << " without a street of the map, " << far << " further than " << mapwriter::KHouseMaxDistance
+              << " m from it, " << checked << " checked, " << found << " found on a range of the right side\n";
+    EXPECT_EQ(houses, aReport.iHouseNumbers);
+    EXPECT_EQ(found, int64_t(aReport.iMap.iHousesPlaced));
+    EXPECT_GT(found, 40);
+}
 
 // Point p of a line matches the way at point k when it is the next point of
 // the way, or a point the compiler put in the middle of the segment.
@@ -137,7 +348,7 @@ TEST_F(Mapc, MonacoMatchesTheSourceData) {
     EXPECT_EQ(int64_t(iData.NodeCount()), report.iMap.iNodes);
 
     TSourceReader source;
-    osmium::io::Reader reader(osmium::io::File(MonacoPbf()), osmium::osm_entity_bits::node | osmium::osm_entity_bits::way);
+    osmium::io::Reader reader(osmium::io::File(MonacoPbf()), osmium::osm_entity_bits::nwr);
     osmium::apply(reader, source);
     reader.close();
     ASSERT_GT(source.iWays.size(), 1000u);
@@ -219,12 +430,8 @@ TEST_F(Mapc, MonacoMatchesTheSourceData) {
             int32_t best = -1, bestScore = -1;
             size_t bestJ = k;
             for (int32_t i = 0; i < count; ++i) {
-                TNodeRec other;
-                ASSERT_NE(iData.ReadNode(lines[i].iTo, &other), nullptr);
-                uint32_t ref = KNoRoad;
-                TPoint* pts = nullptr;
-                int32_t n = 0;
-                iData.ReadLineShape(&ref, node, other, &pts, &n, nullptr);
+                const std::vector<TPoint> pts = Shape(node, lines[i].iTo);
+                const int32_t n = int32_t(pts.size());
                 size_t j = k;
                 bool follows = n >= 2 && lines[i].iTo != cameFrom;
                 for (int32_t p = 1; p < n && follows; ++p) {
@@ -234,7 +441,6 @@ TEST_F(Mapc, MonacoMatchesTheSourceData) {
                         follows = false;
                     }
                 }
-                SysFree(pts);
                 if (!follows) continue;
                 const int32_t score = ((lines[i].iFlags & 0x18) == way.iForward) + (LineName(lines[i]) == expectedName);
                 if (score > bestScore || (score == bestScore && j > bestJ)) {
@@ -261,6 +467,8 @@ TEST_F(Mapc, MonacoMatchesTheSourceData) {
         ++checked;
     }
     EXPECT_EQ(checked, int32_t(source.iWays.size()));
+
+    CheckHouseNumbers(source.iAddresses, report);
 
     // The attribution travels with the map.
     std::ifstream attribution(options.iOutput + "/attribution.txt");
@@ -389,6 +597,67 @@ TEST_F(Mapc, MultipolygonsAreFacesWithHoles) {
     for (size_t r = 1; r < parkRings.size(); ++r) EXPECT_EQ(parkRings[r].size(), 4u) << r;
 }
 
+// Addresses as nodes, building ways and multipolygon buildings, each placed
+// at its centre; "1,3" is two houses; addr:place stands in for the street.
+TEST_F(Mapc, AddressesOfNodesWaysAndMultipolygons) {
+    std::ostringstream xml;
+    xml << "<?xml version='1.0' encoding='UTF-8'?>\n<osm version='0.6'>\n";
+    int64_t nextNode = 1;
+    // A closed way around (x0, y0)-(x1, y1), map units; returns its id.
+    auto square = [&](int64_t aWay, int32_t aX0, int32_t aY0, int32_t aX1, int32_t aY1, const char* aTags) {
+        const int32_t xs[4] = {aX0, aX1, aX1, aX0}, ys[4] = {aY0, aY0, aY1, aY1};
+        const int64_t first = nextNode;
+        for (int32_t i = 0; i < 4; ++i)
+            xml << " <node id='" << nextNode++ << "' lat='" << ys[i] / 100000.0 << "' lon='" << xs[i] / 100000.0 << "'/>\n";
+        xml << " <way id='" << aWay << "'>";
+        for (int32_t i = 0; i < 5; ++i) xml << "<nd ref='" << first + i % 4 << "'/>";
+        xml << "<tag k='building' v='yes'/>" << aTags << "</way>\n";
+    };
+    // The street runs east along y = 4373000; the buildings lie south of it.
+    // Their first corners are in the opposite order to their centres.
+    square(1, 742060, 4372970, 742120, 4372990, "<tag k='addr:housenumber' v='2'/><tag k='addr:street' v='Place du Marché'/>");
+    square(2, 742040, 4372960, 742200, 4372990, "");
+    xml << " <node id='100' lat='43.73' lon='7.42'/><node id='101' lat='43.73' lon='7.4225'/>\n"
+        << " <node id='102' lat='43.7302' lon='7.4205'><tag k='addr:housenumber' v='1,3'/>"
+        << "<tag k='addr:place' v='Place du Marché'/></node>\n"
+        << " <way id='3'><nd ref='100'/><nd ref='101'/><tag k='highway' v='residential'/>"
+        << "<tag k='name' v='Place du Marché'/></way>\n"
+        << " <relation id='1'><member type='way' ref='2' role='outer'/><tag k='type' v='multipolygon'/>"
+        << "<tag k='building' v='yes'/><tag k='addr:housenumber' v='4'/><tag k='addr:street' v='Place du Marché'/></relation>\n"
+        << "</osm>\n";
+    test::WriteBytes(iRoot.Os("addresses.osm"), xml.str());
+
+    mapc::TCompileOptions options;
+    options.iInput = iRoot.Os("addresses.osm");
+    options.iOutput = iRoot.Os("addresses");
+    mapc::TCompileReport report;
+    std::string error;
+    ASSERT_TRUE(mapc::CompileOsm(options, report, error)) << error;
+    EXPECT_EQ(report.iHouseNumbers, 4);
+    EXPECT_EQ(report.iMap.iHousesPlaced, 4);
+    EXPECT_EQ(report.iMap.iHouseRanges, 2);
+
+    ASSERT_EQ(Open(options.iOutput), 0);
+    ASSERT_EQ(iData.NodeCount(), 2u);
+    TNodeRec start;
+    ASSERT_NE(iData.ReadNode(1, &start), nullptr);
+    const bool fromWest = start.iX == 742000;
+    TLineHouseNumbers ranges;
+    ASSERT_EQ(iData.ReadLineHouseNumbers(start, 0, ranges), 2);
+    // North is the left of a line that runs east.
+    for (int32_t r = 0; r < 2; ++r) {
+        const THouseNumberRange& range = ranges.Range(r);
+        const bool north = range.iSide == (fromWest ? 1 : 0);
+        SCOPED_TRACE(north ? "north" : "south");
+        EXPECT_EQ(range.iParity, north ? 1 : 0);
+        EXPECT_EQ(std::min(range.iFirst, range.iLast), north ? 1 : 2);
+        EXPECT_EQ(std::max(range.iFirst, range.iLast), north ? 3 : 4);
+        // South, the way's centre lies west of the multipolygon's.
+        if (!north) EXPECT_EQ(range.iFirst, fromWest ? 2 : 4);
+    }
+    iData.CloseMap();
+}
+
 TEST_F(Mapc, XmlInputThroughMapdump) {
     const char* xml =
         "<?xml version='1.0' encoding='UTF-8'?>\n<osm version='0.6'>\n"
@@ -423,7 +692,7 @@ TEST_F(Mapc, XmlInputThroughMapdump) {
 
     std::ostringstream out, err;
     ASSERT_EQ(MapDump({options.iOutput}, out, err), 0) << err.str();
-    EXPECT_NE(out.str().find("map version 780"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("map version 800"), std::string::npos) << out.str();
     EXPECT_NE(out.str().find("nodes 3"), std::string::npos) << out.str();
     EXPECT_NE(out.str().find("lines 1 (1 named, 1 with shape points)"), std::string::npos) << out.str();
     EXPECT_NE(out.str().find("cities 1"), std::string::npos) << out.str();

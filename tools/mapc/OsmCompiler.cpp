@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -36,6 +37,8 @@ int32_t MapUnits(int32_t aOsm) { return int32_t(aOsm >= 0 ? (int64_t(aOsm) + 50)
 mapwriter::TTagLookup Lookup(const osmium::TagList& aTags) {
     return [&aTags](const char* aKey) { return aTags.get_value_by_key(aKey); };
 }
+
+using TRing = std::vector<std::pair<int32_t, int32_t>>;
 
 // Ferry route relations (type=route, route=ferry or shuttle_train), read in
 // the relations pass: their tags stand for the member ways that lack them
@@ -86,13 +89,13 @@ public:
             iBuilder.AddPlace(place);
             ++iReport.iPlaces;
         }
-        if (tags.has_key("addr:housenumber")) ++iReport.iHouseNumbers;
+        if (aNode.location().valid()) AddAddress(tags, {{{MapUnits(aNode.location().x()), MapUnits(aNode.location().y())}}});
     }
 
     void way(const osmium::Way& aWay) {
         ++iReport.iOsmWays;
         const osmium::TagList& tags = aWay.tags();
-        if (tags.has_key("addr:housenumber")) ++iReport.iHouseNumbers;
+        if (tags.has_key("addr:housenumber")) AddWayAddress(aWay);
         KeepForBorder(aWay);
         mapwriter::TWayDesc way;
         if (!mapwriter::WayFromTags(WayLookup(aWay), iOptions.iLanguage, way)) {
@@ -123,6 +126,7 @@ public:
     // ring's holes. Closed ways are taken in way() above.
     void area(const osmium::Area& aArea) {
         if (aArea.from_way()) return;
+        if (aArea.tags().has_key("addr:housenumber")) AddAreaAddress(aArea);
         if (aArea.num_rings().first > 0) iBorder.Assembled(aArea.orig_id());
         auto points = [](const osmium::NodeRefList& aRing) {
             std::vector<std::pair<int32_t, int32_t>> out;
@@ -157,6 +161,76 @@ public:
     }
 
 private:
+    // The houses of an address at the centre of its outline (see Centre).
+    void AddAddress(const osmium::TagList& aTags, const std::vector<TRing>& aRings) {
+        std::vector<std::string> numbers;
+        mapwriter::THouseNumberDesc house;
+        if (!mapwriter::AddressFromTags(Lookup(aTags), numbers, house.iStreet)) return;
+        const std::pair<int32_t, int32_t> centre = Centre(aRings);
+        if (centre.first == INT32_MIN) return;
+        house.iX = centre.first;
+        house.iY = centre.second;
+        for (const std::string& number : numbers) {
+            house.iNumber = number;
+            iBuilder.AddHouseNumber(house);
+            ++iReport.iHouseNumbers;
+        }
+    }
+
+    // A building drawn as a way: its nodes that the file holds.
+    void AddWayAddress(const osmium::Way& aWay) {
+        TRing ring;
+        for (const osmium::NodeRef& ref : aWay.nodes()) {
+            auto location = iLocations.find(ref.positive_ref());
+            if (location != iLocations.end())
+                ring.emplace_back(MapUnits(location->second.x()), MapUnits(location->second.y()));
+        }
+        AddAddress(aWay.tags(), {ring});
+    }
+
+    // A building drawn as a multipolygon: its outer rings.
+    void AddAreaAddress(const osmium::Area& aArea) {
+        std::vector<TRing> rings;
+        for (const osmium::OuterRing& outer : aArea.outer_rings()) {
+            rings.emplace_back();
+            for (const osmium::NodeRef& ref : outer)
+                if (ref.location().valid()) rings.back().emplace_back(MapUnits(ref.location().x()), MapUnits(ref.location().y()));
+        }
+        AddAddress(aArea.tags(), rings);
+    }
+
+    // The centre of an address: its point, or the area centroid of a
+    // building's outline, ring by ring (the mean of its points when the
+    // outline encloses no area, as a line or a point does). INT32_MIN when
+    // there is no point.
+    static std::pair<int32_t, int32_t> Centre(const std::vector<TRing>& aRings) {
+        double x0 = 0, y0 = 0, area = 0, cx = 0, cy = 0, mx = 0, my = 0;
+        size_t n = 0;
+        for (TRing ring : aRings) {
+            if (ring.size() > 1 && ring.front() == ring.back()) ring.pop_back();
+            if (ring.empty()) continue;
+            if (n == 0) {
+                x0 = ring[0].first;
+                y0 = ring[0].second;
+            }
+            for (size_t i = 0; i < ring.size(); ++i) {
+                const double ax = ring[i].first - x0, ay = ring[i].second - y0;
+                const auto& next = ring[(i + 1) % ring.size()];
+                const double bx = next.first - x0, by = next.second - y0;
+                const double cross = ax * by - bx * ay;
+                area += cross;
+                cx += (ax + bx) * cross;
+                cy += (ay + by) * cross;
+                mx += ax;
+                my += ay;
+            }
+            n += ring.size();
+        }
+        if (n == 0) return {INT32_MIN, INT32_MIN};
+        if (std::abs(area) < 1e-9) return {int32_t(std::lround(x0 + mx / double(n))), int32_t(std::lround(y0 + my / double(n)))};
+        return {int32_t(std::lround(x0 + cx / (3 * area))), int32_t(std::lround(y0 + cy / (3 * area)))};
+    }
+
     // The way's own tags; a way that is no road falls back on the tags of
     // its ferry relation.
     mapwriter::TTagLookup WayLookup(const osmium::Way& aWay) const {

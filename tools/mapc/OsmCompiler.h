@@ -10,6 +10,7 @@
 namespace mapc {
 
 struct TCompileOptions {
+    TCompileOptions() { iBuild.iVersion = 800; }  // with the house-number file
     std::string iInput;               // .osm.pbf, .osm, .osm.bz2, .osm.gz
     std::string iOutput;              // the map folder to write (replaced when it exists)
     std::string iName = "Map";        // map name: "<name>.meta", "<name>.pna"
@@ -25,7 +26,7 @@ struct TCompileReport {
     int64_t iFerryWays = 0;           // ferries and car trains that became lines
     int64_t iCountries = 0;           // country boundaries assembled (beyond --country)
     int64_t iPlaces = 0;
-    int64_t iHouseNumbers = 0;        // address points seen (not stored yet)
+    int64_t iHouseNumbers = 0;        // houses given to the builder (one per number of an address)
     int64_t iAreas = 0;               // faces given to the builder (closed ways, outer rings, border areas, sea)
     int64_t iCutAreas = 0;            // areas cut by the extract's border that became faces
     int64_t iSeaFaces = 0;            // faces of the sea, built from the coastline

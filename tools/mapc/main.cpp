@@ -9,7 +9,9 @@ namespace {
 
 int Usage() {
     std::cerr << "usage: mapc [--name NAME] [--language LNG] [--country CCC] [--map-number N] [--build N]\n"
-                 "            <input.osm.pbf | input.osm[.bz2|.gz]> <map folder>\n";
+                 "            [--version 780|800] <input.osm.pbf | input.osm[.bz2|.gz]> <map folder>\n"
+                 "  --version 800 (the default) keeps house numbers in \"housenrs.dat\"; 780 keeps\n"
+                 "  only counted ranges of plain numbers, in the line records\n";
     return 2;
 }
 
@@ -26,6 +28,10 @@ int main(int argc, char** argv) {
         else if (std::strcmp(a, "--country") == 0 && hasValue) options.iCountry = argv[++i];
         else if (std::strcmp(a, "--map-number") == 0 && hasValue) options.iBuild.iMapNumber = std::atoi(argv[++i]);
         else if (std::strcmp(a, "--build") == 0 && hasValue) options.iBuild.iBuild = std::atoi(argv[++i]);
+        else if (std::strcmp(a, "--version") == 0 && hasValue) {
+            options.iBuild.iVersion = std::atoi(argv[++i]);
+            if (options.iBuild.iVersion != 780 && options.iBuild.iVersion != 800) return Usage();
+        }
         else if (a[0] == '-' && a[1] == '-') return Usage();
         else if (positional == 0 && ++positional) options.iInput = a;
         else if (positional == 1 && ++positional) options.iOutput = a;
@@ -41,7 +47,10 @@ int main(int argc, char** argv) {
     const auto& m = report.iMap;
     std::cout << "mapc: " << options.iOutput << ": " << m.iNodes << " nodes, " << m.iLines << " lines ("
               << report.iRoadWays << " roads, " << report.iFerryWays << " ferries, " << m.iSplits << " split points), " << m.iNames << " names, "
-              << m.iRoadNumbers << " road numbers, " << m.iPlaces << " places, " << report.iCountries << " country boundaries, " << m.iFaces << " areas (" << m.iDroppedHoles << " holes dropped); " << m.iBytes << " bytes in "
+              << m.iRoadNumbers << " road numbers, " << m.iPlaces << " places, " << report.iCountries << " country boundaries, " << m.iFaces << " areas (" << m.iDroppedHoles << " holes dropped), "
+              << m.iHousesPlaced << " of " << m.iHouses << " house numbers on " << m.iHouseRanges << " ranges ("
+              << m.iHousesNoStreet << " without a street of the map, " << m.iHousesTooFar << " too far from it, "
+              << m.iHousesNoNumber + m.iHousesNotCarried << " not stored); " << m.iBytes << " bytes in "
               << report.iMilliseconds << " ms\n";
     if (report.iCutAreas || report.iSeaFaces || report.iOpenChains)
         std::cout << "mapc: at the extract's border: " << report.iCutAreas << " cut areas, " << report.iSeaFaces

@@ -54,6 +54,44 @@ bool LineTags(const std::vector<std::string>& aWords, std::map<std::string, std:
     return true;
 }
 
+// A house line: "h housenumber=12a street=High Street" puts one house at h;
+// "hij housenumber=2;4;6 street=..." one number at each letter in turn;
+// "h housenumber=1;3" both at h. The short keys stand for addr:housenumber
+// and addr:street (addr:place serves as well).
+bool AddHouses(const std::string& aLetters, std::map<std::string, std::string>& aTags,
+               const std::map<char, std::pair<int32_t, int32_t>>& aPoints, CMapBuilder& aBuilder, std::string& aError) {
+    for (const char* key : {"housenumber", "street"}) {
+        auto it = aTags.find(key);
+        if (it == aTags.end()) continue;
+        aTags["addr:" + std::string(key)] = it->second;
+        aTags.erase(it);
+    }
+    std::vector<std::string> numbers;
+    THouseNumberDesc house;
+    const bool ok = AddressFromTags(
+        [&](const char* aKey) -> const char* {
+            auto it = aTags.find(aKey);
+            return it == aTags.end() ? nullptr : it->second.c_str();
+        },
+        numbers, house.iStreet);
+    if (!ok) {
+        aError = "a house without a number";
+        return false;
+    }
+    if (aLetters.size() != 1 && aLetters.size() != numbers.size()) {
+        aError = "a house line gives one number per letter, or its numbers at one letter";
+        return false;
+    }
+    for (size_t i = 0; i < numbers.size(); ++i) {
+        const auto& xy = aPoints.at(aLetters[aLetters.size() == 1 ? 0 : i]);
+        house.iX = xy.first;
+        house.iY = xy.second;
+        house.iNumber = numbers[i];
+        aBuilder.AddHouseNumber(house);
+    }
+    return true;
+}
+
 } // namespace
 
 bool CompileFixtureMap(const std::string& aGrid, const std::string& aWays, const std::string& aFolder,
@@ -100,6 +138,10 @@ bool CompileFixtureMap(const std::string& aGrid, const std::string& aWays, const
         };
         for (char c : words[0])
             if (!aOut.iPoints.count(c)) return fail(std::string("letter ") + c + " is not in the grid");
+        if (tags.count("housenumber") || tags.count("addr:housenumber")) {
+            if (!AddHouses(words[0], tags, aOut.iPoints, builder, error)) return fail(error);
+            continue;
+        }
         if (tags.count("place")) {
             TPlaceDesc place;
             if (words[0].size() != 1) return fail("a place stands at one letter");

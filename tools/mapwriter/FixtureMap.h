@@ -5,6 +5,7 @@
 //   grid:  "a   b   c\n"        ways:  "abc primary oneway name=High Street\n"
 //          "    d    \n"               "bd residential\n"
 //                                      "c place=town name=Northtown\n"
+//                                      "h housenumber=12a street=High Street\n"
 #pragma once
 #include <cstdint>
 #include <map>
@@ -21,6 +22,8 @@ struct TFixtureOptions {
     int32_t iOriginY = 4374000;
     std::string iLanguage = "ENG";    // language of the names
     std::string iCountry = "XXX";
+    // The map version is iBuild.iVersion: 780 keeps house numbers as counted
+    // ranges in the line records, 800 in "housenrs.dat" with lists and letters.
     TMapBuildOptions iBuild;
 };
 

@@ -10,12 +10,15 @@
 #include <random>
 
 #include "DataCore/Database/Faces.h"
+#include "DataCore/Database/MapInfo.h"
 #include "DataCore/Database/MapTables.h"
 #include "foundation/geometry/MapDistance.h"
 #include "foundation/text/Tdes.h"
 #include "tools/mapwriter/CellIndexWriter.h"
 #include "tools/mapwriter/CityTableWriter.h"
 #include "tools/mapwriter/FaceWriter.h"
+#include "tools/mapwriter/HouseNumberWriter.h"
+#include "tools/mapwriter/HouseRanges.h"
 #include "tools/mapwriter/HuffmanWriter.h"
 #include "tools/mapwriter/LineWriter.h"
 #include "tools/mapwriter/MapAssembly.h"
@@ -182,6 +185,27 @@ void PutText(const fs::path& aPath, const std::string& aText, int64_t& aTotal) {
 
 } // namespace
 
+// The four codes of the house-number sections that maps before version 790
+// carry in their line lists.
+struct THouseSectionCodes {
+    THuffmanCode iCount, iFlags, iStart, iEnd;
+    explicit THouseSectionCodes(const TLineSymbols& aSymbols)
+        : iCount(CodeForSymbols(aSymbols.iHouseNumberCount)), iFlags(CodeForSymbols(aSymbols.iHouseNumberFlags)),
+          iStart(CodeForSymbols(aSymbols.iHouseNumberStart)), iEnd(CodeForSymbols(aSymbols.iHouseNumberEnd)) {}
+    void Use(TLineCodes& aCodes) const {
+        aCodes.iHouseNumberCount = &iCount;
+        aCodes.iHouseNumberFlags = &iFlags;
+        aCodes.iHouseNumberStart = &iStart;
+        aCodes.iHouseNumberEnd = &iEnd;
+    }
+    void Put(TMapInfoDesc& aDesc) const {
+        aDesc.iHuffmanTables[EHouseNumberCountTable] = iCount.TableBytes();
+        aDesc.iHuffmanTables[EHouseNumberFlagsTable] = iFlags.TableBytes();
+        aDesc.iHuffmanTables[EHouseNumberStartTable] = iStart.TableBytes();
+        aDesc.iHuffmanTables[EHouseNumberEndTable] = iEnd.TableBytes();
+    }
+};
+
 struct CMapBuilder::TImpl {
     TMapBuildOptions iOptions;
     TCountryDesc iCountry;
@@ -197,7 +221,49 @@ struct CMapBuilder::TImpl {
     std::map<std::string, int32_t> iNameNumbers;  // stored text -> first name number
 
     void Build(const fs::path& aFolder, const std::string& aName);
+    std::vector<TLineHouseRanges> HouseRangesOfLines(const std::vector<TRawLine>& aLines);
+    void WriteHouseNumbers(std::vector<std::vector<TLineDesc>>& aLists, uint32_t aFeatures, const fs::path& aFolder,
+                           int64_t& aTotal);
 };
+
+// The houses placed on the lines (after the nodes are numbered): the ranges
+// of each line, seen from its start, the end where its record is stored.
+std::vector<TLineHouseRanges> CMapBuilder::TImpl::HouseRangesOfLines(const std::vector<TRawLine>& aLines) {
+    std::vector<THouseLine> houseLines(aLines.size());
+    for (size_t l = 0; l < aLines.size(); ++l) {
+        const TRawLine& line = aLines[l];
+        THouseLine& out = houseLines[l];
+        for (int32_t p : line.iPoints) out.iPoints.push_back(iPoints[size_t(p)]);
+        if (iNodeOfPoint[size_t(line.iPoints.front())] < iNodeOfPoint[size_t(line.iPoints.back())])
+            std::reverse(out.iPoints.begin(), out.iPoints.end());
+        for (const TNameText& name : iWays[size_t(line.iWay)].iNames) out.iNames.push_back(MapNameText(name.iText));
+    }
+    THouseStats stats;
+    std::vector<TLineHouseRanges> ranges = AssignHouses(houseLines, iHouses, iOptions.iVersion >= 790, stats);
+    iStats.iHouses = stats.iHouses;
+    iStats.iHousesPlaced = stats.iPlaced;
+    iStats.iHousesNoStreet = stats.iNoStreet;
+    iStats.iHousesTooFar = stats.iTooFar;
+    iStats.iHousesNoNumber = stats.iNoNumber;
+    iStats.iHousesNotCarried = stats.iNotCarried;
+    iStats.iHouseRanges = stats.iRanges;
+    return ranges;
+}
+
+// From version 790 the ranges leave the line records for "housenrs.dat":
+// for each node, those of the lines stored there, in list order.
+void CMapBuilder::TImpl::WriteHouseNumbers(std::vector<std::vector<TLineDesc>>& aLists, uint32_t aFeatures,
+                                           const fs::path& aFolder, int64_t& aTotal) {
+    if (iOptions.iVersion < 790) return;
+    std::vector<std::vector<TLineHouseRanges>> nodes(aLists.size());
+    for (size_t n = 0; n < aLists.size(); ++n)
+        for (TLineDesc& rec : aLists[n])
+            if (size_t(rec.iTo) <= n) {
+                nodes[n].push_back(std::move(rec.iHouseRanges));
+                rec.iHouseRanges.clear();
+            }
+    PutFile(aFolder / "housenrs.dat", WriteHouseNumberData(nodes, (aFeatures & KFeatureWideMapTexts) != 0, KBlockShift), aTotal);
+}
 
 CMapBuilder::CMapBuilder(const TMapBuildOptions& aOptions) : iImpl(std::make_unique<TImpl>()) {
     iImpl->iOptions = aOptions;
@@ -446,6 +512,10 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
         if (items[i].iPlace >= 0) iNodeOfPlace[size_t(items[i].iPlace)] = nodeOfItem[i];
     }
 
+    const std::vector<TLineHouseRanges> houseRanges = HouseRangesOfLines(lines);
+    // Every range the builder makes lies on a side.
+    if (iStats.iHouseRanges > 0) features |= KFeatureHouseNumberSide;
+
     // ---- names: plain names first (sorted), then the groups.
     std::vector<TNameDesc> names;
     std::map<std::pair<std::string, std::string>, int32_t> plain;
@@ -537,10 +607,13 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
                     maxStep = std::max({maxStep, std::abs(dx), std::abs(dy)});
                 }
             }
+            if (from > rec.iTo) rec.iHouseRanges = houseRanges[size_t(&line - lines.data())];
             lists[size_t(from)].push_back(std::move(rec));
         }
     }
     for (auto& list : lists) std::sort(list.begin(), list.end(), [](const TLineDesc& x, const TLineDesc& y) { return x.iTo < y.iTo; });
+    int64_t total = 0;
+    WriteHouseNumbers(lists, features, aFolder, total);
     std::vector<TNodeTail> tails(static_cast<size_t>(nodeCount));
     std::vector<TNodeDesc> nodes(static_cast<size_t>(nodeCount));
     for (size_t i = 0; i < items.size(); ++i) {
@@ -575,6 +648,8 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
     codes.iTurnCodeCount = &turn;
     codes.iShapeCount = &shapeCount;
     codes.iShapeDelta = &shapeDelta;
+    const THouseSectionCodes houseCodes(symbols);
+    houseCodes.Use(codes);
     for (int32_t n = 0; n < nodeCount; ++n)
         nodes[size_t(n)].iLineList = WriteLineList(n, lists[size_t(n)], codes, tails[size_t(n)]);
     TNodeLayout layout;
@@ -614,6 +689,7 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
     desc.iHuffmanTables[EShapeDeltaTable] = shapeDelta.TableBytes();
     desc.iHuffmanTables[ENeighbourDeltaTable] = delta.TableBytes();
     desc.iHuffmanTables[ESpeedTable] = speed.TableBytes();
+    if (iOptions.iVersion < 790) houseCodes.Put(desc);
 
     for (int32_t i = 0; i < 4; ++i) desc.iTables.iMapRect[i] = rect[i];
     std::copy(std::begin(index.iHeader), std::end(index.iHeader), desc.iTables.iIndexHeader);
@@ -624,7 +700,6 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
     iStats.iPlaces = int32_t(iPlaces.size());
 
     const TMapInfoFiles info = WriteMapInfo(desc);
-    int64_t total = 0;
     PutFile(aFolder / "mapinfo.dat", info.iMapInfo, total);
     PutFile(aFolder / (aName + ".meta"), info.iMeta, total);
     PutFile(aFolder / "tables.dat", info.iTables, total);

@@ -48,6 +48,8 @@ struct TPlaceDesc {
     bool iDistrict = false;    // part of the nearest place that is not a district
 };
 
+// A house: it goes to the nearest line that carries its street's name (any
+// name of the line's name group), on the side it lies on.
 struct THouseNumberDesc {
     int32_t iX = 0, iY = 0;
     std::string iNumber;       // "12a"
@@ -73,6 +75,8 @@ struct TCountryDesc {
 };
 
 struct TMapBuildOptions {
+    // 780: house numbers as counted ranges in the line records; 790 and
+    // above: in "housenrs.dat", with explicit lists and lettered numbers.
     int32_t iVersion = 780;
     int32_t iMapNumber = 1;
     int32_t iBuild = 1;
@@ -92,6 +96,15 @@ struct TMapBuildStats {
     int32_t iDroppedHoles = 0;  // inner rings beyond what a face holds
     int32_t iSplits = 0;        // nodes added by splitting
     int32_t iRect[4] = {};      // map rectangle x1, y1, x2, y2 as stored (all inclusive)
+    // House numbers (HouseRanges.h): every house given is counted once in
+    // placed, no street, too far, no number or not carried.
+    int32_t iHouses = 0;
+    int32_t iHousesPlaced = 0;      // carried by a range of a line of its street
+    int32_t iHousesNoStreet = 0;    // no line of the map carries its street's name
+    int32_t iHousesTooFar = 0;      // further than KHouseMaxDistance from every line of its street
+    int32_t iHousesNoNumber = 0;    // no usable number (no digit, too long, characters the map cannot hold)
+    int32_t iHousesNotCarried = 0;  // lettered or unordered numbers on a map that keeps only counted ranges
+    int32_t iHouseRanges = 0;
     int64_t iBytes = 0;         // size of all files written
 };
 

@@ -306,3 +306,31 @@ int32_t FaceKindFromTags(const TTagLookup& aTags) {
 }
 
 } // namespace mapwriter
+
+namespace mapwriter {
+
+bool AddressFromTags(const TTagLookup& aTags, std::vector<std::string>& aNumbers, std::string& aStreet) {
+    aNumbers.clear();
+    aStreet.clear();
+    const char* numbers = aTags("addr:housenumber");
+    if (!numbers) return false;
+    // "1;3;5" and "1,3" are several houses at one place.
+    std::string number;
+    for (const char* p = numbers;; ++p) {
+        if (*p == ';' || *p == ',' || *p == 0) {
+            const size_t first = number.find_first_not_of(" \t");
+            if (first != std::string::npos) aNumbers.push_back(number.substr(first, number.find_last_not_of(" \t") + 1 - first));
+            number.clear();
+            if (*p == 0) break;
+        } else {
+            number.push_back(*p);
+        }
+    }
+    // A hamlet or square without streets numbers its houses by the place.
+    const char* street = aTags("addr:street");
+    if (!street || !*street) street = aTags("addr:place");
+    if (street) aStreet = street;
+    return !aNumbers.empty();
+}
+
+} // namespace mapwriter

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "tools/mapwriter/MapBuilder.h"
 
@@ -44,5 +45,10 @@ int32_t ParseSpeed(const char* aValue);
 // The three-letter map language code of a two-letter one ("fr" -> "FRE"),
 // empty when the map has no such language.
 std::string MapLanguageOfIso(const std::string& aIso);
+
+// An address: the numbers of addr:housenumber ("1;3;5" and "1,3" give
+// several) and the street, addr:street or, without one, addr:place (empty
+// when neither is given). false when the object has no house number.
+bool AddressFromTags(const TTagLookup& aTags, std::vector<std::string>& aNumbers, std::string& aStreet);
 
 } // namespace mapwriter
