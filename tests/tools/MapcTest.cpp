@@ -653,7 +653,9 @@ TEST_F(Mapc, AddressesOfNodesWaysAndMultipolygons) {
         EXPECT_EQ(std::min(range.iFirst, range.iLast), north ? 1 : 2);
         EXPECT_EQ(std::max(range.iFirst, range.iLast), north ? 3 : 4);
         // South, the way's centre lies west of the multipolygon's.
-        if (!north) EXPECT_EQ(range.iFirst, fromWest ? 2 : 4);
+        if (!north) {
+            EXPECT_EQ(range.iFirst, fromWest ? 2 : 4);
+        }
     }
     iData.CloseMap();
 }
