@@ -72,6 +72,7 @@ struct TCase {
     double iArea;
     std::vector<TXY> iIn, iOut;
     int32_t iOpen = 0;
+    std::vector<TXY> iInside = {};  // points known to be inside (a country's capital)
 };
 
 void Check(const TCase& aCase, const mapc::TBorderFaces& aResult) {
@@ -141,6 +142,10 @@ TEST(BorderAreas, CutAreas) {
         // A line across near the top: alone, the strip above it (smaller)...
         {"line near the top", {Chain({{-10, 80}, {110, 80}}, 1)}, {}, 1, 2000, {{50, 90}}, {{50, 10}}},
         // ... but with a complete hole below it, the part that holds the hole.
+        // ... or a point known to be inside, below it; one outside the box
+        // says nothing.
+        {"a point inside decides", {Chain({{-10, 80}, {110, 80}}, 1)}, {}, 1, 8000, {{50, 10}}, {{50, 90}}, 0,
+         {{50, 20}, {50, 120}, {60, 150}}},
         {"a hole decides", {Chain({{-10, 80}, {110, 80}}, 1)}, {Chain({{40, 30}, {60, 30}, {60, 50}, {40, 50}}, 20, true)},
          1, 8000 - 400, {{50, 10}, {10, 70}}, {{50, 90}, {50, 40}}},
         // A complete outline across the right edge fixes which side of a
@@ -152,7 +157,7 @@ TEST(BorderAreas, CutAreas) {
         // A whole ring inside the box stays as it is.
         {"complete ring inside", {Chain({{10, 10}, {20, 10}, {20, 20}, {10, 20}}, 1, true)}, {}, 1, 100, {{15, 15}}, {{30, 30}}},
     };
-    for (const TCase& c : cases) Check(c, mapc::CutArea(c.iOuter, c.iInner, 12, KBox, Rules()));
+    for (const TCase& c : cases) Check(c, mapc::CutArea(c.iOuter, c.iInner, 12, KBox, Rules(), c.iInside));
 }
 
 TEST(BorderAreas, Sea) {
@@ -424,7 +429,8 @@ TEST_F(BorderMap, SmallExtract) {
 // that the extract cut a few metres short of its left and right edges, and
 // two closed rings), ten areas cut by the border (nine ways that lost their
 // nodes beyond it, one multipolygon that could not be assembled), none left
-// open. The sea holds no road but on piers and slipways.
+// open; the one chain of the two country boundaries (Monaco's and France's)
+// is left open twice. The sea holds no road but on piers and slipways.
 TEST_F(BorderMap, Monaco) {
     mapc::TCompileOptions options;
     options.iInput = std::string(test::SharedDataDir()) + "/osm/monaco.osm.pbf";
@@ -433,7 +439,8 @@ TEST_F(BorderMap, Monaco) {
     std::string error;
     ASSERT_TRUE(mapc::CompileOsm(options, report, error)) << error;
     EXPECT_EQ(report.iCutAreas, 10);
-    EXPECT_EQ(report.iOpenChains, 0);
+    EXPECT_EQ(report.iOpenChains, 2);
+    EXPECT_EQ(report.iOpenCountries, 2);
     EXPECT_GT(report.iSeaFaces, 1);
     EXPECT_EQ(report.iMap.iFaces, report.iAreas);
     EXPECT_EQ(report.iMap.iDroppedHoles, 0);

@@ -141,6 +141,11 @@ TEST(Ferries, DurationTexts) {
 class TOsmXml {
 public:
     TOsmXml() { iOut << "<?xml version='1.0' encoding='UTF-8'?>\n<osm version='0.6'>\n"; }
+    // The extract's box (before any node).
+    void Bounds(int32_t aX1, int32_t aY1, int32_t aX2, int32_t aY2) {
+        iOut << " <bounds minlat='" << aY1 / 100000.0 << "' minlon='" << aX1 / 100000.0 << "' maxlat='"
+             << aY2 / 100000.0 << "' maxlon='" << aX2 / 100000.0 << "'/>\n";
+    }
     void Node(int64_t aId, int32_t aX, int32_t aY, const std::string& aTags = "") {
         iOut << " <node id='" << aId << "' lat='" << aY / 100000.0 << "' lon='" << aX / 100000.0 << "'>" << Tags(aTags)
              << "</node>\n";
@@ -150,9 +155,12 @@ public:
         for (int64_t n : aNodes) iOut << "<nd ref='" << n << "'/>";
         iOut << Tags(aTags) << "</way>\n";
     }
-    void Relation(int64_t aId, const std::vector<std::pair<int64_t, const char*>>& aWays, const std::string& aTags) {
+    void Relation(int64_t aId, const std::vector<std::pair<int64_t, const char*>>& aWays, const std::string& aTags,
+                  const std::vector<std::pair<int64_t, const char*>>& aNodes = {}) {
         iOut << " <relation id='" << aId << "'>";
         for (const auto& [way, role] : aWays) iOut << "<member type='way' ref='" << way << "' role='" << role << "'/>";
+        for (const auto& [node, role] : aNodes)
+            iOut << "<member type='node' ref='" << node << "' role='" << role << "'/>";
         iOut << Tags(aTags) << "</relation>\n";
     }
     std::string Text() const { return iOut.str() + "</osm>\n"; }
@@ -256,7 +264,8 @@ TEST_F(CompiledOsm, FerriesAndPassengerCrossings) {
 }
 
 // Places go to the country whose boundary holds them; a boundary cut by the
-// extract's border, and places outside every boundary, fall to --country; a
+// extract's border and left open inside it, and places outside every
+// boundary, fall to --country; a
 // boundary without a three-letter code takes --country's code and shares its
 // section.
 TEST_F(CompiledOsm, PlacesInCountrySections) {
@@ -278,6 +287,7 @@ TEST_F(CompiledOsm, PlacesInCountrySections) {
     xml.Node(8, 746000, 4373000);
     xml.Node(9, 746000, 4374000);
     xml.Way(104, {7, 8, 9});
+    xml.Node(14, 749000, 4380000);  // stretches the box: C's end at 9 lies far inside it
     xml.Node(10, 747000, 4373000);
     xml.Node(11, 748000, 4373000);
     xml.Node(12, 748000, 4374000);
@@ -302,6 +312,8 @@ TEST_F(CompiledOsm, PlacesInCountrySections) {
     xml.Way(300, {50, 51}, "highway=primary");
     Compile(xml, "MCO");
     EXPECT_EQ(iReport.iCountries, 3);  // A, B and D; C does not assemble
+    EXPECT_EQ(iReport.iCutCountries, 0);
+    EXPECT_EQ(iReport.iOpenCountries, 1);  // C
 
     CCityTable& table = iData.CityTable();
     ASSERT_EQ(table.CityCount(), 8);
@@ -367,6 +379,78 @@ TEST_F(CompiledOsm, PlacesInCountrySections) {
     CNameFinder finder(&iData);
     EXPECT_EQ(finder.FindPlace(Tbuf<32>("Borgo"), 0, -1, 0, 0, nullptr, nullptr, sectionOf.at("ITA")), 1);
     EXPECT_EQ(finder.FindPlace(Tbuf<32>("Borgo"), 0, -1, 0, 0, nullptr, nullptr, sectionOf.at("FRA")), 0);
+}
+
+// Two neighbours whose boundaries the extract's box cuts: each becomes the
+// part of the box on its side of their shared border, the side its capital
+// lies on; a third boundary that stops inside the box is left open.
+TEST_F(CompiledOsm, CountriesCutByTheBorder) {
+    TOsmXml xml;
+    xml.Bounds(742000, 4372000, 746000, 4376000);
+    // The shared border runs north to south with a bend to the east at 3;
+    // nodes 91 and 92 lie beyond the box and are missing, and so are the
+    // ways 102 and 103 that close each country outside it.
+    xml.Node(2, 744000, 4375500);  // 500 below the top edge
+    xml.Node(3, 744300, 4374000);
+    xml.Node(4, 744000, 4372500);
+    xml.Way(101, {91, 2, 3, 4, 92});
+    // C: cut at the top, ends in the middle of the box.
+    xml.Node(5, 745500, 4375600);
+    xml.Node(6, 745200, 4374600);
+    xml.Way(104, {93, 5, 6});
+    xml.Node(50, 743000, 4374200, "place=city;name=Westville");
+    xml.Node(51, 745000, 4374200, "place=town;name=Eastburg");
+    xml.Node(52, 744200, 4374100, "place=village;name=Bend");         // east of the line 2-4, west of the bend
+    xml.Node(53, 744100, 4375900, "place=village;name=Northend");     // east of the border carried to the edge
+    xml.Node(54, 743900, 4372100, "place=hamlet;name=Southwest");
+    xml.Node(55, 745700, 4375000, "place=hamlet;name=Openside");      // beside C's open boundary
+    xml.Way(300, {50, 51}, "highway=primary");
+    const std::string country = "type=boundary;boundary=administrative;admin_level=2;";
+    // The east's boundary lists the border way first: each side is told by
+    // its capital, not by the order or direction of the ways.
+    xml.Relation(201, {{102, "outer"}, {101, "outer"}}, country + "ISO3166-1:alpha3=FRA;name=France",
+                 {{50, "admin_centre"}});
+    xml.Relation(202, {{101, "outer"}, {103, "outer"}}, country + "ISO3166-1:alpha3=ITA;name=Italia",
+                 {{51, "label"}});
+    xml.Relation(203, {{104, "outer"}}, country + "ISO3166-1:alpha3=CHE;name=Suisse");
+    Compile(xml, "MCO");
+    EXPECT_EQ(iReport.iCountries, 2);
+    EXPECT_EQ(iReport.iCutCountries, 2);
+    EXPECT_EQ(iReport.iOpenCountries, 1);
+    EXPECT_EQ(iReport.iMap.iFaces, 0);  // a country's area is no face
+
+    // No place is left to the default country: its section is left out.
+    CCityTable& table = iData.CityTable();
+    ASSERT_EQ(table.SectionCount(), 2);
+    ASSERT_EQ(table.CityCount(), 6);
+    std::map<std::string, int32_t> sectionOf;
+    for (int32_t s = 0; s < table.SectionCount(); ++s) sectionOf[table.Section(s)->iCode] = s;
+    ASSERT_EQ(sectionOf.size(), 2u);
+    ASSERT_TRUE(sectionOf.count("FRA") && sectionOf.count("ITA"));
+    EXPECT_EQ(NameOf(iData, table.Section(sectionOf.at("FRA"))->iName), "france");
+    EXPECT_EQ(NameOf(iData, table.Section(sectionOf.at("ITA"))->iName), "italia");
+    const std::map<std::string, std::string> expected = {{"westville", "FRA"}, {"bend", "FRA"},
+                                                         {"southwest", "FRA"}, {"eastburg", "ITA"},
+                                                         {"northend", "ITA"},  {"openside", "ITA"}};
+    std::map<std::string, int32_t> cityOf;
+    for (int32_t c = 0; c < table.CityCount(); ++c) {
+        int32_t record[ECityWords];
+        ASSERT_EQ(table.ReadCity(c, record), 0);
+        const std::string name = NameOf(iData, record[ECityName]);
+        cityOf[name] = c;
+        ASSERT_TRUE(expected.count(name)) << name;
+        EXPECT_EQ(record[ECitySection], sectionOf.at(expected.at(name))) << name;
+    }
+    ASSERT_EQ(cityOf.size(), 6u);
+    for (const auto& [place, code] : std::map<std::string, std::string>{{"Westville", "FRA"}, {"Eastburg", "ITA"}}) {
+        SCOPED_TRACE(place);
+        CNameFinder finder(&iData);
+        std::string lower(place);
+        for (char& ch : lower) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+        ASSERT_EQ(finder.FindPlace(Tbuf<32>(place.c_str()), 0, -1, 0, 0, nullptr, nullptr), 1);
+        EXPECT_EQ(finder.FoundCity(), cityOf[lower]);
+        EXPECT_EQ(finder.FindPlace(Tbuf<32>(place.c_str()), 0, -1, 0, 0, nullptr, nullptr, sectionOf.at(code)), 1);
+    }
 }
 
 TEST(Countries, DrawnCountriesWithoutDefaultPlaces) {

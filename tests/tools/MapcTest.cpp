@@ -354,10 +354,15 @@ TEST_F(Mapc, MonacoMatchesTheSourceData) {
     ASSERT_GT(source.iWays.size(), 1000u);
     EXPECT_EQ(int64_t(source.iWays.size()), report.iRoadWays);
     // The extract's one ferry, the port's passenger boat, is closed to cars
-    // by its route relation; the country boundaries of Monaco and France
-    // are cut by the extract's border and do not assemble: one section.
+    // by its route relation. The country boundaries of Monaco and France
+    // are cut by the extract's border and do not assemble; the extract
+    // dropped their nodes beyond the box from the ways, so their shared
+    // chain ends far inside it with no sign of the cut: both are left open,
+    // and all places stay in the one section of --country.
     EXPECT_EQ(report.iFerryWays, 0);
     EXPECT_EQ(report.iCountries, 0);
+    EXPECT_EQ(report.iCutCountries, 0);
+    EXPECT_EQ(report.iOpenCountries, 2);
     ASSERT_EQ(iData.CityTable().SectionCount(), 1);
     EXPECT_STREQ(iData.CityTable().Section(0)->iCode, "MCO");
     EXPECT_EQ(iData.CityTable().Section(0)->iCityCount, report.iMap.iPlaces);

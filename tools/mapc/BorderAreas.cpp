@@ -497,7 +497,7 @@ std::vector<TRing> CloseAlongBox(const std::vector<TRing>& aParts, const TBox& a
 }
 
 TBorderFaces CutArea(const std::vector<TChain>& aOuter, const std::vector<TChain>& aInner, int32_t aKind,
-                     const TBox& aBox, const TBorderRules& aRules) {
+                     const TBox& aBox, const TBorderRules& aRules, const std::vector<TXY>& aInside) {
     TBorderFaces result;
     if (Degenerate(aBox)) return result;
     std::vector<TPart> parts;
@@ -532,6 +532,8 @@ TBorderFaces CutArea(const std::vector<TChain>& aOuter, const std::vector<TChain
         for (const TRing& outline : outlines) held = held || InsideRing(outline, hole[0].first, hole[0].second);
         if (!held) mustHold.push_back(hole);
     }
+    for (const TXY& point : aInside)
+        if (InBox(aBox, point)) mustHold.push_back(TRing{point});
     std::vector<TRing> region = CloseParts(parts, aBox, mustHold);
     region.insert(region.end(), rings.begin(), rings.end());
     Faces(region, aKind, aBox, aRules, 0, result.iFaces);
@@ -601,10 +603,36 @@ void Append(TBorderFaces& aTo, TBorderFaces&& aFrom) {
     aTo.iOpenChains += aFrom.iOpenChains;
 }
 
+// A relation's member ways as joined chains, outer and inner apart; false
+// when nothing of it is cut (whole but not assembled: broken, not cut).
+bool RelationChains(const TRelation& aRelation, const std::unordered_map<int64_t, TWayData>& aWays,
+                    std::vector<TChain>& aOuter, std::vector<TChain>& aInner) {
+    aOuter.clear();
+    aInner.clear();
+    bool cut = false;
+    for (const auto& [way, isInner] : aRelation.iMembers) {
+        const auto it = aWays.find(way);
+        if (it == aWays.end()) {
+            cut = true;
+            continue;
+        }
+        const TWayData& data = it->second;
+        cut = cut || std::find(data.iPresent.begin(), data.iPresent.end(), false) != data.iPresent.end();
+        AddRuns(data, isInner ? aInner : aOuter);
+    }
+    aOuter = JoinChains(std::move(aOuter), false);
+    aInner = JoinChains(std::move(aInner), false);
+    for (const std::vector<TChain>* chains : {&aOuter, &aInner})
+        for (const TChain& chain : *chains) cut = cut || !IsClosed(chain);
+    return cut;
+}
+
 } // namespace
 
 struct CBorderAreas::TImpl {
     std::vector<TRelation> iRelations;
+    std::vector<TRelation> iCountries;
+    std::unordered_map<int64_t, std::vector<int64_t>> iInsideNodes;  // by country
     std::unordered_map<int64_t, size_t> iRelationAt;
     std::unordered_set<int64_t> iMembers;
     std::unordered_map<int64_t, TWayData> iMemberWays;
@@ -625,9 +653,19 @@ void CBorderAreas::AddRelation(int64_t aId, int32_t aKind, const std::vector<std
 
 bool CBorderAreas::IsMember(int64_t aWay) const { return iImpl->iMembers.count(aWay) != 0; }
 
+void CBorderAreas::AddCountry(int64_t aId, const std::vector<std::pair<int64_t, bool>>& aMembers,
+                              const std::vector<int64_t>& aInsideNodes) {
+    if (iImpl->iInsideNodes.count(aId)) return;
+    iImpl->iInsideNodes[aId] = aInsideNodes;
+    iImpl->iCountries.push_back(TRelation{aId, 0, aMembers, false});
+    for (const auto& member : aMembers) iImpl->iMembers.insert(member.first);
+}
+
 void CBorderAreas::Assembled(int64_t aRelation) {
     const auto it = iImpl->iRelationAt.find(aRelation);
     if (it != iImpl->iRelationAt.end()) iImpl->iRelations[it->second].iAssembled = true;
+    for (TRelation& country : iImpl->iCountries)
+        if (country.iId == aRelation) country.iAssembled = true;
 }
 
 bool CBorderAreas::Wants(int64_t aWay, int32_t aKind, bool aCoastline, bool aClosed, bool aComplete) const {
@@ -655,23 +693,7 @@ CBorderAreas::TResult CBorderAreas::Build(const TBox& aBox, const TBorderRules& 
     for (const TRelation& relation : iImpl->iRelations) {
         if (relation.iAssembled) continue;
         std::vector<TChain> outer, inner;
-        bool cut = false;
-        for (const auto& [way, isInner] : relation.iMembers) {
-            const auto it = iImpl->iMemberWays.find(way);
-            if (it == iImpl->iMemberWays.end()) {
-                cut = true;
-                continue;
-            }
-            const TWayData& data = it->second;
-            cut = cut || std::find(data.iPresent.begin(), data.iPresent.end(), false) != data.iPresent.end();
-            AddRuns(data, isInner ? inner : outer);
-        }
-        outer = JoinChains(std::move(outer), false);
-        inner = JoinChains(std::move(inner), false);
-        for (const std::vector<TChain>* chains : {&outer, &inner})
-            for (const TChain& chain : *chains) cut = cut || !IsClosed(chain);
-        // Whole but not assembled: a broken multipolygon, not one the border cut.
-        if (!cut) continue;
+        if (!RelationChains(relation, iImpl->iMemberWays, outer, inner)) continue;
         add(CutArea(outer, inner, relation.iKind, aBox, aRules));
     }
     for (const TWayData& way : iImpl->iAreaWays) {
@@ -683,6 +705,31 @@ CBorderAreas::TResult CBorderAreas::Build(const TBox& aBox, const TBorderRules& 
     for (const TWayData& way : iImpl->iCoast) AddRuns(way, coast);
     if (!coast.empty()) result.iSea = Sea(JoinChains(std::move(coast), true), aBox, aSeaRules);
     return result;
+}
+
+std::vector<CBorderAreas::TCountryArea> CBorderAreas::Countries(
+    const TBox& aBox, const TBorderRules& aRules, const std::function<bool(int64_t, TXY&)>& aNodeAt) const {
+    std::vector<TCountryArea> out;
+    for (const TRelation& country : iImpl->iCountries) {
+        std::vector<TChain> outer, inner;
+        if (country.iAssembled || !RelationChains(country, iImpl->iMemberWays, outer, inner)) continue;
+        std::vector<TXY> inside;
+        for (int64_t node : iImpl->iInsideNodes.at(country.iId)) {
+            TXY point;
+            if (aNodeAt(node, point)) inside.push_back(point);
+        }
+        TBorderFaces faces = CutArea(outer, inner, 0, aBox, aRules, inside);
+        TCountryArea area;
+        area.iId = country.iId;
+        area.iOpenChains = faces.iOpenChains;
+        // A boundary left open cannot tell its inside: no area rather than a
+        // wrong one.
+        if (area.iOpenChains == 0)
+            for (mapwriter::TAreaDesc& face : faces.iFaces)
+                for (TRing& ring : face.iRings) area.iRings.push_back(std::move(ring));
+        out.push_back(std::move(area));
+    }
+    return out;
 }
 
 } // namespace mapc

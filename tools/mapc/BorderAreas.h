@@ -10,6 +10,7 @@
 // The rules are docs/formats/osm-mapping.md, "Areas at the extract's border".
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -76,8 +77,10 @@ struct TBorderFaces {
 
 // An area cut by the border, from the chains of its outline (a cut closed
 // way, the outer members of a multipolygon) and of its holes (inner members).
+// aInside: points known to lie in the area (a country's capital), which
+// decide its side where no complete ring does.
 TBorderFaces CutArea(const std::vector<TChain>& aOuter, const std::vector<TChain>& aInner, int32_t aKind,
-                     const TBox& aBox, const TBorderRules& aRules);
+                     const TBox& aBox, const TBorderRules& aRules, const std::vector<TXY>& aInside = {});
 // The sea (face kind 1) from the joined coastline: the sea on its right,
 // closed coastline rings are islands. No coastline, no sea; a coastline
 // chain left open leaves the whole sea out (its side cannot be told).
@@ -96,8 +99,13 @@ public:
 
     // aMembers: way id, true for the inner role.
     void AddRelation(int64_t aId, int32_t aKind, const std::vector<std::pair<int64_t, bool>>& aMembers);
+    // A country boundary: built like a multipolygon, but its area is no
+    // face. aInsideNodes: its admin centre and label nodes.
+    void AddCountry(int64_t aId, const std::vector<std::pair<int64_t, bool>>& aMembers,
+                    const std::vector<int64_t>& aInsideNodes);
     bool IsMember(int64_t aWay) const;
-    // The relation was assembled whole elsewhere: nothing left to do for it.
+    // The relation (or country) was assembled whole elsewhere: nothing left
+    // to do for it.
     void Assembled(int64_t aRelation);
     // Whether AddWay keeps a way: a relation member, a coastline, an area way
     // (aKind >= 0) that is open or misses a node.
@@ -112,6 +120,17 @@ public:
     };
     // aSeaRules: the rules of the sea's faces (tiles bounded by iMaxTile).
     TResult Build(const TBox& aBox, const TBorderRules& aRules, const TBorderRules& aSeaRules) const;
+
+    // The area of each country that the border cut, in the order added:
+    // its rings (even-odd), none when a chain of its boundary was left open
+    // (iOpenChains > 0). aNodeAt: a node's point, false when the file lacks it.
+    struct TCountryArea {
+        int64_t iId = 0;
+        std::vector<TRing> iRings;
+        int32_t iOpenChains = 0;
+    };
+    std::vector<TCountryArea> Countries(const TBox& aBox, const TBorderRules& aRules,
+                                        const std::function<bool(int64_t, TXY&)>& aNodeAt) const;
 
 private:
     struct TImpl;

@@ -289,6 +289,38 @@ public:
         iReport.iCutAreas = result.iCutAreas;
         iReport.iSeaFaces = int64_t(result.iSea.iFaces.size());
         iReport.iOpenChains = result.iAreas.iOpenChains + result.iSea.iOpenChains;
+        AddCutCountries(box);
+    }
+
+    // The country boundaries read in the relations pass, by relation id.
+    std::map<int64_t, mapwriter::TCountryDesc>& CountryRelations() { return iCountryRelations; }
+
+private:
+    // The countries whose boundary the extract's border cut: their area ends
+    // at the box, built as a cut area is. A boundary left open gives no
+    // country (its places stay with the default one).
+    void AddCutCountries(const TBox& aBox) {
+        const auto nodeAt = [this](int64_t aNode, TXY& aXY) {
+            const auto it = iLocations.find(osmium::unsigned_object_id_type(aNode < 0 ? -aNode : aNode));
+            if (it == iLocations.end()) return false;
+            aXY = TXY{MapUnits(it->second.x()), MapUnits(it->second.y())};
+            return true;
+        };
+        for (CBorderAreas::TCountryArea& area : iBorder.Countries(aBox, TBorderRules(), nodeAt)) {
+            iReport.iOpenChains += area.iOpenChains;
+            if (area.iOpenChains > 0) {
+                ++iReport.iOpenCountries;
+                continue;
+            }
+            const auto desc = iCountryRelations.find(area.iId);
+            if (area.iRings.empty() || desc == iCountryRelations.end()) continue;
+            mapwriter::TCountryDesc country = desc->second;
+            country.iLanguageIndex = iLanguageIndex;
+            country.iArea = std::move(area.iRings);
+            iBuilder.AddCountry(country);
+            ++iReport.iCountries;
+            ++iReport.iCutCountries;
+        }
     }
 
 private:
@@ -326,29 +358,48 @@ private:
     std::unordered_map<osmium::unsigned_object_id_type, osmium::Location> iLocations;
     std::unordered_map<osmium::unsigned_object_id_type, int32_t> iPoints;
     CBorderAreas iBorder;
+    std::map<int64_t, mapwriter::TCountryDesc> iCountryRelations;
 };
 
-// The multipolygons with an area kind and their member ways, read in the
-// first pass so that areas the extract's border cuts can be built from their
-// parts.
+// The multipolygons with an area kind and the country boundaries, with
+// their member ways, read in the first pass so that areas the extract's
+// border cuts can be built from their parts.
 class TAreaRelations : public osmium::handler::Handler {
 public:
-    explicit TAreaRelations(CBorderAreas& aBorder) : iBorder(aBorder) {}
+    TAreaRelations(CBorderAreas& aBorder, const TCompileOptions& aOptions,
+                   std::map<int64_t, mapwriter::TCountryDesc>& aCountries)
+        : iBorder(aBorder), iOptions(aOptions), iCountries(aCountries) {}
     void relation(const osmium::Relation& aRelation) {
         const char* type = aRelation.tags().get_value_by_key("type");
-        if (!type || std::strcmp(type, "multipolygon") != 0) return;
-        const int32_t kind = mapwriter::FaceKindFromTags(Lookup(aRelation.tags()));
-        if (kind < 0) return;
+        const bool multipolygon = type && std::strcmp(type, "multipolygon") == 0;
+        // The relations the area assembler takes (a boundary drawn as a
+        // multilinestring is no area).
+        if (!multipolygon && !(type && std::strcmp(type, "boundary") == 0)) return;
         std::vector<std::pair<int64_t, bool>> members;
-        for (const osmium::RelationMember& member : aRelation.members())
+        std::vector<int64_t> centres;
+        for (const osmium::RelationMember& member : aRelation.members()) {
             if (member.type() == osmium::item_type::way)
                 members.emplace_back(member.ref(), std::strcmp(member.role(), "inner") == 0);
+            else if (member.type() == osmium::item_type::node &&
+                     (std::strcmp(member.role(), "admin_centre") == 0 || std::strcmp(member.role(), "label") == 0))
+                centres.push_back(member.ref());
+        }
+        mapwriter::TCountryDesc country;
+        if (mapwriter::CountryFromTags(Lookup(aRelation.tags()), iOptions.iLanguage, iOptions.iCountry, country)) {
+            iCountries[aRelation.id()] = country;
+            iBorder.AddCountry(aRelation.id(), members, centres);
+            return;
+        }
+        const int32_t kind = mapwriter::FaceKindFromTags(Lookup(aRelation.tags()));
+        if (kind < 0 || !multipolygon) return;
         iBorder.AddRelation(aRelation.id(), kind, members);
     }
     void prepare_for_lookup() {}
 
 private:
     CBorderAreas& iBorder;
+    const TCompileOptions& iOptions;
+    std::map<int64_t, mapwriter::TCountryDesc>& iCountries;
 };
 
 } // namespace
@@ -384,10 +435,12 @@ bool CompileOsm(const TCompileOptions& aOptions, TCompileReport& aReport, std::s
         osmium::area::MultipolygonManager<osmium::area::Assembler> areas{assembly};
         TFerryRelations ferries;
         CBorderAreas border;
-        TAreaRelations areaRelations(border);
+        std::map<int64_t, mapwriter::TCountryDesc> countries;
+        TAreaRelations areaRelations(border, aOptions, countries);
         osmium::relations::read_relations(osmium::io::File(aOptions.iInput), areas, ferries, areaRelations);
         TCompileHandler handler(builder, aOptions, aReport, ferries);
         handler.Border() = std::move(border);
+        handler.CountryRelations() = std::move(countries);
         using TLocations = osmium::index::map::FlexMem<osmium::unsigned_object_id_type, osmium::Location>;
         TLocations index;
         osmium::handler::NodeLocationsForWays<TLocations> locations(index);

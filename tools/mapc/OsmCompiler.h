@@ -24,13 +24,15 @@ struct TCompileReport {
     int64_t iOsmWays = 0;
     int64_t iRoadWays = 0;            // roads that became lines
     int64_t iFerryWays = 0;           // ferries and car trains that became lines
-    int64_t iCountries = 0;           // country boundaries assembled (beyond --country)
+    int64_t iCountries = 0;           // country boundaries assembled or cut (beyond --country)
+    int64_t iCutCountries = 0;        // of those, boundaries cut by the extract's border
+    int64_t iOpenCountries = 0;       // boundaries cut and left open inside the extract: no country
     int64_t iPlaces = 0;
     int64_t iHouseNumbers = 0;        // houses given to the builder (one per number of an address)
     int64_t iAreas = 0;               // faces given to the builder (closed ways, outer rings, border areas, sea)
     int64_t iCutAreas = 0;            // areas cut by the extract's border that became faces
     int64_t iSeaFaces = 0;            // faces of the sea, built from the coastline
-    int64_t iOpenChains = 0;          // area and coastline chains ending inside the extract: left out
+    int64_t iOpenChains = 0;          // area, coastline and country chains ending inside the extract: left out
     int64_t iMilliseconds = 0;
     mapwriter::TMapBuildStats iMap;
 };
