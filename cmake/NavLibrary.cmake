@@ -26,6 +26,12 @@ function(nav_add_test name folder)
   endif()
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE nav_test_support ${ARG_DEPENDS} GTest::gtest GTest::gtest_main)
+  # The test code itself gains nothing from the optimiser under the
+  # sanitizers but costs most of the build's time; the libraries it calls
+  # keep their optimisation.
+  if(NAV_SANITIZE)
+    target_compile_options(${name} PRIVATE -O0)
+  endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY "${CMAKE_BINARY_DIR}/tests"
     PROPERTIES ENVIRONMENT "NAV_SHARED_DATA=${CMAKE_SOURCE_DIR}/../shared/data")
