@@ -479,9 +479,10 @@ std::vector<TRing> CloseAlongBox(const std::vector<TRing>& aParts, const TBox& a
             int32_t count = 0;
             for (int64_t c : cornerAt) {
                 const int64_t d = ((c - end[at]) % perimeter + perimeter) % perimeter;
-                if (d > 0 && d < gap) passed[count++] = d;
+                if (d > 0 && d < gap && count < 4) passed[count++] = d;
             }
-            std::sort(passed, passed + count);
+            for (int32_t i = 1; i < count; ++i)  // at most four corners
+                for (int32_t k = i; k > 0 && passed[k - 1] > passed[k]; --k) std::swap(passed[k - 1], passed[k]);
             for (int32_t k = 0; k < count; ++k)
                 for (int32_t c = 0; c < 4; ++c)
                     if (((cornerAt[c] - end[at]) % perimeter + perimeter) % perimeter == passed[k]) LineTo(ring, corner[c]);
