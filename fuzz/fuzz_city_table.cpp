@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "fuzz/FuzzFiles.h"
 #include "DataCore/Database/GameFileCache.h"
 #include "foundation/files/GameFile.h"
 #include "foundation/text/Tdes.h"
@@ -71,10 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
     } else {
         file.assign(aData, aData + aSize);
     }
-    std::FILE* out = std::fopen(KPath, "wb");
-    if (!out) return 0;
-    if (!file.empty()) std::fwrite(file.data(), 1, file.size(), out);
-    std::fclose(out);
+    if (!fuzz::WriteFile(KPath, file)) return 0;
 
     RGameFile tables;
     if (tables.Open(Tptr(KPath)) != 0) return 0;

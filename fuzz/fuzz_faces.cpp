@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/FuzzFiles.h"
 #include "DataCore/Database/FaceLayers.h"
 #include "DataCore/Database/Faces.h"
 #include "foundation/active/Memory.h"
@@ -39,13 +40,7 @@ mapwriter::TFaceLayerFiles SeedLayer() {
 
 std::string TempPath(const char* aName) { return std::string("fuzz_faces_") + aName + ".tmp"; }
 
-bool WriteFile(const std::string& aPath, const std::vector<uint8_t>& aBytes) {
-    FILE* f = std::fopen(aPath.c_str(), "wb");
-    if (!f) return false;
-    if (!aBytes.empty()) std::fwrite(aBytes.data(), 1, aBytes.size(), f);
-    std::fclose(f);
-    return true;
-}
+using fuzz::WriteFile;
 
 // Decodes faces from the reader until the data end or a face is refused.
 void DecodeFaces(TBitReader& aReader, const TFaceCoding& aCoding, int32_t aLimit) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/FuzzFiles.h"
 #include "DataCore/Database/GameFileCache.h"
 #include "DataCore/Database/HouseNumberRanges.h"
 #include "DataCore/Database/HouseNumbers.h"
@@ -39,27 +40,13 @@ std::vector<uint8_t> HouseFile() {
     return mapwriter::WriteHouseNumberData(nodes, false, 2);
 }
 
-// (position low, position high, value) triples XORed in; the first byte
-// cuts the file when its top bit is set.
-std::vector<uint8_t> Damaged(std::vector<uint8_t> aFile, const uint8_t* aData, size_t aSize) {
-    for (size_t i = 1; i + 2 < aSize; i += 3) {
-        const size_t at = (size_t(aData[i]) | size_t(aData[i + 1]) << 8) % aFile.size();
-        aFile[at] ^= aData[i + 2];
-    }
-    if (aSize > 0 && (aData[0] & 0x80)) aFile.resize(aFile.size() * (aData[0] & 0x7F) / 128);
-    return aFile;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
     static const std::vector<uint8_t> written = HouseFile();
-    const std::vector<uint8_t> bytes = Damaged(written, aData, aSize);
+    const std::vector<uint8_t> bytes = fuzz::Damaged(written, aData, aSize);
     const std::string path = "fuzz_house_numbers.tmp";
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return 0;
-    if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
+    if (!fuzz::WriteFile(path, bytes)) return 0;
     RGameFile file;
     if (file.Open(Tbuf<256>(path.c_str())) != 0) return 0;
     CGameFileCache cache(100, 100, nullptr);

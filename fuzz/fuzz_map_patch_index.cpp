@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "fuzz/FuzzFiles.h"
 #include "DataCore/Database/MapPatchIndex.h"
 #include "foundation/text/Tdes.h"
 #include "tools/mapwriter/MapPatchWriter.h"
@@ -30,10 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
     } else {
         file.assign(aData, aData + aSize);
     }
-    std::FILE* out = std::fopen(KPath, "wb");
-    if (!out) return 0;
-    if (!file.empty()) std::fwrite(file.data(), 1, file.size(), out);
-    std::fclose(out);
+    if (!fuzz::WriteFile(KPath, file)) return 0;
 
     CMemBlockPool pool;
     pool.Init();

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/FuzzFiles.h"
 #include "DataCore/Database/GameFileCache.h"
 #include "DataCore/Database/Huffman.h"
 #include "DataCore/Database/Lines.h"
@@ -35,13 +36,7 @@ THuffmanTable* SmallTable(uint32_t aSymbols) {
 
 std::string TempPath(const char* aName) { return std::string("fuzz_map_records_") + aName + ".tmp"; }
 
-bool WriteFile(const std::string& aPath, const uint8_t* aData, size_t aSize) {
-    FILE* f = std::fopen(aPath.c_str(), "wb");
-    if (!f) return false;
-    if (aSize) std::fwrite(aData, 1, aSize, f);
-    std::fclose(f);
-    return true;
-}
+using fuzz::WriteFile;
 
 } // namespace
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/FuzzFiles.h"
 #include "DataCore/Database/GameFileCache.h"
 #include "DataCore/Database/Huffman.h"
 #include "DataCore/Database/MapLanguages.h"
@@ -59,24 +60,9 @@ TRoadNumbers* RoadNumbers() {
     return numbers;
 }
 
-// Changes bytes by the input: (position low, position high, value) triples
-// XORed in; the first byte cuts the file when its top bit is set.
-std::vector<uint8_t> Damaged(std::vector<uint8_t> aFile, const uint8_t* aData, size_t aSize) {
-    for (size_t i = 1; i + 2 < aSize; i += 3) {
-        const size_t at = (size_t(aData[i]) | size_t(aData[i + 1]) << 8) % aFile.size();
-        aFile[at] ^= aData[i + 2];
-    }
-    if (aSize > 0 && (aData[0] & 0x80)) aFile.resize(aFile.size() * (aData[0] & 0x7F) / 128);
-    return aFile;
-}
-
 bool Open(const std::vector<uint8_t>& aBytes, const char* aName, RGameFile& aFile) {
     const std::string path = std::string("fuzz_phoneme_file_") + aName + ".tmp";
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    if (!aBytes.empty()) std::fwrite(aBytes.data(), 1, aBytes.size(), f);
-    std::fclose(f);
-    return aFile.Open(Tbuf<256>(path.c_str())) == 0;
+    return fuzz::WriteFile(path, aBytes) && aFile.Open(Tbuf<256>(path.c_str())) == 0;
 }
 
 } // namespace
@@ -86,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
     const int32_t locale = aSize > 0 ? aData[0] % (KLocaleCount + 1) - 1 : -1;
     {
         RGameFile file;
-        if (Open(Damaged(phonemes, aData, aSize), "phonemes", file)) {
+        if (Open(fuzz::Damaged(phonemes, aData, aSize), "phonemes", file)) {
             CGameFileCache cache(100, 100, nullptr);
             cache.Attach(file, 10, aSize > 1 && (aData[1] & 1) ? 1 : 0, true, false);
             CPhonemeFile reader;
@@ -105,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
     {
         TRoadNumbers* numbers = RoadNumbers();
         RGameFile file;
-        if (Open(Damaged(numbers->iWritten.iBytes, aData, aSize), "numbers", file)) {
+        if (Open(fuzz::Damaged(numbers->iWritten.iBytes, aData, aSize), "numbers", file)) {
             CGameFileCache cache(100, 100, nullptr);
             cache.Attach(file, 10, 0, true, false);
             TRoadNumberInfo info;
