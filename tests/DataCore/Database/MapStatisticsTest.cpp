@@ -58,23 +58,11 @@ TEST(MapStatistics, TheCityTableRecordsEachPlacesNode) {
     EXPECT_EQ(map.Data().CityTable().ReadCityNode(1), map.NodeId('z'));
 }
 
-// Three nodes in a row; node 2 is the centre of the one city and carries a
-// French and Italian name group of its own, while the city table stores the
-// French name alone.
-test::TNetworkDesc Network() {
-    test::TNetworkDesc desc = test::NodesInARow(3);
-    mapwriter::TLineDesc line;
-    line.iClass = 3;
-    line.iLength = 50;
-    test::AddLine(desc, 1, 0, line);
-    test::AddLine(desc, 2, 1, line);
-    desc.iTails[2].iName = 3;
-    return desc;
-}
-
+// The city's centre node carries a French and Italian name group of its
+// own, while the city table stores the French name alone.
 class DefaultPlaceFinder : public test::TWrittenMapTest {
 protected:
-    DefaultPlaceFinder() : TWrittenMapTest(Network()) {}
+    DefaultPlaceFinder() : TWrittenMapTest(test::CityCentreRow()) {}
     void SetUp() override {
         test::TNamedMapDesc map;
         map.iNames = test::PlainNames({"high street", "monaco", "monaco vecchia", ""});

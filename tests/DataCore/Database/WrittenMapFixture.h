@@ -30,6 +30,19 @@ inline TNetworkDesc NodesInARow(int32_t aCount) {
     return desc;
 }
 
+// Three nodes in a row joined by two lines of class 3 (50 m); node 2 is a
+// city centre whose own name is name 3.
+inline TNetworkDesc CityCentreRow() {
+    TNetworkDesc desc = NodesInARow(3);
+    mapwriter::TLineDesc line;
+    line.iClass = 3;
+    line.iLength = 50;
+    AddLine(desc, 1, 0, line);
+    AddLine(desc, 2, 1, line);
+    desc.iTails[2].iName = 3;
+    return desc;
+}
+
 inline std::vector<mapwriter::TNameDesc> PlainNames(const std::vector<std::string>& aTexts) {
     std::vector<mapwriter::TNameDesc> names(aTexts.size());
     for (size_t i = 0; i < aTexts.size(); ++i) names[i].iText = aTexts[i];

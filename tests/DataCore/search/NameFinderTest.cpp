@@ -10,21 +10,9 @@
 
 namespace {
 
-// Three nodes joined in a row; node 2 is the centre of the first city.
-test::TNetworkDesc Network() {
-    test::TNetworkDesc desc = test::NodesInARow(3);
-    mapwriter::TLineDesc line;
-    line.iClass = 3;
-    line.iLength = 50;
-    test::AddLine(desc, 1, 0, line);
-    test::AddLine(desc, 2, 1, line);
-    desc.iTails[2].iName = 3;  // the centre node's own name
-    return desc;
-}
-
 class NameFinder : public test::TWrittenMapTest {
 protected:
-    NameFinder() : TWrittenMapTest(Network()) {}
+    NameFinder() : TWrittenMapTest(test::CityCentreRow()) {}
     void SetUp() override {
         test::TNamedMapDesc map;
         map.iNames = test::PlainNames({"high street", "monaco", "monte carlo", "la condamine", "condamine (port)", ""});
