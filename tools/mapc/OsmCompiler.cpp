@@ -39,6 +39,9 @@ mapwriter::TTagLookup Lookup(const osmium::TagList& aTags) {
 }
 
 using TRing = std::vector<std::pair<int32_t, int32_t>>;
+// The node locations of the file, filled by libosmium's location handler
+// before the compile handler sees a node or way.
+using TLocations = osmium::index::map::FlexMem<osmium::unsigned_object_id_type, osmium::Location>;
 
 // Ferry route relations (type=route, route=ferry or shuttle_train), read in
 // the relations pass: their tags stand for the member ways that lack them
@@ -72,14 +75,14 @@ private:
 class TCompileHandler : public osmium::handler::Handler {
 public:
     TCompileHandler(mapwriter::CMapBuilder& aBuilder, const TCompileOptions& aOptions, TCompileReport& aReport,
-                    const TFerryRelations& aFerries)
-        : iBuilder(aBuilder), iOptions(aOptions), iReport(aReport), iFerries(aFerries) {
+                    const TFerryRelations& aFerries, const TLocations& aLocations)
+        : iBuilder(aBuilder), iOptions(aOptions), iReport(aReport), iFerries(aFerries), iLocations(aLocations) {
         iLanguageIndex = MapLanguageIndexOfCode(Tbuf<8>(aOptions.iLanguage.c_str()));
     }
 
     void node(const osmium::Node& aNode) {
         ++iReport.iOsmNodes;
-        if (aNode.location().valid()) iLocations[aNode.positive_id()] = aNode.location();
+        if (aNode.location().valid()) GrowNodeBox(aNode.location());
         const osmium::TagList& tags = aNode.tags();
         if (tags.empty()) return;
         mapwriter::TPlaceDesc place;
@@ -107,12 +110,10 @@ public:
         for (const osmium::NodeRef& ref : aWay.nodes()) {
             auto point = iPoints.find(ref.positive_ref());
             if (point == iPoints.end()) {
-                auto location = iLocations.find(ref.positive_ref());
-                if (location == iLocations.end())
+                if (!ref.location().valid())
                     throw std::runtime_error("way " + std::to_string(aWay.id()) + " refers to node " +
                                              std::to_string(ref.ref()) + ", which is not in the file");
-                const int32_t id =
-                    iBuilder.AddPoint(MapUnits(location->second.x()), MapUnits(location->second.y()));
+                const int32_t id = iBuilder.AddPoint(MapUnits(ref.location().x()), MapUnits(ref.location().y()));
                 point = iPoints.emplace(ref.positive_ref(), id).first;
             }
             way.iPoints.push_back(point->second);
@@ -180,11 +181,8 @@ private:
     // A building drawn as a way: its nodes that the file holds.
     void AddWayAddress(const osmium::Way& aWay) {
         TRing ring;
-        for (const osmium::NodeRef& ref : aWay.nodes()) {
-            auto location = iLocations.find(ref.positive_ref());
-            if (location != iLocations.end())
-                ring.emplace_back(MapUnits(location->second.x()), MapUnits(location->second.y()));
-        }
+        for (const osmium::NodeRef& ref : aWay.nodes())
+            if (ref.location().valid()) ring.emplace_back(MapUnits(ref.location().x()), MapUnits(ref.location().y()));
         AddAddress(aWay.tags(), {ring});
     }
 
@@ -245,15 +243,21 @@ private:
         };
     }
 
+    void GrowNodeBox(const osmium::Location& aLocation) {
+        iNodeBox.iX1 = std::min(iNodeBox.iX1, MapUnits(aLocation.x()));
+        iNodeBox.iY1 = std::min(iNodeBox.iY1, MapUnits(aLocation.y()));
+        iNodeBox.iX2 = std::max(iNodeBox.iX2, MapUnits(aLocation.x()));
+        iNodeBox.iY2 = std::max(iNodeBox.iY2, MapUnits(aLocation.y()));
+    }
+
     // A closed way with an area kind.
     void AddArea(const osmium::Way& aWay, int32_t aKind) {
         mapwriter::TAreaDesc area;
         area.iKind = aKind;
         area.iRings.emplace_back();
         for (const osmium::NodeRef& ref : aWay.nodes()) {
-            auto location = iLocations.find(ref.positive_ref());
-            if (location == iLocations.end()) return;  // cut by the extract's border: see AddBorderAreas
-            area.iRings[0].emplace_back(MapUnits(location->second.x()), MapUnits(location->second.y()));
+            if (!ref.location().valid()) return;  // cut by the extract's border: see AddBorderAreas
+            area.iRings[0].emplace_back(MapUnits(ref.location().x()), MapUnits(ref.location().y()));
         }
         iBuilder.AddFace(area);
         ++iReport.iAreas;
@@ -269,14 +273,8 @@ public:
         if (aHeader.valid()) {
             box = TBox{MapUnits(aHeader.bottom_left().x()), MapUnits(aHeader.bottom_left().y()),
                        MapUnits(aHeader.top_right().x()), MapUnits(aHeader.top_right().y())};
-        } else if (!iLocations.empty()) {
-            box = TBox{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
-            for (const auto& [id, location] : iLocations) {
-                box.iX1 = std::min(box.iX1, MapUnits(location.x()));
-                box.iY1 = std::min(box.iY1, MapUnits(location.y()));
-                box.iX2 = std::max(box.iX2, MapUnits(location.x()));
-                box.iY2 = std::max(box.iY2, MapUnits(location.y()));
-            }
+        } else if (iNodeBox.iX1 <= iNodeBox.iX2) {
+            box = iNodeBox;
         }
         TBorderRules sea;
         sea.iMaxTile = KSeaTile;
@@ -301,9 +299,10 @@ private:
     // country (its places stay with the default one).
     void AddCutCountries(const TBox& aBox) {
         const auto nodeAt = [this](int64_t aNode, TXY& aXY) {
-            const auto it = iLocations.find(osmium::unsigned_object_id_type(aNode < 0 ? -aNode : aNode));
-            if (it == iLocations.end()) return false;
-            aXY = TXY{MapUnits(it->second.x()), MapUnits(it->second.y())};
+            const osmium::Location location =
+                iLocations.get_noexcept(osmium::unsigned_object_id_type(aNode < 0 ? -aNode : aNode));
+            if (!location.valid()) return false;
+            aXY = TXY{MapUnits(location.x()), MapUnits(location.y())};
             return true;
         };
         for (CBorderAreas::TCountryArea& area : iBorder.Countries(aBox, TBorderRules(), nodeAt)) {
@@ -338,12 +337,10 @@ private:
         TRing points;
         std::vector<bool> present;
         for (const osmium::NodeRef& ref : aWay.nodes()) {
-            const auto location = iLocations.find(ref.positive_ref());
+            const bool valid = ref.location().valid();
             nodes.push_back(ref.ref());
-            present.push_back(location != iLocations.end());
-            points.push_back(location == iLocations.end()
-                                 ? TXY{0, 0}
-                                 : TXY{MapUnits(location->second.x()), MapUnits(location->second.y())});
+            present.push_back(valid);
+            points.push_back(valid ? TXY{MapUnits(ref.location().x()), MapUnits(ref.location().y())} : TXY{0, 0});
         }
         const bool complete = std::find(present.begin(), present.end(), false) == present.end();
         if (iBorder.Wants(aWay.id(), kind, coast, aWay.is_closed(), complete))
@@ -355,7 +352,8 @@ private:
     TCompileReport& iReport;
     const TFerryRelations& iFerries;
     int32_t iLanguageIndex = -1;
-    std::unordered_map<osmium::unsigned_object_id_type, osmium::Location> iLocations;
+    const TLocations& iLocations;
+    TBox iNodeBox{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};  // of every node read
     std::unordered_map<osmium::unsigned_object_id_type, int32_t> iPoints;
     CBorderAreas iBorder;
     std::map<int64_t, mapwriter::TCountryDesc> iCountryRelations;
@@ -438,11 +436,10 @@ bool CompileOsm(const TCompileOptions& aOptions, TCompileReport& aReport, std::s
         std::map<int64_t, mapwriter::TCountryDesc> countries;
         TAreaRelations areaRelations(border, aOptions, countries);
         osmium::relations::read_relations(osmium::io::File(aOptions.iInput), areas, ferries, areaRelations);
-        TCompileHandler handler(builder, aOptions, aReport, ferries);
+        TLocations index;
+        TCompileHandler handler(builder, aOptions, aReport, ferries, index);
         handler.Border() = std::move(border);
         handler.CountryRelations() = std::move(countries);
-        using TLocations = osmium::index::map::FlexMem<osmium::unsigned_object_id_type, osmium::Location>;
-        TLocations index;
         osmium::handler::NodeLocationsForWays<TLocations> locations(index);
         locations.ignore_errors();  // a way cut by the extract's border is judged by the handler
         osmium::io::Reader reader(osmium::io::File(aOptions.iInput),
