@@ -15,6 +15,7 @@
 #include "tests/support/Harness.h"
 #include "tools/mapc/BorderAreas.h"
 #include "tools/mapc/OsmCompiler.h"
+#include "tools/mapwriter/CityTableWriter.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ int32_t Holding(const TFaces& aFaces, double aX, double aY) {
     int32_t count = 0;
     for (const mapwriter::TAreaDesc& face : aFaces) {
         bool inside = false;
-        for (const TRing& ring : face.iRings) inside ^= mapc::InsideRing(ring, aX, aY);
+        for (const TRing& ring : face.iRings) inside ^= mapwriter::RingHolds(ring, aX, aY);
         count += inside ? 1 : 0;
     }
     return count;
@@ -342,7 +343,7 @@ protected:
         int32_t count = 0;
         for (const auto& [kind, rings] : aFaces) {
             bool inside = false;
-            for (const TRing& ring : rings) inside ^= mapc::InsideRing(ring, aX, aY);
+            for (const TRing& ring : rings) inside ^= mapwriter::RingHolds(ring, aX, aY);
             count += kind == aKind && inside ? 1 : 0;
         }
         return count;

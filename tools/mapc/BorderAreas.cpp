@@ -7,6 +7,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "tools/mapwriter/CityTableWriter.h"
+
 namespace mapc {
 
 namespace {
@@ -158,13 +160,6 @@ bool ClipRing(const TRing& aRing, const TBox& aBox, std::vector<TRing>& aParts) 
 // A closed chain as a ring (its last point, the first again, left out).
 TRing RingOf(const TChain& aChain) { return TRing(aChain.iPoints.begin(), aChain.iPoints.end() - 1); }
 
-// Even-odd over all rings of a region.
-bool InsideRegion(const std::vector<TRing>& aRings, double aX, double aY) {
-    bool inside = false;
-    for (const TRing& ring : aRings) inside ^= InsideRing(ring, aX, aY);
-    return inside;
-}
-
 double AbsArea2(const std::vector<TRing>& aRings) {
     double sum = 0;
     for (const TRing& ring : aRings) sum += std::fabs(Area2(ring));
@@ -227,7 +222,7 @@ std::vector<TRing> CloseParts(const std::vector<TPart>& aParts, const TBox& aBox
     int32_t holds[2] = {0, 0};
     for (size_t c = 0; c < 2; ++c)
         for (const TRing& ring : aMustHold)
-            holds[c] += InsideRegion(closed[c], ring[0].first, ring[0].second) ? 1 : 0;
+            holds[c] += mapwriter::AreaHolds(closed[c], ring[0].first, ring[0].second) ? 1 : 0;
     if (holds[0] != holds[1]) return closed[holds[1] > holds[0] ? 1 : 0];
     return closed[AbsArea2(closed[1]) < AbsArea2(closed[0]) ? 1 : 0];
 }
@@ -263,7 +258,7 @@ std::vector<std::vector<TRing>> Group(const std::vector<TRing>& aRegion) {
         size_t best = faces.size();
         for (size_t f = 0; f < faces.size(); ++f)
             if ((best == faces.size() || areas[f] < areas[best]) &&
-                InsideRing(faces[f][0], hole[0].first, hole[0].second))
+                mapwriter::RingHolds(faces[f][0], hole[0].first, hole[0].second))
                 best = f;
         if (best < faces.size()) faces[best].push_back(std::move(hole));
     }
@@ -316,7 +311,7 @@ void Faces(const std::vector<TRing>& aRegion, int32_t aKind, const TBox& aBox, c
         }
         // No ring crosses the half's edge: the split line is all inside or
         // all outside, as the whole region says.
-        if (parts.empty() && InsideRegion(aRegion, testX, testY)) region.push_back(BoxRing(half));
+        if (parts.empty() && mapwriter::AreaHolds(aRegion, testX, testY)) region.push_back(BoxRing(half));
         const std::vector<TRing> closed = CloseAlongBox(parts, half);
         region.insert(region.end(), closed.begin(), closed.end());
         Faces(region, aKind, half, aRules, aDepth + 1, aOut);
@@ -340,15 +335,6 @@ double Area2(const TRing& aRing) {
     for (size_t i = 1; i + 1 < aRing.size(); ++i)
         sum += (aRing[i].first - x0) * (aRing[i + 1].second - y0) - (aRing[i + 1].first - x0) * (aRing[i].second - y0);
     return sum;
-}
-
-bool InsideRing(const TRing& aRing, double aX, double aY) {
-    bool inside = false;
-    for (size_t i = 0, j = aRing.size() - 1; i < aRing.size(); j = i++) {
-        const double xi = aRing[i].first, yi = aRing[i].second, xj = aRing[j].first, yj = aRing[j].second;
-        if ((yi > aY) != (yj > aY) && aX < (xj - xi) * (aY - yi) / (yj - yi) + xi) inside = !inside;
-    }
-    return inside;
 }
 
 std::vector<TChain> RunsOfWay(const std::vector<int64_t>& aNodes, const TRing& aPoints,
@@ -530,7 +516,7 @@ TBorderFaces CutArea(const std::vector<TChain>& aOuter, const std::vector<TChain
     std::vector<TRing> mustHold;
     for (const TRing& hole : holes) {
         bool held = false;
-        for (const TRing& outline : outlines) held = held || InsideRing(outline, hole[0].first, hole[0].second);
+        for (const TRing& outline : outlines) held = held || mapwriter::RingHolds(outline, hole[0].first, hole[0].second);
         if (!held) mustHold.push_back(hole);
     }
     for (const TXY& point : aInside)

@@ -49,8 +49,6 @@ constexpr int32_t KSeaTile = 4096;
 
 // Twice the signed area: positive counter-clockwise.
 double Area2(const TRing& aRing);
-// Even-odd test; a point on the ring itself may go either way.
-bool InsideRing(const TRing& aRing, double aX, double aY);
 
 // The runs of present nodes of a way (aPresent[i] false: node i is missing).
 std::vector<TChain> RunsOfWay(const std::vector<int64_t>& aNodes, const TRing& aPoints,

@@ -79,22 +79,20 @@ TCityTableBlobs WriteCityTable(const std::vector<TCountryEntry>& aCountries) {
     return out;
 }
 
-bool AreaHolds(const std::vector<std::vector<std::pair<int32_t, int32_t>>>& aArea, int32_t aX, int32_t aY) {
+bool RingHolds(const std::vector<std::pair<int32_t, int32_t>>& aRing, double aX, double aY) {
+    // A ray towards growing x: each edge that crosses the point's line of
+    // latitude to the right of the point toggles the result.
     bool inside = false;
-    for (const auto& ring : aArea) {
-        const size_t n = ring.size();
-        if (n < 3) continue;
-        // A ray towards growing x; each edge that crosses the point's line
-        // of latitude to the right of the point toggles the result.
-        for (size_t i = 0, j = n - 1; i < n; j = i++) {
-            const int64_t xi = ring[i].first, yi = ring[i].second, xj = ring[j].first, yj = ring[j].second;
-            if ((yi > aY) == (yj > aY)) continue;
-            // x of the crossing > aX, without division: sign-aware compare.
-            const int64_t lhs = (xj - xi) * (int64_t(aY) - yi);
-            const int64_t rhs = (int64_t(aX) - xi) * (yj - yi);
-            if (yj > yi ? lhs > rhs : lhs < rhs) inside = !inside;
-        }
+    for (size_t i = 0, j = aRing.size() - 1; i < aRing.size(); j = i++) {
+        const double xi = aRing[i].first, yi = aRing[i].second, xj = aRing[j].first, yj = aRing[j].second;
+        if ((yi > aY) != (yj > aY) && aX < (xj - xi) * (aY - yi) / (yj - yi) + xi) inside = !inside;
     }
+    return inside;
+}
+
+bool AreaHolds(const std::vector<std::vector<std::pair<int32_t, int32_t>>>& aArea, double aX, double aY) {
+    bool inside = false;
+    for (const auto& ring : aArea) inside ^= RingHolds(ring, aX, aY);
     return inside;
 }
 

@@ -57,8 +57,11 @@ std::vector<TCountryEntry> CountrySections(const TCountryDesc& aDefault, const s
                                            const std::vector<int32_t>& aNodeOfPlace,
                                            const std::function<int32_t(const TNameText&)>& aNameNumber);
 
+// Whether a ring (its closing point implied) surrounds the point; a point on
+// the ring itself may go either way.
+bool RingHolds(const std::vector<std::pair<int32_t, int32_t>>& aRing, double aX, double aY);
 // Whether the point lies inside the area (an odd number of its rings
 // surround it).
-bool AreaHolds(const std::vector<std::vector<std::pair<int32_t, int32_t>>>& aArea, int32_t aX, int32_t aY);
+bool AreaHolds(const std::vector<std::vector<std::pair<int32_t, int32_t>>>& aArea, double aX, double aY);
 
 } // namespace mapwriter
