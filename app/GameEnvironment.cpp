@@ -243,7 +243,6 @@ void CGameEnvironment::StartUp() {
         Tbuf<512> path;
         path.Copy(CFileManager::GetFilePath(KFileOverrideSettings));
         iSettingsService->ApplySettingsIni(path);
-        CFileExistsCache::Instance().Forget(path);
         DeleteFileUncached(path);
         iSettingsService->SaveSettings(0);
     }
