@@ -147,25 +147,18 @@ int32_t Scene(int32_t aX, int32_t aY) {
 
 uint16_t To565(int32_t aRgb) { return PackRgb565((aRgb >> 16) & 0xFF, (aRgb >> 8) & 0xFF, aRgb & 0xFF); }
 
-CSprite* Plain16(int32_t aWidth, int32_t aHeight, const TPicture& aPicture) {
-    CSprite* sprite = CSprite::New(TPoint(aWidth, aHeight), 1, 16);
-    if (!sprite) return nullptr;
-    for (int32_t y = 0; y < aHeight; ++y)
-        for (int32_t x = 0; x < aWidth; ++x) {
-            const int32_t rgb = aPicture(x, y);
-            sprite->SetPixel16(x, y, rgb < 0 ? KKey565 : To565(rgb));
-        }
-    return sprite;
-}
+int32_t IndexOfRgb(int32_t aRgb) { return Index((aRgb >> 16) & 0xFF, (aRgb >> 8) & 0xFF, aRgb & 0xFF); }
 
-CSprite* Plain8(int32_t aWidth, int32_t aHeight, const TPicture& aPicture) {
-    CSprite* sprite = CSprite::New(TPoint(aWidth, aHeight), 1, 8);
+// A plain sprite of RGB565 pixels or palette indexes; the key where the
+// picture is transparent.
+CSprite* PlainSprite(int32_t aWidth, int32_t aHeight, int32_t aBitsPerPixel, const TPicture& aPicture) {
+    CSprite* sprite = CSprite::New(TPoint(aWidth, aHeight), 1, aBitsPerPixel);
     if (!sprite) return nullptr;
     for (int32_t y = 0; y < aHeight; ++y)
         for (int32_t x = 0; x < aWidth; ++x) {
             const int32_t rgb = aPicture(x, y);
-            sprite->Pixels()[y * aWidth + x] =
-                uint8_t(rgb < 0 ? KIndexKey : Index((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF));
+            if (aBitsPerPixel == 16) sprite->SetPixel16(x, y, rgb < 0 ? KKey565 : To565(rgb));
+            else sprite->Pixels()[y * aWidth + x] = uint8_t(rgb < 0 ? KIndexKey : IndexOfRgb(rgb));
         }
     return sprite;
 }
@@ -184,8 +177,7 @@ std::vector<uint8_t> RunLength8(int32_t aWidth, int32_t aHeight, const TPicture&
         for (;;) {
             std::vector<uint8_t> run;
             for (; x < aWidth && aPicture(x, y) >= 0; ++x) {
-                const int32_t rgb = aPicture(x, y);
-                run.push_back(uint8_t(Index((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF)));
+                run.push_back(uint8_t(IndexOfRgb(aPicture(x, y))));
             }
             bytes.push_back(uint8_t(run.size()));
             bytes.insert(bytes.end(), run.begin(), run.end());
@@ -401,7 +393,7 @@ bool WriteImages(const std::string& aFolder) {
     for (int32_t i = 0; i < 48 * 32; ++i) {
         const int32_t rgb = Scene(i % 48, i / 48);
         scene16[size_t(i)] = To565(rgb);
-        scene8[size_t(i)] = uint8_t(Index((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF));
+        scene8[size_t(i)] = uint8_t(IndexOfRgb(rgb));
     }
     const std::vector<int32_t> two = {0x102050, 0xF0E060};
     return WriteSmallBmp(ImagePath(aFolder, "scene1.bmp"), 1, two,
@@ -428,9 +420,9 @@ public:
     CPalette* iPalette;
     CCanvas* iCanvas;
     std::string iImages;
-    TSpriteOwner iIcon16{Plain16(16, 16, Icon)};
-    TSpriteOwner iIcon8{Plain8(16, 16, Icon)};
-    TSpriteOwner iRings{Plain16(48, 48, Rings)};
+    TSpriteOwner iIcon16{PlainSprite(16, 16, 16, Icon)};
+    TSpriteOwner iIcon8{PlainSprite(16, 16, 8, Icon)};
+    TSpriteOwner iRings{PlainSprite(48, 48, 16, Rings)};
     std::vector<uint8_t> iRle8 = RunLength8(16, 16, Icon);
     std::vector<uint8_t> iRle16 = RunLength16(24, 24, SoftDiscColour, SoftDiscLevel);
 
@@ -456,6 +448,13 @@ void Checker(CCanvas& aCanvas, const TRect& aArea) {
 }
 
 TPoint At(const TRect& aArea, int32_t aX, int32_t aY) { return TPoint(aArea.left + aX, aArea.top + aY); }
+
+// A 16 x 16 sprite twice on the checkerboard: opaque left, keyed right.
+void OpaqueAndKeyed(CCanvas& aCanvas, const TRect& aArea, const CSprite* aSprite) {
+    Checker(aCanvas, aArea);
+    aCanvas.DrawSprite(At(aArea, 6, 9), aSprite, 0);
+    aCanvas.DrawSprite(At(aArea, 34, 9), aSprite, 1);
+}
 TRect Box(const TRect& aArea, int32_t aX, int32_t aY, int32_t aWidth, int32_t aHeight) {
     return TRect(aArea.left + aX, aArea.top + aY, aArea.left + aX + aWidth, aArea.top + aY + aHeight);
 }
@@ -598,11 +597,7 @@ std::vector<TCell> Cells() {
              c.DrawSprite(At(a, 0, 0), surface, 0);
          }},
         // ---- blits
-        {"SPRITE", [](TCard& t, CCanvas& c, const TRect& a) {
-             Checker(c, a);
-             c.DrawSprite(At(a, 6, 9), t.iIcon16, 0);
-             c.DrawSprite(At(a, 34, 9), t.iIcon16, 1);
-         }},
+        {"SPRITE", [](TCard& t, CCanvas& c, const TRect& a) { OpaqueAndKeyed(c, a, t.iIcon16); }},
         {"DIMMED", [](TCard& t, CCanvas& c, const TRect& a) {
              Checker(c, a);
              c.DrawSpriteDimmed(At(a, 2, 9), t.iIcon16, 1);
@@ -610,11 +605,7 @@ std::vector<TCell> Cells() {
              c.DrawRle(At(a, 26, 5), t.Rle16());
              c.SetDimmed(0);
          }},
-        {"8 ON 16", [](TCard& t, CCanvas& c, const TRect& a) {
-             Checker(c, a);
-             c.DrawSprite(At(a, 6, 9), t.iIcon8, 0);
-             c.DrawSprite(At(a, 34, 9), t.iIcon8, 1);
-         }},
+        {"8 ON 16", [](TCard& t, CCanvas& c, const TRect& a) { OpaqueAndKeyed(c, a, t.iIcon8); }},
         {"RLE 8", [](TCard& t, CCanvas& c, const TRect& a) {
              Checker(c, a);
              c.DrawRle(At(a, 6, 9), t.Rle8());

@@ -18,6 +18,15 @@ namespace {
 
 using test::TTempFolder;
 
+// aCount paths below the folder (aPrefix and a number), each asked of the
+// cache while missing.
+std::vector<Tbuf<512>> AskedWhileMissing(const TTempFolder& aFolder, const std::string& aPrefix, int32_t aCount) {
+    std::vector<Tbuf<512>> paths;
+    for (int32_t i = 0; i < aCount; ++i) paths.emplace_back(aFolder.Sys(aPrefix + std::to_string(i)).c_str());
+    for (auto& path : paths) EXPECT_EQ(CFileExistsCache::Instance().FileExists(path), 0);
+    return paths;
+}
+
 TEST(FileHelpers, FoldersAndPathsWithBackslashesAndCaseFallback) {
     TTempFolder tmp;
     Tbuf<512> folder(tmp.Sys("Maps").c_str());
@@ -226,9 +235,7 @@ TEST(FileExistsCache, EveryWriterKeepsTheAnswersTrue) {
 TEST(FileExistsCache, WritersOnOtherThreadsKeepTheAnswersTrue) {
     TTempFolder tmp;
     CFileExistsCache& cache = CFileExistsCache::Instance();
-    std::vector<Tbuf<512>> paths;
-    for (int32_t i = 0; i < 20; ++i) paths.emplace_back(tmp.Sys("t" + std::to_string(i)).c_str());
-    for (auto& path : paths) EXPECT_EQ(cache.FileExists(path), 0);
+    std::vector<Tbuf<512>> paths = AskedWhileMissing(tmp, "t", 20);
     std::thread writer([&] {
         for (int32_t i = 0; i < 20; ++i) platform::WriteFileBytes(tmp.Os("t" + std::to_string(i)).c_str(), "x", 1);
     });
@@ -243,9 +250,7 @@ TEST(FileExistsCache, WritersOnOtherThreadsKeepTheAnswersTrue) {
 TEST(FileExistsCache, ClearDropsEveryAnswer) {
     TTempFolder tmp;
     CFileExistsCache& cache = CFileExistsCache::Instance();
-    std::vector<Tbuf<512>> paths;
-    for (int32_t i = 0; i < 40; ++i) paths.emplace_back(tmp.Sys("f" + std::to_string(i)).c_str());
-    for (auto& path : paths) EXPECT_EQ(cache.FileExists(path), 0);
+    std::vector<Tbuf<512>> paths = AskedWhileMissing(tmp, "f", 40);
     for (int32_t i = 0; i < 40; i += 3) test::WriteBytes(tmp.Os("f" + std::to_string(i)), "x");
     EXPECT_EQ(cache.FileExists(paths[0]), 0);  // still the old answer
     cache.Clear();
