@@ -123,14 +123,18 @@ bool PathKey(const char* aOsPath, uint64_t& aKey) {
 CFileExistsCache& CFileExistsCache::Instance() {
     // Created at the first call, destroyed when the process ends.
     static CFileExistsCache cache;
-    if (!gReported) {
+    static const bool reported = [] {
+        std::lock_guard<std::mutex> lock(gAnswersLock);
         gReported = &cache;
         platform::SetPathChangeListener(&CFileExistsCache::PathChanged);
-    }
+        return true;
+    }();
+    (void)reported;
     return cache;
 }
 
 CFileExistsCache::~CFileExistsCache() {
+    std::lock_guard<std::mutex> lock(gAnswersLock);
     if (gReported != this) return;
     platform::SetPathChangeListener(nullptr);
     gReported = nullptr;
