@@ -494,8 +494,10 @@ std::vector<TCell> Cells() {
              c.FillRectRgb(Box(a, 38, 2, 17, 30), 0xC06030, 4);
          }},
         {"SPANS", [](TCard&, CCanvas& c, const TRect& a) {
-             for (int32_t i = 0; i < 6; ++i) c.DrawHLine(a.left + 2 + i * 2, a.top + 2 + i * 5, 30 - i * 4, Index(204, 0, 0));
-             for (int32_t i = 0; i < 6; ++i) c.DrawVLine(a.left + 36 + i * 3, a.top + 2 + i * 2, 28 - i * 4, Index(0, 102, 204));
+             for (int32_t i = 0; i < 6; ++i)
+                 c.DrawHLine(a.left + 2 + i * 2, a.top + 2 + i * 5, 30 - i * 4, Index(204, 0, 0));
+             for (int32_t i = 0; i < 6; ++i)
+                 c.DrawVLine(a.left + 36 + i * 3, a.top + 2 + i * 2, 28 - i * 4, Index(0, 102, 204));
              for (int32_t y = 0; y < 30; y += 3)
                  for (int32_t x = 0; x < 6; x += 3) c.PutPixel(a.left + 50 + x, a.top + 2 + y, KBlack);
          }},
@@ -571,7 +573,8 @@ std::vector<TCell> Cells() {
              // An arrow drawn on the card, copied into a sprite, mirrored there.
              c.FillRect(Box(a, 0, 2, 26, 30), Index(255, 255, 255), KFlatFill);
              c.FillRect(Box(a, 3, 13, 12, 8), Index(0, 102, 204), KFlatFill);
-             for (int32_t i = 0; i < 9; ++i) c.DrawVLine(a.left + 15 + i, a.top + 9 + i, 16 - 2 * i, Index(0, 102, 204));
+             for (int32_t i = 0; i < 9; ++i)
+                 c.DrawVLine(a.left + 15 + i, a.top + 9 + i, 16 - 2 * i, Index(0, 102, 204));
              TSpriteOwner copy(CSprite::New(TPoint(26, 30), 1, 16));
              if (!copy) return;
              c.CopyToSprite(copy, At(a, 0, 2));
@@ -666,7 +669,9 @@ std::vector<TCell> Cells() {
              c.DrawSpriteInRect(Box(a, 1, 2, 26, 30), t.Rle8(), Index(255, 255, 255), 1);
              c.DrawSpriteInRect(Box(a, 29, 4, 26, 26), t.Rle16(), 0, 0);
          }},
-        {"TILED", [](TCard& t, CCanvas& c, const TRect& a) { c.DrawSpriteTiled(Box(a, 0, 0, 56, 34), t.iIcon16, 0, 3); }},
+        {"TILED", [](TCard& t, CCanvas& c, const TRect& a) {
+             c.DrawSpriteTiled(Box(a, 0, 0, 56, 34), t.iIcon16, 0, 3);
+         }},
         {"PART", [](TCard& t, CCanvas& c, const TRect& a) {
              c.DrawSpritePart(At(a, 2, 4), t.iRings, TPoint(14, 14), 26, 26);
              c.DrawSpriteCentred(Box(a, 30, 0, 26, 34), t.iIcon16);
