@@ -372,6 +372,28 @@ TEST(MapViewport, InverseTransformsClampAndNormalise) {
 
 // ---- shapes
 
+TEST(MapViewport, PointsAndRectanglesGoToTheScreenInPlace) {
+    TMapViewport v = test::UnitViewport();
+    TPoint points[3] = {TPoint(0, 0), TPoint(10, -5), TPoint(-20, 30)};
+    v.ProjectPoints(points, 3);
+    EXPECT_EQ(points[0], TPoint(200, 200));
+    EXPECT_EQ(points[1], TPoint(210, 205));
+    EXPECT_EQ(points[2], TPoint(180, 170));
+    TRect screen;
+    v.WorldRectToScreen(screen, TRect(-10, -20, 30, 40));
+    EXPECT_EQ(screen, TRect(190, 160, 230, 220));
+    // Turned a quarter (east up, north to the left), the box of the turned
+    // corners: the southern edge is on the right, the eastern one on top.
+    v.SetRotation(9000);
+    v.WorldRectToScreen(screen, TRect(-10, -20, 30, 40));
+    TPoint southEast;
+    v.WorldToScreen(TPoint(30, -20), southEast);
+    EXPECT_EQ(screen.right, southEast.x);
+    EXPECT_EQ(screen.top, southEast.y);
+    EXPECT_EQ(screen.right - screen.left, 60);
+    EXPECT_EQ(screen.bottom - screen.top, 40);
+}
+
 TEST(MapViewport, ProjectPolylineDropsRepeatsAndMergesStraightRuns) {
     const TMapViewport v = test::UnitViewport();
     struct TCase {
