@@ -131,25 +131,24 @@ int32_t TMapViewport::SetRotation(int32_t aAngle) {
     return 1;
 }
 
-int32_t TMapViewport::SetScreenRect(const TRect& aScreen) {
-    if (aScreen == iScreenRect) return 0;
+void TMapViewport::ShowArea(const TRect& aScreen, const TRect& aVisible, const TPoint& aScreenCentre) {
     TRect area;
-    ScreenRectToMapRect(area, iScreenRect);
+    ScreenRectToMapRect(area, aVisible);
     iScreenRect = aScreen;
-    SetScreenCentre(aScreen.Center());
+    SetScreenCentre(aScreenCentre);
     const TPoint centre = area.Center();
     SetScale(ScaleToFit(area, 100), &centre);
+}
+
+int32_t TMapViewport::SetScreenRect(const TRect& aScreen) {
+    if (aScreen == iScreenRect) return 0;
+    ShowArea(aScreen, iScreenRect, aScreen.Center());
     return 1;
 }
 
 int32_t TMapViewport::MoveScreenRect(const TRect& aScreen, const TRect& aOldVisible) {
     if (aScreen == iScreenRect && aOldVisible.Center() == iShiftedScreenCentre) return 0;
-    TRect area;
-    ScreenRectToMapRect(area, aOldVisible);
-    iScreenRect = aScreen;
-    SetScreenCentre(aOldVisible.Center());
-    const TPoint centre = area.Center();
-    SetScale(ScaleToFit(area, 100), &centre);
+    ShowArea(aScreen, aOldVisible, aOldVisible.Center());
     return 1;
 }
 

@@ -123,6 +123,9 @@ public:
 private:
     bool IsRotated() const { return iRotation != 0; }
     void SetScreenCentre(const TPoint& aCentre);
+    // The world area under aVisible (screen pixels, before the change) fitted
+    // to the new screen rectangle around aScreenCentre.
+    void ShowArea(const TRect& aScreen, const TRect& aVisible, const TPoint& aScreenCentre);
     // Screen offset from the centre, rotation undone, as (a, b).
     void Unrotate(int64_t aDx, int64_t aDy, int64_t& aA, int64_t& aB) const;
     TPoint ClampWorld(int64_t aX, int64_t aY) const;

@@ -2,34 +2,21 @@
 
 #include <cstdint>
 
-#include "device/HostValues.h"
 #include "render/renderer/DetailSelection.h"
 #include "render/renderer/MapViewOptions.h"
 #include "render/view/MapViewport.h"
+#include "tests/device/DeviceTestSupport.h"
 #include "tests/render/RenderTestSupport.h"
 
 namespace {
 
 // A host that gave only a device model number.
-class TModelHost : public MHostValues {
-public:
-    explicit TModelHost(int32_t aModel) : iModel(aModel) { SetHostValues(this); }
-    ~TModelHost() override { SetHostValues(nullptr); }
-    const Tdes& BasePath() override { return iEmpty; }
-    const Tdes& SecondPath() override { return iEmpty; }
-    const Tdes& UserDataPath() override { return iEmpty; }
-    int32_t DeviceModelNumber() override { return iModel; }
-    int32_t DeviceTypeString(char* aOut, int32_t aSize) override {
-        if (aSize > 0) aOut[0] = 0;
-        return 0;
+struct TModelHost : test::TFakeHost {
+    explicit TModelHost(int32_t aModel) {
+        iModel = aModel;
+        SetHostValues(this);
     }
-    void ScreenSize(int32_t& aWidth, int32_t& aHeight) override { aWidth = aHeight = 0; }
-    char* ReadCurrentMapFile() override { return nullptr; }
-    int32_t WriteCurrentMapFile(const Tdes&) override { return 0; }
-
-private:
-    int32_t iModel;
-    Tbuf<4> iEmpty;
+    ~TModelHost() override { SetHostValues(nullptr); }
 };
 
 TMapViewport ViewportAt(int32_t aZoomLevel, int32_t aScale) {
