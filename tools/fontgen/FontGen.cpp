@@ -244,7 +244,11 @@ public:
         if (IsAccent(aCode) || inkWidth > width) inkLeft = (width - inkWidth) / 2;
         else if (inkLeft < 0) inkLeft = 0;
         else if (inkLeft + inkWidth > width) inkLeft = width - inkWidth;
-        const int32_t inkTop = Baseline(aSlot) - slot->bitmap_top;
+        int32_t inkTop = Baseline(aSlot) - slot->bitmap_top;
+        // Accents above sit a little higher than over small letters, so that
+        // the small lift text drawing gives them over capitals clears these.
+        if (IsAccent(aCode) && aCode != KAccentBelow) inkTop -= (KSlotStyles[aSlot].iPixelSize * 8 + 50) / 100;
+        inkTop = std::max(inkTop, 0);
 
         std::vector<uint8_t> cell(size_t(width * height), 0);
         for (int32_t r = 0; r < int32_t(bitmap.rows); ++r) {
