@@ -133,8 +133,16 @@ bool CFreeTypeFont::LoadBitmap(uint32_t aCode, TBitmap& aBitmap) {
     // Only a one-bit bitmap that runs downwards is drawn; anything else
     // (an embedded colour or grey bitmap) counts as a failed load.
     if (bitmap.buffer && (bitmap.pixel_mode != FT_PIXEL_MODE_MONO || bitmap.pitch < 0)) return false;
+    // A bitmap without a pixel set (FreeType gives a space one blank pixel)
+    // counts as none.
+    bool empty = true;
+    const int32_t rowBytes = (int32_t(bitmap.width) + 7) / 8;
+    for (int32_t r = 0; r < int32_t(bitmap.rows) && empty && bitmap.buffer; ++r) {
+        const uint8_t* row = bitmap.buffer + int64_t(r) * bitmap.pitch;
+        for (int32_t b = 0; b < rowBytes && empty; ++b) empty = row[b] == 0;
+    }
     aBitmap = {int32_t(bitmap.width), int32_t(bitmap.rows), bitmap.pitch, slot->bitmap_left, slot->bitmap_top,
-               bitmap.buffer};
+               empty ? nullptr : bitmap.buffer};
     return true;
 }
 

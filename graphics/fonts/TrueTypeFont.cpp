@@ -129,6 +129,7 @@ CSpriteFont* CTrueTypeManager::FontForSize(int32_t aIndex, CSpriteFont* aBuiltIn
             entry.iFont->SetFallback(aBuiltIn);
             entry.iKind = iKind;
             entry.iState = EMade;
+            ++iFontsMade;
         } else {
             entry.iState = EFailed;  // never tried again, whatever the language
         }

@@ -66,6 +66,7 @@ public:
     int32_t State(int32_t aIndex) const;
     int32_t Kind() const { return iKind; }
     int32_t Language() const { return iLanguage; }
+    int32_t FontsMade() const { return iFontsMade; }  // diagnostics: fonts made so far
 
 private:
     struct TEntry {
@@ -77,4 +78,5 @@ private:
     int32_t iKind = 1;
     int32_t iLanguage = 2041;
     int32_t iPreviousLanguage = 2041;
+    int32_t iFontsMade = 0;
 };
