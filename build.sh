@@ -14,6 +14,7 @@ PACKAGES=(
   libmpg123-dev libvorbisidec-dev
   sox vorbis-tools lame
   libjpeg62-turbo-dev
+  libfreetype-dev fonts-dejavu-core fonts-droid-fallback libbenchmark-dev
   libosmium2-dev libprotozero-dev libexpat1-dev zlib1g-dev libbz2-dev
 )
 

@@ -62,15 +62,15 @@ CSpriteFrameBuffer* CSpriteFrameBuffer::New(int32_t aWidth, int32_t aHeight) {
         return nullptr;
     }
     self->iSprite->Fill(KIndexWhite);
+    self->iWidth = aWidth;
+    self->iHeight = aHeight;
     return self;
 }
 
 CSpriteFrameBuffer::~CSpriteFrameBuffer() { CSprite::Free(iSprite); }
 
 int32_t CSpriteFrameBuffer::PixelOffset(int32_t aX, int32_t aY) {
-    if (aX >= 0 && aY >= 0 && aX < iSprite->Width() && aY < iSprite->Height()) {
-        iSprite->Pixels()[int64_t(aY) * iSprite->Width() + aX] = KIndexBlack;
-    }
+    if (aX >= 0 && aY >= 0 && aX < iWidth && aY < iHeight) iSprite->Pixels()[int64_t(aY) * iWidth + aX] = KIndexBlack;
     return 0;
 }
 

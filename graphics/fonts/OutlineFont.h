@@ -47,8 +47,8 @@ public:
     ~CSpriteFrameBuffer() override;
 
     uint8_t* Base() override { return reinterpret_cast<uint8_t*>(&iScratch); }
-    int32_t Width() override { return iSprite->Width(); }
-    int32_t Height() override { return iSprite->Height(); }
+    int32_t Width() override { return iWidth; }
+    int32_t Height() override { return iHeight; }
     int32_t BitsPerPixel() override { return 16; }
     // Paints the pixel of the sprite (when inside it) and answers 0.
     int32_t PixelOffset(int32_t aX, int32_t aY) override;
@@ -58,6 +58,7 @@ public:
 private:
     CSpriteFrameBuffer() = default;
     CSprite* iSprite = nullptr;
+    int32_t iWidth = 0, iHeight = 0;  // the sprite's, asked for every pixel
     uint16_t iScratch = 0;
 };
 
