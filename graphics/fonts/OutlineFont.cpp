@@ -47,6 +47,38 @@ template <class T> int32_t CodeCount(const T* aCodes) {
 uint32_t CodeAt(const uint32_t* aCodes, int32_t aIndex) { return aCodes[aIndex]; }
 uint32_t CodeAt(const char* aText, int32_t aIndex) { return uint8_t(aText[aIndex]); }
 
+// The text walks both fonts share; aAdvance(code) gives the pen's step after
+// a code (with the kerning of the pair, where a font has it).
+template <class T> int32_t MaxAscent(MFont& aFont, const T* aCodes) {
+    int32_t ascent = 0;
+    for (int32_t i = 0, n = CodeCount(aCodes); i < n; ++i) ascent = std::max(ascent, aFont.GlyphAscent(CodeAt(aCodes, i)));
+    return ascent;
+}
+
+template <class T, class F> int32_t SumAdvances(const T* aCodes, F&& aAdvance) {
+    int32_t width = 0;
+    for (int32_t i = 0, n = CodeCount(aCodes); i < n; ++i) width += aAdvance(CodeAt(aCodes, i));
+    return width;
+}
+
+// Draws with the text's top at aY (its baseline the text's ascent lower),
+// glyph after glyph while the pen is left of the target's right edge: true
+// when every glyph drew.
+template <class T, class F>
+bool DrawCodes(MFont& aFont, MFrameBuffer& aTarget, const T* aCodes, int32_t aX, int32_t aY, uint16_t aColour,
+               F&& aAdvance) {
+    const int32_t count = CodeCount(aCodes);
+    if (count == 0) return true;
+    const int32_t baseline = aY + MaxAscent(aFont, aCodes);
+    bool all = true;
+    for (int32_t i = 0; i < count && aX < aTarget.Width(); ++i) {
+        const uint32_t code = CodeAt(aCodes, i);
+        all = aFont.DrawGlyph(aTarget, code, aX, baseline, aColour) && all;
+        aX += aAdvance(code);
+    }
+    return all;
+}
+
 } // namespace
 
 int32_t CodeStringLength(const uint32_t* aCodes) { return CodeCount(aCodes); }
@@ -171,39 +203,21 @@ int32_t CFreeTypeFont::GlyphAscent(uint32_t aCode) {
     return slot->bitmap_top >= 0 && slot->bitmap_top < rows ? slot->bitmap_top : rows;
 }
 
-int32_t CFreeTypeFont::TextAscent(const uint32_t* aCodes) {
-    int32_t ascent = 0;
-    for (int32_t i = 0, n = CodeCount(aCodes); i < n; ++i) ascent = std::max(ascent, GlyphAscent(aCodes[i]));
-    return ascent;
-}
+int32_t CFreeTypeFont::TextAscent(const uint32_t* aCodes) { return MaxAscent(*this, aCodes); }
+int32_t CFreeTypeFont::TextAscent(const char* aText) { return MaxAscent(*this, aText); }
 
-int32_t CFreeTypeFont::TextAscent(const char* aText) {
-    int32_t ascent = 0;
-    for (int32_t i = 0, n = CodeCount(aText); i < n; ++i) ascent = std::max(ascent, GlyphAscent(CodeAt(aText, i)));
-    return ascent;
-}
-
-int32_t CFreeTypeFont::TextWidth(const uint32_t* aCodes) {
-    int32_t width = 0;
-    uint32_t previous = 0;
-    for (int32_t i = 0, n = CodeCount(aCodes); i < n; ++i) {
-        const uint32_t index = IndexOf(aCodes[i]);
-        width += PairAdvance(previous, index);
+// Each character's advance is paired with the character before it.
+auto CFreeTypeFont::PairStepper() {
+    return [this, previous = uint32_t(0)](uint32_t aCode) mutable {
+        const uint32_t index = IndexOf(aCode);
+        const int32_t advance = PairAdvance(previous, index);
         previous = index;
-    }
-    return width;
+        return advance;
+    };
 }
 
-int32_t CFreeTypeFont::TextWidth(const char* aText) {
-    int32_t width = 0;
-    uint32_t previous = 0;
-    for (int32_t i = 0, n = CodeCount(aText); i < n; ++i) {
-        const uint32_t index = IndexOf(CodeAt(aText, i));
-        width += PairAdvance(previous, index);
-        previous = index;
-    }
-    return width;
-}
+int32_t CFreeTypeFont::TextWidth(const uint32_t* aCodes) { return SumAdvances(aCodes, PairStepper()); }
+int32_t CFreeTypeFont::TextWidth(const char* aText) { return SumAdvances(aText, PairStepper()); }
 
 bool CFreeTypeFont::DrawGlyph(MFrameBuffer& aTarget, uint32_t aCode, int32_t aX, int32_t aBaseline,
                               uint16_t aColour) {
@@ -216,29 +230,12 @@ bool CFreeTypeFont::DrawGlyph(MFrameBuffer& aTarget, uint32_t aCode, int32_t aX,
     return true;
 }
 
-template <class T>
-bool CFreeTypeFont::DrawCodes(MFrameBuffer& aTarget, const T* aCodes, int32_t aX, int32_t aY, uint16_t aColour) {
-    const int32_t count = CodeCount(aCodes);
-    if (count == 0) return true;
-    const int32_t baseline = aY + TextAscent(aCodes);
-    bool all = true;
-    uint32_t previous = 0;
-    for (int32_t i = 0; i < count && aX < aTarget.Width(); ++i) {
-        const uint32_t code = CodeAt(aCodes, i);
-        all = DrawGlyph(aTarget, code, aX, baseline, aColour) && all;
-        const uint32_t index = IndexOf(code);
-        aX += PairAdvance(previous, index);
-        previous = index;
-    }
-    return all;
-}
-
 bool CFreeTypeFont::DrawText(MFrameBuffer& aTarget, const uint32_t* aCodes, int32_t aX, int32_t aY, uint16_t aColour) {
-    return DrawCodes(aTarget, aCodes, aX, aY, aColour);
+    return DrawCodes(*this, aTarget, aCodes, aX, aY, aColour, PairStepper());
 }
 
 bool CFreeTypeFont::DrawText(MFrameBuffer& aTarget, const char* aText, int32_t aX, int32_t aY, uint16_t aColour) {
-    return DrawCodes(aTarget, aText, aX, aY, aColour);
+    return DrawCodes(*this, aTarget, aText, aX, aY, aColour, PairStepper());
 }
 
 int32_t CFreeTypeFont::GetMetric(int32_t aKind) {
@@ -312,28 +309,14 @@ const TCachedGlyph& CBitmappedFont::GlyphEntry(uint32_t aCode) {
 int32_t CBitmappedFont::GlyphAscent(uint32_t aCode) { return GlyphEntry(aCode).iAscent; }
 int32_t CBitmappedFont::Advance(uint32_t aCode) { return GlyphEntry(aCode).iHalfAdvance; }
 
-int32_t CBitmappedFont::TextAscent(const uint32_t* aCodes) {
-    int32_t ascent = 0;
-    for (int32_t i = 0, n = CodeCount(aCodes); i < n; ++i) ascent = std::max(ascent, GlyphAscent(aCodes[i]));
-    return ascent;
-}
-
-int32_t CBitmappedFont::TextAscent(const char* aText) {
-    int32_t ascent = 0;
-    for (int32_t i = 0, n = CodeCount(aText); i < n; ++i) ascent = std::max(ascent, GlyphAscent(CodeAt(aText, i)));
-    return ascent;
-}
-
+// No kerning: each character advances by its cached half advance.
+int32_t CBitmappedFont::TextAscent(const uint32_t* aCodes) { return MaxAscent(*this, aCodes); }
+int32_t CBitmappedFont::TextAscent(const char* aText) { return MaxAscent(*this, aText); }
 int32_t CBitmappedFont::TextWidth(const uint32_t* aCodes) {
-    int32_t width = 0;
-    for (int32_t i = 0, n = CodeCount(aCodes); i < n; ++i) width += Advance(aCodes[i]);
-    return width;
+    return SumAdvances(aCodes, [this](uint32_t aCode) { return Advance(aCode); });
 }
-
 int32_t CBitmappedFont::TextWidth(const char* aText) {
-    int32_t width = 0;
-    for (int32_t i = 0, n = CodeCount(aText); i < n; ++i) width += Advance(CodeAt(aText, i));
-    return width;
+    return SumAdvances(aText, [this](uint32_t aCode) { return Advance(aCode); });
 }
 
 bool CBitmappedFont::DrawGlyph(MFrameBuffer& aTarget, uint32_t aCode, int32_t aX, int32_t aBaseline,
@@ -346,27 +329,13 @@ bool CBitmappedFont::DrawGlyph(MFrameBuffer& aTarget, uint32_t aCode, int32_t aX
     return true;
 }
 
-template <class T>
-bool CBitmappedFont::DrawCodes(MFrameBuffer& aTarget, const T* aCodes, int32_t aX, int32_t aY, uint16_t aColour) {
-    const int32_t count = CodeCount(aCodes);
-    if (count == 0) return true;
-    const int32_t baseline = aY + TextAscent(aCodes);
-    bool all = true;
-    for (int32_t i = 0; i < count && aX < aTarget.Width(); ++i) {
-        const uint32_t code = CodeAt(aCodes, i);
-        all = DrawGlyph(aTarget, code, aX, baseline, aColour) && all;
-        aX += Advance(code);
-    }
-    return all;
-}
-
 bool CBitmappedFont::DrawText(MFrameBuffer& aTarget, const uint32_t* aCodes, int32_t aX, int32_t aY,
                               uint16_t aColour) {
-    return DrawCodes(aTarget, aCodes, aX, aY, aColour);
+    return DrawCodes(*this, aTarget, aCodes, aX, aY, aColour, [this](uint32_t aCode) { return Advance(aCode); });
 }
 
 bool CBitmappedFont::DrawText(MFrameBuffer& aTarget, const char* aText, int32_t aX, int32_t aY, uint16_t aColour) {
-    return DrawCodes(aTarget, aText, aX, aY, aColour);
+    return DrawCodes(*this, aTarget, aText, aX, aY, aColour, [this](uint32_t aCode) { return Advance(aCode); });
 }
 
 // ---- CCachedFreeTypeFont ------------------------------------------------------

@@ -127,7 +127,7 @@ public:
 private:
     uint32_t IndexOf(uint32_t aCode);
     int32_t PairAdvance(uint32_t aPrevious, uint32_t aIndex);
-    template <class T> bool DrawCodes(MFrameBuffer& aTarget, const T* aCodes, int32_t aX, int32_t aY, uint16_t aColour);
+    auto PairStepper();
 
     FT_LibraryRec_** iLibrary = nullptr;
     FT_FaceRec_* iFace = nullptr;
@@ -184,7 +184,6 @@ protected:
     TCachedGlyph iBlank;
 
 private:
-    template <class T> bool DrawCodes(MFrameBuffer& aTarget, const T* aCodes, int32_t aX, int32_t aY, uint16_t aColour);
     TCachedGlyph iEntries[KSlotCount];
     std::vector<uint32_t> iFailed;
 };

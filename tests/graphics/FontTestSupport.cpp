@@ -37,21 +37,4 @@ std::string TwoByte(const char* aUtf8) {
     return Utf8ToTwoByteZ(buffer, sizeof buffer, aUtf8);
 }
 
-TFontHost::TFontHost(const std::string& aFolder) {
-    iBase.CopyZ((aFolder + "/").c_str());
-    SetHostValues(this);
-}
-
-TFontHost::~TFontHost() { SetHostValues(nullptr); }
-
-int32_t TFontHost::DeviceTypeString(char* aOut, int32_t aSize) {
-    if (aSize > 0) aOut[0] = 0;
-    return 0;
-}
-
-void TFontHost::ScreenSize(int32_t& aWidth, int32_t& aHeight) {
-    aWidth = 480;
-    aHeight = 272;
-}
-
 } // namespace fonttest

@@ -23,23 +23,12 @@ CResourcebasedFont* BuiltInFonts();
 // UTF-8 as the system's two-byte text.
 std::string TwoByte(const char* aUtf8);
 
-// A host whose base (and user) folder is the given folder.
-class TFontHost : public MHostValues {
+// A host whose base (and user) folder is the given folder, installed while
+// it lives.
+class TFontHost : public TFolderHostValues {
 public:
-    explicit TFontHost(const std::string& aFolder);
-    ~TFontHost() override;
-    const Tdes& BasePath() override { return iBase; }
-    const Tdes& SecondPath() override { return iEmpty; }
-    const Tdes& UserDataPath() override { return iBase; }
-    int32_t DeviceModelNumber() override { return -1; }
-    int32_t DeviceTypeString(char* aOut, int32_t aSize) override;
-    void ScreenSize(int32_t& aWidth, int32_t& aHeight) override;
-    char* ReadCurrentMapFile() override { return nullptr; }
-    int32_t WriteCurrentMapFile(const Tdes&) override { return 0; }
-
-private:
-    Tbuf<512> iBase;
-    Tbuf<4> iEmpty;
+    explicit TFontHost(const std::string& aFolder) : TFolderHostValues((aFolder + "/").c_str()) { SetHostValues(this); }
+    ~TFontHost() override { SetHostValues(nullptr); }
 };
 
 } // namespace fonttest

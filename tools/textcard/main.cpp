@@ -76,30 +76,6 @@ std::string TwoByte(const char* aUtf8) {
     return Utf8ToTwoByteZ(buffer, sizeof buffer, aUtf8);
 }
 
-// The host values the font manager reads: the data folder as base path.
-class TCardHost : public MHostValues {
-public:
-    explicit TCardHost(const std::string& aFolder) { iBase.CopyZ((aFolder + "/").c_str()); }
-    const Tdes& BasePath() override { return iBase; }
-    const Tdes& SecondPath() override { return iEmpty; }
-    const Tdes& UserDataPath() override { return iBase; }
-    int32_t DeviceModelNumber() override { return -1; }
-    int32_t DeviceTypeString(char* aOut, int32_t aSize) override {
-        if (aSize > 0) aOut[0] = 0;
-        return 0;
-    }
-    void ScreenSize(int32_t& aWidth, int32_t& aHeight) override {
-        aWidth = KWidth;
-        aHeight = KHeight;
-    }
-    char* ReadCurrentMapFile() override { return nullptr; }
-    int32_t WriteCurrentMapFile(const Tdes&) override { return 0; }
-
-private:
-    Tbuf<512> iBase;
-    Tbuf<4> iEmpty;
-};
-
 class TCard {
 public:
     explicit TCard(CCanvas& aCanvas) : iCanvas(aCanvas) {}
@@ -194,7 +170,8 @@ int main(int aArgc, char** aArgv) {
 
     // Greek, Cyrillic and CJK in the fonts screens get by size index: the
     // built-in glyphs, and the outline font for the rest.
-    TCardHost host(folder);
+    // The font manager finds the outline font in the host's base folder.
+    TFolderHostValues host((folder + "/").c_str());
     SetHostValues(&host);
     CTrueTypeManager manager;
     auto font = [&](int32_t aIndex) { return manager.FontForSize(aIndex, &fonts[aIndex]); };
