@@ -205,7 +205,7 @@ int main(int aArgc, char** aArgv) {
     card.Box(TRect(392, top + 22, 572, top + 38), "No dots: drawn whole", small, KTextNoDots);
     card.Box(TRect(392, top + 44, 572, top + 80), "Wrapped text whose last line that fits ends with dots "
              "because more text follows", small, KTextWrap | KTextDotsAtEnd);
-    card.Caption(584, top - 13, "vertical", caption);
+    card.Caption(582, top - 13, "vert.", caption);
     card.Box(TRect(584, top, 604, top + 120), "VERTICAL", small, KTextVertical);
     card.Caption(616, top - 13, "alignment", caption);
     card.Box(TRect(616, top, 796, top + 16), "right-aligned", small, KTextAlignRight);
