@@ -105,3 +105,8 @@ double NmeaToRadians(int32_t aValue);
 // The language string name of a receiver kind ("StrWiredGps" ...), the
 // literal "Log file" for kind 9, null for kinds without a text.
 const char* ReceiverKindText(int32_t aKind);
+
+// One line of text for a fix: UTC date and time, latitude and longitude in
+// degrees, speed in km/h (from m/s), heading in degrees, altitude in m,
+// valid, the fix flags and the satellite count. Returns the length.
+int32_t FormatFixLine(const TGpsFix& aFix, char* aOut, int32_t aSize);

@@ -328,6 +328,7 @@ int32_t CPositioningLog::ReadRecord(int32_t aType, double& aTime, const char*& a
 
 int32_t CPositioningLog::IsReplaying() const { return iReplay && !iReplay->Finished() ? 1 : 0; }
 int32_t CPositioningLog::ReplayEnded() const { return iReplay && iReplay->Finished() ? 1 : 0; }
+const char* CPositioningLog::ReplayProblem() const { return iReplay ? iReplay->Problem() : ""; }
 
 void CPositioningLog::TakePendingForceInvalid(int32_t& aOut) {
     if (iPendingForceInvalid == -1) return;

@@ -94,6 +94,8 @@ public:
     int32_t IsReplaying() const;
     // 1 once a replay source ran out (its end, or damage that stopped it).
     int32_t ReplayEnded() const;
+    // Why the replay stopped early (a damaged line, a lost source); empty otherwise.
+    const char* ReplayProblem() const;
     void TakePendingForceInvalid(int32_t& aOut);
     void TakePendingMask(uint32_t& aOut);
     void SetPendingMask(uint32_t aMask) { iPendingMask = int32_t(aMask); }

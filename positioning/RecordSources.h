@@ -93,6 +93,7 @@ public:
     int32_t Take(int32_t aType, double& aTime, const char*& aText);
     bool Finished() const { return iEnded && !iHasPending && iUntaken == 0; }
     int32_t RecordCount() const { return iRecords; }
+    const char* Problem() const { return iEnded ? iSource->Problem() : ""; }
 
 private:
     bool Fetch();  // fills iPending when it can
