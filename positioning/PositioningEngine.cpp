@@ -318,3 +318,17 @@ void CPositioningEngine::Tick() {
         iData.iRoadSpeed = 0;
     }
 }
+
+int32_t RunReplay(CPositioningEngine& aEngine, TFixCallback aOnFix, void* aContext, void (*aAfterTick)(void*)) {
+    int32_t fixes = 0;
+    for (;;) {
+        aEngine.Tick();
+        if (aAfterTick) aAfterTick(aContext);
+        if (aEngine.HasNewFix(1)) {
+            if (aOnFix) aOnFix(aEngine.GetFix(), aContext);
+            ++fixes;
+        } else if (!aEngine.Log().IsReplaying()) {
+            return fixes;
+        }
+    }
+}

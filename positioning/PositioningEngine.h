@@ -85,5 +85,11 @@ private:
     int32_t iReplaySpeed = 1000;
 };
 
+// Ticks an engine in mode 1 until its replay source is spent and no fix is
+// left to pass on, calling aOnFix for every output fix and aAfterTick (may
+// be null) after every tick. Returns the number of fixes.
+using TFixCallback = void (*)(const TGpsFix& aFix, void* aContext);
+int32_t RunReplay(CPositioningEngine& aEngine, TFixCallback aOnFix, void* aContext, void (*aAfterTick)(void*));
+
 // The sensor mask of mode 3 for a device model, with or without sensors.
 uint32_t SensorMaskForModel(int32_t aModel, bool aSensorsPresent);

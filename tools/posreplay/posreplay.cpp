@@ -71,19 +71,14 @@ int main(int aArgc, char** aArgv) {
             return 1;
         }
     }
-    int32_t fixes = 0;
-    char line[256];
-    for (;;) {
-        engine->Tick();
-        clock.Advance(10);
-        if (engine->HasNewFix(1)) {
-            FormatFixLine(engine->GetFix(), line, sizeof line);
+    const int32_t fixes = RunReplay(
+        *engine,
+        [](const TGpsFix& aFix, void*) {
+            char line[256];
+            FormatFixLine(aFix, line, sizeof line);
             std::printf("%s\n", line);
-            ++fixes;
-        } else if (!log.IsReplaying()) {
-            break;
-        }
-    }
+        },
+        &clock, [](void* aClock) { static_cast<platform::TVirtualClock*>(aClock)->Advance(10); });
     const std::string problem = log.ReplayProblem();
     if (!record.empty()) {
         std::fprintf(stderr, "posreplay: %d fixes; recorded in %s/%s\n", int(fixes), record.c_str(), log.FileName());
