@@ -8,7 +8,9 @@ if ! command -v gpsdecode >/dev/null; then
   sudo=""
   [ "$(id -u)" -ne 0 ] && sudo=sudo
   $sudo apt-get update
+  # gpsdecode comes with gpsd-tools or, in Debian 12, with gpsd-clients.
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends gpsd-tools
+  command -v gpsdecode >/dev/null || DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends gpsd-clients
 fi
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build/release -j2 --target positioning_bench

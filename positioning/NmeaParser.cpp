@@ -151,7 +151,33 @@ int32_t CNmeaParser::FeedText(const char* aText) {
 
 int32_t CNmeaParser::FeedBytes(const char* aBytes, int32_t aCount) {
     int32_t result = 1;
-    for (int32_t i = 0; i < aCount; ++i) result &= FeedChar(aBytes[i], aBytes[i] == 0);
+    for (int32_t i = 0; i < aCount;) {
+        if (iFill == 0) {
+            // Outside a sentence everything up to the next "$" is dropped.
+            const void* dollar = std::memchr(aBytes + i, '$', size_t(aCount - i));
+            if (!dollar) break;
+            i = int32_t(static_cast<const char*>(dollar) - aBytes);
+        } else {
+            // Inside one: the run up to the next delimiter is taken whole,
+            // as far as the buffer has room before its forced flush.
+            int32_t end = i;
+            const int32_t room = KBufferSize - 1 - iFill;
+            const int32_t limit = aCount - i < room ? aCount : i + room;
+            while (end < limit) {
+                const char c = aBytes[end];
+                if (c == '$' || c == '\r' || c == '\n' || c == 0) break;
+                ++end;
+            }
+            if (end > i) {
+                std::memcpy(iBuffer + iFill, aBytes + i, size_t(end - i));
+                iFill += end - i;
+                i = end;
+                continue;
+            }
+        }
+        result &= FeedChar(aBytes[i], aBytes[i] == 0);
+        ++i;
+    }
     return result;
 }
 
