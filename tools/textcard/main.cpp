@@ -9,22 +9,21 @@
 // part of the card.
 // The data folder holds the main pack "data.chk" and the outline font
 // "chinese3.ttf" (the demo data folder of the build has both).
-#include <png.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "foundation/active/Base.h"
 #include "device/HostValues.h"
+#include "foundation/active/Base.h"
 #include "foundation/text/Tdes.h"
 #include "graphics/GameFrame/FRAMECOMMON/ResourceHandler.h"
 #include "graphics/canvas/Canvas.h"
 #include "graphics/fonts/GlyphLists.h"
 #include "graphics/fonts/SpriteFont.h"
 #include "graphics/fonts/TrueTypeFont.h"
+#include "tools/pngwriter/PngWriter.h"
 
 namespace {
 
@@ -36,38 +35,10 @@ struct TView {
 };
 
 bool WritePng(const std::string& aPath, CCanvas& aCanvas, const TView& aView) {
-    std::FILE* file = std::fopen(aPath.c_str(), "wb");
-    if (!file) return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    bool ok = png && info;
-    const int32_t scale = aView.iScale;
-    const TRect& area = aView.iArea;
-    const int32_t width = (area.right - area.left) * scale, height = (area.bottom - area.top) * scale;
-    std::vector<uint8_t> row(size_t(width) * 3);
-    if (ok && setjmp(png_jmpbuf(png)) == 0) {
-        png_init_io(png, file);
-        png_set_IHDR(png, info, uint32_t(width), uint32_t(height), 8, PNG_COLOR_TYPE_RGB,
-                     PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-        png_write_info(png, info);
-        for (int32_t y = 0; y < height; ++y) {
-            const int32_t sy = area.top + y / scale;
-            const uint16_t* pixels = reinterpret_cast<const uint16_t*>(aCanvas.Pixels() + int64_t(sy) * aCanvas.Stride());
-            for (int32_t x = 0; x < width; ++x) {
-                const uint16_t p = pixels[area.left + x / scale];
-                // Full-range channels: the low bits repeat the high ones.
-                row[size_t(3 * x)] = uint8_t((p >> 8 & 0xF8) | (p >> 13));
-                row[size_t(3 * x + 1)] = uint8_t((p >> 3 & 0xFC) | (p >> 9 & 3));
-                row[size_t(3 * x + 2)] = uint8_t((p << 3 & 0xF8) | (p >> 2 & 7));
-            }
-            png_write_row(png, row.data());
-        }
-        png_write_end(png, info);
-    } else {
-        ok = false;
-    }
-    png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
-    return std::fclose(file) == 0 && ok;
+    const int32_t stride = aCanvas.Stride() / 2;
+    const auto* pixels = reinterpret_cast<const uint16_t*>(aCanvas.Pixels()) + aView.iArea.top * stride + aView.iArea.left;
+    return WriteRgb565Png(aPath, pixels, stride, aView.iArea.right - aView.iArea.left,
+                          aView.iArea.bottom - aView.iArea.top, aView.iScale);
 }
 
 // UTF-8 sample texts become the system's two-byte text.
