@@ -1,0 +1,147 @@
+// The plotters of the raster context and what its source files share.
+// Internal to the raster context.
+//
+// A plotter family is one depth (1, 2, 4, 8, 16 bits) and one mode (plain,
+// checkerboard, colour map, blend), unclipped or tested against the clip
+// rectangle. Unclipped plotters are only handed positions that the
+// primitive has already cut to the clip rectangle.
+#pragma once
+#include <cstdint>
+
+#include "graphics/raster/RasterContext.h"
+
+struct TRasterInternals {
+    static constexpr uint32_t KTransparentTexel = 0xF800;
+
+    using TPlotter = CRasterContext::TPlotter;
+    // Draws a given value at a position in the current mode.
+    using TPut = void (*)(CRasterContext& aContext, int32_t aX, int32_t aY, uint32_t aValue);
+
+    enum TMode { EPlain, EChecker, EMapped, EBlended };
+
+    static bool InClip(const CRasterContext& aC, int32_t aX, int32_t aY) {
+        return aX >= aC.iClipLeft && aX <= aC.iClipRight && aY >= aC.iClipTop && aY <= aC.iClipBottom;
+    }
+    static bool InArea(const CRasterContext& aC, int64_t aX, int64_t aY) {
+        return aX >= 0 && aX < aC.iWidth && aY >= 0 && aY < aC.iHeight;
+    }
+    static uint8_t* Row(CRasterContext& aC, int32_t aY) { return aC.iPixels + int64_t(aY) * aC.iStride; }
+
+    template <int D> static uint32_t Read(CRasterContext& aC, int32_t aX, int32_t aY) {
+        const uint8_t* row = Row(aC, aY);
+        if constexpr (D == 16) return reinterpret_cast<const uint16_t*>(row)[aX];
+        else if constexpr (D == 8) return row[aX];
+        else if constexpr (D == 4) return (row[aX >> 1] >> ((aX & 1) ? 0 : 4)) & 0xF;
+        else if constexpr (D == 2) return (row[aX >> 2] >> (6 - 2 * (aX & 3))) & 3;
+        else return (row[aX >> 3] >> (7 - (aX & 7))) & 1;
+    }
+    template <int D> static void Write(CRasterContext& aC, int32_t aX, int32_t aY, uint32_t aValue) {
+        uint8_t* row = Row(aC, aY);
+        if constexpr (D == 16) {
+            reinterpret_cast<uint16_t*>(row)[aX] = uint16_t(aValue);
+        } else if constexpr (D == 8) {
+            row[aX] = uint8_t(aValue);
+        } else if constexpr (D == 4) {
+            const int32_t shift = (aX & 1) ? 0 : 4;
+            uint8_t& b = row[aX >> 1];
+            b = uint8_t((b & ~(0xF << shift)) | ((aValue & 0xF) << shift));
+        } else if constexpr (D == 2) {
+            const int32_t shift = 6 - 2 * (aX & 3);
+            uint8_t& b = row[aX >> 2];
+            b = uint8_t((b & ~(3 << shift)) | ((aValue & 3) << shift));
+        } else {
+            const uint8_t bit = uint8_t(0x80 >> (aX & 7));
+            uint8_t& b = row[aX >> 3];
+            b = aValue ? uint8_t(b | bit) : uint8_t(b & ~bit);
+        }
+    }
+
+    // The blend of a 16-bit pixel with the blend colour, weights out of 128.
+    static uint32_t Blend16(const CRasterContext& aC, uint32_t aPixel) {
+        const uint32_t w = uint32_t(aC.iPixelWeight);
+        return ((((aPixel & 0xF800) * w + aC.iBlendRed) >> 7) & 0xF800) |
+               ((((aPixel & 0x07E0) * w + aC.iBlendGreen) >> 7) & 0x07E0) |
+               (((aPixel & 0x001F) * w + aC.iBlendBlue) >> 7);
+    }
+    template <int D> static uint32_t MapOf(const CRasterContext& aC, uint32_t aPixel) {
+        if constexpr (D == 16) return static_cast<const uint16_t*>(aC.iColourMap)[aPixel & 0xFFFF];
+        else return static_cast<const uint8_t*>(aC.iColourMap)[aPixel & 0xFF];
+    }
+
+    template <int D, int M> static void Put(CRasterContext& aC, int32_t aX, int32_t aY, uint32_t aValue) {
+        if constexpr (M == EPlain) {
+            Write<D>(aC, aX, aY, aValue);
+        } else if constexpr (M == EChecker) {
+            if (((aX + aY) & 1) == 0) Write<D>(aC, aX, aY, aValue);
+        } else if constexpr (M == EMapped) {
+            const uint32_t mapped = MapOf<D>(aC, Read<D>(aC, aX, aY));
+            if (mapped) Write<D>(aC, aX, aY, mapped);
+        } else {
+            const uint32_t p = Read<D>(aC, aX, aY);
+            if constexpr (D == 16) Write<D>(aC, aX, aY, Blend16(aC, p));
+            else Write<D>(aC, aX, aY, aC.iBlendTable[p]);
+        }
+    }
+    template <int D, int M, bool Clip> static void Plot(CRasterContext& aC, int32_t aX, int32_t aY) {
+        if constexpr (Clip) {
+            if (!InClip(aC, aX, aY)) return;
+        }
+        Put<D, M>(aC, aX, aY, aC.iColourValue);
+    }
+
+    // The mode of the current colour state, by priority: blend, colour map,
+    // checkerboard (pen style 5 on 8- and 16-bit targets), plain.
+    static int32_t Mode(const CRasterContext& aC, bool aChecker);
+    static TPlotter PixelPlotter(const CRasterContext& aC, bool aClip, bool aChecker = true);
+    static TPut PixelPut(const CRasterContext& aC, bool aChecker = true);
+
+    // Span buffer recorders (rows outside the fill rows are ignored).
+    static void Record(CRasterContext& aC, int32_t aX, int32_t aY);
+    static void RecordLeft(CRasterContext& aC, int32_t aX, int32_t aY);
+    static void RecordRight(CRasterContext& aC, int32_t aX, int32_t aY);
+    // The pixel and its four neighbours, each tested against the clip.
+    static void PlotCross(CRasterContext& aC, int32_t aX, int32_t aY);
+    static void CountDash(CRasterContext& aC, int32_t aX, int32_t aY) { aC.DashCount(aX, aY); }
+
+    // The anti-aliasing plotter around the inner plotter; its coverage
+    // pixels unchecked (0), in the clip rectangle (1) or its columns (2).
+    static TPlotter AaPlotter(int32_t aClip);
+    // One anti-aliased pixel, no checks.
+    static void CoverageAt(CRasterContext& aC, int32_t aX, int32_t aY, int32_t aAlpha, uint32_t aColour, int32_t aFlags);
+    // One anti-aliased pixel in the saved colour, checked as aClip says.
+    static void CoverageIn(CRasterContext& aC, int32_t aX, int32_t aY, int32_t aAlpha, int32_t aFlags, int32_t aClip) {
+        if (aClip == 1 && !InClip(aC, aX, aY)) return;
+        if (aClip == 2 && (aX < aC.iClipLeft || aX > aC.iClipRight)) return;
+        uint32_t colour = aC.iSavedColour;
+        if (aC.iTexturedEdges) {
+            colour = TexelAt(aC, aX, aY);
+            if (colour == KTransparentTexel) return;
+        }
+        CoverageAt(aC, aX, aY, aAlpha, colour, aFlags);
+    }
+    // The texel under a pixel, tested against the clip (the inside pixels
+    // of textured anti-aliased edges).
+    static void PlotTexel(CRasterContext& aC, int32_t aX, int32_t aY);
+    // One position of an anti-aliased walk: the pixel pair of the current
+    // coverage, the inside pixel to the inner plotter.
+    static void AaStep(CRasterContext& aC, int32_t aX, int32_t aY, int32_t aClip);
+    // The RGB565 pixel moved towards the colour by aAlpha / 256.
+    static uint16_t Mix565(uint32_t aPixel, uint32_t aColour, int32_t aAlpha);
+    // Sets up anti-aliased walking: aInner receives the inside pixels.
+    static void BeginAa(CRasterContext& aC, TPlotter aInner, int32_t aClip) {
+        aC.iInnerPlotter = aInner;
+        aC.iAaClip = aClip;
+        aC.iSavedColour = aC.iColourValue;
+        aC.iCoverage = 256;
+        aC.iSecondaryOffset = 0;
+        aC.iSideFlag = 0;
+        aC.iPlotter = AaPlotter(aClip);
+    }
+
+    // Spans, no clip tests.
+    static void Span(CRasterContext& aC, int32_t aRow, int32_t aX0, int32_t aX1);
+    static void TexturedSpan(CRasterContext& aC, int32_t aRow, int32_t aX0, int32_t aX1);
+    // The texel under a pixel (textured anti-aliased edges); the colour
+    // value without a texture.
+    static uint32_t TexelAt(const CRasterContext& aC, int32_t aX, int32_t aY);
+};
