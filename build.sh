@@ -15,6 +15,7 @@ PACKAGES=(
   sox vorbis-tools lame
   libjpeg62-turbo-dev
   libosmium2-dev libprotozero-dev libexpat1-dev zlib1g-dev libbz2-dev
+  libbenchmark-dev
 )
 
 install_missing() {

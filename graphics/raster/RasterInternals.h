@@ -117,6 +117,11 @@ struct TRasterInternals {
             colour = TexelAt(aC, aX, aY);
             if (colour == KTransparentTexel) return;
         }
+        if (aC.iDepth == 16 && !aC.iCoverageBuffer) {
+            uint16_t& pixel = reinterpret_cast<uint16_t*>(Row(aC, aY))[aX];
+            pixel = Mix565(pixel, colour, aAlpha);
+            return;
+        }
         CoverageAt(aC, aX, aY, aAlpha, colour, aFlags);
     }
     // The texel under a pixel, tested against the clip (the inside pixels
@@ -125,8 +130,18 @@ struct TRasterInternals {
     // One position of an anti-aliased walk: the pixel pair of the current
     // coverage, the inside pixel to the inner plotter.
     static void AaStep(CRasterContext& aC, int32_t aX, int32_t aY, int32_t aClip);
-    // The RGB565 pixel moved towards the colour by aAlpha / 256.
-    static uint16_t Mix565(uint32_t aPixel, uint32_t aColour, int32_t aAlpha);
+    // The RGB565 pixel moved towards the colour by aAlpha / 256 per
+    // channel; blue and green are mixed together on the spread form.
+    static uint16_t Mix565(uint32_t aPixel, uint32_t aColour, int32_t aAlpha) {
+        if (aAlpha <= 0) return uint16_t(aPixel);
+        if (aAlpha >= 256) return uint16_t(aColour);
+        const int32_t oldSpread = int32_t((aPixel | aPixel << 11) & 0x3F001F);
+        const int32_t newSpread = int32_t((aColour | aColour << 11) & 0x3F001F);
+        const int32_t spread = oldSpread + ((aAlpha * (newSpread - oldSpread)) >> 8);
+        const int32_t oldRed = int32_t(aPixel >> 11) & 31, newRed = int32_t(aColour >> 11) & 31;
+        const int32_t red = oldRed + ((aAlpha * (newRed - oldRed)) >> 8);
+        return uint16_t((red & 31) << 11 | ((spread >> 16) & 0x3F) << 5 | (spread & 0x1F));
+    }
     // Sets up anti-aliased walking: aInner receives the inside pixels.
     static void BeginAa(CRasterContext& aC, TPlotter aInner, int32_t aClip) {
         aC.iInnerPlotter = aInner;

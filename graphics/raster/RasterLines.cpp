@@ -546,18 +546,30 @@ void CRasterContext::DrawProjectedCircle(int32_t aX, int32_t aY, int32_t aRadius
     int32_t a = 0, b = aRadius;
     int64_t e = 3 - 2 * int64_t(aRadius);
     bool first = true;
+    auto clamped = [](int64_t aValue) { return int32_t(std::clamp<int64_t>(aValue, INT32_MIN, INT32_MAX)); };
     while (a <= b) {
-        const int32_t offsets[8][2] = {{a, b}, {-a, b}, {a, -b}, {-a, -b}, {b, a}, {-b, a}, {b, -a}, {-b, -a}};
+        // The four plane rows of this step, each looked up once.
+        int32_t rows[4], factors[4];
+        iPerspective->ProjectRow(rows[0], factors[0], clamped(int64_t(aY) + b));
+        iPerspective->ProjectRow(rows[1], factors[1], clamped(int64_t(aY) - b));
+        iPerspective->ProjectRow(rows[2], factors[2], clamped(int64_t(aY) + a));
+        iPerspective->ProjectRow(rows[3], factors[3], clamped(int64_t(aY) - a));
+        const int32_t offsets[8][3] = {{a, 0}, {-a, 0}, {a, 1}, {-a, 1}, {b, 2}, {-b, 2}, {b, 3}, {-b, 3}};
         for (int32_t k = 0; k < 8; ++k) {
-            const TPoint p = projected(int64_t(aX) + offsets[k][0], int64_t(aY) + offsets[k][1]);
+            const int32_t row = offsets[k][1];
+            const TPoint p(iPerspective->ScreenX(int64_t(aX) + offsets[k][0], factors[row]), rows[row]);
             const TPoint from = first ? p : previous[k];
+            if (!first && from == p) continue;  // nothing new on the screen
             int32_t movedA = 0, movedB = 0;
             TPoint s = from, t = p;
             if (recording) {
                 s.x = std::clamp(s.x, bounds.left, bounds.right);
                 t.x = std::clamp(t.x, bounds.left, bounds.right);
             }
-            if (ClipLineToRect(bounds, s, t, movedA, movedB)) WalkLineExact(s.x, s.y, t.x, t.y, iPlotter);
+            const bool inside = s.x >= bounds.left && s.x <= bounds.right && s.y >= bounds.top &&
+                                s.y <= bounds.bottom && t.x >= bounds.left && t.x <= bounds.right &&
+                                t.y >= bounds.top && t.y <= bounds.bottom;
+            if (inside || ClipLineToRect(bounds, s, t, movedA, movedB)) WalkLineExact(s.x, s.y, t.x, t.y, iPlotter);
             previous[k] = p;
         }
         first = false;

@@ -60,20 +60,7 @@ int32_t FlagsOfNeighbour(bool aYMajor, int32_t aOffset, int32_t aD, int32_t aS) 
     return (aD > 0) * 2 + (aS <= 0);
 }
 
-// The pixel p moved towards the colour by alpha / 256 per channel; blue and
-// green are mixed together on the spread form of the pixel.
 } // namespace
-
-uint16_t TRasterInternals::Mix565(uint32_t aPixel, uint32_t aColour, int32_t aAlpha) {
-    if (aAlpha <= 0) return uint16_t(aPixel);
-    if (aAlpha >= 256) return uint16_t(aColour);
-    const int32_t oldSpread = int32_t((aPixel | aPixel << 11) & 0x3F001F);
-    const int32_t newSpread = int32_t((aColour | aColour << 11) & 0x3F001F);
-    const int32_t spread = oldSpread + ((aAlpha * (newSpread - oldSpread)) >> 8);
-    const int32_t oldRed = int32_t(aPixel >> 11) & 31, newRed = int32_t(aColour >> 11) & 31;
-    const int32_t red = oldRed + ((aAlpha * (newRed - oldRed)) >> 8);
-    return uint16_t((red & 31) << 11 | ((spread >> 16) & 0x3F) << 5 | (spread & 0x1F));
-}
 
 int32_t TRasterInternals::Mode(const CRasterContext& aC, bool aChecker) {
     if (aC.iBlendWeight && (aC.iDepth == 16 || aC.iBlendTable)) return EBlended;

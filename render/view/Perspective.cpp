@@ -303,13 +303,6 @@ void CPerspective::RowAndFactorAt(int64_t aIndex, int32_t& aRow, int32_t& aFacto
     EvaluateRow(aRow, aFactor, aIndex);
 }
 
-int32_t CPerspective::ScreenX(int64_t aPlaneX, int32_t aFactor) const {
-    // width/2 + (x / 2^s - width/2) x factor / 65536, in 64 bits.
-    const __int128 scaled = __int128(aPlaneX - iHalfShiftedWidth) * aFactor;
-    const __int128 x = ((scaled >> iFactorShift) + iWidth) >> 1;
-    return int32_t(x < INT32_MIN ? INT32_MIN : x > INT32_MAX ? INT32_MAX : int64_t(x));
-}
-
 void CPerspective::Project(TPoint& aOut, const TPoint& aPlane) const {
     int32_t row = 0, factor = 0;
     RowAndFactorAt(int64_t(aPlane.y) + iMargin, row, factor);

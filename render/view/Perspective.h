@@ -52,6 +52,17 @@ public:
     // Plane point (sub-pixel units) to screen pixels.
     void Project(TPoint& aOut, const TPoint& aPlane) const;
     void ProjectRow(int32_t& aRow, int32_t& aFactor, int32_t aPlaneY) const;
+    // The screen x of a plane x on a row of the given factor: width/2 +
+    // (x / 2^s - width/2) x factor / 65536. Plane x within 33 bits and
+    // factors below 2^30 keep the product inside 64 bits.
+    int32_t ScreenX(int64_t aPlaneX, int32_t aFactor) const {
+        const int64_t limit = int64_t(1) << 33;
+        int64_t offset = aPlaneX - iHalfShiftedWidth;
+        offset = offset < -limit ? -limit : offset > limit ? limit : offset;
+        const int64_t factor = aFactor < 0 ? 0 : aFactor > (1 << 30) ? (1 << 30) : aFactor;
+        const int64_t x = (((offset * factor) >> iFactorShift) + iWidth) >> 1;
+        return int32_t(x < INT32_MIN ? INT32_MIN : x > INT32_MAX ? INT32_MAX : x);
+    }
     // The camera model for one table index (any index, also outside the
     // table), with the stored camera unless one is given.
     void EvaluateRow(int32_t& aRow, int32_t& aFactor, int64_t aIndex, const TPerspectiveCamera* aCamera = nullptr) const;
@@ -105,7 +116,6 @@ private:
     // Row (Q12) and factor (Q16) of the model at rho (plane rows from the bottom).
     void Model(const TPerspectiveCamera& aCamera, double aRho, int64_t& aRowQ12, int64_t& aFactor) const;
     void RowAndFactorAt(int64_t aIndex, int32_t& aRow, int32_t& aFactor) const;
-    int32_t ScreenX(int64_t aPlaneX, int32_t aFactor) const;
     // 1 with the plane point in sub-pixel units, else 0 with the markers set.
     int32_t PlanePointShifted(TPoint& aOut, const TPoint& aScreen) const;
     void SetCamera(const TPerspectiveCamera& aCamera);
