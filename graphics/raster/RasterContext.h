@@ -201,6 +201,7 @@ private:
     void FillScanRows(bool aTextured, bool aAntiAliased);
     void FillRowPart(int32_t aRow, int32_t aX0, int32_t aX1, bool aTextured);
     void FillRectFlat(const TRect& aRect, bool aTextured);
+    void FillRectIn(const TRect& aRect, bool aTextured);
     void FreeCrossings();
 
     TPlotter iPlotter = nullptr;

@@ -153,6 +153,47 @@ struct TRasterInternals {
         aC.iPlotter = AaPlotter(aClip);
     }
 
+    // Bresenham's walk from (x0, y0) to (x1, y1), both ends included:
+    // aVisit(x, y, minorStepped) at every position, the first with false.
+    // The error term decides before it is updated, as one test and one
+    // update per step.
+    template <class F> static void Bresenham(int64_t aX0, int64_t aY0, int64_t aX1, int64_t aY1, F&& aVisit) {
+        const int64_t adx = aX1 >= aX0 ? aX1 - aX0 : aX0 - aX1, ady = aY1 >= aY0 ? aY1 - aY0 : aY0 - aY1;
+        const bool yMajor = adx < ady;
+        const int64_t major = yMajor ? ady : adx, minor = yMajor ? adx : ady;
+        const int64_t sx = aX1 >= aX0 ? 1 : -1, sy = aY1 >= aY0 ? 1 : -1;
+        int64_t x = aX0, y = aY0, e = 2 * minor - major;
+        aVisit(x, y, false);
+        for (int64_t k = 0; k < major; ++k) {
+            const bool step = e >= 0;
+            if (yMajor) {
+                y += sy;
+                if (step) x += sx;
+            } else {
+                x += sx;
+                if (step) y += sy;
+            }
+            aVisit(x, y, step);
+            e += 2 * minor - (step ? 2 * major : 0);
+        }
+    }
+    // The midpoint circle of a radius: aVisit(a, b) for each step of the
+    // first octant (a from 0 up, b from the radius down, a <= b).
+    template <class F> static void MidpointCircle(int32_t aRadius, F&& aVisit) {
+        int32_t a = 0, b = aRadius;
+        int64_t e = 3 - 2 * int64_t(aRadius);
+        while (a <= b) {
+            aVisit(a, b);
+            if (e < 0) {
+                e += 4 * int64_t(a) + 6;
+            } else {
+                e += 4 * (int64_t(a) - b) + 10;
+                --b;
+            }
+            ++a;
+        }
+    }
+
     // Spans, no clip tests.
     static void Span(CRasterContext& aC, int32_t aRow, int32_t aX0, int32_t aX1);
     static void TexturedSpan(CRasterContext& aC, int32_t aRow, int32_t aX0, int32_t aX1);

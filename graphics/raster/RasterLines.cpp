@@ -53,29 +53,7 @@ void CRasterContext::WalkLine(int32_t aX0, int32_t aY0, int32_t aX1, int32_t aY1
 }
 
 void CRasterContext::WalkLineExact(int32_t aX0, int32_t aY0, int32_t aX1, int32_t aY1, TPlotter aPlotter) {
-    const int64_t adx = std::abs(int64_t(aX1) - aX0), ady = std::abs(int64_t(aY1) - aY0);
-    const int32_t sx = aX1 >= aX0 ? 1 : -1, sy = aY1 >= aY0 ? 1 : -1;
-    int32_t x = aX0, y = aY0;
-    aPlotter(*this, x, y);
-    if (adx < ady) {
-        int64_t e = 2 * adx - ady;
-        while (y != aY1) {
-            y += sy;
-            const bool step = e >= 0;
-            if (step) x += sx;
-            aPlotter(*this, x, y);
-            e += 2 * adx - (step ? 2 * ady : 0);
-        }
-    } else {
-        int64_t e = 2 * ady - adx;
-        while (x != aX1) {
-            x += sx;
-            const bool step = e >= 0;
-            if (step) y += sy;
-            aPlotter(*this, x, y);
-            e += 2 * ady - (step ? 2 * adx : 0);
-        }
-    }
+    R::Bresenham(aX0, aY0, aX1, aY1, [&](int64_t aX, int64_t aY, bool) { aPlotter(*this, int32_t(aX), int32_t(aY)); });
 }
 
 void CRasterContext::WalkLineAa(int32_t aX0, int32_t aY0, int32_t aX1, int32_t aY1) {
@@ -114,26 +92,10 @@ void CRasterContext::WalkLineStepped(int32_t aX0, int32_t aY0, int32_t aX1, int3
                                      TPlotter aPlotter) {
     // The line on the grid of aStep, each grid position handed on at its
     // full coordinates.
-    const int32_t step = std::max(aStep, 1);
-    const int64_t gx0 = aX0 / step, gy0 = aY0 / step, gx1 = aX1 / step, gy1 = aY1 / step;
-    const int64_t adx = std::abs(gx1 - gx0), ady = std::abs(gy1 - gy0);
-    const int32_t sx = gx1 >= gx0 ? 1 : -1, sy = gy1 >= gy0 ? 1 : -1;
-    int64_t x = gx0, y = gy0;
-    aPlotter(*this, int32_t(x * step), int32_t(y * step));
-    int64_t e = adx < ady ? 2 * adx - ady : 2 * ady - adx;
-    while (adx < ady ? y != gy1 : x != gx1) {
-        const bool bump = e >= 0;
-        if (adx < ady) {
-            y += sy;
-            if (bump) x += sx;
-            e += 2 * adx - (bump ? 2 * ady : 0);
-        } else {
-            x += sx;
-            if (bump) y += sy;
-            e += 2 * ady - (bump ? 2 * adx : 0);
-        }
-        aPlotter(*this, int32_t(x * step), int32_t(y * step));
-    }
+    const int64_t step = std::max(aStep, 1);
+    R::Bresenham(aX0 / step, aY0 / step, aX1 / step, aY1 / step, [&](int64_t aX, int64_t aY, bool) {
+        aPlotter(*this, int32_t(aX * step), int32_t(aY * step));
+    });
 }
 
 void CRasterContext::PlotOctants(int32_t aX, int32_t aY, int32_t aA, int32_t aB) {
@@ -183,19 +145,10 @@ void CRasterContext::TryThickOffset(int32_t aFirst, int32_t aSecond, int32_t aDx
 
 void CRasterContext::DrawPenCircle(int32_t aX, int32_t aY, int32_t aRadius, bool aPlot, int32_t aDx, int32_t aDy) {
     const bool track = aDx || aDy;
-    int32_t a = 0, b = aRadius;
-    int64_t e = 3 - 2 * int64_t(aRadius);
-    while (a <= b) {
-        if (aPlot) PlotOctants(aX, aY, a, b);
-        if (track) TryThickOffset(a, b, aDx, aDy);
-        if (e < 0) {
-            e += 4 * int64_t(a) + 6;
-        } else {
-            e += 4 * (int64_t(a) - b) + 10;
-            --b;
-        }
-        ++a;
-    }
+    R::MidpointCircle(aRadius, [&](int32_t aA, int32_t aB) {
+        if (aPlot) PlotOctants(aX, aY, aA, aB);
+        if (track) TryThickOffset(aA, aB, aDx, aDy);
+    });
 }
 
 void CRasterContext::DrawPenCircleAa(int32_t aX, int32_t aY, int32_t aRadius, bool aPlot, int32_t aDx, int32_t aDy) {
@@ -304,9 +257,7 @@ int32_t CRasterContext::DrawLineFlat(TPoint aFrom, TPoint aTo) {
 void CRasterContext::NearestCirclePoint(int32_t& aX, int32_t& aY, int32_t aRadius) const {
     int64_t best = 10000000;
     int32_t bx = aX, by = aY;
-    int32_t a = 0, b = aRadius;
-    int64_t e = 3 - 2 * int64_t(aRadius);
-    while (a <= b) {
+    R::MidpointCircle(aRadius, [&](int32_t a, int32_t b) {
         const int32_t points[8][2] = {{a, b}, {-a, b}, {a, -b}, {-a, -b}, {b, a}, {-b, a}, {b, -a}, {-b, -a}};
         for (const auto& p : points) {
             const int64_t ddx = int64_t(p[0]) - aX, ddy = int64_t(p[1]) - aY;
@@ -317,14 +268,7 @@ void CRasterContext::NearestCirclePoint(int32_t& aX, int32_t& aY, int32_t aRadiu
                 by = p[1];
             }
         }
-        if (e < 0) {
-            e += 4 * int64_t(a) + 6;
-        } else {
-            e += 4 * (int64_t(a) - b) + 10;
-            --b;
-        }
-        ++a;
-    }
+    });
     aX = bx;
     aY = by;
 }
@@ -543,44 +487,33 @@ void CRasterContext::DrawProjectedCircle(int32_t aX, int32_t aY, int32_t aRadius
     const bool recording = iPlotter == TPlotter(&R::Record);
     const TRect bounds(iClipLeft - 1, iClipTop - 1, iClipRight + 1, iClipBottom + 1);
     TPoint previous[8];
-    int32_t a = 0, b = aRadius;
-    int64_t e = 3 - 2 * int64_t(aRadius);
     bool first = true;
     auto clamped = [](int64_t aValue) { return int32_t(std::clamp<int64_t>(aValue, INT32_MIN, INT32_MAX)); };
-    while (a <= b) {
+    R::MidpointCircle(aRadius, [&](int32_t a, int32_t b) {
         // The four plane rows of this step, each looked up once.
         int32_t rows[4], factors[4];
         iPerspective->ProjectRow(rows[0], factors[0], clamped(int64_t(aY) + b));
         iPerspective->ProjectRow(rows[1], factors[1], clamped(int64_t(aY) - b));
         iPerspective->ProjectRow(rows[2], factors[2], clamped(int64_t(aY) + a));
         iPerspective->ProjectRow(rows[3], factors[3], clamped(int64_t(aY) - a));
-        const int32_t offsets[8][3] = {{a, 0}, {-a, 0}, {a, 1}, {-a, 1}, {b, 2}, {-b, 2}, {b, 3}, {-b, 3}};
+        const int32_t offsets[8][2] = {{a, 0}, {-a, 0}, {a, 1}, {-a, 1}, {b, 2}, {-b, 2}, {b, 3}, {-b, 3}};
         for (int32_t k = 0; k < 8; ++k) {
             const int32_t row = offsets[k][1];
             const TPoint p(iPerspective->ScreenX(int64_t(aX) + offsets[k][0], factors[row]), rows[row]);
             const TPoint from = first ? p : previous[k];
             if (!first && from == p) continue;  // nothing new on the screen
-            int32_t movedA = 0, movedB = 0;
+            previous[k] = p;
             TPoint s = from, t = p;
             if (recording) {
                 s.x = std::clamp(s.x, bounds.left, bounds.right);
                 t.x = std::clamp(t.x, bounds.left, bounds.right);
             }
-            const bool inside = s.x >= bounds.left && s.x <= bounds.right && s.y >= bounds.top &&
-                                s.y <= bounds.bottom && t.x >= bounds.left && t.x <= bounds.right &&
-                                t.y >= bounds.top && t.y <= bounds.bottom;
+            int32_t movedA = 0, movedB = 0;
+            const bool inside = Inside(bounds, s) && Inside(bounds, t);
             if (inside || ClipLineToRect(bounds, s, t, movedA, movedB)) WalkLineExact(s.x, s.y, t.x, t.y, iPlotter);
-            previous[k] = p;
         }
         first = false;
-        if (e < 0) {
-            e += 4 * int64_t(a) + 6;
-        } else {
-            e += 4 * (int64_t(a) - b) + 10;
-            --b;
-        }
-        ++a;
-    }
+    });
 }
 
 // ---- circles
@@ -661,18 +594,7 @@ void CRasterContext::DrawCircle(const TPoint& aCentre, int32_t aRadius) {
             if (x >= iClipLeft && x <= iClipRight && y >= iClipTop && y <= iClipBottom) plot(*this, int32_t(x), int32_t(y));
         }
     };
-    int32_t a = 0, b = aRadius;
-    int64_t e = 3 - 2 * int64_t(aRadius);
-    while (a <= b) {
-        octants(a, b);
-        if (e < 0) {
-            e += 4 * int64_t(a) + 6;
-        } else {
-            e += 4 * (int64_t(a) - b) + 10;
-            --b;
-        }
-        ++a;
-    }
+    R::MidpointCircle(aRadius, octants);
 }
 
 // ---- pen styles and dashes

@@ -116,38 +116,22 @@ void CRasterContext::WalkEdgeExact(int32_t aX0, int32_t aY0, int32_t aX1, int32_
         return;
     }
     // From the left end to the right end; the end vertex is added by the
-    // next edge.
-    int32_t x = aX0, y = aY0, xEnd = aX1, yEnd = aY1;
-    if (x > xEnd) {
-        std::swap(x, xEnd);
-        std::swap(y, yEnd);
-    }
+    // next edge. Steep edges give one position per row; shallow ones add
+    // the position where the row changes and draw the others at once (not
+    // while blending, so that no pixel is blended twice).
+    const bool leftToRight = aX0 < aX1;
     const int32_t top = std::min(aY0, aY1), bottom = std::max(aY0, aY1);
-    const int32_t adx = xEnd - x, ady = std::abs(yEnd - y), sy = yEnd > y ? 1 : -1;
-    const bool drawDirect = !iBlendWeight;  // no pixel may be blended twice
-    if (adx < ady) {
-        int32_t e = 2 * adx - ady;
-        while (y != yEnd) {
-            y += sy;
-            const bool step = e >= 0;
-            if (step) ++x;
-            if (y > top && y < bottom) AddEdgePoint(x, y);
-            e += 2 * adx - (step ? 2 * ady : 0);
-        }
-    } else {
-        int32_t e = 2 * ady - adx;
-        while (x != xEnd) {
-            ++x;
-            const bool step = e >= 0;
-            if (step) {
-                y += sy;
-                if (y > top && y < bottom) AddEdgePoint(x, y);
-            } else if (drawDirect) {
-                iPlotter(*this, x, y);
-            }
-            e += 2 * ady - (step ? 2 * adx : 0);
-        }
-    }
+    const bool steep = std::abs(aX1 - aX0) < std::abs(aY1 - aY0);
+    const bool drawDirect = !iBlendWeight;
+    R::Bresenham(leftToRight ? aX0 : aX1, leftToRight ? aY0 : aY1, leftToRight ? aX1 : aX0, leftToRight ? aY1 : aY0,
+                 [&](int64_t aX, int64_t aY, bool aStepped) {
+                     const int32_t x = int32_t(aX), y = int32_t(aY);
+                     if (steep || aStepped) {
+                         if (y > top && y < bottom) AddEdgePoint(x, y);
+                     } else if (drawDirect && (x != (leftToRight ? aX0 : aX1) || y != (leftToRight ? aY0 : aY1))) {
+                         iPlotter(*this, x, y);
+                     }
+                 });
 }
 
 void CRasterContext::WalkEdgeAa(int32_t aX0, int32_t aY0, int32_t aX1, int32_t aY1, bool aTextured) {
@@ -438,28 +422,22 @@ void CRasterContext::FillRectFlat(const TRect& aRect, bool aTextured) {
     }
 }
 
-void CRasterContext::FillRect(const TRect& aRect) {
-    if (!iBound) return;
-    if (!iPerspectiveMode) {
-        FillRectFlat(aRect, false);
-        return;
-    }
-    const TPoint corners[5] = {TPoint(aRect.left, aRect.top), TPoint(aRect.right, aRect.top),
-                               TPoint(aRect.right, aRect.bottom), TPoint(aRect.left, aRect.bottom),
-                               TPoint(aRect.left, aRect.top)};
-    FillPolygon(corners, 5);
-}
+void CRasterContext::FillRect(const TRect& aRect) { FillRectIn(aRect, false); }
 
-void CRasterContext::FillTexturedRect(const TRect& aRect) {
+void CRasterContext::FillTexturedRect(const TRect& aRect) { FillRectIn(aRect, true); }
+
+void CRasterContext::FillRectIn(const TRect& aRect, bool aTextured) {
     if (!iBound) return;
     if (!iPerspectiveMode) {
-        FillRectFlat(aRect, true);
+        FillRectFlat(aRect, aTextured);
         return;
     }
+    // In the plane: the closed outline of the rectangle.
     const TPoint corners[5] = {TPoint(aRect.left, aRect.top), TPoint(aRect.right, aRect.top),
                                TPoint(aRect.right, aRect.bottom), TPoint(aRect.left, aRect.bottom),
                                TPoint(aRect.left, aRect.top)};
-    FillTexturedPolygon(corners, 5);
+    if (aTextured) FillTexturedPolygon(corners, 5);
+    else FillPolygon(corners, 5);
 }
 
 void CRasterContext::DrawRectFrame(const TRect& aRect, int32_t aThickness) {
