@@ -10,6 +10,7 @@
 #include "foundation/active/Active.h"
 #include "foundation/files/FileHelpers.h"
 #include "foundation/text/Tdes.h"
+#include "screens/preferences/VoiceManager.h"
 #include "graphics/GameFrame/FRAMECOMMON/ResourceHandler.h"
 #include "graphics/GameFrame/FRAMECOMMON/UniqueResourceManager.h"
 
@@ -59,8 +60,12 @@ CGameEnvironment::CGameEnvironment() {
     gEnvironment = this;
     SetResourceEnvironment(this);
     if (TSettingsServiceFactory factory = SettingsServiceFactory()) iSettingsService = factory(*this);
-    // The voice manager, micro-browser controller, track replay and
-    // car-stereo link come with their subsystems and stay null until then.
+    // The default voice setting names a voice number: the manager turns it
+    // into its index in the voice table.
+    iVoiceManager = new CVoiceManager(iDeviceLinks);
+    if (iVoiceManager) iVoiceManager->ConvertSelectedVoiceToIndex();
+    // The micro-browser controller, track replay and car-stereo link come
+    // with their subsystems and stay null until then.
 }
 
 CGameEnvironment* CGameEnvironment::Create() {
@@ -122,6 +127,9 @@ CGameEnvironment::~CGameEnvironment() {
     }
     iDeviceLinks.SetMainSoundPack(nullptr);
     iServices.StoreLastPosition();
+    // The voice goes first: it unloads its pack from the device links.
+    delete iVoiceManager;
+    iVoiceManager = nullptr;
     if (iMainPack) {
         if (iMapData) {
             iMapData->ReleaseCaches();
@@ -196,6 +204,7 @@ void CGameEnvironment::StartUp() {
     CBaseEnvironment::StartUp();
     TrimTraceFiles();
     iSnapshot.SetEnvironment(this);
+    if (iVoiceManager) iVoiceManager->Reset();
     // Services of later subsystems (connections, inter-process services,
     // phone, music, warnings, trip computer, map lister) are created here
     // once they exist; until then they stay null.
@@ -243,7 +252,6 @@ void CGameEnvironment::StartUp() {
         Tbuf<512> path;
         path.Copy(CFileManager::GetFilePath(KFileOverrideSettings));
         iSettingsService->ApplySettingsIni(path);
-        CFileExistsCache::Instance().Forget(path);
         DeleteFileUncached(path);
         iSettingsService->SaveSettings(0);
     }
@@ -257,6 +265,7 @@ void CGameEnvironment::StartUp() {
         iSoundManager->SetObserver(this);
     }
     LoadStartMap();
+    if (iVoiceManager) Trap([&] { iVoiceManager->StartVoice(); });
     if (iSettingsService) iSettingsService->ReadCompanionFile(0);
     for (int32_t& word : iMapViewWords) word = 0;
     iServices.LoadSkins();
