@@ -112,7 +112,9 @@ TEST(CompiledMap, AViewportFittedToTheMapShowsEveryNode) {
             const TNodeRec node = map.Node(letter);
             TPoint s, back;
             viewport.WorldToScreen(TPoint(node.iX, node.iY), s);
-            if (rotation == 0) EXPECT_TRUE(screen.Contains(s)) << letter << " at " << s.x << "," << s.y;
+            if (rotation == 0) {
+                EXPECT_TRUE(screen.Contains(s)) << letter << " at " << s.x << "," << s.y;
+            }
             viewport.ScreenToWorld(back, s);
             // Within the world span of a few pixels (the turned pair floors twice).
             const int32_t perPixel = std::max(viewport.ScaleX() >> viewport.ShiftX(), viewport.ScaleY() >> viewport.ShiftY()) + 1;
