@@ -38,10 +38,17 @@ public:
     void Redetect() override {}
 };
 
+// The receiver is on until told otherwise (flight mode switches it off).
 class CEmulatedGPSReceiver : public CNullGPSReceiver {
 public:
     int32_t ChipKind() override;
     int32_t SupportsAssistData() override;
+    int32_t CanSwitchOff() override { return 1; }
+    int32_t IsSwitchedOn() override { return iOn; }
+    void SwitchOn() override { iOn = 1; }
+    void SwitchOff() override { iOn = 0; }
+private:
+    int32_t iOn = 1;
 };
 
 class CEmulatedTouchScreen : public CNullTouchScreen {
