@@ -95,9 +95,13 @@ TEST_F(EnvironmentMapWiring, TheZoneCountryIsTheOpenMapsCountryOfThePoint) {
 TEST_F(EnvironmentMapWiring, ANorthAmericanMapGivesModel41ItsTrafficText) {
     iBridge.iModel = 41;
     ASSERT_TRUE(Start());
-    const int32_t otherwise = iEnvironment->Features().IsEnabled(230) ? 785 : 788;
+    // Without the feature of the other traffic texts only the map decides.
+    iEnvironment->Features().SetFeature(230, 0);
+    Draw("nice", "FRA");
     Draw("ny", "USA", -7400000, 4070000);
-    EXPECT_EQ(iEnvironment->AdjustTextId(788), otherwise);  // no map open
+    EXPECT_EQ(iEnvironment->AdjustTextId(788), 788);  // no map open
+    ASSERT_EQ(Load("nice"), 0);
+    EXPECT_EQ(iEnvironment->AdjustTextId(788), 788);
     ASSERT_EQ(Load("ny"), 0);
     ASSERT_TRUE(iEnvironment->GetMapData()->IsNorthAmericanMap());
     EXPECT_EQ(iEnvironment->AdjustTextId(788), 785);
