@@ -12,7 +12,7 @@ PACKAGES=(
   python3 unicode-data
   libsdl2-dev libpng-dev
   libmpg123-dev libvorbisidec-dev
-  sox vorbis-tools lame
+  sox vorbis-tools lame espeak-ng
   libjpeg62-turbo-dev
   libosmium2-dev libprotozero-dev libexpat1-dev zlib1g-dev libbz2-dev
 )

@@ -12,6 +12,7 @@
 #include "device/sound/SoundManager.h"
 #include "foundation/text/TextUtil.h"
 #include "graphics/GameFrame/FRAMECOMMON/ResourceHandler.h"
+#include "screens/preferences/VoiceManager.h"
 
 namespace {
 
@@ -100,6 +101,16 @@ public:
     void DataConnection(int32_t aOn) override { iEnvironment.ApplyMobileData(aOn); }
     void ReloadIconSet() override { iEnvironment.ReloadIconResources(); }
     void SetStartupImage(const Tdes& aPath) override { iEnvironment.CreateSplashImage(aPath, 0, 0); }
+    int32_t VoiceCount() override { return GetVoiceTableSize(); }
+    int32_t VoiceNumber(int32_t aIndex) override { return VoiceNumberOfIndex(aIndex); }
+    const char* VoiceInfoText(int32_t aIndex) override {
+        CVoiceManager* voices = iEnvironment.GetVoiceManager();
+        return voices ? voices->GetVoiceInfo(aIndex).iName : nullptr;
+    }
+    int32_t SelectVoiceByName(const char* aName) override {
+        CVoiceManager* voices = iEnvironment.GetVoiceManager();
+        return voices ? voices->SelectVoiceByName(Tptr(aName)) : 0;
+    }
 
     // ---- MSettingsEnvironment
     CGameSettings& Settings() override { return iSettings; }

@@ -16,6 +16,7 @@
 #include "foundation/files/FileHelpers.h"
 #include "foundation/text/Hash.h"
 #include "foundation/text/Tdes.h"
+#include "screens/preferences/VoiceManager.h"
 #include "graphics/GameFrame/FRAMECOMMON/ResourceHandler.h"
 #include "graphics/GameFrame/FRAMECOMMON/UniqueResourceManager.h"
 
@@ -80,8 +81,12 @@ CGameEnvironment::CGameEnvironment() {
     SetUnitLanguage(&iLanguage);
     AddDatabaseObserver(&iPoiIconObserver);
     if (TSettingsServiceFactory factory = SettingsServiceFactory()) iSettingsService = factory(*this);
-    // The voice manager, micro-browser controller, track replay and
-    // car-stereo link come with their subsystems and stay null until then.
+    // The default voice setting names a voice number: the manager turns it
+    // into its index in the voice table.
+    iVoiceManager = new CVoiceManager(iDeviceLinks);
+    if (iVoiceManager) iVoiceManager->ConvertSelectedVoiceToIndex();
+    // The micro-browser controller, track replay and car-stereo link come
+    // with their subsystems and stay null until then.
 }
 
 CGameEnvironment* CGameEnvironment::Create() {
@@ -143,6 +148,9 @@ CGameEnvironment::~CGameEnvironment() {
     }
     iDeviceLinks.SetMainSoundPack(nullptr);
     iServices.StoreLastPosition();
+    // The voice goes first: it unloads its pack from the device links.
+    delete iVoiceManager;
+    iVoiceManager = nullptr;
     if (iMainPack) {
         if (iMapData) {
             iMapData->ReleaseCaches();
@@ -228,6 +236,7 @@ void CGameEnvironment::StartUp() {
     CBaseEnvironment::StartUp();
     TrimTraceFiles();
     iSnapshot.SetEnvironment(this);
+    if (iVoiceManager) iVoiceManager->Reset();
     // Every settings file goes through the base's settings stream.
     if (iSettingsService) iSettingsService->UseSettingsStream(SettingsStream());
     // Services of later subsystems (connections, inter-process services,
@@ -277,7 +286,6 @@ void CGameEnvironment::StartUp() {
         Tbuf<512> path;
         path.Copy(CFileManager::GetFilePath(KFileOverrideSettings));
         iSettingsService->ApplySettingsIni(path);
-        CFileExistsCache::Instance().Forget(path);
         DeleteFileUncached(path);
         iSettingsService->SaveSettings(0);
     }
@@ -291,6 +299,7 @@ void CGameEnvironment::StartUp() {
         iSoundManager->SetObserver(this);
     }
     LoadStartMap();
+    if (iVoiceManager) Trap([&] { iVoiceManager->StartVoice(); });
     if (iSettingsService) iSettingsService->ReadCompanionFile(0);
     for (int32_t& word : iMapViewWords) word = 0;
     CommitCarSymbol();

@@ -2,6 +2,7 @@
 
 #include "app/GameEnvironment.h"
 #include "app/environment/EnvironmentServicesSettings.h"
+#include "app/environment/EnvironmentSoundPacks.h"
 #include "app/settings/GameSettings.h"
 #include "device/PDDevice.h"
 #include "foundation/files/FileHelpers.h"
@@ -103,6 +104,21 @@ void TEnvironmentDeviceLinks::SetVolume(int32_t aVolume) {
 }
 
 int32_t TEnvironmentDeviceLinks::SettingsWord(int32_t aWord) { return iSettings.Word(aWord); }
+
+TEnvironmentDeviceLinks::~TEnvironmentDeviceLinks() { delete iVoiceSounds; }
+
+MSoundPack* TEnvironmentDeviceLinks::VoiceSoundPack() { return iVoiceSounds; }
+
+void TEnvironmentDeviceLinks::SetLoadedVoicePack(CResourceHandler* aPack) {
+    // Prompts queued from the old voice would be taken from the new one.
+    if (iVoicePack != aPack) {
+        if (CSoundManager* sound = iEnvironment.GetSoundManager()) sound->Stop();
+    }
+    delete iVoiceSounds;
+    iVoiceSounds = nullptr;
+    iVoicePack = aPack;
+    if (aPack) iVoiceSounds = CResourcePackSounds::New(aPack);
+}
 
 void TEnvironmentDeviceLinks::SetSettingsWord(int32_t aWord, int32_t aValue) { iSettings.SetWord(aWord, aValue); }
 
@@ -288,7 +304,6 @@ int32_t TEnvironmentImages::PaintAndSaveSplash(const CSprite* aPicture, const TP
         canvas->FillRect(aClient, aBackground, KFlatFill);
         canvas->DrawSpriteStretched(aTarget, aPicture, 0, 0);
         canvas->EndDrawToSprite();
-        CFileExistsCache::Instance().Forget(aPath);
         result = SaveBmpFile(aPath, splash->Pixels(), aScreen.x, aScreen.y, 16);
     }
     CSprite::Free(splash);

@@ -49,7 +49,6 @@ int32_t CSettingsPersistence::SaveSettings(int32_t aReport) {
         // state in memory replaces it, so the user's settings can be recovered.
         Tbuf<520> backup(iFailedPath);
         backup.Append(Tptr(".bak"));
-        CFileExistsCache::Instance().Forget(backup);
         if (FileCopy(iFailedPath, backup) == 0) iLoadFailed = 0;
     }
     CSerialStream* shared = iEnvironment.SettingsStream();
@@ -214,12 +213,10 @@ int32_t LoadMapSettings(CGameSettings& aSettings, const Tdes& aMapFolder, const 
     if (error && CFileExistsCache::Instance().FileExists(opened)) {
         Tbuf<610> backup(opened);
         backup.Append(Tptr(".bak"));
-        CFileExistsCache::Instance().Forget(backup);
         FileCopy(opened, backup);
     }
     // An older file is dropped only once its contents have been taken over.
     if (legacy.ByteLength() && !error) {
-        CFileExistsCache::Instance().Forget(legacy);
         FileDelete(legacy);
     }
     aSettings.WriteDeviceInfo();

@@ -34,7 +34,6 @@ int32_t TakeMarker(const char* aName) {
 int32_t WriteFileBytes(const Tdes& aPath, const void* aData, int32_t aLength) {
     Tbuf<520> temporary(aPath);
     temporary.Append(Tptr(".tmp"));
-    CFileExistsCache::Instance().Forget(temporary);
     RGameFile file;
     if (file.OpenWrite(temporary) != 0) return -4;
     int32_t result = aLength > 0 ? file.Write(aData, aLength) : 0;
@@ -42,7 +41,6 @@ int32_t WriteFileBytes(const Tdes& aPath, const void* aData, int32_t aLength) {
     // A file of that name left by an earlier transfer gives way.
     if (result == 0) desktop::DeleteUncached(aPath);
     if (result == 0 && FileMove(temporary, aPath) != 0) result = -4;
-    CFileExistsCache::Instance().Forget(aPath);
     if (result != 0) {
         desktop::DeleteUncached(temporary);
         return -4;
