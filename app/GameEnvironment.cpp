@@ -365,6 +365,7 @@ uint32_t CGameEnvironment::PrepareForStandby(int32_t aClearRoute) {
 
 void CGameEnvironment::ResetToDefaults() {
     if (iSoundManager) iSoundManager->Stop();
+    if (iVoiceManager) iVoiceManager->SetSelectedVoice(-1);
     ResetMapSettingsForAllMaps();
     if (iSettingsService) iSettingsService->ResetToDefaults();
     // The address search screen forgets what was typed into it.
