@@ -342,6 +342,11 @@ int32_t CAvoid::IsAvoided(int32_t aNodeA, int32_t aNodeB, int32_t /*aAlsoSlow*/)
 
 int32_t CAvoid::SlowRoadSpeed(int32_t, int32_t) const { return 255; }
 
+int32_t CAvoid::GetLineSpeed(int32_t aFromNode, const MRouteSpeedSettings* aSettings, int32_t aToNode) {
+    if (!aSettings || aFromNode < 0 || aToNode < 0) return 255;
+    return SlowRoadSpeed(aFromNode, aToNode);
+}
+
 const TRoadID* CAvoid::GetEntry(int32_t aIndex, uint16_t* aId, uint8_t* aFlag, uint8_t* aKind, uint16_t* aCount) const {
     if (aIndex < 0 || aIndex >= iEntryCount) return nullptr;
     const TEntry& entry = iEntries[aIndex];

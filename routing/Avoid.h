@@ -65,6 +65,7 @@ public:
     int32_t RemoveAreas(const TRect* aRect);
 
     int32_t IsAvoided(int32_t aNodeA, int32_t aNodeB, int32_t aAlsoSlow) override;
+    int32_t GetLineSpeed(int32_t aFromNode, const MRouteSpeedSettings* aSettings, int32_t aToNode) override;
     // The tests on areas and entries that read the map (the map must be open).
     int32_t IsLineAvoided(int32_t aDirection, const TLineRec& aLine, int32_t aAlsoSlow);
     int32_t IsNodeInArea(int32_t aAreaIndex, const TNodeRec& aNode);
