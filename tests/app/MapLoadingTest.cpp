@@ -13,6 +13,7 @@
 #include "app/environment/CacheBuilder.h"
 #include "app/settings/GameSettings.h"
 #include "device/files/FileManager.h"
+#include "routing/Avoid.h"
 #include "foundation/text/Collation.h"
 #include "tests/DataCore/Database/MapInfoFixture.h"
 #include "tests/DataCore/MapTestSupport.h"
@@ -543,6 +544,34 @@ TEST_F(MapSettingsOfAMap, PlacesOfAnotherMapAreResolvedAgain) {
     EXPECT_EQ((*iSettings)[933], 0);
     EXPECT_EQ(iSettings->iHome.iKind, ELocationEmpty);
     EXPECT_EQ(iSettings->iFavourites.iCount, 0);
+}
+
+// The avoid list the environment makes with the map reads that map's roads.
+TEST_F(MapSettingsOfAMap, TheAvoidListWorksOnTheLoadedMap) {
+    LoadDrawn();
+    CAvoid* avoid = iEnvironment->GetAvoidList();
+    ASSERT_NE(avoid, nullptr);
+    const int32_t a = iDrawn.iNodes.at('a'), b = iDrawn.iNodes.at('b'), c = iDrawn.iNodes.at('c'),
+                  d = iDrawn.iNodes.at('d');
+    // A road given in one direction is avoided both ways.
+    const TRoadID ab = iMap->MakeLineRef(a, b);
+    ASSERT_NE(ab, KNoRoad);
+    EXPECT_NE(avoid->AddRoads(&ab, 1, 0, 2), 0xFFFF);
+    EXPECT_EQ(avoid->RoadCount(), 2);
+    EXPECT_EQ(avoid->IsAvoided(a, b, 0), 1);
+    EXPECT_EQ(avoid->IsAvoided(b, a, 0), 1);
+    EXPECT_EQ(avoid->IsAvoided(b, c, 0), 0);
+    // A path of nodes in its direction only.
+    const int32_t path[2] = {b, d};
+    EXPECT_GE(avoid->AddNodePath(path, 2, 0, 2, 1), 0);
+    EXPECT_EQ(avoid->IsAvoided(b, d, 0), 1);
+    EXPECT_EQ(avoid->IsAvoided(d, b, 0), 0);
+    // A blocked rectangle around c closes the road that ends there.
+    TNodeRec nodeC;
+    ASSERT_NE(iMap->ReadNode(c, &nodeC), nullptr);
+    EXPECT_EQ(avoid->AddRectangle(TRect(nodeC.iX - 5, nodeC.iY - 5, nodeC.iX + 5, nodeC.iY + 5)), 1);
+    EXPECT_EQ(avoid->IsAvoided(b, c, 0), 1);
+    EXPECT_EQ(avoid->IsAvoided(c, b, 0), 1);
 }
 
 }  // namespace
