@@ -171,7 +171,6 @@ int32_t CGameEnvironment::LoadMap(const Tdes& aName, int32_t aIndex) {
         ShowFlashMessage(Tptr("MAPINFO missing!"), KFlashDuration, KFlashImage, KFlashKind, 0);
         return -2;
     }
-    CFileManager::WriteCurrentMapPath();
 
     Tbuf<128> build;
     iMapIndex = aIndex;
@@ -192,7 +191,17 @@ int32_t CGameEnvironment::LoadMap(const Tdes& aName, int32_t aIndex) {
     // The online services' map steps run here once those services exist.
     Tbuf<512> folder;
     CFileManager::GetDirectoryPath(1, &folder);
-    OpenMapObjects(folder, iMapId, iMapValue, build);  // a leave reaches the caller's trap
+    // A map whose objects cannot be made leaves nothing of itself: the
+    // folder is cleared, the map open before comes back, and the leave
+    // goes on to the caller's trap. Only a map that opened is recorded as
+    // the one the next start opens.
+    if (const int32_t error = Trap([&] { OpenMapObjects(folder, iMapId, iMapValue, build); }); error != KErrNone) {
+        CFileManager::ClearMapFolder();
+        iCurrentMapName.SetLength(0);
+        if (previous.ByteLength() > 0) Trap([&] { LoadMap(previous, previousIndex); });
+        Leave(error);
+    }
+    CFileManager::WriteCurrentMapPath();
 
     if (iFeatures.IsEnabled(KFeatureChinaMap) || SettingsWord(KWordDataConnection) == 0) StopLocationTracking();
     CreateGpsTracker();
@@ -248,12 +257,9 @@ int32_t CGameEnvironment::LoadMapByName(const char* aName, int32_t aLoad) {
     folder.Copy(lister->GetMapFolder(index));
     int32_t result = -1;
     // A map whose objects cannot be made ends this load, not the caller's
-    // work: the observers hear that no map is open, and start-up goes on.
+    // work: the observers hear which map is open, and start-up goes on.
     const int32_t error = Trap([&] { result = LoadMap(folder, index); });
-    if (error != KErrNone) {
-        CFileManager::ClearMapFolder();
-        result = error;
-    }
+    if (error != KErrNone) result = error;
     if (result == 0) {
         TellDatabaseObservers(EOpened);
         return 0;

@@ -160,14 +160,17 @@ TEST_F(MapLoading, MapObjectsLiveWithTheMap) {
 TEST_F(MapLoading, ObjectsThatCannotBeMadeEndTheLoadWithNoMapOpen) {
     TRecordingDatabaseObserver observer;
     iEnvironment->AddDatabaseObserver(&observer);
-    iMonaco.Remove("cnode.dat");  // the map information is there, the map cannot open
+    iMonaco.Put("tables.dat", {});  // listed as a map, but it cannot open
     const int32_t g = iEnvironment->MapGeneration();
-    // LoadMap itself leaves...
+    // LoadMap itself leaves, with no folder set and no marker written...
+    const std::string marker = Marker();
     const int32_t error = Trap([&] { iEnvironment->LoadMap(iMonaco.Path(), -1); });
     EXPECT_LT(error, 0);
     EXPECT_FALSE(iEnvironment->HasMap());
     EXPECT_EQ(iEnvironment->GetAvoidList(), nullptr);
     EXPECT_EQ(iEnvironment->MapGeneration(), g);
+    EXPECT_EQ(CFileManager::HasMapFolder(), 0);
+    EXPECT_EQ(Marker(), marker);
     // ...and a load by name reports -1 after telling the observers.
     observer.iEvents.clear();
     EXPECT_EQ(iEnvironment->LoadMapByName("monaco", 1), -1);
@@ -177,6 +180,34 @@ TEST_F(MapLoading, ObjectsThatCannotBeMadeEndTheLoadWithNoMapOpen) {
     EXPECT_EQ(observer.iEvents.front(), "loading");
     EXPECT_EQ(observer.iEvents.back(), "closed " + std::to_string(g));
     iEnvironment->RemoveDatabaseObserver(&observer);
+}
+
+TEST_F(MapLoading, AMapThatCannotOpenBringsBackTheOpenMap) {
+    ASSERT_EQ(iEnvironment->LoadMapByName("monaco", 1), 0);
+    iNice.Put("tables.dat", {});  // listed as a map, but it cannot open
+    TRecordingDatabaseObserver observer;
+    iEnvironment->AddDatabaseObserver(&observer);
+    auto expectMonaco = [&] {
+        ASSERT_TRUE(iEnvironment->HasMap());
+        EXPECT_TRUE(iEnvironment->GetMapData()->IsOpen());
+        EXPECT_EQ(S(iEnvironment->CurrentMapName()), "Monaco");
+        EXPECT_EQ(S(CFileManager::MapFolder()), iMonaco.Sys());
+        EXPECT_EQ(Marker().substr(4), "/mnt/sdcard/monaco/" + std::string(1, '\0'));
+        EXPECT_EQ(observer.iEvents.back(), "opened " + std::to_string(iEnvironment->MapGeneration()));
+    };
+    EXPECT_LT(Trap([&] { iEnvironment->LoadMap(iNice.Path(), -1); }), 0);
+    expectMonaco();
+    EXPECT_EQ(iEnvironment->LoadMapByName("nice", 1), -1);
+    expectMonaco();
+    iEnvironment->RemoveDatabaseObserver(&observer);
+
+    // The next start opens the map that was open.
+    iBridge->Release();
+    iBridge.iBridge = NewNavigatorBridge();
+    ASSERT_TRUE(iBridge.Init());
+    iEnvironment = iBridge.Environment();
+    ASSERT_TRUE(iEnvironment->HasMap());
+    EXPECT_EQ(S(iEnvironment->CurrentMapName()), "Monaco");
 }
 
 TEST_F(MapLoading, CountryListAndCountryChoice) {
