@@ -83,7 +83,10 @@ public:
         const uint8_t* image = pack->GetRawItem(aItem, 0, size);
         if (image) iEnvironment.GetLanguageHandler()->Load(pack, image, size);
     }
-    void TellLanguageChanged() override { iEnvironment.SelectLanguageFonts(-1); }
+    void TellLanguageChanged() override {
+        iEnvironment.SelectLanguageFonts(-1);
+        iEnvironment.ApplyLanguageToMapServices();
+    }
 
 private:
     CGameEnvironment& iEnvironment;

@@ -17,6 +17,7 @@
 #include "device/language/StringNames.h"
 #include "foundation/active/Memory.h"
 #include "routing/Avoid.h"
+#include "search/NameFinder.h"
 
 namespace {
 
@@ -25,6 +26,7 @@ constexpr int32_t KWordDataConnection = 41917;
 constexpr int32_t KWordMapLoaded = 932;
 constexpr int32_t KWordCountry = 931;
 constexpr int32_t KWordStartMapPath = 44947;
+constexpr int32_t KWordEuropeanRoadsFirst = 873;
 constexpr int32_t KFileSpeechData = 69;
 constexpr int32_t KCountryListMinVersion = 650;
 
@@ -229,6 +231,7 @@ int32_t CGameEnvironment::LoadMap(const Tdes& aName, int32_t aIndex) {
         }
     }
     iFuelPriceCategory = -1;
+    iMapData->SetEuropeanRoadNumbersFirst(SettingsWord(KWordEuropeanRoadsFirst) != 0);
     iServices.ValidatePoiHotList();
     if (SettingsWord(KWordDataConnection) != 0) StartTripServices();
     iColourSchemes.ForgetApplied();
@@ -287,9 +290,11 @@ int32_t CGameEnvironment::OpenMapObjects(const Tdes& aFolder, int32_t aMapId, in
     if (!iCacheBuilder) fail(KErrNoMemory);
     if (COSALActiveScheduler* scheduler = ActiveScheduler()) scheduler->Add(iCacheBuilder);
     iCacheBuilder->Start(iMapData, this, IsBusyForSuspend() ? 1 : 0);
-    // The name finder, route, instructions, route finder, route builder,
-    // re-planner and better-route warner are made here once their
-    // subsystems exist; until then they stay null.
+    iNameFinder = new CNameFinder(iMapData);
+    if (!iNameFinder) fail(KErrNoMemory);
+    // The route, instructions, route finder, route builder, re-planner and
+    // better-route warner are made here once their subsystems exist; until
+    // then they stay null.
     iRouteStream = new CRouteStream;
     if (!iRouteStream) fail(KErrNoMemory);
     iRouteStream->iRoute = GetRoute();
@@ -309,6 +314,8 @@ void CGameEnvironment::FreeMapObjects() {
         delete iCacheBuilder;
         iCacheBuilder = nullptr;
     }
+    delete iNameFinder;
+    iNameFinder = nullptr;
     delete iMapData;
     iMapData = nullptr;
     delete iPatchManager;

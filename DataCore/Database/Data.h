@@ -308,6 +308,7 @@ public:
     void GetNamePreference(int32_t aWhich, TNamePreference& aOut) const;
     // Settings the application writes.
     void SetEuropeanRoadNumbersFirst(bool aOn) { iEuropeanRoadsFirst = aOn; }
+    bool EuropeanRoadNumbersFirst() const { return iEuropeanRoadsFirst; }
     void SetRoadNumberFirst(bool aOn) { iRoadNumberFirst = aOn; }
     void SetPhonemesInAnyLanguage(bool aOn) { iPhonemesAnyLanguage = aOn; }
     // Links to the services that the correction store and the name search

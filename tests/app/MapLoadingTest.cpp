@@ -8,12 +8,14 @@
 #include <vector>
 
 #include "DataCore/Database/Data.h"
+#include "DataCore/Database/Lines.h"
 #include "DataCore/Database/Location.h"
 #include "DataCore/Database/MapLister.h"
 #include "app/environment/CacheBuilder.h"
 #include "app/settings/GameSettings.h"
 #include "device/files/FileManager.h"
 #include "routing/Avoid.h"
+#include "search/NameFinder.h"
 #include "foundation/text/Collation.h"
 #include "tests/DataCore/Database/MapInfoFixture.h"
 #include "tests/DataCore/MapTestSupport.h"
@@ -135,6 +137,7 @@ TEST_F(MapLoading, MapObjectsLiveWithTheMap) {
     EXPECT_NE(iEnvironment->GetAvoidList(), nullptr);
     EXPECT_NE(iEnvironment->GetMapMemoryManager(), nullptr);
     EXPECT_NE(iEnvironment->GetRouteStream(), nullptr);
+    EXPECT_NE(iEnvironment->GetNameFinder(), nullptr);
     EXPECT_TRUE(iEnvironment->IsMapCompatible());
     CCacheBuilder* builder = iEnvironment->CacheBuilder();
     ASSERT_NE(builder, nullptr);
@@ -150,6 +153,7 @@ TEST_F(MapLoading, MapObjectsLiveWithTheMap) {
     EXPECT_EQ(iEnvironment->GetAvoidList(), nullptr);
     EXPECT_EQ(iEnvironment->GetMapMemoryManager(), nullptr);
     EXPECT_EQ(iEnvironment->GetRouteStream(), nullptr);
+    EXPECT_EQ(iEnvironment->GetNameFinder(), nullptr);
     EXPECT_EQ(iEnvironment->CacheBuilder(), nullptr);
     EXPECT_FALSE(iEnvironment->IsMapCompatible());
     // The country list and the name belong to the last map until the next load.
@@ -433,6 +437,30 @@ TEST_F(MapLoading, RoadOfALocation) {
     TLocation position;
     position.iKind = ELocationPosition;
     EXPECT_FALSE(iEnvironment->GetLocationRoadId(position, road));
+
+    // d's line list is the last of the line file: cut there, b's lines still
+    // read, but the record b-d cannot be completed from d, and its road is
+    // no answer.
+    TNodeRec nodeD;
+    ASSERT_NE(map->ReadNode(d, &nodeD), nullptr);
+    const int64_t cut = map->GetNodeLinesBitOffset(nodeD) / 8;
+    iEnvironment->CloseMap();
+    const std::string lineFile = iBridge.iFolder.Os("drawn/cline.dat");
+    const std::string bytes = test::ReadBytes(lineFile);
+    ASSERT_LT(cut, int64_t(bytes.size()));
+    test::WriteBytes(lineFile, bytes.substr(0, size_t(cut)));
+    ASSERT_EQ(iEnvironment->LoadMap(Tptr((iBridge.iFolder.Sys("drawn") + "\\").c_str()), -1), 0);
+    map = iEnvironment->GetMapData();
+    TLineRec lines[KMaxNodeLines];
+    ASSERT_NE(map->ReadNode(b, &atNode.iNode), nullptr);
+    ASSERT_EQ(map->ReadNodeLines(atNode.iNode, ELineReadPlain, lines, KMaxNodeLines), 3);
+    EXPECT_FALSE(iEnvironment->GetLocationRoadId(atNode, road));
+    onLine.iNode = atNode.iNode;
+    onLine.iLine.iFrom = b;
+    onLine.iLine.iTo = d;
+    EXPECT_FALSE(iEnvironment->GetLocationRoadId(onLine, road));
+    onLine.iLine.iTo = a;
+    EXPECT_TRUE(iEnvironment->GetLocationRoadId(onLine, road));
 }
 
 TEST_F(MapLoading, StartUpOpensTheRecordedMap) {
@@ -575,6 +603,24 @@ TEST_F(MapSettingsOfAMap, PlacesOfAnotherMapAreResolvedAgain) {
     EXPECT_EQ((*iSettings)[933], 0);
     EXPECT_EQ(iSettings->iHome.iKind, ELocationEmpty);
     EXPECT_EQ(iSettings->iFavourites.iCount, 0);
+}
+
+// Settings word 873 puts the European road numbers of the map first.
+TEST_F(MapSettingsOfAMap, EuropeanRoadNumbersComeFirstByTheSettings) {
+    mapwriter::TFixtureOptions options;
+    options.iCountry = "MCO";
+    std::string error;
+    ASSERT_TRUE(mapwriter::CompileFixtureMap("a   b", "ab primary ref=E80/A8\n", iBridge.iFolder.Os("roads"), iDrawn,
+                                             error, options)) << error;
+    const std::string folder = iBridge.iFolder.Sys("roads") + "\\";
+    ASSERT_EQ(iEnvironment->LoadMap(Tptr(folder.c_str()), -1), 0);
+    CData* map = iEnvironment->GetMapData();
+    ASSERT_TRUE(map->IsEuropeMap());
+    ASSERT_EQ(iEnvironment->SettingsWord(873), 1);  // always 1 once the settings are read
+    EXPECT_TRUE(map->EuropeanRoadNumbersFirst());
+    Tbuf<64> number;
+    ASSERT_EQ(map->AppendRoadNumber(0, number), 0);
+    EXPECT_EQ(test::Utf8(number), "A8/E80");
 }
 
 // The avoid list the environment makes with the map reads that map's roads.
