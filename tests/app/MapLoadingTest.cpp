@@ -649,6 +649,18 @@ TEST_F(MapSettingsOfAMap, TheAvoidListWorksOnTheLoadedMap) {
     EXPECT_EQ(avoid->AddRectangle(TRect(nodeC.iX - 5, nodeC.iY - 5, nodeC.iX + 5, nodeC.iY + 5)), 1);
     EXPECT_EQ(avoid->IsAvoided(b, c, 0), 1);
     EXPECT_EQ(avoid->IsAvoided(c, b, 0), 1);
+    // A small octagon across the middle of the residential street b-d holds
+    // that street in both directions.
+    TNodeRec nodeB, nodeD;
+    ASSERT_NE(iMap->ReadNode(b, &nodeB), nullptr);
+    ASSERT_NE(iMap->ReadNode(d, &nodeD), nullptr);
+    const TPoint m((nodeB.iX + nodeD.iX) / 2, (nodeB.iY + nodeD.iY) / 2);
+    const TPoint octagon[8] = {{m.x - 5, m.y - 10}, {m.x + 5, m.y - 10}, {m.x + 10, m.y - 5}, {m.x + 10, m.y + 5},
+                               {m.x + 5, m.y + 10},  {m.x - 5, m.y + 10}, {m.x - 10, m.y + 5}, {m.x - 10, m.y - 5}};
+    const int32_t roads = avoid->RoadCount();
+    EXPECT_EQ(avoid->AddArea(octagon), 1);
+    EXPECT_EQ(avoid->RoadCount(), roads + 2);
+    EXPECT_EQ(avoid->IsAvoided(d, b, 0), 1);
 }
 
 }  // namespace
