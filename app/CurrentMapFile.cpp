@@ -106,7 +106,6 @@ int32_t WriteCurrentMapFile(const Tdes& aFolder) {
 
     Tbuf<KHostPathSize + 16> path;
     if (!MarkerPath(path)) return 0;
-    CFileExistsCache::Instance().Forget(path);
     RGameFile file;
     if (file.OpenWrite(path) != 0) return 0;
     const uint32_t n = uint32_t(text.ByteLength()) + 1;

@@ -9,6 +9,7 @@
 #include "app/settings/SettingsPersistence.h"
 #include "device/files/FileManager.h"
 #include "graphics/GameFrame/FRAMECOMMON/ResourceHandler.h"
+#include "screens/preferences/VoiceManager.h"
 
 namespace {
 
@@ -66,6 +67,16 @@ public:
         iEnvironment.ShowFlashMessage(aText, aMs, aImage, aKind, 0);
     }
     void ScheduleSettingsSave(int32_t aMinutes) override { iEnvironment.ScheduleSettingsSave(aMinutes); }
+    int32_t VoiceCount() override { return GetVoiceTableSize(); }
+    int32_t VoiceNumber(int32_t aIndex) override { return VoiceNumberOfIndex(aIndex); }
+    const char* VoiceInfoText(int32_t aIndex) override {
+        CVoiceManager* voices = iEnvironment.GetVoiceManager();
+        return voices ? voices->GetVoiceInfo(aIndex).iName : nullptr;
+    }
+    int32_t SelectVoiceByName(const char* aName) override {
+        CVoiceManager* voices = iEnvironment.GetVoiceManager();
+        return voices ? voices->SelectVoiceByName(Tptr(aName)) : 0;
+    }
 
     // ---- MSettingsEnvironment
     CGameSettings& Settings() override { return iSettings; }

@@ -10,8 +10,10 @@
 #include "foundation/active/Active.h"
 #include "foundation/files/FileHelpers.h"
 #include "foundation/text/Tdes.h"
+#include "screens/preferences/VoiceManager.h"
 #include "graphics/GameFrame/FRAMECOMMON/ResourceHandler.h"
 #include "graphics/GameFrame/FRAMECOMMON/UniqueResourceManager.h"
+#include "graphics/fonts/TrueTypeFont.h"
 
 namespace {
 
@@ -59,8 +61,12 @@ CGameEnvironment::CGameEnvironment() {
     gEnvironment = this;
     SetResourceEnvironment(this);
     if (TSettingsServiceFactory factory = SettingsServiceFactory()) iSettingsService = factory(*this);
-    // The voice manager, micro-browser controller, track replay and
-    // car-stereo link come with their subsystems and stay null until then.
+    // The default voice setting names a voice number: the manager turns it
+    // into its index in the voice table.
+    iVoiceManager = new CVoiceManager(iDeviceLinks);
+    if (iVoiceManager) iVoiceManager->ConvertSelectedVoiceToIndex();
+    // The micro-browser controller, track replay and car-stereo link come
+    // with their subsystems and stay null until then.
 }
 
 CGameEnvironment* CGameEnvironment::Create() {
@@ -122,6 +128,9 @@ CGameEnvironment::~CGameEnvironment() {
     }
     iDeviceLinks.SetMainSoundPack(nullptr);
     iServices.StoreLastPosition();
+    // The voice goes first: it unloads its pack from the device links.
+    delete iVoiceManager;
+    iVoiceManager = nullptr;
     if (iMainPack) {
         if (iMapData) {
             iMapData->ReleaseCaches();
@@ -196,6 +205,7 @@ void CGameEnvironment::StartUp() {
     CBaseEnvironment::StartUp();
     TrimTraceFiles();
     iSnapshot.SetEnvironment(this);
+    if (iVoiceManager) iVoiceManager->Reset();
     // Services of later subsystems (connections, inter-process services,
     // phone, music, warnings, trip computer, map lister) are created here
     // once they exist; until then they stay null.
@@ -243,20 +253,20 @@ void CGameEnvironment::StartUp() {
         Tbuf<512> path;
         path.Copy(CFileManager::GetFilePath(KFileOverrideSettings));
         iSettingsService->ApplySettingsIni(path);
-        CFileExistsCache::Instance().Forget(path);
         DeleteFileUncached(path);
         iSettingsService->SaveSettings(0);
     }
     if (iGadgetController) {
         for (int32_t id : KAlwaysAllocated) iGadgetController->AddAlwaysAllocated(id);
     }
-    SetUpBuiltInFonts(iMainPack);
+    LoadResourceFonts(iMainPack);
     (void)IsSingleDevice();  // looked up once per run
     if (iSoundManager && (!IsSingleDevice() || iFeatures.IsEnabled(KFeatureSoundObserverB) ||
                           iFeatures.IsEnabled(KFeatureSoundObserverA))) {
         iSoundManager->SetObserver(this);
     }
     LoadStartMap();
+    if (iVoiceManager) Trap([&] { iVoiceManager->StartVoice(); });
     if (iSettingsService) iSettingsService->ReadCompanionFile(0);
     for (int32_t& word : iMapViewWords) word = 0;
     iServices.LoadSkins();
@@ -271,6 +281,7 @@ uint32_t CGameEnvironment::PrepareForStandby(int32_t) {
     if (iLocationTracker) iLocationTracker->Suspend();
     if (iHardwareMonitor) iHardwareMonitor->SuspendElements();
     if (iSoundManager) iSoundManager->Stop();
+    if (iTrueTypeManager) iTrueTypeManager->ReleaseFaces();
     iServices.StoreLastPosition();
     if (iSettingsService) {
         iSettingsService->CleanUpCountdown();
@@ -342,8 +353,7 @@ void CGameEnvironment::ClearScriptText() {
 int32_t CGameEnvironment::SelectLanguageFonts(int32_t aLanguage) {
     int32_t id = aLanguage == -1 ? iLanguageId : aLanguage;
     if (id < 2041) id += 2041;
-    // The outline-font manager of the drawing subsystem selects its fonts
-    // for this id once it exists.
+    SetFontLanguage(id);
     return id;
 }
 
@@ -384,9 +394,13 @@ void CGameEnvironment::ShowFlashMessage(const Tdes& aText, int32_t aDuration, in
     const bool pocketPc = CPDDevice::Instance().IsPocketPc() != 0;
     const TRect client(0, 0, width, height);
     int32_t textWidth = 0, textHeight = 0, lineHeight = 0;
-    if (TFlashTextMeasurer measure = FlashTextMeasurer()) {
-        measure(iFlash.iText, FlashFontSizeIndex(width, height, pocketPc), (width * 8 / 10) - 32,
-                textWidth, textHeight, lineHeight);
+    if (CSpriteFont* font = iScreen ? GetFont(FlashFontSizeIndex(width, height, pocketPc)) : nullptr) {
+        Tbuf<260> text(iFlash.iText);
+        TTextExtent extent;
+        iScreen->MeasureTextBalanced(extent, text.PtrZ(), (width * 8 / 10) - 32, font);
+        textWidth = extent.iWidest;
+        textHeight = extent.iHeight;
+        lineHeight = font->Height();
     }
     iFlash.iBox = FlashBox(client, textWidth, textHeight, lineHeight, FlashMaxLines(width, height, pocketPc));
     iGadgetController->InvalidateCurrent();

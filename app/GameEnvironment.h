@@ -325,7 +325,7 @@ public:
     CPXRuzevuManager* GetServicesIdentity() override { return nullptr; }
     CInternetConnectionManager* GetInternetConnectionManager() override { return nullptr; }
     void* GetMapMemoryManager() override { return iMapMemory; }
-    CVoiceManager* GetVoiceManager() override { return nullptr; }
+    CVoiceManager* GetVoiceManager() override { return iVoiceManager; }
     bool HasLocationTracker() override { return iLocationTracker != nullptr; }
     CLocationTracker* GetLocationTracker() override { return iLocationTracker; }
     void ScheduleSettingsSave(int32_t aMinutes) override;
@@ -372,6 +372,7 @@ public:
 
     static constexpr int32_t KPositioningWordCount = 8;
     const int32_t* PositioningWords() const { return iPositioningWords; }
+    int32_t* MutablePositioningWords() { return iPositioningWords; }
     const int32_t* LabelFontTable() const { return iLabelFonts; }
 
 protected:
@@ -401,6 +402,7 @@ private:
     CColourSchemes iColourSchemes{&iServicesHost};
     CHardwareMonitor* iHardwareMonitor = nullptr;
     CResourcePackSounds* iMainPackSounds = nullptr;  // the main pack's sounds, for the sound manager
+    CVoiceManager* iVoiceManager = nullptr;         // its loaded pack is held by iDeviceLinks
     // The icon packs; loaded for the screen size by the theme and icon code.
     CIconResourceData iIconResources{this};
     MSettingsService* iSettingsService = nullptr;

@@ -9,6 +9,8 @@
 #include "DataCore/Database/MapLister.h"
 #include "DataCore/Database/MemBlockPool.h"
 #include "app/GameEnvironment.h"
+
+#include "screens/preferences/VoiceManager.h"
 #include "app/HostPaths.h"
 #include "app/environment/CacheBuilder.h"
 #include "app/environment/TripLogging.h"
@@ -210,6 +212,7 @@ int32_t CGameEnvironment::LoadMap(const Tdes& aName, int32_t aIndex) {
     CreatePlanningHandler();
     if (iMapLoadListener) iMapLoadListener->OnMapLoaded();
     ApplyLanguageToMapServices();
+    if (iVoiceManager) iVoiceManager->SelectVoice(iVoiceManager->GetSelectedVoice(), 1);
     CreateMapRenderer();
     if (iSettingsService) iSettingsService->LoadSettings();
     SetSettingsWord(KWordMapLoaded, 1);

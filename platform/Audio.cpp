@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/Clock.h"
+#include "platform/FileSystem.h"
 
 namespace platform {
 
@@ -373,7 +374,7 @@ IAudioInput* CreateAudioInput() {
 int32_t TWavFileWriter::Open(const char* aPath, const TAudioFormat& aFormat, int32_t aFmtChunkSize) {
     Close();
     if (aFmtChunkSize != 16 && aFmtChunkSize != 18) return -1;
-    iFile = std::fopen(OsPath(aPath).c_str(), "wb");
+    iFile = OpenFileStream(OsPath(aPath).c_str(), "wb");
     if (!iFile) return -1;
     uint8_t header[46] = {};
     int32_t n = 0;

@@ -2,12 +2,28 @@
 
 #include <dlfcn.h>
 
+#include <string>
+
 namespace platform {
 
-void* LibraryOpen(const char* aName) {
-    if (!aName || !*aName) return nullptr;
-    return dlopen(aName, RTLD_NOW | RTLD_LOCAL);
+namespace {
+thread_local std::string tLastError;
+} // namespace
+
+void* LibraryOpen(const char* aPath) {
+    if (!aPath || aPath[0] != '/') {
+        tLastError = "not an absolute path; libraries are loaded by explicit path only";
+        return nullptr;
+    }
+    void* library = dlopen(aPath, RTLD_NOW | RTLD_LOCAL);
+    if (!library) {
+        const char* reason = dlerror();
+        tLastError = reason ? reason : "cannot be loaded";
+    }
+    return library;
 }
+
+const char* LibraryError() { return tLastError.c_str(); }
 
 void* LibrarySymbol(void* aLibrary, const char* aName) {
     if (!aLibrary || !aName) return nullptr;

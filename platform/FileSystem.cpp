@@ -9,6 +9,7 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -75,14 +76,29 @@ std::string Resolve(const char* aPath) {
 
 bool HasWildcards(const std::string& aName) { return aName.find_first_of("*?") != std::string::npos; }
 
+std::atomic<TPathChanged> gPathChanged{nullptr};
+
+void Changed(const char* aPath, bool aBelow = false) {
+    if (TPathChanged listener = gPathChanged.load(std::memory_order_acquire)) listener(aPath, aBelow);
+}
+
+bool IsFolderAt(const std::string& aPath) {
+    struct stat st;
+    return ::lstat(aPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 } // namespace
+
+void SetPathChangeListener(TPathChanged aListener) { gPathChanged.store(aListener, std::memory_order_release); }
 
 std::FILE* OpenFileStream(const char* aPath, const char* aMode) {
     std::string path = Resolve(aPath);
     struct stat st;
     // A folder opens as a stream on Linux; it never did where the system comes from.
     if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return nullptr;
-    return std::fopen(path.c_str(), aMode);
+    std::FILE* stream = std::fopen(path.c_str(), aMode);
+    if (std::strpbrk(aMode, "wa+")) Changed(aPath);
+    return stream;
 }
 
 int32_t ReadFileBytes(const char* aPath, void* aBuffer, int32_t aMax) {
@@ -104,10 +120,9 @@ int32_t ReadFileBytes(const char* aPath, void* aBuffer, int32_t aMax) {
     return total;
 }
 
-int32_t WriteFileBytes(const char* aPath, const void* aData, int32_t aLength) {
-    const std::string path = Resolve(aPath);
-    const std::string temp = path + ".tmp";
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+namespace {
+int32_t WriteThroughTemporary(const std::string& aPath, const std::string& aTemp, const void* aData, int32_t aLength) {
+    const int fd = ::open(aTemp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) return KFileCannotOpen;
     auto* data = static_cast<const uint8_t*>(aData);
     bool ok = true;
@@ -120,17 +135,30 @@ int32_t WriteFileBytes(const char* aPath, const void* aData, int32_t aLength) {
     }
     ok = (::fsync(fd) == 0) && ok;
     ok = (::close(fd) == 0) && ok;
-    if (ok && ::rename(temp.c_str(), path.c_str()) == 0) return 0;
-    ::unlink(temp.c_str());
+    if (ok && ::rename(aTemp.c_str(), aPath.c_str()) == 0) return 0;
+    ::unlink(aTemp.c_str());
     return KFileWriteFailed;
+}
+} // namespace
+
+int32_t WriteFileBytes(const char* aPath, const void* aData, int32_t aLength) {
+    const std::string path = Resolve(aPath);
+    const int32_t result = WriteThroughTemporary(path, path + ".tmp", aData, aLength);
+    Changed(aPath);
+    Changed((std::string(aPath) + ".tmp").c_str());
+    return result;
 }
 
 int32_t CreateFolder(const char* aPath) {
-    return ::mkdir(Resolve(aPath).c_str(), 0777) == 0 ? 0 : -1;
+    const int32_t result = ::mkdir(Resolve(aPath).c_str(), 0777) == 0 ? 0 : -1;
+    Changed(aPath);
+    return result;
 }
 
 int32_t RemoveFolder(const char* aPath) {
-    return ::rmdir(Resolve(aPath).c_str()) == 0 ? 0 : -1;
+    const int32_t result = ::rmdir(Resolve(aPath).c_str()) == 0 ? 0 : -1;
+    Changed(aPath);
+    return result;
 }
 
 bool IsFolder(const char* aPath) {
@@ -163,32 +191,42 @@ int32_t DeleteFileAt(const char* aPath) {
     std::string path = Resolve(aPath);
     struct stat st;
     if (::lstat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return -1;
-    return ::unlink(path.c_str()) == 0 ? 0 : -1;
+    const int32_t result = ::unlink(path.c_str()) == 0 ? 0 : -1;
+    Changed(aPath);
+    return result;
 }
 
-int32_t MoveNoReplace(const char* aFrom, const char* aTo) {
-    std::string from = Resolve(aFrom);
-    std::string to = Resolve(aTo);
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+namespace {
+int32_t Rename(const std::string& aFrom, const std::string& aTo) {
+    if (::renameat2(AT_FDCWD, aFrom.c_str(), AT_FDCWD, aTo.c_str(), RENAME_NOREPLACE) == 0) return 0;
     int error = errno;
     if (error != EINVAL && error != ENOSYS) return error > 0 ? error : EIO;
     // File systems without the no-replace flag: test first, then rename.
-    if (Exists(to)) return EEXIST;
-    if (!Exists(from)) return ENOENT;
-    return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : (errno > 0 ? errno : EIO);
+    if (Exists(aTo)) return EEXIST;
+    if (!Exists(aFrom)) return ENOENT;
+    return ::rename(aFrom.c_str(), aTo.c_str()) == 0 ? 0 : (errno > 0 ? errno : EIO);
+}
+} // namespace
+
+int32_t MoveNoReplace(const char* aFrom, const char* aTo) {
+    const std::string from = Resolve(aFrom);
+    const bool folder = IsFolderAt(from);
+    const int32_t result = Rename(from, Resolve(aTo));
+    Changed(aFrom, folder);
+    Changed(aTo, folder);
+    return result;
 }
 
-int32_t CopyFileReplacing(const char* aFrom, const char* aTo) {
-    std::string from = Resolve(aFrom);
-    std::string to = Resolve(aTo);
-    int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+namespace {
+int32_t Copy(const std::string& aFrom, const std::string& aTo) {
+    int in = ::open(aFrom.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0) return -1;
     struct stat st;
     if (::fstat(in, &st) != 0 || S_ISDIR(st.st_mode)) {
         ::close(in);
         return -1;
     }
-    int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    int out = ::open(aTo.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (out < 0) {
         ::close(in);
         return -1;
@@ -216,6 +254,13 @@ int32_t CopyFileReplacing(const char* aFrom, const char* aTo) {
     ::close(in);
     if (::close(out) != 0) ok = false;
     return ok ? 0 : -1;
+}
+} // namespace
+
+int32_t CopyFileReplacing(const char* aFrom, const char* aTo) {
+    const int32_t result = Copy(Resolve(aFrom), Resolve(aTo));
+    Changed(aTo);
+    return result;
 }
 
 int64_t FileSizeAt(const char* aPath) {
@@ -258,6 +303,7 @@ int32_t CreateUniqueTempFile(char* aOut, int32_t aSize) {
         return -1;
     }
     ::close(fd);
+    Changed(aOut);
     return int32_t(pattern.size());
 }
 

@@ -12,7 +12,17 @@
 
 namespace platform {
 
-// Opens a C stream with a fopen mode; null on failure.
+// Every operation below that creates, writes, renames or deletes a file or
+// folder tells one listener each path it may have changed (as the caller
+// gave it): what remembers answers about the file system (the file-existence
+// cache) drops them in this one place. aBelow: what lies below the path may
+// have changed as well (a folder was renamed). The listener may be called
+// from any thread that writes files.
+using TPathChanged = void (*)(const char* aPath, bool aBelow);
+void SetPathChangeListener(TPathChanged aListener);  // null: nobody listens
+
+// Opens a C stream with a fopen mode; null on failure. Modes that write
+// ("w", "a", "+") count as a change of the path.
 std::FILE* OpenFileStream(const char* aPath, const char* aMode);
 
 constexpr int32_t KFileCannotOpen = -1;   // missing, unreadable or not creatable
@@ -21,8 +31,9 @@ constexpr int32_t KFileWriteFailed = -2;  // writing or replacing the file faile
 // KFileCannotOpen.
 int32_t ReadFileBytes(const char* aPath, void* aBuffer, int32_t aMax);
 // Replaces the file's contents with aLength bytes. The new contents go to a
-// temporary file beside it that then replaces the old one, so a failed write
-// leaves the old file as it was. 0, KFileCannotOpen or KFileWriteFailed.
+// temporary file beside it (the path + ".tmp") that then replaces the old
+// one, so a failed write leaves the old file as it was. 0, KFileCannotOpen or
+// KFileWriteFailed.
 int32_t WriteFileBytes(const char* aPath, const void* aData, int32_t aLength);
 
 int32_t CreateFolder(const char* aPath);   // 0, or -1 (the parent must exist)

@@ -2,6 +2,7 @@
 
 #include "app/GameEnvironment.h"
 #include "app/environment/EnvironmentServicesSettings.h"
+#include "app/environment/EnvironmentSoundPacks.h"
 #include "app/settings/GameSettings.h"
 #include "device/PDDevice.h"
 #include "graphics/GameFrame/FRAMECOMMON/ResourceHandler.h"
@@ -99,6 +100,21 @@ void TEnvironmentDeviceLinks::SetVolume(int32_t aVolume) {
 }
 
 int32_t TEnvironmentDeviceLinks::SettingsWord(int32_t aWord) { return iSettings.Word(aWord); }
+
+TEnvironmentDeviceLinks::~TEnvironmentDeviceLinks() { delete iVoiceSounds; }
+
+MSoundPack* TEnvironmentDeviceLinks::VoiceSoundPack() { return iVoiceSounds; }
+
+void TEnvironmentDeviceLinks::SetLoadedVoicePack(CResourceHandler* aPack) {
+    // Prompts queued from the old voice would be taken from the new one.
+    if (iVoicePack != aPack) {
+        if (CSoundManager* sound = iEnvironment.GetSoundManager()) sound->Stop();
+    }
+    delete iVoiceSounds;
+    iVoiceSounds = nullptr;
+    iVoicePack = aPack;
+    if (aPack) iVoiceSounds = CResourcePackSounds::New(aPack);
+}
 
 void TEnvironmentDeviceLinks::SetSettingsWord(int32_t aWord, int32_t aValue) { iSettings.SetWord(aWord, aValue); }
 

@@ -16,8 +16,10 @@
 #include "device/services/SettingsAccess.h"
 #include "device/services/TrackReplay.h"
 #include "device/sound/SoundManager.h"
+#include "screens/preferences/VoiceManager.h"
 
 class CGameEnvironment;
+class CResourcePackSounds;
 
 // The settings store as the monitors reach it: reads 0 and writes nothing
 // while the environment has no store.
@@ -39,10 +41,12 @@ private:
 class TEnvironmentDeviceLinks : public MHardwareMonitorEnvironment,
                                 public MPowerEnvironment,
                                 public MSoundEnvironment,
-                                public MEnvironmentSoundContext {
+                                public MEnvironmentSoundContext,
+                                public MVoiceManagerHost {
 public:
     explicit TEnvironmentDeviceLinks(CGameEnvironment& aEnvironment)
         : iEnvironment(aEnvironment), iSettings(aEnvironment) {}
+    ~TEnvironmentDeviceLinks() override;
 
     // The main pack's sounds; borrowed, owned by the environment.
     void SetMainSoundPack(MSoundPack* aPack) { iMainSounds = aPack; }
@@ -74,7 +78,12 @@ public:
 
     // ---- MSoundEnvironment
     MSoundPack* MainSoundPack() override { return iMainSounds; }
-    MSoundPack* VoiceSoundPack() override { return nullptr; }  // no voice pack is loaded
+    MSoundPack* VoiceSoundPack() override;  // the loaded voice's samples; null when none
+
+    // ---- MVoiceManagerHost: the loaded voice pack is held here
+    void SettingsText(int32_t aWord, Tdes& aOut) override { iSettings.Text(aWord, aOut); }
+    CResourceHandler* LoadedVoicePack() override { return iVoicePack; }
+    void SetLoadedVoicePack(CResourceHandler* aPack) override;
 
     // ---- MEnvironmentSoundContext
     int32_t SettingsWord(int32_t aWord) override;
@@ -97,6 +106,8 @@ private:
     CGameEnvironment& iEnvironment;
     TEnvironmentSettingsAccess iSettings;
     MSoundPack* iMainSounds = nullptr;
+    CResourceHandler* iVoicePack = nullptr;         // owned by the voice manager
+    CResourcePackSounds* iVoiceSounds = nullptr;  // owned: the caches over iVoicePack
 };
 
 class TEnvironmentUnitsLink : public MEnvironmentUnitsContext {

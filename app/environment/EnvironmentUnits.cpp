@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "device/units/UnitConversion.h"
+#include "screens/preferences/VoiceManager.h"
 
 namespace {
 
@@ -24,36 +25,6 @@ const TSoundRow KSounds[CEnvironmentUnits::KSoundCount] = {
     {"warn4", -91, -117},     {"warn5", -92, -118},      {"warn6", -93, -119},     {"warn7", -94, -120},
     {"attention1", -95, -121}, {"attention2", -96, -122},
 };
-
-struct TCodePair {
-    int16_t iCode;
-    int32_t iValue;
-};
-
-const TCodePair KVoiceLanguages[] = {
-    {22, 2069},  {23, 2070},  {101, 2072}, {102, 2063}, {103, 2073}, {104, 2074}, {105, 2076},
-    {106, 2077}, {107, 2078}, {108, 2068}, {109, 2067}, {110, 2082}, {111, 2083}, {112, 2084},
-    {113, 2085}, {114, 2086}, {115, 2065}, {116, 2087}, {117, 2088}, {118, 2089}, {119, 2090},
-    {120, 2091}, {121, 2064}, {122, 2079}, {123, 2080}, {174, 2075},
-};
-
-const TCodePair KVoiceLocales[] = {
-    {100, 0xA50000}, {101, 0xA50008}, {102, 0xA50005}, {103, 0xAC0000}, {104, 0xA5000A}, {105, 0xA50004},
-    {106, 0xA50002}, {107, 0xA50009}, {108, 0xA80009}, {109, 0xA80007}, {110, 0xA50003}, {111, 0xA80005},
-    {112, 0xA50001}, {113, 0xA80002}, {114, 0xAA0007}, {115, 0xA5000B}, {116, 0xAC0002}, {117, 0xAC0001},
-    {118, 0xAC0004}, {119, 0xAC0006}, {120, 0xA5000C}, {121, 0xA50007}, {122, 0xA80000}, {123, 0xA50006},
-    {200, 0xA70007}, {201, 0xA60004}, {202, 0xA6000B}, {203, 0xAB0000}, {204, 0xA60008}, {205, 0xA70006},
-    {206, 0xA60009}, {207, 0xA60003}, {208, 0xA80004}, {209, 0xAB0008}, {210, 0xA70001}, {211, 0xAA0002},
-    {212, 0xAC0003}, {213, 0xAC0004}, {214, 0xA70002}, {215, 0xAB0005}, {216, 0xAB0009}, {217, 0xAB0003},
-    {218, 0xAA0005}, {219, 0xAA0001}, {220, 0xA70003}, {221, 0xA70004}, {222, 0xA70005}, {223, 0xA80006},
-    {224, 0xA80001}, {225, 0xA90007}, {226, 0xAA0003}, {227, 0xAB0004}, {228, 0xAA0000},
-};
-
-template <size_t N> int32_t LookUp(const TCodePair (&aTable)[N], int32_t aCode, int32_t aMissing) {
-    for (const auto& row : aTable)
-        if (row.iCode == aCode) return row.iValue;
-    return aMissing;
-}
 
 } // namespace
 
@@ -154,9 +125,7 @@ const Tdes& CEnvironmentUnits::GetClientIdText() {
     return iClientId;
 }
 
-int32_t GetVoiceLanguageId(int32_t aCode) {
-    if (aCode >= 0 && aCode <= 21) return 2041 + aCode;
-    return LookUp(KVoiceLanguages, aCode, -1);
-}
+// The voice manager reads the same codes from a voice's info file.
+int32_t GetVoiceLanguageId(int32_t aCode) { return VoiceLanguageOfNumber(aCode); }
 
-int32_t GetVoiceLocaleCode(int32_t aCode) { return LookUp(KVoiceLocales, aCode, 0); }
+int32_t GetVoiceLocaleCode(int32_t aCode) { return VoiceFlagOfNumber(aCode); }

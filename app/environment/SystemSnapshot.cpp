@@ -40,13 +40,11 @@ void CSystemSnapshot::Write() {
     dump.Append(name);
     // A dump that cannot be written does not stop the report.
     if (CCanvas* screen = environment.Screen(); screen && screen->Pixels()) {
-        CFileExistsCache::Instance().Forget(dump);
         SaveBmpFile(dump, screen->Pixels(), screen->Width(), screen->Height(), screen->BitsPerPixel());
     }
 
     Tbuf<512> reportPath;
     reportPath.Copy(CFileManager::GetFilePath(KFileReport));
-    CFileExistsCache::Instance().Forget(reportPath);
     std::FILE* file = platform::OpenFileStream(TOsPath(reportPath).Get(), "a+");
     if (!file) return;
 

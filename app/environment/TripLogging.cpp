@@ -48,7 +48,6 @@ void SyncTripPermissionFiles() {
         CFileManager::CreateDirectoryOfKind(KKindStatData, folder);
         Tbuf<512> path;
         path.Copy(CFileManager::GetFilePath(KFileAllowTrip));
-        CFileExistsCache::Instance().Forget(path);
         RGameFile file;
         if (file.OpenWrite(path) == 0) {
             file.Write("1", 1);

@@ -92,7 +92,6 @@ int32_t CGameSettings::WriteDeviceInfo() {
         to.Copy(from);
         from.Append(Tptr("mnt/flash/settings.dat"));
         to.Append(Tptr("mnt/sdcard/settings.dat"));
-        CFileExistsCache::Instance().Forget(to);
         if (PathExists(from)) {
             FileDelete(to);
             FileMove(from, to);
@@ -197,7 +196,6 @@ int32_t CGameSettings::WriteDeviceInfo() {
     int32_t result = 0;
     const bool same = oldLength == text.Length() && std::memcmp(old, next, size_t(oldLength)) == 0;
     if (!same) {
-        CFileExistsCache::Instance().Forget(path);
         if (platform::WriteFileBytes(osPath.Get(), next, text.Length()) != 0) result = 0;  // the old file stays
     }
     SysFree(next);
@@ -409,7 +407,6 @@ int32_t CGameSettings::ReadCompanionFile(int32_t aFirstPass) {
     }
     SysFree(data);
     if (!aFirstPass) {
-        CFileExistsCache::Instance().Forget(path);
         FileDelete(path);
     }
     return result;

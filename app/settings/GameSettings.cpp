@@ -59,7 +59,6 @@ void DeleteThumbnailCache(MSettingsHost& aHost) {
     Tbuf<512> path;
     aHost.FilePath(110, path);
     if (path.ByteLength() == 0) return;
-    CFileExistsCache::Instance().Forget(path);
     FileDelete(path);
 }
 
@@ -699,7 +698,6 @@ void CGameSettings::CleanUpCountdown() {
         }
         Tbuf<800> full(folder);
         full.Append(entry);
-        CFileExistsCache::Instance().Forget(full);
         FileDelete(full);
     }
     platform::CloseFolderListing(listing);

@@ -37,7 +37,6 @@ void Digest(const uint8_t aSalt[16], int32_t aPin, uint8_t aOut[16]) {
 int32_t StoreOwnerPinVerifier(const Tdes& aPath, int32_t aPin) {
     const TOsPath path(aPath);
     if (path.IsEmpty()) return -1;
-    CFileExistsCache::Instance().Forget(aPath);
     if (aPin < 1000 || aPin > 9999) {
         FileDelete(aPath);
         return 0;

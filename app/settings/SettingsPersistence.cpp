@@ -49,7 +49,6 @@ int32_t CSettingsPersistence::SaveSettings(int32_t aReport) {
         // state in memory replaces it, so the user's settings can be recovered.
         Tbuf<520> backup(iFailedPath);
         backup.Append(Tptr(".bak"));
-        CFileExistsCache::Instance().Forget(backup);
         if (FileCopy(iFailedPath, backup) == 0) iLoadFailed = 0;
     }
     CSerialStream* stream = new CSerialStream;
@@ -208,7 +207,6 @@ int32_t LoadMapSettings(CGameSettings& aSettings, const Tdes& aMapFolder, const 
     delete stream;
     // An older file is dropped only once its contents have been taken over.
     if (legacy.ByteLength() && !error) {
-        CFileExistsCache::Instance().Forget(legacy);
         FileDelete(legacy);
     }
     aSettings.WriteDeviceInfo();

@@ -58,7 +58,6 @@ void TransferFilePath(Tdes& aOut, const char* aName) {
 const char* SerialDevicePath() { return gSerial.empty() ? "/dev/ttyS0" : gSerial.c_str(); }
 
 int32_t DeleteUncached(const Tdes& aPath) {
-    CFileExistsCache::Instance().Forget(aPath);
     return FileDelete(aPath);
 }
 

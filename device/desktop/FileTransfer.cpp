@@ -28,7 +28,6 @@ int32_t TakeMarker(const char* aName) {
 }
 
 int32_t WriteFileBytes(const Tdes& aPath, const void* aData, int32_t aLength) {
-    CFileExistsCache::Instance().Forget(aPath);
     RGameFile file;
     if (file.OpenWrite(aPath) != 0) return -4;
     const int32_t result = aLength > 0 ? file.Write(aData, aLength) : 0;
@@ -190,7 +189,6 @@ int32_t CWindowsFileTransfer::StartSend(int32_t, int32_t, const Tdes& aName, int
     if (aName.Length() == 0) return -2;
     Tbuf<512> info;
     MarkerPath(info, "transfer.info");
-    CFileExistsCache::Instance().Forget(info);
     RGameFile file;
     if (file.OpenWrite(info) != 0) return -4;
     Tbuf<512> name(aName);

@@ -624,7 +624,6 @@ int32_t WellKnownFileExists(int32_t aNumber) {
 }
 
 int32_t DeleteFileUncached(const Tdes& aPath) {
-    CFileExistsCache::Instance().Forget(aPath);
     return FileDelete(aPath);
 }
 
@@ -635,21 +634,15 @@ int32_t DeleteWellKnownFile(int32_t aNumber) {
 }
 
 int32_t MoveFileUncached(const Tdes& aFrom, const Tdes& aTo) {
-    CFileExistsCache::Instance().Forget(aFrom);
-    CFileExistsCache::Instance().Forget(aTo);
     return FileMove(aFrom, aTo);
 }
 
 int32_t CopyFileUncached(const Tdes& aFrom, const Tdes& aTo) {
-    CFileExistsCache::Instance().Forget(aTo);
     return FileCopy(aFrom, aTo);
 }
 
 int32_t ReplaceFileUncached(const Tdes& aFrom, const Tdes& aTo) {
-    CFileExistsCache::Instance().Forget(aTo);
     FileDelete(aTo);
-    CFileExistsCache::Instance().Forget(aFrom);
-    CFileExistsCache::Instance().Forget(aTo);
     return FileMove(aFrom, aTo);
 }
 

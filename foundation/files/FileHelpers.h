@@ -1,9 +1,11 @@
 // File-system helpers for paths given as texts, and the process-wide cache of
 // file existence.
 //
-// Whoever creates, deletes or moves a file drops the cached answer for its
-// path (CFileExistsCache::Forget) before touching it: the cache never
-// expires answers by itself.
+// The cache never expires answers by itself. The file layer (platform) tells
+// it every path that the system creates, writes, renames or deletes, through
+// whichever helper, file or stream, so its answers stay true for all the
+// system does itself; a change made by another program is seen once its
+// answer is dropped (Forget, Clear).
 #pragma once
 #include <cstdint>
 
@@ -40,6 +42,10 @@ public:
     static CFileExistsCache& Instance();
 
     // 1 when aPath exists, else 0; asked of the file system once per path.
+    // Answers are kept per path as the file system sees it ("\" and "/"
+    // alike, the 8-bit and the two-byte form of a text alike, ASCII letter
+    // case ignored as the file lookups ignore it); a path with wildcards is
+    // asked afresh every time, since any new file might match it.
     int32_t FileExists(const Tdes& aPath);
     // Drops the answer for aPath: 1 and the answer in *aWasExisting when there
     // was one, else 0 (*aWasExisting unchanged; 0 for an empty path).
@@ -48,7 +54,14 @@ public:
     void Clear();
 
     CFileExistsCache() = default;
+    ~CFileExistsCache() override;
 
 private:
-    CRBTree<uint64_t, uint32_t> iAnswers;  // path hash -> 1 existed, 0 missing
+    // What the file layer reports: the answer for the path, or every answer
+    // when what lies below it changed.
+    static void PathChanged(const char* aOsPath, bool aBelow);
+    int32_t ForgetKey(uint64_t aKey, int32_t* aWasExisting);
+    void ClearAnswers();
+
+    CRBTree<uint64_t, uint32_t> iAnswers;  // path key -> 1 existed, 0 missing
 };

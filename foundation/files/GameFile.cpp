@@ -4,7 +4,6 @@
 
 #include "foundation/active/Errors.h"
 #include "foundation/active/Memory.h"
-#include "foundation/files/FileHelpers.h"
 #include "foundation/files/OpenFileRegistry.h"
 #include "foundation/files/OsPath.h"
 #include "foundation/text/Tdes.h"
@@ -91,7 +90,6 @@ int32_t RGameFile::OpenWrite(const Tdes& aPath, COpenFileRegistry* aRegistry, bo
     }
     iStream = stream;
     FinishOpen(aPath, aRegistry);
-    CFileExistsCache::Instance().Forget(aPath);
     return KErrNone;
 }
 

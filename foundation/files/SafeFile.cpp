@@ -12,28 +12,19 @@ CSafeFile::CSafeFile(const Tdes& aPath) : iPath(&aPath) {
         iBackupPath.SetLength(0);
         return;
     }
-    CFileExistsCache& cache = CFileExistsCache::Instance();
-    cache.Forget(iBackupPath);
     FileDelete(iBackupPath);
-    cache.Forget(aPath);
-    cache.Forget(iBackupPath);
     iBackupMade = FileMove(aPath, iBackupPath) == 0 ? 1 : 0;
 }
 
 CSafeFile::~CSafeFile() = default;
 
 int32_t CSafeFile::Finish(bool aFailed) {
-    CFileExistsCache& cache = CFileExistsCache::Instance();
     if (aFailed) {
         if (!iBackupMade) return 1;
-        cache.Forget(*iPath);
         FileDelete(*iPath);
-        cache.Forget(*iPath);
-        cache.Forget(iBackupPath);
         return FileMove(iBackupPath, *iPath) == 0 ? 1 : 0;
     }
     // Without a backup there is nothing to delete: the rewrite succeeded.
     if (!iBackupMade) return 1;
-    cache.Forget(iBackupPath);
     return FileDelete(iBackupPath) == 0 ? 1 : 0;
 }

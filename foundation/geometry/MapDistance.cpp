@@ -250,7 +250,7 @@ int32_t NearestPointOnPolylineWithOffsets(const TPoint& aPoint, const TPoint* aP
     if (offsets) {
         const int64_t before = passedAtBest + MapDistance(aPoints[bestIndex], bestPoint) + 1;
         if (aBefore) *aBefore = int32_t(before);
-        if (aAfter) *aAfter = int32_t(passed - before);
+        if (aAfter) *aAfter = int32_t(passed + 1 - before);
     }
     return best;
 }

@@ -1,5 +1,7 @@
 #include "foundation/net/DynamicLibrary.h"
 
+#include <cstdio>
+
 #include "platform/DynamicLibrary.h"
 
 namespace {
@@ -11,7 +13,10 @@ const char* Terminated(const Tdes& aName, char (&aBuffer)[MaxPathLength + 1]) {
 
 TLibraryHandle LoadDynamicLibrary(const Tdes& aName) {
     char name[MaxPathLength + 1];
-    return platform::LibraryOpen(Terminated(aName, name));
+    const char* path = Terminated(aName, name);
+    TLibraryHandle library = platform::LibraryOpen(path);
+    if (!library) std::fprintf(stderr, "Cannot load library \"%s\": %s\n", path, platform::LibraryError());
+    return library;
 }
 
 void* FindLibrarySymbol(TLibraryHandle aLibrary, const Tdes& aName) {

@@ -1,5 +1,6 @@
-// Loading shared libraries by name at run time. Names are 8-bit text; a name
-// without a folder is found by the system's loader in its usual folders.
+// Loading shared libraries at run time. Names are 8-bit text and must be
+// absolute paths: a bare name or a relative path is refused, since it would
+// load whatever the loader's search or the current folder turns up.
 #pragma once
 #include <cstdint>
 
@@ -7,7 +8,8 @@
 
 using TLibraryHandle = void*;
 
-// The library's handle, or null when it cannot be loaded.
+// The library's handle, or null when it is refused or cannot be loaded (the
+// reason is written to the standard error stream).
 TLibraryHandle LoadDynamicLibrary(const Tdes& aName);
 // The address of the named symbol, or null.
 void* FindLibrarySymbol(TLibraryHandle aLibrary, const Tdes& aName);

@@ -53,7 +53,7 @@ void CBlob::Append(const void* aData, int32_t aCount) {
 }
 
 void CBlob::AppendFrom(const CBlob& aOther, int32_t aCount) {
-    if (aCount == -1 || aCount > aOther.Length()) aCount = aOther.Length();
+    if (aCount == -1 || aCount > aOther.iLength) aCount = aOther.iLength;
     Append(aOther.Ptr(0), aCount);
 }
 
@@ -69,8 +69,8 @@ void CBlob::Delete(int32_t aPos, int32_t aCount) {
     iLength -= aCount;
 }
 
-void CBlob::SetAt(int32_t aPos, uint8_t aValue) {
-    if (aPos >= 0 && aPos < iAllocated) iData[aPos] = char(aValue);
+void CBlob::SetAt(int32_t aPos, int32_t aValue) {
+    if (aPos >= 0 && aPos < iAllocated) iData[aPos] = char(uint8_t(aValue));
 }
 
 const char* CBlob::Ptr(int32_t aOffset) const {
@@ -78,7 +78,7 @@ const char* CBlob::Ptr(int32_t aOffset) const {
     return iData + aOffset;
 }
 
-uint8_t CBlob::At(int32_t aPos) const {
+int32_t CBlob::At(int32_t aPos) const {
     if (aPos < 0 || aPos >= iAllocated) return 0;
     return uint8_t(iData[aPos]);
 }
@@ -96,7 +96,7 @@ void CBlob::SetText(const char* aText, int32_t aCount) {
     iLength = aCount;
 }
 
-void CBlob::SetText(const CString& aText) { SetText(aText.Ptr(0), aText.Length()); }
+void CBlob::SetText(const CString& aText) { SetText(aText.Ptr(0), aText.ByteLength()); }
 
 // ---- FormatInto -------------------------------------------------------------
 

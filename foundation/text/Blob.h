@@ -17,17 +17,19 @@ public:
     explicit CBlob(int32_t aFixedCapacity) : iFixedCapacity(aFixedCapacity) {}
     ~CBlob() override;
 
+    // The length of the contents; a derived text may count characters here.
     virtual int32_t Length() const { return iLength; }
+    int32_t ByteLength() const { return iLength; }
     // Copies aCount bytes behind the used ones, when room can be had.
     virtual void Append(const void* aData, int32_t aCount);
     // Append of aOther's bytes (aCount -1: all of them).
     virtual void AppendFrom(const CBlob& aOther, int32_t aCount = -1);
     virtual int32_t Truncate(int32_t aLength);  // shortens only; returns aLength
     virtual void Delete(int32_t aPos, int32_t aCount);
-    virtual void SetAt(int32_t aPos, uint8_t aValue);
+    virtual void SetAt(int32_t aPos, int32_t aValue);  // stores the low byte
     // The byte at aOffset, or an empty text when there is no buffer.
     virtual const char* Ptr(int32_t aOffset = 0) const;
-    virtual uint8_t At(int32_t aPos) const;
+    virtual int32_t At(int32_t aPos) const;  // 0 to 255
 
     // 1 when at least aBytes are allocated afterwards.
     int32_t Reserve(int32_t aBytes);

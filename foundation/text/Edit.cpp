@@ -266,7 +266,7 @@ int32_t Tdes::ParseInt(int32_t* aEnd) const {
         negative = CharAt(i) == '-';
         ++i;
     }
-    uint32_t value = 0;  // wraps around like the 32-bit original
+    uint32_t value = 0;  // 32 bits: a long run of digits wraps around
     for (uint32_t c; i < chars && (c = CharAt(i)) >= '0' && c <= '9'; ++i) value = value * 10 + (c - '0');
     if (aEnd) *aEnd = i;
     return int32_t(negative ? 0u - value : value);

@@ -68,10 +68,10 @@ void CString::Delete(int32_t aPos, int32_t aCount) {
     iLength -= aCount;
 }
 
-void CString::SetAt(int32_t aPos, uint8_t aValue) {
+void CString::SetAt(int32_t aPos, int32_t aValue) {
     if (aPos < 0 || aPos >= iLength) return;
-    iData[aPos] = char(aValue);
-    if (aValue == 0) iLength = aPos;
+    iData[aPos] = char(uint8_t(aValue));
+    if (uint8_t(aValue) == 0) iLength = aPos;
 }
 
 // ---- appending and inserting ----------------------------------------------------
@@ -82,11 +82,11 @@ void CString::AppendText(const char* aText) {
     if (aText) Append(aText, TextLength(aText));
 }
 
-void CString::AppendChar(uint8_t aValue) {
+void CString::AppendChar(int32_t aValue) {
     if (iAllocated > INT32_MAX - 2) return;
     Reserve(iAllocated + 2);
     if (iLength + 1 >= iAllocated) return;
-    iData[iLength++] = char(aValue);
+    iData[iLength++] = char(uint8_t(aValue));
     Terminate();
 }
 
@@ -98,7 +98,7 @@ void CString::InsertChar(int32_t aPos, uint8_t aValue) {
 void CString::InsertText(int32_t aPos, const char* aText) { InsertBytes(aPos, aText, TextLength(aText)); }
 
 void CString::InsertString(int32_t aPos, const CString& aOther) {
-    InsertBytes(aPos, aOther.Ptr(0), aOther.Length());
+    InsertBytes(aPos, aOther.Ptr(0), aOther.iLength);
 }
 
 void CString::InsertBytes(int32_t aPos, const void* aData, int32_t aCount) {
@@ -141,7 +141,7 @@ CString* CString::Mid(int32_t aPos, int32_t aCount) const {
 
 // ---- editing ------------------------------------------------------------------
 
-void CString::Trim(uint8_t aValue) {
+void CString::Trim(int32_t aValue) {
     if (!iData) return;
     const int32_t first = FindFirstNot(aValue, 0);
     if (first == -1) return;  // all aValue (or empty): unchanged
@@ -171,7 +171,7 @@ int32_t CString::Replace(const char* aFind, const char* aWith, int32_t aFrom) {
             InsertBytes(p + findLength, aWith + findLength, withLength - findLength);
             if (iLength == before) break;
         } else if (withLength < findLength) {
-            Delete(p, findLength - withLength);
+            CString::Delete(p, findLength - withLength);
         }
         std::memcpy(iData + p, aWith, size_t(withLength < findLength ? withLength : findLength));
         ++count;
@@ -195,41 +195,41 @@ int32_t CString::FindBytes(const char* aNeedle, int32_t aCount, int32_t aFrom) c
     return -1;
 }
 
-int32_t CString::FindChar(uint8_t aValue, int32_t aFrom) const {
+int32_t CString::FindChar(int32_t aValue, int32_t aFrom) const {
     if (!iData) return -1;
     for (int32_t i = aFrom < 0 ? 0 : aFrom; i < iLength; ++i)
-        if (uint8_t(iData[i]) == aValue) return i;
+        if (uint8_t(iData[i]) == uint8_t(aValue)) return i;
     return -1;
 }
 
 int32_t CString::FindString(const CString& aNeedle, int32_t aFrom) const {
-    return FindBytes(aNeedle.Ptr(0), aNeedle.Length(), aFrom);
+    return FindBytes(aNeedle.Ptr(0), aNeedle.iLength, aFrom);
 }
 
 int32_t CString::Find(const char* aNeedle, int32_t aFrom) const {
     return FindBytes(aNeedle, TextLength(aNeedle), aFrom);
 }
 
-int32_t CString::FindLastChar(uint8_t aValue, int32_t aFrom) const {
+int32_t CString::FindLastChar(int32_t aValue, int32_t aFrom) const {
     if (!iData || iLength == 0) return -1;
     if (aFrom == -1 || aFrom >= iLength) aFrom = iLength - 1;
     for (int32_t i = aFrom; i >= 0; --i)
-        if (uint8_t(iData[i]) == aValue) return i;
+        if (uint8_t(iData[i]) == uint8_t(aValue)) return i;
     return -1;
 }
 
-int32_t CString::FindFirstNot(uint8_t aValue, int32_t aFrom) const {
+int32_t CString::FindFirstNot(int32_t aValue, int32_t aFrom) const {
     if (!iData) return -1;
     for (int32_t i = aFrom < 0 ? 0 : aFrom; i < iLength; ++i)
-        if (uint8_t(iData[i]) != aValue) return i;
+        if (uint8_t(iData[i]) != uint8_t(aValue)) return i;
     return -1;
 }
 
-int32_t CString::FindLastNot(uint8_t aValue, int32_t aFrom) const {
+int32_t CString::FindLastNot(int32_t aValue, int32_t aFrom) const {
     if (!iData || iLength == 0) return -1;
     if (aFrom == -1 || aFrom >= iLength) aFrom = iLength - 1;
     for (int32_t i = aFrom; i >= 0; --i)
-        if (uint8_t(iData[i]) != aValue) return i;
+        if (uint8_t(iData[i]) != uint8_t(aValue)) return i;
     return -1;
 }
 

@@ -1,6 +1,9 @@
 // CString: a NUL-terminated 8-bit string on the heap, with searching,
 // editing, case changes, comparisons, printf-style formatting and number
-// parsing. Positions and lengths are bytes. Once a buffer exists the byte
+// parsing. Positions and lengths are bytes; the position-based operations
+// are virtual so that a text of multi-byte characters (CUtf8String) answers
+// in characters also to a caller that holds it as a CString. Once a buffer
+// exists the byte
 // behind the text is always NUL; a string without a buffer is the empty text.
 // Never leaves: when memory runs out, appends and inserts do nothing.
 #pragma once
@@ -13,7 +16,7 @@ public:
     CString() = default;
     explicit CString(const char* aText, int32_t aCount = -1) { SetText(aText, aCount); }
     CString(const CString& aOther, int32_t aCount = -1) : CBlob() {
-        SetText(aOther.Ptr(0), aCount < 0 || aCount > aOther.Length() ? aOther.Length() : aCount);
+        SetText(aOther.Ptr(0), aCount < 0 || aCount > aOther.iLength ? aOther.iLength : aCount);
     }
     CString& operator=(const CString& aOther) {
         if (this != &aOther) SetText(aOther);
@@ -24,12 +27,12 @@ public:
     void Append(const void* aData, int32_t aCount) override;
     int32_t Truncate(int32_t aLength) override;
     void Delete(int32_t aPos, int32_t aCount) override;
-    void SetAt(int32_t aPos, uint8_t aValue) override;  // a 0 byte cuts the text there
+    void SetAt(int32_t aPos, int32_t aValue) override;  // the low byte; 0 cuts the text there
 
     // ---- appending and inserting
     void AppendString(const CString& aOther);  // up to its first NUL
     void AppendText(const char* aText);
-    void AppendChar(uint8_t aValue);
+    virtual void AppendChar(int32_t aValue);  // the low byte
     void InsertChar(int32_t aPos, uint8_t aValue);
     void InsertText(int32_t aPos, const char* aText);
     void InsertString(int32_t aPos, const CString& aOther);
@@ -38,28 +41,30 @@ public:
     void Format(const char* aFormat, ...) __attribute__((format(printf, 2, 3)));
     // A new string of aCount bytes from aPos (the rest for -1); null when
     // memory runs out. The caller deletes it.
-    CString* Mid(int32_t aPos, int32_t aCount = -1) const;
+    virtual CString* Mid(int32_t aPos, int32_t aCount = -1) const;
 
     // ---- editing
     // Removes the leading and trailing runs of aValue; a text made only of
-    // aValue stays as it is.
-    void Trim(uint8_t aValue);
+    // aValue stays as it is. Works through the virtual searches, Delete and
+    // Truncate, so in the positions of the text's own kind.
+    void Trim(int32_t aValue);
     // Replaces every aFind at or behind aFrom; returns the count.
-    int32_t Replace(const char* aFind, const char* aWith, int32_t aFrom = 0);
-    int32_t ReplaceString(const CString& aFind, const CString& aWith, int32_t aFrom = 0);
+    virtual int32_t Replace(const char* aFind, const char* aWith, int32_t aFrom = 0);
+    virtual int32_t ReplaceString(const CString& aFind, const CString& aWith, int32_t aFrom = 0);
 
     // ---- searching: byte positions, -1 when none
-    int32_t FindChar(uint8_t aValue, int32_t aFrom = 0) const;
-    int32_t FindString(const CString& aNeedle, int32_t aFrom = 0) const;
-    int32_t Find(const char* aNeedle, int32_t aFrom = 0) const;
-    int32_t FindLastChar(uint8_t aValue, int32_t aFrom = -1) const;  // -1: from the last byte
-    int32_t FindFirstNot(uint8_t aValue, int32_t aFrom = 0) const;
-    int32_t FindLastNot(uint8_t aValue, int32_t aFrom = -1) const;
+    // (the values compared are the low bytes of aValue)
+    virtual int32_t FindChar(int32_t aValue, int32_t aFrom = 0) const;
+    virtual int32_t FindString(const CString& aNeedle, int32_t aFrom = 0) const;
+    virtual int32_t Find(const char* aNeedle, int32_t aFrom = 0) const;
+    virtual int32_t FindLastChar(int32_t aValue, int32_t aFrom = -1) const;  // -1: from the last byte
+    virtual int32_t FindFirstNot(int32_t aValue, int32_t aFrom = 0) const;
+    virtual int32_t FindLastNot(int32_t aValue, int32_t aFrom = -1) const;
 
     // ---- ASCII case over aCount bytes from aPos (-1: to the end)
     void Capitalize(int32_t aPos = 0, int32_t aCount = -1);  // title case
-    void ToUpper(int32_t aPos = 0, int32_t aCount = -1);
-    void ToLower(int32_t aPos = 0, int32_t aCount = -1);
+    virtual void ToUpper(int32_t aPos = 0, int32_t aCount = -1);
+    virtual void ToLower(int32_t aPos = 0, int32_t aCount = -1);
 
     // ---- comparisons: unsigned bytes, as strcmp
     bool operator>(const CString& aOther) const { return Compare(aOther.Ptr()) > 0; }

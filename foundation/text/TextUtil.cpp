@@ -31,9 +31,9 @@ constexpr char KCyrillic[] =
 // Greek U+0386 to U+03CE; "?" for unassigned code points and punctuation.
 constexpr char KGreek[] =
     "A?EII?O?UO"                 // U+0386 .. U+038F
-    "IABGDEZITIKLMNXO"           // U+0390 .. U+039F
+    "IAVGDEZITIKLMNXO"           // U+0390 .. U+039F
     "PR?STIFHSOIIAEEI"           // U+03A0 .. U+03AF
-    "IABGDEZITIKLMNXO"           // U+03B0 .. U+03BF
+    "IAVGDEZITIKLMNXO"           // U+03B0 .. U+03BF
     "PRSSTIFHSOIIOIO";           // U+03C0 .. U+03CE
 
 static_assert(sizeof(KCyrillic) - 1 == 0x30, "Cyrillic table");

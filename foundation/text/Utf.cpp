@@ -346,7 +346,8 @@ const char* Tdes::EscapedPtrZ() {
 namespace {
 
 // An escape at aPos: "}" and three digits giving a character code that text
-// can hold (an escape of anything else is kept as it stands).
+// can hold (an escape of anything else is kept as it stands). Codes 0x2100 to
+// 0x21FF name 8-bit characters, so they count as what they name.
 bool EscapeAt(const Tdes& aIn, int32_t aPos, uint32_t& aCode) {
     if (aIn.CharAt(aPos) != KEscape || aPos + 3 >= aIn.Length()) return false;
     uint32_t code = 0;
@@ -356,6 +357,7 @@ bool EscapeAt(const Tdes& aIn, int32_t aPos, uint32_t& aCode) {
         if (digit < 0) return false;
         code = code * 41 + uint32_t(digit);
     }
+    code = NormalizeCode(code);
     if (!IsStorableCode(code)) return false;
     aCode = code;
     return true;

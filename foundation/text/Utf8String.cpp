@@ -299,14 +299,6 @@ void CUtf8String::ChangeCase(int32_t aPos, int32_t aCount, bool aUpper) {
 void CUtf8String::ToUpper(int32_t aPos, int32_t aCount) { ChangeCase(aPos, aCount, true); }
 void CUtf8String::ToLower(int32_t aPos, int32_t aCount) { ChangeCase(aPos, aCount, false); }
 
-void CUtf8String::Trim(int32_t aCodePoint) {
-    if (!iData) return;
-    int32_t first = FindFirstNot(aCodePoint, 0);
-    if (first < 0) return;  // only that character, or empty: unchanged
-    Delete(0, first);
-    Truncate(FindLastNot(aCodePoint, -1) + 1);
-}
-
 int32_t CUtf8String::Replace(const char* aFind, const char* aWith, int32_t aFrom) {
     int32_t findLength = TextLength(aFind);
     int32_t withLength = TextLength(aWith);

@@ -1,14 +1,13 @@
 // UTF-8 text on the heap, addressed by character position.
 //
-// CUtf8String replaces the position-based operations of CString so that
-// positions and counts are characters, and remembers the last
-// character-to-byte lookup so that walks through the text stay cheap. The
-// operations it does not replace (Length, Append, InsertChar/InsertText of
-// CString, Format, the comparisons, number parsing) count bytes.
-//
-// Call the character operations on a CUtf8String: CString's Trim and Replace
-// are not virtual, and through a CString they would mix byte positions with
-// the character-based Delete and Truncate.
+// CUtf8String overrides the position-based operations of CString so that
+// positions and counts are characters, whether it is called as itself or
+// through a CString, and remembers the last character-to-byte lookup so that
+// walks through the text stay cheap. Length counts characters too
+// (ByteLength gives the bytes). The operations it does not replace (Append,
+// InsertChar/InsertText of CString, Format, Capitalize, the comparisons,
+// number parsing) count bytes; CString's Trim works through the overridden
+// searches, Delete and Truncate, so in characters.
 #pragma once
 #include <cstdint>
 
@@ -21,6 +20,7 @@ public:
     CUtf8String() = default;
     explicit CUtf8String(const char* aUtf8) : CString(aUtf8) {}
 
+    int32_t Length() const override { return CharCount(); }
     int32_t CharCount() const;
     // The byte offset of character aChar (the end of the text is valid), or
     // -1 when the text has fewer characters or is not valid UTF-8 up to it.
@@ -28,33 +28,32 @@ public:
 
     int32_t Truncate(int32_t aChars) override;           // -1 when too short
     void Delete(int32_t aPos, int32_t aCount) override;  // when both ends lie in the text
-    void SetAt(int32_t aPos, int32_t aCodePoint);        // code point 0 cuts the text
+    void SetAt(int32_t aPos, int32_t aCodePoint) override;  // code point 0 cuts the text
+    int32_t At(int32_t aPos) const override { return CharAt(aPos); }
     int32_t CharAt(int32_t aPos) const;                  // -1: none or invalid
-    void AppendChar(int32_t aCodePoint);                 // refused values are dropped
+    void AppendChar(int32_t aCodePoint) override;        // refused values are dropped
     // A new string with aCount characters from aPos (the rest for -1), empty
     // when either end lies behind the text; null when memory runs out.
-    CString* Mid(int32_t aPos, int32_t aCount = -1) const;
+    CString* Mid(int32_t aPos, int32_t aCount = -1) const override;
 
-    int32_t FindChar(int32_t aCodePoint, int32_t aFrom = 0) const;
-    int32_t FindString(const CString& aNeedle, int32_t aFrom = 0) const;
-    int32_t Find(const char* aNeedle, int32_t aFrom = 0) const;
-    int32_t FindLastChar(int32_t aCodePoint, int32_t aFrom = -1) const;
-    int32_t FindFirstNot(int32_t aCodePoint, int32_t aFrom = 0) const;
-    int32_t FindLastNot(int32_t aCodePoint, int32_t aFrom = -1) const;
+    int32_t FindChar(int32_t aCodePoint, int32_t aFrom = 0) const override;
+    int32_t FindString(const CString& aNeedle, int32_t aFrom = 0) const override;
+    int32_t Find(const char* aNeedle, int32_t aFrom = 0) const override;
+    int32_t FindLastChar(int32_t aCodePoint, int32_t aFrom = -1) const override;
+    int32_t FindFirstNot(int32_t aCodePoint, int32_t aFrom = 0) const override;
+    int32_t FindLastNot(int32_t aCodePoint, int32_t aFrom = -1) const override;
 
-    void ToUpper(int32_t aPos = 0, int32_t aCount = -1);
-    void ToLower(int32_t aPos = 0, int32_t aCount = -1);
+    void ToUpper(int32_t aPos = 0, int32_t aCount = -1) override;
+    void ToLower(int32_t aPos = 0, int32_t aCount = -1) override;
 
     // Inserts the first aCount characters of aUtf8 (all for -1) before
     // character aPos; nothing when aPos lies behind the text.
     void Insert(int32_t aPos, const char* aUtf8, int32_t aCount = -1);
     void InsertString(int32_t aPos, const CString& aText, int32_t aCount = -1);
 
-    // Removes the leading and trailing runs of the character.
-    void Trim(int32_t aCodePoint);
     // Replaces every occurrence at or behind character aFrom; the count.
-    int32_t Replace(const char* aFind, const char* aWith, int32_t aFrom = 0);
-    int32_t ReplaceString(const CString& aFind, const CString& aWith, int32_t aFrom = 0);
+    int32_t Replace(const char* aFind, const char* aWith, int32_t aFrom = 0) override;
+    int32_t ReplaceString(const CString& aFind, const CString& aWith, int32_t aFrom = 0) override;
 
 private:
     void ResetCache() const;

@@ -217,8 +217,6 @@ int32_t SaveBmpFile(const Tdes& aPath, const void* aPixels, int32_t aWidth, int3
         }
     }
 
-    // The file is about to change: its cached existence answer goes first.
-    CFileExistsCache::Instance().Forget(aPath);
     RGameFile out;
     int32_t error = out.OpenWrite(aPath);
     if (error == KErrNone) {
@@ -228,7 +226,6 @@ int32_t SaveBmpFile(const Tdes& aPath, const void* aPixels, int32_t aWidth, int3
     }
     SysFree(file);
     if (error != KErrNone) {
-        CFileExistsCache::Instance().Forget(aPath);
         FileDelete(aPath);
     }
     return error;

@@ -44,6 +44,11 @@ TBytes BuildImage(const std::vector<std::string>& aTexts);
 // signatures. Every named string must have a text; errors are collected.
 TBytes BuildLanguage(const TTextTable& aTexts, const TTextTable& aSignatures, std::vector<std::string>& aErrors);
 
+// A listing a person can read: a heading, then one line per named string,
+// "number  name  text", the text as in the table (UTF-8, with "\n" for a
+// line break).
+std::string BuildListing(const TTextTable& aTexts);
+
 // The image whose text for each string is its name (empty for the numbers
 // without one).
 TBytes BuildPseudoLanguage();

@@ -3,6 +3,8 @@
 //   langgen language <texts> <signatures> <output image>
 //       the texts of every named string, from a "name<TAB>text" table whose
 //       format texts are checked against "name<TAB>conversions" signatures
+//   langgen listing <texts> <output text>
+//       a listing of every string's number, name and English text
 //   langgen names <output image>
 //       the pseudo-language whose text for each string is its name
 #include <cstdio>
@@ -28,6 +30,14 @@ int Write(const std::string& aPath, const langgen::TBytes& aImage) {
 int main(int aArgc, char** aArgv) {
     const std::string mode = aArgc > 1 ? aArgv[1] : "";
     if (mode == "names" && aArgc == 3) return Write(aArgv[2], langgen::BuildPseudoLanguage());
+    if (mode == "listing" && aArgc == 4) {
+        std::vector<std::string> errors;
+        langgen::TTextTable texts = langgen::ReadTable(aArgv[2], errors);
+        for (const std::string& error : errors) std::fprintf(stderr, "langgen: %s\n", error.c_str());
+        if (!errors.empty()) return 1;
+        const std::string listing = langgen::BuildListing(texts);
+        return Write(aArgv[3], langgen::TBytes(listing.begin(), listing.end()));
+    }
     if (mode == "language" && aArgc == 5) {
         std::vector<std::string> errors;
         langgen::TTextTable texts = langgen::ReadTable(aArgv[2], errors);
@@ -38,6 +48,7 @@ int main(int aArgc, char** aArgv) {
         return Write(aArgv[4], image);
     }
     std::fprintf(stderr, "usage: langgen language <texts> <signatures> <output image>\n"
+                         "       langgen listing <texts> <output text>\n"
                          "       langgen names <output image>\n");
     return 2;
 }

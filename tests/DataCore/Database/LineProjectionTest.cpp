@@ -43,8 +43,8 @@ TEST_F(LineProjection, NearestPointWithDistancesBothWays) {
         EXPECT_EQ(piece, row.iPiece);
         EXPECT_LE(MapDistance(nearest, row.iNearest), 1);
         EXPECT_EQ(d, MapDistance(nearest, row.iPoint));
-        // Each piece counts one metre more, on both sides together.
-        EXPECT_EQ(fromA + toB, ShapeLength(true));
+        // Each piece counts one metre more, on both sides together, and the whole line one more.
+        EXPECT_EQ(fromA + toB, ShapeLength(true) + 1);
         const int32_t before = row.iPiece == 0 ? MapDistance(iMap.Pos("P0"), nearest) + 1
                                                : MapDistance(iMap.Pos("P0"), At(300, 300)) + 1 +
                                                      MapDistance(At(300, 300), nearest) + 1;

@@ -191,7 +191,7 @@ TEST(CommsChannels, LiveChannelStopsAndItsThreadEnds) {
 
 TEST(IpodSerialPort, PseudoTerminalStandsInForThePort) {
     platform::TPseudoTerminal pty;
-    ASSERT_TRUE(pty.Open());
+    if (!pty.Open()) GTEST_SKIP() << "this machine offers no pseudo-terminal (a container without /dev/pts?)";
     CWindowsIPODManager ipod;
     uint8_t buffer[16];
     EXPECT_EQ(ipod.Read(buffer, 16), 0);  // not open

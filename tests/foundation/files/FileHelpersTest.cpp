@@ -2,7 +2,10 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <functional>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "foundation/files/FileHelpers.h"
@@ -14,6 +17,15 @@
 namespace {
 
 using test::TTempFolder;
+
+// aCount paths below the folder (aPrefix and a number), each asked of the
+// cache while missing.
+std::vector<Tbuf<512>> AskedWhileMissing(const TTempFolder& aFolder, const std::string& aPrefix, int32_t aCount) {
+    std::vector<Tbuf<512>> paths;
+    for (int32_t i = 0; i < aCount; ++i) paths.emplace_back(aFolder.Sys(aPrefix + std::to_string(i)).c_str());
+    for (auto& path : paths) EXPECT_EQ(CFileExistsCache::Instance().FileExists(path), 0);
+    return paths;
+}
 
 TEST(FileHelpers, FoldersAndPathsWithBackslashesAndCaseFallback) {
     TTempFolder tmp;
@@ -121,29 +133,80 @@ TEST(FileHelpers, SizesTimesFreeSpaceAndTemporaryFiles) {
     if (oldTmp) setenv("TMPDIR", saved.c_str(), 1); else unsetenv("TMPDIR");
 }
 
-TEST(FileExistsCache, AnswersStayUntilDroppedByTheWriters) {
+// Whatever the system writes, renames or deletes, by whichever helper, the
+// next question about the path gets the new answer: every writer goes
+// through the file layer, which drops the answer.
+TEST(FileExistsCache, EveryWriterKeepsTheAnswersTrue) {
     TTempFolder tmp;
     CFileExistsCache& cache = CFileExistsCache::Instance();
-    Tbuf<512> path(tmp.Sys("new.dat").c_str());
-    Tbuf<512> copied(tmp.Sys("copied.dat").c_str());
-    Tbuf<512> never(tmp.Sys("never-asked.dat").c_str());
-    Tbuf<4> empty;
+    test::WriteBytes(tmp.Os("source.dat"), "abc");
+    Tbuf<512> source(tmp.Sys("source.dat").c_str());
+    auto sys = [&](const char* aName) { return Tbuf<512>(tmp.Sys(aName).c_str()); };
 
-    EXPECT_EQ(cache.FileExists(path), 0);
-    RGameFile file;
-    ASSERT_EQ(file.OpenWrite(path), 0);  // drops the answer
-    file.Close();
-    EXPECT_EQ(cache.FileExists(path), 1);
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        std::vector<std::pair<const char*, int32_t>> after;  // name below the folder, exists
+    };
+    const Step steps[] = {
+        {"RGameFile::OpenWrite", [&] { RGameFile f; ASSERT_EQ(f.OpenWrite(sys("game.dat")), 0); f.Close(); },
+         {{"game.dat", 1}}},
+        {"FileCopy", [&] { ASSERT_EQ(FileCopy(source, sys("copy.dat")), 0); }, {{"copy.dat", 1}}},
+        {"FileMove", [&] { ASSERT_EQ(FileMove(sys("copy.dat"), sys("moved.dat")), 0); },
+         {{"copy.dat", 0}, {"moved.dat", 1}}},
+        {"FileDelete", [&] { ASSERT_EQ(FileDelete(sys("moved.dat")), 0); }, {{"moved.dat", 0}}},
+        {"MakeDirectory", [&] { ASSERT_EQ(MakeDirectory(sys("Sub")), 0); }, {{"Sub", 1}, {"sub", 1}}},
+        {"stream", [&] {
+             std::FILE* f = platform::OpenFileStream(tmp.Os("Sub/stream.txt").c_str(), "a");
+             ASSERT_NE(f, nullptr);
+             std::fclose(f);
+         }, {{"Sub/stream.txt", 1}}},
+        {"WriteFileBytes", [&] { ASSERT_EQ(platform::WriteFileBytes(tmp.Os("SUB/bytes.bin").c_str(), "x", 1), 0); },
+         {{"Sub/bytes.bin", 1}, {"Sub/bytes.bin.tmp", 0}}},
+        // A renamed folder takes what lies below it along.
+        {"folder FileMove", [&] { ASSERT_EQ(FileMove(sys("Sub"), sys("Renamed")), 0); },
+         {{"Sub", 0}, {"Sub/stream.txt", 0}, {"Renamed/bytes.bin", 1}}},
+        {"RemoveDirectory", [&] {
+             ASSERT_EQ(FileDelete(sys("Renamed/stream.txt")), 0);
+             ASSERT_EQ(FileDelete(sys("Renamed/bytes.bin")), 0);
+             ASSERT_EQ(RemoveDirectory(sys("Renamed")), 0);
+         }, {{"Renamed", 0}, {"Renamed/bytes.bin", 0}}},
+    };
+    const char* asked[] = {"game.dat", "copy.dat", "moved.dat", "Sub", "sub", "Sub/stream.txt", "Sub/bytes.bin",
+                           "Sub/bytes.bin.tmp", "Renamed", "Renamed/bytes.bin"};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        for (const char* name : asked) cache.FileExists(sys(name));  // every answer is kept before the change
+        step.change();
+        for (const auto& [name, exists] : step.after) EXPECT_EQ(cache.FileExists(sys(name)), exists) << name;
+    }
 
-    // A copy alone does not drop the answer: it stays "missing" until dropped.
-    EXPECT_EQ(cache.FileExists(copied), 0);
-    ASSERT_EQ(FileCopy(path, copied), 0);
-    EXPECT_EQ(cache.FileExists(copied), 0);
+    // The same path in another spelling shares the answer: "/" or "\",
+    // 8-bit or two-byte text, another letter case.
+    Tbuf<512> wide(tmp.Os("spelt.dat").c_str());
+    wide.ToWide();
+    EXPECT_EQ(cache.FileExists(wide), 0);
+    ASSERT_EQ(platform::WriteFileBytes(tmp.Os("SPELT.dat").c_str(), "x", 1), 0);
+    EXPECT_EQ(cache.FileExists(wide), 1);
+    EXPECT_EQ(cache.FileExists(sys("spelt.dat")), 1);
+
+    // A question with wildcards is asked afresh each time.
+    Tbuf<512> pattern(tmp.Sys("*.log").c_str());
+    EXPECT_EQ(cache.FileExists(pattern), 0);
+    test::WriteBytes(tmp.Os("a.log"), "x");
+    EXPECT_EQ(cache.FileExists(pattern), 1);
+
+    // A change made by another program is seen once its answer is dropped.
+    Tbuf<512> outside(sys("outside.dat"));
+    EXPECT_EQ(cache.FileExists(outside), 0);
+    test::WriteBytes(tmp.Os("outside.dat"), "x");
+    EXPECT_EQ(cache.FileExists(outside), 0);  // the kept answer
     int32_t was = -1;
-    EXPECT_EQ(cache.Forget(copied, &was), 1);
+    EXPECT_EQ(cache.Forget(outside, &was), 1);
     EXPECT_EQ(was, 0);
-    EXPECT_EQ(cache.FileExists(copied), 1);
-
+    EXPECT_EQ(cache.FileExists(outside), 1);
+    Tbuf<512> never(sys("never-asked.dat"));
+    Tbuf<4> empty;
     was = -1;
     EXPECT_EQ(cache.Forget(never, &was), 0);
     EXPECT_EQ(was, -1);
@@ -151,26 +214,35 @@ TEST(FileExistsCache, AnswersStayUntilDroppedByTheWriters) {
     EXPECT_EQ(was, 0);
     EXPECT_EQ(cache.FileExists(empty), 0);
 
-    // The safe rewrite drops the answers of both of its paths around the move.
-    Tbuf<512> backup(tmp.Sys("new.dat.bak").c_str());
+    // The safe rewrite: the backup appears and goes, the file stays.
+    Tbuf<512> path(sys("game.dat"));
+    Tbuf<512> backup(sys("game.dat.bak"));
     EXPECT_EQ(cache.FileExists(backup), 0);
     {
         CSafeFile safe(path);
         EXPECT_EQ(cache.FileExists(backup), 1);
         EXPECT_EQ(cache.FileExists(path), 0);
+        RGameFile file;
         ASSERT_EQ(file.OpenWrite(path), 0);
         file.Close();
         EXPECT_EQ(safe.Finish(false), 1);
     }
     EXPECT_EQ(cache.FileExists(backup), 0);
     EXPECT_EQ(cache.FileExists(path), 1);
+}
 
-    // Deleting through the helpers leaves dropping the answer to the caller.
-    ASSERT_EQ(FileDelete(copied), 0);
-    EXPECT_EQ(cache.FileExists(copied), 1);
-    EXPECT_EQ(cache.Forget(copied, &was), 1);
-    EXPECT_EQ(was, 1);
-    EXPECT_EQ(cache.FileExists(copied), 0);
+// Files written on another thread drop their answers too.
+TEST(FileExistsCache, WritersOnOtherThreadsKeepTheAnswersTrue) {
+    TTempFolder tmp;
+    CFileExistsCache& cache = CFileExistsCache::Instance();
+    std::vector<Tbuf<512>> paths = AskedWhileMissing(tmp, "t", 20);
+    std::thread writer([&] {
+        for (int32_t i = 0; i < 20; ++i) platform::WriteFileBytes(tmp.Os("t" + std::to_string(i)).c_str(), "x", 1);
+    });
+    for (int32_t round = 0; round < 50; ++round)
+        for (auto& path : paths) cache.FileExists(path);
+    writer.join();
+    for (auto& path : paths) EXPECT_EQ(cache.FileExists(path), 1);
 }
 
 } // namespace
@@ -178,9 +250,7 @@ TEST(FileExistsCache, AnswersStayUntilDroppedByTheWriters) {
 TEST(FileExistsCache, ClearDropsEveryAnswer) {
     TTempFolder tmp;
     CFileExistsCache& cache = CFileExistsCache::Instance();
-    std::vector<Tbuf<512>> paths;
-    for (int32_t i = 0; i < 40; ++i) paths.emplace_back(tmp.Sys("f" + std::to_string(i)).c_str());
-    for (auto& path : paths) EXPECT_EQ(cache.FileExists(path), 0);
+    std::vector<Tbuf<512>> paths = AskedWhileMissing(tmp, "f", 40);
     for (int32_t i = 0; i < 40; i += 3) test::WriteBytes(tmp.Os("f" + std::to_string(i)), "x");
     EXPECT_EQ(cache.FileExists(paths[0]), 0);  // still the old answer
     cache.Clear();

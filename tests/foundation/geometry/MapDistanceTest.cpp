@@ -97,7 +97,7 @@ TEST(MapDistance, NearestPointsAndOffsets) {
     EXPECT_EQ(out, TPoint(1349, 0));
     EXPECT_EQ(index, 1);
     EXPECT_EQ(before, 1001 + 498 + 1);  // 449 units are 498 m
-    EXPECT_EQ(after, 2002 - before);
+    EXPECT_EQ(after, 503);              // (1001 + 1001 + 1) - 1500
     EXPECT_EQ(NearestPointOnPolyline(line, out, 3, TPoint(-50, 20), &index), TPoint(0, 0));
     EXPECT_EQ(index, 0);
     EXPECT_EQ(NearestPointOnPolylineWithOffsets(TPoint(0, 0), line, 1, &out, &index, nullptr, nullptr), 2147483647);

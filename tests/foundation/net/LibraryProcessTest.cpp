@@ -1,27 +1,43 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 #include "foundation/net/DynamicLibrary.h"
 #include "foundation/net/MemoryPrimitives.h"
 #include "foundation/net/Process.h"
 #include "tests/support/Harness.h"
 
-TEST(DynamicLibrary, LoadsALibraryAndResolvesASymbol) {
+TEST(DynamicLibrary, LoadsALibraryByPathAndResolvesASymbol) {
     EXPECT_STREQ(DynamicLibraryExtension(), ".so");
-    TLibraryHandle math = LoadDynamicLibrary(Tptr("libm.so.6"));
-    ASSERT_NE(math, nullptr);
-    auto cosine = reinterpret_cast<double (*)(double)>(FindLibrarySymbol(math, Tptr("cos")));
-    ASSERT_NE(cosine, nullptr);
-    EXPECT_DOUBLE_EQ(cosine(0.0), 1.0);
-    EXPECT_EQ(FindLibrarySymbol(math, Tptr("no_such_symbol_here")), nullptr);
-    EXPECT_EQ(FreeDynamicLibrary(math), 1);
+    TLibraryHandle library = LoadDynamicLibrary(Tptr(NAV_TEST_LIBRARY));
+    ASSERT_NE(library, nullptr);
+    auto answer = reinterpret_cast<int32_t (*)()>(FindLibrarySymbol(library, Tptr("NavTestLibraryAnswer")));
+    ASSERT_NE(answer, nullptr);
+    EXPECT_EQ(answer(), 42);
+    EXPECT_EQ(FindLibrarySymbol(library, Tptr("no_such_symbol_here")), nullptr);
+    EXPECT_EQ(FreeDynamicLibrary(library), 1);
 }
 
-TEST(DynamicLibrary, MissingLibrariesFailCleanly) {
-    EXPECT_EQ(LoadDynamicLibrary(Tptr("libno-such-library-here.so")), nullptr);
-    EXPECT_EQ(LoadDynamicLibrary(Tptr("/nonexistent/folder/libm.so.6")), nullptr);
-    EXPECT_EQ(LoadDynamicLibrary(Tptr("")), nullptr);
+// Only an explicit absolute path is loaded; a name the loader would search
+// for is refused even when such a library exists, and every failure says why.
+TEST(DynamicLibrary, RefusesNamesAndFailsCleanly) {
+    struct Case { const char* name; const char* reason; };
+    const Case cases[] = {
+        {"libm.so.6", "absolute path"},
+        {"./libm.so.6", "absolute path"},
+        {"lib/libm.so.6", "absolute path"},
+        {"", "absolute path"},
+        {"/nonexistent/folder/libm.so.6", "No such file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(LoadDynamicLibrary(Tptr(c.name)), nullptr);
+        const std::string message = testing::internal::GetCapturedStderr();
+        EXPECT_NE(message.find(std::string("Cannot load library \"") + c.name + "\""), std::string::npos) << message;
+        EXPECT_NE(message.find(c.reason), std::string::npos) << message;
+    }
     EXPECT_EQ(FindLibrarySymbol(nullptr, Tptr("cos")), nullptr);
     EXPECT_EQ(FreeDynamicLibrary(nullptr), 0);
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/files/FileHelpers.h"
 #include "foundation/stream/SerialStream.h"
 #include "foundation/time/DateTime.h"
 #include "tests/support/Harness.h"
@@ -638,6 +639,20 @@ TEST(SerialStream, FileErrors) {
     ASSERT_EQ(s.Open(true, Tbuf<512>(backslashed.c_str())), 0);
     EXPECT_EQ(s.Close(), 0);
     EXPECT_TRUE(fs::exists(folder.File("sub/inner.dat")));
+}
+
+// Settings code asks the existence cache whether a file the stream wrote is
+// there.
+TEST(SerialStream, AWrittenFileIsSeenByTheExistenceCache) {
+    TempFolder folder;
+    Tbuf<512> name(folder.File("new.dat").c_str());
+    EXPECT_EQ(CFileExistsCache::Instance().FileExists(name), 0);
+    CSerialStream s;
+    ASSERT_EQ(s.Open(true, name), 0);
+    int32_t value = 7;
+    s.Int(value);
+    ASSERT_EQ(s.Close(), 0);
+    EXPECT_EQ(CFileExistsCache::Instance().FileExists(name), 1);
 }
 
 TEST(SerialStream, UnchangedFileIsNotRewritten) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -171,6 +172,37 @@ TEST(TextUtil, SortKeys) {
     Tbuf<16> thai;
     MakeWide(thai, {0x0E01});
     EXPECT_EQ(NameSortKey(thai), 0);  // a letter of 128 or more gives key 0
+}
+
+// Each letter followed by the Latin letter it files under, written out from
+// the transliteration table; the code points of the ranges not named here
+// (unassigned ones and punctuation) file under "?".
+TEST(TextUtil, GreekAndCyrillicFileUnderTheirTransliteration) {
+    const char32_t greek[] =
+        U"ΆAΈEΉIΊIΌOΎUΏOΐI"
+        U"ΑAΒVΓGΔDΕEΖZΗIΘTΙIΚKΛLΜMΝNΞXΟOΠPΡRΣSΤTΥIΦFΧHΨSΩOΪIΫI"
+        U"άAέEήEίIΰI"
+        U"αAβVγGδDεEζZηIθTιIκKλLμMνNξXοOπPρRςSσSτTυIφFχHψSωO"
+        U"ϊIϋIόOύIώO";
+    const char32_t cyrillic[] =
+        U"ЀIЁOЂZЃGЄEЅZІIЇJЈJЉLЊNЋSЌKЍIЎUЏZ"
+        U"АAБBВVГGДDЕEЖZЗZИIЙJКKЛLМMНNОOПP"
+        U"РRСSТTУUФFХHЦCЧCШSЩSЪ'ЫYЬ\"ЭEЮUЯA";
+    std::map<uint32_t, uint32_t> expected;
+    for (uint32_t u = 0x386; u <= 0x3CE; ++u) expected[u] = '?';
+    for (size_t i = 0; greek[i]; i += 2) expected[greek[i]] = greek[i + 1];
+    for (size_t i = 0; cyrillic[i]; i += 2) {
+        expected[cyrillic[i]] = cyrillic[i + 1];
+        // small letters file as their capitals
+        expected[cyrillic[i] + (cyrillic[i] < 0x410 ? 0x50 : 0x20)] = cyrillic[i + 1];
+    }
+    ASSERT_EQ(expected.size(), size_t(0x3CF - 0x386 + 0x60));
+    for (const auto& [u, letter] : expected) {
+        EXPECT_EQ(LatinBaseLetter(u, EncodeWideChar(u)), letter) << std::hex << "U+" << u;
+        Tbuf<8> t;
+        MakeWide(t, {u});
+        EXPECT_EQ(NameSortLetter(t), letter) << std::hex << "U+" << u;
+    }
 }
 
 TEST(TextUtil, WordSortKeys) {

@@ -8,7 +8,7 @@
 
 namespace {
 
-std::string Text(const CString& aText) { return std::string(aText.Ptr(0), size_t(aText.Length())); }
+std::string Text(const CString& aText) { return std::string(aText.Ptr(0), size_t(aText.ByteLength())); }
 
 // a, e acute, euro, b, euro, e acute: 1-, 2- and 3-byte sequences.
 const char* const KMixed = "a\xC3\xA9\xE2\x82\xAC" "b\xE2\x82\xAC\xC3\xA9";
@@ -18,7 +18,7 @@ const std::vector<int32_t> KMixedOffsets = {0, 1, 3, 6, 7, 10, 12};
 TEST(Utf8String, PositionsInMixedText) {
     CUtf8String s(KMixed);
     EXPECT_EQ(s.CharCount(), 6);
-    EXPECT_EQ(s.Length(), 12);  // bytes
+    EXPECT_EQ(s.ByteLength(), 12);
     // Lookups in an order that walks forwards, backwards and from the start.
     for (int32_t i : {0, 5, 1, 6, 3, 2, 4, 0, 6, 5, 4, 3, 2, 1}) {
         EXPECT_EQ(s.ByteOffsetOf(i), KMixedOffsets[size_t(i)]) << i;
@@ -133,14 +133,7 @@ TEST(Utf8String, MidAndSearches) {
     EXPECT_EQ(CUtf8String("aaa").FindLastNot('a'), -1);
 }
 
-TEST(Utf8String, TrimAndReplace) {
-    CUtf8String s("\xE2\x82\xAC\xE2\x82\xAC" "a\xC3\xA9\xE2\x82\xAC");
-    s.Trim(0x20AC);
-    EXPECT_EQ(Text(s), "a\xC3\xA9");
-    CUtf8String only("xxx");
-    only.Trim('x');
-    EXPECT_EQ(Text(only), "xxx");
-
+TEST(Utf8String, Replace) {
     // Occurrences found by character position, replaced at the right bytes.
     CUtf8String r("\xC3\xA9-\xC3\xA9-\xC3\xA9");
     EXPECT_EQ(r.Replace("\xC3\xA9", "ee", 1), 2);
@@ -154,6 +147,40 @@ TEST(Utf8String, TrimAndReplace) {
     EXPECT_EQ(r.Replace("\xE2\x82\xAC", "a", 5), 0);  // from behind the text
     EXPECT_EQ(r.Replace(r.Ptr(2), "z"), 1);           // a find text from its own buffer
     EXPECT_EQ(Text(r), "\xC3\xA9" "z");
+}
+
+// Code that holds the text as a CString reaches the same character
+// operations as code that holds a CUtf8String.
+TEST(Utf8String, ThroughTheStringBaseCountsCharacters) {
+    CUtf8String utf8(KMixed);
+    CString& s = utf8;
+    EXPECT_EQ(s.Length(), 6);
+    EXPECT_EQ(s.At(2), 0x20AC);
+    EXPECT_EQ(s.FindChar(0x20AC, 3), 4);
+    EXPECT_EQ(s.Find("b"), 3);
+    EXPECT_EQ(s.FindString(CString("\xC3\xA9")), 1);
+    EXPECT_EQ(s.FindLastChar(0x20AC), 4);
+    EXPECT_EQ(s.FindFirstNot('a'), 1);
+    EXPECT_EQ(s.FindLastNot(0xE9), 4);
+    CString* mid = s.Mid(1, 2);
+    ASSERT_NE(mid, nullptr);
+    EXPECT_EQ(Text(*mid), "\xC3\xA9\xE2\x82\xAC");
+    delete mid;
+    s.SetAt(3, 0xE9);
+    s.AppendChar(0x416);
+    EXPECT_EQ(Text(s), "a\xC3\xA9\xE2\x82\xAC\xC3\xA9\xE2\x82\xAC\xC3\xA9\xD0\x96");
+    s.ToUpper(1, 1);
+    EXPECT_EQ(s.At(1), 0xC9);
+    EXPECT_EQ(s.Replace("\xE2\x82\xAC", "-", 3), 1);
+    EXPECT_EQ(s.At(4), '-');
+
+    CUtf8String padded("\xE2\x82\xAC\xE2\x82\xAC" "a\xC3\xA9\xE2\x82\xAC");
+    CString& base = padded;
+    base.Trim(0x20AC);
+    EXPECT_EQ(Text(padded), "a\xC3\xA9");
+    CUtf8String only("xxx");
+    only.Trim('x');
+    EXPECT_EQ(Text(only), "xxx");
 }
 
 TEST(Utf8String, CaseMapping) {

@@ -384,6 +384,9 @@ TEST(TextEscapes, EscapeAndUnescape) {
         {"x}032y", "x}y"},
         {"}69A", Wide({0x410})},
         {"}001}032", std::string("\x01") + "}"},
+        {"}52Q", "A"},           // 0x2141 names the 8-bit A
+        {"x}52qy", "xAy"},
+        {"}512", "}512"},        // 0x2100 names NUL, no character
         {"", ""},
     };
     for (const Case& c : cases) {
