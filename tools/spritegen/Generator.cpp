@@ -233,7 +233,11 @@ void TGenerator::WriteContactSheet(const std::string& aPngPath) const {
 
     CPalette palette;
     CCanvas canvas(&palette);
-    if (!canvas.Create(TPoint(KSheetWidth, height), 16)) throw std::runtime_error("no memory for the contact sheet");
+    // The sheet is taller than an own buffer may be: the canvas draws into pixels held here.
+    std::vector<uint16_t> sheet(size_t(KSheetWidth) * size_t(height));
+    if (!canvas.CreateWithBuffer(TPoint(KSheetWidth, height), sheet.data(), 16)) {
+        throw std::runtime_error("no canvas for the contact sheet");
+    }
     canvas.FillRectRgb(TRect(0, 0, KSheetWidth, height), 0xFFFFFF, 0);
     for (const auto& [top, name] : headings) {
         canvas.FillRectRgb(TRect(0, top, KSheetWidth, top + 16), 0x003366, 0);
