@@ -140,6 +140,22 @@ TCatalogue TCatalogue::Parse(const std::string& aText) {
         if (first == std::string::npos || line[first] == '#') continue;
         const size_t before = catalogue.iItems.size();
         try {
+            if (line.compare(first, 10, "elsewhere ") == 0) {
+                std::istringstream words(line.substr(first + 10));
+                std::string pack, range, purpose;
+                words >> pack >> range;
+                std::getline(words >> std::ws, purpose);
+                const auto spelling = std::find_if(std::begin(KPacks), std::end(KPacks),
+                                                   [&](const TPackSpelling& aPack) { return pack == aPack.iName; });
+                const size_t dash = range.find('-');
+                if (spelling == std::end(KPacks) || dash == std::string::npos || purpose.empty()) {
+                    throw std::runtime_error("elsewhere needs a pack, a group range and a purpose");
+                }
+                const int32_t from = Number(range.substr(0, dash), 0, 10000, "group");
+                const int32_t to = Number(range.substr(dash + 1), from, 10000, "group");
+                catalogue.iElsewhere.push_back({spelling->iPack, from, to});
+                continue;
+            }
             ParseLine(line, number, catalogue.iItems);
         } catch (const std::exception& aError) {
             throw std::runtime_error("catalogue line " + std::to_string(number) + ": " + aError.what());
@@ -196,6 +212,12 @@ std::vector<int32_t> TCatalogue::Groups(EPack aPack) const {
         if (item.iPack == aPack && (groups.empty() || groups.back() != item.iGroup)) groups.push_back(item.iGroup);
     }
     return groups;
+}
+
+bool TCatalogue::IsElsewhere(EPack aPack, int32_t aGroup) const {
+    return std::any_of(iElsewhere.begin(), iElsewhere.end(), [&](const TElsewhere& aRun) {
+        return aRun.iPack == aPack && aGroup >= aRun.iFirst && aGroup <= aRun.iLast;
+    });
 }
 
 std::vector<const TCatalogueItem*> TCatalogue::GroupItems(EPack aPack, int32_t aGroup) const {

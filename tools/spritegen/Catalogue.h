@@ -17,6 +17,12 @@
 //           transparent outside); - for a raw item
 //   motif   the picture: name[:argument][@scheme]
 //
+// Groups that other generators fill (the fonts' glyphs, the language
+// images) are named so that the catalogue covers every group the system
+// reads:
+//
+//   elsewhere <pack> <first>-<last> <purpose...>
+//
 // Blank lines and lines starting with "#" are skipped.
 #pragma once
 #include <cstdint>
@@ -57,11 +63,18 @@ public:
     const TCatalogueItem* Find(EPack aPack, int32_t aGroup, int32_t aItem) const;
     // Every group number a pack is asked for, ascending.
     std::vector<int32_t> Groups(EPack aPack) const;
+    // Whether another generator fills a group.
+    bool IsElsewhere(EPack aPack, int32_t aGroup) const;
     // Items of one group, ascending by item number.
     std::vector<const TCatalogueItem*> GroupItems(EPack aPack, int32_t aGroup) const;
 
 private:
+    struct TElsewhere {
+        EPack iPack;
+        int32_t iFirst, iLast;
+    };
     std::vector<TCatalogueItem> iItems;
+    std::vector<TElsewhere> iElsewhere;
 };
 
 const char* PackName(EPack aPack);

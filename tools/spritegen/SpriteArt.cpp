@@ -277,7 +277,7 @@ const std::map<std::string, TPictogram>& Pictograms() {
              p.Poly({{10, 38}, {28, 38}, {50, 16}, {50, 84}, {28, 62}, {10, 62}}, c);
              p.Ring(50, 50, 26, 7, c);
              p.Ring(50, 50, 42, 7, c);
-             p.Rect(28, 0, 52, 100, p.Back());  // clears the rings' back halves
+             p.Rect(0, 0, 52, 100, p.Back());  // clears the rings' back halves
              p.Poly({{10, 38}, {28, 38}, {50, 16}, {50, 84}, {28, 62}, {10, 62}}, c);
          }},
         {"mute", [](P& p, uint32_t c, uint32_t) {
@@ -1227,7 +1227,7 @@ void DrawPictogram(TPainter& aP, const std::string& aName, uint32_t aInk, uint32
             std::vector<std::pair<double, double>> s;
             for (int k = 0; k < 10; ++k) {
                 const double r = k % 2 ? 4 : 9.5, an = -KPi / 2 + k * KPi / 5;
-                s.emplace_back(10 + i * 20 + r * std::cos(an), 50 + r * std::sin(an));
+                s.emplace_back(10 + i * 20 + r * std::cos(an), 50 + 5 * r * std::sin(an));
             }
             aP.Poly(s, i < level ? KYellow : KGrey);
         }
@@ -1298,6 +1298,9 @@ std::vector<uint16_t> DrawPicture(const TCatalogueItem& aItem, int32_t aWidth, i
         TPainter p(canvas, aWidth, aHeight, 0.2);
         p.SetBack(s.iAccent);
         DrawPictogram(p, a, night ? 0x000000 : 0xFFFFFF, night ? 0x2D2D2D : s.iSecond);
+    } else if (m == "glyph" && a.rfind("stars", 0) == 0) {
+        TPainter p = TPainter::Stretched(canvas, aWidth, aHeight);  // a row of five across the whole width
+        DrawPictogram(p, a, s.iInk, s.iAccent);
     } else if (m == "glyph") {
         TPainter p(canvas, aWidth, aHeight, 0.1);
         p.SetBack(back);
