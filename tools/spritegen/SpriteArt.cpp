@@ -376,13 +376,15 @@ const std::map<std::string, TPictogram>& Pictograms() {
              p.Line(62, 62, 88, 88, 14, c);
          }},
         {"info", [](P& p, uint32_t c, uint32_t) {
+             // the letter in the colour behind, so that it shows on a white or a coloured disc
+             const uint32_t letter = p.Back() == 0xFF0000 ? KWhite : p.Back();
              p.Disc(50, 50, 44, c);
-             p.Disc(50, 28, 7, KWhite);
-             p.Rect(43, 42, 57, 78, KWhite);
+             p.Disc(50, 28, 7, letter);
+             p.Rect(43, 42, 57, 78, letter);
          }},
         {"question", [](P& p, uint32_t c, uint32_t) {
              p.Disc(50, 50, 44, c);
-             p.Text("?", 50, 50, 60, 60, KWhite);
+             p.Text("?", 50, 50, 60, 60, p.Back() == 0xFF0000 ? KWhite : p.Back());
          }},
         {"warning", [](P& p, uint32_t, uint32_t) {
              p.Poly({{50, 6}, {96, 90}, {4, 90}}, KRed);
