@@ -8,12 +8,13 @@ cd "$(dirname "$0")"
 # Debian packages the build, the tests and the demo data need.
 PACKAGES=(
   build-essential cmake ninja-build pkg-config ccache
-  libgtest-dev libgmock-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
   python3 unicode-data
   libsdl2-dev libpng-dev
   libmpg123-dev libvorbisidec-dev
   sox vorbis-tools lame espeak-ng
   libjpeg62-turbo-dev
+  libfreetype-dev fonts-dejavu-core fonts-droid-fallback
   libosmium2-dev libprotozero-dev libexpat1-dev zlib1g-dev libbz2-dev
 )
 

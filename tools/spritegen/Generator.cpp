@@ -1,7 +1,5 @@
 #include "tools/spritegen/Generator.h"
 
-#include <png.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
@@ -13,6 +11,7 @@
 #include "graphics/canvas/Palette.h"
 #include "graphics/canvas/Sprite.h"
 #include "tools/packwriter/PackWriter.h"
+#include "tools/pngwriter/PngWriter.h"
 #include "tools/spritegen/PixelFont.h"
 #include "tools/spritegen/SpriteArt.h"
 
@@ -53,37 +52,6 @@ void AddItems(packwriter::TPackBuilder& aPack, const TGeneratedPack& aSource, in
         if (item.iRaw) aPack.AddRaw(item.iRawBytes);
         else aPack.AddSprite(item.iSprite.iFlags, item.iSprite.iWidth, item.iSprite.iHeight, item.iSprite.iData);
     }
-}
-
-bool WritePng(const std::string& aPath, const uint8_t* aPixels, int32_t aStride, int32_t aWidth, int32_t aHeight) {
-    FILE* file = std::fopen(aPath.c_str(), "wb");
-    if (!file) return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    std::vector<png_byte> row(size_t(aWidth) * 3);
-    bool ok = png && info;
-    if (ok && setjmp(png_jmpbuf(png))) {
-        ok = false;
-    } else if (ok) {
-        png_init_io(png, file);
-        png_set_IHDR(png, info, png_uint_32(aWidth), png_uint_32(aHeight), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                     PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-        png_write_info(png, info);
-        for (int32_t y = 0; y < aHeight; ++y) {
-            const uint8_t* source = aPixels + size_t(y) * size_t(aStride);
-            for (int32_t x = 0; x < aWidth; ++x) {
-                const uint32_t v = uint32_t(source[2 * x]) | uint32_t(source[2 * x + 1]) << 8;
-                const uint32_t r = (v >> 11) & 31, g = (v >> 5) & 63, b = v & 31;
-                row[3 * size_t(x)] = png_byte(r << 3 | r >> 2);
-                row[3 * size_t(x) + 1] = png_byte(g << 2 | g >> 4);
-                row[3 * size_t(x) + 2] = png_byte(b << 3 | b >> 2);
-            }
-            png_write_row(png, row.data());
-        }
-        png_write_end(png, nullptr);
-    }
-    png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
-    return std::fclose(file) == 0 && ok;
 }
 
 } // namespace
@@ -271,7 +239,7 @@ void TGenerator::WriteContactSheet(const std::string& aPngPath) const {
         else canvas.DrawSprite(TPoint(cell.iX, cell.iY), sprite, item.iEntry->iLook == ELook::EKey ? 1 : 0);
         DrawPixelText(canvas, cell.iX, cell.iY + h + 2, cell.iLabel, 0x000000, 1);
     }
-    if (!WritePng(aPngPath, canvas.Pixels(), canvas.Stride(), KSheetWidth, height)) {
+    if (!WriteRgb565Png(aPngPath, sheet.data(), KSheetWidth, KSheetWidth, height, 1)) {
         throw std::runtime_error("cannot write " + aPngPath);
     }
 }
