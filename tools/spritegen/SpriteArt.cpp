@@ -1300,8 +1300,9 @@ std::vector<uint16_t> DrawPicture(const TCatalogueItem& aItem, int32_t aWidth, i
         TPainter p(canvas, aWidth, aHeight, 0.2);
         p.SetBack(s.iAccent);
         DrawPictogram(p, a, night ? 0x000000 : 0xFFFFFF, night ? 0x2D2D2D : s.iSecond);
-    } else if (m == "glyph" && a.rfind("stars", 0) == 0) {
-        TPainter p = TPainter::Stretched(canvas, aWidth, aHeight);  // a row of five across the whole width
+    } else if (m == "glyph" && (a.rfind("stars", 0) == 0 || a.rfind("battery", 0) == 0 || a.rfind("signal", 0) == 0)) {
+        // rows of stars, a battery and signal bars fill the whole box, however wide
+        TPainter p = TPainter::Stretched(canvas, aWidth, aHeight);
         DrawPictogram(p, a, s.iInk, s.iAccent);
     } else if (m == "glyph") {
         TPainter p(canvas, aWidth, aHeight, 0.1);
