@@ -173,6 +173,16 @@ private:
     uint32_t iBack = 0xFF0000;  // the transparent key
 };
 
+// A five-pointed star's outline (y stretched by aYScale).
+std::vector<std::pair<double, double>> StarPoints(double aU, double aV, double aOuter, double aInner, double aYScale = 1) {
+    std::vector<std::pair<double, double>> points;
+    for (int i = 0; i < 10; ++i) {
+        const double r = i % 2 ? aInner : aOuter, a = -KPi / 2 + i * KPi / 5;
+        points.emplace_back(aU + r * std::cos(a), aV + aYScale * r * std::sin(a));
+    }
+    return points;
+}
+
 using TPictogram = std::function<void(TPainter&, uint32_t aInk, uint32_t aAccent)>;
 using P = TPainter;
 
@@ -183,14 +193,7 @@ const std::map<std::string, TPictogram>& Pictograms() {
              p.Poly({{50, 12}, {90, 48}, {78, 48}, {78, 88}, {22, 88}, {22, 48}, {10, 48}}, c);
              p.Rect(42, 60, 58, 88, Darker(c) | 0x404040);
          }},
-        {"star", [](P& p, uint32_t c, uint32_t) {
-             std::vector<std::pair<double, double>> s;
-             for (int i = 0; i < 10; ++i) {
-                 const double r = i % 2 ? 18 : 42, a = -KPi / 2 + i * KPi / 5;
-                 s.emplace_back(50 + r * std::cos(a), 54 + r * std::sin(a));
-             }
-             p.Poly(s, c);
-         }},
+        {"star", [](P& p, uint32_t c, uint32_t) { p.Poly(StarPoints(50, 54, 42, 18), c); }},
         {"heart", [](P& p, uint32_t c, uint32_t) {
              p.Disc(34, 38, 20, c);
              p.Disc(66, 38, 20, c);
@@ -730,18 +733,8 @@ const std::map<std::string, TPictogram>& Pictograms() {
              p.Text("SOS", 50, 50, 88, 50, KWhite);
          }},
         {"star-empty", [](P& p, uint32_t c, uint32_t) {
-             std::vector<std::pair<double, double>> s;
-             for (int i = 0; i < 10; ++i) {
-                 const double r = i % 2 ? 18 : 42, a = -KPi / 2 + i * KPi / 5;
-                 s.emplace_back(50 + r * std::cos(a), 54 + r * std::sin(a));
-             }
-             p.Poly(s, c);
-             std::vector<std::pair<double, double>> t;
-             for (int i = 0; i < 10; ++i) {
-                 const double r = i % 2 ? 10 : 28, a = -KPi / 2 + i * KPi / 5;
-                 t.emplace_back(50 + r * std::cos(a), 54 + r * std::sin(a));
-             }
-             p.Poly(t, KWhite);
+             p.Poly(StarPoints(50, 54, 42, 18), c);
+             p.Poly(StarPoints(50, 54, 28, 10), KWhite);
          }},
         {"sign", [](P& p, uint32_t c, uint32_t a) {
              p.Rect(6, 14, 94, 58, KGreen, 3);
@@ -1225,14 +1218,7 @@ void DrawPictogram(TPainter& aP, const std::string& aName, uint32_t aInk, uint32
         return;
     }
     if (level >= 0 && name == "stars") {
-        for (int i = 0; i < 5; ++i) {
-            std::vector<std::pair<double, double>> s;
-            for (int k = 0; k < 10; ++k) {
-                const double r = k % 2 ? 4 : 9.5, an = -KPi / 2 + k * KPi / 5;
-                s.emplace_back(10 + i * 20 + r * std::cos(an), 50 + 5 * r * std::sin(an));
-            }
-            aP.Poly(s, i < level ? KYellow : KGrey);
-        }
+        for (int i = 0; i < 5; ++i) aP.Poly(StarPoints(10 + i * 20, 50, 9.5, 4, 5), i < level ? KYellow : KGrey);
         return;
     }
     Pictograms().at(aName)(aP, aInk, aAccent);
