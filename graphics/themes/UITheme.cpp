@@ -1,6 +1,7 @@
 #include "graphics/themes/UITheme.h"
 
 #include <cstdlib>
+#include <initializer_list>
 #include <new>
 
 #include "foundation/active/Errors.h"
