@@ -8,7 +8,7 @@ cd "$(dirname "$0")"
 # Debian packages the build, the tests and the demo data need.
 PACKAGES=(
   build-essential cmake ninja-build pkg-config ccache
-  libgtest-dev libgmock-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
   python3 unicode-data
   libsdl2-dev libpng-dev
   libmpg123-dev libvorbisidec-dev

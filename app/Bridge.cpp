@@ -7,6 +7,7 @@
 #include "app/GameEnvironment.h"
 #include "app/HostCommandChannel.h"
 #include "app/HostPaths.h"
+#include "app/environment/Positioning.h"
 #include "app/environment/Services.h"
 #include "device/PDDevice.h"
 #include "foundation/active/Active.h"
@@ -257,6 +258,9 @@ bool NavigatorBridge::CreateEnvironment(int32_t aModel, int32_t aWidth, int32_t 
     COSALActiveScheduler* scheduler = ActiveScheduler();
     if (!scheduler || !scheduler->Add(frameIdler)) LeaveNoMemory();
     frameIdler->After(0);
+    gState.iGpsIdler = CreateGpsIdlerL(*environment);
+    if (!scheduler->Add(gState.iGpsIdler)) LeaveNoMemory();
+    gState.iGpsIdler->After(0);
     if (CCanvas* screen = environment->Screen()) {
         if (!CreateScreenCanvas(*screen, aWidth, aHeight)) Leave(KErrNoMemory);
     }

@@ -370,6 +370,7 @@ public:
 
     static constexpr int32_t KPositioningWordCount = 8;
     const int32_t* PositioningWords() const { return iPositioningWords; }
+    int32_t* MutablePositioningWords() { return iPositioningWords; }
     const int32_t* LabelFontTable() const { return iLabelFonts; }
 
 protected:

@@ -22,6 +22,9 @@
 //   --png FILE          where the frame buffer goes (headless default
 //                       navhost.png in the working folder; window: at exit)
 //   --virtual-time      run on the library's virtual clock (NAV_VIRTUAL_CLOCK)
+//   --gps SOURCE        the GPS: an NMEA file or positioning log (replayed at
+//                       its recorded pace), a serial receiver ("/dev/ttyUSB0",
+//                       "/dev/ttyACM0@9600") or "gpsd" (a local GPS daemon)
 //   --scale N           window scale (default 1)
 //
 // Exit codes: 0 done; 1 bad arguments or host failure; 2 the navigator did
@@ -65,6 +68,7 @@ struct TOptions {
     std::string iPng;
     bool iVirtualTime = false;
     int32_t iScale = 1;
+    std::string iGps;
 };
 
 TOptions gOptions;
@@ -159,6 +163,8 @@ bool ParseArguments(int aArgc, char** aArgv) {
             gOptions.iInput = v;
         } else if (option == "--png") {
             gOptions.iPng = v;
+        } else if (option == "--gps") {
+            gOptions.iGps = v;
         } else if (option == "--scale") {
             if (!ParseInt(v, 1, 8, n)) return false;
             gOptions.iScale = int32_t(n);
@@ -509,7 +515,7 @@ int main(int aArgc, char** aArgv) {
         std::fprintf(stderr, "usage: navhost [--headless] [--data DIR] [--user DIR] [--second DIR] [--size WxH]\n"
                              "               [--model N] [--device-type TEXT] [--start X,Y] [--library PATH]\n"
                              "               [--workdir DIR] [--frames N] [--input FILE] [--png FILE]\n"
-                             "               [--virtual-time] [--scale N]\n");
+                             "               [--virtual-time] [--scale N] [--gps FILE|DEVICE|gpsd]\n");
         return 1;
     }
     gOptions.iLibrary = AbsolutePath(gOptions.iLibrary);
@@ -517,6 +523,10 @@ int main(int aArgc, char** aArgv) {
     gOptions.iUser = AbsolutePath(gOptions.iUser);
     if (!gOptions.iSecond.empty()) gOptions.iSecond = AbsolutePath(gOptions.iSecond);
     if (!gOptions.iPng.empty()) gOptions.iPng = AbsolutePath(gOptions.iPng);
+    // A GPS file is named relative to where navhost was started.
+    if (!gOptions.iGps.empty() && gOptions.iGps.rfind("/dev/", 0) != 0 && gOptions.iGps.rfind("gpsd", 0) != 0) {
+        gOptions.iGps = AbsolutePath(gOptions.iGps);
+    }
     std::vector<THostEvent> events;
     if (!gOptions.iInput.empty()) {
         std::string error;
@@ -530,6 +540,7 @@ int main(int aArgc, char** aArgv) {
         return 1;
     }
     if (gOptions.iVirtualTime) setenv("NAV_VIRTUAL_CLOCK", "1000", 1);
+    if (!gOptions.iGps.empty()) setenv("NAV_GPS_SOURCE", gOptions.iGps.c_str(), 1);
 
     bool window = !gOptions.iHeadless;
     const char* why = "";

@@ -15,6 +15,7 @@ namespace platform {
 namespace {
 speed_t Speed(int32_t aBaud) {
     switch (aBaud) {
+    case 4800: return B4800;
     case 9600: return B9600;
     case 19200: return B19200;
     case 38400: return B38400;
@@ -89,7 +90,7 @@ bool TSerialPort::LineSettings(TLine& aLine) const {
     termios tio{};
     if (iFd < 0 || ::tcgetattr(iFd, &tio) != 0) return false;
     const speed_t speed = ::cfgetospeed(&tio);
-    aLine.iBaud = speed == B57600 ? 57600 : speed == B9600 ? 9600 : speed == B19200 ? 19200
+    aLine.iBaud = speed == B57600 ? 57600 : speed == B4800 ? 4800 : speed == B9600 ? 9600 : speed == B19200 ? 19200
                 : speed == B38400 ? 38400 : speed == B115200 ? 115200 : 0;
     const tcflag_t size = tio.c_cflag & CSIZE;
     aLine.iDataBits = size == CS8 ? 8 : size == CS7 ? 7 : size == CS6 ? 6 : 5;

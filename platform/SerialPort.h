@@ -14,7 +14,8 @@ public:
     TSerialPort(const TSerialPort&) = delete;
     TSerialPort& operator=(const TSerialPort&) = delete;
 
-    // aBaud is one of the standard speeds (57,600 for the accessory link).
+    // aBaud is one of the standard speeds (57,600 for the accessory link,
+    // 4,800 for a classic GPS receiver).
     bool Open(const char* aPath, int32_t aBaud);
     bool IsOpen() const { return iFd >= 0; }
     int32_t Write(const uint8_t* aBytes, int32_t aCount);  // bytes written, -1 on failure

@@ -11,6 +11,7 @@
 #include "DataCore/Database/MapInfo.h"
 #include "DataCore/Database/MapTables.h"
 #include "DataCore/Database/Regions.h"
+#include "DataCore/Database/RoadMatcher.h"
 #include "DataCore/Database/RoadId.h"
 #include "DataCore/Database/RenderCache.h"
 #include "foundation/stream/MapRecords.h"
@@ -57,7 +58,7 @@ struct TFaceRec;
 struct TFaceMapValues;
 struct TOutlineTables;
 
-class CData : public CBase {
+class CData : public CBase, public MRoadMatcher {
 public:
     CData(MMapAvoidList* aAvoidList, CMemBlockPool* aPool, CFileManager* aFiles, int32_t aHostValue,
           IRoutingFeatures* aFeatures = nullptr);
@@ -101,7 +102,10 @@ public:
     TMapRegionContext RegionContext() const;
     int32_t GetRegionOfPoint(const TPoint& aPoint) const;
     int32_t IsLeftHandTraffic(const TPoint& aPoint) const;
-    int32_t IsInChina(const TPoint& aPoint) const;
+    int32_t IsInChina(const TPoint& aPoint) const override;
+    // The rest of the road matcher's view (RoadMatcher.cpp).
+    TPoint MapCentre() const override;
+    void RefreshTimeDependentSpeeds() override;
     int32_t IsInTaiwan(const TPoint& aPoint) const;
     int32_t IsAustraliaMap() const;
     int32_t IsTaiwanMap() const;

@@ -99,6 +99,24 @@ PY
       --png "$work/screen2.png" >/dev/null 2>&1 || fail "second run failed"
   [ ! -e "$work/data2/Monaco/mapsettings.cfg" ] || fail "a map opened without a recorded one"
   ;;
+gps)
+  # A GPS log replayed at its recorded pace: every fix handed to the
+  # environment (traced by the debug setting) is the fix posreplay prints.
+  posreplay=$4 log=$5
+  printf '[Positioning]\nTraceFixes=true\n' > "$work/DebugSettings.ini"
+  "$navhost" --headless --virtual-time --data "$data" --workdir "$work" --frames 300 --gps "$log" \
+      --png "$work/screen.png" >"$work/out" 2>"$work/err" || fail "exit $? ($(cat "$work/err"))"
+  sed -n 's/^CGameEnvironment: fix //p' "$work/err" > "$work/environment.txt"
+  "$posreplay" "$log" > "$work/replay.txt" 2>/dev/null || fail "posreplay failed"
+  n=$(wc -l < "$work/environment.txt")
+  [ "$n" -ge 5 ] || fail "only $n fixes reached the environment"
+  head -n "$n" "$work/replay.txt" | diff - "$work/environment.txt" || fail "the environment's fixes are not the log's"
+  echo "$n fixes reached the environment"
+  # A receiver that cannot be opened is reported; the navigator runs on.
+  "$navhost" --headless --virtual-time --data "$data" --workdir "$work" --frames 3 --gps /dev/no-such-receiver \
+      --png "$work/screen.png" >/dev/null 2>"$work/err2" || fail "exit $? with a missing receiver"
+  grep -q 'cannot open the receiver /dev/no-such-receiver' "$work/err2" || fail "no message about the receiver"
+  ;;
 *) fail "unknown case $case_name" ;;
 esac
 echo "PASS: $case_name"

@@ -1,0 +1,142 @@
+#include "app/environment/Positioning.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "DataCore/Database/Data.h"
+#include "app/GameEnvironment.h"
+#include "app/HostPaths.h"
+#include "device/PDDevice.h"
+#include "foundation/files/DebugSettings.h"
+#include "positioning/GpsIdler.h"
+
+namespace {
+
+// The environment's positioning control words, by index.
+enum EPositioningWord {
+    EWordDemoRunning = 0,
+    EWordDemoStepInterval = 1,
+    EWordDemoFixCount = 2,
+    EWordReplayInterval = 3,
+    EWordSourceKind = 5,
+    EWordDemoRestart = 6,
+    EWordSubKind = 7,
+};
+
+class CAppGpsIdler : public CGPSIdler {
+public:
+    explicit CAppGpsIdler(CEnvironmentPositioning* aLink) : CGPSIdler(aLink), iLink(aLink) {}
+    ~CAppGpsIdler() override { delete iLink; }
+    CEnvironmentPositioning* iLink;
+};
+
+} // namespace
+
+CEnvironmentPositioning::CEnvironmentPositioning(CGameEnvironment& aEnvironment) : iEnvironment(aEnvironment) {
+    iTracker.SetEnvironment(this);
+    const char* source = std::getenv("NAV_GPS_SOURCE");
+    if (source && *source) {
+        std::snprintf(iSource, sizeof iSource, "%s", source);
+    } else {
+        Tbuf<256> setting;
+        if (CDebugSettings::GetString("Positioning", "GpsSource", setting)) {
+            std::snprintf(iSource, sizeof iSource, "%s", setting.PtrZ());
+        }
+    }
+    // A source chosen: positioning replays or listens to it.
+    if (iSource[0]) iEnvironment.MutablePositioningWords()[EWordSourceKind] = 3;
+    iTrace = IsDebugSettingSet("Positioning", "TraceFixes");
+}
+
+MRoadMatcher* CEnvironmentPositioning::Map() { return iEnvironment.GetMapData(); }
+
+void CEnvironmentPositioning::ReadSource(TPositioningSource& aOut) {
+    const int32_t* w = iEnvironment.PositioningWords();
+    aOut.iKind = w[EWordSourceKind];
+    aOut.iSubKind = w[EWordSubKind];
+    aOut.iReplayInterval = w[EWordReplayInterval];
+    aOut.iDemoRunning = w[EWordDemoRunning];
+    aOut.iDemoStepInterval = w[EWordDemoStepInterval];
+    aOut.iDemoRestart = w[EWordDemoRestart];
+}
+
+void CEnvironmentPositioning::ClearDemoRestart() { iEnvironment.MutablePositioningWords()[EWordDemoRestart] = 0; }
+
+int32_t CEnvironmentPositioning::IsSensorModeAllowed() {
+    return CPDDevice::Instance().SensorsMgr().CachedIsBuiltIn() ? 1 : 0;
+}
+
+void CEnvironmentPositioning::DemoSetStepInterval(int32_t aMs) { iEnvironment.TrackReplay().SetSpeed(aMs); }
+void CEnvironmentPositioning::DemoStep() { iEnvironment.TrackReplay().Step(); }
+int32_t CEnvironmentPositioning::DemoFixCounter() { return iEnvironment.TrackReplay().PointsEmitted(); }
+void CEnvironmentPositioning::SetDemoFixCounterCopy(int32_t aCount) {
+    iEnvironment.MutablePositioningWords()[EWordDemoFixCount] = aCount;
+}
+int32_t CEnvironmentPositioning::DemoIsRunning() { return iEnvironment.TrackReplay().IsActive(); }
+
+int32_t CEnvironmentPositioning::DemoTakeNewFix(TGpsFix& aOut) {
+    CTrackReplay& player = iEnvironment.TrackReplay();
+    if (!player.IsReady()) return 0;
+    player.ClearReady();
+    const TReplayFix& fix = player.Fix();
+    aOut.Clear();
+    aOut.iLongitude = fix.iLongitude;
+    aOut.iLatitude = fix.iLatitude;
+    aOut.iSpeedKmh = fix.iSpeedKmh;
+    aOut.iHeading = fix.iHeading;
+    aOut.iDateTime = fix.iDateTime;
+    aOut.iReceiveTime = fix.iReceiveTime;
+    aOut.iPositionValid = fix.iPositionValid;
+    aOut.iFixState = fix.iFixState;
+    return 1;
+}
+
+int32_t CEnvironmentPositioning::HandFixToTracker(const TGpsFix& aFix) {
+    iLastFix.Copy(aFix);
+    if (iTrace) {
+        char line[256];
+        FormatFixLine(iLastFix, line, sizeof line);
+        std::fprintf(stderr, "CGameEnvironment: fix %s\n", line);
+    }
+    return iTracker.OnFix(iLastFix);
+}
+
+int32_t CEnvironmentPositioning::IsFeatureEnabled(int32_t aFeature) {
+    return iEnvironment.Features().IsEnabled(aFeature);
+}
+
+void CEnvironmentPositioning::SetDiagnosticsLines(const TDiagnosticsLine* aLines, int32_t aCount) {
+    iLineCount = aCount < KDiagnosticsLineCount ? aCount : KDiagnosticsLineCount;
+    for (int32_t i = 0; i < iLineCount; ++i) std::snprintf(iLines[i], sizeof iLines[i], "%s", aLines[i]);
+}
+
+void CEnvironmentPositioning::ShowFlashMessage(const char* aText, int32_t aDuration, int32_t aImage, int32_t aKind) {
+    iEnvironment.ShowFlashMessage(Tptr(aText), aDuration, aImage, aKind);
+}
+
+int32_t CEnvironmentPositioning::SettingsWord(int32_t aWord) { return iEnvironment.SettingsWord(aWord); }
+
+int32_t CEnvironmentPositioning::HasStartPosition() { return ::HasStartPosition(); }
+
+void CEnvironmentPositioning::GetStartPosition(int32_t& aFirst, int32_t& aSecond) {
+    int32_t x = 0, y = 0;
+    ::GetStartPosition(x, y);
+    aFirst = y;  // latitude first
+    aSecond = x;
+}
+
+COSALActive* CreateGpsIdlerL(CGameEnvironment& aEnvironment) {
+    CEnvironmentPositioning* link = LeaveIfNull(new CEnvironmentPositioning(aEnvironment));
+    CAppGpsIdler* idler = nullptr;
+    const int32_t error = Trap([&] { idler = new CAppGpsIdler(link); });
+    if (error != KErrNone || !idler) {
+        delete link;
+        Leave(error != KErrNone ? error : KErrNoMemory);
+    }
+    return idler;
+}
+
+CEnvironmentPositioning* EnvironmentPositioning(COSALActive* aGpsIdler) {
+    auto* idler = dynamic_cast<CAppGpsIdler*>(aGpsIdler);
+    return idler ? idler->iLink : nullptr;
+}

@@ -1,0 +1,73 @@
+// The environment's side of positioning: what the GPS idle object reads and
+// does through MPositioningEnvironment (the positioning source, the route
+// demonstration, the fix hand-over, diagnostics lines, flash messages), the
+// environment's copy of the latest fix, and the tracker that takes each fix
+// (the base tracker until the full tracker exists).
+//
+// The GPS source is chosen by the host (NAV_GPS_SOURCE, set by navhost's
+// --gps) or by the debug setting [Positioning] GpsSource: an NMEA file or a
+// positioning log, a serial device ("/dev/ttyUSB0", "/dev/ttyACM0@9600") or
+// "gpsd" (a local GPS daemon's raw NMEA on 127.0.0.1:2947).
+// [Positioning] TraceFixes prints every fix handed over on standard error.
+#pragma once
+#include <cstdint>
+
+#include "foundation/active/Active.h"
+#include "positioning/BaseGpsTracker.h"
+#include "positioning/PositioningData.h"
+#include "positioning/PositioningEnvironment.h"
+
+class CGameEnvironment;
+
+class CEnvironmentPositioning : public CBase, public MPositioningEnvironment, public MStartPositionSource {
+public:
+    explicit CEnvironmentPositioning(CGameEnvironment& aEnvironment);
+
+    const TGpsFix& LastFix() const { return iLastFix; }
+    int32_t DiagnosticsLineCount() const { return iLineCount; }
+    const char* DiagnosticsLine(int32_t aIndex) const { return iLines[aIndex]; }
+
+    // MPositioningEnvironment
+    MGpsTrackerLink* Tracker() override { return &iTracker; }
+    MRoadMatcher* Map() override;
+    CRoute* Route() override { return nullptr; }
+    void ReadSource(TPositioningSource& aOut) override;
+    void ClearDemoRestart() override;
+    const char* GpsSource() override { return iSource; }
+    int32_t IsSensorModeAllowed() override;
+    MStartPositionSource* StartPosition() override { return this; }
+    void DemoSetStepInterval(int32_t aMs) override;
+    void DemoStep() override;
+    int32_t DemoFixCounter() override;
+    void SetDemoFixCounterCopy(int32_t aCount) override;
+    int32_t DemoTakeNewFix(TGpsFix& aOut) override;
+    int32_t DemoIsRunning() override;
+    void SetGadgetActivityTime(int64_t) override {}
+    int32_t HandFixToTracker(const TGpsFix& aFix) override;
+    void BeginFix() override { iTracker.SetFixInProgress(1); }
+    void EndFix() override { iTracker.SetFixInProgress(0); }
+    int32_t IsFeatureEnabled(int32_t aFeature) override;
+    void AddTripLogbookPosition(const TPoint&) override {}
+    void SetDiagnosticsLines(const TDiagnosticsLine* aLines, int32_t aCount) override;
+    void ShowFlashMessage(const char* aText, int32_t aDuration, int32_t aImage, int32_t aKind) override;
+    int32_t SettingsWord(int32_t aWord) override;
+
+    // MStartPositionSource: the host's start position.
+    int32_t HasStartPosition() override;
+    void GetStartPosition(int32_t& aFirst, int32_t& aSecond) override;
+
+private:
+    CGameEnvironment& iEnvironment;
+    TGpsFix iLastFix;
+    CNullGpsTracker iTracker;
+    TDiagnosticsLine iLines[KDiagnosticsLineCount] = {};
+    int32_t iLineCount = 0;
+    char iSource[256] = {};
+    int32_t iTrace = 0;
+};
+
+// The GPS idle object over the environment's positioning part, which it
+// owns; leaves when it cannot be made. The bridge adds it to the scheduler.
+COSALActive* CreateGpsIdlerL(CGameEnvironment& aEnvironment);
+// The positioning part of the running GPS idle object (null when none).
+CEnvironmentPositioning* EnvironmentPositioning(COSALActive* aGpsIdler);

@@ -1,0 +1,47 @@
+// What positioning asks of the position tracker: the per-fix update, the
+// map matcher's hint and road speed, the new-input flag, the position
+// history, and the few commands of the GPS idle object. The tracker
+// (CBaseGpsTracker and the tracker built on it) implements it.
+#pragma once
+#include <cstdint>
+
+#include "positioning/GpsFix.h"
+#include "positioning/PositioningData.h"
+
+// One sample of the tracker's position history.
+struct TPositionSample {
+    int64_t iClock;        // the fix's receive time (ms)
+    uint32_t iSeconds;     // the fix's date and time, seconds since 1970; 0 without a good clock
+    double iValue;         // its HDOP; 0 without a good clock
+    TPoint iPosition;      // 1/100,000 degree; -1, -1 without a valid fix
+    int16_t iAltitude;     // m; -1 without a valid fix
+};
+
+struct TMatcherHint {
+    double iTime;
+    double iHeading;
+    int32_t iLongitude;
+    int32_t iLatitude;
+    int32_t iQuality;
+    TMatchHintSegment iSegment;
+};
+
+class MGpsTrackerLink {
+public:
+    virtual ~MGpsTrackerLink() = default;
+    // The per-fix update; a nonzero answer asks for the next pass at once.
+    virtual int32_t OnFix(const TGpsFix& aFix) = 0;
+    // 1 with the matcher's pending hint.
+    virtual int32_t GetNewMatcherHint(TMatcherHint& aOut) = 0;
+    virtual void ClearMatcherHint() = 0;
+    virtual double GetMatchedRoadSpeedValue() = 0;
+    virtual void RaiseNewInput() = 0;
+    virtual int32_t KeepsPositionHistory() = 0;
+    virtual void AddPositionSample(const TPositionSample& aSample) = 0;
+    virtual void ConfigurePoiWarner(int32_t aWhat) = 0;
+    virtual void DemoCommand(int32_t aCommand) = 0;
+    // The four matcher fields reset when the unit wakes up.
+    virtual void ResetMatcherOnResume() = 0;
+    // The matcher's fix-in-progress flag (the environment's BeginFix and EndFix).
+    virtual void SetFixInProgress(int32_t aOn) = 0;
+};

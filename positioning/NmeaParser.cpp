@@ -1,0 +1,723 @@
+#include "positioning/NmeaParser.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "foundation/active/Active.h"
+
+namespace {
+
+constexpr int64_t KAccumulateLimit = (INT64_MAX - 9) / 10;
+
+char Upper(char aChar) { return (aChar >= 'a' && aChar <= 'z') ? char(aChar - 32) : aChar; }
+
+bool EqualFolded(const char* aA, const char* aB) {
+    for (; *aA && *aB; ++aA, ++aB) {
+        if (Upper(*aA) != Upper(*aB)) return false;
+    }
+    return *aA == *aB;
+}
+
+// A whole field as a decimal integer (optional sign, at least one digit).
+bool ParseInt(const char* aText, int64_t& aOut) {
+    if (!aText) return false;
+    const char* p = aText;
+    bool negative = false;
+    if (*p == '-' || *p == '+') negative = *p++ == '-';
+    if (!*p) return false;
+    int64_t value = 0;
+    for (; *p; ++p) {
+        if (*p < '0' || *p > '9' || value > KAccumulateLimit) return false;
+        value = value * 10 + (*p - '0');
+    }
+    aOut = negative ? -value : value;
+    return true;
+}
+
+bool ParseIntInRange(const char* aText, int64_t aMin, int64_t aMax, int32_t& aOut) {
+    int64_t v = 0;
+    if (!ParseInt(aText, v) || v < aMin || v > aMax) return false;
+    aOut = int32_t(v);
+    return true;
+}
+
+// The leading integer of a text (spaces and tabs skipped, optional sign).
+int32_t LeadingInt(const char* aText) {
+    const char* p = aText;
+    while (*p == ' ' || *p == '\t') ++p;
+    bool negative = false;
+    if (*p == '-' || *p == '+') negative = *p++ == '-';
+    int64_t value = 0;
+    for (; *p >= '0' && *p <= '9' && value < 100000000; ++p) value = value * 10 + (*p - '0');
+    return int32_t(negative ? -value : value);
+}
+
+bool ParseHex(const char* aText, int64_t& aOut) {
+    if (!aText) return false;
+    const size_t length = std::strlen(aText);
+    if (length < 1 || length > 8) return false;
+    int64_t value = 0;
+    for (const char* p = aText; *p; ++p) {
+        int digit;
+        if (*p >= '0' && *p <= '9') digit = *p - '0';
+        else if (*p >= 'A' && *p <= 'F') digit = *p - 'A' + 10;
+        else if (*p >= 'a' && *p <= 'f') digit = *p - 'a' + 10;
+        else return false;
+        value = value * 16 + digit;
+    }
+    aOut = value;
+    return true;
+}
+
+bool IsDigit(char aChar) { return aChar >= '0' && aChar <= '9'; }
+
+enum ESentence { ENone, EGga, EGll, EGsa, EGsv, ERmc, EVtg };
+
+// The position sentences under every talker the parser takes: GPS alone,
+// combined systems, GLONASS, Galileo and BeiDou (two spellings).
+ESentence Classify(const char* aName) {
+    if (!aName || std::strlen(aName) != 6 || aName[0] != '$') return ENone;
+    static const char* const KTalkers[] = {"GP", "GN", "GL", "GA", "GB", "BD"};
+    bool talker = false;
+    for (const char* t : KTalkers) {
+        if (Upper(aName[1]) == t[0] && Upper(aName[2]) == t[1]) talker = true;
+    }
+    if (!talker) return ENone;
+    const char* kind = aName + 3;
+    if (EqualFolded(kind, "GGA")) return EGga;
+    if (EqualFolded(kind, "GLL")) return EGll;
+    if (EqualFolded(kind, "GSA")) return EGsa;
+    if (EqualFolded(kind, "GSV")) return EGsv;
+    if (EqualFolded(kind, "RMC")) return ERmc;
+    if (EqualFolded(kind, "VTG")) return EVtg;
+    return ENone;
+}
+
+} // namespace
+
+bool NmeaParseFixed(const char* aText, int32_t aDecimals, int64_t& aOut, int64_t aMin, int64_t aMax) {
+    if (!aText) return false;
+    const char* p = aText;
+    const bool negative = *p == '-';
+    if (negative) ++p;
+    int64_t value = 0;
+    bool point = false;
+    int32_t decimals = 0;
+    bool roundUp = false;
+    for (; *p; ++p) {
+        const char c = *p;
+        if (c == '.') {
+            if (point) return false;
+            point = true;
+            continue;
+        }
+        if (!IsDigit(c)) return false;
+        if (point && decimals == aDecimals) {
+            // The first digit beyond the kept decimals rounds; nothing after
+            // it is looked at.
+            roundUp = c > '4';
+            break;
+        }
+        if (value > KAccumulateLimit) return false;
+        value = value * 10 + (c - '0');
+        if (point) ++decimals;
+    }
+    for (; decimals < aDecimals; ++decimals) {
+        if (value > KAccumulateLimit) return false;
+        value *= 10;
+    }
+    if (roundUp) ++value;
+    if (negative) value = -value;
+    if (aMin != aMax && (value < aMin || value > aMax)) return false;
+    aOut = value;
+    return true;
+}
+
+CNmeaParser::CNmeaParser(TGpsFix* aDestination) : iDestination(aDestination) {
+    iWorking.Clear();
+    iEpoch.Clear();
+    std::memset(iGsvTable, 0, sizeof iGsvTable);
+    std::memset(iUsedPrns, 0, sizeof iUsedPrns);
+    std::memset(iFields, 0, sizeof iFields);
+    iBuffer[0] = 0;
+    iSentence[0] = 0;
+}
+
+int32_t CNmeaParser::FeedText(const char* aText) {
+    int32_t result = 1;
+    for (const char* p = aText; *p; ++p) result &= FeedChar(*p, 0);
+    return result;
+}
+
+int32_t CNmeaParser::FeedBytes(const char* aBytes, int32_t aCount) {
+    int32_t result = 1;
+    for (int32_t i = 0; i < aCount;) {
+        if (iFill == 0) {
+            // Outside a sentence everything up to the next "$" is dropped.
+            const void* dollar = std::memchr(aBytes + i, '$', size_t(aCount - i));
+            if (!dollar) break;
+            i = int32_t(static_cast<const char*>(dollar) - aBytes);
+        } else {
+            // Inside one: the run up to the next delimiter is taken whole,
+            // as far as the buffer has room before its forced flush.
+            int32_t end = i;
+            const int32_t room = KBufferSize - 1 - iFill;
+            const int32_t limit = aCount - i < room ? aCount : i + room;
+            while (end < limit) {
+                const char c = aBytes[end];
+                if (c == '$' || c == '\r' || c == '\n' || c == 0) break;
+                ++end;
+            }
+            if (end > i) {
+                std::memcpy(iBuffer + iFill, aBytes + i, size_t(end - i));
+                iFill += end - i;
+                i = end;
+                continue;
+            }
+        }
+        result &= FeedChar(aBytes[i], aBytes[i] == 0);
+        ++i;
+    }
+    return result;
+}
+
+int32_t CNmeaParser::FeedChar(char aChar, int32_t aIsDelimiter) {
+    int32_t result = 1;
+    if (aChar == '$') iSentenceTime = TickCountMs();
+    const bool lineEnd = aChar == '\n' || aChar == '\r' || aIsDelimiter;
+    if ((lineEnd || aChar == '$') && iFill > 0) result &= Flush();
+    if (lineEnd) return result;
+    if (iFill == 0 && aChar != '$') return result;
+    if (iFill >= KBufferSize - 1) result &= Flush();
+    iBuffer[iFill++] = aChar;
+    return result;
+}
+
+int32_t CNmeaParser::Flush() {
+    iBuffer[iFill] = 0;
+    iFill = 0;
+    return ProcessSentence(iBuffer);
+}
+
+int32_t CNmeaParser::TakeNewEpoch() {
+    const int32_t value = iNewEpoch;
+    iNewEpoch = 0;
+    return value;
+}
+
+int32_t CNmeaParser::ProcessSentence(const char* aSentence) {
+    size_t length = std::strlen(aSentence);
+    while (length > 0 && static_cast<unsigned char>(aSentence[length - 1]) < ' ') --length;
+    if (length >= size_t(KSentenceMax)) return 0;
+    std::memcpy(iSentence, aSentence, length);
+    iSentence[length] = 0;
+    const int32_t trimmed = int32_t(length);
+    int32_t end = trimmed;
+    int32_t star = -1;
+    for (int32_t i = trimmed - 1; i >= 1; --i) {
+        if (iSentence[i] == '*') {
+            star = i;
+            break;
+        }
+    }
+    if (star > 0) {
+        if (trimmed - star - 1 < 2) return 0;
+        uint8_t sum = 0;
+        for (int32_t i = 1; i < star; ++i) sum ^= uint8_t(iSentence[i]);
+        static const char KHex[] = "0123456789ABCDEF";
+        if (Upper(iSentence[star + 1]) != KHex[sum >> 4] || Upper(iSentence[star + 2]) != KHex[sum & 15]) return 0;
+        end = star;
+        iSentence[end] = 0;
+    }
+    if (iSentence[0] != '$' || trimmed < 8) return 0;
+    Split(end);
+    return Dispatch();
+}
+
+int32_t CNmeaParser::Split(int32_t aLength) {
+    char* buffer = iFieldBuffers[iNextFieldBuffer];
+    iNextFieldBuffer = (iNextFieldBuffer + 1) % 3;
+    std::memcpy(buffer, iSentence, size_t(aLength));
+    buffer[aLength] = 0;
+    iFieldCount = 0;
+    char* start = buffer;
+    for (char* p = buffer;; ++p) {
+        if (*p == 0 || (*p == ',' && iFieldCount < KMaxFields - 1)) {
+            const bool last = *p == 0;
+            *p = 0;
+            iFields[iFieldCount++] = *start ? start : nullptr;
+            if (last) break;
+            start = p + 1;
+        }
+    }
+    for (int32_t i = iFieldCount; i < KMaxFields; ++i) iFields[i] = nullptr;
+    return iFieldCount;
+}
+
+int32_t CNmeaParser::Dispatch() {
+    const int32_t n = iFieldCount;
+    const char* name = iFields[0];
+    iWorking.iReceiveTime = iSentenceTime;
+    iWorking.iFixFlags = KFixTimestamps;
+    const ESentence kind = Classify(name);
+    const bool isPvkr105 = name && EqualFolded(name, "$PVKR105");
+    if (iGsvExpected > 0 && !(kind == EGsv && n >= 8) && !isPvkr105) iGsvExpected = 0;
+    int32_t ok = 1;
+    if (isPvkr105) ok = HandlePvkr105();
+    else if (name && EqualFolded(name, "$PVKR106")) ok = HandlePvkr106();
+    else if (name && EqualFolded(name, "$PGLOR")) ok = HandlePglor();
+    else {
+        switch (kind) {
+        case EGga: ok = HandleGga(); break;
+        case EGll: ok = HandleGll(); break;
+        case EGsa: ok = HandleGsa(); break;
+        case EGsv: ok = HandleGsv(); break;
+        case ERmc: ok = HandleRmc(); break;
+        case EVtg: ok = HandleVtg(); break;
+        case ENone: break;  // taken, nothing parsed
+        }
+    }
+    if (!ok) return 0;
+    Merge();
+    return 1;
+}
+
+// ---- field parsers ------------------------------------------------------------
+
+int32_t CNmeaParser::ParseTime(const char* aField) {
+    if (!aField) return 0;
+    const int32_t length = int32_t(std::strlen(aField));
+    if (length < 5) return 0;
+    const char* dot = std::strchr(aField, '.');
+    const int32_t point = dot ? int32_t(dot - aField) : length;
+    if (point < 5) return 0;
+    for (int32_t i = 0; i < point; ++i) {
+        if (!IsDigit(aField[i])) return 0;
+    }
+    int64_t fraction = 0;
+    int32_t fractionDigits = 0;
+    bool tooLarge = false;
+    if (dot) {
+        for (const char* p = dot + 1; *p; ++p) {
+            if (!IsDigit(*p)) return 0;
+            if (fraction > 999999) tooLarge = true;
+            else fraction = fraction * 10 + (*p - '0');
+            ++fractionDigits;
+        }
+    }
+    int32_t microseconds;
+    if (fractionDigits <= 6) {
+        microseconds = int32_t(fraction);
+        for (int32_t i = fractionDigits; i < 6; ++i) microseconds *= 10;
+    } else {
+        microseconds = (tooLarge || fraction > 999999) ? 0 : int32_t(fraction);
+    }
+    char digits[6];
+    int32_t count = 0;
+    if (point == 7 && length > 11 && aField[4] == '0') {
+        // A seven-digit field with a stray 0 in the fifth place.
+        for (int32_t i = 0; i < 7; ++i) {
+            if (i != 4) digits[count++] = aField[i];
+        }
+    } else {
+        count = point < 6 ? point : 6;
+        std::memcpy(digits, aField, size_t(count));
+    }
+    int32_t hour = (digits[0] - '0') * 10 + (digits[1] - '0');
+    int32_t minute = (digits[2] - '0') * 10 + (digits[3] - '0');
+    int32_t second = digits[4] - '0';
+    if (count == 6) second = second * 10 + (digits[5] - '0');
+    minute += second / 60;
+    second %= 60;
+    hour += minute / 60;
+    minute %= 60;
+    hour %= 24;
+    iWorking.iDateTime.iHour = hour;
+    iWorking.iDateTime.iMinute = minute;
+    iWorking.iDateTime.iSecond = second;
+    iWorking.iDateTime.iMicroSecond = microseconds;
+    iWorking.iFixFlags |= KFixTime;
+    return 1;
+}
+
+int32_t CNmeaParser::ParseDate(const char* aField) {
+    if (!aField || std::strlen(aField) != 6) return 0;
+    for (int32_t i = 0; i < 6; ++i) {
+        if (!IsDigit(aField[i])) return 0;
+    }
+    const int32_t day = (aField[0] - '0') * 10 + (aField[1] - '0');
+    const int32_t month = (aField[2] - '0') * 10 + (aField[3] - '0');
+    const int32_t year = (aField[4] - '0') * 10 + (aField[5] - '0');
+    if (day >= 1 && day <= 31) iWorking.iDateTime.iDay = day - 1;
+    if (month >= 1 && month <= 12) iWorking.iDateTime.iMonth = month - 1;
+    iWorking.iDateTime.iYear = year < 80 ? 2000 + year : 1900 + year;
+    iWorking.iFixFlags |= KFixDate;
+    return 1;
+}
+
+int32_t CNmeaParser::ParseStatus(const char* aField) {
+    if (!aField || aField[1] != 0) return 0;
+    const char c = Upper(aField[0]);
+    int32_t valid;
+    if (IsDigit(c)) valid = c != '0' && c != '6';
+    else if (c == 'A') valid = 1;
+    else if (c == 'V') valid = 0;
+    else return 0;
+    if (iForceInvalid) valid = 0;
+    iWorking.iPositionValid = valid;
+    iWorking.iFixFlags |= KFixStatus;
+    return 1;
+}
+
+int32_t CNmeaParser::ParsePosition(int32_t aFirstField) {
+    const char* lat = Field(aFirstField);
+    const char* ns = Field(aFirstField + 1);
+    const char* lon = Field(aFirstField + 2);
+    const char* ew = Field(aFirstField + 3);
+    if (!lat || !ns || !lon || !ew) return 0;
+    int64_t latitude = 0, longitude = 0;
+    if (!NmeaParseFixed(lat, 4, latitude, 0, 2147483647) || !NmeaParseFixed(lon, 4, longitude, 0, 2147483647)) {
+        return 0;
+    }
+    if (std::strcmp(ew, "W") == 0) longitude = -longitude;
+    if (std::strcmp(ns, "S") == 0) latitude = -latitude;
+    iWorking.iLongitude = int32_t(longitude);
+    iWorking.iLatitude = int32_t(latitude);
+    iWorking.iFixFlags |= KFixPosition;
+    return 1;
+}
+
+int32_t CNmeaParser::ParseSpeed(const char* aValue, const char* aUnit) {
+    int64_t v = 0;
+    if (!aValue || !aUnit || !NmeaParseFixed(aValue, 3, v)) return 0;
+    // Values beyond any speed are refused before they can overflow.
+    if (v > 1000000000000LL || v < -1000000000000LL) return 0;
+    if (std::strcmp(aUnit, "K") == 0) {
+        iWorking.iSpeedKmh = int32_t((v + 499) / 1000);
+        iWorking.iSpeedMs = double(v) / 1000 / 3.6;
+    } else if (std::strcmp(aUnit, "N") == 0) {
+        iWorking.iSpeedKmh = int32_t((v * 1852 + 499999) / 1000000);
+        iWorking.iSpeedMs = double(v) * 1852 / 3.6 / 1000000;
+    } else {
+        return 0;
+    }
+    iWorking.iFixFlags |= KFixSpeed;
+    return 1;
+}
+
+int32_t CNmeaParser::ParseHeading(const char* aField) {
+    int64_t h = 0;
+    if (!NmeaParseFixed(aField, 2, h)) return 0;
+    if (h == 36000) h = 0;
+    if (h < 0 || h > 35999) return 0;
+    iWorking.iHeading = int32_t(h);
+    iWorking.iFixFlags |= KFixHeading;
+    return 1;
+}
+
+int32_t CNmeaParser::ParseAltitude(const char* aField) {
+    int64_t a = 0;
+    if (!NmeaParseFixed(aField, 2, a, -200000000000LL, 200000000000LL)) return 0;
+    iWorking.iAltitude = int32_t(a < 0 ? (a - 50) / 100 : (a + 50) / 100);
+    iWorking.iFixFlags |= KFixAltitude;
+    return 1;
+}
+
+// ---- sentence handlers ----------------------------------------------------------
+
+int32_t CNmeaParser::HandleGga() {
+    if (iFieldCount <= 10) return 0;
+    if (!ParseTime(Field(1)) || !ParseStatus(Field(6))) return 0;
+    if (!iWorking.iPositionValid) return 1;
+    if (!ParsePosition(2) || !Field(8) || !ParseAltitude(Field(9))) return 0;
+    iWorking.iHdop = std::strtod(Field(8), nullptr);
+    iWorking.iFixFlags |= KFixHdop;
+    return 1;
+}
+
+int32_t CNmeaParser::HandleGll() {
+    if (iFieldCount <= 6) return 0;
+    if (!ParseTime(Field(5)) || !ParseStatus(Field(6))) return 0;
+    return iWorking.iPositionValid ? ParsePosition(1) : 1;
+}
+
+int32_t CNmeaParser::HandleRmc() {
+    if (iFieldCount <= 9) return 0;
+    if (!ParseTime(Field(1)) || !ParseDate(Field(9))) return 0;
+    const char* status = Field(2);
+    if (!status || status[1] != 0) return 0;
+    const char s = Upper(status[0]);
+    if (s != 'A' && s != 'V') return 0;
+    iWorking.iPositionValid = (s == 'A' && !iForceInvalid) ? 1 : 0;
+    iWorking.iFixFlags |= KFixStatus;
+    if (!iWorking.iPositionValid && !iForceInvalid) return 1;
+    if (!ParsePosition(3)) return 0;
+    if (Field(7) && !ParseSpeed(Field(7), "N")) return 0;
+    if (!Field(8)) {
+        // No course: standing still keeps the previous heading.
+        if (iWorking.iSpeedKmh == 0) iWorking.iFixFlags |= KFixHeading;
+        return 1;
+    }
+    return ParseHeading(Field(8));
+}
+
+int32_t CNmeaParser::HandleVtg() {
+    if (iFieldCount <= 8) return 0;
+    const char* course = Field(1);
+    const char* knots = Field(5);
+    const char* kmh = Field(7);
+    if (!course && !knots && !kmh) return 1;
+    if (course && !ParseHeading(course)) return 0;
+    if (!knots && !kmh) return 0;
+    if (knots && ParseSpeed(knots, Field(6))) return 1;
+    return kmh && ParseSpeed(kmh, Field(8)) ? 1 : 0;
+}
+
+int32_t CNmeaParser::HandleGsa() {
+    if (iFieldCount < 18 || !Field(2)) return 0;
+    const int32_t mode = LeadingInt(Field(2));
+    iWorking.iFixFlags |= KFixStatus;
+    iWorking.iPositionValid = (mode > 1 && !iForceInvalid) ? 1 : 0;
+    iWorking.iFixMode = mode;
+    iUsedCount = 0;
+    for (int32_t i = 3; i <= 14; ++i) {
+        int64_t prn = 0;
+        if (ParseInt(Field(i), prn) && prn >= INT32_MIN && prn <= INT32_MAX && iUsedCount < KMaxUsedPrns) {
+            iUsedPrns[iUsedCount++] = int32_t(prn);
+        }
+    }
+    RefreshUsedFlags();
+    SelectSatellites();
+    if (iForceInvalid) {
+        for (TGpsSatellite& s : iWorking.iSatellites) s.iUsed = 0;
+        iUsedCount = 0;
+    }
+    iWorking.iFixFlags |= KFixSatellites;
+    if (!Field(15) && !Field(16) && !Field(17)) return 1;
+    iWorking.iPdop = Field(15) ? std::strtod(Field(15), nullptr) : 0;
+    iWorking.iFixFlags |= KFixPdop;
+    if (!Field(16)) return 0;
+    iWorking.iHdop = std::strtod(Field(16), nullptr);
+    iWorking.iFixFlags |= KFixHdop;
+    iWorking.iVdop = Field(17) ? std::strtod(Field(17), nullptr) : 0;
+    iWorking.iFixFlags |= KFixVdop;
+    return 1;
+}
+
+int32_t CNmeaParser::HandleGsv() {
+    const int32_t n = iFieldCount;
+    if (n < 8) return 0;
+    int32_t total = 0, number = 0, inView = 0;
+    if (!ParseIntInRange(Field(1), 0, 8, total) || !ParseIntInRange(Field(2), 0, 8, number) ||
+        !ParseIntInRange(Field(3), 0, 32, inView)) {
+        return 0;
+    }
+    if (number < total && n < 20) return 0;
+    if (number == total && n < (inView - 4 * number) * 4 + 20) return 0;
+    if (number > total) return 0;
+    if (iGsvExpected == 0 && number == 1 && 4 * total >= inView) {
+        iGsvExpected = total;
+        iGsvReceived = 0;
+        iGsvInView = inView;
+        iInViewKnown = 1;
+        std::memset(iGsvTable, 0, sizeof iGsvTable);
+    }
+    ++iGsvReceived;
+    const bool abandoned = total != iGsvExpected || inView != iGsvInView || number != iGsvReceived;
+    if (abandoned) iGsvExpected = 0;
+    const int32_t groups = (n - 4) / 4;
+    for (int32_t g = 0; g < groups; ++g) {
+        const int32_t at = 4 * (number - 1) + g;
+        if (at < 0) continue;
+        if (at >= KGpsFixSatelliteCount) break;
+        TGpsSatellite& s = iGsvTable[at];
+        int64_t prn = 0;
+        s.iPrn = (ParseInt(Field(4 + 4 * g), prn) && prn >= INT32_MIN && prn <= INT32_MAX) ? int32_t(prn) : 0;
+        s.iUsed = 0;
+        if (!ParseIntInRange(Field(5 + 4 * g), 0, 90, s.iElevation)) s.iElevation = -1;
+        if (!ParseIntInRange(Field(6 + 4 * g), 0, 359, s.iAzimuth)) s.iAzimuth = -1;
+        if (!ParseIntInRange(Field(7 + 4 * g), 0, 99, s.iSnr)) s.iSnr = -1;
+    }
+    if (abandoned) return 0;
+    if (iGsvReceived < iGsvExpected || iGsvReceived > 8) return 1;
+    RefreshUsedFlags();
+    SelectSatellites();
+    iWorking.iFixFlags |= KFixSatellites;
+    iGsvExpected = 0;
+    return 1;
+}
+
+int32_t CNmeaParser::HandlePglor() {
+    if (iFieldCount < 2 || !Field(1)) return 0;
+    const char* kind = Field(1);
+    if (!std::strcmp(kind, "FIX") || !std::strcmp(kind, "SIO") || !std::strcmp(kind, "CPU") ||
+        !std::strcmp(kind, "PFM")) {
+        return 1;
+    }
+    if (std::strcmp(kind, "STA") != 0 || iFieldCount < 10) return 0;
+    int32_t status1 = 0, status2 = 0;
+    if (!ParseIntInRange(Field(7), INT32_MIN, INT32_MAX, status1) ||
+        !ParseIntInRange(Field(8), INT32_MIN, INT32_MAX, status2)) {
+        return 0;
+    }
+    iWorking.iReceiverStatus1 = status1;
+    iWorking.iReceiverStatus2 = status2;
+    iWorking.iFixFlags |= KFixReceiverStatus1 | KFixReceiverStatus2;
+    return 1;
+}
+
+int32_t CNmeaParser::HandlePvkr105() {
+    if (iFieldCount <= 2) return 0;
+    int64_t seconds = 0, microseconds = 0;
+    const bool ok = iHexMode ? (ParseHex(Field(1), seconds) && ParseHex(Field(2), microseconds))
+                             : (ParseInt(Field(1), seconds) && ParseInt(Field(2), microseconds));
+    if (!ok || seconds > 1000000000000LL || seconds < -1000000000000LL) return 0;
+    iWorking.iGpsTime = seconds * 1000 + microseconds / 1000;
+    iLastGpsTime = iWorking.iGpsTime;
+    iWorking.iFixFlags |= KFixGpsTime;
+    return 1;
+}
+
+int32_t CNmeaParser::HandlePvkr106() {
+    if (iFieldCount < 13) return 0;
+    int64_t version = 0;
+    if (!ParseInt(Field(8), version)) return 0;
+    if (version > 900) iHexMode = 1;
+    return 1;
+}
+
+// ---- satellites -------------------------------------------------------------------
+
+void CNmeaParser::RefreshUsedFlags() {
+    for (TGpsSatellite& s : iGsvTable) {
+        s.iUsed = 0;
+        if (s.iPrn == 0) continue;
+        for (int32_t i = 0; i < iUsedCount; ++i) {
+            if (iUsedPrns[i] == s.iPrn) s.iUsed = 1;
+        }
+    }
+}
+
+void CNmeaParser::SelectSatellites() {
+    if (!iInViewKnown) return;
+    std::memset(iWorking.iSatellites, 0, sizeof iWorking.iSatellites);
+    iWorking.iSatelliteCount = 0;
+    const int32_t candidates = iGsvInView < KGpsFixSatelliteCount ? iGsvInView : KGpsFixSatelliteCount;
+    bool picked[KGpsFixSatelliteCount] = {};
+    for (int32_t k = 0; k < candidates; ++k) {
+        int32_t best = -1;
+        for (int32_t i = 0; i < candidates; ++i) {
+            if (picked[i]) continue;
+            if (best < 0) {
+                best = i;
+                continue;
+            }
+            const TGpsSatellite& a = iGsvTable[i];
+            const TGpsSatellite& b = iGsvTable[best];
+            if (a.iUsed != b.iUsed) {
+                if (a.iUsed) best = i;
+            } else if (a.iElevation != b.iElevation) {
+                if (a.iElevation > b.iElevation) best = i;
+            } else if (a.iPrn < b.iPrn) {
+                best = i;
+            }
+        }
+        picked[best] = true;
+        iWorking.iSatellites[iWorking.iSatelliteCount++] = iGsvTable[best];
+    }
+}
+
+// ---- merging and publishing ----------------------------------------------------------
+
+void CNmeaParser::Merge() {
+    const uint32_t w = iWorking.iFixFlags;
+    TDateTime& et = iEpoch.iDateTime;
+    const TDateTime& wt = iWorking.iDateTime;
+    if ((w & KFixTime) && (iEpoch.iFixFlags & KFixTime) &&
+        (et.iHour != wt.iHour || et.iMinute != wt.iMinute || et.iSecond != wt.iSecond ||
+         et.iMicroSecond != wt.iMicroSecond)) {
+        iEpoch.iFixFlags = 0;  // a new epoch; its values stay until overwritten
+        iEpochPublished = 0;
+    }
+    uint32_t& e = iEpoch.iFixFlags;
+    if ((w & KFixPosition) && (iWorking.iLongitude != 0 || iWorking.iLatitude != 0)) {
+        iEpoch.iLongitude = iWorking.iLongitude;
+        iEpoch.iLatitude = iWorking.iLatitude;
+        e |= KFixPosition;
+    }
+    if (w & KFixDate) {
+        et = wt;
+        e |= KFixDate | KFixTime;
+    } else if (w & KFixTime) {
+        if (wt.iHour >= 0 && wt.iHour <= 23) et.iHour = wt.iHour;
+        if (wt.iMinute >= 0 && wt.iMinute <= 59) et.iMinute = wt.iMinute;
+        if (wt.iSecond >= 0 && wt.iSecond <= 59) et.iSecond = wt.iSecond;
+        if (wt.iMicroSecond >= 0 && wt.iMicroSecond <= 999999) et.iMicroSecond = wt.iMicroSecond;
+        e |= KFixTime;
+    }
+    if (w & KFixSpeed) {
+        iEpoch.iSpeedKmh = iWorking.iSpeedKmh;
+        iEpoch.iSpeedMs = iWorking.iSpeedMs;
+        e |= KFixSpeed;
+    }
+    if (w & KFixHeading) {
+        iEpoch.iHeading = iWorking.iHeading;
+        e |= KFixHeading;
+    }
+    if (w & KFixPdop) {
+        iEpoch.iPdop = iWorking.iPdop;
+        e |= KFixPdop;
+    }
+    if (w & KFixVdop) {
+        iEpoch.iVdop = iWorking.iVdop;
+        e |= KFixVdop;
+    }
+    if (w & KFixHdop) {
+        iEpoch.iHdop = iWorking.iHdop;
+        e |= KFixHdop;
+    }
+    if (w & KFixSatellites) {
+        iEpoch.iSatelliteCount = iWorking.iSatelliteCount;
+        std::memcpy(iEpoch.iSatellites, iWorking.iSatellites, sizeof iEpoch.iSatellites);
+        e |= KFixSatellites;
+    }
+    if (w & KFixAltitude) {
+        iEpoch.iAltitude = iWorking.iAltitude;
+        e |= KFixAltitude;
+    }
+    iEpoch.iReceiverStatus1 = iWorking.iReceiverStatus1;
+    iEpoch.iReceiverStatus2 = iWorking.iReceiverStatus2;
+    e |= KFixReceiverStatus1 | KFixReceiverStatus2;
+    // An invalid statement always wins within an epoch.
+    if ((w & KFixStatus) && (!(e & KFixStatus) || !iWorking.iPositionValid)) {
+        iEpoch.iPositionValid = iWorking.iPositionValid;
+        e |= KFixStatus;
+    }
+    if (w & KFixGpsTime) iDestination->iAccumulatedFlags |= KFixGpsTime;
+    if (!(e & KFixTimestamps)) {
+        if (w & KFixGpsTime) {
+            iEpoch.iGpsTime = iWorking.iGpsTime;
+            e |= KFixGpsTime;
+        } else if (iDestination->iAccumulatedFlags & KFixGpsTime) {
+            iEpoch.iGpsTime = iLastGpsTime;
+            e |= KFixGpsTime;
+        } else {
+            iEpoch.iGpsTime = iSentenceTime;
+        }
+        iEpoch.iReceiveTime = iSentenceTime;
+        e |= KFixTimestamps;
+    }
+    const bool complete = (e & iRequiredFlags) == iRequiredFlags;
+    if (!complete && !((e & KFixStatus) && !iEpoch.iPositionValid)) return;
+    TGpsFix& d = *iDestination;
+    d.CopyMeasurements(iEpoch);
+    d.CopySatellites(iEpoch);
+    d.iFixFlags = e;
+    d.iAccumulatedFlags |= e;
+    if (iEpoch.iPositionValid) d.iAccumulatedFlags |= KFixValidSeen;
+    if (d.iAccumulatedFlags & KFixValidSeen) d.iFixFlags |= KFixValidSeen;
+    if (!iEpochPublished) {
+        iEpochPublished = 1;
+        iNewEpoch = 1;
+    }
+}

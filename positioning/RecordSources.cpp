@@ -1,0 +1,565 @@
+#include "positioning/RecordSources.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "foundation/active/Active.h"
+#include "foundation/active/Base.h"
+#include "platform/FileSystem.h"
+#include "platform/Net.h"
+#include "platform/SerialPort.h"
+
+namespace {
+
+constexpr int32_t KGpsdPort = 2947;
+constexpr int64_t KGpsdRetryMs = 5000;
+// A jump between two sentence times beyond this is a splice in the
+// recording, replayed as one second rather than waited for.
+constexpr int64_t KLargestReplayStepMs = 10000;
+
+bool IsDigit(char aChar) { return aChar >= '0' && aChar <= '9'; }
+
+// ---- byte streams ---------------------------------------------------------------
+
+class CFileByteStream : public MByteStream {
+public:
+    explicit CFileByteStream(std::FILE* aFile) : iFile(aFile) {}
+    ~CFileByteStream() override { std::fclose(iFile); }
+    int32_t Read(char* aBuffer, int32_t aSize) override {
+        const size_t n = std::fread(aBuffer, 1, size_t(aSize), iFile);
+        return n > 0 ? int32_t(n) : -1;
+    }
+    bool IsLive() const override { return false; }
+
+private:
+    std::FILE* iFile;
+};
+
+class CSerialByteStream : public MByteStream {
+public:
+    bool Open(const char* aPath, int32_t aBaud) { return iPort.Open(aPath, aBaud); }
+    int32_t Read(char* aBuffer, int32_t aSize) override {
+        return iPort.Read(reinterpret_cast<uint8_t*>(aBuffer), aSize);
+    }
+    bool IsLive() const override { return true; }
+
+private:
+    platform::TSerialPort iPort;
+};
+
+// A local GPS daemon asked for its raw NMEA; reconnects every 5 s while it
+// cannot be reached. Its JSON lines start with "{" and are dropped by the
+// sentence framing like any other text before a "$".
+class CGpsdByteStream : public MByteStream {
+public:
+    explicit CGpsdByteStream(int32_t aPort) : iPort(aPort) {}
+    ~CGpsdByteStream() override { Drop(); }
+
+    int32_t Read(char* aBuffer, int32_t aSize) override {
+        const int64_t now = TickCountMs();
+        if (iFd < 0) {
+            if (iLastTry && now - iLastTry < KGpsdRetryMs) return 0;
+            iLastTry = now;
+            uint32_t address = 0;
+            if (platform::NetResolveIpv4("127.0.0.1", address) < 0) return 0;
+            iFd = platform::NetOpenTcp(1);
+            if (iFd < 0) return 0;
+            const int32_t r = platform::NetConnect(iFd, address, iPort);
+            if (r < 0) return Fail();
+            iConnected = r == 0;
+            iWatchSent = false;
+        }
+        if (!iConnected) {
+            const int32_t r = platform::NetPollConnect(iFd);
+            if (r < 0) return Fail();
+            if (r == 0) return 0;
+            iConnected = true;
+        }
+        if (!iWatchSent) {
+            static const char KWatch[] = "?WATCH={\"enable\":true,\"nmea\":true}\n";
+            if (platform::NetSend(iFd, KWatch, int32_t(sizeof KWatch - 1)) != int32_t(sizeof KWatch - 1)) return Fail();
+            iWatchSent = true;
+            if (iReported) std::fprintf(stderr, "CPositioningLog: the GPS daemon at 127.0.0.1:%d answers again\n", int(iPort));
+            iReported = false;
+        }
+        uint8_t ready = 0;
+        if (platform::NetPollReadable(&iFd, 1, &ready, 0) <= 0 || !ready) return 0;
+        const int32_t n = platform::NetReceive(iFd, aBuffer, aSize);
+        if (n <= 0) return Fail();  // readable but nothing: the daemon closed
+        return n;
+    }
+    bool IsLive() const override { return true; }
+
+private:
+    int32_t Fail() {
+        if (!iReported) {
+            std::fprintf(stderr, "CPositioningLog: no GPS daemon at 127.0.0.1:%d; trying again every %d s\n",
+                         int(iPort), int(KGpsdRetryMs / 1000));
+            iReported = true;
+        }
+        Drop();
+        return 0;
+    }
+    void Drop() {
+        if (iFd >= 0) platform::NetClose(iFd);
+        iFd = -1;
+        iConnected = false;
+    }
+
+    int32_t iPort;
+    int32_t iFd = -1;
+    bool iConnected = false;
+    bool iWatchSent = false;
+    bool iReported = false;
+    int64_t iLastTry = 0;
+};
+
+// ---- NMEA lines ---------------------------------------------------------------------
+
+// The time of day (ms) in a sentence that carries one for the parser: field
+// 1 of GGA and RMC, field 5 of GLL. -1 when the line has none.
+int64_t SentenceTimeOfDay(const char* aLine) {
+    const char* p = std::strchr(aLine, '$');
+    if (!p || std::strlen(p) < 7) return -1;
+    const char* kind = p + 3;
+    int32_t field;
+    if (!std::strncmp(kind, "GGA", 3) || !std::strncmp(kind, "RMC", 3)) field = 1;
+    else if (!std::strncmp(kind, "GLL", 3)) field = 5;
+    else return -1;
+    for (int32_t f = 0; f < field; ++f) {
+        p = std::strchr(p, ',');
+        if (!p) return -1;
+        ++p;
+    }
+    for (int32_t i = 0; i < 6; ++i) {
+        if (!IsDigit(p[i])) return -1;
+    }
+    int64_t ms = ((int64_t(p[0] - '0') * 10 + (p[1] - '0')) * 3600 + ((p[2] - '0') * 10 + (p[3] - '0')) * 60 +
+                  (p[4] - '0') * 10 + (p[5] - '0')) * 1000;
+    if (p[6] == '.') {
+        int64_t scale = 100;
+        for (const char* q = p + 7; IsDigit(*q) && scale > 0; ++q, scale /= 10) ms += (*q - '0') * scale;
+    }
+    return ms;
+}
+
+class CNmeaLineSource : public MRecordSource {
+public:
+    explicit CNmeaLineSource(MByteStream* aStream) : iStream(aStream) {}
+    ~CNmeaLineSource() override { delete iStream; }
+
+    int32_t Next(TRawRecord& aOut) override {
+        for (;;) {
+            if (iPosition >= iLength) {
+                if (iEnd) {
+                    if (iLineLength > 0) return Emit(aOut);
+                    return EEnd;
+                }
+                const int32_t n = iStream->Read(iBytes, int32_t(sizeof iBytes));
+                if (n < 0) {
+                    iEnd = true;
+                    continue;
+                }
+                if (n == 0) return ENothingNow;
+                iLength = n;
+                iPosition = 0;
+            }
+            const char c = iBytes[iPosition++];
+            if (c == '\n' && iLineLength == 0 && iAfterCr) {
+                iAfterCr = false;  // the LF of a CR LF pair whose CR ended the line
+                continue;
+            }
+            iAfterCr = false;
+            iLine[iLineLength++] = c;
+            if (c == '\r') iAfterCr = true;
+            if (c == '\n' || c == '\r' || iLineLength >= KLogLineSize - 2) return Emit(aOut);
+        }
+    }
+    bool IsLive() const override { return iStream->IsLive(); }
+    const char* Problem() const override { return iStream->Problem(); }
+
+private:
+    int32_t Emit(TRawRecord& aOut) {
+        iLine[iLineLength] = 0;
+        std::memcpy(aOut.iText, iLine, size_t(iLineLength) + 1);
+        iLineLength = 0;
+        aOut.iType = 1;
+        if (iStream->IsLive()) {
+            aOut.iTime = double(TickCountMs()) / 1000.0;
+        } else {
+            const int64_t ms = SentenceTimeOfDay(aOut.iText);
+            if (ms >= 0) {
+                if (iLastMs >= 0) {
+                    int64_t step = ms - iLastMs;
+                    if (step < 0) step += 86400000;  // past midnight
+                    if (step > KLargestReplayStepMs) step = 1000;
+                    iTime += double(step) / 1000.0;
+                }
+                iLastMs = ms;
+            }
+            aOut.iTime = iTime;
+        }
+        return ERecord;
+    }
+
+    MByteStream* iStream;
+    char iBytes[4096];
+    int32_t iLength = 0;
+    int32_t iPosition = 0;
+    char iLine[KLogLineSize];
+    int32_t iLineLength = 0;
+    bool iAfterCr = false;
+    bool iEnd = false;
+    double iTime = 1.0;  // a file's time line starts at 1 s (0 is "no sample yet")
+    int64_t iLastMs = -1;
+};
+
+// ---- positioning logs -------------------------------------------------------------------
+
+void SetRowFromMask(TReplayHeader& aHeader, int32_t aType, const char* aName, int32_t aDataId, int32_t aPeriod) {
+    if (aType < 0 || aType >= KDriverTypeCount) return;
+    TReplayRow& row = aHeader.iRows[aType];
+    row.iPresent = 1;
+    row.iDataId = aDataId;
+    std::snprintf(row.iName, sizeof row.iName, "%s", aName);
+    row.iDataPeriod = aPeriod;
+}
+
+bool ParseHeaderLines(std::FILE* aFile, TReplayHeader& aHeader, int32_t& aLineNumber, char* aProblem,
+                      size_t aProblemSize) {
+    char line[1024];
+    int32_t stage = 0;  // 0 HEADER, 1 SENSOR lines, then SETTING, 2 END
+    while (std::fgets(line, sizeof line, aFile)) {
+        ++aLineNumber;
+        line[std::strcspn(line, "\r\n")] = 0;
+        if (stage == 0) {
+            if (std::strncmp(line, "HEADER:", 7) != 0) break;
+            char* p = line + 7;
+            while (p && *p) {
+                char* next = std::strchr(p, ',');
+                if (next) *next++ = 0;
+                char* equals = std::strchr(p, '=');
+                if (equals) {
+                    *equals = 0;
+                    for (int32_t h = 0; h < 8; ++h) {
+                        if (!std::strcmp(p, KDeviceHeaderNames[h])) {
+                            std::snprintf(aHeader.iHeader[h], KLogTextSize, "%s", equals + 1);
+                        }
+                    }
+                }
+                p = next;
+            }
+            stage = 1;
+        } else if (!std::strncmp(line, "SENSOR:", 7)) {
+            int id = -1, dataId = -1, period = 0, consumed = 0;
+            char name[KLogTextSize] = {};
+            if (std::sscanf(line, "SENSOR:Driver Id=%d,Driver Name=%63[^,],Data Id=%d,Data Period=%d%n", &id, name,
+                            &dataId, &period, &consumed) != 4 ||
+                id < 0 || id >= KDriverTypeCount || dataId <= 0) {
+                break;
+            }
+            SetRowFromMask(aHeader, id, name, dataId, period);
+            aHeader.iMask |= 1u << id;
+            const char* add = line + consumed;
+            if (!std::strncmp(add, ",ADD=", 5)) {
+                TReplayRow& row = aHeader.iRows[id];
+                const char* q = add + 5;
+                while (*q && row.iExtraCount < 16) {
+                    char* end = nullptr;
+                    const long v = std::strtol(q, &end, 10);
+                    if (end == q) break;
+                    row.iExtra[row.iExtraCount++] = int32_t(v);
+                    q = *end == ',' ? end + 1 : end;
+                }
+            }
+        } else if (!std::strncmp(line, "SETTING:", 8)) {
+            // A replayed log that asks for every position to count as invalid.
+            const char* force = std::strstr(line, "@ForceInvalid,2,");
+            if (force) aHeader.iForceInvalid = std::atoi(force + 16) ? 1 : 0;
+        } else if (!std::strncmp(line, "END:", 4)) {
+            return true;
+        } else {
+            break;
+        }
+    }
+    std::snprintf(aProblem, aProblemSize, "its header is damaged at line %d", int(aLineNumber));
+    return false;
+}
+
+class CPositioningLogSource : public MRecordSource {
+public:
+    CPositioningLogSource(std::FILE* aFile, const TReplayHeader& aHeader, int32_t aLineNumber)
+        : iFile(aFile), iHeader(aHeader), iLineNumber(aLineNumber) {}
+    ~CPositioningLogSource() override { std::fclose(iFile); }
+
+    int32_t Next(TRawRecord& aOut) override {
+        if (iDone) return EEnd;
+        char line[1024];
+        if (!std::fgets(line, sizeof line, iFile)) return Finish();
+        ++iLineNumber;
+        if (!std::strncmp(line, "Close log file.", 15)) return Finish();
+        double time = 0;
+        int32_t dataId = 0;
+        const char* text = nullptr;
+        if (!ParseLogRecordLine(line, time, dataId, text)) return Damaged();
+        int32_t type = -1;
+        if (dataId == 0) {
+            type = -1;
+            uint32_t mask = 0;
+            if (text && !std::strncmp(text, "MASK:", 5)) ParseMaskText(text, iHeader, mask);
+        } else {
+            for (int32_t t = 0; t < KDriverTypeCount; ++t) {
+                if (iHeader.iRows[t].iPresent && iHeader.iRows[t].iDataId == dataId) type = t;
+            }
+            if (type < 0) return Damaged();
+        }
+        aOut.iTime = time;
+        aOut.iType = type;
+        std::snprintf(aOut.iText, sizeof aOut.iText, "%s", text ? text : "");
+        // The recording keeps each sentence without its line end; the
+        // parser needs one to finish the sentence in this record.
+        if (type == 1 && text) {
+            const size_t n = std::strlen(aOut.iText);
+            if (n + 2 < sizeof aOut.iText) std::memcpy(aOut.iText + n, "\r\n", 3);
+        }
+        return ERecord;
+    }
+    bool IsLive() const override { return false; }
+    const char* Problem() const override { return iProblem; }
+
+private:
+    int32_t Finish() {
+        iDone = true;
+        return EEnd;
+    }
+    int32_t Damaged() {
+        std::snprintf(iProblem, sizeof iProblem, "line %d is damaged", int(iLineNumber));
+        return Finish();
+    }
+
+    std::FILE* iFile;
+    TReplayHeader iHeader;
+    int32_t iLineNumber;
+    bool iDone = false;
+    char iProblem[96] = {};
+};
+
+} // namespace
+
+bool ParseLogRecordLine(char* aLine, double& aTime, int32_t& aDataId, const char*& aText) {
+    aLine[std::strcspn(aLine, "\r\n")] = 0;
+    char* end = nullptr;
+    if (!IsDigit(aLine[0]) && aLine[0] != '-') return false;
+    aTime = std::strtod(aLine, &end);
+    if (end == aLine || *end != ',' || !(aTime == aTime)) return false;
+    char* id = end + 1;
+    if (!IsDigit(*id)) return false;
+    const long dataId = std::strtol(id, &end, 10);
+    if (end == id || dataId < 0 || dataId > 1000000) return false;
+    aDataId = int32_t(dataId);
+    if (*end == 0) {
+        aText = nullptr;
+        return true;
+    }
+    if (*end != ',') return false;
+    aText = end + 1;
+    return true;
+}
+
+bool ParseMaskText(const char* aText, TReplayHeader& aHeader, uint32_t& aMask) {
+    bool any = false;
+    for (const char* p = std::strstr(aText, "MASK:"); p; p = std::strstr(p + 5, "MASK:")) {
+        int id = -1, dataId = -1, period = 0;
+        char name[KLogTextSize] = {};
+        if (std::sscanf(p, "MASK:Driver Id=%d,Driver Name=%63[^,],Data Id=%d,Data Period=%d", &id, name, &dataId,
+                        &period) == 4 &&
+            dataId > 0) {
+            SetRowFromMask(aHeader, id, name, dataId, period);
+        }
+    }
+    const char* setting = std::strstr(aText, "Setting=");
+    if (setting && IsDigit(setting[8])) {
+        aMask = uint32_t(std::strtoul(setting + 8, nullptr, 10));
+        any = true;
+    }
+    return any;
+}
+
+MRecordSource* NewNmeaLineSource(MByteStream* aStream) {
+    if (!aStream) return nullptr;
+    MRecordSource* source = new (std::nothrow) CNmeaLineSource(aStream);
+    if (!source) delete aStream;
+    return source;
+}
+
+MByteStream* NewFileByteStream(std::FILE* aFile) {
+    MByteStream* stream = new (std::nothrow) CFileByteStream(aFile);
+    if (!stream) std::fclose(aFile);
+    return stream;
+}
+
+MByteStream* NewSerialByteStream(const char* aPath, int32_t aBaud) {
+    auto* stream = new (std::nothrow) CSerialByteStream;
+    if (stream && !stream->Open(aPath, aBaud)) {
+        delete stream;
+        return nullptr;
+    }
+    return stream;
+}
+
+MByteStream* NewGpsdByteStream(int32_t aPort) { return new (std::nothrow) CGpsdByteStream(aPort); }
+
+MRecordSource* NewPositioningLogSource(std::FILE* aFile, const char* aName, TReplayHeader& aHeader) {
+    int32_t lineNumber = 0;
+    char problem[96];
+    if (!ParseHeaderLines(aFile, aHeader, lineNumber, problem, sizeof problem)) {
+        std::fprintf(stderr, "CPositioningLog: %s cannot be replayed: %s\n", aName, problem);
+        std::fclose(aFile);
+        return nullptr;
+    }
+    MRecordSource* source = new (std::nothrow) CPositioningLogSource(aFile, aHeader, lineNumber);
+    if (!source) std::fclose(aFile);
+    return source;
+}
+
+MRecordSource* OpenRecordSource(const char* aSpec, int32_t aBaud, TReplayHeader& aHeader) {
+    aHeader = TReplayHeader();
+    // Every plain NMEA source feeds the GPS driver alone.
+    aHeader.iMask = 0x2;
+    std::snprintf(aHeader.iRows[1].iName, KLogTextSize, "%s", "Standard GPS");
+    aHeader.iRows[1].iPresent = 1;
+    aHeader.iRows[1].iDataId = 1;
+    aHeader.iRows[1].iDataPeriod = 1000;
+    if (!std::strncmp(aSpec, "gpsd", 4) && (aSpec[4] == 0 || aSpec[4] == ':')) {
+        int32_t port = KGpsdPort;
+        if (aSpec[4] == ':') {
+            char* end = nullptr;
+            const long p = std::strtol(aSpec + 5, &end, 10);
+            if (end == aSpec + 5 || *end || p < 1 || p > 65535) {
+                std::fprintf(stderr, "CPositioningLog: \"%s\": a GPS daemon is \"gpsd\" or \"gpsd:PORT\"\n", aSpec);
+                return nullptr;
+            }
+            port = int32_t(p);
+        }
+        return NewNmeaLineSource(NewGpsdByteStream(port));
+    }
+    if (!std::strncmp(aSpec, "/dev/", 5)) {
+        char path[KLogPathSize];
+        std::snprintf(path, sizeof path, "%s", aSpec);
+        int32_t baud = aBaud;
+        if (char* at = std::strchr(path, '@')) {
+            *at = 0;
+            baud = std::atoi(at + 1);
+        }
+        MByteStream* stream = NewSerialByteStream(path, baud);
+        if (!stream) {
+            std::fprintf(stderr, "CPositioningLog: cannot open the receiver %s at %d baud\n", path, int(baud));
+            return nullptr;
+        }
+        return NewNmeaLineSource(stream);
+    }
+    std::FILE* file = platform::OpenFileStream(aSpec, "rb");
+    if (!file) {
+        std::fprintf(stderr, "CPositioningLog: cannot open %s\n", aSpec);
+        return nullptr;
+    }
+    char first[8] = {};
+    const size_t n = std::fread(first, 1, 7, file);
+    std::rewind(file);
+    if (n == 7 && !std::strncmp(first, "HEADER:", 7)) {
+        aHeader = TReplayHeader();
+        return NewPositioningLogSource(file, aSpec, aHeader);
+    }
+    return NewNmeaLineSource(NewFileByteStream(file));
+}
+
+// ---- pacing ------------------------------------------------------------------------------------
+
+CLogReplay::CLogReplay(MRecordSource* aSource, const char* aName) : iSource(aSource) {
+    std::snprintf(iName, sizeof iName, "%s", aName);
+    iDue = static_cast<TRawRecord*>(std::calloc(KDueCapacity, sizeof(TRawRecord)));
+}
+
+CLogReplay::~CLogReplay() {
+    delete iSource;
+    std::free(iDue);
+}
+
+bool CLogReplay::Fetch() {
+    if (iHasPending) return true;
+    if (iEnded) return false;
+    const int32_t r = iSource->Next(iPending);
+    if (r == MRecordSource::ERecord) {
+        iHasPending = true;
+        ++iRecords;
+        return true;
+    }
+    if (r == MRecordSource::EEnd) {
+        iEnded = true;
+        const char* problem = iSource->Problem();
+        if (problem && *problem) {
+            std::fprintf(stderr, "CPositioningLog: replay of %s stopped after %d records: %s\n", iName,
+                         int(iRecords), problem);
+        } else {
+            std::fprintf(stderr, "CPositioningLog: replay of %s ended after %d records\n", iName, int(iRecords));
+        }
+    }
+    return false;
+}
+
+int32_t CLogReplay::Advance(int32_t aSpeed, CPositioningLog& aLog) {
+    iDueCount = 0;
+    iUntaken = 0;
+    if (!iDue) return 0;
+    const bool live = iSource->IsLive();
+    double until = 0;
+    bool first = true;
+    while (iDueCount < KDueCapacity && Fetch()) {
+        if (iPending.iType < 0) {
+            // The log's own lines act where they stand: a sensor mask line
+            // brings its drivers' rows and the mask to switch to.
+            TReplayHeader added;
+            uint32_t mask = 0;
+            if (ParseMaskText(iPending.iText, added, mask)) {
+                for (int32_t t = 0; t < KDriverTypeCount; ++t) {
+                    const TReplayRow& row = added.iRows[t];
+                    if (row.iPresent) aLog.SetDriverRow(t, row.iName, row.iDataId, row.iDataPeriod);
+                }
+                aLog.SetPendingMask(mask);  // a newer mask replaces one not yet taken
+            }
+            iHasPending = false;
+            continue;
+        }
+        if (!live) {
+            if (first) {
+                if (!iStarted) {
+                    iStarted = true;
+                    iStartTime = iPending.iTime;
+                    iStartClock = TickCountMs();
+                }
+                until = aSpeed <= 1 ? iPending.iTime
+                                    : iStartTime + double(TickCountMs() - iStartClock) / double(aSpeed);
+                first = false;
+            }
+            if (iPending.iTime > until) break;
+        }
+        iDue[iDueCount] = iPending;
+        iTaken[iDueCount] = false;
+        ++iDueCount;
+        iHasPending = false;
+    }
+    iUntaken = iDueCount;
+    return iDueCount;
+}
+
+int32_t CLogReplay::Take(int32_t aType, double& aTime, const char*& aText) {
+    for (int32_t i = 0; i < iDueCount; ++i) {
+        if (iTaken[i] || iDue[i].iType != aType) continue;
+        iTaken[i] = true;
+        --iUntaken;
+        aTime = iDue[i].iTime;
+        aText = iDue[i].iText;
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,126 @@
+// The entry of the positioning pipeline: one driver per sensor type. A
+// driver owns its channel in the shared block, pulls raw records of its own
+// kind from the log's record source (mode 1 only), turns them into samples,
+// pushes them and, while a positioning log is recorded, writes each record
+// back in its text form. The GPS driver owns the NMEA parser and keeps the
+// input fix; the direct-location driver fills the input fix from the host's
+// start position every tick.
+#pragma once
+#include <cstdint>
+
+#include "positioning/NmeaParser.h"
+#include "positioning/PositioningData.h"
+
+// Driver types: the bit of the sensor mask and the data type of their records.
+enum EDriverType : int32_t {
+    EDriverPps = 0,
+    EDriverGps = 1,
+    EDriverKxp74 = 2,
+    EDriverKxp94 = 3,
+    EDriverOptionalGyro = 4,
+    EDriverIdgPX101 = 5,
+    EDriverSCP1000 = 6,
+    EDriverEWTS98PA21 = 7,
+    EDriverRemoteGyro = 8,
+    EDriverRemoteDistance = 9,
+    EDriverReceiver = 10,  // no driver is ever built
+    EDriverDirectLocation = 11,
+    EDriverKxp94nonHDI = 12,
+};
+
+// The name written into the log's driver table.
+const char* DriverName(int32_t aType);
+
+class SensorDriver {
+public:
+    explicit SensorDriver(TPositioningData* aData) : iData(aData) {}
+    virtual ~SensorDriver() = default;
+    virtual void Restart() = 0;
+    virtual void EmptyChannel() {}
+    virtual void Read() = 0;
+    virtual void SetCoordinateOffset(int32_t /*aOn*/) {}
+
+protected:
+    bool Replaying() const;  // mode 1 with a log
+    bool Recording() const;  // a positioning log is being written
+    TPositioningData* iData;
+};
+
+// The coordinate offset applied where the map asks for one (a map of China):
+// coordinates go to 1/3,686,400 degree, the model shifts them for the GPS
+// week and time of week, and they come back NMEA-encoded.
+using TCoordinateOffsetModel = bool (*)(int32_t& aLongitude, int32_t& aLatitude, int32_t aWeek,
+                                        int32_t aTimeOfWeekMs);
+// The model in force: by default none (no shift, because the maps are in
+// the receiver's own datum); null puts that back.
+void SetCoordinateOffsetModel(TCoordinateOffsetModel aModel);
+// A constant shift of 100 arc-seconds on both axes.
+bool ConstantCoordinateOffsetModel(int32_t& aLongitude, int32_t& aLatitude, int32_t aWeek, int32_t aTimeOfWeekMs);
+
+struct TCoordinateOffset {
+    int32_t iEnabled = 0;
+    int32_t iLastInLongitude = 0;
+    int32_t iLastInLatitude = 0;
+    int32_t iLastOutLongitude = 0;
+    int32_t iLastOutLatitude = 0;
+    TDateTime iLastDateTime;
+    bool iHasLast = false;
+    bool iLastOk = false;
+    // Shifts aLongitude and aLatitude (NMEA-encoded) in place: false leaves them.
+    bool Apply(int32_t& aLongitude, int32_t& aLatitude, const TDateTime& aDateTime);
+};
+
+class GpsStandardDriver : public SensorDriver {
+public:
+    explicit GpsStandardDriver(TPositioningData* aData);
+    ~GpsStandardDriver() override;
+    void Restart() override;
+    void EmptyChannel() override;
+    void Read() override;
+    void SetCoordinateOffset(int32_t aOn) override;
+    CNmeaParser& Parser() { return iParser; }
+
+private:
+    CNmeaParser iParser;
+    TCoordinateOffset* iOffset = nullptr;
+};
+
+class TarvishLocationReader;
+
+class DirectLocationDriver : public SensorDriver {
+public:
+    explicit DirectLocationDriver(TPositioningData* aData);
+    ~DirectLocationDriver() override;
+    void Restart() override;
+    void EmptyChannel() override;
+    void Read() override;
+    void SetCoordinateOffset(int32_t aOn) override;
+
+private:
+    TarvishLocationReader* iReader;
+    TCoordinateOffset* iOffset = nullptr;
+};
+
+// The interface of a reader of direct locations, and the host's one.
+class DirectLocationDriverInterface {
+public:
+    virtual ~DirectLocationDriverInterface() = default;
+    virtual void Start() {}
+    virtual void Stop() {}
+    virtual void Reserved() {}
+    virtual int32_t HasLocation() { return 0; }
+    virtual void GetLocation(TGpsFix& /*aFix*/) {}
+};
+
+class TarvishLocationReader : public DirectLocationDriverInterface {
+public:
+    explicit TarvishLocationReader(MStartPositionSource* aSource) : iSource(aSource) {}
+    int32_t HasLocation() override;
+    void GetLocation(TGpsFix& aFix) override;
+
+private:
+    MStartPositionSource* iSource;
+};
+
+// Builds the driver of a type (null for type 10, an unknown type or no memory).
+SensorDriver* CreateSensorDriver(int32_t aType, TPositioningData* aData);

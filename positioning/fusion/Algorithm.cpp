@@ -1,0 +1,45 @@
+#include "positioning/fusion/Algorithm.h"
+
+#include <new>
+
+int32_t PureGpsAlgorithm::Process() {
+    CSensorBuffer<TGpsChannelSample>* gps = iData->iGpsStandardBuffer;
+    if (!gps) return 0;
+    const TGpsChannelSample* sample = gps->NextAfter(iLastTime);
+    if (!sample) return 0;
+    iData->iOutputFix.Copy(iData->iInputFix);
+    ++iData->iOutputCounter;
+    iLastTime = sample->iTime;
+    return 0;
+}
+
+int32_t AlgorithmSetForMask(uint32_t aMask, EAlgorithm aOut[3]) {
+    if ((aMask & 0x203) == 0x203) {
+        aOut[0] = EAlgorithm::EConsistency;
+        aOut[1] = EAlgorithm::ETicksDistance;
+        aOut[2] = EAlgorithm::ETarnackPosition;
+        return 3;
+    }
+    if (aMask == 0x27) {
+        aOut[0] = EAlgorithm::ELumbrix1;
+        return 1;
+    }
+    if (aMask == 0xCB || aMask == 0x10C3) {
+        aOut[0] = EAlgorithm::EHeading;
+        aOut[1] = EAlgorithm::ESpeedPitch;
+        aOut[2] = EAlgorithm::EPosition;
+        return 3;
+    }
+    if (aMask & (0x2 | 0x800)) {
+        aOut[0] = EAlgorithm::EPureGps;
+        return 1;
+    }
+    return 0;
+}
+
+Algorithm* CreateAlgorithm(EAlgorithm aKind, TPositioningData* aData) {
+    switch (aKind) {
+    case EAlgorithm::EPureGps: return new (std::nothrow) PureGpsAlgorithm(aData);
+    default: return nullptr;
+    }
+}

@@ -1,0 +1,299 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "positioning/Geodesy.h"
+#include "positioning/GpsFix.h"
+#include "positioning/NmeaParser.h"
+#include "tests/positioning/PositioningTestSupport.h"
+
+namespace {
+
+// A sentence with its checksum and CR LF.
+std::string S(const std::string& aBody) {
+    unsigned sum = 0;
+    for (char c : aBody) sum ^= uint8_t(c);
+    char tail[8];
+    std::snprintf(tail, sizeof tail, "*%02X\r\n", sum);
+    return "$" + aBody + tail;
+}
+
+struct TParser {
+    TGpsFix iFix;
+    CNmeaParser iParser{&iFix};
+    int32_t Feed(const std::string& aText) { return iParser.FeedText(aText.c_str()); }
+};
+
+TEST(GpsFix, CoordinateConversions) {
+    struct { int32_t iNmea, iE5; } cases[] = {
+        {0, 0}, {49164500, 4927417}, {-49164500, -4927416}, {999999, 100000}, {600000, 100000}, {599999, 100000},
+    };
+    for (auto c : cases) EXPECT_EQ(NmeaToDegE5(c.iNmea), c.iE5) << c.iNmea;
+    for (int32_t e : {0, 1, 5, 4927417, 17999999, 8999999}) EXPECT_EQ(NmeaToDegE5(DegE5ToNmea(e)), e) << e;
+    for (int32_t e : {-1, -5, -4927417, -8999999}) {
+        const int32_t back = NmeaToDegE5(DegE5ToNmea(e));
+        EXPECT_TRUE(back == e || back == e + 1) << e;
+    }
+    EXPECT_NEAR(NmeaToRadians(49164500), 49.27417 * 3.14159265358979 / 180, 1e-12);
+    TGpsFix fix;
+    EXPECT_EQ(fix.iReceiverKind, 8);
+    EXPECT_EQ(fix.iFixState, 0);
+    EXPECT_EQ(fix.iFixFlags, 0u);
+    EXPECT_STREQ(ReceiverKindText(fix.iReceiverKind), "StrErrUnknownProvider");
+    EXPECT_STREQ(ReceiverKindText(9), "Log file");
+    EXPECT_EQ(ReceiverKindText(7), nullptr);
+}
+
+TEST(Geodesy, Conversions) {
+    EXPECT_DOUBLE_EQ(WrapPi(3.2), 3.2 - 6.2831853071796);
+    EXPECT_DOUBLE_EQ(WrapPi(3.1415926535898), 3.1415926535898);
+    EXPECT_DOUBLE_EQ(Wrap360(-30), 330);
+    EXPECT_DOUBLE_EQ(Wrap360(720), 0);
+    EXPECT_EQ(RadToNmea(DegToRad(-0.5)), -300000);
+    EXPECT_EQ(RoundHalfAway(-2.5), -3);
+    EXPECT_EQ(RoundHalfAway(2.5), 3);
+    EXPECT_DOUBLE_EQ(NmeaToDeg(-49164500), -(49 + 16.45 / 60));
+    EXPECT_EQ(AnglesWithin(359, 1, 2), 1);
+    EXPECT_EQ(AnglesWithin(359, 2, 2), 0);
+    // A degree of latitude at 45 degrees north is about 111.13 km on WGS-84.
+    SetReferenceLatitude(DegToRad(45));
+    EXPECT_NEAR(MeridianRadius() * DegToRad(1), 111132, 5);
+    double metres = 0, bearing = 0;
+    DistanceAndBearing(7000000, 45000000, 7000000, 45010000, metres, bearing);  // one minute north
+    EXPECT_NEAR(metres, 1852.2, 1.0);
+    EXPECT_NEAR(bearing, 0, 1e-9);
+    int32_t lon = 0, lat = 0;
+    PointTowards(7000000, 45000000, 7000000, 45010000, 0, lon, lat);
+    EXPECT_EQ(lon, 7000000);
+    EXPECT_EQ(lat, 45000000);
+    PointTowards(7000000, 45000000, 7000000, 45000000, 100, lon, lat);  // no direction
+    EXPECT_EQ(lat, 45000000);
+    PointTowards(7000000, 45000000, 7000000, 45010000, metres / 2, lon, lat);
+    EXPECT_NEAR(lat, 45005000, 1);
+    double v[3];
+    LatLonToVector(0, 0, v);
+    EXPECT_DOUBLE_EQ(v[1], 6356750);
+}
+
+TEST(NmeaParser, ChecksumAndFraming) {
+    const std::string body = "GPGLL,4916.4500,N,12311.1200,W,225444,V";
+    unsigned sum = 0;
+    for (char c : body) sum ^= uint8_t(c);
+    char upper[4], lower[4];
+    std::snprintf(upper, sizeof upper, "%02X", sum);
+    std::snprintf(lower, sizeof lower, "%02x", sum);
+    struct { std::string iText; int32_t iTaken; } cases[] = {
+        {"$" + body + "*" + upper + "\r\n", 1},
+        {"$" + body + "*" + lower + "\r\n", 1},
+        {"$" + body + "*00\r\n", 0},
+        {"$" + body + "*" + std::string(1, upper[0]) + "\r\n", 0},  // one character after "*"
+        {"$" + body + "\r\n", 1},                                     // no checksum at all
+        {"$GPGLL\r\n", 0},                                            // shorter than 8
+        {"$GPXXX," + std::string(1030, 'A') + "\r\n", 0},             // 1,024 or more
+    };
+    for (const auto& c : cases) {
+        TParser p;
+        EXPECT_EQ(p.Feed(c.iText), c.iTaken) << c.iText.substr(0, 60);
+        EXPECT_EQ(p.iFix.iFixFlags != 0, c.iTaken == 1) << c.iText.substr(0, 60);
+    }
+}
+
+TEST(NmeaParser, InvalidRmcPublishesAtOnceAndSameTimeSentencesMerge) {
+    TParser p;
+    p.Feed(S("GPRMC,081411.000,V,,,,,,,260514,,,N"));
+    EXPECT_EQ(p.iParser.TakeNewEpoch(), 1);
+    EXPECT_EQ(p.iFix.iPositionValid, 0);
+    EXPECT_FALSE(p.iFix.iFixFlags & KFixPosition);
+    TParser q;
+    q.Feed(S("GPRMC,081412.000,A,5541.1956,N,03737.2877,E,1.5,45.00,260514,,,A"));
+    EXPECT_EQ(q.iParser.TakeNewEpoch(), 1);
+    EXPECT_EQ(q.iFix.iSpeedKmh, 3);
+    EXPECT_NEAR(q.iFix.iSpeedMs, 2778000 / 3.6 / 1000000, 1e-12);
+    EXPECT_FALSE(q.iFix.iFixFlags & KFixAltitude);
+    q.Feed(S("GPGGA,081412.000,5541.1956,N,03737.2877,E,1,5,4.87,66.2,M,14.5,M,,"));
+    EXPECT_EQ(q.iParser.TakeNewEpoch(), 0);  // the same epoch, updated in place
+    EXPECT_EQ(q.iFix.iAltitude, 66);
+    EXPECT_EQ(q.iFix.iLatitude, 55411956);
+    EXPECT_EQ(q.iFix.iDateTime.iYear, 2014);
+    EXPECT_EQ(q.iFix.iDateTime.iMonth, 4);
+    EXPECT_EQ(q.iFix.iDateTime.iDay, 25);
+    EXPECT_TRUE(q.iFix.iAccumulatedFlags & KFixValidSeen);
+    // An invalid statement wins within its epoch; a new time starts another.
+    q.Feed(S("GPGSA,A,1,,,,,,,,,,,,,99.9,99.9,99.9"));
+    EXPECT_EQ(q.iFix.iPositionValid, 0);
+    q.Feed(S("GPGGA,081412.000,5541.1956,N,03737.2877,E,1,5,4.87,66.2,M,14.5,M,,"));
+    EXPECT_EQ(q.iFix.iPositionValid, 0);
+    q.Feed(S("GPGGA,081413.000,5541.1959,N,03737.2894,E,1,5,4.87,66.2,M,14.5,M,,"));
+    EXPECT_EQ(q.iParser.TakeNewEpoch(), 0);  // no speed or heading yet in this epoch
+    q.Feed(S("GPVTG,10.5,T,,M,2.0,N,3.7,K,A"));
+    EXPECT_EQ(q.iParser.TakeNewEpoch(), 1);
+    EXPECT_EQ(q.iFix.iPositionValid, 1);
+    EXPECT_EQ(q.iFix.iHeading, 1050);
+}
+
+TEST(NmeaParser, FieldRules) {
+    struct { std::string iSentence; int32_t iTaken; } cases[] = {
+        {S("GPRMC,120000,A,4916.45,N,12311.12,W,0.0,360.00,010120,,"), 1},
+        {S("GPRMC,120000,A,4916.45,N,12311.12,W,0.0,360.01,010120,,"), 0},
+        {S("GPRMC,120000,A,4916.45,N,12311.12,W,0.0,,010120,,"), 1},
+        {S("GPRMC,120000,X,4916.45,N,12311.12,W,0.0,10.0,010120,,"), 0},
+        {S("GPRMC,,A,4916.45,N,12311.12,W,0.0,10.0,010120,,"), 0},
+        {S("GPGGA,120000,4916.45,N,12311.12,W,6,05,1.5,10.0,M,,M,,"), 1},  // quality 6 counts as invalid
+        {S("GPGGA,120000,4916.45,N,12311.12,W,1,05,,10.0,M,,M,,"), 0},     // a valid fix without HDOP
+        {S("GPGGA,120000,4916.45,N,12311.12,W,0,05,,,M,,M,,"), 1},
+        {S("GPVTG,,T,,M,,N,,K"), 1},
+        {S("GPVTG,,T,,M,5.0,N,,K"), 1},
+        {S("GPVTG,,T,,M,,N,9.3,K"), 1},
+        {S("GPVTG,12.0,T,,M,,N,,K"), 0},
+        {S("GPVTG,,T,,M,5.0,X,,K"), 0},
+        {S("PGLOR,STA,1,2,3,4,5,6,7,8"), 1},
+        {S("PGLOR,FIX,1"), 1},
+        {S("PGLOR,XYZ,1"), 0},
+        {S("PVKR106,0,0,0,0,0,0,0,901,0,0,0,0"), 1},
+        {S("GPGSV,3,2,09,01,10,100,30,02,20,200,30,03,30,300,30,04,40,040,40"), 0},  // 2 of 3 without 1
+        {S("XXRMC,120000,A,4916.45,N,12311.12,W,0.0,10.0,010120,,"), 1},  // taken, nothing parsed
+    };
+    for (const auto& c : cases) {
+        TParser p;
+        p.Feed(S("GPGGA,115959,4916.45,N,12311.12,W,1,05,1.5,10.0,M,,M,,"));
+        EXPECT_EQ(p.Feed(c.iSentence), c.iTaken) << c.iSentence;
+    }
+    TParser p;
+    p.Feed(S("GPRMC,120000,A,4916.45,N,12311.12,W,0.0,360.00,010120,,"));
+    EXPECT_EQ(p.iFix.iHeading, 0);
+    p.Feed(S("PGLOR,STA,1,2,3,4,5,17,29,9"));
+    EXPECT_EQ(p.iFix.iReceiverStatus1, 17);
+    EXPECT_EQ(p.iFix.iReceiverStatus2, 29);
+}
+
+TEST(NmeaParser, TimeFields) {
+    struct { std::string iTime; int32_t iH, iM, iS, iUs; } cases[] = {
+        {"225444", 22, 54, 44, 0},     {"225444.5", 22, 54, 44, 500000},   {"22544.25", 22, 54, 4, 250000},
+        {"2254044.000", 22, 54, 4, 0}, {"2254044.0000", 22, 54, 44, 0},    {"235960", 0, 0, 0, 0},
+        {"120000.1234567", 12, 0, 0, 0}, {"120000.0000123", 12, 0, 0, 123},
+    };
+    for (const auto& c : cases) {
+        TParser p;
+        p.Feed(S("GPGLL,4916.45,N,12311.12,W," + c.iTime + ",V"));
+        const TDateTime& t = p.iFix.iDateTime;
+        EXPECT_EQ(t.iHour * 10000 + t.iMinute * 100 + t.iSecond, c.iH * 10000 + c.iM * 100 + c.iS) << c.iTime;
+        EXPECT_EQ(t.iMicroSecond, c.iUs) << c.iTime;
+    }
+    for (const char* bad : {"2254", "2254.00", "22a444", "225444.x"}) {
+        TParser p;
+        EXPECT_EQ(p.Feed(S(std::string("GPGLL,4916.45,N,12311.12,W,") + bad + ",V")), 0) << bad;
+    }
+}
+
+TEST(NmeaParser, SatellitesInView) {
+    TParser p;
+    p.Feed(S("GPRMC,120000,A,4916.45,N,12311.12,W,1.0,10.0,010120,,"));
+    const std::string m1 = S("GPGSV,4,1,16,01,10,100,30,02,20,200,31,03,30,300,32,04,40,040,33");
+    const std::string m2 = S("GPGSV,4,2,16,05,50,050,34,06,60,060,35,07,70,070,36,08,80,080,37");
+    const std::string m3 = S("GPGSV,4,3,16,09,15,090,38,10,25,100,39,11,35,110,40,12,45,120,41");
+    const std::string m4 = S("GPGSV,4,4,16,13,55,130,42,14,65,140,43,15,75,150,44,16,85,160,45");
+    // A GGA between the messages abandons the sequence; the next message fails.
+    EXPECT_EQ(p.Feed(m1), 1);
+    p.Feed(S("GPRMC,120000,A,4916.45,N,12311.12,W,1.0,10.0,010120,,"));
+    EXPECT_EQ(p.Feed(m2), 0);
+    // $PVKR105 does not.
+    EXPECT_EQ(p.Feed(m1 + S("PVKR105,100,2000") + m2 + m3 + m4), 1);
+    EXPECT_EQ(p.iFix.iSatelliteCount, 14);
+    EXPECT_EQ(p.iFix.iSatellites[0].iPrn, 8);  // highest first
+    EXPECT_EQ(p.iFix.iSatellites[13].iPrn, 1);
+    // The satellites in use come first; the list from GSA refreshes them.
+    p.Feed(S("GPGSA,A,3,03,11,,,,,,,,,,,2.0,1.5,1.2"));
+    EXPECT_EQ(p.iFix.iSatellites[0].iPrn, 11);
+    EXPECT_EQ(p.iFix.iSatellites[0].iUsed, 1);
+    EXPECT_EQ(p.iFix.iSatellites[1].iPrn, 3);
+    EXPECT_EQ(p.iFix.iSatellites[2].iUsed, 0);
+    EXPECT_DOUBLE_EQ(p.iFix.iPdop, 2.0);
+    EXPECT_DOUBLE_EQ(p.iFix.iVdop, 1.2);
+}
+
+TEST(NmeaParser, ReceiverTimeAndHexadecimalMode) {
+    TParser p;
+    p.Feed(S("GPRMC,120000,A,4916.45,N,12311.12,W,0.0,10.0,010120,,"));
+    EXPECT_EQ(p.Feed(S("PVKR105,1A,10")), 0);  // not a decimal number yet
+    EXPECT_EQ(p.iFix.iAccumulatedFlags & KFixGpsTime, 0u);
+    p.Feed(S("PVKR106,0,0,0,0,0,0,0,901,0,0,0,0") + S("PVKR105,1A,3E8"));
+    // The epoch keeps the time it began with; the next one takes the receiver's.
+    EXPECT_NE(p.iFix.iGpsTime, 26001);
+    p.Feed(S("GPRMC,120001,A,4916.45,N,12311.12,W,0.0,10.0,010120,,"));
+    EXPECT_EQ(p.iFix.iGpsTime, 26 * 1000 + 1);
+    EXPECT_TRUE(p.iFix.iAccumulatedFlags & KFixGpsTime);
+}
+
+TEST(NmeaParser, EveryTalkerOfTheSameSentences) {
+    for (const char* talker : {"GP", "GN", "GL", "GA", "GB", "BD", "gn"}) {
+        TParser p;
+        p.Feed(S(std::string(talker) + "RMC,120000,A,4916.45,N,12311.12,W,1.0,10.0,010120,,"));
+        EXPECT_EQ(p.iParser.TakeNewEpoch(), 1) << talker;
+        EXPECT_EQ(p.iFix.iLongitude, -123111200) << talker;
+    }
+    TParser other;
+    other.Feed(S("QZRMC,120000,A,4916.45,N,12311.12,W,1.0,10.0,010120,,"));
+    EXPECT_EQ(other.iParser.TakeNewEpoch(), 0);
+}
+
+TEST(NmeaParser, SameFixesWhateverTheChunksAndLineEnds) {
+    std::string log = postest::ReadFile(postest::NmeaDir() + "bt451.log");
+    ASSERT_FALSE(log.empty());
+    std::vector<std::string> sentences;  // without line ends or the comment header
+    for (size_t at = 0; at < log.size();) {
+        size_t end = log.find('\n', at);
+        if (end == std::string::npos) end = log.size();
+        std::string line = log.substr(at, end - at);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty() && line[0] == '$') sentences.push_back(line);
+        at = end + 1;
+    }
+    auto lines = [&](const std::string& aPrefix, const std::string& aEnd) {
+        std::vector<std::string> out;
+        for (const std::string& s : sentences) out.push_back(aPrefix + s + aEnd);
+        return out;
+    };
+    const std::vector<std::string> reference = postest::StatesByLine(lines("", "\r\n"));
+    ASSERT_GT(std::stoi(reference.back().substr(reference.back().find('#') + 1)), 8);
+    std::string text;
+    for (const std::string& l : lines("", "\r\n")) text += l;
+    // Cut anywhere, the parser has taken every sentence whose end arrived:
+    // its state is the state after that many whole sentences.
+    TGpsFix fix;
+    CNmeaParser parser(&fix);
+    int32_t epochs = 0;
+    int32_t ended = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        parser.FeedBytes(text.data() + i, 1);
+        if (text[i] == '\r') ++ended;
+        ASSERT_EQ(postest::State(parser, fix, epochs), reference[size_t(ended)]) << "after byte " << i;
+    }
+    for (size_t cut = 1; cut < text.size(); ++cut) {
+        TGpsFix f;
+        CNmeaParser p(&f);
+        int32_t e = 0;
+        // Several epochs may begin within one chunk: the fix is compared, not the count.
+        auto fixOnly = [](const std::string& aState) { return aState.substr(0, aState.find(" #")); };
+        p.FeedBytes(text.data(), int32_t(cut));
+        const auto whole = size_t(std::count(text.begin(), text.begin() + long(cut), '\r'));
+        ASSERT_EQ(fixOnly(postest::State(p, f, e)), fixOnly(reference[whole])) << "cut at " << cut;
+        p.FeedBytes(text.data() + cut, int32_t(text.size() - cut));
+        ASSERT_EQ(fixOnly(postest::State(p, f, e)), fixOnly(reference.back())) << "cut at " << cut;
+    }
+    const auto changes = postest::Changes(reference);
+    EXPECT_EQ(postest::Changes(postest::StatesByLine(lines("", "\r"))), changes);
+    EXPECT_EQ(postest::Changes(postest::StatesByLine(lines("", "\n"))), changes);
+    EXPECT_EQ(postest::Changes(postest::StatesByLine(lines("junk\x01\xff,*12 ", "\r\n"))), changes);
+    // A run of 2,047 characters without a line end between two sentences.
+    std::vector<std::string> withRun = lines("", "\r\n");
+    withRun.insert(withRun.begin() + long(withRun.size() / 2), std::string(2047, 'x') + "\r\n");
+    EXPECT_EQ(postest::Changes(postest::StatesByLine(withRun)), changes);
+    // The same run straight after a "$": that sentence alone is lost.
+    const std::string longRun = "$" + std::string(5000, 'A') + "\r\n";
+    EXPECT_EQ(parser.FeedBytes(longRun.data(), int32_t(longRun.size())), 0);
+    EXPECT_EQ(postest::State(parser, fix, epochs), reference.back());
+}
+
+} // namespace

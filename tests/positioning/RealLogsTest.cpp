@@ -1,0 +1,241 @@
+// The receivers' own logs against an independent decoder's output kept
+// beside each log, the positioning log's round trip, damaged logs and the
+// live sources (a serial receiver, a GPS daemon).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <thread>
+
+#include "platform/Net.h"
+#include "platform/SerialPort.h"
+#include "positioning/RecordSources.h"
+#include "tests/foundation/files/FileTestSupport.h"
+#include "tests/positioning/PositioningTestSupport.h"
+
+namespace {
+
+struct TFixText {
+    std::string iDate, iTime;
+    double iLat, iLon, iKmh, iHeading;
+    int iValid;
+    unsigned iFlags;
+};
+
+TFixText ParseFixLine(const std::string& aLine) {
+    TFixText f{};
+    char stamp[40];
+    std::sscanf(aLine.c_str(), "%39s %lf %lf %lf %lf %*d %d %x", stamp, &f.iLat, &f.iLon, &f.iKmh, &f.iHeading, &f.iValid,
+                &f.iFlags);
+    f.iDate = std::string(stamp).substr(0, 10);
+    f.iTime = std::string(stamp).substr(11, 12);
+    return f;
+}
+
+// A number after "key": in a JSON line; false when absent.
+bool JsonNumber(const std::string& aLine, const char* aKey, double& aOut) {
+    const std::string key = std::string("\"") + aKey + "\":";
+    const size_t at = aLine.find(key);
+    if (at == std::string::npos) return false;
+    aOut = std::strtod(aLine.c_str() + at + key.size(), nullptr);
+    return true;
+}
+
+std::string JsonText(const std::string& aLine, const char* aKey) {
+    const std::string key = std::string("\"") + aKey + "\":\"";
+    const size_t at = aLine.find(key);
+    if (at == std::string::npos) return "";
+    const size_t end = aLine.find('"', at + key.size());
+    return aLine.substr(at + key.size(), end - at - key.size());
+}
+
+int64_t DayNumber(const std::string& aDate) {  // days since 1970 of "yyyy-mm-dd"
+    int y = 0, m = 0, d = 0;
+    std::sscanf(aDate.c_str(), "%d-%d-%d", &y, &m, &d);
+    y -= m <= 2;
+    const int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const int64_t yoe = y - era * 400;
+    const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    return era * 146097 + yoe * 365 + yoe / 4 - yoe / 100 + doy - 719468;
+}
+
+TEST(RealLogs, FixesAgreeWithTheIndependentDecoder) {
+    const std::string dir = postest::NmeaDir();
+    int32_t logs = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        const std::string path = entry.path().string();
+        if (entry.path().extension() != ".log") continue;
+        ++logs;
+        SCOPED_TRACE(entry.path().filename().string());
+        const postest::TReplayResult ours = postest::Replay(path);
+        ASSERT_TRUE(ours.iOpened);
+        EXPECT_EQ(ours.iProblem, "");
+        // The decoder's last report of every time with a fix wins.
+        std::map<std::string, std::string> reference;
+        const std::string chk = postest::ReadFile(path + ".chk");
+        for (size_t at = 0; at < chk.size();) {
+            size_t end = chk.find('\n', at);
+            if (end == std::string::npos) end = chk.size();
+            const std::string line = chk.substr(at, end - at);
+            at = end + 1;
+            double mode = 0, lat = 0;
+            if (line.find("\"class\":\"TPV\"") == std::string::npos || !JsonNumber(line, "mode", mode) || mode < 2 ||
+                !JsonNumber(line, "lat", lat) || JsonText(line, "time").empty()) {
+                continue;
+            }
+            reference[JsonText(line, "time").substr(11, 12)] = line;
+        }
+        int32_t compared = 0;
+        for (const std::string& text : ours.iFixes) {
+            const TFixText f = ParseFixLine(text);
+            const auto it = reference.find(f.iTime);
+            if (!f.iValid || it == reference.end()) continue;
+            ++compared;
+            const std::string& line = it->second;
+            SCOPED_TRACE(text + "\n" + line);
+            const std::string time = JsonText(line, "time");
+            if (f.iFlags & 0x20000) {
+                // The decoder moves dates it takes for a GPS week-number
+                // rollover by 1,024 weeks; the receiver's date stands.
+                const int64_t days = DayNumber(time.substr(0, 10)) - DayNumber(f.iDate);
+                EXPECT_TRUE(days == 0 || days == 7168) << days;
+            }
+            double lat = 0, lon = 0, speed = 0, track = 0;
+            JsonNumber(line, "lat", lat);
+            JsonNumber(line, "lon", lon);
+            EXPECT_NEAR(f.iLat, lat, 3.4e-6);
+            EXPECT_NEAR(f.iLon, lon, 3.4e-6);
+            if (JsonNumber(line, "speed", speed)) EXPECT_NEAR(f.iKmh, speed * 3.6, 0.1);
+            if (JsonNumber(line, "track", track)) {
+                const double d = std::fmod(std::fabs(f.iHeading - track), 360.0);
+                EXPECT_LE(std::min(d, 360 - d), 0.1);
+            }
+        }
+        // Most of the decoder's fixes are fixes here too.
+        EXPECT_GE(compared * 2, int32_t(reference.size())) << compared << " of " << reference.size();
+    }
+    EXPECT_EQ(logs, 12);
+}
+
+TEST(RealLogs, RecordedLogReplaysToTheSameFixes) {
+    test::TTempFolder folder;
+    const postest::TReplayResult direct = postest::Replay(postest::NmeaDir() + "haicom-305N.log", folder.Os());
+    ASSERT_GT(direct.iFixes.size(), 50u);
+    const std::string recorded = folder.Os("PosData-1.log");
+    const std::string text = postest::ReadFile(recorded);
+    ASSERT_EQ(text.find("HEADER:"), 0u);
+    EXPECT_NE(text.find("SENSOR:Driver Id=001,Driver Name=Standard GPS,Data Id=001"), std::string::npos);
+    EXPECT_NE(text.find(",0,MASK:Driver Id=1,Driver Name=Standard GPS,Data Id=1,Data Period=1000,Setting=2\r\n"),
+              std::string::npos);
+    const postest::TReplayResult again = postest::Replay(recorded);
+    EXPECT_EQ(again.iProblem, "");
+    EXPECT_EQ(again.iFixes, direct.iFixes);
+}
+
+TEST(RealLogs, DamagedLogsReplayUpToTheDamage) {
+    test::TTempFolder folder;
+    const postest::TReplayResult direct = postest::Replay(postest::NmeaDir() + "magellan-ec10.log", folder.Os());
+    const std::string text = postest::ReadFile(folder.Os("PosData-1.log"));
+    ASSERT_FALSE(text.empty());
+    const std::string cut = folder.Os("cut.log");
+    // Cut at every byte: a prefix of the fixes (the last may come from a
+    // partial epoch), never a crash.
+    for (size_t n = 0; n < text.size(); n += (n < 400 ? 1 : 3)) {
+        postest::WriteFile(cut, text.substr(0, n));
+        const postest::TReplayResult r = postest::Replay(cut);
+        ASSERT_LE(r.iFixes.size(), direct.iFixes.size()) << n;
+        for (size_t i = 0; i + 1 < r.iFixes.size(); ++i) ASSERT_EQ(r.iFixes[i], direct.iFixes[i]) << n;
+    }
+    // A garbage line stops the replay there and says where.
+    const size_t middle = text.find("\r\n", text.size() / 2) + 2;
+    postest::WriteFile(cut, text.substr(0, middle) + "garbage, not a record\r\n" + text.substr(middle));
+    const postest::TReplayResult r = postest::Replay(cut);
+    EXPECT_NE(r.iProblem.find("is damaged"), std::string::npos) << r.iProblem;
+    ASSERT_LT(r.iFixes.size(), direct.iFixes.size());
+    ASSERT_GT(r.iFixes.size(), 2u);
+    for (size_t i = 0; i + 1 < r.iFixes.size(); ++i) EXPECT_EQ(r.iFixes[i], direct.iFixes[i]);
+    // An unknown data id is damage too; a missing file opens nothing.
+    postest::WriteFile(cut, text.substr(0, middle) + "12.000,7,$GPRMC\r\n");
+    EXPECT_NE(postest::Replay(cut).iProblem.find("is damaged"), std::string::npos);
+    EXPECT_FALSE(postest::Replay(folder.Os("missing.log")).iOpened);
+}
+
+// Live sources: what arrives becomes due at once, stamped with the clock.
+std::vector<std::string> TakeLive(MRecordSource& aSource, const std::function<void()>& aSend) {
+    std::vector<std::string> lines;
+    aSend();
+    for (int i = 0; i < 400 && lines.size() < 3; ++i) {
+        TRawRecord record;
+        const int32_t r = aSource.Next(record);
+        if (r == MRecordSource::ERecord) {
+            EXPECT_EQ(record.iType, 1);
+            lines.push_back(record.iText);
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+    return lines;
+}
+
+const char KSentences[] =
+    "$GPRMC,120000,A,4916.45,N,12311.12,W,1.0,10.0,010120,,*0E\r\n"
+    "{\"class\":\"VERSION\"}\r\n"
+    "$GPGGA,120000,4916.45,N,12311.12,W,1,05,1.5,10.0,M,,M,,*5C\r\n";
+
+TEST(LiveSources, SerialReceiver) {
+    platform::TPseudoTerminal receiver;
+    ASSERT_TRUE(receiver.Open());
+    TReplayHeader header;
+    const std::string spec = std::string(receiver.PortPath()) + "@9600";
+    MRecordSource* source = OpenRecordSource(spec.c_str(), 4800, header);
+    ASSERT_NE(source, nullptr);
+    EXPECT_TRUE(source->IsLive());
+    EXPECT_EQ(header.iMask, 0x2u);
+    const auto lines = TakeLive(*source, [&] {
+        receiver.Write(reinterpret_cast<const uint8_t*>(KSentences), int32_t(sizeof KSentences - 1));
+    });
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0].substr(0, 7), "$GPRMC,");
+    delete source;
+    EXPECT_EQ(OpenRecordSource("/dev/no-such-receiver", 4800, header), nullptr);
+}
+
+TEST(LiveSources, GpsDaemonAskedForRawNmea) {
+    int32_t port = 0;
+    const int32_t listener = platform::NetListenLoopback(port);
+    ASSERT_GE(listener, 0);
+    TReplayHeader header;
+    const std::string spec = "gpsd:" + std::to_string(port);
+    MRecordSource* source = OpenRecordSource(spec.c_str(), 4800, header);
+    ASSERT_NE(source, nullptr);
+    int32_t peer = -1;
+    std::string request;
+    const auto lines = TakeLive(*source, [&] {
+        TRawRecord record;
+        source->Next(record);  // starts connecting
+        peer = platform::NetAccept(listener, 2000);
+        ASSERT_GE(peer, 0);
+        for (int i = 0; i < 200 && request.find('\n') == std::string::npos; ++i) {
+            source->Next(record);
+            char buffer[128];
+            const int32_t n = platform::NetReceive(peer, buffer, sizeof buffer);
+            if (n > 0) request.append(buffer, size_t(n));
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        platform::NetSend(peer, KSentences, int32_t(sizeof KSentences - 1));
+    });
+    EXPECT_EQ(request, "?WATCH={\"enable\":true,\"nmea\":true}\n");
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[2].substr(0, 7), "$GPGGA,");
+    delete source;
+    platform::NetClose(peer);
+    platform::NetClose(listener);
+    EXPECT_EQ(OpenRecordSource("gpsd:x", 4800, header), nullptr);
+}
+
+} // namespace
