@@ -1,6 +1,9 @@
 #include "app/GameEnvironment.h"
 
+#include "app/environment/EnvironmentLook.h"
+
 #include "DataCore/Database/Data.h"
+#include "app/environment/EnvironmentLook.h"
 #include "app/environment/EnvironmentSoundPacks.h"
 #include "app/environment/TripLogging.h"
 #include "app/environment/Services.h"
@@ -62,6 +65,7 @@ CGameEnvironment::CGameEnvironment() {
     if (TSettingsServiceFactory factory = SettingsServiceFactory()) iSettingsService = factory(*this);
     // The default voice setting names a voice number: the manager turns it
     // into its index in the voice table.
+    iLook = new CEnvironmentLook(*this);
     iVoiceManager = new CVoiceManager(iDeviceLinks);
     if (iVoiceManager) iVoiceManager->ConvertSelectedVoiceToIndex();
     // The micro-browser controller, track replay and car-stereo link come
@@ -127,6 +131,8 @@ CGameEnvironment::~CGameEnvironment() {
     }
     iDeviceLinks.SetMainSoundPack(nullptr);
     iServices.StoreLastPosition();
+    delete iLook;  // its theme gives the main pack's groups back
+    iLook = nullptr;
     // The voice goes first: it unloads its pack from the device links.
     delete iVoiceManager;
     iVoiceManager = nullptr;
@@ -270,6 +276,7 @@ void CGameEnvironment::StartUp() {
     for (int32_t& word : iMapViewWords) word = 0;
     iServices.LoadSkins();
     iColourSchemes.ApplyCurrentColourScheme();
+    if (iLook) iLook->StartNightCheck();
     if (iGadgetController) iGadgetController->ShowAsRoot(KFirstScreen);
 }
 
@@ -280,6 +287,7 @@ uint32_t CGameEnvironment::PrepareForStandby(int32_t) {
     if (iLocationTracker) iLocationTracker->Suspend();
     if (iHardwareMonitor) iHardwareMonitor->SuspendElements();
     if (iSoundManager) iSoundManager->Stop();
+    if (iLook) iLook->NightCheck().Stop();
     iServices.StoreLastPosition();
     if (iSettingsService) {
         iSettingsService->CleanUpCountdown();
@@ -298,6 +306,7 @@ void CGameEnvironment::ResetToDefaults() {
     if (iSoundManager) iSoundManager->Stop();
     ResetMapSettingsForAllMaps();
     if (iSettingsService) iSettingsService->ResetToDefaults();
+    if (iLook) iLook->NightCheck().Refresh();
 }
 
 // ---- the frame --------------------------------------------------------------

@@ -15,6 +15,7 @@
 #include "device/Features.h"
 #include "graphics/GameFrame/FRAMECOMMON/ResourceEnvironment.h"
 
+class CEnvironmentLook;
 class CResourcePackSounds;
 class CUniqueResourceManager;
 class CMemBlockPool;
@@ -138,6 +139,9 @@ public:
     // The offer of another map when the position leaves the open one.
     CAutoMapSwitchCheck& MapSwitchCheck() { return iMapSwitchCheck; }
     CColourSchemes& ColourSchemes() { return iColourSchemes; }
+    // The theme, the night-mode check and the horizon shading; null when
+    // memory ran out.
+    CEnvironmentLook* Look() { return iLook; }
     // MSoundManagerObserver: a voice prompt starts (-2) or ends.
     void OnSoundPrompt(int32_t aCode) override { iSoundHooks.OnSoundPrompt(aCode); }
 
@@ -399,6 +403,7 @@ private:
     CAutoMapSwitchCheck iMapSwitchCheck{&iServicesHost};
     CColourSchemes iColourSchemes{&iServicesHost};
     CHardwareMonitor* iHardwareMonitor = nullptr;
+    CEnvironmentLook* iLook = nullptr;
     CResourcePackSounds* iMainPackSounds = nullptr;  // the main pack's sounds, for the sound manager
     CVoiceManager* iVoiceManager = nullptr;         // its loaded pack is held by iDeviceLinks
     // The icon packs; loaded for the screen size by the theme and icon code.
