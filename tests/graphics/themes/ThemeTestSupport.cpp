@@ -49,30 +49,19 @@ std::string WriteThemeFile(const TThemeFile& aFile, const std::string& aTag) {
     packwriter::TPackBuilder pack;
     pack.AddGroup();
     if (aFile.iFirstItem) pack.AddRaw(TBytes{'t', 'h', 'm', 0});
-    if (!aFile.iSlots.empty()) {
+    // A raw item of little-endian numbers of aBytes each, when there are any.
+    auto addNumbers = [&pack](const auto& aNumbers, int32_t aBytes) {
+        if (aNumbers.empty()) return;
         TBytes bytes;
-        for (int16_t slot : aFile.iSlots) {
-            bytes.push_back(uint8_t(slot));
-            bytes.push_back(uint8_t(uint16_t(slot) >> 8));
+        for (const auto number : aNumbers) {
+            for (int32_t b = 0; b < aBytes; ++b) bytes.push_back(uint8_t(uint32_t(number) >> (8 * b)));
         }
         pack.AddRaw(bytes);
-    }
+    };
+    addNumbers(aFile.iSlots, 2);
     pack.AddGroup();
-    if (!aFile.iColours.empty()) {
-        TBytes bytes;
-        for (uint32_t colour : aFile.iColours) {
-            for (int32_t b = 0; b < 4; ++b) bytes.push_back(uint8_t(colour >> (8 * b)));
-        }
-        pack.AddRaw(bytes);
-    }
-    if (!aFile.iGreyLevels.empty()) {
-        TBytes bytes;
-        for (int16_t level : aFile.iGreyLevels) {
-            bytes.push_back(uint8_t(level));
-            bytes.push_back(uint8_t(uint16_t(level) >> 8));
-        }
-        pack.AddRaw(bytes);
-    }
+    addNumbers(aFile.iColours, 4);
+    addNumbers(aFile.iGreyLevels, 2);
     for (int32_t g = 0; g < aFile.iSpriteGroups; ++g) {
         pack.AddGroup();
         AddThemeSprites(pack, uint16_t(1000 + 2 + g), 4);
