@@ -30,12 +30,18 @@ public:
     CPalette iPalette;
 };
 
-// Slots 2 and 3 from the pack's groups 2 and 3, a few colours, grey levels.
+// Every used slot from the pack's group 2 or 3 (so no main pack is needed),
+// a few colours, grey levels.
 std::vector<uint8_t> ValidThemePack() {
     packwriter::TPackBuilder pack;
     pack.AddGroup();
     pack.AddRaw(packwriter::TBytes{'t', 'h', 'm', 0});
-    pack.AddRaw(packwriter::TBytes{0xFF, 0xFF, 0xFF, 0xFF, 2, 0, 3, 0});
+    packwriter::TBytes slots{0xFF, 0xFF, 0xFF, 0xFF};
+    for (int32_t slot = 2; slot < KThemeSlotCount; ++slot) {
+        slots.push_back(uint8_t(2 + slot % 2));
+        slots.push_back(0);
+    }
+    pack.AddRaw(slots);
     pack.AddGroup();
     pack.AddRaw(packwriter::TBytes{0x7D, 0, 0, 0xFF, 0x56, 0x34, 0x12, 0, 0xFF, 0xFF, 0xFF, 0xFF});
     pack.AddRaw(packwriter::TBytes{20, 0, 0xFF, 0xFF});
@@ -59,7 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
     CUITheme theme(&environment);
     theme.SetTheme(1, 0);
     const Tptr path(KPath);
-    theme.SetThemeFiles(aSize > 0 && (aData[0] & 1), &path, &path);
+    const int32_t loaded = theme.SetThemeFiles(aSize > 0 && (aData[0] & 1), &path, &path);
+    if (aSize == 0 && loaded != 1) __builtin_trap();  // the undamaged file is a theme
     for (int32_t id = -1; id <= KThemeColourCount; ++id) {
         theme.GetColour(id);
         theme.GetColourRgb(id);
