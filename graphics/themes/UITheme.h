@@ -118,7 +118,8 @@ public:
     void Unload();
     // The theme object of a number (-1 the theme file, 1 to 7 the built-in
     // themes, any other number the first), made on first use and kept until
-    // the holder goes; its environment is refreshed on every call.
+    // the holder goes (the theme file's object is replaced by each file that
+    // loads); its environment is refreshed on every call.
     IUITheme* ThemeObject(int32_t aNumber);
     // Makes theme aNumber (or -1, the theme files) active for day or night:
     // the Load result (a theme file: 1, -1 when it lacks what a theme needs,
