@@ -14,6 +14,7 @@ PACKAGES=(
   libmpg123-dev libvorbisidec-dev
   sox vorbis-tools lame espeak-ng
   libjpeg62-turbo-dev
+  libfreetype-dev fonts-dejavu-core fonts-droid-fallback
   libosmium2-dev libprotozero-dev libexpat1-dev zlib1g-dev libbz2-dev
 )
 

@@ -16,6 +16,7 @@
 #include "screens/preferences/VoiceManager.h"
 #include "graphics/GameFrame/FRAMECOMMON/ResourceHandler.h"
 #include "graphics/GameFrame/FRAMECOMMON/UniqueResourceManager.h"
+#include "graphics/fonts/TrueTypeFont.h"
 
 namespace {
 
@@ -264,7 +265,7 @@ void CGameEnvironment::StartUp() {
     if (iGadgetController) {
         for (int32_t id : KAlwaysAllocated) iGadgetController->AddAlwaysAllocated(id);
     }
-    SetUpBuiltInFonts(iMainPack);
+    LoadResourceFonts(iMainPack);
     (void)IsSingleDevice();  // looked up once per run
     if (iSoundManager && (!IsSingleDevice() || iFeatures.IsEnabled(KFeatureSoundObserverB) ||
                           iFeatures.IsEnabled(KFeatureSoundObserverA))) {
@@ -288,6 +289,7 @@ uint32_t CGameEnvironment::PrepareForStandby(int32_t) {
     if (iHardwareMonitor) iHardwareMonitor->SuspendElements();
     if (iSoundManager) iSoundManager->Stop();
     if (iLook) iLook->NightCheck().Stop();
+    if (iTrueTypeManager) iTrueTypeManager->ReleaseFaces();
     iServices.StoreLastPosition();
     if (iSettingsService) {
         iSettingsService->CleanUpCountdown();
@@ -360,8 +362,7 @@ void CGameEnvironment::ClearScriptText() {
 int32_t CGameEnvironment::SelectLanguageFonts(int32_t aLanguage) {
     int32_t id = aLanguage == -1 ? iLanguageId : aLanguage;
     if (id < 2041) id += 2041;
-    // The outline-font manager of the drawing subsystem selects its fonts
-    // for this id once it exists.
+    SetFontLanguage(id);
     return id;
 }
 
@@ -402,9 +403,13 @@ void CGameEnvironment::ShowFlashMessage(const Tdes& aText, int32_t aDuration, in
     const bool pocketPc = CPDDevice::Instance().IsPocketPc() != 0;
     const TRect client(0, 0, width, height);
     int32_t textWidth = 0, textHeight = 0, lineHeight = 0;
-    if (TFlashTextMeasurer measure = FlashTextMeasurer()) {
-        measure(iFlash.iText, FlashFontSizeIndex(width, height, pocketPc), (width * 8 / 10) - 32,
-                textWidth, textHeight, lineHeight);
+    if (CSpriteFont* font = iScreen ? GetFont(FlashFontSizeIndex(width, height, pocketPc)) : nullptr) {
+        Tbuf<260> text(iFlash.iText);
+        TTextExtent extent;
+        iScreen->MeasureTextBalanced(extent, text.PtrZ(), (width * 8 / 10) - 32, font);
+        textWidth = extent.iWidest;
+        textHeight = extent.iHeight;
+        lineHeight = font->Height();
     }
     iFlash.iBox = FlashBox(client, textWidth, textHeight, lineHeight, FlashMaxLines(width, height, pocketPc));
     iGadgetController->InvalidateCurrent();

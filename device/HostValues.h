@@ -27,6 +27,32 @@ public:
     virtual int32_t WriteCurrentMapFile(const Tdes& aFolder) = 0;
 };
 
+// A host that gave nothing but, optionally, one folder as its base and user
+// data path (ending in a separator as given): the answers before a host
+// initialises the library, and those of tools and tests that work on one
+// data folder.
+class TFolderHostValues : public MHostValues {
+public:
+    explicit TFolderHostValues(const char* aFolder = nullptr) {
+        if (aFolder) iFolder.CopyZ(aFolder);
+    }
+    const Tdes& BasePath() override { return iFolder; }
+    const Tdes& SecondPath() override { return iEmpty; }
+    const Tdes& UserDataPath() override { return iFolder; }
+    int32_t DeviceModelNumber() override { return -1; }
+    int32_t DeviceTypeString(char* aOut, int32_t aSize) override {
+        if (aSize > 0) aOut[0] = 0;
+        return 0;
+    }
+    void ScreenSize(int32_t& aWidth, int32_t& aHeight) override { aWidth = aHeight = 0; }
+    char* ReadCurrentMapFile() override { return nullptr; }
+    int32_t WriteCurrentMapFile(const Tdes&) override { return 0; }
+
+private:
+    Tbuf<264> iFolder;
+    Tbuf<4> iEmpty;
+};
+
 // The values in force: those installed, or a host that gave nothing.
 MHostValues& HostValues();
 void SetHostValues(MHostValues* aValues);  // not owned; null: nothing given

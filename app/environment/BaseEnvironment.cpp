@@ -13,6 +13,7 @@
 #include "foundation/stream/SerialStream.h"
 #include "foundation/time/WallClock.h"
 #include "graphics/GameFrame/FRAMECOMMON/ResourceHandler.h"
+#include "graphics/fonts/TrueTypeFont.h"
 
 CBaseEnvironment::CBaseEnvironment() {
     iKeyQueue.Init();
@@ -24,6 +25,8 @@ CBaseEnvironment::CBaseEnvironment() {
 }
 
 CBaseEnvironment::~CBaseEnvironment() {
+    delete iTrueTypeManager;
+    iTrueTypeManager = nullptr;
     if (iTestScript) {
         iTestScript->EndRun();
         delete iTestScript;
@@ -88,7 +91,22 @@ bool CBaseEnvironment::OpenExtraResourcePack(const Tdes& aPath) {
     return iExtraPack != nullptr;
 }
 
-void CBaseEnvironment::SetUpBuiltInFonts(CResourceHandler*) {
-    // The built-in fonts (indexes 1-10, 0, 11, 12, 14-16, 13) are set up
-    // from the main pack by the drawing subsystem; it has none to set up yet.
+void CBaseEnvironment::LoadResourceFonts(CResourceHandler* aResourceHandler) {
+    if (aResourceHandler) ::LoadResourceFonts(*aResourceHandler, iFonts, fontlists::KFontSlotCount);
+}
+
+CTrueTypeManager& CBaseEnvironment::FontManager() {
+    if (!iTrueTypeManager) iTrueTypeManager = LeaveIfNull(new CTrueTypeManager());
+    return *iTrueTypeManager;
+}
+
+void CBaseEnvironment::SetFontLanguage(int32_t aLanguage) {
+    int32_t language = aLanguage == -1 ? iLanguageId : aLanguage;
+    if (language <= 2040) language += 2041;
+    FontManager().SetLanguage(language);
+}
+
+CSpriteFont* CBaseEnvironment::GetFont(int32_t aIndex) {
+    if (aIndex < 0 || aIndex >= fontlists::KFontSlotCount) return nullptr;
+    return FontManager().FontForSize(aIndex, &iFonts[aIndex]);
 }

@@ -14,6 +14,8 @@
 #include "foundation/files/OpenFileRegistry.h"
 #include "graphics/canvas/Canvas.h"
 #include "graphics/canvas/Palette.h"
+#include "graphics/fonts/GlyphLists.h"
+#include "graphics/fonts/SpriteFont.h"
 
 class CAlertManager;
 class CEventIdler;
@@ -21,6 +23,7 @@ class CPowerManager;
 class MPowerEnvironment;
 class CSerialStream;
 class CSocketIdler;
+class CTrueTypeManager;
 
 class CBaseEnvironment : public IGameEnvironment, public IUIObserver, public IGameEnvironmentTrafficBridge {
 public:
@@ -33,9 +36,17 @@ public:
 
     // Replaces the extra pack with the pack at aPath: true when one is open.
     bool OpenExtraResourcePack(const Tdes& aPath);
-    // Hands the main pack to the built-in fonts' set-up (the fonts are the
-    // drawing subsystem's; nothing to set up without them).
-    void SetUpBuiltInFonts(CResourceHandler* aResourceHandler);
+    // Sets up the built-in fonts of slots 0 to 16 from the main pack (once,
+    // at start-up; without a pack they stay empty).
+    void LoadResourceFonts(CResourceHandler* aResourceHandler);
+    // Selects the outline-backed fonts for a language string id (-1: the
+    // current language; 2040 or below: a language number).
+    void SetFontLanguage(int32_t aLanguage);
+    // The font of a size index (0 to 18): outline-backed when the outline
+    // font can be had, else the built-in font; null outside the range.
+    CSpriteFont* GetFont(int32_t aIndex);
+    CResourcebasedFont& BuiltInFont(int32_t aSlot) { return iFonts[aSlot]; }
+    CTrueTypeManager* TrueTypeManager() { return iTrueTypeManager; }
 
     TKeyQueue& KeyQueue() { return iKeyQueue; }
     CCanvas* Screen() { return iScreen; }  // the 16-bit screen canvas
@@ -104,4 +115,9 @@ protected:
     TFlashMessage iFlash;
     int32_t iLanguageId = 2041;
     int32_t iReserved32 = 0;
+    CResourcebasedFont iFonts[fontlists::KFontSlotCount];
+    CTrueTypeManager* iTrueTypeManager = nullptr;  // made on first use
+
+private:
+    CTrueTypeManager& FontManager();
 };

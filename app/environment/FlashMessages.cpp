@@ -4,8 +4,6 @@
 
 namespace {
 
-TFlashTextMeasurer gMeasurer = nullptr;
-
 bool IsCountedSymbol(uint32_t aCode) {
     switch (aCode) {
     case '+': case '%': case '@': case '$': case '<': case '>': case 0xB0: return true;
@@ -19,9 +17,6 @@ bool IsUpperLetter(uint32_t aCode) {
 }
 
 } // namespace
-
-void SetFlashTextMeasurer(TFlashTextMeasurer aMeasurer) { gMeasurer = aMeasurer; }
-TFlashTextMeasurer FlashTextMeasurer() { return gMeasurer; }
 
 int32_t CountMessageWords(const Tdes& aText) {
     enum { EBetween = 0, EInWord = 1, EInLowerWord = 2 };

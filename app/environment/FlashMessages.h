@@ -56,10 +56,3 @@ int32_t FlashMaxLines(int32_t aWidth, int32_t aHeight, bool aPocketPc);
 TRect FlashBox(const TRect& aClient, int32_t aTextWidth, int32_t aTextHeight, int32_t aLineHeight,
                int32_t aLines);
 
-// Measures a text word-wrapped in a width with the environment's font of a
-// size index; installed by the drawing subsystem. Without one a message
-// measures as empty text.
-using TFlashTextMeasurer = void (*)(const Tdes& aText, int32_t aFontIndex, int32_t aWidth,
-                                    int32_t& aTextWidth, int32_t& aTextHeight, int32_t& aLineHeight);
-void SetFlashTextMeasurer(TFlashTextMeasurer aMeasurer);
-TFlashTextMeasurer FlashTextMeasurer();

@@ -38,7 +38,35 @@ constexpr int32_t KGradientSwap = 0x200;      // exchange the two colours
 constexpr int32_t KGradientHorizontal = 0x400;
 constexpr int32_t KGradientRadial = 0x800;
 constexpr int32_t KGradientMirrored = 0x1000;
-constexpr int32_t KTextBufferSize = 1250;
+constexpr int32_t KTextBufferSize = 1250;  // texts of at most 1,249 bytes and a zero
+
+// Layout flags of DrawText.
+constexpr int32_t KTextAlignRight = 0x01;
+constexpr int32_t KTextCentre = 0x02;
+constexpr int32_t KTextAlignBottom = 0x04;
+constexpr int32_t KTextMiddle = 0x08;        // centred vertically
+constexpr int32_t KTextMeasureOnly = 0x10;
+constexpr int32_t KTextWrap = 0x20;
+constexpr int32_t KTextStopAtHeight = 0x40;  // wrap: no line that would not fit the height
+constexpr int32_t KTextInPlace = 0x80;       // the caller's text as it is: no copy, "|" is no break
+constexpr int32_t KTextNoDots = 0x100;       // single line: no "..." when too wide
+constexpr int32_t KTextHangingIndent = 0x200;
+constexpr int32_t KTextVertical = 0x400;     // one character per line
+constexpr int32_t KTextNarrower = 0x800;     // single line: one pixel less of width
+constexpr int32_t KTextDotsAtEnd = 0x1000;   // wrap: the last line that fits ends with "..."
+// Flags of DrawTextLine: bold; a negative flags word makes outline glyphs bold.
+constexpr int32_t KTextBold = 0x01;
+
+// The result of text layout.
+struct TTextExtent {
+    int32_t iHeight = 0;  // line height x lines
+    int32_t iRight = 0;   // just right of the last drawn line
+    int32_t iTop = 0;     // of the last line
+    int32_t iWidest = 0;
+    uint8_t iLineCount = 0;
+    uint8_t iOverflow = 0;   // a word was broken, or the text does not fit the height
+    uint8_t iTruncated = 0;  // a single line was cut
+};
 
 class CCanvas : public CBase {
 public:
@@ -175,6 +203,26 @@ public:
     CSprite* MakeAdjustedCopy(const CSprite* aSprite);
     // Brightness and contrast are taken as signed bytes.
     static void GreyPixel(uint16_t& aOut, uint16_t aPixel, int32_t aBrightness, int32_t aContrast);
+
+    // ---- text (CanvasText.cpp). Texts are 8-bit or two-byte text; "|" ends
+    // a line unless the text is used in place. A null font draws nothing.
+    // Lays out and draws (or only measures) a C text in the rectangle.
+    void DrawText(TTextExtent& aExtent, int32_t aFlags, const char* aText, const TRect& aRect,
+                  const CSpriteFont* aFont);
+    // Copies at most 1,249 bytes of the text (whole characters) into the
+    // text buffer, then DrawText.
+    void DrawTextInRect(TTextExtent& aExtent, int32_t aFlags, const Tdes& aText, const TRect& aRect,
+                        const CSpriteFont* aFont);
+    // One line of glyphs with its top-left at (aX, aY).
+    void DrawTextLine(const Tdes& aText, int32_t aX, int32_t aY, const CSpriteFont* aFont, int32_t aFlags);
+    // The width of a text; with a letter font, what follows the leading
+    // characters up to "@" (64) is measured in the letter font.
+    int32_t MeasureText(const char* aText, const CSpriteFont* aFont);
+    // Word-wrapped measuring with the narrowest width that keeps the height.
+    void MeasureTextBalanced(TTextExtent& aExtent, const char* aText, int32_t aMaxWidth, const CSpriteFont* aFont);
+    // The same; the overflow flag is set when the height exceeds aMaxHeight.
+    void MeasureTextInBox(TTextExtent& aExtent, const char* aText, int32_t aMaxWidth, int32_t aMaxHeight,
+                          const CSpriteFont* aFont);
 
 private:
     friend struct TCanvasInternals;

@@ -9,12 +9,16 @@
 //   entry <id> <group> <item>        an entry of the information item's list
 //   raw <file>                       a raw item holding the file's bytes
 //   text <words...>                  a raw item holding the rest of the line
-//   sprite <flags> <width> <height> <file>
-//                                    a sprite item; the file holds the pixel
-//                                    bytes (or the box and runs) that follow
-//                                    the header
+//   sprite <flags> <width> <height> <file> [<offset> <length>]
+//                                    a sprite item; the file (or the given
+//                                    part of it) holds the pixel bytes (or
+//                                    the box and runs) that follow the header
+//   include <layout file>            the lines of another layout, as if they
+//                                    stood here (its file names are relative
+//                                    to its own folder)
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -37,19 +41,42 @@ std::string Folder(const std::string& aPath) {
     return slash == std::string::npos ? std::string() : aPath.substr(0, slash + 1);
 }
 
-int Run(const std::string& aLayout, const std::string& aOutput) {
+constexpr int KMaxIncludeDepth = 8;
+
+struct TLayoutState {
+    TPackBuilder iPack;
+    TPendingInfo iInfo;
+    std::map<std::string, TBytes> iFiles;  // read once, however many parts are taken
+    // The information item is written when its entries are complete, that
+    // is, when the next item or group starts or the layout ends.
+    void FlushInfo() {
+        if (!iInfo.iPresent) return;
+        iPack.AddInfo(iInfo.iVersion, iInfo.iEntries, iInfo.iWithEntries);
+        iInfo = TPendingInfo();
+    }
+};
+
+TBytes FilePart(TLayoutState& aState, const std::string& aPath, std::istringstream& aWords) {
+    auto cached = aState.iFiles.find(aPath);
+    if (cached == aState.iFiles.end()) cached = aState.iFiles.emplace(aPath, ReadFileBytes(aPath)).first;
+    const TBytes& bytes = cached->second;
+    long long offset = 0, length = 0;
+    if (!(aWords >> offset)) return bytes;
+    if (!(aWords >> length) || offset < 0 || length < 0 || size_t(offset) > bytes.size() ||
+        size_t(length) > bytes.size() - size_t(offset)) {
+        throw std::runtime_error("the part " + std::to_string(offset) + "+" + std::to_string(length) +
+                                 " does not lie inside " + aPath);
+    }
+    return TBytes(bytes.begin() + offset, bytes.begin() + offset + length);
+}
+
+void ReadLayout(const std::string& aLayout, TLayoutState& aState, int aDepth) {
     std::ifstream in(aLayout);
     if (!in) throw std::runtime_error("cannot read " + aLayout);
     const std::string folder = Folder(aLayout);
-    TPackBuilder pack;
-    TPendingInfo info;
-    // The information item is written when its entries are complete, that
-    // is, when the next item or group starts or the layout ends.
-    auto flushInfo = [&] {
-        if (!info.iPresent) return;
-        pack.AddInfo(info.iVersion, info.iEntries, info.iWithEntries);
-        info = TPendingInfo();
-    };
+    TPackBuilder& pack = aState.iPack;
+    TPendingInfo& info = aState.iInfo;
+    auto flushInfo = [&] { aState.FlushInfo(); };
     std::string line;
     int lineNumber = 0;
     while (std::getline(in, line)) {
@@ -68,7 +95,12 @@ int Run(const std::string& aLayout, const std::string& aOutput) {
                 continue;
             }
             flushInfo();
-            if (op == "group") {
+            if (op == "include") {
+                std::string file;
+                if (!(words >> file)) throw std::runtime_error("include needs a layout file");
+                if (aDepth >= KMaxIncludeDepth) throw std::runtime_error("layouts included too deeply");
+                ReadLayout(folder + file, aState, aDepth + 1);
+            } else if (op == "group") {
                 int packing = 0;
                 bool unit16 = false;
                 std::string option;
@@ -100,7 +132,7 @@ int Run(const std::string& aLayout, const std::string& aOutput) {
                 if (!(words >> flags >> width >> height >> file)) {
                     throw std::runtime_error("sprite needs flags, width, height and a file");
                 }
-                pack.AddSprite(flags, width, height, ReadFileBytes(folder + file));
+                pack.AddSprite(flags, width, height, FilePart(aState, folder + file, words));
             } else {
                 throw std::runtime_error("unknown line kind " + op);
             }
@@ -108,8 +140,13 @@ int Run(const std::string& aLayout, const std::string& aOutput) {
             throw std::runtime_error(aLayout + ":" + std::to_string(lineNumber) + ": " + aError.what());
         }
     }
-    flushInfo();
-    pack.WriteFile(aOutput);
+}
+
+int Run(const std::string& aLayout, const std::string& aOutput) {
+    TLayoutState state;
+    ReadLayout(aLayout, state, 0);
+    state.FlushInfo();
+    state.iPack.WriteFile(aOutput);
     return 0;
 }
 

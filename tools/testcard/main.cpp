@@ -39,10 +39,10 @@
 #include "graphics/images/ImageFiles.h"
 #include "platform/FileSystem.h"
 #include "tools/cardkit/CardKit.h"
+#include "tools/pngwriter/PngWriter.h"
 
 using cardkit::DrawLabel;
 using cardkit::EnsureFolder;
-using cardkit::WritePng;
 
 namespace {
 
@@ -721,7 +721,7 @@ int main(int aArgc, char** aArgv) {
     DrawCard(card);
     const auto* pixels = reinterpret_cast<const uint16_t*>(card.iCanvas->Pixels());
     const std::string png = out + "/testcard.png", bmp = out + "/testcard.bmp";
-    if (!WritePng(png, pixels, KCardWidth, KCardHeight, scale) ||
+    if (!WriteRgb565Png(png, pixels, KCardWidth, KCardWidth, KCardHeight, scale) ||
         SaveBmpFile(Tptr(bmp.c_str()), pixels, KCardWidth, KCardHeight, 16) != 0) {
         std::fprintf(stderr, "testcard: cannot write %s or %s\n", png.c_str(), bmp.c_str());
         return 1;

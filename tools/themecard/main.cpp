@@ -32,6 +32,7 @@
 #include "platform/Clock.h"
 #include "tools/cardkit/CardKit.h"
 #include "tools/packwriter/PackWriter.h"
+#include "tools/pngwriter/PngWriter.h"
 
 using cardkit::DrawLabel;
 
@@ -52,8 +53,8 @@ void Paste(CCanvas& aTo, CCanvas& aFrom, int32_t aX, int32_t aY) {
 }
 
 bool Save(CCanvas& aCanvas, const std::string& aPath) {
-    return cardkit::WritePng(aPath, reinterpret_cast<const uint16_t*>(aCanvas.Pixels()), aCanvas.Width(),
-                             aCanvas.Height(), 1);
+    return WriteRgb565Png(aPath, reinterpret_cast<const uint16_t*>(aCanvas.Pixels()), aCanvas.Stride() / 2,
+                          aCanvas.Width(), aCanvas.Height(), 1);
 }
 
 // ---- themes --------------------------------------------------------------------
