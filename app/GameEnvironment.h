@@ -16,6 +16,7 @@
 #include "graphics/GameFrame/FRAMECOMMON/ResourceData.h"
 #include "device/Features.h"
 #include "graphics/GameFrame/FRAMECOMMON/ResourceEnvironment.h"
+#include "render/renderer/MapColourScheme.h"
 
 class CEnvironmentLook;
 class CResourcePackSounds;
@@ -162,6 +163,8 @@ public:
     // The offer of another map when the position leaves the open one.
     CAutoMapSwitchCheck& MapSwitchCheck() { return iMapSwitchCheck; }
     CColourSchemes& ColourSchemes() { return iColourSchemes; }
+    // The map colours the user's scheme is loaded into (the default until then).
+    TMapColourScheme& MapColours() { return iMapColours; }
     // The theme, the night-mode check and the horizon shading; null when
     // memory ran out.
     CEnvironmentLook* Look() { return iLook; }
@@ -450,6 +453,7 @@ private:
     TEnvironmentServicesHost iServicesHost{*this, iServices, iTrackReplay};
     CAutoMapSwitchCheck iMapSwitchCheck{&iServicesHost};
     CColourSchemes iColourSchemes{&iServicesHost};
+    TMapColourScheme iMapColours;
     TEnvironmentImages iImages{*this};
     TNoPoiCategories iPoiCategoryInfo;
     CPoiIconCache iPoiIcons{&iImages, &iPoiCategoryInfo};

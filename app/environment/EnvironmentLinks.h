@@ -180,11 +180,12 @@ public:
     MMapLister* GetMapLister() override { return iServices.GetMapLister(); }
     void RelayoutCurrentIfLocked() override;
 
-    // ---- MColourSchemeTarget: the palettes come from the main pack; the map
-    // colours and the palette shading belong to the map renderer and the
-    // drawing palette, which take them once they exist.
+    // ---- MColourSchemeTarget: the palettes come from the main pack and go
+    // into the environment's map colours; the shading rebuilt for a scheme is
+    // the horizon shading's (EnvironmentLook.cpp); the drawing palette's own
+    // ramps join it once they exist.
     const uint8_t* PaletteItem(int32_t aItem, int32_t& aSize) override;
-    void SetMapColours(const uint8_t*, int32_t) override {}
+    void SetMapColours(const uint8_t* aRgb, int32_t aCount) override;
     void RebuildPaletteShading(int32_t aNight) override;  // the horizon shading
 
 private:
