@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <climits>
 #include <cstring>
 #include <string>
 
@@ -44,7 +45,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
         if (tree.Open(header, (shape >> 2) & 7, level, &cache, 3) != 0) continue;
         tree.SetLimits(100, uint32_t(aData[0]) * 64);
         const TRect all(header[14], header[15], header[16], header[17]);
-        const TRect part(header[14] + aData[1], header[15] + aData[2], header[14] + aData[3] * 256, header[15] + aData[4] * 256);
+        // The header words are outside input and may lie near the 32-bit
+        // limits: the corners of the part are summed in 64 bits and clamped.
+        const auto at = [&](int32_t aBase, int64_t aStep) {
+            const int64_t v = int64_t(aBase) + aStep;
+            return int32_t(v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : v);
+        };
+        const TRect part(at(header[14], aData[1]), at(header[15], aData[2]), at(header[14], aData[3] * 256),
+                         at(header[15], aData[4] * 256));
         for (const TRect& query : {all, part}) {
             tree.SetQuery(query);
             tree.PushRoot();

@@ -145,13 +145,15 @@ int32_t CPolygonSplitter::FindCrossings(const TPolygonPiece& aPiece, int32_t aAl
         if (s == 0 || s == side) continue;
         side = s;
         if (iCrossingCount == KMaxCrossings) return KMaxCrossings + 1;
-        // Rounded crossing from the end with the smaller across-coordinate.
-        // (64-bit: map coordinates would overflow 32-bit products.)
+        // Crossing from the end with the smaller across-coordinate, rounded
+        // to nearest either way. (128-bit: both factors of the product may
+        // span the 32-bit range.)
         const TPoint& e0 = Across(p[k], aAlongX) <= Across(p[k + 1], aAlongX) ? p[k] : p[k + 1];
         const TPoint& e1 = &e0 == &p[k] ? p[k + 1] : p[k];
         const int64_t a0 = Across(e0, aAlongX), a1 = Across(e1, aAlongX);
         const int64_t b0 = Along(e0, aAlongX), b1 = Along(e1, aAlongX);
-        const int64_t along = b0 + ((b1 - b0) * (aLine - a0) + (a1 - a0) / 2) / (a1 - a0);
+        const __int128 num = __int128(b1 - b0) * (aLine - a0), den = a1 - a0;
+        const int64_t along = b0 + int64_t(num >= 0 ? (num + den / 2) / den : -((-num + den / 2) / den));
         TPolygonCrossing& c = iCrossings[iCrossingCount++];
         if (aAlongX) {
             c.x = aLine;

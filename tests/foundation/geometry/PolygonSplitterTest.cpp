@@ -172,6 +172,29 @@ TEST(PolygonSplitter, PolygonOutsideIsRefused) {
     EXPECT_EQ(splitter.Next(piece), 0);
 }
 
+TEST(PolygonSplitter, CrossingsRoundToNearestFromEitherSide) {
+    // The cut of (83, 23)-(16, 56) at x = 79 lies at y = 24.97; the
+    // diagonal across the whole 32-bit plane meets x = 10 at y = 10 (its
+    // products need more than 64 bits).
+    struct TCase {
+        TPolygon iPolygon;
+        TRect iClip;
+        TPoint iCrossing;
+    };
+    const TCase cases[] = {
+        {{{60, 54}, {24, 7}, {83, 23}, {16, 56}}, TRect(0, 0, 79, 59), TPoint(79, 25)},
+        {{{INT32_MIN, INT32_MIN}, {INT32_MAX, INT32_MIN}, {INT32_MAX, INT32_MAX}}, TRect(10, 10, 30, 30), TPoint(10, 10)},
+    };
+    for (const TCase& c : cases) {
+        CPolygonSplitter splitter;
+        const TResult r = Split(splitter, c.iPolygon, c.iClip);
+        ASSERT_EQ(r.pieces.size(), 1u);
+        bool found = false;
+        for (const TPoint& p : r.pieces[0]) found |= p == c.iCrossing;
+        EXPECT_TRUE(found) << c.iCrossing.x << "," << c.iCrossing.y;
+    }
+}
+
 TEST(PolygonSplitter, UShapeGivesOnePiecePerArm) {
     CPolygonSplitter splitter;
     const TRect clip(0, 0, 100, 100);
