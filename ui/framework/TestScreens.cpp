@@ -93,6 +93,7 @@ void CTestScreen::Start(void*) {
 
 void CTestScreen::Layout() {
     ++iLayouts;
+    Log("layout");
     CTitledGadget::Layout();
     TRect body(0, 0, iCanvas ? iCanvas->Width() : 0, iCanvas ? iCanvas->Height() : 0);
     LayoutTitleBar(body, 1);
@@ -270,14 +271,19 @@ void CTestOverlay::Draw() {
     ClearHotspotHighlights();
 }
 
-int32_t CTestOverlay::HandleKey(int32_t) {
+void CTestOverlay::End() {
+    std::fprintf(stderr, "CTestScreen: %d overlay ended\n", int(CTestScreen::KOverlay));
     if (CGadgetController* controller = Controller()) controller->EndOverlay(CTestScreen::KOverlayBit);
+}
+
+int32_t CTestOverlay::HandleKey(int32_t) {
+    End();
     return 1;
 }
 
 int32_t CTestOverlay::PointerUp(const TPoint& aPoint) {
     const int32_t released = CTitledGadget::PointerUp(aPoint);
-    if (CGadgetController* controller = Controller()) controller->EndOverlay(CTestScreen::KOverlayBit);
+    End();
     return released;
 }
 

@@ -98,6 +98,9 @@ public:
 
     int32_t iStarts = 0;
     int32_t iLastParameter = 0;
+
+private:
+    void End();
 };
 
 // Registers the test screens' constructors with the controller.
