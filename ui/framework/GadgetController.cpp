@@ -339,12 +339,17 @@ int32_t CGadgetController::WasUserActiveRecently() const {
 
 // ---- pointer ---------------------------------------------------------------------------------------
 
+TPoint CGadgetController::AdjustedPoint(const TPoint& aPoint) {
+    TPoint point = aPoint;
+    if (CGadget* current = CurrentGadget()) current->AdjustPointerPoint(point);
+    return point;
+}
+
 void CGadgetController::PointerDown(const TPoint& aPoint, int32_t aFromHost) {
     LeaveTouchNavigation(aFromHost);
     NoteUserActivity(1);
-    TPoint point = aPoint;
+    const TPoint point = AdjustedPoint(aPoint);
     CGadget* current = CurrentGadget();
-    if (current) current->AdjustPointerPoint(point);
     const int64_t now = TickCountMs();
     iLastPointer = iPressPoint = point;
     iPointerPressTime = now;
@@ -365,9 +370,8 @@ void CGadgetController::PointerDown(const TPoint& aPoint, int32_t aFromHost) {
 void CGadgetController::PointerUp(const TPoint& aPoint, int32_t aFromHost) {
     LeaveTouchNavigation(aFromHost);
     NoteUserActivity(1);
-    TPoint point = aPoint;
+    const TPoint point = AdjustedPoint(aPoint);
     CGadget* current = CurrentGadget();
-    if (current) current->AdjustPointerPoint(point);
     iLastActivity = TickCountMs();
     iPointerPressTime = -1;
     iLastPointer = TPoint(-1, -1);
@@ -391,9 +395,8 @@ void CGadgetController::PointerMove(const TPoint& aPoint, int32_t aFromHost) {
     LeaveTouchNavigation(aFromHost);
     CPowerManager* power = iEnvironment ? iEnvironment->PowerManager() : nullptr;
     if (power && power->IsDimmed()) return;
-    TPoint point = aPoint;
+    const TPoint point = AdjustedPoint(aPoint);
     CGadget* current = CurrentGadget();
-    if (current) current->AdjustPointerPoint(point);
     iLastPointer = point;
     iLastActivity = TickCountMs();
     if (iCaptureTaken) return;

@@ -165,6 +165,7 @@ protected:
     void MakeCurrent(int32_t aNumber);  // current, caches released
     void ReleaseWidgetsIfUnbridged();
     void LeaveTouchNavigation(int32_t aFromHost);
+    TPoint AdjustedPoint(const TPoint& aPoint);  // through the current screen's adjustment
 
     CGameEnvironment* iEnvironment;  // not owned
     TPoint iLastPointer{-1, -1};
