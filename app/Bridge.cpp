@@ -1,8 +1,10 @@
 #include "app/Bridge.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "DataCore/Database/MapLister.h"
 #include "app/FrameIdler.h"
 #include "app/GameEnvironment.h"
 #include "app/HostCommandChannel.h"
@@ -41,6 +43,8 @@ struct TBridgeState {
 };
 
 TBridgeState gState;
+
+static_assert(KNavigatorErrorBadInput == KErrBadInput && KNavigatorErrorNoMemory == KErrNoMemory);
 
 // The library's own virtual clock, installed at Init when asked for.
 platform::TVirtualClock gVirtualClock;
@@ -227,7 +231,13 @@ bool NavigatorBridge::Init(const TNavigatorInitRecord* aRecord) {
 bool NavigatorBridge::CreateEnvironment(int32_t aModel, int32_t aWidth, int32_t aHeight) {
     gState.iInitialising = 1;
     SetDeviceModelNumber(aModel);
-    if (aWidth <= 0 || aHeight <= 0) Leave(KErrBadInput);
+    // The screen and every picture drawn for it are sprites, whose sides
+    // stop short of 2048: a larger screen could never be drawn.
+    if (aWidth < 1 || aHeight < 1 || aWidth > KNavigatorMaxScreenSide || aHeight > KNavigatorMaxScreenSide) {
+        std::fprintf(stderr, "NavigatorBridge::Init: a screen of %dx%d cannot be drawn; each side must be 1 to %d\n",
+                     int(aWidth), int(aHeight), int(KNavigatorMaxScreenSide));
+        Leave(KErrBadInput);
+    }
     gState.iHostWidth = aWidth;
     gState.iHostHeight = aHeight;
     const int64_t bytes = int64_t(aWidth) * aHeight * 2;
@@ -295,6 +305,7 @@ void NavigatorBridge::Shutdown() {
     iFrameBufferBytes = 0;
     ResetBridgeState();
     UninstallVirtualClock();
+    TWinExternalLibraryUtil::ReleaseInstance();
     // A command still waiting is never answered to a host that has shut
     // the navigator down.
     gReplyForwarder.iTarget = nullptr;
@@ -397,10 +408,9 @@ void NavigatorBridge::ShowMainMenu() {
     Guarded([&] {
         CGameEnvironment* environment = gState.iEnvironment;
         CGadgetControllerInterface* controller = environment ? environment->GetGadgetController() : nullptr;
-        // The main menu needs at least one installed map; the map lister
-        // that finds them comes with the map life cycle, so none is listed.
-        const int32_t listedMaps = 0;
-        if (!controller || listedMaps < 1) return;
+        // The main menu needs at least one installed map.
+        CMapLister* lister = environment ? environment->GetMapLister() : nullptr;
+        if (!controller || !lister || lister->Count() < 1) return;
         controller->CloseAll();
         static constexpr int32_t KRecord[13] = {8, 0, 1, 0, 0, 0, -4, 0, -1, 0, 0, 0, 0};
         for (int32_t i = 0; i < 13; ++i) {

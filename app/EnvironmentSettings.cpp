@@ -8,10 +8,27 @@
 #include "app/settings/SettingsHost.h"
 #include "app/settings/SettingsPersistence.h"
 #include "device/files/FileManager.h"
+#include "device/language/StringNames.h"
+#include "device/sound/SoundManager.h"
+#include "foundation/text/TextUtil.h"
 #include "graphics/GameFrame/FRAMECOMMON/ResourceHandler.h"
 #include "screens/preferences/VoiceManager.h"
 
 namespace {
+
+// Features that decide which packs carry language tables.
+constexpr int32_t KFeatureTrafficPackA = 11;
+constexpr int32_t KFeatureTrafficPackB = 21;
+constexpr int32_t KFeatureSearchPack = 24;
+constexpr int32_t KFeatureTrafficPackC = 182;
+// The folder of the code-page tables.
+constexpr int32_t KDirectoryCodePages = 5;
+
+// A pack's item as a language image: null when the pack or the item is not there.
+const uint8_t* LanguageImage(CResourceHandler* aPack, int32_t aItem, int32_t& aSize) {
+    aSize = 0;
+    return aPack ? aPack->GetRawItem(aItem, 0, aSize) : nullptr;
+}
 
 class CEnvironmentSettings final : public MSettingsService,
                                    public CDeviceSettingsHost,
@@ -53,6 +70,8 @@ public:
         iSettings.ApplyBacklight(1);
     }
     void CleanUpCountdown() override { iSettings.CleanUpCountdown(); }
+    void ResetOptionsForScript() override { iPersistence.ResetOptionsForScript(); }
+    void UseSettingsStream(CSerialStream* aStream) override { iStream = aStream; }
 
     // ---- MMapSettingsStream
     // The environment streams the settings it holds, which are these.
@@ -63,10 +82,25 @@ public:
     // ---- MSettingsHost: what needs the environment
     const char* LanguageString(int32_t aId) override { return iEnvironment.GetLanguageHandler()->String(aId); }
     int32_t HasMap() override { return iEnvironment.HasMap() ? 1 : 0; }
-    void ShowFlashMessage(const char*, const Tdes& aText, int32_t aMs, int32_t aImage, int32_t aKind) override {
-        iEnvironment.ShowFlashMessage(aText, aMs, aImage, aKind, 0);
+    void ShowFlashMessage(const char* aStringName, const Tdes& aText, int32_t aMs, int32_t aImage,
+                          int32_t aKind) override {
+        Tbuf<512> message;
+        if (aStringName) {
+            Tbuf<256> pattern;
+            pattern.CopyZ(LanguageString(StringNumberOfName(aStringName)));
+            FillText(pattern, aText, message);
+        } else {
+            message.Copy(aText);
+        }
+        iEnvironment.ShowFlashMessage(message, aMs, aImage, aKind, 0);
+    }
+    void FileErrorText(int32_t aError, Tdes& aOut) override {
+        aOut.CopyZ(iEnvironment.Units().GetFileErrorText(aError));
     }
     void ScheduleSettingsSave(int32_t aMinutes) override { iEnvironment.ScheduleSettingsSave(aMinutes); }
+    void DataConnection(int32_t aOn) override { iEnvironment.ApplyMobileData(aOn); }
+    void ReloadIconSet() override { iEnvironment.ReloadIconResources(); }
+    void SetStartupImage(const Tdes& aPath) override { iEnvironment.CreateSplashImage(aPath, 0, 0); }
     int32_t VoiceCount() override { return GetVoiceTableSize(); }
     int32_t VoiceNumber(int32_t aIndex) override { return VoiceNumberOfIndex(aIndex); }
     const char* VoiceInfoText(int32_t aIndex) override {
@@ -80,6 +114,25 @@ public:
 
     // ---- MSettingsEnvironment
     CGameSettings& Settings() override { return iSettings; }
+    CSerialStream* SettingsStream() override { return iStream; }
+    void ShowSaveError(int32_t aError) override {
+        Tbuf<256> reason;
+        FileErrorText(aError, reason);
+        ShowFlashMessage("StrErrorSaveSettings", reason, 4500, 496, 25);
+        TFlashMessage& flash = iEnvironment.FlashMessage();
+        flash.iColour = 125;
+        flash.iBackground = 120;
+    }
+    void SetGpsDisplayValue(int32_t aValue) override { iEnvironment.SetGpsDisplayValue(aValue); }
+    void ApplyMobileData(int32_t aOn) override { iEnvironment.ApplyMobileData(aOn); }
+    void ApplySound(int32_t aVolume, int32_t aSoundOn, int32_t aWord373) override {
+        Audio::IAudioPreferences* audio = iEnvironment.GetAudioPreferences();
+        if (!audio) return;
+        audio->SetVolumeLevel(aVolume);
+        audio->SetSoundEnabled(aSoundOn);
+        audio->SetPlayParameter(aWord373);
+    }
+    void SetWord837Flag(int32_t aFlag) override { iEnvironment.SetWord837Flag(aFlag); }
     int32_t AppliedLanguage() override { return iAppliedLanguage; }
     void SetAppliedLanguage(int32_t aLanguage) override {
         iAppliedLanguage = aLanguage;
@@ -88,18 +141,46 @@ public:
     int32_t LoadedLanguageItem() override { return iLoadedItem; }
     void LoadLanguageItem(int32_t aItem) override {
         iLoadedItem = aItem;
-        CResourceHandler* pack = iEnvironment.GetMainResourceHandler();
-        if (!pack) return;
         int32_t size = 0;
-        const uint8_t* image = pack->GetRawItem(aItem, 0, size);
-        if (image) iEnvironment.GetLanguageHandler()->Load(pack, image, size);
+        CResourceHandler* pack = iEnvironment.GetMainResourceHandler();
+        if (const uint8_t* image = LanguageImage(pack, aItem, size)) {
+            iEnvironment.GetLanguageHandler()->Load(pack, image, size);
+        }
+        iEnvironment.SelectLanguageFonts(-1);
+        iEnvironment.RefreshLabelFonts();
+        if (iEnvironment.HasMap()) iEnvironment.ApplyLanguageToMapServices();
     }
-    void TellLanguageChanged() override { iEnvironment.SelectLanguageFonts(-1); }
+    // The traffic, local-search and further packs' tables of the language.
+    void LoadExtraLanguageTables(int32_t aLanguage) override {
+        TLanguageHandler& language = *iEnvironment.GetLanguageHandler();
+        CPNDFeatures& features = iEnvironment.Features();
+        int32_t size = 0;
+        if (features.IsEnabled(KFeatureTrafficPackA) || features.IsEnabled(KFeatureTrafficPackB) ||
+            features.IsEnabled(KFeatureTrafficPackC)) {
+            CResourceHandler* pack = iEnvironment.TrafficResourcePack();
+            if (const uint8_t* image = LanguageImage(pack, aLanguage + 1, size)) language.LoadExtra0(pack, image, size);
+        }
+        if (features.IsEnabled(KFeatureSearchPack)) {
+            CResourceHandler* pack = iEnvironment.SearchResourcePack();
+            if (const uint8_t* image = LanguageImage(pack, aLanguage + 2, size)) language.LoadExtra1(pack, image, size);
+        }
+        if (CResourceHandler* pack = iEnvironment.FurtherResourcePack()) {
+            int32_t item = aLanguage + 3;
+            if (item >= pack->GroupCount()) item = 3;
+            if (const uint8_t* image = LanguageImage(pack, item, size)) language.LoadExtra3(pack, image, size);
+        }
+    }
+    void ActivateCodePage(int32_t aKind) override {
+        Tbuf<512> folder;
+        CFileManager::GetDirectoryPath(KDirectoryCodePages, &folder);
+        iEnvironment.CodePages().SetActive(folder, aKind);
+    }
 
 private:
     CGameEnvironment& iEnvironment;
     CGameSettings iSettings{*this};
     CSettingsPersistence iPersistence{*this};
+    CSerialStream* iStream = nullptr;  // borrowed: the base environment's
     int32_t iAppliedLanguage = -1;
     int32_t iLoadedItem = -1;
 };

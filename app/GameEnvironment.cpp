@@ -1,14 +1,20 @@
 #include "app/GameEnvironment.h"
 
+#include <cstring>
+
 #include "DataCore/Database/Data.h"
 #include "app/environment/EnvironmentSoundPacks.h"
 #include "app/environment/TripLogging.h"
 #include "app/environment/Services.h"
 #include "device/HostValues.h"
 #include "device/PDDevice.h"
+#include "app/settings/GameSettings.h"
+#include "device/PowerManager.h"
 #include "device/files/FileManager.h"
+#include "device/units/UnitConversion.h"
 #include "foundation/active/Active.h"
 #include "foundation/files/FileHelpers.h"
+#include "foundation/text/Hash.h"
 #include "foundation/text/Tdes.h"
 #include "screens/preferences/VoiceManager.h"
 #include "graphics/GameFrame/FRAMECOMMON/ResourceHandler.h"
@@ -18,6 +24,10 @@
 namespace {
 
 CGameEnvironment* gEnvironment = nullptr;
+
+bool SameText(const Tdes& aA, const Tdes& aB) {
+    return aA.ByteLength() == aB.ByteLength() && std::memcmp(aA.Ptr(), aB.Ptr(), size_t(aA.ByteLength())) == 0;
+}
 
 // Features that decide which packs and services exist.
 constexpr int32_t KFeatureTrafficPackA = 11;
@@ -32,8 +42,16 @@ constexpr int32_t KFeatureOverrideSettings = 247;
 constexpr int32_t KFeatureSoundObserverA = 44;
 constexpr int32_t KFeatureSoundObserverB = 67;
 constexpr int32_t KFeatureStandbySound = 150;
+constexpr int32_t KFeatureNewStyleArtwork = 156;
+constexpr int32_t KFeatureInternalModem = 181;
+constexpr int32_t KFeatureClearRouteOnSuspend = 240;
+constexpr int32_t KModelWithNorthAmericanTrafficText = 41;
 
 constexpr int32_t KWordSoundOn = 371;
+constexpr int32_t KWordFlightMode = 390;
+constexpr int32_t KReceiverKindSwitchedOffInFlight = 2;
+constexpr int32_t KIconGroupShift = 446;
+constexpr int32_t KSearchGadget = 278;
 
 constexpr int32_t KFileOverrideSettings = 117;
 constexpr int32_t KFileAllowDump = 91;
@@ -60,6 +78,9 @@ CGameEnvironment::CGameEnvironment() {
     // can already reach the environment.
     gEnvironment = this;
     SetResourceEnvironment(this);
+    // Unit names for the distance and time formatters.
+    SetUnitLanguage(&iLanguage);
+    AddDatabaseObserver(&iPoiIconObserver);
     if (TSettingsServiceFactory factory = SettingsServiceFactory()) iSettingsService = factory(*this);
     // The default voice setting names a voice number: the manager turns it
     // into its index in the voice table.
@@ -140,27 +161,37 @@ CGameEnvironment::~CGameEnvironment() {
             }
         }
         InvalidateState(-1);
-        // Created completely: the managers go in the reverse of their making.
+        // Created completely: the managers go in this order.
         delete iGadgetController;
         iGadgetController = nullptr;
         delete iScreen;
         iScreen = nullptr;
+        delete iDashboard;
+        iDashboard = nullptr;
+        StopLocationTracking();
+        iIconResources.Close();
         ClosePack(iMainPack);
         ClosePack(iTrafficPack);
         ClosePack(iSearchPack);
         ClosePack(iFurtherPack);
-        delete iDashboard;
-        iDashboard = nullptr;
-        StopLocationTracking();
         DestroyMapRenderer();
         FreeMapObjects();
         delete iHardwareMonitor;
         iHardwareMonitor = nullptr;
         ReleaseMapLister();
+        delete iUniqueResources;
+        iUniqueResources = nullptr;
+        iTrackReplay.Stop();
         CFileExistsCache::Instance().Clear();
+        if (gEnvironment == this) gEnvironment = nullptr;
     }
     // Also after a creation that failed half-way.
     FreeMapObjects();
+    // No map is open any more: the next environment starts without a map folder.
+    CFileManager::ClearMapFolder();
+    RemoveDatabaseObserver(&iPoiIconObserver);
+    iPoiIcons.ClearPoiIconCache();
+    iAddOnIcons.ReleaseAddOnApplications();
     delete iDashboard;
     iDashboard = nullptr;
     delete[] iCountries;
@@ -173,6 +204,7 @@ CGameEnvironment::~CGameEnvironment() {
     iUniqueResources = nullptr;
     delete iSettingsService;
     iSettingsService = nullptr;
+    if (UnitLanguage() == &iLanguage) SetUnitLanguage(nullptr);
     SetResourceEnvironment(nullptr);
     if (gEnvironment == this) gEnvironment = nullptr;
 }
@@ -206,6 +238,8 @@ void CGameEnvironment::StartUp() {
     TrimTraceFiles();
     iSnapshot.SetEnvironment(this);
     if (iVoiceManager) iVoiceManager->Reset();
+    // Every settings file goes through the base's settings stream.
+    if (iSettingsService) iSettingsService->UseSettingsStream(SettingsStream());
     // Services of later subsystems (connections, inter-process services,
     // phone, music, warnings, trip computer, map lister) are created here
     // once they exist; until then they stay null.
@@ -269,12 +303,38 @@ void CGameEnvironment::StartUp() {
     if (iVoiceManager) Trap([&] { iVoiceManager->StartVoice(); });
     if (iSettingsService) iSettingsService->ReadCompanionFile(0);
     for (int32_t& word : iMapViewWords) word = 0;
+    CommitCarSymbol();
+    // In flight mode a receiver of the kind that can be switched off is.
+    MGPSReceiver& receiver = CPDDevice::Instance().GpsReceiver();
+    if (SettingsWord(KWordFlightMode) && receiver.ChipKind() == KReceiverKindSwitchedOffInFlight) receiver.SwitchOff();
     iServices.LoadSkins();
+    ReloadIconResources();
     iColourSchemes.ApplyCurrentColourScheme();
     if (iGadgetController) iGadgetController->ShowAsRoot(KFirstScreen);
 }
 
-uint32_t CGameEnvironment::PrepareForStandby(int32_t) {
+void CGameEnvironment::CommitCarSymbol() {
+    CGameSettings* settings = GetSettings();
+    if (!settings) return;
+    settings->CommitCarSymbol();
+    if (settings->CarSymbolFile().ByteLength() == 0) iCarSymbolChanged = 1;
+}
+
+void CGameEnvironment::ReloadIconResources() {
+    iIconResources.Close();
+    Tbuf<512> name;
+    if (CGameSettings* settings = GetSettings()) name.Copy(settings->IconSetFileName());
+    if (name.ByteLength() > 0 && iIconResources.Load(name, KIconGroupShift)) return;
+    const int32_t width = iScreen ? iScreen->Width() : 0;
+    const int32_t height = iScreen ? iScreen->Height() : 0;
+    iIconResources.LoadForScreen(width, height, iFeatures.IsEnabled(KFeatureNewStyleArtwork), KIconGroupShift);
+}
+
+void CGameEnvironment::ApplyMobileData(int32_t aOn) {
+    if (iHardwareMonitor && iFeatures.IsEnabled(KFeatureInternalModem)) iHardwareMonitor->SetDataConnection(aOn);
+}
+
+uint32_t CGameEnvironment::PrepareForStandby(int32_t aClearRoute) {
     if (iFeatures.IsEnabled(KFeatureStandbySound)) iSoundHooks.PlayStandbySound(1, 3);
     iSnapshot.Write();
     CPDDevice::Instance().Backlight().SwitchOff();
@@ -283,6 +343,13 @@ uint32_t CGameEnvironment::PrepareForStandby(int32_t) {
     if (iSoundManager) iSoundManager->Stop();
     if (iTrueTypeManager) iTrueTypeManager->ReleaseFaces();
     iServices.StoreLastPosition();
+    // Units that clear the route on suspend record how the route stood. A
+    // route followed by the tracker belongs to the tracker's subsystem; with
+    // no tracker or no route with instructions there is none to keep.
+    if (iFeatures.IsEnabled(KFeatureClearRouteOnSuspend) && aClearRoute &&
+        (!GetGpsTracker() || !HasRouteWithInstructions())) {
+        iStandbyRouteState = 2;
+    }
     if (iSettingsService) {
         iSettingsService->CleanUpCountdown();
         iSettingsService->SaveMapSettings(1);
@@ -298,8 +365,13 @@ uint32_t CGameEnvironment::PrepareForStandby(int32_t) {
 
 void CGameEnvironment::ResetToDefaults() {
     if (iSoundManager) iSoundManager->Stop();
+    if (iVoiceManager) iVoiceManager->SetSelectedVoice(-1);
     ResetMapSettingsForAllMaps();
     if (iSettingsService) iSettingsService->ResetToDefaults();
+    // The address search screen forgets what was typed into it.
+    if (iGadgetController && iGadgetController->HasGadget(KSearchGadget)) {
+        iGadgetController->ResetSearchState(KSearchGadget);
+    }
 }
 
 // ---- the frame --------------------------------------------------------------
@@ -377,6 +449,8 @@ void CGameEnvironment::ShowFlashMessage(const Tdes& aText, int32_t aDuration, in
         iFlash.iText.SetLength(0);
         return;
     }
+    // The display stays bright while the message is read.
+    if (iPowerManager) iPowerManager->NoteUserActivity();
     iFlash.iColour = 215;
     iFlash.iBackground = 0;
     iFlash.iText.Copy(aText);
@@ -501,13 +575,49 @@ void CGameEnvironment::RefreshLayout() {
 
 bool CGameEnvironment::IsBusy() { return iGadgetController && iGadgetController->IsActive(); }
 
+void CGameEnvironment::ResetOptionsForScript() {
+    if (iSettingsService) iSettingsService->ResetOptionsForScript();
+}
+
 bool CGameEnvironment::IsServiceZoneCountry() {
     return false;  // no online-services identity, so no services country
 }
 
-bool CGameEnvironment::IsInZoneCountry(const TPoint&, int32_t) {
-    // Without a map the answer is the services country's, and there is none.
-    return IsServiceZoneCountry();
+bool CGameEnvironment::IsInZoneCountry(const TPoint& aPoint, int32_t aCache) {
+    const Tdes& zone = GetZoneCountry();
+    const Tptr france("FRA");
+    if (!SameText(zone, france) && IsPointInCountry(zone, aPoint, aCache)) return true;
+    return IsPointInCountry(france, aPoint, aCache);
+}
+
+bool CGameEnvironment::IsPointInCountry(const Tdes& aCode, const TPoint& aPoint, int32_t aCache) {
+    if (iMapData) {
+        if (const uint32_t* hash = iPointCountries.Find(aPoint)) return *hash == Hash32(aCode);
+        Tbuf<8> code;
+        if (MapCountryOfPoint(aPoint, code)) {
+            if (aCache) iPointCountries.Set(aPoint, Hash32(code));
+            return SameText(code, aCode);
+        }
+    }
+    // Without the map's answer, the online services' country decides; there
+    // is no services identity to name one.
+    return false;
+}
+
+bool CGameEnvironment::MapCountryOfPoint(const TPoint& aPoint, Tdes& aCode) {
+    aCode.SetLength(0);
+    if (!iMapData) return false;
+    TNodeRec node;
+    if (!iMapData->FindNearestNode(aPoint, &node, 0)) return false;
+    if (const TMapRegion* region = iMapData->GetNodeRegionRecord(node.iId)) {
+        char code[sizeof region->iCode3 + 1] = {};
+        std::memcpy(code, region->iCode3, sizeof region->iCode3);
+        aCode.CopyZ(code);
+    } else if (iCountryCount == 1) {
+        // A map of one country marks no regions on its nodes.
+        aCode.CopyZ(iCountries[0].iCode);
+    }
+    return aCode.ByteLength() > 0;
 }
 
 void CGameEnvironment::OnDeviceEvent(int32_t aCode, int32_t aValue) {
@@ -556,7 +666,10 @@ int32_t CGameEnvironment::AdjustTextId(int32_t aId) {
     case 662: return traffic ? 663 : 662;
     case 787: return traffic ? 786 : 787;
     case 788:
-        // The North American map test needs an open map; none is open here.
+        if (CPDDevice::Instance().ModelId() == KModelWithNorthAmericanTrafficText && iMapData &&
+            iMapData->IsNorthAmericanMap()) {
+            return 785;
+        }
         return traffic ? 785 : 788;
     case 1026: return traffic ? 1027 : 1026;
     case 3952: return connection ? 3952 : 3954;
@@ -598,4 +711,16 @@ void CGameEnvironment::FileName(int32_t aFileNumber, Tdes& aName) { CFileManager
 
 int32_t CGameEnvironment::DirectoryKindOfFile(int32_t aFileNumber) {
     return CFileManager::DirectoryKindOfFile(aFileNumber);
+}
+
+// ---- pictures and icons -------------------------------------------------------
+
+int32_t CGameEnvironment::CreateSplashImage(const Tdes& aPath, int32_t aAntiTheft, int32_t aReport) {
+    return ::CreateSplashImage(iImages, aPath, aAntiTheft, aReport);
+}
+
+CSprite* CGameEnvironment::LoadUserIcon(const Tdes& aPath) { return ::LoadUserIcon(iImages, aPath); }
+
+const CSprite* CGameEnvironment::GetPoiIcon(int32_t aCategory, int32_t aVariant, int32_t aSize, int32_t aExtra) {
+    return iPoiIcons.GetPoiIcon(aCategory, aVariant, aSize, aExtra);
 }

@@ -11,6 +11,8 @@
 #include "app/environment/Services.h"
 #include "app/environment/SystemSnapshot.h"
 #include "foundation/containers/Array.h"
+#include "foundation/containers/SimpleMap.h"
+#include "foundation/text/CodePage.h"
 #include "graphics/GameFrame/FRAMECOMMON/ResourceData.h"
 #include "device/Features.h"
 #include "graphics/GameFrame/FRAMECOMMON/ResourceEnvironment.h"
@@ -100,6 +102,12 @@ public:
     // with *aItem made relative to it.
     CResourceHandler* ResourcePackForItem(int32_t* aItem);
     void ReleaseResourceCaches();
+    // Drops the icon pack and loads the one the settings name (icon-set file
+    // name), else the built-in one for the screen size (feature 156 picks its
+    // variant); icon groups are addressed from 446.
+    void ReloadIconResources();
+    // The code-page converters; a language change activates its code page.
+    CCodePage& CodePages() { return iCodePages; }
 
     // ---- flash messages
     void ShowFlashMessage(const Tdes& aText, int32_t aDuration, int32_t aImage, int32_t aKind,
@@ -128,6 +136,21 @@ public:
     bool IsSingleDevice();
     int32_t IsUsbOverlayShown() const { return iUsbOverlay; }
     int32_t IsStandby() const { return iStandby; }
+    // The route state standby recorded for the next start (0 none, 1 route
+    // kept, 2 route done or dropped).
+    int32_t StandbyRouteState() const { return iStandbyRouteState; }
+    // Set when the car symbol changed (or none is chosen); the driving view reads it.
+    int32_t CarSymbolChanged() const { return iCarSymbolChanged; }
+    void SetCarSymbolChanged(int32_t aFlag) { iCarSymbolChanged = aFlag; }
+    // What the settings apply after a load: the GPS display value (start-up
+    // sets 8, a load 7) and the negation of settings word 837.
+    int32_t GpsDisplayValue() const { return iPositioningWords[7]; }
+    void SetGpsDisplayValue(int32_t aValue) { iPositioningWords[7] = aValue; }
+    int32_t Word837Flag() const { return iWord837Flag; }
+    void SetWord837Flag(int32_t aFlag) { iWord837Flag = aFlag; }
+    // Mobile data on or off: the internal modem's data link is opened or
+    // closed (units without one have no link to switch).
+    void ApplyMobileData(int32_t aOn);
 
     // ---- sound, units and the device services' view of the environment
     CEnvironmentSoundHooks& SoundHooks() { return iSoundHooks; }
@@ -181,6 +204,22 @@ public:
     // Rewrites the per-map settings of every installed map with the per-map
     // values cleared, then reloads those of the open map.
     void ResetMapSettingsForAllMaps();
+
+    // ---- pictures and icons
+    // Pictures from files through the screen canvas and the image readers;
+    // sprites they make are freed through them.
+    MImageServices& Images() { return iImages; }
+    // The user's picture as the start-up splash (or anti-theft image): 1
+    // when written.
+    int32_t CreateSplashImage(const Tdes& aPath, int32_t aAntiTheft, int32_t aReport);
+    // A 16-bit icon of 24..128 pixels each way (width a multiple of 4), or
+    // null; free it through Images().
+    CSprite* LoadUserIcon(const Tdes& aPath);
+    // A point-of-interest category's icon, kept by the cache (cleared when
+    // the open map changes).
+    const CSprite* GetPoiIcon(int32_t aCategory, int32_t aVariant, int32_t aSize, int32_t aExtra = 0);
+    CPoiIconCache& PoiIcons() { return iPoiIcons; }
+    CAddOnIcons& AddOnIcons() { return iAddOnIcons; }
 
     // ---- stored locations against the open map
     // Re-resolves a stored location: 1 when it could be placed, else 0 (the
@@ -299,7 +338,7 @@ public:
     void RefreshLayout() override;
     CMicroBrowserSDKController* GetMicroBrowserController() override { return nullptr; }
     bool IsBusy() override;
-    void ResetOptionsForScript() override {}
+    void ResetOptionsForScript() override;
     void SaveMapSettings(int32_t aReport) override;
     void LoadMapSettings(int32_t aReport) override;
     bool IsBusyForSuspend() override;
@@ -387,6 +426,15 @@ private:
     void SelectCountry();
     void LoadStartMap();
     void SetSettingsWord(int32_t aWord, int32_t aValue);
+    // The country test of the zone check: whether aPoint lies in the country
+    // of aCode, by the open map (and the point-to-country cache).
+    bool IsPointInCountry(const Tdes& aCode, const TPoint& aPoint, int32_t aCache);
+    // The three-letter code of the country the open map gives aPoint: false
+    // when no map is open or the point lies on nothing of it.
+    bool MapCountryOfPoint(const TPoint& aPoint, Tdes& aCode);
+    // Commits a pending change of the settings' car-symbol record and marks
+    // the symbol changed when the record names none.
+    void CommitCarSymbol();
 
     CPNDFeatures iFeatures;
     TEnvironmentDeviceLinks iDeviceLinks{*this};
@@ -398,6 +446,13 @@ private:
     TEnvironmentServicesHost iServicesHost{*this, iServices, iTrackReplay};
     CAutoMapSwitchCheck iMapSwitchCheck{&iServicesHost};
     CColourSchemes iColourSchemes{&iServicesHost};
+    TEnvironmentImages iImages{*this};
+    TNoPoiCategories iPoiCategoryInfo;
+    CPoiIconCache iPoiIcons{&iImages, &iPoiCategoryInfo};
+    TNoAddOnApplications iAddOnHost;
+    CAddOnIcons iAddOnIcons{&iAddOnHost, &iImages};
+    // Empties the icon cache when the open map goes.
+    TPoiIconMapObserver iPoiIconObserver{iPoiIcons};
     CHardwareMonitor* iHardwareMonitor = nullptr;
     CResourcePackSounds* iMainPackSounds = nullptr;  // the main pack's sounds, for the sound manager
     CVoiceManager* iVoiceManager = nullptr;         // its loaded pack is held by iDeviceLinks
@@ -416,6 +471,12 @@ private:
     int32_t iUsbOverlay = 0;
     int32_t iStandby = 0;
     int64_t iStandbyTime = 0;
+    int32_t iStandbyRouteState = 0;
+    int32_t iCarSymbolChanged = 0;
+    int32_t iWord837Flag = 0;
+    CCodePage iCodePages;
+    // Point to the 32-bit hash of its country code.
+    CSimpleMap<TPoint, uint32_t> iPointCountries;
     Tbuf<8> iZoneCountry;
     int32_t iZoneCountryRead = 0;
 

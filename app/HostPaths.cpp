@@ -273,10 +273,18 @@ void SetHostScreenSize(int32_t aWidth, int32_t aHeight) {
 
 // ---- library folder --------------------------------------------------------------------------
 
+namespace {
+TWinExternalLibraryUtil* gLibraryUtil = nullptr;
+}
+
 TWinExternalLibraryUtil* TWinExternalLibraryUtil::Instance() {
-    static TWinExternalLibraryUtil* instance = nullptr;
-    if (!instance) instance = new TWinExternalLibraryUtil;
-    return instance;
+    if (!gLibraryUtil) gLibraryUtil = new TWinExternalLibraryUtil;
+    return gLibraryUtil;
+}
+
+void TWinExternalLibraryUtil::ReleaseInstance() {
+    delete gLibraryUtil;
+    gLibraryUtil = nullptr;
 }
 
 bool TWinExternalLibraryUtil::SetLibraryFolder(const char* aPath) {

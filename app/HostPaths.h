@@ -74,6 +74,9 @@ class TWinExternalLibraryUtil : public CBase {
 public:
     static constexpr int32_t KFolderSize = 260;
     static TWinExternalLibraryUtil* Instance();  // null when memory runs out
+    // Frees the instance (the library folder is forgotten); the bridge's
+    // shutdown does so, so that nothing of the navigator outlives it.
+    static void ReleaseInstance();
 
     virtual bool SetLibraryFolder(const char* aPath);
     virtual int32_t GetLibraryFolder(char* aBuffer);  // 260 bytes; the length, 0 when none

@@ -1,3 +1,10 @@
+# Every target is compiled with hidden symbols: the shared library then
+# exports nothing but what it marks itself, and the static libraries that
+# the tests and tools link behave the same either way.
+set(CMAKE_C_VISIBILITY_PRESET hidden)
+set(CMAKE_CXX_VISIBILITY_PRESET hidden)
+set(CMAKE_VISIBILITY_INLINES_HIDDEN ON)
+
 # nav_add_library(<name> <folder> [DEPENDS libs...])
 # Builds every .cpp below <folder> into one static library. The sources are
 # globbed so that adding a file to a subsystem needs no edit here. A folder

@@ -5,28 +5,27 @@
 #pragma once
 #include "device/NullHardware.h"
 
-class CEmulatedBacklight : public CNullBacklight {
+// A part that is on or off as it was told last (KOnAtStart before that).
+template <class TPart, int32_t KOnAtStart> class TEmulatedSwitch : public TPart {
+public:
+    int32_t CanSwitchOff() override { return 1; }
+    int32_t IsSwitchedOn() override { return iOn; }
+    void SwitchOn() override { iOn = 1; }
+    void SwitchOff() override { iOn = 0; }
+private:
+    int32_t iOn = KOnAtStart;
+};
+
+class CEmulatedBacklight : public TEmulatedSwitch<CNullBacklight, 1> {
 public:
     int32_t ReadLevel() override { return -1; }
     int32_t CanAttach() override { return 1; }
-    int32_t CanSwitchOff() override { return 1; }
-    int32_t IsSwitchedOn() override { return iOn; }
-    void SwitchOn() override { iOn = 1; }
-    void SwitchOff() override { iOn = 0; }
-private:
-    int32_t iOn = 1;
 };
 
-class CEmulatedRadioTransmitter : public CNullRadioTransmitter {
+class CEmulatedRadioTransmitter : public TEmulatedSwitch<CNullRadioTransmitter, 0> {
 public:
     int32_t CanAttach() override;
     int32_t IsBuiltIn() override;
-    int32_t CanSwitchOff() override { return 1; }
-    int32_t IsSwitchedOn() override { return iOn; }
-    void SwitchOn() override { iOn = 1; }
-    void SwitchOff() override { iOn = 0; }
-private:
-    int32_t iOn = 0;
 };
 
 // Starts not docked (printing the type as any change does); never redetects.
@@ -38,7 +37,8 @@ public:
     void Redetect() override {}
 };
 
-class CEmulatedGPSReceiver : public CNullGPSReceiver {
+// The receiver is on until told otherwise (flight mode switches it off).
+class CEmulatedGPSReceiver : public TEmulatedSwitch<CNullGPSReceiver, 1> {
 public:
     int32_t ChipKind() override;
     int32_t SupportsAssistData() override;

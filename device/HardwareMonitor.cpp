@@ -342,6 +342,24 @@ int32_t CHardwareMonitor::WasExternalGprsUsed() const {
            iConnections[CAttachedConnection::EGprsExternalSerial]->iUsed;
 }
 
+int32_t CHardwareMonitor::SetDataConnection(int32_t aOn) {
+    CAttachedConnection& link = *iConnections[CAttachedConnection::EGprsInternal];
+    auto* timed = dynamic_cast<CGPRSEngineConnection*>(&link);
+    const bool open = link.iOpenCount > 0;
+    if (aOn && !open) {
+        link.iOpenCount = 1;
+        link.iUsed = 1;
+        if (timed) timed->MarkStarting();
+        return 1;
+    }
+    if (!aOn && open) {
+        link.iOpenCount = 0;
+        if (timed) timed->iStartTime = timed->iUpTime = 0;
+        return 1;
+    }
+    return 0;
+}
+
 int32_t CHardwareMonitor::IsGprsAvailable() const {
     return iEnvironment->IsFeatureEnabled(KFeatureBuiltInModem) || IsExternalGprsOpen();
 }

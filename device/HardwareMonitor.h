@@ -150,6 +150,10 @@ public:
     int32_t IsExternalGprsAttached() const;
     int32_t WasExternalGprsUsed() const;
     int32_t IsGprsAvailable() const;
+    // Mobile data switched on or off: the internal modem's data link is
+    // opened (used from then on, its start timed) or closed. 1 when the link
+    // changed state.
+    int32_t SetDataConnection(int32_t aOn);
     int32_t WasAnyConnectionUsed() const;
     void ClearUsedMarks();
     void SerializeUsedMarks(CSerialStream& aStream);

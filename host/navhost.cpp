@@ -10,7 +10,7 @@
 //                       build's demo data folder)
 //   --user DIR          user data path, holding the packs (default: --data)
 //   --second DIR        second path
-//   --size WxH          screen size (default 480x272)
+//   --size WxH          screen size (default 480x272; each side 1 to 2047)
 //   --model N           device model number (default 29)
 //   --device-type TEXT  device-type text (default "DESKTOP")
 //   --start X,Y         start position (map coordinates)
@@ -135,8 +135,9 @@ bool ParseArguments(int aArgc, char** aArgv) {
         } else if (option == "--size") {
             int w = 0, h = 0;
             char extra = 0;
-            if (std::sscanf(v, "%dx%d%c", &w, &h, &extra) != 2 || w < 1 || h < 1 || w > 4096 || h > 4096) {
-                std::fprintf(stderr, "navhost: --size takes WxH, each 1 to 4096\n");
+            if (std::sscanf(v, "%dx%d%c", &w, &h, &extra) != 2 || w < 1 || h < 1 || w > KNavigatorMaxScreenSide ||
+                h > KNavigatorMaxScreenSide) {
+                std::fprintf(stderr, "navhost: --size takes WxH, each 1 to %d\n", int(KNavigatorMaxScreenSide));
                 return false;
             }
             gOptions.iWidth = w;
@@ -266,7 +267,12 @@ public:
                 return 2;
             }
         } catch (int32_t code) {
-            std::fprintf(stderr, "navhost: the navigator failed to start (leave %d)\n", int(code));
+            if (code == KNavigatorErrorBadInput) {
+                std::fprintf(stderr, "navhost: the navigator refused the screen size %dx%d (leave %d)\n",
+                             int(gOptions.iWidth), int(gOptions.iHeight), int(code));
+            } else {
+                std::fprintf(stderr, "navhost: the navigator failed to start (leave %d)\n", int(code));
+            }
             return 3;
         }
         return 0;

@@ -1,6 +1,8 @@
 #include "platform/Audio.h"
 
 #include <SDL.h>
+#include <dirent.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -56,6 +58,31 @@ void ScaleSamples(uint8_t* aData, int32_t aBytes, int32_t aBits, int32_t aVolume
     } else {
         for (int32_t i = 0; i < aBytes; ++i) aData[i] = uint8_t(128 + (int32_t(aData[i]) - 128) * aVolume / 0xFFFF);
     }
+}
+
+bool PathExists(const std::string& aPath) {
+    struct stat info;
+    return !aPath.empty() && stat(aPath.c_str(), &info) == 0;
+}
+
+// Whether SDL can find a sound device here at all: a sound server's socket
+// or the kernel's sound devices. Starting SDL's audio without either costs
+// the start and the release of the program a detection thread that polls in
+// 100 ms sleeps and is joined when the audio stops; the sink serves then.
+bool SoundDeviceLikely() {
+    if (std::getenv("SDL_AUDIODRIVER") || std::getenv("PULSE_SERVER")) return true;
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR")) {
+        const std::string folder(runtime);
+        if (PathExists(folder + "/pulse/native") || PathExists(folder + "/pipewire-0")) return true;
+    }
+    DIR* devices = opendir("/dev/snd");
+    if (!devices) return false;
+    bool found = false;
+    while (const dirent* entry = readdir(devices)) {
+        if (!std::strncmp(entry->d_name, "pcm", 3)) found = true;
+    }
+    closedir(devices);
+    return found;
 }
 
 // SDL's audio subsystem, started once per user and stopped with the last.
@@ -341,7 +368,7 @@ IAudioOutput* CreateAudioOutput() {
         backend = gBackend;
         capture = gCapturePath;
     }
-    if (backend != EAudioBackend::ESink) {
+    if (backend == EAudioBackend::ESdl || (backend == EAudioBackend::EAuto && SoundDeviceLikely())) {
         auto* sdl = new (std::nothrow) TSdlOutput;
         if (sdl && sdl->Start()) {
             // In automatic mode an SDL that cannot open a device gives way to the sink.
@@ -365,7 +392,8 @@ IAudioInput* CreateAudioInput() {
     }
     if (!file.empty()) return new (std::nothrow) TFileInput(file);
     auto* sdl = new (std::nothrow) TSdlInput;
-    if (sdl) sdl->Start0();
+    // Without a sound device the input has none to offer and SDL stays off.
+    if (sdl && SoundDeviceLikely()) sdl->Start0();
     return sdl;
 }
 

@@ -17,8 +17,10 @@ namespace platform {
 
 enum class EAudioBackend { EAuto, ESdl, ESink };
 
-// Output: EAuto tries SDL and falls back to the sink. aCapturePath (may be
-// null) is the WAV file the sink writes. The environment variables
+// Output: EAuto tries SDL where a sound server or the kernel's sound devices
+// are present (or SDL_AUDIODRIVER names a driver) and falls back to the
+// sink; ESdl always tries SDL. aCapturePath (may be null) is the WAV file
+// the sink writes. Capture likewise starts SDL only where a device may be. The environment variables
 // NAV_AUDIO ("sdl", "sink") and NAV_AUDIO_CAPTURE give the defaults.
 void SetAudioOutputBackend(EAudioBackend aBackend, const char* aCapturePath = nullptr);
 // Input: a WAV file to record from in place of a capture device (null: SDL

@@ -129,7 +129,7 @@ Tptr SplashFileName(int32_t aScreenWidth, int32_t aAntiTheft) {
 int32_t CreateSplashImage(MImageServices& aImages, const Tdes& aPath, int32_t aAntiTheft, int32_t aReport) {
     TPoint size;
     int32_t depth = 0;
-    CBase* picture = aImages.LoadImage(aPath, 2040, 2040, 16, size, depth);
+    CSprite* picture = aImages.LoadImage(aPath, 2040, 2040, 16, size, depth);
     if (!picture) {
         if (aReport) ShowNamedMessage(aImages, "StrErrLoading", aPath, 3500);
         return 0;
@@ -141,7 +141,7 @@ int32_t CreateSplashImage(MImageServices& aImages, const Tdes& aPath, int32_t aA
     target.Append(SplashFileName(screen.x, aAntiTheft));
     const int32_t result =
         aImages.PaintAndSaveSplash(picture, screen, client, 215, SplashPictureRect(size, client), target);
-    delete picture;
+    aImages.FreeSprite(picture);
     if (result != 0) {
         if (aReport) ShowNamedMessage(aImages, "StrAddPoiCatErrFile", Tptr("splash.bmp"), 2500);
         return 0;
@@ -149,15 +149,15 @@ int32_t CreateSplashImage(MImageServices& aImages, const Tdes& aPath, int32_t aA
     return 1;
 }
 
-CBase* LoadUserIcon(MImageServices& aImages, const Tdes& aPath) {
+CSprite* LoadUserIcon(MImageServices& aImages, const Tdes& aPath) {
     if (aPath.ByteLength() == 0) return nullptr;
     TPoint size;
     int32_t depth = 0;
-    CBase* icon = aImages.LoadImage(aPath, 128, 128, 16, size, depth);
+    CSprite* icon = aImages.LoadImage(aPath, 128, 128, 16, size, depth);
     if (!icon) return nullptr;
     const bool fits = size.x >= 24 && size.x <= 128 && size.y >= 24 && size.y <= 128;
     if (!fits || depth != 16 || size.x % 4 != 0) {
-        delete icon;
+        aImages.FreeSprite(icon);
         return nullptr;
     }
     return icon;
@@ -185,7 +185,7 @@ void CPoiIconCache::PoiIconPath(int32_t aCategory, int32_t aVariant, int32_t aSi
     }
 }
 
-CBase* CPoiIconCache::LoadPoiIconFile(int32_t aCategory, int32_t aVariant, int32_t aSize) {
+CSprite* CPoiIconCache::LoadPoiIconFile(int32_t aCategory, int32_t aVariant, int32_t aSize) {
     Tbuf<512> path;
     PoiIconPath(aCategory, aVariant, aSize, path);
     TPoint size;
@@ -193,7 +193,7 @@ CBase* CPoiIconCache::LoadPoiIconFile(int32_t aCategory, int32_t aVariant, int32
     return iImages->LoadImage(path, 44, 44, 16, size, depth);
 }
 
-CBase* CPoiIconCache::GetPoiIcon(int32_t aCategory, int32_t aVariant, int32_t aSize, int32_t) {
+const CSprite* CPoiIconCache::GetPoiIcon(int32_t aCategory, int32_t aVariant, int32_t aSize, int32_t) {
     int32_t category = aCategory;
     int32_t variant = aVariant;
     int32_t size = aSize;
@@ -209,7 +209,7 @@ CBase* CPoiIconCache::GetPoiIcon(int32_t aCategory, int32_t aVariant, int32_t aS
             iEntries[0] = hit;
             return hit.iSprite;
         }
-        CBase* sprite = LoadPoiIconFile(category, variant, size);
+        CSprite* sprite = LoadPoiIconFile(category, variant, size);
         if (!sprite) {
             if (!iCategories->DisplayFlag(category) || size) {
                 if (variant) {
@@ -237,7 +237,7 @@ CBase* CPoiIconCache::GetPoiIcon(int32_t aCategory, int32_t aVariant, int32_t aS
             }
             if (!sprite) return nullptr;
         }
-        delete iEntries[KEntries - 1].iSprite;
+        iImages->FreeSprite(iEntries[KEntries - 1].iSprite);
         std::memmove(&iEntries[1], &iEntries[0], sizeof(TEntry) * (KEntries - 1));
         iEntries[0].iCategory = category;
         iEntries[0].iVariant = uint8_t(variant);
@@ -250,7 +250,7 @@ CBase* CPoiIconCache::GetPoiIcon(int32_t aCategory, int32_t aVariant, int32_t aS
 void CPoiIconCache::ClearPoiIconCache() {
     for (TEntry& entry : iEntries) {
         entry.iCategory = -1;
-        delete entry.iSprite;
+        iImages->FreeSprite(entry.iSprite);
         entry.iSprite = nullptr;
     }
 }
@@ -277,7 +277,7 @@ int32_t CAddOnIcons::IndexAddOnApplications() {
     return iIndexResult = count > 0 ? 1 : 0;
 }
 
-CBase* CAddOnIcons::LoadIcon(int32_t aApplication) {
+CSprite* CAddOnIcons::LoadIcon(int32_t aApplication) {
     Tbuf<256> name;
     iList->IconFile(aApplication, name);
     Tbuf<512> path;
@@ -288,19 +288,19 @@ CBase* CAddOnIcons::LoadIcon(int32_t aApplication) {
     return iImages->LoadImage(path, 90, 60, 8, size, depth);
 }
 
-CBase* CAddOnIcons::GetAddOnMenuIcon(int32_t aIndex) {
+const CSprite* CAddOnIcons::GetAddOnMenuIcon(int32_t aIndex) {
     IndexAddOnApplications();
     if (iMenuCount == 0 || aIndex < 0 || aIndex >= iMenuCount || !iList) return nullptr;
     if (!iMenuIcons[aIndex]) iMenuIcons[aIndex] = LoadIcon(iMenu[aIndex]);
     return iMenuIcons[aIndex];
 }
 
-CBase* CAddOnIcons::GetAddOnApplicationIcon(int32_t aIndex) {
+const CSprite* CAddOnIcons::GetAddOnApplicationIcon(int32_t aIndex) {
     MAddOnApplicationList* list = GetAddOnApplications();
     if (!list || aIndex < 0 || aIndex >= list->Count()) return nullptr;
     if (!iApplicationIcons) {
         const int32_t count = list->Count();
-        iApplicationIcons = static_cast<CBase**>(SysAllocZ(size_t(count) * sizeof(CBase*)));
+        iApplicationIcons = static_cast<CSprite**>(SysAllocZ(size_t(count) * sizeof(CSprite*)));
         if (!iApplicationIcons) return nullptr;
         iApplicationIconCount = count;
     }
@@ -311,11 +311,13 @@ CBase* CAddOnIcons::GetAddOnApplicationIcon(int32_t aIndex) {
 
 void CAddOnIcons::ReleaseAddOnApplications() {
     for (int32_t i = 0; i < KMaxIndexed; ++i) {
-        delete iMenuIcons[i];
+        if (iImages) iImages->FreeSprite(iMenuIcons[i]);
         iMenuIcons[i] = nullptr;
     }
     if (iApplicationIcons) {
-        for (int32_t i = 0; i < iApplicationIconCount; ++i) delete iApplicationIcons[i];
+        for (int32_t i = 0; i < iApplicationIconCount; ++i) {
+            if (iImages) iImages->FreeSprite(iApplicationIcons[i]);
+        }
         SysFree(iApplicationIcons);
         iApplicationIcons = nullptr;
         iApplicationIconCount = 0;

@@ -4,15 +4,15 @@
 // cache, the icons of add-on applications, image paths and the tutorial
 // overlay.
 //
-// Sprites are heap objects of the graphics subsystem (CBase-derived); where a
-// hook says it owns one, it deletes it.
+// Sprites are the graphics subsystem's sprite blocks; whoever owns one gives
+// it back through the image services that made it (FreeSprite).
 #pragma once
 #include <cstdint>
 
 #include "foundation/geometry/Geometry.h"
 #include "foundation/text/Tdes.h"
 
-class CBase;
+class CSprite;
 class MSettingsAccess;
 
 // ---- colour schemes -----------------------------------------------------------
@@ -60,15 +60,17 @@ public:
     virtual ~MImageServices() = default;
     // A picture file as a sprite of aBits bits per pixel, decoded to at most
     // aMaxWidth x aMaxHeight; its size and depth. Null when it cannot be loaded.
-    virtual CBase* LoadImage(const Tdes& aPath, int32_t aMaxWidth, int32_t aMaxHeight, int32_t aBits, TPoint& aSize,
-                             int32_t& aDepth) = 0;
-    virtual CBase* MakeFilledSprite(int32_t aWidth, int32_t aHeight, int32_t aBits, int32_t aColour) = 0;
+    virtual CSprite* LoadImage(const Tdes& aPath, int32_t aMaxWidth, int32_t aMaxHeight, int32_t aBits,
+                               TPoint& aSize, int32_t& aDepth) = 0;
+    virtual CSprite* MakeFilledSprite(int32_t aWidth, int32_t aHeight, int32_t aBits, int32_t aColour) = 0;
+    // Gives back a sprite that LoadImage or MakeFilledSprite made (null is fine).
+    virtual void FreeSprite(CSprite* aSprite) = 0;
     // Sprite aIndex of resource group aGroup of the main pack (not owned).
-    virtual CBase* ResourceSprite(int32_t aGroup, int32_t aIndex) = 0;
+    virtual const CSprite* ResourceSprite(int32_t aGroup, int32_t aIndex) = 0;
     // Draws the screen-sized splash: aClient filled with colour index
     // aBackground, aPicture drawn into aTarget; then writes it as a 16-bit
     // BMP to aPath: 0, or an error.
-    virtual int32_t PaintAndSaveSplash(CBase* aPicture, const TPoint& aScreen, const TRect& aClient,
+    virtual int32_t PaintAndSaveSplash(const CSprite* aPicture, const TPoint& aScreen, const TRect& aClient,
                                        int32_t aBackground, const TRect& aTarget, const Tdes& aPath) = 0;
     virtual TPoint ScreenSize() = 0;
     virtual void ShowFlashMessage(const Tdes& aText, int32_t aDurationMs, int32_t aImage, int32_t aKind) = 0;
@@ -83,8 +85,9 @@ Tptr SplashFileName(int32_t aScreenWidth, int32_t aAntiTheft);
 // Turns a picture into the start-up splash or the anti-theft image. 1 when
 // written.
 int32_t CreateSplashImage(MImageServices& aImages, const Tdes& aPath, int32_t aAntiTheft, int32_t aReport);
-// A user icon: 16-bit, 24..128 pixels each way, width a multiple of 4; null otherwise.
-CBase* LoadUserIcon(MImageServices& aImages, const Tdes& aPath);
+// A user icon: 16-bit, 24..128 pixels each way, width a multiple of 4; null
+// otherwise. The caller owns it (FreeSprite).
+CSprite* LoadUserIcon(MImageServices& aImages, const Tdes& aPath);
 
 // What the icon cache asks of the point-of-interest categories.
 class MPoiCategoryInfo {
@@ -108,9 +111,11 @@ public:
     CPoiIconCache(const CPoiIconCache&) = delete;
     CPoiIconCache& operator=(const CPoiIconCache&) = delete;
 
-    // Null for a negative category; otherwise never null unless memory runs out.
-    CBase* GetPoiIcon(int32_t aCategory, int32_t aVariant, int32_t aSize, int32_t aExtra = 0);
-    CBase* LoadPoiIconFile(int32_t aCategory, int32_t aVariant, int32_t aSize);
+    // Null for a negative category; otherwise never null unless memory runs
+    // out. The cache (or the main pack) keeps the sprite.
+    const CSprite* GetPoiIcon(int32_t aCategory, int32_t aVariant, int32_t aSize, int32_t aExtra = 0);
+    // The caller owns the sprite.
+    CSprite* LoadPoiIconFile(int32_t aCategory, int32_t aVariant, int32_t aSize);
     void PoiIconPath(int32_t aCategory, int32_t aVariant, int32_t aSize, Tdes& aOut);
     void ClearPoiIconCache();
 
@@ -118,7 +123,7 @@ public:
         int32_t iCategory = -1;
         uint8_t iVariant = 0;
         int32_t iSize = 0;
-        CBase* iSprite = nullptr;  // owned
+        CSprite* iSprite = nullptr;  // owned
     };
     const TEntry& Entry(int32_t aIndex) const { return iEntries[aIndex]; }
 
@@ -156,8 +161,8 @@ public:
 
     MAddOnApplicationList* GetAddOnApplications();
     int32_t IndexAddOnApplications();
-    CBase* GetAddOnMenuIcon(int32_t aIndex);
-    CBase* GetAddOnApplicationIcon(int32_t aIndex);
+    const CSprite* GetAddOnMenuIcon(int32_t aIndex);
+    const CSprite* GetAddOnApplicationIcon(int32_t aIndex);
     void ReleaseAddOnApplications();
 
     int32_t MenuCount() const { return iMenuCount; }
@@ -165,7 +170,7 @@ public:
     int32_t FurtherCount() const { return iFurtherCount; }
 
 private:
-    CBase* LoadIcon(int32_t aApplication);
+    CSprite* LoadIcon(int32_t aApplication);
 
     MAddOnHost* iHost;
     MImageServices* iImages;
@@ -177,8 +182,8 @@ private:
     int32_t iMenuCount = 0;
     int32_t iSecondCount = 0;
     int32_t iFurtherCount = 0;
-    CBase* iMenuIcons[KMaxIndexed] = {};
-    CBase** iApplicationIcons = nullptr;  // one per application of the list
+    CSprite* iMenuIcons[KMaxIndexed] = {};
+    CSprite** iApplicationIcons = nullptr;  // one per application of the list
     int32_t iApplicationIconCount = 0;
 };
 

@@ -5,7 +5,11 @@
 #include "app/environment/EnvironmentSoundPacks.h"
 #include "app/settings/GameSettings.h"
 #include "device/PDDevice.h"
+#include "foundation/files/FileHelpers.h"
 #include "graphics/GameFrame/FRAMECOMMON/ResourceHandler.h"
+#include "graphics/canvas/Canvas.h"
+#include "graphics/canvas/Sprite.h"
+#include "graphics/images/ImageFiles.h"
 
 namespace {
 
@@ -260,4 +264,62 @@ const uint8_t* TEnvironmentServicesHost::PaletteItem(int32_t aItem, int32_t& aSi
     if (!data || size <= 0) return nullptr;
     aSize = size;
     return data;
+}
+
+// ---- pictures ---------------------------------------------------------------
+
+CSprite* TEnvironmentImages::LoadImage(const Tdes& aPath, int32_t aMaxWidth, int32_t aMaxHeight, int32_t aBits,
+                                       TPoint& aSize, int32_t& aDepth) {
+    if (aPath.ByteLength() == 0) return nullptr;
+    CSprite* sprite = LoadImageFile(aPath, TPoint(aMaxWidth, aMaxHeight), &iEnvironment.Palette(), aBits, nullptr);
+    if (!sprite) return nullptr;
+    aSize = sprite->Size();
+    aDepth = sprite->BitsPerPixel();
+    return sprite;
+}
+
+CSprite* TEnvironmentImages::MakeFilledSprite(int32_t aWidth, int32_t aHeight, int32_t aBits, int32_t aColour) {
+    CSprite* sprite = CSprite::New(TPoint(aWidth, aHeight), 1, aBits);
+    if (sprite) sprite->Fill(aColour);
+    return sprite;
+}
+
+void TEnvironmentImages::FreeSprite(CSprite* aSprite) { CSprite::Free(aSprite); }
+
+const CSprite* TEnvironmentImages::ResourceSprite(int32_t aGroup, int32_t aIndex) {
+    CResourceHandler* pack = iEnvironment.GetMainResourceHandler();
+    const uint8_t* item = pack ? pack->GetItem(aGroup, aIndex) : nullptr;
+    // Sprite items are checked whole when their group loads.
+    return item && item[0] == KSpriteKind ? CSprite::FromBytes(item) : nullptr;
+}
+
+int32_t TEnvironmentImages::PaintAndSaveSplash(const CSprite* aPicture, const TPoint& aScreen, const TRect& aClient,
+                                               int32_t aBackground, const TRect& aTarget, const Tdes& aPath) {
+    CCanvas* canvas = iEnvironment.Screen();
+    if (!canvas || !aPicture) return KErrGeneral;
+    CSprite* splash = CSprite::New(aScreen, 1, 16);
+    if (!splash) return KErrNoMemory;
+    int32_t result = KErrGeneral;
+    if (canvas->BeginDrawToSprite(splash)) {
+        canvas->FillRect(aClient, aBackground, KFlatFill);
+        canvas->DrawSpriteStretched(aTarget, aPicture, 0, 0);
+        canvas->EndDrawToSprite();
+        result = SaveBmpFile(aPath, splash->Pixels(), aScreen.x, aScreen.y, 16);
+    }
+    CSprite::Free(splash);
+    return result;
+}
+
+TPoint TEnvironmentImages::ScreenSize() {
+    CCanvas* canvas = iEnvironment.Screen();
+    return canvas ? TPoint(canvas->Width(), canvas->Height()) : TPoint();
+}
+
+void TEnvironmentImages::ShowFlashMessage(const Tdes& aText, int32_t aDurationMs, int32_t aImage, int32_t aKind) {
+    iEnvironment.ShowFlashMessage(aText, aDurationMs, aImage, aKind, 0);
+}
+
+void TEnvironmentImages::LanguageText(int32_t aStringId, Tdes& aOut) {
+    const char* text = iEnvironment.GetLanguageHandler()->String(aStringId);
+    aOut.CopyZ(text ? text : "");
 }

@@ -6,6 +6,7 @@
 #pragma once
 #include <cstdint>
 
+#include "app/MapTypes.h"
 #include "app/environment/EnvironmentDisplay.h"
 #include "app/environment/EnvironmentServices.h"
 #include "app/environment/EnvironmentSound.h"
@@ -20,6 +21,7 @@
 
 class CGameEnvironment;
 class CResourcePackSounds;
+class CSprite;
 
 // The settings store as the monitors reach it: reads 0 and writes nothing
 // while the environment has no store.
@@ -189,4 +191,57 @@ private:
     CEnvironmentServices& iServices;
     CTrackReplay& iReplay;
     TEnvironmentSettingsAccess iSettings;
+};
+
+// Pictures through the graphics subsystem: image files decoded into sprites,
+// the main pack's sprites, and the screen canvas drawing into a sprite that
+// is then written as a BMP file.
+class TEnvironmentImages : public MImageServices {
+public:
+    explicit TEnvironmentImages(CGameEnvironment& aEnvironment) : iEnvironment(aEnvironment) {}
+    CSprite* LoadImage(const Tdes& aPath, int32_t aMaxWidth, int32_t aMaxHeight, int32_t aBits, TPoint& aSize,
+                       int32_t& aDepth) override;
+    CSprite* MakeFilledSprite(int32_t aWidth, int32_t aHeight, int32_t aBits, int32_t aColour) override;
+    void FreeSprite(CSprite* aSprite) override;
+    const CSprite* ResourceSprite(int32_t aGroup, int32_t aIndex) override;
+    int32_t PaintAndSaveSplash(const CSprite* aPicture, const TPoint& aScreen, const TRect& aClient,
+                               int32_t aBackground, const TRect& aTarget, const Tdes& aPath) override;
+    TPoint ScreenSize() override;
+    void ShowFlashMessage(const Tdes& aText, int32_t aDurationMs, int32_t aImage, int32_t aKind) override;
+    void LanguageText(int32_t aStringId, Tdes& aOut) override;
+
+private:
+    CGameEnvironment& iEnvironment;
+};
+
+// The point-of-interest categories as the icon cache asks them. Until the
+// point-of-interest subsystem provides its table no category has a resource
+// icon, a parent, an alias or a user set: every icon comes from its file.
+class TNoPoiCategories : public MPoiCategoryInfo {
+public:
+    int32_t ResourceIconOf(int32_t) override { return -1; }
+    int32_t DisplayFlag(int32_t) override { return 0; }
+    int32_t ParentOf(int32_t) override { return -1; }
+    int32_t IsAlias(int32_t) override { return 0; }
+    int32_t UserSetFile(int32_t, Tdes&) override { return 0; }
+};
+
+// The add-on applications come with the external application interface;
+// until it exists there is no list, so no add-on icon.
+class TNoAddOnApplications : public MAddOnHost {
+public:
+    MAddOnApplicationList* CreateAddOnApplications() override { return nullptr; }
+};
+
+// Icons of one map's categories mean nothing on the next map.
+class TPoiIconMapObserver : public IDatabaseObserver {
+public:
+    explicit TPoiIconMapObserver(CPoiIconCache& aIcons) : iIcons(aIcons) {}
+    void OnMapLoading() override {}
+    void OnMapOpened(int32_t) override {}
+    void OnMapClosing(int32_t) override {}
+    void OnMapClosed(int32_t) override { iIcons.ClearPoiIconCache(); }
+
+private:
+    CPoiIconCache& iIcons;
 };

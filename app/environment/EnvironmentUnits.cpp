@@ -35,7 +35,10 @@ int32_t CEnvironmentUnits::MetresToUserUnits(int32_t aMetres, int32_t aNearest) 
 }
 
 int32_t CEnvironmentUnits::KilometresToUserUnits(int32_t aKm, int32_t aNearest) {
-    return MetresToUserUnits(int32_t(int64_t(aKm) * 1000), aNearest);
+    // The metres of a large distance do not fit 32 bits: stay in 64.
+    const int64_t unit = iContext.IsMetric() ? KKmMm : KMileMm;
+    const int64_t mm = int64_t(aKm) * 1000000 + (aNearest ? unit / 2 : 0);
+    return int32_t(mm / unit);
 }
 
 int32_t CEnvironmentUnits::UserThousandthsToMetres(int32_t aValue, int32_t aNearest) {
@@ -50,11 +53,12 @@ int32_t CEnvironmentUnits::GetDistanceUnitMode() {
     return iContext.IsMetric() ? 0 : 1;
 }
 
-int32_t CEnvironmentUnits::FormatDistance(Tdes& aOut, int32_t aMetres, int32_t aA, int32_t aB, Tdes*, int32_t aStyle) {
+int32_t CEnvironmentUnits::FormatDistance(Tdes& aOut, int32_t aMetres, int32_t aStyle, int32_t aCoarse, Tdes*,
+                                          int32_t aSeparator) {
     CDistanceConversionSettings settings;
-    settings.iCoarse = aA;
-    settings.iTrimUnitText = aB;
     settings.iUnitTextStyle = aStyle;
+    settings.iCoarse = aCoarse;
+    if (aSeparator > 32 && aSeparator < 127) settings.iDecimalSeparator = char(aSeparator);
     settings.iSmallImperial = GetDistanceUnitMode() == 2 ? 2 : 0;
     settings.iMetric = iContext.IsMetric() ? 1 : 0;
     const int32_t mode = iContext.CurrentRoutePlanningMode();

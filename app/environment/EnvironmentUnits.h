@@ -39,10 +39,13 @@ public:
     int32_t GetSpeedUnitTextId();
     // 0 metric, 1 miles with yards, 2 miles with feet (voice 110).
     int32_t GetDistanceUnitMode();
-    // Through the shared distance formatter: aA the coarse rounding, aB the
-    // unit-text trim, aStyle the unit-text style; walking and bicycle routes
-    // take the finer 25-step rounding. aSuffix is not used.
-    int32_t FormatDistance(Tdes& aOut, int32_t aMetres, int32_t aA, int32_t aB, Tdes* aSuffix, int32_t aStyle);
+    // Through the shared distance formatter, in the order its callers pass
+    // them: the unit-text style (1 long names, 2 short, else none), the
+    // coarse rounding flag, a suffix that is not used and the decimal
+    // separator as a character code ('.' is 46; anything unprintable keeps
+    // '.'). Walking and bicycle routes take the finer 25-step rounding.
+    int32_t FormatDistance(Tdes& aOut, int32_t aMetres, int32_t aStyle, int32_t aCoarse, Tdes* aSuffix,
+                           int32_t aSeparator);
     bool IsAtWarningSpeed(int32_t aLimit);
     void ClearSpeedWarning() { iSpeedWarning = 0; }
     bool IsMoving();

@@ -27,7 +27,9 @@ void TKeyQueue::Push(int32_t aCode) {
 
 void TKeyQueue::Store(int32_t aCode) {
     gLastWasControl = aCode == KControlKey;
-    if (iCount >= KSize - 1) return;
+    // A stored 0 would read as an empty slot: Pop would stop at it for good
+    // and every later key would wait behind it.
+    if (aCode == 0 || iCount >= KSize - 1) return;
     iCodes[iWrite] = aCode;
     iWrite = (iWrite + 1) % KSize;
     ++iCount;

@@ -12,6 +12,7 @@
 #include "foundation/geometry/Geometry.h"
 
 class CGameEnvironment;
+class CSerialStream;
 class IUIObserver;
 class Tdes;
 
@@ -46,6 +47,8 @@ public:
     // The class name of the screen that stack entry aDepth (0 the top) opened:
     // 1, or 0 below the bottom of the stack.
     virtual int32_t GadgetStackName(int32_t /*aDepth*/, Tdes& /*aOut*/) { return 0; }
+    // The screen aId (the address search) forgets its search state.
+    virtual void ResetSearchState(int32_t /*aId*/) {}
 };
 using TGadgetControllerFactory = CGadgetControllerInterface* (*)(CGameEnvironment& aEnvironment);
 // Installed by the screens' subsystem; start-up creates the controller with it.
@@ -72,6 +75,11 @@ public:
     virtual void ApplySettingsIni(const Tdes& aPath) = 0;
     virtual void ResetToDefaults() = 0;
     virtual void CleanUpCountdown() = 0;
+    // The fixed group of options test scripts start from.
+    virtual void ResetOptionsForScript() {}
+    // The stream every settings file is read and written through (the
+    // base environment's); null: a stream of its own each time.
+    virtual void UseSettingsStream(CSerialStream* /*aStream*/) {}
 };
 using TSettingsServiceFactory = MSettingsService* (*)(CGameEnvironment& aEnvironment);
 // The factory in force; at first the environment's own settings store

@@ -413,8 +413,7 @@ void CGameSettings::RepairColourSchemes(int32_t aWriterVersion) {
 void CGameSettings::ResolveInFolder(const Tdes& aName, int32_t aKind, Tdes& aOut) {
     aOut.SetLength(0);
     if (aName.ByteLength() == 0) return;
-    iHost->DirectoryPath(aKind, aOut);
-    aOut.Append(aName);
+    iHost->ResolveFile(aKind, aName, aOut);
 }
 
 void CGameSettings::ApplyCompanionColourChoices() {
@@ -659,6 +658,12 @@ void CGameSettings::ResetCarSymbolRecord() {
     iCarSymbolWords[0] = 0;
     iCarSymbolWords[1] = 1;
     iCarSymbolWords[2] = 0;
+}
+
+void CGameSettings::CommitCarSymbol() {
+    if (iCarSymbolSecond.ByteLength() == 0) return;
+    iCarSymbolFile.Copy(iCarSymbolSecond);
+    iCarSymbolSecond.SetLength(0);
 }
 
 void CGameSettings::ClearMapLoadValues() {

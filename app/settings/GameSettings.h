@@ -163,6 +163,14 @@ public:
     void ResetFrequentDestinations();
     int32_t GetFrequentDestinationId(int32_t aIndex) const;
     void ResetCarSymbolRecord();
+    // The car-symbol record keeps a chosen symbol in its second text until
+    // the choice is committed: the first text (the symbol in use) then takes
+    // it and the second is emptied. Nothing pending changes nothing.
+    void CommitCarSymbol();
+    const Tdes& CarSymbolFile() const { return iCarSymbolFile; }
+    void SetPendingCarSymbol(const Tdes& aName) { iCarSymbolSecond.Copy(aName); }
+    // The icon-set file name (text at word 45347); empty for the built-in set.
+    const Tdes& IconSetFileName() const { return iSkinTexts[2]; }
     void IncrementSelectorCount() { ++iWords[357]; }
     void ClearMapLoadValues();
     int32_t IsLanguage26To29() const;

@@ -7,6 +7,7 @@
 #include "device/PDDevice.h"
 #include "device/files/FileManager.h"
 #include "foundation/files/FileHelpers.h"
+#include "foundation/text/HeapString.h"
 
 void MSettingsHost::LocationTitle(const TLocation& aLocation, Tdes& aOut) {
     aOut.Copy(aLocation.iTitle.ByteLength() ? aLocation.iTitle : aLocation.iName);
@@ -33,6 +34,10 @@ void CDeviceSettingsHost::DirectoryPath(int32_t aKind, Tdes& aOut) { CFileManage
 
 void CDeviceSettingsHost::FilePath(int32_t aNumber, Tdes& aOut) { aOut.Copy(CFileManager::GetFilePath(aNumber)); }
 
+void CDeviceSettingsHost::ResolveFile(int32_t aKind, const Tdes& aName, Tdes& aOut) {
+    CFileManager::ResolveFile(aKind, aName, &aOut);
+}
+
 // Without an environment there is no sound table: the identifiers are the
 // entries' own numbers.
 int32_t CDeviceSettingsHost::SoundId(int32_t aEntry) { return aEntry; }
@@ -40,12 +45,11 @@ int32_t CDeviceSettingsHost::SoundId(int32_t aEntry) { return aEntry; }
 void CDeviceSettingsHost::ListFeatures(Tdes& aOut, int32_t aEnabled) {
     aOut.SetLength(0);
     if (!iFeatures) return;
-    for (int32_t f = 0; f < 265; ++f) {
-        if ((iFeatures->IsEnabled(f) != 0) != (aEnabled != 0)) continue;
-        if (CPNDFeatures::FeatureName(f).ByteLength() == 0 || CPNDFeatures::FeatureName(f).CharAt(0) == '-') continue;
-        if (aOut.ByteLength()) aOut.AppendChar(',');
-        aOut.Append(CPNDFeatures::FeatureName(f));
-    }
+    // The features' own list: plain names only, by their stored values with
+    // the online features computed for probe 1.
+    CString names;
+    iFeatures->ListFeatures(names, 1, aEnabled ? 0 : 1);
+    aOut.CopyBytes(names.Ptr(), names.Length());
 }
 
 void CDeviceSettingsHost::DeviceText(EDeviceText aWhich, Tdes& aOut) {

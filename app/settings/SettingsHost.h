@@ -50,6 +50,13 @@ public:
     // of a well-known file number.
     virtual void DirectoryPath(int32_t aKind, Tdes& aOut) = 0;
     virtual void FilePath(int32_t aNumber, Tdes& aOut) = 0;
+    // aName in the first folder of the kind that holds it (the kind's folder
+    // below the base path, then below the second path), else in its folder
+    // below the base path.
+    virtual void ResolveFile(int32_t aKind, const Tdes& aName, Tdes& aOut) {
+        DirectoryPath(aKind, aOut);
+        aOut.Append(aName);
+    }
     // The folder of the global settings file and its neighbours (with a
     // trailing separator).
     virtual void SettingsFolder(Tdes& aOut);
@@ -73,8 +80,11 @@ public:
     virtual int32_t HasMap() { return 0; }
     virtual void OnMapCorrectionMask(int32_t /*aValue*/) {}
     virtual void OnMetricUnits(int32_t /*aValue*/) {}
+    // The message of language string aStringName with its "%s" filled by aText.
     virtual void ShowFlashMessage(const char* /*aStringName*/, const Tdes& /*aText*/, int32_t /*aMs*/,
                                   int32_t /*aImage*/, int32_t /*aKind*/) {}
+    // The user's text for a file error code (its number where no text is known).
+    virtual void FileErrorText(int32_t aError, Tdes& aOut) { aOut.Num(aError); }
     virtual void ScheduleSettingsSave(int32_t /*aMinutes*/) {}
     virtual void PowerPreference(int32_t /*aWord852*/) {}
     virtual void BatterySaving(int32_t /*aWord687*/) {}
@@ -137,6 +147,7 @@ public:
     int32_t IsModelGroupC() override;
     void DirectoryPath(int32_t aKind, Tdes& aOut) override;
     void FilePath(int32_t aNumber, Tdes& aOut) override;
+    void ResolveFile(int32_t aKind, const Tdes& aName, Tdes& aOut) override;
     int32_t SoundId(int32_t aEntry) override;
     void ListFeatures(Tdes& aOut, int32_t aEnabled) override;
     void DeviceText(EDeviceText aWhich, Tdes& aOut) override;

@@ -51,13 +51,14 @@ int32_t CSettingsPersistence::SaveSettings(int32_t aReport) {
         backup.Append(Tptr(".bak"));
         if (FileCopy(iFailedPath, backup) == 0) iLoadFailed = 0;
     }
-    CSerialStream* stream = new CSerialStream;
+    CSerialStream* shared = iEnvironment.SettingsStream();
+    CSerialStream* stream = shared ? shared : new CSerialStream;
     int32_t error = stream ? stream->Open(true, path) : CSerialStream::KErrCannotCreate;
     if (stream && !error) {
         SerializeSettings(*stream);
         error = stream->Close();
     }
-    delete stream;
+    if (!shared) delete stream;
     if (!result) result = error;
     if (result && aReport) iEnvironment.ShowSaveError(result);
     iEnvironment.SaveServiceData();
@@ -68,14 +69,15 @@ int32_t CSettingsPersistence::LoadSettings() {
     CGameSettings& settings = iEnvironment.Settings();
     Tbuf<512> path;
     iEnvironment.SettingsReadPath(path);
-    CSerialStream* stream = new CSerialStream;
+    CSerialStream* shared = iEnvironment.SettingsStream();
+    CSerialStream* stream = shared ? shared : new CSerialStream;
     int32_t error = stream ? stream->Open(false, path) : CSerialStream::KErrCannotRead;
     if (stream && !error) {
         SerializeSettings(*stream);
         error = stream->Error();
         stream->Close();
     }
-    delete stream;
+    if (!shared) delete stream;
     if (error && path.ByteLength() && CFileExistsCache::Instance().FileExists(path)) {
         iLoadFailed = 1;
         iFailedPath.Copy(path);
@@ -169,9 +171,9 @@ int32_t SaveMapSettings(CGameSettings& aSettings, const Tdes& aMapFolder, MMapSe
     }
     delete stream;
     if (error && aReport) {
-        Tbuf<16> code;
-        code.Num(error);
-        aSettings.Host().ShowFlashMessage("StrErrorSaveMapSettings", code, 4500, 496, 25);
+        Tbuf<256> reason;
+        aSettings.Host().FileErrorText(error, reason);
+        aSettings.Host().ShowFlashMessage("StrErrorSaveMapSettings", reason, 4500, 496, 25);
     }
     return error;
 }
@@ -198,13 +200,21 @@ int32_t LoadMapSettings(CGameSettings& aSettings, const Tdes& aMapFolder, const 
     CSerialStream* stream = new CSerialStream;
     if (!stream) return CSerialStream::KErrCannotRead;
     if (legacy.ByteLength()) stream->iLegacyLineRecords = 1;
-    int32_t error = stream->Open(false, legacy.ByteLength() ? legacy : path);
+    const Tdes& opened = legacy.ByteLength() ? legacy : path;
+    int32_t error = stream->Open(false, opened);
     if (!error) {
         StreamMapSettings(aSettings, *stream, aMapStream);
         error = stream->Error();
         stream->Close();
     }
     delete stream;
+    // A damaged file is kept before the next save replaces it, so that what
+    // the user stored can still be recovered.
+    if (error && CFileExistsCache::Instance().FileExists(opened)) {
+        Tbuf<610> backup(opened);
+        backup.Append(Tptr(".bak"));
+        FileCopy(opened, backup);
+    }
     // An older file is dropped only once its contents have been taken over.
     if (legacy.ByteLength() && !error) {
         FileDelete(legacy);

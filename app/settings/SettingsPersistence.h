@@ -25,6 +25,8 @@ public:
     // older one) and to write.
     virtual void SettingsReadPath(Tdes& aOut);
     virtual void SettingsWritePath(Tdes& aOut);
+    // The stream the global settings go through; null: one made for each use.
+    virtual CSerialStream* SettingsStream() { return nullptr; }
 
     // ---- saving: each gives 0 or a negative code
     virtual int32_t SaveMapCorrectionPreferences() { return 0; }
@@ -85,7 +87,8 @@ void MapSettingsFileName(Tdes& aOut, const Tdes& aMapFolder);
 // The per-map settings of the map in aMapFolder. Save: 0 or the stream's
 // error (shown when aReport is set). Load: the stream's error; aLegacyFolder
 // is the shared folder where an older "<map>.cfg" may wait. Without aStream
-// the settings are streamed with no map to check their places against.
+// the settings are streamed with no map to check their places against. A
+// file that is there but cannot be read whole is first kept as "<name>.bak".
 int32_t SaveMapSettings(CGameSettings& aSettings, const Tdes& aMapFolder, MMapSettingsStream* aStream,
                         int32_t aReport);
 int32_t LoadMapSettings(CGameSettings& aSettings, const Tdes& aMapFolder, const Tdes& aLegacyFolder,

@@ -1,6 +1,7 @@
 #include "device/desktop/FileTransfer.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "device/desktop/DesktopFolders.h"
 #include "foundation/active/Active.h"
@@ -27,11 +28,23 @@ int32_t TakeMarker(const char* aName) {
     return desktop::DeleteUncached(path) == 0 ? 1 : 0;
 }
 
+// The peer runs in another process and looks for these files at any moment:
+// a file is written whole under a name the peer never reads, then renamed
+// into place, so that the peer sees all of it or nothing.
 int32_t WriteFileBytes(const Tdes& aPath, const void* aData, int32_t aLength) {
+    Tbuf<520> temporary(aPath);
+    temporary.Append(Tptr(".tmp"));
     RGameFile file;
-    if (file.OpenWrite(aPath) != 0) return -4;
-    const int32_t result = aLength > 0 ? file.Write(aData, aLength) : 0;
-    if (file.Close() != 0 || result != 0) return -4;
+    if (file.OpenWrite(temporary) != 0) return -4;
+    int32_t result = aLength > 0 ? file.Write(aData, aLength) : 0;
+    if (file.Close() != 0) result = -4;
+    // A file of that name left by an earlier transfer gives way.
+    if (result == 0) desktop::DeleteUncached(aPath);
+    if (result == 0 && FileMove(temporary, aPath) != 0) result = -4;
+    if (result != 0) {
+        desktop::DeleteUncached(temporary);
+        return -4;
+    }
     return 0;
 }
 
@@ -157,6 +170,12 @@ int32_t CWindowsFileTransfer::ReceiveData(uint8_t* aBuffer, int32_t aLength) {
     if (TakeMarker("sender.cancelled")) return -5;
     Tbuf<512> chunk;
     ChunkPath(chunk, iChunk);
+    // The end marker is looked at before the chunk: the sender writes it
+    // after its last chunk, so once it is seen a missing chunk means the end
+    // and not a chunk still on its way.
+    Tbuf<512> finished;
+    MarkerPath(finished, "transfer.finished");
+    const int32_t ended = PathExists(finished);
     // Asked of the file system each time: the peer creates these files.
     if (PathExists(chunk)) {
         RGameFile file;
@@ -177,7 +196,7 @@ int32_t CWindowsFileTransfer::ReceiveData(uint8_t* aBuffer, int32_t aLength) {
         iTransferred += got;
         return got;
     }
-    if (TakeMarker("transfer.finished")) {
+    if (ended && TakeMarker("transfer.finished")) {
         iState = EReceived;
         return -6;
     }
@@ -189,14 +208,13 @@ int32_t CWindowsFileTransfer::StartSend(int32_t, int32_t, const Tdes& aName, int
     if (aName.Length() == 0) return -2;
     Tbuf<512> info;
     MarkerPath(info, "transfer.info");
-    RGameFile file;
-    if (file.OpenWrite(info) != 0) return -4;
-    Tbuf<512> name(aName);
-    char size[16];
-    std::snprintf(size, sizeof size, "%d", aSize);
-    int32_t result = file.WriteLine(name.PtrZ());
-    if (result == 0) result = file.WriteLine(size);
-    if (file.Close() != 0 || result != 0) return -4;
+    // Line 1 the name, line 2 the size, each ended by CR LF.
+    const int32_t nameBytes = aName.ByteLength();
+    if (nameBytes > 500) return -2;
+    char lines[540];
+    std::memcpy(lines, aName.Ptr(), size_t(nameBytes));
+    const int32_t tail = std::snprintf(lines + nameBytes, sizeof lines - size_t(nameBytes), "\r\n%d\r\n", aSize);
+    if (WriteFileBytes(info, lines, nameBytes + tail) != 0) return -4;
     WriteMarker("transfer.started");
     iTransferred = 0;
     iChunk = 0;

@@ -67,7 +67,9 @@ int32_t CWindowsMp3Manager::Play(const Tdes& aPath, int32_t aClearPause) {
     iEnded = false;
     iQuit = false;
     iOutput->SetVolume(int32_t(int64_t(iVolume) * 0xFFFF / 100));
-    iOutput->SetPaused(false);
+    // Decided before the worker starts: it waits untimed while paused.
+    if (aClearPause) iPaused = 0;
+    iOutput->SetPaused(iPaused != 0);
     try {
         iThread = std::thread([this] { ThreadMain(); });
     } catch (...) {
@@ -75,8 +77,6 @@ int32_t CWindowsMp3Manager::Play(const Tdes& aPath, int32_t aClearPause) {
         return -1;
     }
     iPlaying = 1;
-    if (aClearPause) iPaused = 0;
-    if (iPaused) iOutput->SetPaused(true);
     return 0;
 }
 
@@ -94,7 +94,10 @@ void CWindowsMp3Manager::ThreadMain() {
             if (result == MPG123_DONE || (result != MPG123_OK && result != MPG123_NEW_FORMAT)) iEnded = true;
             continue;
         }
-        iWake.wait_for(lock, std::chrono::milliseconds(10));
+        // Ended or paused, only Stop or TogglePause (which wake the worker)
+        // can change anything; otherwise the output drains without telling.
+        if (iEnded || iPaused) iWake.wait(lock);
+        else iWake.wait_for(lock, std::chrono::milliseconds(10));
     }
 }
 

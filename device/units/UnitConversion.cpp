@@ -179,9 +179,11 @@ void PutTwoDigits(char* aAt, int32_t aValue) {
 // Steps 1 to 3 of the clock text: the digits "hh:mm" (with a hundreds digit
 // from 100 hours); returns the length written (no NUL).
 int32_t ClockDigits(char* aOut, int32_t aSeconds, int32_t aType, int32_t& aHours24, int32_t& aMinutes) {
-    int64_t minutes = aSeconds >= 0 ? aSeconds / 60 : -((-int64_t(aSeconds) + 59) / 60);
+    // Whole minutes towards zero: -59 s is still minute 0, -60 s minute -1
+    // (23:59 on the clock).
+    int64_t minutes = int64_t(aSeconds) / 60;
     if (aType != 13 && aType != 14) minutes = ((minutes + 14400) % 1440 + 1440) % 1440;
-    if (minutes < 0) minutes = 0;
+    if (minutes < 0) minutes = 0;  // a negative duration has no digits to show
     int64_t hours = minutes / 60;
     aHours24 = int32_t(hours);
     aMinutes = int32_t(minutes % 60);

@@ -36,6 +36,13 @@ constexpr int32_t KNavigatorHostCallbackDeviceType = 2;
 constexpr int32_t KNavigatorUserDataPathSize = 264;
 constexpr int32_t KNavigatorDeviceTypeSize = 32;
 
+// The largest screen side Init takes; a screen outside 1 to this on either
+// side makes Init throw KNavigatorErrorBadInput.
+constexpr int32_t KNavigatorMaxScreenSide = 2047;
+// Leave codes a host may want to tell apart.
+constexpr int32_t KNavigatorErrorBadInput = -2;
+constexpr int32_t KNavigatorErrorNoMemory = -4;
+
 // The record Init reads, in this native (64-bit) layout.
 struct TNavigatorInitRecord {
     int32_t iReserved;              // not read
@@ -119,7 +126,9 @@ public:
     NavigatorBridgeInterface(const NavigatorBridgeInterface&) {}
     NavigatorBridgeInterface& operator=(const NavigatorBridgeInterface&) { return *this; }
 
-    // 0: starts the navigator. False when the data packs cannot be opened.
+    // 0: starts the navigator. False when the data packs cannot be opened;
+    // throws KNavigatorErrorBadInput for a screen side outside 1 to
+    // KNavigatorMaxScreenSide.
     virtual bool Init(const TNavigatorInitRecord* aRecord) = 0;
     virtual void Shutdown() = 0;                         // 1
     virtual bool IsInitialised() = 0;                    // 2

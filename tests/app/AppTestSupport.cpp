@@ -1,10 +1,13 @@
 #include "tests/app/AppTestSupport.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
 #include "app/EnvironmentSettings.h"
 #include "app/HostCommandChannel.h"
+#include "device/language/StringNames.h"
+#include "tools/langgen/LanguageImage.h"
 #include "tools/packwriter/PackWriter.h"
 
 namespace apptest {
@@ -31,6 +34,53 @@ void WritePacks(const std::string& aFolder, bool aWithoutMainPack) {
             builder.AddRaw(text.data(), text.size());
         }
         builder.WriteFile(aFolder + "/" + pack.iName);
+    }
+}
+
+void WriteLanguagePacks(const std::string& aFolder, const std::map<std::string, std::string>& aTexts,
+                        const std::vector<int32_t>& aLanguages) {
+    int32_t last = 0;
+    for (int32_t language : aLanguages) last = std::max(last, language);
+    auto language = [&](int32_t aLanguage) {
+        std::vector<std::string> texts(KStringNameCount);
+        for (int32_t i = 0; i < KStringNameCount; ++i) {
+            const char* name = StringName(i);
+            if (!name) continue;
+            const auto given = aTexts.find(name);
+            if (aLanguage == 0 && given != aTexts.end()) texts[size_t(i)] = given->second;
+            else texts[size_t(i)] = aLanguage == 0 ? name : std::string(name) + "." + std::to_string(aLanguage);
+        }
+        return langgen::BuildImage(texts);
+    };
+    packwriter::TPackBuilder main;
+    for (int32_t g = 0; g <= 41 + last; ++g) {
+        main.AddGroup();
+        const int32_t shown = g - 41;
+        if (std::find(aLanguages.begin(), aLanguages.end(), shown) != aLanguages.end()) {
+            main.AddRaw(language(shown));
+        } else {
+            const std::string text = "group" + std::to_string(g);
+            main.AddRaw(text.data(), text.size());
+        }
+    }
+    main.WriteFile(aFolder + "/data.chk");
+    struct TExtra {
+        const char* iName;
+        const char* iText;
+        int32_t iOffset;
+    };
+    for (const TExtra& extra : {TExtra{"data_ts.chk", "traffic", 1}, TExtra{"data_sp.chk", "search", 2},
+                                TExtra{"data_ra.chk", "further", 3}}) {
+        packwriter::TPackBuilder pack;
+        for (int32_t g = 0; g <= last + extra.iOffset; ++g) {
+            pack.AddGroup();
+            if (g >= extra.iOffset) {
+                pack.AddRaw(langgen::BuildImage({std::string(extra.iText) + " " + std::to_string(g - extra.iOffset)}));
+            } else {
+                pack.AddRaw("none", 4);
+            }
+        }
+        pack.WriteFile(aFolder + "/" + extra.iName);
     }
 }
 
@@ -97,6 +147,7 @@ public:
     void InvalidateMapViews() override { Log("InvalidateMapViews"); }
     void SetLastUserInputTime(int64_t) override { Log("SetLastUserInputTime"); }
     int32_t IsActive() override { return 0; }
+    void ResetSearchState(int32_t aId) override { Log("ResetSearchState " + std::to_string(aId)); }
 };
 
 } // namespace

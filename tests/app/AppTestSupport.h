@@ -3,6 +3,7 @@
 // script whose calls the tests watch.
 #pragma once
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,15 @@ namespace apptest {
 // Writes data.chk, data_ra.chk, data_ts.chk and data_sp.chk (unless
 // aWithoutMainPack leaves out data.chk) into aFolder.
 void WritePacks(const std::string& aFolder, bool aWithoutMainPack = false);
+
+// The four packs with language tables: the main pack holds the language
+// image of each of aLanguages (group 41 + language) whose text of each
+// string is its name (language 0) or its name, "." and the language number,
+// unless aTexts gives language 0's text of a name; the traffic, local-search
+// and further packs hold one-string tables "traffic N", "search N" and
+// "further N" at the items of language N (N + 1, N + 2, N + 3).
+void WriteLanguagePacks(const std::string& aFolder, const std::map<std::string, std::string>& aTexts = {},
+                        const std::vector<int32_t>& aLanguages = {0});
 
 // The callback: user data path and device-type text, counting the asks.
 struct THostAnswers {

@@ -158,20 +158,31 @@ TEST(BridgeTest, LeaveInAnInputOperationIsThrownToTheHost) {
 }
 
 TEST(BridgeTest, LeaveDuringInitResetsTheBridgeAndIsThrown) {
-    TBridgeFixture bridge;
-    WritePacks(bridge.iFolder.Os());
-    bridge.iWidth = 0;  // no screen
-    int32_t caught = 0;
-    try {
-        bridge.Init();
-    } catch (int32_t aCode) {
-        caught = aCode;
+    // No screen, or a side the screen's sprites cannot have: refused as bad
+    // input (not as a lack of memory), and the bridge is reset.
+    const int32_t sizes[][2] = {{0, 32}, {48, 0}, {2048, 272}, {480, 2048}, {5000, 5000}, {-1, 32}};
+    for (const auto& size : sizes) {
+        TBridgeFixture bridge(true, size[0], size[1]);
+        WritePacks(bridge.iFolder.Os());
+        int32_t caught = 0;
+        try {
+            bridge.Init();
+        } catch (int32_t aCode) {
+            caught = aCode;
+        }
+        EXPECT_EQ(caught, KNavigatorErrorBadInput) << size[0] << "x" << size[1];
+        EXPECT_FALSE(bridge->IsInitialised());
+        EXPECT_FALSE(bridge->IsInitialising());
+        EXPECT_EQ(GetGameEnvironment(), nullptr);
+        EXPECT_EQ(GetBasePath().ByteLength(), 0);
     }
-    EXPECT_EQ(caught, KErrBadInput);
-    EXPECT_FALSE(bridge->IsInitialised());
-    EXPECT_FALSE(bridge->IsInitialising());
-    EXPECT_EQ(GetGameEnvironment(), nullptr);
-    EXPECT_EQ(GetBasePath().ByteLength(), 0);
+    // The largest side there is starts.
+    TBridgeFixture bridge(true, KNavigatorMaxScreenSide, 8);
+    WritePacks(bridge.iFolder.Os());
+    ASSERT_TRUE(bridge.Init());
+    int32_t width = 0;
+    EXPECT_TRUE(bridge->GetStatus(KNavigatorStatusWidth, &width));
+    EXPECT_EQ(width, KNavigatorMaxScreenSide);
 }
 
 TEST(BridgeTest, AllocationFailuresDuringInitLeaveNothingBehind) {
@@ -232,6 +243,21 @@ TEST(BridgeTest, KeyMappingThroughTheKeyQueue) {
         bridge->KeyInput(c.iKey, c.iDown, c.iShift, 12345);
         EXPECT_EQ(bridge.DrainKeys(), c.iPushed) << "key " << c.iKey << " down " << c.iDown << " shift " << c.iShift;
     }
+}
+
+TEST(BridgeTest, AKeyCodeOfZeroDoesNotJamTheQueue) {
+    TBridgeFixture bridge;
+    WritePacks(bridge.iFolder.Os());
+    ASSERT_TRUE(bridge.Init());
+    // Virtual key 0 maps to code 0, and so does device event 0.
+    bridge->KeyInput(0, 1, 0, 0);
+    bridge->KeyInput(65, 1, 0, 0);
+    bridge.Environment()->OnDeviceEvent(0, 0);
+    bridge->KeyInput(13, 1, 0, 0);
+    EXPECT_EQ(bridge.Environment()->KeyQueue().Count(), 2);
+    EXPECT_EQ(bridge.DrainKeys(), (std::vector<int32_t>{97, 13}));
+    bridge->KeyInput(27, 1, 0, 0);
+    EXPECT_EQ(bridge.DrainKeys(), (std::vector<int32_t>{27}));
 }
 
 TEST(BridgeTest, CharacterInputAndWhatAKeyDoesToLockModeAndScripts) {

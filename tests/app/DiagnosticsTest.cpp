@@ -90,6 +90,10 @@ TEST(SystemSnapshotTest, StandbyWritesOneDumpAndOneSectionEach) {
     PutFile(OsPathOfFile(4), "device information");
 
     environment->PrepareForStandby(0);
+    // Standby rewrites the device information, whose feature list computes
+    // the online features again: the same four features for the second.
+    for (int32_t f = 0; f < KFeatureCount; ++f) features.SetFeature(f, 0);
+    for (int32_t f : plain) features.SetFeature(f, 1);
     environment->PrepareForStandby(0);  // the same second: the same dump name
     const std::string page = test::ReadBytes(report);
     EXPECT_EQ(CountOf(page, "<h2>System Snapshot ("), 2u);

@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
+#include <sstream>
 #include <string>
 
 #include "app/HostCommandChannel.h"
+#include "app/settings/GameSettings.h"
 #include "device/HardwareMonitor.h"
 #include "device/PDDevice.h"
 #include "device/PowerManager.h"
@@ -17,6 +20,7 @@
 #include "device/sound/SoundManager.h"
 #include "foundation/active/Active.h"
 #include "foundation/net/SocketIdler.h"
+#include "foundation/stream/SerialStream.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/device/sound/SoundTestSupport.h"
 
@@ -190,6 +194,105 @@ TEST_F(EnvironmentWiringTest, ACommandAfterTheNextFrameIsAccepted) {
     ASSERT_EQ(second.iStatus.size(), 1u);
     EXPECT_EQ(second.iValue, 6);
     EXPECT_EQ(first.iStatus.size(), 1u);  // each answered once
+}
+
+// The names a line of the device-information file lists.
+std::vector<std::string> ListedNames(const std::string& aFile, const std::string& aKey) {
+    std::istringstream lines(aFile);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.compare(0, aKey.size(), aKey) != 0) continue;
+        std::vector<std::string> names;
+        std::istringstream list(line.substr(aKey.size()));
+        std::string name;
+        while (std::getline(list, name, ',')) names.push_back(name);
+        return names;
+    }
+    ADD_FAILURE() << "no line " << aKey;
+    return {};
+}
+
+TEST_F(EnvironmentWiringTest, TheDeviceInformationListsThePlainFeatureNamesByTheirValues) {
+    iEnvironment->SettingsService()->WriteDeviceInfo();
+    const std::string file = test::ReadBytes(WellKnownPath(4));
+    const std::vector<std::string> on = ListedNames(file, "Features=");
+    const std::vector<std::string> off = ListedNames(file, "UnsupportedFeatures=");
+    std::set<std::string> plain;
+    for (int32_t f = 0; f < 265; ++f) {
+        const std::string name = test::Bytes(CPNDFeatures::TableName(f));
+        if (!name.empty() && name[0] != '-') plain.insert(name);
+    }
+    // Every plain name once, on one line or the other; no hidden name.
+    std::multiset<std::string> both(on.begin(), on.end());
+    both.insert(off.begin(), off.end());
+    EXPECT_EQ(both, std::multiset<std::string>(plain.begin(), plain.end()));
+    // Model 29 has 70 of them on, by their stored values (a feature whose
+    // condition needs a map or a service still counts as the unit's).
+    EXPECT_EQ(on.size(), 70u);
+    for (const char* name : {"Bluetooth", "MP3", "InternalModem", "PhoneFeatures"}) {
+        EXPECT_NE(std::find(on.begin(), on.end(), name), on.end()) << name;
+    }
+}
+
+TEST_F(EnvironmentWiringTest, StartUpCommitsTheCarSymbolAndHonoursFlightMode) {
+    // No symbol chosen: the driving view is told to show the default one.
+    EXPECT_EQ(iEnvironment->CarSymbolChanged(), 1);
+    MGPSReceiver& receiver = CPDDevice::Instance().GpsReceiver();
+    ASSERT_EQ(receiver.ChipKind(), 2);
+    EXPECT_EQ(receiver.IsSwitchedOn(), 1);
+
+    CGameSettings& settings = *iEnvironment->GetSettings();
+    // A symbol chosen and committed is kept in the settings file; a start
+    // with it leaves the flag clear.
+    settings.SetPendingCarSymbol(Tptr("red.bm2"));
+    settings.CommitCarSymbol();
+    iEnvironment->SettingsService()->SetWord(390, 1);  // flight mode
+    iEnvironment->SettingsService()->SaveSettings(0);
+    iBridge->Release();
+    iBridge.iBridge = NewNavigatorBridge();
+    ASSERT_TRUE(iBridge.Init());
+    iEnvironment = iBridge.Environment();
+    EXPECT_EQ(test::Bytes(iEnvironment->GetSettings()->CarSymbolFile()).find("red.bm2") != std::string::npos, true);
+    EXPECT_EQ(iEnvironment->CarSymbolChanged(), 0);
+    EXPECT_EQ(CPDDevice::Instance().GpsReceiver().IsSwitchedOn(), 0);
+}
+
+TEST_F(EnvironmentWiringTest, StandbyRecordsTheRouteStateWhereRoutesAreCleared) {
+    iEnvironment->PrepareForStandby(1);
+    EXPECT_EQ(iEnvironment->StandbyRouteState(), 0);  // the unit keeps its route
+    iEnvironment->Features().SetFeature(240, 1);
+    iEnvironment->PrepareForStandby(0);
+    EXPECT_EQ(iEnvironment->StandbyRouteState(), 0);  // not asked to clear it
+    iEnvironment->PrepareForStandby(1);
+    EXPECT_EQ(iEnvironment->StandbyRouteState(), 2);  // no route to keep
+}
+
+TEST_F(EnvironmentWiringTest, ResetsReachTheSearchScreenAndTheScriptOptions) {
+    gController.iCalls.clear();
+    iEnvironment->ResetToDefaults();
+    EXPECT_EQ(std::count(gController.iCalls.begin(), gController.iCalls.end(), "ResetSearchState 278"), 0);
+    gController.iExisting.push_back(278);
+    iEnvironment->ResetToDefaults();
+    EXPECT_EQ(std::count(gController.iCalls.begin(), gController.iCalls.end(), "ResetSearchState 278"), 1);
+
+    MSettingsService& settings = *iEnvironment->SettingsService();
+    for (int32_t word : {354, 675, 5, 386, 659, 666, 657, 799, 676}) settings.SetWord(word, 1);
+    for (int32_t word : {6, 7, 8, 371, 885, 665}) settings.SetWord(word, 0);
+    iEnvironment->ResetOptionsForScript();
+    for (int32_t word : {354, 675, 5, 386, 659, 666, 657, 799, 676}) EXPECT_EQ(settings.Word(word), 0) << word;
+    for (int32_t word : {6, 7, 8, 371, 885, 665}) EXPECT_EQ(settings.Word(word), 1) << word;
+}
+
+TEST_F(EnvironmentWiringTest, SettingsFilesGoThroughTheBaseSettingsStream) {
+    CSerialStream* stream = iEnvironment->SettingsStream();
+    ASSERT_NE(stream, nullptr);
+    iEnvironment->SettingsService()->SaveSettings(0);
+    EXPECT_TRUE(stream->IsWriting());
+    EXPECT_FALSE(stream->IsOpen());
+    iEnvironment->SettingsService()->LoadSettings();
+    EXPECT_FALSE(stream->IsWriting());
+    EXPECT_EQ(stream->Error(), 0);
 }
 
 } // namespace

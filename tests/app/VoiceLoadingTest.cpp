@@ -82,6 +82,9 @@ TEST_F(VoiceLoadingTest, StartLoadsTheDefaultVoiceAndAnAnnouncementPlaysItsSampl
     const std::vector<int32_t> samples = {0, 5, 11, 13, 54, 56};
     CSoundManager* sound = iEnvironment->GetSoundManager();
     ASSERT_NE(sound, nullptr);
+    // The settings' volume (70 % without a settings file) scales what plays:
+    // at full volume the capture holds the samples unchanged.
+    sound->SetVolumeLevel(100);
     std::vector<uint8_t> expected;
     int32_t totalMs = 0;
     for (int32_t sample : samples) {

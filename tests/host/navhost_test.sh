@@ -69,6 +69,12 @@ bad-input)
   cat "$work/err"
   [ $status -eq 1 ] || fail "exit $status, not 1"
   grep -q 'line 1: unknown event kind "jump"' "$work/err" || fail "no line in the message"
+  # A screen the library cannot draw is refused before it starts.
+  "$navhost" --headless --data "$data" --size 2048x272 2>"$work/err"
+  status=$?
+  cat "$work/err"
+  [ $status -eq 1 ] || fail "--size 2048x272: exit $status, not 1"
+  grep -q 'each 1 to 2047' "$work/err" || fail "--size 2048x272: no limit in the message"
   ;;
 demo-map)
   # The demo data holds the Monaco map compiled by mapc and records it as the

@@ -10,6 +10,7 @@
 #include "device/files/FileManager.h"
 #include "device/language/StringNames.h"
 #include "foundation/active/Base.h"
+#include "graphics/canvas/Sprite.h"
 #include "tests/device/services/ServicesTestSupport.h"
 #include "tests/foundation/files/FileTestSupport.h"
 
@@ -107,18 +108,20 @@ TEST(ColourSchemes, CustomSchemeFile) {
 
 // ---- pictures and icons -----------------------------------------------------------
 
-class TSprite : public CBase {
-public:
-    explicit TSprite(std::string aName, int32_t* aLive) : iName(std::move(aName)), iLive(aLive) { ++*iLive; }
-    ~TSprite() override { --*iLive; }
-    std::string iName;
-    int32_t* iLive;
-};
-
+// Sprites the stand-in makes: real one-pixel blocks, named by what made them.
 class TImages : public MImageServices {
 public:
-    CBase* LoadImage(const Tdes& aPath, int32_t aMaxWidth, int32_t aMaxHeight, int32_t aBits, TPoint& aSize,
-                     int32_t& aDepth) override {
+    ~TImages() override {
+        for (auto& entry : iNames) CSprite::Free(const_cast<CSprite*>(entry.first));
+    }
+    CSprite* Make(const std::string& aName) {
+        CSprite* sprite = CSprite::New(TPoint(1, 1), 1, 8);
+        iNames[sprite] = aName;
+        ++iLive;
+        return sprite;
+    }
+    CSprite* LoadImage(const Tdes& aPath, int32_t aMaxWidth, int32_t aMaxHeight, int32_t aBits, TPoint& aSize,
+                       int32_t& aDepth) override {
         const std::string path = Str(aPath);
         iLoads.push_back(path);
         for (const auto& missing : iMissing)
@@ -127,17 +130,25 @@ public:
         aDepth = iDepth;
         iLastMax = TPoint(aMaxWidth, aMaxHeight);
         iLastBits = aBits;
-        return new TSprite(path, &iLive);
+        return Make(path);
     }
-    CBase* MakeFilledSprite(int32_t aWidth, int32_t aHeight, int32_t aBits, int32_t aColour) override {
-        return new TSprite("filled " + std::to_string(aWidth) + "x" + std::to_string(aHeight) + " " +
-                               std::to_string(aBits) + " " + std::to_string(aColour), &iLive);
+    CSprite* MakeFilledSprite(int32_t aWidth, int32_t aHeight, int32_t aBits, int32_t aColour) override {
+        return Make("filled " + std::to_string(aWidth) + "x" + std::to_string(aHeight) + " " +
+                    std::to_string(aBits) + " " + std::to_string(aColour));
     }
-    CBase* ResourceSprite(int32_t aGroup, int32_t aIndex) override {
+    void FreeSprite(CSprite* aSprite) override {
+        if (!aSprite) return;
+        ASSERT_EQ(iNames.count(aSprite), 1u);
+        ASSERT_NE(aSprite, iResourceSprite);
+        iNames.erase(aSprite);
+        CSprite::Free(aSprite);
+        --iLive;
+    }
+    const CSprite* ResourceSprite(int32_t aGroup, int32_t aIndex) override {
         iResource = std::to_string(aGroup) + "/" + std::to_string(aIndex);
-        return &iResourceSprite;
+        return iResourceSprite;
     }
-    int32_t PaintAndSaveSplash(CBase*, const TPoint& aScreen, const TRect& aClient, int32_t aBackground,
+    int32_t PaintAndSaveSplash(const CSprite*, const TPoint& aScreen, const TRect& aClient, int32_t aBackground,
                                const TRect& aTarget, const Tdes& aPath) override {
         iClient = aClient;
         iBackground = aBackground;
@@ -159,7 +170,8 @@ public:
     TPoint iLastMax;
     int32_t iLastBits = 0;
     std::string iResource;
-    TSprite iResourceSprite{"resource", &iLive};
+    std::map<const CSprite*, std::string> iNames;
+    const CSprite* iResourceSprite = Make("resource");
     TRect iClient;
     int32_t iBackground = 0;
     TRect iTarget;
@@ -217,10 +229,10 @@ TEST(UserIcon, SizeAndDepthRules) {
         TImages images;
         images.iSize = TPoint(c.w, c.h);
         images.iDepth = c.depth;
-        CBase* icon = LoadUserIcon(images, Tptr("icon.bmp"));
+        CSprite* icon = LoadUserIcon(images, Tptr("icon.bmp"));
         EXPECT_EQ(icon != nullptr, c.kept) << c.w << "x" << c.h << " " << c.depth;
         EXPECT_EQ(images.iLastMax, TPoint(128, 128));
-        delete icon;
+        images.FreeSprite(icon);
         EXPECT_EQ(images.iLive, 1);
     }
     TImages images;
@@ -248,7 +260,7 @@ public:
 
 class PoiIconTest : public testing::Test {
 protected:
-    std::string NameOf(CBase* aSprite) { return static_cast<TSprite*>(aSprite)->iName; }
+    std::string NameOf(const CSprite* aSprite) { return iImages.iNames[aSprite]; }
     TImages iImages;
     TCategories iCategories;
 };
@@ -280,7 +292,7 @@ TEST_F(PoiIconTest, ResourceIconsAndFallbacks) {
     CPoiIconCache cache(&iImages, &iCategories);
     EXPECT_EQ(cache.GetPoiIcon(-1, 0, 0), nullptr);
     iCategories.iResource[7] = 12;
-    EXPECT_EQ(cache.GetPoiIcon(7, 0, 1), &iImages.iResourceSprite);
+    EXPECT_EQ(cache.GetPoiIcon(7, 0, 1), iImages.iResourceSprite);
     EXPECT_EQ(iImages.iResource, "187/12");
     EXPECT_TRUE(iImages.iLoads.empty());
 
@@ -288,7 +300,7 @@ TEST_F(PoiIconTest, ResourceIconsAndFallbacks) {
     // file: the parent's; nothing at all: a filled square.
     iCategories.iParent[30] = 40;
     iImages.iMissing = {"brand", "30.bmp"};
-    CBase* icon = cache.GetPoiIcon(30, 2, 0);
+    const CSprite* icon = cache.GetPoiIcon(30, 2, 0);
     EXPECT_NE(NameOf(icon).find("40.bmp"), std::string::npos);
     iImages.iMissing = {".bmp"};
     EXPECT_EQ(NameOf(cache.GetPoiIcon(50, 0, 1)), "filled 16x16 8 143");
@@ -302,7 +314,7 @@ TEST_F(PoiIconTest, ResourceIconsAndFallbacks) {
     EXPECT_EQ(iImages.iLastBits, 8);
     iCategories.iDisplay.insert(61);
     iImages.iMissing = {"61.bmp", "SafetyCam"};
-    EXPECT_EQ(cache.GetPoiIcon(61, 0, 0), &iImages.iResourceSprite);
+    EXPECT_EQ(cache.GetPoiIcon(61, 0, 0), iImages.iResourceSprite);
     EXPECT_EQ(iImages.iResource, "186/23");
 }
 
@@ -352,14 +364,14 @@ TEST(AddOnIcons, IndexedOnceAndIconsCached) {
     EXPECT_EQ(icons.MenuCount(), 50);
     EXPECT_EQ(icons.SecondCount(), 1);
     EXPECT_EQ(icons.FurtherCount(), 7);
-    CBase* first = icons.GetAddOnMenuIcon(0);
+    const CSprite* first = icons.GetAddOnMenuIcon(0);
     ASSERT_NE(first, nullptr);
-    EXPECT_NE(static_cast<TSprite*>(first)->iName.find("app1.bmp"), std::string::npos);
+    EXPECT_NE(images.iNames[first].find("app1.bmp"), std::string::npos);
     EXPECT_EQ(images.iLastMax, TPoint(90, 60));
     EXPECT_EQ(images.iLastBits, 8);
     EXPECT_EQ(icons.GetAddOnMenuIcon(0), first);
-    CBase* second = icons.GetAddOnApplicationIcon(0);
-    EXPECT_NE(static_cast<TSprite*>(second)->iName.find("app0.bmp"), std::string::npos);
+    const CSprite* second = icons.GetAddOnApplicationIcon(0);
+    EXPECT_NE(images.iNames[second].find("app0.bmp"), std::string::npos);
     EXPECT_EQ(images.iLoads.size(), 2u);
     icons.ReleaseAddOnApplications();
     EXPECT_EQ(images.iLive, 1);

@@ -54,6 +54,9 @@ TEST(EnvironmentUnits, ConversionsToAndFromTheUserUnit) {
     context.iMetric = 1;
     EXPECT_EQ(units.UserThousandthsToMetres(1000, 1), 1000);
     EXPECT_EQ(units.KilometresToUserUnits(3, 0), 3);
+    // Beyond 2,147,483 km the metres leave 32 bits.
+    EXPECT_EQ(units.KilometresToUserUnits(3000000, 0), 3000000);
+    EXPECT_EQ(units.KilometresToUserUnits(2147483647, 1), 2147483647);
     EXPECT_EQ(units.GetSpeedUnitTextId(), 64);
     context.iMetric = 0;
     EXPECT_EQ(units.UserThousandthsToMetres(1000, 1), 1609);
@@ -74,17 +77,17 @@ TEST(EnvironmentUnits, DistanceUnitModeAndFormatting) {
     // Voice 110 with miles: short distances in feet.
     context.iMetric = 0;
     Tbuf<64> out;
-    EXPECT_EQ(units.FormatDistance(out, 30, 0, 0, nullptr, 1), 1);
+    EXPECT_EQ(units.FormatDistance(out, 30, 1, 0, nullptr, '.'), 1);
     // Without the language tables installed for the formatter the unit name is empty.
     EXPECT_EQ(std::string(out.PtrZ()).substr(0, 3), "100");
     // A walking route takes the finer rounding: 490 m stays 490.
     context.iMetric = 1;
     context.iVoice = 0;
     context.iRouteMode = 3;
-    units.FormatDistance(out, 490, 0, 0, nullptr, 0);
+    units.FormatDistance(out, 490, 0, 0, nullptr, '.');
     EXPECT_STREQ(out.PtrZ(), "490");
     context.iRouteMode = 1;
-    units.FormatDistance(out, 490, 0, 0, nullptr, 0);
+    units.FormatDistance(out, 490, 0, 0, nullptr, '.');
     EXPECT_STREQ(out.PtrZ(), "500");
 }
 

@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <thread>
+#include <vector>
 
 #include "device/desktop/CommsAndIpod.h"
 #include "device/desktop/DesktopFolders.h"
@@ -75,6 +80,59 @@ TEST_F(FileTransferTest, TwoSidesExchangeAFileThroughTheFolder) {
     EXPECT_EQ(received, "helloworld");
     EXPECT_EQ(receiver.Finish(), 0);
     EXPECT_EQ(receiver.State(), CWindowsFileTransfer::EReady);
+}
+
+// The sending side as the peer program plays it: its own process, writing
+// chunks of many sizes as fast as it can. Exits 0 when every call succeeded.
+[[noreturn]] void SendAsPeer(const std::vector<uint8_t>& aData) {
+    CWindowsFileTransfer sender;
+    Tbuf<64> name("track.bin");
+    bool ok = sender.StartSend(0, 0, name, int32_t(aData.size())) == 0;
+    size_t sent = 0;
+    for (size_t chunk = 1; ok && sent < aData.size(); chunk = chunk * 7 % 9973 + 1) {
+        const size_t length = std::min(chunk, aData.size() - sent);
+        ok = sender.SendData(aData.data() + sent, int32_t(length)) == int32_t(length);
+        sent += length;
+    }
+    ok = ok && sender.Finish() == 0;
+    _exit(ok ? 0 : 1);
+}
+
+TEST_F(FileTransferTest, ASenderInAnotherProcessLosesNothing) {
+    std::vector<uint8_t> data(400000);
+    for (size_t i = 0; i < data.size(); ++i) data[i] = uint8_t(i * 2654435761u >> 13);
+    for (int32_t run = 0; run < 6; ++run) {
+        CWindowsFileTransfer receiver;
+        ASSERT_EQ(receiver.EnableReceive(), 0);
+        const pid_t peer = fork();
+        ASSERT_GE(peer, 0);
+        if (peer == 0) SendAsPeer(data);
+        std::vector<uint8_t> received;
+        int32_t result = 0;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!receiver.PollIncoming() && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+        Tbuf<64> name;
+        int32_t size = 0;
+        ASSERT_EQ(receiver.GetIncomingInfo(name, size), 0) << "run " << run;
+        EXPECT_EQ(size, int32_t(data.size()));
+        ASSERT_EQ(receiver.AcceptIncoming(), 0);
+        uint8_t buffer[5000];
+        while ((result = receiver.ReceiveData(buffer, sizeof buffer)) >= 0 &&
+               std::chrono::steady_clock::now() < deadline) {
+            received.insert(received.end(), buffer, buffer + result);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(peer, &status, 0), peer);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "run " << run;
+        EXPECT_EQ(result, -6) << "run " << run;
+        ASSERT_EQ(received.size(), data.size()) << "run " << run;
+        EXPECT_TRUE(received == data) << "run " << run;
+        EXPECT_EQ(receiver.Finish(), 0);
+        // Neither chunks nor half-written files are left for the next transfer.
+        for (const auto& entry : std::filesystem::directory_iterator(iFolder.Os("bt"))) {
+            EXPECT_EQ(entry.path().filename(), "transfer.info") << "run " << run;
+        }
+    }
 }
 
 TEST_F(FileTransferTest, EitherSideMayCancel) {

@@ -203,6 +203,11 @@ TEST(TimeOfDayText, ClockTypes) {
         {9 * 3600 + 5 * 60, 1, " 9:05am"},
         {30 * 60, 2, "12:30"},
         {-60, 0, "23:59"},
+        // Negative seconds count whole minutes towards zero.
+        {-59, 0, " 0:00"},
+        {-61, 0, "23:59"},
+        {-3599, 0, "23:01"},
+        {-3599, 1, "11:01pm"},
         {9 * 3600 + 5 * 60, 0, " 9:05"},
         {13 * 3600 + 5 * 60 + 7, 12, "13:05:07"},
         {25 * 3600, 0, " 1:00"},
@@ -233,6 +238,8 @@ TEST(TimeOfDayText, MarkupPrefixAndColon) {
     EXPECT_STREQ(buffer, "\\Nh  9:05");
     TimeOfDayMarkupText(buffer, 13 * 3600 + 5 * 60, 1);
     EXPECT_STREQ(buffer, "\\Nh  1:05");
+    TimeOfDayMarkupText(buffer, -90, 0);
+    EXPECT_STREQ(buffer, "\\Nh 23:59");
 }
 
 TEST(UnitStringNumbers, SpeedAndDistance) {
