@@ -4,8 +4,12 @@
 // person to look at.
 #include <gtest/gtest.h>
 
+#include <png.h>
+
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <vector>
 
 #include "app/GameEnvironment.h"
 #include "graphics/canvas/Canvas.h"
@@ -15,6 +19,21 @@
 using namespace uitest;
 
 namespace {
+
+// The golden picture tests/golden/ui/<aName> as RGB565; false without one.
+bool ReadGolden(const std::string& aName, std::vector<uint16_t>& aPixels, int32_t& aWidth, int32_t& aHeight) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, (std::string(NAV_GOLDEN_DIR) + "ui/" + aName).c_str())) return false;
+    image.format = PNG_FORMAT_RGB;
+    std::vector<png_byte> rgb(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return false;
+    aWidth = int32_t(image.width);
+    aHeight = int32_t(image.height);
+    aPixels.resize(size_t(aWidth) * size_t(aHeight));
+    for (size_t i = 0; i < aPixels.size(); ++i) aPixels[i] = PackRgb565(rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]);
+    return true;
+}
 
 struct TLayoutCase {
     int32_t iWidth, iHeight;
@@ -165,7 +184,9 @@ TEST_F(TitledTest, ClockRedrawsOncePerMinuteAndAfterAJump) {
         iScreen->Update();
         EXPECT_EQ(iScreen->HotspotHasFlags(CTitledGadget::KTitleBand, KHotspotRedraw) != 0, c.iRedrawn)
             << c.iNextOffset;
-        if (c.iRedrawn) EXPECT_EQ(next, now > 86389 ? 10 : (now / 60 + 1) * 60);
+        if (c.iRedrawn) {
+            EXPECT_EQ(next, now > 86389 ? 10 : (now / 60 + 1) * 60);
+        }
     }
 }
 
@@ -187,15 +208,32 @@ TEST(TitledPictureTest, TitledTestScreenAt480x272) {
     controller.PointerDown(screen.GetHotspot(CTestScreen::KOpenTile).Centre(), 1);  // drawn pressed
     ui.Environment().ShowFlashMessage(Tptr("Route calculated"), 3000, 496, 25, 0);
     ui.Frames(1);
-    const uint16_t* pixels = ui->GetFrameBuffer();
+    // The screen as drawn (the frame buffer the host gets is dimmed by the
+    // backlight's level).
+    CCanvas& canvas = *ui.Environment().Screen();
+    const uint16_t* pixels = reinterpret_cast<const uint16_t*>(canvas.Pixels());
     ASSERT_NE(pixels, nullptr);
+    ASSERT_EQ(canvas.Stride(), 480 * 2);
     std::filesystem::create_directories(NAV_UI_PICTURES);
     const std::string path = std::string(NAV_UI_PICTURES) + "/titled-480x272.png";
     ASSERT_TRUE(WriteRgb565Png(path, pixels, 480, 480, 272, 1));
+    // Compared pixel for pixel with the golden a person accepted;
+    // NAV_ACCEPT_GOLDEN=1 makes this picture the golden.
+    const char* accept = std::getenv("NAV_ACCEPT_GOLDEN");
+    if (accept && std::string(accept) == "1") {
+        ASSERT_TRUE(WriteRgb565Png(std::string(NAV_GOLDEN_DIR) + "ui/titled-480x272.png", pixels, 480, 480, 272, 1));
+    }
+    std::vector<uint16_t> golden;
+    int32_t goldenWidth = 0, goldenHeight = 0;
+    ASSERT_TRUE(ReadGolden("titled-480x272.png", golden, goldenWidth, goldenHeight));
+    ASSERT_EQ(goldenWidth, 480);
+    ASSERT_EQ(goldenHeight, 272);
+    int32_t differing = 0;
+    for (size_t i = 0; i < golden.size(); ++i) differing += golden[i] != pixels[i];
+    EXPECT_EQ(differing, 0) << "the picture is in " << path;
 
     // What a person sees there: the title band in the title colour, the
     // pressed tile darker than the others, the bar in the title colour.
-    CCanvas& canvas = *ui.Environment().Screen();
     const int32_t band = screen.TitleBandHeight();
     EXPECT_EQ(canvas.ReadPixelColour(TPoint(200, band / 2)), screen.TitleColour());
     const TRect bar = screen.GetHotspot(CTitledGadget::KBottomBar).Rect();

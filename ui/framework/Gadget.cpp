@@ -261,6 +261,9 @@ int32_t CAnyGadget::AddHotspot(int32_t aIndex, const TRect& aRect, int32_t aFlag
     hotspot->SetRect(aRect);
     hotspot->iFlags = aFlags | KHotspotPresent;
     hotspot->iCommand = aCommand;
+    // Outside a test script nothing is named or described.
+    hotspot->iScriptName = hotspot->iScriptText = hotspot->iScriptType = -1;
+    hotspot->iStringId = nullptr;
     if (iEnvironment && iEnvironment->IsTestScriptActive()) {
         hotspot->iScriptType = aScriptType;
         RegisterHotspotName(&aIndex, aScriptName);
