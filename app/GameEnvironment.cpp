@@ -74,6 +74,7 @@ CGameEnvironment::CGameEnvironment() {
     iZoneCountry.CopyZ("FRA");
     iSnapshot.SetEnabled(WellKnownFileExists(KFileAllowDump) ? 1 : 0);
     for (int32_t i = 0; i < 20; ++i) iLabelFonts[i] = KLabelFontStart[i];
+    iMapColours.SetDefaultColourScheme(8, iPalette);
     // Published before the managers are made, so that their constructors
     // can already reach the environment.
     gEnvironment = this;

@@ -16,6 +16,7 @@
 #include "graphics/GameFrame/FRAMECOMMON/ResourceData.h"
 #include "device/Features.h"
 #include "graphics/GameFrame/FRAMECOMMON/ResourceEnvironment.h"
+#include "render/renderer/MapColourScheme.h"
 
 class CResourcePackSounds;
 class CUniqueResourceManager;
@@ -161,6 +162,8 @@ public:
     // The offer of another map when the position leaves the open one.
     CAutoMapSwitchCheck& MapSwitchCheck() { return iMapSwitchCheck; }
     CColourSchemes& ColourSchemes() { return iColourSchemes; }
+    // The map colours the user's scheme is loaded into (the default until then).
+    TMapColourScheme& MapColours() { return iMapColours; }
     // MSoundManagerObserver: a voice prompt starts (-2) or ends.
     void OnSoundPrompt(int32_t aCode) override { iSoundHooks.OnSoundPrompt(aCode); }
 
@@ -446,6 +449,7 @@ private:
     TEnvironmentServicesHost iServicesHost{*this, iServices, iTrackReplay};
     CAutoMapSwitchCheck iMapSwitchCheck{&iServicesHost};
     CColourSchemes iColourSchemes{&iServicesHost};
+    TMapColourScheme iMapColours;
     TEnvironmentImages iImages{*this};
     TNoPoiCategories iPoiCategoryInfo;
     CPoiIconCache iPoiIcons{&iImages, &iPoiCategoryInfo};

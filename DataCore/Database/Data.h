@@ -8,6 +8,7 @@
 
 #include "DataCore/Database/GameFileCache.h"
 #include "DataCore/Database/LineSpeeds.h"
+#include "DataCore/Database/MapDrawSourceData.h"
 #include "DataCore/Database/MapInfo.h"
 #include "DataCore/Database/MapTables.h"
 #include "DataCore/Database/Regions.h"
@@ -58,7 +59,7 @@ struct TFaceRec;
 struct TFaceMapValues;
 struct TOutlineTables;
 
-class CData : public CBase, public MRoadMatcher {
+class CData : public CBase, public MRoadMatcher, public MDataDrawSource {
 public:
     CData(MMapAvoidList* aAvoidList, CMemBlockPool* aPool, CFileManager* aFiles, int32_t aHostValue,
           IRoutingFeatures* aFeatures = nullptr);

@@ -254,6 +254,11 @@ void TEnvironmentServicesHost::RelayoutCurrentIfLocked() {
     }
 }
 
+void TEnvironmentServicesHost::SetMapColours(const uint8_t* aRgb, int32_t aCount) {
+    // The table always holds a whole scheme; the count says how much of it the user's file set.
+    iEnvironment.MapColours().LoadColourScheme(aRgb, CColourSchemes::KColours, aCount, iEnvironment.Palette());
+}
+
 const uint8_t* TEnvironmentServicesHost::PaletteItem(int32_t aItem, int32_t& aSize) {
     aSize = 0;
     constexpr int32_t KPaletteGroup = 1;

@@ -179,11 +179,11 @@ public:
     MMapLister* GetMapLister() override { return iServices.GetMapLister(); }
     void RelayoutCurrentIfLocked() override;
 
-    // ---- MColourSchemeTarget: the palettes come from the main pack; the map
-    // colours and the palette shading belong to the map renderer and the
-    // drawing palette, which take them once they exist.
+    // ---- MColourSchemeTarget: the palettes come from the main pack and go
+    // into the environment's map colours; the palette shading belongs to the
+    // drawing palette, which takes it once it exists.
     const uint8_t* PaletteItem(int32_t aItem, int32_t& aSize) override;
-    void SetMapColours(const uint8_t*, int32_t) override {}
+    void SetMapColours(const uint8_t* aRgb, int32_t aCount) override;
     void RebuildPaletteShading(int32_t) override {}
 
 private:
