@@ -4,8 +4,6 @@
 // person to look at.
 #include <gtest/gtest.h>
 
-#include <png.h>
-
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -19,21 +17,6 @@
 using namespace uitest;
 
 namespace {
-
-// The golden picture tests/golden/ui/<aName> as RGB565; false without one.
-bool ReadGolden(const std::string& aName, std::vector<uint16_t>& aPixels, int32_t& aWidth, int32_t& aHeight) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, (std::string(NAV_GOLDEN_DIR) + "ui/" + aName).c_str())) return false;
-    image.format = PNG_FORMAT_RGB;
-    std::vector<png_byte> rgb(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return false;
-    aWidth = int32_t(image.width);
-    aHeight = int32_t(image.height);
-    aPixels.resize(size_t(aWidth) * size_t(aHeight));
-    for (size_t i = 0; i < aPixels.size(); ++i) aPixels[i] = PackRgb565(rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]);
-    return true;
-}
 
 struct TLayoutCase {
     int32_t iWidth, iHeight;
@@ -225,7 +208,7 @@ TEST(TitledPictureTest, TitledTestScreenAt480x272) {
     }
     std::vector<uint16_t> golden;
     int32_t goldenWidth = 0, goldenHeight = 0;
-    ASSERT_TRUE(ReadGolden("titled-480x272.png", golden, goldenWidth, goldenHeight));
+    ASSERT_TRUE(ReadRgb565Png(std::string(NAV_GOLDEN_DIR) + "ui/titled-480x272.png", golden, goldenWidth, goldenHeight));
     ASSERT_EQ(goldenWidth, 480);
     ASSERT_EQ(goldenHeight, 272);
     int32_t differing = 0;
