@@ -1,5 +1,6 @@
 #include "ui/keyboards/Keyboard.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "app/GameEnvironment.h"
@@ -674,14 +675,26 @@ void CKeyboard::DrawKey(MKeyboardScreen& aScreen, int32_t aCell, const TRect& aR
     inner.Shrink(1, 1);
     const int32_t focused = gadget.PressedHotspot() == KFirstKeyHotspot + aCell;
     if (!IsKeyCellEnabled(aCell) && !(aCell + 1 < iKeyCount && iKeys[aCell + 1] == iKeys[aCell])) {
-        canvas->FillRect(inner, 220, 0);
+        canvas->FillRect(inner, 220, KFlatFill);
     } else if (focused && gadget.HasThemeColour(39)) {
-        canvas->FillRect(inner, gadget.GetThemeColour(39), 0);
+        canvas->FillRect(inner, gadget.GetThemeColour(39), KFlatFill);
     } else {
         canvas->FillRectRgb(inner, rgb, 0);
     }
     canvas->DrawRect(inner, gadget.MakeColour(90, 90, 140), 0);
 
+    if (code == KeyPageUpCode() || code == KeyPageDownCode()) {
+        // The paging keys as drawn triangles: fonts rarely hold the signs.
+        const TPoint c = inner.Center();
+        const int32_t r = std::max(3, std::min(inner.right - inner.left, inner.bottom - inner.top) / 5);
+        const int32_t colour = IsKeyCellEnabled(aCell) ? gadget.MakeColour(0, 0, 0) : gadget.MakeColour(150, 150, 150);
+        const int32_t up = code == KeyPageUpCode();
+        for (int32_t row = 0; row <= r; ++row) {
+            const int32_t y = up ? c.y - r / 2 + row : c.y + r / 2 - row;
+            canvas->DrawHLine(c.x - row, y, 2 * row + 1, colour);
+        }
+        return;
+    }
     Tbuf<128> label;
     int32_t set = -1, frame = -1;
     KeyLabel(aScreen, code, label, set, frame);

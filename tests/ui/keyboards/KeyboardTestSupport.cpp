@@ -15,6 +15,7 @@ namespace kbtest {
 
 namespace {
 CGadget* NewPreferencesStandIn(CGameEnvironment& aEnvironment) { return new CTestScreen(&aEnvironment, 281); }
+CGadget* NewKeyboardScreen(CGameEnvironment& aEnvironment) { return new CKeyboardTestScreen(&aEnvironment); }
 CGadget* NewQueryStandIn(CGameEnvironment& aEnvironment) { return new CTestScreen(&aEnvironment, 24); }
 } // namespace
 
@@ -35,6 +36,7 @@ TInputScreen::TInputScreen(int32_t aWidth, int32_t aHeight) : iUi(aWidth, aHeigh
         RegisterInputScreen(aController);
         aController.RegisterGadgetClass(281, &NewPreferencesStandIn, "CTestScreen");
         aController.RegisterGadgetClass(24, &NewQueryStandIn, "CTestScreen");
+        aController.RegisterGadgetClass(CKeyboardTestScreen::KNumber, &NewKeyboardScreen, "CKeyboardTestScreen");
     };
     EXPECT_TRUE(iUi.Start());
     std::strcpy(iMap.iCountry, "MCO");
@@ -52,12 +54,14 @@ void TInputScreen::SetMap(const char* aCountry, const char* aLanguage, int32_t a
 
 void TInputScreen::Open() {
     CGadgetController& controller = iUi.Controller();
-    controller.CreateGadget(CGenericInputGadget::KNumber);
-    iScreen = static_cast<CGenericInputGadget*>(controller.GetGadget(CGenericInputGadget::KNumber));
+    const int32_t number = iScreenKeyboard ? CKeyboardTestScreen::KNumber : CGenericInputGadget::KNumber;
+    controller.CreateGadget(number);
+    iScreen = static_cast<CGenericInputGadget*>(controller.GetGadget(number));
     ASSERT_NE(iScreen, nullptr);
     iScreen->SetMapInfo(iMap);
-    controller.PushGadget(CGenericInputGadget::KNumber, &iParams, 5, 0);
-    ASSERT_EQ(controller.CurrentGadgetId(), CGenericInputGadget::KNumber);
+    if (iScreenKeyboard) static_cast<CKeyboardTestScreen*>(iScreen)->iOwn = iScreenKeyboard;
+    controller.PushGadget(number, &iParams, 5, 0);
+    ASSERT_EQ(controller.CurrentGadgetId(), number);
 }
 
 void TInputScreen::Type(uint32_t aCharacter) { iScreen->HandleCommand(int32_t(aCharacter)); }

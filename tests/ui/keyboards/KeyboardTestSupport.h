@@ -20,7 +20,8 @@ public:
     void SetWord(int32_t aWord, int32_t aValue);
     int32_t Word(int32_t aWord);
     void SetMap(const char* aCountry, const char* aLanguage, int32_t aSecondAlphabet = 1);
-    // Opens gadget 35 with iParams.
+    // Opens gadget 35 with iParams, or with iScreenKeyboard set the test
+    // screen 36 that supplies that keyboard.
     void Open();
     CGenericInputGadget& Screen() { return *iScreen; }
     CKeyboard* Keyboard() { return iScreen->KeyboardSet()->Current(); }
@@ -40,7 +41,17 @@ public:
     TParamsGenericInputGadget iParams;
     CGenericInputGadget* iScreen = nullptr;
     TKeyboardMapInfo iMap;
+    CKeyboard* iScreenKeyboard = nullptr;  // not owned
     int32_t iWidth, iHeight;
+};
+
+// The input screen with a keyboard of its own (as the house-number screen).
+class CKeyboardTestScreen : public CGenericInputGadget {
+public:
+    static constexpr int32_t KNumber = 36;
+    using CGenericInputGadget::CGenericInputGadget;
+    CKeyboard* GetScreenKeyboard() override { return iOwn; }
+    CKeyboard* iOwn = nullptr;
 };
 
 std::string Utf8(const Tdes& aText);
