@@ -695,6 +695,21 @@ void CKeyboard::DrawKey(MKeyboardScreen& aScreen, int32_t aCell, const TRect& aR
         }
         return;
     }
+    if (IsToneKey(code)) {
+        // Tone marks drawn as strokes: few fonts hold the spacing marks.
+        const TPoint c = inner.Center();
+        const int32_t r = std::max(3, std::min(inner.right - inner.left, inner.bottom - inner.top) / 6);
+        const int32_t colour = IsKeyCellEnabled(aCell) ? gadget.MakeColour(0, 0, 0) : gadget.MakeColour(150, 150, 150);
+        const uint32_t tone = DecodeWideChar(uint32_t(code));
+        if (tone == 0x02C9) canvas->DrawLine(TPoint(c.x - r, c.y), TPoint(c.x + r, c.y), colour, 2);
+        else if (tone == 0x02CA) canvas->DrawLine(TPoint(c.x - r / 2, c.y + r / 2), TPoint(c.x + r / 2, c.y - r / 2), colour, 2);
+        else if (tone == 0x02CB) canvas->DrawLine(TPoint(c.x - r / 2, c.y - r / 2), TPoint(c.x + r / 2, c.y + r / 2), colour, 2);
+        else if (tone == 0x02C7) {
+            canvas->DrawLine(TPoint(c.x - r / 2, c.y - r / 2), TPoint(c.x, c.y + r / 2), colour, 2);
+            canvas->DrawLine(TPoint(c.x, c.y + r / 2), TPoint(c.x + r / 2, c.y - r / 2), colour, 2);
+        } else canvas->FillCircle(c, 2, colour);
+        return;
+    }
     Tbuf<128> label;
     int32_t set = -1, frame = -1;
     KeyLabel(aScreen, code, label, set, frame);

@@ -4,6 +4,7 @@
 #include "device/language/StringNames.h"
 #include "foundation/text/Tdes.h"
 #include "ui/framework/Gadget.h"
+#include "ui/keyboards/CompoundKeyboards.h"
 #include "ui/keyboards/Keyboard.h"
 #include "ui/keyboards/LetterKeyboards.h"
 #include "ui/keyboards/SpecialKeyboards.h"
@@ -35,6 +36,8 @@ CKeyboard* TKeyboardSet::CreateAlphabetKeyboard(int32_t aAlphabet) {
         case 1: return new (std::nothrow) CLatinKeyboard(1, 1);
         case 2: return new (std::nothrow) CGreekKeyboard(1);
         case 3: return new (std::nothrow) CCyrillicKeyboard(1);
+        case 4: return new (std::nothrow) CPinYinKeyboard(1, CFileManager::GetFilePath(KPinyinDictionaryFile));
+        case 5: return new (std::nothrow) CBoPoMoFoKeyboard(1, CFileManager::GetFilePath(KPinyinDictionaryFile));
         default: return nullptr;
     }
 }

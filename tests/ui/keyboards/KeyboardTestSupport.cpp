@@ -38,9 +38,11 @@ TInputScreen::TInputScreen(int32_t aWidth, int32_t aHeight) : iUi(aWidth, aHeigh
         aController.RegisterGadgetClass(24, &NewQueryStandIn, "CTestScreen");
         aController.RegisterGadgetClass(CKeyboardTestScreen::KNumber, &NewKeyboardScreen, "CKeyboardTestScreen");
     };
-    // The outline font draws the Chinese keys.
-    std::filesystem::copy_file(std::string(NAV_DEMO_DATA_DIR) + "chinese3.ttf", iUi.iBridge.iFolder.Os() + "/chinese3.ttf",
-                               std::filesystem::copy_options::overwrite_existing);
+    // The outline font draws the Chinese keys; the syllable dictionary is
+    // the generated one.
+    for (const char* name : {"chinese3.ttf", "pinyin_keyboard.dat"})
+        std::filesystem::copy_file(std::string(NAV_DEMO_DATA_DIR) + name, iUi.iBridge.iFolder.Os() + "/" + name,
+                                   std::filesystem::copy_options::overwrite_existing);
     EXPECT_TRUE(iUi.Start());
     std::strcpy(iMap.iCountry, "MCO");
     std::strcpy(iMap.iLanguage, "FRE");
