@@ -188,7 +188,7 @@ void CCompoundKeyboard::DropFromText(MKeyboardScreen& aScreen, int32_t aCount) {
     SetInputText(aScreen, text);
 }
 
-int32_t CCompoundKeyboard::Activate(MKeyboardScreen& aScreen, const int32_t* aCode) {
+int32_t CCompoundKeyboard::Activate(MKeyboardScreen& aScreen, int32_t* aCode) {
     if (!HasDictionary()) return 0;
     if (aCode && *aCode == KKeyBackspace && iTypedCount > 0) {
         DropFromText(aScreen, 1);

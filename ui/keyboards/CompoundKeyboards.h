@@ -49,7 +49,7 @@ public:
                       int32_t aFormat, const Tdes& aPath);
     CKeyboard* ActiveKeyboard() override;
     int32_t OnKey(MKeyboardScreen& aScreen, int32_t aCode) override;
-    int32_t Activate(MKeyboardScreen& aScreen, const int32_t* aCode) override;
+    int32_t Activate(MKeyboardScreen& aScreen, int32_t* aCode) override;
     int32_t BuildLayout(MKeyboardScreen& aScreen, TRect& aRect) override;
     int32_t IsKeyEnabled(int32_t aCode) override;
     virtual void BuildKeys(MKeyboardScreen& aScreen, TRect& aRect) = 0;

@@ -81,8 +81,8 @@ public:
     virtual int32_t PointerUp(MKeyboardScreen& aScreen, const TPoint& aPoint);
     virtual int32_t Tick(MKeyboardScreen& /*aScreen*/, int64_t /*aNowMs*/) { return 0; }
     virtual int32_t OnKey(MKeyboardScreen& aScreen, int32_t aCode);
-    // aCode: null, or a key code the activation answers.
-    virtual int32_t Activate(MKeyboardScreen& aScreen, const int32_t* aCode) = 0;
+    // aCode: null, or a key code the activation answers (and may replace).
+    virtual int32_t Activate(MKeyboardScreen& aScreen, int32_t* aCode) = 0;
     virtual int32_t BuildLayout(MKeyboardScreen& aScreen, TRect& aRect) = 0;
     virtual int32_t KeyCode(int32_t aCharacter) { return DefaultKeyCode(aCharacter); }
     virtual int32_t IsKeyEnabled(int32_t /*aCode*/) { return 1; }

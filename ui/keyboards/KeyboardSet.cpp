@@ -5,13 +5,14 @@
 #include "foundation/text/Tdes.h"
 #include "ui/framework/Gadget.h"
 #include "ui/keyboards/CompoundKeyboards.h"
+#include "ui/keyboards/HandwriteKeyboards.h"
 #include "ui/keyboards/Keyboard.h"
 #include "ui/keyboards/LetterKeyboards.h"
 #include "ui/keyboards/SpecialKeyboards.h"
 
 namespace {
 
-THandwriteFactory gHandwriteFactory = nullptr;
+THandwriteFactory gHandwriteFactory = &CreateLibraryRecogniser;
 
 int32_t ModeForScreen(MKeyboardScreen& aScreen) {
     const int32_t w1 = aScreen.BrowserFlags(), w2 = aScreen.BrowserFlags2();
@@ -38,6 +39,7 @@ CKeyboard* TKeyboardSet::CreateAlphabetKeyboard(int32_t aAlphabet) {
         case 3: return new (std::nothrow) CCyrillicKeyboard(1);
         case 4: return new (std::nothrow) CPinYinKeyboard(1, CFileManager::GetFilePath(KPinyinDictionaryFile));
         case 5: return new (std::nothrow) CBoPoMoFoKeyboard(1, CFileManager::GetFilePath(KPinyinDictionaryFile));
+        case 6: return new (std::nothrow) CHandwriteKeyboard(1, gHandwriteFactory ? gHandwriteFactory() : nullptr);
         default: return nullptr;
     }
 }

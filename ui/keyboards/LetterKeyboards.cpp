@@ -53,7 +53,7 @@ bool IsVowel(uint32_t aCode) {
 
 CKeyboard* CLatinKeyboard::ActiveKeyboard() { return iNumbers.Alphabet() != 0 ? iNumbers.ActiveKeyboard() : this; }
 
-int32_t CLatinKeyboard::Activate(MKeyboardScreen&, const int32_t*) { return 1; }
+int32_t CLatinKeyboard::Activate(MKeyboardScreen&, int32_t*) { return 1; }
 
 int32_t CLatinKeyboard::KeyCode(int32_t aCharacter) {
     int32_t code = DefaultKeyCode(aCharacter);
@@ -232,7 +232,7 @@ int32_t CCyrillicKeyboard::BuildLayout(MKeyboardScreen& aScreen, TRect&) {
 
 // ---- numbers, special letters and punctuation ----------------------------------------------------------
 
-int32_t CNumberKeyboard::Activate(MKeyboardScreen& aScreen, const int32_t* aCode) {
+int32_t CNumberKeyboard::Activate(MKeyboardScreen& aScreen, int32_t* aCode) {
     if (!aCode) {
         iAlphabet = 0;
         return 1;

@@ -12,7 +12,7 @@ class CNumberKeyboard : public CKeyboard {
 public:
     CNumberKeyboard(int32_t aAlphabet, int32_t aMode) : CKeyboard(aAlphabet, aMode) {}
     int32_t OnKey(MKeyboardScreen& aScreen, int32_t aCode) override;
-    int32_t Activate(MKeyboardScreen& aScreen, const int32_t* aCode) override;
+    int32_t Activate(MKeyboardScreen& aScreen, int32_t* aCode) override;
     int32_t BuildLayout(MKeyboardScreen& aScreen, TRect& aRect) override;
     int32_t KeyCode(int32_t aCharacter) override;
     int32_t IsAuxiliaryKeyboard() override { return 1; }
@@ -23,7 +23,7 @@ public:
     CLatinKeyboard(int32_t aAlphabet, int32_t aMode) : CKeyboard(aAlphabet, aMode), iNumbers(0, 9) {}
     CKeyboard* ActiveKeyboard() override;
     int32_t OnKey(MKeyboardScreen& aScreen, int32_t aCode) override;
-    int32_t Activate(MKeyboardScreen& aScreen, const int32_t* aCode) override;
+    int32_t Activate(MKeyboardScreen& aScreen, int32_t* aCode) override;
     int32_t BuildLayout(MKeyboardScreen& aScreen, TRect& aRect) override;
     int32_t KeyCode(int32_t aCharacter) override;
     void SetShift(int32_t aOn) override { iUpper = aOn ? 1 : 0; }

@@ -192,7 +192,7 @@ int32_t CHouseNumberKeyboard::OnKey(MKeyboardScreen& aScreen, int32_t aCode) {
     return CKeyboard::OnKey(aScreen, aCode);
 }
 
-int32_t CHouseNumberExtendedKeyboard::Activate(MKeyboardScreen& aScreen, const int32_t*) {
+int32_t CHouseNumberExtendedKeyboard::Activate(MKeyboardScreen& aScreen, int32_t*) {
     iAlphabet = CurrentKeyboardAlphabet(aScreen);
     return 1;
 }
@@ -224,7 +224,7 @@ int32_t CHouseNumberExtendedKeyboard::OnKey(MKeyboardScreen& aScreen, int32_t aC
 
 // ---- candidates -------------------------------------------------------------------------------------
 
-int32_t CWordsKeyboard::Activate(MKeyboardScreen&, const int32_t*) {
+int32_t CWordsKeyboard::Activate(MKeyboardScreen&, int32_t*) {
     iFirst = 0;
     iCount = 0;
     iAlphabet = 0;

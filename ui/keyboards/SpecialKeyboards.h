@@ -25,7 +25,7 @@ class CHouseNumberExtendedKeyboard : public CKeyboard {
 public:
     CHouseNumberExtendedKeyboard() : CKeyboard(0, 7) {}
     int32_t OnKey(MKeyboardScreen& aScreen, int32_t aCode) override;
-    int32_t Activate(MKeyboardScreen& aScreen, const int32_t* aCode) override;
+    int32_t Activate(MKeyboardScreen& aScreen, int32_t* aCode) override;
     int32_t BuildLayout(MKeyboardScreen& aScreen, TRect& aRect) override;
 };
 
@@ -34,7 +34,7 @@ public:
     CHouseNumberKeyboard() : CKeyboard(1, 5) {}
     CKeyboard* ActiveKeyboard() override;
     int32_t OnKey(MKeyboardScreen& aScreen, int32_t aCode) override;
-    int32_t Activate(MKeyboardScreen&, const int32_t*) override { return 1; }
+    int32_t Activate(MKeyboardScreen&, int32_t*) override { return 1; }
     int32_t BuildLayout(MKeyboardScreen& aScreen, TRect& aRect) override;
     CHouseNumberExtendedKeyboard& Letters() { return iLetters; }
 
@@ -50,7 +50,7 @@ public:
     CWordsKeyboard() : CKeyboard(0, 8) { SetGrid(4, 3); }
     int32_t OnKey(MKeyboardScreen& aScreen, int32_t aCode) override;
     // With null only a reset; candidates come through ActivateWith.
-    int32_t Activate(MKeyboardScreen& aScreen, const int32_t* aCode) override;
+    int32_t Activate(MKeyboardScreen& aScreen, int32_t* aCode) override;
     int32_t BuildLayout(MKeyboardScreen& aScreen, TRect& aRect) override;
     int32_t IsKeyEnabled(int32_t aCode) override;
     int32_t IsAuxiliaryKeyboard() override { return 1; }
