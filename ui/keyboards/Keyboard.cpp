@@ -11,6 +11,7 @@
 #include "foundation/text/Tdes.h"
 #include "foundation/text/TextUtil.h"
 #include "graphics/canvas/Canvas.h"
+#include "graphics/canvas/Sprite.h"
 #include "graphics/fonts/SpriteFont.h"
 #include "ui/framework/Gadget.h"
 #include "ui/keyboards/KeyboardSet.h"
@@ -717,8 +718,18 @@ void CKeyboard::DrawKey(MKeyboardScreen& aScreen, int32_t aCell, const TRect& aR
     if (code == KKeyCurrentPosition && (width < 101 || height < 71)) set = 496, frame = 43;
     if (label.Length() == 0 && set >= 0) {
         const CSprite* sprite = gadget.GetImage(set, frame);
-        if (sprite) {
-            gadget.DrawSpriteCentred(inner, sprite);
+        if (sprite && sprite != PlaceholderSprite()) {
+            // The icon in its box: the switch key's by the key's width, the
+            // voice key's, else the key less a margin.
+            TPoint box(width - 4, height - 4);
+            if (code == KKeySwitchKeyboard) box = width < 35 ? TPoint(24, 16) : TPoint(36, 24);
+            else if (code == KKeyVoice) box = TPoint(45, 30);
+            TPoint size = sprite->Size();
+            if (size.x > box.x || size.y > box.y) {
+                const int32_t byWidth = size.y * box.x / std::max(1, size.x);
+                size = byWidth <= box.y ? TPoint(box.x, byWidth) : TPoint(size.x * box.y / std::max(1, size.y), box.y);
+            }
+            canvas->DrawSpriteStretched(CAnyGadget::CentreRect(inner, size), sprite, 1, 0);
             return;
         }
         // Without the image a short name stands in.
@@ -732,7 +743,13 @@ void CKeyboard::DrawKey(MKeyboardScreen& aScreen, int32_t aCell, const TRect& aR
         int32_t size = iLabelFont;
         const uint32_t c = label.CharAt(0);
         if (size == 10 && c != ' ' && !(c >= '0' && c <= '9') && !(c >= 'A' && c <= 'Z')) size = 8;
-        gadget.DrawTextInWidth(inner, label, size, colour);
+        // Every character key in the one label size of the keyboard.
+        if (CSpriteFont* font = gadget.GetFont(size)) {
+            gadget.SetTextColours(colour, gadget.MakeColourRgb(rgb));
+            TTextExtent extent;
+            canvas->DrawTextInRect(extent, KTextCentre | KTextMiddle, label, inner, font);
+            gadget.ResetTextStyle();
+        }
         return;
     }
     // Word labels: the largest font that fits, from the word-label size down.

@@ -38,9 +38,10 @@ TInputScreen::TInputScreen(int32_t aWidth, int32_t aHeight) : iUi(aWidth, aHeigh
         aController.RegisterGadgetClass(24, &NewQueryStandIn, "CTestScreen");
         aController.RegisterGadgetClass(CKeyboardTestScreen::KNumber, &NewKeyboardScreen, "CKeyboardTestScreen");
     };
-    // The outline font draws the Chinese keys; the syllable dictionary is
-    // the generated one.
-    for (const char* name : {"chinese3.ttf", "pinyin_keyboard.dat"})
+    // The outline font draws the Chinese keys, the icon packs the special
+    // keys; the syllable dictionary is the generated one.
+    for (const char* name : {"chinese3.ttf", "pinyin_keyboard.dat", "data_is1.chk", "data_im1.chk", "data_il1.chk",
+                             "data_is2.chk", "data_im2.chk", "data_il2.chk"})
         std::filesystem::copy_file(std::string(NAV_DEMO_DATA_DIR) + name, iUi.iBridge.iFolder.Os() + "/" + name,
                                    std::filesystem::copy_options::overwrite_existing);
     EXPECT_TRUE(iUi.Start());
