@@ -112,6 +112,54 @@ TEST(KeyboardSetTest, MapNeedingAnotherAlphabetAsksOnceAndInstallsIt) {
     EXPECT_EQ(english.Screen().KeyboardSet()->CheckMapAlphabet(english.Screen()), 0);
 }
 
+TEST(KeyboardSetTest, ChineseMapInstallsAChineseKeyboard) {
+    // No Chinese keyboard yet: handwriting is offered too, then asked for.
+    TInputScreen input;
+    input.SetWord(KWordInstalledKeyboards, 1);
+    input.SetWord(KWordCurrentKeyboard, 1);
+    input.SetMap("CHN", "CHI");
+    input.Open();
+    TKeyboardSet& set = *input.Screen().KeyboardSet();
+    EXPECT_EQ(set.CheckMapAlphabet(input.Screen()), 1);
+    EXPECT_STREQ(input.Screen().GetText(set.Question().iDetail), "Chinese (Simplified)");
+    // Without a recogniser the handwriting bit does not stay.
+    EXPECT_EQ(input.Word(KWordInstalledKeyboards), 1 | 16);
+    EXPECT_EQ(input.Word(KWordCurrentKeyboard), 16);
+    EXPECT_EQ(set.CurrentSlotKeyboard()->Alphabet(), 4);
+    // Zhuyin installed: it becomes current without a question.
+    TInputScreen taiwan;
+    taiwan.SetWord(KWordInstalledKeyboards, 1 | 8);
+    taiwan.SetWord(KWordCurrentKeyboard, 1);
+    taiwan.SetMap("TWN", "CHI");
+    taiwan.Open();
+    EXPECT_EQ(taiwan.Screen().KeyboardSet()->CheckMapAlphabet(taiwan.Screen()), 0);
+    EXPECT_EQ(taiwan.Word(KWordCurrentKeyboard), 8);
+    EXPECT_EQ(taiwan.Current(), CGenericInputGadget::KNumber);
+}
+
+TEST(KeyboardSetTest, SwitchLabelScriptNamesAndDescription) {
+    TInputScreen input;
+    input.SetWord(KWordInstalledKeyboards, 1 | 2);
+    input.SetWord(KWordCurrentKeyboard, 2);
+    input.iUi.Environment().AttachTestScript(new uitest::CIdleScript);
+    input.Open();
+    Tbuf<32> label;
+    int32_t frame = 0, set = 0;
+    KeyboardSwitchLabel(input.Screen(), label, frame, set);
+    EXPECT_EQ(Utf8(label), "");  // the letters: only the icon
+    EXPECT_EQ(set, 450);
+    EXPECT_EQ(frame, 7);
+    ASSERT_TRUE(input.Tap(']'));  // numbers: the key goes back to the letters
+    KeyboardSwitchLabel(input.Screen(), label, frame, set);
+    EXPECT_EQ(Utf8(label), "ABΓ");
+    uitest::TScriptText text;
+    input.Screen().DescribeForScript(text);
+    EXPECT_NE(text.iText.find("Special symbols keyboard (number mode)"), std::string::npos);
+    for (const char* name : {"id=S=KEY_1\n", "id=S=KEY_BACKSPACE\n", "id=S=KEY_SWITCH_KB\n", "id=S=KEY_DONE_CANCEL\n",
+                             "id=S=KEY_SWITCH_SYMB\n"})
+        EXPECT_NE(text.iText.find(name), std::string::npos) << name;
+}
+
 struct TSizeCase {
     int32_t iWidth, iHeight, iLarge, iKeyboardHeight;
 };
@@ -282,6 +330,7 @@ TEST(LetterKeyboardTest, EveryKeyboardAsAPicture) {
         {"cyrillic-digits-480x272", 480, 272, 4, 4, 1, 0, KBrowser2DigitRow, ""},
         {"numbers-480x272", 480, 272, 1, 1, 1, 0, 0, "]"},
         {"punctuation-480x272", 480, 272, 1, 1, 1, 0, 0, "]["},
+        {"special-letters-480x272", 480, 272, 1, 1, 1, 0, 0, "]]"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.iName);

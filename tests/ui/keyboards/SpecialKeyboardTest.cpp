@@ -38,6 +38,7 @@ TEST(HouseNumberKeyboardTest, LetterCompanionComesAndGoesWithTheSwitchKey) {
     ASSERT_TRUE(input.Tap('>'));
     EXPECT_EQ(house.Letters().Alphabet(), 0);
     EXPECT_EQ(input.iParams.iCancelled, 1);
+    EXPECT_EQ(input.Screen().KeyboardSet()->Slot(TKeyboardSet::KScreenSlot), nullptr);  // released on close
 
     // A keyboard type outside 0 to 3 gives the companion no layout; ranges
     // put a '-' where the cancel key was; DONE_CANCEL empties the text.
