@@ -364,25 +364,21 @@ void CSmartKeyboard::RestartIndex() {
     iIndex->Reset();
 }
 
-int32_t CSmartKeyboard::NextMethod(MKeyboardScreen&, int32_t aFrom) {
-    const int32_t order[3][2] = {{5, 6}, {6, 4}, {4, 5}};  // from PinYin, Zhuyin, handwriting
-    const int32_t row = aFrom == 4 ? 0 : aFrom == 5 ? 1 : 2;
-    for (int32_t candidate : order[row]) {
-        if (candidate == 4 && iInstalledPinyin) return 4;
-        if (candidate == 5 && iInstalledZhuyin) return 5;
-        if (candidate == 6 && iInstalledHandwriting) return 6;
-    }
-    return 0;
-}
-
-int32_t CSmartKeyboard::SwitchTargetAlphabet() {
+int32_t CSmartKeyboard::NextMethod(int32_t aFrom) const {
+    // From PinYin: Zhuyin, else handwriting; from Zhuyin: handwriting, else
+    // PinYin; from handwriting: PinYin, else Zhuyin.
     const int32_t order[3][2] = {{5, 6}, {6, 4}, {4, 5}};
-    const int32_t row = iAlphabet == 4 ? 0 : iAlphabet == 5 ? 1 : 2;
+    const int32_t row = aFrom == 4 ? 0 : aFrom == 5 ? 1 : 2;
     for (int32_t candidate : order[row])
         if ((candidate == 4 && iInstalledPinyin) || (candidate == 5 && iInstalledZhuyin) ||
             (candidate == 6 && iInstalledHandwriting))
             return candidate;
-    return iAlphabet;
+    return 0;
+}
+
+int32_t CSmartKeyboard::SwitchTargetAlphabet() {
+    const int32_t next = NextMethod(iAlphabet);
+    return next ? next : iAlphabet;
 }
 
 int32_t CSmartKeyboard::BuildLayout(MKeyboardScreen& aScreen, TRect& aRect) {
@@ -520,7 +516,7 @@ int32_t CSmartKeyboard::OnKey(MKeyboardScreen& aScreen, int32_t aCode) {
             RestartIndex();
             return 0;
         case KKeySwitchKeyboard: {
-            const int32_t next = NextMethod(aScreen, iAlphabet);
+            const int32_t next = NextMethod(iAlphabet);
             if (!next) {
                 static int32_t parameter = 24;
                 aScreen.KeyboardGadget().OpenGadget(TKeyboardSet::KKeyboardPreferencesGadget, &parameter, 444444);

@@ -167,7 +167,7 @@ public:
     const std::vector<uint16_t>& Typed() const { return iTyped; }
 
 private:
-    int32_t NextMethod(MKeyboardScreen& aScreen, int32_t aFrom);
+    int32_t NextMethod(int32_t aFrom) const;  // 0: none installed
     void SetTextFromTyped(MKeyboardScreen& aScreen);
     void RestartIndex();
     int32_t TypeCharacter(MKeyboardScreen& aScreen, int32_t aCode, int32_t aRetype);

@@ -88,6 +88,13 @@ void CLatinKeyboard::ResolveCaseKey(MKeyboardScreen& aScreen, int32_t aWithSpace
     }
 }
 
+void CLatinKeyboard::LeaveOutCaseAndSpace(MKeyboardScreen& aScreen) {
+    ResolveCaseKey(aScreen, 1);
+    if (aScreen.BrowserFlags() & KBrowserList)
+        for (int32_t i = 0; i < iKeyCount; ++i)
+            if (iKeys[i] == '>') iKeys[i] = KLayoutVoice;
+}
+
 int32_t CLatinKeyboard::BuildLayout(MKeyboardScreen& aScreen, TRect&) {
     const TLetterLayout& layout = KLatinLayouts[KeyboardType(aScreen)];
     if (aScreen.BrowserFlags2() & KBrowser2DigitRow) {
@@ -195,10 +202,7 @@ int32_t CGreekKeyboard::BuildLayout(MKeyboardScreen& aScreen, TRect&) {
     } else {
         AppendLayout(u"-;\u0395\u03A1\u03A4\u03A5\u0398\u0399\u039F\u03A0|\u0391\u03A3\u0394\u03A6\u0393\u0397"
                      u"\u039E\u039A\u039B]\u0396\u03A7\u03A8\u03A9\u0392\u039D\u039C,.\t\a  \b><");
-        ResolveCaseKey(aScreen, 1);
-        if (aScreen.BrowserFlags() & KBrowserList)
-            for (int32_t i = 0; i < iKeyCount; ++i)
-                if (iKeys[i] == '>') iKeys[i] = KLayoutVoice;
+        LeaveOutCaseAndSpace(aScreen);
     }
     ApplyCaseRule(aScreen);
     return 1;
@@ -221,10 +225,7 @@ int32_t CCyrillicKeyboard::BuildLayout(MKeyboardScreen& aScreen, TRect&) {
         AppendLayout(u"\u0419\u0426\u0423\u041A\u0415\u041D\u0413\u0428\u0429\u0417\u0425\u042A|\u0424\u042B"
                      u"\u0412\u0410\u041F\u0420\u041E\u041B\u0414\u0416\u042D,\u042F\u0427\u0421\u041C\u0418"
                      u"\u0422\u042C\u0411\u042E\u0401-]\t\a  \b><");
-        ResolveCaseKey(aScreen, 1);
-        if (aScreen.BrowserFlags() & KBrowserList)
-            for (int32_t i = 0; i < iKeyCount; ++i)
-                if (iKeys[i] == '>') iKeys[i] = KLayoutVoice;
+        LeaveOutCaseAndSpace(aScreen);
     }
     ApplyCaseRule(aScreen);
     return 1;

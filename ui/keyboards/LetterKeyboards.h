@@ -37,6 +37,9 @@ protected:
     // The case key: kept with free case, else left out (its cell goes to a
     // neighbour when the layout fills the grid).
     void ResolveCaseKey(MKeyboardScreen& aScreen, int32_t aWithSpaceAfter);
+    // The plain Greek and Cyrillic layouts: the case key and the space after
+    // it are left out without free case; the list shown, VOICE for CANCEL.
+    void LeaveOutCaseAndSpace(MKeyboardScreen& aScreen);
     // A special letter composed from the last letter of the text and
     // aCode: -1 when composed (the text is set), else aCode.
     int32_t SpellingAid(MKeyboardScreen& aScreen, int32_t aCode);

@@ -110,8 +110,7 @@ class ChineseKeyboardTest : public testing::Test {
 protected:
     void Open(int32_t aBit, int32_t aWidth = 480, int32_t aHeight = 272) {
         iInput = std::make_unique<TInputScreen>(aWidth, aHeight);
-        iInput->SetWord(KWordInstalledKeyboards, 1 | aBit);
-        iInput->SetWord(KWordCurrentKeyboard, aBit);
+        iInput->Keyboards(1 | aBit, aBit);
         iInput->Open();
     }
     CCompoundKeyboard& Compound() {
@@ -193,8 +192,7 @@ TEST_F(ChineseKeyboardTest, ZhuyinSyllableToneMarkAndBackspaceOnCandidates) {
 TEST_F(ChineseKeyboardTest, AMissingDictionaryDropsTheKeyboard) {
     TInputScreen input;
     std::filesystem::remove(input.iUi.iBridge.iFolder.Os() + "/pinyin_keyboard.dat");
-    input.SetWord(KWordInstalledKeyboards, 1 | 8 | 16);
-    input.SetWord(KWordCurrentKeyboard, 16);
+    input.Keyboards(1 | 8 | 16, 16);
     input.Open();
     EXPECT_EQ(input.Word(KWordInstalledKeyboards), 1);
     EXPECT_EQ(input.Word(KWordCurrentKeyboard), 1);

@@ -47,8 +47,7 @@ protected:
     void SetUp() override { SetHandwriteFactory(&NewFixedRecogniser); }
     void TearDown() override { SetHandwriteFactory(&CreateLibraryRecogniser); }
     void Open(TInputScreen& aInput) {
-        aInput.SetWord(KWordInstalledKeyboards, 1 | 32);
-        aInput.SetWord(KWordCurrentKeyboard, 32);
+        aInput.Keyboards(1 | 32, 32);
         aInput.Open();
     }
     // One stroke across the writing box.
@@ -178,8 +177,7 @@ TEST_F(HandwritingTest, FullTextOnlyLaysOutAndNoRecogniserNoKeyboard) {
 
     SetHandwriteFactory(&NoRecogniser);
     TInputScreen none;
-    none.SetWord(KWordInstalledKeyboards, 1 | 32);
-    none.SetWord(KWordCurrentKeyboard, 32);
+    none.Keyboards(1 | 32, 32);
     none.Open();
     EXPECT_EQ(none.Word(KWordInstalledKeyboards), 1);
     EXPECT_EQ(none.Keyboard()->Alphabet(), 1);
@@ -254,8 +252,7 @@ TEST_F(HandwritingTest, PredictiveKeyboardTypesOnlyKnownNames) {
     TTestIndex index;
     CSmartKeyboard smart(&index, new CFixedRecogniser);
     TInputScreen input;
-    input.SetWord(KWordInstalledKeyboards, 1 | 16 | 32);
-    input.SetWord(KWordCurrentKeyboard, 16);
+    input.Keyboards(1 | 16 | 32, 16);
     input.SetMap("CHN", "CHI");
     input.iScreenKeyboard = &smart;
     input.Open();

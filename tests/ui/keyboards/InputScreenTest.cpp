@@ -147,8 +147,7 @@ TEST(InputScreenTest, TooShortTextsFlashAndTheScreenStays) {
 
 TEST(InputScreenTest, TypedTextPresetsCancelAndMaximumLength) {
     TInputScreen input;
-    input.SetWord(KWordInstalledKeyboards, 1);
-    input.SetWord(KWordCurrentKeyboard, 1);
+    input.Keyboards(1, 1);
     input.iParams.SetLengths(1, 5);
     input.iParams.iPresetCount = 2;
     input.iParams.iPresets[0].CopyZ("Home");

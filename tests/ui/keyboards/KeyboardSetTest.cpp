@@ -48,8 +48,7 @@ TEST(KeyboardSetTest, FirstUseInstallsExactlyTheMapsKeyboard) {
     // A bit without a keyboard is removed; a current bit that is not
     // installed falls back to the first installed one.
     TInputScreen other;
-    other.SetWord(KWordInstalledKeyboards, 4 | 64);
-    other.SetWord(KWordCurrentKeyboard, 1);
+    other.Keyboards(4 | 64, 1);
     other.Open();
     EXPECT_EQ(other.Word(KWordInstalledKeyboards), 4);
     EXPECT_EQ(other.Word(KWordCurrentKeyboard), 4);
@@ -58,8 +57,7 @@ TEST(KeyboardSetTest, FirstUseInstallsExactlyTheMapsKeyboard) {
 
 TEST(KeyboardSetTest, SwitchKeyCyclesInstalledKeyboardsOrOpensThePreferences) {
     TInputScreen input;
-    input.SetWord(KWordInstalledKeyboards, 1 | 2 | 4);
-    input.SetWord(KWordCurrentKeyboard, 2);
+    input.Keyboards(1 | 2 | 4, 2);
     input.Open();
     EXPECT_EQ(input.Keyboard()->Alphabet(), 2);
     ASSERT_TRUE(input.Tap(KLayoutSwitch));
@@ -71,8 +69,7 @@ TEST(KeyboardSetTest, SwitchKeyCyclesInstalledKeyboardsOrOpensThePreferences) {
 
     // One keyboard: nothing to switch to, the keyboard preferences open.
     TInputScreen single;
-    single.SetWord(KWordInstalledKeyboards, 1);
-    single.SetWord(KWordCurrentKeyboard, 1);
+    single.Keyboards(1, 1);
     single.Open();
     ASSERT_TRUE(single.Tap(KLayoutSwitch));
     CGadgetController& controller = single.iUi.Controller();
@@ -83,15 +80,13 @@ TEST(KeyboardSetTest, SwitchKeyCyclesInstalledKeyboardsOrOpensThePreferences) {
 TEST(KeyboardSetTest, MapNeedingAnotherAlphabetAsksOnceAndInstallsIt) {
     // Latin current: every map can be typed on it, no question.
     TInputScreen latin;
-    latin.SetWord(KWordInstalledKeyboards, 1);
-    latin.SetWord(KWordCurrentKeyboard, 1);
+    latin.Keyboards(1, 1);
     latin.SetMap("RUS", "RUS");
     latin.Open();
     EXPECT_EQ(latin.Screen().KeyboardSet()->CheckMapAlphabet(latin.Screen()), 0);
 
     TInputScreen input;
-    input.SetWord(KWordInstalledKeyboards, 2);
-    input.SetWord(KWordCurrentKeyboard, 2);
+    input.Keyboards(2, 2);
     input.SetMap("RUS", "RUS");
     input.Open();
     TKeyboardSet& set = *input.Screen().KeyboardSet();
@@ -105,8 +100,7 @@ TEST(KeyboardSetTest, MapNeedingAnotherAlphabetAsksOnceAndInstallsIt) {
     EXPECT_EQ(set.CheckMapAlphabet(input.Screen()), 0);  // now current: no question
     // A Chinese map whose language is English needs nothing.
     TInputScreen english;
-    english.SetWord(KWordInstalledKeyboards, 1);
-    english.SetWord(KWordCurrentKeyboard, 1);
+    english.Keyboards(1, 1);
     english.SetMap("CHN", "ENG");
     english.Open();
     EXPECT_EQ(english.Screen().KeyboardSet()->CheckMapAlphabet(english.Screen()), 0);
@@ -115,8 +109,7 @@ TEST(KeyboardSetTest, MapNeedingAnotherAlphabetAsksOnceAndInstallsIt) {
 TEST(KeyboardSetTest, ChineseMapInstallsAChineseKeyboard) {
     // No Chinese keyboard yet: handwriting is offered too, then asked for.
     TInputScreen input;
-    input.SetWord(KWordInstalledKeyboards, 1);
-    input.SetWord(KWordCurrentKeyboard, 1);
+    input.Keyboards(1, 1);
     input.SetMap("CHN", "CHI");
     input.Open();
     TKeyboardSet& set = *input.Screen().KeyboardSet();
@@ -128,8 +121,7 @@ TEST(KeyboardSetTest, ChineseMapInstallsAChineseKeyboard) {
     EXPECT_EQ(set.CurrentSlotKeyboard()->Alphabet(), 4);
     // Zhuyin installed: it becomes current without a question.
     TInputScreen taiwan;
-    taiwan.SetWord(KWordInstalledKeyboards, 1 | 8);
-    taiwan.SetWord(KWordCurrentKeyboard, 1);
+    taiwan.Keyboards(1 | 8, 1);
     taiwan.SetMap("TWN", "CHI");
     taiwan.Open();
     EXPECT_EQ(taiwan.Screen().KeyboardSet()->CheckMapAlphabet(taiwan.Screen()), 0);
@@ -139,8 +131,7 @@ TEST(KeyboardSetTest, ChineseMapInstallsAChineseKeyboard) {
 
 TEST(KeyboardSetTest, SwitchLabelScriptNamesAndDescription) {
     TInputScreen input;
-    input.SetWord(KWordInstalledKeyboards, 1 | 2);
-    input.SetWord(KWordCurrentKeyboard, 2);
+    input.Keyboards(1 | 2, 2);
     input.iUi.Environment().AttachTestScript(new uitest::CIdleScript);
     input.Open();
     Tbuf<32> label;
@@ -169,8 +160,7 @@ TEST(KeyboardLayoutTest, QwertyHeightRowsIndentAndWideSpace) {
     for (const TSizeCase& c : cases) {
         SCOPED_TRACE(std::to_string(c.iWidth) + "x" + std::to_string(c.iHeight) + " large " + std::to_string(c.iLarge));
         TInputScreen input(c.iWidth, c.iHeight);
-        input.SetWord(KWordInstalledKeyboards, 1);
-        input.SetWord(KWordCurrentKeyboard, 1);
+        input.Keyboards(1, 1);
         input.SetWord(KWordKeyboardType, 1);
         input.SetWord(KWordLargeKeyboard, c.iLarge);
         input.Open();
@@ -201,8 +191,7 @@ TEST(KeyboardLayoutTest, QwertyHeightRowsIndentAndWideSpace) {
 
 TEST(KeyboardLayoutTest, FreeCaseKeepsTheCaseKeyAndTheVoiceVariantNeedsItsFlag) {
     TInputScreen input;
-    input.SetWord(KWordInstalledKeyboards, 1);
-    input.SetWord(KWordCurrentKeyboard, 1);
+    input.Keyboards(1, 1);
     input.SetWord(KWordKeyboardType, 1);
     input.iParams.iBrowserFlags = KBrowserFreeCase | KBrowserStartUpper;
     input.Open();
@@ -217,8 +206,7 @@ TEST(KeyboardLayoutTest, FreeCaseKeepsTheCaseKeyAndTheVoiceVariantNeedsItsFlag) 
 
 TEST(LetterKeyboardTest, CaseRulesGreekSigmaAndCyrillicLetters) {
     TInputScreen input;
-    input.SetWord(KWordInstalledKeyboards, 1 | 2 | 4);
-    input.SetWord(KWordCurrentKeyboard, 2);
+    input.Keyboards(1 | 2 | 4, 2);
     input.iParams.iBrowserFlags = KBrowserFreeCase | KBrowserStartUpper;
     input.Open();
     // Free case: one capital, then lower case, where the ';' key gives the
@@ -238,8 +226,7 @@ TEST(LetterKeyboardTest, CaseRulesGreekSigmaAndCyrillicLetters) {
 
     // Without free case every word starts with a capital.
     TInputScreen words;
-    words.SetWord(KWordInstalledKeyboards, 2);
-    words.SetWord(KWordCurrentKeyboard, 2);
+    words.Keyboards(2, 2);
     words.Open();
     words.Type(Code(0x3B1));
     words.Type(Code(0x392));
@@ -262,8 +249,7 @@ TEST(LetterKeyboardTest, SpellingAidComposesAndBackspaceUndoes) {
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.iKeys);
         TInputScreen input;
-        input.SetWord(KWordInstalledKeyboards, 1);
-        input.SetWord(KWordCurrentKeyboard, 1);
+        input.Keyboards(1, 1);
         input.SetWord(KWordSpellingAid, 1);
         input.SetWord(KWordLanguage, c.iLanguage);
         input.Open();
@@ -271,8 +257,7 @@ TEST(LetterKeyboardTest, SpellingAidComposesAndBackspaceUndoes) {
         EXPECT_EQ(input.Text(), c.iText);
     }
     TInputScreen input;
-    input.SetWord(KWordInstalledKeyboards, 1);
-    input.SetWord(KWordCurrentKeyboard, 1);
+    input.Keyboards(1, 1);
     input.SetWord(KWordSpellingAid, 1);
     input.SetWord(KWordLanguage, 1);
     input.Open();
@@ -289,8 +274,7 @@ TEST(LetterKeyboardTest, SpellingAidComposesAndBackspaceUndoes) {
 
 TEST(LetterKeyboardTest, NumberKeyboardModesAndReturnToLetters) {
     TInputScreen input;
-    input.SetWord(KWordInstalledKeyboards, 1);
-    input.SetWord(KWordCurrentKeyboard, 1);
+    input.Keyboards(1, 1);
     input.Open();
     CKeyboard* letters = input.Keyboard();
     ASSERT_TRUE(input.Tap(']'));  // 123
@@ -335,8 +319,7 @@ TEST(LetterKeyboardTest, EveryKeyboardAsAPicture) {
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.iName);
         TInputScreen input(c.iWidth, c.iHeight);
-        input.SetWord(KWordInstalledKeyboards, c.iInstalled);
-        input.SetWord(KWordCurrentKeyboard, c.iCurrent);
+        input.Keyboards(c.iInstalled, c.iCurrent);
         input.SetWord(KWordKeyboardType, c.iType);
         input.iParams.iBrowserFlags = c.iFlags;
         input.iParams.iBrowserFlags2 = c.iFlags2;

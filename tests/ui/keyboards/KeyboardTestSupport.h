@@ -19,6 +19,11 @@ public:
     // Settings words before the screen opens.
     void SetWord(int32_t aWord, int32_t aValue);
     int32_t Word(int32_t aWord);
+    // The installed keyboards and the current one (keyboard bits).
+    void Keyboards(int32_t aInstalled, int32_t aCurrent) {
+        SetWord(KWordInstalledKeyboards, aInstalled);
+        SetWord(KWordCurrentKeyboard, aCurrent);
+    }
     void SetMap(const char* aCountry, const char* aLanguage, int32_t aSecondAlphabet = 1);
     // Opens gadget 35 with iParams, or with iScreenKeyboard set the test
     // screen 36 that supplies that keyboard.
