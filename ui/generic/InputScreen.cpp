@@ -325,7 +325,8 @@ int32_t CGenericInputGadget::HandleKey(int32_t aKey) { return HandleCommand(aKey
 
 int32_t CGenericInputGadget::HandleCommand(int32_t aCode) {
     CKeyboard* keyboard = CurrentKeyboard();
-    if (keyboard && (iFlags & KBrowserKeyboard) && aCode != KKeySelect) {
+    // The keyboard translates every command first (13 is its DONE key).
+    if (keyboard && (iFlags & KBrowserKeyboard)) {
         const int32_t result = keyboard->ProcessKey(*this, aCode);
         if (result < 1) return 1;
         aCode = result;

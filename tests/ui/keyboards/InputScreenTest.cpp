@@ -188,6 +188,21 @@ TEST(InputScreenTest, LatitudeEntryGetsItsHemisphere) {
     EXPECT_EQ(input.Flash(), "Poor GPS reception. Go outside with a clear view of the sky.");
     input.WritePng("latitude-480x272");
 
+    // Accepted with a hemisphere first and a digit or degree sign last.
+    input.Type(KLayoutBackspace);
+    input.Type(KLayoutBackspace);
+    input.Screen().OnDone();
+    EXPECT_NE(input.Current(), CGenericInputGadget::KNumber);
+    EXPECT_EQ(Utf8(input.iParams.iText), "S 522º");
+
+    TInputScreen hemisphere;
+    hemisphere.iParams.iBrowserFlags = KBrowserLatitude;
+    hemisphere.Open();
+    hemisphere.Type('N');
+    hemisphere.Screen().OnDone();
+    EXPECT_EQ(hemisphere.Flash(), "Please enter a value");
+    EXPECT_EQ(hemisphere.Current(), CGenericInputGadget::KNumber);
+
     TInputScreen first;
     first.iParams.iBrowserFlags = KBrowserLongitude;
     first.Open();
@@ -200,6 +215,63 @@ TEST(InputScreenTest, LatitudeEntryGetsItsHemisphere) {
     east.Open();
     east.Type('7');
     EXPECT_EQ(east.Text(), "E 7");
+}
+
+TEST(InputScreenTest, CurrentPositionKeyWritesTheCoordinate) {
+    struct TCase {
+        int32_t iFlags, iFormat, iLongitude, iLatitude;
+        const char* iText;
+    } cases[] = {
+        {KBrowserLatitude, 0, 742000, 4373000, "N 43°43.800'"},
+        {KBrowserLongitude, 0, 742000, 4373000, "E 7°25.200'"},
+        {KBrowserLongitude, 0, -7420050, 4373000, "W 74°12.030'"},
+        {KBrowserLatitude, 1, 742000, 4373000, "N 43°43'48\""},
+        {KBrowserLatitude, 0, 0, 0, ""},  // (0, 0) is no position
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.iText);
+        TInputScreen input;
+        input.iOwnScreen = 1;
+        input.SetWord(KWordCoordinateFormat, c.iFormat);
+        input.iParams.iBrowserFlags = c.iFlags;
+        input.Open();
+        auto& screen = static_cast<CKeyboardTestScreen&>(input.Screen());
+        screen.iHasPosition = 1;
+        screen.iLongitude = c.iLongitude;
+        screen.iLatitude = c.iLatitude;
+        ASSERT_TRUE(input.Tap(KLayoutSwitch));
+        EXPECT_EQ(input.Text(), c.iText);
+    }
+}
+
+TEST(InputScreenTest, KeysTheScreenActsOn) {
+    struct TCase {
+        uint32_t iKey;
+        int32_t iFlags, iItems, iResult;
+        const char* iFlash;
+        int32_t iStays, iKeyboardShown;
+    } cases[] = {
+        {13, KBrowserList, 0, -1, "No matches found!", 1, 1},  // DONE on an empty list
+        {13, 0, 0, -1, "Please enter a name", 1, 1},          // DONE: accept
+        {'<', KBrowserList, 0, -1, "", 0, 1},                 // DONE_CANCEL with the list: cancel
+        {27, 0, 0, -1, "", 0, 1},                             // back: cancel
+        {20, 0, 0, -1, "", 1, 0},                             // hides the keyboard
+        {6, KBrowserVoice, 0, 6, "", 1, 1},                   // the voice command
+        {4, 0, 0, 4, "", 1, 1},                               // passed on unchanged
+        {146, 0, 0, 146, "", 1, 1},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.iKey);
+        TInputScreen input;
+        input.Keyboards(1, 1);
+        input.iParams.iBrowserFlags = c.iFlags;
+        input.Open();
+        CKeyboard* keyboard = input.Keyboard();
+        EXPECT_EQ(keyboard->ProcessKey(input.Screen(), int32_t(c.iKey)), c.iResult);
+        EXPECT_EQ(input.Flash(), c.iFlash);
+        EXPECT_EQ(input.Current() == CGenericInputGadget::KNumber, c.iStays != 0);
+        EXPECT_EQ((input.Screen().BrowserFlags() & KBrowserKeyboard) != 0, c.iKeyboardShown != 0);
+    }
 }
 
 } // namespace

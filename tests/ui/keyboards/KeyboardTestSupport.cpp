@@ -60,12 +60,12 @@ void TInputScreen::SetMap(const char* aCountry, const char* aLanguage, int32_t a
 
 void TInputScreen::Open() {
     CGadgetController& controller = iUi.Controller();
-    const int32_t number = iScreenKeyboard ? CKeyboardTestScreen::KNumber : CGenericInputGadget::KNumber;
+    const int32_t number = iScreenKeyboard || iOwnScreen ? CKeyboardTestScreen::KNumber : CGenericInputGadget::KNumber;
     controller.CreateGadget(number);
     iScreen = static_cast<CGenericInputGadget*>(controller.GetGadget(number));
     ASSERT_NE(iScreen, nullptr);
     iScreen->SetMapInfo(iMap);
-    if (iScreenKeyboard) static_cast<CKeyboardTestScreen*>(iScreen)->iOwn = iScreenKeyboard;
+    if (number == CKeyboardTestScreen::KNumber) static_cast<CKeyboardTestScreen*>(iScreen)->iOwn = iScreenKeyboard;
     controller.PushGadget(number, &iParams, 5, 0);
     ASSERT_EQ(controller.CurrentGadgetId(), number);
 }

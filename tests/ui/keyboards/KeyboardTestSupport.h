@@ -47,6 +47,7 @@ public:
     CGenericInputGadget* iScreen = nullptr;
     TKeyboardMapInfo iMap;
     CKeyboard* iScreenKeyboard = nullptr;  // not owned
+    int32_t iOwnScreen = 0;                // the test screen 36 even without a keyboard
     int32_t iWidth, iHeight;
 };
 
@@ -56,7 +57,13 @@ public:
     static constexpr int32_t KNumber = 36;
     using CGenericInputGadget::CGenericInputGadget;
     CKeyboard* GetScreenKeyboard() override { return iOwn; }
+    int32_t KeyboardPosition(int32_t& aLongitude, int32_t& aLatitude) override {
+        aLongitude = iLongitude;
+        aLatitude = iLatitude;
+        return iHasPosition;
+    }
     CKeyboard* iOwn = nullptr;
+    int32_t iHasPosition = 0, iLongitude = 0, iLatitude = 0;
 };
 
 std::string Utf8(const Tdes& aText);
