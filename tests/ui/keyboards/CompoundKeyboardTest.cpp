@@ -9,6 +9,7 @@
 #include <fstream>
 #include <vector>
 
+#include "tests/foundation/files/FileTestSupport.h"
 #include "tests/ui/keyboards/KeyboardTestSupport.h"
 #include "ui/keyboards/CompoundKeyboards.h"
 
@@ -200,8 +201,8 @@ TEST_F(ChineseKeyboardTest, AMissingDictionaryDropsTheKeyboard) {
 }
 
 TEST(PinyinGeneratorTest, WritesWhatTheKeyboardReadsAndRefusesBadLists) {
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "nav-pinyingen-test";
-    std::filesystem::create_directories(folder);
+    const test::TTempFolder temporary;
+    const std::filesystem::path folder = temporary.Os();
     auto run = [&](const std::string& aList) {
         std::ofstream((folder / "list.txt").string()) << aList;
         const std::string command = "python3 '" + std::string(NAV_PINYINGEN) + "' '" + (folder / "list.txt").string() +
@@ -227,7 +228,6 @@ TEST(PinyinGeneratorTest, WritesWhatTheKeyboardReadsAndRefusesBadLists) {
     ASSERT_TRUE(zhuyin.ReadNode(zhuyin.Child(l, 28), 8, lv));
     ASSERT_TRUE(zhuyin.Candidates(lv, 3, list));
     EXPECT_EQ(list, (std::vector<uint16_t>{EncodeWideChar(0x7EFF)}));
-    std::filesystem::remove_all(folder);
 }
 
 } // namespace
