@@ -275,3 +275,55 @@ TEST(InputScreenTest, KeysTheScreenActsOn) {
 }
 
 } // namespace
+
+namespace {
+
+// Random taps and typed codes on every keyboard: the text never passes its
+// limits and nothing reads outside a buffer (the test build checks).
+TEST(InputScreenTest, RandomKeysKeepTheTextWithinItsLimits) {
+    struct TCase {
+        const char* iName;
+        int32_t iInstalled, iFlags, iFlags2, iMaxLength;
+    } cases[] = {
+        {"latin", 1 | 2 | 4, 0, 0, 20},
+        {"greek free case", 2, KBrowserFreeCase, 0, 20},
+        {"cyrillic digits", 4, 0, KBrowser2DigitRow, 12},
+        {"pinyin", 16 | 8, 0, 0, 10},
+        {"decimal", 1, KBrowserDecimal | KBrowserDigits, 0, 6},
+        {"latitude", 1, KBrowserLatitude, 0, 14},
+        {"mail", 1, KBrowserMailText, 0, 30},
+    };
+    uint32_t seed = 12345;
+    auto next = [&seed](uint32_t aRange) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % aRange;
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.iName);
+        TInputScreen input;
+        input.Keyboards(c.iInstalled, c.iInstalled & -c.iInstalled);
+        input.SetWord(KWordSpellingAid, 1);
+        input.SetWord(KWordLanguage, 1);
+        input.iParams.iBrowserFlags = c.iFlags;
+        input.iParams.iBrowserFlags2 = c.iFlags2;
+        input.iParams.SetLengths(0, c.iMaxLength);
+        input.Open();
+        for (int32_t i = 0; i < 400 && input.Current() == CGenericInputGadget::KNumber; ++i) {
+            CKeyboard* keyboard = input.Keyboard();
+            ASSERT_NE(keyboard, nullptr);
+            if (next(3) && keyboard->KeyCount() > 0) {
+                const uint32_t key = keyboard->KeyAt(int32_t(next(uint32_t(keyboard->KeyCount()))));
+                // Leaving the screen ends the run early; the rest is typed.
+                if (key == '<' || key == '>' || key == 13 || key == 27) continue;
+                input.Tap(key);
+            } else {
+                const uint32_t code = next(2) ? 32 + next(224) : Code(0x3105 + next(40));
+                if (code == '<' || code == '>') continue;
+                input.Type(code);
+            }
+            ASSERT_LE(input.Screen().InputText().Length(), c.iMaxLength);
+        }
+    }
+}
+
+} // namespace
