@@ -145,6 +145,20 @@ TEST(InputScreenTest, TooShortTextsFlashAndTheScreenStays) {
     EXPECT_EQ(empty.iParams.iText.Length(), 0);
 }
 
+TEST(InputScreenTest, ATipIsShownOnceOverTheScreen) {
+    TInputScreen input;
+    input.iParams.iTip = 77;
+    input.Open();
+    CGadgetController& controller = input.iUi.Controller();
+    EXPECT_EQ(controller.StackEntry(controller.StackDepth() - 1).iResultCode, -916273);
+    controller.PopGadget();
+    EXPECT_EQ(input.Current(), CGenericInputGadget::KNumber);
+    input.Screen().Close();
+    EXPECT_NE(input.Current(), CGenericInputGadget::KNumber);
+    controller.PushGadget(CGenericInputGadget::KNumber, &input.iParams, 5, 0);  // the same tip: shown already
+    EXPECT_EQ(input.Current(), CGenericInputGadget::KNumber);
+}
+
 TEST(InputScreenTest, TypedTextPresetsCancelAndMaximumLength) {
     TInputScreen input;
     input.Keyboards(1, 1);

@@ -17,6 +17,7 @@ namespace {
 CGadget* NewPreferencesStandIn(CGameEnvironment& aEnvironment) { return new CTestScreen(&aEnvironment, 281); }
 CGadget* NewKeyboardScreen(CGameEnvironment& aEnvironment) { return new CKeyboardTestScreen(&aEnvironment); }
 CGadget* NewQueryStandIn(CGameEnvironment& aEnvironment) { return new CTestScreen(&aEnvironment, 24); }
+CGadget* NewTipStandIn(CGameEnvironment& aEnvironment) { return new CTestScreen(&aEnvironment, 110); }
 } // namespace
 
 uint32_t Code(uint32_t aCodePoint) { return aCodePoint < 256 ? aCodePoint : EncodeWideChar(aCodePoint); }
@@ -36,6 +37,7 @@ TInputScreen::TInputScreen(int32_t aWidth, int32_t aHeight) : iUi(aWidth, aHeigh
         RegisterInputScreen(aController);
         aController.RegisterGadgetClass(281, &NewPreferencesStandIn, "CTestScreen");
         aController.RegisterGadgetClass(24, &NewQueryStandIn, "CTestScreen");
+        aController.RegisterGadgetClass(CGenericInputGadget::KTipGadget, &NewTipStandIn, "CTestScreen");
         aController.RegisterGadgetClass(CKeyboardTestScreen::KNumber, &NewKeyboardScreen, "CKeyboardTestScreen");
     };
     // The outline font draws the Chinese keys, the icon packs the special
@@ -67,7 +69,7 @@ void TInputScreen::Open() {
     iScreen->SetMapInfo(iMap);
     if (number == CKeyboardTestScreen::KNumber) static_cast<CKeyboardTestScreen*>(iScreen)->iOwn = iScreenKeyboard;
     controller.PushGadget(number, &iParams, 5, 0);
-    ASSERT_EQ(controller.CurrentGadgetId(), number);
+    ASSERT_EQ(controller.CurrentGadgetId(), iParams.iTip >= 0 ? CGenericInputGadget::KTipGadget : number);
 }
 
 void TInputScreen::Type(uint32_t aCharacter) { iScreen->HandleCommand(int32_t(aCharacter)); }
