@@ -351,10 +351,14 @@ void CGenericInputGadget::PointerMove(const TPoint& aPoint) {
 }
 
 int32_t CGenericInputGadget::PointerUp(const TPoint& aPoint) {
+    // The keyboard first; when it took the touch the screen does no more
+    // than show its pressed place released.
     CKeyboard* keyboard = CurrentKeyboard();
-    const int32_t released = CTitledGadget::PointerUp(aPoint);
-    if (keyboard && (iFlags & KBrowserKeyboard) && keyboard->PointerUp(*this, aPoint)) return -1;
-    return released;
+    if (keyboard && (iFlags & KBrowserKeyboard) && keyboard->PointerUp(*this, aPoint)) {
+        ReleasePressedHotspot();
+        return -1;
+    }
+    return CTitledGadget::PointerUp(aPoint);
 }
 
 void CGenericInputGadget::Close() {
