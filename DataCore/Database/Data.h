@@ -17,7 +17,7 @@
 #include "DataCore/Database/RenderCache.h"
 #include "foundation/stream/MapRecords.h"
 #include "foundation/text/Tdes.h"
-#include "search/CityTable.h"
+#include "DataCore/Database/CityTable.h"
 
 class CFileManager;
 class CData;
