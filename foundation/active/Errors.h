@@ -19,6 +19,12 @@ constexpr int32_t KErrGeneral = -9000;       // a failed step, or a failure of u
 // A map record that cannot be read: the general code under the name the map
 // database and its users give it.
 constexpr int32_t KErrMapRead = KErrGeneral;
+// The file transfer's results give the small codes meanings of their own.
+constexpr int32_t KErrTransferState = KErrNotFound;       // not in the state the call needs
+constexpr int32_t KErrTransferTooLong = KErrBadInput;     // a name too long, or more bytes than announced
+constexpr int32_t KErrTransferFile = KErrNoMemory;        // a transfer file failed, or the call is not supported
+constexpr int32_t KErrTransferCancelled = KErrNotSupported;  // the peer cancelled
+constexpr int32_t KErrTransferEnd = KErrArgument;         // the end of the incoming data
 
 // The name of a code for messages ("KErrNoMemory"); "unknown" for a number
 // that is not in the table.
