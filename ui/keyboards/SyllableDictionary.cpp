@@ -1,5 +1,6 @@
 #include "ui/keyboards/SyllableDictionary.h"
 
+#include "foundation/active/Errors.h"
 #include "foundation/files/GameFile.h"
 #include "foundation/text/Tdes.h"
 
@@ -33,7 +34,7 @@ int32_t TSyllableSection::LoadBytes(const uint8_t* aData, int32_t aSize, int32_t
 int32_t TSyllableSection::Load(const Tdes& aPath, int32_t aSection) {
     iBytes.clear();
     RGameFile file;
-    if (file.Open(aPath) != 0) return 0;
+    if (file.Open(aPath) != KErrNone) return 0;
     const int32_t size = file.Size();
     if (size <= 0 || size > (64 << 20)) return 0;
     std::vector<uint8_t> data(static_cast<size_t>(size));
