@@ -182,6 +182,7 @@ void CGenericBrowserGadget::ChooseKeyboardGeometry(int32_t& aRows, int32_t& aCol
     iLabelFont = g.iRowFont;
     if (!IsShown(KBrowseList) && (w <= 160 || (w == 176 && IsTouchProduct()))) iLabelFont = 5;
 
+    const int32_t tableRows = aRows;
     SelectKeyboardLayout(aColumns, aRows, tall, w > h);
 
     // Key font.
@@ -206,8 +207,12 @@ void CGenericBrowserGadget::ChooseKeyboardGeometry(int32_t& aRows, int32_t& aCol
         }
     }
     if (iFlags & (KBrowseLongitude | KBrowseLatitude)) aHeight -= 12;
-    const int32_t oldRows = std::max(aRows, 1);
-    if (n <= 5) {
+    // Short key strings get a grid of their own, scaled from the table's
+    // rows; a string that fills the grid its layout chose keeps it.
+    const int32_t oldRows = std::max(tableRows, 1);
+    if (n >= aRows * aColumns) {
+        // kept
+    } else if (n <= 5) {
         aColumns = 1;
         aRows = std::max(n, 1);
     } else if (n <= 15) {
@@ -415,10 +420,14 @@ void CGenericBrowserGadget::LayoutKeyboard(TRect& aBody) {
             const TRect gap = GetHotspot(index).Rect();
             const int32_t centre = (gap.left + gap.right) / 2;
             RemoveHotspot(index);
-            if (i > 0 && (i - 1) / columns == row && IsHotspotPresent(index - 1)) {
-                TRect before = GetHotspot(index - 1).Rect();
+            // The nearest key still there before it in the row (a dropped
+            // '>' next to a bar leaves both places to its neighbours).
+            int32_t previous = i - 1;
+            while (previous >= 0 && previous / columns == row && !IsHotspotPresent(KFirstKey + previous)) --previous;
+            if (previous >= 0 && previous / columns == row) {
+                TRect before = GetHotspot(KFirstKey + previous).Rect();
                 before.right = centre;
-                SetHotspotRect(index - 1, before);
+                SetHotspotRect(KFirstKey + previous, before);
             }
             if (sameRowNext) {
                 TRect after = GetHotspot(index + 1).Rect();

@@ -99,8 +99,9 @@ int32_t CGenericBrowserGadget::CountSmsSeptets(const char* aText) {
 }
 
 int32_t CGenericBrowserGadget::MultiTapKey(int32_t& aKey) {
-    if ((iFlags & KBrowseDigitsOnly) && !IsDigit(uint32_t(aKey))) {
-        aKey = 0;
+    if (iFlags & KBrowseDigitsOnly) {
+        // Digits are typed as they are; other keys type nothing.
+        if (!IsDigit(uint32_t(aKey))) aKey = 0;
         return 0;
     }
     int32_t number;
