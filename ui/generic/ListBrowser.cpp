@@ -675,7 +675,9 @@ void CGenericBrowserGadget::DrawItemText(const TRect& aRect, const Tdes& aText, 
         rect.right -= 1;
     }
     TTextExtent extent;
-    DrawTextBox(extent, style, text, rect, GetFont(size));
+    // One line unless the style wraps (the text box always wraps).
+    if (style & KTextWrap) DrawTextBox(extent, style, text, rect, GetFont(size));
+    else DrawTextLine(extent, style, text, rect, GetFont(size));
 }
 
 void CGenericBrowserGadget::DrawEmptyText(const TRect& aRect, const Tdes& aText) {

@@ -509,6 +509,7 @@ void CGenericBrowserGadget::DrawKeyboard(int32_t aFillStyle) {
         else if (c == 8) image = GetImage(KImageSet, 31);
         else if (c == 9 && (iFlags & (KBrowseLongitude | KBrowseLatitude)))
             image = RectWidth(key) >= 101 && RectHeight(key) >= 71 ? GetImage(448, 5) : GetImage(KImageSet, 43);
+        if (image == PlaceholderSprite()) image = nullptr;  // not in the packs: a label
         if (image) {
             SetTextColours(ListColour(pressed ? 42 : 41), colour);
             DrawSpriteCentred(key, image);
