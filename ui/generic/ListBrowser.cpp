@@ -31,6 +31,8 @@ constexpr int32_t KWordCurrentMap = 931;
 constexpr int32_t KScriptTypeRow = 6;
 constexpr int32_t KLanguageRussian = 2067;
 constexpr int32_t KLanguageGreek = 2068;
+constexpr int32_t KTipTyping = 11;
+constexpr int32_t KGadgetTipBox = 110;
 
 int32_t Within(int32_t aValue, int32_t aLow, int32_t aHigh) { return aValue >= aLow && aValue <= aHigh; }
 int32_t Model() { return CPDDevice::Instance().ModelId(); }
@@ -244,6 +246,14 @@ void CGenericBrowserGadget::Prepare() {
     if (iFlags & KBrowseNotSelected) iTextSelected = 0;
     if (iInputText.Length() == 0 && (iFlags & (KBrowseLongitude | KBrowseLatitude))) InsertCurrentPosition();
     Layout();
+    // The typing tip, once, on screens where typing narrows the list.
+    const uint32_t noTip = KBrowseDigitsOnly | KBrowseDigitsFallBack | KBrowseShortNumeric | KBrowseOnlyAToZ;
+    if (IsShown(KBrowseList) && IsShown(KBrowseInput) && !(iFlags & noTip) &&
+        (IsPhoneModel() || IsHotspotPresent(KKeyboardArea)) && iEnvironment &&
+        iEnvironment->Services().CanShowTip(KTipTyping, 0)) {
+        static int32_t tip = KTipTyping;
+        OpenGadget(KGadgetTipBox, &tip, KResultRelayout);
+    }
 }
 
 void CGenericBrowserGadget::Layout() {

@@ -413,6 +413,20 @@ void CGenericBrowserGadget::DrawInputField(int32_t aFillStyle) {
             shown.AppendChar(c);
         }
     }
+    if (iSuggestionShown) {
+        // The typed text small and centred, leaving room for the completion
+        // the screen draws around it.
+        TRect narrow = area;
+        narrow.left += 85;
+        narrow.right -= 85;
+        int32_t small = std::max(size - 2, 0);
+        while (small > 0 && GetFont(small) && GetFont(small)->StringWidth(shown) > RectWidth(narrow)) --small;
+        SetTextColours(220, ListColour(28));
+        TTextExtent suggestion;
+        DrawTextLine(suggestion, KTextCentre | KTextMiddle, shown, narrow, GetFont(small));
+        ResetTextStyle();
+        return;
+    }
     // Fitted: smaller fonts, then the start of the text dropped.
     int32_t flags = style | KTextMiddle;
     const CSpriteFont* font = GetFont(size);

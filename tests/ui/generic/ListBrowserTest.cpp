@@ -234,4 +234,25 @@ TEST_F(ListBrowserTest, KeyTapsTypeTheirCharacter) {
     EXPECT_EQ(iList->iCancels, 1);
 }
 
+TEST_F(ListBrowserTest, HostKeysTypeSelectAndGoBack) {
+    // Keys through the bridge and the frames that hand them over.
+    for (int32_t key : {'B', 'E', 'R'}) iUi.iUi.Key(key);
+    iUi.iUi.Frames(4);
+    EXPECT_EQ(std::string(Tbuf<64>(iList->InputText()).PtrZ()), "Ber");
+    EXPECT_EQ(iList->ItemCount(), 2);
+    iUi.iUi.Key(8);  // backspace
+    iUi.iUi.Key(8);
+    iUi.iUi.Key(8);
+    iUi.iUi.Frames(4);
+    EXPECT_EQ(iList->ItemCount(), 44);
+    iList->HandleCommand(KKeyPageDown);
+    iUi.iUi.Key(13);  // select: the first shown
+    iUi.iUi.Frames(2);
+    ASSERT_EQ(iList->iSelected.size(), 1u);
+    EXPECT_EQ(iList->iSelected[0], iList->PageSize());
+    iUi.iUi.Key(27);  // back
+    iUi.iUi.Frames(2);
+    EXPECT_EQ(iList->iCancels, 1);
+}
+
 } // namespace
