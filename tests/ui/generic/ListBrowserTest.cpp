@@ -255,4 +255,18 @@ TEST_F(ListBrowserTest, HostKeysTypeSelectAndGoBack) {
     EXPECT_EQ(iList->iCancels, 1);
 }
 
+TEST_F(ListBrowserTest, TestScriptsSeeTheListAndTheTypedText) {
+    iList->Type("Bre");
+    TScriptText state;
+    iList->DescribeStateForScript(state);
+    EXPECT_NE(state.iText.find("ItemCount=I=1\n"), std::string::npos) << state.iText;
+    EXPECT_NE(state.iText.find("Rows=I=1\n"), std::string::npos);  // one item: one row
+    EXPECT_NE(state.iText.find("Keyboard=B=false\n"), std::string::npos);
+    TScriptText field;
+    const int32_t index = CGenericBrowserGadget::KInputText;
+    iList->DescribeHotspotForScript(field, iList->GetHotspot(index), &index);
+    EXPECT_NE(field.iText.find("Text=S=Bre\n"), std::string::npos) << field.iText;
+    EXPECT_NE(field.iText.find("MaxLength=I=63\n"), std::string::npos);
+}
+
 } // namespace
