@@ -19,6 +19,7 @@
 #include "ui/framework/TitledGadget.h"
 
 class CKeyboard;
+class CSpriteFont;
 
 inline int32_t RectWidth(const TRect& aRect) { return aRect.right - aRect.left; }
 inline int32_t RectHeight(const TRect& aRect) { return aRect.bottom - aRect.top; }
@@ -218,6 +219,7 @@ protected:
     void TypeCharacter(int32_t aCode);
     void InsertCurrentPosition();
     void LayoutInputField(TRect& aBody);
+    void DrawWrappedInput(const Tdes& aText, const TRect& aArea, const CSpriteFont* aFont);
     int32_t InputFieldHeight() const;
     // The built-in keyboard's part of the layout (ListKeyboard.cpp).
     void ChooseKeyboardGeometry(int32_t& aRows, int32_t& aColumns, int32_t& aHeight);

@@ -427,11 +427,18 @@ void CGenericBrowserGadget::DrawInputField(int32_t aFillStyle) {
         ResetTextStyle();
         return;
     }
-    // Fitted: smaller fonts, then the start of the text dropped.
+    // Fitted: two lines where the field is tall enough, else smaller fonts,
+    // at last the start of the text dropped (its end stays in view).
     int32_t flags = style | KTextMiddle;
     const CSpriteFont* font = GetFont(size);
     const int32_t room = RectWidth(area) - 4;
     while (font && font->StringWidth(shown) > room) {
+        TTextExtent lines;
+        canvas.MeasureTextInBox(lines, shown.PtrZ(), room, RectHeight(area), font);
+        if (!lines.iOverflow && lines.iLineCount <= 2) {
+            DrawWrappedInput(shown, area, font);
+            return;
+        }
         if (size > smallest) {
             font = GetFont(--size);
         } else if (shown.Length() > 1) {
@@ -478,6 +485,26 @@ void CGenericBrowserGadget::DrawInputField(int32_t aFillStyle) {
         DrawButtonFrame(button, MakeColour(140, 140, 140), iPressedHotspot == KFlagButtonHotspot, 1);
         if (iFlagButtonText == -2) DrawSpriteCentred(button, GetImage(496, 19));
         else if (iFlagButtonText >= 0) DrawTextFitted(button, Tptr(GetText(iFlagButtonText)), 1, 0);
+    }
+}
+
+void CGenericBrowserGadget::DrawWrappedInput(const Tdes& aText, const TRect& aArea, const CSpriteFont* aFont) {
+    TRect box = aArea;
+    box.left += 2;
+    box.right -= 2;
+    if (iTextSelected) {
+        iCanvas->FillRect(box, ListColour(29), 3);
+        SetTextColours(ListColour(28), ListColour(29));
+    } else {
+        SetTextColours(ListColour(29), ListColour(28));
+    }
+    TTextExtent extent;
+    DrawTextBox(extent, 0, aText, box, aFont);
+    ResetTextStyle();
+    const int32_t blinkOn = iEnvironment && (iEnvironment->FlashMessage().iBlinkPhase || UiState().iFixedDisplay);
+    if (!iTextSelected && blinkOn && !(iEnvironment && iEnvironment->IsTestScriptActive())) {
+        iCanvas->FillRect(TRect(extent.iRight + 2, extent.iTop, extent.iRight + 4, extent.iTop + aFont->Height()),
+                          ListColour(29), KFlatFill);
     }
 }
 

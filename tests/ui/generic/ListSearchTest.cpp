@@ -9,6 +9,8 @@
 
 #include "app/GameEnvironment.h"
 #include "foundation/active/Active.h"
+#include "graphics/canvas/Canvas.h"
+#include "graphics/canvas/Palette.h"
 #include "tests/ui/generic/ListTestSupport.h"
 #include "ui/generic/ListSearch.h"
 
@@ -274,6 +276,39 @@ TEST_F(ListSearchTest, TheFinderSearchesInStepsWhileTheListIsBusy) {
     finder.Start("");
     EXPECT_TRUE(finder.IsIdleAndEmpty());
     finder.Cancel();
+}
+
+// Runs of pixel rows of a rectangle in which the colour appears.
+int32_t RowRunsWithColour(CCanvas& aCanvas, const TRect& aRect, int32_t aColour) {
+    int32_t runs = 0;
+    bool inRun = false;
+    for (int32_t y = aRect.top; y < aRect.bottom; ++y) {
+        bool found = false;
+        for (int32_t x = aRect.left; x < aRect.right && !found; ++x) found = aCanvas.ReadPixelColour(TPoint(x, y)) == aColour;
+        if (found && !inRun) ++runs;
+        inRun = found;
+    }
+    return runs;
+}
+
+TEST_F(ListSearchTest, ALongTextWrapsInATallFieldAndShrinksInALowOne) {
+    Show(KBrowseInput);
+    iList->SetTextSelected(0);
+    iList->SetMaxTextLength(120);
+    iList->Type("the quick brown fox jumps over the lazy dog and on");
+    iUi.iUi.Frames(2);
+    CCanvas& canvas = *iUi.iUi.Environment().Screen();
+    const TRect field = iList->GetHotspot(CGenericBrowserGadget::KInputText).Rect();
+    ASSERT_GT(field.bottom - field.top, 80);  // without the list the field takes the body
+    // The text colour of the plain look (no theme): two lines of it.
+    const int32_t colour = NearestColourIndex(51, 102, 204);
+    EXPECT_EQ(RowRunsWithColour(canvas, field, colour), 2);
+    // With the list the field is one line high: one line of smaller text.
+    iList->SetFlags(KBrowseList | KBrowseInput);
+    iList->Layout();
+    iUi.iUi.Frames(2);
+    const TRect low = iList->GetHotspot(CGenericBrowserGadget::KInputText).Rect();
+    EXPECT_EQ(RowRunsWithColour(canvas, low, colour), 1);
 }
 
 } // namespace
