@@ -269,4 +269,44 @@ TEST_F(ListBrowserTest, TestScriptsSeeTheListAndTheTypedText) {
     EXPECT_NE(field.iText.find("MaxLength=I=63\n"), std::string::npos);
 }
 
+struct TFieldCase {
+    uint32_t iFlags;
+    bool iField, iTitleBand, iBottomBar, iList;
+};
+
+TEST(ListFieldTest, TheInputFieldTakesTheTitleBandsPlaceOverAList) {
+    const TFieldCase cases[] = {
+        {KBrowseList | KBrowseInput, true, false, true, true},
+        {KBrowseList, false, true, true, true},
+        {KBrowseInput, true, true, true, false},  // the field fills the body
+        {KBrowseList | KBrowseInputAlways, true, false, true, true},
+        {KBrowseList | KBrowseInput | KBrowseKeyboard, true, false, false, true},  // the keyboard's '<' closes
+        {KBrowseList | KBrowseInputWithKeyboard, false, true, true, true},
+    };
+    for (const TFieldCase& c : cases) {
+        SCOPED_TRACE(c.iFlags);
+        TListUi ui(480, 272);
+        ui.List().iStartFlags = c.iFlags;
+        ui.Show();
+        CTestList& list = ui.List();
+        EXPECT_EQ(list.IsHotspotPresent(CGenericBrowserGadget::KInputText) != 0, c.iField);
+        EXPECT_EQ(list.IsHotspotPresent(CTitledGadget::KTitleBand) != 0, c.iTitleBand);
+        EXPECT_EQ(list.IsHotspotPresent(CTitledGadget::KBottomBar) != 0, c.iBottomBar);
+        EXPECT_EQ(list.IsHotspotPresent(CGenericBrowserGadget::KListArea) != 0, c.iList);
+        if (c.iField && !c.iList) {
+            const TRect field = list.GetHotspot(CGenericBrowserGadget::KInputFrame).Rect();
+            EXPECT_EQ(field.top, list.GetHotspot(CTitledGadget::KTitleBand).Rect().bottom);
+            EXPECT_EQ(field.bottom, list.GetHotspot(CTitledGadget::KBottomBar).Rect().top);
+        }
+    }
+    // The flag button: one and a half side columns at the field's right.
+    TListUi ui(480, 272);
+    ui.List().iStartFlags = KBrowseList | KBrowseInput | KBrowseFlagButton;
+    ui.Show();
+    const TRect flag = ui.List().GetHotspot(CGenericBrowserGadget::KFlagButtonHotspot).Rect();
+    EXPECT_EQ(flag.right, 480);
+    EXPECT_EQ(flag.right - flag.left, 90);
+    EXPECT_EQ(ui.List().GetHotspot(CGenericBrowserGadget::KInputText).Rect().right, flag.left);
+}
+
 } // namespace
