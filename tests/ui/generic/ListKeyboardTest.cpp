@@ -129,6 +129,22 @@ TEST_F(ListKeysTest, EqualNeighboursMergeAndBarsIndentOrShare) {
     EXPECT_TRUE(iList->HotspotHasFlags(CGenericBrowserGadget::KFirstKey + 31, KHotspotRepeatSlow));
 }
 
+TEST_F(ListKeysTest, AHeldBackspaceKeyRepeats) {
+    iList->Type("Stuttgart");
+    const int32_t before = iList->InputText().Length();
+    const TPoint backspace = Key(31).Center();
+    iList->PointerDown(backspace);
+    for (int32_t i = 0; i < 8; ++i) {  // 1.6 s held: repeats after the first second
+        iUi.iUi.Advance(200);
+        iList->Update();
+    }
+    const int32_t held = iList->InputText().Length();
+    iList->PointerUp(backspace);
+    EXPECT_LE(held, before - 2);
+    EXPECT_GE(held, before - 5);
+    EXPECT_EQ(iList->InputText().Length(), held - 1);  // the release is a tap too
+}
+
 TEST_F(ListKeysTest, ACancelKeyWithoutTextGivesItsPlaceToItsNeighbours) {
     // Layout 36 (ABCD, no list): ... "YZ \b\t>|<" in the last row of 8.
     iUi.iUi.Environment().SettingsService()->SetWord(875, 0);
