@@ -145,6 +145,22 @@ TEST_F(ListKeysTest, AHeldBackspaceKeyRepeats) {
     EXPECT_EQ(iList->InputText().Length(), held - 1);  // the release is a tap too
 }
 
+TEST_F(ListKeysTest, KeysAreNamedForTestScripts) {
+    iUi.iUi.Environment().AttachTestScript(new apptest::CScriptedEngine({0}));
+    iList->Layout();
+    auto name = [&](int32_t aKey) {
+        const char* text = iUi.iUi.Controller().UiState().iScriptNames.Get(
+            iList->GetHotspot(CGenericBrowserGadget::KFirstKey + aKey).iScriptName);
+        return std::string(text ? text : "");
+    };
+    EXPECT_EQ(name(0), "KEY_Q");
+    EXPECT_EQ(name(20), "KEY_SWITCH_KB");
+    EXPECT_EQ(name(31), "KEY_BACKSPACE");
+    EXPECT_EQ(name(37), "KEY_ ");
+    EXPECT_EQ(name(39), "KEY_DONE_CANCEL");
+    iUi.iUi.Environment().AttachTestScript(nullptr);
+}
+
 TEST_F(ListKeysTest, ACancelKeyWithoutTextGivesItsPlaceToItsNeighbours) {
     // Layout 36 (ABCD, no list): ... "YZ \b\t>|<" in the last row of 8.
     iUi.iUi.Environment().SettingsService()->SetWord(875, 0);
