@@ -195,6 +195,11 @@ TEST_F(ListKeysTest, ModeKeysSwitchTheLayoutAndFallBackAfterOneCharacter) {
     EXPECT_EQ(iList->KeyboardLayoutNumber(), 48);
     iList->HandleCommand(']');
     EXPECT_EQ(iList->KeyboardLayoutNumber(), 29);
+    // '{' steps through the map alphabets: Latin, Greek, Cyrillic.
+    for (int32_t expected : {2, 3, 0}) {
+        iList->HandleCommand('{');
+        EXPECT_EQ(iList->MapAlphabet(), expected);
+    }
 }
 
 TEST(ListKeyboardTest, NarrowScreensWithoutTouchHaveNoKeyboard) {
