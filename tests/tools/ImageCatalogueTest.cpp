@@ -18,6 +18,7 @@
 #include "graphics/canvas/Canvas.h"
 #include "graphics/canvas/Palette.h"
 #include "graphics/canvas/Sprite.h"
+#include "tests/foundation/files/FileTestSupport.h"
 #include "tools/packwriter/PackWriter.h"
 #include "tools/spritegen/Catalogue.h"
 #include "tools/spritegen/Generator.h"
@@ -273,7 +274,9 @@ TEST(PackDump, ListsGroupsAndItems) {
     pack.AddSprite(plain.iFlags, 24, 16, plain.iData);
     const TSpriteBlock runs = RunLengthSprite(picture, 20, 16, 8);
     pack.AddSprite(runs.iFlags, 20, 16, runs.iData);
-    const std::string path = std::filesystem::temp_directory_path() / "packdump_test.chk";
+    // A folder of its own: test runs of other build trees may run at the same time.
+    const test::TTempFolder folder;
+    const std::string path = folder.Os("packdump_test.chk");
     pack.WriteFile(path);
     int status = -1;
     const std::string listing = Output(std::string(NAV_PACKDUMP) + " " + path, &status);
@@ -288,12 +291,10 @@ TEST(PackDump, ListsGroupsAndItems) {
                        "  item 1 sprite 24x16 16-bit plain\n"
                        "  item 2 sprite 20x16 8-bit run-length box 20x16+0+0\n");
     // Not a pack: a clear message and exit code 1.
-    const std::string junk = std::filesystem::temp_directory_path() / "packdump_junk.chk";
+    const std::string junk = folder.Os("packdump_junk.chk");
     std::ofstream(junk) << "this is no pack";
     Output(std::string(NAV_PACKDUMP) + " " + junk + " 2>&1", &status);
     EXPECT_EQ(status, 1);
-    std::filesystem::remove(path);
-    std::filesystem::remove(junk);
 }
 
 } // namespace

@@ -137,9 +137,9 @@ TEST(VoiceGenerator, RefusesABadPhraseTable) {
         {"a string without text", 0, "0\t@StrNoSuchString\t=\n", "no text for StrNoSuchString"},
         {"one column", 0, "0\tafter\n", "expected sample<TAB>metric<TAB>imperial"},
     };
-    const std::string folder = std::filesystem::temp_directory_path() / "voicegen_refusals";
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
+    // A folder of its own: test runs of other build trees may run at the same time.
+    const test::TTempFolder scratch;
+    const std::string folder = scratch.Os();
     for (const TCase& c : cases) {
         std::string table;
         for (int i = 0; i < 62; ++i) {
@@ -154,7 +154,6 @@ TEST(VoiceGenerator, RefusesABadPhraseTable) {
         EXPECT_NE(errors.find(c.iError), std::string::npos) << c.iWhy << ": " << errors;
         EXPECT_FALSE(std::filesystem::exists(output)) << c.iWhy;
     }
-    std::filesystem::remove_all(folder);
 }
 
 } // namespace
