@@ -580,15 +580,13 @@ int32_t CData::IsLocationOnMap(TLocation& aLocation) {
         if (!(bounds == aLocation.iBounds)) return 0;
     }
 
-    // The map point must lie on the line's shape; a location without its
-    // piece of the shape is put at the line's middle first.
+    // The map point must lie on the line's shape. A location without its
+    // piece of the shape takes the piece of the line's middle; its map point
+    // stays where it is and is still tested.
     if (aLocation.iSegment < 0 && !aLocation.AddressPoint()) {
         TPoint middle;
         const int32_t piece = PointAlongLine(&middle, aLocation.iNode, aLocation.iSecondNode, -1, nullptr, nullptr, -1);
-        if (piece >= 0) {
-            aLocation.iPoint = middle;
-            aLocation.iSegment = piece;
-        }
+        if (piece >= 0) aLocation.iSegment = piece;
     }
     TRoadID ref = KNoRoad;
     TPoint* points = nullptr;

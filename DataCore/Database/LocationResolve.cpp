@@ -79,16 +79,20 @@ void CData::SetNodeLocation(TLocation& aLocation, const TNodeRec& aNode, const T
 
 int32_t CData::SnapLocationToRoad(TLocation& aLocation, const TPoint& aPoint, int32_t aOrigin, const Tdes* aTitle,
                                   int32_t aRadius, int32_t aNameStyle) {
-    ResetAt(aLocation, aPoint, aOrigin);
+    const TPoint point = aPoint;  // aPoint may be a field of the location being reset
+    Tbuf<256> titleCopy;
+    if (aTitle) titleCopy = *aTitle;
+    const Tdes* title = aTitle ? &titleCopy : nullptr;
+    ResetAt(aLocation, point, aOrigin);
     TNodeRec nearest;
-    const bool haveNode = FindNearestNode(aPoint, &nearest, aRadius) == 1;
-    const int32_t m = haveNode ? MapDistance(aPoint, At(nearest)) : INT32_MAX;
+    const bool haveNode = FindNearestNode(point, &nearest, aRadius) == 1;
+    const int32_t m = haveNode ? MapDistance(point, At(nearest)) : INT32_MAX;
     TNodeRec chosen = nearest;
     TLocation line;
-    if (SetLocationToNearestLine(line, aPoint, aOrigin, aTitle, aRadius, 0, aNameStyle)) {
-        const int32_t r = MapDistance(aPoint, At(line.iNode));
-        const int32_t t = MapDistance(aPoint, At(line.iSecondNode));
-        const int32_t o = MapDistance(aPoint, line.iPoint);
+    if (SetLocationToNearestLine(line, point, aOrigin, title, aRadius, 0, aNameStyle)) {
+        const int32_t r = MapDistance(point, At(line.iNode));
+        const int32_t t = MapDistance(point, At(line.iSecondNode));
+        const int32_t o = MapDistance(point, line.iPoint);
         if (m > KSnapMetres && r > KSnapMetres && t > KSnapMetres && o < m) {
             aLocation = line;
             return 1;
@@ -98,29 +102,33 @@ int32_t CData::SnapLocationToRoad(TLocation& aLocation, const TPoint& aPoint, in
         if (endWins) {
             chosen = r < t ? line.iNode : line.iSecondNode;
         } else if (!haveNode) {
-            ResetAt(aLocation, aPoint, aOrigin);
+            ResetAt(aLocation, point, aOrigin);
             return 0;
         }
     } else if (!haveNode) {
-        ResetAt(aLocation, aPoint, aOrigin);
+        ResetAt(aLocation, point, aOrigin);
         return 0;
     }
-    SetNodeLocation(aLocation, chosen, aTitle);
+    SetNodeLocation(aLocation, chosen, title);
     return 1;
 }
 
 int32_t CData::SetLocationToNearestLine(TLocation& aLocation, const TPoint& aPoint, int32_t aOrigin,
                                         const Tdes* aTitle, int32_t aRadius, int32_t aNamedOnly, int32_t aNameStyle) {
+    const TPoint point = aPoint;  // aPoint may be a field of the location being reset
+    Tbuf<256> titleCopy;
+    if (aTitle) titleCopy = *aTitle;
+    const Tdes* title = aTitle ? &titleCopy : nullptr;
     aLocation.Reset();
-    aLocation.iEntered = aLocation.iPoint = aPoint;
+    aLocation.iEntered = aLocation.iPoint = point;
     aLocation.iOrigin = aOrigin;
     TLineRec found;
     TRect piece;
     int32_t pieceIndex = 0;
-    if (!FindNearestLineAt(aPoint, &found, &piece, &pieceIndex, aRadius, aNamedOnly)) return 0;
+    if (!FindNearestLineAt(point, &found, &piece, &pieceIndex, aRadius, aNamedOnly)) return 0;
     const TPoint ends[2] = {TPoint(piece.left, piece.top), TPoint(piece.right, piece.bottom)};
     TPoint mapPoint;
-    PointToSegment(mapPoint, ends, aPoint);
+    PointToSegment(mapPoint, ends, point);
     TNodeRec first, second;
     TLineRec line = found;
     const int32_t high = std::max(found.iFrom, found.iTo), low = std::min(found.iFrom, found.iTo);
@@ -146,15 +154,16 @@ int32_t CData::SetLocationToNearestLine(TLocation& aLocation, const TPoint& aPoi
         aLocation.Reset();
         return 0;
     }
-    if (aTitle) aLocation.iTitle = *aTitle;
+    if (title) aLocation.iTitle = *title;
     aLocation.iKind = ELocationOnLine;
     return 1;
 }
 
 int32_t CData::SetLocationOnRoad(TLocation& aLocation, const TPoint& aPoint, int32_t aOrigin, const TRoadID* aRef,
                                  int32_t aSnapToNodes) {
+    const TPoint point = aPoint;  // aPoint may be a field of the location being reset
     if (!aRef || *aRef == KNoRoad) return -1;
-    ResetAt(aLocation, aPoint, aOrigin);
+    ResetAt(aLocation, point, aOrigin);
     TNodeRec first;
     if (!ReadNode(int32_t(*aRef & 0x0FFFFFFFu), &first)) return KErrGeneral;
     const int32_t index = int32_t(*aRef >> 28);
@@ -169,11 +178,11 @@ int32_t CData::SetLocationOnRoad(TLocation& aLocation, const TPoint& aPoint, int
         }
         TPoint mapPoint;
         int32_t segment = 0, fromA = 0, toB = 0;
-        if (!read || ProjectOnLine(aPoint, first.iId, second.iId, &mapPoint, &segment, &fromA, &toB) < 0) {
+        if (!read || ProjectOnLine(point, first.iId, second.iId, &mapPoint, &segment, &fromA, &toB) < 0) {
             aLocation.iKind = ELocationPosition;
             return KErrGeneral;
         }
-        const int32_t r = MapDistance(aPoint, At(first)), t = MapDistance(aPoint, At(second));
+        const int32_t r = MapDistance(point, At(first)), t = MapDistance(point, At(second));
         if (aSnapToNodes && (r <= KSnapMetres || t <= KSnapMetres)) {
             if (t < r) first = second;
         } else {
@@ -195,15 +204,16 @@ int32_t CData::SetLocationOnRoad(TLocation& aLocation, const TPoint& aPoint, int
 }
 
 int32_t CData::SetLocationOnLineBetween(const TPoint& aPoint, int32_t aNodeA, int32_t aNodeB, TLocation& aLocation) {
+    const TPoint point = aPoint;  // aPoint may be a field of the location being reset
     aLocation.Reset();
-    aLocation.iEntered = aLocation.iPoint = aPoint;
+    aLocation.iEntered = aLocation.iPoint = point;
     TNodeRec first, second;
     if (!ReadNode(std::max(aNodeA, aNodeB), &first) || !ReadNode(std::min(aNodeA, aNodeB), &second))
         return KErrGeneral;
     aLocation.iDirection = aNodeA < aNodeB ? -1 : 1;
     TPoint mapPoint;
     int32_t segment = 0, fromA = 0, toB = 0;
-    if (ProjectOnLine(aPoint, first.iId, second.iId, &mapPoint, &segment, &fromA, &toB) < 0) return KErrGeneral;
+    if (ProjectOnLine(point, first.iId, second.iId, &mapPoint, &segment, &fromA, &toB) < 0) return KErrGeneral;
     TLineRec line;
     if (ReadLineToNode(&line, first, second.iId, ELineReadPlain) < 0) return KErrGeneral;
     aLocation.iPoint = mapPoint;
@@ -215,7 +225,7 @@ int32_t CData::SetLocationOnLineBetween(const TPoint& aPoint, int32_t aNodeA, in
     aLocation.iLine = WithoutBuffers(line);
     TLineRec named = line;
     if (GetLineStreetName(named, aLocation.iName, 0, nullptr, 0) < 0) return KErrGeneral;
-    return MapDistance(aPoint, mapPoint);
+    return MapDistance(point, mapPoint);
 }
 
 int32_t CData::SetLocationAtLineMiddle(TLocation& aLocation, int32_t aNodeA, int32_t aNodeB) {
