@@ -341,9 +341,11 @@ public:
     int32_t iCalls = 0;
 };
 
+// A stored place at a node (a whole street would be completed from the map's
+// own lines, which the stand-in resolver does not give).
 TLocation StoredAt(int32_t aX, int32_t aY, const char* aName) {
     TLocation location;
-    location.iKind = ELocationStreet;
+    location.iKind = ELocationNode;
     location.iPoint = TPoint(aX, aY);
     location.iName.CopyZ(aName);
     return location;
@@ -358,7 +360,7 @@ TEST_F(MapLoading, StoredLocationsAgainstTheOpenMap) {
     TLocation untouched = StoredAt(1, 2, "x");
     EXPECT_FALSE(iEnvironment->ResolveLocation(untouched, TPoint(36000001, 0), 2, 0, nullptr, 0, -1));
     EXPECT_EQ(S(untouched.iName), "x");
-    // Without the map's point resolution nothing resolves; flag 8 keeps the bare point.
+    // No road of the small map is near: nothing resolves; flag 8 keeps the bare point.
     EXPECT_FALSE(iEnvironment->ResolveLocation(untouched, TPoint(742000, 4374000), 6, 8, nullptr, 77, -1));
     EXPECT_EQ(untouched.iPoint, TPoint(742000, 4374000));
     EXPECT_EQ(untouched.iPacked, 77);
