@@ -30,6 +30,7 @@
 #include "tests/DataCore/MapTestSupport.h"
 #include "tests/DataCore/WholeMapChecks.h"
 #include "tests/support/Harness.h"
+#include "tests/tools/StreetChecks.h"
 #include "tools/mapc/OsmCompiler.h"
 #include "tools/mapwriter/HouseRanges.h"
 #include "tools/mapdump/MapDump.h"
@@ -237,7 +238,9 @@ protected:
     // The addresses of the extract found on the map's lines: each house
     // within reach of a line of its street must be a number of a range on
     // the side it lies on, of the nearest such line.
-    void CheckHouseNumbers(const std::vector<TSourceAddress>& aAddresses, const mapc::TCompileReport& aReport);
+    // aHeld gets the numbers found, each with the line that holds it.
+    void CheckHouseNumbers(const std::vector<TSourceAddress>& aAddresses, const mapc::TCompileReport& aReport,
+                           std::vector<test::THouse>& aHeld);
 
     test::ScopedFreeMemory iFree{64 << 20};
     test::TTempFolder iRoot;
@@ -273,7 +276,8 @@ double LineDistance(const TMapLine& aLine, double aX, double aY, int32_t& aSide,
     return best;
 }
 
-void Mapc::CheckHouseNumbers(const std::vector<TSourceAddress>& aAddresses, const mapc::TCompileReport& aReport) {
+void Mapc::CheckHouseNumbers(const std::vector<TSourceAddress>& aAddresses, const mapc::TCompileReport& aReport,
+                             std::vector<test::THouse>& aHeld) {
     // The lines of each street name, read at their stored end.
     std::map<std::string, std::vector<TMapLine>> linesOf;
     for (int32_t n = 0; n < int32_t(iData.NodeCount()); ++n) {
@@ -324,7 +328,10 @@ void Mapc::CheckHouseNumbers(const std::vector<TSourceAddress>& aAddresses, cons
                 for (int32_t r = 0; r < ranges.RangeCount(); ++r) {
                     const THouseNumberRange& range = ranges.Range(r);
                     int32_t index = -1;
-                    if ((range.iSide == side || on) && range.Match(value, house.iText, &index) == 3) isThere = true;
+                    if ((range.iSide == side || on) && range.Match(value, house.iText, &index) == 3 && !isThere) {
+                        isThere = true;
+                        aHeld.push_back(test::THouse{address.iX, address.iY, number, MakeRoadID(line.iNode, line.iIndex)});
+                    }
                 }
             }
             EXPECT_TRUE(isThere);
@@ -495,7 +502,14 @@ TEST_F(Mapc, MonacoMatchesTheSourceData) {
     // All roads together against the source's own coordinates.
     EXPECT_NEAR(mapLength, sourceLength, sourceLength * 0.001);
 
-    CheckHouseNumbers(source.iAddresses, report);
+    std::vector<test::THouse> houses;
+    CheckHouseNumbers(source.iAddresses, report, houses);
+
+    // Streets: walked end to end, points along them snapped back, and every
+    // house number found on its street near its house.
+    const auto streets = test::CheckStreetsWalked(iData);
+    test::CheckSnapsBackToTheirStreet(iData, streets);
+    test::CheckHouseNumbersOnStreets(iData, houses, 30);
 
     // The attribution travels with the map.
     std::ifstream attribution(options.iOutput + "/attribution.txt");
