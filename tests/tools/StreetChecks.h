@@ -221,18 +221,19 @@ struct THouse {
 };
 
 // Each house number the map holds is found exactly on its street, on the
-// line that holds it. How near the number's place comes to the house is
-// printed: a range spreads its numbers evenly along its line (a single
-// number at the line's middle) 10 m beside it, while the houses of the
-// source lie anywhere along their street and up to 150 m from it.
+// line that holds it, within aMetres of the house. A number is placed 10 m
+// beside its line, and a house further than aMetres from every line of its
+// street may lie beyond that: its number must lie within aMetres of the
+// street's point nearest to the house.
 inline void CheckHouseNumbersOnStreets(CData& aData, const std::vector<THouse>& aHouses, int32_t aMetres) {
-    int32_t found = 0, near = 0, farthest = 0;
+    int32_t found = 0, near = 0, farthest = 0, offStreet = 0;
     for (const THouse& house : aHouses) {
         SCOPED_TRACE("house " + house.iNumber);
         const TPoint at(int32_t(house.iX), int32_t(house.iY));
         TLocation location;
         ASSERT_EQ(aData.SetLocationOnRoad(location, at, 1, &house.iLine, 0), 0);
         ASSERT_EQ(location.iKind, ELocationOnLine);
+        const TPoint foot = location.iPoint;  // where the house meets its street
         location.iHouseNumber.iText.CopyZ(house.iNumber.c_str());
         THouseNumber below, above;
         const int32_t result = aData.FindHouseNumberOnStreet(location, below, above, 0);
@@ -244,10 +245,17 @@ inline void CheckHouseNumbersOnStreets(CData& aData, const std::vector<THouse>& 
         const int32_t d = MapDistance(below.iPosition, at);
         farthest = std::max(farthest, d);
         near += d <= aMetres;
+        if (MapDistance(foot, at) <= aMetres) {
+            EXPECT_LE(d, aMetres) << "the number lies away from its house";
+        } else {
+            ++offStreet;
+            EXPECT_LE(MapDistance(below.iPosition, foot), aMetres) << "the number lies away from its house's street point";
+        }
     }
     std::cout << "[ houses   ] " << aHouses.size() << " house numbers of the map looked up on their streets, "
               << found << " found on their lines, " << near << " placed within " << aMetres
-              << " m of the house (farthest " << farthest << " m)\n";
+              << " m of the house (farthest " << farthest << " m); " << offStreet << " houses lie more than "
+              << aMetres << " m from their street\n";
     EXPECT_EQ(found, int32_t(aHouses.size()));
 }
 
