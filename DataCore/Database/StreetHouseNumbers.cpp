@@ -88,6 +88,33 @@ void OfferNeighbours(const THouseNumberRange& aRange, const TLineHouseNumbers& a
     if (over <= high) Offer(aRange, aLine, indexOf(over), aValue, aText, aBelow, aAbove);
 }
 
+// Collects the street of aStreet's line with aFlags and hands the ranges of
+// each of its lines, in order of node and index, to aVisit, which answers 0
+// to go on or an error, which ends the walk. 0, -4 or -9000.
+template <class TVisit>
+int32_t VisitStreetRanges(CData& aData, const TLocation& aStreet, int32_t aFlags, TVisit&& aVisit) {
+    CRoadNodes roads;
+    TLineRec line = aStreet.iLine;
+    const int32_t collected = aData.CollectStreet(line, &aStreet.iName, &roads, nullptr, aFlags);
+    if (collected == KErrNoMemory) return KErrNoMemory;
+    if (collected < 0) return KErrGeneral;
+    std::sort(roads.begin(), roads.end(), SortRoads);
+    for (int32_t r = 0; r < roads.Count(); ++r) {
+        const int32_t index = int32_t(roads[r] >> 28);
+        if (index >= 15) continue;
+        TNodeRec node;
+        if (!aData.ReadNode(int32_t(roads[r] & 0x0FFFFFFFu), &node)) return KErrGeneral;
+        TLineHouseNumbers ranges;
+        const int32_t count = aData.ReadLineHouseNumbers(node, index, ranges);
+        if (count == KErrNoMemory) return KErrNoMemory;
+        if (count < 0) return KErrGeneral;
+        if (count == 0) continue;
+        const int32_t next = aVisit(ranges);
+        if (next != 0) return next;
+    }
+    return 0;
+}
+
 } // namespace
 
 int32_t CData::FindStreetHouseNumbers(const TLocation& aStreet, const Tdes& aNumber, CSimpleArray<THouseNumber>& aOut,
@@ -95,24 +122,11 @@ int32_t CData::FindStreetHouseNumbers(const TLocation& aStreet, const Tdes& aNum
     aOut.Reset();
     if (aNumber.Length() == 0) return 0;
     if (aStreet.iKind != ELocationStreet) IsDebugSettingSet("IgnoreAsserts", "Location");
-    CRoadNodes roads;
-    TLineRec line = aStreet.iLine;
-    const int32_t collected = CollectStreet(line, &aStreet.iName, &roads, nullptr, KWalkLineMode);
-    if (collected == KErrNoMemory) return KErrNoMemory;
-    if (collected < 0) return KErrGeneral;
-    std::sort(roads.begin(), roads.end(), SortRoads);
     int32_t state = 0;
-    for (int32_t r = 0; r < roads.Count(); ++r) {
-        const int32_t index = int32_t(roads[r] >> 28);
-        if (index >= 15) continue;
-        TNodeRec node;
-        if (!ReadNode(int32_t(roads[r] & 0x0FFFFFFFu), &node)) return KErrGeneral;
-        TLineHouseNumbers ranges;
-        const int32_t count = ReadLineHouseNumbers(node, index, ranges);
-        if (count == KErrNoMemory) return KErrNoMemory;
-        if (count < 0) return KErrGeneral;
-        if (count > 0 && MatchLineHouseNumbers(aOut, ranges, aNumber, state) < 0) return KErrNoMemory;
-    }
+    const int32_t walked = VisitStreetRanges(*this, aStreet, KWalkLineMode, [&](const TLineHouseNumbers& aRanges) {
+        return MatchLineHouseNumbers(aOut, aRanges, aNumber, state) < 0 ? KErrNoMemory : 0;
+    });
+    if (walked < 0) return walked;
     if (aOut.Count() > 1) {
         // The reference point: the centre of the location's city, else its own point.
         TPoint reference = aStreet.iPoint;
@@ -145,35 +159,37 @@ int32_t CData::FindHouseNumberOnStreet(const TLocation& aLocation, THouseNumber&
     const Tdes& text = aLocation.iHouseNumber.iText;
     const int32_t value = aLocation.iHouseNumber.ParseNumber();
     if (value < 0) return 0;
-    CRoadNodes roads;
-    TLineRec line = aLocation.iLine;
-    const int32_t collected = CollectStreet(line, &aLocation.iName, &roads, nullptr,
-                                            aAllConnected ? KWalkLineMode | KWalkMatchNames : KWalkLineMode);
-    if (collected == KErrNoMemory) return KErrNoMemory;
-    if (collected < 0) return KErrGeneral;
-    TKeyed below, above;
-    for (int32_t r = 0; r < roads.Count(); ++r) {
-        const int32_t index = int32_t(roads[r] >> 28);
-        if (index >= 15) continue;
-        TNodeRec node;
-        if (!ReadNode(int32_t(roads[r] & 0x0FFFFFFFu), &node)) return KErrGeneral;
-        TLineHouseNumbers ranges;
-        const int32_t count = ReadLineHouseNumbers(node, index, ranges);
-        if (count == KErrNoMemory) return KErrNoMemory;
-        if (count < 0) return KErrGeneral;
-        for (int32_t k = 0; k < ranges.RangeCount(); ++k) {
-            const THouseNumberRange& range = ranges.Range(k);
-            int32_t at = -1;
-            if (range.Match(value, text, &at) == 3) {
-                THouseNumber exact;
-                range.GetNumberText(at, exact);
-                range.PlaceNumber(ranges, exact, at);
-                exact.iMatch = 3;
-                aBelow = aAbove = exact;
-                return 2;
+    TKeyed below, above, exact;
+    int32_t exactDistance = 0;
+    const int32_t walked = VisitStreetRanges(
+        *this, aLocation, aAllConnected ? KWalkLineMode | KWalkMatchNames : KWalkLineMode,
+        [&](const TLineHouseNumbers& aRanges) {
+            for (int32_t k = 0; k < aRanges.RangeCount(); ++k) {
+                const THouseNumberRange& range = aRanges.Range(k);
+                int32_t at = -1;
+                if (range.Match(value, text, &at) == 3) {
+                    // A number the street holds more than once: the one
+                    // nearest the location.
+                    THouseNumber number;
+                    range.GetNumberText(at, number);
+                    range.PlaceNumber(aRanges, number, at);
+                    number.iMatch = 3;
+                    const int32_t distance = MapDistance(number.iPosition, aLocation.iPoint);
+                    if (!exact.iHave || distance < exactDistance) {
+                        exact.iHave = true;
+                        exact.iNumber = number;
+                        exactDistance = distance;
+                    }
+                } else if (!exact.iHave) {
+                    OfferNeighbours(range, aRanges, value, text, below, above);
+                }
             }
-            OfferNeighbours(range, ranges, value, text, below, above);
-        }
+            return 0;
+        });
+    if (walked < 0) return walked;
+    if (exact.iHave) {
+        aBelow = aAbove = exact.iNumber;
+        return 2;
     }
     if (!below.iHave || !above.iHave) return 0;
     aBelow = below.iNumber;

@@ -140,3 +140,36 @@ TEST_F(StreetHouseNumbers, StoredLocationsWithHouseNumbers) {
 }
 
 } // namespace
+
+namespace {
+
+// A number a street holds twice (two houses 5, one on each of its lines): the
+// one nearest the location is found.
+TEST(StreetHouseNumbersTwice, TheNumberNearestTheLocation) {
+    const char* const grid = R"(
+ p       q
+a----b----c
+)";
+    test::TFixtureMapData map(grid,
+                              "ab residential name=High Street\n"
+                              "bc residential name=High Street\n"
+                              "p housenumber=5 street=High Street\n"
+                              "q housenumber=5 street=High Street\n",
+                              Houses());
+    ASSERT_TRUE(map.IsOpen()) << map.Error();
+    const auto drawn = [&](char aLetter) {
+        return TPoint(map.Map().iPoints.at(aLetter).first, map.Map().iPoints.at(aLetter).second);
+    };
+    for (const char house : {'p', 'q'}) {
+        SCOPED_TRACE(house);
+        const TPoint at = drawn(house), other = drawn(house == 'p' ? 'q' : 'p');
+        TLocation location;
+        ASSERT_EQ(map.Data().SnapLocationToRoad(location, at, 0, nullptr, 0, 0), 1);
+        location.iHouseNumber.iText.CopyZ("5");
+        THouseNumber below, above;
+        ASSERT_EQ(map.Data().FindHouseNumberOnStreet(location, below, above, 0), 2);
+        EXPECT_LT(MapDistance(below.iPosition, at), MapDistance(below.iPosition, other));
+    }
+}
+
+} // namespace
