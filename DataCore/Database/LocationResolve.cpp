@@ -22,19 +22,33 @@
 
 namespace {
 
+// Puts aLocation (kind 4) aMetres along the line from the node aFirst to
+// aSecond (-1: at its middle), with the entered point there too. 0,
+// -9000 when a record cannot be read, -1 when no point is found on it.
+int32_t PlaceAlongLine(CData& aData, TLocation& aLocation, int32_t aFirst, int32_t aSecond, int32_t aMetres) {
+    TNodeRec first, second;
+    TLineRec line;
+    if (!aData.ReadNode(aFirst, &first) || !aData.ReadNode(aSecond, &second) ||
+        aData.ReadLineToNode(&line, first, aSecond, ELineReadPlain) < 0)
+        return KErrGeneral;
+    TPoint at;
+    const int32_t segment = aData.PointAlongLine(&at, first, second, aMetres, nullptr, nullptr, -1);
+    if (segment < 0) return -1;
+    aLocation.iNode = first;
+    aLocation.iSecondNode = second;
+    aLocation.iLine = WithoutBuffers(line);
+    aLocation.iPoint = aLocation.iEntered = at;
+    aLocation.iSegment = segment;
+    aLocation.iKind = ELocationOnLineByAddress;
+    return 0;
+}
+
 constexpr int32_t KSnapMetres = 3;         // a point this near a node is at the node
 constexpr int32_t KStreetStreetWalk = 64;  // nodes walked each way to find a street's middle
 constexpr int32_t KStreetFlags = KWalkConnectors | KWalkLineMode;
 constexpr int32_t KCityCentreLink = 12;
 
 TPoint At(const TNodeRec& aNode) { return TPoint(aNode.iX, aNode.iY); }
-
-TLineRec WithoutBuffers(const TLineRec& aLine) {
-    TLineRec copy = aLine;
-    copy.iData = nullptr;
-    copy.iPointAttrs = nullptr;
-    return copy;
-}
 
 void NoNode(TNodeRec& aNode) {
     aNode = TNodeRec();
@@ -229,20 +243,8 @@ int32_t CData::SetLocationOnLineBetween(const TPoint& aPoint, int32_t aNodeA, in
 }
 
 int32_t CData::SetLocationAtLineMiddle(TLocation& aLocation, int32_t aNodeA, int32_t aNodeB) {
-    TNodeRec first, second;
-    if (!ReadNode(std::max(aNodeA, aNodeB), &first) || !ReadNode(std::min(aNodeA, aNodeB), &second))
-        return KErrGeneral;
-    TLineRec line;
-    if (ReadLineToNode(&line, first, second.iId, ELineReadPlain) < 0) return KErrGeneral;
-    TPoint middle;
-    const int32_t segment = PointAlongLine(&middle, first, second, -1, nullptr, nullptr, -1);
-    if (segment < 0) return KErrGeneral;
-    aLocation.iNode = first;
-    aLocation.iSecondNode = second;
-    aLocation.iLine = WithoutBuffers(line);
-    aLocation.iPoint = aLocation.iEntered = middle;
-    aLocation.iSegment = segment;
-    aLocation.iKind = ELocationOnLineByAddress;
+    const int32_t placed = PlaceAlongLine(*this, aLocation, std::max(aNodeA, aNodeB), std::min(aNodeA, aNodeB), -1);
+    if (placed != 0) return KErrGeneral;
     aLocation.iDirection = 0;
     return 0;
 }
@@ -322,19 +324,8 @@ int32_t CData::MoveLocationToStreetMiddle(TLocation& aLocation) {
         std::swap(a, b);
         d = lengths[k] - d;
     }
-    TNodeRec first, second;
-    TLineRec line;
-    if (!ReadNode(a, &first) || !ReadNode(b, &second) || ReadLineToNode(&line, first, b, ELineReadPlain) < 0)
-        return KErrGeneral;
-    TPoint middle;
-    const int32_t segment = PointAlongLine(&middle, first, second, std::max(d, 0), nullptr, nullptr, -1);
-    if (segment < 0) return -1;
-    aLocation.iNode = first;
-    aLocation.iSecondNode = second;
-    aLocation.iLine = WithoutBuffers(line);
-    aLocation.iPoint = aLocation.iEntered = middle;
-    aLocation.iSegment = segment;
-    aLocation.iKind = ELocationOnLineByAddress;
+    const int32_t placed = PlaceAlongLine(*this, aLocation, a, b, std::max(d, 0));
+    if (placed != 0) return placed;
     if (bounds.right == bounds.left) ++bounds.right;
     if (bounds.bottom == bounds.top) ++bounds.bottom;
     aLocation.iBounds = bounds;

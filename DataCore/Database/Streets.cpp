@@ -41,13 +41,6 @@ bool HoldsNode(const CSimpleArray<TNodeRec>& aNodes, int32_t aId) {
     return false;
 }
 
-TLineRec WithoutBuffers(const TLineRec& aLine) {
-    TLineRec copy = aLine;
-    copy.iData = nullptr;
-    copy.iPointAttrs = nullptr;
-    return copy;
-}
-
 int32_t CrossingKind(uint32_t aRef) {
     if (aRef & KCrossingAllClosed) return 1;
     if (aRef & KCrossingStreetClosed) return 2;
@@ -579,4 +572,11 @@ int32_t CData::FindNearestCrossStreet(TLocation& aLocation, const TPoint& aPoint
         }
     }
     return -1;
+}
+
+TLineRec WithoutBuffers(const TLineRec& aLine) {
+    TLineRec copy = aLine;
+    copy.iData = nullptr;
+    copy.iPointAttrs = nullptr;
+    return copy;
 }

@@ -67,3 +67,6 @@ public:
 // The part of a location's name before its " - " when that comes after the
 // first character; the whole name otherwise.
 void StreetPartOfName(const Tdes& aName, Tdes& aOut);
+
+// A line record as a location keeps it: without the reader's buffers.
+TLineRec WithoutBuffers(const TLineRec& aLine);
