@@ -149,13 +149,7 @@ TEST(MapStart, TheNearestLargePlaceOnceTheListIsComplete) {
 }
 
 TEST_F(MapWide, ProfileSlotsAtTheEndOfTheDayAndSpeedsByDay) {
-    mapwriter::TMapInfoDesc desc = test::SmallMapDesc(780);
-    desc.iFeatures |= 0x100 | 0x2000000;
-    desc.iSpeedValueCount = 2;
-    desc.iSpeedCoding = 3;
-    desc.iSpeedBase = {1, 1, {128, 128, 128, 128}};
-    desc.iTimeBase = {1, 1, {128, 128}};
-    desc.iProfileCount = 2;
+    const mapwriter::TMapInfoDesc desc = test::TimeProfileMapDesc();
     test::TMapFolder folder(iRoot, "profiles");
     folder.Write(desc);
     std::vector<std::vector<uint8_t>> slots(2, std::vector<uint8_t>(288, 127));  // 5-minute slots
