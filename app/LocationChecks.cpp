@@ -35,6 +35,14 @@ void KeepFlagged(TLocation* aLocations, int32_t& aCount) {
     aCount = kept;
 }
 
+// The map's own check of a stored location (its answer is kept in the
+// location); a failed read counts as not on the map and is not kept.
+bool StillOnMap(CData& aData, TLocation& aLocation) {
+    const int32_t onMap = aLocation.IsValidOnMap(aData);
+    if (onMap < 0) aLocation.iOnMap = 0;
+    return onMap > 0;
+}
+
 } // namespace
 
 bool CGameEnvironment::ResolveLocation(TLocation& aOut, const TPoint& aPoint, int32_t aKind, int32_t aFlags,
@@ -113,7 +121,7 @@ bool CGameEnvironment::HasValidLocation(TLocation* aLocations, int32_t& aCount) 
     int32_t found = -1;
     for (int32_t i = 0; i < aCount && found < 0; ++i) {
         TLocation& entry = aLocations[i];
-        if (entry.iOnMap || RevalidateLocation(entry)) {
+        if (entry.iOnMap || StillOnMap(*iMapData, entry) || RevalidateLocation(entry)) {
             entry.iOnMap = 1;
             found = i;
         }
@@ -132,7 +140,7 @@ int32_t CGameEnvironment::DropInvalidLocations(TLocation* aLocations, int32_t& a
     for (int32_t i = 0; i < aCount; ++i) {
         TLocation& entry = aLocations[i];
         if (entry.iOnMap) continue;
-        if (RevalidateLocation(entry)) entry.iOnMap = 1;
+        if (StillOnMap(*iMapData, entry) || RevalidateLocation(entry)) entry.iOnMap = 1;
         else anyInvalid = true;
     }
     if (anyInvalid) KeepFlagged(aLocations, aCount);

@@ -714,6 +714,25 @@ a---b--x--c
     const TLocation& node = iSettings->iFavourites.iItems[1];
     EXPECT_EQ(node.iKind, ELocationNode);
     EXPECT_EQ(node.iNode.iId, iDrawn.iNodes.at('d'));
+
+    // A list whose places fit the new map as they are keeps them as they
+    // are: a point 2 m along x-c stays on the line, where resolving it anew
+    // would move it to the node x. Church Road of the old map goes.
+    TNodeRec x;
+    ASSERT_NE(iMap->ReadNode(iDrawn.iNodes.at('x'), &x), nullptr);
+    TLocation nearX;
+    const TPoint beside(x.iX + 2, x.iY);
+    ASSERT_GE(iMap->SetLocationOnLineBetween(beside, iDrawn.iNodes.at('x'), iDrawn.iNodes.at('c'), nearX), 0);
+    TLocation list[2] = {nearX, church};
+    int32_t count = 2;
+    EXPECT_EQ(iEnvironment->DropInvalidLocations(list, count), 1);
+    ASSERT_EQ(count, 1);
+    EXPECT_EQ(list[0].iKind, ELocationOnLine);
+    EXPECT_EQ(list[0].iPoint, nearX.iPoint);
+    list[0] = nearX;
+    count = 1;
+    EXPECT_TRUE(iEnvironment->HasValidLocation(list, count));
+    EXPECT_EQ(list[0].iKind, ELocationOnLine);
 }
 
 // Settings word 873 puts the European road numbers of the map first.
