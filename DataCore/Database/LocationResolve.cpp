@@ -13,12 +13,12 @@
 #include "DataCore/Database/Data.h"
 #include "DataCore/Database/Lines.h"
 #include "DataCore/Database/Location.h"
+#include "DataCore/Database/NameMatching.h"
 #include "DataCore/Database/RoadFinder.h"
 #include "DataCore/Database/StreetNames.h"
 #include "DataCore/Database/Streets.h"
 #include "foundation/active/Errors.h"
 #include "foundation/geometry/MapDistance.h"
-#include "search/NameMatching.h"
 
 namespace {
 

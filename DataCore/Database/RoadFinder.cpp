@@ -7,13 +7,13 @@
 #include "DataCore/Database/Data.h"
 #include "DataCore/Database/Lines.h"
 #include "DataCore/Database/Location.h"
+#include "DataCore/Database/NameMatching.h"
 #include "DataCore/Database/Names.h"
 #include "DataCore/Database/StreetNames.h"
 #include "DataCore/Database/Streets.h"
 #include "foundation/active/Errors.h"
 #include "foundation/active/Memory.h"
 #include "foundation/text/TextUtil.h"
-#include "search/NameMatching.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 
 #include "DataCore/Database/Data.h"
 #include "DataCore/Database/Lines.h"
+#include "DataCore/Database/NameMatching.h"
 #include "DataCore/Database/Names.h"
 #include "DataCore/Database/RoadFinder.h"
 #include "DataCore/Database/StreetNames.h"
@@ -17,7 +18,6 @@
 #include "foundation/files/DebugSettings.h"
 #include "foundation/geometry/MapDistance.h"
 #include "foundation/text/Collation.h"
-#include "search/NameMatching.h"
 
 namespace {
 
