@@ -1,6 +1,9 @@
 // Stored locations (favourites, recent destinations, the places of the
 // per-map file) checked against the open map.
+#include <cstdlib>
+
 #include "DataCore/Database/Data.h"
+#include "DataCore/Database/HouseNumberRanges.h"
 #include "DataCore/Database/Lines.h"
 #include "DataCore/Database/Location.h"
 #include "DataCore/Database/RoadId.h"
@@ -11,6 +14,9 @@
 namespace {
 
 constexpr int32_t KPointOfInterest = 6;
+constexpr int32_t KAddress = 5;
+constexpr int32_t KWordAddressOrder = 872;
+constexpr int32_t KNameWithoutRoadNumber = 0x10;
 constexpr int32_t KWordLanguage = 2;
 constexpr int32_t KWordSpeedDataWarning = 39880;
 constexpr int32_t KHighestRoadClass = 8;
@@ -29,12 +35,30 @@ void KeepFlagged(TLocation* aLocations, int32_t& aCount) {
     aCount = kept;
 }
 
+// The map's own check of a stored location (its answer is kept in the
+// location); a failed read counts as not on the map and is not kept.
+bool StillOnMap(CData& aData, TLocation& aLocation) {
+    const int32_t onMap = aLocation.IsValidOnMap(aData);
+    if (onMap < 0) aLocation.iOnMap = 0;
+    return onMap > 0;
+}
+
 } // namespace
 
 bool CGameEnvironment::ResolveLocation(TLocation& aOut, const TPoint& aPoint, int32_t aKind, int32_t aFlags,
                                        const Tdes* aName, int32_t aValue, int32_t) {
     if (aPoint.x < -36000000 || aPoint.x > 36000000 || aPoint.y < -9000000 || aPoint.y > 9000000) return false;
-    if (iLocationResolver && iMapData && iLocationResolver->Resolve(aOut, aPoint, aKind, aFlags, aName)) {
+    bool placed = false;
+    if (iMapData && iLocationResolver) {
+        placed = iLocationResolver->Resolve(aOut, aPoint, aKind, aFlags, aName);
+    } else if (iMapData) {
+        // The map's own lookups: flag 1 a line only, else the nearest node or line.
+        const int32_t nameStyle = aFlags & KNameWithoutRoadNumber;
+        placed = (aFlags & 1) ? iMapData->SetLocationToNearestLine(aOut, aPoint, aKind, aName, 0, 0, nameStyle) == 1
+                              : iMapData->SnapLocationToRoad(aOut, aPoint, aKind, aName, 0, nameStyle) == 1;
+        if (placed && !aName) aOut.GetFormattedName(SettingsWord(KWordAddressOrder) != 0, true);
+    }
+    if (placed) {
         if (aKind == KPointOfInterest) aOut.iPacked = aValue;
         return true;
     }
@@ -63,7 +87,30 @@ int32_t CGameEnvironment::RevalidateLocation(TLocation& aLocation) {
         aLocation.Reset();
         return 0;
     }
-    if (aLocation.HasHouseNumber()) resolved.SetHouseNumber(aLocation.GetHouseNumber());
+    if (aLocation.HasHouseNumber()) {
+        // The number of the new line nearest in value to the stored one.
+        CSimpleArray<THouseNumber> numbers(8);
+        const int32_t wanted = aLocation.iHouseNumber.ParseNumber();
+        if (iMapData->GetLineHouseNumbers(resolved, numbers) > 0) {
+            int32_t best = -1;
+            int64_t bestGap = 0;
+            for (int32_t i = 0; i < numbers.Count(); ++i) {
+                const int64_t gap = std::llabs(int64_t(numbers[i].ParseNumber()) - wanted);
+                if (best < 0 || gap < bestGap) {
+                    best = i;
+                    bestGap = gap;
+                }
+            }
+            resolved.SetHouseNumber(numbers[best]);
+            if (aLocation.iOrigin == KAddress) resolved.GetFormattedName(SettingsWord(KWordAddressOrder) != 0, true);
+        }
+    } else if (aLocation.iKind == ELocationStreet) {
+        // A whole street comes back only as that street (or its crossing).
+        if (iMapData->CompleteStreetLocation(resolved, aLocation) != 1) {
+            aLocation.Reset();
+            return 0;
+        }
+    }
     aLocation = resolved;
     aLocation.iOnMap = 1;
     return 1;
@@ -74,7 +121,7 @@ bool CGameEnvironment::HasValidLocation(TLocation* aLocations, int32_t& aCount) 
     int32_t found = -1;
     for (int32_t i = 0; i < aCount && found < 0; ++i) {
         TLocation& entry = aLocations[i];
-        if (entry.iOnMap || RevalidateLocation(entry)) {
+        if (entry.iOnMap || StillOnMap(*iMapData, entry) || RevalidateLocation(entry)) {
             entry.iOnMap = 1;
             found = i;
         }
@@ -93,7 +140,7 @@ int32_t CGameEnvironment::DropInvalidLocations(TLocation* aLocations, int32_t& a
     for (int32_t i = 0; i < aCount; ++i) {
         TLocation& entry = aLocations[i];
         if (entry.iOnMap) continue;
-        if (RevalidateLocation(entry)) entry.iOnMap = 1;
+        if (StillOnMap(*iMapData, entry) || RevalidateLocation(entry)) entry.iOnMap = 1;
         else anyInvalid = true;
     }
     if (anyInvalid) KeepFlagged(aLocations, aCount);

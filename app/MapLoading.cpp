@@ -349,7 +349,7 @@ void CGameEnvironment::CloseMap() {
     TellDatabaseObservers(EClosed);
 }
 
-bool CGameEnvironment::IsMapCompatible() { return iMapData && iMapData->IsMapCompatible(); }
+bool CGameEnvironment::IsMapCompatible() { return iMapData && iMapData->IsMapCompatible(iMapInfoRecord); }
 
 // ---- the country list -------------------------------------------------------------------
 

@@ -1,5 +1,8 @@
 #include "DataCore/Database/Data.h"
 
+#include "DataCore/Database/MapCaches.h"
+#include "DataCore/Database/Streets.h"
+
 #include <algorithm>
 
 #include "DataCore/Database/FreeMemory.h"
@@ -83,6 +86,7 @@ CData::~CData() {
     delete iRsc;
     delete iFaces;
     delete iPatchIndex;
+    delete iMajorPlaces;
 }
 
 int32_t CData::OpenFileCount() const {
@@ -358,6 +362,12 @@ void CData::CloseMap() {
     SysFree(iLineBuffer);
     iLineBuffer = nullptr;
     iHasSeparateInfoFiles = false;
+    // What was worked out about this map goes with it.
+    ReleaseStreetCache();
+    if (iMajorPlaces) iMajorPlaces->Release();
+    iDefaultPosition = TPoint();
+    iRouteRegionCode = 0;
+    iRouteRegionText[0] = iRouteRegionText[1] = iRouteRegionText[2] = iRouteRegionText[3] = 0;
     iOpenFlag = false;
 }
 

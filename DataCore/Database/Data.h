@@ -47,6 +47,11 @@ struct TInfoStreams;
 class MCorrectedNodes;
 class CMapPatchIndex;
 class MRouteSpeedSettings;
+// Streets, crossings and locations (Streets.h).
+class CCrossings;
+class CMajorPlaces;
+class CStreetCache;
+struct TCrossingID;
 
 // Faces and outlines (FaceLayers.h, FaceScan.cpp).
 class CAreaResolver;
@@ -60,7 +65,10 @@ public:
     CData(MMapAvoidList* aAvoidList, CMemBlockPool* aPool, CFileManager* aFiles, int32_t aHostValue,
           IRoutingFeatures* aFeatures = nullptr);
     ~CData() override;
-    virtual int32_t IsMapCompatible() { return 1; }
+    // 1 when the open map can be used on this device model with the
+    // descriptor's information block (word 0 the build number, word 5 the
+    // map number); 0 otherwise (MapDefaults.cpp).
+    virtual int32_t IsMapCompatible(const int32_t aInfo[8]);
 
     int32_t Open(const Tdes& aMapFolder, int32_t aParam1, int32_t aParam2, int32_t aOpenMode, const Tdes& aDataPath);
     void CloseMap();
@@ -459,6 +467,99 @@ private:
     int32_t DecodeCellNodeLines(CAreaResolver& aResolver, const TNodeRec& aNode, int32_t aReadType);
     TRenderCacheHolder iRenderCache;
     MFaceCellIndex* iFaceCellIndex = nullptr;
+
+    // ---- Streets and crossings (Streets.cpp) ----
+public:
+    // Collects the street of aLine (its name resolved by aName when given)
+    // into the cache slot aFlags & 1 (flags: the walk flags of RoadFinder.h);
+    // appends the street's roads to aRoads and copies its bounds when asked.
+    // 0, -4, or the walk's error.
+    int32_t CollectStreet(TLineRec& aLine, const Tdes* aName, CRoadNodes* aRoads, TRect* aBounds, int32_t aFlags);
+    // The crossings of a street location: a header entry, then the side
+    // streets by folded text. The entry count, -4 or -9000; sets the
+    // location's bounds to the street's.
+    int32_t GetStreetCrossings(TLocation& aLocation, CCrossings& aOut);
+    int32_t AddLineNamesToCrossings(TLineRec& aLine, CSimpleArray<TCrossingID>& aList, const TPoint& aPoint,
+                                    uint32_t aFlags);  // 0 or -4
+    // The street location at a crossing node, named "street - crossing": 0 or -9000.
+    int32_t SetLocationToCrossing(TLocation& aLocation, int32_t aNode, const Tdes* aCrossingName);
+    int32_t GetCrossingNodes(TLocation& aLocation, CSimpleArray<TNodeRec>& aOut);  // 0, -9000
+    int32_t GetCityCentreLinkEnds(const TLocation& aLocation, CSimpleArray<TNodeRec>& aOut);  // 0, -9000
+    // Kind 0 stands for the location's own kind. 1, 0, -9000.
+    int32_t LocationHasOpenRoad(TLocation& aLocation, int32_t aKind);
+    // Whether the location lies on a line with the flag: 4 toll, 128
+    // unpaved, 1024 car-pool lane; aMode 0 departure, 1 destination, 2 via.
+    int32_t LocationHasLineFlag4(const TLocation& aLocation, int32_t aKind, int32_t aMode);
+    int32_t LocationHasLineFlag128(const TLocation& aLocation, int32_t aKind, int32_t aMode);
+    int32_t LocationHasLineFlag1024(const TLocation& aLocation, int32_t aKind, int32_t aMode);
+    // 0 a named cross street, 1 a named line of form of way 4, 2 of form 5,
+    // -1 none, -4 when the search cannot go on.
+    int32_t FindNearestCrossStreet(TLocation& aLocation, const TPoint& aPoint, Tdes* aName, int32_t* aDistance,
+                                   int32_t aRadius, int32_t aNamedOnly);
+    // Names a city node after a crossing at it: 0, -1 not applicable, -9000.
+    int32_t AttachCrossingToCityNode(TLocation& aCityNode, const TLocation& aCrossing);
+    int32_t StreetWalkCount() const;  // street walks done since the map opened (the cache at work)
+
+    // ---- Locations on the map (LocationResolve.cpp, Location.cpp) ----
+    // 1 when tied to a node or line; else 0 with a position location at aPoint.
+    int32_t SnapLocationToRoad(TLocation& aLocation, const TPoint& aPoint, int32_t aOrigin, const Tdes* aTitle,
+                               int32_t aRadius, int32_t aNameStyle);
+    int32_t SetLocationToNearestLine(TLocation& aLocation, const TPoint& aPoint, int32_t aOrigin, const Tdes* aTitle,
+                                     int32_t aRadius, int32_t aNamedOnly, int32_t aNameStyle);
+    // 0, -1 for no reference, -9000.
+    int32_t SetLocationOnRoad(TLocation& aLocation, const TPoint& aPoint, int32_t aOrigin, const TRoadID* aRef,
+                              int32_t aSnapToNodes);
+    // Metres from aPoint to the line, or -9000.
+    int32_t SetLocationOnLineBetween(const TPoint& aPoint, int32_t aNodeA, int32_t aNodeB, TLocation& aLocation);
+    int32_t SetLocationAtLineMiddle(TLocation& aLocation, int32_t aNodeA, int32_t aNodeB);  // 0, -9000
+    int32_t MoveLocationToLineMiddle(TLocation& aLocation);                                 // 0, -9000
+    int32_t MoveLocationToStreetMiddle(TLocation& aLocation);  // 0, -1 no middle, -9000
+    int32_t ConvertLocationToStreet(TLocation& aLocation);     // 1 named street, 0 not
+    int32_t StreetNameAtPoint(const TPoint& aPoint, Tdes* aName, int32_t aRadius, int32_t aNamedOnly);
+    int32_t IsLocationOnMapCached(TLocation& aLocation);
+    int32_t IsLocationOnNonRoadLine(const TLocation& aLocation) const;
+    // 0 with the index of the road where the location lies; else the least
+    // distance from its map point to a road node (index of that road), the
+    // largest integer past the end, -9000.
+    int32_t FindLocationInRoads(int32_t* aIndex, const CRoadNodes& aRoads, const TLocation& aLocation,
+                                int32_t aStartIndex);
+    // A stored whole-street location completed on this map from the place
+    // aResolved found at its point: 1 when aResolved now names the stored
+    // street (or crossing), 0 when the street is not there, -9000.
+    int32_t CompleteStreetLocation(TLocation& aResolved, const TLocation& aStored);
+
+    // ---- House numbers of streets (StreetHouseNumbers.cpp) ----
+    // The street's numbers matching aNumber (flag 4: ordered from the
+    // location's point rather than its city's centre): the count, -9000.
+    int32_t FindStreetHouseNumbers(const TLocation& aStreet, const Tdes& aNumber, CSimpleArray<THouseNumber>& aOut,
+                                   int32_t aFlags);
+    // The street's numbers next to the location's: 2 exact, 1 a number on
+    // each side, 0 otherwise, -4, -9000.
+    int32_t FindHouseNumberOnStreet(const TLocation& aLocation, THouseNumber& aBelow, THouseNumber& aAbove,
+                                    int32_t aAllConnected);
+
+    // ---- Map defaults (MapDefaults.cpp) ----
+    void GetDefaultPosition(TPoint* aOut);
+    int32_t CheckMapVersion(const int32_t aInfo[8]) const;  // 0, 1 kind not handled, 2 too old
+    int32_t SelectRouteRegion(int32_t aNodeA, int32_t aNodeB);
+    int32_t UsesRegionalProfiles(TLocation aA, TLocation aB);
+    const char* RouteRegionText() const { return iRouteRegionText; }
+    // The map's largest places, built step by step by the application.
+    CMajorPlaces& MajorPlaces();
+
+private:
+    CStreetCache* StreetCache();  // null when memory runs out
+    void ReleaseStreetCache();
+    int32_t StreetNameIdForName(TLineRec& aLine, const Tdes* aName, int32_t* aRegion);
+    int32_t LocationStandInNodes(const TLocation& aLocation, int32_t aKind, CSimpleArray<TNodeRec>& aOut);
+    int32_t LocationHasLineFlag(const TLocation& aLocation, int32_t aKind, int32_t aMode, uint32_t aBit);
+    void SetNodeLocation(TLocation& aLocation, const TNodeRec& aNode, const Tdes* aTitle);
+    int32_t CheckLocationHouseNumber(TLocation& aLocation);
+    CStreetCache* iStreets = nullptr;
+    CMajorPlaces* iMajorPlaces = nullptr;
+    TPoint iDefaultPosition;
+    int32_t iRouteRegionCode = 0;
+    char iRouteRegionText[4] = {};
 
     // ---- Faces, face layers and outline tables (DataFaces.cpp, FaceScan.cpp) ----
 public:

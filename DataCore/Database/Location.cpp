@@ -7,6 +7,7 @@
 #include "DataCore/Database/HouseNumberRanges.h"
 #include "DataCore/Database/PointAddress.h"
 #include "DataCore/Database/RecordArrays.h"
+#include "DataCore/Database/RoadFinder.h"
 #include "foundation/active/Errors.h"
 #include "foundation/active/Memory.h"
 #include "foundation/files/DebugSettings.h"
@@ -557,9 +558,37 @@ int32_t CData::IsLocationOnMap(TLocation& aLocation) {
             return 0;
         stored = now;
     }
-    if (kind == ELocationStreet) return 1;
+    if (kind == ELocationStreet) {
+        // The first node must still be a node of the street.
+        CRoadNodes roads;
+        TLineRec line = aLocation.iLine;
+        if (CollectStreet(line, &aLocation.iName, &roads, nullptr, KWalkConnectors | KWalkLineMode) != 0) return 0;
+        for (int32_t i = 0; i < roads.Count(); ++i)
+            if (int32_t(roads[i] & 0x0FFFFFFFu) == aLocation.iNode.iId) return 1;
+        return 0;
+    }
+    if (kind == ELocationOnLineByAddress) {
+        // The bounds of its street must not have changed.
+        TRect bounds;
+        if (aLocation.AddressPoint()) {
+            TLocation copy = aLocation;
+            if (MoveLocationToStreetMiddle(copy) != 0) return 0;
+            bounds = copy.iBounds;
+        } else {
+            TLineRec line = aLocation.iLine;
+            if (CollectStreet(line, &aLocation.iName, nullptr, &bounds, KWalkConnectors | KWalkLineMode) != 0) return 0;
+        }
+        if (!(bounds == aLocation.iBounds)) return 0;
+    }
 
-    // The map point must lie on the line's shape.
+    // The map point must lie on the line's shape. A location without its
+    // piece of the shape takes the piece of the line's middle; its map point
+    // stays where it is and is still tested.
+    if (aLocation.iSegment < 0 && !aLocation.AddressPoint()) {
+        TPoint middle;
+        const int32_t piece = PointAlongLine(&middle, aLocation.iNode, aLocation.iSecondNode, -1, nullptr, nullptr, -1);
+        if (piece >= 0) aLocation.iSegment = piece;
+    }
     TRoadID ref = KNoRoad;
     TPoint* points = nullptr;
     int32_t count = 0;
@@ -574,6 +603,30 @@ int32_t CData::IsLocationOnMap(TLocation& aLocation) {
     }
     SysFree(points);
     if (result == 0 || kind != ELocationOnLine) return result;
-    if (!aLocation.HasHouseNumber()) aLocation.ClearHouseNumber();
+    return CheckLocationHouseNumber(aLocation);
+}
+
+int32_t CData::CheckLocationHouseNumber(TLocation& aLocation) {
+    if (!aLocation.HasHouseNumber()) {
+        aLocation.ClearHouseNumber();
+    } else {
+        TLineHouseNumbers ranges;
+        const int32_t index = FindLineIndexAtNode(aLocation.iNode.iId, aLocation.iSecondNode.iId);
+        const int32_t count = index < 0 ? 0 : ReadLineHouseNumbers(aLocation.iNode, index, ranges);
+        if (count < 0) return -9000;
+        if (count > 0) {
+            CSimpleArray<THouseNumber> matches(4);
+            int32_t state = 0;
+            MatchLineHouseNumbers(matches, ranges, aLocation.iHouseNumber.iText, state);
+            if (state == 1 || state == 3) return state;
+            THouseNumber below, above;
+            if (FindHouseNumberOnStreet(aLocation, below, above, 0) <= 0) return 0;
+            const Tdes& text = aLocation.iHouseNumber.iText;
+            if (THouseNumber::IsBefore(text, below.iText) || THouseNumber::IsAfter(text, above.iText))
+                aLocation.ClearHouseNumber();
+            return 1;
+        }
+        aLocation.ClearHouseNumber();
+    }
     return aLocation.iPacked == -1 || aLocation.iPacked > 999 ? 1 : 0;
 }

@@ -4,10 +4,13 @@
 // maps.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "DataCore/Database/Data.h"
+#include "DataCore/Database/HouseNumberRanges.h"
 #include "DataCore/Database/Lines.h"
 #include "DataCore/Database/Location.h"
 #include "DataCore/Database/MapLister.h"
@@ -341,9 +344,11 @@ public:
     int32_t iCalls = 0;
 };
 
+// A stored place at a node (a whole street would be completed from the map's
+// own lines, which the stand-in resolver does not give).
 TLocation StoredAt(int32_t aX, int32_t aY, const char* aName) {
     TLocation location;
-    location.iKind = ELocationStreet;
+    location.iKind = ELocationNode;
     location.iPoint = TPoint(aX, aY);
     location.iName.CopyZ(aName);
     return location;
@@ -358,7 +363,7 @@ TEST_F(MapLoading, StoredLocationsAgainstTheOpenMap) {
     TLocation untouched = StoredAt(1, 2, "x");
     EXPECT_FALSE(iEnvironment->ResolveLocation(untouched, TPoint(36000001, 0), 2, 0, nullptr, 0, -1));
     EXPECT_EQ(S(untouched.iName), "x");
-    // Without the map's point resolution nothing resolves; flag 8 keeps the bare point.
+    // No road of the small map is near: nothing resolves; flag 8 keeps the bare point.
     EXPECT_FALSE(iEnvironment->ResolveLocation(untouched, TPoint(742000, 4374000), 6, 8, nullptr, 77, -1));
     EXPECT_EQ(untouched.iPoint, TPoint(742000, 4374000));
     EXPECT_EQ(untouched.iPacked, 77);
@@ -603,6 +608,131 @@ TEST_F(MapSettingsOfAMap, PlacesOfAnotherMapAreResolvedAgain) {
     EXPECT_EQ((*iSettings)[933], 0);
     EXPECT_EQ(iSettings->iHome.iKind, ELocationEmpty);
     EXPECT_EQ(iSettings->iFavourites.iCount, 0);
+}
+
+// Places stored on one map and read back with another map in its folder:
+// High Street is split by a new side street, Church Road is now Mill Lane.
+// Each place is resolved again on the new map, or dropped when its street is
+// gone; none keeps the old map's nodes and lines.
+TEST_F(MapSettingsOfAMap, PlacesOfAnOldMapAreResolvedOnTheNewOne) {
+    mapwriter::TFixtureOptions options;
+    options.iGridMetres = 20;
+    options.iBuild.iVersion = 800;
+    const std::string ways = "bd residential name=Church Road\n"
+                             "pq housenumber=1;3 street=High Street\n"
+                             "r housenumber=9 street=High Street\n";
+    const char* const oldGrid = R"(
+ p  q    r
+a---b-----c
+    |
+    |
+    d
+)";
+    const char* const newGrid = R"(
+ p  q    r
+a---b--x--c
+    |  |
+    |  y
+    d
+)";
+    std::string error;
+    const std::string folder = iBridge.iFolder.Sys("drawn") + "\\";
+    ASSERT_TRUE(mapwriter::CompileFixtureMap(oldGrid, "abc residential name=High Street\n" + ways,
+                                             iBridge.iFolder.Os("drawn"), iDrawn, error, options)) << error;
+    ASSERT_EQ(iEnvironment->LoadMap(Tptr(folder.c_str()), -1), 0);
+    iMap = iEnvironment->GetMapData();
+    iSettings = iEnvironment->GetSettings();
+    ASSERT_TRUE(iMap && iSettings);
+    const auto drawn = [&](char aLetter) {
+        return TPoint(iDrawn.iPoints.at(aLetter).first, iDrawn.iPoints.at(aLetter).second);
+    };
+
+    // Home: number 9 of High Street, on the line b-c.
+    TLocation home;
+    ASSERT_EQ(iMap->SnapLocationToRoad(home, drawn('r'), 5, nullptr, 0, 0), 1);
+    ASSERT_EQ(home.iKind, ELocationOnLine);
+    CSimpleArray<THouseNumber> numbers(4);
+    ASSERT_GT(iMap->GetLineHouseNumbers(home, numbers), 0);
+    home.SetHouseNumber(numbers[0]);
+    ASSERT_EQ(test::Utf8(home.iHouseNumber.iText), "9");
+    // Whole streets: Church Road and High Street; and the node d.
+    TLocation church, high, atD = AtNode('d');
+    ASSERT_EQ(iMap->SetLocationOnLineBetween(drawn('d'), iDrawn.iNodes.at('b'), iDrawn.iNodes.at('d'), church), 0);
+    ASSERT_EQ(iMap->ConvertLocationToStreet(church), 1);
+    ASSERT_EQ(iMap->SnapLocationToRoad(high, drawn('q'), 0, nullptr, 0, 0), 1);
+    ASSERT_EQ(iMap->ConvertLocationToStreet(high), 1);
+    church.iKind = high.iKind = ELocationStreet;
+    ASSERT_EQ(test::Utf8(church.iName), "Church Road");
+    ASSERT_EQ(test::Utf8(high.iName), "High Street");
+    (*iSettings)[933] = 1;
+    iSettings->iHome = home;
+    iSettings->iFavourites.iItems[0] = church;
+    iSettings->iFavourites.iItems[1] = high;
+    iSettings->iFavourites.iItems[2] = atD;
+    iSettings->iFavourites.iCount = 3;
+    for (TLocation* place : {&iSettings->iHome, &iSettings->iFavourites.iItems[0], &iSettings->iFavourites.iItems[1],
+                             &iSettings->iFavourites.iItems[2]})
+        place->iStamp = -1;
+    iEnvironment->SaveMapSettings(0);
+    iEnvironment->CloseMap();
+
+    std::string newWays = "abxc residential name=High Street\nxy residential name=New Road\n" + ways;
+    newWays.replace(newWays.find("Church Road"), 11, "Mill Lane");
+    // The new map's files replace the old ones; the settings file stays.
+    ASSERT_TRUE(mapwriter::CompileFixtureMap(newGrid, newWays, iBridge.iFolder.Os("newer"), iDrawn, error, options))
+        << error;
+    std::filesystem::copy(iBridge.iFolder.Os("newer"), iBridge.iFolder.Os("drawn"),
+                          std::filesystem::copy_options::overwrite_existing | std::filesystem::copy_options::recursive);
+    ASSERT_EQ(iEnvironment->LoadMap(Tptr(folder.c_str()), -1), 0);
+    iMap = iEnvironment->GetMapData();
+    iSettings = iEnvironment->GetSettings();
+    ForgetPlaces();  // read again from the file, as the load did
+    iEnvironment->LoadMapSettings(0);
+
+    // Home: on the part x-c of High Street now, still number 9.
+    const TLocation& newHome = iSettings->iHome;
+    EXPECT_EQ((*iSettings)[933], 1);
+    ASSERT_EQ(newHome.iKind, ELocationOnLine);
+    const std::set<int32_t> xc = {iDrawn.iNodes.at('x'), iDrawn.iNodes.at('c')};
+    EXPECT_EQ(std::set<int32_t>({newHome.iNode.iId, newHome.iSecondNode.iId}), xc);
+    EXPECT_EQ(test::Utf8(newHome.iName), "High Street");
+    EXPECT_EQ(test::Utf8(newHome.iHouseNumber.iText), "9");
+    EXPECT_EQ(newHome.iOnMap, 1);
+    TLocation check = newHome;
+    EXPECT_EQ(iMap->IsLocationOnMap(check), 3);  // valid, its number exactly on its line
+    // Church Road is gone: dropped, not kept on Mill Lane. High Street and
+    // the node d come back on the new map.
+    ASSERT_EQ(iSettings->iFavourites.iCount, 2);
+    TLocation& street = iSettings->iFavourites.iItems[0];
+    EXPECT_EQ(street.iKind, ELocationStreet);
+    EXPECT_EQ(test::Utf8(street.iName), "High Street");
+    Tbuf<256> name;
+    TLineRec line = street.iLine;
+    ASSERT_GE(iMap->GetLineStreetName(line, name, 0x10, nullptr, 0), 0);
+    EXPECT_EQ(test::Utf8(name), "High Street");
+    EXPECT_EQ(iMap->IsLocationOnMap(street), 1);
+    const TLocation& node = iSettings->iFavourites.iItems[1];
+    EXPECT_EQ(node.iKind, ELocationNode);
+    EXPECT_EQ(node.iNode.iId, iDrawn.iNodes.at('d'));
+
+    // A list whose places fit the new map as they are keeps them as they
+    // are: a point 2 m along x-c stays on the line, where resolving it anew
+    // would move it to the node x. Church Road of the old map goes.
+    TNodeRec x;
+    ASSERT_NE(iMap->ReadNode(iDrawn.iNodes.at('x'), &x), nullptr);
+    TLocation nearX;
+    const TPoint beside(x.iX + 2, x.iY);
+    ASSERT_GE(iMap->SetLocationOnLineBetween(beside, iDrawn.iNodes.at('x'), iDrawn.iNodes.at('c'), nearX), 0);
+    TLocation list[2] = {nearX, church};
+    int32_t count = 2;
+    EXPECT_EQ(iEnvironment->DropInvalidLocations(list, count), 1);
+    ASSERT_EQ(count, 1);
+    EXPECT_EQ(list[0].iKind, ELocationOnLine);
+    EXPECT_EQ(list[0].iPoint, nearX.iPoint);
+    list[0] = nearX;
+    count = 1;
+    EXPECT_TRUE(iEnvironment->HasValidLocation(list, count));
+    EXPECT_EQ(list[0].iKind, ELocationOnLine);
 }
 
 // Settings word 873 puts the European road numbers of the map first.

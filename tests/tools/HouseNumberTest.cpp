@@ -9,6 +9,8 @@
 #include <set>
 
 #include "DataCore/Database/HouseNumberRanges.h"
+#include "DataCore/Database/Location.h"
+#include "foundation/geometry/MapDistance.h"
 #include "tests/DataCore/FixtureMapSupport.h"
 #include "tools/mapwriter/HouseRanges.h"
 
@@ -79,6 +81,48 @@ TEST(HouseNumbers, HousesGoToTheLinesOfTheirStreet) {
         EXPECT_EQ(stats.iHousesNotCarried, c.iNotCarried);
         EXPECT_EQ(stats.iHouseRanges, c.iRanges);
         EXPECT_EQ(map.Data().Info().iMapVersion, c.iVersion);
+    }
+}
+
+// With anchors the street is cut 10 m either side of each house (of houses
+// close together, around them all), so that each number lies beside its
+// house; without, a lone number sits at the middle of the 400 m line.
+TEST(HouseNumbers, StreetsCutWhereHousesMeetThem) {
+    const char* const grid = R"(
+     h             m
+a-------------------b
+          ij
+)";
+    const char* const ways = "ab residential name=High Street\n"
+                             "h housenumber=7 street=High Street\n"
+                             "ij housenumber=12;14 street=High Street\n"
+                             "m housenumber=9 street=High Street\n";
+    struct TCase {
+        bool iAnchors;
+        int32_t iNodes;
+        int32_t iFarthest;  // metres from a house to its number, at most
+    };
+    for (const TCase& c : {TCase{false, 2, 200}, TCase{true, 8, 15}}) {
+        SCOPED_TRACE(c.iAnchors);
+        mapwriter::TFixtureOptions options = Options(800);
+        options.iBuild.iHouseAnchors = c.iAnchors;
+        test::TFixtureMapData map(grid, ways, options);
+        ASSERT_TRUE(map.IsOpen()) << map.Error();
+        EXPECT_EQ(int32_t(map.Data().NodeCount()), c.iNodes);
+        EXPECT_EQ(map.Map().iStats.iHousesPlaced, 4);
+        int32_t farthest = 0;
+        for (const auto& [letter, number] : {std::pair<char, const char*>{'h', "7"}, {'i', "12"}, {'j', "14"}, {'m', "9"}}) {
+            const auto& xy = map.Map().iPoints.at(letter);
+            const TPoint house(xy.first, xy.second);
+            TLocation location;
+            ASSERT_EQ(map.Data().SnapLocationToRoad(location, house, 0, nullptr, 0, 0), 1);
+            location.iHouseNumber.iText.CopyZ(number);
+            THouseNumber below, above;
+            ASSERT_EQ(map.Data().FindHouseNumberOnStreet(location, below, above, 0), 2) << number;
+            farthest = std::max(farthest, MapDistance(below.iPosition, house));
+        }
+        if (c.iAnchors) EXPECT_LE(farthest, c.iFarthest);
+        else EXPECT_GE(farthest, c.iFarthest - 20);
     }
 }
 

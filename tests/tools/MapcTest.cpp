@@ -30,6 +30,7 @@
 #include "tests/DataCore/MapTestSupport.h"
 #include "tests/DataCore/WholeMapChecks.h"
 #include "tests/support/Harness.h"
+#include "tests/tools/StreetChecks.h"
 #include "tools/mapc/OsmCompiler.h"
 #include "tools/mapdump/MapDump.h"
 #include "tools/mapwriter/HouseRanges.h"
@@ -237,7 +238,9 @@ protected:
     // The addresses of the extract found on the map's lines: each house
     // within reach of a line of its street must be a number of a range on
     // the side it lies on, of the nearest such line.
-    void CheckHouseNumbers(const std::vector<TSourceAddress>& aAddresses, const mapc::TCompileReport& aReport);
+    // aHeld gets the numbers found, each with the line that holds it.
+    void CheckHouseNumbers(const std::vector<TSourceAddress>& aAddresses, const mapc::TCompileReport& aReport,
+                           std::vector<test::THouse>& aHeld);
 
     test::ScopedFreeMemory iFree{64 << 20};
     test::TTempFolder iRoot;
@@ -273,7 +276,8 @@ double LineDistance(const TMapLine& aLine, double aX, double aY, int32_t& aSide,
     return best;
 }
 
-void Mapc::CheckHouseNumbers(const std::vector<TSourceAddress>& aAddresses, const mapc::TCompileReport& aReport) {
+void Mapc::CheckHouseNumbers(const std::vector<TSourceAddress>& aAddresses, const mapc::TCompileReport& aReport,
+                             std::vector<test::THouse>& aHeld) {
     // The lines of each street name, read at their stored end.
     std::map<std::string, std::vector<TMapLine>> linesOf;
     for (int32_t n = 0; n < int32_t(iData.NodeCount()); ++n) {
@@ -324,7 +328,10 @@ void Mapc::CheckHouseNumbers(const std::vector<TSourceAddress>& aAddresses, cons
                 for (int32_t r = 0; r < ranges.RangeCount(); ++r) {
                     const THouseNumberRange& range = ranges.Range(r);
                     int32_t index = -1;
-                    if ((range.iSide == side || on) && range.Match(value, house.iText, &index) == 3) isThere = true;
+                    if ((range.iSide == side || on) && range.Match(value, house.iText, &index) == 3 && !isThere) {
+                        isThere = true;
+                        aHeld.push_back(test::THouse{address.iX, address.iY, number, MakeRoadID(line.iNode, line.iIndex)});
+                    }
                 }
             }
             EXPECT_TRUE(isThere);
@@ -341,9 +348,14 @@ void Mapc::CheckHouseNumbers(const std::vector<TSourceAddress>& aAddresses, cons
 
 // Point p of a line matches the way at point k when it is the next point of
 // the way, or a point the compiler put in the middle of the segment.
-bool OnSegment(const TPoint& aP, const TPoint& aA, const TPoint& aB) {
-    const TPoint mid((aA.x + aB.x) / 2, (aA.y + aB.y) / 2);
-    return std::abs(aP.x - mid.x) <= 1 && std::abs(aP.y - mid.y) <= 1;
+// Where a node put inside a segment of a way lies on it: the fraction of the
+// segment before it, or -1 when the point is more than a unit off the segment.
+double OnSegment(const TPoint& aP, const TPoint& aA, const TPoint& aB) {
+    const double dx = double(aB.x) - aA.x, dy = double(aB.y) - aA.y, length2 = dx * dx + dy * dy;
+    if (length2 <= 0) return -1;
+    const double t = ((double(aP.x) - aA.x) * dx + (double(aP.y) - aA.y) * dy) / length2;
+    const double ex = aA.x + t * dx - aP.x, ey = aA.y + t * dy - aP.y;
+    return t > 0 && t < 1 && ex * ex + ey * ey <= 1.0 ? t : -1;
 }
 
 TEST_F(Mapc, MonacoMatchesTheSourceData) {
@@ -458,7 +470,7 @@ TEST_F(Mapc, MonacoMatchesTheSourceData) {
                 for (int32_t p = 1; p < n && follows; ++p) {
                     if (j + 1 < way.iPoints.size() && pts[p] == way.iPoints[j + 1]) {
                         ++j;
-                    } else if (!(j + 1 < way.iPoints.size() && OnSegment(pts[p], way.iPoints[j], way.iPoints[j + 1]))) {
+                    } else if (!(j + 1 < way.iPoints.size() && OnSegment(pts[p], way.iPoints[j], way.iPoints[j + 1]) >= 0)) {
                         follows = false;
                     }
                 }
@@ -477,7 +489,11 @@ TEST_F(Mapc, MonacoMatchesTheSourceData) {
                 EXPECT_EQ(line.iFlags & 0x18, way.iForward) << "direction of the line " << at << "-" << line.iTo;
                 EXPECT_EQ(LineName(line), expectedName);
                 // The length against the line's geometry, measured without the compiler.
-                const double to = bestAtPoint ? way.iAlong[bestJ] : (way.iAlong[bestJ] + way.iAlong[bestJ + 1]) / 2;
+                const double to =
+                    bestAtPoint ? way.iAlong[bestJ]
+                                : way.iAlong[bestJ] + (way.iAlong[bestJ + 1] - way.iAlong[bestJ]) *
+                                                          OnSegment(Shape(node, line.iTo).back(), way.iPoints[bestJ],
+                                                                    way.iPoints[bestJ + 1]);
                 EXPECT_LE(std::abs(line.iLength - (to - from)), std::max(2.0, (to - from) * 0.005))
                     << "line " << at << "-" << line.iTo << ": " << line.iLength << " m, source " << to - from << " m";
                 mapLength += line.iLength;
@@ -495,7 +511,14 @@ TEST_F(Mapc, MonacoMatchesTheSourceData) {
     // All roads together against the source's own coordinates.
     EXPECT_NEAR(mapLength, sourceLength, sourceLength * 0.001);
 
-    CheckHouseNumbers(source.iAddresses, report);
+    std::vector<test::THouse> houses;
+    CheckHouseNumbers(source.iAddresses, report, houses);
+
+    // Streets: walked end to end, points along them snapped back, and every
+    // house number found on its street near its house.
+    const auto streets = test::CheckStreetsWalked(iData);
+    test::CheckSnapsBackToTheirStreet(iData, streets);
+    test::CheckHouseNumbersOnStreets(iData, houses, 30);
 
     // The attribution travels with the map.
     std::ifstream attribution(options.iOutput + "/attribution.txt");
@@ -657,6 +680,7 @@ TEST_F(Mapc, AddressesOfNodesWaysAndMultipolygons) {
     mapc::TCompileOptions options;
     options.iInput = iRoot.Os("addresses.osm");
     options.iOutput = iRoot.Os("addresses");
+    options.iBuild.iHouseAnchors = false;  // the ranges of one uncut street
     mapc::TCompileReport report;
     std::string error;
     ASSERT_TRUE(mapc::CompileOsm(options, report, error)) << error;

@@ -10,7 +10,11 @@
 namespace mapc {
 
 struct TCompileOptions {
-    TCompileOptions() { iBuild.iVersion = 800; }  // with the house-number file
+    // With the house-number file; streets cut where houses meet them.
+    TCompileOptions() {
+        iBuild.iVersion = 800;
+        iBuild.iHouseAnchors = true;
+    }
     std::string iInput;               // .osm.pbf, .osm, .osm.bz2, .osm.gz
     std::string iOutput;              // the map folder to write (replaced when it exists)
     std::string iName = "Map";        // map name: "<name>.meta", "<name>.pna"

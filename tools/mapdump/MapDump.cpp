@@ -1,5 +1,6 @@
 #include "tools/mapdump/MapDump.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -8,12 +9,15 @@
 #include "DataCore/Database/AreaResolver.h"
 #include "DataCore/Database/Data.h"
 #include "DataCore/Database/FaceLayers.h"
+#include "DataCore/Database/HouseNumberRanges.h"
 #include "DataCore/Database/Lines.h"
+#include "DataCore/Database/Location.h"
 #include "DataCore/Database/MapLanguages.h"
 #include "DataCore/Database/MemBlockPool.h"
 #include "DataCore/Database/Names.h"
 #include "DataCore/Database/RoadId.h"
 #include "foundation/active/Memory.h"
+#include "foundation/geometry/MapDistance.h"
 #include "search/NameFinder.h"
 
 namespace {
@@ -146,6 +150,60 @@ int32_t DumpNode(CData& aData, int32_t aId, std::ostream& aOut, std::ostream& aE
     return 0;
 }
 
+// A coordinate: decimal degrees when it has a point, else 1/100,000 degree.
+bool ParseCoordinate(const std::string& aText, int32_t aLimit, int32_t& aOut) {
+    char* end = nullptr;
+    const double value = std::strtod(aText.c_str(), &end);
+    if (aText.empty() || !end || *end || !std::isfinite(value)) return false;
+    const double units = aText.find('.') != std::string::npos ? value * 100000.0 : value;
+    if (units < -aLimit || units > aLimit) return false;
+    aOut = int32_t(std::lround(units));
+    return true;
+}
+
+const char* KindName(int32_t aKind) {
+    switch (aKind) {
+        case ELocationPosition: return "position";
+        case ELocationNode: return "node";
+        case ELocationStreet: return "street";
+        case ELocationOnLine: return "on a line";
+        case ELocationOnLineByAddress: return "on a line (address)";
+        default: return "other";
+    }
+}
+
+int32_t DumpSnap(CData& aData, const TPoint& aPoint, std::ostream& aOut) {
+    TLocation location;
+    const int32_t snapped = aData.SnapLocationToRoad(location, aPoint, 0, nullptr, 0, 0);
+    aOut << "snap " << aPoint.x << " " << aPoint.y << ": kind " << location.iKind << " (" << KindName(location.iKind)
+         << ")\n";
+    if (!snapped) {
+        aOut << "  no node or line near the point\n";
+        return 0;
+    }
+    aOut << "  map point " << location.iPoint.x << " " << location.iPoint.y << ", "
+         << MapDistance(aPoint, location.iPoint) << " m away\n";
+    aOut << "  node " << location.iNode.iId << " at " << location.iNode.iX << " " << location.iNode.iY << "\n";
+    if (location.IsOnLine()) {
+        const TNodeRec& second = location.iSecondNode;
+        aOut << "  second node " << second.iId << " at " << second.iX << " " << second.iY << "\n";
+        const TLineRec& line = location.iLine;
+        aOut << "  line " << line.iFrom << "-" << line.iTo << " (index "
+             << aData.FindLineIndexAtNode(line.iFrom, line.iTo) << " at node " << line.iFrom << "), piece "
+             << location.iSegment << ", class " << (line.iClass & 0xF) << ", " << line.iLength << " m\n";
+    }
+    aOut << "  name \"" << Utf8(location.iName) << "\"\n";
+    CSimpleArray<THouseNumber> numbers(4);
+    if (location.IsOnLine() && aData.GetLineHouseNumbers(location, numbers) > 0) {
+        aOut << "  house number";
+        for (int32_t i = 0; i < numbers.Count(); ++i)
+            aOut << (i ? ", " : " ") << Utf8(numbers[i].iText)
+                 << (numbers[i].iSide == 1 ? " (left)" : numbers[i].iSide == 0 ? " (right)" : "");
+        aOut << "\n";
+    }
+    return 0;
+}
+
 } // namespace
 
 int32_t MapDump(const std::vector<std::string>& aArgs, std::ostream& aOut, std::ostream& aErr) {
@@ -156,11 +214,18 @@ int32_t MapDump(const std::vector<std::string>& aArgs, std::ostream& aOut, std::
     const std::string& folder = aArgs[0];
     const std::string command = aArgs.size() > 1 ? aArgs[1] : "info";
     int32_t number = 0;
-    if (command != "info") {
+    TPoint point;
+    if (command == "snap") {
+        if (aArgs.size() != 4 || !ParseCoordinate(aArgs[2], 18000000, point.x) ||
+            !ParseCoordinate(aArgs[3], 9000000, point.y)) {
+            aErr << "usage: mapdump <map folder> snap X Y (1/100,000 degree, or degrees with a decimal point)\n";
+            return 1;
+        }
+    } else if (command != "info") {
         char* end = nullptr;
         const long value = aArgs.size() > 2 ? std::strtol(aArgs[2].c_str(), &end, 10) : -1;
         if (aArgs.size() != 3 || !end || *end || value < 0 || value > 0x0FFFFFFF) {
-            aErr << "usage: mapdump <map folder> [info | node N | name N | city N]\n";
+            aErr << "usage: mapdump <map folder> [info | node N | name N | city N | snap X Y]\n";
             return 1;
         }
         number = int32_t(value);
@@ -184,6 +249,8 @@ int32_t MapDump(const std::vector<std::string>& aArgs, std::ostream& aOut, std::
         DumpInfo(data, folder, aOut);
     } else if (command == "node") {
         result = DumpNode(data, number, aOut, aErr);
+    } else if (command == "snap") {
+        result = DumpSnap(data, point, aOut);
     } else if (command == "name") {
         if (number >= data.NameCount()) {
             aErr << "no name " << number << "\n";

@@ -3,6 +3,8 @@
 //   node N        a node with its lines, their names, road numbers and shapes
 //   name N        a name record (a group lists its members)
 //   city N        a record of the city table
+//   snap X Y      the location a point resolves to: kind, nodes, line, street
+//                 name and the line's nearest house numbers
 #pragma once
 #include <cstdint>
 #include <ostream>

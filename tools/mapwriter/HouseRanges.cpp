@@ -156,11 +156,10 @@ bool HouseNumberValue(const std::string& aText, int32_t& aValue, size_t& aDigits
     return true;
 }
 
-std::vector<TLineHouseRanges> AssignHouses(const std::vector<THouseLine>& aLines,
-                                           const std::vector<THouseNumberDesc>& aHouses, bool aLists,
-                                           THouseStats& aStats) {
-    aStats = THouseStats();
-    aStats.iHouses = int32_t(aHouses.size());
+namespace {
+
+// The lines of each street name.
+std::map<std::string, std::vector<int32_t>> LinesOfNames(const std::vector<THouseLine>& aLines) {
     std::map<std::string, std::vector<int32_t>> linesOfName;
     for (size_t l = 0; l < aLines.size(); ++l) {
         std::vector<std::string> names = aLines[l].iNames;
@@ -169,6 +168,52 @@ std::vector<TLineHouseRanges> AssignHouses(const std::vector<THouseLine>& aLines
         for (const std::string& name : names)
             if (!name.empty()) linesOfName[name].push_back(int32_t(l));
     }
+    return linesOfName;
+}
+
+enum class EStreetLine { EFound, ENoStreet, ETooFar };
+
+// The line of the house's street nearest to it, and where the house projects
+// onto it.
+EStreetLine NearestStreetLine(const std::map<std::string, std::vector<int32_t>>& aLinesOfName,
+                              const std::vector<THouseLine>& aLines, const THouseNumberDesc& aHouse, int32_t& aLine,
+                              TProjection& aWhere) {
+    auto street = aLinesOfName.find(aHouse.iStreet.empty() ? std::string() : MapNameText(aHouse.iStreet));
+    if (street == aLinesOfName.end()) return EStreetLine::ENoStreet;
+    aLine = -1;
+    aWhere = TProjection();
+    for (int32_t l : street->second) {
+        const TProjection p = Project(aLines[size_t(l)], aHouse.iX, aHouse.iY);
+        if (p.iDistance < aWhere.iDistance) {
+            aWhere = p;
+            aLine = l;
+        }
+    }
+    return aLine < 0 || aWhere.iDistance > KHouseMaxDistance ? EStreetLine::ETooFar : EStreetLine::EFound;
+}
+
+} // namespace
+
+std::vector<std::vector<double>> HouseAnchors(const std::vector<THouseLine>& aLines,
+                                              const std::vector<THouseNumberDesc>& aHouses) {
+    std::vector<std::vector<double>> out(aLines.size());
+    const auto linesOfName = LinesOfNames(aLines);
+    for (const THouseNumberDesc& house : aHouses) {
+        int32_t line = -1;
+        TProjection where;
+        if (NearestStreetLine(linesOfName, aLines, house, line, where) == EStreetLine::EFound)
+            out[size_t(line)].push_back(where.iAlong);
+    }
+    for (std::vector<double>& along : out) std::sort(along.begin(), along.end());
+    return out;
+}
+
+std::vector<TLineHouseRanges> AssignHouses(const std::vector<THouseLine>& aLines,
+                                           const std::vector<THouseNumberDesc>& aHouses, bool aLists,
+                                           THouseStats& aStats) {
+    aStats = THouseStats();
+    aStats.iHouses = int32_t(aHouses.size());
+    const auto linesOfName = LinesOfNames(aLines);
 
     // The houses of each line and side, each text once.
     std::map<std::pair<int32_t, int32_t>, std::vector<THouseEntry>> sides;
@@ -185,22 +230,11 @@ std::vector<TLineHouseRanges> AssignHouses(const std::vector<THouseLine>& aLines
         while (end - start > 1 && house.iNumber[start] == '0') ++start;
         if (start > 0 || end < house.iNumber.size())
             entry.iPattern = house.iNumber.substr(0, start) + "%" + house.iNumber.substr(end);
-        auto street = linesOfName.find(house.iStreet.empty() ? std::string() : MapNameText(house.iStreet));
-        if (street == linesOfName.end()) {
-            ++aStats.iNoStreet;
-            continue;
-        }
         int32_t bestLine = -1;
         TProjection best;
-        for (int32_t l : street->second) {
-            const TProjection p = Project(aLines[size_t(l)], house.iX, house.iY);
-            if (p.iDistance < best.iDistance) {
-                best = p;
-                bestLine = l;
-            }
-        }
-        if (bestLine < 0 || best.iDistance > KHouseMaxDistance) {
-            ++aStats.iTooFar;
+        const EStreetLine found = NearestStreetLine(linesOfName, aLines, house, bestLine, best);
+        if (found != EStreetLine::EFound) {
+            ++(found == EStreetLine::ENoStreet ? aStats.iNoStreet : aStats.iTooFar);
             continue;
         }
         entry.iAlong = best.iAlong;

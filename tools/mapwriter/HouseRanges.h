@@ -54,4 +54,9 @@ std::vector<TLineHouseRanges> AssignHouses(const std::vector<THouseLine>& aLines
                                            const std::vector<THouseNumberDesc>& aHouses, bool aLists,
                                            THouseStats& aStats);
 
+// Where the houses that AssignHouses would place on each line meet it:
+// their distances along the line from its start (metres), in order.
+std::vector<std::vector<double>> HouseAnchors(const std::vector<THouseLine>& aLines,
+                                              const std::vector<THouseNumberDesc>& aHouses);
+
 } // namespace mapwriter

@@ -229,6 +229,8 @@ struct CMapBuilder::TImpl {
     std::map<std::string, int32_t> iNameNumbers;  // stored text -> first name number
 
     void Build(const fs::path& aFolder, const std::string& aName);
+    void AnchorHouses(std::vector<std::vector<int32_t>>& aWayPoints, std::vector<bool>& aIsNode,
+                      std::vector<int32_t>& aUses);
     std::vector<TLineHouseRanges> HouseRangesOfLines(const std::vector<TRawLine>& aLines);
     void WriteHouseNumbers(std::vector<std::vector<TLineDesc>>& aLists, uint32_t aFeatures, const fs::path& aFolder,
                            int64_t& aTotal);
@@ -256,6 +258,68 @@ std::vector<TLineHouseRanges> CMapBuilder::TImpl::HouseRangesOfLines(const std::
     iStats.iHousesNotCarried = stats.iNotCarried;
     iStats.iHouseRanges = stats.iRanges;
     return ranges;
+}
+
+// Each house's stretch of its street, 10 m either way from where the house
+// meets it, becomes a line of its own (stretches that overlap, one line):
+// the numbers of a line are spread over it, a single one at its middle.
+// Cuts nearer than 5 m to a node or a way's end are left out.
+void CMapBuilder::TImpl::AnchorHouses(std::vector<std::vector<int32_t>>& aWayPoints, std::vector<bool>& aIsNode,
+                                      std::vector<int32_t>& aUses) {
+    constexpr double KReach = 10, KMinPiece = 5;
+    std::vector<THouseLine> houseLines(iWays.size());
+    for (size_t w = 0; w < iWays.size(); ++w) {
+        if (aWayPoints[w].size() < 2) continue;
+        for (int32_t p : aWayPoints[w]) houseLines[w].iPoints.push_back(iPoints[size_t(p)]);
+        for (const TNameText& name : iWays[w].iNames) houseLines[w].iNames.push_back(MapNameText(name.iText));
+    }
+    const std::vector<std::vector<double>> anchors = HouseAnchors(houseLines, iHouses);
+    for (size_t w = 0; w < iWays.size(); ++w) {
+        const std::vector<double>& houses = anchors[w];
+        if (houses.empty()) continue;
+        std::vector<double> cuts;
+        double from = houses[0] - KReach, to = houses[0] + KReach;
+        for (size_t k = 1; k <= houses.size(); ++k) {
+            if (k < houses.size() && houses[k] - KReach <= to) {
+                to = houses[k] + KReach;
+                continue;
+            }
+            cuts.push_back(from);
+            cuts.push_back(to);
+            if (k < houses.size()) from = houses[k] - KReach, to = houses[k] + KReach;
+        }
+        std::vector<int32_t>& pts = aWayPoints[w];
+        std::vector<double> along(pts.size(), 0);
+        for (size_t i = 1; i < pts.size(); ++i)
+            along[i] = along[i - 1] + Distance(iPoints[size_t(pts[i - 1])], iPoints[size_t(pts[i])]);
+        for (const double cut : cuts) {
+            if (cut < KMinPiece || cut > along.back() - KMinPiece) continue;
+            size_t i = 1;
+            while (i + 1 < pts.size() && along[i] < cut) ++i;  // the segment i-1 to i holds the cut
+            bool nearNode = false;
+            for (size_t k = 0; k < pts.size(); ++k)
+                nearNode |= aIsNode[size_t(pts[k])] && std::abs(along[k] - cut) < KMinPiece;
+            if (nearNode) continue;
+            const double span = along[i] - along[i - 1];
+            if (along[i] - cut < 1 || cut - along[i - 1] < 1 || span <= 0) {
+                // A shape point where the cut falls: it becomes the node.
+                const size_t at = along[i] - cut < cut - along[i - 1] ? i : i - 1;
+                aIsNode[size_t(pts[at])] = true;
+                ++iStats.iSplits;
+                continue;
+            }
+            const TXY& a = iPoints[size_t(pts[i - 1])];
+            const TXY& b = iPoints[size_t(pts[i])];
+            const double t = (cut - along[i - 1]) / span;
+            iPoints.emplace_back(int32_t(std::lround(a.first + t * (b.first - a.first))),
+                                 int32_t(std::lround(a.second + t * (b.second - a.second))));
+            aIsNode.push_back(true);
+            aUses.push_back(1);
+            pts.insert(pts.begin() + std::ptrdiff_t(i), int32_t(iPoints.size()) - 1);
+            along.insert(along.begin() + std::ptrdiff_t(i), cut);
+            ++iStats.iSplits;
+        }
+    }
 }
 
 // From version 790 the ranges leave the line records for "housenrs.dat":
@@ -372,6 +436,7 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
     }
     for (int32_t p = 0; p < pointCount; ++p)
         if (uses[size_t(p)] >= 2) isNode[size_t(p)] = true;
+    if (iOptions.iHouseAnchors && !iHouses.empty()) AnchorHouses(wayPoints, isNode, uses);
 
     // ---- lines from node to node.
     std::vector<TRawLine> pending;

@@ -82,6 +82,10 @@ struct TMapBuildOptions {
     int32_t iBuild = 1;
     int32_t iMaxLineLength = 65535;   // metres; longer ways are split
     int32_t iMaxShapePoints = 255;
+    // Cut the streets 10 m either side of where a house meets them, so that
+    // its number is placed beside the house rather than at the middle of a
+    // long line (the address data of a source; drawn maps keep their lines).
+    bool iHouseAnchors = false;
     std::string iAttribution;         // written to "attribution.txt" when not empty
 };
 

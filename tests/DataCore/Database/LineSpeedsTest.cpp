@@ -188,13 +188,7 @@ TEST(LineSpeedOfLines, DrawnLinesAndTheirTravelTimes) {
 TEST(LineSpeedOfLines, TimeProfilesAndWeekdays) {
     test::ScopedFreeMemory free(64 << 20);
     test::TTempFolder root;
-    mapwriter::TMapInfoDesc desc = test::SmallMapDesc(780);
-    desc.iFeatures |= 0x100 | 0x2000000;
-    desc.iSpeedValueCount = 2;
-    desc.iSpeedCoding = 3;
-    desc.iSpeedBase = {1, 1, {128, 128, 128, 128}};
-    desc.iTimeBase = {1, 1, {128, 128}};
-    desc.iProfileCount = 2;
+    const mapwriter::TMapInfoDesc desc = test::TimeProfileMapDesc();
     test::TMapFolder folder(root, "profiles");
     folder.Write(desc);
     std::vector<std::vector<uint8_t>> slots(2, std::vector<uint8_t>(96, 127));  // 15-minute slots

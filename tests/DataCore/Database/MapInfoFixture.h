@@ -36,6 +36,18 @@ inline mapwriter::TMapInfoDesc SmallMapDesc(int32_t aVersion = 780) {
     return desc;
 }
 
+// The small map with line speeds (two values a line) and two time profiles.
+inline mapwriter::TMapInfoDesc TimeProfileMapDesc() {
+    mapwriter::TMapInfoDesc desc = SmallMapDesc(780);
+    desc.iFeatures |= 0x100 | 0x2000000;
+    desc.iSpeedValueCount = 2;
+    desc.iSpeedCoding = 3;
+    desc.iSpeedBase = {1, 1, {128, 128, 128, 128}};
+    desc.iTimeBase = {1, 1, {128, 128}};
+    desc.iProfileCount = 2;
+    return desc;
+}
+
 class TMapFolder {
 public:
     TMapFolder(const TTempFolder& aRoot, const std::string& aName)
