@@ -128,6 +128,7 @@ void CGenericQueryGadget::Start(void* aParameters) {
     iStartTime = Now();
     iAnimationPhase = 0;
     iShownProgress = -1;
+    iDimmed = 0;
     iParams = static_cast<TParamsQueryGadget*>(aParameters);
     if (!iParams) return;
     TParamsQueryGadget& p = *iParams;
@@ -354,7 +355,15 @@ void CGenericQueryGadget::Draw() {
     const TParamsQueryGadget& p = *iParams;
     if (HotspotHasFlags(KBody, KHotspotPresent | KHotspotRedraw)) {
         const TRect body = GetHotspot(KBody).Rect();
-        iCanvas->FillRect(body, p.iColours[TParamsQueryGadget::KBackground], KFlatFill);
+        const TRect screen(0, 0, iCanvas->Width(), iCanvas->Height());
+        if (IsFeatureEnabled(KFeatureOmbrak) && body == screen) {
+            // Over the whole screen the dialog dims what was there, once,
+            // and lets it show through.
+            if (!iDimmed) iCanvas->TintRect(screen, -75, -75, -75, 0);
+            iDimmed = 1;
+        } else {
+            iCanvas->FillRect(body, p.iColours[TParamsQueryGadget::KBackground], KFlatFill);
+        }
         const int32_t r = p.iTint[0], g = p.iTint[1], b = p.iTint[2];
         if (r == 0 && g == 0 && b == 0) {
             DrawThemedBox(body, 6);

@@ -1,0 +1,208 @@
+// The icon menu: the grid and icon sizes by screen and item count, short
+// rows centred, keys with their wrap and page commands, back targets, the
+// pending selection replayed once, digits and letters, taps, overrides and
+// the red cross of the alternative state.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "app/GameEnvironment.h"
+#include "tests/ui/generic/GenericTestSupport.h"
+
+using namespace generictest;
+
+namespace {
+
+constexpr int32_t KIcon = (496 << 16) | 25;
+
+TMenuPage Page(int32_t aItems, int32_t aStrip = 0) {
+    TMenuPage page;
+    page.iStrip = aStrip;
+    for (int32_t i = 0; i < aItems; ++i) page.iItems.push_back({100 + i, KIcon, 4 + i % 3});
+    return page;
+}
+
+class IconMenuTest : public testing::Test {
+protected:
+    CGadgetController& Controller() { return iUi->iUi.Controller(); }
+    CTestIconMenu& Open(int32_t aWidth = 480, int32_t aHeight = 272) {
+        if (!iUi || aWidth != iWidth || aHeight != iHeight) {
+            iUi.reset();
+            iUi = std::make_unique<TGenericUi>(aWidth, aHeight);
+            iWidth = aWidth;
+            iHeight = aHeight;
+        }
+        EXPECT_TRUE(iUi->iStarted);
+        Controller().PushGadget(KTestIconMenu, &iSetup, 5, 0);
+        return *static_cast<CTestIconMenu*>(Controller().GetGadget(KTestIconMenu));
+    }
+
+    std::unique_ptr<TGenericUi> iUi;
+    int32_t iWidth = 0, iHeight = 0;
+    TMenuSetup iSetup;
+};
+
+TEST_F(IconMenuTest, GridAndIconSizeFollowScreenAndItemCount) {
+    struct TCase {
+        int32_t iWidth, iHeight, iItems, iStrip;
+        int32_t iColumns, iRows;
+        TPoint iIcon;
+    };
+    const TCase cases[] = {
+        {480, 272, 6, 0, 3, 2, {90, 60}},
+        {480, 272, 5, 0, 3, 2, {90, 60}},
+        {480, 272, 4, 0, 2, 2, {90, 60}},
+        {480, 272, 2, 0, 2, 1, {90, 60}},
+        {480, 272, 8, 6, 2, 1, {144, 96}},  // two in the grid, six in the strip
+        {320, 240, 6, 0, 3, 2, {72, 48}},
+        {240, 320, 6, 0, 2, 3, {72, 48}},
+        {480, 200, 6, 0, 3, 2, {63, 42}},   // steps down until two rows fit
+        {800, 480, 6, 0, 3, 2, {90, 60}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.iWidth) + "x" + std::to_string(c.iHeight) + " " + std::to_string(c.iItems));
+        iSetup.iPages[0] = Page(c.iItems, c.iStrip);
+        CTestIconMenu& menu = Open(c.iWidth, c.iHeight);
+        EXPECT_EQ(menu.ItemCount(), c.iItems);
+        EXPECT_EQ(menu.Columns(), c.iColumns);
+        EXPECT_EQ(menu.Rows(), c.iRows);
+        EXPECT_EQ(menu.IconSize(), c.iIcon);
+        EXPECT_EQ(menu.IsHotspotPresent(CGenericIconMenuGadget::KStrip), c.iStrip > 0);
+        menu.HandleCommand(KKeyBack);
+        Controller().PopGadget();
+    }
+}
+
+TEST_F(IconMenuTest, FiveItemsCentreTheirShortRowAndTooManyAreRefused) {
+    iSetup.iPages[0] = Page(5);
+    CTestIconMenu& menu = Open();
+    const TRect first = menu.GetHotspot(CGenericIconMenuGadget::KFirstCell).Rect();
+    const int32_t cell = first.right - first.left;
+    // The second row starts half a cell in, so its two icons sit under the middle.
+    EXPECT_EQ(menu.GetHotspot(CGenericIconMenuGadget::KFirstCell + 3).iLeft, first.left + cell / 2);
+    EXPECT_EQ(menu.GetHotspot(CGenericIconMenuGadget::KFirstCell + 4).iLeft, first.left + cell + cell / 2);
+    EXPECT_FALSE(menu.IsHotspotPresent(CGenericIconMenuGadget::KFirstCell + 5));
+    // The icon sits above its text, both inside the cell.
+    const TRect icon = menu.GetHotspot(CGenericIconMenuGadget::KFirstIcon).Rect();
+    const TRect text = menu.GetHotspot(CGenericIconMenuGadget::KFirstText).Rect();
+    EXPECT_EQ(icon.Size(), TPoint(90, 60));
+    EXPECT_EQ(text.top, icon.bottom);
+    EXPECT_GE(icon.left, first.left);
+    EXPECT_LE(icon.right, first.right);
+    // No more than six items without a strip.
+    const int32_t texts[5] = {4, -1, -1, -1, -1};
+    EXPECT_EQ(menu.AddItem(200, KIcon, texts), 1);
+    EXPECT_EQ(menu.AddItem(201, KIcon, texts), 0);
+}
+
+TEST_F(IconMenuTest, KeysMoveTheFocusAndWrap) {
+    iSetup.iPages[0] = Page(6);
+    iSetup.iPages[0].iNext = 1;
+    iSetup.iPages[1] = Page(2);
+    CTestIconMenu& menu = Open();
+    iUi->iUi.Frames(1);  // the update focuses the first item
+    EXPECT_EQ(menu.FocusedItem(), 0);
+    struct TStep {
+        int32_t iKey, iFocus;
+    };
+    const TStep steps[] = {{KKeyRight, 1}, {KKeyDown, 4}, {KKeyDown, 4}, {KKeyUp, 1}, {KKeyEnd, 5},
+                           {KKeyRight, 0},  // the last item wraps to the first
+                           {KKeyLeft, 5},   // the first to the last
+                           {KKeyHome, 0},   {KKeyPageDown, 3}};
+    for (const TStep& s : steps) {
+        menu.HandleCommand(s.iKey);
+        EXPECT_EQ(menu.FocusedItem(), s.iFocus) << s.iKey;
+    }
+    menu.HandleCommand(KKeySelect);
+    EXPECT_EQ(menu.iActivated, std::vector<int32_t>{103});
+    EXPECT_EQ(iSetup.iState.iLastActivated, 3);
+    // Digits activate by number; '7' turns to the next page.
+    menu.HandleCommand('2');
+    EXPECT_EQ(menu.iActivated.back(), 101);
+    menu.HandleCommand('7');
+    EXPECT_EQ(menu.CurrentPage(), 1);
+    EXPECT_EQ(iSetup.iState.iPage, 1);
+    EXPECT_EQ(menu.ItemCount(), 2);
+    menu.HandleCommand('5');  // beyond the items: nothing
+    EXPECT_EQ(menu.iActivated.size(), 2u);
+}
+
+TEST_F(IconMenuTest, BackTargetsAndLettersAndDisabledItems) {
+    iSetup.iPages[0] = Page(3);
+    iSetup.iPages[0].iBack = 2;
+    iSetup.iPages[2] = Page(4);
+    iSetup.iPages[2].iBack = 150;
+    iSetup.iPages[3] = Page(1);
+    iSetup.iStates[101] = CGenericIconMenuGadget::KItemDisabled;
+    CTestIconMenu& menu = Open();
+    menu.HandleCommand('2');  // disabled: only focused
+    EXPECT_TRUE(menu.iActivated.empty());
+    EXPECT_EQ(menu.FocusedItem(), 1);
+    menu.HandleCommand(KKeySelect);
+    EXPECT_TRUE(menu.iActivated.empty());
+    // A letter activates the first enabled item whose text starts with it.
+    const char initial = menu.GetText(6)[0];
+    menu.HandleCommand(initial | 0x20);
+    EXPECT_EQ(menu.iActivated, std::vector<int32_t>{102});
+    menu.HandleCommand(KKeyBack);
+    EXPECT_EQ(menu.CurrentPage(), 2);
+    menu.HandleCommand(KKeyBack);
+    EXPECT_EQ(menu.iActivated.back(), 150);
+    iSetup.iPages[2].iBack = -1;
+    menu.SetPage(2);
+    menu.HandleCommand(KKeyBack);
+    EXPECT_EQ(menu.iBacks, 1);
+}
+
+TEST_F(IconMenuTest, PendingSelectionIsReplayedOnce) {
+    iSetup.iPages[0] = Page(4);
+    iSetup.iState.iPendingSelection = 2;
+    CTestIconMenu& menu = Open();
+    EXPECT_EQ(menu.iActivated, std::vector<int32_t>{102});
+    EXPECT_EQ(iSetup.iState.iPendingSelection, -1);
+    EXPECT_EQ(iSetup.iState.iReplayed, 1);
+    menu.Prepare();
+    EXPECT_EQ(menu.iActivated.size(), 1u);
+    // -10 replays key 15 (back), -11 key 14 (select).
+    iSetup.iState.Reset();
+    iSetup.iState.iPendingSelection = -10;
+    menu.Prepare();
+    EXPECT_EQ(menu.iBacks, 1);
+}
+
+TEST_F(IconMenuTest, TapsOverridesAndTheRedCross) {
+    iSetup.iPages[0] = Page(3);
+    CTestIconMenu& menu = Open();
+    iUi->iUi.Frames(1);
+    const TPoint cell = menu.GetHotspot(CGenericIconMenuGadget::KFirstCell + 2).Centre();
+    Controller().PointerDown(cell, 1);
+    Controller().PointerUp(cell, 1);
+    EXPECT_EQ(menu.iActivated, std::vector<int32_t>{102});
+    const TPoint back = menu.GetHotspot(CTitledGadget::KButton1).Centre();
+    Controller().PointerDown(back, 1);
+    Controller().PointerUp(back, 1);
+    EXPECT_EQ(menu.iBacks, 1);
+
+    menu.OverrideItemText(101, "Outside");
+    menu.OverrideItemIcon(101, (496 << 16) | 30);
+    EXPECT_STREQ(menu.Item(1).iLiteral, "Outside");
+    EXPECT_EQ(menu.Item(1).iImage, (496 << 16) | 30);
+    EXPECT_EQ(menu.Item(1).iTexts[0], 0);
+    menu.RemoveOverride(101);
+    EXPECT_EQ(menu.FindOverride(101), nullptr);
+    EXPECT_EQ(menu.Item(1).iLiteral, nullptr);
+    EXPECT_EQ(menu.Item(1).iTexts[0], 5);
+
+    // The alternative state without an alternative icon keeps the icon and
+    // shows the red cross over it.
+    iUi->iUi.Environment().Features().SetFeature(207, 1);
+    iSetup.iPages[0].iWithAlternatives = true;
+    iSetup.iStates[100] = CGenericIconMenuGadget::KStateAlternative;
+    menu.SetPage(0);
+    EXPECT_EQ(menu.Item(0).iImage, KIcon);
+    EXPECT_EQ(menu.Item(0).iOverlay, (497 << 16) | 3);
+    EXPECT_EQ(menu.Item(1).iOverlay, -1);
+}
+
+} // namespace
