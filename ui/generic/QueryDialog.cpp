@@ -267,7 +267,7 @@ void CGenericQueryGadget::Layout() {
     }
     if (e > 0) {
         // With a progress bar the square gives room for it and two gaps.
-        const int32_t gap = p.iProgress ? std::max(2, e / 10) : 0;
+        const int32_t gap = p.iProgress ? std::max(2, e / 8) : 0;
         const int32_t barHeight = p.iProgress ? std::min(2 * gap, 20) : 0;
         const int32_t side = e - barHeight - 2 * gap;
         const int32_t x = (imageArea.left + imageArea.right - side) / 2;
@@ -356,24 +356,30 @@ void CGenericQueryGadget::Draw() {
     if (HotspotHasFlags(KBody, KHotspotPresent | KHotspotRedraw)) {
         const TRect body = GetHotspot(KBody).Rect();
         const TRect screen(0, 0, iCanvas->Width(), iCanvas->Height());
-        if (IsFeatureEnabled(KFeatureOmbrak) && body == screen) {
-            // Over the whole screen the dialog dims what was there, once,
-            // and lets it show through.
-            if (!iDimmed) iCanvas->TintRect(screen, -75, -75, -75, 0);
-            iDimmed = 1;
-        } else {
-            iCanvas->FillRect(body, p.iColours[TParamsQueryGadget::KBackground], KFlatFill);
-        }
         const int32_t r = p.iTint[0], g = p.iTint[1], b = p.iTint[2];
-        if (r == 0 && g == 0 && b == 0) {
-            DrawThemedBox(body, 6);
-        } else if (r > 127 && b < -127) {
-            DrawThemedBox(body, 1);
-        } else if (g > 127 && b < -127) {
-            DrawThemedBox(body, 2);
+        if (!Theme()) {
+            // Without a theme the body is the background colour under the tint.
+            iCanvas->FillRect(body, p.iColours[TParamsQueryGadget::KBackground], KFlatFill);
+            if (r || g || b) iCanvas->TintRect(body, r, g, b, 0);
         } else {
-            DrawThemedBox(body, 0);
-            iCanvas->TintRect(body, r, g, b, 0);
+            if (IsFeatureEnabled(KFeatureOmbrak) && body == screen) {
+                // Over the whole screen the dialog dims what was there, once,
+                // and lets it show through its box.
+                if (!iDimmed) iCanvas->TintRect(screen, -75, -75, -75, 0);
+                iDimmed = 1;
+            } else {
+                iCanvas->FillRect(body, p.iColours[TParamsQueryGadget::KBackground], KFlatFill);
+            }
+            if (r == 0 && g == 0 && b == 0) {
+                DrawThemedBox(body, 6);
+            } else if (r > 127 && b < -127) {
+                DrawThemedBox(body, 1);
+            } else if (g > 127 && b < -127) {
+                DrawThemedBox(body, 2);
+            } else {
+                DrawThemedBox(body, 0);
+                iCanvas->TintRect(body, r, g, b, 0);
+            }
         }
         ResetTextStyle();
         if (IsHotspotPresent(KImageBand) && p.iBandImage[0] != 0) {
@@ -494,11 +500,14 @@ void CGenericQueryGadget::DrawImage() {
 void CGenericQueryGadget::DrawProgress() {
     TRect bar = GetHotspot(KProgressBar).Rect();
     const int32_t value = std::clamp(iShownProgress < 0 ? 0 : iShownProgress, 0, 100);
+    // The empty part and the frame in colour 120, the filled part in 220.
     iCanvas->FillRect(bar, 120, KFlatFill);
-    iCanvas->DrawRect(bar, 220, 0);
     const int32_t width = bar.right - bar.left;
     const int32_t filled = std::max(1, (width - 1) * value / 100);
-    iCanvas->FillRect(TRect(bar.left, bar.top, bar.left + filled, bar.bottom), 220, KFlatFill);
+    TRect fill(bar.left, bar.top, bar.left + filled, bar.bottom);
+    fill.Shrink(0, 1);
+    fill.left += 1;
+    iCanvas->FillRect(fill, 220, KFlatFill);
     Tbuf<16> text;
     text.Format("%d%%", value);
     int32_t size = 9;
@@ -529,7 +538,8 @@ void CGenericQueryGadget::DrawBusy() {
     if (HotspotHasFlags(KBody, KHotspotPresent | KHotspotRedraw)) {
         const TRect body = GetHotspot(KBody).Rect();
         iCanvas->FillRect(body, p.iColours[TParamsQueryGadget::KBackground], KFlatFill);
-        DrawThemedBox(body, 2);
+        if (Theme()) DrawThemedBox(body, 2);
+        else iCanvas->TintRect(body, p.iTint[0], p.iTint[1], p.iTint[2], 0);
         ResetTextStyle();
         FormatQuestionText(iMessage);
         const TRect area = GetHotspot(KMessageArea).Rect();
