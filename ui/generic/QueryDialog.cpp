@@ -4,7 +4,10 @@
 #include <cstring>
 
 #include "app/GameEnvironment.h"
+#include "app/environment/EnvironmentLook.h"
 #include "app/environment/InfoForScript.h"
+#include "device/language/StringNames.h"
+#include "device/services/AutoMapSwitchCheck.h"
 #include "graphics/canvas/Canvas.h"
 #include "graphics/canvas/Sprite.h"
 #include "graphics/fonts/SpriteFont.h"
@@ -710,4 +713,100 @@ void CGenericQueryGadget::DescribeStateForScript(CInfoForScript& aWriter) {
     text.CopyZ(GetHotspotScriptText(&index));
     text.ReplaceChar('|', ' ');
     aWriter.WriteString("body_text", text.PtrZ());
+}
+
+// ---- the map-switch offer ------------------------------------------------------------------------
+
+namespace {
+constexpr int32_t KTextSwitchSingle = 4140;
+constexpr int32_t KTextSwitchSeveral = 4141;
+} // namespace
+
+CAutoMapSwitchGadget::CAutoMapSwitchGadget(CGameEnvironment* aEnvironment) : CGenericQueryGadget(aEnvironment) {
+    iClassName = "CAutoMapSwitchGadget";
+}
+
+void CAutoMapSwitchGadget::Start(void*) {
+    iMapName.SetLength(0);
+    iMapFolder.SetLength(0);
+    int32_t kind = CAutoMapSwitchCheck::EOneMap;
+    if (iEnvironment) {
+        const CAutoMapSwitchCheck& check = iEnvironment->MapSwitchCheck();
+        kind = check.State();
+        iMapName.Copy(check.DisplayName());
+        iMapFolder.Copy(check.Folder());
+    }
+    if (kind == CAutoMapSwitchCheck::EOneMap) {
+        iOwnParams.Set(0, KTextSwitchSingle, -1, iMapName.PtrZ(), nullptr);
+    } else {
+        iOwnParams.Set(0, KTextSwitchSeveral, -1, nullptr, nullptr);
+    }
+    iOwnParams.iKind = kind;
+    CGenericQueryGadget::Start(&iOwnParams);
+}
+
+void CAutoMapSwitchGadget::EndOffer() {
+    if (iController) iController->EndOverlay(KOverlayBit);
+}
+
+int32_t CAutoMapSwitchGadget::HandleCommand(int32_t aCode) {
+    int32_t code = aCode;
+    AdjustKeyForHandedness(code);
+    switch (code) {
+        case 6:
+        case 8:
+        case 15:
+        case KKeyBack:
+        case 'N':
+        case 'n': EndOffer(); return 0;
+        case KKeySelect:
+        case 14:
+        case 'Y':
+        case 'y':
+            if (iOwnParams.iKind == CAutoMapSwitchCheck::EOneMap) {
+                EndOffer();
+                if (iEnvironment && iMapFolder.ByteLength() > 0) iEnvironment->LoadMapByName(iMapFolder.PtrZ(), 1);
+                if (iController) iController->RelayoutCurrent();
+            } else {
+                OfferCoveringMaps();
+            }
+            return 0;
+        default: return 0;
+    }
+}
+
+void CAutoMapSwitchGadget::OfferCoveringMaps() {
+    iChoice.Reset();
+    iChoice.iMessageText = KTextSwitchSeveral;
+    MMapLister* lister = iEnvironment ? iEnvironment->Services().GetMapLister() : nullptr;
+    const TPoint position = iEnvironment && iEnvironment->Look() ? iEnvironment->Look()->LastKnownPosition() : TPoint();
+    const int32_t format = StringNumberOfName("StrFmt");
+    for (int32_t i = 0; lister && i < lister->MapCount(); ++i) {
+        if (iChoice.iCount >= TParamsChoiceGadget::KMaxSingleChoice) break;
+        if (!lister->IsUsable(i) || !lister->MapRect(i).Contains(position)) continue;
+        Tbuf<128>& name = iChoiceNames[iChoice.iCount];
+        lister->MapDisplayName(i, name);
+        AddChoiceEntry(iChoice, -1, format, &name, i);
+    }
+    if (iChoice.iCount == 0) {
+        EndOffer();
+        return;
+    }
+    iChoice.iEntries[0].iSelected = 1;
+    OpenGadget(CGenericSingleChoiceCore::KGadgetNumber, &iChoice, KChooseMapCode);
+}
+
+void CAutoMapSwitchGadget::ChildResult(int32_t aCode) {
+    if (aCode != KChooseMapCode) return;
+    EndOffer();
+    if (iChoice.iClosedWithSecond || !iEnvironment) return;
+    MMapLister* lister = iEnvironment->Services().GetMapLister();
+    for (int32_t i = 0; lister && i < iChoice.iCount; ++i) {
+        if (!iChoice.iEntries[i].iSelected) continue;
+        Tbuf<512> folder;
+        lister->MapFolder(iChoice.iEntries[i].iValue, folder);
+        iEnvironment->LoadMapByName(folder.PtrZ(), 1);
+        break;
+    }
+    if (iController) iController->RelayoutCurrent();
 }

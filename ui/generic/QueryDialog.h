@@ -9,6 +9,7 @@
 
 #include "foundation/text/Tdes.h"
 #include "ui/framework/TitledGadget.h"
+#include "ui/generic/OptionsGadget.h"
 
 class CSprite;
 
@@ -173,4 +174,33 @@ protected:
     int32_t iImageBandHeight = 0;
     int32_t iClosingTransition = 0;
     int32_t iBusyLayout = 0;
+};
+
+// The offer to change maps when the vehicle has left the loaded map
+// (gadget 247, shown as an overlay by the map-coverage check): with one
+// covering map the dialog names it and loads it on the affirmative answer;
+// with several the user picks one of them in the single choice first.
+class CAutoMapSwitchGadget : public CGenericQueryGadget {
+public:
+    static constexpr int32_t KGadgetNumber = 247;
+    static constexpr int32_t KOverlayBit = 0x10000;
+    static constexpr int32_t KChooseMapCode = 247;  // the result code of the map choice
+
+    explicit CAutoMapSwitchGadget(CGameEnvironment* aEnvironment);
+
+    void Start(void* aParameters) override;
+    int32_t HandleCommand(int32_t aCode) override;
+    void ChildResult(int32_t aCode) override;
+
+    const TParamsChoiceGadget& Choice() const { return iChoice; }
+
+private:
+    void EndOffer();
+    void OfferCoveringMaps();
+
+    TParamsQueryGadget iOwnParams;
+    Tbuf<256> iMapName;
+    Tbuf<256> iMapFolder;
+    TParamsChoiceGadget iChoice;
+    Tbuf<128> iChoiceNames[TParamsChoiceGadget::KMaxSingleChoice];
 };

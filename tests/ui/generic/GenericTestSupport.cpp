@@ -23,6 +23,8 @@ void RegisterGenericScreens() {
     uitest::gExtraScreens = [](CGadgetController& aController) {
         aController.RegisterGadgetClass(CGenericQueryGadget::KGadgetNumber, &New<CGenericQueryGadget>,
                                         "CGenericQueryGadget");
+        aController.RegisterGadgetClass(CAutoMapSwitchGadget::KGadgetNumber, &New<CAutoMapSwitchGadget>,
+                                        "CAutoMapSwitchGadget");
         aController.RegisterGadgetClass(CGenericSingleChoiceCore::KGadgetNumber,
                                         &New<CGenericSingleChoiceGadget<SUIPolicyVoid>>, "CGenericSingleChoiceGadget");
         aController.RegisterGadgetClass(KTestOptions, &New<CTestOptions>, "CTestOptions");

@@ -4,9 +4,11 @@
 // hardware-button focus, the count-down row and the observer.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "app/GameEnvironment.h"
+#include "device/services/AutoMapSwitchCheck.h"
 #include "graphics/canvas/Canvas.h"
 #include "tests/ui/generic/GenericTestSupport.h"
 #include "ui/generic/QueryDialog.h"
@@ -363,6 +365,22 @@ TEST_F(QueryDialogTest, ObserverHearsStartCommandsAndCornerTaps) {
     dialog.HandleCommand('N');
     EXPECT_EQ(handler.iCommands, (std::vector<int32_t>{'q', 'N'}));
     EXPECT_EQ(dialog.ClosingTransition(), 9);
+}
+
+TEST_F(QueryDialogTest, MapSwitchOfferWithoutACoveringMapJustEnds) {
+    Environment().MapSwitchCheck().OfferChoice();
+    ASSERT_EQ(Controller().CurrentGadgetId(), CAutoMapSwitchGadget::KGadgetNumber);
+    EXPECT_NE(Controller().OverlayMask() & CAutoMapSwitchGadget::KOverlayBit, 0);
+    auto& offer = *static_cast<CAutoMapSwitchGadget*>(Controller().CurrentGadget());
+    Tbuf<KTextBufferSize> text;
+    offer.FormatQuestionText(text);
+    EXPECT_STREQ(text.PtrZ(), offer.GetText(4141));
+    offer.HandleCommand('x');  // other keys do nothing
+    EXPECT_EQ(Controller().CurrentGadgetId(), CAutoMapSwitchGadget::KGadgetNumber);
+    offer.HandleCommand('Y');
+    EXPECT_EQ(Controller().CurrentGadgetId(), KOpener);
+    EXPECT_EQ(Controller().OverlayMask(), 0);
+    EXPECT_EQ(offer.Choice().iCount, 0);
 }
 
 } // namespace
