@@ -16,6 +16,7 @@
 #include "graphics/fonts/SpriteFont.h"
 #include "ui/framework/GadgetController.h"
 #include "ui/framework/GadgetTheme.h"
+#include "ui/generic/HotspotDescription.h"
 
 namespace {
 
@@ -840,11 +841,5 @@ void CGenericIconMenuGadget::DescribeHotspotForScript(CInfoForScript& aWriter, c
     aWriter.WriteInt("command", item.iCommand);
     aWriter.WriteInt("position", index + 1);
     aWriter.WriteBool("alternative_icon", item.iOverlay == -2);
-    aWriter.WriteInt("type", 13);
-    aWriter.WriteBool("is_enabled", !(item.iFlags & KItemDisabled));
-    aWriter.WriteBool("is_highlighted", iPressedHotspot == *aIndex);
-    aWriter.WriteInt("x", aHotspot.iLeft);
-    aWriter.WriteInt("y", aHotspot.iTop);
-    aWriter.WriteInt("width", aHotspot.iRight - aHotspot.iLeft);
-    aWriter.WriteInt("height", aHotspot.iBottom - aHotspot.iTop);
+    WriteHotspotPlace(aWriter, aHotspot, 13, !(item.iFlags & KItemDisabled), iPressedHotspot == *aIndex);
 }

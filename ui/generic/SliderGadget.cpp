@@ -10,6 +10,7 @@
 #include "graphics/canvas/Canvas.h"
 #include "graphics/fonts/SpriteFont.h"
 #include "ui/framework/GadgetTheme.h"
+#include "ui/generic/HotspotDescription.h"
 
 namespace {
 
@@ -601,10 +602,5 @@ void CGenericSliderGadget::DescribeHotspotForScript(CInfoForScript& aWriter, con
         aWriter.WriteString("text", "unTitleSlider");
         aWriter.WriteString("str_id", "");
     }
-    aWriter.WriteInt("type", r.IsCheckbox() ? 11 : 9);
-    aWriter.WriteBool("is_enabled", r.iEnabled);
-    aWriter.WriteInt("x", aHotspot.iLeft);
-    aWriter.WriteInt("y", aHotspot.iTop);
-    aWriter.WriteInt("width", aHotspot.iRight - aHotspot.iLeft);
-    aWriter.WriteInt("height", aHotspot.iBottom - aHotspot.iTop);
+    WriteHotspotPlace(aWriter, aHotspot, r.IsCheckbox() ? 11 : 9, r.iEnabled, iPressedHotspot == *aIndex);
 }
