@@ -22,6 +22,7 @@ namespace {
 
 constexpr int32_t KTextNext = 11;
 constexpr int32_t KFeatureNightMode = 136;
+constexpr int32_t KFeatureSlidingMenus = 206;
 constexpr int32_t KFeatureUseRedCross = 207;
 constexpr int32_t KFeatureGestures = 208;
 constexpr int32_t KWordNightColours = 386;
@@ -209,6 +210,10 @@ int32_t CGenericIconMenuGadget::IsPortraitTall() const {
 int32_t CGenericIconMenuGadget::IsListStyle() const { return Within(ModelId(), 3000, 3999) ? 1 : 0; }
 
 void CGenericIconMenuGadget::SetPage(int32_t aPage) {
+    if (iAnimationState != 3) {
+        iAnimationState = 0;
+        iAnimation.Reset();
+    }
     iCurrentPage = aPage;
     if (iMenuState) iMenuState->iPage = aPage;
     Layout();
@@ -455,6 +460,7 @@ void CGenericIconMenuGadget::LayoutCells(const TRect& aArea, int32_t aGridItems)
 
 void CGenericIconMenuGadget::Update() {
     CTitledGadget::Update();
+    if (iAnimationState == 1) iDirty = 1;  // every frame draws the slide
     if (iPressedHotspot >= 0 || !iMenuState || iItemCount == 0) return;
     int32_t item = iMenuState->iFocusedItem;
     if (LockMode() == 1 || !IsHotspotPresent(KFirstCell + item)) item = 0;
@@ -597,7 +603,9 @@ int32_t CGenericIconMenuGadget::OnHotspotCommand(int32_t aIndex, int32_t aComman
         OnBack();
     } else if (aCommand >= 100) {
         OnItemActivated(aCommand);
-    } else if (aCommand >= 0) {
+    } else if (aCommand <= 99 && aCommand >= 0) {
+        const bool turn = aCommand == iNextPage || aCommand == iPreviousPage;
+        if (turn && IsFeatureEnabled(KFeatureSlidingMenus)) PrepareSlide(aCommand == iNextPage);
         SetPage(aCommand);
     }
     // -255 goes to the Focus client, which has no link here yet; other
@@ -635,7 +643,11 @@ int32_t CGenericIconMenuGadget::PointerUp(const TPoint& aPoint) {
     return index;
 }
 
-void CGenericIconMenuGadget::Close() { CTitledGadget::Close(); }
+void CGenericIconMenuGadget::Close() {
+    iAnimationState = 0;
+    iAnimation.Reset();
+    CTitledGadget::Close();
+}
 
 // ---- drawing ----------------------------------------------------------------------------------------------------
 
@@ -648,6 +660,10 @@ int32_t CGenericIconMenuGadget::DrawMenuBackground(const TRect& aRect) {
 
 void CGenericIconMenuGadget::Draw() {
     if (!iCanvas) return;
+    if (iAnimationState == 1) {
+        DrawSlide();
+        return;
+    }
     bool background = false;
     if (IsHotspotPresent(KStrip)) {
         if (HotspotHasFlags(KIconArea, KHotspotRedraw) || HotspotHasFlags(KStrip, KHotspotRedraw)) {
@@ -673,7 +689,64 @@ void CGenericIconMenuGadget::Draw() {
         }
         DrawItem(i);
     }
+    if (iAnimationState == 3) {
+        // The new page as drawn is the slide's last frame; the slide starts
+        // from the old page.
+        const TRect area = GetHotspot(KIconArea).Rect();
+        if (iCanvas->BitsPerPixel() == 16 && iCanvas->Stride() == iCanvas->Width() * 2) {
+            iAnimation.AddFrame(iCanvas->Pixels(), iCanvas->Width(), iCanvas->Height(), 16,
+                                TPoint(area.left, area.top), 0, CSpriteAnimation::ENone);
+        }
+        if (iAnimation.FrameCount() == 2) {
+            iAnimation.Start();
+            iAnimationState = 1;
+            DrawSlide();
+            return;
+        }
+        iAnimationState = 0;
+        iAnimation.Reset();
+    }
     CTitledGadget::Draw();
+}
+
+void CGenericIconMenuGadget::PrepareSlide(int32_t aNext) {
+    // The page on the screen now is the slide's first frame.
+    const TRect area = GetHotspot(KIconArea).Rect();
+    iAnimation.Init(nullptr, iCanvas, area, area.Size());
+    if (iCanvas && iCanvas->BitsPerPixel() == 16 && iCanvas->Stride() == iCanvas->Width() * 2) {
+        iAnimation.AddFrame(iCanvas->Pixels(), iCanvas->Width(), iCanvas->Height(), 16, TPoint(area.left, area.top),
+                            iSlideDuration, aNext ? CSpriteAnimation::ESlideLeft : CSpriteAnimation::ESlideRight);
+    }
+    iAnimationState = iAnimation.FrameCount() == 1 ? 3 : 0;
+}
+
+void CGenericIconMenuGadget::DrawSlide() {
+    iAnimation.Advance();
+    if (!iAnimation.IsRunning() || iAnimation.FrameCount() < 2) {
+        // The slide has ended: the new page as it is.
+        iAnimationState = 0;
+        iAnimation.Reset();
+        Invalidate();
+        Draw();
+        return;
+    }
+    const CSpriteAnimation::TAnimationData& from = iAnimation.Frame(0);
+    const CSpriteAnimation::TAnimationData& to = iAnimation.Frame(1);
+    const TRect area = GetHotspot(KIconArea).Rect();
+    const int32_t width = area.right - area.left, height = area.bottom - area.top;
+    int32_t offset = width;
+    if (iAnimation.CurrentFrame() == 0 && from.iDuration > 0) {
+        offset = int32_t(std::min<int64_t>(width, int64_t(width) * iAnimation.Elapsed() / from.iDuration));
+    }
+    const TPoint at(area.left, area.top);
+    if (from.iTransition == CSpriteAnimation::ESlideLeft) {
+        iCanvas->DrawSpritePart(at, from.iSprite, TPoint(from.iSource.x + offset, from.iSource.y), width - offset, height);
+        iCanvas->DrawSpritePart(TPoint(at.x + width - offset, at.y), to.iSprite, to.iSource, offset, height);
+    } else {
+        iCanvas->DrawSpritePart(TPoint(at.x + offset, at.y), from.iSprite, from.iSource, width - offset, height);
+        iCanvas->DrawSpritePart(at, to.iSprite, TPoint(to.iSource.x + width - offset, to.iSource.y), offset, height);
+    }
+    iDirty = 1;
 }
 
 const char* CGenericIconMenuGadget::ItemText(int32_t aItem, const TRect& aRect, int32_t aFont) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "foundation/containers/Array.h"
+#include "graphics/animation/SpriteAnimation.h"
 #include "ui/framework/TitledGadget.h"
 
 class CGenericIconMenuGadget;
@@ -144,6 +145,8 @@ public:
     int32_t CurrentPage() const { return iCurrentPage; }
     int32_t IsListStyle() const;
     int32_t NightMode() const { return iNightMode; }
+    // 0 idle, 3 a slide to the new page is due, 1 sliding.
+    int32_t AnimationState() const { return iAnimationState; }
     int32_t FocusedItem() const;  // -1 when no cell is pressed
 
 protected:
@@ -157,6 +160,8 @@ protected:
     void DrawItem(int32_t aItem);
     const char* ItemText(int32_t aItem, const TRect& aRect, int32_t aFont);
     void RelayoutCurrentScreen();
+    void PrepareSlide(int32_t aNext);
+    void DrawSlide();
 
     TParamsMenuGadget* iMenuState = nullptr;  // supplied by the subclass, not owned
     int32_t iBackTarget = -1;
@@ -176,6 +181,8 @@ protected:
     TItem iItems[KMaxItems] = {};
     int32_t iTextHeight = 0;
     int32_t iGridItems = 0;
+    int32_t iAnimationState = 0;
+    CSpriteAnimation iAnimation;
     int32_t iSlideDuration = 350;
     CSimpleArray<TOverriddenTask> iOverrides{16};
     char iPageName[16] = {};

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cstring>
 
+#include "DataCore/Database/Data.h"
 #include "app/GameEnvironment.h"
 #include "app/environment/EnvironmentLook.h"
 #include "app/environment/InfoForScript.h"
 #include "device/language/StringNames.h"
 #include "device/services/AutoMapSwitchCheck.h"
+#include "foundation/text/TextUtil.h"
 #include "graphics/canvas/Canvas.h"
 #include "graphics/canvas/Sprite.h"
 #include "graphics/fonts/SpriteFont.h"
@@ -575,7 +577,18 @@ void CGenericQueryGadget::FormatQuestionText(Tdes& aOut) {
     if (p.iMessageText < 0) {
         aOut.CopyZ(p.iText[0] ? p.iText[0] : "");
     } else {
-        aOut.Format(GetText(p.iMessageText), p.iText[0], p.iText[1], p.iText[2]);
+        // On Australian maps the first argument loses its road-type words.
+        const char* first = p.iText[0];
+        char stripped[256];
+        CData* map = iEnvironment ? iEnvironment->GetMapData() : nullptr;
+        if (map && first && map->IsAustraliaMap()) {
+            Tbuf<256> text;
+            text.CopyZ(first);
+            StripRoadTypeWords(text);
+            text.CopyToBuffer(stripped, int32_t(sizeof stripped));
+            first = stripped;
+        }
+        aOut.Format(GetText(p.iMessageText), first, p.iText[1], p.iText[2]);
     }
     aOut.ZeroTerminate();
 }

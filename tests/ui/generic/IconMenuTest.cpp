@@ -8,6 +8,8 @@
 #include <string>
 
 #include "app/GameEnvironment.h"
+#include "graphics/canvas/Canvas.h"
+#include <vector>
 #include "tests/ui/generic/GenericTestSupport.h"
 
 using namespace generictest;
@@ -203,6 +205,49 @@ TEST_F(IconMenuTest, TapsOverridesAndTheRedCross) {
     EXPECT_EQ(menu.Item(0).iImage, KIcon);
     EXPECT_EQ(menu.Item(0).iOverlay, (497 << 16) | 3);
     EXPECT_EQ(menu.Item(1).iOverlay, -1);
+}
+
+TEST_F(IconMenuTest, NextPageSlidesTheOldPageOutToTheLeft) {
+    iSetup.iPages[0] = Page(6);
+    iSetup.iPages[0].iNext = 1;
+    iSetup.iPages[1] = Page(2);
+    iSetup.iPages[1].iPrevious = 0;
+    Open();
+    iUi->iUi.Environment().Features().SetFeature(206, 1);
+    CTestIconMenu& menu = *static_cast<CTestIconMenu*>(Controller().CurrentGadget());
+    iUi->iUi.Frames(1);
+    CCanvas& canvas = *iUi->iUi.Environment().Screen();
+    const TRect area = menu.GetHotspot(CGenericIconMenuGadget::KIconArea).Rect();
+    const int32_t y = menu.GetHotspot(CGenericIconMenuGadget::KFirstIcon).Centre().y;
+    auto row = [&] {
+        std::vector<uint16_t> pixels;
+        const uint16_t* line = reinterpret_cast<const uint16_t*>(canvas.Pixels()) + y * canvas.Width();
+        pixels.assign(line + area.left, line + area.right);
+        return pixels;
+    };
+    const std::vector<uint16_t> before = row();
+    menu.HandleCommand('7');
+    EXPECT_EQ(menu.CurrentPage(), 1);
+    EXPECT_EQ(menu.AnimationState(), 3);
+    iUi->iUi.Frames(1);
+    EXPECT_EQ(menu.AnimationState(), 1);
+    iUi->iUi.Advance(120);
+    iUi->iUi.Frames(1);
+    ASSERT_EQ(menu.AnimationState(), 1);
+    // Part way: the old page, moved left by some offset, fills the left part.
+    const std::vector<uint16_t> during = row();
+    const int32_t width = int32_t(before.size());
+    int32_t shift = -1;
+    for (int32_t o = 1; o < width / 2 && shift < 0; ++o) {
+        bool same = true;
+        for (int32_t x = 0; x + o < width && same; ++x) same = during[size_t(x)] == before[size_t(x + o)] || x >= width - o;
+        if (same) shift = o;
+    }
+    EXPECT_GT(shift, 0);
+    iUi->iUi.Advance(400);
+    iUi->iUi.Frames(2);
+    EXPECT_EQ(menu.AnimationState(), 0);
+    EXPECT_NE(row(), before);
 }
 
 } // namespace
