@@ -766,7 +766,12 @@ const char* CGenericIconMenuGadget::ItemText(int32_t aItem, const TRect& aRect, 
 }
 
 void CGenericIconMenuGadget::DrawItem(int32_t aItem) {
-    const TItem& item = iItems[aItem];
+    TItem& item = iItems[aItem];
+    if (IsPhoneBuildFamily() && (item.iSprite || ImageSet(item.iImage) != 0) && !item.iLiteral && item.iTexts[0] < 0) {
+        // The phone builds show an image-only item as the way to the next page.
+        item.iTexts[0] = KTextNext;
+        item.iImage = MakeImageId(453, 10);
+    }
     const TRect cell = GetHotspot(KFirstCell + aItem).Rect();
     const bool focused = iPressedHotspot == KFirstCell + aItem;
     const bool disabled = item.iFlags & KItemDisabled;
@@ -849,21 +854,63 @@ void CGenericIconMenuGadget::DrawIconFramed(const TRect& aRect, const CSprite* a
         return;
     }
     if (!aSprite) return;
-    const int32_t cellHeight = GetHotspot(KFirstCell + aItem).iBottom - GetHotspot(KFirstCell + aItem).iTop;
-    int32_t box;
-    if (aSprite->Width() == 16 && aSprite->Height() == 16) {
-        box = cellHeight >= 64 ? 52 : cellHeight >= 48 ? 42 : cellHeight >= 32 ? 32 : 20;
+    const THotspot& cell = GetHotspot(KFirstCell + aItem);
+    const int32_t cellHeight = cell.iBottom - cell.iTop;
+    const TPoint size = aSprite->Size();
+    // The box under the icon and how the sprite is put into it: a 16 x 16
+    // sprite is scaled by a whole factor, a larger one fitted.
+    int32_t box, factor = 0;
+    bool badge = false;
+    if (size.x == 16 && size.y == 16) {
+        if (cellHeight >= 64) {
+            box = 52;
+            factor = 4;
+        } else if (cellHeight >= 48) {
+            box = 42;
+            factor = 3;
+            badge = true;
+        } else if (cellHeight >= 32) {
+            box = 32;
+            factor = 2;
+        } else {
+            box = 20;
+            factor = 1;
+        }
+    } else if (size.x <= 24 && cellHeight >= size.y + 8) {
+        box = std::max(size.x, size.y) + 4;
     } else {
         box = cellHeight > 87 ? 88 : cellHeight >= 66 ? 60 : cellHeight >= 44 ? 44 : 22;
     }
     const TRect frame = CentreRect(aRect, TPoint(box, box));
-    iCanvas->FillRect(frame, KIndexWhite, KFlatFill);
-    iCanvas->DrawRect(frame, MakeColour(102, 153, 204), 0);
-    TRect inside = frame;
-    inside.Shrink(box >= 52 ? 6 : 2, box >= 52 ? 6 : 2);
+    const CSprite* plate = GetImage(497, 1);
+    if (plate && plate != PlaceholderSprite()) {
+        iCanvas->DrawSpriteStretched(frame, plate, 1, 0);
+    } else {
+        iCanvas->FillRect(frame, KIndexWhite, KFlatFill);
+        iCanvas->DrawRect(frame, MakeColour(102, 153, 204), 0);
+    }
     if (aState == 1) iCanvas->SetDimmed(1);
-    iCanvas->DrawSpriteStretched(inside, aSprite, 1, 0);
+    if (factor >= 1) {
+        // Scaled by the whole factor, its diagonal steps smoothed.
+        const TRect scaled = CentreRect(frame, TPoint(16 * factor, 16 * factor));
+        iCanvas->DrawSpriteStretched(scaled, aSprite, 1, 0);
+        if (factor > 1 && !aState) SmoothScaledSprite(TPoint(scaled.left, scaled.top), aSprite, factor);
+    } else {
+        TRect inside = frame;
+        inside.Shrink(2, 2);
+        const TPoint room = inside.Size();
+        if (size.x <= room.x && size.y <= room.y) {
+            DrawSpriteCentred(inside, aSprite);
+        } else if (size.x > 0 && size.y > 0) {
+            const TPoint fitted = room.x * size.y <= room.y * size.x ? TPoint(room.x, size.y * room.x / size.x)
+                                                                     : TPoint(size.x * room.y / size.y, room.y);
+            iCanvas->DrawSpriteStretched(CentreRect(inside, fitted), aSprite, 1, 0);
+        }
+    }
     iCanvas->SetDimmed(0);
+    if (badge && iCanvas->BitsPerPixel() == 16) {
+        iCanvas->DrawSprite(TPoint(frame.left, frame.bottom - 11), GetImage(144, 0), 1);
+    }
 }
 
 void CGenericIconMenuGadget::DrawIconPlain(const TRect& aRect, const CSprite* aSprite, int32_t aState, int32_t aItem) {

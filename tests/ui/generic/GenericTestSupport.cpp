@@ -112,6 +112,7 @@ void CTestIconMenu::BuildPage() {
         if (page.iWithAlternatives) AddItemEx(entry.iCommand, entry.iImage, texts, 0, none);
         else AddItem(entry.iCommand, entry.iImage, texts);
     }
+    if (iSetup->iAfterBuild) iSetup->iAfterBuild(*this);
 }
 
 int32_t CTestIconMenu::ItemState(int32_t aCommand) {

@@ -102,6 +102,7 @@ struct TMenuSetup {
     TParamsMenuGadget iState;
     std::map<int32_t, TMenuPage> iPages;
     std::map<int32_t, int32_t> iStates;  // ItemState by command
+    std::function<void(CGenericIconMenuGadget&)> iAfterBuild;  // runs at the end of each BuildPage
 };
 
 class CTestIconMenu : public CGenericIconMenuGadget {

@@ -9,6 +9,7 @@
 
 #include "app/GameEnvironment.h"
 #include "graphics/canvas/Canvas.h"
+#include "graphics/canvas/Sprite.h"
 #include <vector>
 #include "tests/ui/generic/GenericTestSupport.h"
 
@@ -248,6 +249,29 @@ TEST_F(IconMenuTest, NextPageSlidesTheOldPageOutToTheLeft) {
     iUi->iUi.Frames(2);
     EXPECT_EQ(menu.AnimationState(), 0);
     EXPECT_NE(row(), before);
+}
+
+TEST_F(IconMenuTest, FramedSmallSpriteIsScaledByFourInATallCell) {
+    iSetup.iPages[0] = Page(3);
+    const uint16_t red = 0xF810;  // pure red is the transparent key
+    iSetup.iAfterBuild = [red](CGenericIconMenuGadget& aMenu) {
+        // An owned 16 x 16 sprite on the last item, freed with the items.
+        CSprite* sprite = CSprite::New(TPoint(16, 16), 1, 16);
+        for (int32_t y = 0; y < 16; ++y)
+            for (int32_t x = 0; x < 16; ++x) sprite->SetPixel16(x, y, red);
+        aMenu.SetItemImage(sprite, 1, 1, 0);
+    };
+    CTestIconMenu& menu = Open();
+    iUi->iUi.Frames(1);
+    const TRect cell = menu.GetHotspot(CGenericIconMenuGadget::KFirstCell + 2).Rect();
+    ASSERT_GE(cell.bottom - cell.top, 64);
+    CCanvas& canvas = *iUi->iUi.Environment().Screen();
+    const uint16_t* pixels = reinterpret_cast<const uint16_t*>(canvas.Pixels());
+    int32_t reds = 0;
+    for (int32_t y = cell.top; y < cell.bottom; ++y)
+        for (int32_t x = cell.left; x < cell.right; ++x) reds += pixels[y * canvas.Width() + x] == red;
+    EXPECT_GT(reds, 56 * 56);
+    EXPECT_LE(reds, 64 * 64);
 }
 
 } // namespace
