@@ -252,17 +252,17 @@ void CGenericQueryGadget::Layout() {
         const bool leftHanded = SettingsWord(675) != 0;
         const int32_t left = leftHanded ? KAffirmative : KNegative, right = leftHanded ? KNegative : KAffirmative;
         if (iButtonCount <= 1) {
-            AddHotspot(KAffirmative, at(b.left + W * 30 / 100, W * 40 / 100), KHotspotTouchable, "BOT_1");
+            AddHotspot(KAffirmative, at(b.left + W * 30 / 100, W * 40 / 100), KHotspotTouchable, "BOT_1", 0);
         } else if (iButtonCount == 2) {
-            AddHotspot(left, at(b.left + W * 5 / 100, W * 40 / 100), KHotspotTouchable, "BOT_1");
-            AddHotspot(right, at(b.left + W * 55 / 100, W * 40 / 100), KHotspotTouchable, "BOT_2");
+            AddHotspot(left, at(b.left + W * 5 / 100, W * 40 / 100), KHotspotTouchable, "BOT_1", 0);
+            AddHotspot(right, at(b.left + W * 55 / 100, W * 40 / 100), KHotspotTouchable, "BOT_2", 0);
         } else {
-            AddHotspot(left, at(b.left, W / 3), KHotspotTouchable, "BOT_1");
-            AddHotspot(right, at(b.left + W - W / 3, W / 3), KHotspotTouchable, "BOT_2");
+            AddHotspot(left, at(b.left, W / 3), KHotspotTouchable, "BOT_1", 0);
+            AddHotspot(right, at(b.left + W - W / 3, W / 3), KHotspotTouchable, "BOT_2", 0);
             TRect middle = at(b.left + W / 3, W - 2 * (W / 3));
             middle.left += 3;
             middle.right -= 3;
-            AddHotspot(KThird, middle, KHotspotTouchable, "BOT_3");
+            AddHotspot(KThird, middle, KHotspotTouchable, "BOT_3", 0);
         }
     }
     if (p.iCountDownShown) {
