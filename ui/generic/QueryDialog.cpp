@@ -806,6 +806,10 @@ void CAutoMapSwitchGadget::OfferCoveringMaps() {
         return;
     }
     iChoice.iEntries[0].iSelected = 1;
+    // A choice screen that is somehow still current closes before it is opened anew.
+    if (iController && iController->CurrentGadgetId() == CGenericSingleChoiceCore::KGadgetNumber) {
+        if (CGadget* current = iController->CurrentGadget()) current->Close();
+    }
     OpenGadget(CGenericSingleChoiceCore::KGadgetNumber, &iChoice, KChooseMapCode);
 }
 

@@ -274,4 +274,32 @@ TEST_F(IconMenuTest, FramedSmallSpriteIsScaledByFourInATallCell) {
     EXPECT_LE(reds, 64 * 64);
 }
 
+TEST_F(IconMenuTest, SwipesTurnPagesWithTheGesturesFeature) {
+    iSetup.iPages[0] = Page(6);
+    iSetup.iPages[0].iNext = 1;
+    iSetup.iPages[1] = Page(2);
+    iSetup.iPages[1].iPrevious = 0;
+    iUi = std::make_unique<TGenericUi>(480, 272);
+    iWidth = 480;
+    iHeight = 272;
+    iUi->iUi.Environment().Features().SetFeature(208, 1);  // before the menu is made
+    CTestIconMenu& menu = Open();
+    iUi->iUi.Frames(1);
+    const int32_t y = menu.GetHotspot(CGenericIconMenuGadget::KIconArea).Centre().y;
+    auto swipe = [&](int32_t aFrom, int32_t aTo) {
+        Controller().PointerDown(TPoint(aFrom, y), 1);
+        for (int32_t x = aFrom; aFrom < aTo ? x <= aTo : x >= aTo; x += aFrom < aTo ? 20 : -20)
+            Controller().PointerMove(TPoint(x, y), 1);
+        Controller().PointerUp(TPoint(aTo, y), 1);
+    };
+    swipe(100, 400);  // the first gesture: the next page
+    EXPECT_EQ(menu.CurrentPage(), 1);
+    EXPECT_TRUE(menu.iActivated.empty());
+    swipe(400, 100);  // the second: the previous page
+    EXPECT_EQ(menu.CurrentPage(), 0);
+    swipe(400, 100);  // no previous page here: nothing
+    EXPECT_EQ(menu.CurrentPage(), 0);
+    EXPECT_TRUE(menu.iActivated.empty());
+}
+
 } // namespace
