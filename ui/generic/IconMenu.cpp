@@ -838,7 +838,7 @@ void CGenericIconMenuGadget::DrawItem(int32_t aItem) {
     const int32_t model = ModelId();
     const bool numbers = model == 3901 || model == 3902 || model == 4001 || Within(model, 3000, 3999);
     if (numbers && (item.iSprite || ImageSet(item.iImage) != 0)) {
-        char number[8];
+        char number[16];
         std::snprintf(number, sizeof number, "%d.", int(aItem + 1));
         const int32_t dx = iCanvas->Width() == 640 ? 32 : 0, dy = iCanvas->Width() == 640 ? -3 : 0;
         TTextExtent extent;

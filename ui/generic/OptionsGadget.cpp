@@ -361,7 +361,7 @@ void CGenericOptionsGadget::DrawRow(int32_t aIndex) {
     radio = std::min(radio, row.bottom - row.top);
     TRect mark(row.left, (row.top + row.bottom - radio) / 2, row.left + radio, (row.top + row.bottom + radio) / 2);
     if (iKeyNumbers) {
-        char number[8];
+        char number[16];
         std::snprintf(number, sizeof number, "%d", int(aIndex + 1));
         TTextExtent extent;
         DrawTextLine(extent, KTextAlignRight | KTextMiddle, Tptr(number), TRect(0, row.top, row.left - 2, row.bottom),

@@ -200,7 +200,9 @@ TEST_F(QueryDialogTest, TapsOnTheBodyAnswerOnlyWithoutANegativeButton) {
         const int32_t hotspot = c.iHotspot < 0 ? CGenericQueryGadget::KMessageArea : c.iHotspot;
         Tap(dialog.GetHotspot(hotspot).Centre());
         EXPECT_EQ(Answered(), c.iAnswered);
-        if (c.iAnswered) EXPECT_EQ(p.iAnswerIndex, c.iIndex);
+        if (c.iAnswered) {
+            EXPECT_EQ(p.iAnswerIndex, c.iIndex);
+        }
         if (IsOpen()) dialog.HandleCommand(13);
     }
 }
@@ -250,7 +252,9 @@ TEST_F(QueryDialogTest, ProgressValueIsWrittenInTheColourOfItsSide) {
             }
         }
         EXPECT_EQ(CGenericQueryGadget::ProgressTextColour(value), value > 59 ? 120 : 220);
-        if (value != 59) EXPECT_GT(text, 10);
+        if (value != 59) {
+            EXPECT_GT(text, 10);
+        }
         // A new value is drawn; one outside 0 to 100 is not.
         progress = 101;
         dialog.ClearHotspotHighlights();
