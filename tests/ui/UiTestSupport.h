@@ -72,4 +72,17 @@ public:
     std::vector<CSprite*> iMade;
 };
 
+// A test script that never ends, so that screens keep their script names.
+class CIdleScript : public MTestScriptEngine {
+public:
+    int32_t Step() override { return 1; }
+    void EndRun() override {}
+    int32_t IsFinished() override { return 0; }
+    int32_t IsHalted() override { return 1; }
+    int32_t AppendText(const char*) override { return 0; }
+    void AppendEntry(const char*, const char*, const char*) override {}
+    const char* TextAt(int32_t*) override { return ""; }
+    void ClearText() override {}
+};
+
 } // namespace uitest

@@ -13,24 +13,11 @@ using namespace generictest;
 
 namespace {
 
-// A script that never ends, so that the screens keep their script names.
-class CIdleScript : public MTestScriptEngine {
-public:
-    int32_t Step() override { return 1; }
-    void EndRun() override {}
-    int32_t IsFinished() override { return 0; }
-    int32_t IsHalted() override { return 1; }
-    int32_t AppendText(const char*) override { return 0; }
-    void AppendEntry(const char*, const char*, const char*) override {}
-    const char* TextAt(int32_t*) override { return ""; }
-    void ClearText() override {}
-};
-
 class ScriptDescriptionTest : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(iUi.iStarted);
-        iUi.iUi.Environment().AttachTestScript(new CIdleScript);
+        iUi.iUi.Environment().AttachTestScript(new uitest::CIdleScript);
     }
     std::string Describe() {
         iUi.iUi.Frames(1);
