@@ -1,0 +1,84 @@
+// Each generic screen at 480 x 272, drawn through the bridge, written as a
+// PNG for a person to look at and compared with the golden a person
+// accepted (NAV_ACCEPT_GOLDEN=1 makes the new pictures the goldens).
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/GameEnvironment.h"
+#include "tests/ui/generic/GenericTestSupport.h"
+#include "ui/generic/QueryDialog.h"
+
+using namespace generictest;
+
+namespace {
+
+class PicturesTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(iUi.iStarted);
+        Controller().UiState().iFixedDisplay = 1;  // the clock reads 15:15
+    }
+    CGadgetController& Controller() { return iUi.iUi.Controller(); }
+    void ExpectGolden(const std::string& aName) {
+        iUi.iUi.Frames(2);
+        std::string path;
+        EXPECT_EQ(CompareWithGolden(iUi.iUi.Environment(), aName, path), 0) << "the picture is in " << path;
+    }
+
+    TGenericUi iUi;
+};
+
+TEST_F(PicturesTest, QuestionDialog) {
+    TParamsQueryGadget p;
+    p.Set(TParamsQueryGadget::KWarningHeading, -1, -1, "Delete the favourite|\"Casino Square\"?", nullptr);
+    Controller().PushGadget(CGenericQueryGadget::KGadgetNumber, &p, 1, 0);
+    ExpectGolden("query-480x272");
+}
+
+TEST_F(PicturesTest, ProgressDialogWithImage) {
+    int32_t progress = 64;
+    TParamsQueryGadget p;
+    p.Set(TParamsQueryGadget::KNeutral | TParamsQueryGadget::KSingleContinue, -1, -1, "Loading the map of Monaco",
+          nullptr);
+    p.iAffirmativeText = 8;
+    p.iProgress = &progress;
+    p.SetAnimation(180, 0, 12, 1);
+    Controller().PushGadget(CGenericQueryGadget::KGadgetNumber, &p, 1, 0);
+    ExpectGolden("query-progress-480x272");
+}
+
+TEST_F(PicturesTest, OptionsScreen) {
+    TOptionsSetup setup{{4, 5, 6}, 0x2};
+    setup.iMessage = 980;
+    setup.iSelected = 2;
+    setup.iButton2 = 8;
+    Controller().PushGadget(KTestOptions, &setup, 1, 0);
+    ExpectGolden("options-480x272");
+}
+
+TEST_F(PicturesTest, SliderScreen) {
+    CTestSlider::TBuilder builder = [](CTestSlider& s) {
+        s.AddSlider(0, 100, 10, 4, 0, nullptr);
+        s.AddSlider(0, 20, 1, 5, 1, nullptr);
+        s.AddCheckbox(6, 1);
+        s.SetValue(0, 70);
+        s.SetValue(1, 7);
+    };
+    Controller().PushGadget(KTestSlider, &builder, 1, 0);
+    ExpectGolden("slider-480x272");
+}
+
+TEST_F(PicturesTest, IconMenu) {
+    TMenuSetup setup;
+    TMenuPage& page = setup.iPages[0];
+    const int32_t texts[6] = {4, 5, 6, 8, 9, 10};
+    const int32_t icons[6] = {134, 140, 146, 148, 441, 182};
+    for (int32_t i = 0; i < 6; ++i) page.iItems.push_back({100 + i, icons[i] << 16, texts[i]});
+    setup.iStates[104] = CGenericIconMenuGadget::KItemDisabled;
+    setup.iState.iFocusedItem = 1;
+    Controller().PushGadget(KTestIconMenu, &setup, 1, 0);
+    ExpectGolden("icon-menu-480x272");
+}
+
+} // namespace
