@@ -33,6 +33,15 @@ struct TCompileReport {
     int64_t iCutAreas = 0;            // areas cut by the extract's border that became faces
     int64_t iSeaFaces = 0;            // faces of the sea, built from the coastline
     int64_t iOpenChains = 0;          // area, coastline and country chains ending inside the extract: left out
+    // Turn restrictions (type=restriction relations for cars): one for each
+    // from-way of a relation. Those whose members are not all roads of the
+    // map (a way that is no road or lies outside the extract, a via node no
+    // road passes) are left out here; the map builder counts the others as
+    // kept or left out in iMap.
+    int64_t iRestrictionRelations = 0;   // type=restriction relations read
+    int64_t iRestrictionsOther = 0;      // of those, for other vehicles only, or of no kind kept (no_*, only_*)
+    int64_t iRestrictionsMissing = 0;    // restrictions with a member that is not in the map
+    std::vector<int64_t> iRestrictionIds;  // the relation of each restriction given to the builder, in order
     int64_t iMilliseconds = 0;
     mapwriter::TMapBuildStats iMap;
 };

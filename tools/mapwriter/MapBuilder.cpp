@@ -25,6 +25,7 @@
 #include "tools/mapwriter/NameWriter.h"
 #include "tools/mapwriter/NodeWriter.h"
 #include "tools/mapwriter/RoadNumberWriter.h"
+#include "tools/mapwriter/TurnRestrictions.h"
 
 namespace mapwriter {
 
@@ -223,6 +224,8 @@ struct CMapBuilder::TImpl {
     std::vector<TPlaceDesc> iPlaces;
     std::vector<THouseNumberDesc> iHouses;
     std::vector<TAreaDesc> iFaces;
+    std::vector<TTurnRestrictionDesc> iRestrictions;
+    std::vector<TRestrictionResult> iRestrictionResults;
     TMapBuildStats iStats;
     std::vector<int32_t> iNodeOfPoint;
     std::vector<int32_t> iNodeOfPlace;
@@ -287,18 +290,23 @@ int32_t CMapBuilder::AddPoint(int32_t aX, int32_t aY) {
     return int32_t(iImpl->iPoints.size()) - 1;
 }
 
-void CMapBuilder::AddWay(const TWayDesc& aWay) {
+int32_t CMapBuilder::AddWay(const TWayDesc& aWay) {
     iImpl->iWays.push_back(aWay);
     TWayDesc& way = iImpl->iWays.back();
+    const int32_t number = int32_t(iImpl->iWays.size()) - 1;
     // A travel time gives the speed over the whole way's length.
-    if (way.iDuration <= 0 || way.iClass > 10) return;
+    if (way.iDuration <= 0 || way.iClass > 10) return number;
     double length = 0;
     for (size_t i = 0; i < way.iPoints.size(); ++i) {
         const int32_t p = way.iPoints[i];
-        if (p < 0 || size_t(p) >= iImpl->iPoints.size()) return;  // refused when the map is written
+        if (p < 0 || size_t(p) >= iImpl->iPoints.size()) return number;  // refused when the map is written
         if (i > 0) length += Distance(iImpl->iPoints[size_t(way.iPoints[i - 1])], iImpl->iPoints[size_t(p)]);
     }
     way.iSpeed = int32_t(std::clamp<int64_t>(std::llround(length * 3.6 / way.iDuration), 1, 255));
+    return number;
+}
+void CMapBuilder::AddTurnRestriction(const TTurnRestrictionDesc& aRestriction) {
+    iImpl->iRestrictions.push_back(aRestriction);
 }
 void CMapBuilder::AddPlace(const TPlaceDesc& aPlace) { iImpl->iPlaces.push_back(aPlace); }
 void CMapBuilder::AddHouseNumber(const THouseNumberDesc& aHouse) { iImpl->iHouses.push_back(aHouse); }
@@ -312,6 +320,8 @@ int32_t CMapBuilder::NodeOfPoint(int32_t aPoint) const {
 int32_t CMapBuilder::NodeOfPlace(int32_t aPlace) const {
     return aPlace >= 0 && size_t(aPlace) < iImpl->iNodeOfPlace.size() ? iImpl->iNodeOfPlace[size_t(aPlace)] : -1;
 }
+
+const std::vector<TRestrictionResult>& CMapBuilder::RestrictionResults() const { return iImpl->iRestrictionResults; }
 
 int32_t CMapBuilder::NameNumber(const std::string& aText) const {
     auto it = iImpl->iNameNumbers.find(MapNameText(aText));
@@ -629,6 +639,16 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
         }
     }
     for (auto& list : lists) std::sort(list.begin(), list.end(), [](const TLineDesc& x, const TLineDesc& y) { return x.iTo < y.iTo; });
+    // Turn restrictions, by the nodes along each way (its lines come in order).
+    TWayNodes wayNodes(iWays.size());
+    for (const TRawLine& line : lines) {
+        std::vector<int32_t>& nodesOfWay = wayNodes[size_t(line.iWay)];
+        const int32_t a = nodeOfItem[size_t(itemOfPoint[size_t(line.iPoints.front())])];
+        const int32_t b = nodeOfItem[size_t(itemOfPoint[size_t(line.iPoints.back())])];
+        if (nodesOfWay.empty()) nodesOfWay.push_back(a);
+        nodesOfWay.push_back(b);
+    }
+    AddTurnRestrictions(iRestrictions, wayNodes, iNodeOfPoint, lists, iStats, iRestrictionResults);
     int64_t total = 0;
     WriteHouseNumbers(lists, features, aFolder, total);
     std::vector<TNodeTail> tails(static_cast<size_t>(nodeCount));
