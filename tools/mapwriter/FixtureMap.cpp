@@ -36,6 +36,7 @@ bool LineTags(const std::vector<std::string>& aWords, std::map<std::string, std:
             else if (w == "toll") aTags["toll"] = "yes";
             else if (w == "closed") aTags["access"] = "no";
             else if (w == "ferry") aTags["route"] = "ferry";
+            else if (w == "connector") aTags["connector"] = "yes";
             else if (w == "country") {
                 aTags["boundary"] = "administrative";
                 aTags["admin_level"] = "2";
@@ -210,6 +211,8 @@ bool CompileFixtureMap(const std::string& aGrid, const std::string& aWays, const
             continue;
         }
         if (!road) return fail("not a road");
+        // A line the map marks as a connector itself (maps with connector flags).
+        if (tags.count("connector")) way.iFlags |= 0x200;
         if (words[0].size() < 2) return fail("a way needs two letters");
         for (char c : words[0]) {
             auto it = pointOf.find(c);

@@ -38,6 +38,8 @@ constexpr int32_t KBlockShift = 6;
 // Kind 1 with the extra block, a speed per line, names in two-byte text
 // where they need it.
 constexpr uint32_t KFeatures = 0x80000001u | 0x100u | 0x100000u;
+// The map's own connector flags, in a flag word with a table of its own.
+constexpr uint32_t KFeatureConnectorFlags = 0x10000u;
 
 // ---- texts
 
@@ -359,6 +361,9 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
     const std::vector<TFaceDesc> faces = FacesOfAreas(iFaces, iStats.iDroppedHoles);
     // The face records carry hole markers only on a map that says so.
     uint32_t features = KFeatures;
+    const bool connectorFlags =
+        std::any_of(iWays.begin(), iWays.end(), [](const TWayDesc& aWay) { return (aWay.iFlags & 0x200) != 0; });
+    if (connectorFlags) features |= KFeatureConnectorFlags;
     for (const TFaceDesc& face : faces)
         if (face.iRings.size() > 1) features |= KFeatureFaceHoles;
 
@@ -612,7 +617,8 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
         base.iSpeed = way.iClass <= 10 ? uint32_t(std::clamp(way.iSpeed, 0, 255)) : 0;
         base.iNameId = wayName[size_t(line.iWay)];
         base.iRoadNumberId = way.iRoadNumber.empty() ? -1 : roadNumbers.at(MapNameText(way.iRoadNumber, false));
-        const uint32_t shared = (way.iFlags & 0x05) | (line.iPoints.size() > 2 ? 0x40 : 0);
+        const uint32_t kept = connectorFlags ? 0x205u : 0x05u;
+        const uint32_t shared = (way.iFlags & kept) | (line.iPoints.size() > 2 ? 0x40 : 0);
         // The direction bits are seen from the record's own node.
         const uint32_t oneWay = uint32_t(way.iOneWay);
         const uint32_t atA = oneWay == 1 ? 0x08 : oneWay == 2 ? 0x10 : oneWay == 3 ? 0x18 : 0;
@@ -673,6 +679,7 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
     codes.iShapeEscapeBits = std::max(16, BitsFor(uint64_t(maxStep)));
     codes.iLengthEscapeBits = 16;
     TLineSymbols symbols;
+    codes.iHasFlagsTable = connectorFlags;
     for (int32_t n = 0; n < nodeCount; ++n) CollectSymbols(n, lists[size_t(n)], codes, symbols, tails[size_t(n)]);
     const THuffmanCode count = CodeForSymbols(symbols.iCount), delta = CodeForSymbols(symbols.iDelta), cls = CodeForSymbols(symbols.iClass),
                        len = CodeForSymbols(symbols.iLength), speed = CodeForSymbols(symbols.iSpeed), turn = CodeForSymbols(symbols.iTurn),
@@ -685,6 +692,8 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
     codes.iTurnCodeCount = &turn;
     codes.iShapeCount = &shapeCount;
     codes.iShapeDelta = &shapeDelta;
+    const THuffmanCode lineFlags = CodeForSymbols(symbols.iFlags.empty() ? std::vector<uint32_t>{0} : symbols.iFlags);
+    if (connectorFlags) codes.iLineFlags = &lineFlags;
     const THouseSectionCodes houseCodes(symbols);
     houseCodes.Use(codes);
     for (int32_t n = 0; n < nodeCount; ++n)
@@ -726,6 +735,7 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
     desc.iHuffmanTables[EShapeDeltaTable] = shapeDelta.TableBytes();
     desc.iHuffmanTables[ENeighbourDeltaTable] = delta.TableBytes();
     desc.iHuffmanTables[ESpeedTable] = speed.TableBytes();
+    if (connectorFlags) desc.iHuffmanTables[ELineFlagsTable] = lineFlags.TableBytes();
     if (iOptions.iVersion < 790) houseCodes.Put(desc);
 
     for (int32_t i = 0; i < 4; ++i) desc.iTables.iMapRect[i] = rect[i];

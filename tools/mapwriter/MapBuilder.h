@@ -33,7 +33,11 @@ struct TWayDesc {
     int32_t iSpeed = 0;             // km/h, 0 = none stored
     int32_t iDuration = 0;          // seconds to travel the whole way (ferries), 0 none; else the speed is length / duration
     int32_t iLevel = -1;            // detail level 0 (coarsest) to 5, -1 = from the class
-    uint32_t iFlags = 0;            // 0x04 toll, 0x80 unpaved (others are the builder's)
+    // 0x04 toll, 0x80 unpaved, 0x200 a connector line: one way that has it
+    // makes the map mark its connectors itself (in a flag word of its own),
+    // and the map database then takes only those as connectors where it asks
+    // with its length rule. Other bits are the builder's.
+    uint32_t iFlags = 0;
     std::vector<TNameText> iNames;  // first = the main name; more make a name group
     std::string iRoadNumber;        // "A8", empty none
     int64_t iSourceId = 0;          // the source's way id, for messages
