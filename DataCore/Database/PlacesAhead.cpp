@@ -59,6 +59,9 @@ int32_t CData::FindPlacesAhead(const TPoint& aPoint, int32_t aHeading, int32_t a
     if (!query.iResolver) return KErrNoMemory;
     TRect box;
     SectorBounds(aHalfAngle, box, aPoint, aHeading, aMaxDistance);
+    // A place right at the maximum distance lies on the box's edge, which
+    // the scan leaves out: one unit more all round; the distance test decides.
+    box = TRect(box.left - 1, box.top - 1, box.right + 1, box.bottom + 1);
     if (BeginNodeScan(box, 0, 0, *query.iResolver) != 0) return 0;
     while (TNodeRec* node = NextNodeInArea(*query.iResolver)) {
         if (node->iClass < KLargestPlaceClass || node->iClass > KSmallestPlaceClass) continue;
@@ -94,7 +97,9 @@ int32_t CData::GetAreaShares(const TPoint aCorners[2], CSimpleArray<TAreaFaceInf
         delete clipper;
         return KErrNoMemory;
     }
-    BeginFaceScan(rect, 0, 255, 0, *query.iResolver);
+    // The scan leaves out what lies on the far edges of its rectangle: it
+    // looks one unit further; the shares are of the rectangle itself.
+    BeginFaceScan(TRect(rect.left - 1, rect.top - 1, rect.right + 1, rect.bottom + 1), 0, 255, 0, *query.iResolver);
     TFaceRec face;
     int32_t result = 0;
     for (int32_t kind; (kind = NextFaceInArea(*query.iResolver, face)) >= 0;) {
@@ -186,7 +191,7 @@ int32_t CData::GetAreaShares(const TPoint aCorners[2], CSimpleArray<TAreaFaceInf
     }
     delete clipper;
     if (result != 0) return result;
-    std::qsort(aOut.Items(), size_t(aOut.Count()), sizeof(TAreaFaceInfo), CompareAreaShares);
+    if (aOut.Count() > 1) std::qsort(aOut.Items(), size_t(aOut.Count()), sizeof(TAreaFaceInfo), CompareAreaShares);
     for (TAreaFaceInfo& info : aOut) info.iShare = int32_t((int64_t(info.iShare) + 500000) / 1000000);
     return 0;
 }

@@ -31,7 +31,7 @@ int32_t NodeOf(TRoadID aRef) { return int32_t(aRef & 0x0FFFFFFFu); }
 
 // Sorts a node list ascending and drops repeated numbers.
 void SortUnique(CSimpleArray<int32_t>& aNodes) {
-    std::qsort(aNodes.Items(), size_t(aNodes.Count()), sizeof(int32_t), CompareNodeIds);
+    if (aNodes.Count() > 1) std::qsort(aNodes.Items(), size_t(aNodes.Count()), sizeof(int32_t), CompareNodeIds);
     int32_t kept = 0;
     for (int32_t i = 0; i < aNodes.Count(); ++i)
         if (kept == 0 || aNodes[kept - 1] != aNodes[i]) aNodes[kept++] = aNodes[i];
