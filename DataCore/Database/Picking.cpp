@@ -110,3 +110,171 @@ int32_t CData::GetLocationStreetSegment(const TLocation& aLocation, CRoadNodes& 
     const TLineRec& line = aLocation.iLine;
     return WalkStreetSegment(line.iFrom, line.iTo, aList, aBounds, 1);
 }
+
+namespace {
+
+TPoint At(const TNodeRec& aNode) { return TPoint(aNode.iX, aNode.iY); }
+
+// A location on the line between two nodes at the point of it nearest to
+// aPoint: the higher-numbered node first, the line running from it to the
+// other. false when a node or the line cannot be read.
+bool PlaceOnLine(CData& aData, TLocation& aLocation, int32_t aNodeA, int32_t aNodeB, const TPoint& aPoint,
+                 int32_t aOrigin) {
+    const TPoint point = aPoint;  // may be a field of the location being reset
+    aLocation.Reset();
+    aLocation.iEntered = aLocation.iPoint = point;
+    aLocation.iOrigin = aOrigin;
+    TNodeRec first, second;
+    if (!aData.ReadNode(std::max(aNodeA, aNodeB), &first) || !aData.ReadNode(std::min(aNodeA, aNodeB), &second))
+        return false;
+    TLineRec line;
+    if (aData.ReadLineToNode(&line, first, second.iId, ELineReadPlain) < 0) return false;
+    TPoint onLine;
+    int32_t segment = 0, fromA = 0, toB = 0;
+    if (aData.ProjectOnLine(point, first.iId, second.iId, &onLine, &segment, &fromA, &toB) < 0) return false;
+    aData.ReleaseLineBuffers(line);
+    aLocation.iKind = ELocationOnLine;
+    aLocation.iPoint = onLine;
+    aLocation.iSegment = segment;
+    aLocation.iNode = first;
+    aLocation.iSecondNode = second;
+    aLocation.iLine = line;
+    aLocation.iBounds = TRect(onLine.x, onLine.y, onLine.x + 1, onLine.y + 1);
+    return true;
+}
+
+// The crossing test of a node: the drivable lines that are not closed (and,
+// unless roundabouts are admitted, not roundabout lines) must let traffic
+// both arrive and leave, over more than one line or over two different ones.
+// 1, 0, or -9000.
+int32_t IsRealCrossing(CData& aData, int32_t aNode, int32_t aAdmitRoundabouts) {
+    TNodeRec node;
+    TLineRec lines[KMaxNodeLines];
+    const int32_t n = ReadNodeAndLines(aData, aNode, node, lines);
+    if (n < 0) return KErrGeneral;
+    int32_t leave = 0, arrive = 0, leaveLine = -1, arriveLine = -1;
+    for (int32_t i = 0; i < n; ++i) {
+        const TLineRec& line = lines[i];
+        if (!IsDrivableLine(line) || IsClosedLine(line)) continue;
+        if (!aAdmitRoundabouts && FormOfWayOf(line) == 3) continue;
+        if (CanLeaveOn(line)) {
+            ++leave;
+            leaveLine = i;
+        }
+        if (CanArriveOn(line)) {
+            ++arrive;
+            arriveLine = i;
+        }
+    }
+    if (leave == 0 || arrive == 0) return 0;
+    return leave > 1 || arrive > 1 || leaveLine != arriveLine ? 1 : 0;
+}
+
+} // namespace
+
+int32_t CData::PickNearestCrossing(const TPoint& aPoint, TLocation& aOut, CRoadNodes& aCrossingLines,
+                                   int32_t aAdmitRoundabouts) {
+    const TPoint point = aPoint;
+    TLineRec found;
+    TRect piece;
+    int32_t pieceIndex = 0;
+    if (!FindNearestLineAt(point, &found, &piece, &pieceIndex, 0, 0)) return -2;
+    if (!PlaceOnLine(*this, aOut, found.iFrom, found.iTo, point, 1)) return KErrGeneral;
+
+    CRoadNodes segment;
+    if (GetLocationStreetSegment(aOut, segment, nullptr) != 0) return KErrGeneral;
+    int32_t ends[2] = {aOut.iNode.iId, aOut.iSecondNode.iId};
+    if (segment.Count() >= 2) {
+        if (segment[0] == KNoRoad || segment[segment.Count() - 1] == KNoRoad) return KErrGeneral;
+        ends[0] = int32_t(segment[0] & 0x0FFFFFFFu);
+        ends[1] = GetRoadEndNode(&segment[segment.Count() - 1]);
+        if (ends[1] < 0) return KErrGeneral;
+    }
+    TNodeRec endNodes[2];
+    if (!ReadNode(ends[0], &endNodes[0]) || !ReadNode(ends[1], &endNodes[1])) return KErrGeneral;
+    // Nearer end first; on a tie the segment's first end stays first.
+    int32_t order[2] = {0, 1};
+    if (MapDistance(point, At(endNodes[1])) < MapDistance(point, At(endNodes[0]))) std::swap(order[0], order[1]);
+    int32_t crossingAt = -1;
+    for (const int32_t k : order) {
+        const int32_t test = IsRealCrossing(*this, ends[k], aAdmitRoundabouts);
+        if (test < 0) return KErrGeneral;
+        if (test) {
+            crossingAt = k;
+            break;
+        }
+    }
+    if (crossingAt < 0) return -1;
+    const TNodeRec crossing = endNodes[crossingAt];
+
+    // The neighbour: along the segment's line at the crossing's end.
+    int32_t neighbour = ends[1 - crossingAt];
+    if (segment.Count() >= 2) {
+        if (crossingAt == 0) {
+            neighbour = GetRoadEndNode(&segment[0]);
+        } else {
+            neighbour = int32_t(segment[segment.Count() - 1] & 0x0FFFFFFFu);
+        }
+        if (neighbour < 0) return KErrGeneral;
+    }
+    TNodeRec other;
+    if (!ReadNode(neighbour, &other)) return KErrGeneral;
+    const TNodeRec& high = crossing.iId > other.iId ? crossing : other;
+    const TNodeRec& low = crossing.iId > other.iId ? other : crossing;
+    TLineRec line;
+    if (ReadLineToNode(&line, high, low.iId, ELineReadPlain) < 0) return KErrGeneral;
+    ReleaseLineBuffers(line);
+    int32_t segmentIndex = 0;
+    if (crossing.iId < other.iId) {
+        // The crossing lies at the line's end: its last shape segment.
+        TLineRec shaped;
+        if (ReadLineToNodeWithShape(&shaped, other, crossing.iId, ELineReadShapes) < 0) return KErrGeneral;
+        segmentIndex = shaped.iCount;
+        ReleaseLineBuffers(shaped);
+    }
+    aOut.iPoint = At(crossing);
+    aOut.iNode = high;
+    aOut.iSecondNode = low;
+    aOut.iLine = line;
+    aOut.iSegment = segmentIndex;
+
+    TRect bounds;
+    const int32_t collected = CollectCrossingLines(crossing.iId, bounds, aCrossingLines);
+    if (collected != 0) return collected;
+    aOut.iBounds = bounds;
+    aOut.iEntered = TPoint(bounds.left + (bounds.right - bounds.left) / 2, bounds.top + (bounds.bottom - bounds.top) / 2);
+    return 0;
+}
+
+int32_t CData::PickNearestLineOfSet(const TPoint& aPoint, int32_t aLimit, const CRoadNodes& aCandidates, TLocation& aOut,
+                                    int16_t* aHeading, int32_t aReportBlocked) {
+    const TPoint point = aPoint;
+    int32_t bestAll = INT32_MAX, best = INT32_MAX, chosen = -1;
+    for (int32_t i = 0; i < aCandidates.Count(); ++i) {
+        TLineRec line;
+        if (ReadLineByRef(&aCandidates[i], &line, ELineReadPlain) < 0) return KErrGeneral;
+        const int32_t shortConnector = IsShortConnector(*this, line);
+        if (shortConnector < 0) return KErrGeneral;
+        if (shortConnector) continue;
+        const int32_t distance = DistanceToLine(point, line);
+        if (distance < 0) return KErrGeneral;
+        bestAll = std::min(bestAll, distance);
+        // Its start node can be reached on it.
+        if (CanArriveOn(line) && distance < best) {
+            best = distance;
+            chosen = i;
+        }
+    }
+    if (chosen < 0) return -1;
+    const TRoadID ref = aCandidates[chosen];
+    TNodeRec start, far;
+    if (!ReadNode(int32_t(ref & 0x0FFFFFFFu), &start) || !ReadRoadEndNode(&far, &ref)) return KErrGeneral;
+    if (!PlaceOnLine(*this, aOut, start.iId, far.iId, At(start), 1)) return KErrGeneral;
+    if (aHeading) {
+        int16_t atFar = 0, atStart = 0;
+        if (GetLineEndAngles(far, start, &atFar, &atStart) == KNoRoad) return KErrGeneral;
+        *aHeading = atStart;
+    }
+    if (aReportBlocked && bestAll < aLimit && bestAll < best) return -27;
+    return best;
+}
