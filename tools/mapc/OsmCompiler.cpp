@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <sstream>
 #include <stdexcept>
 #include <unordered_map>
 #include <vector>
@@ -551,8 +552,23 @@ bool CompileOsm(const TCompileOptions& aOptions, TCompileReport& aReport, std::s
         return false;
     }
     aReport.iMap = builder.Stats();
+    aReport.iRestrictionResults = builder.RestrictionResults();
     aReport.iMilliseconds = TickCountMs() - start;
     return true;
+}
+
+std::string RestrictionSummary(const TCompileReport& aReport) {
+    if (aReport.iRestrictionRelations == 0) return std::string();
+    const mapwriter::TMapBuildStats& m = aReport.iMap;
+    const int64_t leftOut =
+        aReport.iRestrictionsMissing + m.iRestrictionsNotJoined + m.iRestrictionsTooLong + m.iRestrictionsNodeFull;
+    std::ostringstream out;
+    out << "turn restrictions: " << m.iRestrictionsKept << " kept, " << leftOut << " left out ("
+        << aReport.iRestrictionsMissing << " with a member that is no road of the map, " << m.iRestrictionsNotJoined
+        << " whose members do not meet end to end, " << m.iRestrictionsTooLong << " too long for a code, "
+        << m.iRestrictionsNodeFull << " at nodes with all codes taken); " << aReport.iRestrictionsOther << " of "
+        << aReport.iRestrictionRelations << " relations not for cars or of another kind";
+    return out.str();
 }
 
 } // namespace mapc

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "tools/mapwriter/MapBuilder.h"
 
@@ -42,6 +43,8 @@ struct TCompileReport {
     int64_t iRestrictionsOther = 0;      // of those, for other vehicles only, or of no kind kept (no_*, only_*)
     int64_t iRestrictionsMissing = 0;    // restrictions with a member that is not in the map
     std::vector<int64_t> iRestrictionIds;  // the relation of each restriction given to the builder, in order
+    // What became of each of them, in the same order (the nodes of each kept one).
+    std::vector<mapwriter::TRestrictionResult> iRestrictionResults;
     int64_t iMilliseconds = 0;
     mapwriter::TMapBuildStats iMap;
 };
@@ -53,5 +56,9 @@ extern const char KOsmAttribution[];
 // way whose nodes are missing, a map the format cannot hold); nothing is
 // written then.
 bool CompileOsm(const TCompileOptions& aOptions, TCompileReport& aReport, std::string& aError);
+
+// The summary line of the turn restrictions: how many the map kept and how
+// many were left out, and why. Empty when the source held none.
+std::string RestrictionSummary(const TCompileReport& aReport);
 
 } // namespace mapc

@@ -52,16 +52,8 @@ int main(int argc, char** argv) {
               << m.iHousesNoStreet << " without a street of the map, " << m.iHousesTooFar << " too far from it, "
               << m.iHousesNoNumber + m.iHousesNotCarried << " not stored); " << m.iBytes << " bytes in "
               << report.iMilliseconds << " ms\n";
-    if (report.iRestrictionRelations > 0) {
-        const int64_t leftOut = report.iRestrictionsMissing + m.iRestrictionsNotJoined + m.iRestrictionsTooLong +
-                                m.iRestrictionsNodeFull;
-        std::cout << "mapc: turn restrictions: " << m.iRestrictionsKept << " kept, " << leftOut << " left out ("
-                  << report.iRestrictionsMissing << " with a member that is no road of the map, "
-                  << m.iRestrictionsNotJoined << " whose members do not meet end to end, " << m.iRestrictionsTooLong
-                  << " too long for a code, " << m.iRestrictionsNodeFull << " at nodes with all codes taken); "
-                  << report.iRestrictionsOther << " of " << report.iRestrictionRelations
-                  << " relations not for cars or of another kind\n";
-    }
+    const std::string restrictions = mapc::RestrictionSummary(report);
+    if (!restrictions.empty()) std::cout << "mapc: " << restrictions << "\n";
     if (report.iCutAreas || report.iSeaFaces || report.iOpenChains || report.iCutCountries || report.iOpenCountries)
         std::cout << "mapc: at the extract's border: " << report.iCutAreas << " cut areas, " << report.iSeaFaces
                   << " sea faces, " << report.iCutCountries << " cut countries closed, " << report.iOpenCountries
