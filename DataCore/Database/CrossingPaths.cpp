@@ -15,7 +15,7 @@
 #include "DataCore/Database/Lines.h"
 #include "DataCore/Database/Location.h"
 #include "DataCore/Database/MapPatchIndex.h"
-#include "DataCore/Database/RoadGraph.h"
+#include "DataCore/Database/RoadQueries.h"
 #include "foundation/active/Errors.h"
 #include "foundation/containers/Array.h"
 #include "foundation/geometry/Headings.h"

@@ -7,7 +7,7 @@
 #include "DataCore/Database/LineShape.h"
 #include "DataCore/Database/Lines.h"
 #include "DataCore/Database/Location.h"
-#include "DataCore/Database/RoadGraph.h"
+#include "DataCore/Database/RoadQueries.h"
 #include "foundation/active/Errors.h"
 #include "foundation/geometry/MapDistance.h"
 

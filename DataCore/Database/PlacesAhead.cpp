@@ -9,7 +9,7 @@
 #include "DataCore/Database/AreaResolver.h"
 #include "DataCore/Database/Data.h"
 #include "DataCore/Database/Faces.h"
-#include "DataCore/Database/RoadGraph.h"
+#include "DataCore/Database/RoadQueries.h"
 #include "foundation/active/Errors.h"
 #include "foundation/containers/Array.h"
 #include "foundation/geometry/Headings.h"

@@ -12,7 +12,7 @@
 #include "DataCore/Database/LineShape.h"
 #include "DataCore/Database/Lines.h"
 #include "DataCore/Database/Location.h"
-#include "DataCore/Database/RoadGraph.h"
+#include "DataCore/Database/RoadQueries.h"
 #include "DataCore/Database/StreetNames.h"
 #include "foundation/active/Errors.h"
 #include "foundation/containers/Array.h"

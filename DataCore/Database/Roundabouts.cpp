@@ -10,7 +10,7 @@
 #include "DataCore/Database/FastFlags.h"
 #include "DataCore/Database/Lines.h"
 #include "DataCore/Database/Location.h"
-#include "DataCore/Database/RoadGraph.h"
+#include "DataCore/Database/RoadQueries.h"
 #include "foundation/active/Errors.h"
 #include "foundation/containers/Array.h"
 #include "foundation/geometry/MapDistance.h"

@@ -181,4 +181,36 @@ TEST(RoadSelection, ListHelpers) {
     EXPECT_EQ(data.RoadListHasOtherName(Tbuf<64>("West Street"), west), 1);
 }
 
+// A street that changes its name at b while its house numbers run on:
+// High Street 2 and 4, Low Street 4 and 6, on the same side.
+TEST(RoadSelection, AStreetContinuedUnderAnotherName) {
+    test::TFixtureMapData map(R"(
+  h i       j k
+a-----b---------c
+)",
+                              "ab residential name=High Street\n"
+                              "bc residential name=Low Street\n"
+                              "hi housenumber=2;4 street=High Street\n"
+                              "jk housenumber=4;6 street=Low Street\n",
+                              test::GridOf(20));
+    ASSERT_TRUE(map.IsOpen()) << map.Error();
+    TSelection sel;
+    int32_t change = 0;
+    ASSERT_EQ(Tap(map, sel, 'a', 'b', change), 0);
+    CRoadNodes continued;
+    TLineRec low = map.Line('c', 'b');
+    EXPECT_EQ(map.Data().ContinuesSelectedStreet(low, sel.iLines, sel.iEnds, &continued), 1);
+    ASSERT_EQ(continued.Count(), 1);
+    EXPECT_EQ(continued[0], sel.iLines[0]);
+    // The tap adds it all the same, and says so.
+    EXPECT_EQ(map.Data().ToggleSelectedRoad(sel.iLines, sel.iEnds, low, &change, nullptr, 0), -1);
+    EXPECT_EQ(change, 1);
+    // Its own street continues nothing.
+    TLineRec high = map.Line('a', 'b');
+    sel.iLines.Reset();
+    sel.iEnds.Reset();
+    ASSERT_EQ(Tap(map, sel, 'b', 'a', change), 0);
+    EXPECT_EQ(map.Data().ContinuesSelectedStreet(high, sel.iLines, sel.iEnds, nullptr), 0);
+}
+
 } // namespace

@@ -1,4 +1,4 @@
-#include "DataCore/Database/RoadGraph.h"
+#include "DataCore/Database/RoadQueries.h"
 
 #include "DataCore/Database/Data.h"
 #include "foundation/active/Errors.h"
