@@ -116,8 +116,9 @@ namespace {
 TPoint At(const TNodeRec& aNode) { return TPoint(aNode.iX, aNode.iY); }
 
 // A location on the line between two nodes at the point of it nearest to
-// aPoint: the higher-numbered node first, the line running from it to the
-// other. false when a node or the line cannot be read.
+// aPoint, named after the line's street: the higher-numbered node first, the
+// line running from it to the other. false when a node, the line or its name
+// cannot be read.
 bool PlaceOnLine(CData& aData, TLocation& aLocation, int32_t aNodeA, int32_t aNodeB, const TPoint& aPoint,
                  int32_t aOrigin) {
     const TPoint point = aPoint;  // may be a field of the location being reset
@@ -133,6 +134,8 @@ bool PlaceOnLine(CData& aData, TLocation& aLocation, int32_t aNodeA, int32_t aNo
     int32_t segment = 0, fromA = 0, toB = 0;
     if (aData.ProjectOnLine(point, first.iId, second.iId, &onLine, &segment, &fromA, &toB) < 0) return false;
     aData.ReleaseLineBuffers(line);
+    TLineRec named = line;
+    if (aData.GetLineStreetName(named, aLocation.iName, 0, nullptr, 0) < 0) return false;
     aLocation.iKind = ELocationOnLine;
     aLocation.iPoint = onLine;
     aLocation.iSegment = segment;

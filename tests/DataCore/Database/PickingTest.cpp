@@ -144,6 +144,9 @@ TEST(Picking, NearestCrossingAndTheRoadIntoIt) {
     EXPECT_EQ(location.iLine.iFrom, location.iNode.iId);
     EXPECT_EQ(location.iLine.iTo, location.iSecondNode.iId);
     EXPECT_EQ(location.iSegment, 0);  // the shape is one segment
+    char name[64];
+    ASSERT_TRUE(location.iName.ToUtf8(name, int32_t(sizeof name)));
+    EXPECT_STREQ(name, "West Street");  // as displayed
     EXPECT_EQ(LineNames(four, lines), (std::set<std::string>{"cn", "cw", "ce", "cs"}));
     EXPECT_EQ(location.iEntered, TPoint(c.iX, c.iY));  // the centre of a one-node crossing
     // Its paths then start on West Street.
