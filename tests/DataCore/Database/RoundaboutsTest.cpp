@@ -82,6 +82,10 @@ TEST(Roundabouts, AcceptedCrossings) {
     EXPECT_EQ(lines[0], MakeRoadID(c.iId, 15));
     // A T-junction is three roads too.
     EXPECT_EQ(four.Data().FindRoundaboutCandidate(four.NodeId('j'), candidate, nullptr), 0);
+    // One road only out, one only in: it can still be entered and left.
+    TFixtureMapData oneWay(test::KOneWayGrid, test::KOneWayWays);
+    ASSERT_TRUE(oneWay.IsOpen()) << oneWay.Error();
+    EXPECT_EQ(oneWay.Data().FindRoundaboutCandidate(oneWay.NodeId('c'), candidate, nullptr), 0);
 
     // The crossing over a dual carriageway: its link, a circle round both nodes.
     TFixtureMapData complex(test::KComplexGrid, test::KComplexWays, test::GridOf(10));
