@@ -172,7 +172,7 @@ int32_t IsTurnBack(CData& aData, TLineRec& aArrive, TLineRec& aLeave, int32_t aG
     const int32_t gap = aGapClass > 8 ? 0 : RoadClassLimit(aGapClass);
     int32_t heading = 0;
     const int32_t parallel = aData.AreLinesParallel(aArrive, aLeave, gap, &heading);
-    return parallel < 0 ? KErrGeneral : parallel;
+    return parallel < 0 ? KErrMapRead : parallel;
 }
 
 } // namespace
@@ -183,10 +183,10 @@ int32_t CData::ClassifyPathRestrictions(TCrossingPath& aPath) {
     for (int32_t i = aPath.iLineCount - 1; i >= 1; --i) {
         const TRoadID carrier = aPath.iBackward[i];
         TNodeRec node;
-        if (!ReadNode(NodeOf(carrier), &node)) return KErrGeneral;
+        if (!ReadNode(NodeOf(carrier), &node)) return KErrMapRead;
         TLineRec lines[KMaxNodeLines];
         const int32_t n = ReadNodeLines(node, ELineReadStoredTurnCodes, lines, KMaxNodeLines);
-        if (n < 0 || IndexOf(carrier) >= n) return KErrGeneral;
+        if (n < 0 || IndexOf(carrier) >= n) return KErrMapRead;
         TLineRec line = lines[IndexOf(carrier)];
         TCodeSet map, shared, all;
         map.Take(line);
@@ -267,13 +267,13 @@ int32_t CData::ListCrossingPaths(const TLocation& aCrossing, CRoadNodes& aLines,
     const int32_t approach = firstAtPoint ? aCrossing.iSecondNode.iId : aCrossing.iNode.iId;
     aPaths.Reset();
     int16_t leaving = 0, startHeading = 0;
-    if (!LineHeadings(*this, approach, crossing, leaving, startHeading)) return KErrGeneral;
+    if (!LineHeadings(*this, approach, crossing, leaving, startHeading)) return KErrMapRead;
     TNodeRec crossingNode;
-    if (!ReadNode(crossing, &crossingNode)) return KErrGeneral;
+    if (!ReadNode(crossing, &crossingNode)) return KErrMapRead;
     TLineRec approachLine;  // counted from the crossing
     const int32_t atCrossing = FindLineIndexToNode(&approachLine, crossingNode, approach);
     const int32_t atApproach = FindLineIndexAtNode(approach, crossing);
-    if (atCrossing < 0 || atApproach < 0) return KErrGeneral;
+    if (atCrossing < 0 || atApproach < 0) return KErrMapRead;
 
     TCrossingPath seed;
     AddLine(seed, MakeRoadID(approach, atApproach), MakeRoadID(crossing, atCrossing));
@@ -293,18 +293,18 @@ int32_t CData::ListCrossingPaths(const TLocation& aCrossing, CRoadNodes& aLines,
         TNodeRec node;
         TLineRec lines[KMaxNodeLines];
         const int32_t n = ReadNodeAndLines(*this, at, node, lines);
-        if (n < 0) return KErrGeneral;
+        if (n < 0) return KErrMapRead;
         for (int32_t i = 0; i < n; ++i) {
             TLineRec& line = lines[i];
             if (marked.IsSet(uint32_t(line.iTo)) || !IsDrivableLine(line)) continue;
             if (path.iLineCount >= KMaxPathLines) break;
             const int32_t back = FindLineIndexAtNode(line.iTo, at);
-            if (back < 0) return KErrGeneral;
+            if (back < 0) return KErrMapRead;
             TCrossingPath copy = path;
             AddLine(copy, MakeRoadID(at, i), MakeRoadID(line.iTo, back));
             const uint32_t flags = GetLineFlags(line);
             const int32_t shortConnector = path.iLineCount < KMaxPathLines - 1 ? IsShortConnector(*this, line) : 0;
-            if (shortConnector < 0) return KErrGeneral;
+            if (shortConnector < 0) return KErrMapRead;
             if (shortConnector) {
                 if ((flags & 0x18) == 0x18) copy.iFlags |= KPathConnectorClosed;
                 else if (flags & 0x10) copy.iFlags |= KPathConnectorOneWay;
@@ -319,15 +319,15 @@ int32_t CData::ListCrossingPaths(const TLocation& aCrossing, CRoadNodes& aLines,
             for (int32_t k = 1; k < copy.iLineCount; ++k) {
                 const int32_t entry = NodeOf(copy.iForward[k]), far = NodeOf(copy.iBackward[k]);
                 int16_t out = 0, in = 0;
-                if (!LineHeadings(*this, entry, far, out, in)) return KErrGeneral;
+                if (!LineHeadings(*this, entry, far, out, in)) return KErrMapRead;
                 sum += Fold180(out - previous);
                 previous = out;
             }
             copy.iAngle = int16_t(std::clamp(sum, -179, 180));
             const int32_t turnBack = IsTurnBack(*this, approachLine, line, RoadClassOf(approachLine));
-            if (turnBack < 0) return KErrGeneral;
+            if (turnBack < 0) return KErrMapRead;
             if (turnBack) copy.iFlags |= KPathTurnBack;
-            if (ClassifyPathRestrictions(copy) != 0) return KErrGeneral;
+            if (ClassifyPathRestrictions(copy) != 0) return KErrMapRead;
             if (copy.iFlags & KPathRestricted) {
                 TPathList alternatives(16);
                 const int32_t err = ListAlternativePaths(copy, alternatives);
@@ -350,13 +350,13 @@ int32_t CData::ListCrossingPaths(const TLocation& aCrossing, CRoadNodes& aLines,
     for (TCrossingPath& blocked : aPaths) {
         if (!(blocked.iFlags & KPathDirectionFlags) || (blocked.iFlags & KPathTurnBack)) continue;
         TLineRec last;
-        if (ReadLineByRef(&blocked.iForward[blocked.iLineCount - 1], &last, ELineReadPlain) < 0) return KErrGeneral;
+        if (ReadLineByRef(&blocked.iForward[blocked.iLineCount - 1], &last, ELineReadPlain) < 0) return KErrMapRead;
         for (const TCrossingPath& open : aPaths) {
             if (open.iFlags & (KPathDirectionFlags | KPathTurnBack)) continue;
             TLineRec other;
-            if (ReadLineByRef(&open.iForward[open.iLineCount - 1], &other, ELineReadPlain) < 0) return KErrGeneral;
+            if (ReadLineByRef(&open.iForward[open.iLineCount - 1], &other, ELineReadPlain) < 0) return KErrMapRead;
             const int32_t turnBack = IsTurnBack(*this, last, other, RoadClassOf(other));
-            if (turnBack < 0) return KErrGeneral;
+            if (turnBack < 0) return KErrMapRead;
             if (turnBack) blocked.iFlags |= KPathOtherTurnsBack;
         }
     }
@@ -379,7 +379,7 @@ int32_t CData::ListAlternativePaths(const TCrossingPath& aPath, TPathList& aOut)
         TNodeRec node;
         TLineRec lines[KMaxNodeLines];
         const int32_t n = ReadNodeAndLines(*this, at, node, lines);
-        if (n < 0) return KErrGeneral;
+        if (n < 0) return KErrMapRead;
         for (int32_t i = 0; i < n && path.iLineCount < KMaxPathLines; ++i) {
             TLineRec& line = lines[i];
             const uint32_t flags = GetLineFlags(line);
@@ -388,14 +388,14 @@ int32_t CData::ListAlternativePaths(const TCrossingPath& aPath, TPathList& aOut)
             for (int32_t k = 0; k < path.iLineCount; ++k) reached |= NodeOf(path.iBackward[k]) == line.iTo;
             if (reached) continue;
             const int32_t back = FindLineIndexAtNode(line.iTo, at);
-            if (back < 0) return KErrGeneral;
+            if (back < 0) return KErrMapRead;
             TCrossingPath copy = path;
             AddLine(copy, MakeRoadID(at, i), MakeRoadID(line.iTo, back));
             if (MakeRoadID(at, i) == exit) {
                 if (copy.HasSameLines(aPath)) continue;
                 copy.iAngle = aPath.iAngle;
                 copy.iFlags |= aPath.iFlags & KPathTurnBack;
-                if (ClassifyPathRestrictions(copy) != 0) return KErrGeneral;
+                if (ClassifyPathRestrictions(copy) != 0) return KErrMapRead;
                 MarkBlocked(copy);
                 if (aOut.InsertAt(0, copy) != 0) return KErrNoMemory;
                 ++done;
@@ -403,7 +403,7 @@ int32_t CData::ListAlternativePaths(const TCrossingPath& aPath, TPathList& aOut)
             }
             if (path.iLineCount >= KMaxPathLines - 1) continue;
             const int32_t shortConnector = IsShortConnector(*this, line);
-            if (shortConnector < 0) return KErrGeneral;
+            if (shortConnector < 0) return KErrMapRead;
             if (!shortConnector) continue;
             copy.iLength = uint16_t(std::min<int32_t>(copy.iLength + line.iLength, 0xFFFF));
             if (aOut.InsertAt(PendingPlace(aOut, done, copy, false), copy) != 0) return KErrNoMemory;
@@ -426,9 +426,9 @@ int32_t CData::ListPathsIntoTail(const TCrossingPath& aPath, int32_t aTailStart,
     const TRoadID lastRef = seed.iForward[seed.iLineCount - 1];
     int16_t startHeading = 0, arriving = 0;
     if (!LineHeadings(*this, NodeOf(lastRef), NodeOf(seed.iBackward[seed.iLineCount - 1]), startHeading, arriving))
-        return KErrGeneral;
+        return KErrMapRead;
     TLineRec reference;
-    if (ReadLineByRef(&lastRef, &reference, ELineReadPlain) < 0) return KErrGeneral;
+    if (ReadLineByRef(&lastRef, &reference, ELineReadPlain) < 0) return KErrMapRead;
     if (aOut.Append(seed) != 0) return KErrNoMemory;
 
     int32_t done = 0;
@@ -441,30 +441,30 @@ int32_t CData::ListPathsIntoTail(const TCrossingPath& aPath, int32_t aTailStart,
         TNodeRec node;
         TLineRec lines[KMaxNodeLines];
         const int32_t n = ReadNodeAndLines(*this, at, node, lines);
-        if (n < 0) return KErrGeneral;
+        if (n < 0) return KErrMapRead;
         for (int32_t i = 0; i < n && path.iLineCount < KMaxPathLines; ++i) {
             TLineRec& line = lines[i];
             const uint32_t flags = GetLineFlags(line);
             if (marked.IsSet(uint32_t(line.iTo)) || !IsDrivableLine(line) || (flags & 0x18) == 0x18 || (flags & 0x08))
                 continue;
             const int32_t back = FindLineIndexAtNode(line.iTo, at);
-            if (back < 0) return KErrGeneral;
+            if (back < 0) return KErrMapRead;
             TCrossingPath copy = path;
             PrependLine(copy, MakeRoadID(line.iTo, back), MakeRoadID(at, i));
             const int32_t shortConnector = path.iLineCount < KMaxPathLines - 1 ? IsShortConnector(*this, line) : 0;
-            if (shortConnector < 0) return KErrGeneral;
+            if (shortConnector < 0) return KErrMapRead;
             if (shortConnector) {
                 copy.iLength = uint16_t(std::min<int32_t>(copy.iLength + line.iLength, 0xFFFF));
                 if (aOut.InsertAt(PendingPlace(aOut, done, copy, false), copy) != 0) return KErrNoMemory;
                 continue;
             }
             int16_t leaving = 0, arrival = 0;
-            if (!LineHeadings(*this, line.iTo, at, leaving, arrival)) return KErrGeneral;
+            if (!LineHeadings(*this, line.iTo, at, leaving, arrival)) return KErrMapRead;
             copy.iAngle = int16_t(SignedAngleDifference(startHeading, arrival));
             const int32_t turnBack = IsTurnBack(*this, line, reference, RoadClassOf(reference));
-            if (turnBack < 0) return KErrGeneral;
+            if (turnBack < 0) return KErrMapRead;
             if (turnBack) copy.iFlags |= KPathTurnBack;
-            if (ClassifyPathRestrictions(copy) != 0) return KErrGeneral;
+            if (ClassifyPathRestrictions(copy) != 0) return KErrMapRead;
             MarkBlocked(copy);
             if (aOut.InsertAt(0, copy) != 0) return KErrNoMemory;
             ++done;
@@ -559,7 +559,7 @@ int32_t CData::AddMirrorRestrictions(TPathList& aPaths) {
             const TCrossingRestriction& r = path.iRestrictions[e];
             if ((r.iChanges & 0x80) || !(r.iChanges & (0x01 | 0x02 | 0x10 | 0x20 | 0x40))) continue;
             TCrossingRestriction m = r;
-            if (ReversePathCode(m.iCode, r.iCode, r.iLine, m.iLine) != 0) return KErrGeneral;
+            if (ReversePathCode(m.iCode, r.iCode, r.iLine, m.iLine) != 0) return KErrMapRead;
             m.iState |= 0x04;
             m.iChanges |= 0x80;
             m.iPosition = r.iPosition == 255 ? 255 : uint8_t(r.iPosition - r.iSpan + 1);

@@ -23,12 +23,12 @@ bool EndsCode(uint32_t aRest) { return aRest == 0 || aRest == 14 || aRest == 15;
 static int32_t FarNodeOfIndex(CData& aData, int32_t aNode, int32_t aIndex) {
     const TRoadID ref = MakeRoadID(aNode, aIndex);
     const int32_t far = aData.GetRoadEndNode(&ref);
-    return far < 0 ? KErrGeneral : far;
+    return far < 0 ? KErrMapRead : far;
 }
 
 int32_t CData::ExpandPathCode(uint32_t aCode, TRoadID aFirst, CRoadNodes& aOut) {
     int32_t node = GetRoadEndNode(&aFirst);
-    if (node < 0) return KErrGeneral;
+    if (node < 0) return KErrMapRead;
     for (int32_t k = 0; k < KCodeValues; ++k, aCode >>= 4) {
         const int32_t index = IndexOfValue(aCode & 0xF);
         if (index < 0) break;
@@ -44,13 +44,13 @@ int32_t CData::ReversePathCode(uint32_t& aReversed, uint32_t aCode, TRoadID aFir
     aReversed = 0;
     int32_t from = int32_t(aFirst & 0x0FFFFFFFu);
     int32_t node = GetRoadEndNode(&aFirst);
-    if (node < 0) return KErrGeneral;
+    if (node < 0) return KErrMapRead;
     for (int32_t k = 0; k < KCodeValues; ++k, aCode >>= 4) {
         const int32_t index = IndexOfValue(aCode & 0xF);
         if (index < 0) break;
         // The line just left, counted from its far end (this node).
         const int32_t back = FindLineIndexAtNode(node, from);
-        if (back < 0) return KErrGeneral;
+        if (back < 0) return KErrMapRead;
         aReversed = aReversed << 4 | uint32_t(back + 1);
         const int32_t far = FarNodeOfIndex(*this, node, index);
         if (far < 0) return far;
@@ -58,7 +58,7 @@ int32_t CData::ReversePathCode(uint32_t& aReversed, uint32_t aCode, TRoadID aFir
         node = far;
     }
     const int32_t last = FindLineIndexAtNode(node, from);
-    if (last < 0) return KErrGeneral;
+    if (last < 0) return KErrMapRead;
     aLast = MakeRoadID(node, last);
     return 0;
 }

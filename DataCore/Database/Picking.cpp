@@ -19,9 +19,9 @@ constexpr int32_t KMaxSegmentNodes = 64;  // nodes visited by one street-segment
 
 int32_t CData::GetLineShapeBounds(int32_t aNodeA, int32_t aNodeB, TRect& aOut) {
     TNodeRec a, b;
-    if (!ReadNode(aNodeA, &a) || !ReadNode(aNodeB, &b)) return KErrGeneral;
+    if (!ReadNode(aNodeA, &a) || !ReadNode(aNodeB, &b)) return KErrMapRead;
     TLineShape shape(*this);
-    if (!shape.Read(a, b)) return KErrGeneral;
+    if (!shape.Read(a, b)) return KErrMapRead;
     aOut = PolylineBounds(shape.iPoints, shape.iCount);
     return 0;
 }
@@ -49,10 +49,10 @@ int32_t CData::GetRoadListBounds(TRect& aOut, const CRoadNodes& aList) {
 
 int32_t CData::WalkStreetSegment(int32_t aNodeA, int32_t aNodeB, CRoadNodes& aList, TRect* aBounds,
                                  int32_t aIgnoreNames) {
-    if (aBounds && GetLineShapeBounds(aNodeA, aNodeB, *aBounds) != 0) return KErrGeneral;
+    if (aBounds && GetLineShapeBounds(aNodeA, aNodeB, *aBounds) != 0) return KErrMapRead;
     const int32_t start = aList.Count();
     const int32_t atA = FindLineIndexAtNode(aNodeA, aNodeB);
-    if (atA == KErrGeneral) return KErrGeneral;
+    if (atA == KErrMapRead) return KErrMapRead;
     aList.Append(atA >= 0 ? MakeRoadID(aNodeA, atA) : KNoRoad);
 
     int32_t visited[KMaxSegmentNodes];
@@ -68,7 +68,7 @@ int32_t CData::WalkStreetSegment(int32_t aNodeA, int32_t aNodeB, CRoadNodes& aLi
             TNodeRec node;
             TLineRec lines[KMaxNodeLines];
             const int32_t n = ReadNodeAndLines(*this, current, node, lines);
-            if (n < 0) return KErrGeneral;
+            if (n < 0) return KErrMapRead;
             int32_t back = -1, other = -1, others = 0;
             for (int32_t i = 0; i < n; ++i) {
                 if (lines[i].iTo == previous) {
@@ -84,14 +84,14 @@ int32_t CData::WalkStreetSegment(int32_t aNodeA, int32_t aNodeB, CRoadNodes& aLi
             if (sideA) {
                 // Counted from its far node, so that the list runs in driving order.
                 const int32_t index = FindLineIndexAtNode(far, current);
-                if (index == KErrGeneral) return KErrGeneral;
+                if (index == KErrMapRead) return KErrMapRead;
                 aList.InsertAt(start, index >= 0 ? MakeRoadID(far, index) : KNoRoad);
             } else {
                 aList.Append(MakeRoadID(current, other));
             }
             if (aBounds) {
                 TRect piece;
-                if (GetLineShapeBounds(current, far, piece) != 0) return KErrGeneral;
+                if (GetLineShapeBounds(current, far, piece) != 0) return KErrMapRead;
                 aBounds->left = std::min(aBounds->left, piece.left);
                 aBounds->top = std::min(aBounds->top, piece.top);
                 aBounds->right = std::max(aBounds->right, piece.right);
@@ -105,7 +105,7 @@ int32_t CData::WalkStreetSegment(int32_t aNodeA, int32_t aNodeB, CRoadNodes& aLi
 }
 
 int32_t CData::GetLocationStreetSegment(const TLocation& aLocation, CRoadNodes& aList, TRect* aBounds) {
-    if (!aLocation.IsOnLine()) return -6;
+    if (!aLocation.IsOnLine()) return KErrArgument;
     aList.Reset();
     const TLineRec& line = aLocation.iLine;
     return WalkStreetSegment(line.iFrom, line.iTo, aList, aBounds, 1);
@@ -154,7 +154,7 @@ int32_t IsRealCrossing(CData& aData, int32_t aNode, int32_t aAdmitRoundabouts) {
     TNodeRec node;
     TLineRec lines[KMaxNodeLines];
     const int32_t n = ReadNodeAndLines(aData, aNode, node, lines);
-    if (n < 0) return KErrGeneral;
+    if (n < 0) return KErrMapRead;
     int32_t leave = 0, arrive = 0, leaveLine = -1, arriveLine = -1;
     for (int32_t i = 0; i < n; ++i) {
         const TLineRec& line = lines[i];
@@ -182,26 +182,26 @@ int32_t CData::PickNearestCrossing(const TPoint& aPoint, TLocation& aOut, CRoadN
     TRect piece;
     int32_t pieceIndex = 0;
     if (!FindNearestLineAt(point, &found, &piece, &pieceIndex, 0, 0)) return -2;
-    if (!PlaceOnLine(*this, aOut, found.iFrom, found.iTo, point, 1)) return KErrGeneral;
+    if (!PlaceOnLine(*this, aOut, found.iFrom, found.iTo, point, 1)) return KErrMapRead;
 
     CRoadNodes segment;
-    if (GetLocationStreetSegment(aOut, segment, nullptr) != 0) return KErrGeneral;
+    if (GetLocationStreetSegment(aOut, segment, nullptr) != 0) return KErrMapRead;
     int32_t ends[2] = {aOut.iNode.iId, aOut.iSecondNode.iId};
     if (segment.Count() >= 2) {
-        if (segment[0] == KNoRoad || segment[segment.Count() - 1] == KNoRoad) return KErrGeneral;
+        if (segment[0] == KNoRoad || segment[segment.Count() - 1] == KNoRoad) return KErrMapRead;
         ends[0] = int32_t(segment[0] & 0x0FFFFFFFu);
         ends[1] = GetRoadEndNode(&segment[segment.Count() - 1]);
-        if (ends[1] < 0) return KErrGeneral;
+        if (ends[1] < 0) return KErrMapRead;
     }
     TNodeRec endNodes[2];
-    if (!ReadNode(ends[0], &endNodes[0]) || !ReadNode(ends[1], &endNodes[1])) return KErrGeneral;
+    if (!ReadNode(ends[0], &endNodes[0]) || !ReadNode(ends[1], &endNodes[1])) return KErrMapRead;
     // Nearer end first; on a tie the segment's first end stays first.
     int32_t order[2] = {0, 1};
     if (MapDistance(point, At(endNodes[1])) < MapDistance(point, At(endNodes[0]))) std::swap(order[0], order[1]);
     int32_t crossingAt = -1;
     for (const int32_t k : order) {
         const int32_t test = IsRealCrossing(*this, ends[k], aAdmitRoundabouts);
-        if (test < 0) return KErrGeneral;
+        if (test < 0) return KErrMapRead;
         if (test) {
             crossingAt = k;
             break;
@@ -218,20 +218,20 @@ int32_t CData::PickNearestCrossing(const TPoint& aPoint, TLocation& aOut, CRoadN
         } else {
             neighbour = int32_t(segment[segment.Count() - 1] & 0x0FFFFFFFu);
         }
-        if (neighbour < 0) return KErrGeneral;
+        if (neighbour < 0) return KErrMapRead;
     }
     TNodeRec other;
-    if (!ReadNode(neighbour, &other)) return KErrGeneral;
+    if (!ReadNode(neighbour, &other)) return KErrMapRead;
     const TNodeRec& high = crossing.iId > other.iId ? crossing : other;
     const TNodeRec& low = crossing.iId > other.iId ? other : crossing;
     TLineRec line;
-    if (ReadLineToNode(&line, high, low.iId, ELineReadPlain) < 0) return KErrGeneral;
+    if (ReadLineToNode(&line, high, low.iId, ELineReadPlain) < 0) return KErrMapRead;
     ReleaseLineBuffers(line);
     int32_t segmentIndex = 0;
     if (crossing.iId < other.iId) {
         // The crossing lies at the line's end: its last shape segment.
         TLineRec shaped;
-        if (ReadLineToNodeWithShape(&shaped, other, crossing.iId, ELineReadShapes) < 0) return KErrGeneral;
+        if (ReadLineToNodeWithShape(&shaped, other, crossing.iId, ELineReadShapes) < 0) return KErrMapRead;
         segmentIndex = shaped.iCount;
         ReleaseLineBuffers(shaped);
     }
@@ -255,12 +255,12 @@ int32_t CData::PickNearestLineOfSet(const TPoint& aPoint, int32_t aLimit, const 
     int32_t bestAll = INT32_MAX, best = INT32_MAX, chosen = -1;
     for (int32_t i = 0; i < aCandidates.Count(); ++i) {
         TLineRec line;
-        if (ReadLineByRef(&aCandidates[i], &line, ELineReadPlain) < 0) return KErrGeneral;
+        if (ReadLineByRef(&aCandidates[i], &line, ELineReadPlain) < 0) return KErrMapRead;
         const int32_t shortConnector = IsShortConnector(*this, line);
-        if (shortConnector < 0) return KErrGeneral;
+        if (shortConnector < 0) return KErrMapRead;
         if (shortConnector) continue;
         const int32_t distance = DistanceToLine(point, line);
-        if (distance < 0) return KErrGeneral;
+        if (distance < 0) return KErrMapRead;
         bestAll = std::min(bestAll, distance);
         // Its start node can be reached on it.
         if (CanArriveOn(line) && distance < best) {
@@ -271,11 +271,11 @@ int32_t CData::PickNearestLineOfSet(const TPoint& aPoint, int32_t aLimit, const 
     if (chosen < 0) return -1;
     const TRoadID ref = aCandidates[chosen];
     TNodeRec start, far;
-    if (!ReadNode(int32_t(ref & 0x0FFFFFFFu), &start) || !ReadRoadEndNode(&far, &ref)) return KErrGeneral;
-    if (!PlaceOnLine(*this, aOut, start.iId, far.iId, At(start), 1)) return KErrGeneral;
+    if (!ReadNode(int32_t(ref & 0x0FFFFFFFu), &start) || !ReadRoadEndNode(&far, &ref)) return KErrMapRead;
+    if (!PlaceOnLine(*this, aOut, start.iId, far.iId, At(start), 1)) return KErrMapRead;
     if (aHeading) {
         int16_t atFar = 0, atStart = 0;
-        if (GetLineEndAngles(far, start, &atFar, &atStart) == KNoRoad) return KErrGeneral;
+        if (GetLineEndAngles(far, start, &atFar, &atStart) == KNoRoad) return KErrMapRead;
         *aHeading = atStart;
     }
     if (aReportBlocked && bestAll < aLimit && bestAll < best) return -27;

@@ -62,13 +62,13 @@ int32_t CData::OrderRoadList(CRoadNodes& aList, int32_t aSkipNodeEntries) {
     for (const TRoadID ref : aList) {
         if (ref == KNoRoad) continue;
         TNodeRec a;
-        if (!ReadNode(NodeOf(ref), &a)) return KErrGeneral;
+        if (!ReadNode(NodeOf(ref), &a)) return KErrMapRead;
         if (IsNodeOnly(ref)) {
             if (!aSkipNodeEntries) work.push_back(NodeOnlyRec(a));
             continue;
         }
         TNodeRec b;
-        if (!ReadRoadEndNode(&b, &ref)) return KErrGeneral;
+        if (!ReadRoadEndNode(&b, &ref)) return KErrMapRead;
         work.push_back(LineRec(a, b));
     }
     std::stable_sort(work.begin(), work.end(), Less);
@@ -117,7 +117,7 @@ int32_t CData::OrderRoadList(CRoadNodes& aList, int32_t aSkipNodeEntries) {
             continue;
         }
         const int32_t index = FindLineIndexAtNode(r.iFirst.iId, r.iSecond.iId);
-        if (index == KErrGeneral) return KErrGeneral;
+        if (index == KErrMapRead) return KErrMapRead;
         if (rewritten.Append(index >= 0 ? MakeRoadID(r.iFirst.iId, index) : KNoRoad) != 0) return KErrNoMemory;
     }
     aList.Reset();
@@ -128,9 +128,9 @@ int32_t CData::RotateRoadListStart(CRoadNodes& aList) {
     TRect rect = EmptyExtent();
     for (const TRoadID ref : aList) {
         if (ref == KNoRoad) continue;
-        if (IsNodeOnly(ref)) return KErrGeneral;
+        if (IsNodeOnly(ref)) return KErrMapRead;
         TNodeRec node;
-        if (!ReadNode(NodeOf(ref), &node)) return KErrGeneral;
+        if (!ReadNode(NodeOf(ref), &node)) return KErrMapRead;
         ExtendRect(rect, node.iX, node.iY);
     }
     if (rect.left > rect.right) return 0;
@@ -140,11 +140,11 @@ int32_t CData::RotateRoadListStart(CRoadNodes& aList) {
         const TRoadID ref = aList[i];
         if (ref == KNoRoad) continue;
         TLineRec line;
-        if (ReadLineByRef(&ref, &line, ELineReadPlain) < 0) return KErrGeneral;
+        if (ReadLineByRef(&ref, &line, ELineReadPlain) < 0) return KErrMapRead;
         TNodeRec a, b;
-        if (!ReadNode(line.iFrom, &a) || !ReadNode(line.iTo, &b)) return KErrGeneral;
+        if (!ReadNode(line.iFrom, &a) || !ReadNode(line.iTo, &b)) return KErrMapRead;
         const int32_t connector = IsConnectorLine(line, 1);
-        if (connector < 0) return KErrGeneral;
+        if (connector < 0) return KErrMapRead;
         const bool open = !IsClosedLine(line);
         int32_t rank;
         if (connector) {
@@ -158,7 +158,7 @@ int32_t CData::RotateRoadListStart(CRoadNodes& aList) {
                 TNodeRec node;
                 TLineRec lines[KMaxNodeLines];
                 const int32_t n = ReadNodeAndLines(*this, end, node, lines);
-                if (n < 0) return KErrGeneral;
+                if (n < 0) return KErrMapRead;
                 for (int32_t k = 0; k < n; ++k)
                     if (!IsClosedLine(lines[k])) rank = 3;
             }
@@ -181,12 +181,12 @@ int32_t CData::SplitRoadListIntoSegments(CRoadNodes& aList) {
     for (const TRoadID ref : aList) {
         if (ref == KNoRoad || IsNodeOnly(ref)) continue;
         const int32_t far = GetRoadEndNode(&ref);
-        if (far < 0) return KErrGeneral;
+        if (far < 0) return KErrMapRead;
         const int32_t first = work.Count();
-        if (WalkStreetSegment(NodeOf(ref), far, work, nullptr, 1) != 0) return KErrGeneral;
+        if (WalkStreetSegment(NodeOf(ref), far, work, nullptr, 1) != 0) return KErrMapRead;
         TNodeRec a, b;
         const TRoadID last = work[work.Count() - 1];
-        if (!ReadNode(NodeOf(work[first]), &a) || !ReadRoadEndNode(&b, &last)) return KErrGeneral;
+        if (!ReadNode(NodeOf(work[first]), &a) || !ReadRoadEndNode(&b, &last)) return KErrMapRead;
         TCrossingLineRec segment;
         segment.iEnds = LineRec(a, b);
         segment.iFirstIndex = first;
@@ -222,7 +222,7 @@ int32_t CData::FindSegmentsBetweenNodes(int32_t aStart, int32_t aTarget, CRoadNo
         TNodeRec node;
         TLineRec lines[KMaxNodeLines];
         const int32_t n = ReadNodeAndLines(*this, at, node, lines);
-        if (n < 0) return KErrGeneral;
+        if (n < 0) return KErrMapRead;
         const int32_t previous = way.iCount > 1 ? way.iNodes[way.iCount - 2] : -1;
         int32_t onward = 0;
         for (int32_t i = 0; i < n; ++i)
@@ -252,9 +252,9 @@ int32_t CData::GetRoadListShape(const CRoadNodes& aList, CSimpleArray<TPoint>& a
     for (const TRoadID ref : aList) {
         if (ref == KNoRoad || IsNodeOnly(ref)) continue;
         TNodeRec a, b;
-        if (!ReadNode(NodeOf(ref), &a) || !ReadRoadEndNode(&b, &ref)) return KErrGeneral;
+        if (!ReadNode(NodeOf(ref), &a) || !ReadRoadEndNode(&b, &ref)) return KErrMapRead;
         TLineShape shape(*this);
-        if (!shape.Read(a, b)) return KErrGeneral;
+        if (!shape.Read(a, b)) return KErrMapRead;
         int32_t first = 0;
         if (aPoints.Count() > 0 && aPoints[aPoints.Count() - 1] == shape.iPoints[0]) first = 1;
         for (int32_t i = first; i < shape.iCount; ++i) aPoints.Append(shape.iPoints[i]);
@@ -277,12 +277,12 @@ int32_t CData::AddParallelRoads(int32_t aSpeedLimit, const CRoadNodes& aRoad, CR
     for (const TRoadID ref : aRoad) {
         if (ref == KNoRoad || IsNodeOnly(ref)) continue;
         TLineRec line;
-        if (ReadLineByRef(&ref, &line, ELineReadPlain) < 0) return KErrGeneral;
+        if (ReadLineByRef(&ref, &line, ELineReadPlain) < 0) return KErrMapRead;
         if (FormOfWayOf(line) != 0) continue;
         TNodeRec a, b;
-        if (!ReadNode(line.iFrom, &a) || !ReadNode(line.iTo, &b)) return KErrGeneral;
+        if (!ReadNode(line.iFrom, &a) || !ReadNode(line.iTo, &b)) return KErrMapRead;
         TLineShape shape(*this);
-        if (!shape.Read(a, b)) return KErrGeneral;
+        if (!shape.Read(a, b)) return KErrMapRead;
         const bool continues = lastEnd == line.iFrom;
         if (lastEnd >= 0 && !continues) polyline.Append(KPolylineSeparator);
         for (int32_t i = 0; i < shape.iCount; ++i) polyline.Append(shape.iPoints[i]);
@@ -300,7 +300,7 @@ int32_t CData::AddParallelRoads(int32_t aSpeedLimit, const CRoadNodes& aRoad, CR
         TNodeRec node;
         TLineRec lines[KMaxNodeLines];
         const int32_t n = ReadNodeAndLines(*this, entry.iNode, node, lines);
-        if (n < 0) return KErrGeneral;
+        if (n < 0) return KErrMapRead;
         for (int32_t i = 0; i < n; ++i) {
             TLineRec& line = lines[i];
             if (IsClosedLine(line) || RoadClassOf(line) >= 9 || FormOfWayOf(line) != KLinkForm) continue;
@@ -311,7 +311,7 @@ int32_t CData::AddParallelRoads(int32_t aSpeedLimit, const CRoadNodes& aRoad, CR
                 (back != KNoRoad && std::find(aOut.begin(), aOut.end(), back) != aOut.end()))
                 continue;
             TNodeRec far;
-            if (!ReadNode(line.iTo, &far)) return KErrGeneral;
+            if (!ReadNode(line.iTo, &far)) return KErrMapRead;
             const int32_t distance =
                 polyline.Count() > 0 ? DistanceToPolyline(polyline.Items(), polyline.Count(), TPoint(far.iX, far.iY), nullptr)
                                      : INT32_MAX;

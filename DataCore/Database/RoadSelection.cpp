@@ -127,7 +127,7 @@ int32_t CData::RoadListHasOtherName(const Tdes& aText, const CRoadNodes& aLines)
 int32_t CData::DistanceToSelection(const TLineRec& aLine, const CRoadNodes& aLines, const CSimpleArray<int32_t>& aEnds) {
     if (aLines.Count() == 0) return -1;
     TNodeRec a, b;
-    if (!ReadNode(aLine.iFrom, &a) || !ReadNode(aLine.iTo, &b)) return KErrGeneral;
+    if (!ReadNode(aLine.iFrom, &a) || !ReadNode(aLine.iTo, &b)) return KErrMapRead;
     int32_t best = INT32_MAX, second = INT32_MAX, bestAt = -1, secondAt = -1;
     for (int32_t i = 0; i < aLines.Count() && i < aEnds.Count(); ++i) {
         TNodeRec c, d;
@@ -317,7 +317,7 @@ int32_t CData::ToggleSelectedRoad(CRoadNodes& aLines, CSimpleArray<int32_t>& aEn
     if (aChange) *aChange = 0;
     CRoadNodes segment;
     // The flag goes to the walk as it is: 0 keeps to the street's name.
-    if (WalkStreetSegment(aTapped.iFrom, aTapped.iTo, segment, nullptr, aSameNameOnly) != 0) return KErrGeneral;
+    if (WalkStreetSegment(aTapped.iFrom, aTapped.iTo, segment, nullptr, aSameNameOnly) != 0) return KErrMapRead;
     int32_t result = 0;
     bool near = false;
     const int32_t limit = IsEuropeMap() ? KNearInEurope : KNearElsewhere;
@@ -330,7 +330,7 @@ int32_t CData::ToggleSelectedRoad(CRoadNodes& aLines, CSimpleArray<int32_t>& aEn
         if (!near) {
             // Signed: an empty selection's -1 is near.
             const int32_t distance = DistanceToSelection(line, aLines, aEnds);
-            near = distance != KErrGeneral && distance <= limit;
+            near = distance != KErrMapRead && distance <= limit;
         }
         kept.Append(line);
     }

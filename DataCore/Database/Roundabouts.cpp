@@ -110,15 +110,15 @@ int32_t CData::IsJunctionNode(int32_t aNode) {
 
 int32_t CData::GetSegmentEndNodes(const TLineRec& aLine, TNodeRec aOut[2]) {
     CRoadNodes segment;
-    if (WalkStreetSegment(aLine.iFrom, aLine.iTo, segment, nullptr, 1) != 0 || segment.Count() == 0) return KErrGeneral;
+    if (WalkStreetSegment(aLine.iFrom, aLine.iTo, segment, nullptr, 1) != 0 || segment.Count() == 0) return KErrMapRead;
     const TRoadID last = segment[segment.Count() - 1];
-    if (!ReadNode(NodeOf(segment[0]), &aOut[0]) || !ReadRoadEndNode(&aOut[1], &last)) return KErrGeneral;
+    if (!ReadNode(NodeOf(segment[0]), &aOut[0]) || !ReadRoadEndNode(&aOut[1], &last)) return KErrMapRead;
     return 0;
 }
 
 int32_t CData::FindRoundaboutCandidate(int32_t aStartNode, TRoundaboutCandidate& aOut, CRoadNodes* aLines) {
     TNodeRec start;
-    if (!ReadNode(aStartNode, &start)) return KErrGeneral;
+    if (!ReadNode(aStartNode, &start)) return KErrMapRead;
     const int32_t startJunction = IsJunctionNode(aStartNode);
     CFastFlags marked;
     TJunctionSearch s;
@@ -134,7 +134,7 @@ int32_t CData::FindRoundaboutCandidate(int32_t aStartNode, TRoundaboutCandidate&
             TNodeRec node;
             TLineRec lines[KMaxNodeLines];
             const int32_t n = ReadNodeAndLines(*this, at, node, lines);
-            if (n < 0) return KErrGeneral;
+            if (n < 0) return KErrMapRead;
             for (int32_t i = 0; i < n; ++i) {
                 TLineRec& line = lines[i];
                 if (FormOfWayOf(line) == 3) return ERoundaboutAlready;
@@ -147,7 +147,7 @@ int32_t CData::FindRoundaboutCandidate(int32_t aStartNode, TRoundaboutCandidate&
                     (back != KNoRoad && std::find(s.iLines.begin(), s.iLines.end(), back) != s.iLines.end()))
                     continue;  // a junction line met again from its other end
                 const int32_t shortConnector = IsShortConnector(*this, line);
-                if (shortConnector < 0) return KErrGeneral;
+                if (shortConnector < 0) return KErrMapRead;
                 bool belongs = false;
                 if (shortConnector) {
                     belongs = true;
@@ -197,9 +197,9 @@ int32_t CData::FindRoundaboutCandidate(int32_t aStartNode, TRoundaboutCandidate&
     } else {
         for (const TRoadID ref : s.iLines) {
             TLineRec line;
-            if (ReadLineByRef(&ref, &line, ELineReadPlain) < 0) return KErrGeneral;
+            if (ReadLineByRef(&ref, &line, ELineReadPlain) < 0) return KErrMapRead;
             const int32_t connector = IsConnectorLine(line, 0);
-            if (connector < 0) return KErrGeneral;
+            if (connector < 0) return KErrMapRead;
             if (!connector) {
                 allConnectors = false;
                 continue;
@@ -211,11 +211,11 @@ int32_t CData::FindRoundaboutCandidate(int32_t aStartNode, TRoundaboutCandidate&
         }
         if (nodes.Count() == 0 || s.iShortBranch) {
             nodes.Reset();
-            if (!GetRoadListNodes(nodes, s.iLines)) return KErrGeneral;
+            if (!GetRoadListNodes(nodes, s.iLines)) return KErrMapRead;
         }
         for (const int32_t id : nodes) {
             TNodeRec node;
-            if (!ReadNode(id, &node)) return KErrGeneral;
+            if (!ReadNode(id, &node)) return KErrMapRead;
             ExtendRect(rect, node.iX, node.iY);
         }
     }
@@ -231,7 +231,7 @@ int32_t CData::FindRoundaboutCandidate(int32_t aStartNode, TRoundaboutCandidate&
         // No other road may pass through the circle.
         const int32_t testRadius = std::max(radius + 5, ClassDistance(s.iSmallestClass) / 2);
         CSimpleArray<int32_t> set(16);
-        if (!GetRoadListNodes(set, s.iLines) || !AddNeighbourNodes(set)) return KErrGeneral;
+        if (!GetRoadListNodes(set, s.iLines) || !AddNeighbourNodes(set)) return KErrMapRead;
         auto inSet = [&](int32_t aNode) { return std::binary_search(set.begin(), set.end(), aNode, [](int32_t a, int32_t b) {
                                               return uint32_t(a) < uint32_t(b);
                                           }); };
@@ -240,7 +240,7 @@ int32_t CData::FindRoundaboutCandidate(int32_t aStartNode, TRoundaboutCandidate&
         auto* resolver = new CAreaResolver(this, 0);
         if (!resolver) return KErrNoMemory;
         int32_t result = 0;
-        if (BeginAreaScan(box, 0, std::max(MaxNodeLevel(), 0), *resolver) != 0) result = KErrGeneral;
+        if (BeginAreaScan(box, 0, std::max(MaxNodeLevel(), 0), *resolver) != 0) result = KErrMapRead;
         int32_t segment[4];
         while (result == 0) {
             TLineRec* found = NextLineInArea(segment, *resolver, ELineReadPlain);
@@ -251,14 +251,14 @@ int32_t CData::FindRoundaboutCandidate(int32_t aStartNode, TRoundaboutCandidate&
             int32_t piece = 0;
             const int32_t distance = ProjectOnLine(centre, line.iFrom, line.iTo, &nearest, &piece, nullptr, nullptr);
             if (distance < 0) {
-                result = KErrGeneral;
+                result = KErrMapRead;
                 break;
             }
             if (distance > testRadius) continue;
             // A road whose segment runs on into the junction is one of its own roads.
             TNodeRec ends[2];
             if (GetSegmentEndNodes(line, ends) != 0) {
-                result = KErrGeneral;
+                result = KErrMapRead;
                 break;
             }
             const bool otherEnds = !((ends[0].iId == line.iFrom && ends[1].iId == line.iTo) ||
