@@ -23,6 +23,7 @@ class CUniqueResourceManager;
 class CMemBlockPool;
 class CMapLister;
 class CCacheBuilder;
+class CNameFinder;
 class CInfoForScript;
 class MPoiScanCategories;
 class TLocation;
@@ -334,6 +335,7 @@ public:
     CRouteFinder* GetRouteFinder() override { return nullptr; }
     CInstructions* GetInstructions() override { return nullptr; }
     CAvoid* GetAvoidList() override { return iAvoid; }
+    CNameFinder* GetNameFinder() { return iNameFinder; }
     CPoiCategories* GetPoiCategories() override { return nullptr; }
     int32_t* GetMapTimeProfile() override { return nullptr; }
     CRouteStream* GetRouteStream() override { return iRouteStream; }
@@ -489,6 +491,7 @@ private:
     CMapPatchManager* iPatchManager = nullptr;
     int32_t iMapIndex = -1;  // the open map's index in the map lister
     CAvoid* iAvoid = nullptr;
+    CNameFinder* iNameFinder = nullptr;
     CData* iMapData = nullptr;
     CCacheBuilder* iCacheBuilder = nullptr;
     CRouteStream* iRouteStream = nullptr;

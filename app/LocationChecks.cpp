@@ -150,6 +150,8 @@ bool CGameEnvironment::GetLocationRoadId(const TLocation& aLocation, uint32_t& a
         TLineRec line;
         const int32_t index = iMapData->FindLineIndexToNode(&line, node, aLocation.GetLine().iTo);
         if (index < 0 || (line.iClass & 0xF) > KHighestRoadClass) return false;
+        // The whole record, completed from its other end, must read.
+        if (iMapData->CompleteLineFromReverse(line) != 0) return false;
         aRoadId = uint32_t(node.iId) | uint32_t(index) << 28;
         return true;
     }
@@ -171,8 +173,11 @@ bool CGameEnvironment::GetLocationRoadId(const TLocation& aLocation, uint32_t& a
     const int32_t count = iMapData->ReadNodeLines(node, ELineReadPlain, lines, KMaxNodeLines);
     if (count < 0) return false;  // the line list cannot be read
     int32_t examined = 0;
-    for (int32_t i = count - 1; i >= 0; --i)
-        if ((lines[i].iClass & 0xF) <= KHighestRoadClass) ++examined;
+    for (int32_t i = count - 1; i >= 0; --i) {
+        if ((lines[i].iClass & 0xF) > KHighestRoadClass) continue;
+        if (iMapData->CompleteLineFromReverse(lines[i]) != 0) return false;  // a record that does not read
+        ++examined;
+    }
     if (examined == 0) return false;
     aRoadId = reference;
     return true;

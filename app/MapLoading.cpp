@@ -19,6 +19,7 @@
 #include "device/language/StringNames.h"
 #include "foundation/active/Memory.h"
 #include "routing/Avoid.h"
+#include "search/NameFinder.h"
 
 namespace {
 
@@ -27,6 +28,7 @@ constexpr int32_t KWordDataConnection = 41917;
 constexpr int32_t KWordMapLoaded = 932;
 constexpr int32_t KWordCountry = 931;
 constexpr int32_t KWordStartMapPath = 44947;
+constexpr int32_t KWordEuropeanRoadsFirst = 873;
 constexpr int32_t KFileSpeechData = 69;
 constexpr int32_t KCountryListMinVersion = 650;
 
@@ -173,7 +175,6 @@ int32_t CGameEnvironment::LoadMap(const Tdes& aName, int32_t aIndex) {
         ShowFlashMessage(Tptr("MAPINFO missing!"), KFlashDuration, KFlashImage, KFlashKind, 0);
         return -2;
     }
-    CFileManager::WriteCurrentMapPath();
 
     Tbuf<128> build;
     iMapIndex = aIndex;
@@ -194,7 +195,17 @@ int32_t CGameEnvironment::LoadMap(const Tdes& aName, int32_t aIndex) {
     // The online services' map steps run here once those services exist.
     Tbuf<512> folder;
     CFileManager::GetDirectoryPath(1, &folder);
-    OpenMapObjects(folder, iMapId, iMapValue, build);  // a leave reaches the caller's trap
+    // A map whose objects cannot be made leaves nothing of itself: the
+    // folder is cleared, the map open before comes back, and the leave
+    // goes on to the caller's trap. Only a map that opened is recorded as
+    // the one the next start opens.
+    if (const int32_t error = Trap([&] { OpenMapObjects(folder, iMapId, iMapValue, build); }); error != KErrNone) {
+        CFileManager::ClearMapFolder();
+        iCurrentMapName.SetLength(0);
+        if (previous.ByteLength() > 0) Trap([&] { LoadMap(previous, previousIndex); });
+        Leave(error);
+    }
+    CFileManager::WriteCurrentMapPath();
 
     if (iFeatures.IsEnabled(KFeatureChinaMap) || SettingsWord(KWordDataConnection) == 0) StopLocationTracking();
     CreateGpsTracker();
@@ -223,6 +234,7 @@ int32_t CGameEnvironment::LoadMap(const Tdes& aName, int32_t aIndex) {
         }
     }
     iFuelPriceCategory = -1;
+    iMapData->SetEuropeanRoadNumbersFirst(SettingsWord(KWordEuropeanRoadsFirst) != 0);
     iServices.ValidatePoiHotList();
     if (SettingsWord(KWordDataConnection) != 0) StartTripServices();
     iColourSchemes.ForgetApplied();
@@ -251,12 +263,9 @@ int32_t CGameEnvironment::LoadMapByName(const char* aName, int32_t aLoad) {
     folder.Copy(lister->GetMapFolder(index));
     int32_t result = -1;
     // A map whose objects cannot be made ends this load, not the caller's
-    // work: the observers hear that no map is open, and start-up goes on.
+    // work: the observers hear which map is open, and start-up goes on.
     const int32_t error = Trap([&] { result = LoadMap(folder, index); });
-    if (error != KErrNone) {
-        CFileManager::ClearMapFolder();
-        result = error;
-    }
+    if (error != KErrNone) result = error;
     if (result == 0) {
         TellDatabaseObservers(EOpened);
         return 0;
@@ -284,9 +293,11 @@ int32_t CGameEnvironment::OpenMapObjects(const Tdes& aFolder, int32_t aMapId, in
     if (!iCacheBuilder) fail(KErrNoMemory);
     if (COSALActiveScheduler* scheduler = ActiveScheduler()) scheduler->Add(iCacheBuilder);
     iCacheBuilder->Start(iMapData, this, IsBusyForSuspend() ? 1 : 0);
-    // The name finder, route, instructions, route finder, route builder,
-    // re-planner and better-route warner are made here once their
-    // subsystems exist; until then they stay null.
+    iNameFinder = new CNameFinder(iMapData);
+    if (!iNameFinder) fail(KErrNoMemory);
+    // The route, instructions, route finder, route builder, re-planner and
+    // better-route warner are made here once their subsystems exist; until
+    // then they stay null.
     iRouteStream = new CRouteStream;
     if (!iRouteStream) fail(KErrNoMemory);
     iRouteStream->iRoute = GetRoute();
@@ -306,6 +317,8 @@ void CGameEnvironment::FreeMapObjects() {
         delete iCacheBuilder;
         iCacheBuilder = nullptr;
     }
+    delete iNameFinder;
+    iNameFinder = nullptr;
     delete iMapData;
     iMapData = nullptr;
     delete iPatchManager;

@@ -20,6 +20,25 @@ int32_t RoadNode(TRoadID aRoad) { return int32_t(uint32_t(aRoad) & 0x0FFFFFFF); 
 
 } // namespace
 
+int32_t TMapRoadGraph::RoadEndNode(TRoadID aRoad) {
+    if (!iMap) return -1;
+    const int32_t node = iMap->GetRoadEndNode(&aRoad);
+    return node < 0 ? -1 : node;
+}
+
+int32_t TMapRoadGraph::LineIndexAtNode(int32_t aNode, int32_t aFarNode) {
+    if (!iMap) return -1;
+    const int32_t index = iMap->FindLineIndexAtNode(aNode, aFarNode);
+    return index < 0 ? -1 : index;
+}
+
+int32_t TMapRoadGraph::NodePosition(int32_t aNode, TPoint& aOut) {
+    TNodeRec node;
+    if (!iMap || !iMap->ReadNode(aNode, &node)) return -9000;
+    aOut = TPoint(node.iX, node.iY);
+    return 0;
+}
+
 CAvoid::~CAvoid() {
     RemoveAreas(nullptr);
     FreeBuffers();
@@ -37,6 +56,8 @@ int32_t CAvoid::Init(CData* aMap) {
     RemoveAreas(nullptr);
     FreeBuffers();
     iMap = aMap;
+    iMapGraph.SetMap(aMap);
+    if (!iGraph) iGraph = &iMapGraph;
     iEntries = static_cast<TEntry*>(SysAllocZ(sizeof(TEntry) * KEntryStep));
     iRoads = static_cast<TRoadID*>(SysAllocZ(sizeof(TRoadID) * KRoadStep));
     if (!iEntries || !iRoads) {
@@ -342,6 +363,11 @@ int32_t CAvoid::IsAvoided(int32_t aNodeA, int32_t aNodeB, int32_t /*aAlsoSlow*/)
 
 int32_t CAvoid::SlowRoadSpeed(int32_t, int32_t) const { return 255; }
 
+int32_t CAvoid::GetLineSpeed(int32_t aFromNode, const MRouteSpeedSettings* aSettings, int32_t aToNode) {
+    if (!aSettings || aFromNode < 0 || aToNode < 0) return 255;
+    return SlowRoadSpeed(aFromNode, aToNode);
+}
+
 const TRoadID* CAvoid::GetEntry(int32_t aIndex, uint16_t* aId, uint8_t* aFlag, uint8_t* aKind, uint16_t* aCount) const {
     if (aIndex < 0 || aIndex >= iEntryCount) return nullptr;
     const TEntry& entry = iEntries[aIndex];
@@ -445,25 +471,14 @@ int32_t CAvoid::IsNodeInArea(int32_t aAreaIndex, const TNodeRec& aNode) {
 }
 
 int32_t CAvoid::IsLineInArea(const TLineRec& aLine, int32_t aAreaIndex) {
-    if (aAreaIndex < 0 || aAreaIndex >= iAreaCount) return 0;
+    if (aAreaIndex < 0 || aAreaIndex >= iAreaCount || !iGraph) return 0;
     const TArea& area = iAreas[aAreaIndex];
     for (int32_t node : {aLine.iFrom, aLine.iTo}) {
         TPoint p;
-        bool known = false;
-        if (iGraph) {
-            known = iGraph->NodePosition(node, p) == 0;
-        } else if (iMap) {
-            TNodeRec rec;
-            if (iMap->ReadNode(node, &rec)) {
-                p = TPoint(rec.iX, rec.iY);
-                known = true;
-            }
-        }
-        if (known && PointInArea(area, p)) return 1;
+        if (iGraph->NodePosition(node, p) == 0 && PointInArea(area, p)) return 1;
     }
     if (area.iStart == KNoRoads) return 0;
-    const int32_t index = iGraph ? iGraph->LineIndexAtNode(aLine.iFrom, aLine.iTo)
-                                 : (iMap ? iMap->FindLineIndexAtNode(aLine.iFrom, aLine.iTo) : -1);
+    const int32_t index = iGraph->LineIndexAtNode(aLine.iFrom, aLine.iTo);
     if (index < 0) return 0;
     const TRoadID road = MakeRoad(aLine.iFrom, index);
     for (int32_t i = 0; i < area.iCount; ++i)

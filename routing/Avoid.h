@@ -15,14 +15,25 @@
 #include "DataCore/Database/RoadId.h"
 
 // What the list needs of the road graph: the far node of a road, the index
-// of the line from a node to a neighbour, and node positions. The open map
-// provides it once its node and line readers are in place.
+// of the line from a node to a neighbour, and node positions.
 class MAvoidRoadGraph {
 public:
     virtual ~MAvoidRoadGraph() = default;
     virtual int32_t RoadEndNode(TRoadID aRoad) = 0;                    // -1 when unknown
     virtual int32_t LineIndexAtNode(int32_t aNode, int32_t aFarNode) = 0;  // -1 when none
     virtual int32_t NodePosition(int32_t aNode, TPoint& aOut) = 0;     // 0, or an error
+};
+
+// The road graph of an open map, read through its node and line readers.
+class TMapRoadGraph : public MAvoidRoadGraph {
+public:
+    void SetMap(CData* aMap) { iMap = aMap; }
+    int32_t RoadEndNode(TRoadID aRoad) override;
+    int32_t LineIndexAtNode(int32_t aNode, int32_t aFarNode) override;
+    int32_t NodePosition(int32_t aNode, TPoint& aOut) override;
+
+private:
+    CData* iMap = nullptr;
 };
 
 class CAvoid : public CBase, public MMapAvoidList, public MLineAvoidance {
@@ -49,7 +60,8 @@ public:
     CAvoid() = default;
     ~CAvoid() override;
 
-    // Called by the map when it opens.
+    // Called by the map when it opens: from then on the list reads the map's
+    // road graph, unless another graph was installed.
     int32_t Init(CData* aMap) override;  // 0, or -4
     void SetRoadGraph(MAvoidRoadGraph* aGraph) { iGraph = aGraph; }
     CData* Map() const { return iMap; }
@@ -65,6 +77,7 @@ public:
     int32_t RemoveAreas(const TRect* aRect);
 
     int32_t IsAvoided(int32_t aNodeA, int32_t aNodeB, int32_t aAlsoSlow) override;
+    int32_t GetLineSpeed(int32_t aFromNode, const MRouteSpeedSettings* aSettings, int32_t aToNode) override;
     // The tests on areas and entries that read the map (the map must be open).
     int32_t IsLineAvoided(int32_t aDirection, const TLineRec& aLine, int32_t aAlsoSlow);
     int32_t IsNodeInArea(int32_t aAreaIndex, const TNodeRec& aNode);
@@ -98,6 +111,7 @@ private:
 
     CData* iMap = nullptr;
     MAvoidRoadGraph* iGraph = nullptr;
+    TMapRoadGraph iMapGraph;
     TArea iAreas[KMaxAreas] = {};
     int32_t iAreaCount = 0;
     TRoadID* iRoads = nullptr;

@@ -358,6 +358,7 @@ void CData::CloseMap() {
     SysFree(iLineBuffer);
     iLineBuffer = nullptr;
     iHasSeparateInfoFiles = false;
+    iOpenFlag = false;
 }
 
 // ---- regions of the open map ---------------------------------------------------

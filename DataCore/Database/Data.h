@@ -51,6 +51,7 @@ struct TInfoStreams;
 // Line geometry.
 class MCorrectedNodes;
 class CMapPatchIndex;
+class MRouteSpeedSettings;
 
 // Faces and outlines (FaceLayers.h, FaceScan.cpp).
 class CAreaResolver;
@@ -98,6 +99,18 @@ public:
     int32_t HasTimeSpeeds() const;
     // One byte of a time-slot profile; 0 outside the profiles.
     int32_t GetProfileSpeed(int32_t aProfile, int32_t aSlot) const;
+    // The speed at a moment (seconds since 1970) on a line with this
+    // time-profile base speed and these profile numbers, Sunday first.
+    int32_t GetProfileSpeed(uint32_t aSeconds, int32_t aBaseSpeed, const uint16_t aDayProfiles[7]);
+
+    // Line speeds (DataSpeeds.cpp), km/h; aTime in seconds since 1970, -1
+    // for now; aSettings the route settings (their slow-road data), or null;
+    // aCap caps by the vehicle maximum of the speed settings.
+    uint8_t GetLineSpeed(TLineRec& aLine, const MRouteSpeedSettings* aSettings, int32_t aCap, int32_t aTime);
+    uint8_t GetLineSpeedByDay(int32_t aTime, TLineRec& aLine, int32_t aCap);
+    uint8_t GetLineSpeedForDisplay(TLineRec& aLine);
+    // Hundredths of a second to travel the whole line (capped speed).
+    int32_t GetLineTravelTime(int32_t aTime, const MRouteSpeedSettings* aSource, TLineRec& aLine);
 
     // Regions and driving side of the open map (Regions.cpp).
     TMapRegionContext RegionContext() const;
@@ -208,6 +221,7 @@ public:
     static int32_t IsLineOneWay10(uint32_t aFlags) { return (aFlags & 0x18) == 0x10; }
     static int32_t IsLineTwoWay(uint32_t aFlags) { return (aFlags & 0x18) == 0; }
     static int32_t IsLineNotBlocked10(uint32_t aFlags) { return (aFlags & 0x10) == 0; }
+    int32_t IsLineOneWay10(TLineRec& aLine) { return IsLineOneWay10(GetLineFlags(aLine)); }
 
     // Line geometry: headings (Headings.cpp), connector lines and graph accessors
     // (Connectors.cpp), points on lines (LineProjection.cpp).
@@ -300,6 +314,7 @@ public:
     void GetNamePreference(int32_t aWhich, TNamePreference& aOut) const;
     // Settings the application writes.
     void SetEuropeanRoadNumbersFirst(bool aOn) { iEuropeanRoadsFirst = aOn; }
+    bool EuropeanRoadNumbersFirst() const { return iEuropeanRoadsFirst; }
     void SetRoadNumberFirst(bool aOn) { iRoadNumberFirst = aOn; }
     void SetPhonemesInAnyLanguage(bool aOn) { iPhonemesAnyLanguage = aOn; }
     // Links to the services that the correction store and the name search
@@ -338,6 +353,11 @@ private:
     int32_t InitNodeReader();
     void ReleaseRecordReaders();
     void SetParentFolder();
+    uint8_t ClassOrProfileSpeed(TLineRec& aLine, uint32_t aFlags, int32_t aCap);
+    // The day the profile lookups last fell in.
+    uint32_t iProfileDayStart = 0;
+    uint32_t iProfileDayEnd = 0;
+    int32_t iProfileWeekday = 4;
 
     bool iOpenFlag = false;
     int32_t iMaxNodeLevel = -1;
@@ -504,3 +524,7 @@ private:
     CMapFaces* iFaces = nullptr;
     int32_t iFaceLevelThreshold[6] = {0, 1, 2, 3, 4, 5};
 };
+
+// 1 when the direction field of the line's current flags (after the map
+// corrections) is 0x08: the line may not be driven back towards its node.
+int32_t IsLineDirection08(TLineRec& aLine, CData& aMap);

@@ -30,8 +30,10 @@ public:
     int32_t Chars() const { return iChars; }
     bool Full() const { return iChars >= iCapChars; }
 
-    // False when the character does not fit.
-    bool Put(uint32_t aChar) {
+    // False when the character does not fit. aChar is a code point, or with
+    // aEightBit the system's 8-bit code of a character (whose bytes 0x80,
+    // 0xA7, 0xBD and 0xBE stand for letters beyond Latin-1).
+    bool Put(uint32_t aChar, bool aEightBit) {
         if (!iWide && aChar >= 160 && iAllowTwoByte) {
             if (iCapacity < 4) return false;
             iLength = WidenInPlace(iBytes, iLength, iCapacity);
@@ -41,7 +43,8 @@ public:
         }
         if (Full()) return false;
         if (iWide) {
-            const uint32_t code = aChar < 160 ? (aChar & 0xFF) | uint32_t('!') << 8 : EncodeWideChar(aChar);
+            const uint32_t code =
+                aChar < 160 || aEightBit ? (aChar & 0xFF) | uint32_t('!') << 8 : EncodeWideChar(aChar);
             iBytes[iLength++] = uint8_t(code & 0xFF);
             iBytes[iLength++] = uint8_t(code >> 8);
         } else {
@@ -76,17 +79,18 @@ public:
         }
         if (iHeld == 1) {
             iHeld = 0;
-            if (!iSink.Put('>')) return false;
+            if (!iSink.Put('>', true)) return false;
         }
         if (aSymbol == 0) return false;
-        if (!iPairMode) return iSink.Put(aSymbol);
+        // Symbols are 8-bit codes; in pair mode two of them make a character.
+        if (!iPairMode) return iSink.Put(aSymbol, aSymbol < 256);
         if (!iHavePending) {
             iPending = aSymbol;
             iHavePending = true;
             return true;
         }
         iHavePending = false;
-        return iSink.Put(DecodeWideChar(iPending + 256 * aSymbol));
+        return iSink.Put(DecodeWideChar(iPending + 256 * aSymbol), false);
     }
 
     TTextSink& Sink() { return iSink; }

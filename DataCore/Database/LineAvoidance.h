@@ -1,11 +1,22 @@
-// The avoid-list test that the map's searches ask about lines, offered by the
-// route planner's avoid list (which the map holds as its MMapAvoidList).
+// What the map's searches and line speeds ask the route planner's avoid list
+// (which the map holds as its MMapAvoidList) about lines.
 #pragma once
 #include <cstdint>
+
+// The route settings' part in a line's speed: their slow-road data.
+class MRouteSpeedSettings {
+public:
+    virtual ~MRouteSpeedSettings() = default;
+    // Whether the slow-road data hold a line leaving this node.
+    virtual int32_t MarksSlowRoadNode(int32_t aNode) const = 0;
+};
 
 class MLineAvoidance {
 public:
     virtual ~MLineAvoidance() = default;
     // 1 when the line from node a to node b is avoided.
     virtual int32_t IsAvoided(int32_t aNodeA, int32_t aNodeB, int32_t aAlsoSlow) = 0;
+    // The speed (km/h) the avoid list and the slow-road data of the settings
+    // impose on the line from aFromNode to aToNode; 255 when none.
+    virtual int32_t GetLineSpeed(int32_t aFromNode, const MRouteSpeedSettings* aSettings, int32_t aToNode) = 0;
 };

@@ -19,6 +19,10 @@ namespace {
 constexpr int32_t KErrMapRead = -9000;
 constexpr uint32_t KEscape = 1023;
 constexpr int32_t KMaxWindow = 1 << 20;
+// Counts of entries that are read past one by one. No real line reaches a
+// byte of them, and a code that costs no bits (a one-entry table) would
+// otherwise let a corrupt count run the loop billions of times.
+constexpr uint32_t KMaxSkippedEntries = 255;
 
 bool BadWidth(int32_t aBits) { return aBits < 0 || aBits > 32; }
 
@@ -178,6 +182,10 @@ bool CLineReader::DecodeAttributes(TLineDecoder& aD, TLineRec& aLine, uint32_t a
     // Restriction list: read past.
     if ((features & 0x4000000) && (aLine.iFlags & KLineHasRestrictions)) {
         const uint32_t m = aD.Code(iInfo.iRestrictionCountTable);
+        if (m > KMaxSkippedEntries) {
+            aD.iBad = true;
+            return false;
+        }
         for (uint32_t k = 0; k < m && !aD.Failed(); ++k) {
             const uint32_t kind = aD.Code(iInfo.iRestrictionKindTable);
             if (kind >= 6 && kind <= 8) aD.Code(iInfo.iRestrictionSubTable);
@@ -509,7 +517,7 @@ void CLineReader::KeepShape(TLineRec& aLine, const TTailRequest& aTail, int32_t 
 bool CLineReader::JunctionGroups(TLineDecoder& aD, int32_t aCount, TLineRec* aLines, bool aKeep) {
     for (int32_t k = 0; k < aCount && !aD.Failed(); ++k) {
         const uint32_t groups = aD.Code(iInfo.iJunctionCountTable);
-        if (aKeep && groups > uint32_t(KJunctionMaxGroups)) {
+        if (groups > KMaxSkippedEntries || (aKeep && groups > uint32_t(KJunctionMaxGroups))) {
             aD.iBad = true;
             return false;
         }

@@ -33,6 +33,7 @@ constexpr uint32_t KLineNoTowardsFrom = 0x08;
 constexpr uint32_t KLineNoAwayFrom = 0x10;
 constexpr uint32_t KLineHasTurnCodes = 0x20;
 constexpr uint32_t KLineHasShape = 0x40;
+constexpr uint32_t KLineUnpaved = 0x80;
 constexpr uint32_t KLineHasProfileSpeed = 0x800;
 constexpr uint32_t KLineHasRestrictions = 0x1000;
 constexpr uint32_t KLineNoPatchApplied = 0x20000000;

@@ -19,7 +19,6 @@ void UpperAt(Tdes& aText, int32_t aPos) { aText.SetCharAt(aPos, Upper(aText.Char
 
 // aList: codes of two letters separated by spaces.
 bool InList(uint32_t aA, uint32_t aB, const char* aList) {
-    if (aA >= 256 || aB >= 256) return false;
     const char a = char(Upper(aA)), b = char(Upper(aB));
     for (const char* p = aList; p[0] && p[1]; p += 3) {
         if (p[0] == a && p[1] == b) return true;
@@ -28,14 +27,16 @@ bool InList(uint32_t aA, uint32_t aB, const char* aList) {
     return false;
 }
 
+// Both letters of a code lie below 256, whatever the region's list.
 bool TwoLetterCodePasses(uint32_t aA, uint32_t aB, ENameRegion aRegion, int32_t aStyle, bool aSpanish) {
+    if (aA >= 256 || aB >= 256) return false;
     switch (aRegion) {
     case ENameRegionNorthAmerica:
         if (aStyle != 1 && aStyle != 2) return false;
         if (InList(aA, aB, "ST RD LN PL DR")) return false;
         return !aSpanish || InList(aA, aB, "CO NV NM CA FL PR");
     case ENameRegionSouthAmerica:
-        return (aStyle == 1 || aStyle == 2) && aA < 256 && aB < 256;
+        return aStyle == 1 || aStyle == 2;
     case ENameRegionEurope:
         return InList(aA, aB,
                       "AD AT BE CZ DK FI FR FX DE GI GR HU IS IE IT LI LU MT MC NL NO PL PT SM ES SE SW CH GB VA "

@@ -90,14 +90,17 @@ int32_t CPhonemeFile::Open(CGameFileCache* aFile, int32_t aVersion, bool aTwoByt
             Close();
             return KErrMapRead;
         }
-        // Every form is kept as characters: 8-bit, or 16-bit little-endian.
+        // Every form is kept as characters: 8-bit, the two-byte form, or
+        // UTF-16 units that become the characters' two-byte codes.
         const bool preformed = aTwoByteTexts && n >= 2 && buf[0] == '>' && buf[1] == '>';
         if (preformed) aFile->Seek(-(bytes - n));  // ">>" and N - 2 bytes only
         const int32_t start = preformed ? 2 : 0;
         const int32_t end = preformed ? n : bytes;
         const int32_t step = aTwoByteTexts ? 2 : 1;
-        for (int32_t i = start; i + step <= end && text.Length() < text.MaxLength(); i += step)
-            text.AppendChar(step == 2 ? uint32_t(buf[i]) | uint32_t(buf[i + 1]) << 8 : buf[i]);
+        for (int32_t i = start; i + step <= end && text.Length() < text.MaxLength(); i += step) {
+            const uint32_t unit = step == 2 ? uint32_t(buf[i]) | uint32_t(buf[i + 1]) << 8 : buf[i];
+            text.AppendChar(step == 2 && !preformed ? EncodeWideChar(unit) : unit);
+        }
     }
     TBitReader scratch;
     for (THuffmanTable*& t : iTables) {

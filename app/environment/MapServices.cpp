@@ -1,6 +1,7 @@
 // The services the environment runs for the open map: their creation when
 // a map opens, the grouped state resets, and the small map queries.
 #include "DataCore/Database/Data.h"
+#include "DataCore/Database/MapLanguages.h"
 #include "DataCore/Database/MapLister.h"
 #include "app/GameEnvironment.h"
 #include "app/settings/GameSettings.h"
@@ -9,6 +10,10 @@
 namespace {
 
 constexpr int32_t KWordTravelMode = 786;
+// The language texts of unnamed map items, in the map database's order:
+// "ANYWHEREONROAD", the eight junction kinds, unnamed node, road and ferry.
+constexpr int32_t KFirstUnnamedItemText = 528;
+constexpr int32_t KUnnamedItemTexts = 12;
 
 } // namespace
 
@@ -35,9 +40,12 @@ void CGameEnvironment::CreateMapRenderer() {}
 void CGameEnvironment::DestroyMapRenderer() {}
 
 void CGameEnvironment::ApplyLanguageToMapServices() {
-    // The names of unnamed map items (texts 528 to 539) and the street-name
-    // language go to the map database's name readers, the instruction list
-    // and the tracker's highway finder once they take them.
+    if (!iMapData) return;
+    for (int32_t i = 0; i < KUnnamedItemTexts; ++i)
+        if (const char* text = iLanguage.String(KFirstUnnamedItemText + i)) iMapData->SetCoreText(i, Tptr(text));
+    iMapData->SetPreferredLanguage(LocaleIndexOfLanguageId(LanguageId()));
+    // The instruction list (texts 538 and 539) and the tracker's highway
+    // finder (text 183) take theirs once they exist.
 }
 
 void CGameEnvironment::RefreshLabelFonts() {

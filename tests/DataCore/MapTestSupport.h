@@ -3,6 +3,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -10,11 +11,27 @@
 #include "DataCore/Database/FreeMemory.h"
 #include "DataCore/Database/Huffman.h"
 #include "foundation/files/GameFile.h"
+#include "foundation/geometry/Geometry.h"
 #include "foundation/text/Tdes.h"
 #include "tests/foundation/files/FileTestSupport.h"
 #include "tools/mapwriter/HuffmanWriter.h"
 
 namespace test {
+
+// Metres on the sphere between two points in degrees (haversine): lengths
+// measured without the map's own distance model.
+inline double HaversineMetres(double aLonA, double aLatA, double aLonB, double aLatB) {
+    constexpr double KEarthRadius = 6371008.8;
+    const double rad = M_PI / 180.0;
+    const double dLat = (aLatB - aLatA) * rad, dLon = (aLonB - aLonA) * rad;
+    const double h = std::sin(dLat / 2) * std::sin(dLat / 2) +
+                     std::cos(aLatA * rad) * std::cos(aLatB * rad) * std::sin(dLon / 2) * std::sin(dLon / 2);
+    return 2 * KEarthRadius * std::asin(std::sqrt(h));
+}
+// The same between two map points (1/100,000 degree).
+inline double HaversineMetres(const TPoint& aA, const TPoint& aB) {
+    return HaversineMetres(aA.x / 1e5, aA.y / 1e5, aB.x / 1e5, aB.y / 1e5);
+}
 
 // Stored text as UTF-8, whichever width it is kept in.
 inline std::string Utf8(const Tdes& aText) {

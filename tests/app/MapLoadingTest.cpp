@@ -8,11 +8,14 @@
 #include <vector>
 
 #include "DataCore/Database/Data.h"
+#include "DataCore/Database/Lines.h"
 #include "DataCore/Database/Location.h"
 #include "DataCore/Database/MapLister.h"
 #include "app/environment/CacheBuilder.h"
 #include "app/settings/GameSettings.h"
 #include "device/files/FileManager.h"
+#include "routing/Avoid.h"
+#include "search/NameFinder.h"
 #include "foundation/text/Collation.h"
 #include "tests/DataCore/Database/MapInfoFixture.h"
 #include "tests/DataCore/MapTestSupport.h"
@@ -134,6 +137,7 @@ TEST_F(MapLoading, MapObjectsLiveWithTheMap) {
     EXPECT_NE(iEnvironment->GetAvoidList(), nullptr);
     EXPECT_NE(iEnvironment->GetMapMemoryManager(), nullptr);
     EXPECT_NE(iEnvironment->GetRouteStream(), nullptr);
+    EXPECT_NE(iEnvironment->GetNameFinder(), nullptr);
     EXPECT_TRUE(iEnvironment->IsMapCompatible());
     CCacheBuilder* builder = iEnvironment->CacheBuilder();
     ASSERT_NE(builder, nullptr);
@@ -149,6 +153,7 @@ TEST_F(MapLoading, MapObjectsLiveWithTheMap) {
     EXPECT_EQ(iEnvironment->GetAvoidList(), nullptr);
     EXPECT_EQ(iEnvironment->GetMapMemoryManager(), nullptr);
     EXPECT_EQ(iEnvironment->GetRouteStream(), nullptr);
+    EXPECT_EQ(iEnvironment->GetNameFinder(), nullptr);
     EXPECT_EQ(iEnvironment->CacheBuilder(), nullptr);
     EXPECT_FALSE(iEnvironment->IsMapCompatible());
     // The country list and the name belong to the last map until the next load.
@@ -159,14 +164,17 @@ TEST_F(MapLoading, MapObjectsLiveWithTheMap) {
 TEST_F(MapLoading, ObjectsThatCannotBeMadeEndTheLoadWithNoMapOpen) {
     TRecordingDatabaseObserver observer;
     iEnvironment->AddDatabaseObserver(&observer);
-    iMonaco.Remove("cnode.dat");  // the map information is there, the map cannot open
+    iMonaco.Put("tables.dat", {});  // listed as a map, but it cannot open
     const int32_t g = iEnvironment->MapGeneration();
-    // LoadMap itself leaves...
+    // LoadMap itself leaves, with no folder set and no marker written...
+    const std::string marker = Marker();
     const int32_t error = Trap([&] { iEnvironment->LoadMap(iMonaco.Path(), -1); });
     EXPECT_LT(error, 0);
     EXPECT_FALSE(iEnvironment->HasMap());
     EXPECT_EQ(iEnvironment->GetAvoidList(), nullptr);
     EXPECT_EQ(iEnvironment->MapGeneration(), g);
+    EXPECT_EQ(CFileManager::HasMapFolder(), 0);
+    EXPECT_EQ(Marker(), marker);
     // ...and a load by name reports -1 after telling the observers.
     observer.iEvents.clear();
     EXPECT_EQ(iEnvironment->LoadMapByName("monaco", 1), -1);
@@ -176,6 +184,34 @@ TEST_F(MapLoading, ObjectsThatCannotBeMadeEndTheLoadWithNoMapOpen) {
     EXPECT_EQ(observer.iEvents.front(), "loading");
     EXPECT_EQ(observer.iEvents.back(), "closed " + std::to_string(g));
     iEnvironment->RemoveDatabaseObserver(&observer);
+}
+
+TEST_F(MapLoading, AMapThatCannotOpenBringsBackTheOpenMap) {
+    ASSERT_EQ(iEnvironment->LoadMapByName("monaco", 1), 0);
+    iNice.Put("tables.dat", {});  // listed as a map, but it cannot open
+    TRecordingDatabaseObserver observer;
+    iEnvironment->AddDatabaseObserver(&observer);
+    auto expectMonaco = [&] {
+        ASSERT_TRUE(iEnvironment->HasMap());
+        EXPECT_TRUE(iEnvironment->GetMapData()->IsOpen());
+        EXPECT_EQ(S(iEnvironment->CurrentMapName()), "Monaco");
+        EXPECT_EQ(S(CFileManager::MapFolder()), iMonaco.Sys());
+        EXPECT_EQ(Marker().substr(4), "/mnt/sdcard/monaco/" + std::string(1, '\0'));
+        EXPECT_EQ(observer.iEvents.back(), "opened " + std::to_string(iEnvironment->MapGeneration()));
+    };
+    EXPECT_LT(Trap([&] { iEnvironment->LoadMap(iNice.Path(), -1); }), 0);
+    expectMonaco();
+    EXPECT_EQ(iEnvironment->LoadMapByName("nice", 1), -1);
+    expectMonaco();
+    iEnvironment->RemoveDatabaseObserver(&observer);
+
+    // The next start opens the map that was open.
+    iBridge->Release();
+    iBridge.iBridge = NewNavigatorBridge();
+    ASSERT_TRUE(iBridge.Init());
+    iEnvironment = iBridge.Environment();
+    ASSERT_TRUE(iEnvironment->HasMap());
+    EXPECT_EQ(S(iEnvironment->CurrentMapName()), "Monaco");
 }
 
 TEST_F(MapLoading, CountryListAndCountryChoice) {
@@ -401,6 +437,30 @@ TEST_F(MapLoading, RoadOfALocation) {
     TLocation position;
     position.iKind = ELocationPosition;
     EXPECT_FALSE(iEnvironment->GetLocationRoadId(position, road));
+
+    // d's line list is the last of the line file: cut there, b's lines still
+    // read, but the record b-d cannot be completed from d, and its road is
+    // no answer.
+    TNodeRec nodeD;
+    ASSERT_NE(map->ReadNode(d, &nodeD), nullptr);
+    const int64_t cut = map->GetNodeLinesBitOffset(nodeD) / 8;
+    iEnvironment->CloseMap();
+    const std::string lineFile = iBridge.iFolder.Os("drawn/cline.dat");
+    const std::string bytes = test::ReadBytes(lineFile);
+    ASSERT_LT(cut, int64_t(bytes.size()));
+    test::WriteBytes(lineFile, bytes.substr(0, size_t(cut)));
+    ASSERT_EQ(iEnvironment->LoadMap(Tptr((iBridge.iFolder.Sys("drawn") + "\\").c_str()), -1), 0);
+    map = iEnvironment->GetMapData();
+    TLineRec lines[KMaxNodeLines];
+    ASSERT_NE(map->ReadNode(b, &atNode.iNode), nullptr);
+    ASSERT_EQ(map->ReadNodeLines(atNode.iNode, ELineReadPlain, lines, KMaxNodeLines), 3);
+    EXPECT_FALSE(iEnvironment->GetLocationRoadId(atNode, road));
+    onLine.iNode = atNode.iNode;
+    onLine.iLine.iFrom = b;
+    onLine.iLine.iTo = d;
+    EXPECT_FALSE(iEnvironment->GetLocationRoadId(onLine, road));
+    onLine.iLine.iTo = a;
+    EXPECT_TRUE(iEnvironment->GetLocationRoadId(onLine, road));
 }
 
 TEST_F(MapLoading, StartUpOpensTheRecordedMap) {
@@ -543,6 +603,64 @@ TEST_F(MapSettingsOfAMap, PlacesOfAnotherMapAreResolvedAgain) {
     EXPECT_EQ((*iSettings)[933], 0);
     EXPECT_EQ(iSettings->iHome.iKind, ELocationEmpty);
     EXPECT_EQ(iSettings->iFavourites.iCount, 0);
+}
+
+// Settings word 873 puts the European road numbers of the map first.
+TEST_F(MapSettingsOfAMap, EuropeanRoadNumbersComeFirstByTheSettings) {
+    mapwriter::TFixtureOptions options;
+    options.iCountry = "MCO";
+    std::string error;
+    ASSERT_TRUE(mapwriter::CompileFixtureMap("a   b", "ab primary ref=E80/A8\n", iBridge.iFolder.Os("roads"), iDrawn,
+                                             error, options)) << error;
+    const std::string folder = iBridge.iFolder.Sys("roads") + "\\";
+    ASSERT_EQ(iEnvironment->LoadMap(Tptr(folder.c_str()), -1), 0);
+    CData* map = iEnvironment->GetMapData();
+    ASSERT_TRUE(map->IsEuropeMap());
+    ASSERT_EQ(iEnvironment->SettingsWord(873), 1);  // always 1 once the settings are read
+    EXPECT_TRUE(map->EuropeanRoadNumbersFirst());
+    Tbuf<64> number;
+    ASSERT_EQ(map->AppendRoadNumber(0, number), 0);
+    EXPECT_EQ(test::Utf8(number), "A8/E80");
+}
+
+// The avoid list the environment makes with the map reads that map's roads.
+TEST_F(MapSettingsOfAMap, TheAvoidListWorksOnTheLoadedMap) {
+    LoadDrawn();
+    CAvoid* avoid = iEnvironment->GetAvoidList();
+    ASSERT_NE(avoid, nullptr);
+    const int32_t a = iDrawn.iNodes.at('a'), b = iDrawn.iNodes.at('b'), c = iDrawn.iNodes.at('c'),
+                  d = iDrawn.iNodes.at('d');
+    // A road given in one direction is avoided both ways.
+    const TRoadID ab = iMap->MakeLineRef(a, b);
+    ASSERT_NE(ab, KNoRoad);
+    EXPECT_NE(avoid->AddRoads(&ab, 1, 0, 2), 0xFFFF);
+    EXPECT_EQ(avoid->RoadCount(), 2);
+    EXPECT_EQ(avoid->IsAvoided(a, b, 0), 1);
+    EXPECT_EQ(avoid->IsAvoided(b, a, 0), 1);
+    EXPECT_EQ(avoid->IsAvoided(b, c, 0), 0);
+    // A path of nodes in its direction only.
+    const int32_t path[2] = {b, d};
+    EXPECT_GE(avoid->AddNodePath(path, 2, 0, 2, 1), 0);
+    EXPECT_EQ(avoid->IsAvoided(b, d, 0), 1);
+    EXPECT_EQ(avoid->IsAvoided(d, b, 0), 0);
+    // A blocked rectangle around c closes the road that ends there.
+    TNodeRec nodeC;
+    ASSERT_NE(iMap->ReadNode(c, &nodeC), nullptr);
+    EXPECT_EQ(avoid->AddRectangle(TRect(nodeC.iX - 5, nodeC.iY - 5, nodeC.iX + 5, nodeC.iY + 5)), 1);
+    EXPECT_EQ(avoid->IsAvoided(b, c, 0), 1);
+    EXPECT_EQ(avoid->IsAvoided(c, b, 0), 1);
+    // A small octagon across the middle of the residential street b-d holds
+    // that street in both directions.
+    TNodeRec nodeB, nodeD;
+    ASSERT_NE(iMap->ReadNode(b, &nodeB), nullptr);
+    ASSERT_NE(iMap->ReadNode(d, &nodeD), nullptr);
+    const TPoint m((nodeB.iX + nodeD.iX) / 2, (nodeB.iY + nodeD.iY) / 2);
+    const TPoint octagon[8] = {{m.x - 5, m.y - 10}, {m.x + 5, m.y - 10}, {m.x + 10, m.y - 5}, {m.x + 10, m.y + 5},
+                               {m.x + 5, m.y + 10},  {m.x - 5, m.y + 10}, {m.x - 10, m.y + 5}, {m.x - 10, m.y - 5}};
+    const int32_t roads = avoid->RoadCount();
+    EXPECT_EQ(avoid->AddArea(octagon), 1);
+    EXPECT_EQ(avoid->RoadCount(), roads + 2);
+    EXPECT_EQ(avoid->IsAvoided(d, b, 0), 1);
 }
 
 }  // namespace

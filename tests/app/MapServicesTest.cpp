@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "DataCore/Database/Data.h"
+#include "DataCore/Database/MapLanguages.h"
 #include "app/environment/CacheBuilder.h"
 #include "app/environment/TripLogging.h"
 #include "device/files/FileManager.h"
@@ -14,6 +16,8 @@
 #include "foundation/files/FileHelpers.h"
 #include "foundation/files/OsPath.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/foundation/files/FileTestSupport.h"
+#include "tools/mapwriter/FixtureMap.h"
 
 using namespace apptest;
 
@@ -220,6 +224,54 @@ TEST(MapServicesTest, LabelFontLayoutsByScreen) {
         EXPECT_EQ(LabelFontLayout(c.iWidth, c.iHeight, sizes), c.iLayout) << c.iWidth << "x" << c.iHeight;
         for (int32_t i = 0; i < 9; ++i) EXPECT_EQ(sizes[i], c.iSizes[i]) << c.iWidth << "x" << c.iHeight << " " << i;
     }
+}
+
+// The language's names of unnamed map items reach the open map when it
+// loads and again when the language changes, with the street-name language.
+TEST(MapServicesTest, UnnamedMapItemsTakeTheLanguageTexts) {
+    TBridgeFixture bridge;
+    WritePacks(bridge.iFolder.Os());
+    ASSERT_TRUE(bridge.Init());
+    CGameEnvironment* environment = bridge.Environment();
+    auto load = [&](const std::string& aPrefix) {
+        // Strings 0 to 539; only the names of unnamed items carry text.
+        std::vector<uint8_t> image{2, 0, 540 >> 8, 540 & 0xFF};
+        for (int32_t id = 0; id < 540; ++id) {
+            const std::string text = id >= 528 ? aPrefix + std::to_string(id) : std::string();
+            image.insert(image.end(), text.begin(), text.end());
+            image.push_back(0);
+        }
+        ASSERT_EQ(environment->GetLanguageHandler()->Load(nullptr, image.data(), int32_t(image.size())), 540);
+    };
+    load("first ");
+    mapwriter::TFixtureMap drawn;
+    std::string error;
+    ASSERT_TRUE(mapwriter::CompileFixtureMap("a   b", "ab residential\n", bridge.iFolder.Os("drawn"), drawn, error))
+        << error;
+    ASSERT_EQ(environment->LoadMap(Tptr((bridge.iFolder.Sys("drawn") + "\\").c_str()), -1), 0);
+    CData* map = environment->GetMapData();
+    ASSERT_NE(map, nullptr);
+    Tbuf<64> text;
+    for (int32_t i = 0; i < 12; ++i) {
+        map->GetCoreText(i, text);
+        EXPECT_EQ(test::Bytes(text), "first " + std::to_string(528 + i));
+    }
+    // The unnamed road reads as such.
+    TNodeRec a;
+    ASSERT_NE(map->ReadNode(drawn.iNodes.at('a'), &a), nullptr);
+    TLineRec line;
+    ASSERT_GE(map->FindLineIndexToNode(&line, a, drawn.iNodes.at('b')), 0);
+    int32_t language = -1;
+    EXPECT_GE(map->GetLineStreetName(line, text, 0, &language, -1), 0);
+    EXPECT_EQ(test::Bytes(text), "first 538");
+    EXPECT_EQ(map->PreferredLocale(0), LocaleIndexOfLanguageId(environment->LanguageId()));
+
+    // Another language: its texts and its street-name language.
+    load("second ");
+    environment->SettingsService()->SetLanguage(3);
+    map->GetCoreText(10, text);
+    EXPECT_EQ(test::Bytes(text), "second 538");
+    EXPECT_EQ(map->PreferredLocale(0), LocaleIndexOfLanguageId(2041 + 3));
 }
 
 TEST(MapServicesTest, ResetsAndRoadKindChecks) {

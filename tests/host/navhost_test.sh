@@ -123,6 +123,26 @@ gps)
       --png "$work/screen.png" >/dev/null 2>"$work/err2" || fail "exit $? with a missing receiver"
   grep -q 'cannot open the receiver /dev/no-such-receiver' "$work/err2" || fail "no message about the receiver"
   ;;
+images)
+  # The generated images: the main pack's image groups, an icon pack for
+  # each screen size and variant and the junction pictures are in the demo
+  # data, and the navigator starts on them at each screen size.
+  packdump=$4
+  for size in s m l; do
+    for pack in data_i${size}1.chk data_i${size}2.chk data_li${size}.chk; do
+      [ -s "$data/$pack" ] || fail "the demo data has no $pack"
+    done
+  done
+  "$packdump" "$data/data_im1.chk" > "$work/icons.txt" || fail "packdump failed"
+  grep -q '^groups 59$' "$work/icons.txt" || fail "the icon pack has not 59 groups"
+  "$packdump" "$data/data.chk" > "$work/main.txt" || fail "packdump failed on data.chk"
+  grep -q '^groups 446$' "$work/main.txt" || fail "the main pack has not 446 groups"
+  grep -A2 '^group 185 ' "$work/main.txt" | grep -q 'item 0 sprite 24x16 16-bit run-length' || fail "no road shield"
+  for size in 320x240 480x272 800x480; do
+    "$navhost" --headless --virtual-time --data "$data" --workdir "$work" --size "$size" --frames 5 \
+        --png "$work/screen.png" >"$work/out" 2>"$work/err" || fail "exit $? at $size ($(cat "$work/err"))"
+  done
+  ;;
 *) fail "unknown case $case_name" ;;
 esac
 echo "PASS: $case_name"

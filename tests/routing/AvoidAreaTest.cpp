@@ -9,29 +9,10 @@
 
 namespace {
 
-// The road graph of the open map.
-class TMapGraph : public MAvoidRoadGraph {
-public:
-    explicit TMapGraph(CData& aData) : iData(aData) {}
-    int32_t RoadEndNode(TRoadID aRoad) override { return iData.GetRoadEndNode(&aRoad); }
-    int32_t LineIndexAtNode(int32_t aNode, int32_t aFar) override { return iData.FindLineIndexAtNode(aNode, aFar); }
-    int32_t NodePosition(int32_t aNode, TPoint& aOut) override {
-        TNodeRec node;
-        if (!iData.ReadNode(aNode, &node)) return -9000;
-        aOut = TPoint(node.iX, node.iY);
-        return 0;
-    }
-
-private:
-    CData& iData;
-};
-
 class AvoidAreas : public testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_EQ(iMap.Write(), 0);
-        iAvoid.SetRoadGraph(&iGraph);
-    }
+    // The list reads the map's road graph once the map has opened.
+    void SetUp() override { ASSERT_EQ(iMap.Write(), 0); }
     // The grid line between grid positions (i, j) and its right neighbour.
     const test::TGridLine& LineRightOf(int32_t aI, int32_t aJ) const {
         const TPoint a(iMap.iGeo.iOrigin.x + aI * 60, iMap.iGeo.iOrigin.y + aJ * 60);
@@ -49,7 +30,6 @@ protected:
 
     CAvoid iAvoid;
     test::TGridMap iMap{5, 12, &iAvoid};
-    TMapGraph iGraph{iMap.iData};
 };
 
 TEST_F(AvoidAreas, AnAreaCollectsTheRoadsThatCrossIt) {

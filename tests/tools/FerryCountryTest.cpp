@@ -11,7 +11,6 @@
 #include "DataCore/Database/Data.h"
 #include "DataCore/Database/Lines.h"
 #include "DataCore/Database/MemBlockPool.h"
-#include "foundation/geometry/MapDistance.h"
 #include "search/CityTable.h"
 #include "search/NameFinder.h"
 #include "tests/DataCore/FixtureMapSupport.h"
@@ -71,18 +70,19 @@ TEST(Ferries, DrawnFerryJoinsTwoRoadNetworks) {
     ASSERT_TRUE(atC.count(map.NodeId('b')));
     for (const TLineRec* ferry : {&atB.at(map.NodeId('c')), &atC.at(map.NodeId('b'))}) {
         EXPECT_EQ(ferry->iClass, 9);  // class 9, form 0
-        EXPECT_EQ(ferry->iLevel, 3);
+        EXPECT_EQ(ferry->iLevel, 1);  // with the secondary roads
         EXPECT_EQ(ferry->iSector, 0);
         EXPECT_TRUE(CData::IsLineTwoWay(ferry->iFlags));
     }
     const auto& pts = map.Map().iPoints;
     auto distance = [&](char aFrom, char aTo) {
-        return MapDistance(pts.at(aFrom).first, pts.at(aFrom).second, pts.at(aTo).first, pts.at(aTo).second);
+        return test::HaversineMetres(TPoint(pts.at(aFrom).first, pts.at(aFrom).second),
+                                     TPoint(pts.at(aTo).first, pts.at(aTo).second));
     };
     TLineRec ferry = map.Line('c', 'b');
-    const int64_t length = distance('b', 'x') + distance('x', 'c');
+    const double length = distance('b', 'x') + distance('x', 'c');
     EXPECT_NEAR(ferry.iLength, length, 1);
-    EXPECT_EQ(ferry.iSpeed[0], SpeedOf(length, 25 * 60));  // length / duration
+    EXPECT_EQ(ferry.iSpeed[0], SpeedOf(ferry.iLength, 25 * 60));  // length / duration
     EXPECT_EQ(map.LineName(map.Line('b', 'c')), "harbour ferry");
     EXPECT_EQ(map.LineName(map.Line('c', 'b')), "harbour ferry");
     EXPECT_EQ(map.LineName(map.Line('a', 'b')), "quay road");
@@ -247,7 +247,8 @@ TEST_F(CompiledOsm, FerriesAndPassengerCrossings) {
     ASSERT_TRUE(at1.count(n3));
     TLineRec ferry = at2.at(n3);
     EXPECT_EQ(ferry.iClass & 0xF, 9);
-    const int64_t length = MapDistance(742500, 4373000, 743250, 4372800) + MapDistance(743250, 4372800, 744000, 4373000);
+    const double length = test::HaversineMetres(TPoint(742500, 4373000), TPoint(743250, 4372800)) +
+                          test::HaversineMetres(TPoint(743250, 4372800), TPoint(744000, 4373000));
     EXPECT_NEAR(ferry.iLength, length, 1);
     EXPECT_EQ(ferry.iSpeed[0], SpeedOf(ferry.iLength, 20 * 60));
     TLineRec other = at1.at(n3);

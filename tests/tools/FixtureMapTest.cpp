@@ -14,7 +14,6 @@
 #include "DataCore/Database/Names.h"
 #include "DataCore/Database/RoadId.h"
 #include "foundation/active/Memory.h"
-#include "foundation/geometry/MapDistance.h"
 #include "tests/DataCore/FixtureMapSupport.h"
 
 namespace {
@@ -71,7 +70,8 @@ TEST(FixtureMap, JunctionsShapesDirectionsAndNames) {
     EXPECT_EQ(ab.iClass & 0xF, 2);
     EXPECT_EQ(map.LineName(ab), "high street");
     EXPECT_EQ(map.LineName(ba), "high street");
-    EXPECT_EQ(ab.iLength, MapDistance(a.iX, a.iY, map.Node('b').iX, map.Node('b').iY));
+    const TPoint pa(a.iX, a.iY), pb(map.Node('b').iX, map.Node('b').iY);
+    EXPECT_NEAR(ab.iLength, test::HaversineMetres(pa, pb), 1.0);
 
     // b-d-e: two ways, with a shape point and a road number.
     TLineRec be = map.Line('b', 'e');
@@ -87,7 +87,7 @@ TEST(FixtureMap, JunctionsShapesDirectionsAndNames) {
     const auto& pts = map.Map().iPoints;
     const TPoint b(pts.at('b').first, pts.at('b').second), d(pts.at('d').first, pts.at('d').second),
         e(pts.at('e').first, pts.at('e').second);
-    EXPECT_NEAR(be.iLength, MapDistance(b, d) + MapDistance(d, e), 1);
+    EXPECT_NEAR(be.iLength, test::HaversineMetres(b, d) + test::HaversineMetres(d, e), 1.0);
     uint32_t ref = KNoRoad;
     TPoint* shape = nullptr;
     int32_t count = 0;
@@ -126,18 +126,18 @@ TEST(FixtureMap, SplitsWhatOneLineCannotCarry) {
         ASSERT_TRUE(map.IsOpen()) << map.Error();
         EXPECT_EQ(map.Data().NodeCount(), c.iNodes);
         // The pieces add up to the drawn length.
-        int64_t drawn = 0;
+        double drawn = 0;
         std::string ways = c.iWays;
         for (size_t start = 0; start < ways.size();) {
             const size_t end = ways.find(' ', start);
             for (size_t i = start + 1; i < end; ++i) {
                 const auto p = map.Map().iPoints.at(ways[i - 1]), q = map.Map().iPoints.at(ways[i]);
-                drawn += MapDistance(p.first, p.second, q.first, q.second);
+                drawn += test::HaversineMetres(TPoint(p.first, p.second), TPoint(q.first, q.second));
             }
             start = ways.find('\n', end);
             start = start == std::string::npos ? ways.size() : start + 1;
         }
-        EXPECT_NEAR(double(CheckLines(map.Data(), int32_t(c.iNodes))), double(drawn), 3.0);
+        EXPECT_NEAR(double(CheckLines(map.Data(), int32_t(c.iNodes))), drawn, 2.0 + drawn * 0.001);
     }
 }
 

@@ -27,8 +27,8 @@
 #include "DataCore/Database/RoadId.h"
 #include "foundation/active/Memory.h"
 #include "search/CityTable.h"
-#include "foundation/geometry/MapDistance.h"
 #include "tests/DataCore/MapTestSupport.h"
+#include "tests/DataCore/WholeMapChecks.h"
 #include "tests/support/Harness.h"
 #include "tools/mapc/OsmCompiler.h"
 #include "tools/mapwriter/HouseRanges.h"
@@ -46,6 +46,8 @@ bool Is(const char* aValue, const char* aWanted) { return aValue && std::strcmp(
 struct TSourceWay {
     int64_t iId = 0;
     std::vector<TPoint> iPoints;
+    std::vector<double> iAlong;  // metres to each point (haversine over the points in map units)
+    double iSourceLength = 0;    // metres (haversine over the source's own coordinates)
     std::string iName;
     uint32_t iForward = 0;  // direction bits expected at a record read in the way's direction
 };
@@ -146,10 +148,20 @@ public:
         if (!drivable || Is(t.get_value_by_key("area"), "yes")) return;
         TSourceWay way;
         way.iId = aWay.id();
+        const osmium::Location* previous = nullptr;
         for (const osmium::NodeRef& ref : aWay.nodes()) {
-            const osmium::Location l = iLocations.at(ref.ref());
+            const osmium::Location& l = iLocations.at(ref.ref());
             const TPoint p(Units(l.x()), Units(l.y()));
-            if (way.iPoints.empty() || !(way.iPoints.back() == p)) way.iPoints.push_back(p);
+            if (previous) way.iSourceLength += test::HaversineMetres(previous->lon(), previous->lat(), l.lon(), l.lat());
+            previous = &l;
+            if (!way.iPoints.empty() && way.iPoints.back() == p) continue;
+            if (way.iPoints.empty()) {
+                way.iAlong.push_back(0);
+            } else {
+                const TPoint& q = way.iPoints.back();
+                way.iAlong.push_back(way.iAlong.back() + test::HaversineMetres(q, p));
+            }
+            way.iPoints.push_back(p);
         }
         if (way.iPoints.size() < 2) return;
         if (const char* name = t.get_value_by_key("name")) way.iName = name;
@@ -385,6 +397,8 @@ TEST_F(Mapc, MonacoMatchesTheSourceData) {
     while (TNodeRec* node = iData.NextNodeInArea(*resolver)) EXPECT_TRUE(scanned.insert(node->iId).second);
     EXPECT_EQ(scanned.size(), size_t(iData.NodeCount()));
     delete resolver;
+    // Every street is seen by the line scans and found by the nearest-line search.
+    test::ExpectScansSeeEveryLine(iData, 7);
 
     // The areas are faces of the map.
     EXPECT_GT(report.iAreas, 10);
@@ -409,6 +423,7 @@ TEST_F(Mapc, MonacoMatchesTheSourceData) {
         }
 
     int32_t checked = 0;
+    double mapLength = 0, sourceLength = 0;
     for (const TSourceWay& way : source.iWays) {
         SCOPED_TRACE("way " + std::to_string(way.iId));
         const std::string expectedName = mapwriter::MapNameUtf8(way.iName);
@@ -423,7 +438,7 @@ TEST_F(Mapc, MonacoMatchesTheSourceData) {
         ASSERT_NE(start, nodeAt.end()) << "no node at the way's start";
         int32_t at = start->second, cameFrom = -1;
         size_t k = 0;
-        int64_t length = 0;
+        double from = 0;  // where the line starts along the source
         while (k + 1 < way.iPoints.size()) {
             TNodeRec node;
             ASSERT_NE(iData.ReadNode(at, &node), nullptr);
@@ -434,6 +449,7 @@ TEST_F(Mapc, MonacoMatchesTheSourceData) {
             // name is taken.
             int32_t best = -1, bestScore = -1;
             size_t bestJ = k;
+            bool bestAtPoint = true;  // ends at the way's point bestJ, else in the middle of the segment after it
             for (int32_t i = 0; i < count; ++i) {
                 const std::vector<TPoint> pts = Shape(node, lines[i].iTo);
                 const int32_t n = int32_t(pts.size());
@@ -452,6 +468,7 @@ TEST_F(Mapc, MonacoMatchesTheSourceData) {
                     best = i;
                     bestScore = score;
                     bestJ = j;
+                    bestAtPoint = pts.back() == way.iPoints[j];
                 }
             }
             const bool found = best >= 0;
@@ -459,19 +476,24 @@ TEST_F(Mapc, MonacoMatchesTheSourceData) {
                 TLineRec& line = lines[best];
                 EXPECT_EQ(line.iFlags & 0x18, way.iForward) << "direction of the line " << at << "-" << line.iTo;
                 EXPECT_EQ(LineName(line), expectedName);
-                length += line.iLength;
+                // The length against the line's geometry, measured without the compiler.
+                const double to = bestAtPoint ? way.iAlong[bestJ] : (way.iAlong[bestJ] + way.iAlong[bestJ + 1]) / 2;
+                EXPECT_LE(std::abs(line.iLength - (to - from)), std::max(2.0, (to - from) * 0.005))
+                    << "line " << at << "-" << line.iTo << ": " << line.iLength << " m, source " << to - from << " m";
+                mapLength += line.iLength;
+                from = to;
                 cameFrom = bestJ == k ? at : -1;  // stopped at a node put in the middle of a segment
                 at = line.iTo;
                 k = bestJ;
             }
             ASSERT_TRUE(found) << "no line follows the way after its point " << k;
         }
-        int64_t expected = 0;
-        for (size_t i = 1; i < way.iPoints.size(); ++i) expected += MapDistance(way.iPoints[i - 1], way.iPoints[i]);
-        EXPECT_LE(std::abs(length - expected), std::max<int64_t>(2, expected / 100)) << length << " m, source " << expected;
+        sourceLength += way.iSourceLength;
         ++checked;
     }
     EXPECT_EQ(checked, int32_t(source.iWays.size()));
+    // All roads together against the source's own coordinates.
+    EXPECT_NEAR(mapLength, sourceLength, sourceLength * 0.001);
 
     CheckHouseNumbers(source.iAddresses, report);
 

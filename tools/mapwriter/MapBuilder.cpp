@@ -12,7 +12,6 @@
 #include "DataCore/Database/Faces.h"
 #include "DataCore/Database/MapInfo.h"
 #include "DataCore/Database/MapTables.h"
-#include "foundation/geometry/MapDistance.h"
 #include "foundation/text/Tdes.h"
 #include "tools/mapwriter/CellIndexWriter.h"
 #include "tools/mapwriter/CityTableWriter.h"
@@ -116,7 +115,7 @@ std::string MapNameText(const std::string& aUtf8, bool aLower) {
     return out;
 }
 
-int32_t DefaultLevelOfClass(int32_t aClass) { return std::clamp(aClass, 0, 7); }
+int32_t DefaultLevelOfClass(int32_t aClass) { return aClass <= 2 ? 0 : aClass <= 4 ? 1 : 2; }
 
 namespace {
 
@@ -124,7 +123,16 @@ namespace {
 
 using TXY = std::pair<int32_t, int32_t>;
 
-int32_t Distance(const TXY& aA, const TXY& aB) { return MapDistance(aA.first, aA.second, aB.first, aB.second); }
+// Metres between two points in full precision, on the system's model of
+// distance (a unit of latitude is 10/9 m, a unit of longitude that times the
+// cosine of the mean latitude). Lengths sum these and are rounded once: whole
+// metres per piece would make a street of many short pieces metres short.
+double Distance(const TXY& aA, const TXY& aB) {
+    const double lat = (double(aA.second) + double(aB.second)) / 2.0 / 100000.0 * M_PI / 180.0;
+    const double dx = double(aB.first - aA.first) * std::cos(lat);
+    const double dy = double(aB.second - aA.second);
+    return std::hypot(dx, dy) * 10.0 / 9.0;
+}
 
 // Heading from aA towards aB in 45-degree sectors, 0 = north, clockwise.
 uint8_t Sector(const TXY& aA, const TXY& aB) {
@@ -284,13 +292,13 @@ void CMapBuilder::AddWay(const TWayDesc& aWay) {
     TWayDesc& way = iImpl->iWays.back();
     // A travel time gives the speed over the whole way's length.
     if (way.iDuration <= 0 || way.iClass > 10) return;
-    int64_t length = 0;
+    double length = 0;
     for (size_t i = 0; i < way.iPoints.size(); ++i) {
         const int32_t p = way.iPoints[i];
         if (p < 0 || size_t(p) >= iImpl->iPoints.size()) return;  // refused when the map is written
         if (i > 0) length += Distance(iImpl->iPoints[size_t(way.iPoints[i - 1])], iImpl->iPoints[size_t(p)]);
     }
-    way.iSpeed = int32_t(std::clamp<int64_t>((length * 36 + way.iDuration * 5) / (way.iDuration * 10), 1, 255));
+    way.iSpeed = int32_t(std::clamp<int64_t>(std::llround(length * 3.6 / way.iDuration), 1, 255));
 }
 void CMapBuilder::AddPlace(const TPlaceDesc& aPlace) { iImpl->iPlaces.push_back(aPlace); }
 void CMapBuilder::AddHouseNumber(const THouseNumberDesc& aHouse) { iImpl->iHouses.push_back(aHouse); }
@@ -385,9 +393,9 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
     // What one line cannot carry is split: too long, too many shape points, a
     // loop to its own node, a second line between the same two nodes.
     auto lengthOf = [&](const std::vector<int32_t>& aPts) {
-        int64_t sum = 0;
+        double sum = 0;
         for (size_t i = 1; i < aPts.size(); ++i) sum += Distance(iPoints[size_t(aPts[i - 1])], iPoints[size_t(aPts[i])]);
-        return sum;
+        return std::llround(sum);
     };
     std::vector<TRawLine> lines;
     std::set<std::pair<int32_t, int32_t>> pairs;
@@ -409,11 +417,11 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
         size_t cut = line.iPoints.size() / 2;
         if (tooLong && interior > 0) {
             // The shape point nearest the middle of the length.
-            int64_t run = 0;
+            double run = 0;
             for (size_t i = 1; i + 1 < line.iPoints.size(); ++i) {
                 run += Distance(iPoints[size_t(line.iPoints[i - 1])], iPoints[size_t(line.iPoints[i])]);
                 cut = i;
-                if (run * 2 >= length) break;
+                if (run * 2 >= double(length)) break;
             }
         }
         if (interior == 0) {
@@ -486,16 +494,25 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
             for (const auto& xy : ring) grow(xy);
 
     // ---- spatial order of the node numbers and the node index.
-    // Index levels: nodes of the main roads also serve the coarser levels;
-    // places stay on level 0, where the city searches look.
-    std::vector<int32_t> itemLevel(items.size(), 0);
-    for (const TRawLine& line : lines) {
-        const int32_t cls = iWays[size_t(line.iWay)].iClass;
-        const int32_t level = cls <= 2 ? 2 : cls <= 4 ? 1 : 0;
+    // A scan at detail level d walks the index levels d down to 0 and keeps
+    // the lines whose level is at most d: a node goes to the lowest level of
+    // its lines, so that both ends of a line lie at or below its level.
+    // Places stay on level 0, where the city searches look. No line lies
+    // above the highest level the index holds, which the full scans ask for.
+    auto levelOf = [&](const TRawLine& aLine) {
+        const TWayDesc& way = iWays[size_t(aLine.iWay)];
+        return way.iLevel >= 0 ? std::min(way.iLevel, KIndexLevels - 1) : DefaultLevelOfClass(way.iClass);
+    };
+    std::vector<int32_t> itemLevel(items.size(), KIndexLevels);
+    for (const TRawLine& line : lines)
         for (int32_t p : {line.iPoints.front(), line.iPoints.back()}) {
             int32_t& l = itemLevel[size_t(itemOfPoint[size_t(p)])];
-            l = std::max(l, level);
+            l = std::min(l, levelOf(line));
         }
+    int32_t topLevel = 0;
+    for (int32_t& l : itemLevel) {
+        if (l == KIndexLevels) l = 0;  // a place
+        topLevel = std::max(topLevel, l);
     }
     std::vector<TIndexItem> indexItems;
     for (size_t i = 0; i < items.size(); ++i)
@@ -580,7 +597,7 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
         const int64_t length = lengthOf(line.iPoints);
         TLineDesc base;
         base.iClass = uint8_t(way.iClass | way.iForm << 4);
-        base.iLevel = uint8_t(way.iLevel >= 0 ? std::min(way.iLevel, 7) : DefaultLevelOfClass(way.iClass));
+        base.iLevel = uint8_t(std::min(levelOf(line), topLevel));
         base.iLength = uint32_t(std::max<int64_t>(length, 1));
         base.iSpeed = way.iClass <= 10 ? uint32_t(std::clamp(way.iSpeed, 0, 255)) : 0;
         base.iNameId = wayName[size_t(line.iWay)];

@@ -32,7 +32,7 @@ struct TWayDesc {
     EOneWay iOneWay = EOneWay::EBoth;
     int32_t iSpeed = 0;             // km/h, 0 = none stored
     int32_t iDuration = 0;          // seconds to travel the whole way (ferries), 0 none; else the speed is length / duration
-    int32_t iLevel = -1;            // display level 0-7, -1 = from the class
+    int32_t iLevel = -1;            // detail level 0 (coarsest) to 5, -1 = from the class
     uint32_t iFlags = 0;            // 0x04 toll, 0x80 unpaved (others are the builder's)
     std::vector<TNameText> iNames;  // first = the main name; more make a name group
     std::string iRoadNumber;        // "A8", empty none
@@ -157,7 +157,9 @@ std::string MapNameText(const std::string& aUtf8, bool aLower = true);
 // The same name as UTF-8: what a reader of the map gets back.
 std::string MapNameUtf8(const std::string& aUtf8);
 
-// The display level a class gets when a way gives none.
+// The detail level a class gets when a way gives none: 0 for the main roads
+// (classes 0-2), which the coarsest views show, 1 for classes 3-4, 2 for the
+// rest.
 int32_t DefaultLevelOfClass(int32_t aClass);
 
 } // namespace mapwriter

@@ -28,15 +28,15 @@ constexpr TRoadKind KRoads[] = {
 };
 
 // Ferries and car-carrying trains: the class, the speed when the way gives no
-// duration (the system's own speeds of these classes), the display level
-// (shown with the main roads: a crossing matters at overview scales too).
+// duration (the system's own speeds of these classes), the detail level
+// (shown with the secondary roads: a crossing matters at overview scales too).
 struct TFerryKind {
     int32_t iClass;
     int32_t iSpeed;
 };
 constexpr TFerryKind KFerry = {9, 30};
 constexpr TFerryKind KCarTrain = {10, 80};
-constexpr int32_t KFerryLevel = 3;
+constexpr int32_t KFerryLevel = 1;
 
 struct TPlaceKind {
     const char* iPlace;

@@ -91,7 +91,8 @@ TBytes WritePhonemeFile(const std::vector<TPhonemeDesc>& aRecords, int32_t aPlai
     head.push_back(0);
     for (int k = 0; k < 31; ++k) {
         const std::string t = k < int(aHeaderTexts.size()) ? aHeaderTexts[size_t(k)] : std::string();
-        head.push_back(uint8_t(t.size()));
+        const bool units = aC.iTwoByteTexts && t.compare(0, 2, ">>") != 0;
+        head.push_back(uint8_t(units ? t.size() / 2 : t.size()));
         head.insert(head.end(), t.begin(), t.end());
     }
     for (const THuffmanCode* c : {aC.iText, aC.iReference, aC.iDistance, aC.iLanguage, aC.iGroupCount}) {

@@ -23,6 +23,9 @@ struct TPhonemeCodes {
     int32_t iIdBits = 12;
     int32_t iGroupShift = 3;
     bool iNegativePlainCount = false;  // store -1 for the plain count
+    // Maps with two-byte texts: a header text is given as UTF-16LE bytes, or
+    // already in the two-byte form (starting with ">>").
+    bool iTwoByteTexts = false;
     const THuffmanCode* iText = nullptr;
     const THuffmanCode* iReference = nullptr;
     const THuffmanCode* iDistance = nullptr;

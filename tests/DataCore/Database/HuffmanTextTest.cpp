@@ -26,7 +26,7 @@ public:
     TTextFixture() {
         std::map<uint32_t, uint64_t> counts;
         for (uint32_t s : {0u, uint32_t('>'), uint32_t('A'), uint32_t('B'), uint32_t('C'), 0xE9u, 0x141u, 0x3A9u,
-                           uint32_t('!'), 200u, 201u, 202u})
+                           uint32_t('!'), 200u, 201u, 202u, 0xA7u, 0xBDu, 0xBEu})
             counts[s] = 1;
         for (uint32_t wide : {0x3A9u, 0x141u}) {
             const uint16_t code = EncodeWideChar(wide);
@@ -73,6 +73,9 @@ TEST(HuffmanText, EscapesAndTwoByteOutput) {
         {"160 and above switch to two-byte text", {'A', 'B', 0xE9, 0}, true, ">>A!B!" + Stored(0xE9)},
         {"a character above 255", {'C', 0x141, 0}, true, ">>C!" + Stored(0x141)},
         {"without two-byte output", {'A', 0xE9, 0x141, 0}, false, "A\xE9\x41"},
+        // The 8-bit codes of the letters beyond Latin-1 keep their meaning.
+        {"8-bit codes in two-byte output", {0xA7, 0xE9, 0xBD, 0xBE, 0}, true, ">>\xA7!" + Stored(0xE9) + "\xBD!\xBE!"},
+        {"8-bit codes in 8-bit output", {'A', 0xBD, 0}, false, "A\xBD"},
     };
     for (const auto& c : cases) {
         uint32_t bits = 0;

@@ -2,8 +2,12 @@
 
 #include <cstring>
 
+#include "DataCore/Database/Data.h"
 #include "DataCore/Database/LineSpeeds.h"
+#include "DataCore/Database/MemBlockPool.h"
 #include "device/Features.h"
+#include "tests/DataCore/Database/MapInfoFixture.h"
+#include "tests/DataCore/FixtureMapSupport.h"
 
 namespace {
 
@@ -120,6 +124,125 @@ TEST(LineSpeedsHelpers, FeatureSwitches) {
     EXPECT_EQ(settings.ProfilesEnabled(), 0);
     EXPECT_EQ(settings.iDepartureTime, 2147483647);
     EXPECT_EQ(settings.iProfilePercentage, 100);
+}
+
+// The speed of drawn lines: the class speeds, the line's own speed when the
+// device uses it, the closed and unpaved speeds, and the travel times.
+TEST(LineSpeedOfLines, DrawnLinesAndTheirTravelTimes) {
+    test::TFixtureMapData map(R"(
+        a-----b-----c
+              |
+              d
+    )", "ab residential maxspeed=50\nbc residential access=no\nbd residential oneway\n");
+    ASSERT_TRUE(map.IsOpen()) << map.Error();
+    CData& data = map.Data();
+    CLineSpeedSettings& s = data.LineSpeedSettings();
+    ASSERT_EQ(s.iClassSpeedsA[6], 47);  // the region of the map's centre
+    struct TCase {
+        const char* iWhat;
+        char iFrom, iTo;
+        uint32_t iExtraFlags;
+        int32_t iOwnSpeeds, iPercentage, iCap, iVehicleMaximum;
+        uint8_t iSpeed;
+        uint32_t iFromProfile;
+    };
+    const TCase cases[] = {
+        {"class speed", 'a', 'b', 0, 0, 100, 0, 0, 47, 0},
+        {"scaled class speed (flag 0x01)", 'a', 'b', 0x01, 0, 100, 0, 0, 37, 0},
+        {"the line's own speed", 'a', 'b', 0, 1, 100, 0, 0, 50, 1},
+        {"the profile percentage", 'a', 'b', 0, 1, 50, 0, 0, 25, 1},
+        {"at least 5", 'a', 'b', 0, 1, 5, 0, 0, 5, 1},
+        {"capped by the vehicle", 'a', 'b', 0, 1, 100, 1, 40, 40, 1},
+        {"closed", 'b', 'c', 0, 1, 100, 0, 0, 5, 0},
+        {"unpaved", 'a', 'b', 0x80, 1, 100, 0, 0, 10, 0},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.iWhat);
+        s.iFeatureSwitch0 = c.iOwnSpeeds;
+        s.iProfilePercentage = uint8_t(c.iPercentage);
+        s.iVehicleMaximum = uint8_t(c.iVehicleMaximum);
+        TLineRec line = map.Line(c.iFrom, c.iTo);
+        ASSERT_GE(line.iFrom, 0);
+        line.iFlags |= c.iExtraFlags;
+        EXPECT_EQ(data.GetLineSpeed(line, nullptr, c.iCap, -1), c.iSpeed);
+        EXPECT_EQ(line.iSpeedFromProfile, c.iFromProfile);
+    }
+    // Travel times in hundredths of a second, at the capped speed.
+    s.iFeatureSwitch0 = 1;
+    s.iProfilePercentage = 100;
+    s.iVehicleMaximum = 40;
+    TLineRec ab = map.Line('a', 'b');
+    EXPECT_EQ(data.GetLineTravelTime(-1, nullptr, ab), ab.iLength * 360 / 40);
+    s.iVehicleMaximum = 0;  // a speed of 0 counts as 1 km/h
+    EXPECT_EQ(data.GetLineTravelTime(-1, nullptr, ab), ab.iLength * 360);
+
+    // The direction tests on a line's current flags: b-d runs one way from b.
+    TLineRec bd = map.Line('b', 'd'), db = map.Line('d', 'b');
+    EXPECT_EQ(IsLineDirection08(bd, data), 1);
+    EXPECT_EQ(IsLineDirection08(db, data), 0);
+    EXPECT_EQ(data.IsLineOneWay10(db), 1);
+    EXPECT_EQ(data.IsLineOneWay10(bd), 0);
+}
+
+// Speeds from the map's time profiles and by weekday.
+TEST(LineSpeedOfLines, TimeProfilesAndWeekdays) {
+    test::ScopedFreeMemory free(64 << 20);
+    test::TTempFolder root;
+    mapwriter::TMapInfoDesc desc = test::SmallMapDesc(780);
+    desc.iFeatures |= 0x100 | 0x2000000;
+    desc.iSpeedValueCount = 2;
+    desc.iSpeedCoding = 3;
+    desc.iSpeedBase = {1, 1, {128, 128, 128, 128}};
+    desc.iTimeBase = {1, 1, {128, 128}};
+    desc.iProfileCount = 2;
+    test::TMapFolder folder(root, "profiles");
+    folder.Write(desc);
+    std::vector<std::vector<uint8_t>> slots(2, std::vector<uint8_t>(96, 127));  // 15-minute slots
+    slots[1][40] = 50;
+    slots[1][95] = 255;
+    folder.Put("profiles.dat", mapwriter::WriteProfiles(slots, 900));
+    CMemBlockPool pool;
+    ASSERT_EQ(pool.Init(), 0);
+    CData data(nullptr, &pool, nullptr, 0);
+    ASSERT_EQ(data.Open(folder.Path(), 300, 0, 0, Tbuf<8>("")), 0);
+    CLineSpeedSettings& s = data.LineSpeedSettings();
+    s.iFeatureSwitch0 = s.iFeatureSwitch1 = 1;
+    s.iProfileSwitch = 0;
+
+    TLineRec line;
+    line.iFrom = 1;
+    line.iTo = 2;
+    line.iClass = 2;
+    line.iTimeSpeedBase = 100;
+    const uint16_t days[7] = {0, 0, 0, 0, 1, 0, 7};  // Thursday profile 1, Saturday a profile the map lacks
+    std::copy(days, days + 7, line.iDayProfiles);
+    // 1 January 1970 was a Thursday.
+    const struct {
+        int32_t iTime;
+        int32_t iSpeed;
+    } moments[] = {
+        {10 * 3600, (51 * 100) >> 8},        // Thursday 10:00, slot 40 of profile 1
+        {86399, 100},                        // 23:59:59: slot 95, the value 255 gives the base
+        {86400, (128 * 100) >> 8},           // Friday: profile 0
+        {2 * 86400 + 10 * 3600, (128 * 100) >> 8},  // Saturday: profile 7 is none, profile 0
+    };
+    for (const auto& m : moments) {
+        EXPECT_EQ(data.GetLineSpeed(line, nullptr, 0, m.iTime), m.iSpeed) << m.iTime;
+        EXPECT_EQ(line.iSpeedFromProfile, 1u);
+    }
+    EXPECT_EQ(data.GetLineSpeedForDisplay(line), 100);
+    s.iProfilePercentage = 50;
+    EXPECT_EQ(data.GetLineSpeed(line, nullptr, 0, 10 * 3600), 9);
+    // Planning without a departure time takes no profile: the line's speed values.
+    s.iProfileSwitch = s.iFeatureSwitch2 = 1;
+    s.iProfilePercentage = 100;
+    line.iSpeed[0] = 60;
+    line.iSpeed[1] = 80;
+    EXPECT_EQ(data.GetLineSpeed(line, nullptr, 0, 10 * 3600), 60);
+    // By day: the weekend's larger second value, else the mean.
+    EXPECT_EQ(data.GetLineSpeedByDay(2 * 86400, line, 0), 80);  // Saturday
+    EXPECT_EQ(data.GetLineSpeedByDay(86400, line, 0), 70);      // Friday
+    data.CloseMap();
 }
 
 } // namespace

@@ -238,6 +238,15 @@ TEST(LineTailReadTypes, CorruptJunctionDataIsRefused) {
     EXPECT_EQ(r.GetNodeNameIds(net.Node(7), &name, nullptr), 0);
     EXPECT_EQ(name, 99);
 
+    // A group count beyond a byte is corrupt also for the readers that skip them.
+    TNetworkDesc endless = TailNetwork(KJunctions);
+    endless.iLines[7].back().iJunctionGroups.assign(256, TJunctionGroupDesc{1, {}, {}});
+    TRoadNetwork endlessNet(endless);
+    EXPECT_EQ(endlessNet.iLinesReader.GetNodeNameIds(endlessNet.Node(7), &name, nullptr), -9000);
+    EXPECT_EQ(endlessNet.iLinesReader.ReadNodeLinesWithShape(endlessNet.Node(7), nullptr, nullptr, ELineReadShapes,
+                                                             lines, KMaxNodeLines),
+              -9000);
+
     // A kind that does not fit its header byte is corrupt for every reader.
     TNetworkDesc wide = TailNetwork(KJunctions);
     wide.iLines[7].back().iJunctionGroups = {TJunctionGroupDesc{300, {1}, {}}};

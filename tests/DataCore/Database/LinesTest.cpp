@@ -227,6 +227,19 @@ TEST(Lines, CorruptListsAreRefused) {
     EXPECT_EQ(bare.Init(&cache, &net.iNodes, info), -9000);
 }
 
+TEST(Lines, RestrictionListsBeyondAByteOfEntriesAreRefused) {
+    // The entries are read past one by one; a count no line reaches is corrupt.
+    for (const uint32_t entries : {255u, 256u}) {
+        TNetworkDesc desc = Network(780);
+        desc.iLines[5].back().iRestrictions.assign(entries, mapwriter::TRestrictionDesc{1, 0, 3, 4});
+        TRoadNetwork net(desc);
+        TLineRec lines[KMaxNodeLines];
+        EXPECT_EQ(net.iLinesReader.ReadNodeLines(net.Node(5), ELineReadPlain, lines, KMaxNodeLines),
+                  entries <= 255 ? 3 : -9000)
+            << entries;
+    }
+}
+
 TEST(Lines, TooManyLinesAtANodeAreRefused) {
     TNetworkDesc desc = Network(780);
     for (int32_t k = 0; k < 15; ++k) AddLine(desc, 20, 30 + k, Line(0x01, 10, -1, -1));

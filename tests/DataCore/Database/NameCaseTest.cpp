@@ -48,6 +48,20 @@ TEST(NameCase, CapitalisationRules) {
     }
 }
 
+TEST(NameCase, TwoLetterCodesAreLatin1Letters) {
+    // Only letters below 256 make a code; the second letter of "жк" stays small
+    // in every region.
+    for (const ENameRegion region : {ENameRegionNorthAmerica, ENameRegionSouthAmerica, ENameRegionEurope}) {
+        SCOPED_TRACE(region);
+        Tbuf<256> text;
+        for (uint32_t c : {uint32_t('u'), uint32_t('l'), uint32_t(' '), 0x436u, 0x43Au}) text.AppendChar(EncodeWideChar(c));
+        CapitaliseName(text, 2, Lang("ENG"), region);
+        char utf8[64];
+        ASSERT_GT(text.ToUtf8(utf8, int32_t(sizeof utf8)), 0);
+        EXPECT_STREQ(utf8, "Ul \xD0\x96\xD0\xBA");
+    }
+}
+
 TEST(NameCase, RoadNumberJoining) {
     struct TCase {
         const char* iName;

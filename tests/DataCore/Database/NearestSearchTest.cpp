@@ -1,10 +1,11 @@
 // Nearest node, city and line searches on the generated grid map, against
-// brute force over the writer's geometry.
+// brute force over the writer's geometry, and on a drawn map.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <random>
+#include <set>
 #include <vector>
 
 #include "DataCore/Database/Data.h"
@@ -13,6 +14,8 @@
 #include "foundation/geometry/FixedMath.h"
 #include "foundation/geometry/MapDistance.h"
 #include "tests/DataCore/Database/GridMapFixture.h"
+#include "tests/DataCore/FixtureMapSupport.h"
+#include "tests/DataCore/WholeMapChecks.h"
 
 namespace {
 
@@ -196,3 +199,52 @@ TEST_F(NearestSearch, NodesAtAPointAndCityRadii) {
 }
 
 } // namespace
+
+// A drawn neighbourhood of residential streets with a primary road 400 m
+// south of it: the scans and searches see the streets, the coarsest detail
+// level shows the main road alone, and the renderer's walk from the finest
+// level down meets every line once.
+TEST(NearestSearchDrawn, StreetsOfEveryClassAreSeenAndMainRoadsLeadTheLevels) {
+    test::TFixtureMapData map(R"(
+        a---b---c
+        |   |   |
+        d---e---f
+
+
+
+        p-----------q
+    )",
+                              "abc residential name=North Street\n"
+                              "def residential name=South Street\n"
+                              "ad residential\nbe residential\ncf residential\n"
+                              "pq primary name=Coast Road\n");
+    ASSERT_TRUE(map.IsOpen()) << map.Error();
+    CData& data = map.Data();
+    test::ExpectScansSeeEveryLine(data, 1);
+
+    // A departure from beside the junction e lies on one of its streets.
+    const TNodeRec e = map.Node('e');
+    TLocation departures[4];
+    ASSERT_EQ(data.FindDepartureCandidates(departures, TPoint(e.iX + 3, e.iY + 2), 0, 0), 1);
+    EXPECT_TRUE(departures[0].iNode.iId == e.iId || departures[0].iSecondNode.iId == e.iId)
+        << departures[0].iNode.iId << "-" << departures[0].iSecondNode.iId;
+    EXPECT_EQ(data.IsNearDrivableRoad(TPoint(e.iX, e.iY), 0), 1);
+
+    auto detailWalk = [&](int32_t aTop) {
+        std::multiset<test::TLineKey> lines;
+        auto* resolver = new CAreaResolver(&data, 0);
+        int32_t segment[4];
+        EXPECT_EQ(data.BeginDetailScan(data.Info().iMapRect, 0, aTop, 1, *resolver), 0);
+        do {
+            while (TLineRec* line = data.NextLineInArea(segment, *resolver, 0)) lines.insert(test::LineKey(*line));
+        } while (data.NextDetailLevel(*resolver));
+        delete resolver;
+        return lines;
+    };
+    const std::multiset<test::TLineKey> coarse = detailWalk(0);
+    ASSERT_EQ(coarse.size(), 1u);
+    EXPECT_EQ(*coarse.begin(), test::LineKey(map.Line('p', 'q')));
+    const std::multiset<test::TLineKey> fine = detailWalk(data.MaxNodeLevel());
+    const std::set<test::TLineKey> all = test::AllLines(data);
+    EXPECT_EQ(fine, std::multiset<test::TLineKey>(all.begin(), all.end()));
+}

@@ -22,19 +22,26 @@ struct TPhonemeFixture {
         iBytes = mapwriter::AssemblePhonemeFile(aRecords, aPlain, {0, -1, 1, 3}, {"EH", "OW"}, codes);
         Open(iBytes, aVersion);
     }
-    int32_t Open(const std::vector<uint8_t>& aBytes, int32_t aVersion = 780) {
+    TPhonemeFixture(const std::vector<std::string>& aTwoByteTexts) {
+        mapwriter::TPhonemeCodes codes;
+        codes.iTwoByteTexts = true;
+        iBytes = mapwriter::AssemblePhonemeFile(Records(), 3, {0, -1, 1, 3}, aTwoByteTexts, codes);
+        Open(iBytes, 780, true);
+    }
+    int32_t Open(const std::vector<uint8_t>& aBytes, int32_t aVersion = 780, bool aTwoByte = false) {
         iFile = std::make_unique<test::TDataFile>(aBytes);
         iCache = std::make_unique<CGameFileCache>(100, 100, nullptr);
         EXPECT_EQ(iCache->Attach(iFile->File(), 10, 0, true, false), 1);
-        return iPhonemes.Open(iCache.get(), aVersion, false);
+        return iPhonemes.Open(iCache.get(), aVersion, aTwoByte);
     }
+    static std::vector<TPhonemeDesc> Records();
     std::vector<uint8_t> iBytes;
     std::unique_ptr<test::TDataFile> iFile;
     std::unique_ptr<CGameFileCache> iCache;
     CPhonemeFile iPhonemes;
 };
 
-std::vector<TPhonemeDesc> Records() {
+std::vector<TPhonemeDesc> TPhonemeFixture::Records() {
     std::vector<TPhonemeDesc> r(4);
     r[0].iText = "h\x01lo";
     r[1].iText = "p";
@@ -49,7 +56,7 @@ std::vector<TPhonemeDesc> Records() {
 TEST(Phonemes, NamesMapToExpandedPhonemeTexts) {
     for (int32_t version : {729, 780}) {
         SCOPED_TRACE(version);
-        TPhonemeFixture f(Records(), 3, false, version);
+        TPhonemeFixture f(TPhonemeFixture::Records(), 3, false, version);
         ASSERT_TRUE(f.iPhonemes.IsOpen());
         EXPECT_STREQ(f.iPhonemes.iTexts[0].PtrZ(), "EH");
         Tbuf<256> out;
@@ -101,7 +108,7 @@ TEST(Phonemes, NamesMapToExpandedPhonemeTexts) {
 }
 
 TEST(Phonemes, NegativePlainCountTakesTheComputedCount) {
-    std::vector<TPhonemeDesc> plain = Records();
+    std::vector<TPhonemeDesc> plain = TPhonemeFixture::Records();
     plain.pop_back();
     TPhonemeFixture f(plain, 3, true);
     ASSERT_TRUE(f.iPhonemes.IsOpen());
@@ -109,8 +116,20 @@ TEST(Phonemes, NegativePlainCountTakesTheComputedCount) {
     EXPECT_EQ(f.iPhonemes.iPlainCount, 3);
 }
 
+TEST(Phonemes, TwoByteHeaderTextsAreCharacters) {
+    // UTF-16 units become characters ("ə" and "h"), a text already in the
+    // two-byte form is kept.
+    TPhonemeFixture f({std::string("\x59\x02h\0", 4), ">>E!"});
+    ASSERT_TRUE(f.iPhonemes.IsOpen());
+    EXPECT_EQ(test::Utf8(f.iPhonemes.iTexts[0]), "\xC9\x99h");
+    EXPECT_EQ(test::Utf8(f.iPhonemes.iTexts[1]), "E");
+    Tbuf<256> out;
+    EXPECT_EQ(f.iPhonemes.GetNamePhonemes(0, out), 0);
+    EXPECT_EQ(test::Utf8(out), "h\xC9\x99hlo");
+}
+
 TEST(Phonemes, BadFilesAreRefused) {
-    TPhonemeFixture f(Records(), 3, false);
+    TPhonemeFixture f(TPhonemeFixture::Records(), 3, false);
     std::vector<uint8_t> bad = f.iBytes;
     bad[0] = 'X';
     EXPECT_EQ(f.Open(bad), -20);
@@ -122,7 +141,7 @@ TEST(Phonemes, BadFilesAreRefused) {
     EXPECT_EQ(f.Open(bad), -9000);
     EXPECT_EQ(f.Open(std::vector<uint8_t>(f.iBytes.begin(), f.iBytes.begin() + 70)), -9000);
     // A prefix reference of distance 0.
-    std::vector<TPhonemeDesc> loop = Records();
+    std::vector<TPhonemeDesc> loop = TPhonemeFixture::Records();
     loop[1].iDistance = 0;
     TPhonemeFixture g(loop, 3, false);
     EXPECT_EQ(g.iPhonemes.GetNamePhonemes(2, out), -9000);

@@ -59,11 +59,11 @@ TEST_F(NameFinder, CitiesByName) {
             EXPECT_EQ(point, TPoint(742000, 4374000));
         }
     }
-    // Within a country section that holds the city, and with the table gone.
+    // Within a country section that holds the city, and with the map closed.
     CNameFinder finder(&iData);
     EXPECT_EQ(finder.FindPlace(Tbuf<64>("Monaco"), 0, -1, 0, 0, nullptr, nullptr, 0), 1);
     iData.CloseMap();
-    EXPECT_EQ(finder.FindPlace(Tbuf<64>("Monaco"), 0, 0, 0, 0, nullptr, nullptr), -9000);
+    EXPECT_EQ(finder.FindPlace(Tbuf<64>("Monaco"), 0, 0, 0, 0, nullptr, nullptr), 0);
 }
 
 TEST_F(NameFinder, TheMapsPlaceLookup) {

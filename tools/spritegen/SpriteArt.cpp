@@ -1,0 +1,1343 @@
+#include "tools/spritegen/SpriteArt.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cstring>
+#include <cmath>
+#include <functional>
+#include <map>
+#include <stdexcept>
+#include <utility>
+
+#include "graphics/canvas/Canvas.h"
+#include "graphics/canvas/Palette.h"
+#include "tools/spritegen/PixelFont.h"
+
+namespace spritegen {
+
+namespace {
+
+constexpr double KPi = 3.14159265358979323846;
+
+// The themes' colours: paper, ink, accent, second accent, frame.
+struct TNamedScheme {
+    const char* iName;
+    TScheme iScheme;
+};
+constexpr TNamedScheme KSchemes[] = {
+    {"day", {0xF0F0F0, 0x003366, 0x336699, 0x669933, 0x003366}},
+    {"night", {0x2D2D2D, 0xFFFFFF, 0x0064C8, 0xFCB202, 0xA6A39C}},
+    {"ostev", {0xFFFFFF, 0x000066, 0x3366CC, 0xCCFF00, 0x333399}},
+    {"morvintal", {0xFFFFFF, 0x000066, 0x6699CC, 0x0066CC, 0x336699}},
+    {"pashet", {0xFFFFFF, 0x000000, 0xFF8000, 0x736458, 0x333399}},
+    {"dunvek", {0xEAEAEA, 0x333333, 0x0064C8, 0x003070, 0x333333}},
+    {"dunvek-night", {0x2D2D2D, 0xFFFFFF, 0xFCB202, 0xA6A39C, 0xCCCCCC}},
+    {"lorvit", {0xEAEAEA, 0x333333, 0x3A5176, 0x0064C8, 0x333333}},
+};
+
+// Colours that read as themselves (pure red is the transparent key and is
+// never drawn).
+constexpr uint32_t KWhite = 0xFFFFFF, KBlack = 0x000000, KRed = 0xCC0000, KGreen = 0x009900, KYellow = 0xFFCC00,
+                   KBlue = 0x0066CC, KGrey = 0x999999, KOrange = 0xFF6600, KBrown = 0x996633;
+
+uint32_t Darker(uint32_t aRgb) {
+    return ((aRgb >> 1) & 0x7F7F7F);
+}
+
+// Drawing in a unit square of 100 x 100 laid centred over the picture with
+// a margin; coordinates may be fractional.
+class TPainter {
+public:
+    TPainter(CCanvas& aCanvas, int32_t aWidth, int32_t aHeight, double aMargin = 0.08)
+        : iCanvas(aCanvas), iWidth(aWidth), iHeight(aHeight) {
+        const double side = std::min(aWidth, aHeight) * (1 - 2 * aMargin);
+        iScale = side / 100.0;
+        iLeft = (aWidth - side) / 2;
+        iTop = (aHeight - side) / 2;
+    }
+    // A painter over the whole picture, stretched (frame pieces, bars).
+    static TPainter Stretched(CCanvas& aCanvas, int32_t aWidth, int32_t aHeight) {
+        TPainter painter(aCanvas, aWidth, aHeight, 0);
+        painter.iLeft = 0;
+        painter.iTop = 0;
+        painter.iScale = aWidth / 100.0;
+        painter.iScaleY = aHeight / 100.0;
+        return painter;
+    }
+
+    // The colour behind the picture: drawing in it erases.
+    uint32_t Back() const { return iBack; }
+    void SetBack(uint32_t aRgb) { iBack = aRgb; }
+
+    double X(double aU) const { return iLeft + aU * iScale; }
+    double Y(double aV) const { return iTop + aV * (iScaleY > 0 ? iScaleY : iScale); }
+    double Unit() const { return iScale; }
+    int32_t Width() const { return iWidth; }
+    int32_t Height() const { return iHeight; }
+    CCanvas& Canvas() { return iCanvas; }
+
+    void Fill(uint32_t aRgb) { iCanvas.FillRectRgb(TRect(0, 0, iWidth, iHeight), aRgb, 0); }
+    void Rect(double aU0, double aV0, double aU1, double aV1, uint32_t aRgb, int32_t aCorner = 0) {
+        iCanvas.FillRectRgb(TRect(Round(X(aU0)), Round(Y(aV0)), Round(X(aU1)), Round(Y(aV1))), aRgb, aCorner);
+    }
+    // Even-odd scanline fill of a polygon given in units.
+    void Poly(const std::vector<std::pair<double, double>>& aPoints, uint32_t aRgb) {
+        std::vector<std::pair<double, double>> p;
+        for (const auto& point : aPoints) p.emplace_back(X(point.first), Y(point.second));
+        FillPixels(p, aRgb);
+    }
+    void Disc(double aU, double aV, double aR, uint32_t aRgb) { Poly(Circle(aU, aV, aR), aRgb); }
+    void Ring(double aU, double aV, double aR, double aThick, uint32_t aRgb) {
+        std::vector<std::pair<double, double>> p;
+        for (const auto& point : Circle(aU, aV, aR)) p.emplace_back(X(point.first), Y(point.second));
+        auto inner = Circle(aU, aV, aR - aThick);
+        std::reverse(inner.begin(), inner.end());
+        p.emplace_back(p.front());
+        for (const auto& point : inner) p.emplace_back(X(point.first), Y(point.second));
+        p.emplace_back(X(inner.front().first), Y(inner.front().second));
+        FillPixels(p, aRgb);
+    }
+    void Line(double aU0, double aV0, double aU1, double aV1, double aThick, uint32_t aRgb) {
+        const double du = aU1 - aU0, dv = aV1 - aV0, length = std::hypot(du, dv);
+        if (length <= 0) return;
+        const double nu = -dv / length * aThick / 2, nv = du / length * aThick / 2;
+        Poly({{aU0 + nu, aV0 + nv}, {aU1 + nu, aV1 + nv}, {aU1 - nu, aV1 - nv}, {aU0 - nu, aV0 - nv}}, aRgb);
+        Disc(aU0, aV0, aThick / 2, aRgb);
+        Disc(aU1, aV1, aThick / 2, aRgb);
+    }
+    void Polyline(const std::vector<std::pair<double, double>>& aPoints, double aThick, uint32_t aRgb) {
+        for (size_t i = 1; i < aPoints.size(); ++i) {
+            Line(aPoints[i - 1].first, aPoints[i - 1].second, aPoints[i].first, aPoints[i].second, aThick, aRgb);
+        }
+    }
+    // An arrow head pointing along (aDU, aDV) with its tip at (aU, aV).
+    void Head(double aU, double aV, double aDU, double aDV, double aSize, uint32_t aRgb) {
+        const double length = std::hypot(aDU, aDV);
+        const double ux = aDU / length, uy = aDV / length;
+        Poly({{aU, aV},
+              {aU - ux * aSize - uy * aSize * 0.8, aV - uy * aSize + ux * aSize * 0.8},
+              {aU - ux * aSize + uy * aSize * 0.8, aV - uy * aSize - ux * aSize * 0.8}},
+             aRgb);
+    }
+    // Centred text at the largest integer scale that fits the box in units.
+    void Text(const std::string& aText, double aU, double aV, double aBoxU, double aBoxV, uint32_t aRgb) {
+        if (aText.empty()) return;
+        const double boxW = aBoxU * iScale, boxH = aBoxV * (iScaleY > 0 ? iScaleY : iScale);
+        int32_t scale = 1;
+        while (PixelTextWidth(aText, scale + 1) <= boxW && KPixelFontHeight * (scale + 1) <= boxH) ++scale;
+        const int32_t width = PixelTextWidth(aText, scale), height = KPixelFontHeight * scale;
+        DrawPixelText(iCanvas, Round(X(aU) - width / 2.0), Round(Y(aV) - height / 2.0), aText, aRgb, scale);
+    }
+
+private:
+    static int32_t Round(double aValue) { return int32_t(std::floor(aValue + 0.5)); }
+    static std::vector<std::pair<double, double>> Circle(double aU, double aV, double aR) {
+        std::vector<std::pair<double, double>> points;
+        for (int32_t i = 0; i < 48; ++i) {
+            const double a = 2 * KPi * i / 48;
+            points.emplace_back(aU + aR * std::cos(a), aV + aR * std::sin(a));
+        }
+        return points;
+    }
+    void FillPixels(const std::vector<std::pair<double, double>>& aPoints, uint32_t aRgb) {
+        if (aPoints.size() < 3) return;
+        double top = aPoints[0].second, bottom = top;
+        for (const auto& p : aPoints) {
+            top = std::min(top, p.second);
+            bottom = std::max(bottom, p.second);
+        }
+        const int32_t first = std::max(0, int32_t(std::floor(top))), last = std::min(iHeight - 1, int32_t(std::ceil(bottom)));
+        std::vector<double> xs;
+        for (int32_t y = first; y <= last; ++y) {
+            const double cy = y + 0.5;
+            xs.clear();
+            for (size_t i = 0; i < aPoints.size(); ++i) {
+                const auto& a = aPoints[i];
+                const auto& b = aPoints[(i + 1) % aPoints.size()];
+                if ((a.second <= cy) != (b.second <= cy)) {
+                    xs.push_back(a.first + (cy - a.second) * (b.first - a.first) / (b.second - a.second));
+                }
+            }
+            std::sort(xs.begin(), xs.end());
+            for (size_t i = 0; i + 1 < xs.size(); i += 2) {
+                const int32_t x0 = int32_t(std::ceil(xs[i] - 0.5)), x1 = int32_t(std::ceil(xs[i + 1] - 0.5));
+                if (x1 > x0) iCanvas.FillRectRgb(TRect(x0, y, x1, y + 1), aRgb, 0);
+            }
+        }
+    }
+
+    CCanvas& iCanvas;
+    int32_t iWidth, iHeight;
+    double iScale = 1, iScaleY = 0, iLeft = 0, iTop = 0;
+    uint32_t iBack = 0xFF0000;  // the transparent key
+};
+
+// A five-pointed star's outline (y stretched by aYScale).
+std::vector<std::pair<double, double>> StarPoints(double aU, double aV, double aOuter, double aInner, double aYScale = 1) {
+    std::vector<std::pair<double, double>> points;
+    for (int i = 0; i < 10; ++i) {
+        const double r = i % 2 ? aInner : aOuter, a = -KPi / 2 + i * KPi / 5;
+        points.emplace_back(aU + r * std::cos(a), aV + aYScale * r * std::sin(a));
+    }
+    return points;
+}
+
+using TPictogram = std::function<void(TPainter&, uint32_t aInk, uint32_t aAccent)>;
+using P = TPainter;
+
+// Pictograms in the unit square, drawn in one ink with touches of an accent.
+const std::map<std::string, TPictogram>& Pictograms() {
+    static const std::map<std::string, TPictogram> table = {
+        {"home", [](P& p, uint32_t c, uint32_t) {
+             p.Poly({{50, 12}, {90, 48}, {78, 48}, {78, 88}, {22, 88}, {22, 48}, {10, 48}}, c);
+             p.Rect(42, 60, 58, 88, Darker(c) | 0x404040);
+         }},
+        {"star", [](P& p, uint32_t c, uint32_t) { p.Poly(StarPoints(50, 54, 42, 18), c); }},
+        {"heart", [](P& p, uint32_t c, uint32_t) {
+             p.Disc(34, 38, 20, c);
+             p.Disc(66, 38, 20, c);
+             p.Poly({{15, 45}, {85, 45}, {50, 88}}, c);
+         }},
+        {"flag", [](P& p, uint32_t c, uint32_t a) {
+             p.Rect(22, 10, 30, 92, c);
+             p.Poly({{30, 12}, {84, 26}, {30, 42}}, a);
+         }},
+        {"finish", [](P& p, uint32_t c, uint32_t) {
+             p.Rect(20, 8, 28, 92, c);
+             for (int y = 0; y < 4; ++y)
+                 for (int x = 0; x < 6; ++x)
+                     p.Rect(28 + x * 10, 12 + y * 9, 38 + x * 10, 21 + y * 9, (x + y) % 2 ? KWhite : KBlack);
+         }},
+        {"pin", [](P& p, uint32_t c, uint32_t a) {
+             p.Disc(50, 38, 28, c);
+             p.Poly({{26, 50}, {74, 50}, {50, 94}}, c);
+             p.Disc(50, 38, 11, a);
+         }},
+        {"person", [](P& p, uint32_t c, uint32_t) {
+             p.Disc(50, 26, 16, c);
+             p.Poly({{20, 92}, {24, 56}, {38, 46}, {62, 46}, {76, 56}, {80, 92}}, c);
+         }},
+        {"people", [](P& p, uint32_t c, uint32_t a) {
+             p.Disc(34, 30, 13, a);
+             p.Poly({{12, 86}, {15, 56}, {26, 48}, {44, 48}, {54, 56}, {56, 86}}, a);
+             p.Disc(64, 34, 14, c);
+             p.Poly({{40, 92}, {43, 62}, {54, 52}, {74, 52}, {86, 62}, {88, 92}}, c);
+         }},
+        {"car", [](P& p, uint32_t c, uint32_t a) {
+             p.Poly({{8, 62}, {16, 44}, {30, 28}, {70, 28}, {84, 44}, {92, 62}, {92, 76}, {8, 76}}, c);
+             p.Poly({{30, 34}, {68, 34}, {78, 46}, {22, 46}}, a);
+             p.Disc(27, 78, 10, KBlack);
+             p.Disc(73, 78, 10, KBlack);
+         }},
+        {"truck", [](P& p, uint32_t c, uint32_t a) {
+             p.Rect(6, 22, 62, 72, c);
+             p.Poly({{62, 38}, {82, 38}, {94, 54}, {94, 72}, {62, 72}}, a);
+             p.Disc(22, 76, 9, KBlack);
+             p.Disc(78, 76, 9, KBlack);
+         }},
+        {"bike", [](P& p, uint32_t c, uint32_t) {
+             p.Ring(24, 66, 18, 6, c);
+             p.Ring(76, 66, 18, 6, c);
+             p.Polyline({{24, 66}, {42, 36}, {66, 36}, {76, 66}}, 6, c);
+             p.Polyline({{42, 36}, {52, 66}, {66, 36}}, 6, c);
+         }},
+        {"walk", [](P& p, uint32_t c, uint32_t) {
+             p.Disc(54, 14, 10, c);
+             p.Polyline({{52, 28}, {46, 58}, {30, 90}}, 10, c);
+             p.Polyline({{46, 58}, {64, 72}, {64, 92}}, 10, c);
+             p.Polyline({{28, 48}, {50, 34}, {70, 48}}, 8, c);
+         }},
+        {"plane", [](P& p, uint32_t c, uint32_t) {
+             p.Poly({{46, 6}, {54, 6}, {56, 40}, {92, 60}, {92, 68}, {56, 56}, {56, 80}, {68, 90}, {32, 90}, {44, 80},
+                     {44, 56}, {8, 68}, {8, 60}, {44, 40}},
+                    c);
+         }},
+        {"train", [](P& p, uint32_t c, uint32_t a) {
+             p.Rect(22, 8, 78, 78, c, 4);
+             p.Rect(30, 16, 70, 42, a);
+             p.Disc(34, 62, 6, KWhite);
+             p.Disc(66, 62, 6, KWhite);
+             p.Polyline({{30, 80}, {18, 94}}, 6, c);
+             p.Polyline({{70, 80}, {82, 94}}, 6, c);
+         }},
+        {"ship", [](P& p, uint32_t c, uint32_t a) {
+             p.Poly({{6, 56}, {94, 56}, {80, 80}, {20, 80}}, c);
+             p.Rect(30, 32, 66, 56, a);
+             p.Rect(44, 14, 52, 32, c);
+             p.Polyline({{6, 90}, {28, 86}, {50, 90}, {72, 86}, {94, 90}}, 4, c);
+         }},
+        {"gear", [](P& p, uint32_t c, uint32_t a) {
+             for (int i = 0; i < 8; ++i) {
+                 const double ang = i * KPi / 4;
+                 p.Line(50 + 26 * std::cos(ang), 50 + 26 * std::sin(ang), 50 + 42 * std::cos(ang),
+                        50 + 42 * std::sin(ang), 14, c);
+             }
+             p.Disc(50, 50, 30, c);
+             p.Disc(50, 50, 12, a);
+         }},
+        {"speaker", [](P& p, uint32_t c, uint32_t) {
+             p.Poly({{10, 38}, {28, 38}, {50, 16}, {50, 84}, {28, 62}, {10, 62}}, c);
+             p.Ring(50, 50, 26, 7, c);
+             p.Ring(50, 50, 42, 7, c);
+             p.Rect(0, 0, 52, 100, p.Back());  // clears the rings' back halves
+             p.Poly({{10, 38}, {28, 38}, {50, 16}, {50, 84}, {28, 62}, {10, 62}}, c);
+         }},
+        {"mute", [](P& p, uint32_t c, uint32_t) {
+             p.Poly({{8, 38}, {26, 38}, {48, 16}, {48, 84}, {26, 62}, {8, 62}}, c);
+             p.Line(60, 34, 90, 66, 9, KRed);
+             p.Line(90, 34, 60, 66, 9, KRed);
+         }},
+        {"sun", [](P& p, uint32_t, uint32_t) {
+             for (int i = 0; i < 8; ++i) {
+                 const double ang = i * KPi / 4;
+                 p.Line(50 + 30 * std::cos(ang), 50 + 30 * std::sin(ang), 50 + 44 * std::cos(ang),
+                        50 + 44 * std::sin(ang), 7, KYellow);
+             }
+             p.Disc(50, 50, 22, KYellow);
+         }},
+        {"moon", [](P& p, uint32_t c, uint32_t) {
+             p.Disc(46, 52, 36, KYellow);
+             p.Disc(64, 40, 30, p.Back());
+             (void)c;
+         }},
+        {"brightness", [](P& p, uint32_t c, uint32_t) {
+             for (int i = 0; i < 8; ++i) {
+                 const double ang = i * KPi / 4;
+                 p.Line(50 + 30 * std::cos(ang), 50 + 30 * std::sin(ang), 50 + 42 * std::cos(ang),
+                        50 + 42 * std::sin(ang), 7, c);
+             }
+             p.Disc(50, 50, 22, c);
+             p.Poly({{50, 28}, {50, 72}, {28, 50}}, KWhite);
+         }},
+        {"clock", [](P& p, uint32_t c, uint32_t a) {
+             p.Disc(50, 50, 44, c);
+             p.Disc(50, 50, 36, KWhite);
+             p.Line(50, 50, 50, 22, 7, a);
+             p.Line(50, 50, 70, 58, 7, a);
+         }},
+        {"phone", [](P& p, uint32_t c, uint32_t) {
+             p.Poly({{18, 10}, {36, 10}, {42, 32}, {32, 40}, {60, 68}, {68, 58}, {90, 64}, {90, 82}, {78, 90}, {10, 22}},
+                    c);
+         }},
+        {"envelope", [](P& p, uint32_t c, uint32_t a) {
+             p.Rect(8, 22, 92, 78, c);
+             p.Polyline({{10, 24}, {50, 56}, {90, 24}}, 6, a);
+         }},
+        {"folder", [](P& p, uint32_t c, uint32_t a) {
+             p.Poly({{8, 20}, {38, 20}, {46, 30}, {92, 30}, {92, 84}, {8, 84}}, a);
+             p.Rect(8, 38, 92, 84, c);
+         }},
+        {"folder-up", [](P& p, uint32_t c, uint32_t a) {
+             p.Poly({{8, 20}, {38, 20}, {46, 30}, {92, 30}, {92, 84}, {8, 84}}, a);
+             p.Rect(8, 38, 92, 84, c);
+             p.Poly({{50, 44}, {70, 64}, {58, 64}, {58, 78}, {42, 78}, {42, 64}, {30, 64}}, KWhite);
+         }},
+        {"document", [](P& p, uint32_t c, uint32_t a) {
+             p.Poly({{20, 6}, {64, 6}, {82, 24}, {82, 94}, {20, 94}}, c);
+             for (int i = 0; i < 4; ++i) p.Rect(30, 34 + i * 14, 72, 40 + i * 14, a);
+         }},
+        {"web", [](P& p, uint32_t c, uint32_t a) {
+             p.Disc(50, 50, 42, c);
+             p.Ring(50, 50, 42, 5, a);
+             p.Rect(10, 47, 90, 53, a);
+             p.Rect(47, 10, 53, 90, a);
+             p.Ring(50, 50, 22, 5, a);
+         }},
+        {"camera", [](P& p, uint32_t c, uint32_t a) {
+             p.Rect(8, 28, 92, 84, c, 3);
+             p.Rect(34, 16, 66, 30, c);
+             p.Disc(50, 56, 20, KWhite);
+             p.Disc(50, 56, 12, a);
+         }},
+        {"speedcam", [](P& p, uint32_t c, uint32_t a) {
+             p.Rect(14, 24, 74, 62, c, 3);
+             p.Disc(40, 43, 12, a);
+             p.Rect(40, 62, 50, 92, c);
+             p.Poly({{74, 34}, {92, 26}, {92, 60}, {74, 52}}, c);
+         }},
+        {"fuel", [](P& p, uint32_t c, uint32_t a) {
+             p.Rect(16, 14, 62, 90, c, 2);
+             p.Rect(24, 22, 54, 44, a);
+             p.Polyline({{62, 40}, {78, 40}, {84, 50}, {84, 80}}, 6, c);
+         }},
+        {"map", [](P& p, uint32_t c, uint32_t a) {
+             p.Poly({{6, 20}, {34, 10}, {66, 20}, {94, 10}, {94, 80}, {66, 90}, {34, 80}, {6, 90}}, c);
+             p.Polyline({{34, 14}, {34, 82}}, 4, a);
+             p.Polyline({{66, 18}, {66, 86}}, 4, a);
+             p.Polyline({{14, 60}, {40, 40}, {60, 56}, {86, 30}}, 6, KRed);
+         }},
+        {"globe", [](P& p, uint32_t c, uint32_t a) {
+             p.Disc(50, 50, 42, KBlue);
+             p.Poly({{30, 20}, {52, 26}, {48, 46}, {30, 56}, {20, 40}}, KGreen);
+             p.Poly({{58, 52}, {80, 46}, {76, 74}, {60, 80}}, KGreen);
+             (void)c;
+             (void)a;
+         }},
+        {"magnifier", [](P& p, uint32_t c, uint32_t) {
+             p.Ring(40, 40, 30, 10, c);
+             p.Line(62, 62, 88, 88, 14, c);
+         }},
+        {"info", [](P& p, uint32_t c, uint32_t) {
+             // the letter in the colour behind, so that it shows on a white or a coloured disc
+             const uint32_t letter = p.Back() == 0xFF0000 ? KWhite : p.Back();
+             p.Disc(50, 50, 44, c);
+             p.Disc(50, 28, 7, letter);
+             p.Rect(43, 42, 57, 78, letter);
+         }},
+        {"question", [](P& p, uint32_t c, uint32_t) {
+             p.Disc(50, 50, 44, c);
+             p.Text("?", 50, 50, 60, 60, p.Back() == 0xFF0000 ? KWhite : p.Back());
+         }},
+        {"warning", [](P& p, uint32_t, uint32_t) {
+             p.Poly({{50, 6}, {96, 90}, {4, 90}}, KRed);
+             p.Poly({{50, 22}, {84, 82}, {16, 82}}, KWhite);
+             p.Rect(46, 38, 54, 66, KBlack);
+             p.Rect(46, 70, 54, 78, KBlack);
+         }},
+        {"lock", [](P& p, uint32_t c, uint32_t a) {
+             p.Ring(50, 40, 24, 8, c);
+             p.Rect(20, 42, 80, 90, c, 3);
+             p.Disc(50, 62, 7, a);
+         }},
+        {"music", [](P& p, uint32_t c, uint32_t) {
+             p.Disc(28, 76, 14, c);
+             p.Disc(72, 66, 14, c);
+             p.Rect(36, 16, 42, 76, c);
+             p.Rect(80, 8, 86, 66, c);
+             p.Poly({{36, 16}, {86, 6}, {86, 20}, {36, 30}}, c);
+         }},
+        {"bluetooth", [](P& p, uint32_t c, uint32_t) {
+             p.Polyline({{28, 30}, {72, 70}, {50, 90}, {50, 10}, {72, 30}, {28, 70}}, 8, c);
+         }},
+        {"trash", [](P& p, uint32_t c, uint32_t) {
+             p.Rect(16, 16, 84, 26, c);
+             p.Rect(40, 6, 60, 16, c);
+             p.Poly({{22, 30}, {78, 30}, {72, 92}, {28, 92}}, c);
+         }},
+        {"pencil", [](P& p, uint32_t c, uint32_t a) {
+             p.Poly({{70, 8}, {92, 30}, {34, 88}, {12, 66}}, c);
+             p.Poly({{12, 66}, {34, 88}, {6, 94}}, a);
+         }},
+        {"list", [](P& p, uint32_t c, uint32_t a) {
+             for (int i = 0; i < 4; ++i) {
+                 p.Rect(10, 14 + i * 20, 22, 26 + i * 20, a);
+                 p.Rect(30, 14 + i * 20, 90, 26 + i * 20, c);
+             }
+         }},
+        {"menu", [](P& p, uint32_t c, uint32_t) {
+             for (int i = 0; i < 3; ++i) p.Rect(12, 20 + i * 26, 88, 32 + i * 26, c, 2);
+         }},
+        {"keyboard", [](P& p, uint32_t c, uint32_t a) {
+             p.Rect(4, 24, 96, 80, c, 3);
+             for (int r = 0; r < 3; ++r)
+                 for (int k = 0; k < 7; ++k) p.Rect(10 + k * 12, 30 + r * 14, 18 + k * 12, 38 + r * 14, a);
+             p.Rect(26, 72, 74, 76, a);
+         }},
+        {"compass", [](P& p, uint32_t c, uint32_t) {
+             p.Ring(50, 50, 44, 6, c);
+             p.Poly({{50, 12}, {60, 50}, {40, 50}}, KRed);
+             p.Poly({{50, 88}, {60, 50}, {40, 50}}, c);
+         }},
+        {"thermometer", [](P& p, uint32_t c, uint32_t) {
+             p.Rect(42, 8, 58, 70, c, 3);
+             p.Disc(50, 76, 16, KRed);
+             p.Rect(46, 30, 54, 72, KRed);
+         }},
+        {"cloud", [](P& p, uint32_t c, uint32_t) {
+             p.Disc(34, 56, 20, c);
+             p.Disc(56, 44, 26, c);
+             p.Disc(74, 60, 16, c);
+             p.Rect(20, 60, 80, 76, c);
+         }},
+        {"rain", [](P& p, uint32_t c, uint32_t) {
+             p.Disc(34, 42, 18, c);
+             p.Disc(56, 32, 22, c);
+             p.Disc(74, 46, 14, c);
+             p.Rect(20, 44, 80, 58, c);
+             for (int i = 0; i < 4; ++i) p.Line(28 + i * 15, 68, 22 + i * 15, 88, 5, KBlue);
+         }},
+        {"snow", [](P& p, uint32_t c, uint32_t) {
+             for (int i = 0; i < 3; ++i) {
+                 const double ang = i * KPi / 3;
+                 p.Line(50 - 40 * std::cos(ang), 50 - 40 * std::sin(ang), 50 + 40 * std::cos(ang),
+                        50 + 40 * std::sin(ang), 7, c);
+             }
+         }},
+        {"storm", [](P& p, uint32_t c, uint32_t) {
+             p.Disc(34, 38, 18, c);
+             p.Disc(56, 30, 22, c);
+             p.Rect(20, 40, 80, 54, c);
+             p.Poly({{52, 56}, {36, 78}, {50, 78}, {42, 98}, {66, 70}, {52, 70}, {60, 56}}, KYellow);
+         }},
+        {"fog", [](P& p, uint32_t c, uint32_t) {
+             for (int i = 0; i < 4; ++i) p.Rect(10 + (i % 2) * 8, 20 + i * 18, 84 + (i % 2) * 8, 30 + i * 18, c, 2);
+         }},
+        {"traffic", [](P& p, uint32_t c, uint32_t) {
+             p.Rect(30, 4, 70, 96, c, 4);
+             p.Disc(50, 22, 11, KRed);
+             p.Disc(50, 50, 11, KYellow);
+             p.Disc(50, 78, 11, KGreen);
+         }},
+        {"jam", [](P& p, uint32_t c, uint32_t) {
+             p.Poly({{50, 4}, {96, 88}, {4, 88}}, KRed);
+             p.Poly({{50, 20}, {82, 80}, {18, 80}}, KWhite);
+             p.Rect(30, 56, 46, 70, c, 2);
+             p.Rect(54, 56, 70, 70, c, 2);
+             p.Rect(42, 40, 58, 54, c, 2);
+         }},
+        {"roadworks", [](P& p, uint32_t c, uint32_t) {
+             p.Poly({{50, 4}, {96, 88}, {4, 88}}, KRed);
+             p.Poly({{50, 20}, {82, 80}, {18, 80}}, KWhite);
+             p.Disc(44, 42, 6, c);
+             p.Polyline({{44, 50}, {50, 66}, {40, 78}}, 6, c);
+             p.Line(50, 58, 64, 70, 5, c);
+         }},
+        {"closed", [](P& p, uint32_t, uint32_t) {
+             p.Disc(50, 50, 44, KRed);
+             p.Rect(18, 42, 82, 58, KWhite);
+         }},
+        {"route", [](P& p, uint32_t c, uint32_t a) {
+             p.Disc(20, 80, 10, KGreen);
+             p.Polyline({{20, 80}, {40, 50}, {64, 62}, {80, 22}}, 7, c);
+             p.Poly({{80, 8}, {90, 30}, {70, 30}}, a);
+         }},
+        {"detour", [](P& p, uint32_t c, uint32_t a) {
+             p.Polyline({{20, 92}, {20, 60}, {50, 40}, {50, 20}}, 9, c);
+             p.Head(50, 6, 0, -1, 16, c);
+             p.Line(80, 92, 80, 40, 7, a);
+         }},
+        {"target", [](P& p, uint32_t c, uint32_t a) {
+             p.Ring(50, 50, 42, 8, c);
+             p.Ring(50, 50, 24, 8, c);
+             p.Disc(50, 50, 8, a);
+         }},
+        {"position", [](P& p, uint32_t c, uint32_t a) {
+             p.Disc(50, 50, 40, a);
+             p.Poly({{50, 14}, {78, 82}, {50, 66}, {22, 82}}, c);
+         }},
+        {"check", [](P& p, uint32_t c, uint32_t) { p.Polyline({{14, 52}, {38, 76}, {88, 22}}, 14, c); }},
+        {"cross", [](P& p, uint32_t c, uint32_t) {
+             p.Line(18, 18, 82, 82, 14, c);
+             p.Line(82, 18, 18, 82, 14, c);
+         }},
+        {"plus", [](P& p, uint32_t c, uint32_t) {
+             p.Rect(42, 12, 58, 88, c);
+             p.Rect(12, 42, 88, 58, c);
+         }},
+        {"minus", [](P& p, uint32_t c, uint32_t) { p.Rect(12, 42, 88, 58, c); }},
+        {"up", [](P& p, uint32_t c, uint32_t) { p.Poly({{50, 12}, {90, 72}, {10, 72}}, c); }},
+        {"down", [](P& p, uint32_t c, uint32_t) { p.Poly({{50, 88}, {90, 28}, {10, 28}}, c); }},
+        {"left", [](P& p, uint32_t c, uint32_t) { p.Poly({{12, 50}, {72, 10}, {72, 90}}, c); }},
+        {"right", [](P& p, uint32_t c, uint32_t) { p.Poly({{88, 50}, {28, 10}, {28, 90}}, c); }},
+        {"back", [](P& p, uint32_t c, uint32_t) {
+             p.Polyline({{36, 36}, {70, 36}, {84, 52}, {70, 70}, {40, 70}}, 10, c);
+             p.Poly({{8, 36}, {40, 12}, {40, 60}}, c);
+         }},
+        {"backspace", [](P& p, uint32_t c, uint32_t a) {
+             p.Poly({{6, 50}, {32, 20}, {94, 20}, {94, 80}, {32, 80}}, c);
+             p.Line(46, 36, 74, 64, 7, a);
+             p.Line(74, 36, 46, 64, 7, a);
+         }},
+        {"shift", [](P& p, uint32_t c, uint32_t) {
+             p.Poly({{50, 8}, {92, 52}, {68, 52}, {68, 90}, {32, 90}, {32, 52}, {8, 52}}, c);
+         }},
+        {"play", [](P& p, uint32_t c, uint32_t) { p.Poly({{24, 12}, {86, 50}, {24, 88}}, c); }},
+        {"pause", [](P& p, uint32_t c, uint32_t) {
+             p.Rect(22, 14, 42, 86, c);
+             p.Rect(58, 14, 78, 86, c);
+         }},
+        {"stop", [](P& p, uint32_t c, uint32_t) { p.Rect(18, 18, 82, 82, c); }},
+        {"next", [](P& p, uint32_t c, uint32_t) {
+             p.Poly({{12, 16}, {60, 50}, {12, 84}}, c);
+             p.Rect(66, 16, 82, 84, c);
+         }},
+        {"previous", [](P& p, uint32_t c, uint32_t) {
+             p.Poly({{88, 16}, {40, 50}, {88, 84}}, c);
+             p.Rect(18, 16, 34, 84, c);
+         }},
+        {"record", [](P& p, uint32_t, uint32_t) { p.Disc(50, 50, 34, KRed); }},
+        {"microphone", [](P& p, uint32_t c, uint32_t) {
+             p.Rect(36, 6, 64, 58, c, 4);
+             p.Ring(50, 44, 30, 6, c);
+             p.Rect(14, 10, 86, 44, p.Back());
+             p.Rect(36, 6, 64, 58, c, 4);
+             p.Rect(46, 74, 54, 92, c);
+             p.Rect(30, 88, 70, 94, c);
+         }},
+        {"battery", [](P& p, uint32_t c, uint32_t) {
+             p.Rect(6, 28, 86, 72, c, 2);
+             p.Rect(86, 40, 94, 60, c);
+             p.Rect(12, 34, 80, 66, KWhite);
+         }},
+        {"signal", [](P& p, uint32_t c, uint32_t) {
+             for (int i = 0; i < 4; ++i) p.Rect(10 + i * 22, 76 - i * 20, 26 + i * 22, 90, c);
+         }},
+        {"wifi", [](P& p, uint32_t c, uint32_t) {
+             p.Ring(50, 86, 72, 9, c);
+             p.Ring(50, 86, 48, 9, c);
+             p.Rect(0, 86, 100, 100, p.Back());
+             p.Disc(50, 80, 10, c);
+         }},
+        {"satellite", [](P& p, uint32_t c, uint32_t a) {
+             p.Rect(38, 38, 62, 62, c);
+             p.Poly({{6, 30}, {32, 30}, {32, 70}, {6, 70}}, a);
+             p.Poly({{68, 30}, {94, 30}, {94, 70}, {68, 70}}, a);
+             p.Line(50, 62, 50, 86, 5, c);
+         }},
+        {"speed", [](P& p, uint32_t c, uint32_t a) {
+             p.Ring(50, 62, 42, 8, c);
+             p.Rect(0, 64, 100, 100, p.Back());
+             p.Line(50, 62, 74, 30, 7, a);
+             p.Disc(50, 62, 7, c);
+         }},
+        {"ruler", [](P& p, uint32_t c, uint32_t a) {
+             p.Rect(4, 34, 96, 66, c);
+             for (int i = 0; i < 9; ++i) p.Rect(12 + i * 10, 34, 15 + i * 10, i % 2 ? 46 : 54, a);
+         }},
+        {"language", [](P& p, uint32_t c, uint32_t a) {
+             p.Rect(6, 12, 94, 70, c, 4);
+             p.Poly({{24, 66}, {40, 66}, {18, 90}}, c);
+             p.Text("ABC", 50, 41, 76, 44, a);
+         }},
+        {"palette", [](P& p, uint32_t c, uint32_t) {
+             p.Disc(50, 50, 44, c);
+             p.Disc(30, 36, 9, KRed);
+             p.Disc(52, 24, 9, KYellow);
+             p.Disc(74, 38, 9, KGreen);
+             p.Disc(70, 64, 9, KBlue);
+             p.Disc(38, 68, 11, p.Back());
+         }},
+        {"download", [](P& p, uint32_t c, uint32_t a) {
+             p.Rect(42, 6, 58, 50, c);
+             p.Poly({{20, 46}, {80, 46}, {50, 76}}, c);
+             p.Rect(10, 82, 90, 92, a);
+         }},
+        {"upload", [](P& p, uint32_t c, uint32_t a) {
+             p.Rect(42, 40, 58, 76, c);
+             p.Poly({{20, 44}, {80, 44}, {50, 12}}, c);
+             p.Rect(10, 82, 90, 92, a);
+         }},
+        {"refresh", [](P& p, uint32_t c, uint32_t) {
+             p.Ring(50, 50, 38, 10, c);
+             p.Rect(50, 0, 100, 50, p.Back());
+             p.Poly({{50, 0}, {74, 14}, {50, 28}}, c);
+         }},
+        {"power", [](P& p, uint32_t c, uint32_t) {
+             p.Ring(50, 54, 38, 9, c);
+             p.Rect(38, 4, 62, 40, p.Back());
+             p.Rect(45, 6, 55, 52, c);
+         }},
+        {"bell", [](P& p, uint32_t c, uint32_t) {
+             p.Poly({{50, 10}, {72, 26}, {76, 66}, {88, 78}, {12, 78}, {24, 66}, {28, 26}}, c);
+             p.Disc(50, 86, 8, c);
+         }},
+        {"eye", [](P& p, uint32_t c, uint32_t a) {
+             p.Poly({{4, 50}, {28, 26}, {72, 26}, {96, 50}, {72, 74}, {28, 74}}, c);
+             p.Disc(50, 50, 18, KWhite);
+             p.Disc(50, 50, 10, a);
+         }},
+        {"hand", [](P& p, uint32_t c, uint32_t) {
+             for (int i = 0; i < 4; ++i) p.Rect(24 + i * 14, 10 + (i == 0 || i == 3 ? 10 : 0), 34 + i * 14, 60, c, 2);
+             p.Rect(24, 46, 80, 90, c, 3);
+             p.Poly({{24, 60}, {8, 42}, {16, 36}, {30, 50}}, c);
+         }},
+        {"bed", [](P& p, uint32_t c, uint32_t a) {
+             p.Rect(6, 30, 14, 86, c);
+             p.Rect(6, 58, 94, 72, c);
+             p.Rect(86, 58, 94, 86, c);
+             p.Disc(28, 48, 10, a);
+             p.Rect(40, 42, 94, 58, a, 2);
+         }},
+        {"food", [](P& p, uint32_t c, uint32_t) {
+             p.Rect(24, 8, 30, 40, c);
+             p.Rect(36, 8, 42, 40, c);
+             p.Rect(12, 8, 18, 40, c);
+             p.Rect(12, 36, 42, 44, c);
+             p.Rect(23, 40, 31, 92, c);
+             p.Poly({{64, 8}, {80, 20}, {80, 52}, {72, 52}, {72, 92}, {64, 92}}, c);
+         }},
+        {"parking", [](P& p, uint32_t, uint32_t) {
+             p.Rect(10, 10, 90, 90, KBlue, 4);
+             p.Text("P", 50, 50, 70, 70, KWhite);
+         }},
+        {"hospital", [](P& p, uint32_t, uint32_t) {
+             p.Rect(10, 10, 90, 90, KWhite, 4);
+             p.Rect(40, 20, 60, 80, KRed);
+             p.Rect(20, 40, 80, 60, KRed);
+         }},
+        {"shop", [](P& p, uint32_t c, uint32_t a) {
+             p.Poly({{14, 30}, {86, 30}, {80, 90}, {20, 90}}, c);
+             p.Ring(50, 30, 18, 6, a);
+             p.Rect(26, 30, 74, 50, c);
+         }},
+        {"building", [](P& p, uint32_t c, uint32_t a) {
+             p.Rect(20, 10, 80, 92, c);
+             for (int r = 0; r < 4; ++r)
+                 for (int k = 0; k < 3; ++k) p.Rect(28 + k * 18, 18 + r * 16, 38 + k * 18, 28 + r * 16, a);
+         }},
+        {"city", [](P& p, uint32_t c, uint32_t a) {
+             p.Rect(6, 40, 34, 92, c);
+             p.Rect(36, 14, 64, 92, c);
+             p.Rect(66, 30, 94, 92, c);
+             for (int r = 0; r < 4; ++r) p.Rect(44, 22 + r * 16, 56, 30 + r * 16, a);
+         }},
+        {"crosshair", [](P& p, uint32_t c, uint32_t) {
+             p.Ring(50, 50, 30, 6, c);
+             p.Rect(47, 4, 53, 96, c);
+             p.Rect(4, 47, 96, 53, c);
+         }},
+        {"book", [](P& p, uint32_t c, uint32_t a) {
+             p.Rect(10, 14, 48, 86, c);
+             p.Rect(52, 14, 90, 86, c);
+             for (int i = 0; i < 3; ++i) {
+                 p.Rect(16, 28 + i * 16, 42, 32 + i * 16, a);
+                 p.Rect(58, 28 + i * 16, 84, 32 + i * 16, a);
+             }
+         }},
+        {"picture", [](P& p, uint32_t c, uint32_t) {
+             p.Rect(6, 16, 94, 84, c);
+             p.Rect(12, 22, 88, 78, 0x99CCFF);
+             p.Poly({{12, 78}, {40, 44}, {60, 66}, {72, 54}, {88, 78}}, KGreen);
+             p.Disc(72, 36, 8, KYellow);
+         }},
+        {"film", [](P& p, uint32_t c, uint32_t a) {
+             p.Rect(12, 6, 88, 94, c);
+             for (int i = 0; i < 5; ++i) {
+                 p.Rect(16, 12 + i * 17, 24, 20 + i * 17, a);
+                 p.Rect(76, 12 + i * 17, 84, 20 + i * 17, a);
+             }
+             p.Rect(30, 12, 70, 88, a);
+         }},
+        {"game", [](P& p, uint32_t c, uint32_t a) {
+             p.Rect(6, 30, 94, 76, c, 4);
+             p.Rect(18, 48, 40, 56, a);
+             p.Rect(25, 41, 33, 63, a);
+             p.Disc(68, 46, 6, a);
+             p.Disc(80, 58, 6, a);
+         }},
+        {"calculator", [](P& p, uint32_t c, uint32_t a) {
+             p.Rect(18, 6, 82, 94, c, 3);
+             p.Rect(26, 14, 74, 34, KWhite);
+             for (int r = 0; r < 3; ++r)
+                 for (int k = 0; k < 3; ++k) p.Rect(28 + k * 16, 42 + r * 16, 38 + k * 16, 52 + r * 16, a);
+         }},
+        {"help", [](P& p, uint32_t c, uint32_t) {
+             p.Ring(50, 50, 42, 8, c);
+             p.Text("?", 50, 52, 50, 50, c);
+         }},
+        {"abc", [](P& p, uint32_t c, uint32_t) { p.Text("ABC", 50, 50, 96, 60, c); }},
+        {"123", [](P& p, uint32_t c, uint32_t) { p.Text("123", 50, 50, 96, 60, c); }},
+        {"sos", [](P& p, uint32_t, uint32_t) {
+             p.Rect(4, 20, 96, 80, KRed, 4);
+             p.Text("SOS", 50, 50, 88, 50, KWhite);
+         }},
+        {"star-empty", [](P& p, uint32_t c, uint32_t) {
+             p.Poly(StarPoints(50, 54, 42, 18), c);
+             p.Poly(StarPoints(50, 54, 28, 10), KWhite);
+         }},
+        {"sign", [](P& p, uint32_t c, uint32_t a) {
+             p.Rect(6, 14, 94, 58, KGreen, 3);
+             p.Rect(12, 20, 88, 52, KWhite);
+             p.Rect(16, 26, 84, 46, KGreen);
+             p.Rect(46, 58, 54, 94, c);
+             (void)a;
+         }},
+        {"junction", [](P& p, uint32_t c, uint32_t a) {
+             p.Poly({{40, 96}, {60, 96}, {56, 4}, {44, 4}}, c);
+             p.Poly({{52, 50}, {96, 20}, {96, 34}, {58, 60}}, c);
+             p.Rect(48, 60, 52, 70, a);
+             p.Rect(48, 78, 52, 88, a);
+         }},
+        {"lanes", [](P& p, uint32_t c, uint32_t) {
+             for (int i = 0; i < 3; ++i) {
+                 p.Rect(12 + i * 28, 40, 24 + i * 28, 92, c);
+                 p.Poly({{18 + i * 28, 10}, {32 + i * 28, 40}, {4 + i * 28, 40}}, c);
+             }
+         }},
+        {"dot", [](P& p, uint32_t c, uint32_t) { p.Disc(50, 50, 30, c); }},
+        {"dot-empty", [](P& p, uint32_t c, uint32_t) { p.Ring(50, 50, 30, 10, c); }},
+        {"number", [](P& p, uint32_t c, uint32_t) { p.Text("#", 50, 50, 80, 80, c); }},
+        {"tools", [](P& p, uint32_t c, uint32_t) {
+             p.Line(20, 80, 68, 32, 12, c);
+             p.Ring(74, 26, 18, 8, c);
+             p.Rect(74, 0, 100, 26, p.Back());
+         }},
+        {"sos-call", [](P& p, uint32_t c, uint32_t) {
+             p.Poly({{18, 10}, {36, 10}, {42, 32}, {32, 40}, {60, 68}, {68, 58}, {90, 64}, {90, 82}, {78, 90}, {10, 22}},
+                    KRed);
+             (void)c;
+         }},
+        {"avoid", [](P& p, uint32_t c, uint32_t) {
+             p.Rect(40, 4, 60, 96, c);
+             p.Disc(50, 50, 34, KRed);
+             p.Rect(26, 44, 74, 56, KWhite);
+         }},
+        {"block", [](P& p, uint32_t c, uint32_t) {
+             p.Rect(8, 40, 92, 62, KRed);
+             for (int i = 0; i < 4; ++i) p.Poly({{14 + i * 22, 40}, {26 + i * 22, 40}, {20 + i * 22, 62}, {8 + i * 22, 62}}, KWhite);
+             p.Rect(16, 62, 22, 90, c);
+             p.Rect(78, 62, 84, 90, c);
+         }},
+        {"zoom-in", [](P& p, uint32_t c, uint32_t) {
+             p.Ring(40, 40, 32, 9, c);
+             p.Line(62, 62, 88, 88, 13, c);
+             p.Rect(36, 24, 44, 56, c);
+             p.Rect(24, 36, 56, 44, c);
+         }},
+        {"zoom-out", [](P& p, uint32_t c, uint32_t) {
+             p.Ring(40, 40, 32, 9, c);
+             p.Line(62, 62, 88, 88, 13, c);
+             p.Rect(24, 36, 56, 44, c);
+         }},
+        {"view-3d", [](P& p, uint32_t c, uint32_t a) {
+             p.Poly({{30, 20}, {70, 20}, {96, 86}, {4, 86}}, c);
+             p.Poly({{46, 20}, {54, 20}, {60, 86}, {40, 86}}, a);
+         }},
+        {"view-2d", [](P& p, uint32_t c, uint32_t a) {
+             p.Rect(12, 12, 88, 88, c);
+             p.Rect(44, 12, 56, 88, a);
+             p.Rect(12, 44, 88, 56, a);
+         }},
+        {"north", [](P& p, uint32_t c, uint32_t) {
+             p.Poly({{50, 6}, {74, 60}, {50, 50}, {26, 60}}, KRed);
+             p.Text("N", 50, 80, 40, 30, c);
+         }},
+        {"spinner", [](P& p, uint32_t c, uint32_t) { p.Ring(50, 50, 40, 10, c); }},
+    };
+    return table;
+}
+
+// ---- manoeuvre and lane arrows ----------------------------------------------------
+
+// Direction of the outgoing arm in degrees from straight ahead (positive
+// to the right); special kinds below.
+bool TurnAngle(const std::string& aKind, double& aAngle) {
+    static const std::map<std::string, double> angles = {
+        {"straight", 0},     {"slight-right", 40}, {"right", 90},         {"sharp-right", 140},
+        {"slight-left", -40}, {"left", -90},       {"sharp-left", -140},  {"keep-right", 20},
+        {"keep-left", -20},  {"exit-right", 45},   {"exit-left", -45},
+    };
+    auto it = angles.find(aKind);
+    if (it == angles.end()) return false;
+    aAngle = it->second;
+    return true;
+}
+
+bool IsTurnKind(const std::string& aKind) {
+    double angle;
+    static const char* const KSpecial[] = {"uturn", "uturn-right", "roundabout", "roundabout-left", "arrive",
+                                           "depart", "ferry", "via", "motorway", "leave-motorway"};
+    if (TurnAngle(aKind, angle)) return true;
+    return std::find(std::begin(KSpecial), std::end(KSpecial), aKind) != std::end(KSpecial);
+}
+
+void DrawTurn(TPainter& aP, const std::string& aKind, uint32_t aInk, uint32_t aAccent) {
+    const double w = 16;
+    double angle;
+    if (TurnAngle(aKind, angle)) {
+        const double a = angle * KPi / 180;
+        const double ex = 50 + 36 * std::sin(a), ey = 44 - 36 * std::cos(a);
+        if (aKind == "keep-right" || aKind == "keep-left" || aKind.rfind("exit", 0) == 0) {
+            // the road ahead in grey, the way to take in ink
+            aP.Line(50, 96, 50, 10, w * 0.7, KGrey);
+        }
+        aP.Polyline({{50, 96}, {50, 44}, {ex, ey}}, w, aInk);
+        aP.Head(50 + 48 * std::sin(a), 44 - 48 * std::cos(a), std::sin(a), -std::cos(a), 22, aInk);
+        (void)aAccent;
+        return;
+    }
+    if (aKind == "uturn" || aKind == "uturn-right") {
+        const double s = aKind == "uturn" ? -1 : 1;
+        aP.Polyline({{50 - s * 18, 96}, {50 - s * 18, 36}}, w, aInk);
+        aP.Ring(50, 36, 26, w, aInk);
+        aP.Rect(0, 36, 100, 100, aP.Back());
+        aP.Polyline({{50 - s * 18, 96}, {50 - s * 18, 36}}, w, aInk);
+        aP.Polyline({{50 + s * 18, 36}, {50 + s * 18, 56}}, w, aInk);
+        aP.Head(50 + s * 18, 82, 0, 1, 22, aInk);
+        return;
+    }
+    if (aKind == "roundabout" || aKind == "roundabout-left") {
+        aP.Ring(50, 44, 22, 9, aInk);
+        aP.Line(50, 96, 50, 66, w, aInk);
+        const double s = aKind == "roundabout" ? 1 : -1;
+        aP.Line(50 + s * 20, 36, 50 + s * 36, 20, w, aInk);
+        aP.Head(50 + s * 46, 10, s, -1, 20, aInk);
+        return;
+    }
+    if (aKind == "arrive") {
+        aP.Line(50, 96, 50, 60, w, aInk);
+        aP.Rect(46, 8, 52, 60, aInk);
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 4; ++x)
+                aP.Rect(52 + x * 9, 8 + y * 9, 61 + x * 9, 17 + y * 9, (x + y) % 2 ? KWhite : KBlack);
+        return;
+    }
+    if (aKind == "depart") {
+        aP.Disc(50, 78, 14, KGreen);
+        aP.Line(50, 70, 50, 24, w, aInk);
+        aP.Head(50, 6, 0, -1, 22, aInk);
+        return;
+    }
+    if (aKind == "ferry") {
+        const auto& ship = Pictograms().at("ship");
+        ship(aP, aInk, aAccent);
+        return;
+    }
+    if (aKind == "via") {
+        aP.Rect(28, 10, 36, 92, aInk);
+        aP.Poly({{36, 12}, {84, 26}, {36, 42}}, KBlue);
+        return;
+    }
+    if (aKind == "motorway" || aKind == "leave-motorway") {
+        aP.Rect(14, 20, 86, 90, KBlue, 4);
+        aP.Polyline({{34, 84}, {34, 40}}, 8, KWhite);
+        aP.Polyline({{66, 84}, {66, 40}}, 8, KWhite);
+        if (aKind == "leave-motorway") aP.Line(50, 60, 76, 30, 8, KYellow);
+        else aP.Polyline({{42, 40}, {50, 28}, {58, 40}}, 6, KWhite);
+        return;
+    }
+}
+
+// ---- frame pieces -------------------------------------------------------------------
+
+bool IsPiece(const std::string& aName) {
+    static const char* const KPieces[] = {"tl", "t", "tr", "l", "c", "r", "bl", "b", "br", "button", "button-pressed",
+                                          "button-on", "box", "band", "band-bottom", "row", "plate", "highlight",
+                                          "bar-left", "bar-mid", "bar-right", "tab-left", "tab-mid", "tab-right",
+                                          "tab-sep", "track", "knob", "check-off", "check-on", "radio-off", "radio-on",
+                                          "round", "round-on", "round-pressed", "edge", "section", "section-pressed",
+                                          "badge", "frame"};
+    return std::find(std::begin(KPieces), std::end(KPieces), aName) != std::end(KPieces);
+}
+
+void DrawPiece(CCanvas& aCanvas, int32_t aW, int32_t aH, const std::string& aName, const TScheme& aS) {
+    TPainter p = TPainter::Stretched(aCanvas, aW, aH);
+    const uint32_t frame = aS.iFrame, fill = aS.iPaper, accent = aS.iAccent;
+    auto edge = [&](const TRect& aRect) { aCanvas.FillRectRgb(aRect, frame, 0); };
+    const int32_t t = std::max(1, std::min(aW, aH) / 8);  // border thickness
+    if (aName.size() <= 2 && aName != "c") {
+        // nine-slice pieces: the border runs along the outer sides
+        aCanvas.FillRectRgb(TRect(0, 0, aW, aH), fill, 0);
+        const bool top = aName[0] == 't', bottom = aName[0] == 'b';
+        const bool left = aName.back() == 'l', right = aName.back() == 'r';
+        if (top) edge(TRect(0, 0, aW, t));
+        if (bottom) edge(TRect(0, aH - t, aW, aH));
+        if (left) edge(TRect(0, 0, t, aH));
+        if (right) edge(TRect(aW - t, 0, aW, aH));
+        return;
+    }
+    if (aName == "c" || aName == "plate") {
+        aCanvas.FillRectRgb(TRect(0, 0, aW, aH), fill, 0);
+        return;
+    }
+    if (aName == "button" || aName == "button-pressed" || aName == "button-on" || aName == "box" ||
+        aName == "highlight" || aName == "section" || aName == "section-pressed" || aName == "frame") {
+        const bool pressed = aName == "button-pressed" || aName == "section-pressed";
+        const uint32_t body = pressed ? aS.iSecond : aName == "button-on" || aName == "highlight" ? accent
+                              : aName == "box" || aName == "section" || aName == "frame" ? fill
+                                                                                          : accent;
+        aCanvas.FillRectRgb(TRect(0, 0, aW, aH), frame, 4);
+        aCanvas.FillRectRgb(TRect(t, t, aW - t, aH - t), body, 3);
+        if (aName != "frame") {
+            aCanvas.FillRectRgb(TRect(t + 1, t + 1, aW - t - 1, t + 1 + (aH - 2 * t) / 3), 0xFFFFFF & (body | 0x333333), 2);
+        }
+        return;
+    }
+    if (aName == "band" || aName == "band-bottom" || aName == "row" || aName == "track" || aName == "edge") {
+        aCanvas.FillRectGradient(TRect(0, 0, aW, aH), aName == "row" ? fill : accent, 0, -1);
+        if (aName == "band") edge(TRect(0, aH - 1, aW, aH));
+        if (aName == "band-bottom") edge(TRect(0, 0, aW, 1));
+        return;
+    }
+    if (aName == "bar-left" || aName == "bar-mid" || aName == "bar-right") {
+        aCanvas.FillRectRgb(TRect(0, 0, aW, aH), aS.iSecond, 0);
+        edge(TRect(0, 0, aW, 1));
+        edge(TRect(0, aH - 1, aW, aH));
+        if (aName == "bar-left") edge(TRect(0, 0, 1, aH));
+        if (aName == "bar-right") edge(TRect(aW - 1, 0, aW, aH));
+        return;
+    }
+    if (aName == "tab-left" || aName == "tab-mid" || aName == "tab-right" || aName == "tab-sep") {
+        aCanvas.FillRectRgb(TRect(0, 0, aW, aH), aName == "tab-sep" ? frame : accent, 0);
+        if (aName != "tab-sep") edge(TRect(0, 0, aW, 1));
+        if (aName == "tab-left") edge(TRect(0, 0, 1, aH));
+        if (aName == "tab-right") edge(TRect(aW - 1, 0, aW, aH));
+        return;
+    }
+    if (aName == "knob" || aName == "round" || aName == "round-on" || aName == "round-pressed" || aName == "badge") {
+        const uint32_t body = aName == "round-on" ? aS.iSecond : aName == "round-pressed" ? Darker(accent) : accent;
+        TPainter q(aCanvas, aW, aH, 0.02);
+        q.Disc(50, 50, 49, frame);
+        q.Disc(50, 50, 44, body);
+        return;
+    }
+    if (aName == "check-off" || aName == "check-on") {
+        TPainter q(aCanvas, aW, aH, 0.06);
+        q.Rect(4, 4, 96, 96, frame, 2);
+        q.Rect(14, 14, 86, 86, 0xFFFFFF);
+        if (aName == "check-on") q.Polyline({{22, 52}, {42, 72}, {80, 28}}, 14, KGreen);
+        return;
+    }
+    if (aName == "radio-off" || aName == "radio-on") {
+        TPainter q(aCanvas, aW, aH, 0.06);
+        q.Disc(50, 50, 46, frame);
+        q.Disc(50, 50, 38, 0xFFFFFF);
+        if (aName == "radio-on") q.Disc(50, 50, 22, accent);
+        return;
+    }
+    (void)p;
+}
+
+// ---- road shields and flags ---------------------------------------------------------
+
+bool IsShield(const std::string& aShape) {
+    static const char* const KShapes[] = {"green", "blue", "red", "white", "yellow", "brown", "interstate", "us",
+                                          "state", "oval", "hexagon", "e-road", "national", "motorway"};
+    return std::find(std::begin(KShapes), std::end(KShapes), aShape) != std::end(KShapes);
+}
+
+void DrawShield(CCanvas& aCanvas, int32_t aW, int32_t aH, const std::string& aShape) {
+    TPainter p = TPainter::Stretched(aCanvas, aW, aH);
+    if (aShape == "interstate") {
+        p.Poly({{4, 4}, {50, 14}, {96, 4}, {94, 60}, {50, 98}, {6, 60}}, KWhite);
+        p.Poly({{10, 12}, {50, 22}, {90, 12}, {88, 58}, {50, 90}, {12, 58}}, 0x003399);
+        p.Poly({{10, 12}, {50, 22}, {90, 12}, {90, 30}, {10, 30}}, KRed);
+        return;
+    }
+    if (aShape == "us") {
+        p.Poly({{2, 2}, {98, 2}, {98, 40}, {50, 98}, {2, 40}}, KBlack);
+        p.Poly({{8, 8}, {92, 8}, {92, 40}, {50, 90}, {8, 40}}, KWhite);
+        return;
+    }
+    if (aShape == "oval" || aShape == "state") {
+        aCanvas.FillRectRgb(TRect(0, 0, aW, aH), KBlack, 4);
+        aCanvas.FillRectRgb(TRect(1, 1, aW - 1, aH - 1), KWhite, 4);
+        return;
+    }
+    if (aShape == "hexagon") {
+        p.Poly({{20, 2}, {80, 2}, {98, 50}, {80, 98}, {20, 98}, {2, 50}}, KBlack);
+        p.Poly({{23, 8}, {77, 8}, {92, 50}, {77, 92}, {23, 92}, {8, 50}}, KYellow);
+        return;
+    }
+    static const std::map<std::string, uint32_t> fills = {
+        {"green", KGreen}, {"e-road", KGreen}, {"blue", 0x003399}, {"motorway", 0x003399}, {"red", KRed},
+        {"white", KWhite}, {"yellow", KYellow}, {"brown", KBrown}, {"national", KRed}};
+    const uint32_t fill = fills.at(aShape);
+    const uint32_t border = fill == KWhite || fill == KYellow ? KBlack : KWhite;
+    aCanvas.FillRectRgb(TRect(0, 0, aW, aH), KBlack, 2);
+    aCanvas.FillRectRgb(TRect(1, 1, aW - 1, aH - 1), border, 2);
+    aCanvas.FillRectRgb(TRect(2, 2, aW - 2, aH - 2), fill, 2);
+}
+
+// Three stripes by a small table of codes; others from the code's letters.
+void DrawFlag(CCanvas& aCanvas, int32_t aW, int32_t aH, const std::string& aCode) {
+    static const std::map<std::string, std::array<uint32_t, 4>> flags = {
+        // colours, and 1 for vertical stripes
+        {"FRA", {0x0033CC, 0xFFFFFF, 0xCC0000, 1}}, {"ITA", {0x009933, 0xFFFFFF, 0xCC0000, 1}},
+        {"DEU", {0x000000, 0xCC0000, 0xFFCC00, 0}}, {"MCO", {0xCC0000, 0xCC0000, 0xFFFFFF, 0}},
+        {"AUT", {0xCC0000, 0xFFFFFF, 0xCC0000, 0}}, {"NLD", {0xCC0000, 0xFFFFFF, 0x003399, 0}},
+        {"BEL", {0x000000, 0xFFCC00, 0xCC0000, 1}}, {"IRL", {0x009933, 0xFFFFFF, 0xFF6600, 1}},
+        {"ESP", {0xCC0000, 0xFFCC00, 0xCC0000, 0}}, {"HUN", {0xCC0000, 0xFFFFFF, 0x009933, 0}},
+        {"LUX", {0xCC0000, 0xFFFFFF, 0x0099CC, 0}}, {"ROU", {0x003399, 0xFFCC00, 0xCC0000, 1}},
+        {"BGR", {0xFFFFFF, 0x009933, 0xCC0000, 0}}, {"EST", {0x0066CC, 0x000000, 0xFFFFFF, 0}},
+        {"LTU", {0xFFCC00, 0x009933, 0xCC0000, 0}}, {"RUS", {0xFFFFFF, 0x0033CC, 0xCC0000, 0}},
+    };
+    std::array<uint32_t, 4> colours{};
+    auto it = flags.find(aCode);
+    if (it != flags.end()) {
+        colours = it->second;
+    } else {
+        uint32_t h = 2166136261u;
+        for (char c : aCode) h = (h ^ uint8_t(c)) * 16777619u;
+        static const uint32_t KChoices[] = {0xCC0000, 0xFFFFFF, 0x003399, 0x009933, 0xFFCC00, 0x000000, 0x0099CC};
+        colours = {KChoices[h % 7], KChoices[(h / 7) % 7], KChoices[(h / 49) % 7], (h / 343) % 2};
+        if (colours[1] == colours[0]) colours[1] = colours[0] == 0xFFFFFF ? 0x003399 : 0xFFFFFF;
+        if (colours[2] == colours[1]) colours[2] = colours[1] == 0xCC0000 ? 0x009933 : 0xCC0000;
+    }
+    for (int32_t i = 0; i < 3; ++i) {
+        if (colours[3]) aCanvas.FillRectRgb(TRect(aW * i / 3, 0, aW * (i + 1) / 3, aH), colours[i], 0);
+        else aCanvas.FillRectRgb(TRect(0, aH * i / 3, aW, aH * (i + 1) / 3), colours[i], 0);
+    }
+    // the code, small, in the corner, on its own plate, so that every flag names its country
+    if (aH >= 12 && !aCode.empty()) {
+        const int32_t scale = aH >= 40 ? 2 : 1;
+        const int32_t tw = PixelTextWidth(aCode, scale);
+        if (tw + 2 <= aW) {
+            aCanvas.FillRectRgb(TRect(0, aH - 7 * scale - 2, tw + 2, aH), 0x000000, 0);
+            DrawPixelText(aCanvas, 1, aH - 7 * scale - 1, aCode, 0xFFFFFF, scale);
+        }
+    }
+    aCanvas.FillRectRgb(TRect(0, 0, aW, 1), 0x333333, 0);
+    aCanvas.FillRectRgb(TRect(0, aH - 1, aW, aH), 0x333333, 0);
+    aCanvas.FillRectRgb(TRect(0, 0, 1, aH), 0x333333, 0);
+    aCanvas.FillRectRgb(TRect(aW - 1, 0, aW, aH), 0x333333, 0);
+}
+
+// ---- the junction pictures ------------------------------------------------------------
+
+bool IsScene(const std::string& aName) {
+    static const char* const KScenes[] = {"sky", "horizon", "landscape", "shade", "road", "divider", "lane-arrow",
+                                          "board", "city-marker"};
+    return std::find(std::begin(KScenes), std::end(KScenes), aName) != std::end(KScenes);
+}
+
+void DrawScene(CCanvas& aCanvas, int32_t aW, int32_t aH, const std::string& aName, const TScheme& aS, bool aNight) {
+    TPainter p = TPainter::Stretched(aCanvas, aW, aH);
+    if (aName == "sky") {
+        aCanvas.FillRectGradient(TRect(0, 0, aW, aH), aNight ? 0x000033 : 0x6699FF, 0, aNight ? 0x333366 : 0xCCE0FF);
+    } else if (aName == "horizon") {
+        aCanvas.FillRectGradient(TRect(0, 0, aW, aH), aNight ? 0x333333 : 0x99CC99, 0, aNight ? 0x222222 : 0x669966);
+    } else if (aName == "landscape") {
+        p.Poly({{0, 100}, {20, 40}, {40, 70}, {65, 20}, {100, 100}}, aNight ? 0x334433 : 0x336633);
+    } else if (aName == "shade") {
+        aCanvas.FillRectRgb(TRect(0, 0, aW, aH / 6), 0x666666, 0);
+    } else if (aName == "road") {
+        aCanvas.FillRectRgb(TRect(0, 0, aW, aH), aNight ? 0x334433 : 0x99CC66, 0);
+        p.Poly({{35, 0}, {65, 0}, {100, 100}, {0, 100}}, 0x666666);
+        p.Poly({{48, 0}, {52, 0}, {54, 100}, {46, 100}}, KWhite);
+    } else if (aName == "divider") {
+        p.Poly({{48, 0}, {52, 0}, {54, 100}, {46, 100}}, KWhite);
+    } else if (aName == "lane-arrow") {
+        p.Line(50, 96, 50, 30, 20, aS.iSecond);
+        p.Head(50, 4, 0, -1, 28, aS.iSecond);
+    } else if (aName == "board") {
+        aCanvas.FillRectRgb(TRect(0, 0, aW, aH), 0x006633, 2);
+        aCanvas.FillRectRgb(TRect(1, 1, aW - 1, aH - 1), KWhite, 2);
+        aCanvas.FillRectRgb(TRect(2, 2, aW - 2, aH - 2), 0x006633, 2);
+    } else if (aName == "city-marker") {
+        TPainter q(aCanvas, aW, aH);
+        q.Disc(50, 50, 40, KWhite);
+        q.Disc(50, 50, 28, KBlack);
+    }
+}
+
+// ---- map colour schemes -------------------------------------------------------------
+
+// 160 triplets: background, area colours, line colours (the renderer's
+// scheme table); the night form darkens the land and lightens the roads.
+std::vector<uint8_t> ColourScheme(const std::string& aKind, int32_t aVariant) {
+    std::vector<uint8_t> t(480, 0);
+    auto set = [&](int32_t aIndex, uint32_t aRgb) {
+        t[aIndex * 3] = uint8_t(aRgb >> 16);
+        t[aIndex * 3 + 1] = uint8_t(aRgb >> 8);
+        t[aIndex * 3 + 2] = uint8_t(aRgb);
+    };
+    const bool night = aKind == "night";
+    // background, areas (0 built-up, 1-6 water, 10/12 park, 20 forest, 40, 50, 60, 70, 71, 100, 106, 152)
+    static const uint32_t KDay[13] = {0xF2EFE4, 0xF5D6C6, 0xA8C8F0, 0xC8E6B0, 0x99CC99, 0xFFFFCC, 0xCCCCFF,
+                                      0xD8D0C8, 0xFFCCCC, 0x99FFCC, 0xFFCCFF, 0x9999CC, 0xD8D0C8};
+    static const uint32_t KNight[13] = {0x1E2430, 0x3A3440, 0x10284A, 0x1E3A24, 0x183020, 0x333322, 0x222244,
+                                        0x302C2A, 0x3A2424, 0x1E3A30, 0x3A243A, 0x262640, 0x302C2A};
+    const uint32_t* base = night ? KNight : KDay;
+    // variants shift the land's warmth a little so that each scheme differs
+    const uint32_t tint = uint32_t(aVariant * 5) * 0x010000;
+    for (int32_t i = 0; i < 13; ++i) set(i, base[i] + (i == 0 ? tint : 0));
+    // line colours: route, highlights, road fills and casings (triplets 13 to 58, 65, 70)
+    const uint32_t roadFill = night ? 0x808080 : 0xFFFFFF, roadCase = night ? 0x404040 : 0x999999;
+    const uint32_t major = night ? 0xCC9933 : 0xFFCC66, motorway = night ? 0xCC6633 : 0xFF9966;
+    set(13, night ? 0x666666 : 0xBBBBBB);  // line 0
+    set(14, night ? 0x3399FF : 0xCC3333);  // line 1: the route
+    set(15, 0xFF6699);                      // 3
+    set(16, 0xFF3333);                      // 4
+    set(17, 0x009900);                      // 5
+    for (int32_t i = 18; i <= 57; ++i) {
+        const int32_t slot = i - 11;  // line colours 7 to 46
+        uint32_t colour = slot % 2 ? roadCase : roadFill;
+        if (slot >= 8 && slot <= 13) colour = slot % 2 ? roadCase : motorway;
+        else if (slot >= 14 && slot <= 21) colour = slot % 2 ? roadCase : major;
+        set(i, colour);
+    }
+    set(58, 0x00CC00);                      // 47
+    set(65, night ? 0xFFFFFF : 0x000000);   // 48
+    set(70, night ? 0x6699CC : 0xC05C5C);   // 2
+    for (int32_t i = 71; i < 142; ++i) set(i, night ? 0x302C2A : 0xE8E0D0);
+    return t;
+}
+
+} // namespace
+
+bool FindScheme(const std::string& aName, TScheme& aScheme) {
+    const std::string name = aName.empty() ? "day" : aName;
+    for (const TNamedScheme& scheme : KSchemes) {
+        if (name == scheme.iName) {
+            aScheme = scheme.iScheme;
+            return true;
+        }
+    }
+    return false;
+}
+
+namespace {
+
+bool IsNightScheme(const std::string& aName) {
+    return aName.find("night") != std::string::npos;
+}
+
+// "battery3" -> ("battery", 3)
+std::pair<std::string, int32_t> SplitNumber(const std::string& aText) {
+    size_t end = aText.size();
+    while (end > 0 && std::isdigit(static_cast<unsigned char>(aText[end - 1]))) --end;
+    if (end == aText.size() || end == 0) return {aText, -1};
+    return {aText.substr(0, end), std::stoi(aText.substr(end))};
+}
+
+bool KnownPictogram(const std::string& aName) {
+    const auto [name, level] = SplitNumber(aName);
+    if (level >= 0 && (name == "battery" || name == "signal" || name == "spinner" || name == "wind" || name == "stars"))
+        return true;
+    return Pictograms().count(aName) > 0;
+}
+
+void DrawPictogram(TPainter& aP, const std::string& aName, uint32_t aInk, uint32_t aAccent) {
+    const auto [name, level] = SplitNumber(aName);
+    if (level >= 0 && name == "battery") {
+        Pictograms().at("battery")(aP, aInk, aAccent);
+        const uint32_t fill = level <= 1 ? KRed : level <= 2 ? KYellow : KGreen;
+        for (int32_t i = 0; i < std::min(level, 5); ++i) aP.Rect(15 + i * 13, 38, 25 + i * 13, 62, fill);
+        return;
+    }
+    if (level >= 0 && name == "signal") {
+        for (int i = 0; i < 5; ++i) aP.Rect(8 + i * 18, 80 - i * 16, 22 + i * 18, 90, i < level ? aInk : KGrey);
+        return;
+    }
+    if (level >= 0 && name == "spinner") {
+        for (int i = 0; i < 12; ++i) {
+            const double a = i * KPi / 6;
+            const bool lit = (i + 12 - level % 12) % 12 < 4;
+            aP.Line(50 + 22 * std::sin(a), 50 - 22 * std::cos(a), 50 + 42 * std::sin(a), 50 - 42 * std::cos(a), 9,
+                    lit ? aAccent : KGrey);
+        }
+        return;
+    }
+    if (level >= 0 && name == "wind") {
+        const double a = level * KPi / 4;  // the direction the wind blows towards
+        aP.Ring(50, 50, 44, 5, aInk);
+        aP.Line(50 - 30 * std::sin(a), 50 + 30 * std::cos(a), 50 + 20 * std::sin(a), 50 - 20 * std::cos(a), 9, aAccent);
+        aP.Head(50 + 36 * std::sin(a), 50 - 36 * std::cos(a), std::sin(a), -std::cos(a), 18, aAccent);
+        return;
+    }
+    if (level >= 0 && name == "stars") {
+        for (int i = 0; i < 5; ++i) aP.Poly(StarPoints(10 + i * 20, 50, 9.5, 4, 5), i < level ? KYellow : KGrey);
+        return;
+    }
+    Pictograms().at(aName)(aP, aInk, aAccent);
+}
+
+} // namespace
+
+bool CanDraw(const TCatalogueItem& aItem, std::string& aWhy) {
+    TScheme scheme;
+    if (!FindScheme(aItem.iScheme, scheme)) {
+        aWhy = "unknown scheme " + aItem.iScheme;
+        return false;
+    }
+    const std::string& m = aItem.iMotif;
+    const std::string& a = aItem.iArgument;
+    bool ok = false;
+    if (aItem.iKind == EKind::ERaw) {
+        ok = m == "scheme" && (a == "day" || a == "night");
+        if (ok && aItem.iWidth != 480) {
+            aWhy = "a colour scheme has 480 bytes";
+            return false;
+        }
+    } else if (m == "icon" || m == "glyph" || m == "marker") {
+        ok = KnownPictogram(a);
+    } else if (m == "turn") {
+        ok = IsTurnKind(a);
+    } else if (m == "lane") {
+        ok = IsTurnKind(a.substr(0, a.rfind("-rec") == a.size() - 4 && a.size() > 4 ? a.size() - 4 : a.size()));
+    } else if (m == "piece") {
+        ok = IsPiece(a);
+    } else if (m == "shield") {
+        ok = IsShield(a);
+    } else if (m == "flag" || m == "tile") {
+        ok = !a.empty();
+    } else if (m == "scene") {
+        ok = IsScene(a);
+    }
+    if (!ok) aWhy = "no picture " + m + (a.empty() ? "" : ":" + a) + " for a " + (aItem.iKind == EKind::ERaw ? "raw item" : "sprite");
+    return ok;
+}
+
+std::vector<uint16_t> DrawPicture(const TCatalogueItem& aItem, int32_t aWidth, int32_t aHeight) {
+    std::string why;
+    if (!CanDraw(aItem, why)) throw std::runtime_error(why);
+    if (aItem.iKind != EKind::ESprite) throw std::runtime_error("not a sprite");
+    TScheme s;
+    FindScheme(aItem.iScheme, s);
+    const bool night = IsNightScheme(aItem.iScheme);
+
+    CPalette palette;
+    CCanvas canvas(&palette);
+    if (!canvas.Create(TPoint(aWidth, aHeight), 16)) throw std::runtime_error("no memory for a canvas");
+    const bool opaque = aItem.iLook == ELook::EOpaque;
+    const uint32_t back = opaque ? s.iPaper : 0xFF0000;  // the key colour where the picture is transparent
+    canvas.FillRectRgb(TRect(0, 0, aWidth, aHeight), back, 0);
+
+    const std::string& m = aItem.iMotif;
+    const std::string& a = aItem.iArgument;
+    if (m == "icon") {
+        // a badge in the accent colour with the pictogram in white: legible
+        // on any background, by day and by night
+        TPainter badge(canvas, aWidth, aHeight, 0.02);
+        badge.Rect(2, 2, 98, 98, s.iFrame, aWidth >= 24 ? 4 : 2);
+        badge.Rect(6, 6, 94, 94, s.iAccent, aWidth >= 24 ? 4 : 2);
+        TPainter p(canvas, aWidth, aHeight, 0.2);
+        p.SetBack(s.iAccent);
+        DrawPictogram(p, a, night ? 0x000000 : 0xFFFFFF, night ? 0x2D2D2D : s.iSecond);
+    } else if (m == "glyph" && (a.rfind("stars", 0) == 0 || a.rfind("battery", 0) == 0 || a.rfind("signal", 0) == 0)) {
+        // rows of stars, a battery and signal bars fill the whole box, however wide
+        TPainter p = TPainter::Stretched(canvas, aWidth, aHeight);
+        DrawPictogram(p, a, s.iInk, s.iAccent);
+    } else if (m == "glyph") {
+        TPainter p(canvas, aWidth, aHeight, 0.1);
+        p.SetBack(back);
+        DrawPictogram(p, a, s.iInk, s.iAccent);
+    } else if (m == "marker") {
+        TPainter p(canvas, aWidth, aHeight, 0.04);
+        p.SetBack(back);
+        const uint32_t colour = a == "flag" ? KGreen : s.iAccent;
+        DrawPictogram(p, a, a == "star" ? KYellow : a == "home" ? KOrange : s.iInk, colour);
+    } else if (m == "turn" || m == "lane") {
+        const bool recommended = a.size() > 4 && a.rfind("-rec") == a.size() - 4;
+        const std::string kind = recommended ? a.substr(0, a.size() - 4) : a;
+        TPainter p(canvas, aWidth, aHeight, 0.06);
+        p.SetBack(back);
+        const uint32_t ink = m == "turn" ? s.iInk : recommended ? s.iSecond : KGrey;
+        DrawTurn(p, kind, ink, s.iAccent);
+    } else if (m == "piece") {
+        DrawPiece(canvas, aWidth, aHeight, a, s);
+    } else if (m == "shield") {
+        DrawShield(canvas, aWidth, aHeight, a);
+    } else if (m == "flag") {
+        DrawFlag(canvas, aWidth, aHeight, a);
+    } else if (m == "tile") {
+        canvas.FillRectRgb(TRect(0, 0, aWidth, aHeight), s.iFrame, 2);
+        canvas.FillRectRgb(TRect(1, 1, aWidth - 1, aHeight - 1), s.iAccent, 2);
+        TPainter p = TPainter::Stretched(canvas, aWidth, aHeight);
+        std::string text = a;
+        if (text == "#") text = std::to_string(aItem.iItem);
+        p.Text(text, 50, 50, 90, 80, night ? 0x000000 : 0xFFFFFF);
+    } else if (m == "scene") {
+        DrawScene(canvas, aWidth, aHeight, a, s, night);
+    }
+    std::vector<uint16_t> pixels(size_t(aWidth) * size_t(aHeight));
+    const uint8_t* rows = canvas.Pixels();
+    for (int32_t y = 0; y < aHeight; ++y) {
+        for (int32_t x = 0; x < aWidth; ++x) {
+            uint16_t value;
+            std::memcpy(&value, rows + size_t(y) * size_t(canvas.Stride()) + size_t(x) * 2, 2);
+            pixels[size_t(y) * size_t(aWidth) + size_t(x)] = value;
+        }
+    }
+    return pixels;
+}
+
+std::vector<uint8_t> MakeRawItem(const TCatalogueItem& aItem) {
+    std::string why;
+    if (!CanDraw(aItem, why)) throw std::runtime_error(why);
+    return ColourScheme(aItem.iArgument, aItem.iItem);
+}
+
+} // namespace spritegen
