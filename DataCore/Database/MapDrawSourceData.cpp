@@ -14,6 +14,10 @@ namespace {
 // single version number, so that number decides.
 constexpr int32_t KLastOlderFormatVersion = 467;
 constexpr int32_t KLayeredAreas = 3;
+// The face index finds a face by its first point, and the map compiler cuts
+// large areas into tiles of at most this many map units a side: faces that
+// reach into a view start at most this far outside it.
+constexpr int32_t KFaceReach = 4096;
 
 // The renderer's enumerator: one area resolver that reads through the map's
 // render cache, the face handed out last, and which enumeration runs.
@@ -54,7 +58,9 @@ public:
     int32_t BeginAreas(const TRect& aArea, int32_t aDetail, int32_t aScale) override {
         EndLines();
         ReleaseFace();
-        iMap.BeginFaceScan(aArea, 0, aDetail, aScale, *iResolver);
+        TRect area = aArea;
+        area.Grow(KFaceReach, KFaceReach);
+        iMap.BeginFaceScan(area, 0, aDetail, aScale, *iResolver);
         return 0;
     }
     int32_t NextArea(TDrawArea& aOut) override {

@@ -175,10 +175,8 @@ void CMapRenderCache::SetPens(int32_t aFirstWidth, int32_t aFirstColour, int32_t
 }
 
 int32_t CMapRenderCache::NewSubBlock() {
-    const int32_t total = KMaxBlocks * KSubBlocksPerBlock;
-    if (iSubUsed >= total) return -1;
+    if (iSubUsed >= iSubBlockLimit) return -1;
     if (iSubUsed == iBlockCount * KSubBlocksPerBlock) {
-        if (iBlockCount >= iBlockLimit) return -1;
         uint8_t* block = AllocateBlock();
         if (!block) return -1;
         iBlocks[iBlockCount] = block;

@@ -120,9 +120,11 @@ public:
     int32_t LowestGroup() const { return iLowestGroup; }
     int32_t HighestGroup() const { return iHighestGroup; }
     int32_t ProviderBlocks() const { return iBlockCount; }
-    // The most provider blocks held in a pass (16; lower only to make a
-    // pass run out of memory on purpose).
-    void SetBlockLimit(int32_t aLimit) { iBlockLimit = aLimit < 0 ? 0 : aLimit > KMaxBlocks ? KMaxBlocks : aLimit; }
+    // The most sub-blocks held in a pass (512; lower only to make a pass
+    // run out of memory on purpose).
+    void SetSubBlockLimit(int32_t aLimit) {
+        iSubBlockLimit = aLimit < 0 ? 0 : aLimit > KMaxBlocks * KSubBlocksPerBlock ? KMaxBlocks * KSubBlocksPerBlock : aLimit;
+    }
     int32_t DeferredArrowCount() const { return iArrowCount; }
     const TPassSetup& Setup() const { return iSetup; }
 
@@ -167,7 +169,7 @@ private:
     int32_t iFirstPen = KNoPen, iSecondPen = KNoPen;
     uint8_t* iBlocks[KMaxBlocks] = {};
     int32_t iBlockCount = 0;
-    int32_t iBlockLimit = KMaxBlocks;
+    int32_t iSubBlockLimit = KMaxBlocks * KSubBlocksPerBlock;
     uint16_t* iSub[KMaxBlocks * KSubBlocksPerBlock] = {};
     int16_t iNext[KMaxBlocks * KSubBlocksPerBlock] = {};
     int32_t iSubUsed = 0;

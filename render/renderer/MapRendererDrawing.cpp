@@ -90,6 +90,39 @@ TPoint PointAlong(const TPoint* aPoints, int32_t aCount, int64_t aAt) {
     return aPoints[aCount - 1];
 }
 
+// Joins a hole (aHoleCount points) to an outline (aCount points, room for
+// aHoleCount + 2 more): a horizontal bridge from the hole's leftmost point
+// to the nearest outline edge on its left. The new point count.
+int32_t MergeHole(TPoint* aOutline, int32_t aCount, const TPoint* aHole, int32_t aHoleCount) {
+    int32_t m = 0;
+    for (int32_t i = 1; i < aHoleCount; ++i)
+        if (aHole[i].x < aHole[m].x) m = i;
+    const TPoint mp = aHole[m];
+    int64_t best = INT64_MIN;
+    int32_t edge = -1;
+    for (int32_t i = 0; i < aCount; ++i) {
+        const TPoint& a = aOutline[i];
+        const TPoint& b = aOutline[(i + 1) % aCount];
+        if ((a.y > mp.y) == (b.y > mp.y)) continue;
+        const int64_t x = a.x + (int64_t(mp.y) - a.y) * (int64_t(b.x) - a.x) / (int64_t(b.y) - a.y);
+        if (x <= mp.x && x > best) {
+            best = x;
+            edge = i;
+        }
+    }
+    if (edge < 0) return aCount;
+    const TPoint bridge(int32_t(best), mp.y);
+    // Outline up to the edge's start, the bridge, the hole from its leftmost
+    // point round to it again, back over the bridge, the rest.
+    const int32_t tail = aCount - edge - 1;
+    std::memmove(aOutline + edge + 1 + aHoleCount + 3, aOutline + edge + 1, sizeof(TPoint) * size_t(tail));
+    TPoint* at = aOutline + edge + 1;
+    *at++ = bridge;
+    for (int32_t k = 0; k <= aHoleCount; ++k) *at++ = aHole[(m + k) % aHoleCount];
+    *at++ = bridge;
+    return aCount + aHoleCount + 3;
+}
+
 }  // namespace
 
 // ---- road lines
@@ -604,10 +637,11 @@ void CMapRenderer::DrawAreaPolygon(int32_t aKind, const TPoint* aPoints, int32_t
             fill(corners, 4);
         }
     } else {
-        // Rings after the first are holes: each is joined to the outline's
-        // first point there and back, so that one even-odd outline holds all.
+        // Rings after the first are holes: each is joined to the outline
+        // by a horizontal bridge from its leftmost point to the nearest
+        // edge on its left, so that one outline without crossings holds all.
         const int32_t rings = std::max(aRingCount, 0);
-        const int32_t needed = count + 2 * rings + 2;
+        const int32_t needed = 2 * (count + 3 * rings + 2);
         if (needed > iShapeScratchSize) {
             auto* grown = static_cast<TPoint*>(SysRealloc(iShapeScratch, sizeof(TPoint) * size_t(needed)));
             if (!grown) {
@@ -617,33 +651,30 @@ void CMapRenderer::DrawAreaPolygon(int32_t aKind, const TPoint* aPoints, int32_t
             iShapeScratch = grown;
             iShapeScratchSize = needed;
         }
-        TPoint* out = iShapeScratch;
+        TPoint* out = iShapeScratch;               // the outline as it grows
+        TPoint* hole = iShapeScratch + needed / 2;  // one projected hole
         auto ringEnd = [&](int32_t aRing) {
             return aRing < rings && aRingStarts ? std::min<int32_t>(aRingStarts[aRing], count) : count;
         };
-        int32_t first = 0, written = 0, outerFirst = 0;
+        int32_t written = 0;
+        int32_t first = 0;
         for (int32_t ring = 0; ring <= rings; ++ring) {
-            const int32_t end = ringEnd(ring);
-            if (end <= first) continue;
+            const int32_t end = std::max(ringEnd(ring), first);
             int32_t n = end - first;
-            TPoint* at = out + written;
+            TPoint* at = ring == 0 ? out : hole;
             std::memcpy(at, points + first, sizeof(TPoint) * size_t(n));
-            v.ProjectPolyline(at, n);
             first = end;
+            v.ProjectPolyline(at, n);
             if (ring == 0) {
                 if (densified && n >= 3 && Area2(at, n) < 0) std::reverse(at, at + n);
                 Orient(at, n, true);
-                outerFirst = written;
-                written += n;
+                written = n;
                 continue;
             }
-            if (n < 3) continue;
+            if (n < 3 || written < 3) continue;
             Orient(at, n, false);
-            written += n;
-            out[written++] = at[0];
-            out[written++] = out[outerFirst];
+            written = MergeHole(out, written, hole, n);
         }
-        if (rings > 0 && written > 0) out[written++] = out[outerFirst];
         fill(out, written);
     }
     if (texture) iRaster->SetTexture(nullptr);

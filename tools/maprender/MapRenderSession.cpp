@@ -119,6 +119,8 @@ int32_t CMapRenderSession::Render(int32_t aRedrawMode, int32_t* aCalls) {
     return iRenderer->Phase();
 }
 
+MMapDrawSource& CMapRenderSession::MapSource() { return *iData; }
+
 const uint16_t* CMapRenderSession::Pixels() const {
     return iTarget ? reinterpret_cast<const uint16_t*>(iTarget->Pixels()) : nullptr;
 }

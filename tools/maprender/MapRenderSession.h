@@ -53,6 +53,8 @@ public:
     int32_t Render(int32_t aRedrawMode = 0, int32_t* aCalls = nullptr);
 
     CData& Map() { return *iData; }
+    // The open map as the renderer sees it.
+    MMapDrawSource& MapSource();
     CMapRenderer& Renderer() { return *iRenderer; }
     CCanvas& Target() { return *iTarget; }
     TMapViewport& Viewport() { return iViewport; }
