@@ -133,9 +133,12 @@ TEST_F(MonacoRender, OverlayRedrawReproducesThePicture) {
     for (int32_t perspective : {0, 1}) {
         SCOPED_TRACE(perspective);
         View(16, 0, perspective);
+        iSession.Options().iMaxNodeClass = 13;  // labels would be kept otherwise
         const std::vector<uint16_t> whole = Full();
         std::memset(iSession.Target().Pixels(), 0x5A, size_t(iSession.Target().Stride()) * iSession.Height());
-        EXPECT_EQ(iSession.Render(3), CMapRenderer::KPhaseComplete);
+        int32_t calls = 0;
+        EXPECT_EQ(iSession.Render(3, &calls), CMapRenderer::KPhaseComplete);
+        EXPECT_EQ(calls, 1);
         EXPECT_EQ(rendertest::Picture(iSession), whole);
     }
 }
