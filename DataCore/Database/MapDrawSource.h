@@ -78,6 +78,53 @@ public:
     virtual int32_t Progress() const = 0;
 };
 
+// One entry of the map's area index, as stored: the kind in the top 4 bits
+// of a 16-bit word and the item count in its low 12 bits, the corner as two
+// 24-bit values and the size as two 16-bit values.
+struct TAreaIndexEntry {
+    uint16_t iKindAndCount = 0;
+    uint32_t iX = 0, iY = 0;
+    uint16_t iWidth = 0, iHeight = 0;
+};
+
+// The caches of an open map that are warmed in the background after it
+// opens, step by step: each call works for at most aBudgetMs milliseconds
+// and returns 1 while work remains, 0 when done.
+class MMapCachePreparation {
+public:
+    enum TPreload { ENameTable, ENameIndex, ENodeData, ELineData };
+    virtual ~MMapCachePreparation() = default;
+    // Reads one of the map's file caches ahead; aPosition and aDone carry
+    // the work across calls (both 0 at the start).
+    virtual int32_t Preload(TPreload aCache, int32_t& aPosition, int32_t& aDone, int32_t aBudgetMs) = 0;
+    // The resume count a preload starts from (the map's own).
+    virtual int32_t ResumeCount() = 0;
+    // The road index: 0, or -4 when it cannot be set up.
+    virtual int32_t InitRoadIndex() = 0;
+    virtual int32_t BuildRoadIndex(int32_t aBudgetMs) = 0;
+    // 0 when the map needs nothing built after the road index.
+    virtual int32_t FurtherBuildWanted() = 0;
+    virtual int32_t HasAreaData() = 0;
+    // The area tree: its first stage of up to aItems items (1 when that
+    // already completed it), then the rest in steps.
+    virtual int32_t BeginAreaTree(int32_t aItems) = 0;
+    virtual int32_t BuildAreaTree(int32_t aBudgetMs) = 0;
+    virtual void MarkAreaDataReady() = 0;
+    virtual int32_t AreaDataReady() = 0;
+    // The area index entries of a level (0 past the last) and the loading
+    // of an entry's items.
+    virtual int32_t AreaIndexEntry(int32_t aLevel, int32_t aIndex, TAreaIndexEntry& aOut) = 0;
+    virtual void LoadAreaItems(int32_t aLevel, int32_t aIndex) = 0;
+    // Reads the records of an area into the caches: aStage 0 starts, the
+    // calls go on until 0 is returned.
+    virtual int32_t WarmArea(const TRect& aArea, int32_t& aStage, int32_t aBudgetMs) = 0;
+    // Decodes the shape of the line joining two nodes and lets it go again,
+    // which leaves its blocks in the caches.
+    virtual void WarmLineShape(int32_t aNodeA, int32_t aNodeB) = 0;
+    // Frees what the preparation holds.
+    virtual void ReleasePreparation() = 0;
+};
+
 class MMapDrawSource {
 public:
     virtual ~MMapDrawSource() = default;
@@ -119,4 +166,6 @@ public:
     virtual void DrawingPassBegins() {}
     virtual void DrawingPassCompleted() {}
     virtual void DrawingPassAbandoned() {}
+    // The map's caches to warm in the background (null: none).
+    virtual MMapCachePreparation* CachePreparation() { return nullptr; }
 };

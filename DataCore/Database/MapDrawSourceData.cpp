@@ -1,13 +1,17 @@
 #include "DataCore/Database/MapDrawSourceData.h"
 
+#include <utility>
+
 #include "DataCore/Database/AreaResolver.h"
 #include "DataCore/Database/Connectors.h"
 #include "DataCore/Database/Data.h"
 #include "DataCore/Database/FaceLayers.h"
 #include "DataCore/Database/Faces.h"
 #include "DataCore/Database/Lines.h"
+#include "DataCore/Database/MapCaches.h"
 #include "DataCore/Database/MapPatchIndex.h"
 #include "DataCore/Database/RenderCache.h"
+#include "foundation/active/Active.h"
 
 namespace {
 // Maps from this version on carry the wider road levels; the map holds a
@@ -176,4 +180,90 @@ void MDataDrawSource::DrawingPassCompleted() {
 void MDataDrawSource::DrawingPassAbandoned() {
     // What an abandoned pass recorded is cut short: the next pass records afresh.
     if (CRenderCache* cache = Map().RenderCache()) cache->Disable();
+}
+
+// ---- the map's background caches
+
+MDataDrawSource::~MDataDrawSource() { ReleasePreparation(); }
+
+void MDataDrawSource::ReleasePreparation() {
+    delete iMajorPlaces;
+    delete iFaceKinds;
+    delete iWarmResolver;
+    iMajorPlaces = nullptr;
+    iFaceKinds = nullptr;
+    iWarmResolver = nullptr;
+}
+
+int32_t MDataDrawSource::Preload(TPreload aCache, int32_t& aPosition, int32_t& aDone, int32_t aBudgetMs) {
+    CData& map = Map();
+    CGameFileCache* cache = aCache == ENameTable  ? &map.NameRecordCache()
+                            : aCache == ENameIndex ? &map.NameIndexCache()
+                            : aCache == ENodeData  ? &map.NodeCache()
+                                                   : &map.LineCache();
+    if (!cache->IsAttached()) return 0;
+    return cache->Prefetch(&aPosition, &aDone, aBudgetMs);
+}
+
+int32_t MDataDrawSource::InitRoadIndex() {
+    if (!iMajorPlaces) iMajorPlaces = new CMajorPlaces;
+    if (!iMajorPlaces) return -4;
+    return iMajorPlaces->Begin(&Map());
+}
+
+int32_t MDataDrawSource::BuildRoadIndex(int32_t aBudgetMs) {
+    return iMajorPlaces ? iMajorPlaces->Step(aBudgetMs) : 0;
+}
+
+int32_t MDataDrawSource::HasAreaData() { return Map().HasFaces() ? 1 : 0; }
+
+int32_t MDataDrawSource::BeginAreaTree(int32_t) {
+    if (!iFaceKinds) iFaceKinds = new CFaceKindCache;
+    if (!iFaceKinds || iFaceKinds->Begin(&Map(), KAreaTreeCellHeight) != 0) return 1;
+    // The first stage is the set-up of the tiles; the rest follows in steps.
+    return 0;
+}
+
+int32_t MDataDrawSource::BuildAreaTree(int32_t aBudgetMs) { return iFaceKinds ? iFaceKinds->Step(aBudgetMs) : 0; }
+
+int32_t MDataDrawSource::WarmArea(const TRect& aArea, int32_t& aStage, int32_t aBudgetMs) {
+    CData& map = Map();
+    if (aStage == 0) {
+        delete iWarmResolver;
+        iWarmResolver = new CAreaResolver(&map, 0);
+        if (!iWarmResolver || map.BeginCacheScan(aArea, *iWarmResolver, nullptr, 0) != 0) return 0;
+        aStage = 1;
+    }
+    if (!iWarmResolver) return 0;
+    const int64_t deadline = TickCountMs() + aBudgetMs;
+    // Stage 1 reads the cells' raw node records, stage 2 decodes them with
+    // their lines, level by level.
+    for (;;) {
+        while (map.NextCacheCell(*iWarmResolver, aStage == 2 ? 1 : 0)) {
+            if (TickCountMs() >= deadline) return 1;
+        }
+        if (map.NextCacheLevel(*iWarmResolver)) continue;
+        if (aStage == 1) {
+            aStage = 2;
+            if (map.BeginCacheScan(aArea, *iWarmResolver, nullptr, 0) != 0) break;
+            continue;
+        }
+        break;
+    }
+    delete iWarmResolver;
+    iWarmResolver = nullptr;
+    return 0;
+}
+
+void MDataDrawSource::WarmLineShape(int32_t aNodeA, int32_t aNodeB) {
+    CData& map = Map();
+    TNodeRec a, b;
+    if (!map.ReadNode(aNodeA, &a) || !map.ReadNode(aNodeB, &b)) return;
+    // The shape is stored at the line's higher-numbered end.
+    if (a.iId < b.iId) std::swap(a, b);
+    TPoint* points = nullptr;
+    int32_t count = 0;
+    uint32_t reference = 0;
+    map.ReadLineShape(&reference, a, b, &points, &count, nullptr);
+    if (points) map.ReleaseShapeBuffer(points);
 }

@@ -6,10 +6,23 @@
 
 #include "DataCore/Database/MapDrawSource.h"
 
+class CAreaResolver;
 class CData;
+class CFaceKindCache;
+class CMajorPlaces;
 
-class MDataDrawSource : public MMapDrawSource {
+class MDataDrawSource : public MMapDrawSource, public MMapCachePreparation {
 public:
+    // The map's background caches are built as the map's own: the list of
+    // major places is its road index, the face-kind raster its area tree.
+    static constexpr int32_t KAreaDataReady = 0x80000;
+    static constexpr int32_t KAreaTreeCellHeight = 32;
+
+    MDataDrawSource() = default;
+    ~MDataDrawSource() override;
+    MDataDrawSource(const MDataDrawSource&) = delete;
+    MDataDrawSource& operator=(const MDataDrawSource&) = delete;
+
     TRect MapBounds() const override;
     int32_t IsNewerFormat() const override;
     int32_t IsMapOfEurope() const override;
@@ -27,8 +40,34 @@ public:
     void DrawingPassBegins() override;
     void DrawingPassCompleted() override;
     void DrawingPassAbandoned() override;
+    MMapCachePreparation* CachePreparation() override { return this; }
+
+    int32_t Preload(TPreload aCache, int32_t& aPosition, int32_t& aDone, int32_t aBudgetMs) override;
+    int32_t ResumeCount() override { return 0; }
+    int32_t InitRoadIndex() override;
+    int32_t BuildRoadIndex(int32_t aBudgetMs) override;
+    int32_t FurtherBuildWanted() override { return 1; }
+    int32_t HasAreaData() override;
+    int32_t BeginAreaTree(int32_t aItems) override;
+    int32_t BuildAreaTree(int32_t aBudgetMs) override;
+    void MarkAreaDataReady() override { iPreparedState |= KAreaDataReady; }
+    int32_t AreaDataReady() override { return (iPreparedState & KAreaDataReady) ? 1 : 0; }
+    // The map format has no area index of entries: nothing to scan.
+    int32_t AreaIndexEntry(int32_t, int32_t, TAreaIndexEntry&) override { return 0; }
+    void LoadAreaItems(int32_t, int32_t) override {}
+    int32_t WarmArea(const TRect& aArea, int32_t& aStage, int32_t aBudgetMs) override;
+    void WarmLineShape(int32_t aNodeA, int32_t aNodeB) override;
+    void ReleasePreparation() override;
+    // What the preparation built (null until then).
+    const CMajorPlaces* MajorPlaces() const { return iMajorPlaces; }
+    const CFaceKindCache* FaceKinds() const { return iFaceKinds; }
 
 private:
     const CData& Map() const;
     CData& Map();
+
+    CMajorPlaces* iMajorPlaces = nullptr;
+    CFaceKindCache* iFaceKinds = nullptr;
+    CAreaResolver* iWarmResolver = nullptr;
+    int32_t iPreparedState = 0;
 };
