@@ -339,4 +339,53 @@ TEST_F(FixtureRender, OneWayArrowsNeedTheirMiddleInView) {
     EXPECT_EQ(r.ArrowMinLength(), 30 + 5);
 }
 
+// A pass shown half-way through the roads shows their fills too.
+TEST_F(FixtureRender, FinishDrawFlushesTheFillsOfAnUnfinishedRoadPhase) {
+    CMapRenderer& r = iSession.Renderer();
+    ASSERT_EQ(r.BeginDraw(iSession.Options(), iSession.Viewport(), iSession.Target(), nullptr, nullptr, 0), 0);
+    int32_t phase, progress;
+    while (r.Phase() != 80) ASSERT_EQ(r.Draw(&phase, &progress, 1), 1);
+    const int32_t stored = r.RenderCache().StoredValues();
+    ASSERT_GT(stored, 0);
+    const std::vector<uint16_t> before = rendertest::Picture(iSession);
+    r.FinishDraw();
+    EXPECT_NE(rendertest::Picture(iSession), before);
+    EXPECT_EQ(r.RenderCache().StoredValues(), stored);  // kept for the rest of the pass
+    while (r.Draw(&phase, &progress, 0)) {
+    }
+    EXPECT_EQ(r.Phase(), CMapRenderer::KPhaseComplete);
+}
+
+// An area edge that lies on the edge of its tile gets points every step of
+// the tile's grid along its visible part, in its own direction.
+TEST_F(FixtureRender, TileEdgesGetPointsAlongTheirVisiblePart) {
+    CMapRenderer& r = iSession.Renderer();
+    ASSERT_EQ(r.BeginDraw(iSession.Options(), iSession.Viewport(), iSession.Target(), nullptr, nullptr, 0), 0);
+    const TPoint c = iSession.Viewport().Centre();
+    r.iTile.iRect = TRect(c.x - 400, c.y - 1000, c.x + 1000, c.y + 1000);
+    r.iTile.iStep = 16;
+    r.iTile.iEnabled = 1;
+    const TPoint polygon[4] = {TPoint(c.x - 400, c.y - 200), TPoint(c.x - 400, c.y + 200), TPoint(c.x, c.y + 200),
+                               TPoint(c.x, c.y - 200)};
+    ASSERT_EQ(r.DensifyTileEdges(polygon, 4), 1);
+    const int32_t n = r.iDensified.Count();
+    ASSERT_GT(n, 4);
+    EXPECT_EQ(r.iDensified[0], polygon[0]);
+    EXPECT_EQ(r.iDensified[n - 3], polygon[1]);
+    EXPECT_EQ(r.iDensified[n - 1], polygon[3]);
+    int32_t previous = polygon[0].y;
+    for (int32_t i = 1; i < n - 3; ++i) {
+        const TPoint& p = r.iDensified[i];
+        EXPECT_EQ(p.x, c.x - 400);
+        EXPECT_EQ(p.y % 16, 0);
+        EXPECT_GT(p.y, previous);
+        previous = p.y;
+    }
+    EXPECT_NEAR(n - 4, 400 / 16, 1);
+    // No edge on the tile: nothing to do.
+    r.iTile.iRect = TRect(0, 0, 10, 10);
+    EXPECT_EQ(r.DensifyTileEdges(polygon, 4), 0);
+    r.Abort();
+}
+
 }  // namespace

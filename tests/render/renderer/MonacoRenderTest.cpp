@@ -48,8 +48,9 @@ struct TGoldenView {
 const TGoldenView KGoldenViews[] = {
     {"monaco_flat_4.png", 4, 0, 0},       {"monaco_flat_16.png", 16, 0, 0},
     {"monaco_flat_64.png", 64, 0, 0},     {"monaco_flat_16_r45.png", 16, 4500, 0},
-    {"monaco_flat_1024.png", 1024, 0, 0}, {"monaco_3d_16.png", 16, 0, 1},
-    {"monaco_3d_8_r90.png", 8, 9000, 1},  {"monaco_3d_64_r300.png", 64, 30000, 1},
+    {"monaco_flat_256.png", 256, 0, 0},   {"monaco_flat_1024.png", 1024, 0, 0},
+    {"monaco_3d_16.png", 16, 0, 1},       {"monaco_3d_8_r90.png", 8, 9000, 1},
+    {"monaco_3d_32_r180.png", 32, 18000, 1},
 };
 
 TEST_F(MonacoRender, ViewsMatchTheirGoldenImages) {
