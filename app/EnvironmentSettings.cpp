@@ -4,6 +4,7 @@
 
 #include "app/GameEnvironment.h"
 #include "app/HostPaths.h"
+#include "app/environment/EnvironmentLook.h"
 #include "app/settings/GameSettings.h"
 #include "app/settings/SettingsHost.h"
 #include "app/settings/SettingsPersistence.h"
@@ -101,6 +102,12 @@ public:
     void DataConnection(int32_t aOn) override { iEnvironment.ApplyMobileData(aOn); }
     void ReloadIconSet() override { iEnvironment.ReloadIconResources(); }
     void SetStartupImage(const Tdes& aPath) override { iEnvironment.CreateSplashImage(aPath, 0, 0); }
+    void NightModeChanged(int32_t aOn) override {
+        if (CEnvironmentLook* look = iEnvironment.Look()) look->Theme().SetNightMode(aOn);
+    }
+    void RunAutomaticNightCheck() override {
+        if (CEnvironmentLook* look = iEnvironment.Look()) look->NightCheck().RunNow();
+    }
     int32_t VoiceCount() override { return GetVoiceTableSize(); }
     int32_t VoiceNumber(int32_t aIndex) override { return VoiceNumberOfIndex(aIndex); }
     const char* VoiceInfoText(int32_t aIndex) override {

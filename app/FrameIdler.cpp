@@ -5,6 +5,8 @@
 
 void CGameFrameIdler::RunL() {
     After(0);
-    const int32_t result = iEnvironment ? iEnvironment->FrameStep() : 1;
-    SetBridgeKeepRunning(result != 0);
+    // The controller's frame answers whether it drew; a frame that had
+    // nothing to draw is no request to stop, so the host keeps running.
+    if (iEnvironment) iEnvironment->FrameStep();
+    SetBridgeKeepRunning(true);
 }

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "DataCore/Database/Data.h"
+#include "app/environment/EnvironmentLook.h"
 #include "app/environment/EnvironmentSoundPacks.h"
 #include "app/environment/TripLogging.h"
 #include "app/environment/Services.h"
@@ -85,6 +86,7 @@ CGameEnvironment::CGameEnvironment() {
     if (TSettingsServiceFactory factory = SettingsServiceFactory()) iSettingsService = factory(*this);
     // The default voice setting names a voice number: the manager turns it
     // into its index in the voice table.
+    iLook = new CEnvironmentLook(*this);
     iVoiceManager = new CVoiceManager(iDeviceLinks);
     if (iVoiceManager) iVoiceManager->ConvertSelectedVoiceToIndex();
     // The micro-browser controller, track replay and car-stereo link come
@@ -150,6 +152,8 @@ CGameEnvironment::~CGameEnvironment() {
     }
     iDeviceLinks.SetMainSoundPack(nullptr);
     iServices.StoreLastPosition();
+    delete iLook;  // its theme gives the main pack's groups back
+    iLook = nullptr;
     // The voice goes first: it unloads its pack from the device links.
     delete iVoiceManager;
     iVoiceManager = nullptr;
@@ -311,6 +315,7 @@ void CGameEnvironment::StartUp() {
     iServices.LoadSkins();
     ReloadIconResources();
     iColourSchemes.ApplyCurrentColourScheme();
+    if (iLook) iLook->StartNightCheck();
     if (iGadgetController) iGadgetController->ShowAsRoot(KFirstScreen);
 }
 
@@ -342,6 +347,7 @@ uint32_t CGameEnvironment::PrepareForStandby(int32_t aClearRoute) {
     if (iLocationTracker) iLocationTracker->Suspend();
     if (iHardwareMonitor) iHardwareMonitor->SuspendElements();
     if (iSoundManager) iSoundManager->Stop();
+    if (iLook) iLook->NightCheck().Stop();
     if (iTrueTypeManager) iTrueTypeManager->ReleaseFaces();
     iServices.StoreLastPosition();
     // Units that clear the route on suspend record how the route stood. A
@@ -373,6 +379,7 @@ void CGameEnvironment::ResetToDefaults() {
     if (iGadgetController && iGadgetController->HasGadget(KSearchGadget)) {
         iGadgetController->ResetSearchState(KSearchGadget);
     }
+    if (iLook) iLook->NightCheck().Refresh();
 }
 
 // ---- the frame --------------------------------------------------------------

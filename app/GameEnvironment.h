@@ -18,6 +18,7 @@
 #include "graphics/GameFrame/FRAMECOMMON/ResourceEnvironment.h"
 #include "render/renderer/MapColourScheme.h"
 
+class CEnvironmentLook;
 class CResourcePackSounds;
 class CUniqueResourceManager;
 class CMemBlockPool;
@@ -165,6 +166,9 @@ public:
     CColourSchemes& ColourSchemes() { return iColourSchemes; }
     // The map colours the user's scheme is loaded into (the default until then).
     TMapColourScheme& MapColours() { return iMapColours; }
+    // The theme, the night-mode check and the horizon shading; null when
+    // memory ran out.
+    CEnvironmentLook* Look() { return iLook; }
     // MSoundManagerObserver: a voice prompt starts (-2) or ends.
     void OnSoundPrompt(int32_t aCode) override { iSoundHooks.OnSoundPrompt(aCode); }
 
@@ -460,6 +464,7 @@ private:
     // Empties the icon cache when the open map goes.
     TPoiIconMapObserver iPoiIconObserver{iPoiIcons};
     CHardwareMonitor* iHardwareMonitor = nullptr;
+    CEnvironmentLook* iLook = nullptr;
     CResourcePackSounds* iMainPackSounds = nullptr;  // the main pack's sounds, for the sound manager
     CVoiceManager* iVoiceManager = nullptr;         // its loaded pack is held by iDeviceLinks
     // The icon packs; loaded for the screen size by the theme and icon code.

@@ -144,9 +144,10 @@ public:
         : iEnvironment(aEnvironment), iServices(aServices), iReplay(aReplay), iSettings(aEnvironment) {}
     MSettingsAccess* Settings() override;
     TPoint ScreenSize() override;
-    void DefaultSkinFileName(int32_t, int32_t, int32_t, Tdes& aOut) override { aOut.SetLength(0); }
-    void UnloadSkin() override {}
-    void LoadSkins(int32_t, const Tdes*, const Tdes*) override {}
+    // The skins are the environment's theme (EnvironmentLook.cpp).
+    void DefaultSkinFileName(int32_t aNight, int32_t aWidth, int32_t aHeight, Tdes& aOut) override;
+    void UnloadSkin() override;
+    void LoadSkins(int32_t aNight, const Tdes* aDayPath, const Tdes* aNightPath) override;
     MMapLister* CreateMapLister(const Tdes& aFolder) override;  // over the installed maps
     int32_t SettingsAllowTip(int32_t aKind) override;
     int32_t IsFeatureEnabled(int32_t aFeature) override;
@@ -180,11 +181,12 @@ public:
     void RelayoutCurrentIfLocked() override;
 
     // ---- MColourSchemeTarget: the palettes come from the main pack and go
-    // into the environment's map colours; the palette shading belongs to the
-    // drawing palette, which takes it once it exists.
+    // into the environment's map colours; the shading rebuilt for a scheme is
+    // the horizon shading's (EnvironmentLook.cpp); the drawing palette's own
+    // ramps join it once they exist.
     const uint8_t* PaletteItem(int32_t aItem, int32_t& aSize) override;
     void SetMapColours(const uint8_t* aRgb, int32_t aCount) override;
-    void RebuildPaletteShading(int32_t) override {}
+    void RebuildPaletteShading(int32_t aNight) override;  // the horizon shading
 
 private:
     CGameEnvironment& iEnvironment;

@@ -16,7 +16,10 @@ void TKeyQueue::Push(int32_t aCode) {
     if (gLastWasControl && aCode == KPasteLetter) {
         const char* text = gClipboard ? gClipboard() : nullptr;
         if (!text) return;  // nothing pasted; the control flag stays
-        for (const char* p = text; *p; ++p) Store(uint8_t(*p));
+        // Control bytes are no typing: pasted, they would select or go back.
+        for (const char* p = text; *p; ++p) {
+            if (uint8_t(*p) >= 32 && uint8_t(*p) != 127) Store(uint8_t(*p));
+        }
         return;
     }
     Store(aCode);

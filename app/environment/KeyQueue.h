@@ -17,8 +17,9 @@ public:
     static void SetClipboardReader(TClipboardReader aReader);
 
     void Init();
-    // Control then 'v' pushes the clipboard's bytes instead of the 'v'. With
-    // 127 codes waiting a new one is dropped; code 0 is never queued.
+    // Control then 'v' pushes the clipboard's bytes (control bytes left
+    // out) instead of the 'v'. With 127 codes waiting a new one is dropped;
+    // code 0 is never queued.
     void Push(int32_t aCode);
     int32_t Pop();  // 0 when empty
     int32_t Count() const { return iCount; }

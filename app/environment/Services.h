@@ -29,10 +29,10 @@ public:
     virtual void PointerMove(const TPoint& aPoint, int32_t aFromHost) = 0;
     virtual void CloseAll() = 0;
     virtual void PushGadget(int32_t aId, void* aParams, int32_t aResultCode, int32_t aReplaceable) = 0;
-    virtual void ShowAsRoot(int32_t aId) = 0;
-    virtual void AddAlwaysAllocated(int32_t aId) = 0;
+    virtual int32_t ShowAsRoot(int32_t aId) = 0;
+    virtual int32_t AddAlwaysAllocated(int32_t aId) = 0;  // its index in the list
     virtual void RelayoutCurrentIfLocked() = 0;
-    virtual void ShowOverlay(int32_t aMaskBit, int32_t aId, int32_t aParameter) = 0;
+    virtual int32_t ShowOverlay(int32_t aMaskBit, int32_t aId, int32_t aParameter) = 0;
     virtual int32_t OverlayMask() = 0;
     virtual int32_t CurrentGadgetId() = 0;    // -1 when no screen is current
     virtual int32_t HasGadget(int32_t aId) = 0;  // the screen exists in the table

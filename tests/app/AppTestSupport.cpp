@@ -120,12 +120,19 @@ public:
     void PushGadget(int32_t aId, void*, int32_t aResult, int32_t aReplaceable) override {
         Log("PushGadget " + std::to_string(aId) + " " + std::to_string(aResult) + " " + std::to_string(aReplaceable));
     }
-    void ShowAsRoot(int32_t aId) override { Log("ShowAsRoot " + std::to_string(aId)); }
-    void AddAlwaysAllocated(int32_t aId) override { Log("AddAlwaysAllocated " + std::to_string(aId)); }
+    int32_t ShowAsRoot(int32_t aId) override {
+        Log("ShowAsRoot " + std::to_string(aId));
+        return 0;
+    }
+    int32_t AddAlwaysAllocated(int32_t aId) override {
+        Log("AddAlwaysAllocated " + std::to_string(aId));
+        return 0;
+    }
     void RelayoutCurrentIfLocked() override { Log("RelayoutCurrentIfLocked"); }
-    void ShowOverlay(int32_t aMask, int32_t aId, int32_t aParameter) override {
+    int32_t ShowOverlay(int32_t aMask, int32_t aId, int32_t aParameter) override {
         gController.iOverlay |= aMask;
         Log("ShowOverlay " + std::to_string(aMask) + " " + std::to_string(aId) + " " + std::to_string(aParameter));
+        return 0;
     }
     int32_t OverlayMask() override { return gController.iOverlay; }
     int32_t CurrentGadgetId() override { return gController.iCurrent; }

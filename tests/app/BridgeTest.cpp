@@ -3,6 +3,7 @@
 // with the backlight, the command channel, status and paths.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "app/HostPaths.h"
@@ -84,15 +85,17 @@ TEST(BridgeTest, StartRunAndReleaseAsAHostDoes) {
     EXPECT_EQ(ActiveScheduler(), nullptr);
 }
 
-TEST(BridgeTest, FrameResultIsTheControllersAndNoControllerKeepsRunning) {
+TEST(BridgeTest, FramesKeepRunningWhetherTheControllerDrewOrNotAndWithoutController) {
     {
         TBridgeFixture bridge;
         WritePacks(bridge.iFolder.Os());
         ASSERT_TRUE(bridge.Init());
+        // The controller answers 0 for a frame in which nothing was drawn.
         gController.iFrameResult = 0;
-        EXPECT_FALSE(bridge->RunFrame());
+        EXPECT_TRUE(bridge->RunFrame());
         gController.iFrameResult = 7;
         EXPECT_TRUE(bridge->RunFrame());
+        EXPECT_EQ(std::count(gController.iCalls.begin(), gController.iCalls.end(), "RunFrame"), 2);
     }
     TBridgeFixture bridge(false);
     WritePacks(bridge.iFolder.Os());

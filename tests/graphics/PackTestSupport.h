@@ -54,7 +54,9 @@ public:
         aPath.Copy(aName);
     }
     void FileName(int32_t aFileNumber, Tdes& aName) override {
-        aName.CopyZ(aFileNumber == KFileIconPack ? "data_i.chk" : "data.chk");
+        aName.CopyZ(aFileNumber == KFileIconPack    ? "data_i.chk"
+                    : aFileNumber == KFileThemePack ? "data_u.chk"
+                                                    : "data.chk");
     }
     int32_t DirectoryKindOfFile(int32_t aFileNumber) override { return aFileNumber == KFileIconPack ? 5 : 2; }
 

@@ -38,7 +38,11 @@
 #include "graphics/canvas/Sprite.h"
 #include "graphics/images/ImageFiles.h"
 #include "platform/FileSystem.h"
+#include "tools/cardkit/CardKit.h"
 #include "tools/pngwriter/PngWriter.h"
+
+using cardkit::DrawLabel;
+using cardkit::EnsureFolder;
 
 namespace {
 
@@ -50,49 +54,6 @@ constexpr int32_t KCellWidth = KCardWidth / KColumns;   // 60
 constexpr int32_t KCellHeight = KCardHeight / KRows;    // 45
 
 int32_t Index(int32_t aR, int32_t aG, int32_t aB) { return NearestColourIndex(aR, aG, aB); }
-
-// ---- labels: a 3 x 5 pixel font of its own, since the card shows the
-// canvas and not text drawing
-
-struct TGlyph {
-    char iChar;
-    const char* iRows[5];
-};
-
-const TGlyph KGlyphs[] = {
-    {'A', {".#.", "#.#", "###", "#.#", "#.#"}}, {'B', {"##.", "#.#", "##.", "#.#", "##."}},
-    {'C', {".##", "#..", "#..", "#..", ".##"}}, {'D', {"##.", "#.#", "#.#", "#.#", "##."}},
-    {'E', {"###", "#..", "##.", "#..", "###"}}, {'F', {"###", "#..", "##.", "#..", "#.."}},
-    {'G', {".##", "#..", "#.#", "#.#", ".##"}}, {'H', {"#.#", "#.#", "###", "#.#", "#.#"}},
-    {'I', {"###", ".#.", ".#.", ".#.", "###"}}, {'J', {"..#", "..#", "..#", "#.#", ".#."}},
-    {'K', {"#.#", "#.#", "##.", "#.#", "#.#"}}, {'L', {"#..", "#..", "#..", "#..", "###"}},
-    {'M', {"#.#", "###", "###", "#.#", "#.#"}}, {'N', {"##.", "#.#", "#.#", "#.#", "#.#"}},
-    {'O', {".#.", "#.#", "#.#", "#.#", ".#."}}, {'P', {"##.", "#.#", "##.", "#..", "#.."}},
-    {'Q', {".#.", "#.#", "#.#", "##.", ".##"}}, {'R', {"##.", "#.#", "##.", "#.#", "#.#"}},
-    {'S', {".##", "#..", ".#.", "..#", "##."}}, {'T', {"###", ".#.", ".#.", ".#.", ".#."}},
-    {'U', {"#.#", "#.#", "#.#", "#.#", "###"}}, {'V', {"#.#", "#.#", "#.#", "#.#", ".#."}},
-    {'W', {"#.#", "#.#", "###", "###", "#.#"}}, {'X', {"#.#", "#.#", ".#.", "#.#", "#.#"}},
-    {'Y', {"#.#", "#.#", ".#.", ".#.", ".#."}}, {'Z', {"###", "..#", ".#.", "#..", "###"}},
-    {'0', {"###", "#.#", "#.#", "#.#", "###"}}, {'1', {".#.", "##.", ".#.", ".#.", "###"}},
-    {'2', {"##.", "..#", ".#.", "#..", "###"}}, {'3', {"##.", "..#", ".#.", "..#", "##."}},
-    {'4', {"#.#", "#.#", "###", "..#", "..#"}}, {'5', {"###", "#..", "##.", "..#", "##."}},
-    {'6', {".##", "#..", "###", "#.#", "###"}}, {'7', {"###", "..#", ".#.", ".#.", ".#."}},
-    {'8', {"###", "#.#", "###", "#.#", "###"}}, {'9', {"###", "#.#", "###", "..#", "##."}},
-    {'-', {"...", "...", "###", "...", "..."}}, {'.', {"...", "...", "...", "...", ".#."}},
-    {' ', {"...", "...", "...", "...", "..."}},
-};
-
-void DrawLabel(CCanvas& aCanvas, int32_t aX, int32_t aY, const char* aText, int32_t aIndex) {
-    for (const char* c = aText; *c; ++c, aX += 4) {
-        for (const TGlyph& glyph : KGlyphs) {
-            if (glyph.iChar != *c) continue;
-            for (int32_t row = 0; row < 5; ++row)
-                for (int32_t column = 0; column < 3; ++column)
-                    if (glyph.iRows[row][column] == '#') aCanvas.PutPixel(aX + column, aY + row, aIndex);
-            break;
-        }
-    }
-}
 
 // ---- sprites
 
@@ -723,12 +684,6 @@ void DrawCard(TCard& aCard) {
         else DrawImage(aCard, canvas, area, KImageFiles[i - 40]);
     }
     canvas.ResetClip();
-}
-
-// The folder, made when it is missing (its parent must exist).
-bool EnsureFolder(const std::string& aPath) {
-    Tptr path(aPath.c_str());
-    return DirectoryExists(path) || MakeDirectory(path) == 0;
 }
 
 } // namespace

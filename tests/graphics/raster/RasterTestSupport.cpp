@@ -10,6 +10,7 @@
 
 #include "graphics/canvas/Sprite.h"
 #include "graphics/raster/RasterContext.h"
+#include "tools/pngwriter/PngWriter.h"
 
 namespace rastertest {
 
@@ -83,17 +84,7 @@ bool WritePng(const std::string& aPath, const canvastest::TSurface& aSurface) {
 }
 
 bool ReadPng(const std::string& aPath, std::vector<uint16_t>& aPixels, int32_t& aWidth, int32_t& aHeight) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, aPath.c_str())) return false;
-    image.format = PNG_FORMAT_RGB;
-    std::vector<png_byte> rgb(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return false;
-    aWidth = int32_t(image.width);
-    aHeight = int32_t(image.height);
-    aPixels.resize(size_t(aWidth) * size_t(aHeight));
-    for (size_t i = 0; i < aPixels.size(); ++i) aPixels[i] = PackRgb565(rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]);
-    return true;
+    return ReadRgb565Png(aPath, aPixels, aWidth, aHeight);
 }
 
 ::testing::AssertionResult MatchesGolden(const canvastest::TSurface& aSurface, const std::string& aName) {

@@ -1,0 +1,93 @@
+#include "tests/ui/UiTestSupport.h"
+
+#include <filesystem>
+
+#include "graphics/canvas/Palette.h"
+#include "graphics/canvas/Sprite.h"
+
+namespace uitest {
+
+std::function<void(CGadgetController&)> gExtraScreens;
+
+namespace {
+CGadgetControllerInterface* NewTestScreensController(CGameEnvironment& aEnvironment) {
+    auto* controller = static_cast<CGadgetController*>(NewGadgetController(aEnvironment));
+    if (controller) {
+        RegisterTestScreens(*controller);
+        if (gExtraScreens) gExtraScreens(*controller);
+    }
+    return controller;
+}
+} // namespace
+
+TUiBridge::TUiBridge(int32_t aWidth, int32_t aHeight, int32_t aModel) : iBridge(true, aWidth, aHeight) {
+    iBridge.iModel = aModel;
+    SetGadgetControllerFactory(&NewTestScreensController);
+    const std::string folder = iBridge.iFolder.Os();
+    apptest::WritePacks(folder);
+    std::filesystem::copy_file(std::string(NAV_DEMO_DATA_DIR) + "data.chk", folder + "/data.chk",
+                               std::filesystem::copy_options::overwrite_existing);
+}
+
+bool TUiBridge::Start() {
+    const bool started = iBridge.Init();
+    gExtraScreens = nullptr;
+    return started;
+}
+
+CGadgetController& TUiBridge::Controller() {
+    return *static_cast<CGadgetController*>(iBridge.Environment()->GetGadgetController());
+}
+
+CTestScreen& TUiBridge::Screen(int32_t aNumber) {
+    CGadgetController& controller = Controller();
+    if (!controller.GetGadget(aNumber)) controller.CreateGadget(aNumber);
+    return *static_cast<CTestScreen*>(controller.GetGadget(aNumber));
+}
+
+void TUiBridge::Frames(int32_t aCount) {
+    for (int32_t i = 0; i < aCount; ++i) iBridge->RunFrame();
+}
+
+void TUiBridge::Advance(int64_t aMs) { iBridge.iClock->Advance(aMs); }
+
+int64_t TUiBridge::Now() { return iBridge.iClock->NowMs(); }
+
+void TUiBridge::Key(int32_t aVirtualKey, int32_t aShift) {
+    iBridge->KeyInput(aVirtualKey, 1, aShift, 0);
+    iBridge->KeyInput(aVirtualKey, 0, aShift, 0);
+}
+
+void TScriptText::WriteString(const char* aName, const char* aText) {
+    iText += std::string(aName) + "=S=" + (aText ? aText : "") + "\n";
+}
+void TScriptText::WriteInt(const char* aName, int32_t aValue) {
+    iText += std::string(aName) + "=I=" + std::to_string(aValue) + "\n";
+}
+void TScriptText::WriteBool(const char* aName, int32_t aValue) {
+    iText += std::string(aName) + "=B=" + (aValue ? "true" : "false") + "\n";
+}
+void TScriptText::WriteMarker(const char* aName) { iText += std::string(aName) + "=T=\n"; }
+
+TSmallTheme::~TSmallTheme() {
+    for (CSprite* sprite : iMade) CSprite::Free(sprite);
+}
+
+uint32_t TSmallTheme::GetColourRgb(int32_t aId) {
+    const uint8_t* rgb = DefaultPaletteRgb() + GetColour(aId) * 3;
+    return uint32_t(rgb[0]) << 16 | uint32_t(rgb[1]) << 8 | rgb[2];
+}
+
+const CSprite* TSmallTheme::GetImage(int32_t aImage, const TPoint& aSize, int32_t aState) {
+    iAsked.emplace_back(aImage, aState);
+    auto it = iImages.find(aImage);
+    if (it == iImages.end() || aSize.x <= 0 || aSize.y <= 0) return nullptr;
+    CSprite* sprite = CSprite::New(aSize, 1, 16);
+    if (!sprite) return nullptr;
+    for (int32_t y = 0; y < aSize.y; ++y)
+        for (int32_t x = 0; x < aSize.x; ++x) sprite->SetPixel16(x, y, it->second);
+    iMade.push_back(sprite);
+    return sprite;
+}
+
+} // namespace uitest
