@@ -437,9 +437,7 @@ int32_t CMapRenderer::Draw(int32_t* aPhase, int32_t* aProgress, int32_t aSingleS
                 iPhase = 160;
                 break;
             case 160:
-                if (iDelegate && iRaster &&
-                    iDelegate->BeginOverlays(*iTarget, *iRaster, iOptions, *iViewport, &iLabelMask,
-                                             iOptions.iPerspective ? iPerspective : nullptr)) {
+                if (DelegateBegin(false)) {
                     iPhase = 165;
                     break;
                 }
@@ -469,9 +467,7 @@ int32_t CMapRenderer::Draw(int32_t* aPhase, int32_t* aProgress, int32_t aSingleS
                 iPhase = 200;
                 break;
             case 200:
-                if (iDelegate && iRaster &&
-                    iDelegate->BeginFinalOverlays(*iTarget, *iRaster, iOptions, *iViewport, &iLabelMask,
-                                                  iOptions.iPerspective ? iPerspective : nullptr)) {
+                if (DelegateBegin(true)) {
                     iPhase = 205;
                     break;
                 }
@@ -502,6 +498,13 @@ int32_t CMapRenderer::Draw(int32_t* aPhase, int32_t* aProgress, int32_t aSingleS
         }
         if (Checks(aPhase, aProgress, aSingleStep)) return 1;
     }
+}
+
+bool CMapRenderer::DelegateBegin(bool aFinal) {
+    if (!iDelegate || !iRaster) return false;
+    CPerspective* perspective = iOptions.iPerspective ? iPerspective : nullptr;
+    return aFinal ? iDelegate->BeginFinalOverlays(*iTarget, *iRaster, iOptions, *iViewport, &iLabelMask, perspective)
+                  : iDelegate->BeginOverlays(*iTarget, *iRaster, iOptions, *iViewport, &iLabelMask, perspective);
 }
 
 int32_t CMapRenderer::DelegateStep(int32_t* aPhase, int32_t* aProgress, bool aFinal) {

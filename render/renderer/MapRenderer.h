@@ -190,6 +190,8 @@ private:
     void TakeSnapshot();
     void DrawSky();
     void SmoothPerspective();
+    // The delegate's overlays (or its final ones): begun when it has any.
+    bool DelegateBegin(bool aFinal);
     int32_t DelegateStep(int32_t* aPhase, int32_t* aProgress, bool aFinal);
     void SetAreaColour(int32_t aKind);
     void AddRoadToLayer(int32_t aLayer, const TPoint& aStart, const TPoint& aEnd, const TPoint* aInner,
