@@ -10,6 +10,7 @@
 #include "DataCore/Database/Data.h"
 #include "DataCore/Database/Lines.h"
 #include "DataCore/Database/Location.h"
+#include "DataCore/Database/MapDrawSource.h"
 #include "DataCore/Database/MapLister.h"
 #include "app/environment/CacheBuilder.h"
 #include "app/settings/GameSettings.h"
@@ -144,9 +145,20 @@ TEST_F(MapLoading, MapObjectsLiveWithTheMap) {
     EXPECT_EQ(builder->Step(), 1);  // the map is compatible
     EXPECT_TRUE(builder->IsActive());
     EXPECT_EQ(builder->Map(), iEnvironment->GetMapData());
-    // Without the renderer's steps the builder finishes at its first pass.
-    iEnvironment->GetScheduler()->RunPass();
+    // The renderer made for the map runs its cache-building steps in the
+    // builder: a few passes warm the map's caches and mark its area data ready.
+    ASSERT_NE(iEnvironment->MapRenderer(), nullptr);
+    MMapCachePreparation* preparation = static_cast<MMapDrawSource*>(iEnvironment->GetMapData())->CachePreparation();
+    ASSERT_NE(preparation, nullptr);
+    int32_t passes = 0;
+    while (builder->Step() != CCacheBuilder::KStepFinished && passes < 100) {
+        iEnvironment->GetScheduler()->RunPass();
+        ++passes;
+    }
     EXPECT_EQ(builder->Step(), CCacheBuilder::KStepFinished);
+    EXPECT_GT(passes, 1);
+    EXPECT_EQ(preparation->AreaDataReady(), 1);
+    EXPECT_FALSE(builder->IsActive());
 
     iEnvironment->CloseMap();
     EXPECT_EQ(iEnvironment->GetMapData(), nullptr);
@@ -155,6 +167,7 @@ TEST_F(MapLoading, MapObjectsLiveWithTheMap) {
     EXPECT_EQ(iEnvironment->GetRouteStream(), nullptr);
     EXPECT_EQ(iEnvironment->GetNameFinder(), nullptr);
     EXPECT_EQ(iEnvironment->CacheBuilder(), nullptr);
+    EXPECT_EQ(iEnvironment->MapRenderer(), nullptr);
     EXPECT_FALSE(iEnvironment->IsMapCompatible());
     // The country list and the name belong to the last map until the next load.
     EXPECT_EQ(S(iEnvironment->CurrentMapName()), "Monaco");
