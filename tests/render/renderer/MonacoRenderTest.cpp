@@ -105,26 +105,32 @@ TEST_F(MonacoRender, SlicedPassesDrawTheSamePicture) {
 }
 
 // A pass aborted among the roads leaves the renderer idle; the next pass
-// draws the picture of an undisturbed one.
+// draws the picture of an undisturbed one. In perspective the roads go to
+// the class buffer, which the restarted pass must start afresh.
 TEST_F(MonacoRender, AbortedPassRestartsToTheSamePicture) {
-    View(16, 0, 0);
-    const std::vector<uint16_t> whole = Full();
-    CMapRenderer& renderer = iSession.Renderer();
-    ASSERT_EQ(renderer.BeginDraw(iSession.Options(), iSession.Viewport(), iSession.Target(), nullptr, nullptr, 0), 0);
-    {
-        rendertest::TSteppingClock clock(200);
-        int32_t phase = 0, progress = 0;
-        for (int32_t i = 0; i < 10000 && renderer.Phase() != 80; ++i) ASSERT_EQ(renderer.Draw(&phase, &progress, 0), 1);
-        ASSERT_EQ(renderer.Draw(&phase, &progress, 0), 1);
-        ASSERT_EQ(renderer.Phase(), 80);
-        EXPECT_EQ(phase, 80);
-        EXPECT_GE(progress, 0);
-        EXPECT_LE(progress, 100);
+    for (int32_t perspective : {0, 1}) {
+        SCOPED_TRACE(perspective);
+        View(16, 0, perspective);
+        const std::vector<uint16_t> whole = Full();
+        CMapRenderer& renderer = iSession.Renderer();
+        ASSERT_EQ(renderer.BeginDraw(iSession.Options(), iSession.Viewport(), iSession.Target(), nullptr, nullptr, 0),
+                  0);
+        {
+            rendertest::TSteppingClock clock(200);
+            int32_t phase = 0, progress = 0;
+            for (int32_t i = 0; i < 10000 && renderer.Phase() != 80; ++i)
+                ASSERT_EQ(renderer.Draw(&phase, &progress, 0), 1);
+            ASSERT_EQ(renderer.Draw(&phase, &progress, 0), 1);
+            ASSERT_EQ(renderer.Phase(), 80);
+            EXPECT_EQ(phase, 80);
+            EXPECT_GE(progress, 0);
+            EXPECT_LE(progress, 100);
+        }
+        EXPECT_EQ(renderer.Abort(), 80);
+        EXPECT_EQ(renderer.Phase(), CMapRenderer::KPhaseIdle);
+        EXPECT_EQ(renderer.RenderCache().StoredValues(), 0);
+        EXPECT_EQ(Full(), whole);
     }
-    EXPECT_EQ(renderer.Abort(), 80);
-    EXPECT_EQ(renderer.Phase(), CMapRenderer::KPhaseIdle);
-    EXPECT_EQ(renderer.RenderCache().StoredValues(), 0);
-    EXPECT_EQ(Full(), whole);
 }
 
 // Redraw mode 3 starts from the picture kept after the roads and redraws
