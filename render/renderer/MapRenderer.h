@@ -91,8 +91,9 @@ public:
     // environment's scheme choice); both rebuild the derived style table.
     void SetDefaultColourScheme(int32_t aDepth);
     int32_t LoadColourScheme(const uint8_t* aTriplets, int32_t aTableTriplets, int32_t aCount);
-    // Where the area texture images are read ("water.bmp", ...); they are
-    // loaded again at once.
+    // Where the area texture images are read ("water.bmp", ...) instead of
+    // the system's "textures" folders (null: those again); they are loaded
+    // again at once.
     void SetTextureFolder(const char* aFolder);
 
     // ---- a pass

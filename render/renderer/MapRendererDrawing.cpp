@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "DataCore/Database/MapDrawSource.h"
+#include "device/files/FileManager.h"
 #include "foundation/active/Memory.h"
 #include "foundation/geometry/FixedMath.h"
 #include "foundation/text/Tdes.h"
@@ -21,6 +22,8 @@
 namespace {
 
 constexpr int32_t KMaxHighlightWidth = 8;
+// The storage kind of the "textures" folders.
+constexpr int32_t KTexturesFolderKind = 70;
 
 // The area textures: file names by day and night, side length, and whether
 // the texture turns with the view (water) or moves with the pan phase.
@@ -758,15 +761,22 @@ void CMapRenderer::ReleaseAreaTextures() {
 
 void CMapRenderer::LoadAreaTextures() {
     ReleaseAreaTextures();
-    if (!iTextureFolder) return;
     for (int32_t i = 0; i < KAreaTextures; ++i) {
         const TTextureRecord& record = KTextures[i];
         const char* name = iOptions.iNight && record.iNight ? record.iNight : record.iDay;
-        char path[1024];
+        char bmp[64];
         const char* dot = std::strrchr(name, '.');
         const int32_t stem = dot ? int32_t(dot - name) : int32_t(std::strlen(name));
-        std::snprintf(path, sizeof(path), "%s/%.*s.bmp", iTextureFolder, stem, name);
-        const Tbuf<1024> file(path);
+        std::snprintf(bmp, sizeof(bmp), "%.*s.bmp", stem, name);
+        // A folder set by the caller, else the system's textures folders.
+        Tbuf<1024> file;
+        if (iTextureFolder) {
+            char path[1024];
+            std::snprintf(path, sizeof(path), "%s/%s", iTextureFolder, bmp);
+            file.Copy(Tptr(path));
+        } else {
+            CFileManager::ResolveFile(KTexturesFolderKind, Tptr(bmp), &file);
+        }
         iTextures[i] = LoadImageFile(file, TPoint(record.iSide, record.iSide), iPalette, 16, nullptr);
     }
 }

@@ -315,7 +315,11 @@ TEST_F(FixtureRender, WaterTextureOnlyTexturesWater) {
     iSession.Options().iAllAreaTextures = 1;
     ASSERT_EQ(iSession.Render(), CMapRenderer::KPhaseComplete);
     EXPECT_GT(count(0x07E0), 50);
+    // Back to the system's textures folders, which hold none here: plain areas.
     r.SetTextureFolder(nullptr);
+    ASSERT_EQ(iSession.Render(), CMapRenderer::KPhaseComplete);
+    EXPECT_EQ(count(0x07E0), 0);
+    EXPECT_EQ(count(0x001F), 0);
 }
 
 // One-way arrows are drawn close in only, and not when a line's middle lies
