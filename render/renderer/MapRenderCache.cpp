@@ -299,6 +299,22 @@ void CMapRenderCache::AddPolylineToList(const TPoint* aPoints, int32_t aCount, i
 
 // ---- lines with their pens and levels
 
+void CMapRenderCache::AddOutline(const TPoint* aPoints, int32_t aCount, int32_t aGroup, int32_t aOnRoute) {
+    const int32_t first = iFirstPen, second = iSecondPen;
+    int32_t width = first != KNoPen ? first >> 8 : second != KNoPen ? (second >> 8) + 2 : 0;
+    if (aOnRoute && width < iSetup.iRoutePenWidth) width = iSetup.iRoutePenWidth;
+    width += iOutlineMargin;
+    SetPens(width, iSetup.iDefaultLineColour, KNoPen, 0);
+    int32_t run = 0;
+    AddPolylineToList(aPoints, aCount, 0, std::clamp(aGroup, 0, KGroups - 1), run);
+    iFirstPen = first;
+    iSecondPen = second;
+    if (first != KNoPen && iSetup.iRaster) {
+        iSetup.iRaster->SetPenWidth(first >> 8);
+        iSetup.iRaster->SetColour(first & 0xFF);
+    }
+}
+
 bool CMapRenderCache::GrowWork(int32_t aCount) {
     if (aCount <= iWorkCapacity) return true;
     const int32_t capacity = std::max(aCount, 2 * iWorkCapacity);

@@ -82,6 +82,12 @@ public:
     void AddPolylineToList(const TPoint* aPoints, int32_t aCount, int32_t aList, int32_t aGroup, int32_t& aRunCounter,
                            int32_t aDirection = 1);
 
+    // The outline of one road into list 0 of aGroup, wider than the road by
+    // the outline margin: the first pen's width, or the second's + 2 without
+    // a first pen; a road on the route (aOnRoute) is at least as wide as the
+    // route pen. Drawn in the default line colour; the road's pens are kept.
+    void AddOutline(const TPoint* aPoints, int32_t aCount, int32_t aGroup, int32_t aOnRoute);
+
     // A projected line (start, aCount inner points, end) with two pens
     // (outer = casing, inner = fill) into layer 4 to 11; nothing when both
     // widths are 0. With level bytes (aCount + 2 of them, the first for the

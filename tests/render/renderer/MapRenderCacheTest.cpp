@@ -52,6 +52,29 @@ TEST(RenderCache, SegmentsJoinUnderOneHeaderAndPensAreStoredOnlyWhenTheyChange) 
     EXPECT_EQ(cache.StoredValues(), int32_t(expected.size()));
 }
 
+// An outline goes into list 0, as wide as the road's casing (or its fill
+// + 2) and the outline margin (3 at scale 16), at least the route pen on the
+// route, in the default line colour; the road's own pens stay.
+TEST(RenderCache, OutlinesAreWiderThanTheirRoad) {
+    CMapRenderCache cache(nullptr);
+    CMapRenderCache::TPassSetup setup = PassSetup(nullptr, 1);
+    setup.iDefaultLineColour = 7;
+    cache.BeginPass(setup);
+    const TPoint line[2] = {TPoint(0, 0), TPoint(10, 0)};
+    cache.SetPens(4, 10, 2, 20);
+    cache.AddOutline(line, 2, KGround, 0);
+    cache.AddSegment(5, KGround, TPoint(0, 0), TPoint(10, 0), 1);
+    EXPECT_EQ(Values(cache, KGround, 0), (std::vector<uint16_t>{0x4000 | 2, Pen(4 + 3, 7), 0, 0, 10, 0}));
+    EXPECT_EQ(Values(cache, KGround, 5), (std::vector<uint16_t>{0xC000 | 2, Pen(4, 10), Pen(2, 20), 0, 0, 10, 0}));
+    // A fill alone on the route: 2 + 2 is raised to the route pen, 5.
+    cache.SetPens(CMapRenderCache::KNoPen, 0, 2, 20);
+    cache.AddOutline(line, 2, 3, 1);
+    EXPECT_EQ(Values(cache, 3, 0), (std::vector<uint16_t>{0x4000 | 2, Pen(5 + 3, 7), 0, 0, 10, 0}));
+    cache.AddOutline(line, 2, 3, 0);
+    EXPECT_EQ(Values(cache, 3, 0).size(), 12u);
+    EXPECT_EQ(Values(cache, 3, 0)[7], Pen(4 + 3, 7));
+}
+
 // Without pre-built layers the first pen is drawn at once and only the
 // second is stored; a line with a first pen alone is not stored at all.
 TEST(RenderCache, DirectPassesDrawCasingsAtOnce) {
