@@ -4,6 +4,7 @@
 // maps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,9 @@
 #include "DataCore/Database/MapLister.h"
 #include "app/environment/CacheBuilder.h"
 #include "app/settings/GameSettings.h"
+#include "graphics/canvas/Canvas.h"
+#include "graphics/canvas/Palette.h"
+#include "render/renderer/MapRenderer.h"
 #include "device/files/FileManager.h"
 #include "routing/Avoid.h"
 #include "search/NameFinder.h"
@@ -172,6 +176,45 @@ TEST_F(MapLoading, MapObjectsLiveWithTheMap) {
     // The country list and the name belong to the last map until the next load.
     EXPECT_EQ(S(iEnvironment->CurrentMapName()), "Monaco");
     EXPECT_EQ(iEnvironment->CountryCount(), 1);
+}
+
+// The environment's renderer draws the open map: a drawn map with a road
+// beside a lake comes out with the lake's colour, the road and the background.
+TEST_F(MapLoading, TheRendererDrawsTheOpenMap) {
+    mapwriter::TFixtureMap drawn;
+    std::string error;
+    ASSERT_TRUE(mapwriter::CompileFixtureMap(R"(
+        a-----------b
+        w---x
+        |   |
+        z---y
+    )", "ab primary\nwxyzw water\n", iBridge.iFolder.Os("drawn"), drawn, error)) << error;
+    iEnvironment->ReleaseMapLister();
+    ASSERT_EQ(iEnvironment->LoadMapByName("drawn", 1), 0);
+    CMapRenderer* renderer = iEnvironment->MapRenderer();
+    ASSERT_NE(renderer, nullptr);
+    CCanvas target(&iEnvironment->Palette());
+    ASSERT_TRUE(target.Create(TPoint(160, 120), 16));
+    MMapDrawSource& map = *static_cast<MMapDrawSource*>(iEnvironment->GetMapData());
+    TMapViewport viewport;
+    viewport.Setup(map.MapBounds(), TRect(0, 0, 160, 120));
+    viewport.SetZoomLevel(6);
+    viewport.SetScale(16 << 4, nullptr);
+    TMapViewOptions options;
+    options.iViewId = 1;
+    options.SelectLayersForScale(viewport, map);
+    ASSERT_EQ(renderer->BeginDraw(options, viewport, target, nullptr, nullptr, 0), 0);
+    int32_t phase = 0, progress = 0;
+    for (int32_t i = 0; i < 1000 && renderer->Draw(&phase, &progress, 0); ++i) {
+    }
+    EXPECT_EQ(renderer->Phase(), CMapRenderer::KPhaseComplete);
+    const auto* pixels = reinterpret_cast<const uint16_t*>(target.Pixels());
+    const int32_t all = 160 * 120;
+    const auto background = std::count(pixels, pixels + all, renderer->Scheme().iBackground565);
+    const auto lake = std::count(pixels, pixels + all, renderer->Scheme().iAreaColours[1]);
+    EXPECT_GT(background, 0);
+    EXPECT_GT(lake, 100);
+    EXPECT_GT(all - background - lake, 50);  // the road
 }
 
 TEST_F(MapLoading, ObjectsThatCannotBeMadeEndTheLoadWithNoMapOpen) {
