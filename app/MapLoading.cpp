@@ -17,6 +17,7 @@
 #include "app/settings/GameSettings.h"
 #include "device/files/FileManager.h"
 #include "device/language/StringNames.h"
+#include "foundation/active/Errors.h"
 #include "foundation/active/Memory.h"
 #include "routing/Avoid.h"
 #include "search/NameFinder.h"
@@ -38,7 +39,6 @@ constexpr int32_t KFlashKind = 25;
 
 enum EObserverCall { ELoading, EOpened, EClosing, EClosed };
 
-constexpr int32_t KErrCorrections = -3;
 TMapPatchManagerFactory gPatchManagerFactory = nullptr;
 
 // The installed maps as the small services and the map-coverage check see
@@ -163,7 +163,7 @@ int32_t CGameEnvironment::LoadMap(const Tdes& aName, int32_t aIndex) {
     // that choosing it does not leave the unit without its map.
     if (!HoldsMapInformation(aName)) {
         ShowFlashMessage(Tptr("MAPINFO missing!"), KFlashDuration, KFlashImage, KFlashKind, 0);
-        return -2;
+        return KErrBadInput;
     }
     Tbuf<512> previous;
     if (iMapData) previous.Copy(CFileManager::MapFolder());
@@ -173,7 +173,7 @@ int32_t CGameEnvironment::LoadMap(const Tdes& aName, int32_t aIndex) {
         // The folder went away between the test and now.
         iCurrentMapName.SetLength(0);
         ShowFlashMessage(Tptr("MAPINFO missing!"), KFlashDuration, KFlashImage, KFlashKind, 0);
-        return -2;
+        return KErrBadInput;
     }
 
     Tbuf<128> build;
@@ -286,6 +286,8 @@ int32_t CGameEnvironment::OpenMapObjects(const Tdes& aFolder, int32_t aMapId, in
     if (int32_t error = iMapMemory->Init(); error < 0) fail(error);
     iAvoid = new CAvoid;
     if (!iAvoid) fail(KErrNoMemory);
+    // The map finds places by name through the name search.
+    InstallNameSearchPlaces();
     iMapData = new CData(iAvoid, iMapMemory, nullptr, 0);
     if (!iMapData) fail(KErrNoMemory);
     if (int32_t error = iMapData->Open(aFolder, aMapId, aMapValue, 0, aBuild); error < 0) fail(error);

@@ -8,11 +8,11 @@
 #include <cstdio>
 #include <vector>
 
-#include "fuzz/FuzzFiles.h"
+#include "DataCore/Database/CityTable.h"
 #include "DataCore/Database/GameFileCache.h"
 #include "foundation/files/GameFile.h"
 #include "foundation/text/Tdes.h"
-#include "search/CityTable.h"
+#include "fuzz/FuzzFiles.h"
 #include "tools/mapwriter/CityTableWriter.h"
 
 namespace {

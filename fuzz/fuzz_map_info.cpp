@@ -17,6 +17,7 @@
 #include "DataCore/Database/Data.h"
 #include "DataCore/Database/FreeMemory.h"
 #include "DataCore/Database/MapTables.h"
+#include "search/NameFinder.h"
 #include "tools/mapwriter/HuffmanWriter.h"
 #include "tools/mapwriter/MapInfoWriter.h"
 #include "tools/mapwriter/ProfilesWriter.h"
@@ -98,7 +99,8 @@ int32_t Open(const TBase& aBase, const TBytes (&aFiles)[4]) {
 
     SetFreeMemorySource([]() -> int64_t { return 16 << 20; });
     CMemBlockPool pool;
-    if (pool.Init() != 0) return -4;
+    if (pool.Init() != 0) return KErrNoMemory;
+    InstallNameSearchPlaces();
     CData data(nullptr, &pool, nullptr, 0);
     Tbuf<MaxPathLength> path;
     path.CopyZ((aBase.iFolder.string() + "/").c_str());

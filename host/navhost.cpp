@@ -45,6 +45,7 @@
 #include <vector>
 
 #include "HostInput.h"
+#include "foundation/active/Errors.h"
 #include "navigator/NavigatorBridge.h"
 
 namespace {
@@ -223,7 +224,7 @@ public:
             try {
                 iBridge->Release();
             } catch (int32_t code) {
-                std::fprintf(stderr, "navhost: leave %d while shutting down\n", int(code));
+                std::fprintf(stderr, "navhost: leave %d (%s) while shutting down\n", int(code), ErrorName(code));
             }
         }
         // The library stays loaded until the process ends: unloading it
@@ -268,10 +269,10 @@ public:
             }
         } catch (int32_t code) {
             if (code == KNavigatorErrorBadInput) {
-                std::fprintf(stderr, "navhost: the navigator refused the screen size %dx%d (leave %d)\n",
-                             int(gOptions.iWidth), int(gOptions.iHeight), int(code));
+                std::fprintf(stderr, "navhost: the navigator refused the screen size %dx%d (leave %d, %s)\n",
+                             int(gOptions.iWidth), int(gOptions.iHeight), int(code), ErrorName(code));
             } else {
-                std::fprintf(stderr, "navhost: the navigator failed to start (leave %d)\n", int(code));
+                std::fprintf(stderr, "navhost: the navigator failed to start (leave %d, %s)\n", int(code), ErrorName(code));
             }
             return 3;
         }
@@ -284,7 +285,7 @@ public:
             return iBridge->RunFrame();
         } catch (int32_t code) {
             // A leave ends this frame only; the navigator goes on.
-            std::fprintf(stderr, "navhost: leave %d in frame %lld\n", int(code), iFrameNumber);
+            std::fprintf(stderr, "navhost: leave %d (%s) in frame %lld\n", int(code), ErrorName(code), iFrameNumber);
             return true;
         }
     }
@@ -293,7 +294,7 @@ public:
         try {
             aCall();
         } catch (int32_t code) {
-            std::fprintf(stderr, "navhost: leave %d\n", int(code));
+            std::fprintf(stderr, "navhost: leave %d (%s)\n", int(code), ErrorName(code));
         }
     }
 

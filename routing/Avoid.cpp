@@ -6,6 +6,7 @@
 
 #include "DataCore/Database/AreaResolver.h"
 #include "DataCore/Database/Lines.h"
+#include "foundation/active/Errors.h"
 #include "foundation/active/Memory.h"
 #include "foundation/geometry/MapDistance.h"
 #include "foundation/geometry/ShapeTests.h"
@@ -20,21 +21,24 @@ int32_t RoadNode(TRoadID aRoad) { return int32_t(uint32_t(aRoad) & 0x0FFFFFFF); 
 
 } // namespace
 
-int32_t TMapRoadGraph::RoadEndNode(TRoadID aRoad) {
-    if (!iMap) return -1;
-    const int32_t node = iMap->GetRoadEndNode(&aRoad);
+int32_t CAvoid::RoadEndNode(TRoadID aRoad) const {
+    MRoadGraph* graph = Graph();
+    if (!graph) return -1;
+    const int32_t node = graph->GetRoadEndNode(&aRoad);
     return node < 0 ? -1 : node;
 }
 
-int32_t TMapRoadGraph::LineIndexAtNode(int32_t aNode, int32_t aFarNode) {
-    if (!iMap) return -1;
-    const int32_t index = iMap->FindLineIndexAtNode(aNode, aFarNode);
+int32_t CAvoid::LineIndexAtNode(int32_t aNode, int32_t aFarNode) const {
+    MRoadGraph* graph = Graph();
+    if (!graph) return -1;
+    const int32_t index = graph->FindLineIndexAtNode(aNode, aFarNode);
     return index < 0 ? -1 : index;
 }
 
-int32_t TMapRoadGraph::NodePosition(int32_t aNode, TPoint& aOut) {
+int32_t CAvoid::NodePosition(int32_t aNode, TPoint& aOut) const {
     TNodeRec node;
-    if (!iMap || !iMap->ReadNode(aNode, &node)) return -9000;
+    MRoadGraph* graph = Graph();
+    if (!graph || !graph->ReadNode(aNode, &node)) return KErrMapRead;
     aOut = TPoint(node.iX, node.iY);
     return 0;
 }
@@ -52,17 +56,15 @@ void CAvoid::FreeBuffers() {
     iRoadCount = iEntryCount = iRoadCapacity = iEntryCapacity = 0;
 }
 
-int32_t CAvoid::Init(CData* aMap) {
+int32_t CAvoid::Init(MRoadGraph* aMap) {
     RemoveAreas(nullptr);
     FreeBuffers();
     iMap = aMap;
-    iMapGraph.SetMap(aMap);
-    if (!iGraph) iGraph = &iMapGraph;
     iEntries = static_cast<TEntry*>(SysAllocZ(sizeof(TEntry) * KEntryStep));
     iRoads = static_cast<TRoadID*>(SysAllocZ(sizeof(TRoadID) * KRoadStep));
     if (!iEntries || !iRoads) {
         FreeBuffers();
-        return -4;
+        return KErrNoMemory;
     }
     iEntryCapacity = KEntryStep;
     iRoadCapacity = KRoadStep;
@@ -72,9 +74,9 @@ int32_t CAvoid::Init(CData* aMap) {
 
 int32_t CAvoid::GrowRoads() {
     // Runs start at 16-bit positions, so the buffer stops short of 65,535 ids.
-    if (iRoadCapacity + KRoadStep > 0xFFFF) return -4;
+    if (iRoadCapacity + KRoadStep > 0xFFFF) return KErrNoMemory;
     auto* grown = static_cast<TRoadID*>(SysRealloc(iRoads, sizeof(TRoadID) * size_t(iRoadCapacity + KRoadStep)));
-    if (!grown) return -4;
+    if (!grown) return KErrNoMemory;
     iRoads = grown;
     iRoadCapacity += KRoadStep;
     return 0;
@@ -115,7 +117,7 @@ int32_t CAvoid::InsertRoad(TRoadID aRoad, int32_t aEntryIndex) {
     if (aRoad == KNoRoad) return -1;
     int32_t position;
     if (FindRoadInEntry(aRoad, aEntryIndex, &position)) return 0;
-    if (iRoadCount >= iRoadCapacity && GrowRoads() != 0) return -4;
+    if (iRoadCount >= iRoadCapacity && GrowRoads() != 0) return KErrNoMemory;
     std::memmove(iRoads + position + 1, iRoads + position, sizeof(TRoadID) * size_t(iRoadCount - position));
     iRoads[position] = aRoad;
     ++iRoadCount;
@@ -152,10 +154,9 @@ uint16_t CAvoid::AddRoads(const TRoadID* aRoads, int32_t aCount, int32_t aFlag, 
         const TRoadID road = aRoads[i];
         if (uint32_t(road) >= KFirstSpecialRoad) continue;
         InsertRoad(road, index);
-        if (!iGraph) continue;
-        const int32_t farNode = iGraph->RoadEndNode(road);
+        const int32_t farNode = RoadEndNode(road);
         if (farNode < 0) continue;
-        const int32_t back = iGraph->LineIndexAtNode(farNode, RoadNode(road));
+        const int32_t back = LineIndexAtNode(farNode, RoadNode(road));
         if (back >= 0) InsertRoad(MakeRoad(farNode, back), index);
     }
     if (iEntries[index].iCount > 0) return iEntries[index].iId;
@@ -166,12 +167,12 @@ uint16_t CAvoid::AddRoads(const TRoadID* aRoads, int32_t aCount, int32_t aFlag, 
 int32_t CAvoid::AddNodePath(const int32_t* aNodes, int32_t aCount, int32_t aFlag, int32_t aKind, int32_t aOneWay) {
     const int32_t index = NewEntry(aFlag, aKind);
     if (index < 0) return -1;
-    for (int32_t k = 0; iGraph && k + 1 < aCount; ++k) {
+    for (int32_t k = 0; Graph() && k + 1 < aCount; ++k) {
         const int32_t a = aNodes[k], b = aNodes[k + 1];
-        const int32_t there = iGraph->LineIndexAtNode(a, b);
+        const int32_t there = LineIndexAtNode(a, b);
         if (there >= 0) InsertRoad(MakeRoad(a, there), index);
         if (aOneWay <= 0) {
-            const int32_t back = iGraph->LineIndexAtNode(b, a);
+            const int32_t back = LineIndexAtNode(b, a);
             if (back >= 0) InsertRoad(MakeRoad(b, back), index);
         }
     }
@@ -342,13 +343,13 @@ int32_t CAvoid::IsRoadInBuffer(TRoadID aRoad) const {
 
 int32_t CAvoid::IsAvoided(int32_t aNodeA, int32_t aNodeB, int32_t /*aAlsoSlow*/) {
     // The slow roads hold no records until traffic feeds them.
-    if (!iGraph) return 0;
-    const int32_t index = iGraph->LineIndexAtNode(aNodeA, aNodeB);
+    if (!Graph()) return 0;
+    const int32_t index = LineIndexAtNode(aNodeA, aNodeB);
     if (index < 0) return 0;
     if (IsRoadInBuffer(MakeRoad(aNodeA, index))) return 1;
     if (iAreaCount == 0) return 0;
     TPoint a, b;
-    if (iGraph->NodePosition(aNodeA, a) != 0 || iGraph->NodePosition(aNodeB, b) != 0) return 0;
+    if (NodePosition(aNodeA, a) != 0 || NodePosition(aNodeB, b) != 0) return 0;
     for (int32_t k = 0; k < iAreaCount; ++k) {
         const TArea& area = iAreas[k];
         for (const TPoint* p : {&a, &b}) {
@@ -395,18 +396,19 @@ bool CAvoid::PointInArea(const TArea& aArea, const TPoint& aPoint) const {
 }
 
 void CAvoid::CollectAreaRoads(TArea& aArea) {
-    if (!iMap || !iMap->IsOpen() || aArea.iPointCount != 8) return;
+    MRoadGraph* map = Graph();
+    if (!map || !map->IsOpen() || aArea.iPointCount != 8) return;
     const TRect& rect = aArea.iRect;
     // Large areas keep no road list and rely on the node test.
     const int32_t size = MapDistance(rect.left, rect.top, rect.right, rect.bottom);
     if (size > 10000) return;
-    CAreaResolver* resolver = new CAreaResolver(iMap, 0);
+    CAreaResolver* resolver = map->NewAreaResolver();
     if (!resolver) return;
-    const int32_t top = std::max(iMap->MaxNodeLevel(), 0);
+    const int32_t top = std::max(map->MaxNodeLevel(), 0);
     if (size > 2000) {
         int32_t nodes = 0;
-        if (iMap->BeginNodeScan(rect, 0, top, *resolver) == 0)
-            while (nodes < 100 && iMap->NextNodeInArea(*resolver)) ++nodes;
+        if (map->BeginNodeScan(rect, 0, top, *resolver) == 0)
+            while (nodes < 100 && map->NextNodeInArea(*resolver)) ++nodes;
         resolver->Reset();
         if (nodes >= 100) {
             delete resolver;
@@ -420,8 +422,8 @@ void CAvoid::CollectAreaRoads(TArea& aArea) {
     };
     aArea.iStart = uint16_t(iRoadCount);
     int32_t segment[4];
-    if (iMap->BeginAreaScan(rect, 0, top, *resolver) == 0) {
-        while (TLineRec* line = iMap->NextLineInArea(segment, *resolver, 7)) {
+    if (map->BeginAreaScan(rect, 0, top, *resolver) == 0) {
+        while (TLineRec* line = map->NextLineInArea(segment, *resolver, 7)) {
             const TRoadID road = resolver->iLastLineRef;
             const TPoint a(segment[0], segment[1]), b(segment[2], segment[3]);
             // Lines with an end inside are caught by the node test.
@@ -437,10 +439,10 @@ void CAvoid::CollectAreaRoads(TArea& aArea) {
                     if (!steps) break;
                 }
             }
-            iMap->ReleaseLineBuffers(*line);
+            map->ReleaseLineBuffers(*line);
             if (!crosses) continue;
             const int32_t from = int32_t(road & 0x0FFFFFFF), to = from == line->iFrom ? line->iTo : line->iFrom;
-            const int32_t back = iMap->FindLineIndexAtNode(to, from);
+            const int32_t back = map->FindLineIndexAtNode(to, from);
             for (TRoadID id : {road, back >= 0 ? MakeRoad(to, back) : TRoadID(0xFFFFFFFFu)}) {
                 if (id == 0xFFFFFFFFu) continue;
                 if (iRoadCount >= iRoadCapacity && GrowRoads() != 0) continue;
@@ -471,14 +473,14 @@ int32_t CAvoid::IsNodeInArea(int32_t aAreaIndex, const TNodeRec& aNode) {
 }
 
 int32_t CAvoid::IsLineInArea(const TLineRec& aLine, int32_t aAreaIndex) {
-    if (aAreaIndex < 0 || aAreaIndex >= iAreaCount || !iGraph) return 0;
+    if (aAreaIndex < 0 || aAreaIndex >= iAreaCount || !Graph()) return 0;
     const TArea& area = iAreas[aAreaIndex];
     for (int32_t node : {aLine.iFrom, aLine.iTo}) {
         TPoint p;
-        if (iGraph->NodePosition(node, p) == 0 && PointInArea(area, p)) return 1;
+        if (NodePosition(node, p) == 0 && PointInArea(area, p)) return 1;
     }
     if (area.iStart == KNoRoads) return 0;
-    const int32_t index = iGraph->LineIndexAtNode(aLine.iFrom, aLine.iTo);
+    const int32_t index = LineIndexAtNode(aLine.iFrom, aLine.iTo);
     if (index < 0) return 0;
     const TRoadID road = MakeRoad(aLine.iFrom, index);
     for (int32_t i = 0; i < area.iCount; ++i)
@@ -487,16 +489,17 @@ int32_t CAvoid::IsLineInArea(const TLineRec& aLine, int32_t aAreaIndex) {
 }
 
 int32_t CAvoid::AreNodeLinesInEntry(const TNodeRec& aNode, int32_t aEntryIndex, int32_t aArriving, int32_t aLeaving) {
-    if (!iMap || aEntryIndex < 0 || aEntryIndex >= iEntryCount) return 0;
+    MRoadGraph* map = Graph();
+    if (!map || aEntryIndex < 0 || aEntryIndex >= iEntryCount) return 0;
     TLineRec lines[KMaxNodeLines];
-    const int32_t n = iMap->ReadNodeLines(aNode, ELineReadPlain, lines, KMaxNodeLines);
+    const int32_t n = map->ReadNodeLines(aNode, ELineReadPlain, lines, KMaxNodeLines);
     int32_t result = 0;
     int32_t position = 0;
     for (int32_t k = 0; k < n; ++k) {
         const TLineRec& line = lines[k];
         if (line.iClass <= 11) continue;
         if (aArriving && !(line.iFlags & KLineNoAwayFrom)) {
-            const int32_t back = iMap->FindLineIndexAtNode(line.iTo, aNode.iId);
+            const int32_t back = map->FindLineIndexAtNode(line.iTo, aNode.iId);
             if (back >= 0 && FindRoadInEntry(MakeRoad(line.iTo, back), aEntryIndex, &position)) {
                 result = 1;
                 if (aArriving == 2) return result;

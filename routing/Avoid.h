@@ -7,34 +7,11 @@
 #pragma once
 #include <cstdint>
 
-#include "DataCore/Database/Data.h"
 #include "DataCore/Database/LineAvoidance.h"
+#include "DataCore/Database/RoadGraph.h"
+#include "DataCore/Database/RoadId.h"
 #include "foundation/active/Base.h"
 #include "foundation/geometry/Geometry.h"
-
-#include "DataCore/Database/RoadId.h"
-
-// What the list needs of the road graph: the far node of a road, the index
-// of the line from a node to a neighbour, and node positions.
-class MAvoidRoadGraph {
-public:
-    virtual ~MAvoidRoadGraph() = default;
-    virtual int32_t RoadEndNode(TRoadID aRoad) = 0;                    // -1 when unknown
-    virtual int32_t LineIndexAtNode(int32_t aNode, int32_t aFarNode) = 0;  // -1 when none
-    virtual int32_t NodePosition(int32_t aNode, TPoint& aOut) = 0;     // 0, or an error
-};
-
-// The road graph of an open map, read through its node and line readers.
-class TMapRoadGraph : public MAvoidRoadGraph {
-public:
-    void SetMap(CData* aMap) { iMap = aMap; }
-    int32_t RoadEndNode(TRoadID aRoad) override;
-    int32_t LineIndexAtNode(int32_t aNode, int32_t aFarNode) override;
-    int32_t NodePosition(int32_t aNode, TPoint& aOut) override;
-
-private:
-    CData* iMap = nullptr;
-};
 
 class CAvoid : public CBase, public MMapAvoidList, public MLineAvoidance {
 public:
@@ -62,9 +39,9 @@ public:
 
     // Called by the map when it opens: from then on the list reads the map's
     // road graph, unless another graph was installed.
-    int32_t Init(CData* aMap) override;  // 0, or -4
-    void SetRoadGraph(MAvoidRoadGraph* aGraph) { iGraph = aGraph; }
-    CData* Map() const { return iMap; }
+    int32_t Init(MRoadGraph* aMap) override;  // 0, or KErrNoMemory
+    void SetRoadGraph(MRoadGraph* aGraph) { iGraph = aGraph; }
+    MRoadGraph* Map() const { return iMap; }
 
     uint16_t AddRoads(const TRoadID* aRoads, int32_t aCount, int32_t aFlag, int32_t aKind);
     int32_t AddNodePath(const int32_t* aNodes, int32_t aCount, int32_t aFlag, int32_t aKind, int32_t aOneWay);
@@ -109,9 +86,14 @@ private:
     bool PointInArea(const TArea& aArea, const TPoint& aPoint) const;
     void CollectAreaRoads(TArea& aArea);
 
-    CData* iMap = nullptr;
-    MAvoidRoadGraph* iGraph = nullptr;
-    TMapRoadGraph iMapGraph;
+    // The graph the list reads: the installed one, else the map's.
+    MRoadGraph* Graph() const { return iGraph ? iGraph : iMap; }
+    int32_t RoadEndNode(TRoadID aRoad) const;                    // -1 when unknown
+    int32_t LineIndexAtNode(int32_t aNode, int32_t aFarNode) const;  // -1 when none
+    int32_t NodePosition(int32_t aNode, TPoint& aOut) const;     // 0, or KErrMapRead
+
+    MRoadGraph* iMap = nullptr;
+    MRoadGraph* iGraph = nullptr;
     TArea iAreas[KMaxAreas] = {};
     int32_t iAreaCount = 0;
     TRoadID* iRoads = nullptr;

@@ -3,15 +3,15 @@
 #include <utility>
 
 #include "DataCore/Database/Data.h"
+#include "DataCore/Database/NameMatching.h"
 #include "DataCore/Database/Names.h"
 #include "DataCore/Database/StreetNames.h"
+#include "foundation/active/Errors.h"
 #include "foundation/text/Collation.h"
 #include "foundation/text/Tdes.h"
-#include "search/NameMatching.h"
 
 namespace {
 
-constexpr int32_t KErrMapRead = -9000;
 
 bool SameName(const Tdes& aA, const Tdes& aB, int32_t aMode, int32_t aLanguage, const CData* aMap,
               const TCountrySection* aSection) {
@@ -96,4 +96,9 @@ int32_t TNameFinderPlaces::FindPlace(CData& aMap, const Tdes& aName, int32_t aLa
     const int32_t found = finder.FindPlace(aName, aLanguage, aCity, 0, 0, nullptr, &node, aSection);
     if (aOutNode) *aOutNode = node;
     return found == 1 && node >= 0 ? 1 : 0;
+}
+
+void InstallNameSearchPlaces() {
+    static TNameFinderPlaces places;
+    SetDefaultPlaceFinder(&places);
 }

@@ -46,3 +46,8 @@ public:
     int32_t FindPlace(CData& aMap, const Tdes& aName, int32_t aLanguage, int32_t aSection, int32_t aCity,
                       int32_t* aOutNode) override;
 };
+
+// Makes the name search the place lookup of the maps made from now on and of
+// their statistics step (SetDefaultPlaceFinder): the application, the tools
+// and the tests call it before they open a map.
+void InstallNameSearchPlaces();

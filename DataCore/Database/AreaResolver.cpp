@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "DataCore/Database/Data.h"
+#include "foundation/active/Errors.h"
 #include "foundation/active/Memory.h"
 #include "foundation/geometry/FixedMath.h"
 #include "foundation/geometry/MapDistance.h"
@@ -22,12 +23,12 @@ constexpr int32_t KMarginX = 389120;  // divided by the cosine x 4096
 int32_t TLineBuffer::Allocate(int32_t aScratchBytes) {
     if (!iSlots) {
         iSlots = static_cast<TLineRec*>(SysAlloc(sizeof(TLineRec) * KLineSlots));
-        if (!iSlots) return -4;
+        if (!iSlots) return KErrNoMemory;
         for (int32_t i = 0; i < KLineSlots; ++i) new (&iSlots[i]) TLineRec();
     }
     if (!iScratch && aScratchBytes > 0) {
         iScratch = static_cast<uint8_t*>(SysAlloc(size_t(aScratchBytes)));
-        if (!iScratch) return -4;
+        if (!iScratch) return KErrNoMemory;
         iScratchSize = aScratchBytes;
     }
     iUsed = 0;
@@ -159,7 +160,7 @@ int32_t CAreaResolver::WalkLevel(int32_t aLevel, int32_t aMode, int32_t aKind, c
         open = iTree.Open(info.iNodeIndexHeader, 0, aLevel, &iData->NodeIndexCache(), info.iNodeIndexCellPos);
         iTree.SetLimits(KMaxNodesPerCell, uint32_t(iNodeCount));
     }
-    if (open == -4) return 0;  // no stack: the level is skipped
+    if (open == KErrNoMemory) return 0;  // no stack: the level is skipped
     if (open < 0) return open;
     iTree.SetQuery(iQueryRect);
     iTree.PushRoot();

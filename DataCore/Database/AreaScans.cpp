@@ -9,6 +9,7 @@
 #include "DataCore/Database/DataRecords.h"
 #include "DataCore/Database/Lines.h"
 #include "DataCore/Database/RenderCache.h"
+#include "foundation/active/Errors.h"
 #include "foundation/active/Memory.h"
 #include "foundation/geometry/MapDistance.h"
 #include "foundation/geometry/ShapeTests.h"
@@ -163,26 +164,26 @@ int32_t CData::ReadNodeRange(int32_t aCount, int32_t aFirst, TNodeRec* aOut) {
 }
 
 int32_t CData::ReadRawNodeRecords(int32_t aFirst, int32_t aCount, CAreaResolver& aResolver) {
-    if (!iReaders || aFirst < 0 || aCount <= 0) return -9000;
+    if (!iReaders || aFirst < 0 || aCount <= 0) return KErrMapRead;
     CNodeReader& nodes = iReaders->iNodes;
     const int32_t shift = nodes.Info().iBlockShift;
     const int32_t block = aFirst >> shift;
     const int32_t bits = nodes.Info().iVersion < 710 ? nodes.Info().iBitsPerNode : nodes.NodeBitsPerNode(block);
     const int64_t blockStart = nodes.NodeBlockBitOffset(block);
-    if (bits <= 0 || blockStart < 0) return -9000;
+    if (bits <= 0 || blockStart < 0) return KErrMapRead;
     const int64_t p = blockStart + int64_t(aFirst & ((1 << shift) - 1)) * bits;
     const int64_t need = (int64_t(aCount) * bits + (p & 7) + 7) >> 3;
     CGameFileCache& cache = NodeCache();
-    if ((p >> 3) >= cache.iFileSize || need > (1 << 20)) return -9000;
+    if ((p >> 3) >= cache.iFileSize || need > (1 << 20)) return KErrMapRead;
     if (need + 4 > aResolver.iRawSize) {
         auto* grown = static_cast<uint8_t*>(SysRealloc(aResolver.iRawBuffer, size_t(need + 4)));
-        if (!grown) return -4;
+        if (!grown) return KErrNoMemory;
         aResolver.iRawBuffer = grown;
         aResolver.iRawSize = int32_t(need + 4);
     }
     cache.iPosition = int32_t(p >> 3);
     const int32_t got = cache.Read(int32_t(need), aResolver.iRawBuffer, aResolver.iRawSize);
-    return got < need ? -9000 : 0;
+    return got < need ? KErrMapRead : 0;
 }
 
 int32_t CData::StartScan(const TRect& aArea, int32_t aMinLevel, int32_t aMaxLevel, int32_t aScale, int32_t aShapes,

@@ -13,12 +13,12 @@
 #include "DataCore/Database/DataRecords.h"
 #include "DataCore/Database/LineShape.h"
 #include "DataCore/Database/Lines.h"
+#include "foundation/active/Errors.h"
 #include "foundation/active/Memory.h"
 #include "foundation/geometry/Headings.h"
 
 namespace {
 
-constexpr int32_t KErrCorruptMap = -9000;
 constexpr int32_t KConnectorMaxLength = 70;   // metres: longer lines are never connectors
 constexpr int32_t KExtendedMaxLength = 50;    // a connector grown over several lines stays below this
 constexpr int32_t KLoopMaxLength = 120;       // the small-loop search follows paths up to this length
@@ -150,11 +150,11 @@ int32_t CarriagewaysAcross(CData& aData, TConnectorEnd& aA, TConnectorEnd& aB, i
             if (std::abs(RoadClass(rA) - RoadClass(rB)) > 1) continue;
             int32_t mean = 0;
             const int32_t parallel = aData.AreLinesParallel(rA, rB, gap, &mean);
-            if (parallel < 0) return -4;
+            if (parallel < 0) return KErrNoMemory;
             if (parallel == 0) continue;
             const int32_t hA = aA.Leaving(aData, i);
             const int32_t hB = aB.Leaving(aData, j);
-            if (hA == KNoHeading || hB == KNoHeading) return KErrCorruptMap;
+            if (hA == KNoHeading || hB == KNoHeading) return KErrMapRead;
             if (TurnsAcross(hA, aHeading) || TurnsAcross(hB, aHeading)) return 1;
         }
     }
@@ -179,18 +179,18 @@ int32_t ExtendEnd(CData& aData, TConnectorEnd& aEnd, const TLineRec& aLine, int3
     if (RoadClass(line) != RoadClass(aLine) || aTotal + line.iLength >= KExtendedMaxLength) return 0;
     const int32_t arriving = aEnd.Arriving(aData);
     const int32_t leaving = aEnd.Leaving(aData, chosen);
-    if (arriving == KNoHeading || leaving == KNoHeading) return KErrCorruptMap;
+    if (arriving == KNoHeading || leaving == KNoHeading) return KErrMapRead;
     const int32_t turn = Fold180(leaving - arriving);
     if (turn < -79 || turn > 79) return 0;
     if (open > 1) {
         const int32_t loop = aData.IsLoopConnector((aData.GetLineFlags(line) & 0x18) ? line : aEnd.iSeen);
-        if (loop < 0) return KErrCorruptMap;
+        if (loop < 0) return KErrMapRead;
         if (loop == 0) return 0;
     }
     TNodeRec far;
-    if (!aData.ReadNode(line.iTo, &far)) return KErrCorruptMap;
+    if (!aData.ReadNode(line.iTo, &far)) return KErrMapRead;
     const int32_t previous = aEnd.iNode.iId;
-    if (!aEnd.Load(aData, far, previous)) return KErrCorruptMap;
+    if (!aEnd.Load(aData, far, previous)) return KErrMapRead;
     aTotal += line.iLength;
     return 1;
 }
@@ -267,18 +267,18 @@ int32_t CData::IsConnectorLine(const TLineRec& aLine, int32_t aLengthRule) {
     }
     if (RoadClass(aLine) > 8 || aLine.iLength >= KConnectorMaxLength) return 0;
     TNodeRec from, to;
-    if (!ReadNode(aLine.iFrom, &from) || !ReadNode(aLine.iTo, &to)) return KErrCorruptMap;
+    if (!ReadNode(aLine.iFrom, &from) || !ReadNode(aLine.iTo, &to)) return KErrMapRead;
     if (form == 6) {
         TLineRec lines[KMaxNodeLines];
         const int32_t n = ReadNodeLines(to, ELineReadSkipSpeeds, lines, KMaxNodeLines);
-        if (n < 0) return KErrCorruptMap;
+        if (n < 0) return KErrMapRead;
         int32_t onward = 0;
         for (int32_t k = 0; k < n; ++k)
             if (!(GetLineFlags(lines[k]) & KLineNoAwayFrom) && lines[k].iTo != aLine.iFrom) ++onward;
         if (onward < 3) return 1;
     }
     TLineShape shape(*this);
-    if (!shape.Read(from, to)) return KErrCorruptMap;
+    if (!shape.Read(from, to)) return KErrMapRead;
     // A line without extent has no direction to compare carriageways with.
     if (!shape.IsPoint()) {
         int16_t leaving, arriving;
@@ -297,7 +297,7 @@ int32_t CData::IsCarriagewayConnector(const TNodeRec& aA, const TLineRec& aLine,
     TConnectorEnd A, B;
     int32_t result = 0;
     if (!A.Load(*this, aA, aB.iId) || !B.Load(*this, aB, aA.iId)) {
-        result = -4;
+        result = KErrNoMemory;
     } else {
         int32_t total = aLine.iLength;
         for (int32_t step = 0; step < KMaxWalkSteps; ++step) {
@@ -314,7 +314,7 @@ int32_t CData::IsCarriagewayConnector(const TNodeRec& aA, const TLineRec& aLine,
 
 int32_t CData::IsLoopConnector(const TLineRec& aLine) {
     auto* buffer = static_cast<TLineRec*>(SysAlloc(sizeof(TLineRec) * KLoopBufferLines));
-    if (!buffer) return -4;
+    if (!buffer) return KErrNoMemory;
     TLineRec path[KLoopMaxLines + 1];
     int32_t nodes[KLoopMaxLines + 1];
     int32_t begin[KLoopMaxLines + 1], next[KLoopMaxLines + 1], end[KLoopMaxLines + 1];
@@ -337,7 +337,7 @@ int32_t CData::IsLoopConnector(const TLineRec& aLine) {
         fill += n;
         return true;
     };
-    if (!expand()) result = KErrCorruptMap;
+    if (!expand()) result = KErrMapRead;
     while (result == 0 && depth > 0) {
         if (next[depth] >= end[depth]) {
             // This level is done: back to the one above.
@@ -360,7 +360,7 @@ int32_t CData::IsLoopConnector(const TLineRec& aLine) {
         length += c.iLength;
         ++depth;
         nodes[depth] = c.iTo;
-        if (!expand()) result = KErrCorruptMap;
+        if (!expand()) result = KErrMapRead;
     }
     SysFree(buffer);
     return result;
@@ -409,9 +409,9 @@ TLineRec* CData::GetOtherLines(int32_t aOtherNode, int32_t* aCount, const TNodeR
 }
 
 int32_t CData::ReadLineByRef(const TRoadID* aRef, TLineRec* aOut, uint32_t aReadType) {
-    if (!aRef || *aRef >= 0xF0000000u) return KErrCorruptMap;
+    if (!aRef || *aRef >= 0xF0000000u) return KErrMapRead;
     TNodeRec node;
-    if (!ReadNode(int32_t(*aRef & 0x0FFFFFFFu), &node)) return KErrCorruptMap;
+    if (!ReadNode(int32_t(*aRef & 0x0FFFFFFFu), &node)) return KErrMapRead;
     return ReadNodeLineAt(node, int32_t(*aRef >> 28), aOut, aReadType);
 }
 
@@ -419,7 +419,7 @@ int32_t CData::ReadNodeLineAt(const TNodeRec& aNode, int32_t aIndex, TLineRec* a
     TLineRec lines[KMaxNodeLines];
     const int32_t n = (aReadType & 7) ? ReadNodeLinesWithShape(aNode, nullptr, nullptr, aReadType, lines, KMaxNodeLines)
                                       : ReadNodeLines(aNode, aReadType, lines, KMaxNodeLines);
-    if (n < 0) return KErrCorruptMap;
+    if (n < 0) return KErrMapRead;
     // Read types that keep pool buffers leave one in every record; only the
     // requested one is handed out.
     const uint32_t type = aReadType & 0xF;
@@ -427,7 +427,7 @@ int32_t CData::ReadNodeLineAt(const TNodeRec& aNode, int32_t aIndex, TLineRec* a
     if (pooled)
         for (int32_t k = n - 1; k >= 0; --k)
             if (k != aIndex) ReleaseLineBuffers(lines[k]);
-    if (aIndex < 0 || aIndex >= n) return KErrCorruptMap;
+    if (aIndex < 0 || aIndex >= n) return KErrMapRead;
     if (aOut) *aOut = lines[aIndex];
     else if (pooled) ReleaseLineBuffers(lines[aIndex]);
     return 0;

@@ -7,10 +7,10 @@
 #include "DataCore/Database/FastFlags.h"
 #include "DataCore/Database/Lines.h"
 #include "DataCore/Database/Location.h"
+#include "foundation/active/Errors.h"
 
 namespace {
 
-constexpr int32_t KErrCorruptMap = -9000;
 constexpr int32_t KShortConnectorLength = 70;  // metres: a chain at least this long is a road of its own
 constexpr int32_t KMaxChainNodes = 64;         // nodes visited by one chain walk, both directions together
 constexpr int32_t KMaxDrivableClass = 10;
@@ -43,10 +43,10 @@ int32_t CData::GetConnectorChainLength(const TLineRec& aLine) {
         while (!seen(node) && visitedCount < KMaxChainNodes) {
             visited[visitedCount++] = node;
             TNodeRec rec;
-            if (!ReadNode(node, &rec)) return KErrCorruptMap;
+            if (!ReadNode(node, &rec)) return KErrMapRead;
             TLineRec lines[KMaxNodeLines];
             const int32_t n = ReadNodeLines(rec, ELineReadPlain, lines, KMaxNodeLines);
-            if (n < 0) return KErrCorruptMap;
+            if (n < 0) return KErrMapRead;
             int32_t onward = -1, others = 0;
             for (int32_t i = 0; i < n; ++i) {
                 if (!IsDrivable(lines[i]) || lines[i].iTo == previous) continue;
@@ -55,7 +55,7 @@ int32_t CData::GetConnectorChainLength(const TLineRec& aLine) {
             }
             if (others != 1) break;
             const int32_t connector = IsConnectorLine(lines[onward], 1);
-            if (connector < 0) return KErrCorruptMap;
+            if (connector < 0) return KErrMapRead;
             if (!connector) break;
             total += lines[onward].iLength;
             previous = node;
@@ -68,30 +68,30 @@ int32_t CData::GetConnectorChainLength(const TLineRec& aLine) {
 int32_t CData::CollectCrossingLines(int32_t aStartNode, TRect& aBounds, CRoadNodes& aLines) {
     aLines.Reset();
     TNodeRec start;
-    if (!ReadNode(aStartNode, &start)) return KErrCorruptMap;
+    if (!ReadNode(aStartNode, &start)) return KErrMapRead;
     aBounds = TRect(start.iX, start.iY, start.iX, start.iY);
     CFastFlags marked;
-    if (marked.Init(std::max<uint32_t>(NodeCount(), 1), BlockPool(), nullptr, 1) != 0) return -4;
-    if (!marked.Set(uint32_t(aStartNode))) return -4;
+    if (marked.Init(std::max<uint32_t>(NodeCount(), 1), BlockPool(), nullptr, 1) != 0) return KErrNoMemory;
+    if (!marked.Set(uint32_t(aStartNode))) return KErrNoMemory;
     CSimpleArray<int32_t> queue(16);
-    if (queue.Append(aStartNode) != 0) return -4;
+    if (queue.Append(aStartNode) != 0) return KErrNoMemory;
     for (int32_t next = 0; next < queue.Count(); ++next) {
         const int32_t node = queue[next];
         TNodeRec rec;
-        if (!ReadNode(node, &rec)) return KErrCorruptMap;
+        if (!ReadNode(node, &rec)) return KErrMapRead;
         Extend(aBounds, rec);
         TLineRec lines[KMaxNodeLines];
         const int32_t n = ReadNodeLines(rec, ELineReadPlain, lines, KMaxNodeLines);
-        if (n < 0) return KErrCorruptMap;
+        if (n < 0) return KErrMapRead;
         for (int32_t i = 0; i < n; ++i) {
             const TLineRec& line = lines[i];
             if (!IsDrivable(line)) continue;
             const int32_t connector = IsConnectorLine(line, 1);
-            if (connector < 0) return KErrCorruptMap;
+            if (connector < 0) return KErrMapRead;
             bool isShort = false;
             if (connector) {
                 const int32_t chain = GetConnectorChainLength(line);
-                if (chain < 0) return KErrCorruptMap;
+                if (chain < 0) return KErrMapRead;
                 isShort = chain < KShortConnectorLength;
             }
             const TRoadID ref = MakeRoadID(node, i);
@@ -99,9 +99,9 @@ int32_t CData::CollectCrossingLines(int32_t aStartNode, TRect& aBounds, CRoadNod
                 const int32_t back = FindLineIndexAtNode(line.iTo, node);
                 if (Holds(aLines, ref) || (back >= 0 && Holds(aLines, MakeRoadID(line.iTo, back)))) continue;
             } else if (isShort && line.iTo >= 0) {
-                if (!marked.Set(uint32_t(line.iTo)) || queue.Append(line.iTo) != 0) return -4;
+                if (!marked.Set(uint32_t(line.iTo)) || queue.Append(line.iTo) != 0) return KErrNoMemory;
             }
-            if (aLines.Append(ref) != 0) return -4;
+            if (aLines.Append(ref) != 0) return KErrNoMemory;
         }
     }
     // A rectangle is never empty.

@@ -6,9 +6,9 @@
 #include "DataCore/Database/DataRecords.h"
 #include "DataCore/Database/FaceLayers.h"
 #include "DataCore/Database/AreaResolver.h"
+#include "foundation/active/Errors.h"
 #include "foundation/geometry/MapDistance.h"
 #include "DataCore/Database/StreetNames.h"
-#include "search/NameFinder.h"
 #include "DataCore/Database/MapPatchIndex.h"
 #include "foundation/active/Memory.h"
 
@@ -44,9 +44,9 @@ void CData::GetCoreText(int32_t aIndex, Tdes& aOut) const {
 }
 
 int32_t CData::SetCoreText(int32_t aIndex, const Tdes& aText) {
-    if (!iRsc || aIndex < 0 || aIndex >= 12) return -6;
+    if (!iRsc || aIndex < 0 || aIndex >= 12) return KErrArgument;
     Tdes* copy = NewHeapDes(aText.ByteLength() + 2);
-    if (!copy) return -4;
+    if (!copy) return KErrNoMemory;
     copy->Copy(aText);
     DeleteHeapDes(iRsc->iTexts[aIndex]);
     iRsc->iTexts[aIndex] = copy;
@@ -73,8 +73,7 @@ CData::CData(MMapAvoidList* aAvoidList, CMemBlockPool* aPool, CFileManager* aFil
     iRsc = new CDataCoreRsc;
     // City names reach the languages of their centre node through the name
     // search unless the application sets another place lookup.
-    static TNameFinderPlaces places;
-    iPlaceFinder = &places;
+    iPlaceFinder = DefaultPlaceFinder();
     iFaces = new CMapFaces(aPool);
     SetFaceCellIndex(iFaces);
 }
@@ -114,7 +113,7 @@ int32_t CData::Open(const Tdes& aMapFolder, int32_t aParam1, int32_t aParam2, in
     iLineBuffer = SysAllocZ(size_t(KLineBufferEntries) * KLineBufferEntryBytes);
     if (!iLineBuffer) {
         CloseMap();
-        return -4;
+        return KErrNoMemory;
     }
     iOpenFlag = true;
     iMapFolder.Copy(aMapFolder);
@@ -125,7 +124,7 @@ int32_t CData::Open(const Tdes& aMapFolder, int32_t aParam1, int32_t aParam2, in
 
     if (ReadMapInfo(iMapFolder, aOpenMode) != 0) {
         CloseMap();
-        return -9000;
+        return KErrMapRead;
     }
     RGameFile& tables = iHasSeparateInfoFiles ? iTablesFile : iMapInfoFile;
     if (int32_t err = OpenOutlineFiles(tables)) {
@@ -139,7 +138,7 @@ int32_t CData::Open(const Tdes& aMapFolder, int32_t aParam1, int32_t aParam2, in
     }
     if (!iNodeCache.Attach(iNodeFile, 10, 512, true, false)) {
         CloseMap();
-        return -4;
+        return KErrNoMemory;
     }
     if (int32_t err = OpenMapFile(iLineFile, "cline.dat", aOpenMode)) {
         CloseMap();
@@ -147,7 +146,7 @@ int32_t CData::Open(const Tdes& aMapFolder, int32_t aParam1, int32_t aParam2, in
     }
     if (!iLineCache.Attach(iLineFile, 10, 512, true, false) || !iNodeIndexCache.Attach(tables, 10, 256, true, false)) {
         CloseMap();
-        return -4;
+        return KErrNoMemory;
     }
     // A map without faces still opens: the face queries find nothing.
     OpenFaceFiles();
@@ -159,14 +158,14 @@ int32_t CData::Open(const Tdes& aMapFolder, int32_t aParam1, int32_t aParam2, in
     for (int32_t i = 0; i < 4; ++i)
         if (!iSearchCache[i].Attach(iNameFile, 10, searchUnits[i], false, false)) {
             CloseMap();
-            return -4;
+            return KErrNoMemory;
         }
     iNameCount = int32_t(int64_t(iInfo.RoadNumberIndexStart()) * 8 / iInfo.NameIndexBits());
     if (iInfo.iPlainNameCount <= 0) iInfo.iPlainNameCount = iNameCount;
     if (!iNameIndexCache.Attach(iNameFile, 10, 256, true, false) ||
         !iNameRecordCache.Attach(iNameFile, 10, 256, false, false)) {
         CloseMap();
-        return -4;
+        return KErrNoMemory;
     }
     iNameIndexWanted = iNameRecordWanted = 256;
 
@@ -175,7 +174,7 @@ int32_t CData::Open(const Tdes& aMapFolder, int32_t aParam1, int32_t aParam2, in
     iReaders = new CMapRecordReaders(iPool);
     if (!iReaders) {
         CloseMap();
-        return -4;
+        return KErrNoMemory;
     }
     if (int32_t err = InitRecordReaders()) {
         CloseMap();
@@ -186,7 +185,7 @@ int32_t CData::Open(const Tdes& aMapFolder, int32_t aParam1, int32_t aParam2, in
     OpenPhonemes(iMapFolder, aOpenMode);
     if (iInfo.iMapVersion >= 790 && OpenHouseNumbers() != 0) {
         CloseMap();
-        return -4;
+        return KErrNoMemory;
     }
     SizeNameCaches();
 
@@ -200,7 +199,7 @@ int32_t CData::Open(const Tdes& aMapFolder, int32_t aParam1, int32_t aParam2, in
 
     if (iAvoidList && iAvoidList->Init(this) != 0) {
         CloseMap();
-        return -4;
+        return KErrNoMemory;
     }
     ComputeMapStatistics();
 
@@ -224,13 +223,14 @@ void CData::ComputeMapStatistics() {
     if (iCityTable.SectionCount() == 1 && iCityTable.ReadCity(0, city) == 0) {
         Tbuf<512> name;
         int32_t language = -1;
-        CNameFinder* finder = new CNameFinder(this);
+        // The main place through the name search, whatever lookup the
+        // application has set for names.
+        MPlaceFinder* places = DefaultPlaceFinder();
         int32_t node = -1;
         TNodeRec record;
-        if (finder && GetStreetName(city[ECityName], name, ENameStylePlace, &language) == 0 &&
-            finder->FindPlace(name, language, 0, 0, 0, nullptr, &node) == 1 && node >= 0 && ReadNode(node, &record))
+        if (places && GetStreetName(city[ECityName], name, ENameStylePlace, &language) == 0 &&
+            places->FindPlace(*this, name, language, -1, 0, &node) == 1 && ReadNode(node, &record))
             iMinCityClass = std::max(iMinCityClass, record.iClass);
-        delete finder;
     }
 
     CAreaResolver* resolver = new CAreaResolver(this, 0);

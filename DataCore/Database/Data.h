@@ -6,28 +6,23 @@
 #pragma once
 #include <cstdint>
 
+#include "DataCore/Database/CityTable.h"
 #include "DataCore/Database/GameFileCache.h"
+#include "DataCore/Database/LineAvoidance.h"
 #include "DataCore/Database/LineSpeeds.h"
 #include "DataCore/Database/MapDrawSourceData.h"
 #include "DataCore/Database/MapInfo.h"
 #include "DataCore/Database/MapTables.h"
 #include "DataCore/Database/Regions.h"
-#include "DataCore/Database/RoadMatcher.h"
-#include "DataCore/Database/RoadId.h"
 #include "DataCore/Database/RenderCache.h"
+#include "DataCore/Database/RoadGraph.h"
+#include "DataCore/Database/RoadId.h"
+#include "DataCore/Database/RoadMatcher.h"
 #include "foundation/stream/MapRecords.h"
 #include "foundation/text/Tdes.h"
-#include "search/CityTable.h"
 
 class CFileManager;
 class CData;
-
-// The route planner's avoid list as the map sets it up when it opens.
-class MMapAvoidList {
-public:
-    virtual ~MMapAvoidList() = default;
-    virtual int32_t Init(CData* aMap) = 0;  // 0, or -4
-};
 class CDataCoreRsc;
 class CMapRecordReaders;
 class CRoadNodes;
@@ -60,7 +55,7 @@ struct TFaceRec;
 struct TFaceMapValues;
 struct TOutlineTables;
 
-class CData : public CBase, public MRoadMatcher, public MDataDrawSource {
+class CData final : public CBase, public MRoadMatcher, public MDataDrawSource, public MRoadGraph {
 public:
     CData(MMapAvoidList* aAvoidList, CMemBlockPool* aPool, CFileManager* aFiles, int32_t aHostValue,
           IRoutingFeatures* aFeatures = nullptr);
@@ -70,7 +65,7 @@ public:
     int32_t Open(const Tdes& aMapFolder, int32_t aParam1, int32_t aParam2, int32_t aOpenMode, const Tdes& aDataPath);
     void CloseMap();
     void ReleaseCaches();
-    void ShrinkCaches();
+    void ShrinkCaches() override;
     void GrowNameCaches(int32_t aFreeBytes);
 
     // The map information steps (MapInfo.cpp).
@@ -79,15 +74,15 @@ public:
     const TMapInfo& Info() const { return iInfo; }
     const TMapTables& Tables() const { return iTables; }
     CCityTable& CityTable() { return iCityTable; }
-    CLineSpeedSettings& LineSpeedSettings() { return iLineSpeeds; }
+    CLineSpeedSettings& LineSpeedSettings() override { return iLineSpeeds; }
     MMapAvoidList* AvoidList() const { return iAvoidList; }
-    bool IsOpen() const { return iOpenFlag; }
+    bool IsOpen() const override { return iOpenFlag; }
     int32_t MapVersion() const { return iInfo.iMapVersion; }
-    int32_t MapKind() const { return iInfo.iMapKind; }
+    int32_t MapKind() const override { return iInfo.iMapKind; }
     int32_t NameCount() const { return iNameCount; }
     int32_t PlainNameCount() const { return iInfo.iPlainNameCount; }
     int32_t NodeBitsPerNode() const { return iNodeBitsPerNode; }
-    int32_t MaxNodeLevel() const { return iMaxNodeLevel; }
+    int32_t MaxNodeLevel() const override { return iMaxNodeLevel; }
     int32_t MinCityClass() const { return iMinCityClass; }
     int32_t OpenParam1() const { return iOpenParam1; }
     int32_t OpenParam2() const { return iOpenParam2; }
@@ -106,16 +101,16 @@ public:
     // Line speeds (DataSpeeds.cpp), km/h; aTime in seconds since 1970, -1
     // for now; aSettings the route settings (their slow-road data), or null;
     // aCap caps by the vehicle maximum of the speed settings.
-    uint8_t GetLineSpeed(TLineRec& aLine, const MRouteSpeedSettings* aSettings, int32_t aCap, int32_t aTime);
+    uint8_t GetLineSpeed(TLineRec& aLine, const MRouteSpeedSettings* aSettings, int32_t aCap, int32_t aTime) override;
     uint8_t GetLineSpeedByDay(int32_t aTime, TLineRec& aLine, int32_t aCap);
     uint8_t GetLineSpeedForDisplay(TLineRec& aLine);
     // Hundredths of a second to travel the whole line (capped speed).
-    int32_t GetLineTravelTime(int32_t aTime, const MRouteSpeedSettings* aSource, TLineRec& aLine);
+    int32_t GetLineTravelTime(int32_t aTime, const MRouteSpeedSettings* aSource, TLineRec& aLine) override;
 
     // Regions and driving side of the open map (Regions.cpp).
     TMapRegionContext RegionContext() const;
     int32_t GetRegionOfPoint(const TPoint& aPoint) const;
-    int32_t IsLeftHandTraffic(const TPoint& aPoint) const;
+    int32_t IsLeftHandTraffic(const TPoint& aPoint) const override;
     int32_t IsInChina(const TPoint& aPoint) const override;
     // The rest of the road matcher's view (RoadMatcher.cpp).
     TPoint MapCentre() const override;
@@ -124,9 +119,9 @@ public:
     int32_t IsAustraliaMap() const;
     int32_t IsTaiwanMap() const;
     int32_t IsChinaMap() const;
-    int32_t IsNorthAmericanMap() const;
+    int32_t IsNorthAmericanMap() const override;
     int32_t IsSouthAmericaMap() const;
-    int32_t IsEuropeMap() const;
+    int32_t IsEuropeMap() const override;
     int32_t IsEuropeOrTaiwanMap() const;
     int32_t IsSidedMapInTaiwanOrSouthEastAsia() const;
     int32_t InitPrefixFirstFlag();
@@ -136,7 +131,7 @@ public:
     // The record readers of the open map (DataRecords.cpp); on a closed map
     // they find nothing. Road references are TRoadID values.
     // Nodes (cnode.dat).
-    TNodeRec* ReadNode(int32_t aId, TNodeRec* aOut);
+    TNodeRec* ReadNode(int32_t aId, TNodeRec* aOut) override;
     const TNodeBlockHeader* GetNodeBlockHeader(int32_t aBlock);
     int64_t GetNodeLinesBitOffset(const TNodeRec& aNode);
     uint32_t NodeFieldWidths(int32_t aBlock);
@@ -145,18 +140,18 @@ public:
     int64_t NodeBlockBitOffset(int32_t aBlock);
     uint32_t NodeBlockRegion(int32_t aBlock);
     bool NodeBlockHasExtraByte(int32_t aBlock);
-    uint32_t NodeCount() const;
+    uint32_t NodeCount() const override;
 
     // Lines and shapes (cline.dat).
-    int32_t ReadNodeLines(const TNodeRec& aNode, uint32_t aReadType, TLineRec* aOut, int32_t aCapacity);
+    int32_t ReadNodeLines(const TNodeRec& aNode, uint32_t aReadType, TLineRec* aOut, int32_t aCapacity) override;
     TLineRec* ReadNodeLines(const TNodeRec& aNode, int32_t* aOutCount, uint32_t aReadType);
     int32_t FindLineIndexToNode(TLineRec* aOut, const TNodeRec& aNode, int32_t aOtherNode);
     int32_t ReadLineToNode(TLineRec* aOut, const TNodeRec& aNode, int32_t aOtherNode, uint32_t aReadType);
-    int32_t FindLineIndexAtNode(int32_t aNodeA, int32_t aNodeB);
+    int32_t FindLineIndexAtNode(int32_t aNodeA, int32_t aNodeB) override;
     int32_t ReadNodeNeighbours(const TNodeRec& aNode, int32_t* aOutIds);
-    int32_t GetRoadEndNode(const uint32_t* aRoad);
+    int32_t GetRoadEndNode(const uint32_t* aRoad) override;
     TNodeRec* ReadRoadEndNode(TNodeRec* aOut, const uint32_t* aRoad);
-    uint32_t GetLineFlags(TLineRec& aLine);
+    uint32_t GetLineFlags(TLineRec& aLine) override;
     uint8_t GetLineProfileSpeed(TLineRec& aLine);
     int32_t GetLineNameId(TLineRec& aLine);
     int32_t GetLineRoadNumberId(TLineRec& aLine);
@@ -172,7 +167,7 @@ public:
     uint32_t GetNodeRegionIndex(const TNodeRec& aNode);
     int32_t DecodeJunctionGroups(int32_t aLineCount, TLineRec* aLines, TBitReader& aReader);
     int32_t SkipJunctionGroups(int32_t aLineCount, TBitReader& aReader);
-    void ReleaseLineBuffers(TLineRec& aLine);
+    void ReleaseLineBuffers(TLineRec& aLine) override;
     void ReleaseShapePoints(TPoint* aPoints);
     void ReleaseAttributeBuffer(int8_t* aBytes);
     void MakeRoadIdFromLine(uint32_t* aOut, const TLineRec& aLine);
@@ -419,7 +414,7 @@ private:
 
     // Area scans over the cell index, nearest searches and the render cache (AreaScans.cpp, NearestSearch.cpp).
 public:
-    CMemBlockPool* BlockPool() const { return iPool; }
+    CMemBlockPool* BlockPool() const override { return iPool; }
     CRenderCache* RenderCache();  // null when it cannot be had
     MFaceCellIndex* FaceCellIndex() const { return iFaceCellIndex; }
     void SetFaceCellIndex(MFaceCellIndex* aIndex) { iFaceCellIndex = aIndex; }
@@ -427,16 +422,18 @@ public:
     void BeginCellLines(const TNodeRec* aFirstNode, CAreaResolver& aResolver, int32_t aNodeCount);
     TLineRec* ReadNextCellNodeLines(int32_t* aLineTotal, CAreaResolver& aResolver, int32_t aReadType);
     // Scans; the Begin calls return 0, or -9000 when the cell index is corrupt.
-    int32_t BeginAreaScan(const TRect& aArea, int32_t aMinLevel, int32_t aMaxLevel, CAreaResolver& aResolver);
-    int32_t BeginNodeScan(const TRect& aArea, int32_t aMinLevel, int32_t aMaxLevel, CAreaResolver& aResolver);
+    int32_t BeginAreaScan(const TRect& aArea, int32_t aMinLevel, int32_t aMaxLevel, CAreaResolver& aResolver) override;
+    int32_t BeginNodeScan(const TRect& aArea, int32_t aMinLevel, int32_t aMaxLevel, CAreaResolver& aResolver) override;
     int32_t BeginDetailScan(const TRect& aArea, int32_t aMinLevel, int32_t aMaxLevel, int32_t aScale,
                             CAreaResolver& aResolver);
     int32_t NextDetailLevel(CAreaResolver& aResolver);
     int32_t BeginCacheScan(const TRect& aArea, CAreaResolver& aResolver, const TRect* aRects, int32_t aRectCount);
     int32_t NextCacheLevel(CAreaResolver& aResolver);
     int32_t NextCacheCell(CAreaResolver& aResolver, int32_t aDecoded);
-    TNodeRec* NextNodeInArea(CAreaResolver& aResolver);
-    TLineRec* NextLineInArea(int32_t* aSegment, CAreaResolver& aResolver, int32_t aReadType);
+    TNodeRec* NextNodeInArea(CAreaResolver& aResolver) override;
+    TLineRec* NextLineInArea(int32_t* aSegment, CAreaResolver& aResolver, int32_t aReadType) override;
+    // A resolver made for this map's scans (RoadGraph.cpp).
+    CAreaResolver* NewAreaResolver() override;
     TLineRec* NextLineOfCell(int32_t aReadType, CAreaResolver& aResolver);
     int32_t ReadNodeRange(int32_t aCount, int32_t aFirst, TNodeRec* aOut);
     int32_t ReadRawNodeRecords(int32_t aFirst, int32_t aCount, CAreaResolver& aResolver);

@@ -3,10 +3,9 @@
 // of outline data.
 #include "DataCore/Database/Data.h"
 #include "DataCore/Database/FaceLayers.h"
+#include "foundation/active/Errors.h"
 
 namespace {
-constexpr int32_t KErrMemory = -4;
-constexpr int32_t KErrMapRead = -9000;
 constexpr int32_t KOutlineUnits = 64;
 constexpr int32_t KDetailLevels = 6;
 } // namespace
@@ -25,12 +24,12 @@ TFaceMapValues CData::FaceMapValues() const {
 }
 
 int32_t CData::OpenFaceLayer(const Tdes& aFolder, int32_t aLayer, int32_t /*aOpenMode*/) {
-    if (!iFaces) return KErrMemory;
+    if (!iFaces) return KErrNoMemory;
     return iFaces->OpenFaceLayer(aFolder, aLayer, FaceMapValues());
 }
 
 int32_t CData::OpenFaces(const Tdes& aFolder, int32_t /*aOpenMode*/) {
-    if (!iFaces) return KErrMemory;
+    if (!iFaces) return KErrNoMemory;
     return iFaces->OpenFaces(aFolder, FaceMapValues());
 }
 
@@ -49,12 +48,12 @@ void CData::ReleaseFaceLayerCaches() {
 bool CData::HasFaces() const { return iFaces && iFaces->iCurrent && iFaces->iCurrent->HasFaces(); }
 
 int32_t CData::ReadOutlineTables(CGameFileCache& aStream) {
-    if (!iFaces) return KErrMemory;
+    if (!iFaces) return KErrNoMemory;
     return ::ReadOutlineTables(aStream, iFaces->iOutlines, true);
 }
 
 int32_t CData::ReadOutlineSet(CGameFileCache& aStream, int32_t aSet) {
-    if (!iFaces) return KErrMemory;
+    if (!iFaces) return KErrNoMemory;
     if (aSet < 0 || aSet > 1) return KErrMapRead;
     return ::ReadOutlineTables(aStream, iFaces->iOutlineSet[aSet], false);
 }
@@ -121,10 +120,10 @@ void CData::SetFaceLevelThreshold(int32_t aDetail, int32_t aLevel) {
 // ---- opening with the map ---------------------------------------------------------
 
 int32_t CData::OpenOutlineFiles(RGameFile& aTables) {
-    if (!iFaces) return KErrMemory;
+    if (!iFaces) return KErrNoMemory;
     if (iInfo.iMapVersion < 760) {
         // The tables were read with the map information; their data follow.
-        if (!iFaces->iOutlineCache.Attach(aTables, 10, KOutlineUnits, false, false)) return KErrMemory;
+        if (!iFaces->iOutlineCache.Attach(aTables, 10, KOutlineUnits, false, false)) return KErrNoMemory;
         iFaces->iOutlineCache.iPosition = iFaces->iOutlines.iDataStart;
         return 0;
     }

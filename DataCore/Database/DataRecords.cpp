@@ -5,11 +5,11 @@
 
 #include "DataCore/Database/DataRecords.h"
 
+#include "foundation/active/Errors.h"
 #include "foundation/active/Memory.h"
 
 namespace {
 
-constexpr int32_t KErrCorruptMap = -9000;
 
 // The map's speed base tables keep only the classes and forms it uses; the
 // line reader looks them up in full 16 x 16 tables (128 = no change).
@@ -35,9 +35,9 @@ int32_t CData::InitNodeReader() {
     CMapRecordReaders& R = *iReaders;
     const TMapInfo& info = iInfo;
     const int32_t blocks = info.iBlockCount;
-    if (blocks <= 0) return KErrCorruptMap;
+    if (blocks <= 0) return KErrMapRead;
     R.iBlockLineStarts = static_cast<int64_t*>(SysAlloc(size_t(blocks + 1) * 8));
-    if (!R.iBlockLineStarts) return -4;
+    if (!R.iBlockLineStarts) return KErrNoMemory;
 
     TNodeFileInfo ni;
     ni.iVersion = info.iMapVersion;
@@ -64,14 +64,14 @@ int32_t CData::InitNodeReader() {
         if (!records) {
             // The records stay in the map information file; the reader keeps them in memory.
             bytes = (int64_t(blocks) + 1) * info.iBlockRecordBytes;
-            if (!iMapInfoCache.IsAttached() || bytes > 0x7FFFFFFF) return KErrCorruptMap;
+            if (!iMapInfoCache.IsAttached() || bytes > 0x7FFFFFFF) return KErrMapRead;
             R.iBlockRecords = static_cast<uint8_t*>(SysAlloc(size_t(bytes)));
-            if (!R.iBlockRecords) return -4;
+            if (!R.iBlockRecords) return KErrNoMemory;
             iMapInfoCache.iPosition = info.iBlockTableStart;
-            if (iMapInfoCache.Read(int32_t(bytes), R.iBlockRecords, 0) != int32_t(bytes)) return KErrCorruptMap;
+            if (iMapInfoCache.Read(int32_t(bytes), R.iBlockRecords, 0) != int32_t(bytes)) return KErrMapRead;
             records = R.iBlockRecords;
         }
-        if (bytes < (int64_t(blocks) + 1) * info.iBlockRecordBytes) return KErrCorruptMap;
+        if (bytes < (int64_t(blocks) + 1) * info.iBlockRecordBytes) return KErrMapRead;
         ni.iBlockRecords = records;
         ni.iBlockRecordBytes = int32_t(bytes);
         // S(b) is the running sum of the records' first words, taken modulo
@@ -84,12 +84,12 @@ int32_t CData::InitNodeReader() {
             previous = sum;
         }
     } else {
-        if (info.iBlockEntries < blocks || !info.iBlockLength) return KErrCorruptMap;
+        if (info.iBlockEntries < blocks || !info.iBlockLength) return KErrMapRead;
         for (int32_t b = 0; b < blocks; ++b) R.iBlockLineStarts[b] = info.BlockLineDataStart(b);
         R.iBlockLineStarts[blocks] = R.iBlockLineStarts[blocks - 1] + info.BlockLineDataLength(blocks - 1);
     }
     const int32_t err = iReaders->iNodes.Init(&iNodeCache, ni);
-    return err == 0 || err == -4 ? err : KErrCorruptMap;
+    return err == 0 || err == KErrNoMemory ? err : KErrMapRead;
 }
 
 int32_t CData::InitRecordReaders() {
@@ -100,7 +100,7 @@ int32_t CData::InitRecordReaders() {
 
     R.iSpeedBase = static_cast<uint8_t(*)[16][16][2]>(SysAlloc(2 * 16 * 16 * 2));
     R.iTimeSpeedBase = static_cast<uint8_t(*)[16][2]>(SysAlloc(16 * 16 * 2));
-    if (!R.iSpeedBase || !R.iTimeSpeedBase) return -4;
+    if (!R.iSpeedBase || !R.iTimeSpeedBase) return KErrNoMemory;
     for (int32_t k = 0; k < 2; ++k) FillSpeedBase(info.iSpeedBase, k, R.iSpeedBase[k]);
     FillSpeedBase(info.iTimeBase, 0, R.iTimeSpeedBase);
 
@@ -161,7 +161,7 @@ int32_t CData::InitRecordReaders() {
     li.iHouseNumberFlagsTable = t[EHouseNumberFlagsTable];
     li.iHouseNumberStartTable = t[EHouseNumberStartTable];
     li.iHouseNumberEndTable = t[EHouseNumberEndTable];
-    if (iReaders->iLines.Init(&iLineCache, &iReaders->iNodes, li) != 0) return KErrCorruptMap;
+    if (iReaders->iLines.Init(&iLineCache, &iReaders->iNodes, li) != 0) return KErrMapRead;
 
     const bool twoByte = (info.iFeatures & KFeatureWideMapTexts) != 0;
     TNameFileInfo na;
@@ -209,13 +209,13 @@ void CData::ReleaseRecordReaders() {
 }
 
 int32_t CData::OpenHouseNumbers() {
-    if (!iReaders) return KErrCorruptMap;
+    if (!iReaders) return KErrMapRead;
     CMapRecordReaders& R = *iReaders;
     CloseHouseNumbers();
-    if (OpenMapFile(R.iHouseNumberFile, "housenrs.dat", iOpenMode) != 0) return KErrCorruptMap;
+    if (OpenMapFile(R.iHouseNumberFile, "housenrs.dat", iOpenMode) != 0) return KErrMapRead;
     if (!R.iHouseNumberCache.Attach(R.iHouseNumberFile, 10, 32, true, false)) {
         CloseHouseNumbers();
-        return -4;
+        return KErrNoMemory;
     }
     const int32_t err = R.iHouseNumbers.Open(&R.iHouseNumberCache, (iInfo.iFeatures & KFeatureWideMapTexts) != 0);
     if (err != 0) CloseHouseNumbers();
@@ -234,7 +234,7 @@ CHouseNumberFile* CData::HouseNumbers() {
 }
 
 int32_t CData::OpenPhonemes(const Tdes& aFolder, int32_t aOpenMode) {
-    if (!iReaders) return KErrCorruptMap;
+    if (!iReaders) return KErrMapRead;
     CMapRecordReaders& R = *iReaders;
     ClosePhonemes();
     if (&aFolder != &iPhonemeFolder) iPhonemeFolder.Copy(aFolder);
@@ -245,7 +245,7 @@ int32_t CData::OpenPhonemes(const Tdes& aFolder, int32_t aOpenMode) {
     if (R.iPhonemeFile.Open(path) != 0) return -1;
     if (!R.iPhonemeCache.Attach(R.iPhonemeFile, 10, 128, false, false)) {
         ClosePhonemes();
-        return -4;
+        return KErrNoMemory;
     }
     const int32_t err =
         R.iPhonemes.Open(&R.iPhonemeCache, iInfo.iMapVersion, (iInfo.iFeatures & KFeatureWideMapTexts) != 0);
@@ -277,7 +277,7 @@ bool CData::NodeBlockHasExtraByte(int32_t aBlock) { FORWARD(iNodes, false, NodeB
 uint32_t CData::NodeCount() const { FORWARD(iNodes, 0u, NodeCount()); }
 
 int32_t CData::ReadNodeLines(const TNodeRec& aNode, uint32_t aReadType, TLineRec* aOut, int32_t aCapacity) {
-    FORWARD(iLines, KErrCorruptMap, ReadNodeLines(aNode, aReadType, aOut, aCapacity));
+    FORWARD(iLines, KErrMapRead, ReadNodeLines(aNode, aReadType, aOut, aCapacity));
 }
 TLineRec* CData::ReadNodeLines(const TNodeRec& aNode, int32_t* aOutCount, uint32_t aReadType) {
     FORWARD(iLines, nullptr, ReadNodeLines(aNode, aOutCount, aReadType));
@@ -297,9 +297,9 @@ uint8_t CData::GetLineProfileSpeed(TLineRec& aLine) { return aLine.iProfileSpeed
 int32_t CData::GetLineNameId(TLineRec& aLine) { FORWARD(iLines, aLine.iNameId, GetLineNameId(aLine)); }
 int32_t CData::GetLineRoadNumberId(TLineRec& aLine) { FORWARD(iLines, aLine.iRoadNumberId, GetLineRoadNumberId(aLine)); }
 int32_t CData::GetCurrentLineNameId(const TLineRec& aLine) { FORWARD(iLines, aLine.iNameId, GetCurrentLineNameId(aLine)); }
-int32_t CData::CompleteLineFromReverse(TLineRec& aLine) { FORWARD(iLines, KErrCorruptMap, CompleteLineFromReverse(aLine)); }
+int32_t CData::CompleteLineFromReverse(TLineRec& aLine) { FORWARD(iLines, KErrMapRead, CompleteLineFromReverse(aLine)); }
 int32_t CData::GetNodeNameIds(const TNodeRec& aNode, int32_t* aOutName, int32_t* aOutName2) {
-    FORWARD(iLines, KErrCorruptMap, GetNodeNameIds(aNode, aOutName, aOutName2));
+    FORWARD(iLines, KErrMapRead, GetNodeNameIds(aNode, aOutName, aOutName2));
 }
 void CData::ReadLineShape(uint32_t* aOutRef, const TNodeRec& aA, const TNodeRec& aB, TPoint** aOutPoints,
                           int32_t* aOutCount, int8_t** aOutAttrs) {
@@ -315,16 +315,16 @@ void CData::ReadLineShape(uint32_t* aOutRef, const TNodeRec& aA, const TNodeRec&
 
 int32_t CData::ReadNameText(int32_t aNameId, Tdes& aOut, int32_t* aLanguage, int32_t aWantedLanguage) {
     // A group is resolved for the display language unless a language is asked for.
-    FORWARD_NAMES(KErrCorruptMap, ReadNameText(aNameId, aOut, aLanguage,
+    FORWARD_NAMES(KErrMapRead, ReadNameText(aNameId, aOut, aLanguage,
                                                aWantedLanguage >= 0 ? aWantedLanguage : PreferredMapLanguage(0)));
 }
 int64_t CData::GetNameBitOffset(int32_t aNameId) { FORWARD_NAMES(-1, GetNameBitOffset(aNameId)); }
 bool CData::IsNameGroup(int32_t aNameId) const { FORWARD_NAMES(false, IsNameGroup(aNameId)); }
 int32_t CData::ListNameGroup(int32_t aGroupId, TNameID* aOut, int32_t aCapacity) {
-    FORWARD_NAMES(KErrCorruptMap, ListNameGroup(aGroupId, aOut, aCapacity));
+    FORWARD_NAMES(KErrMapRead, ListNameGroup(aGroupId, aOut, aCapacity));
 }
 int32_t CData::ResolveNameGroup(int32_t aGroupId, int32_t aWantedLanguage) {
-    FORWARD_NAMES(KErrCorruptMap, ResolveNameGroup(aGroupId, aWantedLanguage));
+    FORWARD_NAMES(KErrMapRead, ResolveNameGroup(aGroupId, aWantedLanguage));
 }
 
 bool CData::PhonemesOpen() const { return iReaders && iReaders->iPhonemes.IsOpen(); }
@@ -336,16 +336,16 @@ int32_t CData::ReadNodeLinesWithShape(const TNodeRec& aNode, int32_t* aOutNodeNa
     if (!iReaders) {
         if (aOutNodeName) *aOutNodeName = -1;
         if (aOutNodeName2) *aOutNodeName2 = -1;
-        return KErrCorruptMap;
+        return KErrMapRead;
     }
     return iReaders->iLines.ReadNodeLinesWithShape(aNode, aOutNodeName, aOutNodeName2, aReadType, aOut, aCapacity);
 }
 uint32_t CData::GetNodeRegionIndex(const TNodeRec& aNode) { FORWARD(iLines, 0xFFFFu, GetNodeRegionIndex(aNode)); }
 int32_t CData::DecodeJunctionGroups(int32_t aLineCount, TLineRec* aLines, TBitReader& aReader) {
-    FORWARD(iLines, KErrCorruptMap, DecodeJunctionGroups(aLineCount, aLines, aReader));
+    FORWARD(iLines, KErrMapRead, DecodeJunctionGroups(aLineCount, aLines, aReader));
 }
 int32_t CData::SkipJunctionGroups(int32_t aLineCount, TBitReader& aReader) {
-    FORWARD(iLines, KErrCorruptMap, SkipJunctionGroups(aLineCount, aReader));
+    FORWARD(iLines, KErrMapRead, SkipJunctionGroups(aLineCount, aReader));
 }
 void CData::ReleaseLineBuffers(TLineRec& aLine) {
     if (iReaders) {

@@ -1,16 +1,13 @@
 #include "DataCore/Database/FaceLayers.h"
 
 #include "DataCore/Database/Huffman.h"
+#include "foundation/active/Errors.h"
 #include "foundation/active/Memory.h"
 
 #include <initializer_list>
 
 namespace {
 
-constexpr int32_t KErrMissing = -1;
-constexpr int32_t KErrMemory = -4;
-constexpr int32_t KErrForeign = -5;
-constexpr int32_t KErrMapRead = -9000;
 constexpr int32_t KMaxMetVersion = 810;
 constexpr int32_t KMetCacheUnits = 512;
 constexpr int32_t KFaceDataUnits = 512;
@@ -146,7 +143,7 @@ int32_t TFaceLayer::ReadKindList() {
     if (!ReadCacheWord(iDataCache, count) || count < 0 || int64_t(count) * 4 > iDataCache.iFileSize - iDataCache.iPosition)
         return KErrMapRead;
     iKinds = static_cast<int32_t*>(SysAlloc(size_t(count) * 4 + 4));
-    if (!iKinds) return KErrMemory;
+    if (!iKinds) return KErrNoMemory;
     iKindCount = count;
     for (int32_t i = 0; i < count; ++i) {
         if (!ReadCacheWord(iDataCache, iKinds[i])) return KErrMapRead;
@@ -154,7 +151,7 @@ int32_t TFaceLayer::ReadKindList() {
         if (iKinds[i] > iHighestKind) iHighestKind = iKinds[i];
     }
     iKindToIndex = static_cast<int32_t*>(SysAlloc(size_t(iHighestKind + 1) * 4 + 4));
-    if (!iKindToIndex) return KErrMemory;
+    if (!iKindToIndex) return KErrNoMemory;
     for (int32_t k = 0; k <= iHighestKind; ++k) iKindToIndex[k] = -1;
     // A kind listed twice keeps its first index; negative entries list nothing.
     for (int32_t i = count - 1; i >= 0; --i)
@@ -206,11 +203,11 @@ int32_t TFaceLayer::Open(const Tdes& aMetPath, const Tdes& aDataPath, const TFac
         return aCode;
     };
     if (aMetPath.Length() > 0) {
-        if (met.Open(aMetPath) != 0) return fail(KErrMissing);
-        if (!metCache.Attach(met, 10, KMetCacheUnits, false, false)) return fail(KErrMemory);
+        if (met.Open(aMetPath) != 0) return fail(KErrNotFound);
+        if (!metCache.Attach(met, 10, KMetCacheUnits, false, false)) return fail(KErrNoMemory);
         uint8_t kind;
         if (!ReadCacheWord(metCache, iMetVersion) || !ReadCacheBytes(metCache, &kind, 1)) return fail(KErrMapRead);
-        if (iMetVersion > KMaxMetVersion || kind != aMap.iMapKind) return fail(KErrForeign);
+        if (iMetVersion > KMaxMetVersion || kind != aMap.iMapKind) return fail(KErrNotSupported);
         iMetKind = kind;
         for (;;) {
             uint8_t c;
@@ -220,8 +217,8 @@ int32_t TFaceLayer::Open(const Tdes& aMetPath, const Tdes& aDataPath, const TFac
         }
         if (!ReadCacheBytes(metCache, iKept, 8)) return fail(KErrMapRead);
     }
-    if (iFile.Open(aDataPath) != 0) return fail(KErrMissing);
-    if (!iDataCache.Attach(iFile, 10, KFaceDataUnits, true, false)) return fail(KErrMemory);
+    if (iFile.Open(aDataPath) != 0) return fail(KErrNotFound);
+    if (!iDataCache.Attach(iFile, 10, KFaceDataUnits, true, false)) return fail(KErrNoMemory);
     if (aMap.iFeatures & KFeatureFaceKindTable)
         if (int32_t err = ReadKindList()) return fail(err);
     for (int32_t& word : iIndexHeader)
@@ -231,7 +228,7 @@ int32_t TFaceLayer::Open(const Tdes& aMetPath, const Tdes& aDataPath, const TFac
     if (cellBytes < 0 || cellBytes > iDataCache.iFileSize - iDataCache.iPosition) return fail(KErrMapRead);
     const int32_t units = cellBytes / 1024 + (cellBytes % 1024 ? 1 : 0);
     if (!iCellCache.Attach(iFile, 10, units < KMaxCellDataUnits ? units : KMaxCellDataUnits, true, false))
-        return fail(KErrMemory);
+        return fail(KErrNoMemory);
     SkipCacheBytes(iDataCache, cellBytes);
     if (aMap.iVersion >= 760 && aMetPath.Length() > 0) {
         if (int32_t err = ReadValues(metCache)) return fail(err);
@@ -247,7 +244,7 @@ int32_t TFaceLayer::Open(const Tdes& aMetPath, const Tdes& aDataPath, const TFac
         return fail(KErrMapRead);
     iGroupBase = static_cast<uint32_t*>(SysAlloc(size_t(groups) * 4 + 4));
     iGroupSlope = static_cast<uint32_t*>(SysAlloc(size_t(groups) * 4 + 4));
-    if (!iGroupBase || !iGroupSlope) return fail(KErrMemory);
+    if (!iGroupBase || !iGroupSlope) return fail(KErrNoMemory);
     iGroupCount = groups;
     for (int32_t g = 0; g < groups; ++g) {
         int32_t base, slope;
@@ -275,7 +272,7 @@ int32_t CMapFaces::OpenFaces(const Tdes& aFolder, const TFaceMapValues& aMap) {
     if (aMap.iVersion >= 760) {
         if (!iOutlineCache.Attach(iSingle.iFile, 10, KOutlineUnits, false, false)) {
             iSingle.Close();
-            return KErrMemory;
+            return KErrNoMemory;
         }
         iOutlineCache.iPosition = iSingle.iOutlinePosition;
         if (int32_t err = ReadOutlineTables(iOutlineCache, iOutlines, true)) {
@@ -290,7 +287,7 @@ int32_t CMapFaces::OpenFaces(const Tdes& aFolder, const TFaceMapValues& aMap) {
 }
 
 int32_t CMapFaces::OpenFaceLayer(const Tdes& aFolder, int32_t aLayer, const TFaceMapValues& aMap) {
-    if (aLayer < 0 || aLayer >= KFaceLayerCount) return KErrMissing;
+    if (aLayer < 0 || aLayer >= KFaceLayerCount) return KErrNotFound;
     TFaceLayer& layer = iLayers[aLayer];
     Tbuf<MaxPathLength + 16> met, data;
     FolderFile(met, aFolder, KLayerNames[aLayer], ".MET");
@@ -303,7 +300,7 @@ int32_t CMapFaces::OpenFaceLayer(const Tdes& aFolder, int32_t aLayer, const TFac
     if (aLayer == EFaceLayerOverview && aMap.iVersion >= 760) {
         if (!iBorderCache[1].Attach(layer.iFile, 10, KOutlineUnits, false, false)) {
             layer.Close();
-            return KErrMemory;
+            return KErrNoMemory;
         }
         iBorderCache[1].iPosition = layer.iOutlinePosition;
         if (int32_t err = ReadOutlineTables(iBorderCache[1], iOutlineSet[1], false)) {
@@ -320,7 +317,7 @@ int32_t CMapFaces::OpenBorders(const Tdes& aFolder) {
     Tbuf<MaxPathLength + 16> path;
     FolderFile(path, aFolder, "borders.dat");
     if (int32_t err = iBorderFile.Open(path)) return err;
-    if (!iBorderCache[0].Attach(iBorderFile, 10, KOutlineUnits, false, false)) return KErrMemory;
+    if (!iBorderCache[0].Attach(iBorderFile, 10, KOutlineUnits, false, false)) return KErrNoMemory;
     return ReadOutlineTables(iBorderCache[0], iOutlineSet[0], false);
 }
 

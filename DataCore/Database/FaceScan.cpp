@@ -11,12 +11,11 @@
 #include "DataCore/Database/AreaResolver.h"
 #include "DataCore/Database/Data.h"
 #include "DataCore/Database/FaceLayers.h"
+#include "foundation/active/Errors.h"
 #include "foundation/active/Memory.h"
 
 namespace {
 
-constexpr int32_t KErrMemory = -4;
-constexpr int32_t KErrMapRead = -9000;
 constexpr int32_t KMaxDetailLevel = 5;
 
 void ReleaseCellWindow(CAreaResolver& aResolver) {

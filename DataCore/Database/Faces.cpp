@@ -3,10 +3,10 @@
 #include <climits>
 
 #include "DataCore/Database/Huffman.h"
+#include "foundation/active/Errors.h"
 
 namespace {
 
-constexpr int32_t KErrMapRead = -9000;
 constexpr uint32_t KDeltaEscape = 1023;
 constexpr uint32_t KRingMarker = 1024;
 // No real polygon comes near this; it bounds what a corrupt count can allocate.

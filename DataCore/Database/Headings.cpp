@@ -5,13 +5,13 @@
 #include "DataCore/Database/Data.h"
 #include "DataCore/Database/LineShape.h"
 #include "DataCore/Database/Lines.h"
+#include "foundation/active/Errors.h"
 #include "foundation/active/Memory.h"
 #include "foundation/geometry/Headings.h"
 #include "foundation/geometry/MapDistance.h"
 
 namespace {
 
-constexpr int32_t KErrCorruptMap = -9000;
 constexpr int32_t KSideBySideLength = 70;  // metres over which two lines are compared
 // A continuation stops after this many lines even when lines of length 0
 // never let it reach its minimum length.
@@ -210,10 +210,10 @@ int32_t CData::GetShapeAlongLines(TNodeRec& aA, const TLineRec& aLine, TNodeRec&
     if (aOutPoints) *aOutPoints = nullptr;
     if (aTotalLength) *aTotalLength = 0;
     TLineShape shape(*this);
-    if (!shape.Read(aA, aB)) return KErrCorruptMap;
+    if (!shape.Read(aA, aB)) return KErrMapRead;
     int32_t capacity = std::max(shape.iCount, 32);
     TPoint* points = AllocShapeBuffer(capacity);
-    if (!points) return -4;
+    if (!points) return KErrNoMemory;
     int32_t count = shape.iCount;
     std::copy(shape.iPoints, shape.iPoints + count, points);
     int32_t total = aLine.iLength;
@@ -224,7 +224,7 @@ int32_t CData::GetShapeAlongLines(TNodeRec& aA, const TLineRec& aLine, TNodeRec&
         TLineRec lines[KMaxNodeLines];
         const int32_t n = ReadNodeLines(aB, ELineReadSkipSpeeds, lines, KMaxNodeLines);
         if (n < 0) {
-            result = KErrCorruptMap;
+            result = KErrMapRead;
             break;
         }
         int32_t chosen = -1;
@@ -244,7 +244,7 @@ int32_t CData::GetShapeAlongLines(TNodeRec& aA, const TLineRec& aLine, TNodeRec&
                 TNodeRec far;
                 if (lines[k].iTo == aA.iId) continue;
                 if (!ReadNode(lines[k].iTo, &far)) {
-                    result = KErrCorruptMap;
+                    result = KErrMapRead;
                     break;
                 }
                 GetLineEndAngles(aB, far, &leaving[k], nullptr);
@@ -275,7 +275,7 @@ int32_t CData::GetShapeAlongLines(TNodeRec& aA, const TLineRec& aLine, TNodeRec&
 
         TNodeRec far;
         if (!ReadNode(lines[chosen].iTo, &far) || !shape.Read(aB, far)) {
-            result = KErrCorruptMap;
+            result = KErrMapRead;
             break;
         }
         if (!shape.IsPoint()) {
@@ -284,7 +284,7 @@ int32_t CData::GetShapeAlongLines(TNodeRec& aA, const TLineRec& aLine, TNodeRec&
                 const int32_t wanted = std::max(capacity * 2, count + shape.iCount);
                 TPoint* grown = AllocShapeBuffer(wanted);
                 if (!grown) {
-                    result = -4;
+                    result = KErrNoMemory;
                     break;
                 }
                 std::copy(points, points + count, grown);
@@ -312,7 +312,7 @@ int32_t CData::GetShapeAlongLines(TNodeRec& aA, const TLineRec& aLine, TNodeRec&
 
 int32_t CData::AreLinesParallel(const TLineRec& aLineA, const TLineRec& aLineB, int32_t aMaxGap, int32_t* aHeading) {
     TContinuedShape shapeA(*this), shapeB(*this);
-    if (!shapeA.Read(aLineA) || !shapeB.Read(aLineB)) return KErrCorruptMap;
+    if (!shapeA.Read(aLineA) || !shapeB.Read(aLineB)) return KErrMapRead;
     if (shapeA.IsPoint() || shapeB.IsPoint()) return 0;
     TPieceWalk A{shapeA.iPoints, shapeA.iCount}, B{shapeB.iPoints, shapeB.iCount};
     A.Take(0, 1);
@@ -350,7 +350,7 @@ int32_t CData::AreLinesParallel(const TLineRec& aLineA, const TLineRec& aLineB, 
 
 int32_t CData::RunsAlongside(const TLineRec& aLine, const TLineRec& aOther) {
     TContinuedShape line(*this), other(*this);
-    if (!line.Read(aLine) || !other.Read(aOther)) return KErrCorruptMap;
+    if (!line.Read(aLine) || !other.Read(aOther)) return KErrMapRead;
     int16_t startL, endL, startO, endO;
     PolylineEndBearings(line.iPoints, line.iCount, startL, endL);
     PolylineEndBearings(other.iPoints, other.iCount, startO, endO);

@@ -2,13 +2,13 @@
 
 #include <cstdlib>
 
+#include "foundation/active/Errors.h"
 #include "foundation/containers/TextCompare.h"
 #include "foundation/geometry/MapDistance.h"
 #include "foundation/text/Collation.h"
 
 namespace {
 
-constexpr int32_t KErrBadIndex = -6;
 constexpr int32_t KIntMax = 0x7FFFFFFF;
 
 bool IsDigit(uint32_t aChar) { return aChar >= '0' && aChar <= '9'; }
@@ -371,19 +371,19 @@ int32_t TLineHouseNumbers::AddRange() {
 
 int32_t TLineHouseNumbers::SetRangeNumbers(int32_t aIndex, int32_t aFirst, int32_t aLast) {
     while (aIndex >= iRangeCount && iRangeCount < KMaxHouseNumberRanges) AddRange();
-    if (aIndex < 0 || aIndex >= iRangeCount) return KErrBadIndex;
+    if (aIndex < 0 || aIndex >= iRangeCount) return KErrArgument;
     iRanges[aIndex].iFirst = aFirst;
     iRanges[aIndex].iLast = aLast;
     return 0;
 }
 
 int32_t TLineHouseNumbers::SplitRangeByParity(int32_t aIndex, int32_t aOutwards, int32_t aSides) {
-    if (aIndex < 0 || aIndex >= iRangeCount) return KErrBadIndex;
+    if (aIndex < 0 || aIndex >= iRangeCount) return KErrArgument;
     THouseNumberRange& even = iRanges[aIndex];
     if (aIndex != iRangeCount - 1 || even.iParity != 2 || iRangeCount >= KMaxHouseNumberRanges) {
         even.iParity = 2;
         even.iSide = 255;
-        return KErrBadIndex;
+        return KErrArgument;
     }
     THouseNumberRange& odd = iRanges[iRangeCount++];
     odd.iFirst = even.iFirst;

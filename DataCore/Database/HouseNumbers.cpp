@@ -7,12 +7,11 @@
 #include "DataCore/Database/GameFileCache.h"
 #include "DataCore/Database/HouseNumberRanges.h"
 #include "DataCore/Database/Huffman.h"
+#include "foundation/active/Errors.h"
 #include "foundation/active/Memory.h"
 #include "foundation/text/Tdes.h"
 
 namespace {
-constexpr int32_t KErrMapRead = -9000;
-constexpr int32_t KErrMemory = -4;
 // Bounds that no real file reaches; a header beyond them is corrupt.
 constexpr uint32_t KMaxTexts = 1u << 20;
 constexpr uint32_t KMaxChars = 1u << 24;
@@ -125,7 +124,7 @@ int32_t DecodeHouseNumberRanges(TBitReader& aReader, const THouseRangeCodes& aCo
                 }
                 // Every number but the last goes to the list once the next is known.
                 if (range && k >= 2 && range->iList.Append(THouseNumberEntry{int32_t(previous), previousPattern}) != 0)
-                    return KErrMemory;
+                    return KErrNoMemory;
                 previous = value;
                 previousPattern = pattern;
             }
@@ -272,7 +271,7 @@ int32_t CHouseNumberFile::Open(CGameFileCache* aFile, bool aTwoByteTexts) {
     iStarts = static_cast<uint32_t*>(SysAlloc(sizeof(uint32_t) * (iTextCount + 1)));
     if (!iChars || !iStarts) {
         Close();
-        return KErrMemory;
+        return KErrNoMemory;
     }
     aFile->iPosition = textPos;
     uint32_t at = 0;
@@ -350,7 +349,7 @@ int32_t CData::ReadLineHouseNumbers(const TNodeRec& aNode, int32_t aLineIndex, T
     } else {
         result = ReadHouseNumberRecord(high, stored, aOut, sides, twoByte);
     }
-    if (result < 0) return result == -4 ? -4 : KErrMapRead;
+    if (result < 0) return result == KErrNoMemory ? KErrNoMemory : KErrMapRead;
     // The shape from the line's start, its higher-numbered node.
     TNodeRec low;
     if (!ReadNode(lines[index].iTo, &low)) {

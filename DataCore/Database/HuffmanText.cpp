@@ -36,12 +36,14 @@ public:
     bool Put(uint32_t aChar, bool aEightBit) {
         if (!iWide && aChar >= 160 && iAllowTwoByte) {
             if (iCapacity < 4) return false;
-            iLength = WidenInPlace(iBytes, iLength, iCapacity);
+            // What the sink holds is 8-bit text, even when pair mode wrote
+            // ">>" at its start.
+            iLength = WidenNarrowInPlace(iBytes, iLength, iCapacity);
             iChars = (iLength - 2) / 2;
             iCapChars = (iCapacity - 2) / 2;
             iWide = true;
         }
-        if (Full()) return false;
+        if (Full() || iLength + (iWide ? 2 : 1) > iCapacity) return false;
         if (iWide) {
             const uint32_t code =
                 aChar < 160 || aEightBit ? (aChar & 0xFF) | uint32_t('!') << 8 : EncodeWideChar(aChar);

@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+class MRoadGraph;
+
 // The route settings' part in a line's speed: their slow-road data.
 class MRouteSpeedSettings {
 public:
@@ -19,4 +21,12 @@ public:
     // The speed (km/h) the avoid list and the slow-road data of the settings
     // impose on the line from aFromNode to aToNode; 255 when none.
     virtual int32_t GetLineSpeed(int32_t aFromNode, const MRouteSpeedSettings* aSettings, int32_t aToNode) = 0;
+};
+
+// The route planner's avoid list as the map sets it up when it opens: from
+// then on the list reads the map's road graph.
+class MMapAvoidList {
+public:
+    virtual ~MMapAvoidList() = default;
+    virtual int32_t Init(MRoadGraph* aMap) = 0;  // 0, or KErrNoMemory
 };

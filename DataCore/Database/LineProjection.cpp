@@ -7,12 +7,12 @@
 #include "DataCore/Database/LineShape.h"
 #include "DataCore/Database/Lines.h"
 #include "DataCore/Database/Location.h"
+#include "foundation/active/Errors.h"
 #include "foundation/geometry/Headings.h"
 #include "foundation/geometry/MapDistance.h"
 
 namespace {
 
-constexpr int32_t KErrCorruptMap = -9000;
 
 // Reads the shape between two node numbers.
 bool ReadShapeByIds(CData& aData, TLineShape& aShape, int32_t aNodeA, int32_t aNodeB, TNodeRec* aA = nullptr) {
@@ -33,7 +33,7 @@ int32_t PieceLength(const TPoint* aPoints, int32_t aPiece) { return MapDistance(
 int32_t CData::ProjectOnLine(const TPoint& aPoint, int32_t aNodeA, int32_t aNodeB, TPoint* aNearest,
                              int32_t* aPieceIndex, int32_t* aFromA, int32_t* aToB) {
     TLineShape shape(*this);
-    if (!ReadShapeByIds(*this, shape, aNodeA, aNodeB)) return KErrCorruptMap;
+    if (!ReadShapeByIds(*this, shape, aNodeA, aNodeB)) return KErrMapRead;
     // Shapes always have two points at least, so nearest and the piece are written.
     const int32_t d = NearestPointOnPolylineWithOffsets(aPoint, shape.iPoints, shape.iCount, aNearest, aPieceIndex,
                                                         aFromA, aToB);
@@ -43,11 +43,11 @@ int32_t CData::ProjectOnLine(const TPoint& aPoint, int32_t aNodeA, int32_t aNode
 int32_t CData::PointAlongLine(TPoint* aPoint, const TNodeRec& aA, const TNodeRec& aB, int32_t aDistance,
                               TPoint* aPieceStart, TPoint* aPieceEnd, int32_t aSide) {
     TLineShape shape(*this);
-    if (!shape.Read(aA, aB)) return KErrCorruptMap;
+    if (!shape.Read(aA, aB)) return KErrMapRead;
     if (aDistance < 0) {
         // The middle of the line by its stored length.
         TLineRec line;
-        if (ReadLineToNode(&line, aA, aB.iId, ELineReadSkipSpeeds) < 0) return KErrCorruptMap;
+        if (ReadLineToNode(&line, aA, aB.iId, ELineReadSkipSpeeds) < 0) return KErrMapRead;
         aDistance = line.iLength / 2;
     }
     // Side 1 is the left of the line's stored direction, which runs from its
@@ -62,18 +62,18 @@ int32_t CData::PointAlongLine(TPoint* aPoint, const TNodeRec& aA, const TNodeRec
 
 int32_t CData::PointAlongLineById(TPoint* aPoint, int32_t aNodeA, int32_t aNodeB, int32_t aDistance) {
     TNodeRec a, b;
-    if (!ReadNode(aNodeA, &a)) return KErrCorruptMap;
+    if (!ReadNode(aNodeA, &a)) return KErrMapRead;
     if (aDistance <= 0) {
         if (aPoint) *aPoint = TPoint(a.iX, a.iY);
         return 0;
     }
-    if (!ReadNode(aNodeB, &b)) return KErrCorruptMap;
+    if (!ReadNode(aNodeB, &b)) return KErrMapRead;
     return PointAlongLine(aPoint, a, b, aDistance, nullptr, nullptr, -1);
 }
 
 int32_t CData::DistanceToLineSide(const TPoint& aPoint, const TLineRec& aLine, int32_t* aSide, TPoint* aOffsetPoint) {
     TLineShape shape(*this);
-    if (!ReadShapeOfLine(*this, shape, aLine)) return KErrCorruptMap;
+    if (!ReadShapeOfLine(*this, shape, aLine)) return KErrMapRead;
     TPoint nearest;
     int32_t piece = 0;
     const int32_t d = NearestPointOnPolylineWithOffsets(aPoint, shape.iPoints, shape.iCount, &nearest, &piece,
@@ -94,7 +94,7 @@ int32_t CData::DistanceToLineSide(const TPoint& aPoint, const TLineRec& aLine, i
 
 int32_t CData::DistanceToLine(const TPoint& aPoint, const TLineRec& aLine) {
     TLineShape shape(*this);
-    if (!ReadShapeOfLine(*this, shape, aLine)) return KErrCorruptMap;
+    if (!ReadShapeOfLine(*this, shape, aLine)) return KErrMapRead;
     return DistanceToPolyline(shape.iPoints, shape.iCount, aPoint, nullptr);
 }
 
@@ -103,7 +103,7 @@ int32_t CData::GetDistancesAlongLine(const TPoint& aPoint, const TNodeRec& aA, c
     if (aFromA) *aFromA = 0;
     if (aToB) *aToB = 0;
     TLineShape shape(*this);
-    if (!shape.Read(aA, aB)) return KErrCorruptMap;
+    if (!shape.Read(aA, aB)) return KErrMapRead;
     int32_t piece = 0;
     DistanceToPolyline(shape.iPoints, shape.iCount, aPoint, &piece);
     // The point itself, not its projection, is measured to the piece's ends.
@@ -121,11 +121,11 @@ int32_t CData::GetLocationEndDistances(int32_t* aToSecond, const TLocation& aLoc
     if (aFromFirst) *aFromFirst = 0;
     TNodeRec first, second;
     if (!ReadNode(aLocation.iNode.iId, &first) || !ReadNode(aLocation.iSecondNode.iId, &second))
-        return KErrCorruptMap;
+        return KErrMapRead;
     TLineRec line;
-    if (ReadLineToNode(&line, first, second.iId, ELineReadSkipSpeeds) < 0) return KErrCorruptMap;
+    if (ReadLineToNode(&line, first, second.iId, ELineReadSkipSpeeds) < 0) return KErrMapRead;
     TLineShape shape(*this);
-    if (!shape.Read(first, second)) return KErrCorruptMap;
+    if (!shape.Read(first, second)) return KErrMapRead;
     const int32_t pieces = shape.iCount - 1;
     const int32_t piece = std::clamp(aLocation.iSegment, 0, pieces - 1);
     int32_t before = MapDistance(shape.iPoints[piece], aLocation.iPoint);
@@ -150,7 +150,7 @@ int32_t CData::DistanceAlongShapeToPoint(const TNodeRec& aA, const TLineRec& aLi
 int32_t CData::ProjectFromNode(const TPoint& aPoint, int32_t aNodeA, int32_t aNodeB, TPoint* aNearest) {
     TLineShape shape(*this);
     TNodeRec a;
-    if (!ReadShapeByIds(*this, shape, aNodeA, aNodeB, &a)) return KErrCorruptMap;
+    if (!ReadShapeByIds(*this, shape, aNodeA, aNodeB, &a)) return KErrMapRead;
     // Walking from a, the first local minimum of the distance.
     TPoint best(a.iX, a.iY);
     int32_t bestDistance = MapDistance(best, aPoint);
@@ -169,7 +169,7 @@ int32_t CData::ProjectFromNode(const TPoint& aPoint, int32_t aNodeA, int32_t aNo
 int32_t CData::AppendShapePoints(const TNodeRec& aA, int32_t aMaxLength, TPoint* aPoints, const TNodeRec& aB,
                                  int32_t* aCount) {
     TLineShape shape(*this);
-    if (!shape.Read(aA, aB)) return KErrCorruptMap;
+    if (!shape.Read(aA, aB)) return KErrMapRead;
     constexpr int32_t KLastIndex = 255;
     if (*aCount < 0) return 0;  // not a place in the array
     int32_t appended = 0;

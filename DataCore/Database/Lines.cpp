@@ -11,12 +11,12 @@
 #include "DataCore/Database/HouseNumbers.h"
 #include "DataCore/Database/Huffman.h"
 #include "DataCore/Database/Nodes.h"
+#include "foundation/active/Errors.h"
 #include "foundation/active/Memory.h"
 #include "foundation/geometry/Geometry.h"
 
 namespace {
 
-constexpr int32_t KErrMapRead = -9000;
 constexpr uint32_t KEscape = 1023;
 constexpr int32_t KMaxWindow = 1 << 20;
 // Counts of entries that are read past one by one. No real line reaches a
@@ -636,7 +636,7 @@ int32_t CLineReader::ReadNodeLinesWithShape(const TNodeRec& aNode, int32_t* aOut
     if (type > ELineReadAttrPresence) return KErrMapRead;
     if (!aOutNodeName && type <= ELineReadLinkNodes) return ReadNodeLines(aNode, aReadType, aOut, aCapacity);
     auto* tail = static_cast<TTailRequest*>(SysAlloc(sizeof(TTailRequest)));
-    if (!tail) return -4;
+    if (!tail) return KErrNoMemory;
     new (tail) TTailRequest();
     tail->iKeep = type > ELineReadLinkNodes ? type : 0;
     const int32_t n = Decode(aNode, aReadType, aOut, aCapacity, false, 256, KMaxWindow, tail);
@@ -652,7 +652,7 @@ int32_t CLineReader::ReadHouseNumberSection(const TNodeRec& aNode, int32_t aStor
                                             TLineHouseNumbers& aOut) {
     aOut.Reset();
     auto* tail = static_cast<TTailRequest*>(SysAlloc(sizeof(TTailRequest)));
-    if (!tail) return -4;
+    if (!tail) return KErrNoMemory;
     new (tail) TTailRequest();
     tail->iKeep = ELineReadHouseNumbers;
     tail->iHouseLine = aStoredIndex;
@@ -671,7 +671,7 @@ int32_t CLineReader::ReadJunctionLanes(const TNodeRec& aNode, int32_t aOtherNode
     aLanes.iExtra[0] = aLanes.iExtra[1] = -1;
     aLanes.iCount = 0;
     auto* tail = static_cast<TTailRequest*>(SysAlloc(sizeof(TTailRequest)));
-    if (!tail) return -4;
+    if (!tail) return KErrNoMemory;
     new (tail) TTailRequest();
     tail->iKeep = ELineReadJunctionLanes;
     TLineRec lines[KMaxNodeLines];

@@ -5,13 +5,14 @@
 
 #include "DataCore/Database/Data.h"
 #include "DataCore/Database/HouseNumberRanges.h"
+#include "DataCore/Database/PointAddress.h"
 #include "DataCore/Database/RecordArrays.h"
+#include "foundation/active/Errors.h"
 #include "foundation/active/Memory.h"
 #include "foundation/files/DebugSettings.h"
 #include "foundation/geometry/MapDistance.h"
 #include "foundation/stream/SerialStream.h"
 #include "foundation/text/Collation.h"
-#include "search/PointAddress.h"
 
 namespace {
 
@@ -549,7 +550,7 @@ int32_t CData::IsLocationOnMap(TLocation& aLocation) {
         if (ReadLineToNode(&now, aLocation.iNode, stored.iTo, ELineReadPlain) < 0) return 0;
     }
     // A stored record completed from its other end is compared completed.
-    if ((stored.iFlags & KLineNamesComplete) && CompleteLineFromReverse(now) == KErrGeneral) return -9000;
+    if ((stored.iFlags & KLineNamesComplete) && CompleteLineFromReverse(now) == KErrGeneral) return KErrMapRead;
     if (!LineRecordsEqual(now, stored) || ((now.iFlags ^ stored.iFlags) & KStoredLineFlags) != 0) {
         if (now.iFrom != stored.iFrom || now.iTo != stored.iTo || now.iLength != stored.iLength ||
             ((GetLineFlags(now) ^ GetLineFlags(stored)) & KStoredLineFlags) != 0)
@@ -563,7 +564,7 @@ int32_t CData::IsLocationOnMap(TLocation& aLocation) {
     TPoint* points = nullptr;
     int32_t count = 0;
     ReadLineShape(&ref, aLocation.iNode, aLocation.iSecondNode, &points, &count, nullptr);
-    if (!points) return -9000;
+    if (!points) return KErrMapRead;
     int32_t result = 1;
     if (aLocation.iSegment >= count) result = 0;
     if (result == 1) {

@@ -5,11 +5,12 @@
 
 #include "DataCore/Database/AreaResolver.h"
 #include "DataCore/Database/BitStream.h"
+#include "DataCore/Database/CityTable.h"
 #include "DataCore/Database/Data.h"
 #include "foundation/active/Active.h"
+#include "foundation/active/Errors.h"
 #include "foundation/active/Memory.h"
 #include "foundation/geometry/FixedMath.h"
-#include "search/CityTable.h"
 
 namespace {
 
@@ -114,12 +115,12 @@ void CFaceKindCache::Release() {
 
 int32_t CFaceKindCache::Begin(CData* aMap, int32_t aCellHeight, MFaceCellRects* aSource) {
     Release();
-    if (!aMap || aCellHeight <= 0) return -9000;
+    if (!aMap || aCellHeight <= 0) return KErrMapRead;
     iMap = aMap;
     iSource = aSource;
     const int32_t* words = aMap->Info().iNodeIndexHeader;
     const TRect map(words[25], words[26], words[27], words[28]);
-    if (map.right <= map.left || map.bottom <= map.top) return -9000;
+    if (map.right <= map.left || map.bottom <= map.top) return KErrMapRead;
     // Cells about square at the latitude nearer the equator.
     const int32_t latitude = std::abs(map.top) < std::abs(map.bottom) ? map.top : map.bottom;
     iCellHeight = aCellHeight;
@@ -130,7 +131,7 @@ int32_t CFaceKindCache::Begin(CData* aMap, int32_t aCellHeight, MFaceCellRects* 
     iTiles = static_cast<TTile*>(SysAlloc(sizeof(TTile) * size_t(iColumns) * size_t(iRows)));
     if (!iTiles) {
         iColumns = iRows = 0;
-        return -4;
+        return KErrNoMemory;
     }
     const int64_t tileW = int64_t(KTileCells) * iCellWidth, tileH = int64_t(KTileCells) * iCellHeight;
     for (int32_t i = 0; i < iRows; ++i)
@@ -446,7 +447,7 @@ int32_t CMajorPlaces::Begin(CData* aMap) {
     Release();
     iMap = aMap;
     iEntries = static_cast<TEntry*>(SysAlloc(sizeof(TEntry) * KMaxEntries));
-    return iEntries ? 0 : -4;
+    return iEntries ? 0 : KErrNoMemory;
 }
 
 void CMajorPlaces::Insert(const TNodeRec& aNode) {

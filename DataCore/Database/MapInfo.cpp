@@ -8,6 +8,7 @@
 #include "DataCore/Database/Data.h"
 #include "DataCore/Database/Regions.h"
 #include "device/files/FileManager.h"
+#include "foundation/active/Errors.h"
 #include "foundation/active/Memory.h"
 
 // A stream of the map information: "tables.dat" (T) or the ".meta" file (S),
@@ -56,12 +57,11 @@ struct TInfoStreams {
 
 namespace {
 
-constexpr int32_t KCorrupt = -9000;
 
 // Fails the read with the code unless the condition holds.
 #define CHECK_READ(aCond) \
     do {                  \
-        if (!(aCond)) return KCorrupt; \
+        if (!(aCond)) return KErrMapRead; \
     } while (0)
 
 void FolderFile(Tdes& aOut, const Tdes& aFolder, const char* aName) {
@@ -135,16 +135,16 @@ int32_t CData::ReadMapInfo(const Tdes& aMapFolder, int32_t aOpenMode) {
     TMapInfo& info = iInfo;
 
     if (int32_t err = OpenMapFile(iMapInfoFile, "mapinfo.dat", aOpenMode)) return err;
-    if (!iMapInfoCache.Attach(iMapInfoFile, 10, 128, false, false)) return -4;
+    if (!iMapInfoCache.Attach(iMapInfoFile, 10, 128, false, false)) return KErrNoMemory;
     iMapInfoCache.iFileSize = iMapInfoFile.Size();
     iMapInfoCache.iPosition = 0;
     TInfoStream header{&iMapInfoCache, &iMapInfoFile};
 
     char magic[6];
-    if (!header.Read(magic, 6) || std::memcmp(magic, "STREET", 6) != 0) return -20;
+    if (!header.Read(magic, 6) || std::memcmp(magic, "STREET", 6) != 0) return KErrCorrupt;
     CHECK_READ(header.Word(info.iMapVersion));
     const int32_t version = info.iMapVersion;
-    if (version < KMinMapVersion || version > KMaxMapVersion) return -5;
+    if (version < KMinMapVersion || version > KMaxMapVersion) return KErrNotSupported;
 
     TInfoStreams streams;
     if (version >= 700) {
@@ -152,13 +152,13 @@ int32_t CData::ReadMapInfo(const Tdes& aMapFolder, int32_t aOpenMode) {
         Tbuf<MaxPathLength + 8> pattern;
         FolderFile(pattern, iMapFolder, "*");
         Tbuf<MaxPathLength> metaName;
-        if (!CFileManager::FindFileWithSuffix(metaName, pattern, Tptr(".meta"))) return KCorrupt;
+        if (!CFileManager::FindFileWithSuffix(metaName, pattern, Tptr(".meta"))) return KErrMapRead;
         if (!iMetaFile) iMetaFile = new RGameFile;
-        if (!iMetaFile) return -4;
+        if (!iMetaFile) return KErrNoMemory;
         Tbuf<MaxPathLength * 2> metaPath;
         FolderFile(metaPath, iMapFolder, "");
         metaPath.Append(metaName);
-        if (iMetaFile->Open(metaPath) != 0) return KCorrupt;
+        if (iMetaFile->Open(metaPath) != 0) return KErrMapRead;
         if (int32_t err = OpenMapFile(iTablesFile, "tables.dat", aOpenMode)) return err;
     }
 
@@ -169,14 +169,14 @@ int32_t CData::ReadMapInfo(const Tdes& aMapFolder, int32_t aOpenMode) {
         CHECK_READ(header.Word(features));
         info.iFeatures = uint32_t(features);
         const int32_t kind = int32_t(info.iFeatures & 0xFF);
-        if (kind == 0 || kind == 8 || kind == 9 || kind > 10) return -5;
+        if (kind == 0 || kind == 8 || kind == 9 || kind > 10) return KErrNotSupported;
         info.iMapKind = kind;
         info.iNativeDirection = version >= 705;
         if ((info.iFeatures & KFeatureExtraBlock) && version >= 700) {
             uint8_t extra[20];
             CHECK_READ(header.Read(extra, 20));
             info.iExtraFlags = uint32_t(extra[16]) << 24 | uint32_t(extra[17]) << 16 | uint32_t(extra[18]) << 8 | extra[19];
-            if (info.iExtraFlags & KForbiddenExtraFlags) return -5;
+            if (info.iExtraFlags & KForbiddenExtraFlags) return KErrNotSupported;
         }
     }
     const uint32_t f = info.iFeatures;
@@ -188,7 +188,7 @@ int32_t CData::ReadMapInfo(const Tdes& aMapFolder, int32_t aOpenMode) {
     info.iVersion790 = version >= 790;
 
     if (version >= 700) {
-        if (!iNodeIndexCache.Attach(iTablesFile, 10, 256, true, false)) return -4;
+        if (!iNodeIndexCache.Attach(iTablesFile, 10, 256, true, false)) return KErrNoMemory;
         iNodeIndexCache.iFileSize = iTablesFile.Size();
         iNodeIndexCache.iPosition = 0;
         streams.iT = TInfoStream{&iNodeIndexCache, &iTablesFile};
@@ -213,7 +213,7 @@ int32_t CData::ReadMapInfo(const Tdes& aMapFolder, int32_t aOpenMode) {
 
     // The S stream, with the cache for the node-block headers.
     if (version >= 700) {
-        if (!iMapInfoCache.Attach(*iMetaFile, 10, 128, false, false)) return -4;
+        if (!iMapInfoCache.Attach(*iMetaFile, 10, 128, false, false)) return KErrNoMemory;
         iMapInfoCache.iFileSize = iMetaFile->Size();
         iMapInfoCache.iPosition = 0;
         streams.iS = TInfoStream{&iMapInfoCache, iMetaFile};
@@ -260,7 +260,7 @@ int32_t CData::ReadMapInfoBody(TInfoStreams& aStreams) {
     if (groups > 0) {
         info.iNameGroupBase = static_cast<int32_t*>(SysAlloc(size_t(groups) * 4));
         info.iNameGroupSlope = static_cast<int32_t*>(SysAlloc(size_t(groups) * 4));
-        if (!info.iNameGroupBase || !info.iNameGroupSlope) return -4;
+        if (!info.iNameGroupBase || !info.iNameGroupSlope) return KErrNoMemory;
         for (int32_t i = 0; i < groups; ++i) {
             CHECK_READ(s.Word(info.iNameGroupBase[i]));
             CHECK_READ(s.Word(info.iNameGroupSlope[i]));
@@ -284,9 +284,9 @@ int32_t CData::ReadMapInfoBody(TInfoStreams& aStreams) {
     info.iSpeedValueCount = (f & KFeatureLineSpeeds) ? 1 : 0;
     if ((f & KFeatureLineSpeeds) && (f & KFeatureSpeedMatrix)) {
         CHECK_READ(s.Byte(info.iSpeedValueCount));
-        if (info.iSpeedValueCount > 2) return -5;
+        if (info.iSpeedValueCount > 2) return KErrNotSupported;
         CHECK_READ(s.Word(info.iSpeedCoding));
-        if (uint32_t(info.iSpeedCoding) > 3) return -5;
+        if (uint32_t(info.iSpeedCoding) > 3) return KErrNotSupported;
         const int32_t coding = info.iSpeedCoding;
         if (coding != 2)
             if (int32_t err = ReadSpeedBaseTable(s, info.iSpeedValueCount, info.iSpeedBase)) return err;
@@ -312,7 +312,7 @@ int32_t CData::ReadMapInfoBody(TInfoStreams& aStreams) {
         info.iNodeClassCount = 18;
     }
     info.iNodeClasses = static_cast<uint16_t*>(SysAllocZ(size_t(info.iNodeClassCount) * 2 + 2));
-    if (!info.iNodeClasses) return -4;
+    if (!info.iNodeClasses) return KErrNoMemory;
     for (int32_t i = 0; i < info.iNodeClassCount; ++i) {
         int32_t value = i;
         if (version >= 765) CHECK_READ(s.Half(value));
@@ -329,7 +329,7 @@ int32_t CData::ReadMapInfoBody(TInfoStreams& aStreams) {
     int32_t cityLength;
     CHECK_READ(t.Word(cityLength) && cityLength >= 0 && cityLength <= t.Left());
     const int32_t cities = iCityTable.Load(*t.iFile, t.Pos(), cityLength);
-    if (cities == -4) return -4;
+    if (cities == KErrNoMemory) return KErrNoMemory;
     CHECK_READ(cities == 0);
     CHECK_READ(t.Skip(cityLength));
 
@@ -361,7 +361,7 @@ int32_t CData::ReadMapInfoBody(TInfoStreams& aStreams) {
         const TCountrySectionLayout layout{uint32_t(info.iWord[22]), uint32_t(info.iWord[23]),
                                           uint32_t(info.iWord[18]), uint32_t(info.iWord[19])};
         const int32_t err = iCityTable.LoadSections(layout, *t.iFile, iTables[ECountryCodeTable], info.iCitySectionsPos);
-        if (err == -4) return -4;
+        if (err == KErrNoMemory) return KErrNoMemory;
         CHECK_READ(err == 0);
     }
     return 0;
@@ -376,7 +376,7 @@ int32_t CData::ReadRegionTable(TInfoStream& aStream) {
     CHECK_READ(int64_t(count) * 6 <= aStream.Left());
     if (count > 0) {
         info.iRegions = static_cast<TMapRegion*>(SysAllocZ(size_t(count) * sizeof(TMapRegion)));
-        if (!info.iRegions) return -4;
+        if (!info.iRegions) return KErrNoMemory;
     }
     for (int32_t r = 0; r < count; ++r) {
         TMapRegion& region = info.iRegions[r];
@@ -421,7 +421,7 @@ int32_t CData::ReadNodeBlockTable(TInfoStream& s) {
         const int64_t bytes = (int64_t(blocks) + 1) * recordBytes;
         CHECK_READ(bytes <= s.Left());
         info.iCompactBlockHeaders = static_cast<uint8_t*>(SysAlloc(size_t(bytes)));
-        if (!info.iCompactBlockHeaders) return -4;
+        if (!info.iCompactBlockHeaders) return KErrNoMemory;
         CHECK_READ(s.Read(info.iCompactBlockHeaders, int32_t(bytes)));
         info.iCompactBlockBytes = int32_t(bytes);
         return 0;
@@ -435,7 +435,7 @@ int32_t CData::ReadNodeBlockTable(TInfoStream& s) {
     if (version < 710) info.iBlockLength = static_cast<uint32_t*>(SysAlloc(size_t(entries) * 4));
     if (!info.iBlockDeviation || !total || (version < 710 && !info.iBlockLength)) {
         SysFree(total);
-        return -4;
+        return KErrNoMemory;
     }
     uint32_t previous = 0;
     uint32_t sum = 0;
@@ -443,17 +443,17 @@ int32_t CData::ReadNodeBlockTable(TInfoStream& s) {
     for (int32_t b = 0; b < entries && result == 0; ++b) {
         int32_t start;
         if (!s.Word(start)) {
-            result = KCorrupt;
+            result = KErrMapRead;
             break;
         }
         if (version >= 710) {
             // Records hold the step from the previous block; S(b) is their sum.
             sum += uint32_t(start);
             start = int32_t(sum);
-            if (!s.Skip(recordBytes - 4)) result = KCorrupt;
+            if (!s.Skip(recordBytes - 4)) result = KErrMapRead;
         } else {
             int32_t length;
-            if (!s.Word(length)) result = KCorrupt;
+            if (!s.Word(length)) result = KErrMapRead;
             info.iBlockLength[b] = uint32_t(length);
         }
         total[b] = b == 0 ? int64_t(uint32_t(start)) : total[b - 1] + int64_t(uint32_t(start) - previous);
@@ -484,7 +484,7 @@ int32_t CData::ReadSpeedBaseTable(TInfoStream& s, int32_t aLayers, TSpeedBaseTab
     SysFree(aOut.iBytes);
     aOut = TSpeedBaseTable();
     aOut.iBytes = static_cast<uint8_t*>(SysAllocZ(size_t(bytes) + 1));
-    if (!aOut.iBytes) return -4;
+    if (!aOut.iBytes) return KErrNoMemory;
     aOut.iLayers = aLayers;
     aOut.iClasses = classes;
     aOut.iForms = forms;
@@ -498,15 +498,15 @@ int32_t CData::ReadProfiles(int32_t aOpenMode) {
     uint8_t head[14];
     CHECK_READ(iProfilesFile.Read(head, 14) == 14);
     const int32_t count = head[9] | head[10] << 8;
-    if (count != info.iProfileCount) return -20;
+    if (count != info.iProfileCount) return KErrCorrupt;
     info.iSlotSeconds = head[11] | head[12] << 8;
-    if (head[13] != 1) return -5;
+    if (head[13] != 1) return KErrNotSupported;
     // A slot length that does not divide the day gives no usable slot table.
-    if (info.iSlotSeconds == 0 || 86400 % info.iSlotSeconds != 0) return -5;
+    if (info.iSlotSeconds == 0 || 86400 % info.iSlotSeconds != 0) return KErrNotSupported;
     info.iSlotsPerDay = 86400 / info.iSlotSeconds;
     const int32_t bytes = info.iSlotsPerDay * count;
     info.iProfileData = static_cast<uint8_t*>(SysAlloc(size_t(bytes) + 1));
-    if (!info.iProfileData) return -4;
+    if (!info.iProfileData) return KErrNoMemory;
     CHECK_READ(iProfilesFile.Read(info.iProfileData, bytes) == bytes);
     info.iHasTimeProfiles = true;
     return 0;
@@ -546,7 +546,7 @@ int32_t CData::ReadMapTexts(TInfoStream& s) {
         }
         const int32_t length = rawLength;
         info.iMapText[k] = static_cast<uint8_t*>(SysAlloc(size_t(length) + 1));
-        if (!info.iMapText[k]) return -4;
+        if (!info.iMapText[k]) return KErrNoMemory;
         std::memcpy(info.iMapText[k], raw, size_t(length));
         info.iMapText[k][length] = 0;
         info.iMapTextLength[k] = length;
@@ -561,9 +561,9 @@ int32_t CData::LoadMapHuffmanTables(TInfoStream& s) {
     for (int32_t table = 0; table < EMapTableCount; ++table) {
         if (!MapTablePresent(conditions, table)) continue;
         THuffmanNode* tree = LoadHuffmanTable(s.iCache, scratch);
-        if (!tree) return KCorrupt;
+        if (!tree) return KErrMapRead;
         iTables.iTable[table] = CompileAndFreeHuffmanTree(tree);
-        if (!iTables.iTable[table]) return KCorrupt;
+        if (!iTables.iTable[table]) return KErrMapRead;
     }
     return 0;
 }

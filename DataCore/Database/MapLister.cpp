@@ -8,6 +8,7 @@
 
 #include "DataCore/Database/MapInfo.h"
 #include "device/files/FileManager.h"
+#include "foundation/active/Errors.h"
 #include "foundation/active/Memory.h"
 #include "foundation/files/FileScanner.h"
 #include "foundation/files/GameFile.h"
@@ -241,12 +242,12 @@ void CMapLister::AddMap(const Tdes& aCurrentFolder, const Tdes& aCompanionPath) 
 
     if (iCount == iCapacity) {
         auto* grown = static_cast<CMapDescriptor**>(SysRealloc(iMaps, sizeof(CMapDescriptor*) * size_t(iCapacity + 4)));
-        if (!grown) Leave(-4);
+        if (!grown) Leave(KErrNoMemory);
         iMaps = grown;
         iCapacity += 4;
     }
     CMapDescriptor* map = new CMapDescriptor;
-    if (!map) Leave(-4);
+    if (!map) Leave(KErrNoMemory);
     map->iFolder = NewCopy(folder);
     map->iName = NewCopy(name);
     map->iProductName = NewCopy(product);
@@ -254,7 +255,7 @@ void CMapLister::AddMap(const Tdes& aCurrentFolder, const Tdes& aCompanionPath) 
     map->iInfo = static_cast<int32_t*>(SysAlloc(32));
     if (!map->iFolder || !map->iName || !map->iProductName || !map->iItdc || !map->iInfo) {
         delete map;
-        Leave(-4);
+        Leave(KErrNoMemory);
     }
     std::memcpy(map->iInfo, info, 32);
     map->iLineThree = lineThree;

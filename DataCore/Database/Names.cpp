@@ -4,14 +4,13 @@
 #include "DataCore/Database/GameFileCache.h"
 #include "DataCore/Database/HuffmanText.h"
 #include "DataCore/Database/MapLanguages.h"
+#include "foundation/active/Errors.h"
 
 #include <cstring>
 #include <string_view>
 
 namespace {
 
-constexpr int32_t KErrMapRead = -9000;
-constexpr int32_t KErrNotGroup = -6;
 constexpr int32_t KMaxNameBytes = 512;
 
 // The stored symbols of a text up to its end symbol, as bytes; false when the
@@ -172,7 +171,7 @@ int32_t CNameReader::JoinStoredBytes(int32_t aNameId, uint32_t aReference, uint3
 }
 
 int32_t CNameReader::ListNameGroup(int32_t aGroupId, TNameID* aOut, int32_t aCapacity) {
-    if (!IsNameGroup(aGroupId)) return KErrNotGroup;
+    if (!IsNameGroup(aGroupId)) return KErrArgument;
     const int64_t offset = GetNameBitOffset(aGroupId);
     if (offset < 0 || !iInfo.iNameGroupCountTable) return KErrMapRead;
     for (int32_t window = 128;; window *= 2) {
@@ -197,7 +196,7 @@ int32_t CNameReader::ListNameGroup(int32_t aGroupId, TNameID* aOut, int32_t aCap
 int32_t CNameReader::ResolveNameGroup(int32_t aGroupId, int32_t aWantedLanguage) {
     TNameID members[KMaxGroupMembers];
     const int32_t n = ListNameGroup(aGroupId, members, KMaxGroupMembers);
-    if (n == KErrNotGroup) return aGroupId;
+    if (n == KErrArgument) return aGroupId;
     if (n <= 0) return KErrMapRead;
     if (members[0].iLanguage == aWantedLanguage || aWantedLanguage < 0 || aWantedLanguage >= KMapLanguageCount)
         return members[0].iName;

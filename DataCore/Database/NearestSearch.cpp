@@ -7,15 +7,16 @@
 #include <utility>
 
 #include "DataCore/Database/AreaResolver.h"
+#include "DataCore/Database/CityTable.h"
 #include "DataCore/Database/Data.h"
 #include "DataCore/Database/LineAvoidance.h"
 #include "DataCore/Database/Lines.h"
 #include "DataCore/Database/Location.h"
+#include "foundation/active/Errors.h"
 #include "foundation/containers/Array.h"
 #include "foundation/geometry/FixedMath.h"
 #include "foundation/geometry/Headings.h"
 #include "foundation/geometry/MapDistance.h"
-#include "search/CityTable.h"
 
 namespace {
 
@@ -98,7 +99,7 @@ int32_t CData::FindNearestNode(const TPoint& aPoint, TNodeRec* aOut, int32_t aRa
 
 int32_t CData::FindNodesAtPoint(const TPoint& aPoint, CSimpleArray<TNodeRec>& aOut) {
     TSearchResolver search(this);
-    if (!search.iResolver) return -4;
+    if (!search.iResolver) return KErrNoMemory;
     TRect box;
     BoundingBoxAround(box, aPoint, 10);
     if (BeginNodeScan(box, 0, std::max(MaxNodeLevel(), 0), *search.iResolver) != 0) return 0;
@@ -107,7 +108,7 @@ int32_t CData::FindNodesAtPoint(const TPoint& aPoint, CSimpleArray<TNodeRec>& aO
         if (node->iX != aPoint.x || node->iY != aPoint.y) continue;
         if (aOut.Append(*node) < 0) {
             search.iResolver->Reset();
-            return -4;
+            return KErrNoMemory;
         }
         ++count;
     }

@@ -2,11 +2,11 @@
 
 #include "DataCore/Database/BitStream.h"
 #include "DataCore/Database/GameFileCache.h"
+#include "foundation/active/Errors.h"
 #include "foundation/active/Memory.h"
 
 namespace {
 
-constexpr int32_t KErrMapRead = -9000;
 
 uint32_t Le32(const uint8_t* aP) {
     return uint32_t(aP[0]) | uint32_t(aP[1]) << 8 | uint32_t(aP[2]) << 16 | uint32_t(aP[3]) << 24;
@@ -71,7 +71,7 @@ void CNodeReader::ResetCaches() {
 int32_t CNodeReader::BuildCompactHeaders() {
     const int32_t blocks = iInfo.iBlockCount;
     iCompact = static_cast<TCompactBlockHeader*>(SysAlloc(sizeof(TCompactBlockHeader) * size_t(blocks)));
-    if (!iCompact) return -4;
+    if (!iCompact) return KErrNoMemory;
     for (int32_t b = 0; b < blocks; ++b) {
         TNodeBlockHeader h;
         DecodeRecord(b, h);

@@ -1,11 +1,10 @@
 #include "DataCore/Database/Outlines.h"
 
 #include "DataCore/Database/GameFileCache.h"
+#include "foundation/active/Errors.h"
 #include "foundation/active/Memory.h"
 
 namespace {
-constexpr int32_t KErrMapRead = -9000;
-constexpr int32_t KErrMemory = -4;
 } // namespace
 
 bool ReadCacheBytes(CGameFileCache& aCache, void* aDest, int32_t aCount) {
@@ -54,7 +53,7 @@ int32_t ReadOutlineTables(CGameFileCache& aCache, TOutlineTables& aOut, bool aCu
         level.iRecords = static_cast<uint8_t*>(SysAlloc(size_t(level.iCount) * KOutlineRecordBytes + 1));
         if (!level.iRecords) {
             aOut.Free();
-            return KErrMemory;
+            return KErrNoMemory;
         }
         const int32_t kept = level.iCount * KOutlineRecordBytes;
         if (!ReadCacheBytes(aCache, level.iRecords, kept) || !SkipCacheBytes(aCache, bytes - kept)) {

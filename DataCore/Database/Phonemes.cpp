@@ -7,13 +7,10 @@
 #include "DataCore/Database/Huffman.h"
 #include "DataCore/Database/HuffmanText.h"
 #include "DataCore/Database/MapLanguages.h"
+#include "foundation/active/Errors.h"
 #include "foundation/active/Memory.h"
 
 namespace {
-constexpr int32_t KErrMapRead = -9000;
-constexpr int32_t KErrMemory = -4;
-constexpr int32_t KErrMagic = -20;
-constexpr int32_t KErrNotOpen = -5;
 constexpr int32_t KMaxGroups = 1 << 20;
 
 int32_t Le32(const uint8_t* aP) {
@@ -43,7 +40,7 @@ int32_t CPhonemeFile::Open(CGameFileCache* aFile, int32_t aVersion, bool aTwoByt
     uint8_t h[56];
     aFile->iPosition = 0;
     if (aFile->Read(56, h, 56) != 56) return KErrMapRead;
-    if (std::memcmp(h, "PHONEMEINFO", 11) != 0) return KErrMagic;
+    if (std::memcmp(h, "PHONEMEINFO", 11) != 0) return KErrCorrupt;
     iIndexStart = Le32(h + 24);
     iDataStart = Le32(h + 28);
     iMapStart = Le32(h + 32);
@@ -62,7 +59,7 @@ int32_t CPhonemeFile::Open(CGameFileCache* aFile, int32_t aVersion, bool aTwoByt
     iGroupSlope = static_cast<uint32_t*>(SysAlloc(sizeof(uint32_t) * size_t(iGroupCount + 1)));
     if (!iGroupBase || !iGroupSlope) {
         Close();
-        return KErrMemory;
+        return KErrNoMemory;
     }
     for (int32_t g = 0; g < iGroupCount; ++g) {
         uint8_t pair[8];
@@ -120,7 +117,7 @@ bool CPhonemeFile::Window(int64_t aBitOffset, int32_t aBytes, TBitReader& aReade
 
 int32_t CPhonemeFile::GetNamePhonemeId(int32_t aNameId, int32_t* aOut) {
     if (aOut) *aOut = -1;
-    if (!iOpen) return KErrNotOpen;
+    if (!iOpen) return KErrNotSupported;
     if (aNameId < 0 || aNameId >= 0x40000000) return -1;
     TBitReader r;
     if (!Window(int64_t(iMapStart) * 8 + int64_t(aNameId) * iIdBits, 8, r)) return KErrMapRead;
@@ -158,7 +155,7 @@ int32_t CPhonemeFile::ReadLanguage(TBitReader& aReader) {
 
 int32_t CPhonemeFile::ReadPhonemeText(int32_t aPhonemeId, Tdes& aOut, int32_t* aLanguage, int32_t aLocale) {
     aOut.SetLength(0);
-    if (!iOpen) return KErrNotOpen;
+    if (!iOpen) return KErrNotSupported;
     if (aPhonemeId >= iPlainCount) {
         // A group: the member whose language the locale ranks best.
         const int64_t at = RecordBitOffset(aPhonemeId);

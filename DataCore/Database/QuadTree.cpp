@@ -4,6 +4,7 @@
 #include <initializer_list>
 
 #include "DataCore/Database/GameFileCache.h"
+#include "foundation/active/Errors.h"
 #include "foundation/active/Memory.h"
 
 namespace {
@@ -46,17 +47,17 @@ int32_t CQuadTree::Open(const int32_t* aHeader, int32_t aClassWidth, int32_t aLe
     iCache = aCache;
     iCellBase = aCellBase;
     iClassWidth = aClassWidth;
-    if (!aHeader || aLevel < 0 || aLevel >= KIndexLevels) return -9000;
+    if (!aHeader || aLevel < 0 || aLevel >= KIndexLevels) return KErrMapRead;
     const int32_t depth = aHeader[7 + aLevel];
     const int32_t splitWidth = aHeader[20], childWidth = aHeader[21];
     const int32_t firstWidth = aHeader[22], countWidth = aHeader[23];
     const int32_t cellSize = aHeader[24];
     for (int32_t width : {splitWidth, childWidth, firstWidth, countWidth, aClassWidth})
-        if (width < 0 || width > 32) return -9000;
-    if (depth < 1 || depth > KMaxTreeDepth || aHeader[0] < 0 || aCellBase < 0) return -9000;
+        if (width < 0 || width > 32) return KErrMapRead;
+    if (depth < 1 || depth > KMaxTreeDepth || aHeader[0] < 0 || aCellBase < 0) return KErrMapRead;
     if (cellSize < 2 + splitWidth + childWidth || cellSize < 1 + firstWidth + countWidth + aClassWidth ||
         cellSize > KMaxCellSize)
-        return -9000;
+        return KErrMapRead;
     iCellSize = cellSize;
     // Only cells whose bytes exist count: this also bounds every walk.
     int64_t bytes = aHeader[0];
@@ -70,7 +71,7 @@ int32_t CQuadTree::Open(const int32_t* aHeader, int32_t aClassWidth, int32_t aLe
     iSplitWidths = PackBitWidths(3, split);
     if (2 * depth > 64) {
         iHeapStack = static_cast<TStackEntry*>(SysAlloc(sizeof(TStackEntry) * size_t(2 * depth)));
-        if (!iHeapStack) return -4;
+        if (!iHeapStack) return KErrNoMemory;
         iStackBase = iStackTop = iHeapStack;
         iStackCapacity = 2 * depth;
     }
@@ -93,7 +94,7 @@ bool CQuadTree::Push(int32_t aCell, int32_t aDepth, const TRect& aRect) {
 }
 
 int32_t CQuadTree::Fail() {
-    iError = -9000;
+    iError = KErrMapRead;
     iStackTop = iStackBase;
     return 0;
 }

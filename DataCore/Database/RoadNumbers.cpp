@@ -3,10 +3,10 @@
 #include "DataCore/Database/BitStream.h"
 #include "DataCore/Database/GameFileCache.h"
 #include "DataCore/Database/HuffmanText.h"
+#include "foundation/active/Errors.h"
 #include "foundation/text/Tdes.h"
 
 namespace {
-constexpr int32_t KErrMapRead = -9000;
 }
 
 int32_t CRoadNumberReader::Init(CGameFileCache* aNameFile, const TRoadNumberInfo& aInfo) {

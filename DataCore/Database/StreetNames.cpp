@@ -10,15 +10,15 @@
 #include "DataCore/Database/Location.h"
 #include "DataCore/Database/MapLanguages.h"
 #include "DataCore/Database/NameCase.h"
+#include "DataCore/Database/NameMatching.h"
 #include "device/ModelRules.h"
+#include "foundation/active/Errors.h"
 #include "foundation/containers/Array.h"
 #include "foundation/text/CharClass.h"
 #include "foundation/text/TextUtil.h"
-#include "search/NameMatching.h"
 
 namespace {
 
-constexpr int32_t KErrMapRead = -9000;
 constexpr int32_t KNoName = -1;
 constexpr int32_t KMaxCollectedLines = 32;
 
@@ -76,6 +76,14 @@ bool SameText(const Tdes& aA, const Tdes& aB) { return CompareCodes(aA, aB) == 0
 
 } // namespace
 
+namespace {
+MPlaceFinder* gDefaultPlaceFinder = nullptr;
+} // namespace
+
+void SetDefaultPlaceFinder(MPlaceFinder* aFinder) { gDefaultPlaceFinder = aFinder; }
+
+MPlaceFinder* DefaultPlaceFinder() { return gDefaultPlaceFinder; }
+
 // ---- languages -------------------------------------------------------------------
 
 void CData::SetPreferredLanguage(int32_t aLocale) { iDisplayLocale = LocaleOf(aLocale).iIndex; }
@@ -123,7 +131,7 @@ int32_t CData::ListNameGroup(int32_t aGroupId, CSimpleArray<TNameID>& aOut) {
     const int32_t n = ListNameGroup(aGroupId, members, KMaxGroupMembers);
     if (n < 0) return n;
     for (int32_t i = 0; i < n && i < KMaxGroupMembers; ++i)
-        if (aOut.Append(members[i]) != 0) return -4;
+        if (aOut.Append(members[i]) != 0) return KErrNoMemory;
     return 0;
 }
 
@@ -423,7 +431,7 @@ int32_t CData::GetNodeStreetNames(int32_t aNodeId, Tdes& aOut) {
     CRoadNodes refs;
     TRect bounds;
     const int32_t collected = CollectCrossingLines(aNodeId, bounds, refs);
-    if (collected == -4) return -4;
+    if (collected == KErrNoMemory) return KErrNoMemory;
     if (collected != 0) return KErrMapRead;
     // Distinct names in ascending order; more than fit a display text are
     // not kept.
@@ -478,7 +486,7 @@ int32_t CData::GetCityNameInLanguage(const int32_t aCity[ECityWords], int32_t aC
 
 int32_t CData::GetNamePhonemeId(int32_t aNameId, int32_t* aOut) {
     if (aOut) *aOut = -1;
-    if (!PhonemesOpen()) return -5;
+    if (!PhonemesOpen()) return KErrNotSupported;
     if (aNameId < 0 || aNameId >= KFirstCorrectionName) return -1;
     int32_t id = aNameId;
     if (IsNameGroup(id)) {
@@ -491,7 +499,7 @@ int32_t CData::GetNamePhonemeId(int32_t aNameId, int32_t* aOut) {
 int32_t CData::ReadPhonemeText(int32_t aPhonemeId, Tdes& aOut, int32_t* aLanguage) {
     if (!iReaders) {
         aOut.SetLength(0);
-        return -5;
+        return KErrNotSupported;
     }
     return iReaders->iPhonemes.ReadPhonemeText(aPhonemeId, aOut, aLanguage, PreferredLocale(1));
 }

@@ -46,3 +46,11 @@ public:
     virtual int32_t FindPlace(CData& aMap, const Tdes& aName, int32_t aLanguage, int32_t aSection, int32_t aCity,
                               int32_t* aOutNode) = 0;
 };
+
+// The place lookup that maps start with and that the map statistics of an
+// opening map ask: the name search's, which stands on the map database and so
+// is installed from above by what links both (the application, the tools and
+// the tests that open maps). Null while none is installed; a map then finds
+// no place by name.
+void SetDefaultPlaceFinder(MPlaceFinder* aFinder);
+MPlaceFinder* DefaultPlaceFinder();

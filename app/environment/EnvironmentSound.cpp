@@ -3,6 +3,7 @@
 #include "device/files/FileManager.h"
 #include "device/sound/SoundManager.h"
 #include "foundation/active/Active.h"
+#include "foundation/active/Errors.h"
 #include "platform/Clock.h"
 
 namespace {
@@ -83,10 +84,10 @@ void CEnvironmentSoundHooks::SetVolume(int32_t aPercent) {
 
 int32_t CEnvironmentSoundHooks::PlayStandbySound(int32_t aForStandby, int32_t aMaxSeconds) {
     Audio::ISoundPromptPlayer* player = iContext.PromptPlayer();
-    if (!player) return -2;
+    if (!player) return KErrBadInput;
     Tbuf<512> path;
     path.Copy(CFileManager::GetFilePath(aForStandby ? KFileSuspendSound : KFileSplashSound));
-    if (player->PlayFile(path, 0, 1, 0, 0) < 0) return -2;
+    if (player->PlayFile(path, 0, 1, 0, 0) < 0) return KErrBadInput;
     if (aMaxSeconds <= 0) return 0;
     if (aMaxSeconds > KStandbyWaitCap) aMaxSeconds = KStandbyWaitCap;
     CSoundManager* manager = iContext.SoundManager();

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "device/units/UnitConversion.h"
+#include "foundation/active/Errors.h"
 #include "screens/preferences/VoiceManager.h"
 
 namespace {
@@ -90,7 +91,7 @@ const char* CEnvironmentUnits::GetFileErrorText(int32_t aResult) {
     switch (aResult) {
     case -9001: return GetLanguageText(117);  // StrErrWriteProtect
     case -26: return GetLanguageText(3320);   // StrFileErrorNoSpace
-    case -4: return GetLanguageText(118);     // StrErrNoMemory
+    case KErrNoMemory: return GetLanguageText(118);     // StrErrNoMemory
     default: return GetLanguageText(3319);    // StrFileError
     }
 }

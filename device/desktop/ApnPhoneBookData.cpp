@@ -5,6 +5,7 @@
 
 #include "device/desktop/DesktopFolders.h"
 #include "foundation/active/Active.h"
+#include "foundation/active/Errors.h"
 #include "foundation/files/FileHelpers.h"
 #include "foundation/files/GameFile.h"
 
@@ -224,7 +225,7 @@ int32_t CWindowsApnData::RunApnCommand(const char* aCommand, const char* const* 
     if (TextEquals(aCommand, "FILLDUN")) return FillDialUp(false);
     if (TextEquals(aCommand, "IMPORTDUN")) return FillDialUp(true);
     if (TextEquals(aCommand, "FILLVER")) return FillVersions();
-    return -5;
+    return KErrNotSupported;
 }
 
 int32_t CWindowsApnData::FillRecords() {
@@ -242,13 +243,13 @@ int32_t CWindowsApnData::FillRecords() {
         if (!record.iName[0]) {
             iRecords.clear();
             CloseAndDelete(file, path);
-            return -20;
+            return KErrCorrupt;
         }
         record.iId = int32_t(std::strtol(id, nullptr, 10));
         iRecords.push_back(record);
     }
     CloseAndDelete(file, path);
-    return iRecords.empty() ? -20 : 0;
+    return iRecords.empty() ? KErrCorrupt : 0;
 }
 
 int32_t CWindowsApnData::FillDialUp(bool aImport) {
@@ -339,7 +340,7 @@ int32_t CWindowsPhoneBookData::RunCommand(const char* aCommand, const char* cons
     }
     if (TextEquals(aCommand, "PROCESSKILL")) return 0;
     if (TextEquals(aCommand, "FILLREC")) return FillRecords();
-    return -5;
+    return KErrNotSupported;
 }
 
 int32_t CWindowsPhoneBookData::FillRecords() {
@@ -357,7 +358,7 @@ int32_t CWindowsPhoneBookData::FillRecords() {
         if (record.iNumber[0]) iRecords.push_back(record);
     }
     CloseAndDelete(file, path);
-    return iRecords.empty() ? -20 : 0;
+    return iRecords.empty() ? KErrCorrupt : 0;
 }
 
 } // namespace bluetooth_interface

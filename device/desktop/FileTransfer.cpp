@@ -35,15 +35,15 @@ int32_t WriteFileBytes(const Tdes& aPath, const void* aData, int32_t aLength) {
     Tbuf<520> temporary(aPath);
     temporary.Append(Tptr(".tmp"));
     RGameFile file;
-    if (file.OpenWrite(temporary) != 0) return -4;
+    if (file.OpenWrite(temporary) != 0) return KErrTransferFile;
     int32_t result = aLength > 0 ? file.Write(aData, aLength) : 0;
-    if (file.Close() != 0) result = -4;
+    if (file.Close() != 0) result = KErrTransferFile;
     // A file of that name left by an earlier transfer gives way.
     if (result == 0) desktop::DeleteUncached(aPath);
-    if (result == 0 && FileMove(temporary, aPath) != 0) result = -4;
+    if (result == 0 && FileMove(temporary, aPath) != 0) result = KErrTransferFile;
     if (result != 0) {
         desktop::DeleteUncached(temporary);
-        return -4;
+        return KErrTransferFile;
     }
     return 0;
 }
@@ -100,13 +100,13 @@ CWindowsFileTransfer::~CWindowsFileTransfer() {
 }
 
 int32_t CWindowsFileTransfer::EnableReceive() {
-    if (iState != EIdle) return -1;
+    if (iState != EIdle) return KErrTransferState;
     iState = EReady;
     return 0;
 }
 
 int32_t CWindowsFileTransfer::DisableReceive() {
-    if (iState != EReady) return -1;
+    if (iState != EReady) return KErrTransferState;
     iState = EIdle;
     return 0;
 }
@@ -119,30 +119,30 @@ int32_t CWindowsFileTransfer::PollIncoming() {
 }
 
 int32_t CWindowsFileTransfer::GetIncomingInfo(Tdes& aName, int32_t& aSize) {
-    if (iState != EAnnounced) return -1;
-    if (aName.MaxLength() < iPath.Length()) return -2;
+    if (iState != EAnnounced) return KErrTransferState;
+    if (aName.MaxLength() < iPath.Length()) return KErrTransferTooLong;
     aName.SetLength(0);
     aSize = -1;
     Tbuf<512> infoPath;
     MarkerPath(infoPath, "transfer.info");
     RGameFile file;
-    if (file.Open(infoPath) != 0) return -4;
+    if (file.Open(infoPath) != 0) return KErrTransferFile;
     char line[512];
     int32_t result = 0;
     if (file.ReadLine(line, sizeof line) < 0) {
-        result = -4;
+        result = KErrTransferFile;
     } else {
         StripLineEnd(line);
         iPath.CopyZ(line);
         if (iPath.Length() == 0) {
-            result = -4;
+            result = KErrTransferFile;
         } else if (iPath.Length() > aName.MaxLength()) {
-            result = -2;
+            result = KErrTransferTooLong;
         } else {
             aName.Copy(iPath);
             SafeReceivedFileName(aName);
             if (file.ReadLine(line, sizeof line) < 0) {
-                result = -4;
+                result = KErrTransferFile;
             } else {
                 StripLineEnd(line);
                 if (line[0]) {
@@ -157,7 +157,7 @@ int32_t CWindowsFileTransfer::GetIncomingInfo(Tdes& aName, int32_t& aSize) {
 }
 
 int32_t CWindowsFileTransfer::AcceptIncoming() {
-    if (iState != EAnnounced) return -1;
+    if (iState != EAnnounced) return KErrTransferState;
     iState = EReceiving;
     iTransferred = 0;
     iChunk = 0;
@@ -166,8 +166,8 @@ int32_t CWindowsFileTransfer::AcceptIncoming() {
 }
 
 int32_t CWindowsFileTransfer::ReceiveData(uint8_t* aBuffer, int32_t aLength) {
-    if (iState != EReceiving) return -1;
-    if (TakeMarker("sender.cancelled")) return -5;
+    if (iState != EReceiving) return KErrTransferState;
+    if (TakeMarker("sender.cancelled")) return KErrTransferCancelled;
     Tbuf<512> chunk;
     ChunkPath(chunk, iChunk);
     // The end marker is looked at before the chunk: the sender writes it
@@ -179,10 +179,10 @@ int32_t CWindowsFileTransfer::ReceiveData(uint8_t* aBuffer, int32_t aLength) {
     // Asked of the file system each time: the peer creates these files.
     if (PathExists(chunk)) {
         RGameFile file;
-        if (file.Open(chunk) != 0) return -4;
+        if (file.Open(chunk) != 0) return KErrTransferFile;
         if (file.Seek(iOffset) != 0) {
             file.Close();
-            return -4;
+            return KErrTransferFile;
         }
         const int32_t got = aLength > 0 ? file.Read(aBuffer, aLength) : 0;
         file.Close();
@@ -198,23 +198,23 @@ int32_t CWindowsFileTransfer::ReceiveData(uint8_t* aBuffer, int32_t aLength) {
     }
     if (ended && TakeMarker("transfer.finished")) {
         iState = EReceived;
-        return -6;
+        return KErrTransferEnd;
     }
     return 0;
 }
 
 int32_t CWindowsFileTransfer::StartSend(int32_t, int32_t, const Tdes& aName, int32_t aSize) {
-    if (iState != EIdle) return -1;
-    if (aName.Length() == 0) return -2;
+    if (iState != EIdle) return KErrTransferState;
+    if (aName.Length() == 0) return KErrTransferTooLong;
     Tbuf<512> info;
     MarkerPath(info, "transfer.info");
     // Line 1 the name, line 2 the size, each ended by CR LF.
     const int32_t nameBytes = aName.ByteLength();
-    if (nameBytes > 500) return -2;
+    if (nameBytes > 500) return KErrTransferTooLong;
     char lines[540];
     std::memcpy(lines, aName.Ptr(), size_t(nameBytes));
     const int32_t tail = std::snprintf(lines + nameBytes, sizeof lines - size_t(nameBytes), "\r\n%d\r\n", aSize);
-    if (WriteFileBytes(info, lines, nameBytes + tail) != 0) return -4;
+    if (WriteFileBytes(info, lines, nameBytes + tail) != 0) return KErrTransferFile;
     WriteMarker("transfer.started");
     iTransferred = 0;
     iChunk = 0;
@@ -224,12 +224,12 @@ int32_t CWindowsFileTransfer::StartSend(int32_t, int32_t, const Tdes& aName, int
 }
 
 int32_t CWindowsFileTransfer::SendData(const uint8_t* aBuffer, int32_t aLength) {
-    if (iState != ESending) return -1;
-    if (TakeMarker("receiver.cancelled")) return -5;
-    if (aLength < 0 || int64_t(iTransferred) + aLength > iTotal) return -2;
+    if (iState != ESending) return KErrTransferState;
+    if (TakeMarker("receiver.cancelled")) return KErrTransferCancelled;
+    if (aLength < 0 || int64_t(iTransferred) + aLength > iTotal) return KErrTransferTooLong;
     Tbuf<512> chunk;
     ChunkPath(chunk, iChunk);
-    if (WriteFileBytes(chunk, aBuffer, aLength) != 0) return -4;
+    if (WriteFileBytes(chunk, aBuffer, aLength) != 0) return KErrTransferFile;
     ++iChunk;
     iTransferred += aLength;
     return aLength;
@@ -249,7 +249,7 @@ int32_t CWindowsFileTransfer::Finish() {
         iState = EReady;
         return 0;
     default:
-        return -1;
+        return KErrTransferState;
     }
 }
 
@@ -264,12 +264,12 @@ int32_t CWindowsFileTransfer::Cancel() {
         iState = ESendCancelled;
         return 0;
     }
-    return -1;
+    return KErrTransferState;
 }
 
 int32_t CWindowsFileTransfer::Progress() {
-    if (iState != EReceiving && iState != ESending) return -1;
-    if (TakeMarker(iState == EReceiving ? "sender.cancelled" : "receiver.cancelled")) return -5;
+    if (iState != EReceiving && iState != ESending) return KErrTransferState;
+    if (TakeMarker(iState == EReceiving ? "sender.cancelled" : "receiver.cancelled")) return KErrTransferCancelled;
     if (iTransferred == iTotal || iTotal == 0) return 100;
     return int32_t(uint32_t(iTransferred) * 100u / uint32_t(iTotal));
 }

@@ -6,11 +6,13 @@
 // own files and deletes only the peer's markers it has taken; the receiver
 // deletes each chunk once it has read it completely.
 //
-// Results: -1 wrong state, -2 too long or too much, -4 file error or not
-// supported, -5 the peer cancelled, -6 end of the incoming data.
+// Results: the transfer's codes of foundation/active/Errors.h (KErrTransfer...):
+// -1 wrong state, -2 too long or too much, -4 file error or not supported,
+// -5 the peer cancelled, -6 end of the incoming data.
 #pragma once
 #include <cstdint>
 
+#include "foundation/active/Errors.h"
 #include "foundation/text/Tdes.h"
 
 namespace bluetooth_interface {
@@ -23,10 +25,10 @@ public:
     virtual int32_t IsReceiveEnabled() = 0;
     virtual int32_t PollIncoming() = 0;
     virtual int32_t GetIncomingInfo(Tdes& aName, int32_t& aSize) = 0;
-    virtual int32_t Unsupported6() { return -4; }
+    virtual int32_t Unsupported6() { return KErrTransferFile; }
     virtual int32_t AcceptIncoming() = 0;
     virtual int32_t ReceiveData(uint8_t* aBuffer, int32_t aLength) = 0;
-    virtual int32_t Unsupported9() { return -4; }
+    virtual int32_t Unsupported9() { return KErrTransferFile; }
     virtual int32_t StartSend(int32_t aUnused1, int32_t aUnused2, const Tdes& aName, int32_t aSize) = 0;
     virtual int32_t SendData(const uint8_t* aBuffer, int32_t aLength) = 0;
     virtual int32_t Finish() = 0;

@@ -1,11 +1,46 @@
-// The system's error codes: 0 for success, negative 32-bit values for failures.
+// The system's error codes: 0 for success, negative 32-bit values for
+// failures. This is the one table of them: every code has one name here, and
+// code elsewhere uses the names rather than the numbers. The header stands
+// alone (the desktop host names leave codes with it too).
 #pragma once
 #include <cstdint>
 
 constexpr int32_t KErrNone = 0;
-constexpr int32_t KErrNotFound = -1;
-constexpr int32_t KErrBadInput = -2;        // bad input data
+constexpr int32_t KErrNotFound = -1;         // none, not found, or missing
+constexpr int32_t KErrBadInput = -2;         // bad input data or argument
+constexpr int32_t KErrCorrections = -3;      // the map corrections cannot be set up
 constexpr int32_t KErrNoMemory = -4;
-constexpr int32_t KErrCorrupt = -20;        // wrong file signature or corrupt file
+constexpr int32_t KErrNotSupported = -5;     // a version, kind, map or command not taken, or a part not open
+constexpr int32_t KErrArgument = -6;         // an index or a value out of range
+constexpr int32_t KErrNotReady = -18;        // the data are not loaded
+constexpr int32_t KErrCorrupt = -20;         // wrong file signature or corrupt file
 constexpr int32_t KErrIncompleteWrite = -23;
-constexpr int32_t KErrGeneral = -9000;      // a failed step, or a failure of unknown kind
+constexpr int32_t KErrGeneral = -9000;       // a failed step, or a failure of unknown kind
+// A map record that cannot be read: the general code under the name the map
+// database and its users give it.
+constexpr int32_t KErrMapRead = KErrGeneral;
+// The file transfer's results give the small codes meanings of their own.
+constexpr int32_t KErrTransferState = KErrNotFound;       // not in the state the call needs
+constexpr int32_t KErrTransferTooLong = KErrBadInput;     // a name too long, or more bytes than announced
+constexpr int32_t KErrTransferFile = KErrNoMemory;        // a transfer file failed, or the call is not supported
+constexpr int32_t KErrTransferCancelled = KErrNotSupported;  // the peer cancelled
+constexpr int32_t KErrTransferEnd = KErrArgument;         // the end of the incoming data
+
+// The name of a code for messages ("KErrNoMemory"); "unknown" for a number
+// that is not in the table.
+constexpr const char* ErrorName(int32_t aCode) {
+    switch (aCode) {
+        case KErrNone: return "KErrNone";
+        case KErrNotFound: return "KErrNotFound";
+        case KErrBadInput: return "KErrBadInput";
+        case KErrCorrections: return "KErrCorrections";
+        case KErrNoMemory: return "KErrNoMemory";
+        case KErrNotSupported: return "KErrNotSupported";
+        case KErrArgument: return "KErrArgument";
+        case KErrNotReady: return "KErrNotReady";
+        case KErrCorrupt: return "KErrCorrupt";
+        case KErrIncompleteWrite: return "KErrIncompleteWrite";
+        case KErrGeneral: return "KErrGeneral";
+        default: return "unknown";
+    }
+}

@@ -17,8 +17,6 @@
 #include "foundation/active/Base.h"
 #include "foundation/active/Memory.h"
 
-constexpr int32_t KErrMapIndex = -6;  // RemoveAt with an index not below the count
-
 template <class K, class V, bool AppendNewKeys> class CSimpleMapBase : public CBase {
 public:
     struct TNode {
@@ -81,7 +79,7 @@ public:
     // Removes the node at aIndex (0 = first): 0, or -6 when aIndex is not
     // below the count.
     int32_t RemoveAt(int32_t aIndex) {
-        if (aIndex < 0 || aIndex >= iCount) return KErrMapIndex;
+        if (aIndex < 0 || aIndex >= iCount) return KErrArgument;  // an index not below the count
         TNode** link = &iFirst;
         while (aIndex-- > 0) link = &(*link)->iNext;
         Unlink(link);

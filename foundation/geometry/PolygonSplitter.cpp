@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "foundation/active/Errors.h"
 #include "foundation/active/Memory.h"
 
 namespace {
@@ -285,7 +286,7 @@ int32_t CPolygonSplitter::SplitTop(int32_t aAlongX, int32_t aLine) {
 
     // Room for both new pieces behind the parent; when it cannot be had,
     // neither is pushed.
-    if (!ReservePool((pushA ? sizeA : 0) + (pushB ? sizeB : 0))) return -4;
+    if (!ReservePool((pushA ? sizeA : 0) + (pushB ? sizeB : 0))) return KErrNoMemory;
     const TPoint* source = iPool + parentOffset;
 
     TPoint* out = iPool + iPoolUsed;

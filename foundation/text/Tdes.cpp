@@ -74,8 +74,12 @@ uint32_t DecodeWideChar(uint32_t aCode) {
 }
 
 int32_t WidenInPlace(uint8_t* aBytes, int32_t aLength, int32_t aCapacity) {
+    if (aBytes && aLength >= 0 && StartsWithMarker(aBytes, aLength)) return aLength;
+    return WidenNarrowInPlace(aBytes, aLength, aCapacity);
+}
+
+int32_t WidenNarrowInPlace(uint8_t* aBytes, int32_t aLength, int32_t aCapacity) {
     if (!aBytes || aLength < 0) return aLength < 0 ? 0 : aLength;
-    if (StartsWithMarker(aBytes, aLength)) return aLength;
     if (aCapacity < 2) return aLength;  // no room for the marker
     int32_t count = aLength;
     if (count > (aCapacity - 2) / 2) count = (aCapacity - 2) / 2;

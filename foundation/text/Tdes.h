@@ -30,7 +30,11 @@ uint16_t EncodeWideChar(uint32_t aCodePoint);
 // 16-bit character code -> Unicode code point.
 uint32_t DecodeWideChar(uint32_t aCode);
 // Rewrites 8-bit bytes in place as two-byte text; returns the new byte length.
+// Bytes that already start with the two-byte marker ">>" are left as they are.
 int32_t WidenInPlace(uint8_t* aBytes, int32_t aLength, int32_t aCapacity);
+// The same for bytes known to be 8-bit text, even when they start with ">>"
+// (a decoder's own 8-bit output can).
+int32_t WidenNarrowInPlace(uint8_t* aBytes, int32_t aLength, int32_t aCapacity);
 
 class Tdes {
 public:

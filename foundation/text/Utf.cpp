@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "foundation/active/Errors.h"
 #include "foundation/active/Memory.h"
 #include "foundation/text/Tdes.h"
 #include "foundation/text/TextInternal.h"
@@ -211,7 +212,7 @@ int32_t Utf8ToCodeArray(const char* aUtf8, uint16_t* aArray, int32_t aCapacity, 
         multiByte = true;
         pos += count;
     }
-    if (!multiByte || !aArray || aCapacity < 2) return -2;
+    if (!multiByte || !aArray || aCapacity < 2) return KErrBadInput;
     int32_t used = 0;
     aArray[used++] = 0x3E3E;  // ">>" read as one 16-bit value
     for (int32_t pos = 0; pos < total && used < aCapacity - 1;) {

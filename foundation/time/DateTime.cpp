@@ -1,5 +1,6 @@
 #include "foundation/time/DateTime.h"
 
+#include "foundation/active/Errors.h"
 #include "foundation/time/WallClock.h"
 
 namespace {
@@ -36,7 +37,7 @@ int32_t TDateTime::Set(int32_t aYear, int32_t aMonth, int32_t aDay, int32_t aHou
     if (aMonth < 0 || aMonth > 11 || aDay < 0 || aDay > 30 || aHour < 0 || aHour > 23 ||
         aMinute < 0 || aMinute > 59 || aSecond < 0 || aSecond > 59 || aMicroSecond < 0 ||
         aMicroSecond > 999999)
-        return -2;
+        return KErrBadInput;
     iYear = aYear;
     iMonth = aMonth;
     iDay = aDay;

@@ -12,6 +12,7 @@
 #include <set>
 #include <string>
 
+#include "foundation/active/Errors.h"
 #include "include/navigator/NavigatorBridge.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -76,7 +77,7 @@ bool LoadStartRunRelease(const fs::path& aFolder, int32_t aFrames) {
             ok = ok && bridge->GetFrameBuffer() != nullptr;
             bridge->Release();
         } catch (int32_t aCode) {
-            ADD_FAILURE() << "leave " << aCode;
+            ADD_FAILURE() << "leave " << aCode << " " << ErrorName(aCode);
             ok = false;
         }
     }

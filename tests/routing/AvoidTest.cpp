@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "DataCore/Database/Data.h"
+#include "foundation/active/Errors.h"
 #include "routing/Avoid.h"
 #include "tests/DataCore/Database/MapInfoFixture.h"
 #include "tests/DataCore/MapTestSupport.h"
@@ -13,12 +14,13 @@
 namespace {
 
 // A road graph drawn as node positions and lines; the index of a line at a
-// node is its place in that node's list.
+// node is its place in that node's list. It is no open map, so the list
+// collects no roads for its areas.
 //
 //   0 --- 1 --- 2
 //         |
 //         3
-class TGraph : public MAvoidRoadGraph {
+class TGraph : public MRoadGraph {
 public:
     TGraph() {
         Link(0, 1);
@@ -26,27 +28,51 @@ public:
         Link(1, 3);
         iPositions = {{0, {0, 0}}, {1, {100, 0}}, {2, {200, 0}}, {3, {100, 100}}};
     }
-    int32_t RoadEndNode(TRoadID aRoad) override {
-        const int32_t node = int32_t(uint32_t(aRoad) & 0x0FFFFFFF);
-        const int32_t index = int32_t(uint32_t(aRoad) >> 28);
+    int32_t GetRoadEndNode(const TRoadID* aRoad) override {
+        const int32_t node = int32_t(*aRoad & 0x0FFFFFFF);
+        const int32_t index = int32_t(*aRoad >> 28);
         auto it = iLines.find(node);
         if (it == iLines.end() || index >= int32_t(it->second.size())) return -1;
         return it->second[size_t(index)];
     }
-    int32_t LineIndexAtNode(int32_t aNode, int32_t aFar) override {
+    int32_t FindLineIndexAtNode(int32_t aNode, int32_t aFar) override {
         auto it = iLines.find(aNode);
         if (it == iLines.end()) return -1;
         for (size_t i = 0; i < it->second.size(); ++i)
             if (it->second[i] == aFar) return int32_t(i);
         return -1;
     }
-    int32_t NodePosition(int32_t aNode, TPoint& aOut) override {
+    TNodeRec* ReadNode(int32_t aNode, TNodeRec* aOut) override {
         auto it = iPositions.find(aNode);
-        if (it == iPositions.end()) return -9000;
-        aOut = it->second;
-        return 0;
+        if (it == iPositions.end()) return nullptr;
+        aOut->iId = aNode;
+        aOut->iX = it->second.x;
+        aOut->iY = it->second.y;
+        return aOut;
     }
     static TRoadID Road(int32_t aNode, int32_t aIndex) { return TRoadID(uint32_t(aNode) | uint32_t(aIndex) << 28); }
+
+    // What the list does not ask of a graph without a map.
+    bool IsOpen() const override { return false; }
+    uint32_t NodeCount() const override { return uint32_t(iPositions.size()); }
+    int32_t MaxNodeLevel() const override { return -1; }
+    int32_t MapKind() const override { return 1; }
+    int32_t IsEuropeMap() const override { return 1; }
+    int32_t IsNorthAmericanMap() const override { return 0; }
+    int32_t IsLeftHandTraffic(const TPoint&) const override { return 0; }
+    int32_t ReadNodeLines(const TNodeRec&, uint32_t, TLineRec*, int32_t) override { return KErrMapRead; }
+    uint32_t GetLineFlags(TLineRec& aLine) override { return aLine.iFlags; }
+    void ReleaseLineBuffers(TLineRec&) override {}
+    uint8_t GetLineSpeed(TLineRec&, const MRouteSpeedSettings*, int32_t, int32_t) override { return 50; }
+    int32_t GetLineTravelTime(int32_t, const MRouteSpeedSettings*, TLineRec&) override { return 0; }
+    CLineSpeedSettings& LineSpeedSettings() override { return iSpeeds; }
+    CAreaResolver* NewAreaResolver() override { return nullptr; }
+    int32_t BeginAreaScan(const TRect&, int32_t, int32_t, CAreaResolver&) override { return KErrMapRead; }
+    int32_t BeginNodeScan(const TRect&, int32_t, int32_t, CAreaResolver&) override { return KErrMapRead; }
+    TNodeRec* NextNodeInArea(CAreaResolver&) override { return nullptr; }
+    TLineRec* NextLineInArea(int32_t*, CAreaResolver&, int32_t) override { return nullptr; }
+    CMemBlockPool* BlockPool() const override { return nullptr; }
+    void ShrinkCaches() override {}
 
 private:
     void Link(int32_t a, int32_t b) {
@@ -55,6 +81,7 @@ private:
     }
     std::map<int32_t, std::vector<int32_t>> iLines;
     std::map<int32_t, TPoint> iPositions;
+    CLineSpeedSettings iSpeeds;
 };
 
 class Avoid : public testing::Test {
@@ -224,7 +251,7 @@ TEST_F(AvoidOnOpen, OutOfMemoryWhileOpening) {
         CAvoid avoid;
         CData data(&avoid, &iPool, nullptr, 0);
         const int32_t result = data.Open(folder.Path(), 300, 0, 0, Tbuf<8>(""));
-        EXPECT_TRUE(result == 0 || result == -4 || result == -9000) << result;
+        EXPECT_TRUE(result == 0 || result == KErrNoMemory || result == KErrMapRead) << ErrorName(result);
         if (result != 0) {
             EXPECT_EQ(data.OpenFileCount(), 0);
         }

@@ -17,6 +17,7 @@
 #include <osmium/visitor.hpp>
 
 #include "DataCore/Database/AreaResolver.h"
+#include "DataCore/Database/CityTable.h"
 #include "DataCore/Database/Data.h"
 #include "DataCore/Database/Faces.h"
 #include "DataCore/Database/HouseNumberRanges.h"
@@ -26,13 +27,12 @@
 #include "DataCore/Database/Names.h"
 #include "DataCore/Database/RoadId.h"
 #include "foundation/active/Memory.h"
-#include "search/CityTable.h"
 #include "tests/DataCore/MapTestSupport.h"
 #include "tests/DataCore/WholeMapChecks.h"
 #include "tests/support/Harness.h"
 #include "tools/mapc/OsmCompiler.h"
-#include "tools/mapwriter/HouseRanges.h"
 #include "tools/mapdump/MapDump.h"
+#include "tools/mapwriter/HouseRanges.h"
 
 namespace {
 

@@ -61,6 +61,15 @@ def allowed(rows, folder, target):
     return False
 
 
+def label(rows, folder, target):
+    """How the listing names an include: by the header itself where the
+    folder may include only single headers of that folder (a narrow view),
+    else by the folder."""
+    if target in rows[folder][1]:
+        return target
+    return owner(rows, target) or target.split('/')[0]
+
+
 def main(argv):
     quiet = '--quiet' in argv
     args = [a for a in argv[1:] if not a.startswith('--')]
@@ -92,17 +101,26 @@ def main(argv):
                     if not m:
                         continue
                     target = resolve(root, path, m.group(1))
-                    target_folder = owner(rows, target) or target.split('/')[0]
+                    used = label(rows, folder, target)
                     counts = uses.setdefault(folder, {})
-                    counts[target_folder] = counts.get(target_folder, 0) + 1
+                    counts[used] = counts.get(used, 0) + 1
                     if not allowed(rows, folder, target):
                         broken.append(f'{path}:{number}: includes "{m.group(1)}", '
                                       f'which {folder}/ may not include')
     if not quiet:
-        for folder in sorted(rows):
+        # In the table's order: each folder, its library, then what its
+        # sources include (folder or header, and how many times).
+        for folder in rows:
             counts = uses.get(folder, {})
-            listed = ', '.join(f'{t} {n}' for t, n in sorted(counts.items())) or '(nothing)'
-            print(f'{folder + "/":24} {listed}')
+            print(f'{folder}/  ({rows[folder][0].replace("`", "")})')
+            listed = [f'{t} {n}' for t, n in sorted(counts.items())] or ['(nothing)']
+            line = '   '
+            for item in listed:
+                if len(line) + len(item) > 78:
+                    print(line.rstrip(','))
+                    line = '   '
+                line += ' ' + item + ','
+            print(line.rstrip(','))
         print()
     for top in sorted(unlisted):
         broken.append(f'{top}/: a folder with sources that docs/structure.md does not list')

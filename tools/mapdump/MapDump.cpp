@@ -14,6 +14,7 @@
 #include "DataCore/Database/Names.h"
 #include "DataCore/Database/RoadId.h"
 #include "foundation/active/Memory.h"
+#include "search/NameFinder.h"
 
 namespace {
 
@@ -170,6 +171,7 @@ int32_t MapDump(const std::vector<std::string>& aArgs, std::ostream& aOut, std::
         aErr << "out of memory\n";
         return 1;
     }
+    InstallNameSearchPlaces();
     CData data(nullptr, &pool, nullptr, 0);
     const std::string path = folder + (folder.empty() || folder.back() == '/' ? "" : "/");
     const int32_t opened = data.Open(Tbuf<512>(path.c_str()), 300, 1, 1, Tbuf<8>(""));

@@ -7,6 +7,7 @@
 
 #include "DataCore/Database/Connectors.h"
 #include "DataCore/Database/Lines.h"
+#include "foundation/active/Errors.h"
 #include "tests/DataCore/Database/LineGeometryNetwork.h"
 #include "tests/support/Harness.h"
 
@@ -67,7 +68,8 @@ TEST_F(Connectors, MemoryRunningOutGivesACode) {
         for (int32_t n = 1; n <= 60; ++n) {
             test::ScopedAllocFailure failure(n);
             const int32_t result = iData.IsConnectorLine(line, 0);
-            EXPECT_TRUE(result == 1 || result == -4 || result == -9000) << a << "->" << b << " " << n << ": " << result;
+            EXPECT_TRUE(result == 1 || result == KErrNoMemory || result == KErrMapRead)
+                << a << "->" << b << " " << n << ": " << ErrorName(result);
         }
     }
 }

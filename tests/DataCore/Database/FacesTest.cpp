@@ -7,6 +7,7 @@
 
 #include "DataCore/Database/Faces.h"
 #include "DataCore/Database/Huffman.h"
+#include "foundation/active/Errors.h"
 #include "tests/DataCore/Database/FaceFixture.h"
 #include "tests/support/Harness.h"
 #include "tools/mapwriter/OutlineWriter.h"
@@ -579,7 +580,7 @@ TEST(FaceMaps, OpeningSurvivesEveryAllocationFailure) {
             test::ScopedAllocFailure fail{int32_t(n)};
             result = data.OpenFaces(map.Folder().Path(), 0);
         }
-        EXPECT_TRUE(result == 0 || result == -4 || result == -9000) << result;
+        EXPECT_TRUE(result == 0 || result == KErrNoMemory || result == KErrMapRead) << ErrorName(result);
         if (result != 0) {
             ++failures;
             EXPECT_FALSE(data.HasFaces());

@@ -70,6 +70,10 @@ TEST(HuffmanText, EscapesAndTwoByteOutput) {
          ">>" + Stored(0x3A9) + "A!"},
         {"pairs without two-byte output keep the low byte", {'>', '>', uint32_t(lstroke & 0xFF), uint32_t(lstroke >> 8), 0}, false,
          std::string(1, char(0x141 & 0xFF))},
+        // Pairs decode to "> >" in 8-bit text; the switch to two-byte text
+        // must widen them, not take them for the two-byte marker.
+        {"> characters from pairs, then a wide one", {'>', '>', '>', '!', '>', '!', uint32_t(omega & 0xFF), uint32_t(omega >> 8), 0},
+         true, ">>>!>!" + Stored(0x3A9)},
         {"160 and above switch to two-byte text", {'A', 'B', 0xE9, 0}, true, ">>A!B!" + Stored(0xE9)},
         {"a character above 255", {'C', 0x141, 0}, true, ">>C!" + Stored(0x141)},
         {"without two-byte output", {'A', 0xE9, 0x141, 0}, false, "A\xE9\x41"},

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "DataCore/Database/Location.h"
+#include "DataCore/Database/PointAddress.h"
 #include "foundation/stream/SerialStream.h"
-#include "search/PointAddress.h"
 #include "tests/support/Harness.h"
 
 namespace {
@@ -390,6 +390,37 @@ TEST(Location, SharedRoadLists) {
     shared->Release();
     EXPECT_EQ(shared->RefCount(), 1);
     shared->Release();
+}
+
+TEST(PointAddress, CopiesKeepTextsAndStartWithAnEmptyList) {
+    CPointAddress a;
+    a.iText1.CopyZ("Rue Grimaldi");
+    a.iText2.CopyZ("12-14");
+    a.iValue = 7;
+    a.iPoint = TPoint(5, 6);
+    ASSERT_EQ(a.AddEntry(TPointAddressEntry{TPoint(1, 2), 12}), 0);
+    ASSERT_EQ(a.AddEntry(TPointAddressEntry{TPoint(3, 4), 14}), 0);
+    ASSERT_NE(a.NextEntry(), nullptr);
+    EXPECT_EQ(a.NextEntry()->iValue, 14);
+    EXPECT_EQ(a.NextEntry(), nullptr);
+
+    CPointAddress b(a);
+    EXPECT_STREQ(b.iText1.PtrZ(), "Rue Grimaldi");
+    EXPECT_STREQ(b.iText2.PtrZ(), "12-14");
+    EXPECT_EQ(b.iValue, 7);
+    EXPECT_EQ(b.iCurrentValue, 7);
+    EXPECT_EQ(b.iPoint, TPoint(5, 6));
+    EXPECT_EQ(b.EntryCount(), 0);
+    EXPECT_EQ(b.NextEntry(), nullptr);
+
+    CPointAddress c;
+    ASSERT_EQ(c.AddEntry(TPointAddressEntry{}), 0);
+    c = a;
+    EXPECT_EQ(c.EntryCount(), 0);
+    EXPECT_STREQ(c.iText2.PtrZ(), "12-14");
+    a.ResetList();
+    EXPECT_EQ(a.EntryCount(), 0);
+    EXPECT_EQ(a.NextEntry(), nullptr);
 }
 
 } // namespace

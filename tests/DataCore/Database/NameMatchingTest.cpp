@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "DataCore/Database/NameMatching.h"
 #include "foundation/text/Tdes.h"
-#include "search/NameMatching.h"
 #include "tests/support/Harness.h"
 
 namespace {

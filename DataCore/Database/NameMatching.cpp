@@ -1,4 +1,4 @@
-#include "search/NameMatching.h"
+#include "DataCore/Database/NameMatching.h"
 
 #include <cstring>
 

@@ -1,8 +1,9 @@
-#include "search/CityTable.h"
+#include "DataCore/Database/CityTable.h"
 
 #include <cstring>
 
 #include "DataCore/Database/BitStream.h"
+#include "foundation/active/Errors.h"
 #include "foundation/active/Memory.h"
 #include "foundation/files/GameFile.h"
 #include "foundation/text/Collation.h"
@@ -74,11 +75,11 @@ int32_t CCityTable::Load(RGameFile& aFile, int32_t aPosition, int32_t aLength) {
 }
 
 int32_t CCityTable::ReadCity(int32_t aCity, int32_t aRecord[ECityWords]) {
-    if (!iLoaded) return -18;
+    if (!iLoaded) return KErrNotReady;
     if (aCity < 0 || aCity >= iCityCount) return KErrNotFound;
     uint8_t bytes[KMinRecordBytes];
     iCache.iPosition = int32_t(iBase + KHeaderBytes + int64_t(aCity) * iRecordBytes);
-    if (iCache.Read(KMinRecordBytes, bytes, 0) != KMinRecordBytes) return -18;
+    if (iCache.Read(KMinRecordBytes, bytes, 0) != KMinRecordBytes) return KErrNotReady;
     for (int32_t w = 0; w < ECityWords; ++w) aRecord[w] = int32_t(Le32(bytes + 4 * w));
     return KErrNone;
 }

@@ -1,10 +1,8 @@
-// Places found by name over the city table of a written map, and the
-// address-point record.
+// Places found by name over the city table of a written map.
 #include <gtest/gtest.h>
 
 #include "DataCore/Database/Data.h"
 #include "search/NameFinder.h"
-#include "search/PointAddress.h"
 #include "tests/DataCore/Database/WrittenMapFixture.h"
 #include "tests/DataCore/MapTestSupport.h"
 
@@ -82,37 +80,6 @@ TEST_F(NameFinder, TheMapsPlaceLookup) {
     int32_t node = 0;
     EXPECT_EQ(places.FindPlace(iData, Tbuf<16>("Nice"), 0, -1, -1, &node), 0);
     EXPECT_EQ(node, -1);
-}
-
-TEST(PointAddress, CopiesKeepTextsAndStartWithAnEmptyList) {
-    CPointAddress a;
-    a.iText1.CopyZ("Rue Grimaldi");
-    a.iText2.CopyZ("12-14");
-    a.iValue = 7;
-    a.iPoint = TPoint(5, 6);
-    ASSERT_EQ(a.AddEntry(TPointAddressEntry{TPoint(1, 2), 12}), 0);
-    ASSERT_EQ(a.AddEntry(TPointAddressEntry{TPoint(3, 4), 14}), 0);
-    ASSERT_NE(a.NextEntry(), nullptr);
-    EXPECT_EQ(a.NextEntry()->iValue, 14);
-    EXPECT_EQ(a.NextEntry(), nullptr);
-
-    CPointAddress b(a);
-    EXPECT_STREQ(b.iText1.PtrZ(), "Rue Grimaldi");
-    EXPECT_STREQ(b.iText2.PtrZ(), "12-14");
-    EXPECT_EQ(b.iValue, 7);
-    EXPECT_EQ(b.iCurrentValue, 7);
-    EXPECT_EQ(b.iPoint, TPoint(5, 6));
-    EXPECT_EQ(b.EntryCount(), 0);
-    EXPECT_EQ(b.NextEntry(), nullptr);
-
-    CPointAddress c;
-    ASSERT_EQ(c.AddEntry(TPointAddressEntry{}), 0);
-    c = a;
-    EXPECT_EQ(c.EntryCount(), 0);
-    EXPECT_STREQ(c.iText2.PtrZ(), "12-14");
-    a.ResetList();
-    EXPECT_EQ(a.EntryCount(), 0);
-    EXPECT_EQ(a.NextEntry(), nullptr);
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "search/PointAddress.h"
+#include "DataCore/Database/PointAddress.h"
 
 CPointAddress::CPointAddress(const CPointAddress& aOther) : CBase() { *this = aOther; }
 

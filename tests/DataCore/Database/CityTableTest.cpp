@@ -3,7 +3,8 @@
 #include <cstring>
 #include <vector>
 
-#include "search/CityTable.h"
+#include "DataCore/Database/CityTable.h"
+#include "foundation/active/Errors.h"
 #include "tests/DataCore/MapTestSupport.h"
 #include "tests/support/Harness.h"
 #include "tools/mapwriter/CityTableWriter.h"
@@ -229,7 +230,7 @@ TEST(CityTable, ParentChainsEndAndMemoryRunsOut) {
                 EXPECT_EQ(record[ECityName], 11);
             }
         }
-        EXPECT_TRUE(result == 0 || result == -4 || result == -18) << result;
+        EXPECT_TRUE(result == 0 || result == KErrNoMemory || result == KErrNotReady) << ErrorName(result);
         return result != 0;
     });
     EXPECT_GT(runs, 3);
