@@ -177,7 +177,9 @@ TEST_F(MonacoRender, RoadsLostToMemoryLeaveTheAreasAlone) {
         EXPECT_GT(cache.Failures(), 0);
         EXPECT_EQ(cache.StoredValues(), 0);
         EXPECT_EQ(cache.ProviderBlocks(), 0);
-        if (limit == 0) EXPECT_EQ(rendertest::Picture(iSession), areasOnly);
+        if (limit == 0) {
+            EXPECT_EQ(rendertest::Picture(iSession), areasOnly);
+        }
     }
     cache.SetSubBlockLimit(CMapRenderCache::KMaxBlocks * CMapRenderCache::KSubBlocksPerBlock);
     EXPECT_EQ(Full(), full);
