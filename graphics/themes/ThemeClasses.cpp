@@ -10,17 +10,7 @@
 
 namespace {
 
-// The sprite-list table: the slot a list draws on, the item of the slot's
-// group it starts at, the size of its blocks, and its picking flags (bit 0:
-// the width must match too).
-struct TListRow {
-    uint8_t iSlot;
-    uint8_t iFirst;
-    uint8_t iStep;
-    uint8_t iFlags;
-};
-
-constexpr TListRow KListRows[KThemeSpriteListCount] = {
+constexpr TThemeListRow KListRows[KThemeSpriteListCount] = {
     {2, 0, 2, 3},  {3, 0, 2, 3},  {4, 0, 2, 3},  {5, 0, 2, 3},  {6, 0, 2, 3},  {7, 0, 2, 3},   // 0-5
     {8, 0, 2, 3},  {9, 0, 2, 3},                                                             // 6-7
     {14, 0, 3, 2}, {14, 2, 3, 2},                                                            // 8-9
@@ -62,6 +52,8 @@ uint32_t Le32(const uint8_t* aBytes) {
 }
 
 } // namespace
+
+const TThemeListRow& ThemeListRow(int32_t aList) { return KListRows[aList]; }
 
 int32_t IsLargeThemeScreen(int32_t aWidth, int32_t aHeight) {
     return (aWidth >= 480 && aHeight >= 272) || (aWidth >= 272 && aHeight >= 480);
@@ -137,7 +129,7 @@ int32_t CUIThemeBase::GetSprite(int32_t aList, const TPoint& aSize, int32_t aInd
     if (aList < 0 || aList >= KThemeSpriteListCount) return 0;
     const TSpriteList& list = iLists[aList];
     if (list.iCount <= 0) return 0;
-    const TListRow& row = KListRows[aList];
+    const TThemeListRow& row = KListRows[aList];
     aOut.Set(PickSizedSprite(list.iFirst, list.iCount, aSize, row.iFlags, aIndex, row.iStep), 0);
     return aOut.iSprite ? 1 : 0;
 }
@@ -183,7 +175,7 @@ int32_t CUIThemeBase::LoadSprites(CResourceHandler* aThemePack) {
     // 3. The lists, each a run of its group's sprites from its first item.
     int32_t filled = 0;
     for (int32_t k = 0; k < KThemeSpriteListCount; ++k) {
-        const TListRow& row = KListRows[k];
+        const TThemeListRow& row = KListRows[k];
         const TSlot& slot = iSlots[row.iSlot];
         if (slot.iGroup < 0) continue;
         int32_t g = 0;

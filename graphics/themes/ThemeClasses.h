@@ -178,6 +178,17 @@ private:
     Tbuf<512> iPath;
 };
 
+// The sprite-list table: the slot a list draws on, the item of the slot's
+// group it starts at, the size of its blocks, and its picking flags (bit 0:
+// the width must match too).
+struct TThemeListRow {
+    uint8_t iSlot;
+    uint8_t iFirst;
+    uint8_t iStep;
+    uint8_t iFlags;
+};
+const TThemeListRow& ThemeListRow(int32_t aList);  // aList 0 to 47
+
 // The screen sizes that take the large slot groups: 480 x 272 and up, either
 // way round.
 int32_t IsLargeThemeScreen(int32_t aWidth, int32_t aHeight);

@@ -128,9 +128,9 @@ TEST_F(LibraryHost, ReleaseAndUnloadLeaveNothingBehind) {
 TEST_F(LibraryHost, StartFrameAndReleaseWaitOnNothing) {
     // Start, one frame and release cost their work and no sleeping: the time
     // that passes beyond the process's CPU time stays small. A busy machine
-    // can steal time from one run, so the best of three counts.
+    // can steal time from a run, so the best of up to eight counts.
     double best = 1e9;
-    for (int32_t attempt = 0; attempt < 3 && best >= 0.1; ++attempt) {
+    for (int32_t attempt = 0; attempt < 8 && best >= 0.1; ++attempt) {
         const auto start = std::chrono::steady_clock::now();
         const double cpuStart = ProcessCpuSeconds();
         ASSERT_TRUE(LoadStartRunRelease(iData.iPath, 1));

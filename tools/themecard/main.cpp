@@ -1,7 +1,7 @@
 // themecard: the themes and the screen transitions drawn for a person to
 // look at.
 //
-//   themecard [--out FOLDER]
+//   themecard [--out FOLDER] [--pack MAIN_PACK]
 //
 // Writes into FOLDER (default the working folder, made when missing):
 //   themes.png       every built-in theme number (rows 1 to 7) asked for by
@@ -16,6 +16,14 @@
 //   themecard-data.chk  the main pack the themes take their sprites from:
 //                    every theme group holds 12 sprites, 20 + 2i by 14 + i
 //                    pixels, in a colour of its own with i marks.
+//
+// With --pack (the demo data's data.chk, or any main pack) the themes take
+// their sprites from that pack instead and each panel is 480 x 760: below
+// the colours, 4 cells a row, each list's sprite drawn into an area of the
+// size a screen asks for (buttons 48 x 40 normal and pressed, bands 116 x 24,
+// boxes 80 x 40, marks 24 x 24, the status bar's frame pieces 16 x 16),
+// stretched as screens stretch it. A theme whose groups the pack lacks, or
+// holds other than sprites, fails the card.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -117,9 +125,86 @@ public:
 
 const char* const KThemeNames[] = {"", "DEFAULT", "OSTEV", "MORVINTAL", "PASHET", "DUNVEK", "DUNVEK NIGHT", "LORVIT"};
 
-void DrawThemePanel(CCanvas& aPanel, CUITheme& aTheme, int32_t aNumber, int32_t aNight) {
+// What a screen asks a list for, on the card drawn from a real pack: the
+// area's size and how many variants (normal, pressed) are drawn side by side.
+struct TCardAsk {
+    int32_t iFirst, iLast;
+    int32_t iWidth, iHeight;
+    int32_t iVariants;
+};
+
+constexpr TCardAsk KCardAsks[] = {
+    {0, 7, 48, 40, 2},     // button frames
+    {8, 9, 116, 24, 1},    // title and bottom bands
+    {10, 13, 80, 40, 1},   // themed boxes
+    {14, 14, 116, 24, 1},  // band
+    {15, 16, 80, 40, 1},   // box titles, screen background
+    {17, 17, 116, 32, 1},  // list row background
+    {18, 18, 48, 40, 1},   // idle button
+    {19, 25, 24, 24, 1},   // check and option marks, page link icon
+    {26, 34, 16, 16, 1},   // the status bar's frame pieces
+    {35, 35, 116, 24, 1},  // band
+    {36, 36, 48, 40, 2},   // button frames
+    {37, 42, 48, 40, 1},
+    {43, 43, 80, 40, 1},   // box
+    {44, 47, 48, 40, 1},
+};
+
+const TCardAsk& AskOf(int32_t aList) {
+    for (const TCardAsk& ask : KCardAsks) {
+        if (aList >= ask.iFirst && aList <= ask.iLast) return ask;
+    }
+    return KCardAsks[0];
+}
+
+constexpr int32_t KColoursHeight = 136;
+constexpr int32_t KPackCellWidth = 120, KPackCellHeight = 52, KPackCellsARow = 4;
+constexpr int32_t KPackPanelHeight = KColoursHeight + (KThemeSpriteListCount / KPackCellsARow) * KPackCellHeight;
+
+// The made-up pack's sprite lists: 12 a row, each list's pick for 24 x 18.
+void DrawMadeUpLists(CCanvas& aPanel, CUITheme& aTheme, int32_t aInk) {
+    for (int32_t list = 0; list < KThemeSpriteListCount; ++list) {
+        const int32_t x = (list % 12) * 40, y = KColoursHeight + (list / 12) * 34;
+        char label[16];
+        std::snprintf(label, sizeof label, "L%d", list);
+        DrawLabel(aPanel, x + 2, y + 2, label, aInk);
+        CThemeSprite sprite;
+        if (aTheme.GetSprite(list, TPoint(24, 18), sprite)) {
+            aPanel.SetClip(TRect(x + 1, y + 8, x + 39, y + 33));
+            aPanel.DrawSprite(TPoint(x + 2, y + 9), sprite.iSprite, 1);
+            aPanel.ResetClip();
+        } else {
+            DrawLabel(aPanel, x + 2, y + 14, "NONE", Index(0x444444));
+        }
+    }
+}
+
+// A real pack's sprite lists: 4 a row, each list's pick for the size a
+// screen asks for, stretched into that area.
+void DrawPackLists(CCanvas& aPanel, CUITheme& aTheme, int32_t aInk) {
+    for (int32_t list = 0; list < KThemeSpriteListCount; ++list) {
+        const int32_t x = (list % KPackCellsARow) * KPackCellWidth;
+        const int32_t y = KColoursHeight + (list / KPackCellsARow) * KPackCellHeight;
+        const TCardAsk& ask = AskOf(list);
+        char label[32];
+        std::snprintf(label, sizeof label, "L%d %dX%d", list, ask.iWidth, ask.iHeight);
+        DrawLabel(aPanel, x + 2, y + 2, label, aInk);
+        for (int32_t variant = 0; variant < ask.iVariants; ++variant) {
+            CThemeSprite sprite;
+            const TPoint size(ask.iWidth, ask.iHeight);
+            if (!aTheme.GetSprite(list, size, variant, sprite)) {
+                if (variant == 0) DrawLabel(aPanel, x + 2, y + 14, "NONE", Index(0x444444));
+                break;
+            }
+            const int32_t left = x + 2 + variant * (ask.iWidth + 4);
+            aPanel.DrawSpriteInRect(TRect(left, y + 9, left + ask.iWidth, y + 9 + ask.iHeight), sprite.iSprite, 0, 0);
+        }
+    }
+}
+
+void DrawThemePanel(CCanvas& aPanel, CUITheme& aTheme, int32_t aNumber, int32_t aNight, bool aRealPack) {
     const int32_t background = Index(0x999999), ink = Index(0x000000);
-    aPanel.FillRect(TRect(0, 0, KPanelWidth, KPanelHeight), background, KFlatFill);
+    aPanel.FillRect(TRect(0, 0, aPanel.Width(), aPanel.Height()), background, KFlatFill);
     char title[64];
     std::snprintf(title, sizeof title, "THEME %d %s %s", aNumber, KThemeNames[aNumber], aNight ? "NIGHT" : "DAY");
     DrawLabel(aPanel, 3, 3, title, ink);
@@ -137,36 +222,31 @@ void DrawThemePanel(CCanvas& aPanel, CUITheme& aTheme, int32_t aNumber, int32_t 
             aPanel.DrawLine(TPoint(swatch.left, swatch.bottom - 1), TPoint(swatch.right - 1, swatch.top), ink, 1);
         }
     }
-    // The sprite lists: 12 a row.
-    for (int32_t list = 0; list < KThemeSpriteListCount; ++list) {
-        const int32_t x = (list % 12) * 40, y = 136 + (list / 12) * 34;
-        char label[16];
-        std::snprintf(label, sizeof label, "L%d", list);
-        DrawLabel(aPanel, x + 2, y + 2, label, ink);
-        CThemeSprite sprite;
-        if (aTheme.GetSprite(list, TPoint(24, 18), sprite)) {
-            aPanel.SetClip(TRect(x + 1, y + 8, x + 39, y + 33));
-            aPanel.DrawSprite(TPoint(x + 2, y + 9), sprite.iSprite, 1);
-            aPanel.ResetClip();
-        } else {
-            DrawLabel(aPanel, x + 2, y + 14, "NONE", Index(0x444444));
-        }
-    }
+    if (aRealPack) DrawPackLists(aPanel, aTheme, ink);
+    else DrawMadeUpLists(aPanel, aTheme, ink);
 }
 
-bool DrawThemes(const std::string& aOut) {
-    const std::string packPath = aOut + "/themecard-data.chk";
-    if (!WriteMainPack(packPath)) return false;
+// The themes from the pack at aPackPath, or, when it is empty, from a pack of
+// made-up sprites written beside the card.
+bool DrawThemes(const std::string& aOut, const std::string& aPackPath) {
+    const bool realPack = !aPackPath.empty();
+    const std::string packPath = realPack ? aPackPath : aOut + "/themecard-data.chk";
+    if (!realPack && !WriteMainPack(packPath)) return false;
     TCardThemeEnvironment environment;
     const Tbuf<4> noKey;
     if (Trap([&] { environment.iPack = CResourceHandler::NewL(Tptr(packPath.c_str()), 0, noKey, nullptr); }) !=
         KErrNone) {
+        std::fprintf(stderr, "themecard: cannot open the pack %s\n", packPath.c_str());
         return false;
     }
+    const int32_t panelHeight = realPack ? KPackPanelHeight : KPanelHeight;
     CCanvas sheet(&environment.iPalette), panel(&environment.iPalette);
     const int32_t gap = 4;
-    if (!sheet.Create(TPoint(2 * KPanelWidth + gap, 7 * KPanelHeight + 6 * gap), 16) ||
-        !panel.Create(TPoint(KPanelWidth, KPanelHeight), 16)) {
+    // Taller than a canvas's own buffer may be: the sheet's pixels are here.
+    const TPoint sheetSize(2 * KPanelWidth + gap, 7 * panelHeight + 6 * gap);
+    std::vector<uint16_t> sheetPixels(size_t(sheetSize.x) * size_t(sheetSize.y));
+    if (!sheet.CreateWithBuffer(sheetSize, sheetPixels.data(), 16) ||
+        !panel.Create(TPoint(KPanelWidth, panelHeight), 16)) {
         delete environment.iPack;
         return false;
     }
@@ -177,14 +257,17 @@ bool DrawThemes(const std::string& aOut) {
         for (int32_t number = 1; number <= 7; ++number) {
             for (int32_t night = 0; night < 2; ++night) {
                 theme.Unload();
-                loaded = theme.SetTheme(number, night) == 1 && loaded;
-                DrawThemePanel(panel, theme, number, night);
-                Paste(sheet, panel, night * (KPanelWidth + gap), (number - 1) * (KPanelHeight + gap));
+                if (theme.SetTheme(number, night) != 1) {
+                    std::fprintf(stderr, "themecard: theme %d (%s) did not load its sprites from %s\n", number,
+                                 night ? "night" : "day", packPath.c_str());
+                    loaded = false;
+                }
+                DrawThemePanel(panel, theme, number, night, realPack);
+                Paste(sheet, panel, night * (KPanelWidth + gap), (number - 1) * (panelHeight + gap));
             }
         }
     }
     delete environment.iPack;
-    if (!loaded) std::fprintf(stderr, "themecard: a theme did not load its sprites\n");
     return loaded && Save(sheet, aOut + "/themes.png");
 }
 
@@ -292,13 +375,15 @@ bool DrawTransitions(const std::string& aOut) {
 } // namespace
 
 int main(int aArgc, char** aArgv) {
-    std::string out = ".";
+    std::string out = ".", pack;
     for (int i = 1; i < aArgc; ++i) {
         const std::string option = aArgv[i];
         if (option == "--out" && i + 1 < aArgc) {
             out = aArgv[++i];
+        } else if (option == "--pack" && i + 1 < aArgc) {
+            pack = aArgv[++i];
         } else {
-            std::fprintf(stderr, "usage: themecard [--out FOLDER]\n");
+            std::fprintf(stderr, "usage: themecard [--out FOLDER] [--pack MAIN_PACK]\n");
             return 2;
         }
     }
@@ -306,7 +391,7 @@ int main(int aArgc, char** aArgv) {
         std::fprintf(stderr, "themecard: cannot make %s\n", out.c_str());
         return 1;
     }
-    if (!DrawThemes(out) || !DrawTransitions(out)) {
+    if (!DrawThemes(out, pack) || !DrawTransitions(out)) {
         std::fprintf(stderr, "themecard: cannot draw or write the cards in %s\n", out.c_str());
         return 1;
     }

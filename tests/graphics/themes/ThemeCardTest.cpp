@@ -1,6 +1,8 @@
 // The theme and transition card program: it runs, and its pictures show what
 // they claim (a theme without a night form looks the same both ways, the
-// night form does not; every transition ends on the new screen).
+// night form does not; every transition ends on the new screen); on the demo
+// data's main pack every theme draws its own sprites, and a pack without the
+// theme groups fails the card.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -66,6 +68,29 @@ TEST(ThemeCard, DrawsEveryThemeByDayAndNightAndEveryTransition) {
     }
     // A slide and a fade both start from the old screen as it is.
     EXPECT_TRUE(strip.Area(left, top, 240, 136) == strip.Area(left, top + 5 * cellHeight, 240, 136));
+}
+
+TEST(ThemeCard, DrawsTheThemesWithARealPacksSprites) {
+    const std::string folder = "themecard_pack_test";
+    const std::string card = std::string(NAV_THEMECARD) + " --out " + folder + " --pack " + NAV_DEMO_DATA_DIR;
+    ASSERT_EQ(std::system((card + "data.chk > /dev/null").c_str()), 0);
+    TPicture themes;
+    ASSERT_TRUE(Read(folder + "/themes.png", themes));
+    const int32_t panelHeight = 760;
+    ASSERT_EQ(themes.iWidth, 964);
+    ASSERT_EQ(themes.iHeight, 7 * panelHeight + 6 * 4);
+    // The sprite cells below the colours of a number by day or night.
+    auto lists = [&](int32_t aNumber, int32_t aNight) {
+        return themes.Area(aNight * 484, (aNumber - 1) * (panelHeight + 4) + 136, 480, panelHeight - 136);
+    };
+    for (int32_t a = 1; a <= 5; ++a) {
+        for (int32_t b = a + 1; b <= 5; ++b) EXPECT_FALSE(lists(a, 0) == lists(b, 0)) << a << " and " << b;
+    }
+    EXPECT_FALSE(lists(5, 0) == lists(5, 1));  // the night band of the title
+    EXPECT_TRUE(lists(3, 0) == lists(3, 1));
+
+    // The language pack holds none of the theme groups.
+    EXPECT_NE(std::system((card + "data_ra.chk > /dev/null 2>&1").c_str()), 0);
 }
 
 } // namespace
