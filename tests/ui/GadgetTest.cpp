@@ -23,19 +23,6 @@ public:
     int32_t iCommand = 0;
 };
 
-// A test script that never ends, so that screens keep their script names.
-class CIdleScript : public MTestScriptEngine {
-public:
-    int32_t Step() override { return 1; }
-    void EndRun() override {}
-    int32_t IsFinished() override { return 0; }
-    int32_t IsHalted() override { return 1; }
-    int32_t AppendText(const char*) override { return 0; }
-    void AppendEntry(const char*, const char*, const char*) override {}
-    const char* TextAt(int32_t*) override { return ""; }
-    void ClearText() override {}
-};
-
 class GadgetTest : public testing::Test {
 protected:
     void SetUp() override {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/environment/InfoForScript.h"
+#include "app/environment/Services.h"
 #include "tests/app/AppTestSupport.h"
 #include "ui/framework/GadgetController.h"
 #include "ui/framework/GadgetTheme.h"
@@ -70,6 +71,19 @@ public:
     std::map<int32_t, uint16_t> iImages;
     std::vector<std::pair<int32_t, int32_t>> iAsked;  // image, state
     std::vector<CSprite*> iMade;
+};
+
+// A test script that never ends, so that screens keep their script names.
+class CIdleScript : public MTestScriptEngine {
+public:
+    int32_t Step() override { return 1; }
+    void EndRun() override {}
+    int32_t IsFinished() override { return 0; }
+    int32_t IsHalted() override { return 1; }
+    int32_t AppendText(const char*) override { return 0; }
+    void AppendEntry(const char*, const char*, const char*) override {}
+    const char* TextAt(int32_t*) override { return ""; }
+    void ClearText() override {}
 };
 
 } // namespace uitest

@@ -1,0 +1,343 @@
+// The text and number input screen: the parameter block's setters, the
+// decimal text, number limits and their range message, decimal entry,
+// the too-short messages, presets, cancel and the text handed back.
+#include <gtest/gtest.h>
+
+#include "tests/ui/keyboards/KeyboardTestSupport.h"
+
+using namespace kbtest;
+
+namespace {
+
+TEST(InputParamsTest, SettersFillLimitsAndText) {
+    TParamsGenericInputGadget params;
+    params.SetNumberInput(10, 250, 0);
+    EXPECT_EQ(params.iMaxLength, 3);
+    EXPECT_EQ(params.iText.Length(), 0);
+    EXPECT_EQ(params.iBrowserFlags & 0x11, 0x11);
+    params.SetNumberInput(0, 9, 7);
+    EXPECT_EQ(params.iMaxLength, 1);
+    EXPECT_EQ(params.GetNumber(), 7);
+
+    TParamsGenericInputGadget decimal;
+    decimal.SetDecimalInput(0.5, 9.9, 1.25, 2, 0, 1, ',');
+    EXPECT_EQ(Utf8(decimal.iText), "1,25");
+    EXPECT_EQ(decimal.iMinValue, 50);
+    EXPECT_EQ(decimal.iMaxValue, 990);
+    EXPECT_EQ(decimal.iBrowserFlags & 0x800011, 0x800011);
+    EXPECT_EQ(decimal.DecimalScale(), 100);
+
+    TParamsGenericInputGadget text;
+    text.SetTextInput(2, "abcdefgh", 5);
+    EXPECT_EQ(text.iMaxLength, 4);
+    EXPECT_EQ(Utf8(text.iText), "abcd");
+    text.SetLengths(0, 1000);
+    EXPECT_EQ(text.iMaxLength, 401);
+    Tbuf<13> buffer("Monaco");
+    text.SetInput(1, buffer);
+    EXPECT_EQ(text.iMaxLength, 5);  // (13 - 3) / 2
+    EXPECT_EQ(Utf8(text.iText), "Monac");
+    text.Reset(0);
+    EXPECT_EQ(Utf8(text.iText), "Monac");
+    EXPECT_EQ(text.iMaxLength, 63);
+    text.Reset(1);
+    EXPECT_EQ(text.iText.Length(), 0);
+}
+
+TEST(InputParamsTest, FormatDecimalPadsTrimsAndCuts) {
+    struct TCase {
+        double iValue;
+        int32_t iDecimals, iShown, iMaxLength;
+        const char* iText;
+    } cases[] = {
+        {0.05, 3, -1, 63, "0,050"}, {0.05, 3, 0, 63, "0,05"},  {1.25, 2, 1, 63, "1,25"},
+        {1.5, 2, 0, 63, "1,5"},     {2.0, 2, 0, 63, "2"},      {2.0, 2, 1, 63, "2,0"},
+        {12.0, 0, 0, 63, "12"},     {12.0, 0, -1, 63, "12"},   {123.456, 3, -1, 5, "123,4"},
+        {0.125, 3, -1, 63, "0,125"}, {-1.5, 1, -1, 63, "-1,5"},
+    };
+    for (const TCase& c : cases) {
+        TParamsGenericInputGadget params;
+        params.iDecimals = c.iDecimals;
+        params.iDecimalSeparator = ',';
+        params.iMaxLength = c.iMaxLength;
+        Tbuf<64> out;
+        params.FormatDecimal(c.iValue, c.iShown, out);
+        EXPECT_EQ(Utf8(out), c.iText) << c.iValue << " " << c.iDecimals << " " << c.iShown;
+    }
+}
+
+TEST(InputScreenTest, NumberOutOfRangeFlashesTheRangeAndClamps) {
+    TInputScreen input(240, 320);
+    input.iParams.SetNumberInput(10, 250, 0);
+    input.Open();
+    EXPECT_STREQ(KeyboardNameForScript(input.Keyboard()->Alphabet(), input.Keyboard()->Mode()), "Special keyboard");
+    EXPECT_EQ(input.Keyboard()->Mode(), 16);
+    ASSERT_TRUE(input.Tap('3'));
+    ASSERT_TRUE(input.Tap('0'));
+    ASSERT_TRUE(input.Tap('0'));
+    ASSERT_TRUE(input.Tap('7'));  // a fourth digit does not fit
+    EXPECT_EQ(input.Text(), "300");
+    ASSERT_TRUE(input.Tap('<'));  // done
+    EXPECT_EQ(input.Flash(), "Please enter a value between 10 and 250");
+    EXPECT_EQ(input.Text(), "250");
+    EXPECT_EQ(input.Current(), CGenericInputGadget::KNumber);
+    input.WritePng("number-240x320");
+    ASSERT_TRUE(input.Tap(KLayoutBackspace));
+    ASSERT_TRUE(input.Tap('<'));
+    EXPECT_EQ(input.Text(), "25");
+    EXPECT_NE(input.Current(), CGenericInputGadget::KNumber);
+    EXPECT_EQ(Utf8(input.iParams.iText), "25");
+    EXPECT_EQ(input.iParams.GetNumber(), 25);
+    EXPECT_EQ(input.iParams.iCancelled, 0);
+}
+
+TEST(InputScreenTest, DecimalEntryTakesOneSeparatorAndChecksItsLimits) {
+    TInputScreen input;
+    input.iParams.SetDecimalInput(0.5, 9.9, 1.25, 2, 0, 1, ',');
+    input.Open();
+    EXPECT_EQ(input.Keyboard()->Mode(), 16);  // digits decide the mode, the decimal flag the keys
+    EXPECT_EQ(input.Text(), "1,25");
+    ASSERT_TRUE(input.Tap('1'));  // the fresh text is replaced
+    ASSERT_TRUE(input.Tap('2'));
+    ASSERT_TRUE(input.Tap(','));
+    ASSERT_TRUE(input.Tap(','));
+    ASSERT_TRUE(input.Tap('5'));
+    EXPECT_EQ(input.Text(), "12,5");
+    input.WritePng("decimal-480x272");
+    ASSERT_TRUE(input.Tap('<'));
+    EXPECT_EQ(input.Flash(), "Please enter a value between 0,5 and 9,9");
+    EXPECT_EQ(input.Text(), "9,9");
+    ASSERT_TRUE(input.Tap('<'));
+    EXPECT_NE(input.Current(), CGenericInputGadget::KNumber);
+    EXPECT_EQ(Utf8(input.iParams.iText), "9,9");
+}
+
+TEST(InputScreenTest, TooShortTextsFlashAndTheScreenStays) {
+    struct TCase {
+        int32_t iMinLength, iTooShortText, iFlags;
+        const char* iFlash;
+    } cases[] = {
+        {1, -1, 0, "Please enter a name"},
+        {3, -1, 0, "Please enter at least 3 characters"},
+        {1, -1, KBrowserLatitude, "Please enter a value"},
+        {1, 9, 0, "Finished"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.iFlash);
+        TInputScreen input;
+        input.iParams.iMinLength = c.iMinLength;
+        input.iParams.iTooShortText = c.iTooShortText;
+        input.iParams.iBrowserFlags = c.iFlags;
+        if (c.iMinLength == 3) input.iParams.iText.CopyZ("ab");
+        input.Open();
+        input.Screen().OnDone();
+        EXPECT_EQ(input.Flash(), c.iFlash);
+        EXPECT_EQ(input.Current(), CGenericInputGadget::KNumber);
+    }
+    // Minimum 0: an empty text is accepted.
+    TInputScreen empty;
+    empty.iParams.iMinLength = 0;
+    empty.iParams.iText.CopyZ("x");
+    empty.Open();
+    empty.Type(KLayoutBackspace);
+    empty.Screen().OnDone();
+    EXPECT_NE(empty.Current(), CGenericInputGadget::KNumber);
+    EXPECT_EQ(empty.iParams.iText.Length(), 0);
+}
+
+TEST(InputScreenTest, ATipIsShownOnceOverTheScreen) {
+    TInputScreen input;
+    input.iParams.iTip = 77;
+    input.Open();
+    CGadgetController& controller = input.iUi.Controller();
+    EXPECT_EQ(controller.StackEntry(controller.StackDepth() - 1).iResultCode, -916273);
+    controller.PopGadget();
+    EXPECT_EQ(input.Current(), CGenericInputGadget::KNumber);
+    input.Screen().Close();
+    EXPECT_NE(input.Current(), CGenericInputGadget::KNumber);
+    controller.PushGadget(CGenericInputGadget::KNumber, &input.iParams, 5, 0);  // the same tip: shown already
+    EXPECT_EQ(input.Current(), CGenericInputGadget::KNumber);
+}
+
+TEST(InputScreenTest, TypedTextPresetsCancelAndMaximumLength) {
+    TInputScreen input;
+    input.Keyboards(1, 1);
+    input.iParams.SetLengths(1, 5);
+    input.iParams.iPresetCount = 2;
+    input.iParams.iPresets[0].CopyZ("Home");
+    input.iParams.iPresets[1].CopyZ("Work");
+    input.Open();
+    input.TypeText("monaco");
+    EXPECT_EQ(input.Text(), "Monac");
+    input.Screen().OnFlagButton();
+    EXPECT_EQ(input.Text(), "Home");
+    input.Screen().OnFlagButton();
+    EXPECT_EQ(input.Text(), "Work");
+    input.Screen().OnFlagButton();
+    EXPECT_EQ(input.Text(), "Home");
+    ASSERT_TRUE(input.Tap('>'));  // cancel
+    EXPECT_NE(input.Current(), CGenericInputGadget::KNumber);
+    EXPECT_EQ(input.iParams.iCancelled, 1);
+    EXPECT_EQ(input.iParams.iText.Length(), 0);
+}
+
+TEST(InputScreenTest, LatitudeEntryGetsItsHemisphere) {
+    TInputScreen input;
+    input.iParams.iBrowserFlags = KBrowserLatitude;
+    input.iParams.iText.CopyZ("52");
+    input.Open();
+    EXPECT_EQ(input.Keyboard()->Mode(), 13);
+    input.Screen().SetTextFresh(0);
+    input.Type('2');
+    EXPECT_EQ(input.Text(), "N 522");
+    input.Type(0xBA);
+    input.Type('1');
+    input.Type('\'');
+    input.Type('\'');  // a second apostrophe is ignored
+    EXPECT_EQ(input.Text(), "N 522º1'");
+    input.Type('S');
+    EXPECT_EQ(input.Text(), "S 522º1'");
+    // The current-position key without a position flashes.
+    ASSERT_TRUE(input.Tap(KLayoutSwitch));
+    EXPECT_EQ(input.Flash(), "Poor GPS reception. Go outside with a clear view of the sky.");
+    input.WritePng("latitude-480x272");
+
+    // Accepted with a hemisphere first and a digit or degree sign last.
+    input.Type(KLayoutBackspace);
+    input.Type(KLayoutBackspace);
+    input.Screen().OnDone();
+    EXPECT_NE(input.Current(), CGenericInputGadget::KNumber);
+    EXPECT_EQ(Utf8(input.iParams.iText), "S 522º");
+
+    TInputScreen hemisphere;
+    hemisphere.iParams.iBrowserFlags = KBrowserLatitude;
+    hemisphere.Open();
+    hemisphere.Type('N');
+    hemisphere.Screen().OnDone();
+    EXPECT_EQ(hemisphere.Flash(), "Please enter a value");
+    EXPECT_EQ(hemisphere.Current(), CGenericInputGadget::KNumber);
+
+    TInputScreen first;
+    first.iParams.iBrowserFlags = KBrowserLongitude;
+    first.Open();
+    first.Type('S');
+    EXPECT_EQ(first.Text(), "S");
+    first.Type('7');
+    EXPECT_EQ(first.Text(), "S7");
+    TInputScreen east;
+    east.iParams.iBrowserFlags = KBrowserLongitude;
+    east.Open();
+    east.Type('7');
+    EXPECT_EQ(east.Text(), "E 7");
+}
+
+TEST(InputScreenTest, CurrentPositionKeyWritesTheCoordinate) {
+    struct TCase {
+        int32_t iFlags, iFormat, iLongitude, iLatitude;
+        const char* iText;
+    } cases[] = {
+        {KBrowserLatitude, 0, 742000, 4373000, "N 43°43.800'"},
+        {KBrowserLongitude, 0, 742000, 4373000, "E 7°25.200'"},
+        {KBrowserLongitude, 0, -7420050, 4373000, "W 74°12.030'"},
+        {KBrowserLatitude, 1, 742000, 4373000, "N 43°43'48\""},
+        {KBrowserLatitude, 0, 0, 0, ""},  // (0, 0) is no position
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.iText);
+        TInputScreen input;
+        input.iOwnScreen = 1;
+        input.SetWord(KWordCoordinateFormat, c.iFormat);
+        input.iParams.iBrowserFlags = c.iFlags;
+        input.Open();
+        auto& screen = static_cast<CKeyboardTestScreen&>(input.Screen());
+        screen.iHasPosition = 1;
+        screen.iLongitude = c.iLongitude;
+        screen.iLatitude = c.iLatitude;
+        ASSERT_TRUE(input.Tap(KLayoutSwitch));
+        EXPECT_EQ(input.Text(), c.iText);
+    }
+}
+
+TEST(InputScreenTest, KeysTheScreenActsOn) {
+    struct TCase {
+        uint32_t iKey;
+        int32_t iFlags, iItems, iResult;
+        const char* iFlash;
+        int32_t iStays, iKeyboardShown;
+    } cases[] = {
+        {13, KBrowserList, 0, -1, "No matches found!", 1, 1},  // DONE on an empty list
+        {13, 0, 0, -1, "Please enter a name", 1, 1},          // DONE: accept
+        {'<', KBrowserList, 0, -1, "", 0, 1},                 // DONE_CANCEL with the list: cancel
+        {27, 0, 0, -1, "", 0, 1},                             // back: cancel
+        {20, 0, 0, -1, "", 1, 0},                             // hides the keyboard
+        {6, KBrowserVoice, 0, 6, "", 1, 1},                   // the voice command
+        {4, 0, 0, 4, "", 1, 1},                               // passed on unchanged
+        {146, 0, 0, 146, "", 1, 1},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.iKey);
+        TInputScreen input;
+        input.Keyboards(1, 1);
+        input.iParams.iBrowserFlags = c.iFlags;
+        input.Open();
+        CKeyboard* keyboard = input.Keyboard();
+        EXPECT_EQ(keyboard->ProcessKey(input.Screen(), int32_t(c.iKey)), c.iResult);
+        EXPECT_EQ(input.Flash(), c.iFlash);
+        EXPECT_EQ(input.Current() == CGenericInputGadget::KNumber, c.iStays != 0);
+        EXPECT_EQ((input.Screen().BrowserFlags() & KBrowserKeyboard) != 0, c.iKeyboardShown != 0);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Random taps and typed codes on every keyboard: the text never passes its
+// limits and nothing reads outside a buffer (the test build checks).
+TEST(InputScreenTest, RandomKeysKeepTheTextWithinItsLimits) {
+    struct TCase {
+        const char* iName;
+        int32_t iInstalled, iFlags, iFlags2, iMaxLength;
+    } cases[] = {
+        {"latin", 1 | 2 | 4, 0, 0, 20},
+        {"greek free case", 2, KBrowserFreeCase, 0, 20},
+        {"cyrillic digits", 4, 0, KBrowser2DigitRow, 12},
+        {"pinyin", 16 | 8, 0, 0, 10},
+        {"decimal", 1, KBrowserDecimal | KBrowserDigits, 0, 6},
+        {"latitude", 1, KBrowserLatitude, 0, 14},
+        {"mail", 1, KBrowserMailText, 0, 30},
+    };
+    uint32_t seed = 12345;
+    auto next = [&seed](uint32_t aRange) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % aRange;
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.iName);
+        TInputScreen input;
+        input.Keyboards(c.iInstalled, c.iInstalled & -c.iInstalled);
+        input.SetWord(KWordSpellingAid, 1);
+        input.SetWord(KWordLanguage, 1);
+        input.iParams.iBrowserFlags = c.iFlags;
+        input.iParams.iBrowserFlags2 = c.iFlags2;
+        input.iParams.SetLengths(0, c.iMaxLength);
+        input.Open();
+        for (int32_t i = 0; i < 400 && input.Current() == CGenericInputGadget::KNumber; ++i) {
+            CKeyboard* keyboard = input.Keyboard();
+            ASSERT_NE(keyboard, nullptr);
+            if (next(3) && keyboard->KeyCount() > 0) {
+                const uint32_t key = keyboard->KeyAt(int32_t(next(uint32_t(keyboard->KeyCount()))));
+                // Leaving the screen ends the run early; the rest is typed.
+                if (key == '<' || key == '>' || key == 13 || key == 27) continue;
+                input.Tap(key);
+            } else {
+                const uint32_t code = next(2) ? 32 + next(224) : Code(0x3105 + next(40));
+                if (code == '<' || code == '>') continue;
+                input.Type(code);
+            }
+            ASSERT_LE(input.Screen().InputText().Length(), c.iMaxLength);
+        }
+    }
+}
+
+} // namespace

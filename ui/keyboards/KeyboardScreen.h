@@ -1,0 +1,105 @@
+// What an on-screen keyboard needs of the screen it is drawn on: the input
+// text and its limits, the screen's two input-flag words, the list it may
+// choose from, the labels of its special keys and the hooks through which
+// a key ends up as an action of the screen. List screens and the text
+// input screen implement it; keyboards change the text only through
+// SetInputText.
+#pragma once
+#include <cstdint>
+
+class CAnyGadget;
+class CKeyboard;
+class TKeyboardSet;
+class Tdes;
+
+// Screen input flags (word 1) the keyboards read.
+constexpr int32_t KBrowserStartInDigits = 0x1;
+constexpr int32_t KBrowserList = 0x2;            // the list is shown
+constexpr int32_t KBrowserInputField = 0x4;
+constexpr int32_t KBrowserKeyboard = 0x8;        // the keyboard is shown
+constexpr int32_t KBrowserDigits = 0x10;         // digits only
+constexpr int32_t KBrowserModeKey = 0x20;        // digits with the screen's mode key
+constexpr int32_t KBrowserSymbolKeys = 0x40;     // the number keys offer the symbol keys
+constexpr int32_t KBrowserLarge = 0x80;          // letters with a digit row, large keyboard
+constexpr int32_t KBrowserAllUpper = 0x200;
+constexpr int32_t KBrowserAllLower = 0x400;
+constexpr int32_t KBrowserFreeCase = 0x1000;
+constexpr int32_t KBrowserMailText = 0x2000;
+constexpr int32_t KBrowserStartUpper = 0x4000;
+constexpr int32_t KBrowserSms = 0x8000;
+constexpr int32_t KBrowserPhone = 0x20000;
+constexpr int32_t KBrowserLongitude = 0x40000;
+constexpr int32_t KBrowserLatitude = 0x80000;
+constexpr int32_t KBrowserFileName = 0x100000;
+constexpr int32_t KBrowserDecimal = 0x800000;
+constexpr int32_t KBrowserVoice = 0x2000000;
+// Word 2.
+constexpr int32_t KBrowser2QuoteNumbers = 0x1;
+constexpr int32_t KBrowser2DigitRow = 0x4;
+constexpr int32_t KBrowser2Letters = 0x20;
+constexpr int32_t KBrowser2DigitLetters = 0x80;
+constexpr int32_t KBrowser2Ranges = 0x100;
+constexpr int32_t KBrowser2Special = 0x20000;
+
+// The input text holds at most this many bytes; keys never type more than
+// KMaxTypedLength characters.
+constexpr int32_t KInputTextSize = 403;
+constexpr int32_t KMaxTypedLength = 198;
+// The input field and the keyboard area among the screen's hotspots; keys
+// follow from KFirstKeyHotspot.
+constexpr int32_t KInputFieldHotspot = 16;
+constexpr int32_t KKeyboardHotspot = 10;
+constexpr int32_t KFirstKeyHotspot = 18;
+
+// The open map as the keyboards see it: its current country and the
+// country's language (three letters each, empty when no map is open),
+// whether its names use a second alphabet, and where its area lies.
+struct TKeyboardMapInfo {
+    char iCountry[4] = {};
+    char iLanguage[4] = {};
+    int32_t iSecondAlphabet = 0;
+    int32_t iNorthAmerican = 0;
+    int32_t iInChina = 0;
+    int32_t iInTaiwan = 0;
+};
+
+class MKeyboardScreen {
+public:
+    virtual CAnyGadget& KeyboardGadget() = 0;  // the screen itself
+    virtual Tdes& InputText() = 0;             // KInputTextSize bytes
+    virtual int32_t MaxInputLength() = 0;
+    virtual int32_t DecimalSeparator() = 0;
+    virtual int32_t IsTextFresh() = 0;  // the first typed key replaces the text
+    virtual void SetTextFresh(int32_t aFresh) = 0;
+    virtual int32_t BrowserFlags() = 0;
+    virtual void SetBrowserFlags(int32_t aFlags) = 0;
+    virtual int32_t BrowserFlags2() = 0;
+    virtual int32_t FirstShownRow() = 0;
+    virtual int32_t ItemCount() = 0;
+    virtual int32_t IsBusy() = 0;
+    // Text ids of the CANCEL, DONE_CANCEL and SWITCH key labels (-1 none).
+    virtual int32_t CancelTextId() = 0;
+    virtual int32_t DoneTextId() = 0;
+    virtual int32_t ModeKeyTextId() = 0;
+    virtual void OnTextChanged() = 0;
+    virtual void OnCancel() = 0;
+    virtual void SelectItem(int32_t aIndex) = 0;
+    virtual void OnDone() = 0;
+    virtual CKeyboard* GetScreenKeyboard() = 0;  // not owned; null none
+    virtual TKeyboardSet* KeyboardSet() = 0;     // null without one
+    // The screen's rows below the list shrink with the keyboard.
+    virtual void SetRowsPerPage(int32_t /*aRows*/) {}
+    virtual int32_t RowFontHeight() { return 0; }
+    virtual TKeyboardMapInfo KeyboardMap() = 0;
+    // The current position from the position tracker in 1/100,000 degree
+    // (x longitude, y latitude): 0 without a tracker.
+    virtual int32_t KeyboardPosition(int32_t& /*aLongitude*/, int32_t& /*aLatitude*/) { return 0; }
+
+protected:
+    ~MKeyboardScreen() = default;
+};
+
+// The one way keyboards change the input text: copies aText when it
+// differs, cleans a file name (flag KBrowserFileName), redraws the input
+// field and tells the screen.
+void SetInputText(MKeyboardScreen& aScreen, const Tdes& aText);
