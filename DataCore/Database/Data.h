@@ -276,6 +276,7 @@ public:
     void ReleaseShapeBuffer(TPoint* aBuffer) { ReleaseShapePoints(aBuffer); }
     // The corrected nodes of the map corrections (null: the map has none).
     void SetCorrectedNodes(MCorrectedNodes* aNodes) { iCorrectedNodes = aNodes; }
+    MCorrectedNodes* CorrectedNodes() const { return iCorrectedNodes; }
 
     int32_t ProjectOnLine(const TPoint& aPoint, int32_t aNodeA, int32_t aNodeB, TPoint* aNearest,
                           int32_t* aPieceIndex, int32_t* aFromA, int32_t* aToB);
