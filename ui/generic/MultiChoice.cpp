@@ -1,6 +1,7 @@
 #include "ui/generic/MultiChoice.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "app/environment/InfoForScript.h"
 #include "graphics/canvas/Canvas.h"
@@ -11,6 +12,7 @@ namespace {
 constexpr int32_t KCheckBox = 16;
 constexpr int32_t KGreyedText = KIndexWhite;
 constexpr int32_t KGreyedBackground = 220;
+constexpr int32_t KMaxRowText = 127;
 } // namespace
 
 CGenericMultiChoiceGadget::CGenericMultiChoiceGadget(CGameEnvironment* aEnvironment)
@@ -173,9 +175,15 @@ void CGenericMultiChoiceGadget::DrawItem(const TRect& aRect, int32_t aIndex, int
         argument.Copy(*entry.iArgument);
         formatted.Format(GetText(entry.iFormatText), argument.PtrZ());
     } else {
-        const char* chosen = entry.iText >= 0 ? GetText(entry.iText) : "";
-        formatted.CopyZ(chosen ? chosen : "");
-        if (formatted.Length() > 127) formatted.SetLength(127);
+        // Cut to 127 bytes, never inside a character.
+        const char* chosen = entry.iText >= 0 ? GetText(entry.iText) : nullptr;
+        if (!chosen) chosen = "";
+        int32_t length = int32_t(std::strlen(chosen));
+        if (length > KMaxRowText) {
+            length = KMaxRowText;
+            while (length > 0 && (static_cast<uint8_t>(chosen[length]) & 0xC0) == 0x80) --length;
+        }
+        formatted.AppendBytes(chosen, length);
     }
     DrawItemText(text, formatted, aFontSize, 0, KTextMiddle);
 }
