@@ -6,6 +6,7 @@
 #include "app/GameEnvironment.h"
 #include "graphics/canvas/Canvas.h"
 #include "tools/pngwriter/PngWriter.h"
+#include "ui/generic/MultiChoice.h"
 #include "ui/generic/QueryDialog.h"
 
 namespace generictest {
@@ -27,6 +28,8 @@ void RegisterGenericScreens() {
                                         "CAutoMapSwitchGadget");
         aController.RegisterGadgetClass(CGenericSingleChoiceCore::KGadgetNumber,
                                         &New<CGenericSingleChoiceGadget<SUIPolicyVoid>>, "CGenericSingleChoiceGadget");
+        aController.RegisterGadgetClass(CGenericMultiChoiceGadget::KGadgetNumber, &New<CGenericMultiChoiceGadget>,
+                                        "CGenericMultiChoiceGadget");
         aController.RegisterGadgetClass(KTestOptions, &New<CTestOptions>, "CTestOptions");
         aController.RegisterGadgetClass(KTestSlider, &New<CTestSlider>, "CTestSlider");
         aController.RegisterGadgetClass(KTestIconMenu, &New<CTestIconMenu>, "CTestIconMenu");

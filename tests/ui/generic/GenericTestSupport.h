@@ -16,7 +16,7 @@ constexpr int32_t KTestOptions = 310;
 constexpr int32_t KTestSlider = 311;
 constexpr int32_t KTestIconMenu = 312;
 
-// Registers the query dialog (24), the single choice (225) and the test
+// Registers the query dialog (24), the single and multi choices (225, 224) and the test
 // subclasses (see the test files) with the next bridge's controller.
 void RegisterGenericScreens();
 

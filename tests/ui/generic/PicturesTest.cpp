@@ -7,6 +7,7 @@
 
 #include "app/GameEnvironment.h"
 #include "tests/ui/generic/GenericTestSupport.h"
+#include "ui/generic/MultiChoice.h"
 #include "ui/generic/QueryDialog.h"
 
 using namespace generictest;
@@ -79,6 +80,23 @@ TEST_F(PicturesTest, IconMenu) {
     setup.iState.iFocusedItem = 1;
     Controller().PushGadget(KTestIconMenu, &setup, 1, 0);
     ExpectGolden("icon-menu-480x272");
+}
+
+// Ticked rows, then the same list with its "all" entry ticked: the other
+// rows greyed.
+TEST_F(PicturesTest, MultiChoice) {
+    for (int32_t all : {0, 1}) {
+        TParamsChoiceGadget record;
+        record.iMessageText = 9;
+        record.iSecondText = 980;
+        record.iAllEntry = 1;
+        for (int32_t text : {4, 5, 6, 10, 11}) AddChoiceItem(record, text, text);
+        record.iEntries[0].iSelected = all;
+        record.iEntries[2].iSelected = record.iEntries[4].iSelected = !all;
+        Controller().PushGadget(CGenericMultiChoiceGadget::KGadgetNumber, &record, 1, 0);
+        ExpectGolden(all ? "multi-choice-all-480x272" : "multi-choice-480x272");
+        Controller().CurrentGadget()->Close();
+    }
 }
 
 } // namespace
