@@ -24,7 +24,9 @@ class CUniqueResourceManager;
 class CMemBlockPool;
 class CMapLister;
 class CCacheBuilder;
+class CMapRenderer;
 class CNameFinder;
+class CPerspective;
 class CInfoForScript;
 class MPoiScanCategories;
 class TLocation;
@@ -208,6 +210,8 @@ public:
     int32_t FuelPriceCategory() const { return iFuelPriceCategory; }
     const Tdes* PendingStartMap() const { return iPendingStartMap; }
     CCacheBuilder* CacheBuilder() { return iCacheBuilder; }
+    // The map renderer of the open map (null while no map is open).
+    CMapRenderer* MapRenderer() { return iMapRenderer; }
     CMapPatchManager* MapPatchManager() { return iPatchManager; }
     // Rewrites the per-map settings of every installed map with the per-map
     // values cleared, then reloads those of the open map.
@@ -499,6 +503,8 @@ private:
     CNameFinder* iNameFinder = nullptr;
     CData* iMapData = nullptr;
     CCacheBuilder* iCacheBuilder = nullptr;
+    CMapRenderer* iMapRenderer = nullptr;
+    CPerspective* iMapPerspective = nullptr;
     CRouteStream* iRouteStream = nullptr;
     CLocationTracker* iLocationTracker = nullptr;
     MPoiScanCategories* iPoiScanCategories = nullptr;  // borrowed

@@ -7,22 +7,14 @@
 #include "DataCore/Database/FastFlags.h"
 #include "DataCore/Database/Lines.h"
 #include "DataCore/Database/Location.h"
+#include "DataCore/Database/RoadQueries.h"
 #include "foundation/active/Errors.h"
 
 namespace {
 
-constexpr int32_t KShortConnectorLength = 70;  // metres: a chain at least this long is a road of its own
-constexpr int32_t KMaxChainNodes = 64;         // nodes visited by one chain walk, both directions together
-constexpr int32_t KMaxDrivableClass = 10;
+constexpr int32_t KMaxChainNodes = 64;  // nodes visited by one chain walk, both directions together
 
-bool IsDrivable(const TLineRec& aLine) { return (aLine.iClass & 0xF) <= KMaxDrivableClass; }
-
-void Extend(TRect& aRect, const TNodeRec& aNode) {
-    aRect.left = std::min(aRect.left, aNode.iX);
-    aRect.right = std::max(aRect.right, aNode.iX);
-    aRect.top = std::min(aRect.top, aNode.iY);
-    aRect.bottom = std::max(aRect.bottom, aNode.iY);
-}
+bool IsDrivable(const TLineRec& aLine) { return IsDrivableLine(aLine); }
 
 bool Holds(const CRoadNodes& aList, TRoadID aRef) {
     for (int32_t i = 0; i < aList.Count(); ++i)
@@ -79,21 +71,16 @@ int32_t CData::CollectCrossingLines(int32_t aStartNode, TRect& aBounds, CRoadNod
         const int32_t node = queue[next];
         TNodeRec rec;
         if (!ReadNode(node, &rec)) return KErrMapRead;
-        Extend(aBounds, rec);
+        ExtendRect(aBounds, rec.iX, rec.iY);
         TLineRec lines[KMaxNodeLines];
         const int32_t n = ReadNodeLines(rec, ELineReadPlain, lines, KMaxNodeLines);
         if (n < 0) return KErrMapRead;
         for (int32_t i = 0; i < n; ++i) {
             const TLineRec& line = lines[i];
             if (!IsDrivable(line)) continue;
-            const int32_t connector = IsConnectorLine(line, 1);
-            if (connector < 0) return KErrMapRead;
-            bool isShort = false;
-            if (connector) {
-                const int32_t chain = GetConnectorChainLength(line);
-                if (chain < 0) return KErrMapRead;
-                isShort = chain < KShortConnectorLength;
-            }
+            const int32_t shortConnector = IsShortConnector(*this, line);
+            if (shortConnector < 0) return KErrMapRead;
+            const bool isShort = shortConnector != 0;
             const TRoadID ref = MakeRoadID(node, i);
             if (isShort && line.iTo >= 0 && marked.IsSet(uint32_t(line.iTo))) {
                 const int32_t back = FindLineIndexAtNode(line.iTo, node);
@@ -104,8 +91,6 @@ int32_t CData::CollectCrossingLines(int32_t aStartNode, TRect& aBounds, CRoadNod
             if (aLines.Append(ref) != 0) return KErrNoMemory;
         }
     }
-    // A rectangle is never empty.
-    if (aBounds.right == aBounds.left) ++aBounds.right;
-    if (aBounds.bottom == aBounds.top) ++aBounds.bottom;
+    WidenEmptyRect(aBounds);
     return 0;
 }

@@ -52,6 +52,10 @@ class CCrossings;
 class CMajorPlaces;
 class CStreetCache;
 struct TCrossingID;
+struct TCrossingPath;
+struct TRoundaboutCandidate;
+struct TAreaCityInfo;
+struct TAreaFaceInfo;
 
 // Faces and outlines (FaceLayers.h, FaceScan.cpp).
 class CAreaResolver;
@@ -272,6 +276,7 @@ public:
     void ReleaseShapeBuffer(TPoint* aBuffer) { ReleaseShapePoints(aBuffer); }
     // The corrected nodes of the map corrections (null: the map has none).
     void SetCorrectedNodes(MCorrectedNodes* aNodes) { iCorrectedNodes = aNodes; }
+    MCorrectedNodes* CorrectedNodes() const { return iCorrectedNodes; }
 
     int32_t ProjectOnLine(const TPoint& aPoint, int32_t aNodeA, int32_t aNodeB, TPoint* aNearest,
                           int32_t* aPieceIndex, int32_t* aFromA, int32_t* aToB);
@@ -418,6 +423,70 @@ private:
     int32_t iPhonemeOpenMode = 0;
     MCorrectionNames* iCorrectionNames = nullptr;
     MPlaceFinder* iPlaceFinder = nullptr;
+
+    // ---- Road-graph queries of the map browser and the map corrections ----
+public:
+    // Path codes (PathCodes.cpp): a run of lines as 4-bit line indexes,
+    // lowest first; 0, 14 and 15 end it. 0 or -9000 unless said otherwise.
+    int32_t ExpandPathCode(uint32_t aCode, TRoadID aFirst, CRoadNodes& aOut);
+    int32_t ReversePathCode(uint32_t& aReversed, uint32_t aCode, TRoadID aFirst, TRoadID& aLast);
+    int32_t GetPathCodeNodes(const int32_t aStartPair[2], uint32_t aCode, CSimpleArray<int32_t>& aOut);
+    int32_t RouteFollowsPathCode(int32_t aPosition, uint32_t aCode, const CRoadNodes& aRoute);  // 1 or 0
+
+    // Picking streets, crossings and lines (Picking.cpp). aIgnoreNames 0
+    // keeps a street segment to one street name, 1 walks across name changes.
+    int32_t GetLocationStreetSegment(const TLocation& aLocation, CRoadNodes& aList, TRect* aBounds);
+    int32_t WalkStreetSegment(int32_t aNodeA, int32_t aNodeB, CRoadNodes& aList, TRect* aBounds, int32_t aIgnoreNames);
+    int32_t GetLineShapeBounds(int32_t aNodeA, int32_t aNodeB, TRect& aOut);
+    int32_t GetRoadListBounds(TRect& aOut, const CRoadNodes& aList);
+    int32_t PickNearestCrossing(const TPoint& aPoint, TLocation& aOut, CRoadNodes& aCrossingLines,
+                                int32_t aAdmitRoundabouts);
+    int32_t PickNearestLineOfSet(const TPoint& aPoint, int32_t aLimit, const CRoadNodes& aCandidates, TLocation& aOut,
+                                 int16_t* aHeading, int32_t aReportBlocked);
+
+    // Road selections: the selected lines and the node at each one's other
+    // end (RoadSelection.cpp, RoadSelection.h).
+    int32_t ToggleSelectedRoad(CRoadNodes& aLines, CSimpleArray<int32_t>& aEnds, TLineRec& aTapped, int32_t* aChange,
+                               CRoadNodes* aContinued, int32_t aSameNameOnly);
+    int32_t DistanceToSelection(const TLineRec& aLine, const CRoadNodes& aLines, const CSimpleArray<int32_t>& aEnds);
+    int32_t ContinuesSelectedStreet(TLineRec& aLine, const CRoadNodes& aLines, const CSimpleArray<int32_t>& aEnds,
+                                    CRoadNodes* aContinued);
+    int32_t PruneShortSelectionStubs(CRoadNodes& aLines, CSimpleArray<int32_t>& aEnds, int32_t aNode);
+    int32_t SumConnectedSelectedLength(const TLineRec& aLine, const CRoadNodes& aLines,
+                                       const CSimpleArray<int32_t>& aEnds, CSimpleArray<int32_t>& aChosen,
+                                       int32_t aBudget);
+    int32_t FillSelectionGaps(CRoadNodes& aLines, CSimpleArray<int32_t>& aEnds, int32_t aNewCount);
+    int32_t GetRoadListEndNodes(const CRoadNodes& aLines, CSimpleArray<int32_t>& aOut);
+    int32_t GetRoadListNodes(CSimpleArray<int32_t>& aOut, const CRoadNodes& aLines);
+    int32_t AddNeighbourNodes(CSimpleArray<int32_t>& aNodes);
+    int32_t RoadListHasOtherName(const Tdes& aText, const CRoadNodes& aLines);
+
+    // Road lists for map corrections (RoadLists.cpp, RoadLists.h).
+    int32_t OrderRoadList(CRoadNodes& aList, int32_t aSkipNodeEntries);
+    int32_t RotateRoadListStart(CRoadNodes& aList);
+    int32_t SplitRoadListIntoSegments(CRoadNodes& aList);
+    int32_t FindSegmentsBetweenNodes(int32_t aStart, int32_t aTarget, CRoadNodes& aOut);
+    int32_t GetRoadListShape(const CRoadNodes& aList, CSimpleArray<TPoint>& aPoints);
+    int32_t AddParallelRoads(int32_t aSpeedLimit, const CRoadNodes& aRoad, CRoadNodes& aOut);
+
+    // Crossing paths and turn restrictions (CrossingPaths.cpp, CrossingPaths.h).
+    int32_t ListCrossingPaths(const TLocation& aCrossing, CRoadNodes& aLines, CSimpleArray<TCrossingPath>& aPaths);
+    int32_t ListAlternativePaths(const TCrossingPath& aPath, CSimpleArray<TCrossingPath>& aOut);
+    int32_t ListPathsIntoTail(const TCrossingPath& aPath, int32_t aTailStart, CSimpleArray<TCrossingPath>& aOut);
+    int32_t ClassifyPathRestrictions(TCrossingPath& aPath);
+    int32_t PropagatePathRestrictions(CSimpleArray<TCrossingPath>& aPaths);
+    int32_t AddMirrorRestrictions(CSimpleArray<TCrossingPath>& aPaths);
+
+    // Roundabout candidates (Roundabouts.cpp, Roundabouts.h).
+    int32_t FindRoundaboutCandidate(int32_t aStartNode, TRoundaboutCandidate& aOut, CRoadNodes* aLines);
+    int32_t GetBranchLengthToCrossing(const TLineRec& aLine, int32_t aLimit, int32_t aOpenOnly);
+    int32_t IsJunctionNode(int32_t aNode);
+    int32_t GetSegmentEndNodes(const TLineRec& aLine, TNodeRec aOut[2]);
+
+    // Places ahead and area shares (PlacesAhead.cpp, PlacesAhead.h).
+    int32_t FindPlacesAhead(const TPoint& aPoint, int32_t aHeading, int32_t aMaxDistance, int32_t aHalfAngle,
+                            CSimpleArray<TAreaCityInfo>& aOut);
+    int32_t GetAreaShares(const TPoint aCorners[2], CSimpleArray<TAreaFaceInfo>& aOut);
 
     // Area scans over the cell index, nearest searches and the render cache (AreaScans.cpp, NearestSearch.cpp).
 public:

@@ -162,6 +162,7 @@ int32_t CData::InitRecordReaders() {
     li.iHouseNumberStartTable = t[EHouseNumberStartTable];
     li.iHouseNumberEndTable = t[EHouseNumberEndTable];
     if (iReaders->iLines.Init(&iLineCache, &iReaders->iNodes, li) != 0) return KErrMapRead;
+    iReaders->iLines.SetPatchIndex(&iPatchIndex);
 
     const bool twoByte = (info.iFeatures & KFeatureWideMapTexts) != 0;
     TNameFileInfo na;

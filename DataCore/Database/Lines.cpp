@@ -10,6 +10,7 @@
 #include "DataCore/Database/HouseNumberRanges.h"
 #include "DataCore/Database/HouseNumbers.h"
 #include "DataCore/Database/Huffman.h"
+#include "DataCore/Database/MapPatchIndex.h"
 #include "DataCore/Database/Nodes.h"
 #include "foundation/active/Errors.h"
 #include "foundation/active/Memory.h"
@@ -195,6 +196,12 @@ bool CLineReader::DecodeAttributes(TLineDecoder& aD, TLineRec& aLine, uint32_t a
     }
 
     if ((iInfo.iExtraFlags & 0x08000000u) && aBlockExtra) aLine.iExtra = uint8_t(aD.Code(iInfo.iLineExtraTable));
+
+    // The corrections of a corrected node rebuild the codes, the user's own included.
+    CMapPatchIndex* index = iPatchIndex ? *iPatchIndex : nullptr;
+    if ((type == ELineReadTurnCodes || type == ELineReadSecondTurnCodes) && index && !index->IsActive() &&
+        aLine.iFrom >= 0 && index->IsPatched(uint32_t(aLine.iFrom)))
+        index->GetLineRestrictionCodes(aLine, 0, type == ELineReadSecondTurnCodes ? 1 : 0);
     return !aD.Failed();
 }
 

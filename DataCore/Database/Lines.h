@@ -10,6 +10,7 @@
 #include "foundation/stream/MapRecords.h"
 
 class CGameFileCache;
+class CMapPatchIndex;
 class CNodeReader;
 class TLineHouseNumbers;
 struct TBitReader;
@@ -262,6 +263,9 @@ public:
 
     // The turn-restriction codes of the last read of types 1-3.
     const uint32_t* RestrictionCodes() const { return iCodes; }
+    // Where the map keeps its correction index (the pointer may be null),
+    // which rebuilds the codes of read types 1 and 2.
+    void SetPatchIndex(CMapPatchIndex* const* aIndex) { iPatchIndex = aIndex; }
     int32_t WindowReads() const { return iWindowReads; }  // for tests
     const TLineFileInfo& Info() const { return iInfo; }
 
@@ -282,6 +286,7 @@ private:
     CNodeReader* iNodes = nullptr;
     TLineFileInfo iInfo;
     uint32_t iCodes[KRestrictionCodeSlots] = {};
+    CMapPatchIndex* const* iPatchIndex = nullptr;
     int32_t iCodeFill = 0;
     int32_t iWindowReads = 0;
     TExtraInfoStorage<TPoint> iPointPool;

@@ -1,11 +1,129 @@
 // What map drawing reads of the open map. The renderer, its view options and
 // its detail rules see the map only through this view, never through CData
 // itself, so that they can be run on a compiled map or on a small fake alike.
-// Later drawing work adds the queries it needs here.
+//
+// The view answers the map's properties itself and hands out a draw query
+// (MMapDrawQuery): the renderer's own enumerator of lines, area polygons and
+// area cells, which keeps the state of the enumeration running and the
+// buffers of the record handed out last.
 #pragma once
 #include <cstdint>
 
 #include "foundation/geometry/Geometry.h"
+#include "foundation/stream/MapRecords.h"
+
+// One line of a line query: the record (class byte, flags, length, shape
+// steps in iData with iCount points, per-point level bytes in iPointAttrs),
+// its two ends in world units and its reference (the hit-test object id).
+// The record and its buffers belong to the query until the next call.
+struct TDrawLine {
+    TLineRec* iLine = nullptr;
+    TPoint iStart;
+    TPoint iEnd;
+    uint32_t iReference = 0;
+};
+
+// One area polygon of an area query: the kind, the area group it was read
+// from with that group's world rectangle, and its points in world units (two
+// points: a rectangle). A polygon with holes lists its rings one after the
+// other; iRingStarts gives the first point of the rings after the first.
+struct TDrawArea {
+    static constexpr int32_t KMaxRings = 40;
+    int32_t iKind = -1;
+    int32_t iGroup = -1;
+    TRect iGroupRect;
+    TPoint* iPoints = nullptr;
+    int32_t iCount = 0;
+    const uint16_t* iRingStarts = nullptr;
+    int32_t iRingCount = 0;
+};
+
+// The renderer's enumerator (its area resolver). One enumeration runs at a
+// time; beginning another ends the one before.
+class MMapDrawQuery {
+public:
+    virtual ~MMapDrawQuery() = default;
+
+    // ---- lines: the levels from aDetail down to 0, one at a time.
+    // aMode 39 reads the lines, 40 the lines from the map's cached layers.
+    // 0, or a negative error (the enumeration is then empty).
+    virtual int32_t BeginLines(const TRect& aArea, int32_t aDetail, int32_t aScale, int32_t aMode) = 0;
+    // 1 with the next line of the current level, 0 at its end.
+    virtual int32_t NextLine(TDrawLine& aOut) = 0;
+    // 1 when the query moved on to the next lower level, 0 when none is left.
+    virtual int32_t NextLineLevel() = 0;
+    // Ends the line enumeration and returns its buffers.
+    virtual void EndLines() = 0;
+
+    // ---- area polygons of the current area layer
+    virtual void SelectAreaLayer(int32_t aLayer) = 0;
+    virtual int32_t BeginAreas(const TRect& aArea, int32_t aDetail, int32_t aScale) = 0;
+    // The next polygon's kind, or -1 at the end. The points stay valid
+    // until ReleaseArea or the next call.
+    virtual int32_t NextArea(TDrawArea& aOut) = 0;
+    virtual void ReleaseArea(TDrawArea& aArea) = 0;
+    // ---- area cells: rectangles of one kind from the map's area index
+    virtual void BeginAreaCells(const TRect& aArea) = 0;
+    // The next cell's kind (its rectangle in aOut) among the kinds shown at
+    // aMinLevel, or -1 at the end.
+    virtual int32_t NextAreaCell(TRect& aOut, int32_t aMinLevel) = 0;
+    // The cells of a level in a rectangle, counted up to aLimit.
+    virtual int32_t CountAreaCells(const TRect& aArea, int32_t aLevel, int32_t aLimit) = 0;
+    // ---- the overview area records (maps that have them)
+    virtual void BeginOverviewAreas(const TRect& aArea) = 0;
+    virtual int32_t NextOverviewArea(TRect& aOut) = 0;  // kind, -1 at the end
+
+    // 0 to 100: the share of the current enumeration's cells done (100 when
+    // it has none).
+    virtual int32_t Progress() const = 0;
+};
+
+// One entry of the map's area index, as stored: the kind in the top 4 bits
+// of a 16-bit word and the item count in its low 12 bits, the corner as two
+// 24-bit values and the size as two 16-bit values.
+struct TAreaIndexEntry {
+    uint16_t iKindAndCount = 0;
+    uint32_t iX = 0, iY = 0;
+    uint16_t iWidth = 0, iHeight = 0;
+};
+
+// The caches of an open map that are warmed in the background after it
+// opens, step by step: each call works for at most aBudgetMs milliseconds
+// and returns 1 while work remains, 0 when done.
+class MMapCachePreparation {
+public:
+    enum TPreload { ENameTable, ENameIndex, ENodeData, ELineData };
+    virtual ~MMapCachePreparation() = default;
+    // Reads one of the map's file caches ahead; aPosition and aDone carry
+    // the work across calls (both 0 at the start).
+    virtual int32_t Preload(TPreload aCache, int32_t& aPosition, int32_t& aDone, int32_t aBudgetMs) = 0;
+    // The resume count a preload starts from (the map's own).
+    virtual int32_t ResumeCount() = 0;
+    // The road index: 0, or -4 when it cannot be set up.
+    virtual int32_t InitRoadIndex() = 0;
+    virtual int32_t BuildRoadIndex(int32_t aBudgetMs) = 0;
+    // 0 when the map needs nothing built after the road index.
+    virtual int32_t FurtherBuildWanted() = 0;
+    virtual int32_t HasAreaData() = 0;
+    // The area tree: its first stage of up to aItems items (1 when that
+    // already completed it), then the rest in steps.
+    virtual int32_t BeginAreaTree(int32_t aItems) = 0;
+    virtual int32_t BuildAreaTree(int32_t aBudgetMs) = 0;
+    virtual void MarkAreaDataReady() = 0;
+    virtual int32_t AreaDataReady() = 0;
+    // The area index entries of a level (0 past the last) and the loading
+    // of an entry's items.
+    virtual int32_t AreaIndexEntry(int32_t aLevel, int32_t aIndex, TAreaIndexEntry& aOut) = 0;
+    virtual void LoadAreaItems(int32_t aLevel, int32_t aIndex) = 0;
+    // Reads the records of an area into the caches: aStage 0 starts, the
+    // calls go on until 0 is returned.
+    virtual int32_t WarmArea(const TRect& aArea, int32_t& aStage, int32_t aBudgetMs) = 0;
+    // Decodes the shape of the line joining two nodes and lets it go again,
+    // which leaves its blocks in the caches.
+    virtual void WarmLineShape(int32_t aNodeA, int32_t aNodeB) = 0;
+    // Frees what the preparation holds.
+    virtual void ReleasePreparation() = 0;
+};
 
 class MMapDrawSource {
 public:
@@ -24,4 +142,30 @@ public:
     // The lowest place class worth drawing on this map (a larger number is a
     // smaller place); the maximum node class of a view never goes below it.
     virtual int32_t MinimumNodeClass() const = 0;
+
+    // ---- what the drawing pass reads (a map without drawing data answers
+    // with the defaults: nothing to draw)
+    // A new enumerator for the renderer (owned by the caller), or null.
+    virtual MMapDrawQuery* NewDrawQuery() { return nullptr; }
+    virtual int32_t HasAreaData() const { return 0; }
+    // 1, or 3 for maps whose areas come in an overview, a city and a detail layer.
+    virtual int32_t AreaLayerCount() const { return 1; }
+    virtual int32_t HasOverviewAreas() const { return 0; }
+    // The map carries pre-built road layers (drawn through the cached layers).
+    virtual int32_t HasPrebuiltCaches() const { return 0; }
+    // The map names the area kinds it uses in a table of its own.
+    virtual int32_t HasAreaKindTable() const { return 0; }
+    // A line's flag word after the map corrections.
+    virtual uint32_t LineFlags(TLineRec& aLine) const { return aLine.iFlags; }
+    // The position of a node that a map correction changed: 1 and the
+    // position and the correction's two bytes, or 0.
+    virtual int32_t HasPatchedNodes() const { return 0; }
+    virtual int32_t GetPatchedNode(int32_t /*aNode*/, TPoint& /*aPosition*/, uint8_t /*aBytes*/[2]) { return 0; }
+    // The drawing pass's markers: it begins (before its line query), it
+    // completed the road query, it was abandoned.
+    virtual void DrawingPassBegins() {}
+    virtual void DrawingPassCompleted() {}
+    virtual void DrawingPassAbandoned() {}
+    // The map's caches to warm in the background (null: none).
+    virtual MMapCachePreparation* CachePreparation() { return nullptr; }
 };

@@ -1,20 +1,70 @@
 // The open map's side of the draw-source view: CData derives from this mixin,
-// and its bodies (MapDrawSourceData.cpp) read CData's own values.
+// and its bodies (MapDrawSourceData.cpp) read CData's own values. The draw
+// query it hands out runs the map's area resolver with the render cache.
 #pragma once
 #include <cstdint>
 
 #include "DataCore/Database/MapDrawSource.h"
 
+class CAreaResolver;
 class CData;
+class CFaceKindCache;
 
-class MDataDrawSource : public MMapDrawSource {
+class MDataDrawSource : public MMapDrawSource, public MMapCachePreparation {
 public:
+    // The map's background caches are built as the map's own: the list of
+    // major places is its road index, the face-kind raster its area tree.
+    static constexpr int32_t KAreaDataReady = 0x80000;
+    static constexpr int32_t KAreaTreeCellHeight = 32;
+
+    MDataDrawSource() = default;
+    ~MDataDrawSource() override;
+    MDataDrawSource(const MDataDrawSource&) = delete;
+    MDataDrawSource& operator=(const MDataDrawSource&) = delete;
+
     TRect MapBounds() const override;
     int32_t IsNewerFormat() const override;
     int32_t IsMapOfEurope() const override;
     int32_t DefaultRoadDetail() const override;
     int32_t MinimumNodeClass() const override;
 
+    MMapDrawQuery* NewDrawQuery() override;
+    int32_t HasAreaData() const override;
+    int32_t AreaLayerCount() const override;
+    int32_t HasOverviewAreas() const override;
+    int32_t HasAreaKindTable() const override;
+    uint32_t LineFlags(TLineRec& aLine) const override;
+    int32_t HasPatchedNodes() const override;
+    int32_t GetPatchedNode(int32_t aNode, TPoint& aPosition, uint8_t aBytes[2]) override;
+    void DrawingPassBegins() override;
+    void DrawingPassCompleted() override;
+    void DrawingPassAbandoned() override;
+    MMapCachePreparation* CachePreparation() override { return this; }
+
+    int32_t Preload(TPreload aCache, int32_t& aPosition, int32_t& aDone, int32_t aBudgetMs) override;
+    int32_t ResumeCount() override { return 0; }
+    int32_t InitRoadIndex() override;
+    int32_t BuildRoadIndex(int32_t aBudgetMs) override;
+    int32_t FurtherBuildWanted() override { return 1; }
+    int32_t HasAreaData() override;
+    int32_t BeginAreaTree(int32_t aItems) override;
+    int32_t BuildAreaTree(int32_t aBudgetMs) override;
+    void MarkAreaDataReady() override { iPreparedState |= KAreaDataReady; }
+    int32_t AreaDataReady() override { return (iPreparedState & KAreaDataReady) ? 1 : 0; }
+    // The map format has no area index of entries: nothing to scan.
+    int32_t AreaIndexEntry(int32_t, int32_t, TAreaIndexEntry&) override { return 0; }
+    void LoadAreaItems(int32_t, int32_t) override {}
+    int32_t WarmArea(const TRect& aArea, int32_t& aStage, int32_t aBudgetMs) override;
+    void WarmLineShape(int32_t aNodeA, int32_t aNodeB) override;
+    void ReleasePreparation() override;
+    // What the preparation built (null until then).
+    const CFaceKindCache* FaceKinds() const { return iFaceKinds; }
+
 private:
     const CData& Map() const;
+    CData& Map();
+
+    CFaceKindCache* iFaceKinds = nullptr;
+    CAreaResolver* iWarmResolver = nullptr;
+    int32_t iPreparedState = 0;
 };

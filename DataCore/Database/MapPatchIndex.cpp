@@ -98,3 +98,9 @@ int32_t CMapPatchIndex::IsMarked(uint32_t aId) {
 void CMapPatchIndex::TrimCache() {
     if (iFile.IsOpen()) iCache.FitToConfigured(true);
 }
+
+int32_t CMapPatchIndex::GetLineRestrictionCodes(TLineRec& /*aLine*/, int32_t /*aSharedOnly*/, int32_t /*aGroup*/) {
+    return 0;
+}
+
+int32_t CMapPatchIndex::GetRestrictionValue(const TRestrictionCodeKey& /*aKey*/, const uint32_t& /*aLine*/) { return 255; }

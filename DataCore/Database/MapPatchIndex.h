@@ -13,6 +13,14 @@
 #include "foundation/files/GameFile.h"
 
 class Tdes;
+struct TLineRec;
+
+// A restriction code of a line as the correction store keys it: the code's
+// place among the line's codes and the code itself.
+struct TRestrictionCodeKey {
+    int32_t iIndex;
+    uint32_t iCode;
+};
 
 class CMapPatchIndex : public CBase {
 public:
@@ -43,6 +51,18 @@ public:
     int32_t IsPatched(uint32_t aId);
     // With the file open, brings the cache back to its configured unit count.
     void TrimCache();
+
+    // The turn-restriction codes of a line read with its codes (count and
+    // code words; aGroup 0 the first group, 1 the second), rebuilt from the
+    // stored corrections: the shared ones always, the user's own too when
+    // aSharedOnly is 0. The rebuilt codes may be words the index owns (valid
+    // until its next call); the record then points at them. Non-zero when the
+    // codes changed; 0, changing nothing, while the index is busy. The index
+    // file holds no restriction corrections, so this one never changes a code.
+    virtual int32_t GetLineRestrictionCodes(TLineRec& aLine, int32_t aSharedOnly, int32_t aGroup);
+    // The value the user's own corrections store for a restriction code of
+    // a line; 255 when none.
+    virtual int32_t GetRestrictionValue(const TRestrictionCodeKey& aKey, const uint32_t& aLine);
 
     uint32_t PageCount() const { return iPageCount; }
     const CGameFileCache& Cache() const { return iCache; }

@@ -10,6 +10,7 @@
 #include "graphics/canvas/Canvas.h"
 #include "graphics/canvas/Sprite.h"
 #include "graphics/images/ImageFiles.h"
+#include "render/renderer/MapRenderer.h"
 
 namespace {
 
@@ -257,6 +258,8 @@ void TEnvironmentServicesHost::RelayoutCurrentIfLocked() {
 void TEnvironmentServicesHost::SetMapColours(const uint8_t* aRgb, int32_t aCount) {
     // The table always holds a whole scheme; the count says how much of it the user's file set.
     iEnvironment.MapColours().LoadColourScheme(aRgb, CColourSchemes::KColours, aCount, iEnvironment.Palette());
+    if (CMapRenderer* renderer = iEnvironment.MapRenderer())
+        renderer->LoadColourScheme(aRgb, CColourSchemes::KColours, aCount);
 }
 
 const uint8_t* TEnvironmentServicesHost::PaletteItem(int32_t aItem, int32_t& aSize) {

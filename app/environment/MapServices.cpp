@@ -4,7 +4,11 @@
 #include "DataCore/Database/MapLanguages.h"
 #include "DataCore/Database/MapLister.h"
 #include "app/GameEnvironment.h"
+#include "app/environment/CacheBuilder.h"
 #include "app/settings/GameSettings.h"
+#include "render/overlays/CacheBuilder.h"
+#include "render/renderer/MapRenderer.h"
+#include "render/view/Perspective.h"
 #include "routing/Avoid.h"
 
 namespace {
@@ -14,6 +18,31 @@ constexpr int32_t KWordTravelMode = 786;
 // "ANYWHEREONROAD", the eight junction kinds, unnamed node, road and ferry.
 constexpr int32_t KFirstUnnamedItemText = 528;
 constexpr int32_t KUnnamedItemTexts = 12;
+// Sub-pixel bits of the map views the screens set up.
+constexpr int32_t KMapSubpixelShift = 3;
+
+// The renderer's cache-building steps run by the environment's cache
+// builder: the steps' state lives in the builder (its work object) and
+// goes with it when the map closes. Map corrections are applied when the
+// map loads, so the steps never wait for them, and no screen asks for the
+// areas they may warm yet.
+class TRendererCacheSteps : public MCacheBuildSteps {
+public:
+    int32_t RunSlice(CCacheBuilder& aBuilder) override {
+        auto* steps = static_cast<CCacheBuildSteps*>(aBuilder.iWork);
+        if (!steps) {
+            CData* map = aBuilder.Map();
+            MMapCachePreparation* preparation = map ? static_cast<MMapDrawSource*>(map)->CachePreparation() : nullptr;
+            if (!preparation) return CCacheBuilder::KStepFinished;
+            steps = new CCacheBuildSteps;
+            if (!steps) return CCacheBuilder::KStepFinished;
+            steps->Init(preparation, nullptr, aBuilder.Flag());
+            aBuilder.iWork = steps;
+        }
+        return steps->RunL() ? steps->Step() : CCacheBuilder::KStepFinished;
+    }
+};
+TRendererCacheSteps gRendererCacheSteps;
 
 } // namespace
 
@@ -31,13 +60,41 @@ void CGameEnvironment::SetSettingsWord(int32_t aWord, int32_t aValue) {
     if (iSettingsService) iSettingsService->SetWord(aWord, aValue);
 }
 
-// The GPS tracker, the planning handler and the map renderer are made here
-// by their subsystems once those exist; until then they stay null and every
-// user tests for null.
+// The GPS tracker and the planning handler are made here by their
+// subsystems once those exist; until then they stay null and every user
+// tests for null.
 void CGameEnvironment::CreateGpsTracker() {}
 void CGameEnvironment::CreatePlanningHandler() {}
-void CGameEnvironment::CreateMapRenderer() {}
-void CGameEnvironment::DestroyMapRenderer() {}
+
+// The one map renderer, which every map screen borrows for its passes, and
+// its perspective camera; it installs its cache-building steps. Without
+// memory for it the map is still open and the screens draw no map.
+void CGameEnvironment::CreateMapRenderer() {
+    DestroyMapRenderer();
+    if (!iMapData) return;
+    iMapPerspective = new CPerspective;
+    iMapRenderer = new CMapRenderer(&Palette(), iMapMemory);
+    TMapRenderResources resources;
+    resources.iMap = static_cast<MMapDrawSource*>(iMapData);
+    resources.iPerspective = iMapPerspective;
+    if (!iMapPerspective || !iMapRenderer || !iMapPerspective->Init(KMapSubpixelShift) ||
+        iMapRenderer->AttachResources(resources) != 0) {
+        DestroyMapRenderer();
+        return;
+    }
+    // The default colours until the environment applies its scheme again
+    // (it forgets the applied one at every map load).
+    iMapRenderer->SetDefaultColourScheme(8);
+    SetCacheBuildSteps(&gRendererCacheSteps);
+}
+
+void CGameEnvironment::DestroyMapRenderer() {
+    SetCacheBuildSteps(nullptr);
+    delete iMapRenderer;
+    iMapRenderer = nullptr;
+    delete iMapPerspective;
+    iMapPerspective = nullptr;
+}
 
 void CGameEnvironment::ApplyLanguageToMapServices() {
     if (!iMapData) return;

@@ -10,7 +10,7 @@
 #include "graphics/canvas/Canvas.h"
 #include "graphics/canvas/Palette.h"
 #include "graphics/canvas/Sprite.h"
-#include "graphics/raster/PolygonClipper.h"
+#include "foundation/geometry/PolygonClipper.h"
 #include "graphics/raster/RasterInternals.h"
 #include "render/view/Perspective.h"
 

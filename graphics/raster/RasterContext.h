@@ -77,6 +77,7 @@ public:
 
     // ---- pen and modes
     void SetPenStyle(int32_t aStyle) { iPenStyle = aStyle; }  // 0 solid .. 5 checkerboard
+    int32_t PenStyle() const { return iPenStyle; }
     void SetPenWidth(int32_t aWidth);
     // 0 filled, 1 outline with round ends, 2 outline without ends.
     void SetThickLineMode(int32_t aMode) { iThickLineMode = aMode; }

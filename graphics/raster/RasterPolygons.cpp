@@ -8,7 +8,7 @@
 #include "foundation/geometry/FixedMath.h"
 #include "foundation/geometry/PolygonSplitter.h"
 #include "graphics/canvas/Palette.h"
-#include "graphics/raster/PolygonClipper.h"
+#include "foundation/geometry/PolygonClipper.h"
 #include "graphics/raster/RasterInternals.h"
 #include "render/view/Perspective.h"
 

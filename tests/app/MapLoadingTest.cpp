@@ -4,6 +4,7 @@
 // maps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -13,9 +14,13 @@
 #include "DataCore/Database/HouseNumberRanges.h"
 #include "DataCore/Database/Lines.h"
 #include "DataCore/Database/Location.h"
+#include "DataCore/Database/MapDrawSource.h"
 #include "DataCore/Database/MapLister.h"
 #include "app/environment/CacheBuilder.h"
 #include "app/settings/GameSettings.h"
+#include "graphics/canvas/Canvas.h"
+#include "graphics/canvas/Palette.h"
+#include "render/renderer/MapRenderer.h"
 #include "device/files/FileManager.h"
 #include "routing/Avoid.h"
 #include "search/NameFinder.h"
@@ -147,9 +152,20 @@ TEST_F(MapLoading, MapObjectsLiveWithTheMap) {
     EXPECT_EQ(builder->Step(), 1);  // the map is compatible
     EXPECT_TRUE(builder->IsActive());
     EXPECT_EQ(builder->Map(), iEnvironment->GetMapData());
-    // Without the renderer's steps the builder finishes at its first pass.
-    iEnvironment->GetScheduler()->RunPass();
+    // The renderer made for the map runs its cache-building steps in the
+    // builder: a few passes warm the map's caches and mark its area data ready.
+    ASSERT_NE(iEnvironment->MapRenderer(), nullptr);
+    MMapCachePreparation* preparation = static_cast<MMapDrawSource*>(iEnvironment->GetMapData())->CachePreparation();
+    ASSERT_NE(preparation, nullptr);
+    int32_t passes = 0;
+    while (builder->Step() != CCacheBuilder::KStepFinished && passes < 100) {
+        iEnvironment->GetScheduler()->RunPass();
+        ++passes;
+    }
     EXPECT_EQ(builder->Step(), CCacheBuilder::KStepFinished);
+    EXPECT_GT(passes, 1);
+    EXPECT_EQ(preparation->AreaDataReady(), 1);
+    EXPECT_FALSE(builder->IsActive());
 
     iEnvironment->CloseMap();
     EXPECT_EQ(iEnvironment->GetMapData(), nullptr);
@@ -158,10 +174,50 @@ TEST_F(MapLoading, MapObjectsLiveWithTheMap) {
     EXPECT_EQ(iEnvironment->GetRouteStream(), nullptr);
     EXPECT_EQ(iEnvironment->GetNameFinder(), nullptr);
     EXPECT_EQ(iEnvironment->CacheBuilder(), nullptr);
+    EXPECT_EQ(iEnvironment->MapRenderer(), nullptr);
     EXPECT_FALSE(iEnvironment->IsMapCompatible());
     // The country list and the name belong to the last map until the next load.
     EXPECT_EQ(S(iEnvironment->CurrentMapName()), "Monaco");
     EXPECT_EQ(iEnvironment->CountryCount(), 1);
+}
+
+// The environment's renderer draws the open map: a drawn map with a road
+// beside a lake comes out with the lake's colour, the road and the background.
+TEST_F(MapLoading, TheRendererDrawsTheOpenMap) {
+    mapwriter::TFixtureMap drawn;
+    std::string error;
+    ASSERT_TRUE(mapwriter::CompileFixtureMap(R"(
+        a-----------b
+        w---x
+        |   |
+        z---y
+    )", "ab primary\nwxyzw water\n", iBridge.iFolder.Os("drawn"), drawn, error)) << error;
+    iEnvironment->ReleaseMapLister();
+    ASSERT_EQ(iEnvironment->LoadMapByName("drawn", 1), 0);
+    CMapRenderer* renderer = iEnvironment->MapRenderer();
+    ASSERT_NE(renderer, nullptr);
+    CCanvas target(&iEnvironment->Palette());
+    ASSERT_TRUE(target.Create(TPoint(160, 120), 16));
+    MMapDrawSource& map = *static_cast<MMapDrawSource*>(iEnvironment->GetMapData());
+    TMapViewport viewport;
+    viewport.Setup(map.MapBounds(), TRect(0, 0, 160, 120));
+    viewport.SetZoomLevel(6);
+    viewport.SetScale(16 << 4, nullptr);
+    TMapViewOptions options;
+    options.iViewId = 1;
+    options.SelectLayersForScale(viewport, map);
+    ASSERT_EQ(renderer->BeginDraw(options, viewport, target, nullptr, nullptr, 0), 0);
+    int32_t phase = 0, progress = 0;
+    for (int32_t i = 0; i < 1000 && renderer->Draw(&phase, &progress, 0); ++i) {
+    }
+    EXPECT_EQ(renderer->Phase(), CMapRenderer::KPhaseComplete);
+    const auto* pixels = reinterpret_cast<const uint16_t*>(target.Pixels());
+    const int32_t all = 160 * 120;
+    const auto background = std::count(pixels, pixels + all, renderer->Scheme().iBackground565);
+    const auto lake = std::count(pixels, pixels + all, renderer->Scheme().iAreaColours[1]);
+    EXPECT_GT(background, 0);
+    EXPECT_GT(lake, 100);
+    EXPECT_GT(all - background - lake, 50);  // the road
 }
 
 TEST_F(MapLoading, ObjectsThatCannotBeMadeEndTheLoadWithNoMapOpen) {

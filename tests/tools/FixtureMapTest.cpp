@@ -219,6 +219,10 @@ TEST(FixtureMap, RefusedDrawingsLeaveNoFolder) {
         {"a a", "aa primary", "drawn twice"},
         {"a b", "b place=town", "not a place"},
         {"a b", "", "no roads"},
+        {"a b c", "ab primary\nbc primary\nab restriction=no_u_turn", "three letters"},
+        {"a b c", "ab primary\nbc primary\nabc restriction=give_way", "no_* or only_*"},
+        {"a b c d", "ab primary\ncd primary\nabc restriction=no_straight_on", "no way drawn through b and c"},
+        {"a b c", "abc primary\nab primary\nabc restriction=no_u_turn", "more than one way"},
         // Fifteen lines at one node.
         {"abcdefghijklmnop", "ab residential\nac residential\nad residential\nae residential\naf residential\n"
                              "ag residential\nah residential\nai residential\naj residential\nak residential\n"
@@ -234,6 +238,43 @@ TEST(FixtureMap, RefusedDrawingsLeaveNoFolder) {
         EXPECT_NE(error.find(c.iMessage), std::string::npos) << error;
         EXPECT_TRUE(std::filesystem::is_empty(root.Os())) << "something was left behind";
     }
+}
+
+// Each drawn restriction is kept or counted once under why it was left out.
+TEST(FixtureMap, TurnRestrictionsKeptAndLeftOut) {
+    constexpr const char* KGrid = "w c e\n\n  s\n\n  n";
+    const struct {
+        const char* iWays;
+        int32_t iKept, iNotJoined;
+    } rows[] = {
+        {"wc primary\nce primary\ncsn primary\nwcs restriction=no_right_turn\nsce restriction=only_left_turn", 2, 0},
+        // The from-way does not end at the via node: it passes through.
+        {"wce primary\ncsn primary\nwcs restriction=no_right_turn", 0, 1},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.iWays);
+        test::TTempFolder root;
+        mapwriter::TFixtureMap out;
+        std::string error;
+        ASSERT_TRUE(mapwriter::CompileFixtureMap(KGrid, row.iWays, root.Os("map"), out, error)) << error;
+        EXPECT_EQ(out.iStats.iRestrictionsKept, row.iKept);
+        EXPECT_EQ(out.iStats.iRestrictionsNotJoined, row.iNotJoined);
+        EXPECT_EQ(out.iStats.iRestrictions, row.iKept + row.iNotJoined);
+    }
+    // A path of ten lines over via ways is longer than a code holds.
+    std::string grid, ways;
+    const std::string letters = "abcdefghijk";
+    for (char c : letters) grid += std::string(1, c) + " ";
+    for (size_t i = 0; i + 1 < letters.size(); ++i) ways += letters.substr(i, 2) + " primary\n";
+    test::TTempFolder root;
+    mapwriter::TFixtureMap out;
+    std::string error;
+    ASSERT_TRUE(mapwriter::CompileFixtureMap(grid, ways + letters + " restriction=no_straight_on\n" +
+                                                       letters.substr(0, 10) + " restriction=no_straight_on\n",
+                                             root.Os("map"), out, error))
+        << error;
+    EXPECT_EQ(out.iStats.iRestrictionsTooLong, 1);
+    EXPECT_EQ(out.iStats.iRestrictionsKept, 1);  // nine lines: eight values, the most a code holds
 }
 
 TEST(FixtureMap, RewritingReplacesTheFolder) {

@@ -18,10 +18,12 @@
 
 #include "DataCore/Database/AreaResolver.h"
 #include "DataCore/Database/CityTable.h"
+#include "DataCore/Database/CrossingPaths.h"
 #include "DataCore/Database/Data.h"
 #include "DataCore/Database/Faces.h"
 #include "DataCore/Database/HouseNumberRanges.h"
 #include "DataCore/Database/Lines.h"
+#include "DataCore/Database/Location.h"
 #include "DataCore/Database/MapLister.h"
 #include "DataCore/Database/MemBlockPool.h"
 #include "DataCore/Database/Names.h"
@@ -358,13 +360,19 @@ double OnSegment(const TPoint& aP, const TPoint& aA, const TPoint& aB) {
     return t > 0 && t < 1 && ex * ex + ey * ey <= 1.0 ? t : -1;
 }
 
-TEST_F(Mapc, MonacoMatchesTheSourceData) {
+// The options that compile the Monaco extract into the test's folder.
+mapc::TCompileOptions MonacoOptions(const test::TTempFolder& aRoot) {
     mapc::TCompileOptions options;
     options.iInput = MonacoPbf();
-    options.iOutput = iRoot.Os("monaco");
+    options.iOutput = aRoot.Os("monaco");
     options.iName = "Monaco";
     options.iLanguage = "FRE";
     options.iCountry = "MCO";
+    return options;
+}
+
+TEST_F(Mapc, MonacoMatchesTheSourceData) {
+    const mapc::TCompileOptions options = MonacoOptions(iRoot);
     mapc::TCompileReport report;
     std::string error;
     ASSERT_TRUE(mapc::CompileOsm(options, report, error)) << error;
@@ -781,3 +789,119 @@ TEST_F(Mapc, XmlInputThroughMapdump) {
 }
 
 } // namespace
+
+namespace {
+
+// The turn restrictions of the source as the test reads them: each
+// relation's via node, and the positions of all nodes.
+struct TSourceRestrictions : public osmium::handler::Handler {
+    int64_t iRelations = 0;
+    std::map<int64_t, int64_t> iViaNode;  // relation -> via node
+    std::map<int64_t, TPoint> iNodes;
+    void node(const osmium::Node& aNode) {
+        if (aNode.location().valid())
+            iNodes[aNode.id()] = TPoint(Units(aNode.location().x()), Units(aNode.location().y()));
+    }
+    void relation(const osmium::Relation& aRelation) {
+        if (!Is(aRelation.tags()["type"], "restriction")) return;
+        ++iRelations;
+        for (const osmium::RelationMember& m : aRelation.members())
+            if (m.type() == osmium::item_type::node && Is(m.role(), "via")) iViaNode[aRelation.id()] = m.ref();
+    }
+};
+
+} // namespace
+
+// Every turn restriction the compiler kept bars its turns at its node when
+// the map database lists the crossing's paths; the summary gives the counts
+// kept and left out.
+TEST_F(Mapc, MonacoTurnRestrictions) {
+    const mapc::TCompileOptions options = MonacoOptions(iRoot);
+    mapc::TCompileReport report;
+    std::string error;
+    ASSERT_TRUE(mapc::CompileOsm(options, report, error)) << error;
+    ASSERT_EQ(Open(options.iOutput), 0);
+
+    TSourceRestrictions source;
+    osmium::io::Reader reader(osmium::io::File(MonacoPbf()), osmium::osm_entity_bits::node | osmium::osm_entity_bits::relation);
+    osmium::apply(reader, source);
+    reader.close();
+
+    const mapwriter::TMapBuildStats& m = report.iMap;
+    EXPECT_EQ(report.iRestrictionRelations, source.iRelations);
+    ASSERT_GT(m.iRestrictionsKept, 0);
+    EXPECT_EQ(m.iRestrictions, m.iRestrictionsKept + m.iRestrictionsNotJoined + m.iRestrictionsTooLong + m.iRestrictionsNodeFull);
+    ASSERT_EQ(report.iRestrictionResults.size(), size_t(m.iRestrictions));
+    ASSERT_EQ(report.iRestrictionIds.size(), size_t(m.iRestrictions));
+    const int64_t leftOut = report.iRestrictionsMissing + m.iRestrictions - m.iRestrictionsKept;
+    const std::string summary = mapc::RestrictionSummary(report);
+    EXPECT_NE(summary.find(std::to_string(m.iRestrictionsKept) + " kept, " + std::to_string(leftOut) + " left out"),
+              std::string::npos)
+        << summary;
+    std::cout << "[ Monaco   ] " << summary << "\n";
+
+    int32_t turns = 0, listed = 0, flagged = 0;
+    for (size_t r = 0; r < report.iRestrictionResults.size(); ++r) {
+        const mapwriter::TRestrictionResult& result = report.iRestrictionResults[r];
+        if (result.iOutcome != mapwriter::ERestrictionOutcome::EKept) continue;
+        const int64_t relation = report.iRestrictionIds[r];
+        SCOPED_TRACE("relation " + std::to_string(relation));
+        const std::vector<int32_t>& nodes = result.iPath;
+        ASSERT_GE(nodes.size(), 2u);
+        TNodeRec via;
+        ASSERT_TRUE(iData.ReadNode(nodes.back(), &via));
+        // Its node is the source's via node.
+        if (source.iViaNode.count(relation)) {
+            const TPoint at = source.iNodes.at(source.iViaNode.at(relation));
+            EXPECT_EQ(TPoint(via.iX, via.iY), at);
+        }
+        for (const int32_t barred : result.iBarred) {
+            ++turns;
+            // The barred path as lines, classified against the map's codes.
+            std::vector<int32_t> path = nodes;
+            path.push_back(barred);
+            TCrossingPath crossing;
+            crossing.iLineCount = int32_t(path.size()) - 1;
+            ASSERT_LE(crossing.iLineCount, KMaxPathLines);
+            for (int32_t k = 0; k < crossing.iLineCount; ++k) {
+                crossing.iForward[k] = iData.MakeLineRef(path[size_t(k)], path[size_t(k) + 1]);
+                crossing.iBackward[k] = iData.MakeLineRef(path[size_t(k) + 1], path[size_t(k)]);
+                ASSERT_NE(crossing.iForward[k], KNoRoad);
+            }
+            ASSERT_EQ(iData.ClassifyPathRestrictions(crossing), 0);
+            EXPECT_TRUE(crossing.iFlags & KPathRestricted);
+            // A turn at one node: among the paths the crossing lists from the
+            // approach line, the one onto the barred line carries it.
+            if (nodes.size() != 2 || barred == nodes[0]) continue;
+            TLocation approach;
+            approach.iKind = ELocationOnLine;
+            approach.iNode = via;
+            ASSERT_TRUE(iData.ReadNode(nodes[0], &approach.iSecondNode));
+            approach.iPoint = TPoint(via.iX, via.iY);
+            ASSERT_GE(iData.ReadLineToNode(&approach.iLine, via, nodes[0], ELineReadPlain), 0);
+            CSimpleArray<TCrossingPath> paths(16);
+            CRoadNodes lines;
+            ASSERT_EQ(iData.ListCrossingPaths(approach, lines, paths), 0);
+            const TRoadID exit = iData.MakeLineRef(nodes.back(), barred);
+            bool found = false, barredHere = false;
+            for (const TCrossingPath& p : paths) {
+                // The barred line, or the paths on through it when it is a
+                // link inside the crossing.
+                if (p.iLineCount < 2 || p.iForward[1] != exit) continue;
+                found = true;
+                bool covered = false;
+                for (int32_t e = 0; e < p.iRestrictionCount; ++e)
+                    covered |= p.iRestrictions[e].iState == 0x01 && p.iRestrictions[e].iPosition == 1;
+                EXPECT_TRUE(covered);
+                // Barred, unless another way through the crossing's links
+                // leads to the same exit.
+                barredHere |= (p.iFlags & KPathRestricted) != 0;
+            }
+            EXPECT_TRUE(found);
+            ++listed;
+            if (barredHere) ++flagged;
+        }
+    }
+    std::cout << "[ Monaco   ] " << turns << " barred turns of kept restrictions, " << listed
+              << " of them at one node listed among the crossing's paths, " << flagged << " of those barred\n";
+}

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <sstream>
 #include <stdexcept>
 #include <unordered_map>
 #include <vector>
@@ -72,6 +73,51 @@ private:
     std::unordered_map<osmium::unsigned_object_id_type, size_t> iOfWay;
 };
 
+// Turn restriction relations, read in the relations pass; they become the
+// builder's restrictions once the ways are known.
+struct TOsmRestriction {
+    int64_t iId = 0;
+    bool iOnly = false;
+    std::vector<int64_t> iFrom, iTo, iViaWays;
+    int64_t iViaNode = 0;  // 0 none
+    bool iBadMember = false;  // a member of another type or role than a restriction has
+};
+
+class TRestrictionRelations : public osmium::handler::Handler {
+public:
+    explicit TRestrictionRelations(TCompileReport& aReport) : iReport(aReport) {}
+    void relation(const osmium::Relation& aRelation) {
+        if (!aRelation.tags().has_tag("type", "restriction")) return;
+        ++iReport.iRestrictionRelations;
+        const int32_t kind = mapwriter::RestrictionFromTags(Lookup(aRelation.tags()));
+        if (kind == mapwriter::ENoRestriction) {
+            ++iReport.iRestrictionsOther;
+            return;
+        }
+        TOsmRestriction r;
+        r.iId = aRelation.id();
+        r.iOnly = kind == mapwriter::ERestrictionOnly;
+        for (const osmium::RelationMember& member : aRelation.members()) {
+            const bool way = member.type() == osmium::item_type::way;
+            const char* role = member.role();
+            if (way && std::strcmp(role, "from") == 0) r.iFrom.push_back(member.ref());
+            else if (way && std::strcmp(role, "to") == 0) r.iTo.push_back(member.ref());
+            else if (way && std::strcmp(role, "via") == 0) r.iViaWays.push_back(member.ref());
+            else if (member.type() == osmium::item_type::node && std::strcmp(role, "via") == 0 && r.iViaNode == 0)
+                r.iViaNode = member.ref();
+            else if (std::strcmp(role, "location_hint") != 0) r.iBadMember = true;
+        }
+        iRestrictions.push_back(std::move(r));
+    }
+    void prepare_for_lookup() {}
+
+    std::vector<TOsmRestriction>& Restrictions() { return iRestrictions; }
+
+private:
+    TCompileReport& iReport;
+    std::vector<TOsmRestriction> iRestrictions;
+};
+
 class TCompileHandler : public osmium::handler::Handler {
 public:
     TCompileHandler(mapwriter::CMapBuilder& aBuilder, const TCompileOptions& aOptions, TCompileReport& aReport,
@@ -119,7 +165,7 @@ public:
             way.iPoints.push_back(point->second);
         }
         if (way.iPoints.size() < 2) return;
-        iBuilder.AddWay(way);
+        iWayNumbers[aWay.positive_id()] = iBuilder.AddWay(way);
         ++(way.iClass >= 9 ? iReport.iFerryWays : iReport.iRoadWays);
     }
 
@@ -266,6 +312,46 @@ private:
 public:
     CBorderAreas& Border() { return iBorder; }
 
+    // The restrictions, one for each from-way: "no" bars each to-way, "only"
+    // allows just the to-ways. A member way that is no road of the map, or a
+    // via node that no road passes, leaves the restriction out.
+    void AddRestrictions(const std::vector<TOsmRestriction>& aRestrictions) {
+        for (const TOsmRestriction& r : aRestrictions) {
+            const size_t count = std::max<size_t>(r.iFrom.size(), 1);
+            mapwriter::TTurnRestrictionDesc desc;
+            desc.iOnly = r.iOnly;
+            desc.iSourceId = r.iId;
+            bool missing = r.iBadMember || r.iTo.empty() || (r.iViaNode != 0) == !r.iViaWays.empty();
+            auto wayOf = [&](int64_t aId) {
+                auto it = iWayNumbers.find(osmium::unsigned_object_id_type(aId < 0 ? -aId : aId));
+                if (it == iWayNumbers.end()) missing = true;
+                return it == iWayNumbers.end() ? -1 : it->second;
+            };
+            for (int64_t id : r.iTo) desc.iToWays.push_back(wayOf(id));
+            for (int64_t id : r.iViaWays) desc.iViaWays.push_back(wayOf(id));
+            if (r.iViaNode != 0) {
+                auto it = iPoints.find(osmium::unsigned_object_id_type(r.iViaNode < 0 ? -r.iViaNode : r.iViaNode));
+                if (it == iPoints.end()) missing = true;
+                else desc.iViaPoint = it->second;
+            }
+            for (size_t f = 0; f < count; ++f) {
+                desc.iFromWay = f < r.iFrom.size() ? wayOf(r.iFrom[f]) : -1;
+                if (missing || desc.iFromWay < 0) {
+                    ++iReport.iRestrictionsMissing;
+                    continue;
+                }
+                // "no" restrictions bar each to-way on its own.
+                const std::vector<int32_t> toWays = desc.iToWays;
+                for (size_t t = 0; t < (r.iOnly ? 1 : toWays.size()); ++t) {
+                    mapwriter::TTurnRestrictionDesc one = desc;
+                    if (!r.iOnly) one.iToWays = {toWays[t]};
+                    iBuilder.AddTurnRestriction(one);
+                    iReport.iRestrictionIds.push_back(r.iId);
+                }
+            }
+        }
+    }
+
     // The areas the extract's border cuts and the sea, once the whole file is
     // read: within the file's bounding box, else the box of all its nodes.
     void AddBorderAreas(const osmium::Box& aHeader) {
@@ -355,6 +441,7 @@ private:
     const TLocations& iLocations;
     TBox iNodeBox{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};  // of every node read
     std::unordered_map<osmium::unsigned_object_id_type, int32_t> iPoints;
+    std::unordered_map<osmium::unsigned_object_id_type, int32_t> iWayNumbers;  // road ways: the builder's way number
     CBorderAreas iBorder;
     std::map<int64_t, mapwriter::TCountryDesc> iCountryRelations;
 };
@@ -435,7 +522,9 @@ bool CompileOsm(const TCompileOptions& aOptions, TCompileReport& aReport, std::s
         CBorderAreas border;
         std::map<int64_t, mapwriter::TCountryDesc> countries;
         TAreaRelations areaRelations(border, aOptions, countries);
-        osmium::relations::read_relations(osmium::io::File(aOptions.iInput), areas, ferries, areaRelations);
+        TRestrictionRelations restrictions(aReport);
+        osmium::relations::read_relations(osmium::io::File(aOptions.iInput), areas, ferries, areaRelations,
+                                          restrictions);
         TLocations index;
         TCompileHandler handler(builder, aOptions, aReport, ferries, index);
         handler.Border() = std::move(border);
@@ -449,6 +538,7 @@ bool CompileOsm(const TCompileOptions& aOptions, TCompileReport& aReport, std::s
                       areas.handler([&handler](osmium::memory::Buffer&& aBuffer) { osmium::apply(aBuffer, handler); }));
         reader.close();
         handler.AddBorderAreas(headerBox);
+        handler.AddRestrictions(restrictions.Restrictions());
     } catch (const std::exception& e) {
         aError = aOptions.iInput + ": " + e.what();
         return false;
@@ -462,8 +552,23 @@ bool CompileOsm(const TCompileOptions& aOptions, TCompileReport& aReport, std::s
         return false;
     }
     aReport.iMap = builder.Stats();
+    aReport.iRestrictionResults = builder.RestrictionResults();
     aReport.iMilliseconds = TickCountMs() - start;
     return true;
+}
+
+std::string RestrictionSummary(const TCompileReport& aReport) {
+    if (aReport.iRestrictionRelations == 0) return std::string();
+    const mapwriter::TMapBuildStats& m = aReport.iMap;
+    const int64_t leftOut =
+        aReport.iRestrictionsMissing + m.iRestrictionsNotJoined + m.iRestrictionsTooLong + m.iRestrictionsNodeFull;
+    std::ostringstream out;
+    out << "turn restrictions: " << m.iRestrictionsKept << " kept, " << leftOut << " left out ("
+        << aReport.iRestrictionsMissing << " with a member that is no road of the map, " << m.iRestrictionsNotJoined
+        << " whose members do not meet end to end, " << m.iRestrictionsTooLong << " too long for a code, "
+        << m.iRestrictionsNodeFull << " at nodes with all codes taken); " << aReport.iRestrictionsOther << " of "
+        << aReport.iRestrictionRelations << " relations not for cars or of another kind";
+    return out.str();
 }
 
 } // namespace mapc

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "tools/mapwriter/MapBuilder.h"
 
@@ -37,6 +38,17 @@ struct TCompileReport {
     int64_t iCutAreas = 0;            // areas cut by the extract's border that became faces
     int64_t iSeaFaces = 0;            // faces of the sea, built from the coastline
     int64_t iOpenChains = 0;          // area, coastline and country chains ending inside the extract: left out
+    // Turn restrictions (type=restriction relations for cars): one for each
+    // from-way of a relation. Those whose members are not all roads of the
+    // map (a way that is no road or lies outside the extract, a via node no
+    // road passes) are left out here; the map builder counts the others as
+    // kept or left out in iMap.
+    int64_t iRestrictionRelations = 0;   // type=restriction relations read
+    int64_t iRestrictionsOther = 0;      // of those, for other vehicles only, or of no kind kept (no_*, only_*)
+    int64_t iRestrictionsMissing = 0;    // restrictions with a member that is not in the map
+    std::vector<int64_t> iRestrictionIds;  // the relation of each restriction given to the builder, in order
+    // What became of each of them, in the same order (the nodes of each kept one).
+    std::vector<mapwriter::TRestrictionResult> iRestrictionResults;
     int64_t iMilliseconds = 0;
     mapwriter::TMapBuildStats iMap;
 };
@@ -48,5 +60,9 @@ extern const char KOsmAttribution[];
 // way whose nodes are missing, a map the format cannot hold); nothing is
 // written then.
 bool CompileOsm(const TCompileOptions& aOptions, TCompileReport& aReport, std::string& aError);
+
+// The summary line of the turn restrictions: how many the map kept and how
+// many were left out, and why. Empty when the source held none.
+std::string RestrictionSummary(const TCompileReport& aReport);
 
 } // namespace mapc

@@ -52,6 +52,8 @@ int main(int argc, char** argv) {
               << m.iHousesNoStreet << " without a street of the map, " << m.iHousesTooFar << " too far from it, "
               << m.iHousesNoNumber + m.iHousesNotCarried << " not stored); " << m.iBytes << " bytes in "
               << report.iMilliseconds << " ms\n";
+    const std::string restrictions = mapc::RestrictionSummary(report);
+    if (!restrictions.empty()) std::cout << "mapc: " << restrictions << "\n";
     if (report.iCutAreas || report.iSeaFaces || report.iOpenChains || report.iCutCountries || report.iOpenCountries)
         std::cout << "mapc: at the extract's border: " << report.iCutAreas << " cut areas, " << report.iSeaFaces
                   << " sea faces, " << report.iCutCountries << " cut countries closed, " << report.iOpenCountries

@@ -36,6 +36,7 @@ bool LineTags(const std::vector<std::string>& aWords, std::map<std::string, std:
             else if (w == "toll") aTags["toll"] = "yes";
             else if (w == "closed") aTags["access"] = "no";
             else if (w == "ferry") aTags["route"] = "ferry";
+            else if (w == "connector") aTags["connector"] = "yes";
             else if (w == "country") {
                 aTags["boundary"] = "administrative";
                 aTags["admin_level"] = "2";
@@ -92,6 +93,30 @@ bool AddHouses(const std::string& aLetters, std::map<std::string, std::string>& 
     return true;
 }
 
+// A restriction line waits until every way is known: "abc
+// restriction=no_left_turn" bars a -> b -> c, the first two letters on the
+// from-way, the last two on the to-way, the letters between them on via
+// ways (one way per pair of neighbouring letters); with three letters the
+// middle one is the via node.
+struct TPendingRestriction {
+    std::string iLetters;
+    bool iOnly = false;
+    int32_t iLine = 0;
+};
+
+// The way drawn through two letters that follow each other in its letter
+// string (either order); -1 when none, -2 when several.
+int32_t WayThrough(const std::vector<std::pair<std::string, int32_t>>& aWays, char aA, char aB) {
+    int32_t found = -1;
+    for (const auto& [letters, way] : aWays)
+        for (size_t i = 0; i + 1 < letters.size(); ++i)
+            if ((letters[i] == aA && letters[i + 1] == aB) || (letters[i] == aB && letters[i + 1] == aA)) {
+                if (found >= 0 && found != way) return -2;
+                found = way;
+            }
+    return found;
+}
+
 } // namespace
 
 bool CompileFixtureMap(const std::string& aGrid, const std::string& aWays, const std::string& aFolder,
@@ -119,6 +144,8 @@ bool CompileFixtureMap(const std::string& aGrid, const std::string& aWays, const
     country.iCode = aOptions.iCountry;
     builder.SetCountry(country);
     std::map<char, int32_t> pointOf, placeOf;
+    std::vector<std::pair<std::string, int32_t>> drawnWays;  // letters, way number
+    std::vector<TPendingRestriction> restrictions;
     std::istringstream in(aWays);
     int32_t number = 0;
     for (std::string line; std::getline(in, line);) {
@@ -138,6 +165,13 @@ bool CompileFixtureMap(const std::string& aGrid, const std::string& aWays, const
         };
         for (char c : words[0])
             if (!aOut.iPoints.count(c)) return fail(std::string("letter ") + c + " is not in the grid");
+        if (tags.count("restriction")) {
+            const int32_t kind = RestrictionFromTags(lookup);
+            if (kind == ENoRestriction) return fail("a restriction is no_* or only_*");
+            if (words[0].size() < 3) return fail("a restriction needs three letters");
+            restrictions.push_back(TPendingRestriction{words[0], kind == ERestrictionOnly, number});
+            continue;
+        }
         if (tags.count("housenumber") || tags.count("addr:housenumber")) {
             if (!AddHouses(words[0], tags, aOut.iPoints, builder, error)) return fail(error);
             continue;
@@ -177,6 +211,8 @@ bool CompileFixtureMap(const std::string& aGrid, const std::string& aWays, const
             continue;
         }
         if (!road) return fail("not a road");
+        // A line the map marks as a connector itself (maps with connector flags).
+        if (tags.count("connector")) way.iFlags |= 0x200;
         if (words[0].size() < 2) return fail("a way needs two letters");
         for (char c : words[0]) {
             auto it = pointOf.find(c);
@@ -185,7 +221,29 @@ bool CompileFixtureMap(const std::string& aGrid, const std::string& aWays, const
             way.iPoints.push_back(it->second);
         }
         way.iSourceId = number;
-        builder.AddWay(way);
+        drawnWays.emplace_back(words[0], builder.AddWay(way));
+    }
+    for (const TPendingRestriction& pending : restrictions) {
+        const std::string& l = pending.iLetters;
+        std::vector<int32_t> ways;
+        for (size_t i = 0; i + 1 < l.size(); ++i) {
+            const int32_t way = WayThrough(drawnWays, l[i], l[i + 1]);
+            if (way < 0) {
+                aError = "line " + std::to_string(pending.iLine) + ": " + (way == -1 ? "no way" : "more than one way") +
+                         " drawn through " + l[i] + " and " + l[i + 1];
+                return false;
+            }
+            ways.push_back(way);
+        }
+        TTurnRestrictionDesc restriction;
+        restriction.iFromWay = ways.front();
+        restriction.iToWays = {ways.back()};
+        if (l.size() == 3) restriction.iViaPoint = pointOf.at(l[1]);
+        for (size_t i = 1; i + 1 < ways.size(); ++i)
+            if (restriction.iViaWays.empty() || restriction.iViaWays.back() != ways[i]) restriction.iViaWays.push_back(ways[i]);
+        restriction.iOnly = pending.iOnly;
+        restriction.iSourceId = pending.iLine;
+        builder.AddTurnRestriction(restriction);
     }
     if (!builder.Write(aFolder, "Fixture", aError)) return false;
     for (const auto& [c, place] : placeOf) aOut.iNodes[c] = builder.NodeOfPlace(place);

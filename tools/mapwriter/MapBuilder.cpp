@@ -25,6 +25,7 @@
 #include "tools/mapwriter/NameWriter.h"
 #include "tools/mapwriter/NodeWriter.h"
 #include "tools/mapwriter/RoadNumberWriter.h"
+#include "tools/mapwriter/TurnRestrictions.h"
 
 namespace mapwriter {
 
@@ -37,6 +38,8 @@ constexpr int32_t KBlockShift = 6;
 // Kind 1 with the extra block, a speed per line, names in two-byte text
 // where they need it.
 constexpr uint32_t KFeatures = 0x80000001u | 0x100u | 0x100000u;
+// The map's own connector flags, in a flag word with a table of its own.
+constexpr uint32_t KFeatureConnectorFlags = 0x10000u;
 
 // ---- texts
 
@@ -223,6 +226,8 @@ struct CMapBuilder::TImpl {
     std::vector<TPlaceDesc> iPlaces;
     std::vector<THouseNumberDesc> iHouses;
     std::vector<TAreaDesc> iFaces;
+    std::vector<TTurnRestrictionDesc> iRestrictions;
+    std::vector<TRestrictionResult> iRestrictionResults;
     TMapBuildStats iStats;
     std::vector<int32_t> iNodeOfPoint;
     std::vector<int32_t> iNodeOfPlace;
@@ -351,18 +356,23 @@ int32_t CMapBuilder::AddPoint(int32_t aX, int32_t aY) {
     return int32_t(iImpl->iPoints.size()) - 1;
 }
 
-void CMapBuilder::AddWay(const TWayDesc& aWay) {
+int32_t CMapBuilder::AddWay(const TWayDesc& aWay) {
     iImpl->iWays.push_back(aWay);
     TWayDesc& way = iImpl->iWays.back();
+    const int32_t number = int32_t(iImpl->iWays.size()) - 1;
     // A travel time gives the speed over the whole way's length.
-    if (way.iDuration <= 0 || way.iClass > 10) return;
+    if (way.iDuration <= 0 || way.iClass > 10) return number;
     double length = 0;
     for (size_t i = 0; i < way.iPoints.size(); ++i) {
         const int32_t p = way.iPoints[i];
-        if (p < 0 || size_t(p) >= iImpl->iPoints.size()) return;  // refused when the map is written
+        if (p < 0 || size_t(p) >= iImpl->iPoints.size()) return number;  // refused when the map is written
         if (i > 0) length += Distance(iImpl->iPoints[size_t(way.iPoints[i - 1])], iImpl->iPoints[size_t(p)]);
     }
     way.iSpeed = int32_t(std::clamp<int64_t>(std::llround(length * 3.6 / way.iDuration), 1, 255));
+    return number;
+}
+void CMapBuilder::AddTurnRestriction(const TTurnRestrictionDesc& aRestriction) {
+    iImpl->iRestrictions.push_back(aRestriction);
 }
 void CMapBuilder::AddPlace(const TPlaceDesc& aPlace) { iImpl->iPlaces.push_back(aPlace); }
 void CMapBuilder::AddHouseNumber(const THouseNumberDesc& aHouse) { iImpl->iHouses.push_back(aHouse); }
@@ -376,6 +386,8 @@ int32_t CMapBuilder::NodeOfPoint(int32_t aPoint) const {
 int32_t CMapBuilder::NodeOfPlace(int32_t aPlace) const {
     return aPlace >= 0 && size_t(aPlace) < iImpl->iNodeOfPlace.size() ? iImpl->iNodeOfPlace[size_t(aPlace)] : -1;
 }
+
+const std::vector<TRestrictionResult>& CMapBuilder::RestrictionResults() const { return iImpl->iRestrictionResults; }
 
 int32_t CMapBuilder::NameNumber(const std::string& aText) const {
     auto it = iImpl->iNameNumbers.find(MapNameText(aText));
@@ -413,6 +425,9 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
     const std::vector<TFaceDesc> faces = FacesOfAreas(iFaces, iStats.iDroppedHoles);
     // The face records carry hole markers only on a map that says so.
     uint32_t features = KFeatures;
+    const bool connectorFlags =
+        std::any_of(iWays.begin(), iWays.end(), [](const TWayDesc& aWay) { return (aWay.iFlags & 0x200) != 0; });
+    if (connectorFlags) features |= KFeatureConnectorFlags;
     for (const TFaceDesc& face : faces)
         if (face.iRings.size() > 1) features |= KFeatureFaceHoles;
 
@@ -667,7 +682,8 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
         base.iSpeed = way.iClass <= 10 ? uint32_t(std::clamp(way.iSpeed, 0, 255)) : 0;
         base.iNameId = wayName[size_t(line.iWay)];
         base.iRoadNumberId = way.iRoadNumber.empty() ? -1 : roadNumbers.at(MapNameText(way.iRoadNumber, false));
-        const uint32_t shared = (way.iFlags & 0x05) | (line.iPoints.size() > 2 ? 0x40 : 0);
+        const uint32_t kept = connectorFlags ? 0x205u : 0x05u;
+        const uint32_t shared = (way.iFlags & kept) | (line.iPoints.size() > 2 ? 0x40 : 0);
         // The direction bits are seen from the record's own node.
         const uint32_t oneWay = uint32_t(way.iOneWay);
         const uint32_t atA = oneWay == 1 ? 0x08 : oneWay == 2 ? 0x10 : oneWay == 3 ? 0x18 : 0;
@@ -694,6 +710,16 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
         }
     }
     for (auto& list : lists) std::sort(list.begin(), list.end(), [](const TLineDesc& x, const TLineDesc& y) { return x.iTo < y.iTo; });
+    // Turn restrictions, by the nodes along each way (its lines come in order).
+    TWayNodes wayNodes(iWays.size());
+    for (const TRawLine& line : lines) {
+        std::vector<int32_t>& nodesOfWay = wayNodes[size_t(line.iWay)];
+        const int32_t a = nodeOfItem[size_t(itemOfPoint[size_t(line.iPoints.front())])];
+        const int32_t b = nodeOfItem[size_t(itemOfPoint[size_t(line.iPoints.back())])];
+        if (nodesOfWay.empty()) nodesOfWay.push_back(a);
+        nodesOfWay.push_back(b);
+    }
+    AddTurnRestrictions(iRestrictions, wayNodes, iNodeOfPoint, lists, iStats, iRestrictionResults);
     int64_t total = 0;
     WriteHouseNumbers(lists, features, aFolder, total);
     std::vector<TNodeTail> tails(static_cast<size_t>(nodeCount));
@@ -718,6 +744,7 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
     codes.iShapeEscapeBits = std::max(16, BitsFor(uint64_t(maxStep)));
     codes.iLengthEscapeBits = 16;
     TLineSymbols symbols;
+    codes.iHasFlagsTable = connectorFlags;
     for (int32_t n = 0; n < nodeCount; ++n) CollectSymbols(n, lists[size_t(n)], codes, symbols, tails[size_t(n)]);
     const THuffmanCode count = CodeForSymbols(symbols.iCount), delta = CodeForSymbols(symbols.iDelta), cls = CodeForSymbols(symbols.iClass),
                        len = CodeForSymbols(symbols.iLength), speed = CodeForSymbols(symbols.iSpeed), turn = CodeForSymbols(symbols.iTurn),
@@ -730,6 +757,8 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
     codes.iTurnCodeCount = &turn;
     codes.iShapeCount = &shapeCount;
     codes.iShapeDelta = &shapeDelta;
+    const THuffmanCode lineFlags = CodeForSymbols(symbols.iFlags.empty() ? std::vector<uint32_t>{0} : symbols.iFlags);
+    if (connectorFlags) codes.iLineFlags = &lineFlags;
     const THouseSectionCodes houseCodes(symbols);
     houseCodes.Use(codes);
     for (int32_t n = 0; n < nodeCount; ++n)
@@ -771,6 +800,7 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
     desc.iHuffmanTables[EShapeDeltaTable] = shapeDelta.TableBytes();
     desc.iHuffmanTables[ENeighbourDeltaTable] = delta.TableBytes();
     desc.iHuffmanTables[ESpeedTable] = speed.TableBytes();
+    if (connectorFlags) desc.iHuffmanTables[ELineFlagsTable] = lineFlags.TableBytes();
     if (iOptions.iVersion < 790) houseCodes.Put(desc);
 
     for (int32_t i = 0; i < 4; ++i) desc.iTables.iMapRect[i] = rect[i];

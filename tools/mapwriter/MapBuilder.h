@@ -33,7 +33,11 @@ struct TWayDesc {
     int32_t iSpeed = 0;             // km/h, 0 = none stored
     int32_t iDuration = 0;          // seconds to travel the whole way (ferries), 0 none; else the speed is length / duration
     int32_t iLevel = -1;            // detail level 0 (coarsest) to 5, -1 = from the class
-    uint32_t iFlags = 0;            // 0x04 toll, 0x80 unpaved (others are the builder's)
+    // 0x04 toll, 0x80 unpaved, 0x200 a connector line: one way that has it
+    // makes the map mark its connectors itself (in a flag word of its own),
+    // and the map database then takes only those as connectors where it asks
+    // with its length rule. Other bits are the builder's.
+    uint32_t iFlags = 0;
     std::vector<TNameText> iNames;  // first = the main name; more make a name group
     std::string iRoadNumber;        // "A8", empty none
     int64_t iSourceId = 0;          // the source's way id, for messages
@@ -74,6 +78,29 @@ struct TCountryDesc {
     std::vector<std::vector<std::pair<int32_t, int32_t>>> iArea;
 };
 
+// A turn restriction as OpenStreetMap draws it: from a way over a node, or
+// over one or more ways, to a way. The from-way and each via way must end
+// where the next member starts (in either direction). "No" bars the turn
+// onto each to-way; "only" bars every other way out of the last via node.
+// The map keeps it as path codes in the line records (docs/formats/osm-mapping.md,
+// turn restrictions).
+struct TTurnRestrictionDesc {
+    int32_t iFromWay = -1;          // way numbers as AddWay returns them
+    int32_t iViaPoint = -1;         // the via node's point; -1 when via ways are given
+    std::vector<int32_t> iViaWays;  // in order from the from-way to the to-ways
+    std::vector<int32_t> iToWays;   // one, or (for "only") every way allowed
+    bool iOnly = false;
+    int64_t iSourceId = 0;          // the source's relation id, for messages
+};
+
+// What became of a turn restriction.
+enum class ERestrictionOutcome : int32_t { EKept, ENotJoined, ETooLong, ENodeFull };
+struct TRestrictionResult {
+    ERestrictionOutcome iOutcome = ERestrictionOutcome::ENotJoined;
+    std::vector<int32_t> iPath;    // kept: the nodes from the from-way's line up to the last via node
+    std::vector<int32_t> iBarred;  // kept: the far nodes of the lines barred there
+};
+
 struct TMapBuildOptions {
     // 780: house numbers as counted ranges in the line records; 790 and
     // above: in "housenrs.dat", with explicit lists and lettered numbers.
@@ -109,6 +136,13 @@ struct TMapBuildStats {
     int32_t iHousesNoNumber = 0;    // no usable number (no digit, too long, characters the map cannot hold)
     int32_t iHousesNotCarried = 0;  // lettered or unordered numbers on a map that keeps only counted ranges
     int32_t iHouseRanges = 0;
+    // Turn restrictions: every one given is counted once in kept or in one
+    // of the reasons it was left out.
+    int32_t iRestrictions = 0;
+    int32_t iRestrictionsKept = 0;
+    int32_t iRestrictionsNotJoined = 0;  // the members do not meet end to end at nodes of the map
+    int32_t iRestrictionsTooLong = 0;    // the path needs more than 8 steps, or a line index a code cannot name
+    int32_t iRestrictionsNodeFull = 0;   // a line list would carry more codes than a reader keeps
     int64_t iBytes = 0;         // size of all files written
 };
 
@@ -130,7 +164,8 @@ public:
     // when it holds no city and another country exists.
     void AddCountry(const TCountryDesc& aCountry);
     int32_t AddPoint(int32_t aX, int32_t aY);  // returns the point number
-    void AddWay(const TWayDesc& aWay);
+    int32_t AddWay(const TWayDesc& aWay);      // returns the way number
+    void AddTurnRestriction(const TTurnRestrictionDesc& aRestriction);
     void AddPlace(const TPlaceDesc& aPlace);
     void AddHouseNumber(const THouseNumberDesc& aHouse);
     void AddFace(const TAreaDesc& aFace);
@@ -148,6 +183,8 @@ public:
     int32_t NodeOfPlace(int32_t aPlace) const;
     // After Write: the name number of a text (-1 when absent).
     int32_t NameNumber(const std::string& aText) const;
+    // After Write: each turn restriction's result, in the order added.
+    const std::vector<TRestrictionResult>& RestrictionResults() const;
 
 private:
     struct TImpl;

@@ -333,4 +333,20 @@ bool AddressFromTags(const TTagLookup& aTags, std::vector<std::string>& aNumbers
     return !aNumbers.empty();
 }
 
+int32_t RestrictionFromTags(const TTagLookup& aTags) {
+    const char* value = aTags("restriction:motorcar");
+    if (!value) value = aTags("restriction");
+    if (!value) return ENoRestriction;
+    // except=* lists the vehicles the restriction does not bind.
+    if (const char* except = aTags("except")) {
+        const std::string list = std::string(";") + except + ";";
+        for (const char* vehicle : {";motorcar;", ";motor_vehicle;", ";vehicle;"})
+            if (list.find(vehicle) != std::string::npos) return ENoRestriction;
+    }
+    const std::string text(value);
+    if (text.rfind("no_", 0) == 0) return ERestrictionNo;
+    if (text.rfind("only_", 0) == 0) return ERestrictionOnly;
+    return ENoRestriction;
+}
+
 } // namespace mapwriter

@@ -51,4 +51,10 @@ std::string MapLanguageOfIso(const std::string& aIso);
 // when neither is given). false when the object has no house number.
 bool AddressFromTags(const TTagLookup& aTags, std::vector<std::string>& aNumbers, std::string& aStreet);
 
+// A turn restriction for cars (type=restriction): its restriction:motorcar
+// value, else its restriction value; "no_*" gives 1, "only_*" 2, anything
+// else (a restriction for other vehicles, one that excepts cars) 0.
+enum TRestrictionKind : int32_t { ENoRestriction = 0, ERestrictionNo = 1, ERestrictionOnly = 2 };
+int32_t RestrictionFromTags(const TTagLookup& aTags);
+
 } // namespace mapwriter

@@ -9,7 +9,7 @@
 
 #include "foundation/geometry/FixedMath.h"
 #include "graphics/canvas/Sprite.h"
-#include "graphics/raster/PolygonClipper.h"
+#include "foundation/geometry/PolygonClipper.h"
 #include "graphics/raster/RasterContext.h"
 #include "tests/graphics/CanvasTestSupport.h"
 #include "tests/graphics/raster/RasterTestSupport.h"

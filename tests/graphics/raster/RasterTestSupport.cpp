@@ -88,8 +88,12 @@ bool ReadPng(const std::string& aPath, std::vector<uint16_t>& aPixels, int32_t& 
 }
 
 ::testing::AssertionResult MatchesGolden(const canvastest::TSurface& aSurface, const std::string& aName) {
-    const std::string golden = std::string(NAV_GOLDEN_DIR) + "graphics/" + aName;
-    WritePng(aName, aSurface);
+    // A name with a folder names the golden below tests/golden/ itself; the
+    // pictures beside the tests take its last part.
+    const size_t slash = aName.rfind('/');
+    const std::string golden = std::string(NAV_GOLDEN_DIR) + (slash == std::string::npos ? "graphics/" + aName : aName);
+    const std::string local = slash == std::string::npos ? aName : aName.substr(slash + 1);
+    WritePng(local, aSurface);
     const char* accept = std::getenv("NAV_ACCEPT_GOLDEN");
     if (accept && std::string(accept) == "1") {
         if (!WritePng(golden, aSurface)) return ::testing::AssertionFailure() << "cannot write " << golden;
@@ -100,12 +104,20 @@ bool ReadPng(const std::string& aPath, std::vector<uint16_t>& aPixels, int32_t& 
     if (!ReadPng(golden, expected, w, h)) return ::testing::AssertionFailure() << "no golden image " << golden;
     if (w != aSurface.iWidth || h != aSurface.iHeight) return ::testing::AssertionFailure() << "size differs";
     int32_t differing = 0;
+    // The difference: white where equal, the new pixel where not.
+    canvastest::TSurface difference(w, h, 16, 0xFFFF);
     for (int32_t y = 0; y < h; ++y) {
-        for (int32_t x = 0; x < w; ++x) differing += expected[size_t(y) * w + x] != aSurface.At(x, y);
+        for (int32_t x = 0; x < w; ++x) {
+            if (expected[size_t(y) * w + x] == aSurface.At(x, y)) continue;
+            ++differing;
+            difference.Set(x, y, aSurface.At(x, y));
+        }
     }
     if (differing) {
+        const std::string diff = local.substr(0, local.rfind('.')) + ".diff.png";
+        WritePng(diff, difference);
         return ::testing::AssertionFailure() << differing << " pixels differ from " << golden << "; the picture is in "
-                                             << aName << " beside the tests";
+                                             << local << " beside the tests, the difference in " << diff;
     }
     return ::testing::AssertionSuccess();
 }

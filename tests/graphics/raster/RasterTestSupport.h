@@ -30,9 +30,11 @@ int32_t MismatchesAwayFromOutline(const canvastest::TSurface& aSurface, const st
 // RGB565 pixels as an 8-bit RGB PNG, and back.
 bool WritePng(const std::string& aPath, const canvastest::TSurface& aSurface);
 bool ReadPng(const std::string& aPath, std::vector<uint16_t>& aPixels, int32_t& aWidth, int32_t& aHeight);
-// Compares a 16-bit surface with tests/golden/graphics/<aName>. The picture
-// is always written to the test folder for a person to look at; with
-// NAV_ACCEPT_GOLDEN=1 it replaces the golden.
+// Compares a 16-bit surface with tests/golden/graphics/<aName> (a name with a
+// folder, "render/x.png", names its golden below tests/golden/). The picture
+// is always written to the test folder for a person to look at, and beside it
+// the difference when they differ; with NAV_ACCEPT_GOLDEN=1 it replaces the
+// golden.
 ::testing::AssertionResult MatchesGolden(const canvastest::TSurface& aSurface, const std::string& aName);
 
 // A 16 x 16 two-tone diagonal pattern with a transparent stripe.

@@ -1,4 +1,4 @@
-#include "graphics/raster/PolygonClipper.h"
+#include "foundation/geometry/PolygonClipper.h"
 
 #include <cstring>
 

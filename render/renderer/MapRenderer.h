@@ -1,0 +1,272 @@
+// CMapRenderer: turns the open map into one map image for one view, flat or
+// in perspective. A pass starts with BeginDraw and advances with repeated
+// Draw calls, each working for at most 125 ms and reporting the phase it
+// reached and a progress figure, so that a screen can draw the map over
+// several frames. FinishDraw makes a half-finished image presentable, Abort
+// stops the pass; redraw modes 1 to 3 reuse the image kept after the roads
+// and draw only what lies above it.
+//
+// Phases (the phase machine of Draw): 0 clear and sky; 5 to 12 areas
+// (overview rectangles, area cells or polygons); 60 borders; 75 and 80 the
+// roads, recorded in the render cache; 90 route; 100 cached layers; 101 the
+// class buffer to pixels; 110 the snapshot kept for redraws; 120 and 121
+// redraw entries; 130 traffic; 135 manoeuvre arrows; 140 avoided roads;
+// 145 vector overlay; 150 location highlight; 160 and 165 the delegate's
+// overlays; 170 to 193 labels and place names; 200 and 205 the delegate's
+// final overlays; 210 and 211 street name, roundabouts and location texts;
+// 220 hit map and speed-limit sign. 240 idle (or aborted at or before
+// phase 110), 241 aborted after it, 242 complete.
+//
+// Offscreen mode (perspective, or a map with pre-built road layers at close
+// scales): roads are drawn as style indexes into an 8-bit class buffer (with
+// a 16-bit edge buffer beside it on 16-bit targets), which is turned into
+// pixels with one-pixel borders afterwards.
+#pragma once
+#include <cstdint>
+
+#include "foundation/active/Base.h"
+#include "foundation/containers/Array.h"
+#include "foundation/geometry/Geometry.h"
+#include "render/renderer/MapColourScheme.h"
+#include "render/renderer/MapRenderCache.h"
+#include "render/renderer/MapViewOptions.h"
+#include "render/renderer/PixelPasses.h"
+#include "render/renderer/RoadStyles.h"
+#include "render/view/LabelMask.h"
+#include "render/view/MapViewport.h"
+
+class CCanvas;
+class CHitTestMap;
+class CMapRenderDelegate;
+class CMemBlockPool;
+class CPalette;
+class CPerspective;
+class CRasterContext;
+class CSprite;
+class CSpriteFont;
+class MMapDrawQuery;
+class MMapDrawSource;
+struct TDrawArea;
+struct TDrawLine;
+struct TLineRec;
+
+// A styled polyline drawn after the roads (screen points, a heap copy).
+struct TDrawLineCacheRec {
+    TRect iBounds;
+    uint8_t iColour = 0;
+    int32_t iWidth = 1;
+    int32_t iCount = 0;
+    TPoint* iPoints = nullptr;
+};
+
+// What the environment hands the renderer once a map is loaded.
+struct TMapRenderResources {
+    MMapDrawSource* iMap = nullptr;
+    CPerspective* iPerspective = nullptr;
+    CSpriteFont* const* iFonts = nullptr;
+    int32_t iFontCount = 0;
+    CSpriteFont* iLabelFont = nullptr;
+    CSprite* const* iSprites = nullptr;
+    int32_t iSpriteCount = 0;
+};
+
+class CMapRenderer : public CBase {
+public:
+    static constexpr int32_t KPhaseCompleting = 230;
+    static constexpr int32_t KPhaseIdle = 240;
+    static constexpr int32_t KPhaseAbortedAfterSnapshot = 241;
+    static constexpr int32_t KPhaseComplete = 242;
+    static constexpr int32_t KSliceMs = 125;
+    static constexpr int32_t KMapSymbols = 30;
+    static constexpr int32_t KAreaTextures = 5;
+
+    CMapRenderer(CPalette* aPalette, CMemBlockPool* aParent);
+    ~CMapRenderer() override;
+
+    // ---- set-up by the environment
+    void SetFonts(CSpriteFont* const* aFonts, int32_t aFontCount, CSpriteFont* aLabelFont);
+    // 0, or -4 when the enumerator or the line buffer cannot be made.
+    int32_t AttachResources(const TMapRenderResources& aResources);
+    // The default scheme (depth 8), or a table of RGB triplets (Part of the
+    // environment's scheme choice); both rebuild the derived style table.
+    void SetDefaultColourScheme(int32_t aDepth);
+    int32_t LoadColourScheme(const uint8_t* aTriplets, int32_t aTableTriplets, int32_t aCount);
+    // Where the area texture images are read ("water.bmp", ...) instead of
+    // the system's "textures" folders (null: those again); they are loaded
+    // again at once.
+    void SetTextureFolder(const char* aFolder);
+
+    // ---- a pass
+    // 0, or -4 when the raster context cannot be made or begin on the target.
+    int32_t BeginDraw(const TMapViewOptions& aOptions, TMapViewport& aViewport, CCanvas& aTarget,
+                      CHitTestMap* aHitMap, CMapRenderDelegate* aDelegate, int32_t aRedrawMode);
+    // 1 when the call stops before the pass is complete, 0 when it has ended.
+    int32_t Draw(int32_t* aPhase, int32_t* aProgress, int32_t aSingleStep);
+    void FinishDraw();
+    // The phase it found.
+    int32_t Abort();
+
+    // ---- state
+    int32_t Phase() const { return iPhase; }
+    int32_t EffectiveScale() const { return iEffectiveScale; }
+    int32_t RoadDetail() const { return iRoadDetail; }
+    int32_t CachedLayers() const { return iCachedLayers; }
+    int32_t OffscreenMode() const { return iOffscreen; }
+    const TPenWidths& PenWidths() const { return iPens; }
+    const TStyleTable& Styles() const { return iStyles; }
+    const TMapColourScheme& Scheme() const { return iScheme; }
+    const TMapViewOptions& Options() const { return iOptions; }
+    const CCanvas* LastFrame() const { return iLastFrame; }
+    CMapRenderCache& RenderCache() { return iCache; }
+    CRasterContext* Raster() { return iRaster; }
+    const TRect& DrawRect() const { return iDrawRect; }
+    const TRect& QueryRect() const { return iQueryRect; }
+    const TRect& AreaRect() const { return iAreaRect; }
+    const CSimpleArray<TPatchedRoundabout>& PatchedRoundabouts() const { return iPatchedRoundabouts; }
+    // The arrow threshold in metres of the current pass.
+    int32_t ArrowMinLength() const;
+
+    // ---- drawing operations of the phases (also used by later drawing)
+    // One road line (start, end and aCount inner points, screen units;
+    // aLevels: aCount + 2 level bytes or null).
+    void DrawRoadLine(const TPoint& aStart, const TPoint& aEnd, const TPoint* aInner, int32_t aCount,
+                      const int8_t* aLevels, int32_t aClassByte, uint32_t aFlags, int32_t aDrawFlags);
+    // A one-way arrow at the middle of a screen polyline; aDirection < 0
+    // points it against the line.
+    void DrawOneWayArrow(const TPoint& aStart, const TPoint& aEnd, int32_t aCount, const TPoint* aInner,
+                         int32_t aDirection, int32_t aColour, int32_t aOutline);
+    // One area polygon in world units (2 points: a rectangle).
+    void DrawAreaPolygon(int32_t aKind, const TPoint* aPoints, int32_t aCount, const uint16_t* aRingStarts = nullptr,
+                         int32_t aRingCount = 0);
+    // The densified copy of a polygon along the current tile's edges: 1 when
+    // one was built (in iDensified).
+    int32_t DensifyTileEdges(const TPoint* aPoints, int32_t aCount);
+    // A polyline whose dash pattern continues across consecutive polylines.
+    void DrawJoinedPolyline(const TPoint& aStart, const TPoint& aEnd, int32_t aCount, const TPoint* aInner);
+    // A direction triangle in screen units (flat) or through world units
+    // (perspective); the first base corner, or (INT_MAX, INT_MAX).
+    TPoint DrawScreenTriangle(const TPoint& aFrom, const TPoint& aTo, const TPoint& aBase, int32_t aColour,
+                              int32_t aSize, int32_t aOutline);
+    // The slice test of the drawing steps: 1 when the 125 ms are over (the
+    // phase is then written to aPhase when given).
+    int32_t SliceExpired(int32_t* aPhase, int32_t aForce);
+    // The deferred polylines: appended, then drawn and freed.
+    int32_t AppendDeferredLine(const TPoint* aPoints, int32_t aCount, int32_t aColour, int32_t aWidth);
+    void DrawDeferredLines();
+    // The word with its low byte replaced by the location-street colour.
+    int32_t HighlightStreetColour(int32_t aWord) const;
+
+    // The tile of textured perspective areas (set per area group).
+    struct TTileState {
+        TRect iRect;
+        int32_t iStep = 0;
+        int32_t iEnabled = 0;
+    };
+    TTileState iTile;
+    CSimpleArray<TPoint> iDensified{256};
+
+private:
+    // ---- BeginDraw and its parts
+    void PrepareView(int32_t aRedrawMode);
+    bool BeginRaster(CCanvas& aCanvas, CCanvas* aCompanion);
+    bool EnsureCanvas(CCanvas*& aCanvas, int32_t aWidth, int32_t aHeight, int32_t aBits);
+    void ComputeRectangles();
+    void LoadAreaTextures();
+    void ReleaseAreaTextures();
+
+    // ---- the phases
+    int32_t Checks(int32_t* aPhase, int32_t* aProgress, int32_t aSingleStep, int32_t aProgressValue = 100);
+    bool ClockExpired();
+    bool CountItem();
+    void PhaseClear();
+    void StartAreas();
+    int32_t PhaseOverviewAreas(int32_t* aPhase, int32_t* aProgress);
+    int32_t PhaseAreaCells(int32_t* aPhase, int32_t* aProgress);
+    int32_t PhaseAreaPolygons(int32_t* aPhase, int32_t* aProgress);
+    int32_t PhaseRoadSetup();
+    int32_t PhaseRoads(int32_t* aPhase, int32_t* aProgress);
+    void DrawOneLine(TDrawLine& aLine);
+    bool ResolveOffscreen();
+    bool BackToTarget();
+    void TakeSnapshot();
+    void DrawSky();
+    void SmoothPerspective();
+    // The delegate's overlays (or its final ones): begun when it has any.
+    bool DelegateBegin(bool aFinal);
+    int32_t DelegateStep(int32_t* aPhase, int32_t* aProgress, bool aFinal);
+    void SetAreaColour(int32_t aKind);
+    void AddRoadToLayer(int32_t aLayer, const TPoint& aStart, const TPoint& aEnd, const TPoint* aInner,
+                        int32_t aCount, const int8_t* aLevels, int32_t aOuterWidth, int32_t aInnerWidth,
+                        int32_t aOuterColour, int32_t aInnerColour);
+    void DrawLineAtOnce(const TPoint& aStart, const TPoint& aEnd, const TPoint* aInner, int32_t aCount,
+                        int32_t aWidth, int32_t aColour, int32_t aPenStyle);
+    void DrawRoadDirect(const TPoint& aStart, const TPoint& aEnd, const TPoint* aInner, int32_t aCount,
+                        const int8_t* aLevels, int32_t aClassByte, uint32_t aFlags);
+    void DrawRoadOffscreen(const TPoint& aStart, const TPoint& aEnd, const TPoint* aInner, int32_t aCount,
+                           const int8_t* aLevels, int32_t aClassByte, uint32_t aFlags);
+    void DrawRoadHighlight(const TPoint& aStart, const TPoint& aEnd, const TPoint* aInner, int32_t aCount,
+                           int32_t aClassByte, uint32_t aFlags, int32_t aDrawFlags);
+    int32_t LineSlot(int32_t aSlot) const { return iScheme.iLineColours[aSlot]; }
+    int32_t Screen(int32_t aPixels) const { return aPixels << iShift; }
+
+    // ---- members
+    CSimpleArray<TPatchedRoundabout> iPatchedRoundabouts{64};
+    CSimpleArray<TDrawLineCacheRec> iDeferredLines{16};
+    MMapDrawSource* iMap = nullptr;
+    CPalette* iPalette;
+    CSpriteFont* const* iFonts = nullptr;
+    int32_t iFontCount = 0;
+    CSpriteFont* iLabelFont = nullptr;
+    int32_t iScaleHalvings = 0;
+    CHitTestMap* iHitMap = nullptr;
+    CPerspective* iPerspective = nullptr;
+    TMapViewport* iViewport = nullptr;
+    MMapDrawQuery* iQuery = nullptr;
+    CMapRenderDelegate* iDelegate = nullptr;
+    TMapViewOptions iOptions;
+    CRasterContext* iRaster = nullptr;
+    CCanvas* iTarget = nullptr;
+    CCanvas* iWork8 = nullptr;
+    CCanvas* iWork16 = nullptr;
+    CCanvas* iLastFrame = nullptr;
+    CLabelMask iLabelMask;
+    int32_t iSecondSweepDone = 0;
+    int32_t iFirstLayerFlag = 0;
+    int32_t iPhase = KPhaseIdle;
+    int32_t iAreaPassCounter = 0;
+    TRect iViewRect;
+    TRect iDrawRect;
+    TRect iQueryRect;
+    TRect iAreaRect;
+    TRect iClipRect;
+    int32_t iOffscreen = 0;
+    bool iOnTarget = false;
+    int32_t iCoarseCells = 0;
+    int64_t iSliceStart = 0;
+    int32_t iItemCounter = 0;
+    int32_t iRouteNodeIndex = 0;
+    int32_t iRoadDetail = 0;
+    int32_t iNextRoadDetail = 0;  // the road detail of the effective scale + 1
+    int32_t iEffectiveScale = 0;
+    int32_t iShift = 0;
+    TPoint iPanPhase;
+    TPoint iLastCentre;
+    int32_t iLastNight = 1;
+    int32_t iLastViewId = -1;
+    int32_t iLastGroup = -1;
+    TMapColourScheme iScheme;
+    TStyleTable iStyles;
+    TSoftEdges iSoft;
+    TPenWidths iPens;
+    int32_t iCachedLayers = 0;
+    int32_t iOverlayCursor = 999999;
+    int32_t iLabelSegments = 0;
+    CSprite* iSymbols[KMapSymbols] = {};
+    CSprite* iTextures[KAreaTextures] = {};
+    char* iTextureFolder = nullptr;
+    TPoint iLastJoinedPoint;
+    uint8_t* iLineScratch = nullptr;
+    TPoint* iShapeScratch = nullptr;
+    int32_t iShapeScratchSize = 0;
+    CMapRenderCache iCache;
+};

@@ -1,0 +1,126 @@
+#include "tools/maprender/MapRenderSession.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "DataCore/Database/Data.h"
+#include "DataCore/Database/MemBlockPool.h"
+#include "graphics/canvas/Canvas.h"
+#include "graphics/canvas/Palette.h"
+#include "render/renderer/MapRenderer.h"
+#include "render/view/Perspective.h"
+
+namespace {
+constexpr int32_t KMaxDrawCalls = 100000;
+constexpr int32_t KPlaneRows = 240;
+constexpr int32_t KMaxSide = 2047;
+}  // namespace
+
+CMapRenderSession::CMapRenderSession()
+    : iPool(new CMemBlockPool), iPalette(new CPalette), iPerspective(new CPerspective) {
+    if (iPool) iPool->Init();
+    if (iPerspective) iPerspective->Init(KPerspectiveShift);
+}
+
+CMapRenderSession::~CMapRenderSession() {
+    delete iRenderer;
+    if (iData) iData->CloseMap();
+    delete iData;
+    delete iTarget;
+    delete iPerspective;
+    delete iPalette;
+    delete iPool;
+}
+
+bool CMapRenderSession::Open(const std::string& aFolder, std::string& aError) {
+    if (!iPool || !iPalette || !iPerspective) {
+        aError = "out of memory";
+        return false;
+    }
+    delete iRenderer;
+    iRenderer = nullptr;
+    if (iData) iData->CloseMap();
+    delete iData;
+    iData = new CData(nullptr, iPool, nullptr, 0);
+    if (!iData) {
+        aError = "out of memory";
+        return false;
+    }
+    const std::string path = aFolder + (aFolder.empty() || aFolder.back() == '/' ? "" : "/");
+    const int32_t opened = iData->Open(Tbuf<512>(path.c_str()), 300, 1, 1, Tbuf<8>(""));
+    if (opened != 0) {
+        aError = "cannot open the map in " + aFolder + " (error " + std::to_string(opened) + ")";
+        return false;
+    }
+    std::ifstream attribution(path + "attribution.txt");
+    std::stringstream text;
+    text << attribution.rdbuf();
+    iAttribution = text.str();
+    while (!iAttribution.empty() && (iAttribution.back() == '\n' || iAttribution.back() == '\r')) iAttribution.pop_back();
+    return UseSource(nullptr, aError);
+}
+
+bool CMapRenderSession::UseSource(MMapDrawSource* aSource, std::string& aError) {
+    iSource = aSource ? aSource : static_cast<MMapDrawSource*>(iData);
+    if (!iRenderer) iRenderer = new CMapRenderer(iPalette, iPool);
+    if (!iRenderer) {
+        aError = "out of memory";
+        return false;
+    }
+    iRenderer->SetDefaultColourScheme(8);
+    TMapRenderResources resources;
+    resources.iMap = iSource;
+    resources.iPerspective = iPerspective;
+    if (iRenderer->AttachResources(resources) != 0) {
+        aError = "the renderer cannot read the map";
+        return false;
+    }
+    return true;
+}
+
+bool CMapRenderSession::SetView(const TMapViewRequest& aRequest) {
+    if (!iSource || aRequest.iWidth < 1 || aRequest.iHeight < 1 || aRequest.iWidth > KMaxSide ||
+        aRequest.iHeight > KMaxSide)
+        return false;
+    iRequest = aRequest;
+    if (!iTarget) iTarget = new CCanvas(iPalette);
+    if (!iTarget) return false;
+    if (iTarget->Width() != aRequest.iWidth || iTarget->Height() != aRequest.iHeight || !iTarget->Pixels()) {
+        if (!iTarget->Create(TPoint(aRequest.iWidth, aRequest.iHeight), 16)) return false;
+    }
+    const TRect bounds = iSource->MapBounds();
+    const TPoint centre = aRequest.iCentre == TPoint() ? bounds.Center() : aRequest.iCentre;
+    // In perspective the viewport maps the flat plane of the perspective
+    // (as wide as the screen, 240 rows) in eighths of a pixel.
+    iViewport = TMapViewport();
+    iViewport.Setup(bounds, TRect(0, 0, aRequest.iWidth, aRequest.iPerspective ? KPlaneRows : aRequest.iHeight));
+    iViewport.SetZoomLevel(KZoomLevel);
+    iViewport.SetSubpixelShift(aRequest.iPerspective ? KPerspectiveShift : 0);
+    iViewport.SetScale(aRequest.iScale << (KZoomLevel - 2), &centre);
+    iViewport.SetRotation(aRequest.iRotation);
+    iOptions.Reset();
+    iOptions.iViewId = 1;
+    iOptions.iPerspective = aRequest.iPerspective;
+    iOptions.iNight = aRequest.iNight;
+    iOptions.iShowPoints = 0;
+    iOptions.iShowBorders = 0;
+    iOptions.SelectLayersForScale(iViewport, *iSource);
+    return true;
+}
+
+int32_t CMapRenderSession::Render(int32_t aRedrawMode, int32_t* aCalls) {
+    if (aCalls) *aCalls = 0;
+    if (!iRenderer || !iTarget) return CMapRenderer::KPhaseIdle;
+    if (iRenderer->BeginDraw(iOptions, iViewport, *iTarget, nullptr, nullptr, aRedrawMode) != 0)
+        return iRenderer->Phase();
+    int32_t phase = 0, progress = 0, calls = 0;
+    while (calls < KMaxDrawCalls && iRenderer->Draw(&phase, &progress, 0)) ++calls;
+    if (aCalls) *aCalls = calls + 1;
+    return iRenderer->Phase();
+}
+
+MMapDrawSource& CMapRenderSession::MapSource() { return *iData; }
+
+const uint16_t* CMapRenderSession::Pixels() const {
+    return iTarget ? reinterpret_cast<const uint16_t*>(iTarget->Pixels()) : nullptr;
+}

@@ -1,0 +1,86 @@
+// A map view drawn through the system's renderer, outside any screen: the
+// open map, a 16-bit target, the perspective and the renderer, set up the
+// way the map screens set them up. maprender, the renderer's tests and its
+// benchmarks draw through it.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "foundation/geometry/Geometry.h"
+#include "render/renderer/MapViewOptions.h"
+#include "render/view/MapViewport.h"
+
+class CCanvas;
+class CData;
+class CMapRenderer;
+class CMemBlockPool;
+class CPalette;
+class CPerspective;
+class MMapDrawSource;
+
+// One view: the effective scale is world units per pixel x 4 (16 is about
+// 4.4 m per pixel north-south); the viewport uses zoom level 6.
+struct TMapViewRequest {
+    TPoint iCentre;                // world units; (0, 0): the map's centre
+    int32_t iScale = 16;
+    int32_t iRotation = 0;         // hundredths of a degree
+    int32_t iPerspective = 0;
+    int32_t iWidth = 800;
+    int32_t iHeight = 480;
+    int32_t iNight = 0;
+};
+
+class CMapRenderSession {
+public:
+    static constexpr int32_t KZoomLevel = 6;
+    static constexpr int32_t KPerspectiveShift = 3;
+
+    CMapRenderSession();
+    ~CMapRenderSession();
+    CMapRenderSession(const CMapRenderSession&) = delete;
+    CMapRenderSession& operator=(const CMapRenderSession&) = delete;
+
+    // Opens the map folder: false and a message when it cannot be read.
+    bool Open(const std::string& aFolder, std::string& aError);
+    // Draws through another view of the open map (a wrapper of it), or
+    // through the map itself again with null.
+    bool UseSource(MMapDrawSource* aSource, std::string& aError);
+    // Sets the view: target size, viewport and options (the defaults of a
+    // map screen, without points, for the scale). False for a bad size.
+    bool SetView(const TMapViewRequest& aRequest);
+    // A whole pass in one go (or in slices of the current clock): the phase
+    // it ended in (242 when complete). aCalls counts the Draw calls.
+    int32_t Render(int32_t aRedrawMode = 0, int32_t* aCalls = nullptr);
+
+    CData& Map() { return *iData; }
+    // The open map as the renderer sees it.
+    MMapDrawSource& MapSource();
+    CMapRenderer& Renderer() { return *iRenderer; }
+    CCanvas& Target() { return *iTarget; }
+    TMapViewport& Viewport() { return iViewport; }
+    TMapViewOptions& Options() { return iOptions; }
+    CPerspective& Perspective() { return *iPerspective; }
+    const TMapViewRequest& Request() const { return iRequest; }
+    // The RGB565 pixels, row by row (Width() pixels a row).
+    const uint16_t* Pixels() const;
+    int32_t Width() const { return iRequest.iWidth; }
+    int32_t Height() const { return iRequest.iHeight; }
+    // The text that the map's data asks to be shown with it (empty when none).
+    const std::string& Attribution() const { return iAttribution; }
+
+private:
+    CMemBlockPool* iPool;
+    CData* iData = nullptr;
+    CPalette* iPalette;
+    CCanvas* iTarget = nullptr;
+    CPerspective* iPerspective;
+    CMapRenderer* iRenderer = nullptr;
+    MMapDrawSource* iSource = nullptr;
+    TMapViewport iViewport;
+    TMapViewOptions iOptions;
+    TMapViewRequest iRequest;
+    std::string iAttribution;
+};
+
+// maprender's command line: 0, or 1 with a message on aErr.
+int32_t MapRenderMain(int32_t aArgc, const char* const* aArgv, std::string& aOut, std::string& aErr);

@@ -1,0 +1,32 @@
+// Turn restrictions written as path codes: each barred way through a
+// junction becomes a code on the record of its last line at that line's far
+// node, naming the lines before it, one 4-bit value a line, each the index +
+// 1 of the previous line at the node where the path leaves it.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "tools/mapwriter/LineWriter.h"
+#include "tools/mapwriter/MapBuilder.h"
+
+namespace mapwriter {
+
+// What a reader keeps of one node's line list: fewer than 32 codes in all.
+constexpr int32_t KMaxCodesAtNode = 31;
+// A code holds eight values; a value of 14 or 15 ends it, so lines 0 to 12 only.
+constexpr int32_t KMaxCodeValues = 8;
+constexpr int32_t KMaxCodedLineIndex = 12;
+
+// The node numbers along each way, by way number: the ends of its lines in
+// order (empty for a way that became no line).
+using TWayNodes = std::vector<std::vector<int32_t>>;
+
+// Resolves the restrictions on the line lists (each sorted by far node, as
+// written) and adds their codes, counting kept and left-out ones in aStats
+// and giving each one's result in aResults. aNodeOfPoint gives the node of
+// a point (-1 for a shape point).
+void AddTurnRestrictions(const std::vector<TTurnRestrictionDesc>& aRestrictions, const TWayNodes& aWayNodes,
+                         const std::vector<int32_t>& aNodeOfPoint, std::vector<std::vector<TLineDesc>>& aLists,
+                         TMapBuildStats& aStats, std::vector<TRestrictionResult>& aResults);
+
+} // namespace mapwriter
