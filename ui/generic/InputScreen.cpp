@@ -103,7 +103,7 @@ void TParamsGenericInputGadget::SetLengths(int32_t aMinLength, int32_t aMaxLengt
 }
 
 void TParamsGenericInputGadget::SetNumberInput(int32_t aMinimum, int32_t aMaximum, int32_t aInitial) {
-    iBrowserFlags |= KBrowserDigits | KBrowserStartInDigits;
+    iBrowserFlags |= KBrowseDigitsOnly | KBrowseStartDigits;
     iMinValue = aMinimum;
     iMaxValue = aMaximum;
     iMaxLength = Capped(DigitCount(aMaximum));
@@ -114,7 +114,7 @@ void TParamsGenericInputGadget::SetNumberInput(int32_t aMinimum, int32_t aMaximu
 
 void TParamsGenericInputGadget::SetDecimalInput(double aMinimum, double aMaximum, double aInitial, int32_t aDecimals,
                                                 int32_t aMaxLength, int32_t aShownDecimals, int32_t aSeparator) {
-    iBrowserFlags |= KBrowserDecimal | KBrowserDigits | KBrowserStartInDigits;
+    iBrowserFlags |= KBrowseDecimal | KBrowseDigitsOnly | KBrowseStartDigits;
     iDecimalSeparator = aSeparator;
     iDecimals = aDecimals;
     const double scale = DecimalScale();
@@ -208,8 +208,8 @@ void CGenericInputGadget::Start(void* aParameters) {
     iParams = static_cast<TParamsGenericInputGadget*>(aParameters);
     if (!iParams) return;
     const int32_t before = iFlags;
-    iFlags = iParams->iBrowserFlags | KBrowserInputField | KBrowserKeyboard;
-    if (!((before | iFlags) & KBrowserMailText)) iFlags |= KBrowserSymbolKeys;
+    iFlags = iParams->iBrowserFlags | KBrowseInput | KBrowseKeyboard;
+    if (!((before | iFlags) & KBrowseMailKeys)) iFlags |= KBrowseDigitsFallBack;
     iFlags2 = iParams->iBrowserFlags2;
     iDecimalSeparator = iParams->iDecimalSeparator;
     iSuggestion = 0;
@@ -229,7 +229,7 @@ void CGenericInputGadget::Prepare() {
     if (!iKeyboards) iKeyboards = new (std::nothrow) TKeyboardSet;
     if (iKeyboards) {
         iKeyboards->Rebuild(*this);
-        if (CKeyboard* keyboard = iKeyboards->CurrentSlotKeyboard()) keyboard->SetShift(iFlags & KBrowserStartUpper);
+        if (CKeyboard* keyboard = iKeyboards->CurrentSlotKeyboard()) keyboard->SetShift(iFlags & KBrowseShiftOn);
         iKeyboards->SelectForScreen(*this);
     }
     Layout();
@@ -275,7 +275,7 @@ void CGenericInputGadget::Layout() {
     TRect body(0, 0, iCanvas ? iCanvas->Width() : 0, iCanvas ? iCanvas->Height() : 0);
     LayoutTitleBar(body, 1);
     CKeyboard* keyboard = CurrentKeyboard();
-    if (keyboard && (iFlags & KBrowserKeyboard)) keyboard->Layout(*this, body, -1, -1, -1);
+    if (keyboard && (iFlags & KBrowseKeyboard)) keyboard->Layout(*this, body, -1, -1, -1);
     // The input field (and its caption) at the top of what is left.
     const CSpriteFont* font = GetFont(GetSmallFontSize() + 1);
     const int32_t line = (font ? font->Height() : 14) + 10;
@@ -326,7 +326,7 @@ int32_t CGenericInputGadget::HandleKey(int32_t aKey) { return HandleCommand(aKey
 int32_t CGenericInputGadget::HandleCommand(int32_t aCode) {
     CKeyboard* keyboard = CurrentKeyboard();
     // The keyboard translates every command first (13 is its DONE key).
-    if (keyboard && (iFlags & KBrowserKeyboard)) {
+    if (keyboard && (iFlags & KBrowseKeyboard)) {
         const int32_t result = keyboard->ProcessKey(*this, aCode);
         if (result < 1) return 1;
         aCode = result;
@@ -340,13 +340,13 @@ int32_t CGenericInputGadget::HandleCommand(int32_t aCode) {
 
 void CGenericInputGadget::PointerDown(const TPoint& aPoint) {
     CKeyboard* keyboard = CurrentKeyboard();
-    if (keyboard && (iFlags & KBrowserKeyboard) && keyboard->PointerDown(*this, aPoint)) return;
+    if (keyboard && (iFlags & KBrowseKeyboard) && keyboard->PointerDown(*this, aPoint)) return;
     CTitledGadget::PointerDown(aPoint);
 }
 
 void CGenericInputGadget::PointerMove(const TPoint& aPoint) {
     CKeyboard* keyboard = CurrentKeyboard();
-    if (keyboard && (iFlags & KBrowserKeyboard) && keyboard->PointerMove(*this, aPoint)) return;
+    if (keyboard && (iFlags & KBrowseKeyboard) && keyboard->PointerMove(*this, aPoint)) return;
     CTitledGadget::PointerMove(aPoint);
 }
 
@@ -354,7 +354,7 @@ int32_t CGenericInputGadget::PointerUp(const TPoint& aPoint) {
     // The keyboard first; when it took the touch the screen does no more
     // than show its pressed place released.
     CKeyboard* keyboard = CurrentKeyboard();
-    if (keyboard && (iFlags & KBrowserKeyboard) && keyboard->PointerUp(*this, aPoint)) {
+    if (keyboard && (iFlags & KBrowseKeyboard) && keyboard->PointerUp(*this, aPoint)) {
         ReleasePressedHotspot();
         return -1;
     }
@@ -410,11 +410,11 @@ void CGenericInputGadget::RangeMessage(int32_t aDecimal) {
 
 int32_t CGenericInputGadget::Accept(int32_t aNoClose) {
     if (!iParams) return 0;
-    const int32_t decimal = iFlags & KBrowserDecimal;
+    const int32_t decimal = iFlags & KBrowseDecimal;
     if (iText.Length() < iParams->iMinLength) {
         if (iParams->iTooShortText >= 0) FlashTextById(iParams->iTooShortText, 1500);
-        else if (iFlags & KBrowserDigits) RangeMessage(decimal);
-        else if (iFlags & (KBrowserDecimal | KBrowserLatitude | KBrowserLongitude | KBrowserLarge | KBrowserDigits))
+        else if (iFlags & KBrowseDigitsOnly) RangeMessage(decimal);
+        else if (iFlags & (KBrowseDecimal | KBrowseLatitude | KBrowseLongitude | KBrowseDigitsAndLetters | KBrowseDigitsOnly))
             FlashTextById(Text("StrPleaseEnterValue"), 1501);
         else if (iParams->iMinLength == 1) FlashTextById(Text("StrPleaseEnterName"), 1501);
         else {
@@ -431,7 +431,7 @@ int32_t CGenericInputGadget::Accept(int32_t aNoClose) {
         if (!aNoClose) Close();
         return 1;
     }
-    if (iFlags & KBrowserDigits) {
+    if (iFlags & KBrowseDigitsOnly) {
         Tbuf<KInputTextSize> narrow(iText);
         narrow.ToNarrow();
         int64_t value;
@@ -453,7 +453,7 @@ int32_t CGenericInputGadget::Accept(int32_t aNoClose) {
             return 0;
         }
     }
-    if (iFlags & (KBrowserLongitude | KBrowserLatitude)) {
+    if (iFlags & (KBrowseLongitude | KBrowseLatitude)) {
         Tbuf<KInputTextSize> trimmed(iText);
         trimmed.Trim();
         const int32_t n = trimmed.Length();

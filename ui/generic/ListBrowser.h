@@ -15,6 +15,7 @@
 #include <cstdint>
 
 #include "foundation/text/Tdes.h"
+#include "ui/generic/BrowserFlags.h"
 #include "ui/framework/GadgetController.h"
 #include "ui/framework/TitledGadget.h"
 
@@ -23,45 +24,6 @@ class CSpriteFont;
 
 inline int32_t RectWidth(const TRect& aRect) { return aRect.right - aRect.left; }
 inline int32_t RectHeight(const TRect& aRect) { return aRect.bottom - aRect.top; }
-
-// Browser flags (the first flag word).
-constexpr uint32_t KBrowseStartDigits = 0x1;
-constexpr uint32_t KBrowseList = 0x2;
-constexpr uint32_t KBrowseInput = 0x4;
-constexpr uint32_t KBrowseKeyboard = 0x8;
-constexpr uint32_t KBrowseDigitsOnly = 0x10;
-constexpr uint32_t KBrowseModeKey = 0x20;
-constexpr uint32_t KBrowseDigitsFallBack = 0x40;
-constexpr uint32_t KBrowseDigitsAndLetters = 0x80;
-constexpr uint32_t KBrowseNotSelected = 0x100;
-constexpr uint32_t KBrowseUpperCase = 0x200;
-constexpr uint32_t KBrowseLowerCase = 0x400;
-constexpr uint32_t KBrowseShortNumeric = 0x800;
-constexpr uint32_t KBrowseFreeCase = 0x1000;
-constexpr uint32_t KBrowseMailKeys = 0x2000;
-constexpr uint32_t KBrowseShiftOn = 0x4000;
-constexpr uint32_t KBrowseSmsLength = 0x8000;
-constexpr uint32_t KBrowseMasked = 0x10000;
-constexpr uint32_t KBrowsePhoneKeys = 0x20000;
-constexpr uint32_t KBrowseLongitude = 0x40000;
-constexpr uint32_t KBrowseLatitude = 0x80000;
-constexpr uint32_t KBrowseFileName = 0x100000;
-constexpr uint32_t KBrowseCountryButton = 0x200000;
-constexpr uint32_t KBrowseOnlyAToZ = 0x400000;
-constexpr uint32_t KBrowseDecimal = 0x800000;
-constexpr uint32_t KBrowseVariantA = 0x2000000;
-constexpr uint32_t KBrowseVariantB = 0x8000000;
-constexpr uint32_t KBrowseInputAlways = 0x10000000;
-constexpr uint32_t KBrowseFlagButton = 0x20000000;
-constexpr uint32_t KBrowseAltSymbols = 0x40000000;
-constexpr uint32_t KBrowseInputWithKeyboard = 0x80000000;
-// Browser flags 2.
-constexpr uint32_t KBrowse2Quotes = 0x1;
-constexpr uint32_t KBrowse2VariantC = 0x2;
-constexpr uint32_t KBrowse2Tall = 0x4;
-constexpr uint32_t KBrowse2VariantD = 0x8;
-constexpr uint32_t KBrowse2AltQwerty = 0x10;
-constexpr uint32_t KBrowse2LineKeys = 0x40;
 
 class CGenericBrowserGadget : public CTitledGadget, public MReattachKeyboard {
 public:

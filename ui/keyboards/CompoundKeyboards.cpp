@@ -110,14 +110,14 @@ int32_t CCompoundKeyboard::Activate(MKeyboardScreen& aScreen, int32_t* aCode) {
 }
 
 uint32_t CCompoundKeyboard::CancelKey(MKeyboardScreen& aScreen) const {
-    if (aScreen.BrowserFlags2() & KBrowser2DigitRow) return '<';
-    if (aScreen.BrowserFlags() & KBrowserList) return uint32_t(KLayoutVoice);
+    if (aScreen.BrowserFlags2() & KBrowse2Tall) return '<';
+    if (aScreen.BrowserFlags() & KBrowseList) return uint32_t(KLayoutVoice);
     return '>';
 }
 
 int32_t CCompoundKeyboard::BuildLayout(MKeyboardScreen& aScreen, TRect& aRect) {
     const int32_t w2 = aScreen.BrowserFlags2();
-    if ((w2 & KBrowser2Ranges) && (w2 & KBrowser2DigitRow)) {
+    if ((w2 & KBrowse2Ranges) && (w2 & KBrowse2Tall)) {
         // One row of four keys a quarter of the keyboard high.
         aRect.top = aRect.bottom - (aRect.bottom - aRect.top) / 4;
         SetGrid(4, 1);

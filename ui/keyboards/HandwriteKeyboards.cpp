@@ -165,11 +165,11 @@ int32_t CHandwriteKeyboard::BuildLayout(MKeyboardScreen& aScreen, TRect& aRect) 
     const int32_t w1 = aScreen.BrowserFlags(), w2 = aScreen.BrowserFlags2();
     uint32_t keys[9] = {KeyFillerCode(), uint32_t(KLayoutSwitch), uint32_t(KLayoutBackspace), KeyFillerCode(), '[', ']',
                         KeyFillerCode(), '>', '<'};
-    if (w2 & KBrowser2DigitRow) {
+    if (w2 & KBrowse2Tall) {
         keys[1] = KLayoutBackspace;
         keys[4] = KLayoutSwitch;
         keys[7] = '<';
-    } else if (w1 & KBrowserList) {
+    } else if (w1 & KBrowseList) {
         keys[7] = KLayoutVoice;
     }
     const int32_t width = aRect.right - aRect.left;
@@ -383,7 +383,7 @@ int32_t CSmartKeyboard::SwitchTargetAlphabet() {
 
 int32_t CSmartKeyboard::BuildLayout(MKeyboardScreen& aScreen, TRect& aRect) {
     iSwitchable = 1;
-    const uint32_t cancel = (aScreen.BrowserFlags() & KBrowserList) ? '<' : '>';
+    const uint32_t cancel = (aScreen.BrowserFlags() & KBrowseList) ? '<' : '>';
     if (iAlphabet == 4) {
         SetGrid(9, 4);
         AppendLayout("ABCDEFGHIJKLMNOPQRSTUVWXYZ\b[\t");

@@ -86,7 +86,7 @@ void SetInputText(MKeyboardScreen& aScreen, const Tdes& aText) {
                              text.IsWide() != aText.IsWide();
         if (differs) text.Copy(aText);
     }
-    if ((aScreen.BrowserFlags() & KBrowserFileName) && text.Length() > 0) SanitizeFileName(text);
+    if ((aScreen.BrowserFlags() & KBrowseFileName) && text.Length() > 0) SanitizeFileName(text);
     CAnyGadget& gadget = aScreen.KeyboardGadget();
     if (gadget.IsHotspotPresent(KInputFieldHotspot)) gadget.HighlightHotspot(KInputFieldHotspot);
     aScreen.OnTextChanged();
@@ -344,7 +344,7 @@ int32_t CKeyboard::Layout(MKeyboardScreen& aScreen, TRect& aRect, int32_t aHeigh
                           int32_t aLabelFont) {
     CAnyGadget& gadget = aScreen.KeyboardGadget();
     const int32_t W = CanvasWidth(aScreen), H = CanvasHeight(aScreen);
-    const int32_t large = KeyboardWord(aScreen, KWordLargeKeyboard) || (aScreen.BrowserFlags() & KBrowserLarge);
+    const int32_t large = KeyboardWord(aScreen, KWordLargeKeyboard) || (aScreen.BrowserFlags() & KBrowseDigitsAndLetters);
     int32_t height = 0, wordFont = 0;
     HeightFor(W, H, large, CurrentModelId(), height, wordFont);
     iLabelFont = LabelFontFor(W, H);
@@ -365,7 +365,7 @@ int32_t CKeyboard::Layout(MKeyboardScreen& aScreen, TRect& aRect, int32_t aHeigh
     iKeyRect = keys;
     gadget.SetOrAddHotspot(KKeyboardHotspot, full, KHotspotPresent);
 
-    if (aScreen.BrowserFlags() & KBrowserKeyboard) {
+    if (aScreen.BrowserFlags() & KBrowseKeyboard) {
         const int32_t fontHeight = aScreen.RowFontHeight();
         if (fontHeight > 0) {
             int32_t rowHeight = fontHeight + 6;
@@ -399,7 +399,7 @@ void CKeyboard::PlaceKeyHotspots(MKeyboardScreen& aScreen) {
     for (int32_t i = n; KFirstKeyHotspot + i < gadget.HotspotCapacity() && i < KMaxKeys; ++i)
         gadget.RemoveHotspot(KFirstKeyHotspot + i);
 
-    const int32_t listShown = aScreen.BrowserFlags() & KBrowserList;
+    const int32_t listShown = aScreen.BrowserFlags() & KBrowseList;
     for (int32_t i = 0; i < n; ++i) {
         const int32_t index = KFirstKeyHotspot + i;
         if (!gadget.IsHotspotPresent(index)) continue;
@@ -480,7 +480,7 @@ int32_t CKeyboard::FilterKeys(MKeyboardScreen& aScreen) {
     const int32_t C = iColumns > 0 ? iColumns : 1;
     for (int32_t i = 0; i < iKeyCount; ++i) {
         const int32_t code = KeyCode(iKeys[i]);
-        const bool drop = (code == KKeyVoice && !(flags & KBrowserVoice)) ||
+        const bool drop = (code == KKeyVoice && !(flags & KBrowseVariantA)) ||
                           ((code == KKeyBackspace || code == KKeyDoneCancel) && noBackDone) ||
                           (code == KKeySwitchKeyboard && !iSwitchable);
         if (!drop) continue;
@@ -506,7 +506,7 @@ int32_t CKeyboard::OnKey(MKeyboardScreen& aScreen, int32_t aCode) {
     switch (aCode) {
         case KKeyOwnDone: return KKeyDoneCancel;
         case KKeyOwnBackspace: return KKeyBackspace;
-        case KKeyVoiceOrCancel: return (aScreen.BrowserFlags() & KBrowserList) ? KKeyVoice : KKeyCancel;
+        case KKeyVoiceOrCancel: return (aScreen.BrowserFlags() & KBrowseList) ? KKeyVoice : KKeyCancel;
         default: return aCode;
     }
 }
@@ -525,7 +525,7 @@ int32_t CKeyboard::ProcessKey(MKeyboardScreen& aScreen, int32_t aCharacter) {
     switch (code) {
         case KKeyHide1:
         case KKeyHide2:
-            aScreen.SetBrowserFlags(flags & ~KBrowserKeyboard);
+            aScreen.SetBrowserFlags(flags & ~KBrowseKeyboard);
             gadget.Layout();
             return -1;
         case KKeyVoice: return 6;
@@ -552,7 +552,7 @@ int32_t CKeyboard::ProcessKey(MKeyboardScreen& aScreen, int32_t aCharacter) {
         }
         case 0: gadget.Layout(); return -1;
         case KKeyDone:
-            if (!(flags & KBrowserList)) aScreen.OnDone();
+            if (!(flags & KBrowseList)) aScreen.OnDone();
             else if (!aScreen.IsBusy()) {
                 const int32_t row = aScreen.FirstShownRow() < 0 ? 0 : aScreen.FirstShownRow();
                 if (row < aScreen.ItemCount()) aScreen.SelectItem(row);
@@ -561,7 +561,7 @@ int32_t CKeyboard::ProcessKey(MKeyboardScreen& aScreen, int32_t aCharacter) {
             return -1;
         case KKeyCancel: aScreen.OnCancel(); return -1;
         case KKeyDoneCancel:
-            if (flags & KBrowserList) aScreen.OnCancel();
+            if (flags & KBrowseList) aScreen.OnCancel();
             else {
                 aScreen.OnDone();
                 gadget.Layout();
@@ -576,12 +576,12 @@ int32_t CKeyboard::ProcessKey(MKeyboardScreen& aScreen, int32_t aCharacter) {
 
 int32_t CKeyboard::TypeCode(MKeyboardScreen& aScreen, int32_t code) {
     const int32_t flags = aScreen.BrowserFlags();
-    if (!(flags & KBrowserInputField)) return code;
+    if (!(flags & KBrowseInput)) return code;
     Tdes& text = aScreen.InputText();
     if (code == ' ' && text.Length() == 0) return -1;
     const int32_t maxLength = aScreen.MaxInputLength();
     if (text.Length() + 1 > maxLength || text.Length() + 1 > KMaxTypedLength) return -1;
-    if ((flags & KBrowserSms) && CountSmsSeptets(text) > maxLength) return -1;
+    if ((flags & KBrowseSmsLength) && CountSmsSeptets(text) > maxLength) return -1;
     if (code >= 1) {
         Tbuf<KInputTextSize> edited(text);
         const int32_t before = edited.Length();

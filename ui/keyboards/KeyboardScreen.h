@@ -7,39 +7,12 @@
 #pragma once
 #include <cstdint>
 
+#include "ui/generic/BrowserFlags.h"
+
 class CAnyGadget;
 class CKeyboard;
 class TKeyboardSet;
 class Tdes;
-
-// Screen input flags (word 1) the keyboards read.
-constexpr int32_t KBrowserStartInDigits = 0x1;
-constexpr int32_t KBrowserList = 0x2;            // the list is shown
-constexpr int32_t KBrowserInputField = 0x4;
-constexpr int32_t KBrowserKeyboard = 0x8;        // the keyboard is shown
-constexpr int32_t KBrowserDigits = 0x10;         // digits only
-constexpr int32_t KBrowserModeKey = 0x20;        // digits with the screen's mode key
-constexpr int32_t KBrowserSymbolKeys = 0x40;     // the number keys offer the symbol keys
-constexpr int32_t KBrowserLarge = 0x80;          // letters with a digit row, large keyboard
-constexpr int32_t KBrowserAllUpper = 0x200;
-constexpr int32_t KBrowserAllLower = 0x400;
-constexpr int32_t KBrowserFreeCase = 0x1000;
-constexpr int32_t KBrowserMailText = 0x2000;
-constexpr int32_t KBrowserStartUpper = 0x4000;
-constexpr int32_t KBrowserSms = 0x8000;
-constexpr int32_t KBrowserPhone = 0x20000;
-constexpr int32_t KBrowserLongitude = 0x40000;
-constexpr int32_t KBrowserLatitude = 0x80000;
-constexpr int32_t KBrowserFileName = 0x100000;
-constexpr int32_t KBrowserDecimal = 0x800000;
-constexpr int32_t KBrowserVoice = 0x2000000;
-// Word 2.
-constexpr int32_t KBrowser2QuoteNumbers = 0x1;
-constexpr int32_t KBrowser2DigitRow = 0x4;
-constexpr int32_t KBrowser2Letters = 0x20;
-constexpr int32_t KBrowser2DigitLetters = 0x80;
-constexpr int32_t KBrowser2Ranges = 0x100;
-constexpr int32_t KBrowser2Special = 0x20000;
 
 // The input text holds at most this many bytes; keys never type more than
 // KMaxTypedLength characters.
@@ -100,6 +73,6 @@ protected:
 };
 
 // The one way keyboards change the input text: copies aText when it
-// differs, cleans a file name (flag KBrowserFileName), redraws the input
+// differs, cleans a file name (flag KBrowseFileName), redraws the input
 // field and tells the screen.
 void SetInputText(MKeyboardScreen& aScreen, const Tdes& aText);

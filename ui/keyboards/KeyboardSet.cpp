@@ -4,6 +4,8 @@
 #include "device/language/StringNames.h"
 #include "foundation/text/Tdes.h"
 #include "ui/framework/Gadget.h"
+#include "ui/framework/GadgetController.h"
+#include "ui/generic/QueryDialog.h"
 #include "ui/keyboards/CompoundKeyboards.h"
 #include "ui/keyboards/HandwriteKeyboards.h"
 #include "ui/keyboards/Keyboard.h"
@@ -17,14 +19,14 @@ THandwriteFactory gHandwriteFactory = &CreateLibraryRecogniser;
 int32_t ModeForScreen(MKeyboardScreen& aScreen) {
     const int32_t w1 = aScreen.BrowserFlags(), w2 = aScreen.BrowserFlags2();
     int32_t mode = 1;
-    if (w2 & KBrowser2Letters) mode = 20;
-    else if (w2 & KBrowser2Special) mode = 19;
-    else if (w1 & KBrowserDigits) mode = 16;
-    else if (w1 & KBrowserMailText) mode = 12;
-    else if (w1 & KBrowserLongitude) mode = 14;
-    else if (w1 & KBrowserLatitude) mode = 13;
-    else if (w1 & KBrowserDecimal) mode = 17;
-    if (w1 & KBrowserLarge) mode = 21;
+    if (w2 & KBrowse2Letters) mode = 20;
+    else if (w2 & KBrowse2Special) mode = 19;
+    else if (w1 & KBrowseDigitsOnly) mode = 16;
+    else if (w1 & KBrowseMailKeys) mode = 12;
+    else if (w1 & KBrowseLongitude) mode = 14;
+    else if (w1 & KBrowseLatitude) mode = 13;
+    else if (w1 & KBrowseDecimal) mode = 17;
+    if (w1 & KBrowseDigitsAndLetters) mode = 21;
     return mode;
 }
 
@@ -44,7 +46,7 @@ CKeyboard* TKeyboardSet::CreateAlphabetKeyboard(int32_t aAlphabet) {
     }
 }
 
-TKeyboardSet::TKeyboardSet() = default;
+TKeyboardSet::TKeyboardSet() : iQuestion(std::make_unique<TParamsQueryGadget>()) {}
 
 TKeyboardSet::~TKeyboardSet() {
     for (int32_t i = 0; i < KScreenSlot; ++i) DeleteSlot(i);
@@ -200,11 +202,10 @@ int32_t TKeyboardSet::CheckMapAlphabet(MKeyboardScreen& aScreen) {
         }
         installed |= 32;
     }
-    iQuestion.iFlags = 2;
-    iQuestion.iMessage = StringNumberOfName("StrMustSupportMapsKeyboard");
-    iQuestion.iTitle = StringNumberOfName("StrPLEASENOTE");
-    iQuestion.iDetail = detail;
-    aScreen.KeyboardGadget().OpenGadget(KQueryGadget, &iQuestion, -916273);
+    CAnyGadget& gadget = aScreen.KeyboardGadget();
+    iQuestion->Set(TParamsQueryGadget::KSingleContinue, StringNumberOfName("StrMustSupportMapsKeyboard"),
+                   StringNumberOfName("StrPLEASENOTE"), gadget.GetText(detail), nullptr);
+    gadget.OpenGadget(KQueryGadget, iQuestion.get(), KResultRelayout);
     SetCurrentKeyboardAlphabet(aScreen, mapAlphabet);
     Rebuild(aScreen);
     return 1;

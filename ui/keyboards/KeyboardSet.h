@@ -6,19 +6,13 @@
 // map's country and the screen's input flags.
 #pragma once
 #include <cstdint>
+#include <memory>
 
 #include "ui/keyboards/KeyboardScreen.h"
 
 class CKeyboard;
 class CHandwrite;
-
-// The question asked when the map needs a keyboard that is not current.
-struct TKeyboardQuestion {
-    int32_t iFlags = 0;
-    int32_t iMessage = -1;  // text ids
-    int32_t iTitle = -1;
-    int32_t iDetail = -1;   // the alphabet's name
-};
+class TParamsQueryGadget;
 
 // Makes the recogniser of a new handwriting keyboard: null when none is
 // available, and then the keyboard set drops the handwriting keyboard.
@@ -53,7 +47,9 @@ public:
     int32_t CurrentIndex() const { return iCurrent; }
     CKeyboard* Slot(int32_t aIndex) const { return aIndex >= 0 && aIndex < KSlotCount ? iSlots[aIndex] : nullptr; }
     int32_t IsSlotKeyboard(const CKeyboard* aKeyboard) const;
-    const TKeyboardQuestion& Question() const { return iQuestion; }
+    // The dialog record of the last question asked when the map needed a
+    // keyboard that was not current; the dialog writes its answer back here.
+    const TParamsQueryGadget& Question() const { return *iQuestion; }
 
     // A new keyboard of an alphabet (1 to 6) in mode 1, or null.
     static CKeyboard* CreateAlphabetKeyboard(int32_t aAlphabet);
@@ -62,7 +58,7 @@ private:
     void DeleteSlot(int32_t aIndex);
     int32_t FirstCurrentSlot(MKeyboardScreen& aScreen);
 
-    TKeyboardQuestion iQuestion;
+    std::unique_ptr<TParamsQueryGadget> iQuestion;
     CKeyboard* iSlots[KSlotCount] = {};
     int32_t iCurrent = -1;
 };

@@ -64,16 +64,16 @@ int32_t CLatinKeyboard::KeyCode(int32_t aCharacter) {
 
 void CLatinKeyboard::ApplyCaseRule(MKeyboardScreen& aScreen) {
     const int32_t flags = aScreen.BrowserFlags();
-    if (flags & KBrowserFreeCase) return;
-    if (flags & KBrowserAllLower) iUpper = 0;
-    else if ((flags & KBrowserStartUpper) && aScreen.InputText().Length() > 0 && aScreen.IsTextFresh() &&
-             !(flags & KBrowserAllUpper))
+    if (flags & KBrowseFreeCase) return;
+    if (flags & KBrowseLowerCase) iUpper = 0;
+    else if ((flags & KBrowseShiftOn) && aScreen.InputText().Length() > 0 && aScreen.IsTextFresh() &&
+             !(flags & KBrowseUpperCase))
         iUpper = 0;
     else iUpper = 1;
 }
 
 void CLatinKeyboard::ResolveCaseKey(MKeyboardScreen& aScreen, int32_t aWithSpaceAfter) {
-    if (aScreen.BrowserFlags() & KBrowserFreeCase) return;
+    if (aScreen.BrowserFlags() & KBrowseFreeCase) return;
     for (int32_t i = 0; i < iKeyCount; ++i) {
         if (iKeys[i] != KLayoutCase) continue;
         if (aWithSpaceAfter) {
@@ -90,19 +90,19 @@ void CLatinKeyboard::ResolveCaseKey(MKeyboardScreen& aScreen, int32_t aWithSpace
 
 void CLatinKeyboard::LeaveOutCaseAndSpace(MKeyboardScreen& aScreen) {
     ResolveCaseKey(aScreen, 1);
-    if (aScreen.BrowserFlags() & KBrowserList)
+    if (aScreen.BrowserFlags() & KBrowseList)
         for (int32_t i = 0; i < iKeyCount; ++i)
             if (iKeys[i] == '>') iKeys[i] = KLayoutVoice;
 }
 
 int32_t CLatinKeyboard::BuildLayout(MKeyboardScreen& aScreen, TRect&) {
     const TLetterLayout& layout = KLatinLayouts[KeyboardType(aScreen)];
-    if (aScreen.BrowserFlags2() & KBrowser2DigitRow) {
+    if (aScreen.BrowserFlags2() & KBrowse2Tall) {
         SetGrid(layout.iDigitColumns, 5);
         AppendLayout(layout.iDigits);
     } else {
         SetGrid(layout.iColumns, layout.iRows);
-        AppendLayout((aScreen.BrowserFlags() & KBrowserList) ? layout.iVoice : layout.iPlain);
+        AppendLayout((aScreen.BrowserFlags() & KBrowseList) ? layout.iVoice : layout.iPlain);
         ResolveCaseKey(aScreen, 0);
     }
     ApplyCaseRule(aScreen);
@@ -157,7 +157,7 @@ int32_t CLatinKeyboard::OnKey(MKeyboardScreen& aScreen, int32_t aCode) {
             return 0;
         case KKeyBackspace: {
             const Tdes& text = aScreen.InputText();
-            if (text.Length() == 1) iUpper = (flags & KBrowserAllLower) ? 0 : 1;
+            if (text.Length() == 1) iUpper = (flags & KBrowseLowerCase) ? 0 : 1;
             if (iComposed && text.Length() > 0) {
                 // The composition is taken back: both letters again.
                 iComposed = 0;
@@ -172,12 +172,12 @@ int32_t CLatinKeyboard::OnKey(MKeyboardScreen& aScreen, int32_t aCode) {
         default: break;
     }
     if (aCode > 0) {
-        if (flags & KBrowserFreeCase) {
+        if (flags & KBrowseFreeCase) {
             if (iUpper) {
                 aCode = int32_t(UpperKeyChar(uint32_t(aCode)));
                 iUpper = 0;
             }
-        } else if (!(flags & (KBrowserAllUpper | KBrowserAllLower))) {
+        } else if (!(flags & (KBrowseUpperCase | KBrowseLowerCase))) {
             const Tdes& text = aScreen.InputText();
             const int32_t n = text.Length();
             const bool wordStart = n == 0 || aScreen.IsTextFresh() || text.CharAt(n - 1) == ' ';
@@ -195,7 +195,7 @@ int32_t CLatinKeyboard::OnKey(MKeyboardScreen& aScreen, int32_t aCode) {
 
 int32_t CGreekKeyboard::BuildLayout(MKeyboardScreen& aScreen, TRect&) {
     SetGrid(10, 4);
-    if (aScreen.BrowserFlags2() & KBrowser2DigitRow) {
+    if (aScreen.BrowserFlags2() & KBrowse2Tall) {
         SetGrid(10, 5);
         AppendLayout(u"1234567890-;\u0395\u03A1\u03A4\u03A5\u0398\u0399\u039F\u03A0|\u0391\u03A3\u0394\u03A6\u0393"
                      u"\u0397\u039E\u039A\u039B/\u0396\u03A7\u03A8\u03A9\u0392\u039D\u039C,.]\t  \b>");
@@ -215,7 +215,7 @@ int32_t CGreekKeyboard::KeyCode(int32_t aCharacter) {
 }
 
 int32_t CCyrillicKeyboard::BuildLayout(MKeyboardScreen& aScreen, TRect&) {
-    if (aScreen.BrowserFlags2() & KBrowser2DigitRow) {
+    if (aScreen.BrowserFlags2() & KBrowse2Tall) {
         SetGrid(12, 5);
         AppendLayout(u"112345678900\u0419\u0426\u0423\u041A\u0415\u041D\u0413\u0428\u0429\u0417\u0425\u042A|"
                      u"\u0424\u042B\u0412\u0410\u041F\u0420\u041E\u041B\u0414\u0416\u042D,\u042F\u0427\u0421"
@@ -262,8 +262,8 @@ int32_t CNumberKeyboard::BuildLayout(MKeyboardScreen& aScreen, TRect&) {
     } else {
         SetGrid(5, 4);
         const int32_t flags = aScreen.BrowserFlags();
-        if (flags & KBrowserList) AppendLayout("1234567890_-@#&\b][\t<");
-        else if ((flags & KBrowserMailText) || (aScreen.BrowserFlags2() & KBrowser2Letters))
+        if (flags & KBrowseList) AppendLayout("1234567890_-@#&\b][\t<");
+        else if ((flags & KBrowseMailKeys) || (aScreen.BrowserFlags2() & KBrowse2Letters))
             AppendLayout("1234567890.,-'@\b[\t<<");
         else AppendLayout("1234567890.,-'@\b][\t<");
     }

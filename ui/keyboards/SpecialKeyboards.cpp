@@ -55,21 +55,21 @@ int32_t CSpecialKeyboard::BuildLayout(MKeyboardScreen& aScreen, TRect& aRect) {
     iNumberSwitch = iCoordinate = 0;
     const int32_t w1 = aScreen.BrowserFlags(), w2 = aScreen.BrowserFlags2();
     const int32_t type = Type(aScreen);
-    if (w2 & KBrowser2QuoteNumbers) {
+    if (w2 & KBrowse2Quotes) {
         SetGrid(5, 3);
         AppendLayout("12345'67890\"\b><");
-    } else if (w1 & KBrowserDecimal) {
+    } else if (w1 & KBrowseDecimal) {
         SetGrid(5, 3);
         AppendLayout("1234567890\b");
         AppendKey(uint32_t(aScreen.DecimalSeparator()));
         AppendLayout("><");
-    } else if (w1 & (KBrowserLongitude | KBrowserLatitude)) {
+    } else if (w1 & (KBrowseLongitude | KBrowseLatitude)) {
         SetGrid(8, 3);
-        AppendLayout((w1 & KBrowserLongitude) ? "12345\xBA'\"67890EW.\b\t|><<" : "12345\xBA'\"67890NS.\b\t|><<");
+        AppendLayout((w1 & KBrowseLongitude) ? "12345\xBA'\"67890EW.\b\t|><<" : "12345\xBA'\"67890NS.\b\t|><<");
         iCoordinate = 1;
-    } else if (w1 & KBrowserLarge) {
+    } else if (w1 & KBrowseDigitsAndLetters) {
         SetGrid(10, 4);
-        const bool cancel = (w2 & KBrowser2DigitLetters) != 0;
+        const bool cancel = (w2 & KBrowse2DigitLetters) != 0;
         static const char* const KWith[4] = {"1234567890ABCDEFGHIJKLMNOPQRSTUVWXYZ>\b<<",
                                              "1234567890QWERTYUIOP|ASDFGHJKL>ZXCVBNM\b<",
                                              "1234567890AZERTYUIOPQSDFGHJKLM>WXCVBN\b<<",
@@ -80,9 +80,9 @@ int32_t CSpecialKeyboard::BuildLayout(MKeyboardScreen& aScreen, TRect& aRect) {
                                                 "1234567890QWERTZUIOP|ASDFGHJKL.YXCVBNM\b<"};
         const int32_t t = type >= 0 && type <= 3 ? type : 1;
         AppendLayout(cancel ? KWith[t] : KWithout[t]);
-    } else if (w2 & KBrowser2Letters) {
+    } else if (w2 & KBrowse2Letters) {
         return CLatinKeyboard::BuildLayout(aScreen, aRect);
-    } else if (w1 & KBrowserMailText) {
+    } else if (w1 & KBrowseMailKeys) {
         if (type == 0) {
             SetGrid(9, 4);
             AppendLayout("ABCDEFGHIJKLMNOPQRSTUVWXYZ\b]@. ><");
@@ -94,23 +94,23 @@ int32_t CSpecialKeyboard::BuildLayout(MKeyboardScreen& aScreen, TRect& aRect) {
             AppendLayout(type == 3 ? "QWERTZUIOP|ASDFGHJKL'YXCVBNM.-]]@  \b>><<"
                                    : "QWERTYUIOP|ASDFGHJKL'ZXCVBNM.-]]@  \b>><<");
         }
-    } else if (w1 & KBrowserDigits) {
+    } else if (w1 & KBrowseDigitsOnly) {
         SetGrid(5, 3);
-        if (w1 & KBrowserModeKey) {
+        if (w1 & KBrowseModeKey) {
             AppendLayout("1234567890\b\t><");
             iNumberSwitch = 1;
         } else {
             AppendLayout("1234567890\b><");
         }
-    } else if (w1 & KBrowserPhone) {
+    } else if (w1 & KBrowsePhoneKeys) {
         SetGrid(5, 4);
         AppendLayout("1234567890+-#* \b><");
-    } else if (w1 & KBrowserFileName) {
+    } else if (w1 & KBrowseFileName) {
         SetGrid(5, 4);
-        AppendLayout((w1 & KBrowserSymbolKeys) ? "1234567890_-@#&\b][\t<" : "1234567890_-@#&\b \t<");
+        AppendLayout((w1 & KBrowseDigitsFallBack) ? "1234567890_-@#&\b][\t<" : "1234567890_-@#&\b \t<");
     } else {
         SetGrid(5, 4);
-        AppendLayout((w1 & KBrowserSymbolKeys) ? "1234567890.,-'@\b][\t<" : "1234567890.,-'@\b \t<");
+        AppendLayout((w1 & KBrowseDigitsFallBack) ? "1234567890.,-'@\b][\t<" : "1234567890.,-'@\b \t<");
     }
     ApplyCaseRule(aScreen);
     return 1;
@@ -118,8 +118,8 @@ int32_t CSpecialKeyboard::BuildLayout(MKeyboardScreen& aScreen, TRect& aRect) {
 
 int32_t CSpecialKeyboard::OnKey(MKeyboardScreen& aScreen, int32_t aCode) {
     const int32_t w1 = aScreen.BrowserFlags();
-    if (w1 & (KBrowserLongitude | KBrowserLatitude)) return CoordinateKey(aScreen, aCode);
-    if ((w1 & KBrowserDecimal) && (aCode == '.' || aCode == aScreen.DecimalSeparator())) {
+    if (w1 & (KBrowseLongitude | KBrowseLatitude)) return CoordinateKey(aScreen, aCode);
+    if ((w1 & KBrowseDecimal) && (aCode == '.' || aCode == aScreen.DecimalSeparator())) {
         // One separator in a decimal number.
         const Tdes& text = aScreen.InputText();
         if (text.Locate('.') >= 0 || text.Locate(uint32_t(aScreen.DecimalSeparator())) >= 0) return -1;
@@ -129,7 +129,7 @@ int32_t CSpecialKeyboard::OnKey(MKeyboardScreen& aScreen, int32_t aCode) {
 
 int32_t CSpecialKeyboard::CoordinateKey(MKeyboardScreen& aScreen, int32_t aCode) {
     const int32_t w1 = aScreen.BrowserFlags();
-    const int32_t latitude = (w1 & KBrowserLatitude) != 0;
+    const int32_t latitude = (w1 & KBrowseLatitude) != 0;
     Tbuf<KInputTextSize> text(aScreen.InputText());
     if (aCode == KKeyCurrentPosition) {
         int32_t lon = 0, lat = 0;
@@ -179,7 +179,7 @@ int32_t CHouseNumberKeyboard::BuildLayout(MKeyboardScreen& aScreen, TRect&) {
     iSwitchable = 1;
     iAlphabet = CurrentKeyboardAlphabet(aScreen);
     SetGrid(5, 3);
-    AppendLayout((aScreen.BrowserFlags2() & KBrowser2Ranges) ? "1234567890\t\b->\r" : "1234567890\t\b><\r");
+    AppendLayout((aScreen.BrowserFlags2() & KBrowse2Ranges) ? "1234567890\t\b->\r" : "1234567890\t\b><\r");
     return 1;
 }
 

@@ -119,7 +119,7 @@ TEST(InputScreenTest, TooShortTextsFlashAndTheScreenStays) {
     } cases[] = {
         {1, -1, 0, "Please enter a name"},
         {3, -1, 0, "Please enter at least 3 characters"},
-        {1, -1, KBrowserLatitude, "Please enter a value"},
+        {1, -1, KBrowseLatitude, "Please enter a value"},
         {1, 9, 0, "Finished"},
     };
     for (const TCase& c : cases) {
@@ -183,7 +183,7 @@ TEST(InputScreenTest, TypedTextPresetsCancelAndMaximumLength) {
 
 TEST(InputScreenTest, LatitudeEntryGetsItsHemisphere) {
     TInputScreen input;
-    input.iParams.iBrowserFlags = KBrowserLatitude;
+    input.iParams.iBrowserFlags = KBrowseLatitude;
     input.iParams.iText.CopyZ("52");
     input.Open();
     EXPECT_EQ(input.Keyboard()->Mode(), 13);
@@ -210,7 +210,7 @@ TEST(InputScreenTest, LatitudeEntryGetsItsHemisphere) {
     EXPECT_EQ(Utf8(input.iParams.iText), "S 522º");
 
     TInputScreen hemisphere;
-    hemisphere.iParams.iBrowserFlags = KBrowserLatitude;
+    hemisphere.iParams.iBrowserFlags = KBrowseLatitude;
     hemisphere.Open();
     hemisphere.Type('N');
     hemisphere.Screen().OnDone();
@@ -218,14 +218,14 @@ TEST(InputScreenTest, LatitudeEntryGetsItsHemisphere) {
     EXPECT_EQ(hemisphere.Current(), CGenericInputGadget::KNumber);
 
     TInputScreen first;
-    first.iParams.iBrowserFlags = KBrowserLongitude;
+    first.iParams.iBrowserFlags = KBrowseLongitude;
     first.Open();
     first.Type('S');
     EXPECT_EQ(first.Text(), "S");
     first.Type('7');
     EXPECT_EQ(first.Text(), "S7");
     TInputScreen east;
-    east.iParams.iBrowserFlags = KBrowserLongitude;
+    east.iParams.iBrowserFlags = KBrowseLongitude;
     east.Open();
     east.Type('7');
     EXPECT_EQ(east.Text(), "E 7");
@@ -236,11 +236,11 @@ TEST(InputScreenTest, CurrentPositionKeyWritesTheCoordinate) {
         int32_t iFlags, iFormat, iLongitude, iLatitude;
         const char* iText;
     } cases[] = {
-        {KBrowserLatitude, 0, 742000, 4373000, "N 43°43.800'"},
-        {KBrowserLongitude, 0, 742000, 4373000, "E 7°25.200'"},
-        {KBrowserLongitude, 0, -7420050, 4373000, "W 74°12.030'"},
-        {KBrowserLatitude, 1, 742000, 4373000, "N 43°43'48\""},
-        {KBrowserLatitude, 0, 0, 0, ""},  // (0, 0) is no position
+        {KBrowseLatitude, 0, 742000, 4373000, "N 43°43.800'"},
+        {KBrowseLongitude, 0, 742000, 4373000, "E 7°25.200'"},
+        {KBrowseLongitude, 0, -7420050, 4373000, "W 74°12.030'"},
+        {KBrowseLatitude, 1, 742000, 4373000, "N 43°43'48\""},
+        {KBrowseLatitude, 0, 0, 0, ""},  // (0, 0) is no position
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.iText);
@@ -265,12 +265,12 @@ TEST(InputScreenTest, KeysTheScreenActsOn) {
         const char* iFlash;
         int32_t iStays, iKeyboardShown;
     } cases[] = {
-        {13, KBrowserList, 0, -1, "No matches found!", 1, 1},  // DONE on an empty list
+        {13, KBrowseList, 0, -1, "No matches found!", 1, 1},  // DONE on an empty list
         {13, 0, 0, -1, "Please enter a name", 1, 1},          // DONE: accept
-        {'<', KBrowserList, 0, -1, "", 0, 1},                 // DONE_CANCEL with the list: cancel
+        {'<', KBrowseList, 0, -1, "", 0, 1},                 // DONE_CANCEL with the list: cancel
         {27, 0, 0, -1, "", 0, 1},                             // back: cancel
         {20, 0, 0, -1, "", 1, 0},                             // hides the keyboard
-        {6, KBrowserVoice, 0, 6, "", 1, 1},                   // the voice command
+        {6, KBrowseVariantA, 0, 6, "", 1, 1},                   // the voice command
         {4, 0, 0, 4, "", 1, 1},                               // passed on unchanged
         {146, 0, 0, 146, "", 1, 1},
     };
@@ -284,7 +284,7 @@ TEST(InputScreenTest, KeysTheScreenActsOn) {
         EXPECT_EQ(keyboard->ProcessKey(input.Screen(), int32_t(c.iKey)), c.iResult);
         EXPECT_EQ(input.Flash(), c.iFlash);
         EXPECT_EQ(input.Current() == CGenericInputGadget::KNumber, c.iStays != 0);
-        EXPECT_EQ((input.Screen().BrowserFlags() & KBrowserKeyboard) != 0, c.iKeyboardShown != 0);
+        EXPECT_EQ((input.Screen().BrowserFlags() & KBrowseKeyboard) != 0, c.iKeyboardShown != 0);
     }
 }
 
@@ -300,12 +300,12 @@ TEST(InputScreenTest, RandomKeysKeepTheTextWithinItsLimits) {
         int32_t iInstalled, iFlags, iFlags2, iMaxLength;
     } cases[] = {
         {"latin", 1 | 2 | 4, 0, 0, 20},
-        {"greek free case", 2, KBrowserFreeCase, 0, 20},
-        {"cyrillic digits", 4, 0, KBrowser2DigitRow, 12},
+        {"greek free case", 2, KBrowseFreeCase, 0, 20},
+        {"cyrillic digits", 4, 0, KBrowse2Tall, 12},
         {"pinyin", 16 | 8, 0, 0, 10},
-        {"decimal", 1, KBrowserDecimal | KBrowserDigits, 0, 6},
-        {"latitude", 1, KBrowserLatitude, 0, 14},
-        {"mail", 1, KBrowserMailText, 0, 30},
+        {"decimal", 1, KBrowseDecimal | KBrowseDigitsOnly, 0, 6},
+        {"latitude", 1, KBrowseLatitude, 0, 14},
+        {"mail", 1, KBrowseMailKeys, 0, 30},
     };
     uint32_t seed = 12345;
     auto next = [&seed](uint32_t aRange) {

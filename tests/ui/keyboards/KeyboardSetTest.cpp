@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "tests/ui/keyboards/KeyboardTestSupport.h"
+#include "ui/generic/QueryDialog.h"
 #include "ui/keyboards/LetterKeyboards.h"
 
 using namespace kbtest;
@@ -91,12 +92,30 @@ TEST(KeyboardSetTest, MapNeedingAnotherAlphabetAsksOnceAndInstallsIt) {
     input.Open();
     TKeyboardSet& set = *input.Screen().KeyboardSet();
     EXPECT_EQ(set.CheckMapAlphabet(input.Screen()), 1);
-    EXPECT_EQ(input.Current(), TKeyboardSet::KQueryGadget);
-    EXPECT_EQ(set.Question().iFlags, 2);
-    EXPECT_STREQ(input.Screen().GetText(set.Question().iDetail), "Russian");
+    // The real dialog shows the keyboard set's own record: a note with one
+    // Continue button naming the alphabet.
+    CGadgetController& controller = input.iUi.Controller();
+    ASSERT_EQ(input.Current(), TKeyboardSet::KQueryGadget);
+    EXPECT_EQ(controller.StackEntry(controller.StackDepth() - 1).iResultCode, KResultRelayout);
+    auto* dialog = dynamic_cast<CGenericQueryGadget*>(controller.CurrentGadget());
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_EQ(dialog->Params(), &set.Question());
+    const TParamsQueryGadget& question = set.Question();
+    EXPECT_EQ(question.iFlags, TParamsQueryGadget::KSingleContinue);
+    EXPECT_STREQ(dialog->GetText(question.iMessageText), "Choose a keyboard that suits your maps");
+    EXPECT_STREQ(dialog->GetText(question.iHeadingText), "Please note");
+    EXPECT_STREQ(question.iText[0], "Russian");
+    EXPECT_EQ(dialog->ButtonCount(), 1);
+    EXPECT_FALSE(question.HasNegative());
     EXPECT_EQ(input.Word(KWordInstalledKeyboards), 2 | 4);
     EXPECT_EQ(input.Word(KWordCurrentKeyboard), 4);
     EXPECT_EQ(set.CurrentSlotKeyboard()->Alphabet(), 3);
+    // Continue closes the dialog back onto the input screen; the answer
+    // lands in the keyboard set's record.
+    dialog->HandleCommand(13);
+    EXPECT_EQ(input.Current(), CGenericInputGadget::KNumber);
+    EXPECT_EQ(question.iAnswerAffirmative, 1);
+    EXPECT_EQ(question.iAnswerCancelled, 0);
     EXPECT_EQ(set.CheckMapAlphabet(input.Screen()), 0);  // now current: no question
     // A Chinese map whose language is English needs nothing.
     TInputScreen english;
@@ -114,7 +133,7 @@ TEST(KeyboardSetTest, ChineseMapInstallsAChineseKeyboard) {
     input.Open();
     TKeyboardSet& set = *input.Screen().KeyboardSet();
     EXPECT_EQ(set.CheckMapAlphabet(input.Screen()), 1);
-    EXPECT_STREQ(input.Screen().GetText(set.Question().iDetail), "Chinese (Simplified)");
+    EXPECT_STREQ(set.Question().iText[0], "Chinese (Simplified)");
     // Without a recogniser the handwriting bit does not stay.
     EXPECT_EQ(input.Word(KWordInstalledKeyboards), 1 | 16);
     EXPECT_EQ(input.Word(KWordCurrentKeyboard), 16);
@@ -193,7 +212,7 @@ TEST(KeyboardLayoutTest, FreeCaseKeepsTheCaseKeyAndTheVoiceVariantNeedsItsFlag) 
     TInputScreen input;
     input.Keyboards(1, 1);
     input.SetWord(KWordKeyboardType, 1);
-    input.iParams.iBrowserFlags = KBrowserFreeCase | KBrowserStartUpper;
+    input.iParams.iBrowserFlags = KBrowseFreeCase | KBrowseShiftOn;
     input.Open();
     EXPECT_GE(input.KeyHotspot(KLayoutCase), 0);
     // Free case: only the next character is a capital.
@@ -207,7 +226,7 @@ TEST(KeyboardLayoutTest, FreeCaseKeepsTheCaseKeyAndTheVoiceVariantNeedsItsFlag) 
 TEST(LetterKeyboardTest, CaseRulesGreekSigmaAndCyrillicLetters) {
     TInputScreen input;
     input.Keyboards(1 | 2 | 4, 2);
-    input.iParams.iBrowserFlags = KBrowserFreeCase | KBrowserStartUpper;
+    input.iParams.iBrowserFlags = KBrowseFreeCase | KBrowseShiftOn;
     input.Open();
     // Free case: one capital, then lower case, where the ';' key gives the
     // final sigma.
@@ -306,12 +325,12 @@ TEST(LetterKeyboardTest, EveryKeyboardAsAPicture) {
     } cases[] = {
         {"qwerty-240x320", 240, 320, 1, 1, 1, 0, 0, ""},
         {"qwerty-480x272", 480, 272, 1 | 2, 1, 1, 0, 0, ""},
-        {"qwertz-digits-480x272", 480, 272, 1, 1, 3, 0, KBrowser2DigitRow, ""},
+        {"qwertz-digits-480x272", 480, 272, 1, 1, 3, 0, KBrowse2Tall, ""},
         {"azerty-800x480", 800, 480, 1, 1, 2, 0, 0, ""},
-        {"alphabetical-320x240", 320, 240, 1, 1, 0, KBrowserFreeCase, 0, ""},
+        {"alphabetical-320x240", 320, 240, 1, 1, 0, KBrowseFreeCase, 0, ""},
         {"greek-480x272", 480, 272, 1 | 2, 2, 1, 0, 0, ""},
         {"cyrillic-480x272", 480, 272, 1 | 4, 4, 1, 0, 0, ""},
-        {"cyrillic-digits-480x272", 480, 272, 4, 4, 1, 0, KBrowser2DigitRow, ""},
+        {"cyrillic-digits-480x272", 480, 272, 4, 4, 1, 0, KBrowse2Tall, ""},
         {"numbers-480x272", 480, 272, 1, 1, 1, 0, 0, "]"},
         {"punctuation-480x272", 480, 272, 1, 1, 1, 0, 0, "]["},
         {"special-letters-480x272", 480, 272, 1, 1, 1, 0, 0, "]]"},

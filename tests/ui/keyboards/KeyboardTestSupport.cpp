@@ -9,6 +9,7 @@
 #include "app/settings/GameSettings.h"
 #include "graphics/canvas/Canvas.h"
 #include "tools/pngwriter/PngWriter.h"
+#include "ui/generic/QueryDialog.h"
 #include "ui/framework/TestScreens.h"
 
 namespace kbtest {
@@ -16,7 +17,7 @@ namespace kbtest {
 namespace {
 CGadget* NewPreferencesStandIn(CGameEnvironment& aEnvironment) { return new CTestScreen(&aEnvironment, 281); }
 CGadget* NewKeyboardScreen(CGameEnvironment& aEnvironment) { return new CKeyboardTestScreen(&aEnvironment); }
-CGadget* NewQueryStandIn(CGameEnvironment& aEnvironment) { return new CTestScreen(&aEnvironment, 24); }
+CGadget* NewQueryDialog(CGameEnvironment& aEnvironment) { return new CGenericQueryGadget(&aEnvironment); }
 CGadget* NewTipStandIn(CGameEnvironment& aEnvironment) { return new CTestScreen(&aEnvironment, 110); }
 } // namespace
 
@@ -36,7 +37,7 @@ TInputScreen::TInputScreen(int32_t aWidth, int32_t aHeight) : iUi(aWidth, aHeigh
     uitest::gExtraScreens = [](CGadgetController& aController) {
         RegisterInputScreen(aController);
         aController.RegisterGadgetClass(281, &NewPreferencesStandIn, "CTestScreen");
-        aController.RegisterGadgetClass(24, &NewQueryStandIn, "CTestScreen");
+        aController.RegisterGadgetClass(CGenericQueryGadget::KGadgetNumber, &NewQueryDialog, "CGenericQueryGadget");
         aController.RegisterGadgetClass(CGenericInputGadget::KTipGadget, &NewTipStandIn, "CTestScreen");
         aController.RegisterGadgetClass(CKeyboardTestScreen::KNumber, &NewKeyboardScreen, "CKeyboardTestScreen");
     };

@@ -46,7 +46,7 @@ TEST(HouseNumberKeyboardTest, LetterCompanionComesAndGoesWithTheSwitchKey) {
     TInputScreen other;
     other.SetWord(KWordKeyboardType, 7);
     other.iScreenKeyboard = &ranges;
-    other.iParams.iBrowserFlags2 = KBrowser2Ranges;
+    other.iParams.iBrowserFlags2 = KBrowse2Ranges;
     other.iParams.iText.CopyZ("7");
     other.Open();
     EXPECT_GE(other.KeyHotspot('-'), 0);
@@ -120,14 +120,14 @@ TEST(SpecialKeyboardTest, LayoutsFollowTheInputFlags) {
         int32_t iFlags, iFlags2, iColumns, iRows;
         uint32_t iKey;  // a key the layout has
     } cases[] = {
-        {"phone", KBrowserPhone, KBrowser2Special, 5, 4, '#'},
-        {"mail", KBrowserMailText, 0, 10, 4, '@'},
-        {"file-name", KBrowserFileName, KBrowser2Special, 5, 4, '_'},
-        {"symbols", 0, KBrowser2Special, 5, 4, '@'},
-        {"digit-letters", KBrowserLarge, KBrowser2DigitLetters, 10, 4, 'Q'},
-        {"quote-numbers", 0x10, KBrowser2QuoteNumbers, 5, 3, '"'},
-        {"digits-mode-key", KBrowserDigits | KBrowserModeKey, 0, 5, 3, '9'},
-        {"longitude", KBrowserLongitude, 0, 8, 3, 'W'},
+        {"phone", KBrowsePhoneKeys, KBrowse2Special, 5, 4, '#'},
+        {"mail", KBrowseMailKeys, 0, 10, 4, '@'},
+        {"file-name", KBrowseFileName, KBrowse2Special, 5, 4, '_'},
+        {"symbols", 0, KBrowse2Special, 5, 4, '@'},
+        {"digit-letters", KBrowseDigitsAndLetters, KBrowse2DigitLetters, 10, 4, 'Q'},
+        {"quote-numbers", 0x10, KBrowse2Quotes, 5, 3, '"'},
+        {"digits-mode-key", KBrowseDigitsOnly | KBrowseModeKey, 0, 5, 3, '9'},
+        {"longitude", KBrowseLongitude, 0, 8, 3, 'W'},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.iName);
@@ -145,7 +145,7 @@ TEST(SpecialKeyboardTest, LayoutsFollowTheInputFlags) {
     }
     // The screen's mode key: result 9 to the screen.
     TInputScreen mode;
-    mode.iParams.iBrowserFlags = KBrowserDigits | KBrowserModeKey;
+    mode.iParams.iBrowserFlags = KBrowseDigitsOnly | KBrowseModeKey;
     mode.Open();
     EXPECT_EQ(mode.Keyboard()->ProcessKey(mode.Screen(), KLayoutSwitch), 9);
 }
