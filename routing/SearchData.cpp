@@ -219,6 +219,22 @@ TRouteLabel* CEstimateArray::RemoveAt(int32_t aIndex) {
     return label;
 }
 
+int32_t CEstimateArray::RemoveFarther(uint32_t aCutoff, void (*aDrop)(TRouteLabel&, void*), void* aContext) {
+    int32_t kept = 0;
+    for (int32_t i = 0; i < iCount; ++i) {
+        TRouteLabel* label = iPointers[i];
+        if (label->iDistance > aCutoff) {
+            if (aDrop) aDrop(*label, aContext);
+            Free(label);
+        } else {
+            iPointers[kept++] = label;
+        }
+    }
+    const int32_t removed = iCount - kept;
+    iCount = kept;
+    return removed;
+}
+
 int64_t CEstimateArray::MemoryInUse() const {
     return static_cast<int64_t>(iPoolBlockCount) * KMemBlockSize + iChunkBytes +
            static_cast<int64_t>(iCapacity) * sizeof(TRouteLabel*);

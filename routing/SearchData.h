@@ -134,6 +134,10 @@ public:
     // Takes the label at position aIndex (0 = largest key) off the order.
     TRouteLabel* RemoveAt(int32_t aIndex);
     TRouteLabel* At(int32_t aIndex) const { return iPointers[aIndex]; }
+    // Removes every label farther from the target than aCutoff metres, the
+    // rest keeping their order; aDrop sees each before its slot is freed.
+    // The number removed.
+    int32_t RemoveFarther(uint32_t aCutoff, void (*aDrop)(TRouteLabel& aLabel, void* aContext), void* aContext);
     // Gives a label slot back to the pool.
     void Free(TRouteLabel* aLabel);
     // Empties the list and gives every block back.

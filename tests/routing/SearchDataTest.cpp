@@ -37,6 +37,25 @@ TEST(OpenList, TakesLabelsInKeyThenCostThenArrivalOrder) {
     }
 }
 
+TEST(OpenList, PruningDropsFarLabelsAndKeepsTheOrder) {
+    CEstimateArray list(nullptr, false);
+    const uint32_t distances[] = {500, 3000, 100, 2500, 900, 4000};
+    for (uint32_t i = 0; i < 6; ++i) {
+        TRouteLabel l = Label(10 * (i + 1), 0, i);
+        l.iDistance = distances[i];
+        list.Insert(l);
+    }
+    std::vector<uint32_t> dropped;
+    const int32_t removed = list.RemoveFarther(
+        1000, [](TRouteLabel& aLabel, void* aOut) { static_cast<std::vector<uint32_t>*>(aOut)->push_back(aLabel.NodeId()); },
+        &dropped);
+    EXPECT_EQ(removed, 3);
+    EXPECT_EQ(dropped, (std::vector<uint32_t>{5, 3, 1}));  // taken in list order: largest key first
+    std::vector<uint32_t> left;
+    while (TRouteLabel* l = list.RemoveLast()) left.push_back(l->NodeId());
+    EXPECT_EQ(left, (std::vector<uint32_t>{0, 2, 4}));
+}
+
 // The pool takes at most 32 blocks of 2,048 labels; freed slots are reused
 // before a new block is asked for.
 TEST(OpenList, LabelPoolStopsAtThirtyTwoBlocks) {
