@@ -45,8 +45,8 @@ int32_t CTravelTimeCalculator::ExtraBySpeed(int32_t aSpeed) {
 int32_t CTravelTimeCalculator::LineSpeed(TLineRec& aLine, int32_t aElapsed) {
     const uint32_t flags = iMap.GetLineFlags(aLine);
     const int32_t roadClass = aLine.iClass & 0xF;
-    if (iSettings.iAvoidToll && (flags & KLineToll)) return 1;
-    if (iSettings.iCarPool == 2 && (flags & KLineCarPool)) return 3;
+    if (iSettings.iAvoidToll && (flags & KSearchLineToll)) return 1;
+    if (iSettings.iCarPool == 2 && (flags & KSearchLineCarPool)) return 3;
     if (ClosedInSearchDirection(flags) && roadClass < KFirstFerryClass) return KMinSpeed;
 
     // The map's speed of the line: its own speeds, its time profile or the
@@ -64,9 +64,9 @@ int32_t CTravelTimeCalculator::LineSpeed(TLineRec& aLine, int32_t aElapsed) {
         if (s != 0 && s != 255) d = cap > 0 ? std::min(s, cap) : s;
         d = std::max(d, KMinSpeed);
     }
-    if (iSettings.iAvoidUnpaved && (flags & KLineUnpaved)) d = std::max(d / 4, KMinSpeed);
+    if (iSettings.iAvoidUnpaved && (flags & KSearchLineUnpaved)) d = std::max(d / 4, KMinSpeed);
     if (iMode.iSlowVehicle && roadClass == 0) d = std::max(d / 2, KMinSpeed);
-    if (iSettings.iCarPool == 3 && (flags & KLineCarPool)) d = (11 * d + 5) / 10;
+    if (iSettings.iCarPool == 3 && (flags & KSearchLineCarPool)) d = (11 * d + 5) / 10;
     return d;
 }
 
@@ -74,10 +74,10 @@ uint32_t CTravelTimeCalculator::LineCost(TLineRec& aLine, int32_t aElapsed, bool
     const uint32_t length = aLine.iLength;
     if (iMode.iShortest) {
         const uint32_t flags = iMap.GetLineFlags(aLine);
-        if (iSettings.iAvoidToll && (flags & KLineToll)) return length * 10;
-        if (iSettings.iCarPool == 2 && (flags & KLineCarPool)) return length * 5;
+        if (iSettings.iAvoidToll && (flags & KSearchLineToll)) return length * 10;
+        if (iSettings.iCarPool == 2 && (flags & KSearchLineCarPool)) return length * 5;
         if (iMode.iOneWayDoubling && ClosedInSearchDirection(flags)) return length * 2;
-        if (iSettings.iCarPool == 3 && (flags & KLineCarPool)) return length * 19 / 20;
+        if (iSettings.iCarPool == 3 && (flags & KSearchLineCarPool)) return length * 19 / 20;
         return length;
     }
     const int32_t v = aNearGoal ? iAverageReduced : LineSpeed(aLine, aElapsed);

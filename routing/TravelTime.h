@@ -14,14 +14,14 @@ class MLineAvoidance;
 class MRouteSpeedSettings;
 
 // Flag-word bits the search reads.
-constexpr uint32_t KLineReducedSpeed = 0x01;
-constexpr uint32_t KLineAccessOnly = 0x02;
-constexpr uint32_t KLineUnpaved = 0x04;
-constexpr uint32_t KLineNoBackward = 0x08;  // not drivable against the line
-constexpr uint32_t KLineNoForward = 0x10;   // not drivable from its from-node
-constexpr uint32_t KLineToll = 0x80;
-constexpr uint32_t KLineJunctionLink = 0x200;
-constexpr uint32_t KLineCarPool = 0x400;
+constexpr uint32_t KSearchLineReducedSpeed = 0x01;
+constexpr uint32_t KSearchLineAccessOnly = 0x02;
+constexpr uint32_t KSearchLineUnpaved = 0x04;
+constexpr uint32_t KSearchLineNoBackward = 0x08;  // not drivable against the line
+constexpr uint32_t KSearchLineNoForward = 0x10;   // not drivable from its from-node
+constexpr uint32_t KSearchLineToll = 0x80;
+constexpr uint32_t KSearchLineJunctionLink = 0x200;
+constexpr uint32_t KSearchLineCarPool = 0x400;
 constexpr int32_t KFirstFerryClass = 9;
 constexpr int32_t KMinSpeed = 5;
 
@@ -82,7 +82,7 @@ public:
     static int32_t ExtraBySpeed(int32_t aSpeed);
     // 1 when the line is closed in the search direction.
     bool ClosedInSearchDirection(uint32_t aFlags) const {
-        return (aFlags & (iMode.iForward ? KLineNoForward : KLineNoBackward)) != 0;
+        return (aFlags & (iMode.iForward ? KSearchLineNoForward : KSearchLineNoBackward)) != 0;
     }
 
 private:

@@ -63,24 +63,24 @@ TEST(TravelTime, LineCostsByModeAndAttributes) {
     const std::vector<TCase> cases = {
         // 1 km at 100 km/h: 36 s plus 3.75 s of extra time per km.
         {"plain", 0, 0, 0, 0, 0, 0, Line(1000, 100, 0x01, 0), 3600 + 375},
-        {"toll avoided: 1 km/h", 0, 1, 0, 0, 0, 0, Line(1000, 100, 0x01, KLineToll), 360000 + 375},
-        {"toll allowed", 0, 0, 0, 0, 0, 0, Line(1000, 100, 0x01, KLineToll), 3600 + 375},
-        {"car-pool barred: 3 km/h", 0, 0, 2, 0, 0, 0, Line(300, 100, 0x01, KLineCarPool), 36000 + 112},
-        {"car-pool favoured: x1.1", 0, 0, 3, 0, 0, 0, Line(1000, 100, 0x01, KLineCarPool), 3272 + 375},
+        {"toll avoided: 1 km/h", 0, 1, 0, 0, 0, 0, Line(1000, 100, 0x01, KSearchLineToll), 360000 + 375},
+        {"toll allowed", 0, 0, 0, 0, 0, 0, Line(1000, 100, 0x01, KSearchLineToll), 3600 + 375},
+        {"car-pool barred: 3 km/h", 0, 0, 2, 0, 0, 0, Line(300, 100, 0x01, KSearchLineCarPool), 36000 + 112},
+        {"car-pool favoured: x1.1", 0, 0, 3, 0, 0, 0, Line(1000, 100, 0x01, KSearchLineCarPool), 3272 + 375},
         // Backward search: 0x08 closes the line against the search.
-        {"against a one-way", 0, 0, 0, 0, 0, 0, Line(100, 100, 0x01, KLineNoBackward), 7200 + 37},
-        {"with a one-way", 0, 0, 0, 0, 0, 0, Line(100, 100, 0x01, KLineNoForward), 360 + 37},
-        {"against, forward", 0, 0, 0, 0, 0, 1, Line(100, 100, 0x01, KLineNoForward), 7200 + 37},
-        {"closed ferry keeps its speed", 0, 0, 0, 0, 0, 0, Line(100, 20, 0x09, KLineNoBackward), 1800 + 37},
-        {"unpaved avoided: a quarter", 0, 0, 0, 1, 0, 0, Line(100, 40, 0x02, KLineUnpaved), 3600 + 37},
-        {"never below 5 km/h", 0, 0, 0, 1, 0, 0, Line(100, 8, 0x02, KLineUnpaved), 7200 + 37},
+        {"against a one-way", 0, 0, 0, 0, 0, 0, Line(100, 100, 0x01, KSearchLineNoBackward), 7200 + 37},
+        {"with a one-way", 0, 0, 0, 0, 0, 0, Line(100, 100, 0x01, KSearchLineNoForward), 360 + 37},
+        {"against, forward", 0, 0, 0, 0, 0, 1, Line(100, 100, 0x01, KSearchLineNoForward), 7200 + 37},
+        {"closed ferry keeps its speed", 0, 0, 0, 0, 0, 0, Line(100, 20, 0x09, KSearchLineNoBackward), 1800 + 37},
+        {"unpaved avoided: a quarter", 0, 0, 0, 1, 0, 0, Line(100, 40, 0x02, KSearchLineUnpaved), 3600 + 37},
+        {"never below 5 km/h", 0, 0, 0, 1, 0, 0, Line(100, 8, 0x02, KSearchLineUnpaved), 7200 + 37},
         {"slow vehicle on class 0: half", 2, 0, 0, 0, 0, 0, Line(1000, 100, 0x00, 0), 7200 + 375},
         {"fixed speed of type 5", 5, 0, 0, 0, 0, 0, Line(800, 130, 0x00, 0), 3600 + 300},
         {"shortest", 1, 0, 0, 0, 1, 0, Line(100, 100, 0x01, 0), 100},
-        {"shortest toll x10", 1, 1, 0, 0, 1, 0, Line(100, 100, 0x01, KLineToll), 1000},
-        {"shortest car-pool x5", 1, 0, 2, 0, 1, 0, Line(100, 100, 0x01, KLineCarPool), 500},
-        {"shortest one-way x2", 1, 0, 0, 0, 1, 0, Line(100, 100, 0x01, KLineNoBackward), 200},
-        {"shortest car-pool lane 95%", 1, 0, 3, 0, 1, 0, Line(100, 100, 0x01, KLineCarPool), 95},
+        {"shortest toll x10", 1, 1, 0, 0, 1, 0, Line(100, 100, 0x01, KSearchLineToll), 1000},
+        {"shortest car-pool x5", 1, 0, 2, 0, 1, 0, Line(100, 100, 0x01, KSearchLineCarPool), 500},
+        {"shortest one-way x2", 1, 0, 0, 0, 1, 0, Line(100, 100, 0x01, KSearchLineNoBackward), 200},
+        {"shortest car-pool lane 95%", 1, 0, 3, 0, 1, 0, Line(100, 100, 0x01, KSearchLineCarPool), 95},
     };
     for (const TCase& c : cases) {
         TLineOnlyMap map;
