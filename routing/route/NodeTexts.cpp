@@ -1,0 +1,326 @@
+// The texts of route nodes: street names and road numbers (nameless ramps
+// named after the road they lead to), and signpost texts from the map's
+// signpost items whose path the route follows.
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "DataCore/Database/Lines.h"
+#include "DataCore/Database/RouteMap.h"
+#include "foundation/active/Errors.h"
+#include "routing/route/Route.h"
+#include "routing/route/SignText.h"
+
+namespace {
+
+constexpr int32_t KMaxItems = 32;
+constexpr int32_t KSignKind = 8;
+constexpr int32_t KLaneKind = 3;
+constexpr size_t KMaxSignText = 640;
+
+char* NewText(const std::string& aText) {
+    char* text = new (std::nothrow) char[aText.size() + 1];
+    if (text) std::memcpy(text, aText.c_str(), aText.size() + 1);
+    return text;
+}
+
+int32_t FormOfWay(uint8_t aClass) { return aClass >> 4; }
+
+// A ramp name that is only an exit number ("Exit 12B", "12 - 14").
+bool IsExitNumberOnly(const std::string& aName) {
+    size_t p = 0;
+    if (aName.compare(0, 4, "Exit") == 0) p = 4;
+    for (size_t k = p; k < aName.size(); ++k) {
+        const unsigned char c = static_cast<unsigned char>(aName[k]);
+        if (std::strchr(" '(),-/", c) || std::isdigit(c) || c == 130) continue;
+        if (std::isalpha(c) && k > 0 && std::isdigit(static_cast<unsigned char>(aName[k - 1]))) continue;
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+// ---- Signpost text
+
+int32_t SignText::NextEntry(const char* aText, int32_t& aPosition, std::string& aEntry, int32_t& aKind,
+                            bool aNumberPart) {
+    aEntry.clear();
+    const int32_t length = aText ? int32_t(std::strlen(aText)) : 0;
+    if (aPosition <= 0) aPosition = 1;
+    if (aPosition >= length) return 0;
+    aKind = static_cast<unsigned char>(aText[aPosition]) - 1;
+    int32_t p = aPosition + 1;
+    const int32_t begin = p;
+    while (p < length && static_cast<unsigned char>(aText[p]) >= 32) ++p;
+    aPosition = p;
+    const std::string entry(aText + begin, aText + p);
+    if (entry.empty()) return 0;
+    const size_t bar = entry.find('|');
+    if (aNumberPart) {
+        if (bar == std::string::npos) return 0;
+        aEntry = entry.substr(bar + 1);
+    } else {
+        aEntry = entry.substr(0, bar);
+    }
+    return 1;
+}
+
+int32_t CRouteBase::IsSignPathOnRoute(int32_t aNode, const TLineRec& aLine, int32_t aGroup) const {
+    const TJunctionGroup* group = JunctionGroupAt(aLine, aGroup);
+    if (!group || group->iValueCount == 0) return 1;
+    int32_t k = aNode;
+    for (int32_t s = 0; s < group->iValueCount && k < iNodeCount; ++s, ++k) {
+        if (k + 1 >= iNodeCount) return 0;
+        const TRoadID road = (JunctionGroupValue(aLine, aGroup, s) << 28) | (iNodes[k].iNodeId & 0x0FFFFFFFu);
+        if (iMap->Graph().GetRoadEndNode(&road) != int32_t(iNodes[k + 1].iNodeId)) return 0;
+    }
+    return 1;
+}
+
+int32_t CRouteBase::SignpostOf(int32_t aIndex, const TLineRec& aPlain) {
+    TRouteNodeInfo& info = iNodes[aIndex];
+    TNodeRec node;
+    if (!ReadNodeRecord(node, aIndex)) return KErrMapRead;
+    TLineRec line;
+    if (iMap->ReadLineTo(line, node, aPlain.iTo, ELineReadJunctions) < 0) return KErrMapRead;
+    const int32_t groups = std::min<int32_t>(line.iData ? line.iCount : 0, KMaxItems);
+    int32_t chosen = -1;
+    int32_t chosenLength = -1;
+    std::vector<int32_t> offRoute;
+    for (int32_t g = 0; g < groups; ++g) {
+        const TJunctionGroup* group = JunctionGroupAt(line, g);
+        if (!group) continue;
+        const bool on = IsSignPathOnRoute(aIndex + 1, line, g) != 0;
+        if (group->iKind == KLaneKind) info.iFlags |= on ? KRouteNodeLaneOnRoute : KRouteNodeLaneOffRoute;
+        if (group->iKind != KSignKind) continue;
+        if (on && group->iValueCount > chosenLength) {
+            chosen = g;
+            chosenLength = group->iValueCount;
+        } else if (!on) {
+            offRoute.push_back(g);
+        }
+    }
+    if (chosen < 0) {
+        iMap->Graph().ReleaseLineBuffers(line);
+        return 0;
+    }
+    // Entries that also name another branch's sign do not tell this way
+    // apart; they are dropped while more than one entry is left.
+    const TJunctionGroup* sign = JunctionGroupAt(line, chosen);
+    std::vector<TJunctionPair> entries;
+    for (int32_t k = 0; k < sign->iPairCount; ++k)
+        if (const TJunctionPair* pair = JunctionGroupPair(line, chosen, k)) entries.push_back(*pair);
+    for (size_t k = 0; k < entries.size() && entries.size() > 1;) {
+        bool elsewhere = false;
+        for (int32_t g : offRoute) {
+            const TJunctionGroup* other = JunctionGroupAt(line, g);
+            for (int32_t m = 0; other && m < other->iPairCount && !elsewhere; ++m) {
+                const TJunctionPair* pair = JunctionGroupPair(line, g, m);
+                elsewhere = pair && pair->iNameId == entries[k].iNameId;
+            }
+        }
+        if (elsewhere) entries.erase(entries.begin() + std::ptrdiff_t(k));
+        else ++k;
+    }
+    std::string text(1, char(0xFF));
+    bool written = false;
+    for (const TJunctionPair& entry : entries) {
+        std::string name;
+        const int32_t r = iMap->NameText(int32_t(entry.iNameId), name);
+        if (r < 0) {
+            iMap->Graph().ReleaseLineBuffers(line);
+            return KErrMapRead;
+        }
+        if (name.empty() || text.size() + name.size() + 1 > KMaxSignText) continue;
+        text += char(entry.iCoded + 1);
+        text += name;
+        written = true;
+    }
+    const uint8_t span = uint8_t(sign->iValueCount);
+    iMap->Graph().ReleaseLineBuffers(line);
+    if (!written) return 0;
+    info.iSignpost = NewText(text);
+    if (!info.iSignpost) return KErrNoMemory;
+    info.iSignSpan = span;
+    info.iFlags |= KRouteNodeSignpost;
+    return 0;
+}
+
+int32_t CRouteBase::NodeNames(int32_t aIndex, TLineRec& aLine, char*& aName, char*& aNumber) {
+    TRouteNodeInfo& info = iNodes[aIndex];
+    if (aIndex > 0) {
+        TLineRec previous;
+        if (GetLineToNext(previous, aIndex - 1, ELineReadPlain) >= 0) {
+            if (previous.iNameId != aLine.iNameId || (previous.iNameId == -1 && aLine.iNameId == -1))
+                info.iFlags |= KRouteNodeNameChange;
+            if (previous.iRoadNumberId != aLine.iRoadNumberId) info.iFlags |= KRouteNodeSecondNameChange;
+        }
+    }
+    std::string name, number;
+    const int32_t r = iMap->LineName(aLine, name);
+    if (r < 0) return KErrMapRead;
+    if (iMap->HasRoadNumbers() && iMap->LineRoadNumber(aLine, number) < 0) return KErrMapRead;
+    // A ramp without a name of its own is named after the road it leads to.
+    if (FormOfWay(aLine.iClass) >= 4 &&
+        (name.empty() || (iMap->RegionOf(TPoint(info.iX, info.iY)) == 2 && IsExitNumberOnly(name)))) {
+        name.clear();
+        NameRampByTarget(aLine, aIndex, name, number);
+    }
+    aName = name.empty() ? nullptr : NewText(name);
+    aNumber = number.empty() ? nullptr : NewText(number);
+    if ((!name.empty() && !aName) || (!number.empty() && !aNumber)) {
+        delete[] aName;
+        delete[] aNumber;
+        aName = aNumber = nullptr;
+        return KErrNoMemory;
+    }
+    return 0;
+}
+
+void CRouteBase::NameRampByTarget(const TLineRec& aRamp, int32_t aIndex, std::string& aName, std::string& aNumber) {
+    MRoadGraph& graph = iMap->Graph();
+    TLineRec current = aRamp;
+    for (int32_t step = 0; step < 64; ++step) {
+        TNodeRec end;
+        if (!graph.ReadNode(current.iTo, &end)) return;
+        TLineRec lines[KMaxNodeLines];
+        const int32_t count = graph.ReadNodeLines(end, ELineReadPlain, lines, KMaxNodeLines);
+        if (count <= 0) return;
+        int32_t arriving = -1;
+        for (int32_t k = 0; k < count; ++k)
+            if (lines[k].iTo == current.iFrom) arriving = (lines[k].iSector + 4) % 8;
+        int32_t best = -1;
+        for (int32_t k = 0; k < count; ++k) {
+            if (lines[k].iTo == current.iFrom || FormOfWay(lines[k].iClass) >= 3 || lines[k].iNameId < 0) continue;
+            if (best < 0 || (lines[k].iClass & 0xF) < (lines[best].iClass & 0xF)) best = k;
+        }
+        if (best >= 0) {
+            std::string target, number;
+            if (iMap->LineName(lines[best], target) > 0) {
+                if (!aName.empty()) aName += ' ';
+                aName += target;
+            }
+            if (iMap->LineRoadNumber(lines[best], number) > 0) {
+                if (!aNumber.empty()) aNumber += ' ';
+                aNumber += number;
+            }
+            return;
+        }
+        // On along the route while it continues through this node, else the
+        // ramp closest to straight on.
+        const int32_t routeNext = aIndex + 2 + step;
+        int32_t pick = -1;
+        if (routeNext < iNodeCount && int32_t(iNodes[routeNext - 1].iNodeId) == end.iId) {
+            for (int32_t k = 0; k < count; ++k)
+                if (lines[k].iTo == int32_t(iNodes[routeNext].iNodeId)) pick = k;
+        } else {
+            int32_t bestTurn = 8;
+            for (int32_t k = 0; k < count; ++k) {
+                if (lines[k].iTo == current.iFrom || FormOfWay(lines[k].iClass) < 4) continue;
+                if (graph.GetLineFlags(lines[k]) & 0x10) continue;
+                const int32_t turn = ((arriving - lines[k].iSector) % 8 + 8) % 8;
+                if (turn < bestTurn) bestTurn = turn, pick = k;
+            }
+        }
+        if (pick < 0) return;
+        current = lines[pick];
+    }
+}
+
+int32_t CRouteBase::CountSignEntries(int32_t aNode) const {
+    const char* text = iNodes[aNode].iSignpost;
+    if (!text) return 0;
+    int32_t count = 1;
+    for (const char* p = text + 1; *p; ++p)
+        if (static_cast<unsigned char>(*p) < 32) ++count;
+    return count;
+}
+
+int32_t CRouteBase::CollectSignEntries(int32_t aNode, uint32_t aSelection, std::string& aOut) const {
+    aOut.clear();
+    if (aNode < 0 || aNode >= iNodeCount || !iNodes[aNode].iSignpost) return 0;
+    const char* text = iNodes[aNode].iSignpost;
+    const int32_t highlighted = static_cast<unsigned char>(text[0]);
+    int32_t position = 0, kind = 0, index = 0;
+    std::string entry;
+    const bool numberPart = (aSelection & 0x40) != 0;
+    for (;;) {
+        int32_t p = position;
+        std::string plain;
+        if (!SignText::NextEntry(text, p, plain, kind, false) && p == position) break;
+        ++index;
+        int32_t q = position;
+        int32_t k2 = 0;
+        if (numberPart) SignText::NextEntry(text, q, entry, k2, true);
+        else entry = plain;
+        position = p;
+        const bool wanted = (aSelection & 0x01) || ((aSelection & 0x02) && index == highlighted) ||
+                            ((aSelection & 0x04) && kind == 2) || ((aSelection & 0x08) && kind == 1) ||
+                            ((aSelection & 0x10) && kind == 3) || ((aSelection & 0x20) && kind == 4);
+        if (!wanted || entry.empty()) continue;
+        if (aOut.find(entry) != std::string::npos || entry.find(aOut) != std::string::npos) {
+            if (!aOut.empty()) continue;
+        }
+        if (!aOut.empty()) aOut += ' ';
+        aOut += entry;
+    }
+    return aOut.empty() ? 0 : 1;
+}
+
+int32_t CRouteBase::SignEndNode(int32_t aNode) const {
+    if (aNode < 0 || aNode >= iNodeCount || !(iNodes[aNode].iFlags & KRouteNodeSignpost)) return -1;
+    const int32_t end = aNode + iNodes[aNode].iSignSpan;
+    return end < iNodeCount ? end : -1;
+}
+
+int32_t CRouteBase::GetNodeRoadTexts(std::string& aExit, std::string& aNumber, std::string& aDestination,
+                                     std::string* aDestinationNumber, int32_t aNode) const {
+    aExit.clear(), aNumber.clear(), aDestination.clear();
+    if (aDestinationNumber) aDestinationNumber->clear();
+    if (aNode < 0 || aNode >= iNodeCount || !iNodes[aNode].iSignpost) return 0;
+    CollectSignEntries(aNode, 0x04, aExit);
+    CollectSignEntries(aNode, 0x08 | 0x20, aNumber);
+    if (!aExit.empty() && !aNumber.empty()) aNumber.clear();
+    CollectSignEntries(aNode, 0x02, aDestination);
+    if (!aDestination.empty() && (aNumber.find(aDestination) != std::string::npos ||
+                                  aExit.find(aDestination) != std::string::npos))
+        aDestination.clear();
+    if (!aDestination.empty() && aDestinationNumber) CollectSignEntries(aNode, 0x40 | 0x02, *aDestinationNumber);
+    for (char& c : aExit) c = char(std::toupper(static_cast<unsigned char>(c)));
+    return 1;
+}
+
+void CRouteBase::MarkDestinationSigns(const char* aDestinationName) {
+    // Each signpost highlights the entry that names where the route goes: an
+    // entry of a destination kind (0, 1, 3) found in the destination's name,
+    // else its first such entry, else its first entry that is not an exit.
+    std::string destination = aDestinationName ? aDestinationName : "";
+    for (char& c : destination) c = char(std::tolower(static_cast<unsigned char>(c)));
+    for (int32_t i = iNodeCount - 1; i >= 0; --i) {
+        char* text = iNodes[i].iSignpost;
+        if (!text) continue;
+        int32_t position = 0, kind = 0, index = 0, firstDestination = 0, firstOther = 0, named = 0;
+        std::string entry;
+        for (;;) {
+            int32_t p = position;
+            const int32_t read = SignText::NextEntry(text, p, entry, kind, false);
+            if (p == position) break;
+            position = p;
+            ++index;
+            if (!read) continue;
+            if (kind != 2 && !firstOther) firstOther = index;
+            if (kind == 0 || kind == 1 || kind == 3) {
+                if (!firstDestination) firstDestination = index;
+                std::string folded = entry;
+                for (char& c : folded) c = char(std::tolower(static_cast<unsigned char>(c)));
+                if (!named && !destination.empty() && destination.find(folded) != std::string::npos) named = index;
+            }
+        }
+        const int32_t mark = named ? named : (firstDestination ? firstDestination : (firstOther ? firstOther : 1));
+        text[0] = char(mark);
+    }
+}
