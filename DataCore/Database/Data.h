@@ -123,6 +123,8 @@ public:
     // The map a planned route reads (RouteMap.cpp).
     MRoadGraph& Graph() override { return *this; }
     int32_t ReadLineTo(TLineRec& aOut, const TNodeRec& aNode, int32_t aOtherNode, uint32_t aReadType) override;
+    void ReleaseLine(TLineRec& aLine) override { ReleaseLineBuffers(aLine); }
+    int32_t CompleteNames(TLineRec& aLine);
     int32_t ReadShape(const TNodeRec& aA, const TNodeRec& aB, TPoint* aOut, int32_t aCapacity) override;
     TRoadID LineEndHeadings(const TNodeRec& aA, const TNodeRec& aB, int16_t* aAtA, int16_t* aAtB) override;
     int32_t IsLinkLine(const TLineRec& aLine) override;

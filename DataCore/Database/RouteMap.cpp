@@ -3,6 +3,7 @@
 #include "DataCore/Database/Data.h"
 #include "DataCore/Database/DataRecords.h"
 #include "DataCore/Database/LineShape.h"
+#include "DataCore/Database/Lines.h"
 #include "DataCore/Database/RouteMap.h"
 #include "DataCore/Database/StreetNames.h"
 #include "foundation/active/Errors.h"
@@ -18,9 +19,27 @@ std::string ToUtf8(const Tdes& aText) {
 
 } // namespace
 
+// A line keeps its names at one end: a record read at the other takes them
+// from there. Only the names: the record's own direction and speeds stay (a
+// one-way line may have no record at its far end; its names are its own).
+int32_t CData::CompleteNames(TLineRec& aLine) {
+    if (aLine.iFlags & KLineNamesComplete) return 0;
+    TLineRec names = aLine;
+    const int32_t completed = CompleteLineFromReverse(names);
+    if (completed == KErrMapRead) return KErrMapRead;
+    if (completed == 0) {
+        aLine.iNameId = names.iNameId;
+        aLine.iRoadNumberId = names.iRoadNumberId;
+    }
+    aLine.iFlags |= KLineNamesComplete;
+    return 0;
+}
+
 int32_t CData::ReadLineTo(TLineRec& aOut, const TNodeRec& aNode, int32_t aOtherNode, uint32_t aReadType) {
     aOut = TLineRec();
-    return ReadLineToNode(&aOut, aNode, aOtherNode, aReadType);
+    const int32_t index = ReadLineToNode(&aOut, aNode, aOtherNode, aReadType);
+    if (index < 0) return index;
+    return CompleteNames(aOut) == KErrMapRead ? KErrMapRead : index;
 }
 
 int32_t CData::ReadShape(const TNodeRec& aA, const TNodeRec& aB, TPoint* aOut, int32_t aCapacity) {
@@ -38,8 +57,12 @@ TRoadID CData::LineEndHeadings(const TNodeRec& aA, const TNodeRec& aB, int16_t* 
 int32_t CData::IsLinkLine(const TLineRec& aLine) { return IsConnectorLine(aLine, 1); }
 
 int32_t CData::LineName(TLineRec& aLine, std::string& aOut) {
+    aOut.clear();
+    if (aLine.iFrom == -1) return 0;
+    if (CompleteNames(aLine) != 0) return KErrMapRead;
+    if (aLine.iNameId < 0) return 0;
     Tbuf<256> text;
-    const int32_t r = GetLineStreetName(aLine, text, ENameStyleStreet, nullptr, 0);
+    const int32_t r = GetLineStreetName(aLine, text, ENameStyleStreet | KLineNameNoRoadNumber, nullptr, 0);
     if (r < 0) return r;
     aOut = ToUtf8(text);
     return int32_t(aOut.size());
@@ -47,6 +70,8 @@ int32_t CData::LineName(TLineRec& aLine, std::string& aOut) {
 
 int32_t CData::LineRoadNumber(TLineRec& aLine, std::string& aOut) {
     aOut.clear();
+    if (aLine.iFrom == -1) return 0;
+    if (CompleteNames(aLine) != 0) return KErrMapRead;
     if (aLine.iRoadNumberId < 0) return 0;
     Tbuf<128> text;
     const int32_t r = AppendRoadNumber(aLine.iRoadNumberId, text);

@@ -19,6 +19,8 @@ public:
     // turn codes, junction groups): its index at aNode, negative when there
     // is no such line, -9000 when the map cannot be read.
     virtual int32_t ReadLineTo(TLineRec& aOut, const TNodeRec& aNode, int32_t aOtherNode, uint32_t aReadType) = 0;
+    // Gives back the data buffers of a line read by ReadLineTo.
+    virtual void ReleaseLine(TLineRec& aLine) = 0;
     // The shape of the line from node a to node b, both nodes included, at
     // most aCapacity points: the count, or a negative code.
     virtual int32_t ReadShape(const TNodeRec& aA, const TNodeRec& aB, TPoint* aOut, int32_t aCapacity) = 0;

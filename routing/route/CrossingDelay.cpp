@@ -79,7 +79,7 @@ int32_t CRouteBase::EstimateCrossingDelay(CTravelTimeCalculator* aCalculator, co
         while (d > 15) d >>= 4;
         if ((d == 14 || d == 15) && PathLeadsBack(graph, aRoads, i, values[k])) sum += d == 14 ? 2000 : 5000;
     }
-    graph.ReleaseLineBuffers(back);
+    iMap->ReleaseLine(back);
     if (!iMap->CrossingDelaysOn()) return sum;
 
     TNodeRec node;

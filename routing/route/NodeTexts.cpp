@@ -105,7 +105,7 @@ int32_t CRouteBase::SignpostOf(int32_t aIndex, const TLineRec& aPlain) {
         }
     }
     if (chosen < 0) {
-        iMap->Graph().ReleaseLineBuffers(line);
+        iMap->ReleaseLine(line);
         return 0;
     }
     // Entries that also name another branch's sign do not tell this way
@@ -132,7 +132,7 @@ int32_t CRouteBase::SignpostOf(int32_t aIndex, const TLineRec& aPlain) {
         std::string name;
         const int32_t r = iMap->NameText(int32_t(entry.iNameId), name);
         if (r < 0) {
-            iMap->Graph().ReleaseLineBuffers(line);
+            iMap->ReleaseLine(line);
             return KErrMapRead;
         }
         if (name.empty() || text.size() + name.size() + 1 > KMaxSignText) continue;
@@ -141,7 +141,7 @@ int32_t CRouteBase::SignpostOf(int32_t aIndex, const TLineRec& aPlain) {
         written = true;
     }
     const uint8_t span = uint8_t(sign->iValueCount);
-    iMap->Graph().ReleaseLineBuffers(line);
+    iMap->ReleaseLine(line);
     if (!written) return 0;
     info.iSignpost = NewText(text);
     if (!info.iSignpost) return KErrNoMemory;
@@ -194,16 +194,17 @@ void CRouteBase::NameRampByTarget(const TLineRec& aRamp, int32_t aIndex, std::st
         for (int32_t k = 0; k < count; ++k)
             if (lines[k].iTo == current.iFrom) arriving = (lines[k].iSector + 4) % 8;
         int32_t best = -1;
+        std::string target;
         for (int32_t k = 0; k < count; ++k) {
-            if (lines[k].iTo == current.iFrom || FormOfWay(lines[k].iClass) >= 3 || lines[k].iNameId < 0) continue;
-            if (best < 0 || (lines[k].iClass & 0xF) < (lines[best].iClass & 0xF)) best = k;
+            if (lines[k].iTo == current.iFrom || FormOfWay(lines[k].iClass) >= 3) continue;
+            std::string name;
+            if (iMap->LineName(lines[k], name) <= 0) continue;
+            if (best < 0 || (lines[k].iClass & 0xF) < (lines[best].iClass & 0xF)) best = k, target = name;
         }
         if (best >= 0) {
-            std::string target, number;
-            if (iMap->LineName(lines[best], target) > 0) {
-                if (!aName.empty()) aName += ' ';
-                aName += target;
-            }
+            std::string number;
+            if (!aName.empty()) aName += ' ';
+            aName += target;
             if (iMap->LineRoadNumber(lines[best], number) > 0) {
                 if (!aNumber.empty()) aNumber += ' ';
                 aNumber += number;

@@ -105,7 +105,12 @@ public:
     const uint8_t* SecondPercentages() const { return iSecondPercent; } // road classes 0..6
     int32_t OverallPercentage() const { return iOverallPercent; }
     uint8_t FixedSpeed(int32_t aMode) const { return iFixedSpeeds[aMode - 3]; }
-    int32_t AvoidFlag(int32_t aKind) const { return iAvoid[aKind - 1]; }  // road kinds 1..4
+    // Road kinds 1..4 (unpaved, car-pool lanes, toll roads, ferries); the
+    // flags are kept in the order of their settings words 771, 783, 773, 779.
+    int32_t AvoidFlag(int32_t aKind) const {
+        static const int32_t KSlot[4] = {0, 2, 1, 3};
+        return iAvoid[KSlot[aKind - 1]];
+    }
     int32_t SlowRoadUse() const { return iSlowRoadUse; }
     void SetSlowRoadUse(int32_t aOn) { iSlowRoadUse = aOn; }
     const TRouteProfile& Profile() const { return iProfile; }

@@ -134,7 +134,8 @@ void CRouteBase::SetProgressMark(int32_t aVehicleNode, int32_t aRemaining, int32
     const int32_t now = gClock();
     const int32_t type = iSettings ? iSettings->RouteType() : 0;
     if (type == 3 || type == 4 || iNodeCount < 2 || !iMap) return;
-    if (!(now >= iDepartureTime || aRestart || aReset)) return;
+    // A route whose departure time is still unset takes the clock's time.
+    if (!(now >= iDepartureTime || aRestart || aReset || iDepartureTime == KUnsetTime)) return;
     const int32_t a = aVehicleNode;
     if (a < 1) {
         if (aReset || iDepartureTime == KUnsetTime) iDepartureTime = now;
