@@ -4,7 +4,7 @@
 
 #include "DataCore/Database/LineSpeeds.h"
 #include "DataCore/Database/RoadGraph.h"
-#include "routing/TravelTime.h"
+#include "routing/search/TravelTime.h"
 
 namespace {
 

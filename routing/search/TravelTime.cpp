@@ -1,4 +1,4 @@
-#include "routing/TravelTime.h"
+#include "routing/search/TravelTime.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "routing/SearchData.h"
+#include "routing/search/SearchData.h"
 
 #include <cstdlib>
 #include <cstring>
