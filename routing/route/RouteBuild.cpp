@@ -4,7 +4,7 @@
 
 #include "DataCore/Database/RouteMap.h"
 #include "foundation/active/Errors.h"
-#include "routing/TravelTime.h"
+#include "routing/search/TravelTime.h"
 #include "routing/route/Route.h"
 #include "routing/route/RouteSettings.h"
 
@@ -22,7 +22,8 @@ CRouteRoads* RoadsFromNodes(MRouteMap& aMap, const int32_t* aNodes, int32_t aCou
 }
 
 int32_t BuildRouteFromRoads(MRouteMap& aMap, CRouteSettings& aSettings, CRouteRoads* aRoads, CRoute& aOut,
-                            const char* aDestinationName) {
+                            const char* aDestinationName, const TRoutePoint* aDeparture,
+                            const TRoutePoint* aDestination) {
     CRouteInfoBuilder builder(&aSettings);
     builder.Begin(&aMap);
     builder.SetDestinationName(aDestinationName);
@@ -32,6 +33,8 @@ int32_t BuildRouteFromRoads(MRouteMap& aMap, CRouteSettings& aSettings, CRouteRo
         departure.iNode = int32_t(aRoads->At(0) & 0x0FFFFFFFu);
         destination.iNode = int32_t(aRoads->At(aRoads->Count() - 1) & 0x0FFFFFFFu);
     }
+    if (aDeparture) departure = *aDeparture;
+    if (aDestination) destination = *aDestination;
     int32_t r = builder.InitFromRoads(departure, nullptr, 0, destination, aRoads, 0, 0, nullptr, 0);
     if (r != 0) return r;
     TRouteSearchSettings search;

@@ -11,6 +11,7 @@ class MRouteMap;
 class CRouteSettings;
 class CRoute;
 class CRouteRoads;
+struct TRoutePoint;
 
 // The road list of a node chain: node ids with the index of the line towards
 // the next node (15 where the two are not joined, which building refuses).
@@ -21,8 +22,11 @@ CRouteRoads* RoadsFromNodes(MRouteMap& aMap, const int32_t* aNodes, int32_t aCou
 // than two roads, -4 out of memory, -9000 a node or line the map cannot give
 // (nodes not joined by a line included). aDestinationName (or null) picks
 // the signpost entries that name the destination.
+// The ends are the first and last road nodes unless points on the first and
+// last lines are given.
 int32_t BuildRouteFromRoads(MRouteMap& aMap, CRouteSettings& aSettings, CRouteRoads* aRoads, CRoute& aOut,
-                            const char* aDestinationName = nullptr);
+                            const char* aDestinationName = nullptr, const TRoutePoint* aDeparture = nullptr,
+                            const TRoutePoint* aDestination = nullptr);
 int32_t BuildRouteFromNodes(MRouteMap& aMap, CRouteSettings& aSettings, const int32_t* aNodes, int32_t aCount,
                             CRoute& aOut, const char* aDestinationName = nullptr);
 // A sentence for a build code.

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "foundation/active/Base.h"
-#include "routing/RouteSearchSettings.h"
+#include "routing/search/RouteSearchSettings.h"
 
 class MRouteMap;
 class CLineSpeedSettings;

@@ -4,12 +4,16 @@
 #include <cstdlib>
 #include <iomanip>
 
+#include "foundation/active/Errors.h"
+
 #include "DataCore/Database/Data.h"
 #include "DataCore/Database/MemBlockPool.h"
 #include "routing/route/Route.h"
 #include "routing/route/RouteBuild.h"
 #include "routing/route/RouteSettings.h"
 #include "routing/route/SignText.h"
+#include "routing/search/RouteFinder.h"
+#include "routing/search/SnapPoint.h"
 
 namespace {
 
@@ -50,6 +54,63 @@ std::string SignpostText(const char* aText) {
         if (read) out += " " + std::to_string(kind) + ":" + entry;
     }
     return out;
+}
+
+constexpr int32_t KSnapRadius = 500;  // metres
+
+// An end of the route: on the snapped line when the road list drives it.
+TRoutePoint EndPoint(const TSearchPoint& aSnapped, const std::vector<TRoadID>& aRoads, bool aStart) {
+    TRoutePoint p;
+    p.iKind = TRoutePoint::ENode;
+    const size_t n = aRoads.size();
+    const int32_t a = int32_t(aRoads[aStart ? 0 : n - 1] & 0x0FFFFFFFu);
+    const int32_t b = int32_t(aRoads[aStart ? 1 : n - 2] & 0x0FFFFFFFu);
+    p.iNode = a;
+    if (aSnapped.iKind == TSearchPoint::KOnLine &&
+        ((a == aSnapped.iFirst && b == aSnapped.iSecond) || (a == aSnapped.iSecond && b == aSnapped.iFirst))) {
+        p.iKind = TRoutePoint::EOnLine;
+        p.iEntered = p.iPoint = aSnapped.iPoint;
+        p.iNode = aSnapped.iFirst;
+        p.iSecondNode = aSnapped.iSecond;
+        p.iShapeIndex = 0;
+    }
+    return p;
+}
+
+// Plans with the route finder and builds the route: 0, a build code, or 1
+// after a message.
+int32_t PlanAndBuild(CData& aMap, CMemBlockPool& aPool, CRouteSettings& aSettings, const TPoint& aFrom,
+                     const TPoint& aTo, CRoute& aRoute, std::ostream& aErr) {
+    TSearchPoint ends[2];
+    const TPoint points[2] = {aFrom, aTo};
+    for (int32_t i = 0; i < 2; ++i) {
+        const int32_t r = SnapToLine(aMap, points[i], KSnapRadius, ends[i]);
+        if (r != 0) {
+            aErr << "routeinfo: no road within " << KSnapRadius << " m of the " << (i ? "destination " : "start ")
+                 << points[i].x << "," << points[i].y << "\n";
+            return 1;
+        }
+    }
+    TRouteSearchSettings search;
+    aSettings.FillSearchSettings(search);
+    CRouteFinder finder(&aPool);
+    int32_t result = finder.Init(aMap, search);
+    if (result == 0) result = finder.Begin(ends[0], ends[1], nullptr, 0);
+    int32_t work = 0, remaining = 0, percent = 0;
+    if (result == 0)
+        while ((result = finder.Step(&work, &remaining, &percent)) == CRouteFinder::KRunning) {
+        }
+    if (result != CRouteFinder::KFound || finder.Roads().size() < 2) {
+        aErr << "routeinfo: the route finder found no route (result " << result << ")\n";
+        return 1;
+    }
+    const std::vector<TRoadID>& roads = finder.Roads();
+    CRouteRoads* list = CRouteRoads::New(roads.data(), int32_t(roads.size()));
+    if (!list) return KErrNoMemory;
+    const TRoutePoint departure = EndPoint(ends[0], roads, true), destination = EndPoint(ends[1], roads, false);
+    const int32_t built = BuildRouteFromRoads(aMap, aSettings, list, aRoute, nullptr, &departure, &destination);
+    list->Release();
+    return built;
 }
 
 } // namespace
@@ -111,11 +172,6 @@ int32_t RouteInfo(const std::vector<std::string>& aArgs, std::ostream& aOut, std
         aErr << KUsage;
         return 1;
     }
-    if (byPoints) {
-        aErr << "routeinfo: planning from points needs the route finder, which this build does not have yet; "
-                "give the route as --nodes\n";
-        return 1;
-    }
     CMemBlockPool pool;
     if (pool.Init() != 0) {
         aErr << "routeinfo: out of memory\n";
@@ -128,19 +184,29 @@ int32_t RouteInfo(const std::vector<std::string>& aArgs, std::ostream& aOut, std
         aErr << "routeinfo: cannot open the map in " << folder << " (error " << opened << ")\n";
         return 1;
     }
-    std::vector<int32_t> ids;
-    for (int64_t n : nodes) {
-        if (n < 0 || n >= int64_t(data.NodeCount())) {
-            aErr << "routeinfo: no node " << n << " in the map\n";
-            data.CloseMap();
-            return 1;
-        }
-        ids.push_back(int32_t(n));
-    }
     CRouteSettings settings(&data);
     CRoute route(&settings);
     route.AttachMap(&data);
-    const int32_t built = BuildRouteFromNodes(data, settings, ids.data(), int32_t(ids.size()), route);
+    int32_t built = 0;
+    if (byPoints) {
+        built = PlanAndBuild(data, pool, settings, TPoint(int32_t(from[0]), int32_t(from[1])),
+                             TPoint(int32_t(to[0]), int32_t(to[1])), route, aErr);
+        if (built > 0) {
+            data.CloseMap();
+            return 1;
+        }
+    } else {
+        std::vector<int32_t> ids;
+        for (int64_t n : nodes) {
+            if (n < 0 || n >= int64_t(data.NodeCount())) {
+                aErr << "routeinfo: no node " << n << " in the map\n";
+                data.CloseMap();
+                return 1;
+            }
+            ids.push_back(int32_t(n));
+        }
+        built = BuildRouteFromNodes(data, settings, ids.data(), int32_t(ids.size()), route);
+    }
     int32_t result = 0;
     if (built != 0) {
         aErr << "routeinfo: " << RouteBuildError(built) << " (error " << built << ")\n";

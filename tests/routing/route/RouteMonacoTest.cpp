@@ -294,6 +294,13 @@ TEST_F(MonacoRoute, RouteInfoTool) {
     EXPECT_NE(text.find("nodes 20, length "), std::string::npos) << text;
     EXPECT_NE(text.find("block 1: "), std::string::npos) << text;
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2 + 20 + 2) << text;
+    // Planned by the route finder between two points: the route runs from
+    // the point on the first line to the point on the last.
+    std::ostringstream planned, plannedErr;
+    ASSERT_EQ(RouteInfo({iMap->Folder(), "--from", "740259,4372440", "--to", "742300,4373900"}, planned, plannedErr), 0)
+        << plannedErr.str();
+    EXPECT_EQ(planned.str().rfind("nodes ", 0), 0u) << planned.str();
+    EXPECT_NE(planned.str().find("\n0  100  740259  4372440  0  0  "), std::string::npos) << planned.str();
     // Errors: one clear line each, exit code 1.
     const struct {
         std::vector<std::string> iArgs;
@@ -304,7 +311,8 @@ TEST_F(MonacoRoute, RouteInfoTool) {
         {{iMap->Folder(), "--nodes", ""}, "bad node list"},
         {{iMap->Folder(), "--speed", "3"}, "unknown option --speed"},
         {{iMap->Folder(), "--from", "740000"}, "bad point \"740000\""},
-        {{iMap->Folder(), "--from", "740000,4373000", "--to", "742000,4374000"}, "needs the route finder"},
+        {{iMap->Folder(), "--from", "700000,4373000", "--to", "742000,4374000"}, "no road within 500 m of the start"},
+        {{iMap->Folder(), "--from", "740259,4372440"}, "usage: routeinfo"},
         {{iMap->Folder() + "-absent", "--nodes", "1,2"}, "cannot open the map in"},
         {{iMap->Folder(), "--nodes", "1,99999999"}, "no node 99999999 in the map"},
         {{iMap->Folder(), "--nodes", std::to_string(iChain[0]) + "," + std::to_string(iChain[2])},

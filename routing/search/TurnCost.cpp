@@ -1,4 +1,4 @@
-#include "routing/TurnCost.h"
+#include "routing/search/TurnCost.h"
 
 #include <algorithm>
 

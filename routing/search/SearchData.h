@@ -138,6 +138,9 @@ public:
     // rest keeping their order; aDrop sees each before its slot is freed.
     // The number removed.
     int32_t RemoveFarther(uint32_t aCutoff, void (*aDrop)(TRouteLabel& aLabel, void* aContext), void* aContext);
+    // Gives every label a new key and restores the order (labels that
+    // were in order stay so).
+    void Rekey(uint32_t (*aKey)(const TRouteLabel& aLabel, const void* aContext), const void* aContext);
     // Gives a label slot back to the pool.
     void Free(TRouteLabel* aLabel);
     // Empties the list and gives every block back.

@@ -3,10 +3,14 @@
 #include <vector>
 
 #include "DataCore/Database/LineSpeeds.h"
+#include "DataCore/Database/Lines.h"
 #include "DataCore/Database/RoadGraph.h"
-#include "routing/TravelTime.h"
+#include "routing/search/LineFlags.h"
+#include "routing/search/TravelTime.h"
 
 namespace {
+
+constexpr uint32_t KMapToll = 0x04;  // the map's toll bit
 
 // A map that knows nothing but the line records it is handed: the line's
 // flag word as stored and its first speed byte as the map's speed.
@@ -63,8 +67,8 @@ TEST(TravelTime, LineCostsByModeAndAttributes) {
     const std::vector<TCase> cases = {
         // 1 km at 100 km/h: 36 s plus 3.75 s of extra time per km.
         {"plain", 0, 0, 0, 0, 0, 0, Line(1000, 100, 0x01, 0), 3600 + 375},
-        {"toll avoided: 1 km/h", 0, 1, 0, 0, 0, 0, Line(1000, 100, 0x01, KSearchLineToll), 360000 + 375},
-        {"toll allowed", 0, 0, 0, 0, 0, 0, Line(1000, 100, 0x01, KSearchLineToll), 3600 + 375},
+        {"toll avoided: 1 km/h", 0, 1, 0, 0, 0, 0, Line(1000, 100, 0x01, KMapToll), 360000 + 375},
+        {"toll allowed", 0, 0, 0, 0, 0, 0, Line(1000, 100, 0x01, KMapToll), 3600 + 375},
         {"car-pool barred: 3 km/h", 0, 0, 2, 0, 0, 0, Line(300, 100, 0x01, KSearchLineCarPool), 36000 + 112},
         {"car-pool favoured: x1.1", 0, 0, 3, 0, 0, 0, Line(1000, 100, 0x01, KSearchLineCarPool), 3272 + 375},
         // Backward search: 0x08 closes the line against the search.
@@ -72,12 +76,12 @@ TEST(TravelTime, LineCostsByModeAndAttributes) {
         {"with a one-way", 0, 0, 0, 0, 0, 0, Line(100, 100, 0x01, KSearchLineNoForward), 360 + 37},
         {"against, forward", 0, 0, 0, 0, 0, 1, Line(100, 100, 0x01, KSearchLineNoForward), 7200 + 37},
         {"closed ferry keeps its speed", 0, 0, 0, 0, 0, 0, Line(100, 20, 0x09, KSearchLineNoBackward), 1800 + 37},
-        {"unpaved avoided: a quarter", 0, 0, 0, 1, 0, 0, Line(100, 40, 0x02, KSearchLineUnpaved), 3600 + 37},
-        {"never below 5 km/h", 0, 0, 0, 1, 0, 0, Line(100, 8, 0x02, KSearchLineUnpaved), 7200 + 37},
+        {"unpaved avoided: a quarter", 0, 0, 0, 1, 0, 0, Line(100, 40, 0x02, KLineUnpaved), 3600 + 37},
+        {"never below 5 km/h", 0, 0, 0, 1, 0, 0, Line(100, 8, 0x02, KLineUnpaved), 7200 + 37},
         {"slow vehicle on class 0: half", 2, 0, 0, 0, 0, 0, Line(1000, 100, 0x00, 0), 7200 + 375},
         {"fixed speed of type 5", 5, 0, 0, 0, 0, 0, Line(800, 130, 0x00, 0), 3600 + 300},
         {"shortest", 1, 0, 0, 0, 1, 0, Line(100, 100, 0x01, 0), 100},
-        {"shortest toll x10", 1, 1, 0, 0, 1, 0, Line(100, 100, 0x01, KSearchLineToll), 1000},
+        {"shortest toll x10", 1, 1, 0, 0, 1, 0, Line(100, 100, 0x01, KMapToll), 1000},
         {"shortest car-pool x5", 1, 0, 2, 0, 1, 0, Line(100, 100, 0x01, KSearchLineCarPool), 500},
         {"shortest one-way x2", 1, 0, 0, 0, 1, 0, Line(100, 100, 0x01, KSearchLineNoBackward), 200},
         {"shortest car-pool lane 95%", 1, 0, 3, 0, 1, 0, Line(100, 100, 0x01, KSearchLineCarPool), 95},
@@ -147,6 +151,28 @@ TEST(TravelTime, HeuristicWeight) {
     EXPECT_EQ(h.iShift, 7);
     EXPECT_EQ(h.iMultiplier, 147u);
     EXPECT_EQ(h.iPruning, 5);
+}
+
+
+// The map's line bits as the search reads them: toll and unpaved change
+// places, a closed road is closed both ways, the rest keep their bits.
+TEST(SearchLineFlags, MapBitsBecomeSearchBits) {
+    struct TCase {
+        uint32_t iMap, iSearch;
+    };
+    const TCase cases[] = {
+        {0, 0},
+        {KMapToll, KSearchLineToll},
+        {KLineUnpaved, KSearchLineUnpaved},
+        {KLineClosedOld, KSearchLineNoBackward | KSearchLineNoForward},
+        {KLineNoTowardsFrom, KSearchLineNoBackward},
+        {KLineNoAwayFrom, KSearchLineNoForward},
+        {0x200 | 0x400 | KLineSecondColumn, KSearchLineJunctionLink | KSearchLineCarPool | KSearchLineReducedSpeed},
+        {KLineHasTurnCodes | KLineHasShape | KLineHasRestrictions | KLineNamesComplete, 0},
+        {KMapToll | KLineUnpaved | KLineNoAwayFrom, KSearchLineToll | KSearchLineUnpaved | KSearchLineNoForward},
+    };
+    for (const TCase& c : cases) EXPECT_EQ(SearchLineFlags(c.iMap), c.iSearch) << std::hex << c.iMap;
+    EXPECT_EQ(SearchLineFlags(0xFFFFFFFFu) & KSearchLineAccessOnly, 0u);
 }
 
 }  // namespace

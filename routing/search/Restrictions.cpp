@@ -1,4 +1,4 @@
-#include "routing/Restrictions.h"
+#include "routing/search/Restrictions.h"
 
 namespace {
 constexpr int32_t KLightPenalty = 2000;

@@ -1,4 +1,6 @@
-#include "routing/SearchData.h"
+#include "routing/search/SearchData.h"
+
+#include <algorithm>
 
 #include <cstdlib>
 #include <cstring>
@@ -233,6 +235,13 @@ int32_t CEstimateArray::RemoveFarther(uint32_t aCutoff, void (*aDrop)(TRouteLabe
     const int32_t removed = iCount - kept;
     iCount = kept;
     return removed;
+}
+
+void CEstimateArray::Rekey(uint32_t (*aKey)(const TRouteLabel&, const void*), const void* aContext) {
+    for (int32_t i = 0; i < iCount; ++i) iPointers[i]->iKey = aKey(*iPointers[i], aContext);
+    std::stable_sort(iPointers, iPointers + iCount, [](const TRouteLabel* aA, const TRouteLabel* aB) {
+        return aA->iKey > aB->iKey || (aA->iKey == aB->iKey && aA->iCost > aB->iCost);
+    });
 }
 
 int64_t CEstimateArray::MemoryInUse() const {

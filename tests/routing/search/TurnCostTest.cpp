@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "routing/TurnCost.h"
+#include "routing/search/TurnCost.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "routing/Restrictions.h"
+#include "routing/search/Restrictions.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "foundation/stream/MapRecords.h"
-#include "routing/RouteSearchSettings.h"
+#include "routing/search/RouteSearchSettings.h"
 
 class MRoadGraph;
 class MLineAvoidance;

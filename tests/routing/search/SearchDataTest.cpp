@@ -4,7 +4,7 @@
 
 #include "DataCore/Database/MemBlockPool.h"
 #include "foundation/active/Errors.h"
-#include "routing/SearchData.h"
+#include "routing/search/SearchData.h"
 
 namespace {
 

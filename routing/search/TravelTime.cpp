@@ -1,9 +1,10 @@
-#include "routing/TravelTime.h"
+#include "routing/search/TravelTime.h"
 
 #include <algorithm>
 
 #include "DataCore/Database/LineAvoidance.h"
 #include "DataCore/Database/RoadGraph.h"
+#include "routing/search/LineFlags.h"
 
 namespace {
 constexpr int32_t KPerMetreScale = 256;
@@ -43,7 +44,7 @@ int32_t CTravelTimeCalculator::ExtraBySpeed(int32_t aSpeed) {
 }
 
 int32_t CTravelTimeCalculator::LineSpeed(TLineRec& aLine, int32_t aElapsed) {
-    const uint32_t flags = iMap.GetLineFlags(aLine);
+    const uint32_t flags = SearchLineFlags(iMap, aLine);
     const int32_t roadClass = aLine.iClass & 0xF;
     if (iSettings.iAvoidToll && (flags & KSearchLineToll)) return 1;
     if (iSettings.iCarPool == 2 && (flags & KSearchLineCarPool)) return 3;
@@ -73,7 +74,7 @@ int32_t CTravelTimeCalculator::LineSpeed(TLineRec& aLine, int32_t aElapsed) {
 uint32_t CTravelTimeCalculator::LineCost(TLineRec& aLine, int32_t aElapsed, bool aNearGoal) {
     const uint32_t length = aLine.iLength;
     if (iMode.iShortest) {
-        const uint32_t flags = iMap.GetLineFlags(aLine);
+        const uint32_t flags = SearchLineFlags(iMap, aLine);
         if (iSettings.iAvoidToll && (flags & KSearchLineToll)) return length * 10;
         if (iSettings.iCarPool == 2 && (flags & KSearchLineCarPool)) return length * 5;
         if (iMode.iOneWayDoubling && ClosedInSearchDirection(flags)) return length * 2;
