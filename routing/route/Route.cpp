@@ -8,6 +8,7 @@
 
 #include "DataCore/Database/Lines.h"
 #include "DataCore/Database/RouteMap.h"
+#include "foundation/active/Errors.h"
 #include "foundation/geometry/MapDistance.h"
 #include "routing/route/RouteSettings.h"
 
@@ -161,25 +162,30 @@ int32_t CRouteBase::AddVia(const TRoutePoint& aVia) {
             if ((a == c.iNode && b == c.iSecondNode) || (b == c.iNode && a == c.iSecondNode)) e = i, r = 0;
         }
     }
+    // The map's nodes: the route may not be built yet.
+    TNodeRec node;
     if (e < 0) {
         for (int32_t i = std::max(s, 0); i < iNodeCount; ++i) {
-            const int32_t d = MapDistance(TPoint(iNodes[i].iX, iNodes[i].iY), c.iPoint);
+            if (!ReadNodeRecord(node, i)) return KErrMapRead;
+            const int32_t d = MapDistance(TPoint(node.iX, node.iY), c.iPoint);
             if (d < r) r = d, e = i;
         }
     }
-    if (e < 0) return KErrMapRead;
+    if (e < 0 || !ReadNodeRecord(node, e)) return KErrMapRead;
     if (c.iKind == TRoutePoint::EStreet) {
-        c.iNode = int32_t(iNodes[e].iNodeId);
-        c.iPoint = TPoint(iNodes[e].iX, iNodes[e].iY);
+        c.iNode = node.iId;
+        c.iPoint = TPoint(node.iX, node.iY);
         r = 0;
     }
     int32_t reached = e;
     if ((c.IsNodeLike() && r == 0) || c.iKind == TRoutePoint::EOnLine) {
         // The via counts as reached 30 m before it.
         int32_t sum = 0;
-        if (c.iKind == TRoutePoint::EOnLine) sum = MapDistance(c.iPoint, TPoint(iNodes[e].iX, iNodes[e].iY));
+        if (c.iKind == TRoutePoint::EOnLine) sum = MapDistance(c.iPoint, TPoint(node.iX, node.iY));
         while (sum < 30 && reached > 0) {
-            sum += iNodes[reached].iLength - iNodes[reached - 1].iLength;
+            const int32_t length = FullLineLength(reached - 1);
+            if (length < 0) return KErrMapRead;
+            sum += length;
             --reached;
         }
     }

@@ -251,6 +251,80 @@ TEST_F(MonacoRoute, ARoadUsedTwiceIsFoundNearTheMark) {
     }
 }
 
+TEST_F(MonacoRoute, BuildingPausesEveryThirtyTwoNodes) {
+    const struct {
+        int32_t iNodes, iBlocks;
+        std::vector<int32_t> iSteps;  // progress after each call; 100 completes
+    } cases[] = {{34, 3, {94, 100}}, {33, 2, {100}}, {17, 1, {100}}, {2, 1, {100}}};
+    for (const auto& c : cases) {
+        CRouteRoads* roads = RoadsFromNodes(iMap->Data(), iChain.data(), c.iNodes);
+        ASSERT_NE(roads, nullptr);
+        CRouteInfoBuilder builder(iSettings.get());
+        builder.Begin(&iMap->Data());
+        TRoutePoint departure, destination;
+        departure.iKind = destination.iKind = TRoutePoint::ENode;
+        ASSERT_EQ(builder.InitFromRoads(departure, nullptr, 0, destination, roads, 0, 0, nullptr, 0), 0);
+        roads->Release();
+        EXPECT_EQ(builder.BlockCount(), c.iBlocks) << c.iNodes;
+        for (size_t k = 0; k < c.iSteps.size(); ++k) {
+            int32_t progress = -1;
+            EXPECT_EQ(builder.BuildStep(progress, nullptr), k + 1 == c.iSteps.size() ? 1 : 0) << c.iNodes;
+            EXPECT_EQ(progress, c.iSteps[k]) << c.iNodes;
+        }
+        EXPECT_EQ(builder.IsComplete(), 1);
+        EXPECT_EQ(builder.Node(c.iNodes - 1).iLength, builder.GetTotalLength());
+    }
+    // A single line: what lies of it before and after the route's ends.
+    CRouteRoads* roads = RoadsFromNodes(iMap->Data(), iChain.data(), 2);
+    CRouteInfoBuilder builder(iSettings.get());
+    builder.Begin(&iMap->Data());
+    TRoutePoint departure, destination;
+    departure.iKind = destination.iKind = TRoutePoint::ENode;
+    ASSERT_EQ(builder.InitFromRoads(departure, nullptr, 0, destination, roads, 0, 0, nullptr, 0), 0);
+    roads->Release();
+    int32_t progress = 0;
+    ASSERT_EQ(builder.BuildStep(progress, nullptr), 1);
+    EXPECT_EQ(builder.LineIndex()[0].iNode, 0);
+    EXPECT_LE(builder.UndrivenStart(), 2);
+    EXPECT_LE(builder.UndrivenEnd(), 2);
+}
+
+TEST_F(MonacoRoute, ViasOnTheRoute) {
+    CRouteRoads* roads = RoadsFromNodes(iMap->Data(), iChain.data(), int32_t(iChain.size()));
+    CRouteInfoBuilder builder(iSettings.get());
+    builder.Begin(&iMap->Data());
+    TRoutePoint departure, destination, vias[2];
+    departure.iKind = destination.iKind = TRoutePoint::ENode;
+    vias[0].iKind = TRoutePoint::ENode;
+    vias[0].iNode = iChain[12];
+    // A via beside the route: the nearest route node.
+    vias[1].iKind = TRoutePoint::EPosition;
+    TNodeRec node;
+    ASSERT_NE(iMap->Data().ReadNode(iChain[25], &node), nullptr);
+    vias[1].iPoint = vias[1].iEntered = TPoint(node.iX + 30, node.iY);
+    ASSERT_EQ(builder.InitFromRoads(departure, vias, 2, destination, roads, 0, 0, nullptr, 0), 0);
+    roads->Release();
+    int32_t progress = 0;
+    while (builder.BuildStep(progress, nullptr) == 0) {
+    }
+    ASSERT_EQ(builder.ViaCount(), 2);
+    EXPECT_EQ(builder.Via(0).iNodeIndex, 12);
+    // Counted as reached at least 30 m before the via.
+    const int32_t from = builder.Via(0).iReachedFrom;
+    EXPECT_LT(from, 12);
+    EXPECT_TRUE(builder.Node(12).iLength - builder.Node(from).iLength >= 30 || from == 0);
+    EXPECT_EQ(builder.Via(1).iNodeIndex, 25);
+    EXPECT_EQ(builder.Via(1).iReachedFrom, 25);
+    // The route takes the vias over; the tracker counts the ones passed.
+    CRoute route(iSettings.get());
+    route.Assign(builder, &iMap->Data());
+    EXPECT_EQ(route.ViaCount(), 2);
+    EXPECT_EQ(route.HasPendingVias(), 1);
+    route.SetPassedVias(2);
+    EXPECT_EQ(route.HasPendingVias(), 0);
+    EXPECT_EQ(builder.NodeCount(), 0);  // the builder forgot what the route took
+}
+
 TEST_F(MonacoRoute, EveryAssignmentIsANewGeneration) {
     EXPECT_EQ(iRoute->GetGeneration(), -1);
     ASSERT_EQ(Build(iChain), 0);
