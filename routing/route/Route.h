@@ -190,6 +190,10 @@ public:
     int32_t FindRoutePosition(TRoadID aRoad, int32_t& aMark, int32_t aUpdate) const;
     int32_t RemainingTimeFrom(int32_t aNode) const;
     int32_t PointBeforeEnd(TPoint& aOut, int32_t aMetres) const;
+    // Moves the departure to the position's projection on the first line
+    // (the vehicle drives along it): 1 when moved, 0 when the departure
+    // stays (aOut then the departure's point).
+    int32_t NearestPointOnRoute(const TPoint& aPos, TPoint& aOut, int32_t& aShapeIndex);
     int32_t FindNextFlag4Line(int32_t aFirst, int32_t aLast, int32_t aSkipFirst) const;
     int32_t FindNextClass9Or10Line(int32_t aFirst, int32_t aLast, int32_t aSkipFirst) const;
     int32_t FindNextFlag400Line(int32_t aFirst, int32_t aLast, int32_t aSkipFirst) const;

@@ -9,6 +9,7 @@
 #include "DataCore/Database/RouteMap.h"
 #include "foundation/active/Errors.h"
 #include "foundation/geometry/FixedMath.h"
+#include "foundation/geometry/Headings.h"
 #include "foundation/geometry/MapDistance.h"
 #include "routing/route/Route.h"
 
@@ -158,6 +159,76 @@ int32_t CRoute::ProjectPosition(const TPoint& aPos, int32_t* aRemaining, int32_t
     if (aShapeIndex) *aShapeIndex = shapeIndex;
     if (aPoint) *aPoint = point;
     return distance;
+}
+
+int32_t CRouteBase::NearestPointOnRoute(const TPoint& aPos, TPoint& aOut, int32_t& aShapeIndex) {
+    aOut = iDeparture.iPoint;
+    aShapeIndex = iDeparture.iShapeIndex;
+    if (iNodeCount < 2 || !iMap) return 0;
+    int64_t best = -1;
+    TPoint projection;
+    int32_t piece = 0;
+    bool failed = false;
+    if (!SegmentTest(*this, *iMap, 0, aPos, best, &projection, &piece, false, iDeparturePoint, false,
+                     iDestinationPoint, failed))
+        return 0;
+    TNodeRec a, b;
+    TPoint shape[KShapeCapacity];
+    if (!ReadNodeRecord(a, 0) || !ReadNodeRecord(b, 1)) return 0;
+    const int32_t count = iMap->ReadShape(a, b, shape, KShapeCapacity);
+    if (count < 2) return 0;
+    // Metres along the line from the projection to node 1.
+    int32_t toNext = MapDistance(projection, shape[piece + 1]);
+    for (int32_t k = piece + 1; k + 1 < count; ++k) toNext += MapDistance(shape[k], shape[k + 1]);
+    TLineRec line;
+    if (GetLineToNext(line, 0, ELineReadPlain) < 0) return 0;
+    MRoadGraph& graph = iMap->Graph();
+    const int32_t at = ArrivalTimeAt(iNodes[0].iTime);
+    if (iNodeCount == 2) {
+        // A single line to a point on it: only the part between the two points counts.
+        if (!iDeparture.IsNodeLike() || iDestination.IsNodeLike()) return 0;
+        int32_t x = MapDistance(shape[piece], projection);
+        for (int32_t k = 0; k < piece; ++k) x += MapDistance(shape[k], shape[k + 1]);
+        int32_t destinationPiece = 0;
+        DistanceToPolyline(shape, count, iDestination.iPoint, &destinationPiece);
+        int32_t y = MapDistance(shape[std::max(destinationPiece, 0)], iDestination.iPoint);
+        for (int32_t k = 0; k < destinationPiece; ++k) y += MapDistance(shape[k], shape[k + 1]);
+        line.iLength = uint16_t(std::max(y - x, 1));
+        iNodes[1].iLength = line.iLength;
+        iNodes[1].iTime = graph.GetLineTravelTime(at, nullptr, line);
+        iNodes[1].iSlowDelay = iNodes[1].iProfileDelay = 0;
+        aOut = projection;
+        aShapeIndex = piece;
+        return 1;
+    }
+    if (iDeparture.iKind != TRoutePoint::EOnLine) {
+        iDeparture.iKind = TRoutePoint::EOnLine;
+        iDeparture.iNode = std::max(a.iId, b.iId);
+        iDeparture.iSecondNode = std::min(a.iId, b.iId);
+    }
+    iDeparturePoint = projection;
+    iDeparture.iPoint = iDeparture.iEntered = projection;
+    iDeparture.iShapeIndex = piece;
+    iDepartureOffset = a.iId < b.iId ? count - piece - 2 : piece;
+    iNodes[0].iX = projection.x, iNodes[0].iY = projection.y;
+    int32_t k = piece + 1;
+    while (k < count && MapDistance(projection, shape[k]) <= 10) ++k;
+    iNodes[0].iHeadingIn = int16_t(k < count ? MapBearing(projection, shape[k]) : iNodes[0].iHeadingOut);
+    // The first line now starts at the projection: every later node moves by
+    // the same length and time.
+    line.iLength = uint16_t(toNext);
+    const int32_t firstTime = graph.GetLineTravelTime(at, nullptr, line);
+    const int32_t lengthChange = toNext - iNodes[1].iLength;
+    const int32_t timeChange = firstTime - iNodes[1].iTime;
+    for (int32_t n = 1; n < iNodeCount; ++n) {
+        iNodes[n].iLength += lengthChange;
+        iNodes[n].iTime += timeChange;
+    }
+    iLength += lengthChange;
+    iTime = std::max(iTime + timeChange, 0);
+    aOut = projection;
+    aShapeIndex = piece;
+    return 1;
 }
 
 // ---- Line index searches

@@ -228,6 +228,43 @@ TEST_F(MonacoRoute, QueriesOnTheRoute) {
     }
 }
 
+TEST_F(MonacoRoute, TheDepartureFollowsTheVehicleOnTheFirstLine) {
+    ASSERT_EQ(Build(iChain), 0);
+    CRoute& r = *iRoute;
+    const int32_t n = r.NodeCount();
+    std::vector<int32_t> lengths, times;
+    for (int32_t k = 0; k < n; ++k) lengths.push_back(r.Node(k).iLength), times.push_back(r.Node(k).iTime);
+    // Beside the first line, part of the way along it.
+    TNodeRec a, b;
+    ASSERT_NE(iMap->Data().ReadNode(iChain[0], &a), nullptr);
+    ASSERT_NE(iMap->Data().ReadNode(iChain[1], &b), nullptr);
+    TPoint shape[300];
+    const int32_t count = iMap->Data().ReadShape(a, b, shape, 300);
+    ASSERT_GE(count, 2);
+    const TPoint vehicle((shape[0].x * 2 + shape[1].x) / 3, (shape[0].y * 2 + shape[1].y) / 3 + 5);
+    TPoint on;
+    int32_t piece = -1;
+    ASSERT_EQ(r.NearestPointOnRoute(vehicle, on, piece), 1);
+    EXPECT_LE(MapDistance(on, vehicle), 6);
+    EXPECT_EQ(r.Departure().iKind, TRoutePoint::EOnLine);
+    EXPECT_EQ(r.Departure().iPoint, on);
+    EXPECT_EQ(TPoint(r.Node(0).iX, r.Node(0).iY), on);
+    // Every later node moves by the same length and time.
+    const int32_t dLength = r.Node(1).iLength - lengths[1], dTime = r.Node(1).iTime - times[1];
+    EXPECT_LT(dLength, 0);
+    for (int32_t k = 2; k < n; ++k) {
+        EXPECT_EQ(r.Node(k).iLength - lengths[k], dLength) << k;
+        EXPECT_EQ(r.Node(k).iTime - times[k], dTime) << k;
+    }
+    EXPECT_EQ(r.CurrentLength(), lengths[n - 1] + dLength);
+    EXPECT_GE(r.CurrentTime(), 0);
+    // A position beside the part of the line already driven projects onto
+    // the departure point itself.
+    TPoint nearest;
+    EXPECT_EQ(r.FindNearestNode(TPoint(shape[0].x, shape[0].y + 3), &nearest, nullptr, 0, 0, 1), 0);
+    EXPECT_EQ(nearest, on);
+}
+
 TEST_F(MonacoRoute, ARoadUsedTwiceIsFoundNearTheMark) {
     // Out along three lines and back along them: each road twice.
     std::vector<int32_t> nodes(iChain.begin(), iChain.begin() + 4);
