@@ -3,6 +3,7 @@
 // signpost items whose path the route follows.
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <string>
@@ -161,6 +162,16 @@ int32_t CRouteBase::NodeNames(int32_t aIndex, TLineRec& aLine, char*& aName, cha
         }
     }
     std::string name, number;
+    // A nameless one-way carriageway of a main road in Canada takes the name
+    // of the road it continues.
+    if (iMap->RegionOf(TPoint(info.iX, info.iY)) == 3 && (aLine.iClass & 0xF) <= 2 && FormOfWay(aLine.iClass) == 0 &&
+        (iMap->Graph().GetLineFlags(aLine) & 0x18) == 0x08) {
+        if (iMap->LineName(aLine, name) < 0) return KErrMapRead;
+        if (name.empty()) {
+            const int32_t id = FindCarriagewayName(aLine, aIndex);
+            if (id >= 0) aLine.iNameId = id;
+        }
+    }
     const int32_t r = iMap->LineName(aLine, name);
     if (r < 0) return KErrMapRead;
     if (iMap->HasRoadNumbers() && iMap->LineRoadNumber(aLine, number) < 0) return KErrMapRead;
@@ -230,6 +241,95 @@ void CRouteBase::NameRampByTarget(const TLineRec& aRamp, int32_t aIndex, std::st
         if (pick < 0) return;
         current = lines[pick];
     }
+}
+
+int32_t CRouteBase::FindRampTargetName(const TLineRec& aLine, int32_t aDepth) {
+    TLineRec line = aLine;
+    std::string name;
+    if (iMap->LineName(line, name) < 0) return -1;
+    if (!name.empty()) return line.iNameId;
+    if (aDepth > 3) return -1;
+    MRoadGraph& graph = iMap->Graph();
+    TNodeRec end;
+    if (!graph.ReadNode(aLine.iTo, &end)) return -1;
+    TLineRec lines[KMaxNodeLines];
+    const int32_t count = graph.ReadNodeLines(end, ELineReadPlain, lines, KMaxNodeLines);
+    // A ramp that can be entered from here ends the search.
+    for (int32_t k = 0; k < count; ++k)
+        if (lines[k].iTo != aLine.iFrom && !(graph.GetLineFlags(lines[k]) & 0x10) && FormOfWay(lines[k].iClass) >= 4)
+            return -1;
+    for (int32_t k = 0; k < count; ++k) {
+        if (lines[k].iTo == aLine.iFrom || FormOfWay(lines[k].iClass) < 4 || (graph.GetLineFlags(lines[k]) & 0x08))
+            continue;
+        const int32_t id = FindRampTargetName(lines[k], aDepth + 1);
+        if (id >= 0) return id;
+    }
+    return -1;
+}
+
+int32_t CRouteBase::FindCarriagewayName(const TLineRec& aLine, int32_t aIndex) {
+    // Two walkers: against the driving direction from the line's start, and
+    // along it from its end; the one that has walked less goes on.
+    struct TWalker {
+        int32_t iNode, iPrevious, iName;
+        int64_t iWalked;
+        bool iAlive;
+    };
+    TWalker walkers[2] = {{aLine.iFrom, aLine.iTo, -1, 0, true}, {aLine.iTo, aLine.iFrom, -1, 0, true}};
+    MRoadGraph& graph = iMap->Graph();
+    int32_t active = 0;
+    int32_t node = aIndex;
+    for (int32_t step = 0; step < 64 && (walkers[0].iAlive || walkers[1].iAlive); ++step) {
+        TWalker& w = walkers[active];
+        TNodeRec at;
+        TLineRec lines[KMaxNodeLines];
+        int32_t count = 0;
+        if (graph.ReadNode(w.iNode, &at)) count = graph.ReadNodeLines(at, ELineReadPlain, lines, KMaxNodeLines);
+        int32_t candidate = -1;
+        bool ends = count <= 0;
+        for (int32_t k = 0; k < count && !ends; ++k) {
+            if (lines[k].iTo == w.iPrevious) continue;
+            const uint32_t dir = graph.GetLineFlags(lines[k]) & 0x18;
+            const int32_t form = FormOfWay(lines[k].iClass);
+            if (form >= 4 && dir == 0x10) {
+                const int32_t id = FindRampTargetName(lines[k], 0);
+                if (id >= 0) return id;
+            }
+            const bool continues = (active == 0 ? dir == 0x10 : dir == 0x08) && lines[k].iClass < 16;
+            if (continues) {
+                if (candidate >= 0) ends = true;  // two ways on: this walker stops
+                candidate = k;
+            } else if (form <= 3 && !(dir & (active == 0 ? 0x08 : 0x10))) {
+                ends = true;  // a road the walker could drive onto
+            }
+        }
+        if (candidate < 0) ends = true;
+        if (!ends && active == 0 && node > 0 && lines[candidate].iTo == int32_t(iNodes[node - 1].iNodeId)) {
+            std::string previous;
+            TLineRec back;
+            if (GetLineToNext(back, node - 1, ELineReadPlain) >= 0 && iMap->LineName(back, previous) > 0)
+                return back.iNameId;
+            --node;
+        }
+        if (!ends) {
+            std::string name;
+            TLineRec& c = lines[candidate];
+            if (iMap->LineName(c, name) < 0) return -1;
+            if (c.iNameId != w.iName) {
+                if (!name.empty()) return c.iNameId;
+                w.iName = c.iNameId;
+            }
+            w.iPrevious = w.iNode;
+            w.iNode = c.iTo;
+            w.iWalked += c.iLength;
+        } else {
+            w.iAlive = false;
+            w.iWalked = INT64_MAX;
+        }
+        const int32_t other = 1 - active;
+        if (walkers[other].iAlive && (!w.iAlive || walkers[other].iWalked < w.iWalked)) active = other;
+    }
+    return -1;
 }
 
 int32_t CRouteBase::CountSignEntries(int32_t aNode) const {

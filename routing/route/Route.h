@@ -239,6 +239,8 @@ protected:
     int32_t SignpostOf(int32_t aIndex, const TLineRec& aLine);  // NodeTexts.cpp
     int32_t NodeNames(int32_t aIndex, TLineRec& aLine, char*& aName, char*& aNumber);  // NodeTexts.cpp
     void NameRampByTarget(const TLineRec& aRamp, int32_t aIndex, std::string& aName, std::string& aNumber);
+    int32_t FindCarriagewayName(const TLineRec& aLine, int32_t aIndex);  // a street-name id, or -1
+    int32_t FindRampTargetName(const TLineRec& aLine, int32_t aDepth);    // a street-name id, or -1
 
     TRoutePoint iDeparture;
     TRoutePoint iDestination;
