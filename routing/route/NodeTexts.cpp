@@ -395,33 +395,149 @@ int32_t CRouteBase::GetNodeRoadTexts(std::string& aExit, std::string& aNumber, s
     return 1;
 }
 
+namespace {
+
+std::string Folded(const std::string& aText) {
+    std::string out = aText;
+    for (char& c : out) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+bool Contains(const std::string& aHay, const std::string& aNeedle) {
+    return !aNeedle.empty() && Folded(aHay).find(Folded(aNeedle)) != std::string::npos;
+}
+std::string Trimmed(const std::string& aText) {
+    const size_t a = aText.find_first_not_of(' ');
+    const size_t b = aText.find_last_not_of(' ');
+    return a == std::string::npos ? std::string() : aText.substr(a, b - a + 1);
+}
+
+// The destination's name as words: the comma-separated parts, then those of
+// a trailing parenthesised part, and so on inwards.
+void DestinationWords(const std::string& aName, std::vector<std::string>& aWords, std::vector<std::string>& aRing) {
+    std::string text = aName;
+    while (!text.empty()) {
+        std::string inner;
+        const size_t close = text.find_last_not_of(' ');
+        if (close != std::string::npos && text[close] == ')') {
+            const size_t open = text.rfind('(', close);
+            if (open != std::string::npos) {
+                inner = text.substr(open + 1, close - open - 1);
+                text = text.substr(0, open);
+            }
+        }
+        size_t p = 0;
+        while (p <= text.size()) {
+            const size_t comma = text.find(',', p);
+            const std::string part = Trimmed(text.substr(p, comma == std::string::npos ? std::string::npos : comma - p));
+            bool known = part.empty();
+            for (const std::string& w : aWords) known = known || Folded(w) == Folded(part);
+            if (!known && aWords.size() < 16) {
+                aWords.push_back(part);
+                aRing.push_back(part);
+                if (aRing.size() > 64) aRing.erase(aRing.begin());
+            }
+            if (comma == std::string::npos) break;
+            p = comma + 1;
+        }
+        text = inner;
+    }
+}
+
+// The entries of a signpost text: (1-based index, kind, name).
+struct TSignEntry {
+    int32_t iIndex, iKind;
+    std::string iName;
+};
+std::vector<TSignEntry> SignEntries(const char* aText) {
+    std::vector<TSignEntry> out;
+    int32_t position = 0, kind = 0, index = 0;
+    std::string entry;
+    for (;;) {
+        const int32_t before = position;
+        const int32_t read = SignText::NextEntry(aText, position, entry, kind, false);
+        if (position == before) break;
+        ++index;
+        if (read) out.push_back({index, kind, entry});
+    }
+    return out;
+}
+bool IsDestinationKind(int32_t aKind) { return aKind == 0 || aKind == 1 || aKind == 3; }
+
+} // namespace
+
 void CRouteBase::MarkDestinationSigns(const char* aDestinationName) {
-    // Each signpost highlights the entry that names where the route goes: an
-    // entry of a destination kind (0, 1, 3) found in the destination's name,
-    // else its first such entry, else its first entry that is not an exit.
-    std::string destination = aDestinationName ? aDestinationName : "";
-    for (char& c : destination) c = char(std::tolower(static_cast<unsigned char>(c)));
+    // Each signpost highlights the entry that leads on towards the
+    // destination: runs of signposts that agree on a place share the word
+    // chosen for them, preferring words met earlier (the destination's own
+    // first).
+    const std::string destination = aDestinationName ? aDestinationName : "";
+    std::vector<std::string> words, ring;
+    DestinationWords(destination, words, ring);
+    const auto close = [&](int32_t aFrom, int32_t aTo, const std::vector<std::string>& aWords) {
+        if (aWords.empty()) return;
+        std::string chosen;
+        if (aWords.size() > 1)
+            for (const std::string& r : ring) {
+                for (const std::string& w : aWords)
+                    if (Contains(r, w)) {
+                        chosen = w;
+                        break;
+                    }
+                if (!chosen.empty()) break;
+            }
+        if (chosen.empty()) {
+            chosen = aWords.front();
+            ring.push_back(chosen);
+            if (ring.size() > 64) ring.erase(ring.begin());
+        }
+        for (int32_t k = std::max(aFrom, 0); k <= aTo && k < iNodeCount; ++k) {
+            if (!iNodes[k].iSignpost) continue;
+            for (const TSignEntry& e : SignEntries(iNodes[k].iSignpost))
+                if (IsDestinationKind(e.iKind) && Contains(chosen, e.iName)) {
+                    iNodes[k].iSignpost[0] = char(e.iIndex);
+                    break;
+                }
+        }
+    };
+    int32_t rangeEnd = iNodeCount - 1;
+    bool previousD = false;
     for (int32_t i = iNodeCount - 1; i >= 0; --i) {
         char* text = iNodes[i].iSignpost;
         if (!text) continue;
-        int32_t position = 0, kind = 0, index = 0, firstDestination = 0, firstOther = 0, named = 0;
-        std::string entry;
-        for (;;) {
-            int32_t p = position;
-            const int32_t read = SignText::NextEntry(text, p, entry, kind, false);
-            if (p == position) break;
-            position = p;
-            ++index;
-            if (!read) continue;
-            if (kind != 2 && !firstOther) firstOther = index;
-            if (kind == 0 || kind == 1 || kind == 3) {
-                if (!firstDestination) firstDestination = index;
-                std::string folded = entry;
-                for (char& c : folded) c = char(std::tolower(static_cast<unsigned char>(c)));
-                if (!named && !destination.empty() && destination.find(folded) != std::string::npos) named = index;
-            }
+        std::vector<TSignEntry> all = SignEntries(text), entries;
+        for (const TSignEntry& e : all)
+            if (IsDestinationKind(e.iKind) && entries.size() < 16) entries.push_back(e);
+        if (entries.empty()) {
+            int32_t mark = 1;
+            for (const TSignEntry& e : all)
+                if (e.iKind != 2) {
+                    mark = e.iIndex;
+                    break;
+                }
+            text[0] = char(mark);
+            continue;
         }
-        const int32_t mark = named ? named : (firstDestination ? firstDestination : (firstOther ? firstOther : 1));
-        text[0] = char(mark);
+        bool w = false, d = false;
+        for (const TSignEntry& e : entries) {
+            for (const std::string& word : words) w = w || Contains(word, e.iName);
+            d = d || Contains(destination, e.iName);
+        }
+        if (d != previousD || !w) {
+            close(i + 1, rangeEnd, words);
+            words.clear();
+            for (const TSignEntry& e : entries) words.push_back(e.iName);
+            rangeEnd = i;
+        } else if (words.size() > 1) {
+            std::vector<std::string> kept;
+            for (const std::string& word : words)
+                for (const TSignEntry& e : entries)
+                    if (Contains(word, e.iName)) {
+                        kept.push_back(word);
+                        break;
+                    }
+            if (!kept.empty()) words = kept;
+        }
+        previousD = d;
     }
+    close(0, rangeEnd, words);
 }

@@ -189,6 +189,14 @@ int32_t CRouteBase::AddVia(const TRoutePoint& aVia) {
             --reached;
         }
     }
+    TDriveBy via;
+    via.iPoint = c;
+    via.iNodeIndex = e;
+    via.iReachedFrom = reached;
+    return AppendVia(via);
+}
+
+int32_t CRouteBase::AppendVia(const TDriveBy& aVia) {
     if (iViaCount == iViaCapacity) {
         const int32_t capacity = iViaCapacity + iViaStep;
         TDriveBy* grown = new (std::nothrow) TDriveBy[capacity];
@@ -198,10 +206,7 @@ int32_t CRouteBase::AddVia(const TRoutePoint& aVia) {
         iVias = grown;
         iViaCapacity = capacity;
     }
-    iVias[iViaCount].iPoint = c;
-    iVias[iViaCount].iNodeIndex = e;
-    iVias[iViaCount].iReachedFrom = reached;
-    ++iViaCount;
+    iVias[iViaCount++] = aVia;
     return 0;
 }
 
@@ -255,17 +260,7 @@ void CRoute::CopyFrom(CRouteBase& aBuilt) {
     if (&s != this) {
         ClearVias();
         iViaStep = s.iViaStep;
-        for (int32_t i = 0; i < s.iViaCount; ++i) {
-            if (iViaCount == iViaCapacity) {
-                const int32_t capacity = iViaCapacity + iViaStep;
-                TDriveBy* grown = new (std::nothrow) TDriveBy[capacity];
-                if (!grown) break;
-                for (int32_t k = 0; k < iViaCount; ++k) grown[k] = iVias[k];
-                delete[] iVias;
-                iVias = grown;
-                iViaCapacity = capacity;
-            }
-            iVias[iViaCount++] = s.iVias[i];
+        for (int32_t i = 0; i < s.iViaCount && AppendVia(s.iVias[i]) == 0; ++i) {
         }
     }
     iPassedVias = 0;

@@ -159,6 +159,7 @@ public:
     void Reset();
     void ClearVias();
     int32_t AddVia(const TRoutePoint& aVia);
+    int32_t AppendVia(const TDriveBy& aVia);  // 0, or -4 (the array unchanged)
     int32_t HasMarkedLine() const { return iMarkedLine; }
     int32_t BlockCount() const { return iBlockCount; }
     const TRect* BlockRects() const { return iBlockRects; }
@@ -194,6 +195,10 @@ public:
     // (the vehicle drives along it): 1 when moved, 0 when the departure
     // stays (aOut then the departure's point).
     int32_t NearestPointOnRoute(const TPoint& aPos, TPoint& aOut, int32_t& aShapeIndex);
+    // 1 when a line near the position is the route's first line; else 0,
+    // with aNode the last route line (before the first via) that is one of
+    // the nearby lines and aOut on it (aNode -1 when none is).
+    int32_t FindRejoinNode(const TPoint& aPos, TRoutePoint& aOut, int32_t& aNode);
     int32_t FindNextFlag4Line(int32_t aFirst, int32_t aLast, int32_t aSkipFirst) const;
     int32_t FindNextClass9Or10Line(int32_t aFirst, int32_t aLast, int32_t aSkipFirst) const;
     int32_t FindNextFlag400Line(int32_t aFirst, int32_t aLast, int32_t aSkipFirst) const;

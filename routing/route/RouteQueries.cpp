@@ -5,6 +5,7 @@
 #include <climits>
 #include <vector>
 
+#include "DataCore/Database/AreaResolver.h"
 #include "DataCore/Database/Lines.h"
 #include "DataCore/Database/RouteMap.h"
 #include "foundation/active/Errors.h"
@@ -17,8 +18,20 @@ namespace {
 
 constexpr int32_t KShapeCapacity = 300;
 constexpr int32_t KCandidates = 4;
+constexpr int32_t KRejoinRadius = 50;  // metres: lines "near" a position
 
 uint64_t IndexKey(TRoadID aRoad) { return (uint64_t(aRoad & 0x0FFFFFFFu) << 4) | (aRoad >> 28); }
+
+// The first line-index entry whose node is aNode (entries by descending node).
+int32_t FirstEntryOfNode(const TRouteLineIndexEntry* aIndex, int32_t aEntries, uint32_t aNode) {
+    int32_t lo = 0, hi = aEntries;
+    while (lo < hi) {
+        const int32_t mid = (lo + hi) / 2;
+        if ((aIndex[mid].iRoad & 0x0FFFFFFFu) > aNode) lo = mid + 1;
+        else hi = mid;
+    }
+    return lo;
+}
 
 } // namespace
 
@@ -231,19 +244,84 @@ int32_t CRouteBase::NearestPointOnRoute(const TPoint& aPos, TPoint& aOut, int32_
     return 1;
 }
 
+int32_t CRouteBase::FindRejoinNode(const TPoint& aPos, TRoutePoint& aOut, int32_t& aNode) {
+    aNode = -1;
+    if (iNodeCount < 2 || !iMap) return 0;
+    // Up to four lines near the position, nearest first.
+    struct TCandidate {
+        int32_t iFrom, iTo, iDistance;
+        TPoint iPoint;
+    };
+    std::vector<TCandidate> near;
+    MRoadGraph& graph = iMap->Graph();
+    CAreaResolver* resolver = graph.NewAreaResolver();
+    if (!resolver) return 0;
+    TRect area;
+    BoundingBoxAround(area, aPos, KRejoinRadius);
+    int32_t segment[4];
+    if (graph.BeginAreaScan(area, 0, std::max(0, graph.MaxNodeLevel()), *resolver) == 0) {
+        while (TLineRec* line = graph.NextLineInArea(segment, *resolver, 0)) {
+            const int32_t from = line->iFrom, to = line->iTo;
+            graph.ReleaseLineBuffers(*line);
+            TNodeRec a, b;
+            TPoint shape[KShapeCapacity];
+            if (!graph.ReadNode(from, &a) || !graph.ReadNode(to, &b)) continue;
+            const int32_t count = iMap->ReadShape(a, b, shape, KShapeCapacity);
+            if (count < 2) continue;
+            TCandidate c{from, to, 0, TPoint()};
+            c.iDistance = NearestPointOnPolylineWithOffsets(aPos, shape, count, &c.iPoint, nullptr, nullptr, nullptr);
+            if (c.iDistance > KRejoinRadius) continue;
+            near.insert(std::upper_bound(near.begin(), near.end(), c,
+                                         [](const TCandidate& x, const TCandidate& y) { return x.iDistance < y.iDistance; }),
+                        c);
+            if (near.size() > 4) near.pop_back();
+        }
+    }
+    delete resolver;
+    if (near.empty()) return 0;
+    const auto joins = [&](const TCandidate& c, int32_t j) {
+        const int32_t p = int32_t(iNodes[j].iNodeId), q = int32_t(iNodes[j + 1].iNodeId);
+        return (c.iFrom == p && c.iTo == q) || (c.iFrom == q && c.iTo == p);
+    };
+    for (const TCandidate& c : near) {
+        if (!joins(c, 0)) continue;
+        if (iNodeCount > 2) return 1;
+        // A single line: only while the destination still lies ahead.
+        TNodeRec a, b;
+        TPoint shape[KShapeCapacity];
+        if (!ReadNodeRecord(a, 0) || !ReadNodeRecord(b, 1)) return 0;
+        const int32_t count = iMap->ReadShape(a, b, shape, KShapeCapacity);
+        int32_t candidateAlong = 0, destinationAlong = 0;
+        NearestPointOnPolylineWithOffsets(c.iPoint, shape, count, nullptr, nullptr, &candidateAlong, nullptr);
+        NearestPointOnPolylineWithOffsets(iDestination.iPoint, shape, count, nullptr, nullptr, &destinationAlong, nullptr);
+        return destinationAlong >= candidateAlong ? 1 : 0;
+    }
+    const int32_t limit = iViaCount > 0 ? iVias[0].iNodeIndex : iNodeCount - 2;
+    int32_t last = -1;
+    const TCandidate* hit = nullptr;
+    for (const TCandidate& c : near)
+        for (int32_t j = last + 1; j < limit; ++j)
+            if (joins(c, j)) {
+                last = j;
+                hit = &c;
+            }
+    if (hit) {
+        aOut = TRoutePoint();
+        aOut.iKind = TRoutePoint::EOnLine;
+        aOut.iPoint = aOut.iEntered = hit->iPoint;
+        aOut.iNode = hit->iFrom;
+        aOut.iSecondNode = hit->iTo;
+        aNode = last;
+    }
+    return 0;
+}
+
 // ---- Line index searches
 
 int32_t CRouteBase::FindLineBetween(uint32_t aNodeA, uint32_t aNodeB) const {
     if (iNodeCount < 2) return -1;
     const int32_t entries = iNodeCount - 1;
-    // First entry whose node is a (descending order).
-    int32_t lo = 0, hi = entries;
-    while (lo < hi) {
-        const int32_t mid = (lo + hi) / 2;
-        if ((iLineIndex[mid].iRoad & 0x0FFFFFFFu) > aNodeA) lo = mid + 1;
-        else hi = mid;
-    }
-    for (int32_t k = lo; k < entries && (iLineIndex[k].iRoad & 0x0FFFFFFFu) == aNodeA; ++k) {
+    for (int32_t k = FirstEntryOfNode(iLineIndex, entries, aNodeA); k < entries && (iLineIndex[k].iRoad & 0x0FFFFFFFu) == aNodeA; ++k) {
         const int32_t p = iLineIndex[k].iNode;
         if (p + 1 < iNodeCount && iNodes[p + 1].iNodeId == aNodeB) return p;
     }
@@ -256,13 +334,7 @@ int32_t CRouteBase::FindLineNear(uint32_t aNodeA, uint32_t aNodeB, int32_t aSkip
         iNodes[iNodeCount - 2].iNodeId == aNodeB)
         return iNodeCount - 2;
     const int32_t entries = iNodeCount - 1;
-    int32_t lo = 0, hi = entries;
-    while (lo < hi) {
-        const int32_t mid = (lo + hi) / 2;
-        if ((iLineIndex[mid].iRoad & 0x0FFFFFFFu) > aNodeA) lo = mid + 1;
-        else hi = mid;
-    }
-    for (int32_t k = lo; k < entries && (iLineIndex[k].iRoad & 0x0FFFFFFFu) == aNodeA; ++k) {
+    for (int32_t k = FirstEntryOfNode(iLineIndex, entries, aNodeA); k < entries && (iLineIndex[k].iRoad & 0x0FFFFFFFu) == aNodeA; ++k) {
         const int32_t p = iLineIndex[k].iNode;
         if (aSkipPartial && iDepartureOffset >= 0 && p < 1) continue;
         if (p + 1 < iNodeCount && iNodes[p + 1].iNodeId == aNodeB) return p;

@@ -98,6 +98,18 @@ protected:
         if (data.ReadNameText(plain, text, &language) != 0) return std::string();
         return Lower(test::Utf8(text));
     }
+    // A builder set up on the first aCount nodes of the chain.
+    std::unique_ptr<CRouteInfoBuilder> Prepared(int32_t aCount, const TRoutePoint* aVias = nullptr, int32_t aViaCount = 0) {
+        CRouteRoads* roads = RoadsFromNodes(iMap->Data(), iChain.data(), aCount);
+        EXPECT_NE(roads, nullptr);
+        auto builder = std::make_unique<CRouteInfoBuilder>(iSettings.get());
+        builder->Begin(&iMap->Data());
+        TRoutePoint departure, destination;
+        departure.iKind = destination.iKind = TRoutePoint::ENode;
+        EXPECT_EQ(builder->InitFromRoads(departure, aVias, aViaCount, destination, roads, 0, 0, nullptr, 0), 0);
+        roads->Release();
+        return builder;
+    }
     int32_t Build(const std::vector<int32_t>& aNodes) {
         return BuildRouteFromNodes(iMap->Data(), *iSettings, aNodes.data(), int32_t(aNodes.size()), *iRoute);
     }
@@ -265,6 +277,33 @@ TEST_F(MonacoRoute, TheDepartureFollowsTheVehicleOnTheFirstLine) {
     EXPECT_EQ(nearest, on);
 }
 
+TEST_F(MonacoRoute, RejoiningTheRoute) {
+    ASSERT_EQ(Build(iChain), 0);
+    CRoute& r = *iRoute;
+    const auto middle = [&](int32_t k) {
+        TNodeRec a, b;
+        TPoint shape[300];
+        EXPECT_NE(iMap->Data().ReadNode(iChain[k], &a), nullptr);
+        EXPECT_NE(iMap->Data().ReadNode(iChain[k + 1], &b), nullptr);
+        const int32_t count = iMap->Data().ReadShape(a, b, shape, 300);
+        return count > 2 ? shape[count / 2] : TPoint((shape[0].x + shape[1].x) / 2, (shape[0].y + shape[1].y) / 2);
+    };
+    TRoutePoint on;
+    int32_t node = -1;
+    EXPECT_EQ(r.FindRejoinNode(middle(0), on, node), 1);
+    // The middle of a long line later on: no other route line lies near.
+    int32_t k = 5;
+    while (k + 6 < r.NodeCount() && r.Node(k + 1).iLength - r.Node(k).iLength < 150) ++k;
+    ASSERT_LT(k + 6, r.NodeCount());
+    EXPECT_EQ(r.FindRejoinNode(middle(k), on, node), 0);
+    EXPECT_EQ(node, k);
+    EXPECT_EQ(on.iKind, TRoutePoint::EOnLine);
+    EXPECT_LE(MapDistance(on.iPoint, middle(k)), 1);
+    const TPoint far(r.Node(0).iX + 50000, r.Node(0).iY);
+    EXPECT_EQ(r.FindRejoinNode(far, on, node), 0);
+    EXPECT_EQ(node, -1);
+}
+
 TEST_F(MonacoRoute, ARoadUsedTwiceIsFoundNearTheMark) {
     // Out along three lines and back along them: each road twice.
     std::vector<int32_t> nodes(iChain.begin(), iChain.begin() + 4);
@@ -294,14 +333,8 @@ TEST_F(MonacoRoute, BuildingPausesEveryThirtyTwoNodes) {
         std::vector<int32_t> iSteps;  // progress after each call; 100 completes
     } cases[] = {{34, 3, {94, 100}}, {33, 2, {100}}, {17, 1, {100}}, {2, 1, {100}}};
     for (const auto& c : cases) {
-        CRouteRoads* roads = RoadsFromNodes(iMap->Data(), iChain.data(), c.iNodes);
-        ASSERT_NE(roads, nullptr);
-        CRouteInfoBuilder builder(iSettings.get());
-        builder.Begin(&iMap->Data());
-        TRoutePoint departure, destination;
-        departure.iKind = destination.iKind = TRoutePoint::ENode;
-        ASSERT_EQ(builder.InitFromRoads(departure, nullptr, 0, destination, roads, 0, 0, nullptr, 0), 0);
-        roads->Release();
+        std::unique_ptr<CRouteInfoBuilder> prepared = Prepared(c.iNodes);
+        CRouteInfoBuilder& builder = *prepared;
         EXPECT_EQ(builder.BlockCount(), c.iBlocks) << c.iNodes;
         for (size_t k = 0; k < c.iSteps.size(); ++k) {
             int32_t progress = -1;
@@ -312,13 +345,8 @@ TEST_F(MonacoRoute, BuildingPausesEveryThirtyTwoNodes) {
         EXPECT_EQ(builder.Node(c.iNodes - 1).iLength, builder.GetTotalLength());
     }
     // A single line: what lies of it before and after the route's ends.
-    CRouteRoads* roads = RoadsFromNodes(iMap->Data(), iChain.data(), 2);
-    CRouteInfoBuilder builder(iSettings.get());
-    builder.Begin(&iMap->Data());
-    TRoutePoint departure, destination;
-    departure.iKind = destination.iKind = TRoutePoint::ENode;
-    ASSERT_EQ(builder.InitFromRoads(departure, nullptr, 0, destination, roads, 0, 0, nullptr, 0), 0);
-    roads->Release();
+    std::unique_ptr<CRouteInfoBuilder> prepared = Prepared(2);
+    CRouteInfoBuilder& builder = *prepared;
     int32_t progress = 0;
     ASSERT_EQ(builder.BuildStep(progress, nullptr), 1);
     EXPECT_EQ(builder.LineIndex()[0].iNode, 0);
@@ -327,11 +355,7 @@ TEST_F(MonacoRoute, BuildingPausesEveryThirtyTwoNodes) {
 }
 
 TEST_F(MonacoRoute, ViasOnTheRoute) {
-    CRouteRoads* roads = RoadsFromNodes(iMap->Data(), iChain.data(), int32_t(iChain.size()));
-    CRouteInfoBuilder builder(iSettings.get());
-    builder.Begin(&iMap->Data());
-    TRoutePoint departure, destination, vias[2];
-    departure.iKind = destination.iKind = TRoutePoint::ENode;
+    TRoutePoint vias[2];
     vias[0].iKind = TRoutePoint::ENode;
     vias[0].iNode = iChain[12];
     // A via beside the route: the nearest route node.
@@ -339,8 +363,8 @@ TEST_F(MonacoRoute, ViasOnTheRoute) {
     TNodeRec node;
     ASSERT_NE(iMap->Data().ReadNode(iChain[25], &node), nullptr);
     vias[1].iPoint = vias[1].iEntered = TPoint(node.iX + 30, node.iY);
-    ASSERT_EQ(builder.InitFromRoads(departure, vias, 2, destination, roads, 0, 0, nullptr, 0), 0);
-    roads->Release();
+    std::unique_ptr<CRouteInfoBuilder> prepared = Prepared(int32_t(iChain.size()), vias, 2);
+    CRouteInfoBuilder& builder = *prepared;
     int32_t progress = 0;
     while (builder.BuildStep(progress, nullptr) == 0) {
     }
