@@ -72,7 +72,8 @@ TGridNetwork TGridNetwork::Make(int32_t aSide, int32_t aFerries, int32_t aRestri
 }
 
 bool TGridNetwork::WriteMap(const std::string& aFolder, std::string& aError,
-                            std::vector<int32_t>& aNodeOfPoint) const {
+                            std::vector<int32_t>& aNodeOfPoint,
+                            int32_t* aRestrictionsKept) const {
     mapwriter::CMapBuilder builder;
     for (const auto& p : iPoints) builder.AddPoint(p.first, p.second);
     for (const TWay& way : iWays) {
@@ -94,6 +95,7 @@ bool TGridNetwork::WriteMap(const std::string& aFolder, std::string& aError,
         builder.AddTurnRestriction(d);
     }
     if (!builder.Write(aFolder, "Grid", aError)) return false;
+    if (aRestrictionsKept) *aRestrictionsKept = builder.Stats().iRestrictionsKept;
     aNodeOfPoint.resize(iPoints.size());
     for (size_t i = 0; i < iPoints.size(); ++i) aNodeOfPoint[i] = builder.NodeOfPoint(int32_t(i));
     return true;

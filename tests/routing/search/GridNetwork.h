@@ -33,7 +33,8 @@ struct TGridNetwork {
 
     // Writes a map folder with the map writer; false with aError on failure.
     // aNodeOfPoint receives each point's node number.
-    bool WriteMap(const std::string& aFolder, std::string& aError, std::vector<int32_t>& aNodeOfPoint) const;
+    bool WriteMap(const std::string& aFolder, std::string& aError, std::vector<int32_t>& aNodeOfPoint,
+                  int32_t* aRestrictionsKept = nullptr) const;
     // OpenStreetMap XML of the same roads.
     void WriteOsmXml(std::ostream& aOut) const;
 };

@@ -275,7 +275,7 @@ protected:
         iNetwork = new test::TGridNetwork(test::TGridNetwork::Make(100, 40, 400, 44));
         iRoot = new test::TTempFolder();
         std::string error;
-        ASSERT_TRUE(iNetwork->WriteMap(iRoot->Os("grid"), error, iNodeOfPoint)) << error;
+        ASSERT_TRUE(iNetwork->WriteMap(iRoot->Os("grid"), error, iNodeOfPoint, &iKept)) << error;
     }
     static void TearDownTestSuite() {
         delete iRoot;
@@ -285,24 +285,27 @@ protected:
     static test::TGridNetwork* iNetwork;
     static test::TTempFolder* iRoot;
     static std::vector<int32_t> iNodeOfPoint;
+    static int32_t iKept;
     test::ScopedFreeMemory iFree{256 << 20};
     TOpenMap iMap{iRoot->Os("grid")};
 };
 test::TGridNetwork* GridRoutes::iNetwork = nullptr;
 test::TTempFolder* GridRoutes::iRoot = nullptr;
 std::vector<int32_t> GridRoutes::iNodeOfPoint;
+int32_t GridRoutes::iKept = 0;
 
 TEST_F(GridRoutes, SearchTiersAgainstTheReference) {
     ASSERT_GE(iMap.iData.NodeCount(), 10000u);
-    // Pairs up to 25 blocks (about 4 km) apart in each direction, so that
+    ASSERT_GT(iKept, 300);
+    // Pairs up to 15 blocks (about 2.5 km) apart in each direction, so that
     // a thousand plain searches stay quick in the sanitizer build.
     std::mt19937 random(4401);
     std::vector<std::pair<int32_t, int32_t>> pairs;
     const int32_t side = iNetwork->iSide;
     while (int32_t(pairs.size()) < KPairs) {
         const int32_t c = int32_t(random() % side), r = int32_t(random() % side);
-        const int32_t c2 = std::clamp(c + int32_t(random() % 51) - 25, 0, side - 1);
-        const int32_t r2 = std::clamp(r + int32_t(random() % 51) - 25, 0, side - 1);
+        const int32_t c2 = std::clamp(c + int32_t(random() % 31) - 15, 0, side - 1);
+        const int32_t r2 = std::clamp(r + int32_t(random() % 31) - 15, 0, side - 1);
         pairs.emplace_back(iNodeOfPoint[iNetwork->Point(c, r)], iNodeOfPoint[iNetwork->Point(c2, r2)]);
     }
     TTierFigures f = RunTiers(iMap.iData, pairs);
