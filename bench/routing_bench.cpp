@@ -30,6 +30,8 @@
 
 namespace {
 
+using test::NodePoint;
+
 int32_t Side() {
     const char* side = std::getenv("NAV_BENCH_SIDE");
     return side ? std::max(40, std::atoi(side)) : 450;
@@ -100,15 +102,6 @@ TWorld& World() {
     return world;
 }
 
-TSearchPoint NodePoint(CData& aData, int32_t aNode) {
-    TSearchPoint p;
-    TNodeRec rec;
-    aData.ReadNode(aNode, &rec);
-    p.iKind = TSearchPoint::KNode;
-    p.iNode = aNode;
-    p.iPoint = TPoint(rec.iX, rec.iY);
-    return p;
-}
 
 // The Monaco route: from the western border near Cap-d'Ail to the eastern
 // end at Larvotto, as nodes nearest those points.

@@ -42,8 +42,8 @@ while read -r name lon1 lat1 lon2 lat2; do
   best=""
   for _ in $(seq "$rounds"); do
     t=$(routino-router --dir="$work" --prefix=grid --transport=motorcar --quickest --output-none --logtime \
-          --loggable --lon1="$lon1" --lat1="$lat1" --lon2="$lon2" --lat2="$lat2" |
-        awk '/Finish Program/ { gsub(/[\[\]]/, "", $1); split($1, a, ":"); print (a[1] * 60 + a[2]) * 1000 }')
+          --loggable --lon1="$lon1" --lat1="$lat1" --lon2="$lon2" --lat2="$lat2" 2>&1 |
+        sed -n 's/^\[ *\([0-9]*\):\([0-9.]*\)\] Finish Program.*/\1 \2/p' | awk '{ print ($1 * 60 + $2) * 1000 }')
     if [ -z "$best" ] || awk "BEGIN { exit !($t < $best) }"; then best=$t; fi
   done
   ours=$(awk -v n="Grid/$name/search" '$1 == n { print $2 }' "$work/ours.txt")

@@ -1,7 +1,6 @@
 #include "routing/search/RouteFinder.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "DataCore/Database/AreaResolver.h"
 #include "DataCore/Database/LineSpeeds.h"
@@ -430,11 +429,8 @@ const TSearchPoint& CRouteFinder::TargetPoint() const { return iMode.iForward ? 
 int32_t CRouteFinder::CountNodesAround(int32_t aRadius, const TPoint& aPoint, int32_t aLevel) {
     CAreaResolver* resolver = iMap->NewAreaResolver();
     if (!resolver) return -1;
-    // Metres to map units (1/100,000 degree) at the point's latitude.
-    const int32_t dy = static_cast<int32_t>(int64_t(aRadius) * 100000 / 111195);
-    const double c = std::cos(aPoint.y / 100000.0 * 3.14159265358979 / 180.0);
-    const int32_t dx = static_cast<int32_t>(dy / std::max(0.05, c));
-    const TRect area(aPoint.x - dx, aPoint.y - dy, aPoint.x + dx, aPoint.y + dy);
+    TRect area;
+    BoundingBoxAround(area, aPoint, aRadius);
     int32_t count = 0;
     if (iMap->BeginNodeScan(area, 0, aLevel, *resolver) == 0) {
         TNodeRec* node;

@@ -8,6 +8,7 @@
 #include "DataCore/Database/MemBlockPool.h"
 #include "routing/search/RouteFinder.h"
 #include "routing/search/SnapPoint.h"
+#include "tools/mapdump/MapDump.h"
 
 namespace routefind {
 namespace {
@@ -22,21 +23,12 @@ const char* const KUsage =
     "  switches: turn-costs restrictions final-restrictions pruning hierarchy relaxation plain-cost\n"
     "            forward slice\n";
 
-bool ParseNumber(const std::string& aText, int32_t aLimit, int32_t& aOut) {
-    char* end = nullptr;
-    const double value = std::strtod(aText.c_str(), &end);
-    if (aText.empty() || !end || *end || !std::isfinite(value)) return false;
-    const double units = aText.find('.') != std::string::npos ? value * 100000.0 : value;
-    if (units < -aLimit || units > aLimit) return false;
-    aOut = static_cast<int32_t>(std::lround(units));
-    return true;
-}
 
 bool ParsePoint(const std::string& aText, TPoint& aOut) {
     const size_t comma = aText.find(',');
     if (comma == std::string::npos) return false;
-    return ParseNumber(aText.substr(0, comma), 18000000, aOut.x) &&
-           ParseNumber(aText.substr(comma + 1), 9000000, aOut.y);
+    return ParseCoordinate(aText.substr(0, comma), 18000000, aOut.x) &&
+           ParseCoordinate(aText.substr(comma + 1), 9000000, aOut.y);
 }
 
 bool ParseInt(const std::string& aText, int32_t aMin, int32_t aMax, int32_t& aOut) {

@@ -138,4 +138,24 @@ uint32_t Recost(CRouteFinder& aFinder, CData& aMap, const std::vector<TRoadID>& 
     return total;
 }
 
+TSearchPoint NodePoint(CData& aData, int32_t aNode) {
+    TSearchPoint p;
+    TNodeRec rec;
+    aData.ReadNode(aNode, &rec);
+    p.iKind = TSearchPoint::KNode;
+    p.iNode = aNode;
+    p.iPoint = TPoint(rec.iX, rec.iY);
+    return p;
+}
+
+int32_t RunSearch(CRouteFinder& aFinder, const TSearchPoint& aFrom, const TSearchPoint& aTo,
+                  const std::vector<TSearchPoint>& aVias) {
+    int32_t r = aFinder.Begin(aFrom, aTo, aVias.data(), int32_t(aVias.size()));
+    if (r != 0) return r;
+    int32_t work, remaining, percent;
+    while ((r = aFinder.Step(&work, &remaining, &percent)) == CRouteFinder::KRunning) {
+    }
+    return r;
+}
+
 }  // namespace test

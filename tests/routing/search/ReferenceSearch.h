@@ -7,13 +7,19 @@
 #include <vector>
 
 #include "DataCore/Database/RoadId.h"
+#include "routing/search/RouteFinder.h"
 
 class CData;
-class CRouteFinder;
 
 namespace test {
 
 constexpr uint32_t KNone = 0xFFFFFFFFu;
+
+// A route point at a node.
+TSearchPoint NodePoint(CData& aData, int32_t aNode);
+// Runs a search to its end: the result.
+int32_t RunSearch(CRouteFinder& aFinder, const TSearchPoint& aFrom, const TSearchPoint& aTo,
+                  const std::vector<TSearchPoint>& aVias = {});
 
 // The cheapest cost from node to node in the finder's search direction
 // (KNone when there is no route). aSettled receives the states taken.

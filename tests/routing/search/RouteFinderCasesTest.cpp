@@ -12,9 +12,12 @@
 #include "foundation/active/Memory.h"
 #include "routing/search/RouteFinder.h"
 #include "tests/DataCore/FixtureMapSupport.h"
+#include "tests/routing/search/ReferenceSearch.h"
 #include "tools/routefind/RouteFind.h"
 
 namespace {
+
+using test::RunSearch;
 
 TSearchPoint AtNode(test::TFixtureMapData& aMap, char aLetter) {
     TSearchPoint p;
@@ -40,15 +43,6 @@ TSearchPoint OnLine(test::TFixtureMapData& aMap, char aFirst, char aSecond, int3
     return p;
 }
 
-int32_t RunSearch(CRouteFinder& aFinder, const TSearchPoint& aFrom, const TSearchPoint& aTo,
-                  const std::vector<TSearchPoint>& aVias = {}) {
-    int32_t r = aFinder.Begin(aFrom, aTo, aVias.data(), int32_t(aVias.size()));
-    if (r != 0) return r;
-    int32_t work, remaining, percent;
-    while ((r = aFinder.Step(&work, &remaining, &percent)) == CRouteFinder::KRunning) {
-    }
-    return r;
-}
 
 std::string Letters(test::TFixtureMapData& aMap, const std::vector<TRoadID>& aRoads) {
     std::string out;

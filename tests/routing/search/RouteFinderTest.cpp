@@ -32,6 +32,8 @@ namespace {
 using test::KNone;
 using test::ReferenceCost;
 using test::Recost;
+using test::NodePoint;
+using test::RunSearch;
 const int32_t KPairs = getenv("NAV_PAIRS") ? atoi(getenv("NAV_PAIRS")) : 1000;
 
 // An opened map folder with its block pool.
@@ -48,15 +50,6 @@ public:
     CData iData{nullptr, &iPool, nullptr, 0};
 };
 
-TSearchPoint NodePoint(CData& aData, int32_t aNode) {
-    TSearchPoint p;
-    TNodeRec rec;
-    aData.ReadNode(aNode, &rec);
-    p.iKind = TSearchPoint::KNode;
-    p.iNode = aNode;
-    p.iPoint = TPoint(rec.iX, rec.iY);
-    return p;
-}
 
 TSearchSwitches ExactSwitches() {
     TSearchSwitches s;
@@ -73,16 +66,6 @@ TSearchSwitches AStarSwitches() {
     return s;
 }
 
-// Runs a search to its end: the result.
-int32_t RunSearch(CRouteFinder& aFinder, const TSearchPoint& aFrom, const TSearchPoint& aTo,
-            const std::vector<TSearchPoint>& aVias = {}) {
-    int32_t r = aFinder.Begin(aFrom, aTo, aVias.data(), int32_t(aVias.size()));
-    if (r != 0) return r;
-    int32_t work, remaining, percent;
-    while ((r = aFinder.Step(&work, &remaining, &percent)) == CRouteFinder::KRunning) {
-    }
-    return r;
-}
 
 struct TTierFigures {
     int32_t iPairs = 0, iRoutes = 0, iDefaultFailures = 0;
