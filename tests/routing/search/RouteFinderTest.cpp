@@ -107,7 +107,8 @@ TTierFigures RunTiers(CData& aMap, const std::vector<std::pair<int32_t, int32_t>
         const int32_t r = RunSearch(exact, from, to);
         const uint32_t reference = ReferenceCost(exact, aMap, a, b);
         if (reference == KNone) {
-            EXPECT_EQ(r, CRouteFinder::KNoRoute) << a << " -> " << b;
+            // No route: none found, or a destination no road leads to.
+            EXPECT_TRUE(r == CRouteFinder::KNoRoute || r == CRouteFinder::KPointUnusable) << a << " -> " << b << ": " << r;
             continue;
         }
         ++figures.iRoutes;
