@@ -8,6 +8,7 @@
 #include "DataCore/Database/RoadGraph.h"
 #include "foundation/active/Errors.h"
 #include "foundation/geometry/MapDistance.h"
+#include "routing/Avoid.h"
 #include "routing/search/LineFlags.h"
 
 namespace {
@@ -260,7 +261,7 @@ bool CRouteFinder::IsPointReachable(const TSearchPoint& aPoint) {
 }
 
 int32_t CRouteFinder::Begin(const TSearchPoint& aDeparture, const TSearchPoint& aDestination,
-                            const TSearchPoint* aVias, int32_t aViaCount) {
+                            const TSearchPoint* aVias, int32_t aViaCount, CAvoid* aAvoid) {
     if (!iMap || !iCalc || !iOpen) return KErrNoMemory;
     ReleaseAll();
     iRoads.clear();
@@ -284,6 +285,7 @@ int32_t CRouteFinder::Begin(const TSearchPoint& aDeparture, const TSearchPoint& 
     iMode.iTruckEnergy = type == 6 ? 1 : 0;
     iMode.iExtraPerMetre = type == 6 ? 7500 : 3750;
     iCalc->SetMode(iMode);
+    iAvoid = aAvoid;
 
     // Turn values.
     iTurnParams = TTurnCostParams();
@@ -623,6 +625,81 @@ int32_t CRouteFinder::ReseedFromGoalSide() {
     delete iGoalSide;
     iGoalSide = nullptr;
     return KErrNone;
+}
+
+// ---------------------------------------------------------------- avoided lines
+
+bool CRouteFinder::IsPointInAvoidedArea(int32_t aArea, const TSearchPoint& aPoint) {
+    if (aPoint.iKind == TSearchPoint::KNode) {
+        TNodeRec rec;
+        return iMap->ReadNode(aPoint.iNode, &rec) && iAvoid->IsNodeInArea(aArea, rec);
+    }
+    TLineRec line;
+    line.iFrom = aPoint.iFirst;
+    line.iTo = aPoint.iSecond;
+    return iAvoid->IsLineInArea(line, aArea) != 0;
+}
+
+bool CRouteFinder::IsPointOnAvoidedEntry(int32_t aEntry, const TSearchPoint& aPoint) {
+    if (aPoint.iKind == TSearchPoint::KNode) {
+        TNodeRec rec;
+        return iMap->ReadNode(aPoint.iNode, &rec) && iAvoid->AreNodeLinesInEntry(rec, aEntry, 1, 1);
+    }
+    // A point on a line: the entry holds the line in either direction.
+    const int32_t there = iMap->FindLineIndexAtNode(aPoint.iFirst, aPoint.iSecond);
+    const int32_t back = iMap->FindLineIndexAtNode(aPoint.iSecond, aPoint.iFirst);
+    return (there >= 0 && iAvoid->FindRoadInEntry(MakeRoadID(aPoint.iFirst, there), aEntry, nullptr)) ||
+           (back >= 0 && iAvoid->FindRoadInEntry(MakeRoadID(aPoint.iSecond, back), aEntry, nullptr));
+}
+
+int32_t CRouteFinder::MarkAvoidedAreas() {
+    if (!iAvoid || !iSettings->iAvoidListOn) return 0;
+    for (int32_t done = 0; done < 4 && iAvoidCursor < iAvoid->AreaCount(); ++done) {
+        const int32_t area = iAvoidCursor++;
+        if (IsPointInAvoidedArea(area, iPoints[iLeg]) || IsPointInAvoidedArea(area, iPoints[iLeg + 1])) continue;
+        TRect rect;
+        iAvoid->GetArea(area, &rect, nullptr);  // the outline's points, null for a plain rectangle
+        CAreaResolver* resolver = iMap->NewAreaResolver();
+        if (!resolver) return 0;
+        // Every line of a node inside the area is closed.
+        if (iMap->BeginNodeScan(rect, 0, std::max(0, iMap->MaxNodeLevel()), *resolver) == 0) {
+            while (TNodeRec* node = iMap->NextNodeInArea(*resolver)) {
+                if (!iAvoid->IsNodeInArea(area, *node)) continue;
+                for (CFastFlags& set : iClosed) set.Set(static_cast<uint32_t>(node->iId));
+                ++iStats.iLinesRead;
+            }
+        }
+        delete resolver;
+    }
+    return iAvoidCursor < iAvoid->AreaCount() ? 1 : 0;
+}
+
+int32_t CRouteFinder::MarkAvoidedRoads() {
+    if (!iAvoid || !iSettings->iAvoidListOn) return 0;
+    for (int32_t done = 0; done < 16 && iAvoidCursor < iAvoid->EntryCount(); ++done) {
+        const int32_t entry = iAvoidCursor++;
+        uint16_t count = 0;
+        const TRoadID* roads = iAvoid->GetEntry(entry, nullptr, nullptr, nullptr, &count);
+        if (!roads || IsPointOnAvoidedEntry(entry, iPoints[iLeg]) || IsPointOnAvoidedEntry(entry, iPoints[iLeg + 1]))
+            continue;
+        // A road is closed where the search leaves over it: at its own node
+        // forward, at its far node backward.
+        for (int32_t i = 0; i < count; ++i) {
+            TRoadID road = roads[i];
+            const int32_t node = static_cast<int32_t>(road & KNoTreeEntry);
+            const int32_t index = static_cast<int32_t>(road >> 28);
+            if (iMode.iForward) {
+                if (index < 6) iClosed[index].Set(static_cast<uint32_t>(node));
+                continue;
+            }
+            const int32_t far = iMap->GetRoadEndNode(&road);
+            if (far < 0) continue;
+            const int32_t back = iMap->FindLineIndexAtNode(far, node);
+            if (back >= 0 && back < 6) iClosed[back].Set(static_cast<uint32_t>(far));
+        }
+        iStats.iLinesRead += count;
+    }
+    return iAvoidCursor < iAvoid->EntryCount() ? 1 : 0;
 }
 
 // ---------------------------------------------------------------- open list
@@ -967,7 +1044,17 @@ int32_t CRouteFinder::Step(int32_t* aWork, int32_t* aRemaining, int32_t* aPercen
     switch (iState) {
         case 0:
             SetUpLeg();
-            iState = 5;
+            iAvoidCursor = 0;
+            iState = 3;
+            break;
+        case 3:
+            if (MarkAvoidedAreas() == 0) {
+                iAvoidCursor = 0;
+                iState = 4;
+            }
+            break;
+        case 4:
+            if (MarkAvoidedRoads() == 0) iState = 5;
             break;
         case 5:
             SetUpTarget();

@@ -21,6 +21,7 @@
 
 class MRoadGraph;
 class CMemBlockPool;
+class CAvoid;
 
 // A route point: a node, or a point on a line.
 struct TSearchPoint {
@@ -81,8 +82,10 @@ public:
     TSearchSwitches& Switches() { return iSwitches; }
 
     // 0 ready, 3 a point cannot be used, KErrNoMemory, KErrMapRead.
+    // aAvoid (may be null): roads and areas the route must not use, unless a
+    // point of the leg lies on them.
     int32_t Begin(const TSearchPoint& aDeparture, const TSearchPoint& aDestination, const TSearchPoint* aVias,
-                  int32_t aViaCount);
+                  int32_t aViaCount, CAvoid* aAvoid = nullptr);
     // One bounded step: 0 while running, else the result (1 found, 2 no
     // route, 6 cancelled, negative errors), which later calls repeat.
     int32_t Step(int32_t* aWork, int32_t* aRemaining, int32_t* aPercent);
@@ -141,6 +144,10 @@ private:
     int32_t ComputeLevelRadii(TLevelRadii& aOut, const TPoint& aPoint);
     int32_t CountNodesAround(int32_t aRadius, const TPoint& aPoint, int32_t aLevel);
     int32_t SetUpTarget();
+    int32_t MarkAvoidedAreas();
+    int32_t MarkAvoidedRoads();
+    bool IsPointInAvoidedArea(int32_t aArea, const TSearchPoint& aPoint);
+    bool IsPointOnAvoidedEntry(int32_t aEntry, const TSearchPoint& aPoint);
     int32_t SeedOrigin();
     int32_t SeedLabel(uint32_t aTreeIndex, const TNodeRec& aNode, uint32_t aCost, int32_t aLevel,
                       const int32_t* aWords, int32_t aWordCount);
@@ -173,6 +180,8 @@ private:
     THeuristic iHeuristic;
     int32_t iMaxSpeed = 100;
     int32_t iAccessOnlyRule = 1;
+    CAvoid* iAvoid = nullptr;
+    int32_t iAvoidCursor = 0;
     int32_t iSliceExpansions = 63;
 
     // Route points.

@@ -10,6 +10,7 @@
 
 #include "DataCore/Database/Lines.h"
 #include "foundation/active/Memory.h"
+#include "routing/Avoid.h"
 #include "routing/search/RouteFinder.h"
 #include "tests/DataCore/FixtureMapSupport.h"
 #include "tests/routing/search/ReferenceSearch.h"
@@ -134,6 +135,52 @@ TEST(RouteFinderCases, RoutePointsMergeOrFail) {
         EXPECT_EQ(RunSearch(finder, c.iPoints.front(), c.iPoints.back(), vias), c.iResult) << c.iWhat;
         EXPECT_EQ(finder.FailedPointIndex(), c.iFailed) << c.iWhat;
         if (c.iResult == CRouteFinder::KFound) EXPECT_EQ(Letters(map, finder.Roads()), c.iRoads) << c.iWhat;
+    }
+}
+
+// Avoided roads and areas close their lines for the search, except where a
+// point of the leg lies on them.
+TEST(RouteFinderCases, AvoidedRoadsAndAreas) {
+    test::TFixtureMapData map(R"(
+        a   x   b   y   c
+
+                d
+    )", "ax residential\nxb residential\nby residential\nyc residential\nad residential\ndc residential\n");
+    ASSERT_TRUE(map.IsOpen()) << map.Error();
+    const auto box = [&](char aLetter) {
+        const TNodeRec n = map.Node(aLetter);
+        return TRect(n.iX - 30, n.iY - 30, n.iX + 30, n.iY + 30);
+    };
+    const int32_t by[2] = {map.NodeId('b'), map.NodeId('y')};
+    struct TCase {
+        const char* iWhat;
+        int32_t iKind;  // 0 none, 1 the road b-y, 2 an area
+        char iArea;
+        int32_t iForward;
+        const char* iRoads;
+    };
+    const TCase cases[] = {
+        {"nothing avoided", 0, 0, 0, "axbyc"},
+        {"the road b-y avoided", 1, 0, 0, "adc"},
+        {"the road b-y avoided, searched forward", 1, 0, 1, "adc"},
+        {"an area round b", 2, 'b', 0, "adc"},
+        {"an area round the destination does not count", 2, 'c', 0, "axbyc"},
+    };
+    for (const TCase& c : cases) {
+        CAvoid avoid;
+        ASSERT_EQ(avoid.Init(&map.Data()), 0);
+        if (c.iKind == 1) ASSERT_GE(avoid.AddNodePath(by, 2, 0, 1, 0), 0);
+        if (c.iKind == 2) ASSERT_GE(avoid.AddRectangle(box(c.iArea)), 0);
+        TRouteSearchSettings settings;
+        CRouteFinder finder(map.Data().BlockPool());
+        ASSERT_EQ(finder.Init(map.Data(), settings), 0);
+        finder.Switches().iForwardSearch = c.iForward;
+        ASSERT_EQ(finder.Begin(AtNode(map, 'a'), AtNode(map, 'c'), nullptr, 0, &avoid), 0) << c.iWhat;
+        int32_t r, work, remaining, percent;
+        while ((r = finder.Step(&work, &remaining, &percent)) == CRouteFinder::KRunning) {
+        }
+        ASSERT_EQ(r, CRouteFinder::KFound) << c.iWhat;
+        EXPECT_EQ(Letters(map, finder.Roads()), c.iRoads) << c.iWhat;
     }
 }
 
