@@ -787,6 +787,7 @@ void CRouteFinder::OnLabelSettled() {
     if (iClosestEntry >= 0 && uint32_t(iClosestEntry) != KNoTreeEntry) iTree->Release(uint32_t(iClosestEntry));
     iClosestEntry = static_cast<int32_t>(iPopped.TreeEntry());
     iClosestNode = static_cast<int32_t>(iPopped.NodeId());
+    iClosestCost = iPopped.iCost;
     iTree->AddChildren(iPopped.TreeEntry(), 1);
     const int32_t e = 1000 - static_cast<int32_t>(d / iLegKm);
     if (e > 0 && e * e / 1000 > iProgress) iProgress = e * e / 1000;
@@ -1005,6 +1006,11 @@ void CRouteFinder::EndLeg() {
     if (!reached) {
         iResult = KNoRoute;
         iFailedPoint = iRequestPosition[iLeg];
+        if (last && IsCloseEnough()) {
+            // Near enough: the route to the closest point reached.
+            iState = 12;
+            return;
+        }
         ReleaseAll();
         iState = KIdle;
         return;
@@ -1124,12 +1130,20 @@ void CRouteFinder::Fail(int32_t aCode) {
     if (!(aCode == KCancelled && iResult != KRunning)) iResult = aCode;
 }
 
+bool CRouteFinder::IsCloseEnough() const {
+    if (iGoalLink >= 0) return true;
+    if (iClosestEntry < 0 || iClosestNode < 0 || iBestDistance == KUnlimited) return false;
+    const int64_t r = int64_t(iBestDistance) + iSummedDistance - iLegsStarted;
+    return r <= 1500 && r * 100 / (int64_t(iSummedDistance) + 1) <= 20;
+}
+
 int32_t CRouteFinder::ExtractPath() {
     iRoads.clear();
-    if (iGoalLink < 0) return 0;
+    const bool goal = iGoalLink >= 0;
+    if (!goal && iClosestEntry < 0) return 0;
     std::vector<TRoadID> path;
-    path.push_back(MakeRoadID(iGoalNode, KNoLineIndex));
-    for (uint32_t e = static_cast<uint32_t>(iGoalLink); e != KNoTreeEntry;) {
+    path.push_back(MakeRoadID(goal ? iGoalNode : iClosestNode, KNoLineIndex));
+    for (uint32_t e = static_cast<uint32_t>(goal ? iGoalLink : iClosestEntry); e != KNoTreeEntry;) {
         const TRouteNode& entry = iTree->At(e);
         if (entry.iNode == KNoTreeEntry) break;
         path.push_back(MakeRoadID(static_cast<int32_t>(entry.iNode), KNoLineIndex));
@@ -1137,7 +1151,7 @@ int32_t CRouteFinder::ExtractPath() {
     }
     if (iMode.iForward) std::reverse(path.begin(), path.end());
     iRoads = std::move(path);
-    iRouteCost = iBestGoalCost;
+    iRouteCost = goal ? iBestGoalCost : iClosestCost;
     ReleaseAll();
     return 1;
 }

@@ -98,7 +98,9 @@ public:
     int32_t Result() const { return iResult; }
     // The request position of the point at which the last run failed.
     int32_t FailedPointIndex() const { return iFailedPoint; }
-    // The road list of the found route in travel order (line index 15).
+    // The road list of the found route in travel order (line index 15); after
+    // result 2, the route to the closest point reached when that was near
+    // enough.
     const std::vector<TRoadID>& Roads() const { return iRoads; }
     // The cost of the found route (hundredths of a second, or metres in the
     // shortest mode).
@@ -160,6 +162,9 @@ private:
     int32_t KeepGoalLabel(TRouteLabel& aLabel);
     void EndLeg();
     int32_t ExtractPath();
+    // A run without a goal may still deliver the route to the closest point
+    // reached when that lies within 1,500 m and 20 percent of the way.
+    bool IsCloseEnough() const;
     uint32_t PartCost(TLineRec& aLine, int32_t aPart, int32_t aTime);
     bool IsLastLeg() const;
     int32_t LegStartIndex() const { return iLeg; }
@@ -227,6 +232,7 @@ private:
     int32_t iGoalLink = -1;
     int32_t iClosestEntry = -1;
     int32_t iClosestNode = -1;
+    uint32_t iClosestCost = 0;
     int32_t iPredecessor = -1;
     int32_t iCurrentLevel = 0;
     int32_t iLevelCount = 0;

@@ -198,14 +198,17 @@ int Run(const std::vector<std::string>& aArgs, std::ostream& aOut, std::ostream&
         }
     const TSearchStats& stats = finder.Stats();
     aOut << "result " << result << " (" << ResultText(result) << ")\n";
-    if (result == CRouteFinder::KFound) {
+    if (result == CRouteFinder::KNoRoute && !finder.Roads().empty())
+        aOut << "the route to the closest point reached:\n";
+    if (!finder.Roads().empty()) {
         const std::vector<TRoadID>& roads = finder.Roads();
         aOut << "roads " << roads.size() << ":";
         for (TRoadID r : roads) aOut << " " << NodeOf(r);
         aOut << "\n";
         aOut << "length " << RouteLength(data, roads, snapped.front(), snapped.back()) << " m\n";
         aOut << "cost " << finder.RouteCost() << (finder.Heuristic().iShift == 7 ? " m" : " (1/100 s)") << "\n";
-    } else if (result == CRouteFinder::KPointUnusable || result == CRouteFinder::KNoRoute) {
+    }
+    if (result == CRouteFinder::KPointUnusable || result == CRouteFinder::KNoRoute) {
         aOut << "failed at point " << finder.FailedPointIndex() << "\n";
     }
     aOut << "lines read " << stats.iLinesRead << "\n";

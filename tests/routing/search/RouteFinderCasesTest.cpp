@@ -184,6 +184,30 @@ TEST(RouteFinderCases, AvoidedRoadsAndAreas) {
     }
 }
 
+// A destination that cannot be reached: result 2, with the route to the
+// closest point reached when that lies near enough.
+TEST(RouteFinderCases, NoRouteButCloseEnough) {
+    const std::string grid = "\n    v           w   c" + std::string(39, ' ') + "n\n";
+    test::TFixtureMapData map(grid, "vw residential\nwc residential\ncn residential\nwcn restriction=no_straight_on\n");
+    ASSERT_TRUE(map.IsOpen()) << map.Error();
+    struct TCase {
+        const char* iWhat;
+        char iFrom;
+        const char* iRoads;
+    };
+    const TCase cases[] = {
+        {"c, reached, lies 400 m from the start: the route from there", 'w', "cn"},
+        {"c lies 1,600 m from the start: too far", 'v', ""},
+    };
+    for (const TCase& c : cases) {
+        TRouteSearchSettings settings;
+        CRouteFinder finder(map.Data().BlockPool());
+        ASSERT_EQ(finder.Init(map.Data(), settings), 0);
+        EXPECT_EQ(RunSearch(finder, AtNode(map, c.iFrom), AtNode(map, 'n')), CRouteFinder::KNoRoute) << c.iWhat;
+        EXPECT_EQ(Letters(map, finder.Roads()), c.iRoads) << c.iWhat;
+    }
+}
+
 // Memory refused at any point of a run ends it with -4 and everything
 // released (the sanitizer build checks the leaks); the finder then plans
 // the same route again.
