@@ -5,9 +5,10 @@
 // against. Counters: lines read, labels settled, the search's memory.
 //
 //   routing_bench [benchmark options]
-//   routing_bench --write-osm DIR   the grid as OpenStreetMap XML ("grid.osm")
-//                                   and its routes ("routes.txt": lon1 lat1
-//                                   lon2 lat2 per line), for other routers
+//   NAV_WRITE_OSM=DIR routing_bench   writes the grid as OpenStreetMap XML
+//                                     ("grid.osm") and its routes ("routes.txt":
+//                                     name lon1 lat1 lon2 lat2 per line) for
+//                                     other routers, and ends
 //
 // NAV_BENCH_SIDE overrides the grid's side (450).
 #include <benchmark/benchmark.h>
@@ -209,13 +210,12 @@ int WriteOsm(const std::string& aDir) {
     return osm && routes ? 0 : 1;
 }
 
-}  // namespace
-
-int main(int aArgc, char** aArgv) {
-    if (aArgc == 3 && !std::strcmp(aArgv[1], "--write-osm")) return WriteOsm(aArgv[2]);
+// Runs before the benchmarks: registers them, or writes the OpenStreetMap
+// files and ends.
+const int KRegistered = [] {
+    if (const char* dir = std::getenv("NAV_WRITE_OSM")) std::exit(WriteOsm(dir));
     Register();
-    benchmark::Initialize(&aArgc, aArgv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
     return 0;
-}
+}();
+
+}  // namespace

@@ -29,7 +29,7 @@ export NAV_SHARED_DATA="${NAV_SHARED_DATA:-$(pwd)/../shared/data}"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-"$bench" --write-osm "$work"
+NAV_WRITE_OSM="$work" "$bench"
 planetsplitter --dir="$work" --prefix=grid --tagging=/usr/share/routino/tagging.xml "$work/grid.osm" >/dev/null
 
 # Ours first: milliseconds per route by name.
