@@ -22,8 +22,9 @@ int32_t RoadClass(const TLineRec& aLine) { return aLine.iClass & 0xF; }
 int32_t RoadForm(const TLineRec& aLine) { return aLine.iClass >> 4; }
 TPoint NodePoint(const TNodeRec& aNode) { return TPoint(aNode.iX, aNode.iY); }
 
-uint32_t PackState(int32_t aLevel, bool aFerry, int32_t aLevelCount, int32_t aMinLevel) {
+uint32_t PackState(int32_t aLevel, bool aFerry, int32_t aLevelCount, int32_t aMinLevel, int32_t aRamp = 0) {
     uint32_t state = static_cast<uint32_t>(aLevel) & TRouteLabel::KLevelMask;
+    state |= static_cast<uint32_t>(aRamp & 3) << TRouteLabel::KRampShift;
     if (aFerry) state |= TRouteLabel::KFerry;
     if (aLevelCount > aMinLevel) state |= static_cast<uint32_t>(aLevelCount & 7) << TRouteLabel::KLevelCountShift;
     return state;
@@ -89,8 +90,9 @@ void CRouteFinder::DescribeJunction(TJunctionInfo& aOut, const TLineRec* aLines,
 }
 
 int32_t CRouteFinder::TurnCharge(const TJunctionInfo& aJunction, int32_t aOut, int32_t aLeftHand,
-                                 int32_t aTransition, int32_t* aTime) {
+                                 int32_t aTransition, int32_t* aTime, TTurnCost* aResult, int32_t aUTurn) {
     if (aTime) *aTime = 0;
+    if (aResult) *aResult = TTurnCost();
     if (aJunction.iIncoming < 0 || !iSwitches.iTurnCosts) return 0;
     const TLineRec& in = aJunction.iLines[aJunction.iIncoming];
     const TLineRec& out = aJunction.iLines[aOut];
@@ -105,8 +107,9 @@ int32_t CRouteFinder::TurnCharge(const TJunctionInfo& aJunction, int32_t aOut, i
     pair.iFlagsIn = aJunction.iFlags[aJunction.iIncoming];
     pair.iFlagsOut = aJunction.iFlags[aOut];
     TTurnCost r;
-    EvaluateTurn(r, iTurnParams, aJunction, pair, aLeftHand, aTransition, -1);
+    EvaluateTurn(r, iTurnParams, aJunction, pair, aLeftHand, aTransition, aUTurn);
     if (aTime) *aTime = r.iTime;
+    if (aResult) *aResult = r;
     return r.iCost;
 }
 
@@ -221,6 +224,87 @@ void CRouteFinder::RelaxHeuristic() {
         },
         &context);
     iBudget += iBudgetStep;
+}
+
+// ---------------------------------------------------------------- look-back
+
+bool CRouteFinder::StepBack(TLookBack& aWalk, int32_t aLeftHand) {
+    if (aWalk.iEntry == KNoTreeEntry) return false;
+    const TRouteNode& entry = iTree->At(aWalk.iEntry);
+    const uint32_t parent = entry.Parent();
+    if (parent == KNoTreeEntry || entry.iNode == KNoTreeEntry || iTree->At(parent).iNode == KNoTreeEntry) return false;
+    const int32_t m = static_cast<int32_t>(entry.iNode);
+    const int32_t previous = static_cast<int32_t>(iTree->At(parent).iNode);
+    TNodeRec rec;
+    TLineRec lines[KMaxNodeLines];
+    if (!iMap->ReadNode(m, &rec)) return false;
+    const int32_t count = iMap->ReadNodeLines(rec, ELineReadPlain, lines, KMaxNodeLines);
+    int32_t before = -1, toNear = -1;
+    for (int32_t k = 0; k < count; ++k) {
+        if (lines[k].iTo == previous && before < 0) before = k;
+        if (lines[k].iTo == aWalk.iNear && toNear < 0) toNear = k;
+    }
+    if (before < 0 || toNear < 0) return false;
+    int32_t n = (lines[before].iSector - 4 - lines[toNear].iSector) & 7;
+    const int32_t leftHand = aLeftHand >= 0 ? aLeftHand : iMap->IsLeftHandTraffic(NodePoint(rec));
+    if (iMode.iForward == leftHand) n = (-n) & 7;
+    aWalk.iTurn = n > 4 ? n - 8 : n;
+    aWalk.iBefore = lines[before];
+    aWalk.iBeforeFlags = SearchLineFlags(*iMap, lines[before]) & 0x18;
+    aWalk.iToNearFlags = SearchLineFlags(*iMap, lines[toNear]) & 0x18;
+    aWalk.iNear = m;
+    aWalk.iEntry = parent;
+    aWalk.iInHand = lines[before];
+    return true;
+}
+
+int32_t CRouteFinder::UTurnThroughLinks(const TLineRec& aIncoming, int32_t aSector) {
+    if (aIncoming.iLength >= 70 || RoadForm(aIncoming) <= 3 || iPopped.TreeEntry() == KNoTreeEntry) return -1;
+    const int32_t s = aSector > 4 ? aSector - 8 : aSector;
+    const int32_t unit = iTurnParams.iTurnUnit;
+    int32_t total = aIncoming.iLength;
+    int32_t turned = s < 0 ? -s : s;
+    int32_t charge = 0;
+    TLookBack walk{static_cast<int32_t>(iPopped.NodeId()), iPopped.TreeEntry(), aIncoming, aIncoming, 0, 0, 0};
+    while (RoadForm(walk.iInHand) > 3) {
+        if (!StepBack(walk, -1)) return -1;
+        const int32_t n = walk.iTurn;
+        const int32_t size = n < 0 ? -n : n;
+        if (size > 2) return charge;
+        const bool pair = iMode.iForward ? walk.iBeforeFlags == KSearchLineNoForward && walk.iToNearFlags == KSearchLineNoBackward
+                                         : walk.iBeforeFlags == KSearchLineNoBackward && walk.iToNearFlags == KSearchLineNoForward;
+        if (pair && n != 0) {
+            charge += size == 1 ? 2 * unit - unit / 2 : 3 * unit;
+            if ((iMode.iForward && n < 0) || (!iMode.iForward && n > 0)) charge += 2 * unit;
+        }
+        if (n != 0) {
+            TNodeRec rec;
+            const int32_t leftHand =
+                iMap->ReadNode(walk.iNear, &rec) ? iMap->IsLeftHandTraffic(NodePoint(rec)) : 0;
+            const bool other = iMode.iForward == leftHand ? (n < 0) != (s < 0) : (n > 0) != (s > 0);
+            if (other) return charge;
+        }
+        turned += size;
+        if (turned > 3) return charge;
+        total += walk.iInHand.iLength;
+        if (total >= 70) return -1;
+    }
+    return -1;
+}
+
+int32_t CRouteFinder::MatchPreviousSector(const TLineRec& aIncoming, int32_t aLeftHand, int32_t* aStopSector) {
+    TLookBack walk{static_cast<int32_t>(iPopped.NodeId()), iPopped.TreeEntry(), aIncoming, aIncoming, 0, 0, 0};
+    while (SearchLineFlags(*iMap, walk.iInHand) & KSearchLineJunctionLink) {
+        if (!StepBack(walk, aLeftHand)) return -1;
+        const int32_t n = walk.iTurn & 7;
+        if (n == 0) continue;
+        if (n >= 1 && n <= 3) {
+            *aStopSector = walk.iBefore.iSector;
+            return 0;
+        }
+        return -1;
+    }
+    return -1;
 }
 
 // ---------------------------------------------------------------- run set-up
@@ -929,7 +1013,42 @@ int32_t CRouteFinder::ExpandSlice() {
             int32_t h = outcome.iCost;
             int32_t timePart = outcome.iTime;
             int32_t turnTime = 0;
-            h += TurnCharge(junction, p, leftHand, h, &turnTime);
+            TTurnCost turn;
+            int32_t turnCost = TurnCharge(junction, p, leftHand, h, &turnTime, &turn);
+            int32_t ramp = 0;
+            const int32_t rampIn = static_cast<int32_t>(iPopped.RampState());
+            const int32_t rampLevel = iSettings->iPenalty[4];
+            if (iSwitches.iRampPenalty && rampLevel > 10 && turn.iEvaluated && junction.iIncoming >= 0) {
+                const int32_t w = turn.iSector;
+                const TLineRec& in = lines[junction.iIncoming];
+                const uint32_t oneWayOut = iMode.iForward ? KSearchLineNoBackward : KSearchLineNoForward;
+                const uint32_t oneWayIn = iMode.iForward ? KSearchLineNoForward : KSearchLineNoBackward;
+                if (w >= 1 && w <= 3 && rampIn != 0) {
+                    // Back onto the road a link left: the turn undoes the one
+                    // onto the link.
+                    bool undo = false;
+                    if ((f & 0x18) == oneWayOut) {
+                        undo = w + rampIn == 4;
+                        int32_t stop = -1;
+                        if (!undo && (w + rampIn == 3 || w + rampIn == 5))
+                            undo = MatchPreviousSector(in, turn.iLeftHand, &stop) == 0 && stop == line.iSector;
+                    }
+                    if (undo) {
+                        const int32_t add = (rampLevel - 10) * iTurnParams.iSecondUnit;
+                        h += add;
+                        if (iMode.iTimeDependent) timePart += add;
+                    }
+                } else if (w >= 1 && w <= 3 && (f & KSearchLineJunctionLink) && (incomingFlags & 0x18) == oneWayIn) {
+                    ramp = w;
+                } else if (w == 0 && rampIn != 0 && (f & KSearchLineJunctionLink)) {
+                    ramp = rampIn;
+                }
+            }
+            if (iSwitches.iUTurnThroughLinks && turn.iRamp && junction.iIncoming >= 0) {
+                const int32_t charge = UTurnThroughLinks(lines[junction.iIncoming], turn.iSector);
+                if (charge >= 0) turnCost = TurnCharge(junction, p, leftHand, h, &turnTime, &turn, charge);
+            }
+            h += turnCost;
             timePart += turnTime;
             if (iSettings->iAvoidToll && (incomingFlags & KSearchLineToll) && !(f & KSearchLineToll))
                 h += iMode.iShortest ? 1000 : 30000;
@@ -946,7 +1065,7 @@ int32_t CRouteFinder::ExpandSlice() {
             label.SetTreeLink(static_cast<uint32_t>(cur), lineIndex);
             label.SetNode(static_cast<uint32_t>(line.iTo), static_cast<uint32_t>(repeats));
             label.iLinesRef = to.iLineOffset;
-            label.iState = PackState(iCurrentLevel, cls > 8, levelCount, iMinLevel);
+            label.iState = PackState(iCurrentLevel, cls > 8, levelCount, iMinLevel, ramp);
 
             // The goal.
             int32_t adjust = -1;

@@ -41,6 +41,11 @@ struct TSearchPoint {
 // Behaviours fixed for the finder's life (tests and checks change them).
 struct TSearchSwitches {
     int32_t iTurnCosts = 1;
+    // Charges that depend on the way a label came (the tree behind it): a
+    // U-turn made through short links, and the ramp penalty for a turn that
+    // undoes the turn onto a link.
+    int32_t iUTurnThroughLinks = 1;
+    int32_t iRampPenalty = 1;
     int32_t iTurnRestrictions = 1;
     int32_t iFinalRestrictionsOnly = 0;
     int32_t iPruning = 1;
@@ -121,7 +126,7 @@ public:
     // The charge for turning at the junction into line aOut (0 without an
     // incoming line); aTime receives its clock share.
     int32_t TurnCharge(const TJunctionInfo& aJunction, int32_t aOut, int32_t aLeftHand, int32_t aTransition,
-                       int32_t* aTime);
+                       int32_t* aTime, TTurnCost* aResult = nullptr, int32_t aUTurn = -1);
     // 1 when the line may be travelled in the search direction.
     bool IsLineUsable(const TLineRec& aLine, uint32_t aFlags) const;
     // The line read for travel from aA towards aB: its node's line list as the
@@ -165,6 +170,18 @@ private:
     // A run without a goal may still deliver the route to the closest point
     // reached when that lies within 1,500 m and 20 percent of the way.
     bool IsCloseEnough() const;
+    // The look-back along the tree behind the label in hand.
+    struct TLookBack {
+        int32_t iNear;
+        uint32_t iEntry;
+        TLineRec iInHand;
+        TLineRec iBefore;
+        int32_t iTurn;  // at the node stepped to, -3..4
+        uint32_t iBeforeFlags, iToNearFlags;
+    };
+    bool StepBack(TLookBack& aWalk, int32_t aLeftHand);
+    int32_t UTurnThroughLinks(const TLineRec& aIncoming, int32_t aSector);
+    int32_t MatchPreviousSector(const TLineRec& aIncoming, int32_t aLeftHand, int32_t* aStopSector);
     uint32_t PartCost(TLineRec& aLine, int32_t aPart, int32_t aTime);
     bool IsLastLeg() const;
     int32_t LegStartIndex() const { return iLeg; }

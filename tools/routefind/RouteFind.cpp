@@ -20,8 +20,8 @@ int32_t NodeOf(TRoadID aRoad) { return static_cast<int32_t>(aRoad & 0x0FFFFFFFu)
 const char* const KUsage =
     "usage: routefind MAP --from X,Y --to X,Y [--via X,Y]... [--type N] [--switch NAME=V]...\n"
     "  X,Y in degrees with a decimal point or in 1/100,000 degree\n"
-    "  switches: turn-costs restrictions final-restrictions pruning hierarchy relaxation plain-cost\n"
-    "            forward slice\n";
+    "  switches: turn-costs uturn-links ramp restrictions final-restrictions pruning hierarchy relaxation\n"
+    "            plain-cost forward slice\n";
 
 
 bool ParsePoint(const std::string& aText, TPoint& aOut) {
@@ -53,6 +53,8 @@ bool ApplySwitch(const std::string& aText, TSearchSwitches& aSwitches, int32_t& 
     };
     static const TName KNames[] = {
         {"turn-costs", &TSearchSwitches::iTurnCosts},
+        {"uturn-links", &TSearchSwitches::iUTurnThroughLinks},
+        {"ramp", &TSearchSwitches::iRampPenalty},
         {"restrictions", &TSearchSwitches::iTurnRestrictions},
         {"final-restrictions", &TSearchSwitches::iFinalRestrictionsOnly},
         {"pruning", &TSearchSwitches::iPruning},

@@ -51,8 +51,13 @@ public:
 };
 
 
+// The reference knows a step by the node it came from alone, so the charges
+// that look further back along the tree (U-turns through links, ramps) are
+// off for the comparisons.
 TSearchSwitches ExactSwitches() {
     TSearchSwitches s;
+    s.iUTurnThroughLinks = 0;
+    s.iRampPenalty = 0;
     s.iPlainCost = 1;
     s.iPruning = 0;
     s.iHierarchy = 0;
