@@ -219,3 +219,5 @@ const int KRegistered = [] {
 }();
 
 }  // namespace
+
+BENCHMARK_MAIN();
