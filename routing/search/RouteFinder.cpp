@@ -1,7 +1,6 @@
 #include "routing/search/RouteFinder.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "DataCore/Database/AreaResolver.h"
 #include "DataCore/Database/LineSpeeds.h"
@@ -9,6 +8,7 @@
 #include "DataCore/Database/RoadGraph.h"
 #include "foundation/active/Errors.h"
 #include "foundation/geometry/MapDistance.h"
+#include "routing/Avoid.h"
 #include "routing/search/LineFlags.h"
 
 namespace {
@@ -22,8 +22,9 @@ int32_t RoadClass(const TLineRec& aLine) { return aLine.iClass & 0xF; }
 int32_t RoadForm(const TLineRec& aLine) { return aLine.iClass >> 4; }
 TPoint NodePoint(const TNodeRec& aNode) { return TPoint(aNode.iX, aNode.iY); }
 
-uint32_t PackState(int32_t aLevel, bool aFerry, int32_t aLevelCount, int32_t aMinLevel) {
+uint32_t PackState(int32_t aLevel, bool aFerry, int32_t aLevelCount, int32_t aMinLevel, int32_t aRamp = 0) {
     uint32_t state = static_cast<uint32_t>(aLevel) & TRouteLabel::KLevelMask;
+    state |= static_cast<uint32_t>(aRamp & 3) << TRouteLabel::KRampShift;
     if (aFerry) state |= TRouteLabel::KFerry;
     if (aLevelCount > aMinLevel) state |= static_cast<uint32_t>(aLevelCount & 7) << TRouteLabel::KLevelCountShift;
     return state;
@@ -89,8 +90,9 @@ void CRouteFinder::DescribeJunction(TJunctionInfo& aOut, const TLineRec* aLines,
 }
 
 int32_t CRouteFinder::TurnCharge(const TJunctionInfo& aJunction, int32_t aOut, int32_t aLeftHand,
-                                 int32_t aTransition, int32_t* aTime) {
+                                 int32_t aTransition, int32_t* aTime, TTurnCost* aResult, int32_t aUTurn) {
     if (aTime) *aTime = 0;
+    if (aResult) *aResult = TTurnCost();
     if (aJunction.iIncoming < 0 || !iSwitches.iTurnCosts) return 0;
     const TLineRec& in = aJunction.iLines[aJunction.iIncoming];
     const TLineRec& out = aJunction.iLines[aOut];
@@ -105,8 +107,9 @@ int32_t CRouteFinder::TurnCharge(const TJunctionInfo& aJunction, int32_t aOut, i
     pair.iFlagsIn = aJunction.iFlags[aJunction.iIncoming];
     pair.iFlagsOut = aJunction.iFlags[aOut];
     TTurnCost r;
-    EvaluateTurn(r, iTurnParams, aJunction, pair, aLeftHand, aTransition, -1);
+    EvaluateTurn(r, iTurnParams, aJunction, pair, aLeftHand, aTransition, aUTurn);
     if (aTime) *aTime = r.iTime;
+    if (aResult) *aResult = r;
     return r.iCost;
 }
 
@@ -223,6 +226,87 @@ void CRouteFinder::RelaxHeuristic() {
     iBudget += iBudgetStep;
 }
 
+// ---------------------------------------------------------------- look-back
+
+bool CRouteFinder::StepBack(TLookBack& aWalk, int32_t aLeftHand) {
+    if (aWalk.iEntry == KNoTreeEntry) return false;
+    const TRouteNode& entry = iTree->At(aWalk.iEntry);
+    const uint32_t parent = entry.Parent();
+    if (parent == KNoTreeEntry || entry.iNode == KNoTreeEntry || iTree->At(parent).iNode == KNoTreeEntry) return false;
+    const int32_t m = static_cast<int32_t>(entry.iNode);
+    const int32_t previous = static_cast<int32_t>(iTree->At(parent).iNode);
+    TNodeRec rec;
+    TLineRec lines[KMaxNodeLines];
+    if (!iMap->ReadNode(m, &rec)) return false;
+    const int32_t count = iMap->ReadNodeLines(rec, ELineReadPlain, lines, KMaxNodeLines);
+    int32_t before = -1, toNear = -1;
+    for (int32_t k = 0; k < count; ++k) {
+        if (lines[k].iTo == previous && before < 0) before = k;
+        if (lines[k].iTo == aWalk.iNear && toNear < 0) toNear = k;
+    }
+    if (before < 0 || toNear < 0) return false;
+    int32_t n = (lines[before].iSector - 4 - lines[toNear].iSector) & 7;
+    const int32_t leftHand = aLeftHand >= 0 ? aLeftHand : iMap->IsLeftHandTraffic(NodePoint(rec));
+    if (iMode.iForward == leftHand) n = (-n) & 7;
+    aWalk.iTurn = n > 4 ? n - 8 : n;
+    aWalk.iBefore = lines[before];
+    aWalk.iBeforeFlags = SearchLineFlags(*iMap, lines[before]) & 0x18;
+    aWalk.iToNearFlags = SearchLineFlags(*iMap, lines[toNear]) & 0x18;
+    aWalk.iNear = m;
+    aWalk.iEntry = parent;
+    aWalk.iInHand = lines[before];
+    return true;
+}
+
+int32_t CRouteFinder::UTurnThroughLinks(const TLineRec& aIncoming, int32_t aSector) {
+    if (aIncoming.iLength >= 70 || RoadForm(aIncoming) <= 3 || iPopped.TreeEntry() == KNoTreeEntry) return -1;
+    const int32_t s = aSector > 4 ? aSector - 8 : aSector;
+    const int32_t unit = iTurnParams.iTurnUnit;
+    int32_t total = aIncoming.iLength;
+    int32_t turned = s < 0 ? -s : s;
+    int32_t charge = 0;
+    TLookBack walk{static_cast<int32_t>(iPopped.NodeId()), iPopped.TreeEntry(), aIncoming, aIncoming, 0, 0, 0};
+    while (RoadForm(walk.iInHand) > 3) {
+        if (!StepBack(walk, -1)) return -1;
+        const int32_t n = walk.iTurn;
+        const int32_t size = n < 0 ? -n : n;
+        if (size > 2) return charge;
+        const bool pair = iMode.iForward ? walk.iBeforeFlags == KSearchLineNoForward && walk.iToNearFlags == KSearchLineNoBackward
+                                         : walk.iBeforeFlags == KSearchLineNoBackward && walk.iToNearFlags == KSearchLineNoForward;
+        if (pair && n != 0) {
+            charge += size == 1 ? 2 * unit - unit / 2 : 3 * unit;
+            if ((iMode.iForward && n < 0) || (!iMode.iForward && n > 0)) charge += 2 * unit;
+        }
+        if (n != 0) {
+            TNodeRec rec;
+            const int32_t leftHand =
+                iMap->ReadNode(walk.iNear, &rec) ? iMap->IsLeftHandTraffic(NodePoint(rec)) : 0;
+            const bool other = iMode.iForward == leftHand ? (n < 0) != (s < 0) : (n > 0) != (s > 0);
+            if (other) return charge;
+        }
+        turned += size;
+        if (turned > 3) return charge;
+        total += walk.iInHand.iLength;
+        if (total >= 70) return -1;
+    }
+    return -1;
+}
+
+int32_t CRouteFinder::MatchPreviousSector(const TLineRec& aIncoming, int32_t aLeftHand, int32_t* aStopSector) {
+    TLookBack walk{static_cast<int32_t>(iPopped.NodeId()), iPopped.TreeEntry(), aIncoming, aIncoming, 0, 0, 0};
+    while (SearchLineFlags(*iMap, walk.iInHand) & KSearchLineJunctionLink) {
+        if (!StepBack(walk, aLeftHand)) return -1;
+        const int32_t n = walk.iTurn & 7;
+        if (n == 0) continue;
+        if (n >= 1 && n <= 3) {
+            *aStopSector = walk.iBefore.iSector;
+            return 0;
+        }
+        return -1;
+    }
+    return -1;
+}
+
 // ---------------------------------------------------------------- run set-up
 
 bool CRouteFinder::NodeHasUsableLine(int32_t aNode) {
@@ -261,7 +345,7 @@ bool CRouteFinder::IsPointReachable(const TSearchPoint& aPoint) {
 }
 
 int32_t CRouteFinder::Begin(const TSearchPoint& aDeparture, const TSearchPoint& aDestination,
-                            const TSearchPoint* aVias, int32_t aViaCount) {
+                            const TSearchPoint* aVias, int32_t aViaCount, CAvoid* aAvoid) {
     if (!iMap || !iCalc || !iOpen) return KErrNoMemory;
     ReleaseAll();
     iRoads.clear();
@@ -285,6 +369,7 @@ int32_t CRouteFinder::Begin(const TSearchPoint& aDeparture, const TSearchPoint& 
     iMode.iTruckEnergy = type == 6 ? 1 : 0;
     iMode.iExtraPerMetre = type == 6 ? 7500 : 3750;
     iCalc->SetMode(iMode);
+    iAvoid = aAvoid;
 
     // Turn values.
     iTurnParams = TTurnCostParams();
@@ -430,11 +515,8 @@ const TSearchPoint& CRouteFinder::TargetPoint() const { return iMode.iForward ? 
 int32_t CRouteFinder::CountNodesAround(int32_t aRadius, const TPoint& aPoint, int32_t aLevel) {
     CAreaResolver* resolver = iMap->NewAreaResolver();
     if (!resolver) return -1;
-    // Metres to map units (1/100,000 degree) at the point's latitude.
-    const int32_t dy = static_cast<int32_t>(int64_t(aRadius) * 100000 / 111195);
-    const double c = std::cos(aPoint.y / 100000.0 * 3.14159265358979 / 180.0);
-    const int32_t dx = static_cast<int32_t>(dy / std::max(0.05, c));
-    const TRect area(aPoint.x - dx, aPoint.y - dy, aPoint.x + dx, aPoint.y + dy);
+    TRect area;
+    BoundingBoxAround(area, aPoint, aRadius);
     int32_t count = 0;
     if (iMap->BeginNodeScan(area, 0, aLevel, *resolver) == 0) {
         TNodeRec* node;
@@ -629,6 +711,81 @@ int32_t CRouteFinder::ReseedFromGoalSide() {
     return KErrNone;
 }
 
+// ---------------------------------------------------------------- avoided lines
+
+bool CRouteFinder::IsPointInAvoidedArea(int32_t aArea, const TSearchPoint& aPoint) {
+    if (aPoint.iKind == TSearchPoint::KNode) {
+        TNodeRec rec;
+        return iMap->ReadNode(aPoint.iNode, &rec) && iAvoid->IsNodeInArea(aArea, rec);
+    }
+    TLineRec line;
+    line.iFrom = aPoint.iFirst;
+    line.iTo = aPoint.iSecond;
+    return iAvoid->IsLineInArea(line, aArea) != 0;
+}
+
+bool CRouteFinder::IsPointOnAvoidedEntry(int32_t aEntry, const TSearchPoint& aPoint) {
+    if (aPoint.iKind == TSearchPoint::KNode) {
+        TNodeRec rec;
+        return iMap->ReadNode(aPoint.iNode, &rec) && iAvoid->AreNodeLinesInEntry(rec, aEntry, 1, 1);
+    }
+    // A point on a line: the entry holds the line in either direction.
+    const int32_t there = iMap->FindLineIndexAtNode(aPoint.iFirst, aPoint.iSecond);
+    const int32_t back = iMap->FindLineIndexAtNode(aPoint.iSecond, aPoint.iFirst);
+    return (there >= 0 && iAvoid->FindRoadInEntry(MakeRoadID(aPoint.iFirst, there), aEntry, nullptr)) ||
+           (back >= 0 && iAvoid->FindRoadInEntry(MakeRoadID(aPoint.iSecond, back), aEntry, nullptr));
+}
+
+int32_t CRouteFinder::MarkAvoidedAreas() {
+    if (!iAvoid || !iSettings->iAvoidListOn) return 0;
+    for (int32_t done = 0; done < 4 && iAvoidCursor < iAvoid->AreaCount(); ++done) {
+        const int32_t area = iAvoidCursor++;
+        if (IsPointInAvoidedArea(area, iPoints[iLeg]) || IsPointInAvoidedArea(area, iPoints[iLeg + 1])) continue;
+        TRect rect;
+        iAvoid->GetArea(area, &rect, nullptr);  // the outline's points, null for a plain rectangle
+        CAreaResolver* resolver = iMap->NewAreaResolver();
+        if (!resolver) return 0;
+        // Every line of a node inside the area is closed.
+        if (iMap->BeginNodeScan(rect, 0, std::max(0, iMap->MaxNodeLevel()), *resolver) == 0) {
+            while (TNodeRec* node = iMap->NextNodeInArea(*resolver)) {
+                if (!iAvoid->IsNodeInArea(area, *node)) continue;
+                for (CFastFlags& set : iClosed) set.Set(static_cast<uint32_t>(node->iId));
+                ++iStats.iLinesRead;
+            }
+        }
+        delete resolver;
+    }
+    return iAvoidCursor < iAvoid->AreaCount() ? 1 : 0;
+}
+
+int32_t CRouteFinder::MarkAvoidedRoads() {
+    if (!iAvoid || !iSettings->iAvoidListOn) return 0;
+    for (int32_t done = 0; done < 16 && iAvoidCursor < iAvoid->EntryCount(); ++done) {
+        const int32_t entry = iAvoidCursor++;
+        uint16_t count = 0;
+        const TRoadID* roads = iAvoid->GetEntry(entry, nullptr, nullptr, nullptr, &count);
+        if (!roads || IsPointOnAvoidedEntry(entry, iPoints[iLeg]) || IsPointOnAvoidedEntry(entry, iPoints[iLeg + 1]))
+            continue;
+        // A road is closed where the search leaves over it: at its own node
+        // forward, at its far node backward.
+        for (int32_t i = 0; i < count; ++i) {
+            TRoadID road = roads[i];
+            const int32_t node = static_cast<int32_t>(road & KNoTreeEntry);
+            const int32_t index = static_cast<int32_t>(road >> 28);
+            if (iMode.iForward) {
+                if (index < 6) iClosed[index].Set(static_cast<uint32_t>(node));
+                continue;
+            }
+            const int32_t far = iMap->GetRoadEndNode(&road);
+            if (far < 0) continue;
+            const int32_t back = iMap->FindLineIndexAtNode(far, node);
+            if (back >= 0 && back < 6) iClosed[back].Set(static_cast<uint32_t>(far));
+        }
+        iStats.iLinesRead += count;
+    }
+    return iAvoidCursor < iAvoid->EntryCount() ? 1 : 0;
+}
+
 // ---------------------------------------------------------------- open list
 
 void CRouteFinder::DropLabel(TRouteLabel& aLabel, void* aContext) {
@@ -714,6 +871,7 @@ void CRouteFinder::OnLabelSettled() {
     if (iClosestEntry >= 0 && uint32_t(iClosestEntry) != KNoTreeEntry) iTree->Release(uint32_t(iClosestEntry));
     iClosestEntry = static_cast<int32_t>(iPopped.TreeEntry());
     iClosestNode = static_cast<int32_t>(iPopped.NodeId());
+    iClosestCost = iPopped.iCost;
     iTree->AddChildren(iPopped.TreeEntry(), 1);
     const int32_t e = 1000 - static_cast<int32_t>(d / iLegKm);
     if (e > 0 && e * e / 1000 > iProgress) iProgress = e * e / 1000;
@@ -855,7 +1013,42 @@ int32_t CRouteFinder::ExpandSlice() {
             int32_t h = outcome.iCost;
             int32_t timePart = outcome.iTime;
             int32_t turnTime = 0;
-            h += TurnCharge(junction, p, leftHand, h, &turnTime);
+            TTurnCost turn;
+            int32_t turnCost = TurnCharge(junction, p, leftHand, h, &turnTime, &turn);
+            int32_t ramp = 0;
+            const int32_t rampIn = static_cast<int32_t>(iPopped.RampState());
+            const int32_t rampLevel = iSettings->iPenalty[4];
+            if (iSwitches.iRampPenalty && rampLevel > 10 && turn.iEvaluated && junction.iIncoming >= 0) {
+                const int32_t w = turn.iSector;
+                const TLineRec& in = lines[junction.iIncoming];
+                const uint32_t oneWayOut = iMode.iForward ? KSearchLineNoBackward : KSearchLineNoForward;
+                const uint32_t oneWayIn = iMode.iForward ? KSearchLineNoForward : KSearchLineNoBackward;
+                if (w >= 1 && w <= 3 && rampIn != 0) {
+                    // Back onto the road a link left: the turn undoes the one
+                    // onto the link.
+                    bool undo = false;
+                    if ((f & 0x18) == oneWayOut) {
+                        undo = w + rampIn == 4;
+                        int32_t stop = -1;
+                        if (!undo && (w + rampIn == 3 || w + rampIn == 5))
+                            undo = MatchPreviousSector(in, turn.iLeftHand, &stop) == 0 && stop == line.iSector;
+                    }
+                    if (undo) {
+                        const int32_t add = (rampLevel - 10) * iTurnParams.iSecondUnit;
+                        h += add;
+                        if (iMode.iTimeDependent) timePart += add;
+                    }
+                } else if (w >= 1 && w <= 3 && (f & KSearchLineJunctionLink) && (incomingFlags & 0x18) == oneWayIn) {
+                    ramp = w;
+                } else if (w == 0 && rampIn != 0 && (f & KSearchLineJunctionLink)) {
+                    ramp = rampIn;
+                }
+            }
+            if (iSwitches.iUTurnThroughLinks && turn.iRamp && junction.iIncoming >= 0) {
+                const int32_t charge = UTurnThroughLinks(lines[junction.iIncoming], turn.iSector);
+                if (charge >= 0) turnCost = TurnCharge(junction, p, leftHand, h, &turnTime, &turn, charge);
+            }
+            h += turnCost;
             timePart += turnTime;
             if (iSettings->iAvoidToll && (incomingFlags & KSearchLineToll) && !(f & KSearchLineToll))
                 h += iMode.iShortest ? 1000 : 30000;
@@ -872,7 +1065,7 @@ int32_t CRouteFinder::ExpandSlice() {
             label.SetTreeLink(static_cast<uint32_t>(cur), lineIndex);
             label.SetNode(static_cast<uint32_t>(line.iTo), static_cast<uint32_t>(repeats));
             label.iLinesRef = to.iLineOffset;
-            label.iState = PackState(iCurrentLevel, cls > 8, levelCount, iMinLevel);
+            label.iState = PackState(iCurrentLevel, cls > 8, levelCount, iMinLevel, ramp);
 
             // The goal.
             int32_t adjust = -1;
@@ -932,6 +1125,11 @@ void CRouteFinder::EndLeg() {
     if (!reached) {
         iResult = KNoRoute;
         iFailedPoint = iRequestPosition[iLeg];
+        if (last && IsCloseEnough()) {
+            // Near enough: the route to the closest point reached.
+            iState = 12;
+            return;
+        }
         ReleaseAll();
         iState = KIdle;
         return;
@@ -971,7 +1169,17 @@ int32_t CRouteFinder::Step(int32_t* aWork, int32_t* aRemaining, int32_t* aPercen
     switch (iState) {
         case 0:
             SetUpLeg();
-            iState = 5;
+            iAvoidCursor = 0;
+            iState = 3;
+            break;
+        case 3:
+            if (MarkAvoidedAreas() == 0) {
+                iAvoidCursor = 0;
+                iState = 4;
+            }
+            break;
+        case 4:
+            if (MarkAvoidedRoads() == 0) iState = 5;
             break;
         case 5:
             SetUpTarget();
@@ -1041,12 +1249,20 @@ void CRouteFinder::Fail(int32_t aCode) {
     if (!(aCode == KCancelled && iResult != KRunning)) iResult = aCode;
 }
 
+bool CRouteFinder::IsCloseEnough() const {
+    if (iGoalLink >= 0) return true;
+    if (iClosestEntry < 0 || iClosestNode < 0 || iBestDistance == KUnlimited) return false;
+    const int64_t r = int64_t(iBestDistance) + iSummedDistance - iLegsStarted;
+    return r <= 1500 && r * 100 / (int64_t(iSummedDistance) + 1) <= 20;
+}
+
 int32_t CRouteFinder::ExtractPath() {
     iRoads.clear();
-    if (iGoalLink < 0) return 0;
+    const bool goal = iGoalLink >= 0;
+    if (!goal && iClosestEntry < 0) return 0;
     std::vector<TRoadID> path;
-    path.push_back(MakeRoadID(iGoalNode, KNoLineIndex));
-    for (uint32_t e = static_cast<uint32_t>(iGoalLink); e != KNoTreeEntry;) {
+    path.push_back(MakeRoadID(goal ? iGoalNode : iClosestNode, KNoLineIndex));
+    for (uint32_t e = static_cast<uint32_t>(goal ? iGoalLink : iClosestEntry); e != KNoTreeEntry;) {
         const TRouteNode& entry = iTree->At(e);
         if (entry.iNode == KNoTreeEntry) break;
         path.push_back(MakeRoadID(static_cast<int32_t>(entry.iNode), KNoLineIndex));
@@ -1054,7 +1270,7 @@ int32_t CRouteFinder::ExtractPath() {
     }
     if (iMode.iForward) std::reverse(path.begin(), path.end());
     iRoads = std::move(path);
-    iRouteCost = iBestGoalCost;
+    iRouteCost = goal ? iBestGoalCost : iClosestCost;
     ReleaseAll();
     return 1;
 }

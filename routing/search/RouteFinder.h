@@ -21,6 +21,7 @@
 
 class MRoadGraph;
 class CMemBlockPool;
+class CAvoid;
 
 // A route point: a node, or a point on a line.
 struct TSearchPoint {
@@ -40,6 +41,11 @@ struct TSearchPoint {
 // Behaviours fixed for the finder's life (tests and checks change them).
 struct TSearchSwitches {
     int32_t iTurnCosts = 1;
+    // Charges that depend on the way a label came (the tree behind it): a
+    // U-turn made through short links, and the ramp penalty for a turn that
+    // undoes the turn onto a link.
+    int32_t iUTurnThroughLinks = 1;
+    int32_t iRampPenalty = 1;
     int32_t iTurnRestrictions = 1;
     int32_t iFinalRestrictionsOnly = 0;
     int32_t iPruning = 1;
@@ -81,8 +87,10 @@ public:
     TSearchSwitches& Switches() { return iSwitches; }
 
     // 0 ready, 3 a point cannot be used, KErrNoMemory, KErrMapRead.
+    // aAvoid (may be null): roads and areas the route must not use, unless a
+    // point of the leg lies on them.
     int32_t Begin(const TSearchPoint& aDeparture, const TSearchPoint& aDestination, const TSearchPoint* aVias,
-                  int32_t aViaCount);
+                  int32_t aViaCount, CAvoid* aAvoid = nullptr);
     // One bounded step: 0 while running, else the result (1 found, 2 no
     // route, 6 cancelled, negative errors), which later calls repeat.
     int32_t Step(int32_t* aWork, int32_t* aRemaining, int32_t* aPercent);
@@ -95,7 +103,9 @@ public:
     int32_t Result() const { return iResult; }
     // The request position of the point at which the last run failed.
     int32_t FailedPointIndex() const { return iFailedPoint; }
-    // The road list of the found route in travel order (line index 15).
+    // The road list of the found route in travel order (line index 15); after
+    // result 2, the route to the closest point reached when that was near
+    // enough.
     const std::vector<TRoadID>& Roads() const { return iRoads; }
     // The cost of the found route (hundredths of a second, or metres in the
     // shortest mode).
@@ -116,7 +126,7 @@ public:
     // The charge for turning at the junction into line aOut (0 without an
     // incoming line); aTime receives its clock share.
     int32_t TurnCharge(const TJunctionInfo& aJunction, int32_t aOut, int32_t aLeftHand, int32_t aTransition,
-                       int32_t* aTime);
+                       int32_t* aTime, TTurnCost* aResult = nullptr, int32_t aUTurn = -1);
     // 1 when the line may be travelled in the search direction.
     bool IsLineUsable(const TLineRec& aLine, uint32_t aFlags) const;
     // The line read for travel from aA towards aB: its node's line list as the
@@ -141,6 +151,10 @@ private:
     int32_t ComputeLevelRadii(TLevelRadii& aOut, const TPoint& aPoint);
     int32_t CountNodesAround(int32_t aRadius, const TPoint& aPoint, int32_t aLevel);
     int32_t SetUpTarget();
+    int32_t MarkAvoidedAreas();
+    int32_t MarkAvoidedRoads();
+    bool IsPointInAvoidedArea(int32_t aArea, const TSearchPoint& aPoint);
+    bool IsPointOnAvoidedEntry(int32_t aEntry, const TSearchPoint& aPoint);
     int32_t SeedOrigin();
     int32_t SeedLabel(uint32_t aTreeIndex, const TNodeRec& aNode, uint32_t aCost, int32_t aLevel,
                       const int32_t* aWords, int32_t aWordCount);
@@ -153,6 +167,21 @@ private:
     int32_t KeepGoalLabel(TRouteLabel& aLabel);
     void EndLeg();
     int32_t ExtractPath();
+    // A run without a goal may still deliver the route to the closest point
+    // reached when that lies within 1,500 m and 20 percent of the way.
+    bool IsCloseEnough() const;
+    // The look-back along the tree behind the label in hand.
+    struct TLookBack {
+        int32_t iNear;
+        uint32_t iEntry;
+        TLineRec iInHand;
+        TLineRec iBefore;
+        int32_t iTurn;  // at the node stepped to, -3..4
+        uint32_t iBeforeFlags, iToNearFlags;
+    };
+    bool StepBack(TLookBack& aWalk, int32_t aLeftHand);
+    int32_t UTurnThroughLinks(const TLineRec& aIncoming, int32_t aSector);
+    int32_t MatchPreviousSector(const TLineRec& aIncoming, int32_t aLeftHand, int32_t* aStopSector);
     uint32_t PartCost(TLineRec& aLine, int32_t aPart, int32_t aTime);
     bool IsLastLeg() const;
     int32_t LegStartIndex() const { return iLeg; }
@@ -173,6 +202,8 @@ private:
     THeuristic iHeuristic;
     int32_t iMaxSpeed = 100;
     int32_t iAccessOnlyRule = 1;
+    CAvoid* iAvoid = nullptr;
+    int32_t iAvoidCursor = 0;
     int32_t iSliceExpansions = 63;
 
     // Route points.
@@ -218,6 +249,7 @@ private:
     int32_t iGoalLink = -1;
     int32_t iClosestEntry = -1;
     int32_t iClosestNode = -1;
+    uint32_t iClosestCost = 0;
     int32_t iPredecessor = -1;
     int32_t iCurrentLevel = 0;
     int32_t iLevelCount = 0;

@@ -11,10 +11,9 @@
 int32_t SnapToLine(MRoadGraph& aMap, const TPoint& aPoint, int32_t aRadius, TSearchPoint& aOut) {
     CAreaResolver* resolver = aMap.NewAreaResolver();
     if (!resolver) return KErrNoMemory;
-    const int32_t dy = static_cast<int32_t>(int64_t(aRadius) * 100000 / 111195) + 1;
     const double c = std::cos(aPoint.y / 100000.0 * 3.14159265358979 / 180.0);
-    const int32_t dx = static_cast<int32_t>(dy / std::max(0.05, c)) + 1;
-    const TRect area(aPoint.x - dx, aPoint.y - dy, aPoint.x + dx, aPoint.y + dy);
+    TRect area;
+    BoundingBoxAround(area, aPoint, aRadius + 1);
     const int32_t top = std::max(0, aMap.MaxNodeLevel());
     int32_t best = aRadius + 1;
     int32_t result = -1;

@@ -8,6 +8,7 @@
 #include "DataCore/Database/MemBlockPool.h"
 #include "routing/search/RouteFinder.h"
 #include "routing/search/SnapPoint.h"
+#include "tools/mapdump/MapDump.h"
 
 namespace routefind {
 namespace {
@@ -19,24 +20,15 @@ int32_t NodeOf(TRoadID aRoad) { return static_cast<int32_t>(aRoad & 0x0FFFFFFFu)
 const char* const KUsage =
     "usage: routefind MAP --from X,Y --to X,Y [--via X,Y]... [--type N] [--switch NAME=V]...\n"
     "  X,Y in degrees with a decimal point or in 1/100,000 degree\n"
-    "  switches: turn-costs restrictions final-restrictions pruning hierarchy relaxation plain-cost\n"
-    "            forward slice\n";
+    "  switches: turn-costs uturn-links ramp restrictions final-restrictions pruning hierarchy relaxation\n"
+    "            plain-cost forward slice\n";
 
-bool ParseNumber(const std::string& aText, int32_t aLimit, int32_t& aOut) {
-    char* end = nullptr;
-    const double value = std::strtod(aText.c_str(), &end);
-    if (aText.empty() || !end || *end || !std::isfinite(value)) return false;
-    const double units = aText.find('.') != std::string::npos ? value * 100000.0 : value;
-    if (units < -aLimit || units > aLimit) return false;
-    aOut = static_cast<int32_t>(std::lround(units));
-    return true;
-}
 
 bool ParsePoint(const std::string& aText, TPoint& aOut) {
     const size_t comma = aText.find(',');
     if (comma == std::string::npos) return false;
-    return ParseNumber(aText.substr(0, comma), 18000000, aOut.x) &&
-           ParseNumber(aText.substr(comma + 1), 9000000, aOut.y);
+    return ParseCoordinate(aText.substr(0, comma), 18000000, aOut.x) &&
+           ParseCoordinate(aText.substr(comma + 1), 9000000, aOut.y);
 }
 
 bool ParseInt(const std::string& aText, int32_t aMin, int32_t aMax, int32_t& aOut) {
@@ -61,6 +53,8 @@ bool ApplySwitch(const std::string& aText, TSearchSwitches& aSwitches, int32_t& 
     };
     static const TName KNames[] = {
         {"turn-costs", &TSearchSwitches::iTurnCosts},
+        {"uturn-links", &TSearchSwitches::iUTurnThroughLinks},
+        {"ramp", &TSearchSwitches::iRampPenalty},
         {"restrictions", &TSearchSwitches::iTurnRestrictions},
         {"final-restrictions", &TSearchSwitches::iFinalRestrictionsOnly},
         {"pruning", &TSearchSwitches::iPruning},
@@ -206,14 +200,17 @@ int Run(const std::vector<std::string>& aArgs, std::ostream& aOut, std::ostream&
         }
     const TSearchStats& stats = finder.Stats();
     aOut << "result " << result << " (" << ResultText(result) << ")\n";
-    if (result == CRouteFinder::KFound) {
+    if (result == CRouteFinder::KNoRoute && !finder.Roads().empty())
+        aOut << "the route to the closest point reached:\n";
+    if (!finder.Roads().empty()) {
         const std::vector<TRoadID>& roads = finder.Roads();
         aOut << "roads " << roads.size() << ":";
         for (TRoadID r : roads) aOut << " " << NodeOf(r);
         aOut << "\n";
         aOut << "length " << RouteLength(data, roads, snapped.front(), snapped.back()) << " m\n";
         aOut << "cost " << finder.RouteCost() << (finder.Heuristic().iShift == 7 ? " m" : " (1/100 s)") << "\n";
-    } else if (result == CRouteFinder::KPointUnusable || result == CRouteFinder::KNoRoute) {
+    }
+    if (result == CRouteFinder::KPointUnusable || result == CRouteFinder::KNoRoute) {
         aOut << "failed at point " << finder.FailedPointIndex() << "\n";
     }
     aOut << "lines read " << stats.iLinesRead << "\n";
