@@ -6,8 +6,6 @@
 #include "app/GameEnvironment.h"
 #include "graphics/canvas/Canvas.h"
 #include "tools/pngwriter/PngWriter.h"
-#include "ui/generic/MultiChoice.h"
-#include "ui/generic/QueryDialog.h"
 
 namespace generictest {
 
@@ -22,14 +20,6 @@ CGadget* New(CGameEnvironment& aEnvironment) {
 
 void RegisterGenericScreens() {
     uitest::gExtraScreens = [](CGadgetController& aController) {
-        aController.RegisterGadgetClass(CGenericQueryGadget::KGadgetNumber, &New<CGenericQueryGadget>,
-                                        "CGenericQueryGadget");
-        aController.RegisterGadgetClass(CAutoMapSwitchGadget::KGadgetNumber, &New<CAutoMapSwitchGadget>,
-                                        "CAutoMapSwitchGadget");
-        aController.RegisterGadgetClass(CGenericSingleChoiceCore::KGadgetNumber,
-                                        &New<CGenericSingleChoiceGadget<SUIPolicyVoid>>, "CGenericSingleChoiceGadget");
-        aController.RegisterGadgetClass(CGenericMultiChoiceGadget::KGadgetNumber, &New<CGenericMultiChoiceGadget>,
-                                        "CGenericMultiChoiceGadget");
         aController.RegisterGadgetClass(KTestOptions, &New<CTestOptions>, "CTestOptions");
         aController.RegisterGadgetClass(KTestSlider, &New<CTestSlider>, "CTestSlider");
         aController.RegisterGadgetClass(KTestIconMenu, &New<CTestIconMenu>, "CTestIconMenu");

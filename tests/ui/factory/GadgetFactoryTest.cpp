@@ -1,0 +1,136 @@
+// The factory's table and the application's controller building screens by
+// number: names, single instances, the panel-layout choice and the refusals.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "app/GameEnvironment.h"
+#include "tests/ui/UiTestSupport.h"
+#include "ui/factory/GadgetFactory.h"
+
+using namespace uitest;
+using testing::internal::CaptureStderr;
+using testing::internal::GetCapturedStderr;
+
+namespace {
+
+int32_t Count(const std::string& aText, const std::string& aLine) {
+    int32_t n = 0;
+    for (size_t at = aText.find(aLine); at != std::string::npos; at = aText.find(aLine, at + 1)) ++n;
+    return n;
+}
+
+TEST(GadgetTable, RowsNamesAndGaps) {
+    std::set<int32_t> numbers;
+    for (int32_t i = 0; i < KGadgetRowCount; ++i) {
+        const TGadgetRow& row = GadgetRows()[i];
+        ASSERT_TRUE(row.iNumber >= 0 && row.iNumber < KGadgetTableSize) << row.iNumber;
+        ASSERT_TRUE(row.iName && *row.iName) << row.iNumber;
+        if (i) EXPECT_LT(GadgetRows()[i - 1].iNumber, row.iNumber);
+        numbers.insert(row.iNumber);
+        EXPECT_EQ(FindGadgetRow(row.iNumber), &row);
+    }
+    EXPECT_EQ(numbers.size(), 243u);
+    const struct {
+        int32_t iNumber;
+        const char* iName;  // null: no row
+    } cases[] = {
+        {0, "CMovingMapGadget"},        {1, "CStatusGadget"},
+        {24, "CGenericQueryGadget"},    {27, "CLocationSelectorGadget"},
+        {28, "CLocationSelectorGadget"}, {303, "CLocationSelectorGadget_freqdest"},
+        {35, "CGenericInputGadget"},    {48, "CSetPreferredSearchProviderGadget"},
+        {98, "BluetoothDiscoveryGadget"}, {99, "BluetoothPairingGadget"},
+        {251, "CModemManagerGadget"},   {325, "CTask_DisplayErrors"},
+        {63, nullptr},                  {77, nullptr},
+        {88, nullptr},                  {320, nullptr},
+        {-1, nullptr},                  {326, nullptr},
+    };
+    for (const auto& c : cases) {
+        const TGadgetRow* row = FindGadgetRow(c.iNumber);
+        if (!c.iName) {
+            EXPECT_EQ(row, nullptr) << c.iNumber;
+        } else {
+            ASSERT_NE(row, nullptr) << c.iNumber;
+            EXPECT_STREQ(row->iName, c.iName);
+        }
+    }
+    EXPECT_EQ(AddScreenClass(63, [](CGameEnvironment&) -> CGadget* { return nullptr; }), 0);
+}
+
+class GadgetFactoryTest : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(iUi.Start()); }
+    CGadgetController& Controller() { return iUi.Controller(); }
+    TUiBridge iUi;
+};
+
+TEST_F(GadgetFactoryTest, TheGenericScreensAreBuiltOnceUnderTheirRowNames) {
+    for (int32_t number : {24, 35, 224, 225, 247}) {
+        CaptureStderr();
+        Controller().CreateGadget(number);
+        Controller().CreateGadget(number);
+        const std::string log = GetCapturedStderr();
+        ASSERT_NE(Controller().GetGadget(number), nullptr) << number;
+        EXPECT_STREQ(Controller().GetGadgetName(number), FindGadgetRow(number)->iName);
+        EXPECT_EQ(Count(log, "Adding gadget "), 1) << log;
+        EXPECT_EQ(Count(log, "failed"), 0) << log;
+    }
+    // Opening a number reuses the instance with its state.
+    CGadget* query = Controller().GetGadget(24);
+    Controller().PushGadget(24, nullptr, 1, 0);
+    EXPECT_EQ(Controller().CurrentGadget(), query);
+}
+
+TEST_F(GadgetFactoryTest, NumbersWithoutARowOrClassAreRefusedAndLogged) {
+    int32_t noClass = -1;
+    for (int32_t i = 0; i < KGadgetRowCount && noClass < 0; ++i)
+        if (!HasScreenClass(GadgetRows()[i].iNumber) && !Controller().GetGadget(GadgetRows()[i].iNumber))
+            noClass = GadgetRows()[i].iNumber;
+    ASSERT_GE(noClass, 0);
+    const int32_t before = Controller().GadgetCount();
+    for (int32_t number : {63, 77, 326, -1, noClass}) {
+        CaptureStderr();
+        Controller().CreateGadget(number);
+        const std::string log = GetCapturedStderr();
+        EXPECT_EQ(log, "request for gadget with id " + std::to_string(number) + " failed\n");
+    }
+    EXPECT_EQ(Controller().GadgetCount(), before);
+    // Opened through the stack, the refused number leaves the current screen alone.
+    const int32_t current = Controller().CurrentGadgetId();
+    CaptureStderr();
+    Controller().PushGadget(63, nullptr, 1, 0);
+    GetCapturedStderr();
+    EXPECT_EQ(Controller().CurrentGadgetId(), current);
+}
+
+// Stand-ins for the status screen's two classes, told apart by a mark.
+class CMarkedScreen : public CTestScreen {
+public:
+    CMarkedScreen(CGameEnvironment* aEnvironment, int32_t aMark) : CTestScreen(aEnvironment, 84), iMark(aMark) {}
+    int32_t iMark;
+};
+
+TEST_F(GadgetFactoryTest, PanelLayoutChoosesTheClassButKeepsTheName) {
+    AddScreenClass(84, [](CGameEnvironment& e) -> CGadget* { return new CMarkedScreen(&e, 1); },
+                   [](CGameEnvironment& e) -> CGadget* { return new CMarkedScreen(&e, 2); });
+    struct Restore {
+        ~Restore() { AddScreenClass(84, nullptr); }
+    } restore;
+    iUi.Environment().Features().SetFeature(KFeaturePanelLayout, 1);
+    Controller().CreateGadget(84);
+    auto* screen = dynamic_cast<CMarkedScreen*>(Controller().GetGadget(84));
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->iMark, 2);
+    EXPECT_STREQ(Controller().GetGadgetName(84), "CTrafficInfoGadget");
+
+    TUiBridge plain;
+    ASSERT_TRUE(plain.Start());
+    plain.Environment().Features().SetFeature(KFeaturePanelLayout, 0);
+    plain.Controller().CreateGadget(84);
+    screen = dynamic_cast<CMarkedScreen*>(plain.Controller().GetGadget(84));
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->iMark, 1);
+}
+
+} // namespace

@@ -1,0 +1,347 @@
+#include "ui/factory/GadgetFactory.h"
+
+#include <cstdio>
+
+#include "app/GameEnvironment.h"
+#include "foundation/active/Active.h"
+#include "foundation/active/Base.h"
+#include "foundation/files/DebugSettings.h"
+#include "ui/framework/TestScreens.h"
+#include "ui/generic/InputScreen.h"
+#include "ui/generic/MultiChoice.h"
+#include "ui/generic/OptionsGadget.h"
+#include "ui/generic/QueryDialog.h"
+
+namespace {
+
+const TGadgetRow KRows[KGadgetRowCount] = {
+    {0, "CMovingMapGadget"},
+    {1, "CStatusGadget"},
+    {2, "CPanelsStatusGadget"},
+    {3, "CSetLanGadget"},
+    {4, "CSetDistanceUnits"},
+    {5, "CSetTempUnits"},
+    {6, "CSetBatterySaving"},
+    {7, "CSetBarometerUnits"},
+    {8, "CSetClockType"},
+    {9, "COffGadget"},
+    {10, "CTutorialGadget"},
+    {11, "CImgChoiceVoice"},
+    {12, "CBrowseMaps"},
+    {13, "CBrowseFiles"},
+    {14, "CBrowseManualMatches"},
+    {15, "CImgChoiceDayColours"},
+    {16, "CImgChoiceNightColours"},
+    {17, "CColorSchemeGadget"},
+    {18, "CSoundVolumeGadget"},
+    {19, "CBrightnessGadget"},
+    {20, "CSetBacklight"},
+    {21, "CMapDetailGadget"},
+    {22, "CMapDetailAdvancedGadget"},
+    {23, "CCradlePrefGadget"},
+    {24, "CGenericQueryGadget"},
+    {25, "CBrowseFavs"},
+    {26, "CMapBrowseGadget"},
+    {27, "CLocationSelectorGadget"},
+    {28, "CLocationSelectorGadget"},
+    {29, "CMainMenuGadget"},
+    {30, "CMapMenuGadget"},
+    {31, "CBrowsePoiCat"},
+    {32, "CBrowsePoi"},
+    {33, "CBrowseRecents"},
+    {34, "CMaintainFavGadget"},
+    {35, "CGenericInputGadget"},
+    {36, "CAddressBrowseCities"},
+    {37, "CAddressStreetBrowser"},
+    {38, "CAddressHouseNumberInput"},
+    {39, "CAddressCrossingBrowser"},
+    {40, "CPoiHotlistGadget"},
+    {41, "CGPSGadget"},
+    {42, "CAboutBox"},
+    {43, "CInstructionBrowser"},
+    {44, "CSetInstructionsDetail"},
+    {45, "CClockSetter"},
+    {46, "CAdvancedPreferences1Gadget"},
+    {47, "CAdvancedPreferences2Gadget"},
+    {48, "CSetPreferredSearchProviderGadget"},
+    {49, "CShortAdvancedPreferencesGadget"},
+    {50, "CNameDisplayGadget"},
+    {51, "CUnitSettingsGadget"},
+    {52, "CLeftRightGadget"},
+    {53, "CNederlandsVlaamsGadget"},
+    {54, "CSchematicSettingsGadget"},
+    {55, "CBrowseMapCountries"},
+    {56, "CSetKeyboardSize"},
+    {57, "CSetKeyboardType"},
+    {58, "CSetKeyboardSpellingAid"},
+    {59, "CSndBrowser"},
+    {60, "CSndRecordingGadget"},
+    {61, "CBrowseSounds"},
+    {62, "CSetPoiwarnerFlags"},
+    {64, "CWeatherGadget"},
+    {65, "CWeatherRuzevuGadget"},
+    {66, "CSetTollPreference"},
+    {67, "CSetFerryPreference"},
+    {68, "CSetHOVLanePreference"},
+    {69, "CSetUnpavedRoadPreference"},
+    {70, "CSetCurrentPlanning"},
+    {71, "CClassicSetCurrentPlanning"},
+    {72, "CSetPlanningPreference"},
+    {73, "CSetNoGpsFixPlanPreference"},
+    {74, "CSetSafetyLock"},
+    {75, "CSetMapView"},
+    {76, "CSet2DMapView"},
+    {78, "CUserInfoGadget"},
+    {79, "CSetCompass"},
+    {80, "CSetCompassText"},
+    {81, "CPromptSettings"},
+    {82, "CStatusbarSettings"},
+    {83, "CTrafficSettings"},
+    {84, "CTrafficInfoGadget"},
+    {85, "CBrowseItinerary"},
+    {86, "CMenuItinerary"},
+    {87, "CBrowseBuddies"},
+    {90, "CBrowseMessages"},
+    {91, "CBrowseContacts"},
+    {92, "CMessageShower"},
+    {93, "CComposeMessageGadget"},
+    {94, "CPhoneControl"},
+    {95, "CMenuPhones"},
+    {96, "CPhoneDiscoveryGadget"},
+    {97, "CBrowsePhones"},
+    {98, "BluetoothDiscoveryGadget"},
+    {99, "BluetoothPairingGadget"},
+    {100, "CPhoneIncomingCallGadget"},
+    {101, "CAPNWizard"},
+    {102, "CBrowseAPN"},
+    {103, "CSMSProgress"},
+    {104, "CPhoneClassPreference"},
+    {105, "CHeadSetDiscoveryGadget"},
+    {106, "CTestHeadSetGadget"},
+    {107, "CMicrophonePreference"},
+    {108, "CBluetoothPrefs"},
+    {109, "CBrowseCannedMessageTexts"},
+    {110, "CTipBox"},
+    {113, "CMenuPoiGadget"},
+    {114, "CBrowsePoiIcons"},
+    {118, "CUSBGadget"},
+    {119, "CAccessoryUnsupportedGadget"},
+    {121, "CLegalWarning"},
+    {122, "CDemoSpeedGadget"},
+    {123, "CBrowseCountryList"},
+    {124, "COSALActiveViewer"},
+    {125, "CRuzevuErrorGadget"},
+    {126, "CBrowsePostcodes"},
+    {127, "CRouteStepper"},
+    {128, "CPoiStepper"},
+    {129, "CSetStartupPreference"},
+    {130, "CBrowseCameraReportType"},
+    {131, "CTask_FavAdder"},
+    {132, "CTask_AddressPicker"},
+    {133, "CTask_PreviewRoute"},
+    {134, "CTask_StartupWizard"},
+    {136, "CTask_HandleRequest"},
+    {140, "CTask_DownloadMap"},
+    {141, "CTask_DownloadPoi"},
+    {142, "CTask_DownloadVoice"},
+    {143, "CTask_DownloadScheme"},
+    {144, "CTask_DownloadVersionNumber"},
+    {145, "CDriveAddedGadget"},
+    {146, "CDriveRemovedGadget"},
+    {147, "CMenuMP3"},
+    {148, "CBrowseMP3"},
+    {149, "CMp3Slider"},
+    {150, "CMp3Options"},
+    {151, "CAudioBookSpeeds"},
+    {152, "CIPODConnectGadget"},
+    {153, "CSetAutoAnswerPreference"},
+    {154, "CSMSOptions"},
+    {155, "CPhoneDeletions"},
+    {156, "CImgBrowser"},
+    {157, "CSlideShowSpeedGadget"},
+    {158, "CDocBrowser"},
+    {161, "CShowBmpGadget"},
+    {162, "CTask_MicroBrowser"},
+    {163, "CIconMenuGadget"},
+    {164, "CListGadget"},
+    {165, "CRadioListGadget"},
+    {166, "CSdkGadget"},
+    {167, "CDownloadGadget"},
+    {169, "CCheckboxGadget"},
+    {173, "CGenericTextBrowser"},
+    {174, "CTask_SdkUi"},
+    {177, "CTask_SelectVoice"},
+    {178, "CHtmlBrowserGadget"},
+    {211, "CGSMStatusGadget"},
+    {212, "CTask_VoiceRecording"},
+    {213, "CVoiceRecordingGadget"},
+    {214, "CMapShowPoint"},
+    {215, "CMapCorrectionPrefs"},
+    {216, "CMapCorrectionShare"},
+    {217, "CMapReportButton"},
+    {218, "CFixPoiFields"},
+    {219, "CWhereAmIGadget"},
+    {220, "CMenuHelpme"},
+    {221, "CBTSendFile"},
+    {222, "CBTReceiveFile"},
+    {223, "CTask_MapErrorReporting"},
+    {224, "CGenericMultiChoiceGadget"},
+    {225, "CGenericSingleChoiceGadget"},
+    {226, "CTask_QuickMenu"},
+    {227, "CQuickMenuGadget"},
+    {228, "CFuelPricePoiMenuGadget"},
+    {229, "CSafetyPreferences"},
+    {230, "CFMSettingsGadget"},
+    {231, "CMenuDrivingBreak"},
+    {232, "CTrafficActiveViewer"},
+    {233, "CSetMusicSpeaker"},
+    {234, "CSetVoiceSpeaker"},
+    {235, "CSpinControlGadget"},
+    {237, "CSetDrivingLaneWarning"},
+    {238, "CPowerPreferences"},
+    {239, "CAutoSuspendGadget"},
+    {240, "CSafetyReminder"},
+    {241, "CSetFlightMode"},
+    {244, "CUSBEbbrinGadget"},
+    {245, "CUSBEbbrinIncorrectMapGadget"},
+    {246, "CTrafficDeviceQueryGadget"},
+    {247, "CAutoMapSwitchGadget"},
+    {251, "CModemManagerGadget"},
+    {252, "CTask_WembicServiceCall"},
+    {253, "CTask_PlimseyServiceCall"},
+    {256, "CBrowseVoice"},
+    {257, "CFocusGadget"},
+    {266, "CTripComputerGadget"},
+    {267, "CTask_JoinQuillnote"},
+    {269, "CTask_MapCorrections"},
+    {270, "CTrustSliderGadget"},
+    {271, "CVehicleSelectorGadget"},
+    {272, "CTripTypeSelectionGadget"},
+    {273, "COdometerSetter"},
+    {274, "CMileageCorrectionGadget"},
+    {275, "CResumeTripQueryGadget"},
+    {276, "CTripReportingPreferenceGadget"},
+    {277, "CSearchResultGadget"},
+    {278, "CPlimseySearchGadget"},
+    {279, "CPlimseySearchHistoryGadget"},
+    {280, "CDepartureAdvisorGadget"},
+    {281, "CTask_Keyboard"},
+    {282, "CSetKeyboardMode"},
+    {283, "CSearchResultStepper"},
+    {284, "CTask_PlimseyDetails"},
+    {285, "CFavouriteStepper"},
+    {286, "CSetDepartureTimeChoice"},
+    {287, "CDateSetter"},
+    {288, "CSetCurrentSpeed"},
+    {289, "CMapUpdateReminderGadget"},
+    {290, "CMapRemovalWarningGadget"},
+    {291, "CTask_MapTimeDependant"},
+    {292, "CAskApplyNewRouteGadget"},
+    {295, "CTemporaryCorrectionSelector"},
+    {296, "CTemporaryCorrectionTimeSelector"},
+    {297, "CAutoZoomPrefs"},
+    {298, "CSetMapViewTarrowin"},
+    {299, "CShowPoi2D3D"},
+    {300, "CTask_FrequentDestinations"},
+    {301, "CDestinationIconBrowser"},
+    {302, "CFrequentDestinationsGadget"},
+    {303, "CLocationSelectorGadget_freqdest"},
+    {311, "CTask_ServiceConnection"},
+    {312, "CConnectionQueryGadget"},
+    {314, "CCalculatorGadget"},
+    {315, "CTask_PlanRoute"},
+    {316, "CHomeWorkTrafficGadget"},
+    {317, "CTrafficMenuGadget"},
+    {318, "CTask_RouteReplannerSettings"},
+    {319, "CTask_MapCorrectionsVehicleConditional"},
+    {321, "CSetLowCoveragePreferences"},
+    {323, "CMenuLanguageHotlist"},
+    {324, "CTask_PrivacyMenus"},
+    {325, "CTask_DisplayErrors"},
+};
+
+struct TScreenClass {
+    TScreenConstructor iConstructor;
+    TScreenConstructor iPanelsConstructor;
+};
+
+TScreenClass gClasses[KGadgetTableSize] = {};
+bool gUiClassesAdded = false;
+
+template <class T>
+CGadget* New(CGameEnvironment& aEnvironment) {
+    return new T(&aEnvironment);
+}
+
+// The query screens take the default hotspot count as their second argument.
+CGadget* NewQuery(CGameEnvironment& aEnvironment) { return new CGenericQueryGadget(&aEnvironment, -1); }
+
+} // namespace
+
+const TGadgetRow* GadgetRows() { return KRows; }
+
+const TGadgetRow* FindGadgetRow(TGadgetId aNumber) {
+    int32_t low = 0, high = KGadgetRowCount;
+    while (low < high) {
+        const int32_t mid = (low + high) / 2;
+        if (KRows[mid].iNumber < aNumber) low = mid + 1;
+        else high = mid;
+    }
+    return low < KGadgetRowCount && KRows[low].iNumber == aNumber ? &KRows[low] : nullptr;
+}
+
+int32_t AddScreenClass(TGadgetId aNumber, TScreenConstructor aConstructor, TScreenConstructor aPanelsConstructor) {
+    if (!FindGadgetRow(aNumber)) return 0;
+    gClasses[aNumber] = {aConstructor, aPanelsConstructor};
+    return 1;
+}
+
+int32_t HasScreenClass(TGadgetId aNumber) {
+    return FindGadgetRow(aNumber) && gClasses[aNumber].iConstructor ? 1 : 0;
+}
+
+void AddUserInterfaceScreenClasses() {
+    gUiClassesAdded = true;
+    AddScreenClass(CGenericQueryGadget::KGadgetNumber, &NewQuery);
+    AddScreenClass(CAutoMapSwitchGadget::KGadgetNumber, &New<CAutoMapSwitchGadget>);
+    AddScreenClass(CGenericMultiChoiceGadget::KGadgetNumber, &New<CGenericMultiChoiceGadget>);
+    AddScreenClass(CGenericSingleChoiceCore::KGadgetNumber, &New<CGenericSingleChoiceGadget<SUIPolicyVoid>>);
+    AddScreenClass(CGenericInputGadget::KNumber, &CGenericInputGadget::New);
+}
+
+// ---- the application's controller ------------------------------------------------------------------
+
+CGameGadgetController::CGameGadgetController(CGameEnvironment* aEnvironment)
+    : CGadgetController(aEnvironment, KGadgetTableSize, 29, 24) {}
+
+void CGameGadgetController::CreateGadget(int32_t aNumber) {
+    if (GetGadget(aNumber)) return;
+    if (aNumber >= 0 && aNumber < iTableSize && iConstructors && iConstructors[aNumber]) {
+        CGadgetController::CreateGadget(aNumber);
+        return;
+    }
+    const int32_t count = GadgetCount();
+    const TGadgetRow* row = FindGadgetRow(aNumber);
+    if (row && iEnvironment && gClasses[aNumber].iConstructor) {
+        const TScreenClass& entry = gClasses[aNumber];
+        TScreenConstructor make = entry.iConstructor;
+        if (entry.iPanelsConstructor && iEnvironment->Features().IsEnabled(KFeaturePanelLayout))
+            make = entry.iPanelsConstructor;
+        CGadget* gadget = make(*iEnvironment);
+        if (!gadget) LeaveNoMemory();
+        AddGadget(gadget, row->iName, aNumber);
+    }
+    if (GadgetCount() == count) std::fprintf(stderr, "request for gadget with id %d failed\n", int(aNumber));
+}
+
+CGadgetControllerInterface* NewGameGadgetController(CGameEnvironment& aEnvironment) {
+    if (!gUiClassesAdded) AddUserInterfaceScreenClasses();
+    auto* controller = new CGameGadgetController(&aEnvironment);
+    if (!controller) return nullptr;
+    if (Trap([&] { controller->ConstructL(); }) != KErrNone) {
+        delete controller;
+        return nullptr;
+    }
+    if (IsDebugSettingSet("UserInterface", "TestScreens")) RegisterTestScreens(*controller);
+    return controller;
+}

@@ -1,0 +1,48 @@
+// The application's screen factory: every gadget number with its registered
+// name, the classes the subsystems contribute for those numbers, and the
+// application's controller that builds a screen from its number the first
+// time it is needed. A number whose class no subsystem has contributed
+// behaves as a number without a row: logged and refused, never a crash.
+#pragma once
+#include <cstdint>
+
+#include "ui/framework/GadgetController.h"
+
+using TGadgetId = int32_t;
+
+struct TGadgetRow {
+    TGadgetId iNumber;
+    const char* iName;  // the registered name
+};
+
+constexpr int32_t KGadgetTableSize = 326;
+constexpr int32_t KGadgetRowCount = 243;
+constexpr int32_t KFeaturePanelLayout = 212;  // rows 1 and 84 build their panel variants
+
+// The row of a number; null for a number without one (or outside 0..325).
+const TGadgetRow* FindGadgetRow(TGadgetId aNumber);
+// The rows in number order (KGadgetRowCount of them).
+const TGadgetRow* GadgetRows();
+
+// A subsystem's class for a number. aPanelsConstructor, when given, is built
+// in place of aConstructor while the device's panel layout feature is on.
+// Numbers without a row are not accepted (0 returned).
+using TScreenConstructor = CGadgetController::TGadgetConstructor;
+int32_t AddScreenClass(TGadgetId aNumber, TScreenConstructor aConstructor,
+                       TScreenConstructor aPanelsConstructor = nullptr);
+// Whether a class has been contributed for the number.
+int32_t HasScreenClass(TGadgetId aNumber);
+// Contributes the classes of the generic screens and the input screen (the
+// factory does this itself before the first controller is made).
+void AddUserInterfaceScreenClasses();
+
+class CGameGadgetController : public CGadgetController {
+public:
+    explicit CGameGadgetController(CGameEnvironment* aEnvironment);
+    // A class the controller was given directly (a test stand-in) comes
+    // first; otherwise the factory's row and the contributed class.
+    void CreateGadget(int32_t aNumber) override;
+};
+
+// The controller the library installs in the environment.
+CGadgetControllerInterface* NewGameGadgetController(CGameEnvironment& aEnvironment);
