@@ -6,6 +6,7 @@
 #include "foundation/active/Active.h"
 #include "foundation/active/Base.h"
 #include "foundation/files/DebugSettings.h"
+#include "ui/framework/Gadget.h"
 #include "ui/framework/TestScreens.h"
 #include "ui/generic/InputScreen.h"
 #include "ui/generic/MultiChoice.h"
@@ -332,6 +333,10 @@ void CGameGadgetController::CreateGadget(int32_t aNumber) {
         AddGadget(gadget, row->iName, aNumber);
     }
     if (GadgetCount() == count) std::fprintf(stderr, "request for gadget with id %d failed\n", int(aNumber));
+}
+
+void CGameGadgetController::TapHotspotOnCurrent(int32_t aIndex) {
+    if (CGadget* current = CurrentGadget()) current->TapHotspot(aIndex);
 }
 
 CGadgetControllerInterface* NewGameGadgetController(CGameEnvironment& aEnvironment) {

@@ -42,6 +42,12 @@ public:
     // A class the controller was given directly (a test stand-in) comes
     // first; otherwise the factory's row and the contributed class.
     void CreateGadget(int32_t aNumber) override;
+    // Questions about the shown screen.
+    int32_t IsSmsProgressCurrent() override { return iCurrentGadget == 103 ? 1 : 0; }
+    int32_t IsDrivingViewCurrent() override { return iCurrentGadget == 0 ? 1 : 0; }
+    int32_t IsPhoneMenuCurrent() override { return iCurrentGadget == 95 ? 1 : 0; }
+    // Presses a hotspot of the shown screen (the widget bridge's way in).
+    void TapHotspotOnCurrent(int32_t aIndex);
 };
 
 // The controller the library installs in the environment.

@@ -27,7 +27,9 @@ TEST(GadgetTable, RowsNamesAndGaps) {
         const TGadgetRow& row = GadgetRows()[i];
         ASSERT_TRUE(row.iNumber >= 0 && row.iNumber < KGadgetTableSize) << row.iNumber;
         ASSERT_TRUE(row.iName && *row.iName) << row.iNumber;
-        if (i) EXPECT_LT(GadgetRows()[i - 1].iNumber, row.iNumber);
+        if (i) {
+            EXPECT_LT(GadgetRows()[i - 1].iNumber, row.iNumber);
+        }
         numbers.insert(row.iNumber);
         EXPECT_EQ(FindGadgetRow(row.iNumber), &row);
     }
@@ -102,6 +104,27 @@ TEST_F(GadgetFactoryTest, NumbersWithoutARowOrClassAreRefusedAndLogged) {
     Controller().PushGadget(63, nullptr, 1, 0);
     GetCapturedStderr();
     EXPECT_EQ(Controller().CurrentGadgetId(), current);
+}
+
+TEST_F(GadgetFactoryTest, QuestionsAboutTheShownScreen) {
+    auto& game = static_cast<CGameGadgetController&>(Controller());
+    EXPECT_EQ(game.GetScriptOverlayGadget(), 161);
+    // The test root (9) is shown: none of the three screens is current.
+    EXPECT_EQ(game.IsDrivingViewCurrent() + game.IsSmsProgressCurrent() + game.IsPhoneMenuCurrent(), 0);
+    const struct {
+        int32_t iNumber;
+        int32_t (CGameGadgetController::*iQuestion)();
+    } cases[] = {{0, &CGameGadgetController::IsDrivingViewCurrent},
+                 {103, &CGameGadgetController::IsSmsProgressCurrent},
+                 {95, &CGameGadgetController::IsPhoneMenuCurrent}};
+    for (const auto& c : cases) {
+        AddScreenClass(c.iNumber, [](CGameEnvironment& e) -> CGadget* { return new CTestScreen(&e, 300); });
+        ASSERT_EQ(game.ShowAsRoot(c.iNumber), 0) << c.iNumber;
+        EXPECT_EQ(game.CurrentGadgetId(), c.iNumber);
+        EXPECT_EQ((game.*c.iQuestion)(), 1) << c.iNumber;
+        EXPECT_EQ(game.IsDrivingViewCurrent() + game.IsSmsProgressCurrent() + game.IsPhoneMenuCurrent(), 1);
+        AddScreenClass(c.iNumber, nullptr);
+    }
 }
 
 // Stand-ins for the status screen's two classes, told apart by a mark.
