@@ -3,6 +3,8 @@
 #include <cstdio>
 
 #include "app/GameEnvironment.h"
+#include "app/HostPaths.h"
+#include "app/settings/GameSettings.h"
 #include "foundation/active/Active.h"
 #include "foundation/active/Base.h"
 #include "foundation/files/DebugSettings.h"
@@ -333,6 +335,64 @@ void CGameGadgetController::CreateGadget(int32_t aNumber) {
         AddGadget(gadget, row->iName, aNumber);
     }
     if (GadgetCount() == count) std::fprintf(stderr, "request for gadget with id %d failed\n", int(aNumber));
+}
+
+namespace {
+constexpr int32_t KFeaturePhotoViewer = 46;
+constexpr int32_t KFeatureMapAgeWarning = 154;
+constexpr int32_t KFeatureMainMenuOnStart = 242;
+constexpr int32_t KOwnerInfoOverlayBit = 0x40000;
+} // namespace
+
+void CGameGadgetController::ShowStartScreens(int32_t aStartMode) {
+    CGameSettings* settings = iEnvironment ? iEnvironment->GetSettings() : nullptr;
+    if (!settings) return;
+    CGameSettings& words = *settings;
+    auto command = [this](int32_t aCode) {
+        if (CGadget* current = CurrentGadget()) current->HandleCommand(aCode);
+    };
+    // Each screen opened stacks on the one before, so they show in reverse order.
+    auto open = [this](int32_t aNumber) {
+        if (!IsInHistory(aNumber)) PushGadget(aNumber, nullptr, KResultRelayout, 0);
+    };
+    if (iOverlayMask == 1) command(KKeyBack);
+    if (aStartMode != 0) {
+        CloseAll();
+        if (iStackDepth == 0) {
+            switch (aStartMode) {
+            case 1: command(KCommandMainMenu); break;
+            case 2: command(KCommandNavigate); break;
+            case 3:
+                if (iEnvironment->Features().IsEnabled(KFeaturePhotoViewer)) {
+                    const int32_t kept = words[9];
+                    words[9] = 1;
+                    command(KCommandSlideShow);
+                    words[9] = kept;
+                }
+                break;
+            case 4:
+                command(KCommandMusic);
+                command(KCommandMusicMenu);
+                break;
+            default: break;
+            }
+        }
+    } else if (words[4] == 2 && iEnvironment->Features().IsEnabled(KFeatureMainMenuOnStart)) {
+        CloseAll();
+        // The main menu only with a planner ready to plan.
+        if (iEnvironment->GetPlanningHandler()) command(KCommandMainMenu);
+    }
+    int32_t x = 0, y = 0;
+    if (HasStartPosition()) GetStartPosition(x, y);
+    if (x == 0 && y == 0) command(KCommandAskStartPosition);
+    bool owner = words[688] >= 1000 && words[688] <= 9999;
+    for (const Tbuf<66>& text : words.iOwnerTexts) owner = owner || text.Length() > 0;
+    if (owner) ShowOverlay(KOwnerInfoOverlayBit, 78, 0);
+    if (words[38151] != 0) open(240);
+    // Without a tracker the vehicle counts as standing.
+    if (iEnvironment->Features().IsEnabled(KFeatureMapAgeWarning) && !iEnvironment->GetGpsTracker()) open(289);
+    if (words[4] == 2 && words[8] == 0) open(121);
+    PushGadget(325, nullptr, KResultRelayout, 0);
 }
 
 void CGameGadgetController::TapHotspotOnCurrent(int32_t aIndex) {

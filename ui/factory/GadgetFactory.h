@@ -36,12 +36,23 @@ int32_t HasScreenClass(TGadgetId aNumber);
 // factory does this itself before the first controller is made).
 void AddUserInterfaceScreenClasses();
 
+// The driving view's commands that start the chosen start-up screen.
+constexpr int32_t KCommandMainMenu = 77;
+constexpr int32_t KCommandMusicMenu = 80;
+constexpr int32_t KCommandAskStartPosition = -1001;
+constexpr int32_t KCommandNavigate = -1002;
+constexpr int32_t KCommandMusic = -1003;
+constexpr int32_t KCommandSlideShow = -1004;
+
 class CGameGadgetController : public CGadgetController {
 public:
     explicit CGameGadgetController(CGameEnvironment* aEnvironment);
     // A class the controller was given directly (a test stand-in) comes
     // first; otherwise the factory's row and the contributed class.
     void CreateGadget(int32_t aNumber) override;
+    // The screens that follow the switch-on screen; aStartMode is the user's
+    // start-up choice (0 normal, 1 main menu, 2 navigate, 3 slide show, 4 music).
+    void ShowStartScreens(int32_t aStartMode) override;
     // Questions about the shown screen.
     int32_t IsSmsProgressCurrent() override { return iCurrentGadget == 103 ? 1 : 0; }
     int32_t IsDrivingViewCurrent() override { return iCurrentGadget == 0 ? 1 : 0; }
