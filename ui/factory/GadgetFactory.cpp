@@ -5,6 +5,12 @@
 #include "app/GameEnvironment.h"
 #include "app/HostPaths.h"
 #include "app/settings/GameSettings.h"
+#include "device/files/FileManager.h"
+#include "device/sound/SoundManager.h"
+#include "foundation/files/FileHelpers.h"
+#include "foundation/time/Random.h"
+#include "graphics/canvas/Canvas.h"
+#include "graphics/images/ImageFiles.h"
 #include "foundation/active/Active.h"
 #include "foundation/active/Base.h"
 #include "foundation/files/DebugSettings.h"
@@ -393,6 +399,43 @@ void CGameGadgetController::ShowStartScreens(int32_t aStartMode) {
     if (iEnvironment->Features().IsEnabled(KFeatureMapAgeWarning) && !iEnvironment->GetGpsTracker()) open(289);
     if (words[4] == 2 && words[8] == 0) open(121);
     PushGadget(325, nullptr, KResultRelayout, 0);
+}
+
+namespace {
+constexpr int32_t KScreenFolderKind = 25;
+constexpr int32_t KCaptureFile = 42;
+constexpr int32_t KScreenshotSound = -129;
+} // namespace
+
+void CGameGadgetController::Init() {
+    iScreenshotCounter = RandomNumber();
+    iCaptureMode = CFileExistsCache::Instance().FileExists(CFileManager::GetFilePath(KCaptureFile));
+}
+
+int32_t CGameGadgetController::TakeScreenshot() {
+    Tbuf<32> name;
+    name.Format("dump%d.bmp", int(iScreenshotCounter));
+    ++iScreenshotCounter;
+    Tbuf<260> folder;
+    CFileManager::GetDirectoryPath(KScreenFolderKind, &folder);
+    if (!DirectoryExists(folder)) {
+        const int32_t error = MakeDirectory(folder);
+        if (error != 0) return error;
+    }
+    Tbuf<260> path;
+    CFileManager::ResolveFile(KScreenFolderKind, name, &path);
+    CCanvas* canvas = iEnvironment ? iEnvironment->Screen() : nullptr;
+    const bool written = canvas && SaveBmpFile(path, canvas->Pixels(), canvas->Width(), canvas->Height(),
+                                               canvas->BitsPerPixel()) == 0;
+    if (!written && iEnvironment) {
+        Tbuf<32> text;
+        text.CopyZ("Screenshot failed!");
+        iEnvironment->ShowFlashMessage(text, 1500, 496, 25);
+    }
+    Audio::ISoundPromptPlayer* player = iEnvironment ? iEnvironment->GetSoundPlayer() : nullptr;
+    if (!player) return 0;
+    player->Stop();
+    return player->PlayPrompts(KScreenshotSound, 0, 1, 0, 0);
 }
 
 void CGameGadgetController::TapHotspotOnCurrent(int32_t aIndex) {

@@ -53,12 +53,22 @@ public:
     // The screens that follow the switch-on screen; aStartMode is the user's
     // start-up choice (0 normal, 1 main menu, 2 navigate, 3 slide show, 4 music).
     void ShowStartScreens(int32_t aStartMode) override;
+    // Capture mode from the "capture" file; the next screenshot's number
+    // starts anywhere, so file names do not repeat across runs.
+    void Init() override;
+    // The screen as "dump<n>.bmp" in the "screen" folder (made when missing):
+    // the folder's error code, else the confirmation sound's result.
+    int32_t TakeScreenshot() override;
+    int32_t ScreenshotCounter() const { return iScreenshotCounter; }
     // Questions about the shown screen.
     int32_t IsSmsProgressCurrent() override { return iCurrentGadget == 103 ? 1 : 0; }
     int32_t IsDrivingViewCurrent() override { return iCurrentGadget == 0 ? 1 : 0; }
     int32_t IsPhoneMenuCurrent() override { return iCurrentGadget == 95 ? 1 : 0; }
     // Presses a hotspot of the shown screen (the widget bridge's way in).
     void TapHotspotOnCurrent(int32_t aIndex);
+
+private:
+    int32_t iScreenshotCounter = 0;
 };
 
 // The controller the library installs in the environment.

@@ -101,7 +101,7 @@ public:
     virtual int32_t GetScriptOverlayGadget() { return 161; }
     virtual void ShowStartScreens(int32_t /*aStartMode*/) {}
     virtual void Init();  // capture mode off
-    virtual void TakeScreenshot() {}
+    virtual int32_t TakeScreenshot() { return 0; }
 
     // ---- screens and the stack
     CGadget* AddGadget(CGadget* aInstance, const char* aClassName, int32_t aNumber);

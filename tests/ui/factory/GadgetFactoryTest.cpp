@@ -2,6 +2,8 @@
 // number: names, single instances, the panel-layout choice and the refusals.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <map>
 #include <set>
 #include <string>
 
@@ -154,6 +156,38 @@ TEST_F(GadgetFactoryTest, PanelLayoutChoosesTheClassButKeepsTheName) {
     screen = dynamic_cast<CMarkedScreen*>(plain.Controller().GetGadget(84));
     ASSERT_NE(screen, nullptr);
     EXPECT_EQ(screen->iMark, 1);
+}
+
+} // namespace
+
+namespace {
+
+// Every "dump<n>.bmp" below aFolder, with its folder, by number.
+std::map<int64_t, std::filesystem::path> Dumps(const std::string& aFolder) {
+    std::map<int64_t, std::filesystem::path> dumps;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(aFolder)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("dump", 0) == 0 && name.size() > 8 && name.substr(name.size() - 4) == ".bmp")
+            dumps[std::stoll(name.substr(4, name.size() - 8))] = entry.path();
+    }
+    return dumps;
+}
+
+TEST_F(GadgetFactoryTest, TwoScreenshotsAreConsecutiveDumpsInAFolderMadeForThem) {
+    auto& game = static_cast<CGameGadgetController&>(Controller());
+    const std::string root = iUi.iBridge.iFolder.Os();
+    ASSERT_TRUE(Dumps(root).empty());
+    const int32_t first = game.ScreenshotCounter();
+    game.TakeScreenshot();
+    game.TakeScreenshot();
+    const auto dumps = Dumps(root);
+    ASSERT_EQ(dumps.size(), 2u);
+    EXPECT_EQ(dumps.begin()->first, first);
+    EXPECT_EQ(dumps.rbegin()->first, int64_t(first) + 1);
+    EXPECT_EQ(dumps.begin()->second.parent_path(), dumps.rbegin()->second.parent_path());
+    EXPECT_EQ(dumps.begin()->second.parent_path().filename(), "screen");
+    // A 24-bit picture of the 480x272 screen: header and rows padded to 4 bytes.
+    EXPECT_EQ(std::filesystem::file_size(dumps.begin()->second), 54u + 480u * 3u * 272u);
 }
 
 } // namespace
