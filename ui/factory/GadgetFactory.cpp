@@ -11,11 +11,8 @@
 #include "foundation/time/Random.h"
 #include "graphics/canvas/Canvas.h"
 #include "graphics/images/ImageFiles.h"
-#include "foundation/active/Active.h"
 #include "foundation/active/Base.h"
-#include "foundation/files/DebugSettings.h"
 #include "ui/framework/Gadget.h"
-#include "ui/framework/TestScreens.h"
 #include "ui/generic/InputScreen.h"
 #include "ui/generic/MultiChoice.h"
 #include "ui/generic/OptionsGadget.h"
@@ -444,12 +441,5 @@ void CGameGadgetController::TapHotspotOnCurrent(int32_t aIndex) {
 
 CGadgetControllerInterface* NewGameGadgetController(CGameEnvironment& aEnvironment) {
     if (!gUiClassesAdded) AddUserInterfaceScreenClasses();
-    auto* controller = new CGameGadgetController(&aEnvironment);
-    if (!controller) return nullptr;
-    if (Trap([&] { controller->ConstructL(); }) != KErrNone) {
-        delete controller;
-        return nullptr;
-    }
-    if (IsDebugSettingSet("UserInterface", "TestScreens")) RegisterTestScreens(*controller);
-    return controller;
+    return ConstructGadgetController(new CGameGadgetController(&aEnvironment));
 }

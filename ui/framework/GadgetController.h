@@ -206,3 +206,6 @@ protected:
 // library installs): the application's table size, main menu and query
 // gadget; test screens when the debug settings ask for them.
 CGadgetControllerInterface* NewGadgetController(CGameEnvironment& aEnvironment);
+// The second phase of a new controller: the controller, or null (deleted)
+// when it cannot be made; test screens added when the debug settings ask.
+CGadgetControllerInterface* ConstructGadgetController(CGadgetController* aController);

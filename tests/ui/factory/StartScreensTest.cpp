@@ -88,7 +88,9 @@ TEST_F(StartScreensTest, EachStartModeSendsItsCommands) {
         codes.pop_back();
         EXPECT_EQ(codes, c.iCodes);
         EXPECT_EQ(Words()[9], 5);
-        if (c.iMode == 3 && c.iPhotoViewer) EXPECT_EQ(gCommands[0].iWord9, 1);
+        if (c.iMode == 3 && c.iPhotoViewer) {
+            EXPECT_EQ(gCommands[0].iWord9, 1);
+        }
         ASSERT_FALSE(Stack().empty());
         EXPECT_EQ(Stack().back(), 325);
     }
