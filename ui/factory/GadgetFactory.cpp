@@ -11,6 +11,7 @@
 #include "foundation/time/Random.h"
 #include "graphics/canvas/Canvas.h"
 #include "graphics/images/ImageFiles.h"
+#include "foundation/active/Active.h"
 #include "foundation/active/Base.h"
 #include "ui/framework/Gadget.h"
 #include "ui/generic/InputScreen.h"
@@ -433,6 +434,31 @@ int32_t CGameGadgetController::TakeScreenshot() {
     if (!player) return 0;
     player->Stop();
     return player->PlayPrompts(KScreenshotSound, 0, 1, 0, 0);
+}
+
+namespace {
+constexpr int32_t KDrivingView = 0;
+constexpr int32_t KMapBrowser = 26;
+constexpr int32_t KSearchScreens[] = {36, 39, 37, 32};
+} // namespace
+
+void CGameGadgetController::InvalidateMapViews() {
+    for (int32_t number : {KMapBrowser, KDrivingView})
+        if (auto* view = dynamic_cast<MMapViewScreen*>(GetGadget(number))) view->SetFullRedraw();
+}
+
+int32_t CGameGadgetController::IsBackgroundSearchRunning() {
+    for (int32_t number : KSearchScreens) {
+        auto* screen = dynamic_cast<MBackgroundSearchScreen*>(GetGadget(number));
+        const COSALActive* search = screen ? screen->BackgroundSearch() : nullptr;
+        if (search && search->IsActive()) return 1;
+    }
+    return 0;
+}
+
+void CGameGadgetController::RefreshMapBrowser() {
+    if (iCurrentGadget != KMapBrowser) return;
+    if (auto* view = dynamic_cast<MMapViewScreen*>(GetGadget(KMapBrowser))) view->TakeOverViewSettings();
 }
 
 void CGameGadgetController::TapHotspotOnCurrent(int32_t aIndex) {

@@ -44,6 +44,30 @@ constexpr int32_t KCommandNavigate = -1002;
 constexpr int32_t KCommandMusic = -1003;
 constexpr int32_t KCommandSlideShow = -1004;
 
+class COSALActive;
+
+// A screen that shows the map (the driving view, the map browser): the
+// controller asks it to draw everything again, or to take over the current
+// view settings and prepare its map again.
+class MMapViewScreen {
+public:
+    virtual void SetFullRedraw() = 0;
+    virtual void TakeOverViewSettings() = 0;
+
+protected:
+    ~MMapViewScreen() = default;
+};
+
+// A search screen whose list search runs in the background: the active
+// object that runs it (null when it has none).
+class MBackgroundSearchScreen {
+public:
+    virtual const COSALActive* BackgroundSearch() const = 0;
+
+protected:
+    ~MBackgroundSearchScreen() = default;
+};
+
 class CGameGadgetController : public CGadgetController {
 public:
     explicit CGameGadgetController(CGameEnvironment* aEnvironment);
@@ -60,6 +84,15 @@ public:
     // the folder's error code, else the confirmation sound's result.
     int32_t TakeScreenshot() override;
     int32_t ScreenshotCounter() const { return iScreenshotCounter; }
+    // The driving view's and the map browser's full redraw, each only when
+    // it exists.
+    void InvalidateMapViews() override;
+    // 1 when one of the search screens (cities, crossings, streets, places)
+    // has its background search armed.
+    int32_t IsBackgroundSearchRunning() override;
+    // The map browser, when it is the shown screen, takes over the view
+    // settings and prepares its map again.
+    void RefreshMapBrowser() override;
     // Questions about the shown screen.
     int32_t IsSmsProgressCurrent() override { return iCurrentGadget == 103 ? 1 : 0; }
     int32_t IsDrivingViewCurrent() override { return iCurrentGadget == 0 ? 1 : 0; }

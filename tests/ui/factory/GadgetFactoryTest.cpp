@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 #include <string>
 
 #include "app/GameEnvironment.h"
+#include "foundation/active/Active.h"
 #include "tests/ui/UiTestSupport.h"
 #include "ui/factory/GadgetFactory.h"
 
@@ -188,6 +190,83 @@ TEST_F(GadgetFactoryTest, TwoScreenshotsAreConsecutiveDumpsInAFolderMadeForThem)
     EXPECT_EQ(dumps.begin()->second.parent_path().filename(), "screen");
     // A 24-bit picture of the 480x272 screen: header and rows padded to 4 bytes.
     EXPECT_EQ(std::filesystem::file_size(dumps.begin()->second), 54u + 480u * 3u * 272u);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(GadgetFactoryTest, ScreenshotFailuresEndQuietlyOrFlashTheirMessage) {
+    auto& game = static_cast<CGameGadgetController&>(Controller());
+    const std::string root = iUi.iBridge.iFolder.Os();
+    // Where the folder should go there is a file: its error, no message.
+    game.TakeScreenshot();
+    const auto made = Dumps(root);
+    ASSERT_EQ(made.size(), 1u);
+    const std::filesystem::path folder = made.begin()->second.parent_path();
+    std::filesystem::remove_all(folder);
+    { std::ofstream blocker(folder); }
+    EXPECT_LT(game.TakeScreenshot(), 0);
+    EXPECT_EQ(iUi.Environment().FlashMessage().iText.Length(), 0);
+    // The folder is there but the dump's name is taken by a folder: the write
+    // fails and says so.
+    std::filesystem::remove(folder);
+    std::filesystem::create_directories(folder / ("dump" + std::to_string(game.ScreenshotCounter()) + ".bmp"));
+    game.TakeScreenshot();
+    EXPECT_STREQ(Tbuf<256>(iUi.Environment().FlashMessage().iText).PtrZ(), "Screenshot failed!");
+    for (const auto& dump : Dumps(root)) EXPECT_FALSE(std::filesystem::is_regular_file(dump.second));
+}
+
+// Stand-ins for the map views and the search screens.
+class CMapViewStandIn : public CTestScreen, public MMapViewScreen {
+public:
+    using CTestScreen::CTestScreen;
+    void SetFullRedraw() override { ++iRedraws; }
+    void TakeOverViewSettings() override { ++iTakeOvers; }
+    int32_t iRedraws = 0;
+    int32_t iTakeOvers = 0;
+};
+
+class CSearchStandIn : public CTestScreen, public MBackgroundSearchScreen {
+public:
+    using CTestScreen::CTestScreen;
+    const COSALActive* BackgroundSearch() const override { return &iSearch; }
+    class CIdle : public COSALActive {
+    public:
+        Tptr Name() const override { return Tptr("CIdle"); }
+        void RunL() override {}
+        void DoCancel() override {}
+    } iSearch;
+};
+
+TEST_F(GadgetFactoryTest, MapViewsAndBackgroundSearchesOnlyWhereTheScreensExist) {
+    auto& game = static_cast<CGameGadgetController&>(Controller());
+    // Nothing made yet: nothing to do, nothing running.
+    game.InvalidateMapViews();
+    game.RefreshMapBrowser();
+    EXPECT_EQ(game.IsBackgroundSearchRunning(), 0);
+    EXPECT_EQ(game.GetGadget(0), nullptr);
+    EXPECT_EQ(game.GetGadget(26), nullptr);
+
+    auto* browser = new CMapViewStandIn(&iUi.Environment(), 300);
+    auto* view = new CMapViewStandIn(&iUi.Environment(), 300);
+    game.AddGadget(browser, "CMapBrowseGadget", 26);
+    game.AddGadget(view, "CMovingMapGadget", 0);
+    game.InvalidateMapViews();
+    EXPECT_EQ(browser->iRedraws + view->iRedraws, 2);
+    game.RefreshMapBrowser();  // not shown: nothing
+    EXPECT_EQ(browser->iTakeOvers, 0);
+    ASSERT_EQ(game.ShowAsRoot(26), 0);
+    game.RefreshMapBrowser();
+    EXPECT_EQ(browser->iTakeOvers, 1);
+
+    auto* streets = new CSearchStandIn(&iUi.Environment(), 300);
+    game.AddGadget(streets, "CAddressStreetBrowser", 37);
+    EXPECT_EQ(game.IsBackgroundSearchRunning(), 0);
+    streets->iSearch.After(1000);
+    EXPECT_EQ(game.IsBackgroundSearchRunning(), 1);
+    streets->iSearch.Cancel();
+    EXPECT_EQ(game.IsBackgroundSearchRunning(), 0);
 }
 
 } // namespace
