@@ -18,6 +18,7 @@
 #include "ui/generic/MultiChoice.h"
 #include "ui/generic/OptionsGadget.h"
 #include "ui/generic/QueryDialog.h"
+#include "ui/generic/TextBrowser.h"
 
 namespace {
 
@@ -314,6 +315,7 @@ void AddUserInterfaceScreenClasses() {
     AddScreenClass(CGenericMultiChoiceGadget::KGadgetNumber, &New<CGenericMultiChoiceGadget>);
     AddScreenClass(CGenericSingleChoiceCore::KGadgetNumber, &New<CGenericSingleChoiceGadget<SUIPolicyVoid>>);
     AddScreenClass(CGenericInputGadget::KNumber, &CGenericInputGadget::New);
+    AddScreenClass(CGenericTextBrowser::KGadgetNumber, &New<CGenericTextBrowser>);
 }
 
 // ---- the application's controller ------------------------------------------------------------------

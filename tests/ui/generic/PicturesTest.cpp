@@ -9,6 +9,7 @@
 #include "tests/ui/generic/GenericTestSupport.h"
 #include "ui/generic/MultiChoice.h"
 #include "ui/generic/QueryDialog.h"
+#include "ui/generic/TextBrowser.h"
 
 using namespace generictest;
 
@@ -97,6 +98,18 @@ TEST_F(PicturesTest, MultiChoice) {
         ExpectGolden(all ? "multi-choice-all-480x272" : "multi-choice-480x272");
         Controller().CurrentGadget()->Close();
     }
+}
+
+TEST_F(PicturesTest, TextBrowser) {
+    TParamsTextBrowser record;
+    record.iHeading = "Getting started";
+    record.iPage =
+        "<align center><font size=+2>Welcome</font></align><br>"
+        "Tap the <b>map</b> to open the <u>main menu</u>. See <a href=#routes>planning a route</a>.<br>"
+        "<ul><li>Drive with the map<br><li>Find an address &amp; go, the list of places nearby or a favourite<br></ul>"
+        "<font color=#C00000>Keep your eyes on the road!</font><br><a name=routes>Planning a route";
+    Controller().PushGadget(CGenericTextBrowser::KGadgetNumber, &record, 1, 0);
+    ExpectGolden("text-browser-480x272");
 }
 
 } // namespace
