@@ -18,6 +18,7 @@
 #include "ui/generic/MultiChoice.h"
 #include "ui/generic/OptionsGadget.h"
 #include "ui/generic/QueryDialog.h"
+#include "ui/generic/ScriptScreens.h"
 #include "ui/generic/TextBrowser.h"
 
 namespace {
@@ -316,6 +317,11 @@ void AddUserInterfaceScreenClasses() {
     AddScreenClass(CGenericSingleChoiceCore::KGadgetNumber, &New<CGenericSingleChoiceGadget<SUIPolicyVoid>>);
     AddScreenClass(CGenericInputGadget::KNumber, &CGenericInputGadget::New);
     AddScreenClass(CGenericTextBrowser::KGadgetNumber, &New<CGenericTextBrowser>);
+    AddScreenClass(CIconMenuGadget::KGadgetNumber, &New<CIconMenuGadget>);
+    AddScreenClass(CListGadget::KGadgetNumber, &New<CListGadget>);
+    AddScreenClass(CRadioListGadget::KGadgetNumber, &New<CRadioListGadget>);
+    AddScreenClass(CCheckboxGadget::KGadgetNumber, &New<CCheckboxGadget>);
+    AddScreenClass(CBrowseCameraReportType::KGadgetNumber, &New<CBrowseCameraReportType>);
 }
 
 // ---- the application's controller ------------------------------------------------------------------

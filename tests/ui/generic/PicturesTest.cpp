@@ -3,12 +3,14 @@
 // accepted (NAV_ACCEPT_GOLDEN=1 makes the new pictures the goldens).
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "app/GameEnvironment.h"
 #include "tests/ui/generic/GenericTestSupport.h"
 #include "ui/generic/MultiChoice.h"
 #include "ui/generic/QueryDialog.h"
+#include "ui/generic/ScriptScreens.h"
 #include "ui/generic/TextBrowser.h"
 
 using namespace generictest;
@@ -110,6 +112,24 @@ TEST_F(PicturesTest, TextBrowser) {
         "<font color=#C00000>Keep your eyes on the road!</font><br><a name=routes>Planning a route";
     Controller().PushGadget(CGenericTextBrowser::KGadgetNumber, &record, 1, 0);
     ExpectGolden("text-browser-480x272");
+}
+
+TEST_F(PicturesTest, ScriptedCheckList) {
+    TParamsListGadget record;
+    record.iMessageText = 4;
+    record.iDoneText = 9;
+    record.iCheckMode = 1;
+    record.iCount = 5;
+    const char* names[] = {"Fuel", "Parking", "Restaurants", "Hotels", "Cash machines"};
+    for (int32_t i = 0; i < record.iCount; ++i) {
+        std::strcpy(record.iItems[i].iText, names[i]);
+        record.iItems[i].iImageSet = 134;
+        record.iItems[i].iImageFrame = 0;
+    }
+    record.iItems[1].iChecked = record.iItems[3].iChecked = 1;
+    record.iItems[4].iEnabled = 0;
+    Controller().PushGadget(CListGadget::KGadgetNumber, &record, 1, 0);
+    ExpectGolden("script-list-480x272");
 }
 
 } // namespace
