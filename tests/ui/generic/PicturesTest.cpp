@@ -132,4 +132,19 @@ TEST_F(PicturesTest, ScriptedCheckList) {
     ExpectGolden("script-list-480x272");
 }
 
+TEST_F(PicturesTest, ImageBrowser) {
+    int32_t count = 49;
+    Controller().PushGadget(KTestImgBrowser, &count, 1, 0);
+    auto* browser = dynamic_cast<CTestImgBrowser*>(Controller().GetGadget(KTestImgBrowser));
+    ASSERT_NE(browser, nullptr);
+    browser->SelectIndex(6);
+    ExpectGolden("image-browser-480x272");
+}
+
+TEST_F(PicturesTest, ImageChooser) {
+    TChooserSetup setup{{0, 1, 2}, {"Day colours", "Night colours", "Sepia"}, 1, 1, {}};
+    Controller().PushGadget(KTestImageChooser, &setup, 1, 0);
+    ExpectGolden("image-chooser-480x272");
+}
+
 } // namespace
