@@ -14,6 +14,7 @@
 #include "foundation/active/Active.h"
 #include "foundation/active/Base.h"
 #include "ui/framework/Gadget.h"
+#include "ui/generic/BluetoothDiscovery.h"
 #include "ui/generic/InputScreen.h"
 #include "ui/generic/MultiChoice.h"
 #include "ui/generic/OptionsGadget.h"
@@ -322,6 +323,7 @@ void AddUserInterfaceScreenClasses() {
     AddScreenClass(CRadioListGadget::KGadgetNumber, &New<CRadioListGadget>);
     AddScreenClass(CCheckboxGadget::KGadgetNumber, &New<CCheckboxGadget>);
     AddScreenClass(CBrowseCameraReportType::KGadgetNumber, &New<CBrowseCameraReportType>);
+    AddScreenClass(CBluetoothDiscoveryGadget::KGadgetNumber, &New<CBluetoothDiscoveryGadget>);
 }
 
 // ---- the application's controller ------------------------------------------------------------------

@@ -8,6 +8,8 @@
 
 #include "app/GameEnvironment.h"
 #include "tests/ui/generic/GenericTestSupport.h"
+#include "device/BtDiscovery.h"
+#include "ui/generic/BluetoothDiscovery.h"
 #include "ui/generic/MultiChoice.h"
 #include "ui/generic/QueryDialog.h"
 #include "ui/generic/ScriptScreens.h"
@@ -145,6 +147,33 @@ TEST_F(PicturesTest, ImageChooser) {
     TChooserSetup setup{{0, 1, 2}, {"Day colours", "Night colours", "Sepia"}, 1, 1, {}};
     Controller().PushGadget(KTestImageChooser, &setup, 1, 0);
     ExpectGolden("image-chooser-480x272");
+}
+
+TEST_F(PicturesTest, BluetoothDiscoveryList) {
+    // A discovery that has found three devices and goes on searching.
+    class CThreeFound : public MBtDeviceDiscovery {
+    public:
+        void SetCallback(IBtDeviceDiscoveryCallback* aCallback) override { iCallback = aCallback; }
+        void Start(int32_t) override {
+            std::strcpy(iDevices[0].iName, "Alice's phone");
+            iDevices[0].iType = 1;
+            iDevices[1].iType = 2;
+            std::strcpy(iDevices[2].iName, "Office headset");
+            iDevices[2].iType = 5;
+            if (iCallback) iCallback->OnDevicesFound(iDevices, 3);
+        }
+        void Stop() override {}
+        void Resume() override {}
+        int32_t BluetoothState() override { return 0; }
+        IBtDeviceDiscoveryCallback* iCallback = nullptr;
+        TBtDevice iDevices[3];
+    } discovery;
+    SetBtDeviceDiscovery(&discovery);
+    int32_t parameters[2] = {MBtDeviceDiscovery::KClassAll, -1};
+    Controller().PushGadget(CBluetoothDiscoveryGadget::KGadgetNumber, parameters, 1, 0);
+    ExpectGolden("bluetooth-discovery-480x272");
+    Controller().CurrentGadget()->Close();
+    SetBtDeviceDiscovery(nullptr);
 }
 
 } // namespace
