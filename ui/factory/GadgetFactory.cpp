@@ -13,6 +13,7 @@
 #include "graphics/images/ImageFiles.h"
 #include "foundation/active/Active.h"
 #include "foundation/active/Base.h"
+#include "ui/factory/SwitchOnScreen.h"
 #include "ui/framework/Gadget.h"
 #include "ui/generic/BluetoothDiscovery.h"
 #include "ui/generic/InputScreen.h"
@@ -324,6 +325,7 @@ void AddUserInterfaceScreenClasses() {
     AddScreenClass(CCheckboxGadget::KGadgetNumber, &New<CCheckboxGadget>);
     AddScreenClass(CBrowseCameraReportType::KGadgetNumber, &New<CBrowseCameraReportType>);
     AddScreenClass(CBluetoothDiscoveryGadget::KGadgetNumber, &New<CBluetoothDiscoveryGadget>);
+    AddScreenClass(COffGadget::KGadgetNumber, &New<COffGadget>);
 }
 
 // ---- the application's controller ------------------------------------------------------------------
