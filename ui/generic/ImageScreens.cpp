@@ -15,7 +15,7 @@
 namespace {
 
 int32_t ModelId() { return CPDDevice::Instance().ModelId(); }
-int32_t IsPhoneModel() { return ModelId() >= 3000 && ModelId() <= 3999; }
+int32_t IsPhoneModel() { return IsModelId3000To3999(); }
 int32_t IsProduct3902() { return ProductIdIs3902Or(0); }
 
 constexpr int32_t KTextFinished = 9;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "device/ModelRules.h"
 #include "device/PDDevice.h"
 #include "foundation/text/CharClass.h"
 #include "graphics/canvas/Canvas.h"
@@ -11,10 +12,7 @@
 
 namespace {
 
-int32_t IsPhoneModel() {
-    const int32_t model = CPDDevice::Instance().ModelId();
-    return model >= 3000 && model <= 3999;
-}
+int32_t IsPhoneModel() { return IsModelId3000To3999(); }
 
 constexpr int32_t KTextStart = 34;
 constexpr int32_t KFlashNoMatches = 500;
