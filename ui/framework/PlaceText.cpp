@@ -17,7 +17,6 @@
 #include "graphics/canvas/Sprite.h"
 #include "graphics/fonts/SpriteFont.h"
 #include "render/overlays/RoadShields.h"
-#include "screens/preferences/VoiceManager.h"
 #include "ui/framework/TitledGadget.h"
 
 namespace {
@@ -31,6 +30,7 @@ constexpr int32_t KTextSoundVolume = 556;   // StrSliderSoundVolume
 constexpr int32_t KTextCarRadioVolume = 3299;
 constexpr int32_t KTextNoVoice = 769;       // StrErrNoVoiceSelected
 constexpr int32_t KWordVolume = 800;
+constexpr int32_t KWordSelectedVoice = 674;  // -1: no voice chosen
 constexpr int32_t KWordSpeakers = 52;       // bits 5-6: the voice's speaker
 constexpr int32_t KVoiceSpeakerBits = 0x60;
 constexpr int32_t KVolumeFlash = 1500;
@@ -313,8 +313,7 @@ void CTitledGadget::ShowVolume(int32_t aWithFlash) {
             ShowFlashMessage(text, KVolumeFlash);
         }
     }
-    CVoiceManager* voices = iEnvironment ? iEnvironment->GetVoiceManager() : nullptr;
-    if (!voices || !voices->HasSelectedVoice()) {
+    if (!iEnvironment || !iEnvironment->GetVoiceManager() || SettingsWord(KWordSelectedVoice) < 0) {
         FlashTextById(KTextNoVoice, KVolumeFlash);
         return;
     }

@@ -72,7 +72,7 @@ protected:
 };
 
 TEST_F(GadgetFactoryTest, TheGenericScreensAreBuiltOnceUnderTheirRowNames) {
-    for (int32_t number : {24, 35, 224, 225, 247}) {
+    for (int32_t number : {24, 35, 98, 130, 163, 164, 165, 169, 173, 224, 225, 247}) {
         CaptureStderr();
         Controller().CreateGadget(number);
         Controller().CreateGadget(number);
