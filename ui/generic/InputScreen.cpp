@@ -187,19 +187,7 @@ void RegisterInputScreen(CGadgetController& aController) {
 }
 
 TKeyboardMapInfo CGenericInputGadget::KeyboardMap() {
-    if (iHasMapInfo) return iMapInfo;
-    TKeyboardMapInfo map;
-    if (!iEnvironment) return map;
-    Tbuf<16> code;
-    iEnvironment->CurrentCountryCode(code);
-    code.ToNarrow();
-    std::strncpy(map.iCountry, code.PtrZ(), 3);
-    iEnvironment->CurrentLanguageCode(code);
-    code.ToNarrow();
-    std::strncpy(map.iLanguage, code.PtrZ(), 3);
-    map.iInChina = iEnvironment->IsChinaMap();
-    if (CData* data = iEnvironment->GetMapData()) map.iNorthAmerican = data->IsNorthAmericanMap();
-    return map;
+    return iHasMapInfo ? iMapInfo : EnvironmentKeyboardMap(iEnvironment);
 }
 
 CKeyboard* CGenericInputGadget::CurrentKeyboard() { return iKeyboards ? iKeyboards->Current() : nullptr; }
