@@ -223,6 +223,11 @@ void CGenericInputGadget::Prepare() {
     Layout();
 }
 
+void CGenericInputGadget::ReattachKeyboard() {
+    if (iKeyboards) iKeyboards->Rebuild(*this);
+    Layout();
+}
+
 void CGenericInputGadget::SetupTexts() {
     if (!iParams) return;
     iCaption.SetLength(0);
