@@ -2,6 +2,7 @@
 // keyboard set and hands the set's current keyboard its layout, drawing,
 // touches, keys and frame ticks. The keyboards see the browser through a
 // small link object (its hook names would clash with the browser's own).
+#include <algorithm>
 #include <new>
 
 #include "app/GameEnvironment.h"
@@ -90,8 +91,14 @@ void CGenericBrowserGadget::LayoutSetKeyboard(TRect& aBody) {
     iKeyboardSetLaidOut = 0;
     CKeyboard* keyboard = SetKeyboard();
     if (!keyboard) return;
-    iKeyboardSetLaidOut = keyboard->Layout(KeyboardLink(), aBody, -1, -1, -1) != 0 ? 1 : 0;
-    if (iKeyboardSetLaidOut) iKeyCount = 0;  // no keys of the built-in keyboard
+    // Over a list the field's band is left out of what the keyboard sees, so
+    // the rows it counts for the page are the list's.
+    TRect rest = aBody;
+    if (iInputFieldShown && IsShown(KBrowseList)) rest.top = std::min(rest.top + InputFieldHeight(), rest.bottom);
+    iKeyboardSetLaidOut = keyboard->Layout(KeyboardLink(), rest, -1, -1, -1) != 0 ? 1 : 0;
+    if (!iKeyboardSetLaidOut) return;
+    aBody.bottom = std::max(rest.bottom, aBody.top);
+    iKeyCount = 0;  // no keys of the built-in keyboard
 }
 
 void CGenericBrowserGadget::ReleaseKeyboardSet() {

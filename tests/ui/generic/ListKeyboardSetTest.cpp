@@ -11,6 +11,7 @@
 #include "app/GameEnvironment.h"
 #include "app/settings/GameSettings.h"
 #include "graphics/canvas/Canvas.h"
+#include "graphics/fonts/SpriteFont.h"
 #include "tests/ui/generic/ListTestSupport.h"
 #include "ui/keyboards/Keyboard.h"
 #include "ui/keyboards/KeyboardSet.h"
@@ -70,6 +71,11 @@ TEST_F(ListKeyboardSetTest, TheSetsKeyboardTakesTheKeyboardsPlaceAndTypesIntoThe
     const TRect lastRow = List().GetHotspot(CGenericBrowserGadget::KFirstRow + List().PageSize() - 1).Rect();
     EXPECT_LE(lastRow.bottom, keyboard.top);
     EXPECT_GE(List().PageSize(), 1);
+    // The page is counted in the list's own height, not the input field's
+    // band above it (rows of font + 8 here).
+    const int32_t rowHeight = List().GetFont(List().RowFont())->Height() + 8;
+    const TRect listArea = List().GetHotspot(CGenericBrowserGadget::KListArea).Rect();
+    EXPECT_EQ(List().PageSize(), (listArea.bottom - listArea.top - 2) / rowHeight);
 
     ASSERT_TRUE(Tap('M'));
     ASSERT_TRUE(Tap('O'));
