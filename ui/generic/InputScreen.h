@@ -147,6 +147,3 @@ protected:
     int32_t iHasMapInfo = 0;
 };
 
-// Registers gadget 35 with a controller.
-class CGadgetController;
-void RegisterInputScreen(CGadgetController& aController);
