@@ -4,7 +4,9 @@
 #include <sstream>
 #include <vector>
 
+#include "DataCore/Database/MapLanguages.h"
 #include "foundation/geometry/MapDistance.h"
+#include "foundation/text/Tdes.h"
 #include "tools/mapwriter/OsmTags.h"
 
 namespace mapwriter {
@@ -142,6 +144,7 @@ bool CompileFixtureMap(const std::string& aGrid, const std::string& aWays, const
     CMapBuilder builder(aOptions.iBuild);
     TCountryDesc country;
     country.iCode = aOptions.iCountry;
+    country.iLanguageIndex = MapLanguageIndexOfCode(Tbuf<8>(aOptions.iLanguage.c_str()));
     builder.SetCountry(country);
     std::map<char, int32_t> pointOf, placeOf;
     std::vector<std::pair<std::string, int32_t>> drawnWays;  // letters, way number

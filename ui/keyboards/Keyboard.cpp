@@ -6,6 +6,7 @@
 #include "app/GameEnvironment.h"
 #include "app/settings/GameSettings.h"
 #include "DataCore/Database/Data.h"
+#include "DataCore/Database/MapLanguages.h"
 #include "device/ModelRules.h"
 #include "device/language/StringNames.h"
 #include "foundation/text/CharClass.h"
@@ -100,11 +101,21 @@ TKeyboardMapInfo EnvironmentKeyboardMap(CGameEnvironment* aEnvironment) {
     aEnvironment->CurrentCountryCode(code);
     code.ToNarrow();
     std::strncpy(map.iCountry, code.PtrZ(), 3);
-    aEnvironment->CurrentLanguageCode(code);
-    code.ToNarrow();
-    std::strncpy(map.iLanguage, code.PtrZ(), 3);
     map.iInChina = aEnvironment->IsChinaMap();
-    if (CData* data = aEnvironment->GetMapData()) map.iNorthAmerican = data->IsNorthAmericanMap();
+    CData* data = aEnvironment->GetMapData();
+    if (!data) return map;
+    map.iNorthAmerican = data->IsNorthAmericanMap();
+    map.iInTaiwan = data->IsInTaiwan(data->MapCentre());
+    // The country's language is the one its section names; the map's names
+    // need a second alphabet when that language is not written in Latin
+    // letters (a map with only transliterated names keeps the Latin one).
+    if (const TCountrySection* section = data->CityTable().CurrentSection()) {
+        if (section->iLanguage >= 0 && section->iLanguage < KMapLanguageCount) {
+            const TMapLanguageRecord& language = MapLanguageRecord(section->iLanguage);
+            std::strncpy(map.iLanguage, language.iCode, 3);
+            map.iSecondAlphabet = language.iScript != EScriptLatin ? 1 : 0;
+        }
+    }
     return map;
 }
 
