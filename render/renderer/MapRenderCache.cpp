@@ -64,8 +64,6 @@ void CMapRenderCache::Reset() {
     std::fill(std::begin(iUsedGroups), std::end(iUsedGroups), uint8_t(0));
     iLowestGroup = KGroups;
     iHighestGroup = -1;
-    iTransitions.Reset();
-    iTransitionPoints.Reset();
     for (int32_t i = 0; i < iBlockCount; ++i) FreeBlock(iBlocks[i]);
     std::fill(std::begin(iBlocks), std::end(iBlocks), nullptr);
     iBlockCount = 0;

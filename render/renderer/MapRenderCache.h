@@ -249,8 +249,9 @@ private:
     int32_t iWorkCapacity = 0;
     TPoint iPreviousClosedEnd;
     int32_t iStartNode = -1, iEndNode = -1;
-    // ramps: the pieces of the ramp being walked, and a shape buffer per
-    // depth of the walk
+    // ramps: the pieces of the ramp being walked (kept when a store that
+    // runs out of memory resets the cache under them), and a shape buffer
+    // per depth of the walk
     CSimpleArray<TTransition> iTransitions;
     CSimpleArray<TPoint> iTransitionPoints{64};
     TPoint* iShape[KRampDepth] = {};
