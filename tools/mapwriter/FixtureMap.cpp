@@ -39,6 +39,8 @@ bool LineTags(const std::vector<std::string>& aWords, std::map<std::string, std:
             else if (w == "closed") aTags["access"] = "no";
             else if (w == "ferry") aTags["route"] = "ferry";
             else if (w == "connector") aTags["connector"] = "yes";
+            else if (w == "bridge") aTags["bridge"] = "yes";
+            else if (w == "tunnel") aTags["tunnel"] = "yes";
             else if (w == "country") {
                 aTags["boundary"] = "administrative";
                 aTags["admin_level"] = "2";
