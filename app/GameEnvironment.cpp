@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "DataCore/Database/Data.h"
+#include "DataCore/Database/MapLanguages.h"
 #include "app/environment/EnvironmentLook.h"
 #include "app/environment/EnvironmentSoundPacks.h"
 #include "app/environment/TripLogging.h"
@@ -695,8 +696,26 @@ void CGameEnvironment::ShowUsbOverlay() {
     iGadgetController->ShowOverlay(0x4000, 244, 0);
 }
 
-void CGameEnvironment::CurrentLanguageCode(Tdes& aOut) { aOut.SetLength(0); }
-void CGameEnvironment::CurrentCountryCode(Tdes& aOut) { aOut.SetLength(0); }
+void CGameEnvironment::CurrentLanguageCode(Tdes& aOut) {
+    // The display language's code: the speech files are named by it.
+    TLocale locale;
+    locale.SetLanguageId(LanguageId());
+    locale.GetCode(aOut);
+}
+
+void CGameEnvironment::CurrentCountryCode(Tdes& aOut) {
+    aOut.SetLength(0);
+    if (!iMapData) return;
+    // The open map's current country section; a map of one country that
+    // lists no sections still names its country.
+    if (const TCountrySection* section = iMapData->CityTable().CurrentSection()) {
+        char code[sizeof section->iCode] = {};
+        std::memcpy(code, section->iCode, sizeof code - 1);
+        aOut.CopyZ(code);
+    } else if (iCountryCount == 1) {
+        aOut.CopyZ(iCountries[0].iCode);
+    }
+}
 void CGameEnvironment::DangerZoneCountry(Tdes& aOut) { aOut.Copy(GetZoneCountry()); }
 
 // ---- pack readers' view -----------------------------------------------------

@@ -161,6 +161,21 @@ public:
     // position and the correction's two bytes, or 0.
     virtual int32_t HasPatchedNodes() const { return 0; }
     virtual int32_t GetPatchedNode(int32_t /*aNode*/, TPoint& /*aPosition*/, uint8_t /*aBytes*/[2]) { return 0; }
+    // ---- the roads around a node, for drawing that follows a road past the
+    // end of its own line (the ramps of bridges and tunnels)
+    // The lines at a node (far node, class, flags as stored), at most
+    // aCapacity of them: their number, 0 when the node cannot be read.
+    virtual int32_t LinesAtNode(int32_t /*aNode*/, TLineRec* /*aOut*/, int32_t /*aCapacity*/) { return 0; }
+    // The line from node aFrom to node aTo as world points from aFrom's
+    // position to aTo's, and its level bytes in the same order (null when it
+    // has none); both stay valid until ReleaseLineShape. The point count, 0
+    // when the two nodes are not joined or cannot be read.
+    virtual int32_t LineShape(int32_t /*aFrom*/, int32_t /*aTo*/, TPoint*& aPoints, int8_t*& aLevels) {
+        aPoints = nullptr;
+        aLevels = nullptr;
+        return 0;
+    }
+    virtual void ReleaseLineShape(TPoint* /*aPoints*/, int8_t* /*aLevels*/) {}
     // The drawing pass's markers: it begins (before its line query), it
     // completed the road query, it was abandoned.
     virtual void DrawingPassBegins() {}

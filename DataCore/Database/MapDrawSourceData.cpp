@@ -1,5 +1,6 @@
 #include "DataCore/Database/MapDrawSourceData.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "DataCore/Database/AreaResolver.h"
@@ -11,6 +12,7 @@
 #include "DataCore/Database/MapCaches.h"
 #include "DataCore/Database/MapPatchIndex.h"
 #include "DataCore/Database/RenderCache.h"
+#include "DataCore/Database/RoadQueries.h"
 #include "foundation/active/Active.h"
 
 namespace {
@@ -167,6 +169,38 @@ int32_t MDataDrawSource::GetPatchedNode(int32_t aNode, TPoint& aPosition, uint8_
     aBytes[0] = uint8_t(record[3] & 0xFF);
     aBytes[1] = uint8_t((record[3] >> 8) & 0xFF);
     return 1;
+}
+
+int32_t MDataDrawSource::LinesAtNode(int32_t aNode, TLineRec* aOut, int32_t aCapacity) {
+    TNodeRec node;
+    TLineRec lines[KMaxNodeLines];
+    const int32_t n = ReadNodeAndLines(Map(), aNode, node, lines);
+    if (n <= 0 || !aOut) return 0;
+    const int32_t count = std::min(n, aCapacity);
+    std::copy(lines, lines + count, aOut);
+    return count;
+}
+
+int32_t MDataDrawSource::LineShape(int32_t aFrom, int32_t aTo, TPoint*& aPoints, int8_t*& aLevels) {
+    aPoints = nullptr;
+    aLevels = nullptr;
+    TNodeRec a, b;
+    if (aFrom < 0 || aTo < 0 || !Map().ReadNode(aFrom, &a) || !Map().ReadNode(aTo, &b)) return 0;
+    TRoadID ref = KNoRoad;
+    int32_t count = 0;
+    Map().ReadLineShape(&ref, a, b, &aPoints, &count, &aLevels);
+    if (ref == KNoRoad || !aPoints || count < 2) {
+        ReleaseLineShape(aPoints, aLevels);
+        aPoints = nullptr;
+        aLevels = nullptr;
+        return 0;
+    }
+    return count;
+}
+
+void MDataDrawSource::ReleaseLineShape(TPoint* aPoints, int8_t* aLevels) {
+    if (aPoints) Map().ReleaseShapeBuffer(aPoints);
+    if (aLevels) Map().ReleaseAttributeBuffer(aLevels);
 }
 
 void MDataDrawSource::DrawingPassBegins() {

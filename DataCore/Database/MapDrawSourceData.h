@@ -36,6 +36,9 @@ public:
     uint32_t LineFlags(TLineRec& aLine) const override;
     int32_t HasPatchedNodes() const override;
     int32_t GetPatchedNode(int32_t aNode, TPoint& aPosition, uint8_t aBytes[2]) override;
+    int32_t LinesAtNode(int32_t aNode, TLineRec* aOut, int32_t aCapacity) override;
+    int32_t LineShape(int32_t aFrom, int32_t aTo, TPoint*& aPoints, int8_t*& aLevels) override;
+    void ReleaseLineShape(TPoint* aPoints, int8_t* aLevels) override;
     void DrawingPassBegins() override;
     void DrawingPassCompleted() override;
     void DrawingPassAbandoned() override;

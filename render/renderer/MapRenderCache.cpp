@@ -9,7 +9,9 @@
 #include "foundation/active/Errors.h"
 #include "foundation/active/Memory.h"
 #include "foundation/geometry/FixedMath.h"
+#include "DataCore/Database/MapDrawSource.h"
 #include "graphics/raster/RasterContext.h"
+#include "render/view/MapViewport.h"
 
 namespace {
 
@@ -18,6 +20,8 @@ constexpr int32_t KSecondPenFlag = 0x8000;
 constexpr int32_t KCountMask = 0x3FFF;
 constexpr int32_t KPriority = 100;
 constexpr int64_t KNoKey = INT64_MIN;
+// The most lines a node has.
+constexpr int32_t KMaxLinesAtNode = 14;
 // Pen style 2 of the route's first pens in list 2.
 constexpr int32_t KRouteDashStyle = 2;
 
@@ -41,6 +45,10 @@ CMapRenderCache::~CMapRenderCache() {
     FreeArrows();
     SysFree(iWorkPoints);
     SysFree(iWorkLevels);
+    for (TPoint*& shape : iShape) {
+        SysFree(shape);
+        shape = nullptr;
+    }
     SysFree(iColourMapTable);
     iColourMapTable = nullptr;
 }
@@ -327,9 +335,11 @@ bool CMapRenderCache::GrowWork(int32_t aCount) {
     return true;
 }
 
-int32_t CMapRenderCache::WalkRun(const TPoint* aPoints, int32_t aCount, int32_t aStep, int32_t aLength, TPoint* aOut) {
+int32_t CMapRenderCache::WalkRun(const TPoint* aPoints, int32_t aCount, int32_t aStep, int32_t aLength, TPoint* aOut,
+                                 int32_t* aLeft) {
     // From aPoints[0] on, aStep apart in the array, until aLength is used up.
     int32_t n = 0;
+    if (aLeft) *aLeft = 0;
     if (aCount < 1) return 0;
     aOut[n++] = aPoints[0];
     int64_t left = aLength;
@@ -344,9 +354,110 @@ int32_t CMapRenderCache::WalkRun(const TPoint* aPoints, int32_t aCount, int32_t 
             continue;
         }
         aOut[n++] = TPoint(int32_t(a.x + dx * left / length), int32_t(a.y + dy * left / length));
-        break;
+        return n;
     }
+    if (aLeft) *aLeft = int32_t(left);
     return n;
+}
+
+// ---- ramps
+
+bool CMapRenderCache::GrowShape(int32_t aDepth, int32_t aCount) {
+    if (aCount <= iShapeCapacity[aDepth]) return true;
+    const int32_t capacity = std::max(aCount, 2 * iShapeCapacity[aDepth]);
+    auto* grown = static_cast<TPoint*>(SysRealloc(iShape[aDepth], sizeof(TPoint) * size_t(capacity)));
+    if (!grown) return false;
+    iShape[aDepth] = grown;
+    iShapeCapacity[aDepth] = capacity;
+    return true;
+}
+
+int32_t CMapRenderCache::ReadShapeForward(TShapeWalk& aWalk, int32_t aDepth, int32_t aFrom, int32_t aTo) {
+    aWalk = TShapeWalk();
+    if (aDepth < 0 || aDepth >= KRampDepth || !iSetup.iMap || !iSetup.iViewport) return 0;
+    TPoint* world = nullptr;
+    int8_t* levels = nullptr;
+    const int32_t count = iSetup.iMap->LineShape(aFrom, aTo, world, levels);
+    // Room for the points and, behind them, for the piece a ramp takes.
+    if (count < 2 || !GrowShape(aDepth, 2 * count)) {
+        iSetup.iMap->ReleaseLineShape(world, levels);
+        return 0;
+    }
+    TPoint* out = iShape[aDepth];
+    int32_t m = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        TPoint p;
+        iSetup.iViewport->WorldToScreen(world[i], p);
+        if (m > 0 && p == out[m - 1]) continue;
+        out[m++] = p;
+    }
+    iSetup.iMap->ReleaseLineShape(world, levels);
+    if (m == 1) out[m++] = out[0];  // no extent on the screen: its one point twice
+    aWalk.iFromNode = aFrom;
+    aWalk.iToNode = aTo;
+    aWalk.iInnerCount = m - 2;
+    aWalk.iPoints = out;
+    return m;
+}
+
+void CMapRenderCache::AddTransition(const TLinePens& aPens, const TPoint* aPoints, int32_t aCount) {
+    if (aCount < 2) return;
+    TTransition piece;
+    piece.iPens = aPens;
+    piece.iFirst = iTransitionPoints.Count();
+    piece.iCount = aCount;
+    for (int32_t i = 0; i < aCount; ++i)
+        if (iTransitionPoints.Append(aPoints[i]) != 0) return;  // out of memory: the ramp is shorter
+    iTransitions.Append(piece);
+}
+
+// Past its own line a ramp goes on into every road joining the node that a
+// car may use in at least one direction and that is drawn in a layer
+// (classes up to 8), each with its own pens, for what is left of the ramp's
+// length, at most KRampDepth lines deep.
+void CMapRenderCache::WalkIntoJoiningLines(int32_t aNode, int32_t aPrevious, int32_t aLength, int32_t aDepth) {
+    if (aDepth > KRampDepth || aNode < 0 || aLength <= 0 || !iSetup.iMap || !iSetup.iLinePens) return;
+    TLineRec lines[KMaxLinesAtNode];
+    const int32_t n = iSetup.iMap->LinesAtNode(aNode, lines, KMaxLinesAtNode);
+    for (int32_t k = 0; k < n; ++k) {
+        TLineRec& line = lines[k];
+        if (line.iTo < 0 || line.iTo == aPrevious || (line.iClass & 0xF) > 8) continue;
+        const uint32_t flags = iSetup.iMap->LineFlags(line);
+        if ((flags & 0x18) == 0x18) continue;
+        TLinePens pens;
+        if (!iSetup.iLinePens->RoadLinePens(line, flags, pens)) continue;
+        TShapeWalk walk;
+        const int32_t count = ReadShapeForward(walk, aDepth - 1, aNode, line.iTo);
+        if (count < 2) continue;
+        TPoint* piece = iShape[aDepth - 1] + count;
+        int32_t left = 0;
+        const int32_t m = WalkRun(walk.iPoints, count, 1, aLength, piece, &left);
+        AddTransition(pens, piece, m);
+        if (left > 0) WalkIntoJoiningLines(line.iTo, aNode, left, aDepth + 1);
+    }
+}
+
+// A ramp belongs to both levels it joins: its casing stays with the level
+// nearer the ground, where the roads it joins have theirs, and its fill is
+// drawn on the other level, so that the bridge's (or tunnel's) road runs on
+// over the ramp without a casing across it. A road drawn with one pen alone
+// has no casing: that pen goes to the other level.
+void CMapRenderCache::FlushTransitions(int32_t aNearGroup, int32_t aFarGroup) {
+    for (const bool far : {false, true}) {
+        for (const TTransition& piece : iTransitions) {
+            const TLinePens& p = piece.iPens;
+            const bool onePen = p.iInnerWidth <= 0;
+            if (!far && (onePen || p.iOuterWidth <= 0)) continue;
+            if (onePen) SetPens(p.iOuterWidth, p.iOuterColour, 0, p.iInnerColour);
+            else if (far) SetPens(0, p.iOuterColour, p.iInnerWidth, p.iInnerColour);
+            else SetPens(p.iOuterWidth, p.iOuterColour, 0, p.iInnerColour);
+            int32_t counter = 0;
+            AddPolylineToList(iTransitionPoints.Items() + piece.iFirst, piece.iCount, p.iLayer,
+                              far ? aFarGroup : aNearGroup, counter);
+        }
+    }
+    iTransitions.Reset();
+    iTransitionPoints.Reset();
 }
 
 void CMapRenderCache::AddLineToLayer(int32_t aLayer, const TPoint& aStart, const TPoint& aEnd, const TPoint* aInner,
@@ -364,6 +475,7 @@ void CMapRenderCache::AddLineToLayer(int32_t aLayer, const TPoint& aStart, const
     for (int32_t i = 0; i < count; ++i) points[i + 1] = aInner[i];
     points[n - 1] = aEnd;
     if (levels) std::memcpy(levels, aLevels, size_t(n));
+    int32_t startNode = iStartNode, endNode = iEndNode;
     if (aLayer == 11) {
         const TRect& clip = iSetup.iClip;
         auto inside = [&](const TPoint& p) {
@@ -379,6 +491,7 @@ void CMapRenderCache::AddLineToLayer(int32_t aLayer, const TPoint& aStart, const
         if (reverse) {
             std::reverse(points, points + n);
             if (levels) std::reverse(levels, levels + n);
+            std::swap(startNode, endNode);
         }
         iPreviousClosedEnd = points[n - 1];
     }
@@ -389,26 +502,40 @@ void CMapRenderCache::AddLineToLayer(int32_t aLayer, const TPoint& aStart, const
     }
     auto group = [&](int32_t aIndex) { return std::clamp(int32_t(levels[aIndex]) + 1, 0, KGroups - 1); };
     TPoint* ramp = points + n;
-    int32_t runStart = 0;
+    const TLinePens own = {aLayer, aOuterWidth, aInnerWidth, aOuterColour, aInnerColour};
+    int32_t runStart = 0, runLevel = group(0);
     for (int32_t i = 1; i < n; ++i) {
-        const int32_t level = group(runStart), next = group(i);
-        if (next == level) continue;
+        const int32_t next = group(i);
+        if (next == runLevel) continue;
+        // The segment across the change belongs to the side nearer the
+        // ground, which gets the ramp, drawn on the level farther from it
+        // as well: from the change point away from the change, over the
+        // line's end into the roads joining it. So the picture is the same
+        // whichever end the line is stored from.
+        const bool oldNearer = std::abs(runLevel - KGroundGroup) < std::abs(next - KGroundGroup);
+        const int32_t nearGroup = oldNearer ? runLevel : next, farGroup = oldNearer ? next : runLevel;
+        const int32_t change = oldNearer ? i : i - 1;
         int32_t counter = 0;
-        AddPolylineToList(points + runStart, i - runStart + 1, aLayer, level, counter);
-        // The side nearer the ground gets the ramp, drawn with the level
-        // farther from it: from the change point away from the change.
-        const bool oldNearer = std::abs(level - KGroundGroup) < std::abs(next - KGroundGroup);
-        const int32_t other = oldNearer ? next : level;
-        const int32_t length = other == 0 ? 2 * iTransitionHalf : iTransitionStart;
-        const int32_t rampPoints = oldNearer ? WalkRun(points + i, i - runStart + 1, -1, length, ramp)
-                                             : WalkRun(points + i, n - i, 1, length, ramp);
-        counter = 0;
-        AddPolylineToList(ramp, rampPoints, aLayer, other, counter);
-        runStart = i;
+        if (change > runStart) AddPolylineToList(points + runStart, change - runStart + 1, aLayer, runLevel, counter);
+        const int32_t length = farGroup == 0 ? 2 * iTransitionHalf : iTransitionStart;
+        int32_t left = 0;
+        const int32_t rampPoints = oldNearer ? WalkRun(points + change, change + 1, -1, length, ramp, &left)
+                                             : WalkRun(points + change, n - change, 1, length, ramp, &left);
+        iTransitions.Reset();
+        iTransitionPoints.Reset();
+        AddTransition(own, ramp, rampPoints);
+        if (left > 0) {
+            const int32_t node = oldNearer ? startNode : endNode;
+            WalkIntoJoiningLines(node, oldNearer ? endNode : startNode, left, 1);
+        }
+        FlushTransitions(nearGroup, farGroup);
+        SetPens(aOuterWidth, aOuterColour, aInnerWidth, aInnerColour);
+        runStart = change;
+        runLevel = next;
     }
     if (n - runStart > 1) {
         int32_t counter = 0;
-        AddPolylineToList(points + runStart, n - runStart, aLayer, group(runStart), counter);
+        AddPolylineToList(points + runStart, n - runStart, aLayer, runLevel, counter);
     }
 }
 
@@ -476,7 +603,12 @@ void CMapRenderCache::ReplayList(int32_t aGroup, int32_t aList, TPass aPass, boo
 
 void CMapRenderCache::FlushGround(int32_t aRetain) {
     if (!iSetup.iRaster) return;
-    for (int32_t l = 11; l >= 4; --l) ReplayList(KGroundGroup, l, EFill, aRetain != 0);
+    // The fills of tunnels, ramps and bridges too, each level over the one
+    // below it: without them a bridge would show its casing alone.
+    for (int32_t g = std::max(iLowestGroup, 0); g <= iHighestGroup && g < KGroups; ++g) {
+        if (!iUsedGroups[g]) continue;
+        for (int32_t l = 11; l >= 4; --l) ReplayList(g, l, EFill, aRetain != 0);
+    }
 }
 
 void CMapRenderCache::FlushLayers() {

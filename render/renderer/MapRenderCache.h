@@ -24,6 +24,25 @@
 #include "foundation/geometry/Geometry.h"
 
 class CRasterContext;
+class MMapDrawSource;
+class TMapViewport;
+struct TLineRec;
+
+// The pens a road line is stored with: its layer (4 to 11) and its outer
+// (casing) and inner (fill) pens.
+struct TLinePens {
+    int32_t iLayer = 0;
+    int32_t iOuterWidth = 0, iInnerWidth = 0;
+    int32_t iOuterColour = 0, iInnerColour = 0;
+};
+
+// Who tells the ramp walk the pens of a line joining the ramp: false for a
+// line that is not stored in a layer.
+class MRoadLinePens {
+public:
+    virtual ~MRoadLinePens() = default;
+    virtual bool RoadLinePens(const TLineRec& aLine, uint32_t aFlags, TLinePens& aOut) = 0;
+};
 
 // A point of the route and traffic polylines of a pass.
 struct TRoutePoint {
@@ -65,7 +84,15 @@ public:
         int32_t iClass12PenWidth = 0;
         int32_t iArrowColour = 0;        // the scheme's one-way-arrow colour
         int32_t iDefaultLineColour = 0;  // the scheme's default line colour
+        // What a ramp reads past the end of its line (none: the ramp stops
+        // there): the roads at the node, projected by the viewport, with the
+        // pens the renderer gives them.
+        MMapDrawSource* iMap = nullptr;
+        const TMapViewport* iViewport = nullptr;
+        MRoadLinePens* iLinePens = nullptr;
     };
+    // At most this many lines deep a ramp goes on past its own line.
+    static constexpr int32_t KRampDepth = 3;
     // Resets, frees the deferred arrows and the colour-map table, takes the
     // pass's values and sets the transition lengths.
     void BeginPass(const TPassSetup& aSetup);
@@ -88,12 +115,32 @@ public:
     // route pen. Drawn in the default line colour; the road's pens are kept.
     void AddOutline(const TPoint* aPoints, int32_t aCount, int32_t aGroup, int32_t aOnRoute);
 
+    // The map nodes at the start and the end of the line stored next (-1:
+    // unknown; the ramps then stop at the line's ends).
+    void SetLineEnds(int32_t aStartNode, int32_t aEndNode) {
+        iStartNode = aStartNode;
+        iEndNode = aEndNode;
+    }
+    // The line from node aFrom to node aTo, projected, from aFrom on: the
+    // point count (0 when the nodes are not joined or cannot be read). The
+    // points are valid until the next read at the same depth of the walk.
+    struct TShapeWalk {
+        int32_t iFromNode = -1, iToNode = -1;
+        int32_t iInnerCount = 0;  // points between the two ends
+        const TPoint* iPoints = nullptr;
+    };
+    int32_t ReadShapeForward(TShapeWalk& aWalk, int32_t aDepth, int32_t aFrom, int32_t aTo);
+
     // A projected line (start, aCount inner points, end) with two pens
     // (outer = casing, inner = fill) into layer 4 to 11; nothing when both
     // widths are 0. With level bytes (aCount + 2 of them, the first for the
     // start) the line is split into runs of one level, each stored in the
-    // level's group, with a ramp beside every change of level. Closed roads
-    // (layer 11) may be turned round so that consecutive ones join.
+    // level's group, with a ramp beside every change of level: the part of
+    // the road nearer the ground next to the change, as long as the
+    // transition length, is drawn on the other level as well, on past the
+    // line's end into the roads joining it (KRampDepth lines deep; see the
+    // .cpp). Closed roads (layer 11) may be turned round so that
+    // consecutive ones join.
     void AddLineToLayer(int32_t aLayer, const TPoint& aStart, const TPoint& aEnd, const TPoint* aInner, int32_t aCount,
                         const int8_t* aLevels, int32_t aOuterWidth, int32_t aInnerWidth, int32_t aOuterColour,
                         int32_t aInnerColour);
@@ -101,8 +148,8 @@ public:
     // ---- replay
     // Everything, in the fixed order; then Reset.
     void FlushLayers();
-    // The second pens of lists 11 down to 4 of the ground group; the lists
-    // are kept with aRetain.
+    // The second pens of lists 11 down to 4, level group by level group
+    // from the lowest; the lists are kept with aRetain.
     void FlushGround(int32_t aRetain);
 
     // ---- deferred one-way arrows (triangles of three points)
@@ -165,8 +212,23 @@ private:
     void BuildColourMaps();
     void FreeArrows();
     bool GrowWork(int32_t aCount);
-    // The part of a point run of aLength point units from its first point.
-    int32_t WalkRun(const TPoint* aPoints, int32_t aCount, int32_t aStep, int32_t aLength, TPoint* aOut);
+    // The part of a point run of aLength point units from its first point;
+    // aLeft gets what is left of the length at the run's end.
+    int32_t WalkRun(const TPoint* aPoints, int32_t aCount, int32_t aStep, int32_t aLength, TPoint* aOut,
+                    int32_t* aLeft = nullptr);
+    // Ramps: one piece of a ramp with its pens, collected in the transition
+    // lists until the ramp is complete.
+    struct TTransition {
+        TLinePens iPens;
+        int32_t iFirst = 0, iCount = 0;  // in iTransitionPoints
+    };
+    void AddTransition(const TLinePens& aPens, const TPoint* aPoints, int32_t aCount);
+    // On from aNode (reached from aPrevious) into the roads joining it.
+    void WalkIntoJoiningLines(int32_t aNode, int32_t aPrevious, int32_t aLength, int32_t aDepth);
+    // The collected pieces into both level groups, each with its pens; the
+    // line's own pens are set again afterwards.
+    void FlushTransitions(int32_t aNearGroup, int32_t aFarGroup);
+    bool GrowShape(int32_t aDepth, int32_t aCount);
 
     TPassSetup iSetup;
     TList iLists[KGroups][KLists];
@@ -186,6 +248,14 @@ private:
     int8_t* iWorkLevels = nullptr;
     int32_t iWorkCapacity = 0;
     TPoint iPreviousClosedEnd;
+    int32_t iStartNode = -1, iEndNode = -1;
+    // ramps: the pieces of the ramp being walked (kept when a store that
+    // runs out of memory resets the cache under them), and a shape buffer
+    // per depth of the walk
+    CSimpleArray<TTransition> iTransitions;
+    CSimpleArray<TPoint> iTransitionPoints{64};
+    TPoint* iShape[KRampDepth] = {};
+    int32_t iShapeCapacity[KRampDepth] = {};
     // deferred arrows
     TPoint* iArrows = nullptr;
     int32_t iArrowCount = 0, iArrowCapacity = 0;

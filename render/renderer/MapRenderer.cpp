@@ -694,6 +694,9 @@ int32_t CMapRenderer::PhaseRoadSetup() {
     setup.iClass12PenWidth = iPens.iClass12;
     setup.iArrowColour = LineSlot(42);
     setup.iDefaultLineColour = iScheme.iNamed[EColourBlack];
+    setup.iMap = iMap;
+    setup.iViewport = iViewport;
+    setup.iLinePens = this;
     iCache.BeginPass(setup);
     iLabelSegments = 0;
     if (iOptions.iFirstDetail < 0) {
@@ -746,7 +749,9 @@ void CMapRenderer::DrawOneLine(TDrawLine& aDrawLine) {
     iViewport->ProjectLineShape(start, end, line);
     const TPoint* inner = line.iData ? static_cast<const TPoint*>(line.iData) : nullptr;
     const int32_t count = inner ? line.iCount : 0;
+    iCache.SetLineEnds(line.iFrom, line.iTo);
     DrawRoadLine(start, end, inner, count, line.iPointAttrs, line.iClass, flags, 0);
+    iCache.SetLineEnds(-1, -1);
     const int32_t cls = line.iClass & 15;
     if (iHitMap && cls < 11) {
         if (iOptions.iPerspective && iPerspective) {

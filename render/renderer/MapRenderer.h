@@ -70,7 +70,7 @@ struct TMapRenderResources {
     int32_t iSpriteCount = 0;
 };
 
-class CMapRenderer : public CBase {
+class CMapRenderer : public CBase, private MRoadLinePens {
 public:
     static constexpr int32_t KPhaseCompleting = 230;
     static constexpr int32_t KPhaseIdle = 240;
@@ -206,6 +206,10 @@ private:
                            const int8_t* aLevels, int32_t aClassByte, uint32_t aFlags);
     void DrawRoadHighlight(const TPoint& aStart, const TPoint& aEnd, const TPoint* aInner, int32_t aCount,
                            int32_t aClassByte, uint32_t aFlags, int32_t aDrawFlags);
+    // The layer and pens a road line of the map is stored with (the ramps
+    // of bridges and tunnels go on into the roads joining them with these).
+    bool RoadLinePens(const TLineRec& aLine, uint32_t aFlags, TLinePens& aOut) override;
+    TLinePens* iPenCapture = nullptr;  // set while RoadLinePens asks the road tables
     int32_t LineSlot(int32_t aSlot) const { return iScheme.iLineColours[aSlot]; }
     int32_t Screen(int32_t aPixels) const { return aPixels << iShift; }
 

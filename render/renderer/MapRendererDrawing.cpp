@@ -132,6 +132,7 @@ int32_t MergeHole(TPoint* aOutline, int32_t aCount, const TPoint* aHole, int32_t
 
 void CMapRenderer::DrawLineAtOnce(const TPoint& aStart, const TPoint& aEnd, const TPoint* aInner, int32_t aCount,
                                   int32_t aWidth, int32_t aColour, int32_t aPenStyle) {
+    if (iPenCapture) return;
     iRaster->SetPenStyle(aPenStyle);
     iRaster->SetPenWidth(aWidth);
     iRaster->SetColour(aColour);
@@ -146,8 +147,28 @@ void CMapRenderer::DrawLineAtOnce(const TPoint& aStart, const TPoint& aEnd, cons
 void CMapRenderer::AddRoadToLayer(int32_t aLayer, const TPoint& aStart, const TPoint& aEnd, const TPoint* aInner,
                                   int32_t aCount, const int8_t* aLevels, int32_t aOuterWidth, int32_t aInnerWidth,
                                   int32_t aOuterColour, int32_t aInnerColour) {
+    if (iPenCapture) {
+        *iPenCapture = TLinePens{aLayer, aOuterWidth, aInnerWidth, aOuterColour, aInnerColour};
+        return;
+    }
     iCache.AddLineToLayer(aLayer, aStart, aEnd, aInner, aCount, aLevels, aOuterWidth, aInnerWidth, aOuterColour,
                           aInnerColour);
+}
+
+bool CMapRenderer::RoadLinePens(const TLineRec& aLine, uint32_t aFlags, TLinePens& aOut) {
+    // The road tables are asked as for drawing the line, with nothing drawn
+    // or stored: what they would store is caught.
+    if (!iRaster || iPenCapture) return false;
+    TLinePens pens;
+    pens.iLayer = -1;
+    iPenCapture = &pens;
+    const TPoint none;
+    if (iOffscreen) DrawRoadOffscreen(none, none, nullptr, 0, nullptr, aLine.iClass, aFlags);
+    else DrawRoadDirect(none, none, nullptr, 0, nullptr, aLine.iClass, aFlags);
+    iPenCapture = nullptr;
+    if (pens.iLayer < 0) return false;
+    aOut = pens;
+    return true;
 }
 
 void CMapRenderer::DrawRoadLine(const TPoint& aStart, const TPoint& aEnd, const TPoint* aInner, int32_t aCount,

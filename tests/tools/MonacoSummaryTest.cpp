@@ -9,6 +9,7 @@
 //   NAV_ACCEPT_GOLDEN=1 build/test/tests/tools_tests --gtest_filter='MonacoSummary.*'
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -57,6 +58,7 @@ std::string Summary(CData& aData) {
     std::map<std::string, TRoads> byStreet;
     TRoads all;
     int64_t named = 0, oneWay = 0, shaped = 0;
+    int64_t bridges = 0, tunnels = 0, changing = 0;  // lines by their level bytes
     for (int32_t n = 0; n < int32_t(graph.NodeCount()); ++n) {
         TNodeRec node;
         if (!graph.ReadNode(n, &node)) {
@@ -74,6 +76,19 @@ std::string Summary(CData& aData) {
             }
             oneWay += (line.iFlags & 0x18) != 0;
             shaped += (line.iFlags & 0x40) != 0;
+            TNodeRec far;
+            TPoint* points = nullptr;
+            int8_t* levels = nullptr;
+            int32_t pointCount = 0;
+            uint32_t ref = 0;
+            if (graph.ReadNode(line.iTo, &far)) aData.ReadLineShape(&ref, node, far, &points, &pointCount, &levels);
+            if (levels) {
+                const bool up = std::all_of(levels, levels + pointCount, [](int8_t l) { return l > 0; });
+                const bool down = std::all_of(levels, levels + pointCount, [](int8_t l) { return l < 0; });
+                (up ? bridges : down ? tunnels : changing) += 1;
+            }
+            aData.ReleaseShapeBuffer(points);
+            aData.ReleaseAttributeBuffer(levels);
             TLineRec copy = line;
             const int32_t name = aData.GetLineNameId(copy);
             if (name < 0) continue;
@@ -86,6 +101,8 @@ std::string Summary(CData& aData) {
     out << "nodes " << aData.NodeCount() << "\n";
     out << "lines " << all.iLines << " (" << named << " named, " << oneWay << " one-way, " << shaped
         << " with shape points), " << all.iMetres << " m\n";
+    out << "levels: " << bridges << " lines on bridges, " << tunnels << " in tunnels, " << changing
+        << " changing level\n";
     out << "names " << aData.NameCount() << " (" << aData.PlainNameCount() << " plain)\n";
 
     std::map<int32_t, int32_t> kinds;

@@ -4,7 +4,9 @@
 #include <sstream>
 #include <vector>
 
+#include "DataCore/Database/MapLanguages.h"
 #include "foundation/geometry/MapDistance.h"
+#include "foundation/text/Tdes.h"
 #include "tools/mapwriter/OsmTags.h"
 
 namespace mapwriter {
@@ -37,6 +39,8 @@ bool LineTags(const std::vector<std::string>& aWords, std::map<std::string, std:
             else if (w == "closed") aTags["access"] = "no";
             else if (w == "ferry") aTags["route"] = "ferry";
             else if (w == "connector") aTags["connector"] = "yes";
+            else if (w == "bridge") aTags["bridge"] = "yes";
+            else if (w == "tunnel") aTags["tunnel"] = "yes";
             else if (w == "country") {
                 aTags["boundary"] = "administrative";
                 aTags["admin_level"] = "2";
@@ -142,6 +146,7 @@ bool CompileFixtureMap(const std::string& aGrid, const std::string& aWays, const
     CMapBuilder builder(aOptions.iBuild);
     TCountryDesc country;
     country.iCode = aOptions.iCountry;
+    country.iLanguageIndex = MapLanguageIndexOfCode(Tbuf<8>(aOptions.iLanguage.c_str()));
     builder.SetCountry(country);
     std::map<char, int32_t> pointOf, placeOf;
     std::vector<std::pair<std::string, int32_t>> drawnWays;  // letters, way number

@@ -40,6 +40,16 @@ constexpr int32_t KBlockShift = 6;
 constexpr uint32_t KFeatures = 0x80000001u | 0x100u | 0x100000u;
 // The map's own connector flags, in a flag word with a table of its own.
 constexpr uint32_t KFeatureConnectorFlags = 0x10000u;
+// One level byte per point of a line (bridges and tunnels).
+constexpr uint32_t KFeaturePointLevels = 0x800u;
+constexpr int32_t KLowestLevel = -1, KHighestLevel = 16;
+
+// Of two levels the one farther from the ground; of a bridge and a tunnel
+// as far, the bridge.
+int32_t FartherFromGround(int32_t aA, int32_t aB) {
+    if (std::abs(aA) != std::abs(aB)) return std::abs(aA) > std::abs(aB) ? aA : aB;
+    return std::max(aA, aB);
+}
 
 // ---- texts
 
@@ -440,6 +450,8 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
         const std::string which = "way " + std::to_string(way.iSourceId ? way.iSourceId : int64_t(w));
         if (way.iClass < 0 || way.iClass > 15) throw std::invalid_argument(which + ": road class out of 0-15");
         if (way.iForm < 0 || way.iForm > 15) throw std::invalid_argument(which + ": form of way out of 0-15");
+        if (way.iVerticalLevel < KLowestLevel || way.iVerticalLevel > KHighestLevel)
+            throw std::invalid_argument(which + ": level out of -1-16");
         std::vector<int32_t>& pts = wayPoints[w];
         for (int32_t p : way.iPoints) {
             if (p < 0 || p >= pointCount) throw std::invalid_argument(which + ": unknown point");
@@ -452,6 +464,16 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
     for (int32_t p = 0; p < pointCount; ++p)
         if (uses[size_t(p)] >= 2) isNode[size_t(p)] = true;
     if (iOptions.iHouseAnchors && !iHouses.empty()) AnchorHouses(wayPoints, isNode, uses);
+
+    // ---- levels: a way's points lie on its level, a point where ways meet
+    // on the level farthest from the ground of theirs. Points made later (in
+    // the middle of a line) lie on their way's level.
+    const bool levels = std::any_of(iWays.begin(), iWays.end(), [](const TWayDesc& aWay) { return aWay.iVerticalLevel != 0; });
+    if (levels) features |= KFeaturePointLevels;
+    std::vector<int8_t> pointLevel(levels ? iPoints.size() : 0, 0);
+    for (size_t w = 0; levels && w < iWays.size(); ++w)
+        for (int32_t p : wayPoints[w])
+            pointLevel[size_t(p)] = int8_t(FartherFromGround(pointLevel[size_t(p)], iWays[w].iVerticalLevel));
 
     // ---- lines from node to node.
     std::vector<TRawLine> pending;
@@ -706,6 +728,12 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
                 }
             }
             if (from > rec.iTo) rec.iHouseRanges = houseRanges[size_t(&line - lines.data())];
+            if (from > rec.iTo && levels) {
+                for (int32_t p : pts)
+                    rec.iAttrs.push_back(size_t(p) < pointLevel.size() ? pointLevel[size_t(p)] : int8_t(way.iVerticalLevel));
+                if (std::all_of(rec.iAttrs.begin(), rec.iAttrs.end(), [](int8_t aLevel) { return aLevel == 0; }))
+                    rec.iAttrs.clear();
+            }
             lists[size_t(from)].push_back(std::move(rec));
         }
     }
@@ -761,6 +789,16 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
     if (connectorFlags) codes.iLineFlags = &lineFlags;
     const THouseSectionCodes houseCodes(symbols);
     houseCodes.Use(codes);
+    auto codeOf = [](const std::vector<uint32_t>& aSymbols) {
+        return CodeForSymbols(aSymbols.empty() ? std::vector<uint32_t>{0} : aSymbols);
+    };
+    const THuffmanCode attrPresence = codeOf(symbols.iAttrPresence), attrValue = codeOf(symbols.iAttrValue),
+                       attrRun = codeOf(symbols.iAttrRun);
+    if (levels) {
+        codes.iPointAttrPresence = &attrPresence;
+        codes.iPointAttrValue = &attrValue;
+        codes.iPointAttrRun = &attrRun;
+    }
     for (int32_t n = 0; n < nodeCount; ++n)
         nodes[size_t(n)].iLineList = WriteLineList(n, lists[size_t(n)], codes, tails[size_t(n)]);
     TNodeLayout layout;
@@ -801,6 +839,11 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
     desc.iHuffmanTables[ENeighbourDeltaTable] = delta.TableBytes();
     desc.iHuffmanTables[ESpeedTable] = speed.TableBytes();
     if (connectorFlags) desc.iHuffmanTables[ELineFlagsTable] = lineFlags.TableBytes();
+    if (levels) {
+        desc.iHuffmanTables[EPointAttrPresenceTable] = attrPresence.TableBytes();
+        desc.iHuffmanTables[EPointAttrValueTable] = attrValue.TableBytes();
+        desc.iHuffmanTables[EPointAttrRunTable] = attrRun.TableBytes();
+    }
     if (iOptions.iVersion < 790) houseCodes.Put(desc);
 
     for (int32_t i = 0; i < 4; ++i) desc.iTables.iMapRect[i] = rect[i];

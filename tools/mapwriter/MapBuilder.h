@@ -33,6 +33,13 @@ struct TWayDesc {
     int32_t iSpeed = 0;             // km/h, 0 = none stored
     int32_t iDuration = 0;          // seconds to travel the whole way (ferries), 0 none; else the speed is length / duration
     int32_t iLevel = -1;            // detail level 0 (coarsest) to 5, -1 = from the class
+    // Height above the ground: 0 ground, 1 to 16 bridges (1 the lowest), -1
+    // tunnels. A map with a way off the ground carries one level byte per
+    // point of its lines: a way's own points its level; where ways of
+    // different levels meet, the point takes the level farthest from the
+    // ground, so the road that leads onto a bridge or into a tunnel changes
+    // level at its last point and is drawn with a ramp there.
+    int32_t iVerticalLevel = 0;
     // 0x04 toll, 0x80 unpaved, 0x200 a connector line: one way that has it
     // makes the map mark its connectors itself (in a flag word of its own),
     // and the map database then takes only those as connectors where it asks

@@ -230,8 +230,24 @@ std::string MapLanguageOfIso(const std::string& aIso) {
     return std::string();
 }
 
+// The level of a bridge (layer, 1 when it gives none or one not above the
+// ground) or a tunnel (-1 whatever its layer; the map has one level below
+// the ground); 0 for every other way, whatever its layer says.
+int32_t VerticalLevel(const TTagLookup& aTags) {
+    const char* bridge = aTags("bridge");
+    const char* tunnel = aTags("tunnel");
+    if (bridge && !Is(bridge, "no")) {
+        const char* layer = aTags("layer");
+        const long value = layer ? std::strtol(layer, nullptr, 10) : 0;
+        return value < 1 ? 1 : value > 16 ? 16 : int32_t(value);
+    }
+    if (tunnel && !Is(tunnel, "no")) return -1;
+    return 0;
+}
+
 bool WayFromTags(const TTagLookup& aTags, const std::string& aLanguage, TWayDesc& aOut) {
     aOut.iDuration = 0;
+    aOut.iVerticalLevel = 0;
     const int32_t ferry = FerryClassFromTags(aTags);
     if (ferry >= 0) return FerryFromTags(aTags, aLanguage, ferry, aOut);
     const char* highway = aTags("highway");
@@ -269,6 +285,7 @@ bool WayFromTags(const TTagLookup& aTags, const std::string& aLanguage, TWayDesc
     aOut.iNames.clear();
     AddNames(aTags, aLanguage, aOut.iNames);
     aOut.iRoadNumber = FirstValue(aTags("ref"));
+    aOut.iVerticalLevel = VerticalLevel(aTags);
     return true;
 }
 

@@ -5,6 +5,8 @@
 
 #include "app/GameEnvironment.h"
 #include "app/settings/GameSettings.h"
+#include "DataCore/Database/Data.h"
+#include "DataCore/Database/MapLanguages.h"
 #include "device/ModelRules.h"
 #include "device/language/StringNames.h"
 #include "foundation/text/CharClass.h"
@@ -90,6 +92,31 @@ void SetInputText(MKeyboardScreen& aScreen, const Tdes& aText) {
     CAnyGadget& gadget = aScreen.KeyboardGadget();
     if (gadget.IsHotspotPresent(KInputFieldHotspot)) gadget.HighlightHotspot(KInputFieldHotspot);
     aScreen.OnTextChanged();
+}
+
+TKeyboardMapInfo EnvironmentKeyboardMap(CGameEnvironment* aEnvironment) {
+    TKeyboardMapInfo map;
+    if (!aEnvironment) return map;
+    Tbuf<16> code;
+    aEnvironment->CurrentCountryCode(code);
+    code.ToNarrow();
+    std::strncpy(map.iCountry, code.PtrZ(), 3);
+    map.iInChina = aEnvironment->IsChinaMap();
+    CData* data = aEnvironment->GetMapData();
+    if (!data) return map;
+    map.iNorthAmerican = data->IsNorthAmericanMap();
+    map.iInTaiwan = data->IsInTaiwan(data->MapCentre());
+    // The country's language is the one its section names; the map's names
+    // need a second alphabet when that language is not written in Latin
+    // letters (a map with only transliterated names keeps the Latin one).
+    if (const TCountrySection* section = data->CityTable().CurrentSection()) {
+        if (section->iLanguage >= 0 && section->iLanguage < KMapLanguageCount) {
+            const TMapLanguageRecord& language = MapLanguageRecord(section->iLanguage);
+            std::strncpy(map.iLanguage, language.iCode, 3);
+            map.iSecondAlphabet = language.iScript != EScriptLatin ? 1 : 0;
+        }
+    }
+    return map;
 }
 
 int32_t& KeyboardWord(MKeyboardScreen& aScreen, int32_t aWord) {

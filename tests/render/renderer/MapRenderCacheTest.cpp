@@ -3,11 +3,14 @@
 // join, deferred arrows, and what running out of memory leaves.
 #include <gtest/gtest.h>
 
+#include <set>
+#include <tuple>
 #include <vector>
 
 #include "graphics/raster/RasterContext.h"
 #include "render/renderer/MapRenderCache.h"
 #include "tests/graphics/CanvasTestSupport.h"
+#include "tests/render/renderer/RendererTestSupport.h"
 
 namespace {
 
@@ -137,34 +140,42 @@ TEST(RenderCache, ReplayDrawsLevelByLevelCasingsBeforeFills) {
 
 TEST(RenderCache, LevelRunsGoToTheirGroupsWithARampBesideTheChange) {
     CMapRenderCache cache(nullptr);
-    cache.BeginPass(PassSetup(nullptr, 1));
-    // Ground (level byte 0) for three points, then a bridge (level byte 1).
-    const TPoint inner[] = {TPoint(20, 10), TPoint(40, 10), TPoint(60, 10)};
+    // Ground (level byte 0) for three points, then a bridge (level byte 1),
+    // stored from either end: the same runs and the same ramp. The ramp (6
+    // pixels at this scale) lies on the ground beside the bridge: its casing
+    // with the ground, its fill on the bridge's level.
+    const TPoint line[] = {TPoint(0, 10), TPoint(20, 10), TPoint(40, 10), TPoint(60, 10), TPoint(80, 10)};
     const int8_t levels[] = {0, 0, 0, 1, 1};
-    cache.AddLineToLayer(9, TPoint(0, 10), TPoint(80, 10), inner, 3, levels, 6, 4, 30, 31);
-    const std::vector<uint16_t> ground = Values(cache, KGround, 9);
-    const std::vector<uint16_t> raised = Values(cache, 2, 9);
-    // The ground run ends at the first raised point.
-    ASSERT_GE(ground.size(), 3u);
-    EXPECT_EQ(ground[0] & 0x3FFF, 4);
-    EXPECT_EQ(ground.back(), 10);
-    EXPECT_EQ(ground[ground.size() - 2], 60);
-    // The bridge run, and the ramp on the ground side stored with the bridge.
-    ASSERT_GE(raised.size(), 3u);
-    int32_t polylines = 0;
-    for (size_t i = 0; i < raised.size();) {
-        const int32_t header = raised[i];
-        ++polylines;
-        i += 1 + ((header & 0x4000) ? 1 : 0) + ((header & 0x8000) ? 1 : 0) + 2 * size_t(header & 0x3FFF);
+    for (const bool reversed : {false, true}) {
+        SCOPED_TRACE(reversed);
+        cache.BeginPass(PassSetup(nullptr, 1));
+        TPoint points[5];
+        int8_t bytes[5];
+        for (int32_t i = 0; i < 5; ++i) {
+            points[i] = line[reversed ? 4 - i : i];
+            bytes[i] = levels[reversed ? 4 - i : i];
+        }
+        cache.AddLineToLayer(9, points[0], points[4], points + 1, 3, bytes, 6, 4, 30, 31);
+        std::set<std::tuple<int32_t, int32_t, int32_t, int32_t, int32_t>> ground, raised;  // pens, x from, x to
+        for (const auto& p : rendertest::StoredPolylines(cache, KGround, 9, 9))
+            ground.emplace(p.iFirstPen, p.iSecondPen, std::min(p.iPoints.front().x, p.iPoints.back().x),
+                           std::max(p.iPoints.front().x, p.iPoints.back().x), int32_t(p.iPoints.size()));
+        for (const auto& p : rendertest::StoredPolylines(cache, 2, 9, 9))
+            raised.emplace(p.iFirstPen, p.iSecondPen, std::min(p.iPoints.front().x, p.iPoints.back().x),
+                           std::max(p.iPoints.front().x, p.iPoints.back().x), int32_t(p.iPoints.size()));
+        const decltype(ground) groundWanted = {{Pen(6, 30), Pen(4, 31), 0, 60, 4}, {Pen(6, 30), Pen(0, 31), 54, 60, 2}};
+        const decltype(raised) raisedWanted = {{Pen(6, 30), Pen(4, 31), 60, 80, 2}, {Pen(0, 30), Pen(4, 31), 54, 60, 2}};
+        EXPECT_EQ(ground, groundWanted);
+        EXPECT_EQ(raised, raisedWanted);
+        EXPECT_EQ(cache.HighestGroup(), 2);
     }
-    EXPECT_EQ(polylines, 2);
     // Without level bytes the whole line lies on the ground.
     cache.BeginPass(PassSetup(nullptr, 1));
-    cache.AddLineToLayer(9, TPoint(0, 10), TPoint(80, 10), inner, 3, nullptr, 6, 4, 30, 31);
+    cache.AddLineToLayer(9, TPoint(0, 10), TPoint(80, 10), line + 1, 3, nullptr, 6, 4, 30, 31);
     EXPECT_GT(cache.ListValues(KGround, 9), 0);
     EXPECT_EQ(cache.HighestGroup(), KGround);
     // Both widths 0: nothing.
-    cache.AddLineToLayer(8, TPoint(0, 10), TPoint(80, 10), inner, 3, nullptr, 0, 0, 30, 31);
+    cache.AddLineToLayer(8, TPoint(0, 10), TPoint(80, 10), line + 1, 3, nullptr, 0, 0, 30, 31);
     EXPECT_EQ(cache.ListValues(KGround, 8), 0);
 }
 

@@ -8,6 +8,7 @@
 
 #include "DataCore/Database/MapDrawSource.h"
 #include "platform/Clock.h"
+#include "render/renderer/MapRenderCache.h"
 #include "tests/graphics/CanvasTestSupport.h"
 #include "tools/maprender/MapRenderSession.h"
 
@@ -28,6 +29,13 @@ struct TForwardingSource : MMapDrawSource {
     int32_t HasPrebuiltCaches() const override { return iPrebuilt; }
     int32_t HasAreaKindTable() const override { return iMap.HasAreaKindTable(); }
     uint32_t LineFlags(TLineRec& aLine) const override { return iMap.LineFlags(aLine); }
+    int32_t LinesAtNode(int32_t aNode, TLineRec* aOut, int32_t aCapacity) override {
+        return iMap.LinesAtNode(aNode, aOut, aCapacity);
+    }
+    int32_t LineShape(int32_t aFrom, int32_t aTo, TPoint*& aPoints, int8_t*& aLevels) override {
+        return iMap.LineShape(aFrom, aTo, aPoints, aLevels);
+    }
+    void ReleaseLineShape(TPoint* aPoints, int8_t* aLevels) override { iMap.ReleaseLineShape(aPoints, aLevels); }
     void DrawingPassBegins() override { ++iBegun; iMap.DrawingPassBegins(); }
     void DrawingPassCompleted() override { ++iCompleted; iMap.DrawingPassCompleted(); }
     void DrawingPassAbandoned() override { ++iAbandoned; iMap.DrawingPassAbandoned(); }
@@ -47,6 +55,34 @@ public:
     int64_t iNow = 1000;
     int64_t iStep;
 };
+
+// A polyline of a render-cache list: its pens (those of the polyline before
+// it when it carries none; -1 none yet) and its points.
+struct TStoredPolyline {
+    int32_t iFirstPen = -1, iSecondPen = -1;
+    std::vector<TPoint> iPoints;
+};
+inline std::vector<TStoredPolyline> StoredPolylines(const CMapRenderCache& aCache, int32_t aGroup, int32_t aFirstList,
+                                                    int32_t aLastList) {
+    std::vector<TStoredPolyline> out;
+    for (int32_t list = aFirstList; list <= aLastList; ++list) {
+        std::vector<uint16_t> v(size_t(aCache.ListValues(aGroup, list)));
+        aCache.ReadList(aGroup, list, v.data(), int32_t(v.size()));
+        TStoredPolyline pens;
+        for (size_t i = 0; i < v.size();) {
+            const int32_t header = v[i++];
+            TStoredPolyline p = pens;
+            p.iPoints.clear();
+            if (header & 0x4000) p.iFirstPen = v[i++];
+            if (header & 0x8000) p.iSecondPen = v[i++];
+            for (int32_t k = 0; k < (header & 0x3FFF) && i + 1 < v.size(); ++k, i += 2)
+                p.iPoints.emplace_back(int16_t(v[i]), int16_t(v[i + 1]));
+            pens = p;
+            out.push_back(p);
+        }
+    }
+    return out;
+}
 
 // The session's picture as a 16-bit test surface.
 inline void CopyPicture(const CMapRenderSession& aSession, canvastest::TSurface& aOut) {

@@ -7,7 +7,9 @@
 
 #include <cstring>
 
+#include "app/GameEnvironment.h"
 #include "tests/ui/keyboards/KeyboardTestSupport.h"
+#include "tools/mapwriter/FixtureMap.h"
 #include "ui/generic/QueryDialog.h"
 #include "ui/keyboards/LetterKeyboards.h"
 
@@ -35,6 +37,39 @@ TEST(MapAlphabetTest, CountryAndLanguageChooseTheAlphabet) {
     for (int32_t alphabet = 1; alphabet <= 6; ++alphabet)
         EXPECT_EQ(KeyboardBitToAlphabet(AlphabetToKeyboardBit(alphabet)), alphabet);
     EXPECT_EQ(KeyboardBitToAlphabet(64), 1);
+}
+
+// The open map as the keyboards see it, on maps the map writer draws: the
+// country section's code and language, and the second alphabet only when
+// that language is written in other than Latin letters.
+TEST(MapAlphabetTest, TheOpenMapsCountrySectionChoosesTheAlphabet) {
+    TInputScreen input;
+    CGameEnvironment& environment = input.iUi.Environment();
+    EXPECT_EQ(MapAlphabet(EnvironmentKeyboardMap(&environment)), 1);  // no map open
+    struct TCase {
+        const char* iCountry;
+        const char* iLanguage;
+        int32_t iSecond, iAlphabet;
+    } cases[] = {{"GRC", "GRE", 1, 2}, {"GRC", "GRL", 0, 1}, {"BGR", "BUL", 1, 3}, {"MCO", "FRE", 0, 1}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.iLanguage);
+        mapwriter::TFixtureOptions options;
+        options.iCountry = c.iCountry;
+        options.iLanguage = c.iLanguage;
+        mapwriter::TFixtureMap drawn;
+        std::string error;
+        const std::string folder = std::string("map_") + c.iLanguage;
+        ASSERT_TRUE(mapwriter::CompileFixtureMap("a b\n", "ab residential name=Odos\n",
+                                                 input.iUi.iBridge.iFolder.Os(folder), drawn, error, options))
+            << error;
+        environment.ReleaseMapLister();
+        ASSERT_EQ(environment.LoadMap(Tptr((input.iUi.iBridge.iFolder.Sys(folder) + "\\").c_str()), -1), 0);
+        const TKeyboardMapInfo map = EnvironmentKeyboardMap(&environment);
+        EXPECT_STREQ(map.iCountry, c.iCountry);
+        EXPECT_STREQ(map.iLanguage, c.iLanguage);
+        EXPECT_EQ(map.iSecondAlphabet, c.iSecond);
+        EXPECT_EQ(MapAlphabet(map), c.iAlphabet);
+    }
 }
 
 TEST(KeyboardSetTest, FirstUseInstallsExactlyTheMapsKeyboard) {
@@ -76,6 +111,12 @@ TEST(KeyboardSetTest, SwitchKeyCyclesInstalledKeyboardsOrOpensThePreferences) {
     CGadgetController& controller = single.iUi.Controller();
     EXPECT_EQ(controller.CurrentGadgetId(), 281);
     EXPECT_EQ(controller.StackEntry(controller.StackDepth() - 1).iResultCode, 444444);
+    // The preferences install Greek and make it current: when they close
+    // the screen's keyboard set is rebuilt.
+    single.Keyboards(1 | 2, 2);
+    controller.PopGadget();
+    EXPECT_EQ(single.Current(), CGenericInputGadget::KNumber);
+    EXPECT_EQ(single.Keyboard()->Alphabet(), 2);
 }
 
 TEST(KeyboardSetTest, MapNeedingAnotherAlphabetAsksOnceAndInstallsIt) {
