@@ -40,17 +40,6 @@ double PowerOfTen(int32_t aExponent) {
     return scale;
 }
 
-// Tips are shown once per run of the program.
-bool TakeTip(int32_t aTip) {
-    static uint8_t shown[512];
-    if (aTip < 0 || aTip >= 512 * 8) return false;
-    uint8_t& byte = shown[aTip / 8];
-    const uint8_t bit = uint8_t(1u << (aTip % 8));
-    if (byte & bit) return false;
-    byte |= bit;
-    return true;
-}
-
 } // namespace
 
 // ---- the parameter block ----------------------------------------------------------------------------
@@ -182,24 +171,8 @@ CGadget* CGenericInputGadget::New(CGameEnvironment& aEnvironment) {
     return new CGenericInputGadget(&aEnvironment);
 }
 
-void RegisterInputScreen(CGadgetController& aController) {
-    aController.RegisterGadgetClass(CGenericInputGadget::KNumber, &CGenericInputGadget::New, "CGenericInputGadget");
-}
-
 TKeyboardMapInfo CGenericInputGadget::KeyboardMap() {
-    if (iHasMapInfo) return iMapInfo;
-    TKeyboardMapInfo map;
-    if (!iEnvironment) return map;
-    Tbuf<16> code;
-    iEnvironment->CurrentCountryCode(code);
-    code.ToNarrow();
-    std::strncpy(map.iCountry, code.PtrZ(), 3);
-    iEnvironment->CurrentLanguageCode(code);
-    code.ToNarrow();
-    std::strncpy(map.iLanguage, code.PtrZ(), 3);
-    map.iInChina = iEnvironment->IsChinaMap();
-    if (CData* data = iEnvironment->GetMapData()) map.iNorthAmerican = data->IsNorthAmericanMap();
-    return map;
+    return iHasMapInfo ? iMapInfo : EnvironmentKeyboardMap(iEnvironment);
 }
 
 CKeyboard* CGenericInputGadget::CurrentKeyboard() { return iKeyboards ? iKeyboards->Current() : nullptr; }
@@ -216,7 +189,7 @@ void CGenericInputGadget::Start(void* aParameters) {
     Prepare();
     iTitleStyle = 6;
     iFlagButtonText = iParams->iFlagButtonText;
-    if (iParams->iTip >= 0 && TakeTip(iParams->iTip)) {
+    if (iParams->iTip >= 0 && iEnvironment && iEnvironment->Services().CanShowTip(iParams->iTip, 0)) {
         static int32_t tip;
         tip = iParams->iTip;
         OpenGadget(KTipGadget, &tip, -916273);
@@ -232,6 +205,11 @@ void CGenericInputGadget::Prepare() {
         if (CKeyboard* keyboard = iKeyboards->CurrentSlotKeyboard()) keyboard->SetShift(iFlags & KBrowseShiftOn);
         iKeyboards->SelectForScreen(*this);
     }
+    Layout();
+}
+
+void CGenericInputGadget::ReattachKeyboard() {
+    if (iKeyboards) iKeyboards->Rebuild(*this);
     Layout();
 }
 

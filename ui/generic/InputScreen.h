@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "foundation/text/Tdes.h"
+#include "ui/framework/GadgetController.h"
 #include "ui/framework/TitledGadget.h"
 #include "ui/keyboards/KeyboardScreen.h"
 
@@ -59,7 +60,7 @@ public:
     Tbuf<256> iExtraText;
 };
 
-class CGenericInputGadget : public CTitledGadget, public MKeyboardScreen {
+class CGenericInputGadget : public CTitledGadget, public MKeyboardScreen, public MReattachKeyboard {
 public:
     static constexpr int32_t KNumber = 35;
     static constexpr int32_t KTipGadget = 110;
@@ -81,6 +82,9 @@ public:
     void PointerMove(const TPoint& aPoint) override;
     void Close() override;
     void DescribeStateForScript(CInfoForScript& aWriter) override;
+    // After the keyboard preferences closed: the set is rebuilt and the
+    // screen laid out again.
+    void ReattachKeyboard() override;
 
     // ---- the browser hooks this screen replaces
     virtual void SetupTexts();
@@ -143,6 +147,3 @@ protected:
     int32_t iHasMapInfo = 0;
 };
 
-// Registers gadget 35 with a controller.
-class CGadgetController;
-void RegisterInputScreen(CGadgetController& aController);

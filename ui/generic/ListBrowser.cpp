@@ -15,6 +15,8 @@
 #include "graphics/canvas/Palette.h"
 #include "graphics/fonts/SpriteFont.h"
 #include "ui/framework/GadgetTheme.h"
+#include "ui/keyboards/Keyboard.h"
+#include "ui/keyboards/KeyboardSet.h"
 
 namespace {
 
@@ -70,7 +72,10 @@ CGenericBrowserGadget::CGenericBrowserGadget(CGameEnvironment* aEnvironment)
     iButtonText[0] = iDoneButtonText;
 }
 
-CGenericBrowserGadget::~CGenericBrowserGadget() = default;
+CGenericBrowserGadget::~CGenericBrowserGadget() {
+    DeleteKeyboardSet();
+    delete iScreenKeyboard;
+}
 
 int32_t CGenericBrowserGadget::ListColour(int32_t aNumber) const {
     if (Theme()) return GetThemeColour(aNumber);
@@ -232,6 +237,7 @@ void CGenericBrowserGadget::Prepare() {
         iFlags &= ~(KBrowseUpperCase | KBrowseLowerCase);
         iGroupedFromCase = 1;
     }
+    PrepareKeyboardSet();
     InitList();
     const int32_t w = iCanvas ? iCanvas->Width() : 0;
     if (IsShown(KBrowseList) && (IsSafetyLocked() || w <= 176) && IsShown(KBrowseKeyboard) && IsShown(KBrowseInput)) {
@@ -245,6 +251,7 @@ void CGenericBrowserGadget::Prepare() {
     iTextSelected = iSuggestionShown ? 0 : 1;
     if (iFlags & KBrowseNotSelected) iTextSelected = 0;
     if (iInputText.Length() == 0 && (iFlags & (KBrowseLongitude | KBrowseLatitude))) InsertCurrentPosition();
+    SelectSetKeyboard();
     Layout();
     // The typing tip, once, on screens where typing narrows the list.
     const uint32_t noTip = KBrowseDigitsOnly | KBrowseDigitsFallBack | KBrowseShortNumeric | KBrowseOnlyAToZ;
@@ -317,8 +324,11 @@ void CGenericBrowserGadget::Layout() {
     // The row font and keyboard height come with the keyboard geometry,
     // whether or not the keyboard is shown.
     ChooseKeyboardGeometry(iKeyboardRows, iKeyboardColumns, iKeyboardHeight);
+    // A keyboard of the set takes the bottom of the body before the field
+    // takes the top; the built-in keyboard is then not laid out.
+    LayoutSetKeyboard(body);
     LayoutInputField(body);
-    LayoutKeyboard(body);
+    if (!iKeyboardSetLaidOut) LayoutKeyboard(body);
     if (listShown) LayoutList(body);
     Invalidate();
 }
@@ -330,7 +340,7 @@ void CGenericBrowserGadget::LayoutList(TRect& aBody) {
     AddHotspot(KListArea, list, 0);
     if (iFixedPageSize) {
         if (iRequestedPageSize > 0) iPageSize = iRequestedPageSize;
-    } else {
+    } else if (!iKeyboardSetLaidOut) {
         const CSpriteFont* font = GetFont(iRowFont);
         const int32_t fontHeight = font ? font->Height() : 12;
         if (h <= 120) iRowHeight = 13;
@@ -345,7 +355,7 @@ void CGenericBrowserGadget::LayoutList(TRect& aBody) {
     if (iLinesPerItem > 1) iPageSize /= 2;
     iPageSize = std::max(iPageSize, 1);
     iPageSize = std::min<int32_t>(iPageSize, KMaxRows);
-    if (iSnapToPage && iLinesPerItem < 2) iFirstShown = iPageSize * (iFirstShown / iPageSize);
+    if (iSnapToPage && iLinesPerItem < 2 && !iKeyboardSetLaidOut) iFirstShown = iPageSize * (iFirstShown / iPageSize);
 
     // The side column: scroll buttons and the country button.
     const int32_t side = SideWidth();
@@ -439,6 +449,10 @@ int32_t CGenericBrowserGadget::HandleCommand(int32_t aCode) {
         HighlightHotspot(KInputText);
         return 1;
     }
+    if (CKeyboard* keyboard = SetKeyboard()) {
+        code = keyboard->ProcessKey(KeyboardLink(), code);
+        if (code < 1) return 1;
+    }
     switch (code) {
         case KKeyEnd: ShowItemPage(iItemCount - 1); break;
         case KKeyHome: ShowItemPage(0); break;
@@ -520,11 +534,16 @@ void CGenericBrowserGadget::OnButton3() {
 // ---- pointer ---------------------------------------------------------------------------------
 
 void CGenericBrowserGadget::PointerDown(const TPoint& aPoint) {
+    iRememberedRow = iPressedHotspot;
+    if (CKeyboard* keyboard = SetKeyboard())
+        if (keyboard->PointerDown(KeyboardLink(), aPoint)) return;
     CTitledGadget::PointerDown(aPoint);
     iRememberedRow = iPressedHotspot;
 }
 
 void CGenericBrowserGadget::PointerMove(const TPoint& aPoint) {
+    if (CKeyboard* keyboard = SetKeyboard())
+        if (keyboard->PointerMove(KeyboardLink(), aPoint)) return;
     const int32_t before = iPressedHotspot;
     CTitledGadget::PointerMove(aPoint);
     if (iPressedHotspot != before) HighlightHotspot(KInputText);
@@ -534,6 +553,8 @@ int32_t CGenericBrowserGadget::PointerUp(const TPoint& aPoint) {
     if (Model() == 4001 && iRememberedRow >= 0) PressHotspot(iRememberedRow);
     ReleasePressedHotspot();
     const int32_t index = FindHotspotAt(aPoint, KHotspotTouchable);
+    if (CKeyboard* keyboard = SetKeyboard())
+        if (keyboard->PointerUp(KeyboardLink(), aPoint)) return -1;
     switch (index) {
         case KCountry: HandleCommand(KKeyInsert); break;
         case KButton1: HandleCommand('<'); break;
@@ -578,6 +599,7 @@ void CGenericBrowserGadget::Update() {
         }
     }
     if (!iBusy && iAutoSelect && iItemCount > 0) HandleCommand(KKeySelect);
+    if (CKeyboard* keyboard = iKeyboardSet ? iKeyboardSet->Current() : nullptr) keyboard->Tick(KeyboardLink(), Now());
 }
 
 void CGenericBrowserGadget::Draw() {
@@ -588,7 +610,8 @@ void CGenericBrowserGadget::Draw() {
     DrawListBody();
     DrawScrollButtons();
     DrawCountryButton();
-    DrawKeyboard(0);
+    if (CKeyboard* keyboard = iKeyboardSetLaidOut ? SetKeyboard() : nullptr) keyboard->Draw(KeyboardLink(), 0);
+    else DrawKeyboard(0);
     CTitledGadget::Draw();
     for (int32_t i = 0; i < iHotspotCount; ++i) iHotspots[i].iFlags &= ~KHotspotRedraw;
 }
@@ -643,6 +666,20 @@ void CGenericBrowserGadget::DrawItem(const TRect& aRect, int32_t aIndex, int32_t
     rect.bottom += 2;
     Tptr text(GetItemText(aIndex));
     DrawItemText(rect, text, aFontSize, 0, KTextMiddle);
+}
+
+void CGenericBrowserGadget::DrawCheckBox(const TRect& aRow, int32_t aLeft, int32_t aTicked) {
+    if (!iCanvas) return;
+    const int32_t top = (aRow.top + aRow.bottom - KCheckBoxSize) / 2;
+    const TRect box(aLeft + 1, top, aLeft + 1 + KCheckBoxSize, top + KCheckBoxSize);
+    iCanvas->FillRect(box, KIndexWhite, KFlatFill);
+    iCanvas->DrawRect(box, KIndexBlack, 0);
+    if (!aTicked) return;
+    // The tick: a short stroke down to the lower third, a long one up to the
+    // top right corner.
+    const TPoint a(box.left + 3, box.top + 8), b(box.left + 6, box.top + 12), c(box.left + 13, box.top + 3);
+    iCanvas->DrawLine(a, b, KIndexBlack, 2);
+    iCanvas->DrawLine(b, c, KIndexBlack, 2);
 }
 
 void CGenericBrowserGadget::DrawEmptyList(const TRect& aRect) {
@@ -778,6 +815,7 @@ void CGenericBrowserGadget::DrawCountryButton() {
 }
 
 void CGenericBrowserGadget::Close() {
+    ReleaseKeyboardSet();
     iCompactRowLimit = KDefaultCompactRows;
     CTitledGadget::Close();
 }
@@ -804,7 +842,8 @@ void CGenericBrowserGadget::DescribeStateForScript(CInfoForScript& aWriter) {
     CTitledGadget::DescribeStateForScript(aWriter);
     if (iInputLabel >= 0 && !IsHotspotPresent(KTitleBand)) aWriter.WriteString("Label", GetText(iInputLabel));
     aWriter.WriteBool("Keyboard", IsShown(KBrowseKeyboard) && iKeyboardHeight != 0);
-    aWriter.WriteInt("KeyboardMode", iKeyboardMode);
+    if (iKeyboardSet) DescribeKeyboardForScript(aWriter);
+    else aWriter.WriteInt("KeyboardMode", iKeyboardMode);
     aWriter.WriteInt("ItemCount", iItemCount);
     aWriter.WriteInt("Rows", iFirstShown + 1 >= iItemCount ? 1 : iPageSize);
 }

@@ -8,9 +8,9 @@
 // Typing into the input field (text rules, editing keys, case, decimal and
 // coordinate entry, multi-tap, letter combining) is in ListSearch.cpp, the
 // built-in keyboard (key strings, geometry, key merging, drawing) in
-// ListKeyboard.cpp. The keyboard-set objects of the multi-keyboard feature
-// are not part of this screen: with that feature off (the only build so
-// far) the browser draws its own keyboard.
+// ListKeyboard.cpp. With the multi-keyboard feature on, the browser owns a
+// keyboard set instead and hands it layout, drawing, touches and keys
+// (ListKeyboardSet.cpp).
 #pragma once
 #include <cstdint>
 
@@ -21,6 +21,9 @@
 
 class CKeyboard;
 class CSpriteFont;
+class MKeyboardScreen;
+class TBrowserKeyboardLink;
+class TKeyboardSet;
 
 inline int32_t RectWidth(const TRect& aRect) { return aRect.right - aRect.left; }
 inline int32_t RectHeight(const TRect& aRect) { return aRect.bottom - aRect.top; }
@@ -65,8 +68,10 @@ public:
     int32_t OnHotspotCommand(int32_t aIndex, int32_t aCommand) override;
     void DescribeStateForScript(CInfoForScript& aWriter) override;
     void DescribeHotspotForScript(CInfoForScript& aWriter, const THotspot& aHotspot, const int32_t* aIndex) override;
-    // MReattachKeyboard: the keyboard-set objects are absent, so a layout.
-    void ReattachKeyboard() override { Layout(); }
+    // MReattachKeyboard: after the keyboard preferences closed, the set is
+    // rebuilt for this screen (with the multi-keyboard feature) and the
+    // screen laid out again.
+    void ReattachKeyboard() override;
 
     // ---- slots added by the browser, in order
     virtual int32_t TakeFinderResults() { return 0; }
@@ -110,6 +115,9 @@ public:
     void ShowKeyboard();
     void DrawItemText(const TRect& aRect, const Tdes& aText, int32_t aFontSize, int32_t aFit, int32_t aStyle);
     void DrawEmptyText(const TRect& aRect, const Tdes& aText);
+    // A 16 x 16 check box from aLeft, centred in the row; ticked or empty.
+    static constexpr int32_t KCheckBoxSize = 16;
+    void DrawCheckBox(const TRect& aRow, int32_t aLeft, int32_t aTicked);
 
     // ---- typing (ListSearch.cpp)
     int32_t SetSearchText(const char* aText);
@@ -122,8 +130,14 @@ public:
     void DrawKeyboard(int32_t aFillStyle);
     void NameKeyHotspot(int32_t aHotspot, int32_t aKeyCode);
     void NameKeyHotspots(const char* aKeys);
-    // Null: the keyboard-set objects belong to the multi-keyboard feature.
-    void* GetKeyboardSet() { return nullptr; }
+    // ---- the keyboard set (ListKeyboardSet.cpp)
+    // Null unless the multi-keyboard feature is on; made on first use.
+    TKeyboardSet* GetKeyboardSet();
+    // The set's current keyboard while the keyboard is shown, else null.
+    CKeyboard* SetKeyboard();
+    // Whether the set's keyboard took the keyboard's place in the last layout.
+    int32_t KeyboardSetLaidOut() const { return iKeyboardSetLaidOut; }
+    void DescribeKeyboardForScript(CInfoForScript& aWriter);
 
     // ---- state
     uint32_t Flags() const { return iFlags; }
@@ -188,6 +202,14 @@ protected:
     void LayoutKeyboard(TRect& aBody);
     // The list's part of the layout.
     void LayoutList(TRect& aBody);
+    // The keyboard set's part of the browser's steps (ListKeyboardSet.cpp).
+    MKeyboardScreen& KeyboardLink();
+    void PrepareKeyboardSet();
+    void SelectSetKeyboard();
+    void LayoutSetKeyboard(TRect& aBody);
+    void ReleaseKeyboardSet();
+    void DeleteKeyboardSet();
+    friend class TBrowserKeyboardLink;
     void DrawScrollButtons();
     void DrawCountryButton();
     int32_t SideWidth() const;
@@ -198,7 +220,9 @@ protected:
     int32_t IsShown(uint32_t aFlag) const { return (iFlags & aFlag) != 0; }
 
     int32_t iExtraRows = 0;
-    void* iKeyboardSet = nullptr;           // the multi-keyboard feature's; never made here
+    TKeyboardSet* iKeyboardSet = nullptr;   // the multi-keyboard feature's, owned
+    TBrowserKeyboardLink* iKeyboardLink = nullptr;  // what the set sees of this screen, owned
+    int32_t iKeyboardSetLaidOut = 0;
     CKeyboard* iScreenKeyboard = nullptr;   // a subclass's, deleted with the browser
     int64_t iLastMultiTapTime = 0;
     Tbuf<403> iInputText;

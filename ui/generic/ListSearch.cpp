@@ -190,6 +190,11 @@ void CGenericBrowserGadget::HandleTyping(int32_t aCode) {
             Layout();
             return;
         case '{':
+            // With a keyboard set the keyboards own the alphabets: it types.
+            if (iKeyboardSet) {
+                TypeCharacter(aCode);
+                return;
+            }
             iMapAlphabet = iMapAlphabet == 0 ? 2 : iMapAlphabet == 2 ? 3 : 0;
             Layout();
             return;
@@ -333,7 +338,7 @@ void CGenericBrowserGadget::LayoutInputField(TRect& aBody) {
     int32_t height = InputFieldHeight();
     if (!IsShown(KBrowseList)) {
         height = RectHeight(aBody);
-        if (IsShown(KBrowseKeyboard) && !ProductIdIs3902Or(Within(CPDDevice::Instance().ModelId(), 3000, 3999))) {
+        if (IsShown(KBrowseKeyboard) && !iKeyboardSetLaidOut && !ProductIdIs3902Or(Within(CPDDevice::Instance().ModelId(), 3000, 3999))) {
             height -= iKeyboardHeight;
         }
     }

@@ -5,6 +5,7 @@
 
 #include "app/GameEnvironment.h"
 #include "app/settings/GameSettings.h"
+#include "DataCore/Database/Data.h"
 #include "device/ModelRules.h"
 #include "device/language/StringNames.h"
 #include "foundation/text/CharClass.h"
@@ -90,6 +91,21 @@ void SetInputText(MKeyboardScreen& aScreen, const Tdes& aText) {
     CAnyGadget& gadget = aScreen.KeyboardGadget();
     if (gadget.IsHotspotPresent(KInputFieldHotspot)) gadget.HighlightHotspot(KInputFieldHotspot);
     aScreen.OnTextChanged();
+}
+
+TKeyboardMapInfo EnvironmentKeyboardMap(CGameEnvironment* aEnvironment) {
+    TKeyboardMapInfo map;
+    if (!aEnvironment) return map;
+    Tbuf<16> code;
+    aEnvironment->CurrentCountryCode(code);
+    code.ToNarrow();
+    std::strncpy(map.iCountry, code.PtrZ(), 3);
+    aEnvironment->CurrentLanguageCode(code);
+    code.ToNarrow();
+    std::strncpy(map.iLanguage, code.PtrZ(), 3);
+    map.iInChina = aEnvironment->IsChinaMap();
+    if (CData* data = aEnvironment->GetMapData()) map.iNorthAmerican = data->IsNorthAmericanMap();
+    return map;
 }
 
 int32_t& KeyboardWord(MKeyboardScreen& aScreen, int32_t aWord) {

@@ -10,6 +10,7 @@
 #include "ui/generic/BrowserFlags.h"
 
 class CAnyGadget;
+class CGameEnvironment;
 class CKeyboard;
 class TKeyboardSet;
 class Tdes;
@@ -35,6 +36,10 @@ struct TKeyboardMapInfo {
     int32_t iInChina = 0;
     int32_t iInTaiwan = 0;
 };
+
+// The open map of an environment as the keyboards see it (empty without
+// an environment or a map).
+TKeyboardMapInfo EnvironmentKeyboardMap(CGameEnvironment* aEnvironment);
 
 class MKeyboardScreen {
 public:

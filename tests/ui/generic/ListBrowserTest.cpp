@@ -15,6 +15,7 @@ namespace {
 class ListBrowserTest : public testing::Test {
 protected:
     void SetUp() override {
+        iUi.BuiltInKeyboard();  // its keys are the layout string's
         iUi.Show();
         iList = &iUi.List();
     }

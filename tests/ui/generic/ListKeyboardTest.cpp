@@ -55,6 +55,7 @@ TEST(ListKeyboardTest, TheLayoutFollowsScreenFlagsModeAndType) {
         SCOPED_TRACE(std::to_string(c.iWidth) + "x" + std::to_string(c.iHeight) + " layout " +
                      std::to_string(c.iLayout));
         TListUi ui(c.iWidth, c.iHeight);
+        ui.BuiltInKeyboard();
         ui.iUi.Environment().SettingsService()->SetWord(875, c.iType);
         ui.iUi.Environment().SettingsService()->SetWord(874, 0);  // not the tall keyboard
         CTestList& list = ui.List();
@@ -92,6 +93,7 @@ TEST(ListKeyboardTest, LayoutStringsAreWholeGrids) {
 class ListKeysTest : public testing::Test {
 protected:
     void SetUp() override {
+        iUi.BuiltInKeyboard();
         iUi.iUi.Environment().SettingsService()->SetWord(875, 1);
         iUi.iUi.Environment().SettingsService()->SetWord(874, 0);
         iUi.List().iStartFlags = KList;
@@ -204,6 +206,7 @@ TEST_F(ListKeysTest, ModeKeysSwitchTheLayoutAndFallBackAfterOneCharacter) {
 
 TEST(ListKeyboardTest, NarrowScreensWithoutTouchHaveNoKeyboard) {
     TListUi ui(176, 220, 3901);
+    ui.BuiltInKeyboard();
     ui.List().iStartFlags = KNoList;
     ui.Show();
     EXPECT_EQ(ui.List().KeyboardHeight(), 0);

@@ -33,6 +33,7 @@ TEST(ListPictureTest, ListScreensAtThreeSizes) {
                                  (c.iKeyboard ? "-keyboard" : "") + ".png";
         SCOPED_TRACE(name);
         TListUi ui(c.iWidth, c.iHeight);
+        ui.BuiltInKeyboard();
         ui.iUi.Controller().UiState().iFixedDisplay = 1;  // the cursor stays on
         ui.iUi.Environment().SettingsService()->SetWord(875, 1);
         ui.iUi.Environment().SettingsService()->SetWord(874, 0);

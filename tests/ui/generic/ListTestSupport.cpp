@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include "app/GameEnvironment.h"
+#include "ui/keyboards/Keyboard.h"
+
 namespace uitest {
 
 namespace {
@@ -67,6 +70,8 @@ TListUi::TListUi(int32_t aWidth, int32_t aHeight, int32_t aModel) : iUi(aWidth, 
     iList = static_cast<CTestList*>(iUi.Controller().GetGadget(CTestList::KNumber));
     iList->iNames = CityNames();
 }
+
+void TListUi::BuiltInKeyboard() { iUi.Environment().Features().SetFeature(KFeatureMultiKeyboards, 0); }
 
 void TListUi::Show() { iUi.Controller().PushGadget(CTestList::KNumber, nullptr, 7, 0); }
 

@@ -52,6 +52,9 @@ class TListUi {
 public:
     TListUi(int32_t aWidth = 480, int32_t aHeight = 272, int32_t aModel = 29);
     CTestList& List() { return *iList; }
+    // Turns the multi-keyboard feature off before Show: the list draws its
+    // built-in keyboard.
+    void BuiltInKeyboard();
     void Show();
     TUiBridge iUi;
     CTestList* iList = nullptr;

@@ -3,6 +3,8 @@
 // the too-short messages, presets, cancel and the text handed back.
 #include <gtest/gtest.h>
 
+#include "app/settings/GameSettings.h"
+#include "foundation/active/Active.h"
 #include "tests/ui/keyboards/KeyboardTestSupport.h"
 
 using namespace kbtest;
@@ -145,17 +147,28 @@ TEST(InputScreenTest, TooShortTextsFlashAndTheScreenStays) {
     EXPECT_EQ(empty.iParams.iText.Length(), 0);
 }
 
-TEST(InputScreenTest, ATipIsShownOnceOverTheScreen) {
+TEST(InputScreenTest, ATipIsShownOverTheScreenWhileTheEnvironmentAllowsIt) {
     TInputScreen input;
-    input.iParams.iTip = 77;
+    auto tipClockLongAgo = [&] { input.SetWord(352, int32_t(TickCountMs() / 1000) - 1000); };
+    input.SetWord(354, 1);  // tips on
+    tipClockLongAgo();
+    input.iParams.iTip = 7;
     input.Open();
     CGadgetController& controller = input.iUi.Controller();
     EXPECT_EQ(controller.StackEntry(controller.StackDepth() - 1).iResultCode, -916273);
     controller.PopGadget();
     EXPECT_EQ(input.Current(), CGenericInputGadget::KNumber);
     input.Screen().Close();
-    EXPECT_NE(input.Current(), CGenericInputGadget::KNumber);
-    controller.PushGadget(CGenericInputGadget::KNumber, &input.iParams, 5, 0);  // the same tip: shown already
+    // The tip screen marks the tip shown: it does not come again.
+    input.iUi.Environment().GetSettings()->MarkTipShown(7, 1);
+    tipClockLongAgo();
+    controller.PushGadget(CGenericInputGadget::KNumber, &input.iParams, 5, 0);
+    EXPECT_EQ(input.Current(), CGenericInputGadget::KNumber);
+    input.Screen().Close();
+    // Another tip while tips are off: none either.
+    input.SetWord(354, 0);
+    input.iParams.iTip = 8;
+    controller.PushGadget(CGenericInputGadget::KNumber, &input.iParams, 5, 0);
     EXPECT_EQ(input.Current(), CGenericInputGadget::KNumber);
 }
 

@@ -76,6 +76,12 @@ TEST(KeyboardSetTest, SwitchKeyCyclesInstalledKeyboardsOrOpensThePreferences) {
     CGadgetController& controller = single.iUi.Controller();
     EXPECT_EQ(controller.CurrentGadgetId(), 281);
     EXPECT_EQ(controller.StackEntry(controller.StackDepth() - 1).iResultCode, 444444);
+    // The preferences install Greek and make it current: when they close
+    // the screen's keyboard set is rebuilt.
+    single.Keyboards(1 | 2, 2);
+    controller.PopGadget();
+    EXPECT_EQ(single.Current(), CGenericInputGadget::KNumber);
+    EXPECT_EQ(single.Keyboard()->Alphabet(), 2);
 }
 
 TEST(KeyboardSetTest, MapNeedingAnotherAlphabetAsksOnceAndInstallsIt) {
