@@ -44,14 +44,20 @@ std::string Heading(int16_t aHeading) { return aHeading == 0x7FFF || aHeading < 
 std::string SignpostText(const char* aText) {
     if (!aText) return "";
     const int32_t mark = static_cast<unsigned char>(aText[0]);
-    std::string out = "[" + (mark == 255 ? std::string("-") : std::to_string(mark)) + "]";
+    std::string out("[");
+    out.append(mark == 255 ? std::string("-") : std::to_string(mark));
+    out.push_back(']');
     int32_t position = 0, kind = 0;
     std::string entry;
     for (;;) {
         const int32_t before = position;
         const int32_t read = SignText::NextEntry(aText, position, entry, kind, false);
         if (position == before) break;
-        if (read) out += " " + std::to_string(kind) + ":" + entry;
+        if (!read) continue;
+        out.push_back(' ');
+        out.append(std::to_string(kind));
+        out.push_back(':');
+        out.append(entry);
     }
     return out;
 }

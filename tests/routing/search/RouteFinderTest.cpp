@@ -214,7 +214,7 @@ TEST_F(GridRoutes, ViaPointsJoinTheLegs) {
     settings.iProfileMaxSpeed = 130;
     CRouteFinder finder(iMap.iData.BlockPool());
     ASSERT_EQ(finder.Init(iMap.iData, settings), 0);
-    finder.Switches() = ExactSwitches();
+    finder.Switches() = AStarSwitches();
     std::mt19937 random(4403);
     for (int32_t i = 0; i < 30; ++i) {
         const int32_t a = iNodeOfPoint[random() % iNodeOfPoint.size()];
