@@ -1,0 +1,179 @@
+#include "render/renderer/MapLabels.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+int64_t SquaredLength(const TPoint& aA, const TPoint& aB) {
+    const int64_t dx = aB.x - aA.x, dy = aB.y - aA.y;
+    return dx * dx + dy * dy;
+}
+
+double AngleBetween(double aA, double aB) {
+    double d = std::fabs(aA - aB);
+    return d > 180 ? 360 - d : d;
+}
+
+// Runs go from smaller x to larger x (equal x: smaller y first).
+void Order(TPoint& aA, TPoint& aB) {
+    if (aB.x < aA.x || (aB.x == aA.x && aB.y < aA.y)) std::swap(aA, aB);
+}
+
+bool ByPriorityThenName(const TLabelRun& aA, const TLabelRun& aB) {
+    if (aA.iPriority != aB.iPriority) return aA.iPriority > aB.iPriority;
+    return aA.iName > aB.iName;
+}
+
+}  // namespace
+
+uint8_t LabelPriority(int32_t aKind, int32_t aFormOfWay, int32_t aRoadClass) {
+    const int32_t classBits = aRoadClass < 7 ? 7 - aRoadClass : 0;
+    return static_cast<uint8_t>((aKind & 3) | (aFormOfWay >= 0 && aFormOfWay <= 3 ? 4 : 0) | (classBits << 3));
+}
+
+int32_t StraightnessTolerance(int32_t aSquaredLength, bool aDrivingView) {
+    if (aDrivingView || aSquaredLength > 5624) return 2;
+    return 10 - static_cast<int32_t>(std::sqrt(static_cast<double>(aSquaredLength / 87)));
+}
+
+double ScreenHeading(const TPoint& aFrom, const TPoint& aTo) {
+    double h = std::atan2(static_cast<double>(aTo.x - aFrom.x), static_cast<double>(aTo.y - aFrom.y)) * 180 / M_PI;
+    return h < 0 ? h + 360 : h;
+}
+
+void CMapLabelTables::Reset(int32_t aSlots) {
+    iRuns.Reset();
+    iPlacedCount = 0;
+    iSlots = std::clamp(aSlots, 0, KMaxPlacedNames);
+}
+
+bool CMapLabelTables::HasRuns(int32_t aName) const {
+    for (const TLabelRun& run : iRuns)
+        if (run.iName == aName) return true;
+    return false;
+}
+
+int32_t CMapLabelTables::Decide(int32_t aName, uint8_t aPriority) const {
+    if (HasRuns(aName)) return 1;
+    for (int32_t i = 0; i < iPlacedCount; ++i)
+        if (iPlaced[i].iName == aName && iPlaced[i].iPriority == aPriority) return 1;
+    if (iPlacedCount < iSlots) return -1;
+    if (iPlacedCount == 0 || aPriority <= iPlaced[iPlacedCount - 1].iPriority) return 0;
+    return -2;
+}
+
+void CMapLabelTables::RecordPlacedName(const TPlacedName& aEntry, int32_t aDecision) {
+    if (aDecision == -2 && iPlacedCount > 0) {
+        const int32_t evicted = iPlaced[--iPlacedCount].iName;
+        for (int32_t i = iRuns.Count() - 1; i >= 0; --i)
+            if (iRuns[i].iName == evicted) iRuns.DeleteRange(i, 1);
+    }
+    if (aDecision != -1 && aDecision != -2) return;
+    if (iPlacedCount >= KMaxPlacedNames) return;
+    int32_t pos = iPlacedCount;
+    while (pos > 0 && (iPlaced[pos - 1].iPriority < aEntry.iPriority ||
+                       (iPlaced[pos - 1].iPriority == aEntry.iPriority && iPlaced[pos - 1].iName < aEntry.iName))) {
+        iPlaced[pos] = iPlaced[pos - 1];
+        --pos;
+    }
+    iPlaced[pos] = aEntry;
+    ++iPlacedCount;
+}
+
+// Whether the chord from aFrom to aTo stays within the tolerance of both
+// partial headings; points that coincide cannot be joined.
+static bool Joinable(TPoint aFrom, TPoint aMid, TPoint aTo) {
+    if ((aFrom.x == aMid.x && aFrom.y == aMid.y) || (aMid.x == aTo.x && aMid.y == aTo.y)) return false;
+    const int64_t len2 = SquaredLength(aFrom, aTo);
+    const int32_t tolerance = StraightnessTolerance(static_cast<int32_t>(std::min<int64_t>(len2, INT32_MAX)), false);
+    const double chord = ScreenHeading(aFrom, aTo);
+    return AngleBetween(chord, ScreenHeading(aFrom, aMid)) <= tolerance &&
+           AngleBetween(chord, ScreenHeading(aMid, aTo)) <= tolerance;
+}
+
+bool CMapLabelTables::TryJoin(int32_t aIndex, TPoint aA, TPoint aB, uint8_t aPriority) {
+    TLabelRun& run = iRuns[aIndex];
+    TPoint from, to;
+    if (run.iEnd.x == aA.x && run.iEnd.y == aA.y) {
+        from = run.iStart;
+        to = aB;
+        if (!Joinable(from, aA, to)) return false;
+    } else if (run.iStart.x == aB.x && run.iStart.y == aB.y) {
+        from = aA;
+        to = run.iEnd;
+        if (!Joinable(from, aB, to)) return false;
+    } else {
+        return false;
+    }
+    run.iStart = from;
+    run.iEnd = to;
+    run.iPriority = std::max(run.iPriority, aPriority);
+    return true;
+}
+
+bool CMapLabelTables::AddLabelRun(int32_t aName, uint8_t aPriority, TPoint aA, TPoint aB) {
+    Order(aA, aB);
+    // The joinable run of the same name giving the longest chord.
+    int32_t best = -1;
+    int64_t bestLength = -1;
+    for (int32_t i = 0; i < iRuns.Count(); ++i) {
+        if (iRuns[i].iName != aName) continue;
+        TLabelRun trial = iRuns[i];
+        TLabelRun saved = iRuns[i];
+        if (!TryJoin(i, aA, aB, aPriority)) continue;
+        trial = iRuns[i];
+        iRuns[i] = saved;
+        const int64_t length = SquaredLength(trial.iStart, trial.iEnd);
+        if (length > bestLength) {
+            bestLength = length;
+            best = i;
+        }
+    }
+    if (best >= 0) {
+        TryJoin(best, aA, aB, aPriority);
+        // The longer run may now continue further runs of the name.
+        for (bool absorbed = true; absorbed;) {
+            absorbed = false;
+            for (int32_t i = 0; i < iRuns.Count(); ++i) {
+                if (i == best || iRuns[i].iName != aName) continue;
+                const TLabelRun other = iRuns[i];
+                if (!TryJoin(best, other.iStart, other.iEnd, other.iPriority)) continue;
+                iRuns.DeleteRange(i, 1);
+                if (i < best) --best;
+                absorbed = true;
+                break;
+            }
+        }
+        return true;
+    }
+    TLabelRun run;
+    run.iStart = aA;
+    run.iEnd = aB;
+    run.iName = aName;
+    run.iPriority = aPriority;
+    int32_t pos = iRuns.Count();
+    while (pos > 0 && iRuns[pos - 1].iName > aName) --pos;
+    return iRuns.InsertAt(pos, run) >= 0;
+}
+
+void CMapLabelTables::SelectLabels() {
+    CArrayFix<TLabelRun> kept(KRunGrowth);
+    for (int32_t i = 0; i < iRuns.Count(); ++i) {
+        const TLabelRun& run = iRuns[i];
+        if (run.iName < 0 || SquaredLength(run.iStart, run.iEnd) < 500) continue;
+        int32_t found = -1;
+        for (int32_t k = 0; k < kept.Count(); ++k)
+            if (kept[k].iName == run.iName) found = k;
+        if (found < 0) {
+            kept.Append(run);
+        } else if (run.iPriority > kept[found].iPriority ||
+                   (run.iPriority == kept[found].iPriority &&
+                    SquaredLength(run.iStart, run.iEnd) > SquaredLength(kept[found].iStart, kept[found].iEnd))) {
+            kept[found] = run;
+        }
+    }
+    std::sort(kept.begin(), kept.end(), ByPriorityThenName);
+    iRuns.Reset();
+    for (const TLabelRun& run : kept) iRuns.Append(run);
+}

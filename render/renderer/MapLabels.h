@@ -1,0 +1,75 @@
+// Which roads get a name or number label: the priority of a line's label,
+// the placed-name table bounded by the view's label slots, and the straight
+// runs of named roads, joined where they continue one another.
+#pragma once
+#include <cstdint>
+
+#include "foundation/containers/Array.h"
+#include "foundation/geometry/Geometry.h"
+
+// One straight run of a named road.
+struct TLabelRun {
+    TPoint iStart;
+    TPoint iEnd;
+    int32_t iName = -1;  // -1: removed
+    uint8_t iPriority = 0;
+    uint8_t iState = 0;  // bit 0: did not fit at the last test; bit 1: held back by collisions
+    uint8_t iRenderA = 0;
+    uint8_t iRenderB = 12;  // 12: test the label mask and mark it
+};
+
+struct TPlacedName {
+    int32_t iName = 0;
+    uint8_t iPriority = 0;
+};
+
+// Label kinds (bits 0-1 of the priority byte).
+constexpr int32_t KLabelStreetName = 0, KLabelNoNumber = 1, KLabelMinorNoNumber = 2, KLabelRoadNumber = 3;
+
+// The priority byte: kind, bit 2 for forms of way 0 to 3, 7 - road class in
+// bits 3-5. Greater values win.
+uint8_t LabelPriority(int32_t aKind, int32_t aFormOfWay, int32_t aRoadClass);
+
+// How far (degrees) a chord of aSquaredLength pixels may turn and still be
+// one straight run: generous for short chords, 2 degrees beyond 75 pixels
+// and always in the driving view.
+int32_t StraightnessTolerance(int32_t aSquaredLength, bool aDrivingView);
+
+// Screen heading in degrees, 0 = down the screen, 90 = right, in [0, 360).
+double ScreenHeading(const TPoint& aFrom, const TPoint& aTo);
+
+class CMapLabelTables {
+public:
+    static constexpr int32_t KMaxPlacedNames = 64;
+    static constexpr int32_t KRunGrowth = 256;
+
+    // aSlots: the label slots of the view options (at most 64).
+    void Reset(int32_t aSlots);
+
+    // 1 (already placed), -1 (new name), -2 (new name evicting the lowest
+    // placed one) or 0 (no label) for a name of aPriority.
+    int32_t Decide(int32_t aName, uint8_t aPriority) const;
+    // Applies a decision; with -2 the lowest name and all its runs go.
+    void RecordPlacedName(const TPlacedName& aEntry, int32_t aDecision);
+
+    // Adds a run between two screen points, joining it to a run of the same
+    // name that it continues straight on. False when the table cannot grow.
+    bool AddLabelRun(int32_t aName, uint8_t aPriority, TPoint aA, TPoint aB);
+
+    // Normal view: keeps the longest run of each name, at least 500 square
+    // pixels long, sorted by priority (descending) then name (descending).
+    void SelectLabels();
+
+    bool HasRuns(int32_t aName) const;
+    const CArrayFix<TLabelRun>& Runs() const { return iRuns; }
+    int32_t PlacedCount() const { return iPlacedCount; }
+    const TPlacedName& Placed(int32_t aIndex) const { return iPlaced[aIndex]; }
+
+private:
+    bool TryJoin(int32_t aIndex, TPoint aA, TPoint aB, uint8_t aPriority);
+
+    CArrayFix<TLabelRun> iRuns{KRunGrowth};
+    TPlacedName iPlaced[KMaxPlacedNames];
+    int32_t iPlacedCount = 0;
+    int32_t iSlots = KMaxPlacedNames;
+};

@@ -1,0 +1,103 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "render/renderer/MapLabels.h"
+
+namespace {
+
+TEST(MapLabels, PriorityAndStraightness) {
+    EXPECT_EQ(LabelPriority(KLabelRoadNumber, 2, 1), 3 | 4 | (6 << 3));
+    EXPECT_EQ(LabelPriority(KLabelMinorNoNumber, 0, 0), 62);  // the ramp label's byte
+    EXPECT_EQ(LabelPriority(KLabelNoNumber, 4, 0), 1 | (7 << 3));
+    EXPECT_EQ(LabelPriority(KLabelStreetName, 6, 9), 0);
+    const struct {
+        int32_t iSquared;
+        bool iDriving;
+        int32_t iTolerance;
+    } cases[] = {{0, false, 10}, {348, false, 8}, {5476, false, 3}, {5624, false, 2}, {5625, false, 2}, {100, true, 2}};
+    for (const auto& c : cases) EXPECT_EQ(StraightnessTolerance(c.iSquared, c.iDriving), c.iTolerance) << c.iSquared;
+    EXPECT_DOUBLE_EQ(ScreenHeading({0, 0}, {0, 10}), 0);
+    EXPECT_DOUBLE_EQ(ScreenHeading({0, 0}, {10, 0}), 90);
+    EXPECT_DOUBLE_EQ(ScreenHeading({0, 0}, {-10, 0}), 270);
+}
+
+TEST(MapLabels, RunsJoinWithinTheToleranceOfTheirLength) {
+    // The same bend of 2 pixels over 30 joins a short road and splits a
+    // long one, whose tolerance is tighter; 3 pixels split the short one.
+    const struct {
+        TPoint iA, iB, iC;
+        int32_t iRuns;
+    } cases[] = {
+        {{0, 0}, {40, 0}, {70, 2}, 1},
+        {{0, 0}, {40, 0}, {70, 3}, 2},
+        {{0, 0}, {60, 0}, {90, 2}, 2},
+        {{0, 0}, {60, 0}, {120, 0}, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.iC.x << "," << c.iC.y);
+        for (bool reversed : {false, true}) {
+            CMapLabelTables tables;
+            tables.Reset(20);
+            // Runs arrive in either order and either direction.
+            if (reversed) {
+                tables.AddLabelRun(7, 40, c.iC, c.iB);
+                tables.AddLabelRun(7, 48, c.iB, c.iA);
+            } else {
+                tables.AddLabelRun(7, 40, c.iA, c.iB);
+                tables.AddLabelRun(7, 48, c.iB, c.iC);
+            }
+            ASSERT_EQ(tables.Runs().Count(), c.iRuns);
+            if (c.iRuns == 1) {
+                EXPECT_EQ(tables.Runs()[0].iStart.x, c.iA.x);
+                EXPECT_EQ(tables.Runs()[0].iEnd.x, c.iC.x);
+                EXPECT_EQ(tables.Runs()[0].iPriority, 48);
+            }
+        }
+    }
+    // A run bridging two others absorbs both into one; another name never joins.
+    CMapLabelTables tables;
+    tables.Reset(20);
+    tables.AddLabelRun(7, 40, {0, 0}, {20, 0});
+    tables.AddLabelRun(7, 40, {40, 0}, {60, 0});
+    tables.AddLabelRun(8, 40, {60, 0}, {80, 0});
+    tables.AddLabelRun(7, 40, {20, 0}, {40, 0});
+    ASSERT_EQ(tables.Runs().Count(), 2);
+    EXPECT_EQ(tables.Runs()[0].iName, 7);
+    EXPECT_EQ(tables.Runs()[0].iEnd.x, 60);
+}
+
+TEST(MapLabels, FullSlotsEvictTheLowestName) {
+    CMapLabelTables tables;
+    tables.Reset(2);
+    EXPECT_EQ(tables.Decide(10, 20), -1);
+    tables.RecordPlacedName({10, 20}, -1);
+    tables.AddLabelRun(10, 20, {0, 0}, {50, 0});
+    EXPECT_EQ(tables.Decide(11, 30), -1);
+    tables.RecordPlacedName({11, 30}, -1);
+    EXPECT_EQ(tables.Decide(10, 20), 1);  // has runs
+    EXPECT_EQ(tables.Decide(11, 30), 1);  // placed with that priority
+    EXPECT_EQ(tables.Decide(12, 20), 0);  // no better than the lowest
+    ASSERT_EQ(tables.Decide(12, 25), -2);
+    tables.RecordPlacedName({12, 25}, -2);
+    EXPECT_FALSE(tables.HasRuns(10));  // the evicted name's runs go with it
+    ASSERT_EQ(tables.PlacedCount(), 2);
+    EXPECT_EQ(tables.Placed(0).iName, 11);
+    EXPECT_EQ(tables.Placed(1).iName, 12);
+}
+
+TEST(MapLabels, SelectionKeepsTheLongestRunOfEachName) {
+    CMapLabelTables tables;
+    tables.Reset(20);
+    tables.AddLabelRun(5, 60, {0, 0}, {10, 10});     // too short to carry a label
+    tables.AddLabelRun(5, 50, {0, 100}, {40, 100});  // kept, at its own priority
+    tables.AddLabelRun(5, 50, {0, 200}, {0, 230});   // shorter: dropped
+    tables.AddLabelRun(6, 55, {100, 0}, {100, 30});
+    tables.SelectLabels();
+    ASSERT_EQ(tables.Runs().Count(), 2);
+    EXPECT_EQ(tables.Runs()[0].iName, 6);
+    EXPECT_EQ(tables.Runs()[1].iName, 5);
+    EXPECT_EQ(tables.Runs()[1].iEnd.x, 40);
+}
+
+}  // namespace
