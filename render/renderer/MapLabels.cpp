@@ -177,3 +177,49 @@ void CMapLabelTables::SelectLabels() {
     iRuns.Reset();
     for (const TLabelRun& run : kept) iRuns.Append(run);
 }
+
+namespace {
+
+bool WithinRows(const TPoint& aP, const TRect& aRect) { return aP.y >= aRect.top && aP.y <= aRect.bottom; }
+
+int32_t Refuse(TLabelRun& aRun, int32_t aResult) {
+    aRun.iState |= 1;
+    return aResult;
+}
+
+}  // namespace
+
+int32_t TestLabelFit(TLabelRun& aRun, TPoint aA, TPoint aB, const TRect& aView, const TRect& aClip,
+                     bool aPerspective) {
+    if (!WithinRows(aA, aClip) || !WithinRows(aB, aClip)) return Refuse(aRun, -1);
+    const int32_t kind = aRun.iPriority & 3;
+    const bool point = (kind == 2 || kind == 3) && aA == aB;
+    if (!point) {
+        TPoint a = aA, b = aB;
+        int32_t clippedA = 0, clippedB = 0;
+        if (!ClipLineToRect(aView, a, b, clippedA, clippedB)) return Refuse(aRun, -1);
+        if (aA == aB) return Refuse(aRun, 0);
+        // Text must read across the screen, not up or down it.
+        const double h = ScreenHeading(aA, aB);
+        const bool across = (h > 44 && h < 136) || (h > 224 && h <= 315);
+        if (!across && aRun.iPriority != 2) return Refuse(aRun, -1);
+    }
+    const TRect inner(aView.left + 10, aView.top + 10, aView.right - 10, aView.bottom - 10);
+    if (!WithinRows(aA, inner) || !WithinRows(aB, inner)) return Refuse(aRun, 0);
+    if (point) {
+        aRun.iState &= ~1;
+        return 1;
+    }
+    TPoint a = aA, b = aB;
+    int32_t clippedA = 0, clippedB = 0;
+    const bool held = aRun.iState & 1;
+    if (ClipLineToRect(inner, a, b, clippedA, clippedB) && SquaredLength(a, b) >= (held ? 1000 : 500)) {
+        const int32_t t = aPerspective ? (held ? 15 : 25) : (held ? 25 : 35);
+        const double h = ScreenHeading(a, b);
+        if (AngleBetween(h, 90) <= t || AngleBetween(h, 270) <= t) {
+            aRun.iState &= ~1;
+            return 1;
+        }
+    }
+    return Refuse(aRun, 0);
+}

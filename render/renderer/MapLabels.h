@@ -38,6 +38,15 @@ int32_t StraightnessTolerance(int32_t aSquaredLength, bool aDrivingView);
 // Screen heading in degrees, 0 = down the screen, 90 = right, in [0, 360).
 double ScreenHeading(const TPoint& aFrom, const TPoint& aTo);
 
+// Whether a driving-view candidate, its ends already on screen (aA, aB),
+// fits the view: 1 fits, 0 not now, -1 drop. A candidate that did not fit
+// at its last test (state bit 0) must be longer (1,000 square pixels rather
+// than 500) and closer to horizontal (25 degrees rather than 35; in
+// perspective 15 rather than 25) to come back; the result sets or clears
+// that bit. aView: the raster context's view, aClip its clip rectangle.
+int32_t TestLabelFit(TLabelRun& aRun, TPoint aA, TPoint aB, const TRect& aView, const TRect& aClip,
+                     bool aPerspective);
+
 class CMapLabelTables {
 public:
     static constexpr int32_t KMaxPlacedNames = 64;

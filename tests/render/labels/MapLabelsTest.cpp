@@ -101,3 +101,43 @@ TEST(MapLabels, SelectionKeepsTheLongestRunOfEachName) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MapLabels, DrivingViewTakesStrictlyAndKeepsLoosely) {
+    // A new candidate (state bit 0 set) needs 1,000 square pixels within
+    // 25 degrees of horizontal; a kept one 500 within 35 (perspective: 15
+    // and 25).
+    const TRect view(0, 0, 320, 240);
+    const struct {
+        TPoint iA, iB;
+        uint8_t iPriority;
+        bool iHeld, iPerspective;
+        int32_t iResult;
+    } cases[] = {
+        {{50, 120}, {150, 120}, 60, true, false, 1},
+        {{50, 120}, {137, 170}, 60, true, false, 0},  // 30 degrees off
+        {{50, 120}, {137, 170}, 60, false, false, 1},
+        {{50, 120}, {75, 120}, 60, true, false, 0},   // 625 square pixels
+        {{50, 120}, {75, 120}, 60, false, false, 1},
+        {{50, 120}, {144, 154}, 60, true, true, 0},   // 20 degrees off in perspective
+        {{50, 120}, {144, 154}, 60, false, true, 1},
+        {{50, 50}, {50, 150}, 60, false, false, -1},  // reads down the screen
+        {{50, 50}, {50, 150}, 2, false, false, 0},    // a minor name may, but is not horizontal
+        {{100, 100}, {100, 100}, 59, true, false, 1}, // a point candidate (number)
+        {{100, 300}, {100, 300}, 59, false, false, -1},
+        {{50, 235}, {150, 235}, 60, false, false, 0}, // in the view, not in its inner margin
+        {{400, 120}, {500, 120}, 60, false, false, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.iB.x << "," << c.iB.y << " held " << c.iHeld);
+        TLabelRun run;
+        run.iPriority = c.iPriority;
+        run.iState = c.iHeld ? 3 : 2;
+        EXPECT_EQ(TestLabelFit(run, c.iA, c.iB, view, view, c.iPerspective), c.iResult);
+        EXPECT_EQ(run.iState & 1, c.iResult == 1 ? 0 : 1);
+        EXPECT_EQ(run.iState & 2, 2);  // the collision bit is not this test's
+    }
+}
+
+}  // namespace
