@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "foundation/geometry/MapDistance.h"
+
 namespace {
 
 int64_t SquaredLength(const TPoint& aA, const TPoint& aB) {
@@ -222,4 +224,27 @@ int32_t TestLabelFit(TLabelRun& aRun, TPoint aA, TPoint aB, const TRect& aView, 
         }
     }
     return Refuse(aRun, 0);
+}
+
+bool CMapLabelTables::AddLabelCandidate(const TLabelRun& aRun) {
+    // Ends a few metres apart give no direction to write along.
+    if (!(aRun.iStart == aRun.iEnd) && MapDistance(aRun.iStart, aRun.iEnd) < 10) return false;
+    if (iCandidates.Count() >= KMaxCandidates) return false;
+    TLabelRun taken = aRun;
+    taken.iRenderA = 0;
+    taken.iRenderB = 12;
+    taken.iState = 2;
+    for (TLabelRun& other : iCandidates) {
+        if (other.iName != aRun.iName) continue;
+        if (other.iPriority >= aRun.iPriority && !(other.iState & 1)) return false;
+        other = taken;
+        return true;
+    }
+    int32_t pos = iCandidates.Count();
+    while (pos > 0 && iCandidates[pos - 1].iName > aRun.iName) --pos;
+    return iCandidates.InsertAt(pos, taken) >= 0;
+}
+
+void CMapLabelTables::SortCandidatesForDrawing() {
+    std::sort(iCandidates.begin(), iCandidates.end(), ByPriorityThenName);
 }

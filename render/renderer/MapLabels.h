@@ -69,6 +69,13 @@ public:
     // pixels long, sorted by priority (descending) then name (descending).
     void SelectLabels();
 
+    // Driving view: offers a run (world ends) as a candidate kept from pass
+    // to pass; at most 32, one per name. True when it was taken.
+    bool AddLabelCandidate(const TLabelRun& aRun);
+    // Orders the candidates for drawing: priority, then name, descending.
+    void SortCandidatesForDrawing();
+    const CArrayFix<TLabelRun>& Candidates() const { return iCandidates; }
+
     bool HasRuns(int32_t aName) const;
     const CArrayFix<TLabelRun>& Runs() const { return iRuns; }
     int32_t PlacedCount() const { return iPlacedCount; }
@@ -77,7 +84,9 @@ public:
 private:
     bool TryJoin(int32_t aIndex, TPoint aA, TPoint aB, uint8_t aPriority);
 
+    static constexpr int32_t KMaxCandidates = 32;
     CArrayFix<TLabelRun> iRuns{KRunGrowth};
+    CArrayFix<TLabelRun> iCandidates{KMaxCandidates};
     TPlacedName iPlaced[KMaxPlacedNames];
     int32_t iPlacedCount = 0;
     int32_t iSlots = KMaxPlacedNames;

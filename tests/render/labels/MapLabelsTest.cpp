@@ -141,3 +141,36 @@ TEST(MapLabels, DrivingViewTakesStrictlyAndKeepsLoosely) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MapLabels, CandidatesOnePerNameAtMost32) {
+    CMapLabelTables tables;
+    tables.Reset(20);
+    const auto run = [](int32_t aName, uint8_t aPriority, int32_t aLength, uint8_t aState) {
+        TLabelRun r;
+        r.iName = aName;
+        r.iPriority = aPriority;
+        r.iStart = {742000, 4373000};  // world units: 1/100,000 degree
+        r.iEnd = {742000 + aLength, 4373000};
+        r.iState = aState;
+        return r;
+    };
+    EXPECT_FALSE(tables.AddLabelCandidate(run(1, 40, 5, 0)));  // a few metres: no direction
+    EXPECT_TRUE(tables.AddLabelCandidate(run(1, 40, 0, 0)));   // a point is fine
+    EXPECT_TRUE(tables.AddLabelCandidate(run(3, 40, 200, 0)));
+    EXPECT_FALSE(tables.AddLabelCandidate(run(3, 40, 300, 0)));  // not better: the first stays
+    EXPECT_TRUE(tables.AddLabelCandidate(run(3, 50, 300, 0)));   // better: replaced in place
+    EXPECT_TRUE(tables.AddLabelCandidate(run(2, 30, 200, 0)));
+    ASSERT_EQ(tables.Candidates().Count(), 3);
+    EXPECT_EQ(tables.Candidates()[1].iName, 2);  // name order
+    EXPECT_EQ(tables.Candidates()[2].iPriority, 50);
+    EXPECT_EQ(tables.Candidates()[2].iState, 2);
+    EXPECT_EQ(tables.Candidates()[2].iRenderB, 12);
+    tables.SortCandidatesForDrawing();
+    EXPECT_EQ(tables.Candidates()[0].iName, 3);
+    for (int32_t name = 10; name < 40; ++name) tables.AddLabelCandidate(run(name, 20, 200, 0));
+    EXPECT_EQ(tables.Candidates().Count(), 32);
+}
+
+}  // namespace
