@@ -24,4 +24,18 @@ TEST(MapCallouts, DistanceTexts) {
     }
 }
 
+TEST(MapCallouts, PointerAimsAtThePlace) {
+    TPoint polygon[5];
+    EXPECT_FALSE(CalloutPointer({100, 50}, 0, 0, polygon));
+    // Straight right: u = (1.4, 0); the tip 12 pixels out, barbs 19.6 back
+    // and 7.84 to either side, the notch 14.7 back.
+    ASSERT_TRUE(CalloutPointer({100, 50}, 3, 0, polygon));
+    const TPoint right[5] = {{112, 50}, {93, 57}, {98, 50}, {93, 43}, {112, 50}};
+    for (int32_t i = 0; i < 5; ++i) EXPECT_EQ(polygon[i], right[i]) << i;
+    // Straight up the screen: the same shape turned.
+    ASSERT_TRUE(CalloutPointer({100, 50}, 0, -1, polygon));
+    const TPoint up[5] = {{100, 38}, {107, 57}, {100, 52}, {93, 57}, {100, 38}};
+    for (int32_t i = 0; i < 5; ++i) EXPECT_EQ(polygon[i], up[i]) << i;
+}
+
 }  // namespace
