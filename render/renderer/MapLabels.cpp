@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "foundation/geometry/MapDistance.h"
+#include "foundation/text/Tdes.h"
 
 namespace {
 
@@ -83,15 +84,21 @@ void CMapLabelTables::RecordPlacedName(const TPlacedName& aEntry, int32_t aDecis
     ++iPlacedCount;
 }
 
-// Whether the chord from aFrom to aTo stays within the tolerance of both
-// partial headings; points that coincide cannot be joined.
+// Whether the joined chord from aFrom to aTo stays one straight run: the
+// chord and both partial headings must lie within one tolerance of the
+// joined length, as the headings of a run split from one line do. The chord
+// lies between the partial headings, so their spread decides: two pieces 3
+// degrees apart join while the chord is at most 75 pixels long (tolerance
+// 3) and stay apart beyond (tolerance 2). Points that coincide cannot be
+// joined.
 static bool Joinable(TPoint aFrom, TPoint aMid, TPoint aTo) {
     if ((aFrom.x == aMid.x && aFrom.y == aMid.y) || (aMid.x == aTo.x && aMid.y == aTo.y)) return false;
     const int64_t len2 = SquaredLength(aFrom, aTo);
     const int32_t tolerance = StraightnessTolerance(static_cast<int32_t>(std::min<int64_t>(len2, INT32_MAX)), false);
+    const double first = ScreenHeading(aFrom, aMid), second = ScreenHeading(aMid, aTo);
     const double chord = ScreenHeading(aFrom, aTo);
-    return AngleBetween(chord, ScreenHeading(aFrom, aMid)) <= tolerance &&
-           AngleBetween(chord, ScreenHeading(aMid, aTo)) <= tolerance;
+    return AngleBetween(first, second) <= tolerance && AngleBetween(chord, first) <= tolerance &&
+           AngleBetween(chord, second) <= tolerance;
 }
 
 bool CMapLabelTables::TryJoin(int32_t aIndex, TPoint aA, TPoint aB, uint8_t aPriority) {
@@ -247,4 +254,145 @@ bool CMapLabelTables::AddLabelCandidate(const TLabelRun& aRun) {
 
 void CMapLabelTables::SortCandidatesForDrawing() {
     std::sort(iCandidates.begin(), iCandidates.end(), ByPriorityThenName);
+}
+
+// ---- which name a line shows
+
+namespace {
+
+bool StartsWith(const Tdes& aText, const uint8_t* aPrefix, int32_t aLength) {
+    if (aText.Length() < aLength) return false;
+    for (int32_t i = 0; i < aLength; ++i)
+        if (aText.CharAt(i) != aPrefix[i]) return false;
+    return true;
+}
+
+// The word that begins exit-ramp names on Taiwanese maps.
+const uint8_t KTaiwanExitWord[] = {0x93, 0x83, 0x67, 0xA8, 0x87, 0xD2};
+const uint8_t KExitWord[] = {'E', 'x', 'i', 't'};
+
+}  // namespace
+
+int32_t CMapLabelTables::DecideLineLabel(const TLineLabelFacts& aLine, bool aEuropeanMap, bool aDrivingView,
+                                         TLabelRegion aRegion, MLabelTexts& aTexts, TPlacedName& aEntry,
+                                         int32_t& aDecision) {
+    const int32_t form = aLine.iFormOfWay, cls = aLine.iRoadClass;
+    if (aDrivingView && form >= 4) return 0;
+    if (aRegion != ELabelRegionOther && form == 5) return 0;
+    int32_t kind = -1, name = -1;
+    const bool numberFirst = cls == 0 || form == 4 || form == 5 || (form <= 2 && !aLine.iStreetPreferred);
+    if (numberFirst && aLine.iRoadNumber >= 0) {
+        const int32_t id = aLine.iRoadNumber;
+        bool usable = true;
+        if (!aEuropeanMap) {
+            for (int32_t rejected : iRejected)
+                if (rejected == id) usable = false;
+            if (usable && !HasRuns(id | KRoadNumberNameBit)) {
+                Tbuf<128> text;
+                if (aTexts.LabelText(id, true, text) != 0 || text.Length() == 0) {
+                    // The oldest rejected number drops out.
+                    for (int32_t i = KRejectedNumbers - 1; i > 0; --i) iRejected[i] = iRejected[i - 1];
+                    iRejected[0] = id;
+                    usable = false;
+                }
+            }
+        }
+        if (usable) {
+            kind = KLabelRoadNumber;
+            name = id | KRoadNumberNameBit;
+        }
+    }
+    if (kind < 0) {
+        if (aLine.iStreetName < 0) return 0;
+        name = aLine.iStreetName;
+        if (!numberFirst) kind = KLabelStreetName;
+        else kind = !aDrivingView && (cls == 0 || form == 4 || form == 5) ? KLabelMinorNoNumber : KLabelNoNumber;
+    }
+    // Ramps of the regions that number their exits keep a label only when
+    // it names the exit.
+    if (aRegion != ELabelRegionOther && (form == 6 || (form == 4 && kind != KLabelRoadNumber))) {
+        Tbuf<256> text;
+        if (aTexts.LabelText(name & ~KRoadNumberNameBit, kind == KLabelRoadNumber, text) != 0) return 0;
+        const bool exit = aRegion == ELabelRegionCanada ? StartsWith(text, KExitWord, 4)
+                                                         : StartsWith(text, KTaiwanExitWord, 6);
+        if (!exit) return 0;
+    }
+    aEntry.iName = name;
+    aEntry.iPriority = LabelPriority(kind, form, cls);
+    aDecision = Decide(name, aEntry.iPriority);
+    return aDecision != 0 ? 1 : 0;
+}
+
+bool CMapLabelTables::SplitLineIntoRuns(const TPlacedName& aEntry, const TPoint* aScreen, const TPoint* aWorld,
+                                        int32_t aCount, const TRect& aView, bool aDrivingView) {
+    const TRect inner(aView.left + 15, aView.top + (aDrivingView ? 10 : 15), aView.right - 15, aView.bottom - 15);
+    bool added = false;
+    int32_t runStart = -1;     // index of the run's first point
+    TPoint startPoint;         // the run's first screen point (clipped)
+    bool headingSet = false;
+    double low = 0, high = 0;  // the smallest and largest heading seen
+    int64_t lastChord = 0;
+    auto finish = [&](int32_t aLast, const TPoint& aEnd) {
+        if (runStart < 0) return;
+        if (aDrivingView && aWorld) {
+            if (AddLabelRun(aEntry.iName, aEntry.iPriority, aWorld[runStart], aWorld[aLast])) added = true;
+        } else if (!(startPoint == aEnd)) {
+            if (AddLabelRun(aEntry.iName, aEntry.iPriority, startPoint, aEnd)) added = true;
+        }
+        runStart = -1;
+    };
+    for (int32_t i = 0; i + 1 < aCount; ++i) {
+        TPoint a = aScreen[i], b = aScreen[i + 1];
+        int32_t clippedA = 0, clippedB = 0;
+        if (!ClipLineToRect(inner, a, b, clippedA, clippedB)) {
+            finish(i, aScreen[i]);
+            continue;
+        }
+        if (runStart < 0 || clippedA) {
+            if (runStart >= 0) finish(i, aScreen[i]);
+            runStart = i;
+            startPoint = a;
+            headingSet = false;
+            lastChord = 0;
+        }
+        const int64_t chord = SquaredLength(startPoint, b);
+        bool breaks = chord < lastChord;
+        if (!breaks && chord >= 100) {
+            const double h = ScreenHeading(startPoint, b);
+            if (!headingSet) {
+                low = high = h;
+                headingSet = true;
+            } else {
+                const int32_t tolerance =
+                    StraightnessTolerance(static_cast<int32_t>(std::min<int64_t>(chord, INT32_MAX)), aDrivingView);
+                if (AngleBetween(h, low) > tolerance || AngleBetween(h, high) > tolerance) {
+                    breaks = true;
+                } else {
+                    // The headings seen, kept as an arc around the first one.
+                    const double offset = std::remainder(h - low, 360.0);
+                    if (offset < 0) low = h;
+                    if (std::remainder(h - high, 360.0) > 0) high = h;
+                }
+            }
+        }
+        if (breaks) {
+            // The run ends at this segment's start; the next starts there.
+            finish(i, aScreen[i]);
+            runStart = i;
+            startPoint = aScreen[i];
+            headingSet = false;
+            lastChord = 0;
+            const int64_t first = SquaredLength(startPoint, b);
+            if (first >= 100) {
+                low = high = ScreenHeading(startPoint, b);
+                headingSet = true;
+            }
+            lastChord = first;
+        } else {
+            lastChord = chord;
+        }
+        if (clippedB) finish(i + 1, b);
+    }
+    if (runStart >= 0) finish(aCount - 1, aScreen[aCount - 1]);
+    return added;
 }

@@ -25,6 +25,31 @@ struct TPlacedName {
 
 // Label kinds (bits 0-1 of the priority byte).
 constexpr int32_t KLabelStreetName = 0, KLabelNoNumber = 1, KLabelMinorNoNumber = 2, KLabelRoadNumber = 3;
+// Road numbers and street names are numbered apart by the map; a run of a
+// road number carries its id with this bit so that the two never meet.
+constexpr int32_t KRoadNumberNameBit = 0x40000000;
+
+class Tdes;
+
+// What the label choice reads of the map: the text of a name or number.
+class MLabelTexts {
+public:
+    virtual ~MLabelTexts() = default;
+    // 0 with the text, or a negative error.
+    virtual int32_t LabelText(int32_t aNameId, bool aRoadNumber, Tdes& aOut) = 0;
+};
+
+// The facts of one line that its label depends on.
+struct TLineLabelFacts {
+    int32_t iRoadClass = 0;
+    int32_t iFormOfWay = 0;
+    int32_t iStreetName = -1;
+    int32_t iRoadNumber = -1;
+    bool iStreetPreferred = false;  // the map prefers street names and the line's flag bit 0 is set
+};
+
+// Regions whose ramps are labelled by their own rules.
+enum TLabelRegion : int32_t { ELabelRegionOther, ELabelRegionCanada, ELabelRegionTaiwan };
 
 // The priority byte: kind, bit 2 for forms of way 0 to 3, 7 - road class in
 // bits 3-5. Greater values win.
@@ -61,6 +86,18 @@ public:
     // Applies a decision; with -2 the lowest name and all its runs go.
     void RecordPlacedName(const TPlacedName& aEntry, int32_t aDecision);
 
+    // Which name a line shows and whether it gets a label: 1 with the name
+    // (road numbers with KRoadNumberNameBit) and priority in aEntry and the
+    // decision of Decide in aDecision, 0 for no label. The caller has already
+    // ruled out views that show no labels and lines beyond the road detail.
+    int32_t DecideLineLabel(const TLineLabelFacts& aLine, bool aEuropeanMap, bool aDrivingView, TLabelRegion aRegion,
+                            MLabelTexts& aTexts, TPlacedName& aEntry, int32_t& aDecision);
+    // Splits a line's screen shape (aCount points) into straight runs inside
+    // aView and adds them; with aWorld (same count) the runs keep the world
+    // points of their ends (the driving view). True when any run was added.
+    bool SplitLineIntoRuns(const TPlacedName& aEntry, const TPoint* aScreen, const TPoint* aWorld, int32_t aCount,
+                           const TRect& aView, bool aDrivingView);
+
     // Adds a run between two screen points, joining it to a run of the same
     // name that it continues straight on. False when the table cannot grow.
     bool AddLabelRun(int32_t aName, uint8_t aPriority, TPoint aA, TPoint aB);
@@ -85,6 +122,8 @@ private:
     bool TryJoin(int32_t aIndex, TPoint aA, TPoint aB, uint8_t aPriority);
 
     static constexpr int32_t KMaxCandidates = 32;
+    static constexpr int32_t KRejectedNumbers = 5;
+    int32_t iRejected[KRejectedNumbers] = {-1, -1, -1, -1, -1};
     CArrayFix<TLabelRun> iRuns{KRunGrowth};
     CArrayFix<TLabelRun> iCandidates{KMaxCandidates};
     TPlacedName iPlaced[KMaxPlacedNames];

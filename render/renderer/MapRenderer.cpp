@@ -57,6 +57,8 @@ CMapRenderer::~CMapRenderer() {
     SysFree(iTextureFolder);
     SysFree(iLineScratch);
     SysFree(iShapeScratch);
+    SysFree(iLabelShape);
+    FreeLabelCanvas();
 }
 
 // ---- set-up
@@ -448,23 +450,39 @@ int32_t CMapRenderer::Draw(int32_t* aPhase, int32_t* aProgress, int32_t aSingleS
                 iPhase = 170;
                 break;
             case 170:
-                // Labels follow once label candidates and fonts are there.
-                iPhase = 180;
+                iPhase = iOptions.iShowPoints && iLabels.Runs().Count() > 0 && CreateLabelCanvas() == 0 ? 175 : 180;
                 break;
             case 175:
+                if (PhaseLabels(aPhase, aProgress)) return 1;
                 iPhase = 180;
                 break;
             case 180:
                 iPhase = 190;
+                if (iOptions.iShowPoints && iOptions.iMaxNodeClass >= 12 && iEffectiveScale <= 255) {
+                    iQuery->BeginNodes(iDrawRect);
+                    iPhase = 185;
+                }
                 break;
             case 185:
-            case 191:
-            case 192:
-            case 193:
-                iPhase = 200;
+                if (PhaseNodeSymbols(aPhase, aProgress)) return 1;
+                iPhase = 190;
                 break;
             case 190:
                 iPhase = 200;
+                if (iOptions.iShowPoints && iOptions.iMaxNodeClass > 3) {
+                    StartPlaces();
+                    iPhase = 192;
+                }
+                break;
+            case 191:
+                iPhase = 192;
+                break;
+            case 192:
+                if (PhasePlaceQuery(aPhase, aProgress)) return 1;
+                iPhase = 193;
+                break;
+            case 193:
+                if (PhasePlaceTable(aPhase, aProgress)) return 1;
                 break;
             case 200:
                 if (DelegateBegin(true)) {
@@ -696,6 +714,7 @@ int32_t CMapRenderer::PhaseRoadSetup() {
     setup.iDefaultLineColour = iScheme.iNamed[EColourBlack];
     iCache.BeginPass(setup);
     iLabelSegments = 0;
+    ResetLabels();
     if (iOptions.iFirstDetail < 0) {
         iCache.Reset();
         if (iCachedLayers) {
@@ -727,6 +746,8 @@ int32_t CMapRenderer::PhaseRoads(int32_t* aPhase, int32_t* aProgress) {
     if (iQuery->NextLineLevel()) return 0;
     iMap->DrawingPassCompleted();
     iQuery->EndLines();
+    SelectRoadLabels();
+    iLabelSegments = iLabels.Runs().Count();
     iPhase = 90;
     if (!iCachedLayers) {
         iCache.FlushGround(0);
@@ -746,6 +767,7 @@ void CMapRenderer::DrawOneLine(TDrawLine& aDrawLine) {
     iViewport->ProjectLineShape(start, end, line);
     const TPoint* inner = line.iData ? static_cast<const TPoint*>(line.iData) : nullptr;
     const int32_t count = inner ? line.iCount : 0;
+    CollectLineLabel(line, start, end, inner, count);
     DrawRoadLine(start, end, inner, count, line.iPointAttrs, line.iClass, flags, 0);
     const int32_t cls = line.iClass & 15;
     if (iHitMap && cls < 11) {

@@ -28,8 +28,10 @@
 #include "foundation/containers/Array.h"
 #include "foundation/geometry/Geometry.h"
 #include "render/renderer/MapColourScheme.h"
+#include "render/renderer/MapLabels.h"
 #include "render/renderer/MapRenderCache.h"
 #include "render/renderer/MapViewOptions.h"
+#include "render/renderer/PlaceLabels.h"
 #include "render/renderer/PixelPasses.h"
 #include "render/renderer/RoadStyles.h"
 #include "render/view/LabelMask.h"
@@ -46,6 +48,7 @@ class CSprite;
 class CSpriteFont;
 class MMapDrawQuery;
 class MMapDrawSource;
+class Tdes;
 struct TDrawArea;
 struct TDrawLine;
 struct TLineRec;
@@ -156,6 +159,34 @@ public:
     // The word with its low byte replaced by the location-street colour.
     int32_t HighlightStreetColour(int32_t aWord) const;
 
+    // ---- labels and map texts (MapRendererLabels.cpp)
+    // One road label along its run (screen points): 1 when drawn, 0 when
+    // its text is missing or, with mask byte bit 2, its ink meets a taken
+    // cell of the label mask.
+    int32_t DrawLabel(TLabelRun& aRun);
+    // One text around aPoint (text flags: 0x4 box, 0x8 sign box, 0x10 no
+    // frame, 0x20 above, 0x40 below, 0x80 box given in aOutRect, 0x200
+    // measure only, 0x400 mark, 0x800 test the label mask first, 0x20000
+    // test 8 pixels wider). 1 when drawn (or measured); 0 off the view or
+    // where the mask is taken. aOutRect receives the box.
+    int32_t DrawMapText(const TPoint& aPoint, const Tdes& aText, int32_t aTextColour, int32_t aHaloColour,
+                        int32_t aFont, uint32_t aFlags, TRect* aOutRect);
+    // The label-mask test of a text box of aWidth x aHeight centred on
+    // aCentre (grown by 2; 0x20 up, 0x40 down, 0x8 grown by 2 and 1 more): 1
+    // when a cell is taken; else 0, the box marked unless aTestOnly.
+    int32_t TestTextBox(const TPoint& aCentre, int32_t aWidth, int32_t aHeight, uint32_t aFlags, bool aTestOnly);
+    // A place's name above its dot (1), or 0 when it is off the view or its
+    // label does not fit.
+    int32_t DrawPlaceLabel(const TNodeRec& aNode, uint32_t aFlags);
+    // A dot of aWidth in aColourA, and one 2 smaller in aColourB (RGB565)
+    // when they differ and the dot is wider than 3; nothing with 0x200.
+    void DrawTwoToneDot(const TPoint& aPoint, int32_t aWidth, uint16_t aColourA, uint16_t aColourB, uint32_t aFlags);
+    // 0, or -4 when the label work canvas or its shade table cannot be made.
+    int32_t CreateLabelCanvas();
+    void FreeLabelCanvas();
+    CLabelMask& LabelMask() { return iLabelMask; }
+    const CMapLabelTables& Labels() const { return iLabels; }
+
     // The tile of textured perspective areas (set per area group).
     struct TTileState {
         TRect iRect;
@@ -209,7 +240,29 @@ private:
     int32_t LineSlot(int32_t aSlot) const { return iScheme.iLineColours[aSlot]; }
     int32_t Screen(int32_t aPixels) const { return aPixels << iShift; }
 
+    // ---- labels (MapRendererLabels.cpp)
+    void ResetLabels();
+    bool LabelsWanted() const;
+    void CollectLineLabel(TLineRec& aLine, const TPoint& aStart, const TPoint& aEnd, const TPoint* aInner,
+                          int32_t aCount);
+    void SelectRoadLabels();
+    int32_t PhaseLabels(int32_t* aPhase, int32_t* aProgress);
+    bool PlaceOnScreen(const TPoint& aWorld, TPoint& aScreen) const;
+    void StartPlaces();
+    int32_t PhaseNodeSymbols(int32_t* aPhase, int32_t* aProgress);
+    int32_t PhasePlaceQuery(int32_t* aPhase, int32_t* aProgress);
+    int32_t PhasePlaceTable(int32_t* aPhase, int32_t* aProgress);
+
     // ---- members
+    CMapLabelTables iLabels;
+    CCanvas* iLabelCanvas = nullptr;
+    uint8_t* iShadeTable = nullptr;
+    int32_t iLabelIndex = 0;
+    TPoint* iLabelShape = nullptr;
+    int32_t iLabelShapeSize = 0;
+    TSortedPlaceTable iPlaceTable;
+    int32_t iPlaceIndex = 0;
+    int32_t iPlaceSweep = 0;
     CSimpleArray<TPatchedRoundabout> iPatchedRoundabouts{64};
     CSimpleArray<TDrawLineCacheRec> iDeferredLines{16};
     MMapDrawSource* iMap = nullptr;

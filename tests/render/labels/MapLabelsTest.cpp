@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "foundation/text/Tdes.h"
 #include "render/renderer/MapLabels.h"
 
 namespace {
@@ -23,15 +24,17 @@ TEST(MapLabels, PriorityAndStraightness) {
 }
 
 TEST(MapLabels, RunsJoinWithinTheToleranceOfTheirLength) {
-    // The same bend of 2 pixels over 30 joins a short road and splits a
-    // long one, whose tolerance is tighter; 3 pixels split the short one.
+    // Two pieces about 3 degrees apart (a drop of 1 pixel over 20) join
+    // while the joined chord is at most 75 pixels long (tolerance 3) and
+    // stay apart beyond (tolerance 2); a sharper bend never joins.
     const struct {
         TPoint iA, iB, iC;
         int32_t iRuns;
     } cases[] = {
-        {{0, 0}, {40, 0}, {70, 2}, 1},
-        {{0, 0}, {40, 0}, {70, 3}, 2},
-        {{0, 0}, {60, 0}, {90, 2}, 2},
+        {{0, 0}, {50, 0}, {70, 1}, 1},
+        {{0, 0}, {54, 0}, {74, 1}, 1},
+        {{0, 0}, {56, 0}, {76, 1}, 2},
+        {{0, 0}, {40, 0}, {70, 2}, 2},
         {{0, 0}, {60, 0}, {120, 0}, 1},
     };
     for (const auto& c : cases) {
@@ -171,6 +174,102 @@ TEST(MapLabels, CandidatesOnePerNameAtMost32) {
     EXPECT_EQ(tables.Candidates()[0].iName, 3);
     for (int32_t name = 10; name < 40; ++name) tables.AddLabelCandidate(run(name, 20, 200, 0));
     EXPECT_EQ(tables.Candidates().Count(), 32);
+}
+
+}  // namespace
+
+namespace {
+
+// Texts by id; road numbers are looked up with the same ids in their own table.
+struct TFakeTexts : MLabelTexts {
+    int32_t LabelText(int32_t aNameId, bool aRoadNumber, Tdes& aOut) override {
+        ++iReads;
+        const char* text = aRoadNumber ? (aNameId == 9 ? "" : "401") : aNameId == 1 ? "Exit 23 Yonge Street" : "King Street";
+        aOut.CopyZ(text);
+        return 0;
+    }
+    int32_t iReads = 0;
+};
+
+TEST(MapLabels, LineChoosesItsNameAndKind) {
+    // Class, form of way, street, number, European map, region -> label, name, kind.
+    const struct {
+        int32_t iClass, iForm, iStreet, iNumber;
+        bool iEurope;
+        TLabelRegion iRegion;
+        int32_t iLabel, iName, iKind;
+    } cases[] = {
+        {0, 0, 2, 5, true, ELabelRegionOther, 1, 5 | KRoadNumberNameBit, KLabelRoadNumber},
+        {3, 3, 2, 5, true, ELabelRegionOther, 1, 2, KLabelStreetName},       // a roundabout shows its name
+        {3, 1, 2, -1, true, ELabelRegionOther, 1, 2, KLabelNoNumber},
+        {0, 4, 2, -1, true, ELabelRegionOther, 1, 2, KLabelMinorNoNumber},
+        {2, 1, 2, 9, false, ELabelRegionOther, 1, 2, KLabelNoNumber},         // a number without text
+        {2, 1, -1, -1, true, ELabelRegionOther, 0, 0, 0},
+        // Canadian ramps are labelled only by their exit names.
+        {2, 4, 1, -1, false, ELabelRegionCanada, 1, 1, KLabelMinorNoNumber},
+        {2, 4, 2, -1, false, ELabelRegionCanada, 0, 0, 0},
+        {2, 6, 1, -1, false, ELabelRegionCanada, 1, 1, KLabelStreetName},
+        {2, 5, 1, -1, false, ELabelRegionCanada, 0, 0, 0},
+        {2, 4, 1, -1, false, ELabelRegionTaiwan, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "class " << c.iClass << " form " << c.iForm << " region " << c.iRegion);
+        CMapLabelTables tables;
+        tables.Reset(20);
+        TFakeTexts texts;
+        TLineLabelFacts facts;
+        facts.iRoadClass = c.iClass;
+        facts.iFormOfWay = c.iForm;
+        facts.iStreetName = c.iStreet;
+        facts.iRoadNumber = c.iNumber;
+        TPlacedName entry;
+        int32_t decision = 0;
+        ASSERT_EQ(tables.DecideLineLabel(facts, c.iEurope, false, c.iRegion, texts, entry, decision), c.iLabel);
+        if (!c.iLabel) continue;
+        EXPECT_EQ(entry.iName, c.iName);
+        EXPECT_EQ(entry.iPriority & 3, c.iKind);
+        EXPECT_EQ(decision, -1);
+    }
+    // A number whose text proved unusable is not read again.
+    CMapLabelTables tables;
+    tables.Reset(20);
+    TFakeTexts texts;
+    TLineLabelFacts facts;
+    facts.iRoadClass = 2;
+    facts.iFormOfWay = 1;
+    facts.iStreetName = 2;
+    facts.iRoadNumber = 9;
+    TPlacedName entry;
+    int32_t decision = 0;
+    tables.DecideLineLabel(facts, false, false, ELabelRegionOther, texts, entry, decision);
+    const int32_t reads = texts.iReads;
+    tables.DecideLineLabel(facts, false, false, ELabelRegionOther, texts, entry, decision);
+    EXPECT_EQ(texts.iReads, reads);
+    // In the driving view ramps carry no labels.
+    facts.iFormOfWay = 4;
+    EXPECT_EQ(tables.DecideLineLabel(facts, true, true, ELabelRegionOther, texts, entry, decision), 0);
+}
+
+TEST(MapLabels, LinesSplitIntoStraightRunsInsideTheView) {
+    const TRect view(0, 0, 400, 300);
+    const TPlacedName entry{4, 40};
+    // A straight road crossing the view, with the part in the 15-pixel
+    // margin cut off; a right-angle bend makes two runs.
+    const TPoint straight[] = {{-50, 100}, {100, 100}, {200, 101}, {450, 102}};
+    const TPoint bent[] = {{50, 50}, {150, 50}, {150, 150}};
+    CMapLabelTables tables;
+    tables.Reset(20);
+    EXPECT_TRUE(tables.SplitLineIntoRuns(entry, straight, nullptr, 4, view, false));
+    ASSERT_EQ(tables.Runs().Count(), 1);
+    EXPECT_EQ(tables.Runs()[0].iStart.x, 15);
+    EXPECT_EQ(tables.Runs()[0].iEnd.x, 385);
+    tables.Reset(20);
+    EXPECT_TRUE(tables.SplitLineIntoRuns(entry, bent, nullptr, 3, view, false));
+    EXPECT_EQ(tables.Runs().Count(), 2);
+    // Nothing inside the view: no run.
+    const TPoint outside[] = {{500, 10}, {600, 20}};
+    tables.Reset(20);
+    EXPECT_FALSE(tables.SplitLineIntoRuns(entry, outside, nullptr, 2, view, false));
 }
 
 }  // namespace

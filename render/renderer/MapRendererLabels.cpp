@@ -1,0 +1,550 @@
+// The renderer's labels: road names and numbers chosen while the roads are
+// drawn and written along them afterwards, single map texts (place names and
+// the like) tested against the label mask, and the place names and node
+// symbols of the label phases.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "DataCore/Database/MapDrawSource.h"
+#include "foundation/active/Errors.h"
+#include "foundation/active/Memory.h"
+#include "foundation/text/Tdes.h"
+#include "graphics/canvas/Canvas.h"
+#include "graphics/canvas/Palette.h"
+#include "graphics/fonts/SpriteFont.h"
+#include "render/renderer/MapRenderer.h"
+#include "render/renderer/PlaceLabels.h"
+#include "render/view/MapViewport.h"
+#include "render/view/TiltedProjection.h"
+
+namespace {
+
+constexpr int32_t KWorkWidth = 256, KWorkHeight = 48;
+constexpr int32_t KShadeLevels = 16;
+
+// The label texts read through the map's draw source.
+class TSourceTexts : public MLabelTexts {
+public:
+    explicit TSourceTexts(MMapDrawSource& aMap) : iMap(aMap) {}
+    int32_t LabelText(int32_t aNameId, bool aRoadNumber, Tdes& aOut) override {
+        return iMap.ReadLabelText(aNameId, aRoadNumber ? 1 : 0, aOut);
+    }
+
+private:
+    MMapDrawSource& iMap;
+};
+
+bool BeginsWith(const Tdes& aText, const char* aPrefix) {
+    const int32_t n = int32_t(std::strlen(aPrefix));
+    if (aText.Length() < n) return false;
+    for (int32_t i = 0; i < n; ++i)
+        if (aText.CharAt(i) != uint8_t(aPrefix[i])) return false;
+    return true;
+}
+
+}  // namespace
+
+// ---- road labels: choice while the roads are drawn
+
+void CMapRenderer::ResetLabels() {
+    iLabels.Reset(iOptions.iLabelSlots);
+    iLabelIndex = 0;
+}
+
+bool CMapRenderer::LabelsWanted() const {
+    return iOptions.iShowPoints && iOptions.iMaxNodeClass >= 8 && !iOptions.iDrivingView && iRoadDetail >= 0;
+}
+
+void CMapRenderer::CollectLineLabel(TLineRec& aLine, const TPoint& aStart, const TPoint& aEnd, const TPoint* aInner,
+                                    int32_t aCount) {
+    if (!LabelsWanted()) return;
+    TLineLabelFacts facts;
+    facts.iRoadClass = aLine.iClass & 15;
+    facts.iFormOfWay = (aLine.iClass >> 4) & 15;
+    if (facts.iRoadClass > iRoadDetail) return;
+    iMap->LineLabelIds(aLine, facts.iStreetName, facts.iRoadNumber);
+    if (facts.iStreetName < 0 && facts.iRoadNumber < 0) return;
+    TSourceTexts texts(*iMap);
+    TPlacedName entry;
+    int32_t decision = 0;
+    if (!iLabels.DecideLineLabel(facts, iMap->IsMapOfEurope() != 0, false, ELabelRegionOther, texts, entry, decision))
+        return;
+    // The shape on the screen; in perspective each stretch is clipped to
+    // the tilted picture and projected, and a clipped stretch ends a chain.
+    const int32_t total = aCount + 2;
+    if (iLabelShapeSize < total) {
+        SysFree(iLabelShape);
+        iLabelShape = static_cast<TPoint*>(SysAlloc(sizeof(TPoint) * size_t(total)));
+        iLabelShapeSize = iLabelShape ? total : 0;
+        if (!iLabelShape) return;
+    }
+    TPoint* shape = iLabelShape;
+    bool added = false;
+    auto point = [&](int32_t aIndex) { return aIndex == 0 ? aStart : aIndex == total - 1 ? aEnd : aInner[aIndex - 1]; };
+    if (!iOptions.iPerspective || !iPerspective) {
+        for (int32_t i = 0; i < total; ++i) shape[i] = point(i);
+        added = iLabels.SplitLineIntoRuns(entry, shape, nullptr, total, iViewRect, false);
+    } else {
+        const TRect window = iPerspective->PlaneWindow();
+        int32_t n = 0;
+        for (int32_t i = 0; i + 1 < total; ++i) {
+            TPoint a = point(i), b = point(i + 1);
+            int32_t clippedA = 0, clippedB = 0;
+            if (!ClipLineToRect(window, a, b, clippedA, clippedB)) continue;
+            if (n == 0 || clippedA) {
+                if (n > 1) added |= iLabels.SplitLineIntoRuns(entry, shape, nullptr, n, iViewRect, false);
+                n = 0;
+                iPerspective->Project(shape[n++], a);
+            }
+            iPerspective->Project(shape[n++], b);
+            if (clippedB) {
+                if (n > 1) added |= iLabels.SplitLineIntoRuns(entry, shape, nullptr, n, iViewRect, false);
+                n = 0;
+            }
+        }
+        if (n > 1) added |= iLabels.SplitLineIntoRuns(entry, shape, nullptr, n, iViewRect, false);
+    }
+    if (added) iLabels.RecordPlacedName(entry, decision);
+}
+
+void CMapRenderer::SelectRoadLabels() {
+    if (LabelsWanted()) iLabels.SelectLabels();
+}
+
+// ---- the label work canvas
+
+int32_t CMapRenderer::CreateLabelCanvas() {
+    if (iLabelCanvas && iShadeTable) return 0;
+    FreeLabelCanvas();
+    iLabelCanvas = new CCanvas(iPalette);
+    iShadeTable = static_cast<uint8_t*>(SysAlloc(256));
+    if (!iLabelCanvas || !iShadeTable || !iLabelCanvas->Create(TPoint(KWorkWidth, KWorkHeight), 8)) {
+        FreeLabelCanvas();
+        return KErrNoMemory;
+    }
+    std::memset(iShadeTable, 0, 256);
+    for (int32_t i = 0; i < KShadeLevels; ++i) iShadeTable[iScheme.iGreyRamp[i] & 0xFF] = uint8_t(i);
+    return 0;
+}
+
+void CMapRenderer::FreeLabelCanvas() {
+    delete iLabelCanvas;
+    iLabelCanvas = nullptr;
+    SysFree(iShadeTable);
+    iShadeTable = nullptr;
+}
+
+// ---- drawing a road label
+
+namespace {
+
+// A target pixel's shade steps on the grey ramp: the level of an 8-bit
+// pixel from the shade table, of a 16-bit one from its top 4 bits.
+struct TShadeTarget {
+    CCanvas& iCanvas;
+    const TMapColourScheme& iScheme;
+    const uint8_t* iShade;
+    bool iNight;
+
+    bool Inside(int32_t aX, int32_t aY) const {
+        return aX >= 0 && aY >= 0 && aX < iCanvas.Width() && aY < iCanvas.Height();
+    }
+    void Put(int32_t aX, int32_t aY, int32_t aIndex, uint16_t a565) {
+        if (!Inside(aX, aY)) return;
+        uint8_t* row = iCanvas.Pixels() + int64_t(aY) * iCanvas.Stride();
+        if (iCanvas.BitsPerPixel() == 16) reinterpret_cast<uint16_t*>(row)[aX] = a565;
+        else row[aX] = uint8_t(aIndex);
+    }
+    void Step(int32_t aX, int32_t aY, int32_t aSteps) {
+        if (aSteps <= 0 || !Inside(aX, aY)) return;
+        uint8_t* row = iCanvas.Pixels() + int64_t(aY) * iCanvas.Stride();
+        const bool wide = iCanvas.BitsPerPixel() == 16;
+        const int32_t level = wide ? reinterpret_cast<uint16_t*>(row)[aX] >> 12 : iShade[row[aX]];
+        int32_t index;
+        uint16_t colour;
+        if (!iNight) {
+            index = level > aSteps ? iScheme.iGreyRamp[level - aSteps] : iScheme.iNamed[EColourBlack];
+            colour = level > aSteps ? iScheme.iGreyRamp565[level - aSteps] : iCanvas.Palette()->Colour565(index);
+        } else {
+            index = level + aSteps < 15 ? iScheme.iGreyRamp[level + aSteps] : iScheme.iNamed[EColourWhite];
+            colour = level + aSteps < 15 ? iScheme.iGreyRamp565[level + aSteps] : iCanvas.Palette()->Colour565(index);
+        }
+        if (wide) reinterpret_cast<uint16_t*>(row)[aX] = colour;
+        else row[aX] = uint8_t(index);
+    }
+};
+
+}  // namespace
+
+int32_t CMapRenderer::DrawLabel(TLabelRun& aRun) {
+    if (!iLabelCanvas || !iShadeTable || !iMap) return 0;
+    TPoint p1 = aRun.iStart, p2 = aRun.iEnd;
+    const TPoint m((p1.x + p2.x) / 2, (p1.y + p2.y) / 2);
+    const bool night = iOptions.iNight != 0;
+    const int32_t textColour = iScheme.iNamed[night ? EColourWhite : EColourBlack];
+    const int32_t haloColour = iScheme.iNamed[night ? EColourBlack : EColourWhite];
+    const int32_t kind = aRun.iPriority & 3;
+    Tbuf<256> text;
+    bool box = false;
+    if (kind == KLabelRoadNumber) {
+        if (iMap->ReadLabelText(aRun.iName & ~KRoadNumberNameBit, 1, text) != 0 || text.Length() == 0) return 0;
+        box = true;
+    } else {
+        if (iMap->ReadLabelText(aRun.iName, 0, text) != 0 || text.Length() == 0) return 0;
+        if (kind == KLabelMinorNoNumber && !BeginsWith(text, "Exit ")) {
+            p1 = TPoint(m.x - 50, m.y);
+            p2 = TPoint(m.x + 50, m.y);
+        }
+    }
+    if (iOptions.iPerspective) box = false;
+    const CSpriteFont* font = nullptr;
+    if (iFontCount > 0 && iFonts) font = iFonts[std::clamp(iOptions.iFontIndex, 0, iFontCount - 1)];
+    if (box && iLabelFont) font = iLabelFont;
+    if (!font) return 0;
+    if (box) {
+        // A boxed number is written across the road, at its middle.
+        const TPoint r(p1.y - m.y, m.x - p1.x);
+        p1 = TPoint(m.x - r.x, m.y - r.y);
+        p2 = TPoint(m.x + r.x, m.y + r.y);
+    }
+    // The text, once, black on white in the work canvas.
+    const int32_t width = std::min(font->StringWidth(text) + 1, KWorkWidth);
+    const int32_t height = std::min(font->Height(), KWorkHeight);
+    CCanvas& work = *iLabelCanvas;
+    work.ResetClip();
+    work.FillRect(TRect(0, 0, KWorkWidth, KWorkHeight), KIndexWhite, KFlatFill);
+    const int32_t left = (KWorkWidth - width) / 2, top = (KWorkHeight - height) / 2;
+    work.DrawTextLine(text, left, top, font, 0);
+    // Orientation: a road close enough to an axis is written along it.
+    double h = ScreenHeading(p1, p2);
+    bool snapped = false;
+    const double within90 = std::fmod(h, 90.0);
+    const int32_t snap = 0;
+    if (p1 == p2 || !(within90 > snap && within90 < 90 - snap)) {
+        snapped = true;
+        const double within180 = std::fmod(h, 180.0);
+        if (within180 < 46 || within180 > 134) {
+            p1 = TPoint(m.x, m.y - 50);
+            p2 = TPoint(m.x, m.y + 50);
+        } else {
+            p1 = TPoint(m.x - 50, m.y);
+            p2 = TPoint(m.x + 50, m.y);
+        }
+    }
+    // From the left point to the right one: text never reads upside down.
+    if (p2.x < p1.x || (p2.x == p1.x && p2.y < p1.y)) std::swap(p1, p2);
+    const double dx0 = p2.x - p1.x, dy0 = p2.y - p1.y;
+    const double length = std::sqrt(dx0 * dx0 + dy0 * dy0);
+    if (length <= 0) return 0;
+    // 18-bit fixed point direction and its normal.
+    const int32_t ux = int32_t(std::lround(dx0 / length * 0x40000)), uy = int32_t(std::lround(dy0 / length * 0x40000));
+    const int32_t textRight = std::min(left + width + 2, KWorkWidth), textBottom = std::min(top + height + 2, KWorkHeight);
+    auto map = [&](int32_t aU, int32_t aV, int32_t aHalfU, int32_t aHalfV) {
+        // Work pixel (aU, aV), moved by half steps, onto the target about m.
+        const int64_t du = int64_t(aU - KWorkWidth / 2) * 2 + aHalfU, dv = int64_t(aV - KWorkHeight / 2) * 2 + aHalfV;
+        const int64_t x = (du * ux - dv * uy) / 2, y = (du * uy + dv * ux) / 2;
+        return TPoint(m.x + int32_t((x + (x >= 0 ? 0x20000 : -0x20000)) / 0x40000),
+                      m.y + int32_t((y + (y >= 0 ? 0x20000 : -0x20000)) / 0x40000));
+    };
+    const uint8_t white = uint8_t(KIndexWhite);
+    auto ink = [&](int32_t aU, int32_t aV) { return work.Pixels()[int64_t(aV) * work.Stride() + aU] != white; };
+    // The collision test: any ink cell already taken gives the label up.
+    if (aRun.iRenderB & 4) {
+        for (int32_t v = top; v < textBottom; ++v)
+            for (int32_t u = left; u < textRight; ++u) {
+                if (!ink(u, v)) continue;
+                const TPoint t = map(u, v, 0, 0);
+                if (t.x < 0 || t.y < 0) continue;
+                if (iLabelMask.IsSet(t.x / 4, t.y / 4)) return 0;
+            }
+    }
+    const bool mark = aRun.iRenderB & 8;
+    TShadeTarget target{*iTarget, iScheme, iShadeTable, night};
+    const uint16_t halo565 = iPalette->Colour565(haloColour);
+    auto markCell = [&](const TPoint& aAt) {
+        if (mark && aAt.x >= 0 && aAt.y >= 0 && aAt.x / 4 < iLabelMask.Columns() && aAt.y / 4 < iLabelMask.Rows())
+            iLabelMask.MarkCell(aAt.x / 4, aAt.y / 4, 0);
+    };
+    if (box) {
+        // A rotated box around the text, in the halo colour with a frame.
+        const double hl = width / 2.0 + 2, hh = height / 2.0 + 2;
+        const double fx = ux / double(0x40000), fy = uy / double(0x40000);
+        TPoint corners[4];
+        const double cu[4] = {-hl, hl, hl, -hl}, cv[4] = {-hh, -hh, hh, hh};
+        TRect bounds(INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN);
+        for (int32_t i = 0; i < 4; ++i) {
+            corners[i] = TPoint(m.x + int32_t(std::lround(cu[i] * fx - cv[i] * fy)),
+                                m.y + int32_t(std::lround(cu[i] * fy + cv[i] * fx)));
+            bounds.left = std::min(bounds.left, corners[i].x);
+            bounds.top = std::min(bounds.top, corners[i].y);
+            bounds.right = std::max(bounds.right, corners[i].x);
+            bounds.bottom = std::max(bounds.bottom, corners[i].y);
+        }
+        for (int32_t y = bounds.top; y <= bounds.bottom; ++y)
+            for (int32_t x = bounds.left; x <= bounds.right; ++x) {
+                const double rx = x - m.x, ry = y - m.y;
+                const double u = rx * fx + ry * fy, v = -rx * fy + ry * fx;
+                if (std::fabs(u) <= hl && std::fabs(v) <= hh) {
+                    target.Put(x, y, haloColour, halo565);
+                    markCell(TPoint(x, y));
+                }
+            }
+        for (int32_t i = 0; i < 4; ++i) iTarget->DrawLine(corners[i], corners[(i + 1) % 4], textColour, 1);
+    } else {
+        // The halo: a 3 x 3 block under every ink pixel, also half a step on,
+        // so that no gaps open under rotation.
+        for (int32_t v = top; v < textBottom; ++v)
+            for (int32_t u = left; u < textRight; ++u) {
+                if (!ink(u, v)) continue;
+                for (int32_t half = 0; half < 2; ++half) {
+                    const TPoint t = map(u, v, half, half);
+                    for (int32_t by = -1; by <= 1; ++by)
+                        for (int32_t bx = -1; bx <= 1; ++bx) target.Put(t.x + bx, t.y + by, haloColour, halo565);
+                    markCell(t);
+                }
+            }
+    }
+    // The ink: 15 - level shade steps per work pixel, spread over the rotated
+    // grid's half steps unless the label lies along an axis.
+    for (int32_t v = top; v < textBottom; ++v)
+        for (int32_t u = left; u < textRight; ++u) {
+            const uint8_t index = work.Pixels()[int64_t(v) * work.Stride() + u];
+            if (index == white) continue;
+            const int32_t n = 15 - iShadeTable[index];
+            if (n <= 0) continue;
+            if (snapped) {
+                const TPoint t = map(u, v, 0, 0);
+                target.Step(t.x, t.y, n);
+                continue;
+            }
+            int32_t rest = n;
+            const int32_t first = n >> 2;
+            rest -= first;
+            const int32_t second = rest / 3;
+            rest -= second;
+            const int32_t third = rest / 2;
+            rest -= third;
+            const TPoint a = map(u, v, 0, 0), b = map(u, v, 1, 0), c = map(u, v, 0, 1), d = map(u, v, 1, 1);
+            target.Step(a.x, a.y, first);
+            target.Step(b.x, b.y, second);
+            target.Step(c.x, c.y, third);
+            target.Step(d.x, d.y, rest);
+        }
+    return 1;
+}
+
+int32_t CMapRenderer::PhaseLabels(int32_t* aPhase, int32_t* aProgress) {
+    const CArrayFix<TLabelRun>& runs = iLabels.Runs();
+    const int32_t least = std::max(7 - iRoadDetail, 0);
+    while (iLabelIndex < runs.Count()) {
+        TLabelRun run = runs[iLabelIndex++];
+        if (iOptions.iMaxNodeClass == 15 || (run.iPriority >> 3) >= least) DrawLabel(run);
+        if (CountItem()) {
+            if (aPhase) *aPhase = iPhase;
+            if (aProgress) *aProgress = iLabelIndex * 100 / std::max(runs.Count(), 1);
+            return 1;
+        }
+    }
+    FreeLabelCanvas();
+    return 0;
+}
+
+// ---- single map texts
+
+int32_t CMapRenderer::DrawMapText(const TPoint& aPoint, const Tdes& aText, int32_t aTextColour, int32_t aHaloColour,
+                                  int32_t aFont, uint32_t aFlags, TRect* aOutRect) {
+    if (!iFonts || iFontCount <= 0 || !iTarget) return 0;
+    const CSpriteFont* font = iFonts[std::clamp(aFont, 0, iFontCount - 1)];
+    if (!font) return 0;
+    const int32_t width = font->StringWidth(aText), height = font->Height();
+    TRect box;
+    if ((aFlags & 0x80) && aOutRect) {
+        box = *aOutRect;
+    } else {
+        box = TRect(aPoint.x - width / 2, aPoint.y - height / 2, aPoint.x - width / 2 + width,
+                    aPoint.y - height / 2 + height);
+        box.Grow(2, 2);
+        const int32_t half = (box.bottom - box.top) / 2;
+        if (aFlags & 0x20) box.Move(0, -half);
+        if (aFlags & 0x40) box.Move(0, half);
+        if (aFlags & 0x8) box.Grow(2, 1);
+    }
+    if (aOutRect) *aOutRect = box;
+    if (!box.Intersects(iViewRect)) return 0;
+    if (aFlags & 0x800) {
+        TRect tested = box;
+        if (aFlags & 0x20000) tested.Grow(8, 8);
+        if (iLabelMask.TestRect(tested, (aFlags & 0x200) ? 0 : 1)) return 0;
+    }
+    if (aFlags & 0x400) iLabelMask.MarkRect(box);
+    if (aFlags & 0x200) return 1;
+    uint8_t colours[256];
+    for (int32_t i = 0; i < 256; ++i) colours[i] = uint8_t(i);
+    const int32_t textTop = box.top + ((box.bottom - box.top) - height) / 2;
+    const int32_t textLeft = box.left + ((box.right - box.left) - width) / 2;
+    auto text = [&](int32_t aColour, int32_t aDx, int32_t aDy) {
+        colours[KIndexBlack] = uint8_t(aColour);
+        iTarget->SetColourMap(colours);
+        iTarget->DrawTextLine(aText, textLeft + aDx, textTop + aDy, font, 0);
+        iTarget->ClearColourMap();
+    };
+    if (aFlags & 0x4) {
+        iTarget->FillRect(box, aHaloColour, KFlatFill);
+        if (aFlags & 0x8) {
+            iTarget->DrawRect(box, iScheme.iNamed[EColourWhite], 0);
+            TRect outer = box;
+            outer.Grow(1, 1);
+            iTarget->DrawRect(outer, iScheme.iNamed[EColourBlack], 0);
+        } else if (!(aFlags & 0x10)) {
+            iTarget->DrawRect(box, aTextColour, 0);
+        }
+    } else {
+        static const int32_t KHalo[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+        for (const auto& offset : KHalo) text(aHaloColour, offset[0], offset[1]);
+    }
+    text(aTextColour, 0, 0);
+    return 1;
+}
+
+int32_t CMapRenderer::TestTextBox(const TPoint& aCentre, int32_t aWidth, int32_t aHeight, uint32_t aFlags,
+                                  bool aTestOnly) {
+    TRect box(aCentre.x - aWidth / 2, aCentre.y - aHeight / 2, aCentre.x - aWidth / 2 + aWidth,
+              aCentre.y - aHeight / 2 + aHeight);
+    box.Grow(2, 2);
+    const int32_t half = (box.bottom - box.top) / 2;
+    if (aFlags & 0x20) box.Move(0, -half);
+    if (aFlags & 0x40) box.Move(0, half);
+    if (aFlags & 0x8) box.Grow(2, 1);
+    return iLabelMask.TestRect(box, aTestOnly ? 0 : 1);
+}
+
+void CMapRenderer::DrawTwoToneDot(const TPoint& aPoint, int32_t aWidth, uint16_t aColourA, uint16_t aColourB,
+                                  uint32_t aFlags) {
+    if (aWidth <= 0 || (aFlags & 0x200) || !iTarget) return;
+    auto dot = [&](int32_t aSize, uint16_t aColour) {
+        const int32_t r0 = aSize / 2;
+        for (int32_t y = 0; y < aSize; ++y)
+            for (int32_t x = 0; x < aSize; ++x) {
+                const int32_t dx = 2 * x + 1 - aSize, dy = 2 * y + 1 - aSize;
+                if (dx * dx + dy * dy > aSize * aSize) continue;
+                const int32_t px = aPoint.x - r0 + x, py = aPoint.y - r0 + y;
+                if (px < 0 || py < 0 || px >= iTarget->Width() || py >= iTarget->Height()) continue;
+                uint8_t* row = iTarget->Pixels() + int64_t(py) * iTarget->Stride();
+                if (iTarget->BitsPerPixel() == 16) reinterpret_cast<uint16_t*>(row)[px] = aColour;
+                else row[px] = uint8_t(NearestColourIndex((aColour >> 8) & 0xF8, (aColour >> 3) & 0xFC, (aColour << 3) & 0xF8));
+            }
+    };
+    dot(aWidth, aColourA);
+    if (aColourB != aColourA && aWidth > 3) dot(aWidth - 2, aColourB);
+}
+
+// ---- places
+
+bool CMapRenderer::PlaceOnScreen(const TPoint& aWorld, TPoint& aScreen) const {
+    iViewport->WorldToScreen(aWorld, aScreen);
+    if (iOptions.iPerspective && iPerspective) {
+        if (!iPerspective->PlaneWindow().Contains(aScreen)) return false;
+        const TPoint plane = aScreen;
+        iPerspective->Project(aScreen, plane);
+        return aScreen.y > iPerspective->TopRow();
+    }
+    return true;
+}
+
+int32_t CMapRenderer::DrawPlaceLabel(const TNodeRec& aNode, uint32_t aFlags) {
+    TPoint point;
+    if (!PlaceOnScreen(TPoint(aNode.iX, aNode.iY), point)) return 0;
+    const int32_t type = aNode.iClass;
+    const TPlaceLabelStyle style =
+        PlaceLabelStyle(type, iScaleHalvings, iOptions.iFontIndex, iEffectiveScale, iFontCount, false);
+    const bool night = iOptions.iNight != 0;
+    const int32_t textColour = iScheme.iNamed[night ? EColourWhite : EColourBlack];
+    const int32_t haloColour = iScheme.iNamed[night ? EColourBlack : EColourWhite];
+    uint32_t flags = aFlags | uint32_t(style.iTextFlags);
+    const TPoint dotPoint = point;
+    const int32_t c = style.iDotSize;
+    point.y -= c / 2;
+    if (flags & 0x800) {
+        if (!DrawMapText(point, Tptr("www"), textColour, haloColour, style.iFont, flags | 0x200, nullptr)) return 0;
+    }
+    Tbuf<256> name;
+    const int32_t nameId = type > 3 ? iMap->NodeNameId(aNode) : -1;
+    if (nameId >= 0) iMap->ReadLabelText(nameId, 0, name);
+    if (name.Length() > 0) {
+        if (!DrawMapText(point, name, textColour, haloColour, style.iFont, flags, nullptr)) return 0;
+    } else {
+        point.y += c / 2;
+        if (type >= 4 && type <= 11) return 0;
+    }
+    if (type >= 4 && type <= 11) {
+        const uint16_t halo565 = iPalette->Colour565(haloColour), text565 = iPalette->Colour565(textColour);
+        if (style.iRing) DrawTwoToneDot(dotPoint, c + 2, text565, halo565, flags);
+        DrawTwoToneDot(dotPoint, c, halo565, text565, flags);
+    }
+    return 1;
+}
+
+void CMapRenderer::StartPlaces() {
+    iPlaceTable.Reset();
+    iPlaceIndex = 0;
+    iPlaceSweep = 0;
+    iQuery->BeginNodes(iDrawRect);
+}
+
+int32_t CMapRenderer::PhaseNodeSymbols(int32_t* aPhase, int32_t* aProgress) {
+    while (const TNodeRec* node = iQuery->NextNode()) {
+        const int32_t type = node->iClass;
+        if (type == 13 || type == 14 || ((type == 12 || type == 15) && iOptions.iMaxNodeClass > 12))
+            DrawPlaceLabel(*node, 0x800);
+        if (CountItem()) {
+            if (aPhase) *aPhase = iPhase;
+            if (aProgress) *aProgress = iQuery->Progress();
+            return 1;
+        }
+    }
+    return 0;
+}
+
+int32_t CMapRenderer::PhasePlaceQuery(int32_t* aPhase, int32_t* aProgress) {
+    while (const TNodeRec* node = iQuery->NextNode()) {
+        const int32_t type = node->iClass;
+        if (type > 3 && type <= 11 && type <= iOptions.iMaxNodeClass && iDrawRect.Contains(TPoint(node->iX, node->iY))) {
+            TNodeRec out;
+            if (iPlaceSweep == 0) {
+                iPlaceTable.Insert(*node, out);
+            } else if (iPlaceTable.Insert(*node, out) && out.iClass <= iOptions.iMaxNodeClass) {
+                // Only what the full table hands back is drawn at once.
+                DrawPlaceLabel(out, 0x800);
+            }
+        }
+        if (CountItem()) {
+            if (aPhase) *aPhase = iPhase;
+            if (aProgress) *aProgress = iQuery->Progress();
+            return 1;
+        }
+    }
+    return 0;
+}
+
+int32_t CMapRenderer::PhasePlaceTable(int32_t* aPhase, int32_t* aProgress) {
+    if (iPlaceSweep == 0) {
+        while (iPlaceIndex < iPlaceTable.Count()) {
+            DrawPlaceLabel(iPlaceTable.At(iPlaceIndex++), 0x800);
+            if (ClockExpired()) {
+                if (aPhase) *aPhase = iPhase;
+                if (aProgress) *aProgress = iQuery->Progress();
+                return 1;
+            }
+        }
+        if (iPlaceTable.Full() && iOptions.iMaxNodeClass > 6) {
+            // The largest places are placed; the rest follow where there is room.
+            iPlaceSweep = 1;
+            iQuery->BeginNodes(iDrawRect);
+            iPhase = 192;
+            return 0;
+        }
+    }
+    iPhase = 200;
+    return 0;
+}
