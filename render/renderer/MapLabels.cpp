@@ -166,6 +166,21 @@ bool CMapLabelTables::AddLabelRun(int32_t aName, uint8_t aPriority, TPoint aA, T
     return iRuns.InsertAt(pos, run) >= 0;
 }
 
+void CMapLabelTables::SortRuns() { std::sort(iRuns.begin(), iRuns.end(), ByPriorityThenName); }
+
+void CMapLabelTables::AddNearName(int32_t aName) {
+    if (aName < 0 || iNearCount >= KMaxNearNames || IsNearName(aName)) return;
+    int32_t pos = iNearCount;
+    while (pos > 0 && iNear[pos - 1] > aName) {
+        iNear[pos] = iNear[pos - 1];
+        --pos;
+    }
+    iNear[pos] = aName;
+    ++iNearCount;
+}
+
+bool CMapLabelTables::IsNearName(int32_t aName) const { return std::binary_search(iNear, iNear + iNearCount, aName); }
+
 void CMapLabelTables::SelectLabels() {
     CArrayFix<TLabelRun> kept(KRunGrowth);
     for (int32_t i = 0; i < iRuns.Count(); ++i) {
@@ -395,4 +410,48 @@ bool CMapLabelTables::SplitLineIntoRuns(const TPlacedName& aEntry, const TPoint*
     }
     if (runStart >= 0) finish(aCount - 1, aScreen[aCount - 1]);
     return added;
+}
+
+void CMapLabelTables::SelectCandidates(MLabelFit& aFit) {
+    SortRuns();
+    // Groups of one name and priority, walked from the last: the longest run
+    // of each is the one offered.
+    for (int32_t end = iRuns.Count(); end > 0;) {
+        const int32_t name = iRuns[end - 1].iName;
+        const uint8_t priority = iRuns[end - 1].iPriority;
+        int32_t best = -1;
+        int64_t bestLength = -1;
+        int32_t i = end - 1;
+        for (; i >= 0 && iRuns[i].iName == name && iRuns[i].iPriority == priority; --i) {
+            int64_t length = aFit.ScreenLength(iRuns[i]);
+            if ((priority & 3) == 2) length += 500;
+            if (length > bestLength) {
+                bestLength = length;
+                best = i;
+            }
+        }
+        if (best >= 0 && bestLength >= 500) {
+            TLabelRun run = iRuns[best];
+            run.iState = 1;  // a new candidate meets the stricter limits
+            if (aFit.Fit(run) == 1) AddLabelCandidate(run);
+        }
+        end = i + 1;
+    }
+    iRuns.Reset();
+    SortCandidatesForDrawing();
+}
+
+void CMapLabelTables::RevalidateCandidates(MLabelFit& aFit) {
+    for (int32_t i = 1; i < iCandidates.Count(); ++i) {
+        const TLabelRun run = iCandidates[i];
+        int32_t k = i;
+        while (k > 0 && (iCandidates[k - 1].iName > run.iName ||
+                         (iCandidates[k - 1].iName == run.iName && iCandidates[k - 1].iPriority < run.iPriority))) {
+            iCandidates[k] = iCandidates[k - 1];
+            --k;
+        }
+        iCandidates[k] = run;
+    }
+    for (int32_t i = iCandidates.Count() - 1; i >= 0; --i)
+        if (aFit.Fit(iCandidates[i]) == -1) iCandidates.DeleteRange(i, 1);
 }

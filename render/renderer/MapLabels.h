@@ -48,6 +48,16 @@ struct TLineLabelFacts {
     bool iStreetPreferred = false;  // the map prefers street names and the line's flag bit 0 is set
 };
 
+// How the driving view tests a run (world ends) against the screen.
+class MLabelFit {
+public:
+    virtual ~MLabelFit() = default;
+    // The squared length of the run's visible part on the screen.
+    virtual int64_t ScreenLength(const TLabelRun& aRun) = 0;
+    // TestLabelFit of the run's ends on the screen: 1, 0 or -1.
+    virtual int32_t Fit(TLabelRun& aRun) = 0;
+};
+
 // Regions whose ramps are labelled by their own rules.
 enum TLabelRegion : int32_t { ELabelRegionOther, ELabelRegionCanada, ELabelRegionTaiwan };
 
@@ -106,6 +116,23 @@ public:
     // pixels long, sorted by priority (descending) then name (descending).
     void SelectLabels();
 
+    // Driving view: keeps the longest run of each name, at least 500 square
+    // pixels on the screen, and offers it as a candidate when it fits the
+    // view (TestLabelFit gives 1);
+    // the run table is emptied and the candidates ordered for drawing.
+    void SelectCandidates(MLabelFit& aFit);
+    // Driving view, at the start of a pass: the candidates by name, then
+    // priority, each tested again; those the test drops (-1) go.
+    void RevalidateCandidates(MLabelFit& aFit);
+    CArrayFix<TLabelRun>& CandidatesForDrawing() { return iCandidates; }
+    void ResetCandidates() { iCandidates.Reset(); }
+
+    // The names near the route ahead (driving view): at most 32, sorted.
+    void ResetNearNames() { iNearCount = 0; }
+    void AddNearName(int32_t aName);
+    bool IsNearName(int32_t aName) const;
+    int32_t NearNameCount() const { return iNearCount; }
+
     // Driving view: offers a run (world ends) as a candidate kept from pass
     // to pass; at most 32, one per name. True when it was taken.
     bool AddLabelCandidate(const TLabelRun& aRun);
@@ -120,9 +147,14 @@ public:
 
 private:
     bool TryJoin(int32_t aIndex, TPoint aA, TPoint aB, uint8_t aPriority);
+    // The runs by priority (descending), then name (descending).
+    void SortRuns();
 
     static constexpr int32_t KMaxCandidates = 32;
     static constexpr int32_t KRejectedNumbers = 5;
+    static constexpr int32_t KMaxNearNames = 32;
+    int32_t iNear[KMaxNearNames] = {};
+    int32_t iNearCount = 0;
     int32_t iRejected[KRejectedNumbers] = {-1, -1, -1, -1, -1};
     CArrayFix<TLabelRun> iRuns{KRunGrowth};
     CArrayFix<TLabelRun> iCandidates{KMaxCandidates};
@@ -130,3 +162,4 @@ private:
     int32_t iPlacedCount = 0;
     int32_t iSlots = KMaxPlacedNames;
 };
+

@@ -58,6 +58,7 @@ CMapRenderer::~CMapRenderer() {
     SysFree(iLineScratch);
     SysFree(iShapeScratch);
     SysFree(iLabelShape);
+    SysFree(iLabelWorld);
     FreeLabelCanvas();
 }
 
@@ -450,7 +451,7 @@ int32_t CMapRenderer::Draw(int32_t* aPhase, int32_t* aProgress, int32_t aSingleS
                 iPhase = 170;
                 break;
             case 170:
-                iPhase = iOptions.iShowPoints && iLabels.Runs().Count() > 0 && CreateLabelCanvas() == 0 ? 175 : 180;
+                iPhase = iOptions.iShowPoints && HasLabels() && CreateLabelCanvas() == 0 ? 175 : 180;
                 break;
             case 175:
                 if (PhaseLabels(aPhase, aProgress)) return 1;
@@ -764,10 +765,11 @@ void CMapRenderer::DrawOneLine(TDrawLine& aDrawLine) {
     const uint32_t stored = line.iFlags;
     FixedAreaLineCorrection(flags, aDrawLine.iStart);
     TPoint start = aDrawLine.iStart, end = aDrawLine.iEnd;
-    iViewport->ProjectLineShape(start, end, line);
+    TPoint* world = LabelWorldBuffer(line.iCount + 2);
+    iViewport->ProjectLineShape(start, end, line, world);
     const TPoint* inner = line.iData ? static_cast<const TPoint*>(line.iData) : nullptr;
     const int32_t count = inner ? line.iCount : 0;
-    CollectLineLabel(line, start, end, inner, count);
+    CollectLineLabel(line, start, end, inner, count, world);
     DrawRoadLine(start, end, inner, count, line.iPointAttrs, line.iClass, flags, 0);
     const int32_t cls = line.iClass & 15;
     if (iHitMap && cls < 11) {

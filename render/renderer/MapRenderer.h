@@ -244,8 +244,16 @@ private:
     void ResetLabels();
     bool LabelsWanted() const;
     void CollectLineLabel(TLineRec& aLine, const TPoint& aStart, const TPoint& aEnd, const TPoint* aInner,
-                          int32_t aCount);
+                          int32_t aCount, const TPoint* aWorld);
     void SelectRoadLabels();
+    bool HasLabels() const;
+    void CollectNearbyNames();
+    // Room for a line's world points in the driving view (null elsewhere).
+    TPoint* LabelWorldBuffer(int32_t aCount);
+    // A run kept in world units on the screen (perspective: clipped and
+    // projected); false when nothing of it is in the picture.
+    bool RunOnScreen(const TLabelRun& aRun, TPoint& aA, TPoint& aB) const;
+    class TCandidateFit;
     int32_t PhaseLabels(int32_t* aPhase, int32_t* aProgress);
     bool PlaceOnScreen(const TPoint& aWorld, TPoint& aScreen) const;
     void StartPlaces();
@@ -260,6 +268,8 @@ private:
     int32_t iLabelIndex = 0;
     TPoint* iLabelShape = nullptr;
     int32_t iLabelShapeSize = 0;
+    TPoint* iLabelWorld = nullptr;
+    int32_t iLabelWorldSize = 0;
     TSortedPlaceTable iPlaceTable;
     int32_t iPlaceIndex = 0;
     int32_t iPlaceSweep = 0;

@@ -47,69 +47,174 @@ bool BeginsWith(const Tdes& aText, const char* aPrefix) {
 
 // ---- road labels: choice while the roads are drawn
 
+// The driving view's test of a run kept in world units against the screen.
+class CMapRenderer::TCandidateFit : public MLabelFit {
+public:
+    explicit TCandidateFit(CMapRenderer& aRenderer) : iRenderer(aRenderer) {}
+    int64_t ScreenLength(const TLabelRun& aRun) override {
+        TPoint a, b;
+        if (!iRenderer.RunOnScreen(aRun, a, b)) return 0;
+        const int64_t dx = b.x - a.x, dy = b.y - a.y;
+        return dx * dx + dy * dy;
+    }
+    int32_t Fit(TLabelRun& aRun) override {
+        TPoint a, b;
+        if (!iRenderer.RunOnScreen(aRun, a, b)) {
+            aRun.iState |= 1;
+            return -1;
+        }
+        const TRect screen(0, 0, iRenderer.iTarget->Width(), iRenderer.iTarget->Height());
+        return TestLabelFit(aRun, a, b, iRenderer.iViewRect, screen, iRenderer.iOptions.iPerspective != 0);
+    }
+
+private:
+    CMapRenderer& iRenderer;
+};
+
+bool CMapRenderer::RunOnScreen(const TLabelRun& aRun, TPoint& aA, TPoint& aB) const {
+    iViewport->WorldToScreen(aRun.iStart, aA);
+    iViewport->WorldToScreen(aRun.iEnd, aB);
+    if (!iOptions.iPerspective || !iPerspective) return true;
+    // In perspective both ends are clipped to the tilted picture and projected.
+    TPoint a = aA, b = aB;
+    int32_t clippedA = 0, clippedB = 0;
+    if (aA == aB) {
+        if (!iPerspective->PlaneWindow().Contains(aA)) return false;
+    } else if (!ClipLineToRect(iPerspective->PlaneWindow(), a, b, clippedA, clippedB)) {
+        return false;
+    }
+    iPerspective->Project(aA, a);
+    iPerspective->Project(aB, b);
+    return true;
+}
+
 void CMapRenderer::ResetLabels() {
     iLabels.Reset(iOptions.iLabelSlots);
+    iLabels.ResetNearNames();
     iLabelIndex = 0;
+    if (iRoadDetail < 0 || iOptions.iMaxNodeClass < 8) {
+        iLabels.ResetCandidates();
+        return;
+    }
+    if (!iOptions.iDrivingView || !iOptions.iShowPoints) return;
+    TCandidateFit fit(*this);
+    iLabels.RevalidateCandidates(fit);
+    CollectNearbyNames();
+}
+
+void CMapRenderer::CollectNearbyNames() {
+    // The names of the roads with an end well inside the view.
+    TRect worldView;
+    iViewport->ScreenRectToMapRect(worldView, iViewRect);
+    const TRect inner(iViewRect.left + 15, iViewRect.top + 15, iViewRect.right - 15, iViewRect.bottom - 15);
+    constexpr int32_t KLineQuery = 39;
+    if (iQuery->BeginLines(worldView, std::max(iOptions.iFirstDetail, 0), iEffectiveScale, KLineQuery) != 0) return;
+    TDrawLine line;
+    while (iLabels.NearNameCount() < 32 && iQuery->NextLine(line)) {
+        TPoint a, b;
+        iViewport->WorldToScreen(line.iStart, a);
+        iViewport->WorldToScreen(line.iEnd, b);
+        if (iOptions.iPerspective && iPerspective) {
+            // The view of the tilted picture: its plane window.
+            const TRect window = iPerspective->PlaneWindow();
+            if (!window.Contains(a) && !window.Contains(b)) continue;
+        } else if (!inner.Contains(a) && !inner.Contains(b)) {
+            continue;
+        }
+        int32_t street = -1, number = -1;
+        iMap->LineLabelIds(*line.iLine, street, number);
+        if ((line.iLine->iClass & 15) < 11) iLabels.AddNearName(street);
+    }
+    iQuery->EndLines();
 }
 
 bool CMapRenderer::LabelsWanted() const {
-    return iOptions.iShowPoints && iOptions.iMaxNodeClass >= 8 && !iOptions.iDrivingView && iRoadDetail >= 0;
+    return iOptions.iShowPoints && iOptions.iMaxNodeClass >= 8 && iRoadDetail >= 0;
+}
+
+TPoint* CMapRenderer::LabelWorldBuffer(int32_t aCount) {
+    if (!iOptions.iDrivingView || !LabelsWanted()) return nullptr;
+    if (iLabelWorldSize < aCount) {
+        SysFree(iLabelWorld);
+        iLabelWorld = static_cast<TPoint*>(SysAlloc(sizeof(TPoint) * size_t(aCount)));
+        iLabelWorldSize = iLabelWorld ? aCount : 0;
+    }
+    return iLabelWorld;
 }
 
 void CMapRenderer::CollectLineLabel(TLineRec& aLine, const TPoint& aStart, const TPoint& aEnd, const TPoint* aInner,
-                                    int32_t aCount) {
+                                    int32_t aCount, const TPoint* aWorld) {
     if (!LabelsWanted()) return;
+    const bool driving = iOptions.iDrivingView != 0;
+    if (driving && !aWorld) return;
     TLineLabelFacts facts;
     facts.iRoadClass = aLine.iClass & 15;
     facts.iFormOfWay = (aLine.iClass >> 4) & 15;
-    if (facts.iRoadClass > iRoadDetail) return;
     iMap->LineLabelIds(aLine, facts.iStreetName, facts.iRoadNumber);
     if (facts.iStreetName < 0 && facts.iRoadNumber < 0) return;
+    // Beyond the road detail only the names along the way ahead; in the
+    // driving view nothing else at all.
+    const bool near = iLabels.IsNearName(facts.iStreetName);
+    if ((facts.iRoadClass > iRoadDetail || driving) && !near) return;
     TSourceTexts texts(*iMap);
     TPlacedName entry;
     int32_t decision = 0;
-    if (!iLabels.DecideLineLabel(facts, iMap->IsMapOfEurope() != 0, false, ELabelRegionOther, texts, entry, decision))
+    if (!iLabels.DecideLineLabel(facts, iMap->IsMapOfEurope() != 0, driving, ELabelRegionOther, texts, entry,
+                                 decision))
         return;
     // The shape on the screen; in perspective each stretch is clipped to
     // the tilted picture and projected, and a clipped stretch ends a chain.
     const int32_t total = aCount + 2;
-    if (iLabelShapeSize < total) {
+    if (iLabelShapeSize < 2 * total) {
         SysFree(iLabelShape);
-        iLabelShape = static_cast<TPoint*>(SysAlloc(sizeof(TPoint) * size_t(total)));
-        iLabelShapeSize = iLabelShape ? total : 0;
+        iLabelShape = static_cast<TPoint*>(SysAlloc(sizeof(TPoint) * size_t(2 * total)));
+        iLabelShapeSize = iLabelShape ? 2 * total : 0;
         if (!iLabelShape) return;
     }
     TPoint* shape = iLabelShape;
+    TPoint* world = driving ? iLabelShape + total : nullptr;  // the chain's world points
     bool added = false;
     auto point = [&](int32_t aIndex) { return aIndex == 0 ? aStart : aIndex == total - 1 ? aEnd : aInner[aIndex - 1]; };
     if (!iOptions.iPerspective || !iPerspective) {
         for (int32_t i = 0; i < total; ++i) shape[i] = point(i);
-        added = iLabels.SplitLineIntoRuns(entry, shape, nullptr, total, iViewRect, false);
+        added = iLabels.SplitLineIntoRuns(entry, shape, aWorld, total, iViewRect, driving);
     } else {
         const TRect window = iPerspective->PlaneWindow();
         int32_t n = 0;
+        auto split = [&]() {
+            if (n > 1) added |= iLabels.SplitLineIntoRuns(entry, shape, world, n, iViewRect, driving);
+            n = 0;
+        };
         for (int32_t i = 0; i + 1 < total; ++i) {
             TPoint a = point(i), b = point(i + 1);
             int32_t clippedA = 0, clippedB = 0;
             if (!ClipLineToRect(window, a, b, clippedA, clippedB)) continue;
             if (n == 0 || clippedA) {
-                if (n > 1) added |= iLabels.SplitLineIntoRuns(entry, shape, nullptr, n, iViewRect, false);
-                n = 0;
+                split();
+                if (world) world[n] = aWorld[i];
                 iPerspective->Project(shape[n++], a);
             }
+            if (world) world[n] = aWorld[i + 1];
             iPerspective->Project(shape[n++], b);
-            if (clippedB) {
-                if (n > 1) added |= iLabels.SplitLineIntoRuns(entry, shape, nullptr, n, iViewRect, false);
-                n = 0;
-            }
+            if (clippedB) split();
         }
-        if (n > 1) added |= iLabels.SplitLineIntoRuns(entry, shape, nullptr, n, iViewRect, false);
+        split();
     }
     if (added) iLabels.RecordPlacedName(entry, decision);
 }
 
 void CMapRenderer::SelectRoadLabels() {
-    if (LabelsWanted()) iLabels.SelectLabels();
+    if (!LabelsWanted()) return;
+    if (!iOptions.iDrivingView) {
+        iLabels.SelectLabels();
+        return;
+    }
+    TCandidateFit fit(*this);
+    iLabels.SelectCandidates(fit);
+}
+
+bool CMapRenderer::HasLabels() const {
+    return iOptions.iDrivingView ? iLabels.Candidates().Count() > 0 : iLabels.Runs().Count() > 0;
 }
 
 // ---- the label work canvas
@@ -187,12 +292,17 @@ int32_t CMapRenderer::DrawLabel(TLabelRun& aRun) {
     const int32_t kind = aRun.iPriority & 3;
     Tbuf<256> text;
     bool box = false;
+    const bool driving = iOptions.iDrivingView != 0;
     if (kind == KLabelRoadNumber) {
         if (iMap->ReadLabelText(aRun.iName & ~KRoadNumberNameBit, 1, text) != 0 || text.Length() == 0) return 0;
         box = true;
+        if (driving) {
+            p1 = TPoint(m.x - 50, m.y);
+            p2 = TPoint(m.x + 50, m.y);
+        }
     } else {
         if (iMap->ReadLabelText(aRun.iName, 0, text) != 0 || text.Length() == 0) return 0;
-        if (kind == KLabelMinorNoNumber && !BeginsWith(text, "Exit ")) {
+        if (kind == KLabelMinorNoNumber && (driving || !BeginsWith(text, "Exit "))) {
             p1 = TPoint(m.x - 50, m.y);
             p2 = TPoint(m.x + 50, m.y);
         }
@@ -217,19 +327,24 @@ int32_t CMapRenderer::DrawLabel(TLabelRun& aRun) {
     const int32_t left = (KWorkWidth - width) / 2, top = (KWorkHeight - height) / 2;
     work.DrawTextLine(text, left, top, font, 0);
     // Orientation: a road close enough to an axis is written along it.
+    // The driving view keeps a label that lies close to an axis on it, with
+    // a little more room once it was snapped, so that it does not flicker.
     double h = ScreenHeading(p1, p2);
     bool snapped = false;
     const double within90 = std::fmod(h, 90.0);
-    const int32_t snap = 0;
+    const int32_t snap = driving ? (aRun.iRenderA ? 4 : 2) : 0;
+    aRun.iRenderA = 0;
     if (p1 == p2 || !(within90 > snap && within90 < 90 - snap)) {
         snapped = true;
         const double within180 = std::fmod(h, 180.0);
         if (within180 < 46 || within180 > 134) {
             p1 = TPoint(m.x, m.y - 50);
             p2 = TPoint(m.x, m.y + 50);
+            aRun.iRenderA = 2;
         } else {
             p1 = TPoint(m.x - 50, m.y);
             p2 = TPoint(m.x + 50, m.y);
+            aRun.iRenderA = 1;
         }
     }
     // From the left point to the right one: text never reads upside down.
@@ -249,15 +364,29 @@ int32_t CMapRenderer::DrawLabel(TLabelRun& aRun) {
     };
     const uint8_t white = uint8_t(KIndexWhite);
     auto ink = [&](int32_t aU, int32_t aV) { return work.Pixels()[int64_t(aV) * work.Stride() + aU] != white; };
-    // The collision test: any ink cell already taken gives the label up.
+    // The collision test: any ink cell already taken gives the label up; in
+    // the driving view a label gives way only to more than 31 hits and comes
+    // back only when none is left.
     if (aRun.iRenderB & 4) {
+        int32_t hits = 0;
         for (int32_t v = top; v < textBottom; ++v)
             for (int32_t u = left; u < textRight; ++u) {
                 if (!ink(u, v)) continue;
                 const TPoint t = map(u, v, 0, 0);
                 if (t.x < 0 || t.y < 0) continue;
-                if (iLabelMask.IsSet(t.x / 4, t.y / 4)) return 0;
+                if (iLabelMask.IsSet(t.x / 4, t.y / 4)) {
+                    if (!driving) return 0;
+                    ++hits;
+                }
             }
+        if (driving) {
+            if (aRun.iState & 2) {
+                if (hits == 0) aRun.iState &= ~2;
+            } else if (hits > 31) {
+                aRun.iState |= 2;
+            }
+            if (aRun.iState) return 0;
+        }
     }
     const bool mark = aRun.iRenderB & 8;
     TShadeTarget target{*iTarget, iScheme, iShadeTable, night};
@@ -335,11 +464,34 @@ int32_t CMapRenderer::DrawLabel(TLabelRun& aRun) {
 }
 
 int32_t CMapRenderer::PhaseLabels(int32_t* aPhase, int32_t* aProgress) {
-    const CArrayFix<TLabelRun>& runs = iLabels.Runs();
+    const bool driving = iOptions.iDrivingView != 0;
+    const CArrayFix<TLabelRun>& runs = driving ? iLabels.Candidates() : iLabels.Runs();
     const int32_t least = std::max(7 - iRoadDetail, 0);
+    const TRect inner(iViewRect.left + 10, iViewRect.top + 10, iViewRect.right - 10, iViewRect.bottom - 10);
     while (iLabelIndex < runs.Count()) {
-        TLabelRun run = runs[iLabelIndex++];
-        if (iOptions.iMaxNodeClass == 15 || (run.iPriority >> 3) >= least) DrawLabel(run);
+        const int32_t index = iLabelIndex++;
+        TLabelRun run = runs[index];
+        if (driving) {
+            // A candidate that fitted: its run on the screen now, inside the
+            // view less 10 pixels.
+            TLabelRun& kept = iLabels.CandidatesForDrawing()[index];
+            if (kept.iState & 1) continue;
+            TPoint a, b;
+            int32_t clippedA = 0, clippedB = 0;
+            if (!RunOnScreen(kept, a, b) || (!(a == b) && !ClipLineToRect(inner, a, b, clippedA, clippedB)) ||
+                (a == b && !inner.Contains(a))) {
+                kept.iState |= 1;
+                continue;
+            }
+            run.iStart = a;
+            run.iEnd = b;
+            if (iOptions.iMaxNodeClass == 15 || (run.iPriority >> 3) >= least) DrawLabel(run);
+            // What the drawing learnt (collisions, orientation) stays with it.
+            kept.iState = run.iState;
+            kept.iRenderA = run.iRenderA;
+        } else if (iOptions.iMaxNodeClass == 15 || (run.iPriority >> 3) >= least) {
+            DrawLabel(run);
+        }
         if (CountItem()) {
             if (aPhase) *aPhase = iPhase;
             if (aProgress) *aProgress = iLabelIndex * 100 / std::max(runs.Count(), 1);

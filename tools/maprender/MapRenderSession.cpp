@@ -146,6 +146,7 @@ bool CMapRenderSession::SetView(const TMapViewRequest& aRequest) {
     iOptions.iPerspective = aRequest.iPerspective;
     iOptions.iNight = aRequest.iNight;
     iOptions.iShowPoints = aRequest.iLabels && iFontManager ? 1 : 0;
+    iOptions.iDrivingView = aRequest.iDrivingView;
     iOptions.iShowBorders = 0;
     iOptions.SelectLayersForScale(iViewport, *iSource);
     return true;

@@ -33,6 +33,7 @@ struct TMapViewRequest {
     int32_t iHeight = 480;
     int32_t iNight = 0;
     int32_t iLabels = 0;           // street names, road numbers and places (needs UseFonts)
+    int32_t iDrivingView = 0;      // the driving view's labels: near roads only, kept from pass to pass
 };
 
 class CMapRenderSession {

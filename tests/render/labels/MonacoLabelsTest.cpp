@@ -23,9 +23,11 @@ protected:
         ASSERT_TRUE(iSession.Open(NAV_DEMO_MAP_DIR, iError)) << iError;
         ASSERT_TRUE(iSession.UseFonts(NAV_DEMO_DATA_DIR, iError)) << iError;
     }
-    void View(int32_t aScale, int32_t aPerspective, int32_t aLabels = 1, int32_t aNight = 0) {
+    void View(int32_t aScale, int32_t aPerspective, int32_t aLabels = 1, int32_t aNight = 0, int32_t aDriving = 0,
+              TPoint aCentre = KCentre) {
         TMapViewRequest request;
-        request.iCentre = KCentre;
+        request.iCentre = aCentre;
+        request.iDrivingView = aDriving;
         request.iScale = aScale;
         request.iPerspective = aPerspective;
         request.iWidth = 480;
@@ -88,6 +90,33 @@ TEST_F(MonacoLabels, ChosenRunsAreOnePerNameInPriorityOrder) {
     for (const TLabelRun& run : iSession.Renderer().Labels().Runs())
         number |= (run.iPriority & 3) == KLabelRoadNumber && (run.iName & KRoadNumberNameBit);
     EXPECT_TRUE(number);
+}
+
+// The driving view labels the roads near the view's middle, keeps its
+// choice from pass to pass while the map moves, and draws it again.
+TEST_F(MonacoLabels, DrivingViewKeepsItsLabels) {
+    for (int32_t perspective : {0, 1}) {
+        SCOPED_TRACE(perspective);
+        View(8, perspective, 1, 0, 1);
+        Full();
+        const CArrayFix<TLabelRun>& candidates = iSession.Renderer().Labels().Candidates();
+        ASSERT_GT(candidates.Count(), 0);
+        EXPECT_LE(candidates.Count(), 32);
+        EXPECT_EQ(iSession.Renderer().Labels().Runs().Count(), 0);
+        std::vector<int32_t> names;
+        for (const TLabelRun& run : candidates) names.push_back(run.iName);
+        // A few metres on: the same names are still there, in world units.
+        View(8, perspective, 1, 0, 1, TPoint(KCentre.x + 20, KCentre.y + 10));
+        Full();
+        int32_t kept = 0;
+        for (const TLabelRun& run : candidates)
+            for (int32_t name : names) kept += run.iName == name;
+        EXPECT_GE(kept * 2, int32_t(names.size()));
+        // The normal view of the same place keeps no candidates.
+        View(8, perspective, 1, 0, 0);
+        Full();
+        EXPECT_GT(iSession.Renderer().Labels().Runs().Count(), 0);
+    }
 }
 
 // At night the text is white on a black halo: of the pixels that the labels
