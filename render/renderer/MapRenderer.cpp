@@ -459,6 +459,7 @@ int32_t CMapRenderer::Draw(int32_t* aPhase, int32_t* aProgress, int32_t aSingleS
                 break;
             case 180:
                 iPhase = 190;
+                if (iOptions.iDrivingView && iOptions.iShowPoints) RefreshKeptPlaceLabels();
                 if (iOptions.iShowPoints && iOptions.iMaxNodeClass >= 12 && iEffectiveScale <= 255) {
                     iQuery->BeginNodes(iDrawRect);
                     iPhase = 185;

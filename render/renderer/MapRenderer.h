@@ -186,6 +186,7 @@ public:
     void FreeLabelCanvas();
     CLabelMask& LabelMask() { return iLabelMask; }
     const CMapLabelTables& Labels() const { return iLabels; }
+    int32_t KeptPlaceCount() const { return iKeptPlaceCount; }
 
     // The tile of textured perspective areas (set per area group).
     struct TTileState {
@@ -257,6 +258,10 @@ private:
     int32_t PhaseLabels(int32_t* aPhase, int32_t* aProgress);
     bool PlaceOnScreen(const TPoint& aWorld, TPoint& aScreen) const;
     void StartPlaces();
+    // The driving view's places: drawn through the kept labels, which are
+    // drawn again first at every pass.
+    int32_t DrawPlaceKept(const TNodeRec& aNode);
+    void RefreshKeptPlaceLabels();
     int32_t PhaseNodeSymbols(int32_t* aPhase, int32_t* aProgress);
     int32_t PhasePlaceQuery(int32_t* aPhase, int32_t* aProgress);
     int32_t PhasePlaceTable(int32_t* aPhase, int32_t* aProgress);
@@ -271,6 +276,13 @@ private:
     TPoint* iLabelWorld = nullptr;
     int32_t iLabelWorldSize = 0;
     TSortedPlaceTable iPlaceTable;
+    struct TKeptPlace {
+        TNodeRec iNode;
+        bool iDrawn = false;
+    };
+    static constexpr int32_t KKeptPlaces = 32;
+    TKeptPlace iKeptPlaces[KKeptPlaces];
+    int32_t iKeptPlaceCount = 0;
     int32_t iPlaceIndex = 0;
     int32_t iPlaceSweep = 0;
     CSimpleArray<TPatchedRoundabout> iPatchedRoundabouts{64};

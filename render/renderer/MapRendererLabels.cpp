@@ -637,6 +637,47 @@ int32_t CMapRenderer::DrawPlaceLabel(const TNodeRec& aNode, uint32_t aFlags) {
     return 1;
 }
 
+int32_t CMapRenderer::DrawPlaceKept(const TNodeRec& aNode) {
+    if (!iOptions.iDrivingView) return DrawPlaceLabel(aNode, 0x800);
+    // Sorted by type, then identifier.
+    auto before = [&](const TNodeRec& aA, const TNodeRec& aB) {
+        return aA.iClass != aB.iClass ? aA.iClass < aB.iClass : aA.iId < aB.iId;
+    };
+    int32_t low = 0, high = iKeptPlaceCount;
+    while (low < high) {
+        const int32_t mid = (low + high) / 2;
+        if (before(iKeptPlaces[mid].iNode, aNode)) low = mid + 1;
+        else high = mid;
+    }
+    if (low < iKeptPlaceCount && iKeptPlaces[low].iNode.iId == aNode.iId && iKeptPlaces[low].iNode.iClass == aNode.iClass)
+        return 0;  // kept: drawn at the start of the pass
+    const int32_t drawn = DrawPlaceLabel(aNode, 0x20800);
+    if (drawn && iKeptPlaceCount < KKeptPlaces) {
+        for (int32_t i = iKeptPlaceCount; i > low; --i) iKeptPlaces[i] = iKeptPlaces[i - 1];
+        iKeptPlaces[low].iNode = aNode;
+        iKeptPlaces[low].iDrawn = true;
+        ++iKeptPlaceCount;
+    }
+    return drawn;
+}
+
+void CMapRenderer::RefreshKeptPlaceLabels() {
+    int32_t kept = 0;
+    for (int32_t i = 0; i < iKeptPlaceCount; ++i) {
+        TKeptPlace place = iKeptPlaces[i];
+        const int32_t type = place.iNode.iClass;
+        if (!iDrawRect.Contains(TPoint(place.iNode.iX, place.iNode.iY))) continue;  // left the view: dropped
+        if (iOptions.iMaxNodeClass > 11 || iOptions.iMaxNodeClass >= type) {
+            // Drawn before: it keeps its place unless something took it;
+            // held back before: it comes back only with room around it.
+            if (place.iDrawn) place.iDrawn = DrawPlaceLabel(place.iNode, 0x800) != 0;
+            else place.iDrawn = DrawPlaceLabel(place.iNode, 0x20800) != 0;
+        }
+        iKeptPlaces[kept++] = place;
+    }
+    iKeptPlaceCount = kept;
+}
+
 void CMapRenderer::StartPlaces() {
     iPlaceTable.Reset();
     iPlaceIndex = 0;
@@ -648,7 +689,7 @@ int32_t CMapRenderer::PhaseNodeSymbols(int32_t* aPhase, int32_t* aProgress) {
     while (const TNodeRec* node = iQuery->NextNode()) {
         const int32_t type = node->iClass;
         if (type == 13 || type == 14 || ((type == 12 || type == 15) && iOptions.iMaxNodeClass > 12))
-            DrawPlaceLabel(*node, 0x800);
+            DrawPlaceKept(*node);
         if (CountItem()) {
             if (aPhase) *aPhase = iPhase;
             if (aProgress) *aProgress = iQuery->Progress();
@@ -667,7 +708,7 @@ int32_t CMapRenderer::PhasePlaceQuery(int32_t* aPhase, int32_t* aProgress) {
                 iPlaceTable.Insert(*node, out);
             } else if (iPlaceTable.Insert(*node, out) && out.iClass <= iOptions.iMaxNodeClass) {
                 // Only what the full table hands back is drawn at once.
-                DrawPlaceLabel(out, 0x800);
+                DrawPlaceKept(out);
             }
         }
         if (CountItem()) {
@@ -682,7 +723,7 @@ int32_t CMapRenderer::PhasePlaceQuery(int32_t* aPhase, int32_t* aProgress) {
 int32_t CMapRenderer::PhasePlaceTable(int32_t* aPhase, int32_t* aProgress) {
     if (iPlaceSweep == 0) {
         while (iPlaceIndex < iPlaceTable.Count()) {
-            DrawPlaceLabel(iPlaceTable.At(iPlaceIndex++), 0x800);
+            DrawPlaceKept(iPlaceTable.At(iPlaceIndex++));
             if (ClockExpired()) {
                 if (aPhase) *aPhase = iPhase;
                 if (aProgress) *aProgress = iQuery->Progress();

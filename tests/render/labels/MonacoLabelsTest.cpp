@@ -112,6 +112,9 @@ TEST_F(MonacoLabels, DrivingViewKeepsItsLabels) {
         for (const TLabelRun& run : candidates)
             for (int32_t name : names) kept += run.iName == name;
         EXPECT_GE(kept * 2, int32_t(names.size()));
+        // Places drawn in the first pass are kept for the next ones (the
+        // tilted view of the port shows none).
+        if (!perspective) EXPECT_GT(iSession.Renderer().KeptPlaceCount(), 0);
         // The normal view of the same place keeps no candidates.
         View(8, perspective, 1, 0, 0);
         Full();
