@@ -181,6 +181,16 @@ public:
     // A dot of aWidth in aColourA, and one 2 smaller in aColourB (RGB565)
     // when they differ and the dot is wider than 3; nothing with 0x200.
     void DrawTwoToneDot(const TPoint& aPoint, int32_t aWidth, uint16_t aColourA, uint16_t aColourB, uint32_t aFlags);
+    // The text four times in the halo colour one pixel off diagonally, then
+    // in the text colour, at the rectangle's top left.
+    void DrawOutlinedText(const TRect& aRect, const Tdes& aText, const CSpriteFont* aFont, int32_t aTextColour,
+                          int32_t aHaloColour);
+    // A street name cut to the drawing width less 8 pixels in font aFont:
+    // characters dropped from its end until it fits with "..." after it.
+    void FitTextWithEllipsis(Tdes& aOut, const Tdes& aText, int32_t aFont) const;
+    // The dot of a node symbol (types 13 to 15): black with a white, grey or
+    // dark grey middle, 8 - scale / 8 wide; its width, 0 when none is drawn.
+    int32_t DrawNodeDot(const TPoint& aPoint, int32_t aType);
     // 0, or -4 when the label work canvas or its shade table cannot be made.
     int32_t CreateLabelCanvas();
     void FreeLabelCanvas();

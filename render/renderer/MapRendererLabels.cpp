@@ -551,12 +551,47 @@ int32_t CMapRenderer::DrawMapText(const TPoint& aPoint, const Tdes& aText, int32
         } else if (!(aFlags & 0x10)) {
             iTarget->DrawRect(box, aTextColour, 0);
         }
+        text(aTextColour, 0, 0);
     } else {
-        static const int32_t KHalo[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
-        for (const auto& offset : KHalo) text(aHaloColour, offset[0], offset[1]);
+        DrawOutlinedText(TRect(textLeft, textTop, textLeft + width, textTop + height), aText, font, aTextColour,
+                         aHaloColour);
     }
-    text(aTextColour, 0, 0);
     return 1;
+}
+
+void CMapRenderer::DrawOutlinedText(const TRect& aRect, const Tdes& aText, const CSpriteFont* aFont,
+                                    int32_t aTextColour, int32_t aHaloColour) {
+    if (!aFont || !iTarget) return;
+    uint8_t colours[256];
+    for (int32_t i = 0; i < 256; ++i) colours[i] = uint8_t(i);
+    static const int32_t KHalo[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+    colours[KIndexBlack] = uint8_t(aHaloColour);
+    iTarget->SetColourMap(colours);
+    for (const auto& offset : KHalo) iTarget->DrawTextLine(aText, aRect.left + offset[0], aRect.top + offset[1], aFont, 0);
+    colours[KIndexBlack] = uint8_t(aTextColour);
+    iTarget->SetColourMap(colours);
+    iTarget->DrawTextLine(aText, aRect.left, aRect.top, aFont, 0);
+    iTarget->ClearColourMap();
+}
+
+void CMapRenderer::FitTextWithEllipsis(Tdes& aOut, const Tdes& aText, int32_t aFont) const {
+    aOut.Copy(aText, std::min(aText.ByteLength(), aOut.Capacity()));
+    if (!iFonts || iFontCount <= 0) return;
+    const CSpriteFont* font = iFonts[std::clamp(aFont, 0, iFontCount - 1)];
+    const int32_t room = (iViewRect.right - iViewRect.left) - 8;
+    if (!font || font->StringWidth(aOut) <= room) return;
+    const int32_t dots = font->StringWidth(Tptr("..."));
+    while (aOut.Length() > 0 && font->StringWidth(aOut) + dots > room) aOut.SetLength(aOut.Length() - 1);
+    for (int32_t i = 0; i < 3 && aOut.Length() < aOut.MaxLength(); ++i) aOut.AppendChar('.');
+}
+
+int32_t CMapRenderer::DrawNodeDot(const TPoint& aPoint, int32_t aType) {
+    if (aType < 13 || aType > 15 || iEffectiveScale >= 64) return 0;
+    const int32_t r = 8 - iEffectiveScale / 8;
+    const int32_t middle = aType == 13 ? EColourWhite : aType == 14 ? EColourGrey : EColourDarkGrey;
+    DrawTwoToneDot(aPoint, r, iPalette->Colour565(iScheme.iNamed[EColourBlack]),
+                   iPalette->Colour565(iScheme.iNamed[middle]), 0);
+    return r;
 }
 
 int32_t CMapRenderer::TestTextBox(const TPoint& aCentre, int32_t aWidth, int32_t aHeight, uint32_t aFlags,
@@ -615,7 +650,11 @@ int32_t CMapRenderer::DrawPlaceLabel(const TNodeRec& aNode, uint32_t aFlags) {
     const int32_t haloColour = iScheme.iNamed[night ? EColourBlack : EColourWhite];
     uint32_t flags = aFlags | uint32_t(style.iTextFlags);
     const TPoint dotPoint = point;
-    const int32_t c = style.iDotSize;
+    int32_t c = style.iDotSize;
+    if (type > 12) {
+        // A symbol's name stands above its dot.
+        c = std::max(8 - iEffectiveScale / 8, 1);
+    }
     point.y -= c / 2;
     if (flags & 0x800) {
         if (!DrawMapText(point, Tptr("www"), textColour, haloColour, style.iFont, flags | 0x200, nullptr)) return 0;
@@ -629,6 +668,7 @@ int32_t CMapRenderer::DrawPlaceLabel(const TNodeRec& aNode, uint32_t aFlags) {
         point.y += c / 2;
         if (type >= 4 && type <= 11) return 0;
     }
+    if (type > 12) DrawNodeDot(dotPoint, type);
     if (type >= 4 && type <= 11) {
         const uint16_t halo565 = iPalette->Colour565(haloColour), text565 = iPalette->Colour565(textColour);
         if (style.iRing) DrawTwoToneDot(dotPoint, c + 2, text565, halo565, flags);

@@ -8,6 +8,7 @@
 
 #include "foundation/text/Tdes.h"
 #include "graphics/canvas/Palette.h"
+#include "graphics/fonts/SpriteFont.h"
 #include "render/renderer/MapRenderer.h"
 #include "tests/graphics/raster/RasterTestSupport.h"
 #include "tests/render/renderer/RendererTestSupport.h"
@@ -82,7 +83,9 @@ TEST_F(MonacoLabels, ChosenRunsAreOnePerNameInPriorityOrder) {
         const int64_t dx = run.iEnd.x - run.iStart.x, dy = run.iEnd.y - run.iStart.y;
         EXPECT_GE(dx * dx + dy * dy, 500);
         for (int32_t k = i + 1; k < runs.Count(); ++k) EXPECT_NE(runs[k].iName, run.iName);
-        if (i > 0) EXPECT_GE(runs[i - 1].iPriority, run.iPriority);
+        if (i > 0) {
+            EXPECT_GE(runs[i - 1].iPriority, run.iPriority);
+        }
     }
     View(64, 0);
     Full();
@@ -114,7 +117,9 @@ TEST_F(MonacoLabels, DrivingViewKeepsItsLabels) {
         EXPECT_GE(kept * 2, int32_t(names.size()));
         // Places drawn in the first pass are kept for the next ones (the
         // tilted view of the port shows none).
-        if (!perspective) EXPECT_GT(iSession.Renderer().KeptPlaceCount(), 0);
+        if (!perspective) {
+            EXPECT_GT(iSession.Renderer().KeptPlaceCount(), 0);
+        }
         // The normal view of the same place keeps no candidates.
         View(8, perspective, 1, 0, 0);
         Full();
@@ -183,6 +188,24 @@ TEST_F(MonacoLabels, MapTextIsRefusedWhereTheMaskIsTaken) {
     EXPECT_EQ(renderer.TestTextBox(TPoint(100, 240), 20, 10, 0, true), 1);
     EXPECT_EQ(renderer.TestTextBox(TPoint(100, 220), 20, 10, 0x20, true), 0);
     EXPECT_EQ(renderer.TestTextBox(TPoint(100, 220), 20, 10, 0x40, true), 1);
+}
+
+// A street name wider than the drawing width less 8 pixels ends in "...";
+// a short one stays as it is.
+TEST_F(MonacoLabels, LongNamesAreCutWithDots) {
+    View(16, 0);
+    Full();
+    CMapRenderer& renderer = iSession.Renderer();
+    Tbuf<256> out;
+    renderer.FitTextWithEllipsis(out, Tptr("Quai Antoine 1er"), 5);
+    EXPECT_STREQ(out.PtrZ(), "Quai Antoine 1er");
+    const char* longName = "Boulevard de la Princesse Charlotte et de tous les princes de la Principaute de Monaco";
+    renderer.FitTextWithEllipsis(out, Tptr(longName), 5);
+    const std::string cut = out.PtrZ();
+    ASSERT_GT(cut.size(), 3u);
+    EXPECT_EQ(cut.substr(cut.size() - 3), "...");
+    EXPECT_EQ(std::string(longName).compare(0, cut.size() - 3, cut, 0, cut.size() - 3), 0);
+    EXPECT_LE(iSession.Font(5)->StringWidth(out), iSession.Width() - 8);
 }
 
 }  // namespace
