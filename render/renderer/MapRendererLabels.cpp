@@ -504,15 +504,83 @@ int32_t CMapRenderer::PhaseLabels(int32_t* aPhase, int32_t* aProgress) {
 
 // ---- single map texts
 
+namespace {
+
+// The "|"-separated parts of a house-number text, in two columns: even
+// parts left, odd parts right.
+struct THouseColumns {
+    Tbuf<256> iColumn[2];
+    int32_t iWidest[2] = {0, 0};
+    int32_t iCount[2] = {0, 0};
+};
+
+void SplitHouseNumbers(const Tdes& aText, const CSpriteFont& aFont, THouseColumns& aOut) {
+    Tbuf<256> part;
+    int32_t index = 0;
+    auto take = [&]() {
+        const int32_t side = index & 1;
+        if (aOut.iCount[side]++ > 0) aOut.iColumn[side].AppendChar(' ');
+        aOut.iColumn[side].Append(part);
+        aOut.iWidest[side] = std::max(aOut.iWidest[side], aFont.StringWidth(part));
+        part.SetLength(0);
+        ++index;
+    };
+    for (int32_t i = 0; i < aText.Length(); ++i) {
+        const uint32_t c = aText.CharAt(i);
+        if (c == '|') take();
+        else if (part.Length() < part.MaxLength()) part.AppendChar(c);
+    }
+    take();
+}
+
+}  // namespace
+
 int32_t CMapRenderer::DrawMapText(const TPoint& aPoint, const Tdes& aText, int32_t aTextColour, int32_t aHaloColour,
                                   int32_t aFont, uint32_t aFlags, TRect* aOutRect) {
     if (!iFonts || iFontCount <= 0 || !iTarget) return 0;
-    const CSpriteFont* font = iFonts[std::clamp(aFont, 0, iFontCount - 1)];
+    const bool callout = aFlags & 0x4000;
+    int32_t fontIndex = aFont;
+    if (callout && aText.IsWide()) fontIndex += 2;  // two-byte texts need the larger glyphs
+    const CSpriteFont* font = iFonts[std::clamp(fontIndex, 0, iFontCount - 1)];
     if (!font) return 0;
-    const int32_t width = font->StringWidth(aText), height = font->Height();
+    const int32_t drawWidth = iViewRect.right - iViewRect.left;
+    int32_t width = font->StringWidth(aText), height = font->Height();
+    THouseColumns columns;
+    Tbuf<KTextBufferSize> plain;  // the zero-terminated text for wrapped layout
     TRect box;
     if ((aFlags & 0x80) && aOutRect) {
         box = *aOutRect;
+    } else if (aFlags & 0x1000) {
+        SplitHouseNumbers(aText, *font, columns);
+        width = columns.iWidest[0] + columns.iWidest[1] + 6 + (columns.iCount[0] == 0 || columns.iCount[1] == 0 ? 4 : 0);
+        height = (aFlags & 0x40000) ? 2 * height : height;
+        box = TRect(aPoint.x - width / 2, aPoint.y - height / 2, aPoint.x - width / 2 + width,
+                    aPoint.y - height / 2 + height);
+    } else if (callout) {
+        // Wrapped at three quarters of the drawing width, in a balloon above
+        // (or below) the point.
+        plain.Copy(aText, std::min(aText.ByteLength(), plain.Capacity() - 2));
+        if (width > drawWidth * 3 / 4) {
+            TTextExtent extent;
+            iTarget->MeasureTextBalanced(extent, plain.PtrZ(), drawWidth * 3 / 4, font);
+            width = extent.iWidest;
+            height = extent.iHeight;
+        }
+        const int32_t g = (aFlags & 0x8000) ? 0 : 15, h = height / 2;
+        int32_t centreY;
+        if (aFlags & 0x200000) {
+            centreY = iViewRect.bottom - aPoint.y < 35 ? aPoint.y - (h + g + 19) : aPoint.y + h + g;
+        } else if (aFlags & 0x8000) {
+            centreY = aPoint.y - h;
+        } else {
+            centreY = aPoint.y - iViewRect.top < height + 35 ? aPoint.y + h + 15 : aPoint.y - (h + 15);
+        }
+        box = TRect(aPoint.x - width / 2, centreY - h, aPoint.x - width / 2 + width, centreY - h + height);
+        box.Grow(2, 2);
+        // At least 2 pixels from the left edge, 3 from the right and bottom.
+        if (box.right > iViewRect.right - 3) box.Move(iViewRect.right - 3 - box.right, 0);
+        if (box.left < iViewRect.left + 2) box.Move(iViewRect.left + 2 - box.left, 0);
+        if (box.bottom > iViewRect.bottom - 3) box.Move(0, iViewRect.bottom - 3 - box.bottom);
     } else {
         box = TRect(aPoint.x - width / 2, aPoint.y - height / 2, aPoint.x - width / 2 + width,
                     aPoint.y - height / 2 + height);
@@ -533,14 +601,68 @@ int32_t CMapRenderer::DrawMapText(const TPoint& aPoint, const Tdes& aText, int32
     if (aFlags & 0x200) return 1;
     uint8_t colours[256];
     for (int32_t i = 0; i < 256; ++i) colours[i] = uint8_t(i);
-    const int32_t textTop = box.top + ((box.bottom - box.top) - height) / 2;
-    const int32_t textLeft = box.left + ((box.right - box.left) - width) / 2;
-    auto text = [&](int32_t aColour, int32_t aDx, int32_t aDy) {
+    auto ink = [&](int32_t aColour) {
         colours[KIndexBlack] = uint8_t(aColour);
         iTarget->SetColourMap(colours);
-        iTarget->DrawTextLine(aText, textLeft + aDx, textTop + aDy, font, 0);
-        iTarget->ClearColourMap();
     };
+    if (callout) {
+        // The balloon: the box with a pointer 10 pixels wide toward the
+        // point, kept 12 pixels inside the box's ends, blended 60 % over the
+        // map and outlined in black.
+        const bool below = box.top > aPoint.y;
+        const int32_t edge = below ? box.top : box.bottom;
+        int32_t base = std::clamp(aPoint.x - 5, box.left + 12, std::max(box.left + 12, box.right - 22));
+        base = std::clamp(base, aPoint.x - 15, aPoint.x + 5);
+        const TPoint balloon[7] = {TPoint(box.left, box.top),         TPoint(box.right, box.top),
+                                   TPoint(box.right, box.bottom),     TPoint(box.left, box.bottom),
+                                   TPoint(base, edge),                aPoint,
+                                   TPoint(base + 10, edge)};
+        const uint16_t fill = iPalette->Colour565(aHaloColour);
+        const struct {
+            int32_t iR, iG, iB;
+        } rgb = {(fill >> 11) * 255 / 31, ((fill >> 5) & 63) * 255 / 63, (fill & 31) * 255 / 31};
+        for (int32_t y = std::min(box.top, aPoint.y); y <= std::max(box.bottom, aPoint.y); ++y)
+            for (int32_t x = box.left; x <= box.right; ++x) {
+                const bool inBox = x >= box.left && x < box.right && y >= box.top && y < box.bottom;
+                bool inPointer = false;
+                const TPoint tri[3] = {balloon[4], balloon[5], balloon[6]};
+                for (int32_t i = 0, j = 2; i < 3; j = i++)
+                    if ((tri[i].y > y) != (tri[j].y > y) &&
+                        x < (tri[j].x - tri[i].x) * (y - tri[i].y) / double(tri[j].y - tri[i].y) + tri[i].x)
+                        inPointer = !inPointer;
+                if (inBox || inPointer) iTarget->BlendPixel(x, y, rgb.iR, rgb.iG, rgb.iB, 153);
+            }
+        const int32_t black = iScheme.iNamed[EColourBlack];
+        const TPoint outline[5] = {TPoint(box.left, box.top),      TPoint(box.right, box.top),
+                                   TPoint(box.right, box.bottom),  TPoint(box.left, box.bottom),
+                                   TPoint(box.left, box.top)};
+        for (int32_t i = 0; i < 4; ++i) iTarget->DrawLine(outline[i], outline[i + 1], black, 1);
+        iTarget->DrawLine(balloon[4], balloon[5], black, 1);
+        iTarget->DrawLine(balloon[5], balloon[6], black, 1);
+        ink(aTextColour);
+        TTextExtent extent;
+        TRect inner = box;
+        inner.Shrink(2, 2);
+        iTarget->DrawText(extent, KTextWrap | KTextCentre, plain.PtrZ(), inner, font);
+        iTarget->ClearColourMap();
+        return 1;
+    }
+    if (aFlags & 0x1000) {
+        // Two columns on white stripes, the separator a line between them.
+        const int32_t middle = box.left + columns.iWidest[0] + 3;
+        const int32_t white = iScheme.iNamed[EColourWhite], black = iScheme.iNamed[EColourBlack];
+        if (aFlags & 0x4) iTarget->FillRect(box, aHaloColour, KFlatFill);
+        iTarget->FillRect(TRect(box.left, box.top, middle - 1, box.bottom), white, KFlatFill);
+        iTarget->FillRect(TRect(middle + 1, box.top, box.right, box.bottom), white, KFlatFill);
+        iTarget->DrawLine(TPoint(middle, box.top), TPoint(middle, box.bottom - 1), black, 1);
+        ink(black);
+        iTarget->DrawTextLine(columns.iColumn[0], box.left + 1, box.top, font, 0);
+        iTarget->DrawTextLine(columns.iColumn[1], middle + 2, box.top, font, 0);
+        iTarget->ClearColourMap();
+        return 1;
+    }
+    const int32_t textTop = box.top + ((box.bottom - box.top) - height) / 2;
+    const int32_t textLeft = box.left + ((box.right - box.left) - width) / 2;
     if (aFlags & 0x4) {
         iTarget->FillRect(box, aHaloColour, KFlatFill);
         if (aFlags & 0x8) {
@@ -551,7 +673,9 @@ int32_t CMapRenderer::DrawMapText(const TPoint& aPoint, const Tdes& aText, int32
         } else if (!(aFlags & 0x10)) {
             iTarget->DrawRect(box, aTextColour, 0);
         }
-        text(aTextColour, 0, 0);
+        ink(aTextColour);
+        iTarget->DrawTextLine(aText, textLeft, textTop, font, 0);
+        iTarget->ClearColourMap();
     } else {
         DrawOutlinedText(TRect(textLeft, textTop, textLeft + width, textTop + height), aText, font, aTextColour,
                          aHaloColour);

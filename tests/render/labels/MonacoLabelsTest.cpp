@@ -190,6 +190,41 @@ TEST_F(MonacoLabels, MapTextIsRefusedWhereTheMaskIsTaken) {
     EXPECT_EQ(renderer.TestTextBox(TPoint(100, 220), 20, 10, 0x40, true), 1);
 }
 
+// Call-out balloons stand 15 pixels above their point, or below it near the
+// top; house numbers go into two columns.
+TEST_F(MonacoLabels, CalloutsAndHouseNumberColumns) {
+    View(16, 0, 0);
+    Full();
+    CMapRenderer& renderer = iSession.Renderer();
+    const int32_t black = KIndexBlack, white = KIndexWhite;
+    TRect box;
+    const int32_t odd = iSession.Font(4)->Height() & 1;
+    ASSERT_EQ(renderer.DrawMapText(TPoint(240, 150), Tptr("Port Hercule"), black, white, 4, 0x4000, &box), 1);
+    EXPECT_EQ(box.bottom, 150 - 15 + 2 + odd);  // grown by 2
+    ASSERT_EQ(renderer.DrawMapText(TPoint(240, 20), Tptr("Port Hercule"), black, white, 4, 0x4000, &box), 1);
+    EXPECT_GT(box.top, 20);
+    ASSERT_EQ(renderer.DrawMapText(TPoint(240, 150), Tptr("Port Hercule"), black, white, 4, 0x4000 | 0x8000, &box), 1);
+    EXPECT_EQ(box.bottom, 152 + odd);  // the lower edge on the point, grown by 2
+    // A long text wraps at three quarters of the drawing width.
+    const char* longText = "A long call-out text that certainly needs more than one line at this width";
+    ASSERT_EQ(renderer.DrawMapText(TPoint(240, 200), Tptr(longText), black, white, 4, 0x4000, &box), 1);
+    EXPECT_LE(box.right - box.left, 480 * 3 / 4 + 4);
+    EXPECT_GT(box.bottom - box.top, 2 * iSession.Font(4)->Height());
+    // Balloons keep 2 pixels from the left edge and 3 from the right.
+    renderer.DrawMapText(TPoint(2, 150), Tptr("Quai"), black, white, 4, 0x4000, &box);
+    EXPECT_EQ(box.left, 2);
+    renderer.DrawMapText(TPoint(479, 150), Tptr("Quai"), black, white, 4, 0x4000, &box);
+    EXPECT_EQ(box.right, 477);
+    // House numbers: the widest of each column side by side, plus 6.
+    const CSpriteFont& font = *iSession.Font(4);
+    ASSERT_EQ(renderer.DrawMapText(TPoint(240, 100), Tptr("1|2|13|4"), black, white, 4, 0x1000, &box), 1);
+    EXPECT_EQ(box.right - box.left, font.StringWidth(Tptr("13")) + font.StringWidth(Tptr("4")) + 6);
+    EXPECT_EQ(box.bottom - box.top, font.Height());
+    renderer.DrawMapText(TPoint(240, 100), Tptr("7"), black, white, 4, 0x1000 | 0x40000, &box);
+    EXPECT_EQ(box.right - box.left, font.StringWidth(Tptr("7")) + 10);  // one column empty
+    EXPECT_EQ(box.bottom - box.top, 2 * font.Height());
+}
+
 // A street name wider than the drawing width less 8 pixels ends in "...";
 // a short one stays as it is.
 TEST_F(MonacoLabels, LongNamesAreCutWithDots) {
