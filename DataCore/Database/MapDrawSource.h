@@ -187,4 +187,9 @@ public:
     virtual int32_t ReadLabelText(int32_t /*aNameId*/, int32_t /*aRoadNumber*/, Tdes& /*aOut*/) { return -1; }
     // The name of a place node, -1 when it has none.
     virtual int32_t NodeNameId(const TNodeRec& /*aNode*/) { return -1; }
+    // Where the map's centre lies, for the rules of its labels: 0 elsewhere,
+    // 1 Canada, 2 Taiwan; and whether its texts are laid out in words with
+    // road-number shields (North America, Australia, Taiwan).
+    virtual int32_t LabelRegion() const { return 0; }
+    virtual int32_t LaysTextInWords() const { return 0; }
 };

@@ -11,6 +11,7 @@
 #include "DataCore/Database/Lines.h"
 #include "DataCore/Database/MapCaches.h"
 #include "DataCore/Database/MapPatchIndex.h"
+#include "DataCore/Database/Regions.h"
 #include "DataCore/Database/RenderCache.h"
 #include "DataCore/Database/StreetNames.h"
 #include "foundation/active/Active.h"
@@ -166,6 +167,19 @@ int32_t MDataDrawSource::NodeNameId(const TNodeRec& aNode) {
     int32_t name = -1, second = -1;
     if (!Map().IsOpen() || Map().GetNodeNameIds(aNode, &name, &second) < 0) return -1;
     return name;
+}
+
+int32_t MDataDrawSource::LabelRegion() const {
+    if (!Map().IsOpen()) return 0;
+    const TMapRegionContext context = Map().RegionContext();
+    const TPoint centre = context.Centre();
+    return IsInCanada(centre) ? 1 : IsInTaiwan(centre, context) ? 2 : 0;
+}
+
+int32_t MDataDrawSource::LaysTextInWords() const {
+    if (!Map().IsOpen()) return 0;
+    const TMapRegionContext context = Map().RegionContext();
+    return IsInNorthAmericaAustraliaOrTaiwan(context.Centre(), context);
 }
 
 MMapDrawQuery* MDataDrawSource::NewDrawQuery() {

@@ -32,6 +32,7 @@
 #include "render/renderer/MapRenderCache.h"
 #include "render/renderer/MapViewOptions.h"
 #include "render/renderer/PlaceLabels.h"
+#include "render/renderer/TextWords.h"
 #include "render/renderer/PixelPasses.h"
 #include "render/renderer/RoadStyles.h"
 #include "render/view/LabelMask.h"
@@ -191,6 +192,11 @@ public:
     // The dot of a node symbol (types 13 to 15): black with a white, grey or
     // dark grey middle, 8 - scale / 8 wide; its width, 0 when none is drawn.
     int32_t DrawNodeDot(const TPoint& aPoint, int32_t aType);
+    // A text split into words and laid out in aBox as balanced lines: the
+    // extent (width and height even); with aDraw the words are drawn, each
+    // outlined in the halo colour when it differs from the text colour.
+    TTextLayoutSize LayoutWords(const Tdes& aText, const TRect& aBox, const CSpriteFont& aFont, bool aDraw,
+                                int32_t aTextColour, int32_t aHaloColour);
     // 0, or -4 when the label work canvas or its shade table cannot be made.
     int32_t CreateLabelCanvas();
     void FreeLabelCanvas();

@@ -15,6 +15,7 @@
 #include "graphics/fonts/SpriteFont.h"
 #include "render/renderer/MapRenderer.h"
 #include "render/renderer/PlaceLabels.h"
+#include "render/renderer/TextWords.h"
 #include "render/view/MapViewport.h"
 #include "render/view/TiltedProjection.h"
 
@@ -159,8 +160,9 @@ void CMapRenderer::CollectLineLabel(TLineRec& aLine, const TPoint& aStart, const
     TSourceTexts texts(*iMap);
     TPlacedName entry;
     int32_t decision = 0;
-    if (!iLabels.DecideLineLabel(facts, iMap->IsMapOfEurope() != 0, driving, ELabelRegionOther, texts, entry,
-                                 decision))
+    const int32_t region = iMap->LabelRegion();
+    const TLabelRegion labelRegion = region == 1 ? ELabelRegionCanada : region == 2 ? ELabelRegionTaiwan : ELabelRegionOther;
+    if (!iLabels.DecideLineLabel(facts, iMap->IsMapOfEurope() != 0, driving, labelRegion, texts, entry, decision))
         return;
     // The shape on the screen; in perspective each stretch is clipped to
     // the tilted picture and projected, and a clipped stretch ends a chain.
@@ -533,7 +535,52 @@ void SplitHouseNumbers(const Tdes& aText, const CSpriteFont& aFont, THouseColumn
     take();
 }
 
+// The font's measures for splitting a text into words. Road numbers are
+// told apart by the map services' road-number parser, which this system has
+// not got yet: every word stays plain text.
+class TFontWordMetrics : public MTextWordMetrics {
+public:
+    explicit TFontWordMetrics(const CSpriteFont& aFont) : iFont(aFont) {}
+    int32_t CharWidth(uint32_t aCode) const override { return iFont.CharWidth(aCode); }
+    int32_t FontHeight() const override { return iFont.Height(); }
+    int32_t ShieldFor(const uint32_t*, int32_t, int32_t&, int32_t&) const override { return -1; }
+
+private:
+    const CSpriteFont& iFont;
+};
+
 }  // namespace
+
+TTextLayoutSize CMapRenderer::LayoutWords(const Tdes& aText, const TRect& aBox, const CSpriteFont& aFont, bool aDraw,
+                                          int32_t aTextColour, int32_t aHaloColour) {
+    const int32_t length = std::min(aText.Length(), 256);
+    uint32_t codes[256];
+    for (int32_t i = 0; i < length; ++i) codes[i] = aText.CharAt(i);
+    CArrayFix<TTextRenderWord> words(8);
+    SplitIntoWords(codes, length, words, TFontWordMetrics(aFont));
+    CArrayFix<int32_t> heights(4);
+    const TTextLayoutSize extent = BalancedExtent(words, aBox.right - aBox.left, &heights);
+    if (!aDraw || !iTarget) return extent;
+    CArrayFix<TPlacedWord> placed(8);
+    PlaceWords(words, aBox, heights, placed);
+    for (const TPlacedWord& at : placed) {
+        const TTextRenderWord& word = words[at.iIndex];
+        Tbuf<256> text;
+        for (int32_t i = 0; i < word.iTokenLength; ++i) text.AppendChar(codes[word.iTokenStart + i]);
+        if (aTextColour != aHaloColour) {
+            DrawOutlinedText(TRect(at.iTopLeft.x, at.iTopLeft.y, at.iTopLeft.x + word.iWidth, at.iTopLeft.y + word.iHeight),
+                             text, &aFont, aTextColour, aHaloColour);
+        } else {
+            uint8_t colours[256];
+            for (int32_t i = 0; i < 256; ++i) colours[i] = uint8_t(i);
+            colours[KIndexBlack] = uint8_t(aTextColour);
+            iTarget->SetColourMap(colours);
+            iTarget->DrawTextLine(text, at.iTopLeft.x, at.iTopLeft.y, &aFont, 0);
+            iTarget->ClearColourMap();
+        }
+    }
+    return extent;
+}
 
 int32_t CMapRenderer::DrawMapText(const TPoint& aPoint, const Tdes& aText, int32_t aTextColour, int32_t aHaloColour,
                                   int32_t aFont, uint32_t aFlags, TRect* aOutRect) {
@@ -544,7 +591,15 @@ int32_t CMapRenderer::DrawMapText(const TPoint& aPoint, const Tdes& aText, int32
     const CSpriteFont* font = iFonts[std::clamp(fontIndex, 0, iFontCount - 1)];
     if (!font) return 0;
     const int32_t drawWidth = iViewRect.right - iViewRect.left;
+    // Maps of the regions that write road numbers as shields lay texts out
+    // in words.
+    const bool words = (aFlags & 0x80000) && iMap && iMap->LaysTextInWords() && !(aFlags & 0x1000);
     int32_t width = font->StringWidth(aText), height = font->Height();
+    if (words) {
+        const TTextLayoutSize extent = LayoutWords(aText, TRect(0, 0, INT32_MAX / 2, 0), *font, false, 0, 0);
+        width = extent.iWidth;
+        height = extent.iHeight;
+    }
     THouseColumns columns;
     Tbuf<KTextBufferSize> plain;  // the zero-terminated text for wrapped layout
     TRect box;
@@ -663,6 +718,12 @@ int32_t CMapRenderer::DrawMapText(const TPoint& aPoint, const Tdes& aText, int32
     }
     const int32_t textTop = box.top + ((box.bottom - box.top) - height) / 2;
     const int32_t textLeft = box.left + ((box.right - box.left) - width) / 2;
+    if (words) {
+        if (aFlags & 0x4) iTarget->FillRect(box, aHaloColour, KFlatFill);
+        LayoutWords(aText, TRect(textLeft - 2, textTop, textLeft + width + 2, textTop + height), *font, true,
+                    aTextColour, (aFlags & 0x4) ? aTextColour : aHaloColour);
+        return 1;
+    }
     if (aFlags & 0x4) {
         iTarget->FillRect(box, aHaloColour, KFlatFill);
         if (aFlags & 0x8) {

@@ -121,3 +121,25 @@ TTextLayoutSize BalancedExtent(const CArrayFix<TTextRenderWord>& aWords, int32_t
     kept.iHeight += kept.iHeight & 1;
     return kept;
 }
+
+int32_t PlaceWords(const CArrayFix<TTextRenderWord>& aWords, const TRect& aBox,
+                   const CArrayFix<int32_t>& aLineHeights, CArrayFix<TPlacedWord>& aOut) {
+    aOut.Reset();
+    const int32_t maxWidth = aBox.right - aBox.left - 4;
+    int32_t line = 0, x = 0, y = aBox.top;
+    auto height = [&](int32_t aLine) { return aLine < aLineHeights.Count() ? aLineHeights[aLine] : 0; };
+    for (int32_t i = 0; i < aWords.Count(); ++i) {
+        const TTextRenderWord& word = aWords[i];
+        if (x > 0 && x + word.iWidth > maxWidth) {
+            y += height(line++);
+            x = 0;
+        }
+        TPlacedWord placed;
+        placed.iIndex = i;
+        placed.iTopLeft = TPoint(aBox.left + 2 + x, y);
+        placed.iLineHeight = height(line);
+        aOut.Append(placed);
+        x += word.iWidth;
+    }
+    return aOut.Count();
+}

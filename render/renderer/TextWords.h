@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "foundation/containers/Array.h"
+#include "foundation/geometry/Geometry.h"
 
 // One word of a text. Positions count characters of the whole text.
 struct TTextRenderWord {
@@ -49,3 +50,16 @@ int32_t LayoutLines(const CArrayFix<TTextRenderWord>& aWords, int32_t aMaxWidth,
 // up to even numbers. aLineHeights receives the kept layout's line heights.
 TTextLayoutSize BalancedExtent(const CArrayFix<TTextRenderWord>& aWords, int32_t aBoxWidth,
                                CArrayFix<int32_t>* aLineHeights);
+
+// Where a laid-out word goes: its index, top left and its line's height.
+struct TPlacedWord {
+    int32_t iIndex = 0;
+    TPoint iTopLeft;
+    int32_t iLineHeight = 0;
+};
+
+// Places the words in aBox for drawing: from the box's left + 2 and its top
+// along lines of aLineHeights (the balanced layout's), a word that would
+// pass the box's width less 4 starting the next line. Returns the count.
+int32_t PlaceWords(const CArrayFix<TTextRenderWord>& aWords, const TRect& aBox,
+                   const CArrayFix<int32_t>& aLineHeights, CArrayFix<TPlacedWord>& aOut);

@@ -3,6 +3,7 @@
 // outline font for the rest).
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -223,6 +224,34 @@ TEST_F(MonacoLabels, CalloutsAndHouseNumberColumns) {
     renderer.DrawMapText(TPoint(240, 100), Tptr("7"), black, white, 4, 0x1000 | 0x40000, &box);
     EXPECT_EQ(box.right - box.left, font.StringWidth(Tptr("7")) + 10);  // one column empty
     EXPECT_EQ(box.bottom - box.top, 2 * font.Height());
+}
+
+// On maps that lay texts out in words a map text is drawn word by word in
+// the same box; a text too wide for one line is balanced over two.
+TEST_F(MonacoLabels, MapTextsInWords) {
+    rendertest::TForwardingSource words(iSession.MapSource());
+    words.iWords = 1;
+    ASSERT_TRUE(iSession.UseSource(&words, iError)) << iError;
+    View(16, 0, 0);
+    const std::vector<uint16_t> plain = Full();
+    CMapRenderer& renderer = iSession.Renderer();
+    const int32_t black = KIndexBlack, white = KIndexWhite;
+    TRect asWords, asText;
+    ASSERT_EQ(renderer.DrawMapText(TPoint(240, 136), Tptr("Avenue de la Costa"), black, white, 5, 0x80000 | 0x200,
+                                   &asWords),
+              1);
+    ASSERT_EQ(renderer.DrawMapText(TPoint(240, 136), Tptr("Avenue de la Costa"), black, white, 5, 0x200, &asText), 1);
+    EXPECT_LE(std::abs((asWords.right - asWords.left) - (asText.right - asText.left)), 1);
+    ASSERT_EQ(renderer.DrawMapText(TPoint(240, 136), Tptr("Avenue de la Costa"), black, white, 5, 0x80000, nullptr), 1);
+    EXPECT_NE(rendertest::Picture(iSession), plain);
+    // The layout itself: one line in a wide box, two balanced ones in a narrow one.
+    const CSpriteFont& font = *iSession.Font(5);
+    const TTextLayoutSize wide = renderer.LayoutWords(Tptr("Avenue de la Costa"), TRect(0, 0, 400, 40), font, false, 0, 0);
+    const TTextLayoutSize narrow = renderer.LayoutWords(Tptr("Avenue de la Costa"), TRect(0, 0, 100, 40), font, false, 0, 0);
+    EXPECT_EQ(wide.iHeight, (font.Height() + 1 + 1) / 2 * 2);
+    EXPECT_GT(narrow.iHeight, wide.iHeight);
+    EXPECT_LT(narrow.iWidth, wide.iWidth);
+    EXPECT_EQ(wide.iWidth % 2, 0);
 }
 
 // A street name wider than the drawing width less 8 pixels ends in "...";

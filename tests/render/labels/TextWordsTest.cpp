@@ -88,4 +88,26 @@ TEST(TextWords, LinesBreakGreedilyAndBalance) {
     EXPECT_EQ(odd.iHeight, 12);
 }
 
+// Drawing follows the balanced layout: words from the box's left + 2, a
+// new line where the next word would pass the box's width less 4.
+TEST(TextWords, PlacedAlongTheBalancedLines) {
+    CArrayFix<TTextRenderWord> words;
+    Split(U"Rue A1 Grimaldi", words);  // "Rue " 24, shield "A1 " 26, "Grimaldi" 48
+    CArrayFix<int32_t> heights;
+    const TTextLayoutSize extent = BalancedExtent(words, 200, &heights);
+    ASSERT_EQ(heights.Count(), 1);
+    CArrayFix<TPlacedWord> placed;
+    const TRect box(10, 20, 10 + extent.iWidth + 4, 20 + extent.iHeight);
+    ASSERT_EQ(PlaceWords(words, box, heights, placed), 3);
+    EXPECT_EQ(placed[0].iTopLeft, TPoint(12, 20));
+    EXPECT_EQ(placed[1].iTopLeft, TPoint(12 + 24, 20));
+    EXPECT_EQ(placed[2].iTopLeft, TPoint(12 + 50, 20));
+    EXPECT_EQ(placed[2].iLineHeight, 14);  // the shield's height
+    // A narrower box: two balanced lines, the second under the first.
+    const TTextLayoutSize narrow = BalancedExtent(words, 60, &heights);
+    ASSERT_EQ(heights.Count(), 2);
+    ASSERT_EQ(PlaceWords(words, TRect(0, 0, narrow.iWidth + 4, narrow.iHeight), heights, placed), 3);
+    EXPECT_EQ(placed[2].iTopLeft, TPoint(2, heights[0]));
+}
+
 }  // namespace
