@@ -17,12 +17,12 @@ constexpr int32_t KStepsOfAPass = 9;
 
 bool CNostraveMapRenderDelegate::BeginOverlays(CCanvas& aTarget, CRasterContext& aRaster,
                                                const TMapViewOptions& aOptions, const TMapViewport& aViewport,
-                                               CLabelMask*, CPerspective* aPerspective) {
+                                               CLabelMask*, CPerspective* aTilted) {
     iTarget = &aTarget;
     iRaster = &aRaster;
     iOptions = &aOptions;
     iViewport = &aViewport;
-    iPerspective = aPerspective;
+    iTilted = aTilted;
     return true;
 }
 
@@ -31,8 +31,8 @@ bool CNostraveMapRenderDelegate::ContinueOverlays(int32_t&) { return false; }
 
 bool CNostraveMapRenderDelegate::BeginFinalOverlays(CCanvas& aTarget, CRasterContext& aRaster,
                                                     const TMapViewOptions& aOptions, const TMapViewport& aViewport,
-                                                    CLabelMask* aLabelMask, CPerspective* aPerspective) {
-    BeginOverlays(aTarget, aRaster, aOptions, aViewport, aLabelMask, aPerspective);
+                                                    CLabelMask* aLabelMask, CPerspective* aTilted) {
+    BeginOverlays(aTarget, aRaster, aOptions, aViewport, aLabelMask, aTilted);
     iStep = 0;
     return true;
 }
@@ -44,13 +44,13 @@ void CNostraveMapRenderDelegate::SetStep(int32_t aStep, int32_t& aProgress) {
 
 bool CNostraveMapRenderDelegate::IsVisible(TPoint& aPoint, int32_t aWidth, int32_t aHeight) const {
     if (!iOptions || !iViewport) return false;
-    if (iOptions->iPerspective && iPerspective) {
-        if (!iPerspective->PlaneWindow().Contains(aPoint)) return false;
+    if (iOptions->iPerspective && iTilted) {
+        if (!iTilted->PlaneWindow().Contains(aPoint)) return false;
         const TPoint plane = aPoint;
-        iPerspective->Project(aPoint, plane);
-        TRect clip = iRaster ? iRaster->ClipRect() : TRect(0, 0, iPerspective->Width(), iPerspective->Height());
+        iTilted->Project(aPoint, plane);
+        TRect clip = iRaster ? iRaster->ClipRect() : TRect(0, 0, iTilted->Width(), iTilted->Height());
         clip.Grow(aWidth, aHeight);
-        return clip.Contains(aPoint) && aPoint.y >= iPerspective->TopRow() + aHeight / 2;
+        return clip.Contains(aPoint) && aPoint.y >= iTilted->TopRow() + aHeight / 2;
     }
     TRect screen = iViewport->ScreenRect();
     screen.Grow(aWidth, aHeight);
@@ -68,9 +68,9 @@ void CNostraveMapRenderDelegate::DrawIconAt(const TPoint& aWorld, const CSprite*
     if (!aIcon || !iTarget) return;
     TPoint at;
     if (!ProjectAndTest(aWorld, at, aIcon->Width(), aIcon->Height())) return;
-    const bool perspective = iOptions && iOptions->iPerspective;
+    const bool tilted = iOptions && iOptions->iPerspective;
     at.x -= aIcon->Width() / 2;
-    at.y -= aCentred ? aIcon->Height() / 2 : perspective ? aIcon->Height() : aIcon->Height() / 2;
+    at.y -= aCentred ? aIcon->Height() / 2 : tilted ? aIcon->Height() : aIcon->Height() / 2;
     iTarget->DrawSprite(at, aIcon, 1);
 }
 
@@ -132,11 +132,11 @@ bool CNostraveMapRenderDelegate::ContinueFinalOverlays(int32_t& aProgress) {
                 SetStep(2, aProgress);
                 break;
             }
-            iPoi.Prepare(iViewport, iOptions, iPerspective, iTarget, sets, iPlaces->DeletedPointsFilter());
+            iPoi.Prepare(iViewport, iOptions, iTilted, iTarget, sets, iPlaces->DeletedPointsFilter());
             TRect area;
-            if (iOptions->iPerspective && iPerspective) {
+            if (iOptions->iPerspective && iTilted) {
                 TPoint corners[4];
-                iPerspective->GetVisibleTrapezoid(corners);
+                iTilted->GetVisibleTrapezoid(corners);
                 iViewport->ScreenPointsToWorldRect(area, corners, 4, 0);
             } else {
                 iViewport->ScreenRectToMapRect(area, iViewport->ScreenRect());
@@ -169,9 +169,9 @@ bool CNostraveMapRenderDelegate::ContinueFinalOverlays(int32_t& aProgress) {
                 for (int32_t i = 0; icon && i < iPlaces->FavouriteCount(); ++i) {
                     TPoint at;
                     if (!ProjectAndTest(iPlaces->Favourite(i), at, 12, 12)) continue;
-                    const bool perspective = iOptions->iPerspective != 0;
+                    const bool tilted = iOptions->iPerspective != 0;
                     iTarget->DrawSprite(TPoint(at.x - icon->Width() / 2,
-                                               at.y - (perspective ? icon->Height() : icon->Height() / 2)),
+                                               at.y - (tilted ? icon->Height() : icon->Height() / 2)),
                                         icon, 1);
                 }
             }

@@ -48,17 +48,17 @@ public:
     void SetPlaces(MMapOverlayPlaces* aPlaces) { iPlaces = aPlaces; }
 
     bool BeginOverlays(CCanvas& aTarget, CRasterContext& aRaster, const TMapViewOptions& aOptions,
-                       const TMapViewport& aViewport, CLabelMask* aLabelMask, CPerspective* aPerspective) override;
+                       const TMapViewport& aViewport, CLabelMask* aLabelMask, CPerspective* aTilted) override;
     bool ContinueOverlays(int32_t& aProgress) override;
     bool BeginFinalOverlays(CCanvas& aTarget, CRasterContext& aRaster, const TMapViewOptions& aOptions,
                             const TMapViewport& aViewport, CLabelMask* aLabelMask,
-                            CPerspective* aPerspective) override;
+                            CPerspective* aTilted) override;
     // One step; true while the step number is not 9.
     bool ContinueFinalOverlays(int32_t& aProgress) override;
 
     void SetStep(int32_t aStep, int32_t& aProgress);
     int32_t Step() const { return iStep; }
-    // Whether a screen point (moved to the screen in perspective) shows an
+    // Whether a screen point (moved to the screen in tilted) shows an
     // object of aWidth x aHeight.
     bool IsVisible(TPoint& aPoint, int32_t aWidth, int32_t aHeight) const;
     bool ProjectAndTest(const TPoint& aWorld, TPoint& aScreen, int32_t aWidth, int32_t aHeight) const;
@@ -74,7 +74,7 @@ private:
     const TMapViewport* iViewport = nullptr;
     CCanvas* iTarget = nullptr;
     CRasterContext* iRaster = nullptr;
-    CPerspective* iPerspective = nullptr;
+    CPerspective* iTilted = nullptr;
     int32_t iStep = KStepDone;
     CRenderPoiCallback iPoi;
 };

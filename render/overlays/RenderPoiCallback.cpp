@@ -27,11 +27,11 @@ void StoredName(Tdes& aOut, const Tdes& aName) {
 }
 }  // namespace
 
-void CRenderPoiCallback::Prepare(const TMapViewport* aViewport, const TMapViewOptions* aOptions, CPerspective* aPerspective,
+void CRenderPoiCallback::Prepare(const TMapViewport* aViewport, const TMapViewOptions* aOptions, CPerspective* aTilted,
                                  CCanvas* aCanvas, const MPoiSets* aSets, bool aDeletedFilter) {
     iViewport = aViewport;
     iOptions = aOptions;
-    iPerspective = aPerspective;
+    iTilted = aTilted;
     iCanvas = aCanvas;
     iSets = aSets;
     iDeletedFilter = aDeletedFilter;
@@ -42,7 +42,7 @@ void CRenderPoiCallback::Prepare(const TMapViewport* aViewport, const TMapViewOp
 void CRenderPoiCallback::ReleaseContext() {
     iViewport = nullptr;
     iOptions = nullptr;
-    iPerspective = nullptr;
+    iTilted = nullptr;
     iCanvas = nullptr;
     iSets = nullptr;
 }
@@ -68,9 +68,9 @@ void CRenderPoiCallback::StartCollection() {
     iHalvingsLeft = 2;
     iSortCount = 0;
     int32_t width = 480, height = 272;
-    if (iOptions && iOptions->iPerspective && iPerspective) {
-        width = iPerspective->Width();
-        height = std::max(iPerspective->BottomRow() - iPerspective->TopRow(), 1);
+    if (iOptions && iOptions->iPerspective && iTilted) {
+        width = iTilted->Width();
+        height = std::max(iTilted->BottomRow() - iTilted->TopRow(), 1);
     } else if (iViewport) {
         width = iViewport->ScreenRect().right - iViewport->ScreenRect().left;
         height = iViewport->ScreenRect().bottom - iViewport->ScreenRect().top;
@@ -94,12 +94,12 @@ bool CRenderPoiCallback::CellOf(const TPoint& aWorld, int32_t& aColumn, int32_t&
 bool CRenderPoiCallback::ToScreen(const TPoint& aWorld, TPoint& aScreen) const {
     if (!iViewport) return false;
     iViewport->WorldToScreen(aWorld, aScreen);
-    if (iOptions && iOptions->iPerspective && iPerspective) {
-        if (!iPerspective->PlaneWindow().Contains(aScreen)) return false;
+    if (iOptions && iOptions->iPerspective && iTilted) {
+        if (!iTilted->PlaneWindow().Contains(aScreen)) return false;
         const TPoint plane = aScreen;
-        iPerspective->Project(aScreen, plane);
-        return aScreen.x >= 0 && aScreen.x < iPerspective->Width() && aScreen.y >= iPerspective->TopRow() &&
-               aScreen.y <= iPerspective->BottomRow();
+        iTilted->Project(aScreen, plane);
+        return aScreen.x >= 0 && aScreen.x < iTilted->Width() && aScreen.y >= iTilted->TopRow() &&
+               aScreen.y <= iTilted->BottomRow();
     }
     return iViewport->ScreenRect().Contains(aScreen) != 0;
 }
@@ -175,8 +175,8 @@ int32_t CRenderPoiCallback::OnPoi(int32_t aCategory, int32_t aX, int32_t aY, con
     }
     TPoint screen;
     if (!ToScreen(world, screen)) return 1;
-    const bool perspective = iOptions && iOptions->iPerspective;
-    if (perspective && iCount >= limit && iSortAnchor >= 0 && !GridOn()) {
+    const bool tilted = iOptions && iOptions->iPerspective;
+    if (tilted && iCount >= limit && iSortAnchor >= 0 && !GridOn()) {
         if (iOptions->iDrivingView && aCategory != iSortAnchor) return 0;
         const TRect& rect = iViewport->ScreenRect();
         const int64_t dx = screen.x - rect.right / 2, dy = screen.y - rect.bottom;
@@ -199,7 +199,7 @@ int32_t CRenderPoiCallback::OnPoi(int32_t aCategory, int32_t aX, int32_t aY, con
     entry.iRecord.iSecondValue = aSecondValue;
     entry.iBox = TRect();
     const int32_t stored = iCount++;
-    if (perspective && iSortAnchor >= 0 && aCategory == iSortAnchor && !GridOn()) {
+    if (tilted && iSortAnchor >= 0 && aCategory == iSortAnchor && !GridOn()) {
         const TRect& rect = iViewport->ScreenRect();
         const int64_t dx = screen.x - rect.right / 2, dy = screen.y - rect.bottom;
         const TSortEntry sorted{dx * dx + dy * dy, stored};
@@ -214,7 +214,7 @@ int32_t CRenderPoiCallback::OnPoi(int32_t aCategory, int32_t aX, int32_t aY, con
     }
     if (iCount >= limit) {
         if (!GridOn()) {
-            if (!perspective) return 0;
+            if (!tilted) return 0;
             if (iSortAnchor < 0) {
                 // The first time: this category becomes the sort anchor.
                 iSortAnchor = aCategory;
@@ -245,12 +245,12 @@ bool CRenderPoiCallback::DrawPoi(const TPoint& aPoint, const TPoiRecord& aRecord
     const bool large = icon->Width() >= 24 && icon->Height() >= 24;
     const int32_t boxWidth = large ? 30 : 22, boxHeight = large ? 39 : 31;
     TPoint point = aPoint;
-    if (iOptions && iOptions->iPerspective && iPerspective && !aProjected) {
-        if (!iPerspective->PlaneWindow().Contains(point)) return false;
+    if (iOptions && iOptions->iPerspective && iTilted && !aProjected) {
+        if (!iTilted->PlaneWindow().Contains(point)) return false;
         const TPoint plane = point;
-        iPerspective->Project(point, plane);
-        if (point.x < 0 || point.x >= iPerspective->Width() || point.y < iPerspective->TopRow() ||
-            point.y > iPerspective->BottomRow())
+        iTilted->Project(point, plane);
+        if (point.x < 0 || point.x >= iTilted->Width() || point.y < iTilted->TopRow() ||
+            point.y > iTilted->BottomRow())
             return false;
     }
     const TPoint topLeft(point.x - boxWidth / 2, point.y - boxHeight);

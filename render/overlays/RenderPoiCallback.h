@@ -2,7 +2,7 @@
 // hand their points to whoever draws them (CPOICallback), what the map
 // drawing needs of the sets (MPoiSets), and CRenderPoiCallback, which keeps
 // the points worth drawing, spread over the view by a density grid (the
-// nearest ones in perspective), without duplicates of unique categories
+// nearest ones in tilted), without duplicates of unique categories
 // or deleted points, and draws each as a coloured box with its icon and a pin.
 #pragma once
 #include <cstdint>
@@ -69,7 +69,7 @@ public:
     CRenderPoiCallback() = default;
 
     // The context of a pass (all borrowed); aSets may be null (no points).
-    void Prepare(const TMapViewport* aViewport, const TMapViewOptions* aOptions, CPerspective* aPerspective,
+    void Prepare(const TMapViewport* aViewport, const TMapViewOptions* aOptions, CPerspective* aTilted,
                  CCanvas* aCanvas, const MPoiSets* aSets, bool aDeletedFilter);
     void ReleaseContext();
     // 0 when the area equals the stored one, else stores it and returns 1.
@@ -135,7 +135,7 @@ private:
     TRect iArea;
     const TMapViewport* iViewport = nullptr;
     const TMapViewOptions* iOptions = nullptr;
-    CPerspective* iPerspective = nullptr;
+    CPerspective* iTilted = nullptr;
     CCanvas* iCanvas = nullptr;
     const MPoiSets* iSets = nullptr;
     const CSprite* iPin = nullptr;

@@ -214,7 +214,7 @@ int32_t Refuse(TLabelRun& aRun, int32_t aResult) {
 }  // namespace
 
 int32_t TestLabelFit(TLabelRun& aRun, TPoint aA, TPoint aB, const TRect& aView, const TRect& aClip,
-                     bool aPerspective) {
+                     bool aTilted) {
     if (!WithinRows(aA, aClip) || !WithinRows(aB, aClip)) return Refuse(aRun, -1);
     const int32_t kind = aRun.iPriority & 3;
     const bool point = (kind == 2 || kind == 3) && aA == aB;
@@ -238,7 +238,7 @@ int32_t TestLabelFit(TLabelRun& aRun, TPoint aA, TPoint aB, const TRect& aView, 
     int32_t clippedA = 0, clippedB = 0;
     const bool held = aRun.iState & 1;
     if (ClipLineToRect(inner, a, b, clippedA, clippedB) && SquaredLength(a, b) >= (held ? 1000 : 500)) {
-        const int32_t t = aPerspective ? (held ? 15 : 25) : (held ? 25 : 35);
+        const int32_t t = aTilted ? (held ? 15 : 25) : (held ? 25 : 35);
         const double h = ScreenHeading(a, b);
         if (AngleBetween(h, 90) <= t || AngleBetween(h, 270) <= t) {
             aRun.iState &= ~1;

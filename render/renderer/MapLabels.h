@@ -80,7 +80,7 @@ double ScreenHeading(const TPoint& aFrom, const TPoint& aTo);
 // perspective 15 rather than 25) to come back; the result sets or clears
 // that bit. aView: the raster context's view, aClip its clip rectangle.
 int32_t TestLabelFit(TLabelRun& aRun, TPoint aA, TPoint aB, const TRect& aView, const TRect& aClip,
-                     bool aPerspective);
+                     bool aTilted);
 
 class CMapLabelTables {
 public:

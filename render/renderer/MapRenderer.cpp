@@ -466,7 +466,7 @@ int32_t CMapRenderer::Draw(int32_t* aPhase, int32_t* aProgress, int32_t aSingleS
                 }
                 break;
             case 185:
-                if (PhaseNodeSymbols(aPhase, aProgress)) return 1;
+                if (PhaseNodes(aPhase, aProgress, false)) return 1;
                 iPhase = 190;
                 break;
             case 190:
@@ -480,7 +480,7 @@ int32_t CMapRenderer::Draw(int32_t* aPhase, int32_t* aProgress, int32_t aSingleS
                 iPhase = 192;
                 break;
             case 192:
-                if (PhasePlaceQuery(aPhase, aProgress)) return 1;
+                if (PhaseNodes(aPhase, aProgress, true)) return 1;
                 iPhase = 193;
                 break;
             case 193:

@@ -278,8 +278,9 @@ private:
     // drawn again first at every pass.
     int32_t DrawPlaceKept(const TNodeRec& aNode);
     void RefreshKeptPlaceLabels();
-    int32_t PhaseNodeSymbols(int32_t* aPhase, int32_t* aProgress);
-    int32_t PhasePlaceQuery(int32_t* aPhase, int32_t* aProgress);
+    // The node query of phases 185 (symbols) and 192 (places, aPlaces).
+    int32_t PhaseNodes(int32_t* aPhase, int32_t* aProgress, bool aPlaces);
+    void OfferNode(const TNodeRec& aNode, bool aPlaces);
     int32_t PhasePlaceTable(int32_t* aPhase, int32_t* aProgress);
 
     // ---- members

@@ -910,32 +910,27 @@ void CMapRenderer::StartPlaces() {
     iQuery->BeginNodes(iDrawRect);
 }
 
-int32_t CMapRenderer::PhaseNodeSymbols(int32_t* aPhase, int32_t* aProgress) {
-    while (const TNodeRec* node = iQuery->NextNode()) {
-        const int32_t type = node->iClass;
+void CMapRenderer::OfferNode(const TNodeRec& aNode, bool aPlaces) {
+    const int32_t type = aNode.iClass;
+    if (!aPlaces) {
         if (type == 13 || type == 14 || ((type == 12 || type == 15) && iOptions.iMaxNodeClass > 12))
-            DrawPlaceKept(*node);
-        if (CountItem()) {
-            if (aPhase) *aPhase = iPhase;
-            if (aProgress) *aProgress = iQuery->Progress();
-            return 1;
-        }
+            DrawPlaceKept(aNode);
+        return;
     }
-    return 0;
+    if (type <= 3 || type > 11 || type > iOptions.iMaxNodeClass || !iDrawRect.Contains(TPoint(aNode.iX, aNode.iY)))
+        return;
+    TNodeRec out;
+    if (iPlaceSweep == 0) {
+        iPlaceTable.Insert(aNode, out);
+    } else if (iPlaceTable.Insert(aNode, out) && out.iClass <= iOptions.iMaxNodeClass) {
+        // Only what the full table hands back is drawn at once.
+        DrawPlaceKept(out);
+    }
 }
 
-int32_t CMapRenderer::PhasePlaceQuery(int32_t* aPhase, int32_t* aProgress) {
+int32_t CMapRenderer::PhaseNodes(int32_t* aPhase, int32_t* aProgress, bool aPlaces) {
     while (const TNodeRec* node = iQuery->NextNode()) {
-        const int32_t type = node->iClass;
-        if (type > 3 && type <= 11 && type <= iOptions.iMaxNodeClass && iDrawRect.Contains(TPoint(node->iX, node->iY))) {
-            TNodeRec out;
-            if (iPlaceSweep == 0) {
-                iPlaceTable.Insert(*node, out);
-            } else if (iPlaceTable.Insert(*node, out) && out.iClass <= iOptions.iMaxNodeClass) {
-                // Only what the full table hands back is drawn at once.
-                DrawPlaceKept(out);
-            }
-        }
+        OfferNode(*node, aPlaces);
         if (CountItem()) {
             if (aPhase) *aPhase = iPhase;
             if (aProgress) *aProgress = iQuery->Progress();

@@ -115,7 +115,7 @@ TEST(MapLabels, DrivingViewTakesStrictlyAndKeepsLoosely) {
     const struct {
         TPoint iA, iB;
         uint8_t iPriority;
-        bool iHeld, iPerspective;
+        bool iHeld, iTilted;
         int32_t iResult;
     } cases[] = {
         {{50, 120}, {150, 120}, 60, true, false, 1},
@@ -137,7 +137,7 @@ TEST(MapLabels, DrivingViewTakesStrictlyAndKeepsLoosely) {
         TLabelRun run;
         run.iPriority = c.iPriority;
         run.iState = c.iHeld ? 3 : 2;
-        EXPECT_EQ(TestLabelFit(run, c.iA, c.iB, view, view, c.iPerspective), c.iResult);
+        EXPECT_EQ(TestLabelFit(run, c.iA, c.iB, view, view, c.iTilted), c.iResult);
         EXPECT_EQ(run.iState & 1, c.iResult == 1 ? 0 : 1);
         EXPECT_EQ(run.iState & 2, 2);  // the collision bit is not this test's
     }

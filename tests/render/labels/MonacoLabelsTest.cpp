@@ -25,13 +25,13 @@ protected:
         ASSERT_TRUE(iSession.Open(NAV_DEMO_MAP_DIR, iError)) << iError;
         ASSERT_TRUE(iSession.UseFonts(NAV_DEMO_DATA_DIR, iError)) << iError;
     }
-    void View(int32_t aScale, int32_t aPerspective, int32_t aLabels = 1, int32_t aNight = 0, int32_t aDriving = 0,
+    void View(int32_t aScale, int32_t aTilted, int32_t aLabels = 1, int32_t aNight = 0, int32_t aDriving = 0,
               TPoint aCentre = KCentre) {
         TMapViewRequest request;
         request.iCentre = aCentre;
         request.iDrivingView = aDriving;
         request.iScale = aScale;
-        request.iPerspective = aPerspective;
+        request.iPerspective = aTilted;
         request.iWidth = 480;
         request.iHeight = 272;
         request.iLabels = aLabels;
@@ -48,7 +48,7 @@ protected:
 
 struct TLabelView {
     const char* iName;
-    int32_t iScale, iPerspective;
+    int32_t iScale, iTilted;
 };
 // Streets close in, their names and the motorway numbers further out, the
 // places of the whole principality far out; flat and tilted.
@@ -60,14 +60,14 @@ const TLabelView KViews[] = {
 TEST_F(MonacoLabels, ViewsMatchTheirGoldenImages) {
     for (const TLabelView& view : KViews) {
         SCOPED_TRACE(view.iName);
-        View(view.iScale, view.iPerspective);
+        View(view.iScale, view.iTilted);
         const std::vector<uint16_t> labelled = Full();
         EXPECT_GT(iSession.Renderer().Labels().Runs().Count() + (view.iScale >= 64 ? 1 : 0), 0);
         canvastest::TSurface surface(iSession.Width(), iSession.Height(), 16);
         rendertest::CopyPicture(iSession, surface);
         EXPECT_TRUE(rastertest::MatchesGolden(surface, std::string("render/") + view.iName));
         // The same view without labels is the map of the earlier pictures.
-        View(view.iScale, view.iPerspective, 0);
+        View(view.iScale, view.iTilted, 0);
         EXPECT_NE(Full(), labelled);
     }
 }
@@ -99,9 +99,9 @@ TEST_F(MonacoLabels, ChosenRunsAreOnePerNameInPriorityOrder) {
 // The driving view labels the roads near the view's middle, keeps its
 // choice from pass to pass while the map moves, and draws it again.
 TEST_F(MonacoLabels, DrivingViewKeepsItsLabels) {
-    for (int32_t perspective : {0, 1}) {
-        SCOPED_TRACE(perspective);
-        View(8, perspective, 1, 0, 1);
+    for (int32_t tilted : {0, 1}) {
+        SCOPED_TRACE(tilted);
+        View(8, tilted, 1, 0, 1);
         Full();
         const CArrayFix<TLabelRun>& candidates = iSession.Renderer().Labels().Candidates();
         ASSERT_GT(candidates.Count(), 0);
@@ -110,7 +110,7 @@ TEST_F(MonacoLabels, DrivingViewKeepsItsLabels) {
         std::vector<int32_t> names;
         for (const TLabelRun& run : candidates) names.push_back(run.iName);
         // A few metres on: the same names are still there, in world units.
-        View(8, perspective, 1, 0, 1, TPoint(KCentre.x + 20, KCentre.y + 10));
+        View(8, tilted, 1, 0, 1, TPoint(KCentre.x + 20, KCentre.y + 10));
         Full();
         int32_t kept = 0;
         for (const TLabelRun& run : candidates)
@@ -118,11 +118,11 @@ TEST_F(MonacoLabels, DrivingViewKeepsItsLabels) {
         EXPECT_GE(kept * 2, int32_t(names.size()));
         // Places drawn in the first pass are kept for the next ones (the
         // tilted view of the port shows none).
-        if (!perspective) {
+        if (!tilted) {
             EXPECT_GT(iSession.Renderer().KeptPlaceCount(), 0);
         }
         // The normal view of the same place keeps no candidates.
-        View(8, perspective, 1, 0, 0);
+        View(8, tilted, 1, 0, 0);
         Full();
         EXPECT_GT(iSession.Renderer().Labels().Runs().Count(), 0);
     }
