@@ -57,6 +57,9 @@ CMapRenderer::~CMapRenderer() {
     SysFree(iTextureFolder);
     SysFree(iLineScratch);
     SysFree(iShapeScratch);
+    SysFree(iLabelShape);
+    SysFree(iLabelWorld);
+    FreeLabelCanvas();
 }
 
 // ---- set-up
@@ -448,23 +451,40 @@ int32_t CMapRenderer::Draw(int32_t* aPhase, int32_t* aProgress, int32_t aSingleS
                 iPhase = 170;
                 break;
             case 170:
-                // Labels follow once label candidates and fonts are there.
-                iPhase = 180;
+                iPhase = iOptions.iShowPoints && HasLabels() && CreateLabelCanvas() == 0 ? 175 : 180;
                 break;
             case 175:
+                if (PhaseLabels(aPhase, aProgress)) return 1;
                 iPhase = 180;
                 break;
             case 180:
                 iPhase = 190;
+                if (iOptions.iDrivingView && iOptions.iShowPoints) RefreshKeptPlaceLabels();
+                if (iOptions.iShowPoints && iOptions.iMaxNodeClass >= 12 && iEffectiveScale <= 255) {
+                    iQuery->BeginNodes(iDrawRect);
+                    iPhase = 185;
+                }
                 break;
             case 185:
-            case 191:
-            case 192:
-            case 193:
-                iPhase = 200;
+                if (PhaseNodes(aPhase, aProgress, false)) return 1;
+                iPhase = 190;
                 break;
             case 190:
                 iPhase = 200;
+                if (iOptions.iShowPoints && iOptions.iMaxNodeClass > 3) {
+                    StartPlaces();
+                    iPhase = 192;
+                }
+                break;
+            case 191:
+                iPhase = 192;
+                break;
+            case 192:
+                if (PhaseNodes(aPhase, aProgress, true)) return 1;
+                iPhase = 193;
+                break;
+            case 193:
+                if (PhasePlaceTable(aPhase, aProgress)) return 1;
                 break;
             case 200:
                 if (DelegateBegin(true)) {
@@ -699,6 +719,7 @@ int32_t CMapRenderer::PhaseRoadSetup() {
     setup.iLinePens = this;
     iCache.BeginPass(setup);
     iLabelSegments = 0;
+    ResetLabels();
     if (iOptions.iFirstDetail < 0) {
         iCache.Reset();
         if (iCachedLayers) {
@@ -730,6 +751,8 @@ int32_t CMapRenderer::PhaseRoads(int32_t* aPhase, int32_t* aProgress) {
     if (iQuery->NextLineLevel()) return 0;
     iMap->DrawingPassCompleted();
     iQuery->EndLines();
+    SelectRoadLabels();
+    iLabelSegments = iLabels.Runs().Count();
     iPhase = 90;
     if (!iCachedLayers) {
         iCache.FlushGround(0);
@@ -746,10 +769,12 @@ void CMapRenderer::DrawOneLine(TDrawLine& aDrawLine) {
     const uint32_t stored = line.iFlags;
     FixedAreaLineCorrection(flags, aDrawLine.iStart);
     TPoint start = aDrawLine.iStart, end = aDrawLine.iEnd;
-    iViewport->ProjectLineShape(start, end, line);
+    TPoint* world = LabelWorldBuffer(line.iCount + 2);
+    iViewport->ProjectLineShape(start, end, line, world);
     const TPoint* inner = line.iData ? static_cast<const TPoint*>(line.iData) : nullptr;
     const int32_t count = inner ? line.iCount : 0;
     iCache.SetLineEnds(line.iFrom, line.iTo);
+    CollectLineLabel(line, start, end, inner, count, world);
     DrawRoadLine(start, end, inner, count, line.iPointAttrs, line.iClass, flags, 0);
     iCache.SetLineEnds(-1, -1);
     const int32_t cls = line.iClass & 15;

@@ -28,8 +28,11 @@
 #include "foundation/containers/Array.h"
 #include "foundation/geometry/Geometry.h"
 #include "render/renderer/MapColourScheme.h"
+#include "render/renderer/MapLabels.h"
 #include "render/renderer/MapRenderCache.h"
 #include "render/renderer/MapViewOptions.h"
+#include "render/renderer/PlaceLabels.h"
+#include "render/renderer/TextWords.h"
 #include "render/renderer/PixelPasses.h"
 #include "render/renderer/RoadStyles.h"
 #include "render/view/LabelMask.h"
@@ -46,6 +49,7 @@ class CSprite;
 class CSpriteFont;
 class MMapDrawQuery;
 class MMapDrawSource;
+class Tdes;
 struct TDrawArea;
 struct TDrawLine;
 struct TLineRec;
@@ -156,6 +160,50 @@ public:
     // The word with its low byte replaced by the location-street colour.
     int32_t HighlightStreetColour(int32_t aWord) const;
 
+    // ---- labels and map texts (MapRendererLabels.cpp)
+    // One road label along its run (screen points): 1 when drawn, 0 when
+    // its text is missing or, with mask byte bit 2, its ink meets a taken
+    // cell of the label mask.
+    int32_t DrawLabel(TLabelRun& aRun);
+    // One text around aPoint (text flags: 0x4 box, 0x8 sign box, 0x10 no
+    // frame, 0x20 above, 0x40 below, 0x80 box given in aOutRect, 0x200
+    // measure only, 0x400 mark, 0x800 test the label mask first, 0x20000
+    // test 8 pixels wider). 1 when drawn (or measured); 0 off the view or
+    // where the mask is taken. aOutRect receives the box.
+    int32_t DrawMapText(const TPoint& aPoint, const Tdes& aText, int32_t aTextColour, int32_t aHaloColour,
+                        int32_t aFont, uint32_t aFlags, TRect* aOutRect);
+    // The label-mask test of a text box of aWidth x aHeight centred on
+    // aCentre (grown by 2; 0x20 up, 0x40 down, 0x8 grown by 2 and 1 more): 1
+    // when a cell is taken; else 0, the box marked unless aTestOnly.
+    int32_t TestTextBox(const TPoint& aCentre, int32_t aWidth, int32_t aHeight, uint32_t aFlags, bool aTestOnly);
+    // A place's name above its dot (1), or 0 when it is off the view or its
+    // label does not fit.
+    int32_t DrawPlaceLabel(const TNodeRec& aNode, uint32_t aFlags);
+    // A dot of aWidth in aColourA, and one 2 smaller in aColourB (RGB565)
+    // when they differ and the dot is wider than 3; nothing with 0x200.
+    void DrawTwoToneDot(const TPoint& aPoint, int32_t aWidth, uint16_t aColourA, uint16_t aColourB, uint32_t aFlags);
+    // The text four times in the halo colour one pixel off diagonally, then
+    // in the text colour, at the rectangle's top left.
+    void DrawOutlinedText(const TRect& aRect, const Tdes& aText, const CSpriteFont* aFont, int32_t aTextColour,
+                          int32_t aHaloColour);
+    // A street name cut to the drawing width less 8 pixels in font aFont:
+    // characters dropped from its end until it fits with "..." after it.
+    void FitTextWithEllipsis(Tdes& aOut, const Tdes& aText, int32_t aFont) const;
+    // The dot of a node symbol (types 13 to 15): black with a white, grey or
+    // dark grey middle, 8 - scale / 8 wide; its width, 0 when none is drawn.
+    int32_t DrawNodeDot(const TPoint& aPoint, int32_t aType);
+    // A text split into words and laid out in aBox as balanced lines: the
+    // extent (width and height even); with aDraw the words are drawn, each
+    // outlined in the halo colour when it differs from the text colour.
+    TTextLayoutSize LayoutWords(const Tdes& aText, const TRect& aBox, const CSpriteFont& aFont, bool aDraw,
+                                int32_t aTextColour, int32_t aHaloColour);
+    // 0, or -4 when the label work canvas or its shade table cannot be made.
+    int32_t CreateLabelCanvas();
+    void FreeLabelCanvas();
+    CLabelMask& LabelMask() { return iLabelMask; }
+    const CMapLabelTables& Labels() const { return iLabels; }
+    int32_t KeptPlaceCount() const { return iKeptPlaceCount; }
+
     // The tile of textured perspective areas (set per area group).
     struct TTileState {
         TRect iRect;
@@ -213,7 +261,51 @@ private:
     int32_t LineSlot(int32_t aSlot) const { return iScheme.iLineColours[aSlot]; }
     int32_t Screen(int32_t aPixels) const { return aPixels << iShift; }
 
+    // ---- labels (MapRendererLabels.cpp)
+    void ResetLabels();
+    bool LabelsWanted() const;
+    void CollectLineLabel(TLineRec& aLine, const TPoint& aStart, const TPoint& aEnd, const TPoint* aInner,
+                          int32_t aCount, const TPoint* aWorld);
+    void SelectRoadLabels();
+    bool HasLabels() const;
+    void CollectNearbyNames();
+    // Room for a line's world points in the driving view (null elsewhere).
+    TPoint* LabelWorldBuffer(int32_t aCount);
+    // A run kept in world units on the screen (perspective: clipped and
+    // projected); false when nothing of it is in the picture.
+    bool RunOnScreen(const TLabelRun& aRun, TPoint& aA, TPoint& aB) const;
+    class TCandidateFit;
+    int32_t PhaseLabels(int32_t* aPhase, int32_t* aProgress);
+    bool PlaceOnScreen(const TPoint& aWorld, TPoint& aScreen) const;
+    void StartPlaces();
+    // The driving view's places: drawn through the kept labels, which are
+    // drawn again first at every pass.
+    int32_t DrawPlaceKept(const TNodeRec& aNode);
+    void RefreshKeptPlaceLabels();
+    // The node query of phases 185 (symbols) and 192 (places, aPlaces).
+    int32_t PhaseNodes(int32_t* aPhase, int32_t* aProgress, bool aPlaces);
+    void OfferNode(const TNodeRec& aNode, bool aPlaces);
+    int32_t PhasePlaceTable(int32_t* aPhase, int32_t* aProgress);
+
     // ---- members
+    CMapLabelTables iLabels;
+    CCanvas* iLabelCanvas = nullptr;
+    uint8_t* iShadeTable = nullptr;
+    int32_t iLabelIndex = 0;
+    TPoint* iLabelShape = nullptr;
+    int32_t iLabelShapeSize = 0;
+    TPoint* iLabelWorld = nullptr;
+    int32_t iLabelWorldSize = 0;
+    TSortedPlaceTable iPlaceTable;
+    struct TKeptPlace {
+        TNodeRec iNode;
+        bool iDrawn = false;
+    };
+    static constexpr int32_t KKeptPlaces = 32;
+    TKeptPlace iKeptPlaces[KKeptPlaces];
+    int32_t iKeptPlaceCount = 0;
+    int32_t iPlaceIndex = 0;
+    int32_t iPlaceSweep = 0;
     CSimpleArray<TPatchedRoundabout> iPatchedRoundabouts{64};
     CSimpleArray<TDrawLineCacheRec> iDeferredLines{16};
     MMapDrawSource* iMap = nullptr;

@@ -39,8 +39,18 @@ struct TForwardingSource : MMapDrawSource {
     void DrawingPassBegins() override { ++iBegun; iMap.DrawingPassBegins(); }
     void DrawingPassCompleted() override { ++iCompleted; iMap.DrawingPassCompleted(); }
     void DrawingPassAbandoned() override { ++iAbandoned; iMap.DrawingPassAbandoned(); }
+    void LineLabelIds(TLineRec& aLine, int32_t& aStreet, int32_t& aNumber) override {
+        iMap.LineLabelIds(aLine, aStreet, aNumber);
+    }
+    int32_t ReadLabelText(int32_t aName, int32_t aNumber, Tdes& aOut) override {
+        return iMap.ReadLabelText(aName, aNumber, aOut);
+    }
+    int32_t NodeNameId(const TNodeRec& aNode) override { return iMap.NodeNameId(aNode); }
+    int32_t LabelRegion() const override { return iRegion >= 0 ? iRegion : iMap.LabelRegion(); }
+    int32_t LaysTextInWords() const override { return iWords >= 0 ? iWords : iMap.LaysTextInWords(); }
 
     MMapDrawSource& iMap;
+    int32_t iRegion = -1, iWords = -1;  // -1: the map's own
     int32_t iPrebuilt = 0;
     int32_t iBegun = 0, iCompleted = 0, iAbandoned = 0;
 };
