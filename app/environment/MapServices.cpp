@@ -8,7 +8,7 @@
 #include "app/settings/GameSettings.h"
 #include "render/overlays/CacheBuilder.h"
 #include "render/renderer/MapRenderer.h"
-#include "render/view/Perspective.h"
+#include "render/view/TiltedProjection.h"
 #include "routing/Avoid.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include "render/renderer/DetailSelection.h"
 #include "render/renderer/MapRenderDelegate.h"
 #include "render/view/HitTestMap.h"
-#include "render/view/Perspective.h"
+#include "render/view/TiltedProjection.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "graphics/raster/RasterContext.h"
 #include "render/renderer/DetailSelection.h"
 #include "render/renderer/MapRenderer.h"
-#include "render/view/Perspective.h"
+#include "render/view/TiltedProjection.h"
 
 namespace {
 

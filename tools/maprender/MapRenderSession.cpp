@@ -8,7 +8,7 @@
 #include "graphics/canvas/Canvas.h"
 #include "graphics/canvas/Palette.h"
 #include "render/renderer/MapRenderer.h"
-#include "render/view/Perspective.h"
+#include "render/view/TiltedProjection.h"
 
 namespace {
 constexpr int32_t KMaxDrawCalls = 100000;

@@ -47,17 +47,17 @@ void FormatWithNumber(Tdes& aOut, const char* aFormat, int32_t aNumber) {
         if (*p == '%') {
             aOut.AppendBytes("%", 1);
         } else if (!used && (*p == 'd' || *p == 'i' || *p == 'u')) {
-            char spec[16] = "%";
+            char conversion[16] = "%";
             const int32_t flags = int32_t(p - start - 1);
             if (flags < 10) {
-                std::memcpy(spec + 1, start + 1, size_t(flags));
-                spec[flags + 1] = 'd';
-                spec[flags + 2] = 0;
+                std::memcpy(conversion + 1, start + 1, size_t(flags));
+                conversion[flags + 1] = 'd';
+                conversion[flags + 2] = 0;
             } else {
-                std::strcpy(spec, "%d");
+                std::strcpy(conversion, "%d");
             }
             char number[48];
-            std::snprintf(number, sizeof number, spec, int(aNumber));
+            std::snprintf(number, sizeof number, conversion, int(aNumber));
             aOut.AppendBytes(number, int32_t(std::strlen(number)));
             used = true;
         } else {

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "ui/keyboards/SpecialKeyboards.h"
+#include "ui/keyboards/PurposeKeyboards.h"
 #include "ui/keyboards/SyllableDictionary.h"
 
 class Tdes;

@@ -10,7 +10,7 @@
 #include "ui/keyboards/HandwriteKeyboards.h"
 #include "ui/keyboards/Keyboard.h"
 #include "ui/keyboards/LetterKeyboards.h"
-#include "ui/keyboards/SpecialKeyboards.h"
+#include "ui/keyboards/PurposeKeyboards.h"
 
 namespace {
 

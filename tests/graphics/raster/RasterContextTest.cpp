@@ -10,7 +10,7 @@
 #include "graphics/canvas/Palette.h"
 #include "graphics/canvas/Sprite.h"
 #include "graphics/raster/RasterContext.h"
-#include "render/view/Perspective.h"
+#include "render/view/TiltedProjection.h"
 #include "tests/graphics/CanvasTestSupport.h"
 #include "tests/graphics/raster/RasterTestSupport.h"
 #include "tests/support/Harness.h"

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <map>
 
 #include "graphics/canvas/Sprite.h"
@@ -34,7 +36,9 @@ std::unique_ptr<CResourceHandler> MainPack(int32_t aRawItemGroup) {
             if (g == 223 || g >= 356) AddThemeSprites(pack, uint16_t(g), KSpritesPerGroup);
             if (g == aRawItemGroup) pack.AddRaw(TBytes{1, 2, 3, 4});
         }
-        path = "theme_main_pack_" + std::to_string(aRawItemGroup) + ".chk";
+        // CTest runs each test in a process of its own, side by side: a name
+        // per process, or one process reads the pack another is writing.
+        path = "theme_main_pack_" + std::to_string(aRawItemGroup) + "_" + std::to_string(getpid()) + ".chk";
         packwriter::WriteFileBytes(path, pack.Build());
     }
     int32_t error = 0;

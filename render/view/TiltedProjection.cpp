@@ -1,4 +1,4 @@
-#include "render/view/Perspective.h"
+#include "render/view/TiltedProjection.h"
 
 #include <algorithm>
 #include <cmath>

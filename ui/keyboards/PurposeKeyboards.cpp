@@ -1,4 +1,4 @@
-#include "ui/keyboards/SpecialKeyboards.h"
+#include "ui/keyboards/PurposeKeyboards.h"
 
 #include <cstdlib>
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "tests/ui/keyboards/KeyboardTestSupport.h"
-#include "ui/keyboards/SpecialKeyboards.h"
+#include "ui/keyboards/PurposeKeyboards.h"
 
 using namespace kbtest;
 

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "render/view/Perspective.h"
+#include "render/view/TiltedProjection.h"
 #include "tests/support/Harness.h"
 
 namespace {

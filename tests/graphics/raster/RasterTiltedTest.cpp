@@ -7,7 +7,7 @@
 
 #include "graphics/canvas/Sprite.h"
 #include "graphics/raster/RasterContext.h"
-#include "render/view/Perspective.h"
+#include "render/view/TiltedProjection.h"
 #include "tests/graphics/CanvasTestSupport.h"
 #include "tests/graphics/raster/RasterTestSupport.h"
 
@@ -149,7 +149,7 @@ TEST(RasterPerspective, SceneFlatAndInPerspective) {
     frame.iDen = 2;
     frame.iShift = KLevel;
     rastertest::DrawScene(rc, frame, texture);
-    EXPECT_TRUE(rastertest::MatchesGolden(tilted, "raster_perspective.png"));
+    EXPECT_TRUE(rastertest::MatchesGolden(tilted, "raster_tilted.png"));
     rc.End();
 }
 
