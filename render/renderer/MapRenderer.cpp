@@ -242,6 +242,8 @@ void CMapRenderer::PrepareView(int32_t aRedrawMode) {
         }
     }
     iRouteNodeIndex = 0;
+    iRouteStage = 0;
+    iRouteCounts = TRouteCounts();
     const int32_t halved = iMap->IsMapOfEurope() ? e : e / 2;
     iRoadDetail = halved <= 10 ? 9 : halved <= 12 ? 7 : halved <= 14 ? 6 : halved <= 16 ? 5 : halved <= 24 ? 4
                 : halved <= 32 ? 3 : halved <= 40 ? 2 : halved <= 48 ? 1 : halved <= 128 ? 0 : -1;
@@ -391,7 +393,7 @@ int32_t CMapRenderer::Draw(int32_t* aPhase, int32_t* aProgress, int32_t aSingleS
                 if (Checks(aPhase, aProgress, aSingleStep)) return 1;
                 continue;
             case 90:
-                iRouteNodeIndex = 0;
+                if (!iCachedLayers && PhaseRoute(aPhase, aProgress)) return 1;
                 iPhase = 130;
                 break;
             case 100:
@@ -422,9 +424,13 @@ int32_t CMapRenderer::Draw(int32_t* aPhase, int32_t* aProgress, int32_t aSingleS
                 iPhase = iCachedLayers || iOptions.iPerspective ? 140 : 90;
                 break;
             case 130:
+                DrawTrafficIncidents();
                 iPhase = iCachedLayers ? 100 : 135;
                 break;
             case 135:
+                // With cached layers the route goes over the replayed layers.
+                if (iCachedLayers && PhaseRoute(aPhase, aProgress)) return 1;
+                DrawManoeuvreArrows();
                 iPhase = iOffscreen || iCachedLayers ? 101 : 140;
                 break;
             case 140:

@@ -46,6 +46,10 @@ class CSprite;
 class CSpriteFont;
 class MMapDrawQuery;
 class MMapDrawSource;
+class MMapInstructionSource;
+class MMapRouteSource;
+class MMapShapeReader;
+class MMapTrafficSource;
 struct TDrawArea;
 struct TDrawLine;
 struct TLineRec;
@@ -155,6 +159,44 @@ public:
     void DrawDeferredLines();
     // The word with its low byte replaced by the location-street colour.
     int32_t HighlightStreetColour(int32_t aWord) const;
+
+    // ---- the route, its manoeuvres and traffic incidents (RouteDrawing.cpp)
+    struct TRouteSources {
+        MMapRouteSource* iRoute = nullptr;
+        MMapInstructionSource* iInstructions = nullptr;
+        MMapTrafficSource* iTraffic = nullptr;
+        MMapShapeReader* iShapes = nullptr;
+    };
+    // What the planner, the instruction builder and the traffic manager hand
+    // over (any may be null); the shape reader reads the open map.
+    void SetRouteSources(const TRouteSources& aSources) { iRouteSources = aSources; }
+    // The part of the route around the vehicle: the ahead and behind points
+    // with their shape positions (bit 31: the route's end or start point),
+    // and the route lines where the window ends forwards and backwards.
+    struct TRouteWindow {
+        int32_t iActive = 0;
+        TPoint iAhead, iBehind;
+        int32_t iAheadPosition = 0, iBehindPosition = 0;
+        int32_t iForwardLine = -1, iBackwardLine = -1;
+    };
+    const TRouteWindow& RouteWindow() const { return iRouteWindow; }
+    // One portion of the route line (at most 256 segments): 1 when the route
+    // (or, aWhole 0, the window part) is complete, 0 when more remains.
+    int32_t DrawRoute(int32_t aWhole, int32_t aColour);
+    // 0, or -9000 when the vehicle is not on the route's current line.
+    int32_t BuildRouteWindow();
+    void DrawManoeuvreArrows();
+    void DrawTrafficIncidents();
+    // One route segment of a type code ('7', '8', '9', ';', '<') through
+    // screen points.
+    void DrawRouteSegment(const TPoint* aPoints, int32_t aCount, int32_t aType, int32_t aFlags, int32_t aColour);
+    int32_t RouteNodeIndex() const { return iRouteNodeIndex; }
+    // What the last pass drew: direction marks, manoeuvre arrows (dots
+    // counted too), traffic sections.
+    struct TRouteCounts {
+        int32_t iMarks = 0, iArrows = 0, iTrafficSections = 0, iSegments = 0;
+    };
+    const TRouteCounts& RouteCounts() const { return iRouteCounts; }
 
     // The tile of textured perspective areas (set per area group).
     struct TTileState {
@@ -269,4 +311,16 @@ private:
     TPoint* iShapeScratch = nullptr;
     int32_t iShapeScratchSize = 0;
     CMapRenderCache iCache;
+    // ---- route state
+    int32_t PhaseRoute(int32_t* aPhase, int32_t* aProgress);
+    void DrawRouteMarks();
+    TRouteSources iRouteSources;
+    TRouteWindow iRouteWindow;
+    TRouteCounts iRouteCounts;
+    int32_t iRouteMarkCarry = 0;
+    int32_t iRouteStage = 0;
+    struct TRouteMark {
+        TPoint iAt, iFrom, iTo;  // world
+    };
+    CSimpleArray<TRouteMark> iRouteMarks{64};
 };

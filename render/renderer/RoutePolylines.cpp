@@ -1,6 +1,9 @@
 #include "render/renderer/RoutePolylines.h"
 
 #include <algorithm>
+#include <cmath>
+
+#include "graphics/raster/RasterContext.h"
 
 int32_t AppendRoutePoint(CSimpleArray<TRoutePoint>& aPoints, const TPoint& aFrom, const TPoint& aTo,
                          const TRect& aClip, int32_t aKind, const TPoint& aPoint, int32_t* aLevel, int32_t aFlag,
@@ -85,4 +88,34 @@ int32_t ChevronPhase(int32_t aClass, uint64_t aClockMs, int32_t aWidth, int32_t 
     const TChevronSize size = ChevronSize(aWidth, aPerspective);
     const uint64_t period = aClass == 1 ? 3000 : 6000;
     return int32_t((aClockMs % period) * uint64_t(size.iSpacing) / period);
+}
+
+int32_t DrawChevrons(CRasterContext& aRaster, const TPoint& aFrom, const TPoint& aTo, int32_t aPhase,
+                     const TChevronSize& aSize, int32_t aUnit) {
+    const int32_t n = aSize.iSize * aUnit, spacing = aSize.iSpacing * aUnit;
+    if (spacing <= 0) return 0;
+    const double dx = double(aTo.x) - aFrom.x, dy = double(aTo.y) - aFrom.y;
+    const int32_t length = int32_t(std::lround(std::sqrt(dx * dx + dy * dy)));
+    int32_t d = ((aPhase % spacing) + spacing) % spacing;
+    if (length <= 0) return d;
+    // The unit direction in 15-bit fixed point.
+    const int64_t ux = int64_t(dx * 32768.0 / length), uy = int64_t(dy * 32768.0 / length);
+    int32_t last = d - spacing;
+    const int32_t savedWidth = aRaster.PenHalfWidth() * 2;
+    for (; d < length; d += spacing) {
+        const TPoint tip(aFrom.x + int32_t((ux * d) >> 15), aFrom.y + int32_t((uy * d) >> 15));
+        if (aSize.iSize > 2) {
+            const int64_t back = 3 * n, side = 2 * n - 2 * aUnit;
+            const TPoint base(tip.x - int32_t((ux * back) >> 15), tip.y - int32_t((uy * back) >> 15));
+            TPoint triangle[3] = {TPoint(base.x - int32_t((uy * side) >> 15), base.y + int32_t((ux * side) >> 15)), tip,
+                                  TPoint(base.x + int32_t((uy * side) >> 15), base.y - int32_t((ux * side) >> 15))};
+            aRaster.FillPolygon(triangle, 3);
+        } else {
+            aRaster.SetPenWidth(2 * aSize.iSize);
+            aRaster.DrawLine(tip, tip);
+            aRaster.SetPenWidth(savedWidth);
+        }
+        last = d;
+    }
+    return last - length;
 }

@@ -9,6 +9,8 @@
 #include "foundation/geometry/Geometry.h"
 #include "render/renderer/MapRenderCache.h"
 
+class CRasterContext;
+
 // Appends aPoint when the segment aFrom-aTo touches aClip: the level is
 // clamped to -1..16 (in *aLevel too; none counts as 0) and stored + 1, with
 // 0x40 when aFlag is set; aCounter counts the points appended. A segment
@@ -40,3 +42,8 @@ TChevronSize ChevronSize(int32_t aWidth, int32_t aPerspective);
 // The chevrons' offset along a traffic line of aClass at aClockMs: classes
 // 4 and 5 stand; class 1 moves one spacing every 3 seconds, others every 6.
 int32_t ChevronPhase(int32_t aClass, uint64_t aClockMs, int32_t aWidth, int32_t aPerspective);
+// Chevrons along aFrom-aTo (raster units; aUnit raster units a pixel) from
+// aPhase on, one every spacing: filled triangles, or dots for the smallest
+// sizes. The phase left for the next segment.
+int32_t DrawChevrons(CRasterContext& aRaster, const TPoint& aFrom, const TPoint& aTo, int32_t aPhase,
+                     const TChevronSize& aSize, int32_t aUnit);

@@ -4,6 +4,7 @@
 // renderer never reaches into them otherwise.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "foundation/geometry/Geometry.h"
 
@@ -36,8 +37,10 @@ public:
     virtual TPoint EndPoint() const = 0;
     virtual int32_t EndShapePosition() const = 0;
     virtual int32_t EndOffset() const = 0;
-    // The destination's own position (off the road).
+    // The destination's own position (off the road), and the departure's
+    // (the point that was entered; the route starts on the road near it).
     virtual TPoint Destination() const = 0;
+    virtual TPoint Departure() const = 0;
     // The route position of the line aFrom -> aTo (map nodes), or negative
     // when the route does not use it.
     virtual int32_t RoutePositionOfLine(int32_t aFromNode, int32_t aToNode) const = 0;
@@ -79,4 +82,32 @@ public:
     virtual ~MMapTrafficSource() = default;
     virtual int32_t IncidentCount() const = 0;
     virtual bool Incident(int32_t aIndex, TTrafficIncident& aOut) const = 0;
+};
+
+// The map as the route drawing reads it: node positions and the shape of the
+// line joining two nodes.
+class MMapShapeReader {
+public:
+    virtual ~MMapShapeReader() = default;
+    // false when the node cannot be read.
+    virtual bool NodePosition(int32_t aNode, TPoint& aOut) = 0;
+    // The shape from node aFrom to node aTo as absolute world points, both
+    // ends included (at least 2); false when the nodes are not joined or the
+    // shape cannot be read.
+    virtual bool LineShape(int32_t aFrom, int32_t aTo, std::vector<TPoint>& aOut) = 0;
+    // The road class (low 4 bits) and form of way of that line; -1 when none.
+    virtual int32_t LineClass(int32_t aFrom, int32_t aTo) = 0;
+};
+
+// The open map's side of it.
+class CData;
+class CDataShapeReader : public MMapShapeReader {
+public:
+    explicit CDataShapeReader(CData& aData) : iData(aData) {}
+    bool NodePosition(int32_t aNode, TPoint& aOut) override;
+    bool LineShape(int32_t aFrom, int32_t aTo, std::vector<TPoint>& aOut) override;
+    int32_t LineClass(int32_t aFrom, int32_t aTo) override;
+
+private:
+    CData& iData;
 };

@@ -8,7 +8,9 @@
 #include "graphics/canvas/Canvas.h"
 #include "graphics/canvas/Palette.h"
 #include "render/renderer/MapRenderer.h"
+#include "render/renderer/RouteSources.h"
 #include "render/view/TiltedProjection.h"
+#include "tools/maprender/NodeChainRoute.h"
 
 namespace {
 constexpr int32_t KMaxDrawCalls = 100000;
@@ -24,6 +26,8 @@ CMapRenderSession::CMapRenderSession()
 
 CMapRenderSession::~CMapRenderSession() {
     delete iRenderer;
+    delete iRoute;
+    delete iShapes;
     if (iData) iData->CloseMap();
     delete iData;
     delete iTarget;
@@ -105,6 +109,27 @@ bool CMapRenderSession::SetView(const TMapViewRequest& aRequest) {
     iOptions.iShowPoints = 0;
     iOptions.iShowBorders = 0;
     iOptions.SelectLayersForScale(iViewport, *iSource);
+    if (iRoute) iOptions.iRouteGeneration = iRoute->Generation();
+    return true;
+}
+
+bool CMapRenderSession::PlanRoute(const TPoint& aFrom, const TPoint& aTo, std::string& aError) {
+    if (!iData || !iRenderer) {
+        aError = "no map open";
+        return false;
+    }
+    if (!iShapes) iShapes = new CDataShapeReader(*iData);
+    if (!iRoute) iRoute = new CNodeChainRoute(*iData, *iShapes);
+    if (!iRoute->PlanBetween(aFrom, aTo)) {
+        aError = "no route between the two points";
+        return false;
+    }
+    CMapRenderer::TRouteSources sources;
+    sources.iRoute = iRoute;
+    sources.iInstructions = iRoute;
+    sources.iShapes = iShapes;
+    iRenderer->SetRouteSources(sources);
+    iOptions.iRouteGeneration = iRoute->Generation();
     return true;
 }
 

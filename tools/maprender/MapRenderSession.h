@@ -17,6 +17,8 @@ class CMemBlockPool;
 class CPalette;
 class CPerspective;
 class MMapDrawSource;
+class CDataShapeReader;
+class CNodeChainRoute;
 
 // One view: the effective scale is world units per pixel x 4 (16 is about
 // 4.4 m per pixel north-south); the viewport uses zoom level 6.
@@ -52,6 +54,12 @@ public:
     // it ended in (242 when complete). aCalls counts the Draw calls.
     int32_t Render(int32_t aRedrawMode = 0, int32_t* aCalls = nullptr);
 
+    // A route between the map nodes nearest to two points (world), drawn
+    // from then on with its turns; false and a message when none is found.
+    bool PlanRoute(const TPoint& aFrom, const TPoint& aTo, std::string& aError);
+    CNodeChainRoute* Route() { return iRoute; }
+    CDataShapeReader* Shapes() { return iShapes; }
+
     CData& Map() { return *iData; }
     // The open map as the renderer sees it.
     MMapDrawSource& MapSource();
@@ -76,6 +84,8 @@ private:
     CPerspective* iPerspective;
     CMapRenderer* iRenderer = nullptr;
     MMapDrawSource* iSource = nullptr;
+    CDataShapeReader* iShapes = nullptr;
+    CNodeChainRoute* iRoute = nullptr;
     TMapViewport iViewport;
     TMapViewOptions iOptions;
     TMapViewRequest iRequest;

@@ -1,0 +1,32 @@
+#include "render/renderer/RouteSources.h"
+
+#include "DataCore/Database/Data.h"
+
+bool CDataShapeReader::NodePosition(int32_t aNode, TPoint& aOut) {
+    TNodeRec node;
+    if (aNode < 0 || !iData.ReadNode(aNode, &node)) return false;
+    aOut = TPoint(node.iX, node.iY);
+    return true;
+}
+
+bool CDataShapeReader::LineShape(int32_t aFrom, int32_t aTo, std::vector<TPoint>& aOut) {
+    aOut.clear();
+    TNodeRec a, b;
+    if (aFrom < 0 || aTo < 0 || !iData.ReadNode(aFrom, &a) || !iData.ReadNode(aTo, &b)) return false;
+    uint32_t ref = uint32_t(-1);
+    TPoint* points = nullptr;
+    int32_t count = 0;
+    iData.ReadLineShape(&ref, a, b, &points, &count, nullptr);
+    if (points && count >= 2) aOut.assign(points, points + count);
+    iData.ReleaseShapeBuffer(points);
+    return aOut.size() >= 2;
+}
+
+int32_t CDataShapeReader::LineClass(int32_t aFrom, int32_t aTo) {
+    TNodeRec a;
+    if (aFrom < 0 || !iData.ReadNode(aFrom, &a)) return -1;
+    TLineRec line;
+    if (iData.ReadLineToNode(&line, a, aTo, 0) < 0) return -1;
+    iData.ReleaseLineBuffers(line);
+    return line.iClass;
+}
