@@ -16,6 +16,7 @@
 #include "graphics/raster/RasterContext.h"
 #include "render/renderer/DetailSelection.h"
 #include "render/renderer/MapRenderDelegate.h"
+#include "render/renderer/RasterOverlays.h"
 #include "render/view/HitTestMap.h"
 #include "render/view/TiltedProjection.h"
 
@@ -57,6 +58,7 @@ CMapRenderer::~CMapRenderer() {
     SysFree(iTextureFolder);
     SysFree(iLineScratch);
     SysFree(iShapeScratch);
+    delete iRasterList;
 }
 
 // ---- set-up
@@ -350,8 +352,14 @@ int32_t CMapRenderer::Draw(int32_t* aPhase, int32_t* aProgress, int32_t aSingleS
                 iPhase = 5;
                 break;
             case 5:
-                // Raster-image overlays come first; none are shown here.
-                iOverlayCursor = -1;
+                // Raster-image overlays come first: the folders are scanned
+                // and the first image chosen; one that covers the view makes
+                // the area fills needless.
+                if (iOverlayCursor == KNotScanned) DrawNextRasterOverlay(0);
+                if (iOverlayCursor >= 0 && iOverlayCovers) {
+                    iPhase = 60;
+                    return stop(100);
+                }
                 if (iOptions.iShowAreas && iMap->HasAreaData()) {
                     StartAreas();
                 } else {
@@ -371,6 +379,15 @@ int32_t CMapRenderer::Draw(int32_t* aPhase, int32_t* aProgress, int32_t aSingleS
                 if (PhaseAreaPolygons(aPhase, aProgress)) return 1;
                 break;
             case 60:
+                if (iOverlayCursor >= 0) {
+                    const int32_t total = iRasterList ? iRasterList->Count() : 0;
+                    DrawNextRasterOverlay(1);
+                    if (iOverlayCursor >= 0) {
+                        if (aPhase) *aPhase = iPhase;
+                        if (aProgress) *aProgress = (total - iOverlayCursor) * 50 / (total + 1);
+                        return 1;
+                    }
+                }
                 if (iRaster) iRaster->SetPreClip(0);
                 iOverlayCursor = KNotScanned;
                 iPhase = 75;
@@ -434,9 +451,14 @@ int32_t CMapRenderer::Draw(int32_t* aPhase, int32_t* aProgress, int32_t aSingleS
                 iPhase = iOffscreen || iCachedLayers ? 101 : 140;
                 break;
             case 140:
+                if (iOptions.iAvoidDisplayMask) {
+                    DrawAvoidedRoads();
+                    DrawAvoidedAreas();
+                }
                 iPhase = 145;
                 break;
             case 145:
+                DrawVectorOverlay();
                 iPhase = 150;
                 break;
             case 150:

@@ -26,6 +26,7 @@
 
 #include "foundation/active/Base.h"
 #include "foundation/containers/Array.h"
+#include "foundation/files/FileScanner.h"
 #include "foundation/geometry/Geometry.h"
 #include "render/renderer/MapColourScheme.h"
 #include "render/renderer/MapRenderCache.h"
@@ -46,6 +47,9 @@ class CSprite;
 class CSpriteFont;
 class MMapDrawQuery;
 class MMapDrawSource;
+class CAvoid;
+class CMapVectorOverlay;
+class CRasterOverlayList;
 class MMapInstructionSource;
 class MMapRouteSource;
 class MMapShapeReader;
@@ -198,6 +202,33 @@ public:
     };
     const TRouteCounts& RouteCounts() const { return iRouteCounts; }
 
+    // ---- what lies over the map (MapOverlaysDrawing.cpp): the avoid list,
+    // the client's vector overlay and the raster-image folders (each may be
+    // null; the folder adder lists the "raster" folders).
+    struct TMapOverlaySources {
+        CAvoid* iAvoid = nullptr;
+        CMapVectorOverlay* iVectorOverlay = nullptr;
+        CFileScanner::MDirectoryAdder* iRasterFolders = nullptr;
+    };
+    void SetMapOverlays(const TMapOverlaySources& aSources);
+    void DrawAvoidedRoads();
+    void DrawAvoidedAreas();
+    void DrawVectorOverlay();
+    // One step of the raster images: with aDraw clear the folders are
+    // scanned and the first image chosen, with it set the next image drawn.
+    void DrawNextRasterOverlay(int32_t aDraw);
+    int32_t RasterOverlayCursor() const { return iOverlayCursor; }
+    int32_t RasterOverlayCovers() const { return iOverlayCovers; }
+    const CRasterOverlayList* RasterOverlays() const { return iRasterList; }
+    // A sprite centred on a world point (in perspective standing on it).
+    void DrawSpriteAt(const TPoint& aWorld, const CSprite* aSprite);
+    // What phase 140 and 145 drew in the last pass.
+    struct TOverlayCounts {
+        int32_t iAvoidedRoads = 0, iAvoidedAreas = 0, iAvoidedCrosses = 0, iVectorLines = 0, iVectorImages = 0,
+                iRasterImages = 0;
+    };
+    const TOverlayCounts& OverlayCounts() const { return iOverlayCounts; }
+
     // The tile of textured perspective areas (set per area group).
     struct TTileState {
         TRect iRect;
@@ -323,4 +354,9 @@ private:
         TPoint iAt, iFrom, iTo;  // world
     };
     CSimpleArray<TRouteMark> iRouteMarks{64};
+    // ---- overlay state
+    TMapOverlaySources iOverlaySources;
+    CRasterOverlayList* iRasterList = nullptr;
+    int32_t iOverlayCovers = 0;
+    TOverlayCounts iOverlayCounts;
 };

@@ -1,4 +1,4 @@
-#include "render/overlays/MapVectorOverlay.h"
+#include "render/renderer/MapVectorOverlay.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -8,7 +8,7 @@
 #include "foundation/text/Tdes.h"
 #include "graphics/canvas/Palette.h"
 #include "graphics/images/ImageFiles.h"
-#include "render/overlays/MapVectorOverlay.h"
+#include "render/renderer/MapVectorOverlay.h"
 #include "tests/foundation/files/FileTestSupport.h"
 
 namespace {
