@@ -246,6 +246,7 @@ void CMapRenderer::PrepareView(int32_t aRedrawMode) {
     iRouteNodeIndex = 0;
     iRouteStage = 0;
     iRouteCounts = TRouteCounts();
+    iOverlayCounts = TOverlayCounts();
     const int32_t halved = iMap->IsMapOfEurope() ? e : e / 2;
     iRoadDetail = halved <= 10 ? 9 : halved <= 12 ? 7 : halved <= 14 ? 6 : halved <= 16 ? 5 : halved <= 24 ? 4
                 : halved <= 32 ? 3 : halved <= 40 ? 2 : halved <= 48 ? 1 : halved <= 128 ? 0 : -1;

@@ -1,0 +1,194 @@
+// What the renderer draws over and under the demo map besides roads and the
+// route: raster images from ".sat" descriptions (coarsest first, finest on
+// top; one covering the view replaces the area fills), the client's vector
+// overlay with its pens, and the avoid list's roads and areas.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "DataCore/Database/Data.h"
+#include "foundation/text/Tdes.h"
+#include "graphics/canvas/Palette.h"
+#include "graphics/images/ImageFiles.h"
+#include "render/renderer/MapRenderer.h"
+#include "render/renderer/MapVectorOverlay.h"
+#include "render/renderer/RouteSources.h"
+#include "routing/Avoid.h"
+#include "tests/foundation/files/FileTestSupport.h"
+#include "tests/render/renderer/RendererTestSupport.h"
+#include "tools/maprender/NodeChainRoute.h"
+
+namespace {
+
+const TPoint KCentre(742400, 4373700);
+
+class TFolderAdder : public CFileScanner::MDirectoryAdder {
+public:
+    explicit TFolderAdder(std::string aFolder) : iFolder(std::move(aFolder)) {}
+    void AddDirectories(CFileScanner& aScanner) override { AddDirectory(aScanner, Tbuf<512>(iFolder.c_str())); }
+
+private:
+    std::string iFolder;
+};
+
+class MonacoOverlays : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(iSession.Open(NAV_DEMO_MAP_DIR, iError)) << iError; }
+    void View(int32_t aScale = 16) {
+        TMapViewRequest request;
+        request.iCentre = KCentre;
+        request.iScale = aScale;
+        request.iWidth = 480;
+        request.iHeight = 272;
+        ASSERT_TRUE(iSession.SetView(request));
+    }
+    uint16_t At(int32_t aX, int32_t aY) const { return iSession.Pixels()[aY * iSession.Width() + aX]; }
+    int32_t Count(uint16_t aColour) const {
+        int32_t n = 0;
+        for (int32_t i = 0; i < iSession.Width() * iSession.Height(); ++i) n += iSession.Pixels()[i] == aColour;
+        return n;
+    }
+    // A solid image and its description (degrees west, north, east, south).
+    void Image(test::TTempFolder& aFolder, const std::string& aName, uint16_t aColour, const char* aWest,
+               const char* aNorth, const char* aEast, const char* aSouth, int32_t aHeight) {
+        std::vector<uint16_t> pixels(size_t(64 * aHeight), aColour);
+        ASSERT_EQ(SaveBmpFile(Tbuf<512>(aFolder.Sys(aName + ".bmp").c_str()), pixels.data(), 64, aHeight, 16), 0);
+        test::WriteBytes(aFolder.Os(aName + ".sat"), std::string("-\n") + aWest + "\n" + aNorth + "\n" + aEast + "\n" +
+                                                         aSouth + "\n0\n0\n64\n" + std::to_string(aHeight) + "\n");
+    }
+
+    CMapRenderSession iSession;
+    std::string iError;
+};
+
+// Three nested images, none covering the view: the coarsest is drawn first
+// and the finest ends on top; the area fills are still drawn.
+TEST_F(MonacoOverlays, RasterImagesCoarsestFirst) {
+    test::TTempFolder folder;
+    const uint16_t red = 0xF800, green = 0x07E0, blue = 0x001F;
+    // Latitude spans of 0.004, 0.002 and 0.001 degree: resolutions about
+    // 1000, 200 and 50.
+    Image(folder, "coarse", red, "7.420", "43.739", "7.428", "43.735", 44);
+    Image(folder, "middle", green, "7.422", "43.738", "7.426", "43.736", 111);
+    Image(folder, "fine", blue, "7.423", "43.7375", "7.425", "43.7365", 222);
+    TFolderAdder adder(folder.Os());
+    CMapRenderer::TMapOverlaySources sources;
+    sources.iRasterFolders = &adder;
+    iSession.Renderer().SetMapOverlays(sources);
+    View();
+    iSession.Options().iShowRasterImages = 1;
+    iSession.Options().iFirstDetail = -1;  // no roads over the images
+    ASSERT_EQ(iSession.Render(), CMapRenderer::KPhaseComplete);
+    EXPECT_EQ(iSession.Renderer().OverlayCounts().iRasterImages, 3);
+    EXPECT_EQ(iSession.Renderer().RasterOverlayCovers(), 0);
+    // The view's centre lies in all three; a longitude unit is about 0.18
+    // pixels here, so 25 pixels left lies in the middle one, 55 left in the
+    // coarse one alone and 88 left in none.
+    EXPECT_EQ(At(240, 136), blue);
+    EXPECT_EQ(At(240 - 25, 136), green);
+    EXPECT_EQ(At(240 - 55, 136), red);
+    EXPECT_NE(At(240 - 88, 136), red);
+
+    // Without the option, or with traffic shown, no image is drawn.
+    View();
+    iSession.Options().iShowRasterImages = 0;
+    iSession.Options().iFirstDetail = -1;
+    ASSERT_EQ(iSession.Render(), CMapRenderer::KPhaseComplete);
+    EXPECT_EQ(iSession.Renderer().OverlayCounts().iRasterImages, 0);
+    EXPECT_EQ(Count(blue), 0);
+}
+
+// An image covering the whole view is the only one drawn, and the area
+// fills are left out.
+TEST_F(MonacoOverlays, CoveringImageReplacesTheAreas) {
+    test::TTempFolder folder;
+    const uint16_t grey = 0x8410;
+    Image(folder, "all", grey, "7.3", "43.8", "7.5", "43.7", 100);
+    Image(folder, "coarser", 0xF800, "7.0", "44.0", "8.0", "43.0", 20);
+    TFolderAdder adder(folder.Os());
+    CMapRenderer::TMapOverlaySources sources;
+    sources.iRasterFolders = &adder;
+    iSession.Renderer().SetMapOverlays(sources);
+    View();
+    iSession.Options().iShowRasterImages = 1;
+    iSession.Options().iFirstDetail = -1;
+    ASSERT_EQ(iSession.Render(), CMapRenderer::KPhaseComplete);
+    EXPECT_EQ(iSession.Renderer().RasterOverlayCovers(), 1);
+    EXPECT_EQ(iSession.Renderer().OverlayCounts().iRasterImages, 1);
+    EXPECT_EQ(Count(grey), iSession.Width() * iSession.Height());
+}
+
+// A vector-overlay line with style word 0x23 is drawn 9 pixels wide in the
+// nearest colour; a polyline outside the view draws nothing.
+TEST_F(MonacoOverlays, VectorOverlayPens) {
+    std::vector<uint32_t> words;
+    auto line = [&](uint32_t aKey, TRect aBox, uint32_t aStyle, uint32_t aColour) {
+        const uint32_t values[] = {1u | (8u << 8), aKey, uint32_t(aBox.left), uint32_t(aBox.top), uint32_t(aBox.right),
+                                   uint32_t(aBox.bottom), aStyle, aColour};
+        words.insert(words.end(), std::begin(values), std::end(values));
+    };
+    // A horizontal line through the centre, plain and 9 pixels wide.
+    line(1, TRect(KCentre.x - 300, KCentre.y, KCentre.x + 300, KCentre.y), 0x03, 0x0000FF);
+    // Far away: not drawn.
+    line(2, TRect(0, 0, 100, 100), 0x23, 0x0000FF);
+    CPalette palette;
+    CMapVectorOverlay overlay(&palette);
+    ASSERT_EQ(overlay.Load(reinterpret_cast<const uint8_t*>(words.data()), int32_t(words.size() * 4)), 0);
+    CMapRenderer::TMapOverlaySources sources;
+    sources.iVectorOverlay = &overlay;
+    iSession.Renderer().SetMapOverlays(sources);
+    View();
+    iSession.Options().iFirstDetail = -1;
+    iSession.Options().iShowAreas = 0;
+    ASSERT_EQ(iSession.Render(), CMapRenderer::KPhaseComplete);
+    EXPECT_EQ(iSession.Renderer().OverlayCounts().iVectorLines, 1);
+    const uint16_t blue = palette.Colour565(palette.NearestColourRgb(0x0000FF));
+    int32_t column = 0;
+    for (int32_t y = 0; y < iSession.Height(); ++y) column += At(240, y) == blue;
+    EXPECT_NEAR(column, 9, 1);
+    EXPECT_EQ(CMapVectorOverlay::PenStyle(0x23), 2);
+    EXPECT_EQ(CMapVectorOverlay::PenWidth(0x23), 9);
+}
+
+// The avoid list: a road entry is drawn along its roads (each stored in both
+// directions) unless its kind is 1; an area big on screen is shaded, one of 10 x 10 pixels is a cross.
+TEST_F(MonacoOverlays, AvoidedRoadsAndAreas) {
+    CDataShapeReader shapes(iSession.Map());
+    CNodeChainRoute route(iSession.Map(), shapes);
+    ASSERT_TRUE(route.PlanBetween(TPoint(741800, 4373300), TPoint(742900, 4374200)));
+    const std::vector<int32_t>& chain = route.Chain();
+    auto road = [&](size_t aIndex) {
+        const int32_t index = iSession.Map().FindLineIndexAtNode(chain[aIndex], chain[aIndex + 1]);
+        return TRoadID(uint32_t(chain[aIndex]) | (uint32_t(index) << 28));
+    };
+    CAvoid avoid;
+    ASSERT_EQ(avoid.Init(&iSession.Map()), 0);
+    const TRoadID drawn[] = {road(3), road(4)};
+    const TRoadID kindOne[] = {road(8)};
+    avoid.AddRoads(drawn, 2, 0, 0);
+    avoid.AddRoads(kindOne, 1, 0, 1);
+    avoid.AddRectangle(TRect(KCentre.x - 200, KCentre.y - 100, KCentre.x + 200, KCentre.y + 100));
+    avoid.AddRectangle(TRect(KCentre.x + 400, KCentre.y, KCentre.x + 440, KCentre.y + 40));  // 10 x 10 pixels
+    CMapRenderer::TMapOverlaySources sources;
+    sources.iAvoid = &avoid;
+    iSession.Renderer().SetMapOverlays(sources);
+    CMapRenderer::TRouteSources routeSources;
+    routeSources.iShapes = &shapes;
+    iSession.Renderer().SetRouteSources(routeSources);
+    struct TCase {
+        int32_t iMask, iRoads, iAreas, iCrosses;
+    };
+    for (const TCase& c : {TCase{3, 4, 1, 1}, TCase{1, 4, 0, 0}, TCase{2, 0, 1, 1}, TCase{0, 0, 0, 0}}) {
+        SCOPED_TRACE(c.iMask);
+        View();
+        iSession.Options().iAvoidDisplayMask = c.iMask;
+        ASSERT_EQ(iSession.Render(), CMapRenderer::KPhaseComplete);
+        const CMapRenderer::TOverlayCounts& counts = iSession.Renderer().OverlayCounts();
+        EXPECT_EQ(counts.iAvoidedRoads, c.iRoads);
+        EXPECT_EQ(counts.iAvoidedAreas, c.iAreas);
+        EXPECT_EQ(counts.iAvoidedCrosses, c.iCrosses);
+    }
+}
+
+}  // namespace
