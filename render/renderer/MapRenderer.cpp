@@ -245,6 +245,7 @@ void CMapRenderer::PrepareView(int32_t aRedrawMode) {
     }
     iRouteNodeIndex = 0;
     iRouteStage = 0;
+    iDestinationArrow.iColour = -1;
     iRouteCounts = TRouteCounts();
     iOverlayCounts = TOverlayCounts();
     const int32_t halved = iMap->IsMapOfEurope() ? e : e / 2;
@@ -411,11 +412,12 @@ int32_t CMapRenderer::Draw(int32_t* aPhase, int32_t* aProgress, int32_t aSingleS
                 if (Checks(aPhase, aProgress, aSingleStep)) return 1;
                 continue;
             case 90:
-                if (!iCachedLayers && PhaseRoute(aPhase, aProgress)) return 1;
+                if (PhaseRoute(aPhase, aProgress)) return 1;
                 iPhase = 130;
                 break;
             case 100:
                 iCache.FlushLayers();
+                DrawTrafficChevrons();
                 iPhase = 135;
                 break;
             case 101:
@@ -446,8 +448,7 @@ int32_t CMapRenderer::Draw(int32_t* aPhase, int32_t* aProgress, int32_t aSingleS
                 iPhase = iCachedLayers ? 100 : 135;
                 break;
             case 135:
-                // With cached layers the route goes over the replayed layers.
-                if (iCachedLayers && PhaseRoute(aPhase, aProgress)) return 1;
+                DrawDestinationArrow();
                 DrawManoeuvreArrows();
                 iPhase = iOffscreen || iCachedLayers ? 101 : 140;
                 break;

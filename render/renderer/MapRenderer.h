@@ -345,6 +345,13 @@ private:
     // ---- route state
     int32_t PhaseRoute(int32_t* aPhase, int32_t* aProgress);
     void DrawRouteMarks();
+    void DrawDestinationArrow();
+    void DrawTrafficChevrons();
+    struct TDestinationArrow {
+        TPoint iFrom, iTo, iBase;
+        int32_t iColour = -1;
+    };
+    TDestinationArrow iDestinationArrow;
     TRouteSources iRouteSources;
     TRouteWindow iRouteWindow;
     TRouteCounts iRouteCounts;

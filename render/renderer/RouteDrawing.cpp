@@ -165,24 +165,64 @@ int32_t CMapRenderer::DrawRoute(int32_t aWhole, int32_t aColour) {
         iRouteMarkCarry = 0;
         iRouteMarks.Reset();
     }
+    // With cached layers the route is collected as route points and stored
+    // by level into the render cache, which draws it with the layers.
+    const bool cached = iCachedLayers != 0;
+    CSimpleArray<TRoutePoint>& collected = iCache.iRoutePoints;
+    const int32_t routeColour = aColour ? aColour
+                                        : iOffscreen ? (windowAsked && aWhole ? 55 : 54)
+                                                     : LineSlot(windowAsked && aWhole ? 2 : 1);
+    if (cached) {
+        collected.Reset();
+        const int32_t markMode = marks ? (e > 12 ? 1 : 2) : 0;
+        const int32_t base = iPens.iBase;
+        iCache.SetMarkerMode(markMode, iOffscreen ? 56 : LineSlot(48),
+                             markMode == 1 ? std::max(iOptions.iPerspective ? base / 3 : base / 2, 1) : base / 2);
+    }
+    auto collect = [&](const TPoint& aPoint, int32_t aLevel, int32_t aThin, int32_t aKind, int32_t aLength) {
+        TRoutePoint point;
+        point.iKind = uint8_t(aKind);
+        point.iLevel = uint8_t((std::clamp(aLevel, -1, 16) + 1) | (aThin ? 0x80 : 0));
+        point.iSection = uint16_t(std::clamp(aLength, 0, 0xFFFF));
+        point.x = aPoint.x;
+        point.y = aPoint.y;
+        return collected.Append(point) == 0;
+    };
+    auto store = [&]() {
+        const int32_t before = iCache.MarkerCount();
+        if (collected.Count() >= 2) iCache.StorePolylineByLevel(*iViewport, 1, 0, collected.Count(), routeColour, 0);
+        iRouteCounts.iMarks += iCache.MarkerCount() - before;
+        collected.Reset();
+    };
+    // A piece outside the run of route points (departure and destination legs).
+    auto piece = [&](const TPoint& aFrom, const TPoint& aTo, int32_t aFlags) {
+        if (cached) {
+            store();
+            collect(aFrom, 0, 0, 255, 0);
+            collect(aTo, 0, (aFlags & 0x18) == 0x18 && iOptions.iRouteStyle == 0, 255, 0);
+            store();
+            return;
+        }
+        TPoint pts[2];
+        iViewport->WorldToScreen(aFrom, pts[0]);
+        iViewport->WorldToScreen(aTo, pts[1]);
+        DrawRouteSegment(pts, 2, windowAsked ? '8' : '7', aFlags, aColour);
+    };
 
     // The departure piece: from the point entered to the route's start.
     if (aWhole && iRouteNodeIndex == 0) {
         const TPoint departure = route->Departure(), start = route->StartPoint();
-        if (departure != start && iQueryRect.Contains(departure)) {
-            TPoint pts[2];
-            iViewport->WorldToScreen(departure, pts[0]);
-            iViewport->WorldToScreen(start, pts[1]);
-            DrawRouteSegment(pts, 2, windowAsked ? '8' : '7', route->Node(0).iDirection, aColour);
-        }
+        if (departure != start && iQueryRect.Contains(departure)) piece(departure, start, route->Node(0).iDirection);
     }
 
     std::vector<TPoint> shape, world, screen;
+    std::vector<int8_t> shapeLevels, levels;
     int32_t drawn = 0;
     for (int32_t k = first; k <= last; ++k) {
         if (drawn == KSegmentsPerCall) {
             iRouteNodeIndex = k - 1;
             DrawRouteMarks();
+            if (cached) store();
             return 0;
         }
         ++drawn;
@@ -196,7 +236,8 @@ int32_t CMapRenderer::DrawRoute(int32_t aWhole, int32_t aColour) {
         }
         TRect box = BoxOf(pa, pb);
         box.Grow(1, 1);
-        if (!Meets(box, search) || !shapes->LineShape(a.iMapNode, b.iMapNode, shape)) {
+        if (!Meets(box, search) || !shapes->LineShape(a.iMapNode, b.iMapNode, shape, cached ? &shapeLevels : nullptr)) {
+            if (cached) store();
             if (marks) iRouteMarkCarry = (iRouteMarkCarry + length) % KMarkStep;
             continue;
         }
@@ -231,6 +272,30 @@ int32_t CMapRenderer::DrawRoute(int32_t aWhole, int32_t aColour) {
         world.push_back(head);
         for (int32_t i = from; i <= to; ++i) world.push_back(shape[size_t(i)]);
         world.push_back(tail);
+        if (cached) {
+            // Levels: a cut end takes the level of the shape piece it lies on.
+            auto levelAt = [&](int32_t aIndex) {
+                return shapeLevels.empty() ? 0 : int32_t(shapeLevels[size_t(std::clamp(aIndex, 0, int32_t(shapeLevels.size()) - 1))]);
+            };
+            const bool thin = (a.iDirection & 0x18) == 0x18 && iOptions.iRouteStyle == 0;
+            int32_t carry = iRouteMarkCarry;
+            for (size_t i = 0; i < world.size(); ++i) {
+                const int32_t level = i == 0 ? levelAt(from - 1) : i + 1 == world.size() ? levelAt(to + 1)
+                                                                                         : levelAt(from + int32_t(i) - 1);
+                if (i == 0) {
+                    const bool joined = collected.Count() > 0 &&
+                                        TPoint(collected[collected.Count() - 1].x, collected[collected.Count() - 1].y) == world[0];
+                    if (!joined) collect(world[0], level, 0, 255, 0);
+                    continue;
+                }
+                const int32_t pieceLength = int32_t(int64_t(MapDistance(world[i - 1], world[i])) * length / shapeMetres);
+                collect(world[i], level, thin, marks ? carry : 0, pieceLength);
+                carry = (carry + pieceLength) % KMarkStep;
+            }
+            if (marks) iRouteMarkCarry = carry;
+            ++iRouteCounts.iSegments;
+            continue;
+        }
 
         // Direction marks every 100 m along the route: the segment's route
         // length spread over its pieces by their map lengths.
@@ -257,6 +322,7 @@ int32_t CMapRenderer::DrawRoute(int32_t aWhole, int32_t aColour) {
     }
     iRouteNodeIndex = last;
     DrawRouteMarks();
+    if (cached) store();
 
     // The closing piece: from the route's end on the road towards the
     // destination, with an arrowhead.
@@ -270,12 +336,21 @@ int32_t CMapRenderer::DrawRoute(int32_t aWhole, int32_t aColour) {
             iViewport->WorldToScreen(end, pts[0]);
             iViewport->WorldToScreen(leg, pts[1]);
             iViewport->WorldToScreen(destination, target);
-            DrawRouteSegment(pts, 2, windowAsked ? '8' : '7', route->Node(n - 1).iDirection, aColour);
+            piece(end, leg, route->Node(n - 1).iDirection);
             const int32_t colour = iOffscreen ? (windowAsked ? 55 : 54) : LineSlot(windowAsked ? 2 : 1);
-            DrawScreenTriangle(pts[0], target, pts[1], aColour ? aColour : colour, std::max(iPens.iBase, 2), 0);
+            iDestinationArrow = {pts[0], target, pts[1], aColour ? aColour : colour};
+            // With cached layers the arrowhead waits until the layers are drawn.
+            if (!cached) DrawDestinationArrow();
         }
     }
     return 1;
+}
+
+void CMapRenderer::DrawDestinationArrow() {
+    if (iDestinationArrow.iColour < 0) return;
+    DrawScreenTriangle(iDestinationArrow.iFrom, iDestinationArrow.iTo, iDestinationArrow.iBase,
+                       iDestinationArrow.iColour, std::max(iPens.iBase, 2), 0);
+    iDestinationArrow.iColour = -1;
 }
 
 // The direction marks collected by the last portion: dots at the middle
@@ -655,6 +730,19 @@ void CMapRenderer::DrawTrafficIncidents() {
         }
     }
     if (points.Count() == 0) return;
+    const int32_t black = iOffscreen ? 16 : iScheme.iNamed[EColourBlack];
+    const int32_t white = iOffscreen ? 19 : iScheme.iNamed[EColourWhite];
+    if (iCachedLayers) {
+        // Stored by level section by section; the chevrons follow once the
+        // layers are drawn.
+        int32_t start = 0;
+        for (int32_t i = 1; i <= points.Count(); ++i) {
+            if (i < points.Count() && points[i].iSection == points[start].iSection) continue;
+            if (i - start >= 2) iCache.StorePolylineByLevel(*iViewport, 0, start, i - start, white, black);
+            start = i;
+        }
+        return;
+    }
 
     // The flow line: a black casing, a white fill, then the class colours
     // with chevrons.
@@ -662,22 +750,35 @@ void CMapRenderer::DrawTrafficIncidents() {
     std::vector<TPoint> screen(size_t(points.Count()));
     for (int32_t i = 0; i < points.Count(); ++i)
         iViewport->WorldToScreen(TPoint(points[i].x, points[i].y), screen[size_t(i)]);
-    auto lines = [&](int32_t aWidth, auto aColourOf) {
+    auto lines = [&](int32_t aWidth, int32_t aColour) {
         iRaster->SetPenStyle(0);
         iRaster->SetPenWidth(aWidth);
+        iRaster->SetColour(aColour);
         for (int32_t i = 1; i < points.Count(); ++i) {
             if (points[i].iSection != points[i - 1].iSection) continue;
-            iRaster->SetColour(aColourOf(points[i]));
             iRaster->DrawStyledLine(screen[size_t(i - 1)], screen[size_t(i)]);
         }
     };
-    const int32_t black = iOffscreen ? 16 : iScheme.iNamed[EColourBlack];
-    const int32_t white = iOffscreen ? 19 : iScheme.iNamed[EColourWhite];
-    lines(std::max(width, 2), [&](const TRoutePoint&) { return black; });
-    lines(std::max(2 * width / 3, 1), [&](const TRoutePoint&) { return white; });
+    lines(std::max(width, 2), black);
+    lines(std::max(2 * width / 3, 1), white);
+    DrawTrafficChevrons();
+}
+
+// The class colours with moving chevrons along the collected traffic
+// points, which are then emptied.
+void CMapRenderer::DrawTrafficChevrons() {
+    CSimpleArray<TRoutePoint>& points = iCache.iRoutePoints;
+    if (points.Count() == 0 || !iRaster || !iViewport) {
+        points.Reset();
+        return;
+    }
+    const int32_t width = iPens.iClass12;
     if (iEffectiveScale < 256) {
+        std::vector<TPoint> screen(size_t(points.Count()));
+        for (int32_t i = 0; i < points.Count(); ++i)
+            iViewport->WorldToScreen(TPoint(points[i].x, points[i].y), screen[size_t(i)]);
         const TChevronSize size = ChevronSize(width, iOptions.iPerspective);
-        const uint64_t now = TickCountMs();
+        const uint64_t now = uint64_t(TickCountMs());
         iRaster->SetPenWidth(std::max(width / 2, 1));
         int32_t phase = 0;
         for (int32_t i = 1; i < points.Count(); ++i) {

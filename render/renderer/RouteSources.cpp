@@ -1,6 +1,7 @@
 #include "render/renderer/RouteSources.h"
 
 #include "DataCore/Database/Data.h"
+#include "foundation/active/Memory.h"
 
 bool CDataShapeReader::NodePosition(int32_t aNode, TPoint& aOut) {
     TNodeRec node;
@@ -9,16 +10,26 @@ bool CDataShapeReader::NodePosition(int32_t aNode, TPoint& aOut) {
     return true;
 }
 
-bool CDataShapeReader::LineShape(int32_t aFrom, int32_t aTo, std::vector<TPoint>& aOut) {
+bool CDataShapeReader::LineShape(int32_t aFrom, int32_t aTo, std::vector<TPoint>& aOut,
+                                 std::vector<int8_t>* aLevels) {
     aOut.clear();
+    if (aLevels) aLevels->clear();
     TNodeRec a, b;
     if (aFrom < 0 || aTo < 0 || !iData.ReadNode(aFrom, &a) || !iData.ReadNode(aTo, &b)) return false;
     uint32_t ref = uint32_t(-1);
     TPoint* points = nullptr;
     int32_t count = 0;
-    iData.ReadLineShape(&ref, a, b, &points, &count, nullptr);
-    if (points && count >= 2) aOut.assign(points, points + count);
+    int8_t* levels = nullptr;
+    iData.ReadLineShape(&ref, a, b, &points, &count, aLevels ? &levels : nullptr);
+    if (points && count >= 2) {
+        aOut.assign(points, points + count);
+        if (aLevels) {
+            if (levels) aLevels->assign(levels, levels + count);
+            else aLevels->assign(size_t(count), 0);
+        }
+    }
     iData.ReleaseShapeBuffer(points);
+    SysFree(levels);
     return aOut.size() >= 2;
 }
 

@@ -92,9 +92,11 @@ public:
     // false when the node cannot be read.
     virtual bool NodePosition(int32_t aNode, TPoint& aOut) = 0;
     // The shape from node aFrom to node aTo as absolute world points, both
-    // ends included (at least 2); false when the nodes are not joined or the
-    // shape cannot be read.
-    virtual bool LineShape(int32_t aFrom, int32_t aTo, std::vector<TPoint>& aOut) = 0;
+    // ends included (at least 2), with each point's map level when aLevels
+    // is given (0 when the map has none); false when the nodes are not
+    // joined or the shape cannot be read.
+    virtual bool LineShape(int32_t aFrom, int32_t aTo, std::vector<TPoint>& aOut,
+                           std::vector<int8_t>* aLevels = nullptr) = 0;
     // The road class (low 4 bits) and form of way of that line; -1 when none.
     virtual int32_t LineClass(int32_t aFrom, int32_t aTo) = 0;
 };
@@ -105,7 +107,8 @@ class CDataShapeReader : public MMapShapeReader {
 public:
     explicit CDataShapeReader(CData& aData) : iData(aData) {}
     bool NodePosition(int32_t aNode, TPoint& aOut) override;
-    bool LineShape(int32_t aFrom, int32_t aTo, std::vector<TPoint>& aOut) override;
+    bool LineShape(int32_t aFrom, int32_t aTo, std::vector<TPoint>& aOut,
+                   std::vector<int8_t>* aLevels = nullptr) override;
     int32_t LineClass(int32_t aFrom, int32_t aTo) override;
 
 private:

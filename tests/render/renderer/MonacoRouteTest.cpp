@@ -179,6 +179,31 @@ TEST_F(MonacoRoute, WhatKeepsTheRouteOff) {
     EXPECT_EQ(iSession.Renderer().RouteCounts().iSegments, whole - 2);
 }
 
+// With cached layers (a map with pre-built road layers) the route is stored
+// by level into the render cache and drawn with the layers: the same marks,
+// and the route's colour on the picture.
+TEST_F(MonacoRoute, CachedLayersCarryTheRoute) {
+    View(32, 0);
+    ASSERT_EQ(iSession.Render(), CMapRenderer::KPhaseComplete);
+    const CMapRenderer::TRouteCounts direct = iSession.Renderer().RouteCounts();
+    rendertest::TForwardingSource prebuilt(iSession.MapSource());
+    prebuilt.iPrebuilt = 1;
+    ASSERT_TRUE(iSession.UseSource(&prebuilt, iError)) << iError;
+    ASSERT_TRUE(iSession.PlanRoute(KFrom, KTo, iError)) << iError;
+    View(32, 0);
+    ASSERT_EQ(iSession.Render(), CMapRenderer::KPhaseComplete);
+    ASSERT_TRUE(iSession.Renderer().CachedLayers());
+    const CMapRenderer::TRouteCounts cached = iSession.Renderer().RouteCounts();
+    EXPECT_NEAR(cached.iMarks, direct.iMarks, 1);
+    EXPECT_GT(cached.iSegments, 10);
+    CPalette palette;
+    const uint16_t routeColour = palette.Colour565(iSession.Renderer().Scheme().iLineColours[1]);
+    int32_t pixels = 0;
+    for (uint16_t pixel : rendertest::Picture(iSession)) pixels += pixel == routeColour;
+    EXPECT_GT(pixels, 500);
+    ASSERT_TRUE(iSession.UseSource(nullptr, iError));
+}
+
 // A route of 600 segments goes in portions of 256: the pass resumes at the
 // route node index where the portion ended.
 TEST_F(MonacoRoute, LongRouteIsDrawnInPortions) {

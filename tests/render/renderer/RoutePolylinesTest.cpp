@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "render/renderer/RoutePolylines.h"
+#include "render/view/MapViewport.h"
 
 namespace {
 
@@ -97,3 +98,93 @@ TEST(RoutePolylines, TrafficClassesAndChevrons) {
 }
 
 }  // namespace
+
+// The render cache's route and traffic polylines by level, through a
+// viewport of Monaco's latitude: a line leaving the ground changes to the
+// bridge group before the first bridge point; the route's marks fall at
+// 100 m steps of its own distances; a flagged segment takes the thin pen.
+class RouteCacheLevels : public ::testing::Test {
+protected:
+    void SetUp() override {
+        iViewport.Setup(TRect(700000, 4300000, 800000, 4400000), TRect(0, 0, 400, 100));
+        iViewport.SetZoomLevel(6);
+        const TPoint centre(742000, 4373000);
+        iViewport.SetScale(16 << 4, &centre);
+        CMapRenderCache::TPassSetup setup;
+        setup.iClip = TRect(0, 0, 399, 99);
+        setup.iCachedLayers = 1;
+        setup.iEffectiveScale = 16;
+        setup.iRoutePenWidth = 6;
+        setup.iClass12PenWidth = 6;
+        iCache.BeginPass(setup);
+    }
+    // Points eastwards from x = 741800 every 20 units; the first aGround on
+    // the ground, the rest on a bridge.
+    void Line(int32_t aKind, int32_t aGround, int32_t aCount, uint8_t aExtra = 0) {
+        for (int32_t i = 0; i < aCount; ++i) {
+            TRoutePoint p;
+            p.iKind = uint8_t(aKind);
+            p.iLevel = uint8_t((i < aGround ? 1 : 2) | aExtra);
+            p.iSection = 20;
+            p.x = 741800 + 20 * i;
+            p.y = 4373000;
+            ASSERT_EQ(iCache.iRoutePoints.Append(p), 0);
+        }
+    }
+    int32_t ScreenX(int32_t aWorldX) const {
+        TPoint s;
+        iViewport.WorldToScreen(TPoint(aWorldX, 4373000), s);
+        return s.x;
+    }
+    std::vector<uint16_t> Values(int32_t aGroup, int32_t aList) const {
+        std::vector<uint16_t> out(size_t(iCache.ListValues(aGroup, aList)));
+        iCache.ReadList(aGroup, aList, out.data(), int32_t(out.size()));
+        return out;
+    }
+    TMapViewport iViewport;
+    CMapRenderCache iCache{nullptr};
+};
+
+TEST_F(RouteCacheLevels, TrafficLineClimbsOntoABridgeBeforeItsFirstPoint) {
+    Line(2, 10, 20);
+    iCache.StorePolylineByLevel(iViewport, 0, 0, 20, 19, 16);
+    const std::vector<uint16_t> ground = Values(CMapRenderCache::KGroundGroup, 1);
+    const std::vector<uint16_t> bridge = Values(CMapRenderCache::KGroundGroup + 1, 1);
+    ASSERT_GE(bridge.size(), 7u);
+    ASSERT_FALSE(ground.empty());
+    // The bridge run: header, the two pens, then its first point.
+    const int32_t expected = ScreenX(741800 + 20 * 10) - (iCache.iTransitionTotal + iCache.iTransitionHalf / 2);
+    EXPECT_NEAR(int16_t(bridge[3]), expected, 1);
+    EXPECT_EQ(bridge[1], uint16_t(6 << 8 | 16));
+    EXPECT_EQ(bridge[2], uint16_t(4 << 8 | 19));
+}
+
+TEST_F(RouteCacheLevels, RouteMarksAndThinPen) {
+    // One segment of 250 m after 30 m covered: marks at 70 and 170 m.
+    TRoutePoint a, b;
+    a.iKind = 255;
+    a.x = 741800;
+    a.y = b.y = 4373000;
+    b.iKind = 30;
+    b.iSection = 250;
+    b.x = 742300;
+    ASSERT_EQ(iCache.iRoutePoints.Append(a), 0);
+    ASSERT_EQ(iCache.iRoutePoints.Append(b), 0);
+    iCache.SetMarkerMode(1, 7, 2);
+    iCache.StorePolylineByLevel(iViewport, 1, 0, 2, 3, 0);
+    EXPECT_EQ(iCache.MarkerCount(), 2);
+    const std::vector<uint16_t> route = Values(CMapRenderCache::KGroundGroup, 2);
+    ASSERT_GE(route.size(), 2u);
+    EXPECT_EQ(route[0] >> 14, 2);  // the route pen alone
+    EXPECT_EQ(route[1], uint16_t(6 << 8 | 3));
+
+    // A flagged segment is stored with the thin first pen.
+    iCache.Reset();
+    iCache.iRoutePoints.Reset();
+    Line(0, 10, 3, 0x80);
+    iCache.StorePolylineByLevel(iViewport, 1, 0, 3, 3, 0);
+    const std::vector<uint16_t> thin = Values(CMapRenderCache::KGroundGroup, 2);
+    ASSERT_GE(thin.size(), 2u);
+    EXPECT_EQ(thin[0] >> 14, 1);
+    EXPECT_EQ(thin[1], uint16_t(2 << 8 | 3));
+}
