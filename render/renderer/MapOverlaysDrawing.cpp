@@ -55,8 +55,9 @@ void CMapRenderer::SetMapOverlays(const TMapOverlaySources& aSources) {
 void CMapRenderer::DrawAvoidedRoads() {
     CAvoid* avoid = iOverlaySources.iAvoid;
     MMapShapeReader* shapes = iRouteSources.iShapes;
-    if (!avoid || !shapes || !iRaster || !avoid->Map() || !(iOptions.iAvoidDisplayMask & 1)) return;
-    MRoadGraph& graph = *avoid->Map();
+    MRoadGraph* roads = iOverlaySources.iRoadGraph ? iOverlaySources.iRoadGraph : avoid ? avoid->Map() : nullptr;
+    if (!avoid || !shapes || !iRaster || !roads || !(iOptions.iAvoidDisplayMask & 1)) return;
+    MRoadGraph& graph = *roads;
     TRect area = iQueryRect;
     area.Grow(int32_t(int64_t(39) * iViewport->ScaleX() / std::max(iViewport->ScaleY(), 1)), 10000);
     std::vector<TPoint> shape, screen;

@@ -464,6 +464,7 @@ int32_t CMapRenderer::Draw(int32_t* aPhase, int32_t* aProgress, int32_t aSingleS
                 iPhase = 150;
                 break;
             case 150:
+                DrawLocationHighlight();
                 iPhase = 160;
                 break;
             case 160:
@@ -511,9 +512,11 @@ int32_t CMapRenderer::Draw(int32_t* aPhase, int32_t* aProgress, int32_t aSingleS
                 iPhase = 211;
                 break;
             case 211:
+                DrawLocationMarker();
                 iPhase = 220;
                 break;
             case 220:
+                DrawSpeedLimitSign();
                 if (iHitMap) {
                     while (iHitMap->Spread(0)) {
                         if (CountItem()) return stop(100);

@@ -50,6 +50,8 @@ class MMapDrawSource;
 class CAvoid;
 class CMapVectorOverlay;
 class CRasterOverlayList;
+class MRoadGraph;
+class MSpeedSignFacts;
 class MMapInstructionSource;
 class MMapRouteSource;
 class MMapShapeReader;
@@ -209,6 +211,10 @@ public:
         CAvoid* iAvoid = nullptr;
         CMapVectorOverlay* iVectorOverlay = nullptr;
         CFileScanner::MDirectoryAdder* iRasterFolders = nullptr;
+        // The road graph the avoided and highlighted roads are read from.
+        MRoadGraph* iRoadGraph = nullptr;
+        // Present when the device shows speed-limit signs.
+        MSpeedSignFacts* iSpeedSign = nullptr;
     };
     void SetMapOverlays(const TMapOverlaySources& aSources);
     void DrawAvoidedRoads();
@@ -220,12 +226,21 @@ public:
     int32_t RasterOverlayCursor() const { return iOverlayCursor; }
     int32_t RasterOverlayCovers() const { return iOverlayCovers; }
     const CRasterOverlayList* RasterOverlays() const { return iRasterList; }
+    // Phase 150: the location's street (its road list, or its own road).
+    void DrawLocationHighlight();
+    // The roads of a list by the highlight flags: 0x200 as route segments
+    // with arrows, 0x80 in the directional style, 0x100 with drawing types
+    // in the list, otherwise in the location-street colour.
+    void HighlightRoadList(const CRoadNodes& aRoads, int32_t aFlags);
+    // Phase 211: the location's marker; phase 220: the speed-limit sign.
+    void DrawLocationMarker();
+    void DrawSpeedLimitSign();
     // A sprite centred on a world point (in perspective standing on it).
     void DrawSpriteAt(const TPoint& aWorld, const CSprite* aSprite);
     // What phase 140 and 145 drew in the last pass.
     struct TOverlayCounts {
         int32_t iAvoidedRoads = 0, iAvoidedAreas = 0, iAvoidedCrosses = 0, iVectorLines = 0, iVectorImages = 0,
-                iRasterImages = 0;
+                iRasterImages = 0, iHighlightedRoads = 0, iMarkers = 0, iSpeedSigns = 0;
     };
     const TOverlayCounts& OverlayCounts() const { return iOverlayCounts; }
 
@@ -346,6 +361,13 @@ private:
     int32_t PhaseRoute(int32_t* aPhase, int32_t* aProgress);
     void DrawRouteMarks();
     void DrawDestinationArrow();
+    void DrawHighlightSegment(const TPoint* aPoints, int32_t aCount, int32_t aType, int32_t aFlags, int32_t aColour);
+    // One road between two map nodes as a highlight of a type (0: the
+    // location-street colour); false when it cannot be read or lies away.
+    bool HighlightLine(int32_t aFrom, int32_t aTo, int32_t aType, int32_t aFlags, uint32_t aReference);
+    TPoint iLocationMarker{INT32_MAX, INT32_MAX};
+    TRect iLocationRoadBox;
+    TPoint iLocationRoadArrow;
     void DrawTrafficChevrons();
     struct TDestinationArrow {
         TPoint iFrom, iTo, iBase;

@@ -95,6 +95,44 @@ void CMapRenderer::DrawRouteSegment(const TPoint* aPoints, int32_t aCount, int32
     if (!iRaster || aCount < 2) return;
     const int32_t base = iPens.iBase;
     int32_t width = base, colour = 0, style = 0;
+    auto finish = [&]() {
+        ++iRouteCounts.iSegments;
+        iRaster->SetPenStyle(0);
+        iRaster->SetColour(iScheme.iNamed[EColourBlack]);
+        iRaster->SetPenWidth(1);
+    };
+    auto polyline = [&](const TPoint* aPts, int32_t aN) {
+        for (int32_t i = 1; i < aN; ++i) {
+            if (aPts[i] == aPts[i - 1] && aN > 2) continue;
+            iRaster->DrawStyledLine(aPts[i - 1], aPts[i]);
+        }
+    };
+    if (aType >= 'x' && aType <= '}') {
+        if (iOffscreen) return;
+        DrawHighlightSegment(aPoints, aCount, aType, aFlags, aColour);
+        finish();
+        return;
+    }
+    if (aType < 0) {
+        // Coloured lines of the map corrections, with white end dots.
+        if (iOffscreen) return;
+        static constexpr TMapNamedColour KByFlags[] = {EColourDarkRed, EColourOlive,    EColourNavy,
+                                                    EColourDarkGreen, EColourBlack, EColourDarkGrey};
+        TMapNamedColour named = EColourBlack;
+        if (aType == -4) named = KByFlags[std::clamp(aFlags, 0, 5)];
+        else if (aType == -8) named = EColourOlive;
+        else if (aType == -7) named = EColourDarkRed;
+        else if (aType == -6) named = EColourDarkGrey;
+        iRaster->SetPenWidth(aType == -4 ? 2 : 4);
+        iRaster->SetColour(aColour ? aColour : iScheme.iNamed[named]);
+        polyline(aPoints, aCount);
+        iRaster->SetColour(iScheme.iNamed[EColourWhite]);
+        iRaster->SetPenWidth(2);
+        iRaster->DrawLine(aPoints[0], aPoints[0]);
+        iRaster->DrawLine(aPoints[aCount - 1], aPoints[aCount - 1]);
+        finish();
+        return;
+    }
     switch (aType) {
         case '7':
         case '8':
@@ -122,14 +160,108 @@ void CMapRenderer::DrawRouteSegment(const TPoint* aPoints, int32_t aCount, int32
     iRaster->SetPenStyle(style);
     iRaster->SetPenWidth(width);
     iRaster->SetColour(colour);
-    for (int32_t i = 1; i < aCount; ++i) {
-        if (aPoints[i] == aPoints[i - 1] && aCount > 2) continue;
-        iRaster->DrawStyledLine(aPoints[i - 1], aPoints[i]);
+    polyline(aPoints, aCount);
+    finish();
+}
+
+// The street highlights 'x', 'y', 'z' and '{' and the marked roads '|' and
+// '}': a casing, a direction arrow at the start, or only the first stretch
+// with an arrowhead at its end.
+void CMapRenderer::DrawHighlightSegment(const TPoint* aPoints, int32_t aCount, int32_t aType, int32_t aFlags,
+                                        int32_t aColour) {
+    const int32_t base = iPens.iBase;
+    const bool p = iOptions.iPerspective != 0;
+    const int32_t yScale = iViewport ? iViewport->ScaleY() : 0;
+    const bool far = yScale >= (p ? 164 : 128) && !(aFlags & 4);
+    const int32_t blue = iPalette->NearestColour(16, 116, 248);
+    const int32_t black = iScheme.iNamed[EColourBlack];
+    // Lengths along the projected points: a straight segment counts 10/9.
+    std::vector<TPoint> pts(aPoints, aPoints + aCount);
+    auto lengthOf = [&](const std::vector<TPoint>& aPts) {
+        double total = 0;
+        for (size_t i = 1; i < aPts.size(); ++i)
+            total += std::hypot(double(aPts[i].x) - aPts[i - 1].x, double(aPts[i].y) - aPts[i - 1].y);
+        return aPts.size() == 2 ? total * 10 / 9 : total;
+    };
+    // The first aLength units of the points (cut), the rest in aRest.
+    auto split = [&](double aLength, std::vector<TPoint>& aFirst, std::vector<TPoint>& aRest) {
+        aFirst.assign(1, pts[0]);
+        aRest.clear();
+        double left = aLength;
+        for (size_t i = 1; i < pts.size(); ++i) {
+            const double piece = std::hypot(double(pts[i].x) - pts[i - 1].x, double(pts[i].y) - pts[i - 1].y);
+            if (left > 0 && piece >= left) {
+                const double t = left / std::max(piece, 1.0);
+                const TPoint cut(pts[i - 1].x + int32_t(std::lround((pts[i].x - pts[i - 1].x) * t)),
+                                 pts[i - 1].y + int32_t(std::lround((pts[i].y - pts[i - 1].y) * t)));
+                aFirst.push_back(cut);
+                aRest.push_back(cut);
+                aRest.insert(aRest.end(), pts.begin() + ptrdiff_t(i), pts.end());
+                return;
+            }
+            left -= piece;
+            aFirst.push_back(pts[i]);
+        }
+        aRest.clear();
+    };
+    auto draw = [&](const std::vector<TPoint>& aPts, int32_t aWidth, int32_t aColourIndex) {
+        iRaster->SetPenWidth(aWidth);
+        iRaster->SetColour(aColourIndex);
+        for (size_t i = 1; i < aPts.size(); ++i)
+            if (aPts[i] != aPts[i - 1]) iRaster->DrawStyledLine(aPts[i - 1], aPts[i]);
+    };
+    auto head = [&](const TPoint& aFrom, const TPoint& aTip, int32_t aFill) {
+        if (aFrom == aTip) return;
+        TPoint triangle[3];
+        const int32_t size = Screen(std::max(base, 3));
+        MakeTriangleFlat(triangle, aFrom, aTip, aTip, 3 * size / 2, size);
+        const TPoint shift(triangle[1].x - aTip.x, triangle[1].y - aTip.y);
+        for (TPoint& corner : triangle) corner = TPoint(corner.x - shift.x, corner.y - shift.y);
+        iRaster->SetColour(black);
+        iRaster->SetPenWidth(3);
+        iRaster->DrawPolygonOutline(triangle, 3);
+        iRaster->SetColour(aFill);
+        iRaster->FillPolygon(triangle, 3);
+    };
+    if (aType == '|' || aType == '}') {
+        const int32_t colour = aColour ? aColour : aType == '|' ? blue : iScheme.iNamed[EColourRed];
+        std::vector<TPoint> stretch = pts, rest;
+        if ((aFlags & 2) && yScale < (p ? 164 : 128)) {
+            const double length = lengthOf(pts);
+            const int32_t scale = p && pts.size() > 2 ? 8 : 1;
+            double first = std::clamp(length / 4, 20.0 * scale * Screen(1), 50.0 * scale * Screen(1));
+            if (length < 20.0 * scale * Screen(1)) first = length;
+            split(first, stretch, rest);
+        }
+        draw(stretch, base + 2, black);
+        draw(stretch, base, colour);
+        if ((aFlags & 2) && stretch.size() >= 2) head(stretch[stretch.size() - 2], stretch.back(), colour);
+        AppendDeferredLine(stretch.data(), int32_t(stretch.size()), colour, base);
+        return;
     }
-    ++iRouteCounts.iSegments;
-    iRaster->SetPenStyle(0);
-    iRaster->SetColour(iScheme.iNamed[EColourBlack]);
-    iRaster->SetPenWidth(1);
+    const int32_t colour = aColour ? aColour
+                           : aType == '{' ? blue
+                           : aType == 'z' ? LineSlot(6)
+                                          : LineSlot(5);
+    const bool arrow = (aType == 'y' || aType == '{') && (aFlags & 1) && !far;
+    std::vector<TPoint> line = pts, lead;
+    if (arrow) {
+        // The first stretch carries the arrow; the line begins after it.
+        const double length = lengthOf(pts);
+        const double first = std::min(100.0 / (iEffectiveScale + 1) * Screen(1), length);
+        split(first, lead, line);
+        if (line.size() < 2) line.clear();
+    }
+    if (arrow) draw(pts, base + (aType == '{' ? 4 : 2), black);
+    if (!line.empty()) draw(line, base, colour);
+    if (arrow && lead.size() >= 2) head(lead.front(), lead.back(), colour);
+    if (aType == '{') {
+        TRect box(pts[0].x, pts[0].y, pts[0].x, pts[0].y);
+        for (const TPoint& q : pts) box.Include(q);
+        iLocationRoadBox = box;
+        iLocationRoadArrow = lead.empty() ? pts[0] : lead.back();
+    }
+    if (aFlags & 2) AppendDeferredLine(pts.data(), int32_t(pts.size()), colour, base);
 }
 
 // ---- the route line
@@ -695,6 +827,7 @@ void CMapRenderer::DrawTrafficIncidents() {
     TRect clip = visible;
     uint16_t section = 0;
     std::vector<TPoint> shape;
+    std::vector<int8_t> shapeLevels;
     for (int32_t i = 0; i < traffic->IncidentCount(); ++i) {
         TTrafficIncident incident;
         if (!traffic->Incident(i, incident) || incident.iNodeCount < 2 || !incident.iNodes) continue;
@@ -705,7 +838,7 @@ void CMapRenderer::DrawTrafficIncidents() {
         for (int32_t k = 1; k < incident.iNodeCount; ++k) {
             TPoint dummy;
             if (!shapes->NodePosition(incident.iNodes[k], dummy)) break;
-            if (!shapes->LineShape(incident.iNodes[k - 1], incident.iNodes[k], shape)) break;
+            if (!shapes->LineShape(incident.iNodes[k - 1], incident.iNodes[k], shape, &shapeLevels)) break;
             // The covered part: from the start position on the first line, up
             // to the end position on the last.
             int32_t fromPiece = 0, toPiece = int32_t(shape.size()) - 2;
@@ -719,6 +852,10 @@ void CMapRenderer::DrawTrafficIncidents() {
             covered.push_back(tail);
             for (size_t p = (k == 1 ? 0 : 1); p < covered.size(); ++p) {
                 const TPoint& previous = covered[p == 0 ? 0 : p - 1];
+                // The map level of the shape point (a cut end: of its piece).
+                const int32_t index = p + 1 == covered.size() ? toPiece + 1 : fromPiece + int32_t(p);
+                level = shapeLevels.empty() ? 0
+                                            : shapeLevels[size_t(std::clamp(index, 0, int32_t(shapeLevels.size()) - 1))];
                 if (AppendRoutePoint(points, previous, covered[p], clip, incident.iClass, covered[p], &level, 0,
                                      &section, counter) < 0)
                     break;

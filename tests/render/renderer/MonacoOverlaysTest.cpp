@@ -4,13 +4,16 @@
 // overlay with its pens, and the avoid list's roads and areas.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "DataCore/Database/Data.h"
+#include "foundation/geometry/MapDistance.h"
 #include "foundation/text/Tdes.h"
 #include "graphics/canvas/Palette.h"
 #include "graphics/images/ImageFiles.h"
+#include "render/renderer/LocationHighlight.h"
 #include "render/renderer/MapRenderer.h"
 #include "render/renderer/MapVectorOverlay.h"
 #include "render/renderer/RouteSources.h"
@@ -189,6 +192,169 @@ TEST_F(MonacoOverlays, AvoidedRoadsAndAreas) {
         EXPECT_EQ(counts.iAvoidedAreas, c.iAreas);
         EXPECT_EQ(counts.iAvoidedCrosses, c.iCrosses);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A location on the route's longest line, its road list and the sign's facts.
+class MonacoLocation : public MonacoOverlays {
+protected:
+    void SetUp() override {
+        MonacoOverlays::SetUp();
+        iShapes = new CDataShapeReader(iSession.Map());
+        iRoute = new CNodeChainRoute(iSession.Map(), *iShapes);
+        ASSERT_TRUE(iRoute->PlanBetween(TPoint(741800, 4373300), TPoint(742900, 4374200)));
+        CMapRenderer::TMapOverlaySources sources;
+        sources.iRoadGraph = &iSession.Map();
+        sources.iSpeedSign = &iFacts;
+        iSession.Renderer().SetMapOverlays(sources);
+        CMapRenderer::TRouteSources routeSources;
+        routeSources.iShapes = iShapes;
+        iSession.Renderer().SetRouteSources(routeSources);
+        // The location lies on the route's longest line.
+        for (size_t i = 1; i + 2 < iRoute->Chain().size(); ++i) {
+            if (MapDistance(NodePoint(i), NodePoint(i + 1)) > MapDistance(NodePoint(iAt), NodePoint(iAt + 1))) iAt = i;
+        }
+    }
+    void TearDown() override {
+        delete iRoute;
+        delete iShapes;
+    }
+    TPoint NodePoint(size_t aIndex) {
+        TPoint p;
+        iShapes->NodePosition(iRoute->Chain()[aIndex], p);
+        return p;
+    }
+    TRoadID Road(size_t aIndex) {
+        const std::vector<int32_t>& chain = iRoute->Chain();
+        const int32_t index = iSession.Map().FindLineIndexAtNode(chain[aIndex], chain[aIndex + 1]);
+        return TRoadID(uint32_t(chain[aIndex]) | (uint32_t(index) << 28));
+    }
+    // The view centred on the location's node, the location on its line.
+    void Locate(int32_t aFlags, TPoint aEntered) {
+        TMapViewRequest request;
+        request.iCentre = NodePoint(iAt);
+        request.iScale = 8;
+        request.iWidth = 480;
+        request.iHeight = 272;
+        ASSERT_TRUE(iSession.SetView(request));
+        TLocation& location = iSession.Options().iLocation;
+        location.iKind = 3;
+        location.iPoint = NodePoint(iAt);
+        location.iEntered = aEntered;
+        location.iLine.iFrom = iRoute->Chain()[iAt];
+        location.iLine.iTo = iRoute->Chain()[iAt + 1];
+        location.iBounds = TRect(location.iPoint.x - 50, location.iPoint.y - 50, location.iPoint.x + 50,
+                                 location.iPoint.y + 50);
+        iSession.Options().iHighlightFlags = aFlags;
+    }
+    int32_t Pixels(int32_t aPaletteIndex) const {
+        CPalette palette;
+        return Count(palette.Colour565(aPaletteIndex));
+    }
+
+    struct TFacts : MSpeedSignFacts {
+        int32_t SpeedLimit(const TLineRec&) override { return iSpeed; }
+        int32_t UsesMiles(const TPoint&) override { return iMiles; }
+        int32_t RectangularSigns(const TPoint&) override { return iRectangular; }
+        int32_t LeftHandTraffic(const TPoint&) override { return 0; }
+        int32_t iSpeed = 50, iMiles = 0, iRectangular = 0;
+    } iFacts;
+    CDataShapeReader* iShapes = nullptr;
+    CNodeChainRoute* iRoute = nullptr;
+    size_t iAt = 1;
+};
+
+// The location's own road in the location-street colour; a road list with
+// drawing types draws each type in its colours.
+TEST_F(MonacoLocation, HighlightedStreetAndTypedRoads) {
+    Locate(0, NodePoint(iAt));
+    ASSERT_EQ(iSession.Render(), CMapRenderer::KPhaseComplete);
+    const std::vector<uint16_t> plain = rendertest::Picture(iSession);
+    auto plainPixels = [&](int32_t aIndex) {
+        CPalette palette;
+        return int32_t(std::count(plain.begin(), plain.end(), palette.Colour565(aIndex)));
+    };
+    Locate(0x1, NodePoint(iAt));
+    ASSERT_EQ(iSession.Render(), CMapRenderer::KPhaseComplete);
+    EXPECT_EQ(iSession.Renderer().OverlayCounts().iHighlightedRoads, 1);
+    EXPECT_GT(Pixels(iSession.Renderer().Scheme().iLineColours[5]), plainPixels(iSession.Renderer().Scheme().iLineColours[5]) + 50);
+
+    CPalette palette;
+    const TMapColourScheme& scheme = iSession.Renderer().Scheme();
+    struct TCase {
+        int32_t iType, iColour;
+    };
+    const TCase cases[] = {
+        {'x', scheme.iLineColours[5]},         {'z', scheme.iLineColours[6]},
+        {'{', palette.NearestColour(16, 116, 248)}, {'|', palette.NearestColour(16, 116, 248)},
+        {'}', scheme.iNamed[EColourRed]},      {-7, scheme.iNamed[EColourDarkRed]},
+        {-8, scheme.iNamed[EColourOlive]},     {-6, scheme.iNamed[EColourDarkGrey]},
+        {-4, scheme.iNamed[EColourNavy]},  // flags 2 on the group's last road
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.iType);
+        Locate(0x101, NodePoint(iAt));
+        const int32_t before = plainPixels(c.iColour);
+        CRoadNodes& roads = iSession.Options().iRoadList;
+        roads.Reset();
+        roads.Append(TRoadID(0xFFFFFFFFu));
+        roads.Append(TRoadID(uint32_t(c.iType)));
+        roads.Append(Road(iAt - 1));
+        roads.Append(Road(iAt));
+        ASSERT_EQ(iSession.Render(), CMapRenderer::KPhaseComplete);
+        EXPECT_EQ(iSession.Renderer().OverlayCounts().iHighlightedRoads, 2);
+        EXPECT_GT(Pixels(c.iColour), before + 40);
+    }
+}
+
+// The speed-limit sign instead of the highlight: round and red in most
+// places, rectangular and white where signs are, a bar without a direction;
+// the marker of a location with a house number.
+TEST_F(MonacoLocation, SpeedLimitSignAndMarker) {
+    CPalette palette;
+    const TMapColourScheme& scheme = iSession.Renderer().Scheme();
+    const int32_t arrowBlue = palette.NearestColour(51, 102, 204);
+    Locate(0, NodePoint(iAt));
+    ASSERT_EQ(iSession.Render(), CMapRenderer::KPhaseComplete);
+    const std::vector<uint16_t> plain = rendertest::Picture(iSession);
+    auto plainPixels = [&](int32_t aIndex) {
+        return int32_t(std::count(plain.begin(), plain.end(), palette.Colour565(aIndex)));
+    };
+    struct TCase {
+        int32_t iRectangular, iDirected;
+        int32_t iColour, iMinimum;
+    };
+    const TCase cases[] = {
+        {0, 1, scheme.iNamed[EColourRed], 400},  // a ring of 20 around 14 pixels
+        {1, 1, scheme.iNamed[EColourWhite], 900},
+        {0, 0, scheme.iNamed[EColourRed], 800},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.iRectangular * 10 + c.iDirected);
+        Locate(0x801, c.iDirected ? NodePoint(iAt + 1) : NodePoint(iAt));
+        iFacts.iRectangular = c.iRectangular;
+        const int32_t before = plainPixels(c.iColour);
+        ASSERT_EQ(iSession.Render(), CMapRenderer::KPhaseComplete);
+        EXPECT_EQ(iSession.Renderer().OverlayCounts().iSpeedSigns, 1);
+        EXPECT_EQ(iSession.Renderer().OverlayCounts().iHighlightedRoads, 0);
+        EXPECT_GT(Pixels(c.iColour), before + c.iMinimum);
+        EXPECT_EQ(Pixels(arrowBlue) > plainPixels(arrowBlue) + 100, c.iDirected == 1);
+    }
+    // Without the facts (the device shows no signs) the street is highlighted.
+    CMapRenderer::TMapOverlaySources sources;
+    sources.iRoadGraph = &iSession.Map();
+    iSession.Renderer().SetMapOverlays(sources);
+    Locate(0x801, NodePoint(iAt + 1));
+    THouseNumber number;
+    number.iText = Tptr("12");
+    iSession.Options().iLocation.SetHouseNumber(number);
+    ASSERT_EQ(iSession.Render(), CMapRenderer::KPhaseComplete);
+    EXPECT_EQ(iSession.Renderer().OverlayCounts().iSpeedSigns, 0);
+    EXPECT_EQ(iSession.Renderer().OverlayCounts().iHighlightedRoads, 1);
+    EXPECT_EQ(iSession.Renderer().OverlayCounts().iMarkers, 1);
 }
 
 }  // namespace
