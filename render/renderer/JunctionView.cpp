@@ -5,7 +5,6 @@
 #include <cmath>
 #include <vector>
 
-#include "DataCore/Database/RoadGraph.h"
 #include "foundation/geometry/MapDistance.h"
 #include "graphics/canvas/Canvas.h"
 #include "graphics/canvas/Palette.h"
@@ -85,9 +84,8 @@ CJunctionView::~CJunctionView() {
     delete iWork;
 }
 
-int32_t CJunctionView::Init(MRoadGraph* aMap, MMapRouteSource* aRoute, MMapInstructionSource* aInstructions,
-                            MMapShapeReader* aShapes, CPalette* aPalette) {
-    iMap = aMap;
+int32_t CJunctionView::Init(MMapRouteSource* aRoute, MMapInstructionSource* aInstructions, MMapShapeReader* aShapes,
+                            CPalette* aPalette) {
     iRoute = aRoute;
     iInstructions = aInstructions;
     iShapes = aShapes;
@@ -297,7 +295,7 @@ void CJunctionView::DrawSchematic(int32_t aType, int32_t aMirror) {
 // ---- the real roads around the manoeuvre
 
 int32_t CJunctionView::RenderRoads(int32_t aInstruction) {
-    if (!iRoute || !iShapes || !iMap) return -9000;
+    if (!iRoute || !iShapes) return -9000;
     const int32_t n = iRoute->NodeCount();
     const int32_t node = std::clamp(iRendered.iFirstNode, 0, std::max(n - 1, 0));
     const int32_t lastNode = std::clamp(iRendered.iLastNode, node, std::max(n - 1, 0));
@@ -351,14 +349,12 @@ int32_t CJunctionView::RenderRoads(int32_t aInstruction) {
                                      [](const TOpen& aA, const TOpen& aB) { return aA.iLength < aB.iLength; });
         const TOpen here = *best;
         open.erase(best);
-        TNodeRec rec;
-        if (!iMap->ReadNode(here.iNode, &rec)) continue;
-        TLineRec found[16];
-        const int32_t count = iMap->ReadNodeLines(rec, 0, found, 16);
+        std::vector<TMapLineEnd> found;
+        const int32_t count = iShapes->NodeLines(here.iNode, found);
         for (int32_t k = 0; k < count && int32_t(lines.size()) < KLineBuffer; ++k) {
-            const int32_t other = found[k].iTo, cls = found[k].iClass & 15;
-            const int32_t length = found[k].iLength + ((found[k].iFlags & 0x18) == 0x18 ? 10000 : 0);
-            iMap->ReleaseLineBuffers(found[k]);
+            const int32_t other = found[size_t(k)].iTo, cls = found[size_t(k)].iClass & 15;
+            const int32_t length =
+                found[size_t(k)].iLength + ((found[size_t(k)].iFlags & 0x18) == 0x18 ? 10000 : 0);
             if (cls >= 11) continue;
             const auto key = std::make_pair(std::min(here.iNode, other), std::max(here.iNode, other));
             if (std::find(lines.begin(), lines.end(), key) != lines.end()) continue;
@@ -503,25 +499,23 @@ int32_t CJunctionView::Draw(const TRect& aTarget, CCanvas& aCanvas, int32_t aIns
     TJunctionShape shape;
     shape.iKind = instruction.iKind;
     shape.iSecondKind = instruction.iSecondKind;
-    if (iRoute && iMap && iRoute->NodeCount() > instruction.iFirstNode && instruction.iFirstNode > 0) {
-        TNodeRec rec;
+    if (iRoute && iShapes && iRoute->NodeCount() > instruction.iFirstNode && instruction.iFirstNode > 0) {
         const TRouteNodeInfo at = iRoute->Node(instruction.iFirstNode);
-        if (iMap->ReadNode(at.iMapNode, &rec)) {
-            TLineRec found[16];
-            const int32_t count = iMap->ReadNodeLines(rec, 0, found, 16);
-            const int32_t routeClass = iRoute->Node(instruction.iFirstNode - 1).iLineClass & 15;
-            bool differ = count == 3;
-            for (int32_t k = 0; k < count; ++k) {
-                const int32_t cls = found[k].iClass & 15;
-                if (found[k].iTo != iRoute->Node(instruction.iFirstNode - 1).iMapNode && found[k].iTo != at.iNextNode) {
-                    shape.iBranchForm = found[k].iClass >> 4;
-                    if (cls == routeClass) differ = false;
+        const TRouteNodeInfo before = iRoute->Node(instruction.iFirstNode - 1);
+        std::vector<TMapLineEnd> found;
+        TPoint position;
+        if (iShapes->NodePosition(at.iMapNode, position) && iShapes->NodeLines(at.iMapNode, found) > 0) {
+            const int32_t routeClass = before.iLineClass & 15;
+            bool differ = found.size() == 3;
+            for (const TMapLineEnd& line : found) {
+                if (line.iTo != before.iMapNode && line.iTo != at.iNextNode) {
+                    shape.iBranchForm = line.iClass >> 4;
+                    if ((line.iClass & 15) == routeClass) differ = false;
                 }
-                if (found[k].iTo == at.iNextNode) shape.iContinuesOnForm5 = (found[k].iClass >> 4) == 5;
-                iMap->ReleaseLineBuffers(found[k]);
+                if (line.iTo == at.iNextNode) shape.iContinuesOnForm5 = (line.iClass >> 4) == 5;
             }
             shape.iBranching = differ ? 1 : 0;
-            shape.iLeftHandTraffic = iMap->IsLeftHandTraffic(TPoint(rec.iX, rec.iY));
+            shape.iLeftHandTraffic = iShapes->IsLeftHandTraffic(position);
         }
     }
     int32_t mirror = 0;

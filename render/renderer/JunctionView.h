@@ -18,7 +18,6 @@
 class CCanvas;
 class CPalette;
 class CRasterContext;
-class MRoadGraph;
 
 // What chooses a schematic picture for a manoeuvre.
 struct TJunctionShape {
@@ -46,8 +45,8 @@ public:
     CJunctionView& operator=(const CJunctionView&) = delete;
 
     // 0, or -4 when the work canvas or the perspective cannot be made.
-    int32_t Init(MRoadGraph* aMap, MMapRouteSource* aRoute, MMapInstructionSource* aInstructions,
-                 MMapShapeReader* aShapes, CPalette* aPalette);
+    int32_t Init(MMapRouteSource* aRoute, MMapInstructionSource* aInstructions, MMapShapeReader* aShapes,
+                 CPalette* aPalette);
     // 0, -4 without a work canvas, -9000 when the route's lines cannot be
     // read. aInstruction -1 is the departure.
     int32_t Draw(const TRect& aTarget, CCanvas& aCanvas, int32_t aInstruction, int32_t aBackground, int32_t aSingle,
@@ -97,7 +96,6 @@ private:
     MMapInstructionSource* iInstructions = nullptr;
     MMapRouteSource* iRoute = nullptr;
     MMapShapeReader* iShapes = nullptr;
-    MRoadGraph* iMap = nullptr;
     int32_t iPerspectiveMode = 0;
     TInstruction iRendered;
     int32_t iRenderedIndex = -2;

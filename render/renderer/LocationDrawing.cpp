@@ -5,7 +5,6 @@
 #include <cmath>
 #include <vector>
 
-#include "DataCore/Database/RoadGraph.h"
 #include "foundation/text/Tdes.h"
 #include "graphics/canvas/Canvas.h"
 #include "graphics/canvas/Palette.h"
@@ -48,8 +47,8 @@ bool CMapRenderer::HighlightLine(int32_t aFrom, int32_t aTo, int32_t aType, int3
 }
 
 void CMapRenderer::HighlightRoadList(const CRoadNodes& aRoads, int32_t aFlags) {
-    MRoadGraph* graph = iOverlaySources.iRoadGraph;
-    if (!graph) return;
+    MMapShapeReader* shapes = iRouteSources.iShapes;
+    if (!shapes) return;
     int32_t type = 0;
     bool oneWay = false;
     const int32_t count = aRoads.Count();
@@ -61,6 +60,7 @@ void CMapRenderer::HighlightRoadList(const CRoadNodes& aRoads, int32_t aFlags) {
         bool iLastOfGroup;
     };
     std::vector<TRoad> roads;
+    std::vector<TMapLineEnd> lines;
     for (int32_t i = 0; i < count; ++i) {
         const uint32_t reference = uint32_t(aRoads[i]);
         if ((aFlags & 0x100) && reference == KTypeMarker) {
@@ -69,18 +69,10 @@ void CMapRenderer::HighlightRoadList(const CRoadNodes& aRoads, int32_t aFlags) {
             continue;
         }
         if (reference >= KSpecialRoads) continue;
-        TNodeRec start;
-        if (!graph->ReadNode(int32_t(reference & 0x0FFFFFFF), &start)) continue;
-        TLineRec lines[16];
-        const int32_t n = graph->ReadNodeLines(start, 0, lines, 16);
-        const int32_t index = int32_t(reference >> 28);
-        if (index >= n) {
-            for (int32_t k = 0; k < std::max(n, 0); ++k) graph->ReleaseLineBuffers(lines[k]);
-            continue;
-        }
-        const TLineRec line = lines[index];
-        for (int32_t k = 0; k < n; ++k) graph->ReleaseLineBuffers(lines[k]);
-        roads.push_back({start.iId, line.iTo, graph->GetLineFlags(lines[index]) & 0x18, reference, type, false});
+        const int32_t start = int32_t(reference & 0x0FFFFFFF), index = int32_t(reference >> 28);
+        if (shapes->NodeLines(start, lines) <= index) continue;
+        const TMapLineEnd& line = lines[size_t(index)];
+        roads.push_back({start, line.iTo, line.iFlags & 0x18, reference, type, false});
     }
     if (!roads.empty()) roads.back().iLastOfGroup = true;
     bool deferredDrawn = false;

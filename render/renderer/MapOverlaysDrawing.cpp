@@ -55,12 +55,11 @@ void CMapRenderer::SetMapOverlays(const TMapOverlaySources& aSources) {
 void CMapRenderer::DrawAvoidedRoads() {
     CAvoid* avoid = iOverlaySources.iAvoid;
     MMapShapeReader* shapes = iRouteSources.iShapes;
-    MRoadGraph* roads = iOverlaySources.iRoadGraph ? iOverlaySources.iRoadGraph : avoid ? avoid->Map() : nullptr;
-    if (!avoid || !shapes || !iRaster || !roads || !(iOptions.iAvoidDisplayMask & 1)) return;
-    MRoadGraph& graph = *roads;
+    if (!avoid || !shapes || !iRaster || !(iOptions.iAvoidDisplayMask & 1)) return;
     TRect area = iQueryRect;
     area.Grow(int32_t(int64_t(39) * iViewport->ScaleX() / std::max(iViewport->ScaleY(), 1)), 10000);
     std::vector<TPoint> shape, screen;
+    std::vector<TMapLineEnd> lines;
     for (int32_t e = 0; e < avoid->EntryCount(); ++e) {
         uint16_t id = 0, count = 0;
         uint8_t flag = 0, kind = 0;
@@ -68,16 +67,13 @@ void CMapRenderer::DrawAvoidedRoads() {
         if (!roads || kind == 1) continue;
         for (int32_t r = 0; r < count; ++r) {
             const int32_t start = int32_t(roads[r] & 0x0FFFFFFF), index = int32_t(roads[r] >> 28);
-            TNodeRec a, b;
-            if (!graph.ReadNode(start, &a) || !area.Contains(TPoint(a.iX, a.iY))) continue;
-            TLineRec lines[16];
-            const int32_t n = graph.ReadNodeLines(a, 0, lines, 16);
-            if (index >= n) continue;
-            const int32_t other = lines[index].iTo;
-            const uint8_t classByte = lines[index].iClass;
-            const uint32_t flags = lines[index].iFlags;
-            for (int32_t k = 0; k < n; ++k) graph.ReleaseLineBuffers(lines[k]);
-            if (!graph.ReadNode(other, &b) || !area.Contains(TPoint(b.iX, b.iY))) continue;
+            TPoint a, b;
+            if (!shapes->NodePosition(start, a) || !area.Contains(a)) continue;
+            if (shapes->NodeLines(start, lines) <= index) continue;
+            const int32_t other = lines[size_t(index)].iTo;
+            const uint8_t classByte = lines[size_t(index)].iClass;
+            const uint32_t flags = lines[size_t(index)].iFlags;
+            if (!shapes->NodePosition(other, b) || !area.Contains(b)) continue;
             const int32_t low = std::min(start, other), high = std::max(start, other);
             if (!shapes->LineShape(low, high, shape)) continue;
             screen.resize(shape.size());

@@ -50,7 +50,6 @@ class MMapDrawSource;
 class CAvoid;
 class CMapVectorOverlay;
 class CRasterOverlayList;
-class MRoadGraph;
 class MSpeedSignFacts;
 class MMapInstructionSource;
 class MMapRouteSource;
@@ -211,8 +210,6 @@ public:
         CAvoid* iAvoid = nullptr;
         CMapVectorOverlay* iVectorOverlay = nullptr;
         CFileScanner::MDirectoryAdder* iRasterFolders = nullptr;
-        // The road graph the avoided and highlighted roads are read from.
-        MRoadGraph* iRoadGraph = nullptr;
         // Present when the device shows speed-limit signs.
         MSpeedSignFacts* iSpeedSign = nullptr;
     };

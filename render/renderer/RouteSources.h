@@ -84,8 +84,17 @@ public:
     virtual bool Incident(int32_t aIndex, TTrafficIncident& aOut) const = 0;
 };
 
-// The map as the route drawing reads it: node positions and the shape of the
-// line joining two nodes.
+// One line leaving a node, as the route and location drawing read it.
+struct TMapLineEnd {
+    int32_t iTo = -1;       // the node at the other end
+    uint8_t iClass = 0;     // low 4 bits road class, high 4 bits form of way
+    uint32_t iFlags = 0;    // bits 3 and 4: the one-way directions
+    int32_t iLength = 0;    // metres
+};
+
+// The map as the route, location and junction drawing read it: node
+// positions, the lines at a node and the shape of the line joining two
+// nodes. The open map implements it beside its draw source.
 class MMapShapeReader {
 public:
     virtual ~MMapShapeReader() = default;
@@ -97,20 +106,17 @@ public:
     // joined or the shape cannot be read.
     virtual bool LineShape(int32_t aFrom, int32_t aTo, std::vector<TPoint>& aOut,
                            std::vector<int8_t>* aLevels = nullptr) = 0;
-    // The road class (low 4 bits) and form of way of that line; -1 when none.
-    virtual int32_t LineClass(int32_t aFrom, int32_t aTo) = 0;
-};
-
-// The open map's side of it.
-class CData;
-class CDataShapeReader : public MMapShapeReader {
-public:
-    explicit CDataShapeReader(CData& aData) : iData(aData) {}
-    bool NodePosition(int32_t aNode, TPoint& aOut) override;
-    bool LineShape(int32_t aFrom, int32_t aTo, std::vector<TPoint>& aOut,
-                   std::vector<int8_t>* aLevels = nullptr) override;
-    int32_t LineClass(int32_t aFrom, int32_t aTo) override;
-
-private:
-    CData& iData;
+    // The node's lines in line-index order (a road reference's index), or
+    // a negative code.
+    virtual int32_t NodeLines(int32_t aNode, std::vector<TMapLineEnd>& aOut) = 0;
+    // The road class (low 4 bits) and form of way of a line; -1 when none.
+    int32_t LineClass(int32_t aFrom, int32_t aTo) {
+        std::vector<TMapLineEnd> lines;
+        NodeLines(aFrom, lines);
+        for (const TMapLineEnd& line : lines)
+            if (line.iTo == aTo) return line.iClass;
+        return -1;
+    }
+    // 1 where traffic keeps to the left.
+    virtual int32_t IsLeftHandTraffic(const TPoint& aPoint) = 0;
 };

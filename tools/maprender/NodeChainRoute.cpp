@@ -6,6 +6,7 @@
 
 #include "DataCore/Database/Data.h"
 #include "DataCore/Database/Lines.h"
+#include "foundation/active/Memory.h"
 #include "foundation/geometry/FixedMath.h"
 #include "foundation/geometry/MapDistance.h"
 
@@ -18,6 +19,56 @@ double Heading(const TPoint& aA, const TPoint& aB) {
 }
 
 }  // namespace
+
+bool CDataShapeReader::NodePosition(int32_t aNode, TPoint& aOut) {
+    TNodeRec node;
+    if (aNode < 0 || !iData.ReadNode(aNode, &node)) return false;
+    aOut = TPoint(node.iX, node.iY);
+    return true;
+}
+
+bool CDataShapeReader::LineShape(int32_t aFrom, int32_t aTo, std::vector<TPoint>& aOut,
+                                 std::vector<int8_t>* aLevels) {
+    aOut.clear();
+    if (aLevels) aLevels->clear();
+    TNodeRec a, b;
+    if (aFrom < 0 || aTo < 0 || !iData.ReadNode(aFrom, &a) || !iData.ReadNode(aTo, &b)) return false;
+    uint32_t ref = uint32_t(-1);
+    TPoint* points = nullptr;
+    int32_t count = 0;
+    int8_t* levels = nullptr;
+    iData.ReadLineShape(&ref, a, b, &points, &count, aLevels ? &levels : nullptr);
+    if (points && count >= 2) {
+        aOut.assign(points, points + count);
+        if (aLevels) {
+            if (levels) aLevels->assign(levels, levels + count);
+            else aLevels->assign(size_t(count), 0);
+        }
+    }
+    iData.ReleaseShapeBuffer(points);
+    SysFree(levels);
+    return aOut.size() >= 2;
+}
+
+int32_t CDataShapeReader::NodeLines(int32_t aNode, std::vector<TMapLineEnd>& aOut) {
+    aOut.clear();
+    TNodeRec node;
+    if (aNode < 0 || !iData.ReadNode(aNode, &node)) return -1;
+    TLineRec lines[KMaxNodeLines];
+    const int32_t n = iData.ReadNodeLines(node, 0, lines, KMaxNodeLines);
+    for (int32_t k = 0; k < n; ++k) {
+        TMapLineEnd end;
+        end.iTo = lines[k].iTo;
+        end.iClass = lines[k].iClass;
+        end.iFlags = iData.GetLineFlags(lines[k]);
+        end.iLength = lines[k].iLength;
+        aOut.push_back(end);
+        iData.ReleaseLineBuffers(lines[k]);
+    }
+    return n;
+}
+
+int32_t CDataShapeReader::IsLeftHandTraffic(const TPoint& aPoint) { return iData.IsLeftHandTraffic(aPoint); }
 
 int32_t CNodeChainRoute::NearestNode(const TPoint& aPoint) const {
     int32_t best = -1;

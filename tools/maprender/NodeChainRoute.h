@@ -10,6 +10,20 @@
 
 class CData;
 
+// The open map's side of the route drawing's view.
+class CDataShapeReader : public MMapShapeReader {
+public:
+    explicit CDataShapeReader(CData& aData) : iData(aData) {}
+    bool NodePosition(int32_t aNode, TPoint& aOut) override;
+    bool LineShape(int32_t aFrom, int32_t aTo, std::vector<TPoint>& aOut,
+                   std::vector<int8_t>* aLevels = nullptr) override;
+    int32_t NodeLines(int32_t aNode, std::vector<TMapLineEnd>& aOut) override;
+    int32_t IsLeftHandTraffic(const TPoint& aPoint) override;
+
+private:
+    CData& iData;
+};
+
 class CNodeChainRoute : public MMapRouteSource, public MMapInstructionSource {
 public:
     CNodeChainRoute(CData& aData, MMapShapeReader& aShapes) : iData(aData), iShapes(aShapes) {}

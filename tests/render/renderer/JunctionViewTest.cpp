@@ -70,7 +70,7 @@ TEST(JunctionView, RoadWidths) {
 TEST(JunctionView, SchematicPicturesMatchTheirGoldenImages) {
     CPalette palette;
     CJunctionView view;
-    ASSERT_EQ(view.Init(nullptr, nullptr, nullptr, nullptr, &palette), 0);
+    ASSERT_EQ(view.Init(nullptr, nullptr, nullptr, &palette), 0);
     const int32_t background = palette.NearestColour(200, 230, 200);
     const int32_t w = CJunctionView::KWidth, h = CJunctionView::KHeight;
     for (int32_t perspective : {0, 1}) {
@@ -119,7 +119,7 @@ TEST(JunctionView, RealRoadsAroundAManoeuvre) {
     } plain(*session.Route());
     CPalette palette;
     CJunctionView view;
-    ASSERT_EQ(view.Init(&session.Map(), session.Route(), &plain, session.Shapes(), &palette), 0);
+    ASSERT_EQ(view.Init(session.Route(), &plain, session.Shapes(), &palette), 0);
     CCanvas target(&palette);
     ASSERT_TRUE(target.Create(TPoint(CJunctionView::KWidth, CJunctionView::KHeight), 16));
     const int32_t background = palette.NearestColour(200, 230, 200);

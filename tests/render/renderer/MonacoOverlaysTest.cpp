@@ -207,7 +207,6 @@ protected:
         iRoute = new CNodeChainRoute(iSession.Map(), *iShapes);
         ASSERT_TRUE(iRoute->PlanBetween(TPoint(741800, 4373300), TPoint(742900, 4374200)));
         CMapRenderer::TMapOverlaySources sources;
-        sources.iRoadGraph = &iSession.Map();
         sources.iSpeedSign = &iFacts;
         iSession.Renderer().SetMapOverlays(sources);
         CMapRenderer::TRouteSources routeSources;
@@ -345,7 +344,6 @@ TEST_F(MonacoLocation, SpeedLimitSignAndMarker) {
     }
     // Without the facts (the device shows no signs) the street is highlighted.
     CMapRenderer::TMapOverlaySources sources;
-    sources.iRoadGraph = &iSession.Map();
     iSession.Renderer().SetMapOverlays(sources);
     Locate(0x801, NodePoint(iAt + 1));
     THouseNumber number;
