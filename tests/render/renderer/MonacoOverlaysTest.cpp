@@ -26,14 +26,7 @@ namespace {
 
 const TPoint KCentre(742400, 4373700);
 
-class TFolderAdder : public CFileScanner::MDirectoryAdder {
-public:
-    explicit TFolderAdder(std::string aFolder) : iFolder(std::move(aFolder)) {}
-    void AddDirectories(CFileScanner& aScanner) override { AddDirectory(aScanner, Tbuf<512>(iFolder.c_str())); }
-
-private:
-    std::string iFolder;
-};
+using rendertest::TFolderAdder;
 
 class MonacoOverlays : public ::testing::Test {
 protected:

@@ -9,17 +9,11 @@
 #include "graphics/images/ImageFiles.h"
 #include "render/renderer/RasterOverlays.h"
 #include "tests/foundation/files/FileTestSupport.h"
+#include "tests/render/renderer/RendererTestSupport.h"
 
 namespace {
 
-class TFolderAdder : public CFileScanner::MDirectoryAdder {
-public:
-    explicit TFolderAdder(std::string aFolder) : iFolder(std::move(aFolder)) {}
-    void AddDirectories(CFileScanner& aScanner) override { AddDirectory(aScanner, Tbuf<512>(iFolder.c_str())); }
-
-private:
-    std::string iFolder;
-};
+using rendertest::TFolderAdder;
 
 std::string Description(const std::string& aImage, const std::string& aWest, const std::string& aNorth,
                         const std::string& aEast, const std::string& aSouth, int64_t aMin, int64_t aMax,

@@ -4,9 +4,12 @@
 #pragma once
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "DataCore/Database/MapDrawSource.h"
+#include "foundation/files/FileScanner.h"
+#include "foundation/text/Tdes.h"
 #include "platform/Clock.h"
 #include "tests/graphics/CanvasTestSupport.h"
 #include "tools/maprender/MapRenderSession.h"
@@ -46,6 +49,16 @@ public:
     void SleepMs(int32_t aMs) override { iNow += aMs; }
     int64_t iNow = 1000;
     int64_t iStep;
+};
+
+// The raster folders of a test: one folder.
+class TFolderAdder : public CFileScanner::MDirectoryAdder {
+public:
+    explicit TFolderAdder(std::string aFolder) : iFolder(std::move(aFolder)) {}
+    void AddDirectories(CFileScanner& aScanner) override { AddDirectory(aScanner, Tbuf<512>(iFolder.c_str())); }
+
+private:
+    std::string iFolder;
 };
 
 // The session's picture as a 16-bit test surface.
