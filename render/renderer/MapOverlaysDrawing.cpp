@@ -7,12 +7,14 @@
 #include <cstring>
 #include <vector>
 
+#include "DataCore/Database/MapDrawSource.h"
 #include "foundation/text/Tdes.h"
 #include "graphics/canvas/Canvas.h"
 #include "graphics/canvas/Palette.h"
 #include "graphics/canvas/Sprite.h"
 #include "graphics/images/ImageFiles.h"
 #include "graphics/raster/RasterContext.h"
+#include "render/renderer/BorderLines.h"
 #include "render/renderer/MapRenderer.h"
 #include "render/renderer/MapVectorOverlay.h"
 #include "render/renderer/RasterOverlays.h"
@@ -275,4 +277,119 @@ void CMapRenderer::DrawNextRasterOverlay(int32_t aDraw) {
         return;
     }
     iOverlayCursor = -1;
+}
+
+// ---- border and overview lines
+
+int32_t CMapRenderer::DrawBorderLines(int32_t aSet) {
+    MMapBorderSource* borders = iOverlaySources.iBorders;
+    if (!borders || !iRaster) return 1;
+    const int32_t s = iEffectiveScale;
+    const int32_t width = BorderPenWidth(s);
+    int32_t level = s < 512 ? 0 : s < 3072 ? 1 : 2;
+    int32_t shift = level == 0 ? 2 : level == 1 ? 7 : 10;
+    if (aSet == 1) level = 0, shift = 2;
+    const uint8_t* records = nullptr;
+    const int32_t total = borders->BorderRecords(aSet, level, records);
+    int32_t limit = 3;
+    if (borders->DeclaresBorderFlag() && (s <= 72 || s > 16383)) limit = 2;
+    const int32_t borderColour = LineSlot(41);
+    int32_t drawn = 0;
+    std::vector<uint8_t> data;
+    struct TContext {
+        CMapRenderer* iRenderer;
+        int32_t* iDrawn;
+    } context{this, &drawn};
+    auto line = [](void* aContext, const TPoint* aPoints, int32_t aCount) {
+        auto& c = *static_cast<TContext*>(aContext);
+        CMapRenderer& r = *c.iRenderer;
+        TPoint last;
+        bool have = false;
+        for (int32_t i = 0; i < aCount; ++i) {
+            TPoint p;
+            r.iViewport->WorldToScreen(aPoints[i], p);
+            // A point within a pixel of the last one continues the line.
+            if (have && std::abs(p.x - last.x) <= r.Screen(1) && std::abs(p.y - last.y) <= r.Screen(1) && i + 1 < aCount)
+                continue;
+            if (have) r.iRaster->DrawStyledLine(last, p);
+            last = p;
+            have = true;
+            ++*c.iDrawn;
+        }
+    };
+    while (iBorderNext < total && drawn < 256) {
+        const TBorderRecord record = DecodeBorderRecord(records + int64_t(iBorderNext) * 12, shift);
+        const int32_t offset = iBorderOffset;
+        iBorderOffset += record.iLength;
+        ++iBorderNext;
+        if ((record.iKind == 5 && s > 15) || record.iKind > limit) continue;
+        if (!record.iBox.Intersects(iAreaRect)) continue;
+        int32_t penStyle = 0, penWidth = 1;
+        iRaster->SetColour(borderColour);
+        switch (record.iKind) {
+            case 1:
+                penStyle = 4;
+                break;
+            case 2:
+                penStyle = 3;
+                break;
+            case 3:
+                penWidth = width;
+                iRaster->SetColour16(iScheme.iAreaColours[1]);
+                break;
+            case 4:
+                if (width < 2) {
+                    penWidth = width;
+                    iRaster->SetColour16(iScheme.iAreaColours[1]);
+                } else {
+                    penWidth = width - 1;
+                    iRaster->SetColour(LineSlot(40));
+                }
+                break;
+            case 5:
+                penWidth = std::max(width - 2, 1);
+                iRaster->SetColour16(iScheme.iAreaColours[1]);
+                break;
+            case 6:
+                break;
+            default:
+                penStyle = 3;
+                break;
+        }
+        iRaster->SetPenStyle(penStyle);
+        iRaster->SetPenWidth(penWidth);
+        data.resize(size_t(record.iLength));
+        if (record.iLength > 0 &&
+            borders->ReadBorderData(aSet, level, offset, data.data(), record.iLength) != 0) {
+            iBorderNext = total;  // a read error ends the set
+            break;
+        }
+        DecodeBorderPolylines(data.data(), record.iLength, shift, line, &context);
+        ++iOverlayCounts.iBorderRecords;
+    }
+    iRaster->SetPenWidth(1);
+    iRaster->SetPenStyle(0);
+    iRaster->SetColour(iScheme.iNamed[EColourBlack]);
+    if (iBorderNext < total) return 0;
+    iBorderNext = iBorderOffset = 0;
+    return 1;
+}
+
+int32_t CMapRenderer::PhaseBorders(int32_t* aPhase, int32_t* aProgress) {
+    if (!iOverlaySources.iBorders) return 0;
+    for (;;) {
+        const int32_t set = iMap->AreaLayerCount() > 1 ? (iBorderStage == 0 ? 1 : 0) : 2;
+        if (DrawBorderLines(set)) {
+            if (set == 1) {
+                iBorderStage = 1;
+                continue;
+            }
+            iBorderStage = 0;
+            return 0;
+        }
+        if (SliceExpired(aPhase, 1)) {
+            if (aProgress) *aProgress = 50;
+            return 1;
+        }
+    }
 }

@@ -245,6 +245,7 @@ void CMapRenderer::PrepareView(int32_t aRedrawMode) {
     }
     iRouteNodeIndex = 0;
     iRouteStage = 0;
+    iBorderNext = iBorderOffset = iBorderStage = 0;
     iDestinationArrow.iColour = -1;
     iRouteCounts = TRouteCounts();
     iOverlayCounts = TOverlayCounts();
@@ -391,6 +392,7 @@ int32_t CMapRenderer::Draw(int32_t* aPhase, int32_t* aProgress, int32_t aSingleS
                     }
                 }
                 if (iRaster) iRaster->SetPreClip(0);
+                if (iOptions.iShowBorders && !iOptions.iPerspective && PhaseBorders(aPhase, aProgress)) return 1;
                 iOverlayCursor = KNotScanned;
                 iPhase = 75;
                 // Without borders, or in perspective, the pass goes straight on.

@@ -51,6 +51,7 @@ class CAvoid;
 class CMapVectorOverlay;
 class CRasterOverlayList;
 class MSpeedSignFacts;
+class MMapBorderSource;
 class MMapInstructionSource;
 class MMapRouteSource;
 class MMapShapeReader;
@@ -212,6 +213,8 @@ public:
         CFileScanner::MDirectoryAdder* iRasterFolders = nullptr;
         // Present when the device shows speed-limit signs.
         MSpeedSignFacts* iSpeedSign = nullptr;
+        // The map's border and overview lines.
+        MMapBorderSource* iBorders = nullptr;
     };
     void SetMapOverlays(const TMapOverlaySources& aSources);
     void DrawAvoidedRoads();
@@ -223,6 +226,10 @@ public:
     int32_t RasterOverlayCursor() const { return iOverlayCursor; }
     int32_t RasterOverlayCovers() const { return iOverlayCovers; }
     const CRasterOverlayList* RasterOverlays() const { return iRasterList; }
+    // One step of a set of border lines (0 and 1 the layer sets, 2 the
+    // overview set): 1 when the set is finished (or could not be read), 0
+    // when more remains.
+    int32_t DrawBorderLines(int32_t aSet);
     // Phase 150: the location's street (its road list, or its own road).
     void DrawLocationHighlight();
     // The roads of a list by the highlight flags: 0x200 as route segments
@@ -237,7 +244,7 @@ public:
     // What phase 140 and 145 drew in the last pass.
     struct TOverlayCounts {
         int32_t iAvoidedRoads = 0, iAvoidedAreas = 0, iAvoidedCrosses = 0, iVectorLines = 0, iVectorImages = 0,
-                iRasterImages = 0, iHighlightedRoads = 0, iMarkers = 0, iSpeedSigns = 0;
+                iRasterImages = 0, iHighlightedRoads = 0, iMarkers = 0, iSpeedSigns = 0, iBorderRecords = 0;
     };
     const TOverlayCounts& OverlayCounts() const { return iOverlayCounts; }
 
@@ -385,4 +392,6 @@ private:
     CRasterOverlayList* iRasterList = nullptr;
     int32_t iOverlayCovers = 0;
     TOverlayCounts iOverlayCounts;
+    int32_t PhaseBorders(int32_t* aPhase, int32_t* aProgress);
+    int32_t iBorderNext = 0, iBorderOffset = 0, iBorderStage = 0;
 };

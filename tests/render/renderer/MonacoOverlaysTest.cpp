@@ -13,6 +13,7 @@
 #include "foundation/text/Tdes.h"
 #include "graphics/canvas/Palette.h"
 #include "graphics/images/ImageFiles.h"
+#include "render/renderer/BorderLines.h"
 #include "render/renderer/LocationHighlight.h"
 #include "render/renderer/MapRenderer.h"
 #include "render/renderer/MapVectorOverlay.h"
@@ -346,6 +347,109 @@ TEST_F(MonacoLocation, SpeedLimitSignAndMarker) {
     EXPECT_EQ(iSession.Renderer().OverlayCounts().iSpeedSigns, 0);
     EXPECT_EQ(iSession.Renderer().OverlayCounts().iHighlightedRoads, 1);
     EXPECT_EQ(iSession.Renderer().OverlayCounts().iMarkers, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Border records and their point data as a map stores them.
+class TBorderWriter : public MMapBorderSource {
+public:
+    // A record of aKind around world point aAt whose data is one polyline
+    // from aAt by the steps (world units, multiples of 4).
+    void Add(int32_t aKind, TPoint aAt, const std::vector<TPoint>& aSteps, bool aTruncated = false) {
+        std::vector<uint8_t> data;
+        auto put32 = [&](uint32_t aValue) {
+            for (int32_t i = 0; i < 4; ++i) data.push_back(uint8_t(aValue >> (8 * i)));
+        };
+        put32(uint32_t(aAt.x) >> 2);
+        put32(uint32_t(aAt.y) >> 2);
+        for (const TPoint& step : aSteps) {
+            for (int32_t d : {step.x >> 2, step.y >> 2}) {
+                if (d >= -126 && d <= 127) {
+                    data.push_back(uint8_t(d + 127));
+                } else {
+                    data.push_back(255);
+                    data.push_back(uint8_t(d & 0xFF));
+                    data.push_back(uint8_t((d >> 8) & 0xFF));
+                }
+            }
+        }
+        data.push_back(0);
+        data.push_back(127);
+        const uint32_t x = uint32_t((aAt.x - 2000 + 36000000) / 40), y = uint32_t((aAt.y / 2 - 1000 + 18000000) / 20);
+        const uint32_t w = 200, h = 200;  // 8000 units
+        const uint32_t word = uint32_t(aKind) << 12 | uint32_t(data.size());
+        const uint8_t record[12] = {uint8_t(x), uint8_t(x >> 8), uint8_t(x >> 16), uint8_t(y), uint8_t(y >> 8),
+                                    uint8_t(y >> 16), uint8_t(w), uint8_t(w >> 8), uint8_t(h), uint8_t(h >> 8),
+                                    uint8_t(word), uint8_t(word >> 8)};
+        iRecords.insert(iRecords.end(), std::begin(record), std::end(record));
+        if (aTruncated) data.resize(data.size() - 3);
+        iData.insert(iData.end(), data.begin(), data.end());
+    }
+    int32_t BorderRecords(int32_t aSet, int32_t aLevel, const uint8_t*& aRecords) override {
+        aRecords = iRecords.data();
+        return aSet == 2 && aLevel == 0 ? int32_t(iRecords.size() / 12) : 0;
+    }
+    int32_t ReadBorderData(int32_t, int32_t, int32_t aOffset, uint8_t* aDest, int32_t aCount) override {
+        if (aOffset < 0 || size_t(aOffset) + size_t(aCount) > iData.size()) return -9000;
+        std::copy(iData.begin() + aOffset, iData.begin() + aOffset + aCount, aDest);
+        return 0;
+    }
+    int32_t DeclaresBorderFlag() override { return iBorderFlag; }
+    std::vector<uint8_t> iRecords, iData;
+    int32_t iBorderFlag = 0;
+};
+
+TEST(BorderLines, PenWidthsAndDecoding) {
+    const int32_t widths[][2] = {{4, 8},   {8, 7},   {16, 6},   {24, 5},   {48, 4},    {96, 3},   {97, 2},
+                                 {128, 2}, {129, 1}, {767, 1},  {768, 3},  {2047, 3},  {2048, 2}, {4096, 1}};
+    for (const auto& w : widths) EXPECT_EQ(BorderPenWidth(w[0]), w[1]) << w[0];
+    // Byte deltas, a 16-bit delta, then the end pair; a second polyline cut short.
+    const uint8_t data[] = {10, 0, 0, 0, 20, 0, 0, 0, 127 + 3, 127 - 2, 255, 0x2C, 0x01, 127, 0, 127,
+                            1, 0, 0, 0, 1, 0, 0, 0, 130};
+    std::vector<std::vector<TPoint>> lines;
+    auto collect = [](void* aContext, const TPoint* aPoints, int32_t aCount) {
+        static_cast<std::vector<std::vector<TPoint>>*>(aContext)->emplace_back(aPoints, aPoints + aCount);
+    };
+    EXPECT_TRUE(DecodeBorderPolylines(data, 16, 2, collect, &lines));
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], (std::vector<TPoint>{TPoint(40, 80), TPoint(52, 72), TPoint(1252, 72)}));
+    lines.clear();
+    EXPECT_FALSE(DecodeBorderPolylines(data, int32_t(sizeof(data)), 2, collect, &lines));
+}
+
+// Border lines over Monaco: kinds above the limit (3, or 2 on maps with the
+// border flag at close and far scales) are passed over, and so are records
+// away from the view; a record whose data cannot be read ends the set.
+TEST_F(MonacoOverlays, BorderLinesByKindAndScale) {
+    TBorderWriter borders;
+    borders.Add(1, TPoint(742000, 4373500), {TPoint(800, 400)});
+    borders.Add(5, TPoint(742000, 4373700), {TPoint(400, -200), TPoint(400, 0)});
+    borders.Add(2, TPoint(700000, 4300000), {TPoint(400, 0)});
+    borders.Add(3, TPoint(742100, 4373600), {TPoint(0, 400)});
+    borders.Add(1, TPoint(742200, 4373600), {TPoint(0, 400)}, true);
+    CMapRenderer::TMapOverlaySources sources;
+    sources.iBorders = &borders;
+    iSession.Renderer().SetMapOverlays(sources);
+    struct TCase {
+        int32_t iScale, iFlag, iDrawn;
+    };
+    for (const TCase& c : {TCase{16, 0, 2}, TCase{16, 1, 1}, TCase{100, 1, 2}}) {
+        SCOPED_TRACE(c.iScale * 10 + c.iFlag);
+        borders.iBorderFlag = c.iFlag;
+        View(c.iScale);
+        iSession.Options().iShowBorders = 1;
+        ASSERT_EQ(iSession.Render(), CMapRenderer::KPhaseComplete);
+        EXPECT_EQ(iSession.Renderer().OverlayCounts().iBorderRecords, c.iDrawn);
+    }
+    // The lines are on the picture.
+    const std::vector<uint16_t> with = rendertest::Picture(iSession);
+    View(100);
+    iSession.Options().iShowBorders = 0;
+    ASSERT_EQ(iSession.Render(), CMapRenderer::KPhaseComplete);
+    EXPECT_NE(rendertest::Picture(iSession), with);
 }
 
 }  // namespace
