@@ -28,6 +28,7 @@ CMapRenderSession::~CMapRenderSession() {
     delete iRenderer;
     delete iRoute;
     delete iShapes;
+    delete iBorders;
     if (iData) iData->CloseMap();
     delete iData;
     delete iTarget;
@@ -79,6 +80,11 @@ bool CMapRenderSession::UseSource(MMapDrawSource* aSource, std::string& aError) 
         aError = "the renderer cannot read the map";
         return false;
     }
+    // The map's border lines, drawn when a view shows borders.
+    if (!iBorders) iBorders = new CDataBorderSource(*iData);
+    CMapRenderer::TMapOverlaySources overlays;
+    overlays.iBorders = iBorders;
+    iRenderer->SetMapOverlays(overlays);
     return true;
 }
 

@@ -17,6 +17,7 @@ class CMemBlockPool;
 class CPalette;
 class CPerspective;
 class MMapDrawSource;
+class CDataBorderSource;
 class CDataShapeReader;
 class CNodeChainRoute;
 
@@ -85,6 +86,7 @@ private:
     CMapRenderer* iRenderer = nullptr;
     MMapDrawSource* iSource = nullptr;
     CDataShapeReader* iShapes = nullptr;
+    CDataBorderSource* iBorders = nullptr;
     CNodeChainRoute* iRoute = nullptr;
     TMapViewport iViewport;
     TMapViewOptions iOptions;

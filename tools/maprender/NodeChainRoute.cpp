@@ -6,6 +6,7 @@
 
 #include "DataCore/Database/Data.h"
 #include "DataCore/Database/Lines.h"
+#include "DataCore/Database/Outlines.h"
 #include "foundation/active/Memory.h"
 #include "foundation/geometry/FixedMath.h"
 #include "foundation/geometry/MapDistance.h"
@@ -19,6 +20,20 @@ double Heading(const TPoint& aA, const TPoint& aB) {
 }
 
 }  // namespace
+
+int32_t CDataBorderSource::BorderRecords(int32_t aSet, int32_t aLevel, const uint8_t*& aRecords) {
+    const TOutlineTables* tables = aSet == 2 ? iData.OutlineTables() : iData.OutlineSet(aSet);
+    aRecords = nullptr;
+    if (!tables || aLevel < 0 || aLevel >= KOutlineLevels) return 0;
+    aRecords = tables->iLevel[aLevel].iRecords;
+    return aRecords ? tables->iLevel[aLevel].iCount : 0;
+}
+
+int32_t CDataBorderSource::ReadBorderData(int32_t aSet, int32_t aLevel, int32_t aOffset, uint8_t* aDest,
+                                          int32_t aCount) {
+    return aSet == 2 ? iData.ReadOverviewSection(aLevel, aOffset, aDest, aCount)
+                     : iData.ReadMetSection(aLevel, aSet, aOffset, aDest, aCount);
+}
 
 bool CDataShapeReader::NodePosition(int32_t aNode, TPoint& aOut) {
     TNodeRec node;

@@ -1,4 +1,5 @@
-// A route as a chain of map nodes on an open map, with its instructions at
+// The open map's views for the renderer (its shapes and lines, its border
+// lines), and a route as a chain of map nodes on it, with its instructions at
 // the turns: what maprender's --route option and the renderer's tests draw
 // until the route planner hands over its own routes. The chain is found by
 // a plain shortest-path search over the map's lines.
@@ -6,9 +7,21 @@
 #include <cstdint>
 #include <vector>
 
+#include "render/renderer/BorderLines.h"
 #include "render/renderer/RouteSources.h"
 
 class CData;
+
+// The open map's outline tables as the renderer's border lines read them.
+class CDataBorderSource : public MMapBorderSource {
+public:
+    explicit CDataBorderSource(CData& aData) : iData(aData) {}
+    int32_t BorderRecords(int32_t aSet, int32_t aLevel, const uint8_t*& aRecords) override;
+    int32_t ReadBorderData(int32_t aSet, int32_t aLevel, int32_t aOffset, uint8_t* aDest, int32_t aCount) override;
+
+private:
+    CData& iData;
+};
 
 // The open map's side of the route drawing's view.
 class CDataShapeReader : public MMapShapeReader {
