@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr uint32_t KSpecialRoads = 0xF0000000u;
+constexpr uint32_t KReservedRoads = 0xF0000000u;
 constexpr uint32_t KTypeMarker = 0xFFFFFFFFu;
 
 }  // namespace
@@ -68,7 +68,7 @@ void CMapRenderer::HighlightRoadList(const CRoadNodes& aRoads, int32_t aFlags) {
             if (!roads.empty()) roads.back().iLastOfGroup = true;
             continue;
         }
-        if (reference >= KSpecialRoads) continue;
+        if (reference >= KReservedRoads) continue;
         const int32_t start = int32_t(reference & 0x0FFFFFFF), index = int32_t(reference >> 28);
         if (shapes->NodeLines(start, lines) <= index) continue;
         const TMapLineEnd& line = lines[size_t(index)];
