@@ -34,6 +34,7 @@ bool CMapRenderer::HighlightLine(int32_t aFrom, int32_t aTo, int32_t aType, int3
     if (!area.Intersects(box)) return false;
     std::vector<TPoint> screen(shape.size());
     for (size_t i = 0; i < shape.size(); ++i) iViewport->WorldToScreen(shape[i], screen[i]);
+    for (size_t i = 1; i < screen.size(); ++i) MarkLabelLine(screen[i - 1], screen[i], iPens.iBase);
     if (aType) {
         DrawRouteSegment(screen.data(), int32_t(screen.size()), aType, aFlags, 0);
     } else {

@@ -197,6 +197,9 @@ public:
     // screen points.
     void DrawRouteSegment(const TPoint* aPoints, int32_t aCount, int32_t aType, int32_t aFlags, int32_t aColour);
     int32_t RouteNodeIndex() const { return iRouteNodeIndex; }
+    const CLabelMask& LabelMask() const { return iLabelMask; }
+    // A line in raster units marked in the label mask (screen pixels).
+    void MarkLabelLine(const TPoint& aFrom, const TPoint& aTo, int32_t aWidth);
     // What the last pass drew: direction marks, manoeuvre arrows (dots
     // counted too), traffic sections.
     struct TRouteCounts {

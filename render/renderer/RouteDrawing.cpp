@@ -15,6 +15,7 @@
 #include "render/renderer/MapRenderer.h"
 #include "render/renderer/RoutePolylines.h"
 #include "render/renderer/RouteSources.h"
+#include "render/view/TiltedProjection.h"
 
 namespace {
 
@@ -638,6 +639,18 @@ int32_t CMapRenderer::BuildRouteWindow() {
 
 // ---- manoeuvre arrows
 
+void CMapRenderer::MarkLabelLine(const TPoint& aFrom, const TPoint& aTo, int32_t aWidth) {
+    TPoint a = aFrom, b = aTo;
+    if (iOptions.iPerspective && iPerspective && iRaster && iRaster->IsPerspective()) {
+        iPerspective->Project(a, aFrom);
+        iPerspective->Project(b, aTo);
+    } else {
+        a = TPoint(a.x >> iShift, a.y >> iShift);
+        b = TPoint(b.x >> iShift, b.y >> iShift);
+    }
+    iLabelMask.MarkLine(a.x, a.y, b.x, b.y, aWidth);
+}
+
 namespace {
 
 // A shaft being built: world points in route order.
@@ -763,6 +776,8 @@ void CMapRenderer::DrawManoeuvreArrows() {
         }
         if (screen.size() < 2) return;
         ++iRouteCounts.iArrows;
+        // Labels keep off the shaft.
+        for (size_t i = 1; i < screen.size(); ++i) MarkLabelLine(screen[i - 1], screen[i], routeWidth);
         const bool close = iEffectiveScale <= 32;
         auto shaft = [&](int32_t aWidth, int32_t aShaftColour) {
             iRaster->SetPenWidth(std::max(aWidth, 1));
@@ -780,6 +795,7 @@ void CMapRenderer::DrawManoeuvreArrows() {
         // The apex lies ahead of the base: move it back so the tip ends the shaft.
         const TPoint shift(triangle[1].x - tip.x, triangle[1].y - tip.y);
         for (TPoint& corner : triangle) corner = TPoint(corner.x - shift.x / 3, corner.y - shift.y / 3);
+        for (int32_t k = 0; k < 3; ++k) MarkLabelLine(triangle[k], triangle[(k + 1) % 3], routeWidth);
         iRaster->SetColour(aColour);
         iRaster->FillPolygon(triangle, 3);
         if (close && outline) {

@@ -153,6 +153,22 @@ TEST_F(MonacoRoute, MarksEveryHundredMetres) {
         }
         EXPECT_GT(iSession.Renderer().RouteCounts().iArrows, 0);
     }
+    // The arrows' shafts keep labels off: the label mask is marked there,
+    // and not without a route.
+    auto marked = [&]() {
+        const CLabelMask& mask = iSession.Renderer().LabelMask();
+        int32_t cells = 0;
+        for (int32_t row = 0; row < mask.Rows(); ++row)
+            for (int32_t column = 0; column < mask.Columns(); ++column) cells += mask.IsSet(column, row) ? 1 : 0;
+        return cells;
+    };
+    View(16, 0);
+    ASSERT_EQ(iSession.Render(), CMapRenderer::KPhaseComplete);
+    EXPECT_GT(marked(), 10);
+    View(16, 0);
+    iSession.Options().iShowRoute = 0;
+    ASSERT_EQ(iSession.Render(), CMapRenderer::KPhaseComplete);
+    EXPECT_EQ(marked(), 0);
 }
 
 // What keeps the route off the map: another generation, the option off; a
