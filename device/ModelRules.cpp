@@ -45,6 +45,7 @@ int32_t IsModelId5000() { return B(CurrentModelId() == 5000); }
 int32_t IsModelId16Or17() { return B(In(CurrentModelId(), {16, 17})); }
 int32_t IsModelId26() { return B(CurrentModelId() == 26); }
 int32_t IsModelId2000To2999() { return B(Between(CurrentModelId(), 2000, 2999)); }
+int32_t IsModelId3000To3999() { return B(Between(CurrentModelId(), 3000, 3999)); }
 int32_t IsModelId29() { return B(CurrentModelId() == 29); }
 int32_t IsModelId25() { return B(CurrentModelId() == 25); }
 int32_t IsModelId41() { return B(CurrentModelId() == 41); }

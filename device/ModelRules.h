@@ -12,6 +12,7 @@ int32_t IsModelId5000();
 int32_t IsModelId16Or17();
 int32_t IsModelId26();
 int32_t IsModelId2000To2999();
+int32_t IsModelId3000To3999();  // the phone models
 int32_t IsModelId29();
 int32_t IsModelId25();
 int32_t IsModelId41();

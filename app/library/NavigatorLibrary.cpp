@@ -2,9 +2,9 @@
 // makes the linker take it, and with it the whole application core, from
 // the static libraries into libnavigator.so.
 #include "app/Bridge.h"
-#include "ui/framework/GadgetController.h"
+#include "ui/factory/GadgetFactory.h"
 
 extern "C" __attribute__((visibility("default"))) NavigatorBridgeInterface* GetNavigatorBridgeInterface() {
-    SetGadgetControllerFactory(&NewGadgetController);
+    SetGadgetControllerFactory(&NewGameGadgetController);
     return NewNavigatorBridge();
 }

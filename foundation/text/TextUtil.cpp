@@ -1,5 +1,6 @@
 #include "foundation/text/TextUtil.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "foundation/active/Errors.h"
@@ -136,6 +137,40 @@ void NormalizeCompassWords(Tdes& aText) {
 // ---------------------------------------------------------------- road names
 
 void SetRoadNumberServices(const TRoadNumberServices* aServices) { gRoadNumberServices = aServices; }
+
+void SplitPlaceText(const Tdes& aText, Tdes& aNumbers, Tdes& aRest, int32_t aRegion) {
+    aNumbers.SetLength(0);
+    if (!gRoadNumberServices || !gRoadNumberServices->iNormaliseRoadNumber) {
+        aRest.Copy(aText);
+        return;
+    }
+    aRest.SetLength(0);
+    gRoadNumberServices->iNormaliseRoadNumber(aText, &aNumbers, &aRest, aRegion, 0);
+}
+
+int32_t SplitRoadNumber(Tdes& aText, int32_t& aKind, Tdes& aNumber, Tdes& aFollowing, int32_t aRegion,
+                        int32_t aFlag) {
+    aKind = 0;
+    aNumber.SetLength(0);
+    aFollowing.SetLength(0);
+    if (gRoadNumberServices && gRoadNumberServices->iSplitRoadNumber)
+        return gRoadNumberServices->iSplitRoadNumber(aText, aKind, aNumber, aFollowing, aRegion, aFlag);
+    const int32_t n = aText.Length();
+    if (n == 0) return 0;
+    int32_t slash = 0;
+    while (slash < n && aText.CharAt(slash) != '/') ++slash;
+    Tptr part;
+    aText.MidLen(part, 0, slash);
+    aNumber.Copy(part);
+    aText.Delete(0, std::min(slash + 1, n));
+    return 0;
+}
+
+int32_t FindRouteKindPhrase(const Tdes& aText, int32_t aRegion, int32_t& aLength) {
+    aLength = 0;
+    if (!gRoadNumberServices || !gRoadNumberServices->iFindRouteKindPhrase) return 0;
+    return gRoadNumberServices->iFindRouteKindPhrase(aText, aRegion, aLength);
+}
 
 int32_t StripRoadTypeWords(Tdes& aText) {
     const TRoadNumberServices* s = gRoadNumberServices;

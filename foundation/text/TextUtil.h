@@ -31,6 +31,14 @@ struct TRoadNumberServices {
     // (text, region, out length in characters) -> road type or 0
     int32_t (*iMatchRoadTypePrefix)(const Tdes& aText, int32_t aRegion, int32_t& aLength);
     int32_t (*iMatchRoadTypeSuffix)(const Tdes& aText, int32_t aRegion, int32_t& aLength);
+    // (road-number text, shortened by the part split off; out shield kind
+    // 1..16; out number; out following text; region; flag) -> 1 when a
+    // leading road number was split off
+    int32_t (*iSplitRoadNumber)(Tdes& aText, int32_t& aKind, Tdes& aNumber, Tdes& aFollowing, int32_t aRegion,
+                                int32_t aFlag);
+    // (text, region, out length) -> the kind of a leading parenthesised
+    // route-kind phrase, 0 none
+    int32_t (*iFindRouteKindPhrase)(const Tdes& aText, int32_t aRegion, int32_t& aLength);
 };
 void SetRoadNumberServices(const TRoadNumberServices* aServices);  // null: none
 // Removes the road-type words of region 6; 1 when anything was removed.
@@ -38,6 +46,13 @@ int32_t StripRoadTypeWords(Tdes& aText);
 // 0, or -4 when the working copy cannot be made.
 int32_t NormaliseRoadNumberInPlace(Tdes& aText, int32_t aRegion, int32_t aFlags);
 int32_t NormaliseRoadNumberCopy(Tdes& aText, int32_t aRegion);
+// The road numbers of a place text ('/'-separated) and the rest; without
+// services no road numbers and the whole text as the rest.
+void SplitPlaceText(const Tdes& aText, Tdes& aNumbers, Tdes& aRest, int32_t aRegion);
+// Splits the leading road number off aText (see iSplitRoadNumber); without
+// services the part before the first '/' with no shield kind.
+int32_t SplitRoadNumber(Tdes& aText, int32_t& aKind, Tdes& aNumber, Tdes& aFollowing, int32_t aRegion, int32_t aFlag);
+int32_t FindRouteKindPhrase(const Tdes& aText, int32_t aRegion, int32_t& aLength);  // 0 without services
 
 // ---- sort keys for name lists
 // The letter under which a character is filed (Cyrillic and Greek

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "graphics/canvas/Palette.h"
+#include "ui/factory/GadgetFactory.h"
 #include "graphics/canvas/Sprite.h"
 
 namespace uitest {
@@ -11,7 +12,7 @@ std::function<void(CGadgetController&)> gExtraScreens;
 
 namespace {
 CGadgetControllerInterface* NewTestScreensController(CGameEnvironment& aEnvironment) {
-    auto* controller = static_cast<CGadgetController*>(NewGadgetController(aEnvironment));
+    auto* controller = static_cast<CGadgetController*>(NewGameGadgetController(aEnvironment));
     if (controller) {
         RegisterTestScreens(*controller);
         if (gExtraScreens) gExtraScreens(*controller);

@@ -424,12 +424,15 @@ int32_t CGadgetController::GadgetStackName(int32_t aDepth, Tdes& aOut) {
 // ---- the factory the library installs ---------------------------------------------------------------------
 
 CGadgetControllerInterface* NewGadgetController(CGameEnvironment& aEnvironment) {
-    auto* controller = new CGadgetController(&aEnvironment, 326, 29, 24);
-    if (!controller) return nullptr;
-    if (Trap([&] { controller->ConstructL(); }) != KErrNone) {
-        delete controller;
+    return ConstructGadgetController(new CGadgetController(&aEnvironment, 326, 29, 24));
+}
+
+CGadgetControllerInterface* ConstructGadgetController(CGadgetController* aController) {
+    if (!aController) return nullptr;
+    if (Trap([&] { aController->ConstructL(); }) != KErrNone) {
+        delete aController;
         return nullptr;
     }
-    if (IsDebugSettingSet("UserInterface", "TestScreens")) RegisterTestScreens(*controller);
-    return controller;
+    if (IsDebugSettingSet("UserInterface", "TestScreens")) RegisterTestScreens(*aController);
+    return aController;
 }

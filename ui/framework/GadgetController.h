@@ -101,7 +101,7 @@ public:
     virtual int32_t GetScriptOverlayGadget() { return 161; }
     virtual void ShowStartScreens(int32_t /*aStartMode*/) {}
     virtual void Init();  // capture mode off
-    virtual void TakeScreenshot() {}
+    virtual int32_t TakeScreenshot() { return 0; }
 
     // ---- screens and the stack
     CGadget* AddGadget(CGadget* aInstance, const char* aClassName, int32_t aNumber);
@@ -206,3 +206,6 @@ protected:
 // library installs): the application's table size, main menu and query
 // gadget; test screens when the debug settings ask for them.
 CGadgetControllerInterface* NewGadgetController(CGameEnvironment& aEnvironment);
+// The second phase of a new controller: the controller, or null (deleted)
+// when it cannot be made; test screens added when the debug settings ask.
+CGadgetControllerInterface* ConstructGadgetController(CGadgetController* aController);

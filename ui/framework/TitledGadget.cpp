@@ -589,8 +589,19 @@ void CTitledGadget::DrawTitleBar(const TRect& aRect) {
         else DrawTextBox(extent, KTextCentre, Tptr(title), line, font);
         rect.top += extent.iHeight;
     }
-    if (iBottomTitle && iBottomTitle[0]) {
-        // Place texts with road-number shields are drawn as plain text here.
+    if (iBottomTitle && iBottomTitle[0] && iBottomPlace) {
+        // A place: road numbers as shields, centred.
+        TPlaceText place;
+        place.iText = iBottomTitle;
+        place.iRect = rect;
+        place.iTextColour = text;
+        place.iBackgroundColour = background;
+        place.iFontSize = iSmallFontSize;
+        place.iSmallestSize = std::min(iTitleFontSize, iSmallFontSize);
+        place.iRegion = iBottomRegion;
+        place.iFlags = KPlaceCentre;
+        DrawPlaceText(place);
+    } else if (iBottomTitle && iBottomTitle[0]) {
         int32_t size = iSmallFontSize;
         int32_t flags = KTextCentre | KTextMiddle;
         FitTitleText(Tptr(iBottomTitle), rect, size, flags);

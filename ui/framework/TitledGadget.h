@@ -13,6 +13,20 @@
 
 #include "ui/framework/Gadget.h"
 
+class TLocation;
+
+// A place text to draw: road numbers as shields, then the rest.
+struct TPlaceText {
+    const char* iText = "";
+    TRect iRect;
+    int32_t iTextColour = 0;
+    int32_t iBackgroundColour = 0;
+    int32_t iFontSize = 4;
+    int32_t iSmallestSize = 1;
+    int32_t iRegion = 0;  // map region code
+    int32_t iFlags = 0;   // as DrawTextWithRoadShields
+};
+
 class CTitledGadget : public CAnyGadget {
 public:
     enum : int32_t {
@@ -79,6 +93,38 @@ public:
     // and 15 change places: 1 when the key changed.
     int32_t AdjustKeyForHandedness(int32_t& aKey) const;
     int32_t GetSmallFontSize() const { return iSmallFontSize; }
+
+    // ---- place texts and status elements (PlaceText.cpp)
+    // Flags of the place texts.
+    static constexpr int32_t KPlaceRight = 1;
+    static constexpr int32_t KPlaceCentre = 2;
+    static constexpr int32_t KPlaceWrap = 0x20;
+    static constexpr int32_t KPlaceWholeText = 0x10000;
+    static constexpr int32_t KPlaceKeepColours = 0x20000;
+    static constexpr int32_t KMaxShields = 5;
+    // Road numbers as shields (at most five), then the plain text; the width used.
+    int32_t DrawTextWithRoadShields(const char* aText, const TRect& aRect, int32_t aMinimumLeft, int32_t aFontSize,
+                                    int32_t aSmallestSize, int32_t aRegion, int32_t aFlags);
+    // As above; a trailing parenthesised part follows when there is room.
+    int32_t DrawPlaceText(const TPlaceText& aPlace);
+    // The bottom text from a location: its address or title, a place text
+    // in North America, Australia and Taiwan.
+    void SetTitleFromLocation(TLocation& aLocation);
+    // The traffic service's status icon around aCentre (nothing for -1).
+    void DrawLevelIndicator(const TPoint& aCentre, int32_t aKeyColour);
+    // The volume as a flash message, then "no voice" or the current
+    // instruction again.
+    void ShowVolume(int32_t aWithFlash);
+    Tdes& FormatDistance(Tdes& aOut, int32_t aDistance, int32_t aFlags, Tdes* aSuffix);
+    void FormatTimeValue(Tdes& aOut, int32_t aValue, int32_t aStyle);
+    // From aLargest down, the first font whose text is at most aWidth wide
+    // (the smallest when none fits); the width through aOutWidth.
+    CSpriteFont* FitFont(int32_t aLargest, int32_t aSmallest, int32_t aWidth, const char* aText, int32_t& aOutWidth);
+    // The traffic component names the source of its status icon (null: none).
+    using TStatusIconSource = int32_t (*)(CGameEnvironment& aEnvironment);
+    static void SetTrafficStatusIconSource(TStatusIconSource aSource);
+    int32_t LastShieldCount() const { return iLastShieldCount; }
+    int32_t LastPlaceFontSize() const { return iLastPlaceFont; }
 
     int32_t SizeClass() const { return iSizeClass; }
     int32_t TitleFontSize() const { return iTitleFontSize; }
@@ -154,4 +200,6 @@ protected:
     int32_t iSideValue = 0;
     int32_t iSideRight = 0;
     int32_t iIsListBrowser = 0;  // set by list browsers: grouped buttons sit side by side
+    int32_t iLastShieldCount = 0;
+    int32_t iLastPlaceFont = 0;
 };

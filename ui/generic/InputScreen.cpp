@@ -182,10 +182,6 @@ CGadget* CGenericInputGadget::New(CGameEnvironment& aEnvironment) {
     return new CGenericInputGadget(&aEnvironment);
 }
 
-void RegisterInputScreen(CGadgetController& aController) {
-    aController.RegisterGadgetClass(CGenericInputGadget::KNumber, &CGenericInputGadget::New, "CGenericInputGadget");
-}
-
 TKeyboardMapInfo CGenericInputGadget::KeyboardMap() {
     if (iHasMapInfo) return iMapInfo;
     TKeyboardMapInfo map;

@@ -143,6 +143,3 @@ protected:
     int32_t iHasMapInfo = 0;
 };
 
-// Registers gadget 35 with a controller.
-class CGadgetController;
-void RegisterInputScreen(CGadgetController& aController);

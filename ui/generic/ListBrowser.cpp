@@ -645,6 +645,20 @@ void CGenericBrowserGadget::DrawItem(const TRect& aRect, int32_t aIndex, int32_t
     DrawItemText(rect, text, aFontSize, 0, KTextMiddle);
 }
 
+void CGenericBrowserGadget::DrawCheckBox(const TRect& aRow, int32_t aLeft, int32_t aTicked) {
+    if (!iCanvas) return;
+    const int32_t top = (aRow.top + aRow.bottom - KCheckBoxSize) / 2;
+    const TRect box(aLeft + 1, top, aLeft + 1 + KCheckBoxSize, top + KCheckBoxSize);
+    iCanvas->FillRect(box, KIndexWhite, KFlatFill);
+    iCanvas->DrawRect(box, KIndexBlack, 0);
+    if (!aTicked) return;
+    // The tick: a short stroke down to the lower third, a long one up to the
+    // top right corner.
+    const TPoint a(box.left + 3, box.top + 8), b(box.left + 6, box.top + 12), c(box.left + 13, box.top + 3);
+    iCanvas->DrawLine(a, b, KIndexBlack, 2);
+    iCanvas->DrawLine(b, c, KIndexBlack, 2);
+}
+
 void CGenericBrowserGadget::DrawEmptyList(const TRect& aRect) {
     Tptr text(GetText(KTextNoMatches));
     DrawEmptyText(aRect, text);

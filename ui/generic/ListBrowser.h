@@ -110,6 +110,9 @@ public:
     void ShowKeyboard();
     void DrawItemText(const TRect& aRect, const Tdes& aText, int32_t aFontSize, int32_t aFit, int32_t aStyle);
     void DrawEmptyText(const TRect& aRect, const Tdes& aText);
+    // A 16 x 16 check box from aLeft, centred in the row; ticked or empty.
+    static constexpr int32_t KCheckBoxSize = 16;
+    void DrawCheckBox(const TRect& aRow, int32_t aLeft, int32_t aTicked);
 
     // ---- typing (ListSearch.cpp)
     int32_t SetSearchText(const char* aText);

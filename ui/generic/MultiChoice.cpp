@@ -9,7 +9,6 @@
 #include "graphics/canvas/Sprite.h"
 
 namespace {
-constexpr int32_t KCheckBox = 16;
 constexpr int32_t KGreyedText = KIndexWhite;
 constexpr int32_t KGreyedBackground = 220;
 constexpr int32_t KMaxRowText = 127;
@@ -86,19 +85,6 @@ void CGenericMultiChoiceGadget::UpdateRowTouch() {
 void CGenericMultiChoiceGadget::DrawEmptyList(const TRect& aRect) {
     Tptr text(GetText(KTextEmpty));
     DrawEmptyText(aRect, text);
-}
-
-void CGenericMultiChoiceGadget::DrawCheckBox(const TRect& aRow, int32_t aLeft, int32_t aTicked) {
-    const int32_t top = (aRow.top + aRow.bottom - KCheckBox) / 2;
-    const TRect box(aLeft + 1, top, aLeft + 1 + KCheckBox, top + KCheckBox);
-    iCanvas->FillRect(box, KIndexWhite, KFlatFill);
-    iCanvas->DrawRect(box, KIndexBlack, 0);
-    if (!aTicked) return;
-    // The tick: a short stroke down to the lower third, a long one up to the
-    // top right corner.
-    const TPoint a(box.left + 3, box.top + 8), b(box.left + 6, box.top + 12), c(box.left + 13, box.top + 3);
-    iCanvas->DrawLine(a, b, KIndexBlack, 2);
-    iCanvas->DrawLine(b, c, KIndexBlack, 2);
 }
 
 void CGenericMultiChoiceGadget::DrawRowImage(const TRect& aSquare, const TChoiceEntry& aEntry, int32_t aIconSize,

@@ -38,7 +38,6 @@ private:
     // The touchable flag of the shown rows: rows other than the "all" entry
     // cannot be touched while it is ticked.
     void UpdateRowTouch();
-    void DrawCheckBox(const TRect& aRow, int32_t aLeft, int32_t aTicked);
     void DrawRowImage(const TRect& aSquare, const TChoiceEntry& aEntry, int32_t aIconSize, int32_t aFocused);
 
     TParamsChoiceGadget* iRecord = nullptr;  // the opener's

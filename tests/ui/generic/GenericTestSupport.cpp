@@ -6,8 +6,6 @@
 #include "app/GameEnvironment.h"
 #include "graphics/canvas/Canvas.h"
 #include "tools/pngwriter/PngWriter.h"
-#include "ui/generic/MultiChoice.h"
-#include "ui/generic/QueryDialog.h"
 
 namespace generictest {
 
@@ -22,17 +20,11 @@ CGadget* New(CGameEnvironment& aEnvironment) {
 
 void RegisterGenericScreens() {
     uitest::gExtraScreens = [](CGadgetController& aController) {
-        aController.RegisterGadgetClass(CGenericQueryGadget::KGadgetNumber, &New<CGenericQueryGadget>,
-                                        "CGenericQueryGadget");
-        aController.RegisterGadgetClass(CAutoMapSwitchGadget::KGadgetNumber, &New<CAutoMapSwitchGadget>,
-                                        "CAutoMapSwitchGadget");
-        aController.RegisterGadgetClass(CGenericSingleChoiceCore::KGadgetNumber,
-                                        &New<CGenericSingleChoiceGadget<SUIPolicyVoid>>, "CGenericSingleChoiceGadget");
-        aController.RegisterGadgetClass(CGenericMultiChoiceGadget::KGadgetNumber, &New<CGenericMultiChoiceGadget>,
-                                        "CGenericMultiChoiceGadget");
         aController.RegisterGadgetClass(KTestOptions, &New<CTestOptions>, "CTestOptions");
         aController.RegisterGadgetClass(KTestSlider, &New<CTestSlider>, "CTestSlider");
         aController.RegisterGadgetClass(KTestIconMenu, &New<CTestIconMenu>, "CTestIconMenu");
+        aController.RegisterGadgetClass(KTestImgBrowser, &New<CTestImgBrowser>, "CTestImgBrowser");
+        aController.RegisterGadgetClass(KTestImageChooser, &New<CTestImageChooser>, "CTestImageChooser");
     };
 }
 
@@ -122,6 +114,46 @@ int32_t CTestIconMenu::ItemState(int32_t aCommand) {
     if (!iSetup) return 0;
     auto it = iSetup->iStates.find(aCommand);
     return it == iSetup->iStates.end() ? 0 : it->second;
+}
+
+void CTestImgBrowser::Start(void* aParameters) {
+    CGenericImgBrowser::Start(aParameters);
+    SetItemCount(aParameters ? *static_cast<int32_t*>(aParameters) : 0);
+    Layout();
+}
+
+const char* CTestImgBrowser::GetItemName(Tdes& aOut, int32_t aIndex) {
+    if (aIndex < int32_t(iNames.size())) {
+        aOut.CopyZ(iNames[aIndex].c_str());
+        return aOut.PtrZ();
+    }
+    return CGenericImgBrowser::GetItemName(aOut, aIndex);
+}
+
+CSprite* CTestImgBrowser::GetThumbnail(int32_t aIndex, int32_t& aOwned) {
+    // Icons of the image packs stand in for pictures.
+    aOwned = 0;
+    return const_cast<CSprite*>(GetImage(134, aIndex % 4));
+}
+
+void CTestImageChooser::Start(void* aParameters) {
+    iItemCount = 0;
+    iApplied.clear();
+    if (const auto* setup = static_cast<const TChooserSetup*>(aParameters)) {
+        for (size_t i = 0; i < setup->iFrames.size(); ++i)
+            AddItem(-1, setup->iFrames[i], i < setup->iLabels.size() ? setup->iLabels[i] : "");
+        SetStartItem(setup->iStart);
+        SetWrapAround(setup->iWrap);
+        iUnavailable = setup->iUnavailable;
+    }
+    SetTitleTextId(4);
+    CGenericImageChooser::Start(aParameters);
+}
+
+int32_t CTestImageChooser::IsItemUnavailable() {
+    for (int32_t item : iUnavailable)
+        if (item == iCurrent) return 1;
+    return 0;
 }
 
 } // namespace generictest

@@ -15,6 +15,8 @@ constexpr int32_t KOpener = 300;
 constexpr int32_t KTestOptions = 310;
 constexpr int32_t KTestSlider = 311;
 constexpr int32_t KTestIconMenu = 312;
+constexpr int32_t KTestImgBrowser = 313;
+constexpr int32_t KTestImageChooser = 314;
 
 // Registers the query dialog (24), the single and multi choices (225, 224) and the test
 // subclasses (see the test files) with the next bridge's controller.
@@ -44,6 +46,7 @@ int32_t CompareWithGolden(CGameEnvironment& aEnvironment, const std::string& aNa
 #include <vector>
 
 #include "ui/generic/IconMenu.h"
+#include "ui/generic/ImageScreens.h"
 #include "ui/generic/OptionsGadget.h"
 #include "ui/generic/SliderGadget.h"
 
@@ -116,6 +119,43 @@ public:
     int32_t iBacks = 0;
     std::vector<int32_t> iActivated;
     TMenuSetup* iSetup = nullptr;
+};
+
+// Image browser: as many items as the start parameters' count (an
+// int32_t), named "Img%05d" unless a name table is given; opened items
+// are recorded.
+class CTestImgBrowser : public CGenericImgBrowser {
+public:
+    using CGenericImgBrowser::CGenericImgBrowser;
+    void Start(void* aParameters) override;
+    void OpenItem(int32_t aIndex) override { iOpened.push_back(aIndex); }
+    const char* GetItemName(Tdes& aOut, int32_t aIndex) override;
+    CSprite* GetThumbnail(int32_t aIndex, int32_t& aOwned) override;
+    std::vector<std::string> iNames;
+    std::vector<int32_t> iOpened;
+};
+
+// Image chooser: items from the start parameters (a TChooserSetup); the
+// applied item is recorded, and items in iUnavailable are skipped.
+struct TChooserSetup {
+    std::vector<int32_t> iFrames;
+    std::vector<const char*> iLabels;
+    int32_t iStart = 0;
+    int32_t iWrap = 1;
+    std::vector<int32_t> iUnavailable;
+};
+
+class CTestImageChooser : public CGenericImageChooser {
+public:
+    using CGenericImageChooser::CGenericImageChooser;
+    void Start(void* aParameters) override;
+    int32_t ApplyChoice() override {
+        iApplied.push_back(iCurrent);
+        return 1;
+    }
+    int32_t IsItemUnavailable() override;
+    std::vector<int32_t> iApplied;
+    std::vector<int32_t> iUnavailable;
 };
 
 } // namespace generictest

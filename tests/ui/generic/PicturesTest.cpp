@@ -3,12 +3,17 @@
 // accepted (NAV_ACCEPT_GOLDEN=1 makes the new pictures the goldens).
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "app/GameEnvironment.h"
 #include "tests/ui/generic/GenericTestSupport.h"
+#include "device/BtDiscovery.h"
+#include "ui/generic/BluetoothDiscovery.h"
 #include "ui/generic/MultiChoice.h"
 #include "ui/generic/QueryDialog.h"
+#include "ui/generic/ScriptScreens.h"
+#include "ui/generic/TextBrowser.h"
 
 using namespace generictest;
 
@@ -97,6 +102,78 @@ TEST_F(PicturesTest, MultiChoice) {
         ExpectGolden(all ? "multi-choice-all-480x272" : "multi-choice-480x272");
         Controller().CurrentGadget()->Close();
     }
+}
+
+TEST_F(PicturesTest, TextBrowser) {
+    TParamsTextBrowser record;
+    record.iHeading = "Getting started";
+    record.iPage =
+        "<align center><font size=+2>Welcome</font></align><br>"
+        "Tap the <b>map</b> to open the <u>main menu</u>. See <a href=#routes>planning a route</a>.<br>"
+        "<ul><li>Drive with the map<br><li>Find an address &amp; go, the list of places nearby or a favourite<br></ul>"
+        "<font color=#C00000>Keep your eyes on the road!</font><br><a name=routes>Planning a route";
+    Controller().PushGadget(CGenericTextBrowser::KGadgetNumber, &record, 1, 0);
+    ExpectGolden("text-browser-480x272");
+}
+
+TEST_F(PicturesTest, ScriptedCheckList) {
+    TParamsListGadget record;
+    record.iMessageText = 4;
+    record.iDoneText = 9;
+    record.iCheckMode = 1;
+    record.iCount = 5;
+    const char* names[] = {"Fuel", "Parking", "Restaurants", "Hotels", "Cash machines"};
+    for (int32_t i = 0; i < record.iCount; ++i) {
+        std::strcpy(record.iItems[i].iText, names[i]);
+        record.iItems[i].iImageSet = 134;
+        record.iItems[i].iImageFrame = 0;
+    }
+    record.iItems[1].iChecked = record.iItems[3].iChecked = 1;
+    record.iItems[4].iEnabled = 0;
+    Controller().PushGadget(CListGadget::KGadgetNumber, &record, 1, 0);
+    ExpectGolden("script-list-480x272");
+}
+
+TEST_F(PicturesTest, ImageBrowser) {
+    int32_t count = 49;
+    Controller().PushGadget(KTestImgBrowser, &count, 1, 0);
+    auto* browser = dynamic_cast<CTestImgBrowser*>(Controller().GetGadget(KTestImgBrowser));
+    ASSERT_NE(browser, nullptr);
+    browser->SelectIndex(6);
+    ExpectGolden("image-browser-480x272");
+}
+
+TEST_F(PicturesTest, ImageChooser) {
+    TChooserSetup setup{{0, 1, 2}, {"Day colours", "Night colours", "Sepia"}, 1, 1, {}};
+    Controller().PushGadget(KTestImageChooser, &setup, 1, 0);
+    ExpectGolden("image-chooser-480x272");
+}
+
+TEST_F(PicturesTest, BluetoothDiscoveryList) {
+    // A discovery that has found three devices and goes on searching.
+    class CThreeFound : public MBtDeviceDiscovery {
+    public:
+        void SetCallback(IBtDeviceDiscoveryCallback* aCallback) override { iCallback = aCallback; }
+        void Start(int32_t) override {
+            std::strcpy(iDevices[0].iName, "Alice's phone");
+            iDevices[0].iType = 1;
+            iDevices[1].iType = 2;
+            std::strcpy(iDevices[2].iName, "Office headset");
+            iDevices[2].iType = 5;
+            if (iCallback) iCallback->OnDevicesFound(iDevices, 3);
+        }
+        void Stop() override {}
+        void Resume() override {}
+        int32_t BluetoothState() override { return 0; }
+        IBtDeviceDiscoveryCallback* iCallback = nullptr;
+        TBtDevice iDevices[3];
+    } discovery;
+    SetBtDeviceDiscovery(&discovery);
+    int32_t parameters[2] = {MBtDeviceDiscovery::KClassAll, -1};
+    Controller().PushGadget(CBluetoothDiscoveryGadget::KGadgetNumber, parameters, 1, 0);
+    ExpectGolden("bluetooth-discovery-480x272");
+    Controller().CurrentGadget()->Close();
+    SetBtDeviceDiscovery(nullptr);
 }
 
 } // namespace

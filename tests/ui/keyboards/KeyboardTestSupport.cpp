@@ -35,7 +35,6 @@ std::string Utf8(const Tdes& aText) {
 
 TInputScreen::TInputScreen(int32_t aWidth, int32_t aHeight) : iUi(aWidth, aHeight), iWidth(aWidth), iHeight(aHeight) {
     uitest::gExtraScreens = [](CGadgetController& aController) {
-        RegisterInputScreen(aController);
         aController.RegisterGadgetClass(281, &NewPreferencesStandIn, "CTestScreen");
         aController.RegisterGadgetClass(CGenericQueryGadget::KGadgetNumber, &NewQueryDialog, "CGenericQueryGadget");
         aController.RegisterGadgetClass(CGenericInputGadget::KTipGadget, &NewTipStandIn, "CTestScreen");
