@@ -16,6 +16,7 @@
 #include "graphics/raster/RasterContext.h"
 #include "render/renderer/DetailSelection.h"
 #include "render/renderer/MapRenderDelegate.h"
+#include "render/renderer/RasterOverlays.h"
 #include "render/view/HitTestMap.h"
 #include "render/view/TiltedProjection.h"
 
@@ -60,6 +61,7 @@ CMapRenderer::~CMapRenderer() {
     SysFree(iLabelShape);
     SysFree(iLabelWorld);
     FreeLabelCanvas();
+    delete iRasterList;
 }
 
 // ---- set-up
@@ -245,6 +247,11 @@ void CMapRenderer::PrepareView(int32_t aRedrawMode) {
         }
     }
     iRouteNodeIndex = 0;
+    iRouteStage = 0;
+    iBorderNext = iBorderOffset = iBorderStage = 0;
+    iDestinationArrow.iColour = -1;
+    iRouteCounts = TRouteCounts();
+    iOverlayCounts = TOverlayCounts();
     const int32_t halved = iMap->IsMapOfEurope() ? e : e / 2;
     iRoadDetail = halved <= 10 ? 9 : halved <= 12 ? 7 : halved <= 14 ? 6 : halved <= 16 ? 5 : halved <= 24 ? 4
                 : halved <= 32 ? 3 : halved <= 40 ? 2 : halved <= 48 ? 1 : halved <= 128 ? 0 : -1;
@@ -351,8 +358,14 @@ int32_t CMapRenderer::Draw(int32_t* aPhase, int32_t* aProgress, int32_t aSingleS
                 iPhase = 5;
                 break;
             case 5:
-                // Raster-image overlays come first; none are shown here.
-                iOverlayCursor = -1;
+                // Raster-image overlays come first: the folders are scanned
+                // and the first image chosen; one that covers the view makes
+                // the area fills needless.
+                if (iOverlayCursor == KNotScanned) DrawNextRasterOverlay(0);
+                if (iOverlayCursor >= 0 && iOverlayCovers) {
+                    iPhase = 60;
+                    return stop(100);
+                }
                 if (iOptions.iShowAreas && iMap->HasAreaData()) {
                     StartAreas();
                 } else {
@@ -372,7 +385,17 @@ int32_t CMapRenderer::Draw(int32_t* aPhase, int32_t* aProgress, int32_t aSingleS
                 if (PhaseAreaPolygons(aPhase, aProgress)) return 1;
                 break;
             case 60:
+                if (iOverlayCursor >= 0) {
+                    const int32_t total = iRasterList ? iRasterList->Count() : 0;
+                    DrawNextRasterOverlay(1);
+                    if (iOverlayCursor >= 0) {
+                        if (aPhase) *aPhase = iPhase;
+                        if (aProgress) *aProgress = (total - iOverlayCursor) * 50 / (total + 1);
+                        return 1;
+                    }
+                }
                 if (iRaster) iRaster->SetPreClip(0);
+                if (iOptions.iShowBorders && !iOptions.iPerspective && PhaseBorders(aPhase, aProgress)) return 1;
                 iOverlayCursor = KNotScanned;
                 iPhase = 75;
                 // Without borders, or in perspective, the pass goes straight on.
@@ -394,11 +417,12 @@ int32_t CMapRenderer::Draw(int32_t* aPhase, int32_t* aProgress, int32_t aSingleS
                 if (Checks(aPhase, aProgress, aSingleStep)) return 1;
                 continue;
             case 90:
-                iRouteNodeIndex = 0;
+                if (PhaseRoute(aPhase, aProgress)) return 1;
                 iPhase = 130;
                 break;
             case 100:
                 iCache.FlushLayers();
+                DrawTrafficChevrons();
                 iPhase = 135;
                 break;
             case 101:
@@ -425,18 +449,27 @@ int32_t CMapRenderer::Draw(int32_t* aPhase, int32_t* aProgress, int32_t aSingleS
                 iPhase = iCachedLayers || iOptions.iPerspective ? 140 : 90;
                 break;
             case 130:
+                DrawTrafficIncidents();
                 iPhase = iCachedLayers ? 100 : 135;
                 break;
             case 135:
+                DrawDestinationArrow();
+                DrawManoeuvreArrows();
                 iPhase = iOffscreen || iCachedLayers ? 101 : 140;
                 break;
             case 140:
+                if (iOptions.iAvoidDisplayMask) {
+                    DrawAvoidedRoads();
+                    DrawAvoidedAreas();
+                }
                 iPhase = 145;
                 break;
             case 145:
+                DrawVectorOverlay();
                 iPhase = 150;
                 break;
             case 150:
+                DrawLocationHighlight();
                 iPhase = 160;
                 break;
             case 160:
@@ -501,9 +534,11 @@ int32_t CMapRenderer::Draw(int32_t* aPhase, int32_t* aProgress, int32_t aSingleS
                 iPhase = 211;
                 break;
             case 211:
+                DrawLocationMarker();
                 iPhase = 220;
                 break;
             case 220:
+                DrawSpeedLimitSign();
                 if (iHitMap) {
                     while (iHitMap->Spread(0)) {
                         if (CountItem()) return stop(100);

@@ -26,6 +26,7 @@
 
 #include "foundation/active/Base.h"
 #include "foundation/containers/Array.h"
+#include "foundation/files/FileScanner.h"
 #include "foundation/geometry/Geometry.h"
 #include "render/renderer/MapColourScheme.h"
 #include "render/renderer/MapLabels.h"
@@ -50,6 +51,15 @@ class CSpriteFont;
 class MMapDrawQuery;
 class MMapDrawSource;
 class Tdes;
+class CAvoid;
+class CMapVectorOverlay;
+class CRasterOverlayList;
+class MSpeedSignFacts;
+class MMapBorderSource;
+class MMapInstructionSource;
+class MMapRouteSource;
+class MMapShapeReader;
+class MMapTrafficSource;
 struct TDrawArea;
 struct TDrawLine;
 struct TLineRec;
@@ -203,6 +213,90 @@ public:
     CLabelMask& LabelMask() { return iLabelMask; }
     const CMapLabelTables& Labels() const { return iLabels; }
     int32_t KeptPlaceCount() const { return iKeptPlaceCount; }
+    // ---- the route, its manoeuvres and traffic incidents (RouteDrawing.cpp)
+    struct TRouteSources {
+        MMapRouteSource* iRoute = nullptr;
+        MMapInstructionSource* iInstructions = nullptr;
+        MMapTrafficSource* iTraffic = nullptr;
+        MMapShapeReader* iShapes = nullptr;
+    };
+    // What the planner, the instruction builder and the traffic manager hand
+    // over (any may be null); the shape reader reads the open map.
+    void SetRouteSources(const TRouteSources& aSources) { iRouteSources = aSources; }
+    // The part of the route around the vehicle: the ahead and behind points
+    // with their shape positions (bit 31: the route's end or start point),
+    // and the route lines where the window ends forwards and backwards.
+    struct TRouteWindow {
+        int32_t iActive = 0;
+        TPoint iAhead, iBehind;
+        int32_t iAheadPosition = 0, iBehindPosition = 0;
+        int32_t iForwardLine = -1, iBackwardLine = -1;
+    };
+    const TRouteWindow& RouteWindow() const { return iRouteWindow; }
+    // One portion of the route line (at most 256 segments): 1 when the route
+    // (or, aWhole 0, the window part) is complete, 0 when more remains.
+    int32_t DrawRoute(int32_t aWhole, int32_t aColour);
+    // 0, or -9000 when the vehicle is not on the route's current line.
+    int32_t BuildRouteWindow();
+    void DrawManoeuvreArrows();
+    void DrawTrafficIncidents();
+    // One route segment of a type code ('7', '8', '9', ';', '<') through
+    // screen points.
+    void DrawRouteSegment(const TPoint* aPoints, int32_t aCount, int32_t aType, int32_t aFlags, int32_t aColour);
+    int32_t RouteNodeIndex() const { return iRouteNodeIndex; }
+    const CLabelMask& LabelMask() const { return iLabelMask; }
+    // A line in raster units marked in the label mask (screen pixels).
+    void MarkLabelLine(const TPoint& aFrom, const TPoint& aTo, int32_t aWidth);
+    // What the last pass drew: direction marks, manoeuvre arrows (dots
+    // counted too), traffic sections.
+    struct TRouteCounts {
+        int32_t iMarks = 0, iArrows = 0, iTrafficSections = 0, iSegments = 0;
+    };
+    const TRouteCounts& RouteCounts() const { return iRouteCounts; }
+
+    // ---- what lies over the map (MapOverlaysDrawing.cpp): the avoid list,
+    // the client's vector overlay and the raster-image folders (each may be
+    // null; the folder adder lists the "raster" folders).
+    struct TMapOverlaySources {
+        CAvoid* iAvoid = nullptr;
+        CMapVectorOverlay* iVectorOverlay = nullptr;
+        CFileScanner::MDirectoryAdder* iRasterFolders = nullptr;
+        // Present when the device shows speed-limit signs.
+        MSpeedSignFacts* iSpeedSign = nullptr;
+        // The map's border and overview lines.
+        MMapBorderSource* iBorders = nullptr;
+    };
+    void SetMapOverlays(const TMapOverlaySources& aSources);
+    void DrawAvoidedRoads();
+    void DrawAvoidedAreas();
+    void DrawVectorOverlay();
+    // One step of the raster images: with aDraw clear the folders are
+    // scanned and the first image chosen, with it set the next image drawn.
+    void DrawNextRasterOverlay(int32_t aDraw);
+    int32_t RasterOverlayCursor() const { return iOverlayCursor; }
+    int32_t RasterOverlayCovers() const { return iOverlayCovers; }
+    const CRasterOverlayList* RasterOverlays() const { return iRasterList; }
+    // One step of a set of border lines (0 and 1 the layer sets, 2 the
+    // overview set): 1 when the set is finished (or could not be read), 0
+    // when more remains.
+    int32_t DrawBorderLines(int32_t aSet);
+    // Phase 150: the location's street (its road list, or its own road).
+    void DrawLocationHighlight();
+    // The roads of a list by the highlight flags: 0x200 as route segments
+    // with arrows, 0x80 in the directional style, 0x100 with drawing types
+    // in the list, otherwise in the location-street colour.
+    void HighlightRoadList(const CRoadNodes& aRoads, int32_t aFlags);
+    // Phase 211: the location's marker; phase 220: the speed-limit sign.
+    void DrawLocationMarker();
+    void DrawSpeedLimitSign();
+    // A sprite centred on a world point (in perspective standing on it).
+    void DrawSpriteAt(const TPoint& aWorld, const CSprite* aSprite);
+    // What phase 140 and 145 drew in the last pass.
+    struct TOverlayCounts {
+        int32_t iAvoidedRoads = 0, iAvoidedAreas = 0, iAvoidedCrosses = 0, iVectorLines = 0, iVectorImages = 0,
+                iRasterImages = 0, iHighlightedRoads = 0, iMarkers = 0, iSpeedSigns = 0, iBorderRecords = 0;
+    };
+    const TOverlayCounts& OverlayCounts() const { return iOverlayCounts; }
 
     // The tile of textured perspective areas (set per area group).
     struct TTileState {
@@ -365,4 +459,37 @@ private:
     TPoint* iShapeScratch = nullptr;
     int32_t iShapeScratchSize = 0;
     CMapRenderCache iCache;
+    // ---- route state
+    int32_t PhaseRoute(int32_t* aPhase, int32_t* aProgress);
+    void DrawRouteMarks();
+    void DrawDestinationArrow();
+    void DrawHighlightSegment(const TPoint* aPoints, int32_t aCount, int32_t aType, int32_t aFlags, int32_t aColour);
+    // One road between two map nodes as a highlight of a type (0: the
+    // location-street colour); false when it cannot be read or lies away.
+    bool HighlightLine(int32_t aFrom, int32_t aTo, int32_t aType, int32_t aFlags, uint32_t aReference);
+    TPoint iLocationMarker{INT32_MAX, INT32_MAX};
+    TRect iLocationRoadBox;
+    TPoint iLocationRoadArrow;
+    void DrawTrafficChevrons();
+    struct TDestinationArrow {
+        TPoint iFrom, iTo, iBase;
+        int32_t iColour = -1;
+    };
+    TDestinationArrow iDestinationArrow;
+    TRouteSources iRouteSources;
+    TRouteWindow iRouteWindow;
+    TRouteCounts iRouteCounts;
+    int32_t iRouteMarkCarry = 0;
+    int32_t iRouteStage = 0;
+    struct TRouteMark {
+        TPoint iAt, iFrom, iTo;  // world
+    };
+    CSimpleArray<TRouteMark> iRouteMarks{64};
+    // ---- overlay state
+    TMapOverlaySources iOverlaySources;
+    CRasterOverlayList* iRasterList = nullptr;
+    int32_t iOverlayCovers = 0;
+    TOverlayCounts iOverlayCounts;
+    int32_t PhaseBorders(int32_t* aPhase, int32_t* aProgress);
+    int32_t iBorderNext = 0, iBorderOffset = 0, iBorderStage = 0;
 };

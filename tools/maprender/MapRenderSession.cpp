@@ -14,7 +14,9 @@
 #include "graphics/canvas/Canvas.h"
 #include "graphics/canvas/Palette.h"
 #include "render/renderer/MapRenderer.h"
+#include "render/renderer/RouteSources.h"
 #include "render/view/TiltedProjection.h"
+#include "tools/maprender/NodeChainRoute.h"
 
 namespace {
 constexpr int32_t KMaxDrawCalls = 100000;
@@ -35,6 +37,9 @@ CMapRenderSession::~CMapRenderSession() {
     delete iFontManager;
     delete[] iBuiltInFonts;
     delete iPack;
+    delete iRoute;
+    delete iShapes;
+    delete iBorders;
     if (iData) iData->CloseMap();
     delete iData;
     delete iTarget;
@@ -91,6 +96,11 @@ bool CMapRenderSession::UseSource(MMapDrawSource* aSource, std::string& aError) 
         aError = "the renderer cannot read the map";
         return false;
     }
+    // The map's border lines, drawn when a view shows borders.
+    if (!iBorders) iBorders = new CDataBorderSource(*iData);
+    CMapRenderer::TMapOverlaySources overlays;
+    overlays.iBorders = iBorders;
+    iRenderer->SetMapOverlays(overlays);
     return true;
 }
 
@@ -149,6 +159,27 @@ bool CMapRenderSession::SetView(const TMapViewRequest& aRequest) {
     iOptions.iDrivingView = aRequest.iDrivingView;
     iOptions.iShowBorders = 0;
     iOptions.SelectLayersForScale(iViewport, *iSource);
+    if (iRoute) iOptions.iRouteGeneration = iRoute->Generation();
+    return true;
+}
+
+bool CMapRenderSession::PlanRoute(const TPoint& aFrom, const TPoint& aTo, std::string& aError) {
+    if (!iData || !iRenderer) {
+        aError = "no map open";
+        return false;
+    }
+    if (!iShapes) iShapes = new CDataShapeReader(*iData);
+    if (!iRoute) iRoute = new CNodeChainRoute(*iData, *iShapes);
+    if (!iRoute->PlanBetween(aFrom, aTo)) {
+        aError = "no route between the two points";
+        return false;
+    }
+    CMapRenderer::TRouteSources sources;
+    sources.iRoute = iRoute;
+    sources.iInstructions = iRoute;
+    sources.iShapes = iShapes;
+    iRenderer->SetRouteSources(sources);
+    iOptions.iRouteGeneration = iRoute->Generation();
     return true;
 }
 

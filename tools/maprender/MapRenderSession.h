@@ -21,6 +21,9 @@ class CResourcebasedFont;
 class CSpriteFont;
 class CTrueTypeManager;
 class MMapDrawSource;
+class CDataBorderSource;
+class CDataShapeReader;
+class CNodeChainRoute;
 
 // One view: the effective scale is world units per pixel x 4 (16 is about
 // 4.4 m per pixel north-south); the viewport uses zoom level 6.
@@ -65,6 +68,12 @@ public:
     // it ended in (242 when complete). aCalls counts the Draw calls.
     int32_t Render(int32_t aRedrawMode = 0, int32_t* aCalls = nullptr);
 
+    // A route between the map nodes nearest to two points (world), drawn
+    // from then on with its turns; false and a message when none is found.
+    bool PlanRoute(const TPoint& aFrom, const TPoint& aTo, std::string& aError);
+    CNodeChainRoute* Route() { return iRoute; }
+    CDataShapeReader* Shapes() { return iShapes; }
+
     CData& Map() { return *iData; }
     // Map font aIndex (0 to 8) once UseFonts has made them.
     CSpriteFont* Font(int32_t aIndex) const { return aIndex >= 0 && aIndex < KMapFonts ? iMapFonts[aIndex] : nullptr; }
@@ -91,6 +100,9 @@ private:
     CPerspective* iPerspective;
     CMapRenderer* iRenderer = nullptr;
     MMapDrawSource* iSource = nullptr;
+    CDataShapeReader* iShapes = nullptr;
+    CDataBorderSource* iBorders = nullptr;
+    CNodeChainRoute* iRoute = nullptr;
     TMapViewport iViewport;
     TMapViewOptions iOptions;
     TMapViewRequest iRequest;

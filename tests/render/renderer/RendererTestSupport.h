@@ -4,9 +4,12 @@
 #pragma once
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "DataCore/Database/MapDrawSource.h"
+#include "foundation/files/FileScanner.h"
+#include "foundation/text/Tdes.h"
 #include "platform/Clock.h"
 #include "render/renderer/MapRenderCache.h"
 #include "tests/graphics/CanvasTestSupport.h"
@@ -93,6 +96,15 @@ inline std::vector<TStoredPolyline> StoredPolylines(const CMapRenderCache& aCach
     }
     return out;
 }
+// The raster folders of a test: one folder.
+class TFolderAdder : public CFileScanner::MDirectoryAdder {
+public:
+    explicit TFolderAdder(std::string aFolder) : iFolder(std::move(aFolder)) {}
+    void AddDirectories(CFileScanner& aScanner) override { AddDirectory(aScanner, Tbuf<512>(iFolder.c_str())); }
+
+private:
+    std::string iFolder;
+};
 
 // The session's picture as a 16-bit test surface.
 inline void CopyPicture(const CMapRenderSession& aSession, canvastest::TSurface& aOut) {
