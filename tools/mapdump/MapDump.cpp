@@ -151,15 +151,6 @@ int32_t DumpNode(CData& aData, int32_t aId, std::ostream& aOut, std::ostream& aE
 }
 
 // A coordinate: decimal degrees when it has a point, else 1/100,000 degree.
-bool ParseCoordinate(const std::string& aText, int32_t aLimit, int32_t& aOut) {
-    char* end = nullptr;
-    const double value = std::strtod(aText.c_str(), &end);
-    if (aText.empty() || !end || *end || !std::isfinite(value)) return false;
-    const double units = aText.find('.') != std::string::npos ? value * 100000.0 : value;
-    if (units < -aLimit || units > aLimit) return false;
-    aOut = int32_t(std::lround(units));
-    return true;
-}
 
 const char* KindName(int32_t aKind) {
     switch (aKind) {
@@ -274,4 +265,14 @@ int32_t MapDump(const std::vector<std::string>& aArgs, std::ostream& aOut, std::
     }
     data.CloseMap();
     return result;
+}
+
+bool ParseCoordinate(const std::string& aText, int32_t aLimit, int32_t& aOut) {
+    char* end = nullptr;
+    const double value = std::strtod(aText.c_str(), &end);
+    if (aText.empty() || !end || *end || !std::isfinite(value)) return false;
+    const double units = aText.find('.') != std::string::npos ? value * 100000.0 : value;
+    if (units < -aLimit || units > aLimit) return false;
+    aOut = int32_t(std::lround(units));
+    return true;
 }

@@ -14,3 +14,7 @@
 // aArgs: the folder, then the command and its number (default "info").
 // Returns 0, or 1 with a message on aErr.
 int32_t MapDump(const std::vector<std::string>& aArgs, std::ostream& aOut, std::ostream& aErr);
+
+// A map coordinate: degrees when the text has a decimal point, else
+// 1/100,000 degree; false when it is no number or beyond +-aLimit units.
+bool ParseCoordinate(const std::string& aText, int32_t aLimit, int32_t& aOut);

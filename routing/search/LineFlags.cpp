@@ -1,0 +1,26 @@
+#include "routing/search/LineFlags.h"
+
+#include "DataCore/Database/Lines.h"
+#include "DataCore/Database/RoadGraph.h"
+#include "routing/search/TravelTime.h"
+
+namespace {
+constexpr uint32_t KMapToll = 0x04;
+constexpr uint32_t KMapCarPool = 0x400;
+constexpr uint32_t KMapJunctionLink = 0x200;
+// Bits that mean the same in both words.
+constexpr uint32_t KSameBits = KLineSecondColumn | KLineNoTowardsFrom | KLineNoAwayFrom | KMapJunctionLink |
+                               KMapCarPool | KLinePatchChecked;
+static_assert(KLineNoTowardsFrom == KSearchLineNoBackward && KLineNoAwayFrom == KSearchLineNoForward);
+static_assert(KMapJunctionLink == KSearchLineJunctionLink && KMapCarPool == KSearchLineCarPool);
+}  // namespace
+
+uint32_t SearchLineFlags(uint32_t aMapFlags) {
+    uint32_t flags = aMapFlags & KSameBits;
+    if (aMapFlags & KMapToll) flags |= KSearchLineToll;
+    if (aMapFlags & KLineUnpaved) flags |= KSearchLineUnpaved;
+    if (aMapFlags & KLineClosedOld) flags |= KSearchLineNoBackward | KSearchLineNoForward;
+    return flags;
+}
+
+uint32_t SearchLineFlags(MRoadGraph& aMap, TLineRec& aLine) { return SearchLineFlags(aMap.GetLineFlags(aLine)); }

@@ -1,0 +1,19 @@
+// The line flags as the route search reads them. The map stores toll,
+// unpaved and closed roads under bits of its own; the search's costs and
+// checks use one word with its own bits (TravelTime.h, KSearchLine*), and
+// this is the one place where the map's word becomes the search's.
+#pragma once
+#include <cstdint>
+
+#include "foundation/stream/MapRecords.h"
+
+class MRoadGraph;
+
+// The search's flag word for a map flag word: the one-way field, the
+// reduced-speed bit, junction links and car-pool lanes keep their bits;
+// toll and unpaved change places; a road the map marks closed is closed in
+// both directions. The map has no access-only mark, so that bit stays clear.
+uint32_t SearchLineFlags(uint32_t aMapFlags);
+
+// The line's flag word (map corrections applied) in the search's bits.
+uint32_t SearchLineFlags(MRoadGraph& aMap, TLineRec& aLine);

@@ -1,0 +1,1276 @@
+#include "routing/search/RouteFinder.h"
+
+#include <algorithm>
+
+#include "DataCore/Database/AreaResolver.h"
+#include "DataCore/Database/LineSpeeds.h"
+#include "DataCore/Database/Lines.h"
+#include "DataCore/Database/RoadGraph.h"
+#include "foundation/active/Errors.h"
+#include "foundation/geometry/MapDistance.h"
+#include "routing/Avoid.h"
+#include "routing/search/LineFlags.h"
+
+namespace {
+
+constexpr uint32_t KUnlimited = 0xFFFFFFFFu;
+constexpr int32_t KMaxClassFollowed = 10;
+constexpr int32_t KFarAwayLines = 50000;
+constexpr uint32_t KSeedLevelCount = 5;
+
+int32_t RoadClass(const TLineRec& aLine) { return aLine.iClass & 0xF; }
+int32_t RoadForm(const TLineRec& aLine) { return aLine.iClass >> 4; }
+TPoint NodePoint(const TNodeRec& aNode) { return TPoint(aNode.iX, aNode.iY); }
+
+uint32_t PackState(int32_t aLevel, bool aFerry, int32_t aLevelCount, int32_t aMinLevel, int32_t aRamp = 0) {
+    uint32_t state = static_cast<uint32_t>(aLevel) & TRouteLabel::KLevelMask;
+    state |= static_cast<uint32_t>(aRamp & 3) << TRouteLabel::KRampShift;
+    if (aFerry) state |= TRouteLabel::KFerry;
+    if (aLevelCount > aMinLevel) state |= static_cast<uint32_t>(aLevelCount & 7) << TRouteLabel::KLevelCountShift;
+    return state;
+}
+
+}  // namespace
+
+CRouteFinder::CRouteFinder(CMemBlockPool* aPool) : iPool(aPool) {}
+
+CRouteFinder::~CRouteFinder() {
+    ReleaseAll();
+    delete iOpen;
+    delete iCalc;
+}
+
+int32_t CRouteFinder::Init(MRoadGraph& aMap, TRouteSearchSettings& aSettings) {
+    iMap = &aMap;
+    iSettings = &aSettings;
+    // The vehicle's top speed comes from the map's profile when the settings
+    // name none: every line speed is capped by it, which keeps the distance
+    // estimate below the cost of any road.
+    if (aSettings.iProfileMaxSpeed == 0) {
+        const CLineSpeedSettings& s = aMap.LineSpeedSettings();
+        aSettings.iProfileMaxSpeed = s.iVehicleMaximum ? s.iVehicleMaximum : s.iRegionMaximum;
+    }
+    delete iCalc;
+    iCalc = new (std::nothrow) CTravelTimeCalculator(aMap, aSettings);
+    if (!iOpen) iOpen = new CEstimateArray(iPool, true);
+    if (!iCalc || !iOpen) return KErrNoMemory;
+    iCalc->SetDepartureTime(aMap.LineSpeedSettings().iDepartureTime);
+    const uint32_t maxBit = std::max<uint32_t>(aMap.NodeCount(), 1);
+    if (iClosed[0].Init(maxBit, iPool, nullptr, 4) != 0) return KErrNoMemory;
+    for (int32_t k = 1; k < 6; ++k)
+        if (iClosed[k].Init(maxBit, iPool, &iClosed[0], 0) != 0) return KErrNoMemory;
+    iState = KIdle;
+    iResult = KNoRoute;
+    return KErrNone;
+}
+
+// ---------------------------------------------------------------- costs
+
+void CRouteFinder::DescribeJunction(TJunctionInfo& aOut, const TLineRec* aLines, uint32_t* aFlags, int32_t aCount,
+                                    int32_t aPrevious) const {
+    aOut = TJunctionInfo();
+    aOut.iLines = aLines;
+    aOut.iFlags = aFlags;
+    aOut.iCount = aCount;
+    const uint32_t against = iMode.iForward ? KSearchLineNoBackward : KSearchLineNoForward;
+    const uint32_t along = iMode.iForward ? KSearchLineNoForward : KSearchLineNoBackward;
+    for (int32_t k = 0; k < aCount; ++k) {
+        const uint32_t f = aFlags[k];
+        if (aPrevious >= 0 && aLines[k].iTo == aPrevious && aOut.iIncoming < 0) {
+            aOut.iIncoming = k;
+            aOut.iIncomingSector = (aLines[k].iSector - 4) & 7;
+        }
+        if ((f & 0x18) != 0x18) {
+            ++aOut.iOpenCount;
+            if (!(f & along)) ++aOut.iOpenInDirection;
+            if (RoadForm(aLines[k]) < 4) ++aOut.iFormBelow4;
+        }
+        if (!(f & against)) ++aOut.iOpenAgainst;
+    }
+}
+
+int32_t CRouteFinder::TurnCharge(const TJunctionInfo& aJunction, int32_t aOut, int32_t aLeftHand,
+                                 int32_t aTransition, int32_t* aTime, TTurnCost* aResult, int32_t aUTurn) {
+    if (aTime) *aTime = 0;
+    if (aResult) *aResult = TTurnCost();
+    if (aJunction.iIncoming < 0 || !iSwitches.iTurnCosts) return 0;
+    const TLineRec& in = aJunction.iLines[aJunction.iIncoming];
+    const TLineRec& out = aJunction.iLines[aOut];
+    TTurnPair pair;
+    pair.iOutgoing = aOut;
+    const TLineRec& before = iMode.iForward ? in : out;
+    const TLineRec& after = iMode.iForward ? out : in;
+    pair.iClassBefore = RoadClass(before);
+    pair.iFormBefore = RoadForm(before);
+    pair.iClassAfter = RoadClass(after);
+    pair.iFormAfter = RoadForm(after);
+    pair.iFlagsIn = aJunction.iFlags[aJunction.iIncoming];
+    pair.iFlagsOut = aJunction.iFlags[aOut];
+    TTurnCost r;
+    EvaluateTurn(r, iTurnParams, aJunction, pair, aLeftHand, aTransition, aUTurn);
+    if (aTime) *aTime = r.iTime;
+    if (aResult) *aResult = r;
+    return r.iCost;
+}
+
+bool CRouteFinder::IsLineUsable(const TLineRec& aLine, uint32_t aFlags) const {
+    const int32_t type = iSettings->iRouteType;
+    if (type == 3 || type == 4) {
+        const int32_t c = RoadClass(aLine), f = RoadForm(aLine);
+        return c != 0 && f != 0 && f != 5;
+    }
+    if (iMode.iSlowVehicle && RoadClass(aLine) == 0) return false;
+    if (aFlags & (iMode.iForward ? KSearchLineNoForward : KSearchLineNoBackward)) return false;
+    return !(iMode.iOneWayDoubling && (aFlags & 0x18) == 0x18);
+}
+
+uint32_t CRouteFinder::LineReadMode() const {
+    if (iSettings->iRouteType == 3) return ELineReadPlain;
+    return iMode.iForward ? ELineReadSecondTurnCodes : ELineReadTurnCodes;
+}
+
+int32_t CRouteFinder::ReadLines(int32_t aNode, TNodeRec& aRec, TLineRec* aLines) {
+    if (!iMap->ReadNode(aNode, &aRec)) return KErrMapRead;
+    const int32_t count = iMap->ReadNodeLines(aRec, LineReadMode(), aLines, KMaxNodeLines);
+    return count < 0 ? KErrMapRead : count;
+}
+
+TRestrictionContext CRouteFinder::RestrictionContext() const {
+    TRestrictionContext c;
+    c.iRouteType = iSettings->iRouteType;
+    c.iShortest = iMode.iShortest;
+    c.iEuropeMap = iMap->IsEuropeMap();
+    c.iTimeDependent = iMode.iTimeDependent;
+    return c;
+}
+
+uint32_t CRouteFinder::PartCost(TLineRec& aLine, int32_t aPart, int32_t aTime) {
+    TLineRec part = aLine;
+    part.iLength = static_cast<uint16_t>(std::clamp(aPart, 0, 65535));
+    return iCalc->LineCost(part, aTime);
+}
+
+void CRouteFinder::ComputeMaxSpeed() {
+    int32_t v = iSettings->MaxSpeed();
+    if (v <= 0) {
+        // No top speed: the fastest class the profile knows.
+        const CLineSpeedSettings& s = iMap->LineSpeedSettings();
+        v = 5;
+        for (int32_t form = 0; form <= 6; ++form)
+            for (int32_t c = 0; c <= KMaxClassFollowed; ++c)
+                v = std::max<int32_t>(v, s.ClassSpeed(static_cast<uint8_t>(c | (form << 4)), 0));
+    }
+    v = std::max(v, KMinSpeed);
+    // The per-metre extra time folds in, so that the estimate never exceeds
+    // the real cost of a line.
+    const int32_t perMetre = 3600000 / v + iMode.iExtraPerMetre;
+    iMaxSpeed = std::max(1, 3600000 / perMetre);
+}
+
+void CRouteFinder::UpdateHeuristic() { iHeuristic.Update(iHeuristic.iPercent, iMode.iShortest != 0, iMaxSpeed); }
+
+void CRouteFinder::RelaxHeuristic() {
+    if (!iSwitches.iRelaxation) {
+        iBudget += 1000;
+        return;
+    }
+    const uint32_t b = iTargetRadii.iRadius[2];
+    const uint32_t x = iBestDistance;
+    const int32_t m = iProgress;
+    const uint32_t h5 = iMode.iShortest || iTargetRadii.iRadius[5] == KUnlimited ? 0 : iTargetRadii.iRadius[5] / 2;
+    const bool europe = iMap->IsEuropeMap() != 0;
+    int32_t d;
+    if (x < h5 && m > 750) {
+        d = 84;
+    } else if (x > b || m <= 750) {
+        d = m <= 250 ? 99 : m <= 500 ? 98 : m <= 750 ? 97 : m <= 875 ? 96 : m <= 950 ? 95 : m <= 980 ? 94 : 93;
+        if (!europe) d += 1 + (iMap->IsNorthAmericanMap() ? 1 : 0);
+    } else {
+        const int32_t e = europe ? 84 : 92;
+        if (iMode.iShortest)
+            d = std::max<int32_t>(e, std::min<int32_t>(98, static_cast<int32_t>(x / 100) + 84));
+        else
+            d = std::max<int32_t>(e, static_cast<int32_t>((static_cast<int64_t>(x) - h5) * (93 - e) /
+                                                              std::max<int64_t>(1, int64_t(b) - h5)) +
+                                         84);
+    }
+    if (m > 750 || (x < h5 && m > 500))
+        iBudgetStep = std::min(iBudgetStep, 1000);
+    else if (m > 500)
+        iBudgetStep = std::min(iBudgetStep, 2000);
+    else if (m >= 251)
+        iBudgetStep = std::min(iBudgetStep, 4000);
+    if (d >= iHeuristic.iPercent) {
+        iBudget += 1000;
+        return;
+    }
+    --iHeuristic.iPercent;
+    UpdateHeuristic();
+    if (iBestDistance != KUnlimited) {
+        const uint64_t f = static_cast<uint64_t>(x) * static_cast<uint32_t>(iHeuristic.iPruning);
+        iCutoff = static_cast<uint32_t>(std::clamp<uint64_t>(f, uint64_t(x) + iSlack, uint64_t(x) + iCap));
+    }
+    iAttachCount = 0;
+    iCurrentLevel = 0;
+    const bool plain = iSwitches.iPlainCost != 0;
+    struct TKeyContext {
+        const THeuristic* iHeuristic;
+        bool iPlain;
+    } context{&iHeuristic, plain};
+    iOpen->Rekey(
+        [](const TRouteLabel& aLabel, const void* aContext) {
+            const auto* c = static_cast<const TKeyContext*>(aContext);
+            return c->iHeuristic->Key(aLabel.iCost, aLabel.iDistance, c->iPlain);
+        },
+        &context);
+    iBudget += iBudgetStep;
+}
+
+// ---------------------------------------------------------------- look-back
+
+bool CRouteFinder::StepBack(TLookBack& aWalk, int32_t aLeftHand) {
+    if (aWalk.iEntry == KNoTreeEntry) return false;
+    const TRouteNode& entry = iTree->At(aWalk.iEntry);
+    const uint32_t parent = entry.Parent();
+    if (parent == KNoTreeEntry || entry.iNode == KNoTreeEntry || iTree->At(parent).iNode == KNoTreeEntry) return false;
+    const int32_t m = static_cast<int32_t>(entry.iNode);
+    const int32_t previous = static_cast<int32_t>(iTree->At(parent).iNode);
+    TNodeRec rec;
+    TLineRec lines[KMaxNodeLines];
+    if (!iMap->ReadNode(m, &rec)) return false;
+    const int32_t count = iMap->ReadNodeLines(rec, ELineReadPlain, lines, KMaxNodeLines);
+    int32_t before = -1, toNear = -1;
+    for (int32_t k = 0; k < count; ++k) {
+        if (lines[k].iTo == previous && before < 0) before = k;
+        if (lines[k].iTo == aWalk.iNear && toNear < 0) toNear = k;
+    }
+    if (before < 0 || toNear < 0) return false;
+    int32_t n = (lines[before].iSector - 4 - lines[toNear].iSector) & 7;
+    const int32_t leftHand = aLeftHand >= 0 ? aLeftHand : iMap->IsLeftHandTraffic(NodePoint(rec));
+    if (iMode.iForward == leftHand) n = (-n) & 7;
+    aWalk.iTurn = n > 4 ? n - 8 : n;
+    aWalk.iBefore = lines[before];
+    aWalk.iBeforeFlags = SearchLineFlags(*iMap, lines[before]) & 0x18;
+    aWalk.iToNearFlags = SearchLineFlags(*iMap, lines[toNear]) & 0x18;
+    aWalk.iNear = m;
+    aWalk.iEntry = parent;
+    aWalk.iInHand = lines[before];
+    return true;
+}
+
+int32_t CRouteFinder::UTurnThroughLinks(const TLineRec& aIncoming, int32_t aSector) {
+    if (aIncoming.iLength >= 70 || RoadForm(aIncoming) <= 3 || iPopped.TreeEntry() == KNoTreeEntry) return -1;
+    const int32_t s = aSector > 4 ? aSector - 8 : aSector;
+    const int32_t unit = iTurnParams.iTurnUnit;
+    int32_t total = aIncoming.iLength;
+    int32_t turned = s < 0 ? -s : s;
+    int32_t charge = 0;
+    TLookBack walk{static_cast<int32_t>(iPopped.NodeId()), iPopped.TreeEntry(), aIncoming, aIncoming, 0, 0, 0};
+    while (RoadForm(walk.iInHand) > 3) {
+        if (!StepBack(walk, -1)) return -1;
+        const int32_t n = walk.iTurn;
+        const int32_t size = n < 0 ? -n : n;
+        if (size > 2) return charge;
+        const bool pair = iMode.iForward ? walk.iBeforeFlags == KSearchLineNoForward && walk.iToNearFlags == KSearchLineNoBackward
+                                         : walk.iBeforeFlags == KSearchLineNoBackward && walk.iToNearFlags == KSearchLineNoForward;
+        if (pair && n != 0) {
+            charge += size == 1 ? 2 * unit - unit / 2 : 3 * unit;
+            if ((iMode.iForward && n < 0) || (!iMode.iForward && n > 0)) charge += 2 * unit;
+        }
+        if (n != 0) {
+            TNodeRec rec;
+            const int32_t leftHand =
+                iMap->ReadNode(walk.iNear, &rec) ? iMap->IsLeftHandTraffic(NodePoint(rec)) : 0;
+            const bool other = iMode.iForward == leftHand ? (n < 0) != (s < 0) : (n > 0) != (s > 0);
+            if (other) return charge;
+        }
+        turned += size;
+        if (turned > 3) return charge;
+        total += walk.iInHand.iLength;
+        if (total >= 70) return -1;
+    }
+    return -1;
+}
+
+int32_t CRouteFinder::MatchPreviousSector(const TLineRec& aIncoming, int32_t aLeftHand, int32_t* aStopSector) {
+    TLookBack walk{static_cast<int32_t>(iPopped.NodeId()), iPopped.TreeEntry(), aIncoming, aIncoming, 0, 0, 0};
+    while (SearchLineFlags(*iMap, walk.iInHand) & KSearchLineJunctionLink) {
+        if (!StepBack(walk, aLeftHand)) return -1;
+        const int32_t n = walk.iTurn & 7;
+        if (n == 0) continue;
+        if (n >= 1 && n <= 3) {
+            *aStopSector = walk.iBefore.iSector;
+            return 0;
+        }
+        return -1;
+    }
+    return -1;
+}
+
+// ---------------------------------------------------------------- run set-up
+
+bool CRouteFinder::NodeHasUsableLine(int32_t aNode) {
+    TNodeRec rec;
+    TLineRec lines[KMaxNodeLines];
+    if (!iMap->ReadNode(aNode, &rec)) return false;
+    const int32_t count = iMap->ReadNodeLines(rec, ELineReadPlain, lines, KMaxNodeLines);
+    for (int32_t k = 0; k < count; ++k) {
+        if (RoadClass(lines[k]) > KMaxClassFollowed) continue;
+        if (iSettings->iRouteType == 3) {
+            if (RoadClass(lines[k]) != 0 && RoadForm(lines[k]) != 0 && RoadForm(lines[k]) != 5) return true;
+            continue;
+        }
+        if (iMode.iSlowVehicle && RoadClass(lines[k]) == 0) continue;
+        const uint32_t f = SearchLineFlags(*iMap, lines[k]);
+        if ((f & 0x18) == 0x18 || !(f & KSearchLineNoBackward)) return true;
+    }
+    return false;
+}
+
+bool CRouteFinder::IsPointReachable(const TSearchPoint& aPoint) {
+    if (aPoint.iKind == TSearchPoint::KNode) return NodeHasUsableLine(aPoint.iNode);
+    if (aPoint.iKind != TSearchPoint::KOnLine) return false;
+    TNodeRec rec;
+    TLineRec lines[KMaxNodeLines];
+    if (!iMap->ReadNode(aPoint.iFirst, &rec)) return false;
+    const int32_t count = iMap->ReadNodeLines(rec, ELineReadPlain, lines, KMaxNodeLines);
+    for (int32_t k = 0; k < count; ++k) {
+        if (lines[k].iTo != aPoint.iSecond) continue;
+        if (RoadClass(lines[k]) > KMaxClassFollowed) return false;
+        if (iSettings->iRouteType == 3)
+            return RoadClass(lines[k]) != 0 && RoadForm(lines[k]) != 0 && RoadForm(lines[k]) != 5;
+        return !(iMode.iSlowVehicle && RoadClass(lines[k]) == 0);
+    }
+    return false;
+}
+
+int32_t CRouteFinder::Begin(const TSearchPoint& aDeparture, const TSearchPoint& aDestination,
+                            const TSearchPoint* aVias, int32_t aViaCount, CAvoid* aAvoid) {
+    if (!iMap || !iCalc || !iOpen) return KErrNoMemory;
+    ReleaseAll();
+    iRoads.clear();
+    iRouteCost = 0;
+    iStats = TSearchStats();
+
+    // The mode of the run.
+    const CLineSpeedSettings& speeds = iMap->LineSpeedSettings();
+    const int32_t type = iSettings->iRouteType;
+    iMode = TSearchMode();
+    iMode.iTimeDependent = speeds.iFeatureSwitch0 && speeds.iFeatureSwitch1 ? 1 : 0;
+    iMode.iForward = iSwitches.iForwardSearch >= 0 ? iSwitches.iForwardSearch : iMode.iTimeDependent;
+    iMode.iSlowVehicle = iSettings->IsLowSpeedProfile() ? 1 : 0;
+    iAccessOnlyRule = 1;
+    if (type == 3 || type == 4) {
+        iSettings->iAvoidUnpaved = 0;
+        iMode.iOneWayDoubling = 0;
+        iAccessOnlyRule = 0;
+    }
+    iMode.iShortest = (type == 1 || type == 3) ? 1 : 0;
+    iMode.iTruckEnergy = type == 6 ? 1 : 0;
+    iMode.iExtraPerMetre = type == 6 ? 7500 : 3750;
+    iCalc->SetMode(iMode);
+    iAvoid = aAvoid;
+
+    // Turn values.
+    iTurnParams = TTurnCostParams();
+    iTurnParams.iForward = iMode.iForward;
+    iTurnParams.iShortest = iMode.iShortest;
+    iTurnParams.iTruckEnergy = iMode.iTruckEnergy;
+    iTurnParams.iTimeDependent = iMode.iTimeDependent;
+    iTurnParams.iMapKind3 = iMap->MapKind() == 3 ? 1 : 0;
+    iTurnParams.iTurnUnit = iSettings->iPenalty[1] * 100;
+    iTurnParams.iSecondUnit = iSettings->iPenalty[2] * 100;
+    iTurnParams.iFerryBoarding = iMode.iShortest ? 0 : iSettings->iPenalty[0] * 100;
+    if (type == 3) iTurnParams.iTurnUnit = 4;
+    if (type == 1) iTurnParams.iTurnUnit = 0;
+    if (type == 4) {
+        iTurnParams.iTurnUnit /= 2;
+        iTurnParams.iSecondUnit /= 2;
+    }
+    std::copy(std::begin(iSettings->iTurnWeights), std::end(iSettings->iTurnWeights), iTurnParams.iWeights);
+
+    // The route points, in request order.
+    iPoints.clear();
+    iRequestPosition.clear();
+    iPoints.push_back(aDeparture);
+    for (int32_t i = 0; i < aViaCount; ++i) iPoints.push_back(aVias[i]);
+    iPoints.push_back(aDestination);
+    for (int32_t i = 0; i < static_cast<int32_t>(iPoints.size()); ++i) iRequestPosition.push_back(i);
+
+    auto fail = [this](int32_t aIndex) {
+        iFailedPoint = iRequestPosition[aIndex];
+        iResult = KPointUnusable;
+        iState = KIdle;
+        return KPointUnusable;
+    };
+    for (int32_t i = 0; i < static_cast<int32_t>(iPoints.size()); ++i) {
+        const TSearchPoint& p = iPoints[i];
+        const bool known = p.iKind == TSearchPoint::KNode ? p.iNode >= 0 && uint32_t(p.iNode) < iMap->NodeCount()
+                           : p.iKind == TSearchPoint::KOnLine
+                               ? p.iFirst >= 0 && uint32_t(p.iFirst) < iMap->NodeCount() && p.iSecond >= 0
+                               : false;
+        if (!known) return fail(i);
+        if (i > 0 && !IsPointReachable(p)) return fail(i);
+    }
+    // Points that add nothing: the same place as the point before.
+    for (size_t k = 0; k + 1 < iPoints.size();) {
+        const TSearchPoint& a = iPoints[k];
+        const TSearchPoint& b = iPoints[k + 1];
+        const bool same = a.iKind == b.iKind && a.iPoint == b.iPoint &&
+                          (a.iKind == TSearchPoint::KNode ? a.iNode == b.iNode : a.iFirst == b.iFirst);
+        if (same) {
+            iPoints.erase(iPoints.begin() + k + 1);
+            iRequestPosition.erase(iRequestPosition.begin() + k + 1);
+        } else {
+            ++k;
+        }
+    }
+    if (iPoints.size() < 2) return fail(0);
+
+    iFailedPoint = -1;
+    iGoalNode = iGoalLink = iClosestEntry = iClosestNode = -1;
+    iBestGoalCost = KUnlimited;
+    iState = 0;
+    iResult = KRunning;
+    iFinishedPercent = 0;
+    iProgress = 0;
+    iLegsStarted = 0;
+    iLeg = iMode.iForward ? 0 : static_cast<int32_t>(iPoints.size()) - 2;
+    iSummedDistance = 0;
+    for (size_t k = 0; k + 1 < iPoints.size(); ++k)
+        iSummedDistance += static_cast<uint32_t>(MapDistance(iPoints[k].iPoint, iPoints[k + 1].iPoint)) + 1;
+    const int32_t reset = ResetForLeg(false);
+    if (reset != 0) {
+        Fail(reset);
+        return reset;
+    }
+    return KErrNone;
+}
+
+int32_t CRouteFinder::ResetForLeg(bool aKeep) {
+    ReleaseOpenLists(aKeep);
+    ClearClosed(aKeep);
+    iBestDistance = KUnlimited;
+    iSlack = 50000;
+    iCap = (iMode.iShortest || iMode.iSlowVehicle) ? 500000 : 1000000;
+    iCutoff = KUnlimited;
+    iHeuristic.iPruning = 0;
+    iProgress = 0;
+    if (!iTree) {
+        iTree = new CRouteNodeArray(iPool);
+        if (!iTree) {
+            ClearClosed(false);
+            ReleaseOpenLists(false);
+            return KErrNoMemory;
+        }
+    }
+    iOpen->Reset();
+    iPushCounter = 0;
+    return KErrNone;
+}
+
+void CRouteFinder::ReleaseOpenLists(bool aKeep) {
+    iOpen->Reset();
+    if (!aKeep) {
+        delete iGoalSide;
+        iGoalSide = nullptr;
+        iRestrictions.Clear();
+    }
+}
+
+void CRouteFinder::ClearClosed(bool aKeep) {
+    for (CFastFlags& set : iClosed) set.ClearAll();
+    if (!aKeep) {
+        delete iTree;
+        iTree = nullptr;
+        iClosestEntry = -1;
+        iMap->ShrinkCaches();
+    }
+}
+
+void CRouteFinder::ReleaseAll() {
+    if (!iOpen) return;
+    ReleaseOpenLists(false);
+    ClearClosed(false);
+}
+
+int64_t CRouteFinder::MemoryInUse() const {
+    int64_t bytes = iOpen ? iOpen->MemoryInUse() : 0;
+    if (iGoalSide) bytes += iGoalSide->MemoryInUse();
+    if (iTree) bytes += iTree->MemoryInUse();
+    bytes += static_cast<int64_t>(iClosed[0].BlockCount()) * KMemBlockSize;
+    for (const CFastFlags& set : iClosed) bytes += static_cast<int64_t>(set.PageCount()) * sizeof(uint32_t*);
+    return bytes;
+}
+
+// ---------------------------------------------------------------- legs
+
+bool CRouteFinder::IsLastLeg() const {
+    return iMode.iForward ? iLeg == static_cast<int32_t>(iPoints.size()) - 2 : iLeg == 0;
+}
+
+const TSearchPoint& CRouteFinder::OriginPoint() const { return iMode.iForward ? iPoints[iLeg] : iPoints[iLeg + 1]; }
+const TSearchPoint& CRouteFinder::TargetPoint() const { return iMode.iForward ? iPoints[iLeg + 1] : iPoints[iLeg]; }
+
+int32_t CRouteFinder::CountNodesAround(int32_t aRadius, const TPoint& aPoint, int32_t aLevel) {
+    CAreaResolver* resolver = iMap->NewAreaResolver();
+    if (!resolver) return -1;
+    TRect area;
+    BoundingBoxAround(area, aPoint, aRadius);
+    int32_t count = 0;
+    if (iMap->BeginNodeScan(area, 0, aLevel, *resolver) == 0) {
+        TNodeRec* node;
+        while ((node = iMap->NextNodeInArea(*resolver)) != nullptr)
+            if (MapDistance(NodePoint(*node), aPoint) <= aRadius) ++count;
+    }
+    delete resolver;
+    return count;
+}
+
+int32_t CRouteFinder::ComputeLevelRadii(TLevelRadii& aOut, const TPoint& aPoint) {
+    uint32_t v[6];
+    v[0] = 40000000;
+    static const int32_t KStart[6] = {0, 5000, 3000, 2000, 1000, 1000};
+    for (int32_t i = 1; i < 6; ++i) {
+        uint32_t a = KStart[i];
+        bool done = false;
+        for (int32_t t = 0; t < 10 && !done; ++t) {
+            const int32_t b = CountNodesAround(static_cast<int32_t>(a), aPoint, i - 1);
+            if (b < 0) return 0;
+            if (b >= 100) {
+                v[i] = std::min<uint32_t>(a + a * 50 / b, v[i - 1]);
+                done = true;
+            } else {
+                a = a + a * 3 / (b / 10 + 3);
+                if (a >= v[i - 1]) {
+                    v[i] = v[i - 1];
+                    done = true;
+                }
+            }
+        }
+        if (!done) v[i] = std::min<uint32_t>(2 * a, v[i - 1]);
+    }
+    v[0] = KUnlimited;
+    if (iMinLevel > 1) v[1] = KUnlimited;
+    for (int32_t i = 2; i < 6; ++i)
+        if (i < iMinLevel) v[i] = KUnlimited;
+    std::copy(v, v + 6, aOut.iRadius);
+    return 1;
+}
+
+void CRouteFinder::SetUpLeg() {
+    const TSearchPoint& start = iPoints[iLeg];
+    const TSearchPoint& end = iPoints[iLeg + 1];
+    iTargetPoint = TargetPoint().iPoint;
+    iOriginPoint = OriginPoint().iPoint;
+    iLegDistance = static_cast<uint32_t>(MapDistance(start.iPoint, end.iPoint)) + 1;
+    iLegKm = std::max<uint32_t>(1, iLegDistance / 1000);
+    ComputeMaxSpeed();
+    iHeuristic.iPercent = 100;
+    if (iMap->IsEuropeMap() && iLegDistance > 25000 && iSwitches.iRelaxation) iHeuristic.iPercent = 99;
+    iHeuristic.iPercent = std::clamp(iHeuristic.iPercent, 81, 100);
+    UpdateHeuristic();
+    if (iSwitches.iHierarchy) {
+        iMinLevel = iSettings->iAvoidUnpaved ? 1 : 0;
+        if (iMode.iShortest || iMode.iSlowVehicle) iMinLevel = std::max(iMinLevel, 2);
+        if (iSettings->iRouteType == 4) iMinLevel = std::max(iMinLevel, 3);
+    } else {
+        iMinLevel = 5;
+    }
+    bool radii = iSwitches.iHierarchy && iMinLevel < 5;
+    if (radii) radii = ComputeLevelRadii(iOriginRadii, iOriginPoint) && ComputeLevelRadii(iTargetRadii, iTargetPoint);
+    if (!radii) {
+        std::fill(std::begin(iOriginRadii.iRadius), std::end(iOriginRadii.iRadius), KUnlimited);
+        std::fill(std::begin(iTargetRadii.iRadius), std::end(iTargetRadii.iRadius), KUnlimited);
+    }
+}
+
+int32_t CRouteFinder::SetUpTarget() {
+    const TSearchPoint& t = TargetPoint();
+    iTargetIsLine = false;
+    iTargetA = iTargetB = -1;
+    iTargetPart[0] = iTargetPart[1] = -1;
+    if (t.iKind == TSearchPoint::KNode) {
+        iTargetA = t.iNode;
+        return 1;
+    }
+    // A point on a line: A is the node the search reaches last in travel
+    // order, and each side's part is charged back when the goal is reached.
+    iTargetIsLine = true;
+    iTargetA = iMode.iForward ? t.iSecond : t.iFirst;
+    iTargetB = iMode.iForward ? t.iFirst : t.iSecond;
+    iTargetPart[0] = iMode.iForward ? t.iPart[1] : t.iPart[0];
+    iTargetPart[1] = iMode.iForward ? t.iPart[0] : t.iPart[1];
+    return 1;
+}
+
+int32_t CRouteFinder::SeedLabel(uint32_t aTreeLink, const TNodeRec& aNode, uint32_t aCost, int32_t aLevel,
+                                const int32_t* aWords, int32_t aWordCount) {
+    TRouteLabel label{};
+    label.iDistance = static_cast<uint32_t>(MapDistance(NodePoint(aNode), iTargetPoint));
+    label.iKey = iHeuristic.Key(aCost, label.iDistance, iSwitches.iPlainCost != 0);
+    label.iTreeLink = aTreeLink;
+    label.SetNode(static_cast<uint32_t>(aNode.iId), 0);
+    label.iLinesRef = aNode.iLineOffset;
+    label.iCost = aCost;
+    label.iState = PackState(aLevel, false, KSeedLevelCount, iMinLevel);
+    iAttachCount = 0;
+    for (int32_t i = 0; i < aWordCount && iAttachCount < TRestrictionOutcome::KMaxWords; ++i)
+        iAttach[iAttachCount++] = aWords[i];
+    if (!PushLabel(label)) return 0;
+    iTree->AddChildren(label.TreeEntry(), 1);
+    return 1;
+}
+
+int32_t CRouteFinder::SeedOrigin() {
+    const int32_t root = iTree->Add(TRouteNode{KNoTreeEntry, KNoTreeEntry});
+    if (root < 0) return KErrNoMemory;
+    const uint32_t rootLink = static_cast<uint32_t>(root) | (KNoLineIndex << 28);
+    const TSearchPoint& o = OriginPoint();
+    TNodeRec rec;
+    if (o.iKind == TSearchPoint::KNode) {
+        if (!iMap->ReadNode(o.iNode, &rec)) return KErrMapRead;
+        return SeedLabel(rootLink, rec, 0, 5, nullptr, 0) ? KErrNone : KErrNoMemory;
+    }
+    // A point on a line: a label at each end the line may be travelled to,
+    // reached over the line from its other end, with the part's cost.
+    TLineRec lines[KMaxNodeLines];
+    const int32_t count = ReadLines(o.iFirst, rec, lines);
+    if (count < 0) return count;
+    int32_t index = -1;
+    for (int32_t k = 0; k < count && index < 0; ++k)
+        if (lines[k].iTo == o.iSecond) index = k;
+    if (index < 0) return KErrMapRead;
+    TLineRec line = lines[index];
+    const uint32_t flags = SearchLineFlags(*iMap, line);
+    const int32_t level = line.iLevel;
+    // Travel towards the second node is against 0x10 of the line as read at
+    // the first; the search direction decides which end is ahead.
+    const bool toSecond = !(flags & KSearchLineNoForward) && o.iDirection >= 0;
+    const bool toFirst = !(flags & KSearchLineNoBackward) && o.iDirection <= 0;
+    struct TEnd {
+        int32_t iNode, iBehind, iPart;
+        bool iAllowed;
+    };
+    // Forward: the label ahead is where travel goes; backward: where it came
+    // from.
+    const TEnd ends[2] = {
+        {o.iSecond, o.iFirst, o.iPart[1], iMode.iForward ? toSecond : toFirst},
+        {o.iFirst, o.iSecond, o.iPart[0], iMode.iForward ? toFirst : toSecond},
+    };
+    for (const TEnd& end : ends) {
+        if (!end.iAllowed) continue;
+        TNodeRec behind, ahead;
+        TLineRec behindLines[KMaxNodeLines];
+        const int32_t n = ReadLines(end.iBehind, behind, behindLines);
+        if (n < 0) return n;
+        int32_t k = -1;
+        for (int32_t j = 0; j < n && k < 0; ++j)
+            if (behindLines[j].iTo == end.iNode) k = j;
+        if (k < 0 || !iMap->ReadNode(end.iNode, &ahead)) return KErrMapRead;
+        const int32_t words = (iSwitches.iTurnRestrictions && behindLines[k].iData &&
+                               (behindLines[k].iFlags & KLineHasTurnCodes))
+                                  ? behindLines[k].iCount
+                                  : 0;
+        int32_t own[TRestrictionOutcome::KMaxWords];
+        const int32_t ownCount = std::min(words, TRestrictionOutcome::KMaxWords);
+        for (int32_t w = 0; w < ownCount; ++w) own[w] = static_cast<int32_t>(static_cast<uint32_t*>(behindLines[k].iData)[w]);
+        const int32_t entry = iTree->Add(TRouteNode{static_cast<uint32_t>(end.iBehind), static_cast<uint32_t>(root)});
+        if (entry < 0) return KErrNoMemory;
+        const uint32_t link = static_cast<uint32_t>(entry) | (static_cast<uint32_t>(k < 6 ? k : 15) << 28);
+        const uint32_t cost = PartCost(behindLines[k], end.iPart, 0);
+        if (!SeedLabel(link, ahead, cost, level, own, ownCount)) return KErrNoMemory;
+    }
+    return KErrNone;
+}
+
+int32_t CRouteFinder::ReseedFromGoalSide() {
+    iOpen->Reset();
+    iRestrictions.Clear();
+    if (!iGoalSide) return KErrNone;
+    const bool plain = iSwitches.iPlainCost != 0;
+    while (TRouteLabel* kept = iGoalSide->RemoveLast()) {
+        TRouteLabel label = *kept;
+        iGoalSide->Free(kept);
+        TNodeRec rec;
+        if (!iMap->ReadNode(static_cast<int32_t>(label.NodeId()), &rec)) return KErrMapRead;
+        label.SetNode(label.NodeId(), 0);
+        label.SetTreeLink(label.TreeEntry(), KNoLineIndex);
+        label.iDistance = static_cast<uint32_t>(MapDistance(NodePoint(rec), iTargetPoint));
+        label.iState = (label.iState & ~(7u << TRouteLabel::KLevelCountShift)) & 0xFFFFF;
+        label.iState |= KSeedLevelCount << TRouteLabel::KLevelCountShift;
+        // The same weighting as every label of the leg: a lighter estimate
+        // here would let a dearer arrival at the via settle lines first.
+        label.iKey = iHeuristic.Key(label.iCost, label.iDistance, plain);
+        iAttachCount = 0;
+        if (!iOpen->Insert(label)) return KErrNoMemory;
+        ++iStats.iLinesRead;
+    }
+    delete iGoalSide;
+    iGoalSide = nullptr;
+    return KErrNone;
+}
+
+// ---------------------------------------------------------------- avoided lines
+
+bool CRouteFinder::IsPointInAvoidedArea(int32_t aArea, const TSearchPoint& aPoint) {
+    if (aPoint.iKind == TSearchPoint::KNode) {
+        TNodeRec rec;
+        return iMap->ReadNode(aPoint.iNode, &rec) && iAvoid->IsNodeInArea(aArea, rec);
+    }
+    TLineRec line;
+    line.iFrom = aPoint.iFirst;
+    line.iTo = aPoint.iSecond;
+    return iAvoid->IsLineInArea(line, aArea) != 0;
+}
+
+bool CRouteFinder::IsPointOnAvoidedEntry(int32_t aEntry, const TSearchPoint& aPoint) {
+    if (aPoint.iKind == TSearchPoint::KNode) {
+        TNodeRec rec;
+        return iMap->ReadNode(aPoint.iNode, &rec) && iAvoid->AreNodeLinesInEntry(rec, aEntry, 1, 1);
+    }
+    // A point on a line: the entry holds the line in either direction.
+    const int32_t there = iMap->FindLineIndexAtNode(aPoint.iFirst, aPoint.iSecond);
+    const int32_t back = iMap->FindLineIndexAtNode(aPoint.iSecond, aPoint.iFirst);
+    return (there >= 0 && iAvoid->FindRoadInEntry(MakeRoadID(aPoint.iFirst, there), aEntry, nullptr)) ||
+           (back >= 0 && iAvoid->FindRoadInEntry(MakeRoadID(aPoint.iSecond, back), aEntry, nullptr));
+}
+
+int32_t CRouteFinder::MarkAvoidedAreas() {
+    if (!iAvoid || !iSettings->iAvoidListOn) return 0;
+    for (int32_t done = 0; done < 4 && iAvoidCursor < iAvoid->AreaCount(); ++done) {
+        const int32_t area = iAvoidCursor++;
+        if (IsPointInAvoidedArea(area, iPoints[iLeg]) || IsPointInAvoidedArea(area, iPoints[iLeg + 1])) continue;
+        TRect rect;
+        iAvoid->GetArea(area, &rect, nullptr);  // the outline's points, null for a plain rectangle
+        CAreaResolver* resolver = iMap->NewAreaResolver();
+        if (!resolver) return 0;
+        // Every line of a node inside the area is closed.
+        if (iMap->BeginNodeScan(rect, 0, std::max(0, iMap->MaxNodeLevel()), *resolver) == 0) {
+            while (TNodeRec* node = iMap->NextNodeInArea(*resolver)) {
+                if (!iAvoid->IsNodeInArea(area, *node)) continue;
+                for (CFastFlags& set : iClosed) set.Set(static_cast<uint32_t>(node->iId));
+                ++iStats.iLinesRead;
+            }
+        }
+        delete resolver;
+    }
+    return iAvoidCursor < iAvoid->AreaCount() ? 1 : 0;
+}
+
+int32_t CRouteFinder::MarkAvoidedRoads() {
+    if (!iAvoid || !iSettings->iAvoidListOn) return 0;
+    for (int32_t done = 0; done < 16 && iAvoidCursor < iAvoid->EntryCount(); ++done) {
+        const int32_t entry = iAvoidCursor++;
+        uint16_t count = 0;
+        const TRoadID* roads = iAvoid->GetEntry(entry, nullptr, nullptr, nullptr, &count);
+        if (!roads || IsPointOnAvoidedEntry(entry, iPoints[iLeg]) || IsPointOnAvoidedEntry(entry, iPoints[iLeg + 1]))
+            continue;
+        // A road is closed where the search leaves over it: at its own node
+        // forward, at its far node backward.
+        for (int32_t i = 0; i < count; ++i) {
+            TRoadID road = roads[i];
+            const int32_t node = static_cast<int32_t>(road & KNoTreeEntry);
+            const int32_t index = static_cast<int32_t>(road >> 28);
+            if (iMode.iForward) {
+                if (index < 6) iClosed[index].Set(static_cast<uint32_t>(node));
+                continue;
+            }
+            const int32_t far = iMap->GetRoadEndNode(&road);
+            if (far < 0) continue;
+            const int32_t back = iMap->FindLineIndexAtNode(far, node);
+            if (back >= 0 && back < 6) iClosed[back].Set(static_cast<uint32_t>(far));
+        }
+        iStats.iLinesRead += count;
+    }
+    return iAvoidCursor < iAvoid->EntryCount() ? 1 : 0;
+}
+
+// ---------------------------------------------------------------- open list
+
+void CRouteFinder::DropLabel(TRouteLabel& aLabel, void* aContext) {
+    auto* self = static_cast<CRouteFinder*>(aContext);
+    self->iRestrictions.FreeChain(aLabel.RestrictionChain());
+    if (aLabel.TreeEntry() != KNoTreeEntry) self->iTree->Release(aLabel.TreeEntry());
+}
+
+int32_t CRouteFinder::PruneOpenList() {
+    if (!iSwitches.iPruning) return 0;
+    return iOpen->RemoveFarther(iCutoff, &CRouteFinder::DropLabel, this);
+}
+
+TRouteLabel* CRouteFinder::PushLabel(TRouteLabel& aLabel) {
+    ++iStats.iPushes;
+    if ((iPushCounter++ & 0xFFFF) == 0 && iCutoff < iSummedDistance) PruneOpenList();
+    aLabel.SetRestrictionChain(0);
+    if (iAttachCount > 0) {
+        aLabel.SetRestrictionChain(iRestrictions.Store(iAttach, iAttachCount));
+        iAttachCount = 0;
+    }
+    TRouteLabel* stored = iOpen->Insert(aLabel);
+    if (!stored) {
+        const bool worst = iOpen->Count() == 0 || iOpen->At(0)->iKey < aLabel.iKey;
+        if (!worst) {
+            if (PruneOpenList() == 0 && iOpen->Count() > 0) {
+                TRouteLabel* largest = iOpen->RemoveAt(0);
+                DropLabel(*largest, this);
+                iOpen->Free(largest);
+            }
+            stored = iOpen->Insert(aLabel);
+        }
+        if (!stored) {
+            iRestrictions.FreeChain(aLabel.RestrictionChain());
+            return nullptr;
+        }
+    }
+    return stored;
+}
+
+int32_t CRouteFinder::PopLabel() {
+    for (;;) {
+        TRouteLabel* top = iOpen->RemoveLast();
+        if (!top) return 1;
+        iPopped = *top;
+        iOpen->Free(top);
+        const uint32_t entry = iPopped.TreeEntry();
+        if (iPopped.iKey > iBestGoalCost) {
+            DropLabel(iPopped, this);
+            if (IsLastLeg()) return 1;
+            continue;
+        }
+        iPendingCount = iRestrictions.Read(iPopped.RestrictionChain(), iPending);
+        iRestrictions.FreeChain(iPopped.RestrictionChain());
+        if (iSwitches.iPruning && iCutoff < iSummedDistance && iCutoff < iPopped.iDistance) {
+            if (entry != KNoTreeEntry) iTree->Release(entry);
+            continue;
+        }
+        const uint32_t k = iPopped.LineIndex();
+        const uint32_t from = entry != KNoTreeEntry ? iTree->At(entry).iNode : KNoTreeEntry;
+        if (k < 6) {
+            if (iClosed[k].IsSet(from)) {
+                iTree->Release(entry);
+                continue;
+            }
+            iClosed[k].Set(from);
+        }
+        iPredecessor = from == KNoTreeEntry ? -1 : static_cast<int32_t>(from);
+        iCurrentLevel = static_cast<int32_t>(iPopped.Level());
+        iLevelCount = static_cast<int32_t>(iPopped.LevelCount());
+        return 0;
+    }
+}
+
+void CRouteFinder::OnLabelSettled() {
+    if (iPopped.iDistance >= iBestDistance || (iPopped.iState & TRouteLabel::KFerry)) return;
+    const uint32_t d = iPopped.iDistance;
+    iBestDistance = d;
+    if (iHeuristic.iPruning > 0 && iSwitches.iPruning) {
+        const uint64_t f = uint64_t(d) * uint32_t(iHeuristic.iPruning);
+        iCutoff = static_cast<uint32_t>(std::clamp<uint64_t>(f, uint64_t(d) + iSlack, uint64_t(d) + iCap));
+    }
+    if (iClosestEntry >= 0 && uint32_t(iClosestEntry) != KNoTreeEntry) iTree->Release(uint32_t(iClosestEntry));
+    iClosestEntry = static_cast<int32_t>(iPopped.TreeEntry());
+    iClosestNode = static_cast<int32_t>(iPopped.NodeId());
+    iClosestCost = iPopped.iCost;
+    iTree->AddChildren(iPopped.TreeEntry(), 1);
+    const int32_t e = 1000 - static_cast<int32_t>(d / iLegKm);
+    if (e > 0 && e * e / 1000 > iProgress) iProgress = e * e / 1000;
+}
+
+int32_t CRouteFinder::KeepGoalLabel(TRouteLabel& aLabel) {
+    if (!iGoalSide) {
+        iGoalSide = new CEstimateArray(nullptr, false);
+        if (!iGoalSide) return 0;
+    }
+    for (int32_t i = 0; i < iGoalSide->Count(); ++i) {
+        const TRouteLabel* l = iGoalSide->At(i);
+        if (l->NodeId() == aLabel.NodeId() && l->TreeEntry() == aLabel.TreeEntry()) return 1;
+    }
+    TRouteLabel copy = aLabel;
+    copy.SetRestrictionChain(0);
+    if (!iGoalSide->Insert(copy)) return 0;
+    iTree->AddChildren(aLabel.TreeEntry(), 1);
+    return 1;
+}
+
+// ---------------------------------------------------------------- expansion
+
+int32_t CRouteFinder::ExpandSlice() {
+    const TRestrictionContext context = RestrictionContext();
+    const bool plain = iSwitches.iPlainCost != 0;
+    for (int32_t done = 0; done < iSliceExpansions; ++done) {
+        if (PopLabel()) return 0;
+        ++iStats.iExpansions;
+        ++iSettled;
+        OnLabelSettled();
+        const int32_t node = static_cast<int32_t>(iPopped.NodeId());
+        const int32_t cur = iTree->Add(TRouteNode{static_cast<uint32_t>(node), iPopped.TreeEntry()});
+        if (cur < 0) return KErrNoMemory;
+        TNodeRec rec;
+        TLineRec lines[KMaxNodeLines];
+        const int32_t count = ReadLines(node, rec, lines);
+        if (count < 0) return KErrMapRead;
+        iStats.iLinesRead += count;
+        uint32_t flags[KMaxNodeLines];
+        for (int32_t k = 0; k < count; ++k) flags[k] = SearchLineFlags(*iMap, lines[k]);
+        TJunctionInfo junction;
+        DescribeJunction(junction, lines, flags, count, iPredecessor);
+        const int32_t leftHand = iSwitches.iTurnCosts ? iMap->IsLeftHandTraffic(NodePoint(rec)) : 0;
+
+        // The label's level: the coarsest road met at the node.
+        if (iCurrentLevel != 0) {
+            bool ferryBack = false;
+            for (int32_t k = 0; k < count; ++k)
+                if (lines[k].iTo == iPredecessor && RoadClass(lines[k]) > 8) ferryBack = true;
+            if (ferryBack) {
+                iCurrentLevel = 5;
+            } else {
+                const uint32_t against = iMode.iForward ? KSearchLineNoBackward : KSearchLineNoForward;
+                for (int32_t k = 0; k < count; ++k)
+                    if (!(flags[k] & against) && !IsFinallyProhibited(iPending, iPendingCount, k) &&
+                        RoadClass(lines[k]) < 9 && lines[k].iLevel < iCurrentLevel)
+                        iCurrentLevel = lines[k].iLevel;
+            }
+        }
+        if (count == 0) {
+            iTree->Release(static_cast<uint32_t>(cur));
+            continue;
+        }
+        // A dead end allows the way back: no other line may be left over.
+        int32_t otherExits = 0;
+        for (int32_t k = 0; k < count; ++k)
+            if (lines[k].iTo != iPredecessor && IsLineUsable(lines[k], flags[k]) &&
+                RoadClass(lines[k]) <= KMaxClassFollowed && !IsFinallyProhibited(iPending, iPendingCount, k))
+                ++otherExits;
+
+        int32_t children = 0;
+        bool goalHandled = false;
+        const uint32_t incomingFlags = junction.iIncoming >= 0 ? flags[junction.iIncoming] : 0;
+        for (int32_t p = 0; p < count; ++p) {
+            TLineRec& line = lines[p];
+            const uint32_t f = flags[p];
+            const int32_t cls = RoadClass(line);
+            if (cls > KMaxClassFollowed) continue;
+            if (!IsLineUsable(line, f)) continue;
+            if (iAccessOnlyRule && (f & KSearchLineAccessOnly)) continue;
+            if (iSettings->iAvoidUnpaved && (f & KSearchLineUnpaved)) continue;
+            if (iSettings->iAvoidFerry && (cls == 9 || cls == 10)) continue;
+            if (iSettings->iAvoidToll == 1 && (f & KSearchLineToll)) continue;
+            if (iSettings->iCarPool == 1 && (f & KSearchLineCarPool)) continue;
+            if (line.iTo == iPredecessor && count > 1 && otherExits > 0) continue;
+            if (p < 6 && iClosed[p].IsSet(static_cast<uint32_t>(node))) continue;
+            const int32_t level = line.iLevel;
+            if (cls < 9 && level > iMinLevel && level > iCurrentLevel && level < 6) {
+                const uint32_t r = iTargetRadii.iRadius[level];
+                if (r != KUnlimited && uint64_t(line.iLength) + r < iPopped.iDistance && iLevelCount < level)
+                    continue;
+            }
+            // Junction links: a chain of them may not come back to a node it
+            // passed.
+            int32_t repeats = 0;
+            if (f & KSearchLineJunctionLink) {
+                const int32_t q = static_cast<int32_t>(iPopped.LinkRepeats());
+                if (q >= 2) {
+                    bool loop = false;
+                    uint32_t e = static_cast<uint32_t>(cur);
+                    for (int32_t i = 0; i < q && e != KNoTreeEntry && !loop; ++i) {
+                        if (iTree->At(e).iNode == static_cast<uint32_t>(line.iTo)) loop = true;
+                        e = iTree->At(e).Parent();
+                    }
+                    if (loop) continue;
+                }
+                repeats = q == 0 ? (iPendingCount > 0 ? 1 : 0) : std::min(q + 1, 15);
+            }
+            // Pending restriction words of the label.
+            TRestrictionOutcome outcome;
+            ApplyPendingRestrictions(iPending, iPendingCount, p, context, outcome);
+            if (outcome.iSkip) continue;
+            iAttachCount = 0;
+            for (int32_t i = 0; i < outcome.iAttached; ++i) iAttach[iAttachCount++] = outcome.iAttach[i];
+            const uint32_t lineIndex = outcome.iUntracked ? KNoLineIndex : static_cast<uint32_t>(p);
+            // The line's own words.
+            if (iSwitches.iTurnRestrictions && line.iData && (line.iFlags & KLineHasTurnCodes)) {
+                const auto* codes = static_cast<const uint32_t*>(line.iData);
+                for (int32_t i = 0; i < line.iCount && iAttachCount < TRestrictionOutcome::KMaxWords; ++i) {
+                    const uint32_t next = (codes[i] >> 4) & 0xF;
+                    if (iSwitches.iFinalRestrictionsOnly && next != 0 && next <= 13) continue;
+                    iAttach[iAttachCount++] = static_cast<int32_t>(codes[i]);
+                }
+            }
+            TNodeRec to;
+            if (!iMap->ReadNode(line.iTo, &to)) return KErrMapRead;
+            const uint32_t distance = static_cast<uint32_t>(MapDistance(NodePoint(to), iTargetPoint));
+            if (iSwitches.iPruning && iCutoff < distance && cls < 9 && iStats.iLinesRead > KFarAwayLines) continue;
+            int32_t levelCount = iLevelCount;
+            if (cls < 9 && level > iMinLevel && level > iCurrentLevel && level < 6) {
+                const uint32_t d1 = static_cast<uint32_t>(MapDistance(NodePoint(to), iOriginPoint));
+                const uint32_t d2 = distance;
+                if (d2 > iTargetRadii.iRadius[level] && d1 > iOriginRadii.iRadius[level]) continue;
+                levelCount = level;
+                for (int32_t k = level + 1; k <= 5 && d1 <= iOriginRadii.iRadius[k]; ++k) levelCount = k;
+            }
+            // The transition's cost.
+            int32_t h = outcome.iCost;
+            int32_t timePart = outcome.iTime;
+            int32_t turnTime = 0;
+            TTurnCost turn;
+            int32_t turnCost = TurnCharge(junction, p, leftHand, h, &turnTime, &turn);
+            int32_t ramp = 0;
+            const int32_t rampIn = static_cast<int32_t>(iPopped.RampState());
+            const int32_t rampLevel = iSettings->iPenalty[4];
+            if (iSwitches.iRampPenalty && rampLevel > 10 && turn.iEvaluated && junction.iIncoming >= 0) {
+                const int32_t w = turn.iSector;
+                const TLineRec& in = lines[junction.iIncoming];
+                const uint32_t oneWayOut = iMode.iForward ? KSearchLineNoBackward : KSearchLineNoForward;
+                const uint32_t oneWayIn = iMode.iForward ? KSearchLineNoForward : KSearchLineNoBackward;
+                if (w >= 1 && w <= 3 && rampIn != 0) {
+                    // Back onto the road a link left: the turn undoes the one
+                    // onto the link.
+                    bool undo = false;
+                    if ((f & 0x18) == oneWayOut) {
+                        undo = w + rampIn == 4;
+                        int32_t stop = -1;
+                        if (!undo && (w + rampIn == 3 || w + rampIn == 5))
+                            undo = MatchPreviousSector(in, turn.iLeftHand, &stop) == 0 && stop == line.iSector;
+                    }
+                    if (undo) {
+                        const int32_t add = (rampLevel - 10) * iTurnParams.iSecondUnit;
+                        h += add;
+                        if (iMode.iTimeDependent) timePart += add;
+                    }
+                } else if (w >= 1 && w <= 3 && (f & KSearchLineJunctionLink) && (incomingFlags & 0x18) == oneWayIn) {
+                    ramp = w;
+                } else if (w == 0 && rampIn != 0 && (f & KSearchLineJunctionLink)) {
+                    ramp = rampIn;
+                }
+            }
+            if (iSwitches.iUTurnThroughLinks && turn.iRamp && junction.iIncoming >= 0) {
+                const int32_t charge = UTurnThroughLinks(lines[junction.iIncoming], turn.iSector);
+                if (charge >= 0) turnCost = TurnCharge(junction, p, leftHand, h, &turnTime, &turn, charge);
+            }
+            h += turnCost;
+            timePart += turnTime;
+            if (iSettings->iAvoidToll && (incomingFlags & KSearchLineToll) && !(f & KSearchLineToll))
+                h += iMode.iShortest ? 1000 : 30000;
+
+            TRouteLabel label{};
+            label.iCost = iPopped.iCost + iCalc->LineCost(line, iPopped.iTime) + static_cast<uint32_t>(h);
+            if (iMode.iTimeDependent) {
+                const int32_t speed =
+                    std::max<int32_t>(1, iMap->GetLineSpeed(line, nullptr, 0, iCalc->TimeOfDay(iPopped.iTime)));
+                label.iTime = iPopped.iTime + static_cast<int32_t>(line.iLength) * 360 / speed + timePart;
+            }
+            label.iDistance = distance;
+            label.iKey = iHeuristic.Key(label.iCost, distance, plain);
+            label.SetTreeLink(static_cast<uint32_t>(cur), lineIndex);
+            label.SetNode(static_cast<uint32_t>(line.iTo), static_cast<uint32_t>(repeats));
+            label.iLinesRef = to.iLineOffset;
+            label.iState = PackState(iCurrentLevel, cls > 8, levelCount, iMinLevel, ramp);
+
+            // The goal.
+            int32_t adjust = -1;
+            if (line.iTo == iTargetA) {
+                if (iTargetB < 0)
+                    adjust = 0;
+                else if (node == iTargetB)
+                    adjust = static_cast<int32_t>(PartCost(line, iTargetPart[0], iPopped.iTime));
+            } else if (iTargetB >= 0 && line.iTo == iTargetB && node == iTargetA) {
+                adjust = static_cast<int32_t>(PartCost(line, iTargetPart[1], iPopped.iTime));
+            }
+            if (adjust >= 0) {
+                goalHandled = true;
+                const uint32_t net = label.iCost - static_cast<uint32_t>(adjust);
+                if (IsLastLeg()) {
+                    if (net < iBestGoalCost) {
+                        if (iGoalLink >= 0) iTree->Release(static_cast<uint32_t>(iGoalLink));
+                        iBestGoal = label;
+                        iBestGoalCost = net;
+                        iGoalNode = line.iTo;
+                        iGoalLink = cur;
+                        iBestDistance = 0;
+                        iProgress = 1000;
+                        iCutoff = iSlack;
+                        ++children;
+                    }
+                    iAttachCount = 0;
+                    continue;
+                }
+                // The end of an intermediate leg: the label waits for the next
+                // leg; the best arrival so far bounds this leg's search.
+                iAttachCount = 0;
+                if (!KeepGoalLabel(label)) return KErrNoMemory;
+                if (net < iBestGoalCost) iBestGoalCost = net;
+                continue;
+            }
+            if (!PushLabel(label)) continue;
+            ++children;
+        }
+        if (children > 0)
+            iTree->AddChildren(static_cast<uint32_t>(cur), children);
+        else if (!goalHandled || iTree->At(static_cast<uint32_t>(cur)).Children() == 0)
+            iTree->Release(static_cast<uint32_t>(cur));
+        iStats.iPeakMemory = std::max(iStats.iPeakMemory, MemoryInUse());
+    }
+    if (iStats.iLinesRead > iBudget) RelaxHeuristic();
+    return 1;
+}
+
+// ---------------------------------------------------------------- state machine
+
+void CRouteFinder::EndLeg() {
+    const bool last = IsLastLeg();
+    ReleaseOpenLists(!last);
+    ClearClosed(true);
+    const bool reached = last ? iGoalLink >= 0 : (iGoalSide && iGoalSide->Count() > 0);
+    if (!reached) {
+        iResult = KNoRoute;
+        iFailedPoint = iRequestPosition[iLeg];
+        if (last && IsCloseEnough()) {
+            // Near enough: the route to the closest point reached.
+            iState = 12;
+            return;
+        }
+        ReleaseAll();
+        iState = KIdle;
+        return;
+    }
+    iFinishedPercent += static_cast<int32_t>(uint64_t(iLegDistance) * 100 / std::max<uint32_t>(1, iSummedDistance));
+    if (last) {
+        iResult = KFound;
+        iState = 12;
+        return;
+    }
+    iLeg += iMode.iForward ? 1 : -1;
+    iBestGoalCost = KUnlimited;
+    const int32_t r = ResetForLeg(true);
+    if (r != 0) {
+        Fail(r);
+        return;
+    }
+    iState = 0;
+}
+
+int32_t CRouteFinder::Step(int32_t* aWork, int32_t* aRemaining, int32_t* aPercent) {
+    auto report = [&]() {
+        if (aWork) *aWork = iStats.iLinesRead;
+        if (aRemaining) {
+            const uint64_t best = iBestDistance == KUnlimited ? iLegDistance : iBestDistance;
+            const int64_t r = int64_t(best) + iSummedDistance - iLegsStarted;
+            *aRemaining = static_cast<int32_t>(std::clamp<int64_t>(r, 0, 0x7FFFFFFF));
+        }
+        if (aPercent) *aPercent = iState == KIdle ? 100 : std::clamp(iFinishedPercent, 0, 100);
+    };
+    if (iState == KIdle) {
+        report();
+        return iResult;
+    }
+    ++iStats.iSteps;
+    int32_t r = KErrNone;
+    switch (iState) {
+        case 0:
+            SetUpLeg();
+            iAvoidCursor = 0;
+            iState = 3;
+            break;
+        case 3:
+            if (MarkAvoidedAreas() == 0) {
+                iAvoidCursor = 0;
+                iState = 4;
+            }
+            break;
+        case 4:
+            if (MarkAvoidedRoads() == 0) iState = 5;
+            break;
+        case 5:
+            SetUpTarget();
+            iState = 6;
+            break;
+        case 6: {
+            const bool first = iMode.iForward ? iLeg == 0 : iLeg == static_cast<int32_t>(iPoints.size()) - 2;
+            r = first ? SeedOrigin() : ReseedFromGoalSide();
+            if (r < 0) {
+                Fail(r);
+                report();
+                return r;
+            }
+            iState = 7;
+            break;
+        }
+        case 7:
+            iGoalNode = iGoalLink = -1;
+            iBestGoalCost = KUnlimited;
+            iClosestEntry = iClosestNode = -1;
+            iSettled = 0;
+            iBudgetStep = 3000;
+            if (iMap->IsEuropeMap()) {
+                iBudgetStep = 4000;
+                iBudget = iStats.iLinesRead + 4000 * (101 - iHeuristic.iPercent);
+            } else {
+                iBudgetStep = 8000;
+                iBudget = iStats.iLinesRead + 8000;
+            }
+            iLegsStarted += iLegDistance;
+            iState = 8;
+            break;
+        case 8:
+            r = ExpandSlice();
+            if (r < 0) {
+                Fail(r);
+                report();
+                return r;
+            }
+            if (r == 0) EndLeg();
+            break;
+        case 12:
+            if (!ExtractPath()) {
+                Fail(KErrNoMemory);
+                report();
+                return KErrNoMemory;
+            }
+            iState = KIdle;
+            report();
+            return iResult;
+        default:
+            break;
+    }
+    report();
+    return iState == KIdle ? iResult : KRunning;
+}
+
+void CRouteFinder::Fail(int32_t aCode) {
+    if (iState == KIdle) {
+        if (aCode != KCancelled) iResult = aCode;
+        return;
+    }
+    ReleaseAll();
+    iRoads.clear();
+    if (iLeg >= 0 && iLeg < static_cast<int32_t>(iRequestPosition.size())) iFailedPoint = iRequestPosition[iLeg];
+    iState = KIdle;
+    if (!(aCode == KCancelled && iResult != KRunning)) iResult = aCode;
+}
+
+bool CRouteFinder::IsCloseEnough() const {
+    if (iGoalLink >= 0) return true;
+    if (iClosestEntry < 0 || iClosestNode < 0 || iBestDistance == KUnlimited) return false;
+    const int64_t r = int64_t(iBestDistance) + iSummedDistance - iLegsStarted;
+    return r <= 1500 && r * 100 / (int64_t(iSummedDistance) + 1) <= 20;
+}
+
+int32_t CRouteFinder::ExtractPath() {
+    iRoads.clear();
+    const bool goal = iGoalLink >= 0;
+    if (!goal && iClosestEntry < 0) return 0;
+    std::vector<TRoadID> path;
+    path.push_back(MakeRoadID(goal ? iGoalNode : iClosestNode, KNoLineIndex));
+    for (uint32_t e = static_cast<uint32_t>(goal ? iGoalLink : iClosestEntry); e != KNoTreeEntry;) {
+        const TRouteNode& entry = iTree->At(e);
+        if (entry.iNode == KNoTreeEntry) break;
+        path.push_back(MakeRoadID(static_cast<int32_t>(entry.iNode), KNoLineIndex));
+        e = entry.Parent();
+    }
+    if (iMode.iForward) std::reverse(path.begin(), path.end());
+    iRoads = std::move(path);
+    iRouteCost = goal ? iBestGoalCost : iClosestCost;
+    ReleaseAll();
+    return 1;
+}

@@ -1,0 +1,279 @@
+// CRouteFinder: the route search. One finder per open map, reused for every
+// run. Begin prepares a run from the route points; Step then does a bounded
+// amount of work per call (leg set-up, then slices of 63 expansions) until
+// the result is no longer 0; the road list of a found route stays in the
+// finder until taken. The search runs edge by edge (a line is closed once a
+// label has left over it), ordered by cost plus a weighted distance
+// estimate, one leg at a time, and keeps its tree across legs so that the
+// turn at a via point is costed in the same search.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "DataCore/Database/FastFlags.h"
+#include "DataCore/Database/RoadId.h"
+#include "foundation/geometry/Geometry.h"
+#include "routing/search/Restrictions.h"
+#include "routing/search/RouteSearchSettings.h"
+#include "routing/search/SearchData.h"
+#include "routing/search/TravelTime.h"
+#include "routing/search/TurnCost.h"
+
+class MRoadGraph;
+class CMemBlockPool;
+class CAvoid;
+
+// A route point: a node, or a point on a line.
+struct TSearchPoint {
+    static constexpr int32_t KNode = 1;
+    static constexpr int32_t KOnLine = 3;
+    int32_t iKind = 0;
+    TPoint iPoint;
+    int32_t iNode = -1;    // KNode
+    int32_t iFirst = -1;   // KOnLine: the node whose line list holds the line
+    int32_t iSecond = -1;  // and the node at its other end
+    // Metres from the first node to the point and from the point to the
+    // second node.
+    int32_t iPart[2] = {0, 0};
+    int32_t iDirection = 0;  // -1 towards the first node, +1 towards the second, 0 either
+};
+
+// Behaviours fixed for the finder's life (tests and checks change them).
+struct TSearchSwitches {
+    int32_t iTurnCosts = 1;
+    // Charges that depend on the way a label came (the tree behind it): a
+    // U-turn made through short links, and the ramp penalty for a turn that
+    // undoes the turn onto a link.
+    int32_t iUTurnThroughLinks = 1;
+    int32_t iRampPenalty = 1;
+    int32_t iTurnRestrictions = 1;
+    int32_t iFinalRestrictionsOnly = 0;
+    int32_t iPruning = 1;
+    int32_t iHierarchy = 1;
+    int32_t iRelaxation = 1;
+    int32_t iPlainCost = 0;  // the key is the cost alone
+    // -1: forward when the map's speeds depend on the time of day (the
+    // clock then runs from the departure), else backward; 0 backward, 1
+    // forward.
+    int32_t iForwardSearch = -1;
+};
+
+// Run figures for reports and checks.
+struct TSearchStats {
+    int32_t iLinesRead = 0;
+    int32_t iExpansions = 0;
+    int32_t iPushes = 0;
+    int32_t iSteps = 0;
+    int64_t iPeakMemory = 0;
+};
+
+class CRouteFinder {
+public:
+    // Step results.
+    static constexpr int32_t KRunning = 0;
+    static constexpr int32_t KFound = 1;
+    static constexpr int32_t KNoRoute = 2;
+    static constexpr int32_t KPointUnusable = 3;
+    static constexpr int32_t KCancelled = 6;
+    static constexpr int32_t KIdle = 13;
+
+    explicit CRouteFinder(CMemBlockPool* aPool);
+    ~CRouteFinder();
+    CRouteFinder(const CRouteFinder&) = delete;
+    CRouteFinder& operator=(const CRouteFinder&) = delete;
+
+    // 0, or KErrNoMemory.
+    int32_t Init(MRoadGraph& aMap, TRouteSearchSettings& aSettings);
+    TSearchSwitches& Switches() { return iSwitches; }
+
+    // 0 ready, 3 a point cannot be used, KErrNoMemory, KErrMapRead.
+    // aAvoid (may be null): roads and areas the route must not use, unless a
+    // point of the leg lies on them.
+    int32_t Begin(const TSearchPoint& aDeparture, const TSearchPoint& aDestination, const TSearchPoint* aVias,
+                  int32_t aViaCount, CAvoid* aAvoid = nullptr);
+    // One bounded step: 0 while running, else the result (1 found, 2 no
+    // route, 6 cancelled, negative errors), which later calls repeat.
+    int32_t Step(int32_t* aWork, int32_t* aRemaining, int32_t* aPercent);
+    // Ends the run with aCode (6 never replaces a stored result).
+    void Fail(int32_t aCode);
+    // Each call of Step does this many expansions in the leg search (63 in
+    // the device; checks vary it to show that the slicing changes nothing).
+    void SetSliceExpansions(int32_t aCount) { iSliceExpansions = aCount; }
+
+    int32_t Result() const { return iResult; }
+    // The request position of the point at which the last run failed.
+    int32_t FailedPointIndex() const { return iFailedPoint; }
+    // The road list of the found route in travel order (line index 15); after
+    // result 2, the route to the closest point reached when that was near
+    // enough.
+    const std::vector<TRoadID>& Roads() const { return iRoads; }
+    // The cost of the found route (hundredths of a second, or metres in the
+    // shortest mode).
+    uint32_t RouteCost() const { return iRouteCost; }
+    const TSearchStats& Stats() const { return iStats; }
+    int64_t MemoryInUse() const;
+    // The tree entries and settled labels of the last leg searched.
+    int32_t SettledLabels() const { return iSettled; }
+    int32_t Forward() const { return iMode.iForward; }
+    const THeuristic& Heuristic() const { return iHeuristic; }
+
+    // ---- The costs, shared with every check of the search's results
+    CTravelTimeCalculator& Calculator() { return *iCalc; }
+    // Describes the lines at a node arrived at from aPrevious (-1: none).
+    // aFlags receives the search's flag words of the lines.
+    void DescribeJunction(TJunctionInfo& aOut, const TLineRec* aLines, uint32_t* aFlags, int32_t aCount,
+                          int32_t aPrevious) const;
+    // The charge for turning at the junction into line aOut (0 without an
+    // incoming line); aTime receives its clock share.
+    int32_t TurnCharge(const TJunctionInfo& aJunction, int32_t aOut, int32_t aLeftHand, int32_t aTransition,
+                       int32_t* aTime, TTurnCost* aResult = nullptr, int32_t aUTurn = -1);
+    // 1 when the line may be travelled in the search direction.
+    bool IsLineUsable(const TLineRec& aLine, uint32_t aFlags) const;
+    // The line read for travel from aA towards aB: its node's line list as the
+    // search reads it. The lines' number, or a negative code.
+    int32_t ReadLines(int32_t aNode, TNodeRec& aRec, TLineRec* aLines);
+    uint32_t LineReadMode() const;
+    TRestrictionContext RestrictionContext() const;
+
+private:
+    struct TLevelRadii {
+        uint32_t iRadius[6];
+    };
+
+    int32_t ResetForLeg(bool aKeep);
+    void ReleaseOpenLists(bool aKeep);
+    void ClearClosed(bool aKeep);
+    void ReleaseAll();
+    void ComputeMaxSpeed();
+    void UpdateHeuristic();
+    void RelaxHeuristic();
+    void SetUpLeg();
+    int32_t ComputeLevelRadii(TLevelRadii& aOut, const TPoint& aPoint);
+    int32_t CountNodesAround(int32_t aRadius, const TPoint& aPoint, int32_t aLevel);
+    int32_t SetUpTarget();
+    int32_t MarkAvoidedAreas();
+    int32_t MarkAvoidedRoads();
+    bool IsPointInAvoidedArea(int32_t aArea, const TSearchPoint& aPoint);
+    bool IsPointOnAvoidedEntry(int32_t aEntry, const TSearchPoint& aPoint);
+    int32_t SeedOrigin();
+    int32_t SeedLabel(uint32_t aTreeIndex, const TNodeRec& aNode, uint32_t aCost, int32_t aLevel,
+                      const int32_t* aWords, int32_t aWordCount);
+    int32_t ReseedFromGoalSide();
+    int32_t ExpandSlice();
+    int32_t PopLabel();
+    void OnLabelSettled();
+    TRouteLabel* PushLabel(TRouteLabel& aLabel);
+    int32_t PruneOpenList();
+    int32_t KeepGoalLabel(TRouteLabel& aLabel);
+    void EndLeg();
+    int32_t ExtractPath();
+    // A run without a goal may still deliver the route to the closest point
+    // reached when that lies within 1,500 m and 20 percent of the way.
+    bool IsCloseEnough() const;
+    // The look-back along the tree behind the label in hand.
+    struct TLookBack {
+        int32_t iNear;
+        uint32_t iEntry;
+        TLineRec iInHand;
+        TLineRec iBefore;
+        int32_t iTurn;  // at the node stepped to, -3..4
+        uint32_t iBeforeFlags, iToNearFlags;
+    };
+    bool StepBack(TLookBack& aWalk, int32_t aLeftHand);
+    int32_t UTurnThroughLinks(const TLineRec& aIncoming, int32_t aSector);
+    int32_t MatchPreviousSector(const TLineRec& aIncoming, int32_t aLeftHand, int32_t* aStopSector);
+    uint32_t PartCost(TLineRec& aLine, int32_t aPart, int32_t aTime);
+    bool IsLastLeg() const;
+    int32_t LegStartIndex() const { return iLeg; }
+    const TSearchPoint& OriginPoint() const;
+    const TSearchPoint& TargetPoint() const;
+    TPoint PointPosition(const TSearchPoint& aPoint) const { return aPoint.iPoint; }
+    bool IsPointReachable(const TSearchPoint& aPoint);
+    bool NodeHasUsableLine(int32_t aNode);
+    static void DropLabel(TRouteLabel& aLabel, void* aContext);
+
+    MRoadGraph* iMap = nullptr;
+    CMemBlockPool* iPool;
+    TRouteSearchSettings* iSettings = nullptr;
+    CTravelTimeCalculator* iCalc = nullptr;
+    TTurnCostParams iTurnParams;
+    TSearchSwitches iSwitches;
+    TSearchMode iMode;
+    THeuristic iHeuristic;
+    int32_t iMaxSpeed = 100;
+    int32_t iAccessOnlyRule = 1;
+    CAvoid* iAvoid = nullptr;
+    int32_t iAvoidCursor = 0;
+    int32_t iSliceExpansions = 63;
+
+    // Route points.
+    std::vector<TSearchPoint> iPoints;
+    std::vector<int32_t> iRequestPosition;
+    int32_t iLeg = 0;
+    int32_t iFailedPoint = -1;
+
+    // Leg geometry.
+    TPoint iTargetPoint;
+    TPoint iOriginPoint;
+    uint32_t iLegDistance = 1;
+    uint32_t iLegKm = 1;
+    uint32_t iSummedDistance = 0;
+    uint32_t iLegsStarted = 0;
+    int32_t iFinishedPercent = 0;
+    int32_t iProgress = 0;
+
+    // Target.
+    int32_t iTargetA = -1;
+    int32_t iTargetB = -1;
+    int32_t iTargetPart[2] = {-1, -1};  // towards A, towards B
+    TLineRec iTargetLine;
+    bool iTargetIsLine = false;
+
+    // Search data.
+    CEstimateArray* iOpen = nullptr;
+    CEstimateArray* iGoalSide = nullptr;
+    CRouteNodeArray* iTree = nullptr;
+    CFastFlags iClosed[6];
+    CRestrictionPool iRestrictions;
+    int32_t iPending[TRestrictionOutcome::KMaxWords];
+    int32_t iPendingCount = 0;
+    int32_t iAttach[TRestrictionOutcome::KMaxWords];
+    int32_t iAttachCount = 0;
+
+    // Labels.
+    TRouteLabel iLabel{};
+    TRouteLabel iPopped{};
+    TRouteLabel iBestGoal{};
+    uint32_t iBestGoalCost = 0xFFFFFFFFu;
+    int32_t iGoalNode = -1;
+    int32_t iGoalLink = -1;
+    int32_t iClosestEntry = -1;
+    int32_t iClosestNode = -1;
+    uint32_t iClosestCost = 0;
+    int32_t iPredecessor = -1;
+    int32_t iCurrentLevel = 0;
+    int32_t iLevelCount = 0;
+    int32_t iMinLevel = 0;
+
+    // Pruning.
+    uint32_t iBestDistance = 0xFFFFFFFFu;
+    uint32_t iCutoff = 0xFFFFFFFFu;
+    uint32_t iSlack = 50000;
+    uint32_t iCap = 1000000;
+
+    // Work accounting.
+    int32_t iBudget = 0;
+    int32_t iBudgetStep = 3000;
+    int32_t iExpansionCounter = 0;
+    uint32_t iPushCounter = 0;
+    int32_t iSettled = 0;
+
+    TLevelRadii iOriginRadii{};
+    TLevelRadii iTargetRadii{};
+
+    std::vector<TRoadID> iRoads;
+    uint32_t iRouteCost = 0;
+    int32_t iState = KIdle;
+    int32_t iResult = KNoRoute;
+    TSearchStats iStats;
+};

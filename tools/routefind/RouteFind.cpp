@@ -1,0 +1,224 @@
+#include "tools/routefind/RouteFind.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <ostream>
+
+#include "DataCore/Database/Data.h"
+#include "DataCore/Database/MemBlockPool.h"
+#include "routing/search/RouteFinder.h"
+#include "routing/search/SnapPoint.h"
+#include "tools/mapdump/MapDump.h"
+
+namespace routefind {
+namespace {
+
+constexpr int32_t KSnapRadius = 500;  // metres
+
+int32_t NodeOf(TRoadID aRoad) { return static_cast<int32_t>(aRoad & 0x0FFFFFFFu); }
+
+const char* const KUsage =
+    "usage: routefind MAP --from X,Y --to X,Y [--via X,Y]... [--type N] [--switch NAME=V]...\n"
+    "  X,Y in degrees with a decimal point or in 1/100,000 degree\n"
+    "  switches: turn-costs uturn-links ramp restrictions final-restrictions pruning hierarchy relaxation\n"
+    "            plain-cost forward slice\n";
+
+
+bool ParsePoint(const std::string& aText, TPoint& aOut) {
+    const size_t comma = aText.find(',');
+    if (comma == std::string::npos) return false;
+    return ParseCoordinate(aText.substr(0, comma), 18000000, aOut.x) &&
+           ParseCoordinate(aText.substr(comma + 1), 9000000, aOut.y);
+}
+
+bool ParseInt(const std::string& aText, int32_t aMin, int32_t aMax, int32_t& aOut) {
+    char* end = nullptr;
+    const long v = std::strtol(aText.c_str(), &end, 10);
+    if (aText.empty() || !end || *end || v < aMin || v > aMax) return false;
+    aOut = static_cast<int32_t>(v);
+    return true;
+}
+
+bool ApplySwitch(const std::string& aText, TSearchSwitches& aSwitches, int32_t& aSlice) {
+    const size_t eq = aText.find('=');
+    if (eq == std::string::npos) return false;
+    const std::string name = aText.substr(0, eq);
+    int32_t value = 0;
+    if (name == "slice") return ParseInt(aText.substr(eq + 1), 1, 1000000, aSlice);
+    if (name == "forward") return ParseInt(aText.substr(eq + 1), -1, 1, aSwitches.iForwardSearch);
+    if (!ParseInt(aText.substr(eq + 1), 0, 1, value)) return false;
+    struct TName {
+        const char* iName;
+        int32_t TSearchSwitches::*iField;
+    };
+    static const TName KNames[] = {
+        {"turn-costs", &TSearchSwitches::iTurnCosts},
+        {"uturn-links", &TSearchSwitches::iUTurnThroughLinks},
+        {"ramp", &TSearchSwitches::iRampPenalty},
+        {"restrictions", &TSearchSwitches::iTurnRestrictions},
+        {"final-restrictions", &TSearchSwitches::iFinalRestrictionsOnly},
+        {"pruning", &TSearchSwitches::iPruning},
+        {"hierarchy", &TSearchSwitches::iHierarchy},
+        {"relaxation", &TSearchSwitches::iRelaxation},
+        {"plain-cost", &TSearchSwitches::iPlainCost},
+    };
+    for (const TName& n : KNames) {
+        if (name == n.iName) {
+            aSwitches.*(n.iField) = value;
+            return true;
+        }
+    }
+    return false;
+}
+
+const char* ResultText(int32_t aResult) {
+    switch (aResult) {
+        case CRouteFinder::KFound: return "route found";
+        case CRouteFinder::KNoRoute: return "no route";
+        case CRouteFinder::KPointUnusable: return "a route point cannot be used";
+        case CRouteFinder::KCancelled: return "cancelled";
+        case -4: return "out of memory";
+        case -9000: return "map read failure";
+        default: return "error";
+    }
+}
+
+// The metres the route drives: its lines, less the parts of the first and
+// last line beyond the route's points.
+int64_t RouteLength(CData& aData, const std::vector<TRoadID>& aRoads, const TSearchPoint& aFrom,
+                    const TSearchPoint& aTo) {
+    int64_t length = 0;
+    for (size_t i = 0; i + 1 < aRoads.size(); ++i) {
+        TNodeRec node;
+        TLineRec line;
+        if (!aData.ReadNode(NodeOf(aRoads[i]), &node)) continue;
+        line.iFrom = -1;
+        aData.FindLineIndexToNode(&line, node, NodeOf(aRoads[i + 1]));
+        if (line.iFrom >= 0) length += line.iLength;
+    }
+    if (aRoads.size() >= 2) {
+        if (aFrom.iKind == TSearchPoint::KOnLine)
+            length -= NodeOf(aRoads[0]) == aFrom.iFirst ? aFrom.iPart[0] : aFrom.iPart[1];
+        if (aTo.iKind == TSearchPoint::KOnLine)
+            length -= NodeOf(aRoads.back()) == aTo.iSecond ? aTo.iPart[1] : aTo.iPart[0];
+    }
+    return length;
+}
+
+}  // namespace
+
+int Run(const std::vector<std::string>& aArgs, std::ostream& aOut, std::ostream& aErr) {
+    std::string map;
+    std::vector<TPoint> points(2);
+    bool haveFrom = false, haveTo = false;
+    std::vector<TPoint> vias;
+    TRouteSearchSettings settings;
+    TSearchSwitches switches;
+    int32_t slice = 63;
+    for (size_t i = 0; i < aArgs.size(); ++i) {
+        const std::string& a = aArgs[i];
+        const bool hasValue = i + 1 < aArgs.size();
+        if (a == "--from" && hasValue) {
+            if (!ParsePoint(aArgs[++i], points[0])) {
+                aErr << "routefind: bad point \"" << aArgs[i] << "\"\n" << KUsage;
+                return 2;
+            }
+            haveFrom = true;
+        } else if (a == "--to" && hasValue) {
+            if (!ParsePoint(aArgs[++i], points[1])) {
+                aErr << "routefind: bad point \"" << aArgs[i] << "\"\n" << KUsage;
+                return 2;
+            }
+            haveTo = true;
+        } else if (a == "--via" && hasValue) {
+            TPoint p;
+            if (!ParsePoint(aArgs[++i], p)) {
+                aErr << "routefind: bad point \"" << aArgs[i] << "\"\n" << KUsage;
+                return 2;
+            }
+            vias.push_back(p);
+        } else if (a == "--type" && hasValue) {
+            if (!ParseInt(aArgs[++i], 0, 6, settings.iRouteType)) {
+                aErr << "routefind: bad route type \"" << aArgs[i] << "\" (0 to 6)\n";
+                return 2;
+            }
+        } else if (a == "--switch" && hasValue) {
+            if (!ApplySwitch(aArgs[++i], switches, slice)) {
+                aErr << "routefind: bad switch \"" << aArgs[i] << "\"\n" << KUsage;
+                return 2;
+            }
+        } else if (!a.empty() && a[0] != '-' && map.empty()) {
+            map = a;
+        } else {
+            aErr << "routefind: unexpected \"" << a << "\"\n" << KUsage;
+            return 2;
+        }
+    }
+    if (map.empty() || !haveFrom || !haveTo) {
+        aErr << KUsage;
+        return 2;
+    }
+
+    CMemBlockPool pool;
+    if (pool.Init() != 0) {
+        aErr << "routefind: out of memory\n";
+        return 2;
+    }
+    CData data(nullptr, &pool, nullptr, 0);
+    const std::string path = map + (map.back() == '/' ? "" : "/");
+    const int32_t opened = data.Open(Tbuf<512>(path.c_str()), 300, 1, 1, Tbuf<8>(""));
+    if (opened != 0) {
+        aErr << "routefind: cannot open the map in " << map << " (error " << opened << ")\n";
+        return 2;
+    }
+    std::vector<TPoint> all;
+    all.push_back(points[0]);
+    all.insert(all.end(), vias.begin(), vias.end());
+    all.push_back(points[1]);
+    std::vector<TSearchPoint> snapped(all.size());
+    for (size_t i = 0; i < all.size(); ++i) {
+        const int32_t r = SnapToLine(data, all[i], KSnapRadius, snapped[i]);
+        if (r != 0) {
+            const char* what = i == 0 ? "start" : i + 1 == all.size() ? "destination" : "via point";
+            aErr << "routefind: no road within " << KSnapRadius << " m of the " << what << " " << all[i].x << ","
+                 << all[i].y << (r < -1 ? " (map read failure)" : "") << "\n";
+            data.CloseMap();
+            return 1;
+        }
+    }
+
+    CRouteFinder finder(&pool);
+    int32_t result = finder.Init(data, settings);
+    finder.Switches() = switches;
+    finder.SetSliceExpansions(slice);
+    if (result == 0)
+        result = finder.Begin(snapped.front(), snapped.back(), snapped.data() + 1,
+                              static_cast<int32_t>(snapped.size()) - 2);
+    int32_t work = 0, remaining = 0, percent = 0;
+    if (result == 0)
+        while ((result = finder.Step(&work, &remaining, &percent)) == CRouteFinder::KRunning) {
+        }
+    const TSearchStats& stats = finder.Stats();
+    aOut << "result " << result << " (" << ResultText(result) << ")\n";
+    if (result == CRouteFinder::KNoRoute && !finder.Roads().empty())
+        aOut << "the route to the closest point reached:\n";
+    if (!finder.Roads().empty()) {
+        const std::vector<TRoadID>& roads = finder.Roads();
+        aOut << "roads " << roads.size() << ":";
+        for (TRoadID r : roads) aOut << " " << NodeOf(r);
+        aOut << "\n";
+        aOut << "length " << RouteLength(data, roads, snapped.front(), snapped.back()) << " m\n";
+        aOut << "cost " << finder.RouteCost() << (finder.Heuristic().iShift == 7 ? " m" : " (1/100 s)") << "\n";
+    }
+    if (result == CRouteFinder::KPointUnusable || result == CRouteFinder::KNoRoute) {
+        aOut << "failed at point " << finder.FailedPointIndex() << "\n";
+    }
+    aOut << "lines read " << stats.iLinesRead << "\n";
+    aOut << "expansions " << stats.iExpansions << "\n";
+    aOut << "steps " << stats.iSteps << "\n";
+    aOut << "memory " << stats.iPeakMemory << " bytes\n";
+    data.CloseMap();
+    return result == CRouteFinder::KFound ? 0 : 1;
+}
+
+}  // namespace routefind
