@@ -479,6 +479,8 @@ private:
     int32_t iPositioningWords[KPositioningWordCount] = {};
     int32_t iPositioningExtra[5] = {};
     int32_t iLabelFonts[38] = {};
+    static constexpr int32_t KMapFontSlots = 9;
+    CSpriteFont* iMapFonts[KMapFontSlots] = {};  // the renderer's map fonts (not owned)
     int32_t iMapViewWords[5] = {};
     int64_t iSaveDeadline = 0;  // process clock seconds; 0 = none
     int32_t iNextKeyFromScript = 0;

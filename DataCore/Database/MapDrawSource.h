@@ -12,6 +12,8 @@
 #include "foundation/geometry/Geometry.h"
 #include "foundation/stream/MapRecords.h"
 
+class Tdes;
+
 // One line of a line query: the record (class byte, flags, length, shape
 // steps in iData with iCount points, per-point level bytes in iPointAttrs),
 // its two ends in world units and its reference (the hit-test object id).
@@ -76,6 +78,11 @@ public:
     // 0 to 100: the share of the current enumeration's cells done (100 when
     // it has none).
     virtual int32_t Progress() const = 0;
+
+    // ---- nodes (places and symbols) in a world rectangle, after the lines
+    virtual void BeginNodes(const TRect& /*aArea*/) {}
+    // The next node (valid until the next call), or null at the end.
+    virtual const TNodeRec* NextNode() { return nullptr; }
 };
 
 // One entry of the map's area index, as stored: the kind in the top 4 bits
@@ -183,4 +190,21 @@ public:
     virtual void DrawingPassAbandoned() {}
     // The map's caches to warm in the background (null: none).
     virtual MMapCachePreparation* CachePreparation() { return nullptr; }
+
+    // ---- names for labels
+    // The street name and road number of a line of a line query (-1 none).
+    virtual void LineLabelIds(TLineRec& aLine, int32_t& aStreetName, int32_t& aRoadNumber) {
+        aStreetName = aLine.iNameId;
+        aRoadNumber = aLine.iRoadNumberId;
+    }
+    // The text of a street name (aRoadNumber 0, in the display language) or
+    // of a road number: 0, or a negative error (aOut then empty).
+    virtual int32_t ReadLabelText(int32_t /*aNameId*/, int32_t /*aRoadNumber*/, Tdes& /*aOut*/) { return -1; }
+    // The name of a place node, -1 when it has none.
+    virtual int32_t NodeNameId(const TNodeRec& /*aNode*/) { return -1; }
+    // Where the map's centre lies, for the rules of its labels: 0 elsewhere,
+    // 1 Canada, 2 Taiwan; and whether its texts are laid out in words with
+    // road-number shields (North America, Australia, Taiwan).
+    virtual int32_t LabelRegion() const { return 0; }
+    virtual int32_t LaysTextInWords() const { return 0; }
 };

@@ -11,8 +11,10 @@
 #include "DataCore/Database/Lines.h"
 #include "DataCore/Database/MapCaches.h"
 #include "DataCore/Database/MapPatchIndex.h"
+#include "DataCore/Database/Regions.h"
 #include "DataCore/Database/RenderCache.h"
 #include "DataCore/Database/RoadQueries.h"
+#include "DataCore/Database/StreetNames.h"
 #include "foundation/active/Active.h"
 
 namespace {
@@ -107,6 +109,18 @@ public:
     int32_t NextOverviewArea(TRect& aOut) override { return iMap.NextFaceCellRect(*iResolver, aOut, KFaceDetailAll); }
     int32_t Progress() const override { return iResolver->Progress(); }
 
+    void BeginNodes(const TRect& aArea) override {
+        EndLines();
+        ReleaseFace();
+        iNodes = iMap.BeginNodeScan(aArea, 0, std::max(iMap.MaxNodeLevel(), 0), *iResolver) == 0;
+    }
+    const TNodeRec* NextNode() override {
+        if (!iNodes) return nullptr;
+        const TNodeRec* node = iMap.NextNodeInArea(*iResolver);
+        if (!node) iNodes = false;
+        return node;
+    }
+
 private:
     void ReleaseFace() {
         if (iFace.iPoints) iMap.ReleaseFace(iFace);
@@ -117,6 +131,7 @@ private:
     CAreaResolver* iResolver;
     TFaceRec iFace;
     bool iLines = false;
+    bool iNodes = false;
 };
 
 }  // namespace
@@ -133,6 +148,40 @@ int32_t MDataDrawSource::IsMapOfEurope() const { return Map().IsEuropeMap(); }
 int32_t MDataDrawSource::DefaultRoadDetail() const { return Map().MaxNodeLevel(); }
 
 int32_t MDataDrawSource::MinimumNodeClass() const { return Map().MinCityClass(); }
+
+void MDataDrawSource::LineLabelIds(TLineRec& aLine, int32_t& aStreetName, int32_t& aRoadNumber) {
+    aStreetName = Map().IsOpen() ? Map().GetLineNameId(aLine) : -1;
+    aRoadNumber = Map().IsOpen() ? Map().GetLineRoadNumberId(aLine) : -1;
+}
+
+int32_t MDataDrawSource::ReadLabelText(int32_t aNameId, int32_t aRoadNumber, Tdes& aOut) {
+    aOut.SetLength(0);
+    if (aNameId < 0 || !Map().IsOpen()) return -1;
+    // Names are written capitalised, as the map shows them everywhere.
+    const int32_t r = aRoadNumber ? Map().AppendRoadNumber(aNameId, aOut)
+                                  : Map().GetStreetName(aNameId, aOut, ENameStyleStreet, nullptr);
+    if (r < 0) aOut.SetLength(0);
+    return r < 0 ? r : 0;
+}
+
+int32_t MDataDrawSource::NodeNameId(const TNodeRec& aNode) {
+    int32_t name = -1, second = -1;
+    if (!Map().IsOpen() || Map().GetNodeNameIds(aNode, &name, &second) < 0) return -1;
+    return name;
+}
+
+int32_t MDataDrawSource::LabelRegion() const {
+    if (!Map().IsOpen()) return 0;
+    const TMapRegionContext context = Map().RegionContext();
+    const TPoint centre = context.Centre();
+    return IsInCanada(centre) ? 1 : IsInTaiwan(centre, context) ? 2 : 0;
+}
+
+int32_t MDataDrawSource::LaysTextInWords() const {
+    if (!Map().IsOpen()) return 0;
+    const TMapRegionContext context = Map().RegionContext();
+    return IsInNorthAmericaAustraliaOrTaiwan(context.Centre(), context);
+}
 
 MMapDrawQuery* MDataDrawSource::NewDrawQuery() {
     if (!Map().IsOpen()) return nullptr;

@@ -43,6 +43,11 @@ public:
     void DrawingPassCompleted() override;
     void DrawingPassAbandoned() override;
     MMapCachePreparation* CachePreparation() override { return this; }
+    void LineLabelIds(TLineRec& aLine, int32_t& aStreetName, int32_t& aRoadNumber) override;
+    int32_t ReadLabelText(int32_t aNameId, int32_t aRoadNumber, Tdes& aOut) override;
+    int32_t NodeNameId(const TNodeRec& aNode) override;
+    int32_t LabelRegion() const override;
+    int32_t LaysTextInWords() const override;
 
     int32_t Preload(TPreload aCache, int32_t& aPosition, int32_t& aDone, int32_t aBudgetMs) override;
     int32_t ResumeCount() override { return 0; }

@@ -7,6 +7,7 @@
 #include "app/environment/CacheBuilder.h"
 #include "app/settings/GameSettings.h"
 #include "render/overlays/CacheBuilder.h"
+#include "graphics/canvas/Canvas.h"
 #include "render/renderer/MapRenderer.h"
 #include "render/view/TiltedProjection.h"
 #include "routing/Avoid.h"
@@ -85,6 +86,7 @@ void CGameEnvironment::CreateMapRenderer() {
     // The default colours until the environment applies its scheme again
     // (it forgets the applied one at every map load).
     iMapRenderer->SetDefaultColourScheme(8);
+    RefreshLabelFonts();
     SetCacheBuildSteps(&gRendererCacheSteps);
 }
 
@@ -106,7 +108,13 @@ void CGameEnvironment::ApplyLanguageToMapServices() {
 }
 
 void CGameEnvironment::RefreshLabelFonts() {
-    // Nothing without a map renderer; LabelFontLayout gives the slots it takes.
+    if (!iMapRenderer) return;
+    // Nine map fonts by the screen's size class, and font 1 for the labels.
+    int32_t sizes[KMapFontSlots];
+    const CCanvas* screen = Screen();
+    LabelFontLayout(screen ? screen->Width() : 0, screen ? screen->Height() : 0, sizes);
+    for (int32_t i = 0; i < KMapFontSlots; ++i) iMapFonts[i] = GetFont(sizes[i]);
+    iMapRenderer->SetFonts(iMapFonts, KMapFontSlots, GetFont(1));
 }
 
 void CGameEnvironment::InvalidateState(int32_t aFlags) {

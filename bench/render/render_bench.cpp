@@ -1,6 +1,7 @@
 // The map renderer on the demo map: whole drawing passes of an 800 x 480
-// view of Monaco's centre at three scales, flat and in perspective, and the
-// redraws that start from the picture kept after the roads.
+// view of Monaco's centre at three scales, flat and in tilted, without
+// and with labels (street names, road numbers, places), and the redraws that
+// start from the picture kept after the roads.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -19,7 +20,7 @@ CMapRenderSession* Session(benchmark::State& aState) {
     if (!session) {
         session = new CMapRenderSession;
         std::string error;
-        if (!session->Open(NAV_DEMO_MAP_DIR, error)) {
+        if (!session->Open(NAV_DEMO_MAP_DIR, error) || !session->UseFonts(NAV_DEMO_DATA_DIR, error)) {
             aState.SkipWithError(error.c_str());
             delete session;
             session = nullptr;
@@ -28,24 +29,26 @@ CMapRenderSession* Session(benchmark::State& aState) {
     return session;
 }
 
-bool SetUp(benchmark::State& aState, CMapRenderSession& aSession, int32_t aScale, int32_t aPerspective) {
+bool SetUp(benchmark::State& aState, CMapRenderSession& aSession, int32_t aScale, int32_t aTilted,
+           int32_t aLabels = 0) {
     TMapViewRequest request;
     request.iCentre = KCentre;
     request.iScale = aScale;
-    request.iPerspective = aPerspective;
+    request.iPerspective = aTilted;
     request.iWidth = 800;
     request.iHeight = 480;
+    request.iLabels = aLabels;
     if (!aSession.SetView(request)) {
         aState.SkipWithError("view");
         return false;
     }
-    aSession.Options().iMaxNodeClass = 13;  // the kept frame may be reused
+    if (!aLabels) aSession.Options().iMaxNodeClass = 13;  // the kept frame may be reused
     return aSession.Render() == CMapRenderer::KPhaseComplete;
 }
 
-void Pass(benchmark::State& aState, int32_t aPerspective) {
+void Pass(benchmark::State& aState, int32_t aTilted, int32_t aLabels = 0) {
     CMapRenderSession* session = Session(aState);
-    if (!session || !SetUp(aState, *session, int32_t(aState.range(0)), aPerspective)) return;
+    if (!session || !SetUp(aState, *session, int32_t(aState.range(0)), aTilted, aLabels)) return;
     for (auto _ : aState) {
         const int32_t phase = session->Render();
         benchmark::DoNotOptimize(phase);
@@ -54,6 +57,8 @@ void Pass(benchmark::State& aState, int32_t aPerspective) {
 
 void BM_MonacoFlat(benchmark::State& aState) { Pass(aState, 0); }
 void BM_MonacoPerspective(benchmark::State& aState) { Pass(aState, 1); }
+void BM_MonacoFlatLabelled(benchmark::State& aState) { Pass(aState, 0, 1); }
+void BM_MonacoTiltedLabelled(benchmark::State& aState) { Pass(aState, 1, 1); }
 
 // The same flat pass with the map's record of decoded nodes and lines
 // dropped before every pass: everything is read from the map files' caches.
@@ -80,6 +85,8 @@ void BM_MonacoRedrawFromKeptFrame(benchmark::State& aState) {
 
 BENCHMARK(BM_MonacoFlat)->Arg(16)->Arg(64)->Arg(256)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MonacoPerspective)->Arg(16)->Arg(64)->Arg(256)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MonacoFlatLabelled)->Arg(16)->Arg(64)->Arg(256)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MonacoTiltedLabelled)->Arg(16)->Arg(64)->Arg(256)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MonacoFlatUnrecorded)->Arg(16)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MonacoRedrawFromKeptFrame)->Args({2, 0})->Args({3, 0})->Args({2, 1})->Unit(benchmark::kMillisecond);
 

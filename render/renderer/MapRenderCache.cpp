@@ -71,6 +71,7 @@ void CMapRenderCache::Reset() {
     std::fill(std::begin(iNext), std::end(iNext), int16_t(-1));
     iSubUsed = 0;
     iError = 0;
+    iMarkers.Reset();
 }
 
 void CMapRenderCache::FreeArrows() {
@@ -658,6 +659,7 @@ void CMapRenderCache::FlushLayers() {
         raster->SetColour(iSetup.iDefaultLineColour);
     }
     raster->SetPenStyle(0);
+    DrawMarkers();
     Reset();
 }
 

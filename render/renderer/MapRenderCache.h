@@ -187,6 +187,22 @@ public:
     // The route and traffic polylines of the pass (drawn after the roads).
     CSimpleArray<TRoutePoint> iRoutePoints;
 
+    // ---- route and traffic polylines by level (RoutePolylines.cpp)
+    // Points [aFirst, aFirst + aCount) of iRoutePoints into the level groups,
+    // projected through aViewport: the route (aRoute set) into list 2 with
+    // the route pen in aColour (and its direction marks first), traffic lines
+    // into list 1 with a casing in aCasing and a fill in aColour. A change of level
+    // takes effect over the transition lengths, so that the line climbs onto
+    // a bridge and sinks into a tunnel with the roads.
+    void StorePolylineByLevel(const TMapViewport& aViewport, int32_t aRoute, int32_t aFirst, int32_t aCount,
+                              int32_t aColour, int32_t aCasing);
+    // Direction marks of the route: 0 none, 1 dots, 2 arrows (pairs of
+    // points), drawn after the layers in aColour at aWidth.
+    void SetMarkerMode(int32_t aMode, int32_t aColour, int32_t aWidth);
+    int32_t MarkerCount() const { return iMarkers.Count(); }
+    // Draws the stored marks and empties the list.
+    void DrawMarkers();
+
 private:
     struct TList {
         int16_t iFirst = -1, iLast = -1;  // sub-block numbers
@@ -208,6 +224,8 @@ private:
                     bool aSetColour = true, int32_t aStyleForFirst = -1, int32_t aStyleForSecond = -1,
                     int32_t aColourFilter = -1);
     void DrawSegment(const TPoint& aFrom, const TPoint& aTo);
+    void StoreMarkers(const TMapViewport& aViewport, int32_t aFirst, int32_t aCount);
+    void StoreRunRange(const TPoint* aPoints, int32_t aCount, const uint8_t* aThin, int32_t aLevel, int32_t aRoute);
     void LoadColourMap(const uint8_t* aMap);
     void BuildColourMaps();
     void FreeArrows();
@@ -263,4 +281,8 @@ private:
     // colour maps of the 8-bit class mode
     uint8_t* iColourMapTable = nullptr;
     uint8_t iMapR[256] = {}, iMapU[256] = {}, iMapT[256] = {}, iMapS1[256] = {}, iMapS2[256] = {};
+    // route marks
+    CSimpleArray<TPoint> iMarkers{64};
+    int32_t iMarkerMode = 0, iMarkerColour = 0, iMarkerWidth = 1;
+    int32_t iRouteColour = 0;
 };

@@ -16,6 +16,7 @@
 #include "graphics/raster/RasterContext.h"
 #include "render/renderer/DetailSelection.h"
 #include "render/renderer/MapRenderDelegate.h"
+#include "render/renderer/RasterOverlays.h"
 #include "render/view/HitTestMap.h"
 #include "render/view/TiltedProjection.h"
 
@@ -57,6 +58,10 @@ CMapRenderer::~CMapRenderer() {
     SysFree(iTextureFolder);
     SysFree(iLineScratch);
     SysFree(iShapeScratch);
+    SysFree(iLabelShape);
+    SysFree(iLabelWorld);
+    FreeLabelCanvas();
+    delete iRasterList;
 }
 
 // ---- set-up
@@ -242,6 +247,11 @@ void CMapRenderer::PrepareView(int32_t aRedrawMode) {
         }
     }
     iRouteNodeIndex = 0;
+    iRouteStage = 0;
+    iBorderNext = iBorderOffset = iBorderStage = 0;
+    iDestinationArrow.iColour = -1;
+    iRouteCounts = TRouteCounts();
+    iOverlayCounts = TOverlayCounts();
     const int32_t halved = iMap->IsMapOfEurope() ? e : e / 2;
     iRoadDetail = halved <= 10 ? 9 : halved <= 12 ? 7 : halved <= 14 ? 6 : halved <= 16 ? 5 : halved <= 24 ? 4
                 : halved <= 32 ? 3 : halved <= 40 ? 2 : halved <= 48 ? 1 : halved <= 128 ? 0 : -1;
@@ -348,8 +358,14 @@ int32_t CMapRenderer::Draw(int32_t* aPhase, int32_t* aProgress, int32_t aSingleS
                 iPhase = 5;
                 break;
             case 5:
-                // Raster-image overlays come first; none are shown here.
-                iOverlayCursor = -1;
+                // Raster-image overlays come first: the folders are scanned
+                // and the first image chosen; one that covers the view makes
+                // the area fills needless.
+                if (iOverlayCursor == KNotScanned) DrawNextRasterOverlay(0);
+                if (iOverlayCursor >= 0 && iOverlayCovers) {
+                    iPhase = 60;
+                    return stop(100);
+                }
                 if (iOptions.iShowAreas && iMap->HasAreaData()) {
                     StartAreas();
                 } else {
@@ -369,7 +385,17 @@ int32_t CMapRenderer::Draw(int32_t* aPhase, int32_t* aProgress, int32_t aSingleS
                 if (PhaseAreaPolygons(aPhase, aProgress)) return 1;
                 break;
             case 60:
+                if (iOverlayCursor >= 0) {
+                    const int32_t total = iRasterList ? iRasterList->Count() : 0;
+                    DrawNextRasterOverlay(1);
+                    if (iOverlayCursor >= 0) {
+                        if (aPhase) *aPhase = iPhase;
+                        if (aProgress) *aProgress = (total - iOverlayCursor) * 50 / (total + 1);
+                        return 1;
+                    }
+                }
                 if (iRaster) iRaster->SetPreClip(0);
+                if (iOptions.iShowBorders && !iOptions.iPerspective && PhaseBorders(aPhase, aProgress)) return 1;
                 iOverlayCursor = KNotScanned;
                 iPhase = 75;
                 // Without borders, or in perspective, the pass goes straight on.
@@ -391,11 +417,12 @@ int32_t CMapRenderer::Draw(int32_t* aPhase, int32_t* aProgress, int32_t aSingleS
                 if (Checks(aPhase, aProgress, aSingleStep)) return 1;
                 continue;
             case 90:
-                iRouteNodeIndex = 0;
+                if (PhaseRoute(aPhase, aProgress)) return 1;
                 iPhase = 130;
                 break;
             case 100:
                 iCache.FlushLayers();
+                DrawTrafficChevrons();
                 iPhase = 135;
                 break;
             case 101:
@@ -422,18 +449,27 @@ int32_t CMapRenderer::Draw(int32_t* aPhase, int32_t* aProgress, int32_t aSingleS
                 iPhase = iCachedLayers || iOptions.iPerspective ? 140 : 90;
                 break;
             case 130:
+                DrawTrafficIncidents();
                 iPhase = iCachedLayers ? 100 : 135;
                 break;
             case 135:
+                DrawDestinationArrow();
+                DrawManoeuvreArrows();
                 iPhase = iOffscreen || iCachedLayers ? 101 : 140;
                 break;
             case 140:
+                if (iOptions.iAvoidDisplayMask) {
+                    DrawAvoidedRoads();
+                    DrawAvoidedAreas();
+                }
                 iPhase = 145;
                 break;
             case 145:
+                DrawVectorOverlay();
                 iPhase = 150;
                 break;
             case 150:
+                DrawLocationHighlight();
                 iPhase = 160;
                 break;
             case 160:
@@ -448,23 +484,40 @@ int32_t CMapRenderer::Draw(int32_t* aPhase, int32_t* aProgress, int32_t aSingleS
                 iPhase = 170;
                 break;
             case 170:
-                // Labels follow once label candidates and fonts are there.
-                iPhase = 180;
+                iPhase = iOptions.iShowPoints && HasLabels() && CreateLabelCanvas() == 0 ? 175 : 180;
                 break;
             case 175:
+                if (PhaseLabels(aPhase, aProgress)) return 1;
                 iPhase = 180;
                 break;
             case 180:
                 iPhase = 190;
+                if (iOptions.iDrivingView && iOptions.iShowPoints) RefreshKeptPlaceLabels();
+                if (iOptions.iShowPoints && iOptions.iMaxNodeClass >= 12 && iEffectiveScale <= 255) {
+                    iQuery->BeginNodes(iDrawRect);
+                    iPhase = 185;
+                }
                 break;
             case 185:
-            case 191:
-            case 192:
-            case 193:
-                iPhase = 200;
+                if (PhaseNodes(aPhase, aProgress, false)) return 1;
+                iPhase = 190;
                 break;
             case 190:
                 iPhase = 200;
+                if (iOptions.iShowPoints && iOptions.iMaxNodeClass > 3) {
+                    StartPlaces();
+                    iPhase = 192;
+                }
+                break;
+            case 191:
+                iPhase = 192;
+                break;
+            case 192:
+                if (PhaseNodes(aPhase, aProgress, true)) return 1;
+                iPhase = 193;
+                break;
+            case 193:
+                if (PhasePlaceTable(aPhase, aProgress)) return 1;
                 break;
             case 200:
                 if (DelegateBegin(true)) {
@@ -481,9 +534,11 @@ int32_t CMapRenderer::Draw(int32_t* aPhase, int32_t* aProgress, int32_t aSingleS
                 iPhase = 211;
                 break;
             case 211:
+                DrawLocationMarker();
                 iPhase = 220;
                 break;
             case 220:
+                DrawSpeedLimitSign();
                 if (iHitMap) {
                     while (iHitMap->Spread(0)) {
                         if (CountItem()) return stop(100);
@@ -699,6 +754,7 @@ int32_t CMapRenderer::PhaseRoadSetup() {
     setup.iLinePens = this;
     iCache.BeginPass(setup);
     iLabelSegments = 0;
+    ResetLabels();
     if (iOptions.iFirstDetail < 0) {
         iCache.Reset();
         if (iCachedLayers) {
@@ -730,6 +786,8 @@ int32_t CMapRenderer::PhaseRoads(int32_t* aPhase, int32_t* aProgress) {
     if (iQuery->NextLineLevel()) return 0;
     iMap->DrawingPassCompleted();
     iQuery->EndLines();
+    SelectRoadLabels();
+    iLabelSegments = iLabels.Runs().Count();
     iPhase = 90;
     if (!iCachedLayers) {
         iCache.FlushGround(0);
@@ -746,10 +804,12 @@ void CMapRenderer::DrawOneLine(TDrawLine& aDrawLine) {
     const uint32_t stored = line.iFlags;
     FixedAreaLineCorrection(flags, aDrawLine.iStart);
     TPoint start = aDrawLine.iStart, end = aDrawLine.iEnd;
-    iViewport->ProjectLineShape(start, end, line);
+    TPoint* world = LabelWorldBuffer(line.iCount + 2);
+    iViewport->ProjectLineShape(start, end, line, world);
     const TPoint* inner = line.iData ? static_cast<const TPoint*>(line.iData) : nullptr;
     const int32_t count = inner ? line.iCount : 0;
     iCache.SetLineEnds(line.iFrom, line.iTo);
+    CollectLineLabel(line, start, end, inner, count, world);
     DrawRoadLine(start, end, inner, count, line.iPointAttrs, line.iClass, flags, 0);
     iCache.SetLineEnds(-1, -1);
     const int32_t cls = line.iClass & 15;

@@ -26,10 +26,14 @@
 
 #include "foundation/active/Base.h"
 #include "foundation/containers/Array.h"
+#include "foundation/files/FileScanner.h"
 #include "foundation/geometry/Geometry.h"
 #include "render/renderer/MapColourScheme.h"
+#include "render/renderer/MapLabels.h"
 #include "render/renderer/MapRenderCache.h"
 #include "render/renderer/MapViewOptions.h"
+#include "render/renderer/PlaceLabels.h"
+#include "render/renderer/TextWords.h"
 #include "render/renderer/PixelPasses.h"
 #include "render/renderer/RoadStyles.h"
 #include "render/view/LabelMask.h"
@@ -46,6 +50,16 @@ class CSprite;
 class CSpriteFont;
 class MMapDrawQuery;
 class MMapDrawSource;
+class Tdes;
+class CAvoid;
+class CMapVectorOverlay;
+class CRasterOverlayList;
+class MSpeedSignFacts;
+class MMapBorderSource;
+class MMapInstructionSource;
+class MMapRouteSource;
+class MMapShapeReader;
+class MMapTrafficSource;
 struct TDrawArea;
 struct TDrawLine;
 struct TLineRec;
@@ -156,6 +170,134 @@ public:
     // The word with its low byte replaced by the location-street colour.
     int32_t HighlightStreetColour(int32_t aWord) const;
 
+    // ---- labels and map texts (MapRendererLabels.cpp)
+    // One road label along its run (screen points): 1 when drawn, 0 when
+    // its text is missing or, with mask byte bit 2, its ink meets a taken
+    // cell of the label mask.
+    int32_t DrawLabel(TLabelRun& aRun);
+    // One text around aPoint (text flags: 0x4 box, 0x8 sign box, 0x10 no
+    // frame, 0x20 above, 0x40 below, 0x80 box given in aOutRect, 0x200
+    // measure only, 0x400 mark, 0x800 test the label mask first, 0x20000
+    // test 8 pixels wider). 1 when drawn (or measured); 0 off the view or
+    // where the mask is taken. aOutRect receives the box.
+    int32_t DrawMapText(const TPoint& aPoint, const Tdes& aText, int32_t aTextColour, int32_t aHaloColour,
+                        int32_t aFont, uint32_t aFlags, TRect* aOutRect);
+    // The label-mask test of a text box of aWidth x aHeight centred on
+    // aCentre (grown by 2; 0x20 up, 0x40 down, 0x8 grown by 2 and 1 more): 1
+    // when a cell is taken; else 0, the box marked unless aTestOnly.
+    int32_t TestTextBox(const TPoint& aCentre, int32_t aWidth, int32_t aHeight, uint32_t aFlags, bool aTestOnly);
+    // A place's name above its dot (1), or 0 when it is off the view or its
+    // label does not fit.
+    int32_t DrawPlaceLabel(const TNodeRec& aNode, uint32_t aFlags);
+    // A dot of aWidth in aColourA, and one 2 smaller in aColourB (RGB565)
+    // when they differ and the dot is wider than 3; nothing with 0x200.
+    void DrawTwoToneDot(const TPoint& aPoint, int32_t aWidth, uint16_t aColourA, uint16_t aColourB, uint32_t aFlags);
+    // The text four times in the halo colour one pixel off diagonally, then
+    // in the text colour, at the rectangle's top left.
+    void DrawOutlinedText(const TRect& aRect, const Tdes& aText, const CSpriteFont* aFont, int32_t aTextColour,
+                          int32_t aHaloColour);
+    // A street name cut to the drawing width less 8 pixels in font aFont:
+    // characters dropped from its end until it fits with "..." after it.
+    void FitTextWithEllipsis(Tdes& aOut, const Tdes& aText, int32_t aFont) const;
+    // The dot of a node symbol (types 13 to 15): black with a white, grey or
+    // dark grey middle, 8 - scale / 8 wide; its width, 0 when none is drawn.
+    int32_t DrawNodeDot(const TPoint& aPoint, int32_t aType);
+    // A text split into words and laid out in aBox as balanced lines: the
+    // extent (width and height even); with aDraw the words are drawn, each
+    // outlined in the halo colour when it differs from the text colour.
+    TTextLayoutSize LayoutWords(const Tdes& aText, const TRect& aBox, const CSpriteFont& aFont, bool aDraw,
+                                int32_t aTextColour, int32_t aHaloColour);
+    // 0, or -4 when the label work canvas or its shade table cannot be made.
+    int32_t CreateLabelCanvas();
+    void FreeLabelCanvas();
+    CLabelMask& LabelMask() { return iLabelMask; }
+    const CMapLabelTables& Labels() const { return iLabels; }
+    int32_t KeptPlaceCount() const { return iKeptPlaceCount; }
+    // ---- the route, its manoeuvres and traffic incidents (RouteDrawing.cpp)
+    struct TRouteSources {
+        MMapRouteSource* iRoute = nullptr;
+        MMapInstructionSource* iInstructions = nullptr;
+        MMapTrafficSource* iTraffic = nullptr;
+        MMapShapeReader* iShapes = nullptr;
+    };
+    // What the planner, the instruction builder and the traffic manager hand
+    // over (any may be null); the shape reader reads the open map.
+    void SetRouteSources(const TRouteSources& aSources) { iRouteSources = aSources; }
+    // The part of the route around the vehicle: the ahead and behind points
+    // with their shape positions (bit 31: the route's end or start point),
+    // and the route lines where the window ends forwards and backwards.
+    struct TRouteWindow {
+        int32_t iActive = 0;
+        TPoint iAhead, iBehind;
+        int32_t iAheadPosition = 0, iBehindPosition = 0;
+        int32_t iForwardLine = -1, iBackwardLine = -1;
+    };
+    const TRouteWindow& RouteWindow() const { return iRouteWindow; }
+    // One portion of the route line (at most 256 segments): 1 when the route
+    // (or, aWhole 0, the window part) is complete, 0 when more remains.
+    int32_t DrawRoute(int32_t aWhole, int32_t aColour);
+    // 0, or -9000 when the vehicle is not on the route's current line.
+    int32_t BuildRouteWindow();
+    void DrawManoeuvreArrows();
+    void DrawTrafficIncidents();
+    // One route segment of a type code ('7', '8', '9', ';', '<') through
+    // screen points.
+    void DrawRouteSegment(const TPoint* aPoints, int32_t aCount, int32_t aType, int32_t aFlags, int32_t aColour);
+    int32_t RouteNodeIndex() const { return iRouteNodeIndex; }
+    const CLabelMask& LabelMask() const { return iLabelMask; }
+    // A line in raster units marked in the label mask (screen pixels).
+    void MarkLabelLine(const TPoint& aFrom, const TPoint& aTo, int32_t aWidth);
+    // What the last pass drew: direction marks, manoeuvre arrows (dots
+    // counted too), traffic sections.
+    struct TRouteCounts {
+        int32_t iMarks = 0, iArrows = 0, iTrafficSections = 0, iSegments = 0;
+    };
+    const TRouteCounts& RouteCounts() const { return iRouteCounts; }
+
+    // ---- what lies over the map (MapOverlaysDrawing.cpp): the avoid list,
+    // the client's vector overlay and the raster-image folders (each may be
+    // null; the folder adder lists the "raster" folders).
+    struct TMapOverlaySources {
+        CAvoid* iAvoid = nullptr;
+        CMapVectorOverlay* iVectorOverlay = nullptr;
+        CFileScanner::MDirectoryAdder* iRasterFolders = nullptr;
+        // Present when the device shows speed-limit signs.
+        MSpeedSignFacts* iSpeedSign = nullptr;
+        // The map's border and overview lines.
+        MMapBorderSource* iBorders = nullptr;
+    };
+    void SetMapOverlays(const TMapOverlaySources& aSources);
+    void DrawAvoidedRoads();
+    void DrawAvoidedAreas();
+    void DrawVectorOverlay();
+    // One step of the raster images: with aDraw clear the folders are
+    // scanned and the first image chosen, with it set the next image drawn.
+    void DrawNextRasterOverlay(int32_t aDraw);
+    int32_t RasterOverlayCursor() const { return iOverlayCursor; }
+    int32_t RasterOverlayCovers() const { return iOverlayCovers; }
+    const CRasterOverlayList* RasterOverlays() const { return iRasterList; }
+    // One step of a set of border lines (0 and 1 the layer sets, 2 the
+    // overview set): 1 when the set is finished (or could not be read), 0
+    // when more remains.
+    int32_t DrawBorderLines(int32_t aSet);
+    // Phase 150: the location's street (its road list, or its own road).
+    void DrawLocationHighlight();
+    // The roads of a list by the highlight flags: 0x200 as route segments
+    // with arrows, 0x80 in the directional style, 0x100 with drawing types
+    // in the list, otherwise in the location-street colour.
+    void HighlightRoadList(const CRoadNodes& aRoads, int32_t aFlags);
+    // Phase 211: the location's marker; phase 220: the speed-limit sign.
+    void DrawLocationMarker();
+    void DrawSpeedLimitSign();
+    // A sprite centred on a world point (in perspective standing on it).
+    void DrawSpriteAt(const TPoint& aWorld, const CSprite* aSprite);
+    // What phase 140 and 145 drew in the last pass.
+    struct TOverlayCounts {
+        int32_t iAvoidedRoads = 0, iAvoidedAreas = 0, iAvoidedCrosses = 0, iVectorLines = 0, iVectorImages = 0,
+                iRasterImages = 0, iHighlightedRoads = 0, iMarkers = 0, iSpeedSigns = 0, iBorderRecords = 0;
+    };
+    const TOverlayCounts& OverlayCounts() const { return iOverlayCounts; }
+
     // The tile of textured perspective areas (set per area group).
     struct TTileState {
         TRect iRect;
@@ -213,7 +355,51 @@ private:
     int32_t LineSlot(int32_t aSlot) const { return iScheme.iLineColours[aSlot]; }
     int32_t Screen(int32_t aPixels) const { return aPixels << iShift; }
 
+    // ---- labels (MapRendererLabels.cpp)
+    void ResetLabels();
+    bool LabelsWanted() const;
+    void CollectLineLabel(TLineRec& aLine, const TPoint& aStart, const TPoint& aEnd, const TPoint* aInner,
+                          int32_t aCount, const TPoint* aWorld);
+    void SelectRoadLabels();
+    bool HasLabels() const;
+    void CollectNearbyNames();
+    // Room for a line's world points in the driving view (null elsewhere).
+    TPoint* LabelWorldBuffer(int32_t aCount);
+    // A run kept in world units on the screen (perspective: clipped and
+    // projected); false when nothing of it is in the picture.
+    bool RunOnScreen(const TLabelRun& aRun, TPoint& aA, TPoint& aB) const;
+    class TCandidateFit;
+    int32_t PhaseLabels(int32_t* aPhase, int32_t* aProgress);
+    bool PlaceOnScreen(const TPoint& aWorld, TPoint& aScreen) const;
+    void StartPlaces();
+    // The driving view's places: drawn through the kept labels, which are
+    // drawn again first at every pass.
+    int32_t DrawPlaceKept(const TNodeRec& aNode);
+    void RefreshKeptPlaceLabels();
+    // The node query of phases 185 (symbols) and 192 (places, aPlaces).
+    int32_t PhaseNodes(int32_t* aPhase, int32_t* aProgress, bool aPlaces);
+    void OfferNode(const TNodeRec& aNode, bool aPlaces);
+    int32_t PhasePlaceTable(int32_t* aPhase, int32_t* aProgress);
+
     // ---- members
+    CMapLabelTables iLabels;
+    CCanvas* iLabelCanvas = nullptr;
+    uint8_t* iShadeTable = nullptr;
+    int32_t iLabelIndex = 0;
+    TPoint* iLabelShape = nullptr;
+    int32_t iLabelShapeSize = 0;
+    TPoint* iLabelWorld = nullptr;
+    int32_t iLabelWorldSize = 0;
+    TSortedPlaceTable iPlaceTable;
+    struct TKeptPlace {
+        TNodeRec iNode;
+        bool iDrawn = false;
+    };
+    static constexpr int32_t KKeptPlaces = 32;
+    TKeptPlace iKeptPlaces[KKeptPlaces];
+    int32_t iKeptPlaceCount = 0;
+    int32_t iPlaceIndex = 0;
+    int32_t iPlaceSweep = 0;
     CSimpleArray<TPatchedRoundabout> iPatchedRoundabouts{64};
     CSimpleArray<TDrawLineCacheRec> iDeferredLines{16};
     MMapDrawSource* iMap = nullptr;
@@ -273,4 +459,37 @@ private:
     TPoint* iShapeScratch = nullptr;
     int32_t iShapeScratchSize = 0;
     CMapRenderCache iCache;
+    // ---- route state
+    int32_t PhaseRoute(int32_t* aPhase, int32_t* aProgress);
+    void DrawRouteMarks();
+    void DrawDestinationArrow();
+    void DrawHighlightSegment(const TPoint* aPoints, int32_t aCount, int32_t aType, int32_t aFlags, int32_t aColour);
+    // One road between two map nodes as a highlight of a type (0: the
+    // location-street colour); false when it cannot be read or lies away.
+    bool HighlightLine(int32_t aFrom, int32_t aTo, int32_t aType, int32_t aFlags, uint32_t aReference);
+    TPoint iLocationMarker{INT32_MAX, INT32_MAX};
+    TRect iLocationRoadBox;
+    TPoint iLocationRoadArrow;
+    void DrawTrafficChevrons();
+    struct TDestinationArrow {
+        TPoint iFrom, iTo, iBase;
+        int32_t iColour = -1;
+    };
+    TDestinationArrow iDestinationArrow;
+    TRouteSources iRouteSources;
+    TRouteWindow iRouteWindow;
+    TRouteCounts iRouteCounts;
+    int32_t iRouteMarkCarry = 0;
+    int32_t iRouteStage = 0;
+    struct TRouteMark {
+        TPoint iAt, iFrom, iTo;  // world
+    };
+    CSimpleArray<TRouteMark> iRouteMarks{64};
+    // ---- overlay state
+    TMapOverlaySources iOverlaySources;
+    CRasterOverlayList* iRasterList = nullptr;
+    int32_t iOverlayCovers = 0;
+    TOverlayCounts iOverlayCounts;
+    int32_t PhaseBorders(int32_t* aPhase, int32_t* aProgress);
+    int32_t iBorderNext = 0, iBorderOffset = 0, iBorderStage = 0;
 };

@@ -5,15 +5,25 @@
 
 #include "DataCore/Database/Data.h"
 #include "DataCore/Database/MemBlockPool.h"
+#include "device/HostValues.h"
+#include "foundation/active/Active.h"
+#include "graphics/GameFrame/FRAMECOMMON/ResourceHandler.h"
+#include "graphics/fonts/GlyphLists.h"
+#include "graphics/fonts/SpriteFont.h"
+#include "graphics/fonts/TrueTypeFont.h"
 #include "graphics/canvas/Canvas.h"
 #include "graphics/canvas/Palette.h"
 #include "render/renderer/MapRenderer.h"
+#include "render/renderer/RouteSources.h"
 #include "render/view/TiltedProjection.h"
+#include "tools/maprender/NodeChainRoute.h"
 
 namespace {
 constexpr int32_t KMaxDrawCalls = 100000;
 constexpr int32_t KPlaneRows = 240;
 constexpr int32_t KMaxSide = 2047;
+// The boxed road numbers are written in the 14-pixel font.
+constexpr int32_t KLabelFontSlot = 2;
 }  // namespace
 
 CMapRenderSession::CMapRenderSession()
@@ -24,6 +34,12 @@ CMapRenderSession::CMapRenderSession()
 
 CMapRenderSession::~CMapRenderSession() {
     delete iRenderer;
+    delete iFontManager;
+    delete[] iBuiltInFonts;
+    delete iPack;
+    delete iRoute;
+    delete iShapes;
+    delete iBorders;
     if (iData) iData->CloseMap();
     delete iData;
     delete iTarget;
@@ -71,10 +87,47 @@ bool CMapRenderSession::UseSource(MMapDrawSource* aSource, std::string& aError) 
     TMapRenderResources resources;
     resources.iMap = iSource;
     resources.iPerspective = iPerspective;
+    if (iFontManager) {
+        resources.iFonts = iMapFonts;
+        resources.iFontCount = KMapFonts;
+        resources.iLabelFont = iMapFonts[KLabelFontSlot];
+    }
     if (iRenderer->AttachResources(resources) != 0) {
         aError = "the renderer cannot read the map";
         return false;
     }
+    // The map's border lines, drawn when a view shows borders.
+    if (!iBorders) iBorders = new CDataBorderSource(*iData);
+    CMapRenderer::TMapOverlaySources overlays;
+    overlays.iBorders = iBorders;
+    iRenderer->SetMapOverlays(overlays);
+    return true;
+}
+
+bool CMapRenderSession::UseFonts(const std::string& aDataFolder, std::string& aError) {
+    if (iFontManager) return true;
+    const std::string folder = aDataFolder + (aDataFolder.empty() || aDataFolder.back() == '/' ? "" : "/");
+    Tbuf<512> path;
+    path.CopyZ((folder + "data.chk").c_str());
+    if (Trap([&] { iPack = CResourceHandler::NewL(path, 0, Tptr(""), nullptr); }) != 0 || !iPack) {
+        iPack = nullptr;
+        aError = "cannot read the main pack " + folder + "data.chk";
+        return false;
+    }
+    iBuiltInFonts = new CResourcebasedFont[fontlists::KFontSlotCount];
+    iFontManager = new CTrueTypeManager;
+    if (!iBuiltInFonts || !iFontManager) {
+        aError = "out of memory";
+        return false;
+    }
+    LoadResourceFonts(*iPack, iBuiltInFonts, fontlists::KFontSlotCount);
+    // The outline font is found in the data folder while the fonts are made.
+    TFolderHostValues host(folder.c_str());
+    MHostValues* previous = &HostValues();
+    SetHostValues(&host);
+    for (int32_t i = 0; i < KMapFonts; ++i) iMapFonts[i] = iFontManager->FontForSize(i, &iBuiltInFonts[i]);
+    SetHostValues(previous);
+    if (iRenderer) iRenderer->SetFonts(iMapFonts, KMapFonts, iMapFonts[KLabelFontSlot]);
     return true;
 }
 
@@ -102,9 +155,31 @@ bool CMapRenderSession::SetView(const TMapViewRequest& aRequest) {
     iOptions.iViewId = 1;
     iOptions.iPerspective = aRequest.iPerspective;
     iOptions.iNight = aRequest.iNight;
-    iOptions.iShowPoints = 0;
+    iOptions.iShowPoints = aRequest.iLabels && iFontManager ? 1 : 0;
+    iOptions.iDrivingView = aRequest.iDrivingView;
     iOptions.iShowBorders = 0;
     iOptions.SelectLayersForScale(iViewport, *iSource);
+    if (iRoute) iOptions.iRouteGeneration = iRoute->Generation();
+    return true;
+}
+
+bool CMapRenderSession::PlanRoute(const TPoint& aFrom, const TPoint& aTo, std::string& aError) {
+    if (!iData || !iRenderer) {
+        aError = "no map open";
+        return false;
+    }
+    if (!iShapes) iShapes = new CDataShapeReader(*iData);
+    if (!iRoute) iRoute = new CNodeChainRoute(*iData, *iShapes);
+    if (!iRoute->PlanBetween(aFrom, aTo)) {
+        aError = "no route between the two points";
+        return false;
+    }
+    CMapRenderer::TRouteSources sources;
+    sources.iRoute = iRoute;
+    sources.iInstructions = iRoute;
+    sources.iShapes = iShapes;
+    iRenderer->SetRouteSources(sources);
+    iOptions.iRouteGeneration = iRoute->Generation();
     return true;
 }
 

@@ -16,7 +16,14 @@ class CMapRenderer;
 class CMemBlockPool;
 class CPalette;
 class CPerspective;
+class CResourceHandler;
+class CResourcebasedFont;
+class CSpriteFont;
+class CTrueTypeManager;
 class MMapDrawSource;
+class CDataBorderSource;
+class CDataShapeReader;
+class CNodeChainRoute;
 
 // One view: the effective scale is world units per pixel x 4 (16 is about
 // 4.4 m per pixel north-south); the viewport uses zoom level 6.
@@ -28,11 +35,14 @@ struct TMapViewRequest {
     int32_t iWidth = 800;
     int32_t iHeight = 480;
     int32_t iNight = 0;
+    int32_t iLabels = 0;           // street names, road numbers and places (needs UseFonts)
+    int32_t iDrivingView = 0;      // the driving view's labels: near roads only, kept from pass to pass
 };
 
 class CMapRenderSession {
 public:
     static constexpr int32_t KZoomLevel = 6;
+    static constexpr int32_t KMapFonts = 9;
     static constexpr int32_t KPerspectiveShift = 3;
 
     CMapRenderSession();
@@ -45,14 +55,28 @@ public:
     // Draws through another view of the open map (a wrapper of it), or
     // through the map itself again with null.
     bool UseSource(MMapDrawSource* aSource, std::string& aError);
+    // The map fonts for labels: the built-in fonts of the main pack
+    // "data.chk" in aDataFolder, with the outline font of that folder for
+    // the characters they lack. False and a message when the pack cannot be
+    // read.
+    bool UseFonts(const std::string& aDataFolder, std::string& aError);
     // Sets the view: target size, viewport and options (the defaults of a
-    // map screen, without points, for the scale). False for a bad size.
+    // map screen for the scale, points and labels only when asked for).
+    // False for a bad size.
     bool SetView(const TMapViewRequest& aRequest);
     // A whole pass in one go (or in slices of the current clock): the phase
     // it ended in (242 when complete). aCalls counts the Draw calls.
     int32_t Render(int32_t aRedrawMode = 0, int32_t* aCalls = nullptr);
 
+    // A route between the map nodes nearest to two points (world), drawn
+    // from then on with its turns; false and a message when none is found.
+    bool PlanRoute(const TPoint& aFrom, const TPoint& aTo, std::string& aError);
+    CNodeChainRoute* Route() { return iRoute; }
+    CDataShapeReader* Shapes() { return iShapes; }
+
     CData& Map() { return *iData; }
+    // Map font aIndex (0 to 8) once UseFonts has made them.
+    CSpriteFont* Font(int32_t aIndex) const { return aIndex >= 0 && aIndex < KMapFonts ? iMapFonts[aIndex] : nullptr; }
     // The open map as the renderer sees it.
     MMapDrawSource& MapSource();
     CMapRenderer& Renderer() { return *iRenderer; }
@@ -76,10 +100,17 @@ private:
     CPerspective* iPerspective;
     CMapRenderer* iRenderer = nullptr;
     MMapDrawSource* iSource = nullptr;
+    CDataShapeReader* iShapes = nullptr;
+    CDataBorderSource* iBorders = nullptr;
+    CNodeChainRoute* iRoute = nullptr;
     TMapViewport iViewport;
     TMapViewOptions iOptions;
     TMapViewRequest iRequest;
     std::string iAttribution;
+    CResourceHandler* iPack = nullptr;
+    CResourcebasedFont* iBuiltInFonts = nullptr;
+    CTrueTypeManager* iFontManager = nullptr;
+    CSpriteFont* iMapFonts[KMapFonts] = {};
 };
 
 // maprender's command line: 0, or 1 with a message on aErr.

@@ -1,5 +1,5 @@
 // maprender MAP --center X,Y --scale S --rotation R [--perspective]
-//           [--night] --size WxH --out FILE.png
+//           [--night] [--route X1,Y1:X2,Y2] --size WxH [--labels DATA [--driving]] --out FILE.png
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -13,12 +13,15 @@ namespace {
 
 const char* const KUsage =
     "usage: maprender MAP [--center X,Y] [--scale S] [--rotation R] [--perspective] [--night]\n"
-    "                 [--size WxH] --out FILE.png\n"
+    "                 [--route X1,Y1:X2,Y2] [--size WxH] [--labels DATA [--driving]] --out FILE.png\n"
     "  MAP       a map folder (as mapc writes it)\n"
+    "  DATA      a data folder with the main pack data.chk: street names, road numbers and places\n"
+    "            are written on the map in its fonts; --driving: labels as the driving view chooses them\n"
     "  X,Y       the view's centre in 1/100,000 degree (longitude, latitude); default the map's centre\n"
     "  S         effective scale: world units per pixel x 4, 1 to 65535 (default 16, about 4.4 m a pixel)\n"
     "  R         rotation in hundredths of a degree (default 0)\n"
-    "  WxH       picture size, 1 to 2047 each (default 800x480)\n";
+    "  WxH       picture size, 1 to 2047 each (default 800x480)\n"
+    "  --route   a route from X1,Y1 to X2,Y2 (1/100,000 degree), drawn with its manoeuvre arrows\n";
 
 bool ParseInt(const char* aText, int32_t& aOut) {
     if (!aText || !*aText) return false;
@@ -41,7 +44,9 @@ bool ParsePair(const char* aText, char aSeparator, int32_t& aA, int32_t& aB) {
 
 int32_t MapRenderMain(int32_t aArgc, const char* const* aArgv, std::string& aOut, std::string& aErr) {
     TMapViewRequest request;
-    std::string map, out;
+    std::string map, out, data;
+    bool withRoute = false;
+    TPoint routeFrom, routeTo;
     for (int32_t i = 1; i < aArgc; ++i) {
         const std::string arg = aArgv[i];
         const char* value = i + 1 < aArgc ? aArgv[i + 1] : nullptr;
@@ -63,10 +68,24 @@ int32_t MapRenderMain(int32_t aArgc, const char* const* aArgv, std::string& aOut
             ok = value != nullptr;
             if (ok) out = value;
             ++i;
+        } else if (arg == "--labels") {
+            ok = value != nullptr;
+            if (ok) data = value;
+            request.iLabels = 1;
+            ++i;
+        } else if (arg == "--route") {
+            const char* colon = value ? std::strchr(value, ':') : nullptr;
+            ok = colon != nullptr && ParsePair(std::string(value, size_t(colon - value)).c_str(), ',', routeFrom.x,
+                                               routeFrom.y) &&
+                 ParsePair(colon + 1, ',', routeTo.x, routeTo.y);
+            withRoute = ok;
+            ++i;
         } else if (arg == "--perspective") {
             request.iPerspective = 1;
         } else if (arg == "--night") {
             request.iNight = 1;
+        } else if (arg == "--driving") {
+            request.iDrivingView = 1;
         } else if (!arg.empty() && arg[0] != '-' && map.empty()) {
             map = arg;
         } else {
@@ -84,6 +103,14 @@ int32_t MapRenderMain(int32_t aArgc, const char* const* aArgv, std::string& aOut
     CMapRenderSession session;
     std::string error;
     if (!session.Open(map, error)) {
+        aErr = "maprender: " + error + "\n";
+        return 1;
+    }
+    if (!data.empty() && !session.UseFonts(data, error)) {
+        aErr = "maprender: " + error + "\n";
+        return 1;
+    }
+    if (withRoute && !session.PlanRoute(routeFrom, routeTo, error)) {
         aErr = "maprender: " + error + "\n";
         return 1;
     }

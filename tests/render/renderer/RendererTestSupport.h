@@ -4,9 +4,12 @@
 #pragma once
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "DataCore/Database/MapDrawSource.h"
+#include "foundation/files/FileScanner.h"
+#include "foundation/text/Tdes.h"
 #include "platform/Clock.h"
 #include "render/renderer/MapRenderCache.h"
 #include "tests/graphics/CanvasTestSupport.h"
@@ -39,8 +42,18 @@ struct TForwardingSource : MMapDrawSource {
     void DrawingPassBegins() override { ++iBegun; iMap.DrawingPassBegins(); }
     void DrawingPassCompleted() override { ++iCompleted; iMap.DrawingPassCompleted(); }
     void DrawingPassAbandoned() override { ++iAbandoned; iMap.DrawingPassAbandoned(); }
+    void LineLabelIds(TLineRec& aLine, int32_t& aStreet, int32_t& aNumber) override {
+        iMap.LineLabelIds(aLine, aStreet, aNumber);
+    }
+    int32_t ReadLabelText(int32_t aName, int32_t aNumber, Tdes& aOut) override {
+        return iMap.ReadLabelText(aName, aNumber, aOut);
+    }
+    int32_t NodeNameId(const TNodeRec& aNode) override { return iMap.NodeNameId(aNode); }
+    int32_t LabelRegion() const override { return iRegion >= 0 ? iRegion : iMap.LabelRegion(); }
+    int32_t LaysTextInWords() const override { return iWords >= 0 ? iWords : iMap.LaysTextInWords(); }
 
     MMapDrawSource& iMap;
+    int32_t iRegion = -1, iWords = -1;  // -1: the map's own
     int32_t iPrebuilt = 0;
     int32_t iBegun = 0, iCompleted = 0, iAbandoned = 0;
 };
@@ -83,6 +96,15 @@ inline std::vector<TStoredPolyline> StoredPolylines(const CMapRenderCache& aCach
     }
     return out;
 }
+// The raster folders of a test: one folder.
+class TFolderAdder : public CFileScanner::MDirectoryAdder {
+public:
+    explicit TFolderAdder(std::string aFolder) : iFolder(std::move(aFolder)) {}
+    void AddDirectories(CFileScanner& aScanner) override { AddDirectory(aScanner, Tbuf<512>(iFolder.c_str())); }
+
+private:
+    std::string iFolder;
+};
 
 // The session's picture as a 16-bit test surface.
 inline void CopyPicture(const CMapRenderSession& aSession, canvastest::TSurface& aOut) {

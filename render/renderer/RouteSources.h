@@ -1,0 +1,122 @@
+// What the renderer reads of the planned route, its guidance instructions
+// and the traffic incidents. The route planner, the instruction builder and
+// the traffic manager each hand the renderer one of these views; the
+// renderer never reaches into them otherwise.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "foundation/geometry/Geometry.h"
+
+// One node of the route.
+struct TRouteNodeInfo {
+    int32_t iMapNode = -1;    // the map's node id
+    int32_t iDistance = 0;    // metres from the route's start
+    int32_t iNextNode = -1;   // the map node the route goes on to
+    uint8_t iLineClass = 0;   // road class of the line leaving the node
+    uint8_t iDirection = 0;   // bits 3 and 4: the two one-way directions
+};
+
+class MMapRouteSource {
+public:
+    static constexpr int32_t KNoLine = -9000;
+
+    virtual ~MMapRouteSource() = default;
+    virtual int32_t IsValid() const = 0;
+    virtual int32_t NodeCount() const = 0;
+    virtual int32_t Generation() const = 0;
+    virtual TRouteNodeInfo Node(int32_t aIndex) const = 0;
+    // The map line from route node aIndex to the next, or KNoLine.
+    virtual int32_t LineToNext(int32_t aIndex) const = 0;
+    // The route's start and end on the road, with the index of the shape
+    // piece of the first (last) line they lie on and their offsets (metres
+    // from that line's start).
+    virtual TPoint StartPoint() const = 0;
+    virtual int32_t StartShapePosition() const = 0;
+    virtual int32_t StartOffset() const = 0;
+    virtual TPoint EndPoint() const = 0;
+    virtual int32_t EndShapePosition() const = 0;
+    virtual int32_t EndOffset() const = 0;
+    // The destination's own position (off the road), and the departure's
+    // (the point that was entered; the route starts on the road near it).
+    virtual TPoint Destination() const = 0;
+    virtual TPoint Departure() const = 0;
+    // The route position of the line aFrom -> aTo (map nodes), or negative
+    // when the route does not use it.
+    virtual int32_t RoutePositionOfLine(int32_t aFromNode, int32_t aToNode) const = 0;
+};
+
+// One guidance instruction: the stretch of route nodes its manoeuvre spans.
+struct TInstruction {
+    static constexpr uint8_t KMergedWithPrevious = 0x10;
+    int32_t iFirstNode = 0;  // route node indexes
+    int32_t iLastNode = 0;
+    uint8_t iFlags = 0;
+    uint8_t iKind = 0;
+    uint8_t iSecondKind = 0;
+    int32_t iHeading = 0;
+    TRect iBox;              // world
+};
+
+class MMapInstructionSource {
+public:
+    virtual ~MMapInstructionSource() = default;
+    virtual int32_t InstructionCount() const = 0;
+    // Index -1 is the departure. false for an index out of range.
+    virtual bool Instruction(int32_t aIndex, TInstruction& aOut) const = 0;
+};
+
+// One traffic incident as the map draws it: a run of map nodes.
+struct TTrafficIncident {
+    int32_t iClass = 0;        // 1 to 5
+    TRect iBox;                // world
+    const int32_t* iNodes = nullptr;
+    int32_t iNodeCount = 0;
+    int32_t iStartPosition = 0;  // metres into the first and last line
+    int32_t iEndPosition = 0;
+    int32_t iIcon = -1;
+};
+
+class MMapTrafficSource {
+public:
+    virtual ~MMapTrafficSource() = default;
+    virtual int32_t IncidentCount() const = 0;
+    virtual bool Incident(int32_t aIndex, TTrafficIncident& aOut) const = 0;
+};
+
+// One line leaving a node, as the route and location drawing read it.
+struct TMapLineEnd {
+    int32_t iTo = -1;       // the node at the other end
+    uint8_t iClass = 0;     // low 4 bits road class, high 4 bits form of way
+    uint32_t iFlags = 0;    // bits 3 and 4: the one-way directions
+    int32_t iLength = 0;    // metres
+};
+
+// The map as the route, location and junction drawing read it: node
+// positions, the lines at a node and the shape of the line joining two
+// nodes. The open map implements it beside its draw source.
+class MMapShapeReader {
+public:
+    virtual ~MMapShapeReader() = default;
+    // false when the node cannot be read.
+    virtual bool NodePosition(int32_t aNode, TPoint& aOut) = 0;
+    // The shape from node aFrom to node aTo as absolute world points, both
+    // ends included (at least 2), with each point's map level when aLevels
+    // is given (0 when the map has none); false when the nodes are not
+    // joined or the shape cannot be read.
+    virtual bool LineShape(int32_t aFrom, int32_t aTo, std::vector<TPoint>& aOut,
+                           std::vector<int8_t>* aLevels = nullptr) = 0;
+    // The node's lines in line-index order (a road reference's index), or
+    // a negative code.
+    virtual int32_t NodeLines(int32_t aNode, std::vector<TMapLineEnd>& aOut) = 0;
+    // The road class (low 4 bits) and form of way of a line; -1 when none.
+    int32_t LineClass(int32_t aFrom, int32_t aTo) {
+        std::vector<TMapLineEnd> lines;
+        NodeLines(aFrom, lines);
+        for (const TMapLineEnd& line : lines)
+            if (line.iTo == aTo) return line.iClass;
+        return -1;
+    }
+    // 1 where traffic keeps to the left.
+    virtual int32_t IsLeftHandTraffic(const TPoint& aPoint) = 0;
+};
