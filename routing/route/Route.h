@@ -62,6 +62,7 @@ struct TRoutePoint {
     int32_t iNode = -1;
     int32_t iSecondNode = -1;
     int32_t iShapeIndex = -1;
+    int32_t iCityRadius = 0;  // metres, of the city a kind-1 point names; 0 unknown
     bool IsNodeLike() const { return iKind == ENode || iKind == EStreet || iKind == EAddressPoint; }
 };
 
@@ -160,6 +161,10 @@ public:
     void ClearVias();
     int32_t AddVia(const TRoutePoint& aVia);
     int32_t AppendVia(const TDriveBy& aVia);  // 0, or -4 (the array unchanged)
+    // A via on a line of a street: the first route stretch along that street
+    // from aStart on gives aIndex and the via moves to the stretch's middle.
+    // 0 (aIndex untouched when the route does not take the street), -4, -9000.
+    int32_t PlaceOnStreetStretch(TRoutePoint& aVia, int32_t aStart, int32_t& aIndex);
     int32_t HasMarkedLine() const { return iMarkedLine; }
     int32_t BlockCount() const { return iBlockCount; }
     const TRect* BlockRects() const { return iBlockRects; }
