@@ -5,11 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <string>
 
+#include "tests/support/GoldenText.h"
 #include "tests/DataCore/FixtureMapSupport.h"
 #include "tools/routeinfo/RouteInfo.h"
 
@@ -53,19 +52,8 @@ TEST(RouteInfoTable, NodesOfADrawnMap) {
     EXPECT_NEAR(length, 400, 4);
     EXPECT_EQ(time, length * 360 / speed);
 
-    std::ofstream("routeinfo-nodes.txt", std::ios::binary) << table;
-    const std::string expectedPath = std::string(NAV_SOURCE_DIR) + "/tests/golden/routing/routeinfo-nodes.txt";
-    const char* accept = std::getenv("NAV_ACCEPT_GOLDEN");
-    if (accept && std::string(accept) == "1") {
-        std::ofstream(expectedPath, std::ios::binary) << table;
-        return;
-    }
-    std::ifstream in(expectedPath, std::ios::binary);
-    ASSERT_TRUE(in) << "no expected file " << expectedPath;
-    std::stringstream expected;
-    expected << in.rdbuf();
-    EXPECT_EQ(table, expected.str()) << "the table differs from " << expectedPath
-                                     << "; this run's is routeinfo-nodes.txt beside the tests (diff them)";
+    test::ExpectGoldenText(table, std::string(NAV_SOURCE_DIR) + "/tests/golden/routing/routeinfo-nodes.txt",
+                           "routeinfo-nodes.txt");
 }
 
 } // namespace
