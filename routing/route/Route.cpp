@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <climits>
 #include <new>
+#include <unordered_set>
 #include <vector>
 
 #include "DataCore/Database/Lines.h"
@@ -189,11 +190,116 @@ int32_t CRouteBase::AddVia(const TRoutePoint& aVia) {
             --reached;
         }
     }
+    if (c.iKind == TRoutePoint::EAddressOnLine) {
+        const int32_t placed = PlaceOnStreetStretch(c, s, e);
+        if (placed < 0) return placed;
+        reached = e;
+    } else if (c.iKind == TRoutePoint::ENode && r > 0) {
+        // A city: reached once the route comes within its radius, bounded by
+        // twice the nearest node's distance and never below 2.5 km.
+        const int32_t radius = std::max(std::min(c.iCityRadius, r > INT32_MAX / 2 ? INT32_MAX : 2 * r), 2500);
+        if (radius >= r && e > 0) {
+            for (int32_t i = 0; i < e; ++i) {
+                if (!ReadNodeRecord(node, i)) return KErrMapRead;
+                if (MapDistance(TPoint(node.iX, node.iY), c.iPoint) <= radius) {
+                    reached = i - 1;
+                    break;
+                }
+            }
+        }
+    }
     TDriveBy via;
     via.iPoint = c;
     via.iNodeIndex = e;
     via.iReachedFrom = reached;
     return AppendVia(via);
+}
+
+namespace {
+constexpr int32_t KShapeCapacity = 300;
+// A street larger than this is not followed further.
+constexpr size_t KStreetNodeLimit = 4096;
+
+// The street-name id of the line between two nodes, -1 none or unjoined.
+int32_t StreetOfLine(MRouteMap& aMap, const TNodeRec& aA, int32_t aB, int32_t& aLength) {
+    TLineRec line;
+    const int32_t index = aMap.ReadLineTo(line, aA, aB, ELineReadPlain);
+    aLength = line.iLength;
+    const int32_t name = index >= 0 ? line.iNameId : -1;
+    aMap.ReleaseLine(line);
+    return index == KErrMapRead ? KErrMapRead : name;
+}
+} // namespace
+
+int32_t CRouteBase::PlaceOnStreetStretch(TRoutePoint& aVia, int32_t aStart, int32_t& aIndex) {
+    MRoadGraph& graph = iMap->Graph();
+    TNodeRec node, other;
+    int32_t length = 0;
+    if (!graph.ReadNode(aVia.iNode, &node)) return 0;
+    const int32_t street = StreetOfLine(*iMap, node, aVia.iSecondNode, length);
+    if (street == KErrMapRead) return KErrMapRead;
+    if (street < 0) return 0;
+    // Every node of the street's lines joined to the via's line.
+    std::unordered_set<int32_t> marked;
+    std::vector<int32_t> open;
+    try {
+        marked.insert(aVia.iNode);
+        marked.insert(aVia.iSecondNode);
+        open = {aVia.iNode, aVia.iSecondNode};
+        TLineRec lines[KMaxNodeLines];
+        while (!open.empty() && marked.size() < KStreetNodeLimit) {
+            const int32_t at = open.back();
+            open.pop_back();
+            if (!graph.ReadNode(at, &node)) return KErrMapRead;
+            const int32_t count = graph.ReadNodeLines(node, ELineReadPlain, lines, KMaxNodeLines);
+            if (count < 0) return KErrMapRead;
+            for (int32_t k = 0; k < count; ++k) {
+                const int32_t to = lines[k].iTo;
+                if (to < 0 || marked.count(to)) continue;
+                const int32_t name = StreetOfLine(*iMap, node, to, length);
+                if (name == KErrMapRead) return KErrMapRead;
+                if (name != street) continue;
+                marked.insert(to);
+                open.push_back(to);
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        return KErrNoMemory;
+    }
+    // The first route segment on the street, then as far as the street goes.
+    const auto onStreet = [&](int32_t aI, int32_t& aLength) -> int32_t {
+        if (!marked.count(int32_t(iNodes[aI].iNodeId)) || !marked.count(int32_t(iNodes[aI + 1].iNodeId))) return 0;
+        if (!ReadNodeRecord(node, aI)) return KErrMapRead;
+        const int32_t name = StreetOfLine(*iMap, node, int32_t(iNodes[aI + 1].iNodeId), aLength);
+        return name == KErrMapRead ? KErrMapRead : name == street;
+    };
+    int32_t first = -1, stretch = 0;
+    std::vector<int32_t> lengths;
+    for (int32_t i = std::max(aStart, 0); i + 1 < iNodeCount; ++i) {
+        const int32_t on = onStreet(i, length);
+        if (on < 0) return on;
+        if (on) {
+            if (first < 0) first = i;
+            lengths.push_back(length);
+            stretch += length;
+        } else if (first >= 0) {
+            break;
+        }
+    }
+    if (first < 0) return 0;
+    aIndex = first;
+    // The via moves to the middle of the stretch.
+    int32_t passed = 0, k = 0;
+    while (k + 1 < int32_t(lengths.size()) && 2 * (passed + lengths[k]) <= stretch) passed += lengths[k++];
+    const int32_t at = first + k;
+    if (!ReadNodeRecord(node, at) || !ReadNodeRecord(other, at + 1)) return KErrMapRead;
+    TPoint shape[KShapeCapacity];
+    const int32_t count = iMap->ReadShape(node, other, shape, KShapeCapacity);
+    if (count < 2) return KErrMapRead;
+    aVia.iNode = node.iId;
+    aVia.iSecondNode = other.iId;
+    aVia.iShapeIndex = PointAlongPolyline(aVia.iPoint, shape, count, stretch / 2 - passed, -1, nullptr, nullptr);
+    return 0;
 }
 
 int32_t CRouteBase::AppendVia(const TDriveBy& aVia) {

@@ -62,6 +62,9 @@ struct TRoutePoint {
     int32_t iNode = -1;
     int32_t iSecondNode = -1;
     int32_t iShapeIndex = -1;
+    int32_t iCityRadius = 0;  // metres, of the city a kind-1 point names; 0 unknown
+    int32_t iHouseNumber = -1;  // -1 none
+    uint8_t iSide = 0x80;       // 1 left, 0 right of iNode -> iSecondNode; top bit: not known
     bool IsNodeLike() const { return iKind == ENode || iKind == EStreet || iKind == EAddressPoint; }
 };
 
@@ -160,6 +163,17 @@ public:
     void ClearVias();
     int32_t AddVia(const TRoutePoint& aVia);
     int32_t AppendVia(const TDriveBy& aVia);  // 0, or -4 (the array unchanged)
+    // A via on a line of a street: the first route stretch along that street
+    // from aStart on gives aIndex and the via moves to the stretch's middle.
+    // 0 (aIndex untouched when the route does not take the street), -4, -9000.
+    int32_t PlaceOnStreetStretch(TRoutePoint& aVia, int32_t aStart, int32_t& aIndex);
+    // Side (1 left, 0 right of the way driven) and approach point of the
+    // destination, from its own side or from where it was entered.
+    void SetDestinationSide();
+    int32_t DestinationSide() const { return iDestinationSide; }
+    const TPoint& ApproachPoint() const { return iApproachPoint; }
+    const TPoint& DeparturePointOnRoad() const { return iDeparturePoint; }
+    const TPoint& DestinationPointOnRoad() const { return iDestinationPoint; }
     int32_t HasMarkedLine() const { return iMarkedLine; }
     int32_t BlockCount() const { return iBlockCount; }
     const TRect* BlockRects() const { return iBlockRects; }

@@ -161,7 +161,24 @@ int32_t CRouteInfoBuilder::InitFromRoads(const TRoutePoint& aDeparture, const TR
         TLineRec line;
         if (GetLineToNext(line, i, ELineReadPlain) < 0) return Fail(0, KErrMapRead);
     }
-    iApproachPoint = iDestination.iEntered != iDestination.iPoint ? iDestinationPoint : iDestination.iEntered;
+    // An address found on a line stands for a point well inside that line:
+    // half way along a short one, else 100 m from the end the route meets.
+    for (const bool destination : {false, true}) {
+        const TRoutePoint& end = destination ? iDestination : iDeparture;
+        if (end.iKind != TRoutePoint::EAddressOnLine) continue;
+        const int32_t from = destination ? last - 1 : 0;
+        TNodeRec a, b;
+        TPoint shape[KShapeCapacity];
+        const int32_t length = FullLineLength(from);
+        if (length < 0 || !ReadNodeRecord(a, from) || !ReadNodeRecord(b, from + 1)) return Fail(0, KErrMapRead);
+        const int32_t count = iMap->ReadShape(a, b, shape, KShapeCapacity);
+        if (count < 2) return Fail(0, KErrMapRead);
+        const int32_t along = length < 201 ? length / 2 : destination ? 100 : length - 100;
+        TPoint& point = destination ? iDestinationPoint : iDeparturePoint;
+        (destination ? iDestinationOffset : iDepartureOffset) =
+            PointAlongPolyline(point, shape, count, along, -1, nullptr, nullptr);
+    }
+    SetDestinationSide();
     ClearVias();
     for (int32_t v = 0; v < aViaCount; ++v) {
         if (AddVia(aVias[v]) != 0) {
@@ -176,6 +193,35 @@ int32_t CRouteInfoBuilder::InitFromRoads(const TRoutePoint& aDeparture, const TR
     iTotalSlowLength = 0;
     iRunLength = iRunTime = iRunSlowDelay = iRunSlowLength = iRunProfileDelay = 0;
     return 0;
+}
+
+void CRouteBase::SetDestinationSide() {
+    const TRoutePoint& d = iDestination;
+    iDestinationSide = -1;
+    iApproachPoint = iDestinationPoint;
+    if (d.iEntered != d.iPoint || iNodeCount < 2) return;
+    const int32_t last = iNodeCount - 1;
+    if (d.iHouseNumber >= 0 && !(d.iSide & 0x80)) {
+        // The side the address lies on, turned when its line runs against the route.
+        const bool against = d.iNode == int32_t(iNodes[last].iNodeId) && d.iSecondNode == int32_t(iNodes[last - 1].iNodeId);
+        iDestinationSide = against ? 1 - (d.iSide & 1) : (d.iSide & 1);
+        iApproachPoint = d.iEntered;
+        return;
+    }
+    // Else the side of the last line the entered point lies on, when it is
+    // far enough off the line to tell.
+    TNodeRec a, b;
+    TPoint shape[KShapeCapacity];
+    if (!ReadNodeRecord(a, last - 1) || !ReadNodeRecord(b, last)) return;
+    const int32_t count = iMap->ReadShape(a, b, shape, KShapeCapacity);
+    if (count < 2) return;
+    TPoint nearest;
+    int32_t piece = 0;
+    const int32_t off = NearestPointOnPolylineWithOffsets(d.iEntered, shape, count, &nearest, &piece, nullptr, nullptr);
+    if (off <= 3) return;
+    iDestinationSide =
+        SignedAngleDifference(MapBearing(shape[piece], shape[piece + 1]), MapBearing(nearest, d.iEntered)) > 0 ? 1 : 0;
+    iApproachPoint = d.iEntered;
 }
 
 void CRouteBase::InsertLineIndexEntry(TRoadID aRoad, int32_t aMark, int32_t aNode, int32_t aEntries) {
