@@ -711,6 +711,181 @@ int32_t CRouteFinder::ReseedFromGoalSide() {
     return KErrNone;
 }
 
+// ---------------------------------------------------------------- escape pass
+
+namespace {
+
+constexpr int32_t KEscapeLimit = 3184;
+constexpr int32_t KEscapeSlice = 256;
+
+bool EscapeAfter(const auto& aA, const auto& aB) {
+    return aA.iKey != aB.iKey ? aA.iKey > aB.iKey : aA.iCost > aB.iCost;
+}
+
+}  // namespace
+
+void CRouteFinder::EndEscape() {
+    iEscape.clear();
+    iEscapeActive = false;
+    ClearClosed(true);
+}
+
+int32_t CRouteFinder::PrepareEscape() {
+    // The pass runs against the search direction: it follows a line from a
+    // node when the line can be driven towards that node.
+    const uint32_t towards = iMode.iForward ? KSearchLineNoBackward : KSearchLineNoForward;
+    auto raise = [this](int32_t aFrom, int32_t aTo, uint32_t aValue) {
+        for (int32_t l = aFrom; l >= aTo && l >= 0; --l)
+            if (l < 6 && iTargetRadii.iRadius[l] != KUnlimited)
+                iTargetRadii.iRadius[l] = std::max(iTargetRadii.iRadius[l], aValue);
+    };
+    if (!iEscapeActive) {
+        // Nothing to widen when no level below the top is limited.
+        iEscapeGoalLevel = -1;
+        for (int32_t l = std::max(iMinLevel, 0); l <= 4 && iEscapeGoalLevel < 0; ++l)
+            if (iTargetRadii.iRadius[l] != KUnlimited) iEscapeGoalLevel = l;
+        if (!iSwitches.iHierarchy || iEscapeGoalLevel < 0) return 0;
+        ClearClosed(true);
+        iEscape.clear();
+        iEscapeLevel = 5;
+        const TSearchPoint& t = TargetPoint();
+        const uint32_t start = iLegDistance;
+        TNodeRec rec;
+        TLineRec lines[KMaxNodeLines];
+        if (t.iKind == TSearchPoint::KOnLine) {
+            const int32_t count = ReadLines(t.iFirst, rec, lines);
+            if (count < 0) return KErrMapRead;
+            int32_t k = -1;
+            for (int32_t j = 0; j < count && k < 0; ++j)
+                if (lines[j].iTo == t.iSecond) k = j;
+            if (k < 0) return KErrMapRead;
+            const uint32_t f = SearchLineFlags(*iMap, lines[k]);
+            const bool closed = (f & 0x18) == 0x18;
+            iEscapeLevel = lines[k].iLevel;
+            // Forward: the ends the line leads from to the point; backward:
+            // the ends reached from it.
+            const bool fromSecond = closed || !(f & (iMode.iForward ? KSearchLineNoBackward : KSearchLineNoForward));
+            const bool fromFirst = closed || !(f & (iMode.iForward ? KSearchLineNoForward : KSearchLineNoBackward));
+            const bool access = (f & KSearchLineAccessOnly) != 0;
+            if (fromSecond) iEscape.push_back({start, 0, t.iSecond, t.iFirst, closed, access});
+            if (fromFirst) iEscape.push_back({start, 0, t.iFirst, t.iSecond, closed, access});
+        } else {
+            const int32_t count = ReadLines(t.iNode, rec, lines);
+            if (count < 0) return KErrMapRead;
+            bool restricted = true, access = true;
+            for (int32_t k = 0; k < count; ++k) {
+                const uint32_t f = SearchLineFlags(*iMap, lines[k]);
+                if (f & towards) continue;
+                restricted = false;
+                if (!(f & KSearchLineAccessOnly)) access = false;
+                iEscapeLevel = std::min<int32_t>(iEscapeLevel, lines[k].iLevel);
+            }
+            iEscape.push_back({start, 0, t.iNode, -1, restricted, access});
+        }
+        if (iEscapeLevel == 0) {
+            EndEscape();
+            return 0;
+        }
+        std::make_heap(iEscape.begin(), iEscape.end(), EscapeAfter<TEscapeLabel, TEscapeLabel>);
+        iEscapeActive = true;
+        iEscapeCount = 0;
+    }
+    const TPoint& far = iMode.iForward ? iPoints[iLeg].iPoint : iPoints[iLeg + 1].iPoint;
+    while (iEscapeCount < KEscapeLimit && !iEscape.empty()) {
+        std::pop_heap(iEscape.begin(), iEscape.end(), EscapeAfter<TEscapeLabel, TEscapeLabel>);
+        TEscapeLabel label = iEscape.back();
+        iEscape.pop_back();
+        ++iEscapeCount;
+        TNodeRec rec;
+        TLineRec lines[KMaxNodeLines];
+        const int32_t count = ReadLines(label.iNode, rec, lines);
+        if (count < 0) return KErrMapRead;
+        iStats.iLinesRead += count;
+        uint32_t flags[KMaxNodeLines];
+        for (int32_t k = 0; k < count; ++k) {
+            flags[k] = SearchLineFlags(*iMap, lines[k]);
+            if (!(flags[k] & towards)) {
+                label.iRestricted = false;
+                if (!(flags[k] & KSearchLineAccessOnly)) label.iAccessOnly = false;
+            }
+        }
+        const uint32_t nodeDistance = static_cast<uint32_t>(MapDistance(NodePoint(rec), iTargetPoint));
+        for (int32_t k = 0; k < count; ++k) {
+            const TLineRec& line = lines[k];
+            if (RoadClass(line) > KMaxClassFollowed || line.iLevel > iEscapeLevel) continue;
+            if ((flags[k] & towards) && !label.iRestricted) continue;
+            if ((flags[k] & KSearchLineAccessOnly) && !label.iAccessOnly) continue;
+            if (line.iTo == label.iPredecessor && count > 1) continue;
+            if (k < 6) {
+                if (iClosed[k].IsSet(static_cast<uint32_t>(label.iNode))) continue;
+                iClosed[k].Set(static_cast<uint32_t>(label.iNode));
+            }
+            if (line.iLevel < iEscapeLevel) {
+                raise(iEscapeLevel, line.iLevel + 1, std::max(nodeDistance, label.iCost / 2) + 1500);
+                iEscapeLevel = line.iLevel;
+                if (iEscapeLevel <= iEscapeGoalLevel) {
+                    EndEscape();
+                    return 0;
+                }
+            }
+            TNodeRec to;
+            if (!iMap->ReadNode(line.iTo, &to)) return KErrMapRead;
+            const uint32_t cost = label.iCost + line.iLength;
+            const uint32_t d = static_cast<uint32_t>(MapDistance(NodePoint(to), far));
+            iEscape.push_back({cost + d, cost, line.iTo, label.iNode, label.iRestricted, label.iAccessOnly});
+            std::push_heap(iEscape.begin(), iEscape.end(), EscapeAfter<TEscapeLabel, TEscapeLabel>);
+        }
+        if (iEscapeCount % KEscapeSlice == 0) return 1;
+    }
+    if (!iEscape.empty()) {
+        // The limit reached short of the level: every level below widens to
+        // the farthest label's reach.
+        const TEscapeLabel* farthest = &iEscape[0];
+        for (const TEscapeLabel& l : iEscape)
+            if (l.iCost > farthest->iCost) farthest = &l;
+        TNodeRec pred;
+        uint32_t d = 0;
+        if (farthest->iPredecessor >= 0 && iMap->ReadNode(farthest->iPredecessor, &pred))
+            d = static_cast<uint32_t>(MapDistance(NodePoint(pred), iTargetPoint));
+        raise(iEscapeLevel, 1, std::max(d, farthest->iCost / 2) + 1500);
+    }
+    EndEscape();
+    return 0;
+}
+
+int32_t CRouteFinder::DirectGoal() {
+    const TSearchPoint& o = OriginPoint();
+    const TSearchPoint& t = TargetPoint();
+    if (t.iKind != TSearchPoint::KNode || o.iKind != TSearchPoint::KOnLine) return 0;
+    if (t.iNode != o.iFirst && t.iNode != o.iSecond) return 0;
+    // The seeded labels stand at the ends the line may be driven to (in the
+    // search's sense); one on the target node is the goal.
+    TRouteLabel found{};
+    bool have = false;
+    for (int32_t i = 0; i < iOpen->Count(); ++i) {
+        const TRouteLabel* l = iOpen->At(i);
+        if (static_cast<int32_t>(l->NodeId()) == t.iNode && (!have || l->iCost < found.iCost)) {
+            found = *l;
+            have = true;
+        }
+    }
+    if (!have) return 0;
+    if (IsLastLeg()) {
+        iBestGoal = found;
+        iBestGoalCost = found.iCost;
+        iGoalNode = t.iNode;
+        iGoalLink = static_cast<int32_t>(found.TreeEntry());
+        iTree->AddChildren(found.TreeEntry(), 1);
+    } else if (!KeepGoalLabel(found)) {
+        return KErrNoMemory;
+    }
+    while (TRouteLabel* l = iOpen->RemoveLast()) {
+        DropLabel(*l, this);
+        iOpen->Free(l);
+    }
+    return 1;
+}
+
 // ---------------------------------------------------------------- avoided lines
 
 bool CRouteFinder::IsPointInAvoidedArea(int32_t aArea, const TSearchPoint& aPoint) {
@@ -877,6 +1052,21 @@ void CRouteFinder::OnLabelSettled() {
     if (e > 0 && e * e / 1000 > iProgress) iProgress = e * e / 1000;
 }
 
+bool CRouteFinder::StepRepeated(uint32_t aEntry, int32_t aFrom, int32_t aTo) const {
+    constexpr int32_t KLookBack = 24;
+    int32_t seen = 0;
+    uint32_t child = aEntry;
+    for (int32_t i = 0; i < KLookBack && child != KNoTreeEntry; ++i) {
+        const uint32_t parent = iTree->At(child).Parent();
+        if (parent == KNoTreeEntry) break;
+        if (iTree->At(parent).iNode == static_cast<uint32_t>(aFrom) &&
+            iTree->At(child).iNode == static_cast<uint32_t>(aTo) && ++seen >= 2)
+            return true;
+        child = parent;
+    }
+    return false;
+}
+
 int32_t CRouteFinder::KeepGoalLabel(TRouteLabel& aLabel) {
     if (!iGoalSide) {
         iGoalSide = new CEstimateArray(nullptr, false);
@@ -985,6 +1175,9 @@ int32_t CRouteFinder::ExpandSlice() {
             TRestrictionOutcome outcome;
             ApplyPendingRestrictions(iPending, iPendingCount, p, context, outcome);
             if (outcome.iSkip) continue;
+            // Several restrictions in play can keep a loop alive: a step
+            // already taken twice among the last 24 is not taken again.
+            if (iPendingCount > 1 && StepRepeated(static_cast<uint32_t>(cur), node, line.iTo)) continue;
             iAttachCount = 0;
             for (int32_t i = 0; i < outcome.iAttached; ++i) iAttach[iAttachCount++] = outcome.iAttach[i];
             const uint32_t lineIndex = outcome.iUntracked ? KNoLineIndex : static_cast<uint32_t>(p);
@@ -1169,8 +1362,19 @@ int32_t CRouteFinder::Step(int32_t* aWork, int32_t* aRemaining, int32_t* aPercen
     switch (iState) {
         case 0:
             SetUpLeg();
-            iAvoidCursor = 0;
-            iState = 3;
+            iState = 2;
+            break;
+        case 2:
+            r = PrepareEscape();
+            if (r < 0) {
+                Fail(r);
+                report();
+                return r;
+            }
+            if (r == 0) {
+                iAvoidCursor = 0;
+                iState = 3;
+            }
             break;
         case 3:
             if (MarkAvoidedAreas() == 0) {
@@ -1211,6 +1415,13 @@ int32_t CRouteFinder::Step(int32_t* aWork, int32_t* aRemaining, int32_t* aPercen
             }
             iLegsStarted += iLegDistance;
             iState = 8;
+            r = DirectGoal();
+            if (r < 0) {
+                Fail(r);
+                report();
+                return r;
+            }
+            if (r == 1) EndLeg();
             break;
         case 8:
             r = ExpandSlice();

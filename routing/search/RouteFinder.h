@@ -156,6 +156,14 @@ private:
     bool IsPointInAvoidedArea(int32_t aArea, const TSearchPoint& aPoint);
     bool IsPointOnAvoidedEntry(int32_t aEntry, const TSearchPoint& aPoint);
     int32_t SeedOrigin();
+    // The search outward from the target against the search direction that
+    // widens the target side's level radii until a road of the level the
+    // leg is allowed to end on is met: 1 more work, 0 done, or an error.
+    int32_t PrepareEscape();
+    void EndEscape();
+    // A target node at an end of the origin's line, reached by the seeded
+    // labels themselves: the leg needs no expansion. 1 when found.
+    int32_t DirectGoal();
     int32_t SeedLabel(uint32_t aTreeIndex, const TNodeRec& aNode, uint32_t aCost, int32_t aLevel,
                       const int32_t* aWords, int32_t aWordCount);
     int32_t ReseedFromGoalSide();
@@ -165,6 +173,9 @@ private:
     TRouteLabel* PushLabel(TRouteLabel& aLabel);
     int32_t PruneOpenList();
     int32_t KeepGoalLabel(TRouteLabel& aLabel);
+    // 1 when the tree above aEntry already steps from aFrom to aTo twice
+    // within its last 24 entries.
+    bool StepRepeated(uint32_t aEntry, int32_t aFrom, int32_t aTo) const;
     void EndLeg();
     int32_t ExtractPath();
     // A run without a goal may still deliver the route to the closest point
@@ -267,6 +278,18 @@ private:
     int32_t iExpansionCounter = 0;
     uint32_t iPushCounter = 0;
     int32_t iSettled = 0;
+
+    // The escape pass, kept across steps.
+    struct TEscapeLabel {
+        uint32_t iKey, iCost;
+        int32_t iNode, iPredecessor;
+        bool iRestricted, iAccessOnly;
+    };
+    std::vector<TEscapeLabel> iEscape;
+    bool iEscapeActive = false;
+    int32_t iEscapeCount = 0;
+    int32_t iEscapeLevel = 5;
+    int32_t iEscapeGoalLevel = 0;
 
     TLevelRadii iOriginRadii{};
     TLevelRadii iTargetRadii{};

@@ -98,6 +98,46 @@ TEST(RouteFinderCases, RoadsTakenByRule) {
     }
 }
 
+// A destination at the end of the start's line, driveable towards it, is
+// reached by the start's own labels: no expansion at all. Against the
+// line's way, or heading off, the search runs as usual.
+TEST(RouteFinderCases, DestinationAtTheEndOfTheStartLine) {
+    test::TFixtureMapData map(R"(
+        a   b   c
+            |
+            d
+    )", "ab residential\nbc residential\nbd residential oneway\n");
+    ASSERT_TRUE(map.IsOpen()) << map.Error();
+    // The search runs from the destination when backward: there the
+    // departure is the node and the destination lies on the line.
+    struct TCase {
+        const char* iWhat;
+        TSearchPoint iFrom, iTo;
+        int32_t iForward;
+        bool iDirect;
+        const char* iRoads;
+    };
+    const TCase cases[] = {
+        {"heading for b", OnLine(map, 'a', 'b', 1), AtNode(map, 'b'), 1, true, "ab"},
+        {"either way on the line", OnLine(map, 'a', 'b', 0), AtNode(map, 'a'), 1, true, "ba"},
+        {"from b to a point heading for a", AtNode(map, 'b'), OnLine(map, 'a', 'b', -1), 0, true, "ba"},
+        {"from b down the one-way line", AtNode(map, 'b'), OnLine(map, 'b', 'd', 0), 0, true, "bd"},
+        {"heading away from b: a turn at the dead end a", OnLine(map, 'a', 'b', -1), AtNode(map, 'b'), 1, false,
+         "bab"},
+        {"against the one-way line: no route", OnLine(map, 'b', 'd', 0), AtNode(map, 'b'), 1, false, ""},
+    };
+    for (const TCase& c : cases) {
+        TRouteSearchSettings settings;
+        CRouteFinder finder(map.Data().BlockPool());
+        ASSERT_EQ(finder.Init(map.Data(), settings), 0);
+        finder.Switches().iForwardSearch = c.iForward;
+        const int32_t r = RunSearch(finder, c.iFrom, c.iTo);
+        EXPECT_EQ(r, *c.iRoads ? CRouteFinder::KFound : CRouteFinder::KNoRoute) << c.iWhat;
+        EXPECT_EQ(finder.Stats().iExpansions == 0, c.iDirect) << c.iWhat;
+        if (*c.iRoads) EXPECT_EQ(Letters(map, finder.Roads()), c.iRoads) << c.iWhat;
+    }
+}
+
 // Route points that add nothing are dropped; a point that cannot be used
 // fails the run and names its place in the request.
 TEST(RouteFinderCases, RoutePointsMergeOrFail) {
