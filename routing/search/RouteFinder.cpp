@@ -17,6 +17,8 @@ constexpr uint32_t KUnlimited = 0xFFFFFFFFu;
 constexpr int32_t KMaxClassFollowed = 10;
 constexpr int32_t KFarAwayLines = 50000;
 constexpr uint32_t KSeedLevelCount = 5;
+// A city via this near a neighbouring point adds nothing to the route.
+constexpr int32_t KCityViaMerge = 2500;
 
 int32_t RoadClass(const TLineRec& aLine) { return aLine.iClass & 0xF; }
 int32_t RoadForm(const TLineRec& aLine) { return aLine.iClass >> 4; }
@@ -344,6 +346,62 @@ bool CRouteFinder::IsPointReachable(const TSearchPoint& aPoint) {
     return false;
 }
 
+bool CRouteFinder::PointTouches(const TSearchPoint& aPoint, uint32_t aFlag) {
+    TNodeRec rec;
+    TLineRec lines[KMaxNodeLines];
+    const int32_t node = aPoint.iKind == TSearchPoint::KNode ? aPoint.iNode : aPoint.iFirst;
+    if (!iMap->ReadNode(node, &rec)) return false;
+    const int32_t count = iMap->ReadNodeLines(rec, ELineReadPlain, lines, KMaxNodeLines);
+    for (int32_t k = 0; k < count; ++k) {
+        if (aPoint.iKind == TSearchPoint::KOnLine && lines[k].iTo != aPoint.iSecond) continue;
+        if (SearchLineFlags(*iMap, lines[k]) & aFlag) return true;
+    }
+    return false;
+}
+
+bool CRouteFinder::IsSizedCity(const TSearchPoint& aPoint) {
+    TNodeRec rec;
+    return aPoint.iKind == TSearchPoint::KNode && iMap->ReadNode(aPoint.iNode, &rec) && rec.iClass >= 4 &&
+           rec.iClass <= 12;
+}
+
+int32_t CRouteFinder::CompareConsecutivePoints(TSearchPoint& aLater, const TSearchPoint& aEarlier,
+                                               bool aMoreThanTwo) {
+    if (aLater.iKind != TSearchPoint::KOnLine || aEarlier.iKind != TSearchPoint::KOnLine) return 0;
+    const bool sameWay = aLater.iFirst == aEarlier.iFirst && aLater.iSecond == aEarlier.iSecond;
+    const bool otherWay = aLater.iFirst == aEarlier.iSecond && aLater.iSecond == aEarlier.iFirst;
+    if (!sameWay && !otherWay) return 0;
+    if (aMoreThanTwo) return -1;
+    // Two points on one line: when the later one lies ahead of the earlier
+    // in the way the line is driven, the route simply drives on to the node
+    // beyond it.
+    int32_t direction = aLater.iDirection;
+    if (direction == 0) {
+        TNodeRec rec;
+        TLineRec lines[KMaxNodeLines];
+        if (!iMap->ReadNode(aLater.iFirst, &rec)) return 0;
+        const int32_t count = iMap->ReadNodeLines(rec, ELineReadPlain, lines, KMaxNodeLines);
+        for (int32_t k = 0; k < count; ++k) {
+            if (lines[k].iTo != aLater.iSecond) continue;
+            const uint32_t f = SearchLineFlags(*iMap, lines[k]) & 0x18;
+            direction = f == KSearchLineNoBackward ? 1 : f == KSearchLineNoForward ? -1 : 0;
+        }
+    }
+    if (direction == 0) return 0;
+    // The earlier point's place measured from the later point's first node.
+    const int32_t earlier = sameWay ? aEarlier.iPart[0] : aEarlier.iPart[1];
+    const int32_t later = aLater.iPart[0];
+    if (direction > 0 ? earlier >= later : earlier <= later) return 0;
+    const int32_t ahead = direction > 0 ? aLater.iSecond : aLater.iFirst;
+    TNodeRec rec;
+    if (!iMap->ReadNode(ahead, &rec)) return 0;
+    aLater = TSearchPoint();
+    aLater.iKind = TSearchPoint::KNode;
+    aLater.iNode = ahead;
+    aLater.iPoint = NodePoint(rec);
+    return 1;
+}
+
 int32_t CRouteFinder::Begin(const TSearchPoint& aDeparture, const TSearchPoint& aDestination,
                             const TSearchPoint* aVias, int32_t aViaCount, CAvoid* aAvoid) {
     if (!iMap || !iCalc || !iOpen) return KErrNoMemory;
@@ -410,20 +468,52 @@ int32_t CRouteFinder::Begin(const TSearchPoint& aDeparture, const TSearchPoint& 
                                ? p.iFirst >= 0 && uint32_t(p.iFirst) < iMap->NodeCount() && p.iSecond >= 0
                                : false;
         if (!known) return fail(i);
-        if (i > 0 && !IsPointReachable(p)) return fail(i);
     }
-    // Points that add nothing: the same place as the point before.
+    // A route that must keep off toll roads or car-pool lanes cannot start,
+    // pass or end on one.
+    for (int32_t i = 0; i < static_cast<int32_t>(iPoints.size()); ++i) {
+        if (iSettings->iAvoidToll == 1 && PointTouches(iPoints[i], KSearchLineToll)) return fail(i);
+        if (iSettings->iCarPool == 1 && PointTouches(iPoints[i], KSearchLineCarPool)) return fail(i);
+    }
+    for (int32_t i = 1; i < static_cast<int32_t>(iPoints.size()); ++i)
+        if (!IsPointReachable(iPoints[i])) return fail(i);
+    // Points that add nothing: the same place as the point before, a city
+    // via close to a neighbour, a point on the same line as the one before.
+    const bool fastest = !iMode.iShortest && type != 1 && type != 3 && type != 4;
+    auto drop = [this](size_t aIndex) {
+        iPoints.erase(iPoints.begin() + aIndex);
+        iRequestPosition.erase(iRequestPosition.begin() + aIndex);
+    };
     for (size_t k = 0; k + 1 < iPoints.size();) {
         const TSearchPoint& a = iPoints[k];
         const TSearchPoint& b = iPoints[k + 1];
         const bool same = a.iKind == b.iKind && a.iPoint == b.iPoint &&
                           (a.iKind == TSearchPoint::KNode ? a.iNode == b.iNode : a.iFirst == b.iFirst);
         if (same) {
-            iPoints.erase(iPoints.begin() + k + 1);
-            iRequestPosition.erase(iRequestPosition.begin() + k + 1);
-        } else {
-            ++k;
+            drop(k + 1);
+            continue;
         }
+        if (fastest && k >= 1 && IsSizedCity(a)) {
+            const int32_t c = MapDistance(a.iPoint, iPoints[k - 1].iPoint);
+            const int32_t e = MapDistance(a.iPoint, b.iPoint);
+            const bool nextIsCityVia = k + 2 < iPoints.size() && IsSizedCity(b);
+            if ((c <= KCityViaMerge && (k < 2 || !IsSizedCity(iPoints[k - 1]))) ||
+                (e <= KCityViaMerge && !nextIsCityVia)) {
+                drop(k);
+                continue;
+            }
+        }
+        if (CompareConsecutivePoints(iPoints[k + 1], iPoints[k], iPoints.size() > 2) < 0) {
+            if (k + 2 < iPoints.size()) {
+                drop(k + 1);
+                continue;
+            }
+            if (k > 0) {
+                drop(k);
+                continue;
+            }
+        }
+        ++k;
     }
     if (iPoints.size() < 2) return fail(0);
 

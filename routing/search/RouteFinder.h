@@ -200,6 +200,13 @@ private:
     const TSearchPoint& TargetPoint() const;
     TPoint PointPosition(const TSearchPoint& aPoint) const { return aPoint.iPoint; }
     bool IsPointReachable(const TSearchPoint& aPoint);
+    // 1 when the point lies on a line with the search flag aFlag (a node:
+    // any of its lines).
+    bool PointTouches(const TSearchPoint& aPoint, uint32_t aFlag);
+    bool IsSizedCity(const TSearchPoint& aPoint);
+    // -1 the later point adds nothing, 1 it became the node ahead on the
+    // earlier point's line, 0 both stay.
+    int32_t CompareConsecutivePoints(TSearchPoint& aLater, const TSearchPoint& aEarlier, bool aMoreThanTwo);
     bool NodeHasUsableLine(int32_t aNode);
     static void DropLabel(TRouteLabel& aLabel, void* aContext);
 

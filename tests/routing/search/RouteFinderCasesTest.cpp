@@ -178,6 +178,60 @@ TEST(RouteFinderCases, RoutePointsMergeOrFail) {
     }
 }
 
+// Points on one line: a destination ahead of the start on the start's line
+// is reached at the node beyond it, a via on the line of the point before
+// is dropped; points on toll roads are refused when tolls must be avoided.
+TEST(RouteFinderCases, RunSetUpOfThePoints) {
+    test::TFixtureMapData map(R"(
+        a       b   c
+    )", "ab residential\nbc residential toll\n");
+    ASSERT_TRUE(map.IsOpen()) << map.Error();
+    const auto at = [&](int32_t aQuarters, int32_t aDirection) {
+        TSearchPoint p = OnLine(map, 'a', 'b', aDirection);
+        const TLineRec line = map.Line('a', 'b');
+        p.iPart[0] = line.iLength * aQuarters / 4;
+        p.iPart[1] = line.iLength - p.iPart[0];
+        const TNodeRec a = map.Node('a'), b = map.Node('b');
+        p.iPoint = TPoint(a.iX + (b.iX - a.iX) * aQuarters / 4, a.iY + (b.iY - a.iY) * aQuarters / 4);
+        return p;
+    };
+    TRouteSearchSettings plainSettings;
+    CRouteFinder plain(map.Data().BlockPool());
+    ASSERT_EQ(plain.Init(map.Data(), plainSettings), 0);
+    ASSERT_EQ(RunSearch(plain, at(1, 1), AtNode(map, 'b')), CRouteFinder::KFound);
+    const uint32_t toB = plain.RouteCost();
+    ASSERT_EQ(RunSearch(plain, at(3, 1), AtNode(map, 'c')), CRouteFinder::KFound);
+    const uint32_t toC = plain.RouteCost();
+    struct TCase {
+        const char* iWhat;
+        std::vector<TSearchPoint> iPoints;
+        int32_t iAvoidToll;
+        int32_t iResult, iFailed;
+        uint32_t iCost;
+        const char* iRoads;
+    };
+    const TCase cases[] = {
+        {"a destination ahead on the start's line: driven on to b", {at(1, 1), at(3, 1)}, 0, 1, -1, toB, "ab"},
+        {"a via behind the start on its line is dropped", {at(3, 1), at(1, 0), AtNode(map, 'c')}, 0, 1, -1, toC,
+         "abc"},
+        {"a destination on a toll road, tolls avoided", {at(1, 1), AtNode(map, 'c')}, 1, 3, 1, 0, ""},
+        {"a via on a toll road, tolls avoided", {at(1, 1), AtNode(map, 'c'), at(3, 1)}, 1, 3, 1, 0, ""},
+        {"the same route, tolls allowed", {at(1, 1), AtNode(map, 'c')}, 0, 1, -1, 0, "abc"},
+    };
+    for (const TCase& c : cases) {
+        TRouteSearchSettings settings;
+        settings.iAvoidToll = c.iAvoidToll;
+        CRouteFinder finder(map.Data().BlockPool());
+        ASSERT_EQ(finder.Init(map.Data(), settings), 0);
+        const std::vector<TSearchPoint> vias(c.iPoints.begin() + 1, c.iPoints.end() - 1);
+        EXPECT_EQ(RunSearch(finder, c.iPoints.front(), c.iPoints.back(), vias), c.iResult) << c.iWhat;
+        EXPECT_EQ(finder.FailedPointIndex(), c.iFailed) << c.iWhat;
+        if (c.iResult != CRouteFinder::KFound) continue;
+        EXPECT_EQ(Letters(map, finder.Roads()), c.iRoads) << c.iWhat;
+        if (c.iCost) EXPECT_EQ(finder.RouteCost(), c.iCost) << c.iWhat;
+    }
+}
+
 // Avoided roads and areas close their lines for the search, except where a
 // point of the leg lies on them.
 TEST(RouteFinderCases, AvoidedRoadsAndAreas) {
