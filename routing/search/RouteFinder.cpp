@@ -19,6 +19,10 @@ constexpr int32_t KFarAwayLines = 50000;
 constexpr uint32_t KSeedLevelCount = 5;
 // A city via this near a neighbouring point adds nothing to the route.
 constexpr int32_t KCityViaMerge = 2500;
+// Ferry vias: the lines walked each way, and the crossing long enough for
+// the via to move to a landing.
+constexpr int32_t KMaxFerryWalk = 64;
+constexpr int32_t KLongFerry = 50000;
 
 int32_t RoadClass(const TLineRec& aLine) { return aLine.iClass & 0xF; }
 int32_t RoadForm(const TLineRec& aLine) { return aLine.iClass >> 4; }
@@ -402,6 +406,108 @@ int32_t CRouteFinder::CompareConsecutivePoints(TSearchPoint& aLater, const TSear
     return 1;
 }
 
+int32_t CRouteFinder::FixFerryVia(const TPoint& aNext, TSearchPoint& aVia, const TPoint& aPrevious) {
+    struct TStretch {
+        int32_t iLeft, iEnd;
+        int32_t iToPrevious, iToNext;
+    };
+    std::vector<TStretch> records;
+    TNodeRec rec;
+    TLineRec lines[KMaxNodeLines];
+    int32_t count = ReadLines(aVia.iFirst, rec, lines);
+    if (count < 0) return KErrMapRead;
+    TLineRec ferry;
+    for (int32_t k = 0; k < count; ++k)
+        if (lines[k].iTo == aVia.iSecond) ferry = lines[k];
+    if (ferry.iTo < 0) return KErrMapRead;
+    const int32_t ferryClass = RoadClass(ferry);
+    auto record = [&](int32_t aLeft, int32_t aEnd, bool aFront) -> bool {
+        TNodeRec end;
+        if (!iMap->ReadNode(aEnd, &end)) return false;
+        const TStretch r{aLeft, aEnd, MapDistance(NodePoint(end), aPrevious), MapDistance(NodePoint(end), aNext)};
+        if (aFront)
+            records.insert(records.begin(), r);
+        else
+            records.push_back(r);
+        return true;
+    };
+    // Walk the ferry road both ways: landings where another road joins, and
+    // the ends of the walk.
+    for (int32_t side = 0; side < 2; ++side) {
+        int32_t previous = side == 0 ? aVia.iSecond : aVia.iFirst;
+        int32_t node = side == 0 ? aVia.iFirst : aVia.iSecond;
+        for (int32_t walked = 0; walked < KMaxFerryWalk; ++walked) {
+            count = ReadLines(node, rec, lines);
+            if (count < 0) return KErrMapRead;
+            int32_t next = -1, found = 0;
+            bool landing = false;
+            for (int32_t k = 0; k < count; ++k) {
+                if (lines[k].iTo == previous) continue;
+                if (RoadClass(lines[k]) != ferryClass) {
+                    if ((SearchLineFlags(*iMap, lines[k]) & 0x18) != 0x18) landing = true;
+                    continue;
+                }
+                if (count != 2 && (ferry.iNameId < 0 || lines[k].iNameId != ferry.iNameId)) continue;
+                next = lines[k].iTo;
+                ++found;
+            }
+            if (found != 1) {
+                if (!record(previous, node, side == 0)) return KErrMapRead;
+                break;
+            }
+            if (landing) {
+                // The two records of a landing keep the walk's order.
+                if (side == 0) {
+                    if (!record(previous, node, true) || !record(next, node, true)) return KErrMapRead;
+                } else if (!record(previous, node, false) || !record(next, node, false)) {
+                    return KErrMapRead;
+                }
+            }
+            previous = node;
+            node = next;
+        }
+    }
+    if (records.size() < 2) return KErrNone;
+    const int32_t n = static_cast<int32_t>(records.size());
+    int32_t a = 0, b = 1;
+    if (n < 3) {
+        const bool firstFits = iMode.iForward ? records[0].iToPrevious < records[1].iToPrevious
+                                              : records[0].iToNext < records[1].iToNext;
+        if (!firstFits) std::swap(a, b);
+    } else {
+        for (int32_t i = 1; i < n; ++i)
+            if (records[i].iToNext < records[a].iToNext) a = i;
+        if (a != 0 && a < n - 2) return KErrNone;
+        b = a == 0 ? n - 1 : 0;
+        if (records[b].iToPrevious < records[a].iToPrevious)
+            for (int32_t i = 1; i < n; i += 2)
+                if (records[i].iToPrevious < records[b].iToPrevious) return KErrNone;
+    }
+    const TStretch& ra = records[a];
+    const TStretch& rb = records[b];
+    TNodeRec landA, landB;
+    if (!iMap->ReadNode(ra.iEnd, &landA) || !iMap->ReadNode(rb.iEnd, &landB)) return KErrMapRead;
+    aVia.iPoint = NodePoint(landA);
+    const int32_t f = MapDistance(NodePoint(landA), NodePoint(landB));
+    const bool apart = std::abs(ra.iToPrevious - rb.iToPrevious) >= f / 2 && std::abs(ra.iToNext - rb.iToNext) >= f / 2;
+    if (f < KLongFerry || ra.iToPrevious < rb.iToPrevious || !apart) return KErrNone;
+    // A long crossing: the via moves to the landing on A's line.
+    const int32_t first = std::max(ra.iLeft, ra.iEnd), second = std::min(ra.iLeft, ra.iEnd);
+    count = ReadLines(first, rec, lines);
+    if (count < 0) return KErrMapRead;
+    int32_t length = -1;
+    for (int32_t k = 0; k < count; ++k)
+        if (lines[k].iTo == second) length = static_cast<int32_t>(lines[k].iLength);
+    if (length < 0) return KErrMapRead;
+    aVia.iKind = TSearchPoint::KOnLine;
+    aVia.iFirst = first;
+    aVia.iSecond = second;
+    aVia.iPart[0] = ra.iEnd == first ? 0 : length;
+    aVia.iPart[1] = length - aVia.iPart[0];
+    aVia.iDirection = 0;
+    return KErrNone;
+}
+
 int32_t CRouteFinder::Begin(const TSearchPoint& aDeparture, const TSearchPoint& aDestination,
                             const TSearchPoint* aVias, int32_t aViaCount, CAvoid* aAvoid) {
     if (!iMap || !iCalc || !iOpen) return KErrNoMemory;
@@ -516,6 +622,19 @@ int32_t CRouteFinder::Begin(const TSearchPoint& aDeparture, const TSearchPoint& 
         ++k;
     }
     if (iPoints.size() < 2) return fail(0);
+    // A via on a ferry: the search aims at a landing rather than the water.
+    for (size_t k = 1; k + 1 < iPoints.size(); ++k) {
+        TSearchPoint& via = iPoints[k];
+        if (via.iKind != TSearchPoint::KOnLine) continue;
+        TNodeRec rec;
+        TLineRec lines[KMaxNodeLines];
+        const int32_t count = ReadLines(via.iFirst, rec, lines);
+        if (count < 0) return KErrMapRead;
+        bool ferry = false;
+        for (int32_t j = 0; j < count; ++j)
+            if (lines[j].iTo == via.iSecond && RoadClass(lines[j]) > 8) ferry = true;
+        if (ferry && FixFerryVia(iPoints[k + 1].iPoint, via, iPoints[k - 1].iPoint) < 0) return KErrMapRead;
+    }
 
     iFailedPoint = -1;
     iGoalNode = iGoalLink = iClosestEntry = iClosestNode = -1;

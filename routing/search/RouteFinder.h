@@ -101,6 +101,9 @@ public:
     void SetSliceExpansions(int32_t aCount) { iSliceExpansions = aCount; }
 
     int32_t Result() const { return iResult; }
+    // The route points as the run placed them (merged, vias moved off
+    // ferries), in travel order.
+    const std::vector<TSearchPoint>& RoutePoints() const { return iPoints; }
     // The request position of the point at which the last run failed.
     int32_t FailedPointIndex() const { return iFailedPoint; }
     // The road list of the found route in travel order (line index 15); after
@@ -204,6 +207,9 @@ private:
     // any of its lines).
     bool PointTouches(const TSearchPoint& aPoint, uint32_t aFlag);
     bool IsSizedCity(const TSearchPoint& aPoint);
+    // Moves a via on a ferry to a landing when the crossing is long and the
+    // landings lie on opposite sides; 0 or KErrMapRead.
+    int32_t FixFerryVia(const TPoint& aNext, TSearchPoint& aVia, const TPoint& aPrevious);
     // -1 the later point adds nothing, 1 it became the node ahead on the
     // earlier point's line, 0 both stay.
     int32_t CompareConsecutivePoints(TSearchPoint& aLater, const TSearchPoint& aEarlier, bool aMoreThanTwo);

@@ -232,6 +232,45 @@ TEST(RouteFinderCases, RunSetUpOfThePoints) {
     }
 }
 
+// A via on a ferry: on a long crossing whose landings lie towards either
+// neighbour it moves onto the line at the landing the search meets first;
+// otherwise only its map point moves to that landing.
+TEST(RouteFinderCases, ViaOnAFerry) {
+    struct TCase {
+        const char* iWhat;
+        int32_t iGridMetres;  // the crossing is 12 steps
+        int32_t iForward;
+        bool iMoved;
+        char iLanding;
+    };
+    const TCase cases[] = {
+        {"60 km crossing: onto the line at the landing b", 5000, 0, true, 'b'},
+        {"30 km crossing: the via stays, aimed at b", 2500, 0, false, 'b'},
+        {"60 km crossing, searched forward: aimed at a", 5000, 1, false, 'a'},
+    };
+    for (const TCase& c : cases) {
+        mapwriter::TFixtureOptions options;
+        options.iGridMetres = c.iGridMetres;
+        test::TFixtureMapData map(R"(
+            p a            b q
+        )", "pa residential\nab ferry\nbq residential\n", options);
+        ASSERT_TRUE(map.IsOpen()) << map.Error();
+        TRouteSearchSettings settings;
+        CRouteFinder finder(map.Data().BlockPool());
+        ASSERT_EQ(finder.Init(map.Data(), settings), 0);
+        finder.Switches().iForwardSearch = c.iForward;
+        const TSearchPoint via = OnLine(map, 'a', 'b', 0);
+        ASSERT_EQ(RunSearch(finder, AtNode(map, 'p'), AtNode(map, 'q'), {via}), CRouteFinder::KFound) << c.iWhat;
+        EXPECT_EQ(Letters(map, finder.Roads()), "pabq") << c.iWhat;
+        const TSearchPoint& placed = finder.RoutePoints()[1];
+        const TNodeRec landing = map.Node(c.iLanding);
+        EXPECT_EQ(placed.iPoint, TPoint(landing.iX, landing.iY)) << c.iWhat;
+        ASSERT_EQ(placed.iKind, TSearchPoint::KOnLine) << c.iWhat;
+        const int32_t atLanding = placed.iFirst == landing.iId ? placed.iPart[0] : placed.iPart[1];
+        EXPECT_EQ(atLanding == 0, c.iMoved) << c.iWhat;
+    }
+}
+
 // Avoided roads and areas close their lines for the search, except where a
 // point of the leg lies on them.
 TEST(RouteFinderCases, AvoidedRoadsAndAreas) {
