@@ -17,6 +17,12 @@ constexpr uint32_t KUnlimited = 0xFFFFFFFFu;
 constexpr int32_t KMaxClassFollowed = 10;
 constexpr int32_t KFarAwayLines = 50000;
 constexpr uint32_t KSeedLevelCount = 5;
+// A city via this near a neighbouring point adds nothing to the route.
+constexpr int32_t KCityViaMerge = 2500;
+// Ferry vias: the lines walked each way, and the crossing long enough for
+// the via to move to a landing.
+constexpr int32_t KMaxFerryWalk = 64;
+constexpr int32_t KLongFerry = 50000;
 
 int32_t RoadClass(const TLineRec& aLine) { return aLine.iClass & 0xF; }
 int32_t RoadForm(const TLineRec& aLine) { return aLine.iClass >> 4; }
@@ -344,6 +350,164 @@ bool CRouteFinder::IsPointReachable(const TSearchPoint& aPoint) {
     return false;
 }
 
+bool CRouteFinder::PointTouches(const TSearchPoint& aPoint, uint32_t aFlag) {
+    TNodeRec rec;
+    TLineRec lines[KMaxNodeLines];
+    const int32_t node = aPoint.iKind == TSearchPoint::KNode ? aPoint.iNode : aPoint.iFirst;
+    if (!iMap->ReadNode(node, &rec)) return false;
+    const int32_t count = iMap->ReadNodeLines(rec, ELineReadPlain, lines, KMaxNodeLines);
+    for (int32_t k = 0; k < count; ++k) {
+        if (aPoint.iKind == TSearchPoint::KOnLine && lines[k].iTo != aPoint.iSecond) continue;
+        if (SearchLineFlags(*iMap, lines[k]) & aFlag) return true;
+    }
+    return false;
+}
+
+bool CRouteFinder::IsSizedCity(const TSearchPoint& aPoint) {
+    TNodeRec rec;
+    return aPoint.iKind == TSearchPoint::KNode && iMap->ReadNode(aPoint.iNode, &rec) && rec.iClass >= 4 &&
+           rec.iClass <= 12;
+}
+
+int32_t CRouteFinder::CompareConsecutivePoints(TSearchPoint& aLater, const TSearchPoint& aEarlier,
+                                               bool aMoreThanTwo) {
+    if (aLater.iKind != TSearchPoint::KOnLine || aEarlier.iKind != TSearchPoint::KOnLine) return 0;
+    const bool sameWay = aLater.iFirst == aEarlier.iFirst && aLater.iSecond == aEarlier.iSecond;
+    const bool otherWay = aLater.iFirst == aEarlier.iSecond && aLater.iSecond == aEarlier.iFirst;
+    if (!sameWay && !otherWay) return 0;
+    if (aMoreThanTwo) return -1;
+    // Two points on one line: when the later one lies ahead of the earlier
+    // in the way the line is driven, the route simply drives on to the node
+    // beyond it.
+    int32_t direction = aLater.iDirection;
+    if (direction == 0) {
+        TNodeRec rec;
+        TLineRec lines[KMaxNodeLines];
+        if (!iMap->ReadNode(aLater.iFirst, &rec)) return 0;
+        const int32_t count = iMap->ReadNodeLines(rec, ELineReadPlain, lines, KMaxNodeLines);
+        for (int32_t k = 0; k < count; ++k) {
+            if (lines[k].iTo != aLater.iSecond) continue;
+            const uint32_t f = SearchLineFlags(*iMap, lines[k]) & 0x18;
+            direction = f == KSearchLineNoBackward ? 1 : f == KSearchLineNoForward ? -1 : 0;
+        }
+    }
+    if (direction == 0) return 0;
+    // The earlier point's place measured from the later point's first node.
+    const int32_t earlier = sameWay ? aEarlier.iPart[0] : aEarlier.iPart[1];
+    const int32_t later = aLater.iPart[0];
+    if (direction > 0 ? earlier >= later : earlier <= later) return 0;
+    const int32_t ahead = direction > 0 ? aLater.iSecond : aLater.iFirst;
+    TNodeRec rec;
+    if (!iMap->ReadNode(ahead, &rec)) return 0;
+    aLater = TSearchPoint();
+    aLater.iKind = TSearchPoint::KNode;
+    aLater.iNode = ahead;
+    aLater.iPoint = NodePoint(rec);
+    return 1;
+}
+
+int32_t CRouteFinder::FixFerryVia(const TPoint& aNext, TSearchPoint& aVia, const TPoint& aPrevious) {
+    struct TStretch {
+        int32_t iLeft, iEnd;
+        int32_t iToPrevious, iToNext;
+    };
+    std::vector<TStretch> records;
+    TNodeRec rec;
+    TLineRec lines[KMaxNodeLines];
+    int32_t count = ReadLines(aVia.iFirst, rec, lines);
+    if (count < 0) return KErrMapRead;
+    TLineRec ferry;
+    for (int32_t k = 0; k < count; ++k)
+        if (lines[k].iTo == aVia.iSecond) ferry = lines[k];
+    if (ferry.iTo < 0) return KErrMapRead;
+    const int32_t ferryClass = RoadClass(ferry);
+    auto record = [&](int32_t aLeft, int32_t aEnd, bool aFront) -> bool {
+        TNodeRec end;
+        if (!iMap->ReadNode(aEnd, &end)) return false;
+        const TStretch r{aLeft, aEnd, MapDistance(NodePoint(end), aPrevious), MapDistance(NodePoint(end), aNext)};
+        if (aFront)
+            records.insert(records.begin(), r);
+        else
+            records.push_back(r);
+        return true;
+    };
+    // Walk the ferry road both ways: landings where another road joins, and
+    // the ends of the walk.
+    for (int32_t side = 0; side < 2; ++side) {
+        int32_t previous = side == 0 ? aVia.iSecond : aVia.iFirst;
+        int32_t node = side == 0 ? aVia.iFirst : aVia.iSecond;
+        for (int32_t walked = 0; walked < KMaxFerryWalk; ++walked) {
+            count = ReadLines(node, rec, lines);
+            if (count < 0) return KErrMapRead;
+            int32_t next = -1, found = 0;
+            bool landing = false;
+            for (int32_t k = 0; k < count; ++k) {
+                if (lines[k].iTo == previous) continue;
+                if (RoadClass(lines[k]) != ferryClass) {
+                    if ((SearchLineFlags(*iMap, lines[k]) & 0x18) != 0x18) landing = true;
+                    continue;
+                }
+                if (count != 2 && (ferry.iNameId < 0 || lines[k].iNameId != ferry.iNameId)) continue;
+                next = lines[k].iTo;
+                ++found;
+            }
+            if (found != 1) {
+                if (!record(previous, node, side == 0)) return KErrMapRead;
+                break;
+            }
+            if (landing) {
+                // The two records of a landing keep the walk's order.
+                if (side == 0) {
+                    if (!record(previous, node, true) || !record(next, node, true)) return KErrMapRead;
+                } else if (!record(previous, node, false) || !record(next, node, false)) {
+                    return KErrMapRead;
+                }
+            }
+            previous = node;
+            node = next;
+        }
+    }
+    if (records.size() < 2) return KErrNone;
+    const int32_t n = static_cast<int32_t>(records.size());
+    int32_t a = 0, b = 1;
+    if (n < 3) {
+        const bool firstFits = iMode.iForward ? records[0].iToPrevious < records[1].iToPrevious
+                                              : records[0].iToNext < records[1].iToNext;
+        if (!firstFits) std::swap(a, b);
+    } else {
+        for (int32_t i = 1; i < n; ++i)
+            if (records[i].iToNext < records[a].iToNext) a = i;
+        if (a != 0 && a < n - 2) return KErrNone;
+        b = a == 0 ? n - 1 : 0;
+        if (records[b].iToPrevious < records[a].iToPrevious)
+            for (int32_t i = 1; i < n; i += 2)
+                if (records[i].iToPrevious < records[b].iToPrevious) return KErrNone;
+    }
+    const TStretch& ra = records[a];
+    const TStretch& rb = records[b];
+    TNodeRec landA, landB;
+    if (!iMap->ReadNode(ra.iEnd, &landA) || !iMap->ReadNode(rb.iEnd, &landB)) return KErrMapRead;
+    aVia.iPoint = NodePoint(landA);
+    const int32_t f = MapDistance(NodePoint(landA), NodePoint(landB));
+    const bool apart = std::abs(ra.iToPrevious - rb.iToPrevious) >= f / 2 && std::abs(ra.iToNext - rb.iToNext) >= f / 2;
+    if (f < KLongFerry || ra.iToPrevious < rb.iToPrevious || !apart) return KErrNone;
+    // A long crossing: the via moves to the landing on A's line.
+    const int32_t first = std::max(ra.iLeft, ra.iEnd), second = std::min(ra.iLeft, ra.iEnd);
+    count = ReadLines(first, rec, lines);
+    if (count < 0) return KErrMapRead;
+    int32_t length = -1;
+    for (int32_t k = 0; k < count; ++k)
+        if (lines[k].iTo == second) length = static_cast<int32_t>(lines[k].iLength);
+    if (length < 0) return KErrMapRead;
+    aVia.iKind = TSearchPoint::KOnLine;
+    aVia.iFirst = first;
+    aVia.iSecond = second;
+    aVia.iPart[0] = ra.iEnd == first ? 0 : length;
+    aVia.iPart[1] = length - aVia.iPart[0];
+    aVia.iDirection = 0;
+    return KErrNone;
+}
+
 int32_t CRouteFinder::Begin(const TSearchPoint& aDeparture, const TSearchPoint& aDestination,
                             const TSearchPoint* aVias, int32_t aViaCount, CAvoid* aAvoid) {
     if (!iMap || !iCalc || !iOpen) return KErrNoMemory;
@@ -410,22 +574,67 @@ int32_t CRouteFinder::Begin(const TSearchPoint& aDeparture, const TSearchPoint& 
                                ? p.iFirst >= 0 && uint32_t(p.iFirst) < iMap->NodeCount() && p.iSecond >= 0
                                : false;
         if (!known) return fail(i);
-        if (i > 0 && !IsPointReachable(p)) return fail(i);
     }
-    // Points that add nothing: the same place as the point before.
+    // A route that must keep off toll roads or car-pool lanes cannot start,
+    // pass or end on one.
+    for (int32_t i = 0; i < static_cast<int32_t>(iPoints.size()); ++i) {
+        if (iSettings->iAvoidToll == 1 && PointTouches(iPoints[i], KSearchLineToll)) return fail(i);
+        if (iSettings->iCarPool == 1 && PointTouches(iPoints[i], KSearchLineCarPool)) return fail(i);
+    }
+    for (int32_t i = 1; i < static_cast<int32_t>(iPoints.size()); ++i)
+        if (!IsPointReachable(iPoints[i])) return fail(i);
+    // Points that add nothing: the same place as the point before, a city
+    // via close to a neighbour, a point on the same line as the one before.
+    const bool fastest = !iMode.iShortest && type != 1 && type != 3 && type != 4;
+    auto drop = [this](size_t aIndex) {
+        iPoints.erase(iPoints.begin() + aIndex);
+        iRequestPosition.erase(iRequestPosition.begin() + aIndex);
+    };
     for (size_t k = 0; k + 1 < iPoints.size();) {
         const TSearchPoint& a = iPoints[k];
         const TSearchPoint& b = iPoints[k + 1];
         const bool same = a.iKind == b.iKind && a.iPoint == b.iPoint &&
                           (a.iKind == TSearchPoint::KNode ? a.iNode == b.iNode : a.iFirst == b.iFirst);
         if (same) {
-            iPoints.erase(iPoints.begin() + k + 1);
-            iRequestPosition.erase(iRequestPosition.begin() + k + 1);
-        } else {
-            ++k;
+            drop(k + 1);
+            continue;
         }
+        if (fastest && k >= 1 && IsSizedCity(a)) {
+            const int32_t c = MapDistance(a.iPoint, iPoints[k - 1].iPoint);
+            const int32_t e = MapDistance(a.iPoint, b.iPoint);
+            const bool nextIsCityVia = k + 2 < iPoints.size() && IsSizedCity(b);
+            if ((c <= KCityViaMerge && (k < 2 || !IsSizedCity(iPoints[k - 1]))) ||
+                (e <= KCityViaMerge && !nextIsCityVia)) {
+                drop(k);
+                continue;
+            }
+        }
+        if (CompareConsecutivePoints(iPoints[k + 1], iPoints[k], iPoints.size() > 2) < 0) {
+            if (k + 2 < iPoints.size()) {
+                drop(k + 1);
+                continue;
+            }
+            if (k > 0) {
+                drop(k);
+                continue;
+            }
+        }
+        ++k;
     }
     if (iPoints.size() < 2) return fail(0);
+    // A via on a ferry: the search aims at a landing rather than the water.
+    for (size_t k = 1; k + 1 < iPoints.size(); ++k) {
+        TSearchPoint& via = iPoints[k];
+        if (via.iKind != TSearchPoint::KOnLine) continue;
+        TNodeRec rec;
+        TLineRec lines[KMaxNodeLines];
+        const int32_t count = ReadLines(via.iFirst, rec, lines);
+        if (count < 0) return KErrMapRead;
+        bool ferry = false;
+        for (int32_t j = 0; j < count; ++j)
+            if (lines[j].iTo == via.iSecond && RoadClass(lines[j]) > 8) ferry = true;
+        if (ferry && FixFerryVia(iPoints[k + 1].iPoint, via, iPoints[k - 1].iPoint) < 0) return KErrMapRead;
+    }
 
     iFailedPoint = -1;
     iGoalNode = iGoalLink = iClosestEntry = iClosestNode = -1;
@@ -711,6 +920,181 @@ int32_t CRouteFinder::ReseedFromGoalSide() {
     return KErrNone;
 }
 
+// ---------------------------------------------------------------- escape pass
+
+namespace {
+
+constexpr int32_t KEscapeLimit = 3184;
+constexpr int32_t KEscapeSlice = 256;
+
+bool EscapeAfter(const auto& aA, const auto& aB) {
+    return aA.iKey != aB.iKey ? aA.iKey > aB.iKey : aA.iCost > aB.iCost;
+}
+
+}  // namespace
+
+void CRouteFinder::EndEscape() {
+    iEscape.clear();
+    iEscapeActive = false;
+    ClearClosed(true);
+}
+
+int32_t CRouteFinder::PrepareEscape() {
+    // The pass runs against the search direction: it follows a line from a
+    // node when the line can be driven towards that node.
+    const uint32_t towards = iMode.iForward ? KSearchLineNoBackward : KSearchLineNoForward;
+    auto raise = [this](int32_t aFrom, int32_t aTo, uint32_t aValue) {
+        for (int32_t l = aFrom; l >= aTo && l >= 0; --l)
+            if (l < 6 && iTargetRadii.iRadius[l] != KUnlimited)
+                iTargetRadii.iRadius[l] = std::max(iTargetRadii.iRadius[l], aValue);
+    };
+    if (!iEscapeActive) {
+        // Nothing to widen when no level below the top is limited.
+        iEscapeGoalLevel = -1;
+        for (int32_t l = std::max(iMinLevel, 0); l <= 4 && iEscapeGoalLevel < 0; ++l)
+            if (iTargetRadii.iRadius[l] != KUnlimited) iEscapeGoalLevel = l;
+        if (!iSwitches.iHierarchy || iEscapeGoalLevel < 0) return 0;
+        ClearClosed(true);
+        iEscape.clear();
+        iEscapeLevel = 5;
+        const TSearchPoint& t = TargetPoint();
+        const uint32_t start = iLegDistance;
+        TNodeRec rec;
+        TLineRec lines[KMaxNodeLines];
+        if (t.iKind == TSearchPoint::KOnLine) {
+            const int32_t count = ReadLines(t.iFirst, rec, lines);
+            if (count < 0) return KErrMapRead;
+            int32_t k = -1;
+            for (int32_t j = 0; j < count && k < 0; ++j)
+                if (lines[j].iTo == t.iSecond) k = j;
+            if (k < 0) return KErrMapRead;
+            const uint32_t f = SearchLineFlags(*iMap, lines[k]);
+            const bool closed = (f & 0x18) == 0x18;
+            iEscapeLevel = lines[k].iLevel;
+            // Forward: the ends the line leads from to the point; backward:
+            // the ends reached from it.
+            const bool fromSecond = closed || !(f & (iMode.iForward ? KSearchLineNoBackward : KSearchLineNoForward));
+            const bool fromFirst = closed || !(f & (iMode.iForward ? KSearchLineNoForward : KSearchLineNoBackward));
+            const bool access = (f & KSearchLineAccessOnly) != 0;
+            if (fromSecond) iEscape.push_back({start, 0, t.iSecond, t.iFirst, closed, access});
+            if (fromFirst) iEscape.push_back({start, 0, t.iFirst, t.iSecond, closed, access});
+        } else {
+            const int32_t count = ReadLines(t.iNode, rec, lines);
+            if (count < 0) return KErrMapRead;
+            bool restricted = true, access = true;
+            for (int32_t k = 0; k < count; ++k) {
+                const uint32_t f = SearchLineFlags(*iMap, lines[k]);
+                if (f & towards) continue;
+                restricted = false;
+                if (!(f & KSearchLineAccessOnly)) access = false;
+                iEscapeLevel = std::min<int32_t>(iEscapeLevel, lines[k].iLevel);
+            }
+            iEscape.push_back({start, 0, t.iNode, -1, restricted, access});
+        }
+        if (iEscapeLevel == 0) {
+            EndEscape();
+            return 0;
+        }
+        std::make_heap(iEscape.begin(), iEscape.end(), EscapeAfter<TEscapeLabel, TEscapeLabel>);
+        iEscapeActive = true;
+        iEscapeCount = 0;
+    }
+    const TPoint& far = iMode.iForward ? iPoints[iLeg].iPoint : iPoints[iLeg + 1].iPoint;
+    while (iEscapeCount < KEscapeLimit && !iEscape.empty()) {
+        std::pop_heap(iEscape.begin(), iEscape.end(), EscapeAfter<TEscapeLabel, TEscapeLabel>);
+        TEscapeLabel label = iEscape.back();
+        iEscape.pop_back();
+        ++iEscapeCount;
+        TNodeRec rec;
+        TLineRec lines[KMaxNodeLines];
+        const int32_t count = ReadLines(label.iNode, rec, lines);
+        if (count < 0) return KErrMapRead;
+        iStats.iLinesRead += count;
+        uint32_t flags[KMaxNodeLines];
+        for (int32_t k = 0; k < count; ++k) {
+            flags[k] = SearchLineFlags(*iMap, lines[k]);
+            if (!(flags[k] & towards)) {
+                label.iRestricted = false;
+                if (!(flags[k] & KSearchLineAccessOnly)) label.iAccessOnly = false;
+            }
+        }
+        const uint32_t nodeDistance = static_cast<uint32_t>(MapDistance(NodePoint(rec), iTargetPoint));
+        for (int32_t k = 0; k < count; ++k) {
+            const TLineRec& line = lines[k];
+            if (RoadClass(line) > KMaxClassFollowed || line.iLevel > iEscapeLevel) continue;
+            if ((flags[k] & towards) && !label.iRestricted) continue;
+            if ((flags[k] & KSearchLineAccessOnly) && !label.iAccessOnly) continue;
+            if (line.iTo == label.iPredecessor && count > 1) continue;
+            if (k < 6) {
+                if (iClosed[k].IsSet(static_cast<uint32_t>(label.iNode))) continue;
+                iClosed[k].Set(static_cast<uint32_t>(label.iNode));
+            }
+            if (line.iLevel < iEscapeLevel) {
+                raise(iEscapeLevel, line.iLevel + 1, std::max(nodeDistance, label.iCost / 2) + 1500);
+                iEscapeLevel = line.iLevel;
+                if (iEscapeLevel <= iEscapeGoalLevel) {
+                    EndEscape();
+                    return 0;
+                }
+            }
+            TNodeRec to;
+            if (!iMap->ReadNode(line.iTo, &to)) return KErrMapRead;
+            const uint32_t cost = label.iCost + line.iLength;
+            const uint32_t d = static_cast<uint32_t>(MapDistance(NodePoint(to), far));
+            iEscape.push_back({cost + d, cost, line.iTo, label.iNode, label.iRestricted, label.iAccessOnly});
+            std::push_heap(iEscape.begin(), iEscape.end(), EscapeAfter<TEscapeLabel, TEscapeLabel>);
+        }
+        if (iEscapeCount % KEscapeSlice == 0) return 1;
+    }
+    if (!iEscape.empty()) {
+        // The limit reached short of the level: every level below widens to
+        // the farthest label's reach.
+        const TEscapeLabel* farthest = &iEscape[0];
+        for (const TEscapeLabel& l : iEscape)
+            if (l.iCost > farthest->iCost) farthest = &l;
+        TNodeRec pred;
+        uint32_t d = 0;
+        if (farthest->iPredecessor >= 0 && iMap->ReadNode(farthest->iPredecessor, &pred))
+            d = static_cast<uint32_t>(MapDistance(NodePoint(pred), iTargetPoint));
+        raise(iEscapeLevel, 1, std::max(d, farthest->iCost / 2) + 1500);
+    }
+    EndEscape();
+    return 0;
+}
+
+int32_t CRouteFinder::DirectGoal() {
+    const TSearchPoint& o = OriginPoint();
+    const TSearchPoint& t = TargetPoint();
+    if (t.iKind != TSearchPoint::KNode || o.iKind != TSearchPoint::KOnLine) return 0;
+    if (t.iNode != o.iFirst && t.iNode != o.iSecond) return 0;
+    // The seeded labels stand at the ends the line may be driven to (in the
+    // search's sense); one on the target node is the goal.
+    TRouteLabel found{};
+    bool have = false;
+    for (int32_t i = 0; i < iOpen->Count(); ++i) {
+        const TRouteLabel* l = iOpen->At(i);
+        if (static_cast<int32_t>(l->NodeId()) == t.iNode && (!have || l->iCost < found.iCost)) {
+            found = *l;
+            have = true;
+        }
+    }
+    if (!have) return 0;
+    if (IsLastLeg()) {
+        iBestGoal = found;
+        iBestGoalCost = found.iCost;
+        iGoalNode = t.iNode;
+        iGoalLink = static_cast<int32_t>(found.TreeEntry());
+        iTree->AddChildren(found.TreeEntry(), 1);
+    } else if (!KeepGoalLabel(found)) {
+        return KErrNoMemory;
+    }
+    while (TRouteLabel* l = iOpen->RemoveLast()) {
+        DropLabel(*l, this);
+        iOpen->Free(l);
+    }
+    return 1;
+}
+
 // ---------------------------------------------------------------- avoided lines
 
 bool CRouteFinder::IsPointInAvoidedArea(int32_t aArea, const TSearchPoint& aPoint) {
@@ -877,6 +1261,21 @@ void CRouteFinder::OnLabelSettled() {
     if (e > 0 && e * e / 1000 > iProgress) iProgress = e * e / 1000;
 }
 
+bool CRouteFinder::StepRepeated(uint32_t aEntry, int32_t aFrom, int32_t aTo) const {
+    constexpr int32_t KLookBack = 24;
+    int32_t seen = 0;
+    uint32_t child = aEntry;
+    for (int32_t i = 0; i < KLookBack && child != KNoTreeEntry; ++i) {
+        const uint32_t parent = iTree->At(child).Parent();
+        if (parent == KNoTreeEntry) break;
+        if (iTree->At(parent).iNode == static_cast<uint32_t>(aFrom) &&
+            iTree->At(child).iNode == static_cast<uint32_t>(aTo) && ++seen >= 2)
+            return true;
+        child = parent;
+    }
+    return false;
+}
+
 int32_t CRouteFinder::KeepGoalLabel(TRouteLabel& aLabel) {
     if (!iGoalSide) {
         iGoalSide = new CEstimateArray(nullptr, false);
@@ -985,6 +1384,9 @@ int32_t CRouteFinder::ExpandSlice() {
             TRestrictionOutcome outcome;
             ApplyPendingRestrictions(iPending, iPendingCount, p, context, outcome);
             if (outcome.iSkip) continue;
+            // Several restrictions in play can keep a loop alive: a step
+            // already taken twice among the last 24 is not taken again.
+            if (iPendingCount > 1 && StepRepeated(static_cast<uint32_t>(cur), node, line.iTo)) continue;
             iAttachCount = 0;
             for (int32_t i = 0; i < outcome.iAttached; ++i) iAttach[iAttachCount++] = outcome.iAttach[i];
             const uint32_t lineIndex = outcome.iUntracked ? KNoLineIndex : static_cast<uint32_t>(p);
@@ -1169,8 +1571,19 @@ int32_t CRouteFinder::Step(int32_t* aWork, int32_t* aRemaining, int32_t* aPercen
     switch (iState) {
         case 0:
             SetUpLeg();
-            iAvoidCursor = 0;
-            iState = 3;
+            iState = 2;
+            break;
+        case 2:
+            r = PrepareEscape();
+            if (r < 0) {
+                Fail(r);
+                report();
+                return r;
+            }
+            if (r == 0) {
+                iAvoidCursor = 0;
+                iState = 3;
+            }
             break;
         case 3:
             if (MarkAvoidedAreas() == 0) {
@@ -1211,6 +1624,13 @@ int32_t CRouteFinder::Step(int32_t* aWork, int32_t* aRemaining, int32_t* aPercen
             }
             iLegsStarted += iLegDistance;
             iState = 8;
+            r = DirectGoal();
+            if (r < 0) {
+                Fail(r);
+                report();
+                return r;
+            }
+            if (r == 1) EndLeg();
             break;
         case 8:
             r = ExpandSlice();

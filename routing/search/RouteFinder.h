@@ -101,6 +101,9 @@ public:
     void SetSliceExpansions(int32_t aCount) { iSliceExpansions = aCount; }
 
     int32_t Result() const { return iResult; }
+    // The route points as the run placed them (merged, vias moved off
+    // ferries), in travel order.
+    const std::vector<TSearchPoint>& RoutePoints() const { return iPoints; }
     // The request position of the point at which the last run failed.
     int32_t FailedPointIndex() const { return iFailedPoint; }
     // The road list of the found route in travel order (line index 15); after
@@ -156,6 +159,14 @@ private:
     bool IsPointInAvoidedArea(int32_t aArea, const TSearchPoint& aPoint);
     bool IsPointOnAvoidedEntry(int32_t aEntry, const TSearchPoint& aPoint);
     int32_t SeedOrigin();
+    // The search outward from the target against the search direction that
+    // widens the target side's level radii until a road of the level the
+    // leg is allowed to end on is met: 1 more work, 0 done, or an error.
+    int32_t PrepareEscape();
+    void EndEscape();
+    // A target node at an end of the origin's line, reached by the seeded
+    // labels themselves: the leg needs no expansion. 1 when found.
+    int32_t DirectGoal();
     int32_t SeedLabel(uint32_t aTreeIndex, const TNodeRec& aNode, uint32_t aCost, int32_t aLevel,
                       const int32_t* aWords, int32_t aWordCount);
     int32_t ReseedFromGoalSide();
@@ -165,6 +176,9 @@ private:
     TRouteLabel* PushLabel(TRouteLabel& aLabel);
     int32_t PruneOpenList();
     int32_t KeepGoalLabel(TRouteLabel& aLabel);
+    // 1 when the tree above aEntry already steps from aFrom to aTo twice
+    // within its last 24 entries.
+    bool StepRepeated(uint32_t aEntry, int32_t aFrom, int32_t aTo) const;
     void EndLeg();
     int32_t ExtractPath();
     // A run without a goal may still deliver the route to the closest point
@@ -189,6 +203,16 @@ private:
     const TSearchPoint& TargetPoint() const;
     TPoint PointPosition(const TSearchPoint& aPoint) const { return aPoint.iPoint; }
     bool IsPointReachable(const TSearchPoint& aPoint);
+    // 1 when the point lies on a line with the search flag aFlag (a node:
+    // any of its lines).
+    bool PointTouches(const TSearchPoint& aPoint, uint32_t aFlag);
+    bool IsSizedCity(const TSearchPoint& aPoint);
+    // Moves a via on a ferry to a landing when the crossing is long and the
+    // landings lie on opposite sides; 0 or KErrMapRead.
+    int32_t FixFerryVia(const TPoint& aNext, TSearchPoint& aVia, const TPoint& aPrevious);
+    // -1 the later point adds nothing, 1 it became the node ahead on the
+    // earlier point's line, 0 both stay.
+    int32_t CompareConsecutivePoints(TSearchPoint& aLater, const TSearchPoint& aEarlier, bool aMoreThanTwo);
     bool NodeHasUsableLine(int32_t aNode);
     static void DropLabel(TRouteLabel& aLabel, void* aContext);
 
@@ -267,6 +291,18 @@ private:
     int32_t iExpansionCounter = 0;
     uint32_t iPushCounter = 0;
     int32_t iSettled = 0;
+
+    // The escape pass, kept across steps.
+    struct TEscapeLabel {
+        uint32_t iKey, iCost;
+        int32_t iNode, iPredecessor;
+        bool iRestricted, iAccessOnly;
+    };
+    std::vector<TEscapeLabel> iEscape;
+    bool iEscapeActive = false;
+    int32_t iEscapeCount = 0;
+    int32_t iEscapeLevel = 5;
+    int32_t iEscapeGoalLevel = 0;
 
     TLevelRadii iOriginRadii{};
     TLevelRadii iTargetRadii{};

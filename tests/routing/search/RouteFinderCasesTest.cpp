@@ -98,6 +98,46 @@ TEST(RouteFinderCases, RoadsTakenByRule) {
     }
 }
 
+// A destination at the end of the start's line, driveable towards it, is
+// reached by the start's own labels: no expansion at all. Against the
+// line's way, or heading off, the search runs as usual.
+TEST(RouteFinderCases, DestinationAtTheEndOfTheStartLine) {
+    test::TFixtureMapData map(R"(
+        a   b   c
+            |
+            d
+    )", "ab residential\nbc residential\nbd residential oneway\n");
+    ASSERT_TRUE(map.IsOpen()) << map.Error();
+    // The search runs from the destination when backward: there the
+    // departure is the node and the destination lies on the line.
+    struct TCase {
+        const char* iWhat;
+        TSearchPoint iFrom, iTo;
+        int32_t iForward;
+        bool iDirect;
+        const char* iRoads;
+    };
+    const TCase cases[] = {
+        {"heading for b", OnLine(map, 'a', 'b', 1), AtNode(map, 'b'), 1, true, "ab"},
+        {"either way on the line", OnLine(map, 'a', 'b', 0), AtNode(map, 'a'), 1, true, "ba"},
+        {"from b to a point heading for a", AtNode(map, 'b'), OnLine(map, 'a', 'b', -1), 0, true, "ba"},
+        {"from b down the one-way line", AtNode(map, 'b'), OnLine(map, 'b', 'd', 0), 0, true, "bd"},
+        {"heading away from b: a turn at the dead end a", OnLine(map, 'a', 'b', -1), AtNode(map, 'b'), 1, false,
+         "bab"},
+        {"against the one-way line: no route", OnLine(map, 'b', 'd', 0), AtNode(map, 'b'), 1, false, ""},
+    };
+    for (const TCase& c : cases) {
+        TRouteSearchSettings settings;
+        CRouteFinder finder(map.Data().BlockPool());
+        ASSERT_EQ(finder.Init(map.Data(), settings), 0);
+        finder.Switches().iForwardSearch = c.iForward;
+        const int32_t r = RunSearch(finder, c.iFrom, c.iTo);
+        EXPECT_EQ(r, *c.iRoads ? CRouteFinder::KFound : CRouteFinder::KNoRoute) << c.iWhat;
+        EXPECT_EQ(finder.Stats().iExpansions == 0, c.iDirect) << c.iWhat;
+        if (*c.iRoads) EXPECT_EQ(Letters(map, finder.Roads()), c.iRoads) << c.iWhat;
+    }
+}
+
 // Route points that add nothing are dropped; a point that cannot be used
 // fails the run and names its place in the request.
 TEST(RouteFinderCases, RoutePointsMergeOrFail) {
@@ -135,6 +175,99 @@ TEST(RouteFinderCases, RoutePointsMergeOrFail) {
         EXPECT_EQ(RunSearch(finder, c.iPoints.front(), c.iPoints.back(), vias), c.iResult) << c.iWhat;
         EXPECT_EQ(finder.FailedPointIndex(), c.iFailed) << c.iWhat;
         if (c.iResult == CRouteFinder::KFound) EXPECT_EQ(Letters(map, finder.Roads()), c.iRoads) << c.iWhat;
+    }
+}
+
+// Points on one line: a destination ahead of the start on the start's line
+// is reached at the node beyond it, a via on the line of the point before
+// is dropped; points on toll roads are refused when tolls must be avoided.
+TEST(RouteFinderCases, RunSetUpOfThePoints) {
+    test::TFixtureMapData map(R"(
+        a       b   c
+    )", "ab residential\nbc residential toll\n");
+    ASSERT_TRUE(map.IsOpen()) << map.Error();
+    const auto at = [&](int32_t aQuarters, int32_t aDirection) {
+        TSearchPoint p = OnLine(map, 'a', 'b', aDirection);
+        const TLineRec line = map.Line('a', 'b');
+        p.iPart[0] = line.iLength * aQuarters / 4;
+        p.iPart[1] = line.iLength - p.iPart[0];
+        const TNodeRec a = map.Node('a'), b = map.Node('b');
+        p.iPoint = TPoint(a.iX + (b.iX - a.iX) * aQuarters / 4, a.iY + (b.iY - a.iY) * aQuarters / 4);
+        return p;
+    };
+    TRouteSearchSettings plainSettings;
+    CRouteFinder plain(map.Data().BlockPool());
+    ASSERT_EQ(plain.Init(map.Data(), plainSettings), 0);
+    ASSERT_EQ(RunSearch(plain, at(1, 1), AtNode(map, 'b')), CRouteFinder::KFound);
+    const uint32_t toB = plain.RouteCost();
+    ASSERT_EQ(RunSearch(plain, at(3, 1), AtNode(map, 'c')), CRouteFinder::KFound);
+    const uint32_t toC = plain.RouteCost();
+    struct TCase {
+        const char* iWhat;
+        std::vector<TSearchPoint> iPoints;
+        int32_t iAvoidToll;
+        int32_t iResult, iFailed;
+        uint32_t iCost;
+        const char* iRoads;
+    };
+    const TCase cases[] = {
+        {"a destination ahead on the start's line: driven on to b", {at(1, 1), at(3, 1)}, 0, 1, -1, toB, "ab"},
+        {"a via behind the start on its line is dropped", {at(3, 1), at(1, 0), AtNode(map, 'c')}, 0, 1, -1, toC,
+         "abc"},
+        {"a destination on a toll road, tolls avoided", {at(1, 1), AtNode(map, 'c')}, 1, 3, 1, 0, ""},
+        {"a via on a toll road, tolls avoided", {at(1, 1), AtNode(map, 'c'), at(3, 1)}, 1, 3, 1, 0, ""},
+        {"the same route, tolls allowed", {at(1, 1), AtNode(map, 'c')}, 0, 1, -1, 0, "abc"},
+    };
+    for (const TCase& c : cases) {
+        TRouteSearchSettings settings;
+        settings.iAvoidToll = c.iAvoidToll;
+        CRouteFinder finder(map.Data().BlockPool());
+        ASSERT_EQ(finder.Init(map.Data(), settings), 0);
+        const std::vector<TSearchPoint> vias(c.iPoints.begin() + 1, c.iPoints.end() - 1);
+        EXPECT_EQ(RunSearch(finder, c.iPoints.front(), c.iPoints.back(), vias), c.iResult) << c.iWhat;
+        EXPECT_EQ(finder.FailedPointIndex(), c.iFailed) << c.iWhat;
+        if (c.iResult != CRouteFinder::KFound) continue;
+        EXPECT_EQ(Letters(map, finder.Roads()), c.iRoads) << c.iWhat;
+        if (c.iCost) EXPECT_EQ(finder.RouteCost(), c.iCost) << c.iWhat;
+    }
+}
+
+// A via on a ferry: on a long crossing whose landings lie towards either
+// neighbour it moves onto the line at the landing the search meets first;
+// otherwise only its map point moves to that landing.
+TEST(RouteFinderCases, ViaOnAFerry) {
+    struct TCase {
+        const char* iWhat;
+        int32_t iGridMetres;  // the crossing is 12 steps
+        int32_t iForward;
+        bool iMoved;
+        char iLanding;
+    };
+    const TCase cases[] = {
+        {"60 km crossing: onto the line at the landing b", 5000, 0, true, 'b'},
+        {"30 km crossing: the via stays, aimed at b", 2500, 0, false, 'b'},
+        {"60 km crossing, searched forward: aimed at a", 5000, 1, false, 'a'},
+    };
+    for (const TCase& c : cases) {
+        mapwriter::TFixtureOptions options;
+        options.iGridMetres = c.iGridMetres;
+        test::TFixtureMapData map(R"(
+            p a            b q
+        )", "pa residential\nab ferry\nbq residential\n", options);
+        ASSERT_TRUE(map.IsOpen()) << map.Error();
+        TRouteSearchSettings settings;
+        CRouteFinder finder(map.Data().BlockPool());
+        ASSERT_EQ(finder.Init(map.Data(), settings), 0);
+        finder.Switches().iForwardSearch = c.iForward;
+        const TSearchPoint via = OnLine(map, 'a', 'b', 0);
+        ASSERT_EQ(RunSearch(finder, AtNode(map, 'p'), AtNode(map, 'q'), {via}), CRouteFinder::KFound) << c.iWhat;
+        EXPECT_EQ(Letters(map, finder.Roads()), "pabq") << c.iWhat;
+        const TSearchPoint& placed = finder.RoutePoints()[1];
+        const TNodeRec landing = map.Node(c.iLanding);
+        EXPECT_EQ(placed.iPoint, TPoint(landing.iX, landing.iY)) << c.iWhat;
+        ASSERT_EQ(placed.iKind, TSearchPoint::KOnLine) << c.iWhat;
+        const int32_t atLanding = placed.iFirst == landing.iId ? placed.iPart[0] : placed.iPart[1];
+        EXPECT_EQ(atLanding == 0, c.iMoved) << c.iWhat;
     }
 }
 
