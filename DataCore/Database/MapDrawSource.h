@@ -12,6 +12,8 @@
 #include "foundation/geometry/Geometry.h"
 #include "foundation/stream/MapRecords.h"
 
+class CRoadNodes;
+
 class Tdes;
 
 // One line of a line query: the record (class byte, flags, length, shape
@@ -202,6 +204,10 @@ public:
     virtual int32_t ReadLabelText(int32_t /*aNameId*/, int32_t /*aRoadNumber*/, Tdes& /*aOut*/) { return -1; }
     // The name of a place node, -1 when it has none.
     virtual int32_t NodeNameId(const TNodeRec& /*aNode*/) { return -1; }
+    // The roads of the whole street of aLine (its connected lines of the
+    // same name) appended to aOut: 0, or a negative error when the street
+    // cannot be collected.
+    virtual int32_t CollectStreetRoads(TLineRec& /*aLine*/, CRoadNodes& /*aOut*/) { return -1; }
     // Where the map's centre lies, for the rules of its labels: 0 elsewhere,
     // 1 Canada, 2 Taiwan; and whether its texts are laid out in words with
     // road-number shields (North America, Australia, Taiwan).

@@ -164,6 +164,11 @@ int32_t MDataDrawSource::ReadLabelText(int32_t aNameId, int32_t aRoadNumber, Tde
     return r < 0 ? r : 0;
 }
 
+int32_t MDataDrawSource::CollectStreetRoads(TLineRec& aLine, CRoadNodes& aOut) {
+    if (!Map().IsOpen()) return -1;
+    return Map().CollectStreet(aLine, nullptr, &aOut, nullptr, 0);
+}
+
 int32_t MDataDrawSource::NodeNameId(const TNodeRec& aNode) {
     int32_t name = -1, second = -1;
     if (!Map().IsOpen() || Map().GetNodeNameIds(aNode, &name, &second) < 0) return -1;

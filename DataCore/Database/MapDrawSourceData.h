@@ -38,6 +38,7 @@ public:
     int32_t GetPatchedNode(int32_t aNode, TPoint& aPosition, uint8_t aBytes[2]) override;
     int32_t LinesAtNode(int32_t aNode, TLineRec* aOut, int32_t aCapacity) override;
     int32_t LineShape(int32_t aFrom, int32_t aTo, TPoint*& aPoints, int8_t*& aLevels) override;
+    int32_t CollectStreetRoads(TLineRec& aLine, CRoadNodes& aOut) override;
     void ReleaseLineShape(TPoint* aPoints, int8_t* aLevels) override;
     void DrawingPassBegins() override;
     void DrawingPassCompleted() override;

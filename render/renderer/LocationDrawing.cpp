@@ -12,6 +12,7 @@
 #include "render/renderer/LocationHighlight.h"
 #include "render/renderer/MapRenderer.h"
 #include "render/renderer/RouteSources.h"
+#include "DataCore/Database/MapDrawSource.h"
 #include "render/view/TiltedProjection.h"
 
 namespace {
@@ -109,6 +110,8 @@ void CMapRenderer::DrawLocationHighlight() {
     const TLocation& location = iOptions.iLocation;
     const int32_t flags = iOptions.iHighlightFlags;
     iLocationMarker = TPoint(INT32_MAX, INT32_MAX);
+    iTitleText.SetLength(0);
+    iTitleBox = TRect();
     if (location.iKind == ELocationEmpty) return;
     if ((flags & 0x800) && iOverlaySources.iSpeedSign) return;  // the sign instead
     const CRoadNodes& roads = iOptions.iRoadList;
@@ -125,36 +128,18 @@ void CMapRenderer::DrawLocationHighlight() {
                 HighlightLine(atFirst ? line.iFrom : line.iTo, atFirst ? line.iTo : line.iFrom, '{', 1, 0);
             }
         } else if (onLine && line.iFrom >= 0 && line.iTo >= 0) {
-            // Its own road (the whole street needs the street index, which
-            // the draw source does not reach).
-            HighlightLine(line.iFrom, line.iTo, (flags & 0x200) ? 'y' : 0, (flags & 0x200) ? 6 : 0, 0);
+            // Its own road, or the whole street it belongs to when it can be
+            // collected.
+            CRoadNodes street;
+            TLineRec own = line;
+            if (!(flags & 0x210) && iMap && iMap->CollectStreetRoads(own, street) >= 0 && street.Count() > 0)
+                HighlightRoadList(street, flags & ~0x380);
+            else
+                HighlightLine(line.iFrom, line.iTo, (flags & 0x200) ? 'y' : 0, (flags & 0x200) ? 6 : 0, 0);
         }
     }
     if (location.HasHouseNumber()) iLocationMarker = location.iEntered;
-}
-
-void CMapRenderer::DrawLocationMarker() {
-    if (iLocationMarker.x == INT32_MAX || !iRaster) return;
-    TPoint p;
-    iViewport->WorldToScreen(iLocationMarker, p);
-    if (iOptions.iPerspective && iPerspective) {
-        TPoint projected;
-        iPerspective->Project(projected, p);
-        p = projected;
-    } else {
-        p = TPoint(p.x >> iShift, p.y >> iShift);
-    }
-    // Drawn in screen pixels on the target.
-    CRasterContext flat;
-    if (!iTarget || !flat.Begin(iTarget)) return;
-    flat.SetColour(iScheme.iNamed[EColourDarkRed]);
-    flat.SetPenWidth(8);
-    flat.DrawLine(p, p);
-    flat.SetColour(iScheme.iNamed[EColourWhite]);
-    flat.SetPenWidth(2);
-    flat.DrawLine(TPoint(p.x - 1, p.y - 2), TPoint(p.x - 1, p.y - 2));
-    flat.End();
-    ++iOverlayCounts.iMarkers;
+    PlaceLocationTitle(StreetFontIndex());
 }
 
 void CMapRenderer::DrawSpeedLimitSign() {
