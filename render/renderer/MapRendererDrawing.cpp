@@ -172,7 +172,8 @@ bool CMapRenderer::RoadLinePens(const TLineRec& aLine, uint32_t aFlags, TLinePen
     // A ramp running on into a road of the route takes the route's pen
     // there, so that the route line is not cut at the level change.
     MMapRouteSource* route = iRouteSources.iRoute;
-    if (iOptions.iShowRoute && route && route->IsValid() && aLine.iFrom >= 0 && aLine.iTo >= 0 &&
+    if (iOptions.iShowRoute && route && route->IsValid() && route->Generation() == iOptions.iRouteGeneration &&
+        aLine.iFrom >= 0 && aLine.iTo >= 0 &&
         (route->RoutePositionOfLine(aLine.iFrom, aLine.iTo) >= 0 ||
          route->RoutePositionOfLine(aLine.iTo, aLine.iFrom) >= 0)) {
         const bool closed = (aFlags & 0x18) == 0x18;

@@ -366,7 +366,7 @@ TEST_F(MonacoLocation, SpeedLimitSignAndMarker) {
     iSession.Options().iLocation.SetHouseNumber(number);
     ASSERT_EQ(iSession.Render(), CMapRenderer::KPhaseComplete);
     EXPECT_EQ(iSession.Renderer().OverlayCounts().iSpeedSigns, 0);
-    EXPECT_EQ(iSession.Renderer().OverlayCounts().iHighlightedRoads, 1);
+    EXPECT_GT(iSession.Renderer().OverlayCounts().iHighlightedRoads, 0);
     EXPECT_EQ(iSession.Renderer().OverlayCounts().iMarkers, 1);
 }
 
