@@ -8,6 +8,7 @@
 #include "foundation/text/Tdes.h"
 #include "graphics/canvas/Canvas.h"
 #include "graphics/canvas/Palette.h"
+#include "graphics/fonts/SpriteFont.h"
 #include "graphics/raster/RasterContext.h"
 #include "render/renderer/LocationHighlight.h"
 #include "render/renderer/MapRenderer.h"
@@ -227,6 +228,16 @@ void CMapRenderer::DrawSpeedLimitSign() {
         // The number in the largest small font there is.
         Tbuf<16> number;
         SpeedSignText(speed, miles, number);
+        if (iFonts && iFontCount > 0 && rectangular && iFonts[0]) {
+            // The sign's words at its top in the smallest font.
+            const int32_t top = sign.y - 19 + 1;
+            TTextExtent words;
+            const int32_t h = iFonts[0]->Height();
+            iTarget->DrawTextInRect(words, KTextCentre | KTextMiddle, Tptr("speed"),
+                                    TRect(sign.x - 17, top, sign.x + 16, top + h), iFonts[0]);
+            iTarget->DrawTextInRect(words, KTextCentre | KTextMiddle, Tptr("limit"),
+                                    TRect(sign.x - 17, top + 9, sign.x + 16, top + 9 + h), iFonts[0]);
+        }
         if (iFonts && iFontCount > 0) {
             const CSpriteFont* font = iFonts[std::min(4, iFontCount - 1)];
             const int32_t top = rectangular ? sign.y - 19 + 8 + 2 : sign.y - 14 + 2;

@@ -1,5 +1,7 @@
 #include "render/renderer/MapSourceViews.h"
 
+#include <cstddef>
+
 #include "DataCore/Database/MapDrawSource.h"
 
 int32_t CDataBorderSource::BorderRecords(int32_t aSet, int32_t aLevel, const uint8_t*& aRecords) {

@@ -418,6 +418,48 @@ TEST_F(MonacoLocation, TitleBalloonAndItsRedraw) {
     EXPECT_GT(surface.ChangedOutside(TRect(0, 0, 0, 0), 0), 200);
 }
 
+// With the fonts attached the sign carries its number, and the rectangular
+// sign its words.
+TEST_F(MonacoLocation, SignNumberInTheAttachedFonts) {
+    const int32_t black = iSession.Renderer().Scheme().iNamed[EColourBlack];
+    iFacts.iRectangular = 1;
+    Locate(0x801, NodePoint(iAt + 1));
+    ASSERT_EQ(iSession.Render(), CMapRenderer::KPhaseComplete);
+    const int32_t bare = Pixels(black);
+    ASSERT_TRUE(iSession.UseFonts(NAV_DEMO_DATA_DIR, iError)) << iError;
+    std::vector<uint16_t> pictures[2];
+    for (int32_t i = 0; i < 2; ++i) {
+        iFacts.iSpeed = i == 0 ? 50 : 100;
+        Locate(0x801, NodePoint(iAt + 1));
+        ASSERT_EQ(iSession.Render(), CMapRenderer::KPhaseComplete);
+        EXPECT_GT(Pixels(black), bare + 40);
+        pictures[i] = rendertest::Picture(iSession);
+    }
+    EXPECT_NE(pictures[0], pictures[1]);
+}
+
+// The roundabout a map correction changed, highlighted: its selected sprite
+// centred on it at close scales, nothing far out.
+TEST_F(MonacoOverlays, HighlightedPatchedRoundabout) {
+    const canvastest::TSpriteBlock plain = canvastest::Solid16(12, 12, 0xF800);
+    const canvastest::TSpriteBlock selected = canvastest::Solid16(12, 12, 0x07E0);
+    for (const int32_t scale : {8, 1024}) {
+        SCOPED_TRACE(scale);
+        View(scale);
+        ASSERT_EQ(iSession.Render(), CMapRenderer::KPhaseComplete);
+        const int32_t before = Count(0x07E0);
+        TMapViewOptions& options = iSession.Options();
+        options.iRoundaboutSprites[0] = options.iRoundaboutSprites[1] = plain.Get();
+        options.iRoundaboutSprites[2] = options.iRoundaboutSprites[3] = selected.Get();
+        options.iHighlightedRoundabout.iPosition = KCentre;
+        ASSERT_EQ(iSession.Render(), CMapRenderer::KPhaseComplete);
+        EXPECT_EQ(Count(0x07E0) - before, scale == 8 ? 144 : 0);
+        if (scale == 8) EXPECT_EQ(At(240, 136), 0x07E0);
+        options.iHighlightedRoundabout.iPosition.x = TMapViewOptions::KNoRoundabout;
+        for (CSprite*& sprite : options.iRoundaboutSprites) sprite = nullptr;
+    }
+}
+
 // The current street's name centred at the bottom of the view, with the
 // distance after it.
 TEST_F(MonacoLocation, StreetNameAtTheBottom) {
