@@ -441,11 +441,11 @@ TEST_F(MonacoLocation, SignNumberInTheAttachedFonts) {
 // The roundabout a map correction changed, highlighted: its selected sprite
 // centred on it at close scales, nothing far out.
 TEST_F(MonacoOverlays, HighlightedPatchedRoundabout) {
-    const canvastest::TSpriteBlock plain = canvastest::Solid16(12, 12, 0xF800);
-    const canvastest::TSpriteBlock selected = canvastest::Solid16(12, 12, 0x07E0);
-    for (const int32_t scale : {8, 1024}) {
-        SCOPED_TRACE(scale);
+    canvastest::TSpriteBlock plain = canvastest::Solid16(12, 12, 0xF800);
+    canvastest::TSpriteBlock selected = canvastest::Solid16(12, 12, 0x07E0);
+    for (const int32_t scale : {2, 1024}) {
         View(scale);
+        SCOPED_TRACE(iSession.Viewport().ScaleY());
         ASSERT_EQ(iSession.Render(), CMapRenderer::KPhaseComplete);
         const int32_t before = Count(0x07E0);
         TMapViewOptions& options = iSession.Options();
@@ -453,8 +453,8 @@ TEST_F(MonacoOverlays, HighlightedPatchedRoundabout) {
         options.iRoundaboutSprites[2] = options.iRoundaboutSprites[3] = selected.Get();
         options.iHighlightedRoundabout.iPosition = KCentre;
         ASSERT_EQ(iSession.Render(), CMapRenderer::KPhaseComplete);
-        EXPECT_EQ(Count(0x07E0) - before, scale == 8 ? 144 : 0);
-        if (scale == 8) EXPECT_EQ(At(240, 136), 0x07E0);
+        EXPECT_EQ(Count(0x07E0) - before, scale == 2 ? 144 : 0);
+        if (scale == 2) EXPECT_EQ(At(240, 136), 0x07E0);
         options.iHighlightedRoundabout.iPosition.x = TMapViewOptions::KNoRoundabout;
         for (CSprite*& sprite : options.iRoundaboutSprites) sprite = nullptr;
     }
