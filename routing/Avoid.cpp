@@ -60,6 +60,7 @@ int32_t CAvoid::Init(MRoadGraph* aMap) {
     RemoveAreas(nullptr);
     FreeBuffers();
     iMap = aMap;
+    iRouteSlowRoads.SetMap(aMap);
     iEntries = static_cast<TEntry*>(SysAllocZ(sizeof(TEntry) * KEntryStep));
     iRoads = static_cast<TRoadID*>(SysAllocZ(sizeof(TRoadID) * KRoadStep));
     if (!iEntries || !iRoads) {
@@ -362,7 +363,6 @@ int32_t CAvoid::IsAvoided(int32_t aNodeA, int32_t aNodeB, int32_t /*aAlsoSlow*/)
     return 0;
 }
 
-int32_t CAvoid::SlowRoadSpeed(int32_t, int32_t) const { return 255; }
 
 int32_t CAvoid::GetLineSpeed(int32_t aFromNode, const MRouteSpeedSettings* aSettings, int32_t aToNode) {
     if (!aSettings || aFromNode < 0 || aToNode < 0) return 255;

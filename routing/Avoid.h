@@ -12,6 +12,7 @@
 #include "DataCore/Database/RoadId.h"
 #include "foundation/active/Base.h"
 #include "foundation/geometry/Geometry.h"
+#include "routing/route/SlowRoads.h"
 
 class CAvoid : public CBase, public MMapAvoidList, public MLineAvoidance {
 public:
@@ -62,7 +63,18 @@ public:
     int32_t AreNodeLinesInEntry(const TNodeRec& aNode, int32_t aEntryIndex, int32_t aArriving, int32_t aLeaving);
     int32_t IsRoadInBuffer(TRoadID aRoad) const;
     int32_t FindRoadInEntry(TRoadID aRoad, int32_t aEntryIndex, int32_t* aPosition) const;
+    // The speed (km/h) the route slow roads give the line a -> b; 255 none.
     int32_t SlowRoadSpeed(int32_t aNodeA, int32_t aNodeB) const;
+    // A kind-1 slow record of the line a -> b (or of node a when aEndLimit
+    // is unlimited) within the limits: 1 and its value, speed and section.
+    static int32_t FindSlowSection(const CSlowRoadsData& aSlowRoads, int32_t aTo, int32_t aFrom, int32_t aStartLimit,
+                                   int32_t aEndLimit, uint16_t& aValue, uint8_t& aSpeed, uint16_t& aStart,
+                                   uint16_t& aEnd);
+    // The slow-road data traffic fills: the sets and their filters.
+    CSlowRoadsDataFlags& RouteSlowRoads() { return iRouteSlowRoads; }
+    CSlowRoadsData& EtaSlowRoads() { return iEtaSlowRoads; }
+    CSlowRoadFilterRoute& RouteFilter() { return iRouteFilter; }
+    CSlowRoadFilterETA& EtaFilter() { return iEtaFilter; }
 
     const TRoadID* GetEntry(int32_t aIndex, uint16_t* aId, uint8_t* aFlag, uint8_t* aKind, uint16_t* aCount) const;
     const TPoint* GetArea(int32_t aIndex, TRect* aRect, int32_t* aPointCount) const;
@@ -103,4 +115,8 @@ private:
     int32_t iRoadCapacity = 0;
     int32_t iEntryCapacity = 0;
     uint16_t iNextId = 0;
+    CSlowRoadFilterETA iEtaFilter;
+    CSlowRoadFilterRoute iRouteFilter;
+    CSlowRoadsData iEtaSlowRoads;
+    CSlowRoadsDataFlags iRouteSlowRoads;
 };

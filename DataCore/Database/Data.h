@@ -16,6 +16,7 @@
 #include "DataCore/Database/Regions.h"
 #include "DataCore/Database/RenderCache.h"
 #include "DataCore/Database/RoadGraph.h"
+#include "DataCore/Database/RouteMap.h"
 #include "DataCore/Database/RoadId.h"
 #include "DataCore/Database/RoadMatcher.h"
 #include "foundation/stream/MapRecords.h"
@@ -64,7 +65,7 @@ struct TFaceRec;
 struct TFaceMapValues;
 struct TOutlineTables;
 
-class CData final : public CBase, public MRoadMatcher, public MDataDrawSource, public MRoadGraph {
+class CData final : public CBase, public MRoadMatcher, public MDataDrawSource, public MRoadGraph, public MRouteMap {
 public:
     CData(MMapAvoidList* aAvoidList, CMemBlockPool* aPool, CFileManager* aFiles, int32_t aHostValue,
           IRoutingFeatures* aFeatures = nullptr);
@@ -118,6 +119,22 @@ public:
     uint8_t GetLineSpeedForDisplay(TLineRec& aLine);
     // Hundredths of a second to travel the whole line (capped speed).
     int32_t GetLineTravelTime(int32_t aTime, const MRouteSpeedSettings* aSource, TLineRec& aLine) override;
+
+    // The map a planned route reads (RouteMap.cpp).
+    MRoadGraph& Graph() override { return *this; }
+    int32_t ReadLineTo(TLineRec& aOut, const TNodeRec& aNode, int32_t aOtherNode, uint32_t aReadType) override;
+    void ReleaseLine(TLineRec& aLine) override { ReleaseLineBuffers(aLine); }
+    int32_t CompleteNames(TLineRec& aLine);
+    int32_t ReadShape(const TNodeRec& aA, const TNodeRec& aB, TPoint* aOut, int32_t aCapacity) override;
+    TRoadID LineEndHeadings(const TNodeRec& aA, const TNodeRec& aB, int16_t* aAtA, int16_t* aAtB) override;
+    int32_t IsLinkLine(const TLineRec& aLine) override;
+    int32_t LineName(TLineRec& aLine, std::string& aOut) override;
+    int32_t LineRoadNumber(TLineRec& aLine, std::string& aOut) override;
+    int32_t NameText(int32_t aNameId, std::string& aOut) override;
+    int32_t RegionOf(const TPoint& aPoint) const override;
+    int32_t ReferenceSpeed(TLineRec& aLine) override;
+    int32_t CrossingDelaysOn() const override;
+    int32_t HasRoadNumbers() const override;
 
     // Regions and driving side of the open map (Regions.cpp).
     TMapRegionContext RegionContext() const;

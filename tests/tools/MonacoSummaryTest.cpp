@@ -16,6 +16,7 @@
 #include <sstream>
 #include <string>
 
+#include "tests/support/GoldenText.h"
 #include "DataCore/Database/AreaResolver.h"
 #include "DataCore/Database/CityTable.h"
 #include "DataCore/Database/Data.h"
@@ -149,19 +150,8 @@ TEST(MonacoSummary, MatchesTheExpectedFile) {
     const std::string summary = Summary(data);
     data.CloseMap();
 
-    std::ofstream("monaco-summary.txt", std::ios::binary) << summary;
-    const std::string expectedPath = std::string(NAV_SOURCE_DIR) + "/tests/golden/tools/monaco-summary.txt";
-    const char* accept = std::getenv("NAV_ACCEPT_GOLDEN");
-    if (accept && std::string(accept) == "1") {
-        std::ofstream(expectedPath, std::ios::binary) << summary;
-        return;
-    }
-    std::ifstream in(expectedPath, std::ios::binary);
-    ASSERT_TRUE(in) << "no expected file " << expectedPath;
-    std::stringstream expected;
-    expected << in.rdbuf();
-    EXPECT_EQ(summary, expected.str()) << "the summary differs from " << expectedPath
-                                       << "; this run's is monaco-summary.txt beside the tests (diff them)";
+    test::ExpectGoldenText(summary, std::string(NAV_SOURCE_DIR) + "/tests/golden/tools/monaco-summary.txt",
+                           "monaco-summary.txt");
 }
 
 } // namespace

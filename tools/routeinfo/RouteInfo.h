@@ -1,0 +1,19 @@
+// routeinfo: a route built on a map and printed as its node table.
+//   routeinfo MAP --nodes N1,N2,...      the route through these map nodes
+//   routeinfo MAP --from X,Y --to X,Y    the route the route finder plans
+// The table gives per node its map node, position, cumulative length (m) and
+// time (1/100 s), speed, class byte, flags, headings in and out, crossing
+// delay, street name, road number and signpost text; then the block
+// rectangles and the totals.
+#pragma once
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <vector>
+
+class CRouteBase;
+
+// Returns 0, or 1 with a message on aErr.
+int32_t RouteInfo(const std::vector<std::string>& aArgs, std::ostream& aOut, std::ostream& aErr);
+// The node table of a built route.
+void PrintRoute(const CRouteBase& aRoute, std::ostream& aOut);
