@@ -25,6 +25,8 @@ class CMemBlockPool;
 class CMapLister;
 class CCacheBuilder;
 class CMapRenderer;
+class CDataBorderSource;
+class CDataShapeReader;
 class CNameFinder;
 class CPerspective;
 class CInfoForScript;
@@ -507,6 +509,9 @@ private:
     CCacheBuilder* iCacheBuilder = nullptr;
     CMapRenderer* iMapRenderer = nullptr;
     CPerspective* iMapPerspective = nullptr;
+    // The open map as the route, location and border drawing read it.
+    CDataShapeReader* iMapShapes = nullptr;
+    CDataBorderSource* iMapBorders = nullptr;
     CRouteStream* iRouteStream = nullptr;
     CLocationTracker* iLocationTracker = nullptr;
     MPoiScanCategories* iPoiScanCategories = nullptr;  // borrowed

@@ -12,6 +12,8 @@
 #include "foundation/geometry/Geometry.h"
 #include "foundation/stream/MapRecords.h"
 
+class CRoadNodes;
+
 class Tdes;
 
 // One line of a line query: the record (class byte, flags, length, shape
@@ -202,6 +204,26 @@ public:
     virtual int32_t ReadLabelText(int32_t /*aNameId*/, int32_t /*aRoadNumber*/, Tdes& /*aOut*/) { return -1; }
     // The name of a place node, -1 when it has none.
     virtual int32_t NodeNameId(const TNodeRec& /*aNode*/) { return -1; }
+    // ---- what the route, location and border drawing read
+    // A node's position (world): false when it cannot be read.
+    virtual bool NodePosition(int32_t /*aNode*/, TPoint& /*aOut*/) { return false; }
+    // Traffic keeps to the left at aPoint.
+    virtual int32_t LeftHandTrafficAt(const TPoint& /*aPoint*/) { return 0; }
+    // The border-line records of a set (0 and 1 the layer sets, 2 the
+    // overview set) at a level: their count and aRecords, 0 when none; and
+    // a set's point data from aOffset (0, or a negative error).
+    virtual int32_t BorderRecords(int32_t /*aSet*/, int32_t /*aLevel*/, const uint8_t*& aRecords) {
+        aRecords = nullptr;
+        return 0;
+    }
+    virtual int32_t ReadBorderData(int32_t /*aSet*/, int32_t /*aLevel*/, int32_t /*aOffset*/, uint8_t* /*aDest*/,
+                                   int32_t /*aCount*/) {
+        return -9000;
+    }
+    // The roads of the whole street of aLine (its connected lines of the
+    // same name) appended to aOut: 0, or a negative error when the street
+    // cannot be collected.
+    virtual int32_t CollectStreetRoads(TLineRec& /*aLine*/, CRoadNodes& /*aOut*/) { return -1; }
     // Where the map's centre lies, for the rules of its labels: 0 elsewhere,
     // 1 Canada, 2 Taiwan; and whether its texts are laid out in words with
     // road-number shields (North America, Australia, Taiwan).

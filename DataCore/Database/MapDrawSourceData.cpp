@@ -11,6 +11,7 @@
 #include "DataCore/Database/Lines.h"
 #include "DataCore/Database/MapCaches.h"
 #include "DataCore/Database/MapPatchIndex.h"
+#include "DataCore/Database/Outlines.h"
 #include "DataCore/Database/Regions.h"
 #include "DataCore/Database/RenderCache.h"
 #include "DataCore/Database/RoadQueries.h"
@@ -162,6 +163,36 @@ int32_t MDataDrawSource::ReadLabelText(int32_t aNameId, int32_t aRoadNumber, Tde
                                   : Map().GetStreetName(aNameId, aOut, ENameStyleStreet, nullptr);
     if (r < 0) aOut.SetLength(0);
     return r < 0 ? r : 0;
+}
+
+int32_t MDataDrawSource::CollectStreetRoads(TLineRec& aLine, CRoadNodes& aOut) {
+    if (!Map().IsOpen()) return -1;
+    return Map().CollectStreet(aLine, nullptr, &aOut, nullptr, 0);
+}
+
+bool MDataDrawSource::NodePosition(int32_t aNode, TPoint& aOut) {
+    TNodeRec node;
+    if (aNode < 0 || !Map().IsOpen() || !Map().ReadNode(aNode, &node)) return false;
+    aOut = TPoint(node.iX, node.iY);
+    return true;
+}
+
+int32_t MDataDrawSource::LeftHandTrafficAt(const TPoint& aPoint) {
+    return Map().IsOpen() ? Map().IsLeftHandTraffic(aPoint) : 0;
+}
+
+int32_t MDataDrawSource::BorderRecords(int32_t aSet, int32_t aLevel, const uint8_t*& aRecords) {
+    aRecords = nullptr;
+    const TOutlineTables* tables = aSet == 2 ? Map().OutlineTables() : Map().OutlineSet(aSet);
+    if (!tables || aLevel < 0 || aLevel >= KOutlineLevels) return 0;
+    aRecords = tables->iLevel[aLevel].iRecords;
+    return aRecords ? tables->iLevel[aLevel].iCount : 0;
+}
+
+int32_t MDataDrawSource::ReadBorderData(int32_t aSet, int32_t aLevel, int32_t aOffset, uint8_t* aDest,
+                                        int32_t aCount) {
+    return aSet == 2 ? Map().ReadOverviewSection(aLevel, aOffset, aDest, aCount)
+                     : Map().ReadMetSection(aLevel, aSet, aOffset, aDest, aCount);
 }
 
 int32_t MDataDrawSource::NodeNameId(const TNodeRec& aNode) {

@@ -9,6 +9,7 @@
 #include "render/overlays/CacheBuilder.h"
 #include "graphics/canvas/Canvas.h"
 #include "render/renderer/MapRenderer.h"
+#include "render/renderer/MapSourceViews.h"
 #include "render/view/TiltedProjection.h"
 #include "routing/Avoid.h"
 
@@ -75,14 +76,26 @@ void CGameEnvironment::CreateMapRenderer() {
     if (!iMapData) return;
     iMapPerspective = new CPerspective;
     iMapRenderer = new CMapRenderer(&Palette(), iMapMemory);
+    MMapDrawSource& map = *iMapData;
+    iMapShapes = new CDataShapeReader(map);
+    iMapBorders = new CDataBorderSource(map);
     TMapRenderResources resources;
-    resources.iMap = static_cast<MMapDrawSource*>(iMapData);
+    resources.iMap = &map;
     resources.iPerspective = iMapPerspective;
-    if (!iMapPerspective || !iMapRenderer || !iMapPerspective->Init(KMapSubpixelShift) ||
+    if (!iMapPerspective || !iMapRenderer || !iMapShapes || !iMapBorders || !iMapPerspective->Init(KMapSubpixelShift) ||
         iMapRenderer->AttachResources(resources) != 0) {
         DestroyMapRenderer();
         return;
     }
+    // The route, the location's roads and the border lines read the map
+    // through these; the avoid list's roads and areas are drawn over it.
+    CMapRenderer::TRouteSources routeSources;
+    routeSources.iShapes = iMapShapes;
+    iMapRenderer->SetRouteSources(routeSources);
+    CMapRenderer::TMapOverlaySources overlays;
+    overlays.iAvoid = iAvoid;
+    overlays.iBorders = iMapBorders;
+    iMapRenderer->SetMapOverlays(overlays);
     // The default colours until the environment applies its scheme again
     // (it forgets the applied one at every map load).
     iMapRenderer->SetDefaultColourScheme(8);
@@ -96,6 +109,10 @@ void CGameEnvironment::DestroyMapRenderer() {
     iMapRenderer = nullptr;
     delete iMapPerspective;
     iMapPerspective = nullptr;
+    delete iMapShapes;
+    iMapShapes = nullptr;
+    delete iMapBorders;
+    iMapBorders = nullptr;
 }
 
 void CGameEnvironment::ApplyLanguageToMapServices() {

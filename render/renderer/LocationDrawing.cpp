@@ -8,10 +8,12 @@
 #include "foundation/text/Tdes.h"
 #include "graphics/canvas/Canvas.h"
 #include "graphics/canvas/Palette.h"
+#include "graphics/fonts/SpriteFont.h"
 #include "graphics/raster/RasterContext.h"
 #include "render/renderer/LocationHighlight.h"
 #include "render/renderer/MapRenderer.h"
 #include "render/renderer/RouteSources.h"
+#include "DataCore/Database/MapDrawSource.h"
 #include "render/view/TiltedProjection.h"
 
 namespace {
@@ -109,6 +111,8 @@ void CMapRenderer::DrawLocationHighlight() {
     const TLocation& location = iOptions.iLocation;
     const int32_t flags = iOptions.iHighlightFlags;
     iLocationMarker = TPoint(INT32_MAX, INT32_MAX);
+    iTitleText.SetLength(0);
+    iTitleBox = TRect();
     if (location.iKind == ELocationEmpty) return;
     if ((flags & 0x800) && iOverlaySources.iSpeedSign) return;  // the sign instead
     const CRoadNodes& roads = iOptions.iRoadList;
@@ -125,36 +129,18 @@ void CMapRenderer::DrawLocationHighlight() {
                 HighlightLine(atFirst ? line.iFrom : line.iTo, atFirst ? line.iTo : line.iFrom, '{', 1, 0);
             }
         } else if (onLine && line.iFrom >= 0 && line.iTo >= 0) {
-            // Its own road (the whole street needs the street index, which
-            // the draw source does not reach).
-            HighlightLine(line.iFrom, line.iTo, (flags & 0x200) ? 'y' : 0, (flags & 0x200) ? 6 : 0, 0);
+            // Its own road, or the whole street it belongs to when it can be
+            // collected.
+            CRoadNodes street;
+            TLineRec own = line;
+            if (!(flags & 0x210) && iMap && iMap->CollectStreetRoads(own, street) >= 0 && street.Count() > 0)
+                HighlightRoadList(street, flags & ~0x380);
+            else
+                HighlightLine(line.iFrom, line.iTo, (flags & 0x200) ? 'y' : 0, (flags & 0x200) ? 6 : 0, 0);
         }
     }
     if (location.HasHouseNumber()) iLocationMarker = location.iEntered;
-}
-
-void CMapRenderer::DrawLocationMarker() {
-    if (iLocationMarker.x == INT32_MAX || !iRaster) return;
-    TPoint p;
-    iViewport->WorldToScreen(iLocationMarker, p);
-    if (iOptions.iPerspective && iPerspective) {
-        TPoint projected;
-        iPerspective->Project(projected, p);
-        p = projected;
-    } else {
-        p = TPoint(p.x >> iShift, p.y >> iShift);
-    }
-    // Drawn in screen pixels on the target.
-    CRasterContext flat;
-    if (!iTarget || !flat.Begin(iTarget)) return;
-    flat.SetColour(iScheme.iNamed[EColourDarkRed]);
-    flat.SetPenWidth(8);
-    flat.DrawLine(p, p);
-    flat.SetColour(iScheme.iNamed[EColourWhite]);
-    flat.SetPenWidth(2);
-    flat.DrawLine(TPoint(p.x - 1, p.y - 2), TPoint(p.x - 1, p.y - 2));
-    flat.End();
-    ++iOverlayCounts.iMarkers;
+    PlaceLocationTitle(StreetFontIndex());
 }
 
 void CMapRenderer::DrawSpeedLimitSign() {
@@ -242,6 +228,16 @@ void CMapRenderer::DrawSpeedLimitSign() {
         // The number in the largest small font there is.
         Tbuf<16> number;
         SpeedSignText(speed, miles, number);
+        if (iFonts && iFontCount > 0 && rectangular && iFonts[0]) {
+            // The sign's words at its top in the smallest font.
+            const int32_t top = sign.y - 19 + 1;
+            TTextExtent words;
+            const int32_t h = iFonts[0]->Height();
+            iTarget->DrawTextInRect(words, KTextCentre | KTextMiddle, Tptr("speed"),
+                                    TRect(sign.x - 17, top, sign.x + 16, top + h), iFonts[0]);
+            iTarget->DrawTextInRect(words, KTextCentre | KTextMiddle, Tptr("limit"),
+                                    TRect(sign.x - 17, top + 9, sign.x + 16, top + 9 + h), iFonts[0]);
+        }
         if (iFonts && iFontCount > 0) {
             const CSpriteFont* font = iFonts[std::min(4, iFontCount - 1)];
             const int32_t top = rectangular ? sign.y - 19 + 8 + 2 : sign.y - 14 + 2;

@@ -16,6 +16,7 @@
 namespace {
 
 constexpr int32_t KFirstPenFlag = 0x4000;
+constexpr int32_t KFillStyle = 19;  // the white fill of the class 1-2 lines
 constexpr int32_t KSecondPenFlag = 0x8000;
 constexpr int32_t KCountMask = 0x3FFF;
 constexpr int32_t KPriority = 100;
@@ -541,6 +542,15 @@ void CMapRenderCache::AddLineToLayer(int32_t aLayer, const TPoint& aStart, const
 }
 
 // ---- replay
+
+bool CMapRenderCache::LoadFillColourMap(int32_t aStyle) {
+    if (!iColourMapTable || !iSetup.iRaster) return false;
+    uint8_t map[256] = {};
+    map[KFillStyle] = uint8_t(aStyle);
+    map[KFillStyle | 0x40] = uint8_t(aStyle | 0x40);
+    LoadColourMap(map);
+    return true;
+}
 
 void CMapRenderCache::LoadColourMap(const uint8_t* aMap) {
     if (!iColourMapTable || !iSetup.iRaster) return;

@@ -200,6 +200,10 @@ public:
     // points), drawn after the layers in aColour at aWidth.
     void SetMarkerMode(int32_t aMode, int32_t aColour, int32_t aWidth);
     int32_t MarkerCount() const { return iMarkers.Count(); }
+    // In the class buffer a traffic line's chevrons recolour only its white
+    // fill (style 19, 83 in tunnels) to aStyle: the colour map for that is
+    // set on the raster. False when the cache has no colour-map table.
+    bool LoadFillColourMap(int32_t aStyle);
     // Draws the stored marks and empties the list.
     void DrawMarkers();
 

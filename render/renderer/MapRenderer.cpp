@@ -484,6 +484,7 @@ int32_t CMapRenderer::Draw(int32_t* aPhase, int32_t* aProgress, int32_t aSingleS
                 iPhase = 170;
                 break;
             case 170:
+                DrawStreetNameLabel(0);
                 iPhase = iOptions.iShowPoints && HasLabels() && CreateLabelCanvas() == 0 ? 175 : 180;
                 break;
             case 175:
@@ -531,10 +532,12 @@ int32_t CMapRenderer::Draw(int32_t* aPhase, int32_t* aProgress, int32_t aSingleS
                 iPhase = 210;
                 break;
             case 210:
+                DrawStreetNameLabel(1);
                 iPhase = 211;
                 break;
             case 211:
-                DrawLocationMarker();
+                DrawPatchedRoundabouts();
+                DrawLocationTexts();
                 iPhase = 220;
                 break;
             case 220:

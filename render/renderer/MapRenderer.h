@@ -28,6 +28,7 @@
 #include "foundation/containers/Array.h"
 #include "foundation/files/FileScanner.h"
 #include "foundation/geometry/Geometry.h"
+#include "foundation/text/Tdes.h"
 #include "render/renderer/MapColourScheme.h"
 #include "render/renderer/MapLabels.h"
 #include "render/renderer/MapRenderCache.h"
@@ -48,6 +49,7 @@ class CPerspective;
 class CRasterContext;
 class CSprite;
 class CSpriteFont;
+class TLocation;
 class MMapDrawQuery;
 class MMapDrawSource;
 class Tdes;
@@ -286,9 +288,28 @@ public:
     // with arrows, 0x80 in the directional style, 0x100 with drawing types
     // in the list, otherwise in the location-street colour.
     void HighlightRoadList(const CRoadNodes& aRoads, int32_t aFlags);
-    // Phase 211: the location's marker; phase 220: the speed-limit sign.
-    void DrawLocationMarker();
+    // Phase 220: the speed-limit sign.
     void DrawSpeedLimitSign();
+    // ---- the location's texts and the street name (LocationTexts.cpp)
+    // The street-name label at the bottom of the view: reserved in the label
+    // mask (aDraw 0) or drawn with the distance after it.
+    void DrawStreetNameLabel(int32_t aDraw);
+    // Phase 211: the marker, the title call-out and the house numbers.
+    void DrawLocationTexts();
+    // The map-browse screen's redraw of the location texts alone, moved by
+    // aOffset, on aCanvas: 1 when drawn, 0 when aLocation is not the one of
+    // the last pass (nothing drawn).
+    int32_t RedrawLocationTexts(const TLocation& aLocation, const TPoint& aOffset, CCanvas& aCanvas);
+    // A roundabout changed by the map corrections, by its sprite (right- or
+    // left-hand traffic, selected or not); nothing without one.
+    void DrawPatchedRoundabout(const TPatchedRoundabout& aRecord, int32_t aSelected);
+    // Phase 211, flat views: the patched roundabouts at close scales, the
+    // highlighted one at closer ones too.
+    void DrawPatchedRoundabouts();
+    // The letter after the street name's distance ('k' by default).
+    void SetDistanceUnitLetter(char aLetter) { iDistanceUnit = aLetter; }
+    // The location title's box of the last pass (empty when none).
+    const TRect& LocationTitleBox() const { return iTitleBox; }
     // A sprite centred on a world point (in perspective standing on it).
     void DrawSpriteAt(const TPoint& aWorld, const CSprite* aSprite);
     // What phase 140 and 145 drew in the last pass.
@@ -362,6 +383,9 @@ private:
                           int32_t aCount, const TPoint* aWorld);
     void SelectRoadLabels();
     bool HasLabels() const;
+    // The names along the route ahead and of the roads off it (and the
+    // exit ramps off it as label candidates): false without a current route.
+    bool CollectRouteNames();
     void CollectNearbyNames();
     // Room for a line's world points in the driving view (null elsewhere).
     TPoint* LabelWorldBuffer(int32_t aCount);
@@ -468,6 +492,16 @@ private:
     // location-street colour); false when it cannot be read or lies away.
     bool HighlightLine(int32_t aFrom, int32_t aTo, int32_t aType, int32_t aFlags, uint32_t aReference);
     TPoint iLocationMarker{INT32_MAX, INT32_MAX};
+    // The location texts kept from phase 150 to phase 211 (screen pixels).
+    void PlaceLocationTitle(int32_t aStreetFont);
+    int32_t StreetFontIndex() const;
+    void DrawMarkerAt(CCanvas& aCanvas, const TPoint& aPoint);
+    void DrawTitleAndNumbers(int32_t aStreetFont);
+    Tbuf<256> iTitleText;
+    TPoint iTitleAnchor;
+    TRect iTitleBox;
+    TPoint iMarkerScreen{INT32_MAX, INT32_MAX};
+    char iDistanceUnit = 'k';
     TRect iLocationRoadBox;
     TPoint iLocationRoadArrow;
     void DrawTrafficChevrons();

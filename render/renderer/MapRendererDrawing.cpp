@@ -17,11 +17,13 @@
 #include "graphics/raster/RasterContext.h"
 #include "render/renderer/DetailSelection.h"
 #include "render/renderer/MapRenderer.h"
+#include "render/renderer/RouteSources.h"
 #include "render/view/TiltedProjection.h"
 
 namespace {
 
 constexpr int32_t KMaxHighlightWidth = 8;
+constexpr int32_t KRouteStyle = 54;  // the route's style index in the class buffer
 // The storage kind of the "textures" folders.
 constexpr int32_t KTexturesFolderKind = 70;
 
@@ -167,6 +169,19 @@ bool CMapRenderer::RoadLinePens(const TLineRec& aLine, uint32_t aFlags, TLinePen
     else DrawRoadDirect(none, none, nullptr, 0, nullptr, aLine.iClass, aFlags);
     iPenCapture = nullptr;
     if (pens.iLayer < 0) return false;
+    // A ramp running on into a road of the route takes the route's pen
+    // there, so that the route line is not cut at the level change.
+    MMapRouteSource* route = iRouteSources.iRoute;
+    if (iOptions.iShowRoute && route && route->IsValid() && route->Generation() == iOptions.iRouteGeneration &&
+        aLine.iFrom >= 0 && aLine.iTo >= 0 &&
+        (route->RoutePositionOfLine(aLine.iFrom, aLine.iTo) >= 0 ||
+         route->RoutePositionOfLine(aLine.iTo, aLine.iFrom) >= 0)) {
+        const bool closed = (aFlags & 0x18) == 0x18;
+        pens.iOuterWidth = closed ? iPens.iBase / 2 : iPens.iBase;
+        pens.iInnerWidth = 0;
+        pens.iOuterColour = pens.iInnerColour = iOffscreen ? KRouteStyle : LineSlot(1);
+        if (closed) pens.iLayer = 11;
+    }
     aOut = pens;
     return true;
 }

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "DataCore/Database/MapDrawSource.h"
 #include "foundation/active/Errors.h"
@@ -15,6 +17,8 @@
 #include "graphics/fonts/SpriteFont.h"
 #include "render/renderer/MapRenderer.h"
 #include "render/renderer/PlaceLabels.h"
+#include "render/renderer/RoutePolylines.h"
+#include "render/renderer/RouteSources.h"
 #include "render/renderer/TextWords.h"
 #include "render/view/MapViewport.h"
 #include "render/view/TiltedProjection.h"
@@ -100,7 +104,104 @@ void CMapRenderer::ResetLabels() {
     if (!iOptions.iDrivingView || !iOptions.iShowPoints) return;
     TCandidateFit fit(*this);
     iLabels.RevalidateCandidates(fit);
-    CollectNearbyNames();
+    if (!CollectRouteNames()) CollectNearbyNames();
+}
+
+bool CMapRenderer::CollectRouteNames() {
+    MMapRouteSource* route = iRouteSources.iRoute;
+    MMapShapeReader* shapes = iRouteSources.iShapes;
+    if (!route || !shapes || !route->IsValid()) return false;
+    const int32_t n = route->NodeCount();
+    const int32_t progress = std::max(iOptions.iRouteProgressIndex, 0);
+    if (n < 2 || route->Generation() != iOptions.iRouteGeneration || progress >= n - 1) return false;
+    const TRect inner(iViewRect.left + 15, iViewRect.top + 30, iViewRect.right - 15, iViewRect.bottom - 30);
+    const TRect rampView(iViewRect.left + 15, iViewRect.top + 15, iViewRect.right - 15, iViewRect.bottom - 15);
+    auto inView = [&](const TPoint& aWorld, const TRect& aRect) {
+        TPoint p;
+        if (!PlaceOnScreen(aWorld, p)) return false;
+        if (!(iOptions.iPerspective && iPerspective)) p = TPoint(p.x >> iShift, p.y >> iShift);
+        return aRect.Contains(p) != 0;
+    };
+    // Lines are visited once (by their two nodes); the spread goes out from
+    // the route for a budget of metres.
+    std::vector<std::pair<int32_t, int32_t>> visited;
+    auto visit = [&](int32_t aA, int32_t aB) {
+        const std::pair<int32_t, int32_t> key(std::min(aA, aB), std::max(aA, aB));
+        if (std::find(visited.begin(), visited.end(), key) != visited.end()) return false;
+        visited.push_back(key);
+        return true;
+    };
+    std::vector<TPoint> shape;
+    auto lengthOf = [&](int32_t aFrom, int32_t aTo) {
+        return shapes->LineShape(aFrom, aTo, shape) ? ShapeMetres(shape) : 0;
+    };
+    struct TQueued {
+        int32_t iFrom, iNode, iBudget;
+    };
+    std::vector<TQueued> queue;
+    constexpr int32_t KMaxLines = 32, KBudget = 100, KMaxQueued = 256;
+    TLineRec lines[KMaxLines];
+    auto nameOf = [&](TLineRec& aLine) {
+        int32_t street = -1, number = -1;
+        iMap->LineLabelIds(aLine, street, number);
+        return street;
+    };
+    int32_t routeName = -1, routeClass = -1;
+    for (int32_t i = progress; i < n && i < progress + 32; ++i) {
+        const int32_t node = route->Node(i).iMapNode;
+        TPoint at;
+        if (!shapes->NodePosition(node, at) || !inView(at, inner)) break;
+        const int32_t next = i + 1 < n ? route->Node(i + 1).iMapNode : -1;
+        const int32_t count = iMap->LinesAtNode(node, lines, KMaxLines);
+        if (i == progress) {
+            for (int32_t k = 0; k < count; ++k)
+                if (lines[k].iTo == next) {
+                    routeName = nameOf(lines[k]);
+                    routeClass = lines[k].iClass;
+                }
+        }
+        for (int32_t k = 0; k < count; ++k) {
+            TLineRec& line = lines[k];
+            if ((line.iClass & 15) >= 11) continue;
+            const int32_t form = (line.iClass >> 4) & 15, name = nameOf(line);
+            if (form <= 3) iLabels.AddNearName(name);
+            if (line.iTo < 0 || !visit(node, line.iTo) || line.iTo == next) continue;
+            const int32_t length = lengthOf(node, line.iTo);
+            if (form == 4) queue.push_back({node, line.iTo, KBudget});
+            else if (length <= KBudget) queue.push_back({node, line.iTo, KBudget - length});
+            // Exit ramps off the route are labelled near their start.
+            const bool ramp = routeClass >= 0 && (((routeClass & 15) == 0 && (form == 4 || form == 5)) ||
+                                                  (((routeClass >> 4) & 15) == 0 && (form == 4 || form == 6)));
+            if (ramp && name >= 0 && name != routeName && !(iMap->LineFlags(line) & 0x10) &&
+                shapes->LineShape(node, line.iTo, shape) && shape.size() >= 2) {
+                int32_t piece = 0;
+                const TPoint point = PointAlongShape(shape, length <= 200 ? length / 2 : 100, piece);
+                TLabelRun run;
+                run.iStart = run.iEnd = point;
+                run.iName = name;
+                run.iPriority = 62;
+                TCandidateFit fit(*this);
+                if (inView(point, rampView) && fit.Fit(run) == 1) iLabels.AddLabelCandidate(run);
+            }
+        }
+    }
+    // The spread from the side lines, the last queued first.
+    while (!queue.empty() && int32_t(visited.size()) < KMaxQueued) {
+        const TQueued from = queue.back();
+        queue.pop_back();
+        const int32_t count = iMap->LinesAtNode(from.iNode, lines, KMaxLines);
+        TPoint at;
+        const bool nodeInView = shapes->NodePosition(from.iNode, at) && inView(at, inner);
+        for (int32_t k = 0; k < count; ++k) {
+            TLineRec& line = lines[k];
+            if ((line.iClass & 15) >= 11 || line.iTo < 0 || !visit(from.iNode, line.iTo)) continue;
+            const int32_t form = (line.iClass >> 4) & 15;
+            if (form <= 3 && nodeInView) iLabels.AddNearName(nameOf(line));
+            const int32_t length = form == 4 ? 0 : lengthOf(from.iNode, line.iTo);
+            if (length <= from.iBudget) queue.push_back({from.iNode, line.iTo, from.iBudget - length});
+        }
+    }
+    return true;
 }
 
 void CMapRenderer::CollectNearbyNames() {

@@ -22,6 +22,7 @@ namespace {
 constexpr int32_t KSegmentsPerCall = 256;
 constexpr int32_t KRouteEndBit = int32_t(0x80000000u);
 constexpr int32_t KMarkStep = 100;  // metres between direction marks
+constexpr int32_t KWindowMargin = 200;  // metres of the whole route kept inside the window's ends
 
 bool Meets(const TRect& aA, const TRect& aB) {
     return aA.left <= aB.right && aA.right >= aB.left && aA.top <= aB.bottom && aA.bottom >= aB.top;
@@ -35,31 +36,6 @@ TPoint Between(const TPoint& aA, const TPoint& aB, int64_t aPart, int64_t aWhole
     if (aWhole <= 0) return aA;
     return TPoint(aA.x + int32_t((int64_t(aB.x) - aA.x) * aPart / aWhole),
                   aA.y + int32_t((int64_t(aB.y) - aA.y) * aPart / aWhole));
-}
-
-// Metres of the map along a shape.
-int32_t ShapeMetres(const std::vector<TPoint>& aShape) {
-    int32_t total = 0;
-    for (size_t i = 1; i < aShape.size(); ++i) total += MapDistance(aShape[i - 1], aShape[i]);
-    return total;
-}
-
-// The point aMetres along a shape (map metres), and the index of the shape
-// piece it lies on.
-TPoint PointAlongShape(const std::vector<TPoint>& aShape, int32_t aMetres, int32_t& aPiece) {
-    aPiece = 0;
-    if (aMetres <= 0 || aShape.size() < 2) return aShape.empty() ? TPoint() : aShape.front();
-    int32_t walked = 0;
-    for (size_t i = 1; i < aShape.size(); ++i) {
-        const int32_t step = std::max(MapDistance(aShape[i - 1], aShape[i]), 1);
-        if (walked + step >= aMetres) {
-            aPiece = int32_t(i - 1);
-            return Between(aShape[i - 1], aShape[i], aMetres - walked, step);
-        }
-        walked += step;
-    }
-    aPiece = int32_t(aShape.size() - 2);
-    return aShape.back();
 }
 
 // The nearest point of a shape to aPoint: its distance along the shape in
@@ -361,6 +337,14 @@ int32_t CMapRenderer::DrawRoute(int32_t aWhole, int32_t aColour) {
         ++drawn;
         const TRouteNodeInfo a = route->Node(k - 1), b = route->Node(k);
         const int32_t length = std::max(b.iDistance - a.iDistance, 0);
+        if (cached && aWhole && iRouteWindow.iActive &&
+            b.iDistance > route->Node(std::clamp(iRouteWindow.iBackwardLine, 0, n - 1)).iDistance + KWindowMargin &&
+            b.iDistance < route->Node(std::clamp(iRouteWindow.iForwardLine + 1, 0, n - 1)).iDistance - KWindowMargin) {
+            // Well inside the window, which the window pass draws over.
+            store();
+            if (marks) iRouteMarkCarry = (iRouteMarkCarry + length) % KMarkStep;
+            continue;
+        }
         TPoint pa, pb;
         if (!shapes->NodePosition(a.iMapNode, pa) || !shapes->NodePosition(b.iMapNode, pb)) {
             if (!aWhole) break;
@@ -590,16 +574,36 @@ int32_t CMapRenderer::BuildRouteWindow() {
         return true;
     };
 
+    // A route that comes back to a node it passed (a turn back, a loop):
+    // the window stops before the way back so that the line is not drawn
+    // over itself.
+    const bool loops = iOptions.iRouteWindowParameter != 0;
+    auto repeats = [&](int32_t aNode, int32_t aFirst, int32_t aLast) {
+        const int32_t id = route->Node(aNode).iMapNode;
+        for (int32_t k = aFirst; k <= aLast; ++k)
+            if (k != aNode && route->Node(k).iMapNode == id) return true;
+        return false;
+    };
     // Forwards: the rest of the current line, then whole lines.
     int32_t line = current, reach = ahead, into = offset;
+    int32_t travelled = toEnd;  // from the vehicle to the end of the lines taken
+    bool turnsBack = false;
     if (reach > toEnd) {
         reach -= toEnd;
         into = 0;
-        while (line + 1 < n - 1 && reach > lineLength(line + 1)) {
+        auto backHere = [&] { return loops && travelled > 100 && repeats(line + 1, current, line); };
+        while (line + 1 < n - 1 && reach > lineLength(line + 1) && !(turnsBack = backHere())) {
             ++line;
             reach -= lineLength(line);
+            travelled += lineLength(line);
         }
-        if (line + 1 < n - 1) {
+        if (turnsBack || (line + 1 < n - 1 && (turnsBack = backHere()))) {
+            // The window ends on the last line taken: at its start node, or
+            // 100 m ahead of the vehicle when that start is nearer.
+            const int32_t startAhead = line == current ? -offset : travelled - lineLength(line);
+            into = startAhead >= 100 ? 0 : 100 - startAhead;
+            reach = 0;
+        } else if (line + 1 < n - 1) {
             ++line;
         } else {
             reach = lineLength(line);  // the route's last line: up to its end
@@ -609,7 +613,8 @@ int32_t CMapRenderer::BuildRouteWindow() {
     window.iForwardLine = line;
     int32_t piece = 0;
     const int32_t aheadMetres = into + reach;
-    if (line == n - 2 && aheadMetres >= lineLength(line) - std::max(lineLength(line) - route->EndOffset(), 0)) {
+    if (!turnsBack && line == n - 2 &&
+        aheadMetres >= lineLength(line) - std::max(lineLength(line) - route->EndOffset(), 0)) {
         window.iAhead = route->EndPoint();
         window.iAheadPosition = KRouteEndBit | std::max(route->EndShapePosition(), 0);
     } else {
@@ -620,12 +625,24 @@ int32_t CMapRenderer::BuildRouteWindow() {
     line = current;
     int32_t behindAt = offset - (small ? 300 : 600);
     if (behindReach > 0) behindAt = -behindReach;
+    int32_t back = offset;  // from the window's first node to the vehicle
+    int32_t begin = -1;
     while (behindAt < 0 && line > 0) {
+        if (loops && back > 50 && repeats(line - 1, line, window.iForwardLine + 1)) {
+            // Coming from a node the window passes again: the window begins
+            // after it, 50 m or more behind the vehicle where it can.
+            begin = line < current && back - lineLength(line) >= 50 ? line + 1 : line;
+            break;
+        }
         --line;
         behindAt += lineLength(line);
+        back += lineLength(line);
     }
-    window.iBackwardLine = line;
-    if (line == 0 && behindAt <= route->StartOffset()) {
+    window.iBackwardLine = begin >= 0 ? begin : line;
+    if (begin >= 0) {
+        if (!pointOnLine(begin, 0, window.iBehind, piece)) return -9000;
+        window.iBehindPosition = 0;
+    } else if (line == 0 && behindAt <= route->StartOffset()) {
         window.iBehind = route->StartPoint();
         window.iBehindPosition = KRouteEndBit | std::max(route->StartShapePosition(), 0);
     } else {
@@ -642,8 +659,12 @@ int32_t CMapRenderer::BuildRouteWindow() {
 void CMapRenderer::MarkLabelLine(const TPoint& aFrom, const TPoint& aTo, int32_t aWidth) {
     TPoint a = aFrom, b = aTo;
     if (iOptions.iPerspective && iPerspective && iRaster && iRaster->IsPerspective()) {
-        iPerspective->Project(a, aFrom);
-        iPerspective->Project(b, aTo);
+        // Only what the tilted picture shows, projected.
+        TPoint from = aFrom, to = aTo;
+        int32_t clippedFrom = 0, clippedTo = 0;
+        if (!ClipLineToRect(iPerspective->PlaneWindow(), from, to, clippedFrom, clippedTo)) return;
+        iPerspective->Project(a, from);
+        iPerspective->Project(b, to);
     } else {
         a = TPoint(a.x >> iShift, a.y >> iShift);
         b = TPoint(b.x >> iShift, b.y >> iShift);
@@ -938,11 +959,14 @@ void CMapRenderer::DrawTrafficChevrons() {
             if (points[i].iSection != points[i - 1].iSection) continue;
             if (i == 1 || points[i - 1].iSection != points[i - 2].iSection)
                 phase = ChevronPhase(points[i].iKind, now, width, iOptions.iPerspective) + 10;
-            const int32_t colour = iOffscreen ? TrafficClassStyle(points[i].iKind)
-                                              : iPalette->NearestColourRgb(TrafficClassColour(points[i].iKind));
-            iRaster->SetColour(colour);
+            if (!iOffscreen) {
+                iRaster->SetColour(iPalette->NearestColourRgb(TrafficClassColour(points[i].iKind)));
+            } else if (!iCache.LoadFillColourMap(TrafficClassStyle(points[i].iKind))) {
+                iRaster->SetColour(TrafficClassStyle(points[i].iKind));
+            }
             phase = DrawChevrons(*iRaster, screen[size_t(i - 1)], screen[size_t(i)], phase, size, Screen(1));
         }
+        iRaster->SetColourMap(nullptr);
     }
     points.Reset();
     iRaster->SetPenWidth(1);

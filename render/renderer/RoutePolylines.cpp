@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "foundation/geometry/MapDistance.h"
 #include "graphics/raster/RasterContext.h"
 #include "render/view/MapViewport.h"
 
@@ -326,4 +327,31 @@ void CMapRenderCache::StorePolylineByLevel(const TMapViewport& aViewport, int32_
         i = k - 1;
     }
     StoreRunRange(run.data(), int32_t(run.size()), runThin.data(), level, aRoute);
+}
+
+// Metres of the map along a shape.
+int32_t ShapeMetres(const std::vector<TPoint>& aShape) {
+    int32_t total = 0;
+    for (size_t i = 1; i < aShape.size(); ++i) total += MapDistance(aShape[i - 1], aShape[i]);
+    return total;
+}
+
+// The point aMetres along a shape (map metres), and the index of the shape
+// piece it lies on.
+TPoint PointAlongShape(const std::vector<TPoint>& aShape, int32_t aMetres, int32_t& aPiece) {
+    aPiece = 0;
+    if (aMetres <= 0 || aShape.size() < 2) return aShape.empty() ? TPoint() : aShape.front();
+    int32_t walked = 0;
+    for (size_t i = 1; i < aShape.size(); ++i) {
+        const int32_t step = std::max(MapDistance(aShape[i - 1], aShape[i]), 1);
+        if (walked + step >= aMetres) {
+            aPiece = int32_t(i - 1);
+            const int64_t part = aMetres - walked;
+            return TPoint(aShape[i - 1].x + int32_t((int64_t(aShape[i].x) - aShape[i - 1].x) * part / step),
+                          aShape[i - 1].y + int32_t((int64_t(aShape[i].y) - aShape[i - 1].y) * part / step));
+        }
+        walked += step;
+    }
+    aPiece = int32_t(aShape.size() - 2);
+    return aShape.back();
 }

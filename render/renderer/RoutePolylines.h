@@ -4,6 +4,7 @@
 // the moving chevrons of traffic lines.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "foundation/containers/Array.h"
 #include "foundation/geometry/Geometry.h"
@@ -47,3 +48,9 @@ int32_t ChevronPhase(int32_t aClass, uint64_t aClockMs, int32_t aWidth, int32_t 
 // sizes. The phase left for the next segment.
 int32_t DrawChevrons(CRasterContext& aRaster, const TPoint& aFrom, const TPoint& aTo, int32_t aPhase,
                      const TChevronSize& aSize, int32_t aUnit);
+
+// Metres of the map along a shape of world points.
+int32_t ShapeMetres(const std::vector<TPoint>& aShape);
+// The point aMetres along a shape (map metres), and the index of the shape
+// piece it lies on.
+TPoint PointAlongShape(const std::vector<TPoint>& aShape, int32_t aMetres, int32_t& aPiece);

@@ -218,6 +218,23 @@ TEST_F(MapLoading, TheRendererDrawsTheOpenMap) {
     EXPECT_GT(background, 0);
     EXPECT_GT(lake, 100);
     EXPECT_GT(all - background - lake, 50);  // the road
+
+    // The location's road read through the map views the environment gives
+    // the renderer: highlighted in the location-street colour.
+    const uint16_t street = iEnvironment->Palette().Colour565(renderer->Scheme().iLineColours[6]);
+    const auto plainStreet = std::count(pixels, pixels + all, street);
+    TLocation& location = options.iLocation;
+    location.iKind = 3;
+    location.iPoint = location.iEntered = TPoint(drawn.iPoints['a'].first, drawn.iPoints['a'].second);
+    location.iLine.iFrom = drawn.iNodes['a'];
+    location.iLine.iTo = drawn.iNodes['b'];
+    location.iBounds = map.MapBounds();
+    options.iHighlightFlags = 0x11;
+    ASSERT_EQ(renderer->BeginDraw(options, viewport, target, nullptr, nullptr, 0), 0);
+    for (int32_t i = 0; i < 1000 && renderer->Draw(&phase, &progress, 0); ++i) {
+    }
+    EXPECT_EQ(renderer->OverlayCounts().iHighlightedRoads, 1);
+    EXPECT_GT(std::count(pixels, pixels + all, street), plainStreet + 30);
 }
 
 TEST_F(MapLoading, ObjectsThatCannotBeMadeEndTheLoadWithNoMapOpen) {

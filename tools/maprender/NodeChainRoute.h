@@ -1,5 +1,4 @@
-// The open map's views for the renderer (its shapes and lines, its border
-// lines), and a route as a chain of map nodes on it, with its instructions at
+// A route as a chain of map nodes on the open map, with its instructions at
 // the turns: what maprender's --route option and the renderer's tests draw
 // until the route planner hands over its own routes. The chain is found by
 // a plain shortest-path search over the map's lines.
@@ -7,35 +6,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "render/renderer/BorderLines.h"
+#include "render/renderer/MapSourceViews.h"
 #include "render/renderer/RouteSources.h"
 
 class CData;
-
-// The open map's outline tables as the renderer's border lines read them.
-class CDataBorderSource : public MMapBorderSource {
-public:
-    explicit CDataBorderSource(CData& aData) : iData(aData) {}
-    int32_t BorderRecords(int32_t aSet, int32_t aLevel, const uint8_t*& aRecords) override;
-    int32_t ReadBorderData(int32_t aSet, int32_t aLevel, int32_t aOffset, uint8_t* aDest, int32_t aCount) override;
-
-private:
-    CData& iData;
-};
-
-// The open map's side of the route drawing's view.
-class CDataShapeReader : public MMapShapeReader {
-public:
-    explicit CDataShapeReader(CData& aData) : iData(aData) {}
-    bool NodePosition(int32_t aNode, TPoint& aOut) override;
-    bool LineShape(int32_t aFrom, int32_t aTo, std::vector<TPoint>& aOut,
-                   std::vector<int8_t>* aLevels = nullptr) override;
-    int32_t NodeLines(int32_t aNode, std::vector<TMapLineEnd>& aOut) override;
-    int32_t IsLeftHandTraffic(const TPoint& aPoint) override;
-
-private:
-    CData& iData;
-};
 
 class CNodeChainRoute : public MMapRouteSource, public MMapInstructionSource {
 public:

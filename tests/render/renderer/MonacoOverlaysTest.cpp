@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "foundation/geometry/MapDistance.h"
 #include "foundation/text/Tdes.h"
 #include "graphics/canvas/Palette.h"
+#include "graphics/fonts/SpriteFont.h"
 #include "graphics/images/ImageFiles.h"
 #include "render/renderer/BorderLines.h"
 #include "render/renderer/LocationHighlight.h"
@@ -20,6 +22,7 @@
 #include "render/renderer/RouteSources.h"
 #include "routing/Avoid.h"
 #include "tests/foundation/files/FileTestSupport.h"
+#include "tests/graphics/CanvasTestSupport.h"
 #include "tests/render/renderer/RendererTestSupport.h"
 #include "tools/maprender/NodeChainRoute.h"
 
@@ -225,6 +228,14 @@ protected:
         const int32_t index = iSession.Map().FindLineIndexAtNode(chain[aIndex], chain[aIndex + 1]);
         return TRoadID(uint32_t(chain[aIndex]) | (uint32_t(index) << 28));
     }
+    // The map's line from chain node aIndex to the next.
+    TLineRec Line(size_t aIndex) {
+        TNodeRec node;
+        TLineRec line;
+        EXPECT_NE(iSession.Map().ReadNode(iRoute->Chain()[aIndex], &node), nullptr);
+        EXPECT_GE(iSession.Map().ReadLineToNode(&line, node, iRoute->Chain()[aIndex + 1], ELineReadPlain), 0);
+        return line;
+    }
     // The view centred on the location's node, the location on its line.
     void Locate(int32_t aFlags, TPoint aEntered) {
         TMapViewRequest request;
@@ -237,8 +248,7 @@ protected:
         location.iKind = 3;
         location.iPoint = NodePoint(iAt);
         location.iEntered = aEntered;
-        location.iLine.iFrom = iRoute->Chain()[iAt];
-        location.iLine.iTo = iRoute->Chain()[iAt + 1];
+        location.iLine = Line(iAt);
         location.iBounds = TRect(location.iPoint.x - 50, location.iPoint.y - 50, location.iPoint.x + 50,
                                  location.iPoint.y + 50);
         iSession.Options().iHighlightFlags = aFlags;
@@ -270,9 +280,20 @@ TEST_F(MonacoLocation, HighlightedStreetAndTypedRoads) {
         CPalette palette;
         return int32_t(std::count(plain.begin(), plain.end(), palette.Colour565(aIndex)));
     };
-    Locate(0x1, NodePoint(iAt));
+    // The whole street, or with 0x10 the location's own road alone.
+    Locate(0x11, NodePoint(iAt));
     ASSERT_EQ(iSession.Render(), CMapRenderer::KPhaseComplete);
     EXPECT_EQ(iSession.Renderer().OverlayCounts().iHighlightedRoads, 1);
+    const int32_t ownRoad = Pixels(iSession.Renderer().Scheme().iLineColours[6]);
+    EXPECT_GT(ownRoad, plainPixels(iSession.Renderer().Scheme().iLineColours[6]) + 50);
+    Locate(0x1, NodePoint(iAt));
+    ASSERT_EQ(iSession.Render(), CMapRenderer::KPhaseComplete);
+    CRoadNodes street;
+    TLineRec line = Line(iAt);
+    ASSERT_GE(iSession.Map().CollectStreet(line, nullptr, &street, nullptr, 0), 0);
+    EXPECT_GT(street.Count(), 1);
+    EXPECT_GT(iSession.Renderer().OverlayCounts().iHighlightedRoads, 1);
+    EXPECT_LE(iSession.Renderer().OverlayCounts().iHighlightedRoads, street.Count());
     EXPECT_GT(Pixels(iSession.Renderer().Scheme().iLineColours[5]), plainPixels(iSession.Renderer().Scheme().iLineColours[5]) + 50);
 
     CPalette palette;
@@ -345,8 +366,133 @@ TEST_F(MonacoLocation, SpeedLimitSignAndMarker) {
     iSession.Options().iLocation.SetHouseNumber(number);
     ASSERT_EQ(iSession.Render(), CMapRenderer::KPhaseComplete);
     EXPECT_EQ(iSession.Renderer().OverlayCounts().iSpeedSigns, 0);
-    EXPECT_EQ(iSession.Renderer().OverlayCounts().iHighlightedRoads, 1);
+    EXPECT_GT(iSession.Renderer().OverlayCounts().iHighlightedRoads, 0);
     EXPECT_EQ(iSession.Renderer().OverlayCounts().iMarkers, 1);
+}
+
+// The title balloon above the location's point (at the bottom of the view
+// with 0x2, none with 0x400), kept free in the label mask; the map-browse
+// redraw of the texts alone, moved, and only for the same location.
+TEST_F(MonacoLocation, TitleBalloonAndItsRedraw) {
+    ASSERT_TRUE(iSession.UseFonts(NAV_DEMO_DATA_DIR, iError)) << iError;
+    struct TCase {
+        int32_t iFlags, iShown, iAtBottom;
+    };
+    const TCase cases[] = {{0x1, 1, 0}, {0x3, 1, 1}, {0x401, 0, 0}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.iFlags);
+        Locate(c.iFlags, NodePoint(iAt));
+        iSession.Options().iLocation.iTitle.Copy(Tptr("Port Hercule"));
+        ASSERT_EQ(iSession.Render(), CMapRenderer::KPhaseComplete);
+        const TRect box = iSession.Renderer().LocationTitleBox();
+        ASSERT_EQ(box.right > box.left, c.iShown == 1);
+        if (!c.iShown) continue;
+        if (c.iAtBottom) {
+            EXPECT_EQ(box.bottom, 272 - 3);
+        } else {
+            EXPECT_LT(box.bottom, 136);
+            EXPECT_LT(box.left, 240);
+            EXPECT_GT(box.right, 240);
+        }
+        const TPoint middle((box.left + box.right) / 2, (box.top + box.bottom) / 2);
+        EXPECT_EQ(iSession.Renderer().TestTextBox(middle, 2, 2, 0, true), 1);
+    }
+    Locate(0x1, NodePoint(iAt));
+    iSession.Options().iLocation.iTitle.Copy(Tptr("Port Hercule"));
+    ASSERT_EQ(iSession.Render(), CMapRenderer::KPhaseComplete);
+    const TRect box = iSession.Renderer().LocationTitleBox();
+    canvastest::TSurface surface(480, 272, 16, 0);
+    TLocation other;
+    other.iKind = 3;
+    other.iPoint = NodePoint(iAt + 1);
+    other.iTitle.Copy(Tptr("Port Hercule"));
+    EXPECT_EQ(iSession.Renderer().RedrawLocationTexts(other, TPoint(10, 20), surface.Canvas()), 0);
+    EXPECT_EQ(surface.ChangedOutside(TRect(0, 0, 0, 0), 0), 0);
+    ASSERT_EQ(iSession.Renderer().RedrawLocationTexts(iSession.Options().iLocation, TPoint(10, 20), surface.Canvas()), 1);
+    // The balloon and its pointer down to the moved point, nothing else.
+    TRect moved = box;
+    moved.Move(10, 20);
+    moved.Include(TPoint(240 + 10, 136 + 20));
+    moved.Grow(2, 2);
+    EXPECT_EQ(surface.ChangedOutside(moved, 0), 0);
+    EXPECT_GT(surface.ChangedOutside(TRect(0, 0, 0, 0), 0), 200);
+}
+
+// With the fonts attached the sign carries its number, and the rectangular
+// sign its words.
+TEST_F(MonacoLocation, SignNumberInTheAttachedFonts) {
+    const int32_t black = iSession.Renderer().Scheme().iNamed[EColourBlack];
+    iFacts.iRectangular = 1;
+    Locate(0x801, NodePoint(iAt + 1));
+    ASSERT_EQ(iSession.Render(), CMapRenderer::KPhaseComplete);
+    const int32_t bare = Pixels(black);
+    ASSERT_TRUE(iSession.UseFonts(NAV_DEMO_DATA_DIR, iError)) << iError;
+    std::vector<uint16_t> pictures[2];
+    for (int32_t i = 0; i < 2; ++i) {
+        iFacts.iSpeed = i == 0 ? 50 : 100;
+        Locate(0x801, NodePoint(iAt + 1));
+        ASSERT_EQ(iSession.Render(), CMapRenderer::KPhaseComplete);
+        EXPECT_GT(Pixels(black), bare + 40);
+        pictures[i] = rendertest::Picture(iSession);
+    }
+    EXPECT_NE(pictures[0], pictures[1]);
+}
+
+// The roundabout a map correction changed, highlighted: its selected sprite
+// centred on it at close scales, nothing far out.
+TEST_F(MonacoOverlays, HighlightedPatchedRoundabout) {
+    canvastest::TSpriteBlock plain = canvastest::Solid16(12, 12, 0xF800);
+    canvastest::TSpriteBlock selected = canvastest::Solid16(12, 12, 0x07E0);
+    for (const int32_t scale : {2, 1024}) {
+        View(scale);
+        SCOPED_TRACE(iSession.Viewport().ScaleY());
+        ASSERT_EQ(iSession.Render(), CMapRenderer::KPhaseComplete);
+        const int32_t before = Count(0x07E0);
+        TMapViewOptions& options = iSession.Options();
+        options.iRoundaboutSprites[0] = options.iRoundaboutSprites[1] = plain.Get();
+        options.iRoundaboutSprites[2] = options.iRoundaboutSprites[3] = selected.Get();
+        options.iHighlightedRoundabout.iPosition = KCentre;
+        ASSERT_EQ(iSession.Render(), CMapRenderer::KPhaseComplete);
+        EXPECT_EQ(Count(0x07E0) - before, scale == 2 ? 144 : 0);
+        if (scale == 2) EXPECT_EQ(At(240, 136), 0x07E0);
+        options.iHighlightedRoundabout.iPosition.x = TMapViewOptions::KNoRoundabout;
+        for (CSprite*& sprite : options.iRoundaboutSprites) sprite = nullptr;
+    }
+}
+
+// The current street's name centred at the bottom of the view, with the
+// distance after it.
+TEST_F(MonacoLocation, StreetNameAtTheBottom) {
+    ASSERT_TRUE(iSession.UseFonts(NAV_DEMO_DATA_DIR, iError)) << iError;
+    TLineRec line = Line(iAt);
+    ASSERT_GE(iSession.Map().GetLineNameId(line), 0);
+    Locate(0, NodePoint(iAt));
+    ASSERT_EQ(iSession.Render(), CMapRenderer::KPhaseComplete);
+    const std::vector<uint16_t> plain = rendertest::Picture(iSession);
+    int32_t widest = 0;
+    for (int32_t distance : {0, 1250}) {
+        SCOPED_TRACE(distance);
+        Locate(0, NodePoint(iAt));
+        iSession.Options().iShowLineName = 1;
+        iSession.Options().iCurrentLine = line;
+        iSession.Options().iDistance = distance;
+        ASSERT_EQ(iSession.Render(), CMapRenderer::KPhaseComplete);
+        const std::vector<uint16_t> named = rendertest::Picture(iSession);
+        TRect changed(480, 272, -1, -1);
+        int32_t count = 0;
+        for (int32_t y = 0; y < 272; ++y)
+            for (int32_t x = 0; x < 480; ++x)
+                if (named[size_t(y * 480 + x)] != plain[size_t(y * 480 + x)]) {
+                    changed = TRect(std::min(changed.left, x), std::min(changed.top, y), std::max(changed.right, x),
+                                    std::max(changed.bottom, y));
+                    ++count;
+                }
+        EXPECT_GT(count, 50);
+        EXPECT_GT(changed.top, 272 - 48);
+        EXPECT_LT(std::abs((changed.left + changed.right) / 2 - 240), 4);
+        EXPECT_GT(changed.right - changed.left, widest);  // the distance makes it wider
+        widest = changed.right - changed.left;
+    }
 }
 
 }  // namespace

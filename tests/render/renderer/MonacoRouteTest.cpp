@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "DataCore/Database/Data.h"
 #include "foundation/geometry/MapDistance.h"
 #include "graphics/canvas/Palette.h"
 #include "render/renderer/MapRenderer.h"
@@ -275,6 +276,83 @@ TEST_F(MonacoRoute, RouteWindowAroundTheVehicle) {
     iSession.Options().iPosition = TPoint(0, 0);
     iSession.Options().iRouteProgressIndex = -5;
     ASSERT_EQ(iSession.Render(), CMapRenderer::KPhaseComplete);
+}
+
+// A route that turns back: with the window parameter set, the window ends at
+// the turning node ahead and, on the way back, begins after the node the
+// route passes twice (the second node after it when that lies 50 m behind).
+TEST_F(MonacoRoute, RouteWindowStopsWhereTheRouteTurnsBack) {
+    const std::vector<int32_t>& chain = iSession.Route()->Chain();
+    const int32_t turn = 8;
+    std::vector<int32_t> outAndBack(chain.begin(), chain.begin() + turn + 1);
+    for (int32_t i = turn - 1; i >= 0; --i) outAndBack.push_back(chain[size_t(i)]);
+    CNodeChainRoute route(iSession.Map(), *iSession.Shapes());
+    ASSERT_TRUE(route.SetChain(outAndBack, KFrom, KFrom));
+    Sources(&route);
+    auto point = [&](int32_t aIndex) {
+        TPoint p;
+        iSession.Shapes()->NodePosition(route.Node(aIndex).iMapNode, p);
+        return p;
+    };
+    auto distance = [&](int32_t aIndex) { return route.Node(aIndex).iDistance; };
+    auto window = [&](int32_t aAt, int32_t aParameter) {
+        View(16, 0, point(aAt));
+        iSession.Options().iRouteWindowRequest = 1;
+        iSession.Options().iRouteWindowParameter = aParameter;
+        iSession.Options().iRouteProgressIndex = aAt;
+        iSession.Options().iPosition = point(aAt);
+        iSession.Options().iDrivingView = 1;
+        EXPECT_EQ(iSession.Render(), CMapRenderer::KPhaseComplete);
+        EXPECT_TRUE(iSession.Renderer().RouteWindow().iActive);
+        return iSession.Renderer().RouteWindow();
+    };
+    ASSERT_GE(distance(turn) - distance(2), 100);
+    CMapRenderer::TRouteWindow ahead = window(2, 1);
+    EXPECT_EQ(ahead.iForwardLine, turn);
+    EXPECT_EQ(ahead.iAhead, point(turn));
+    EXPECT_GT(window(2, 0).iForwardLine, turn);
+
+    const int32_t at = turn + 2, firstBack = distance(at) - distance(turn + 1);
+    ASSERT_LT(distance(at) - distance(turn), 300);
+    ASSERT_GT(distance(at) - distance(turn), 50);
+    const CMapRenderer::TRouteWindow behind = window(at, 1);
+    const int32_t begin = firstBack >= 50 ? turn + 1 : turn;
+    EXPECT_EQ(behind.iBackwardLine, begin);
+    EXPECT_EQ(behind.iBehind, point(begin));
+    EXPECT_LT(window(at, 0).iBackwardLine, turn);
+}
+
+// The driving view labels the roads along the route ahead and those just
+// off it, not every street of the view as it does without a route.
+TEST_F(MonacoRoute, DrivingViewNamesFollowTheRoute) {
+    ASSERT_TRUE(iSession.UseFonts(NAV_DEMO_DATA_DIR, iError)) << iError;
+    Sources(iSession.Route());
+    auto nearNames = [&](int32_t aGeneration) {
+        TMapViewRequest request;
+        request.iCentre = NodePoint(2);
+        request.iScale = 8;
+        request.iWidth = 480;
+        request.iHeight = 272;
+        request.iLabels = 1;
+        request.iDrivingView = 1;
+        EXPECT_TRUE(iSession.SetView(request));
+        Vehicle(2);
+        iSession.Options().iRouteWindowRequest = 0;
+        iSession.Options().iRouteGeneration = aGeneration;
+        EXPECT_EQ(iSession.Render(), CMapRenderer::KPhaseComplete);
+        return iSession.Renderer().Labels().NearNameCount();
+    };
+    const int32_t generation = iSession.Route()->Generation();
+    const int32_t alongRoute = nearNames(generation);
+    TNodeRec node;
+    TLineRec line;
+    ASSERT_NE(iSession.Map().ReadNode(iSession.Route()->Node(2).iMapNode, &node), nullptr);
+    ASSERT_GE(iSession.Map().ReadLineToNode(&line, node, iSession.Route()->Node(3).iMapNode, ELineReadPlain), 0);
+    const int32_t name = iSession.Map().GetLineNameId(line);
+    if (name >= 0 && ((line.iClass >> 4) & 15) <= 3) EXPECT_TRUE(iSession.Renderer().Labels().IsNearName(name));
+    EXPECT_GT(alongRoute, 0);
+    // A route of another generation is not the current one: every street.
+    EXPECT_LT(alongRoute, nearNames(generation + 1));
 }
 
 // Traffic incidents: drawn along their roads in the driving view when
