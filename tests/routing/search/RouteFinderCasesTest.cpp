@@ -82,6 +82,11 @@ TEST(RouteFinderCases, RoadsTakenByRule) {
     const TCase cases[] = {
         {"a car may not turn left at c: round by the dead end e", 0, 0, AtNode(map, 'w'), AtNode(map, 'n'), "wcecn"},
         {"walking takes the barred turn at a charge", 4, 0, AtNode(map, 'w'), AtNode(map, 'n'), "wcn"},
+        // Walking with the traffic the search meets the restriction on its
+        // first line rather than its last.
+        {"searched from the start, still no left turn at c", 0, 1, AtNode(map, 'w'), AtNode(map, 'n'), "wcecn"},
+        {"searched from the start, walking takes it", 4, 1, AtNode(map, 'w'), AtNode(map, 'n'), "wcn"},
+        {"the other way round the turn is free", 0, 1, AtNode(map, 'n'), AtNode(map, 'w'), "ncw"},
         {"a start heading into the dead end e turns there", 0, 1, OnLine(map, 'c', 'e', 1), AtNode(map, 'w'),
          "cecw"},
         {"a start heading for c, which has other roads, turns at the dead end e", 0, 1,
