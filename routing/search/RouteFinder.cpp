@@ -862,8 +862,11 @@ int32_t CRouteFinder::SeedOrigin() {
     const int32_t level = line.iLevel;
     // Travel towards the second node is against 0x10 of the line as read at
     // the first; the search direction decides which end is ahead.
-    const bool toSecond = !(flags & KSearchLineNoForward) && o.iDirection >= 0;
-    const bool toFirst = !(flags & KSearchLineNoBackward) && o.iDirection <= 0;
+    // A line closed both ways (a road inside a precinct) is left either way
+    // the point's heading allows: the start lies in the precinct's zone.
+    const bool closed = (flags & 0x18) == 0x18;
+    const bool toSecond = (closed || !(flags & KSearchLineNoForward)) && o.iDirection >= 0;
+    const bool toFirst = (closed || !(flags & KSearchLineNoBackward)) && o.iDirection <= 0;
     struct TEnd {
         int32_t iNode, iBehind, iPart;
         bool iAllowed;
@@ -1501,7 +1504,12 @@ int32_t CRouteFinder::ExpandSlice() {
                 const uint32_t net = label.iCost - static_cast<uint32_t>(adjust);
                 if (IsLastLeg()) {
                     if (net < iBestGoalCost) {
-                        if (iGoalLink >= 0) iTree->Release(static_cast<uint32_t>(iGoalLink));
+                        // A better goal from the same node (a place of
+                        // several nodes) keeps the claim the first one made.
+                        if (iGoalLink != cur) {
+                            if (iGoalLink >= 0) iTree->Release(static_cast<uint32_t>(iGoalLink));
+                            ++children;
+                        }
                         iBestGoal = label;
                         iBestGoalCost = net;
                         iGoalNode = line.iTo;
@@ -1509,7 +1517,6 @@ int32_t CRouteFinder::ExpandSlice() {
                         iBestDistance = 0;
                         iProgress = 1000;
                         iCutoff = iSlack;
-                        ++children;
                     }
                     iAttachCount = 0;
                     continue;

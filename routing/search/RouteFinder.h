@@ -123,6 +123,12 @@ public:
     // The tree entries and settled labels of the last leg searched.
     int32_t SettledLabels() const { return iSettled; }
     int32_t Forward() const { return iMode.iForward; }
+    // The leg's level radii (metres; 0xFFFFFFFF unlimited) around its start
+    // (aStartSide) or its end, and the pruning slack, as the set-up left them.
+    uint32_t LegRadius(bool aStartSide, int32_t aLevel) const {
+        return ((aStartSide == (iMode.iForward != 0)) ? iOriginRadii : iTargetRadii).iRadius[aLevel];
+    }
+    uint32_t Slack() const { return iSlack; }
     const THeuristic& Heuristic() const { return iHeuristic; }
 
     // ---- The costs, shared with every check of the search's results

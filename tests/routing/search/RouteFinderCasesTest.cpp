@@ -10,6 +10,7 @@
 
 #include "DataCore/Database/Lines.h"
 #include "foundation/active/Memory.h"
+#include "foundation/geometry/MapDistance.h"
 #include "routing/Avoid.h"
 #include "routing/search/RouteFinder.h"
 #include "tests/DataCore/FixtureMapSupport.h"
@@ -460,6 +461,250 @@ TEST(RouteFind, AnswersAndMessages) {
         EXPECT_EQ(routefind::Run(c.iArgs, out, err), c.iExit) << line << "\n" << out.str() << err.str();
         EXPECT_NE(out.str().find(c.iOut), std::string::npos) << line << "\n" << out.str();
         EXPECT_NE(err.str().find(c.iErr), std::string::npos) << line << "\n" << err.str();
+    }
+}
+
+// Runs the search both ways round (walking with the traffic and against it)
+// and gives the roads, or "-" when no route is found.
+std::string RoadsBothWays(test::TFixtureMapData& aMap, const TSearchPoint& aFrom, const TSearchPoint& aTo,
+                          const TRouteSearchSettings& aSettings, std::string* aOther) {
+    std::string out[2];
+    for (int32_t forward = 0; forward < 2; ++forward) {
+        TRouteSearchSettings settings = aSettings;
+        CRouteFinder finder(aMap.Data().BlockPool());
+        EXPECT_EQ(finder.Init(aMap.Data(), settings), 0);
+        finder.Switches().iForwardSearch = forward;
+        out[forward] = RunSearch(finder, aFrom, aTo) == CRouteFinder::KFound ? Letters(aMap, finder.Roads()) : "-";
+    }
+    *aOther = out[1];
+    return out[0];
+}
+
+// A precinct (every road closed to cars) may be driven only to reach a
+// destination inside it or to leave a start inside it: the zone filled
+// around the target lets the search in, and keeps it out everywhere else,
+// however much shorter the way through would be.
+TEST(RouteFinderCases, ZonesAroundTheTarget) {
+    test::TFixtureMapData map(R"(
+            h           i
+
+
+
+        a   b           c   d
+            |           |
+            e-----------f
+    )", "ab residential\nbh residential\nhi residential\nic residential\ncd residential\n"
+        "be residential closed\nef residential closed\nfc residential closed\n");
+    ASSERT_TRUE(map.IsOpen()) << map.Error();
+    struct TCase {
+        const char* iWhat;
+        TSearchPoint iFrom, iTo;
+        const char* iRoads;
+    };
+    const TCase cases[] = {
+        {"through traffic keeps out of the precinct", AtNode(map, 'a'), AtNode(map, 'd'), "abhicd"},
+        {"a destination inside is reached over its roads", AtNode(map, 'a'), AtNode(map, 'e'), "abe"},
+        {"and the nearest way in is taken", AtNode(map, 'd'), AtNode(map, 'f'), "dcf"},
+        {"a destination on a road inside", AtNode(map, 'a'), OnLine(map, 'e', 'f', 0), "abef"},
+        {"a start inside leaves by the nearest way out", AtNode(map, 'f'), AtNode(map, 'd'), "fcd"},
+        {"a start on a road inside", OnLine(map, 'e', 'f', 0), AtNode(map, 'a'), "feba"},
+    };
+    for (const TCase& c : cases) {
+        std::string forward;
+        EXPECT_EQ(RoadsBothWays(map, c.iFrom, c.iTo, TRouteSearchSettings(), &forward), c.iRoads) << c.iWhat;
+        EXPECT_EQ(forward, c.iRoads) << c.iWhat << ", searched from the start";
+    }
+}
+
+// A place of several nodes (a city's or a street's), or nodes to rejoin: the
+// search ends at whichever is cheapest to reach, and starts from all of
+// them.
+TEST(RouteFinderCases, PlacesOfSeveralNodes) {
+    test::TFixtureMapData map(R"(
+        a   b   c           d
+            |
+            e
+    )", "ab residential\nbc residential\ncd residential\nbe residential\n");
+    ASSERT_TRUE(map.IsOpen()) << map.Error();
+    const auto place = [&](int32_t aKind, const char* aLetters) {
+        TSearchPoint p = AtNode(map, aLetters[0]);
+        p.iKind = aKind;
+        for (const char* l = aLetters; *l; ++l) p.iNodes.push_back(map.NodeId(*l));
+        return p;
+    };
+    struct TCase {
+        const char* iWhat;
+        TSearchPoint iFrom, iTo;
+        const char* iRoads;
+    };
+    const TCase cases[] = {
+        {"to the nearer of a place's nodes", AtNode(map, 'a'), place(TSearchPoint::KNode, "de"), "abe"},
+        {"the place's own node need not be the one", AtNode(map, 'd'), place(TSearchPoint::KNode, "ae"), "dcbe"},
+        {"from the nearest of a place's nodes", place(TSearchPoint::KNode, "de"), AtNode(map, 'c'), "ebc"},
+        {"to nodes to rejoin", AtNode(map, 'e'), place(TSearchPoint::KNodeList, "cd"), "ebc"},
+    };
+    for (const TCase& c : cases) {
+        std::string forward;
+        EXPECT_EQ(RoadsBothWays(map, c.iFrom, c.iTo, TRouteSearchSettings(), &forward), c.iRoads) << c.iWhat;
+        EXPECT_EQ(forward, c.iRoads) << c.iWhat << ", searched from the start";
+    }
+}
+
+// A destination on a line with a heading: reached against the heading the
+// route drives on to the node and turns; next to a roundabout it goes round
+// the roundabout instead.
+TEST(RouteFinderCases, ArrivingAgainstTheHeading) {
+    test::TFixtureMapData map(R"(
+        a   b       c   e
+                    |   |
+                    g---f
+    )", "ab residential\nbc residential\ncefgc residential roundabout\n");
+    ASSERT_TRUE(map.IsOpen()) << map.Error();
+    test::TFixtureMapData plain(R"(
+        a   b       c
+    )", "ab residential\nbc residential\n");
+    ASSERT_TRUE(plain.IsOpen()) << plain.Error();
+    struct TCase {
+        const char* iWhat;
+        test::TFixtureMapData* iMap;
+        int32_t iDirection;
+        const char* iRoads;
+    };
+    const TCase cases[] = {
+        {"heading on: straight there", &plain, 1, "abc"},
+        {"heading back: on to c and back", &plain, -1, "abc"},
+        // (e and f are no nodes: the roundabout is one line from c round to g.)
+        {"heading back beside a roundabout: round it", &map, -1, "abcfgcb"},
+    };
+    std::vector<uint32_t> costs;
+    for (const TCase& c : cases) {
+        test::TFixtureMapData& m = *c.iMap;
+        TRouteSearchSettings settings;
+        CRouteFinder finder(m.Data().BlockPool());
+        ASSERT_EQ(finder.Init(m.Data(), settings), 0);
+        finder.Switches().iForwardSearch = 1;
+        ASSERT_EQ(RunSearch(finder, AtNode(m, 'a'), OnLine(m, 'b', 'c', c.iDirection)), CRouteFinder::KFound)
+            << c.iWhat;
+        EXPECT_EQ(Letters(m, finder.Roads()), c.iRoads) << c.iWhat;
+        costs.push_back(finder.RouteCost());
+    }
+    // Against the heading: at least the turn's charge (second unit x U-turn
+    // factor: 5 x 100 x 24) on top.
+    EXPECT_GE(costs[1], costs[0] + 12000u);
+}
+
+// A sized city as a via adds nothing within 2,500 m of a neighbouring point;
+// farther from both it stays.
+TEST(RouteFinderCases, CityViaNearANeighbour) {
+    mapwriter::TFixtureOptions options;
+    options.iGridMetres = 500;
+    test::TFixtureMapData map(R"(
+        a   b     c     d
+            y     z
+    )", "ab residential\nbc residential\ncd residential\n"
+        "y place=town name=Beeton\nz place=town name=Ceeton\n", options);
+    ASSERT_TRUE(map.IsOpen()) << map.Error();
+    // A town via: its own node (a city node beside the road) and the road
+    // node next to it.
+    const auto town = [&](char aTown, char aRoad) {
+        TSearchPoint p = AtNode(map, aTown);
+        p.iNodes = {map.NodeId(aRoad)};
+        return p;
+    };
+    struct TCase {
+        const char* iWhat;
+        TSearchPoint iVia;
+        size_t iPoints;
+    };
+    const TCase cases[] = {
+        {"2,000 m from the departure: dropped", town('y', 'b'), 2},
+        {"3,000 m from both neighbours: kept", town('z', 'c'), 3},
+    };
+    for (const TCase& c : cases) {
+        TRouteSearchSettings settings;
+        CRouteFinder finder(map.Data().BlockPool());
+        ASSERT_EQ(finder.Init(map.Data(), settings), 0);
+        ASSERT_EQ(RunSearch(finder, AtNode(map, 'a'), AtNode(map, 'd'), {c.iVia}), CRouteFinder::KFound) << c.iWhat;
+        EXPECT_EQ(finder.RoutePoints().size(), c.iPoints) << c.iWhat;
+        EXPECT_EQ(Letters(map, finder.Roads()), "abcd") << c.iWhat;
+    }
+}
+
+// A start on a one-way lane: the start side's detailed levels and the
+// pruning slack reach to the nearest through road (here a dual
+// carriageway's half), measured as the farthest the way there strays from
+// the start.
+TEST(RouteFinderCases, MinorStartWidened) {
+    mapwriter::TFixtureOptions options;
+    options.iGridMetres = 2000;
+    test::TFixtureMapData map(R"(
+        a-b-------------------------c
+                                    |
+        e---------------------------d
+    )", "ab residential oneway\nbc residential\ncd residential\nde primary oneway\nea primary oneway\n", options);
+    ASSERT_TRUE(map.IsOpen()) << map.Error();
+    TSearchPoint start = OnLine(map, 'a', 'b', 0);
+    TRouteSearchSettings settings;
+    CRouteFinder finder(map.Data().BlockPool());
+    ASSERT_EQ(finder.Init(map.Data(), settings), 0);
+    finder.Switches().iForwardSearch = 1;
+    ASSERT_EQ(RunSearch(finder, start, AtNode(map, 'e')), CRouteFinder::KFound);
+    EXPECT_EQ(Letters(map, finder.Roads()), "abcde");
+    // The way from b to the first node of a through road strays as far as
+    // d: its straight distance from the start point.
+    const TNodeRec d = map.Node('d');
+    const uint32_t far = uint32_t(MapDistance(start.iPoint, TPoint(d.iX, d.iY)));
+    EXPECT_EQ(finder.Slack(), far + 6000);
+    for (int32_t level = 1; level <= 2; ++level)
+        if (finder.LegRadius(true, level) != 0xFFFFFFFFu) EXPECT_GE(finder.LegRadius(true, level), far + 1000) << level;
+    // A start on the two-way road c-d needs no widening.
+    ASSERT_EQ(RunSearch(finder, OnLine(map, 'c', 'd', 0), AtNode(map, 'e')), CRouteFinder::KFound);
+    EXPECT_EQ(finder.Slack(), 50000u);
+}
+
+// Slow roads that traffic reports closed are closed to the search when the
+// setting says so, except on the line a route point stands on.
+TEST(RouteFinderCases, ClosedSlowRoads) {
+    test::TFixtureMapData map(R"(
+        a   x   b   y   c
+
+                d
+    )", "ax residential\nxb residential\nby residential\nyc residential\nad residential\ndc residential\n");
+    ASSERT_TRUE(map.IsOpen()) << map.Error();
+    const uint32_t b = uint32_t(map.NodeId('b')), y = uint32_t(map.NodeId('y'));
+    struct TCase {
+        const char* iWhat;
+        int32_t iClosures;
+        uint8_t iKind;
+        TSearchPoint iTo;
+        const char* iRoads;
+    };
+    const TCase cases[] = {
+        {"closures off: driven through", 0, 1, AtNode(map, 'c'), "axbyc"},
+        {"closures on: round by d", 1, 1, AtNode(map, 'c'), "adc"},
+        {"a further line of the incident stays open", 1, 2, AtNode(map, 'c'), "axbyc"},
+        {"the destination's own line stays open", 1, 1, OnLine(map, 'b', 'y', 0), "axby"},
+    };
+    for (const TCase& c : cases) {
+        for (int32_t forward = 0; forward < 2; ++forward) {
+            CAvoid avoid;
+            ASSERT_EQ(avoid.Init(&map.Data()), 0);
+            // Reported both ways.
+            avoid.RouteSlowRoads().Add(TSlowRoadRecord::Make(b, y, 0xFFFF, 0xFFFF, 5, c.iKind, 1));
+            avoid.RouteSlowRoads().Add(TSlowRoadRecord::Make(y, b, 0xFFFF, 0xFFFF, 5, c.iKind, 1));
+            avoid.RouteSlowRoads().Sort();
+            TRouteSearchSettings settings;
+            settings.iSlowRoadClosuresOn = c.iClosures;
+            CRouteFinder finder(map.Data().BlockPool());
+            ASSERT_EQ(finder.Init(map.Data(), settings), 0);
+            finder.Switches().iForwardSearch = forward;
+            ASSERT_EQ(finder.Begin(AtNode(map, 'a'), c.iTo, nullptr, 0, &avoid), 0) << c.iWhat;
+            int32_t r, work, remaining, percent;
+            while ((r = finder.Step(&work, &remaining, &percent)) == CRouteFinder::KRunning) {
+            }
+            ASSERT_EQ(r, CRouteFinder::KFound) << c.iWhat;
+            EXPECT_EQ(Letters(map, finder.Roads()), c.iRoads) << c.iWhat << (forward ? ", forward" : "");
+        }
     }
 }
 
