@@ -794,6 +794,13 @@ void CRouteFinder::SetUpLeg() {
     } else {
         iMinLevel = 5;
     }
+    // A sized city as the leg's target counts as reached near its node: the
+    // labels that come within the radius wait there for the next leg.
+    const TSearchPoint& target = TargetPoint();
+    const int32_t type = iSettings->iRouteType;
+    iNearGoalRadius = 0;
+    if (!iMode.iShortest && type != 1 && type != 3 && type != 4 && target.iCityRadius > 0 && IsSizedCity(target))
+        iNearGoalRadius = std::min<uint32_t>({iLegDistance / 3, 2500, static_cast<uint32_t>(target.iCityRadius) / 3});
     bool radii = iSwitches.iHierarchy && iMinLevel < 5;
     if (radii) radii = ComputeLevelRadii(iOriginRadii, iOriginPoint) && ComputeLevelRadii(iTargetRadii, iTargetPoint);
     if (!radii) {
@@ -1439,7 +1446,9 @@ int32_t CRouteFinder::ExpandSlice() {
                 levelCount = level;
                 for (int32_t k = level + 1; k <= 5 && d1 <= iOriginRadii.iRadius[k]; ++k) levelCount = k;
             }
-            // The transition's cost.
+            // The transition's cost (none inside a city via's radius, where
+            // every road is priced alike).
+            const bool nearGoal = (iPopped.iState & TRouteLabel::KNearGoal) != 0;
             int32_t h = outcome.iCost;
             int32_t timePart = outcome.iTime;
             int32_t turnTime = 0;
@@ -1482,9 +1491,10 @@ int32_t CRouteFinder::ExpandSlice() {
             timePart += turnTime;
             if (iSettings->iAvoidToll && (incomingFlags & KSearchLineToll) && !(f & KSearchLineToll))
                 h += iMode.iShortest ? 1000 : 30000;
+            if (nearGoal) h = timePart = 0;
 
             TRouteLabel label{};
-            label.iCost = iPopped.iCost + iCalc->LineCost(line, iPopped.iTime) + static_cast<uint32_t>(h);
+            label.iCost = iPopped.iCost + iCalc->LineCost(line, iPopped.iTime, nearGoal) + static_cast<uint32_t>(h);
             if (iMode.iTimeDependent) {
                 const int32_t speed =
                     std::max<int32_t>(1, iMap->GetLineSpeed(line, nullptr, 0, iCalc->TimeOfDay(iPopped.iTime)));
@@ -1495,7 +1505,8 @@ int32_t CRouteFinder::ExpandSlice() {
             label.SetTreeLink(static_cast<uint32_t>(cur), lineIndex);
             label.SetNode(static_cast<uint32_t>(line.iTo), static_cast<uint32_t>(repeats));
             label.iLinesRef = to.iLineOffset;
-            label.iState = PackState(iCurrentLevel, cls > 8, levelCount, iMinLevel, ramp) | iLabelZones;
+            label.iState = PackState(iCurrentLevel, cls > 8, levelCount, iMinLevel, ramp) | iLabelZones |
+                           (nearGoal ? TRouteLabel::KNearGoal : 0);
 
             // The goal.
             int32_t adjust = 0;
@@ -1527,6 +1538,11 @@ int32_t CRouteFinder::ExpandSlice() {
                 if (!KeepGoalLabel(label)) return KErrNoMemory;
                 if (net < iBestGoalCost) iBestGoalCost = net;
                 continue;
+            }
+            if (!IsLastLeg() && iNearGoalRadius > 0 && !nearGoal && distance <= iNearGoalRadius && line.iLevel <= 3 &&
+                RoadForm(line) < 3) {
+                if (!OnGoalNear(label)) return KErrNoMemory;
+                label.iState |= TRouteLabel::KNearGoal;
             }
             if (!PushLabel(label)) continue;
             ++children;

@@ -41,6 +41,9 @@ struct TSearchPoint {
     // second node.
     int32_t iPart[2] = {0, 0};
     int32_t iDirection = 0;  // -1 towards the first node, +1 towards the second, 0 either
+    // A city: how far around its node it counts as reached (metres, the
+    // map's city radius; 0 when not known).
+    int32_t iCityRadius = 0;
 };
 
 // Behaviours fixed for the finder's life (tests and checks change them).
@@ -190,6 +193,10 @@ private:
     uint32_t ZoneBitsAt(int32_t aNode, const TLineRec* aLines, const uint32_t* aFlags, int32_t aCount,
                         bool aSurvey) const;
     bool IsTargetRoadNode(int32_t aNode) const;
+    // A label that came within the near-goal radius of a city via: the label
+    // walked back along its path to where the path entered the radius (or
+    // left a roundabout) waits for the next leg. 1, or 0 without memory.
+    int32_t OnGoalNear(const TRouteLabel& aLabel);
     // Whether leaving aNode over aLine reaches the target; aAdjust receives
     // what to take off the label's cost (negative: what to add).
     bool IsGoal(TLineRec& aLine, int32_t aNode, int32_t* aAdjust);
@@ -319,6 +326,7 @@ private:
     bool iHasTargetRoads = false;
     int32_t iZoneFlags[4] = {0, 0, 0, 0};
     uint32_t iLabelZones = 0;  // the zone bits of the label in hand
+    uint32_t iNearGoalRadius = 0;  // around a city the leg ends at, 0 none
     int32_t iTargetDirection = 0;
     CRestrictionPool iRestrictions;
     int32_t iPending[TRestrictionOutcome::KMaxWords];

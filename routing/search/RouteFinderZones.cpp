@@ -10,6 +10,7 @@
 #include "DataCore/Database/Lines.h"
 #include "DataCore/Database/RoadGraph.h"
 #include "foundation/active/Errors.h"
+#include "foundation/geometry/MapDistance.h"
 #include "routing/search/LineFlags.h"
 #include "routing/search/RouteFinder.h"
 
@@ -321,4 +322,33 @@ bool CRouteFinder::IsGoal(TLineRec& aLine, int32_t aNode, int32_t* aAdjust) {
     }
     if (iTargetB >= 0 && aLine.iTo == iTargetB && aNode == iTargetA) return side(iTargetPart[1], iTargetDirection > 0);
     return iTargetA < 0 && IsTargetRoadNode(aLine.iTo);
+}
+
+int32_t CRouteFinder::OnGoalNear(const TRouteLabel& aLabel) {
+    TRouteLabel label = aLabel;
+    // Back along the path while the node behind lies within the radius, or
+    // the way from it is a roundabout (which belongs to the place it
+    // serves), undoing each line's cost.
+    for (;;) {
+        const uint32_t entry = label.TreeEntry();
+        if (entry == KNoTreeEntry) break;
+        const TRouteNode& behind = iTree->At(entry);
+        if (behind.iNode == KNoTreeEntry) break;
+        const int32_t m = static_cast<int32_t>(behind.iNode);
+        TNodeRec rec;
+        TLineRec lines[KMaxNodeLines];
+        const int32_t count = ReadLines(m, rec, lines);
+        int32_t k = 0;
+        while (k < count && lines[k].iTo != static_cast<int32_t>(label.NodeId())) ++k;
+        if (count < 0 || k == count) break;
+        const bool inside = static_cast<uint32_t>(MapDistance(TPoint(rec.iX, rec.iY), iTargetPoint)) <= iNearGoalRadius;
+        if (!inside && RoadForm(lines[k]) < 3) break;
+        const uint32_t cost = iCalc->LineCost(lines[k], label.iTime);
+        label.iCost = label.iCost > cost ? label.iCost - cost : 0;
+        label.SetNode(static_cast<uint32_t>(m), 0);
+        label.iLinesRef = rec.iLineOffset;
+        label.iDistance = static_cast<uint32_t>(MapDistance(TPoint(rec.iX, rec.iY), iTargetPoint));
+        label.SetTreeLink(behind.Parent(), KNoLineIndex);
+    }
+    return KeepGoalLabel(label);
 }

@@ -708,4 +708,41 @@ TEST(RouteFinderCases, ClosedSlowRoads) {
     }
 }
 
+// A sized city as a via is reached near its node: a label that comes within
+// the near-goal radius waits there, walked back to where its path entered
+// the radius, so the route need not drive up to the city's own node.
+TEST(RouteFinderCases, CityViaReachedNearby) {
+    mapwriter::TFixtureOptions options;
+    options.iGridMetres = 500;
+    test::TFixtureMapData map(R"(
+        a       b   e   d
+                cx
+    )", "ab residential\nbe residential\ned residential\nbc residential\n"
+        "x place=town name=Exton\n", options);
+    ASSERT_TRUE(map.IsOpen()) << map.Error();
+    struct TCase {
+        const char* iWhat;
+        int32_t iRadius;
+        const char* iRoads;
+    };
+    const TCase cases[] = {
+        {"no radius known: up to the town's road node and back", 0, "abcbed"},
+        {"a 3 km town: b, 707 m away, is near enough", 3000, "abed"},
+    };
+    for (const TCase& c : cases) {
+        TSearchPoint town = AtNode(map, 'x');
+        town.iNodes = {map.NodeId('c')};
+        town.iCityRadius = c.iRadius;
+        for (int32_t forward = 0; forward < 2; ++forward) {
+            TRouteSearchSettings settings;
+            CRouteFinder finder(map.Data().BlockPool());
+            ASSERT_EQ(finder.Init(map.Data(), settings), 0);
+            finder.Switches().iForwardSearch = forward;
+            ASSERT_EQ(RunSearch(finder, AtNode(map, 'a'), AtNode(map, 'd'), {town}), CRouteFinder::KFound) << c.iWhat;
+            ASSERT_EQ(finder.RoutePoints().size(), 3u) << c.iWhat;
+            EXPECT_EQ(Letters(map, finder.Roads()), c.iRoads) << c.iWhat << (forward ? ", forward" : "");
+        }
+    }
+}
+
 }  // namespace
