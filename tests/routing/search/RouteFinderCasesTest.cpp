@@ -464,20 +464,26 @@ TEST(RouteFind, AnswersAndMessages) {
     }
 }
 
-// Runs the search both ways round (walking with the traffic and against it)
-// and gives the roads, or "-" when no route is found.
-std::string RoadsBothWays(test::TFixtureMapData& aMap, const TSearchPoint& aFrom, const TSearchPoint& aTo,
-                          const TRouteSearchSettings& aSettings, std::string* aOther) {
-    std::string out[2];
-    for (int32_t forward = 0; forward < 2; ++forward) {
-        TRouteSearchSettings settings = aSettings;
-        CRouteFinder finder(aMap.Data().BlockPool());
-        EXPECT_EQ(finder.Init(aMap.Data(), settings), 0);
-        finder.Switches().iForwardSearch = forward;
-        out[forward] = RunSearch(finder, aFrom, aTo) == CRouteFinder::KFound ? Letters(aMap, finder.Roads()) : "-";
+// A route the search must take whichever way round it walks (with the
+// traffic from the start, or against it from the destination).
+struct TRoadCase {
+    const char* iWhat;
+    TSearchPoint iFrom, iTo;
+    const char* iRoads;  // "-": no route
+};
+
+void ExpectRoadsBothWays(test::TFixtureMapData& aMap, const std::vector<TRoadCase>& aCases) {
+    for (const TRoadCase& c : aCases) {
+        for (int32_t forward = 0; forward < 2; ++forward) {
+            TRouteSearchSettings settings;
+            CRouteFinder finder(aMap.Data().BlockPool());
+            ASSERT_EQ(finder.Init(aMap.Data(), settings), 0);
+            finder.Switches().iForwardSearch = forward;
+            const bool found = RunSearch(finder, c.iFrom, c.iTo) == CRouteFinder::KFound;
+            EXPECT_EQ(found ? Letters(aMap, finder.Roads()) : "-", c.iRoads)
+                << c.iWhat << (forward ? ", searched from the start" : "");
+        }
     }
-    *aOther = out[1];
-    return out[0];
 }
 
 // A precinct (every road closed to cars) may be driven only to reach a
@@ -496,12 +502,7 @@ TEST(RouteFinderCases, ZonesAroundTheTarget) {
     )", "ab residential\nbh residential\nhi residential\nic residential\ncd residential\n"
         "be residential closed\nef residential closed\nfc residential closed\n");
     ASSERT_TRUE(map.IsOpen()) << map.Error();
-    struct TCase {
-        const char* iWhat;
-        TSearchPoint iFrom, iTo;
-        const char* iRoads;
-    };
-    const TCase cases[] = {
+    const std::vector<TRoadCase> cases = {
         {"through traffic keeps out of the precinct", AtNode(map, 'a'), AtNode(map, 'd'), "abhicd"},
         {"a destination inside is reached over its roads", AtNode(map, 'a'), AtNode(map, 'e'), "abe"},
         {"and the nearest way in is taken", AtNode(map, 'd'), AtNode(map, 'f'), "dcf"},
@@ -509,11 +510,7 @@ TEST(RouteFinderCases, ZonesAroundTheTarget) {
         {"a start inside leaves by the nearest way out", AtNode(map, 'f'), AtNode(map, 'd'), "fcd"},
         {"a start on a road inside", OnLine(map, 'e', 'f', 0), AtNode(map, 'a'), "feba"},
     };
-    for (const TCase& c : cases) {
-        std::string forward;
-        EXPECT_EQ(RoadsBothWays(map, c.iFrom, c.iTo, TRouteSearchSettings(), &forward), c.iRoads) << c.iWhat;
-        EXPECT_EQ(forward, c.iRoads) << c.iWhat << ", searched from the start";
-    }
+    ExpectRoadsBothWays(map, cases);
 }
 
 // A place of several nodes (a city's or a street's), or nodes to rejoin: the
@@ -532,22 +529,13 @@ TEST(RouteFinderCases, PlacesOfSeveralNodes) {
         for (const char* l = aLetters; *l; ++l) p.iNodes.push_back(map.NodeId(*l));
         return p;
     };
-    struct TCase {
-        const char* iWhat;
-        TSearchPoint iFrom, iTo;
-        const char* iRoads;
-    };
-    const TCase cases[] = {
+    const std::vector<TRoadCase> cases = {
         {"to the nearer of a place's nodes", AtNode(map, 'a'), place(TSearchPoint::KNode, "de"), "abe"},
         {"the place's own node need not be the one", AtNode(map, 'd'), place(TSearchPoint::KNode, "ae"), "dcbe"},
         {"from the nearest of a place's nodes", place(TSearchPoint::KNode, "de"), AtNode(map, 'c'), "ebc"},
         {"to nodes to rejoin", AtNode(map, 'e'), place(TSearchPoint::KNodeList, "cd"), "ebc"},
     };
-    for (const TCase& c : cases) {
-        std::string forward;
-        EXPECT_EQ(RoadsBothWays(map, c.iFrom, c.iTo, TRouteSearchSettings(), &forward), c.iRoads) << c.iWhat;
-        EXPECT_EQ(forward, c.iRoads) << c.iWhat << ", searched from the start";
-    }
+    ExpectRoadsBothWays(map, cases);
 }
 
 // A destination on a line with a heading: reached against the heading the
