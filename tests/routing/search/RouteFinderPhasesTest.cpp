@@ -3,6 +3,7 @@
 // re-searches the stretch around a city via, on drawn maps.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "tests/DataCore/FixtureMapSupport.h"
 #include "tests/routing/search/FixturePoints.h"
 #include "tests/routing/search/ReferenceSearch.h"
+#include "tools/routefind/RouteFind.h"
 
 // Reaches the window rules of the city-via pass on a road list of its own.
 class CRouteFinderWindowProbe {
@@ -338,22 +340,27 @@ TEST(EntryPhases, FromViaKeepsTheOldRouteBeyondTheVia) {
     }
 }
 
+// A main road with a back road beside it, joined by links at b, e, h and i.
+const char* const KParallelGrid = R"(
+        a-b-c-d-e-f-g-h-i-j
+          |     |     | |
+          B-C-D-E-F-G-H-I
+)";
+
+std::string ParallelWays() {
+    std::string w;
+    const std::string main = "abcdefghij", back = "BCDEFGHI";
+    for (size_t i = 0; i + 1 < main.size(); ++i) w += main.substr(i, 2) + " primary name=Main Road\n";
+    for (size_t i = 0; i + 1 < back.size(); ++i) w += back.substr(i, 2) + " secondary name=Back Road\n";
+    for (const char* v : {"bB", "eE", "hH", "iI"}) w += std::string(v) + " residential name=Link Lane\n";
+    return w;
+}
+
 // An alternative: the middle of the route's main stretch is avoided in the
 // direction driven, so the new route differs from the first and leaves the
 // main road there.
 TEST(EntryPhases, AlternativeAvoidsTheMiddleStretch) {
-    test::TFixtureMapData map(R"(
-        a-b-c-d-e-f-g-h-i-j
-          |     |     | |
-          B-C-D-E-F-G-H-I
-    )", [] {
-            std::string w;
-            const std::string main = "abcdefghij", back = "BCDEFGHI";
-            for (size_t i = 0; i + 1 < main.size(); ++i) w += main.substr(i, 2) + " primary name=Main Road\n";
-            for (size_t i = 0; i + 1 < back.size(); ++i) w += back.substr(i, 2) + " secondary name=Back Road\n";
-            for (const char* v : {"bB", "eE", "hH", "iI"}) w += std::string(v) + " residential name=Link Lane\n";
-            return w;
-        }(), Grid(2000));
+    test::TFixtureMapData map(KParallelGrid, ParallelWays(), Grid(2000));
     ASSERT_TRUE(map.IsOpen()) << map.Error();
     TRouteSearchSettings settings;
     CRouteFinder finder(map.Data().BlockPool());
@@ -399,6 +406,99 @@ TEST(EntryPhases, AlternativeAvoidsTheMiddleStretch) {
               CRouteFinder::KRefineFailed);
     EXPECT_EQ(id, -1);
     roads->Release();
+}
+
+// The leg set-up's estimate weight, the order of the legs in a backward
+// run and a cancel in the middle of a leg.
+TEST(StateMachine, LegOrderWeightAndCancel) {
+    test::TFixtureMapData map(KLongGrid, LongWays(), Grid(2000));
+    ASSERT_TRUE(map.IsOpen()) << map.Error();
+    ASSERT_TRUE(map.Data().IsEuropeMap());
+    // A leg over 25 km starts with the estimate at 99 percent; shorter legs
+    // and runs without relaxation at 100.
+    struct TWeight {
+        const char* iWhat;
+        char iTo;
+        int32_t iRelaxation, iPercent;
+    };
+    const TWeight weights[] = {
+        {"16 km", 'e', 1, 100}, {"28 km", 'h', 1, 99}, {"52 km", 'n', 1, 99}, {"28 km without relaxation", 'h', 0, 100},
+    };
+    for (const TWeight& w : weights) {
+        TRouteSearchSettings settings;
+        CRouteFinder finder(map.Data().BlockPool());
+        ASSERT_EQ(finder.Init(map.Data(), settings), 0);
+        finder.Switches().iRelaxation = w.iRelaxation;
+        ASSERT_EQ(finder.Begin(AtNode(map, 'a'), AtNode(map, w.iTo), nullptr, 0), 0);
+        int32_t work, remaining, percent;
+        ASSERT_EQ(finder.Step(&work, &remaining, &percent), CRouteFinder::KRunning);
+        EXPECT_EQ(finder.Heuristic().iPercent, w.iPercent) << w.iWhat;
+    }
+    // a -> b (4 km) -> h (24 km): the first leg finished shows its share of
+    // the way, the long leg's in a backward run.
+    for (int32_t forward = 0; forward < 2; ++forward) {
+        TRouteSearchSettings settings;
+        CRouteFinder finder(map.Data().BlockPool());
+        ASSERT_EQ(finder.Init(map.Data(), settings), 0);
+        finder.Switches().iForwardSearch = forward;
+        const TSearchPoint via[] = {AtNode(map, 'b')};
+        ASSERT_EQ(finder.Begin(AtNode(map, 'a'), AtNode(map, 'h'), via, 1), 0);
+        int32_t r, work, remaining, percent, firstShare = 0;
+        while ((r = finder.Step(&work, &remaining, &percent)) == CRouteFinder::KRunning)
+            if (firstShare == 0) firstShare = percent;
+        ASSERT_EQ(r, CRouteFinder::KFound);
+        EXPECT_EQ(Letters(map, finder.Roads()), "abcdefgh");
+        if (forward)
+            EXPECT_EQ(firstShare, 14);
+        else
+            EXPECT_EQ(firstShare, 85);
+    }
+    // Cancelled while expanding: everything released, 6 from then on.
+    TRouteSearchSettings settings;
+    CRouteFinder finder(map.Data().BlockPool());
+    ASSERT_EQ(finder.Init(map.Data(), settings), 0);
+    finder.SetSliceExpansions(1);
+    ASSERT_EQ(finder.Begin(AtNode(map, 'a'), AtNode(map, 'z'), nullptr, 0), 0);
+    int32_t work, remaining, percent;
+    while (finder.Stats().iExpansions < 3) ASSERT_EQ(finder.Step(&work, &remaining, &percent), CRouteFinder::KRunning);
+    const int64_t during = finder.MemoryInUse();
+    finder.Fail(CRouteFinder::KCancelled);
+    EXPECT_EQ(finder.Step(&work, &remaining, &percent), CRouteFinder::KCancelled);
+    EXPECT_EQ(finder.Step(&work, &remaining, &percent), CRouteFinder::KCancelled);
+    EXPECT_TRUE(finder.Roads().empty());
+    EXPECT_LT(finder.MemoryInUse(), during);
+    EXPECT_LE(finder.MemoryInUse(), 64);
+}
+
+// The command-line route finder's second runs.
+TEST(RouteFind, AlternativeAndRejoin) {
+    test::TFixtureMapData map(KLongGrid, LongWays(), Grid(2000));
+    ASSERT_TRUE(map.IsOpen()) << map.Error();
+    test::TFixtureMapData parallel(KParallelGrid, ParallelWays(), Grid(2000));
+    ASSERT_TRUE(parallel.IsOpen()) << parallel.Error();
+    const auto at = [](test::TFixtureMapData& aMap, char aLetter) {
+        const TNodeRec n = aMap.Node(aLetter);
+        return std::to_string(n.iX) + "," + std::to_string(n.iY);
+    };
+    const std::string folder = map.OsPath();
+    struct TCase {
+        std::vector<std::string> iArgs;
+        int iExit;
+        std::vector<const char*> iOut;
+    };
+    const TCase cases[] = {
+        {{folder, "--from", at(map, 'a'), "--to", at(map, 'z'), "--rejoin", at(map, 'c')}, 0,
+         {"result 1 (route found)", "rejoin:\nresult 1 (route found)"}},
+        {{folder, "--from", at(map, 'a'), "--to", at(map, 'z'), "--rejoin", at(map, 'x')}, 1,
+         {"rejoin:\nresult 5 (rejoining does not apply)"}},
+        {{parallel.OsPath(), "--from", at(parallel, 'a'), "--to", at(parallel, 'j'), "--alternative"}, 0,
+         {"result 1 (route found)\nroads 10:", "alternative:\nresult 1 (route found)\nroads 12:"}},
+    };
+    for (const TCase& c : cases) {
+        std::ostringstream out, err;
+        EXPECT_EQ(routefind::Run(c.iArgs, out, err), c.iExit) << out.str() << err.str();
+        for (const char* text : c.iOut) EXPECT_NE(out.str().find(text), std::string::npos) << text << "\n" << out.str();
+    }
 }
 
 }  // namespace
