@@ -813,6 +813,9 @@ int32_t CRouteFinder::SetUpTarget() {
     iTargetIsLine = false;
     iTargetA = iTargetB = -1;
     iTargetPart[0] = iTargetPart[1] = -1;
+    // A target with a heading (a point on a route being rejoined or
+    // re-searched) counts only when reached that way along its line.
+    iTargetDirection = t.iKind == TSearchPoint::KOnLine ? t.iDirection : 0;
     if (t.iKind == TSearchPoint::KNode) {
         iTargetA = t.iNode;
         return 1;
@@ -1488,9 +1491,9 @@ int32_t CRouteFinder::ExpandSlice() {
             if (line.iTo == iTargetA) {
                 if (iTargetB < 0)
                     adjust = 0;
-                else if (node == iTargetB)
+                else if (node == iTargetB && iTargetDirection >= 0)
                     adjust = static_cast<int32_t>(PartCost(line, iTargetPart[0], iPopped.iTime));
-            } else if (iTargetB >= 0 && line.iTo == iTargetB && node == iTargetA) {
+            } else if (iTargetB >= 0 && iTargetDirection <= 0 && line.iTo == iTargetB && node == iTargetA) {
                 adjust = static_cast<int32_t>(PartCost(line, iTargetPart[1], iPopped.iTime));
             }
             if (adjust >= 0) {

@@ -324,6 +324,7 @@ private:
     int32_t iTargetPart[2] = {-1, -1};  // towards A, towards B
     TLineRec iTargetLine;
     bool iTargetIsLine = false;
+    int32_t iTargetDirection = 0;  // a line target's way along its line (0 either)
 
     // Search data.
     CEstimateArray* iOpen = nullptr;

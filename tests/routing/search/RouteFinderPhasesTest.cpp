@@ -14,6 +14,8 @@
 #include "routing/route/RouteSettings.h"
 #include "routing/search/RouteFinder.h"
 #include "tests/DataCore/FixtureMapSupport.h"
+#include "routing/search/SnapPoint.h"
+#include "tests/routing/route/RouteTestSupport.h"
 #include "tests/routing/search/FixturePoints.h"
 #include "tests/routing/search/ReferenceSearch.h"
 #include "tools/routefind/RouteFind.h"
@@ -115,6 +117,48 @@ TEST(CityViaPass, RefinesTheStretchThroughTheTown) {
             EXPECT_EQ(finder.Step(&work, &remaining, &percent), CRouteFinder::KRefineFailed) << c.iWhat;
         }
     }
+}
+
+// On Monaco: from Eze to Roquebrune through the city of Monaco, whose via
+// stands at the road node nearest the place.
+TEST(CityViaPass, Monaco) {
+    test::TMonacoMap monaco;
+    ASSERT_TRUE(monaco.IsOpen()) << monaco.Error();
+    CData& data = monaco.Data();
+    auto snapped = [&](int32_t aX, int32_t aY) {
+        TSearchPoint p;
+        EXPECT_EQ(SnapToLine(data, TPoint(aX, aY), 500, p), 0);
+        return p;
+    };
+    const int32_t city = 237;  // Monaco
+    TNodeRec place;
+    ASSERT_NE(data.ReadNode(city, &place), nullptr);
+    ASSERT_GE(place.iClass, 4);
+    ASSERT_LE(place.iClass, 12);
+    const TSearchPoint onRoad = snapped(place.iX, place.iY);
+    TSearchPoint via;
+    via.iKind = TSearchPoint::KNode;
+    via.iNode = onRoad.iFirst;
+    TNodeRec node;
+    ASSERT_NE(data.ReadNode(via.iNode, &node), nullptr);
+    via.iPoint = TPoint(node.iX, node.iY);
+    const TSearchPoint from = snapped(736207, 4372889), to = snapped(745657, 4376410);
+    std::vector<TRoadID> routes[2];
+    for (int32_t mark = 0; mark < 2; ++mark) {
+        via.iCity = mark ? city : -1;
+        TRouteSearchSettings settings;
+        CRouteFinder finder(data.BlockPool());
+        ASSERT_EQ(finder.Init(data, settings), 0);
+        ASSERT_EQ(RunSearch(finder, from, to, {via}), CRouteFinder::KFound) << mark;
+        routes[mark] = finder.Roads();
+        // Never straight back the way it came.
+        for (size_t i = 2; i < routes[mark].size(); ++i)
+            EXPECT_NE(routes[mark][i], routes[mark][i - 2]) << mark << " at " << i;
+    }
+    // The pass changed the way through the city, not the route's ends.
+    EXPECT_NE(routes[0], routes[1]);
+    EXPECT_EQ(routes[0].front(), routes[1].front());
+    EXPECT_EQ(routes[0].back(), routes[1].back());
 }
 
 // The window rules, each on a drawn road list. The U-shaped street drives
@@ -330,11 +374,19 @@ TEST(EntryPhases, FromViaKeepsTheOldRouteBeyondTheVia) {
         TRouteSearchSettings settings;
         CRouteFinder finder(map.Data().BlockPool());
         ASSERT_EQ(finder.Init(map.Data(), settings), 0);
-        finder.Switches().iForwardSearch = forward;
+        // Plain cost order: the new part must cost what the reference
+        // search finds to the via's line.
+        TSearchSwitches& exact = finder.Switches();
+        exact.iUTurnThroughLinks = exact.iRampPenalty = exact.iPruning = exact.iHierarchy = exact.iRelaxation = 0;
+        exact.iPlainCost = 1;
+        exact.iForwardSearch = forward;
         const TSearchPoint vias[] = {AtNode(map, 'l')};
         ASSERT_EQ(finder.BeginFromVia(vias, AtNode(map, 'c'), route, AtNode(map, 'z'), 1, nullptr, 0), 0);
         EXPECT_EQ(Finish(finder), CRouteFinder::KFound);
         EXPECT_EQ(Letters(map, finder.Roads()), "cdefghijklmnNnopqrstuvwxyz") << forward;
+        const std::vector<TRoadID> part(finder.Roads().begin(), finder.Roads().begin() + 11);
+        EXPECT_EQ(test::Recost(finder, map.Data(), part),
+                  test::ReferenceCost(finder, map.Data(), map.NodeId('c'), map.NodeId('m')));
         // The via is the run's destination: it ends on the route's line l-m.
         EXPECT_EQ(finder.RoutePoints().back().iKind, TSearchPoint::KOnLine);
     }
