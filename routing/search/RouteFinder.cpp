@@ -1561,7 +1561,8 @@ void CRouteFinder::EndLeg() {
     }
     iFinishedPercent += static_cast<int32_t>(uint64_t(iLegDistance) * 100 / std::max<uint32_t>(1, iSummedDistance));
     if (last) {
-        iResult = KFound;
+        // The sub-search's way is only a part of the run's route.
+        iResult = iSubSearch ? KRunning : KFound;
         iState = iSubSearch ? 11 : 12;
         return;
     }
@@ -1679,8 +1680,10 @@ int32_t CRouteFinder::Step(int32_t* aWork, int32_t* aRemaining, int32_t* aPercen
             }
             const int32_t type = iSettings->iRouteType;
             if (iPoints.size() > 2 && type != 1 && type != 3 && type != 4 && !iMode.iShortest) {
-                // City vias are refined on the route found.
+                // City vias are refined on the route found; until that ends
+                // no result is stored, so a cancel is not taken for success.
                 iSavedResult = iResult;
+                iResult = KRunning;
                 iCityVia = 1;
                 iState = 9;
                 report();

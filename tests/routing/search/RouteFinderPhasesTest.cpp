@@ -119,6 +119,28 @@ TEST(CityViaPass, RefinesTheStretchThroughTheTown) {
     }
 }
 
+// A cancel while the pass runs ends the run with 6 and no road list.
+TEST(CityViaPass, CancelledWhileRefining) {
+    test::TFixtureMapData map(KTownGrid, KTownWays, Grid(300));
+    ASSERT_TRUE(map.IsOpen()) << map.Error();
+    TSearchPoint via = AtNode(map, 'c');
+    via.iCity = map.NodeId('x');
+    TRouteSearchSettings settings;
+    CRouteFinder finder(map.Data().BlockPool());
+    ASSERT_EQ(finder.Init(map.Data(), settings), 0);
+    ASSERT_EQ(RunSearch(finder, AtNode(map, 'a'), AtNode(map, 'h'), {via}), CRouteFinder::KFound);
+    const int32_t steps = finder.Stats().iSteps;
+    // The last two steps splice the sub-route in and end the pass: cancel
+    // just after the sub-search found its way.
+    ASSERT_EQ(finder.Begin(AtNode(map, 'a'), AtNode(map, 'h'), &via, 1), 0);
+    int32_t work, remaining, percent;
+    for (int32_t i = 2; i < steps; ++i) ASSERT_EQ(finder.Step(&work, &remaining, &percent), CRouteFinder::KRunning);
+    finder.Fail(CRouteFinder::KCancelled);
+    EXPECT_EQ(finder.Step(&work, &remaining, &percent), CRouteFinder::KCancelled);
+    EXPECT_TRUE(finder.Roads().empty());
+    EXPECT_EQ(finder.FailedPointIndex(), 1);
+}
+
 // On Monaco: from Eze to Roquebrune through the city of Monaco, whose via
 // stands at the road node nearest the place.
 TEST(CityViaPass, Monaco) {
