@@ -10,6 +10,7 @@
 #include "foundation/geometry/MapDistance.h"
 #include "routing/Avoid.h"
 #include "routing/search/LineFlags.h"
+#include "routing/search/LineParts.h"
 
 namespace {
 
@@ -24,9 +25,6 @@ constexpr int32_t KCityViaMerge = 2500;
 constexpr int32_t KMaxFerryWalk = 64;
 constexpr int32_t KLongFerry = 50000;
 
-int32_t RoadClass(const TLineRec& aLine) { return aLine.iClass & 0xF; }
-int32_t RoadForm(const TLineRec& aLine) { return aLine.iClass >> 4; }
-TPoint NodePoint(const TNodeRec& aNode) { return TPoint(aNode.iX, aNode.iY); }
 
 uint32_t PackState(int32_t aLevel, bool aFerry, int32_t aLevelCount, int32_t aMinLevel, int32_t aRamp = 0) {
     uint32_t state = static_cast<uint32_t>(aLevel) & TRouteLabel::KLevelMask;

@@ -11,6 +11,7 @@
 #include "foundation/active/Errors.h"
 #include "foundation/geometry/MapDistance.h"
 #include "routing/search/LineFlags.h"
+#include "routing/search/LineParts.h"
 #include "routing/search/RouteFinder.h"
 
 namespace {
@@ -20,9 +21,6 @@ constexpr int32_t KPassStep = 3000;
 constexpr int32_t KPassOffset = 2000;
 constexpr int32_t KSameStreetNear = 500;
 
-int32_t RoadForm(const TLineRec& aLine) { return aLine.iClass >> 4; }
-int32_t RoadClass(const TLineRec& aLine) { return aLine.iClass & 0xF; }
-TPoint NodePoint(const TNodeRec& aNode) { return TPoint(aNode.iX, aNode.iY); }
 int32_t NodeAt(const std::vector<TRoadID>& aRoads, int32_t aIndex) {
     return static_cast<int32_t>(aRoads[aIndex] & 0x0FFFFFFF);
 }

@@ -12,6 +12,7 @@
 #include "routing/Avoid.h"
 #include "routing/route/Route.h"
 #include "routing/search/LineFlags.h"
+#include "routing/search/LineParts.h"
 #include "routing/search/RouteFinder.h"
 
 namespace {
@@ -23,9 +24,6 @@ constexpr int32_t KExitSearch = 3000;
 constexpr int32_t KMaxRejoinNodes = 64;
 constexpr int32_t KViaFromDestination = 999;
 
-int32_t RoadForm(const TLineRec& aLine) { return aLine.iClass >> 4; }
-int32_t RoadClass(const TLineRec& aLine) { return aLine.iClass & 0xF; }
-TPoint NodePoint(const TNodeRec& aNode) { return TPoint(aNode.iX, aNode.iY); }
 int32_t NodeOf(TRoadID aRoad) { return static_cast<int32_t>(aRoad & KNodeMask); }
 
 // Keeps the finder's phase flag set while a phase calls Begin.

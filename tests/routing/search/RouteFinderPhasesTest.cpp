@@ -83,8 +83,6 @@ const char* const KTownWays =
 TEST(CityViaPass, RefinesTheStretchThroughTheTown) {
     test::TFixtureMapData map(KTownGrid, KTownWays, Grid(300));
     ASSERT_TRUE(map.IsOpen()) << map.Error();
-    TSearchPoint town = AtNode(map, 'c');
-    town.iCity = map.NodeId('x');
     struct TCase {
         const char* iWhat;
         char iFrom, iTo;
