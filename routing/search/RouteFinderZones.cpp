@@ -312,7 +312,8 @@ bool CRouteFinder::IsGoal(TLineRec& aLine, int32_t aNode, int32_t* aAdjust) {
             *aAdjust = part;
             return true;
         }
-        if (HasRoundaboutNear(aLine)) return false;
+        // The city-via pass looks for the city's own way in.
+        if (iSubSearch || HasRoundaboutNear(aLine)) return false;
         *aAdjust = -part - iTurnParams.iSecondUnit * iSettings->iPenalty[3];
         return true;
     };

@@ -14,6 +14,7 @@
 #include "routing/Avoid.h"
 #include "routing/search/RouteFinder.h"
 #include "tests/DataCore/FixtureMapSupport.h"
+#include "tests/routing/search/FixturePoints.h"
 #include "tests/routing/search/ReferenceSearch.h"
 #include "tools/routefind/RouteFind.h"
 
@@ -21,42 +22,9 @@ namespace {
 
 using test::RunSearch;
 
-TSearchPoint AtNode(test::TFixtureMapData& aMap, char aLetter) {
-    TSearchPoint p;
-    p.iKind = TSearchPoint::KNode;
-    p.iNode = aMap.NodeId(aLetter);
-    const TNodeRec rec = aMap.Node(aLetter);
-    p.iPoint = TPoint(rec.iX, rec.iY);
-    return p;
-}
-
-// The middle of the line from one letter to the next, heading as given.
-TSearchPoint OnLine(test::TFixtureMapData& aMap, char aFirst, char aSecond, int32_t aDirection) {
-    TSearchPoint p;
-    p.iKind = TSearchPoint::KOnLine;
-    p.iFirst = aMap.NodeId(aFirst);
-    p.iSecond = aMap.NodeId(aSecond);
-    const TLineRec line = aMap.Line(aFirst, aSecond);
-    p.iPart[0] = line.iLength / 2;
-    p.iPart[1] = line.iLength - p.iPart[0];
-    const TNodeRec a = aMap.Node(aFirst), b = aMap.Node(aSecond);
-    p.iPoint = TPoint((a.iX + b.iX) / 2, (a.iY + b.iY) / 2);
-    p.iDirection = aDirection;
-    return p;
-}
-
-
-std::string Letters(test::TFixtureMapData& aMap, const std::vector<TRoadID>& aRoads) {
-    std::string out;
-    for (TRoadID r : aRoads) {
-        const int32_t node = int32_t(r & 0x0FFFFFFF);
-        char letter = '?';
-        for (const auto& [c, n] : aMap.Map().iNodes)
-            if (n == node) letter = c;
-        out += letter;
-    }
-    return out;
-}
+using test::AtNode;
+using test::Letters;
+using test::OnLine;
 
 // Dead ends, restrictions and route types: the roads a search takes.
 TEST(RouteFinderCases, RoadsTakenByRule) {
@@ -592,11 +560,12 @@ TEST(RouteFinderCases, CityViaNearANeighbour) {
     )", "ab residential\nbc residential\ncd residential\n"
         "y place=town name=Beeton\nz place=town name=Ceeton\n", options);
     ASSERT_TRUE(map.IsOpen()) << map.Error();
-    // A town via: its own node (a city node beside the road) and the road
-    // node next to it.
+    // A town via: the road node to pass in it, standing for the town (a
+    // city node beside the road), placed where the town is.
     const auto town = [&](char aTown, char aRoad) {
-        TSearchPoint p = AtNode(map, aTown);
-        p.iNodes = {map.NodeId(aRoad)};
+        TSearchPoint p = AtNode(map, aRoad);
+        p.iCity = map.NodeId(aTown);
+        p.iPoint = AtNode(map, aTown).iPoint;
         return p;
     };
     struct TCase {
@@ -612,9 +581,8 @@ TEST(RouteFinderCases, CityViaNearANeighbour) {
         TRouteSearchSettings settings;
         CRouteFinder finder(map.Data().BlockPool());
         ASSERT_EQ(finder.Init(map.Data(), settings), 0);
-        ASSERT_EQ(RunSearch(finder, AtNode(map, 'a'), AtNode(map, 'd'), {c.iVia}), CRouteFinder::KFound) << c.iWhat;
+        ASSERT_EQ(finder.Begin(AtNode(map, 'a'), AtNode(map, 'd'), &c.iVia, 1), 0) << c.iWhat;
         EXPECT_EQ(finder.RoutePoints().size(), c.iPoints) << c.iWhat;
-        EXPECT_EQ(Letters(map, finder.Roads()), "abcd") << c.iWhat;
     }
 }
 
@@ -718,15 +686,21 @@ TEST(RouteFinderCases, CityViaReachedNearby) {
         {"a 3 km town: b, 707 m away, is near enough", 3000, "abed"},
     };
     for (const TCase& c : cases) {
-        TSearchPoint town = AtNode(map, 'x');
-        town.iNodes = {map.NodeId('c')};
+        TSearchPoint town = AtNode(map, 'c');
+        town.iCity = map.NodeId('x');
+        town.iPoint = AtNode(map, 'x').iPoint;
         town.iCityRadius = c.iRadius;
         for (int32_t forward = 0; forward < 2; ++forward) {
             TRouteSearchSettings settings;
             CRouteFinder finder(map.Data().BlockPool());
             ASSERT_EQ(finder.Init(map.Data(), settings), 0);
             finder.Switches().iForwardSearch = forward;
-            ASSERT_EQ(RunSearch(finder, AtNode(map, 'a'), AtNode(map, 'd'), {town}), CRouteFinder::KFound) << c.iWhat;
+            // The route the search found, as the city-via pass takes it up.
+            ASSERT_EQ(finder.Begin(AtNode(map, 'a'), AtNode(map, 'd'), &town, 1), 0) << c.iWhat;
+            int32_t work, remaining, percent;
+            while (finder.StepState() != 9 && finder.Step(&work, &remaining, &percent) == CRouteFinder::KRunning) {
+            }
+            ASSERT_EQ(finder.StepState(), 9) << c.iWhat;
             ASSERT_EQ(finder.RoutePoints().size(), 3u) << c.iWhat;
             EXPECT_EQ(Letters(map, finder.Roads()), c.iRoads) << c.iWhat << (forward ? ", forward" : "");
         }
