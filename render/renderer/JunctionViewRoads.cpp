@@ -205,7 +205,15 @@ int32_t CJunctionView::FitJunction(const TInstruction& aInstruction, int32_t aLa
     iArrowCounts[0] = iArrowCounts[1] = 0;
     for (int32_t tries = 0; tries < 1000; ++tries) {
         iViewport.SetScale(scale, &centre);
-        if (!keepCentre && !points.empty()) {
+        if (keepCentre && iPerspectiveMode) {
+            // The view's centre lies far up the tilted plane: the centre is
+            // put where the middle of the picture shows.
+            TPoint target, shifted;
+            iPerspective.ScreenToPlaneShifted(target, TPoint(KWidth / 2, KHeight / 2));
+            const TPoint at = iViewport.ShiftedScreenCentre();
+            iViewport.ScreenToWorldPrecise(shifted, TPoint(2 * at.x - target.x, 2 * at.y - target.y));
+            iViewport.SetScale(scale, &shifted);
+        } else if (!keepCentre && !points.empty()) {
             // The nodes' box (limited to the visible plane in perspective)
             // moves to the middle, or a third down in perspective.
             TRect box(INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN);
