@@ -241,6 +241,7 @@ int32_t CJunctionView::FitJunction(const TInstruction& aInstruction, int32_t aLa
         if (firstOut < 0) {
             if (!aArrow) return scale;
             const int32_t arrow = DrawRouteArrow(aInstruction, aLastNode, scale, lower);
+            if (arrow == -9000) return arrow;
             if (arrow == 1 || arrow == -2) return scale;
             scale += scale / 16 + 1;
             continue;

@@ -152,7 +152,7 @@ struct TSpacedRoute : MMapRouteSource {
     int32_t Generation() const override { return 1; }
     TRouteNodeInfo Node(int32_t aIndex) const override {
         TRouteNodeInfo out;
-        out.iMapNode = aIndex;
+        out.iMapNode = iNodes.empty() ? aIndex : iNodes[size_t(aIndex)];
         out.iDistance = iDistances[size_t(aIndex)];
         out.iLineClass = uint8_t(iClass);
         return out;
@@ -169,6 +169,7 @@ struct TSpacedRoute : MMapRouteSource {
     int32_t RoutePositionOfLine(int32_t, int32_t) const override { return -1; }
     std::vector<int32_t> iDistances;
     int32_t iClass = 4;
+    std::vector<int32_t> iNodes;  // map nodes (empty: the node index itself)
 };
 
 TEST(JunctionViewRoads, CloseManoeuvresAreShownTogether) {
@@ -219,6 +220,33 @@ TEST(JunctionViewRoads, CloseManoeuvresAreShownTogether) {
         TInstruction out;
         EXPECT_EQ(CJunctionView::GroupFollowing(list, route, c.iIndex, c.iSingle, out), c.iCovered);
         EXPECT_EQ(out.iLastNode, c.iLastNode);
+    }
+}
+
+// A route whose nodes are not joined on the map, or not on it at all: -9000,
+// and nothing kept as rendered.
+TEST(JunctionViewRoads, UnreadableRouteIsRefused) {
+    test::TFixtureMapData map(KJunctions, KJunctionWays, Grid(10));
+    ASSERT_TRUE(map.IsOpen()) << map.Error();
+    CDataShapeReader shapes(map.Data());
+    CPalette palette;
+    CCanvas target(&palette);
+    ASSERT_TRUE(target.Create(TPoint(CJunctionView::KWidth, CJunctionView::KHeight), 16));
+    // a-b-e-g: e and g lie close together but are not joined.
+    for (const std::vector<int32_t>& nodes : {Nodes(map, "abeg"), std::vector<int32_t>{1 << 24, 1 << 24, 1 << 24, 1 << 24}}) {
+        SCOPED_TRACE(nodes[0]);
+        TSpacedRoute route;
+        for (int32_t i = 0; i < 4; ++i) route.iDistances.push_back(i * 20);
+        route.iNodes = nodes;
+        TFixedInstructions list;
+        list.iList.resize(3);
+        list.iList[1].iFirstNode = list.iList[1].iLastNode = 2;
+        list.iList[2].iFirstNode = list.iList[2].iLastNode = 3;
+        CJunctionView view;
+        ASSERT_EQ(view.Init(&route, &list, &shapes, &palette), 0);
+        EXPECT_EQ(view.Draw(TRect(0, 0, 352, 256), target, 1, 0, 1, 0), -9000);
+        EXPECT_EQ(view.Draw(TRect(0, 0, 352, 256), target, 1, 0, 1, 0), -9000);
+        EXPECT_EQ(view.Renderings(), 2);
     }
 }
 
