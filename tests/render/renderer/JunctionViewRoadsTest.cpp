@@ -325,14 +325,14 @@ void Fill(CCanvas& aCanvas, uint16_t aColour) {
     Fill(picture, 0xE73C);
     const int32_t background = palette.NearestColour(200, 230, 200);
     const int32_t w = CJunctionView::KWidth, h = CJunctionView::KHeight;
-    for (int32_t perspective : {0, 1}) {
-        if (aView.Draw(TRect(perspective * w, 0, perspective * w + w, h), picture, aIndex, background, 0,
-                       perspective) != 0 ||
-            aView.Draw(TRect(perspective * w, h, perspective * w + w / 2, h + h / 2), picture, aIndex, background, 0,
-                       perspective) != 0)
+    for (int32_t tilted : {0, 1}) {
+        if (aView.Draw(TRect(tilted * w, 0, tilted * w + w, h), picture, aIndex, background, 0,
+                       tilted) != 0 ||
+            aView.Draw(TRect(tilted * w, h, tilted * w + w / 2, h + h / 2), picture, aIndex, background, 0,
+                       tilted) != 0)
             return ::testing::AssertionFailure() << "draw";
-        aScales[perspective] = aView.FittedScale();
-        if (aView.ArrowPoints() < 2) return ::testing::AssertionFailure() << "no arrow, perspective " << perspective;
+        aScales[tilted] = aView.FittedScale();
+        if (aView.ArrowPoints() < 2) return ::testing::AssertionFailure() << "no arrow, tilted view " << tilted;
     }
     canvastest::TSurface surface(picture.Width(), picture.Height(), 16);
     for (int32_t y = 0; y < picture.Height(); ++y)
