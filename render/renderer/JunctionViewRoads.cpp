@@ -18,8 +18,6 @@ constexpr int32_t KMaxJunctionNodes = 99;
 constexpr int32_t KLineBuffer = 100;
 constexpr int32_t KDrawnLines = 16;
 constexpr int32_t KClosedPenalty = 10000;
-// An instruction announced together with the one after it.
-constexpr uint8_t KJoinedWithNext = 0x10;
 
 bool IsRoundabout(int32_t aKind) { return aKind >= 20 && aKind <= 26; }
 int32_t FormOf(uint8_t aClass) { return aClass >> 4; }
@@ -128,8 +126,10 @@ int32_t CJunctionView::GroupFollowing(const MMapInstructionSource& aInstructions
     const int32_t n = aRoute.NodeCount();
     TInstruction current = aOut, next;
     int32_t index = aIndex < 0 ? 0 : aIndex, covered = 1;
-    while (covered < 4 && (current.iFlags & KJoinedWithNext) && index < count - 2 &&
-           aInstructions.Instruction(index + 1, next) && !IsRoundabout(next.iKind)) {
+    // An instruction merged into the one before it (the instruction builder
+    // marks the later one) is shown with it.
+    while (covered < 4 && index < count - 2 && aInstructions.Instruction(index + 1, next) &&
+           (next.iFlags & TInstruction::KMergedWithPrevious) && !IsRoundabout(next.iKind)) {
         if (current.iFirstNode < 0 || current.iLastNode >= n || next.iLastNode >= n || next.iFirstNode < 0) break;
         const int32_t before = ClassOf(aRoute.Node(std::max(current.iFirstNode - 1, 0)).iLineClass);
         const int32_t after = ClassOf(aRoute.Node(current.iLastNode).iLineClass);

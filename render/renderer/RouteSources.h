@@ -54,7 +54,7 @@ struct TInstruction {
     uint8_t iFlags = 0;
     uint8_t iKind = 0;
     uint8_t iSecondKind = 0;
-    int32_t iHeading = 0;
+    int32_t iHeading = 0;    // degrees, the way the route comes into the manoeuvre
     TRect iBox;              // world
 };
 

@@ -27,7 +27,7 @@ namespace {
 // A kind with no schematic picture: the real roads are drawn.
 constexpr uint8_t KRoadsKind = 0;
 constexpr uint8_t KRoundaboutKind = 22;
-constexpr uint8_t KJoinedWithNext = 0x10;
+constexpr uint8_t KMerged = TInstruction::KMergedWithPrevious;
 
 // Fixed instructions over a route; the heading is the route's heading into
 // the manoeuvre, so that the approach points up.
@@ -185,20 +185,20 @@ TEST(JunctionViewRoads, CloseManoeuvresAreShownTogether) {
         int32_t iLast;      // ... and last node
         int32_t iCovered, iLastNode;
     };
-    // Instructions 1-5 at nodes 2, 4, 6, 8, 10 (40 m apart), each joined
-    // with the next; the arrival at node 12.
+    // Instructions 1-5 at nodes 2, 4, 6, 8, 10 (40 m apart), each after the
+    // first merged into the one before; the arrival at node 12.
     const TCase cases[] = {
         {"at most three follow", 4, 1, 0, -1, 0, 0, -1, 0, 4, 8},
         {"single instruction", 4, 1, 1, -1, 0, 0, -1, 0, 1, 2},
-        {"a roundabout stands alone", 4, 1, 0, 1, KRoundaboutKind, KJoinedWithNext, -1, 0, 1, 2},
-        {"no roundabout joins", 4, 1, 0, 3, KRoundaboutKind, KJoinedWithNext, -1, 0, 2, 4},
-        {"not joined with the next", 4, 1, 0, 2, KRoadsKind, 0, -1, 0, 2, 4},
+        {"a roundabout stands alone", 4, 1, 0, 1, KRoundaboutKind, 0, -1, 0, 1, 2},
+        {"no roundabout joins", 4, 1, 0, 3, KRoundaboutKind, KMerged, -1, 0, 2, 4},
+        {"the third not merged", 4, 1, 0, 3, KRoadsKind, 0, -1, 0, 2, 4},
         {"not among the last two", 4, 4, 0, -1, 0, 0, -1, 0, 2, 10},
         {"class 9: d = 35 m", 9, 1, 0, -1, 0, 0, -1, 0, 1, 2},
         {"class 8: d = 40 m", 8, 1, 0, -1, 0, 0, -1, 0, 4, 8},
         // Nodes 0 to 3, the next at 4: its last node 20 m on, its first 80 m.
-        {"first node over 2d after", 9, 1, 0, 1, KRoadsKind, KJoinedWithNext, 0, 3, 1, 3},
-        {"first node within 2d", 9, 1, 0, 1, KRoadsKind, KJoinedWithNext, 2, 3, 2, 4},
+        {"first node over 2d after", 9, 1, 0, 1, KRoadsKind, 0, 0, 3, 1, 3},
+        {"first node within 2d", 9, 1, 0, 1, KRoadsKind, 0, 2, 3, 2, 4},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.iName);
@@ -209,7 +209,7 @@ TEST(JunctionViewRoads, CloseManoeuvresAreShownTogether) {
         list.iList.resize(7);
         for (int32_t i = 1; i <= 6; ++i) {
             list.iList[size_t(i)].iFirstNode = list.iList[size_t(i)].iLastNode = 2 * i;
-            list.iList[size_t(i)].iFlags = i < 6 ? KJoinedWithNext : 0;
+            list.iList[size_t(i)].iFlags = i >= 2 ? KMerged : 0;
         }
         if (c.iChange >= 0) {
             TInstruction& one = list.iList[size_t(c.iChange)];
@@ -394,9 +394,9 @@ TEST_F(JunctionViewMonaco, Roundabout) {
 TEST_F(JunctionViewMonaco, ThreeCloseManoeuvres) {
     // Turns at nodes 9, 10 and 11 (541, 547 and 582 m), on roads of class
     // 4 and 5: within 60 m of each other.
-    iList.Add(*iRoute, *iShapes, 9, 9, KRoadsKind, KJoinedWithNext);
-    iList.Add(*iRoute, *iShapes, 10, 10, KRoadsKind, KJoinedWithNext);
-    iList.Add(*iRoute, *iShapes, 11, 11, KRoadsKind);
+    iList.Add(*iRoute, *iShapes, 9, 9, KRoadsKind);
+    iList.Add(*iRoute, *iShapes, 10, 10, KRoadsKind, KMerged);
+    iList.Add(*iRoute, *iShapes, 11, 11, KRoadsKind, KMerged);
     iList.Add(*iRoute, *iShapes, 15, 15, KRoadsKind);
     int32_t scales[2];
     EXPECT_TRUE(DrawAllFour(iView, 1, "junction_real_grouped", scales));
