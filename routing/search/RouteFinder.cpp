@@ -335,7 +335,7 @@ bool CRouteFinder::IsPointReachable(const TSearchPoint& aPoint) {
             if (NodeHasUsableLine(n)) return true;
         return false;
     }
-    if (aPoint.iKind != TSearchPoint::KOnLine) return false;
+    if (aPoint.iKind != TSearchPoint::KOnLine && aPoint.iKind != TSearchPoint::KStreet) return false;
     TNodeRec rec;
     TLineRec lines[KMaxNodeLines];
     if (!iMap->ReadNode(aPoint.iFirst, &rec)) return false;
@@ -357,7 +357,9 @@ bool CRouteFinder::PointTouches(const TSearchPoint& aPoint, uint32_t aFlag) {
     if (!iMap->ReadNode(node, &rec)) return false;
     const int32_t count = iMap->ReadNodeLines(rec, ELineReadPlain, lines, KMaxNodeLines);
     for (int32_t k = 0; k < count; ++k) {
-        if (aPoint.iKind == TSearchPoint::KOnLine && lines[k].iTo != aPoint.iSecond) continue;
+        if ((aPoint.iKind == TSearchPoint::KOnLine || aPoint.iKind == TSearchPoint::KStreet) &&
+            lines[k].iTo != aPoint.iSecond)
+            continue;
         if (SearchLineFlags(*iMap, lines[k]) & aFlag) return true;
     }
     return false;
@@ -576,7 +578,8 @@ int32_t CRouteFinder::Begin(const TSearchPoint& aDeparture, const TSearchPoint& 
         const TSearchPoint& p = iPoints[i];
         const auto onMap = [this](int32_t aNode) { return aNode >= 0 && uint32_t(aNode) < iMap->NodeCount(); };
         bool known = p.iKind == TSearchPoint::KNode        ? onMap(p.iNode)
-                     : p.iKind == TSearchPoint::KOnLine   ? onMap(p.iFirst) && p.iSecond >= 0
+                     : p.iKind == TSearchPoint::KOnLine || p.iKind == TSearchPoint::KStreet
+                         ? onMap(p.iFirst) && onMap(p.iSecond)
                      : p.iKind == TSearchPoint::KNodeList ? !p.iNodes.empty()
                                                           : false;
         for (int32_t n : p.iNodes) known = known && onMap(n);
@@ -867,6 +870,7 @@ int32_t CRouteFinder::SeedOrigin() {
         }
         return KErrNone;
     }
+    if (o.iKind == TSearchPoint::KStreet) return SeedStreet(o, rootLink);
     // A point on a line: a label at each end the line may be travelled to,
     // reached over the line from its other end, with the part's cost.
     TLineRec lines[KMaxNodeLines];
@@ -920,6 +924,48 @@ int32_t CRouteFinder::SeedOrigin() {
         if (!SeedLabel(link, ahead, cost, level, own, ownCount)) return KErrNoMemory;
     }
     return KErrNone;
+}
+
+// A whole street: every line of the street gives a label, at no cost, at
+// each end it may be travelled to; an end shared by two lines gets one.
+int32_t CRouteFinder::SeedStreet(const TSearchPoint& aOrigin, uint32_t aRootLink) {
+    TNodeRec rec;
+    TLineRec lines[KMaxNodeLines];
+    int32_t count = ReadLines(aOrigin.iFirst, rec, lines);
+    if (count < 0) return count;
+    int32_t nameId = -2;
+    for (int32_t k = 0; k < count; ++k)
+        if (lines[k].iTo == aOrigin.iSecond) nameId = lines[k].iNameId;
+    if (nameId == -2) return KErrMapRead;
+    std::vector<int32_t> nodes = aOrigin.iNodes;
+    nodes.push_back(aOrigin.iFirst);
+    nodes.push_back(aOrigin.iSecond);
+    std::sort(nodes.begin(), nodes.end());
+    nodes.erase(std::unique(nodes.begin(), nodes.end()), nodes.end());
+    std::vector<int32_t> seeded;
+    for (int32_t n : nodes) {
+        count = ReadLines(n, rec, lines);
+        if (count < 0) return count;
+        for (int32_t k = 0; k < count; ++k) {
+            TLineRec& line = lines[k];
+            if (line.iNameId != nameId || !std::binary_search(nodes.begin(), nodes.end(), line.iTo)) continue;
+            const uint32_t f = SearchLineFlags(*iMap, line);
+            const bool open = (f & 0x18) == 0x18 || !iMode.iOneWayDoubling;
+            // Forward the label stands where travel along the line goes; a
+            // backward search's label stands where that travel comes from.
+            const bool toFar = open || !(f & KSearchLineNoForward);
+            const bool toNear = open || !(f & KSearchLineNoBackward);
+            for (const auto& [end, allowed] : {std::pair{line.iTo, iMode.iForward ? toFar : toNear},
+                                               std::pair{line.iFrom, iMode.iForward ? toNear : toFar}}) {
+                if (!allowed || std::find(seeded.begin(), seeded.end(), end) != seeded.end()) continue;
+                TNodeRec at;
+                if (!iMap->ReadNode(end, &at)) return KErrMapRead;
+                if (!SeedLabel(aRootLink, at, 0, line.iLevel, nullptr, 0)) return KErrNoMemory;
+                seeded.push_back(end);
+            }
+        }
+    }
+    return seeded.empty() ? KErrNotFound : KErrNone;
 }
 
 int32_t CRouteFinder::ReseedFromGoalSide() {
@@ -1548,7 +1594,8 @@ int32_t CRouteFinder::ExpandSlice() {
                 // leg; the best arrival so far bounds this leg's search.
                 iAttachCount = 0;
                 if (!KeepGoalLabel(label)) return KErrNoMemory;
-                if (net < iBestGoalCost) iBestGoalCost = net;
+                const int64_t corrected = int64_t(net) + iViaCorrection;
+                if (corrected < int64_t(iBestGoalCost)) iBestGoalCost = static_cast<uint32_t>(std::max<int64_t>(0, corrected));
                 continue;
             }
             if (!IsLastLeg() && iNearGoalRadius > 0 && !nearGoal && distance <= iNearGoalRadius && line.iLevel <= 3 &&

@@ -82,6 +82,8 @@ bool CRouteFinder::IsTargetRoadNode(int32_t aNode) const {
 int32_t CRouteFinder::SetUpTarget() {
     const TSearchPoint& t = TargetPoint();
     iTargetIsLine = false;
+    iTargetIsStreet = iTargetStreetFerry = false;
+    iViaCorrection = 0;
     iTargetA = iTargetB = -1;
     iTargetPart[0] = iTargetPart[1] = -1;
     iTargetDirection = 0;
@@ -95,7 +97,9 @@ int32_t CRouteFinder::SetUpTarget() {
     const int32_t arriving = iMode.iForward ? -1 : 1;
     // The nodes the zones are filled from, with the metres to each.
     std::vector<std::pair<int32_t, uint32_t>> starts;
-    if (t.iKind == TSearchPoint::KOnLine) {
+    if (t.iKind == TSearchPoint::KStreet) {
+        if (!SetUpStreetTarget(t, starts)) return 0;
+    } else if (t.iKind == TSearchPoint::KOnLine) {
         // A is the node the search reaches last in travel order; each side's
         // part is charged back when the goal is reached.
         iTargetIsLine = true;
@@ -146,6 +150,93 @@ int32_t CRouteFinder::SetUpTarget() {
         FillZones(starts);
         iZonesPresent = true;
     }
+    return 1;
+}
+
+namespace {
+
+bool IsFerryClass(const TLineRec& aLine) { return RoadClass(aLine) == 9 || RoadClass(aLine) == 10; }
+
+// The longest ferry road walked from a ferry street's line each way.
+constexpr int32_t KFerryWalkLines = 64;
+
+}  // namespace
+
+int32_t CRouteFinder::SetUpStreetTarget(const TSearchPoint& aTarget, std::vector<std::pair<int32_t, uint32_t>>& aStarts) {
+    TNodeRec rec;
+    TLineRec lines[KMaxNodeLines];
+    const int32_t count = ReadLines(aTarget.iFirst, rec, lines);
+    if (count < 0) return 0;
+    int32_t k = 0;
+    while (k < count && lines[k].iTo != aTarget.iSecond) ++k;
+    if (k == count) return 0;
+    iTargetLine = lines[k];
+    iTargetIsStreet = true;
+    iHasTargetRoads = true;
+    const uint32_t f = SearchLineFlags(*iMap, lines[k]);
+    SurveyEndpointLines(&lines[k], &f, 1, 0, iZoneFlags);
+    std::vector<int32_t> nodes = aTarget.iNodes;
+    nodes.push_back(aTarget.iFirst);
+    nodes.push_back(aTarget.iSecond);
+    const int32_t index = iMode.iForward ? iLeg + 1 : iLeg;
+    const bool atVia = index > 0 && index + 1 < static_cast<int32_t>(iPoints.size());
+    if (!IsFerryClass(iTargetLine)) {
+        // Where along the street the route meets it is unknown: a share of
+        // the street's extent, by how far the estimate is relaxed.
+        TPoint low(INT32_MAX, INT32_MAX), high(INT32_MIN, INT32_MIN);
+        for (int32_t n : nodes) {
+            if (!iMap->ReadNode(n, &rec)) return 0;
+            low = TPoint(std::min(low.x, rec.iX), std::min(low.y, rec.iY));
+            high = TPoint(std::max(high.x, rec.iX), std::max(high.y, rec.iY));
+        }
+        const int64_t diagonal = int64_t(MapDistance(low, high)) * (iMode.iShortest ? 1 : 2);
+        iViaCorrection = static_cast<int32_t>(diagonal * (iHeuristic.iPercent - 91) / 9);
+    } else {
+        // A ferry crossing: the whole ferry road, both ways from the line,
+        // ends the leg; the search must be allowed to reach its far end.
+        iTargetStreetFerry = true;
+        std::vector<int32_t> ends;
+        int64_t walked = iTargetLine.iLength;
+        for (int32_t way = 0; way < 2; ++way) {
+            int32_t behind = way ? aTarget.iFirst : aTarget.iSecond;
+            int32_t node = way ? aTarget.iSecond : aTarget.iFirst;
+            for (int32_t step = 0; step < KFerryWalkLines; ++step) {
+                const int32_t n = ReadLines(node, rec, lines);
+                if (n < 0) return 0;
+                int32_t next = -1;
+                for (int32_t j = 0; j < n && next < 0; ++j)
+                    if (lines[j].iTo != behind && RoadClass(lines[j]) == RoadClass(iTargetLine) &&
+                        lines[j].iNameId == iTargetLine.iNameId)
+                        next = j;
+                if (next < 0) break;
+                walked += lines[next].iLength;
+                behind = node;
+                node = lines[next].iTo;
+                nodes.push_back(node);
+            }
+            ends.push_back(node);
+        }
+        uint32_t farthest = 0;
+        TNodeRec a, b;
+        if (!iMap->ReadNode(ends[0], &a) || !iMap->ReadNode(ends[1], &b)) return 0;
+        for (const TNodeRec* e : {&a, &b})
+            farthest = std::max<uint32_t>(farthest, MapDistance(TPoint(e->iX, e->iY), aTarget.iPoint));
+        iSlack = std::max<uint32_t>(iSlack, farthest + 50000);
+        if (atVia) {
+            // Reaching either end stands for the crossing: its length less
+            // the straight way between its ends is left to charge.
+            const int64_t saved = MapDistance(TPoint(a.iX, a.iY), TPoint(b.iX, b.iY));
+            int64_t metres = std::max<int64_t>(0, walked - saved);
+            if (!iMode.iShortest) {
+                const int64_t kmh = std::max<int32_t>(1, iTargetLine.iSpeed[0]);
+                metres = metres * 360 / kmh;
+            }
+            iViaCorrection = static_cast<int32_t>(std::min<int64_t>(metres, INT32_MAX));
+        }
+    }
+    for (int32_t n : nodes)
+        if (n >= 0 && !iTargetRoads.Set(static_cast<uint32_t>(n))) return 0;
+    for (int32_t n : {aTarget.iFirst, aTarget.iSecond}) aStarts.emplace_back(n, 0u);
     return 1;
 }
 
@@ -322,7 +413,14 @@ bool CRouteFinder::IsGoal(TLineRec& aLine, int32_t aNode, int32_t* aAdjust) {
         return aNode == iTargetB && side(iTargetPart[0], iTargetDirection < 0);
     }
     if (iTargetB >= 0 && aLine.iTo == iTargetB && aNode == iTargetA) return side(iTargetPart[1], iTargetDirection > 0);
-    return iTargetA < 0 && IsTargetRoadNode(aLine.iTo);
+    if (iTargetA >= 0 || !IsTargetRoadNode(aLine.iTo)) return false;
+    if (!iTargetIsStreet) return true;
+    // A whole street is reached along its own lines (any line of a ferry
+    // crossing's class), and the line that led onto it is given back.
+    if (iTargetStreetFerry ? RoadClass(aLine) != RoadClass(iTargetLine) : aLine.iNameId != iTargetLine.iNameId)
+        return false;
+    *aAdjust = static_cast<int32_t>(iCalc->LineCost(aLine, iPopped.iTime));
+    return true;
 }
 
 int32_t CRouteFinder::OnGoalNear(const TRouteLabel& aLabel) {
