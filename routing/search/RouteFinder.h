@@ -228,6 +228,10 @@ private:
     // The target's zones: the nodes near it that can only be reached over
     // lines of the zone's kind.
     void FillZones(const std::vector<std::pair<int32_t, uint32_t>>& aStarts);
+    // Whether leaving over line aIndex is allowed after arriving with the
+    // restriction words given (0: a restriction of the map forbids it).
+    bool IsTurnAllowed(const int32_t* aWords, int32_t aCount, int32_t aIndex) const;
+    int32_t ArrivalWords(int32_t aFrom, int32_t aNode, bool aFillForward, int32_t* aWords);
     int32_t SetUpStreetTarget(const TSearchPoint& aTarget, std::vector<std::pair<int32_t, uint32_t>>& aStarts);
     int32_t SeedStreet(const TSearchPoint& aOrigin, uint32_t aRootLink);
     void FillZone(int32_t aZone, const std::vector<std::pair<int32_t, uint32_t>>& aStarts);

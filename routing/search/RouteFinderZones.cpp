@@ -5,6 +5,7 @@
 // carries the zone's bit until a line at its node leads out.
 #include <algorithm>
 #include <queue>
+#include <tuple>
 #include <unordered_set>
 
 #include "DataCore/Database/Lines.h"
@@ -265,22 +266,48 @@ void CRouteFinder::FillZones(const std::vector<std::pair<int32_t, uint32_t>>& aS
 // the way it arrives there in a backward one). The zone holds the nodes all
 // of whose lines are of its kind; the first node with another line bounds
 // how far the fill reaches (a restricted zone is filled whole).
+bool CRouteFinder::IsTurnAllowed(const int32_t* aWords, int32_t aCount, int32_t aIndex) const {
+    return !iSwitches.iTurnRestrictions || !IsFinallyProhibited(aWords, aCount, aIndex);
+}
+
+int32_t CRouteFinder::ArrivalWords(int32_t aFrom, int32_t aNode, bool aFillForward, int32_t* aWords) {
+    TNodeRec rec;
+    TLineRec lines[KMaxNodeLines];
+    if (aFrom < 0 || !iMap->ReadNode(aFrom, &rec)) return 0;
+    // The codes as a search running the fill's way reads them.
+    const uint32_t mode = aFillForward ? ELineReadSecondTurnCodes : ELineReadTurnCodes;
+    const int32_t count = iMap->ReadNodeLines(rec, mode, lines, KMaxNodeLines);
+    for (int32_t k = 0; k < count; ++k) {
+        if (lines[k].iTo != aNode) continue;
+        if (!lines[k].iData || !(lines[k].iFlags & KLineHasTurnCodes)) return 0;
+        const int32_t n = std::min<int32_t>(lines[k].iCount, TRestrictionOutcome::KMaxWords);
+        for (int32_t w = 0; w < n; ++w) aWords[w] = static_cast<int32_t>(static_cast<uint32_t*>(lines[k].iData)[w]);
+        return n;
+    }
+    return 0;
+}
+
 void CRouteFinder::FillZone(int32_t aZone, const std::vector<std::pair<int32_t, uint32_t>>& aStarts) {
     const bool fillForward = !iMode.iForward;
     const bool motorway = aZone == EZoneRestricted && iZoneFlags[EZoneSlowMotorway] && !iZoneFlags[EZoneRestricted];
     const uint32_t reach = aZone == EZoneRestricted ? KRestrictedReach : KOtherReach;
     uint32_t limit = 0xFFFFFFFFu;
-    using TItem = std::pair<uint32_t, int32_t>;
+    // Metres, node, and the node it was reached from (-1 at the target).
+    using TItem = std::tuple<uint32_t, int32_t, int32_t>;
     std::priority_queue<TItem, std::vector<TItem>, std::greater<TItem>> open;
-    for (const auto& [node, cost] : aStarts) open.emplace(cost, node);
+    for (const auto& [node, cost] : aStarts) open.emplace(cost, node, -1);
     CFastFlags& set = iZone[aZone];
     std::unordered_set<int32_t> seen;
     auto visited = [&seen](int32_t aNode) { return seen.count(aNode) != 0; };
     while (!open.empty()) {
-        const auto [cost, node] = open.top();
+        const auto [cost, node, from] = open.top();
         open.pop();
         if (!seen.insert(node).second) continue;
         const bool start = std::any_of(aStarts.begin(), aStarts.end(), [node](const auto& aS) { return aS.first == node; });
+        // A turn the map forbids after the line the fill came by is no way
+        // out of the zone, and is not followed.
+        int32_t words[TRestrictionOutcome::KMaxWords];
+        const int32_t wordCount = ArrivalWords(from, node, fillForward, words);
         TNodeRec rec;
         TLineRec lines[KMaxNodeLines];
         const int32_t count = ReadLines(node, rec, lines);
@@ -290,7 +317,8 @@ void CRouteFinder::FillZone(int32_t aZone, const std::vector<std::pair<int32_t, 
         bool inside = true;
         for (int32_t k = 0; k < count; ++k) {
             flags[k] = SearchLineFlags(*iMap, lines[k]);
-            if (RoadClass(lines[k]) <= KMaxClassFollowed && !IsZoneLine(aZone, lines[k], flags[k], fillForward))
+            if (RoadClass(lines[k]) <= KMaxClassFollowed && !IsZoneLine(aZone, lines[k], flags[k], fillForward) &&
+                IsTurnAllowed(words, wordCount, k))
                 inside = false;
         }
         // The target's own nodes always belong to its zone, so that the
@@ -306,6 +334,7 @@ void CRouteFinder::FillZone(int32_t aZone, const std::vector<std::pair<int32_t, 
             const uint32_t f = flags[k];
             if (RoadClass(line) > KMaxClassFollowed || !IsZoneLine(aZone, line, f, fillForward)) continue;
             if (motorway && RoadClass(line) != 0) continue;
+            if (!IsTurnAllowed(words, wordCount, k)) continue;
             // A one-way line against the fill is not followed (one closed both
             // ways is: it is what the zone is made of); the other fills
             // follow it only out of a restricted zone.
@@ -313,7 +342,7 @@ void CRouteFinder::FillZone(int32_t aZone, const std::vector<std::pair<int32_t, 
             if ((f & 0x18) == against && (aZone == EZoneRestricted || !fromRestricted)) continue;
             const uint32_t next = cost + line.iLength;
             if (aZone != EZoneRestricted && next >= limit) continue;
-            if (!visited(line.iTo)) open.emplace(next, line.iTo);
+            if (!visited(line.iTo)) open.emplace(next, line.iTo, node);
         }
     }
 }

@@ -803,3 +803,34 @@ TEST(RouteFinderCases, WholeStreet) {
         }
     }
 }
+
+// A turn the map forbids is no way out of the zone around the target: the
+// precinct reaches on past b, whose only open road may not be turned into
+// from e's footway, so the footway from a is the way in.
+TEST(RouteFinderCases, ForbiddenTurnWidensTheZone) {
+    test::TFixtureMapData map(R"(
+        x   a   b   e
+                |
+                y
+    )", "xa residential\nab residential closed\nbe residential closed\nby residential\n"
+        "ybe restriction=no_right_turn\n");
+    ASSERT_TRUE(map.IsOpen()) << map.Error();
+    ASSERT_EQ(map.Map().iStats.iRestrictionsKept, 1);
+    struct TCase {
+        const char* iWhat;
+        char iFrom;
+        const char* iRoads;
+    };
+    const TCase cases[] = {
+        {"in over the footways from a", 'x', "xabe"},
+        {"the barred turn from y is not taken: round by the dead end x", 'y', "ybaxabe"},
+    };
+    for (const TCase& c : cases) {
+        TRouteSearchSettings settings;
+        CRouteFinder finder(map.Data().BlockPool());
+        ASSERT_EQ(finder.Init(map.Data(), settings), 0);
+        finder.Switches().iForwardSearch = 1;
+        const bool found = RunSearch(finder, AtNode(map, c.iFrom), AtNode(map, 'e')) == CRouteFinder::KFound;
+        EXPECT_EQ(found ? Letters(map, finder.Roads()) : "-", c.iRoads) << c.iWhat;
+    }
+}
