@@ -97,6 +97,25 @@ void CRouteFinder::DescribeJunction(TJunctionInfo& aOut, const TLineRec* aLines,
     }
 }
 
+bool CRouteFinder::IsSharpTurnOffMinor(const TJunctionInfo& aJunction, int32_t aOut, bool aBefore) const {
+    const int32_t in = aJunction.iIncoming;
+    if (in < 0 || in == aOut) return false;
+    const TLineRec& incoming = aJunction.iLines[in];
+    const TLineRec& out = aJunction.iLines[aOut];
+    if (incoming.iClass == out.iClass) return false;
+    const int32_t turn = (out.iSector - aJunction.iIncomingSector) & 7;
+    if (turn < 3 || turn > 5) return false;
+    // The line on the chosen side of the junction in travel order: before
+    // it forward is the incoming line, backward the line left over.
+    const bool before = aBefore == (iMode.iForward != 0);
+    const TLineRec& judged = before ? incoming : out;
+    const int32_t form = RoadForm(judged);
+    const bool minor = RoadClass(judged) == 0 || form == 0 || form == 4 || form == 5;
+    // Before the junction a minor line makes the turn sharp; after it, a
+    // real road (non-zero class, another form) makes it acceptable.
+    return minor;
+}
+
 int32_t CRouteFinder::TurnCharge(const TJunctionInfo& aJunction, int32_t aOut, int32_t aLeftHand,
                                  int32_t aTransition, int32_t* aTime, TTurnCost* aResult, int32_t aUTurn) {
     if (aTime) *aTime = 0;
@@ -1407,7 +1426,14 @@ int32_t CRouteFinder::ExpandSlice() {
         TJunctionInfo junction;
         DescribeJunction(junction, lines, flags, count, iPredecessor);
         const int32_t leftHand = iSwitches.iTurnCosts ? iMap->IsLeftHandTraffic(NodePoint(rec)) : 0;
+        const bool wasRestricted = (iLabelZones & TRouteLabel::KRestrictedZone) != 0;
         LeaveZones(lines, flags, count);
+        const bool inRestricted = (iLabelZones & TRouteLabel::KRestrictedZone) != 0;
+        // Just out of a precinct by a footway or a minor way: doubling back
+        // sharply onto another kind of road is not a way on from there.
+        if (wasRestricted && !inRestricted)
+            for (int32_t k = 0; k < count; ++k)
+                if (IsSharpTurnOffMinor(junction, k, true)) flags[k] |= 0x18;
 
         // The label's level: the coarsest road met at the node.
         if (iCurrentLevel != 0) {
@@ -1445,6 +1471,12 @@ int32_t CRouteFinder::ExpandSlice() {
             if (cls > KMaxClassFollowed) continue;
             const int32_t admit = AdmitLine(line, f);
             if (admit == 0) continue;
+            // Inside the precinct, a sharp turn off a footway onto another
+            // kind of road is not taken; nor is one over a closed line into
+            // the target's precinct unless that line is a real road.
+            if (inRestricted && IsSharpTurnOffMinor(junction, p, true)) continue;
+            if (admit == 2 && !inRestricted && !IsLineUsable(line, f) && IsSharpTurnOffMinor(junction, p, false))
+                continue;
             if (iSettings->iAvoidFerry && (cls == 9 || cls == 10)) continue;
             if (iSettings->iAvoidToll == 1 && (f & KSearchLineToll)) continue;
             if (iSettings->iCarPool == 1 && (f & KSearchLineCarPool)) continue;

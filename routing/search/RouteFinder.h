@@ -192,6 +192,10 @@ public:
                        int32_t* aTime, TTurnCost* aResult = nullptr, int32_t aUTurn = -1);
     // 1 when the line may be travelled in the search direction.
     bool IsLineUsable(const TLineRec& aLine, uint32_t aFlags) const;
+    // A turn back by 3 to 5 sectors onto a line of another kind, where the
+    // line on the given side of the junction in travel order (before it
+    // when aBefore, else after it) is a footway or a minor way.
+    bool IsSharpTurnOffMinor(const TJunctionInfo& aJunction, int32_t aOut, bool aBefore) const;
     // The line read for travel from aA towards aB: its node's line list as the
     // search reads it. The lines' number, or a negative code.
     int32_t ReadLines(int32_t aNode, TNodeRec& aRec, TLineRec* aLines);

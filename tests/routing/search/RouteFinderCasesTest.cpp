@@ -834,3 +834,18 @@ TEST(RouteFinderCases, ForbiddenTurnWidensTheZone) {
         EXPECT_EQ(found ? Letters(map, finder.Roads()) : "-", c.iRoads) << c.iWhat;
     }
 }
+
+// Out of a precinct by its closed road, the route does not double back
+// sharply onto a track of another kind at the first junction: it goes round.
+TEST(RouteFinderCases, NoSharpTurnOutOfAPrecinct) {
+    test::TFixtureMapData map(R"(
+        a           c
+
+        s   j       b
+    )", "sj residential closed\nja track\njb residential\nbc residential\nca residential\n");
+    ASSERT_TRUE(map.IsOpen()) << map.Error();
+    const std::vector<TRoadCase> cases = {
+        {"round by b and c", AtNode(map, 's'), AtNode(map, 'a'), "sjbca"},
+    };
+    ExpectRoadsBothWays(map, cases);
+}
