@@ -4,7 +4,7 @@
 
 #include "foundation/text/Tdes.h"
 #include "graphics/canvas/Palette.h"
-#include "render/overlays/RoadShields.h"
+#include "render/renderer/RoadShields.h"
 
 namespace {
 
