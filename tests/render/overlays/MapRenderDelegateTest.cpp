@@ -2,10 +2,15 @@
 // small fixed set of points and on the compiled demo map.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "device/HostValues.h"
+#include "device/files/FileManager.h"
 #include "graphics/canvas/Canvas.h"
+#include "graphics/images/ImageFiles.h"
 #include "graphics/canvas/Palette.h"
 #include "graphics/canvas/Sprite.h"
 #include "render/overlays/NostraveMapRenderDelegate.h"
@@ -282,6 +287,32 @@ TEST(MapRenderDelegate, SkinIconsNeedUserSkinAndStayInTheirFolder) {
     delegate.SetPlaces(&places);
     EXPECT_EQ(delegate.LoadSkinIcon(CNostraveMapRenderDelegate::KHomeSkinFile), nullptr);
     places.iSkin = true;
+    // The user's images in the skin folder of a host of our own.
+    char folder[] = "/tmp/skinXXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    TFolderHostValues host((std::string(folder) + "/").c_str());
+    MHostValues* previous = &HostValues();
+    SetHostValues(&host);
+    Tbuf<512> home(CFileManager::GetFilePath(CNostraveMapRenderDelegate::KHomeSkinFile));
+    std::string homePath = home.PtrZ();
+    for (char& c : homePath) c = c == '\\' ? '/' : c;  // the system's separator on the host
+    std::filesystem::create_directories(std::filesystem::path(homePath).parent_path());
+    std::vector<uint16_t> pixels(32 * 32, 0x07E0);
+    ASSERT_EQ(SaveBmpFile(home, pixels.data(), 32, 32, 16), 0) << homePath;
+    Tbuf<512> own(home);
+    own.SetLength(own.Length() - int32_t(std::strlen("althome.bmp")));
+    own.Append(Tptr("mine.bmp"));
+    ASSERT_EQ(SaveBmpFile(own, pixels.data(), 32, 32, 16), 0);
+    CSprite* skin = delegate.LoadSkinIcon(CNostraveMapRenderDelegate::KHomeSkinFile);
+    ASSERT_NE(skin, nullptr);
+    EXPECT_EQ(skin->Size(), TPoint(32, 32));
+    CSprite::Free(skin);
+    Tbuf<16> mine("mine");
+    skin = delegate.LoadSkinIcon(CNostraveMapRenderDelegate::KFavouriteSkinFile, &mine);
+    EXPECT_NE(skin, nullptr);
+    CSprite::Free(skin);
+    SetHostValues(previous);
+    std::filesystem::remove_all(folder);
     for (const char* name : {"../secret", "a/b", "..", ""}) {
         Tbuf<32> text(name);
         EXPECT_EQ(delegate.LoadSkinIcon(CNostraveMapRenderDelegate::KFavouriteSkinFile, &text), nullptr) << name;
