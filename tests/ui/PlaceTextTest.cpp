@@ -87,7 +87,7 @@ protected:
     }
     TUiBridge iUi;
     CTestScreen* iScreen = nullptr;
-    const TRoadNumberServices iServices = {Normalise, NoPrefix, NoPrefix, Split, nullptr};
+    const TRoadNumberServices iServices = {Normalise, NoPrefix, NoPrefix, Split, nullptr, nullptr, nullptr, nullptr};
 };
 
 TEST_F(PlaceTextTest, RoadNumbersBecomeAtMostFiveShieldsBeforeTheText) {

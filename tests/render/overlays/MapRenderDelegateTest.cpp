@@ -164,6 +164,17 @@ TEST_F(PoiCallback, SetsRememberTheRangeOfAnArea) {
     EXPECT_EQ(set.iArea, TRect(-999999999, -999999999, 999999999, 999999999));
 }
 
+// The demo map at the port, 480 x 272.
+void OpenPortView(CMapRenderSession& aSession) {
+    std::string error;
+    ASSERT_TRUE(aSession.Open(NAV_DEMO_MAP_DIR, error)) << error;
+    TMapViewRequest request;
+    request.iCentre = TPoint(742400, 4373700);
+    request.iWidth = 480;
+    request.iHeight = 272;
+    ASSERT_TRUE(aSession.SetView(request));
+}
+
 // A solid 16-bit sprite.
 CSprite* Solid(int32_t aWidth, int32_t aHeight, uint16_t aColour) {
     CSprite* sprite = CSprite::New(TPoint(aWidth, aHeight), 1, 16);
@@ -176,13 +187,7 @@ CSprite* Solid(int32_t aWidth, int32_t aHeight, uint16_t aColour) {
 // fixed sources on the demo map, each only when its conditions hold.
 TEST(MapRenderDelegate, IncidentsAndWarnedPoints) {
     CMapRenderSession session;
-    std::string error;
-    ASSERT_TRUE(session.Open(NAV_DEMO_MAP_DIR, error)) << error;
-    TMapViewRequest request;
-    request.iCentre = TPoint(742400, 4373700);
-    request.iWidth = 480;
-    request.iHeight = 272;
-    ASSERT_TRUE(session.SetView(request));
+    ASSERT_NO_FATAL_FAILURE(OpenPortView(session));
     constexpr uint16_t KRed = 0xF810, KBlue = 0x001F;  // pure red is the sprites' key
     struct TTraffic : MTrafficIncidents {
         bool ShowsIncidents() const override { return true; }
@@ -323,13 +328,7 @@ TEST(MapRenderDelegate, SkinIconsNeedUserSkinAndStayInTheirFolder) {
 // from the fixed set, and a second pass over the same view without a scan.
 TEST(MapRenderDelegate, StepsProgressAndTheKeptPoints) {
     CMapRenderSession session;
-    std::string error;
-    ASSERT_TRUE(session.Open(NAV_DEMO_MAP_DIR, error)) << error;
-    TMapViewRequest request;
-    request.iCentre = TPoint(742400, 4373700);
-    request.iWidth = 480;
-    request.iHeight = 272;
-    ASSERT_TRUE(session.SetView(request));
+    ASSERT_NO_FATAL_FAILURE(OpenPortView(session));
     struct TPlaces : MMapOverlayPlaces {
         const MPoiSets* PoiSets() override { return iSets; }
         const MPoiSets* iSets = nullptr;
