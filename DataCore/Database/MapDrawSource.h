@@ -232,4 +232,11 @@ public:
     // road-number shields (North America, Australia, Taiwan).
     virtual int32_t LabelRegion() const { return 0; }
     virtual int32_t LaysTextInWords() const { return 0; }
+    // The region code of a world point (0 Europe, 1 British Isles, 2 USA,
+    // 3 Canada, 6 Australia, 9 Taiwan, ...) and whether road numbers there
+    // are drawn on shields (North America, Australia, Taiwan).
+    virtual int32_t RegionOfPoint(const TPoint& /*aWorld*/, int32_t& aShieldRegion) const {
+        aShieldRegion = 0;
+        return 0;
+    }
 };

@@ -218,6 +218,14 @@ int32_t MDataDrawSource::LaysTextInWords() const {
     return IsInNorthAmericaAustraliaOrTaiwan(context.Centre(), context);
 }
 
+int32_t MDataDrawSource::RegionOfPoint(const TPoint& aWorld, int32_t& aShieldRegion) const {
+    aShieldRegion = 0;
+    if (!Map().IsOpen()) return 0;
+    const TMapRegionContext context = Map().RegionContext();
+    aShieldRegion = IsInNorthAmericaAustraliaOrTaiwan(aWorld, context) ? 1 : 0;
+    return GetRegionOfPoint(aWorld, context);
+}
+
 MMapDrawQuery* MDataDrawSource::NewDrawQuery() {
     if (!Map().IsOpen()) return nullptr;
     auto* query = new CDataDrawQuery(Map());

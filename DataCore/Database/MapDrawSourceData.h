@@ -54,6 +54,7 @@ public:
     int32_t NodeNameId(const TNodeRec& aNode) override;
     int32_t LabelRegion() const override;
     int32_t LaysTextInWords() const override;
+    int32_t RegionOfPoint(const TPoint& aWorld, int32_t& aShieldRegion) const override;
 
     int32_t Preload(TPreload aCache, int32_t& aPosition, int32_t& aDone, int32_t aBudgetMs) override;
     int32_t ResumeCount() override { return 0; }
