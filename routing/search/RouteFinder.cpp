@@ -64,6 +64,9 @@ int32_t CRouteFinder::Init(MRoadGraph& aMap, TRouteSearchSettings& aSettings) {
     if (iClosed[0].Init(maxBit, iPool, nullptr, 4) != 0) return KErrNoMemory;
     for (int32_t k = 1; k < 6; ++k)
         if (iClosed[k].Init(maxBit, iPool, &iClosed[0], 0) != 0) return KErrNoMemory;
+    for (CFastFlags& set : iZone)
+        if (set.Init(maxBit, iPool, &iClosed[0], 0) != 0) return KErrNoMemory;
+    if (iTargetRoads.Init(maxBit, iPool, &iClosed[0], 0) != 0) return KErrNoMemory;
     iState = KIdle;
     iResult = KNoRoute;
     return KErrNone;
@@ -119,14 +122,7 @@ int32_t CRouteFinder::TurnCharge(const TJunctionInfo& aJunction, int32_t aOut, i
 }
 
 bool CRouteFinder::IsLineUsable(const TLineRec& aLine, uint32_t aFlags) const {
-    const int32_t type = iSettings->iRouteType;
-    if (type == 3 || type == 4) {
-        const int32_t c = RoadClass(aLine), f = RoadForm(aLine);
-        return c != 0 && f != 0 && f != 5;
-    }
-    if (iMode.iSlowVehicle && RoadClass(aLine) == 0) return false;
-    if (aFlags & (iMode.iForward ? KSearchLineNoForward : KSearchLineNoBackward)) return false;
-    return !(iMode.iOneWayDoubling && (aFlags & 0x18) == 0x18);
+    return IsLineUsableIn(aLine, aFlags, iMode.iForward != 0);
 }
 
 uint32_t CRouteFinder::LineReadMode() const {
@@ -333,7 +329,12 @@ bool CRouteFinder::NodeHasUsableLine(int32_t aNode) {
 }
 
 bool CRouteFinder::IsPointReachable(const TSearchPoint& aPoint) {
-    if (aPoint.iKind == TSearchPoint::KNode) return NodeHasUsableLine(aPoint.iNode);
+    if (aPoint.iKind == TSearchPoint::KNode || aPoint.iKind == TSearchPoint::KNodeList) {
+        if (aPoint.iNodes.empty()) return NodeHasUsableLine(aPoint.iNode);
+        for (int32_t n : aPoint.iNodes)
+            if (NodeHasUsableLine(n)) return true;
+        return false;
+    }
     if (aPoint.iKind != TSearchPoint::KOnLine) return false;
     TNodeRec rec;
     TLineRec lines[KMaxNodeLines];
@@ -573,10 +574,12 @@ int32_t CRouteFinder::Begin(const TSearchPoint& aDeparture, const TSearchPoint& 
     };
     for (int32_t i = 0; i < static_cast<int32_t>(iPoints.size()); ++i) {
         const TSearchPoint& p = iPoints[i];
-        const bool known = p.iKind == TSearchPoint::KNode ? p.iNode >= 0 && uint32_t(p.iNode) < iMap->NodeCount()
-                           : p.iKind == TSearchPoint::KOnLine
-                               ? p.iFirst >= 0 && uint32_t(p.iFirst) < iMap->NodeCount() && p.iSecond >= 0
-                               : false;
+        const auto onMap = [this](int32_t aNode) { return aNode >= 0 && uint32_t(aNode) < iMap->NodeCount(); };
+        bool known = p.iKind == TSearchPoint::KNode        ? onMap(p.iNode)
+                     : p.iKind == TSearchPoint::KOnLine   ? onMap(p.iFirst) && p.iSecond >= 0
+                     : p.iKind == TSearchPoint::KNodeList ? !p.iNodes.empty()
+                                                          : false;
+        for (int32_t n : p.iNodes) known = known && onMap(n);
         if (!known) return fail(i);
     }
     // A route that must keep off toll roads or car-pool lanes cannot start,
@@ -713,6 +716,9 @@ void CRouteFinder::ReleaseAll() {
     if (!iOpen) return;
     ReleaseOpenLists(false);
     ClearClosed(false);
+    for (CFastFlags& set : iZone) set.ClearAll();
+    iTargetRoads.ClearAll();
+    iZonesPresent = iHasTargetRoads = false;
 }
 
 int64_t CRouteFinder::MemoryInUse() const {
@@ -721,6 +727,8 @@ int64_t CRouteFinder::MemoryInUse() const {
     if (iTree) bytes += iTree->MemoryInUse();
     bytes += static_cast<int64_t>(iClosed[0].BlockCount()) * KMemBlockSize;
     for (const CFastFlags& set : iClosed) bytes += static_cast<int64_t>(set.PageCount()) * sizeof(uint32_t*);
+    for (const CFastFlags& set : iZone) bytes += static_cast<int64_t>(set.PageCount()) * sizeof(uint32_t*);
+    bytes += static_cast<int64_t>(iTargetRoads.PageCount()) * sizeof(uint32_t*);
     return bytes;
 }
 
@@ -798,34 +806,19 @@ void CRouteFinder::SetUpLeg() {
     } else {
         iMinLevel = 5;
     }
+    // A sized city as the leg's target counts as reached near its node: the
+    // labels that come within the radius wait there for the next leg.
+    const TSearchPoint& target = TargetPoint();
+    const int32_t type = iSettings->iRouteType;
+    iNearGoalRadius = 0;
+    if (!iMode.iShortest && type != 1 && type != 3 && type != 4 && target.iCityRadius > 0 && IsSizedCity(target))
+        iNearGoalRadius = std::min<uint32_t>({iLegDistance / 3, 2500, static_cast<uint32_t>(target.iCityRadius) / 3});
     bool radii = iSwitches.iHierarchy && iMinLevel < 5;
     if (radii) radii = ComputeLevelRadii(iOriginRadii, iOriginPoint) && ComputeLevelRadii(iTargetRadii, iTargetPoint);
     if (!radii) {
         std::fill(std::begin(iOriginRadii.iRadius), std::end(iOriginRadii.iRadius), KUnlimited);
         std::fill(std::begin(iTargetRadii.iRadius), std::end(iTargetRadii.iRadius), KUnlimited);
     }
-}
-
-int32_t CRouteFinder::SetUpTarget() {
-    const TSearchPoint& t = TargetPoint();
-    iTargetIsLine = false;
-    iTargetA = iTargetB = -1;
-    iTargetPart[0] = iTargetPart[1] = -1;
-    // A target with a heading (a point on a route being rejoined or
-    // re-searched) counts only when reached that way along its line.
-    iTargetDirection = t.iKind == TSearchPoint::KOnLine ? t.iDirection : 0;
-    if (t.iKind == TSearchPoint::KNode) {
-        iTargetA = t.iNode;
-        return 1;
-    }
-    // A point on a line: A is the node the search reaches last in travel
-    // order, and each side's part is charged back when the goal is reached.
-    iTargetIsLine = true;
-    iTargetA = iMode.iForward ? t.iSecond : t.iFirst;
-    iTargetB = iMode.iForward ? t.iFirst : t.iSecond;
-    iTargetPart[0] = iMode.iForward ? t.iPart[1] : t.iPart[0];
-    iTargetPart[1] = iMode.iForward ? t.iPart[0] : t.iPart[1];
-    return 1;
 }
 
 int32_t CRouteFinder::SeedLabel(uint32_t aTreeLink, const TNodeRec& aNode, uint32_t aCost, int32_t aLevel,
@@ -838,6 +831,17 @@ int32_t CRouteFinder::SeedLabel(uint32_t aTreeLink, const TNodeRec& aNode, uint3
     label.iLinesRef = aNode.iLineOffset;
     label.iCost = aCost;
     label.iState = PackState(aLevel, false, KSeedLevelCount, iMinLevel);
+    // A start inside a precinct, a private estate or on a gravel track may
+    // use such lines until it is out.
+    TNodeRec rec;
+    TLineRec lines[KMaxNodeLines];
+    const int32_t count = ReadLines(aNode.iId, rec, lines);
+    if (count > 0) {
+        iStats.iLinesRead += count;
+        uint32_t flags[KMaxNodeLines];
+        for (int32_t k = 0; k < count; ++k) flags[k] = SearchLineFlags(*iMap, lines[k]);
+        label.iState |= ZoneBitsAt(aNode.iId, lines, flags, count, true);
+    }
     iAttachCount = 0;
     for (int32_t i = 0; i < aWordCount && iAttachCount < TRestrictionOutcome::KMaxWords; ++i)
         iAttach[iAttachCount++] = aWords[i];
@@ -852,9 +856,16 @@ int32_t CRouteFinder::SeedOrigin() {
     const uint32_t rootLink = static_cast<uint32_t>(root) | (KNoLineIndex << 28);
     const TSearchPoint& o = OriginPoint();
     TNodeRec rec;
-    if (o.iKind == TSearchPoint::KNode) {
-        if (!iMap->ReadNode(o.iNode, &rec)) return KErrMapRead;
-        return SeedLabel(rootLink, rec, 0, 5, nullptr, 0) ? KErrNone : KErrNoMemory;
+    if (o.iKind == TSearchPoint::KNode || o.iKind == TSearchPoint::KNodeList) {
+        // A place: a label at each of its nodes (its own node when it has
+        // no others).
+        std::vector<int32_t> nodes = o.iNodes;
+        if (nodes.empty()) nodes.push_back(o.iNode);
+        for (int32_t n : nodes) {
+            if (!iMap->ReadNode(n, &rec)) return KErrMapRead;
+            if (!SeedLabel(rootLink, rec, 0, 5, nullptr, 0)) return KErrNoMemory;
+        }
+        return KErrNone;
     }
     // A point on a line: a label at each end the line may be travelled to,
     // reached over the line from its other end, with the part's cost.
@@ -870,8 +881,11 @@ int32_t CRouteFinder::SeedOrigin() {
     const int32_t level = line.iLevel;
     // Travel towards the second node is against 0x10 of the line as read at
     // the first; the search direction decides which end is ahead.
-    const bool toSecond = !(flags & KSearchLineNoForward) && o.iDirection >= 0;
-    const bool toFirst = !(flags & KSearchLineNoBackward) && o.iDirection <= 0;
+    // A line closed both ways (a road inside a precinct) is left either way
+    // the point's heading allows: the start lies in the precinct's zone.
+    const bool closed = (flags & 0x18) == 0x18;
+    const bool toSecond = (closed || !(flags & KSearchLineNoForward)) && o.iDirection >= 0;
+    const bool toFirst = (closed || !(flags & KSearchLineNoBackward)) && o.iDirection <= 0;
     struct TEnd {
         int32_t iNode, iBehind, iPart;
         bool iAllowed;
@@ -994,17 +1008,21 @@ int32_t CRouteFinder::PrepareEscape() {
             if (fromSecond) iEscape.push_back({start, 0, t.iSecond, t.iFirst, closed, access});
             if (fromFirst) iEscape.push_back({start, 0, t.iFirst, t.iSecond, closed, access});
         } else {
-            const int32_t count = ReadLines(t.iNode, rec, lines);
-            if (count < 0) return KErrMapRead;
-            bool restricted = true, access = true;
-            for (int32_t k = 0; k < count; ++k) {
-                const uint32_t f = SearchLineFlags(*iMap, lines[k]);
-                if (f & towards) continue;
-                restricted = false;
-                if (!(f & KSearchLineAccessOnly)) access = false;
-                iEscapeLevel = std::min<int32_t>(iEscapeLevel, lines[k].iLevel);
+            std::vector<int32_t> nodes = t.iNodes;
+            if (nodes.empty()) nodes.push_back(t.iNode);
+            for (int32_t node : nodes) {
+                const int32_t count = ReadLines(node, rec, lines);
+                if (count < 0) return KErrMapRead;
+                bool restricted = true, access = true;
+                for (int32_t k = 0; k < count; ++k) {
+                    const uint32_t f = SearchLineFlags(*iMap, lines[k]);
+                    if (f & towards) continue;
+                    restricted = false;
+                    if (!(f & KSearchLineAccessOnly)) access = false;
+                    iEscapeLevel = std::min<int32_t>(iEscapeLevel, lines[k].iLevel);
+                }
+                iEscape.push_back({start, 0, node, -1, restricted, access});
             }
-            iEscape.push_back({start, 0, t.iNode, -1, restricted, access});
         }
         if (iEscapeLevel == 0) {
             EndEscape();
@@ -1113,7 +1131,7 @@ int32_t CRouteFinder::DirectGoal() {
 // ---------------------------------------------------------------- avoided lines
 
 bool CRouteFinder::IsPointInAvoidedArea(int32_t aArea, const TSearchPoint& aPoint) {
-    if (aPoint.iKind == TSearchPoint::KNode) {
+    if (aPoint.iKind != TSearchPoint::KOnLine) {
         TNodeRec rec;
         return iMap->ReadNode(aPoint.iNode, &rec) && iAvoid->IsNodeInArea(aArea, rec);
     }
@@ -1124,9 +1142,16 @@ bool CRouteFinder::IsPointInAvoidedArea(int32_t aArea, const TSearchPoint& aPoin
 }
 
 bool CRouteFinder::IsPointOnAvoidedEntry(int32_t aEntry, const TSearchPoint& aPoint) {
-    if (aPoint.iKind == TSearchPoint::KNode) {
-        TNodeRec rec;
-        return iMap->ReadNode(aPoint.iNode, &rec) && iAvoid->AreNodeLinesInEntry(rec, aEntry, 1, 1);
+    if (aPoint.iKind != TSearchPoint::KOnLine) {
+        // A place of several nodes stands on the road only when every one
+        // of them does.
+        std::vector<int32_t> nodes = aPoint.iNodes;
+        if (nodes.empty()) nodes.push_back(aPoint.iNode);
+        for (int32_t n : nodes) {
+            TNodeRec rec;
+            if (!iMap->ReadNode(n, &rec) || !iAvoid->AreNodeLinesInEntry(rec, aEntry, 1, 1)) return false;
+        }
+        return true;
     }
     // A point on a line: the entry holds the line in either direction.
     const int32_t there = iMap->FindLineIndexAtNode(aPoint.iFirst, aPoint.iSecond);
@@ -1255,6 +1280,8 @@ int32_t CRouteFinder::PopLabel() {
         iPredecessor = from == KNoTreeEntry ? -1 : static_cast<int32_t>(from);
         iCurrentLevel = static_cast<int32_t>(iPopped.Level());
         iLevelCount = static_cast<int32_t>(iPopped.LevelCount());
+        iLabelZones = iPopped.iState & (TRouteLabel::KRestrictedZone | TRouteLabel::KAccessOnlyZone |
+                                        TRouteLabel::KUnpavedZone);
         return 0;
     }
 }
@@ -1302,6 +1329,10 @@ int32_t CRouteFinder::KeepGoalLabel(TRouteLabel& aLabel) {
     }
     TRouteLabel copy = aLabel;
     copy.SetRestrictionChain(0);
+    // The zones the next leg starts in are those this leg's target lies in.
+    copy.iState &= ~(TRouteLabel::KRestrictedZone | TRouteLabel::KAccessOnlyZone);
+    copy.iState |= ZoneBitsAt(static_cast<int32_t>(aLabel.NodeId()), nullptr, nullptr, 0, false) &
+                   (TRouteLabel::KRestrictedZone | TRouteLabel::KAccessOnlyZone);
     if (!iGoalSide->Insert(copy)) return 0;
     iTree->AddChildren(aLabel.TreeEntry(), 1);
     return 1;
@@ -1330,6 +1361,7 @@ int32_t CRouteFinder::ExpandSlice() {
         TJunctionInfo junction;
         DescribeJunction(junction, lines, flags, count, iPredecessor);
         const int32_t leftHand = iSwitches.iTurnCosts ? iMap->IsLeftHandTraffic(NodePoint(rec)) : 0;
+        LeaveZones(lines, flags, count);
 
         // The label's level: the coarsest road met at the node.
         if (iCurrentLevel != 0) {
@@ -1365,15 +1397,15 @@ int32_t CRouteFinder::ExpandSlice() {
             const uint32_t f = flags[p];
             const int32_t cls = RoadClass(line);
             if (cls > KMaxClassFollowed) continue;
-            if (!IsLineUsable(line, f)) continue;
-            if (iAccessOnlyRule && (f & KSearchLineAccessOnly)) continue;
-            if (iSettings->iAvoidUnpaved && (f & KSearchLineUnpaved)) continue;
+            const int32_t admit = AdmitLine(line, f);
+            if (admit == 0) continue;
             if (iSettings->iAvoidFerry && (cls == 9 || cls == 10)) continue;
             if (iSettings->iAvoidToll == 1 && (f & KSearchLineToll)) continue;
             if (iSettings->iCarPool == 1 && (f & KSearchLineCarPool)) continue;
             if (line.iTo == iPredecessor && count > 1 && otherExits > 0) continue;
             if (p < 6 && iClosed[p].IsSet(static_cast<uint32_t>(node))) continue;
-            const int32_t level = line.iLevel;
+            // A way into the target's zone is not held back by the hierarchy.
+            const int32_t level = admit == 2 ? 0 : line.iLevel;
             if (cls < 9 && level > iMinLevel && level > iCurrentLevel && level < 6) {
                 const uint32_t r = iTargetRadii.iRadius[level];
                 if (r != KUnlimited && uint64_t(line.iLength) + r < iPopped.iDistance && iLevelCount < level)
@@ -1426,7 +1458,9 @@ int32_t CRouteFinder::ExpandSlice() {
                 levelCount = level;
                 for (int32_t k = level + 1; k <= 5 && d1 <= iOriginRadii.iRadius[k]; ++k) levelCount = k;
             }
-            // The transition's cost.
+            // The transition's cost (none inside a city via's radius, where
+            // every road is priced alike).
+            const bool nearGoal = (iPopped.iState & TRouteLabel::KNearGoal) != 0;
             int32_t h = outcome.iCost;
             int32_t timePart = outcome.iTime;
             int32_t turnTime = 0;
@@ -1469,9 +1503,10 @@ int32_t CRouteFinder::ExpandSlice() {
             timePart += turnTime;
             if (iSettings->iAvoidToll && (incomingFlags & KSearchLineToll) && !(f & KSearchLineToll))
                 h += iMode.iShortest ? 1000 : 30000;
+            if (nearGoal) h = timePart = 0;
 
             TRouteLabel label{};
-            label.iCost = iPopped.iCost + iCalc->LineCost(line, iPopped.iTime) + static_cast<uint32_t>(h);
+            label.iCost = iPopped.iCost + iCalc->LineCost(line, iPopped.iTime, nearGoal) + static_cast<uint32_t>(h);
             if (iMode.iTimeDependent) {
                 const int32_t speed =
                     std::max<int32_t>(1, iMap->GetLineSpeed(line, nullptr, 0, iCalc->TimeOfDay(iPopped.iTime)));
@@ -1482,24 +1517,22 @@ int32_t CRouteFinder::ExpandSlice() {
             label.SetTreeLink(static_cast<uint32_t>(cur), lineIndex);
             label.SetNode(static_cast<uint32_t>(line.iTo), static_cast<uint32_t>(repeats));
             label.iLinesRef = to.iLineOffset;
-            label.iState = PackState(iCurrentLevel, cls > 8, levelCount, iMinLevel, ramp);
+            label.iState = PackState(iCurrentLevel, cls > 8, levelCount, iMinLevel, ramp) | iLabelZones |
+                           (nearGoal ? TRouteLabel::KNearGoal : 0);
 
             // The goal.
-            int32_t adjust = -1;
-            if (line.iTo == iTargetA) {
-                if (iTargetB < 0)
-                    adjust = 0;
-                else if (node == iTargetB && iTargetDirection >= 0)
-                    adjust = static_cast<int32_t>(PartCost(line, iTargetPart[0], iPopped.iTime));
-            } else if (iTargetB >= 0 && iTargetDirection <= 0 && line.iTo == iTargetB && node == iTargetA) {
-                adjust = static_cast<int32_t>(PartCost(line, iTargetPart[1], iPopped.iTime));
-            }
-            if (adjust >= 0) {
+            int32_t adjust = 0;
+            if (IsGoal(line, node, &adjust)) {
                 goalHandled = true;
                 const uint32_t net = label.iCost - static_cast<uint32_t>(adjust);
                 if (IsLastLeg()) {
                     if (net < iBestGoalCost) {
-                        if (iGoalLink >= 0) iTree->Release(static_cast<uint32_t>(iGoalLink));
+                        // A better goal from the same node (a place of
+                        // several nodes) keeps the claim the first one made.
+                        if (iGoalLink != cur) {
+                            if (iGoalLink >= 0) iTree->Release(static_cast<uint32_t>(iGoalLink));
+                            ++children;
+                        }
                         iBestGoal = label;
                         iBestGoalCost = net;
                         iGoalNode = line.iTo;
@@ -1507,7 +1540,6 @@ int32_t CRouteFinder::ExpandSlice() {
                         iBestDistance = 0;
                         iProgress = 1000;
                         iCutoff = iSlack;
-                        ++children;
                     }
                     iAttachCount = 0;
                     continue;
@@ -1518,6 +1550,11 @@ int32_t CRouteFinder::ExpandSlice() {
                 if (!KeepGoalLabel(label)) return KErrNoMemory;
                 if (net < iBestGoalCost) iBestGoalCost = net;
                 continue;
+            }
+            if (!IsLastLeg() && iNearGoalRadius > 0 && !nearGoal && distance <= iNearGoalRadius && line.iLevel <= 3 &&
+                RoadForm(line) < 3) {
+                if (!OnGoalNear(label)) return KErrNoMemory;
+                label.iState |= TRouteLabel::KNearGoal;
             }
             if (!PushLabel(label)) continue;
             ++children;
@@ -1604,6 +1641,7 @@ int32_t CRouteFinder::Step(int32_t* aWork, int32_t* aRemaining, int32_t* aPercen
                 return r;
             }
             if (r == 0) {
+                WidenForMinorStart();
                 iAvoidCursor = 0;
                 iState = 3;
             }
@@ -1615,10 +1653,17 @@ int32_t CRouteFinder::Step(int32_t* aWork, int32_t* aRemaining, int32_t* aPercen
             }
             break;
         case 4:
-            if (MarkAvoidedRoads() == 0) iState = 5;
+            if (MarkAvoidedRoads() == 0) {
+                CloseSlowRoads();
+                iState = 5;
+            }
             break;
         case 5:
-            SetUpTarget();
+            if (!SetUpTarget()) {
+                Fail(KErrMapRead);
+                report();
+                return KErrMapRead;
+            }
             iState = 6;
             break;
         case 6: {

@@ -25,13 +25,18 @@ class CAvoid;
 class CRoute;
 class CRouteRoads;
 
-// A route point: a node, or a point on a line.
+// A route point: a node (a city, street or address point, which may stand
+// for several nodes), a point on a line, or a list of nodes to rejoin.
 struct TSearchPoint {
     static constexpr int32_t KNode = 1;
     static constexpr int32_t KOnLine = 3;
+    static constexpr int32_t KNodeList = 7;
     int32_t iKind = 0;
     TPoint iPoint;
     int32_t iNode = -1;    // KNode
+    // KNode: the place's nodes when it has more than its own (a city's or a
+    // street's); KNodeList: the nodes in travel order.
+    std::vector<int32_t> iNodes;
     int32_t iFirst = -1;   // KOnLine: the node whose line list holds the line
     int32_t iSecond = -1;  // and the node at its other end
     // Metres from the first node to the point and from the point to the
@@ -41,6 +46,9 @@ struct TSearchPoint {
     // KNode: the city the point stands for when iNode is the road node the
     // route is to pass in it (-1: none).
     int32_t iCity = -1;
+    // A city: how far around its node it counts as reached (metres, the
+    // map's city radius; 0 when not known).
+    int32_t iCityRadius = 0;
 };
 
 // Behaviours fixed for the finder's life (tests and checks change them).
@@ -140,6 +148,9 @@ public:
     void SetSliceExpansions(int32_t aCount) { iSliceExpansions = aCount; }
 
     int32_t Result() const { return iResult; }
+    // The step state (0..13; 9-11 the city-via pass over the route found,
+    // whose road list Roads() then holds).
+    int32_t StepState() const { return iState; }
     // The route points as the run placed them (merged, vias moved off
     // ferries), in travel order.
     const std::vector<TSearchPoint>& RoutePoints() const { return iPoints; }
@@ -157,6 +168,12 @@ public:
     // The tree entries and settled labels of the last leg searched.
     int32_t SettledLabels() const { return iSettled; }
     int32_t Forward() const { return iMode.iForward; }
+    // The leg's level radii (metres; 0xFFFFFFFF unlimited) around its start
+    // (aStartSide) or its end, and the pruning slack, as the set-up left them.
+    uint32_t LegRadius(bool aStartSide, int32_t aLevel) const {
+        return ((aStartSide == (iMode.iForward != 0)) ? iOriginRadii : iTargetRadii).iRadius[aLevel];
+    }
+    uint32_t Slack() const { return iSlack; }
     const THeuristic& Heuristic() const { return iHeuristic; }
 
     // ---- The costs, shared with every check of the search's results
@@ -195,6 +212,52 @@ private:
     int32_t ComputeLevelRadii(TLevelRadii& aOut, const TPoint& aPoint);
     int32_t CountNodesAround(int32_t aRadius, const TPoint& aPoint, int32_t aLevel);
     int32_t SetUpTarget();
+    // ---- Zones around the target, the target-road set (RouteFinderZones.cpp)
+    // Zone kinds, in the order of the zone flags.
+    enum TZone { EZoneRestricted = 0, EZoneAccessOnly = 1, EZoneUnpaved = 2, EZoneSlowMotorway = 3 };
+    // Clears each of the four zone flags that one of the lines contradicts
+    // (aDirection +1: lines usable from their own node, -1: towards it, 0 any).
+    void SurveyEndpointLines(const TLineRec* aLines, const uint32_t* aFlags, int32_t aCount, int32_t aDirection,
+                             int32_t* aZoneFlags) const;
+    // Surveys the lines of a node; false on a read failure.
+    bool SurveyNode(int32_t aNode, int32_t aDirection, int32_t* aZoneFlags);
+    // The target's zones: the nodes near it that can only be reached over
+    // lines of the zone's kind.
+    void FillZones(const std::vector<std::pair<int32_t, uint32_t>>& aStarts);
+    void FillZone(int32_t aZone, const std::vector<std::pair<int32_t, uint32_t>>& aStarts);
+    bool IsLineUsableIn(const TLineRec& aLine, uint32_t aFlags, bool aForward) const;
+    bool IsZoneLine(int32_t aZone, const TLineRec& aLine, uint32_t aFlags, bool aFillForward) const;
+    // Steps 9 and 11 of an expansion: the label in hand leaves the zones it
+    // stands in when a line at its node leads out.
+    void LeaveZones(const TLineRec* aLines, const uint32_t* aFlags, int32_t aCount);
+    // Whether the line may be taken from the label in hand: 0 no, 1 as usual,
+    // 2 as a way into the target's zones (hierarchy level 0).
+    int32_t AdmitLine(const TLineRec& aLine, uint32_t aFlags) const;
+    // The zone bits of a seeded or kept label at a node.
+    uint32_t ZoneBitsAt(int32_t aNode, const TLineRec* aLines, const uint32_t* aFlags, int32_t aCount,
+                        bool aSurvey) const;
+    bool IsTargetRoadNode(int32_t aNode) const;
+    // A label that came within the near-goal radius of a city via: the label
+    // walked back along its path to where the path entered the radius (or
+    // left a roundabout) waits for the next leg. 1, or 0 without memory.
+    int32_t OnGoalNear(const TRouteLabel& aLabel);
+    // Whether leaving aNode over aLine reaches the target; aAdjust receives
+    // what to take off the label's cost (negative: what to add).
+    bool IsGoal(TLineRec& aLine, int32_t aNode, int32_t* aAdjust);
+    // 1 when the line is a roundabout or one meets it at its far node.
+    int32_t HasRoundaboutNear(const TLineRec& aLine);
+    // ---- Leg set-up (LegSetup.cpp)
+    // A start on a minor or one-way line: the start side's radii reach to
+    // the nearest through road.
+    void WidenForMinorStart();
+    // Metres from the line to the nearest node with a through road (mode 0:
+    // the farthest straight distance from the leg start met on the way; 1:
+    // metres driven on lines of form 4); aLevel receives the through road's
+    // level. -1 when none is found.
+    int32_t DistanceToThroughRoad(const TLineRec& aLine, uint32_t aFlags, int32_t* aLevel, int32_t aMode);
+    // Closes the lines of closure records of the route slow roads, except
+    // those the leg's points stand on.
+    void CloseSlowRoads();
     int32_t MarkAvoidedAreas();
     int32_t MarkAvoidedRoads();
     bool IsPointInAvoidedArea(int32_t aArea, const TSearchPoint& aPoint);
@@ -331,6 +394,15 @@ private:
     CEstimateArray* iGoalSide = nullptr;
     CRouteNodeArray* iTree = nullptr;
     CFastFlags iClosed[6];
+    // Zone sets around the target (restricted, access-only, unpaved) and the
+    // target-road set; they take their pages from the first closed set.
+    CFastFlags iZone[3];
+    CFastFlags iTargetRoads;
+    bool iZonesPresent = false;
+    bool iHasTargetRoads = false;
+    int32_t iZoneFlags[4] = {0, 0, 0, 0};
+    uint32_t iLabelZones = 0;  // the zone bits of the label in hand
+    uint32_t iNearGoalRadius = 0;  // around a city the leg ends at, 0 none
     CRestrictionPool iRestrictions;
     int32_t iPending[TRestrictionOutcome::KMaxWords];
     int32_t iPendingCount = 0;

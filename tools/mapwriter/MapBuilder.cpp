@@ -38,6 +38,9 @@ constexpr int32_t KBlockShift = 6;
 // Kind 1 with the extra block, a speed per line, names in two-byte text
 // where they need it.
 constexpr uint32_t KFeatures = 0x80000001u | 0x100u | 0x100000u;
+// Extra flag: each line record carries a second group of turn-restriction
+// codes, read from the path's first line.
+constexpr uint32_t KExtraSecondTurnCodes = 0x80000000u;
 // The map's own connector flags, in a flag word with a table of its own.
 constexpr uint32_t KFeatureConnectorFlags = 0x10000u;
 // One level byte per point of a line (bridges and tunnels).
@@ -765,6 +768,9 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
     TLineCodes codes;
     codes.iVersion = iOptions.iVersion;
     codes.iFeatures = features;
+    // Both groups of turn-restriction codes, so that a search in either
+    // direction meets every restriction.
+    codes.iExtraFlags = KExtraSecondTurnCodes;
     codes.iNameIdBits = nameIdBits;
     codes.iRoadNumberIdBits = roadNumberIdBits;
     codes.iNodeIdBits = std::max(1, BitsFor(uint64_t(nodeCount)));
@@ -811,6 +817,7 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
     TMapInfoDesc desc;
     desc.iVersion = iOptions.iVersion;
     desc.iFeatures = features;
+    desc.iExtraFlags = KExtraSecondTurnCodes;
     desc.iWord[1] = nameIdBits;
     desc.iWord[4] = codes.iLengthEscapeBits;
     desc.iWord[5] = codes.iTurnCodeEscapeBits;

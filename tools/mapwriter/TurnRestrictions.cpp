@@ -58,16 +58,28 @@ public:
         return EOutcome::EKept;
     }
 
-    // The code of a barred path, carried by its last line at its far node.
-    bool Code(const TPath& aPath, std::vector<uint32_t>& aCode) const {
+    // The code of a barred path for a search walking against the traffic
+    // (group 0): carried by its last line at that line's far node, naming
+    // the lines back towards the start. For a search walking with the
+    // traffic (group 1): carried by its first line at its own node, naming
+    // the lines on towards the end. Both name the same lines.
+    bool Code(const TPath& aPath, int32_t aGroup, std::vector<uint32_t>& aCode) const {
         const size_t m = aPath.size() - 1;  // lines
         if (m < 2 || m - 1 > size_t(KMaxCodeValues)) return false;
-        for (size_t i = m - 1; i >= 1; --i) {
-            const int32_t index = IndexAt(iLists, aPath[i], aPath[i - 1]);
+        if (aGroup == 0) {
+            for (size_t i = m - 1; i >= 1; --i) {
+                const int32_t index = IndexAt(iLists, aPath[i], aPath[i - 1]);
+                if (index < 0 || index > KMaxCodedLineIndex) return false;
+                aCode.push_back(uint32_t(index));
+            }
+            return IndexAt(iLists, aPath[m], aPath[m - 1]) >= 0;
+        }
+        for (size_t i = 1; i < m; ++i) {
+            const int32_t index = IndexAt(iLists, aPath[i], aPath[i + 1]);
             if (index < 0 || index > KMaxCodedLineIndex) return false;
             aCode.push_back(uint32_t(index));
         }
-        return IndexAt(iLists, aPath[m], aPath[m - 1]) >= 0;
+        return IndexAt(iLists, aPath[0], aPath[1]) >= 0;
     }
 
 private:
@@ -117,37 +129,44 @@ void AddTurnRestrictions(const std::vector<TTurnRestrictionDesc>& aRestrictions,
                          TMapBuildStats& aStats, std::vector<TRestrictionResult>& aResults) {
     const TResolver resolver(aWayNodes, aNodeOfPoint, aLists);
     aResults.clear();
-    std::vector<int32_t> codesAt(aLists.size(), 0);
+    // Codes per node and group: a reader keeps fewer than 32 of a group.
+    std::vector<int32_t> codesAt[2] = {std::vector<int32_t>(aLists.size(), 0), std::vector<int32_t>(aLists.size(), 0)};
     for (const TTurnRestrictionDesc& r : aRestrictions) {
         ++aStats.iRestrictions;
         TPath prefix;
         std::vector<int32_t> exits;
         EOutcome outcome = resolver.Resolve(r, prefix, exits);
-        // Codes by carrying record (node, index); a code met twice is stored once.
-        std::map<std::pair<int32_t, int32_t>, std::vector<std::vector<uint32_t>>> adds;
+        // Codes by group and carrying record (node, index); a code met twice
+        // is stored once.
+        std::map<std::pair<int32_t, int32_t>, std::vector<std::vector<uint32_t>>> adds[2];
         for (int32_t exit : exits) {
             if (outcome != EOutcome::EKept) break;
             TPath path = prefix;
             path.push_back(exit);
-            std::vector<uint32_t> code;
-            if (!resolver.Code(path, code)) {
-                outcome = EOutcome::ETooLong;
-                break;
+            for (int32_t group = 0; group < 2 && outcome == EOutcome::EKept; ++group) {
+                std::vector<uint32_t> code;
+                if (!resolver.Code(path, group, code)) {
+                    outcome = EOutcome::ETooLong;
+                    break;
+                }
+                const int32_t node = group == 0 ? path.back() : path.front();
+                const int32_t index = IndexAt(aLists, node, group == 0 ? path[path.size() - 2] : path[1]);
+                const TLineDesc& rec = aLists[size_t(node)][size_t(index)];
+                auto& pending = adds[group][{node, index}];
+                const bool known = (size_t(group) < rec.iTurnGroups.size() &&
+                                    std::find(rec.iTurnGroups[size_t(group)].begin(), rec.iTurnGroups[size_t(group)].end(),
+                                              code) != rec.iTurnGroups[size_t(group)].end()) ||
+                                   std::find(pending.begin(), pending.end(), code) != pending.end();
+                if (!known) pending.push_back(code);
             }
-            const int32_t node = path.back();
-            const int32_t index = IndexAt(aLists, node, path[path.size() - 2]);
-            const TLineDesc& rec = aLists[size_t(node)][size_t(index)];
-            auto& pending = adds[{node, index}];
-            const bool known = (!rec.iTurnGroups.empty() && std::find(rec.iTurnGroups[0].begin(), rec.iTurnGroups[0].end(),
-                                                                      code) != rec.iTurnGroups[0].end()) ||
-                               std::find(pending.begin(), pending.end(), code) != pending.end();
-            if (!known) pending.push_back(code);
         }
         if (outcome == EOutcome::EKept) {
-            std::map<int32_t, int32_t> perNode;
-            for (const auto& [at, codes] : adds) perNode[at.first] += int32_t(codes.size());
-            for (const auto& [node, count] : perNode)
-                if (codesAt[size_t(node)] + count > KMaxCodesAtNode) outcome = EOutcome::ENodeFull;
+            for (int32_t group = 0; group < 2; ++group) {
+                std::map<int32_t, int32_t> perNode;
+                for (const auto& [at, codes] : adds[group]) perNode[at.first] += int32_t(codes.size());
+                for (const auto& [node, count] : perNode)
+                    if (codesAt[group][size_t(node)] + count > KMaxCodesAtNode) outcome = EOutcome::ENodeFull;
+            }
         }
         aResults.emplace_back();
         aResults.back().iOutcome = outcome;
@@ -160,12 +179,14 @@ void AddTurnRestrictions(const std::vector<TTurnRestrictionDesc>& aRestrictions,
         ++aStats.iRestrictionsKept;
         aResults.back().iPath = prefix;
         aResults.back().iBarred = exits;
-        for (auto& [at, codes] : adds) {
-            TLineDesc& rec = aLists[size_t(at.first)][size_t(at.second)];
-            if (rec.iTurnGroups.empty()) rec.iTurnGroups.resize(1);
-            for (auto& code : codes) rec.iTurnGroups[0].push_back(std::move(code));
-            rec.iFlags |= 0x20;
-            codesAt[size_t(at.first)] += int32_t(codes.size());
+        for (int32_t group = 0; group < 2; ++group) {
+            for (auto& [at, codes] : adds[group]) {
+                TLineDesc& rec = aLists[size_t(at.first)][size_t(at.second)];
+                if (rec.iTurnGroups.size() < 2) rec.iTurnGroups.resize(2);
+                for (auto& code : codes) rec.iTurnGroups[size_t(group)].push_back(std::move(code));
+                rec.iFlags |= 0x20;
+                codesAt[group][size_t(at.first)] += int32_t(codes.size());
+            }
         }
     }
 }

@@ -1,7 +1,10 @@
-// Turn restrictions written as path codes: each barred way through a
-// junction becomes a code on the record of its last line at that line's far
-// node, naming the lines before it, one 4-bit value a line, each the index +
-// 1 of the previous line at the node where the path leaves it.
+// Turn restrictions written as path codes, one 4-bit value a line. Each
+// barred way through a junction becomes two codes: in the first group, on the
+// record of its last line at that line's far node, naming the lines before
+// it (each the index of the previous line at the node where the path leaves
+// it), for a search that walks against the traffic; in the second group, on
+// the record of its first line at its own node, naming the lines after it,
+// for a search that walks with the traffic.
 #pragma once
 #include <cstdint>
 #include <vector>

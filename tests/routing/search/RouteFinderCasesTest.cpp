@@ -10,6 +10,7 @@
 
 #include "DataCore/Database/Lines.h"
 #include "foundation/active/Memory.h"
+#include "foundation/geometry/MapDistance.h"
 #include "routing/Avoid.h"
 #include "routing/search/RouteFinder.h"
 #include "tests/DataCore/FixtureMapSupport.h"
@@ -50,6 +51,11 @@ TEST(RouteFinderCases, RoadsTakenByRule) {
     const TCase cases[] = {
         {"a car may not turn left at c: round by the dead end e", 0, 0, AtNode(map, 'w'), AtNode(map, 'n'), "wcecn"},
         {"walking takes the barred turn at a charge", 4, 0, AtNode(map, 'w'), AtNode(map, 'n'), "wcn"},
+        // Walking with the traffic the search meets the restriction on its
+        // first line rather than its last.
+        {"searched from the start, still no left turn at c", 0, 1, AtNode(map, 'w'), AtNode(map, 'n'), "wcecn"},
+        {"searched from the start, walking takes it", 4, 1, AtNode(map, 'w'), AtNode(map, 'n'), "wcn"},
+        {"the other way round the turn is free", 0, 1, AtNode(map, 'n'), AtNode(map, 'w'), "ncw"},
         {"a start heading into the dead end e turns there", 0, 1, OnLine(map, 'c', 'e', 1), AtNode(map, 'w'),
          "cecw"},
         {"a start heading for c, which has other roads, turns at the dead end e", 0, 1,
@@ -423,6 +429,281 @@ TEST(RouteFind, AnswersAndMessages) {
         EXPECT_EQ(routefind::Run(c.iArgs, out, err), c.iExit) << line << "\n" << out.str() << err.str();
         EXPECT_NE(out.str().find(c.iOut), std::string::npos) << line << "\n" << out.str();
         EXPECT_NE(err.str().find(c.iErr), std::string::npos) << line << "\n" << err.str();
+    }
+}
+
+// A route the search must take whichever way round it walks (with the
+// traffic from the start, or against it from the destination).
+struct TRoadCase {
+    const char* iWhat;
+    TSearchPoint iFrom, iTo;
+    const char* iRoads;  // "-": no route
+};
+
+void ExpectRoadsBothWays(test::TFixtureMapData& aMap, const std::vector<TRoadCase>& aCases) {
+    for (const TRoadCase& c : aCases) {
+        for (int32_t forward = 0; forward < 2; ++forward) {
+            TRouteSearchSettings settings;
+            CRouteFinder finder(aMap.Data().BlockPool());
+            ASSERT_EQ(finder.Init(aMap.Data(), settings), 0);
+            finder.Switches().iForwardSearch = forward;
+            const bool found = RunSearch(finder, c.iFrom, c.iTo) == CRouteFinder::KFound;
+            EXPECT_EQ(found ? Letters(aMap, finder.Roads()) : "-", c.iRoads)
+                << c.iWhat << (forward ? ", searched from the start" : "");
+        }
+    }
+}
+
+// A precinct (every road closed to cars) may be driven only to reach a
+// destination inside it or to leave a start inside it: the zone filled
+// around the target lets the search in, and keeps it out everywhere else,
+// however much shorter the way through would be.
+TEST(RouteFinderCases, ZonesAroundTheTarget) {
+    test::TFixtureMapData map(R"(
+            h           i
+
+
+
+        a   b           c   d
+            |           |
+            e-----------f
+    )", "ab residential\nbh residential\nhi residential\nic residential\ncd residential\n"
+        "be residential closed\nef residential closed\nfc residential closed\n");
+    ASSERT_TRUE(map.IsOpen()) << map.Error();
+    const std::vector<TRoadCase> cases = {
+        {"through traffic keeps out of the precinct", AtNode(map, 'a'), AtNode(map, 'd'), "abhicd"},
+        {"a destination inside is reached over its roads", AtNode(map, 'a'), AtNode(map, 'e'), "abe"},
+        {"and the nearest way in is taken", AtNode(map, 'd'), AtNode(map, 'f'), "dcf"},
+        {"a destination on a road inside", AtNode(map, 'a'), OnLine(map, 'e', 'f', 0), "abef"},
+        {"a start inside leaves by the nearest way out", AtNode(map, 'f'), AtNode(map, 'd'), "fcd"},
+        {"a start on a road inside", OnLine(map, 'e', 'f', 0), AtNode(map, 'a'), "feba"},
+    };
+    ExpectRoadsBothWays(map, cases);
+}
+
+// A place of several nodes (a city's or a street's), or nodes to rejoin: the
+// search ends at whichever is cheapest to reach, and starts from all of
+// them.
+TEST(RouteFinderCases, PlacesOfSeveralNodes) {
+    test::TFixtureMapData map(R"(
+        a   b   c           d
+            |
+            e
+    )", "ab residential\nbc residential\ncd residential\nbe residential\n");
+    ASSERT_TRUE(map.IsOpen()) << map.Error();
+    const auto place = [&](int32_t aKind, const char* aLetters) {
+        TSearchPoint p = AtNode(map, aLetters[0]);
+        p.iKind = aKind;
+        for (const char* l = aLetters; *l; ++l) p.iNodes.push_back(map.NodeId(*l));
+        return p;
+    };
+    const std::vector<TRoadCase> cases = {
+        {"to the nearer of a place's nodes", AtNode(map, 'a'), place(TSearchPoint::KNode, "de"), "abe"},
+        {"the place's own node need not be the one", AtNode(map, 'd'), place(TSearchPoint::KNode, "ae"), "dcbe"},
+        {"from the nearest of a place's nodes", place(TSearchPoint::KNode, "de"), AtNode(map, 'c'), "ebc"},
+        {"to nodes to rejoin", AtNode(map, 'e'), place(TSearchPoint::KNodeList, "cd"), "ebc"},
+    };
+    ExpectRoadsBothWays(map, cases);
+}
+
+// A destination on a line with a heading: reached against the heading the
+// route drives on to the node and turns; next to a roundabout it goes round
+// the roundabout instead.
+TEST(RouteFinderCases, ArrivingAgainstTheHeading) {
+    test::TFixtureMapData map(R"(
+        a   b       c   e
+                    |   |
+                    g---f
+    )", "ab residential\nbc residential\ncefgc residential roundabout\n");
+    ASSERT_TRUE(map.IsOpen()) << map.Error();
+    test::TFixtureMapData plain(R"(
+        a   b       c
+    )", "ab residential\nbc residential\n");
+    ASSERT_TRUE(plain.IsOpen()) << plain.Error();
+    struct TCase {
+        const char* iWhat;
+        test::TFixtureMapData* iMap;
+        int32_t iDirection;
+        const char* iRoads;
+    };
+    const TCase cases[] = {
+        {"heading on: straight there", &plain, 1, "abc"},
+        {"heading back: on to c and back", &plain, -1, "abc"},
+        // (e and f are no nodes: the roundabout is one line from c round to g.)
+        {"heading back beside a roundabout: round it", &map, -1, "abcfgcb"},
+    };
+    std::vector<uint32_t> costs;
+    for (const TCase& c : cases) {
+        test::TFixtureMapData& m = *c.iMap;
+        TRouteSearchSettings settings;
+        CRouteFinder finder(m.Data().BlockPool());
+        ASSERT_EQ(finder.Init(m.Data(), settings), 0);
+        finder.Switches().iForwardSearch = 1;
+        ASSERT_EQ(RunSearch(finder, AtNode(m, 'a'), OnLine(m, 'b', 'c', c.iDirection)), CRouteFinder::KFound)
+            << c.iWhat;
+        EXPECT_EQ(Letters(m, finder.Roads()), c.iRoads) << c.iWhat;
+        costs.push_back(finder.RouteCost());
+    }
+    // Against the heading: at least the turn's charge (second unit x U-turn
+    // factor: 5 x 100 x 24) on top.
+    EXPECT_GE(costs[1], costs[0] + 12000u);
+}
+
+// A sized city as a via adds nothing within 2,500 m of a neighbouring point;
+// farther from both it stays.
+TEST(RouteFinderCases, CityViaNearANeighbour) {
+    mapwriter::TFixtureOptions options;
+    options.iGridMetres = 500;
+    test::TFixtureMapData map(R"(
+        a   b     c     d
+            y     z
+    )", "ab residential\nbc residential\ncd residential\n"
+        "y place=town name=Beeton\nz place=town name=Ceeton\n", options);
+    ASSERT_TRUE(map.IsOpen()) << map.Error();
+    // A town via: the road node to pass in it, standing for the town (a
+    // city node beside the road), placed where the town is.
+    const auto town = [&](char aTown, char aRoad) {
+        TSearchPoint p = AtNode(map, aRoad);
+        p.iCity = map.NodeId(aTown);
+        p.iPoint = AtNode(map, aTown).iPoint;
+        return p;
+    };
+    struct TCase {
+        const char* iWhat;
+        TSearchPoint iVia;
+        size_t iPoints;
+    };
+    const TCase cases[] = {
+        {"2,000 m from the departure: dropped", town('y', 'b'), 2},
+        {"3,000 m from both neighbours: kept", town('z', 'c'), 3},
+    };
+    for (const TCase& c : cases) {
+        TRouteSearchSettings settings;
+        CRouteFinder finder(map.Data().BlockPool());
+        ASSERT_EQ(finder.Init(map.Data(), settings), 0);
+        ASSERT_EQ(finder.Begin(AtNode(map, 'a'), AtNode(map, 'd'), &c.iVia, 1), 0) << c.iWhat;
+        EXPECT_EQ(finder.RoutePoints().size(), c.iPoints) << c.iWhat;
+    }
+}
+
+// A start on a one-way lane: the start side's detailed levels and the
+// pruning slack reach to the nearest through road (here a dual
+// carriageway's half), measured as the farthest the way there strays from
+// the start.
+TEST(RouteFinderCases, MinorStartWidened) {
+    mapwriter::TFixtureOptions options;
+    options.iGridMetres = 2000;
+    test::TFixtureMapData map(R"(
+        a-b-------------------------c
+                                    |
+        e---------------------------d
+    )", "ab residential oneway\nbc residential\ncd residential\nde primary oneway\nea primary oneway\n", options);
+    ASSERT_TRUE(map.IsOpen()) << map.Error();
+    TSearchPoint start = OnLine(map, 'a', 'b', 0);
+    TRouteSearchSettings settings;
+    CRouteFinder finder(map.Data().BlockPool());
+    ASSERT_EQ(finder.Init(map.Data(), settings), 0);
+    finder.Switches().iForwardSearch = 1;
+    ASSERT_EQ(RunSearch(finder, start, AtNode(map, 'e')), CRouteFinder::KFound);
+    EXPECT_EQ(Letters(map, finder.Roads()), "abcde");
+    // The way from b to the first node of a through road strays as far as
+    // d: its straight distance from the start point.
+    const TNodeRec d = map.Node('d');
+    const uint32_t far = uint32_t(MapDistance(start.iPoint, TPoint(d.iX, d.iY)));
+    EXPECT_EQ(finder.Slack(), far + 6000);
+    for (int32_t level = 1; level <= 2; ++level)
+        if (finder.LegRadius(true, level) != 0xFFFFFFFFu) EXPECT_GE(finder.LegRadius(true, level), far + 1000) << level;
+    // A start on the two-way road c-d needs no widening.
+    ASSERT_EQ(RunSearch(finder, OnLine(map, 'c', 'd', 0), AtNode(map, 'e')), CRouteFinder::KFound);
+    EXPECT_EQ(finder.Slack(), 50000u);
+}
+
+// Slow roads that traffic reports closed are closed to the search when the
+// setting says so, except on the line a route point stands on.
+TEST(RouteFinderCases, ClosedSlowRoads) {
+    test::TFixtureMapData map(R"(
+        a   x   b   y   c
+
+                d
+    )", "ax residential\nxb residential\nby residential\nyc residential\nad residential\ndc residential\n");
+    ASSERT_TRUE(map.IsOpen()) << map.Error();
+    const uint32_t b = uint32_t(map.NodeId('b')), y = uint32_t(map.NodeId('y'));
+    struct TCase {
+        const char* iWhat;
+        int32_t iClosures;
+        uint8_t iKind;
+        TSearchPoint iTo;
+        const char* iRoads;
+    };
+    const TCase cases[] = {
+        {"closures off: driven through", 0, 1, AtNode(map, 'c'), "axbyc"},
+        {"closures on: round by d", 1, 1, AtNode(map, 'c'), "adc"},
+        {"a further line of the incident stays open", 1, 2, AtNode(map, 'c'), "axbyc"},
+        {"the destination's own line stays open", 1, 1, OnLine(map, 'b', 'y', 0), "axby"},
+    };
+    for (const TCase& c : cases) {
+        for (int32_t forward = 0; forward < 2; ++forward) {
+            CAvoid avoid;
+            ASSERT_EQ(avoid.Init(&map.Data()), 0);
+            // Reported both ways.
+            avoid.RouteSlowRoads().Add(TSlowRoadRecord::Make(b, y, 0xFFFF, 0xFFFF, 5, c.iKind, 1));
+            avoid.RouteSlowRoads().Add(TSlowRoadRecord::Make(y, b, 0xFFFF, 0xFFFF, 5, c.iKind, 1));
+            avoid.RouteSlowRoads().Sort();
+            TRouteSearchSettings settings;
+            settings.iSlowRoadClosuresOn = c.iClosures;
+            CRouteFinder finder(map.Data().BlockPool());
+            ASSERT_EQ(finder.Init(map.Data(), settings), 0);
+            finder.Switches().iForwardSearch = forward;
+            ASSERT_EQ(finder.Begin(AtNode(map, 'a'), c.iTo, nullptr, 0, &avoid), 0) << c.iWhat;
+            int32_t r, work, remaining, percent;
+            while ((r = finder.Step(&work, &remaining, &percent)) == CRouteFinder::KRunning) {
+            }
+            ASSERT_EQ(r, CRouteFinder::KFound) << c.iWhat;
+            EXPECT_EQ(Letters(map, finder.Roads()), c.iRoads) << c.iWhat << (forward ? ", forward" : "");
+        }
+    }
+}
+
+// A sized city as a via is reached near its node: a label that comes within
+// the near-goal radius waits there, walked back to where its path entered
+// the radius, so the route need not drive up to the city's own node.
+TEST(RouteFinderCases, CityViaReachedNearby) {
+    mapwriter::TFixtureOptions options;
+    options.iGridMetres = 500;
+    test::TFixtureMapData map(R"(
+        a       b   e   d
+                cx
+    )", "ab residential\nbe residential\ned residential\nbc residential\n"
+        "x place=town name=Exton\n", options);
+    ASSERT_TRUE(map.IsOpen()) << map.Error();
+    struct TCase {
+        const char* iWhat;
+        int32_t iRadius;
+        const char* iRoads;
+    };
+    const TCase cases[] = {
+        {"no radius known: up to the town's road node and back", 0, "abcbed"},
+        {"a 3 km town: b, 707 m away, is near enough", 3000, "abed"},
+    };
+    for (const TCase& c : cases) {
+        TSearchPoint town = AtNode(map, 'c');
+        town.iCity = map.NodeId('x');
+        town.iPoint = AtNode(map, 'x').iPoint;
+        town.iCityRadius = c.iRadius;
+        for (int32_t forward = 0; forward < 2; ++forward) {
+            TRouteSearchSettings settings;
+            CRouteFinder finder(map.Data().BlockPool());
+            ASSERT_EQ(finder.Init(map.Data(), settings), 0);
+            finder.Switches().iForwardSearch = forward;
+            // The route the search found, as the city-via pass takes it up.
+            ASSERT_EQ(finder.Begin(AtNode(map, 'a'), AtNode(map, 'd'), &town, 1), 0) << c.iWhat;
+            int32_t work, remaining, percent;
+            while (finder.StepState() != 9 && finder.Step(&work, &remaining, &percent) == CRouteFinder::KRunning) {
+            }
+            ASSERT_EQ(finder.StepState(), 9) << c.iWhat;
+            ASSERT_EQ(finder.RoutePoints().size(), 3u) << c.iWhat;
+            EXPECT_EQ(Letters(map, finder.Roads()), c.iRoads) << c.iWhat << (forward ? ", forward" : "");
+        }
     }
 }
 

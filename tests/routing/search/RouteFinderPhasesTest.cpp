@@ -539,7 +539,7 @@ TEST(StateMachine, LegOrderWeightAndCancel) {
     EXPECT_EQ(finder.Step(&work, &remaining, &percent), CRouteFinder::KCancelled);
     EXPECT_TRUE(finder.Roads().empty());
     EXPECT_LT(finder.MemoryInUse(), during);
-    EXPECT_LE(finder.MemoryInUse(), 64);
+    EXPECT_LE(finder.MemoryInUse(), 80);  // the page tables of the ten bit sets
 }
 
 // The command-line route finder's second runs.

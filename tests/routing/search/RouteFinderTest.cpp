@@ -73,7 +73,7 @@ TSearchSwitches AStarSwitches() {
 
 
 struct TTierFigures {
-    int32_t iPairs = 0, iRoutes = 0, iDefaultFailures = 0;
+    int32_t iPairs = 0, iRoutes = 0, iDefaultFailures = 0, iForward = 0;
     int64_t iSettledExact = 0, iSettledAStar = 0;
     std::vector<double> iRatios;
 };
@@ -83,9 +83,9 @@ void Percentiles(const char* aName, TTierFigures& aF) {
     const auto at = [&](double q) {
         return aF.iRatios.empty() ? 0.0 : aF.iRatios[std::min(aF.iRatios.size() - 1, size_t(q * aF.iRatios.size()))];
     };
-    std::printf("[ %-8s ] %d pairs, %d routes; settled labels: plain order %lld, A* %lld; default search cost / "
+    std::printf("[ %-8s ] %d pairs (%d also walking with the traffic), %d routes; settled labels: plain order %lld, A* %lld; default search cost / "
                 "optimum: median %.4f, 95th percentile %.4f, maximum %.4f, %d failures\n",
-                aName, aF.iPairs, aF.iRoutes, static_cast<long long>(aF.iSettledExact),
+                aName, aF.iPairs, aF.iForward, aF.iRoutes, static_cast<long long>(aF.iSettledExact),
                 static_cast<long long>(aF.iSettledAStar), at(0.5), at(0.95),
                 aF.iRatios.empty() ? 0.0 : aF.iRatios.back(), aF.iDefaultFailures);
 }
@@ -94,17 +94,27 @@ void Percentiles(const char* aName, TTierFigures& aF) {
 // reference and its road list re-prices to the same cost; A* at 100 percent
 // equals it with fewer settled labels; the default search's distance from the
 // optimum is printed.
-TTierFigures RunTiers(CData& aMap, const std::vector<std::pair<int32_t, int32_t>>& aPairs) {
+// aSameBothWays: the optimum walking with the traffic equals the one walking
+// against it (on a map whose turn charges do not depend on the direction the
+// junction is looked at from), so both groups of restriction codes bar the
+// same turns.
+TTierFigures RunTiers(CData& aMap, const std::vector<std::pair<int32_t, int32_t>>& aPairs, bool aSameBothWays) {
     TTierFigures figures;
     TRouteSearchSettings settings;
     settings.iProfileMaxSpeed = 130;
     settings.iPenalty[0] = 1;  // cheap ferries, so that routes take them
-    CRouteFinder exact(aMap.BlockPool()), astar(aMap.BlockPool()), standard(aMap.BlockPool());
+    CRouteFinder exact(aMap.BlockPool()), astar(aMap.BlockPool()), standard(aMap.BlockPool()),
+        forward(aMap.BlockPool());
     EXPECT_EQ(exact.Init(aMap, settings), 0);
+    EXPECT_EQ(forward.Init(aMap, settings), 0);
     EXPECT_EQ(astar.Init(aMap, settings), 0);
     EXPECT_EQ(standard.Init(aMap, settings), 0);
     exact.Switches() = ExactSwitches();
     astar.Switches() = AStarSwitches();
+    // The same plain search walking with the traffic: it meets the turn
+    // restrictions from their first line, and must price the same optimum.
+    forward.Switches() = ExactSwitches();
+    forward.Switches().iForwardSearch = 1;
     for (const auto& [a, b] : aPairs) {
         if (a == b) continue;
         ++figures.iPairs;
@@ -122,6 +132,18 @@ TTierFigures RunTiers(CData& aMap, const std::vector<std::pair<int32_t, int32_t>
         EXPECT_EQ(exact.RouteCost(), reference) << a << " -> " << b;
         EXPECT_EQ(Recost(exact, aMap, exact.Roads()), exact.RouteCost()) << a << " -> " << b;
         figures.iSettledExact += exact.Stats().iExpansions;
+        if (figures.iPairs % 4 == 0) {
+            ++figures.iForward;
+            const uint32_t forwardReference = ReferenceCost(forward, aMap, a, b);
+            const int32_t rf = RunSearch(forward, from, to);
+            EXPECT_EQ(rf, forwardReference == KNone ? CRouteFinder::KNoRoute : CRouteFinder::KFound)
+                << "forward " << a << " -> " << b;
+            if (rf == CRouteFinder::KFound) {
+                EXPECT_EQ(forward.RouteCost(), forwardReference) << "forward " << a << " -> " << b;
+                EXPECT_EQ(Recost(forward, aMap, forward.Roads()), forward.RouteCost()) << "forward " << a << " -> " << b;
+            }
+            if (aSameBothWays) EXPECT_EQ(forwardReference, reference) << "forward " << a << " -> " << b;
+        }
 
         EXPECT_EQ(RunSearch(astar, from, to), CRouteFinder::KFound) << a << " -> " << b;
         EXPECT_EQ(astar.RouteCost(), reference) << "A* " << a << " -> " << b;
@@ -176,7 +198,7 @@ TEST_F(GridRoutes, SearchTiersAgainstTheReference) {
         const int32_t r2 = std::clamp(r + int32_t(random() % 31) - 15, 0, side - 1);
         pairs.emplace_back(iNodeOfPoint[iNetwork->Point(c, r)], iNodeOfPoint[iNetwork->Point(c2, r2)]);
     }
-    TTierFigures f = RunTiers(iMap.iData, pairs);
+    TTierFigures f = RunTiers(iMap.iData, pairs, true);
     EXPECT_GT(f.iRoutes, KPairs * 9 / 10);
     EXPECT_LT(f.iSettledAStar, f.iSettledExact);
     Percentiles("grid", f);
@@ -250,24 +272,30 @@ TEST(MonacoRoutes, SearchTiersAgainstTheReference) {
     ASSERT_TRUE(mapc::CompileOsm(options, report, error)) << error;
     TOpenMap map(options.iOutput);
     ASSERT_TRUE(map.iOpen);
-    // Nodes with a road a car may use.
+    // Nodes a car may arrive at and leave over roads open to it. A node
+    // inside a precinct (every road closed to cars) is reached by the search
+    // through the target's zone, which the plain reference does not model;
+    // the zone cases have tests of their own.
     std::vector<int32_t> nodes;
     for (int32_t n = 0; n < int32_t(map.iData.NodeCount()); ++n) {
         TNodeRec rec;
         TLineRec lines[KMaxNodeLines];
         if (!map.iData.ReadNode(n, &rec)) continue;
         const int32_t count = map.iData.ReadNodeLines(rec, ELineReadPlain, lines, KMaxNodeLines);
-        for (int32_t k = 0; k < count; ++k)
-            if ((lines[k].iClass & 0xF) <= 10) {
-                nodes.push_back(n);
-                break;
-            }
+        bool leave = false, arrive = false;
+        for (int32_t k = 0; k < count; ++k) {
+            const uint32_t f = SearchLineFlags(map.iData, lines[k]);
+            if ((lines[k].iClass & 0xF) > 10 || (f & 0x18) == 0x18) continue;
+            leave |= !(f & KSearchLineNoForward);
+            arrive |= !(f & KSearchLineNoBackward);
+        }
+        if (leave && arrive) nodes.push_back(n);
     }
     ASSERT_GT(nodes.size(), 1000u);
     std::mt19937 random(4404);
     std::vector<std::pair<int32_t, int32_t>> pairs;
     while (int32_t(pairs.size()) < KPairs) pairs.emplace_back(nodes[random() % nodes.size()], nodes[random() % nodes.size()]);
-    TTierFigures f = RunTiers(map.iData, pairs);
+    TTierFigures f = RunTiers(map.iData, pairs, false);
     EXPECT_GT(f.iRoutes, KPairs / 2);
     EXPECT_LT(f.iSettledAStar, f.iSettledExact);
     Percentiles("Monaco", f);

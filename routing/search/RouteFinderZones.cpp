@@ -1,0 +1,355 @@
+// The target's description beyond its line: the target-road set of a place
+// with several nodes, and the zones around the target that the search may
+// only enter because the target lies inside them (a pedestrian precinct, a
+// private estate, a gravel track). A label that starts inside such a zone
+// carries the zone's bit until a line at its node leads out.
+#include <algorithm>
+#include <queue>
+#include <unordered_set>
+
+#include "DataCore/Database/Lines.h"
+#include "DataCore/Database/RoadGraph.h"
+#include "foundation/active/Errors.h"
+#include "foundation/geometry/MapDistance.h"
+#include "routing/search/LineFlags.h"
+#include "routing/search/RouteFinder.h"
+
+namespace {
+
+constexpr int32_t KMaxClassFollowed = 10;
+// The least reach of a filled zone beyond its first way out.
+constexpr uint32_t KRestrictedReach = 500;
+constexpr uint32_t KOtherReach = 1500;
+constexpr uint32_t KZoneBits[3] = {TRouteLabel::KRestrictedZone, TRouteLabel::KAccessOnlyZone,
+                                   TRouteLabel::KUnpavedZone};
+
+int32_t RoadClass(const TLineRec& aLine) { return aLine.iClass & 0xF; }
+int32_t RoadForm(const TLineRec& aLine) { return aLine.iClass >> 4; }
+
+bool PassesWalkingTest(const TLineRec& aLine) {
+    return RoadClass(aLine) != 0 && RoadForm(aLine) != 0 && RoadForm(aLine) != 5;
+}
+
+}  // namespace
+
+bool CRouteFinder::IsLineUsableIn(const TLineRec& aLine, uint32_t aFlags, bool aForward) const {
+    const int32_t type = iSettings->iRouteType;
+    if (type == 3 || type == 4) return PassesWalkingTest(aLine);
+    if (iMode.iSlowVehicle && RoadClass(aLine) == 0) return false;
+    if (aFlags & (aForward ? KSearchLineNoForward : KSearchLineNoBackward)) return false;
+    return !(iMode.iOneWayDoubling && (aFlags & 0x18) == 0x18);
+}
+
+void CRouteFinder::SurveyEndpointLines(const TLineRec* aLines, const uint32_t* aFlags, int32_t aCount,
+                                       int32_t aDirection, int32_t* aZoneFlags) const {
+    for (int32_t k = 0; k < aCount; ++k) {
+        const TLineRec& line = aLines[k];
+        const uint32_t f = aFlags[k];
+        if (RoadClass(line) > KMaxClassFollowed) continue;
+        if (iSettings->iRouteType == 3) {
+            if (PassesWalkingTest(line)) aZoneFlags[EZoneRestricted] = 0;
+            if (!(f & KSearchLineAccessOnly)) aZoneFlags[EZoneAccessOnly] = 0;
+            if (!(f & KSearchLineUnpaved)) aZoneFlags[EZoneUnpaved] = 0;
+            if (RoadClass(line) != 0) aZoneFlags[EZoneSlowMotorway] = 0;
+            continue;
+        }
+        const bool open = aDirection > 0   ? !(f & KSearchLineNoForward)
+                          : aDirection < 0 ? !(f & KSearchLineNoBackward)
+                                           : true;
+        if (!open || (iMode.iOneWayDoubling && (f & 0x18) == 0x18)) continue;
+        aZoneFlags[EZoneRestricted] = 0;
+        if (!(f & KSearchLineUnpaved)) aZoneFlags[EZoneUnpaved] = 0;
+        if (!(f & KSearchLineAccessOnly)) aZoneFlags[EZoneAccessOnly] = 0;
+        if (RoadClass(line) != 0) aZoneFlags[EZoneSlowMotorway] = 0;
+    }
+}
+
+bool CRouteFinder::SurveyNode(int32_t aNode, int32_t aDirection, int32_t* aZoneFlags) {
+    TNodeRec rec;
+    TLineRec lines[KMaxNodeLines];
+    const int32_t count = ReadLines(aNode, rec, lines);
+    if (count < 0) return false;
+    uint32_t flags[KMaxNodeLines];
+    for (int32_t k = 0; k < count; ++k) flags[k] = SearchLineFlags(*iMap, lines[k]);
+    SurveyEndpointLines(lines, flags, count, aDirection, aZoneFlags);
+    return true;
+}
+
+bool CRouteFinder::IsTargetRoadNode(int32_t aNode) const {
+    return iHasTargetRoads && aNode >= 0 && iTargetRoads.IsSet(static_cast<uint32_t>(aNode));
+}
+
+int32_t CRouteFinder::SetUpTarget() {
+    const TSearchPoint& t = TargetPoint();
+    iTargetIsLine = false;
+    iTargetA = iTargetB = -1;
+    iTargetPart[0] = iTargetPart[1] = -1;
+    iTargetDirection = 0;
+    iZonesPresent = false;
+    iHasTargetRoads = false;
+    for (int32_t& z : iZoneFlags) z = 1;
+    for (CFastFlags& set : iZone) set.ClearAll();
+    iTargetRoads.ClearAll();
+    // The target's lines are looked at as the vehicle would arrive there:
+    // against the search's own direction.
+    const int32_t arriving = iMode.iForward ? -1 : 1;
+    // The nodes the zones are filled from, with the metres to each.
+    std::vector<std::pair<int32_t, uint32_t>> starts;
+    if (t.iKind == TSearchPoint::KOnLine) {
+        // A is the node the search reaches last in travel order; each side's
+        // part is charged back when the goal is reached.
+        iTargetIsLine = true;
+        iTargetA = iMode.iForward ? t.iSecond : t.iFirst;
+        iTargetB = iMode.iForward ? t.iFirst : t.iSecond;
+        iTargetPart[0] = iMode.iForward ? t.iPart[1] : t.iPart[0];
+        iTargetPart[1] = iMode.iForward ? t.iPart[0] : t.iPart[1];
+        iTargetDirection = t.iDirection;
+        TNodeRec rec;
+        TLineRec lines[KMaxNodeLines];
+        const int32_t count = ReadLines(t.iFirst, rec, lines);
+        if (count < 0) return 0;
+        int32_t k = -1;
+        for (int32_t j = 0; j < count && k < 0; ++j)
+            if (lines[j].iTo == t.iSecond) k = j;
+        if (k < 0) return 0;
+        iTargetLine = lines[k];
+        const uint32_t f = SearchLineFlags(*iMap, lines[k]);
+        SurveyEndpointLines(&lines[k], &f, 1, 0, iZoneFlags);
+        // The zones start at the ends the vehicle may drive to from the
+        // point (or come from, backward), as its own heading allows.
+        starts.emplace_back(t.iFirst, static_cast<uint32_t>(std::max(0, t.iPart[0])));
+        starts.emplace_back(t.iSecond, static_cast<uint32_t>(std::max(0, t.iPart[1])));
+        if (t.iDirection > 0) starts.erase(starts.begin());
+        else if (t.iDirection < 0) starts.pop_back();
+    } else {
+        std::vector<int32_t> nodes = t.iNodes;
+        if (nodes.empty()) nodes.push_back(t.iNode);
+        if (t.iKind == TSearchPoint::KNode && nodes.size() == 1) {
+            iTargetA = nodes[0];
+        } else {
+            // A place of several nodes, or nodes to rejoin: any of them ends
+            // the leg.
+            iHasTargetRoads = true;
+            for (int32_t n : nodes)
+                if (n >= 0 && !iTargetRoads.Set(static_cast<uint32_t>(n))) return 0;
+        }
+        for (int32_t n : nodes) {
+            const bool any = std::any_of(std::begin(iZoneFlags), std::end(iZoneFlags), [](int32_t z) { return z != 0; });
+            if (any && !SurveyNode(n, arriving, iZoneFlags)) return 0;
+            starts.emplace_back(n, 0u);
+        }
+    }
+    if (!iMode.iSlowVehicle) iZoneFlags[EZoneSlowMotorway] = 0;
+    if (!iSettings->iAvoidUnpaved) iZoneFlags[EZoneUnpaved] = 0;
+    if (!iAccessOnlyRule) iZoneFlags[EZoneAccessOnly] = 0;
+    if (std::any_of(std::begin(iZoneFlags), std::end(iZoneFlags), [](int32_t z) { return z != 0; })) {
+        FillZones(starts);
+        iZonesPresent = true;
+    }
+    return 1;
+}
+
+bool CRouteFinder::IsZoneLine(int32_t aZone, const TLineRec& aLine, uint32_t aFlags, bool aFillForward) const {
+    const bool usable = IsLineUsableIn(aLine, aFlags, aFillForward);
+    switch (aZone) {
+        case EZoneRestricted:
+            return !usable || (iZoneFlags[EZoneSlowMotorway] && RoadClass(aLine) == 0);
+        case EZoneAccessOnly:
+            return !usable || (aFlags & KSearchLineAccessOnly);
+        default:
+            return !usable || (aFlags & KSearchLineUnpaved);
+    }
+}
+
+void CRouteFinder::FillZones(const std::vector<std::pair<int32_t, uint32_t>>& aStarts) {
+    for (int32_t zone = EZoneRestricted; zone <= EZoneUnpaved; ++zone) {
+        const bool wanted = zone == EZoneRestricted ? (iZoneFlags[EZoneRestricted] || iZoneFlags[EZoneSlowMotorway])
+                                                    : iZoneFlags[zone] != 0;
+        if (wanted) FillZone(zone, aStarts);
+    }
+}
+
+// A search by driven metres from the target outward, against the search
+// direction (the way the vehicle leaves the target in a forward search is
+// the way it arrives there in a backward one). The zone holds the nodes all
+// of whose lines are of its kind; the first node with another line bounds
+// how far the fill reaches (a restricted zone is filled whole).
+void CRouteFinder::FillZone(int32_t aZone, const std::vector<std::pair<int32_t, uint32_t>>& aStarts) {
+    const bool fillForward = !iMode.iForward;
+    const bool motorway = aZone == EZoneRestricted && iZoneFlags[EZoneSlowMotorway] && !iZoneFlags[EZoneRestricted];
+    const uint32_t reach = aZone == EZoneRestricted ? KRestrictedReach : KOtherReach;
+    uint32_t limit = 0xFFFFFFFFu;
+    using TItem = std::pair<uint32_t, int32_t>;
+    std::priority_queue<TItem, std::vector<TItem>, std::greater<TItem>> open;
+    for (const auto& [node, cost] : aStarts) open.emplace(cost, node);
+    CFastFlags& set = iZone[aZone];
+    std::unordered_set<int32_t> seen;
+    auto visited = [&seen](int32_t aNode) { return seen.count(aNode) != 0; };
+    while (!open.empty()) {
+        const auto [cost, node] = open.top();
+        open.pop();
+        if (!seen.insert(node).second) continue;
+        const bool start = std::any_of(aStarts.begin(), aStarts.end(), [node](const auto& aS) { return aS.first == node; });
+        TNodeRec rec;
+        TLineRec lines[KMaxNodeLines];
+        const int32_t count = ReadLines(node, rec, lines);
+        if (count < 0) return;  // a failing fill leaves the zone as far as it got
+        iStats.iLinesRead += count;
+        uint32_t flags[KMaxNodeLines];
+        bool inside = true;
+        for (int32_t k = 0; k < count; ++k) {
+            flags[k] = SearchLineFlags(*iMap, lines[k]);
+            if (RoadClass(lines[k]) <= KMaxClassFollowed && !IsZoneLine(aZone, lines[k], flags[k], fillForward))
+                inside = false;
+        }
+        // The target's own nodes always belong to its zone, so that the
+        // search may take the last line to the target.
+        if (start || inside) set.Set(static_cast<uint32_t>(node));
+        if (!inside) {
+            limit = std::min(limit, std::max(2 * cost, reach));
+            continue;
+        }
+        const bool fromRestricted = iZone[EZoneRestricted].IsSet(static_cast<uint32_t>(node)) != 0;
+        for (int32_t k = 0; k < count; ++k) {
+            const TLineRec& line = lines[k];
+            const uint32_t f = flags[k];
+            if (RoadClass(line) > KMaxClassFollowed || !IsZoneLine(aZone, line, f, fillForward)) continue;
+            if (motorway && RoadClass(line) != 0) continue;
+            // A one-way line against the fill is not followed (one closed both
+            // ways is: it is what the zone is made of); the other fills
+            // follow it only out of a restricted zone.
+            const uint32_t against = fillForward ? KSearchLineNoForward : KSearchLineNoBackward;
+            if ((f & 0x18) == against && (aZone == EZoneRestricted || !fromRestricted)) continue;
+            const uint32_t next = cost + line.iLength;
+            if (aZone != EZoneRestricted && next >= limit) continue;
+            if (!visited(line.iTo)) open.emplace(next, line.iTo);
+        }
+    }
+}
+
+uint32_t CRouteFinder::ZoneBitsAt(int32_t aNode, const TLineRec* aLines, const uint32_t* aFlags, int32_t aCount,
+                                  bool aSurvey) const {
+    uint32_t bits = 0;
+    if (aSurvey) {
+        int32_t zones[4] = {1, 1, 1, 1};
+        SurveyEndpointLines(aLines, aFlags, aCount, iMode.iForward ? 1 : -1, zones);
+        if (!iMode.iSlowVehicle) zones[EZoneSlowMotorway] = 0;
+        if (zones[EZoneRestricted] || zones[EZoneSlowMotorway]) bits |= TRouteLabel::KRestrictedZone;
+        if (zones[EZoneAccessOnly] && iAccessOnlyRule) bits |= TRouteLabel::KAccessOnlyZone;
+        if (zones[EZoneUnpaved] && iSettings->iAvoidUnpaved) bits |= TRouteLabel::KUnpavedZone;
+        return bits;
+    }
+    for (int32_t z = 0; z < 3; ++z)
+        if (iZonesPresent && iZone[z].IsSet(static_cast<uint32_t>(aNode))) bits |= KZoneBits[z];
+    return bits;
+}
+
+void CRouteFinder::LeaveZones(const TLineRec* aLines, const uint32_t* aFlags, int32_t aCount) {
+    if (iLabelZones & TRouteLabel::KUnpavedZone) {
+        for (int32_t k = 0; k < aCount; ++k)
+            if (IsLineUsable(aLines[k], aFlags[k]) && !(aFlags[k] & KSearchLineUnpaved))
+                iLabelZones &= ~TRouteLabel::KUnpavedZone;
+    }
+    if (!(iLabelZones & (TRouteLabel::KRestrictedZone | TRouteLabel::KAccessOnlyZone))) return;
+    const bool walking = iSettings->iRouteType == 3 || iSettings->iRouteType == 4;
+    for (int32_t k = 0; k < aCount; ++k) {
+        if (!IsLineUsable(aLines[k], aFlags[k])) continue;
+        if (!walking && IsFinallyProhibited(iPending, iPendingCount, k)) continue;
+        iLabelZones &= ~TRouteLabel::KRestrictedZone;
+        if (!(aFlags[k] & KSearchLineAccessOnly)) iLabelZones &= ~TRouteLabel::KAccessOnlyZone;
+    }
+}
+
+int32_t CRouteFinder::AdmitLine(const TLineRec& aLine, uint32_t aFlags) const {
+    const auto inZone = [this, &aLine](int32_t aZone) {
+        return iZonesPresent && (iZone[aZone].IsSet(static_cast<uint32_t>(aLine.iTo)) ||
+                                 (aZone == EZoneRestricted && iZone[aZone].IsSet(static_cast<uint32_t>(aLine.iFrom))));
+    };
+    int32_t admit = 1;
+    if (!IsLineUsable(aLine, aFlags)) {
+        // Inside a zone, or into the target's, over lines closed both ways or
+        // barred for the route type; never the wrong way along a one-way
+        // line, not even to leave a zone the start lies in.
+        const uint32_t closedAhead = iMode.iForward ? KSearchLineNoForward : KSearchLineNoBackward;
+        if ((aFlags & closedAhead) && (aFlags & 0x18) != 0x18 && iSettings->iRouteType != 3) return 0;
+        if (!(iLabelZones & TRouteLabel::KRestrictedZone)) {
+            if (!inZone(EZoneRestricted)) return 0;
+            admit = 2;
+        }
+    }
+    if (iAccessOnlyRule && (aFlags & KSearchLineAccessOnly) && !(iLabelZones & TRouteLabel::KAccessOnlyZone)) {
+        if (!inZone(EZoneAccessOnly)) return 0;
+        admit = 2;
+    }
+    if (iSettings->iAvoidUnpaved && (aFlags & KSearchLineUnpaved) && !(iLabelZones & TRouteLabel::KUnpavedZone)) {
+        if (!inZone(EZoneUnpaved)) return 0;
+        admit = 2;
+    }
+    return admit;
+}
+
+int32_t CRouteFinder::HasRoundaboutNear(const TLineRec& aLine) {
+    constexpr int32_t KRoundabout = 3;
+    if (RoadForm(aLine) == KRoundabout) return 1;
+    TNodeRec rec;
+    TLineRec lines[KMaxNodeLines];
+    const int32_t count = ReadLines(aLine.iTo, rec, lines);
+    for (int32_t k = 0; k < count; ++k)
+        if (RoadForm(lines[k]) == KRoundabout) return 1;
+    return 0;
+}
+
+bool CRouteFinder::IsGoal(TLineRec& aLine, int32_t aNode, int32_t* aAdjust) {
+    *aAdjust = 0;
+    const bool walking = iSettings->iRouteType == 3 || iSettings->iRouteType == 4;
+    // Reaching the point along the target line: the part beyond it is given
+    // back; arriving against the heading the point asks for costs the way
+    // on to the node, a turn and the way back, and next to a roundabout the
+    // search is left to find the way round it.
+    const auto side = [&](int32_t aPart, bool aAgainst) {
+        const int32_t part = static_cast<int32_t>(PartCost(aLine, aPart, iPopped.iTime));
+        if (!aAgainst || walking) {
+            *aAdjust = part;
+            return true;
+        }
+        // The city-via pass looks for the city's own way in.
+        if (iSubSearch || HasRoundaboutNear(aLine)) return false;
+        *aAdjust = -part - iTurnParams.iSecondUnit * iSettings->iPenalty[3];
+        return true;
+    };
+    if (aLine.iTo == iTargetA) {
+        if (iTargetB < 0) return true;
+        return aNode == iTargetB && side(iTargetPart[0], iTargetDirection < 0);
+    }
+    if (iTargetB >= 0 && aLine.iTo == iTargetB && aNode == iTargetA) return side(iTargetPart[1], iTargetDirection > 0);
+    return iTargetA < 0 && IsTargetRoadNode(aLine.iTo);
+}
+
+int32_t CRouteFinder::OnGoalNear(const TRouteLabel& aLabel) {
+    TRouteLabel label = aLabel;
+    // Back along the path while the node behind lies within the radius, or
+    // the way from it is a roundabout (which belongs to the place it
+    // serves), undoing each line's cost.
+    for (;;) {
+        const uint32_t entry = label.TreeEntry();
+        if (entry == KNoTreeEntry) break;
+        const TRouteNode& behind = iTree->At(entry);
+        if (behind.iNode == KNoTreeEntry) break;
+        const int32_t m = static_cast<int32_t>(behind.iNode);
+        TNodeRec rec;
+        TLineRec lines[KMaxNodeLines];
+        const int32_t count = ReadLines(m, rec, lines);
+        int32_t k = 0;
+        while (k < count && lines[k].iTo != static_cast<int32_t>(label.NodeId())) ++k;
+        if (count < 0 || k == count) break;
+        const bool inside = static_cast<uint32_t>(MapDistance(TPoint(rec.iX, rec.iY), iTargetPoint)) <= iNearGoalRadius;
+        if (!inside && RoadForm(lines[k]) < 3) break;
+        const uint32_t cost = iCalc->LineCost(lines[k], label.iTime);
+        label.iCost = label.iCost > cost ? label.iCost - cost : 0;
+        label.SetNode(static_cast<uint32_t>(m), 0);
+        label.iLinesRef = rec.iLineOffset;
+        label.iDistance = static_cast<uint32_t>(MapDistance(TPoint(rec.iX, rec.iY), iTargetPoint));
+        label.SetTreeLink(behind.Parent(), KNoLineIndex);
+    }
+    return KeepGoalLabel(label);
+}
