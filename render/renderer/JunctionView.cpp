@@ -310,7 +310,7 @@ int32_t CJunctionView::RenderRoads(int32_t aInstruction) {
         const int32_t endDistance = iRoute->Node(lastNode).iDistance + reach;
         std::vector<TPoint> shape;
         for (int32_t k = 0; k + 1 < n; ++k) {
-            const TRouteNodeInfo a = iRoute->Node(k), b = iRoute->Node(k + 1);
+            const TRouteNodeView a = iRoute->Node(k), b = iRoute->Node(k + 1);
             if (b.iDistance < startDistance || a.iDistance > endDistance) continue;
             if (!iShapes->LineShape(a.iMapNode, b.iMapNode, shape)) return false;
             for (size_t i = aOut.empty() ? 0 : 1; i < shape.size(); ++i) aOut.push_back(shape[i]);
@@ -500,8 +500,8 @@ int32_t CJunctionView::Draw(const TRect& aTarget, CCanvas& aCanvas, int32_t aIns
     shape.iKind = instruction.iKind;
     shape.iSecondKind = instruction.iSecondKind;
     if (iRoute && iShapes && iRoute->NodeCount() > instruction.iFirstNode && instruction.iFirstNode > 0) {
-        const TRouteNodeInfo at = iRoute->Node(instruction.iFirstNode);
-        const TRouteNodeInfo before = iRoute->Node(instruction.iFirstNode - 1);
+        const TRouteNodeView at = iRoute->Node(instruction.iFirstNode);
+        const TRouteNodeView before = iRoute->Node(instruction.iFirstNode - 1);
         std::vector<TMapLineEnd> found;
         TPoint position;
         if (iShapes->NodePosition(at.iMapNode, position) && iShapes->NodeLines(at.iMapNode, found) > 0) {

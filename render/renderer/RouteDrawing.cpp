@@ -335,7 +335,7 @@ int32_t CMapRenderer::DrawRoute(int32_t aWhole, int32_t aColour) {
             return 0;
         }
         ++drawn;
-        const TRouteNodeInfo a = route->Node(k - 1), b = route->Node(k);
+        const TRouteNodeView a = route->Node(k - 1), b = route->Node(k);
         const int32_t length = std::max(b.iDistance - a.iDistance, 0);
         if (cached && aWhole && iRouteWindow.iActive &&
             b.iDistance > route->Node(std::clamp(iRouteWindow.iBackwardLine, 0, n - 1)).iDistance + KWindowMargin &&

@@ -83,7 +83,7 @@ bool CNodeChainRoute::SetChain(const std::vector<int32_t>& aNodes, const TPoint&
     std::vector<TPoint> shape;
     int32_t distance = 0;
     for (size_t i = 0; i < aNodes.size(); ++i) {
-        TRouteNodeInfo info;
+        TRouteNodeView info;
         info.iMapNode = aNodes[i];
         info.iDistance = distance;
         if (i + 1 < aNodes.size()) {
@@ -119,8 +119,8 @@ bool CNodeChainRoute::SetChain(const std::vector<int32_t>& aNodes, const TPoint&
     return true;
 }
 
-TRouteNodeInfo CNodeChainRoute::Node(int32_t aIndex) const {
-    if (aIndex < 0 || aIndex >= int32_t(iNodes.size())) return TRouteNodeInfo();
+TRouteNodeView CNodeChainRoute::Node(int32_t aIndex) const {
+    if (aIndex < 0 || aIndex >= int32_t(iNodes.size())) return TRouteNodeView();
     return iNodes[size_t(aIndex)];
 }
 

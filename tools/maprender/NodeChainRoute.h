@@ -29,7 +29,7 @@ public:
     int32_t IsValid() const override { return iChain.size() >= 2; }
     int32_t NodeCount() const override { return int32_t(iNodes.size()); }
     int32_t Generation() const override { return iGeneration; }
-    TRouteNodeInfo Node(int32_t aIndex) const override;
+    TRouteNodeView Node(int32_t aIndex) const override;
     int32_t LineToNext(int32_t aIndex) const override;
     TPoint StartPoint() const override { return iStart; }
     int32_t StartShapePosition() const override { return 0; }
@@ -52,7 +52,7 @@ private:
     CData& iData;
     MMapShapeReader& iShapes;
     std::vector<int32_t> iChain;
-    std::vector<TRouteNodeInfo> iNodes;
+    std::vector<TRouteNodeView> iNodes;
     std::vector<TInstruction> iInstructions;
     TPoint iStart, iEnd, iDeparture, iDestination;
     int32_t iEndShapePosition = 0, iEndOffset = 0;

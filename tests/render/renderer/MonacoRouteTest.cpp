@@ -30,8 +30,8 @@ struct TBrokenNodeRoute : MMapRouteSource {
     int32_t IsValid() const override { return iRoute.IsValid(); }
     int32_t NodeCount() const override { return iRoute.NodeCount(); }
     int32_t Generation() const override { return iRoute.Generation(); }
-    TRouteNodeInfo Node(int32_t aIndex) const override {
-        TRouteNodeInfo node = iRoute.Node(aIndex);
+    TRouteNodeView Node(int32_t aIndex) const override {
+        TRouteNodeView node = iRoute.Node(aIndex);
         if (aIndex == iBroken) node.iMapNode = -7;
         return node;
     }
