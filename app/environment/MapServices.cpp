@@ -5,6 +5,7 @@
 #include "DataCore/Database/MapLister.h"
 #include "app/GameEnvironment.h"
 #include "app/environment/CacheBuilder.h"
+#include "app/environment/RouteDrawSource.h"
 #include "app/settings/GameSettings.h"
 #include "render/overlays/CacheBuilder.h"
 #include "graphics/canvas/Canvas.h"
@@ -46,6 +47,21 @@ public:
 };
 TRendererCacheSteps gRendererCacheSteps;
 
+// The route the environment holds (the route stream's), whichever it is
+// at the time of drawing; none while no route is planned.
+class TEnvironmentRouteView : public CRouteDrawSource {
+public:
+    TEnvironmentRouteView(MMapShapeReader& aShapes, CGameEnvironment& aEnvironment)
+        : CRouteDrawSource(aShapes), iEnvironment(aEnvironment) {}
+    const CRoute* Route() const override {
+        CRouteStream* stream = iEnvironment.RouteStream();
+        return stream ? stream->iRoute : nullptr;
+    }
+
+private:
+    CGameEnvironment& iEnvironment;
+};
+
 } // namespace
 
 int32_t LabelFontLayout(int32_t aWidth, int32_t aHeight, int32_t aSizes[9]) {
@@ -79,10 +95,12 @@ void CGameEnvironment::CreateMapRenderer() {
     MMapDrawSource& map = *iMapData;
     iMapShapes = new CDataShapeReader(map);
     iMapBorders = new CDataBorderSource(map);
+    if (iMapShapes) iRouteView = new TEnvironmentRouteView(*iMapShapes, *this);
     TMapRenderResources resources;
     resources.iMap = &map;
     resources.iPerspective = iMapPerspective;
-    if (!iMapPerspective || !iMapRenderer || !iMapShapes || !iMapBorders || !iMapPerspective->Init(KMapSubpixelShift) ||
+    if (!iMapPerspective || !iMapRenderer || !iMapShapes || !iMapBorders || !iRouteView ||
+        !iMapPerspective->Init(KMapSubpixelShift) ||
         iMapRenderer->AttachResources(resources) != 0) {
         DestroyMapRenderer();
         return;
@@ -91,6 +109,7 @@ void CGameEnvironment::CreateMapRenderer() {
     // through these; the avoid list's roads and areas are drawn over it.
     CMapRenderer::TRouteSources routeSources;
     routeSources.iShapes = iMapShapes;
+    routeSources.iRoute = iRouteView;
     iMapRenderer->SetRouteSources(routeSources);
     CMapRenderer::TMapOverlaySources overlays;
     overlays.iAvoid = iAvoid;
@@ -113,7 +132,11 @@ void CGameEnvironment::DestroyMapRenderer() {
     iMapShapes = nullptr;
     delete iMapBorders;
     iMapBorders = nullptr;
+    delete iRouteView;
+    iRouteView = nullptr;
 }
+
+MMapShapeReader* CGameEnvironment::MapShapes() { return iMapShapes; }
 
 void CGameEnvironment::ApplyLanguageToMapServices() {
     if (!iMapData) return;

@@ -59,7 +59,7 @@ public:
 
 // What the map identifies its junction-view files by.
 struct TJunctionViewArgs {
-    Tbuf<260> iFolder;
+    Tbuf<512> iFolder;
     int32_t iMapId = 0;
     int32_t iMapValue = 0;
 };
@@ -122,6 +122,7 @@ public:
 // The map line from a route node to the next.
 struct TLaneLine {
     int32_t iLine = -1;      // line reference
+    int32_t iFromNode = -1;  // map node at its start
     int32_t iNextNode = -1;  // map node at its end
     bool iPlain = false;     // an ordinary road line (not a link or a ferry)
 };

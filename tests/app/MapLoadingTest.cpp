@@ -22,7 +22,11 @@
 #include "graphics/canvas/Palette.h"
 #include "render/renderer/MapRenderer.h"
 #include "device/files/FileManager.h"
+#include "render/overlays/LanePictureOverlay.h"
 #include "routing/Avoid.h"
+#include "routing/route/Route.h"
+#include "routing/route/RouteBuild.h"
+#include "routing/route/RouteSettings.h"
 #include "search/NameFinder.h"
 #include "foundation/text/Collation.h"
 #include "tests/DataCore/Database/MapInfoFixture.h"
@@ -235,6 +239,57 @@ TEST_F(MapLoading, TheRendererDrawsTheOpenMap) {
     }
     EXPECT_EQ(renderer->OverlayCounts().iHighlightedRoads, 1);
     EXPECT_GT(std::count(pixels, pixels + all, street), plainStreet + 30);
+}
+
+// The route the environment holds reaches its renderer: drawn while the
+// route stream has it, not drawn without. The junction picture overlay is
+// opened with each map and has nothing to show while no junction-view
+// reader exists.
+TEST_F(MapLoading, TheRendererDrawsTheRouteTheEnvironmentHolds) {
+    mapwriter::TFixtureMap drawn;
+    std::string error;
+    ASSERT_TRUE(mapwriter::CompileFixtureMap(R"(
+        a-----b-----c
+    )", "ab primary\nbc primary\n", iBridge.iFolder.Os("drawn"), drawn, error)) << error;
+    iEnvironment->Features().SetFeature(171, 1);
+    iEnvironment->CreateLanePictures();
+    ASSERT_NE(iEnvironment->LanePictures(), nullptr);
+    iEnvironment->ReleaseMapLister();
+    ASSERT_EQ(iEnvironment->LoadMapByName("drawn", 1), 0);
+    EXPECT_EQ(iEnvironment->LanePictures()->HasContent(), 0);
+    EXPECT_EQ(iEnvironment->LanePictures()->ReaderVersion(), 0);
+
+    CData& data = *iEnvironment->GetMapData();
+    CRouteSettings settings(&data);
+    CRoute route(&settings);
+    route.AttachMap(&data);
+    const int32_t nodes[] = {drawn.iNodes['a'], drawn.iNodes['b'], drawn.iNodes['c']};
+    ASSERT_EQ(BuildRouteFromNodes(data, settings, nodes, 3, route), 0);
+    ASSERT_NE(iEnvironment->RouteStream(), nullptr);
+
+    CMapRenderer* renderer = iEnvironment->MapRenderer();
+    ASSERT_NE(renderer, nullptr);
+    CCanvas target(&iEnvironment->Palette());
+    ASSERT_TRUE(target.Create(TPoint(160, 120), 16));
+    MMapDrawSource& map = *static_cast<MMapDrawSource*>(iEnvironment->GetMapData());
+    TMapViewport viewport;
+    viewport.Setup(map.MapBounds(), TRect(0, 0, 160, 120));
+    viewport.SetZoomLevel(6);
+    viewport.SetScale(16 << 4, nullptr);
+    TMapViewOptions options;
+    options.iViewId = 1;
+    options.SelectLayersForScale(viewport, map);
+    options.iRouteGeneration = route.GetGeneration();
+    for (const bool held : {false, true}) {
+        iEnvironment->RouteStream()->iRoute = held ? &route : nullptr;
+        ASSERT_EQ(renderer->BeginDraw(options, viewport, target, nullptr, nullptr, 0), 0);
+        int32_t phase = 0, progress = 0;
+        for (int32_t i = 0; i < 1000 && renderer->Draw(&phase, &progress, 0); ++i) {
+        }
+        EXPECT_EQ(renderer->Phase(), CMapRenderer::KPhaseComplete);
+        EXPECT_EQ(renderer->RouteCounts().iSegments > 0, held) << (held ? "with" : "without") << " the route";
+    }
+    iEnvironment->RouteStream()->iRoute = nullptr;
 }
 
 TEST_F(MapLoading, ObjectsThatCannotBeMadeEndTheLoadWithNoMapOpen) {

@@ -76,7 +76,7 @@ bool CNodeChainRoute::PlanBetween(const TPoint& aFrom, const TPoint& aTo) {
 }
 
 bool CNodeChainRoute::SetChain(const std::vector<int32_t>& aNodes, const TPoint& aDeparture,
-                               const TPoint& aDestination) {
+                               const TPoint& aDestination, bool aEndAtLastNode) {
     iChain.clear();
     iNodes.clear();
     if (aNodes.size() < 2) return false;
@@ -109,6 +109,10 @@ bool CNodeChainRoute::SetChain(const std::vector<int32_t>& aNodes, const TPoint&
         iEndShapePosition = 0;
     } else {
         iEnd = shape[size_t(iEndShapePosition + 1)];
+    }
+    if (aEndAtLastNode) {
+        iEnd = shape.back();
+        iEndShapePosition = int32_t(shape.size()) - 2;
     }
     iEndOffset = 0;
     for (int32_t p = 1; p <= iEndShapePosition + 1 && p < int32_t(shape.size()); ++p)

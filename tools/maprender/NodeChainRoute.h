@@ -19,8 +19,11 @@ public:
     // false when none joins them. The points are the departure and the
     // destination.
     bool PlanBetween(const TPoint& aFrom, const TPoint& aTo);
-    // A given chain (consecutive nodes must be joined); false otherwise.
-    bool SetChain(const std::vector<int32_t>& aNodes, const TPoint& aDeparture, const TPoint& aDestination);
+    // A given chain (consecutive nodes must be joined); false otherwise. The
+    // route ends half-way along its last line, or with aEndAtLastNode at the
+    // chain's last node.
+    bool SetChain(const std::vector<int32_t>& aNodes, const TPoint& aDeparture, const TPoint& aDestination,
+                  bool aEndAtLastNode = false);
     const std::vector<int32_t>& Chain() const { return iChain; }
     int32_t NearestNode(const TPoint& aPoint) const;
     void SetGeneration(int32_t aGeneration) { iGeneration = aGeneration; }
