@@ -29,6 +29,7 @@ class CDataBorderSource;
 class CDataShapeReader;
 class CLanePictureOverlay;
 class CRouteDrawSource;
+class MLocationHouseNumbers;
 class MMapShapeReader;
 class TEnvironmentLanePictureHost;
 class CNameFinder;
@@ -524,6 +525,7 @@ private:
     CDataShapeReader* iMapShapes = nullptr;
     CDataBorderSource* iMapBorders = nullptr;
     CRouteDrawSource* iRouteView = nullptr;  // the route stream's route for the renderer
+    MLocationHouseNumbers* iMapHouseNumbers = nullptr;
     TEnvironmentLanePictureHost* iLanePictureHost = nullptr;
     CLanePictureOverlay* iLanePictures = nullptr;
     CRouteStream* iRouteStream = nullptr;
