@@ -494,8 +494,21 @@ TEST_F(MonacoLocation, HouseNumberTextsBesideTheLocation) {
         EXPECT_EQ(test::Bytes(renderer.HouseNumberText(1)), "2|24");
         const TRect left = renderer.HouseNumberBox(0), right = renderer.HouseNumberBox(1);
         EXPECT_FALSE(left.Intersects(right));
+        const std::vector<uint16_t> picture = rendertest::Picture(iSession);
         for (const TRect& box : {left, right}) {
             EXPECT_GT(box.right - box.left, 8);
+            // The numbers are written in the box: ink beside the line between
+            // the two columns.
+            int32_t inked = 0;
+            for (int32_t x = std::max(box.left, 0); x < std::min(box.right, 480); ++x) {
+                int32_t column = 0;
+                for (int32_t y = std::max(box.top, 0); y < std::min(box.bottom, 272); ++y) {
+                    const uint16_t p = picture[size_t(y * 480 + x)];
+                    column += ((p >> 11) << 3) + (((p >> 5) & 63) << 2) + ((p & 31) << 3) < 384;
+                }
+                if (column < box.bottom - box.top) inked += column;
+            }
+            EXPECT_GT(inked, 10);
             const TPoint middle((box.left + box.right) / 2, (box.top + box.bottom) / 2);
             EXPECT_EQ(iSession.Renderer().TestTextBox(middle, 2, 2, 0, true), 1);
         }
