@@ -254,6 +254,7 @@ public:
     // counted too), traffic sections.
     struct TRouteCounts {
         int32_t iMarks = 0, iArrows = 0, iTrafficSections = 0, iSegments = 0;
+        int32_t iLeftToWindow = 0;  // lines of the cached whole route left to the window's pass
     };
     const TRouteCounts& RouteCounts() const { return iRouteCounts; }
 

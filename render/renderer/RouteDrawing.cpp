@@ -341,6 +341,7 @@ int32_t CMapRenderer::DrawRoute(int32_t aWhole, int32_t aColour) {
             b.iDistance > route->Node(std::clamp(iRouteWindow.iBackwardLine, 0, n - 1)).iDistance + KWindowMargin &&
             b.iDistance < route->Node(std::clamp(iRouteWindow.iForwardLine + 1, 0, n - 1)).iDistance - KWindowMargin) {
             // Well inside the window, which the window pass draws over.
+            ++iRouteCounts.iLeftToWindow;
             store();
             if (marks) iRouteMarkCarry = (iRouteMarkCarry + length) % KMarkStep;
             continue;
