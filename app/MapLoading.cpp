@@ -294,8 +294,10 @@ int32_t CGameEnvironment::OpenMapObjects(const Tdes& aFolder, int32_t aMapId, in
     if (int32_t error = iMapMemory->Init(); error < 0) fail(error);
     iAvoid = new CAvoid;
     if (!iAvoid) fail(KErrNoMemory);
-    // The map finds places by name through the name search.
+    // The map finds places by name through the name search, and the map
+    // display and the screens read road numbers through its parser.
     InstallNameSearchPlaces();
+    InstallRoadNumberParser();
     iMapData = new CData(iAvoid, iMapMemory, nullptr, 0);
     if (!iMapData) fail(KErrNoMemory);
     if (int32_t error = iMapData->Open(aFolder, aMapId, aMapValue, 0, aBuild); error < 0) fail(error);

@@ -11,7 +11,10 @@
 #include "app/environment/RouteDrawSource.h"
 #include "app/settings/GameSettings.h"
 #include "render/overlays/CacheBuilder.h"
+#include "foundation/active/Errors.h"
+#include "graphics/GameFrame/FRAMECOMMON/ResourceHandler.h"
 #include "graphics/canvas/Canvas.h"
+#include "graphics/canvas/Sprite.h"
 #include "render/renderer/LocationHighlight.h"
 #include "render/renderer/MapRenderer.h"
 #include "render/renderer/MapSourceViews.h"
@@ -198,6 +201,18 @@ void CGameEnvironment::RefreshLabelFonts() {
     LabelFontLayout(screen ? screen->Width() : 0, screen ? screen->Height() : 0, sizes);
     for (int32_t i = 0; i < KMapFontSlots; ++i) iMapFonts[i] = GetFont(sizes[i]);
     iMapRenderer->SetFonts(iMapFonts, KMapFontSlots, GetFont(1));
+    // The road-number shields: items 0 to 29 of the main pack's group 185,
+    // which stays loaded from start-up.
+    const CSprite* shields[CMapRenderer::KShieldSprites] = {};
+    constexpr int32_t KShieldGroup = 185;
+    CResourceHandler* pack = iMainPack;
+    if (pack && pack->LoadGroup(KShieldGroup) == KErrNone) {
+        for (int32_t i = 0; i < CMapRenderer::KShieldSprites && i < pack->ItemCount(KShieldGroup); ++i) {
+            const uint8_t* item = pack->GetItem(KShieldGroup, i);
+            if (item && item[0] == EPackItemSprite) shields[i] = CSprite::FromBytes(item);
+        }
+    }
+    iMapRenderer->SetShieldSprites(shields, CMapRenderer::KShieldSprites);
 }
 
 void CGameEnvironment::InvalidateState(int32_t aFlags) {

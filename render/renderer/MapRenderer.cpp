@@ -72,6 +72,10 @@ void CMapRenderer::SetFonts(CSpriteFont* const* aFonts, int32_t aFontCount, CSpr
     iLabelFont = aLabelFont;
 }
 
+void CMapRenderer::SetShieldSprites(const CSprite* const* aSprites, int32_t aCount) {
+    for (int32_t i = 0; i < KShieldSprites; ++i) iShields[i] = aSprites && i < aCount ? aSprites[i] : nullptr;
+}
+
 int32_t CMapRenderer::AttachResources(const TMapRenderResources& aResources) {
     if (iPhase <= KPhaseCompleting) Abort();
     iMap = aResources.iMap;

@@ -96,12 +96,16 @@ public:
     static constexpr int32_t KSliceMs = 125;
     static constexpr int32_t KMapSymbols = 30;
     static constexpr int32_t KAreaTextures = 5;
+    static constexpr int32_t KShieldSprites = 30;
 
     CMapRenderer(CPalette* aPalette, CMemBlockPool* aParent);
     ~CMapRenderer() override;
 
     // ---- set-up by the environment
     void SetFonts(CSpriteFont* const* aFonts, int32_t aFontCount, CSpriteFont* aLabelFont);
+    // The road-number shields (items 0 to 29 of resource group 185, null
+    // where one is missing; borrowed); none: numbers are drawn boxed.
+    void SetShieldSprites(const CSprite* const* aSprites, int32_t aCount);
     // 0, or -4 when the enumerator or the line buffer cannot be made.
     int32_t AttachResources(const TMapRenderResources& aResources);
     // The default scheme (depth 8), or a table of RGB triplets (Part of the
@@ -210,6 +214,17 @@ public:
     // outlined in the halo colour when it differs from the text colour.
     TTextLayoutSize LayoutWords(const Tdes& aText, const TRect& aBox, const CSpriteFont& aFont, bool aDraw,
                                 int32_t aTextColour, int32_t aHaloColour);
+    // A road number on its shield centred on aCentre, for the labels of
+    // the regions that draw shields: -1 when the text gives no shield or the
+    // sprite is missing (the text is then drawn as text), 0 when the label
+    // mask is taken there, 1 when drawn.
+    int32_t DrawShieldLabel(const TPoint& aCentre, const Tdes& aText, int32_t aRegion);
+    // A shield sprite with its number, centred on aCentre.
+    void DrawShield(const TPoint& aCentre, int32_t aSprite, int32_t aKind, const Tdes& aNumber,
+                    const CSpriteFont& aFont);
+    const CSprite* ShieldSpriteImage(int32_t aSprite) const {
+        return aSprite >= 0 && aSprite < KShieldSprites ? iShields[aSprite] : nullptr;
+    }
     // 0, or -4 when the label work canvas or its shade table cannot be made.
     int32_t CreateLabelCanvas();
     void FreeLabelCanvas();
@@ -485,6 +500,7 @@ private:
     int32_t iOverlayCursor = 999999;
     int32_t iLabelSegments = 0;
     CSprite* iSymbols[KMapSymbols] = {};
+    const CSprite* iShields[KShieldSprites] = {};
     CSprite* iTextures[KAreaTextures] = {};
     char* iTextureFolder = nullptr;
     TPoint iLastJoinedPoint;

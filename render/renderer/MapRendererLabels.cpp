@@ -11,12 +11,15 @@
 #include "DataCore/Database/MapDrawSource.h"
 #include "foundation/active/Errors.h"
 #include "foundation/active/Memory.h"
+#include "foundation/text/CharClass.h"
 #include "foundation/text/Tdes.h"
+#include "foundation/text/TextUtil.h"
 #include "graphics/canvas/Canvas.h"
 #include "graphics/canvas/Palette.h"
 #include "graphics/fonts/SpriteFont.h"
 #include "render/renderer/MapRenderer.h"
 #include "render/renderer/PlaceLabels.h"
+#include "render/renderer/RoadShields.h"
 #include "render/renderer/RoutePolylines.h"
 #include "render/renderer/RouteSources.h"
 #include "render/renderer/TextWords.h"
@@ -385,6 +388,69 @@ struct TShadeTarget {
 
 }  // namespace
 
+namespace {
+
+constexpr int32_t KRegionTaiwan = 9;
+
+// The written form of the road numbers of a text; a text without any stays
+// as it is.
+void NormaliseRoadNumberText(Tdes& aText, int32_t aRegion) {
+    Tbuf<256> numbers(aText);
+    NormaliseRoadNumberInPlace(numbers, aRegion, 0);
+    if (numbers.Length() > 0) aText.Copy(numbers);
+}
+
+}  // namespace
+
+int32_t CMapRenderer::DrawShieldLabel(const TPoint& aCentre, const Tdes& aText, int32_t aRegion) {
+    // Taiwan's numbers are split as the map writes them.
+    Tbuf<256> text(aText);
+    if (aRegion != KRegionTaiwan) NormaliseRoadNumberText(text, aRegion);
+    int32_t kind = 0;
+    Tbuf<64> number, following;
+    SplitRoadNumber(text, kind, number, following, aRegion, 0);
+    if (kind <= 0 || !iLabelFont) return -1;
+    const int32_t sprite = ShieldSprite(kind, number, following, 0);
+    const CSprite* image = ShieldSpriteImage(sprite);
+    if (!image) return -1;
+    const TRect box(aCentre.x - image->Width() / 2, aCentre.y - image->Height() / 2,
+                    aCentre.x - image->Width() / 2 + image->Width(), aCentre.y - image->Height() / 2 + image->Height());
+    if (iLabelMask.TestRect(box, 1)) return 0;
+    DrawShield(aCentre, sprite, kind, number, *iLabelFont);
+    return 1;
+}
+
+void CMapRenderer::DrawShield(const TPoint& aCentre, int32_t aSprite, int32_t aKind, const Tdes& aNumber,
+                              const CSpriteFont& aFont) {
+    const CSprite* image = ShieldSpriteImage(aSprite);
+    if (!image || !iTarget) return;
+    const TPoint topLeft(aCentre.x - image->Width() / 2, aCentre.y - image->Height() / 2);
+    iTarget->DrawSprite(topLeft, image, 1);
+    // The number centred in the sprite's rectangle, moved by the shield's
+    // offset and 5 pixels in from either side, in the colour of its kind.
+    TPoint offset;
+    ShieldTextOffset(aSprite, aNumber, offset);
+    const TRect inside(topLeft.x + offset.x + 5, topLeft.y + offset.y, topLeft.x + offset.x + image->Width() - 5,
+                       topLeft.y + offset.y + image->Height());
+    int32_t colour = iScheme.iNamed[EColourBlack];
+    switch (aKind) {
+        case 1: case 9: case 13: case 14: colour = iScheme.iNamed[EColourWhite]; break;
+        case 5: colour = iPalette->NearestColour(48, 48, 248); break;
+        case 6: case 7: colour = iPalette->NearestColour(248, 248, 0); break;
+        case 10: colour = iPalette->NearestColour(0, 102, 0); break;
+        default: break;
+    }
+    const int32_t width = aFont.StringWidth(aNumber);
+    const int32_t x = inside.left + ((inside.right - inside.left) - width) / 2;
+    const int32_t y = inside.top + ((inside.bottom - inside.top) - aFont.Height()) / 2;
+    uint8_t colours[256];
+    for (int32_t i = 0; i < 256; ++i) colours[i] = uint8_t(i);
+    colours[KIndexBlack] = uint8_t(colour);
+    iTarget->SetColourMap(colours);
+    iTarget->DrawTextLine(aNumber, x, y, &aFont, 0);
+    iTarget->ClearColourMap();
+}
+
 int32_t CMapRenderer::DrawLabel(TLabelRun& aRun) {
     if (!iLabelCanvas || !iShadeTable || !iMap) return 0;
     TPoint p1 = aRun.iStart, p2 = aRun.iEnd;
@@ -393,6 +459,18 @@ int32_t CMapRenderer::DrawLabel(TLabelRun& aRun) {
     const int32_t textColour = iScheme.iNamed[night ? EColourWhite : EColourBlack];
     const int32_t haloColour = iScheme.iNamed[night ? EColourBlack : EColourWhite];
     const int32_t kind = aRun.iPriority & 3;
+    // The region at the label's middle: its numbers' written form, and
+    // whether they stand on shields there.
+    TPoint world;
+    if (iOptions.iPerspective && iPerspective) {
+        TPoint plane;
+        iPerspective->ScreenToPlane(plane, m);
+        iViewport->ScreenToWorld(world, plane);
+    } else {
+        iViewport->ScreenToWorld(world, m);
+    }
+    int32_t shieldRegion = 0;
+    const int32_t region = iMap->RegionOfPoint(world, shieldRegion);
     Tbuf<256> text;
     bool box = false;
     const bool driving = iOptions.iDrivingView != 0;
@@ -405,17 +483,33 @@ int32_t CMapRenderer::DrawLabel(TLabelRun& aRun) {
         }
     } else {
         if (iMap->ReadLabelText(aRun.iName, 0, text) != 0 || text.Length() == 0) return 0;
-        if (kind == KLabelMinorNoNumber && (driving || !BeginsWith(text, "Exit "))) {
+        if (kind != KLabelStreetName && !driving && !BeginsWith(text, "Exit ") && IsRoadNumberText(text, region)) {
+            // A name that is a road number is drawn as one.
+            box = true;
+        } else if (kind == KLabelMinorNoNumber) {
             p1 = TPoint(m.x - 50, m.y);
             p2 = TPoint(m.x + 50, m.y);
         }
     }
+    if (box) {
+        if (shieldRegion && (aRun.iPriority & 4) && (aRun.iPriority >> 3 & 7) >= 3) {
+            const int32_t drawn = DrawShieldLabel(m, text, region);
+            if (drawn >= 0) return drawn;
+        }
+        NormaliseRoadNumberText(text, region);
+    }
     if (iOptions.iPerspective) box = false;
+    // Where numbers stand on shields, only those led by a letter and a digit
+    // keep their box.
+    if (box && shieldRegion && !(text.Length() >= 2 && IsDigitAt(text, 1))) box = false;
     const CSpriteFont* font = nullptr;
     if (iFontCount > 0 && iFonts) font = iFonts[std::clamp(iOptions.iFontIndex, 0, iFontCount - 1)];
     if (box && iLabelFont) font = iLabelFont;
     if (!font) return 0;
-    if (box) {
+    if (box && shieldRegion) {
+        p1 = TPoint(m.x - 50, m.y);
+        p2 = TPoint(m.x + 50, m.y);
+    } else if (box) {
         // A boxed number is written across the road, at its middle.
         const TPoint r(p1.y - m.y, m.x - p1.x);
         p1 = TPoint(m.x - r.x, m.y - r.y);
@@ -636,18 +730,29 @@ void SplitHouseNumbers(const Tdes& aText, const CSpriteFont& aFont, THouseColumn
     take();
 }
 
-// The font's measures for splitting a text into words. Road numbers are
-// told apart by the map services' road-number parser, which this system has
-// not got yet: every word stays plain text.
+// The font's measures for splitting a text into words, with the shields
+// the renderer has loaded for the region of the view's centre.
 class TFontWordMetrics : public MTextWordMetrics {
 public:
-    explicit TFontWordMetrics(const CSpriteFont& aFont) : iFont(aFont) {}
+    TFontWordMetrics(const CSpriteFont& aFont, const CMapRenderer& aRenderer, int32_t aRegion)
+        : iFont(aFont), iRenderer(aRenderer), iRegion(aRegion) {}
     int32_t CharWidth(uint32_t aCode) const override { return iFont.CharWidth(aCode); }
     int32_t FontHeight() const override { return iFont.Height(); }
-    int32_t ShieldFor(const uint32_t*, int32_t, int32_t&, int32_t&) const override { return -1; }
+    int32_t ShieldFor(int32_t aKind, const Tdes& aNumber, const Tdes& aExtra, int32_t& aWidth,
+                      int32_t& aHeight) const override {
+        const int32_t sprite = ShieldSprite(aKind, aNumber, aExtra, 0);
+        const CSprite* image = iRenderer.ShieldSpriteImage(sprite);
+        if (!image) return -1;
+        aWidth = image->Width();
+        aHeight = image->Height();
+        return sprite;
+    }
+    int32_t Region() const override { return iRegion; }
 
 private:
     const CSpriteFont& iFont;
+    const CMapRenderer& iRenderer;
+    int32_t iRegion;
 };
 
 }  // namespace
@@ -657,27 +762,65 @@ TTextLayoutSize CMapRenderer::LayoutWords(const Tdes& aText, const TRect& aBox, 
     const int32_t length = std::min(aText.Length(), 256);
     uint32_t codes[256];
     for (int32_t i = 0; i < length; ++i) codes[i] = aText.CharAt(i);
+    // The region of the view's centre reads the text's road numbers.
+    int32_t region = 0;
+    if (iMap && iViewport) {
+        TPoint centre;
+        iViewport->ScreenToWorld(centre, TPoint((iViewRect.left + iViewRect.right) / 2,
+                                                (iViewRect.top + iViewRect.bottom) / 2));
+        int32_t shields = 0;
+        region = iMap->RegionOfPoint(centre, shields);
+    }
     CArrayFix<TTextRenderWord> words(8);
-    SplitIntoWords(codes, length, words, TFontWordMetrics(aFont));
+    SplitIntoWords(codes, length, words, TFontWordMetrics(aFont, *this, region));
     CArrayFix<int32_t> heights(4);
     const TTextLayoutSize extent = BalancedExtent(words, aBox.right - aBox.left, &heights);
     if (!aDraw || !iTarget) return extent;
     CArrayFix<TPlacedWord> placed(8);
     PlaceWords(words, aBox, heights, placed);
+    auto drawText = [&](const Tdes& aText, int32_t aX, int32_t aY, int32_t aWidth, int32_t aHeight) {
+        if (aTextColour != aHaloColour) {
+            DrawOutlinedText(TRect(aX, aY, aX + aWidth, aY + aHeight), aText, &aFont, aTextColour, aHaloColour);
+            return;
+        }
+        uint8_t colours[256];
+        for (int32_t i = 0; i < 256; ++i) colours[i] = uint8_t(i);
+        colours[KIndexBlack] = uint8_t(aTextColour);
+        iTarget->SetColourMap(colours);
+        iTarget->DrawTextLine(aText, aX, aY, &aFont, 0);
+        iTarget->ClearColourMap();
+    };
     for (const TPlacedWord& at : placed) {
         const TTextRenderWord& word = words[at.iIndex];
         Tbuf<256> text;
         for (int32_t i = 0; i < word.iTokenLength; ++i) text.AppendChar(codes[word.iTokenStart + i]);
-        if (aTextColour != aHaloColour) {
-            DrawOutlinedText(TRect(at.iTopLeft.x, at.iTopLeft.y, at.iTopLeft.x + word.iWidth, at.iTopLeft.y + word.iHeight),
-                             text, &aFont, aTextColour, aHaloColour);
-        } else {
-            uint8_t colours[256];
-            for (int32_t i = 0; i < 256; ++i) colours[i] = uint8_t(i);
-            colours[KIndexBlack] = uint8_t(aTextColour);
-            iTarget->SetColourMap(colours);
-            iTarget->DrawTextLine(text, at.iTopLeft.x, at.iTopLeft.y, &aFont, 0);
-            iTarget->ClearColourMap();
+        const CSprite* image = word.iSprite >= 0 ? ShieldSpriteImage(word.iSprite) : nullptr;
+        if (!image) {
+            drawText(text, at.iTopLeft.x, at.iTopLeft.y, word.iWidth, word.iHeight);
+            continue;
+        }
+        // The shield centred on its line with its number, then the extra
+        // text half a space on, then the character after the number.
+        int32_t start = 0, tokenLength = 0;
+        Tbuf<64> number;
+        FindRoadNumberToken(text, region, start, tokenLength, number);
+        const int32_t middle = at.iTopLeft.y + at.iLineHeight / 2;
+        DrawShield(TPoint(at.iTopLeft.x + image->Width() / 2, middle), word.iSprite, word.iShieldType, number, aFont);
+        int32_t x = at.iTopLeft.x + image->Width();
+        const int32_t textTop = middle - aFont.Height() / 2;
+        int32_t after = word.iTokenStart + word.iTokenLength;
+        if (word.iExtraStart >= 0) {
+            Tbuf<128> extra;
+            for (int32_t i = 0; i < word.iExtraLength; ++i) extra.AppendChar(codes[word.iExtraStart + i]);
+            x += aFont.CharWidth(' ') / 2;
+            drawText(extra, x, textTop, aFont.StringWidth(extra), aFont.Height());
+            x += aFont.StringWidth(extra);
+            after = word.iExtraStart + word.iExtraLength;
+        }
+        if (after < length && codes[after] != ' ' && codes[after] != '/' && codes[after] != ',') {
+            Tbuf<4> next;
+            next.AppendChar(codes[after]);
+            drawText(next, x, textTop, aFont.StringWidth(next), aFont.Height());
         }
     }
     return extent;

@@ -54,7 +54,7 @@ struct TInstruction {
     uint8_t iFlags = 0;
     uint8_t iKind = 0;
     uint8_t iSecondKind = 0;
-    int32_t iHeading = 0;
+    int32_t iHeading = 0;    // degrees, the way the route comes into the manoeuvre
     TRect iBox;              // world
 };
 
@@ -119,4 +119,10 @@ public:
     }
     // 1 where traffic keeps to the left.
     virtual int32_t IsLeftHandTraffic(const TPoint& aPoint) = 0;
+    // 1 when the line aFrom -> aTo is a connector (a short link the map
+    // marks or recognises as joining roads); 0 when not or unknown.
+    virtual int32_t IsConnectorLine(int32_t /*aFrom*/, int32_t /*aTo*/) { return 0; }
+    // 1 on maps whose junction view follows only the straightest road away
+    // from the junction.
+    virtual int32_t JunctionViewKeepsStraightOn() { return 0; }
 };

@@ -160,7 +160,7 @@ void CNodeChainRoute::BuildInstructions() {
         TInstruction turnAt;
         turnAt.iFirstNode = turnAt.iLastNode = int32_t(i);
         turnAt.iKind = turn < 0 ? 7 : 3;
-        turnAt.iHeading = int32_t(std::lround(std::fmod(out + 360.0, 360.0)));
+        turnAt.iHeading = int32_t(std::lround(std::fmod(in + 360.0, 360.0)));  // the approach
         turnAt.iBox = boxAround(positions[i]);
         // A turn within 30 m after the one before is one manoeuvre with it.
         if (iInstructions.size() > 1 &&

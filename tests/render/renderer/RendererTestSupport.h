@@ -51,9 +51,16 @@ struct TForwardingSource : MMapDrawSource {
     int32_t NodeNameId(const TNodeRec& aNode) override { return iMap.NodeNameId(aNode); }
     int32_t LabelRegion() const override { return iRegion >= 0 ? iRegion : iMap.LabelRegion(); }
     int32_t LaysTextInWords() const override { return iWords >= 0 ? iWords : iMap.LaysTextInWords(); }
+    int32_t RegionOfPoint(const TPoint& aWorld, int32_t& aShieldRegion) const override {
+        const int32_t region = iMap.RegionOfPoint(aWorld, aShieldRegion);
+        if (iPointRegion < 0) return region;
+        aShieldRegion = iPointShields;
+        return iPointRegion;
+    }
 
     MMapDrawSource& iMap;
     int32_t iRegion = -1, iWords = -1;  // -1: the map's own
+    int32_t iPointRegion = -1, iPointShields = 0;  // every point in this region (-1: the map's own)
     int32_t iPrebuilt = 0;
     int32_t iBegun = 0, iCompleted = 0, iAbandoned = 0;
 };
