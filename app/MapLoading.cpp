@@ -19,6 +19,7 @@
 #include "device/language/StringNames.h"
 #include "foundation/active/Errors.h"
 #include "foundation/active/Memory.h"
+#include "render/overlays/LanePictureOverlay.h"
 #include "routing/Avoid.h"
 #include "search/NameFinder.h"
 
@@ -214,6 +215,13 @@ int32_t CGameEnvironment::LoadMap(const Tdes& aName, int32_t aIndex) {
     ApplyLanguageToMapServices();
     if (iVoiceManager) iVoiceManager->SelectVoice(iVoiceManager->GetSelectedVoice(), 1);
     CreateMapRenderer();
+    if (iLanePictures) {
+        TJunctionViewArgs junctionViews;
+        junctionViews.iFolder.Copy(folder);
+        junctionViews.iMapId = iMapId;
+        junctionViews.iMapValue = iMapValue;
+        iLanePictures->Open(junctionViews);
+    }
     if (iSettingsService) iSettingsService->LoadSettings();
     SetSettingsWord(KWordMapLoaded, 1);
     LoadMapSettings(1);

@@ -57,6 +57,7 @@ class CAvoid;
 class CMapVectorOverlay;
 class CRasterOverlayList;
 class MSpeedSignFacts;
+class MLocationHouseNumbers;
 class MMapBorderSource;
 class MMapInstructionSource;
 class MMapRouteSource;
@@ -268,6 +269,7 @@ public:
     // counted too), traffic sections.
     struct TRouteCounts {
         int32_t iMarks = 0, iArrows = 0, iTrafficSections = 0, iSegments = 0;
+        int32_t iLeftToWindow = 0;  // lines of the cached whole route left to the window's pass
     };
     const TRouteCounts& RouteCounts() const { return iRouteCounts; }
 
@@ -282,6 +284,8 @@ public:
         MSpeedSignFacts* iSpeedSign = nullptr;
         // The map's border and overview lines.
         MMapBorderSource* iBorders = nullptr;
+        // The house numbers of the location's line.
+        MLocationHouseNumbers* iHouseNumbers = nullptr;
     };
     void SetMapOverlays(const TMapOverlaySources& aSources);
     void DrawAvoidedRoads();
@@ -325,6 +329,11 @@ public:
     void SetDistanceUnitLetter(char aLetter) { iDistanceUnit = aLetter; }
     // The location title's box of the last pass (empty when none).
     const TRect& LocationTitleBox() const { return iTitleBox; }
+    // The location's house-number texts of the last pass, 0 left and 1
+    // right side (empty text: none kept), their boxes and text flags.
+    const Tdes& HouseNumberText(int32_t aSide) const { return iHouseText[aSide & 1]; }
+    const TRect& HouseNumberBox(int32_t aSide) const { return iHouseBox[aSide & 1]; }
+    uint32_t HouseNumberFlags(int32_t aSide) const { return iHouseFlags[aSide & 1]; }
     // A sprite centred on a world point (in perspective standing on it).
     void DrawSpriteAt(const TPoint& aWorld, const CSprite* aSprite);
     // What phase 140 and 145 drew in the last pass.
@@ -517,6 +526,17 @@ private:
     TPoint iTitleAnchor;
     TRect iTitleBox;
     TPoint iMarkerScreen{INT32_MAX, INT32_MAX};
+    void PlaceHouseNumbers(int32_t aStreetFont);
+    Tbuf<128> iHouseText[2];
+    uint32_t iHouseFlags[2] = {};
+    TRect iHouseBox[2];
+    TPoint iHouseAnchor[2];
+    // Where the location's road was highlighted in its direction this pass
+    // (world, the road's middle), for the title placed at it; x INT32_MAX:
+    // not.
+    TPoint iTitleRoadPoint{INT32_MAX, INT32_MAX};
+    // A world point in pixels of the target (projected in perspective).
+    bool PixelsOf(const TPoint& aWorld, TPoint& aOut) const;
     char iDistanceUnit = 'k';
     TRect iLocationRoadBox;
     TPoint iLocationRoadArrow;

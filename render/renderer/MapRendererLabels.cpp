@@ -847,10 +847,12 @@ int32_t CMapRenderer::DrawMapText(const TPoint& aPoint, const Tdes& aText, int32
     THouseColumns columns;
     Tbuf<KTextBufferSize> plain;  // the zero-terminated text for wrapped layout
     TRect box;
+    // House numbers are split into their columns also when drawn into a
+    // box measured before.
+    if (aFlags & 0x1000) SplitHouseNumbers(aText, *font, columns);
     if ((aFlags & 0x80) && aOutRect) {
         box = *aOutRect;
     } else if (aFlags & 0x1000) {
-        SplitHouseNumbers(aText, *font, columns);
         width = columns.iWidest[0] + columns.iWidest[1] + 6 + (columns.iCount[0] == 0 || columns.iCount[1] == 0 ? 4 : 0);
         height = (aFlags & 0x40000) ? 2 * height : height;
         box = TRect(aPoint.x - width / 2, aPoint.y - height / 2, aPoint.x - width / 2 + width,

@@ -9,7 +9,7 @@
 #include "foundation/geometry/Geometry.h"
 
 // One node of the route.
-struct TRouteNodeInfo {
+struct TRouteNodeView {
     int32_t iMapNode = -1;    // the map's node id
     int32_t iDistance = 0;    // metres from the route's start
     int32_t iNextNode = -1;   // the map node the route goes on to
@@ -25,7 +25,7 @@ public:
     virtual int32_t IsValid() const = 0;
     virtual int32_t NodeCount() const = 0;
     virtual int32_t Generation() const = 0;
-    virtual TRouteNodeInfo Node(int32_t aIndex) const = 0;
+    virtual TRouteNodeView Node(int32_t aIndex) const = 0;
     // The map line from route node aIndex to the next, or KNoLine.
     virtual int32_t LineToNext(int32_t aIndex) const = 0;
     // The route's start and end on the road, with the index of the shape
