@@ -221,6 +221,24 @@ TEST(DrawnMapPlaces, CityListDrawsThePlaces) {
     EXPECT_NE(pictures[0], bare);
     EXPECT_EQ(pictures[0], pictures[1]);
     EXPECT_EQ(pictures[0], pictures[2]);
+
+    // The demo map has its list too, the largest places first.
+    CMapRenderSession monaco;
+    std::string error;
+    ASSERT_TRUE(monaco.Open(NAV_DEMO_MAP_DIR, error)) << error;
+    MMapDrawSource& demo = monaco.MapSource();
+    ASSERT_GT(demo.CityListCount(), 0);
+    const int32_t top = demo.CityListHighestType();
+    EXPECT_GE(top, 4);
+    EXPECT_LE(top, 11);
+    int32_t previous = 4;
+    for (int32_t i = 0; i < demo.CityListCount(); ++i) {
+        ASSERT_EQ(demo.CityListEntry(i, node, name), 1);
+        EXPECT_GE(node.iClass, previous);
+        EXPECT_LE(node.iClass, top);
+        EXPECT_GE(name, 0);
+        previous = node.iClass;
+    }
 }
 
 // House numbers on a map that lays them along their lines: each entry's side
