@@ -285,8 +285,12 @@ void CPositioningEngine::Tick() {
         if (iData.iMode == EModeReplay) {
             iData.iLog->TakePendingForceInvalid(iData.iForceInvalid);
             iData.iLog->TakePendingMask(iData.iSensorMask);
-            // Records are taken only once the mask's drivers exist to read them.
-            if (iData.iSensorMask == iBuiltMask && iActiveCount > 0) delivered = iData.iLog->AdvanceReplay();
+            // Records are taken only once the mask's drivers exist to read them;
+            // a log recorded with no sensor at all still runs to its end (else
+            // the replay would never finish).
+            if (iData.iSensorMask == iBuiltMask && (iActiveCount > 0 || iData.iSensorMask == 0)) {
+                delivered = iData.iLog->AdvanceReplay();
+            }
         }
         for (int32_t i = 0; i < iActiveCount; ++i) iActive[i]->Read();
         if (iData.iLogging) iData.iLog->WriteTimeRecord(NowSeconds(), nullptr);

@@ -458,6 +458,19 @@ TEST(BaseGpsTracker, FixQueriesAndSimulatedSatellites) {
     EXPECT_EQ(IsClockQualityGood(3), 0);
 }
 
+// A log recorded while no sensor was on (as a missing source leaves one)
+// replays to its end at once instead of waiting for drivers that never come.
+TEST(PositioningEngine, ReplayOfALogWithoutSensorsEnds) {
+    test::TTempFolder folder;
+    const std::string log = folder.Os("empty.log");
+    postest::WriteFile(log, "HEADER:DeviceName=,DeviceVersionHW=\r\nSETTING:\r\nEND:Start time 01/01/1970 00:00:00\r\n"
+                            "1.000,0\r\n2.000,0\r\nClose log file. Date[01/01/1970] Time[00:00:00].\r\n");
+    const postest::TReplayResult r = postest::Replay(log);
+    EXPECT_TRUE(r.iOpened);
+    EXPECT_TRUE(r.iFixes.empty());
+    EXPECT_EQ(r.iProblem, "");
+}
+
 TEST(SensorDrivers, CoordinateOffset) {
     TCoordinateOffset offset;
     TDateTime when;

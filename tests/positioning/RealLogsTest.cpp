@@ -141,6 +141,7 @@ TEST(RealLogs, DamagedLogsReplayUpToTheDamage) {
     test::TTempFolder folder;
     const postest::TReplayResult direct = postest::Replay(postest::NmeaDir() + "magellan-ec10.log", folder.Os());
     const std::string text = postest::ReadFile(folder.Os("PosData-1.log"));
+    ASSERT_GT(direct.iFixes.size(), 2u) << "the GPS logs of the shared data are needed";
     ASSERT_FALSE(text.empty());
     const std::string cut = folder.Os("cut.log");
     // Cut at every byte: a prefix of the fixes (the last may come from a
