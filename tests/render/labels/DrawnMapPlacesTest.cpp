@@ -58,6 +58,18 @@ mapwriter::TFixtureOptions Options(int32_t aOriginX = 741000, int32_t aOriginY =
     return options;
 }
 
+// A 480 x 272 view with labels.
+bool LabelledView(CMapRenderSession& aSession, int32_t aScale, TPoint aCentre, int32_t aDriving = 0) {
+    TMapViewRequest request;
+    request.iCentre = aCentre;
+    request.iScale = aScale;
+    request.iWidth = 480;
+    request.iHeight = 272;
+    request.iLabels = 1;
+    request.iDrivingView = aDriving;
+    return aSession.SetView(request);
+}
+
 // A compiled drawing and a render session on it with the demo data's fonts.
 struct TDrawnSession {
     explicit TDrawnSession(const mapwriter::TFixtureOptions& aOptions = Options(), const char* aWays = KWays,
@@ -74,14 +86,7 @@ struct TDrawnSession {
         return TPoint(xy.first, xy.second);
     }
     bool View(int32_t aScale, TPoint aCentre, int32_t aDriving = 0) {
-        TMapViewRequest request;
-        request.iCentre = aCentre;
-        request.iScale = aScale;
-        request.iWidth = 480;
-        request.iHeight = 272;
-        request.iLabels = 1;
-        request.iDrivingView = aDriving;
-        return iSession.SetView(request);
+        return LabelledView(iSession, aScale, aCentre, aDriving);
     }
     std::vector<uint16_t> Render() {
         EXPECT_EQ(iSession.Render(), CMapRenderer::KPhaseComplete);
@@ -528,14 +533,7 @@ TEST(DrawnMapPlaces, WayAheadOnTheDemoMap) {
         sources.iShapes = session.Shapes();
         sources.iVehicle = withVehicle ? &vehicle : nullptr;
         session.Renderer().SetRouteSources(sources);
-        TMapViewRequest request;
-        request.iCentre = at;
-        request.iScale = 16;
-        request.iWidth = 480;
-        request.iHeight = 272;
-        request.iLabels = 1;
-        request.iDrivingView = 1;
-        ASSERT_TRUE(session.SetView(request));
+        ASSERT_TRUE(LabelledView(session, 16, at, 1));
         EXPECT_EQ(session.Render(), CMapRenderer::KPhaseComplete);
         counts[withVehicle] = session.Renderer().Labels().NearNameCount();
         if (withVehicle) {
