@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "DataCore/Database/CityTable.h"
 #include "DataCore/Database/Data.h"
 #include "foundation/text/Tdes.h"
 #include "graphics/canvas/Palette.h"
@@ -176,6 +177,20 @@ TEST(DrawnMapPlaces, PlacesNamedInTwoLanguages) {
             EXPECT_GE(both.second, one.second - 2);
         }
     }
+
+    // The demo map names two of its places in further languages.
+    CMapRenderSession monaco;
+    ASSERT_TRUE(monaco.Open(NAV_DEMO_MAP_DIR, drawn.iError)) << drawn.iError;
+    CCityTable& cities = monaco.Map().CityTable();
+    std::vector<std::string> named;
+    for (int32_t c = 0; c < cities.CityCount(); ++c) {
+        TNodeRec node;
+        if (!monaco.Map().ReadNode(cities.ReadCityNode(c), &node)) continue;
+        Tbuf<256> first, second;
+        if (monaco.MapSource().PlaceNames(monaco.MapSource().NodeNameId(node), first, second) == 2)
+            named.push_back(test::Utf8(first) + " / " + test::Utf8(second));
+    }
+    EXPECT_EQ(named.size(), 2u) << ::testing::PrintToString(named);
 }
 
 // The city list: the places of types 4 to 11 come from the map's list, the
