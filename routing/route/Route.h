@@ -213,6 +213,12 @@ public:
     // with aNode the last route line (before the first via) that is one of
     // the nearby lines and aOut on it (aNode -1 when none is).
     int32_t FindRejoinNode(const TPoint& aPos, TRoutePoint& aOut, int32_t& aNode);
+    // Decision nodes (DecisionNodes.cpp): route nodes where another road
+    // can be taken. 1 with aOut the first at or after aFrom and before
+    // aLimit (the last below aLimit and above aLow), 0 none, KErrMapRead.
+    int32_t FindNextDecisionNode(int32_t aFrom, int32_t aLimit, int32_t& aOut, int32_t aMode, CAvoid* aAvoid) const;
+    int32_t FindPreviousDecisionNode(CAvoid* aAvoid, int32_t aLimit, int32_t aLow, int32_t& aOut) const;
+    int32_t IsDecisionNode(int32_t aIndex, bool aForward, CAvoid* aAvoid) const;
     int32_t FindNextFlag4Line(int32_t aFirst, int32_t aLast, int32_t aSkipFirst) const;
     int32_t FindNextClass9Or10Line(int32_t aFirst, int32_t aLast, int32_t aSkipFirst) const;
     int32_t FindNextFlag400Line(int32_t aFirst, int32_t aLast, int32_t aSkipFirst) const;

@@ -24,3 +24,14 @@ uint32_t SearchLineFlags(uint32_t aMapFlags) {
 }
 
 uint32_t SearchLineFlags(MRoadGraph& aMap, TLineRec& aLine) { return SearchLineFlags(aMap.GetLineFlags(aLine)); }
+
+uint32_t LineNameBetween(MRoadGraph& aMap, int32_t aA, int32_t aB) {
+    TNodeRec rec;
+    TLineRec lines[KMaxNodeLines];
+    if (!aMap.ReadNode(aA > aB ? aA : aB, &rec)) return 0xFFFFFFFFu;
+    const int32_t count = aMap.ReadNodeLines(rec, ELineReadPlain, lines, KMaxNodeLines);
+    const int32_t other = aA > aB ? aB : aA;
+    for (int32_t k = 0; k < count; ++k)
+        if (lines[k].iTo == other) return lines[k].iNameId;
+    return 0xFFFFFFFFu;
+}

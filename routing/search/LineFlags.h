@@ -17,3 +17,7 @@ uint32_t SearchLineFlags(uint32_t aMapFlags);
 
 // The line's flag word (map corrections applied) in the search's bits.
 uint32_t SearchLineFlags(MRoadGraph& aMap, TLineRec& aLine);
+
+// The street-name id of the line between two nodes (names are kept with the
+// line as read at its higher node); 0xFFFFFFFF none or unreadable.
+uint32_t LineNameBetween(MRoadGraph& aMap, int32_t aA, int32_t aB);

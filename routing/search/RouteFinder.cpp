@@ -10,6 +10,7 @@
 #include "foundation/geometry/MapDistance.h"
 #include "routing/Avoid.h"
 #include "routing/search/LineFlags.h"
+#include "routing/search/LineParts.h"
 
 namespace {
 
@@ -24,9 +25,6 @@ constexpr int32_t KCityViaMerge = 2500;
 constexpr int32_t KMaxFerryWalk = 64;
 constexpr int32_t KLongFerry = 50000;
 
-int32_t RoadClass(const TLineRec& aLine) { return aLine.iClass & 0xF; }
-int32_t RoadForm(const TLineRec& aLine) { return aLine.iClass >> 4; }
-TPoint NodePoint(const TNodeRec& aNode) { return TPoint(aNode.iX, aNode.iY); }
 
 uint32_t PackState(int32_t aLevel, bool aFerry, int32_t aLevelCount, int32_t aMinLevel, int32_t aRamp = 0) {
     uint32_t state = static_cast<uint32_t>(aLevel) & TRouteLabel::KLevelMask;
@@ -42,6 +40,7 @@ CRouteFinder::CRouteFinder(CMemBlockPool* aPool) : iPool(aPool) {}
 
 CRouteFinder::~CRouteFinder() {
     ReleaseAll();
+    DropKeptRoutes();
     delete iOpen;
     delete iCalc;
 }
@@ -365,7 +364,8 @@ bool CRouteFinder::PointTouches(const TSearchPoint& aPoint, uint32_t aFlag) {
 
 bool CRouteFinder::IsSizedCity(const TSearchPoint& aPoint) {
     TNodeRec rec;
-    return aPoint.iKind == TSearchPoint::KNode && iMap->ReadNode(aPoint.iNode, &rec) && rec.iClass >= 4 &&
+    return aPoint.iKind == TSearchPoint::KNode &&
+           iMap->ReadNode(aPoint.iCity >= 0 ? aPoint.iCity : aPoint.iNode, &rec) && rec.iClass >= 4 &&
            rec.iClass <= 12;
 }
 
@@ -511,6 +511,10 @@ int32_t CRouteFinder::FixFerryVia(const TPoint& aNext, TSearchPoint& aVia, const
 int32_t CRouteFinder::Begin(const TSearchPoint& aDeparture, const TSearchPoint& aDestination,
                             const TSearchPoint* aVias, int32_t aViaCount, CAvoid* aAvoid) {
     if (!iMap || !iCalc || !iOpen) return KErrNoMemory;
+    // A plain run keeps nothing of an earlier route; the entry phases set
+    // their lists just before.
+    if (!iInPhase) DropKeptRoutes();
+    iSubSearch = false;
     ReleaseAll();
     iRoads.clear();
     iRouteCost = 0;
@@ -635,6 +639,14 @@ int32_t CRouteFinder::Begin(const TSearchPoint& aDeparture, const TSearchPoint& 
             if (lines[j].iTo == via.iSecond && RoadClass(lines[j]) > 8) ferry = true;
         if (ferry && FixFerryVia(iPoints[k + 1].iPoint, via, iPoints[k - 1].iPoint) < 0) return KErrMapRead;
     }
+
+    // The fixed beginning may move the departure; the route is still said
+    // to begin where it was asked to.
+    iSavedDeparture = iPoints[0];
+    iReached = iPoints[0];
+    iPrefix.clear();
+    TakeFollowPrefix();
+    ForcedDeparturePrefix();
 
     iFailedPoint = -1;
     iGoalNode = iGoalLink = iClosestEntry = iClosestNode = -1;
@@ -799,6 +811,9 @@ int32_t CRouteFinder::SetUpTarget() {
     iTargetIsLine = false;
     iTargetA = iTargetB = -1;
     iTargetPart[0] = iTargetPart[1] = -1;
+    // A target with a heading (a point on a route being rejoined or
+    // re-searched) counts only when reached that way along its line.
+    iTargetDirection = t.iKind == TSearchPoint::KOnLine ? t.iDirection : 0;
     if (t.iKind == TSearchPoint::KNode) {
         iTargetA = t.iNode;
         return 1;
@@ -1474,9 +1489,9 @@ int32_t CRouteFinder::ExpandSlice() {
             if (line.iTo == iTargetA) {
                 if (iTargetB < 0)
                     adjust = 0;
-                else if (node == iTargetB)
+                else if (node == iTargetB && iTargetDirection >= 0)
                     adjust = static_cast<int32_t>(PartCost(line, iTargetPart[0], iPopped.iTime));
-            } else if (iTargetB >= 0 && line.iTo == iTargetB && node == iTargetA) {
+            } else if (iTargetB >= 0 && iTargetDirection <= 0 && line.iTo == iTargetB && node == iTargetA) {
                 adjust = static_cast<int32_t>(PartCost(line, iTargetPart[1], iPopped.iTime));
             }
             if (adjust >= 0) {
@@ -1524,6 +1539,12 @@ void CRouteFinder::EndLeg() {
     ReleaseOpenLists(!last);
     ClearClosed(true);
     const bool reached = last ? iGoalLink >= 0 : (iGoalSide && iGoalSide->Count() > 0);
+    if (!reached && iSubSearch) {
+        // The stretch around the city cannot be searched again: the route
+        // found stays as it is not.
+        Fail(KNoRoute);
+        return;
+    }
     if (!reached) {
         iResult = KNoRoute;
         iFailedPoint = iRequestPosition[iLeg];
@@ -1538,8 +1559,9 @@ void CRouteFinder::EndLeg() {
     }
     iFinishedPercent += static_cast<int32_t>(uint64_t(iLegDistance) * 100 / std::max<uint32_t>(1, iSummedDistance));
     if (last) {
-        iResult = KFound;
-        iState = 12;
+        // The sub-search's way is only a part of the run's route.
+        iResult = iSubSearch ? KRunning : KFound;
+        iState = iSubSearch ? 11 : 12;
         return;
     }
     iLeg += iMode.iForward ? 1 : -1;
@@ -1570,6 +1592,7 @@ int32_t CRouteFinder::Step(int32_t* aWork, int32_t* aRemaining, int32_t* aPercen
     int32_t r = KErrNone;
     switch (iState) {
         case 0:
+        case 1:
             SetUpLeg();
             iState = 2;
             break;
@@ -1641,15 +1664,33 @@ int32_t CRouteFinder::Step(int32_t* aWork, int32_t* aRemaining, int32_t* aPercen
             }
             if (r == 0) EndLeg();
             break;
-        case 12:
+        case 9:
+        case 10:
+        case 11:
+            r = CityViaStep();
+            report();
+            return r;
+        case 12: {
             if (!ExtractPath()) {
                 Fail(KErrNoMemory);
                 report();
                 return KErrNoMemory;
             }
+            const int32_t type = iSettings->iRouteType;
+            if (iPoints.size() > 2 && type != 1 && type != 3 && type != 4 && !iMode.iShortest) {
+                // City vias are refined on the route found; until that ends
+                // no result is stored, so a cancel is not taken for success.
+                iSavedResult = iResult;
+                iResult = KRunning;
+                iCityVia = 1;
+                iState = 9;
+                report();
+                return KRunning;
+            }
             iState = KIdle;
             report();
             return iResult;
+        }
         default:
             break;
     }
@@ -1664,9 +1705,35 @@ void CRouteFinder::Fail(int32_t aCode) {
     }
     ReleaseAll();
     iRoads.clear();
-    if (iLeg >= 0 && iLeg < static_cast<int32_t>(iRequestPosition.size())) iFailedPoint = iRequestPosition[iLeg];
+    DropKeptRoutes();
+    const bool cityPass = iSubSearch || (iState >= 9 && iState <= 11);
+    if (iSubSearch) {
+        iPoints = iSavedPoints;
+        iRequestPosition = iSavedPositions;
+        iSubSearch = false;
+        iMode.iCityVia = 0;
+        iCalc->SetMode(iMode);
+    }
+    const int32_t at = cityPass ? iCityVia : iLeg;
+    if (at >= 0 && at < static_cast<int32_t>(iRequestPosition.size())) iFailedPoint = iRequestPosition[at];
+    iSavedPoints.clear();
     iState = KIdle;
     if (!(aCode == KCancelled && iResult != KRunning)) iResult = aCode;
+}
+
+bool CRouteFinder::TreePath(std::vector<TRoadID>& aOut, int32_t aNode, int32_t aLink) {
+    if (!iTree) return false;
+    aOut.push_back(MakeRoadID(aNode, KNoLineIndex));
+    for (uint32_t e = static_cast<uint32_t>(aLink); e != KNoTreeEntry;) {
+        const TRouteNode& entry = iTree->At(e);
+        if (entry.iNode == KNoTreeEntry) break;
+        aOut.push_back(MakeRoadID(static_cast<int32_t>(entry.iNode), KNoLineIndex));
+        e = entry.Parent();
+    }
+    // The tree's root lies at the search's start: a forward search reads
+    // the path backwards.
+    if (iMode.iForward) std::reverse(aOut.begin(), aOut.end());
+    return true;
 }
 
 bool CRouteFinder::IsCloseEnough() const {
@@ -1681,16 +1748,18 @@ int32_t CRouteFinder::ExtractPath() {
     const bool goal = iGoalLink >= 0;
     if (!goal && iClosestEntry < 0) return 0;
     std::vector<TRoadID> path;
-    path.push_back(MakeRoadID(goal ? iGoalNode : iClosestNode, KNoLineIndex));
-    for (uint32_t e = static_cast<uint32_t>(goal ? iGoalLink : iClosestEntry); e != KNoTreeEntry;) {
-        const TRouteNode& entry = iTree->At(e);
-        if (entry.iNode == KNoTreeEntry) break;
-        path.push_back(MakeRoadID(static_cast<int32_t>(entry.iNode), KNoLineIndex));
-        e = entry.Parent();
+    if (!TreePath(path, goal ? iGoalNode : iClosestNode, goal ? iGoalLink : iClosestEntry)) return 0;
+    if (!iPrefix.empty() && iResult == KFound) {
+        // The fixed beginning stands in front, and the route begins where it
+        // was asked to.
+        path.insert(path.begin(), iPrefix.begin(), iPrefix.end());
+        iPoints[0] = iSavedDeparture;
+        iReached = iSavedDeparture;
     }
-    if (iMode.iForward) std::reverse(path.begin(), path.end());
+    if (iOld && !SpliceOldRoute(path)) return 0;
     iRoads = std::move(path);
     iRouteCost = goal ? iBestGoalCost : iClosestCost;
     ReleaseAll();
+    iRoads.shrink_to_fit();
     return 1;
 }

@@ -22,6 +22,8 @@
 class MRoadGraph;
 class CMemBlockPool;
 class CAvoid;
+class CRoute;
+class CRouteRoads;
 
 // A route point: a node, or a point on a line.
 struct TSearchPoint {
@@ -36,6 +38,9 @@ struct TSearchPoint {
     // second node.
     int32_t iPart[2] = {0, 0};
     int32_t iDirection = 0;  // -1 towards the first node, +1 towards the second, 0 either
+    // KNode: the city the point stands for when iNode is the road node the
+    // route is to pass in it (-1: none).
+    int32_t iCity = -1;
 };
 
 // Behaviours fixed for the finder's life (tests and checks change them).
@@ -74,6 +79,8 @@ public:
     static constexpr int32_t KFound = 1;
     static constexpr int32_t KNoRoute = 2;
     static constexpr int32_t KPointUnusable = 3;
+    static constexpr int32_t KRefineFailed = 4;  // city-via refinement or alternative not possible
+    static constexpr int32_t KNotApplicable = 5;  // rejoining does not apply
     static constexpr int32_t KCancelled = 6;
     static constexpr int32_t KIdle = 13;
 
@@ -91,6 +98,38 @@ public:
     // point of the leg lies on them.
     int32_t Begin(const TSearchPoint& aDeparture, const TSearchPoint& aDestination, const TSearchPoint* aVias,
                   int32_t aViaCount, CAvoid* aAvoid = nullptr);
+    // ---- Entry phases (RouteFinderPhases.cpp). Each prepares what the run
+    // keeps of an earlier route and then begins as Begin does.
+    // Follows aFollow (shared: the finder takes a reference) over the window
+    // [aStart, aEnd): its entries up to aEnd - 3 become the route's fixed
+    // beginning and the search starts on the window's last line.
+    int32_t BeginWithFollow(CRouteRoads* aFollow, int32_t aStart, const TSearchPoint& aDeparture,
+                            const TSearchPoint& aDestination, const TSearchPoint* aVias, int32_t aViaCount,
+                            CAvoid* aAvoid, int32_t aEnd, int32_t aStartTime);
+    // Back onto the old route (shared) well ahead of aCurrent; KNotApplicable
+    // when too close to its end, off it, or already on the rejoin line.
+    int32_t BeginRejoin(const TSearchPoint& aDeparture, CRouteRoads* aOld, int32_t aCurrent, int32_t aExtra,
+                        int32_t aLowest, int32_t aHighest, CAvoid* aAvoid);
+    // A new way to the first via (from aViaIndex on) further than 999 m from
+    // aDestination; the old route is kept beyond it.
+    int32_t BeginFromVia(const TSearchPoint* aVias, const TSearchPoint& aDeparture, const CRoute& aRoute,
+                         const TSearchPoint& aDestination, int32_t aViaCount, CAvoid* aAvoid, int32_t aViaIndex);
+    // A route that avoids the main stretch of aRoute between the route
+    // indices: the stretch goes on aAvoid (its first entry id in aAvoidId).
+    // KRefineFailed when nothing can be avoided, KErrNoMemory when nothing
+    // could be added.
+    int32_t BeginAlternative(const TSearchPoint& aDestination, const TSearchPoint* aVias,
+                             const TSearchPoint& aDeparture, int32_t aViaCount, const CRoute& aRoute,
+                             int32_t aFirst, int32_t aLast, CAvoid* aAvoid, int32_t* aAvoidId);
+    // 1 when a road off the route can be reached from the route node at
+    // aIndex within 3,000 m, 0 when none, KErrNoMemory.
+    int32_t HasExitFromRoute(const CRoute& aRoute, int32_t aIndex);
+    // Where the found route really begins (the departure moved by a fixed
+    // beginning is given back once the path is read out).
+    const TSearchPoint& ReachedTarget() const { return iReached; }
+    // The fixed beginning of the route (node references, line index 15).
+    const std::vector<TRoadID>& ForcedPrefix() const { return iPrefix; }
+
     // One bounded step: 0 while running, else the result (1 found, 2 no
     // route, 6 cancelled, negative errors), which later calls repeat.
     int32_t Step(int32_t* aWork, int32_t* aRemaining, int32_t* aPercent);
@@ -139,6 +178,8 @@ public:
     TRestrictionContext RestrictionContext() const;
 
 private:
+    // The window rules of the city-via pass are checked on drawn road lists.
+    friend class CRouteFinderWindowProbe;
     struct TLevelRadii {
         uint32_t iRadius[6];
     };
@@ -181,6 +222,37 @@ private:
     bool StepRepeated(uint32_t aEntry, int32_t aFrom, int32_t aTo) const;
     void EndLeg();
     int32_t ExtractPath();
+    // ---- The city-via pass (RouteFinderCityVia.cpp)
+    int32_t CityViaStep();
+    void GiveUpCityVia();
+    void EndSubSearch();
+    // The road-list index from aStart in direction aStep at which the route
+    // is at least aRadius from aCentre and has used a major road.
+    int32_t FindWindowEnd(int32_t aStart, int32_t aLow, int32_t aHigh, int32_t aStep, const TPoint& aCentre,
+                          int32_t aRadius);
+    // Widens [aStart, aEnd] until its first line keeps aThreshold from its
+    // last; 0 on a read failure.
+    int32_t AdjustWindow(int32_t& aStart, int32_t& aEnd, int32_t aThreshold);
+    // 1 when the route passes the same street twice near the window end
+    // aEnd (widened), 0 no, KErrMapRead.
+    int32_t CheckCityPass(int32_t& aEnd, int32_t aOther, int32_t aThreshold, int32_t aOffset);
+    // The line between road-list entries aIndex and aIndex + 1 as a point on
+    // it (at the second entry for the start, at the first otherwise).
+    int32_t LocationAtRoadIndex(bool aStart, TSearchPoint& aOut, int32_t aIndex);
+    int32_t LocationOnList(const TRoadID* aRoads, int32_t aCount, bool aStart, TSearchPoint& aOut, int32_t aIndex);
+    // The sub-search's path, in travel order; empty on failure.
+    bool SubRouteRoads(std::vector<TRoadID>& aOut);
+    // The tree path from aNode up the tree from aLink, in travel order.
+    bool TreePath(std::vector<TRoadID>& aOut, int32_t aNode, int32_t aLink);
+    int32_t RoadIndexOfPoint(const TSearchPoint& aPoint, int32_t aFrom) const;
+    // ---- Fixed beginnings and splicing (RouteFinderPhases.cpp)
+    void TakeFollowPrefix();
+    void ForcedDeparturePrefix();
+    void DropKeptRoutes();
+    // Appends the old route beyond the new path's end; false when the path
+    // does not meet it inside the splice window.
+    bool SpliceOldRoute(std::vector<TRoadID>& aRoads);
+    int32_t LineBetween(int32_t aA, int32_t aB, TLineRec& aOut, TNodeRec* aNode = nullptr);
     // A run without a goal may still deliver the route to the closest point
     // reached when that lies within 1,500 m and 20 percent of the way.
     bool IsCloseEnough() const;
@@ -252,6 +324,7 @@ private:
     int32_t iTargetPart[2] = {-1, -1};  // towards A, towards B
     TLineRec iTargetLine;
     bool iTargetIsLine = false;
+    int32_t iTargetDirection = 0;  // a line target's way along its line (0 either)
 
     // Search data.
     CEstimateArray* iOpen = nullptr;
@@ -309,6 +382,29 @@ private:
 
     std::vector<TRoadID> iRoads;
     uint32_t iRouteCost = 0;
+
+    // The city-via pass.
+    int32_t iSavedResult = 0;
+    int32_t iCityVia = 0;
+    int32_t iWindowStart = 0, iWindowEnd = 0;
+    int32_t iPassCounter = 0;
+    int32_t iCityRadius = 0;
+    TPoint iCityCentre;
+    bool iSubSearch = false;
+    std::vector<TSearchPoint> iSavedPoints;
+    std::vector<int32_t> iSavedPositions;
+    std::vector<TRoadID> iSubRoads;
+
+    // Routes kept by the entry phases, and the fixed beginning.
+    CRouteRoads* iFollow = nullptr;
+    int32_t iFollowStart = 0, iFollowEnd = 0, iFollowTime = 0;
+    CRouteRoads* iOld = nullptr;
+    int32_t iSpliceStart = 0, iSpliceEnd = 0;
+    bool iInPhase = false;
+    std::vector<TRoadID> iPrefix;
+    std::vector<int32_t> iRejoinNodes;
+    TSearchPoint iSavedDeparture;
+    TSearchPoint iReached;
     int32_t iState = KIdle;
     int32_t iResult = KNoRoute;
     TSearchStats iStats;

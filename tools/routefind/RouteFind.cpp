@@ -6,6 +6,11 @@
 
 #include "DataCore/Database/Data.h"
 #include "DataCore/Database/MemBlockPool.h"
+#include "foundation/geometry/MapDistance.h"
+#include "routing/Avoid.h"
+#include "routing/route/Route.h"
+#include "routing/route/RouteBuild.h"
+#include "routing/route/RouteSettings.h"
 #include "routing/search/RouteFinder.h"
 #include "routing/search/SnapPoint.h"
 #include "tools/mapdump/MapDump.h"
@@ -19,7 +24,10 @@ int32_t NodeOf(TRoadID aRoad) { return static_cast<int32_t>(aRoad & 0x0FFFFFFFu)
 
 const char* const KUsage =
     "usage: routefind MAP --from X,Y --to X,Y [--via X,Y]... [--type N] [--switch NAME=V]...\n"
+    "                 [--alternative] [--rejoin X,Y]\n"
     "  X,Y in degrees with a decimal point or in 1/100,000 degree\n"
+    "  --alternative: then a route avoiding the middle of the one found\n"
+    "  --rejoin X,Y: then a route from X,Y back onto the one found\n"
     "  switches: turn-costs uturn-links ramp restrictions final-restrictions pruning hierarchy relaxation\n"
     "            plain-cost forward slice\n";
 
@@ -76,6 +84,8 @@ const char* ResultText(int32_t aResult) {
         case CRouteFinder::KFound: return "route found";
         case CRouteFinder::KNoRoute: return "no route";
         case CRouteFinder::KPointUnusable: return "a route point cannot be used";
+        case CRouteFinder::KRefineFailed: return "not possible";
+        case CRouteFinder::KNotApplicable: return "rejoining does not apply";
         case CRouteFinder::KCancelled: return "cancelled";
         case -4: return "out of memory";
         case -9000: return "map read failure";
@@ -115,6 +125,8 @@ int Run(const std::vector<std::string>& aArgs, std::ostream& aOut, std::ostream&
     TRouteSearchSettings settings;
     TSearchSwitches switches;
     int32_t slice = 63;
+    bool alternative = false, rejoin = false;
+    TPoint rejoinFrom;
     for (size_t i = 0; i < aArgs.size(); ++i) {
         const std::string& a = aArgs[i];
         const bool hasValue = i + 1 < aArgs.size();
@@ -137,6 +149,14 @@ int Run(const std::vector<std::string>& aArgs, std::ostream& aOut, std::ostream&
                 return 2;
             }
             vias.push_back(p);
+        } else if (a == "--alternative") {
+            alternative = true;
+        } else if (a == "--rejoin" && hasValue) {
+            if (!ParsePoint(aArgs[++i], rejoinFrom)) {
+                aErr << "routefind: bad point \"" << aArgs[i] << "\"\n" << KUsage;
+                return 2;
+            }
+            rejoin = true;
         } else if (a == "--type" && hasValue) {
             if (!ParseInt(aArgs[++i], 0, 6, settings.iRouteType)) {
                 aErr << "routefind: bad route type \"" << aArgs[i] << "\" (0 to 6)\n";
@@ -175,16 +195,24 @@ int Run(const std::vector<std::string>& aArgs, std::ostream& aOut, std::ostream&
     all.push_back(points[0]);
     all.insert(all.end(), vias.begin(), vias.end());
     all.push_back(points[1]);
+    if (rejoin) all.push_back(rejoinFrom);
     std::vector<TSearchPoint> snapped(all.size());
     for (size_t i = 0; i < all.size(); ++i) {
         const int32_t r = SnapToLine(data, all[i], KSnapRadius, snapped[i]);
         if (r != 0) {
-            const char* what = i == 0 ? "start" : i + 1 == all.size() ? "destination" : "via point";
+            const size_t last = all.size() - (rejoin ? 2 : 1);
+            const char* what = i == 0 ? "start" : i == last ? "destination" : i > last ? "rejoin point" : "via point";
             aErr << "routefind: no road within " << KSnapRadius << " m of the " << what << " " << all[i].x << ","
                  << all[i].y << (r < -1 ? " (map read failure)" : "") << "\n";
             data.CloseMap();
             return 1;
         }
+    }
+
+    TSearchPoint rejoinPoint;
+    if (rejoin) {
+        rejoinPoint = snapped.back();
+        snapped.pop_back();
     }
 
     CRouteFinder finder(&pool);
@@ -198,27 +226,75 @@ int Run(const std::vector<std::string>& aArgs, std::ostream& aOut, std::ostream&
     if (result == 0)
         while ((result = finder.Step(&work, &remaining, &percent)) == CRouteFinder::KRunning) {
         }
-    const TSearchStats& stats = finder.Stats();
-    aOut << "result " << result << " (" << ResultText(result) << ")\n";
-    if (result == CRouteFinder::KNoRoute && !finder.Roads().empty())
-        aOut << "the route to the closest point reached:\n";
-    if (!finder.Roads().empty()) {
-        const std::vector<TRoadID>& roads = finder.Roads();
-        aOut << "roads " << roads.size() << ":";
-        for (TRoadID r : roads) aOut << " " << NodeOf(r);
-        aOut << "\n";
-        aOut << "length " << RouteLength(data, roads, snapped.front(), snapped.back()) << " m\n";
-        aOut << "cost " << finder.RouteCost() << (finder.Heuristic().iShift == 7 ? " m" : " (1/100 s)") << "\n";
+    auto report = [&](const TSearchPoint& aFrom, const TSearchPoint& aTo) {
+        aOut << "result " << result << " (" << ResultText(result) << ")\n";
+        if (result == CRouteFinder::KNoRoute && !finder.Roads().empty())
+            aOut << "the route to the closest point reached:\n";
+        if (!finder.Roads().empty()) {
+            const std::vector<TRoadID>& roads = finder.Roads();
+            aOut << "roads " << roads.size() << ":";
+            for (TRoadID r : roads) aOut << " " << NodeOf(r);
+            aOut << "\n";
+            aOut << "length " << RouteLength(data, roads, aFrom, aTo) << " m\n";
+            aOut << "cost " << finder.RouteCost() << (finder.Heuristic().iShift == 7 ? " m" : " (1/100 s)") << "\n";
+        }
+        if (result == CRouteFinder::KPointUnusable || result == CRouteFinder::KNoRoute ||
+            result == CRouteFinder::KRefineFailed)
+            aOut << "failed at point " << finder.FailedPointIndex() << "\n";
+        const TSearchStats& stats = finder.Stats();
+        aOut << "lines read " << stats.iLinesRead << "\n";
+        aOut << "expansions " << stats.iExpansions << "\n";
+        aOut << "steps " << stats.iSteps << "\n";
+        aOut << "memory " << stats.iPeakMemory << " bytes\n";
+    };
+    report(snapped.front(), snapped.back());
+    bool found = result == CRouteFinder::KFound;
+    if (found && (alternative || rejoin)) {
+        // The route found is the earlier route of the next run.
+        const std::vector<TRoadID> first = finder.Roads();
+        CRouteRoads* roads = CRouteRoads::New(first.data(), static_cast<int32_t>(first.size()));
+        CRouteSettings routeSettings(&data);
+        CRoute route(&routeSettings);
+        route.AttachMap(&data);
+        CAvoid avoid;
+        const int32_t built =
+            roads && avoid.Init(&data) == 0 ? BuildRouteFromRoads(data, routeSettings, roads, route) : -4;
+        const int32_t viaCount = static_cast<int32_t>(snapped.size()) - 2;
+        if (built != 0) {
+            aOut << "the route found could not be built (" << built << ")\n";
+            found = false;
+        }
+        if (built == 0 && alternative) {
+            aOut << "alternative:\n";
+            int32_t id = -1;
+            result = finder.BeginAlternative(snapped.back(), snapped.data() + 1, snapped.front(), viaCount, route,
+                                             0, route.NodeCount() - 1, &avoid, &id);
+            if (result == 0)
+                while ((result = finder.Step(&work, &remaining, &percent)) == CRouteFinder::KRunning) {
+                }
+            report(snapped.front(), snapped.back());
+            found = found && result == CRouteFinder::KFound;
+        }
+        if (built == 0 && rejoin) {
+            // Back onto the route from its node nearest the point.
+            aOut << "rejoin:\n";
+            int32_t current = 0, best = 0x7FFFFFFF;
+            for (int32_t k = 0; k < route.NodeCount(); ++k) {
+                const TRouteNodeInfo& n = route.Node(k);
+                const int32_t d = MapDistance(TPoint(n.iX, n.iY), rejoinPoint.iPoint);
+                if (d < best) best = d, current = k;
+            }
+            result = finder.BeginRejoin(rejoinPoint, roads, current, 0, 0, -1, nullptr);
+            if (result == 0)
+                while ((result = finder.Step(&work, &remaining, &percent)) == CRouteFinder::KRunning) {
+                }
+            report(rejoinPoint, snapped.back());
+            found = found && result == CRouteFinder::KFound;
+        }
+        if (roads) roads->Release();
     }
-    if (result == CRouteFinder::KPointUnusable || result == CRouteFinder::KNoRoute) {
-        aOut << "failed at point " << finder.FailedPointIndex() << "\n";
-    }
-    aOut << "lines read " << stats.iLinesRead << "\n";
-    aOut << "expansions " << stats.iExpansions << "\n";
-    aOut << "steps " << stats.iSteps << "\n";
-    aOut << "memory " << stats.iPeakMemory << " bytes\n";
     data.CloseMap();
-    return result == CRouteFinder::KFound ? 0 : 1;
+    return found ? 0 : 1;
 }
 
 }  // namespace routefind

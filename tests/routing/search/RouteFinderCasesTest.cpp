@@ -13,6 +13,7 @@
 #include "routing/Avoid.h"
 #include "routing/search/RouteFinder.h"
 #include "tests/DataCore/FixtureMapSupport.h"
+#include "tests/routing/search/FixturePoints.h"
 #include "tests/routing/search/ReferenceSearch.h"
 #include "tools/routefind/RouteFind.h"
 
@@ -20,42 +21,9 @@ namespace {
 
 using test::RunSearch;
 
-TSearchPoint AtNode(test::TFixtureMapData& aMap, char aLetter) {
-    TSearchPoint p;
-    p.iKind = TSearchPoint::KNode;
-    p.iNode = aMap.NodeId(aLetter);
-    const TNodeRec rec = aMap.Node(aLetter);
-    p.iPoint = TPoint(rec.iX, rec.iY);
-    return p;
-}
-
-// The middle of the line from one letter to the next, heading as given.
-TSearchPoint OnLine(test::TFixtureMapData& aMap, char aFirst, char aSecond, int32_t aDirection) {
-    TSearchPoint p;
-    p.iKind = TSearchPoint::KOnLine;
-    p.iFirst = aMap.NodeId(aFirst);
-    p.iSecond = aMap.NodeId(aSecond);
-    const TLineRec line = aMap.Line(aFirst, aSecond);
-    p.iPart[0] = line.iLength / 2;
-    p.iPart[1] = line.iLength - p.iPart[0];
-    const TNodeRec a = aMap.Node(aFirst), b = aMap.Node(aSecond);
-    p.iPoint = TPoint((a.iX + b.iX) / 2, (a.iY + b.iY) / 2);
-    p.iDirection = aDirection;
-    return p;
-}
-
-
-std::string Letters(test::TFixtureMapData& aMap, const std::vector<TRoadID>& aRoads) {
-    std::string out;
-    for (TRoadID r : aRoads) {
-        const int32_t node = int32_t(r & 0x0FFFFFFF);
-        char letter = '?';
-        for (const auto& [c, n] : aMap.Map().iNodes)
-            if (n == node) letter = c;
-        out += letter;
-    }
-    return out;
-}
+using test::AtNode;
+using test::Letters;
+using test::OnLine;
 
 // Dead ends, restrictions and route types: the roads a search takes.
 TEST(RouteFinderCases, RoadsTakenByRule) {
