@@ -166,6 +166,10 @@ int32_t CMapRenderer::BeginDraw(const TMapViewOptions& aOptions, TMapViewport& a
         iPhase = KPhaseIdle;
         return KErrNoMemory;
     }
+    // What the map asks of its labels, once a pass.
+    iLargerLabelFont = iMap->LargerLabelFont() != 0;
+    iSnapLabels = iMap->SnapsLabels() != 0;
+    iHouseNumbersAlongLines = iMap->LaysHouseNumbersAlongLines() != 0;
     if (iOptions.iPerspective && iPerspective) {
         iPerspective->SetScaleParams(aViewport.ScaleY(), aViewport.ZoomLevel(), 0);
         iOptions.iFirstDetail = RoadDetailForScale(*iMap, iEffectiveScale, iOptions);
@@ -509,13 +513,10 @@ int32_t CMapRenderer::Draw(int32_t* aPhase, int32_t* aProgress, int32_t aSingleS
                 break;
             case 190:
                 iPhase = 200;
-                if (iOptions.iShowPoints && iOptions.iMaxNodeClass > 3) {
-                    StartPlaces();
-                    iPhase = 192;
-                }
+                if (iOptions.iShowPoints && iOptions.iMaxNodeClass > 3) iPhase = StartPlaces();
                 break;
             case 191:
-                iPhase = 192;
+                if (PhaseCityList(aPhase, aProgress)) return 1;
                 break;
             case 192:
                 if (PhaseNodes(aPhase, aProgress, true)) return 1;

@@ -63,6 +63,7 @@ class MMapInstructionSource;
 class MMapRouteSource;
 class MMapShapeReader;
 class MMapTrafficSource;
+class MMapVehicleSource;
 struct TDrawArea;
 struct TDrawLine;
 struct TLineRec;
@@ -194,8 +195,9 @@ public:
     // when a cell is taken; else 0, the box marked unless aTestOnly.
     int32_t TestTextBox(const TPoint& aCentre, int32_t aWidth, int32_t aHeight, uint32_t aFlags, bool aTestOnly);
     // A place's name above its dot (1), or 0 when it is off the view or its
-    // label does not fit.
-    int32_t DrawPlaceLabel(const TNodeRec& aNode, uint32_t aFlags);
+    // label does not fit. A record of the map's city list (identifier -1)
+    // brings its name in aListName.
+    int32_t DrawPlaceLabel(const TNodeRec& aNode, uint32_t aFlags, int32_t aListName = -1);
     // A dot of aWidth in aColourA, and one 2 smaller in aColourB (RGB565)
     // when they differ and the dot is wider than 3; nothing with 0x200.
     void DrawTwoToneDot(const TPoint& aPoint, int32_t aWidth, uint16_t aColourA, uint16_t aColourB, uint32_t aFlags);
@@ -237,6 +239,7 @@ public:
         MMapInstructionSource* iInstructions = nullptr;
         MMapTrafficSource* iTraffic = nullptr;
         MMapShapeReader* iShapes = nullptr;
+        MMapVehicleSource* iVehicle = nullptr;  // the position tracker; null: none
     };
     // What the planner, the instruction builder and the traffic manager hand
     // over (any may be null); the shape reader reads the open map.
@@ -411,6 +414,13 @@ private:
     // exit ramps off it as label candidates): false without a current route.
     bool CollectRouteNames();
     void CollectNearbyNames();
+    // The names along the vehicle's way ahead: false when the vehicle is on
+    // no line (or the map cannot be walked).
+    bool CollectNamesAhead();
+    // The names around a chain of map nodes (each the next one's way in),
+    // up to the first node out of view; ramps off the first line's class
+    // are offered as labels.
+    void CollectNamesAlong(const int32_t* aNodes, int32_t aCount);
     // Room for a line's world points in the driving view (null elsewhere).
     TPoint* LabelWorldBuffer(int32_t aCount);
     // A run kept in world units on the screen (perspective: clipped and
@@ -419,10 +429,18 @@ private:
     class TCandidateFit;
     int32_t PhaseLabels(int32_t* aPhase, int32_t* aProgress);
     bool PlaceOnScreen(const TPoint& aWorld, TPoint& aScreen) const;
-    void StartPlaces();
+    // A place named in two languages: both names above aPoint, the second in
+    // the smaller font; false (nothing drawn) when they do not both fit.
+    bool DrawTwoLinePlaceName(const TPoint& aPoint, const Tdes& aFirst, const Tdes& aSecond,
+                              const TPlaceLabelStyle& aStyle, uint32_t aFlags);
+    // Phase 190: the city list next (phase 191) when the map has one, else
+    // the node query (phase 192).
+    int32_t StartPlaces();
+    // Phase 191: the places of the map's city list in the draw rectangle.
+    int32_t PhaseCityList(int32_t* aPhase, int32_t* aProgress);
     // The driving view's places: drawn through the kept labels, which are
     // drawn again first at every pass.
-    int32_t DrawPlaceKept(const TNodeRec& aNode);
+    int32_t DrawPlaceKept(const TNodeRec& aNode, int32_t aListName = -1);
     void RefreshKeptPlaceLabels();
     // The node query of phases 185 (symbols) and 192 (places, aPlaces).
     int32_t PhaseNodes(int32_t* aPhase, int32_t* aProgress, bool aPlaces);
@@ -441,6 +459,7 @@ private:
     TSortedPlaceTable iPlaceTable;
     struct TKeptPlace {
         TNodeRec iNode;
+        int32_t iListName = -1;  // a city-list record's name (its node identifier is -1)
         bool iDrawn = false;
     };
     static constexpr int32_t KKeptPlaces = 32;
@@ -448,6 +467,9 @@ private:
     int32_t iKeptPlaceCount = 0;
     int32_t iPlaceIndex = 0;
     int32_t iPlaceSweep = 0;
+    int32_t iCityListTop = 0;    // the city list's highest type, 0 without a list
+    int32_t iCityListIndex = 0;  // next entry of phase 191
+    int32_t iPlacesCounted = 0;
     CSimpleArray<TPatchedRoundabout> iPatchedRoundabouts{64};
     CSimpleArray<TDrawLineCacheRec> iDeferredLines{16};
     MMapDrawSource* iMap = nullptr;
@@ -456,6 +478,9 @@ private:
     int32_t iFontCount = 0;
     CSpriteFont* iLabelFont = nullptr;
     int32_t iScaleHalvings = 0;
+    bool iLargerLabelFont = false;         // names two font sizes larger on this map
+    bool iSnapLabels = false;              // labels near an axis are written along it
+    bool iHouseNumbersAlongLines = false;  // house-number entries carry a side letter
     CHitTestMap* iHitMap = nullptr;
     CPerspective* iPerspective = nullptr;
     TMapViewport* iViewport = nullptr;

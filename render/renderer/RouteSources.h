@@ -126,3 +126,17 @@ public:
     // from the junction.
     virtual int32_t JunctionViewKeepsStraightOn() { return 0; }
 };
+
+// What the renderer reads of the position tracker: whether it has a fix,
+// where the vehicle is shown and the map line it is matched to.
+class MMapVehicleSource {
+public:
+    virtual ~MMapVehicleSource() = default;
+    virtual int32_t HasValidFix() const = 0;
+    // 1 and the display position with a valid fix; else 0 and the last
+    // known position (possibly 0, 0).
+    virtual int32_t GetDisplayPosition(TPoint& aOut) const = 0;
+    // 1 and the line the vehicle drives, from map node aFrom towards map
+    // node aTo; 0 when it is matched to no line.
+    virtual int32_t GetCurrentLine(int32_t& aFrom, int32_t& aTo) const = 0;
+};
