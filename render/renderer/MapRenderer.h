@@ -211,6 +211,8 @@ public:
     // The dot of a node symbol (types 13 to 15): black with a white, grey or
     // dark grey middle, 8 - scale / 8 wide; its width, 0 when none is drawn.
     int32_t DrawNodeDot(const TPoint& aPoint, int32_t aType);
+    // The region of the view's centre, which reads the texts' road numbers.
+    int32_t ViewCentreRegion() const;
     // A text split into words and laid out in aBox as balanced lines: the
     // extent (width and height even); with aDraw the words are drawn, each
     // outlined in the halo colour when it differs from the text colour.

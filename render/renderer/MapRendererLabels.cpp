@@ -834,20 +834,21 @@ private:
 
 }  // namespace
 
+// The region of the view's centre reads the texts' road numbers.
+int32_t CMapRenderer::ViewCentreRegion() const {
+    if (!iMap || !iViewport) return 0;
+    TPoint centre;
+    iViewport->ScreenToWorld(centre, TPoint((iViewRect.left + iViewRect.right) / 2, (iViewRect.top + iViewRect.bottom) / 2));
+    int32_t shields = 0;
+    return iMap->RegionOfPoint(centre, shields);
+}
+
 TTextLayoutSize CMapRenderer::LayoutWords(const Tdes& aText, const TRect& aBox, const CSpriteFont& aFont, bool aDraw,
                                           int32_t aTextColour, int32_t aHaloColour) {
     const int32_t length = std::min(aText.Length(), 256);
     uint32_t codes[256];
     for (int32_t i = 0; i < length; ++i) codes[i] = aText.CharAt(i);
-    // The region of the view's centre reads the text's road numbers.
-    int32_t region = 0;
-    if (iMap && iViewport) {
-        TPoint centre;
-        iViewport->ScreenToWorld(centre, TPoint((iViewRect.left + iViewRect.right) / 2,
-                                                (iViewRect.top + iViewRect.bottom) / 2));
-        int32_t shields = 0;
-        region = iMap->RegionOfPoint(centre, shields);
-    }
+    const int32_t region = ViewCentreRegion();
     CArrayFix<TTextRenderWord> words(8);
     SplitIntoWords(codes, length, words, TFontWordMetrics(aFont, *this, region));
     CArrayFix<int32_t> heights(4);
@@ -1144,7 +1145,7 @@ void CMapRenderer::FitTextWithEllipsis(Tdes& aOut, const Tdes& aText, int32_t aF
         uint32_t codes[256];
         for (int32_t i = 0; i < length; ++i) codes[i] = aText.CharAt(i);
         CArrayFix<TTextRenderWord> words(8);
-        SplitIntoWords(codes, length, words, TFontWordMetrics(*font));
+        SplitIntoWords(codes, length, words, TFontWordMetrics(*font, *this, ViewCentreRegion()));
         if (words.Count() > 1) tail = words[words.Count() - 1].iTokenStart;
     }
     if (tail > 0) {
