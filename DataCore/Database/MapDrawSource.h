@@ -209,6 +209,9 @@ public:
     virtual bool NodePosition(int32_t /*aNode*/, TPoint& /*aOut*/) { return false; }
     // Traffic keeps to the left at aPoint.
     virtual int32_t LeftHandTrafficAt(const TPoint& /*aPoint*/) { return 0; }
+    // 1 when the line is a connector by the map's own rule (with its length
+    // rule); 0 when not or unknown.
+    virtual int32_t IsConnector(TLineRec& /*aLine*/) { return 0; }
     // The border-line records of a set (0 and 1 the layer sets, 2 the
     // overview set) at a level: their count and aRecords, 0 when none; and
     // a set's point data from aOffset (0, or a negative error).

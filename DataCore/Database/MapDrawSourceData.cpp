@@ -181,6 +181,10 @@ int32_t MDataDrawSource::LeftHandTrafficAt(const TPoint& aPoint) {
     return Map().IsOpen() ? Map().IsLeftHandTraffic(aPoint) : 0;
 }
 
+int32_t MDataDrawSource::IsConnector(TLineRec& aLine) {
+    return Map().IsOpen() && Map().IsConnectorLine(aLine, 1) > 0 ? 1 : 0;
+}
+
 int32_t MDataDrawSource::BorderRecords(int32_t aSet, int32_t aLevel, const uint8_t*& aRecords) {
     aRecords = nullptr;
     const TOutlineTables* tables = aSet == 2 ? Map().OutlineTables() : Map().OutlineSet(aSet);

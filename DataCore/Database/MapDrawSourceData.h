@@ -41,6 +41,7 @@ public:
     int32_t CollectStreetRoads(TLineRec& aLine, CRoadNodes& aOut) override;
     bool NodePosition(int32_t aNode, TPoint& aOut) override;
     int32_t LeftHandTrafficAt(const TPoint& aPoint) override;
+    int32_t IsConnector(TLineRec& aLine) override;
     int32_t BorderRecords(int32_t aSet, int32_t aLevel, const uint8_t*& aRecords) override;
     int32_t ReadBorderData(int32_t aSet, int32_t aLevel, int32_t aOffset, uint8_t* aDest, int32_t aCount) override;
     void ReleaseLineShape(TPoint* aPoints, int8_t* aLevels) override;

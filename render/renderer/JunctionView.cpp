@@ -13,8 +13,6 @@
 namespace {
 
 constexpr int16_t KStyleMarker = 0x7FFF;
-constexpr int32_t KLineBuffer = 100;
-constexpr int32_t KDrawnLines = 16;
 
 bool IsRoundabout(int32_t aKind) { return aKind >= 20 && aKind <= 26; }
 
@@ -99,6 +97,7 @@ int32_t CJunctionView::Init(MMapRouteSource* aRoute, MMapInstructionSource* aIns
     iColours[EDarkGrey] = aPalette->NearestColour(92, 92, 92);
     iViewport.SetSubpixelShift(3);
     iViewport.SetZoomLevel(5);
+    iViewport.SetMinimumScale(8);
     if (!iWork) {
         if (!iPerspective.Init(3)) return -4;
         iWork = new CCanvas(aPalette);
@@ -292,127 +291,6 @@ void CJunctionView::DrawSchematic(int32_t aType, int32_t aMirror) {
     iHasHead = 0;
 }
 
-// ---- the real roads around the manoeuvre
-
-int32_t CJunctionView::RenderRoads(int32_t aInstruction) {
-    if (!iRoute || !iShapes) return -9000;
-    const int32_t n = iRoute->NodeCount();
-    const int32_t node = std::clamp(iRendered.iFirstNode, 0, std::max(n - 1, 0));
-    const int32_t lastNode = std::clamp(iRendered.iLastNode, node, std::max(n - 1, 0));
-    TPoint centre;
-    if (!iShapes->NodePosition(iRoute->Node(node).iMapNode, centre)) return -9000;
-    iViewport.SetRotation(iRendered.iHeading * 100);
-    // The route around the manoeuvre: back and on from the manoeuvre node.
-    auto routePoints = [&](int32_t aScale, std::vector<TPoint>& aOut) {
-        aOut.clear();
-        const int32_t reach = aScale * 4 + 15;
-        const int32_t startDistance = iRoute->Node(node).iDistance - reach;
-        const int32_t endDistance = iRoute->Node(lastNode).iDistance + reach;
-        std::vector<TPoint> shape;
-        for (int32_t k = 0; k + 1 < n; ++k) {
-            const TRouteNodeInfo a = iRoute->Node(k), b = iRoute->Node(k + 1);
-            if (b.iDistance < startDistance || a.iDistance > endDistance) continue;
-            if (!iShapes->LineShape(a.iMapNode, b.iMapNode, shape)) return false;
-            for (size_t i = aOut.empty() ? 0 : 1; i < shape.size(); ++i) aOut.push_back(shape[i]);
-        }
-        return aOut.size() >= 2;
-    };
-    // Fit: the scale grows until the route around the manoeuvre fits in
-    // the view shrunk by a sixth.
-    const int32_t limit = iPerspectiveMode ? 16 : 12;
-    int32_t scale = 4;
-    std::vector<TPoint> route;
-    const TRect inner(KWidth * Unit() / 6, KHeight * Unit() / 6, KWidth * Unit() * 5 / 6, KHeight * Unit() * 5 / 6);
-    for (;;) {
-        iViewport.SetScale(scale << 3, &centre);
-        if (!routePoints(scale, route)) return -9000;
-        bool fits = true;
-        for (const TPoint& world : route) {
-            TPoint s;
-            iViewport.WorldToScreen(world, s);
-            if (!inner.Contains(s)) fits = false;
-        }
-        if (fits || scale >= 4 * limit) break;
-        scale += scale / 16 + 1;
-    }
-    // Lines: best-first from the manoeuvre node while their far ends lie
-    // in the view grown by 15 pixels.
-    struct TOpen {
-        int32_t iNode, iLength;
-    };
-    std::vector<TOpen> open{{iRoute->Node(node).iMapNode, 0}};
-    std::vector<std::pair<int32_t, int32_t>> lines;
-    std::vector<int32_t> classes;
-    const TRect grown(-15 * Unit(), -15 * Unit(), (KWidth + 15) * Unit(), (KHeight + 15) * Unit());
-    while (!open.empty() && int32_t(lines.size()) < KLineBuffer) {
-        auto best = std::min_element(open.begin(), open.end(),
-                                     [](const TOpen& aA, const TOpen& aB) { return aA.iLength < aB.iLength; });
-        const TOpen here = *best;
-        open.erase(best);
-        std::vector<TMapLineEnd> found;
-        const int32_t count = iShapes->NodeLines(here.iNode, found);
-        for (int32_t k = 0; k < count && int32_t(lines.size()) < KLineBuffer; ++k) {
-            const int32_t other = found[size_t(k)].iTo, cls = found[size_t(k)].iClass & 15;
-            const int32_t length =
-                found[size_t(k)].iLength + ((found[size_t(k)].iFlags & 0x18) == 0x18 ? 10000 : 0);
-            if (cls >= 11) continue;
-            const auto key = std::make_pair(std::min(here.iNode, other), std::max(here.iNode, other));
-            if (std::find(lines.begin(), lines.end(), key) != lines.end()) continue;
-            lines.push_back(key);
-            classes.push_back(cls);
-            TPoint far;
-            if (!iShapes->NodePosition(other, far)) continue;
-            TPoint s;
-            iViewport.WorldToScreen(far, s);
-            if (grown.Contains(s) && open.size() < 32) open.push_back({other, here.iLength + length});
-        }
-    }
-    std::vector<TPoint> shape, screen;
-    for (size_t i = 0; i < lines.size() && int32_t(i) < KDrawnLines; ++i) {
-        if (classes[i] == 9 || classes[i] == 10) continue;
-        if (!iShapes->LineShape(lines[i].first, lines[i].second, shape)) continue;
-        screen.resize(shape.size());
-        for (size_t k = 0; k < shape.size(); ++k) iViewport.WorldToScreen(shape[k], screen[k]);
-        int32_t width = RoadWidth(classes[i], scale);
-        if (iPerspectiveMode) width = std::min(width, RoadWidth(8, scale));
-        width = std::min(width, 31);
-        if (classes[i] >= 5) width -= 8;
-        AddPolyline(1, screen.data(), int32_t(screen.size()), std::max(width, 2), iColours[ELightGrey]);
-    }
-    FlushList(0);
-    FlushList(1);
-    // The route arrow: inside the view shrunk by 20 pixels, ending in the
-    // head.
-    screen.clear();
-    for (const TPoint& world : route) {
-        TPoint s;
-        iViewport.WorldToScreen(world, s);
-        if (screen.empty() || screen.back() != s) screen.push_back(s);
-    }
-    const TRect box(20 * Unit(), 20 * Unit(), (KWidth - 20) * Unit(), (KHeight - 20) * Unit());
-    std::vector<TPoint> arrow;
-    for (size_t i = 1; i < screen.size(); ++i) {
-        TPoint a = screen[i - 1], b = screen[i];
-        if (!ClipSegment(a, b, box)) {
-            if (!arrow.empty()) break;
-            continue;
-        }
-        if (arrow.empty() || arrow.back() != a) arrow.push_back(a);
-        arrow.push_back(b);
-        if (b != screen[i]) break;  // left the box
-    }
-    if (arrow.size() >= 2) {
-        ArrowHead(arrow[arrow.size() - 2], arrow.back(), iHead);
-        iHasHead = 1;
-        arrow.back() = TPoint((iHead[0].x + iHead[2].x) / 2, (iHead[0].y + iHead[2].y) / 2);
-        AddPolyline(2, arrow.data(), int32_t(arrow.size()), 28, iColours[EDarkRed]);
-        AddPolyline(3, arrow.data(), int32_t(arrow.size()), 20, iColours[EWhite]);
-    }
-    FlushArrow();
-    (void)aInstruction;
-    return 0;
-}
-
 // ---- drawing and reducing
 
 bool CJunctionView::BeginWork(int32_t aBackground, int32_t aRaised) {
@@ -435,6 +313,7 @@ bool CJunctionView::BeginWork(int32_t aBackground, int32_t aRaised) {
     }
     iViewport = TMapViewport();
     iViewport.SetZoomLevel(5);
+    iViewport.SetMinimumScale(8);
     iViewport.Setup(TRect(-18000000, -9000000, 18000000, 9000000), iViewRect);
     iViewport.SetSubpixelShift(iPerspectiveMode ? 3 : 0);
     iRaster->Clear(aBackground);
@@ -457,6 +336,43 @@ int32_t CJunctionView::DrawSchematicInto(const TRect& aTarget, CCanvas& aCanvas,
     iRaster = nullptr;
     Reduce();
     return 0;
+}
+
+// The schematic type for a manoeuvre, or -1 for the real roads. Lines are
+// read only behind a road of form 0 or 4 (or none), at the first node of the
+// manoeuvre that is more than a bend.
+int32_t CJunctionView::ChooseSchematic(const TInstruction& aOne, int32_t& aMirror) {
+    TJunctionShape shape;
+    shape.iKind = aOne.iKind;
+    shape.iSecondKind = aOne.iSecondKind;
+    aMirror = 0;
+    if (iRoute && iShapes && aOne.iFirstNode > 0 && aOne.iFirstNode < iRoute->NodeCount()) {
+        const uint8_t routeClass = iRoute->Node(aOne.iFirstNode - 1).iLineClass;
+        const int32_t form = routeClass >> 4;
+        std::vector<TMapLineEnd> found;
+        TPoint position;
+        if (form == 4 || routeClass < 16) {
+            const int32_t last = std::min(std::max(aOne.iLastNode, aOne.iFirstNode), iRoute->NodeCount() - 1);
+            int32_t k = aOne.iFirstNode;
+            while (k < last && iShapes->NodeLines(iRoute->Node(k).iMapNode, found) == 2) ++k;
+            const TRouteNodeInfo at = iRoute->Node(k), before = iRoute->Node(k - 1);
+            if (iShapes->NodePosition(at.iMapNode, position) && iShapes->NodeLines(at.iMapNode, found) == 3) {
+                bool differ = true;
+                for (const TMapLineEnd& line : found) {
+                    if (line.iTo != before.iMapNode && line.iTo != at.iNextNode) {
+                        shape.iBranchForm = line.iClass >> 4;
+                        if ((line.iClass & 15) == (before.iLineClass & 15)) differ = false;
+                    }
+                    if (line.iTo == at.iNextNode) shape.iContinuesOnForm5 = (line.iClass >> 4) == 5;
+                }
+                shape.iBranching = differ ? 1 : 0;
+            }
+        }
+        TPoint at;
+        if (iShapes->NodePosition(iRoute->Node(aOne.iFirstNode).iMapNode, at))
+            shape.iLeftHandTraffic = iShapes->IsLeftHandTraffic(at);
+    }
+    return JunctionSchematicType(shape, aMirror);
 }
 
 int32_t CJunctionView::Draw(const TRect& aTarget, CCanvas& aCanvas, int32_t aInstruction, int32_t aBackground,
@@ -495,32 +411,16 @@ int32_t CJunctionView::Draw(const TRect& aTarget, CCanvas& aCanvas, int32_t aIns
     ++iRenderings;
     if (!BeginWork(aBackground, IsRoundabout(instruction.iKind) ? 1 : 0)) return -4;
 
-    // The schematic kinds: from the instruction and the node's lines.
-    TJunctionShape shape;
-    shape.iKind = instruction.iKind;
-    shape.iSecondKind = instruction.iSecondKind;
-    if (iRoute && iShapes && iRoute->NodeCount() > instruction.iFirstNode && instruction.iFirstNode > 0) {
-        const TRouteNodeInfo at = iRoute->Node(instruction.iFirstNode);
-        const TRouteNodeInfo before = iRoute->Node(instruction.iFirstNode - 1);
-        std::vector<TMapLineEnd> found;
-        TPoint position;
-        if (iShapes->NodePosition(at.iMapNode, position) && iShapes->NodeLines(at.iMapNode, found) > 0) {
-            const int32_t routeClass = before.iLineClass & 15;
-            bool differ = found.size() == 3;
-            for (const TMapLineEnd& line : found) {
-                if (line.iTo != before.iMapNode && line.iTo != at.iNextNode) {
-                    shape.iBranchForm = line.iClass >> 4;
-                    if ((line.iClass & 15) == routeClass) differ = false;
-                }
-                if (line.iTo == at.iNextNode) shape.iContinuesOnForm5 = (line.iClass >> 4) == 5;
-            }
-            shape.iBranching = differ ? 1 : 0;
-            shape.iLeftHandTraffic = iShapes->IsLeftHandTraffic(position);
-        }
-    }
+    // Up to three following close manoeuvres are shown with this one.
+    TInstruction grouped;
+    iCovered = iRoute ? GroupFollowing(*iInstructions, *iRoute, aInstruction, aSingle, grouped) : 1;
+    iLastNode = iCovered > 0 ? grouped.iLastNode : instruction.iLastNode;
     int32_t mirror = 0;
-    const int32_t type = aInstruction > 0 ? JunctionSchematicType(shape, mirror) : -1;
+    const int32_t type = aInstruction > 0 ? ChooseSchematic(instruction, mirror) : -1;
     iLastSchematic = type;
+    iFittedScale = 0;
+    iLines.clear();
+    iArrowCounts[0] = iArrowCounts[1] = 0;
     int32_t result = 0;
     if (type >= 0) DrawSchematic(type, mirror);
     else result = RenderRoads(aInstruction);

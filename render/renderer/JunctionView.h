@@ -7,6 +7,7 @@
 // same instruction, background and projection only repeats the reduction.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "foundation/active/Base.h"
 #include "foundation/containers/Array.h"
@@ -32,6 +33,21 @@ struct TJunctionShape {
 // The schematic type 0 to 7 and its mirror flag, or -1 when the kind has
 // no schematic picture.
 int32_t JunctionSchematicType(const TJunctionShape& aShape, int32_t& aMirror);
+
+// One line of the real-geometry picture: the line, the record it was
+// reached from and what it is to the junction.
+struct TJunctionLine {
+    static constexpr uint8_t KJunctionArea = 0x01;
+    static constexpr uint8_t KRouteLine = 0x02;
+    static constexpr uint8_t KBeforeManoeuvre = 0x04;
+    int32_t iFrom = -1, iTo = -1;  // map nodes
+    uint8_t iClass = 0;            // road class, and form of way in the high 4 bits
+    uint8_t iClosed = 0;           // closed both ways
+    int32_t iLength = 0;           // metres
+    int16_t iReachedFrom = -1;     // index of the record it was reached from
+    uint8_t iMarks = 0;
+    uint8_t iExpanded = 0;         // its far node was expanded further
+};
 
 class CJunctionView : public CBase {
 public:
@@ -63,12 +79,40 @@ public:
     int32_t DrawSchematicInto(const TRect& aTarget, CCanvas& aCanvas, int32_t aType, int32_t aMirror,
                               int32_t aBackground, int32_t aPerspective);
 
+    // The nodes of the junction around aNode: depth-first (32 open nodes
+    // at most) over short connectors and junction links, or for a
+    // roundabout over its roundabout lines; stops above 99 nodes.
+    static void CollectJunctionNodes(MMapShapeReader& aMap, int32_t aNode, int32_t aRoundabout,
+                                     std::vector<int32_t>& aOut);
+    // 1 when the line aFrom -> aTo is a link inside a junction: shorter
+    // than 70 m, form of way below 3, and one of its ends has a short ramp
+    // (form 4 or 6) to a node from which a short road leads to its other end.
+    static int32_t IsJunctionLink(MMapShapeReader& aMap, int32_t aFrom, int32_t aTo);
+    // The middle of the roundabout lines (form 3) between the given nodes;
+    // false when there are none.
+    static bool FindRoundaboutCentre(MMapShapeReader& aMap, const std::vector<int32_t>& aNodes, TPoint& aOut);
+    // The instruction aIndex with up to three following close manoeuvres
+    // it is shown with: aOut gets the last one's last node; the number of
+    // instructions covered is returned.
+    static int32_t GroupFollowing(const MMapInstructionSource& aInstructions, const MMapRouteSource& aRoute,
+                                  int32_t aIndex, int32_t aSingle, TInstruction& aOut);
+
     const CCanvas* WorkCanvas() const { return iWork; }
     int32_t Colour(TColour aColour) const { return iColours[aColour]; }
     // How many times the picture was rendered (not only reduced).
     int32_t Renderings() const { return iRenderings; }
     // The schematic type of the last rendering, -1 for the real roads.
     int32_t LastSchematic() const { return iLastSchematic; }
+    // What the last real-geometry rendering found: its scale, the lines
+    // collected (the first 16 drawn), the junction's nodes, and the route
+    // arrow's point counts (before the manoeuvre point, in all; 0 when no
+    // arrow fitted).
+    int32_t FittedScale() const { return iFittedScale; }
+    const std::vector<TJunctionLine>& Lines() const { return iLines; }
+    const std::vector<int32_t>& JunctionNodes() const { return iJunctionNodes; }
+    int32_t ArrowPointsBefore() const { return iArrowCounts[0]; }
+    int32_t ArrowPoints() const { return iArrowCounts[1]; }
+    int32_t Covered() const { return iCovered; }
 
 private:
     // A segment list: a style record is the marker, the pen word and the
@@ -84,6 +128,13 @@ private:
     void FlushArrow();
     void ArrowHead(const TPoint& aFrom, const TPoint& aTip, TPoint aOut[3]) const;
     int32_t RenderRoads(int32_t aInstruction);
+    int32_t FitJunction(const TInstruction& aInstruction, int32_t aLastNode, int32_t aStartScale, int32_t aArrow);
+    int32_t DrawRouteArrow(const TInstruction& aInstruction, int32_t aLastNode, int32_t aScale, int32_t aLower);
+    int32_t CollectLines(const TInstruction& aInstruction);
+    void DrawLines();
+    int32_t ChooseSchematic(const TInstruction& aOne, int32_t& aMirror);
+    bool InView(const TPoint& aPlane, int32_t aMarginX, int32_t aMarginY) const;
+    TPoint PlaneOf(const TPoint& aWorld) const;
     bool BeginWork(int32_t aBackground, int32_t aRaised);
     int32_t Unit() const { return iPerspectiveMode ? 8 : 1; }
 
@@ -108,4 +159,11 @@ private:
     TSegmentList iLists[4];
     int32_t iRenderings = 0;
     int32_t iLastSchematic = -1;
+    int32_t iFittedScale = 0;
+    int32_t iLastNode = 0;
+    int32_t iCovered = 1;
+    std::vector<TJunctionLine> iLines;
+    std::vector<int32_t> iJunctionNodes;
+    std::vector<TPoint> iArrow;
+    int32_t iArrowCounts[2] = {};
 };

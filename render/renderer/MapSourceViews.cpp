@@ -52,3 +52,12 @@ int32_t CDataShapeReader::NodeLines(int32_t aNode, std::vector<TMapLineEnd>& aOu
 }
 
 int32_t CDataShapeReader::IsLeftHandTraffic(const TPoint& aPoint) { return iMap.LeftHandTrafficAt(aPoint); }
+
+int32_t CDataShapeReader::IsConnectorLine(int32_t aFrom, int32_t aTo) {
+    constexpr int32_t KMaxLines = 32;
+    TLineRec lines[KMaxLines];
+    const int32_t n = iMap.LinesAtNode(aFrom, lines, KMaxLines);
+    for (int32_t k = 0; k < n; ++k)
+        if (lines[k].iTo == aTo) return iMap.IsConnector(lines[k]) > 0 ? 1 : 0;
+    return 0;
+}

@@ -28,6 +28,7 @@ public:
                    std::vector<int8_t>* aLevels = nullptr) override;
     int32_t NodeLines(int32_t aNode, std::vector<TMapLineEnd>& aOut) override;
     int32_t IsLeftHandTraffic(const TPoint& aPoint) override;
+    int32_t IsConnectorLine(int32_t aFrom, int32_t aTo) override;
 
 private:
     MMapDrawSource& iMap;

@@ -119,4 +119,10 @@ public:
     }
     // 1 where traffic keeps to the left.
     virtual int32_t IsLeftHandTraffic(const TPoint& aPoint) = 0;
+    // 1 when the line aFrom -> aTo is a connector (a short link the map
+    // marks or recognises as joining roads); 0 when not or unknown.
+    virtual int32_t IsConnectorLine(int32_t /*aFrom*/, int32_t /*aTo*/) { return 0; }
+    // 1 on maps whose junction view follows only the straightest road away
+    // from the junction.
+    virtual int32_t JunctionViewKeepsStraightOn() { return 0; }
 };

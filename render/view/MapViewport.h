@@ -114,6 +114,8 @@ public:
     int32_t Cosine() const { return iCosine; }
     int32_t ZoomLevel() const { return iZoomLevel; }
     int32_t MinimumScale() const { return iMinimumScale; }
+    // A floor of its own for SetScale (SetZoomLevel sets the usual one).
+    void SetMinimumScale(int32_t aScale) { iMinimumScale = aScale; }
     int32_t SubpixelShift() const { return iSubpixelShift; }
     int32_t ShiftY() const { return iShiftY; }
     int32_t ShiftX() const { return iShiftX; }
