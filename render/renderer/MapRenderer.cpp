@@ -403,6 +403,13 @@ int32_t CMapRenderer::Draw(int32_t* aPhase, int32_t* aProgress, int32_t aSingleS
                     }
                 }
                 if (iRaster) iRaster->SetPreClip(0);
+                // An image covering the whole view hides the borders, except
+                // under the Chinese-law rules.
+                if (iOverlayCovers && (!iOptions.iShowBorders || !iOptions.iChineseLawRules)) {
+                    iOverlayCursor = KNotScanned;
+                    iPhase = 75;
+                    return stop(100);
+                }
                 if (iOptions.iShowBorders && !iOptions.iPerspective && PhaseBorders(aPhase, aProgress)) return 1;
                 iOverlayCursor = KNotScanned;
                 iPhase = 75;
@@ -802,6 +809,20 @@ int32_t CMapRenderer::PhaseRoads(int32_t* aPhase, int32_t* aProgress) {
         iCache.Reset();
         iCache.DrawDeferredArrows();
         if (!iOffscreen) iPhase = 102;
+    }
+    // Under the Chinese-law rules the borders of a map with several area
+    // layers stand over the roads: set 0 is drawn again; what the slice
+    // leaves over is not drawn in this pass.
+    if (iOptions.iChineseLawRules && iOptions.iShowBorders && !iOptions.iPerspective && iMap->AreaLayerCount() > 1 &&
+        iOverlaySources.iBorders) {
+        for (;;) {
+            if (DrawBorderLines(0)) break;
+            if (SliceExpired(aPhase, 1)) {
+                if (aProgress) *aProgress = iBorderTotal > 0 ? iBorderNext * 50 / iBorderTotal + 50 : 100;
+                iBorderNext = iBorderOffset = 0;
+                return 1;
+            }
+        }
     }
     return 0;
 }

@@ -588,5 +588,5 @@ private:
     int32_t iOverlayCovers = 0;
     TOverlayCounts iOverlayCounts;
     int32_t PhaseBorders(int32_t* aPhase, int32_t* aProgress);
-    int32_t iBorderNext = 0, iBorderOffset = 0, iBorderStage = 0;
+    int32_t iBorderNext = 0, iBorderOffset = 0, iBorderStage = 0, iBorderTotal = 0;
 };

@@ -674,7 +674,7 @@ public:
     }
     int32_t BorderRecords(int32_t aSet, int32_t aLevel, const uint8_t*& aRecords) override {
         aRecords = iRecords.data();
-        return aSet == 2 && aLevel == 0 ? int32_t(iRecords.size() / 12) : 0;
+        return aSet == iSet && aLevel == 0 ? int32_t(iRecords.size() / 12) : 0;
     }
     int32_t ReadBorderData(int32_t, int32_t, int32_t aOffset, uint8_t* aDest, int32_t aCount) override {
         if (aOffset < 0 || size_t(aOffset) + size_t(aCount) > iData.size()) return -9000;
@@ -684,6 +684,7 @@ public:
     int32_t DeclaresBorderFlag() override { return iBorderFlag; }
     std::vector<uint8_t> iRecords, iData;
     int32_t iBorderFlag = 0;
+    int32_t iSet = 2;  // the set that holds the records
 };
 
 TEST(BorderLines, PenWidthsAndDecoding) {
@@ -734,6 +735,28 @@ TEST_F(MonacoOverlays, BorderLinesByKindAndScale) {
     iSession.Options().iShowBorders = 0;
     ASSERT_EQ(iSession.Render(), CMapRenderer::KPhaseComplete);
     EXPECT_NE(rendertest::Picture(iSession), with);
+}
+
+// Under the Chinese-law rules a map with several area layers draws its
+// borders (set 0) once more, over the roads.
+TEST_F(MonacoOverlays, ChineseLawBordersStandOverTheRoads) {
+    TBorderWriter borders;
+    borders.iSet = 0;
+    borders.Add(1, TPoint(742000, 4373500), {TPoint(800, 400)});
+    rendertest::TForwardingSource layered(iSession.MapSource());
+    layered.iAreaLayers = 2;
+    ASSERT_TRUE(iSession.UseSource(&layered, iError)) << iError;
+    CMapRenderer::TMapOverlaySources sources;
+    sources.iBorders = &borders;
+    iSession.Renderer().SetMapOverlays(sources);
+    for (int32_t law : {0, 1}) {
+        SCOPED_TRACE(law);
+        View(16);
+        iSession.Options().iShowBorders = 1;
+        iSession.Options().iChineseLawRules = law;
+        ASSERT_EQ(iSession.Render(), CMapRenderer::KPhaseComplete);
+        EXPECT_EQ(iSession.Renderer().OverlayCounts().iBorderRecords, law ? 2 : 1);
+    }
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ struct TForwardingSource : MMapDrawSource {
     int32_t MinimumNodeClass() const override { return iMap.MinimumNodeClass(); }
     MMapDrawQuery* NewDrawQuery() override { return iMap.NewDrawQuery(); }
     int32_t HasAreaData() const override { return iMap.HasAreaData(); }
-    int32_t AreaLayerCount() const override { return iMap.AreaLayerCount(); }
+    int32_t AreaLayerCount() const override { return iAreaLayers >= 0 ? iAreaLayers : iMap.AreaLayerCount(); }
     int32_t HasOverviewAreas() const override { return iMap.HasOverviewAreas(); }
     int32_t HasPrebuiltCaches() const override { return iPrebuilt; }
     int32_t HasAreaKindTable() const override { return iMap.HasAreaKindTable(); }
@@ -78,6 +78,7 @@ struct TForwardingSource : MMapDrawSource {
     int32_t iRegion = -1, iWords = -1;  // -1: the map's own
     int32_t iPointRegion = -1, iPointShields = 0;  // every point in this region (-1: the map's own)
     int32_t iSnaps = -1;                 // -1: the map's own
+    int32_t iAreaLayers = -1;            // -1: the map's own
     bool iOneName = false;               // places named in one language only
     bool iNoCityList = false;            // a map without city list
     int32_t iPrebuilt = 0;
