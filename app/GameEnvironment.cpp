@@ -7,6 +7,7 @@
 #include "app/environment/EnvironmentLook.h"
 #include "app/environment/EnvironmentSoundPacks.h"
 #include "app/environment/TripLogging.h"
+#include "app/environment/LanePictureHost.h"
 #include "app/environment/Services.h"
 #include "device/HostValues.h"
 #include "device/PDDevice.h"
@@ -36,6 +37,7 @@ constexpr int32_t KFeatureTrafficPackA = 11;
 constexpr int32_t KFeatureSearchPack = 24;
 constexpr int32_t KFeatureTrafficPackB = 21;
 constexpr int32_t KFeatureKeepOrientation = 128;
+constexpr int32_t KFeaturePictureLaneInfo = 171;
 constexpr int32_t KFeatureTextVariantConnection = 229;
 constexpr int32_t KFeatureTextVariantTraffic = 230;
 constexpr int32_t KFeatureTrafficPackC = 182;
@@ -155,6 +157,10 @@ CGameEnvironment::~CGameEnvironment() {
     iServices.StoreLastPosition();
     delete iLook;  // its theme gives the main pack's groups back
     iLook = nullptr;
+    delete iLanePictures;
+    iLanePictures = nullptr;
+    delete iLanePictureHost;
+    iLanePictureHost = nullptr;
     // The voice goes first: it unloads its pack from the device links.
     delete iVoiceManager;
     iVoiceManager = nullptr;
@@ -239,6 +245,12 @@ void CGameEnvironment::PreloadMainPackItems() {
     if (iFeatures.IsEnabled(KFeatureTrafficPackB)) keep(195);
 }
 
+void CGameEnvironment::CreateLanePictures() {
+    if (!iFeatures.IsEnabled(KFeaturePictureLaneInfo) || iLanePictures) return;
+    if (!iLanePictureHost) iLanePictureHost = new TEnvironmentLanePictureHost(*this);
+    if (iLanePictureHost) iLanePictures = new CLanePictureOverlay(*iLanePictureHost);
+}
+
 void CGameEnvironment::StartUp() {
     CBaseEnvironment::StartUp();
     TrimTraceFiles();
@@ -296,6 +308,7 @@ void CGameEnvironment::StartUp() {
         DeleteFileUncached(path);
         iSettingsService->SaveSettings(0);
     }
+    CreateLanePictures();
     if (iGadgetController) {
         for (int32_t id : KAlwaysAllocated) iGadgetController->AddAlwaysAllocated(id);
     }

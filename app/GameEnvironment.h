@@ -27,6 +27,11 @@ class CCacheBuilder;
 class CMapRenderer;
 class CDataBorderSource;
 class CDataShapeReader;
+class CLanePictureOverlay;
+class CRouteDrawSource;
+class MLocationHouseNumbers;
+class MMapShapeReader;
+class TEnvironmentLanePictureHost;
 class CNameFinder;
 class CPerspective;
 class CInfoForScript;
@@ -214,6 +219,13 @@ public:
     CCacheBuilder* CacheBuilder() { return iCacheBuilder; }
     // The map renderer of the open map (null while no map is open).
     CMapRenderer* MapRenderer() { return iMapRenderer; }
+    // The open map's shapes as the renderer reads them; null without a map.
+    MMapShapeReader* MapShapes();
+    // The junction picture and sign overlay of the driving view, made at
+    // start-up when device feature 171 is on (else null); each map load
+    // hands it that map's junction-view files.
+    CLanePictureOverlay* LanePictures() { return iLanePictures; }
+    void CreateLanePictures();
     CMapPatchManager* MapPatchManager() { return iPatchManager; }
     // Rewrites the per-map settings of every installed map with the per-map
     // values cleared, then reloads those of the open map.
@@ -512,6 +524,10 @@ private:
     // The open map as the route, location and border drawing read it.
     CDataShapeReader* iMapShapes = nullptr;
     CDataBorderSource* iMapBorders = nullptr;
+    CRouteDrawSource* iRouteView = nullptr;  // the route stream's route for the renderer
+    MLocationHouseNumbers* iMapHouseNumbers = nullptr;
+    TEnvironmentLanePictureHost* iLanePictureHost = nullptr;
+    CLanePictureOverlay* iLanePictures = nullptr;
     CRouteStream* iRouteStream = nullptr;
     CLocationTracker* iLocationTracker = nullptr;
     MPoiScanCategories* iPoiScanCategories = nullptr;  // borrowed

@@ -19,6 +19,7 @@
 #include "device/language/StringNames.h"
 #include "foundation/active/Errors.h"
 #include "foundation/active/Memory.h"
+#include "render/overlays/LanePictureOverlay.h"
 #include "routing/Avoid.h"
 #include "search/NameFinder.h"
 
@@ -214,6 +215,13 @@ int32_t CGameEnvironment::LoadMap(const Tdes& aName, int32_t aIndex) {
     ApplyLanguageToMapServices();
     if (iVoiceManager) iVoiceManager->SelectVoice(iVoiceManager->GetSelectedVoice(), 1);
     CreateMapRenderer();
+    if (iLanePictures) {
+        TJunctionViewArgs junctionViews;
+        junctionViews.iFolder.Copy(folder);
+        junctionViews.iMapId = iMapId;
+        junctionViews.iMapValue = iMapValue;
+        iLanePictures->Open(junctionViews);
+    }
     if (iSettingsService) iSettingsService->LoadSettings();
     SetSettingsWord(KWordMapLoaded, 1);
     LoadMapSettings(1);
@@ -286,8 +294,10 @@ int32_t CGameEnvironment::OpenMapObjects(const Tdes& aFolder, int32_t aMapId, in
     if (int32_t error = iMapMemory->Init(); error < 0) fail(error);
     iAvoid = new CAvoid;
     if (!iAvoid) fail(KErrNoMemory);
-    // The map finds places by name through the name search.
+    // The map finds places by name through the name search, and the map
+    // display and the screens read road numbers through its parser.
     InstallNameSearchPlaces();
+    InstallRoadNumberParser();
     iMapData = new CData(iAvoid, iMapMemory, nullptr, 0);
     if (!iMapData) fail(KErrNoMemory);
     if (int32_t error = iMapData->Open(aFolder, aMapId, aMapValue, 0, aBuild); error < 0) fail(error);

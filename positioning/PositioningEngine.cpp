@@ -87,7 +87,7 @@ void CPositioningEngine::SetSensorConfigurationFile(const char* aPath) {
 void CPositioningEngine::SetFactoryCalibrationFile(const char* aPath) {
     iData.iLog->SetFactoryCalibrationFile(aPath);
 }
-void CPositioningEngine::SetReplaySource(const char* aSpec) { iData.iLog->SetReplaySource(aSpec); }
+void CPositioningEngine::SetReplaySource(const char* aAddress) { iData.iLog->SetReplaySource(aAddress); }
 
 int32_t CPositioningEngine::HasNewFix(int32_t aConsume) {
     const int32_t changed = iData.iOutputCounter != iLastOutput ? 1 : 0;

@@ -30,7 +30,7 @@ public:
     void SetFactoryCalibrationFile(const char* aPath);
     // What mode 1 replays (see CPositioningLog::SetReplaySource); taken when
     // mode 1 is entered.
-    void SetReplaySource(const char* aSpec);
+    void SetReplaySource(const char* aAddress);
 
     void Tick();
     int32_t HasNewFix(int32_t aConsume);

@@ -285,15 +285,15 @@ void CPositioningLog::WriteTimeRecord(double aTime, const char* aText) {
 
 // ---- replay -------------------------------------------------------------------------
 
-void CPositioningLog::SetReplaySource(const char* aSpec) { CopyText(iReplaySpec, KLogPathSize, aSpec); }
+void CPositioningLog::SetReplaySource(const char* aAddress) { CopyText(iReplayAddress, KLogPathSize, aAddress); }
 
 int32_t CPositioningLog::OpenReplay(int32_t aBaud) {
     CloseReplay();
-    if (!iReplaySpec[0]) return 0;
+    if (!iReplayAddress[0]) return 0;
     TReplayHeader header;
-    MRecordSource* source = OpenRecordSource(iReplaySpec, aBaud, header);
+    MRecordSource* source = OpenRecordSource(iReplayAddress, aBaud, header);
     if (!source) return 0;
-    iReplay = new CLogReplay(source, iReplaySpec);
+    iReplay = new CLogReplay(source, iReplayAddress);
     if (!iReplay) {
         delete source;
         return 0;

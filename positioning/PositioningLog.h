@@ -79,8 +79,8 @@ public:
     // The source replayed in mode 1: a path (a positioning log or an NMEA
     // file), a serial device ("/dev/...", optionally "@baud") or "gpsd"
     // ("gpsd:PORT"); empty for none. Opened by OpenReplay.
-    void SetReplaySource(const char* aSpec);
-    const char* ReplaySource() const { return iReplaySpec; }
+    void SetReplaySource(const char* aAddress);
+    const char* ReplaySource() const { return iReplayAddress; }
     // Opens the replay source: 1 when it is open (its driver rows, pending
     // mask and settings taken over), 0 when there is none or it failed
     // (with a message on the standard error stream).
@@ -156,7 +156,7 @@ private:
     RGameFile iExtraFiles[KExtraLogCount];
     int32_t iExtraOpen[KExtraLogCount] = {};
     TPersistentValue iPersistent[KPersistentCount] = {};
-    char iReplaySpec[KLogPathSize] = {};
+    char iReplayAddress[KLogPathSize] = {};
     CLogReplay* iReplay = nullptr;
 };
 

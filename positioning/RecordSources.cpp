@@ -422,7 +422,7 @@ MRecordSource* NewPositioningLogSource(std::FILE* aFile, const char* aName, TRep
     return source;
 }
 
-MRecordSource* OpenRecordSource(const char* aSpec, int32_t aBaud, TReplayHeader& aHeader) {
+MRecordSource* OpenRecordSource(const char* aAddress, int32_t aBaud, TReplayHeader& aHeader) {
     aHeader = TReplayHeader();
     // Every plain NMEA source feeds the GPS driver alone.
     aHeader.iMask = 0x2;
@@ -430,22 +430,22 @@ MRecordSource* OpenRecordSource(const char* aSpec, int32_t aBaud, TReplayHeader&
     aHeader.iRows[1].iPresent = 1;
     aHeader.iRows[1].iDataId = 1;
     aHeader.iRows[1].iDataPeriod = 1000;
-    if (!std::strncmp(aSpec, "gpsd", 4) && (aSpec[4] == 0 || aSpec[4] == ':')) {
+    if (!std::strncmp(aAddress, "gpsd", 4) && (aAddress[4] == 0 || aAddress[4] == ':')) {
         int32_t port = KGpsdPort;
-        if (aSpec[4] == ':') {
+        if (aAddress[4] == ':') {
             char* end = nullptr;
-            const long p = std::strtol(aSpec + 5, &end, 10);
-            if (end == aSpec + 5 || *end || p < 1 || p > 65535) {
-                std::fprintf(stderr, "CPositioningLog: \"%s\": a GPS daemon is \"gpsd\" or \"gpsd:PORT\"\n", aSpec);
+            const long p = std::strtol(aAddress + 5, &end, 10);
+            if (end == aAddress + 5 || *end || p < 1 || p > 65535) {
+                std::fprintf(stderr, "CPositioningLog: \"%s\": a GPS daemon is \"gpsd\" or \"gpsd:PORT\"\n", aAddress);
                 return nullptr;
             }
             port = int32_t(p);
         }
         return NewNmeaLineSource(NewGpsdByteStream(port));
     }
-    if (!std::strncmp(aSpec, "/dev/", 5)) {
+    if (!std::strncmp(aAddress, "/dev/", 5)) {
         char path[KLogPathSize];
-        std::snprintf(path, sizeof path, "%s", aSpec);
+        std::snprintf(path, sizeof path, "%s", aAddress);
         int32_t baud = aBaud;
         if (char* at = std::strchr(path, '@')) {
             *at = 0;
@@ -458,9 +458,9 @@ MRecordSource* OpenRecordSource(const char* aSpec, int32_t aBaud, TReplayHeader&
         }
         return NewNmeaLineSource(stream);
     }
-    std::FILE* file = platform::OpenFileStream(aSpec, "rb");
+    std::FILE* file = platform::OpenFileStream(aAddress, "rb");
     if (!file) {
-        std::fprintf(stderr, "CPositioningLog: cannot open %s\n", aSpec);
+        std::fprintf(stderr, "CPositioningLog: cannot open %s\n", aAddress);
         return nullptr;
     }
     char first[8] = {};
@@ -468,7 +468,7 @@ MRecordSource* OpenRecordSource(const char* aSpec, int32_t aBaud, TReplayHeader&
     std::rewind(file);
     if (n == 7 && !std::strncmp(first, "HEADER:", 7)) {
         aHeader = TReplayHeader();
-        return NewPositioningLogSource(file, aSpec, aHeader);
+        return NewPositioningLogSource(file, aAddress, aHeader);
     }
     return NewNmeaLineSource(NewFileByteStream(file));
 }

@@ -57,9 +57,9 @@ struct TReplayHeader {
     int32_t iForceInvalid = -1;
 };
 
-// Opens the source named by aSpec (see above); null, with a message on the
+// Opens the source named by aAddress (see above); null, with a message on the
 // standard error stream, when it cannot be opened.
-MRecordSource* OpenRecordSource(const char* aSpec, int32_t aBaud, TReplayHeader& aHeader);
+MRecordSource* OpenRecordSource(const char* aAddress, int32_t aBaud, TReplayHeader& aHeader);
 
 // NMEA lines of a byte stream as GPS records; owns the stream.
 MRecordSource* NewNmeaLineSource(MByteStream* aStream);

@@ -51,3 +51,8 @@ public:
 // their statistics step (SetDefaultPlaceFinder): the application, the tools
 // and the tests call it before they open a map.
 void InstallNameSearchPlaces();
+
+// Makes the road-number parser the road-number services of the map display
+// and the screens (SetRoadNumberServices): called where InstallNameSearchPlaces
+// is.
+void InstallRoadNumberParser();

@@ -33,6 +33,10 @@ CCityTable::CCityTable(CMemBlockPool* aPool) : iCache(KFirstPriority, KFurtherPr
 CCityTable::~CCityTable() { Release(); }
 
 void CCityTable::Release() {
+    SysFree(iCityList);
+    iCityList = nullptr;
+    iCityListCount = -1;
+    iCityListTop = 0;
     iCache.Release();
     SysFree(iSections);
     iSections = nullptr;
@@ -42,6 +46,10 @@ void CCityTable::Release() {
 }
 
 int32_t CCityTable::Load(RGameFile& aFile, int32_t aPosition, int32_t aLength) {
+    SysFree(iCityList);
+    iCityList = nullptr;
+    iCityListCount = -1;
+    iCityListTop = 0;
     iCache.Release();
     iLoaded = false;
     iCityCount = 0;
@@ -91,6 +99,66 @@ int32_t CCityTable::ReadCityNode(int32_t aCity) {
     if (iCache.Read(4, word, 0) != 4) return -1;
     const int32_t node = int32_t(Le32(word));
     return node < 0 ? -1 : node;
+}
+
+int32_t CCityTable::ReadCityType(int32_t aCity) {
+    if (!HasCityTypes() || aCity < 0 || aCity >= iCityCount) return -1;
+    uint8_t word[4];
+    iCache.iPosition = int32_t(iBase + KHeaderBytes + int64_t(aCity) * iRecordBytes + KMinRecordBytes + 4);
+    if (iCache.Read(4, word, 0) != 4) return -1;
+    const int32_t type = int32_t(Le32(word) & 15);
+    return type >= 4 && type <= 11 ? type : 0;
+}
+
+void CCityTable::BuildCityList() {
+    iCityListCount = 0;
+    iCityListTop = 0;
+    if (!HasCityTypes() || iCityCount <= 0) return;
+    // Counted by type, then placed type by type (a counting sort keeps the
+    // table order within a type).
+    int32_t counts[16] = {};
+    for (int32_t city = 0; city < iCityCount; ++city) {
+        const int32_t type = ReadCityType(city);
+        if (type < 0) return;  // unreadable: no list
+        if (type > 0) ++counts[type];
+    }
+    int32_t total = 0, starts[16] = {};
+    for (int32_t type = 4; type <= 11; ++type) {
+        starts[type] = total;
+        total += counts[type];
+        if (counts[type] > 0) iCityListTop = type;
+    }
+    if (total == 0) return;
+    iCityList = static_cast<int32_t*>(SysAlloc(sizeof(int32_t) * size_t(total)));
+    if (!iCityList) {
+        iCityListTop = 0;
+        return;
+    }
+    for (int32_t city = 0; city < iCityCount; ++city) {
+        const int32_t type = ReadCityType(city);
+        if (type < 0) {
+            SysFree(iCityList);
+            iCityList = nullptr;
+            iCityListTop = 0;
+            return;
+        }
+        if (type > 0) iCityList[starts[type]++] = city;
+    }
+    iCityListCount = total;
+}
+
+int32_t CCityTable::CityListCount() {
+    if (iCityListCount < 0) BuildCityList();
+    return iCityListCount;
+}
+
+int32_t CCityTable::CityListCity(int32_t aIndex) {
+    return aIndex >= 0 && aIndex < CityListCount() ? iCityList[aIndex] : -1;
+}
+
+int32_t CCityTable::CityListHighestType() {
+    CityListCount();
+    return iCityListTop;
 }
 
 int32_t CCityTable::LoadSections(const TCountrySectionLayout& aLayout, RGameFile& aStream,

@@ -41,6 +41,7 @@ public:
     static constexpr int32_t KFirstPriority = 209;
     static constexpr int32_t KFurtherPriority = 11000;
     static constexpr int32_t KConfiguredUnits = 64;
+    static constexpr int32_t KMinRecordBytesWithType = 36;
 
     explicit CCityTable(CMemBlockPool* aPool);
     ~CCityTable() override;
@@ -62,6 +63,19 @@ public:
     int32_t ReadCity(int32_t aCity, int32_t aRecord[ECityWords]);
     // The city's centre node, -1 when the table has none or it cannot be read.
     int32_t ReadCityNode(int32_t aCity);
+    // The city's place type (4 to 11) when it belongs to the map's city list;
+    // 0 when it does not, -1 when the table carries no types (records of
+    // fewer than 36 bytes) or it cannot be read.
+    int32_t ReadCityType(int32_t aCity);
+    bool HasCityTypes() const { return iLoaded && iRecordBytes >= KMinRecordBytesWithType; }
+    // The map's city list: the cities that carry a place type, the largest
+    // places (lowest types) first and in table order within a type; built on
+    // first use. Its length (0 when the map has none or it cannot be read),
+    // the city number of entry aIndex (-1 out of range) and its highest type
+    // (0 without a list).
+    int32_t CityListCount();
+    int32_t CityListCity(int32_t aIndex);
+    int32_t CityListHighestType();
     int32_t CityCount() const { return iCityCount; }
 
     int32_t SectionCount() const { return iSectionCount; }
@@ -94,4 +108,9 @@ private:
     TCountrySection* iSections = nullptr;
     int32_t iSectionCount = 0;
     int32_t iCurrentSection = 0;
+    int32_t* iCityList = nullptr;  // city numbers, or null before the list is built
+    int32_t iCityListCount = -1;   // -1: not built yet
+    int32_t iCityListTop = 0;
+
+    void BuildCityList();
 };

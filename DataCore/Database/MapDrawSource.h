@@ -11,10 +11,9 @@
 
 #include "foundation/geometry/Geometry.h"
 #include "foundation/stream/MapRecords.h"
+#include "foundation/text/Tdes.h"
 
 class CRoadNodes;
-
-class Tdes;
 
 // One line of a line query: the record (class byte, flags, length, shape
 // steps in iData with iCount points, per-point level bytes in iPointAttrs),
@@ -204,6 +203,26 @@ public:
     virtual int32_t ReadLabelText(int32_t /*aNameId*/, int32_t /*aRoadNumber*/, Tdes& /*aOut*/) { return -1; }
     // The name of a place node, -1 when it has none.
     virtual int32_t NodeNameId(const TNodeRec& /*aNode*/) { return -1; }
+    // The names of a place (aNameId: its node's name, or a city-list
+    // record's): the name in the display language in aFirst and, when the
+    // map names the place in another language too, that name in aSecond
+    // (else empty). The number of names read: 0, 1 or 2.
+    virtual int32_t PlaceNames(int32_t aNameId, Tdes& aFirst, Tdes& aSecond) {
+        aSecond.SetLength(0);
+        if (aNameId < 0 || ReadLabelText(aNameId, 0, aFirst) != 0) aFirst.SetLength(0);
+        return aFirst.Length() > 0 ? 1 : 0;
+    }
+    // ---- the map's city list: its larger places, the largest first
+    // The list's highest place type, 0 when the map has no city list.
+    virtual int32_t CityListHighestType() { return 0; }
+    virtual int32_t CityListCount() { return 0; }
+    // Entry aIndex: 1 with a node record made from it (identifier -1, the
+    // place type as its class, its position) and its name; 0 when it cannot
+    // be read.
+    virtual int32_t CityListEntry(int32_t /*aIndex*/, TNodeRec& /*aOut*/, int32_t& aName) {
+        aName = -1;
+        return 0;
+    }
     // ---- what the route, location and border drawing read
     // A node's position (world): false when it cannot be read.
     virtual bool NodePosition(int32_t /*aNode*/, TPoint& /*aOut*/) { return false; }
@@ -232,4 +251,21 @@ public:
     // road-number shields (North America, Australia, Taiwan).
     virtual int32_t LabelRegion() const { return 0; }
     virtual int32_t LaysTextInWords() const { return 0; }
+    // The region code of a world point (0 Europe, 1 British Isles, 2 USA,
+    // 3 Canada, 6 Australia, 9 Taiwan, ...) and whether road numbers there
+    // are drawn on shields (North America, Australia, Taiwan).
+    virtual int32_t RegionOfPoint(const TPoint& /*aWorld*/, int32_t& aShieldRegion) const {
+        aShieldRegion = 0;
+        return 0;
+    }
+    // Maps of China or Taiwan whose centre lies in that country write their
+    // labels two font sizes larger.
+    virtual int32_t LargerLabelFont() const { return 0; }
+    // The map asks for labels close to an axis to be written along it (the
+    // map carries house-number sides and its centre lies in Taiwan or in
+    // South-East Asia).
+    virtual int32_t SnapsLabels() const { return 0; }
+    // The map lays house numbers along their lines, an entry per side: their
+    // texts carry a side letter per entry (a flag of the map information).
+    virtual int32_t LaysHouseNumbersAlongLines() const { return 0; }
 };

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "DataCore/Database/AreaResolver.h"
+#include "DataCore/Database/CityTable.h"
 #include "DataCore/Database/Connectors.h"
 #include "DataCore/Database/Data.h"
 #include "DataCore/Database/FaceLayers.h"
@@ -11,6 +12,7 @@
 #include "DataCore/Database/Lines.h"
 #include "DataCore/Database/MapCaches.h"
 #include "DataCore/Database/MapPatchIndex.h"
+#include "DataCore/Database/Names.h"
 #include "DataCore/Database/Outlines.h"
 #include "DataCore/Database/Regions.h"
 #include "DataCore/Database/RenderCache.h"
@@ -205,6 +207,66 @@ int32_t MDataDrawSource::NodeNameId(const TNodeRec& aNode) {
     return name;
 }
 
+int32_t MDataDrawSource::PlaceNames(int32_t aNameId, Tdes& aFirst, Tdes& aSecond) {
+    aFirst.SetLength(0);
+    aSecond.SetLength(0);
+    const int32_t name = aNameId;
+    if (name < 0 || !Map().IsOpen() || Map().GetStreetName(name, aFirst, ENameStyleStreet, nullptr) < 0) {
+        aFirst.SetLength(0);
+        return 0;
+    }
+    if (aFirst.Length() == 0) return 0;
+    if (!Map().IsNameGroup(name)) return 1;
+    // The group's member in the display language is the first name; the
+    // first other member is the second.
+    const int32_t shown = Map().ResolveNameGroup(name, Map().PreferredMapLanguage(0));
+    TNameID members[KMaxGroupMembers];
+    const int32_t count = Map().ListNameGroup(name, members, KMaxGroupMembers);
+    for (int32_t i = 0; i < count; ++i) {
+        if (members[i].iName == shown) continue;
+        if (Map().GetStreetName(members[i].iName, aSecond, ENameStyleStreet, nullptr) < 0) aSecond.SetLength(0);
+        const bool same = aSecond.ByteLength() == aFirst.ByteLength() &&
+                          std::equal(aFirst.Ptr(), aFirst.Ptr() + aFirst.ByteLength(), aSecond.Ptr());
+        if (aSecond.Length() > 0 && !same) return 2;
+        aSecond.SetLength(0);
+    }
+    return 1;
+}
+
+int32_t MDataDrawSource::CityListHighestType() {
+    return Map().IsOpen() ? Map().CityTable().CityListHighestType() : 0;
+}
+
+int32_t MDataDrawSource::CityListCount() { return Map().IsOpen() ? Map().CityTable().CityListCount() : 0; }
+
+int32_t MDataDrawSource::CityListEntry(int32_t aIndex, TNodeRec& aOut, int32_t& aName) {
+    aName = -1;
+    if (!Map().IsOpen()) return 0;
+    CCityTable& table = Map().CityTable();
+    const int32_t city = table.CityListCity(aIndex);
+    int32_t record[ECityWords];
+    if (city < 0 || table.ReadCity(city, record) != 0) return 0;
+    aOut = TNodeRec();
+    aOut.iId = -1;
+    aOut.iX = record[ECityX];
+    aOut.iY = record[ECityY];
+    aOut.iClass = table.ReadCityType(city);
+    aName = record[ECityName];
+    return aOut.iClass > 0 ? 1 : 0;
+}
+
+int32_t MDataDrawSource::LargerLabelFont() const {
+    return Map().IsOpen() && (Map().IsChinaMap() || Map().IsTaiwanMap()) ? 1 : 0;
+}
+
+int32_t MDataDrawSource::SnapsLabels() const {
+    return Map().IsOpen() ? Map().IsSidedMapInTaiwanOrSouthEastAsia() : 0;
+}
+
+int32_t MDataDrawSource::LaysHouseNumbersAlongLines() const {
+    return Map().IsOpen() && (Map().Info().iFeatures & KFeatureHouseNumbersAlongLines) ? 1 : 0;
+}
+
 int32_t MDataDrawSource::LabelRegion() const {
     if (!Map().IsOpen()) return 0;
     const TMapRegionContext context = Map().RegionContext();
@@ -216,6 +278,14 @@ int32_t MDataDrawSource::LaysTextInWords() const {
     if (!Map().IsOpen()) return 0;
     const TMapRegionContext context = Map().RegionContext();
     return IsInNorthAmericaAustraliaOrTaiwan(context.Centre(), context);
+}
+
+int32_t MDataDrawSource::RegionOfPoint(const TPoint& aWorld, int32_t& aShieldRegion) const {
+    aShieldRegion = 0;
+    if (!Map().IsOpen()) return 0;
+    const TMapRegionContext context = Map().RegionContext();
+    aShieldRegion = IsInNorthAmericaAustraliaOrTaiwan(aWorld, context) ? 1 : 0;
+    return GetRegionOfPoint(aWorld, context);
 }
 
 MMapDrawQuery* MDataDrawSource::NewDrawQuery() {

@@ -52,8 +52,16 @@ public:
     void LineLabelIds(TLineRec& aLine, int32_t& aStreetName, int32_t& aRoadNumber) override;
     int32_t ReadLabelText(int32_t aNameId, int32_t aRoadNumber, Tdes& aOut) override;
     int32_t NodeNameId(const TNodeRec& aNode) override;
+    int32_t PlaceNames(int32_t aNameId, Tdes& aFirst, Tdes& aSecond) override;
+    int32_t CityListHighestType() override;
+    int32_t CityListCount() override;
+    int32_t CityListEntry(int32_t aIndex, TNodeRec& aOut, int32_t& aName) override;
+    int32_t LargerLabelFont() const override;
+    int32_t SnapsLabels() const override;
+    int32_t LaysHouseNumbersAlongLines() const override;
     int32_t LabelRegion() const override;
     int32_t LaysTextInWords() const override;
+    int32_t RegionOfPoint(const TPoint& aWorld, int32_t& aShieldRegion) const override;
 
     int32_t Preload(TPreload aCache, int32_t& aPosition, int32_t& aDone, int32_t aBudgetMs) override;
     int32_t ResumeCount() override { return 0; }

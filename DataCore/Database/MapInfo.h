@@ -25,6 +25,7 @@ enum : uint32_t {
     KFeatureClassZeroSpeedsOnly = 0x400,
     KFeaturePointAttributes = 0x800,
     KFeatureHouseNumberSide = 0x1000,
+    KFeatureHouseNumbersAlongLines = 0x2000,  // read by the map drawing only
     KFeatureJunctionBlock = 0x20000,
     KFeatureJunctionNames = 0x40000,
     KFeatureWideMapTexts = 0x100000,

@@ -1,13 +1,21 @@
 // The services the environment runs for the open map: their creation when
 // a map opens, the grouped state resets, and the small map queries.
 #include "DataCore/Database/Data.h"
+#include "DataCore/Database/HouseNumberRanges.h"
+#include "DataCore/Database/Lines.h"
+#include "DataCore/Database/Location.h"
 #include "DataCore/Database/MapLanguages.h"
 #include "DataCore/Database/MapLister.h"
 #include "app/GameEnvironment.h"
 #include "app/environment/CacheBuilder.h"
+#include "app/environment/RouteDrawSource.h"
 #include "app/settings/GameSettings.h"
 #include "render/overlays/CacheBuilder.h"
+#include "foundation/active/Errors.h"
+#include "graphics/GameFrame/FRAMECOMMON/ResourceHandler.h"
 #include "graphics/canvas/Canvas.h"
+#include "graphics/canvas/Sprite.h"
+#include "render/renderer/LocationHighlight.h"
 #include "render/renderer/MapRenderer.h"
 #include "render/renderer/MapSourceViews.h"
 #include "render/view/TiltedProjection.h"
@@ -46,6 +54,56 @@ public:
 };
 TRendererCacheSteps gRendererCacheSteps;
 
+// The house numbers of the open map's lines: the ranges are kept in the
+// direction from a line's higher-numbered node, and turned round for a line
+// taken the other way.
+class TMapHouseNumbers : public MLocationHouseNumbers {
+public:
+    explicit TMapHouseNumbers(CData& aMap) : iMap(aMap) {}
+    int32_t LineRanges(const TLineRec& aLine, THouseNumberRangeText* aOut, int32_t aMax) override {
+        TNodeRec node;
+        if (aLine.iFrom < 0 || aLine.iTo < 0 || !iMap.ReadNode(aLine.iFrom, &node)) return -1;
+        const int32_t index = iMap.FindLineIndexAtNode(aLine.iFrom, aLine.iTo);
+        if (index < 0) return -1;
+        TLineHouseNumbers numbers;
+        const int32_t read = iMap.ReadLineHouseNumbers(node, index, numbers);
+        if (read < 0) return read;
+        const bool reversed = aLine.iFrom < aLine.iTo;  // against the stored direction
+        int32_t count = 0;
+        for (int32_t r = 0; r < numbers.RangeCount() && count < aMax; ++r) {
+            const THouseNumberRange& range = numbers.Range(r);
+            THouseNumber first, last;
+            if (!range.GetNumberText(0, first) || !range.GetNumberText(KLastHouseNumberIndex, last)) continue;
+            THouseNumberRangeText& out = aOut[count++];
+            const bool left = (range.iSide == 1) != reversed;
+            out.iSide = left ? 0 : 1;
+            out.iFirst.Copy(reversed ? last.iText : first.iText);
+            out.iLast.Copy(reversed ? first.iText : last.iText);
+        }
+        return count;
+    }
+    // The map format keeps no choice of laying the numbers along the lines.
+    int32_t LaysNumbersAlongLines() override { return 0; }
+
+private:
+    CData& iMap;
+};
+
+// The route the environment holds (the route stream's), whichever it is
+// at the time of drawing; none while no route is planned.
+class TEnvironmentRouteView : public CRouteDrawSource {
+public:
+    TEnvironmentRouteView(MMapShapeReader& aShapes, CGameEnvironment& aEnvironment)
+        : CRouteDrawSource(aShapes), iEnvironment(aEnvironment) {}
+    const CRoute* Route() const override {
+        CRouteStream* stream = iEnvironment.RouteStream();
+        return stream ? stream->iRoute : nullptr;
+    }
+
+private:
+    CGameEnvironment& iEnvironment;
+};
+
 } // namespace
 
 int32_t LabelFontLayout(int32_t aWidth, int32_t aHeight, int32_t aSizes[9]) {
@@ -79,10 +137,13 @@ void CGameEnvironment::CreateMapRenderer() {
     MMapDrawSource& map = *iMapData;
     iMapShapes = new CDataShapeReader(map);
     iMapBorders = new CDataBorderSource(map);
+    if (iMapShapes) iRouteView = new TEnvironmentRouteView(*iMapShapes, *this);
+    iMapHouseNumbers = new TMapHouseNumbers(*iMapData);
     TMapRenderResources resources;
     resources.iMap = &map;
     resources.iPerspective = iMapPerspective;
-    if (!iMapPerspective || !iMapRenderer || !iMapShapes || !iMapBorders || !iMapPerspective->Init(KMapSubpixelShift) ||
+    if (!iMapPerspective || !iMapRenderer || !iMapShapes || !iMapBorders || !iRouteView || !iMapHouseNumbers ||
+        !iMapPerspective->Init(KMapSubpixelShift) ||
         iMapRenderer->AttachResources(resources) != 0) {
         DestroyMapRenderer();
         return;
@@ -91,10 +152,12 @@ void CGameEnvironment::CreateMapRenderer() {
     // through these; the avoid list's roads and areas are drawn over it.
     CMapRenderer::TRouteSources routeSources;
     routeSources.iShapes = iMapShapes;
+    routeSources.iRoute = iRouteView;
     iMapRenderer->SetRouteSources(routeSources);
     CMapRenderer::TMapOverlaySources overlays;
     overlays.iAvoid = iAvoid;
     overlays.iBorders = iMapBorders;
+    overlays.iHouseNumbers = iMapHouseNumbers;
     iMapRenderer->SetMapOverlays(overlays);
     // The default colours until the environment applies its scheme again
     // (it forgets the applied one at every map load).
@@ -113,7 +176,13 @@ void CGameEnvironment::DestroyMapRenderer() {
     iMapShapes = nullptr;
     delete iMapBorders;
     iMapBorders = nullptr;
+    delete iRouteView;
+    iRouteView = nullptr;
+    delete iMapHouseNumbers;
+    iMapHouseNumbers = nullptr;
 }
+
+MMapShapeReader* CGameEnvironment::MapShapes() { return iMapShapes; }
 
 void CGameEnvironment::ApplyLanguageToMapServices() {
     if (!iMapData) return;
@@ -132,6 +201,18 @@ void CGameEnvironment::RefreshLabelFonts() {
     LabelFontLayout(screen ? screen->Width() : 0, screen ? screen->Height() : 0, sizes);
     for (int32_t i = 0; i < KMapFontSlots; ++i) iMapFonts[i] = GetFont(sizes[i]);
     iMapRenderer->SetFonts(iMapFonts, KMapFontSlots, GetFont(1));
+    // The road-number shields: items 0 to 29 of the main pack's group 185,
+    // which stays loaded from start-up.
+    const CSprite* shields[CMapRenderer::KShieldSprites] = {};
+    constexpr int32_t KShieldGroup = 185;
+    CResourceHandler* pack = iMainPack;
+    if (pack && pack->LoadGroup(KShieldGroup) == KErrNone) {
+        for (int32_t i = 0; i < CMapRenderer::KShieldSprites && i < pack->ItemCount(KShieldGroup); ++i) {
+            const uint8_t* item = pack->GetItem(KShieldGroup, i);
+            if (item && item[0] == EPackItemSprite) shields[i] = CSprite::FromBytes(item);
+        }
+    }
+    iMapRenderer->SetShieldSprites(shields, CMapRenderer::KShieldSprites);
 }
 
 void CGameEnvironment::InvalidateState(int32_t aFlags) {

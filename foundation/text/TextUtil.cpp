@@ -172,6 +172,24 @@ int32_t FindRouteKindPhrase(const Tdes& aText, int32_t aRegion, int32_t& aLength
     return gRoadNumberServices->iFindRouteKindPhrase(aText, aRegion, aLength);
 }
 
+int32_t FindRoadNumberToken(const Tdes& aText, int32_t aRegion, int32_t& aStart, int32_t& aLength, Tdes& aNumber) {
+    aStart = aLength = 0;
+    aNumber.SetLength(0);
+    if (!gRoadNumberServices || !gRoadNumberServices->iFindRoadNumberToken) return 0;
+    return gRoadNumberServices->iFindRoadNumberToken(aText, aRegion, aStart, aLength, aNumber);
+}
+
+int32_t FindRoadNumberQualifier(const Tdes& aText, int32_t aRegion, int32_t& aLength) {
+    aLength = 0;
+    if (!gRoadNumberServices || !gRoadNumberServices->iFindRoadNumberQualifier) return 0;
+    return gRoadNumberServices->iFindRoadNumberQualifier(aText, aRegion, aLength);
+}
+
+int32_t IsRoadNumberText(const Tdes& aText, int32_t aRegion) {
+    if (!gRoadNumberServices || !gRoadNumberServices->iIsRoadNumber) return 0;
+    return gRoadNumberServices->iIsRoadNumber(aText, aRegion);
+}
+
 int32_t StripRoadTypeWords(Tdes& aText) {
     const TRoadNumberServices* s = gRoadNumberServices;
     if (!s || !s->iMatchRoadTypePrefix || !s->iMatchRoadTypeSuffix) return 0;

@@ -39,6 +39,15 @@ struct TRoadNumberServices {
     // (text, region, out length) -> the kind of a leading parenthesised
     // route-kind phrase, 0 none
     int32_t (*iFindRouteKindPhrase)(const Tdes& aText, int32_t aRegion, int32_t& aLength);
+    // (text, region, out start, out length, out shield text) -> the kind of
+    // the first road number in the text, 0 none
+    int32_t (*iFindRoadNumberToken)(const Tdes& aText, int32_t aRegion, int32_t& aStart, int32_t& aLength,
+                                    Tdes& aNumber);
+    // (text, region, out length) -> 1 when a qualifier word ("Bus", "N")
+    // leads the text after spaces
+    int32_t (*iFindRoadNumberQualifier)(const Tdes& aText, int32_t aRegion, int32_t& aLength);
+    // (text, region) -> 1 when the whole text is road numbers
+    int32_t (*iIsRoadNumber)(const Tdes& aText, int32_t aRegion);
 };
 void SetRoadNumberServices(const TRoadNumberServices* aServices);  // null: none
 // Removes the road-type words of region 6; 1 when anything was removed.
@@ -53,6 +62,12 @@ void SplitPlaceText(const Tdes& aText, Tdes& aNumbers, Tdes& aRest, int32_t aReg
 // services the part before the first '/' with no shield kind.
 int32_t SplitRoadNumber(Tdes& aText, int32_t& aKind, Tdes& aNumber, Tdes& aFollowing, int32_t aRegion, int32_t aFlag);
 int32_t FindRouteKindPhrase(const Tdes& aText, int32_t aRegion, int32_t& aLength);  // 0 without services
+// The first road number of aText (see iFindRoadNumberToken); 0 without
+// services.
+int32_t FindRoadNumberToken(const Tdes& aText, int32_t aRegion, int32_t& aStart, int32_t& aLength, Tdes& aNumber);
+int32_t FindRoadNumberQualifier(const Tdes& aText, int32_t aRegion, int32_t& aLength);  // 0 without services
+// 1 when the whole text is road numbers of the region; 0 without services.
+int32_t IsRoadNumberText(const Tdes& aText, int32_t aRegion);
 
 // ---- sort keys for name lists
 // The letter under which a character is filed (Cyrillic and Greek

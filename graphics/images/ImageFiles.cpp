@@ -1,9 +1,12 @@
 // The choice of loader and the helpers the loaders share.
 #include "graphics/images/ImageFiles.h"
 
+#include <cstring>
+
 #include "device/files/FileManager.h"
 #include "foundation/active/Memory.h"
 #include "foundation/files/GameFile.h"
+#include "foundation/text/Tdes.h"
 #include "graphics/canvas/Palette.h"
 #include "graphics/images/ImageInternals.h"
 
@@ -25,6 +28,17 @@ CSprite* LoadImageFile(const Tdes& aPath, const TPoint& aMaxSize, CPalette* aPal
         return LoadJpegFile(aPath, nullptr, 0, aMaxSize, aPalette, aBitsPerPixel, aOutSize, aError);
     }
     return LoadBmpFile(aPath, aMaxSize, aPalette, aBitsPerPixel, aOutSize, aError);
+}
+
+CSprite* DecodeImageData(const uint8_t* aBytes, int32_t aLength, const TPoint& aMaxSize, CPalette* aPalette,
+                         int32_t aBitsPerPixel, int32_t* aError) {
+    if (aBytes && aLength >= 3 && aBytes[0] == 0xFF && aBytes[1] == 0xD8 && aBytes[2] == 0xFF) {
+        return LoadJpegFile(Tptr(""), aBytes, aLength, aMaxSize, aPalette, aBitsPerPixel, nullptr, aError);
+    }
+    if (aBitsPerPixel == 16 && aBytes && aLength >= 4 && std::memcmp(aBytes, "GIF8", 4) == 0) {
+        return DecodeGif(aBytes, aLength, aMaxSize, nullptr, aError);
+    }
+    return image::Refuse(aError, KErrCorrupt);
 }
 
 namespace image {

@@ -25,6 +25,12 @@ class Tdes;
 CSprite* LoadImageFile(const Tdes& aPath, const TPoint& aMaxSize, CPalette* aPalette, int32_t aBitsPerPixel,
                        TPoint* aOutSize, int32_t* aError = nullptr);
 
+// Image data held in memory, told apart by its signature: JPEG (scaled to
+// fit aMaxSize as LoadJpegFile does) and, with 16 bits asked for, GIF; any
+// other data is refused with -20.
+CSprite* DecodeImageData(const uint8_t* aBytes, int32_t aLength, const TPoint& aMaxSize, CPalette* aPalette,
+                         int32_t aBitsPerPixel, int32_t* aError = nullptr);
+
 CSprite* LoadGifFile(const Tdes& aPath, const TPoint& aMaxSize, CPalette* aPalette, int32_t aBitsPerPixel,
                      TPoint* aOutSize, int32_t* aError = nullptr);
 // A 16-bit sprite of the screen size; the transparent colour becomes 0xF800

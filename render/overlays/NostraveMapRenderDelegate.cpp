@@ -1,6 +1,8 @@
 #include "render/overlays/NostraveMapRenderDelegate.h"
 
+#include "device/files/FileManager.h"
 #include "foundation/text/Tdes.h"
+#include "graphics/images/ImageFiles.h"
 #include "graphics/canvas/Canvas.h"
 #include "graphics/canvas/Palette.h"
 #include "graphics/canvas/Sprite.h"
@@ -119,6 +121,100 @@ void CNostraveMapRenderDelegate::DrawRouteMarkers(bool aDeparture, bool aVias, b
     if (aDestination && hasDestination) DrawDestinationFlag(destination);
 }
 
+CSprite* CNostraveMapRenderDelegate::LoadSkinIcon(int32_t aFileNumber, const Tdes* aName) {
+    if (!iPlaces || !iPlaces->UserSkin()) return nullptr;
+    CPalette* palette = iPlaces->Palette();
+    if (!palette && iTarget) palette = iTarget->Palette();
+    const Tdes& file = CFileManager::GetFilePath(aFileNumber);
+    if (file.Length() == 0) return nullptr;
+    if (!aName) return LoadImageFile(file, TPoint(32, 32), palette, 16, nullptr);
+    // The named image beside the well-known one; a name with a folder in it
+    // is not taken.
+    if (aName->Length() == 0 || aName->Locate('/') >= 0 || aName->Locate('\\') >= 0 || aName->Find(Tptr("..")) >= 0)
+        return nullptr;
+    Tbuf<512> path(file);
+    int32_t cut = path.Length();
+    while (cut > 0 && path.CharAt(cut - 1) != '/' && path.CharAt(cut - 1) != '\\') --cut;
+    path.SetLength(cut);
+    path.Append(*aName);
+    if (aName->Locate('.') < 0) path.Append(Tptr(".bmp"));
+    return LoadImageFile(path, TPoint(32, 32), palette, 16, nullptr);
+}
+
+void CNostraveMapRenderDelegate::DrawFavourites() {
+    if (!iPlaces || !iOptions->iShowFavourites || iOptions->iShowTraffic || iPlaces->FavouriteCount() <= 0) return;
+    CSprite* skin = LoadSkinIcon(KFavouriteSkinFile);
+    const CSprite* icon = skin ? skin : iPlaces->Sprite(KFlagGroup, KFavouriteSprite);
+    const bool tilted = iOptions->iPerspective != 0;
+    for (int32_t i = 0; icon && i < iPlaces->FavouriteCount(); ++i) {
+        TPoint at;
+        if (!ProjectAndTest(iPlaces->Favourite(i), at, 12, 12)) continue;
+        // The favourite's own picture, when the user gave it one.
+        Tbuf<256> name;
+        iPlaces->FavouriteIcon(i, name);
+        CSprite* own = name.Length() > 0 ? LoadSkinIcon(KFavouriteSkinFile, &name) : nullptr;
+        const CSprite* drawn = own ? own : icon;
+        iTarget->DrawSprite(TPoint(at.x - icon->Width() / 2, at.y - (tilted ? icon->Height() : icon->Height() / 2)),
+                            drawn, 1);
+        CSprite::Free(own);
+    }
+    CSprite::Free(skin);
+}
+
+void CNostraveMapRenderDelegate::DrawTrafficIncidents() {
+    MTrafficIncidents* traffic = iPlaces ? iPlaces->Traffic() : nullptr;
+    if (!traffic || !traffic->ShowsIncidents() || !iOptions->iShowTraffic || !iOptions->iDrivingView) return;
+    const bool tilted = iOptions->iPerspective != 0;
+    for (int32_t i = 0; i < traffic->IncidentCount(); ++i) {
+        const CSprite* icon = iPlaces->Sprite(KTrafficIconGroup, traffic->IncidentIcon(i));
+        TPoint at;
+        if (!icon || !ProjectAndTest(traffic->IncidentPosition(i), at, icon->Width(), icon->Height())) continue;
+        iTarget->DrawSprite(TPoint(at.x - icon->Width() / 2, at.y - (tilted ? icon->Height() : icon->Height() / 2)),
+                            icon, 1);
+    }
+}
+
+void CNostraveMapRenderDelegate::DrawWarnedPoints() {
+    MPoiWarner* warner = iPlaces ? iPlaces->Warner() : nullptr;
+    if (!warner) return;
+    if (!((warner->Active() && iOptions->iDrivingView && warner->HasValidFix()) || warner->WarningPending())) return;
+    const MPoiSets* sets = iPlaces->PoiSets();
+    iPoi.Prepare(iViewport, iOptions, iTilted, iTarget, sets, iPlaces->DeletedPointsFilter());
+    const bool flash = iPlaces->FlashMessageShown();
+    auto draw = [&](const TWarnedPoint& aPoint) {
+        if (warner->Excluded(aPoint)) return;
+        TPoint at;
+        iViewport->WorldToScreen(aPoint.iWorld, at);
+        if (iOptions->iPerspective && iTilted) {
+            if (!iTilted->PlaneWindow().Contains(at)) return;
+            const TPoint plane = at;
+            iTilted->Project(at, plane);
+        }
+        if (flash) {
+            // The warning's frame above the point, sized for its icon.
+            const CSprite* categoryIcon = sets ? sets->Icon(aPoint.iCategory, aPoint.iVariant) : nullptr;
+            const bool small = categoryIcon && categoryIcon->Width() == 16;
+            if (const CSprite* frame = iPlaces->Sprite(KWarnerFrameGroup, small ? 0 : 1))
+                iTarget->DrawSprite(TPoint(at.x - frame->Width() / 2, at.y - (small ? 32 : 40)), frame, 1);
+        }
+        TPoiRecord record;
+        record.iWorld = aPoint.iWorld;
+        record.iCategory = aPoint.iCategory;
+        record.iSecondValue = aPoint.iVariant;
+        iPoi.DrawPoi(at, record, nullptr, true);
+    };
+    TWarnedPoint current;
+    const bool hasCurrent = warner->Current(current);
+    bool currentDrawn = false;
+    for (int32_t i = 0; i < warner->WarnedCount(); ++i) {
+        const TWarnedPoint point = warner->Warned(i);
+        currentDrawn |= hasCurrent && point.iWorld == current.iWorld && point.iCategory == current.iCategory;
+        draw(point);
+    }
+    if (hasCurrent && !currentDrawn) draw(current);
+    iPoi.ReleaseContext();
+}
+
 bool CNostraveMapRenderDelegate::ContinueFinalOverlays(int32_t& aProgress) {
     if (!iOptions || !iViewport || !iTarget) {
         iStep = KStepDone;
@@ -164,22 +260,16 @@ bool CNostraveMapRenderDelegate::ContinueFinalOverlays(int32_t& aProgress) {
             break;
         }
         case 2:
-            if (iPlaces && iOptions->iShowFavourites && !iOptions->iShowTraffic) {
-                const CSprite* icon = iPlaces->Sprite(KFlagGroup, KFavouriteSprite);
-                for (int32_t i = 0; icon && i < iPlaces->FavouriteCount(); ++i) {
-                    TPoint at;
-                    if (!ProjectAndTest(iPlaces->Favourite(i), at, 12, 12)) continue;
-                    const bool tilted = iOptions->iPerspective != 0;
-                    iTarget->DrawSprite(TPoint(at.x - icon->Width() / 2,
-                                               at.y - (tilted ? icon->Height() : icon->Height() / 2)),
-                                        icon, 1);
-                }
-            }
+            DrawFavourites();
             SetStep(3, aProgress);
             break;
         case 3: {
             TPoint home;
-            if (iPlaces && iPlaces->Home(home)) DrawIconAt(home, iPlaces->Sprite(KFlagGroup, KHomeSprite), true);
+            if (iPlaces && iPlaces->Home(home)) {
+                CSprite* skin = LoadSkinIcon(KHomeSkinFile);
+                DrawIconAt(home, skin ? skin : iPlaces->Sprite(KFlagGroup, KHomeSprite), true);
+                CSprite::Free(skin);
+            }
             SetStep(4, aProgress);
             break;
         }
@@ -188,13 +278,11 @@ bool CNostraveMapRenderDelegate::ContinueFinalOverlays(int32_t& aProgress) {
             SetStep(6, aProgress);
             break;
         case 6:
-            // Traffic incidents come from the traffic manager, which this
-            // device has not got yet: nothing to draw.
+            DrawTrafficIncidents();
             SetStep(7, aProgress);
             break;
         case 7:
-            // The warner's targets come from the GPS tracker's warner, which
-            // this device has not got yet: nothing to draw.
+            DrawWarnedPoints();
             SetStep(8, aProgress);
             break;
         case 8: {

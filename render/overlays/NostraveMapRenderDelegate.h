@@ -9,9 +9,46 @@
 #include "render/overlays/RenderPoiCallback.h"
 #include "render/renderer/MapRenderDelegate.h"
 
+class CPalette;
 class CSprite;
+class Tdes;
 class CSpriteFont;
 class CRasterContext;
+
+// The traffic manager as the delegate sees it: its incidents on the map.
+class MTrafficIncidents {
+public:
+    virtual ~MTrafficIncidents() = default;
+    // Whether the manager has incidents to show at all.
+    virtual bool ShowsIncidents() const = 0;
+    virtual int32_t IncidentCount() const = 0;
+    virtual TPoint IncidentPosition(int32_t aIndex) const = 0;
+    // The incident's icon: an item of the main pack's traffic icons.
+    virtual int32_t IncidentIcon(int32_t aIndex) const = 0;
+};
+
+// One point that the GPS tracker's point-of-interest warner warns of.
+struct TWarnedPoint {
+    TPoint iWorld;
+    int32_t iCategory = -1;
+    int32_t iVariant = 0;  // the icon variant byte
+    bool iCamera = false;
+};
+
+// The GPS tracker and its point-of-interest warner.
+class MPoiWarner {
+public:
+    virtual ~MPoiWarner() = default;
+    virtual bool Active() const = 0;
+    virtual bool HasValidFix() const = 0;
+    virtual bool WarningPending() const = 0;
+    virtual int32_t WarnedCount() const = 0;
+    virtual TWarnedPoint Warned(int32_t aIndex) const = 0;
+    // The point warned of now, when there is one.
+    virtual bool Current(TWarnedPoint& /*aOut*/) const { return false; }
+    // The safety-camera list's exclusion of a point.
+    virtual bool Excluded(const TWarnedPoint& /*aPoint*/) const { return false; }
+};
 
 // What the delegate reads of the environment (borrowed by the delegate).
 class MMapOverlayPlaces {
@@ -21,6 +58,17 @@ public:
     virtual bool DeletedPointsFilter() { return false; }
     virtual int32_t FavouriteCount() { return 0; }
     virtual TPoint Favourite(int32_t /*aIndex*/) { return TPoint(); }
+    // The favourite's icon text (the name of its own image), empty none.
+    virtual void FavouriteIcon(int32_t /*aIndex*/, Tdes& aOut) { aOut.SetLength(0); }
+    // Whether the device feature UserSkin is on: the user's own images
+    // replace the home and favourite flags.
+    virtual bool UserSkin() { return false; }
+    // The palette that loaded images are made for.
+    virtual CPalette* Palette() { return nullptr; }
+    virtual MTrafficIncidents* Traffic() { return nullptr; }
+    virtual MPoiWarner* Warner() { return nullptr; }
+    // Whether the environment shows its flash message (ShowFlashMessage).
+    virtual bool FlashMessageShown() { return false; }
     virtual bool Home(TPoint& /*aOut*/) { return false; }
     virtual bool MarkedPosition(TPoint& /*aOut*/) { return false; }
     // The route's (or, in mode 2 without a route, the plan's) markers for
@@ -44,6 +92,8 @@ public:
     static constexpr int32_t KHomeSprite = 58, KFavouriteSprite = 57;
     static constexpr int32_t KDepartureSprite = 49, KDestinationSprite = 53, KViaSprite = 64;
     static constexpr int32_t KMarkedPositionGroup = 217;
+    static constexpr int32_t KTrafficIconGroup = 194, KWarnerFrameGroup = 443;
+    static constexpr int32_t KHomeSkinFile = 105, KFavouriteSkinFile = 106;
 
     void SetPlaces(MMapOverlayPlaces* aPlaces) { iPlaces = aPlaces; }
 
@@ -65,8 +115,15 @@ public:
     void DrawRouteMarkers(bool aDeparture, bool aVias, bool aDestination);
     void DrawDestinationFlag(const TPoint& aWorld);
     CRenderPoiCallback& PoiCallback() { return iPoi; }
+    // The user's image of a well-known file (105 home, 106 favourite) as a
+    // 32 x 32 sprite, or null (no UserSkin, no file); aName: that name in
+    // the file's folder instead. The caller frees it (CSprite::Free).
+    CSprite* LoadSkinIcon(int32_t aFileNumber, const Tdes* aName = nullptr);
 
 private:
+    void DrawFavourites();
+    void DrawTrafficIncidents();
+    void DrawWarnedPoints();
     void DrawIconAt(const TPoint& aWorld, const CSprite* aIcon, bool aCentred);
 
     MMapOverlayPlaces* iPlaces = nullptr;

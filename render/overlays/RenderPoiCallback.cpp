@@ -336,3 +336,32 @@ void CRenderPoiCallback::ResetToOne() {
     iEntries[0].iScreen = TPoint();
     iEntries[0].iBox = TRect();
 }
+
+namespace {
+constexpr int32_t KWholeWorld = 999999999;
+
+bool Covers(const TRect& aOuter, const TRect& aInner) {
+    return aInner.left >= aOuter.left && aInner.top >= aOuter.top && aInner.right <= aOuter.right &&
+           aInner.bottom <= aOuter.bottom;
+}
+}  // namespace
+
+void CRenderPoiCallback::OnSetBegin(TPoiSetMemory* aSet, int32_t& aStart, int32_t& aEnd) {
+    if (!aSet) return;
+    if (Covers(aSet->iArea, iArea)) {
+        aStart = aSet->iStart;
+        aEnd = aSet->iEnd;
+        return;
+    }
+    aSet->iArea = TRect(-KWholeWorld, -KWholeWorld, KWholeWorld, KWholeWorld);
+    aSet->iStart = aStart;
+    aSet->iEnd = aEnd;
+}
+
+int32_t CRenderPoiCallback::OnSetArea(TPoiSetMemory* aSet, const TRect& aArea, int32_t aRecord, int32_t aPosition) {
+    if (!aSet || !Covers(aArea, iArea)) return 0;
+    aSet->iArea = aArea;
+    aSet->iStart = aRecord;
+    aSet->iEnd = aPosition;
+    return 1;
+}

@@ -16,6 +16,13 @@ class CSprite;
 class TMapViewOptions;
 class TMapViewport;
 
+// What a point set remembers between scans, when it keeps such memory: the
+// file range (start, end) that covers an area (world units).
+struct TPoiSetMemory {
+    TRect iArea;
+    int32_t iStart = 0, iEnd = 0;
+};
+
 // What the point sets call for every point they read.
 class CPOICallback {
 public:
@@ -26,6 +33,15 @@ public:
     virtual int32_t SkipCurrentArea() { return 0; }
     // True when the rectangle (world units) lies entirely outside the area.
     virtual bool SkipArea(int32_t aLeft, int32_t aTop, int32_t aRight, int32_t aBottom) = 0;
+    // A set begins: its file range to read (aStart to aEnd) may be narrowed
+    // to what the set remembers (aSet null: it keeps no memory).
+    virtual void OnSetBegin(TPoiSetMemory* /*aSet*/, int32_t& /*aStart*/, int32_t& /*aEnd*/) {}
+    // A part of the set's file covering aArea (from file record aRecord to
+    // aPosition): 1 when it was remembered for later scans.
+    virtual int32_t OnSetArea(TPoiSetMemory* /*aSet*/, const TRect& /*aArea*/, int32_t /*aRecord*/,
+                              int32_t /*aPosition*/) {
+        return 0;
+    }
     virtual int32_t CentreX() const = 0;
     virtual int32_t CentreY() const = 0;
 };
@@ -80,6 +96,11 @@ public:
     int32_t OnPoi(int32_t aCategory, int32_t aX, int32_t aY, const Tdes& aName, int32_t aValue,
                   int32_t aSecondValue) override;
     bool SkipArea(int32_t aLeft, int32_t aTop, int32_t aRight, int32_t aBottom) override;
+    // A scan of an area the set remembers reads only the remembered range;
+    // any other area resets the memory to the whole world for the range.
+    void OnSetBegin(TPoiSetMemory* aSet, int32_t& aStart, int32_t& aEnd) override;
+    // Remembers the range when the area drawn lies inside aArea.
+    int32_t OnSetArea(TPoiSetMemory* aSet, const TRect& aArea, int32_t aRecord, int32_t aPosition) override;
     int32_t CentreX() const override { return (iArea.left + iArea.right) / 2; }
     int32_t CentreY() const override { return (iArea.top + iArea.bottom) / 2; }
 

@@ -355,7 +355,7 @@ int32_t CJunctionView::ChooseSchematic(const TInstruction& aOne, int32_t& aMirro
             const int32_t last = std::min(std::max(aOne.iLastNode, aOne.iFirstNode), iRoute->NodeCount() - 1);
             int32_t k = aOne.iFirstNode;
             while (k < last && iShapes->NodeLines(iRoute->Node(k).iMapNode, found) == 2) ++k;
-            const TRouteNodeInfo at = iRoute->Node(k), before = iRoute->Node(k - 1);
+            const TRouteNodeView at = iRoute->Node(k), before = iRoute->Node(k - 1);
             if (iShapes->NodePosition(at.iMapNode, position) && iShapes->NodeLines(at.iMapNode, found) == 3) {
                 bool differ = true;
                 for (const TMapLineEnd& line : found) {

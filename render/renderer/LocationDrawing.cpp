@@ -37,6 +37,11 @@ bool CMapRenderer::HighlightLine(int32_t aFrom, int32_t aTo, int32_t aType, int3
     std::vector<TPoint> screen(shape.size());
     for (size_t i = 0; i < shape.size(); ++i) iViewport->WorldToScreen(shape[i], screen[i]);
     for (size_t i = 1; i < screen.size(); ++i) MarkLabelLine(screen[i - 1], screen[i], iPens.iBase);
+    if (aType == '{') {
+        const TPoint& a = shape[(shape.size() - 1) / 2];
+        const TPoint& b = shape[shape.size() / 2];
+        iTitleRoadPoint = TPoint(int32_t((int64_t(a.x) + b.x) / 2), int32_t((int64_t(a.y) + b.y) / 2));
+    }
     if (aType) {
         DrawRouteSegment(screen.data(), int32_t(screen.size()), aType, aFlags, 0);
     } else {
@@ -111,8 +116,14 @@ void CMapRenderer::DrawLocationHighlight() {
     const TLocation& location = iOptions.iLocation;
     const int32_t flags = iOptions.iHighlightFlags;
     iLocationMarker = TPoint(INT32_MAX, INT32_MAX);
+    iTitleRoadPoint = TPoint(INT32_MAX, INT32_MAX);
     iTitleText.SetLength(0);
     iTitleBox = TRect();
+    for (int32_t side = 0; side < 2; ++side) {
+        iHouseText[side].SetLength(0);
+        iHouseFlags[side] = 0;
+        iHouseBox[side] = TRect();
+    }
     if (location.iKind == ELocationEmpty) return;
     if ((flags & 0x800) && iOverlaySources.iSpeedSign) return;  // the sign instead
     const CRoadNodes& roads = iOptions.iRoadList;
@@ -140,6 +151,7 @@ void CMapRenderer::DrawLocationHighlight() {
         }
     }
     if (location.HasHouseNumber()) iLocationMarker = location.iEntered;
+    PlaceHouseNumbers(StreetFontIndex());
     PlaceLocationTitle(StreetFontIndex());
 }
 

@@ -3,7 +3,9 @@
 // roundabouts the map corrections changed.
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "DataCore/Database/MapDrawSource.h"
 #include "foundation/text/Tdes.h"
@@ -11,11 +13,17 @@
 #include "graphics/fonts/SpriteFont.h"
 #include "graphics/raster/RasterContext.h"
 #include "render/renderer/LocationHighlight.h"
+#include "foundation/geometry/FixedMath.h"
+#include "render/renderer/LabelBoxes.h"
 #include "render/renderer/MapRenderer.h"
+#include "render/renderer/RouteSources.h"
 #include "render/view/TiltedProjection.h"
 
 namespace {
 
+constexpr uint32_t KHouseNumbers = 0x1000, KHouseJoined = 0x2000, KHouseSteep = 0x40000, KHouseMeasure = 0x21D,
+                   KHouseDraw = 0x9D;
+constexpr int32_t KMaxHouseRanges = 16;
 constexpr int32_t KTitleMeasure = 0x4200, KTitleDraw = 0x4080, KTitleAtBottom = 0x8000, KTitleWrap = 0x10000,
                   KTitleBelowNear = 0x200000, KMarkBox = 0x400;
 
@@ -25,7 +33,90 @@ bool SameLocation(const TLocation& aA, const TLocation& aB) {
            std::memcmp(aA.iTitle.Ptr(), aB.iTitle.Ptr(), size_t(aA.iTitle.ByteLength())) == 0;
 }
 
+// The direction of a -> b in degrees, 0 to 359, counter-clockwise from east
+// on the ground.
+int32_t GroundAngle(const TPoint& aA, const TPoint& aB) {
+    const double dx = double(aB.x - aA.x) * CosLatitude(aA.y) / 4096.0, dy = double(aB.y - aA.y);
+    if (dx == 0 && dy == 0) return 0;
+    const int32_t degrees = int32_t(std::lround(std::atan2(dy, dx) * 180.0 / M_PI));
+    return (degrees + 360) % 360;
+}
+
 }  // namespace
+
+void JoinHouseNumberTexts(const THouseNumberRangeText* aRanges, int32_t aCount, Tdes& aLeft, Tdes& aRight,
+                          uint32_t& aLeftFlags, uint32_t& aRightFlags) {
+    Tdes* texts[2] = {&aLeft, &aRight};
+    uint32_t* flags[2] = {&aLeftFlags, &aRightFlags};
+    int32_t ranges[2] = {0, 0};
+    for (int32_t side = 0; side < 2; ++side) {
+        texts[side]->SetLength(0);
+        *flags[side] = 0;
+    }
+    for (int32_t i = 0; i < aCount; ++i) {
+        const THouseNumberRangeText& range = aRanges[i];
+        if (range.iFirst.Length() == 0 && range.iLast.Length() == 0) continue;
+        const int32_t side = range.iSide ? 1 : 0;
+        Tdes& text = *texts[side];
+        const int32_t room = text.MaxLength() - text.Length();
+        if (range.iFirst.Length() + range.iLast.Length() + 2 > room) continue;
+        if (ranges[side]++ > 0) text.AppendChar('|');
+        text.Append(range.iFirst.Length() ? range.iFirst : range.iLast);
+        text.AppendChar('|');
+        text.Append(range.iLast.Length() ? range.iLast : range.iFirst);
+    }
+    for (int32_t side = 0; side < 2; ++side)
+        if (ranges[side] > 0) *flags[side] = KHouseNumbers | (ranges[side] > 1 ? KHouseJoined : 0);
+}
+
+bool CMapRenderer::PixelsOf(const TPoint& aWorld, TPoint& aOut) const {
+    if (!iViewport || !PlaceOnScreen(aWorld, aOut)) return false;
+    if (!(iOptions.iPerspective && iPerspective)) aOut = TPoint(aOut.x >> iShift, aOut.y >> iShift);
+    return true;
+}
+
+void CMapRenderer::PlaceHouseNumbers(int32_t aStreetFont) {
+    const TLocation& location = iOptions.iLocation;
+    const int32_t flags = iOptions.iHighlightFlags;
+    MLocationHouseNumbers* numbers = iOverlaySources.iHouseNumbers;
+    if (!numbers || !location.IsOnLine() || iEffectiveScale > 64 || !(flags & 1) || (flags & 4)) return;
+    THouseNumberRangeText ranges[KMaxHouseRanges];
+    const int32_t count = numbers->LineRanges(location.GetLine(), ranges, KMaxHouseRanges);
+    if (count <= 0) return;
+    JoinHouseNumberTexts(ranges, std::min(count, KMaxHouseRanges), iHouseText[0], iHouseText[1], iHouseFlags[0],
+                         iHouseFlags[1]);
+    // Beside the location, or at the line's two ends along the line.
+    TPoint anchors[2] = {location.iPoint, location.iPoint};
+    const TLineRec& line = location.GetLine();
+    std::vector<TPoint> shape;
+    if (numbers->LaysNumbersAlongLines() && iRouteSources.iShapes &&
+        iRouteSources.iShapes->LineShape(line.iFrom, line.iTo, shape) && shape.size() >= 2) {
+        anchors[0] = shape.front();
+        anchors[1] = shape.back();
+        const int32_t angles[2] = {GroundAngle(shape[0], shape[1]),
+                                   GroundAngle(shape[shape.size() - 2], shape.back())};
+        for (int32_t side = 0; side < 2; ++side)
+            if (angles[side] % 180 > 45 && angles[side] % 180 < 135) iHouseFlags[side] |= KHouseSteep;
+    }
+    const int32_t font = aStreetFont - 2;
+    const int32_t white = iScheme.iNamed[EColourWhite], black = iScheme.iNamed[EColourBlack];
+    bool kept[2] = {false, false};
+    for (int32_t side = 0; side < 2; ++side) {
+        if (iHouseText[side].Length() == 0) continue;
+        TPoint at;
+        if (PixelsOf(anchors[side], at) && iViewRect.Contains(at) &&
+            DrawMapText(at, iHouseText[side], white, black, font, KHouseMeasure | iHouseFlags[side], &iHouseBox[side])) {
+            iHouseAnchor[side] = at;
+            kept[side] = true;
+        } else {
+            iHouseText[side].SetLength(0);
+            iHouseBox[side] = TRect();
+        }
+    }
+    if (kept[0] && kept[1] && iHouseBox[0].Intersects(iHouseBox[1])) SeparateBoxes(iHouseBox[0], iHouseBox[1], iViewRect);
+    for (int32_t side = 0; side < 2; ++side)
+        if (kept[side]) iLabelMask.MarkRect(iHouseBox[side]);
+}
 
 int32_t CMapRenderer::StreetFontIndex() const {
     // Two-byte scripts need the larger glyphs.
@@ -39,8 +130,10 @@ void CMapRenderer::PlaceLocationTitle(int32_t aStreetFont) {
     iTitleBox = TRect();
     if ((flags & 0x400) || location.iTitle.Length() == 0 || !iViewport) return;
     const bool entered = location.iKind == ELocationEmpty || location.HasHouseNumber() || !(flags & 1);
-    if (!PlaceOnScreen(entered ? location.iEntered : location.iPoint, iTitleAnchor)) return;
-    if (!(iOptions.iPerspective && iPerspective)) iTitleAnchor = TPoint(iTitleAnchor.x >> iShift, iTitleAnchor.y >> iShift);
+    if (!PixelsOf(entered ? location.iEntered : location.iPoint, iTitleAnchor)) return;
+    // The title at the location's road, where its direction was drawn.
+    TPoint road;
+    const bool atRoad = (flags & 0x80) && iTitleRoadPoint.x != INT32_MAX && PixelsOf(iTitleRoadPoint, road);
     if ((flags & 2) && location.IsOnLine()) {
         // The road stays free of labels; the balloon goes to the bottom.
         const TLineRec& line = location.GetLine();
@@ -55,10 +148,27 @@ void CMapRenderer::PlaceLocationTitle(int32_t aStreetFont) {
     if (flags & 0x82) textFlags |= KTitleAtBottom;
     if (flags & 0x8) textFlags |= KTitleWrap;
     if (location.iOrigin == 6) textFlags |= KTitleBelowNear;
-    if (iEffectiveScale < 64) textFlags |= KMarkBox;
+    const bool mark = iEffectiveScale < 64;
+    if (mark && !atRoad) textFlags |= KMarkBox;
     iTitleText.Copy(location.iTitle, std::min(location.iTitle.ByteLength(), iTitleText.Capacity()));
-    if (!DrawMapText(iTitleAnchor, iTitleText, iScheme.iNamed[EColourWhite], iScheme.iNamed[EColourBlue], aStreetFont,
-                     textFlags, &iTitleBox)) {
+    const int32_t white = iScheme.iNamed[EColourWhite], blue = iScheme.iNamed[EColourBlue];
+    if (atRoad) {
+        // Measured anywhere, then put on the road point and moved off the
+        // square of a base width and a half around it.
+        DrawMapText(iTitleAnchor, iTitleText, white, blue, aStreetFont, textFlags, &iTitleBox);
+        const int32_t half = iPens.iBase * 3 / 4 + 1;
+        const int32_t width = iTitleBox.right - iTitleBox.left, height = iTitleBox.bottom - iTitleBox.top;
+        iTitleBox = TRect(road.x - width / 2, road.y + half, road.x - width / 2 + width, road.y + half + height);
+        if (iTitleBox.bottom > iViewRect.bottom - 3) iTitleBox.Move(0, road.y - half - height - iTitleBox.top);
+        if (iTitleBox.right > iViewRect.right - 3) iTitleBox.Move(iViewRect.right - 3 - iTitleBox.right, 0);
+        if (iTitleBox.left < iViewRect.left + 3) iTitleBox.Move(iViewRect.left + 3 - iTitleBox.left, 0);
+        if (iTitleBox.top < iViewRect.top + 3) iTitleBox.Move(0, iViewRect.top + 3 - iTitleBox.top);
+        if (iTitleBox.bottom > iViewRect.bottom - 3) iTitleBox.Move(0, iViewRect.bottom - 3 - iTitleBox.bottom);
+        iTitleAnchor = road;
+        if (mark) iLabelMask.MarkRect(iTitleBox);
+        return;
+    }
+    if (!DrawMapText(iTitleAnchor, iTitleText, white, blue, aStreetFont, textFlags, &iTitleBox)) {
         iTitleText.SetLength(0);
         iTitleBox = TRect();
     }
@@ -79,14 +189,22 @@ void CMapRenderer::DrawMarkerAt(CCanvas& aCanvas, const TPoint& aPoint) {
 
 void CMapRenderer::DrawTitleAndNumbers(int32_t aStreetFont) {
     if (iMarkerScreen.x != INT32_MAX && iTarget) DrawMarkerAt(*iTarget, iMarkerScreen);
-    if (iTitleText.Length() == 0) return;
     const int32_t flags = iOptions.iHighlightFlags;
-    uint32_t textFlags = KTitleDraw;
-    if (flags & 0x82) textFlags |= KTitleAtBottom;
-    if (flags & 0x8) textFlags |= KTitleWrap;
-    TRect box = iTitleBox;
-    DrawMapText(iTitleAnchor, iTitleText, iScheme.iNamed[EColourWhite], iScheme.iNamed[EColourBlue], aStreetFont,
-                textFlags, &box);
+    const int32_t white = iScheme.iNamed[EColourWhite];
+    if (iTitleText.Length() > 0) {
+        uint32_t textFlags = KTitleDraw;
+        if (flags & 0x82) textFlags |= KTitleAtBottom;
+        if (flags & 0x8) textFlags |= KTitleWrap;
+        TRect box = iTitleBox;
+        DrawMapText(iTitleAnchor, iTitleText, white, iScheme.iNamed[EColourBlue], aStreetFont, textFlags, &box);
+    }
+    if (flags == 0) return;
+    for (int32_t side = 0; side < 2; ++side) {
+        if (iHouseText[side].Length() == 0) continue;
+        TRect box = iHouseBox[side];
+        DrawMapText(iHouseAnchor[side], iHouseText[side], white, iScheme.iNamed[EColourBlack], aStreetFont - 2,
+                    iHouseFlags[side] | KHouseDraw, &box);
+    }
 }
 
 void CMapRenderer::DrawLocationTexts() {
@@ -108,12 +226,22 @@ int32_t CMapRenderer::RedrawLocationTexts(const TLocation& aLocation, const TPoi
     const TPoint marker = iMarkerScreen, anchor = iTitleAnchor;
     const TRect title = iTitleBox;
     // Everything kept is moved by the offset, drawn, and moved back.
+    const TRect houseBoxes[2] = {iHouseBox[0], iHouseBox[1]};
+    const TPoint houseAnchors[2] = {iHouseAnchor[0], iHouseAnchor[1]};
+    for (int32_t side = 0; side < 2; ++side) {
+        iHouseBox[side].Move(aOffset.x, aOffset.y);
+        iHouseAnchor[side] = TPoint(houseAnchors[side].x + aOffset.x, houseAnchors[side].y + aOffset.y);
+    }
     iViewRect.Move(aOffset.x, aOffset.y);
     iTitleBox.Move(aOffset.x, aOffset.y);
     iTitleAnchor = TPoint(anchor.x + aOffset.x, anchor.y + aOffset.y);
     if (marker.x != INT32_MAX) iMarkerScreen = TPoint(marker.x + aOffset.x, marker.y + aOffset.y);
     DrawTitleAndNumbers(StreetFontIndex());
     iMarkerScreen = marker;
+    for (int32_t side = 0; side < 2; ++side) {
+        iHouseBox[side] = houseBoxes[side];
+        iHouseAnchor[side] = houseAnchors[side];
+    }
     iTitleAnchor = anchor;
     iTitleBox = title;
     iViewRect = view;

@@ -211,6 +211,7 @@ void CMapRenderer::DrawNextRasterOverlay(int32_t aDraw) {
     if (iOptions.iPerspective || !iOptions.iShowRasterImages || iOptions.iShowTraffic ||
         !iOverlaySources.iRasterFolders) {
         iOverlayCursor = -1;
+        iOverlayCovers = 0;
         return;
     }
     if (iOverlayCursor == KNotScanned) {
@@ -291,6 +292,7 @@ int32_t CMapRenderer::DrawBorderLines(int32_t aSet) {
     if (aSet == 1) level = 0, shift = 2;
     const uint8_t* records = nullptr;
     const int32_t total = borders->BorderRecords(aSet, level, records);
+    iBorderTotal = total;
     int32_t limit = 3;
     if (borders->DeclaresBorderFlag() && (s <= 72 || s > 16383)) limit = 2;
     const int32_t borderColour = LineSlot(41);

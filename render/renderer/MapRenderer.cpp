@@ -72,6 +72,10 @@ void CMapRenderer::SetFonts(CSpriteFont* const* aFonts, int32_t aFontCount, CSpr
     iLabelFont = aLabelFont;
 }
 
+void CMapRenderer::SetShieldSprites(const CSprite* const* aSprites, int32_t aCount) {
+    for (int32_t i = 0; i < KShieldSprites; ++i) iShields[i] = aSprites && i < aCount ? aSprites[i] : nullptr;
+}
+
 int32_t CMapRenderer::AttachResources(const TMapRenderResources& aResources) {
     if (iPhase <= KPhaseCompleting) Abort();
     iMap = aResources.iMap;
@@ -162,6 +166,10 @@ int32_t CMapRenderer::BeginDraw(const TMapViewOptions& aOptions, TMapViewport& a
         iPhase = KPhaseIdle;
         return KErrNoMemory;
     }
+    // What the map asks of its labels, once a pass.
+    iLargerLabelFont = iMap->LargerLabelFont() != 0;
+    iSnapLabels = iMap->SnapsLabels() != 0;
+    iHouseNumbersAlongLines = iMap->LaysHouseNumbersAlongLines() != 0;
     if (iOptions.iPerspective && iPerspective) {
         iPerspective->SetScaleParams(aViewport.ScaleY(), aViewport.ZoomLevel(), 0);
         iOptions.iFirstDetail = RoadDetailForScale(*iMap, iEffectiveScale, iOptions);
@@ -395,6 +403,13 @@ int32_t CMapRenderer::Draw(int32_t* aPhase, int32_t* aProgress, int32_t aSingleS
                     }
                 }
                 if (iRaster) iRaster->SetPreClip(0);
+                // An image covering the whole view hides the borders, except
+                // under the Chinese-law rules.
+                if (iOverlayCovers && (!iOptions.iShowBorders || !iOptions.iChineseLawRules)) {
+                    iOverlayCursor = KNotScanned;
+                    iPhase = 75;
+                    return stop(100);
+                }
                 if (iOptions.iShowBorders && !iOptions.iPerspective && PhaseBorders(aPhase, aProgress)) return 1;
                 iOverlayCursor = KNotScanned;
                 iPhase = 75;
@@ -505,13 +520,10 @@ int32_t CMapRenderer::Draw(int32_t* aPhase, int32_t* aProgress, int32_t aSingleS
                 break;
             case 190:
                 iPhase = 200;
-                if (iOptions.iShowPoints && iOptions.iMaxNodeClass > 3) {
-                    StartPlaces();
-                    iPhase = 192;
-                }
+                if (iOptions.iShowPoints && iOptions.iMaxNodeClass > 3) iPhase = StartPlaces();
                 break;
             case 191:
-                iPhase = 192;
+                if (PhaseCityList(aPhase, aProgress)) return 1;
                 break;
             case 192:
                 if (PhaseNodes(aPhase, aProgress, true)) return 1;
@@ -797,6 +809,20 @@ int32_t CMapRenderer::PhaseRoads(int32_t* aPhase, int32_t* aProgress) {
         iCache.Reset();
         iCache.DrawDeferredArrows();
         if (!iOffscreen) iPhase = 102;
+    }
+    // Under the Chinese-law rules the borders of a map with several area
+    // layers stand over the roads: set 0 is drawn again; what the slice
+    // leaves over is not drawn in this pass.
+    if (iOptions.iChineseLawRules && iOptions.iShowBorders && !iOptions.iPerspective && iMap->AreaLayerCount() > 1 &&
+        iOverlaySources.iBorders) {
+        for (;;) {
+            if (DrawBorderLines(0)) break;
+            if (SliceExpired(aPhase, 1)) {
+                if (aProgress) *aProgress = iBorderTotal > 0 ? iBorderNext * 50 / iBorderTotal + 50 : 100;
+                iBorderNext = iBorderOffset = 0;
+                return 1;
+            }
+        }
     }
     return 0;
 }

@@ -57,11 +57,13 @@ class CAvoid;
 class CMapVectorOverlay;
 class CRasterOverlayList;
 class MSpeedSignFacts;
+class MLocationHouseNumbers;
 class MMapBorderSource;
 class MMapInstructionSource;
 class MMapRouteSource;
 class MMapShapeReader;
 class MMapTrafficSource;
+class MMapVehicleSource;
 struct TDrawArea;
 struct TDrawLine;
 struct TLineRec;
@@ -95,12 +97,16 @@ public:
     static constexpr int32_t KSliceMs = 125;
     static constexpr int32_t KMapSymbols = 30;
     static constexpr int32_t KAreaTextures = 5;
+    static constexpr int32_t KShieldSprites = 30;
 
     CMapRenderer(CPalette* aPalette, CMemBlockPool* aParent);
     ~CMapRenderer() override;
 
     // ---- set-up by the environment
     void SetFonts(CSpriteFont* const* aFonts, int32_t aFontCount, CSpriteFont* aLabelFont);
+    // The road-number shields (items 0 to 29 of resource group 185, null
+    // where one is missing; borrowed); none: numbers are drawn boxed.
+    void SetShieldSprites(const CSprite* const* aSprites, int32_t aCount);
     // 0, or -4 when the enumerator or the line buffer cannot be made.
     int32_t AttachResources(const TMapRenderResources& aResources);
     // The default scheme (depth 8), or a table of RGB triplets (Part of the
@@ -189,8 +195,9 @@ public:
     // when a cell is taken; else 0, the box marked unless aTestOnly.
     int32_t TestTextBox(const TPoint& aCentre, int32_t aWidth, int32_t aHeight, uint32_t aFlags, bool aTestOnly);
     // A place's name above its dot (1), or 0 when it is off the view or its
-    // label does not fit.
-    int32_t DrawPlaceLabel(const TNodeRec& aNode, uint32_t aFlags);
+    // label does not fit. A record of the map's city list (identifier -1)
+    // brings its name in aListName.
+    int32_t DrawPlaceLabel(const TNodeRec& aNode, uint32_t aFlags, int32_t aListName = -1);
     // A dot of aWidth in aColourA, and one 2 smaller in aColourB (RGB565)
     // when they differ and the dot is wider than 3; nothing with 0x200.
     void DrawTwoToneDot(const TPoint& aPoint, int32_t aWidth, uint16_t aColourA, uint16_t aColourB, uint32_t aFlags);
@@ -204,11 +211,24 @@ public:
     // The dot of a node symbol (types 13 to 15): black with a white, grey or
     // dark grey middle, 8 - scale / 8 wide; its width, 0 when none is drawn.
     int32_t DrawNodeDot(const TPoint& aPoint, int32_t aType);
+    // The region of the view's centre, which reads the texts' road numbers.
+    int32_t ViewCentreRegion() const;
     // A text split into words and laid out in aBox as balanced lines: the
     // extent (width and height even); with aDraw the words are drawn, each
     // outlined in the halo colour when it differs from the text colour.
     TTextLayoutSize LayoutWords(const Tdes& aText, const TRect& aBox, const CSpriteFont& aFont, bool aDraw,
                                 int32_t aTextColour, int32_t aHaloColour);
+    // A road number on its shield centred on aCentre, for the labels of
+    // the regions that draw shields: -1 when the text gives no shield or the
+    // sprite is missing (the text is then drawn as text), 0 when the label
+    // mask is taken there, 1 when drawn.
+    int32_t DrawShieldLabel(const TPoint& aCentre, const Tdes& aText, int32_t aRegion);
+    // A shield sprite with its number, centred on aCentre.
+    void DrawShield(const TPoint& aCentre, int32_t aSprite, int32_t aKind, const Tdes& aNumber,
+                    const CSpriteFont& aFont);
+    const CSprite* ShieldSpriteImage(int32_t aSprite) const {
+        return aSprite >= 0 && aSprite < KShieldSprites ? iShields[aSprite] : nullptr;
+    }
     // 0, or -4 when the label work canvas or its shade table cannot be made.
     int32_t CreateLabelCanvas();
     void FreeLabelCanvas();
@@ -221,6 +241,7 @@ public:
         MMapInstructionSource* iInstructions = nullptr;
         MMapTrafficSource* iTraffic = nullptr;
         MMapShapeReader* iShapes = nullptr;
+        MMapVehicleSource* iVehicle = nullptr;  // the position tracker; null: none
     };
     // What the planner, the instruction builder and the traffic manager hand
     // over (any may be null); the shape reader reads the open map.
@@ -253,6 +274,7 @@ public:
     // counted too), traffic sections.
     struct TRouteCounts {
         int32_t iMarks = 0, iArrows = 0, iTrafficSections = 0, iSegments = 0;
+        int32_t iLeftToWindow = 0;  // lines of the cached whole route left to the window's pass
     };
     const TRouteCounts& RouteCounts() const { return iRouteCounts; }
 
@@ -267,6 +289,8 @@ public:
         MSpeedSignFacts* iSpeedSign = nullptr;
         // The map's border and overview lines.
         MMapBorderSource* iBorders = nullptr;
+        // The house numbers of the location's line.
+        MLocationHouseNumbers* iHouseNumbers = nullptr;
     };
     void SetMapOverlays(const TMapOverlaySources& aSources);
     void DrawAvoidedRoads();
@@ -310,6 +334,11 @@ public:
     void SetDistanceUnitLetter(char aLetter) { iDistanceUnit = aLetter; }
     // The location title's box of the last pass (empty when none).
     const TRect& LocationTitleBox() const { return iTitleBox; }
+    // The location's house-number texts of the last pass, 0 left and 1
+    // right side (empty text: none kept), their boxes and text flags.
+    const Tdes& HouseNumberText(int32_t aSide) const { return iHouseText[aSide & 1]; }
+    const TRect& HouseNumberBox(int32_t aSide) const { return iHouseBox[aSide & 1]; }
+    uint32_t HouseNumberFlags(int32_t aSide) const { return iHouseFlags[aSide & 1]; }
     // A sprite centred on a world point (in perspective standing on it).
     void DrawSpriteAt(const TPoint& aWorld, const CSprite* aSprite);
     // What phase 140 and 145 drew in the last pass.
@@ -387,6 +416,13 @@ private:
     // exit ramps off it as label candidates): false without a current route.
     bool CollectRouteNames();
     void CollectNearbyNames();
+    // The names along the vehicle's way ahead: false when the vehicle is on
+    // no line (or the map cannot be walked).
+    bool CollectNamesAhead();
+    // The names around a chain of map nodes (each the next one's way in),
+    // up to the first node out of view; ramps off the first line's class
+    // are offered as labels.
+    void CollectNamesAlong(const int32_t* aNodes, int32_t aCount);
     // Room for a line's world points in the driving view (null elsewhere).
     TPoint* LabelWorldBuffer(int32_t aCount);
     // A run kept in world units on the screen (perspective: clipped and
@@ -395,10 +431,18 @@ private:
     class TCandidateFit;
     int32_t PhaseLabels(int32_t* aPhase, int32_t* aProgress);
     bool PlaceOnScreen(const TPoint& aWorld, TPoint& aScreen) const;
-    void StartPlaces();
+    // A place named in two languages: both names above aPoint, the second in
+    // the smaller font; false (nothing drawn) when they do not both fit.
+    bool DrawTwoLinePlaceName(const TPoint& aPoint, const Tdes& aFirst, const Tdes& aSecond,
+                              const TPlaceLabelStyle& aStyle, uint32_t aFlags);
+    // Phase 190: the city list next (phase 191) when the map has one, else
+    // the node query (phase 192).
+    int32_t StartPlaces();
+    // Phase 191: the places of the map's city list in the draw rectangle.
+    int32_t PhaseCityList(int32_t* aPhase, int32_t* aProgress);
     // The driving view's places: drawn through the kept labels, which are
     // drawn again first at every pass.
-    int32_t DrawPlaceKept(const TNodeRec& aNode);
+    int32_t DrawPlaceKept(const TNodeRec& aNode, int32_t aListName = -1);
     void RefreshKeptPlaceLabels();
     // The node query of phases 185 (symbols) and 192 (places, aPlaces).
     int32_t PhaseNodes(int32_t* aPhase, int32_t* aProgress, bool aPlaces);
@@ -417,6 +461,7 @@ private:
     TSortedPlaceTable iPlaceTable;
     struct TKeptPlace {
         TNodeRec iNode;
+        int32_t iListName = -1;  // a city-list record's name (its node identifier is -1)
         bool iDrawn = false;
     };
     static constexpr int32_t KKeptPlaces = 32;
@@ -424,6 +469,9 @@ private:
     int32_t iKeptPlaceCount = 0;
     int32_t iPlaceIndex = 0;
     int32_t iPlaceSweep = 0;
+    int32_t iCityListTop = 0;    // the city list's highest type, 0 without a list
+    int32_t iCityListIndex = 0;  // next entry of phase 191
+    int32_t iPlacesCounted = 0;
     CSimpleArray<TPatchedRoundabout> iPatchedRoundabouts{64};
     CSimpleArray<TDrawLineCacheRec> iDeferredLines{16};
     MMapDrawSource* iMap = nullptr;
@@ -432,6 +480,9 @@ private:
     int32_t iFontCount = 0;
     CSpriteFont* iLabelFont = nullptr;
     int32_t iScaleHalvings = 0;
+    bool iLargerLabelFont = false;         // names two font sizes larger on this map
+    bool iSnapLabels = false;              // labels near an axis are written along it
+    bool iHouseNumbersAlongLines = false;  // house-number entries carry a side letter
     CHitTestMap* iHitMap = nullptr;
     CPerspective* iPerspective = nullptr;
     TMapViewport* iViewport = nullptr;
@@ -476,6 +527,7 @@ private:
     int32_t iOverlayCursor = 999999;
     int32_t iLabelSegments = 0;
     CSprite* iSymbols[KMapSymbols] = {};
+    const CSprite* iShields[KShieldSprites] = {};
     CSprite* iTextures[KAreaTextures] = {};
     char* iTextureFolder = nullptr;
     TPoint iLastJoinedPoint;
@@ -501,6 +553,17 @@ private:
     TPoint iTitleAnchor;
     TRect iTitleBox;
     TPoint iMarkerScreen{INT32_MAX, INT32_MAX};
+    void PlaceHouseNumbers(int32_t aStreetFont);
+    Tbuf<128> iHouseText[2];
+    uint32_t iHouseFlags[2] = {};
+    TRect iHouseBox[2];
+    TPoint iHouseAnchor[2];
+    // Where the location's road was highlighted in its direction this pass
+    // (world, the road's middle), for the title placed at it; x INT32_MAX:
+    // not.
+    TPoint iTitleRoadPoint{INT32_MAX, INT32_MAX};
+    // A world point in pixels of the target (projected in perspective).
+    bool PixelsOf(const TPoint& aWorld, TPoint& aOut) const;
     char iDistanceUnit = 'k';
     TRect iLocationRoadBox;
     TPoint iLocationRoadArrow;
@@ -525,5 +588,5 @@ private:
     int32_t iOverlayCovers = 0;
     TOverlayCounts iOverlayCounts;
     int32_t PhaseBorders(int32_t* aPhase, int32_t* aProgress);
-    int32_t iBorderNext = 0, iBorderOffset = 0, iBorderStage = 0;
+    int32_t iBorderNext = 0, iBorderOffset = 0, iBorderStage = 0, iBorderTotal = 0;
 };

@@ -11,12 +11,15 @@
 #include "DataCore/Database/MapDrawSource.h"
 #include "foundation/active/Errors.h"
 #include "foundation/active/Memory.h"
+#include "foundation/text/CharClass.h"
 #include "foundation/text/Tdes.h"
+#include "foundation/text/TextUtil.h"
 #include "graphics/canvas/Canvas.h"
 #include "graphics/canvas/Palette.h"
 #include "graphics/fonts/SpriteFont.h"
 #include "render/renderer/MapRenderer.h"
 #include "render/renderer/PlaceLabels.h"
+#include "render/renderer/RoadShields.h"
 #include "render/renderer/RoutePolylines.h"
 #include "render/renderer/RouteSources.h"
 #include "render/renderer/TextWords.h"
@@ -104,16 +107,66 @@ void CMapRenderer::ResetLabels() {
     if (!iOptions.iDrivingView || !iOptions.iShowPoints) return;
     TCandidateFit fit(*this);
     iLabels.RevalidateCandidates(fit);
-    if (!CollectRouteNames()) CollectNearbyNames();
+    if (!CollectRouteNames() && !CollectNamesAhead()) CollectNearbyNames();
 }
 
 bool CMapRenderer::CollectRouteNames() {
     MMapRouteSource* route = iRouteSources.iRoute;
-    MMapShapeReader* shapes = iRouteSources.iShapes;
-    if (!route || !shapes || !route->IsValid()) return false;
+    if (!route || !iRouteSources.iShapes || !route->IsValid()) return false;
     const int32_t n = route->NodeCount();
     const int32_t progress = std::max(iOptions.iRouteProgressIndex, 0);
     if (n < 2 || route->Generation() != iOptions.iRouteGeneration || progress >= n - 1) return false;
+    constexpr int32_t KRouteNodes = 32;
+    int32_t nodes[KRouteNodes + 1];
+    int32_t count = 0;
+    // One node past the last so that the last one knows its way on.
+    for (int32_t i = progress; i < n && count <= KRouteNodes; ++i) nodes[count++] = route->Node(i).iMapNode;
+    CollectNamesAlong(nodes, count);
+    return true;
+}
+
+bool CMapRenderer::CollectNamesAhead() {
+    MMapVehicleSource* vehicle = iRouteSources.iVehicle;
+    int32_t from = -1, to = -1;
+    if (!vehicle || !iRouteSources.iShapes || !vehicle->GetCurrentLine(from, to) || from < 0 || to < 0) return false;
+    // Straight on at every node: the line whose heading sector is closest
+    // to the way in (ties: the lower road class), for at most 31 nodes.
+    constexpr int32_t KWalk = 31, KMaxLines = 32;
+    int32_t nodes[KWalk + 1];
+    int32_t count = 0;
+    nodes[count++] = from;
+    nodes[count++] = to;
+    TLineRec lines[KMaxLines];
+    while (count <= KWalk) {
+        const int32_t at = nodes[count - 1], back = nodes[count - 2];
+        const int32_t n = iMap->LinesAtNode(at, lines, KMaxLines);
+        int32_t inSector = -1;
+        for (int32_t k = 0; k < n; ++k)
+            if (lines[k].iTo == back) inSector = lines[k].iSector & 7;
+        if (inSector < 0) break;
+        const int32_t ahead = (inSector + 4) & 7;
+        int32_t best = -1, bestTurn = 0, bestClass = 0;
+        for (int32_t k = 0; k < n; ++k) {
+            const TLineRec& line = lines[k];
+            const int32_t roadClass = line.iClass & 15;
+            if (line.iTo < 0 || line.iTo == back || roadClass >= 11) continue;
+            const int32_t turn = std::min((line.iSector - ahead) & 7, (ahead - line.iSector) & 7);
+            if (best < 0 || turn < bestTurn || (turn == bestTurn && roadClass < bestClass)) {
+                best = line.iTo;
+                bestTurn = turn;
+                bestClass = roadClass;
+            }
+        }
+        if (best < 0 || std::find(nodes, nodes + count, best) != nodes + count) break;
+        nodes[count++] = best;
+    }
+    CollectNamesAlong(nodes, count);
+    return true;
+}
+
+void CMapRenderer::CollectNamesAlong(const int32_t* aNodes, int32_t aCount) {
+    constexpr int32_t KMaxNamedNodes = 32;
+    MMapShapeReader* shapes = iRouteSources.iShapes;
     const TRect inner(iViewRect.left + 15, iViewRect.top + 30, iViewRect.right - 15, iViewRect.bottom - 30);
     const TRect rampView(iViewRect.left + 15, iViewRect.top + 15, iViewRect.right - 15, iViewRect.bottom - 15);
     auto inView = [&](const TPoint& aWorld, const TRect& aRect) {
@@ -147,13 +200,13 @@ bool CMapRenderer::CollectRouteNames() {
         return street;
     };
     int32_t routeName = -1, routeClass = -1;
-    for (int32_t i = progress; i < n && i < progress + 32; ++i) {
-        const int32_t node = route->Node(i).iMapNode;
+    for (int32_t i = 0; i < aCount && i < KMaxNamedNodes; ++i) {
+        const int32_t node = aNodes[i];
         TPoint at;
         if (!shapes->NodePosition(node, at) || !inView(at, inner)) break;
-        const int32_t next = i + 1 < n ? route->Node(i + 1).iMapNode : -1;
+        const int32_t next = i + 1 < aCount ? aNodes[i + 1] : -1;
         const int32_t count = iMap->LinesAtNode(node, lines, KMaxLines);
-        if (i == progress) {
+        if (i == 0) {
             for (int32_t k = 0; k < count; ++k)
                 if (lines[k].iTo == next) {
                     routeName = nameOf(lines[k]);
@@ -201,7 +254,6 @@ bool CMapRenderer::CollectRouteNames() {
             if (length <= from.iBudget) queue.push_back({from.iNode, line.iTo, from.iBudget - length});
         }
     }
-    return true;
 }
 
 void CMapRenderer::CollectNearbyNames() {
@@ -385,6 +437,69 @@ struct TShadeTarget {
 
 }  // namespace
 
+namespace {
+
+constexpr int32_t KRegionTaiwan = 9;
+
+// The written form of the road numbers of a text; a text without any stays
+// as it is.
+void NormaliseRoadNumberText(Tdes& aText, int32_t aRegion) {
+    Tbuf<256> numbers(aText);
+    NormaliseRoadNumberInPlace(numbers, aRegion, 0);
+    if (numbers.Length() > 0) aText.Copy(numbers);
+}
+
+}  // namespace
+
+int32_t CMapRenderer::DrawShieldLabel(const TPoint& aCentre, const Tdes& aText, int32_t aRegion) {
+    // Taiwan's numbers are split as the map writes them.
+    Tbuf<256> text(aText);
+    if (aRegion != KRegionTaiwan) NormaliseRoadNumberText(text, aRegion);
+    int32_t kind = 0;
+    Tbuf<64> number, following;
+    SplitRoadNumber(text, kind, number, following, aRegion, 0);
+    if (kind <= 0 || !iLabelFont) return -1;
+    const int32_t sprite = ShieldSprite(kind, number, following, 0);
+    const CSprite* image = ShieldSpriteImage(sprite);
+    if (!image) return -1;
+    const TRect box(aCentre.x - image->Width() / 2, aCentre.y - image->Height() / 2,
+                    aCentre.x - image->Width() / 2 + image->Width(), aCentre.y - image->Height() / 2 + image->Height());
+    if (iLabelMask.TestRect(box, 1)) return 0;
+    DrawShield(aCentre, sprite, kind, number, *iLabelFont);
+    return 1;
+}
+
+void CMapRenderer::DrawShield(const TPoint& aCentre, int32_t aSprite, int32_t aKind, const Tdes& aNumber,
+                              const CSpriteFont& aFont) {
+    const CSprite* image = ShieldSpriteImage(aSprite);
+    if (!image || !iTarget) return;
+    const TPoint topLeft(aCentre.x - image->Width() / 2, aCentre.y - image->Height() / 2);
+    iTarget->DrawSprite(topLeft, image, 1);
+    // The number centred in the sprite's rectangle, moved by the shield's
+    // offset and 5 pixels in from either side, in the colour of its kind.
+    TPoint offset;
+    ShieldTextOffset(aSprite, aNumber, offset);
+    const TRect inside(topLeft.x + offset.x + 5, topLeft.y + offset.y, topLeft.x + offset.x + image->Width() - 5,
+                       topLeft.y + offset.y + image->Height());
+    int32_t colour = iScheme.iNamed[EColourBlack];
+    switch (aKind) {
+        case 1: case 9: case 13: case 14: colour = iScheme.iNamed[EColourWhite]; break;
+        case 5: colour = iPalette->NearestColour(48, 48, 248); break;
+        case 6: case 7: colour = iPalette->NearestColour(248, 248, 0); break;
+        case 10: colour = iPalette->NearestColour(0, 102, 0); break;
+        default: break;
+    }
+    const int32_t width = aFont.StringWidth(aNumber);
+    const int32_t x = inside.left + ((inside.right - inside.left) - width) / 2;
+    const int32_t y = inside.top + ((inside.bottom - inside.top) - aFont.Height()) / 2;
+    uint8_t colours[256];
+    for (int32_t i = 0; i < 256; ++i) colours[i] = uint8_t(i);
+    colours[KIndexBlack] = uint8_t(colour);
+    iTarget->SetColourMap(colours);
+    iTarget->DrawTextLine(aNumber, x, y, &aFont, 0);
+    iTarget->ClearColourMap();
+}
+
 int32_t CMapRenderer::DrawLabel(TLabelRun& aRun) {
     if (!iLabelCanvas || !iShadeTable || !iMap) return 0;
     TPoint p1 = aRun.iStart, p2 = aRun.iEnd;
@@ -393,6 +508,18 @@ int32_t CMapRenderer::DrawLabel(TLabelRun& aRun) {
     const int32_t textColour = iScheme.iNamed[night ? EColourWhite : EColourBlack];
     const int32_t haloColour = iScheme.iNamed[night ? EColourBlack : EColourWhite];
     const int32_t kind = aRun.iPriority & 3;
+    // The region at the label's middle: its numbers' written form, and
+    // whether they stand on shields there.
+    TPoint world;
+    if (iOptions.iPerspective && iPerspective) {
+        TPoint plane;
+        iPerspective->ScreenToPlane(plane, m);
+        iViewport->ScreenToWorld(world, plane);
+    } else {
+        iViewport->ScreenToWorld(world, m);
+    }
+    int32_t shieldRegion = 0;
+    const int32_t region = iMap->RegionOfPoint(world, shieldRegion);
     Tbuf<256> text;
     bool box = false;
     const bool driving = iOptions.iDrivingView != 0;
@@ -405,17 +532,34 @@ int32_t CMapRenderer::DrawLabel(TLabelRun& aRun) {
         }
     } else {
         if (iMap->ReadLabelText(aRun.iName, 0, text) != 0 || text.Length() == 0) return 0;
-        if (kind == KLabelMinorNoNumber && (driving || !BeginsWith(text, "Exit "))) {
+        if (kind != KLabelStreetName && !driving && !BeginsWith(text, "Exit ") && IsRoadNumberText(text, region)) {
+            // A name that is a road number is drawn as one.
+            box = true;
+        } else if (kind == KLabelMinorNoNumber) {
             p1 = TPoint(m.x - 50, m.y);
             p2 = TPoint(m.x + 50, m.y);
         }
     }
+    if (box) {
+        if (shieldRegion && (aRun.iPriority & 4) && (aRun.iPriority >> 3 & 7) >= 3) {
+            const int32_t drawn = DrawShieldLabel(m, text, region);
+            if (drawn >= 0) return drawn;
+        }
+        NormaliseRoadNumberText(text, region);
+    }
     if (iOptions.iPerspective) box = false;
+    // Where numbers stand on shields, only those led by a letter and a digit
+    // keep their box.
+    if (box && shieldRegion && !(text.Length() >= 2 && IsDigitAt(text, 1))) box = false;
     const CSpriteFont* font = nullptr;
-    if (iFontCount > 0 && iFonts) font = iFonts[std::clamp(iOptions.iFontIndex, 0, iFontCount - 1)];
+    const int32_t fontIndex = iOptions.iFontIndex + (iLargerLabelFont ? 2 : 0);
+    if (iFontCount > 0 && iFonts) font = iFonts[std::clamp(fontIndex, 0, iFontCount - 1)];
     if (box && iLabelFont) font = iLabelFont;
     if (!font) return 0;
-    if (box) {
+    if (box && shieldRegion) {
+        p1 = TPoint(m.x - 50, m.y);
+        p2 = TPoint(m.x + 50, m.y);
+    } else if (box) {
         // A boxed number is written across the road, at its middle.
         const TPoint r(p1.y - m.y, m.x - p1.x);
         p1 = TPoint(m.x - r.x, m.y - r.y);
@@ -435,7 +579,7 @@ int32_t CMapRenderer::DrawLabel(TLabelRun& aRun) {
     double h = ScreenHeading(p1, p2);
     bool snapped = false;
     const double within90 = std::fmod(h, 90.0);
-    const int32_t snap = driving ? (aRun.iRenderA ? 4 : 2) : 0;
+    const int32_t snap = driving ? (aRun.iRenderA ? 4 : 2) + (iSnapLabels ? 2 : 0) : (iSnapLabels ? 5 : 0);
     aRun.iRenderA = 0;
     if (p1 == p2 || !(within90 > snap && within90 < 90 - snap)) {
         snapped = true;
@@ -609,22 +753,49 @@ int32_t CMapRenderer::PhaseLabels(int32_t* aPhase, int32_t* aProgress) {
 
 namespace {
 
-// The "|"-separated parts of a house-number text, in two columns: even
-// parts left, odd parts right.
+// The "|"-separated parts of a house-number text, in two columns. Maps
+// that keep house numbers on a side of their lines begin every part with a
+// side letter and one more character, not shown: "L" parts go left, the rest
+// right, each column's parts side by side 4 pixels apart. Elsewhere even
+// parts go left and odd ones right.
 struct THouseColumns {
+    static constexpr int32_t KParts = 24;
+    static constexpr int32_t KGap = 4;
     Tbuf<256> iColumn[2];
     int32_t iWidest[2] = {0, 0};
     int32_t iCount[2] = {0, 0};
+    bool iAlongLines = false;
+    Tbuf<32> iPart[2][KParts];
+    int32_t iRowWidth[2] = {0, 0};  // along lines: the parts and their gaps
+
+    // The width the box gives a column.
+    int32_t Width(int32_t aSide) const { return iAlongLines ? iRowWidth[aSide] : iWidest[aSide]; }
 };
 
-void SplitHouseNumbers(const Tdes& aText, const CSpriteFont& aFont, THouseColumns& aOut) {
+void SplitHouseNumbers(const Tdes& aText, const CSpriteFont& aFont, bool aAlongLines, THouseColumns& aOut) {
+    aOut.iAlongLines = aAlongLines;
     Tbuf<256> part;
     int32_t index = 0;
     auto take = [&]() {
-        const int32_t side = index & 1;
-        if (aOut.iCount[side]++ > 0) aOut.iColumn[side].AppendChar(' ');
-        aOut.iColumn[side].Append(part);
-        aOut.iWidest[side] = std::max(aOut.iWidest[side], aFont.StringWidth(part));
+        int32_t side = index & 1;
+        int32_t skip = 0;
+        if (aAlongLines) {
+            side = part.Length() > 0 && part.CharAt(0) == 'L' ? 0 : 1;
+            skip = std::min(part.Length(), 2);
+        }
+        Tbuf<256> shown;
+        for (int32_t i = skip; i < part.Length(); ++i) shown.AppendChar(part.CharAt(i));
+        const int32_t width = aFont.StringWidth(shown);
+        if (aOut.iCount[side] > 0) aOut.iColumn[side].AppendChar(' ');
+        aOut.iColumn[side].Append(shown);
+        if (aAlongLines && aOut.iCount[side] < THouseColumns::KParts) {
+            Tbuf<32>& stored = aOut.iPart[side][aOut.iCount[side]];
+            for (int32_t i = 0; i < shown.Length() && stored.Length() < stored.MaxLength(); ++i)
+                stored.AppendChar(shown.CharAt(i));
+            aOut.iRowWidth[side] += (aOut.iCount[side] > 0 ? THouseColumns::KGap : 0) + width;
+        }
+        ++aOut.iCount[side];
+        aOut.iWidest[side] = std::max(aOut.iWidest[side], width);
         part.SetLength(0);
         ++index;
     };
@@ -636,48 +807,98 @@ void SplitHouseNumbers(const Tdes& aText, const CSpriteFont& aFont, THouseColumn
     take();
 }
 
-// The font's measures for splitting a text into words. Road numbers are
-// told apart by the map services' road-number parser, which this system has
-// not got yet: every word stays plain text.
+// The font's measures for splitting a text into words, with the shields
+// the renderer has loaded for the region of the view's centre.
 class TFontWordMetrics : public MTextWordMetrics {
 public:
-    explicit TFontWordMetrics(const CSpriteFont& aFont) : iFont(aFont) {}
+    TFontWordMetrics(const CSpriteFont& aFont, const CMapRenderer& aRenderer, int32_t aRegion)
+        : iFont(aFont), iRenderer(aRenderer), iRegion(aRegion) {}
     int32_t CharWidth(uint32_t aCode) const override { return iFont.CharWidth(aCode); }
     int32_t FontHeight() const override { return iFont.Height(); }
-    int32_t ShieldFor(const uint32_t*, int32_t, int32_t&, int32_t&) const override { return -1; }
+    int32_t ShieldFor(int32_t aKind, const Tdes& aNumber, const Tdes& aExtra, int32_t& aWidth,
+                      int32_t& aHeight) const override {
+        const int32_t sprite = ShieldSprite(aKind, aNumber, aExtra, 0);
+        const CSprite* image = iRenderer.ShieldSpriteImage(sprite);
+        if (!image) return -1;
+        aWidth = image->Width();
+        aHeight = image->Height();
+        return sprite;
+    }
+    int32_t Region() const override { return iRegion; }
 
 private:
     const CSpriteFont& iFont;
+    const CMapRenderer& iRenderer;
+    int32_t iRegion;
 };
 
 }  // namespace
+
+// The region of the view's centre reads the texts' road numbers.
+int32_t CMapRenderer::ViewCentreRegion() const {
+    if (!iMap || !iViewport) return 0;
+    TPoint centre;
+    iViewport->ScreenToWorld(centre, TPoint((iViewRect.left + iViewRect.right) / 2, (iViewRect.top + iViewRect.bottom) / 2));
+    int32_t shields = 0;
+    return iMap->RegionOfPoint(centre, shields);
+}
 
 TTextLayoutSize CMapRenderer::LayoutWords(const Tdes& aText, const TRect& aBox, const CSpriteFont& aFont, bool aDraw,
                                           int32_t aTextColour, int32_t aHaloColour) {
     const int32_t length = std::min(aText.Length(), 256);
     uint32_t codes[256];
     for (int32_t i = 0; i < length; ++i) codes[i] = aText.CharAt(i);
+    const int32_t region = ViewCentreRegion();
     CArrayFix<TTextRenderWord> words(8);
-    SplitIntoWords(codes, length, words, TFontWordMetrics(aFont));
+    SplitIntoWords(codes, length, words, TFontWordMetrics(aFont, *this, region));
     CArrayFix<int32_t> heights(4);
     const TTextLayoutSize extent = BalancedExtent(words, aBox.right - aBox.left, &heights);
     if (!aDraw || !iTarget) return extent;
     CArrayFix<TPlacedWord> placed(8);
     PlaceWords(words, aBox, heights, placed);
+    auto drawText = [&](const Tdes& aText, int32_t aX, int32_t aY, int32_t aWidth, int32_t aHeight) {
+        if (aTextColour != aHaloColour) {
+            DrawOutlinedText(TRect(aX, aY, aX + aWidth, aY + aHeight), aText, &aFont, aTextColour, aHaloColour);
+            return;
+        }
+        uint8_t colours[256];
+        for (int32_t i = 0; i < 256; ++i) colours[i] = uint8_t(i);
+        colours[KIndexBlack] = uint8_t(aTextColour);
+        iTarget->SetColourMap(colours);
+        iTarget->DrawTextLine(aText, aX, aY, &aFont, 0);
+        iTarget->ClearColourMap();
+    };
     for (const TPlacedWord& at : placed) {
         const TTextRenderWord& word = words[at.iIndex];
         Tbuf<256> text;
         for (int32_t i = 0; i < word.iTokenLength; ++i) text.AppendChar(codes[word.iTokenStart + i]);
-        if (aTextColour != aHaloColour) {
-            DrawOutlinedText(TRect(at.iTopLeft.x, at.iTopLeft.y, at.iTopLeft.x + word.iWidth, at.iTopLeft.y + word.iHeight),
-                             text, &aFont, aTextColour, aHaloColour);
-        } else {
-            uint8_t colours[256];
-            for (int32_t i = 0; i < 256; ++i) colours[i] = uint8_t(i);
-            colours[KIndexBlack] = uint8_t(aTextColour);
-            iTarget->SetColourMap(colours);
-            iTarget->DrawTextLine(text, at.iTopLeft.x, at.iTopLeft.y, &aFont, 0);
-            iTarget->ClearColourMap();
+        const CSprite* image = word.iSprite >= 0 ? ShieldSpriteImage(word.iSprite) : nullptr;
+        if (!image) {
+            drawText(text, at.iTopLeft.x, at.iTopLeft.y, word.iWidth, word.iHeight);
+            continue;
+        }
+        // The shield centred on its line with its number, then the extra
+        // text half a space on, then the character after the number.
+        int32_t start = 0, tokenLength = 0;
+        Tbuf<64> number;
+        FindRoadNumberToken(text, region, start, tokenLength, number);
+        const int32_t middle = at.iTopLeft.y + at.iLineHeight / 2;
+        DrawShield(TPoint(at.iTopLeft.x + image->Width() / 2, middle), word.iSprite, word.iShieldType, number, aFont);
+        int32_t x = at.iTopLeft.x + image->Width();
+        const int32_t textTop = middle - aFont.Height() / 2;
+        int32_t after = word.iTokenStart + word.iTokenLength;
+        if (word.iExtraStart >= 0) {
+            Tbuf<128> extra;
+            for (int32_t i = 0; i < word.iExtraLength; ++i) extra.AppendChar(codes[word.iExtraStart + i]);
+            x += aFont.CharWidth(' ') / 2;
+            drawText(extra, x, textTop, aFont.StringWidth(extra), aFont.Height());
+            x += aFont.StringWidth(extra);
+            after = word.iExtraStart + word.iExtraLength;
+        }
+        if (after < length && codes[after] != ' ' && codes[after] != '/' && codes[after] != ',') {
+            Tbuf<4> next;
+            next.AppendChar(codes[after]);
+            drawText(next, x, textTop, aFont.StringWidth(next), aFont.Height());
         }
     }
     return extent;
@@ -701,14 +922,29 @@ int32_t CMapRenderer::DrawMapText(const TPoint& aPoint, const Tdes& aText, int32
         width = extent.iWidth;
         height = extent.iHeight;
     }
+    // Maps that write texts in words wrap every call-out, by words unless the
+    // caller asks for the canvas's wrap.
+    const bool calloutWrapped = callout && iMap && iMap->LaysTextInWords();
+    const bool calloutWords = calloutWrapped && !(aFlags & 0x10000);
+    // Style 40 lays the text out in lines at its "|" breaks.
+    const bool lines = (aFlags & 0x100000) && !callout && !(aFlags & 0x1000) && !words;
     THouseColumns columns;
     Tbuf<KTextBufferSize> plain;  // the zero-terminated text for wrapped layout
+    if (lines) {
+        plain.Copy(aText, std::min(aText.ByteLength(), plain.Capacity() - 2));
+        TTextExtent extent;
+        iTarget->DrawText(extent, KTextWrap | KTextMeasureOnly, plain.PtrZ(), TRect(0, 0, drawWidth, 4096), font);
+        width = extent.iWidest;
+        height = extent.iHeight;
+    }
     TRect box;
+    // House numbers are split into their columns also when drawn into a
+    // box measured before.
+    if (aFlags & 0x1000) SplitHouseNumbers(aText, *font, iHouseNumbersAlongLines, columns);
     if ((aFlags & 0x80) && aOutRect) {
         box = *aOutRect;
     } else if (aFlags & 0x1000) {
-        SplitHouseNumbers(aText, *font, columns);
-        width = columns.iWidest[0] + columns.iWidest[1] + 6 + (columns.iCount[0] == 0 || columns.iCount[1] == 0 ? 4 : 0);
+        width = columns.Width(0) + columns.Width(1) + 6 + (columns.iCount[0] == 0 || columns.iCount[1] == 0 ? 4 : 0);
         height = (aFlags & 0x40000) ? 2 * height : height;
         box = TRect(aPoint.x - width / 2, aPoint.y - height / 2, aPoint.x - width / 2 + width,
                     aPoint.y - height / 2 + height);
@@ -716,7 +952,11 @@ int32_t CMapRenderer::DrawMapText(const TPoint& aPoint, const Tdes& aText, int32
         // Wrapped at three quarters of the drawing width, in a balloon above
         // (or below) the point.
         plain.Copy(aText, std::min(aText.ByteLength(), plain.Capacity() - 2));
-        if (width > drawWidth * 3 / 4) {
+        if (calloutWords) {
+            const TTextLayoutSize extent = LayoutWords(aText, TRect(0, 0, drawWidth * 3 / 4, 0), *font, false, 0, 0);
+            width = extent.iWidth;
+            height = extent.iHeight;
+        } else if (width > drawWidth * 3 / 4 || calloutWrapped) {
             TTextExtent extent;
             iTarget->MeasureTextBalanced(extent, plain.PtrZ(), drawWidth * 3 / 4, font);
             width = extent.iWidest;
@@ -795,6 +1035,11 @@ int32_t CMapRenderer::DrawMapText(const TPoint& aPoint, const Tdes& aText, int32
         for (int32_t i = 0; i < 4; ++i) iTarget->DrawLine(outline[i], outline[i + 1], black, 1);
         iTarget->DrawLine(balloon[4], balloon[5], black, 1);
         iTarget->DrawLine(balloon[5], balloon[6], black, 1);
+        if (calloutWords) {
+            LayoutWords(aText, TRect(box.left, box.top + 2, box.right, box.bottom - 2), *font, true, aTextColour,
+                        aTextColour);
+            return 1;
+        }
         ink(aTextColour);
         TTextExtent extent;
         TRect inner = box;
@@ -805,15 +1050,25 @@ int32_t CMapRenderer::DrawMapText(const TPoint& aPoint, const Tdes& aText, int32
     }
     if (aFlags & 0x1000) {
         // Two columns on white stripes, the separator a line between them.
-        const int32_t middle = box.left + columns.iWidest[0] + 3;
+        const int32_t middle = box.left + columns.Width(0) + 3;
         const int32_t white = iScheme.iNamed[EColourWhite], black = iScheme.iNamed[EColourBlack];
         if (aFlags & 0x4) iTarget->FillRect(box, aHaloColour, KFlatFill);
         iTarget->FillRect(TRect(box.left, box.top, middle - 1, box.bottom), white, KFlatFill);
         iTarget->FillRect(TRect(middle + 1, box.top, box.right, box.bottom), white, KFlatFill);
         iTarget->DrawLine(TPoint(middle, box.top), TPoint(middle, box.bottom - 1), black, 1);
         ink(black);
-        iTarget->DrawTextLine(columns.iColumn[0], box.left + 1, box.top, font, 0);
-        iTarget->DrawTextLine(columns.iColumn[1], middle + 2, box.top, font, 0);
+        if (columns.iAlongLines) {
+            for (int32_t side = 0; side < 2; ++side) {
+                int32_t x = side == 0 ? box.left + 1 : middle + 2;
+                for (int32_t i = 0; i < std::min(columns.iCount[side], int32_t(THouseColumns::KParts)); ++i) {
+                    iTarget->DrawTextLine(columns.iPart[side][i], x, box.top, font, 0);
+                    x += font->StringWidth(columns.iPart[side][i]) + THouseColumns::KGap;
+                }
+            }
+        } else {
+            iTarget->DrawTextLine(columns.iColumn[0], box.left + 1, box.top, font, 0);
+            iTarget->DrawTextLine(columns.iColumn[1], middle + 2, box.top, font, 0);
+        }
         iTarget->ClearColourMap();
         return 1;
     }
@@ -825,6 +1080,14 @@ int32_t CMapRenderer::DrawMapText(const TPoint& aPoint, const Tdes& aText, int32
                     aTextColour, (aFlags & 0x4) ? aTextColour : aHaloColour);
         return 1;
     }
+    // A text in lines: in the text colour on its box, or with the halo.
+    auto drawLines = [&](int32_t aColour, int32_t aDx, int32_t aDy) {
+        ink(aColour);
+        TTextExtent extent;
+        iTarget->DrawText(extent, KTextMiddle | KTextWrap, plain.PtrZ(),
+                          TRect(textLeft + aDx, textTop + aDy, textLeft + width + aDx, textTop + height + aDy), font);
+        iTarget->ClearColourMap();
+    };
     if (aFlags & 0x4) {
         iTarget->FillRect(box, aHaloColour, KFlatFill);
         if (aFlags & 0x8) {
@@ -835,9 +1098,17 @@ int32_t CMapRenderer::DrawMapText(const TPoint& aPoint, const Tdes& aText, int32
         } else if (!(aFlags & 0x10)) {
             iTarget->DrawRect(box, aTextColour, 0);
         }
+        if (lines) {
+            drawLines(aTextColour, 0, 0);
+            return 1;
+        }
         ink(aTextColour);
         iTarget->DrawTextLine(aText, textLeft, textTop, font, 0);
         iTarget->ClearColourMap();
+    } else if (lines) {
+        static const int32_t KHalo[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+        for (const auto& offset : KHalo) drawLines(aHaloColour, offset[0], offset[1]);
+        drawLines(aTextColour, 0, 0);
     } else {
         DrawOutlinedText(TRect(textLeft, textTop, textLeft + width, textTop + height), aText, font, aTextColour,
                          aHaloColour);
@@ -866,6 +1137,35 @@ void CMapRenderer::FitTextWithEllipsis(Tdes& aOut, const Tdes& aText, int32_t aF
     const CSpriteFont* font = iFonts[std::clamp(aFont, 0, iFontCount - 1)];
     const int32_t room = (iViewRect.right - iViewRect.left) - 8;
     if (!font || font->StringWidth(aOut) <= room) return;
+    // Maps that write texts in words keep the last word whole (a road
+    // number, mostly) and shorten what comes before it.
+    int32_t tail = -1;
+    if (iMap && iMap->LaysTextInWords()) {
+        const int32_t length = std::min(aText.Length(), 256);
+        uint32_t codes[256];
+        for (int32_t i = 0; i < length; ++i) codes[i] = aText.CharAt(i);
+        CArrayFix<TTextRenderWord> words(8);
+        SplitIntoWords(codes, length, words, TFontWordMetrics(*font, *this, ViewCentreRegion()));
+        if (words.Count() > 1) tail = words[words.Count() - 1].iTokenStart;
+    }
+    if (tail > 0) {
+        Tbuf<256> rest;
+        rest.Copy(Tptr("... "));
+        for (int32_t i = tail; i < aText.Length() && rest.Length() < rest.MaxLength(); ++i)
+            rest.AppendChar(aText.CharAt(i));
+        const int32_t restWidth = font->StringWidth(rest);
+        int32_t keep = tail;
+        aOut.SetLength(0);
+        for (int32_t i = 0; i < keep; ++i) aOut.AppendChar(aText.CharAt(i));
+        while (aOut.Length() > 0 && font->StringWidth(aOut) + restWidth > room) aOut.SetLength(aOut.Length() - 1);
+        if (aOut.Length() > 0) {
+            for (int32_t i = 0; i < rest.Length() && aOut.Length() < aOut.MaxLength(); ++i)
+                aOut.AppendChar(rest.CharAt(i));
+            return;
+        }
+        // Not even one character fits before the last word: cut at the end.
+        aOut.Copy(aText, std::min(aText.ByteLength(), aOut.Capacity()));
+    }
     const int32_t dots = font->StringWidth(Tptr("..."));
     while (aOut.Length() > 0 && font->StringWidth(aOut) + dots > room) aOut.SetLength(aOut.Length() - 1);
     for (int32_t i = 0; i < 3 && aOut.Length() < aOut.MaxLength(); ++i) aOut.AppendChar('.');
@@ -925,16 +1225,19 @@ bool CMapRenderer::PlaceOnScreen(const TPoint& aWorld, TPoint& aScreen) const {
     return true;
 }
 
-int32_t CMapRenderer::DrawPlaceLabel(const TNodeRec& aNode, uint32_t aFlags) {
+int32_t CMapRenderer::DrawPlaceLabel(const TNodeRec& aNode, uint32_t aFlags, int32_t aListName) {
     TPoint point;
     if (!PlaceOnScreen(TPoint(aNode.iX, aNode.iY), point)) return 0;
     const int32_t type = aNode.iClass;
+    const bool chinese = iOptions.iChineseLawRules != 0;
     const TPlaceLabelStyle style =
-        PlaceLabelStyle(type, iScaleHalvings, iOptions.iFontIndex, iEffectiveScale, iFontCount, false);
+        PlaceLabelStyle(type, iScaleHalvings, iOptions.iFontIndex, iEffectiveScale, iFontCount, chinese);
     const bool night = iOptions.iNight != 0;
     const int32_t textColour = iScheme.iNamed[night ? EColourWhite : EColourBlack];
     const int32_t haloColour = iScheme.iNamed[night ? EColourBlack : EColourWhite];
     uint32_t flags = aFlags | uint32_t(style.iTextFlags);
+    // Under Chinese law the larger places are named whatever lies there.
+    if (chinese && type <= 7 && iOptions.iMaxNodeClass <= 7) flags &= ~0x800u;
     const TPoint dotPoint = point;
     int32_t c = style.iDotSize;
     if (type > 12) {
@@ -945,42 +1248,76 @@ int32_t CMapRenderer::DrawPlaceLabel(const TNodeRec& aNode, uint32_t aFlags) {
     if (flags & 0x800) {
         if (!DrawMapText(point, Tptr("www"), textColour, haloColour, style.iFont, flags | 0x200, nullptr)) return 0;
     }
-    Tbuf<256> name;
-    const int32_t nameId = type > 3 ? iMap->NodeNameId(aNode) : -1;
-    if (nameId >= 0) iMap->ReadLabelText(nameId, 0, name);
-    if (name.Length() > 0) {
-        if (!DrawMapText(point, name, textColour, haloColour, style.iFont, flags, nullptr)) return 0;
-    } else {
+    Tbuf<256> name, second;
+    const int32_t nameId = type <= 3 ? -1 : aNode.iId < 0 ? aListName : iMap->NodeNameId(aNode);
+    const int32_t names = nameId >= 0 ? iMap->PlaceNames(nameId, name, second) : 0;
+    if (names == 0) {
         point.y += c / 2;
         if (type >= 4 && type <= 11) return 0;
+    } else if (names == 2 && type == 12 && DrawTwoLinePlaceName(point, name, second, style, flags)) {
+        // both lines drawn
+    } else if (!DrawMapText(point, name, textColour, haloColour, style.iFont, flags, nullptr)) {
+        return 0;
     }
     if (type > 12) DrawNodeDot(dotPoint, type);
     if (type >= 4 && type <= 11) {
         const uint16_t halo565 = iPalette->Colour565(haloColour), text565 = iPalette->Colour565(textColour);
-        if (style.iRing) DrawTwoToneDot(dotPoint, c + 2, text565, halo565, flags);
-        DrawTwoToneDot(dotPoint, c, halo565, text565, flags);
+        const uint32_t dotFlags = chinese && type == 7 ? flags & ~0x200u : flags;
+        if (chinese && type <= 6) c = std::max(c, 4);
+        if (style.iRing) DrawTwoToneDot(dotPoint, c + 2, text565, halo565, dotFlags);
+        DrawTwoToneDot(dotPoint, c, halo565, text565, dotFlags);
     }
     return 1;
 }
 
-int32_t CMapRenderer::DrawPlaceKept(const TNodeRec& aNode) {
-    if (!iOptions.iDrivingView) return DrawPlaceLabel(aNode, 0x800);
-    // Sorted by type, then identifier.
-    auto before = [&](const TNodeRec& aA, const TNodeRec& aB) {
-        return aA.iClass != aB.iClass ? aA.iClass < aB.iClass : aA.iId < aB.iId;
+bool CMapRenderer::DrawTwoLinePlaceName(const TPoint& aPoint, const Tdes& aFirst, const Tdes& aSecond,
+                                        const TPlaceLabelStyle& aStyle, uint32_t aFlags) {
+    const bool night = iOptions.iNight != 0;
+    const int32_t textColour = iScheme.iNamed[night ? EColourWhite : EColourBlack];
+    const int32_t haloColour = iScheme.iNamed[night ? EColourBlack : EColourWhite];
+    // The second name in the smaller font right above the point, the first
+    // above it; both only when both fit.
+    TRect lower;
+    const uint32_t measure = aFlags | 0x200;
+    if (!DrawMapText(aPoint, aSecond, textColour, haloColour, aStyle.iSecondFont, measure, &lower)) return false;
+    const TPoint upper(aPoint.x, aPoint.y - (lower.bottom - lower.top));
+    if (!DrawMapText(upper, aFirst, textColour, haloColour, aStyle.iFont, measure, nullptr)) return false;
+    // Both fit: drawn without testing again (the two boxes touch), their
+    // boxes marked as a tested text's would be.
+    const uint32_t draw = (aFlags & ~0x800u) | ((aFlags & 0x800) ? 0x400u : 0u);
+    DrawMapText(upper, aFirst, textColour, haloColour, aStyle.iFont, draw, nullptr);
+    DrawMapText(aPoint, aSecond, textColour, haloColour, aStyle.iSecondFont, draw, nullptr);
+    return true;
+}
+
+int32_t CMapRenderer::DrawPlaceKept(const TNodeRec& aNode, int32_t aListName) {
+    if (!iOptions.iDrivingView) return DrawPlaceLabel(aNode, 0x800, aListName);
+    // Sorted by type, then city-list records after nodes, then identifier
+    // (a city-list record's name).
+    const bool listed = aNode.iId < 0;
+    const int32_t id = listed ? aListName : aNode.iId;
+    auto before = [&](const TKeptPlace& aKept) {
+        const bool keptListed = aKept.iNode.iId < 0;
+        const int32_t keptId = keptListed ? aKept.iListName : aKept.iNode.iId;
+        if (aKept.iNode.iClass != aNode.iClass) return aKept.iNode.iClass < aNode.iClass;
+        if (keptListed != listed) return !keptListed;
+        return keptId < id;
     };
     int32_t low = 0, high = iKeptPlaceCount;
     while (low < high) {
         const int32_t mid = (low + high) / 2;
-        if (before(iKeptPlaces[mid].iNode, aNode)) low = mid + 1;
+        if (before(iKeptPlaces[mid])) low = mid + 1;
         else high = mid;
     }
-    if (low < iKeptPlaceCount && iKeptPlaces[low].iNode.iId == aNode.iId && iKeptPlaces[low].iNode.iClass == aNode.iClass)
+    if (low < iKeptPlaceCount && !before(iKeptPlaces[low]) && iKeptPlaces[low].iNode.iClass == aNode.iClass &&
+        (iKeptPlaces[low].iNode.iId < 0) == listed &&
+        (listed ? iKeptPlaces[low].iListName : iKeptPlaces[low].iNode.iId) == id)
         return 0;  // kept: drawn at the start of the pass
-    const int32_t drawn = DrawPlaceLabel(aNode, 0x20800);
+    const int32_t drawn = DrawPlaceLabel(aNode, 0x20800, aListName);
     if (drawn && iKeptPlaceCount < KKeptPlaces) {
         for (int32_t i = iKeptPlaceCount; i > low; --i) iKeptPlaces[i] = iKeptPlaces[i - 1];
         iKeptPlaces[low].iNode = aNode;
+        iKeptPlaces[low].iListName = listed ? aListName : -1;
         iKeptPlaces[low].iDrawn = true;
         ++iKeptPlaceCount;
     }
@@ -996,19 +1333,52 @@ void CMapRenderer::RefreshKeptPlaceLabels() {
         if (iOptions.iMaxNodeClass > 11 || iOptions.iMaxNodeClass >= type) {
             // Drawn before: it keeps its place unless something took it;
             // held back before: it comes back only with room around it.
-            if (place.iDrawn) place.iDrawn = DrawPlaceLabel(place.iNode, 0x800) != 0;
-            else place.iDrawn = DrawPlaceLabel(place.iNode, 0x20800) != 0;
+            const uint32_t flags = place.iDrawn ? 0x800 : 0x20800;
+            place.iDrawn = DrawPlaceLabel(place.iNode, flags, place.iListName) != 0;
         }
         iKeptPlaces[kept++] = place;
     }
     iKeptPlaceCount = kept;
 }
 
-void CMapRenderer::StartPlaces() {
+int32_t CMapRenderer::StartPlaces() {
     iPlaceTable.Reset();
     iPlaceIndex = 0;
     iPlaceSweep = 0;
+    iPlacesCounted = 0;
+    iCityListIndex = 0;
+    iCityListTop = iMap->CityListCount() > 0 ? iMap->CityListHighestType() : 0;
+    if (iCityListTop > 0) return 191;
     iQuery->BeginNodes(iDrawRect);
+    return 192;
+}
+
+int32_t CMapRenderer::PhaseCityList(int32_t* aPhase, int32_t* aProgress) {
+    const int32_t count = iMap->CityListCount();
+    while (iCityListIndex < count) {
+        TNodeRec node;
+        int32_t name = -1;
+        const int32_t read = iMap->CityListEntry(iCityListIndex++, node, name);
+        if (read && node.iClass <= iOptions.iMaxNodeClass && iDrawRect.Contains(TPoint(node.iX, node.iY))) {
+            // Counted whether its name fits or not.
+            DrawPlaceKept(node, name);
+            ++iPlacesCounted;
+        }
+        if (CountItem()) {
+            if (aPhase) *aPhase = iPhase;
+            if (aProgress) *aProgress = 0;
+            return 1;
+        }
+    }
+    // Few places from the list and smaller ones wanted: the nodes follow.
+    if (iPlacesCounted < 32 && iCityListTop < iOptions.iMaxNodeClass) {
+        iPlacesCounted = 0;
+        iQuery->BeginNodes(iDrawRect);
+        iPhase = 192;
+    } else {
+        iPhase = 200;
+    }
+    return 0;
 }
 
 void CMapRenderer::OfferNode(const TNodeRec& aNode, bool aPlaces) {
@@ -1018,7 +1388,9 @@ void CMapRenderer::OfferNode(const TNodeRec& aNode, bool aPlaces) {
             DrawPlaceKept(aNode);
         return;
     }
-    if (type <= 3 || type > 11 || type > iOptions.iMaxNodeClass || !iDrawRect.Contains(TPoint(aNode.iX, aNode.iY)))
+    // The city list drew the places up to its highest type.
+    if (type <= 3 || type > 11 || type <= iCityListTop || type > iOptions.iMaxNodeClass ||
+        !iDrawRect.Contains(TPoint(aNode.iX, aNode.iY)))
         return;
     TNodeRec out;
     if (iPlaceSweep == 0) {

@@ -99,6 +99,7 @@ void TMapViewOptions::CopyFrom(const TMapViewOptions& aOther) {
     iDistance = aOther.iDistance;
     iRoadList.Assign(aOther.iRoadList);
     iHighlightFlags = aOther.iHighlightFlags;
+    iChineseLawRules = aOther.iChineseLawRules;
     iHighlightedRoundabout = aOther.iHighlightedRoundabout;
     for (int32_t i = 0; i < 4; ++i) iRoundaboutSprites[i] = aOther.iRoundaboutSprites[i];
 }
@@ -155,6 +156,7 @@ void TMapViewOptions::ResetForModel(int32_t aModel) {
     iLocation.Reset();
     iRoadList.Reset();
     iHighlightFlags = 1;
+    iChineseLawRules = 0;
     iHighlightedRoundabout.iPosition.x = KNoRoundabout;
     for (CSprite*& sprite : iRoundaboutSprites) sprite = nullptr;
 }

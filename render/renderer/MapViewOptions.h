@@ -92,6 +92,10 @@ public:
     TLocation iLocation;
     CRoadNodes iRoadList;
     int32_t iHighlightFlags;
+    // The device's feature for maps under Chinese law: larger names of the
+    // largest places, their dots always drawn, and their names placed
+    // without the label-mask test at the closer scales.
+    int32_t iChineseLawRules;
     TPatchedRoundabout iHighlightedRoundabout;
     CSprite* iRoundaboutSprites[4];  // right-hand, left-hand traffic and their selected forms; not owned
 

@@ -335,12 +335,13 @@ int32_t CMapRenderer::DrawRoute(int32_t aWhole, int32_t aColour) {
             return 0;
         }
         ++drawn;
-        const TRouteNodeInfo a = route->Node(k - 1), b = route->Node(k);
+        const TRouteNodeView a = route->Node(k - 1), b = route->Node(k);
         const int32_t length = std::max(b.iDistance - a.iDistance, 0);
         if (cached && aWhole && iRouteWindow.iActive &&
             b.iDistance > route->Node(std::clamp(iRouteWindow.iBackwardLine, 0, n - 1)).iDistance + KWindowMargin &&
             b.iDistance < route->Node(std::clamp(iRouteWindow.iForwardLine + 1, 0, n - 1)).iDistance - KWindowMargin) {
             // Well inside the window, which the window pass draws over.
+            ++iRouteCounts.iLeftToWindow;
             store();
             if (marks) iRouteMarkCarry = (iRouteMarkCarry + length) % KMarkStep;
             continue;

@@ -9,7 +9,7 @@
 #include "foundation/geometry/Geometry.h"
 
 // One node of the route.
-struct TRouteNodeInfo {
+struct TRouteNodeView {
     int32_t iMapNode = -1;    // the map's node id
     int32_t iDistance = 0;    // metres from the route's start
     int32_t iNextNode = -1;   // the map node the route goes on to
@@ -25,7 +25,7 @@ public:
     virtual int32_t IsValid() const = 0;
     virtual int32_t NodeCount() const = 0;
     virtual int32_t Generation() const = 0;
-    virtual TRouteNodeInfo Node(int32_t aIndex) const = 0;
+    virtual TRouteNodeView Node(int32_t aIndex) const = 0;
     // The map line from route node aIndex to the next, or KNoLine.
     virtual int32_t LineToNext(int32_t aIndex) const = 0;
     // The route's start and end on the road, with the index of the shape
@@ -125,4 +125,18 @@ public:
     // 1 on maps whose junction view follows only the straightest road away
     // from the junction.
     virtual int32_t JunctionViewKeepsStraightOn() { return 0; }
+};
+
+// What the renderer reads of the position tracker: whether it has a fix,
+// where the vehicle is shown and the map line it is matched to.
+class MMapVehicleSource {
+public:
+    virtual ~MMapVehicleSource() = default;
+    virtual int32_t HasValidFix() const = 0;
+    // 1 and the display position with a valid fix; else 0 and the last
+    // known position (possibly 0, 0).
+    virtual int32_t GetDisplayPosition(TPoint& aOut) const = 0;
+    // 1 and the line the vehicle drives, from map node aFrom towards map
+    // node aTo; 0 when it is matched to no line.
+    virtual int32_t GetCurrentLine(int32_t& aFrom, int32_t& aTo) const = 0;
 };

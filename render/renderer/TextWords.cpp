@@ -1,6 +1,11 @@
 #include "render/renderer/TextWords.h"
 
+#include "foundation/text/Tdes.h"
+#include "foundation/text/TextUtil.h"
+
 namespace {
+
+constexpr int32_t KRegionAustralia = 6, KRegionTaiwan = 9;
 
 bool IsDigit(uint32_t aCode) { return aCode >= '0' && aCode <= '9'; }
 
@@ -11,20 +16,81 @@ bool IsLetter(uint32_t aCode) {
 
 bool IsLetterOrDigit(uint32_t aCode) { return IsLetter(aCode) || IsDigit(aCode); }
 
-// The length of a road-number token at aText, 0 when none starts there: a
-// digit, or a letter followed by a digit, then letters and digits.
-int32_t RoadNumberToken(const uint32_t* aText, int32_t aLength) {
-    if (aLength <= 0) return 0;
-    if (!IsDigit(aText[0]) && !(IsLetter(aText[0]) && aLength > 1 && IsDigit(aText[1]))) return 0;
-    int32_t n = 1;
-    while (n < aLength && IsLetterOrDigit(aText[n])) ++n;
-    return n;
-}
-
 int32_t Advances(const uint32_t* aText, int32_t aCount, const MTextWordMetrics& aMetrics) {
     int32_t width = 0;
     for (int32_t i = 0; i < aCount; ++i) width += aMetrics.CharWidth(aText[i]);
     return width;
+}
+
+void ToText(const uint32_t* aText, int32_t aCount, Tdes& aOut) {
+    aOut.SetLength(0);
+    for (int32_t i = 0; i < aCount; ++i) aOut.AppendChar(aText[i]);
+}
+
+// A shield word at the start of aRest, or false.
+bool TakeShieldWord(const uint32_t* aRest, int32_t aLeft, int32_t aPos, const MTextWordMetrics& aMetrics,
+                    TTextRenderWord& aWord, int32_t& aConsumed) {
+    Tbuf<512> rest;
+    ToText(aRest, aLeft, rest);
+    const int32_t region = aMetrics.Region();
+    int32_t start = 0, token = 0;
+    Tbuf<64> number;
+    int32_t kind = FindRoadNumberToken(rest, region, start, token, number);
+    if (kind <= 0 || start != 0 || token <= 0) return false;
+    int32_t after = token;
+    // A route-kind phrase after the number names the shield's kind.
+    Tptr tail;
+    rest.Mid(tail, after);
+    int32_t length = 0;
+    if (const int32_t phrase = FindRouteKindPhrase(tail, region, length); phrase > 0 && length > 0) {
+        kind = phrase;
+        after += length;
+        rest.Mid(tail, after);
+    }
+    // A qualifier after the number is drawn beside the shield; so is the
+    // tail of a Taiwanese number.
+    int32_t extraStart = -1, extraLength = 0;
+    if (FindRoadNumberQualifier(tail, region, length) && length > 0) {
+        int32_t skip = 0;
+        while (skip < length && aRest[after + skip] == ' ') ++skip;
+        extraStart = after + skip;
+        extraLength = length - skip;
+        after += length;
+    } else if (region == KRegionTaiwan) {
+        int32_t n = 0;
+        while (after + n < aLeft && IsLetter(aRest[after + n]) && !IsDigit(aRest[after + n]) &&
+               aRest[after + n] >= 0x100)
+            ++n;
+        if (n > 0) {
+            extraStart = after;
+            extraLength = n;
+            after += n;
+        }
+    }
+    Tbuf<128> extra;
+    if (extraStart >= 0) ToText(aRest + extraStart, extraLength, extra);
+    int32_t width = 0, height = 0;
+    const int32_t sprite = aMetrics.ShieldFor(kind, number, extra, width, height);
+    if (sprite < 0) return false;
+    aWord.iShieldType = kind;
+    aWord.iSprite = sprite;
+    aWord.iTokenStart = aPos;
+    aWord.iTokenLength = token;
+    aWord.iExtraStart = extraStart >= 0 ? aPos + extraStart : -1;
+    aWord.iExtraLength = extraLength;
+    aWord.iNextPosition = aPos + token;
+    aWord.iWidth = width;
+    aWord.iHeight = height;
+    if (extraStart >= 0) width += aMetrics.CharWidth(' ') / 2 + Advances(aRest + extraStart, extraLength, aMetrics);
+    // The character after the number is drawn beside the shield; a comma
+    // stays with the text that follows.
+    if (after < aLeft && aRest[after] != ',') {
+        width += aMetrics.CharWidth(aRest[after]);
+        ++after;
+    }
+    aWord.iWidth = width;
+    aConsumed = after;
+    return true;
 }
 
 }  // namespace
@@ -37,36 +103,31 @@ void SplitIntoWords(const uint32_t* aText, int32_t aLength, CArrayFix<TTextRende
         const uint32_t* rest = aText + pos;
         const int32_t left = aLength - pos;
         TTextRenderWord word;
-        const int32_t token = RoadNumberToken(rest, left);
-        int32_t spriteWidth = 0, spriteHeight = 0;
-        const int32_t sprite = token > 0 ? aMetrics.ShieldFor(rest, token, spriteWidth, spriteHeight) : -1;
-        if (sprite >= 0) {
-            word.iShieldType = 1;
-            word.iSprite = sprite;
-            word.iTokenStart = pos;
-            word.iTokenLength = token;
-            word.iNextPosition = pos + token;
-            word.iWidth = spriteWidth;
-            word.iHeight = spriteHeight;
-            int32_t consumed = token;
-            // The character after the number is drawn beside the shield; a
-            // comma stays with the text that follows.
-            if (token < left && rest[token] != ',') {
-                word.iWidth += aMetrics.CharWidth(rest[token]);
-                ++consumed;
-            }
+        int32_t consumed = 0;
+        if (TakeShieldWord(rest, left, pos, aMetrics, word, consumed)) {
             pos += consumed;
-        } else {
-            int32_t n = 1;
-            while (n < left && (IsLetterOrDigit(rest[n]) || rest[n] == '.')) ++n;
-            if (n < left) ++n;  // one following separator
-            word.iTokenStart = pos;
-            word.iTokenLength = n;
-            word.iNextPosition = pos;
-            word.iWidth = Advances(rest, n, aMetrics);
-            word.iHeight = aMetrics.FontHeight() + 1;
-            pos += n;
+            aWords.Append(word);
+            continue;
         }
+        if (aMetrics.Region() == KRegionAustralia) {
+            // A leading route-kind phrase goes, with a space after it.
+            Tbuf<512> text;
+            ToText(rest, left, text);
+            int32_t length = 0;
+            if (FindRouteKindPhrase(text, KRegionAustralia, length) > 0 && length > 0) {
+                pos += length + (length < left && rest[length] == ' ' ? 1 : 0);
+                continue;
+            }
+        }
+        int32_t n = 1;
+        while (n < left && (IsLetterOrDigit(rest[n]) || rest[n] == '.')) ++n;
+        if (n < left) ++n;  // one following separator
+        word.iTokenStart = pos;
+        word.iTokenLength = n;
+        word.iNextPosition = pos;
+        word.iWidth = Advances(rest, n, aMetrics);
+        word.iHeight = aMetrics.FontHeight() + 1;
+        pos += n;
         aWords.Append(word);
     }
 }

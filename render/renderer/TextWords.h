@@ -7,6 +7,8 @@
 #include "foundation/containers/Array.h"
 #include "foundation/geometry/Geometry.h"
 
+class Tdes;
+
 // One word of a text. Positions count characters of the whole text.
 struct TTextRenderWord {
     int32_t iShieldType = 0;   // 0 for a plain word
@@ -31,12 +33,18 @@ public:
     virtual ~MTextWordMetrics() = default;
     virtual int32_t CharWidth(uint32_t aCode) const = 0;
     virtual int32_t FontHeight() const = 0;
-    // The shield sprite for a road-number token (its characters), or -1 when
-    // no loaded sprite fits; aWidth and aHeight receive the sprite's size.
-    virtual int32_t ShieldFor(const uint32_t* aToken, int32_t aLength, int32_t& aWidth, int32_t& aHeight) const = 0;
+    // The shield sprite for a road number of aKind with its shield text and
+    // extra text, or -1 when no loaded sprite fits; aWidth and aHeight
+    // receive the sprite's size.
+    virtual int32_t ShieldFor(int32_t aKind, const Tdes& aNumber, const Tdes& aExtra, int32_t& aWidth,
+                              int32_t& aHeight) const = 0;
+    // The region code whose road numbers the text holds.
+    virtual int32_t Region() const { return 0; }
 };
 
-// Fills aWords with the words of aText (aLength characters).
+// Fills aWords with the words of aText (aLength characters). Road numbers
+// are found by the road-number services (foundation/text/TextUtil.h);
+// without them every word is plain.
 void SplitIntoWords(const uint32_t* aText, int32_t aLength, CArrayFix<TTextRenderWord>& aWords,
                     const MTextWordMetrics& aMetrics);
 

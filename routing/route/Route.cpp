@@ -150,8 +150,8 @@ int32_t CRouteBase::FullLineLength(int32_t aIndex) const {
     return line.iLength;
 }
 
-int32_t CRouteBase::AddVia(const TRoutePoint& aVia) {
-    TRoutePoint c = aVia;
+int32_t CRouteBase::AddVia(const TRoutePlace& aVia) {
+    TRoutePlace c = aVia;
     const int32_t s = iViaCount > 0 ? iVias[iViaCount - 1].iNodeIndex : 0;
     // Where the via lies on the route from s on, else the nearest route node.
     int32_t e = -1, r = INT32_MAX;
@@ -173,16 +173,16 @@ int32_t CRouteBase::AddVia(const TRoutePoint& aVia) {
         }
     }
     if (e < 0 || !ReadNodeRecord(node, e)) return KErrMapRead;
-    if (c.iKind == TRoutePoint::EStreet) {
+    if (c.iKind == TRoutePlace::EStreet) {
         c.iNode = node.iId;
         c.iPoint = TPoint(node.iX, node.iY);
         r = 0;
     }
     int32_t reached = e;
-    if ((c.IsNodeLike() && r == 0) || c.iKind == TRoutePoint::EOnLine) {
+    if ((c.IsNodeLike() && r == 0) || c.iKind == TRoutePlace::EOnLine) {
         // The via counts as reached 30 m before it.
         int32_t sum = 0;
-        if (c.iKind == TRoutePoint::EOnLine) sum = MapDistance(c.iPoint, TPoint(node.iX, node.iY));
+        if (c.iKind == TRoutePlace::EOnLine) sum = MapDistance(c.iPoint, TPoint(node.iX, node.iY));
         while (sum < 30 && reached > 0) {
             const int32_t length = FullLineLength(reached - 1);
             if (length < 0) return KErrMapRead;
@@ -190,11 +190,11 @@ int32_t CRouteBase::AddVia(const TRoutePoint& aVia) {
             --reached;
         }
     }
-    if (c.iKind == TRoutePoint::EAddressOnLine) {
+    if (c.iKind == TRoutePlace::EAddressOnLine) {
         const int32_t placed = PlaceOnStreetStretch(c, s, e);
         if (placed < 0) return placed;
         reached = e;
-    } else if (c.iKind == TRoutePoint::ENode && r > 0) {
+    } else if (c.iKind == TRoutePlace::ENode && r > 0) {
         // A city: reached once the route comes within its radius, bounded by
         // twice the nearest node's distance and never below 2.5 km.
         const int32_t radius = std::max(std::min(c.iCityRadius, r > INT32_MAX / 2 ? INT32_MAX : 2 * r), 2500);
@@ -231,7 +231,7 @@ int32_t StreetOfLine(MRouteMap& aMap, const TNodeRec& aA, int32_t aB, int32_t& a
 }
 } // namespace
 
-int32_t CRouteBase::PlaceOnStreetStretch(TRoutePoint& aVia, int32_t aStart, int32_t& aIndex) {
+int32_t CRouteBase::PlaceOnStreetStretch(TRoutePlace& aVia, int32_t aStart, int32_t& aIndex) {
     MRoadGraph& graph = iMap->Graph();
     TNodeRec node, other;
     int32_t length = 0;

@@ -54,7 +54,7 @@ private:
 };
 
 // Where a route starts or ends, or a via point.
-struct TRoutePoint {
+struct TRoutePlace {
     enum EKind : int32_t { EPosition = 0, ENode = 1, EStreet = 2, EOnLine = 3, EAddressOnLine = 4, EAddressPoint = 8, EEmpty = 15 };
     int32_t iKind = EEmpty;
     TPoint iEntered;
@@ -106,7 +106,7 @@ struct TRouteLineIndexEntry {
 };
 
 struct TDriveBy {
-    TRoutePoint iPoint;
+    TRoutePlace iPoint;
     int32_t iNodeIndex = -1;
     int32_t iReachedFrom = -1;
 };
@@ -161,12 +161,12 @@ public:
     static int32_t IntersectsRect(const CRouteBase& aRoute, const TRect& aRect);
     void Reset();
     void ClearVias();
-    int32_t AddVia(const TRoutePoint& aVia);
+    int32_t AddVia(const TRoutePlace& aVia);
     int32_t AppendVia(const TDriveBy& aVia);  // 0, or -4 (the array unchanged)
     // A via on a line of a street: the first route stretch along that street
     // from aStart on gives aIndex and the via moves to the stretch's middle.
     // 0 (aIndex untouched when the route does not take the street), -4, -9000.
-    int32_t PlaceOnStreetStretch(TRoutePoint& aVia, int32_t aStart, int32_t& aIndex);
+    int32_t PlaceOnStreetStretch(TRoutePlace& aVia, int32_t aStart, int32_t& aIndex);
     // Side (1 left, 0 right of the way driven) and approach point of the
     // destination, from its own side or from where it was entered.
     void SetDestinationSide();
@@ -183,8 +183,8 @@ public:
     const CRouteRoads* Roads() const { return iRoads; }
     int32_t ViaCount() const { return iViaCount; }
     const TDriveBy& Via(int32_t aIndex) const { return iVias[aIndex]; }
-    const TRoutePoint& Departure() const { return iDeparture; }
-    const TRoutePoint& Destination() const { return iDestination; }
+    const TRoutePlace& Departure() const { return iDeparture; }
+    const TRoutePlace& Destination() const { return iDestination; }
     int32_t CurrentLength() const { return iLength; }
     int32_t CurrentTime() const { return iTime; }
     int32_t BuildTime() const { return iBuildTime; }
@@ -212,7 +212,7 @@ public:
     // 1 when a line near the position is the route's first line; else 0,
     // with aNode the last route line (before the first via) that is one of
     // the nearby lines and aOut on it (aNode -1 when none is).
-    int32_t FindRejoinNode(const TPoint& aPos, TRoutePoint& aOut, int32_t& aNode);
+    int32_t FindRejoinNode(const TPoint& aPos, TRoutePlace& aOut, int32_t& aNode);
     // Decision nodes (DecisionNodes.cpp): route nodes where another road
     // can be taken. 1 with aOut the first at or after aFrom and before
     // aLimit (the last below aLimit and above aLow), 0 none, KErrMapRead.
@@ -223,7 +223,7 @@ public:
     int32_t FindNextClass9Or10Line(int32_t aFirst, int32_t aLast, int32_t aSkipFirst) const;
     int32_t FindNextFlag400Line(int32_t aFirst, int32_t aLast, int32_t aSkipFirst) const;
     int32_t FindNextFlag80Line(int32_t aFirst, int32_t aLast, int32_t aSkipFirst) const;
-    static int32_t CheckRoadsMatchLocations(const TRoutePoint& aDeparture, const TRoutePoint& aDestination,
+    static int32_t CheckRoadsMatchLocations(const TRoutePlace& aDeparture, const TRoutePlace& aDestination,
                                             MRouteMap& aMap, const TRoadID* aRoads, int32_t aCount);
 
     // ---- Building helpers (RouteInfoBuilder.cpp)
@@ -267,8 +267,8 @@ protected:
     int32_t FindCarriagewayName(const TLineRec& aLine, int32_t aIndex);  // a street-name id, or -1
     int32_t FindRampTargetName(const TLineRec& aLine, int32_t aDepth);    // a street-name id, or -1
 
-    TRoutePoint iDeparture;
-    TRoutePoint iDestination;
+    TRoutePlace iDeparture;
+    TRoutePlace iDestination;
     int32_t iDestinationSide = -1;
     TPoint iApproachPoint;
     TPoint iDeparturePoint;    // on the road
@@ -343,8 +343,8 @@ public:
     void Begin(MRouteMap* aMap);
     int32_t Discard();
     // 0 ready, -1 fewer than 2 roads, -4 out of memory, -9000 map read failure.
-    int32_t InitFromRoads(const TRoutePoint& aDeparture, const TRoutePoint* aVias, int32_t aViaCount,
-                          const TRoutePoint& aDestination, CRouteRoads* aRoads, int32_t aLookAhead,
+    int32_t InitFromRoads(const TRoutePlace& aDeparture, const TRoutePlace* aVias, int32_t aViaCount,
+                          const TRoutePlace& aDestination, CRouteRoads* aRoads, int32_t aLookAhead,
                           int32_t aReplanFlag, const TRouteNodeInfo* aPrepared, int32_t aPreparedStart);
     // 0 paused, 1 complete, -4, -9000 (the route is reset).
     int32_t BuildStep(int32_t& aProgress, CTravelTimeCalculator* aCalculator);

@@ -22,13 +22,13 @@ CRouteRoads* RoadsFromNodes(MRouteMap& aMap, const int32_t* aNodes, int32_t aCou
 }
 
 int32_t BuildRouteFromRoads(MRouteMap& aMap, CRouteSettings& aSettings, CRouteRoads* aRoads, CRoute& aOut,
-                            const char* aDestinationName, const TRoutePoint* aDeparture,
-                            const TRoutePoint* aDestination) {
+                            const char* aDestinationName, const TRoutePlace* aDeparture,
+                            const TRoutePlace* aDestination) {
     CRouteInfoBuilder builder(&aSettings);
     builder.Begin(&aMap);
     builder.SetDestinationName(aDestinationName);
-    TRoutePoint departure, destination;
-    departure.iKind = destination.iKind = TRoutePoint::ENode;
+    TRoutePlace departure, destination;
+    departure.iKind = destination.iKind = TRoutePlace::ENode;
     if (aRoads && aRoads->Count() > 0) {
         departure.iNode = int32_t(aRoads->At(0) & 0x0FFFFFFFu);
         destination.iNode = int32_t(aRoads->At(aRoads->Count() - 1) & 0x0FFFFFFFu);

@@ -11,7 +11,7 @@ class MRouteMap;
 class CRouteSettings;
 class CRoute;
 class CRouteRoads;
-struct TRoutePoint;
+struct TRoutePlace;
 
 // The road list of a node chain: node ids with the index of the line towards
 // the next node (15 where the two are not joined, which building refuses).
@@ -25,8 +25,8 @@ CRouteRoads* RoadsFromNodes(MRouteMap& aMap, const int32_t* aNodes, int32_t aCou
 // The ends are the first and last road nodes unless points on the first and
 // last lines are given.
 int32_t BuildRouteFromRoads(MRouteMap& aMap, CRouteSettings& aSettings, CRouteRoads* aRoads, CRoute& aOut,
-                            const char* aDestinationName = nullptr, const TRoutePoint* aDeparture = nullptr,
-                            const TRoutePoint* aDestination = nullptr);
+                            const char* aDestinationName = nullptr, const TRoutePlace* aDeparture = nullptr,
+                            const TRoutePlace* aDestination = nullptr);
 int32_t BuildRouteFromNodes(MRouteMap& aMap, CRouteSettings& aSettings, const int32_t* aNodes, int32_t aCount,
                             CRoute& aOut, const char* aDestinationName = nullptr);
 // A sentence for a build code.

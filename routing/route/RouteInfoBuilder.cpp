@@ -83,8 +83,8 @@ int32_t CRouteInfoBuilder::Fail(int32_t aCount, int32_t aCode) {
     return aCode;
 }
 
-int32_t CRouteInfoBuilder::InitFromRoads(const TRoutePoint& aDeparture, const TRoutePoint* aVias, int32_t aViaCount,
-                                         const TRoutePoint& aDestination, CRouteRoads* aRoads, int32_t aLookAhead,
+int32_t CRouteInfoBuilder::InitFromRoads(const TRoutePlace& aDeparture, const TRoutePlace* aVias, int32_t aViaCount,
+                                         const TRoutePlace& aDestination, CRouteRoads* aRoads, int32_t aLookAhead,
                                          int32_t aReplanFlag, const TRouteNodeInfo* aPrepared,
                                          int32_t aPreparedStart) {
     Reset();
@@ -125,13 +125,13 @@ int32_t CRouteInfoBuilder::InitFromRoads(const TRoutePoint& aDeparture, const TR
     const int32_t last = iNodeCount - 1;
     TNodeRec node;
     iDeparture = aDeparture;
-    if (aDeparture.IsNodeLike() || aDeparture.iKind == TRoutePoint::EEmpty || aDeparture.iKind == TRoutePoint::EPosition) {
+    if (aDeparture.IsNodeLike() || aDeparture.iKind == TRoutePlace::EEmpty || aDeparture.iKind == TRoutePlace::EPosition) {
         if (!ReadNodeRecord(node, 0)) return Fail(0, KErrMapRead);
         iDeparturePoint = TPoint(node.iX, node.iY);
         iDeparture.iNode = node.iId;
         iDeparture.iPoint = iDeparturePoint;
-        if (aDeparture.iKind != TRoutePoint::ENode && !aDeparture.IsNodeLike()) {
-            iDeparture.iKind = TRoutePoint::ENode;
+        if (aDeparture.iKind != TRoutePlace::ENode && !aDeparture.IsNodeLike()) {
+            iDeparture.iKind = TRoutePlace::ENode;
             iDeparture.iEntered = iDeparturePoint;
         }
         iDepartureOffset = 0;
@@ -140,14 +140,14 @@ int32_t CRouteInfoBuilder::InitFromRoads(const TRoutePoint& aDeparture, const TR
         iDepartureOffset = aDeparture.iShapeIndex;
     }
     iDestination = aDestination;
-    if (aDestination.IsNodeLike() || aDestination.iKind == TRoutePoint::EEmpty ||
-        aDestination.iKind == TRoutePoint::EPosition) {
+    if (aDestination.IsNodeLike() || aDestination.iKind == TRoutePlace::EEmpty ||
+        aDestination.iKind == TRoutePlace::EPosition) {
         if (!ReadNodeRecord(node, last)) return Fail(0, KErrMapRead);
         iDestinationPoint = TPoint(node.iX, node.iY);
         iDestination.iNode = node.iId;
         iDestination.iPoint = iDestinationPoint;
         if (!aDestination.IsNodeLike()) {
-            iDestination.iKind = TRoutePoint::ENode;
+            iDestination.iKind = TRoutePlace::ENode;
             iDestination.iEntered = iDestinationPoint;
         }
         iDestinationSide = -1;
@@ -164,8 +164,8 @@ int32_t CRouteInfoBuilder::InitFromRoads(const TRoutePoint& aDeparture, const TR
     // An address found on a line stands for a point well inside that line:
     // half way along a short one, else 100 m from the end the route meets.
     for (const bool destination : {false, true}) {
-        const TRoutePoint& end = destination ? iDestination : iDeparture;
-        if (end.iKind != TRoutePoint::EAddressOnLine) continue;
+        const TRoutePlace& end = destination ? iDestination : iDeparture;
+        if (end.iKind != TRoutePlace::EAddressOnLine) continue;
         const int32_t from = destination ? last - 1 : 0;
         TNodeRec a, b;
         TPoint shape[KShapeCapacity];
@@ -196,7 +196,7 @@ int32_t CRouteInfoBuilder::InitFromRoads(const TRoutePoint& aDeparture, const TR
 }
 
 void CRouteBase::SetDestinationSide() {
-    const TRoutePoint& d = iDestination;
+    const TRoutePlace& d = iDestination;
     iDestinationSide = -1;
     iApproachPoint = iDestinationPoint;
     if (d.iEntered != d.iPoint || iNodeCount < 2) return;
@@ -397,12 +397,12 @@ int32_t CRouteInfoBuilder::BuildStep(int32_t& aProgress, CTravelTimeCalculator* 
             // The length the route drives of this line.
             int32_t length = line.iLength;
             if (i == 0 && !iDeparture.IsNodeLike()) {
-                if (iDeparture.iKind == TRoutePoint::EAddressOnLine) length = 0;
+                if (iDeparture.iKind == TRoutePlace::EAddressOnLine) length = 0;
                 else if (count >= 2)
                     length = AlongToEnd(shape, count, NearestPiece(shape, count, iDeparturePoint), iDeparturePoint);
             }
             if (i == n - 2 && !iDestination.IsNodeLike()) {
-                if (iDestination.iKind == TRoutePoint::EAddressOnLine) length = 0;
+                if (iDestination.iKind == TRoutePlace::EAddressOnLine) length = 0;
                 else {
                     const int32_t c = iMap->ReadShape(node, next, shape, KShapeCapacity);
                     if (c < 2) return Fail(i, KErrMapRead);
@@ -419,7 +419,7 @@ int32_t CRouteInfoBuilder::BuildStep(int32_t& aProgress, CTravelTimeCalculator* 
             info.iReserved = 0;
             int32_t crossing = 0;
             if (iMap->CrossingDelaysOn() && aCalculator && iSettings && i >= 1 && routeType != 3 && routeType != 4 &&
-                !(i >= n - 2 && iDestination.iKind == TRoutePoint::EAddressOnLine)) {
+                !(i >= n - 2 && iDestination.iKind == TRoutePlace::EAddressOnLine)) {
                 int32_t sector = 0;
                 crossing = EstimateCrossingDelay(aCalculator, *iRoads, i, &sector);
             }

@@ -214,8 +214,8 @@ int32_t CRouteBase::NearestPointOnRoute(const TPoint& aPos, TPoint& aOut, int32_
         aShapeIndex = piece;
         return 1;
     }
-    if (iDeparture.iKind != TRoutePoint::EOnLine) {
-        iDeparture.iKind = TRoutePoint::EOnLine;
+    if (iDeparture.iKind != TRoutePlace::EOnLine) {
+        iDeparture.iKind = TRoutePlace::EOnLine;
         iDeparture.iNode = std::max(a.iId, b.iId);
         iDeparture.iSecondNode = std::min(a.iId, b.iId);
     }
@@ -244,7 +244,7 @@ int32_t CRouteBase::NearestPointOnRoute(const TPoint& aPos, TPoint& aOut, int32_
     return 1;
 }
 
-int32_t CRouteBase::FindRejoinNode(const TPoint& aPos, TRoutePoint& aOut, int32_t& aNode) {
+int32_t CRouteBase::FindRejoinNode(const TPoint& aPos, TRoutePlace& aOut, int32_t& aNode) {
     aNode = -1;
     if (iNodeCount < 2 || !iMap) return 0;
     // Up to four lines near the position, nearest first.
@@ -306,8 +306,8 @@ int32_t CRouteBase::FindRejoinNode(const TPoint& aPos, TRoutePoint& aOut, int32_
                 hit = &c;
             }
     if (hit) {
-        aOut = TRoutePoint();
-        aOut.iKind = TRoutePoint::EOnLine;
+        aOut = TRoutePlace();
+        aOut.iKind = TRoutePlace::EOnLine;
         aOut.iPoint = aOut.iEntered = hit->iPoint;
         aOut.iNode = hit->iFrom;
         aOut.iSecondNode = hit->iTo;
@@ -435,11 +435,11 @@ int32_t CRouteBase::FindNextFlag80Line(int32_t aFirst, int32_t aLast, int32_t aS
     return ScanRoute(*this, aFirst, aLast, aSkipFirst, [](const TRouteNodeInfo& n) { return (n.iLineFlags & 0x80) != 0; });
 }
 
-int32_t CRouteBase::CheckRoadsMatchLocations(const TRoutePoint& aDeparture, const TRoutePoint& aDestination,
+int32_t CRouteBase::CheckRoadsMatchLocations(const TRoutePlace& aDeparture, const TRoutePlace& aDestination,
                                              MRouteMap& aMap, const TRoadID* aRoads, int32_t aCount) {
     if (!aRoads || aCount <= 0) return -20;
     const auto node = [&](int32_t k) { return int32_t(aRoads[k] & 0x0FFFFFFFu); };
-    const auto endMatches = [&](const TRoutePoint& aPoint, int32_t aEnd, int32_t aInner) {
+    const auto endMatches = [&](const TRoutePlace& aPoint, int32_t aEnd, int32_t aInner) {
         if (aPoint.IsNodeLike()) return node(aEnd) == aPoint.iNode;
         if (aInner < 0 || aInner >= aCount) return false;
         const int32_t a = node(aEnd), b = node(aInner);

@@ -241,7 +241,7 @@ int32_t CRouteFinder::BeginFromVia(const TSearchPoint* aVias, const TSearchPoint
             TSearchPoint city;
             city.iKind = TSearchPoint::KNode;
             city.iNode = via.iPoint.iNode;
-            if (plainType && via.iPoint.iKind == TRoutePoint::ENode && city.iNode >= 0 && IsSizedCity(city)) continue;
+            if (plainType && via.iPoint.iKind == TRoutePlace::ENode && city.iNode >= 0 && IsSizedCity(city)) continue;
             const TRouteNodeInfo& at = aRoute.Node(via.iNodeIndex);
             if (MapDistance(TPoint(at.iX, at.iY), aDestination.iPoint) > KViaFromDestination) chosen = v;
         }

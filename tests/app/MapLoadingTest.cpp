@@ -22,7 +22,11 @@
 #include "graphics/canvas/Palette.h"
 #include "render/renderer/MapRenderer.h"
 #include "device/files/FileManager.h"
+#include "render/overlays/LanePictureOverlay.h"
 #include "routing/Avoid.h"
+#include "routing/route/Route.h"
+#include "routing/route/RouteBuild.h"
+#include "routing/route/RouteSettings.h"
 #include "search/NameFinder.h"
 #include "foundation/text/Collation.h"
 #include "tests/DataCore/Database/MapInfoFixture.h"
@@ -56,6 +60,33 @@ mapwriter::TMapInfoDesc MapWithCountries(std::vector<std::string> aCodes) {
     }
     return desc;
 }
+
+// The whole open map in a 160 x 120 view at scale 16, drawn by the
+// environment's renderer.
+struct TWholeMapView {
+    explicit TWholeMapView(CGameEnvironment& aEnvironment) : iTarget(&aEnvironment.Palette()) {
+        MMapDrawSource* map = aEnvironment.GetMapData() ? static_cast<MMapDrawSource*>(aEnvironment.GetMapData()) : nullptr;
+        iReady = map && iTarget.Create(TPoint(160, 120), 16);
+        if (!iReady) return;
+        iViewport.Setup(map->MapBounds(), TRect(0, 0, 160, 120));
+        iViewport.SetZoomLevel(6);
+        iViewport.SetScale(16 << 4, nullptr);
+        iOptions.iViewId = 1;
+        iOptions.SelectLayersForScale(iViewport, *map);
+    }
+    // A whole pass: the phase it ended in.
+    int32_t Draw(CMapRenderer& aRenderer) {
+        if (aRenderer.BeginDraw(iOptions, iViewport, iTarget, nullptr, nullptr, 0) != 0) return aRenderer.Phase();
+        int32_t phase = 0, progress = 0;
+        for (int32_t i = 0; i < 1000 && aRenderer.Draw(&phase, &progress, 0); ++i) {
+        }
+        return aRenderer.Phase();
+    }
+    CCanvas iTarget;
+    TMapViewport iViewport;
+    TMapViewOptions iOptions;
+    bool iReady = false;
+};
 
 class MapLoading : public testing::Test {
 protected:
@@ -196,21 +227,12 @@ TEST_F(MapLoading, TheRendererDrawsTheOpenMap) {
     ASSERT_EQ(iEnvironment->LoadMapByName("drawn", 1), 0);
     CMapRenderer* renderer = iEnvironment->MapRenderer();
     ASSERT_NE(renderer, nullptr);
-    CCanvas target(&iEnvironment->Palette());
-    ASSERT_TRUE(target.Create(TPoint(160, 120), 16));
+    TWholeMapView view(*iEnvironment);
+    ASSERT_TRUE(view.iReady);
+    CCanvas& target = view.iTarget;
+    TMapViewOptions& options = view.iOptions;
     MMapDrawSource& map = *static_cast<MMapDrawSource*>(iEnvironment->GetMapData());
-    TMapViewport viewport;
-    viewport.Setup(map.MapBounds(), TRect(0, 0, 160, 120));
-    viewport.SetZoomLevel(6);
-    viewport.SetScale(16 << 4, nullptr);
-    TMapViewOptions options;
-    options.iViewId = 1;
-    options.SelectLayersForScale(viewport, map);
-    ASSERT_EQ(renderer->BeginDraw(options, viewport, target, nullptr, nullptr, 0), 0);
-    int32_t phase = 0, progress = 0;
-    for (int32_t i = 0; i < 1000 && renderer->Draw(&phase, &progress, 0); ++i) {
-    }
-    EXPECT_EQ(renderer->Phase(), CMapRenderer::KPhaseComplete);
+    EXPECT_EQ(view.Draw(*renderer), CMapRenderer::KPhaseComplete);
     const auto* pixels = reinterpret_cast<const uint16_t*>(target.Pixels());
     const int32_t all = 160 * 120;
     const auto background = std::count(pixels, pixels + all, renderer->Scheme().iBackground565);
@@ -230,11 +252,49 @@ TEST_F(MapLoading, TheRendererDrawsTheOpenMap) {
     location.iLine.iTo = drawn.iNodes['b'];
     location.iBounds = map.MapBounds();
     options.iHighlightFlags = 0x11;
-    ASSERT_EQ(renderer->BeginDraw(options, viewport, target, nullptr, nullptr, 0), 0);
-    for (int32_t i = 0; i < 1000 && renderer->Draw(&phase, &progress, 0); ++i) {
-    }
+    EXPECT_EQ(view.Draw(*renderer), CMapRenderer::KPhaseComplete);
     EXPECT_EQ(renderer->OverlayCounts().iHighlightedRoads, 1);
     EXPECT_GT(std::count(pixels, pixels + all, street), plainStreet + 30);
+}
+
+// The route the environment holds reaches its renderer: drawn while the
+// route stream has it, not drawn without. The junction picture overlay is
+// opened with each map and has nothing to show while no junction-view
+// reader exists.
+TEST_F(MapLoading, TheRendererDrawsTheRouteTheEnvironmentHolds) {
+    mapwriter::TFixtureMap drawn;
+    std::string error;
+    ASSERT_TRUE(mapwriter::CompileFixtureMap(R"(
+        a-----b-----c
+    )", "ab primary\nbc primary\n", iBridge.iFolder.Os("drawn"), drawn, error)) << error;
+    iEnvironment->Features().SetFeature(171, 1);
+    iEnvironment->CreateLanePictures();
+    ASSERT_NE(iEnvironment->LanePictures(), nullptr);
+    iEnvironment->ReleaseMapLister();
+    ASSERT_EQ(iEnvironment->LoadMapByName("drawn", 1), 0);
+    EXPECT_EQ(iEnvironment->LanePictures()->HasContent(), 0);
+    EXPECT_EQ(iEnvironment->LanePictures()->ReaderVersion(), 0);
+
+    CData& data = *iEnvironment->GetMapData();
+    CRouteSettings settings(&data);
+    CRoute route(&settings);
+    route.AttachMap(&data);
+    const int32_t nodes[] = {drawn.iNodes['a'], drawn.iNodes['b'], drawn.iNodes['c']};
+    ASSERT_EQ(BuildRouteFromNodes(data, settings, nodes, 3, route), 0);
+    ASSERT_NE(iEnvironment->RouteStream(), nullptr);
+
+    CMapRenderer* renderer = iEnvironment->MapRenderer();
+    ASSERT_NE(renderer, nullptr);
+    TWholeMapView view(*iEnvironment);
+    ASSERT_TRUE(view.iReady);
+    TMapViewOptions& options = view.iOptions;
+    options.iRouteGeneration = route.GetGeneration();
+    for (const bool held : {false, true}) {
+        iEnvironment->RouteStream()->iRoute = held ? &route : nullptr;
+        EXPECT_EQ(view.Draw(*renderer), CMapRenderer::KPhaseComplete);
+        EXPECT_EQ(renderer->RouteCounts().iSegments > 0, held) << (held ? "with" : "without") << " the route";
+    }
+    iEnvironment->RouteStream()->iRoute = nullptr;
 }
 
 TEST_F(MapLoading, ObjectsThatCannotBeMadeEndTheLoadWithNoMapOpen) {

@@ -1,5 +1,10 @@
 #include "tests/graphics/CanvasTestSupport.h"
 
+#include <cstdio>
+// libjpeg needs FILE declared first.
+#include <jpeglib.h>
+
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 
@@ -109,5 +114,45 @@ TSpriteBlock RunLength(bool a16Bit, int32_t aWidth, int32_t aHeight, const std::
     bytes.insert(bytes.end(), aBoxAndRuns.begin(), aBoxAndRuns.end());
     return TSpriteBlock(bytes);
 }
+
+std::vector<uint8_t> MakeJpeg(int32_t aWidth, int32_t aHeight, int32_t aComponents,
+                              const std::function<uint32_t(int32_t, int32_t)>& aPixel) {
+    jpeg_compress_struct info;
+    jpeg_error_mgr error;
+    info.err = jpeg_std_error(&error);
+    jpeg_create_compress(&info);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &buffer, &size);
+    info.image_width = JDIMENSION(aWidth);
+    info.image_height = JDIMENSION(aHeight);
+    info.input_components = aComponents;
+    info.in_color_space = aComponents == 1 ? JCS_GRAYSCALE : JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 95, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    std::vector<uint8_t> row(size_t(aWidth * aComponents));
+    while (info.next_scanline < info.image_height) {
+        const int32_t y = int32_t(info.next_scanline);
+        for (int32_t x = 0; x < aWidth; ++x) {
+            const uint32_t rgb = aPixel(x, y);
+            if (aComponents == 1) {
+                row[size_t(x)] = uint8_t(rgb);
+            } else {
+                row[size_t(3 * x)] = uint8_t(rgb >> 16);
+                row[size_t(3 * x + 1)] = uint8_t(rgb >> 8);
+                row[size_t(3 * x + 2)] = uint8_t(rgb);
+            }
+        }
+        JSAMPROW rows[1] = {row.data()};
+        jpeg_write_scanlines(&info, rows, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    std::vector<uint8_t> bytes(buffer, buffer + size);
+    std::free(buffer);
+    return bytes;
+}
+
 
 } // namespace canvastest

@@ -3,6 +3,7 @@
 // text, and sprites built from pixel lists.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -58,5 +59,10 @@ TSpriteBlock Plain8(int32_t aWidth, int32_t aHeight, const std::vector<uint8_t>&
 TSpriteBlock Solid16(int32_t aWidth, int32_t aHeight, uint16_t aPixel);
 // A run-length sprite: exact size, the box and the runs as given.
 TSpriteBlock RunLength(bool a16Bit, int32_t aWidth, int32_t aHeight, const std::vector<uint8_t>& aBoxAndRuns);
+
+// A JPEG made with libjpeg's compressor; aPixel gives 0xRRGGBB (or the
+// grey level with one component) per pixel.
+std::vector<uint8_t> MakeJpeg(int32_t aWidth, int32_t aHeight, int32_t aComponents,
+                              const std::function<uint32_t(int32_t, int32_t)>& aPixel);
 
 } // namespace canvastest

@@ -9,17 +9,17 @@
 #include <string>
 #include <vector>
 
-#include <jpeglib.h>
-
 #include "foundation/files/FileHelpers.h"
 #include "foundation/text/Tdes.h"
 #include "graphics/canvas/Palette.h"
 #include "graphics/images/ImageFiles.h"
+#include "tests/graphics/CanvasTestSupport.h"
 #include "tests/support/Harness.h"
 
 namespace {
 
 using TBytes = std::vector<uint8_t>;
+using canvastest::MakeJpeg;
 
 std::string TestPath(const std::string& aName) {
     const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
@@ -421,46 +421,6 @@ TEST(GifFiles, BadFilesAreRefused) {
 
 // ---- JPEG
 
-// A JPEG made with libjpeg's compressor; aPixel gives (r, g, b) per pixel.
-TBytes MakeJpeg(int32_t aWidth, int32_t aHeight, int32_t aComponents,
-                const std::function<uint32_t(int32_t, int32_t)>& aPixel) {
-    jpeg_compress_struct info;
-    jpeg_error_mgr error;
-    info.err = jpeg_std_error(&error);
-    jpeg_create_compress(&info);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &buffer, &size);
-    info.image_width = JDIMENSION(aWidth);
-    info.image_height = JDIMENSION(aHeight);
-    info.input_components = aComponents;
-    info.in_color_space = aComponents == 1 ? JCS_GRAYSCALE : JCS_RGB;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, 95, TRUE);
-    jpeg_start_compress(&info, TRUE);
-    std::vector<uint8_t> row(size_t(aWidth * aComponents));
-    while (info.next_scanline < info.image_height) {
-        const int32_t y = int32_t(info.next_scanline);
-        for (int32_t x = 0; x < aWidth; ++x) {
-            const uint32_t rgb = aPixel(x, y);
-            if (aComponents == 1) {
-                row[size_t(x)] = uint8_t(rgb);
-            } else {
-                row[size_t(3 * x)] = uint8_t(rgb >> 16);
-                row[size_t(3 * x + 1)] = uint8_t(rgb >> 8);
-                row[size_t(3 * x + 2)] = uint8_t(rgb);
-            }
-        }
-        JSAMPROW rows[1] = {row.data()};
-        jpeg_write_scanlines(&info, rows, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    TBytes bytes(buffer, buffer + size);
-    std::free(buffer);
-    return bytes;
-}
-
 void ExpectNear565(uint16_t aPixel, int32_t aR, int32_t aG, int32_t aB) {
     EXPECT_NEAR(Red8(aPixel), aR, 12);
     EXPECT_NEAR(Green8(aPixel), aG, 12);
@@ -475,6 +435,16 @@ TEST(JpegFiles, DecodedFromMemoryAndFiles) {
     EXPECT_EQ(sprite->iFlags & (KSpriteFromFile | KSprite16Bit), KSpriteFromFile | KSprite16Bit);
     ExpectNear565(sprite->Pixel16(0, 0), 200, 100, 50);
     ExpectNear565(sprite->Pixel16(39, 23), 200, 100, 50);
+
+    // Image data in memory is told apart by its signature.
+    TSpriteOwner bySignature{DecodeImageData(jpeg.data(), int32_t(jpeg.size()), TPoint(480, 480), nullptr, 16)};
+    ASSERT_TRUE(bySignature);
+    EXPECT_EQ(bySignature->Size(), TPoint(40, 24));
+    const uint8_t unknown[] = {'B', 'M', 0, 0, 0, 0};
+    int32_t error = 0;
+    EXPECT_EQ(DecodeImageData(unknown, int32_t(sizeof(unknown)), TPoint(480, 480), nullptr, 16, &error), nullptr);
+    EXPECT_EQ(error, KErrCorrupt);
+    EXPECT_EQ(DecodeImageData(jpeg.data(), 2, TPoint(480, 480), nullptr, 16, &error), nullptr);
 
     const std::string path = WriteFile("photo.jpg", jpeg);
     TSpriteOwner fromFile{LoadImageFile(Tptr(path.c_str()), TPoint(480, 272), nullptr, 16, nullptr)};

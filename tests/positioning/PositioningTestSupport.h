@@ -26,13 +26,13 @@ struct TReplayResult {
     bool iOpened = false;
 };
 
-// Replays aSpec as fast as it goes (recording into aRecordDir when given).
-inline TReplayResult Replay(const std::string& aSpec, const std::string& aRecordDir = "") {
+// Replays aAddress as fast as it goes (recording into aRecordDir when given).
+inline TReplayResult Replay(const std::string& aAddress, const std::string& aRecordDir = "") {
     test::ScopedVirtualClock clock;
     TReplayResult result;
     CPositioningEngine* engine = CPositioningEngine::NewL();
     if (!aRecordDir.empty()) engine->SetPositioningLogDirectory(aRecordDir.c_str());
-    engine->SetReplaySource(aSpec.c_str());
+    engine->SetReplaySource(aAddress.c_str());
     engine->SetReplaySpeed(1);
     engine->SetMode(EModeReplay);
     result.iOpened = engine->Log().IsReplaying() || engine->Log().ReplayEnded();

@@ -192,8 +192,8 @@ TEST(LiveSources, SerialReceiver) {
     platform::TPseudoTerminal receiver;
     ASSERT_TRUE(receiver.Open());
     TReplayHeader header;
-    const std::string spec = std::string(receiver.PortPath()) + "@9600";
-    MRecordSource* source = OpenRecordSource(spec.c_str(), 4800, header);
+    const std::string address = std::string(receiver.PortPath()) + "@9600";
+    MRecordSource* source = OpenRecordSource(address.c_str(), 4800, header);
     ASSERT_NE(source, nullptr);
     EXPECT_TRUE(source->IsLive());
     EXPECT_EQ(header.iMask, 0x2u);
@@ -211,8 +211,8 @@ TEST(LiveSources, GpsDaemonAskedForRawNmea) {
     const int32_t listener = platform::NetListenLoopback(port);
     ASSERT_GE(listener, 0);
     TReplayHeader header;
-    const std::string spec = "gpsd:" + std::to_string(port);
-    MRecordSource* source = OpenRecordSource(spec.c_str(), 4800, header);
+    const std::string address = "gpsd:" + std::to_string(port);
+    MRecordSource* source = OpenRecordSource(address.c_str(), 4800, header);
     ASSERT_NE(source, nullptr);
     int32_t peer = -1;
     std::string request;

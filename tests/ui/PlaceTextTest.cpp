@@ -13,6 +13,7 @@
 #include "graphics/canvas/Canvas.h"
 #include "graphics/canvas/Palette.h"
 #include "graphics/fonts/SpriteFont.h"
+#include "search/NameFinder.h"
 #include "tests/ui/UiTestSupport.h"
 #include "tests/ui/generic/GenericTestSupport.h"
 
@@ -86,7 +87,7 @@ protected:
     }
     TUiBridge iUi;
     CTestScreen* iScreen = nullptr;
-    const TRoadNumberServices iServices = {Normalise, NoPrefix, NoPrefix, Split, nullptr};
+    const TRoadNumberServices iServices = {Normalise, NoPrefix, NoPrefix, Split, nullptr, nullptr, nullptr, nullptr};
 };
 
 TEST_F(PlaceTextTest, RoadNumbersBecomeAtMostFiveShieldsBeforeTheText) {
@@ -102,6 +103,27 @@ TEST_F(PlaceTextTest, RoadNumbersBecomeAtMostFiveShieldsBeforeTheText) {
     ASSERT_NE(font, nullptr);
     EXPECT_EQ(Place("A8 Nice", 480), font->TextWidth("A8 Nice"));
     EXPECT_EQ(iScreen->LastShieldCount(), 0);
+}
+
+// With the system's own road-number parser: the numbers of the region
+// become shields (the number with its qualifier after it), other words stay
+// text, and a region without those prefixes has none.
+TEST_F(PlaceTextTest, TheRoadNumberParserGivesTheShields) {
+    InstallRoadNumberParser();
+    TPlaceText place;
+    place.iRect = TRect(0, 100, 480, 130);
+    place.iText = "I-95 N / US 1 Miami";
+    place.iRegion = 2;
+    const int32_t withShields = iScreen->DrawPlaceText(place);
+    EXPECT_EQ(iScreen->LastShieldCount(), 2);
+    place.iText = "Rue de France";
+    place.iRegion = 0;
+    iScreen->DrawPlaceText(place);
+    EXPECT_EQ(iScreen->LastShieldCount(), 0);
+    place.iText = "I-95 N / US 1 Miami";
+    iScreen->DrawPlaceText(place);
+    EXPECT_EQ(iScreen->LastShieldCount(), 0);
+    EXPECT_GT(withShields, 0);
 }
 
 TEST_F(PlaceTextTest, ATrailingParenthesisedPartFollowsOnlyWhenItFits) {

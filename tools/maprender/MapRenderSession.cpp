@@ -16,6 +16,9 @@
 #include "render/renderer/MapRenderer.h"
 #include "render/renderer/RouteSources.h"
 #include "render/view/TiltedProjection.h"
+#include "search/NameFinder.h"
+#include "graphics/canvas/Sprite.h"
+#include "foundation/active/Errors.h"
 #include "tools/maprender/NodeChainRoute.h"
 
 namespace {
@@ -57,6 +60,8 @@ bool CMapRenderSession::Open(const std::string& aFolder, std::string& aError) {
     iRenderer = nullptr;
     if (iData) iData->CloseMap();
     delete iData;
+    // Road numbers are read as the application reads them.
+    InstallRoadNumberParser();
     iData = new CData(nullptr, iPool, nullptr, 0);
     if (!iData) {
         aError = "out of memory";
@@ -96,6 +101,7 @@ bool CMapRenderSession::UseSource(MMapDrawSource* aSource, std::string& aError) 
         aError = "the renderer cannot read the map";
         return false;
     }
+    AttachShields();
     // The map's border lines, drawn when a view shows borders.
     if (!iBorders) iBorders = new CDataBorderSource(*iData);
     CMapRenderer::TMapOverlaySources overlays;
@@ -128,7 +134,22 @@ bool CMapRenderSession::UseFonts(const std::string& aDataFolder, std::string& aE
     for (int32_t i = 0; i < KMapFonts; ++i) iMapFonts[i] = iFontManager->FontForSize(i, &iBuiltInFonts[i]);
     SetHostValues(previous);
     if (iRenderer) iRenderer->SetFonts(iMapFonts, KMapFonts, iMapFonts[KLabelFontSlot]);
+    AttachShields();
     return true;
+}
+
+void CMapRenderSession::AttachShields() {
+    if (!iPack || !iRenderer) return;
+    constexpr int32_t KShieldGroup = 185;
+    const CSprite* shields[CMapRenderer::KShieldSprites] = {};
+    if (iPack->LoadGroup(KShieldGroup) == KErrNone) {
+        iPack->KeepGroup(KShieldGroup);
+        for (int32_t i = 0; i < CMapRenderer::KShieldSprites && i < iPack->ItemCount(KShieldGroup); ++i) {
+            const uint8_t* item = iPack->GetItem(KShieldGroup, i);
+            if (item && item[0] == EPackItemSprite) shields[i] = CSprite::FromBytes(item);
+        }
+    }
+    iRenderer->SetShieldSprites(shields, CMapRenderer::KShieldSprites);
 }
 
 bool CMapRenderSession::SetView(const TMapViewRequest& aRequest) {

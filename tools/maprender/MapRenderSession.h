@@ -93,6 +93,8 @@ public:
     const std::string& Attribution() const { return iAttribution; }
 
 private:
+    // The main pack's road-number shields (group 185) to the renderer.
+    void AttachShields();
     CMemBlockPool* iPool;
     CData* iData = nullptr;
     CPalette* iPalette;

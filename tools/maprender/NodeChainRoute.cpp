@@ -76,14 +76,14 @@ bool CNodeChainRoute::PlanBetween(const TPoint& aFrom, const TPoint& aTo) {
 }
 
 bool CNodeChainRoute::SetChain(const std::vector<int32_t>& aNodes, const TPoint& aDeparture,
-                               const TPoint& aDestination) {
+                               const TPoint& aDestination, bool aEndAtLastNode) {
     iChain.clear();
     iNodes.clear();
     if (aNodes.size() < 2) return false;
     std::vector<TPoint> shape;
     int32_t distance = 0;
     for (size_t i = 0; i < aNodes.size(); ++i) {
-        TRouteNodeInfo info;
+        TRouteNodeView info;
         info.iMapNode = aNodes[i];
         info.iDistance = distance;
         if (i + 1 < aNodes.size()) {
@@ -110,6 +110,10 @@ bool CNodeChainRoute::SetChain(const std::vector<int32_t>& aNodes, const TPoint&
     } else {
         iEnd = shape[size_t(iEndShapePosition + 1)];
     }
+    if (aEndAtLastNode) {
+        iEnd = shape.back();
+        iEndShapePosition = int32_t(shape.size()) - 2;
+    }
     iEndOffset = 0;
     for (int32_t p = 1; p <= iEndShapePosition + 1 && p < int32_t(shape.size()); ++p)
         iEndOffset += MapDistance(shape[size_t(p - 1)], shape[size_t(p)]);
@@ -119,8 +123,8 @@ bool CNodeChainRoute::SetChain(const std::vector<int32_t>& aNodes, const TPoint&
     return true;
 }
 
-TRouteNodeInfo CNodeChainRoute::Node(int32_t aIndex) const {
-    if (aIndex < 0 || aIndex >= int32_t(iNodes.size())) return TRouteNodeInfo();
+TRouteNodeView CNodeChainRoute::Node(int32_t aIndex) const {
+    if (aIndex < 0 || aIndex >= int32_t(iNodes.size())) return TRouteNodeView();
     return iNodes[size_t(aIndex)];
 }
 

@@ -19,8 +19,11 @@ public:
     // false when none joins them. The points are the departure and the
     // destination.
     bool PlanBetween(const TPoint& aFrom, const TPoint& aTo);
-    // A given chain (consecutive nodes must be joined); false otherwise.
-    bool SetChain(const std::vector<int32_t>& aNodes, const TPoint& aDeparture, const TPoint& aDestination);
+    // A given chain (consecutive nodes must be joined); false otherwise. The
+    // route ends half-way along its last line, or with aEndAtLastNode at the
+    // chain's last node.
+    bool SetChain(const std::vector<int32_t>& aNodes, const TPoint& aDeparture, const TPoint& aDestination,
+                  bool aEndAtLastNode = false);
     const std::vector<int32_t>& Chain() const { return iChain; }
     int32_t NearestNode(const TPoint& aPoint) const;
     void SetGeneration(int32_t aGeneration) { iGeneration = aGeneration; }
@@ -29,7 +32,7 @@ public:
     int32_t IsValid() const override { return iChain.size() >= 2; }
     int32_t NodeCount() const override { return int32_t(iNodes.size()); }
     int32_t Generation() const override { return iGeneration; }
-    TRouteNodeInfo Node(int32_t aIndex) const override;
+    TRouteNodeView Node(int32_t aIndex) const override;
     int32_t LineToNext(int32_t aIndex) const override;
     TPoint StartPoint() const override { return iStart; }
     int32_t StartShapePosition() const override { return 0; }
@@ -52,7 +55,7 @@ private:
     CData& iData;
     MMapShapeReader& iShapes;
     std::vector<int32_t> iChain;
-    std::vector<TRouteNodeInfo> iNodes;
+    std::vector<TRouteNodeView> iNodes;
     std::vector<TInstruction> iInstructions;
     TPoint iStart, iEnd, iDeparture, iDestination;
     int32_t iEndShapePosition = 0, iEndOffset = 0;

@@ -14,7 +14,7 @@ namespace mapwriter {
 
 namespace {
 
-constexpr uint32_t KCityRecordBytes = 32;
+constexpr uint32_t KCityRecordBytes = 36;
 constexpr size_t KMaxSections = 4096;
 
 uint32_t CodeChar(const std::string& aCode, size_t aIndex) {
@@ -69,7 +69,7 @@ TCityTableBlobs WriteCityTable(const std::vector<TCountryEntry>& aCountries) {
         for (size_t section = 0; section < aCountries.size(); ++section) {
             for (const TCityEntry& city : aCountries[section].iCities) {
                 for (int32_t word : {city.iName, city.iX, city.iY, city.iSize, int32_t(section), city.iParent,
-                                     city.iFlags, city.iNode})
+                                     city.iFlags, city.iNode, city.iType & 15})
                     PutLe32(table, uint32_t(word));
             }
         }
@@ -157,7 +157,10 @@ std::vector<TCountryEntry> CountrySections(const TCountryDesc& aDefault, const s
             const TPlaceDesc& place = aPlaces[p];
             // The centre node lets the name search reach the place's node.
             TCityEntry city{aNameNumber(place.iName), place.iX, place.iY, place.iSize, -1, place.iDistrict ? 0 : 1,
-                            p < aNodeOfPlace.size() ? aNodeOfPlace[p] : -1};
+                            p < aNodeOfPlace.size() ? aNodeOfPlace[p] : -1,
+                            // The places the map draws from its city list; the
+                            // secondary ones (12) stay node symbols.
+                            place.iClass >= 4 && place.iClass <= 11 ? place.iClass : 0};
             if (place.iDistrict) {
                 int64_t best = INT64_MAX;
                 for (size_t c = 0; c < aPlaces.size(); ++c) {

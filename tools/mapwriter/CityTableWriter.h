@@ -19,6 +19,7 @@ struct TCityEntry {
     int32_t iParent = -1;    // city number of the city a district belongs to
     int32_t iFlags = 1;      // 0x1: a city in its own right
     int32_t iNode = -1;      // the city's centre node, -1 none
+    int32_t iType = 0;       // place type 4 to 11 (the map's city list), 0 none
 };
 
 struct TCountryEntry {

@@ -637,6 +637,7 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
     const std::vector<TLineHouseRanges> houseRanges = HouseRangesOfLines(lines);
     // Every range the builder makes lies on a side.
     if (iStats.iHouseRanges > 0) features |= KFeatureHouseNumberSide;
+    if (iOptions.iHouseNumbersAlongLines) features |= KFeatureHouseNumbersAlongLines;
 
     // ---- names: plain names first (sorted), then the groups.
     std::vector<TNameDesc> names;
@@ -647,7 +648,10 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
     };
     for (const TWayDesc& way : iWays)
         for (const TNameText& n : way.iNames) note(n);
-    for (const TPlaceDesc& place : iPlaces) note(place.iName);
+    for (const TPlaceDesc& place : iPlaces) {
+        note(place.iName);
+        for (const TNameText& n : place.iTranslations) note(n);
+    }
     note(iCountry.iName);
     for (const TCountryDesc& country : iCountries) note(country.iName);
     if (plain.empty()) plain.emplace(std::make_pair(std::string(), std::string("ENG")), 0);
@@ -661,21 +665,32 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
         iNameNumbers.emplace(key.first, number);
     }
     auto plainNumber = [&](const TNameText& aName) { return aName.iText.empty() ? -1 : plain.at(nameKey(aName)); };
+    // A name in one language is a plain name; in several, a name group.
     std::map<std::vector<std::pair<uint32_t, std::string>>, int32_t> groups;
-    std::vector<int32_t> wayName(iWays.size(), -1);
-    for (size_t w = 0; w < iWays.size(); ++w) {
+    auto nameOf = [&](const std::vector<const TNameText*>& aNames) {
         std::vector<std::pair<uint32_t, std::string>> members;
-        for (const TNameText& n : iWays[w].iNames)
-            if (!n.iText.empty()) members.emplace_back(uint32_t(plainNumber(n)), n.iLanguage);
-        if (members.size() == 1) wayName[w] = int32_t(members[0].first);
-        if (members.size() < 2) continue;
+        for (const TNameText* n : aNames)
+            if (!n->iText.empty()) members.emplace_back(uint32_t(plainNumber(*n)), n->iLanguage);
+        if (members.size() < 2) return members.empty() ? -1 : int32_t(members[0].first);
         auto [it, added] = groups.emplace(members, int32_t(names.size()));
         if (added) {
             TNameDesc desc;
             desc.iMembers = members;
             names.push_back(desc);
         }
-        wayName[w] = it->second;
+        return it->second;
+    };
+    std::vector<int32_t> wayName(iWays.size(), -1);
+    for (size_t w = 0; w < iWays.size(); ++w) {
+        std::vector<const TNameText*> all;
+        for (const TNameText& n : iWays[w].iNames) all.push_back(&n);
+        wayName[w] = nameOf(all);
+    }
+    std::vector<int32_t> placeName(iPlaces.size(), -1);
+    for (size_t p = 0; p < iPlaces.size(); ++p) {
+        std::vector<const TNameText*> all{&iPlaces[p].iName};
+        for (const TNameText& n : iPlaces[p].iTranslations) all.push_back(&n);
+        placeName[p] = nameOf(all);
     }
     const int32_t plainCount = int32_t(plain.size());
     // All ones means "no name", so the width must exceed the highest number.
@@ -761,7 +776,7 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
         nodes[size_t(n)].iY = items[i].iXY.second;
         nodes[size_t(n)].iRawClass = uint32_t(items[i].iClass);
         tails[size_t(n)].iWrite = true;
-        if (items[i].iPlace >= 0) tails[size_t(n)].iName = plainNumber(iPlaces[size_t(items[i].iPlace)].iName);
+        if (items[i].iPlace >= 0) tails[size_t(n)].iName = placeName[size_t(items[i].iPlace)];
     }
 
     // ---- the line codes: symbols first, then the lists.

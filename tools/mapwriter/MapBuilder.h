@@ -55,6 +55,9 @@ struct TPlaceDesc {
     int32_t iX = 0, iY = 0;
     int32_t iClass = 8;
     TNameText iName;
+    // The place's name in further languages: the node's name becomes a name
+    // group of all of them (the city table keeps the main name).
+    std::vector<TNameText> iTranslations;
     int32_t iSize = 16;        // city-table size: search radius = isqrt(size) x 125 m
     bool iDistrict = false;    // part of the nearest place that is not a district
 };
@@ -120,6 +123,10 @@ struct TMapBuildOptions {
     // its number is placed beside the house rather than at the middle of a
     // long line (the address data of a source; drawn maps keep their lines).
     bool iHouseAnchors = false;
+    // Mark the map as one whose house-number texts are laid along their
+    // lines, an entry per side (a flag of the map information; the map's
+    // data are the same).
+    bool iHouseNumbersAlongLines = false;
     std::string iAttribution;         // written to "attribution.txt" when not empty
 };
 

@@ -299,7 +299,10 @@ bool PlaceFromTags(const TTagLookup& aTags, const std::string& aLanguage, TPlace
             aOut.iSize = k.iSize;
             aOut.iDistrict = k.iDistrict;
             if (Is(aTags("capital"), "yes") && !k.iDistrict) aOut.iClass = 4;
-            aOut.iName = TNameText{name, aLanguage};
+            std::vector<TNameText> names;
+            AddNames(aTags, aLanguage, names);
+            aOut.iName = names.front();
+            aOut.iTranslations.assign(names.begin() + 1, names.end());
             return true;
         }
     return false;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <ostream>
 
 #include "DataCore/Database/Data.h"
@@ -215,6 +216,11 @@ int Run(const std::vector<std::string>& aArgs, std::ostream& aOut, std::ostream&
         snapped.pop_back();
     }
 
+    // The route object's settings write their speed tables into the map:
+    // made first, so that every run of the call prices the roads alike.
+    std::unique_ptr<CRouteSettings> routeSettings;
+    if (alternative || rejoin) routeSettings = std::make_unique<CRouteSettings>(&data);
+
     CRouteFinder finder(&pool);
     int32_t result = finder.Init(data, settings);
     finder.Switches() = switches;
@@ -230,7 +236,8 @@ int Run(const std::vector<std::string>& aArgs, std::ostream& aOut, std::ostream&
         aOut << "result " << result << " (" << ResultText(result) << ")\n";
         if (result == CRouteFinder::KNoRoute && !finder.Roads().empty())
             aOut << "the route to the closest point reached:\n";
-        if (!finder.Roads().empty()) {
+        const bool planned = result == CRouteFinder::KFound || result == CRouteFinder::KNoRoute;
+        if (planned && !finder.Roads().empty()) {
             const std::vector<TRoadID>& roads = finder.Roads();
             aOut << "roads " << roads.size() << ":";
             for (TRoadID r : roads) aOut << " " << NodeOf(r);
@@ -253,12 +260,11 @@ int Run(const std::vector<std::string>& aArgs, std::ostream& aOut, std::ostream&
         // The route found is the earlier route of the next run.
         const std::vector<TRoadID> first = finder.Roads();
         CRouteRoads* roads = CRouteRoads::New(first.data(), static_cast<int32_t>(first.size()));
-        CRouteSettings routeSettings(&data);
-        CRoute route(&routeSettings);
+        CRoute route(routeSettings.get());
         route.AttachMap(&data);
         CAvoid avoid;
         const int32_t built =
-            roads && avoid.Init(&data) == 0 ? BuildRouteFromRoads(data, routeSettings, roads, route) : -4;
+            roads && avoid.Init(&data) == 0 ? BuildRouteFromRoads(data, *routeSettings, roads, route) : -4;
         const int32_t viaCount = static_cast<int32_t>(snapped.size()) - 2;
         if (built != 0) {
             aOut << "the route found could not be built (" << built << ")\n";

@@ -65,16 +65,16 @@ std::string SignpostText(const char* aText) {
 constexpr int32_t KSnapRadius = 500;  // metres
 
 // An end of the route: on the snapped line when the road list drives it.
-TRoutePoint EndPoint(const TSearchPoint& aSnapped, const std::vector<TRoadID>& aRoads, bool aStart) {
-    TRoutePoint p;
-    p.iKind = TRoutePoint::ENode;
+TRoutePlace EndPoint(const TSearchPoint& aSnapped, const std::vector<TRoadID>& aRoads, bool aStart) {
+    TRoutePlace p;
+    p.iKind = TRoutePlace::ENode;
     const size_t n = aRoads.size();
     const int32_t a = int32_t(aRoads[aStart ? 0 : n - 1] & 0x0FFFFFFFu);
     const int32_t b = int32_t(aRoads[aStart ? 1 : n - 2] & 0x0FFFFFFFu);
     p.iNode = a;
     if (aSnapped.iKind == TSearchPoint::KOnLine &&
         ((a == aSnapped.iFirst && b == aSnapped.iSecond) || (a == aSnapped.iSecond && b == aSnapped.iFirst))) {
-        p.iKind = TRoutePoint::EOnLine;
+        p.iKind = TRoutePlace::EOnLine;
         p.iEntered = p.iPoint = aSnapped.iPoint;
         p.iNode = aSnapped.iFirst;
         p.iSecondNode = aSnapped.iSecond;
@@ -83,8 +83,8 @@ TRoutePoint EndPoint(const TSearchPoint& aSnapped, const std::vector<TRoadID>& a
     return p;
 }
 
-// Plans with the route finder and builds the route: 0, a build code, or 1
-// after a message.
+} // namespace
+
 int32_t PlanAndBuild(CData& aMap, CMemBlockPool& aPool, CRouteSettings& aSettings, const TPoint& aFrom,
                      const TPoint& aTo, CRoute& aRoute, std::ostream& aErr) {
     TSearchPoint ends[2];
@@ -113,13 +113,11 @@ int32_t PlanAndBuild(CData& aMap, CMemBlockPool& aPool, CRouteSettings& aSetting
     const std::vector<TRoadID>& roads = finder.Roads();
     CRouteRoads* list = CRouteRoads::New(roads.data(), int32_t(roads.size()));
     if (!list) return KErrNoMemory;
-    const TRoutePoint departure = EndPoint(ends[0], roads, true), destination = EndPoint(ends[1], roads, false);
+    const TRoutePlace departure = EndPoint(ends[0], roads, true), destination = EndPoint(ends[1], roads, false);
     const int32_t built = BuildRouteFromRoads(aMap, aSettings, list, aRoute, nullptr, &departure, &destination);
     list->Release();
     return built;
 }
-
-} // namespace
 
 void PrintRoute(const CRouteBase& aRoute, std::ostream& aOut) {
     aOut << "nodes " << aRoute.NodeCount() << ", length " << aRoute.GetTotalLength() << " m, time "

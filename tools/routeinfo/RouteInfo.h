@@ -11,7 +11,18 @@
 #include <string>
 #include <vector>
 
+class CData;
 class CRouteBase;
+class CMemBlockPool;
+class CRoute;
+class CRouteSettings;
+struct TPoint;
+
+// Plans from aFrom to aTo (world) with the route finder and builds aRoute
+// from the roads it found, its ends on the lines nearest the two points:
+// 0, a build code, or 1 after a message on aErr.
+int32_t PlanAndBuild(CData& aMap, CMemBlockPool& aPool, CRouteSettings& aSettings, const TPoint& aFrom,
+                     const TPoint& aTo, CRoute& aRoute, std::ostream& aErr);
 
 // Returns 0, or 1 with a message on aErr.
 int32_t RouteInfo(const std::vector<std::string>& aArgs, std::ostream& aOut, std::ostream& aErr);

@@ -16,7 +16,7 @@
 #include "graphics/canvas/Palette.h"
 #include "graphics/canvas/Sprite.h"
 #include "graphics/fonts/SpriteFont.h"
-#include "render/overlays/RoadShields.h"
+#include "render/renderer/RoadShields.h"
 #include "ui/framework/TitledGadget.h"
 
 namespace {

@@ -141,6 +141,51 @@ void PutLe32(std::vector<uint8_t>& aBytes, size_t aAt, uint32_t aValue) {
     for (int i = 0; i < 4; ++i) aBytes[aAt + size_t(i)] = uint8_t(aValue >> (8 * i));
 }
 
+// The city list: the typed cities, the largest first and in table order
+// within a type; cities without a type stay out. Tables of 32-byte records
+// (older maps) carry no types and no list, and read as before.
+TEST(CityTable, CityListInTypeOrder) {
+    std::vector<TCountryEntry> countries = Countries();
+    const int32_t types[5] = {9, 0, 5, 9, 7};  // city 1 is outside the list
+    for (int32_t c = 0, i = 0; c < int32_t(countries.size()); ++c)
+        for (TCityEntry& city : countries[size_t(c)].iCities) city.iType = types[i++];
+    TTablesFile tables(countries);
+    test::TDataFile file(tables.iBytes);
+    CCityTable cities(nullptr);
+    ASSERT_EQ(cities.Load(file.File(), tables.iCitiesAt, tables.iCitiesLength), 0);
+    EXPECT_TRUE(cities.HasCityTypes());
+    for (int32_t c = 0; c < 5; ++c) EXPECT_EQ(cities.ReadCityType(c), types[c]) << c;
+    ASSERT_EQ(cities.CityListCount(), 4);
+    const int32_t order[4] = {2, 4, 0, 3};
+    for (int32_t i = 0; i < 4; ++i) EXPECT_EQ(cities.CityListCity(i), order[i]) << i;
+    EXPECT_EQ(cities.CityListCity(4), -1);
+    EXPECT_EQ(cities.CityListHighestType(), 9);
+
+    // The same table with its records cut to 32 bytes.
+    std::vector<uint8_t> older(tables.iBytes.begin(), tables.iBytes.begin() + tables.iCitiesAt - 4);
+    const size_t header = size_t(tables.iCitiesAt) + 8;
+    std::vector<uint8_t> records;
+    for (size_t at = header; at + 36 <= header + 5 * 36; at += 36)
+        records.insert(records.end(), tables.iBytes.begin() + long(at), tables.iBytes.begin() + long(at) + 32);
+    const size_t length = 8 + records.size();
+    older.resize(older.size() + 4 + 8);
+    PutLe32(older, older.size() - 12, uint32_t(length));
+    PutLe32(older, older.size() - 8, 5);
+    PutLe32(older, older.size() - 4, 32);
+    older.insert(older.end(), records.begin(), records.end());
+    test::TDataFile olderFile(older);
+    CCityTable old(nullptr);
+    ASSERT_EQ(old.Load(olderFile.File(), tables.iCitiesAt, int32_t(length)), 0);
+    EXPECT_FALSE(old.HasCityTypes());
+    EXPECT_EQ(old.ReadCityType(0), -1);
+    EXPECT_EQ(old.CityListCount(), 0);
+    EXPECT_EQ(old.CityListHighestType(), 0);
+    int32_t record[ECityWords];
+    ASSERT_EQ(old.ReadCity(4, record), 0);
+    EXPECT_EQ(record[ECityName], 11);
+    EXPECT_EQ(record[ECityParent], 3);
+}
+
 TEST(CityTable, CorruptTablesAreRejected) {
     const TTablesFile tables(Countries());
     const size_t count = size_t(tables.iCitiesAt), size = count + 4;

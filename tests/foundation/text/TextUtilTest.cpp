@@ -105,7 +105,8 @@ TEST(TextUtil, RoadNames) {
     EXPECT_EQ(NormaliseRoadNumberInPlace(text, 6, 3), 0);
     EXPECT_EQ(Bytes(text), "STATE ROUTE 5");
 
-    const TRoadNumberServices services = {Normalise, MatchPrefix, MatchSuffix};
+    const TRoadNumberServices services = {Normalise, MatchPrefix, MatchSuffix, nullptr,
+                                          nullptr,   nullptr,     nullptr,     nullptr};
     SetRoadNumberServices(&services);
     struct Case { const char* in; int32_t removed; const char* out; };
     const Case cases[] = {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/text/Tdes.h"
 #include "render/renderer/TextWords.h"
 
 namespace {
@@ -14,12 +15,13 @@ class TFixedMetrics : public MTextWordMetrics {
 public:
     int32_t CharWidth(uint32_t) const override { return 6; }
     int32_t FontHeight() const override { return 10; }
-    int32_t ShieldFor(const uint32_t* aToken, int32_t aLength, int32_t& aWidth, int32_t& aHeight) const override {
-        const std::u32string token(aToken, aToken + aLength);
-        if (token != U"A1" && token != U"E45") return -1;
+    int32_t ShieldFor(int32_t, const Tdes& aNumber, const Tdes&, int32_t& aWidth, int32_t& aHeight) const override {
+        const bool a1 = aNumber.Find(Tbuf<8>("A1")) == 0 && aNumber.Length() == 2;
+        const bool e45 = aNumber.Find(Tbuf<8>("E45")) == 0 && aNumber.Length() == 3;
+        if (!a1 && !e45) return -1;
         aWidth = 20;
         aHeight = 14;
-        return token == U"A1" ? 3 : 4;
+        return a1 ? 3 : 4;
     }
 };
 

@@ -2,10 +2,15 @@
 // small fixed set of points and on the compiled demo map.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "device/HostValues.h"
+#include "device/files/FileManager.h"
 #include "graphics/canvas/Canvas.h"
+#include "graphics/images/ImageFiles.h"
 #include "graphics/canvas/Palette.h"
 #include "graphics/canvas/Sprite.h"
 #include "render/overlays/NostraveMapRenderDelegate.h"
@@ -127,17 +132,203 @@ TEST_F(PoiCallback, DrawnBoxesAreHitByTaps) {
     EXPECT_EQ(iCallback.HitTest(TPoint(200, 200), true, false, Tptr("")), 0);
 }
 
-// The delegate on the demo map: its steps and their progress, points drawn
-// from the fixed set, and a second pass over the same view without a scan.
-TEST(MapRenderDelegate, StepsProgressAndTheKeptPoints) {
-    CMapRenderSession session;
+// The point sets' memory of the file range that covers an area: a later
+// scan of an area inside it reads only that range, any other area resets it
+// to the whole world for the range it is given.
+TEST_F(PoiCallback, SetsRememberTheRangeOfAnArea) {
+    TPoiSetMemory set;
+    int32_t start = 0, end = 5000;
+    iCallback.OnSetBegin(&set, start, end);  // nothing remembered: reset, range untouched
+    EXPECT_EQ(start, 0);
+    EXPECT_EQ(end, 5000);
+    EXPECT_EQ(set.iArea, TRect(-999999999, -999999999, 999999999, 999999999));
+    // Parts of the file: only one whose rectangle holds the whole area counts.
+    EXPECT_EQ(iCallback.OnSetArea(&set, TRect(-100, -100, 300, 300), 10, 20), 0);
+    EXPECT_EQ(iCallback.OnSetArea(&set, TRect(-300, -300, 300, 300), 1200, 1900), 1);
+    EXPECT_EQ(set.iArea, TRect(-300, -300, 300, 300));
+    start = 0, end = 5000;
+    iCallback.OnSetBegin(&set, start, end);
+    EXPECT_EQ(start, 1200);
+    EXPECT_EQ(end, 1900);
+    // A set without memory is left alone.
+    start = 0, end = 5000;
+    iCallback.OnSetBegin(nullptr, start, end);
+    EXPECT_EQ(iCallback.OnSetArea(nullptr, TRect(-300, -300, 300, 300), 1, 2), 0);
+    EXPECT_EQ(end, 5000);
+    // The view moves out of the remembered rectangle: everything again.
+    iCallback.SetArea(TRect(200, 200, 600, 600));
+    start = 7, end = 4000;
+    iCallback.OnSetBegin(&set, start, end);
+    EXPECT_EQ(start, 7);
+    EXPECT_EQ(end, 4000);
+    EXPECT_EQ(set.iArea, TRect(-999999999, -999999999, 999999999, 999999999));
+}
+
+// The demo map at the port, 480 x 272.
+void OpenPortView(CMapRenderSession& aSession) {
     std::string error;
-    ASSERT_TRUE(session.Open(NAV_DEMO_MAP_DIR, error)) << error;
+    ASSERT_TRUE(aSession.Open(NAV_DEMO_MAP_DIR, error)) << error;
     TMapViewRequest request;
     request.iCentre = TPoint(742400, 4373700);
     request.iWidth = 480;
     request.iHeight = 272;
-    ASSERT_TRUE(session.SetView(request));
+    ASSERT_TRUE(aSession.SetView(request));
+}
+
+// A solid 16-bit sprite.
+CSprite* Solid(int32_t aWidth, int32_t aHeight, uint16_t aColour) {
+    CSprite* sprite = CSprite::New(TPoint(aWidth, aHeight), 1, 16);
+    for (int32_t y = 0; y < aHeight; ++y)
+        for (int32_t x = 0; x < aWidth; ++x) sprite->SetPixel16(x, y, aColour);
+    return sprite;
+}
+
+// Traffic incidents and the warner's points drawn by steps 6 and 7 from
+// fixed sources on the demo map, each only when its conditions hold.
+TEST(MapRenderDelegate, IncidentsAndWarnedPoints) {
+    CMapRenderSession session;
+    ASSERT_NO_FATAL_FAILURE(OpenPortView(session));
+    constexpr uint16_t KRed = 0xF810, KBlue = 0x001F;  // pure red is the sprites' key
+    struct TTraffic : MTrafficIncidents {
+        bool ShowsIncidents() const override { return true; }
+        int32_t IncidentCount() const override { return int32_t(iAt.size()); }
+        TPoint IncidentPosition(int32_t aIndex) const override { return iAt[size_t(aIndex)]; }
+        int32_t IncidentIcon(int32_t) const override { return 5; }
+        std::vector<TPoint> iAt;
+    } traffic;
+    struct TWarner : MPoiWarner {
+        bool Active() const override { return iActive; }
+        bool HasValidFix() const override { return true; }
+        bool WarningPending() const override { return false; }
+        int32_t WarnedCount() const override { return int32_t(iPoints.size()); }
+        TWarnedPoint Warned(int32_t aIndex) const override { return iPoints[size_t(aIndex)]; }
+        bool Excluded(const TWarnedPoint& aPoint) const override { return aPoint.iCategory == 9; }
+        bool iActive = false;
+        std::vector<TWarnedPoint> iPoints;
+    } warner;
+    struct TPlaces : MMapOverlayPlaces {
+        const MPoiSets* PoiSets() override { return &iSets; }
+        const CSprite* Sprite(int32_t aGroup, int32_t aItem) override {
+            if (aGroup == CNostraveMapRenderDelegate::KTrafficIconGroup && aItem == 5) return iIncident;
+            if (aGroup == CNostraveMapRenderDelegate::KWarnerFrameGroup && aItem == 0) return iFrame;
+            return nullptr;
+        }
+        MTrafficIncidents* Traffic() override { return iTraffic; }
+        MPoiWarner* Warner() override { return iWarner; }
+        bool FlashMessageShown() override { return iFlash; }
+        TFakePoiSets iSets;
+        CSprite* iIncident = Solid(10, 10, KRed);
+        CSprite* iFrame = Solid(20, 6, KBlue);
+        MTrafficIncidents* iTraffic = nullptr;
+        MPoiWarner* iWarner = nullptr;
+        bool iFlash = false;
+        ~TPlaces() override {
+            CSprite::Free(iIncident);
+            CSprite::Free(iFrame);
+        }
+    } places;
+    places.iTraffic = &traffic;
+    places.iWarner = &warner;
+    CNostraveMapRenderDelegate delegate;
+    delegate.SetPlaces(&places);
+    TMapViewOptions& options = session.Options();
+    options.iShowPois = 0;
+    options.iShowTraffic = 1;
+    const TPoint incident(742450, 4373750), warned(742300, 4373650);
+    traffic.iAt = {incident, TPoint(990000, 4373700)};  // the second far off the view
+    warner.iPoints = {{warned, 1, 0, false}, {TPoint(742500, 4373600), 9, 0, true}};
+    TPoint incidentAt, warnedAt, excludedAt;
+    session.Viewport().WorldToScreen(incident, incidentAt);
+    session.Viewport().WorldToScreen(warned, warnedAt);
+    session.Viewport().WorldToScreen(warner.iPoints[1].iWorld, excludedAt);
+    auto pass = [&]() {
+        EXPECT_EQ(session.Renderer().BeginDraw(options, session.Viewport(), session.Target(), nullptr, &delegate, 0), 0);
+        while (session.Renderer().Draw(nullptr, nullptr, 0)) {
+        }
+        return rendertest::Picture(session);
+    };
+    auto pixel = [&](const std::vector<uint16_t>& aPicture, const TPoint& aAt) {
+        return aPicture[size_t(aAt.y) * size_t(session.Width()) + size_t(aAt.x)];
+    };
+    // Outside the driving view no incidents; in it, each incident's icon
+    // centred on its point (flat: raised by half its height).
+    options.iDrivingView = 0;
+    const std::vector<uint16_t> plain = pass();
+    EXPECT_NE(pixel(plain, incidentAt), KRed);
+    options.iDrivingView = 1;
+    std::vector<uint16_t> picture = pass();
+    EXPECT_EQ(pixel(picture, incidentAt), KRed);
+    EXPECT_EQ(pixel(picture, TPoint(incidentAt.x - 5, incidentAt.y - 5)), KRed);
+    EXPECT_NE(pixel(picture, TPoint(incidentAt.x, incidentAt.y + 6)), KRed);
+    options.iShowTraffic = 0;
+    EXPECT_NE(pixel(pass(), incidentAt), KRed);
+    // The warner: nothing while inactive; active, its points as boxes above
+    // them (not the excluded camera), and with the flash message a frame
+    // 32 pixels above a 16-pixel icon's point.
+    const std::vector<uint16_t> quiet = pass();
+    warner.iActive = true;
+    picture = pass();
+    const TPoint inBox(warnedAt.x, warnedAt.y - 20), inExcluded(excludedAt.x, excludedAt.y - 20);
+    EXPECT_NE(pixel(picture, inBox), pixel(quiet, inBox));
+    EXPECT_EQ(pixel(picture, inExcluded), pixel(quiet, inExcluded));
+    EXPECT_NE(pixel(picture, TPoint(warnedAt.x - 9, warnedAt.y - 32)), KBlue);
+    places.iFlash = true;
+    picture = pass();
+    // The frame's top row; the point's 31-pixel box covers the rest of it.
+    EXPECT_EQ(pixel(picture, TPoint(warnedAt.x - 9, warnedAt.y - 32)), KBlue);
+    // Without the driving view an active warner with a fix shows nothing.
+    options.iDrivingView = 0;
+    EXPECT_EQ(pixel(pass(), inBox), pixel(plain, inBox));
+}
+
+// The user's own home and favourite images: only with UserSkin, and a
+// favourite's image name never leaves the images' folder.
+TEST(MapRenderDelegate, SkinIconsNeedUserSkinAndStayInTheirFolder) {
+    struct TPlaces : MMapOverlayPlaces {
+        bool UserSkin() override { return iSkin; }
+        bool iSkin = false;
+    } places;
+    CNostraveMapRenderDelegate delegate;
+    delegate.SetPlaces(&places);
+    EXPECT_EQ(delegate.LoadSkinIcon(CNostraveMapRenderDelegate::KHomeSkinFile), nullptr);
+    places.iSkin = true;
+    // The user's images in the skin folder of a host of our own.
+    char folder[] = "/tmp/skinXXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    TFolderHostValues host((std::string(folder) + "/").c_str());
+    MHostValues* previous = &HostValues();
+    SetHostValues(&host);
+    Tbuf<512> home(CFileManager::GetFilePath(CNostraveMapRenderDelegate::KHomeSkinFile));
+    std::string homePath = home.PtrZ();
+    for (char& c : homePath) c = c == '\\' ? '/' : c;  // the system's separator on the host
+    std::filesystem::create_directories(std::filesystem::path(homePath).parent_path());
+    std::vector<uint16_t> pixels(32 * 32, 0x07E0);
+    ASSERT_EQ(SaveBmpFile(home, pixels.data(), 32, 32, 16), 0) << homePath;
+    Tbuf<512> own(home);
+    own.SetLength(own.Length() - int32_t(std::strlen("althome.bmp")));
+    own.Append(Tptr("mine.bmp"));
+    ASSERT_EQ(SaveBmpFile(own, pixels.data(), 32, 32, 16), 0);
+    CSprite* skin = delegate.LoadSkinIcon(CNostraveMapRenderDelegate::KHomeSkinFile);
+    ASSERT_NE(skin, nullptr);
+    EXPECT_EQ(skin->Size(), TPoint(32, 32));
+    CSprite::Free(skin);
+    Tbuf<16> mine("mine");
+    skin = delegate.LoadSkinIcon(CNostraveMapRenderDelegate::KFavouriteSkinFile, &mine);
+    EXPECT_NE(skin, nullptr);
+    CSprite::Free(skin);
+    SetHostValues(previous);
+    std::filesystem::remove_all(folder);
+    for (const char* name : {"../secret", "a/b", "..", ""}) {
+        Tbuf<32> text(name);
+        EXPECT_EQ(delegate.LoadSkinIcon(CNostraveMapRenderDelegate::KFavouriteSkinFile, &text), nullptr) << name;
+    }
+}
+
+// The delegate on the demo map: its steps and their progress, points drawn
+// from the fixed set, and a second pass over the same view without a scan.
+TEST(MapRenderDelegate, StepsProgressAndTheKeptPoints) {
+    CMapRenderSession session;
+    ASSERT_NO_FATAL_FAILURE(OpenPortView(session));
     struct TPlaces : MMapOverlayPlaces {
         const MPoiSets* PoiSets() override { return iSets; }
         const MPoiSets* iSets = nullptr;

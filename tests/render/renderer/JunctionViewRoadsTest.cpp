@@ -150,8 +150,8 @@ struct TSpacedRoute : MMapRouteSource {
     int32_t IsValid() const override { return 1; }
     int32_t NodeCount() const override { return int32_t(iDistances.size()); }
     int32_t Generation() const override { return 1; }
-    TRouteNodeInfo Node(int32_t aIndex) const override {
-        TRouteNodeInfo out;
+    TRouteNodeView Node(int32_t aIndex) const override {
+        TRouteNodeView out;
         out.iMapNode = iNodes.empty() ? aIndex : iNodes[size_t(aIndex)];
         out.iDistance = iDistances[size_t(aIndex)];
         out.iLineClass = uint8_t(iClass);

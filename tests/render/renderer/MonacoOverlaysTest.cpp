@@ -237,10 +237,10 @@ protected:
         return line;
     }
     // The view centred on the location's node, the location on its line.
-    void Locate(int32_t aFlags, TPoint aEntered) {
+    void Locate(int32_t aFlags, TPoint aEntered, int32_t aScale = 8) {
         TMapViewRequest request;
         request.iCentre = NodePoint(iAt);
-        request.iScale = 8;
+        request.iScale = aScale;
         request.iWidth = 480;
         request.iHeight = 272;
         ASSERT_TRUE(iSession.SetView(request));
@@ -418,6 +418,144 @@ TEST_F(MonacoLocation, TitleBalloonAndItsRedraw) {
     EXPECT_GT(surface.ChangedOutside(TRect(0, 0, 0, 0), 0), 200);
 }
 
+TEST(LocationHouseNumbers, RangesJoinedIntoTheTwoSidesTexts) {
+    auto range = [](int32_t aSide, const char* aFirst, const char* aLast) {
+        THouseNumberRangeText r;
+        r.iSide = aSide;
+        r.iFirst.CopyZ(aFirst);
+        r.iLast.CopyZ(aLast);
+        return r;
+    };
+    const struct {
+        const char* iWhat;
+        std::vector<THouseNumberRangeText> iRanges;
+        const char *iLeft, *iRight;
+        uint32_t iLeftFlags, iRightFlags;
+    } cases[] = {
+        {"one range a side", {range(0, "1", "9"), range(1, "2", "10")}, "1|9", "2|10", 0x1000, 0x1000},
+        {"two ranges joined", {range(1, "2", "10"), range(1, "12a", "20")}, "", "2|10|12a|20", 0, 0x3000},
+        {"a range of one number", {range(0, "", "7")}, "7|7", "", 0x1000, 0},
+        {"an empty range", {range(0, "", "")}, "", "", 0, 0},
+    };
+    for (const auto& c : cases) {
+        Tbuf<128> left, right;
+        uint32_t leftFlags = 1, rightFlags = 1;
+        JoinHouseNumberTexts(c.iRanges.data(), int32_t(c.iRanges.size()), left, right, leftFlags, rightFlags);
+        EXPECT_EQ(test::Bytes(left), c.iLeft) << c.iWhat;
+        EXPECT_EQ(test::Bytes(right), c.iRight) << c.iWhat;
+        EXPECT_EQ(leftFlags, c.iLeftFlags) << c.iWhat;
+        EXPECT_EQ(rightFlags, c.iRightFlags) << c.iWhat;
+    }
+}
+
+// The location's house numbers beside it (or at its line's ends), kept
+// apart and reserved in the label mask; none with 0x4 or far out.
+TEST_F(MonacoLocation, HouseNumberTextsBesideTheLocation) {
+    ASSERT_TRUE(iSession.UseFonts(NAV_DEMO_DATA_DIR, iError)) << iError;
+    struct TNumbers : MLocationHouseNumbers {
+        int32_t LineRanges(const TLineRec&, THouseNumberRangeText* aOut, int32_t aMax) override {
+            if (aMax < 2) return 0;
+            aOut[0].iSide = 0;
+            aOut[0].iFirst.CopyZ("1");
+            aOut[0].iLast.CopyZ("19");
+            aOut[1].iSide = 1;
+            aOut[1].iFirst.CopyZ("2");
+            aOut[1].iLast.CopyZ("24");
+            return 2;
+        }
+        int32_t LaysNumbersAlongLines() override { return iAlong; }
+        int32_t iAlong = 0;
+    } numbers;
+    CMapRenderer::TMapOverlaySources sources;
+    sources.iHouseNumbers = &numbers;
+    iSession.Renderer().SetMapOverlays(sources);
+    const struct {
+        const char* iWhat;
+        int32_t iFlags, iScale, iAlong;
+        bool iShown;
+    } cases[] = {
+        {"beside the location", 0x1, 8, 0, true},
+        {"at the line's ends", 0x1, 8, 1, true},
+        {"not without the street flag", 0x400, 8, 0, false},
+        {"not with 0x4", 0x5, 8, 0, false},
+        {"not farther out than 64", 0x1, 128, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.iWhat);
+        numbers.iAlong = c.iAlong;
+        Locate(c.iFlags, NodePoint(iAt), c.iScale);
+        ASSERT_EQ(iSession.Render(), CMapRenderer::KPhaseComplete);
+        const CMapRenderer& renderer = iSession.Renderer();
+        if (!c.iShown) {
+            EXPECT_EQ(renderer.HouseNumberText(0).Length() + renderer.HouseNumberText(1).Length(), 0);
+            continue;
+        }
+        EXPECT_EQ(test::Bytes(renderer.HouseNumberText(0)), "1|19");
+        EXPECT_EQ(test::Bytes(renderer.HouseNumberText(1)), "2|24");
+        const TRect left = renderer.HouseNumberBox(0), right = renderer.HouseNumberBox(1);
+        EXPECT_FALSE(left.Intersects(right));
+        const std::vector<uint16_t> picture = rendertest::Picture(iSession);
+        for (const TRect& box : {left, right}) {
+            EXPECT_GT(box.right - box.left, 8);
+            // The numbers are written in the box: ink beside the line between
+            // the two columns.
+            int32_t inked = 0;
+            for (int32_t x = std::max(box.left, 0); x < std::min(box.right, 480); ++x) {
+                int32_t column = 0;
+                for (int32_t y = std::max(box.top, 0); y < std::min(box.bottom, 272); ++y) {
+                    const uint16_t p = picture[size_t(y * 480 + x)];
+                    column += ((p >> 11) << 3) + (((p >> 5) & 63) << 2) + ((p & 31) << 3) < 384;
+                }
+                if (column < box.bottom - box.top) inked += column;
+            }
+            EXPECT_GT(inked, 10);
+            const TPoint middle((box.left + box.right) / 2, (box.top + box.bottom) / 2);
+            EXPECT_EQ(iSession.Renderer().TestTextBox(middle, 2, 2, 0, true), 1);
+        }
+        if (!c.iAlong) {
+            // Both started on the location's point, the view's centre.
+            EXPECT_LE(std::abs((left.left + right.right) / 2 - 240), 30);
+        } else {
+            // One at each end of the line.
+            std::vector<TPoint> shape;
+            ASSERT_TRUE(iShapes->LineShape(iRoute->Chain()[iAt], iRoute->Chain()[iAt + 1], shape));
+            EXPECT_GT(std::abs((left.left + left.right) / 2 - (right.left + right.right) / 2) +
+                          std::abs((left.top + left.bottom) / 2 - (right.top + right.bottom) / 2),
+                      40);
+        }
+    }
+}
+
+// With 0x80 the title goes to the location's road where its direction was
+// drawn, beside the road and inside the view.
+TEST_F(MonacoLocation, TitlePlacedAtTheLocationsRoad) {
+    ASSERT_TRUE(iSession.UseFonts(NAV_DEMO_DATA_DIR, iError)) << iError;
+    Locate(0x81, NodePoint(iAt));
+    iSession.Options().iLocation.iTitle.Copy(Tptr("Port Hercule"));
+    CRoadNodes& roads = iSession.Options().iRoadList;
+    roads.Reset();
+    roads.Append(Road(iAt));
+    ASSERT_EQ(iSession.Render(), CMapRenderer::KPhaseComplete);
+    const TRect box = iSession.Renderer().LocationTitleBox();
+    ASSERT_GT(box.right - box.left, 20);
+    // The middle of the road, on the screen (the view is flat, centred on
+    // the location at 8 x 1/64 world units a pixel... as the viewport says).
+    std::vector<TPoint> shape;
+    ASSERT_TRUE(iShapes->LineShape(iRoute->Chain()[iAt], iRoute->Chain()[iAt + 1], shape));
+    const TPoint a = shape[(shape.size() - 1) / 2], b = shape[shape.size() / 2];
+    TPoint road;
+    iSession.Viewport().WorldToScreen(TPoint((a.x + b.x) / 2, (a.y + b.y) / 2), road);
+    const int32_t half = iSession.Renderer().PenWidths().iBase * 3 / 4 + 1;
+    const TRect square(road.x - half, road.y - half, road.x + half, road.y + half);
+    EXPECT_FALSE(box.Intersects(square));
+    EXPECT_LE(std::min(std::abs(box.top - square.bottom), std::abs(square.top - box.bottom)), 1);
+    EXPECT_GE(box.left, 3);
+    EXPECT_LE(box.right, 480 - 3);
+    EXPECT_GE(box.top, 3);
+    EXPECT_LE(box.bottom, 272 - 3);
+    roads.Reset();
+}
+
 // With the fonts attached the sign carries its number, and the rectangular
 // sign its words.
 TEST_F(MonacoLocation, SignNumberInTheAttachedFonts) {
@@ -536,7 +674,7 @@ public:
     }
     int32_t BorderRecords(int32_t aSet, int32_t aLevel, const uint8_t*& aRecords) override {
         aRecords = iRecords.data();
-        return aSet == 2 && aLevel == 0 ? int32_t(iRecords.size() / 12) : 0;
+        return aSet == iSet && aLevel == 0 ? int32_t(iRecords.size() / 12) : 0;
     }
     int32_t ReadBorderData(int32_t, int32_t, int32_t aOffset, uint8_t* aDest, int32_t aCount) override {
         if (aOffset < 0 || size_t(aOffset) + size_t(aCount) > iData.size()) return -9000;
@@ -546,6 +684,7 @@ public:
     int32_t DeclaresBorderFlag() override { return iBorderFlag; }
     std::vector<uint8_t> iRecords, iData;
     int32_t iBorderFlag = 0;
+    int32_t iSet = 2;  // the set that holds the records
 };
 
 TEST(BorderLines, PenWidthsAndDecoding) {
@@ -596,6 +735,28 @@ TEST_F(MonacoOverlays, BorderLinesByKindAndScale) {
     iSession.Options().iShowBorders = 0;
     ASSERT_EQ(iSession.Render(), CMapRenderer::KPhaseComplete);
     EXPECT_NE(rendertest::Picture(iSession), with);
+}
+
+// Under the Chinese-law rules a map with several area layers draws its
+// borders (set 0) once more, over the roads.
+TEST_F(MonacoOverlays, ChineseLawBordersStandOverTheRoads) {
+    TBorderWriter borders;
+    borders.iSet = 0;
+    borders.Add(1, TPoint(742000, 4373500), {TPoint(800, 400)});
+    rendertest::TForwardingSource layered(iSession.MapSource());
+    layered.iAreaLayers = 2;
+    ASSERT_TRUE(iSession.UseSource(&layered, iError)) << iError;
+    CMapRenderer::TMapOverlaySources sources;
+    sources.iBorders = &borders;
+    iSession.Renderer().SetMapOverlays(sources);
+    for (int32_t law : {0, 1}) {
+        SCOPED_TRACE(law);
+        View(16);
+        iSession.Options().iShowBorders = 1;
+        iSession.Options().iChineseLawRules = law;
+        ASSERT_EQ(iSession.Render(), CMapRenderer::KPhaseComplete);
+        EXPECT_EQ(iSession.Renderer().OverlayCounts().iBorderRecords, law ? 2 : 1);
+    }
 }
 
 }  // namespace

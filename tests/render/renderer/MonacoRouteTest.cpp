@@ -30,8 +30,8 @@ struct TBrokenNodeRoute : MMapRouteSource {
     int32_t IsValid() const override { return iRoute.IsValid(); }
     int32_t NodeCount() const override { return iRoute.NodeCount(); }
     int32_t Generation() const override { return iRoute.Generation(); }
-    TRouteNodeInfo Node(int32_t aIndex) const override {
-        TRouteNodeInfo node = iRoute.Node(aIndex);
+    TRouteNodeView Node(int32_t aIndex) const override {
+        TRouteNodeView node = iRoute.Node(aIndex);
         if (aIndex == iBroken) node.iMapNode = -7;
         return node;
     }
@@ -219,6 +219,40 @@ TEST_F(MonacoRoute, CachedLayersCarryTheRoute) {
     for (uint16_t pixel : rendertest::Picture(iSession)) pixels += pixel == routeColour;
     EXPECT_GT(pixels, 500);
     ASSERT_TRUE(iSession.UseSource(nullptr, iError));
+}
+
+// With cached layers and a route window, the whole route leaves out the
+// lines well inside the window's ends (200 m in), which the window's own
+// pass draws over; drawn directly, every line of the whole route is drawn.
+TEST_F(MonacoRoute, CachedWholeRouteLeavesTheWindowToItsOwnPass) {
+    const int32_t n = iSession.Route()->NodeCount();
+    const int32_t at = n / 2;
+    CMapRenderer::TRouteWindow window;
+    auto leftOut = [&](bool aCached, bool aWindow) {
+        rendertest::TForwardingSource prebuilt(iSession.MapSource());
+        prebuilt.iPrebuilt = 1;
+        EXPECT_TRUE(iSession.UseSource(aCached ? &prebuilt : nullptr, iError)) << iError;
+        EXPECT_TRUE(iSession.PlanRoute(KFrom, KTo, iError)) << iError;
+        View(32, 0, NodePoint(at));
+        if (aWindow) Vehicle(at);
+        EXPECT_EQ(iSession.Render(), CMapRenderer::KPhaseComplete);
+        EXPECT_EQ(iSession.Renderer().CachedLayers(), aCached ? 1 : 0);
+        EXPECT_EQ(iSession.Renderer().RouteWindow().iActive, aWindow ? 1 : 0);
+        if (aWindow) window = iSession.Renderer().RouteWindow();
+        const int32_t count = iSession.Renderer().RouteCounts().iLeftToWindow;
+        EXPECT_TRUE(iSession.UseSource(nullptr, iError));
+        return count;
+    };
+    EXPECT_EQ(leftOut(false, true), 0) << "drawn directly";
+    EXPECT_EQ(leftOut(true, false), 0) << "without a window";
+    const int32_t cached = leftOut(true, true);
+    // The lines whose end lies more than 200 m inside both window ends.
+    const int32_t from = Distance(window.iBackwardLine) + 200;
+    const int32_t to = Distance(std::min(window.iForwardLine + 1, n - 1)) - 200;
+    int32_t inside = 0;
+    for (int32_t k = 1; k < n; ++k) inside += Distance(k) > from && Distance(k) < to;
+    ASSERT_GT(inside, 2);
+    EXPECT_EQ(cached, inside);
 }
 
 // A route of 600 segments goes in portions of 256: the pass resumes at the

@@ -27,7 +27,7 @@ struct TForwardingSource : MMapDrawSource {
     int32_t MinimumNodeClass() const override { return iMap.MinimumNodeClass(); }
     MMapDrawQuery* NewDrawQuery() override { return iMap.NewDrawQuery(); }
     int32_t HasAreaData() const override { return iMap.HasAreaData(); }
-    int32_t AreaLayerCount() const override { return iMap.AreaLayerCount(); }
+    int32_t AreaLayerCount() const override { return iAreaLayers >= 0 ? iAreaLayers : iMap.AreaLayerCount(); }
     int32_t HasOverviewAreas() const override { return iMap.HasOverviewAreas(); }
     int32_t HasPrebuiltCaches() const override { return iPrebuilt; }
     int32_t HasAreaKindTable() const override { return iMap.HasAreaKindTable(); }
@@ -49,11 +49,38 @@ struct TForwardingSource : MMapDrawSource {
         return iMap.ReadLabelText(aName, aNumber, aOut);
     }
     int32_t NodeNameId(const TNodeRec& aNode) override { return iMap.NodeNameId(aNode); }
+    int32_t PlaceNames(int32_t aNameId, Tdes& aFirst, Tdes& aSecond) override {
+        const int32_t n = iMap.PlaceNames(aNameId, aFirst, aSecond);
+        if (iOneName && n == 2) {
+            aSecond.SetLength(0);
+            return 1;
+        }
+        return n;
+    }
+    int32_t CityListHighestType() override { return iNoCityList ? 0 : iMap.CityListHighestType(); }
+    int32_t CityListCount() override { return iNoCityList ? 0 : iMap.CityListCount(); }
+    int32_t CityListEntry(int32_t aIndex, TNodeRec& aOut, int32_t& aName) override {
+        return iMap.CityListEntry(aIndex, aOut, aName);
+    }
+    int32_t LargerLabelFont() const override { return iMap.LargerLabelFont(); }
+    int32_t SnapsLabels() const override { return iSnaps >= 0 ? iSnaps : iMap.SnapsLabels(); }
+    int32_t LaysHouseNumbersAlongLines() const override { return iMap.LaysHouseNumbersAlongLines(); }
     int32_t LabelRegion() const override { return iRegion >= 0 ? iRegion : iMap.LabelRegion(); }
     int32_t LaysTextInWords() const override { return iWords >= 0 ? iWords : iMap.LaysTextInWords(); }
+    int32_t RegionOfPoint(const TPoint& aWorld, int32_t& aShieldRegion) const override {
+        const int32_t region = iMap.RegionOfPoint(aWorld, aShieldRegion);
+        if (iPointRegion < 0) return region;
+        aShieldRegion = iPointShields;
+        return iPointRegion;
+    }
 
     MMapDrawSource& iMap;
     int32_t iRegion = -1, iWords = -1;  // -1: the map's own
+    int32_t iPointRegion = -1, iPointShields = 0;  // every point in this region (-1: the map's own)
+    int32_t iSnaps = -1;                 // -1: the map's own
+    int32_t iAreaLayers = -1;            // -1: the map's own
+    bool iOneName = false;               // places named in one language only
+    bool iNoCityList = false;            // a map without city list
     int32_t iPrebuilt = 0;
     int32_t iBegun = 0, iCompleted = 0, iAbandoned = 0;
 };

@@ -3,8 +3,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "graphics/raster/RasterContext.h"
 #include "render/renderer/RoutePolylines.h"
 #include "render/view/MapViewport.h"
+#include "tests/graphics/CanvasTestSupport.h"
 
 namespace {
 
@@ -95,6 +97,48 @@ TEST(RoutePolylines, TrafficClassesAndChevrons) {
     } phases[] = {{1, 0, 0},    {1, 1500, 13}, {1, 2999, 26}, {1, 3000, 0},  {1, 301500, 13},
                   {2, 3000, 13}, {3, 5999, 26}, {4, 1500, 0},  {5, 4321, 0}};
     for (const auto& p : phases) EXPECT_EQ(ChevronPhase(p.iClass, p.iClock, 9, 0), p.iPhase) << p.iClass << " " << p.iClock;
+}
+
+// In the 8-bit class buffer the chevrons of a traffic line take the class's
+// style only where the road's white fill lies (on the ground and raised);
+// its casing and the land beside it keep theirs.
+TEST(RoutePolylines, ClassModeChevronsRecolourOnlyTheWhiteFill) {
+    constexpr uint8_t KFill = 19, KCasing = 21, KLand = 3;
+    canvastest::TSurface surface(80, 16, 8, KLand);
+    // Casing on rows 4, 5, 10 and 11; the fill on rows 6 and 7, raised on 8 and 9.
+    for (int32_t x = 0; x < 80; ++x)
+        for (int32_t y = 4; y < 12; ++y)
+            surface.Set(x, y, y < 6 || y > 9 ? KCasing : y < 8 ? KFill : KFill | 0x40);
+    const std::vector<uint8_t> before = [&] {
+        std::vector<uint8_t> v;
+        for (int32_t y = 0; y < 16; ++y)
+            for (int32_t x = 0; x < 80; ++x) v.push_back(uint8_t(surface.At(x, y)));
+        return v;
+    }();
+    CRasterContext raster;
+    ASSERT_TRUE(raster.Begin(&surface.Canvas()));
+    CMapRenderCache cache(nullptr);
+    CMapRenderCache::TPassSetup setup;
+    setup.iRaster = &raster;
+    setup.iClip = TRect(0, 0, 79, 15);
+    setup.iCachedLayers = 1;
+    setup.iClassMode = 1;
+    cache.BeginPass(setup);
+    const int32_t style = TrafficClassStyle(1);
+    ASSERT_TRUE(cache.LoadFillColourMap(style));
+    DrawChevrons(raster, TPoint(0, 8), TPoint(79, 8), 0, ChevronSize(13, 0), 1);
+    raster.SetColourMap(nullptr);
+    raster.End();
+    int32_t recoloured = 0, raised = 0;
+    for (int32_t y = 0; y < 16; ++y)
+        for (int32_t x = 0; x < 80; ++x) {
+            const uint8_t was = before[size_t(y * 80 + x)], now = uint8_t(surface.At(x, y));
+            if (was == KFill && now == style) ++recoloured;
+            else if (was == (KFill | 0x40) && now == (style | 0x40)) ++raised;
+            else EXPECT_EQ(now, was) << x << "," << y;
+        }
+    EXPECT_GT(recoloured, 10);
+    EXPECT_GT(raised, 10);
 }
 
 }  // namespace

@@ -36,8 +36,8 @@ protected:
         return TPoint(node.iX, node.iY);
     }
     // A builder set up on the route through aLetters with the given ends.
-    std::unique_ptr<CRouteInfoBuilder> Prepared(const std::string& aLetters, const TRoutePoint& aDeparture,
-                                                const TRoutePoint& aDestination) {
+    std::unique_ptr<CRouteInfoBuilder> Prepared(const std::string& aLetters, const TRoutePlace& aDeparture,
+                                                const TRoutePlace& aDestination) {
         std::vector<int32_t> nodes;
         for (char c : aLetters) nodes.push_back(iMap.NodeId(c));
         CRouteRoads* roads = RoadsFromNodes(iMap.Data(), nodes.data(), int32_t(nodes.size()));
@@ -48,8 +48,8 @@ protected:
         roads->Release();
         return builder;
     }
-    TRoutePoint OnLine(TRoutePoint::EKind aKind, char aA, char aB, const TPoint& aPoint) {
-        TRoutePoint p;
+    TRoutePlace OnLine(TRoutePlace::EKind aKind, char aA, char aB, const TPoint& aPoint) {
+        TRoutePlace p;
         p.iKind = aKind;
         p.iNode = iMap.NodeId(aA);
         p.iSecondNode = iMap.NodeId(aB);
@@ -63,8 +63,8 @@ protected:
 };
 
 TEST_F(RouteEnds, AnAddressOnALineStandsWellInsideIt) {
-    TRoutePoint node;
-    node.iKind = TRoutePoint::ENode;
+    TRoutePlace node;
+    node.iKind = TRoutePlace::ENode;
     struct TCase {
         const char* iRoute;
         bool iAtDestination;
@@ -79,7 +79,7 @@ TEST_F(RouteEnds, AnAddressOnALineStandsWellInsideIt) {
         SCOPED_TRACE(t.iRoute);
         const std::string r = t.iRoute;
         const char a = t.iAtDestination ? r[r.size() - 2] : r[0], b = t.iAtDestination ? r.back() : r[1];
-        const TRoutePoint address = OnLine(TRoutePoint::EAddressOnLine, a, b, At(b));
+        const TRoutePlace address = OnLine(TRoutePlace::EAddressOnLine, a, b, At(b));
         auto builder = t.iAtDestination ? Prepared(r, node, address) : Prepared(r, address, node);
         const TPoint got = t.iAtDestination ? builder->DestinationPointOnRoad() : builder->DeparturePointOnRoad();
         EXPECT_NEAR(MapDistance(got, At(t.iFrom)), t.iMetres, 2);
@@ -87,8 +87,8 @@ TEST_F(RouteEnds, AnAddressOnALineStandsWellInsideIt) {
 }
 
 TEST_F(RouteEnds, TheDestinationSide) {
-    TRoutePoint node;
-    node.iKind = TRoutePoint::ENode;
+    TRoutePlace node;
+    node.iKind = TRoutePlace::ENode;
     struct TCase {
         char iA, iB;        // the destination's line as given
         char iEntered;      // where it was entered (0: on the line)
@@ -107,7 +107,7 @@ TEST_F(RouteEnds, TheDestinationSide) {
         SCOPED_TRACE(std::string(1, t.iA) + t.iB + " " + (t.iEntered ? t.iEntered : '-') + " " +
                      std::to_string(t.iSide));
         const TPoint point = t.iEntered ? At(t.iEntered) : At('c');
-        TRoutePoint destination = OnLine(TRoutePoint::EOnLine, t.iA, t.iB, point);
+        TRoutePlace destination = OnLine(TRoutePlace::EOnLine, t.iA, t.iB, point);
         destination.iHouseNumber = t.iNumber;
         destination.iSide = t.iSide;
         auto builder = Prepared("abc", node, destination);
@@ -118,9 +118,9 @@ TEST_F(RouteEnds, TheDestinationSide) {
 
 // An entered point that differs from the map point: no side, approach on the road.
 TEST_F(RouteEnds, EnteredAwayFromTheRoad) {
-    TRoutePoint node;
-    node.iKind = TRoutePoint::ENode;
-    TRoutePoint destination = OnLine(TRoutePoint::EOnLine, 'b', 'c', At('c'));
+    TRoutePlace node;
+    node.iKind = TRoutePlace::ENode;
+    TRoutePlace destination = OnLine(TRoutePlace::EOnLine, 'b', 'c', At('c'));
     destination.iEntered = At('n');
     destination.iHouseNumber = 12;
     destination.iSide = 1;

@@ -99,13 +99,13 @@ protected:
         return Lower(test::Utf8(text));
     }
     // A builder set up on the first aCount nodes of the chain.
-    std::unique_ptr<CRouteInfoBuilder> Prepared(int32_t aCount, const TRoutePoint* aVias = nullptr, int32_t aViaCount = 0) {
+    std::unique_ptr<CRouteInfoBuilder> Prepared(int32_t aCount, const TRoutePlace* aVias = nullptr, int32_t aViaCount = 0) {
         CRouteRoads* roads = RoadsFromNodes(iMap->Data(), iChain.data(), aCount);
         EXPECT_NE(roads, nullptr);
         auto builder = std::make_unique<CRouteInfoBuilder>(iSettings.get());
         builder->Begin(&iMap->Data());
-        TRoutePoint departure, destination;
-        departure.iKind = destination.iKind = TRoutePoint::ENode;
+        TRoutePlace departure, destination;
+        departure.iKind = destination.iKind = TRoutePlace::ENode;
         EXPECT_EQ(builder->InitFromRoads(departure, aVias, aViaCount, destination, roads, 0, 0, nullptr, 0), 0);
         roads->Release();
         return builder;
@@ -258,7 +258,7 @@ TEST_F(MonacoRoute, TheDepartureFollowsTheVehicleOnTheFirstLine) {
     int32_t piece = -1;
     ASSERT_EQ(r.NearestPointOnRoute(vehicle, on, piece), 1);
     EXPECT_LE(MapDistance(on, vehicle), 6);
-    EXPECT_EQ(r.Departure().iKind, TRoutePoint::EOnLine);
+    EXPECT_EQ(r.Departure().iKind, TRoutePlace::EOnLine);
     EXPECT_EQ(r.Departure().iPoint, on);
     EXPECT_EQ(TPoint(r.Node(0).iX, r.Node(0).iY), on);
     // Every later node moves by the same length and time.
@@ -288,7 +288,7 @@ TEST_F(MonacoRoute, RejoiningTheRoute) {
         const int32_t count = iMap->Data().ReadShape(a, b, shape, 300);
         return count > 2 ? shape[count / 2] : TPoint((shape[0].x + shape[1].x) / 2, (shape[0].y + shape[1].y) / 2);
     };
-    TRoutePoint on;
+    TRoutePlace on;
     int32_t node = -1;
     EXPECT_EQ(r.FindRejoinNode(middle(0), on, node), 1);
     // The middle of a long line later on: no other route line lies near.
@@ -297,7 +297,7 @@ TEST_F(MonacoRoute, RejoiningTheRoute) {
     ASSERT_LT(k + 6, r.NodeCount());
     EXPECT_EQ(r.FindRejoinNode(middle(k), on, node), 0);
     EXPECT_EQ(node, k);
-    EXPECT_EQ(on.iKind, TRoutePoint::EOnLine);
+    EXPECT_EQ(on.iKind, TRoutePlace::EOnLine);
     EXPECT_LE(MapDistance(on.iPoint, middle(k)), 1);
     const TPoint far(r.Node(0).iX + 50000, r.Node(0).iY);
     EXPECT_EQ(r.FindRejoinNode(far, on, node), 0);
@@ -355,11 +355,11 @@ TEST_F(MonacoRoute, BuildingPausesEveryThirtyTwoNodes) {
 }
 
 TEST_F(MonacoRoute, ViasOnTheRoute) {
-    TRoutePoint vias[2];
-    vias[0].iKind = TRoutePoint::ENode;
+    TRoutePlace vias[2];
+    vias[0].iKind = TRoutePlace::ENode;
     vias[0].iNode = iChain[12];
     // A via beside the route: the nearest route node.
-    vias[1].iKind = TRoutePoint::EPosition;
+    vias[1].iKind = TRoutePlace::EPosition;
     TNodeRec node;
     ASSERT_NE(iMap->Data().ReadNode(iChain[25], &node), nullptr);
     vias[1].iPoint = vias[1].iEntered = TPoint(node.iX + 30, node.iY);
@@ -416,8 +416,8 @@ TEST_F(MonacoRoute, RefusedInput) {
     }
     // A road list whose line leads elsewhere than its next node.
     const TRoadID bad[] = {iChain[0], iChain[5]};
-    EXPECT_EQ(CRouteBase::CheckRoadsMatchLocations(TRoutePoint(), TRoutePoint(), iMap->Data(), bad, 2), -20);
-    EXPECT_EQ(CRouteBase::CheckRoadsMatchLocations(TRoutePoint(), TRoutePoint(), iMap->Data(), bad, 0), -20);
+    EXPECT_EQ(CRouteBase::CheckRoadsMatchLocations(TRoutePlace(), TRoutePlace(), iMap->Data(), bad, 2), -20);
+    EXPECT_EQ(CRouteBase::CheckRoadsMatchLocations(TRoutePlace(), TRoutePlace(), iMap->Data(), bad, 0), -20);
 }
 
 TEST_F(MonacoRoute, RouteInfoTool) {

@@ -46,15 +46,15 @@ protected:
         return TPoint(node.iX, node.iY);
     }
     // The one via as the builder placed it on the route a..f.
-    TDriveBy Placed(const TRoutePoint& aVia) {
+    TDriveBy Placed(const TRoutePlace& aVia) {
         std::vector<int32_t> nodes;
         for (char c : std::string("abcdef")) nodes.push_back(iMap.NodeId(c));
         CRouteRoads* roads = RoadsFromNodes(iMap.Data(), nodes.data(), int32_t(nodes.size()));
         EXPECT_NE(roads, nullptr);
         CRouteInfoBuilder builder(&iSettings);
         builder.Begin(&iMap.Data());
-        TRoutePoint departure, destination;
-        departure.iKind = destination.iKind = TRoutePoint::ENode;
+        TRoutePlace departure, destination;
+        departure.iKind = destination.iKind = TRoutePlace::ENode;
         EXPECT_EQ(builder.InitFromRoads(departure, &aVia, 1, destination, roads, 0, 0, nullptr, 0), 0);
         roads->Release();
         EXPECT_EQ(builder.ViaCount(), 1);
@@ -80,8 +80,8 @@ TEST_F(ViaPlacement, OnAStreetTheViaMovesToTheMiddleOfTheStretchDriven) {
     };
     for (const TCase& t : cases) {
         SCOPED_TRACE(std::string(1, t.iA) + t.iB);
-        TRoutePoint via;
-        via.iKind = TRoutePoint::EAddressOnLine;
+        TRoutePlace via;
+        via.iKind = TRoutePlace::EAddressOnLine;
         via.iNode = iMap.NodeId(t.iA);
         via.iSecondNode = iMap.NodeId(t.iB);
         via.iPoint = via.iEntered = At(t.iB);
@@ -113,8 +113,8 @@ TEST_F(ViaPlacement, ACityBesideTheRouteIsReachedWithinItsRadius) {
     };
     for (const TCase& t : cases) {
         SCOPED_TRACE(std::string(1, t.iCity) + " " + std::to_string(t.iRadius));
-        TRoutePoint via;
-        via.iKind = TRoutePoint::ENode;
+        TRoutePlace via;
+        via.iKind = TRoutePlace::ENode;
         via.iNode = iMap.NodeId(t.iCity);
         via.iPoint = via.iEntered = At(t.iCity);
         via.iCityRadius = t.iRadius;

@@ -386,7 +386,7 @@ TEST(EntryPhases, FromViaKeepsTheOldRouteBeyondTheVia) {
     route.AttachMap(&map.Data());
     ASSERT_EQ(BuildRouteFromNodes(map.Data(), routeSettings, nodes.data(), int32_t(nodes.size()), route), 0);
     TDriveBy via;
-    via.iPoint.iKind = TRoutePoint::ENode;
+    via.iPoint.iKind = TRoutePlace::ENode;
     via.iPoint.iNode = map.NodeId('l');
     via.iNodeIndex = 11;
     ASSERT_EQ(route.AppendVia(via), 0);

@@ -1,11 +1,15 @@
 // Maps opened by the tests find places by name through the name search, as
-// they do in the application: the map's place lookup comes from above it.
+// they do in the application: the map's place lookup comes from above it,
+// and so do the road-number services.
 #include "search/NameFinder.h"
 
 namespace {
 
 struct TInstall {
-    TInstall() { InstallNameSearchPlaces(); }
+    TInstall() {
+        InstallNameSearchPlaces();
+        InstallRoadNumberParser();
+    }
 } gInstall;
 
 } // namespace

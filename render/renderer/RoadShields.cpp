@@ -1,4 +1,4 @@
-#include "render/overlays/RoadShields.h"
+#include "render/renderer/RoadShields.h"
 
 #include "foundation/text/CharClass.h"
 #include "foundation/text/Tdes.h"

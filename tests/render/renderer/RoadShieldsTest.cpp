@@ -4,9 +4,55 @@
 
 #include "foundation/text/Tdes.h"
 #include "graphics/canvas/Palette.h"
-#include "render/overlays/RoadShields.h"
+#include "render/renderer/RoadShields.h"
+#include "search/RoadNumbers.h"
 
 namespace {
+
+// Real road-number texts through the road-number parser into the shield
+// tables: the kind and texts it gives choose the sprite and the offset.
+TEST(RoadShields, ParsedRoadNumbersChooseTheirShields) {
+    const struct {
+        int32_t iRegion;
+        const char* iText;
+        int32_t iKind, iNormal, iLarge;
+        int32_t iDx, iDy;
+    } cases[] = {
+        {2, "I-5", 1, 2, 33, -1, 2},         // interstate, one digit
+        {2, "I-12 Bus", 1, 4, 35, -1, 2},    // a business loop: the green shield
+        {2, "I-123 BUS", 1, 5, 36, -1, 2},
+        {2, "US 1", 3, 6, 37, -2, 1},        // "1" on 6: two pixels left, one down
+        {2, "US 101", 3, 7, 38, -1, 1},
+        {2, "CA 1", 8, 9, 40, -2, -1},
+        {0, "E 80", 6, 14, 45, 0, -2},       // "E80": three with a letter first is wide3
+        {0, "A 8", 13, 22, 52, 0, 1},
+        {6, "A1", 7, 13, 44, 0, -2},
+        {3, "Hwy 401", 11, 10, 41, 0, -1},  // three digits: wide2 only
+        {2, "CR 5", 15, 26, 56, -1, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.iText);
+        Tbuf<32> text(c.iText), number, following;
+        int32_t kind = 0;
+        roadnumbers::Split(text, kind, number, following, c.iRegion, 0);
+        EXPECT_EQ(kind, c.iKind);
+        const int32_t sprite = ShieldSprite(kind, number, following, 0);
+        EXPECT_EQ(sprite, c.iNormal);
+        EXPECT_EQ(ShieldSprite(kind, number, following, 1), c.iLarge);
+        TPoint offset(99, 99);
+        ShieldTextOffset(sprite, number, offset);
+        EXPECT_EQ(offset, TPoint(c.iDx, c.iDy));
+    }
+    // Kind 10 with a one-character number: Taiwan's provincial road 1.
+    Tbuf<32> number, following;
+    Tbuf<32> text;
+    for (uint32_t c : {0x53F0u, uint32_t('1'), 0x7DDAu}) text.AppendChar(c < 128 ? c : EncodeWideChar(c));
+    int32_t kind = 0;
+    roadnumbers::Split(text, kind, number, following, 9, 0);
+    EXPECT_EQ(kind, 10);
+    EXPECT_EQ(ShieldSprite(kind, number, following, 0), 19);
+    EXPECT_EQ(ShieldSprite(kind, number, following, 1), 50);
+}
 
 TEST(RoadShields, TheSpriteFollowsKindWidthAndSize) {
     const struct {
