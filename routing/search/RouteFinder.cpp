@@ -97,6 +97,25 @@ void CRouteFinder::DescribeJunction(TJunctionInfo& aOut, const TLineRec* aLines,
     }
 }
 
+bool CRouteFinder::IsSharpTurnOffMinor(const TJunctionInfo& aJunction, int32_t aOut, bool aBefore) const {
+    const int32_t in = aJunction.iIncoming;
+    if (in < 0 || in == aOut) return false;
+    const TLineRec& incoming = aJunction.iLines[in];
+    const TLineRec& out = aJunction.iLines[aOut];
+    if (incoming.iClass == out.iClass) return false;
+    const int32_t turn = (out.iSector - aJunction.iIncomingSector) & 7;
+    if (turn < 3 || turn > 5) return false;
+    // The line on the chosen side of the junction in travel order: before
+    // it forward is the incoming line, backward the line left over.
+    const bool before = aBefore == (iMode.iForward != 0);
+    const TLineRec& judged = before ? incoming : out;
+    const int32_t form = RoadForm(judged);
+    const bool minor = RoadClass(judged) == 0 || form == 0 || form == 4 || form == 5;
+    // Before the junction a minor line makes the turn sharp; after it, a
+    // real road (non-zero class, another form) makes it acceptable.
+    return minor;
+}
+
 int32_t CRouteFinder::TurnCharge(const TJunctionInfo& aJunction, int32_t aOut, int32_t aLeftHand,
                                  int32_t aTransition, int32_t* aTime, TTurnCost* aResult, int32_t aUTurn) {
     if (aTime) *aTime = 0;
@@ -335,7 +354,7 @@ bool CRouteFinder::IsPointReachable(const TSearchPoint& aPoint) {
             if (NodeHasUsableLine(n)) return true;
         return false;
     }
-    if (aPoint.iKind != TSearchPoint::KOnLine) return false;
+    if (aPoint.iKind != TSearchPoint::KOnLine && aPoint.iKind != TSearchPoint::KStreet) return false;
     TNodeRec rec;
     TLineRec lines[KMaxNodeLines];
     if (!iMap->ReadNode(aPoint.iFirst, &rec)) return false;
@@ -357,7 +376,9 @@ bool CRouteFinder::PointTouches(const TSearchPoint& aPoint, uint32_t aFlag) {
     if (!iMap->ReadNode(node, &rec)) return false;
     const int32_t count = iMap->ReadNodeLines(rec, ELineReadPlain, lines, KMaxNodeLines);
     for (int32_t k = 0; k < count; ++k) {
-        if (aPoint.iKind == TSearchPoint::KOnLine && lines[k].iTo != aPoint.iSecond) continue;
+        if ((aPoint.iKind == TSearchPoint::KOnLine || aPoint.iKind == TSearchPoint::KStreet) &&
+            lines[k].iTo != aPoint.iSecond)
+            continue;
         if (SearchLineFlags(*iMap, lines[k]) & aFlag) return true;
     }
     return false;
@@ -576,7 +597,8 @@ int32_t CRouteFinder::Begin(const TSearchPoint& aDeparture, const TSearchPoint& 
         const TSearchPoint& p = iPoints[i];
         const auto onMap = [this](int32_t aNode) { return aNode >= 0 && uint32_t(aNode) < iMap->NodeCount(); };
         bool known = p.iKind == TSearchPoint::KNode        ? onMap(p.iNode)
-                     : p.iKind == TSearchPoint::KOnLine   ? onMap(p.iFirst) && p.iSecond >= 0
+                     : p.iKind == TSearchPoint::KOnLine || p.iKind == TSearchPoint::KStreet
+                         ? onMap(p.iFirst) && onMap(p.iSecond)
                      : p.iKind == TSearchPoint::KNodeList ? !p.iNodes.empty()
                                                           : false;
         for (int32_t n : p.iNodes) known = known && onMap(n);
@@ -867,6 +889,7 @@ int32_t CRouteFinder::SeedOrigin() {
         }
         return KErrNone;
     }
+    if (o.iKind == TSearchPoint::KStreet) return SeedStreet(o, rootLink);
     // A point on a line: a label at each end the line may be travelled to,
     // reached over the line from its other end, with the part's cost.
     TLineRec lines[KMaxNodeLines];
@@ -920,6 +943,48 @@ int32_t CRouteFinder::SeedOrigin() {
         if (!SeedLabel(link, ahead, cost, level, own, ownCount)) return KErrNoMemory;
     }
     return KErrNone;
+}
+
+// A whole street: every line of the street gives a label, at no cost, at
+// each end it may be travelled to; an end shared by two lines gets one.
+int32_t CRouteFinder::SeedStreet(const TSearchPoint& aOrigin, uint32_t aRootLink) {
+    TNodeRec rec;
+    TLineRec lines[KMaxNodeLines];
+    int32_t count = ReadLines(aOrigin.iFirst, rec, lines);
+    if (count < 0) return count;
+    int32_t nameId = -2;
+    for (int32_t k = 0; k < count; ++k)
+        if (lines[k].iTo == aOrigin.iSecond) nameId = lines[k].iNameId;
+    if (nameId == -2) return KErrMapRead;
+    std::vector<int32_t> nodes = aOrigin.iNodes;
+    nodes.push_back(aOrigin.iFirst);
+    nodes.push_back(aOrigin.iSecond);
+    std::sort(nodes.begin(), nodes.end());
+    nodes.erase(std::unique(nodes.begin(), nodes.end()), nodes.end());
+    std::vector<int32_t> seeded;
+    for (int32_t n : nodes) {
+        count = ReadLines(n, rec, lines);
+        if (count < 0) return count;
+        for (int32_t k = 0; k < count; ++k) {
+            TLineRec& line = lines[k];
+            if (line.iNameId != nameId || !std::binary_search(nodes.begin(), nodes.end(), line.iTo)) continue;
+            const uint32_t f = SearchLineFlags(*iMap, line);
+            const bool open = (f & 0x18) == 0x18 || !iMode.iOneWayDoubling;
+            // Forward the label stands where travel along the line goes; a
+            // backward search's label stands where that travel comes from.
+            const bool toFar = open || !(f & KSearchLineNoForward);
+            const bool toNear = open || !(f & KSearchLineNoBackward);
+            for (const auto& [end, allowed] : {std::pair{line.iTo, iMode.iForward ? toFar : toNear},
+                                               std::pair{line.iFrom, iMode.iForward ? toNear : toFar}}) {
+                if (!allowed || std::find(seeded.begin(), seeded.end(), end) != seeded.end()) continue;
+                TNodeRec at;
+                if (!iMap->ReadNode(end, &at)) return KErrMapRead;
+                if (!SeedLabel(aRootLink, at, 0, line.iLevel, nullptr, 0)) return KErrNoMemory;
+                seeded.push_back(end);
+            }
+        }
+    }
+    return seeded.empty() ? KErrNotFound : KErrNone;
 }
 
 int32_t CRouteFinder::ReseedFromGoalSide() {
@@ -1361,7 +1426,14 @@ int32_t CRouteFinder::ExpandSlice() {
         TJunctionInfo junction;
         DescribeJunction(junction, lines, flags, count, iPredecessor);
         const int32_t leftHand = iSwitches.iTurnCosts ? iMap->IsLeftHandTraffic(NodePoint(rec)) : 0;
+        const bool wasRestricted = (iLabelZones & TRouteLabel::KRestrictedZone) != 0;
         LeaveZones(lines, flags, count);
+        const bool inRestricted = (iLabelZones & TRouteLabel::KRestrictedZone) != 0;
+        // Just out of a precinct by a footway or a minor way: doubling back
+        // sharply onto another kind of road is not a way on from there.
+        if (wasRestricted && !inRestricted)
+            for (int32_t k = 0; k < count; ++k)
+                if (IsSharpTurnOffMinor(junction, k, true)) flags[k] |= 0x18;
 
         // The label's level: the coarsest road met at the node.
         if (iCurrentLevel != 0) {
@@ -1399,6 +1471,12 @@ int32_t CRouteFinder::ExpandSlice() {
             if (cls > KMaxClassFollowed) continue;
             const int32_t admit = AdmitLine(line, f);
             if (admit == 0) continue;
+            // Inside the precinct, a sharp turn off a footway onto another
+            // kind of road is not taken; nor is one over a closed line into
+            // the target's precinct unless that line is a real road.
+            if (inRestricted && IsSharpTurnOffMinor(junction, p, true)) continue;
+            if (admit == 2 && !inRestricted && !IsLineUsable(line, f) && IsSharpTurnOffMinor(junction, p, false))
+                continue;
             if (iSettings->iAvoidFerry && (cls == 9 || cls == 10)) continue;
             if (iSettings->iAvoidToll == 1 && (f & KSearchLineToll)) continue;
             if (iSettings->iCarPool == 1 && (f & KSearchLineCarPool)) continue;
@@ -1548,7 +1626,8 @@ int32_t CRouteFinder::ExpandSlice() {
                 // leg; the best arrival so far bounds this leg's search.
                 iAttachCount = 0;
                 if (!KeepGoalLabel(label)) return KErrNoMemory;
-                if (net < iBestGoalCost) iBestGoalCost = net;
+                const int64_t corrected = int64_t(net) + iViaCorrection;
+                if (corrected < int64_t(iBestGoalCost)) iBestGoalCost = static_cast<uint32_t>(std::max<int64_t>(0, corrected));
                 continue;
             }
             if (!IsLastLeg() && iNearGoalRadius > 0 && !nearGoal && distance <= iNearGoalRadius && line.iLevel <= 3 &&

@@ -30,6 +30,10 @@ class CRouteRoads;
 struct TSearchPoint {
     static constexpr int32_t KNode = 1;
     static constexpr int32_t KOnLine = 3;
+    // A whole street: iFirst/iSecond name one of its lines, iNodes holds
+    // the nodes of its road list; reaching any of them along the street
+    // reaches the street.
+    static constexpr int32_t KStreet = 4;
     static constexpr int32_t KNodeList = 7;
     int32_t iKind = 0;
     TPoint iPoint;
@@ -188,6 +192,10 @@ public:
                        int32_t* aTime, TTurnCost* aResult = nullptr, int32_t aUTurn = -1);
     // 1 when the line may be travelled in the search direction.
     bool IsLineUsable(const TLineRec& aLine, uint32_t aFlags) const;
+    // A turn back by 3 to 5 sectors onto a line of another kind, where the
+    // line on the given side of the junction in travel order (before it
+    // when aBefore, else after it) is a footway or a minor way.
+    bool IsSharpTurnOffMinor(const TJunctionInfo& aJunction, int32_t aOut, bool aBefore) const;
     // The line read for travel from aA towards aB: its node's line list as the
     // search reads it. The lines' number, or a negative code.
     int32_t ReadLines(int32_t aNode, TNodeRec& aRec, TLineRec* aLines);
@@ -224,6 +232,12 @@ private:
     // The target's zones: the nodes near it that can only be reached over
     // lines of the zone's kind.
     void FillZones(const std::vector<std::pair<int32_t, uint32_t>>& aStarts);
+    // Whether leaving over line aIndex is allowed after arriving with the
+    // restriction words given (0: a restriction of the map forbids it).
+    bool IsTurnAllowed(const int32_t* aWords, int32_t aCount, int32_t aIndex) const;
+    int32_t ArrivalWords(int32_t aFrom, int32_t aNode, bool aFillForward, int32_t* aWords);
+    int32_t SetUpStreetTarget(const TSearchPoint& aTarget, std::vector<std::pair<int32_t, uint32_t>>& aStarts);
+    int32_t SeedStreet(const TSearchPoint& aOrigin, uint32_t aRootLink);
     void FillZone(int32_t aZone, const std::vector<std::pair<int32_t, uint32_t>>& aStarts);
     bool IsLineUsableIn(const TLineRec& aLine, uint32_t aFlags, bool aForward) const;
     bool IsZoneLine(int32_t aZone, const TLineRec& aLine, uint32_t aFlags, bool aFillForward) const;
@@ -388,6 +402,13 @@ private:
     TLineRec iTargetLine;
     bool iTargetIsLine = false;
     int32_t iTargetDirection = 0;  // a line target's way along its line (0 either)
+    // A whole street as the target: its line, and whether it is a ferry
+    // crossing (then any line of the ferry's class reaches it).
+    bool iTargetIsStreet = false;
+    bool iTargetStreetFerry = false;
+    // Added to the cost of reaching an intermediate target: a whole street
+    // may be met anywhere along it, so where the route meets it is unsure.
+    int32_t iViaCorrection = 0;
 
     // Search data.
     CEstimateArray* iOpen = nullptr;

@@ -5,6 +5,7 @@
 // carries the zone's bit until a line at its node leads out.
 #include <algorithm>
 #include <queue>
+#include <tuple>
 #include <unordered_set>
 
 #include "DataCore/Database/Lines.h"
@@ -82,6 +83,8 @@ bool CRouteFinder::IsTargetRoadNode(int32_t aNode) const {
 int32_t CRouteFinder::SetUpTarget() {
     const TSearchPoint& t = TargetPoint();
     iTargetIsLine = false;
+    iTargetIsStreet = iTargetStreetFerry = false;
+    iViaCorrection = 0;
     iTargetA = iTargetB = -1;
     iTargetPart[0] = iTargetPart[1] = -1;
     iTargetDirection = 0;
@@ -95,7 +98,9 @@ int32_t CRouteFinder::SetUpTarget() {
     const int32_t arriving = iMode.iForward ? -1 : 1;
     // The nodes the zones are filled from, with the metres to each.
     std::vector<std::pair<int32_t, uint32_t>> starts;
-    if (t.iKind == TSearchPoint::KOnLine) {
+    if (t.iKind == TSearchPoint::KStreet) {
+        if (!SetUpStreetTarget(t, starts)) return 0;
+    } else if (t.iKind == TSearchPoint::KOnLine) {
         // A is the node the search reaches last in travel order; each side's
         // part is charged back when the goal is reached.
         iTargetIsLine = true;
@@ -149,6 +154,93 @@ int32_t CRouteFinder::SetUpTarget() {
     return 1;
 }
 
+namespace {
+
+bool IsFerryClass(const TLineRec& aLine) { return RoadClass(aLine) == 9 || RoadClass(aLine) == 10; }
+
+// The longest ferry road walked from a ferry street's line each way.
+constexpr int32_t KFerryWalkLines = 64;
+
+}  // namespace
+
+int32_t CRouteFinder::SetUpStreetTarget(const TSearchPoint& aTarget, std::vector<std::pair<int32_t, uint32_t>>& aStarts) {
+    TNodeRec rec;
+    TLineRec lines[KMaxNodeLines];
+    const int32_t count = ReadLines(aTarget.iFirst, rec, lines);
+    if (count < 0) return 0;
+    int32_t k = 0;
+    while (k < count && lines[k].iTo != aTarget.iSecond) ++k;
+    if (k == count) return 0;
+    iTargetLine = lines[k];
+    iTargetIsStreet = true;
+    iHasTargetRoads = true;
+    const uint32_t f = SearchLineFlags(*iMap, lines[k]);
+    SurveyEndpointLines(&lines[k], &f, 1, 0, iZoneFlags);
+    std::vector<int32_t> nodes = aTarget.iNodes;
+    nodes.push_back(aTarget.iFirst);
+    nodes.push_back(aTarget.iSecond);
+    const int32_t index = iMode.iForward ? iLeg + 1 : iLeg;
+    const bool atVia = index > 0 && index + 1 < static_cast<int32_t>(iPoints.size());
+    if (!IsFerryClass(iTargetLine)) {
+        // Where along the street the route meets it is unknown: a share of
+        // the street's extent, by how far the estimate is relaxed.
+        TPoint low(INT32_MAX, INT32_MAX), high(INT32_MIN, INT32_MIN);
+        for (int32_t n : nodes) {
+            if (!iMap->ReadNode(n, &rec)) return 0;
+            low = TPoint(std::min(low.x, rec.iX), std::min(low.y, rec.iY));
+            high = TPoint(std::max(high.x, rec.iX), std::max(high.y, rec.iY));
+        }
+        const int64_t diagonal = int64_t(MapDistance(low, high)) * (iMode.iShortest ? 1 : 2);
+        iViaCorrection = static_cast<int32_t>(diagonal * (iHeuristic.iPercent - 91) / 9);
+    } else {
+        // A ferry crossing: the whole ferry road, both ways from the line,
+        // ends the leg; the search must be allowed to reach its far end.
+        iTargetStreetFerry = true;
+        std::vector<int32_t> ends;
+        int64_t walked = iTargetLine.iLength;
+        for (int32_t way = 0; way < 2; ++way) {
+            int32_t behind = way ? aTarget.iFirst : aTarget.iSecond;
+            int32_t node = way ? aTarget.iSecond : aTarget.iFirst;
+            for (int32_t step = 0; step < KFerryWalkLines; ++step) {
+                const int32_t n = ReadLines(node, rec, lines);
+                if (n < 0) return 0;
+                int32_t next = -1;
+                for (int32_t j = 0; j < n && next < 0; ++j)
+                    if (lines[j].iTo != behind && RoadClass(lines[j]) == RoadClass(iTargetLine) &&
+                        lines[j].iNameId == iTargetLine.iNameId)
+                        next = j;
+                if (next < 0) break;
+                walked += lines[next].iLength;
+                behind = node;
+                node = lines[next].iTo;
+                nodes.push_back(node);
+            }
+            ends.push_back(node);
+        }
+        uint32_t farthest = 0;
+        TNodeRec a, b;
+        if (!iMap->ReadNode(ends[0], &a) || !iMap->ReadNode(ends[1], &b)) return 0;
+        for (const TNodeRec* e : {&a, &b})
+            farthest = std::max<uint32_t>(farthest, MapDistance(TPoint(e->iX, e->iY), aTarget.iPoint));
+        iSlack = std::max<uint32_t>(iSlack, farthest + 50000);
+        if (atVia) {
+            // Reaching either end stands for the crossing: its length less
+            // the straight way between its ends is left to charge.
+            const int64_t saved = MapDistance(TPoint(a.iX, a.iY), TPoint(b.iX, b.iY));
+            int64_t metres = std::max<int64_t>(0, walked - saved);
+            if (!iMode.iShortest) {
+                const int64_t kmh = std::max<int32_t>(1, iTargetLine.iSpeed[0]);
+                metres = metres * 360 / kmh;
+            }
+            iViaCorrection = static_cast<int32_t>(std::min<int64_t>(metres, INT32_MAX));
+        }
+    }
+    for (int32_t n : nodes)
+        if (n >= 0 && !iTargetRoads.Set(static_cast<uint32_t>(n))) return 0;
+    for (int32_t n : {aTarget.iFirst, aTarget.iSecond}) aStarts.emplace_back(n, 0u);
+    return 1;
+}
+
 bool CRouteFinder::IsZoneLine(int32_t aZone, const TLineRec& aLine, uint32_t aFlags, bool aFillForward) const {
     const bool usable = IsLineUsableIn(aLine, aFlags, aFillForward);
     switch (aZone) {
@@ -174,22 +266,48 @@ void CRouteFinder::FillZones(const std::vector<std::pair<int32_t, uint32_t>>& aS
 // the way it arrives there in a backward one). The zone holds the nodes all
 // of whose lines are of its kind; the first node with another line bounds
 // how far the fill reaches (a restricted zone is filled whole).
+bool CRouteFinder::IsTurnAllowed(const int32_t* aWords, int32_t aCount, int32_t aIndex) const {
+    return !iSwitches.iTurnRestrictions || !IsFinallyProhibited(aWords, aCount, aIndex);
+}
+
+int32_t CRouteFinder::ArrivalWords(int32_t aFrom, int32_t aNode, bool aFillForward, int32_t* aWords) {
+    TNodeRec rec;
+    TLineRec lines[KMaxNodeLines];
+    if (aFrom < 0 || !iMap->ReadNode(aFrom, &rec)) return 0;
+    // The codes as a search running the fill's way reads them.
+    const uint32_t mode = aFillForward ? ELineReadSecondTurnCodes : ELineReadTurnCodes;
+    const int32_t count = iMap->ReadNodeLines(rec, mode, lines, KMaxNodeLines);
+    for (int32_t k = 0; k < count; ++k) {
+        if (lines[k].iTo != aNode) continue;
+        if (!lines[k].iData || !(lines[k].iFlags & KLineHasTurnCodes)) return 0;
+        const int32_t n = std::min<int32_t>(lines[k].iCount, TRestrictionOutcome::KMaxWords);
+        for (int32_t w = 0; w < n; ++w) aWords[w] = static_cast<int32_t>(static_cast<uint32_t*>(lines[k].iData)[w]);
+        return n;
+    }
+    return 0;
+}
+
 void CRouteFinder::FillZone(int32_t aZone, const std::vector<std::pair<int32_t, uint32_t>>& aStarts) {
     const bool fillForward = !iMode.iForward;
     const bool motorway = aZone == EZoneRestricted && iZoneFlags[EZoneSlowMotorway] && !iZoneFlags[EZoneRestricted];
     const uint32_t reach = aZone == EZoneRestricted ? KRestrictedReach : KOtherReach;
     uint32_t limit = 0xFFFFFFFFu;
-    using TItem = std::pair<uint32_t, int32_t>;
+    // Metres, node, and the node it was reached from (-1 at the target).
+    using TItem = std::tuple<uint32_t, int32_t, int32_t>;
     std::priority_queue<TItem, std::vector<TItem>, std::greater<TItem>> open;
-    for (const auto& [node, cost] : aStarts) open.emplace(cost, node);
+    for (const auto& [node, cost] : aStarts) open.emplace(cost, node, -1);
     CFastFlags& set = iZone[aZone];
     std::unordered_set<int32_t> seen;
     auto visited = [&seen](int32_t aNode) { return seen.count(aNode) != 0; };
     while (!open.empty()) {
-        const auto [cost, node] = open.top();
+        const auto [cost, node, from] = open.top();
         open.pop();
         if (!seen.insert(node).second) continue;
         const bool start = std::any_of(aStarts.begin(), aStarts.end(), [node](const auto& aS) { return aS.first == node; });
+        // A turn the map forbids after the line the fill came by is no way
+        // out of the zone, and is not followed.
+        int32_t words[TRestrictionOutcome::KMaxWords];
+        const int32_t wordCount = ArrivalWords(from, node, fillForward, words);
         TNodeRec rec;
         TLineRec lines[KMaxNodeLines];
         const int32_t count = ReadLines(node, rec, lines);
@@ -199,7 +317,8 @@ void CRouteFinder::FillZone(int32_t aZone, const std::vector<std::pair<int32_t, 
         bool inside = true;
         for (int32_t k = 0; k < count; ++k) {
             flags[k] = SearchLineFlags(*iMap, lines[k]);
-            if (RoadClass(lines[k]) <= KMaxClassFollowed && !IsZoneLine(aZone, lines[k], flags[k], fillForward))
+            if (RoadClass(lines[k]) <= KMaxClassFollowed && !IsZoneLine(aZone, lines[k], flags[k], fillForward) &&
+                IsTurnAllowed(words, wordCount, k))
                 inside = false;
         }
         // The target's own nodes always belong to its zone, so that the
@@ -215,6 +334,7 @@ void CRouteFinder::FillZone(int32_t aZone, const std::vector<std::pair<int32_t, 
             const uint32_t f = flags[k];
             if (RoadClass(line) > KMaxClassFollowed || !IsZoneLine(aZone, line, f, fillForward)) continue;
             if (motorway && RoadClass(line) != 0) continue;
+            if (!IsTurnAllowed(words, wordCount, k)) continue;
             // A one-way line against the fill is not followed (one closed both
             // ways is: it is what the zone is made of); the other fills
             // follow it only out of a restricted zone.
@@ -222,7 +342,7 @@ void CRouteFinder::FillZone(int32_t aZone, const std::vector<std::pair<int32_t, 
             if ((f & 0x18) == against && (aZone == EZoneRestricted || !fromRestricted)) continue;
             const uint32_t next = cost + line.iLength;
             if (aZone != EZoneRestricted && next >= limit) continue;
-            if (!visited(line.iTo)) open.emplace(next, line.iTo);
+            if (!visited(line.iTo)) open.emplace(next, line.iTo, node);
         }
     }
 }
@@ -322,7 +442,14 @@ bool CRouteFinder::IsGoal(TLineRec& aLine, int32_t aNode, int32_t* aAdjust) {
         return aNode == iTargetB && side(iTargetPart[0], iTargetDirection < 0);
     }
     if (iTargetB >= 0 && aLine.iTo == iTargetB && aNode == iTargetA) return side(iTargetPart[1], iTargetDirection > 0);
-    return iTargetA < 0 && IsTargetRoadNode(aLine.iTo);
+    if (iTargetA >= 0 || !IsTargetRoadNode(aLine.iTo)) return false;
+    if (!iTargetIsStreet) return true;
+    // A whole street is reached along its own lines (any line of a ferry
+    // crossing's class), and the line that led onto it is given back.
+    if (iTargetStreetFerry ? RoadClass(aLine) != RoadClass(iTargetLine) : aLine.iNameId != iTargetLine.iNameId)
+        return false;
+    *aAdjust = static_cast<int32_t>(iCalc->LineCost(aLine, iPopped.iTime));
+    return true;
 }
 
 int32_t CRouteFinder::OnGoalNear(const TRouteLabel& aLabel) {

@@ -708,3 +708,144 @@ TEST(RouteFinderCases, CityViaReachedNearby) {
 }
 
 }  // namespace
+
+// A whole street as a route point: it is met along its own lines, wherever
+// that is cheapest; a ferry crossing is met anywhere on the ferry road, and
+// the search may run past its far end to find the landing.
+TEST(RouteFinderCases, WholeStreet) {
+    test::TFixtureMapData map(R"(
+                s
+                |
+        a     b c       d
+                |
+                t
+    )", "ab residential name=Mill Lane\nbc residential name=Mill Lane\ncd residential name=Mill Lane\n"
+        "sc residential name=Cross Road\nct residential name=Cross Road\n");
+    ASSERT_TRUE(map.IsOpen()) << map.Error();
+    const auto street = [&](char aFirst, char aSecond) {
+        TSearchPoint p = OnLine(map, aFirst, aSecond, 0);
+        p.iKind = TSearchPoint::KStreet;
+        for (char l : std::string("abcd")) p.iNodes.push_back(map.NodeId(l));
+        return p;
+    };
+    // The street is reached at c, where Cross Road meets it. A search
+    // running towards the street meets it along a street line, which it then
+    // gives back: the road list may carry that line's far node, the cost not.
+    struct TCase {
+        const char* iWhat;
+        TSearchPoint iFrom, iTo;
+        const char* iRoads;
+        char iStreetEnd;  // the road list's end on the street side
+    };
+    const TCase cases[] = {
+        {"to a street crossed on the way", AtNode(map, 's'), street('c', 'd'), "sc", 'z'},
+        {"from a street", street('a', 'b'), AtNode(map, 't'), "ct", 'a'},
+    };
+    TRouteSearchSettings settings;
+    const auto run = [&](int32_t aForward, const TSearchPoint& aFrom, const TSearchPoint& aTo, std::string* aRoads) {
+        CRouteFinder finder(map.Data().BlockPool());
+        EXPECT_EQ(finder.Init(map.Data(), settings), 0);
+        finder.Switches().iForwardSearch = aForward;
+        EXPECT_EQ(RunSearch(finder, aFrom, aTo), CRouteFinder::KFound);
+        *aRoads = Letters(map, finder.Roads());
+        return finder.RouteCost();
+    };
+    for (const TCase& c : cases) {
+        for (int32_t forward = 0; forward < 2; ++forward) {
+            std::string roads, plainRoads, longerRoads;
+            const uint32_t cost = run(forward, c.iFrom, c.iTo, &roads);
+            const bool toStreet = c.iStreetEnd == 'z';
+            std::string core = roads;
+            if (core.size() > 2 && toStreet && core.back() != 'c') core.pop_back();
+            if (core.size() > 2 && !toStreet && core.front() != 'c') core.erase(0, 1);
+            EXPECT_EQ(core, c.iRoads) << c.iWhat << ", " << roads << (forward ? ", searched from the start" : "");
+            // At least the plain way to c, and less than the way on along
+            // the street line the list may carry.
+            const TSearchPoint atC = AtNode(map, 'c');
+            const uint32_t plain = toStreet ? run(forward, c.iFrom, atC, &plainRoads) : run(forward, atC, c.iTo, &plainRoads);
+            EXPECT_GE(cost, plain) << c.iWhat;
+            if (roads != core) {
+                const TSearchPoint far = AtNode(map, toStreet ? roads.back() : roads.front());
+                const uint32_t longer = toStreet ? run(forward, c.iFrom, far, &longerRoads) : run(forward, far, c.iTo, &longerRoads);
+                EXPECT_LT(cost, longer) << c.iWhat;
+            }
+        }
+    }
+    // As a via the street is passed where the route crosses it.
+    CRouteFinder via(map.Data().BlockPool());
+    ASSERT_EQ(via.Init(map.Data(), settings), 0);
+    ASSERT_EQ(RunSearch(via, AtNode(map, 's'), AtNode(map, 't'), {street('a', 'b')}), CRouteFinder::KFound);
+    EXPECT_EQ(Letters(map, via.Roads()).front(), 's');
+    EXPECT_EQ(Letters(map, via.Roads()).back(), 't');
+
+    // A ferry as the street: reached by the crossing itself, and the run may
+    // reach beyond its far landing.
+    mapwriter::TFixtureOptions options;
+    options.iGridMetres = 5000;
+    test::TFixtureMapData ferry(R"(
+        p a            b q
+    )", "pa residential\nab ferry\nbq residential\n", options);
+    ASSERT_TRUE(ferry.IsOpen()) << ferry.Error();
+    for (int32_t forward = 0; forward < 2; ++forward) {
+        CRouteFinder f(ferry.Data().BlockPool());
+        ASSERT_EQ(f.Init(ferry.Data(), settings), 0);
+        f.Switches().iForwardSearch = forward;
+        TSearchPoint crossing = OnLine(ferry, 'a', 'b', 0);
+        crossing.iKind = TSearchPoint::KStreet;
+        crossing.iNodes = {ferry.NodeId('a'), ferry.NodeId('b')};
+        const TSearchPoint from = AtNode(ferry, 'p');
+        const bool found = RunSearch(f, forward ? from : crossing, forward ? crossing : from) == CRouteFinder::KFound;
+        ASSERT_TRUE(found) << forward;
+        if (forward) {
+            EXPECT_EQ(Letters(ferry, f.Roads()), "pab");
+            const TNodeRec b = ferry.Node('b');
+            EXPECT_GE(f.Slack(), uint32_t(MapDistance(TPoint(b.iX, b.iY), crossing.iPoint)) + 50000);
+        }
+    }
+}
+
+// A turn the map forbids is no way out of the zone around the target: the
+// precinct reaches on past b, whose only open road may not be turned into
+// from e's footway, so the footway from a is the way in.
+TEST(RouteFinderCases, ForbiddenTurnWidensTheZone) {
+    test::TFixtureMapData map(R"(
+        x   a   b   e
+                |
+                y
+    )", "xa residential\nab residential closed\nbe residential closed\nby residential\n"
+        "ybe restriction=no_right_turn\n");
+    ASSERT_TRUE(map.IsOpen()) << map.Error();
+    ASSERT_EQ(map.Map().iStats.iRestrictionsKept, 1);
+    struct TCase {
+        const char* iWhat;
+        char iFrom;
+        const char* iRoads;
+    };
+    const TCase cases[] = {
+        {"in over the footways from a", 'x', "xabe"},
+        {"the barred turn from y is not taken: round by the dead end x", 'y', "ybaxabe"},
+    };
+    for (const TCase& c : cases) {
+        TRouteSearchSettings settings;
+        CRouteFinder finder(map.Data().BlockPool());
+        ASSERT_EQ(finder.Init(map.Data(), settings), 0);
+        finder.Switches().iForwardSearch = 1;
+        const bool found = RunSearch(finder, AtNode(map, c.iFrom), AtNode(map, 'e')) == CRouteFinder::KFound;
+        EXPECT_EQ(found ? Letters(map, finder.Roads()) : "-", c.iRoads) << c.iWhat;
+    }
+}
+
+// Out of a precinct by its closed road, the route does not double back
+// sharply onto a track of another kind at the first junction: it goes round.
+TEST(RouteFinderCases, NoSharpTurnOutOfAPrecinct) {
+    test::TFixtureMapData map(R"(
+        a           c
+
+        s   j       b
+    )", "sj residential closed\nja track\njb residential\nbc residential\nca residential\n");
+    ASSERT_TRUE(map.IsOpen()) << map.Error();
+    const std::vector<TRoadCase> cases = {
+        {"round by b and c", AtNode(map, 's'), AtNode(map, 'a'), "sjbca"},
+    };
+    ExpectRoadsBothWays(map, cases);
+}
