@@ -98,7 +98,22 @@ int32_t CRouteFinder::SetUpTarget() {
     const int32_t arriving = iMode.iForward ? -1 : 1;
     // The nodes the zones are filled from, with the metres to each.
     std::vector<std::pair<int32_t, uint32_t>> starts;
-    if (t.iKind == TSearchPoint::KStreet) {
+    if (!iMode.iForward && iAlternatives.size() >= 2) {
+        // The start tied to several roads: the search ends on whichever it
+        // meets first along its own line; each side's part is given back.
+        iHasTargetRoads = true;
+        for (const TSearchPoint& alternative : iAlternatives) {
+            TLineRec line;
+            if (LineBetween(alternative.iFirst, alternative.iSecond, line) != 0) return 0;
+            if (!iTargetRoads.Set(static_cast<uint32_t>(alternative.iFirst)) ||
+                !iTargetRoads.Set(static_cast<uint32_t>(alternative.iSecond)))
+                return 0;
+            const uint32_t f = SearchLineFlags(*iMap, line);
+            SurveyEndpointLines(&line, &f, 1, 0, iZoneFlags);
+            starts.emplace_back(alternative.iFirst, static_cast<uint32_t>(std::max(0, alternative.iPart[0])));
+            starts.emplace_back(alternative.iSecond, static_cast<uint32_t>(std::max(0, alternative.iPart[1])));
+        }
+    } else if (t.iKind == TSearchPoint::KStreet) {
         if (!SetUpStreetTarget(t, starts)) return 0;
     } else if (t.iKind == TSearchPoint::KOnLine) {
         // A is the node the search reaches last in travel order; each side's
@@ -437,6 +452,23 @@ bool CRouteFinder::IsGoal(TLineRec& aLine, int32_t aNode, int32_t* aAdjust) {
         *aAdjust = -part - iTurnParams.iSecondUnit * iSettings->iPenalty[3];
         return true;
     };
+    if (!iMode.iForward && iAlternatives.size() >= 2) {
+        // One of the roads a bare start was tied to, met along its own line.
+        for (size_t i = 0; i < iAlternatives.size(); ++i) {
+            const TSearchPoint& alternative = iAlternatives[i];
+            int32_t part;
+            if (aLine.iTo == alternative.iFirst && aNode == alternative.iSecond)
+                part = alternative.iPart[0];
+            else if (aLine.iTo == alternative.iSecond && aNode == alternative.iFirst)
+                part = alternative.iPart[1];
+            else
+                continue;
+            *aAdjust = static_cast<int32_t>(PartCost(aLine, part, iPopped.iTime));
+            iMatchedAlternative = static_cast<int32_t>(i);
+            return true;
+        }
+        return false;
+    }
     if (aLine.iTo == iTargetA) {
         if (iTargetB < 0) return true;
         return aNode == iTargetB && side(iTargetPart[0], iTargetDirection < 0);

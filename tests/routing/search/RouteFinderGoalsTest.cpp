@@ -1,0 +1,204 @@
+// Where legs begin: a bare starting position tied to the roads near it (one
+// or several candidate starts).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "DataCore/Database/Lines.h"
+#include "foundation/geometry/MapDistance.h"
+#include "routing/search/RouteFinder.h"
+#include "routing/search/SnapPoint.h"
+#include "tests/DataCore/FixtureMapSupport.h"
+#include "tests/routing/route/RouteTestSupport.h"
+#include "tests/routing/search/FixturePoints.h"
+#include "tests/routing/search/ReferenceSearch.h"
+
+namespace {
+
+using test::AtNode;
+using test::Letters;
+using test::OnLine;
+using test::RunSearch;
+
+TSearchPoint RawAt(const TPoint& aPoint) {
+    TSearchPoint p;
+    p.iKind = TSearchPoint::KRaw;
+    p.iPoint = aPoint;
+    return p;
+}
+
+bool SameLine(const TSearchPoint& aA, const TSearchPoint& aB) {
+    return (aA.iFirst == aB.iFirst && aA.iSecond == aB.iSecond) ||
+           (aA.iFirst == aB.iSecond && aA.iSecond == aB.iFirst);
+}
+
+struct TRawRun {
+    int32_t iResult = 0;
+    uint32_t iCost = 0;
+    std::string iRoads;
+    TSearchPoint iReached;
+};
+
+// The bare start against each of its candidate starts run alone: the bare
+// run costs what the cheapest of them costs and names it as where the route
+// begins. The cheapest candidate's index, -1 on a failed check.
+int32_t CheckCheapestStart(CData& aData, const TSearchPoint& aRaw, const TSearchPoint& aTo, int32_t aForward,
+                           const std::string& aWhat, TRawRun* aRun = nullptr) {
+    TSearchPoint candidates[4];
+    const int32_t count = DepartureCandidates(aData, aRaw.iPoint, nullptr, false, candidates);
+    EXPECT_GE(count, 2) << aWhat;
+    int32_t best = -1;
+    uint32_t bestCost = 0xFFFFFFFFu;
+    // A backward search started on a one-way line fixes the stretch up to
+    // the first choice in front and prices the rest only; a bare start has
+    // no such stretch. The single starts are priced by the forward search.
+    for (int32_t i = 0; i < count; ++i) {
+        TRouteSearchSettings settings;
+        CRouteFinder alone(aData.BlockPool());
+        EXPECT_EQ(alone.Init(aData, settings), 0);
+        alone.Switches().iForwardSearch = 1;
+        if (RunSearch(alone, candidates[i], aTo) == CRouteFinder::KFound && alone.RouteCost() < bestCost) {
+            bestCost = alone.RouteCost();
+            best = i;
+        }
+    }
+    EXPECT_GE(best, 0) << aWhat;
+    TRouteSearchSettings settings;
+    CRouteFinder finder(aData.BlockPool());
+    EXPECT_EQ(finder.Init(aData, settings), 0);
+    finder.Switches().iForwardSearch = aForward;
+    const int32_t r = RunSearch(finder, aRaw, aTo);
+    EXPECT_EQ(r, CRouteFinder::KFound) << aWhat;
+    if (r != CRouteFinder::KFound || best < 0) return -1;
+    // Backward, the part behind the start is taken off the whole line's
+    // cost rather than the part ahead priced: one unit of rounding.
+    EXPECT_NEAR(double(finder.RouteCost()), double(bestCost), aForward ? 0 : 1) << aWhat;
+    EXPECT_EQ(finder.ReachedTarget().iKind, TSearchPoint::KOnLine) << aWhat;
+    EXPECT_TRUE(SameLine(finder.ReachedTarget(), candidates[best])) << aWhat;
+    // The route leaves over the line it is said to begin on.
+    const std::vector<TRoadID>& roads = finder.Roads();
+    EXPECT_GE(roads.size(), 2u) << aWhat;
+    if (roads.size() >= 2) {
+        TSearchPoint first;
+        first.iFirst = int32_t(roads[0] & 0x0FFFFFFF);
+        first.iSecond = int32_t(roads[1] & 0x0FFFFFFF);
+        EXPECT_TRUE(SameLine(finder.ReachedTarget(), first)) << aWhat;
+    }
+    if (aRun) {
+        aRun->iResult = r;
+        aRun->iCost = finder.RouteCost();
+        aRun->iReached = finder.ReachedTarget();
+    }
+    return best;
+}
+
+// Between the two carriageways of a road: the vehicle may stand on either,
+// and both searches start from the one that gets there cheapest.
+TEST(BareStart, BetweenTwoCarriageways) {
+    mapwriter::TFixtureOptions options;
+    options.iGridMetres = 20;
+    test::TFixtureMapData map(R"(
+        w   a          b   e
+            |          |
+            c          d
+    )",
+                              "wa residential\nab primary oneway toll\nbe residential\n"
+                              "dc primary oneway\nac residential\nbd residential\n",
+                              options);
+    ASSERT_TRUE(map.IsOpen()) << map.Error();
+    const TNodeRec a = map.Node('a'), b = map.Node('b'), c = map.Node('c');
+    const TSearchPoint raw = RawAt(TPoint((a.iX + b.iX) / 2, (a.iY + c.iY) / 2));
+    TSearchPoint candidates[4];
+    ASSERT_EQ(DepartureCandidates(map.Data(), raw.iPoint, nullptr, false, candidates), 2);
+    // Tolls avoided: only the other carriageway.
+    ASSERT_EQ(DepartureCandidates(map.Data(), raw.iPoint, nullptr, true, candidates), 1);
+    EXPECT_TRUE(SameLine(candidates[0], OnLine(map, 'c', 'd', 0)));
+    struct TCase {
+        char iTo;
+        const char* iRoads;
+        char iStartA, iStartB;  // the carriageway the route begins on
+    };
+    const TCase cases[] = {{'e', "abe", 'a', 'b'}, {'w', "dcaw", 'c', 'd'}};
+    for (const TCase& t : cases)
+        for (int32_t forward = 0; forward < 2; ++forward) {
+            const std::string what = std::string("to ") + t.iTo + (forward ? " forward" : " backward");
+            TRawRun run;
+            CheckCheapestStart(map.Data(), raw, AtNode(map, t.iTo), forward, what, &run);
+            EXPECT_TRUE(SameLine(run.iReached, OnLine(map, t.iStartA, t.iStartB, 0))) << what;
+            TRouteSearchSettings settings;
+            CRouteFinder finder(map.Data().BlockPool());
+            ASSERT_EQ(finder.Init(map.Data(), settings), 0);
+            finder.Switches().iForwardSearch = forward;
+            ASSERT_EQ(RunSearch(finder, raw, AtNode(map, t.iTo)), CRouteFinder::KFound) << what;
+            EXPECT_EQ(Letters(map, finder.Roads()), t.iRoads) << what << " " << finder.RouteCost();
+        }
+}
+
+// A bare position: one road near it replaces it; none near ends the run
+// with "no route" at the start; it may not stand where the search has to
+// arrive before the position is tied to a road.
+TEST(BareStart, OneOrNoRoadAndWhereItMayStand) {
+    test::TFixtureMapData map(R"(
+        a   b   c
+    )", "ab residential\nbc residential\n");
+    ASSERT_TRUE(map.IsOpen()) << map.Error();
+    const TNodeRec a = map.Node('a'), b = map.Node('b');
+    const TSearchPoint nearAb = RawAt(TPoint((a.iX + b.iX) / 2, a.iY + 20));
+    const TSearchPoint farAway = RawAt(TPoint(a.iX, a.iY + 300000));
+    struct TCase {
+        const char* iWhat;
+        std::vector<TSearchPoint> iPoints;
+        int32_t iForward;
+        int32_t iResult, iFailed;
+        const char* iRoads;
+    };
+    const TCase cases[] = {
+        {"one road near: the route starts on it", {nearAb, AtNode(map, 'c')}, 0, 1, -1, "abc"},
+        {"the same searched forward", {nearAb, AtNode(map, 'c')}, 1, 1, -1, "abc"},
+        {"a via searched backward", {AtNode(map, 'c'), nearAb, AtNode(map, 'a')}, 0, 1, -1, "cba"},
+        {"no road near", {farAway, AtNode(map, 'c')}, 0, 2, 0, ""},
+        {"no road near, forward", {farAway, AtNode(map, 'c')}, 1, 2, 0, ""},
+        {"a bare destination", {AtNode(map, 'c'), nearAb}, 0, 3, 1, ""},
+        {"a bare via searched forward", {AtNode(map, 'c'), nearAb, AtNode(map, 'a')}, 1, 3, 1, ""},
+    };
+    for (const TCase& t : cases) {
+        TRouteSearchSettings settings;
+        CRouteFinder finder(map.Data().BlockPool());
+        ASSERT_EQ(finder.Init(map.Data(), settings), 0);
+        finder.Switches().iForwardSearch = t.iForward;
+        const std::vector<TSearchPoint> vias(t.iPoints.begin() + 1, t.iPoints.end() - 1);
+        EXPECT_EQ(RunSearch(finder, t.iPoints.front(), t.iPoints.back(), vias), t.iResult) << t.iWhat;
+        EXPECT_EQ(finder.FailedPointIndex(), t.iFailed) << t.iWhat;
+        if (t.iResult != CRouteFinder::KFound) {
+            EXPECT_TRUE(finder.Roads().empty()) << t.iWhat;
+            continue;
+        }
+        EXPECT_EQ(Letters(map, finder.Roads()), t.iRoads) << t.iWhat;
+        if (t.iPoints.front().iKind == TSearchPoint::KRaw)
+            EXPECT_TRUE(SameLine(finder.ReachedTarget(), OnLine(map, 'a', 'b', 0))) << t.iWhat;
+    }
+}
+
+// On Monaco: the first of a row of positions with several candidate starts
+// finds the cheapest of them both ways.
+TEST(BareStart, Monaco) {
+    test::TMonacoMap monaco;
+    ASSERT_TRUE(monaco.IsOpen()) << monaco.Error();
+    CData& data = monaco.Data();
+    TSearchPoint to;
+    ASSERT_EQ(SnapToLine(data, TPoint(745657, 4376410), 500, to), 0);
+    bool tried = false;
+    for (int32_t i = 0; i < 200 && !tried; ++i) {
+        const TPoint p(740500 + (i % 20) * 150, 4372500 + (i / 20) * 150);
+        TSearchPoint candidates[4];
+        if (DepartureCandidates(data, p, nullptr, false, candidates) < 2) continue;
+        tried = true;
+        for (int32_t forward = 0; forward < 2; ++forward)
+            CheckCheapestStart(data, RawAt(p), to, forward, "Monaco " + std::to_string(forward));
+    }
+    EXPECT_TRUE(tried);
+}
+
+}  // namespace
