@@ -1682,9 +1682,7 @@ int32_t CRouteFinder::ExpandSlice() {
                 // The end of an intermediate leg: the label waits for the next
                 // leg; the best arrival so far bounds this leg's search.
                 iAttachCount = 0;
-                if (!KeepGoalLabel(label)) return KErrNoMemory;
-                const int64_t corrected = int64_t(net) + iViaCorrection;
-                if (corrected < int64_t(iBestGoalCost)) iBestGoalCost = static_cast<uint32_t>(std::max<int64_t>(0, corrected));
+                if (!OnGoalNear(label, line, node, static_cast<uint32_t>(cur), adjust)) return KErrNoMemory;
                 continue;
             }
             if (!IsLastLeg() && iNearGoalRadius > 0 && !nearGoal && distance <= iNearGoalRadius && line.iLevel <= 3 &&

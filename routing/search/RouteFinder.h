@@ -265,6 +265,15 @@ private:
     // walked back along its path to where the path entered the radius (or
     // left a roundabout) waits for the next leg. 1, or 0 without memory.
     int32_t OnGoalNear(const TRouteLabel& aLabel);
+    // The end of an intermediate leg: aLabel reached the via over aLine
+    // from aNode (tree entry aEntry), aAdjust what IsGoal gives back. Out of
+    // a precinct the way it came in, on along a ferry to its landing, and
+    // also turned at the line's far end; the labels wait for the next leg
+    // and the best arrival bounds this one. 1, or 0 without memory.
+    int32_t OnGoalNear(TRouteLabel& aLabel, TLineRec& aLine, int32_t aNode, uint32_t aEntry, int32_t aAdjust);
+    // Moves a label on from its node to aTo over aLine (read at its node),
+    // recording the node it leaves as a new tree entry. false without memory.
+    bool WalkLabel(TRouteLabel& aLabel, TLineRec& aLine, int32_t aTo);
     // Whether leaving aNode over aLine reaches the target; aAdjust receives
     // what to take off the label's cost (negative: what to add).
     bool IsGoal(TLineRec& aLine, int32_t aNode, int32_t* aAdjust);

@@ -1,5 +1,7 @@
-// Where legs begin: a bare starting position tied to the roads near it (one
-// or several candidate starts).
+// Where legs begin and end: a bare starting position tied to the roads near
+// it (one or several candidate starts), the arrival at an intermediate point
+// (into a precinct and out again, along a ferry, turning at the line's far
+// end).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -179,6 +181,66 @@ TEST(BareStart, OneOrNoRoadAndWhereItMayStand) {
         if (t.iPoints.front().iKind == TSearchPoint::KRaw)
             EXPECT_TRUE(SameLine(finder.ReachedTarget(), OnLine(map, 'a', 'b', 0))) << t.iWhat;
     }
+}
+
+// Arriving at a via, both searches: inside a precinct the route goes in and
+// comes back out the way it came (not on through the precinct); on a ferry
+// it rides on to the landing the crossing's own line reaches; on a two-way
+// line it may turn at the line's far end rather than drive on to the next
+// chance to turn.
+TEST(ViaArrival, PrecinctFerryAndFarEnd) {
+    struct TCase {
+        const char* iWhat;
+        const char* iGrid;
+        const char* iWays;
+        char iFrom, iVia1, iVia2, iTo;
+        const char* iRoads[2];  // backward, forward
+    };
+    // A ferry is ridden on from the via in the search's own direction: a
+    // forward search to the crossing's far landing, a backward one back to
+    // where it was boarded (the way on from the via is then the leg the
+    // search has found already).
+    const TCase cases[] = {
+        {"into the precinct and out the same way", R"(
+            a   b       c   d
+                |       |
+                p   q   r
+         )", "ab residential\nbc residential\ncd residential\nbp residential closed\npq residential closed\n"
+             "qr residential closed\nrc residential closed\n",
+         'a', 'p', 'q', 'd', {"abpqpbcd", "abpqpbcd"}},
+        {"one ferry on to its far landing", R"(
+            p a   m   b q
+                  |     |
+                  x-----y
+         )", "pa residential\nam ferry name=Line One\nmb ferry name=Line One\nbq residential\n"
+             "mx residential\nxy residential\nqy residential\n",
+         'p', 'a', 'm', 'y', {"pamxy", "pambqy"}},
+        {"two ferries meeting at m: off at m", R"(
+            p a   m   b q
+                  |     |
+                  x-----y
+         )", "pa residential\nam ferry name=Line One\nmb ferry name=Line Two\nbq residential\n"
+             "mx residential\nxy residential\nqy residential\n",
+         'p', 'a', 'm', 'y', {"pamxy", "pamxy"}},
+        {"turned at the line's far end", R"(
+            t s b c d                   e
+         )", "ts residential\nsb residential\nbc residential\ncd residential\nde residential\n",
+         's', 'c', 'd', 't', {"sbcdcbst", "sbcdcbst"}},
+    };
+    for (const TCase& t : cases)
+        for (int32_t forward = 0; forward < 2; ++forward) {
+            const std::string what = std::string(t.iWhat) + (forward ? ", forward" : ", backward");
+            test::TFixtureMapData map(t.iGrid, t.iWays);
+            ASSERT_TRUE(map.IsOpen()) << map.Error();
+            TRouteSearchSettings settings;
+            CRouteFinder finder(map.Data().BlockPool());
+            ASSERT_EQ(finder.Init(map.Data(), settings), 0);
+            finder.Switches().iForwardSearch = forward;
+            const TSearchPoint via = OnLine(map, t.iVia1, t.iVia2, 0);
+            ASSERT_EQ(RunSearch(finder, AtNode(map, t.iFrom), AtNode(map, t.iTo), {via}), CRouteFinder::KFound)
+                << what;
+            EXPECT_EQ(Letters(map, finder.Roads()), t.iRoads[forward]) << what;
+        }
 }
 
 // On Monaco: the first of a row of positions with several candidate starts
