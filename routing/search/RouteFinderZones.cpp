@@ -479,9 +479,18 @@ bool CRouteFinder::IsGoal(TLineRec& aLine, int32_t aNode, int32_t* aAdjust) {
     if (!iTargetIsStreet) return true;
     // A whole street is reached along its own lines (any line of a ferry
     // crossing's class), and the line that led onto it is given back.
-    if (iTargetStreetFerry ? RoadClass(aLine) != RoadClass(iTargetLine) : aLine.iNameId != iTargetLine.iNameId)
+    // Names are kept with a line as read at its higher node.
+    const TSearchPoint& street = TargetPoint();
+    if (iTargetStreetFerry ? RoadClass(aLine) != RoadClass(iTargetLine)
+                           : LineNameBetween(*iMap, aNode, aLine.iTo) !=
+                                 LineNameBetween(*iMap, street.iFirst, street.iSecond))
         return false;
+    // Met over a piece that only connects roads (between carriageways): the
+    // way on along the street needs a turn back.
     *aAdjust = static_cast<int32_t>(iCalc->LineCost(aLine, iPopped.iTime));
+    const int32_t connector = iMap->IsConnectorLine(aLine);
+    if (connector < 0) return false;
+    if (connector > 0) *aAdjust -= iTurnParams.iSecondUnit * iSettings->iPenalty[3];
     return true;
 }
 

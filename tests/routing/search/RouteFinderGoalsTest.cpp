@@ -1,7 +1,7 @@
 // Where legs begin and end: a bare starting position tied to the roads near
 // it (one or several candidate starts), the arrival at an intermediate point
 // (into a precinct and out again, along a ferry, turning at the line's far
-// end).
+// end) and the charge for reaching a street over a connector.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -241,6 +241,50 @@ TEST(ViaArrival, PrecinctFerryAndFarEnd) {
                 << what;
             EXPECT_EQ(Letters(map, finder.Roads()), t.iRoads[forward]) << what;
         }
+}
+
+// A whole street met only over a piece that connects roads (the link
+// between two carriageways) costs a turn back more than over a road of its
+// own; both maps mark some connector, so that the map takes only marked
+// lines as connectors.
+TEST(StreetGoal, ReachedOverAConnector) {
+    const char* const KGrid = R"(
+                s
+                |
+        a   b c
+
+        x   y
+    )";
+    const std::string ways = "ab residential name=Park Road\nsc residential name=Cross Road\nxy residential connector\n";
+    mapwriter::TFixtureOptions options;
+    options.iGridMetres = 25;  // b to c is short enough to be a connector
+    test::TFixtureMapData plain(KGrid, ways + "bc residential name=Mill Lane\n", options);
+    test::TFixtureMapData linked(KGrid, ways + "bc residential connector name=Mill Lane\n", options);
+    ASSERT_TRUE(plain.IsOpen()) << plain.Error();
+    ASSERT_TRUE(linked.IsOpen()) << linked.Error();
+    ASSERT_EQ(linked.Data().IsConnectorLine(linked.Line('c', 'b')), 1);
+    ASSERT_EQ(plain.Data().IsConnectorLine(plain.Line('c', 'b')), 0);
+    TRouteSearchSettings settings;
+    const uint32_t uTurn = uint32_t(settings.iPenalty[2]) * 100 * uint32_t(settings.iPenalty[3]);
+    ASSERT_GT(uTurn, 0u);
+    const auto cost = [&](test::TFixtureMapData& aMap, int32_t aForward) {
+        TSearchPoint street = OnLine(aMap, 'b', 'c', 0);
+        street.iKind = TSearchPoint::KStreet;
+        street.iNodes = {aMap.NodeId('b'), aMap.NodeId('c')};
+        TRouteSearchSettings s;
+        CRouteFinder finder(aMap.Data().BlockPool());
+        EXPECT_EQ(finder.Init(aMap.Data(), s), 0);
+        finder.Switches().iForwardSearch = aForward;
+        // The street is what the search runs to: the destination forward,
+        // the departure backward.
+        const TSearchPoint from = AtNode(aMap, 's');
+        const int32_t r = aForward ? RunSearch(finder, from, street) : RunSearch(finder, street, from);
+        EXPECT_EQ(r, CRouteFinder::KFound) << aForward;
+        EXPECT_EQ(Letters(aMap, finder.Roads()), aForward ? "scb" : "bcs") << aForward;
+        return finder.RouteCost();
+    };
+    for (int32_t forward = 0; forward < 2; ++forward)
+        EXPECT_EQ(cost(linked, forward), cost(plain, forward) + uTurn) << forward;
 }
 
 // On Monaco: the first of a row of positions with several candidate starts
