@@ -10,6 +10,7 @@
 
 #include "DataCore/Database/Lines.h"
 #include "foundation/geometry/MapDistance.h"
+#include "routing/Avoid.h"
 #include "routing/search/RouteFinder.h"
 #include "routing/search/SnapPoint.h"
 #include "tests/DataCore/FixtureMapSupport.h"
@@ -195,6 +196,7 @@ TEST(ViaArrival, PrecinctFerryAndFarEnd) {
         const char* iWays;
         char iFrom, iVia1, iVia2, iTo;
         const char* iRoads[2];  // backward, forward
+        const char* iAvoided;   // a road on the avoid list
     };
     // A ferry is ridden on from the via in the search's own direction: a
     // forward search to the crossing's far landing, a backward one back to
@@ -207,25 +209,31 @@ TEST(ViaArrival, PrecinctFerryAndFarEnd) {
                 p   q   r
          )", "ab residential\nbc residential\ncd residential\nbp residential closed\npq residential closed\n"
              "qr residential closed\nrc residential closed\n",
-         'a', 'p', 'q', 'd', {"abpqpbcd", "abpqpbcd"}},
+         'a', 'p', 'q', 'd', {"abpqpbcd", "abpqpbcd"}, ""},
         {"one ferry on to its far landing", R"(
             p a   m   b q
                   |     |
                   x-----y
          )", "pa residential\nam ferry name=Line One\nmb ferry name=Line One\nbq residential\n"
              "mx residential\nxy residential\nqy residential\n",
-         'p', 'a', 'm', 'y', {"pamxy", "pambqy"}},
+         'p', 'a', 'm', 'y', {"pamxy", "pambqy"}, ""},
         {"two ferries meeting at m: off at m", R"(
             p a   m   b q
                   |     |
                   x-----y
          )", "pa residential\nam ferry name=Line One\nmb ferry name=Line Two\nbq residential\n"
              "mx residential\nxy residential\nqy residential\n",
-         'p', 'a', 'm', 'y', {"pamxy", "pamxy"}},
+         'p', 'a', 'm', 'y', {"pamxy", "pamxy"}, ""},
         {"turned at the line's far end", R"(
             t s b c d                   e
          )", "ts residential\nsb residential\nbc residential\ncd residential\nde residential\n",
-         's', 'c', 'd', 't', {"sbcdcbst", "sbcdcbst"}},
+         's', 'c', 'd', 't', {"sbcdcbst", "sbcdcbst"}, ""},
+        // The via's own line stays open to the leg, but the turn is no way
+        // back along an avoided road.
+        {"not turned back along an avoided road", R"(
+            t s b c d                   e
+         )", "ts residential\nsb residential\nbc residential\ncd residential\nde residential\n",
+         's', 'c', 'd', 't', {"sbcdedcbst", "sbcdedcbst"}, "cd"},
     };
     for (const TCase& t : cases)
         for (int32_t forward = 0; forward < 2; ++forward) {
@@ -237,8 +245,17 @@ TEST(ViaArrival, PrecinctFerryAndFarEnd) {
             ASSERT_EQ(finder.Init(map.Data(), settings), 0);
             finder.Switches().iForwardSearch = forward;
             const TSearchPoint via = OnLine(map, t.iVia1, t.iVia2, 0);
-            ASSERT_EQ(RunSearch(finder, AtNode(map, t.iFrom), AtNode(map, t.iTo), {via}), CRouteFinder::KFound)
-                << what;
+            CAvoid avoid;
+            ASSERT_EQ(avoid.Init(&map.Data()), 0);
+            if (*t.iAvoided) {
+                const int32_t road[2] = {map.NodeId(t.iAvoided[0]), map.NodeId(t.iAvoided[1])};
+                ASSERT_GE(avoid.AddNodePath(road, 2, 0, 1, 0), 0);
+            }
+            ASSERT_EQ(finder.Begin(AtNode(map, t.iFrom), AtNode(map, t.iTo), &via, 1, &avoid), 0) << what;
+            int32_t r, work, remaining, percent;
+            while ((r = finder.Step(&work, &remaining, &percent)) == CRouteFinder::KRunning) {
+            }
+            ASSERT_EQ(r, CRouteFinder::KFound) << what;
             EXPECT_EQ(Letters(map, finder.Roads()), t.iRoads[forward]) << what;
         }
 }
