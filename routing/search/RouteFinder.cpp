@@ -769,17 +769,19 @@ namespace {
 
 // Nodes of a rectangle: those of levels 1 to aLevel, and on level 0 only
 // road nodes (places stand on level 0 too and say nothing of the roads).
-int32_t CountNodesIn(MRoadGraph& aMap, const TRect& aArea, int32_t aLevel) {
+// Counting stops at aEnough: callers that only ask "at least so many?"
+// need not read a whole country.
+int32_t CountNodesIn(MRoadGraph& aMap, const TRect& aArea, int32_t aLevel, int32_t aEnough = INT32_MAX) {
     CAreaResolver* resolver = aMap.NewAreaResolver();
     if (!resolver) return -1;
     int32_t count = 0;
-    if (aLevel >= 1 && aMap.BeginNodeScan(aArea, 1, aLevel, *resolver) == 0)
-        while (aMap.NextNodeInArea(*resolver) != nullptr) ++count;
     if (aMap.BeginNodeScan(aArea, 0, 0, *resolver) == 0) {
         TNodeRec* node;
-        while ((node = aMap.NextNodeInArea(*resolver)) != nullptr)
+        while (count < aEnough && (node = aMap.NextNodeInArea(*resolver)) != nullptr)
             if (node->iClass < 4) ++count;
     }
+    if (aLevel >= 1 && count < aEnough && aMap.BeginNodeScan(aArea, 1, aLevel, *resolver) == 0)
+        while (count < aEnough && aMap.NextNodeInArea(*resolver) != nullptr) ++count;
     delete resolver;
     return count;
 }
@@ -866,7 +868,7 @@ int32_t CRouteFinder::ComputeLevelRadii(TLevelRadii& aOut, const TPoint& aPoint,
             const TPoint centre(static_cast<int32_t>(aPoint.x + dx * f), static_cast<int32_t>(aPoint.y + dy * f));
             TRect area;
             BoundingBoxAround(area, centre, static_cast<int32_t>(std::min<uint64_t>(r / 2, INT32_MAX)));
-            const int32_t count = CountNodesIn(*iMap, area, i);
+            const int32_t count = CountNodesIn(*iMap, area, i, k);
             if (count < 0) return 0;
             if (count < k) {
                 if (r >= diagonal) {
