@@ -198,6 +198,18 @@ TEST(ViaArrival, PrecinctFerryAndFarEnd) {
         const char* iRoads[2];  // backward, forward
         const char* iAvoided;   // a road on the avoid list
     };
+    const char* const KFerry = R"(
+            p a   m   b q
+                  |     |
+                  x-----y
+    )";
+    const char* const KRoads = "pa residential\nbq residential\nmx residential\nxy residential\nqy residential\n";
+    const std::string oneFerry = std::string(KRoads) + "am ferry name=Line One\nmb ferry name=Line One\n";
+    const std::string twoFerries = std::string(KRoads) + "am ferry name=Line One\nmb ferry name=Line Two\n";
+    const char* const KLine = R"(
+            t s b c d                   e
+    )";
+    const char* const KLineRoads = "ts residential\nsb residential\nbc residential\ncd residential\nde residential\n";
     // A ferry is ridden on from the via in the search's own direction: a
     // forward search to the crossing's far landing, a backward one back to
     // where it was boarded (the way on from the via is then the leg the
@@ -210,30 +222,13 @@ TEST(ViaArrival, PrecinctFerryAndFarEnd) {
          )", "ab residential\nbc residential\ncd residential\nbp residential closed\npq residential closed\n"
              "qr residential closed\nrc residential closed\n",
          'a', 'p', 'q', 'd', {"abpqpbcd", "abpqpbcd"}, ""},
-        {"one ferry on to its far landing", R"(
-            p a   m   b q
-                  |     |
-                  x-----y
-         )", "pa residential\nam ferry name=Line One\nmb ferry name=Line One\nbq residential\n"
-             "mx residential\nxy residential\nqy residential\n",
-         'p', 'a', 'm', 'y', {"pamxy", "pambqy"}, ""},
-        {"two ferries meeting at m: off at m", R"(
-            p a   m   b q
-                  |     |
-                  x-----y
-         )", "pa residential\nam ferry name=Line One\nmb ferry name=Line Two\nbq residential\n"
-             "mx residential\nxy residential\nqy residential\n",
-         'p', 'a', 'm', 'y', {"pamxy", "pamxy"}, ""},
-        {"turned at the line's far end", R"(
-            t s b c d                   e
-         )", "ts residential\nsb residential\nbc residential\ncd residential\nde residential\n",
-         's', 'c', 'd', 't', {"sbcdcbst", "sbcdcbst"}, ""},
+        {"one ferry on to its far landing", KFerry, oneFerry.c_str(), 'p', 'a', 'm', 'y', {"pamxy", "pambqy"}, ""},
+        {"two ferries meeting at m: off at m", KFerry, twoFerries.c_str(), 'p', 'a', 'm', 'y', {"pamxy", "pamxy"}, ""},
+        {"turned at the line's far end", KLine, KLineRoads, 's', 'c', 'd', 't', {"sbcdcbst", "sbcdcbst"}, ""},
         // The via's own line stays open to the leg, but the turn is no way
         // back along an avoided road.
-        {"not turned back along an avoided road", R"(
-            t s b c d                   e
-         )", "ts residential\nsb residential\nbc residential\ncd residential\nde residential\n",
-         's', 'c', 'd', 't', {"sbcdedcbst", "sbcdedcbst"}, "cd"},
+        {"not turned back along an avoided road", KLine, KLineRoads, 's', 'c', 'd', 't', {"sbcdedcbst", "sbcdedcbst"},
+         "cd"},
     };
     for (const TCase& t : cases)
         for (int32_t forward = 0; forward < 2; ++forward) {
