@@ -208,6 +208,8 @@ public:
 private:
     // The window rules of the city-via pass are checked on drawn road lists.
     friend class CRouteFinderWindowProbe;
+    // So is the escape pass, call by call.
+    friend class CRouteFinderEscapeProbe;
     struct TLevelRadii {
         uint32_t iRadius[6];
     };
