@@ -102,8 +102,8 @@ bool CarsAllowed(const TTagLookup& aTags) {
 // a surface, a track's grade below the first (gravel or worse). A surface
 // given decides: "asphalt" on a grade3 track is paved.
 bool IsUnpaved(const TTagLookup& aTags) {
-    static const char* const KUnpaved[] = {"unpaved", "gravel", "dirt",    "ground", "grass",
-                                           "sand",    "compacted", "fine_gravel", "earth", "mud"};
+    static const char* const KUnpaved[] = {"unpaved", "gravel", "fine_gravel", "compacted", "dirt",
+                                           "earth",   "ground", "grass",       "sand",      "mud"};
     if (const char* surface = aTags("surface")) {
         for (const char* u : KUnpaved)
             if (Is(surface, u)) return true;

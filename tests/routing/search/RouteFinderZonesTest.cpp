@@ -14,10 +14,9 @@
 #include "routing/search/RouteFinder.h"
 #include "tests/DataCore/FixtureMapSupport.h"
 #include "tests/foundation/files/FileTestSupport.h"
-#include "tests/routing/search/GridNetwork.h"
-#include "tools/mapwriter/MapBuilder.h"
 #include "tests/routing/search/FixturePoints.h"
 #include "tests/routing/search/ReferenceSearch.h"
+#include "tools/mapwriter/MapBuilder.h"
 
 // The escape pass of a run, driven call by call: the leg's target-side
 // radii and closed sets around it.
