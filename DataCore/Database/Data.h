@@ -264,6 +264,7 @@ public:
     int32_t RunsAlongside(const TLineRec& aLine, const TLineRec& aOther);
 
     int32_t IsConnectorLine(const TLineRec& aLine, int32_t aLengthRule);
+    int32_t IsConnectorLine(const TLineRec& aLine) override { return IsConnectorLine(aLine, 1); }
     // Crossings (Crossings.cpp): the length in metres of the connector chain
     // holding aLine, and every drivable line touching the nodes joined to
     // aStartNode by short connectors (0, -4, or -9000).

@@ -59,6 +59,9 @@ public:
     virtual uint32_t GetLineFlags(TLineRec& aLine) = 0;
     // Gives back the shape and attribute buffers of a line record.
     virtual void ReleaseLineBuffers(TLineRec& aLine) = 0;
+    // 1 when the line only connects roads (a link between carriageways, a
+    // short piece of a junction), by the map's own rule; 0; KErrMapRead.
+    virtual int32_t IsConnectorLine(const TLineRec& aLine) = 0;
 
     // ---- Speeds and travel times
     // The map's speed of the line in km/h at aTime (seconds since 1970, -1

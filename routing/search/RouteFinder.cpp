@@ -11,6 +11,7 @@
 #include "routing/Avoid.h"
 #include "routing/search/LineFlags.h"
 #include "routing/search/LineParts.h"
+#include "routing/search/SnapPoint.h"
 
 namespace {
 
@@ -348,6 +349,8 @@ bool CRouteFinder::NodeHasUsableLine(int32_t aNode) {
 }
 
 bool CRouteFinder::IsPointReachable(const TSearchPoint& aPoint) {
+    // A bare position has no line yet: the leg that starts there decides.
+    if (aPoint.iKind == TSearchPoint::KRaw) return true;
     if (aPoint.iKind == TSearchPoint::KNode || aPoint.iKind == TSearchPoint::KNodeList) {
         if (aPoint.iNodes.empty()) return NodeHasUsableLine(aPoint.iNode);
         for (int32_t n : aPoint.iNodes)
@@ -370,6 +373,7 @@ bool CRouteFinder::IsPointReachable(const TSearchPoint& aPoint) {
 }
 
 bool CRouteFinder::PointTouches(const TSearchPoint& aPoint, uint32_t aFlag) {
+    if (aPoint.iKind == TSearchPoint::KRaw) return false;  // its road is chosen with the toll setting
     TNodeRec rec;
     TLineRec lines[KMaxNodeLines];
     const int32_t node = aPoint.iKind == TSearchPoint::KNode ? aPoint.iNode : aPoint.iFirst;
@@ -593,10 +597,15 @@ int32_t CRouteFinder::Begin(const TSearchPoint& aDeparture, const TSearchPoint& 
         iState = KIdle;
         return KPointUnusable;
     };
-    for (int32_t i = 0; i < static_cast<int32_t>(iPoints.size()); ++i) {
+    const int32_t pointCount = static_cast<int32_t>(iPoints.size());
+    for (int32_t i = 0; i < pointCount; ++i) {
         const TSearchPoint& p = iPoints[i];
         const auto onMap = [this](int32_t aNode) { return aNode >= 0 && uint32_t(aNode) < iMap->NodeCount(); };
-        bool known = p.iKind == TSearchPoint::KNode        ? onMap(p.iNode)
+        // A bare position is tied to the roads when a leg starts from it, so
+        // it cannot be where the search has to arrive first: the
+        // destination, or a via of a search run from the start.
+        bool known = p.iKind == TSearchPoint::KRaw         ? i == 0 || (!iMode.iForward && i + 1 < pointCount)
+                     : p.iKind == TSearchPoint::KNode        ? onMap(p.iNode)
                      : p.iKind == TSearchPoint::KOnLine || p.iKind == TSearchPoint::KStreet
                          ? onMap(p.iFirst) && onMap(p.iSecond)
                      : p.iKind == TSearchPoint::KNodeList ? !p.iNodes.empty()
@@ -669,6 +678,9 @@ int32_t CRouteFinder::Begin(const TSearchPoint& aDeparture, const TSearchPoint& 
     // to begin where it was asked to.
     iSavedDeparture = iPoints[0];
     iReached = iPoints[0];
+    iAlternatives.clear();
+    iStartChoices.clear();
+    iGoalAlternative = iMatchedAlternative = -1;
     iPrefix.clear();
     TakeFollowPrefix();
     ForcedDeparturePrefix();
@@ -991,6 +1003,34 @@ int32_t CRouteFinder::SetUpLeg() {
     return KErrNone;
 }
 
+int32_t CRouteFinder::ResolveRawStart() {
+    TSearchPoint& start = iPoints[iLeg];
+    if (start.iKind != TSearchPoint::KRaw) return KErrNone;
+    TSearchPoint found[4];
+    int32_t count = DepartureCandidates(*iMap, start.iPoint, iSettings->iAvoidListOn ? iAvoid : nullptr,
+                                        iSettings->iAvoidToll == 1, found);
+    if (count < 0) return KErrMapRead;
+    if (count == 0) {
+        iClosestNode = -1;
+        return KNoRoute;
+    }
+    // A candidate on the line of the leg's end, behind it: the leg simply
+    // drives along that line.
+    for (int32_t i = 0; i < count; ++i)
+        if (CompareConsecutivePoints(iPoints[iLeg + 1], found[i], false) == 1) {
+            found[0] = found[i];
+            count = 1;
+        }
+    start = found[0];
+    if (iMode.iForward && iLeg == 0) iStartChoices.assign(found, found + count);
+    if (count == 1) {
+        if (IsLastLeg()) iReached = start;
+        return KErrNone;
+    }
+    iAlternatives.assign(found, found + count);
+    return KErrNone;
+}
+
 int32_t CRouteFinder::SeedLabel(uint32_t aTreeLink, const TNodeRec& aNode, uint32_t aCost, int32_t aLevel,
                                 const int32_t* aWords, int32_t aWordCount) {
     TRouteLabel label{};
@@ -1038,8 +1078,22 @@ int32_t CRouteFinder::SeedOrigin() {
         return KErrNone;
     }
     if (o.iKind == TSearchPoint::KStreet) return SeedStreet(o, rootLink);
-    // A point on a line: a label at each end the line may be travelled to,
-    // reached over the line from its other end, with the part's cost.
+    if (iMode.iForward && iAlternatives.size() >= 2) {
+        // The vehicle may stand on any of the roads its position was tied
+        // to: each starts as its own point, the cheapest way wins.
+        for (const TSearchPoint& alternative : iAlternatives) {
+            const int32_t r = SeedOnLine(alternative, root);
+            if (r < 0) return r;
+        }
+        return KErrNone;
+    }
+    return SeedOnLine(o, root);
+}
+
+// A point on a line: a label at each end the line may be travelled to,
+// reached over the line from its other end, with the part's cost.
+int32_t CRouteFinder::SeedOnLine(const TSearchPoint& o, int32_t root) {
+    TNodeRec rec;
     TLineRec lines[KMaxNodeLines];
     const int32_t count = ReadLines(o.iFirst, rec, lines);
     if (count < 0) return count;
@@ -1312,7 +1366,9 @@ int32_t CRouteFinder::DirectGoal() {
     const TSearchPoint& o = OriginPoint();
     const TSearchPoint& t = TargetPoint();
     if (t.iKind != TSearchPoint::KNode || o.iKind != TSearchPoint::KOnLine) return 0;
-    if (t.iNode != o.iFirst && t.iNode != o.iSecond) return 0;
+    const auto touches = [&t](const TSearchPoint& aOn) { return t.iNode == aOn.iFirst || t.iNode == aOn.iSecond; };
+    if (!touches(o) && (!iMode.iForward || std::none_of(iAlternatives.begin(), iAlternatives.end(), touches)))
+        return 0;
     // The seeded labels stand at the ends the line may be driven to (in the
     // search's sense); one on the target node is the goal.
     TRouteLabel found{};
@@ -1761,6 +1817,7 @@ int32_t CRouteFinder::ExpandSlice() {
                         }
                         iBestGoal = label;
                         iBestGoalCost = net;
+                        iGoalAlternative = iMatchedAlternative;
                         iGoalNode = line.iTo;
                         iGoalLink = cur;
                         iBestDistance = 0;
@@ -1773,9 +1830,7 @@ int32_t CRouteFinder::ExpandSlice() {
                 // The end of an intermediate leg: the label waits for the next
                 // leg; the best arrival so far bounds this leg's search.
                 iAttachCount = 0;
-                if (!KeepGoalLabel(label)) return KErrNoMemory;
-                const int64_t corrected = int64_t(net) + iViaCorrection;
-                if (corrected < int64_t(iBestGoalCost)) iBestGoalCost = static_cast<uint32_t>(std::max<int64_t>(0, corrected));
+                if (!OnGoalNear(label, line, node, static_cast<uint32_t>(cur), adjust)) return KErrNoMemory;
                 continue;
             }
             if (!IsLastLeg() && iNearGoalRadius > 0 && !nearGoal && distance <= iNearGoalRadius && line.iLevel <= 3 &&
@@ -1857,8 +1912,11 @@ int32_t CRouteFinder::Step(int32_t* aWork, int32_t* aRemaining, int32_t* aPercen
     switch (iState) {
         case 0:
         case 1:
-            r = SetUpLeg();
-            if (r < 0) {
+            iAlternatives.clear();
+            iGoalAlternative = iMatchedAlternative = -1;
+            r = ResolveRawStart();
+            if (r == KErrNone) r = SetUpLeg();
+            if (r != KErrNone) {
                 Fail(r);
                 report();
                 return r;
@@ -2026,6 +2084,17 @@ int32_t CRouteFinder::ExtractPath() {
     if (!goal && iClosestEntry < 0) return 0;
     std::vector<TRoadID> path;
     if (!TreePath(path, goal ? iGoalNode : iClosestNode, goal ? iGoalLink : iClosestEntry)) return 0;
+    // A bare start tied to several roads: the route begins on the one its
+    // path leaves over (forward: the line of its first two entries;
+    // backward: the one the goal reached).
+    if (iMode.iForward && path.size() >= 2) {
+        const auto a = static_cast<int32_t>(path[0] & 0x0FFFFFFFu), b = static_cast<int32_t>(path[1] & 0x0FFFFFFFu);
+        for (const TSearchPoint& choice : iStartChoices)
+            if ((choice.iFirst == a && choice.iSecond == b) || (choice.iFirst == b && choice.iSecond == a))
+                iReached = choice;
+    } else if (!iMode.iForward && iGoalAlternative >= 0 && iGoalAlternative < int32_t(iAlternatives.size())) {
+        iReached = iAlternatives[size_t(iGoalAlternative)];
+    }
     if (!iPrefix.empty() && iResult == KFound) {
         // The fixed beginning stands in front, and the route begins where it
         // was asked to.

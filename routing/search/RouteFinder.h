@@ -26,8 +26,11 @@ class CRoute;
 class CRouteRoads;
 
 // A route point: a node (a city, street or address point, which may stand
-// for several nodes), a point on a line, or a list of nodes to rejoin.
+// for several nodes), a point on a line, a list of nodes to rejoin, or a
+// bare map position (where a vehicle stands) that the leg starting there
+// ties to the roads around it.
 struct TSearchPoint {
+    static constexpr int32_t KRaw = 0;
     static constexpr int32_t KNode = 1;
     static constexpr int32_t KOnLine = 3;
     // A whole street: iFirst/iSecond name one of its lines, iNodes holds
@@ -137,8 +140,12 @@ public:
     // aIndex within 3,000 m, 0 when none, KErrNoMemory.
     int32_t HasExitFromRoute(const CRoute& aRoute, int32_t aIndex);
     // Where the found route really begins (the departure moved by a fixed
-    // beginning is given back once the path is read out).
+    // beginning is given back once the path is read out; a bare position
+    // becomes the road the route starts on).
     const TSearchPoint& ReachedTarget() const { return iReached; }
+    // The roads a bare position at the start of the current leg was tied to
+    // when there were several (the leg starts from whichever is best).
+    const std::vector<TSearchPoint>& Alternatives() const { return iAlternatives; }
     // The fixed beginning of the route (node references, line index 15).
     const std::vector<TRoadID>& ForcedPrefix() const { return iPrefix; }
 
@@ -222,6 +229,9 @@ private:
     void UpdateHeuristic();
     void RelaxHeuristic();
     int32_t SetUpLeg();  // 0, or KErrNoMemory
+    // Ties a bare position at the leg's start to the roads near it: 0,
+    // KNoRoute when none is near, or a negative map code.
+    int32_t ResolveRawStart();
     // How far from aPoint each road level's detail is used (aLimit >= 0:
     // levels above it, from 2 on, not at all); aOther is the leg's other
     // end. 0 when the map cannot be scanned.
@@ -269,6 +279,15 @@ private:
     // walked back along its path to where the path entered the radius (or
     // left a roundabout) waits for the next leg. 1, or 0 without memory.
     int32_t OnGoalNear(const TRouteLabel& aLabel);
+    // The end of an intermediate leg: aLabel reached the via over aLine
+    // from aNode (tree entry aEntry), aAdjust what IsGoal gives back. Out of
+    // a precinct the way it came in, on along a ferry to its landing, and
+    // also turned at the line's far end; the labels wait for the next leg
+    // and the best arrival bounds this one. 1, or 0 without memory.
+    int32_t OnGoalNear(TRouteLabel& aLabel, TLineRec& aLine, int32_t aNode, uint32_t aEntry, int32_t aAdjust);
+    // Moves a label on from its node to aTo over aLine (read at its node),
+    // recording the node it leaves as a new tree entry. false without memory.
+    bool WalkLabel(TRouteLabel& aLabel, TLineRec& aLine, int32_t aTo);
     // Whether leaving aNode over aLine reaches the target; aAdjust receives
     // what to take off the label's cost (negative: what to add).
     bool IsGoal(TLineRec& aLine, int32_t aNode, int32_t* aAdjust);
@@ -291,6 +310,8 @@ private:
     bool IsPointInAvoidedArea(int32_t aArea, const TSearchPoint& aPoint);
     bool IsPointOnAvoidedEntry(int32_t aEntry, const TSearchPoint& aPoint);
     int32_t SeedOrigin();
+    // Labels at the ends of the origin's line reached from the point on it.
+    int32_t SeedOnLine(const TSearchPoint& aOrigin, int32_t aRoot);
     // The search outward from the target against the search direction that
     // widens the target side's level radii until a road of the level the
     // leg is allowed to end on is met: 1 more work, 0 done, or an error.
@@ -501,6 +522,15 @@ private:
     std::vector<TSearchPoint> iSavedPoints;
     std::vector<int32_t> iSavedPositions;
     std::vector<TRoadID> iSubRoads;
+
+    // A bare starting position tied to several roads: the leg's
+    // alternatives (targets of a backward search, origins of a forward
+    // one), the one the goal just tested reached and the one the best goal
+    // reached; iStartChoices keeps a forward search's for the path's read-out.
+    std::vector<TSearchPoint> iAlternatives;
+    std::vector<TSearchPoint> iStartChoices;
+    int32_t iMatchedAlternative = -1;
+    int32_t iGoalAlternative = -1;
 
     // Routes kept by the entry phases, and the fixed beginning.
     CRouteRoads* iFollow = nullptr;

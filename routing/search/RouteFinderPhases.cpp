@@ -74,7 +74,9 @@ void CRouteFinder::ForcedDeparturePrefix() {
     // is fixed in front, and the search starts where the choice comes.
     const int32_t type = iSettings->iRouteType;
     TSearchPoint& dep = iPoints[0];
-    if (iMode.iForward || type == 3 || type == 4 || dep.iKind != TSearchPoint::KOnLine || !iPrefix.empty()) return;
+    if (iMode.iForward || type == 3 || type == 4 || dep.iKind != TSearchPoint::KOnLine || !iPrefix.empty() ||
+        !iAlternatives.empty())
+        return;
     TLineRec line;
     if (LineBetween(dep.iFirst, dep.iSecond, line) != 0) return;
     const uint32_t oneWay = SearchLineFlags(*iMap, line) & 0x18;

@@ -12,6 +12,7 @@
 #include "DataCore/Database/RoadGraph.h"
 #include "foundation/active/Errors.h"
 #include "foundation/geometry/MapDistance.h"
+#include "routing/Avoid.h"
 #include "routing/search/LineFlags.h"
 #include "routing/search/RouteFinder.h"
 
@@ -98,7 +99,22 @@ int32_t CRouteFinder::SetUpTarget() {
     const int32_t arriving = iMode.iForward ? -1 : 1;
     // The nodes the zones are filled from, with the metres to each.
     std::vector<std::pair<int32_t, uint32_t>> starts;
-    if (t.iKind == TSearchPoint::KStreet) {
+    if (!iMode.iForward && iAlternatives.size() >= 2) {
+        // The start tied to several roads: the search ends on whichever it
+        // meets first along its own line; each side's part is given back.
+        iHasTargetRoads = true;
+        for (const TSearchPoint& alternative : iAlternatives) {
+            TLineRec line;
+            if (LineBetween(alternative.iFirst, alternative.iSecond, line) != 0) return 0;
+            if (!iTargetRoads.Set(static_cast<uint32_t>(alternative.iFirst)) ||
+                !iTargetRoads.Set(static_cast<uint32_t>(alternative.iSecond)))
+                return 0;
+            const uint32_t f = SearchLineFlags(*iMap, line);
+            SurveyEndpointLines(&line, &f, 1, 0, iZoneFlags);
+            starts.emplace_back(alternative.iFirst, static_cast<uint32_t>(std::max(0, alternative.iPart[0])));
+            starts.emplace_back(alternative.iSecond, static_cast<uint32_t>(std::max(0, alternative.iPart[1])));
+        }
+    } else if (t.iKind == TSearchPoint::KStreet) {
         if (!SetUpStreetTarget(t, starts)) return 0;
     } else if (t.iKind == TSearchPoint::KOnLine) {
         // A is the node the search reaches last in travel order; each side's
@@ -437,6 +453,23 @@ bool CRouteFinder::IsGoal(TLineRec& aLine, int32_t aNode, int32_t* aAdjust) {
         *aAdjust = -part - iTurnParams.iSecondUnit * iSettings->iPenalty[3];
         return true;
     };
+    if (!iMode.iForward && iAlternatives.size() >= 2) {
+        // One of the roads a bare start was tied to, met along its own line.
+        for (size_t i = 0; i < iAlternatives.size(); ++i) {
+            const TSearchPoint& alternative = iAlternatives[i];
+            int32_t part;
+            if (aLine.iTo == alternative.iFirst && aNode == alternative.iSecond)
+                part = alternative.iPart[0];
+            else if (aLine.iTo == alternative.iSecond && aNode == alternative.iFirst)
+                part = alternative.iPart[1];
+            else
+                continue;
+            *aAdjust = static_cast<int32_t>(PartCost(aLine, part, iPopped.iTime));
+            iMatchedAlternative = static_cast<int32_t>(i);
+            return true;
+        }
+        return false;
+    }
     if (aLine.iTo == iTargetA) {
         if (iTargetB < 0) return true;
         return aNode == iTargetB && side(iTargetPart[0], iTargetDirection < 0);
@@ -446,9 +479,18 @@ bool CRouteFinder::IsGoal(TLineRec& aLine, int32_t aNode, int32_t* aAdjust) {
     if (!iTargetIsStreet) return true;
     // A whole street is reached along its own lines (any line of a ferry
     // crossing's class), and the line that led onto it is given back.
-    if (iTargetStreetFerry ? RoadClass(aLine) != RoadClass(iTargetLine) : aLine.iNameId != iTargetLine.iNameId)
+    // Names are kept with a line as read at its higher node.
+    const TSearchPoint& street = TargetPoint();
+    if (iTargetStreetFerry ? RoadClass(aLine) != RoadClass(iTargetLine)
+                           : LineNameBetween(*iMap, aNode, aLine.iTo) !=
+                                 LineNameBetween(*iMap, street.iFirst, street.iSecond))
         return false;
+    // Met over a piece that only connects roads (between carriageways): the
+    // way on along the street needs a turn back.
     *aAdjust = static_cast<int32_t>(iCalc->LineCost(aLine, iPopped.iTime));
+    const int32_t connector = iMap->IsConnectorLine(aLine);
+    if (connector < 0) return false;
+    if (connector > 0) *aAdjust -= iTurnParams.iSecondUnit * iSettings->iPenalty[3];
     return true;
 }
 
@@ -479,4 +521,137 @@ int32_t CRouteFinder::OnGoalNear(const TRouteLabel& aLabel) {
         label.SetTreeLink(behind.Parent(), KNoLineIndex);
     }
     return KeepGoalLabel(label);
+}
+
+bool CRouteFinder::WalkLabel(TRouteLabel& aLabel, TLineRec& aLine, int32_t aTo) {
+    const uint32_t from = aLabel.NodeId();
+    const int32_t entry = iTree->Add(TRouteNode{from, aLabel.TreeEntry()});
+    if (entry < 0) return false;
+    iTree->AddChildren(aLabel.TreeEntry(), 1);
+    TNodeRec to;
+    if (!iMap->ReadNode(aTo, &to)) return false;
+    aLabel.iCost += iCalc->LineCost(aLine, aLabel.iTime);
+    if (iMode.iTimeDependent) aLabel.iTime += iMap->GetLineTravelTime(iCalc->TimeOfDay(aLabel.iTime), nullptr, aLine);
+    aLabel.SetNode(static_cast<uint32_t>(aTo), 0);
+    aLabel.iLinesRef = to.iLineOffset;
+    aLabel.iDistance = static_cast<uint32_t>(MapDistance(TPoint(to.iX, to.iY), iTargetPoint));
+    aLabel.SetTreeLink(static_cast<uint32_t>(entry), KNoLineIndex);
+    return true;
+}
+
+int32_t CRouteFinder::OnGoalNear(TRouteLabel& aLabel, TLineRec& aLine, int32_t aNode, uint32_t aEntry,
+                                 int32_t aAdjust) {
+    constexpr int32_t KMaxFerryWalk = 64;
+    const int32_t type = iSettings->iRouteType;
+    const int32_t reached = aLine.iTo;
+    // What lies beyond the via on the line: the part on the label's side of
+    // a point on a line, else what the goal test gives back.
+    const bool onLine = iTargetA >= 0 && iTargetB >= 0;
+    int32_t a = std::max(aAdjust, 0);
+    if (onLine) a = static_cast<int32_t>(PartCost(aLine, reached == iTargetA ? iTargetPart[0] : iTargetPart[1],
+                                                  iPopped.iTime));
+    const uint32_t flags = SearchLineFlags(*iMap, aLine);
+    int64_t candidate;
+    TRouteLabel label = aLabel;
+    if ((flags & 0x18) == 0x18 && iMode.iOneWayDoubling) {
+        // A via inside a precinct: the route goes in and comes back out the
+        // way it came, to the node where the precinct was entered.
+        std::vector<int32_t> path = {reached, aNode};
+        bool out = false;
+        for (uint32_t e = iTree->At(aEntry).Parent(); type != 3 && e != KNoTreeEntry && !out;) {
+            const TRouteNode& entry = iTree->At(e);
+            if (entry.iNode == KNoTreeEntry) break;
+            TLineRec line;
+            if (LineBetween(path.back(), static_cast<int32_t>(entry.iNode), line) != 0) break;
+            out = (SearchLineFlags(*iMap, line) & 0x18) != 0x18;
+            if (!out) path.push_back(static_cast<int32_t>(entry.iNode));
+            e = entry.Parent();
+        }
+        // A sharp turn off a footway onto another kind of road on the way
+        // in: the label stays where it is.
+        for (size_t i = 1; out && i + 1 < path.size(); ++i) {
+            TNodeRec rec;
+            TLineRec lines[KMaxNodeLines];
+            const int32_t count = ReadLines(path[i], rec, lines);
+            if (count < 0) return 0;
+            uint32_t f[KMaxNodeLines];
+            for (int32_t k = 0; k < count; ++k) f[k] = SearchLineFlags(*iMap, lines[k]);
+            TJunctionInfo junction;
+            DescribeJunction(junction, lines, f, count, path[i + 1]);
+            for (int32_t k = 0; k < count; ++k)
+                if (lines[k].iTo == path[i - 1] && IsSharpTurnOffMinor(junction, k, true)) out = false;
+        }
+        for (size_t i = 0; out && i + 1 < path.size(); ++i) {
+            TLineRec line;
+            if (LineBetween(path[i], path[i + 1], line) != 0 || !WalkLabel(label, line, path[i + 1])) return 0;
+        }
+        candidate = int64_t(iViaCorrection) + label.iCost - 2 * int64_t(a);
+        if (!KeepGoalLabel(label)) return 0;
+    } else if (RoadClass(aLine) < 9) {
+        if (!KeepGoalLabel(label)) return 0;
+        // Turning at the line's far end: a second label back at the line's
+        // other end, for a next leg that goes back the way it came.
+        const bool back = !(flags & (iMode.iForward ? KSearchLineNoBackward : KSearchLineNoForward));
+        const bool avoided = iAvoid && iSettings->iAvoidListOn && iAvoid->IsAvoided(reached, aNode, 0);
+        if (onLine && back && !avoided) {
+            TRouteLabel turned = aLabel;
+            const int32_t entry = iTree->Add(TRouteNode{static_cast<uint32_t>(reached), aEntry});
+            TNodeRec rec;
+            if (entry < 0 || !iMap->ReadNode(aNode, &rec)) return 0;
+            iTree->AddChildren(aEntry, 1);
+            const uint32_t line = iCalc->LineCost(aLine, aLabel.iTime);
+            const int32_t uTurn = iSettings->iPenalty[3];
+            int64_t cost = int64_t(aLabel.iCost) - 2 * int64_t(a) + line;
+            if (type != 3 && type != 4)
+                cost += iMode.iShortest ? 500 : 2 * int64_t(a) + int64_t(uTurn) * iTurnParams.iSecondUnit / 2;
+            turned.iCost = static_cast<uint32_t>(std::max<int64_t>(0, cost));
+            turned.iTime = iMode.iTimeDependent
+                               ? aLabel.iTime + uTurn * iTurnParams.iSecondUnit / 2 +
+                                     iMap->GetLineTravelTime(iCalc->TimeOfDay(aLabel.iTime), nullptr, aLine)
+                               : 0;
+            turned.iKey = turned.iCost;
+            turned.iDistance = 0;
+            turned.SetNode(static_cast<uint32_t>(aNode), 0);
+            turned.iLinesRef = rec.iLineOffset;
+            turned.SetTreeLink(static_cast<uint32_t>(entry), KNoLineIndex);
+            if (!KeepGoalLabel(turned)) return 0;
+        }
+        candidate = int64_t(iViaCorrection) + aLabel.iCost - aAdjust;
+    } else {
+        // A via on a ferry: on along the crossing to its landing.
+        int32_t previous = aNode;
+        const uint32_t name = LineNameBetween(*iMap, aNode, reached);
+        for (int32_t walked = 0; walked < KMaxFerryWalk; ++walked) {
+            TNodeRec rec;
+            TLineRec lines[KMaxNodeLines];
+            const int32_t at = static_cast<int32_t>(label.NodeId());
+            const int32_t count = ReadLines(at, rec, lines);
+            if (count < 0) return 0;
+            int32_t next = -1, found = 0;
+            bool landing = false;
+            for (int32_t k = 0; k < count; ++k) {
+                if (lines[k].iTo == previous) continue;
+                const uint32_t f = SearchLineFlags(*iMap, lines[k]);
+                if (RoadClass(lines[k]) != RoadClass(aLine)) {
+                    if ((f & 0x18) != 0x18 && !onLine) landing = true;
+                    continue;
+                }
+                if (!IsLineUsable(lines[k], f) || (count > 2 && LineNameBetween(*iMap, at, lines[k].iTo) != name))
+                    continue;
+                next = k;
+                ++found;
+            }
+            if (found != 1 || landing) break;
+            previous = at;
+            if (!WalkLabel(label, lines[next], lines[next].iTo)) return 0;
+        }
+        if (!KeepGoalLabel(label)) return 0;
+        const bool otherNode = iTargetA >= 0 && iTargetA != static_cast<int32_t>(label.NodeId());
+        candidate = (otherNode ? 0 : int64_t(iViaCorrection)) + label.iCost - a;
+    }
+    if (candidate < int64_t(iBestGoalCost)) {
+        iBestGoal = label;
+        iBestGoalCost = static_cast<uint32_t>(std::max<int64_t>(0, candidate));
+    }
+    return 1;
 }

@@ -4,27 +4,40 @@
 #include <cmath>
 
 #include "DataCore/Database/AreaResolver.h"
+#include "DataCore/Database/Lines.h"
 #include "DataCore/Database/RoadGraph.h"
 #include "foundation/active/Errors.h"
 #include "foundation/geometry/MapDistance.h"
+#include "routing/Avoid.h"
+#include "routing/search/LineFlags.h"
+#include "routing/search/TravelTime.h"
 
-int32_t SnapToLine(MRoadGraph& aMap, const TPoint& aPoint, int32_t aRadius, TSearchPoint& aOut) {
+int32_t NearestLines(MRoadGraph& aMap, const TPoint& aPoint, int32_t aRadius, const TLineChoice& aChoice,
+                     TSearchPoint* aOut, int32_t aMax) {
+    if (aMax <= 0) return 0;
     CAreaResolver* resolver = aMap.NewAreaResolver();
     if (!resolver) return KErrNoMemory;
     const double c = std::cos(aPoint.y / 100000.0 * 3.14159265358979 / 180.0);
     TRect area;
     BoundingBoxAround(area, aPoint, aRadius + 1);
     const int32_t top = std::max(0, aMap.MaxNodeLevel());
-    int32_t best = aRadius + 1;
-    int32_t result = -1;
+    // The nearest so far, nearest first, with their distances.
+    std::vector<std::pair<int32_t, TSearchPoint>> best;
     const int32_t scan = aMap.BeginAreaScan(area, 0, top, *resolver);
-    if (scan < 0) result = scan;
     int32_t segment[4];
     TLineRec* line;
     while (scan == 0 && (line = aMap.NextLineInArea(segment, *resolver, 0)) != nullptr) {
-        if ((line->iClass & 0xF) > 10) continue;
+        const uint32_t flags = aChoice.iSkipClosed || aChoice.iSkipToll ? SearchLineFlags(aMap, *line) : 0;
+        const bool refused = (line->iClass & 0xF) > aChoice.iMaxClass ||
+                             (aChoice.iSkipClosed && (flags & 0x18) == 0x18) ||
+                             (aChoice.iSkipToll && (flags & KSearchLineToll)) ||
+                             (aChoice.iAvoid && (aChoice.iAvoid->IsAvoided(line->iFrom, line->iTo, 0) ||
+                                                 aChoice.iAvoid->IsAvoided(line->iTo, line->iFrom, 0)));
         TNodeRec from, to;
-        if (!aMap.ReadNode(line->iFrom, &from) || !aMap.ReadNode(line->iTo, &to)) continue;
+        if (refused || !aMap.ReadNode(line->iFrom, &from) || !aMap.ReadNode(line->iTo, &to)) {
+            aMap.ReleaseLineBuffers(*line);
+            continue;
+        }
         segment[0] = from.iX;
         segment[1] = from.iY;
         segment[2] = to.iX;
@@ -41,19 +54,65 @@ int32_t SnapToLine(MRoadGraph& aMap, const TPoint& aPoint, int32_t aRadius, TSea
         const TPoint on(static_cast<int32_t>(std::lround(segment[0] + t * (segment[2] - segment[0]))),
                         static_cast<int32_t>(std::lround(segment[1] + t * (segment[3] - segment[1]))));
         const int32_t d = MapDistance(on, aPoint);
-        if (d >= best) continue;
-        best = d;
-        result = 0;
-        aOut = TSearchPoint();
-        aOut.iKind = TSearchPoint::KOnLine;
-        aOut.iPoint = on;
-        aOut.iFirst = line->iFrom;
-        aOut.iSecond = line->iTo;
+        // A line is met from each of its nodes: it is held once, where it
+        // was first met.
+        const auto same = std::find_if(best.begin(), best.end(), [&](const auto& aHeld) {
+            return (aHeld.second.iFirst == line->iFrom && aHeld.second.iSecond == line->iTo) ||
+                   (aHeld.second.iFirst == line->iTo && aHeld.second.iSecond == line->iFrom);
+        });
+        const auto at = std::find_if(best.begin(), best.end(), [d](const auto& aHeld) { return d < aHeld.first; });
+        if (d > aRadius || same != best.end() || (at == best.end() && int32_t(best.size()) >= aMax)) {
+            aMap.ReleaseLineBuffers(*line);
+            continue;
+        }
+        TSearchPoint p;
+        p.iKind = TSearchPoint::KOnLine;
+        p.iPoint = on;
+        p.iFirst = line->iFrom;
+        p.iSecond = line->iTo;
         const int32_t first = static_cast<int32_t>(std::lround(t * line->iLength));
-        aOut.iPart[0] = first;
-        aOut.iPart[1] = line->iLength - first;
+        p.iPart[0] = first;
+        p.iPart[1] = line->iLength - first;
+        best.insert(at, {d, p});
+        if (int32_t(best.size()) > aMax) best.pop_back();
         aMap.ReleaseLineBuffers(*line);
     }
     delete resolver;
-    return result;
+    if (scan < 0) return scan;
+    for (size_t i = 0; i < best.size(); ++i) aOut[i] = best[i].second;
+    return static_cast<int32_t>(best.size());
+}
+
+int32_t SnapToLine(MRoadGraph& aMap, const TPoint& aPoint, int32_t aRadius, TSearchPoint& aOut) {
+    const int32_t n = NearestLines(aMap, aPoint, aRadius, TLineChoice(), &aOut, 1);
+    return n > 0 ? 0 : n == 0 ? -1 : n;
+}
+
+int32_t DepartureCandidates(MRoadGraph& aMap, const TPoint& aPoint, CAvoid* aAvoid, bool aAvoidToll,
+                            TSearchPoint aOut[4]) {
+    constexpr int32_t KKeptNear = 50;
+    TLineChoice choice;
+    choice.iMaxClass = 8;
+    choice.iSkipClosed = true;
+    choice.iSkipToll = aAvoidToll;
+    choice.iAvoid = aAvoid;
+    int32_t count = 0;
+    for (int32_t pass = 0; pass < 5 && count == 0; ++pass) {
+        count = NearestLines(aMap, aPoint, 500 << pass, choice, aOut, 4);
+        if (count < 0) return count;
+    }
+    if (count <= 1) return count;
+    TNodeRec rec;
+    TLineRec lines[KMaxNodeLines];
+    if (!aMap.ReadNode(aOut[0].iFirst, &rec)) return KErrMapRead;
+    const int32_t n = aMap.ReadNodeLines(rec, ELineReadPlain, lines, KMaxNodeLines);
+    if (n < 0) return n;
+    bool directed = false;
+    for (int32_t k = 0; k < n; ++k)
+        if (lines[k].iTo == aOut[0].iSecond) directed = (SearchLineFlags(aMap, lines[k]) & 0x18) != 0;
+    if (!directed) return 1;
+    int32_t kept = 1;
+    for (int32_t k = 1; k < count; ++k)
+        if (MapDistance(aOut[k].iPoint, aOut[0].iPoint) <= KKeptNear) aOut[kept++] = aOut[k];
+    return kept;
 }

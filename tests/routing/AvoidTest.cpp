@@ -76,6 +76,7 @@ public:
     TLineRec* NextLineInArea(int32_t*, CAreaResolver&, int32_t) override { return nullptr; }
     CMemBlockPool* BlockPool() const override { return nullptr; }
     void ShrinkCaches() override {}
+    int32_t IsConnectorLine(const TLineRec&) override { return 0; }
 
 private:
     void Link(int32_t a, int32_t b) {

@@ -26,7 +26,9 @@ int32_t NodeOf(TRoadID aRoad) { return static_cast<int32_t>(aRoad & 0x0FFFFFFFu)
 const char* const KUsage =
     "usage: routefind MAP --from X,Y --to X,Y [--via X,Y]... [--type N] [--switch NAME=V]...\n"
     "                 [--alternative] [--rejoin X,Y]\n"
+    "       routefind MAP --raw-from X,Y --to X,Y ...\n"
     "  X,Y in degrees with a decimal point or in 1/100,000 degree\n"
+    "  --raw-from X,Y: start where a vehicle stands; the search ties it to the roads near it\n"
     "  --alternative: then a route avoiding the middle of the one found\n"
     "  --rejoin X,Y: then a route from X,Y back onto the one found\n"
     "  switches: turn-costs uturn-links ramp restrictions final-restrictions pruning hierarchy relaxation\n"
@@ -126,17 +128,18 @@ int Run(const std::vector<std::string>& aArgs, std::ostream& aOut, std::ostream&
     TRouteSearchSettings settings;
     TSearchSwitches switches;
     int32_t slice = 63;
-    bool alternative = false, rejoin = false;
+    bool alternative = false, rejoin = false, rawFrom = false;
     TPoint rejoinFrom;
     for (size_t i = 0; i < aArgs.size(); ++i) {
         const std::string& a = aArgs[i];
         const bool hasValue = i + 1 < aArgs.size();
-        if (a == "--from" && hasValue) {
+        if ((a == "--from" || a == "--raw-from") && hasValue) {
             if (!ParsePoint(aArgs[++i], points[0])) {
                 aErr << "routefind: bad point \"" << aArgs[i] << "\"\n" << KUsage;
                 return 2;
             }
             haveFrom = true;
+            rawFrom = a == "--raw-from";
         } else if (a == "--to" && hasValue) {
             if (!ParsePoint(aArgs[++i], points[1])) {
                 aErr << "routefind: bad point \"" << aArgs[i] << "\"\n" << KUsage;
@@ -199,6 +202,11 @@ int Run(const std::vector<std::string>& aArgs, std::ostream& aOut, std::ostream&
     if (rejoin) all.push_back(rejoinFrom);
     std::vector<TSearchPoint> snapped(all.size());
     for (size_t i = 0; i < all.size(); ++i) {
+        if (i == 0 && rawFrom) {
+            snapped[0].iKind = TSearchPoint::KRaw;
+            snapped[0].iPoint = all[0];
+            continue;
+        }
         const int32_t r = SnapToLine(data, all[i], KSnapRadius, snapped[i]);
         if (r != 0) {
             const size_t last = all.size() - (rejoin ? 2 : 1);
@@ -232,8 +240,13 @@ int Run(const std::vector<std::string>& aArgs, std::ostream& aOut, std::ostream&
     if (result == 0)
         while ((result = finder.Step(&work, &remaining, &percent)) == CRouteFinder::KRunning) {
         }
-    auto report = [&](const TSearchPoint& aFrom, const TSearchPoint& aTo) {
+    auto report = [&](const TSearchPoint& aAsked, const TSearchPoint& aTo) {
         aOut << "result " << result << " (" << ResultText(result) << ")\n";
+        // A bare start: the road the route begins on.
+        const TSearchPoint& aFrom = aAsked.iKind == TSearchPoint::KRaw ? finder.ReachedTarget() : aAsked;
+        if (aAsked.iKind == TSearchPoint::KRaw && aFrom.iKind == TSearchPoint::KOnLine)
+            aOut << "starts on the line " << aFrom.iFirst << "-" << aFrom.iSecond << " at " << aFrom.iPoint.x << ","
+                 << aFrom.iPoint.y << "\n";
         if (result == CRouteFinder::KNoRoute && !finder.Roads().empty())
             aOut << "the route to the closest point reached:\n";
         const bool planned = result == CRouteFinder::KFound || result == CRouteFinder::KNoRoute;

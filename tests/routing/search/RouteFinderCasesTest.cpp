@@ -416,6 +416,8 @@ TEST(RouteFind, AnswersAndMessages) {
         {{folder, "--from", at('a'), "--to", at('c'), "--via", at('d'), "--switch", "slice=1"}, 1, "result 2", ""},
         {{folder, "--from", at('a'), "--to", at('c'), "--type", "1", "--switch", "plain-cost=1"}, 0, "cost", ""},
         {{folder, "--from", "8.5,43.74", "--to", at('c')}, 1, "", "no road within 500 m of the start"},
+        {{folder, "--raw-from", at('a'), "--to", at('c')}, 0, "starts on the line", ""},
+        {{folder, "--raw-from", "8.5,43.74", "--to", at('c')}, 1, "result 2 (no route)\nfailed at point 0", ""},
         {{empty.OsPath(), "--from", "7.41,43.74", "--to", "7.41,43.74"}, 1, "", "no road within 500 m"},
         {{"/nonexistent", "--from", at('a'), "--to", at('c')}, 2, "", "cannot open the map"},
         {{folder, "--from", "7.41", "--to", at('c')}, 2, "", "bad point \"7.41\""},
