@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "DataCore/Database/LineSpeeds.h"
 #include "DataCore/Database/Lines.h"
 #include "foundation/active/Memory.h"
 #include "foundation/geometry/MapDistance.h"
@@ -45,6 +46,11 @@ public:
         return iFinder.iZonesPresent && iFinder.iZone[CRouteFinder::EZoneRestricted].IsSet(uint32_t(aNode));
     }
     int32_t CityRadius() const { return iFinder.iCityRadius; }
+    bool Closed(int32_t aNode) const { return iFinder.iClosed[0].IsSet(uint32_t(aNode)) != 0; }
+    // Both ends' radius of a level, as a map dense enough would give it.
+    void SetRadius(int32_t aLevel, uint32_t aMetres) {
+        iFinder.iOriginRadii.iRadius[aLevel] = iFinder.iTargetRadii.iRadius[aLevel] = aMetres;
+    }
 
 private:
     CRouteFinder& iFinder;
@@ -57,6 +63,19 @@ using test::RunSearch;
 using test::AtNode;
 using test::Letters;
 using test::OnLine;
+
+// The roads of a run with an avoid list, or what went wrong.
+std::string RoadsAvoiding(test::TFixtureMapData& aMap, CAvoid& aAvoid, TRouteSearchSettings& aSettings,
+                          int32_t aForward, const TSearchPoint& aFrom, const TSearchPoint& aTo) {
+    CRouteFinder finder(aMap.Data().BlockPool());
+    if (finder.Init(aMap.Data(), aSettings) != 0) return "no finder";
+    finder.Switches().iForwardSearch = aForward;
+    if (finder.Begin(aFrom, aTo, nullptr, 0, &aAvoid) != 0) return "not begun";
+    int32_t r, work, remaining, percent;
+    while ((r = finder.Step(&work, &remaining, &percent)) == CRouteFinder::KRunning) {
+    }
+    return r == CRouteFinder::KFound ? Letters(aMap, finder.Roads()) : "result " + std::to_string(r);
+}
 
 // Dead ends, restrictions and route types: the roads a search takes.
 TEST(RouteFinderCases, RoadsTakenByRule) {
@@ -423,15 +442,8 @@ TEST(RouteFinderCases, AvoidedRoadsAndAreas) {
         if (c.iKind == 1) ASSERT_GE(avoid.AddNodePath(by, 2, 0, 1, 0), 0);
         if (c.iKind == 2) ASSERT_GE(avoid.AddRectangle(box(c.iArea)), 0);
         TRouteSearchSettings settings;
-        CRouteFinder finder(map.Data().BlockPool());
-        ASSERT_EQ(finder.Init(map.Data(), settings), 0);
-        finder.Switches().iForwardSearch = c.iForward;
-        ASSERT_EQ(finder.Begin(AtNode(map, 'a'), AtNode(map, 'c'), nullptr, 0, &avoid), 0) << c.iWhat;
-        int32_t r, work, remaining, percent;
-        while ((r = finder.Step(&work, &remaining, &percent)) == CRouteFinder::KRunning) {
-        }
-        ASSERT_EQ(r, CRouteFinder::KFound) << c.iWhat;
-        EXPECT_EQ(Letters(map, finder.Roads()), c.iRoads) << c.iWhat;
+        EXPECT_EQ(RoadsAvoiding(map, avoid, settings, c.iForward, AtNode(map, 'a'), AtNode(map, 'c')), c.iRoads)
+            << c.iWhat;
     }
 }
 
@@ -468,18 +480,14 @@ TEST(RouteFinderCases, AvoidedCrossingsAndOneWayEntries) {
         for (int32_t forward = 0; forward < 2; ++forward) {
             CAvoid avoid;
             ASSERT_EQ(avoid.Init(&map.Data()), 0);
-            if (c.iKind == 1) ASSERT_EQ(avoid.AddArea(octagon), 1);
-            if (c.iKind >= 2) ASSERT_GE(avoid.AddNodePath(by, 2, 0, 1, c.iKind == 3 ? 1 : 0), 0);
-            TRouteSearchSettings settings;
-            CRouteFinder finder(map.Data().BlockPool());
-            ASSERT_EQ(finder.Init(map.Data(), settings), 0);
-            finder.Switches().iForwardSearch = forward;
-            ASSERT_EQ(finder.Begin(AtNode(map, 'a'), c.iTo, nullptr, 0, &avoid), 0) << c.iWhat;
-            int32_t r, work, remaining, percent;
-            while ((r = finder.Step(&work, &remaining, &percent)) == CRouteFinder::KRunning) {
+            if (c.iKind == 1) {
+                ASSERT_EQ(avoid.AddArea(octagon), 1);
+            } else {
+                ASSERT_GE(avoid.AddNodePath(by, 2, 0, 1, c.iKind == 3 ? 1 : 0), 0);
             }
-            ASSERT_EQ(r, CRouteFinder::KFound) << c.iWhat;
-            EXPECT_EQ(Letters(map, finder.Roads()), c.iRoads) << c.iWhat << (forward ? ", forward" : "");
+            TRouteSearchSettings settings;
+            EXPECT_EQ(RoadsAvoiding(map, avoid, settings, forward, AtNode(map, 'a'), c.iTo), c.iRoads)
+                << c.iWhat << (forward ? ", forward" : "");
         }
     }
 }
@@ -507,6 +515,37 @@ TEST(RouteFinderCases, SlowVehicleMotorwayZone) {
         bool iInZone;
     } cases[] = {{'m', false}, {'n', true}, {'q', true}, {'s', false}, {'x', false}};
     for (const auto& c : cases) EXPECT_EQ(probe.InRestrictedZone(map.NodeId(c.iNode)), c.iInZone) << c.iNode;
+}
+
+// An avoided area far from both ends of a leg closes only the road levels
+// the search may use out there: the detailed roads in it stay untouched.
+TEST(RouteFinderCases, FarAvoidedAreaSkipsDetailedRoads) {
+    mapwriter::TFixtureOptions options;
+    options.iGridMetres = 2000;
+    test::TFixtureMapData map(
+        "\n        a n b" + std::string(36, ' ') + "z w\n",
+        "an residential\nnb residential\nzw residential\n", options);
+    ASSERT_TRUE(map.IsOpen()) << map.Error();
+    const auto box = [&](char aLetter) {
+        const TNodeRec n = map.Node(aLetter);
+        return TRect(n.iX - 700, n.iY - 700, n.iX + 700, n.iY + 700);
+    };
+    CAvoid avoid;
+    ASSERT_EQ(avoid.Init(&map.Data()), 0);
+    ASSERT_GE(avoid.AddRectangle(box('n')), 0);
+    ASSERT_GE(avoid.AddRectangle(box('z')), 0);
+    TRouteSearchSettings settings;
+    CRouteFinder finder(map.Data().BlockPool());
+    ASSERT_EQ(finder.Init(map.Data(), settings), 0);
+    ASSERT_EQ(finder.Begin(AtNode(map, 'a'), AtNode(map, 'b'), nullptr, 0, &avoid), 0);
+    CRouteFinderLegProbe probe(finder);
+    // A drawn map this small leaves every level unlimited; 20 km is what a
+    // denser map gives its detailed roads.
+    ASSERT_TRUE(probe.RunTo(3));
+    probe.SetRadius(2, 20000);
+    ASSERT_TRUE(probe.RunTo(4));
+    EXPECT_TRUE(probe.Closed(map.NodeId('n')));
+    EXPECT_FALSE(probe.Closed(map.NodeId('z')));
 }
 
 // A destination that cannot be reached: result 2, with the route to the
@@ -909,17 +948,54 @@ TEST(RouteFinderCases, ClosedSlowRoads) {
             avoid.RouteSlowRoads().Sort();
             TRouteSearchSettings settings;
             settings.iSlowRoadClosuresOn = c.iClosures;
-            CRouteFinder finder(map.Data().BlockPool());
-            ASSERT_EQ(finder.Init(map.Data(), settings), 0);
-            finder.Switches().iForwardSearch = forward;
-            ASSERT_EQ(finder.Begin(AtNode(map, 'a'), c.iTo, nullptr, 0, &avoid), 0) << c.iWhat;
-            int32_t r, work, remaining, percent;
-            while ((r = finder.Step(&work, &remaining, &percent)) == CRouteFinder::KRunning) {
-            }
-            ASSERT_EQ(r, CRouteFinder::KFound) << c.iWhat;
-            EXPECT_EQ(Letters(map, finder.Roads()), c.iRoads) << c.iWhat << (forward ? ", forward" : "");
+            EXPECT_EQ(RoadsAvoiding(map, avoid, settings, forward, AtNode(map, 'a'), c.iTo), c.iRoads)
+                << c.iWhat << (forward ? ", forward" : "");
         }
     }
+}
+
+// A label walked back towards the edge of a town via's near-goal radius
+// (here over a roundabout) gives back the travel time of the lines it
+// leaves as well as their cost: the next leg's clock starts where it stands.
+TEST(RouteFinderCases, NearGoalWalkBackUndoesTravelTime) {
+    mapwriter::TFixtureOptions options;
+    options.iGridMetres = 500;
+    test::TFixtureMapData map(R"(
+        a       r   s
+                    ux
+                    t                           d
+    )", "ar residential\nrs residential roundabout\nsu residential\nut residential\ntd residential\n"
+        "x place=town name=Exton\n", options);
+    ASSERT_TRUE(map.IsOpen()) << map.Error();
+    CLineSpeedSettings& speeds = map.Data().LineSpeedSettings();
+    speeds.iFeatureSwitch0 = speeds.iFeatureSwitch1 = 1;  // the clock runs from the departure
+    TSearchPoint town = AtNode(map, 't');
+    town.iCity = map.NodeId('x');
+    town.iPoint = AtNode(map, 'x').iPoint;
+    town.iCityRadius = 3000;
+    TRouteSearchSettings settings;
+    CRouteFinder finder(map.Data().BlockPool());
+    ASSERT_EQ(finder.Init(map.Data(), settings), 0);
+    ASSERT_EQ(finder.Begin(AtNode(map, 'a'), AtNode(map, 'd'), &town, 1), 0);
+    ASSERT_EQ(finder.Forward(), 1);
+    CRouteFinderLegProbe probe(finder);
+    ASSERT_TRUE(probe.RunToNextLeg());
+    // The clock at r: the drive from a plus the turns made on the way back
+    // out (those stay charged), well short of the roundabout's own time.
+    const auto travel = [&](char aFrom, char aTo) {
+        TLineRec line = map.Line(aFrom, aTo);
+        return int32_t(line.iLength) * 360 / std::max<int32_t>(1, map.Data().GetLineSpeed(line, nullptr, 0, 0));
+    };
+    const int32_t toR = travel('a', 'r');
+    bool seen = false;
+    for (const TRouteLabel& l : probe.Kept()) {
+        if (int32_t(l.NodeId()) != map.NodeId('r')) continue;
+        seen = true;
+        EXPECT_GE(l.iTime, toR);
+        EXPECT_LT(l.iTime, toR + travel('r', 's') / 2);
+    }
+    EXPECT_TRUE(seen);
+    speeds.iFeatureSwitch0 = speeds.iFeatureSwitch1 = 0;
 }
 
 // The city-via pass looks for the route's way through a town within the
