@@ -439,13 +439,8 @@ bool CRouteFinder::StreetHoldsPoint(const TSearchPoint& aStreet, const TSearchPo
     };
     if (!onStreet(aPoint.iFirst) && !onStreet(aPoint.iSecond)) return false;
     const auto nameOf = [this](int32_t aFirst, int32_t aSecond) {
-        TNodeRec rec;
-        TLineRec lines[KMaxNodeLines];
-        if (!iMap->ReadNode(aFirst, &rec)) return -1;
-        const int32_t count = iMap->ReadNodeLines(rec, ELineReadPlain, lines, KMaxNodeLines);
-        for (int32_t k = 0; k < count; ++k)
-            if (lines[k].iTo == aSecond) return lines[k].iNameId;
-        return -1;
+        TLineRec line;
+        return LineBetween(aFirst, aSecond, line) == KErrNone ? line.iNameId : -1;
     };
     // The name may be kept with the line's record at one end only.
     const auto lineName = [&nameOf](int32_t aFirst, int32_t aSecond) {
@@ -1427,12 +1422,8 @@ bool CRouteFinder::IsPointOnAvoidedEntry(int32_t aEntry, const TSearchPoint& aPo
     const bool holdsThere = there >= 0 && iAvoid->FindRoadInEntry(MakeRoadID(aPoint.iFirst, there), aEntry, nullptr);
     const bool holdsBack = back >= 0 && iAvoid->FindRoadInEntry(MakeRoadID(aPoint.iSecond, back), aEntry, nullptr);
     uint32_t flags = 0;
-    TNodeRec rec;
-    TLineRec lines[KMaxNodeLines];
-    if (there >= 0 && iMap->ReadNode(aPoint.iFirst, &rec)) {
-        const int32_t count = iMap->ReadNodeLines(rec, ELineReadPlain, lines, KMaxNodeLines);
-        if (there < count) flags = SearchLineFlags(*iMap, lines[there]) & 0x18;
-    }
+    TLineRec line;
+    if (LineBetween(aPoint.iFirst, aPoint.iSecond, line) == KErrNone) flags = SearchLineFlags(*iMap, line) & 0x18;
     if (flags == 0x18) return holdsThere || holdsBack;
     const bool wantThere = aPoint.iDirection >= 0 && !(flags & KSearchLineNoForward);
     const bool wantBack = aPoint.iDirection <= 0 && !(flags & KSearchLineNoBackward);
