@@ -1074,17 +1074,22 @@ TEST(RouteFinderCases, CityViaReachedNearby) {
 
 }  // namespace
 
-// A point on the street a whole-street point names adds nothing after it;
-// a point on a crossing road does.
-TEST(RouteFinderCases, PointsOnAWholeStreetMerge) {
-    test::TFixtureMapData map(R"(
+// Mill Lane, crossed at c by Cross Road.
+const char* const KStreetGrid = R"(
                 s
                 |
         a     b c       d
                 |
                 t
-    )", "ab residential name=Mill Lane\nbc residential name=Mill Lane\ncd residential name=Mill Lane\n"
-        "sc residential name=Cross Road\nct residential name=Cross Road\n");
+    )";
+const char* const KStreetWays =
+    "ab residential name=Mill Lane\nbc residential name=Mill Lane\ncd residential name=Mill Lane\n"
+    "sc residential name=Cross Road\nct residential name=Cross Road\n";
+
+// A point on the street a whole-street point names adds nothing after it;
+// a point on a crossing road does.
+TEST(RouteFinderCases, PointsOnAWholeStreetMerge) {
+    test::TFixtureMapData map(KStreetGrid, KStreetWays);
     ASSERT_TRUE(map.IsOpen()) << map.Error();
     TSearchPoint street = OnLine(map, 'a', 'b', 0);
     street.iKind = TSearchPoint::KStreet;
@@ -1112,14 +1117,7 @@ TEST(RouteFinderCases, PointsOnAWholeStreetMerge) {
 // that is cheapest; a ferry crossing is met anywhere on the ferry road, and
 // the search may run past its far end to find the landing.
 TEST(RouteFinderCases, WholeStreet) {
-    test::TFixtureMapData map(R"(
-                s
-                |
-        a     b c       d
-                |
-                t
-    )", "ab residential name=Mill Lane\nbc residential name=Mill Lane\ncd residential name=Mill Lane\n"
-        "sc residential name=Cross Road\nct residential name=Cross Road\n");
+    test::TFixtureMapData map(KStreetGrid, KStreetWays);
     ASSERT_TRUE(map.IsOpen()) << map.Error();
     const auto street = [&](char aFirst, char aSecond) {
         TSearchPoint p = OnLine(map, aFirst, aSecond, 0);
