@@ -386,6 +386,13 @@ const TPoint* CAvoid::GetArea(int32_t aIndex, TRect* aRect, int32_t* aPointCount
     return iAreas[aIndex].iPoints;
 }
 
+const TRoadID* CAvoid::GetAreaRoads(int32_t aIndex, uint16_t* aCount) const {
+    if (aCount) *aCount = 0;
+    if (aIndex < 0 || aIndex >= iAreaCount || iAreas[aIndex].iStart == KNoRoads) return nullptr;
+    if (aCount) *aCount = iAreas[aIndex].iCount;
+    return iRoads + iAreas[aIndex].iStart;
+}
+
 // The area scans' part of the list: the roads that cross an area, and the
 // tests of lines and nodes against areas and entries.
 

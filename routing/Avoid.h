@@ -78,6 +78,9 @@ public:
 
     const TRoadID* GetEntry(int32_t aIndex, uint16_t* aId, uint8_t* aFlag, uint8_t* aKind, uint16_t* aCount) const;
     const TPoint* GetArea(int32_t aIndex, TRect* aRect, int32_t* aPointCount) const;
+    // The roads that cross an area with no node inside it (both directions
+    // of each): null when it holds none.
+    const TRoadID* GetAreaRoads(int32_t aIndex, uint16_t* aCount) const;
     int32_t EntryCount() const { return iEntryCount; }
     int32_t AreaCount() const { return iAreaCount; }
     int32_t RoadCount() const { return iRoadCount; }

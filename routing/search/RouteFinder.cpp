@@ -8,6 +8,7 @@
 #include "DataCore/Database/RoadGraph.h"
 #include "foundation/active/Errors.h"
 #include "foundation/geometry/MapDistance.h"
+#include "foundation/geometry/ShapeTests.h"
 #include "routing/Avoid.h"
 #include "routing/search/LineFlags.h"
 #include "routing/search/LineParts.h"
@@ -49,6 +50,7 @@ CRouteFinder::~CRouteFinder() {
 int32_t CRouteFinder::Init(MRoadGraph& aMap, TRouteSearchSettings& aSettings) {
     iMap = &aMap;
     iSettings = &aSettings;
+    iTaiwanMap = aMap.IsTaiwanMap() != 0;
     // The vehicle's top speed comes from the map's profile when the settings
     // name none: every line speed is capped by it, which keeps the distance
     // estimate below the cost of any road.
@@ -338,7 +340,7 @@ bool CRouteFinder::NodeHasUsableLine(int32_t aNode) {
     for (int32_t k = 0; k < count; ++k) {
         if (RoadClass(lines[k]) > KMaxClassFollowed) continue;
         if (iSettings->iRouteType == 3) {
-            if (RoadClass(lines[k]) != 0 && RoadForm(lines[k]) != 0 && RoadForm(lines[k]) != 5) return true;
+            if (IsWalkable(lines[k])) return true;
             continue;
         }
         if (iMode.iSlowVehicle && RoadClass(lines[k]) == 0) continue;
@@ -365,8 +367,7 @@ bool CRouteFinder::IsPointReachable(const TSearchPoint& aPoint) {
     for (int32_t k = 0; k < count; ++k) {
         if (lines[k].iTo != aPoint.iSecond) continue;
         if (RoadClass(lines[k]) > KMaxClassFollowed) return false;
-        if (iSettings->iRouteType == 3)
-            return RoadClass(lines[k]) != 0 && RoadForm(lines[k]) != 0 && RoadForm(lines[k]) != 5;
+        if (iSettings->iRouteType == 3) return IsWalkable(lines[k]);
         return !(iMode.iSlowVehicle && RoadClass(lines[k]) == 0);
     }
     return false;
@@ -397,11 +398,14 @@ bool CRouteFinder::IsSizedCity(const TSearchPoint& aPoint) {
 
 int32_t CRouteFinder::CompareConsecutivePoints(TSearchPoint& aLater, const TSearchPoint& aEarlier,
                                                bool aMoreThanTwo) {
-    if (aLater.iKind != TSearchPoint::KOnLine || aEarlier.iKind != TSearchPoint::KOnLine) return 0;
+    const auto onLine = [](const TSearchPoint& aPoint) {
+        return aPoint.iKind == TSearchPoint::KOnLine || aPoint.iKind == TSearchPoint::KStreet;
+    };
+    if (!onLine(aLater) || !onLine(aEarlier)) return StreetHoldsPoint(aEarlier, aLater) ? -1 : 0;
     const bool sameWay = aLater.iFirst == aEarlier.iFirst && aLater.iSecond == aEarlier.iSecond;
     const bool otherWay = aLater.iFirst == aEarlier.iSecond && aLater.iSecond == aEarlier.iFirst;
-    if (!sameWay && !otherWay) return 0;
-    if (aMoreThanTwo) return -1;
+    if (!sameWay && !otherWay) return StreetHoldsPoint(aEarlier, aLater) ? -1 : 0;
+    if (aMoreThanTwo || aLater.iKind != TSearchPoint::KOnLine || aEarlier.iKind != TSearchPoint::KOnLine) return -1;
     // Two points on one line: when the later one lies ahead of the earlier
     // in the way the line is driven, the route simply drives on to the node
     // beyond it.
@@ -432,6 +436,26 @@ int32_t CRouteFinder::CompareConsecutivePoints(TSearchPoint& aLater, const TSear
     return 1;
 }
 
+bool CRouteFinder::StreetHoldsPoint(const TSearchPoint& aStreet, const TSearchPoint& aPoint) {
+    if (aStreet.iKind != TSearchPoint::KStreet || aPoint.iKind != TSearchPoint::KOnLine) return false;
+    const auto onStreet = [&aStreet](int32_t aNode) {
+        return std::find(aStreet.iNodes.begin(), aStreet.iNodes.end(), aNode) != aStreet.iNodes.end();
+    };
+    if (!onStreet(aPoint.iFirst) && !onStreet(aPoint.iSecond)) return false;
+    const auto nameOf = [this](int32_t aFirst, int32_t aSecond) {
+        TLineRec line;
+        return LineBetween(aFirst, aSecond, line) == KErrNone ? line.iNameId : -1;
+    };
+    // The name may be kept with the line's record at one end only.
+    const auto lineName = [&nameOf](int32_t aFirst, int32_t aSecond) {
+        const int32_t name = nameOf(aFirst, aSecond);
+        return name >= 0 ? name : nameOf(aSecond, aFirst);
+    };
+    // A point on another line of the same named street adds nothing.
+    const int32_t name = lineName(aStreet.iFirst, aStreet.iSecond);
+    return name >= 0 && name == lineName(aPoint.iFirst, aPoint.iSecond);
+}
+
 int32_t CRouteFinder::FixFerryVia(const TPoint& aNext, TSearchPoint& aVia, const TPoint& aPrevious) {
     struct TStretch {
         int32_t iLeft, iEnd;
@@ -447,6 +471,14 @@ int32_t CRouteFinder::FixFerryVia(const TPoint& aNext, TSearchPoint& aVia, const
         if (lines[k].iTo == aVia.iSecond) ferry = lines[k];
     if (ferry.iTo < 0) return KErrMapRead;
     const int32_t ferryClass = RoadClass(ferry);
+    // The ferry road's extent over the nodes walked.
+    TRect extent(rec.iX, rec.iY, rec.iX, rec.iY);
+    auto widen = [&extent](const TNodeRec& aNode) {
+        extent.left = std::min(extent.left, aNode.iX);
+        extent.top = std::min(extent.top, aNode.iY);
+        extent.right = std::max(extent.right, aNode.iX);
+        extent.bottom = std::max(extent.bottom, aNode.iY);
+    };
     auto record = [&](int32_t aLeft, int32_t aEnd, bool aFront) -> bool {
         TNodeRec end;
         if (!iMap->ReadNode(aEnd, &end)) return false;
@@ -465,6 +497,7 @@ int32_t CRouteFinder::FixFerryVia(const TPoint& aNext, TSearchPoint& aVia, const
         for (int32_t walked = 0; walked < KMaxFerryWalk; ++walked) {
             count = ReadLines(node, rec, lines);
             if (count < 0) return KErrMapRead;
+            widen(rec);
             int32_t next = -1, found = 0;
             bool landing = false;
             for (int32_t k = 0; k < count; ++k) {
@@ -493,7 +526,12 @@ int32_t CRouteFinder::FixFerryVia(const TPoint& aNext, TSearchPoint& aVia, const
             node = next;
         }
     }
-    if (records.size() < 2) return KErrNone;
+    // A via that stays on the crossing stands for all of it.
+    auto stays = [&aVia, &extent]() {
+        aVia.iExtent = extent;
+        return KErrNone;
+    };
+    if (records.size() < 2) return stays();
     const int32_t n = static_cast<int32_t>(records.size());
     int32_t a = 0, b = 1;
     if (n < 3) {
@@ -503,11 +541,11 @@ int32_t CRouteFinder::FixFerryVia(const TPoint& aNext, TSearchPoint& aVia, const
     } else {
         for (int32_t i = 1; i < n; ++i)
             if (records[i].iToNext < records[a].iToNext) a = i;
-        if (a != 0 && a < n - 2) return KErrNone;
+        if (a != 0 && a < n - 2) return stays();
         b = a == 0 ? n - 1 : 0;
         if (records[b].iToPrevious < records[a].iToPrevious)
             for (int32_t i = 1; i < n; i += 2)
-                if (records[i].iToPrevious < records[b].iToPrevious) return KErrNone;
+                if (records[i].iToPrevious < records[b].iToPrevious) return stays();
     }
     const TStretch& ra = records[a];
     const TStretch& rb = records[b];
@@ -516,7 +554,7 @@ int32_t CRouteFinder::FixFerryVia(const TPoint& aNext, TSearchPoint& aVia, const
     aVia.iPoint = NodePoint(landA);
     const int32_t f = MapDistance(NodePoint(landA), NodePoint(landB));
     const bool apart = std::abs(ra.iToPrevious - rb.iToPrevious) >= f / 2 && std::abs(ra.iToNext - rb.iToNext) >= f / 2;
-    if (f < KLongFerry || ra.iToPrevious < rb.iToPrevious || !apart) return KErrNone;
+    if (f < KLongFerry || ra.iToPrevious < rb.iToPrevious || !apart) return stays();
     // A long crossing: the via moves to the landing on A's line.
     const int32_t first = std::max(ra.iLeft, ra.iEnd), second = std::min(ra.iLeft, ra.iEnd);
     count = ReadLines(first, rec, lines);
@@ -1071,6 +1109,7 @@ int32_t CRouteFinder::SeedOrigin() {
         // no others).
         std::vector<int32_t> nodes = o.iNodes;
         if (nodes.empty()) nodes.push_back(o.iNode);
+        if (iMode.iForward && nodes.size() == 1) iOriginLine[0] = nodes[0];
         for (int32_t n : nodes) {
             if (!iMap->ReadNode(n, &rec)) return KErrMapRead;
             if (!SeedLabel(rootLink, rec, 0, 5, nullptr, 0)) return KErrNoMemory;
@@ -1104,6 +1143,10 @@ int32_t CRouteFinder::SeedOnLine(const TSearchPoint& o, int32_t root) {
     TLineRec line = lines[index];
     const uint32_t flags = SearchLineFlags(*iMap, line);
     const int32_t level = line.iLevel;
+    if (iMode.iForward) {
+        iOriginLine[0] = o.iFirst;
+        iOriginLine[1] = o.iSecond;
+    }
     // Travel towards the second node is against 0x10 of the line as read at
     // the first; the search direction decides which end is ahead.
     // A line closed both ways (a road inside a precinct) is left either way
@@ -1191,7 +1234,9 @@ int32_t CRouteFinder::SeedStreet(const TSearchPoint& aOrigin, uint32_t aRootLink
 
 int32_t CRouteFinder::ReseedFromGoalSide() {
     iOpen->Reset();
-    iRestrictions.Clear();
+    // The kept labels' chains outlive the leg: their words bar turns right
+    // after the via.
+    iRestrictions.Empty();
     if (!iGoalSide) return KErrNone;
     const bool plain = iSwitches.iPlainCost != 0;
     while (TRouteLabel* kept = iGoalSide->RemoveLast()) {
@@ -1202,8 +1247,9 @@ int32_t CRouteFinder::ReseedFromGoalSide() {
         label.SetNode(label.NodeId(), 0);
         label.SetTreeLink(label.TreeEntry(), KNoLineIndex);
         label.iDistance = static_cast<uint32_t>(MapDistance(NodePoint(rec), iTargetPoint));
-        label.iState = (label.iState & ~(7u << TRouteLabel::KLevelCountShift)) & 0xFFFFF;
+        label.iState &= ~(7u << TRouteLabel::KLevelCountShift);
         label.iState |= KSeedLevelCount << TRouteLabel::KLevelCountShift;
+        iRestrictions.MarkInUse(label.RestrictionChain());
         // The same weighting as every label of the leg: a lighter estimate
         // here would let a dearer arrival at the via settle lines first.
         label.iKey = iHeuristic.Key(label.iCost, label.iDistance, plain);
@@ -1387,8 +1433,10 @@ int32_t CRouteFinder::DirectGoal() {
         iGoalNode = t.iNode;
         iGoalLink = static_cast<int32_t>(found.TreeEntry());
         iTree->AddChildren(found.TreeEntry(), 1);
-    } else if (!KeepGoalLabel(found)) {
-        return KErrNoMemory;
+    } else {
+        int32_t words[CRestrictionPool::KMaxWords];
+        const int32_t count = iRestrictions.Read(found.RestrictionChain(), words);
+        if (!KeepGoalLabel(found, nullptr, 0, words, count)) return KErrNoMemory;
     }
     while (TRouteLabel* l = iOpen->RemoveLast()) {
         DropLabel(*l, this);
@@ -1422,24 +1470,89 @@ bool CRouteFinder::IsPointOnAvoidedEntry(int32_t aEntry, const TSearchPoint& aPo
         }
         return true;
     }
-    // A point on a line: the entry holds the line in either direction.
+    // A point on a line stands on the entry when the entry holds every way
+    // the line may be driven from it: a way barred by one-way or by the
+    // point's own heading needs no holding.
     const int32_t there = iMap->FindLineIndexAtNode(aPoint.iFirst, aPoint.iSecond);
     const int32_t back = iMap->FindLineIndexAtNode(aPoint.iSecond, aPoint.iFirst);
-    return (there >= 0 && iAvoid->FindRoadInEntry(MakeRoadID(aPoint.iFirst, there), aEntry, nullptr)) ||
-           (back >= 0 && iAvoid->FindRoadInEntry(MakeRoadID(aPoint.iSecond, back), aEntry, nullptr));
+    const bool holdsThere = there >= 0 && iAvoid->FindRoadInEntry(MakeRoadID(aPoint.iFirst, there), aEntry, nullptr);
+    const bool holdsBack = back >= 0 && iAvoid->FindRoadInEntry(MakeRoadID(aPoint.iSecond, back), aEntry, nullptr);
+    uint32_t flags = 0;
+    TLineRec line;
+    if (LineBetween(aPoint.iFirst, aPoint.iSecond, line) == KErrNone) flags = SearchLineFlags(*iMap, line) & 0x18;
+    if (flags == 0x18) return holdsThere || holdsBack;
+    const bool wantThere = aPoint.iDirection >= 0 && !(flags & KSearchLineNoForward);
+    const bool wantBack = aPoint.iDirection <= 0 && !(flags & KSearchLineNoBackward);
+    if (!wantThere && !wantBack) return holdsThere || holdsBack;
+    return (!wantThere || holdsThere) && (!wantBack || holdsBack);
+}
+
+namespace {
+
+// Metres from the point to the area: 0 inside, else to its outline.
+int32_t DistanceToArea(const TRect& aRect, const TPoint* aOutline, const TPoint& aPoint) {
+    TPoint ring[9];
+    int32_t n = 0;
+    if (aOutline) {
+        if (PointInPolygon(aOutline, 8, aPoint)) return 0;
+        for (int32_t i = 0; i < 8; ++i) ring[n++] = aOutline[i];
+    } else {
+        if (aPoint.x >= aRect.left && aPoint.x <= aRect.right && aPoint.y >= aRect.top && aPoint.y <= aRect.bottom)
+            return 0;
+        ring[n++] = TPoint(aRect.left, aRect.top);
+        ring[n++] = TPoint(aRect.right, aRect.top);
+        ring[n++] = TPoint(aRect.right, aRect.bottom);
+        ring[n++] = TPoint(aRect.left, aRect.bottom);
+    }
+    ring[n++] = ring[0];
+    return DistanceToPolyline(ring, n, aPoint, nullptr);
+}
+
+}  // namespace
+
+void CRouteFinder::CloseAvoidedRoads(const TRoadID* aRoads, int32_t aCount) {
+    // A road is closed where the search leaves over it: at its own node
+    // forward, at its far node backward.
+    for (int32_t i = 0; i < aCount; ++i) {
+        TRoadID road = aRoads[i];
+        const int32_t node = static_cast<int32_t>(road & KNoTreeEntry);
+        const int32_t index = static_cast<int32_t>(road >> 28);
+        if (iMode.iForward) {
+            if (index < 6) iClosed[index].Set(static_cast<uint32_t>(node));
+            continue;
+        }
+        const int32_t far = iMap->GetRoadEndNode(&road);
+        if (far < 0) continue;
+        const int32_t back = iMap->FindLineIndexAtNode(far, node);
+        if (back >= 0 && back < 6) iClosed[back].Set(static_cast<uint32_t>(far));
+    }
+    iStats.iLinesRead += aCount;
 }
 
 int32_t CRouteFinder::MarkAvoidedAreas() {
     if (!iAvoid || !iSettings->iAvoidListOn) return 0;
+    const TPoint& legStart = iMode.iForward ? iOriginPoint : iTargetPoint;
+    const TPoint& legEnd = iMode.iForward ? iTargetPoint : iOriginPoint;
     for (int32_t done = 0; done < 4 && iAvoidCursor < iAvoid->AreaCount(); ++done) {
         const int32_t area = iAvoidCursor++;
         if (IsPointInAvoidedArea(area, iPoints[iLeg]) || IsPointInAvoidedArea(area, iPoints[iLeg + 1])) continue;
         TRect rect;
-        iAvoid->GetArea(area, &rect, nullptr);  // the outline's points, null for a plain rectangle
+        int32_t corners = 0;
+        const TPoint* points = iAvoid->GetArea(area, &rect, &corners);
+        const TPoint* outline = corners == 8 && points ? points : nullptr;
+        // Far from both ends of the leg only the levels the search may use
+        // there need closing.
+        int32_t level = std::max(0, iMap->MaxNodeLevel());
+        if (MapDistance(rect.left, rect.top, rect.right, rect.bottom) >= 1000) {
+            const uint32_t toEnd = static_cast<uint32_t>(DistanceToArea(rect, outline, legEnd));
+            const uint32_t toStart = static_cast<uint32_t>(DistanceToArea(rect, outline, legStart));
+            while (level > 1 && level < 6 && toEnd >= LegRadius(false, level) && toStart >= LegRadius(true, level))
+                --level;
+        }
         CAreaResolver* resolver = iMap->NewAreaResolver();
         if (!resolver) return 0;
         // Every line of a node inside the area is closed.
-        if (iMap->BeginNodeScan(rect, 0, std::max(0, iMap->MaxNodeLevel()), *resolver) == 0) {
+        if (iMap->BeginNodeScan(rect, 0, level, *resolver) == 0) {
             while (TNodeRec* node = iMap->NextNodeInArea(*resolver)) {
                 if (!iAvoid->IsNodeInArea(area, *node)) continue;
                 for (CFastFlags& set : iClosed) set.Set(static_cast<uint32_t>(node->iId));
@@ -1447,6 +1560,10 @@ int32_t CRouteFinder::MarkAvoidedAreas() {
             }
         }
         delete resolver;
+        // The lines that cross the area without a node in it.
+        uint16_t count = 0;
+        const TRoadID* crossing = iAvoid->GetAreaRoads(area, &count);
+        if (crossing) CloseAvoidedRoads(crossing, count);
     }
     return iAvoidCursor < iAvoid->AreaCount() ? 1 : 0;
 }
@@ -1459,22 +1576,7 @@ int32_t CRouteFinder::MarkAvoidedRoads() {
         const TRoadID* roads = iAvoid->GetEntry(entry, nullptr, nullptr, nullptr, &count);
         if (!roads || IsPointOnAvoidedEntry(entry, iPoints[iLeg]) || IsPointOnAvoidedEntry(entry, iPoints[iLeg + 1]))
             continue;
-        // A road is closed where the search leaves over it: at its own node
-        // forward, at its far node backward.
-        for (int32_t i = 0; i < count; ++i) {
-            TRoadID road = roads[i];
-            const int32_t node = static_cast<int32_t>(road & KNoTreeEntry);
-            const int32_t index = static_cast<int32_t>(road >> 28);
-            if (iMode.iForward) {
-                if (index < 6) iClosed[index].Set(static_cast<uint32_t>(node));
-                continue;
-            }
-            const int32_t far = iMap->GetRoadEndNode(&road);
-            if (far < 0) continue;
-            const int32_t back = iMap->FindLineIndexAtNode(far, node);
-            if (back >= 0 && back < 6) iClosed[back].Set(static_cast<uint32_t>(far));
-        }
-        iStats.iLinesRead += count;
+        CloseAvoidedRoads(roads, count);
     }
     return iAvoidCursor < iAvoid->EntryCount() ? 1 : 0;
 }
@@ -1587,7 +1689,8 @@ bool CRouteFinder::StepRepeated(uint32_t aEntry, int32_t aFrom, int32_t aTo) con
     return false;
 }
 
-int32_t CRouteFinder::KeepGoalLabel(TRouteLabel& aLabel) {
+int32_t CRouteFinder::KeepGoalLabel(TRouteLabel& aLabel, const TLineRec* aLine, uint32_t aLineFlags,
+                                    const int32_t* aWords, int32_t aWordCount) {
     if (!iGoalSide) {
         iGoalSide = new CEstimateArray(nullptr, false);
         if (!iGoalSide) return 0;
@@ -1597,12 +1700,23 @@ int32_t CRouteFinder::KeepGoalLabel(TRouteLabel& aLabel) {
         if (l->NodeId() == aLabel.NodeId() && l->TreeEntry() == aLabel.TreeEntry()) return 1;
     }
     TRouteLabel copy = aLabel;
-    copy.SetRestrictionChain(0);
     // The zones the next leg starts in are those this leg's target lies in.
     copy.iState &= ~(TRouteLabel::KRestrictedZone | TRouteLabel::KAccessOnlyZone);
     copy.iState |= ZoneBitsAt(static_cast<int32_t>(aLabel.NodeId()), nullptr, nullptr, 0, false) &
                    (TRouteLabel::KRestrictedZone | TRouteLabel::KAccessOnlyZone);
-    if (!iGoalSide->Insert(copy)) return 0;
+    if (aLine) {
+        // The next leg starts at the level of the road it arrives by; off a
+        // ferry any level may follow.
+        const uint32_t level = RoadClass(*aLine) > 8 ? 5u : std::min<uint32_t>(aLine->iLevel, 5u);
+        copy.iState = (copy.iState & ~(TRouteLabel::KLevelMask | TRouteLabel::KUnpavedZone)) | level |
+                      ((aLineFlags & KSearchLineUnpaved) ? TRouteLabel::KUnpavedZone : 0);
+    }
+    // A turn barred after the line into the via still holds on the next leg.
+    copy.SetRestrictionChain(aWordCount > 0 ? iRestrictions.Store(aWords, aWordCount) : 0);
+    if (!iGoalSide->Insert(copy)) {
+        iRestrictions.FreeChain(copy.RestrictionChain());
+        return 0;
+    }
     iTree->AddChildren(aLabel.TreeEntry(), 1);
     return 1;
 }
@@ -1665,6 +1779,7 @@ int32_t CRouteFinder::ExpandSlice() {
                 RoadClass(lines[k]) <= KMaxClassFollowed && !IsFinallyProhibited(iPending, iPendingCount, k))
                 ++otherExits;
 
+        const bool walking = iSettings->iRouteType == 3 || iSettings->iRouteType == 4;
         int32_t children = 0;
         bool goalHandled = false;
         const uint32_t incomingFlags = junction.iIncoming >= 0 ? flags[junction.iIncoming] : 0;
@@ -1684,7 +1799,11 @@ int32_t CRouteFinder::ExpandSlice() {
             if (iSettings->iAvoidFerry && (cls == 9 || cls == 10)) continue;
             if (iSettings->iAvoidToll == 1 && (f & KSearchLineToll)) continue;
             if (iSettings->iCarPool == 1 && (f & KSearchLineCarPool)) continue;
-            if (line.iTo == iPredecessor && count > 1 && otherExits > 0) continue;
+            if (line.iTo == iPredecessor && count > 1) {
+                // Walkers turn round only on the line they set out from;
+                // vehicles only where nothing else is left.
+                if (walking ? !IsOriginLineNode(node) && !IsOriginLineNode(line.iTo) : otherExits > 0) continue;
+            }
             if (p < 6 && iClosed[p].IsSet(static_cast<uint32_t>(node))) continue;
             // A way into the target's zone is not held back by the hierarchy.
             const int32_t level = admit == 2 ? 0 : line.iLevel;
@@ -1829,13 +1948,15 @@ int32_t CRouteFinder::ExpandSlice() {
                 }
                 // The end of an intermediate leg: the label waits for the next
                 // leg; the best arrival so far bounds this leg's search.
+                const int32_t words = iAttachCount;
                 iAttachCount = 0;
-                if (!OnGoalNear(label, line, node, static_cast<uint32_t>(cur), adjust)) return KErrNoMemory;
+                if (!OnGoalNear(label, line, node, static_cast<uint32_t>(cur), adjust, iAttach, words))
+                    return KErrNoMemory;
                 continue;
             }
             if (!IsLastLeg() && iNearGoalRadius > 0 && !nearGoal && distance <= iNearGoalRadius && line.iLevel <= 3 &&
                 RoadForm(line) < 3) {
-                if (!OnGoalNear(label)) return KErrNoMemory;
+                if (!OnGoalNear(label, line, f)) return KErrNoMemory;
                 label.iState |= TRouteLabel::KNearGoal;
             }
             if (!PushLabel(label)) continue;

@@ -56,6 +56,9 @@ struct TSearchPoint {
     // A city: how far around its node it counts as reached (metres, the
     // map's city radius; 0 when not known).
     int32_t iCityRadius = 0;
+    // A via on a ferry that stays where it is: the rectangle of the whole
+    // ferry road, for showing the crossing it stands for (empty otherwise).
+    TRect iExtent;
 };
 
 // Behaviours fixed for the finder's life (tests and checks change them).
@@ -217,6 +220,8 @@ private:
     friend class CRouteFinderWindowProbe;
     // So is the escape pass, call by call.
     friend class CRouteFinderEscapeProbe;
+    // The labels kept at a via are looked at between the legs.
+    friend class CRouteFinderLegProbe;
     struct TLevelRadii {
         uint32_t iRadius[6];
     };
@@ -264,6 +269,11 @@ private:
     int32_t SeedStreet(const TSearchPoint& aOrigin, uint32_t aRootLink);
     void FillZone(int32_t aZone, const std::vector<std::pair<int32_t, uint32_t>>& aStarts);
     bool IsLineUsableIn(const TLineRec& aLine, uint32_t aFlags, bool aForward) const;
+    // Route types 3 and 4: neither a motorway nor a road of form 0 or 5.
+    bool IsWalkable(const TLineRec& aLine) const;
+    bool IsOriginLineNode(int32_t aNode) const {
+        return aNode >= 0 && (aNode == iOriginLine[0] || aNode == iOriginLine[1]);
+    }
     bool IsZoneLine(int32_t aZone, const TLineRec& aLine, uint32_t aFlags, bool aFillForward) const;
     // Steps 9 and 11 of an expansion: the label in hand leaves the zones it
     // stands in when a line at its node leads out.
@@ -278,13 +288,15 @@ private:
     // A label that came within the near-goal radius of a city via: the label
     // walked back along its path to where the path entered the radius (or
     // left a roundabout) waits for the next leg. 1, or 0 without memory.
-    int32_t OnGoalNear(const TRouteLabel& aLabel);
+    int32_t OnGoalNear(const TRouteLabel& aLabel, const TLineRec& aLine, uint32_t aLineFlags);
     // The end of an intermediate leg: aLabel reached the via over aLine
     // from aNode (tree entry aEntry), aAdjust what IsGoal gives back. Out of
     // a precinct the way it came in, on along a ferry to its landing, and
     // also turned at the line's far end; the labels wait for the next leg
-    // and the best arrival bounds this one. 1, or 0 without memory.
-    int32_t OnGoalNear(TRouteLabel& aLabel, TLineRec& aLine, int32_t aNode, uint32_t aEntry, int32_t aAdjust);
+    // and the best arrival bounds this one; aWords are the restriction
+    // words pending on aLine. 1, or 0 without memory.
+    int32_t OnGoalNear(TRouteLabel& aLabel, TLineRec& aLine, int32_t aNode, uint32_t aEntry, int32_t aAdjust,
+                       const int32_t* aWords, int32_t aWordCount);
     // Moves a label on from its node to aTo over aLine (read at its node),
     // recording the node it leaves as a new tree entry. false without memory.
     bool WalkLabel(TRouteLabel& aLabel, TLineRec& aLine, int32_t aTo);
@@ -309,6 +321,7 @@ private:
     int32_t MarkAvoidedRoads();
     bool IsPointInAvoidedArea(int32_t aArea, const TSearchPoint& aPoint);
     bool IsPointOnAvoidedEntry(int32_t aEntry, const TSearchPoint& aPoint);
+    void CloseAvoidedRoads(const TRoadID* aRoads, int32_t aCount);
     int32_t SeedOrigin();
     // Labels at the ends of the origin's line reached from the point on it.
     int32_t SeedOnLine(const TSearchPoint& aOrigin, int32_t aRoot);
@@ -328,7 +341,11 @@ private:
     void OnLabelSettled();
     TRouteLabel* PushLabel(TRouteLabel& aLabel);
     int32_t PruneOpenList();
-    int32_t KeepGoalLabel(TRouteLabel& aLabel);
+    // Keeps a label for the next leg. aLine (null when not known) is the
+    // line the label arrived by: it gives the label's road level and its
+    // unpaved bit. The pending restriction words go with the label.
+    int32_t KeepGoalLabel(TRouteLabel& aLabel, const TLineRec* aLine = nullptr, uint32_t aLineFlags = 0,
+                          const int32_t* aWords = nullptr, int32_t aWordCount = 0);
     // 1 when the tree above aEntry already steps from aFrom to aTo twice
     // within its last 24 entries.
     bool StepRepeated(uint32_t aEntry, int32_t aFrom, int32_t aTo) const;
@@ -397,6 +414,9 @@ private:
     // -1 the later point adds nothing, 1 it became the node ahead on the
     // earlier point's line, 0 both stay.
     int32_t CompareConsecutivePoints(TSearchPoint& aLater, const TSearchPoint& aEarlier, bool aMoreThanTwo);
+    // A whole street and a point on a line of it (a node in common, the same
+    // street name).
+    bool StreetHoldsPoint(const TSearchPoint& aStreet, const TSearchPoint& aPoint);
     bool NodeHasUsableLine(int32_t aNode);
     static void DropLabel(TRouteLabel& aLabel, void* aContext);
 
@@ -432,6 +452,11 @@ private:
 
     // Target.
     int32_t iTargetA = -1;
+    // The nodes of the route's start line (-1: none): a walker turns back
+    // only there.
+    int32_t iOriginLine[2] = {-1, -1};
+    // Maps of Taiwan count classes 0..2 as motorways for walkers.
+    bool iTaiwanMap = false;
     int32_t iTargetB = -1;
     int32_t iTargetPart[2] = {-1, -1};  // towards A, towards B
     TLineRec iTargetLine;

@@ -25,11 +25,11 @@ int32_t NodeAt(const std::vector<TRoadID>& aRoads, int32_t aIndex) {
     return static_cast<int32_t>(aRoads[aIndex] & 0x0FFFFFFF);
 }
 
-// A city's radius by its class, in metres.
-int32_t CityRadius(int32_t aClass) {
+// A city's radius by its class, in metres, for a point that does not carry
+// the map's own.
+int32_t CityClassRadius(int32_t aClass) {
     static const int32_t KRadius[] = {20000, 15000, 12500, 10000, 7500, 5000, 3000};
-    const int32_t r = aClass >= 4 && aClass <= 10 ? KRadius[aClass - 4] : 2000;
-    return std::clamp(r, 3000, 30000);
+    return aClass >= 4 && aClass <= 10 ? KRadius[aClass - 4] : 2000;
 }
 
 int32_t SegmentDistance(const TPoint& aPoint, const TPoint& aA, const TPoint& aB) {
@@ -259,7 +259,7 @@ int32_t CRouteFinder::CityViaStep() {
         int32_t high = RoadIndexOfPoint(iPoints[iCityVia + 1], std::max(m, low));
         if (high < 0) high = count - 1;
         high = std::min(high, count - 2);
-        int32_t r = std::max(CityRadius(city.iClass), 3000);
+        int32_t r = std::max(via.iCityRadius > 0 ? via.iCityRadius : CityClassRadius(city.iClass), 3000);
         const int32_t d = std::min(MapDistance(iCityCentre, iPoints[iCityVia - 1].iPoint),
                                    MapDistance(iCityCentre, iPoints[iCityVia + 1].iPoint));
         if (d / 2 < r)

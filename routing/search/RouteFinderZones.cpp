@@ -28,15 +28,15 @@ constexpr uint32_t KZoneBits[3] = {TRouteLabel::KRestrictedZone, TRouteLabel::KA
 int32_t RoadClass(const TLineRec& aLine) { return aLine.iClass & 0xF; }
 int32_t RoadForm(const TLineRec& aLine) { return aLine.iClass >> 4; }
 
-bool PassesWalkingTest(const TLineRec& aLine) {
-    return RoadClass(aLine) != 0 && RoadForm(aLine) != 0 && RoadForm(aLine) != 5;
-}
-
 }  // namespace
+
+bool CRouteFinder::IsWalkable(const TLineRec& aLine) const {
+    return RoadClass(aLine) > (iTaiwanMap ? 2 : 0) && RoadForm(aLine) != 0 && RoadForm(aLine) != 5;
+}
 
 bool CRouteFinder::IsLineUsableIn(const TLineRec& aLine, uint32_t aFlags, bool aForward) const {
     const int32_t type = iSettings->iRouteType;
-    if (type == 3 || type == 4) return PassesWalkingTest(aLine);
+    if (type == 3 || type == 4) return IsWalkable(aLine);
     if (iMode.iSlowVehicle && RoadClass(aLine) == 0) return false;
     if (aFlags & (aForward ? KSearchLineNoForward : KSearchLineNoBackward)) return false;
     return !(iMode.iOneWayDoubling && (aFlags & 0x18) == 0x18);
@@ -49,7 +49,7 @@ void CRouteFinder::SurveyEndpointLines(const TLineRec* aLines, const uint32_t* a
         const uint32_t f = aFlags[k];
         if (RoadClass(line) > KMaxClassFollowed) continue;
         if (iSettings->iRouteType == 3) {
-            if (PassesWalkingTest(line)) aZoneFlags[EZoneRestricted] = 0;
+            if (IsWalkable(line)) aZoneFlags[EZoneRestricted] = 0;
             if (!(f & KSearchLineAccessOnly)) aZoneFlags[EZoneAccessOnly] = 0;
             if (!(f & KSearchLineUnpaved)) aZoneFlags[EZoneUnpaved] = 0;
             if (RoadClass(line) != 0) aZoneFlags[EZoneSlowMotorway] = 0;
@@ -87,6 +87,7 @@ int32_t CRouteFinder::SetUpTarget() {
     iTargetIsStreet = iTargetStreetFerry = false;
     iViaCorrection = 0;
     iTargetA = iTargetB = -1;
+    iOriginLine[0] = iOriginLine[1] = -1;
     iTargetPart[0] = iTargetPart[1] = -1;
     iTargetDirection = 0;
     iZonesPresent = false;
@@ -137,11 +138,18 @@ int32_t CRouteFinder::SetUpTarget() {
         const uint32_t f = SearchLineFlags(*iMap, lines[k]);
         SurveyEndpointLines(&lines[k], &f, 1, 0, iZoneFlags);
         // The zones start at the ends the vehicle may drive to from the
-        // point (or come from, backward), as its own heading allows.
-        starts.emplace_back(t.iFirst, static_cast<uint32_t>(std::max(0, t.iPart[0])));
-        starts.emplace_back(t.iSecond, static_cast<uint32_t>(std::max(0, t.iPart[1])));
-        if (t.iDirection > 0) starts.erase(starts.begin());
-        else if (t.iDirection < 0) starts.pop_back();
+        // point (or come from, backward), as its own heading and the line's
+        // one-way allow; a line closed both ways is left either way.
+        const bool closed = (f & 0x18) == 0x18;
+        if (t.iDirection <= 0 && (closed || !(f & KSearchLineNoBackward)))
+            starts.emplace_back(t.iFirst, static_cast<uint32_t>(std::max(0, t.iPart[0])));
+        if (t.iDirection >= 0 && (closed || !(f & KSearchLineNoForward)))
+            starts.emplace_back(t.iSecond, static_cast<uint32_t>(std::max(0, t.iPart[1])));
+        // A heading against the one-way: the heading alone decides.
+        if (starts.empty()) {
+            if (t.iDirection <= 0) starts.emplace_back(t.iFirst, static_cast<uint32_t>(std::max(0, t.iPart[0])));
+            if (t.iDirection >= 0) starts.emplace_back(t.iSecond, static_cast<uint32_t>(std::max(0, t.iPart[1])));
+        }
     } else {
         std::vector<int32_t> nodes = t.iNodes;
         if (nodes.empty()) nodes.push_back(t.iNode);
@@ -159,6 +167,11 @@ int32_t CRouteFinder::SetUpTarget() {
             if (any && !SurveyNode(n, arriving, iZoneFlags)) return 0;
             starts.emplace_back(n, 0u);
         }
+    }
+    // Searched backward, the route's start is this target.
+    if (!iMode.iForward) {
+        iOriginLine[0] = iTargetA;
+        iOriginLine[1] = iTargetB;
     }
     if (!iMode.iSlowVehicle) iZoneFlags[EZoneSlowMotorway] = 0;
     if (!iSettings->iAvoidUnpaved) iZoneFlags[EZoneUnpaved] = 0;
@@ -261,7 +274,10 @@ bool CRouteFinder::IsZoneLine(int32_t aZone, const TLineRec& aLine, uint32_t aFl
     const bool usable = IsLineUsableIn(aLine, aFlags, aFillForward);
     switch (aZone) {
         case EZoneRestricted:
-            return !usable || (iZoneFlags[EZoneSlowMotorway] && RoadClass(aLine) == 0);
+            // A slow vehicle's target on a motorway: the minor roads that
+            // meet it do not lead away from it.
+            return !usable ||
+                   (iZoneFlags[EZoneSlowMotorway] && RoadForm(aLine) <= 2 && RoadClass(aLine) > 4);
         case EZoneAccessOnly:
             return !usable || (aFlags & KSearchLineAccessOnly);
         default:
@@ -494,11 +510,15 @@ bool CRouteFinder::IsGoal(TLineRec& aLine, int32_t aNode, int32_t* aAdjust) {
     return true;
 }
 
-int32_t CRouteFinder::OnGoalNear(const TRouteLabel& aLabel) {
+int32_t CRouteFinder::OnGoalNear(const TRouteLabel& aLabel, const TLineRec& aLine, uint32_t aLineFlags) {
     TRouteLabel label = aLabel;
     // Back along the path while the node behind lies within the radius, or
     // the way from it is a roundabout (which belongs to the place it
-    // serves), undoing each line's cost.
+    // serves), undoing each line's cost and travel time.
+    TLineRec arrival = aLine;
+    uint32_t arrivalFlags = aLineFlags;
+    bool known = true;
+    bool moved = false;
     for (;;) {
         const uint32_t entry = label.TreeEntry();
         if (entry == KNoTreeEntry) break;
@@ -510,17 +530,35 @@ int32_t CRouteFinder::OnGoalNear(const TRouteLabel& aLabel) {
         const int32_t count = ReadLines(m, rec, lines);
         int32_t k = 0;
         while (k < count && lines[k].iTo != static_cast<int32_t>(label.NodeId())) ++k;
-        if (count < 0 || k == count) break;
+        if (count < 0 || k == count) {
+            known = !moved;
+            break;
+        }
         const bool inside = static_cast<uint32_t>(MapDistance(TPoint(rec.iX, rec.iY), iTargetPoint)) <= iNearGoalRadius;
-        if (!inside && RoadForm(lines[k]) < 3) break;
+        if (!inside && RoadForm(lines[k]) < 3) {
+            arrival = lines[k];
+            arrivalFlags = SearchLineFlags(*iMap, arrival);
+            break;
+        }
         const uint32_t cost = iCalc->LineCost(lines[k], label.iTime);
         label.iCost = label.iCost > cost ? label.iCost - cost : 0;
+        if (iMode.iTimeDependent) {
+            const int32_t speed =
+                std::max<int32_t>(1, iMap->GetLineSpeed(lines[k], nullptr, 0, iCalc->TimeOfDay(label.iTime)));
+            label.iTime -= static_cast<int32_t>(lines[k].iLength) * 360 / speed;
+        }
         label.SetNode(static_cast<uint32_t>(m), 0);
         label.iLinesRef = rec.iLineOffset;
         label.iDistance = static_cast<uint32_t>(MapDistance(TPoint(rec.iX, rec.iY), iTargetPoint));
         label.SetTreeLink(behind.Parent(), KNoLineIndex);
+        moved = true;
+        known = false;
     }
-    return KeepGoalLabel(label);
+    // Words pending on the line in hand belong to the node it reaches: a
+    // label moved back leaves them behind (and they stay for the label in
+    // hand, which is pushed as well).
+    return KeepGoalLabel(label, known ? &arrival : nullptr, arrivalFlags, moved ? nullptr : iAttach,
+                         moved ? 0 : iAttachCount);
 }
 
 bool CRouteFinder::WalkLabel(TRouteLabel& aLabel, TLineRec& aLine, int32_t aTo) {
@@ -540,7 +578,7 @@ bool CRouteFinder::WalkLabel(TRouteLabel& aLabel, TLineRec& aLine, int32_t aTo) 
 }
 
 int32_t CRouteFinder::OnGoalNear(TRouteLabel& aLabel, TLineRec& aLine, int32_t aNode, uint32_t aEntry,
-                                 int32_t aAdjust) {
+                                 int32_t aAdjust, const int32_t* aWords, int32_t aWordCount) {
     constexpr int32_t KMaxFerryWalk = 64;
     const int32_t type = iSettings->iRouteType;
     const int32_t reached = aLine.iTo;
@@ -581,14 +619,20 @@ int32_t CRouteFinder::OnGoalNear(TRouteLabel& aLabel, TLineRec& aLine, int32_t a
             for (int32_t k = 0; k < count; ++k)
                 if (lines[k].iTo == path[i - 1] && IsSharpTurnOffMinor(junction, k, true)) out = false;
         }
+        // Walked out, the label waits at the level of the last line it took;
+        // words pending on the line into the via stay behind with it.
+        TLineRec last = aLine;
         for (size_t i = 0; out && i + 1 < path.size(); ++i) {
-            TLineRec line;
-            if (LineBetween(path[i], path[i + 1], line) != 0 || !WalkLabel(label, line, path[i + 1])) return 0;
+            if (LineBetween(path[i], path[i + 1], last) != 0 || !WalkLabel(label, last, path[i + 1])) return 0;
         }
         candidate = int64_t(iViaCorrection) + label.iCost - 2 * int64_t(a);
-        if (!KeepGoalLabel(label)) return 0;
+        const bool walked = label.NodeId() != aLabel.NodeId();
+        if (!KeepGoalLabel(label, &last, SearchLineFlags(*iMap, last), walked ? nullptr : aWords,
+                           walked ? 0 : aWordCount))
+            return 0;
     } else if (RoadClass(aLine) < 9) {
-        if (!KeepGoalLabel(label)) return 0;
+        // A turn barred after the line into the via still holds on the next leg.
+        if (!KeepGoalLabel(label, &aLine, flags, aWords, aWordCount)) return 0;
         // Turning at the line's far end: a second label back at the line's
         // other end, for a next leg that goes back the way it came.
         const bool back = !(flags & (iMode.iForward ? KSearchLineNoBackward : KSearchLineNoForward));
@@ -614,7 +658,7 @@ int32_t CRouteFinder::OnGoalNear(TRouteLabel& aLabel, TLineRec& aLine, int32_t a
             turned.SetNode(static_cast<uint32_t>(aNode), 0);
             turned.iLinesRef = rec.iLineOffset;
             turned.SetTreeLink(static_cast<uint32_t>(entry), KNoLineIndex);
-            if (!KeepGoalLabel(turned)) return 0;
+            if (!KeepGoalLabel(turned, &aLine, flags)) return 0;
         }
         candidate = int64_t(iViaCorrection) + aLabel.iCost - aAdjust;
     } else {
@@ -645,7 +689,10 @@ int32_t CRouteFinder::OnGoalNear(TRouteLabel& aLabel, TLineRec& aLine, int32_t a
             previous = at;
             if (!WalkLabel(label, lines[next], lines[next].iTo)) return 0;
         }
-        if (!KeepGoalLabel(label)) return 0;
+        // Off a ferry any level may follow.
+        if (!KeepGoalLabel(label, &aLine, flags, label.NodeId() == aLabel.NodeId() ? aWords : nullptr,
+                           label.NodeId() == aLabel.NodeId() ? aWordCount : 0))
+            return 0;
         const bool otherNode = iTargetA >= 0 && iTargetA != static_cast<int32_t>(label.NodeId());
         candidate = (otherNode ? 0 : int64_t(iViaCorrection)) + label.iCost - a;
     }

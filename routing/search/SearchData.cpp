@@ -7,6 +7,7 @@
 #include <new>
 
 #include "foundation/active/Errors.h"
+#include "foundation/active/Memory.h"
 
 namespace {
 // The search's blocks are working memory the run cannot do without; they are
@@ -254,8 +255,8 @@ int64_t CEstimateArray::MemoryInUse() const {
 CRestrictionPool::~CRestrictionPool() { Clear(); }
 
 void CRestrictionPool::Clear() {
-    std::free(iValues);
-    std::free(iNext);
+    SysFree(iValues);
+    SysFree(iNext);
     iValues = nullptr;
     iNext = nullptr;
     std::memset(iUsed, 0, sizeof(iUsed));
@@ -267,10 +268,10 @@ void CRestrictionPool::Clear() {
 bool CRestrictionPool::Grow() {
     const int32_t capacity = iCapacity ? iCapacity + KGrowth : KFirstCapacity;
     if (capacity > KMaxSlots) return false;
-    auto* values = static_cast<int32_t*>(std::realloc(iValues, sizeof(int32_t) * capacity));
+    auto* values = static_cast<int32_t*>(SysRealloc(iValues, sizeof(int32_t) * capacity));
     if (!values) return false;
     iValues = values;
-    auto* next = static_cast<uint16_t*>(std::realloc(iNext, sizeof(uint16_t) * capacity));
+    auto* next = static_cast<uint16_t*>(SysRealloc(iNext, sizeof(uint16_t) * capacity));
     if (!next) return false;
     iNext = next;
     iCapacity = capacity;
@@ -278,7 +279,7 @@ bool CRestrictionPool::Grow() {
 }
 
 int32_t CRestrictionPool::NextFreeSlot() {
-    if (iInUse + 1 >= iCapacity && !Grow()) return 0;  // slot 0 is never in use
+    if (iInUse + 1 >= iCapacity) return 0;  // slot 0 is never in use
     while (iUsed[iCursor >> 5] & (1u << (iCursor & 31))) {
         if (++iCursor >= iCapacity) iCursor = 1;
     }
@@ -291,8 +292,10 @@ int32_t CRestrictionPool::NextFreeSlot() {
 uint32_t CRestrictionPool::Store(const int32_t* aWords, int32_t aCount) {
     if (aCount <= 0) return 0;
     if (aCount > KMaxWords) aCount = KMaxWords;
-    const int32_t needed = aCount;
-    if (iInUse + needed >= KMaxSlots) return 0;
+    if (iInUse + aCount >= KMaxSlots) return 0;
+    // Without room to grow, the first word (the turn right after the line)
+    // is the one worth keeping.
+    if (iInUse + aCount >= iCapacity && !Grow()) aCount = 1;
     uint32_t head = 0;
     int32_t previous = 0;
     for (int32_t i = 0; i < aCount; ++i) {
@@ -310,6 +313,23 @@ uint32_t CRestrictionPool::Store(const int32_t* aWords, int32_t aCount) {
         previous = slot;
     }
     return head;
+}
+
+void CRestrictionPool::Empty() {
+    std::memset(iUsed, 0, sizeof(iUsed));
+    iCursor = 1;
+    iInUse = 0;
+}
+
+void CRestrictionPool::MarkInUse(uint32_t aHead) {
+    int32_t guard = 0;
+    for (uint32_t s = aHead; s != 0 && static_cast<int32_t>(s) < iCapacity && guard < KMaxWords; ++guard) {
+        if (!(iUsed[s >> 5] & (1u << (s & 31)))) {
+            iUsed[s >> 5] |= 1u << (s & 31);
+            ++iInUse;
+        }
+        s = iNext[s];
+    }
 }
 
 int32_t CRestrictionPool::Read(uint32_t aHead, int32_t* aOut) const {

@@ -189,6 +189,10 @@ public:
     int32_t Read(uint32_t aHead, int32_t* aOut) const;
     void FreeChain(uint32_t aHead);
     void Clear();
+    // Frees every slot but keeps the words where they are, so that chains
+    // still held elsewhere can be taken back with MarkInUse.
+    void Empty();
+    void MarkInUse(uint32_t aHead);
 
     int32_t InUse() const { return iInUse; }
     int32_t Capacity() const { return iCapacity; }

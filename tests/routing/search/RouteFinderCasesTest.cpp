@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "DataCore/Database/LineSpeeds.h"
 #include "DataCore/Database/Lines.h"
 #include "foundation/active/Memory.h"
 #include "foundation/geometry/MapDistance.h"
@@ -18,6 +19,43 @@
 #include "tests/routing/search/ReferenceSearch.h"
 #include "tools/routefind/RouteFind.h"
 
+// Looks at what a run keeps between its set-up steps and legs.
+class CRouteFinderLegProbe {
+public:
+    explicit CRouteFinderLegProbe(CRouteFinder& aFinder) : iFinder(aFinder) {}
+    // Steps the run until it is about to take up the labels kept at a via.
+    bool RunToNextLeg() {
+        int32_t work, remaining, percent;
+        while (!(iFinder.iState == 6 && iFinder.iGoalSide && iFinder.iGoalSide->Count() > 0))
+            if (iFinder.Step(&work, &remaining, &percent) != CRouteFinder::KRunning) return false;
+        return true;
+    }
+    // Steps the run until it is in the given state.
+    bool RunTo(int32_t aState) {
+        int32_t work, remaining, percent;
+        while (iFinder.iState != aState)
+            if (iFinder.Step(&work, &remaining, &percent) != CRouteFinder::KRunning) return false;
+        return true;
+    }
+    std::vector<TRouteLabel> Kept() const {
+        std::vector<TRouteLabel> out;
+        for (int32_t i = 0; i < iFinder.iGoalSide->Count(); ++i) out.push_back(*iFinder.iGoalSide->At(i));
+        return out;
+    }
+    bool InRestrictedZone(int32_t aNode) const {
+        return iFinder.iZonesPresent && iFinder.iZone[CRouteFinder::EZoneRestricted].IsSet(uint32_t(aNode));
+    }
+    int32_t CityRadius() const { return iFinder.iCityRadius; }
+    bool Closed(int32_t aNode) const { return iFinder.iClosed[0].IsSet(uint32_t(aNode)) != 0; }
+    // Both ends' radius of a level, as a map dense enough would give it.
+    void SetRadius(int32_t aLevel, uint32_t aMetres) {
+        iFinder.iOriginRadii.iRadius[aLevel] = iFinder.iTargetRadii.iRadius[aLevel] = aMetres;
+    }
+
+private:
+    CRouteFinder& iFinder;
+};
+
 namespace {
 
 using test::RunSearch;
@@ -25,6 +63,19 @@ using test::RunSearch;
 using test::AtNode;
 using test::Letters;
 using test::OnLine;
+
+// The roads of a run with an avoid list, or what went wrong.
+std::string RoadsAvoiding(test::TFixtureMapData& aMap, CAvoid& aAvoid, TRouteSearchSettings& aSettings,
+                          int32_t aForward, const TSearchPoint& aFrom, const TSearchPoint& aTo) {
+    CRouteFinder finder(aMap.Data().BlockPool());
+    if (finder.Init(aMap.Data(), aSettings) != 0) return "no finder";
+    finder.Switches().iForwardSearch = aForward;
+    if (finder.Begin(aFrom, aTo, nullptr, 0, &aAvoid) != 0) return "not begun";
+    int32_t r, work, remaining, percent;
+    while ((r = finder.Step(&work, &remaining, &percent)) == CRouteFinder::KRunning) {
+    }
+    return r == CRouteFinder::KFound ? Letters(aMap, finder.Roads()) : "result " + std::to_string(r);
+}
 
 // Dead ends, restrictions and route types: the roads a search takes.
 TEST(RouteFinderCases, RoadsTakenByRule) {
@@ -69,6 +120,114 @@ TEST(RouteFinderCases, RoadsTakenByRule) {
         finder.Switches().iForwardSearch = c.iForward;
         ASSERT_EQ(RunSearch(finder, c.iFrom, c.iTo), CRouteFinder::KFound) << c.iWhat;
         EXPECT_EQ(Letters(map, finder.Roads()), c.iRoads) << c.iWhat;
+    }
+}
+
+// A turn barred right after a via holds on the next leg: the label kept at
+// the via keeps its pending words (searched either way round).
+TEST(RouteFinderCases, RestrictionAfterAVia) {
+    test::TFixtureMapData map(R"(
+        w   c   e
+            |
+            n
+    )", "wc living_street\nce living_street\ncn living_street\nwcn restriction=no_left_turn\n");
+    ASSERT_TRUE(map.IsOpen()) << map.Error();
+    for (int32_t forward : {0, 1}) {
+        TRouteSearchSettings settings;
+        CRouteFinder finder(map.Data().BlockPool());
+        ASSERT_EQ(finder.Init(map.Data(), settings), 0);
+        finder.Switches().iForwardSearch = forward;
+        ASSERT_EQ(RunSearch(finder, AtNode(map, 'w'), AtNode(map, 'n'), {AtNode(map, 'c')}), CRouteFinder::KFound);
+        EXPECT_EQ(Letters(map, finder.Roads()), "wcecn") << forward;
+    }
+}
+
+// The label kept at a via starts the next leg at the level of the road it
+// came by; off a ferry at the most detailed level.
+TEST(RouteFinderCases, LevelKeptAtAVia) {
+    test::TFixtureMapData map(R"(
+        p a            b q
+    )", "pa residential\nab ferry\nbq primary\n");
+    ASSERT_TRUE(map.IsOpen()) << map.Error();
+    struct TCase {
+        const char* iWhat;
+        int32_t iForward;
+        char iFrom, iTo;  // the line the via is reached by
+    };
+    const TCase cases[] = {
+        {"searched from the start: by the ferry", 1, 'a', 'b'},
+        {"searched from the end: by the primary road", 0, 'q', 'b'},
+    };
+    for (const TCase& c : cases) {
+        TRouteSearchSettings settings;
+        CRouteFinder finder(map.Data().BlockPool());
+        ASSERT_EQ(finder.Init(map.Data(), settings), 0);
+        finder.Switches().iForwardSearch = c.iForward;
+        const TSearchPoint via = AtNode(map, 'b');
+        ASSERT_EQ(finder.Begin(AtNode(map, 'p'), AtNode(map, 'q'), &via, 1), 0) << c.iWhat;
+        CRouteFinderLegProbe probe(finder);
+        ASSERT_TRUE(probe.RunToNextLeg()) << c.iWhat;
+        const TLineRec line = map.Line(c.iFrom, c.iTo);
+        const uint32_t level = (line.iClass & 0xF) > 8 ? 5u : line.iLevel;
+        for (const TRouteLabel& l : probe.Kept()) EXPECT_EQ(l.Level(), level) << c.iWhat;
+    }
+}
+
+// Walkers turn round on the line they set out from, where a car must find
+// a dead end; in maps of Taiwan trunk and primary roads count as motorways
+// for them.
+TEST(RouteFinderCases, WalkersTurnRoundAndTaiwanMotorways) {
+    const char* const KTurns = R"(
+        a   b   c
+            |
+            d
+    )";
+    test::TFixtureMapData turns(KTurns, "ab living_street\nbc living_street\nbd living_street\n");
+    ASSERT_TRUE(turns.IsOpen()) << turns.Error();
+    const char* const KTrunk = R"(
+        a       b
+
+            c
+    )";
+    const char* const KTrunkWays = "ab trunk oneway\nac living_street\ncb living_street\n";
+    test::TFixtureMapData europe(KTrunk, KTrunkWays);
+    mapwriter::TFixtureOptions taiwanGrid;
+    taiwanGrid.iOriginX = 12150000;
+    taiwanGrid.iOriginY = 2500000;
+    taiwanGrid.iCountry = "TWN";
+    test::TFixtureMapData taiwan(KTrunk, KTrunkWays, taiwanGrid);
+    ASSERT_TRUE(europe.IsOpen() && taiwan.IsOpen());
+    ASSERT_TRUE(taiwan.Data().IsTaiwanMap());
+    struct TCase {
+        const char* iWhat;
+        test::TFixtureMapData* iMap;
+        int32_t iRouteType, iForward;
+        TSearchPoint iFrom, iTo;
+        int32_t iResult;
+        const char* iRoads;
+    };
+    const TCase cases[] = {
+        {"a walker turns back at the end of the line he starts on", &turns, 3, 1, OnLine(turns, 'a', 'b', 1),
+         AtNode(turns, 'a'), CRouteFinder::KFound, "aba"},
+        {"the same, searched from the end", &turns, 3, 0, OnLine(turns, 'a', 'b', 1), AtNode(turns, 'a'),
+         CRouteFinder::KFound, "ba"},
+        {"a car turns at a dead end", &turns, 0, 1, OnLine(turns, 'a', 'b', 1), AtNode(turns, 'a'),
+         CRouteFinder::KFound, "abdba"},
+        {"a walker takes a one-way trunk road", &europe, 3, 1, AtNode(europe, 'a'), AtNode(europe, 'b'),
+         CRouteFinder::KFound, "ab"},
+        {"in Taiwan he keeps off it", &taiwan, 3, 1, AtNode(taiwan, 'a'), AtNode(taiwan, 'b'), CRouteFinder::KFound,
+         "acb"},
+    };
+    for (const TCase& c : cases) {
+        TRouteSearchSettings settings;
+        settings.iRouteType = c.iRouteType;
+        CRouteFinder finder(c.iMap->Data().BlockPool());
+        ASSERT_EQ(finder.Init(c.iMap->Data(), settings), 0);
+        finder.Switches().iForwardSearch = c.iForward;
+        ASSERT_EQ(RunSearch(finder, c.iFrom, c.iTo), c.iResult) << c.iWhat;
+        if (c.iResult == CRouteFinder::KFound) {
+            EXPECT_EQ(Letters(*c.iMap, finder.Roads()), c.iRoads) << c.iWhat;
+        }
     }
 }
 
@@ -242,6 +401,10 @@ TEST(RouteFinderCases, ViaOnAFerry) {
         ASSERT_EQ(placed.iKind, TSearchPoint::KOnLine) << c.iWhat;
         const int32_t atLanding = placed.iFirst == landing.iId ? placed.iPart[0] : placed.iPart[1];
         EXPECT_EQ(atLanding == 0, c.iMoved) << c.iWhat;
+        // A via that stays on the crossing stands for all of it.
+        const TNodeRec a = map.Node('a'), b = map.Node('b');
+        const TRect crossing(std::min(a.iX, b.iX), std::min(a.iY, b.iY), std::max(a.iX, b.iX), std::max(a.iY, b.iY));
+        EXPECT_EQ(placed.iExtent, c.iMoved ? TRect() : crossing) << c.iWhat;
     }
 }
 
@@ -279,16 +442,110 @@ TEST(RouteFinderCases, AvoidedRoadsAndAreas) {
         if (c.iKind == 1) ASSERT_GE(avoid.AddNodePath(by, 2, 0, 1, 0), 0);
         if (c.iKind == 2) ASSERT_GE(avoid.AddRectangle(box(c.iArea)), 0);
         TRouteSearchSettings settings;
-        CRouteFinder finder(map.Data().BlockPool());
-        ASSERT_EQ(finder.Init(map.Data(), settings), 0);
-        finder.Switches().iForwardSearch = c.iForward;
-        ASSERT_EQ(finder.Begin(AtNode(map, 'a'), AtNode(map, 'c'), nullptr, 0, &avoid), 0) << c.iWhat;
-        int32_t r, work, remaining, percent;
-        while ((r = finder.Step(&work, &remaining, &percent)) == CRouteFinder::KRunning) {
-        }
-        ASSERT_EQ(r, CRouteFinder::KFound) << c.iWhat;
-        EXPECT_EQ(Letters(map, finder.Roads()), c.iRoads) << c.iWhat;
+        EXPECT_EQ(RoadsAvoiding(map, avoid, settings, c.iForward, AtNode(map, 'a'), AtNode(map, 'c')), c.iRoads)
+            << c.iWhat;
     }
+}
+
+// A line that crosses an avoided area with no node inside is closed too;
+// an avoided road in one direction is kept open for a point on it only when
+// that is the one way the point may be left.
+TEST(RouteFinderCases, AvoidedCrossingsAndOneWayEntries) {
+    test::TFixtureMapData map(R"(
+        a   x   b   y   c
+
+                d
+    )", "ax residential\nxb residential\nby residential\nyc residential\nad residential\ndc residential\n");
+    ASSERT_TRUE(map.IsOpen()) << map.Error();
+    const int32_t by[2] = {map.NodeId('b'), map.NodeId('y')};
+    // An octagon 60 units across around the middle of x-b.
+    const TNodeRec x = map.Node('x'), b = map.Node('b');
+    const TPoint mid((x.iX + b.iX) / 2, (x.iY + b.iY) / 2);
+    TPoint octagon[8];
+    const int32_t KAt[8][2] = {{-1, -3}, {1, -3}, {3, -1}, {3, 1}, {1, 3}, {-1, 3}, {-3, 1}, {-3, -1}};
+    for (int32_t i = 0; i < 8; ++i) octagon[i] = TPoint(mid.x + 10 * KAt[i][0], mid.y + 10 * KAt[i][1]);
+    struct TCase {
+        const char* iWhat;
+        int32_t iKind;  // 1 an area across x-b, 2 the road b-y both ways, 3 the road b to y only
+        TSearchPoint iTo;
+        const char* iRoads;
+    };
+    const TCase cases[] = {
+        {"an area across x-b without a node in it", 1, AtNode(map, 'c'), "adc"},
+        {"the road b-y both ways, destination on it", 2, OnLine(map, 'b', 'y', 0), "axby"},
+        {"b to y only, destination on it heading for y", 3, OnLine(map, 'b', 'y', 1), "axby"},
+        {"b to y only, destination on it either way: reached from y", 3, OnLine(map, 'b', 'y', 0), "adcyb"},
+    };
+    for (const TCase& c : cases) {
+        for (int32_t forward = 0; forward < 2; ++forward) {
+            CAvoid avoid;
+            ASSERT_EQ(avoid.Init(&map.Data()), 0);
+            if (c.iKind == 1) {
+                ASSERT_EQ(avoid.AddArea(octagon), 1);
+            } else {
+                ASSERT_GE(avoid.AddNodePath(by, 2, 0, 1, c.iKind == 3 ? 1 : 0), 0);
+            }
+            TRouteSearchSettings settings;
+            EXPECT_EQ(RoadsAvoiding(map, avoid, settings, forward, AtNode(map, 'a'), c.iTo), c.iRoads)
+                << c.iWhat << (forward ? ", forward" : "");
+        }
+    }
+}
+
+// Around a slow vehicle's start on a motorway the restricted zone takes in
+// the minor roads that meet it, and starts only at the end the one-way
+// leads to.
+TEST(RouteFinderCases, SlowVehicleMotorwayZone) {
+    test::TFixtureMapData map(R"(
+        p   m   n   q
+            |   |   |
+            r   s   x
+    )", "pm motorway\nmn motorway\nnq motorway\nmr primary\nns residential\nqx residential\n");
+    ASSERT_TRUE(map.IsOpen()) << map.Error();
+    TRouteSearchSettings settings;
+    settings.iRouteType = 2;
+    CRouteFinder finder(map.Data().BlockPool());
+    ASSERT_EQ(finder.Init(map.Data(), settings), 0);
+    finder.Switches().iForwardSearch = 0;
+    ASSERT_EQ(finder.Begin(OnLine(map, 'm', 'n', 0), AtNode(map, 'r'), nullptr, 0), 0);
+    CRouteFinderLegProbe probe(finder);
+    ASSERT_TRUE(probe.RunTo(6));
+    const struct {
+        char iNode;
+        bool iInZone;
+    } cases[] = {{'m', false}, {'n', true}, {'q', true}, {'s', false}, {'x', false}};
+    for (const auto& c : cases) EXPECT_EQ(probe.InRestrictedZone(map.NodeId(c.iNode)), c.iInZone) << c.iNode;
+}
+
+// An avoided area far from both ends of a leg closes only the road levels
+// the search may use out there: the detailed roads in it stay untouched.
+TEST(RouteFinderCases, FarAvoidedAreaSkipsDetailedRoads) {
+    mapwriter::TFixtureOptions options;
+    options.iGridMetres = 2000;
+    test::TFixtureMapData map(
+        "\n        a n b" + std::string(36, ' ') + "z w\n",
+        "an residential\nnb residential\nzw residential\n", options);
+    ASSERT_TRUE(map.IsOpen()) << map.Error();
+    const auto box = [&](char aLetter) {
+        const TNodeRec n = map.Node(aLetter);
+        return TRect(n.iX - 700, n.iY - 700, n.iX + 700, n.iY + 700);
+    };
+    CAvoid avoid;
+    ASSERT_EQ(avoid.Init(&map.Data()), 0);
+    ASSERT_GE(avoid.AddRectangle(box('n')), 0);
+    ASSERT_GE(avoid.AddRectangle(box('z')), 0);
+    TRouteSearchSettings settings;
+    CRouteFinder finder(map.Data().BlockPool());
+    ASSERT_EQ(finder.Init(map.Data(), settings), 0);
+    ASSERT_EQ(finder.Begin(AtNode(map, 'a'), AtNode(map, 'b'), nullptr, 0, &avoid), 0);
+    CRouteFinderLegProbe probe(finder);
+    // A drawn map this small leaves every level unlimited; 20 km is what a
+    // denser map gives its detailed roads.
+    ASSERT_TRUE(probe.RunTo(3));
+    probe.SetRadius(2, 20000);
+    ASSERT_TRUE(probe.RunTo(4));
+    EXPECT_TRUE(probe.Closed(map.NodeId('n')));
+    EXPECT_FALSE(probe.Closed(map.NodeId('z')));
 }
 
 // A destination that cannot be reached: result 2, with the route to the
@@ -693,16 +950,84 @@ TEST(RouteFinderCases, ClosedSlowRoads) {
             avoid.RouteSlowRoads().Sort();
             TRouteSearchSettings settings;
             settings.iSlowRoadClosuresOn = c.iClosures;
-            CRouteFinder finder(map.Data().BlockPool());
-            ASSERT_EQ(finder.Init(map.Data(), settings), 0);
-            finder.Switches().iForwardSearch = forward;
-            ASSERT_EQ(finder.Begin(AtNode(map, 'a'), c.iTo, nullptr, 0, &avoid), 0) << c.iWhat;
-            int32_t r, work, remaining, percent;
-            while ((r = finder.Step(&work, &remaining, &percent)) == CRouteFinder::KRunning) {
-            }
-            ASSERT_EQ(r, CRouteFinder::KFound) << c.iWhat;
-            EXPECT_EQ(Letters(map, finder.Roads()), c.iRoads) << c.iWhat << (forward ? ", forward" : "");
+            EXPECT_EQ(RoadsAvoiding(map, avoid, settings, forward, AtNode(map, 'a'), c.iTo), c.iRoads)
+                << c.iWhat << (forward ? ", forward" : "");
         }
+    }
+}
+
+// A label walked back towards the edge of a town via's near-goal radius
+// (here over a roundabout) gives back the travel time of the lines it
+// leaves as well as their cost: the next leg's clock starts where it stands.
+TEST(RouteFinderCases, NearGoalWalkBackUndoesTravelTime) {
+    mapwriter::TFixtureOptions options;
+    options.iGridMetres = 500;
+    test::TFixtureMapData map(R"(
+        a       r   s
+                    ux
+                    t                           d
+    )", "ar residential\nrs residential roundabout\nsu residential\nut residential\ntd residential\n"
+        "x place=town name=Exton\n", options);
+    ASSERT_TRUE(map.IsOpen()) << map.Error();
+    CLineSpeedSettings& speeds = map.Data().LineSpeedSettings();
+    speeds.iFeatureSwitch0 = speeds.iFeatureSwitch1 = 1;  // the clock runs from the departure
+    TSearchPoint town = AtNode(map, 't');
+    town.iCity = map.NodeId('x');
+    town.iPoint = AtNode(map, 'x').iPoint;
+    town.iCityRadius = 3000;
+    TRouteSearchSettings settings;
+    CRouteFinder finder(map.Data().BlockPool());
+    ASSERT_EQ(finder.Init(map.Data(), settings), 0);
+    ASSERT_EQ(finder.Begin(AtNode(map, 'a'), AtNode(map, 'd'), &town, 1), 0);
+    ASSERT_EQ(finder.Forward(), 1);
+    CRouteFinderLegProbe probe(finder);
+    ASSERT_TRUE(probe.RunToNextLeg());
+    // The clock at r: the drive from a plus the turns made on the way back
+    // out (those stay charged), well short of the roundabout's own time.
+    const auto travel = [&](char aFrom, char aTo) {
+        TLineRec line = map.Line(aFrom, aTo);
+        return int32_t(line.iLength) * 360 / std::max<int32_t>(1, map.Data().GetLineSpeed(line, nullptr, 0, 0));
+    };
+    const int32_t toR = travel('a', 'r');
+    bool seen = false;
+    for (const TRouteLabel& l : probe.Kept()) {
+        if (int32_t(l.NodeId()) != map.NodeId('r')) continue;
+        seen = true;
+        EXPECT_GE(l.iTime, toR);
+        EXPECT_LT(l.iTime, toR + travel('r', 's') / 2);
+    }
+    EXPECT_TRUE(seen);
+    speeds.iFeatureSwitch0 = speeds.iFeatureSwitch1 = 0;
+}
+
+// The city-via pass looks for the route's way through a town within the
+// map's own radius of the town, held to half the distance to the nearer
+// neighbour.
+TEST(RouteFinderCases, CityViaPassRadius) {
+    mapwriter::TFixtureOptions options;
+    options.iGridMetres = 10000;
+    test::TFixtureMapData map(R"(
+        a   c   d
+            x
+    )", "ac residential\ncd residential\nx place=town name=Exton\n", options);
+    ASSERT_TRUE(map.IsOpen()) << map.Error();
+    const TPoint town = AtNode(map, 'x').iPoint;
+    const int32_t half = std::min(MapDistance(town, AtNode(map, 'a').iPoint), MapDistance(town, AtNode(map, 'd').iPoint)) / 2;
+    const struct {
+        int32_t iRadius, iExpected;
+    } cases[] = {{12000, 12000}, {25000, half}};
+    for (const auto& c : cases) {
+        TSearchPoint via = AtNode(map, 'c');
+        via.iCity = map.NodeId('x');
+        via.iPoint = town;
+        via.iCityRadius = c.iRadius;
+        TRouteSearchSettings settings;
+        CRouteFinder finder(map.Data().BlockPool());
+        ASSERT_EQ(finder.Init(map.Data(), settings), 0);
+        ASSERT_EQ(finder.Begin(AtNode(map, 'a'), AtNode(map, 'd'), &via, 1), 0) << c.iRadius;
+        CRouteFinderLegProbe probe(finder);
+        ASSERT_TRUE(probe.RunTo(10)) << c.iRadius;
+        EXPECT_EQ(probe.CityRadius(), c.iExpected) << c.iRadius;
     }
 }
 
@@ -751,18 +1076,50 @@ TEST(RouteFinderCases, CityViaReachedNearby) {
 
 }  // namespace
 
-// A whole street as a route point: it is met along its own lines, wherever
-// that is cheapest; a ferry crossing is met anywhere on the ferry road, and
-// the search may run past its far end to find the landing.
-TEST(RouteFinderCases, WholeStreet) {
-    test::TFixtureMapData map(R"(
+// Mill Lane, crossed at c by Cross Road.
+const char* const KStreetGrid = R"(
                 s
                 |
         a     b c       d
                 |
                 t
-    )", "ab residential name=Mill Lane\nbc residential name=Mill Lane\ncd residential name=Mill Lane\n"
-        "sc residential name=Cross Road\nct residential name=Cross Road\n");
+    )";
+const char* const KStreetWays =
+    "ab residential name=Mill Lane\nbc residential name=Mill Lane\ncd residential name=Mill Lane\n"
+    "sc residential name=Cross Road\nct residential name=Cross Road\n";
+
+// A point on the street a whole-street point names adds nothing after it;
+// a point on a crossing road does.
+TEST(RouteFinderCases, PointsOnAWholeStreetMerge) {
+    test::TFixtureMapData map(KStreetGrid, KStreetWays);
+    ASSERT_TRUE(map.IsOpen()) << map.Error();
+    TSearchPoint street = OnLine(map, 'a', 'b', 0);
+    street.iKind = TSearchPoint::KStreet;
+    for (char l : std::string("abcd")) street.iNodes.push_back(map.NodeId(l));
+    struct TCase {
+        const char* iWhat;
+        TSearchPoint iTo;
+        size_t iPoints;
+    };
+    const TCase cases[] = {
+        {"on another line of the street", OnLine(map, 'c', 'd', 0), 2},
+        {"on the street's own line", OnLine(map, 'a', 'b', 1), 2},
+        {"on the crossing road", OnLine(map, 's', 'c', 0), 3},
+    };
+    for (const TCase& c : cases) {
+        TRouteSearchSettings settings;
+        CRouteFinder finder(map.Data().BlockPool());
+        ASSERT_EQ(finder.Init(map.Data(), settings), 0);
+        ASSERT_EQ(finder.Begin(AtNode(map, 's'), c.iTo, &street, 1), 0) << c.iWhat;
+        EXPECT_EQ(finder.RoutePoints().size(), c.iPoints) << c.iWhat;
+    }
+}
+
+// A whole street as a route point: it is met along its own lines, wherever
+// that is cheapest; a ferry crossing is met anywhere on the ferry road, and
+// the search may run past its far end to find the landing.
+TEST(RouteFinderCases, WholeStreet) {
+    test::TFixtureMapData map(KStreetGrid, KStreetWays);
     ASSERT_TRUE(map.IsOpen()) << map.Error();
     const auto street = [&](char aFirst, char aSecond) {
         TSearchPoint p = OnLine(map, aFirst, aSecond, 0);

@@ -5,6 +5,7 @@
 #include "DataCore/Database/MemBlockPool.h"
 #include "foundation/active/Errors.h"
 #include "routing/search/SearchData.h"
+#include "tests/support/Harness.h"
 
 namespace {
 
@@ -139,6 +140,42 @@ TEST(RestrictionPool, ChainsRoundTripNeverUseSlotZeroAndDropWhenFull) {
     EXPECT_NE(again, 0u);
     ASSERT_EQ(pool.Read(again, out), 2);
     EXPECT_EQ(pool.Read(0, out), 0);
+}
+
+// A pool that cannot grow keeps the first word of a chain (the turn right
+// after the line), and takes the whole chain again once it can grow.
+TEST(RestrictionPool, FirstWordOnlyWhenGrowthIsRefused) {
+    CRestrictionPool pool;
+    const int32_t words[4] = {0x21, 0x32, 0x43, 0x54};
+    int32_t out[CRestrictionPool::KMaxWords];
+    while (pool.InUse() + 4 < CRestrictionPool::KFirstCapacity) ASSERT_NE(pool.Store(words, 4), 0u);
+    ASSERT_EQ(pool.Capacity(), CRestrictionPool::KFirstCapacity);
+    uint32_t head;
+    {
+        test::ScopedAllocFailure refuse(1);
+        head = pool.Store(words, 4);
+    }
+    ASSERT_NE(head, 0u);
+    ASSERT_EQ(pool.Read(head, out), 1);
+    EXPECT_EQ(out[0], 0x21);
+    EXPECT_EQ(pool.Capacity(), CRestrictionPool::KFirstCapacity);
+    head = pool.Store(words, 4);
+    EXPECT_EQ(pool.Read(head, out), 4);
+    EXPECT_EQ(pool.Capacity(), CRestrictionPool::KFirstCapacity + CRestrictionPool::KGrowth);
+    // Emptied, the words stay where they are and a chain held elsewhere is
+    // taken back whole.
+    const int32_t before = pool.InUse();
+    pool.Empty();
+    EXPECT_EQ(pool.InUse(), 0);
+    pool.MarkInUse(head);
+    EXPECT_EQ(pool.InUse(), 4);
+    ASSERT_EQ(pool.Read(head, out), 4);
+    EXPECT_EQ(out[3], 0x54);
+    EXPECT_GT(before, 4);
+    const uint32_t other = pool.Store(words, 4);
+    ASSERT_EQ(pool.Read(other, out), 4);
+    ASSERT_EQ(pool.Read(head, out), 4);
+    EXPECT_EQ(out[0], 0x21);
 }
 
 }  // namespace
