@@ -53,6 +53,11 @@ public:
     virtual uint32_t GetLineFlags(TLineRec& aLine) = 0;
     // Gives back the shape and attribute buffers of a line record.
     virtual void ReleaseLineBuffers(TLineRec& aLine) = 0;
+    // Metres driven from the road nearest aPosition to the line between
+    // aNodeA and aNodeB (the shortest way over lines open in their
+    // direction); -1 when no road lies near the position or the line is not
+    // reached within aLimit metres, KErrMapRead when the map cannot be read.
+    virtual int32_t AlongLineDistance(const TPoint& aPosition, int32_t aNodeA, int32_t aNodeB, int32_t aLimit) = 0;
 
     // ---- Speeds and travel times
     // The map's speed of the line in km/h at aTime (seconds since 1970, -1

@@ -878,6 +878,7 @@ int32_t CRouteFinder::SeedOrigin() {
     const uint32_t rootLink = static_cast<uint32_t>(root) | (KNoLineIndex << 28);
     const TSearchPoint& o = OriginPoint();
     TNodeRec rec;
+    if (o.iKind == TSearchPoint::KNodeList && !iMode.iForward) return SeedNodeList(o, root);
     if (o.iKind == TSearchPoint::KNode || o.iKind == TSearchPoint::KNodeList) {
         // A place: a label at each of its nodes (its own node when it has
         // no others).
@@ -921,26 +922,49 @@ int32_t CRouteFinder::SeedOrigin() {
     };
     for (const TEnd& end : ends) {
         if (!end.iAllowed) continue;
-        TNodeRec behind, ahead;
-        TLineRec behindLines[KMaxNodeLines];
-        const int32_t n = ReadLines(end.iBehind, behind, behindLines);
-        if (n < 0) return n;
-        int32_t k = -1;
-        for (int32_t j = 0; j < n && k < 0; ++j)
-            if (behindLines[j].iTo == end.iNode) k = j;
-        if (k < 0 || !iMap->ReadNode(end.iNode, &ahead)) return KErrMapRead;
-        const int32_t words = (iSwitches.iTurnRestrictions && behindLines[k].iData &&
-                               (behindLines[k].iFlags & KLineHasTurnCodes))
-                                  ? behindLines[k].iCount
-                                  : 0;
-        int32_t own[TRestrictionOutcome::KMaxWords];
-        const int32_t ownCount = std::min(words, TRestrictionOutcome::KMaxWords);
-        for (int32_t w = 0; w < ownCount; ++w) own[w] = static_cast<int32_t>(static_cast<uint32_t*>(behindLines[k].iData)[w]);
-        const int32_t entry = iTree->Add(TRouteNode{static_cast<uint32_t>(end.iBehind), static_cast<uint32_t>(root)});
-        if (entry < 0) return KErrNoMemory;
-        const uint32_t link = static_cast<uint32_t>(entry) | (static_cast<uint32_t>(k < 6 ? k : 15) << 28);
-        const uint32_t cost = PartCost(behindLines[k], end.iPart, 0);
-        if (!SeedLabel(link, ahead, cost, level, own, ownCount)) return KErrNoMemory;
+        const int32_t r = SeedOverLine(end.iBehind, end.iNode, root, 0, end.iPart, level);
+        if (r != KErrNone) return r;
+    }
+    return KErrNone;
+}
+
+int32_t CRouteFinder::SeedOverLine(int32_t aBehind, int32_t aNode, int32_t aRoot, uint32_t aCost, int32_t aPart,
+                                   int32_t aLevel) {
+    TNodeRec behind, ahead;
+    TLineRec behindLines[KMaxNodeLines];
+    const int32_t n = ReadLines(aBehind, behind, behindLines);
+    if (n < 0) return n;
+    int32_t k = -1;
+    for (int32_t j = 0; j < n && k < 0; ++j)
+        if (behindLines[j].iTo == aNode) k = j;
+    if (k < 0 || !iMap->ReadNode(aNode, &ahead)) return KErrMapRead;
+    const int32_t words =
+        (iSwitches.iTurnRestrictions && behindLines[k].iData && (behindLines[k].iFlags & KLineHasTurnCodes))
+            ? behindLines[k].iCount
+            : 0;
+    int32_t own[TRestrictionOutcome::KMaxWords];
+    const int32_t ownCount = std::min(words, TRestrictionOutcome::KMaxWords);
+    for (int32_t w = 0; w < ownCount; ++w) own[w] = static_cast<int32_t>(static_cast<uint32_t*>(behindLines[k].iData)[w]);
+    const int32_t entry = iTree->Add(TRouteNode{static_cast<uint32_t>(aBehind), static_cast<uint32_t>(aRoot)});
+    if (entry < 0) return KErrNoMemory;
+    const uint32_t link = static_cast<uint32_t>(entry) | (static_cast<uint32_t>(k < 6 ? k : 15) << 28);
+    const uint32_t cost = aCost + (aPart >= 0 ? PartCost(behindLines[k], aPart, 0) : 0);
+    return SeedLabel(link, ahead, cost, aLevel, own, ownCount) ? KErrNone : KErrNoMemory;
+}
+
+// The old route to rejoin, searched from its far end: a label at each listed
+// node but the last, over the old route's line to the next one, costing half
+// of the old route beyond it, so that the new way meets the old route where
+// the two together are cheapest.
+int32_t CRouteFinder::SeedNodeList(const TSearchPoint& aOrigin, int32_t aRoot) {
+    const std::vector<int32_t>& nodes = aOrigin.iNodes;
+    uint32_t cost = 0;
+    for (int32_t i = static_cast<int32_t>(nodes.size()) - 2; i >= 0; --i) {
+        TLineRec line;
+        if (LineBetween(nodes[i + 1], nodes[i], line) != 0) return KErrMapRead;
+        cost += iCalc->LineCost(line, 0) / 2;
+        const int32_t r = SeedOverLine(nodes[i + 1], nodes[i], aRoot, cost, -1, line.iLevel);
+        if (r != KErrNone) return r;
     }
     return KErrNone;
 }

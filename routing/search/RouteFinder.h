@@ -251,6 +251,8 @@ private:
     uint32_t ZoneBitsAt(int32_t aNode, const TLineRec* aLines, const uint32_t* aFlags, int32_t aCount,
                         bool aSurvey) const;
     bool IsTargetRoadNode(int32_t aNode) const;
+    // 1 when the old route to rejoin runs from aFrom straight on to aTo.
+    bool IsRejoinStep(int32_t aFrom, int32_t aTo) const;
     // A label that came within the near-goal radius of a city via: the label
     // walked back along its path to where the path entered the radius (or
     // left a roundabout) waits for the next leg. 1, or 0 without memory.
@@ -277,6 +279,11 @@ private:
     bool IsPointInAvoidedArea(int32_t aArea, const TSearchPoint& aPoint);
     bool IsPointOnAvoidedEntry(int32_t aEntry, const TSearchPoint& aPoint);
     int32_t SeedOrigin();
+    // A label at aNode reached over the line from aBehind (a tree entry under
+    // aRoot) at aCost, plus the cost of aPart metres of that line when
+    // aPart is not negative.
+    int32_t SeedOverLine(int32_t aBehind, int32_t aNode, int32_t aRoot, uint32_t aCost, int32_t aPart, int32_t aLevel);
+    int32_t SeedNodeList(const TSearchPoint& aOrigin, int32_t aRoot);
     // The search outward from the target against the search direction that
     // widens the target side's level radii until a road of the level the
     // leg is allowed to end on is met: 1 more work, 0 done, or an error.
@@ -406,6 +413,8 @@ private:
     // crossing (then any line of the ferry's class reaches it).
     bool iTargetIsStreet = false;
     bool iTargetStreetFerry = false;
+    // The old route's nodes to rejoin as the target (a forward search).
+    bool iTargetIsNodeList = false;
     // Added to the cost of reaching an intermediate target: a whole street
     // may be met anywhere along it, so where the route meets it is unsure.
     int32_t iViaCorrection = 0;
@@ -495,7 +504,6 @@ private:
     int32_t iSpliceStart = 0, iSpliceEnd = 0;
     bool iInPhase = false;
     std::vector<TRoadID> iPrefix;
-    std::vector<int32_t> iRejoinNodes;
     TSearchPoint iSavedDeparture;
     TSearchPoint iReached;
     int32_t iState = KIdle;

@@ -22,6 +22,14 @@ constexpr int32_t KMaxFollowWindow = 66;
 constexpr int32_t KMaxPrefix = 64;
 constexpr int32_t KExitSearch = 3000;
 constexpr int32_t KMaxRejoinNodes = 64;
+// How far beyond the walked distance the rejoin list reaches; how far ahead
+// of the departure the road is followed to compare it with the straight
+// way; the widening of the walk where the route doubles back, and the first
+// margin of that comparison (later ones are 0).
+constexpr int32_t KRejoinReach = 25000;
+constexpr int32_t KRoadAheadHorizon = 5000;
+constexpr int32_t KRejoinWidening = 1500;
+constexpr int32_t KRejoinMarginStep = 1000;
 constexpr int32_t KViaFromDestination = 999;
 
 int32_t NodeOf(TRoadID aRoad) { return static_cast<int32_t>(aRoad & KNodeMask); }
@@ -41,7 +49,6 @@ void CRouteFinder::DropKeptRoutes() {
     iFollow = iOld = nullptr;
     iFollowStart = iFollowEnd = iFollowTime = 0;
     iSpliceStart = iSpliceEnd = 0;
-    iRejoinNodes.clear();
 }
 
 // ---------------------------------------------------------------- fixed beginnings
@@ -178,6 +185,7 @@ int32_t CRouteFinder::BeginRejoin(const TSearchPoint& aDeparture, CRouteRoads* a
     int64_t driven = 0;
     int32_t sides = 0;
     int32_t k = aCurrent;
+    int32_t margin = -KRejoinMarginStep;
     for (;; ++k) {
         if (k + 1 >= usable) return KNotApplicable;
         const int32_t before = k > 0 ? NodeOf(aOld->At(k - 1)) : -1;
@@ -194,8 +202,19 @@ int32_t CRouteFinder::BeginRejoin(const TSearchPoint& aDeparture, CRouteRoads* a
         }
         if (!ahead) return KErrMapRead;
         if (k > aCurrent && driven > e && sides > 2 && RoadForm(*ahead) < 3 &&
-            !(SearchLineFlags(*iMap, *ahead) & KSearchLineJunctionLink))
-            break;
+            !(SearchLineFlags(*iMap, *ahead) & KSearchLineJunctionLink)) {
+            // The old route doubling back to within reach of the road ahead
+            // of the departure, farther along the road than in a straight
+            // line: the new way would cut across to it, so the rejoin moves
+            // on. A node beyond the road ahead's horizon is left as it is.
+            const int32_t straight = MapDistance(aDeparture.iPoint, NodePoint(rec));
+            const int32_t road =
+                iMap->AlongLineDistance(aDeparture.iPoint, NodeOf(aOld->At(k)), after, KRoadAheadHorizon);
+            if (road < -1) return KErrMapRead;
+            if (road < 0 || road <= straight + margin) break;
+            e += KRejoinWidening;
+            margin = 0;
+        }
         driven += ahead->iLength;
     }
     TSearchPoint rejoin;
@@ -204,12 +223,15 @@ int32_t CRouteFinder::BeginRejoin(const TSearchPoint& aDeparture, CRouteRoads* a
          ((aDeparture.iFirst == rejoin.iFirst && aDeparture.iSecond == rejoin.iSecond) ||
           (aDeparture.iFirst == rejoin.iSecond && aDeparture.iSecond == rejoin.iFirst))))
         return KNotApplicable;
-    // The nodes of the old route from the rejoin on, as far as the new way
-    // may reasonably meet it.
+    // The rejoin is a list of the old route's nodes from there on, as far as
+    // the new way may reasonably meet it; the search reaches it at any of
+    // them, on the line between the first two.
+    rejoin.iKind = TSearchPoint::KNodeList;
     int64_t summed = 0;
-    for (int32_t i = k; i < usable && static_cast<int32_t>(iRejoinNodes.size()) < KMaxRejoinNodes && summed < e + 25000;
+    for (int32_t i = k; i < usable && static_cast<int32_t>(rejoin.iNodes.size()) < KMaxRejoinNodes &&
+                        summed < e + KRejoinReach;
          ++i) {
-        iRejoinNodes.push_back(NodeOf(aOld->At(i)));
+        rejoin.iNodes.push_back(NodeOf(aOld->At(i)));
         if (i + 1 < usable) {
             TLineRec line;
             if (LineBetween(NodeOf(aOld->At(i)), NodeOf(aOld->At(i + 1)), line) != 0) return KErrMapRead;
@@ -219,9 +241,9 @@ int32_t CRouteFinder::BeginRejoin(const TSearchPoint& aDeparture, CRouteRoads* a
     ClearClosed(true);
     aOld->Retain();
     iOld = aOld;
-    // The new path ends on the rejoin line, the entries k and k + 1.
+    // The new path ends on two consecutive entries of the list.
     iSpliceStart = aCurrent;
-    iSpliceEnd = k + 2;
+    iSpliceEnd = k + static_cast<int32_t>(rejoin.iNodes.size());
     TPhaseScope scope(iInPhase);
     return Begin(aDeparture, rejoin, nullptr, 0, aAvoid);
 }

@@ -373,6 +373,120 @@ TEST(EntryPhases, RejoinSplicesOntoTheOldRoute) {
     }
 }
 
+// The old route leaves the main road at h for a lane 12 km below it and
+// comes back at l. 4 km a letter.
+const char* const KDetourGrid = R"(
+    a-b-c-d-e-f-g-h-i-j-k-l-m-n-o-p-q-r-s-t-u-v-w-x-y-z
+        |   |   | |       |
+        C   E   G |       |
+                  |       |
+                  |       |
+                  |       |
+                  H-I-J-K-L
+)";
+
+std::string DetourWays(const char* aMain, const char* aLane) {
+    std::string ways;
+    const std::string main = "abcdefghijklmnopqrstuvwxyz";
+    for (size_t i = 0; i + 1 < main.size(); ++i) {
+        const bool between = i >= 7 && i < 11;  // h to l
+        ways += main.substr(i, 2) + " " + (between ? aMain : "primary") + "\n";
+    }
+    for (const char* lane : {"hH", "HI", "IJ", "JK", "KL", "Ll"}) ways += std::string(lane) + " " + aLane + "\n";
+    for (const char* spur : {"cC", "eE", "gG"}) ways += std::string(spur) + " residential\n";
+    return ways;
+}
+
+// The rejoin is a list of the old route's nodes: the new way meets it where
+// that is cheapest (forward: the way there; backward: the way there and half
+// of the old route's rest), which need not be the first node listed, in both
+// search directions; from there the old route's remaining entries follow
+// exactly. In plain cost order, as a forward search's estimate aims at the
+// list's first node.
+TEST(EntryPhases, RejoinMeetsTheOldRouteWhereCheapest) {
+    struct TCase {
+        const char* iWhat;
+        const char* iMain;
+        const char* iLane;
+        const char* iRoads;
+    };
+    const TCase cases[] = {
+        {"a slow lane: met back on the main road at l", "primary", "residential", "bcdefghijklmnopqrstuvwxyz"},
+        {"a fast lane: met at its first node", "residential", "primary", "bcdefghHIJKLlmnopqrstuvwxyz"},
+    };
+    for (const TCase& c : cases) {
+        test::TFixtureMapData map(KDetourGrid, DetourWays(c.iMain, c.iLane), Grid(2000));
+        ASSERT_TRUE(map.IsOpen()) << map.Error();
+        const std::vector<TRoadID> oldRoads = RoadsOf(map, "abcdefghHIJKLlmnopqrstuvwxyz");
+        for (int32_t forward = 0; forward < 2; ++forward) {
+            TRouteSearchSettings settings;
+            CRouteFinder finder(map.Data().BlockPool());
+            ASSERT_EQ(finder.Init(map.Data(), settings), 0);
+            TSearchSwitches& exact = finder.Switches();
+            exact.iPruning = exact.iHierarchy = exact.iRelaxation = 0;
+            exact.iPlainCost = 1;
+            exact.iForwardSearch = forward;
+            CRouteRoads* old = CRouteRoads::New(oldRoads.data(), int32_t(oldRoads.size()));
+            ASSERT_NE(old, nullptr);
+            ASSERT_EQ(finder.BeginRejoin(AtNode(map, 'b'), old, 1, 0, 0, -1, nullptr), 0) << c.iWhat;
+            old->Release();
+            const TSearchPoint& rejoin = finder.RoutePoints().back();
+            EXPECT_EQ(rejoin.iKind, TSearchPoint::KNodeList);
+            std::vector<TRoadID> listed;
+            for (int32_t n : rejoin.iNodes) listed.push_back(MakeRoadID(n, 15));
+            EXPECT_EQ(Letters(map, listed), "HIJKLlmnopq") << c.iWhat;
+            EXPECT_EQ(Finish(finder), CRouteFinder::KFound) << c.iWhat << forward;
+            EXPECT_EQ(Letters(map, finder.Roads()), c.iRoads) << c.iWhat << forward;
+        }
+    }
+}
+
+// An old route that runs out east and comes back below: where a connector
+// brings its way back within reach of the road ahead of the departure, the
+// rejoin moves on past the node the walk chose. 2 km a letter; Z lies 40 km
+// west of A.
+const char* const KDoubledBackGrid = R"(
+                                              p q r
+                                              | | |
+                                            a-b-c-d-e-f-g-h
+                                            |             |
+    Z---------------------------------------A-B-C-D-E-F-G-H
+)";
+
+TEST(EntryPhases, RejoinMovesOnWhereTheOldRouteDoublesBack) {
+    const std::string route = "abcdefghHGFEDCBAZ";
+    struct TCase {
+        const char* iWhat;
+        bool iConnector;
+        const char* iListed;
+    };
+    const TCase cases[] = {
+        {"no way across: the walk's node", false, "CBAZ"},
+        {"a connector at the start: one node on", true, "BAZ"},
+    };
+    for (const TCase& c : cases) {
+        std::string ways;
+        for (size_t i = 0; i + 1 < route.size(); ++i) ways += route.substr(i, 2) + " primary\n";
+        for (const char* spur : {"bp", "cq", "dr"}) ways += std::string(spur) + " residential\n";
+        if (c.iConnector) ways += "aA residential\n";
+        test::TFixtureMapData map(KDoubledBackGrid, ways, Grid(1000));
+        ASSERT_TRUE(map.IsOpen()) << map.Error();
+        const std::vector<TRoadID> oldRoads = RoadsOf(map, route);
+        TRouteSearchSettings settings;
+        CRouteFinder finder(map.Data().BlockPool());
+        ASSERT_EQ(finder.Init(map.Data(), settings), 0);
+        CRouteRoads* old = CRouteRoads::New(oldRoads.data(), int32_t(oldRoads.size()));
+        ASSERT_NE(old, nullptr);
+        ASSERT_EQ(finder.BeginRejoin(AtNode(map, 'a'), old, 0, 0, 0, -1, nullptr), 0) << c.iWhat;
+        old->Release();
+        std::vector<TRoadID> listed;
+        for (int32_t n : finder.RoutePoints().back().iNodes) listed.push_back(MakeRoadID(n, 15));
+        EXPECT_EQ(Letters(map, listed), c.iListed) << c.iWhat;
+        EXPECT_EQ(Finish(finder), CRouteFinder::KFound) << c.iWhat;
+        EXPECT_EQ(Letters(map, finder.Roads()), c.iConnector ? "aAZ" : route) << c.iWhat;
+    }
+}
+
 // Re-planning from a via: a new way to the via, and the old route from the
 // via on as it was (its turn at the spur included).
 TEST(EntryPhases, FromViaKeepsTheOldRouteBeyondTheVia) {
