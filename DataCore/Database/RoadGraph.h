@@ -51,6 +51,13 @@ public:
     virtual int32_t GetRoadEndNode(const TRoadID* aRoad) = 0;
     // The flag word with the map corrections applied on first use.
     virtual uint32_t GetLineFlags(TLineRec& aLine) = 0;
+    // 1 when the line may only be driven towards its own node (the one-way
+    // field exactly 0x10) at aTime (seconds since 1970). The map stores no
+    // one-way that changes over the day: the fixed field answers.
+    virtual int32_t IsLineOneWayAt(TLineRec& aLine, int32_t aTime) {
+        (void)aTime;
+        return (GetLineFlags(aLine) & 0x18) == 0x10;
+    }
     // Gives back the shape and attribute buffers of a line record.
     virtual void ReleaseLineBuffers(TLineRec& aLine) = 0;
     // Metres driven from the road nearest aPosition to the line between

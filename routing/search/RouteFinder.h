@@ -69,6 +69,9 @@ struct TSearchSwitches {
     int32_t iHierarchy = 1;
     int32_t iRelaxation = 1;
     int32_t iPlainCost = 0;  // the key is the cost alone
+    // A fixed beginning of a backward search may turn into a closed road
+    // when the next point lies just beyond in a precinct.
+    int32_t iPrecinctExits = 1;
     // -1: forward when the map's speeds depend on the time of day (the
     // clock then runs from the departure), else backward; 0 backward, 1
     // forward.
@@ -332,6 +335,12 @@ private:
     // ---- Fixed beginnings and splicing (RouteFinderPhases.cpp)
     void TakeFollowPrefix();
     void ForcedDeparturePrefix();
+    // Whether the next point lies in a precinct near the departure, so that
+    // the fixed beginning stops where a closed road leads towards it.
+    bool IsNextPointInPrecinct(const TSearchPoint& aDeparture, const TSearchPoint& aNext);
+    // The line's one-way at the run's departure time: 0x08 or 0x10 as the
+    // search reads it, 0x18 closed both ways, 0 two-way.
+    uint32_t OneWayAtDeparture(TLineRec& aLine);
     void DropKeptRoutes();
     // Appends the old route beyond the new path's end; false when the path
     // does not meet it inside the splice window.

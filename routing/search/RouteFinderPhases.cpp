@@ -5,6 +5,7 @@
 // onto the old route's road list after the search.
 #include <algorithm>
 
+#include "DataCore/Database/LineSpeeds.h"
 #include "DataCore/Database/Lines.h"
 #include "DataCore/Database/RoadGraph.h"
 #include "foundation/active/Errors.h"
@@ -20,6 +21,9 @@ namespace {
 constexpr uint32_t KNodeMask = 0x0FFFFFFF;
 constexpr int32_t KMaxFollowWindow = 66;
 constexpr int32_t KMaxPrefix = 64;
+// A next point this near the departure may lie in a precinct the fixed
+// beginning leads into.
+constexpr int32_t KPrecinctReach = 5000;
 constexpr int32_t KExitSearch = 3000;
 constexpr int32_t KMaxRejoinNodes = 64;
 // How far beyond the walked distance the rejoin list reaches; how far ahead
@@ -75,6 +79,37 @@ void CRouteFinder::TakeFollowPrefix() {
     if (iPrefix.empty()) iFollowStart = iFollowEnd = iFollowTime = 0;
 }
 
+uint32_t CRouteFinder::OneWayAtDeparture(TLineRec& aLine) {
+    const uint32_t fixed = SearchLineFlags(*iMap, aLine) & 0x18;
+    if (fixed != 0) return fixed;
+    return iMap->IsLineOneWayAt(aLine, iMap->LineSpeedSettings().iDepartureTime) ? KSearchLineNoForward : 0;
+}
+
+bool CRouteFinder::IsNextPointInPrecinct(const TSearchPoint& aDeparture, const TSearchPoint& aNext) {
+    if (MapDistance(aDeparture.iPoint, aNext.iPoint) > KPrecinctReach) return false;
+    TNodeRec rec;
+    TLineRec lines[KMaxNodeLines];
+    if (aNext.iKind == TSearchPoint::KNode) {
+        // A place that no road leads into.
+        const int32_t node = aNext.iNodes.empty() ? aNext.iNode : aNext.iNodes[0];
+        const int32_t count = ReadLines(node, rec, lines);
+        if (count <= 0) return false;
+        for (int32_t k = 0; k < count; ++k)
+            if (!(SearchLineFlags(*iMap, lines[k]) & KSearchLineNoBackward)) return false;
+        return true;
+    }
+    if (aNext.iKind != TSearchPoint::KOnLine && aNext.iKind != TSearchPoint::KStreet) return false;
+    TLineRec line;
+    if (LineBetween(aNext.iFirst, aNext.iSecond, line) != 0) return false;
+    const uint32_t oneWay = OneWayAtDeparture(line);
+    if (oneWay == 0x18) return true;
+    if (oneWay == 0) return false;
+    // A one-way line entered where only restricted roads arrive.
+    const int32_t entry = oneWay == KSearchLineNoForward ? aNext.iSecond : aNext.iFirst;
+    int32_t zones[4] = {1, 1, 1, 1};
+    return SurveyNode(entry, -1, zones) && zones[EZoneRestricted] != 0;
+}
+
 void CRouteFinder::ForcedDeparturePrefix() {
     // A backward search cannot see that a departure on a one-way street
     // must first drive along it: the chain of one-way lines without a choice
@@ -84,7 +119,7 @@ void CRouteFinder::ForcedDeparturePrefix() {
     if (iMode.iForward || type == 3 || type == 4 || dep.iKind != TSearchPoint::KOnLine || !iPrefix.empty()) return;
     TLineRec line;
     if (LineBetween(dep.iFirst, dep.iSecond, line) != 0) return;
-    const uint32_t oneWay = SearchLineFlags(*iMap, line) & 0x18;
+    const uint32_t oneWay = OneWayAtDeparture(line);
     int32_t previous, node;
     if (oneWay == KSearchLineNoBackward && dep.iDirection != -1) {
         previous = dep.iFirst;
@@ -97,9 +132,13 @@ void CRouteFinder::ForcedDeparturePrefix() {
     }
     const TSearchPoint& next = iPoints[1];
     auto isNextPoint = [&next](int32_t aNode) {
-        return next.iKind == TSearchPoint::KNode ? aNode == next.iNode : aNode == next.iFirst || aNode == next.iSecond;
+        if (next.iKind != TSearchPoint::KNode) return aNode == next.iFirst || aNode == next.iSecond;
+        return aNode == next.iNode || std::find(next.iNodes.begin(), next.iNodes.end(), aNode) != next.iNodes.end();
     };
     if (isNextPoint(previous) || isNextPoint(node)) return;
+    // With the next point in a precinct close by, a closed road off the
+    // chain is a way towards it: the chain stops there.
+    const bool precinct = iSwitches.iPrecinctExits && IsNextPointInPrecinct(dep, next);
     std::vector<int32_t> visited;
     std::vector<TRoadID> chain;
     for (;;) {
@@ -109,11 +148,15 @@ void CRouteFinder::ForcedDeparturePrefix() {
         const int32_t count = iMap->ReadNodeLines(rec, ELineReadPlain, lines, KMaxNodeLines);
         if (count < 0) return;
         int32_t exits = 0, exit = -1;
-        for (int32_t k = 0; k < count; ++k)
-            if (!(SearchLineFlags(*iMap, lines[k]) & KSearchLineNoForward)) {
+        for (int32_t k = 0; k < count; ++k) {
+            // A street one-way at the departure time leaves no choice either.
+            const uint32_t f = OneWayAtDeparture(lines[k]);
+            const bool closed = f == 0x18;
+            if (!(f & KSearchLineNoForward) || (precinct && closed && lines[k].iTo != previous)) {
                 ++exits;
                 exit = lines[k].iTo;
             }
+        }
         if (exits != 1 || static_cast<int32_t>(chain.size()) >= KMaxPrefix ||
             std::find(visited.begin(), visited.end(), node) != visited.end() || isNextPoint(exit))
             break;

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "DataCore/Database/Data.h"
 #include "DataCore/Database/Lines.h"
+#include "DataCore/Database/RoadGraph.h"
 #include "routing/Avoid.h"
 #include "routing/route/Route.h"
 #include "routing/route/RouteBuild.h"
@@ -285,6 +287,126 @@ std::string LongWays() {
     for (size_t i = 0; i + 1 < main.size(); ++i) ways += main.substr(i, 2) + " primary name=Long Road\n";
     for (const char* spur : {"bB", "eE", "gG", "iI", "kK", "nN"}) ways += std::string(spur) + " residential\n";
     return ways;
+}
+
+// A compiled map whose lines between the pairs given are one-way at the
+// departure time (the map format itself has no one-way that changes over
+// the day).
+class TTimedOneWays : public MRoadGraph {
+public:
+    TTimedOneWays(CData& aMap, std::vector<std::pair<int32_t, int32_t>> aPairs) : iMap(aMap), iPairs(aPairs) {}
+    int32_t IsLineOneWayAt(TLineRec& aLine, int32_t aTime) override {
+        for (const auto& [from, to] : iPairs)
+            if (aLine.iFrom == from && aLine.iTo == to) return 1;
+        return iMap.IsLineOneWayAt(aLine, aTime);
+    }
+    bool IsOpen() const override { return iMap.IsOpen(); }
+    uint32_t NodeCount() const override { return iMap.NodeCount(); }
+    int32_t MaxNodeLevel() const override { return iMap.MaxNodeLevel(); }
+    int32_t MapKind() const override { return iMap.MapKind(); }
+    int32_t IsEuropeMap() const override { return iMap.IsEuropeMap(); }
+    int32_t IsNorthAmericanMap() const override { return iMap.IsNorthAmericanMap(); }
+    int32_t IsLeftHandTraffic(const TPoint& aPoint) const override { return iMap.IsLeftHandTraffic(aPoint); }
+    TNodeRec* ReadNode(int32_t aId, TNodeRec* aOut) override { return iMap.ReadNode(aId, aOut); }
+    int32_t ReadNodeLines(const TNodeRec& aNode, uint32_t aType, TLineRec* aOut, int32_t aCapacity) override {
+        return iMap.ReadNodeLines(aNode, aType, aOut, aCapacity);
+    }
+    int32_t FindLineIndexAtNode(int32_t aA, int32_t aB) override { return iMap.FindLineIndexAtNode(aA, aB); }
+    int32_t GetRoadEndNode(const TRoadID* aRoad) override { return iMap.GetRoadEndNode(aRoad); }
+    uint32_t GetLineFlags(TLineRec& aLine) override { return iMap.GetLineFlags(aLine); }
+    void ReleaseLineBuffers(TLineRec& aLine) override { iMap.ReleaseLineBuffers(aLine); }
+    int32_t AlongLineDistance(const TPoint& aPosition, int32_t aA, int32_t aB, int32_t aLimit) override {
+        return iMap.AlongLineDistance(aPosition, aA, aB, aLimit);
+    }
+    uint8_t GetLineSpeed(TLineRec& aLine, const MRouteSpeedSettings* aSettings, int32_t aCap, int32_t aTime) override {
+        return iMap.GetLineSpeed(aLine, aSettings, aCap, aTime);
+    }
+    int32_t GetLineTravelTime(int32_t aTime, const MRouteSpeedSettings* aSource, TLineRec& aLine) override {
+        return iMap.GetLineTravelTime(aTime, aSource, aLine);
+    }
+    CLineSpeedSettings& LineSpeedSettings() override { return iMap.LineSpeedSettings(); }
+    CAreaResolver* NewAreaResolver() override { return iMap.NewAreaResolver(); }
+    int32_t BeginAreaScan(const TRect& aArea, int32_t aMin, int32_t aMax, CAreaResolver& aResolver) override {
+        return iMap.BeginAreaScan(aArea, aMin, aMax, aResolver);
+    }
+    int32_t BeginNodeScan(const TRect& aArea, int32_t aMin, int32_t aMax, CAreaResolver& aResolver) override {
+        return iMap.BeginNodeScan(aArea, aMin, aMax, aResolver);
+    }
+    TNodeRec* NextNodeInArea(CAreaResolver& aResolver) override { return iMap.NextNodeInArea(aResolver); }
+    TLineRec* NextLineInArea(int32_t* aSegment, CAreaResolver& aResolver, int32_t aType) override {
+        return iMap.NextLineInArea(aSegment, aResolver, aType);
+    }
+    CMemBlockPool* BlockPool() const override { return iMap.BlockPool(); }
+    void ShrinkCaches() override { iMap.ShrinkCaches(); }
+
+private:
+    CData& iMap;
+    std::vector<std::pair<int32_t, int32_t>> iPairs;
+};
+
+// A precinct (P-Q, closed to cars) off a one-way street just after the
+// departure on a-b: when the next point lies in it close by, the fixed
+// beginning stops where the closed road turns off, so the search can still
+// go in; otherwise it runs on as far as the street leaves no choice.
+TEST(EntryPhases, FixedBeginningStopsAtAPrecinctNearby) {
+    const char* const KGrid = R"(
+        a---b---c---d
+            |       |
+            P---Q   e---f
+                |
+                R
+    )";
+    const std::string closedWays = "bP residential closed\nPQ residential closed\nQR residential oneway\n"
+                                   "de residential\nef residential\n";
+    const std::string oneWays = "ab primary oneway\nbc primary oneway\ncd primary oneway\n" + closedWays;
+    const std::string twoWays = "ab primary\nbc primary\ncd primary\n" + closedWays;
+    test::TFixtureMapData near(KGrid, oneWays, Grid(100));
+    test::TFixtureMapData far(KGrid, oneWays, Grid(2000));
+    test::TFixtureMapData timed(KGrid, twoWays, Grid(100));
+    for (test::TFixtureMapData* m : {&near, &far, &timed}) ASSERT_TRUE(m->IsOpen()) << m->Error();
+    struct TCase {
+        const char* iWhat;
+        test::TFixtureMapData* iMap;
+        bool iTimed;  // a-b, b-c and c-d one-way at the departure time
+        char iTo;
+        char iToSecond;  // a point on the line from iTo to here, 0: at iTo
+        const char* iOn;   // fixed beginning: road list
+        const char* iOff;  // fixed beginning without the rule
+    };
+    const TCase cases[] = {
+        {"a place no road leads into", &near, false, 'Q', 0, ": abPQ", "abc"},
+        {"a line closed both ways", &near, false, 'P', 'Q', ": abPQ", "abc"},
+        {"a one-way line entered from the precinct", &near, false, 'Q', 'R', ": abPQR", "abc"},
+        {"the precinct farther than 5 km", &far, false, 'Q', 0, "abc: -", "abc"},
+        {"a next point outside a precinct", &near, false, 'f', 0, "abc: abcdef", "abc"},
+        {"one-way at the departure time", &timed, true, 'f', 0, "abc: abcdef", "abc"},
+        {"and a precinct nearby", &timed, true, 'Q', 0, ": abPQ", "abc"},
+        {"two-way at the departure time", &timed, false, 'f', 0, ": abcdef", ""},
+    };
+    for (const TCase& c : cases) {
+        test::TFixtureMapData& map = *c.iMap;
+        std::vector<std::pair<int32_t, int32_t>> timedPairs;
+        if (c.iTimed)
+            for (const char* pair : {"ba", "cb", "dc"}) timedPairs.emplace_back(map.NodeId(pair[0]), map.NodeId(pair[1]));
+        TTimedOneWays graph(map.Data(), timedPairs);
+        for (int32_t rule = 1; rule >= 0; --rule) {
+            TRouteSearchSettings settings;
+            CRouteFinder finder(map.Data().BlockPool());
+            ASSERT_EQ(finder.Init(graph, settings), 0);
+            finder.Switches().iForwardSearch = 0;
+            finder.Switches().iPrecinctExits = rule;
+            const TSearchPoint to = c.iToSecond ? OnLine(map, c.iTo, c.iToSecond, 0) : AtNode(map, c.iTo);
+            ASSERT_EQ(finder.Begin(OnLine(map, 'b', 'a', 0), to, nullptr, 0), 0) << c.iWhat;
+            std::string seen = Letters(map, finder.ForcedPrefix());
+            if (!rule) {
+                EXPECT_EQ(seen, c.iOff) << c.iWhat << ", rule off";
+                continue;
+            }
+            seen += ": ";
+            seen += Finish(finder) == CRouteFinder::KFound ? Letters(map, finder.Roads()) : "-";
+            EXPECT_EQ(seen, c.iOn) << c.iWhat;
+        }
+    }
 }
 
 // A stretch to follow: its beginning is kept as it is, even where it turns
