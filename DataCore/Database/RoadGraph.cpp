@@ -7,6 +7,7 @@
 #include "DataCore/Database/AreaResolver.h"
 #include "DataCore/Database/Data.h"
 #include "DataCore/Database/Lines.h"
+#include "DataCore/Database/MapPatchIndex.h"
 #include "foundation/active/Errors.h"
 #include "foundation/geometry/MapDistance.h"
 
@@ -51,4 +52,34 @@ int32_t CData::AlongLineDistance(const TPoint& aPosition, int32_t aNodeA, int32_
                 push(at.iDriven + int32_t(lines[k].iLength), lines[k].iTo);
     }
     return -1;
+}
+
+namespace {
+
+// The cache behind a road-graph cache number, null when the map has none.
+CGameFileCache* SearchSizedCache(CGameFileCache& aNodes, CGameFileCache& aLines, CMapPatchIndex* aIndex,
+                                 int32_t aCache) {
+    switch (aCache) {
+        case MRoadGraph::ECacheNodes:
+            return &aNodes;
+        case MRoadGraph::ECacheLines:
+            return &aLines;
+        case MRoadGraph::ECacheCorrections:
+            return aIndex && aIndex->IsOpen() ? &aIndex->Cache() : nullptr;
+        default:
+            return nullptr;
+    }
+}
+
+}  // namespace
+
+int32_t CData::CacheUnits(int32_t aCache) const {
+    const CGameFileCache* cache = SearchSizedCache(const_cast<CGameFileCache&>(iNodeCache),
+                                                   const_cast<CGameFileCache&>(iLineCache), iPatchIndex, aCache);
+    return cache && cache->IsAttached() ? cache->Capacity() : -1;
+}
+
+void CData::GrowCache(int32_t aCache, int32_t aUnits) {
+    CGameFileCache* cache = SearchSizedCache(iNodeCache, iLineCache, iPatchIndex, aCache);
+    if (cache && cache->IsAttached() && aUnits > cache->Capacity()) cache->Resize(cache->Reserve(), aUnits);
 }

@@ -94,4 +94,18 @@ public:
     // ---- Memory: the map's caches and the search share the block pool
     virtual CMemBlockPool* BlockPool() const = 0;
     virtual void ShrinkCaches() = 0;
+    // The block caches a route search sizes before it runs: the map's node
+    // and line caches (ECacheNodes, ECacheLines) and the correction index's
+    // (ECacheCorrections). Their capacity in units of 1 KB, -1 when the map
+    // has no such cache.
+    enum TCache { ECacheNodes = 0, ECacheLines = 1, ECacheCorrections = 2 };
+    virtual int32_t CacheUnits(int32_t aCache) const {
+        (void)aCache;
+        return -1;
+    }
+    // Lets the cache grow to aUnits (until the caches are shrunk again).
+    virtual void GrowCache(int32_t aCache, int32_t aUnits) {
+        (void)aCache;
+        (void)aUnits;
+    }
 };

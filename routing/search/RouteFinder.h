@@ -216,6 +216,9 @@ private:
     void ReleaseOpenLists(bool aKeep);
     void ClearClosed(bool aKeep);
     void ReleaseAll();
+    // Grows the map's caches with what is left of aFree bytes beyond what
+    // the run keeps free.
+    void SizeMapCaches(int64_t aFree);
     void ComputeMaxSpeed();
     void UpdateHeuristic();
     void RelaxHeuristic();

@@ -19,6 +19,7 @@
 #include "routing/search/SnapPoint.h"
 #include "tests/routing/route/RouteTestSupport.h"
 #include "tests/routing/search/FixturePoints.h"
+#include "tests/routing/search/ForwardingGraph.h"
 #include "tests/routing/search/ReferenceSearch.h"
 #include "tools/routefind/RouteFind.h"
 
@@ -292,55 +293,17 @@ std::string LongWays() {
 // A compiled map whose lines between the pairs given are one-way at the
 // departure time (the map format itself has no one-way that changes over
 // the day).
-class TTimedOneWays : public MRoadGraph {
+class TTimedOneWays : public test::TForwardingGraph {
 public:
-    TTimedOneWays(CData& aMap, std::vector<std::pair<int32_t, int32_t>> aPairs) : iMap(aMap), iPairs(aPairs) {}
+    TTimedOneWays(CData& aMap, std::vector<std::pair<int32_t, int32_t>> aPairs)
+        : TForwardingGraph(aMap), iPairs(aPairs) {}
     int32_t IsLineOneWayAt(TLineRec& aLine, int32_t aTime) override {
         for (const auto& [from, to] : iPairs)
             if (aLine.iFrom == from && aLine.iTo == to) return 1;
-        return iMap.IsLineOneWayAt(aLine, aTime);
+        return TForwardingGraph::IsLineOneWayAt(aLine, aTime);
     }
-    bool IsOpen() const override { return iMap.IsOpen(); }
-    uint32_t NodeCount() const override { return iMap.NodeCount(); }
-    int32_t MaxNodeLevel() const override { return iMap.MaxNodeLevel(); }
-    int32_t MapKind() const override { return iMap.MapKind(); }
-    int32_t IsEuropeMap() const override { return iMap.IsEuropeMap(); }
-    int32_t IsNorthAmericanMap() const override { return iMap.IsNorthAmericanMap(); }
-    int32_t IsLeftHandTraffic(const TPoint& aPoint) const override { return iMap.IsLeftHandTraffic(aPoint); }
-    TNodeRec* ReadNode(int32_t aId, TNodeRec* aOut) override { return iMap.ReadNode(aId, aOut); }
-    int32_t ReadNodeLines(const TNodeRec& aNode, uint32_t aType, TLineRec* aOut, int32_t aCapacity) override {
-        return iMap.ReadNodeLines(aNode, aType, aOut, aCapacity);
-    }
-    int32_t FindLineIndexAtNode(int32_t aA, int32_t aB) override { return iMap.FindLineIndexAtNode(aA, aB); }
-    int32_t GetRoadEndNode(const TRoadID* aRoad) override { return iMap.GetRoadEndNode(aRoad); }
-    uint32_t GetLineFlags(TLineRec& aLine) override { return iMap.GetLineFlags(aLine); }
-    void ReleaseLineBuffers(TLineRec& aLine) override { iMap.ReleaseLineBuffers(aLine); }
-    int32_t AlongLineDistance(const TPoint& aPosition, int32_t aA, int32_t aB, int32_t aLimit) override {
-        return iMap.AlongLineDistance(aPosition, aA, aB, aLimit);
-    }
-    uint8_t GetLineSpeed(TLineRec& aLine, const MRouteSpeedSettings* aSettings, int32_t aCap, int32_t aTime) override {
-        return iMap.GetLineSpeed(aLine, aSettings, aCap, aTime);
-    }
-    int32_t GetLineTravelTime(int32_t aTime, const MRouteSpeedSettings* aSource, TLineRec& aLine) override {
-        return iMap.GetLineTravelTime(aTime, aSource, aLine);
-    }
-    CLineSpeedSettings& LineSpeedSettings() override { return iMap.LineSpeedSettings(); }
-    CAreaResolver* NewAreaResolver() override { return iMap.NewAreaResolver(); }
-    int32_t BeginAreaScan(const TRect& aArea, int32_t aMin, int32_t aMax, CAreaResolver& aResolver) override {
-        return iMap.BeginAreaScan(aArea, aMin, aMax, aResolver);
-    }
-    int32_t BeginNodeScan(const TRect& aArea, int32_t aMin, int32_t aMax, CAreaResolver& aResolver) override {
-        return iMap.BeginNodeScan(aArea, aMin, aMax, aResolver);
-    }
-    TNodeRec* NextNodeInArea(CAreaResolver& aResolver) override { return iMap.NextNodeInArea(aResolver); }
-    TLineRec* NextLineInArea(int32_t* aSegment, CAreaResolver& aResolver, int32_t aType) override {
-        return iMap.NextLineInArea(aSegment, aResolver, aType);
-    }
-    CMemBlockPool* BlockPool() const override { return iMap.BlockPool(); }
-    void ShrinkCaches() override { iMap.ShrinkCaches(); }
 
 private:
-    CData& iMap;
     std::vector<std::pair<int32_t, int32_t>> iPairs;
 };
 
