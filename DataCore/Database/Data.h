@@ -90,7 +90,8 @@ public:
     CLineSpeedSettings& LineSpeedSettings() override { return iLineSpeeds; }
     MMapAvoidList* AvoidList() const { return iAvoidList; }
     bool IsOpen() const override { return iOpenFlag; }
-    int32_t MapVersion() const { return iInfo.iMapVersion; }
+    int32_t MapVersion() const override { return iInfo.iMapVersion; }
+    TRect MapBounds() const override { return iInfo.iMapRect; }
     int32_t MapKind() const override { return iInfo.iMapKind; }
     int32_t NameCount() const { return iNameCount; }
     int32_t PlainNameCount() const { return iInfo.iPlainNameCount; }
@@ -146,7 +147,7 @@ public:
     void RefreshTimeDependentSpeeds() override;
     int32_t IsInTaiwan(const TPoint& aPoint) const;
     int32_t IsAustraliaMap() const;
-    int32_t IsTaiwanMap() const;
+    int32_t IsTaiwanMap() const override;
     int32_t IsChinaMap() const;
     int32_t IsNorthAmericanMap() const override;
     int32_t IsSouthAmericaMap() const;

@@ -35,6 +35,12 @@ public:
     // 1 when the map is a map of Europe; of North America.
     virtual int32_t IsEuropeMap() const = 0;
     virtual int32_t IsNorthAmericanMap() const = 0;
+    virtual int32_t IsTaiwanMap() const = 0;
+    // The map format's version number (the search's level radii and its
+    // relaxation take larger figures from newer formats).
+    virtual int32_t MapVersion() const = 0;
+    // The rectangle the map covers.
+    virtual TRect MapBounds() const = 0;
     // 1 where traffic keeps to the left at the point.
     virtual int32_t IsLeftHandTraffic(const TPoint& aPoint) const = 0;
 

@@ -204,7 +204,7 @@ void CRouteFinder::RelaxHeuristic() {
         iBudget += 1000;
         return;
     }
-    const uint32_t b = iTargetRadii.iRadius[2];
+    const uint32_t b = iTargetRadii.iRadius[IsNewerMapFormat() ? 3 : 2];
     const uint32_t x = iBestDistance;
     const int32_t m = iProgress;
     const uint32_t h5 = iMode.iShortest || iTargetRadii.iRadius[5] == KUnlimited ? 0 : iTargetRadii.iRadius[5] / 2;
@@ -811,33 +811,63 @@ bool CRouteFinder::IsLastLeg() const {
 const TSearchPoint& CRouteFinder::OriginPoint() const { return iMode.iForward ? iPoints[iLeg] : iPoints[iLeg + 1]; }
 const TSearchPoint& CRouteFinder::TargetPoint() const { return iMode.iForward ? iPoints[iLeg + 1] : iPoints[iLeg]; }
 
-int32_t CRouteFinder::CountNodesAround(int32_t aRadius, const TPoint& aPoint, int32_t aLevel) {
-    CAreaResolver* resolver = iMap->NewAreaResolver();
+bool CRouteFinder::IsNewerMapFormat() const { return iMap->MapVersion() > 467; }
+
+namespace {
+
+// Nodes of a rectangle: those of levels 1 to aLevel, and on level 0 only
+// road nodes (places stand on level 0 too and say nothing of the roads).
+// Counting stops at aEnough: callers that only ask "at least so many?"
+// need not read a whole country.
+int32_t CountNodesIn(MRoadGraph& aMap, const TRect& aArea, int32_t aLevel, int32_t aEnough = INT32_MAX) {
+    CAreaResolver* resolver = aMap.NewAreaResolver();
     if (!resolver) return -1;
-    TRect area;
-    BoundingBoxAround(area, aPoint, aRadius);
     int32_t count = 0;
-    if (iMap->BeginNodeScan(area, 0, aLevel, *resolver) == 0) {
+    if (aMap.BeginNodeScan(aArea, 0, 0, *resolver) == 0) {
         TNodeRec* node;
-        while ((node = iMap->NextNodeInArea(*resolver)) != nullptr)
-            if (MapDistance(NodePoint(*node), aPoint) <= aRadius) ++count;
+        while (count < aEnough && (node = aMap.NextNodeInArea(*resolver)) != nullptr)
+            if (node->iClass < 4) ++count;
     }
+    if (aLevel >= 1 && count < aEnough && aMap.BeginNodeScan(aArea, 1, aLevel, *resolver) == 0)
+        while (count < aEnough && aMap.NextNodeInArea(*resolver) != nullptr) ++count;
     delete resolver;
     return count;
 }
 
-int32_t CRouteFinder::ComputeLevelRadii(TLevelRadii& aOut, const TPoint& aPoint) {
+}  // namespace
+
+int32_t CRouteFinder::CountNodesAround(int32_t aRadius, const TPoint& aPoint, int32_t aLevel) {
+    TRect area;
+    // A square of the circle's area.
+    BoundingBoxAround(area, aPoint, static_cast<int32_t>(int64_t(aRadius) * 785 / 1000));
+    return CountNodesIn(*iMap, area, aLevel);
+}
+
+int32_t CRouteFinder::ComputeLevelRadii(TLevelRadii& aOut, const TPoint& aPoint, int32_t aLimit,
+                                        const TPoint& aOther) {
+    const TRect bounds = iMap->MapBounds();
+    const uint32_t diagonal = static_cast<uint32_t>(
+        std::max(1, MapDistance(TPoint(bounds.left, bounds.top), TPoint(bounds.right, bounds.bottom))));
+    const bool newer = IsNewerMapFormat();
+    const bool europe = iMap->IsEuropeMap() != 0;
+    auto aboveLimit = [aLimit](int32_t aLevel) { return aLimit >= 0 && aLevel >= 2 && aLevel > aLimit; };
     uint32_t v[6];
-    v[0] = 40000000;
-    static const int32_t KStart[6] = {0, 5000, 3000, 2000, 1000, 1000};
+    v[0] = diagonal;
+    // How far from the point each level's detail is needed: until about a
+    // hundred nodes of the coarser roads lie around it.
+    static const uint32_t KStart[6] = {0, 5000, 3000, 2000, 1000, 1000};
     for (int32_t i = 1; i < 6; ++i) {
-        uint32_t a = KStart[i];
+        if (aboveLimit(i)) {
+            v[i] = 0;
+            continue;
+        }
+        uint64_t a = KStart[i];
         bool done = false;
         for (int32_t t = 0; t < 10 && !done; ++t) {
-            const int32_t b = CountNodesAround(static_cast<int32_t>(a), aPoint, i - 1);
+            const int32_t b = CountNodesAround(static_cast<int32_t>(std::min<uint64_t>(a, INT32_MAX)), aPoint, i - 1);
             if (b < 0) return 0;
             if (b >= 100) {
-                v[i] = std::min<uint32_t>(a + a * 50 / b, v[i - 1]);
+                v[i] = static_cast<uint32_t>(std::min<uint64_t>(a + a * 50 / b, v[i - 1]));
                 done = true;
             } else {
                 a = a + a * 3 / (b / 10 + 3);
@@ -847,17 +877,121 @@ int32_t CRouteFinder::ComputeLevelRadii(TLevelRadii& aOut, const TPoint& aPoint)
                 }
             }
         }
-        if (!done) v[i] = std::min<uint32_t>(2 * a, v[i - 1]);
+        if (!done) v[i] = static_cast<uint32_t>(std::min<uint64_t>(2 * a, v[i - 1]));
     }
     v[0] = KUnlimited;
     if (iMinLevel > 1) v[1] = KUnlimited;
     for (int32_t i = 2; i < 6; ++i)
         if (i < iMinLevel) v[i] = KUnlimited;
+    // Floors: the coarse levels reach well beyond the point in any case
+    // (an unlimited radius stays so).
+    auto floor = [&v](int32_t aLevel, uint32_t aMin) { v[aLevel] = std::max(v[aLevel], aMin); };
+    floor(5, europe ? 1200 : 2000);
+    floor(4, europe ? 1800 : 2000);
+    if (newer) {
+        floor(3, europe ? 10800 : 6000);
+        floor(2, 50000);
+        floor(1, 300000);
+    } else {
+        floor(3, europe ? 3600 : 3000);
+        floor(2, europe ? 10800 : 6000);
+        floor(1, 50000);
+    }
+    // Sparse coarse networks: widen a level until enough of its nodes lie
+    // in a box reaching towards the leg's other end.
+    const bool northAmerica =
+        aPoint.x >= -17900000 && aPoint.x <= -5000000 && aPoint.y >= 1400000 && aPoint.y <= 7500000;
+    static const int32_t KOlderCounts[4] = {0, 100, 50, 25};
+    for (int32_t i = iMinLevel + 1; i <= 3; ++i) {
+        if (i < 1 || aboveLimit(i) || v[i] == KUnlimited) continue;
+        const int32_t k = !newer ? KOlderCounts[i] : i == 1 ? (northAmerica ? 100 : 200) : i == 2 ? (northAmerica ? 25 : 100) : 25;
+        uint64_t lo = v[i], hi = diagonal, r = lo;
+        uint32_t result = v[i];
+        for (;;) {
+            const int64_t dx = int64_t(aOther.x) - aPoint.x, dy = int64_t(aOther.y) - aPoint.y;
+            const int64_t far = std::max<int64_t>(1, MapDistance(aPoint, aOther));
+            // The box's centre: r / 2 from the point towards the other end
+            // (not beyond it).
+            const double f = std::min(1.0, double(r) / 2.0 / double(far));
+            const TPoint centre(static_cast<int32_t>(aPoint.x + dx * f), static_cast<int32_t>(aPoint.y + dy * f));
+            TRect area;
+            BoundingBoxAround(area, centre, static_cast<int32_t>(std::min<uint64_t>(r / 2, INT32_MAX)));
+            const int32_t count = CountNodesIn(*iMap, area, i, k);
+            if (count < 0) return 0;
+            if (count < k) {
+                if (r >= diagonal) {
+                    result = KUnlimited;
+                    break;
+                }
+                if (v[i - 1] != KUnlimited && r >= v[i - 1]) {
+                    result = v[i - 1];
+                    break;
+                }
+                if (hi - lo <= 100) {
+                    result = static_cast<uint32_t>(hi);
+                    break;
+                }
+                lo = r;
+                r = hi == diagonal ? r * 3 / 2 : (r + hi) / 2;
+            } else {
+                if (lo >= r || hi - lo <= 100) {
+                    result = static_cast<uint32_t>(lo);
+                    break;
+                }
+                hi = r;
+                r = (r + lo) / 2;
+            }
+        }
+        v[i] = result;
+    }
+    iSlack = std::max<uint32_t>(v[4] == KUnlimited ? 50000 : v[4], 50000);
+    if (aLimit >= 0) {
+        for (int32_t i = std::max(aLimit + 1, 2); i < 6; ++i) v[i] = 0;
+        if (v[2] == 0) v[2] = 1;
+    }
+    if (iMode.iShortest || iSettings->iRouteType == 4)
+        for (int32_t i = 3; i < 6; ++i) v[i] = std::max<uint32_t>(v[i], 40000);
+    for (int32_t i = 0; i <= std::min(iMinLevel, 5); ++i) v[i] = KUnlimited;
     std::copy(v, v + 6, aOut.iRadius);
     return 1;
 }
 
-void CRouteFinder::SetUpLeg() {
+int32_t CRouteFinder::PointLevelLimit(const TSearchPoint& aPoint, const TSearchPoint& aOther) {
+    auto lineOf = [this](const TSearchPoint& aAt, TLineRec& aLine) {
+        return (aAt.iKind == TSearchPoint::KOnLine || aAt.iKind == TSearchPoint::KStreet) &&
+               LineBetween(aAt.iFirst, aAt.iSecond, aLine) == KErrNone;
+    };
+    TLineRec line, other;
+    if (!lineOf(aPoint, line)) return -1;
+    if (iSubSearch) return line.iLevel;
+    // Towards a ferry, the roads at this end matter down to one level more
+    // detailed than the point's own.
+    if (lineOf(aOther, other) && RoadClass(other) > 8) return line.iLevel + 1;
+    return -1;
+}
+
+int32_t CRouteFinder::RelevelContinuation() {
+    int32_t smallest = -1;
+    if (!iGoalSide) return smallest;
+    for (int32_t k = 0; k < iGoalSide->Count(); ++k) {
+        TRouteLabel& label = *iGoalSide->At(k);
+        const uint32_t entry = label.TreeEntry();
+        if (entry == KNoTreeEntry) continue;
+        const uint32_t parent = iTree->At(entry).iNode;
+        TLineRec line;
+        int32_t level = 0;
+        if (parent != KNoTreeEntry &&
+            LineBetween(static_cast<int32_t>(label.NodeId()), static_cast<int32_t>(parent), line) == KErrNone)
+            level = std::min<int32_t>(line.iLevel, 5);
+        label.SetTreeLink(entry, KNoLineIndex);
+        label.iState &= ~(TRouteLabel::KLevelMask | TRouteLabel::KNearGoal);
+        label.iState |= static_cast<uint32_t>(level);
+        if (smallest < 0 || level < smallest) smallest = level;
+    }
+    return smallest;
+}
+
+int32_t CRouteFinder::SetUpLeg() {
     const TSearchPoint& start = iPoints[iLeg];
     const TSearchPoint& end = iPoints[iLeg + 1];
     iTargetPoint = TargetPoint().iPoint;
@@ -870,9 +1004,10 @@ void CRouteFinder::SetUpLeg() {
     iHeuristic.iPercent = std::clamp(iHeuristic.iPercent, 81, 100);
     UpdateHeuristic();
     if (iSwitches.iHierarchy) {
-        iMinLevel = iSettings->iAvoidUnpaved ? 1 : 0;
-        if (iMode.iShortest || iMode.iSlowVehicle) iMinLevel = std::max(iMinLevel, 2);
-        if (iSettings->iRouteType == 4) iMinLevel = std::max(iMinLevel, 3);
+        const bool newer = IsNewerMapFormat();
+        iMinLevel = iSettings->iAvoidUnpaved ? (iMap->IsTaiwanMap() ? 2 : 1) : 0;
+        if (iMode.iShortest || iMode.iSlowVehicle) iMinLevel = std::max(iMinLevel, newer ? 3 : 2);
+        if (iSettings->iRouteType == 4 && !newer) iMinLevel = std::max(iMinLevel, 3);
     } else {
         iMinLevel = 5;
     }
@@ -883,12 +1018,25 @@ void CRouteFinder::SetUpLeg() {
     iNearGoalRadius = 0;
     if (!iMode.iShortest && type != 1 && type != 3 && type != 4 && target.iCityRadius > 0 && IsSizedCity(target))
         iNearGoalRadius = std::min<uint32_t>({iLegDistance / 3, 2500, static_cast<uint32_t>(target.iCityRadius) / 3});
-    bool radii = iSwitches.iHierarchy && iMinLevel < 5;
-    if (radii) radii = ComputeLevelRadii(iOriginRadii, iOriginPoint) && ComputeLevelRadii(iTargetRadii, iTargetPoint);
-    if (!radii) {
-        std::fill(std::begin(iOriginRadii.iRadius), std::end(iOriginRadii.iRadius), KUnlimited);
-        std::fill(std::begin(iTargetRadii.iRadius), std::end(iTargetRadii.iRadius), KUnlimited);
+    std::fill(std::begin(iOriginRadii.iRadius), std::end(iOriginRadii.iRadius), KUnlimited);
+    std::fill(std::begin(iTargetRadii.iRadius), std::end(iTargetRadii.iRadius), KUnlimited);
+    if (iSwitches.iHierarchy && iMinLevel < 5) {
+        const TSearchPoint& origin = OriginPoint();
+        int32_t originLimit = PointLevelLimit(origin, target);
+        const int32_t targetLimit = PointLevelLimit(target, origin);
+        // A leg that goes on from a sized city: the labels waiting at the
+        // city carry on at the level of the roads they came in by.
+        const bool first = iMode.iForward ? iLeg == 0 : iLeg == static_cast<int32_t>(iPoints.size()) - 2;
+        if (!first && !iMode.iShortest && type != 1 && type != 3 && type != 4 && IsSizedCity(origin)) {
+            const int32_t smallest = RelevelContinuation();
+            if (smallest >= 0) originLimit = std::max(smallest, iMinLevel);
+        }
+        // The radii fail only when no area resolver can be made: memory.
+        if (!ComputeLevelRadii(iOriginRadii, iOriginPoint, originLimit, iTargetPoint) ||
+            !ComputeLevelRadii(iTargetRadii, iTargetPoint, targetLimit, iOriginPoint))
+            return KErrNoMemory;
     }
+    return KErrNone;
 }
 
 int32_t CRouteFinder::SeedLabel(uint32_t aTreeLink, const TNodeRec& aNode, uint32_t aCost, int32_t aLevel,
@@ -1781,7 +1929,12 @@ int32_t CRouteFinder::Step(int32_t* aWork, int32_t* aRemaining, int32_t* aPercen
     switch (iState) {
         case 0:
         case 1:
-            SetUpLeg();
+            r = SetUpLeg();
+            if (r < 0) {
+                Fail(r);
+                report();
+                return r;
+            }
             iState = 2;
             break;
         case 2:

@@ -222,8 +222,17 @@ private:
     void ComputeMaxSpeed();
     void UpdateHeuristic();
     void RelaxHeuristic();
-    void SetUpLeg();
-    int32_t ComputeLevelRadii(TLevelRadii& aOut, const TPoint& aPoint);
+    int32_t SetUpLeg();  // 0, or KErrNoMemory
+    // How far from aPoint each road level's detail is used (aLimit >= 0:
+    // levels above it, from 2 on, not at all); aOther is the leg's other
+    // end. 0 when the map cannot be scanned.
+    int32_t ComputeLevelRadii(TLevelRadii& aOut, const TPoint& aPoint, int32_t aLimit, const TPoint& aOther);
+    // The level limit of one end of the leg, -1 none.
+    int32_t PointLevelLimit(const TSearchPoint& aPoint, const TSearchPoint& aOther);
+    // The labels waiting for the next leg take the level of the line they
+    // came by: the smallest of those levels, -1 when none wait.
+    int32_t RelevelContinuation();
+    bool IsNewerMapFormat() const;
     int32_t CountNodesAround(int32_t aRadius, const TPoint& aPoint, int32_t aLevel);
     int32_t SetUpTarget();
     // ---- Zones around the target, the target-road set (RouteFinderZones.cpp)

@@ -83,6 +83,11 @@ bool TGridNetwork::WriteMap(const std::string& aFolder, std::string& aError,
         w.iOneWay = way.iOneWay == 1   ? mapwriter::EOneWay::EForward
                     : way.iOneWay == 2 ? mapwriter::EOneWay::EBackward
                                        : mapwriter::EOneWay::EBoth;
+        // Road levels as a country map spreads them over its six: the main
+        // roads on the coarsest, the streets on the most detailed, so that
+        // the search's level reaches (kilometres for the middle levels,
+        // about one for streets) shape the search as they would there.
+        if (!way.iFerry) w.iLevel = way.iClass == 2 ? 0 : way.iClass == 4 ? 3 : 5;
         if (way.iFerry) w.iDuration = 120;
         w.iSpeed = way.iFerry ? 0 : way.iClass == 2 ? 80 : way.iClass == 4 ? 60 : 40;
         builder.AddWay(w);

@@ -1,5 +1,5 @@
 // A generated road network for route checks: a square grid of streets with
-// main roads every fifth and tenth line (three road levels), one-way
+// main roads every fifth and tenth line (on road levels 0, 3 and 5), one-way
 // streets, ferries across it and no-turn restrictions at random junctions,
 // all drawn from one seed. It is written as a map by the map writer, or as
 // OpenStreetMap XML for programs that read that.

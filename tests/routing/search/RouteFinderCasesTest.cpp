@@ -316,8 +316,9 @@ TEST(RouteFinderCases, NoRouteButCloseEnough) {
 }
 
 // Memory refused at any point of a run ends it with -4 and everything
-// released (the sanitizer build checks the leaks); the finder then plans
-// the same route again.
+// released (the sanitizer build checks the leaks), or, where the search
+// degrades instead (a page of the closed sets it cannot get reads as all
+// closed), with no route; the finder then plans the same route again.
 TEST(RouteFinderCases, MemoryRefusedMidRun) {
     std::string grid = "\n";
     std::string ways;
@@ -353,7 +354,7 @@ TEST(RouteFinderCases, MemoryRefusedMidRun) {
         while ((r = finder.Step(&work, &remaining, &percent)) == CRouteFinder::KRunning) {
         }
         SetAllocFailure(0);
-        ASSERT_TRUE(r == CRouteFinder::KFound || r == -4) << nth << ": " << r;
+        ASSERT_TRUE(r == CRouteFinder::KFound || r == CRouteFinder::KNoRoute || r == -4) << nth << ": " << r;
         if (r == -4) {
             ++refused;
             EXPECT_TRUE(finder.Roads().empty());
@@ -614,9 +615,48 @@ TEST(RouteFinderCases, MinorStartWidened) {
     EXPECT_EQ(finder.Slack(), far + 6000);
     for (int32_t level = 1; level <= 2; ++level)
         if (finder.LegRadius(true, level) != 0xFFFFFFFFu) EXPECT_GE(finder.LegRadius(true, level), far + 1000) << level;
-    // A start on the two-way road c-d needs no widening.
+    // A start on the two-way road c-d needs no widening: the slack is the
+    // leg's own, the target side's level-4 reach and at least 50 km.
     ASSERT_EQ(RunSearch(finder, OnLine(map, 'c', 'd', 0), AtNode(map, 'e')), CRouteFinder::KFound);
-    EXPECT_EQ(finder.Slack(), 50000u);
+    const uint32_t reach = finder.LegRadius(false, 4);
+    EXPECT_EQ(finder.Slack(), reach == 0xFFFFFFFFu ? 50000u : std::max(reach, 50000u));
+    EXPECT_LT(finder.Slack(), far + 6000);
+}
+
+// How far from each end detail is used: every level's reach is at least
+// the floor a map of today's format sets (unlimited counts), a small map's
+// coarse levels reach across all of it, and a leg towards a ferry keeps the
+// departure's side to one level more detailed than its own road.
+TEST(RouteFinderCases, LevelRadiiFloorsAndLimits) {
+    mapwriter::TFixtureOptions options;
+    options.iGridMetres = 1000;
+    test::TFixtureMapData map(R"(
+        a---b---c---p
+                    |
+                    q
+    )", "ab residential\nbc primary\ncp residential\npq ferry\n", options);
+    ASSERT_TRUE(map.IsOpen()) << map.Error();
+    const bool europe = map.Data().IsEuropeMap() != 0;
+    const uint32_t floors[6] = {0, 300000, 50000, europe ? 10800u : 6000u, europe ? 1800u : 2000u,
+                                europe ? 1200u : 2000u};
+    TRouteSearchSettings settings;
+    CRouteFinder finder(map.Data().BlockPool());
+    ASSERT_EQ(finder.Init(map.Data(), settings), 0);
+    // To c: no ferry at either end, no limit.
+    ASSERT_EQ(RunSearch(finder, OnLine(map, 'a', 'b', 0), AtNode(map, 'c')), CRouteFinder::KFound);
+    for (int32_t level = 1; level < 6; ++level)
+        for (bool start : {true, false})
+            EXPECT_GE(finder.LegRadius(start, level), floors[level]) << level << start;
+    EXPECT_EQ(finder.LegRadius(true, 0), 0xFFFFFFFFu);
+    // To the far landing of the ferry: the departure on a level-2 road keeps
+    // levels 4 and 5 out of its side.
+    TNodeRec a = map.Node('a');
+    TLineRec lines[KMaxNodeLines];
+    ASSERT_EQ(map.Data().ReadNodeLines(a, ELineReadPlain, lines, KMaxNodeLines), 1);
+    const TLineRec& line = lines[0];
+    ASSERT_EQ(RunSearch(finder, OnLine(map, 'a', 'b', 0), OnLine(map, 'p', 'q', 0)), CRouteFinder::KFound);
+    for (int32_t level = line.iLevel + 2; level < 6; ++level) EXPECT_EQ(finder.LegRadius(true, level), 0u) << level;
+    EXPECT_GE(finder.LegRadius(true, line.iLevel + 1), floors[line.iLevel + 1]);
 }
 
 // Slow roads that traffic reports closed are closed to the search when the

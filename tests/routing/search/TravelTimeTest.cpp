@@ -22,6 +22,9 @@ public:
     int32_t MapKind() const override { return 1; }
     int32_t IsEuropeMap() const override { return 1; }
     int32_t IsNorthAmericanMap() const override { return 0; }
+    int32_t IsTaiwanMap() const override { return 0; }
+    int32_t MapVersion() const override { return 780; }
+    TRect MapBounds() const override { return TRect(); }
     int32_t IsLeftHandTraffic(const TPoint&) const override { return 0; }
     TNodeRec* ReadNode(int32_t, TNodeRec*) override { return nullptr; }
     int32_t ReadNodeLines(const TNodeRec&, uint32_t, TLineRec*, int32_t) override { return 0; }
