@@ -16,6 +16,9 @@ public:
     int32_t MapKind() const override { return iMap.MapKind(); }
     int32_t IsEuropeMap() const override { return iMap.IsEuropeMap(); }
     int32_t IsNorthAmericanMap() const override { return iMap.IsNorthAmericanMap(); }
+    int32_t IsTaiwanMap() const override { return iMap.IsTaiwanMap(); }
+    int32_t MapVersion() const override { return iMap.MapVersion(); }
+    TRect MapBounds() const override { return iMap.MapBounds(); }
     int32_t IsLeftHandTraffic(const TPoint& aPoint) const override { return iMap.IsLeftHandTraffic(aPoint); }
     TNodeRec* ReadNode(int32_t aId, TNodeRec* aOut) override { return iMap.ReadNode(aId, aOut); }
     int32_t ReadNodeLines(const TNodeRec& aNode, uint32_t aType, TLineRec* aOut, int32_t aCapacity) override {
