@@ -527,6 +527,9 @@ public:
     int32_t NextCacheCell(CAreaResolver& aResolver, int32_t aDecoded);
     TNodeRec* NextNodeInArea(CAreaResolver& aResolver) override;
     TLineRec* NextLineInArea(int32_t* aSegment, CAreaResolver& aResolver, int32_t aReadType) override;
+    int32_t AlongLineDistance(const TPoint& aPosition, int32_t aNodeA, int32_t aNodeB, int32_t aLimit) override;
+    int32_t CacheUnits(int32_t aCache) const override;
+    void GrowCache(int32_t aCache, int32_t aUnits) override;
     // A resolver made for this map's scans (RoadGraph.cpp).
     CAreaResolver* NewAreaResolver() override;
     TLineRec* NextLineOfCell(int32_t aReadType, CAreaResolver& aResolver);

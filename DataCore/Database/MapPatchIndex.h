@@ -66,6 +66,7 @@ public:
 
     uint32_t PageCount() const { return iPageCount; }
     const CGameFileCache& Cache() const { return iCache; }
+    CGameFileCache& Cache() { return iCache; }
 
     int32_t iState = KStateIdle;
     int32_t iQueries = 0;      // IsMarked calls

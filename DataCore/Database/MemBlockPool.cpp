@@ -119,8 +119,16 @@ void CMemBlockPool::Release(uint8_t* aBlock) {
         if (e.iOwner) --iUsed;
         e.iOwner = nullptr;
         e.iPriority = 0;
+        if (SpareCount() > iReserveSetting) FreeUnownedEntries();
         return;
     }
+}
+
+int32_t CMemBlockPool::ReleasableCount() const {
+    int32_t count = 0;
+    for (int32_t i = 0; i < iCount; ++i)
+        if (iList[i].iOwner && iList[i].iPriority > KPriorityThreshold) ++count;
+    return count;
 }
 
 void CMemBlockPool::FreeUnownedEntries() {

@@ -78,6 +78,16 @@ public:
     // memory back until aBytesWanted were returned: the bytes returned.
     int64_t ReduceMemory(int64_t aBytesWanted);
 
+    // The spare blocks the pool keeps for its next requests (memory that no
+    // owner holds); a release beyond it gives the spares back to the heap.
+    // The route search lowers it while it runs.
+    void SetReserveSetting(int32_t aBlocks) { iReserveSetting = aBlocks; }
+    int32_t ReserveSetting() const { return iReserveSetting; }
+    int32_t SpareCount() const { return iCount - iUsed; }
+    // Owned blocks whose owners may be asked to give them back under
+    // pressure (priority above KPriorityThreshold).
+    int32_t ReleasableCount() const;
+
     int32_t EntryCount() const { return iCount; }     // entries that hold memory
     int32_t UsedCount() const { return iUsed; }       // entries that are owned
     int32_t ListCapacity() const { return iCapacity; }
@@ -92,4 +102,5 @@ private:
     int32_t iCapacity = 0;
     int32_t iCount = 0;
     int32_t iUsed = 0;
+    int32_t iReserveSetting = 300;
 };

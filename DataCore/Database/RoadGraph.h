@@ -57,11 +57,23 @@ public:
     virtual int32_t GetRoadEndNode(const TRoadID* aRoad) = 0;
     // The flag word with the map corrections applied on first use.
     virtual uint32_t GetLineFlags(TLineRec& aLine) = 0;
+    // 1 when the line may only be driven towards its own node (the one-way
+    // field exactly 0x10) at aTime (seconds since 1970). The map stores no
+    // one-way that changes over the day: the fixed field answers.
+    virtual int32_t IsLineOneWayAt(TLineRec& aLine, int32_t aTime) {
+        (void)aTime;
+        return (GetLineFlags(aLine) & 0x18) == 0x10;
+    }
     // Gives back the shape and attribute buffers of a line record.
     virtual void ReleaseLineBuffers(TLineRec& aLine) = 0;
     // 1 when the line only connects roads (a link between carriageways, a
     // short piece of a junction), by the map's own rule; 0; KErrMapRead.
     virtual int32_t IsConnectorLine(const TLineRec& aLine) = 0;
+    // Metres driven from the road nearest aPosition to the line between
+    // aNodeA and aNodeB (the shortest way over lines open in their
+    // direction); -1 when no road lies near the position or the line is not
+    // reached within aLimit metres, KErrMapRead when the map cannot be read.
+    virtual int32_t AlongLineDistance(const TPoint& aPosition, int32_t aNodeA, int32_t aNodeB, int32_t aLimit) = 0;
 
     // ---- Speeds and travel times
     // The map's speed of the line in km/h at aTime (seconds since 1970, -1
@@ -91,4 +103,18 @@ public:
     // ---- Memory: the map's caches and the search share the block pool
     virtual CMemBlockPool* BlockPool() const = 0;
     virtual void ShrinkCaches() = 0;
+    // The block caches a route search sizes before it runs: the map's node
+    // and line caches (ECacheNodes, ECacheLines) and the correction index's
+    // (ECacheCorrections). Their capacity in units of 1 KB, -1 when the map
+    // has no such cache.
+    enum TCache { ECacheNodes = 0, ECacheLines = 1, ECacheCorrections = 2 };
+    virtual int32_t CacheUnits(int32_t aCache) const {
+        (void)aCache;
+        return -1;
+    }
+    // Lets the cache grow to aUnits (until the caches are shrunk again).
+    virtual void GrowCache(int32_t aCache, int32_t aUnits) {
+        (void)aCache;
+        (void)aUnits;
+    }
 };

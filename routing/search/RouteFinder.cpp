@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "DataCore/Database/AreaResolver.h"
+#include "DataCore/Database/FreeMemory.h"
 #include "DataCore/Database/LineSpeeds.h"
 #include "DataCore/Database/Lines.h"
 #include "DataCore/Database/RoadGraph.h"
@@ -10,6 +11,7 @@
 #include "foundation/geometry/MapDistance.h"
 #include "foundation/geometry/ShapeTests.h"
 #include "routing/Avoid.h"
+#include "routing/route/Route.h"
 #include "routing/search/LineFlags.h"
 #include "routing/search/LineParts.h"
 #include "routing/search/SnapPoint.h"
@@ -26,6 +28,14 @@ constexpr int32_t KCityViaMerge = 2500;
 // the via to move to a landing.
 constexpr int32_t KMaxFerryWalk = 64;
 constexpr int32_t KLongFerry = 50000;
+// Memory: what a run keeps free on the device, the most free memory it
+// counts, the spare blocks the pool keeps while the search runs and
+// otherwise, and what path extraction keeps free beside the list.
+constexpr int64_t KKeepFree = 0x80000;
+constexpr int64_t KMaxCountedFree = 0x40000000;
+constexpr int32_t KRunReserve = 100;
+constexpr int32_t KIdleReserve = 300;
+constexpr int64_t KExtractReserve = 524296;
 
 
 uint32_t PackState(int32_t aLevel, bool aFerry, int32_t aLevelCount, int32_t aMinLevel, int32_t aRamp = 0) {
@@ -735,12 +745,47 @@ int32_t CRouteFinder::Begin(const TSearchPoint& aDeparture, const TSearchPoint& 
     iSummedDistance = 0;
     for (size_t k = 0; k + 1 < iPoints.size(); ++k)
         iSummedDistance += static_cast<uint32_t>(MapDistance(iPoints[k].iPoint, iPoints[k + 1].iPoint)) + 1;
+    // The search and the map's caches share the device's memory: half a
+    // megabyte stays free, and what is left goes to the caches.
+    if (iPool) iPool->SetReserveSetting(KRunReserve);
+    int64_t free = DeviceFreeMemory();
+    if (free < KKeepFree) {
+        ClearClosed(false);
+        if (iPool) iPool->ReduceMemory(KKeepFree - free);
+    }
     const int32_t reset = ResetForLeg(false);
     if (reset != 0) {
         Fail(reset);
         return reset;
     }
+    free = DeviceFreeMemory();
+    if (free < KKeepFree && iPool) iPool->ReduceMemory(KKeepFree - free);
+    SizeMapCaches(free);
     return KErrNone;
+}
+
+void CRouteFinder::SizeMapCaches(int64_t aFree) {
+    int64_t u = std::min<int64_t>(aFree, KMaxCountedFree) - KKeepFree;
+    if (iPool) {
+        u += int64_t(KMemBlockPayload) * iPool->ReleasableCount();
+        if (iPool->ReserveSetting() > 0) u += int64_t(KMemBlockPayload) * iPool->SpareCount();
+    }
+    if (u <= 0) return;
+    // Figures in the caches' 1 KB units, whole blocks of 64: each of the
+    // two map caches may take half of what is left.
+    int64_t a = std::min<int64_t>(u / 2048, 4096);
+    const int32_t type = iSettings->iRouteType;
+    if (!iMode.iSlowVehicle && !iMode.iShortest && type != 1 && type != 3 && type != 4) a = std::min<int64_t>(a, 2048);
+    a = a / 64 * 64;
+    for (const int32_t cache : {MRoadGraph::ECacheNodes, MRoadGraph::ECacheLines}) {
+        const int32_t current = iMap->CacheUnits(cache);
+        if (current >= 0) iMap->GrowCache(cache, static_cast<int32_t>(std::max<int64_t>(a, current)));
+    }
+    const int32_t current = iMap->CacheUnits(MRoadGraph::ECacheCorrections);
+    if (current < 0) return;
+    int64_t c = (u / 1024 - 2 * a) / 64 * 64;
+    if (c > 448) c = std::min<int64_t>(c, 512);
+    iMap->GrowCache(MRoadGraph::ECacheCorrections, static_cast<int32_t>(std::max<int64_t>(c, current)));
 }
 
 int32_t CRouteFinder::ResetForLeg(bool aKeep) {
@@ -791,6 +836,9 @@ void CRouteFinder::ReleaseAll() {
     for (CFastFlags& set : iZone) set.ClearAll();
     iTargetRoads.ClearAll();
     iZonesPresent = iHasTargetRoads = false;
+    if (iPool) iPool->SetReserveSetting(KIdleReserve);
+    iMap->ShrinkCaches();
+    if (iPool) iPool->Compact();
 }
 
 int64_t CRouteFinder::MemoryInUse() const {
@@ -1104,6 +1152,7 @@ int32_t CRouteFinder::SeedOrigin() {
     const uint32_t rootLink = static_cast<uint32_t>(root) | (KNoLineIndex << 28);
     const TSearchPoint& o = OriginPoint();
     TNodeRec rec;
+    if (o.iKind == TSearchPoint::KNodeList && !iMode.iForward) return SeedNodeList(o, root);
     if (o.iKind == TSearchPoint::KNode || o.iKind == TSearchPoint::KNodeList) {
         // A place: a label at each of its nodes (its own node when it has
         // no others).
@@ -1166,26 +1215,49 @@ int32_t CRouteFinder::SeedOnLine(const TSearchPoint& o, int32_t root) {
     };
     for (const TEnd& end : ends) {
         if (!end.iAllowed) continue;
-        TNodeRec behind, ahead;
-        TLineRec behindLines[KMaxNodeLines];
-        const int32_t n = ReadLines(end.iBehind, behind, behindLines);
-        if (n < 0) return n;
-        int32_t k = -1;
-        for (int32_t j = 0; j < n && k < 0; ++j)
-            if (behindLines[j].iTo == end.iNode) k = j;
-        if (k < 0 || !iMap->ReadNode(end.iNode, &ahead)) return KErrMapRead;
-        const int32_t words = (iSwitches.iTurnRestrictions && behindLines[k].iData &&
-                               (behindLines[k].iFlags & KLineHasTurnCodes))
-                                  ? behindLines[k].iCount
-                                  : 0;
-        int32_t own[TRestrictionOutcome::KMaxWords];
-        const int32_t ownCount = std::min(words, TRestrictionOutcome::KMaxWords);
-        for (int32_t w = 0; w < ownCount; ++w) own[w] = static_cast<int32_t>(static_cast<uint32_t*>(behindLines[k].iData)[w]);
-        const int32_t entry = iTree->Add(TRouteNode{static_cast<uint32_t>(end.iBehind), static_cast<uint32_t>(root)});
-        if (entry < 0) return KErrNoMemory;
-        const uint32_t link = static_cast<uint32_t>(entry) | (static_cast<uint32_t>(k < 6 ? k : 15) << 28);
-        const uint32_t cost = PartCost(behindLines[k], end.iPart, 0);
-        if (!SeedLabel(link, ahead, cost, level, own, ownCount)) return KErrNoMemory;
+        const int32_t r = SeedOverLine(end.iBehind, end.iNode, root, 0, end.iPart, level);
+        if (r != KErrNone) return r;
+    }
+    return KErrNone;
+}
+
+int32_t CRouteFinder::SeedOverLine(int32_t aBehind, int32_t aNode, int32_t aRoot, uint32_t aCost, int32_t aPart,
+                                   int32_t aLevel) {
+    TNodeRec behind, ahead;
+    TLineRec behindLines[KMaxNodeLines];
+    const int32_t n = ReadLines(aBehind, behind, behindLines);
+    if (n < 0) return n;
+    int32_t k = -1;
+    for (int32_t j = 0; j < n && k < 0; ++j)
+        if (behindLines[j].iTo == aNode) k = j;
+    if (k < 0 || !iMap->ReadNode(aNode, &ahead)) return KErrMapRead;
+    const int32_t words =
+        (iSwitches.iTurnRestrictions && behindLines[k].iData && (behindLines[k].iFlags & KLineHasTurnCodes))
+            ? behindLines[k].iCount
+            : 0;
+    int32_t own[TRestrictionOutcome::KMaxWords];
+    const int32_t ownCount = std::min(words, TRestrictionOutcome::KMaxWords);
+    for (int32_t w = 0; w < ownCount; ++w) own[w] = static_cast<int32_t>(static_cast<uint32_t*>(behindLines[k].iData)[w]);
+    const int32_t entry = iTree->Add(TRouteNode{static_cast<uint32_t>(aBehind), static_cast<uint32_t>(aRoot)});
+    if (entry < 0) return KErrNoMemory;
+    const uint32_t link = static_cast<uint32_t>(entry) | (static_cast<uint32_t>(k < 6 ? k : 15) << 28);
+    const uint32_t cost = aCost + (aPart >= 0 ? PartCost(behindLines[k], aPart, 0) : 0);
+    return SeedLabel(link, ahead, cost, aLevel, own, ownCount) ? KErrNone : KErrNoMemory;
+}
+
+// The old route to rejoin, searched from its far end: a label at each listed
+// node but the last, over the old route's line to the next one, costing half
+// of the old route beyond it, so that the new way meets the old route where
+// the two together are cheapest.
+int32_t CRouteFinder::SeedNodeList(const TSearchPoint& aOrigin, int32_t aRoot) {
+    const std::vector<int32_t>& nodes = aOrigin.iNodes;
+    uint32_t cost = 0;
+    for (int32_t i = static_cast<int32_t>(nodes.size()) - 2; i >= 0; --i) {
+        TLineRec line;
+        if (LineBetween(nodes[i + 1], nodes[i], line) != 0) return KErrMapRead;
+        cost += iCalc->LineCost(line, 0) / 2;
+        const int32_t r = SeedOverLine(nodes[i + 1], nodes[i], aRoot, cost, -1, line.iLevel);
+        if (r != KErrNone) return r;
     }
     return KErrNone;
 }
@@ -2200,9 +2272,18 @@ bool CRouteFinder::IsCloseEnough() const {
 }
 
 int32_t CRouteFinder::ExtractPath() {
+    if (iPool) iPool->SetReserveSetting(KIdleReserve);
+    iMap->ShrinkCaches();
     iRoads.clear();
     const bool goal = iGoalLink >= 0;
     if (!goal && iClosestEntry < 0) return 0;
+    // A long path must leave half a megabyte free: the pool gives back its
+    // spare blocks first when it would not.
+    int64_t entries = static_cast<int64_t>(iPrefix.size()) + 1 + (iOld ? iOld->Count() : 0);
+    for (uint32_t e = static_cast<uint32_t>(goal ? iGoalLink : iClosestEntry); e != KNoTreeEntry && iTree;
+         e = iTree->At(e).Parent())
+        ++entries;
+    if (iPool && DeviceFreeMemory() - 4 * entries - KExtractReserve < 0) iPool->Compact();
     std::vector<TRoadID> path;
     if (!TreePath(path, goal ? iGoalNode : iClosestNode, goal ? iGoalLink : iClosestEntry)) return 0;
     // A bare start tied to several roads: the route begins on the one its
@@ -2227,6 +2308,7 @@ int32_t CRouteFinder::ExtractPath() {
     iRoads = std::move(path);
     iRouteCost = goal ? iBestGoalCost : iClosestCost;
     ReleaseAll();
+    // A fresh block of exactly the list's size.
     iRoads.shrink_to_fit();
     return 1;
 }

@@ -75,6 +75,9 @@ struct TSearchSwitches {
     int32_t iHierarchy = 1;
     int32_t iRelaxation = 1;
     int32_t iPlainCost = 0;  // the key is the cost alone
+    // A fixed beginning of a backward search may turn into a closed road
+    // when the next point lies just beyond in a precinct.
+    int32_t iPrecinctExits = 1;
     // -1: forward when the map's speeds depend on the time of day (the
     // clock then runs from the departure), else backward; 0 backward, 1
     // forward.
@@ -230,6 +233,9 @@ private:
     void ReleaseOpenLists(bool aKeep);
     void ClearClosed(bool aKeep);
     void ReleaseAll();
+    // Grows the map's caches with what is left of aFree bytes beyond what
+    // the run keeps free.
+    void SizeMapCaches(int64_t aFree);
     void ComputeMaxSpeed();
     void UpdateHeuristic();
     void RelaxHeuristic();
@@ -285,6 +291,8 @@ private:
     uint32_t ZoneBitsAt(int32_t aNode, const TLineRec* aLines, const uint32_t* aFlags, int32_t aCount,
                         bool aSurvey) const;
     bool IsTargetRoadNode(int32_t aNode) const;
+    // 1 when the old route to rejoin runs from aFrom straight on to aTo.
+    bool IsRejoinStep(int32_t aFrom, int32_t aTo) const;
     // A label that came within the near-goal radius of a city via: the label
     // walked back along its path to where the path entered the radius (or
     // left a roundabout) waits for the next leg. 1, or 0 without memory.
@@ -325,6 +333,11 @@ private:
     int32_t SeedOrigin();
     // Labels at the ends of the origin's line reached from the point on it.
     int32_t SeedOnLine(const TSearchPoint& aOrigin, int32_t aRoot);
+    // A label at aNode reached over the line from aBehind (a tree entry under
+    // aRoot) at aCost, plus the cost of aPart metres of that line when
+    // aPart is not negative.
+    int32_t SeedOverLine(int32_t aBehind, int32_t aNode, int32_t aRoot, uint32_t aCost, int32_t aPart, int32_t aLevel);
+    int32_t SeedNodeList(const TSearchPoint& aOrigin, int32_t aRoot);
     // The search outward from the target against the search direction that
     // widens the target side's level radii until a road of the level the
     // leg is allowed to end on is met: 1 more work, 0 done, or an error.
@@ -377,6 +390,12 @@ private:
     // ---- Fixed beginnings and splicing (RouteFinderPhases.cpp)
     void TakeFollowPrefix();
     void ForcedDeparturePrefix();
+    // Whether the next point lies in a precinct near the departure, so that
+    // the fixed beginning stops where a closed road leads towards it.
+    bool IsNextPointInPrecinct(const TSearchPoint& aDeparture, const TSearchPoint& aNext);
+    // The line's one-way at the run's departure time: 0x08 or 0x10 as the
+    // search reads it, 0x18 closed both ways, 0 two-way.
+    uint32_t OneWayAtDeparture(TLineRec& aLine);
     void DropKeptRoutes();
     // Appends the old route beyond the new path's end; false when the path
     // does not meet it inside the splice window.
@@ -466,6 +485,8 @@ private:
     // crossing (then any line of the ferry's class reaches it).
     bool iTargetIsStreet = false;
     bool iTargetStreetFerry = false;
+    // The old route's nodes to rejoin as the target (a forward search).
+    bool iTargetIsNodeList = false;
     // Added to the cost of reaching an intermediate target: a whole street
     // may be met anywhere along it, so where the route meets it is unsure.
     int32_t iViaCorrection = 0;
@@ -564,7 +585,6 @@ private:
     int32_t iSpliceStart = 0, iSpliceEnd = 0;
     bool iInPhase = false;
     std::vector<TRoadID> iPrefix;
-    std::vector<int32_t> iRejoinNodes;
     TSearchPoint iSavedDeparture;
     TSearchPoint iReached;
     int32_t iState = KIdle;

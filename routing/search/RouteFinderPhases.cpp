@@ -5,6 +5,7 @@
 // onto the old route's road list after the search.
 #include <algorithm>
 
+#include "DataCore/Database/LineSpeeds.h"
 #include "DataCore/Database/Lines.h"
 #include "DataCore/Database/RoadGraph.h"
 #include "foundation/active/Errors.h"
@@ -20,8 +21,19 @@ namespace {
 constexpr uint32_t KNodeMask = 0x0FFFFFFF;
 constexpr int32_t KMaxFollowWindow = 66;
 constexpr int32_t KMaxPrefix = 64;
+// A next point this near the departure may lie in a precinct the fixed
+// beginning leads into.
+constexpr int32_t KPrecinctReach = 5000;
 constexpr int32_t KExitSearch = 3000;
 constexpr int32_t KMaxRejoinNodes = 64;
+// How far beyond the walked distance the rejoin list reaches; how far ahead
+// of the departure the road is followed to compare it with the straight
+// way; the widening of the walk where the route doubles back, and the first
+// margin of that comparison (later ones are 0).
+constexpr int32_t KRejoinReach = 25000;
+constexpr int32_t KRoadAheadHorizon = 5000;
+constexpr int32_t KRejoinWidening = 1500;
+constexpr int32_t KRejoinMarginStep = 1000;
 constexpr int32_t KViaFromDestination = 999;
 
 int32_t NodeOf(TRoadID aRoad) { return static_cast<int32_t>(aRoad & KNodeMask); }
@@ -41,7 +53,6 @@ void CRouteFinder::DropKeptRoutes() {
     iFollow = iOld = nullptr;
     iFollowStart = iFollowEnd = iFollowTime = 0;
     iSpliceStart = iSpliceEnd = 0;
-    iRejoinNodes.clear();
 }
 
 // ---------------------------------------------------------------- fixed beginnings
@@ -68,6 +79,37 @@ void CRouteFinder::TakeFollowPrefix() {
     if (iPrefix.empty()) iFollowStart = iFollowEnd = iFollowTime = 0;
 }
 
+uint32_t CRouteFinder::OneWayAtDeparture(TLineRec& aLine) {
+    const uint32_t fixed = SearchLineFlags(*iMap, aLine) & 0x18;
+    if (fixed != 0) return fixed;
+    return iMap->IsLineOneWayAt(aLine, iMap->LineSpeedSettings().iDepartureTime) ? KSearchLineNoForward : 0;
+}
+
+bool CRouteFinder::IsNextPointInPrecinct(const TSearchPoint& aDeparture, const TSearchPoint& aNext) {
+    if (MapDistance(aDeparture.iPoint, aNext.iPoint) > KPrecinctReach) return false;
+    TNodeRec rec;
+    TLineRec lines[KMaxNodeLines];
+    if (aNext.iKind == TSearchPoint::KNode) {
+        // A place that no road leads into.
+        const int32_t node = aNext.iNodes.empty() ? aNext.iNode : aNext.iNodes[0];
+        const int32_t count = ReadLines(node, rec, lines);
+        if (count <= 0) return false;
+        for (int32_t k = 0; k < count; ++k)
+            if (!(SearchLineFlags(*iMap, lines[k]) & KSearchLineNoBackward)) return false;
+        return true;
+    }
+    if (aNext.iKind != TSearchPoint::KOnLine && aNext.iKind != TSearchPoint::KStreet) return false;
+    TLineRec line;
+    if (LineBetween(aNext.iFirst, aNext.iSecond, line) != 0) return false;
+    const uint32_t oneWay = OneWayAtDeparture(line);
+    if (oneWay == 0x18) return true;
+    if (oneWay == 0) return false;
+    // A one-way line entered where only restricted roads arrive.
+    const int32_t entry = oneWay == KSearchLineNoForward ? aNext.iSecond : aNext.iFirst;
+    int32_t zones[4] = {1, 1, 1, 1};
+    return SurveyNode(entry, -1, zones) && zones[EZoneRestricted] != 0;
+}
+
 void CRouteFinder::ForcedDeparturePrefix() {
     // A backward search cannot see that a departure on a one-way street
     // must first drive along it: the chain of one-way lines without a choice
@@ -79,7 +121,7 @@ void CRouteFinder::ForcedDeparturePrefix() {
         return;
     TLineRec line;
     if (LineBetween(dep.iFirst, dep.iSecond, line) != 0) return;
-    const uint32_t oneWay = SearchLineFlags(*iMap, line) & 0x18;
+    const uint32_t oneWay = OneWayAtDeparture(line);
     int32_t previous, node;
     if (oneWay == KSearchLineNoBackward && dep.iDirection != -1) {
         previous = dep.iFirst;
@@ -92,9 +134,13 @@ void CRouteFinder::ForcedDeparturePrefix() {
     }
     const TSearchPoint& next = iPoints[1];
     auto isNextPoint = [&next](int32_t aNode) {
-        return next.iKind == TSearchPoint::KNode ? aNode == next.iNode : aNode == next.iFirst || aNode == next.iSecond;
+        if (next.iKind != TSearchPoint::KNode) return aNode == next.iFirst || aNode == next.iSecond;
+        return aNode == next.iNode || std::find(next.iNodes.begin(), next.iNodes.end(), aNode) != next.iNodes.end();
     };
     if (isNextPoint(previous) || isNextPoint(node)) return;
+    // With the next point in a precinct close by, a closed road off the
+    // chain is a way towards it: the chain stops there.
+    const bool precinct = iSwitches.iPrecinctExits && IsNextPointInPrecinct(dep, next);
     std::vector<int32_t> visited;
     std::vector<TRoadID> chain;
     for (;;) {
@@ -104,11 +150,15 @@ void CRouteFinder::ForcedDeparturePrefix() {
         const int32_t count = iMap->ReadNodeLines(rec, ELineReadPlain, lines, KMaxNodeLines);
         if (count < 0) return;
         int32_t exits = 0, exit = -1;
-        for (int32_t k = 0; k < count; ++k)
-            if (!(SearchLineFlags(*iMap, lines[k]) & KSearchLineNoForward)) {
+        for (int32_t k = 0; k < count; ++k) {
+            // A street one-way at the departure time leaves no choice either.
+            const uint32_t f = OneWayAtDeparture(lines[k]);
+            const bool closed = f == 0x18;
+            if (!(f & KSearchLineNoForward) || (precinct && closed && lines[k].iTo != previous)) {
                 ++exits;
                 exit = lines[k].iTo;
             }
+        }
         if (exits != 1 || static_cast<int32_t>(chain.size()) >= KMaxPrefix ||
             std::find(visited.begin(), visited.end(), node) != visited.end() || isNextPoint(exit))
             break;
@@ -180,6 +230,7 @@ int32_t CRouteFinder::BeginRejoin(const TSearchPoint& aDeparture, CRouteRoads* a
     int64_t driven = 0;
     int32_t sides = 0;
     int32_t k = aCurrent;
+    int32_t margin = -KRejoinMarginStep;
     for (;; ++k) {
         if (k + 1 >= usable) return KNotApplicable;
         const int32_t before = k > 0 ? NodeOf(aOld->At(k - 1)) : -1;
@@ -196,8 +247,19 @@ int32_t CRouteFinder::BeginRejoin(const TSearchPoint& aDeparture, CRouteRoads* a
         }
         if (!ahead) return KErrMapRead;
         if (k > aCurrent && driven > e && sides > 2 && RoadForm(*ahead) < 3 &&
-            !(SearchLineFlags(*iMap, *ahead) & KSearchLineJunctionLink))
-            break;
+            !(SearchLineFlags(*iMap, *ahead) & KSearchLineJunctionLink)) {
+            // The old route doubling back to within reach of the road ahead
+            // of the departure, farther along the road than in a straight
+            // line: the new way would cut across to it, so the rejoin moves
+            // on. A node beyond the road ahead's horizon is left as it is.
+            const int32_t straight = MapDistance(aDeparture.iPoint, NodePoint(rec));
+            const int32_t road =
+                iMap->AlongLineDistance(aDeparture.iPoint, NodeOf(aOld->At(k)), after, KRoadAheadHorizon);
+            if (road < -1) return KErrMapRead;
+            if (road < 0 || road <= straight + margin) break;
+            e += KRejoinWidening;
+            margin = 0;
+        }
         driven += ahead->iLength;
     }
     TSearchPoint rejoin;
@@ -206,12 +268,15 @@ int32_t CRouteFinder::BeginRejoin(const TSearchPoint& aDeparture, CRouteRoads* a
          ((aDeparture.iFirst == rejoin.iFirst && aDeparture.iSecond == rejoin.iSecond) ||
           (aDeparture.iFirst == rejoin.iSecond && aDeparture.iSecond == rejoin.iFirst))))
         return KNotApplicable;
-    // The nodes of the old route from the rejoin on, as far as the new way
-    // may reasonably meet it.
+    // The rejoin is a list of the old route's nodes from there on, as far as
+    // the new way may reasonably meet it; the search reaches it at any of
+    // them, on the line between the first two.
+    rejoin.iKind = TSearchPoint::KNodeList;
     int64_t summed = 0;
-    for (int32_t i = k; i < usable && static_cast<int32_t>(iRejoinNodes.size()) < KMaxRejoinNodes && summed < e + 25000;
+    for (int32_t i = k; i < usable && static_cast<int32_t>(rejoin.iNodes.size()) < KMaxRejoinNodes &&
+                        summed < e + KRejoinReach;
          ++i) {
-        iRejoinNodes.push_back(NodeOf(aOld->At(i)));
+        rejoin.iNodes.push_back(NodeOf(aOld->At(i)));
         if (i + 1 < usable) {
             TLineRec line;
             if (LineBetween(NodeOf(aOld->At(i)), NodeOf(aOld->At(i + 1)), line) != 0) return KErrMapRead;
@@ -221,9 +286,9 @@ int32_t CRouteFinder::BeginRejoin(const TSearchPoint& aDeparture, CRouteRoads* a
     ClearClosed(true);
     aOld->Retain();
     iOld = aOld;
-    // The new path ends on the rejoin line, the entries k and k + 1.
+    // The new path ends on two consecutive entries of the list.
     iSpliceStart = aCurrent;
-    iSpliceEnd = k + 2;
+    iSpliceEnd = k + static_cast<int32_t>(rejoin.iNodes.size());
     TPhaseScope scope(iInPhase);
     return Begin(aDeparture, rejoin, nullptr, 0, aAvoid);
 }

@@ -81,10 +81,18 @@ bool CRouteFinder::IsTargetRoadNode(int32_t aNode) const {
     return iHasTargetRoads && aNode >= 0 && iTargetRoads.IsSet(static_cast<uint32_t>(aNode));
 }
 
+bool CRouteFinder::IsRejoinStep(int32_t aFrom, int32_t aTo) const {
+    const std::vector<int32_t>& nodes = TargetPoint().iNodes;
+    for (size_t i = 0; i + 1 < nodes.size(); ++i)
+        if (nodes[i] == aFrom && nodes[i + 1] == aTo) return true;
+    return false;
+}
+
 int32_t CRouteFinder::SetUpTarget() {
     const TSearchPoint& t = TargetPoint();
     iTargetIsLine = false;
     iTargetIsStreet = iTargetStreetFerry = false;
+    iTargetIsNodeList = t.iKind == TSearchPoint::KNodeList;
     iViaCorrection = 0;
     iTargetA = iTargetB = -1;
     iOriginLine[0] = iOriginLine[1] = -1;
@@ -492,6 +500,10 @@ bool CRouteFinder::IsGoal(TLineRec& aLine, int32_t aNode, int32_t* aAdjust) {
     }
     if (iTargetB >= 0 && aLine.iTo == iTargetB && aNode == iTargetA) return side(iTargetPart[1], iTargetDirection > 0);
     if (iTargetA >= 0 || !IsTargetRoadNode(aLine.iTo)) return false;
+    // The old route is met where the path drives onto it along one of its
+    // lines: the turn onto it is costed, and the splice finds two of its
+    // entries at the path's end.
+    if (iTargetIsNodeList) return IsRejoinStep(aNode, aLine.iTo);
     if (!iTargetIsStreet) return true;
     // A whole street is reached along its own lines (any line of a ferry
     // crossing's class), and the line that led onto it is given back.

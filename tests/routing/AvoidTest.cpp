@@ -66,6 +66,7 @@ public:
     int32_t ReadNodeLines(const TNodeRec&, uint32_t, TLineRec*, int32_t) override { return KErrMapRead; }
     uint32_t GetLineFlags(TLineRec& aLine) override { return aLine.iFlags; }
     void ReleaseLineBuffers(TLineRec&) override {}
+    int32_t AlongLineDistance(const TPoint&, int32_t, int32_t, int32_t) override { return -1; }
     uint8_t GetLineSpeed(TLineRec&, const MRouteSpeedSettings*, int32_t, int32_t) override { return 50; }
     int32_t GetLineTravelTime(int32_t, const MRouteSpeedSettings*, TLineRec&) override { return 0; }
     CLineSpeedSettings& LineSpeedSettings() override { return iSpeeds; }

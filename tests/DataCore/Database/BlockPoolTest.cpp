@@ -187,3 +187,32 @@ TEST(BlockPool, ReduceMemoryAsksTheLowestPriorityAbove100First) {
 }
 
 } // namespace
+
+namespace {
+
+// Spare blocks are kept for reuse up to the reserve setting; past it they go
+// back to the heap. Blocks above the pressure threshold count as releasable.
+TEST(BlockPool, ReserveSettingBoundsTheSpares) {
+    CMemBlockPool pool;
+    ASSERT_EQ(pool.Init(), 0);
+    EXPECT_EQ(pool.ReserveSetting(), 300);
+    TOwner low(&pool, 20, 200);
+    TOwner high(&pool, 20, 1000);
+    for (int32_t i = 0; i < 3; ++i) {
+        ASSERT_NE(low.Take(), nullptr);
+        ASSERT_NE(high.Take(), nullptr);
+    }
+    // The first blocks rank 20; the further ones 200 + n and 1000 + n.
+    EXPECT_EQ(pool.ReleasableCount(), 2);
+    pool.SetReserveSetting(2);
+    low.Drop();
+    low.Drop();
+    EXPECT_EQ(pool.SpareCount(), 2);
+    EXPECT_EQ(pool.EntryCount(), 6);
+    low.Drop();
+    EXPECT_EQ(pool.SpareCount(), 0);
+    EXPECT_EQ(pool.EntryCount(), 3);
+    EXPECT_EQ(pool.UsedCount(), 3);
+}
+
+}  // namespace

@@ -248,3 +248,43 @@ TEST(NearestSearchDrawn, StreetsOfEveryClassAreSeenAndMainRoadsLeadTheLevels) {
     const std::set<test::TLineKey> all = test::AllLines(data);
     EXPECT_EQ(fine, std::multiset<test::TLineKey>(all.begin(), all.end()));
 }
+
+namespace {
+
+// The distance along the roads from a point to a line: from the nearest
+// road's ends the way the roads may be driven, to the nearer end of the line;
+// the line lengths are the drawn distances (100 m a column and a row).
+TEST(NearestSearchDrawn, DistanceAlongTheRoadsToALine) {
+    test::TFixtureMapData map(R"(
+        a---b-------d
+            |       |
+            e-------f
+    )", "abd residential\nbe residential oneway\nef residential\nfd residential\n");
+    ASSERT_TRUE(map.IsOpen()) << map.Error();
+    CData& data = map.Data();
+    const auto at = [&](char aLetter) { return TPoint(map.Node(aLetter).iX, map.Node(aLetter).iY); };
+    struct TCase {
+        const char* iWhat;
+        char iFrom, iA, iB;
+        int32_t iLimit, iMetres;
+    };
+    const TCase cases[] = {
+        {"along the road", 'a', 'b', 'd', 5000, 400},
+        {"to the nearer end of the line", 'a', 'f', 'd', 5000, 1200},
+        {"down the one-way", 'b', 'e', 'f', 5000, 200},
+        {"not up the one-way: round by f and d", 'e', 'a', 'b', 5000, 1800},
+        {"beyond the limit", 'a', 'f', 'e', 500, -1},
+    };
+    for (const TCase& c : cases) {
+        const int32_t metres = data.AlongLineDistance(at(c.iFrom), map.NodeId(c.iA), map.NodeId(c.iB), c.iLimit);
+        if (c.iMetres < 0) {
+            EXPECT_EQ(metres, -1) << c.iWhat;
+            continue;
+        }
+        // The grid's metres are the drawing's, the map measures on the globe
+        // (half a percent shorter here).
+        EXPECT_NEAR(metres, c.iMetres, c.iMetres / 100 + 3) << c.iWhat;
+    }
+}
+
+}  // namespace

@@ -743,7 +743,8 @@ TEST(RouteFinderCases, ZonesAroundTheTarget) {
 
 // A place of several nodes (a city's or a street's), or nodes to rejoin: the
 // search ends at whichever is cheapest to reach, and starts from all of
-// them.
+// them. Nodes to rejoin are an old route's: it is met along one of its
+// lines, so the route drives on from c to d.
 TEST(RouteFinderCases, PlacesOfSeveralNodes) {
     test::TFixtureMapData map(R"(
         a   b   c           d
@@ -761,7 +762,7 @@ TEST(RouteFinderCases, PlacesOfSeveralNodes) {
         {"to the nearer of a place's nodes", AtNode(map, 'a'), place(TSearchPoint::KNode, "de"), "abe"},
         {"the place's own node need not be the one", AtNode(map, 'd'), place(TSearchPoint::KNode, "ae"), "dcbe"},
         {"from the nearest of a place's nodes", place(TSearchPoint::KNode, "de"), AtNode(map, 'c'), "ebc"},
-        {"to nodes to rejoin", AtNode(map, 'e'), place(TSearchPoint::KNodeList, "cd"), "ebc"},
+        {"to nodes to rejoin", AtNode(map, 'e'), place(TSearchPoint::KNodeList, "cd"), "ebcd"},
     };
     ExpectRoadsBothWays(map, cases);
 }

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "DataCore/Database/Data.h"
 #include "DataCore/Database/Lines.h"
+#include "DataCore/Database/RoadGraph.h"
 #include "routing/Avoid.h"
 #include "routing/route/Route.h"
 #include "routing/route/RouteBuild.h"
@@ -17,6 +19,7 @@
 #include "routing/search/SnapPoint.h"
 #include "tests/routing/route/RouteTestSupport.h"
 #include "tests/routing/search/FixturePoints.h"
+#include "tests/routing/search/ForwardingGraph.h"
 #include "tests/routing/search/ReferenceSearch.h"
 #include "tools/routefind/RouteFind.h"
 
@@ -287,6 +290,88 @@ std::string LongWays() {
     return ways;
 }
 
+// A compiled map whose lines between the pairs given are one-way at the
+// departure time (the map format itself has no one-way that changes over
+// the day).
+class TTimedOneWays : public test::TForwardingGraph {
+public:
+    TTimedOneWays(CData& aMap, std::vector<std::pair<int32_t, int32_t>> aPairs)
+        : TForwardingGraph(aMap), iPairs(aPairs) {}
+    int32_t IsLineOneWayAt(TLineRec& aLine, int32_t aTime) override {
+        for (const auto& [from, to] : iPairs)
+            if (aLine.iFrom == from && aLine.iTo == to) return 1;
+        return TForwardingGraph::IsLineOneWayAt(aLine, aTime);
+    }
+
+private:
+    std::vector<std::pair<int32_t, int32_t>> iPairs;
+};
+
+// A precinct (P-Q, closed to cars) off a one-way street just after the
+// departure on a-b: when the next point lies in it close by, the fixed
+// beginning stops where the closed road turns off, so the search can still
+// go in; otherwise it runs on as far as the street leaves no choice.
+TEST(EntryPhases, FixedBeginningStopsAtAPrecinctNearby) {
+    const char* const KGrid = R"(
+        a---b---c---d
+            |       |
+            P---Q   e---f
+                |
+                R
+    )";
+    const std::string closedWays = "bP residential closed\nPQ residential closed\nQR residential oneway\n"
+                                   "de residential\nef residential\n";
+    const std::string oneWays = "ab primary oneway\nbc primary oneway\ncd primary oneway\n" + closedWays;
+    const std::string twoWays = "ab primary\nbc primary\ncd primary\n" + closedWays;
+    test::TFixtureMapData near(KGrid, oneWays, Grid(100));
+    test::TFixtureMapData far(KGrid, oneWays, Grid(2000));
+    test::TFixtureMapData timed(KGrid, twoWays, Grid(100));
+    for (test::TFixtureMapData* m : {&near, &far, &timed}) ASSERT_TRUE(m->IsOpen()) << m->Error();
+    struct TCase {
+        const char* iWhat;
+        test::TFixtureMapData* iMap;
+        bool iTimed;  // a-b, b-c and c-d one-way at the departure time
+        char iTo;
+        char iToSecond;  // a point on the line from iTo to here, 0: at iTo
+        const char* iOn;   // fixed beginning: road list
+        const char* iOff;  // fixed beginning without the rule
+    };
+    const TCase cases[] = {
+        {"a place no road leads into", &near, false, 'Q', 0, ": abPQ", "abc"},
+        {"a line closed both ways", &near, false, 'P', 'Q', ": abPQ", "abc"},
+        {"a one-way line entered from the precinct", &near, false, 'Q', 'R', ": abPQR", "abc"},
+        {"the precinct farther than 5 km", &far, false, 'Q', 0, "abc: -", "abc"},
+        {"a next point outside a precinct", &near, false, 'f', 0, "abc: abcdef", "abc"},
+        {"one-way at the departure time", &timed, true, 'f', 0, "abc: abcdef", "abc"},
+        {"and a precinct nearby", &timed, true, 'Q', 0, ": abPQ", "abc"},
+        {"two-way at the departure time", &timed, false, 'f', 0, ": abcdef", ""},
+    };
+    for (const TCase& c : cases) {
+        test::TFixtureMapData& map = *c.iMap;
+        std::vector<std::pair<int32_t, int32_t>> timedPairs;
+        if (c.iTimed)
+            for (const char* pair : {"ba", "cb", "dc"}) timedPairs.emplace_back(map.NodeId(pair[0]), map.NodeId(pair[1]));
+        TTimedOneWays graph(map.Data(), timedPairs);
+        for (int32_t rule = 1; rule >= 0; --rule) {
+            TRouteSearchSettings settings;
+            CRouteFinder finder(map.Data().BlockPool());
+            ASSERT_EQ(finder.Init(graph, settings), 0);
+            finder.Switches().iForwardSearch = 0;
+            finder.Switches().iPrecinctExits = rule;
+            const TSearchPoint to = c.iToSecond ? OnLine(map, c.iTo, c.iToSecond, 0) : AtNode(map, c.iTo);
+            ASSERT_EQ(finder.Begin(OnLine(map, 'b', 'a', 0), to, nullptr, 0), 0) << c.iWhat;
+            std::string seen = Letters(map, finder.ForcedPrefix());
+            if (!rule) {
+                EXPECT_EQ(seen, c.iOff) << c.iWhat << ", rule off";
+                continue;
+            }
+            seen += ": ";
+            seen += Finish(finder) == CRouteFinder::KFound ? Letters(map, finder.Roads()) : "-";
+            EXPECT_EQ(seen, c.iOn) << c.iWhat;
+        }
+    }
+}
+
 // A stretch to follow: its beginning is kept as it is, even where it turns
 // on a spur, and the search starts on the stretch's last line.
 TEST(EntryPhases, FollowKeepsThePrefix) {
@@ -370,6 +455,120 @@ TEST(EntryPhases, RejoinSplicesOntoTheOldRoute) {
         ASSERT_EQ(begun, 0) << c.iWhat;
         EXPECT_EQ(Finish(finder), c.iResult) << c.iWhat;
         EXPECT_EQ(Letters(map, finder.Roads()), c.iRoads) << c.iWhat;
+    }
+}
+
+// The old route leaves the main road at h for a lane 12 km below it and
+// comes back at l. 4 km a letter.
+const char* const KDetourGrid = R"(
+    a-b-c-d-e-f-g-h-i-j-k-l-m-n-o-p-q-r-s-t-u-v-w-x-y-z
+        |   |   | |       |
+        C   E   G |       |
+                  |       |
+                  |       |
+                  |       |
+                  H-I-J-K-L
+)";
+
+std::string DetourWays(const char* aMain, const char* aLane) {
+    std::string ways;
+    const std::string main = "abcdefghijklmnopqrstuvwxyz";
+    for (size_t i = 0; i + 1 < main.size(); ++i) {
+        const bool between = i >= 7 && i < 11;  // h to l
+        ways += main.substr(i, 2) + " " + (between ? aMain : "primary") + "\n";
+    }
+    for (const char* lane : {"hH", "HI", "IJ", "JK", "KL", "Ll"}) ways += std::string(lane) + " " + aLane + "\n";
+    for (const char* spur : {"cC", "eE", "gG"}) ways += std::string(spur) + " residential\n";
+    return ways;
+}
+
+// The rejoin is a list of the old route's nodes: the new way meets it where
+// that is cheapest (forward: the way there; backward: the way there and half
+// of the old route's rest), which need not be the first node listed, in both
+// search directions; from there the old route's remaining entries follow
+// exactly. In plain cost order, as a forward search's estimate aims at the
+// list's first node.
+TEST(EntryPhases, RejoinMeetsTheOldRouteWhereCheapest) {
+    struct TCase {
+        const char* iWhat;
+        const char* iMain;
+        const char* iLane;
+        const char* iRoads;
+    };
+    const TCase cases[] = {
+        {"a slow lane: met back on the main road at l", "primary", "residential", "bcdefghijklmnopqrstuvwxyz"},
+        {"a fast lane: met at its first node", "residential", "primary", "bcdefghHIJKLlmnopqrstuvwxyz"},
+    };
+    for (const TCase& c : cases) {
+        test::TFixtureMapData map(KDetourGrid, DetourWays(c.iMain, c.iLane), Grid(2000));
+        ASSERT_TRUE(map.IsOpen()) << map.Error();
+        const std::vector<TRoadID> oldRoads = RoadsOf(map, "abcdefghHIJKLlmnopqrstuvwxyz");
+        for (int32_t forward = 0; forward < 2; ++forward) {
+            TRouteSearchSettings settings;
+            CRouteFinder finder(map.Data().BlockPool());
+            ASSERT_EQ(finder.Init(map.Data(), settings), 0);
+            TSearchSwitches& exact = finder.Switches();
+            exact.iPruning = exact.iHierarchy = exact.iRelaxation = 0;
+            exact.iPlainCost = 1;
+            exact.iForwardSearch = forward;
+            CRouteRoads* old = CRouteRoads::New(oldRoads.data(), int32_t(oldRoads.size()));
+            ASSERT_NE(old, nullptr);
+            ASSERT_EQ(finder.BeginRejoin(AtNode(map, 'b'), old, 1, 0, 0, -1, nullptr), 0) << c.iWhat;
+            old->Release();
+            const TSearchPoint& rejoin = finder.RoutePoints().back();
+            EXPECT_EQ(rejoin.iKind, TSearchPoint::KNodeList);
+            std::vector<TRoadID> listed;
+            for (int32_t n : rejoin.iNodes) listed.push_back(MakeRoadID(n, 15));
+            EXPECT_EQ(Letters(map, listed), "HIJKLlmnopq") << c.iWhat;
+            EXPECT_EQ(Finish(finder), CRouteFinder::KFound) << c.iWhat << forward;
+            EXPECT_EQ(Letters(map, finder.Roads()), c.iRoads) << c.iWhat << forward;
+        }
+    }
+}
+
+// An old route that runs out east and comes back below: where a connector
+// brings its way back within reach of the road ahead of the departure, the
+// rejoin moves on past the node the walk chose. 2 km a letter; Z lies 40 km
+// west of A.
+const char* const KDoubledBackGrid = R"(
+                                              p q r
+                                              | | |
+                                            a-b-c-d-e-f-g-h
+                                            |             |
+    Z---------------------------------------A-B-C-D-E-F-G-H
+)";
+
+TEST(EntryPhases, RejoinMovesOnWhereTheOldRouteDoublesBack) {
+    const std::string route = "abcdefghHGFEDCBAZ";
+    struct TCase {
+        const char* iWhat;
+        bool iConnector;
+        const char* iListed;
+    };
+    const TCase cases[] = {
+        {"no way across: the walk's node", false, "CBAZ"},
+        {"a connector at the start: one node on", true, "BAZ"},
+    };
+    for (const TCase& c : cases) {
+        std::string ways;
+        for (size_t i = 0; i + 1 < route.size(); ++i) ways += route.substr(i, 2) + " primary\n";
+        for (const char* spur : {"bp", "cq", "dr"}) ways += std::string(spur) + " residential\n";
+        if (c.iConnector) ways += "aA residential\n";
+        test::TFixtureMapData map(KDoubledBackGrid, ways, Grid(1000));
+        ASSERT_TRUE(map.IsOpen()) << map.Error();
+        const std::vector<TRoadID> oldRoads = RoadsOf(map, route);
+        TRouteSearchSettings settings;
+        CRouteFinder finder(map.Data().BlockPool());
+        ASSERT_EQ(finder.Init(map.Data(), settings), 0);
+        CRouteRoads* old = CRouteRoads::New(oldRoads.data(), int32_t(oldRoads.size()));
+        ASSERT_NE(old, nullptr);
+        ASSERT_EQ(finder.BeginRejoin(AtNode(map, 'a'), old, 0, 0, 0, -1, nullptr), 0) << c.iWhat;
+        old->Release();
+        std::vector<TRoadID> listed;
+        for (int32_t n : finder.RoutePoints().back().iNodes) listed.push_back(MakeRoadID(n, 15));
+        EXPECT_EQ(Letters(map, listed), c.iListed) << c.iWhat;
+        EXPECT_EQ(Finish(finder), CRouteFinder::KFound) << c.iWhat;
+        EXPECT_EQ(Letters(map, finder.Roads()), c.iConnector ? "aAZ" : route) << c.iWhat;
     }
 }
 

@@ -32,6 +32,7 @@ public:
     int32_t GetRoadEndNode(const TRoadID*) override { return -1; }
     uint32_t GetLineFlags(TLineRec& aLine) override { return aLine.iFlags; }
     void ReleaseLineBuffers(TLineRec&) override {}
+    int32_t AlongLineDistance(const TPoint&, int32_t, int32_t, int32_t) override { return -1; }
     uint8_t GetLineSpeed(TLineRec& aLine, const MRouteSpeedSettings*, int32_t, int32_t aTime) override {
         lastTime = aTime;
         return aLine.iSpeed[0];
