@@ -8,6 +8,7 @@
 // maps.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "DataCore/Database/RoadId.h"
 #include "foundation/geometry/Geometry.h"
@@ -59,6 +60,13 @@ public:
     virtual uint32_t GetLineFlags(TLineRec& aLine) = 0;
     // Gives back the shape and attribute buffers of a line record.
     virtual void ReleaseLineBuffers(TLineRec& aLine) = 0;
+    // The name a road is shown by: its street name with its road number, as
+    // the map gives them (UTF-8). The length in bytes, 0 none, negative when
+    // unreadable.
+    virtual int32_t RoadDisplayName(TLineRec& /*aLine*/, std::string& aOut) {
+        aOut.clear();
+        return 0;
+    }
 
     // ---- Speeds and travel times
     // The map's speed of the line in km/h at aTime (seconds since 1970, -1

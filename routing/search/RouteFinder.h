@@ -8,6 +8,7 @@
 // turn at a via point is costed in the same search.
 #pragma once
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "DataCore/Database/FastFlags.h"
@@ -47,6 +48,12 @@ struct TSearchPoint {
     // second node.
     int32_t iPart[2] = {0, 0};
     int32_t iDirection = 0;  // -1 towards the first node, +1 towards the second, 0 either
+    // KOnLine: the side of the road the point lies on, seen travelling from
+    // the first node to the second: 0 not known, 1 right, 2 left.
+    int32_t iSide = 0;
+    // What the point is called (a road's name with its number, as the map
+    // gives it), empty when it has no name.
+    std::string iTitle;
     // KNode: the city the point stands for when iNode is the road node the
     // route is to pass in it (-1: none).
     int32_t iCity = -1;
@@ -167,6 +174,10 @@ public:
     // The cost of the found route (hundredths of a second, or metres in the
     // shortest mode).
     uint32_t RouteCost() const { return iRouteCost; }
+    // In a run whose speeds depend on the time of day: the clock on arrival
+    // at the route's last node (hundredths of a second after the profile's
+    // departure time); 0 otherwise.
+    int32_t RouteTime() const { return iRouteTime; }
     const TSearchStats& Stats() const { return iStats; }
     int64_t MemoryInUse() const;
     // The tree entries and settled labels of the last leg searched.
@@ -216,7 +227,7 @@ private:
     void ComputeMaxSpeed();
     void UpdateHeuristic();
     void RelaxHeuristic();
-    int32_t SetUpLeg();  // 0, or KErrNoMemory
+    int32_t SetUpLeg();  // 0, KErrNoMemory or KErrMapRead
     // How far from aPoint each road level's detail is used (aLimit >= 0:
     // levels above it, from 2 on, not at all); aOther is the leg's other
     // end. 0 when the map cannot be scanned.
@@ -246,7 +257,7 @@ private:
     bool IsTurnAllowed(const int32_t* aWords, int32_t aCount, int32_t aIndex) const;
     int32_t ArrivalWords(int32_t aFrom, int32_t aNode, bool aFillForward, int32_t* aWords);
     int32_t SetUpStreetTarget(const TSearchPoint& aTarget, std::vector<std::pair<int32_t, uint32_t>>& aStarts);
-    int32_t SeedStreet(const TSearchPoint& aOrigin, uint32_t aRootLink);
+    int32_t SeedStreet(const TSearchPoint& aOrigin, int32_t aRoot, int32_t aTime);
     void FillZone(int32_t aZone, const std::vector<std::pair<int32_t, uint32_t>>& aStarts);
     bool IsLineUsableIn(const TLineRec& aLine, uint32_t aFlags, bool aForward) const;
     bool IsZoneLine(int32_t aZone, const TLineRec& aLine, uint32_t aFlags, bool aFillForward) const;
@@ -294,8 +305,21 @@ private:
     // A target node at an end of the origin's line, reached by the seeded
     // labels themselves: the leg needs no expansion. 1 when found.
     int32_t DirectGoal();
-    int32_t SeedLabel(uint32_t aTreeIndex, const TNodeRec& aNode, uint32_t aCost, int32_t aLevel,
+    int32_t SeedLabel(uint32_t aTreeIndex, const TNodeRec& aNode, uint32_t aCost, int32_t aTime, int32_t aLevel,
                       const int32_t* aWords, int32_t aWordCount);
+    // The clock of the run's first labels (hundredths of a second after the
+    // profile's departure): a followed route sets off later.
+    int32_t SeedStartTime() const;
+    // Where a route point is left (aLeaving) or reached: a line location
+    // with a heading by the node at that end, any other point by its own
+    // map point. False on a read failure.
+    bool DirectedPoint(const TSearchPoint& aPoint, bool aLeaving, TPoint& aOut);
+    // The search's tree entry of aNode hanging off the root (created when
+    // missing); negative without memory.
+    int32_t FindTreeEntry(int32_t aNode, uint32_t aRoot);
+    // The route points' first node as a node location named after the road
+    // to the next entry; false on a read failure.
+    bool ReachedAtNode(const std::vector<TRoadID>& aRoads);
     int32_t ReseedFromGoalSide();
     int32_t ExpandSlice();
     int32_t PopLabel();
@@ -355,6 +379,9 @@ private:
     int32_t UTurnThroughLinks(const TLineRec& aIncoming, int32_t aSector);
     int32_t MatchPreviousSector(const TLineRec& aIncoming, int32_t aLeftHand, int32_t* aStopSector);
     uint32_t PartCost(TLineRec& aLine, int32_t aPart, int32_t aTime);
+    // The clock time of driving aPart metres of the line, leaving at aTime
+    // (time-dependent runs).
+    int32_t PartTime(TLineRec& aLine, int32_t aPart, int32_t aTime);
     bool IsLastLeg() const;
     int32_t LegStartIndex() const { return iLeg; }
     const TSearchPoint& OriginPoint() const;
@@ -395,6 +422,8 @@ private:
     int32_t iFailedPoint = -1;
 
     // Leg geometry.
+    // The ends of the line the origin lies on (forward search), -1 none.
+    int32_t iOriginLine[2] = {-1, -1};
     TPoint iTargetPoint;
     TPoint iOriginPoint;
     uint32_t iLegDistance = 1;
@@ -484,6 +513,7 @@ private:
 
     std::vector<TRoadID> iRoads;
     uint32_t iRouteCost = 0;
+    int32_t iRouteTime = 0;
 
     // The city-via pass.
     int32_t iSavedResult = 0;
