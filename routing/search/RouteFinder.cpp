@@ -1331,7 +1331,7 @@ int32_t CRouteFinder::PrepareEscape() {
         iEscapeActive = true;
         iEscapeCount = 0;
     }
-    const TPoint& far = iMode.iForward ? iPoints[iLeg].iPoint : iPoints[iLeg + 1].iPoint;
+    const TPoint& far = iOriginPoint;
     while (iEscapeCount < KEscapeLimit && !iEscape.empty()) {
         std::pop_heap(iEscape.begin(), iEscape.end(), EscapeAfter<TEscapeLabel, TEscapeLabel>);
         TEscapeLabel label = iEscape.back();

@@ -424,6 +424,9 @@ private:
     // Leg geometry.
     // The ends of the line the origin lies on (forward search), -1 none.
     int32_t iOriginLine[2] = {-1, -1};
+    // The point the search runs towards and the one it runs from (a start
+    // with a heading by the node ahead, a destination with a heading, searched
+    // from the start, by the node it is entered from).
     TPoint iTargetPoint;
     TPoint iOriginPoint;
     uint32_t iLegDistance = 1;
