@@ -131,6 +131,7 @@ public:
     int32_t IsLinkLine(const TLineRec& aLine) override;
     int32_t LineName(TLineRec& aLine, std::string& aOut) override;
     int32_t LineRoadNumber(TLineRec& aLine, std::string& aOut) override;
+    int32_t RoadDisplayName(TLineRec& aLine, std::string& aOut) override;
     int32_t NameText(int32_t aNameId, std::string& aOut) override;
     int32_t RegionOf(const TPoint& aPoint) const override;
     int32_t ReferenceSpeed(TLineRec& aLine) override;

@@ -8,6 +8,7 @@
 // maps.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "DataCore/Database/RoadId.h"
 #include "foundation/geometry/Geometry.h"
@@ -74,6 +75,13 @@ public:
     // direction); -1 when no road lies near the position or the line is not
     // reached within aLimit metres, KErrMapRead when the map cannot be read.
     virtual int32_t AlongLineDistance(const TPoint& aPosition, int32_t aNodeA, int32_t aNodeB, int32_t aLimit) = 0;
+    // The name a road is shown by: its street name with its road number, as
+    // the map gives them (UTF-8). The length in bytes, 0 none, negative when
+    // unreadable.
+    virtual int32_t RoadDisplayName(TLineRec& /*aLine*/, std::string& aOut) {
+        aOut.clear();
+        return 0;
+    }
 
     // ---- Speeds and travel times
     // The map's speed of the line in km/h at aTime (seconds since 1970, -1

@@ -5,3 +5,6 @@
 
 using TRoadID = uint32_t;
 constexpr TRoadID KNoRoad = 0xFFFFFFFFu;
+
+// The node a line reference starts at.
+inline int32_t RoadIdNode(TRoadID aRoad) { return static_cast<int32_t>(aRoad & 0x0FFFFFFFu); }

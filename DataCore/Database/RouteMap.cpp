@@ -68,6 +68,17 @@ int32_t CData::LineName(TLineRec& aLine, std::string& aOut) {
     return int32_t(aOut.size());
 }
 
+int32_t CData::RoadDisplayName(TLineRec& aLine, std::string& aOut) {
+    aOut.clear();
+    if (aLine.iFrom == -1) return 0;
+    if (CompleteNames(aLine) != 0) return KErrMapRead;
+    Tbuf<256> text;
+    const int32_t r = GetLineStreetName(aLine, text, ENameStyleStreet, nullptr, 0);
+    if (r < 0) return r;
+    aOut = ToUtf8(text);
+    return int32_t(aOut.size());
+}
+
 int32_t CData::LineRoadNumber(TLineRec& aLine, std::string& aOut) {
     aOut.clear();
     if (aLine.iFrom == -1) return 0;

@@ -36,7 +36,8 @@ bool IsThroughRoad(const TLineRec& aLine, uint32_t aFlags) {
 }  // namespace
 
 int32_t CRouteFinder::DistanceToThroughRoad(const TLineRec& aLine, uint32_t aFlags, int32_t* aLevel, int32_t aMode) {
-    const TPoint legStart = iPoints[iLeg].iPoint;
+    // The leg's start point: the node a start with a heading sets off to.
+    const TPoint legStart = iMode.iForward ? iOriginPoint : iTargetPoint;
     // From the end the one-way leads to: the to-node for a line closed
     // against its own direction, else the from-node.
     const int32_t first = (aFlags & 0x18) == KSearchLineNoBackward ? aLine.iTo : aLine.iFrom;

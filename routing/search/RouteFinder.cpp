@@ -183,6 +183,23 @@ uint32_t CRouteFinder::PartCost(TLineRec& aLine, int32_t aPart, int32_t aTime) {
     return iCalc->LineCost(part, aTime);
 }
 
+int32_t CRouteFinder::PartTime(TLineRec& aLine, int32_t aPart, int32_t aTime) {
+    const int32_t speed = std::max<int32_t>(1, iMap->GetLineSpeed(aLine, nullptr, 0, iCalc->TimeOfDay(aTime)));
+    return aTime + aPart * 360 / speed;
+}
+
+bool CRouteFinder::DirectedPoint(const TSearchPoint& aPoint, bool aLeaving, TPoint& aOut) {
+    aOut = aPoint.iPoint;
+    if (aPoint.iKind != TSearchPoint::KOnLine || aPoint.iDirection == 0) return true;
+    // Leaving, the route sets off towards the node ahead; arriving, it comes
+    // in over the node behind the point.
+    const bool second = (aPoint.iDirection > 0) == aLeaving;
+    TNodeRec rec;
+    if (!iMap->ReadNode(second ? aPoint.iSecond : aPoint.iFirst, &rec)) return false;
+    aOut = NodePoint(rec);
+    return true;
+}
+
 void CRouteFinder::ComputeMaxSpeed() {
     int32_t v = iSettings->MaxSpeed();
     if (v <= 0) {
@@ -592,6 +609,7 @@ int32_t CRouteFinder::Begin(const TSearchPoint& aDeparture, const TSearchPoint& 
     ReleaseAll();
     iRoads.clear();
     iRouteCost = 0;
+    iRouteTime = 0;
     iStats = TSearchStats();
 
     // The mode of the run.
@@ -743,8 +761,14 @@ int32_t CRouteFinder::Begin(const TSearchPoint& aDeparture, const TSearchPoint& 
     iLegsStarted = 0;
     iLeg = iMode.iForward ? 0 : static_cast<int32_t>(iPoints.size()) - 2;
     iSummedDistance = 0;
-    for (size_t k = 0; k + 1 < iPoints.size(); ++k)
-        iSummedDistance += static_cast<uint32_t>(MapDistance(iPoints[k].iPoint, iPoints[k + 1].iPoint)) + 1;
+    for (size_t k = 0; k + 1 < iPoints.size(); ++k) {
+        TPoint start;
+        if (!DirectedPoint(iPoints[k], true, start)) {
+            Fail(KErrMapRead);
+            return KErrMapRead;
+        }
+        iSummedDistance += static_cast<uint32_t>(MapDistance(start, iPoints[k + 1].iPoint)) + 1;
+    }
     // The search and the map's caches share the device's memory: half a
     // megabyte stays free, and what is left goes to the caches.
     if (iPool) iPool->SetReserveSetting(KRunReserve);
@@ -1042,11 +1066,20 @@ int32_t CRouteFinder::RelevelContinuation() {
 }
 
 int32_t CRouteFinder::SetUpLeg() {
-    const TSearchPoint& start = iPoints[iLeg];
-    const TSearchPoint& end = iPoints[iLeg + 1];
-    iTargetPoint = TargetPoint().iPoint;
-    iOriginPoint = OriginPoint().iPoint;
-    iLegDistance = static_cast<uint32_t>(MapDistance(start.iPoint, end.iPoint)) + 1;
+    // A start with a heading sets off from the node ahead; a forward search
+    // runs towards the node a destination with a heading is entered from.
+    TPoint start, towards;
+    if (!DirectedPoint(iPoints[iLeg], true, start)) return KErrMapRead;
+    const TPoint end = iPoints[iLeg + 1].iPoint;
+    if (!iMode.iForward) {
+        towards = start;
+    } else if (!DirectedPoint(iPoints[iLeg + 1], false, towards)) {
+        return KErrMapRead;
+    }
+    iTargetPoint = towards;
+    iOriginPoint = iMode.iForward ? start : end;
+    iOriginLine[0] = iOriginLine[1] = -1;
+    iLegDistance = static_cast<uint32_t>(MapDistance(start, end)) + 1;
     iLegKm = std::max<uint32_t>(1, iLegDistance / 1000);
     ComputeMaxSpeed();
     iHeuristic.iPercent = 100;
@@ -1117,8 +1150,37 @@ int32_t CRouteFinder::ResolveRawStart() {
     return KErrNone;
 }
 
-int32_t CRouteFinder::SeedLabel(uint32_t aTreeLink, const TNodeRec& aNode, uint32_t aCost, int32_t aLevel,
-                                const int32_t* aWords, int32_t aWordCount) {
+namespace {
+
+// The restriction words a line carries (none when restrictions are off).
+int32_t LineWords(const TLineRec& aLine, bool aRestrictions, int32_t* aOut) {
+    if (!aRestrictions || !aLine.iData || !(aLine.iFlags & KLineHasTurnCodes)) return 0;
+    const int32_t count = std::min<int32_t>(aLine.iCount, TRestrictionOutcome::KMaxWords);
+    for (int32_t w = 0; w < count; ++w) aOut[w] = static_cast<int32_t>(static_cast<const uint32_t*>(aLine.iData)[w]);
+    return count;
+}
+
+}  // namespace
+
+int32_t CRouteFinder::SeedStartTime() const {
+    const int32_t departure = iMap->LineSpeedSettings().iDepartureTime;
+    if (!iFollowTime || departure == 0x7FFFFFFF) return 0;
+    const int64_t t = (int64_t(iFollowTime) - departure) * 100;
+    return static_cast<int32_t>(std::clamp<int64_t>(t, INT32_MIN, INT32_MAX));
+}
+
+int32_t CRouteFinder::FindTreeEntry(int32_t aNode, uint32_t aRoot) {
+    // The root's children are few (the lines of one street): a scan of the
+    // entries made since the root will do.
+    for (uint32_t e = aRoot + 1; e < static_cast<uint32_t>(iTree->Count()); ++e) {
+        const TRouteNode& entry = iTree->At(e);
+        if (entry.iNode == static_cast<uint32_t>(aNode) && entry.Parent() == aRoot) return static_cast<int32_t>(e);
+    }
+    return iTree->Add(TRouteNode{static_cast<uint32_t>(aNode), aRoot});
+}
+
+int32_t CRouteFinder::SeedLabel(uint32_t aTreeLink, const TNodeRec& aNode, uint32_t aCost, int32_t aTime,
+                                int32_t aLevel, const int32_t* aWords, int32_t aWordCount) {
     TRouteLabel label{};
     label.iDistance = static_cast<uint32_t>(MapDistance(NodePoint(aNode), iTargetPoint));
     label.iKey = iHeuristic.Key(aCost, label.iDistance, iSwitches.iPlainCost != 0);
@@ -1126,6 +1188,7 @@ int32_t CRouteFinder::SeedLabel(uint32_t aTreeLink, const TNodeRec& aNode, uint3
     label.SetNode(static_cast<uint32_t>(aNode.iId), 0);
     label.iLinesRef = aNode.iLineOffset;
     label.iCost = aCost;
+    label.iTime = aTime;
     label.iState = PackState(aLevel, false, KSeedLevelCount, iMinLevel);
     // A start inside a precinct, a private estate or on a gravel track may
     // use such lines until it is out.
@@ -1151,8 +1214,9 @@ int32_t CRouteFinder::SeedOrigin() {
     if (root < 0) return KErrNoMemory;
     const uint32_t rootLink = static_cast<uint32_t>(root) | (KNoLineIndex << 28);
     const TSearchPoint& o = OriginPoint();
+    const int32_t start = SeedStartTime();
     TNodeRec rec;
-    if (o.iKind == TSearchPoint::KNodeList && !iMode.iForward) return SeedNodeList(o, root);
+    if (o.iKind == TSearchPoint::KNodeList && !iMode.iForward) return SeedNodeList(o, root, start);
     if (o.iKind == TSearchPoint::KNode || o.iKind == TSearchPoint::KNodeList) {
         // A place: a label at each of its nodes (its own node when it has
         // no others).
@@ -1161,26 +1225,26 @@ int32_t CRouteFinder::SeedOrigin() {
         if (iMode.iForward && nodes.size() == 1) iOriginLine[0] = nodes[0];
         for (int32_t n : nodes) {
             if (!iMap->ReadNode(n, &rec)) return KErrMapRead;
-            if (!SeedLabel(rootLink, rec, 0, 5, nullptr, 0)) return KErrNoMemory;
+            if (!SeedLabel(rootLink, rec, 0, start, 5, nullptr, 0)) return KErrNoMemory;
         }
         return KErrNone;
     }
-    if (o.iKind == TSearchPoint::KStreet) return SeedStreet(o, rootLink);
+    if (o.iKind == TSearchPoint::KStreet) return SeedStreet(o, root, start);
     if (iMode.iForward && iAlternatives.size() >= 2) {
         // The vehicle may stand on any of the roads its position was tied
         // to: each starts as its own point, the cheapest way wins.
         for (const TSearchPoint& alternative : iAlternatives) {
-            const int32_t r = SeedOnLine(alternative, root);
+            const int32_t r = SeedOnLine(alternative, root, start);
             if (r < 0) return r;
         }
         return KErrNone;
     }
-    return SeedOnLine(o, root);
+    return SeedOnLine(o, root, start);
 }
 
 // A point on a line: a label at each end the line may be travelled to,
 // reached over the line from its other end, with the part's cost.
-int32_t CRouteFinder::SeedOnLine(const TSearchPoint& o, int32_t root) {
+int32_t CRouteFinder::SeedOnLine(const TSearchPoint& o, int32_t root, int32_t start) {
     TNodeRec rec;
     TLineRec lines[KMaxNodeLines];
     const int32_t count = ReadLines(o.iFirst, rec, lines);
@@ -1192,37 +1256,56 @@ int32_t CRouteFinder::SeedOnLine(const TSearchPoint& o, int32_t root) {
     TLineRec line = lines[index];
     const uint32_t flags = SearchLineFlags(*iMap, line);
     const int32_t level = line.iLevel;
-    if (iMode.iForward) {
-        iOriginLine[0] = o.iFirst;
-        iOriginLine[1] = o.iSecond;
-    }
     // Travel towards the second node is against 0x10 of the line as read at
     // the first; the search direction decides which end is ahead.
     // A line closed both ways (a road inside a precinct) is left either way
     // the point's heading allows: the start lies in the precinct's zone.
+    // A departure may also set off against its heading (forward search),
+    // after turning round: that costs a U-turn.
     const bool closed = (flags & 0x18) == 0x18;
-    const bool toSecond = (closed || !(flags & KSearchLineNoForward)) && o.iDirection >= 0;
-    const bool toFirst = (closed || !(flags & KSearchLineNoBackward)) && o.iDirection <= 0;
+    const bool turnRound = iMode.iForward && !closed;
+    const bool toSecond = (closed || !(flags & KSearchLineNoForward)) && (o.iDirection >= 0 || turnRound);
+    const bool toFirst = (closed || !(flags & KSearchLineNoBackward)) && (o.iDirection <= 0 || turnRound);
+    if (iMode.iForward) {
+        iOriginLine[0] = o.iFirst;
+        iOriginLine[1] = o.iSecond;
+    }
+    // Setting off (or arriving) across the road from the side the point lies
+    // on: right-hand traffic keeps the right side going towards the second
+    // node.
+    const int32_t leftHand = o.iSide != 0 && RoadClass(line) < 7 ? iMap->IsLeftHandTraffic(o.iPoint) : 0;
+    auto crosses = [&](bool aTowardsSecond) {
+        if (o.iSide == 0 || RoadClass(line) >= 7) return false;
+        const bool keepsRight = (o.iSide == 1) == aTowardsSecond;
+        return keepsRight == (leftHand != 0);
+    };
     struct TEnd {
         int32_t iNode, iBehind, iPart;
         bool iAllowed;
+        bool iTowardsSecond;  // the travel over the part, in driving order
+        int32_t iHeading;     // the heading that travel follows
     };
     // Forward: the label ahead is where travel goes; backward: where it came
     // from.
+    const bool fwd = iMode.iForward != 0;
     const TEnd ends[2] = {
-        {o.iSecond, o.iFirst, o.iPart[1], iMode.iForward ? toSecond : toFirst},
-        {o.iFirst, o.iSecond, o.iPart[0], iMode.iForward ? toFirst : toSecond},
+        {o.iSecond, o.iFirst, o.iPart[1], fwd ? toSecond : toFirst, fwd, fwd ? 1 : -1},
+        {o.iFirst, o.iSecond, o.iPart[0], fwd ? toFirst : toSecond, !fwd, fwd ? -1 : 1},
     };
     for (const TEnd& end : ends) {
         if (!end.iAllowed) continue;
-        const int32_t r = SeedOverLine(end.iBehind, end.iNode, root, 0, end.iPart, level);
+        uint32_t extra = 0;
+        if (crosses(end.iTowardsSecond)) extra += 12u * static_cast<uint32_t>(iTurnParams.iTurnUnit);
+        if (!closed && fwd && o.iDirection != 0 && o.iDirection != end.iHeading)
+            extra += static_cast<uint32_t>(iTurnParams.iSecondUnit * iSettings->iPenalty[3]);
+        const int32_t r = SeedOverLine(end.iBehind, end.iNode, root, extra, end.iPart, level, start);
         if (r != KErrNone) return r;
     }
     return KErrNone;
 }
 
 int32_t CRouteFinder::SeedOverLine(int32_t aBehind, int32_t aNode, int32_t aRoot, uint32_t aCost, int32_t aPart,
-                                   int32_t aLevel) {
+                                   int32_t aLevel, int32_t aStart) {
     TNodeRec behind, ahead;
     TLineRec behindLines[KMaxNodeLines];
     const int32_t n = ReadLines(aBehind, behind, behindLines);
@@ -1231,40 +1314,41 @@ int32_t CRouteFinder::SeedOverLine(int32_t aBehind, int32_t aNode, int32_t aRoot
     for (int32_t j = 0; j < n && k < 0; ++j)
         if (behindLines[j].iTo == aNode) k = j;
     if (k < 0 || !iMap->ReadNode(aNode, &ahead)) return KErrMapRead;
-    const int32_t words =
-        (iSwitches.iTurnRestrictions && behindLines[k].iData && (behindLines[k].iFlags & KLineHasTurnCodes))
-            ? behindLines[k].iCount
-            : 0;
     int32_t own[TRestrictionOutcome::KMaxWords];
-    const int32_t ownCount = std::min(words, TRestrictionOutcome::KMaxWords);
-    for (int32_t w = 0; w < ownCount; ++w) own[w] = static_cast<int32_t>(static_cast<uint32_t*>(behindLines[k].iData)[w]);
+    const int32_t ownCount = LineWords(behindLines[k], iSwitches.iTurnRestrictions != 0, own);
     const int32_t entry = iTree->Add(TRouteNode{static_cast<uint32_t>(aBehind), static_cast<uint32_t>(aRoot)});
     if (entry < 0) return KErrNoMemory;
     const uint32_t link = static_cast<uint32_t>(entry) | (static_cast<uint32_t>(k < 6 ? k : 15) << 28);
-    const uint32_t cost = aCost + (aPart >= 0 ? PartCost(behindLines[k], aPart, 0) : 0);
-    return SeedLabel(link, ahead, cost, aLevel, own, ownCount) ? KErrNone : KErrNoMemory;
+    uint32_t cost = aCost;
+    int32_t time = aStart;
+    if (aPart >= 0) {
+        cost += PartCost(behindLines[k], aPart, aStart);
+        if (iMode.iTimeDependent) time = PartTime(behindLines[k], aPart, aStart);
+    }
+    return SeedLabel(link, ahead, cost, time, aLevel, own, ownCount) ? KErrNone : KErrNoMemory;
 }
 
 // The old route to rejoin, searched from its far end: a label at each listed
 // node but the last, over the old route's line to the next one, costing half
 // of the old route beyond it, so that the new way meets the old route where
 // the two together are cheapest.
-int32_t CRouteFinder::SeedNodeList(const TSearchPoint& aOrigin, int32_t aRoot) {
+int32_t CRouteFinder::SeedNodeList(const TSearchPoint& aOrigin, int32_t aRoot, int32_t aStart) {
     const std::vector<int32_t>& nodes = aOrigin.iNodes;
     uint32_t cost = 0;
     for (int32_t i = static_cast<int32_t>(nodes.size()) - 2; i >= 0; --i) {
         TLineRec line;
         if (LineBetween(nodes[i + 1], nodes[i], line) != 0) return KErrMapRead;
-        cost += iCalc->LineCost(line, 0) / 2;
-        const int32_t r = SeedOverLine(nodes[i + 1], nodes[i], aRoot, cost, -1, line.iLevel);
+        cost += iCalc->LineCost(line, aStart) / 2;
+        const int32_t r = SeedOverLine(nodes[i + 1], nodes[i], aRoot, cost, -1, line.iLevel, aStart);
         if (r != KErrNone) return r;
     }
     return KErrNone;
 }
 
 // A whole street: every line of the street gives a label, at no cost, at
-// each end it may be travelled to; an end shared by two lines gets one.
-int32_t CRouteFinder::SeedStreet(const TSearchPoint& aOrigin, uint32_t aRootLink) {
+// each end it may be travelled to, hanging off the tree entry of the end it
+// comes from, so that the route shows the street's line it sets off on.
+int32_t CRouteFinder::SeedStreet(const TSearchPoint& aOrigin, int32_t aRoot, int32_t aTime) {
     TNodeRec rec;
     TLineRec lines[KMaxNodeLines];
     int32_t count = ReadLines(aOrigin.iFirst, rec, lines);
@@ -1278,7 +1362,7 @@ int32_t CRouteFinder::SeedStreet(const TSearchPoint& aOrigin, uint32_t aRootLink
     nodes.push_back(aOrigin.iSecond);
     std::sort(nodes.begin(), nodes.end());
     nodes.erase(std::unique(nodes.begin(), nodes.end()), nodes.end());
-    std::vector<int32_t> seeded;
+    int32_t seeded = 0;
     for (int32_t n : nodes) {
         count = ReadLines(n, rec, lines);
         if (count < 0) return count;
@@ -1287,21 +1371,23 @@ int32_t CRouteFinder::SeedStreet(const TSearchPoint& aOrigin, uint32_t aRootLink
             if (line.iNameId != nameId || !std::binary_search(nodes.begin(), nodes.end(), line.iTo)) continue;
             const uint32_t f = SearchLineFlags(*iMap, line);
             const bool open = (f & 0x18) == 0x18 || !iMode.iOneWayDoubling;
-            // Forward the label stands where travel along the line goes; a
-            // backward search's label stands where that travel comes from.
-            const bool toFar = open || !(f & KSearchLineNoForward);
-            const bool toNear = open || !(f & KSearchLineNoBackward);
-            for (const auto& [end, allowed] : {std::pair{line.iTo, iMode.iForward ? toFar : toNear},
-                                               std::pair{line.iFrom, iMode.iForward ? toNear : toFar}}) {
-                if (!allowed || std::find(seeded.begin(), seeded.end(), end) != seeded.end()) continue;
-                TNodeRec at;
-                if (!iMap->ReadNode(end, &at)) return KErrMapRead;
-                if (!SeedLabel(aRootLink, at, 0, line.iLevel, nullptr, 0)) return KErrNoMemory;
-                seeded.push_back(end);
-            }
+            // Read at n, the line leads to its far end: forward the label
+            // there is where travel from n goes; backward it is where travel
+            // to n comes from. The line's other end gets its label when the
+            // line is read there.
+            if (!open && (f & (iMode.iForward ? KSearchLineNoForward : KSearchLineNoBackward))) continue;
+            TNodeRec at;
+            if (!iMap->ReadNode(line.iTo, &at)) return KErrMapRead;
+            const int32_t entry = FindTreeEntry(n, static_cast<uint32_t>(aRoot));
+            if (entry < 0) return KErrNoMemory;
+            int32_t own[TRestrictionOutcome::KMaxWords];
+            const int32_t words = LineWords(line, iSwitches.iTurnRestrictions != 0, own);
+            const uint32_t link = static_cast<uint32_t>(entry) | (static_cast<uint32_t>(k < 6 ? k : 15) << 28);
+            if (!SeedLabel(link, at, 0, aTime, line.iLevel, own, words)) return KErrNoMemory;
+            ++seeded;
         }
     }
-    return seeded.empty() ? KErrNotFound : KErrNone;
+    return seeded == 0 ? KErrNotFound : KErrNone;
 }
 
 int32_t CRouteFinder::ReseedFromGoalSide() {
@@ -1417,7 +1503,7 @@ int32_t CRouteFinder::PrepareEscape() {
         iEscapeActive = true;
         iEscapeCount = 0;
     }
-    const TPoint& far = iMode.iForward ? iPoints[iLeg].iPoint : iPoints[iLeg + 1].iPoint;
+    const TPoint& far = iOriginPoint;
     while (iEscapeCount < KEscapeLimit && !iEscape.empty()) {
         std::pop_heap(iEscape.begin(), iEscape.end(), EscapeAfter<TEscapeLabel, TEscapeLabel>);
         TEscapeLabel label = iEscape.back();
@@ -1980,11 +2066,7 @@ int32_t CRouteFinder::ExpandSlice() {
 
             TRouteLabel label{};
             label.iCost = iPopped.iCost + iCalc->LineCost(line, iPopped.iTime, nearGoal) + static_cast<uint32_t>(h);
-            if (iMode.iTimeDependent) {
-                const int32_t speed =
-                    std::max<int32_t>(1, iMap->GetLineSpeed(line, nullptr, 0, iCalc->TimeOfDay(iPopped.iTime)));
-                label.iTime = iPopped.iTime + static_cast<int32_t>(line.iLength) * 360 / speed + timePart;
-            }
+            if (iMode.iTimeDependent) label.iTime = PartTime(line, line.iLength, iPopped.iTime) + timePart;
             label.iDistance = distance;
             label.iKey = iHeuristic.Key(label.iCost, distance, plain);
             label.SetTreeLink(static_cast<uint32_t>(cur), lineIndex);
@@ -2264,6 +2346,25 @@ bool CRouteFinder::TreePath(std::vector<TRoadID>& aOut, int32_t aNode, int32_t a
     return true;
 }
 
+bool CRouteFinder::ReachedAtNode(const std::vector<TRoadID>& aRoads) {
+    TSearchPoint reached;
+    if (aRoads.empty()) return false;
+    reached.iKind = TSearchPoint::KNode;
+    reached.iNode = RoadIdNode(aRoads[0]);
+    TNodeRec rec;
+    TLineRec lines[KMaxNodeLines];
+    const int32_t count = ReadLines(reached.iNode, rec, lines);
+    if (count < 0) return false;
+    reached.iPoint = NodePoint(rec);
+    for (int32_t k = 0; aRoads.size() > 1 && k < count; ++k)
+        if (lines[k].iTo == RoadIdNode(aRoads[1])) {
+            if (iMap->RoadDisplayName(lines[k], reached.iTitle) < 0) return false;
+            break;
+        }
+    iReached = std::move(reached);
+    return true;
+}
+
 bool CRouteFinder::IsCloseEnough() const {
     if (iGoalLink >= 0) return true;
     if (iClosestEntry < 0 || iClosestNode < 0 || iBestDistance == KUnlimited) return false;
@@ -2304,9 +2405,34 @@ int32_t CRouteFinder::ExtractPath() {
         iPoints[0] = iSavedDeparture;
         iReached = iSavedDeparture;
     }
+    auto startsWith = [&](int32_t aA, int32_t aB) {
+        return path.size() >= 2 && RoadIdNode(path[0]) == aA && RoadIdNode(path[1]) == aB;
+    };
+    const int32_t first = iOriginLine[0], second = iOriginLine[1];
+    bool atNode = false;
+    if (iResult == KNoRoute) {
+        // The route to the closest point covers the whole line the departure
+        // stands on, and begins at the node reached first.
+        if (first >= 0 && second >= 0 && !path.empty()) {
+            const int32_t at = RoadIdNode(path[0]);
+            if ((at == first && !startsWith(first, second)) || (at == second && !startsWith(second, first)))
+                path.insert(path.begin(), MakeRoadID(at == first ? second : first, KNoLineIndex));
+        }
+        atNode = true;
+    }
+    // A departure that set off against its heading turned round on its line:
+    // the route runs from the node ahead back over the whole line.
+    const int32_t heading = iPoints.empty() ? 0 : iPoints[0].iDirection;
+    if (first >= 0 && second >= 0 &&
+        ((heading < 0 && startsWith(first, second)) || (heading > 0 && startsWith(second, first)))) {
+        path.insert(path.begin(), MakeRoadID(heading < 0 ? second : first, KNoLineIndex));
+        atNode = true;
+    }
+    if (atNode && !ReachedAtNode(path)) return 0;
     if (iOld && !SpliceOldRoute(path)) return 0;
     iRoads = std::move(path);
     iRouteCost = goal ? iBestGoalCost : iClosestCost;
+    iRouteTime = goal && iMode.iTimeDependent ? iBestGoal.iTime : 0;
     ReleaseAll();
     // A fresh block of exactly the list's size.
     iRoads.shrink_to_fit();

@@ -8,6 +8,7 @@
 // turn at a via point is costed in the same search.
 #pragma once
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "DataCore/Database/FastFlags.h"
@@ -50,6 +51,12 @@ struct TSearchPoint {
     // second node.
     int32_t iPart[2] = {0, 0};
     int32_t iDirection = 0;  // -1 towards the first node, +1 towards the second, 0 either
+    // KOnLine: the side of the road the point lies on, seen travelling from
+    // the first node to the second: 0 not known, 1 right, 2 left.
+    int32_t iSide = 0;
+    // What the point is called (a road's name with its number, as the map
+    // gives it), empty when it has no name.
+    std::string iTitle;
     // KNode: the city the point stands for when iNode is the road node the
     // route is to pass in it (-1: none).
     int32_t iCity = -1;
@@ -180,6 +187,10 @@ public:
     // The cost of the found route (hundredths of a second, or metres in the
     // shortest mode).
     uint32_t RouteCost() const { return iRouteCost; }
+    // In a run whose speeds depend on the time of day: the clock on arrival
+    // at the route's last node (hundredths of a second after the profile's
+    // departure time); 0 otherwise.
+    int32_t RouteTime() const { return iRouteTime; }
     const TSearchStats& Stats() const { return iStats; }
     int64_t MemoryInUse() const;
     // The tree entries and settled labels of the last leg searched.
@@ -239,7 +250,7 @@ private:
     void ComputeMaxSpeed();
     void UpdateHeuristic();
     void RelaxHeuristic();
-    int32_t SetUpLeg();  // 0, or KErrNoMemory
+    int32_t SetUpLeg();  // 0, KErrNoMemory or KErrMapRead
     // Ties a bare position at the leg's start to the roads near it: 0,
     // KNoRoute when none is near, or a negative map code.
     int32_t ResolveRawStart();
@@ -272,7 +283,7 @@ private:
     bool IsTurnAllowed(const int32_t* aWords, int32_t aCount, int32_t aIndex) const;
     int32_t ArrivalWords(int32_t aFrom, int32_t aNode, bool aFillForward, int32_t* aWords);
     int32_t SetUpStreetTarget(const TSearchPoint& aTarget, std::vector<std::pair<int32_t, uint32_t>>& aStarts);
-    int32_t SeedStreet(const TSearchPoint& aOrigin, uint32_t aRootLink);
+    int32_t SeedStreet(const TSearchPoint& aOrigin, int32_t aRoot, int32_t aTime);
     void FillZone(int32_t aZone, const std::vector<std::pair<int32_t, uint32_t>>& aStarts);
     bool IsLineUsableIn(const TLineRec& aLine, uint32_t aFlags, bool aForward) const;
     // Route types 3 and 4: neither a motorway nor a road of form 0 or 5.
@@ -332,12 +343,14 @@ private:
     void CloseAvoidedRoads(const TRoadID* aRoads, int32_t aCount);
     int32_t SeedOrigin();
     // Labels at the ends of the origin's line reached from the point on it.
-    int32_t SeedOnLine(const TSearchPoint& aOrigin, int32_t aRoot);
+    int32_t SeedOnLine(const TSearchPoint& aOrigin, int32_t aRoot, int32_t aStart);
     // A label at aNode reached over the line from aBehind (a tree entry under
     // aRoot) at aCost, plus the cost of aPart metres of that line when
-    // aPart is not negative.
-    int32_t SeedOverLine(int32_t aBehind, int32_t aNode, int32_t aRoot, uint32_t aCost, int32_t aPart, int32_t aLevel);
-    int32_t SeedNodeList(const TSearchPoint& aOrigin, int32_t aRoot);
+    // aPart is not negative; the label's clock starts at aStart (with the
+    // part's travel time in a time-dependent search).
+    int32_t SeedOverLine(int32_t aBehind, int32_t aNode, int32_t aRoot, uint32_t aCost, int32_t aPart, int32_t aLevel,
+                         int32_t aStart);
+    int32_t SeedNodeList(const TSearchPoint& aOrigin, int32_t aRoot, int32_t aStart);
     // The search outward from the target against the search direction that
     // widens the target side's level radii until a road of the level the
     // leg is allowed to end on is met: 1 more work, 0 done, or an error.
@@ -346,8 +359,21 @@ private:
     // A target node at an end of the origin's line, reached by the seeded
     // labels themselves: the leg needs no expansion. 1 when found.
     int32_t DirectGoal();
-    int32_t SeedLabel(uint32_t aTreeIndex, const TNodeRec& aNode, uint32_t aCost, int32_t aLevel,
+    int32_t SeedLabel(uint32_t aTreeIndex, const TNodeRec& aNode, uint32_t aCost, int32_t aTime, int32_t aLevel,
                       const int32_t* aWords, int32_t aWordCount);
+    // The clock of the run's first labels (hundredths of a second after the
+    // profile's departure): a followed route sets off later.
+    int32_t SeedStartTime() const;
+    // Where a route point is left (aLeaving) or reached: a line location
+    // with a heading by the node at that end, any other point by its own
+    // map point. False on a read failure.
+    bool DirectedPoint(const TSearchPoint& aPoint, bool aLeaving, TPoint& aOut);
+    // The search's tree entry of aNode hanging off the root (created when
+    // missing); negative without memory.
+    int32_t FindTreeEntry(int32_t aNode, uint32_t aRoot);
+    // The route points' first node as a node location named after the road
+    // to the next entry; false on a read failure.
+    bool ReachedAtNode(const std::vector<TRoadID>& aRoads);
     int32_t ReseedFromGoalSide();
     int32_t ExpandSlice();
     int32_t PopLabel();
@@ -417,6 +443,9 @@ private:
     int32_t UTurnThroughLinks(const TLineRec& aIncoming, int32_t aSector);
     int32_t MatchPreviousSector(const TLineRec& aIncoming, int32_t aLeftHand, int32_t* aStopSector);
     uint32_t PartCost(TLineRec& aLine, int32_t aPart, int32_t aTime);
+    // The clock time of driving aPart metres of the line, leaving at aTime
+    // (time-dependent runs).
+    int32_t PartTime(TLineRec& aLine, int32_t aPart, int32_t aTime);
     bool IsLastLeg() const;
     int32_t LegStartIndex() const { return iLeg; }
     const TSearchPoint& OriginPoint() const;
@@ -460,6 +489,13 @@ private:
     int32_t iFailedPoint = -1;
 
     // Leg geometry.
+    // The ends of the line the origin lies on (in a backward search those of
+    // the target's line), -1 none: a walker turns back only there, and a
+    // route that sets off against its heading begins at the far end.
+    int32_t iOriginLine[2] = {-1, -1};
+    // The point the search runs towards and the one it runs from (a start
+    // with a heading by the node ahead, a destination with a heading, searched
+    // from the start, by the node it is entered from).
     TPoint iTargetPoint;
     TPoint iOriginPoint;
     uint32_t iLegDistance = 1;
@@ -471,9 +507,6 @@ private:
 
     // Target.
     int32_t iTargetA = -1;
-    // The nodes of the route's start line (-1: none): a walker turns back
-    // only there.
-    int32_t iOriginLine[2] = {-1, -1};
     // Maps of Taiwan count classes 0..2 as motorways for walkers.
     bool iTaiwanMap = false;
     int32_t iTargetB = -1;
@@ -556,6 +589,7 @@ private:
 
     std::vector<TRoadID> iRoads;
     uint32_t iRouteCost = 0;
+    int32_t iRouteTime = 0;
 
     // The city-via pass.
     int32_t iSavedResult = 0;

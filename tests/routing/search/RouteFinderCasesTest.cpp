@@ -109,8 +109,8 @@ TEST(RouteFinderCases, RoadsTakenByRule) {
         {"the other way round the turn is free", 0, 1, AtNode(map, 'n'), AtNode(map, 'w'), "ncw"},
         {"a start heading into the dead end e turns there", 0, 1, OnLine(map, 'c', 'e', 1), AtNode(map, 'w'),
          "cecw"},
-        {"a start heading for c, which has other roads, turns at the dead end e", 0, 1,
-         OnLine(map, 'w', 'c', 1), AtNode(map, 'w'), "wcecw"},
+        {"a start heading for c turns round on the spot rather than at the dead end e", 0, 1,
+         OnLine(map, 'w', 'c', 1), AtNode(map, 'w'), "wcw"},
     };
     for (const TCase& c : cases) {
         TRouteSearchSettings settings;
@@ -210,9 +210,9 @@ TEST(RouteFinderCases, WalkersTurnRoundAndTaiwanMotorways) {
         {"a walker turns back at the end of the line he starts on", &turns, 3, 1, OnLine(turns, 'a', 'b', 1),
          AtNode(turns, 'a'), CRouteFinder::KFound, "aba"},
         {"the same, searched from the end", &turns, 3, 0, OnLine(turns, 'a', 'b', 1), AtNode(turns, 'a'),
-         CRouteFinder::KFound, "ba"},
-        {"a car turns at a dead end", &turns, 0, 1, OnLine(turns, 'a', 'b', 1), AtNode(turns, 'a'),
-         CRouteFinder::KFound, "abdba"},
+         CRouteFinder::KFound, "aba"},
+        {"a car turns where it stands, at a turn back's cost, in either search direction", &turns, 0, 0,
+         OnLine(turns, 'a', 'b', 1), AtNode(turns, 'a'), CRouteFinder::KFound, "aba"},
         {"a walker takes a one-way trunk road", &europe, 3, 1, AtNode(europe, 'a'), AtNode(europe, 'b'),
          CRouteFinder::KFound, "ab"},
         {"in Taiwan he keeps off it", &taiwan, 3, 1, AtNode(taiwan, 'a'), AtNode(taiwan, 'b'), CRouteFinder::KFound,
@@ -255,8 +255,8 @@ TEST(RouteFinderCases, DestinationAtTheEndOfTheStartLine) {
         {"either way on the line", OnLine(map, 'a', 'b', 0), AtNode(map, 'a'), 1, true, "ba"},
         {"from b to a point heading for a", AtNode(map, 'b'), OnLine(map, 'a', 'b', -1), 0, true, "ba"},
         {"from b down the one-way line", AtNode(map, 'b'), OnLine(map, 'b', 'd', 0), 0, true, "bd"},
-        {"heading away from b: a turn at the dead end a", OnLine(map, 'a', 'b', -1), AtNode(map, 'b'), 1, false,
-         "bab"},
+        {"heading away from b: turned round on the spot, b is reached at once", OnLine(map, 'a', 'b', -1),
+         AtNode(map, 'b'), 1, true, "bab"},
         {"against the one-way line: no route", OnLine(map, 'b', 'd', 0), AtNode(map, 'b'), 1, false, ""},
     };
     for (const TCase& c : cases) {
@@ -549,26 +549,48 @@ TEST(RouteFinderCases, FarAvoidedAreaSkipsDetailedRoads) {
 }
 
 // A destination that cannot be reached: result 2, with the route to the
-// closest point reached when that lies near enough.
+// closest point reached when that lies near enough. That route begins at its
+// first node, named after its first road (name and number as the map has
+// them).
 TEST(RouteFinderCases, NoRouteButCloseEnough) {
     const std::string grid = "\n    v           w   c" + std::string(39, ' ') + "n\n";
-    test::TFixtureMapData map(grid, "vw residential\nwc residential\ncn residential\nwcn restriction=no_straight_on\n");
+    test::TFixtureMapData map(grid, "vw residential\nwc residential\ncn residential name=North Road ref=B7\n"
+                                    "wcn restriction=no_straight_on\n");
     ASSERT_TRUE(map.IsOpen()) << map.Error();
+    // Searched from the start the closest point must lie near the
+    // destination: c, 400 m before n.
+    test::TFixtureMapData near(R"(
+        a           b                 c   n
+    )", "ab residential name=Mill Lane\nbc residential\ncn residential\nbcn restriction=no_straight_on\n");
+    ASSERT_TRUE(near.IsOpen()) << near.Error();
     struct TCase {
         const char* iWhat;
-        char iFrom;
+        test::TFixtureMapData* iMap;
+        TSearchPoint iFrom;
+        int32_t iForward;
         const char* iRoads;
+        const char* iTitle;
     };
     const TCase cases[] = {
-        {"c, reached, lies 400 m from the start: the route from there", 'w', "cn"},
-        {"c lies 1,600 m from the start: too far", 'v', ""},
+        {"c, reached, lies 400 m from the start: the route from there", &map, AtNode(map, 'w'), 0, "cn",
+         "North Road B7"},
+        {"c lies 1,600 m from the start: too far", &map, AtNode(map, 'v'), 0, "", nullptr},
+        {"searched from the start: the way to c", &near, AtNode(near, 'a'), 1, "abc", "Mill Lane"},
+        {"from a point on a-b: from a over the whole line", &near, OnLine(near, 'a', 'b', 1), 1, "abc",
+         "Mill Lane"},
     };
     for (const TCase& c : cases) {
+        test::TFixtureMapData& m = *c.iMap;
         TRouteSearchSettings settings;
-        CRouteFinder finder(map.Data().BlockPool());
-        ASSERT_EQ(finder.Init(map.Data(), settings), 0);
-        EXPECT_EQ(RunSearch(finder, AtNode(map, c.iFrom), AtNode(map, 'n')), CRouteFinder::KNoRoute) << c.iWhat;
-        EXPECT_EQ(Letters(map, finder.Roads()), c.iRoads) << c.iWhat;
+        CRouteFinder finder(m.Data().BlockPool());
+        ASSERT_EQ(finder.Init(m.Data(), settings), 0);
+        finder.Switches().iForwardSearch = c.iForward;
+        EXPECT_EQ(RunSearch(finder, c.iFrom, AtNode(m, 'n')), CRouteFinder::KNoRoute) << c.iWhat;
+        EXPECT_EQ(Letters(m, finder.Roads()), c.iRoads) << c.iWhat;
+        if (!c.iTitle) continue;
+        EXPECT_EQ(finder.ReachedTarget().iKind, TSearchPoint::KNode) << c.iWhat;
+        EXPECT_EQ(finder.ReachedTarget().iNode, m.NodeId(c.iRoads[0])) << c.iWhat;
+        EXPECT_EQ(finder.ReachedTarget().iTitle, c.iTitle) << c.iWhat;
     }
 }
 
