@@ -36,6 +36,10 @@ public:
         lastTime = aTime;
         return aLine.iSpeed[0];
     }
+    uint8_t GetLineBaseSpeed(TLineRec& aLine, int32_t aTime) override {
+        aLine.iSpeedFromProfile = ownSpeeds;
+        return GetLineSpeed(aLine, nullptr, 0, aTime);
+    }
     int32_t GetLineTravelTime(int32_t, const MRouteSpeedSettings*, TLineRec&) override { return 0; }
     CLineSpeedSettings& LineSpeedSettings() override { return speeds; }
     CAreaResolver* NewAreaResolver() override { return nullptr; }
@@ -46,6 +50,7 @@ public:
     CMemBlockPool* BlockPool() const override { return nullptr; }
     void ShrinkCaches() override {}
     int32_t lastTime = 0;
+    uint32_t ownSpeeds = 0;  // the speed byte is the line's own, not its class's
     CLineSpeedSettings speeds;
 };
 
@@ -136,6 +141,13 @@ TEST(TravelTime, TruckEnergyExtraAndTimeOfDay) {
     mode.iTruckEnergy = 0;
     calc.SetMode(mode);
     EXPECT_EQ(calc.LineCost(line, 0, true), 100u + 3u);
+    // A truck drives a line's own speed at its speed factor (90 percent);
+    // a class speed stays as it is, below the truck's top speed of 117.
+    settings.iTruckMode = 1;
+    TLineRec fast = Line(1000, 100, 0x01, 0);
+    EXPECT_EQ(calc.LineSpeed(fast, 0), 100);
+    map.ownSpeeds = 1;
+    EXPECT_EQ(calc.LineSpeed(fast, 0), 90);
 }
 
 TEST(TravelTime, HeuristicWeight) {
