@@ -155,11 +155,18 @@ int32_t CRouteFinder::TurnCharge(const TJunctionInfo& aJunction, int32_t aOut, i
     pair.iFormAfter = RoadForm(after);
     pair.iFlagsIn = aJunction.iFlags[aJunction.iIncoming];
     pair.iFlagsOut = aJunction.iFlags[aOut];
+    // A truck pays for the speed it sheds or gains through the turn.
+    if (iMode.iTruckEnergy) pair.iSpeedRecord = SpeedRecord(out, iPopped.iTime);
     TTurnCost r;
     EvaluateTurn(r, iTurnParams, aJunction, pair, aLeftHand, aTransition, aUTurn);
     if (aTime) *aTime = r.iTime;
     if (aResult) *aResult = r;
     return r.iCost;
+}
+
+int32_t CRouteFinder::SpeedRecord(const TLineRec& aLine, int32_t aTime) {
+    TLineRec line = aLine;
+    return std::min(126, iCalc->LineSpeed(line, aTime));
 }
 
 bool CRouteFinder::IsLineUsable(const TLineRec& aLine, uint32_t aFlags) const {
@@ -1611,6 +1618,7 @@ int32_t CRouteFinder::ExpandSlice() {
         for (int32_t k = 0; k < count; ++k) flags[k] = SearchLineFlags(*iMap, lines[k]);
         TJunctionInfo junction;
         DescribeJunction(junction, lines, flags, count, iPredecessor);
+        junction.iSpeedRecord = static_cast<int32_t>(iPopped.SpeedRecord());
         const int32_t leftHand = iSwitches.iTurnCosts ? iMap->IsLeftHandTraffic(NodePoint(rec)) : 0;
         const bool wasRestricted = (iLabelZones & TRouteLabel::KRestrictedZone) != 0;
         LeaveZones(lines, flags, count);
@@ -1785,6 +1793,8 @@ int32_t CRouteFinder::ExpandSlice() {
             label.iLinesRef = to.iLineOffset;
             label.iState = PackState(iCurrentLevel, cls > 8, levelCount, iMinLevel, ramp) | iLabelZones |
                            (nearGoal ? TRouteLabel::KNearGoal : 0);
+            if (iMode.iTruckEnergy)
+                label.iState |= static_cast<uint32_t>(SpeedRecord(line, iPopped.iTime) / 2) << TRouteLabel::KSpeedShift;
 
             // The goal.
             int32_t adjust = 0;
