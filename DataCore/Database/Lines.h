@@ -35,6 +35,9 @@ constexpr uint32_t KLineNoAwayFrom = 0x10;
 constexpr uint32_t KLineHasTurnCodes = 0x20;
 constexpr uint32_t KLineHasShape = 0x40;
 constexpr uint32_t KLineUnpaved = 0x80;
+// Open only to traffic with business on the line (private and
+// destination-only roads): the route search drives it only near a target.
+constexpr uint32_t KLineAccessOnly = 0x4000;
 constexpr uint32_t KLineHasProfileSpeed = 0x800;
 constexpr uint32_t KLineHasRestrictions = 0x1000;
 constexpr uint32_t KLineNoPatchApplied = 0x20000000;

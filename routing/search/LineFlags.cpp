@@ -19,6 +19,7 @@ uint32_t SearchLineFlags(uint32_t aMapFlags) {
     uint32_t flags = aMapFlags & KSameBits;
     if (aMapFlags & KMapToll) flags |= KSearchLineToll;
     if (aMapFlags & KLineUnpaved) flags |= KSearchLineUnpaved;
+    if (aMapFlags & KLineAccessOnly) flags |= KSearchLineAccessOnly;
     if (aMapFlags & KLineClosedOld) flags |= KSearchLineNoBackward | KSearchLineNoForward;
     return flags;
 }

@@ -11,8 +11,8 @@ class MRoadGraph;
 
 // The search's flag word for a map flag word: the one-way field, the
 // reduced-speed bit, junction links and car-pool lanes keep their bits;
-// toll and unpaved change places; a road the map marks closed is closed in
-// both directions. The map has no access-only mark, so that bit stays clear.
+// toll and unpaved change places; the access-only mark moves to the
+// search's bit; a road the map marks closed is closed in both directions.
 uint32_t SearchLineFlags(uint32_t aMapFlags);
 
 // The line's flag word (map corrections applied) in the search's bits.

@@ -194,6 +194,9 @@ public:
     int32_t SpeedRecord(const TLineRec& aLine, int32_t aTime);
     // 1 when the line may be travelled in the search direction.
     bool IsLineUsable(const TLineRec& aLine, uint32_t aFlags) const;
+    // Whether access-only lines are kept for the zone around the target (the
+    // run's route type decides).
+    bool AccessOnlyRule() const { return iAccessOnlyRule != 0; }
     // A turn back by 3 to 5 sectors onto a line of another kind, where the
     // line on the given side of the junction in travel order (before it
     // when aBefore, else after it) is a footway or a minor way.
@@ -207,6 +210,8 @@ public:
 private:
     // The window rules of the city-via pass are checked on drawn road lists.
     friend class CRouteFinderWindowProbe;
+    // So is the escape pass, call by call.
+    friend class CRouteFinderEscapeProbe;
     struct TLevelRadii {
         uint32_t iRadius[6];
     };

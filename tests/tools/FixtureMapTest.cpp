@@ -292,4 +292,59 @@ TEST(FixtureMap, RewritingReplacesTheFolder) {
     EXPECT_EQ(entries, 1);
 }
 
+// Access and surface tags become the line's direction bits and its
+// access-only and unpaved marks: "no" closes a road, "private" and
+// "destination" leave it to those with business there, a later key can
+// open it again; loose surfaces, or a rough track without a surface, are
+// unpaved.
+TEST(FixtureMap, AccessAndSurfaceMarks) {
+    struct TCase {
+        const char* iTags;
+        uint32_t iDirection, iMarks;  // at the way's first letter
+    };
+    const TCase cases[] = {
+        {"residential", 0, 0},
+        {"residential access=no", 0x18, 0},
+        {"residential access=private", 0, KLineAccessOnly},
+        {"service access=destination", 0, KLineAccessOnly},
+        {"residential access=no motor_vehicle=destination", 0, KLineAccessOnly},
+        {"residential access=no motor_vehicle=private", 0, KLineAccessOnly},
+        {"residential access=private motor_vehicle=yes", 0, 0},
+        {"residential access=private motor_vehicle=no", 0x18, 0},
+        {"residential access=private vehicle=no", 0x18, 0},
+        {"residential oneway access=destination", 0x08, KLineAccessOnly},
+        {"unclassified surface=gravel", 0, KLineUnpaved},
+        {"residential surface=fine_gravel", 0, KLineUnpaved},
+        {"residential surface=paving_stones", 0, 0},
+        {"track tracktype=grade3", 0, KLineUnpaved},
+        {"track tracktype=grade1", 0, 0},
+        {"track", 0, 0},
+        {"residential tracktype=grade4", 0, 0},
+        {"track tracktype=grade3 surface=asphalt", 0, 0},
+        {"track surface=dirt access=private", 0, KLineUnpaved | KLineAccessOnly},
+    };
+    // One two-point way per case, side by side: "ab", "cd", ...
+    const std::string letters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    std::string grid, ways;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const char a = letters[2 * i], b = letters[2 * i + 1];
+        grid += std::string("    ") + a + "   " + b + "\n\n";
+        ways += std::string(1, a) + b + " " + cases[i].iTags + "\n";
+    }
+    test::TFixtureMapData map(grid, ways);
+    ASSERT_TRUE(map.IsOpen()) << map.Error();
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const TLineRec line = map.Line(letters[2 * i], letters[2 * i + 1]);
+        ASSERT_GE(line.iFrom, 0) << cases[i].iTags;
+        EXPECT_EQ(line.iFlags & 0x18, cases[i].iDirection) << cases[i].iTags;
+        EXPECT_EQ(line.iFlags & (KLineUnpaved | KLineAccessOnly), cases[i].iMarks) << cases[i].iTags;
+    }
+    // Without either mark the map keeps the flag word in the class word:
+    // no bit beyond its seven.
+    test::TFixtureMapData plain("    a   b\n", "ab residential access=no\n");
+    ASSERT_TRUE(plain.IsOpen()) << plain.Error();
+    EXPECT_FALSE(plain.Data().Info().iHasLineFlagsTable);
+    EXPECT_TRUE(map.Data().Info().iHasLineFlagsTable);
+}
+
 } // namespace

@@ -53,6 +53,7 @@ struct TSourceWay {
     double iSourceLength = 0;    // metres (haversine over the source's own coordinates)
     std::string iName;
     uint32_t iForward = 0;  // direction bits expected at a record read in the way's direction
+    uint32_t iMarks = 0;    // the unpaved and access-only bits expected on its lines
 };
 
 // An address of the extract: its place (a node, or the area centroid of a
@@ -175,15 +176,27 @@ public:
         if (Is(oneway, "yes") || Is(oneway, "1") || Is(oneway, "true") || (implied && !Is(oneway, "no")))
             way.iForward = 0x08;
         if (Is(oneway, "-1") || Is(oneway, "reverse")) way.iForward = 0x10;
-        const uint32_t open = way.iForward;
+        // The last of the access keys (general to particular) that says
+        // anything decides, unless an earlier one opened the way outright.
+        const char* decisive = nullptr;
         for (const char* key : {"access", "motor_vehicle", "motorcar", "vehicle"}) {
             const char* access = t.get_value_by_key(key);
-            if (Is(access, "no") || Is(access, "private")) way.iForward = 0x18;
+            if (Is(access, "no") || Is(access, "private")) decisive = access;
             if (Is(access, "yes") || Is(access, "destination") || Is(access, "permissive")) {
-                way.iForward = open;
+                decisive = access;
                 break;
             }
         }
+        if (Is(decisive, "no")) way.iForward = 0x18;
+        if (Is(decisive, "private") || Is(decisive, "destination")) way.iMarks |= KLineAccessOnly;
+        const std::string surface = t.get_value_by_key("surface", "");
+        const std::string grade = t.get_value_by_key("tracktype", "");
+        const bool loose = surface == "unpaved" || surface == "gravel" || surface == "fine_gravel" ||
+                           surface == "compacted" || surface == "dirt" || surface == "earth" || surface == "ground" ||
+                           surface == "grass" || surface == "sand" || surface == "mud";
+        const bool roughTrack = Is(highway, "track") && grade.size() == 6 && grade.compare(0, 5, "grade") == 0 &&
+                                grade[5] >= '2' && grade[5] <= '5';
+        if (surface.empty() ? roughTrack : loose) way.iMarks |= KLineUnpaved;
         iWays.push_back(way);
     }
     std::map<osmium::object_id_type, osmium::Location> iLocations;
@@ -444,6 +457,7 @@ TEST_F(Mapc, MonacoMatchesTheSourceData) {
 
     int32_t checked = 0;
     double mapLength = 0, sourceLength = 0;
+    std::map<uint32_t, int32_t> marked;  // lines by their expected marks
     for (const TSourceWay& way : source.iWays) {
         SCOPED_TRACE("way " + std::to_string(way.iId));
         const std::string expectedName = mapwriter::MapNameUtf8(way.iName);
@@ -495,6 +509,9 @@ TEST_F(Mapc, MonacoMatchesTheSourceData) {
             if (found) {
                 TLineRec& line = lines[best];
                 EXPECT_EQ(line.iFlags & 0x18, way.iForward) << "direction of the line " << at << "-" << line.iTo;
+                EXPECT_EQ(line.iFlags & (KLineUnpaved | KLineAccessOnly), way.iMarks)
+                    << "unpaved and access-only marks of the line " << at << "-" << line.iTo;
+                ++marked[way.iMarks];
                 EXPECT_EQ(LineName(line), expectedName);
                 // The length against the line's geometry, measured without the compiler.
                 const double to =
@@ -516,6 +533,9 @@ TEST_F(Mapc, MonacoMatchesTheSourceData) {
         ++checked;
     }
     EXPECT_EQ(checked, int32_t(source.iWays.size()));
+    // The extract has private and unpaved roads, so the marks were looked at.
+    EXPECT_GT(marked[KLineAccessOnly], 0);
+    EXPECT_GT(marked[KLineUnpaved] + marked[KLineUnpaved | KLineAccessOnly], 0);
     // All roads together against the source's own coordinates.
     EXPECT_NEAR(mapLength, sourceLength, sourceLength * 0.001);
 

@@ -58,7 +58,7 @@ std::string Summary(CData& aData) {
     std::map<int32_t, TRoads> byClass;
     std::map<std::string, TRoads> byStreet;
     TRoads all;
-    int64_t named = 0, oneWay = 0, shaped = 0;
+    int64_t named = 0, oneWay = 0, shaped = 0, closed = 0, accessOnly = 0, unpaved = 0;
     int64_t bridges = 0, tunnels = 0, changing = 0;  // lines by their level bytes
     for (int32_t n = 0; n < int32_t(graph.NodeCount()); ++n) {
         TNodeRec node;
@@ -76,6 +76,9 @@ std::string Summary(CData& aData) {
                 roads->iMetres += line.iLength;
             }
             oneWay += (line.iFlags & 0x18) != 0;
+            closed += (line.iFlags & 0x18) == 0x18;
+            accessOnly += (line.iFlags & KLineAccessOnly) != 0;
+            unpaved += (line.iFlags & KLineUnpaved) != 0;
             shaped += (line.iFlags & 0x40) != 0;
             TNodeRec far;
             TPoint* points = nullptr;
@@ -102,6 +105,7 @@ std::string Summary(CData& aData) {
     out << "nodes " << aData.NodeCount() << "\n";
     out << "lines " << all.iLines << " (" << named << " named, " << oneWay << " one-way, " << shaped
         << " with shape points), " << all.iMetres << " m\n";
+    out << "access: " << closed << " lines closed, " << accessOnly << " access-only; " << unpaved << " unpaved\n";
     out << "levels: " << bridges << " lines on bridges, " << tunnels << " in tunnels, " << changing
         << " changing level\n";
     out << "names " << aData.NameCount() << " (" << aData.PlainNameCount() << " plain)\n";

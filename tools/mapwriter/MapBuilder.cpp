@@ -43,6 +43,10 @@ constexpr uint32_t KFeatures = 0x80000001u | 0x100u | 0x100000u;
 constexpr uint32_t KExtraSecondTurnCodes = 0x80000000u;
 // The map's own connector flags, in a flag word with a table of its own.
 constexpr uint32_t KFeatureConnectorFlags = 0x10000u;
+// A flag word with a table of its own and nothing else: the bits beyond the
+// seven the class word holds (unpaved, access-only).
+constexpr uint32_t KFeatureLineFlagsTable = 0x8000u;
+constexpr uint32_t KWideWayFlags = KWayUnpaved | KWayAccessOnly;
 // One level byte per point of a line (bridges and tunnels).
 constexpr uint32_t KFeaturePointLevels = 0x800u;
 constexpr int32_t KLowestLevel = -1, KHighestLevel = 16;
@@ -441,6 +445,10 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
     const bool connectorFlags =
         std::any_of(iWays.begin(), iWays.end(), [](const TWayDesc& aWay) { return (aWay.iFlags & 0x200) != 0; });
     if (connectorFlags) features |= KFeatureConnectorFlags;
+    const bool wideFlags =
+        std::any_of(iWays.begin(), iWays.end(), [](const TWayDesc& aWay) { return (aWay.iFlags & KWideWayFlags) != 0; });
+    if (wideFlags && !connectorFlags) features |= KFeatureLineFlagsTable;
+    const bool flagsTable = connectorFlags || wideFlags;
     for (const TFaceDesc& face : faces)
         if (face.iRings.size() > 1) features |= KFeatureFaceHoles;
 
@@ -722,7 +730,7 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
         base.iSpeed = way.iClass <= 10 ? uint32_t(std::clamp(way.iSpeed, 0, 255)) : 0;
         base.iNameId = wayName[size_t(line.iWay)];
         base.iRoadNumberId = way.iRoadNumber.empty() ? -1 : roadNumbers.at(MapNameText(way.iRoadNumber, false));
-        const uint32_t kept = connectorFlags ? 0x205u : 0x05u;
+        const uint32_t kept = (connectorFlags ? 0x205u : 0x05u) | (flagsTable ? KWideWayFlags : 0u);
         const uint32_t shared = (way.iFlags & kept) | (line.iPoints.size() > 2 ? 0x40 : 0);
         // The direction bits are seen from the record's own node.
         const uint32_t oneWay = uint32_t(way.iOneWay);
@@ -793,7 +801,7 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
     codes.iShapeEscapeBits = std::max(16, BitsFor(uint64_t(maxStep)));
     codes.iLengthEscapeBits = 16;
     TLineSymbols symbols;
-    codes.iHasFlagsTable = connectorFlags;
+    codes.iHasFlagsTable = flagsTable;
     for (int32_t n = 0; n < nodeCount; ++n) CollectSymbols(n, lists[size_t(n)], codes, symbols, tails[size_t(n)]);
     const THuffmanCode count = CodeForSymbols(symbols.iCount), delta = CodeForSymbols(symbols.iDelta), cls = CodeForSymbols(symbols.iClass),
                        len = CodeForSymbols(symbols.iLength), speed = CodeForSymbols(symbols.iSpeed), turn = CodeForSymbols(symbols.iTurn),
@@ -807,7 +815,7 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
     codes.iShapeCount = &shapeCount;
     codes.iShapeDelta = &shapeDelta;
     const THuffmanCode lineFlags = CodeForSymbols(symbols.iFlags.empty() ? std::vector<uint32_t>{0} : symbols.iFlags);
-    if (connectorFlags) codes.iLineFlags = &lineFlags;
+    if (flagsTable) codes.iLineFlags = &lineFlags;
     const THouseSectionCodes houseCodes(symbols);
     houseCodes.Use(codes);
     auto codeOf = [](const std::vector<uint32_t>& aSymbols) {
@@ -860,7 +868,7 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
     desc.iHuffmanTables[EShapeDeltaTable] = shapeDelta.TableBytes();
     desc.iHuffmanTables[ENeighbourDeltaTable] = delta.TableBytes();
     desc.iHuffmanTables[ESpeedTable] = speed.TableBytes();
-    if (connectorFlags) desc.iHuffmanTables[ELineFlagsTable] = lineFlags.TableBytes();
+    if (flagsTable) desc.iHuffmanTables[ELineFlagsTable] = lineFlags.TableBytes();
     if (levels) {
         desc.iHuffmanTables[EPointAttrPresenceTable] = attrPresence.TableBytes();
         desc.iHuffmanTables[EPointAttrValueTable] = attrValue.TableBytes();

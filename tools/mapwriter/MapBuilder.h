@@ -23,6 +23,9 @@ struct TNameText {
 };
 
 // Direction of travel allowed on a way, seen along its point order.
+constexpr uint32_t KWayUnpaved = 0x80;
+constexpr uint32_t KWayAccessOnly = 0x4000;
+
 enum class EOneWay : int32_t { EBoth = 0, EForward = 1, EBackward = 2, EClosed = 3 };
 
 struct TWayDesc {
@@ -40,10 +43,13 @@ struct TWayDesc {
     // ground, so the road that leads onto a bridge or into a tunnel changes
     // level at its last point and is drawn with a ramp there.
     int32_t iVerticalLevel = 0;
-    // 0x04 toll, 0x80 unpaved, 0x200 a connector line: one way that has it
-    // makes the map mark its connectors itself (in a flag word of its own),
-    // and the map database then takes only those as connectors where it asks
-    // with its length rule. Other bits are the builder's.
+    // 0x04 toll, 0x80 unpaved (KWayUnpaved), 0x4000 access-only
+    // (KWayAccessOnly: open only to traffic with business on the way),
+    // 0x200 a connector line: one way that has it makes the map mark its
+    // connectors itself, and the map database then takes only those as
+    // connectors where it asks with its length rule. 0x80 and above need
+    // the map's own flag table, which a map gets when a way has one of
+    // them. Other bits are the builder's.
     uint32_t iFlags = 0;
     std::vector<TNameText> iNames;  // first = the main name; more make a name group
     std::string iRoadNumber;        // "A8", empty none

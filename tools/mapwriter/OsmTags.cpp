@@ -98,6 +98,22 @@ bool CarsAllowed(const TTagLookup& aTags) {
     return true;
 }
 
+// A surface for which cars slow down and that the driver may avoid; without
+// a surface, a track's grade below the first (gravel or worse). A surface
+// given decides: "asphalt" on a grade3 track is paved.
+bool IsUnpaved(const TTagLookup& aTags) {
+    static const char* const KUnpaved[] = {"unpaved", "gravel", "fine_gravel", "compacted", "dirt",
+                                           "earth",   "ground", "grass",       "sand",      "mud"};
+    if (const char* surface = aTags("surface")) {
+        for (const char* u : KUnpaved)
+            if (Is(surface, u)) return true;
+        return false;
+    }
+    const char* grade = aTags("tracktype");
+    if (!Is(aTags("highway"), "track") || !grade) return false;
+    return Is(grade, "grade2") || Is(grade, "grade3") || Is(grade, "grade4") || Is(grade, "grade5");
+}
+
 bool FerryFromTags(const TTagLookup& aTags, const std::string& aLanguage, int32_t aClass, TWayDesc& aOut) {
     if (!CarsAllowed(aTags)) return false;  // passenger-only crossings are no part of a car's network
     const TFerryKind& kind = aClass == KFerry.iClass ? KFerry : KCarTrain;
@@ -273,15 +289,31 @@ bool WayFromTags(const TTagLookup& aTags, const std::string& aLanguage, TWayDesc
     // A one-way trunk or primary is one half of a dual carriageway.
     if (aOut.iForm == 0 && aOut.iClass <= 2 && aOut.iOneWay != EOneWay::EBoth) aOut.iForm = 1;
 
+    // From the general key to the particular: "no" closes the way; "private"
+    // and "destination" keep it open to those who have business on it
+    // (the owner's and visitors' cars, deliveries), so the route search
+    // drives it only to reach a point inside; "yes" and "permissive" open it
+    // to all. A "yes", "permissive" or "destination" decides and the later
+    // keys are not read ("access=no motor_vehicle=yes": open to cars).
     const EOneWay open = aOut.iOneWay;
+    bool accessOnly = false;
     for (const char* key : {"access", "motor_vehicle", "motorcar", "vehicle"}) {
         const char* access = aTags(key);
-        if (Is(access, "no") || Is(access, "private")) aOut.iOneWay = EOneWay::EClosed;
+        if (Is(access, "no")) {
+            aOut.iOneWay = EOneWay::EClosed;
+            accessOnly = false;
+        } else if (Is(access, "private")) {
+            aOut.iOneWay = open;
+            accessOnly = true;
+        }
         if (Is(access, "yes") || Is(access, "destination") || Is(access, "permissive")) {
-            aOut.iOneWay = open;  // "access=no motor_vehicle=yes": open to cars
+            aOut.iOneWay = open;
+            accessOnly = Is(access, "destination");
             break;
         }
     }
+    if (accessOnly) aOut.iFlags |= KWayAccessOnly;
+    if (IsUnpaved(aTags)) aOut.iFlags |= KWayUnpaved;
     aOut.iNames.clear();
     AddNames(aTags, aLanguage, aOut.iNames);
     aOut.iRoadNumber = FirstValue(aTags("ref"));

@@ -45,6 +45,9 @@ uint32_t StepCost(CRouteFinder& aFinder, TStepContext& aStep, int32_t aPrevious,
                   int32_t aIndex, std::vector<int32_t>& aNextPending) {
     TLineRec& line = aStep.iLines[aIndex];
     if ((line.iClass & 0xF) > 10 || !aFinder.IsLineUsable(line, aStep.iFlags[aIndex])) return KNone;
+    // Access-only roads serve only a target inside them, which the plain
+    // reference does not model: its points lie outside such estates.
+    if (aFinder.AccessOnlyRule() && (aStep.iFlags[aIndex] & KSearchLineAccessOnly)) return KNone;
     if (line.iTo == aPrevious && aStep.iCount > 1 && aStep.iOtherExits > 0) return KNone;
     TRestrictionOutcome out;
     ApplyPendingRestrictions(aPending.data(), int32_t(aPending.size()), aIndex, aFinder.RestrictionContext(), out);

@@ -273,9 +273,10 @@ TEST(MonacoRoutes, SearchTiersAgainstTheReference) {
     TOpenMap map(options.iOutput);
     ASSERT_TRUE(map.iOpen);
     // Nodes a car may arrive at and leave over roads open to it. A node
-    // inside a precinct (every road closed to cars) is reached by the search
-    // through the target's zone, which the plain reference does not model;
-    // the zone cases have tests of their own.
+    // inside a precinct (every road closed to cars) or a private estate
+    // (every road access-only) is reached by the search through the
+    // target's zone, which the plain reference does not model; the zone
+    // cases have tests of their own.
     std::vector<int32_t> nodes;
     for (int32_t n = 0; n < int32_t(map.iData.NodeCount()); ++n) {
         TNodeRec rec;
@@ -285,7 +286,7 @@ TEST(MonacoRoutes, SearchTiersAgainstTheReference) {
         bool leave = false, arrive = false;
         for (int32_t k = 0; k < count; ++k) {
             const uint32_t f = SearchLineFlags(map.iData, lines[k]);
-            if ((lines[k].iClass & 0xF) > 10 || (f & 0x18) == 0x18) continue;
+            if ((lines[k].iClass & 0xF) > 10 || (f & 0x18) == 0x18 || (f & KSearchLineAccessOnly)) continue;
             leave |= !(f & KSearchLineNoForward);
             arrive |= !(f & KSearchLineNoBackward);
         }

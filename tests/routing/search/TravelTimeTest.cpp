@@ -170,7 +170,8 @@ TEST(TravelTime, HeuristicWeight) {
 
 
 // The map's line bits as the search reads them: toll and unpaved change
-// places, a closed road is closed both ways, the rest keep their bits.
+// places, the access-only mark moves to the search's bit, a closed road is
+// closed both ways, the rest keep their bits.
 TEST(SearchLineFlags, MapBitsBecomeSearchBits) {
     struct TCase {
         uint32_t iMap, iSearch;
@@ -179,6 +180,7 @@ TEST(SearchLineFlags, MapBitsBecomeSearchBits) {
         {0, 0},
         {KMapToll, KSearchLineToll},
         {KLineUnpaved, KSearchLineUnpaved},
+        {KLineAccessOnly, KSearchLineAccessOnly},
         {KLineClosedOld, KSearchLineNoBackward | KSearchLineNoForward},
         {KLineNoTowardsFrom, KSearchLineNoBackward},
         {KLineNoAwayFrom, KSearchLineNoForward},
@@ -187,7 +189,8 @@ TEST(SearchLineFlags, MapBitsBecomeSearchBits) {
         {KMapToll | KLineUnpaved | KLineNoAwayFrom, KSearchLineToll | KSearchLineUnpaved | KSearchLineNoForward},
     };
     for (const TCase& c : cases) EXPECT_EQ(SearchLineFlags(c.iMap), c.iSearch) << std::hex << c.iMap;
-    EXPECT_EQ(SearchLineFlags(0xFFFFFFFFu) & KSearchLineAccessOnly, 0u);
+    // No other map bit reads as access-only.
+    EXPECT_EQ(SearchLineFlags(~KLineAccessOnly) & KSearchLineAccessOnly, 0u);
 }
 
 }  // namespace
