@@ -116,6 +116,8 @@ public:
     // for now; aSettings the route settings (their slow-road data), or null;
     // aCap caps by the vehicle maximum of the speed settings.
     uint8_t GetLineSpeed(TLineRec& aLine, const MRouteSpeedSettings* aSettings, int32_t aCap, int32_t aTime) override;
+    uint8_t GetLineBaseSpeed(TLineRec& aLine, int32_t aTime) override;
+    TSpeedFigures SpeedFigures() const override;
     uint8_t GetLineSpeedByDay(int32_t aTime, TLineRec& aLine, int32_t aCap);
     uint8_t GetLineSpeedForDisplay(TLineRec& aLine);
     // Hundredths of a second to travel the whole line (capped speed).
@@ -381,6 +383,9 @@ private:
     void ReleaseRecordReaders();
     void SetParentFolder();
     uint8_t ClassOrProfileSpeed(TLineRec& aLine, uint32_t aFlags, int32_t aCap);
+    bool UsesTimeProfiles() const;
+    // The line's own speed byte as the profile picks it, 0 when none.
+    int32_t OwnLineSpeed(const TLineRec& aLine) const;
     // The day the profile lookups last fell in.
     uint32_t iProfileDayStart = 0;
     uint32_t iProfileDayEnd = 0;

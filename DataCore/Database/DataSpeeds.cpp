@@ -62,19 +62,59 @@ uint8_t CData::GetLineSpeed(TLineRec& aLine, const MRouteSpeedSettings* aSetting
             if (slow != 255 && slow > 0) return uint8_t(aCap ? std::min(slow, int32_t(s.iVehicleMaximum)) : slow);
         }
     }
-    if (aLine.iTimeSpeedBase != 0 && s.iFeatureSwitch0 && !(s.iProfileSwitch && s.iFeatureSwitch2) &&
-        HasTimeSpeeds()) {
+    if (aLine.iTimeSpeedBase != 0 && UsesTimeProfiles()) {
         const int32_t profiled = GetProfileSpeed(SecondsOrNow(aTime), aLine.iTimeSpeedBase, aLine.iDayProfiles);
         aLine.iSpeedFromProfile = 1;
         return capped(profiled * s.iProfilePercentage / 100);
     }
-    const uint8_t own = aLine.iSpeed[s.iWeekend ? 1 : 0];
-    if (s.iFeatureSwitch0 && (iInfo.iFeatures & KFeatureLineSpeeds) && own != 0) {
+    const int32_t own = OwnLineSpeed(aLine);
+    if (own != 0) {
         aLine.iSpeedFromProfile = 1;
-        const uint8_t chosen = s.ProfilesEnabled() ? aLine.iSpeed[0] : own;
-        return capped(chosen * s.iProfilePercentage / 100);
+        return capped(own);
     }
     return ClassOrProfileSpeed(aLine, flags, aCap);
+}
+
+bool CData::UsesTimeProfiles() const {
+    const CLineSpeedSettings& s = iLineSpeeds;
+    return s.iFeatureSwitch0 && !(s.iProfileSwitch && s.iFeatureSwitch2) && HasTimeSpeeds();
+}
+
+int32_t CData::OwnLineSpeed(const TLineRec& aLine) const {
+    const CLineSpeedSettings& s = iLineSpeeds;
+    const uint8_t own = aLine.iSpeed[s.iWeekend ? 1 : 0];
+    if (!s.iFeatureSwitch0 || !(iInfo.iFeatures & KFeatureLineSpeeds) || own == 0) return 0;
+    const uint8_t chosen = s.ProfilesEnabled() ? aLine.iSpeed[0] : own;
+    return chosen * s.iProfilePercentage / 100;
+}
+
+// Unlike the device's own speed of a line, a route search prices unpaved and
+// closed lines itself, and without a departure time it never looks at the
+// clock: the same request gives the same route at any hour.
+uint8_t CData::GetLineBaseSpeed(TLineRec& aLine, int32_t aTime) {
+    aLine.iSpeedFromProfile = 0;
+    const uint32_t flags = GetLineFlags(aLine);
+    if (aTime != -1 && aLine.iTimeSpeedBase != 0 && UsesTimeProfiles()) {
+        aLine.iSpeedFromProfile = 1;
+        const int32_t profiled = GetProfileSpeed(uint32_t(aTime), aLine.iTimeSpeedBase, aLine.iDayProfiles);
+        return uint8_t(std::clamp(profiled * iLineSpeeds.iProfilePercentage / 100, 5, 255));
+    }
+    const int32_t own = OwnLineSpeed(aLine);
+    if (own != 0) {
+        aLine.iSpeedFromProfile = 1;
+        return uint8_t(std::clamp(own, 5, 255));
+    }
+    return ClassOrProfileSpeed(aLine, flags, 0);
+}
+
+MRoadGraph::TSpeedFigures CData::SpeedFigures() const {
+    TSpeedFigures figures;
+    if (iInfo.iFeatures & KFeatureLineSpeeds) {
+        figures.iMaxRoad = iInfo.iMaxSpeedFast;
+        figures.iMaxClass0 = iInfo.iMaxSpeed;
+        figures.iAverage = iInfo.iAverageSpeed;
+    }
+    return figures;
 }
 
 uint8_t CData::ClassOrProfileSpeed(TLineRec& aLine, uint32_t aFlags, int32_t aCap) {

@@ -89,6 +89,19 @@ public:
     // the vehicle's top speed when aCap is set.
     virtual uint8_t GetLineSpeed(TLineRec& aLine, const MRouteSpeedSettings* aSettings, int32_t aCap,
                                  int32_t aTime) = 0;
+    // The speed a route search starts a line's price from: the line's time
+    // profile at aTime (-1: a search without departure time, which leaves
+    // the profiles alone), its own speed bytes, its speed-profile id or its
+    // class and form, uncapped. Sets the line's from-profile mark when the
+    // speed came from the line itself (its time profile or speed bytes).
+    virtual uint8_t GetLineBaseSpeed(TLineRec& aLine, int32_t aTime) { return GetLineSpeed(aLine, nullptr, 0, aTime); }
+    // The map's own speed figures in km/h, each 0 when the map has none.
+    struct TSpeedFigures {
+        int32_t iMaxRoad = 0;
+        int32_t iMaxClass0 = 0;
+        int32_t iAverage = 0;
+    };
+    virtual TSpeedFigures SpeedFigures() const { return TSpeedFigures(); }
     // Hundredths of a second to travel the whole line.
     virtual int32_t GetLineTravelTime(int32_t aTime, const MRouteSpeedSettings* aSource, TLineRec& aLine) = 0;
     // The speed profile the map holds (its top speeds and class speeds).

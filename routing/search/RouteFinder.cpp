@@ -46,6 +46,28 @@ uint32_t PackState(int32_t aLevel, bool aFerry, int32_t aLevelCount, int32_t aMi
     return state;
 }
 
+int32_t LowerTo(int32_t aSpeed, int32_t aCap) { return aCap > 0 ? std::min(aSpeed, aCap) : aSpeed; }
+
+// The speed a line of the kind is priced at when it has no speed of its own.
+int32_t KindSpeed(const CLineSpeedSettings& aSpeeds, int32_t aKind, int32_t aCap) {
+    return std::max(LowerTo(aSpeeds.ClassSpeed(static_cast<uint8_t>(aKind), 0), aCap), KMinSpeed);
+}
+
+// Near a goal every road is priced at one speed: the map's average when it
+// gives one, else the mean reduced speed of the ordinary roads.
+int32_t AverageReducedSpeed(MRoadGraph& aMap, int32_t aCap) {
+    const MRoadGraph::TSpeedFigures figures = aMap.SpeedFigures();
+    if (figures.iAverage > 0 && figures.iMaxRoad > 0) return std::max(LowerTo(figures.iAverage, aCap), KMinSpeed);
+    const CLineSpeedSettings& s = aMap.LineSpeedSettings();
+    int32_t sum = 0;
+    for (int32_t c = 1; c <= 6; ++c)
+        for (int32_t form = 0; form <= 2; ++form) {
+            const uint8_t kind = static_cast<uint8_t>(c | (form << 4));
+            sum += std::max(LowerTo(s.ScaledClassSpeed(kind, 0), aCap), KMinSpeed);
+        }
+    return std::max(sum / 18, KMinSpeed);
+}
+
 }  // namespace
 
 CRouteFinder::CRouteFinder(CMemBlockPool* aPool) : iPool(aPool) {}
@@ -146,11 +168,18 @@ int32_t CRouteFinder::TurnCharge(const TJunctionInfo& aJunction, int32_t aOut, i
     pair.iFormAfter = RoadForm(after);
     pair.iFlagsIn = aJunction.iFlags[aJunction.iIncoming];
     pair.iFlagsOut = aJunction.iFlags[aOut];
+    // A truck pays for the speed it sheds or gains through the turn.
+    if (iMode.iTruckEnergy) pair.iSpeedRecord = SpeedRecord(out, iPopped.iTime);
     TTurnCost r;
     EvaluateTurn(r, iTurnParams, aJunction, pair, aLeftHand, aTransition, aUTurn);
     if (aTime) *aTime = r.iTime;
     if (aResult) *aResult = r;
     return r.iCost;
+}
+
+int32_t CRouteFinder::SpeedRecord(const TLineRec& aLine, int32_t aTime) {
+    TLineRec line = aLine;
+    return std::min(126, iCalc->LineSpeed(line, aTime));
 }
 
 bool CRouteFinder::IsLineUsable(const TLineRec& aLine, uint32_t aFlags) const {
@@ -201,14 +230,23 @@ bool CRouteFinder::DirectedPoint(const TSearchPoint& aPoint, bool aLeaving, TPoi
 }
 
 void CRouteFinder::ComputeMaxSpeed() {
-    int32_t v = iSettings->MaxSpeed();
-    if (v <= 0) {
-        // No top speed: the fastest class the profile knows.
-        const CLineSpeedSettings& s = iMap->LineSpeedSettings();
-        v = 5;
-        for (int32_t form = 0; form <= 6; ++form)
-            for (int32_t c = 0; c <= KMaxClassFollowed; ++c)
-                v = std::max<int32_t>(v, s.ClassSpeed(static_cast<uint8_t>(c | (form << 4)), 0));
+    const int32_t cap = iSettings->MaxSpeed();
+    const CLineSpeedSettings& s = iMap->LineSpeedSettings();
+    const MRoadGraph::TSpeedFigures figures = iMap->SpeedFigures();
+    int32_t v;
+    if (figures.iMaxRoad > 0) {
+        v = LowerTo(figures.iMaxRoad, cap);
+    } else {
+        v = KindSpeed(s, 0x01, cap);
+        for (int32_t form = 0; form <= 5; ++form)
+            for (int32_t c = 1; c <= KMaxClassFollowed; ++c) v = std::max(v, KindSpeed(s, c | (form << 4), cap));
+    }
+    if (!iMode.iSlowVehicle) {
+        const int32_t class0 = figures.iMaxClass0 > 0 ? figures.iMaxClass0 : s.ClassSpeed(0, 0);
+        v = std::max(v, LowerTo(class0, cap));
+    } else {
+        // Slow vehicles cannot use the fast roads the estimate would assume.
+        v = std::min(v, KindSpeed(s, 0x22, cap));
     }
     v = std::max(v, KMinSpeed);
     // The per-metre extra time folds in, so that the estimate never exceeds
@@ -250,6 +288,12 @@ void CRouteFinder::RelaxHeuristic() {
         iBudgetStep = std::min(iBudgetStep, 2000);
     else if (m >= 251)
         iBudgetStep = std::min(iBudgetStep, 4000);
+    // A target on a major road is found from far off: the estimate stays
+    // close to the straight distance.
+    if (iTargetIsLine) {
+        static const int32_t KTargetLevelFloor[3] = {96, 94, 90};
+        if (iTargetLine.iLevel < 3) d = std::max(d, KTargetLevelFloor[iTargetLine.iLevel]);
+    }
     if (d >= iHeuristic.iPercent) {
         iBudget += 1000;
         return;
@@ -629,6 +673,7 @@ int32_t CRouteFinder::Begin(const TSearchPoint& aDeparture, const TSearchPoint& 
     iMode.iTruckEnergy = type == 6 ? 1 : 0;
     iMode.iExtraPerMetre = type == 6 ? 7500 : 3750;
     iCalc->SetMode(iMode);
+    iCalc->SetAverageReducedSpeed(AverageReducedSpeed(*iMap, iSettings->MaxSpeed()));
     iAvoid = aAvoid;
 
     // Turn values.
@@ -1901,6 +1946,7 @@ int32_t CRouteFinder::ExpandSlice() {
         for (int32_t k = 0; k < count; ++k) flags[k] = SearchLineFlags(*iMap, lines[k]);
         TJunctionInfo junction;
         DescribeJunction(junction, lines, flags, count, iPredecessor);
+        junction.iSpeedRecord = static_cast<int32_t>(iPopped.SpeedRecord());
         const int32_t leftHand = iSwitches.iTurnCosts ? iMap->IsLeftHandTraffic(NodePoint(rec)) : 0;
         const bool wasRestricted = (iLabelZones & TRouteLabel::KRestrictedZone) != 0;
         LeaveZones(lines, flags, count);
@@ -2060,9 +2106,11 @@ int32_t CRouteFinder::ExpandSlice() {
             }
             h += turnCost;
             timePart += turnTime;
+            // Near the goal every road is priced alike, but leaving a toll
+            // road is still charged.
+            if (nearGoal) h = timePart = 0;
             if (iSettings->iAvoidToll && (incomingFlags & KSearchLineToll) && !(f & KSearchLineToll))
                 h += iMode.iShortest ? 1000 : 30000;
-            if (nearGoal) h = timePart = 0;
 
             TRouteLabel label{};
             label.iCost = iPopped.iCost + iCalc->LineCost(line, iPopped.iTime, nearGoal) + static_cast<uint32_t>(h);
@@ -2074,6 +2122,8 @@ int32_t CRouteFinder::ExpandSlice() {
             label.iLinesRef = to.iLineOffset;
             label.iState = PackState(iCurrentLevel, cls > 8, levelCount, iMinLevel, ramp) | iLabelZones |
                            (nearGoal ? TRouteLabel::KNearGoal : 0);
+            if (iMode.iTruckEnergy)
+                label.iState |= static_cast<uint32_t>(SpeedRecord(line, iPopped.iTime) / 2) << TRouteLabel::KSpeedShift;
 
             // The goal.
             int32_t adjust = 0;

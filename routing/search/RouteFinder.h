@@ -214,6 +214,8 @@ public:
     // incoming line); aTime receives its clock share.
     int32_t TurnCharge(const TJunctionInfo& aJunction, int32_t aOut, int32_t aLeftHand, int32_t aTransition,
                        int32_t* aTime, TTurnCost* aResult = nullptr, int32_t aUTurn = -1);
+    // The speed a label keeps of the line it arrived over (km/h, at most 126).
+    int32_t SpeedRecord(const TLineRec& aLine, int32_t aTime);
     // 1 when the line may be travelled in the search direction.
     bool IsLineUsable(const TLineRec& aLine, uint32_t aFlags) const;
     // Whether access-only lines are kept for the zone around the target (the

@@ -50,10 +50,12 @@ int32_t CTravelTimeCalculator::LineSpeed(TLineRec& aLine, int32_t aElapsed) {
     if (iSettings.iCarPool == 2 && (flags & KSearchLineCarPool)) return 3;
     if (ClosedInSearchDirection(flags) && roadClass < KFirstFerryClass) return KMinSpeed;
 
-    // The map's speed of the line: its own speeds, its time profile or the
-    // table of its class and form.
+    // The map's speed of the line: its time profile (only when the run has a
+    // departure time), its own speeds, its speed profile or the table of its
+    // class and form. A truck drives the line's own speeds slower.
     const int32_t time = iMode.iTimeDependent ? TimeOfDay(aElapsed) : -1;
-    int32_t d = iMap.GetLineSpeed(aLine, nullptr, 0, time);
+    int32_t d = iMap.GetLineBaseSpeed(aLine, time);
+    if (aLine.iSpeedFromProfile && iSettings.iTruckMode) d = d * iSettings.iTruckSpeedFactor / 100;
     const int32_t cap = iSettings.MaxSpeed();
     if (cap > 0) d = std::min(d, cap);
     d = std::max(d, KMinSpeed);

@@ -39,7 +39,7 @@ int32_t SectorWeight(const TTurnCostParams& aParams, const TJunctionInfo& aJunct
             return aParams.iWeights[0];
         case 1:
             if (aSplit) return 0;
-            return aOneWayPair ? aParams.iWeights[2] : aParams.iWeights[1];
+            return aOneWayPair ? 2 : aParams.iWeights[1];
         case 7:
             return aSplit ? 0 : aParams.iWeights[7];
         default:
@@ -100,7 +100,7 @@ void EvaluateTurn(TTurnCost& aResult, const TTurnCostParams& aParams, const TJun
         int32_t f = 0;
         if (!(fb == 0 && fa == 0 && aJunction.iOpenAgainst == 1)) {
             f = u * w;
-            if (fb < 3 && fa != 3) {
+            if (fb == 3 && fa != 3) {
                 f >>= 1;
             } else if (f != 0 && (fb > 3 || fa > 3) && fb != fa) {
                 if (pair) {
@@ -123,15 +123,16 @@ void EvaluateTurn(TTurnCost& aResult, const TTurnCostParams& aParams, const TJun
                     f *= 2;
                 }
             }
-            if ((fb < 4) == (fa < 4)) {
-                if (aJunction.iFormBelow4 <= 2) {
-                    if (sector == 1 || sector == 7) f /= 2;
-                } else if (aTurn.iClassBefore != 0 || aTurn.iClassAfter != 0) {
-                    f = std::max(f, aParams.iTurnUnit / 2);
-                }
-            } else {
-                f = std::max(f, (sector == 4 ? aParams.iSecondUnit : aParams.iTurnUnit) / 2);
+        }
+        // The junction's floor holds even where the weight came to nothing.
+        if ((fb < 4) == (fa < 4)) {
+            if (aJunction.iFormBelow4 <= 2) {
+                if (sector == 1 || sector == 7) f /= 2;
+            } else if (aTurn.iClassBefore != 0 || aTurn.iClassAfter != 0) {
+                f = std::max(f, aParams.iTurnUnit / 2);
             }
+        } else {
+            f = std::max(f, (sector == 4 ? aParams.iSecondUnit : aParams.iTurnUnit) / 2);
         }
         if (aParams.iTruckEnergy) f += SpeedChangeCost(aParams, aJunction, aTurn, sector);
         aResult.iCost += f;

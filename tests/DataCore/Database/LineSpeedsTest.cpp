@@ -145,16 +145,19 @@ TEST(LineSpeedOfLines, DrawnLinesAndTheirTravelTimes) {
         int32_t iOwnSpeeds, iPercentage, iCap, iVehicleMaximum;
         uint8_t iSpeed;
         uint32_t iFromProfile;
+        // What a route search starts from: never capped, and closed and
+        // unpaved lines keep their speed (the search prices those itself).
+        uint8_t iBaseSpeed;
     };
     const TCase cases[] = {
-        {"class speed", 'a', 'b', 0, 0, 100, 0, 0, 47, 0},
-        {"scaled class speed (flag 0x01)", 'a', 'b', 0x01, 0, 100, 0, 0, 37, 0},
-        {"the line's own speed", 'a', 'b', 0, 1, 100, 0, 0, 50, 1},
-        {"the profile percentage", 'a', 'b', 0, 1, 50, 0, 0, 25, 1},
-        {"at least 5", 'a', 'b', 0, 1, 5, 0, 0, 5, 1},
-        {"capped by the vehicle", 'a', 'b', 0, 1, 100, 1, 40, 40, 1},
-        {"closed", 'b', 'c', 0, 1, 100, 0, 0, 5, 0},
-        {"unpaved", 'a', 'b', 0x80, 1, 100, 0, 0, 10, 0},
+        {"class speed", 'a', 'b', 0, 0, 100, 0, 0, 47, 0, 47},
+        {"scaled class speed (flag 0x01)", 'a', 'b', 0x01, 0, 100, 0, 0, 37, 0, 37},
+        {"the line's own speed", 'a', 'b', 0, 1, 100, 0, 0, 50, 1, 50},
+        {"the profile percentage", 'a', 'b', 0, 1, 50, 0, 0, 25, 1, 25},
+        {"at least 5", 'a', 'b', 0, 1, 5, 0, 0, 5, 1, 5},
+        {"capped by the vehicle", 'a', 'b', 0, 1, 100, 1, 40, 40, 1, 50},
+        {"closed: its own speed is the residential default", 'b', 'c', 0, 1, 100, 0, 0, 5, 0, 30},
+        {"unpaved", 'a', 'b', 0x80, 1, 100, 0, 0, 10, 0, 50},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.iWhat);
@@ -166,6 +169,7 @@ TEST(LineSpeedOfLines, DrawnLinesAndTheirTravelTimes) {
         line.iFlags |= c.iExtraFlags;
         EXPECT_EQ(data.GetLineSpeed(line, nullptr, c.iCap, -1), c.iSpeed);
         EXPECT_EQ(line.iSpeedFromProfile, c.iFromProfile);
+        EXPECT_EQ(data.GetLineBaseSpeed(line, -1), c.iBaseSpeed);
     }
     // Travel times in hundredths of a second, at the capped speed.
     s.iFeatureSwitch0 = 1;
@@ -225,6 +229,11 @@ TEST(LineSpeedOfLines, TimeProfilesAndWeekdays) {
         EXPECT_EQ(line.iSpeedFromProfile, 1u);
     }
     EXPECT_EQ(data.GetLineSpeedForDisplay(line), 100);
+    // A route search takes the profile at its own departure time only, never
+    // at the clock's.
+    EXPECT_EQ(data.GetLineBaseSpeed(line, 10 * 3600), (51 * 100) >> 8);
+    EXPECT_EQ(data.GetLineBaseSpeed(line, -1), data.LineSpeedSettings().ClassSpeed(line.iClass, 0));
+    EXPECT_EQ(line.iSpeedFromProfile, 0u);
     s.iProfilePercentage = 50;
     EXPECT_EQ(data.GetLineSpeed(line, nullptr, 0, 10 * 3600), 9);
     // Planning without a departure time takes no profile: the line's speed values.

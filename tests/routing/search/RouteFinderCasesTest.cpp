@@ -13,6 +13,7 @@
 #include "foundation/active/Memory.h"
 #include "foundation/geometry/MapDistance.h"
 #include "routing/Avoid.h"
+#include "routing/search/LineFlags.h"
 #include "routing/search/RouteFinder.h"
 #include "tests/DataCore/FixtureMapSupport.h"
 #include "tests/routing/search/FixturePoints.h"
@@ -1271,3 +1272,71 @@ TEST(RouteFinderCases, NoSharpTurnOutOfAPrecinct) {
     };
     ExpectRoadsBothWays(map, cases);
 }
+
+namespace {
+
+// A truck pays at every turn for the speed it must gain or shed: from a
+// standstill the square of the new speed, at an even pace the braking share
+// of the turn (none straight on at a plain junction, 101/128 of the square
+// turning right). All roads run at the region's residential 47 km/h, which a
+// label keeps in steps of 2 (46).
+TEST(RouteFinderCases, TruckPaysForSpeedChanges) {
+    test::TFixtureMapData map(R"(
+        a-----b-----c
+              |
+              d
+    )", "abc residential\nbd residential\n");
+    ASSERT_TRUE(map.IsOpen()) << map.Error();
+    TRouteSearchSettings settings;
+    settings.iRouteType = 6;
+    CRouteFinder finder(map.Data().BlockPool());
+    ASSERT_EQ(finder.Init(map.Data(), settings), 0);
+    finder.Switches().iForwardSearch = 1;
+    ASSERT_EQ(finder.Begin(AtNode(map, 'a'), AtNode(map, 'c'), nullptr, 0), 0);
+    TNodeRec rec;
+    TLineRec lines[KMaxNodeLines];
+    uint32_t flags[KMaxNodeLines];
+    const int32_t count = finder.ReadLines(map.NodeId('b'), rec, lines);
+    ASSERT_EQ(count, 3);
+    for (int32_t k = 0; k < count; ++k) flags[k] = SearchLineFlags(map.Data(), lines[k]);
+    TJunctionInfo junction;
+    finder.DescribeJunction(junction, lines, flags, count, map.NodeId('a'));
+    auto lineTo = [&](char aNode) {
+        for (int32_t k = 0; k < count; ++k)
+            if (lines[k].iTo == map.NodeId(aNode)) return k;
+        return -1;
+    };
+    const int32_t c = 47, d = 46;
+    ASSERT_EQ(finder.SpeedRecord(lines[lineTo('c')], 0), c);
+    struct TCase {
+        const char* iWhat;
+        char iTo;
+        int32_t iArrivingAt;
+        int32_t iCharge;  // beyond the same turn taken at an even pace
+    };
+    const TCase cases[] = {
+        {"straight on from a standstill", 'c', 0, (128 * c * c) >> 8},
+        {"right from a standstill", 'd', 0, (128 * c * c) >> 8},
+        {"straight on at the same speed", 'c', d, (128 * (c - d) * (c + d)) >> 8},
+        {"right at the same speed", 'd', d, (128 * ((c - d) * (c + d) + ((d * d * 101) >> 7))) >> 8},
+    };
+    // The same turns for a car: no speed change charged.
+    TRouteSearchSettings carSettings;
+    CRouteFinder car(map.Data().BlockPool());
+    ASSERT_EQ(car.Init(map.Data(), carSettings), 0);
+    car.Switches().iForwardSearch = 1;
+    ASSERT_EQ(car.Begin(AtNode(map, 'a'), AtNode(map, 'c'), nullptr, 0), 0);
+    for (const TCase& t : cases) {
+        junction.iSpeedRecord = t.iArrivingAt;
+        const int32_t truck = finder.TurnCharge(junction, lineTo(t.iTo), 0, 0, nullptr);
+        EXPECT_EQ(truck - car.TurnCharge(junction, lineTo(t.iTo), 0, 0, nullptr), t.iCharge) << t.iWhat;
+    }
+    // Along a whole route the label keeps the pace it arrived at: straight
+    // on at b costs nothing more, where a re-costing that starts every step
+    // from a standstill charges the full square.
+    ASSERT_EQ(test::RunSearch(finder, AtNode(map, 'a'), AtNode(map, 'c')), CRouteFinder::KFound);
+    const uint32_t standstill = (128 * c * c) >> 8, even = (128 * (c - d) * (c + d)) >> 8;
+    EXPECT_EQ(finder.RouteCost() - even + standstill, test::Recost(finder, map.Data(), finder.Roads()));
+}
+
+}  // namespace

@@ -679,6 +679,48 @@ TEST(EntryPhases, AlternativeAvoidsTheMiddleStretch) {
     roads->Release();
 }
 
+// The estimate's top speed and the near-goal speed come from the map's own
+// speed figures, each held to the vehicle's top speed; a slow vehicle's
+// estimate is held to a main road's speed, as it may not use the fast roads.
+TEST(StateMachine, SpeedsFromTheMapFigures) {
+    test::TFixtureMapData map(KLongGrid, LongWays(), Grid(2000));
+    ASSERT_TRUE(map.IsOpen()) << map.Error();
+    const MRoadGraph::TSpeedFigures figures = map.Data().SpeedFigures();
+    ASSERT_GT(figures.iMaxRoad, 60);
+    ASSERT_GT(figures.iAverage, 0);
+    // The route settings fill the form-of-way percentages; at 100 a main
+    // road of form 2 runs at its class's speed.
+    CLineSpeedSettings& speeds = map.Data().LineSpeedSettings();
+    speeds.iClassPercentages[2] = 100;
+    const int32_t mainRoad = speeds.iClassSpeedsB[2];
+    ASSERT_GT(mainRoad, 5);
+    ASSERT_LT(mainRoad, figures.iMaxRoad);
+    struct TCase {
+        const char* iWhat;
+        int32_t iType, iTopSpeed, iSpeed, iAverage;
+    };
+    const TCase cases[] = {
+        {"car: the map's fastest road", 0, 250, figures.iMaxRoad, figures.iAverage},
+        {"car held to its own top speed", 0, 70, 70, std::min(70, figures.iAverage)},
+        {"slow vehicle: a main road's speed", 2, 250, mainRoad, figures.iAverage},
+    };
+    for (const TCase& c : cases) {
+        TRouteSearchSettings settings;
+        settings.iRouteType = c.iType;
+        settings.iProfileMaxSpeed = c.iTopSpeed;
+        CRouteFinder finder(map.Data().BlockPool());
+        ASSERT_EQ(finder.Init(map.Data(), settings), 0);
+        finder.Switches().iRelaxation = 0;
+        ASSERT_EQ(finder.Begin(AtNode(map, 'a'), AtNode(map, 'e'), nullptr, 0), 0);
+        int32_t work, remaining, percent;
+        finder.Step(&work, &remaining, &percent);
+        // 3.75 s a km more than the speed alone, as every line pays.
+        const int32_t v = 3600000 / (3600000 / c.iSpeed + 3750);
+        EXPECT_EQ(finder.Heuristic().iMultiplier, uint32_t(16 * 360 / v)) << c.iWhat;
+        EXPECT_EQ(finder.Calculator().AverageReducedSpeed(), c.iAverage) << c.iWhat;
+    }
+}
+
 // The leg set-up's estimate weight, the order of the legs in a backward
 // run and a cancel in the middle of a leg.
 TEST(StateMachine, LegOrderWeightAndCancel) {

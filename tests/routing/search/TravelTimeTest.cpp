@@ -37,6 +37,10 @@ public:
         lastTime = aTime;
         return aLine.iSpeed[0];
     }
+    uint8_t GetLineBaseSpeed(TLineRec& aLine, int32_t aTime) override {
+        aLine.iSpeedFromProfile = ownSpeeds;
+        return GetLineSpeed(aLine, nullptr, 0, aTime);
+    }
     int32_t GetLineTravelTime(int32_t, const MRouteSpeedSettings*, TLineRec&) override { return 0; }
     CLineSpeedSettings& LineSpeedSettings() override { return speeds; }
     CAreaResolver* NewAreaResolver() override { return nullptr; }
@@ -48,6 +52,7 @@ public:
     void ShrinkCaches() override {}
     int32_t IsConnectorLine(const TLineRec&) override { return 0; }
     int32_t lastTime = 0;
+    uint32_t ownSpeeds = 0;  // the speed byte is the line's own, not its class's
     CLineSpeedSettings speeds;
 };
 
@@ -138,6 +143,13 @@ TEST(TravelTime, TruckEnergyExtraAndTimeOfDay) {
     mode.iTruckEnergy = 0;
     calc.SetMode(mode);
     EXPECT_EQ(calc.LineCost(line, 0, true), 100u + 3u);
+    // A truck drives a line's own speed at its speed factor (90 percent);
+    // a class speed stays as it is, below the truck's top speed of 117.
+    settings.iTruckMode = 1;
+    TLineRec fast = Line(1000, 100, 0x01, 0);
+    EXPECT_EQ(calc.LineSpeed(fast, 0), 100);
+    map.ownSpeeds = 1;
+    EXPECT_EQ(calc.LineSpeed(fast, 0), 90);
 }
 
 TEST(TravelTime, HeuristicWeight) {

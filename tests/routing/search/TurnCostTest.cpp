@@ -40,24 +40,30 @@ TEST(TurnCost, SectorsMirroringAndFixedCharges) {
         const char* iWhat;
         int32_t iForward, iLeftHand, iOut, iFormIn, iFormOut, iClassOut, iTurnData, iKind3;
         int32_t iCost;
+        int32_t iOpenAgainst = 4;
     };
+    // Turn unit 300, second unit 500, weights 0 3 5 8 24 6 4 2.
     const std::vector<TCase> cases = {
-        {"straight on", 1, 0, 1, 2, 2, 3, 1, 0, 150},
-        {"right", 1, 0, 2, 2, 2, 3, 1, 0, 600},
-        {"left", 1, 0, 3, 2, 2, 3, 1, 0, 750},
-        {"U-turn: second unit", 1, 0, 0, 2, 2, 3, 1, 0, 6000},
-        {"left-hand traffic: right is across", 1, 1, 2, 2, 2, 3, 1, 0, 750},
-        {"left-hand traffic: left", 1, 1, 3, 2, 2, 3, 1, 0, 600},
-        {"backward search mirrors", 0, 0, 2, 2, 2, 3, 1, 0, 750},
-        {"backward search, left-hand", 0, 1, 2, 2, 2, 3, 1, 0, 600},
-        {"leaving a motorway", 1, 0, 1, 0, 2, 3, 1, 0, 150 + 2000},
-        {"motorway onto a ramp", 1, 0, 3, 0, 5, 3, 1, 0, 750 + 2000},
+        {"straight on: weight 1 at a busy crossing", 1, 0, 1, 2, 2, 3, 1, 0, 300},
+        {"right", 1, 0, 2, 2, 2, 3, 1, 0, 1200},
+        {"left", 1, 0, 3, 2, 2, 3, 1, 0, 1500},
+        {"U-turn: second unit", 1, 0, 0, 2, 2, 3, 1, 0, 12000},
+        {"left-hand traffic: right is across", 1, 1, 2, 2, 2, 3, 1, 0, 1500},
+        {"left-hand traffic: left", 1, 1, 3, 2, 2, 3, 1, 0, 1200},
+        {"backward search mirrors", 0, 0, 2, 2, 2, 3, 1, 0, 1500},
+        {"backward search, left-hand", 0, 1, 2, 2, 2, 3, 1, 0, 1200},
+        {"off a form-3 road: halved", 1, 0, 3, 3, 2, 3, 1, 0, 750},
+        {"onto a form-3 road: not halved", 1, 0, 3, 2, 3, 3, 1, 0, 1500},
+        {"leaving a motorway", 1, 0, 1, 0, 2, 3, 1, 0, 300 + 2000},
+        {"motorway onto a ramp", 1, 0, 3, 0, 5, 3, 1, 0, 1500 + 2000},
+        {"motorway on, one line open against: floor only", 1, 0, 1, 0, 0, 3, 1, 0, 150, 1},
         {"boarding a ferry: no turn", 1, 0, 1, 2, 2, 9, 1, 0, 60000},
         {"no turn data: fixed charges only", 1, 0, 3, 0, 2, 3, 0, 0, 2000},
         {"kind-3 map, small classes", 1, 0, 3, 2, 2, 3, 1, 1, 0},
     };
     for (const TCase& c : cases) {
         TCrossing x(c.iFormIn, c.iFormOut, c.iClassOut, c.iOut);
+        x.iJunction.iOpenAgainst = c.iOpenAgainst;
         TTurnCostParams p;
         p.iForward = c.iForward;
         p.iHasTurnData = c.iTurnData;
@@ -82,7 +88,7 @@ TEST(TurnCost, SectorsMirroringAndFixedCharges) {
 // Split carriageway: the two one-way halves of a divided road meeting a
 // one-way side road; bearing off at sector 1 weighs nothing there (only the
 // junction's minimum of half a turn unit is due), while the same pair with a
-// two-way side road pays the weight of sector 2.
+// two-way side road weighs a fixed 2, whatever the settings' weights.
 TEST(TurnCost, OneWayPairsAndSplitCarriageways) {
     TLineRec lines[3];
     uint32_t flags[3] = {0x10, 0x08, 0x08};  // in: arriving one-way; out: leaving one-way
@@ -108,7 +114,10 @@ TEST(TurnCost, OneWayPairsAndSplitCarriageways) {
     EXPECT_EQ(r.iCost, 150);
     flags[2] = 0;  // the side road is two-way: only a one-way pair
     EvaluateTurn(r, p, j, t, 0, 0, -1);
-    EXPECT_EQ(r.iCost, 300 * 5 / 2);
+    EXPECT_EQ(r.iCost, 300 * 2);
+    p.iWeights[2] = 9;
+    EvaluateTurn(r, p, j, t, 0, 0, -1);
+    EXPECT_EQ(r.iCost, 300 * 2);
 }
 
 }  // namespace
