@@ -201,6 +201,8 @@ public:
     // A dot of aWidth in aColourA, and one 2 smaller in aColourB (RGB565)
     // when they differ and the dot is wider than 3; nothing with 0x200.
     void DrawTwoToneDot(const TPoint& aPoint, int32_t aWidth, uint16_t aColourA, uint16_t aColourB, uint32_t aFlags);
+    // One line of text at (aX, aY) with the font's ink drawn in aColour.
+    void DrawTextInColour(const Tdes& aText, int32_t aX, int32_t aY, const CSpriteFont* aFont, int32_t aColour);
     // The text four times in the halo colour one pixel off diagonally, then
     // in the text colour, at the rectangle's top left.
     void DrawOutlinedText(const TRect& aRect, const Tdes& aText, const CSpriteFont* aFont, int32_t aTextColour,

@@ -492,12 +492,7 @@ void CMapRenderer::DrawShield(const TPoint& aCentre, int32_t aSprite, int32_t aK
     const int32_t width = aFont.StringWidth(aNumber);
     const int32_t x = inside.left + ((inside.right - inside.left) - width) / 2;
     const int32_t y = inside.top + ((inside.bottom - inside.top) - aFont.Height()) / 2;
-    uint8_t colours[256];
-    for (int32_t i = 0; i < 256; ++i) colours[i] = uint8_t(i);
-    colours[KIndexBlack] = uint8_t(colour);
-    iTarget->SetColourMap(colours);
-    iTarget->DrawTextLine(aNumber, x, y, &aFont, 0);
-    iTarget->ClearColourMap();
+    DrawTextInColour(aNumber, x, y, &aFont, colour);
 }
 
 int32_t CMapRenderer::DrawLabel(TLabelRun& aRun) {
@@ -861,12 +856,7 @@ TTextLayoutSize CMapRenderer::LayoutWords(const Tdes& aText, const TRect& aBox, 
             DrawOutlinedText(TRect(aX, aY, aX + aWidth, aY + aHeight), aText, &aFont, aTextColour, aHaloColour);
             return;
         }
-        uint8_t colours[256];
-        for (int32_t i = 0; i < 256; ++i) colours[i] = uint8_t(i);
-        colours[KIndexBlack] = uint8_t(aTextColour);
-        iTarget->SetColourMap(colours);
-        iTarget->DrawTextLine(aText, aX, aY, &aFont, 0);
-        iTarget->ClearColourMap();
+        DrawTextInColour(aText, aX, aY, &aFont, aTextColour);
     };
     for (const TPlacedWord& at : placed) {
         const TTextRenderWord& word = words[at.iIndex];
@@ -1114,6 +1104,17 @@ int32_t CMapRenderer::DrawMapText(const TPoint& aPoint, const Tdes& aText, int32
                          aHaloColour);
     }
     return 1;
+}
+
+void CMapRenderer::DrawTextInColour(const Tdes& aText, int32_t aX, int32_t aY, const CSpriteFont* aFont,
+                                    int32_t aColour) {
+    if (!aFont || !iTarget) return;
+    uint8_t colours[256];
+    for (int32_t i = 0; i < 256; ++i) colours[i] = uint8_t(i);
+    colours[KIndexBlack] = uint8_t(aColour);
+    iTarget->SetColourMap(colours);
+    iTarget->DrawTextLine(aText, aX, aY, aFont, 0);
+    iTarget->ClearColourMap();
 }
 
 void CMapRenderer::DrawOutlinedText(const TRect& aRect, const Tdes& aText, const CSpriteFont* aFont,
