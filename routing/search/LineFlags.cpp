@@ -36,3 +36,10 @@ uint32_t LineNameBetween(MRoadGraph& aMap, int32_t aA, int32_t aB) {
         if (lines[k].iTo == other) return lines[k].iNameId;
     return 0xFFFFFFFFu;
 }
+
+int32_t LineRestrictionWords(const TLineRec& aLine, int32_t* aOut, int32_t aCapacity) {
+    if (!aLine.iData || !(aLine.iFlags & KLineHasTurnCodes)) return 0;
+    const int32_t count = aLine.iCount < aCapacity ? aLine.iCount : aCapacity;
+    for (int32_t w = 0; w < count; ++w) aOut[w] = static_cast<int32_t>(static_cast<const uint32_t*>(aLine.iData)[w]);
+    return count;
+}

@@ -21,3 +21,7 @@ uint32_t SearchLineFlags(MRoadGraph& aMap, TLineRec& aLine);
 // The street-name id of the line between two nodes (names are kept with the
 // line as read at its higher node); 0xFFFFFFFF none or unreadable.
 uint32_t LineNameBetween(MRoadGraph& aMap, int32_t aA, int32_t aB);
+
+// The turn-restriction words a line record carries (read with a turn-code
+// read type), at most aCapacity: their number, 0 when it has none.
+int32_t LineRestrictionWords(const TLineRec& aLine, int32_t* aOut, int32_t aCapacity);

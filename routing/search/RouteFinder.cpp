@@ -1199,10 +1199,7 @@ namespace {
 
 // The restriction words a line carries (none when restrictions are off).
 int32_t LineWords(const TLineRec& aLine, bool aRestrictions, int32_t* aOut) {
-    if (!aRestrictions || !aLine.iData || !(aLine.iFlags & KLineHasTurnCodes)) return 0;
-    const int32_t count = std::min<int32_t>(aLine.iCount, TRestrictionOutcome::KMaxWords);
-    for (int32_t w = 0; w < count; ++w) aOut[w] = static_cast<int32_t>(static_cast<const uint32_t*>(aLine.iData)[w]);
-    return count;
+    return aRestrictions ? LineRestrictionWords(aLine, aOut, TRestrictionOutcome::KMaxWords) : 0;
 }
 
 }  // namespace

@@ -319,10 +319,7 @@ int32_t CRouteFinder::ArrivalWords(int32_t aFrom, int32_t aNode, bool aFillForwa
     const int32_t count = iMap->ReadNodeLines(rec, mode, lines, KMaxNodeLines);
     for (int32_t k = 0; k < count; ++k) {
         if (lines[k].iTo != aNode) continue;
-        if (!lines[k].iData || !(lines[k].iFlags & KLineHasTurnCodes)) return 0;
-        const int32_t n = std::min<int32_t>(lines[k].iCount, TRestrictionOutcome::KMaxWords);
-        for (int32_t w = 0; w < n; ++w) aWords[w] = static_cast<int32_t>(static_cast<uint32_t*>(lines[k].iData)[w]);
-        return n;
+        return LineRestrictionWords(lines[k], aWords, TRestrictionOutcome::KMaxWords);
     }
     return 0;
 }
