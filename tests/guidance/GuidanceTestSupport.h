@@ -1,0 +1,121 @@
+// Support of the guidance tests: drawn junctions with a route through them,
+// the tags that give a road the form of way a case needs (found through the
+// map compiler's own tag table, so that the drawings keep their meaning
+// when the table changes), and the arms of a junction gathered from the
+// route.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "guidance/JunctionArms.h"
+#include "routing/route/Route.h"
+#include "routing/route/RouteBuild.h"
+#include "routing/route/RouteSettings.h"
+#include "tests/DataCore/FixtureMapSupport.h"
+#include "tools/mapwriter/OsmTags.h"
+
+namespace test {
+
+// The fixture words of a road of form aForm (and class aClass unless -1),
+// one-way along its drawing or both ways: a highway value and a oneway tag,
+// to be followed by key=value tags only. Fails the test when the compiler
+// gives no road that form.
+inline std::string RoadTags(int32_t aForm, int32_t aClass = -1, bool aOneWay = false) {
+    static const char* const KHighways[] = {"motorway",  "motorway_link",  "trunk",       "trunk_link",
+                                            "primary",   "primary_link",   "secondary",   "secondary_link",
+                                            "tertiary",  "tertiary_link",  "unclassified", "residential",
+                                            "living_street", "service",    "track",       "road"};
+    for (const char* highway : KHighways) {
+        std::map<std::string, std::string> tags{{"highway", highway}, {"oneway", aOneWay ? "yes" : "no"}};
+        mapwriter::TWayDesc way;
+        const auto lookup = [&](const char* aKey) -> const char* {
+            auto it = tags.find(aKey);
+            return it == tags.end() ? nullptr : it->second.c_str();
+        };
+        if (!mapwriter::WayFromTags(lookup, "ENG", way)) continue;
+        const bool oneWay = way.iOneWay == mapwriter::EOneWay::EForward;
+        if (way.iForm == aForm && (aClass < 0 || way.iClass == aClass) && oneWay == aOneWay)
+            return std::string(highway) + (aOneWay ? " oneway=yes" : " oneway=no");
+    }
+    ADD_FAILURE() << "no highway value gives form " << aForm << " class " << aClass << (aOneWay ? " one-way" : "");
+    return "residential";
+}
+
+// A junction drawn as a fixture map, with a route through letters.
+class TDrawnJunction {
+public:
+    TDrawnJunction(const std::string& aGrid, const std::string& aWays,
+                   const mapwriter::TFixtureOptions& aOptions = mapwriter::TFixtureOptions())
+        : iMap(aGrid, aWays, aOptions), iSettings(&iMap.Data()), iRoute(&iSettings) {
+        iRoute.AttachMap(&iMap.Data());
+    }
+    bool IsOpen() const { return iMap.IsOpen(); }
+    const std::string& Error() const { return iMap.Error(); }
+    CData& Map() { return iMap.Data(); }
+    TFixtureMapData& Fixture() { return iMap; }
+    CRoute& Route() { return iRoute; }
+    CRouteSettings& Settings() { return iSettings; }
+    int32_t NodeId(char aLetter) const { return iMap.NodeId(aLetter); }
+
+    // Builds the route through the letters' nodes: 0, or the build's code.
+    int32_t BuildRoute(const std::string& aLetters, int32_t aRouteType = 0) {
+        iSettings.SetRouteType(aRouteType);
+        std::vector<int32_t> nodes;
+        for (char c : aLetters) nodes.push_back(NodeId(c));
+        return BuildRouteFromNodes(iMap.Data(), iSettings, nodes.data(), int32_t(nodes.size()), iRoute);
+    }
+
+    struct TArms {
+        int32_t iResult = 0;
+        int32_t iEnd = 0;
+        int32_t iInternal = 0;
+        int32_t iBranching = 0;
+        TRect iArea;
+        std::vector<TJunctionArm> iArms;  // the counted arms
+    };
+    TArms Collect(int32_t aStart, int32_t aEnd, int32_t aPedestrian = 0) {
+        TArms out;
+        TJunctionWorkspace workspace;
+        workspace.Bind(&iMap.Data(), &iRoute);
+        TJunctionArm arms[KMaxJunctionArms];
+        out.iEnd = aEnd;
+        out.iResult = CollectJunctionArms(workspace, arms, aStart, &out.iEnd, &out.iArea, &out.iInternal,
+                                          &out.iBranching, aPedestrian);
+        EXPECT_EQ(workspace.HeldGroups(), 0) << "the search keeps no buffers it allocated";
+        for (int32_t k = 0; k < out.iResult; ++k) out.iArms.push_back(arms[k]);
+        return out;
+    }
+    // The arm whose line runs from one letter's node to another's, or null.
+    const TJunctionArm* Arm(const TArms& aArms, char aFirst, char aFar) const {
+        for (const TJunctionArm& a : aArms.iArms)
+            if (a.iLine.iFrom == NodeId(aFirst) && a.iLine.iTo == NodeId(aFar)) return &a;
+        return nullptr;
+    }
+    // The arms as "first>far" letters in the order found.
+    std::string ArmLetters(const TArms& aArms) const {
+        std::string out;
+        for (const TJunctionArm& a : aArms.iArms) {
+            if (!out.empty()) out += ' ';
+            out += Letter(a.iLine.iFrom);
+            out += '>';
+            out += Letter(a.iLine.iTo);
+        }
+        return out;
+    }
+    char Letter(int32_t aNode) const {
+        for (const auto& [letter, node] : iMap.Map().iNodes)
+            if (node == aNode) return letter;
+        return '?';
+    }
+
+private:
+    TFixtureMapData iMap;
+    CRouteSettings iSettings;
+    CRoute iRoute;
+};
+
+} // namespace test
