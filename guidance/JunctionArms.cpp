@@ -144,7 +144,7 @@ private:
     bool iPedestrian;
     int32_t iEnd = 0;
     int32_t iCount = 0;
-    int32_t iInternal = 0;
+    int32_t iInternalAdded = 0;  // arms and exit lines found to lie inside the junction
     int32_t iBranching = 0;
     int32_t iLevel = 0;
     bool iSkip400 = false;
@@ -426,7 +426,7 @@ int32_t TJunctionSearch::RefineExit() {
         // The measured direction is the one of the route's next line: it
         // belongs to the junction.
         ++iEnd;
-        ++iInternal;
+        ++iInternalAdded;
         const int16_t angle = iArms[1].iAbsoluteAngle;
         TNodeRec exitNode;
         if (ReadRouteNode(iEnd, exitNode) != KErrNone) return KErrMapRead;
@@ -459,7 +459,7 @@ int32_t TJunctionSearch::Merge() {
                         X.iFlags &= uint8_t(~KArmRestricted);
                     RemoveArm(y);
                 }
-                ++iInternal;
+                ++iInternalAdded;
                 removed = true;
                 break;
             }
@@ -493,7 +493,7 @@ int32_t TJunctionSearch::Run(int32_t& aEnd, TRect& aArea, int32_t& aInternal, in
             result = 2;
             break;
         }
-        iInternal = iBranching = 0;
+        iInternalAdded = iBranching = 0;
         iWs.iFinishedCount = iWs.iPendingCount = iWs.iInternalCount = 0;
         iWs.iStackFill = 0;
         for (TJunctionWorkspace::TLevel& level : iWs.iLevels) level.iCount = -1;
@@ -508,7 +508,9 @@ int32_t TJunctionSearch::Run(int32_t& aEnd, TRect& aArea, int32_t& aInternal, in
     iWs.iStackFill = 0;
     aEnd = iEnd;
     aArea = iArea;
-    aInternal = iInternal;
+    // Lines taken into the junction: those of the internal list and the
+    // arms found to lie inside it.
+    aInternal = iWs.iInternalCount + iInternalAdded;
     aBranching = iBranching;
     return result;
 }

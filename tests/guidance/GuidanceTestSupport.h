@@ -45,6 +45,25 @@ inline std::string RoadTags(int32_t aForm, int32_t aClass = -1, bool aOneWay = f
     return "residential";
 }
 
+// A fixture grid with the letters at the given columns and rows.
+struct TGridPoint {
+    char iLetter;
+    int32_t iColumn;
+    int32_t iRow;
+};
+inline std::string Grid(const std::vector<TGridPoint>& aPoints) {
+    std::vector<std::string> rows;
+    for (const TGridPoint& p : aPoints) {
+        if (int32_t(rows.size()) <= p.iRow) rows.resize(size_t(p.iRow) + 1);
+        std::string& row = rows[size_t(p.iRow)];
+        if (int32_t(row.size()) <= p.iColumn) row.resize(size_t(p.iColumn) + 1, ' ');
+        row[size_t(p.iColumn)] = p.iLetter;
+    }
+    std::string out;
+    for (const std::string& row : rows) out += row + "\n";
+    return out;
+}
+
 // A junction drawn as a fixture map, with a route through letters.
 class TDrawnJunction {
 public:
@@ -74,6 +93,7 @@ public:
         int32_t iEnd = 0;
         int32_t iInternal = 0;
         int32_t iBranching = 0;
+        int32_t iFilled = 0;  // arm slots written, counted or not
         TRect iArea;
         std::vector<TJunctionArm> iArms;  // the counted arms
     };
@@ -82,11 +102,13 @@ public:
         TJunctionWorkspace workspace;
         workspace.Bind(&iMap.Data(), &iRoute);
         TJunctionArm arms[KMaxJunctionArms];
+        for (TJunctionArm& a : arms) a.iLine.iFrom = -2;
         out.iEnd = aEnd;
         out.iResult = CollectJunctionArms(workspace, arms, aStart, &out.iEnd, &out.iArea, &out.iInternal,
                                           &out.iBranching, aPedestrian);
         EXPECT_EQ(workspace.HeldGroups(), 0) << "the search keeps no buffers it allocated";
         for (int32_t k = 0; k < out.iResult; ++k) out.iArms.push_back(arms[k]);
+        while (out.iFilled < KMaxJunctionArms && arms[out.iFilled].iLine.iFrom != -2) ++out.iFilled;
         return out;
     }
     // The arm whose line runs from one letter's node to another's, or null.
