@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "guidance/InstructionBuilder.h"
 #include "guidance/JunctionArms.h"
 #include "routing/route/Route.h"
 #include "routing/route/RouteBuild.h"
@@ -139,5 +140,73 @@ private:
     CRouteSettings iSettings;
     CRoute iRoute;
 };
+
+// A route given node by node, for the parts of guidance that read nothing
+// but the route's nodes: cumulative lengths and times, class bytes, flags
+// and headings as a case needs them.
+class TNodeChain : public CRouteBase {
+public:
+    void SetNodes(const std::vector<TRouteNodeInfo>& aNodes) {
+        Reset();
+        iNodes = new TRouteNodeInfo[aNodes.size()];
+        for (size_t k = 0; k < aNodes.size(); ++k) iNodes[k] = aNodes[k];
+        iNodeCount = int32_t(aNodes.size());
+        if (!aNodes.empty()) {
+            iDeparturePoint = TPoint(aNodes.front().iX, aNodes.front().iY);
+            iDestinationPoint = TPoint(aNodes.back().iX, aNodes.back().iY);
+        }
+    }
+    TRouteNodeInfo& At(int32_t aIndex) { return iNodes[aIndex]; }
+    void SetDestinationSideForTests(int32_t aSide) { iDestinationSide = aSide; }
+    void SetSettings(CRouteSettings* aSettings) { iSettings = aSettings; }
+};
+
+// n nodes eastwards from aStart, aStep metres (and map units) apart, driven
+// at 10 m/s, all of class byte aClass, heading east.
+inline std::vector<TRouteNodeInfo> StraightNodes(int32_t aCount, const TPoint& aStart, int32_t aStep,
+                                                 uint8_t aClass = 0x06) {
+    std::vector<TRouteNodeInfo> nodes(static_cast<size_t>(aCount));
+    for (int32_t k = 0; k < aCount; ++k) {
+        TRouteNodeInfo& n = nodes[size_t(k)];
+        n.iX = aStart.x + k * aStep;
+        n.iY = aStart.y;
+        n.iNodeId = uint32_t(k);
+        n.iLength = k * aStep;
+        n.iTime = k * aStep * 10;  // 1/100 s at 10 m/s
+        n.iClass = aClass;
+        n.iHeadingIn = n.iHeadingOut = 90;
+    }
+    return nodes;
+}
+
+// Fills aList through a real build on aRoute: the start, aMiddle in order,
+// and the arrival the build adds.
+inline void BuildList(CInstructions& aList, CRouteBase& aRoute, MGuidanceMap& aMap,
+                      const std::vector<TInstruction>& aMiddle, int32_t aMode = 0) {
+    CInstructionBuilder builder;
+    builder.Bind(aRoute, aMap);
+    ASSERT_EQ(builder.BeginBuild(nullptr, nullptr, aMode), 0);
+    for (const TInstruction& x : aMiddle) ASSERT_EQ(builder.Instructions().Append(x), 0);
+    int32_t progress = 0, r;
+    while ((r = builder.StepBuild(progress)) == 0) {
+    }
+    ASSERT_EQ(r, 1);
+    aList.TakeFrom(builder, aRoute);
+}
+
+// An instruction of a code at route nodes (start, end = road node).
+inline TInstruction Manoeuvre(uint8_t aCode, int32_t aNode, int32_t aEnd = -1, int32_t aNear = 200,
+                              int32_t aFinal = 50, int32_t aFar = 0, uint8_t aFlags = 0) {
+    TInstruction x;
+    x.iType = x.iNearPhrase = aCode;
+    x.iNodeIndex = aNode;
+    x.iEndNodeIndex = x.iRoadNodeIndex = aEnd < 0 ? aNode : aEnd;
+    x.iNearDistance = aNear;
+    x.iFinalDistance = aFinal;
+    x.iFarDistance = aFar;
+    x.iFarPhrase = aFar > 0 ? 29 : KPhraseNone;
+    x.iFlags = aFlags;
+    return x;
+}
 
 } // namespace test
