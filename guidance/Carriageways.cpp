@@ -9,25 +9,15 @@
 #include "foundation/active/Errors.h"
 #include "foundation/active/Memory.h"
 #include "foundation/geometry/Headings.h"
+#include "guidance/Instruction.h"
 #include "guidance/JunctionArms.h"
 #include "routing/route/Route.h"
 
 namespace {
 
-constexpr uint32_t KDirectionField = 0x18;
-constexpr uint32_t KOneWayAway = 0x08;
-constexpr uint32_t KOneWayTowards = 0x10;
 constexpr int32_t KShortCarriageway = 70;  // metres
 constexpr int32_t KRouteShapeLength = 70;
 
-int32_t Normalise(int32_t aAngle) {
-    while (aAngle > 180) aAngle -= 360;
-    while (aAngle <= -180) aAngle += 360;
-    return aAngle;
-}
-
-int32_t FormOf(const TLineRec& aLine) { return aLine.iClass >> 4; }
-int32_t ClassOf(const TLineRec& aLine) { return aLine.iClass & 0xF; }
 
 // A growing array of shape points on the system's heap.
 class TPointCollector {
@@ -155,7 +145,7 @@ int32_t TestPair(TJunctionWorkspace& aWorkspace, const TJunctionArm& aA, const T
     const TLineRec& b = aB.iLine;
     const int32_t lenA = a.iLength, lenB = b.iLength;
     const int32_t diff = AngleDifference(aA.iAbsoluteAngle, aB.iAbsoluteAngle);
-    const int32_t limit = ClassOf(a) <= 8 ? map.RoadClassLimit(ClassOf(a)) : 0;
+    const int32_t limit = LineClass(a) <= 8 ? map.RoadClassLimit(LineClass(a)) : 0;
     *aShared = KNoSharedHeading;
     const auto compare = [&]() -> int32_t {
         int32_t heading = KNoSharedHeading;
@@ -200,14 +190,14 @@ int32_t PairCarriageways(TJunctionWorkspace& aWorkspace, TJunctionArm* aArms, in
     CSimpleArray<TSameRoadMatch> matches(8);
     for (int32_t ia = 0; ia < aCount; ++ia) {
         TJunctionArm& a = aArms[ia];
-        if (FormOf(a.iLine) > 2 || (map.GetLineFlags(a.iLine) & KDirectionField) != KOneWayAway) continue;
+        if (LineForm(a.iLine) > 2 || (map.GetLineFlags(a.iLine) & KLineDirection) != KLineOneWayAway) continue;
         for (int32_t ib = 0; ib < aCount; ++ib) {
             if (ib == ia) continue;
             TJunctionArm& b = aArms[ib];
-            if (FormOf(b.iLine) > 2) continue;
-            const uint32_t direction = map.GetLineFlags(b.iLine) & KDirectionField;
-            const bool towards = direction == KOneWayTowards;
-            if (aPedestrian ? !(towards || direction == KDirectionField)
+            if (LineForm(b.iLine) > 2) continue;
+            const uint32_t direction = map.GetLineFlags(b.iLine) & KLineDirection;
+            const bool towards = direction == KLineOneWayTowards;
+            if (aPedestrian ? !(towards || direction == KLineDirection)
                             : !(towards && b.iLine.iClass == a.iLine.iClass))
                 continue;
             if (map.GetLineNameId(a.iLine) != map.GetLineNameId(b.iLine)) continue;
@@ -233,13 +223,13 @@ int32_t PairCarriageways(TJunctionWorkspace& aWorkspace, TJunctionArm* aArms, in
         a.iFlags |= KArmPaired;
         b.iFlags |= KArmPaired;
         int32_t A = a.iAbsoluteAngle, B = b.iAbsoluteAngle;
-        if ((map.GetLineFlags(b.iLine) & KDirectionField) != KDirectionField) {
+        if ((map.GetLineFlags(b.iLine) & KLineDirection) != KLineDirection) {
             if (m.iHeading == KNoSharedHeading) {
                 A = B = MeanAngle(A, B);
             } else {
                 const int32_t h = m.iHeading;
-                const int32_t dA = std::abs(Normalise(h - A)), dB = std::abs(Normalise(h - B));
-                const int32_t dAB = std::abs(Normalise(A - B));
+                const int32_t dA = std::abs(NormaliseAngle(h - A)), dB = std::abs(NormaliseAngle(h - B));
+                const int32_t dAB = std::abs(NormaliseAngle(A - B));
                 if (dB < dA && dAB < dA) A = B;
                 else if (dA < dB && dAB < dB) B = A;
                 else if (dA < dAB && dB < dAB) A = B = h;

@@ -20,15 +20,16 @@ bool IsRoundaboutExit(const TInstruction& aInstruction) {
 
 uint8_t SectorOfAngle(int32_t aAngle) { return uint8_t(((aAngle + 382) / 45) % 8); }
 
+int32_t NormaliseAngle(int32_t aAngle) {
+    while (aAngle > 180) aAngle -= 360;
+    while (aAngle <= -180) aAngle += 360;
+    return aAngle;
+}
+
 void CInstructionArray::TakeOver(CInstructionArray& aOther) {
     if (&aOther == this) return;
     DoReset();
-    iItems = aOther.iItems;
-    iCount = aOther.iCount;
-    iCapacity = aOther.iCapacity;
-    aOther.iItems = nullptr;
-    aOther.iCount = 0;
-    aOther.iCapacity = 0;
+    MoveFrom(aOther);
 }
 
 int32_t CInstructionArray::AppendFrom(const CInstructionArray& aSource, int32_t aFirst) {
@@ -52,12 +53,7 @@ void CRoadInfoArray::FreeAll() {
 void CRoadInfoArray::TakeOver(CRoadInfoArray& aOther) {
     if (&aOther == this) return;
     FreeAll();
-    iItems = aOther.iItems;
-    iCount = aOther.iCount;
-    iCapacity = aOther.iCapacity;
-    aOther.iItems = nullptr;
-    aOther.iCount = 0;
-    aOther.iCapacity = 0;
+    MoveFrom(aOther);
 }
 
 char* CopyText(const char* aText) {

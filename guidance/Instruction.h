@@ -65,6 +65,8 @@ bool IsRoundaboutExit(const TInstruction& aInstruction);
 // The sector of a turn angle (-179 .. 180 degrees, right positive): sector 0
 // covers -22 .. 22.
 uint8_t SectorOfAngle(int32_t aAngle);
+// A difference of headings brought into -179 .. 180 (-180 becomes 180).
+int32_t NormaliseAngle(int32_t aAngle);
 
 // A road stretch of the route (kind 1) or a place it passes (kind 0): six
 // 32-bit words; the text a word stands for is held beside them and owned by
@@ -83,22 +85,38 @@ struct TRoadInfo {
     int32_t EndNode() const { return iWord3; }
 };
 
-// The instruction and road-information arrays (granularity 8 in the lists,
-// 16 where kept across a re-plan). TakeOver moves another array's items,
-// count and capacity into this one and leaves the other empty.
-class CInstructionArray : public CSimpleArray<TInstruction> {
+// An array whose items, count and capacity another array of its kind can
+// take over (TakeOver), leaving it empty.
+template <class T> class CMovableArray : public CSimpleArray<T> {
 public:
-    explicit CInstructionArray(int32_t aGranularity = 8) : CSimpleArray<TInstruction>(aGranularity) {}
+    explicit CMovableArray(int32_t aGranularity) : CSimpleArray<T>(aGranularity) {}
+
+protected:
+    void MoveFrom(CMovableArray& aOther) {
+        this->iItems = aOther.iItems;
+        this->iCount = aOther.iCount;
+        this->iCapacity = aOther.iCapacity;
+        aOther.iItems = nullptr;
+        aOther.iCount = 0;
+        aOther.iCapacity = 0;
+    }
+};
+
+// The instruction and road-information arrays (granularity 8 in the lists,
+// 16 where kept across a re-plan).
+class CInstructionArray : public CMovableArray<TInstruction> {
+public:
+    explicit CInstructionArray(int32_t aGranularity = 8) : CMovableArray<TInstruction>(aGranularity) {}
     void TakeOver(CInstructionArray& aOther);
     void Remove(int32_t aIndex) { DeleteRange(aIndex, 1); }
     // Appends copies of aSource's items from aFirst on: 0, or -4 (nothing appended).
     int32_t AppendFrom(const CInstructionArray& aSource, int32_t aFirst);
 };
 
-// Road-information records; Reset frees every record's text.
-class CRoadInfoArray : public CSimpleArray<TRoadInfo> {
+// Road-information records; FreeAll and the destructor free every record's text.
+class CRoadInfoArray : public CMovableArray<TRoadInfo> {
 public:
-    explicit CRoadInfoArray(int32_t aGranularity = 8) : CSimpleArray<TRoadInfo>(aGranularity) {}
+    explicit CRoadInfoArray(int32_t aGranularity = 8) : CMovableArray<TRoadInfo>(aGranularity) {}
     ~CRoadInfoArray() override;
     CRoadInfoArray(const CRoadInfoArray&) = delete;
     CRoadInfoArray& operator=(const CRoadInfoArray&) = delete;

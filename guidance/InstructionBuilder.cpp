@@ -12,12 +12,6 @@
 
 namespace {
 
-int32_t Normalise(int32_t aAngle) {
-    while (aAngle > 180) aAngle -= 360;
-    while (aAngle <= -180) aAngle += 360;
-    return aAngle;
-}
-
 constexpr int32_t KNodeLineSlots = 25;
 constexpr int32_t KSliceNodes = 32;  // plain nodes per slice of a pass
 constexpr uint32_t KClosedToCars = 0x18;
@@ -219,7 +213,7 @@ int32_t CInstructionBuilder::UpdateWalkingState(int32_t aNode) {
             if (last.iEndNodeIndex == aNode) {
                 const TRouteNodeInfo& node = iRoute->Node(aNode);
                 const int32_t bearing = MapBearing(TPoint(node.iX, node.iY), iRoute->DestinationPointOnRoad());
-                const int32_t s = Normalise(bearing - iRoute->Node(std::max(aNode, 1) - 1).iHeadingOut);
+                const int32_t s = NormaliseAngle(bearing - iRoute->Node(std::max(aNode, 1) - 1).iHeadingOut);
                 last.iFarPhrase = last.iThenPhrase = KPhraseNone;
                 last.iNearPhrase = last.iType = s >= 1 ? KPhraseArriveRight : KPhraseArriveLeft;
             } else if (AddArrivalInstruction(0) == KErrNone) {

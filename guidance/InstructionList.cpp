@@ -30,12 +30,6 @@ template <size_t N> constexpr TStepTable Table(const int32_t (&aSteps)[N]) { ret
 constexpr TStepTable KStepTables[KUnitModes] = {Table(KMetric),        Table(KYards),          Table(KFeetMiles),
                                                 Table(KMetricLong),    Table(KFeetMilesLong), Table(KYardsMiles)};
 
-int32_t Normalise(int32_t aAngle) {
-    while (aAngle > 180) aAngle -= 360;
-    while (aAngle <= -180) aAngle += 360;
-    return aAngle;
-}
-
 TPoint NodePoint(const TRouteNodeInfo& aNode) { return TPoint(aNode.iX, aNode.iY); }
 
 constexpr int32_t KApproachLength = 15;  // metres back along the route
@@ -129,24 +123,28 @@ int32_t CInstructionBase::GetApproachHeading(int32_t aIndex) {
     return MapBearing(tried, junction);
 }
 
-int32_t CInstructionBase::GetInstructionArea(int32_t aIndex, TRect& aOut, int32_t aIncludeNext) {
-    if (!InRange(aIndex) || !iRoute || !iMap) return KErrNotFound;
+const TInstruction* CInstructionBase::ManoeuvreSpan(int32_t aIndex, int32_t aIncludeNext, TRect* aArea,
+                                                    int32_t& aLast) {
     const TInstruction* x = &GetInstruction(aIndex);
-    aOut = x->iArea;
+    if (aArea) *aArea = x->iArea;
     if (aIncludeNext && (x->iFlags & KInstructionJoined) && !IsRoundaboutExit(*x) && aIndex + 1 < Count()) {
         x = &GetInstruction(aIndex + 1);
-        aOut.Union(x->iArea);
+        if (aArea) aArea->Union(x->iArea);
     }
+    // Ramps and connecting roads after the manoeuvre belong to it.
     const int32_t count = iRoute->NodeCount();
-    int32_t last = std::max(x->iEndNodeIndex, x->iRoadNodeIndex);
     int32_t n = x->iEndNodeIndex;
     while (n < count - 2) {
         const int32_t form = iRoute->Node(n).iClass >> 4;
         if (form < 4 || form > 6) break;
         ++n;
     }
-    last = std::max(last, n);
-    for (int32_t c = x->iEndNodeIndex; c < last && c + 1 < count; ++c) {
+    aLast = std::max({x->iEndNodeIndex, x->iRoadNodeIndex, n});
+    return x;
+}
+
+template <class F> int32_t CInstructionBase::ForEachShapePoint(int32_t aFirst, int32_t aLast, F&& aVisit) {
+    for (int32_t c = aFirst; c < aLast && c + 1 < iRoute->NodeCount(); ++c) {
         TNodeRec a, b;
         if (!iMap->ReadNode(int32_t(iRoute->Node(c).iNodeId), &a) ||
             !iMap->ReadNode(int32_t(iRoute->Node(c + 1).iNodeId), &b))
@@ -154,48 +152,31 @@ int32_t CInstructionBase::GetInstructionArea(int32_t aIndex, TRect& aOut, int32_
         TPoint* shape = nullptr;
         const int32_t points = iMap->ReadLineShape(a, b, &shape);
         if (points < 0) return KErrMapRead;
-        for (int32_t k = 0; k < points; ++k) aOut.Include(shape[k]);
+        for (int32_t k = 0; k < points; ++k) aVisit(shape[k]);
         iMap->ReleaseShape(shape);
     }
     return KErrNone;
+}
+
+int32_t CInstructionBase::GetInstructionArea(int32_t aIndex, TRect& aOut, int32_t aIncludeNext) {
+    if (!InRange(aIndex) || !iRoute || !iMap) return KErrNotFound;
+    int32_t last = 0;
+    const TInstruction* x = ManoeuvreSpan(aIndex, aIncludeNext, &aOut, last);
+    return ForEachShapePoint(x->iEndNodeIndex, last, [&](const TPoint& aPoint) { aOut.Include(aPoint); });
 }
 
 int32_t CInstructionBase::GetInstructionExtent(int32_t aIndex, TPoint& aOut, const TPoint& aCentre, int32_t aHeading,
                                                int32_t aIncludeNext) {
     aOut = TPoint(0, 0);
     if (!InRange(aIndex) || !iRoute || !iMap) return KErrNotFound;
-    const TInstruction* x = &GetInstruction(aIndex);
-    if (aIncludeNext && (x->iFlags & KInstructionJoined) && !IsRoundaboutExit(*x) && aIndex + 1 < Count())
-        x = &GetInstruction(aIndex + 1);
-    const int32_t count = iRoute->NodeCount();
-    int32_t last = std::max(x->iEndNodeIndex, x->iRoadNodeIndex);
-    int32_t n = x->iEndNodeIndex;
-    while (n < count - 2) {
-        const int32_t form = iRoute->Node(n).iClass >> 4;
-        if (form < 4 || form > 6) break;
-        ++n;
-    }
-    last = std::max(last, n);
-    for (int32_t c = x->iNodeIndex; c < last && c + 1 < count; ++c) {
-        TNodeRec a, b;
-        if (!iMap->ReadNode(int32_t(iRoute->Node(c).iNodeId), &a) ||
-            !iMap->ReadNode(int32_t(iRoute->Node(c + 1).iNodeId), &b))
-            return KErrMapRead;
-        TPoint* shape = nullptr;
-        const int32_t points = iMap->ReadLineShape(a, b, &shape);
-        if (points < 0) return KErrMapRead;
-        for (int32_t k = 0; k < points; ++k) {
-            const int32_t d = MapDistance(shape[k], aCentre);
-            const int32_t angle = Normalise(MapBearing(aCentre, shape[k]) - aHeading);
-            const int32_t units = angle * 65536 / 360;
-            const int32_t across = std::abs(int32_t(int64_t(d) * FixedSin(units) / 32767));
-            const int32_t along = std::abs(int32_t(int64_t(d) * FixedCos(units) / 32767));
-            aOut.x = std::max(aOut.x, across);
-            aOut.y = std::max(aOut.y, along);
-        }
-        iMap->ReleaseShape(shape);
-    }
-    return KErrNone;
+    int32_t last = 0;
+    const TInstruction* x = ManoeuvreSpan(aIndex, aIncludeNext, nullptr, last);
+    return ForEachShapePoint(x->iNodeIndex, last, [&](const TPoint& aPoint) {
+        const int32_t d = MapDistance(aPoint, aCentre);
+        const int32_t units = NormaliseAngle(MapBearing(aCentre, aPoint) - aHeading) * 65536 / 360;
+        aOut.x = std::max(aOut.x, std::abs(int32_t(int64_t(d) * FixedSin(units) / 32767)));  // across
+        aOut.y = std::max(aOut.y, std::abs(int32_t(int64_t(d) * FixedCos(units) / 32767)));  // along
+    });
 }
 
 int32_t CInstructionBase::GetNodeRegion(int32_t aNode) const {
@@ -476,7 +457,7 @@ void CInstructions::TakeFrom(CInstructionBuilder& aBuilder, CRouteBase& aRoute) 
 
 int32_t CInstructions::BuildDepartureInstruction(const TPoint& aPosition, const TPoint& aRoutePoint) {
     if (!iRoute || iRoute->NodeCount() < 1) return -1;
-    const int32_t angle = Normalise(iRoute->Node(0).iHeadingIn - MapBearing(aPosition, aRoutePoint));
+    const int32_t angle = NormaliseAngle(iRoute->Node(0).iHeadingIn - MapBearing(aPosition, aRoutePoint));
     const int32_t magnitude = std::abs(angle);
     int32_t code = magnitude < 15 ? 2 : magnitude < 30 ? 3 : magnitude < 60 ? 4 : magnitude < 120 ? 5 : 6;
     if (angle < 0 && code != KPhraseStraight) code += 4;

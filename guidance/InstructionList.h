@@ -126,6 +126,12 @@ protected:
     int32_t RoadDataNode(int32_t aIndex) const;
     bool InRange(int32_t aIndex) const { return aIndex >= -1 && aIndex < Count(); }
     const TInstruction& At(int32_t aIndex) const { return const_cast<CInstructionBase*>(this)->GetInstruction(aIndex); }
+    // The instruction a span is measured on (the next one when joined and
+    // asked for), with the area of both, and the last route node its ramps
+    // reach.
+    const TInstruction* ManoeuvreSpan(int32_t aIndex, int32_t aIncludeNext, TRect* aArea, int32_t& aLast);
+    // Every shape point of the route's lines from node aFirst to aLast: 0 or -9000.
+    template <class F> int32_t ForEachShapePoint(int32_t aFirst, int32_t aLast, F&& aVisit);
 
     MGuidanceMap* iMap = nullptr;
     int32_t iNodeCount = 0;

@@ -8,29 +8,17 @@
 #include "foundation/active/Errors.h"
 #include "foundation/active/Memory.h"
 #include "foundation/geometry/Headings.h"
+#include "guidance/Instruction.h"
 #include "routing/route/Route.h"
 
 namespace {
 
-// A difference of two headings brought into -179 .. 180.
-int32_t Normalise(int32_t aAngle) {
-    while (aAngle > 180) aAngle -= 360;
-    while (aAngle <= -180) aAngle += 360;
-    return aAngle;
-}
-
-int32_t FormOf(const TLineRec& aLine) { return aLine.iClass >> 4; }
-int32_t ClassOf(const TLineRec& aLine) { return aLine.iClass & 0xF; }
 bool Positive(int32_t aAngle) { return aAngle > 0; }
 
-constexpr uint32_t KDirectionField = 0x18;
-constexpr uint32_t KOneWayAway = 0x08;     // may only be driven away from the record's node
-constexpr uint32_t KOneWayTowards = 0x10;  // may only be driven towards it
 constexpr uint32_t KForkTestFlag = 0x400;
 constexpr int32_t KMaxArmsCounted = 32;
 constexpr int32_t KDescendStackLimit = 181;
 constexpr int32_t KMaxRestrictionEntries = 255;
-constexpr int32_t KRouteShapeLength = 70;  // metres of route gathered for a shape comparison
 constexpr int32_t KRoundaboutForm = 3;
 
 template <class T> T* AllocArray(int32_t aCount) { return static_cast<T*>(SysAlloc(sizeof(T) * size_t(aCount))); }
@@ -177,7 +165,7 @@ int32_t TJunctionSearch::Enter(int32_t aLevel, const TNodeRec& aNode) {
     level.iJunction = true;
     int32_t pushed = 0;
     for (int32_t k = 0; k < n; ++k) {
-        if (ClassOf(iWs.iLineBuffer[k]) > 10) continue;
+        if (LineClass(iWs.iLineBuffer[k]) > 10) continue;
         iWs.iStack[iWs.iStackFill++] = iWs.iLineBuffer[k];
         ++pushed;
     }
@@ -219,7 +207,7 @@ void TJunctionSearch::AddPending(const TLineRec& aLine, bool aRestricted) {
 int32_t TJunctionSearch::Descend(const TLineRec& aLine, const TNodeRec& aFar) {
     AddInternal(aLine);
     if (iLevel == TJunctionWorkspace::KLevels - 1 || iWs.iStackFill >= KDescendStackLimit) return KErrNone;
-    if (FormOf(aLine) == KRoundaboutForm) {
+    if (LineForm(aLine) == KRoundaboutForm) {
         TPoint* shape = nullptr;
         const int32_t n = iMap.ReadLineShape(iWs.iLevels[iLevel].iNode, aFar, &shape);
         if (n < 0) return KErrMapRead;
@@ -322,12 +310,12 @@ int32_t TJunctionSearch::Search() {
             r = iMap.IsConnectorLine(line);
             if (r < 0) return KErrMapRead;
             connector = r > 0;
-            if (connector && (iPedestrian || !(flags & KOneWayTowards))) {
+            if (connector && (iPedestrian || !(flags & KLineOneWayTowards))) {
                 if ((r = Descend(line, far)) != KErrNone) return r;
                 continue;
             }
         }
-        if (!iPedestrian && (flags & KDirectionField) == KDirectionField) continue;
+        if (!iPedestrian && (flags & KLineDirection) == KLineDirection) continue;
         if (restricted || connector) {
             AddPending(line, restricted);
             continue;
@@ -377,11 +365,11 @@ int32_t TJunctionSearch::TakePending() {
 // raw and the measured direction.
 int32_t TJunctionSearch::RefineExit() {
     const int32_t back = (iArms[0].iAbsoluteAngle + 180) % 360;
-    int32_t t = Normalise(iArms[1].iAbsoluteAngle - back);
-    const int32_t exitForm = FormOf(iArms[1].iLine);
+    int32_t t = NormaliseAngle(iArms[1].iAbsoluteAngle - back);
+    const int32_t exitForm = LineForm(iArms[1].iLine);
     if (std::abs(t) >= 60 || (exitForm != 6 && exitForm != 4)) return KErrNone;
     if (exitForm == 4) {
-        const int32_t arrivalForm = FormOf(iArms[0].iLine);
+        const int32_t arrivalForm = LineForm(iArms[0].iLine);
         const bool refine = iCount > 3 || (arrivalForm >= 1 && arrivalForm <= 3) ||
                             (iCount == 3 && iMap.IsShortLinkRoad(iArms[2].iLine) > 0);
         if (!refine) return KErrNone;
@@ -391,7 +379,7 @@ int32_t TJunctionSearch::RefineExit() {
     int16_t ahead = KGuidanceNoHeading;
     TRoadID lastRef = iMap.GetLineHeadingAhead(iExitNode, next, &ahead, 200);
     if (lastRef == KNoRoad) return KErrMapRead;
-    const int32_t u = ahead == KGuidanceNoHeading ? t : Normalise(ahead - back);
+    const int32_t u = ahead == KGuidanceNoHeading ? t : NormaliseAngle(ahead - back);
     if (Positive(u) != Positive(t) && std::abs(t) < 5) t = u > 0 ? 1 : -1;
     const bool side = t > 0;
     int32_t g = (Positive(u) == Positive(t) && std::abs(u) > std::abs(t)) ? std::clamp(u, -90, 90) : t;
@@ -404,17 +392,17 @@ int32_t TJunctionSearch::RefineExit() {
         lastRef = iMap.GetLineHeadingAhead(a, b, &heading, 30);
         if (lastRef == KNoRoad) return KErrMapRead;
         if (heading != KGuidanceNoHeading) {
-            const int32_t v = Normalise(heading - back);
+            const int32_t v = NormaliseAngle(heading - back);
             if (Positive(v) == Positive(g) && std::abs(v) > std::abs(g)) g = std::clamp(v, -37, 37);
         }
         break;
     }
     if (Positive(g) != side || std::abs(g) <= std::abs(t)) return KErrNone;
     for (int32_t a = 2; a < iCount; ++a) {
-        int32_t w = Normalise(iArms[a].iAbsoluteAngle - back);
+        int32_t w = NormaliseAngle(iArms[a].iAbsoluteAngle - back);
         for (int32_t length = 30; w == 0 && length <= 180; length += 30) {
             const int16_t s = iMap.GetLineStartAngle(iArms[a].iLine, length);
-            if (s != KGuidanceNoHeading) w = Normalise(s - back);
+            if (s != KGuidanceNoHeading) w = NormaliseAngle(s - back);
         }
         if (Positive(w) == side && std::abs(w) > std::abs(t) && (std::abs(w) < 120 || std::abs(w) - 60 < std::abs(g)))
             return KErrNone;  // an arm lies between the raw and the refined direction
@@ -441,7 +429,7 @@ int32_t TJunctionSearch::Merge() {
     for (;;) {
         bool removed = false;
         for (int32_t x = 1; x < iCount && !removed; ++x) {
-            if (iMap.GetLineFlags(iArms[x].iLine) & KOneWayTowards) continue;
+            if (iMap.GetLineFlags(iArms[x].iLine) & KLineOneWayTowards) continue;
             for (int32_t y = 1; y < iCount; ++y) {
                 if (y == x || iArms[y].iLine.iTo != iArms[x].iLine.iFrom) continue;
                 if (y == 1) {
@@ -455,7 +443,7 @@ int32_t TJunctionSearch::Merge() {
                 } else {
                     TJunctionArm& X = iArms[x];
                     if ((X.iFlags & KArmRestricted) && !(iArms[y].iFlags & KArmRestricted) &&
-                        !(iMap.GetLineFlags(iArms[y].iLine) & KOneWayTowards))
+                        !(iMap.GetLineFlags(iArms[y].iLine) & KLineOneWayTowards))
                         X.iFlags &= uint8_t(~KArmRestricted);
                     RemoveArm(y);
                 }

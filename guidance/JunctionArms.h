@@ -26,6 +26,15 @@ constexpr uint8_t KArmRestricted = 0x08;  // reached from the arrival only by a 
 constexpr uint8_t KArmMainRoad = 0x10;    // the continuation of the main road
 
 constexpr int16_t KArmAngleNotComputed = int16_t(0x8000);
+
+// A line's direction field, as seen from the node it was read at.
+constexpr uint32_t KLineDirection = 0x18;
+constexpr uint32_t KLineOneWayAway = 0x08;     // may only be driven away from that node
+constexpr uint32_t KLineOneWayTowards = 0x10;  // may only be driven towards it
+// The class byte of a line: road class in the low four bits, form of way
+// in the high four.
+inline int32_t LineClass(const TLineRec& aLine) { return aLine.iClass & 0xF; }
+inline int32_t LineForm(const TLineRec& aLine) { return aLine.iClass >> 4; }
 constexpr int32_t KMaxJunctionArms = 64;
 // A junction spans at most this many route nodes; beyond it only the
 // arrival and the exit are gathered.
