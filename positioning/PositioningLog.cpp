@@ -317,9 +317,9 @@ void CPositioningLog::CloseReplay() {
     iReplay = nullptr;
 }
 
-int32_t CPositioningLog::AdvanceReplay() {
+int32_t CPositioningLog::AdvanceReplay(uint32_t aKeepTypes) {
     if (!iReplay) return 0;
-    return iReplay->Advance(iReplaySpeed, *this);
+    return iReplay->Advance(iReplaySpeed, *this, aKeepTypes);
 }
 
 int32_t CPositioningLog::ReadRecord(int32_t aType, double& aTime, const char*& aText) {

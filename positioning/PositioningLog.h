@@ -88,7 +88,7 @@ public:
     void CloseReplay();
     // Moves the replay on for one pass: the records due now become readable
     // (the rest of the previous pass's are dropped). Returns how many.
-    int32_t AdvanceReplay();
+    int32_t AdvanceReplay(uint32_t aKeepTypes = 0);
     // The next due record of a driver type: 1 with its time (s) and text.
     int32_t ReadRecord(int32_t aType, double& aTime, const char*& aText);
     int32_t IsReplaying() const;

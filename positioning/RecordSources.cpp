@@ -164,7 +164,10 @@ public:
                 iLength = n;
                 iPosition = 0;
             }
-            const char c = iBytes[iPosition++];
+            char c = iBytes[iPosition++];
+            // A NUL byte ends its sentence like a line end; the rest of the
+            // line is the next record.
+            if (c == 0) c = '\n';
             if (c == '\n' && iLineLength == 0 && iAfterCr) {
                 iAfterCr = false;  // the LF of a CR LF pair whose CR ended the line
                 continue;
@@ -507,11 +510,19 @@ bool CLogReplay::Fetch() {
     return false;
 }
 
-int32_t CLogReplay::Advance(int32_t aSpeed, CPositioningLog& aLog) {
-    iDueCount = 0;
-    iUntaken = 0;
+int32_t CLogReplay::Advance(int32_t aSpeed, CPositioningLog& aLog, uint32_t aKeepTypes) {
+    int32_t kept = 0;
+    for (int32_t i = 0; i < iDueCount; ++i) {
+        if (iTaken[i] || iDue[i].iType < 0 || iDue[i].iType >= 32 || !(aKeepTypes & (1u << iDue[i].iType))) continue;
+        if (kept != i) iDue[kept] = iDue[i];
+        iTaken[kept] = false;
+        ++kept;
+    }
+    iDueCount = kept;
+    iUntaken = kept;
     if (!iDue) return 0;
     const bool live = iSource->IsLive();
+    if (kept > 0 && !live && aSpeed <= 1) return kept;
     double until = 0;
     bool first = true;
     while (iDueCount < KDueCapacity && Fetch()) {

@@ -84,12 +84,14 @@ public:
     CLogReplay(const CLogReplay&) = delete;
     CLogReplay& operator=(const CLogReplay&) = delete;
 
-    // Drops what the last pass left, then takes the records due now: all
-    // that arrived from a live source; with speed 1 or less the next group
-    // of records of one time; otherwise those the replay clock reached
-    // (aSpeed ms of real time per recorded second). The log's own lines go
-    // to aLog at once (sensor masks). Returns the records made due.
-    int32_t Advance(int32_t aSpeed, CPositioningLog& aLog);
+    // Drops what the last pass left, except the records of aKeepTypes (bits
+    // of driver types whose driver stopped early), which stay due first;
+    // then takes the records due now: all that arrived from a live source;
+    // with speed 1 or less the next group of records of one time, once no
+    // kept record is left; otherwise those the replay clock reached (aSpeed
+    // ms of real time per recorded second). The log's own lines go to aLog
+    // at once (sensor masks). Returns the records due.
+    int32_t Advance(int32_t aSpeed, CPositioningLog& aLog, uint32_t aKeepTypes = 0);
     int32_t Take(int32_t aType, double& aTime, const char*& aText);
     bool Finished() const { return iEnded && !iHasPending && iUntaken == 0; }
     int32_t RecordCount() const { return iRecords; }
