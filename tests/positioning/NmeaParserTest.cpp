@@ -11,14 +11,7 @@
 
 namespace {
 
-// A sentence with its checksum and CR LF.
-std::string S(const std::string& aBody) {
-    unsigned sum = 0;
-    for (char c : aBody) sum ^= uint8_t(c);
-    char tail[8];
-    std::snprintf(tail, sizeof tail, "*%02X\r\n", sum);
-    return "$" + aBody + tail;
-}
+std::string S(const std::string& aBody) { return postest::Sentence(aBody); }
 
 struct TParser {
     TGpsFix iFix;
@@ -120,8 +113,12 @@ TEST(NmeaParser, InvalidRmcPublishesAtOnceAndSameTimeSentencesMerge) {
     EXPECT_EQ(q.iFix.iDateTime.iMonth, 4);
     EXPECT_EQ(q.iFix.iDateTime.iDay, 25);
     EXPECT_TRUE(q.iFix.iAccumulatedFlags & KFixValidSeen);
-    // An invalid statement wins within its epoch; a new time starts another.
+    // A "no fix" without a time does not take back what the epoch's timed
+    // sentences said; a timed invalid statement wins; a new time starts
+    // another epoch.
     q.Feed(S("GPGSA,A,1,,,,,,,,,,,,,99.9,99.9,99.9"));
+    EXPECT_EQ(q.iFix.iPositionValid, 1);
+    q.Feed(S("GPGGA,081412.000,5541.1956,N,03737.2877,E,0,5,4.87,66.2,M,14.5,M,,"));
     EXPECT_EQ(q.iFix.iPositionValid, 0);
     q.Feed(S("GPGGA,081412.000,5541.1956,N,03737.2877,E,1,5,4.87,66.2,M,14.5,M,,"));
     EXPECT_EQ(q.iFix.iPositionValid, 0);

@@ -1,6 +1,7 @@
 // What the positioning tests share: an engine replaying a source to fix
 // lines, and the parser fed with text in chunks.
 #pragma once
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -13,6 +14,15 @@
 namespace postest {
 
 inline std::string NmeaDir() { return std::string(test::SharedDataDir()) + "/nmea/"; }
+
+// A sentence with its checksum and CR LF.
+inline std::string Sentence(const std::string& aBody) {
+    unsigned sum = 0;
+    for (char c : aBody) sum ^= uint8_t(c);
+    char tail[8];
+    std::snprintf(tail, sizeof tail, "*%02X\r\n", sum);
+    return "$" + aBody + tail;
+}
 
 inline std::string FixLine(const TGpsFix& aFix) {
     char line[256];

@@ -1,7 +1,7 @@
 // posreplay: drives the positioning engine over an NMEA file or a
 // positioning log and prints one line per output fix:
 //   UTC time, latitude, longitude (degrees), speed (km/h), heading
-//   (degrees), altitude (m), valid, fix flags, satellites
+//   (degrees), altitude (m), valid, fix flags, satellites, satellites used
 //
 //   posreplay FILE [--record DIR]
 //
