@@ -11,9 +11,11 @@
 #include <map>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/Net.h"
 #include "platform/SerialPort.h"
+#include "positioning/PositioningEngine.h"
 #include "positioning/RecordSources.h"
 #include "tests/foundation/files/FileTestSupport.h"
 #include "tests/positioning/PositioningTestSupport.h"
@@ -164,6 +166,84 @@ TEST(RealLogs, DamagedLogsReplayUpToTheDamage) {
     postest::WriteFile(cut, text.substr(0, middle) + "12.000,7,$GPRMC\r\n");
     EXPECT_NE(postest::Replay(cut).iProblem.find("is damaged"), std::string::npos);
     EXPECT_FALSE(postest::Replay(folder.Os("missing.log")).iOpened);
+}
+
+// The sentences of a log (comment lines dropped) joined with aEnd.
+std::string Sentences(const std::string& aLog, const std::string& aEnd) {
+    std::string out;
+    for (size_t at = 0; at < aLog.size();) {
+        size_t end = aLog.find('\n', at);
+        if (end == std::string::npos) end = aLog.size();
+        std::string line = aLog.substr(at, end - at);
+        at = end + 1;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty() && line[0] == '$') out += line + aEnd;
+    }
+    return out;
+}
+
+// The fixes of aText arriving from a serial receiver in one burst, as the
+// engine hands them on while the receiver stays connected.
+std::vector<std::string> ReplayBurst(const std::string& aText, size_t aExpected) {
+    platform::TPseudoTerminal receiver;
+    EXPECT_TRUE(receiver.Open());
+    test::ScopedVirtualClock clock;
+    CPositioningEngine* engine = CPositioningEngine::NewL();
+    engine->SetReplaySource(receiver.PortPath());
+    engine->SetMode(EModeReplay);
+    std::thread writer([&] {
+        for (size_t at = 0; at < aText.size();) {
+            const int32_t n = receiver.Write(reinterpret_cast<const uint8_t*>(aText.data() + at), int32_t(aText.size() - at));
+            if (n > 0) at += size_t(n);
+            else std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    std::vector<std::string> fixes;
+    auto last = std::chrono::steady_clock::now();
+    while (fixes.size() < aExpected && std::chrono::steady_clock::now() - last < std::chrono::seconds(3)) {
+        engine->Tick();
+        clock->Advance(10);
+        if (engine->HasNewFix(1)) {
+            fixes.push_back(postest::FixLine(engine->GetFix()));
+            last = std::chrono::steady_clock::now();
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    writer.join();
+    delete engine;
+    return fixes;
+}
+
+TEST(RealLogs, SameFixesWhateverTheLineEndsAndReads) {
+    test::TTempFolder folder;
+    int32_t logs = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(postest::NmeaDir())) {
+        if (entry.path().extension() != ".log") continue;
+        ++logs;
+        const std::string name = entry.path().filename().string();
+        SCOPED_TRACE(name);
+        const std::string log = postest::ReadFile(entry.path().string());
+        const std::string plain = folder.Os(name);
+        postest::WriteFile(plain, Sentences(log, "\r\n"));
+        const std::vector<std::string> reference = postest::Replay(plain).iFixes;
+        ASSERT_FALSE(reference.empty());
+        // Without line ends, with a NUL byte or a lone CR or LF after each sentence.
+        for (const std::string& end : {std::string(), std::string(1, '\0'), std::string("\r"), std::string("\n")}) {
+            const std::string variant = folder.Os("variant.nmea");
+            postest::WriteFile(variant, Sentences(log, end));
+            EXPECT_EQ(postest::Replay(variant).iFixes, reference) << "line end of " << end.size() << " bytes";
+        }
+        // The whole log in one burst from a serial receiver: the same fixes;
+        // only the last epoch may wait for more that never comes.
+        if (name == "haicom-305N.log" || name == "quectel-l76k-nmea.log") {
+            const std::vector<std::string> live = ReplayBurst(Sentences(log, "\r\n"), reference.size());
+            ASSERT_GE(live.size() + 1, reference.size());
+            ASSERT_LE(live.size(), reference.size());
+            for (size_t i = 0; i < live.size(); ++i) EXPECT_EQ(live[i], reference[i]) << i;
+        }
+    }
+    EXPECT_EQ(logs, 12);
 }
 
 // Live sources: what arrives becomes due at once, stamped with the clock.
