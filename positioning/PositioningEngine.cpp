@@ -337,6 +337,9 @@ int32_t RunReplay(CPositioningEngine& aEngine, TFixCallback aOnFix, void* aConte
             ++fixes;
         } else if (!aEngine.Log().IsReplaying()) {
             return fixes;
+        } else {
+            // A live source with nothing yet: wait for it rather than spin.
+            aEngine.Log().WaitReplay(100);
         }
     }
 }

@@ -96,6 +96,13 @@ public:
     int32_t ReplayEnded() const;
     // Why the replay stopped early (a damaged line, a lost source); empty otherwise.
     const char* ReplayProblem() const;
+    // A live source (a receiver, a GPS daemon) is replayed.
+    int32_t ReplayIsLive() const;
+    // 1 while a live source's device is gone.
+    int32_t ReplaySourceLost() const;
+    // Blocks up to aMs until a live source may bring records; at once when
+    // there is no live source.
+    void WaitReplay(int32_t aMs);
     void TakePendingForceInvalid(int32_t& aOut);
     void TakePendingMask(uint32_t& aOut);
     void SetPendingMask(uint32_t aMask) { iPendingMask = int32_t(aMask); }

@@ -1,7 +1,9 @@
 #include "positioning/RecordSources.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #include "foundation/active/Active.h"
 #include "foundation/active/Base.h"
@@ -13,6 +15,18 @@ namespace {
 
 constexpr int32_t KGpsdPort = 2947;
 constexpr int64_t KGpsdRetryMs = 5000;
+// A serial receiver that went away is looked for again this often (real
+// time: a device comes back in the world's time, not the replay's).
+constexpr int64_t KSerialRetryMs = 1000;
+
+int64_t RealMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+void SleepRealMs(int64_t aMs) {
+    if (aMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(aMs));
+}
 // A jump between two sentence times beyond this is a splice in the
 // recording, replayed as one second rather than waited for.
 constexpr int64_t KLargestReplayStepMs = 10000;
@@ -35,16 +49,50 @@ private:
     std::FILE* iFile;
 };
 
+// A serial receiver. When it goes away (a hang-up, an end of file, a read
+// error: the device was unplugged) the loss is reported once, the port is
+// closed, and its path is tried again every second until the device is back.
 class CSerialByteStream : public MByteStream {
 public:
-    bool Open(const char* aPath, int32_t aBaud) { return iPort.Open(aPath, aBaud); }
+    bool Open(const char* aPath, int32_t aBaud) {
+        std::snprintf(iPath, sizeof iPath, "%s", aPath);
+        iBaud = aBaud;
+        return iPort.Open(aPath, aBaud);
+    }
     int32_t Read(char* aBuffer, int32_t aSize) override {
-        return iPort.Read(reinterpret_cast<uint8_t*>(aBuffer), aSize);
+        if (!iPort.IsOpen()) {
+            const int64_t now = RealMs();
+            if (now - iLastTry < KSerialRetryMs) return 0;
+            iLastTry = now;
+            if (!iPort.Open(iPath, iBaud)) return 0;
+            std::fprintf(stderr, "CPositioningLog: the receiver %s is back\n", iPath);
+            iLost = false;
+        }
+        const int32_t n = iPort.Receive(reinterpret_cast<uint8_t*>(aBuffer), aSize);
+        if (n >= 0) return n;
+        iPort.Close();
+        iLost = true;
+        iLastTry = RealMs();
+        std::fprintf(stderr, "CPositioningLog: the receiver %s is gone; waiting for it to come back\n", iPath);
+        return 0;
     }
     bool IsLive() const override { return true; }
+    bool Lost() const override { return iLost; }
+    void Wait(int32_t aMs) override {
+        if (iPort.IsOpen()) {
+            iPort.WaitReadable(aMs);
+        } else {
+            const int64_t due = iLastTry + KSerialRetryMs - RealMs();
+            SleepRealMs(due < aMs ? due : aMs);
+        }
+    }
 
 private:
     platform::TSerialPort iPort;
+    char iPath[KLogPathSize] = {};
+    int32_t iBaud = 4800;
+    bool iLost = false;
+    int64_t iLastTry = 0;
 };
 
 // A local GPS daemon asked for its raw NMEA; reconnects every 5 s while it
@@ -89,6 +137,15 @@ public:
         return n;
     }
     bool IsLive() const override { return true; }
+    bool Lost() const override { return iReported; }
+    void Wait(int32_t aMs) override {
+        if (iFd >= 0 && iConnected) {
+            uint8_t ready = 0;
+            platform::NetPollReadable(&iFd, 1, &ready, aMs);
+        } else {
+            SleepRealMs(aMs < 100 ? aMs : 100);  // connecting, or waiting to try again
+        }
+    }
 
 private:
     int32_t Fail() {
@@ -180,6 +237,10 @@ public:
     }
     bool IsLive() const override { return iStream->IsLive(); }
     const char* Problem() const override { return iStream->Problem(); }
+    bool Lost() const override { return iStream->Lost(); }
+    void Wait(int32_t aMs) override {
+        if (iPosition >= iLength && !iEnd) iStream->Wait(aMs);
+    }
 
 private:
     int32_t Emit(TRawRecord& aOut) {
@@ -446,14 +507,20 @@ MRecordSource* OpenRecordSource(const char* aAddress, int32_t aBaud, TReplayHead
         }
         return NewNmeaLineSource(NewGpsdByteStream(port));
     }
-    if (!std::strncmp(aAddress, "/dev/", 5)) {
-        char path[KLogPathSize];
-        std::snprintf(path, sizeof path, "%s", aAddress);
-        int32_t baud = aBaud;
-        if (char* at = std::strchr(path, '@')) {
+    // A serial receiver: a path under /dev/ or of any character device (a
+    // link to one too), with an optional "@baud".
+    char path[KLogPathSize];
+    std::snprintf(path, sizeof path, "%s", aAddress);
+    int32_t baud = aBaud;
+    if (char* at = std::strrchr(path, '@')) {
+        char* end = nullptr;
+        const long b = std::strtol(at + 1, &end, 10);
+        if (end != at + 1 && *end == 0) {
             *at = 0;
-            baud = std::atoi(at + 1);
+            baud = int32_t(b);
         }
+    }
+    if (!std::strncmp(path, "/dev/", 5) || platform::IsCharacterDevice(path)) {
         MByteStream* stream = NewSerialByteStream(path, baud);
         if (!stream) {
             std::fprintf(stderr, "CPositioningLog: cannot open the receiver %s at %d baud\n", path, int(baud));

@@ -4,9 +4,11 @@
 //
 // Sources: a positioning log ("PosData-N.log", read as it was written), an
 // NMEA file (one record per line, timed by the sentences' own times of
-// day), a serial receiver ("/dev/...", optionally "@baud") and a local GPS
-// daemon's raw NMEA ("gpsd" or "gpsd:PORT", on 127.0.0.1). Live sources
-// stamp each line with the monotonic clock when it arrived.
+// day), a serial receiver ("/dev/..." or any path of a character device,
+// optionally "@baud") and a local GPS daemon's raw NMEA ("gpsd" or
+// "gpsd:PORT", on 127.0.0.1). Live sources stamp each line with the
+// monotonic clock when it arrived. A serial receiver that goes away (it was
+// unplugged) is reported once and opened again when its path comes back.
 #pragma once
 #include <cstdint>
 #include <cstdio>
@@ -28,6 +30,11 @@ public:
     virtual bool IsLive() const = 0;
     // Why the source ended early (damage, a lost device); empty at a plain end.
     virtual const char* Problem() const { return ""; }
+    // Blocks up to aMs until a live source may have something (at once
+    // when it already has, or is not live).
+    virtual void Wait(int32_t /*aMs*/) {}
+    // True while a live source's device is gone.
+    virtual bool Lost() const { return false; }
 };
 
 // Raw bytes of a file, a serial port or a socket.
@@ -38,6 +45,8 @@ public:
     virtual int32_t Read(char* aBuffer, int32_t aSize) = 0;
     virtual bool IsLive() const = 0;
     virtual const char* Problem() const { return ""; }
+    virtual void Wait(int32_t /*aMs*/) {}
+    virtual bool Lost() const { return false; }
 };
 
 // What a source's opening found: the recorded driver rows, device header,
@@ -96,6 +105,10 @@ public:
     bool Finished() const { return iEnded && !iHasPending && iUntaken == 0; }
     int32_t RecordCount() const { return iRecords; }
     const char* Problem() const { return iEnded ? iSource->Problem() : ""; }
+    bool IsLive() const { return iSource->IsLive(); }
+    bool SourceLost() const { return iSource->Lost(); }
+    // Blocks up to aMs until a live source may bring records.
+    void Wait(int32_t aMs) { if (!iHasPending && !iEnded) iSource->Wait(aMs); }
 
 private:
     bool Fetch();  // fills iPending when it can

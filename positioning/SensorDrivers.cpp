@@ -471,13 +471,35 @@ void GpsStandardDriver::Read() {
     iStoppedEarly = false;
     if (!Replaying()) return;
     TGpsFix closed;
+    TGpsFix& input = iData->iInputFix;
+    if (iData->iLog->ReplaySourceLost()) {
+        if (iReceiverLost) return;
+        // The receiver went away: its last epoch can get nothing more, and
+        // then one fix says that there is no receiver (fix state 0).
+        iParser.FinishInput();
+        if (iParser.TakeClosedEpoch(closed)) {
+            Deliver(closed, iRecordTime);
+            return;
+        }
+        iReceiverLost = true;
+        closed = input;
+        closed.iPositionValid = 0;
+        closed.iFixFlags = KFixStatus | KFixTimestamps | (input.iAccumulatedFlags & KFixValidSeen);
+        Deliver(closed, iRecordTime);
+        input.iFixState = 0;
+        return;
+    }
+    if (iReceiverLost) {
+        iReceiverLost = false;
+        input.iFixState = 2;
+    }
     for (;;) {
         if (iRecordAt >= iRecordLength) {
             double time = 0;
             const char* text = nullptr;
             if (!iData->iLog->ReadRecord(EDriverGps, time, text)) break;
             Record(time, text);
-            iData->iInputFix.iStatusWords[0] = 0;
+            input.iStatusWords[0] = 0;
             iRecordLength = int32_t(std::strlen(text));
             if (iRecordLength >= KLogLineSize) iRecordLength = KLogLineSize - 1;
             std::memcpy(iRecord, text, size_t(iRecordLength));

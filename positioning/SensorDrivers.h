@@ -103,6 +103,7 @@ private:
     double iLastSampleTime = 0;
     bool iStoppedEarly = false;
     bool iInputFinished = false;
+    bool iReceiverLost = false;
 };
 
 class TarvishLocationReader;
