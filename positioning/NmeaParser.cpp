@@ -249,7 +249,9 @@ int32_t CNmeaParser::FeedChar(char aChar, int32_t aIsDelimiter) {
 int32_t CNmeaParser::Flush() {
     iBuffer[iFill] = 0;
     iFill = 0;
-    return ProcessSentence(iBuffer);
+    const int32_t taken = ProcessSentence(iBuffer);
+    if (!taken) ++iRefused;
+    return taken;
 }
 
 int32_t CNmeaParser::TakeNewEpoch() {

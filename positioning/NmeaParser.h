@@ -59,6 +59,9 @@ public:
     // Parses and merges one sentence: 0 when it was refused.
     int32_t ProcessSentence(const char* aSentence);
 
+    // Sentences refused so far (bad checksum, too short, a required field
+    // that does not parse, ...).
+    int32_t RefusedCount() const { return iRefused; }
     void SetForceInvalid(int32_t aValue) { iForceInvalid = aValue; }
     int32_t ForceInvalid() const { return iForceInvalid; }
     const TGpsFix& Epoch() const { return iEpoch; }
@@ -151,6 +154,7 @@ private:
     int32_t iEpochPublished = 0;
     int32_t iInViewKnown = 0;  // 1 once a satellites-in-view sequence started
     int32_t iForceInvalid = 0;
+    int32_t iRefused = 0;
 };
 
 // The fixed-point field parser: value x 10^aDecimals; false for a malformed

@@ -322,8 +322,8 @@ int32_t CPositioningLog::AdvanceReplay(uint32_t aKeepTypes) {
     return iReplay->Advance(iReplaySpeed, *this, aKeepTypes);
 }
 
-int32_t CPositioningLog::ReadRecord(int32_t aType, double& aTime, const char*& aText) {
-    return iReplay ? iReplay->Take(aType, aTime, aText) : 0;
+int32_t CPositioningLog::ReadRecord(int32_t aType, double& aTime, const char*& aText, int32_t* aLine) {
+    return iReplay ? iReplay->Take(aType, aTime, aText, aLine) : 0;
 }
 
 int32_t CPositioningLog::IsReplaying() const { return iReplay && !iReplay->Finished() ? 1 : 0; }

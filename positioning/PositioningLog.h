@@ -90,7 +90,7 @@ public:
     // (the rest of the previous pass's are dropped). Returns how many.
     int32_t AdvanceReplay(uint32_t aKeepTypes = 0);
     // The next due record of a driver type: 1 with its time (s) and text.
-    int32_t ReadRecord(int32_t aType, double& aTime, const char*& aText);
+    int32_t ReadRecord(int32_t aType, double& aTime, const char*& aText, int32_t* aLine = nullptr);
     int32_t IsReplaying() const;
     // 1 once a replay source ran out (its end, or damage that stopped it).
     int32_t ReplayEnded() const;

@@ -209,7 +209,7 @@ public:
         for (;;) {
             if (iPosition >= iLength) {
                 if (iEnd) {
-                    if (iLineLength > 0) return Emit(aOut);
+                    if (iLineLength > 0) return Emit(aOut, false);
                     return EEnd;
                 }
                 const int32_t n = iStream->Read(iBytes, int32_t(sizeof iBytes));
@@ -222,17 +222,22 @@ public:
                 iPosition = 0;
             }
             char c = iBytes[iPosition++];
-            // A NUL byte ends its sentence like a line end; the rest of the
-            // line is the next record.
-            if (c == 0) c = '\n';
             if (c == '\n' && iLineLength == 0 && iAfterCr) {
                 iAfterCr = false;  // the LF of a CR LF pair whose CR ended the line
                 continue;
             }
             iAfterCr = false;
+            if (c == 0) {
+                if (iLineLength == 0) continue;
+                // A NUL byte ends its sentence like a line end; the rest of
+                // the line is the next record, on the same line.
+                iLine[iLineLength++] = '\n';
+                return Emit(aOut, false);
+            }
             iLine[iLineLength++] = c;
             if (c == '\r') iAfterCr = true;
-            if (c == '\n' || c == '\r' || iLineLength >= KLogLineSize - 2) return Emit(aOut);
+            if (c == '\n' || c == '\r') return Emit(aOut, true);
+            if (iLineLength >= KLogLineSize - 2) return Emit(aOut, false);
         }
     }
     bool IsLive() const override { return iStream->IsLive(); }
@@ -243,11 +248,13 @@ public:
     }
 
 private:
-    int32_t Emit(TRawRecord& aOut) {
+    int32_t Emit(TRawRecord& aOut, bool aLineEnded) {
         iLine[iLineLength] = 0;
         std::memcpy(aOut.iText, iLine, size_t(iLineLength) + 1);
         iLineLength = 0;
         aOut.iType = 1;
+        aOut.iLine = iLineNumber;
+        if (aLineEnded) ++iLineNumber;
         if (iStream->IsLive()) {
             aOut.iTime = double(TickCountMs()) / 1000.0;
         } else {
@@ -274,6 +281,7 @@ private:
     int32_t iLineLength = 0;
     bool iAfterCr = false;
     bool iEnd = false;
+    int32_t iLineNumber = 1;
     double iTime = 1.0;  // a file's time line starts at 1 s (0 is "no sample yet")
     int64_t iLastMs = -1;
 };
@@ -362,6 +370,12 @@ public:
         if (!std::fgets(line, sizeof line, iFile)) return Finish();
         ++iLineNumber;
         if (!std::strncmp(line, "Close log file.", 15)) return Finish();
+        // Every line is written whole with its line end: one without it at
+        // the end of the file was cut short.
+        if (!std::strchr(line, '\n') && std::feof(iFile)) {
+            std::snprintf(iProblem, sizeof iProblem, "line %d is cut short", int(iLineNumber));
+            return Finish();
+        }
         double time = 0;
         int32_t dataId = 0;
         const char* text = nullptr;
@@ -379,6 +393,7 @@ public:
         }
         aOut.iTime = time;
         aOut.iType = type;
+        aOut.iLine = iLineNumber;
         std::snprintf(aOut.iText, sizeof aOut.iText, "%s", text ? text : "");
         // The recording keeps each sentence without its line end; the
         // parser needs one to finish the sentence in this record.
@@ -630,13 +645,14 @@ int32_t CLogReplay::Advance(int32_t aSpeed, CPositioningLog& aLog, uint32_t aKee
     return iDueCount;
 }
 
-int32_t CLogReplay::Take(int32_t aType, double& aTime, const char*& aText) {
+int32_t CLogReplay::Take(int32_t aType, double& aTime, const char*& aText, int32_t* aLine) {
     for (int32_t i = 0; i < iDueCount; ++i) {
         if (iTaken[i] || iDue[i].iType != aType) continue;
         iTaken[i] = true;
         --iUntaken;
         aTime = iDue[i].iTime;
         aText = iDue[i].iText;
+        if (aLine) *aLine = iDue[i].iLine;
         return 1;
     }
     return 0;

@@ -18,6 +18,7 @@
 struct TRawRecord {
     double iTime = 0;
     int32_t iType = 0;  // driver type; -1 for the log's own lines (time only, sensor mask)
+    int32_t iLine = 0;  // where the record starts in the source (1 the first line)
     char iText[KLogLineSize] = {};
 };
 
@@ -101,7 +102,9 @@ public:
     // ms of real time per recorded second). The log's own lines go to aLog
     // at once (sensor masks). Returns the records due.
     int32_t Advance(int32_t aSpeed, CPositioningLog& aLog, uint32_t aKeepTypes = 0);
-    int32_t Take(int32_t aType, double& aTime, const char*& aText);
+    // The next due record of a driver type (its line in the source too when
+    // aLine is given): 0 when none is left.
+    int32_t Take(int32_t aType, double& aTime, const char*& aText, int32_t* aLine = nullptr);
     bool Finished() const { return iEnded && !iHasPending && iUntaken == 0; }
     int32_t RecordCount() const { return iRecords; }
     const char* Problem() const { return iEnded ? iSource->Problem() : ""; }

@@ -497,7 +497,7 @@ void GpsStandardDriver::Read() {
         if (iRecordAt >= iRecordLength) {
             double time = 0;
             const char* text = nullptr;
-            if (!iData->iLog->ReadRecord(EDriverGps, time, text)) break;
+            if (!iData->iLog->ReadRecord(EDriverGps, time, text, &iRecordLine)) break;
             Record(time, text);
             input.iStatusWords[0] = 0;
             iRecordLength = int32_t(std::strlen(text));
@@ -506,7 +506,13 @@ void GpsStandardDriver::Read() {
             iRecordAt = 0;
             iRecordTime = time;
         }
+        const int32_t refused = iParser.RefusedCount();
         iRecordAt += iParser.FeedUntilClosed(iRecord + iRecordAt, iRecordLength - iRecordAt);
+        if (iParser.RefusedCount() != refused && iRecordLine != iLastRefusedLine) {
+            if (iRefusedLineCount < KRefusedLinesKept) iRefusedLines[iRefusedLineCount] = iRecordLine;
+            ++iRefusedLineCount;
+            iLastRefusedLine = iRecordLine;
+        }
         if (iParser.TakeClosedEpoch(closed)) {
             // One epoch a pass: the fix handed on is this epoch's.
             Deliver(closed, iRecordTime);

@@ -84,6 +84,12 @@ public:
     void SetCoordinateOffset(int32_t aOn) override;
     bool HasPendingInput() const override { return iStoppedEarly; }
     CNmeaParser& Parser() { return iParser; }
+    // Sentences the parser refused, and the first lines of the source that
+    // held them (KRefusedLinesKept at most).
+    static constexpr int32_t KRefusedLinesKept = 8;
+    int32_t RefusedSentences() const { return iParser.RefusedCount(); }
+    int32_t RefusedLineCount() const { return iRefusedLineCount; }
+    int32_t RefusedLine(int32_t aIndex) const { return iRefusedLines[aIndex]; }
 
 private:
     void Record(double aTime, const char* aText);
@@ -104,6 +110,10 @@ private:
     bool iStoppedEarly = false;
     bool iInputFinished = false;
     bool iReceiverLost = false;
+    int32_t iRecordLine = 0;
+    int32_t iRefusedLineCount = 0;  // lines with a refused sentence
+    int32_t iLastRefusedLine = -1;
+    int32_t iRefusedLines[KRefusedLinesKept] = {};
 };
 
 class TarvishLocationReader;
