@@ -476,6 +476,7 @@ void GpsStandardDriver::Read() {
         if (iReceiverLost) return;
         // The receiver went away: its last epoch can get nothing more, and
         // then one fix says that there is no receiver (fix state 0).
+        RecordSentence(iRecordTime);
         iParser.FinishInput();
         if (iParser.TakeClosedEpoch(closed)) {
             Deliver(closed, iRecordTime);
@@ -523,6 +524,7 @@ void GpsStandardDriver::Read() {
     // The source has run out: its last epoch can get nothing more.
     if (!iInputFinished && iData->iLog->ReplayEnded()) {
         iInputFinished = true;
+        RecordSentence(iRecordTime);
         iParser.FinishInput();
         if (iParser.TakeClosedEpoch(closed)) Deliver(closed, iRecordTime);
     }
@@ -530,17 +532,22 @@ void GpsStandardDriver::Read() {
 
 void GpsStandardDriver::Record(double aTime, const char* aText) {
     if (!Recording()) return;
-    // Each sentence from its "$" to its end, without the line end.
-    const char* p = aText;
-    while ((p = std::strchr(p, '$'))) {
-        const size_t length = std::strcspn(p + 1, "\r\n$") + 1;
-        char sentence[KLogLineSize];
-        const size_t n = length < sizeof sentence ? length : sizeof sentence - 1;
-        std::memcpy(sentence, p, n);
-        sentence[n] = 0;
-        iData->iLog->WriteRecord(aTime, EDriverGps, sentence);
-        p += length;
+    // Each sentence from its "$" to its end, without the line end, as the
+    // parser frames it: one that a record leaves unfinished is finished by
+    // the next record (a line longer than a record, input without line ends).
+    for (const char* p = aText; *p; ++p) {
+        if (*p == '$' || *p == '\r' || *p == '\n') RecordSentence(aTime);
+        if (*p == '$' || (iSentenceLength > 0 && *p != '\r' && *p != '\n')) {
+            if (iSentenceLength < int32_t(sizeof iSentence) - 1) iSentence[iSentenceLength++] = *p;
+        }
     }
+}
+
+void GpsStandardDriver::RecordSentence(double aTime) {
+    if (iSentenceLength == 0) return;
+    iSentence[iSentenceLength] = 0;
+    iSentenceLength = 0;
+    if (Recording()) iData->iLog->WriteRecord(aTime, EDriverGps, iSentence);
 }
 
 void GpsStandardDriver::Deliver(const TGpsFix& aFix, double aTime) {

@@ -93,6 +93,7 @@ public:
 
 private:
     void Record(double aTime, const char* aText);
+    void RecordSentence(double aTime);
     void Deliver(const TGpsFix& aFix, double aTime);
 
     // The parser publishes the epoch being filled here; the engine's input
@@ -111,6 +112,9 @@ private:
     bool iInputFinished = false;
     bool iReceiverLost = false;
     int32_t iRecordLine = 0;
+    // The sentence being recorded, from its "$" (as long as a log line takes).
+    char iSentence[KLogLineSize - 32] = {};
+    int32_t iSentenceLength = 0;
     int32_t iRefusedLineCount = 0;  // lines with a refused sentence
     int32_t iLastRefusedLine = -1;
     int32_t iRefusedLines[KRefusedLinesKept] = {};

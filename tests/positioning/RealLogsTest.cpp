@@ -66,6 +66,20 @@ int64_t DayNumber(const std::string& aDate) {  // days since 1970 of "yyyy-mm-dd
     return era * 146097 + yoe * 365 + yoe / 4 - yoe / 100 + doy - 719468;
 }
 
+// The sentences of a log (comment lines dropped) joined with aEnd.
+std::string Sentences(const std::string& aLog, const std::string& aEnd) {
+    std::string out;
+    for (size_t at = 0; at < aLog.size();) {
+        size_t end = aLog.find('\n', at);
+        if (end == std::string::npos) end = aLog.size();
+        std::string line = aLog.substr(at, end - at);
+        at = end + 1;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty() && line[0] == '$') out += line + aEnd;
+    }
+    return out;
+}
+
 TEST(RealLogs, FixesAgreeWithTheIndependentDecoder) {
     const std::string dir = postest::NmeaDir();
     int32_t logs = 0;
@@ -139,6 +153,40 @@ TEST(RealLogs, RecordedLogReplaysToTheSameFixes) {
     EXPECT_EQ(again.iFixes, direct.iFixes);
 }
 
+// Every log replays from its recording to the same fixes, however its
+// sentences were cut into lines: as it is, without line ends (sentences
+// split across records), with text before the sentences of a line.
+TEST(RealLogs, EveryRecordingReplaysToTheSameFixes) {
+    int32_t logs = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(postest::NmeaDir())) {
+        if (entry.path().extension() != ".log") continue;
+        ++logs;
+        const std::string name = entry.path().filename().string();
+        const std::string log = postest::ReadFile(entry.path().string());
+        std::string prefixed;
+        for (size_t at = 0; (at = log.find('$', at)) != std::string::npos; ++at) {
+            prefixed += "+QGPSNMEA: " + log.substr(at, log.find('\n', at) + 1 - at);
+        }
+        struct { const char* iKind; std::string iText; } variants[] = {
+            {"as recorded by the receiver", log},
+            {"without line ends", Sentences(log, "")},
+            {"with text before each sentence", prefixed},
+        };
+        for (const auto& v : variants) {
+            SCOPED_TRACE(name + " " + v.iKind);
+            test::TTempFolder folder;
+            const std::string input = folder.Os("input.nmea");
+            postest::WriteFile(input, v.iText);
+            const postest::TReplayResult direct = postest::Replay(input, folder.Os());
+            ASSERT_FALSE(direct.iFixes.empty());
+            const postest::TReplayResult again = postest::Replay(folder.Os("PosData-1.log"));
+            EXPECT_EQ(again.iProblem, "");
+            EXPECT_EQ(again.iFixes, direct.iFixes);
+        }
+    }
+    EXPECT_EQ(logs, 12);
+}
+
 TEST(RealLogs, DamagedLogsReplayUpToTheDamage) {
     test::TTempFolder folder;
     const postest::TReplayResult direct = postest::Replay(postest::NmeaDir() + "magellan-ec10.log", folder.Os());
@@ -166,20 +214,6 @@ TEST(RealLogs, DamagedLogsReplayUpToTheDamage) {
     postest::WriteFile(cut, text.substr(0, middle) + "12.000,7,$GPRMC\r\n");
     EXPECT_NE(postest::Replay(cut).iProblem.find("is damaged"), std::string::npos);
     EXPECT_FALSE(postest::Replay(folder.Os("missing.log")).iOpened);
-}
-
-// The sentences of a log (comment lines dropped) joined with aEnd.
-std::string Sentences(const std::string& aLog, const std::string& aEnd) {
-    std::string out;
-    for (size_t at = 0; at < aLog.size();) {
-        size_t end = aLog.find('\n', at);
-        if (end == std::string::npos) end = aLog.size();
-        std::string line = aLog.substr(at, end - at);
-        at = end + 1;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (!line.empty() && line[0] == '$') out += line + aEnd;
-    }
-    return out;
 }
 
 // The fixes of aText arriving from a serial receiver in one burst, as the
