@@ -3,12 +3,14 @@
 // live sources (a serial receiver, a GPS daemon).
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,15 +27,15 @@ namespace {
 struct TFixText {
     std::string iDate, iTime;
     double iLat, iLon, iKmh, iHeading;
-    int iValid;
+    int iAltitude, iValid, iSeen, iUsed;
     unsigned iFlags;
 };
 
 TFixText ParseFixLine(const std::string& aLine) {
     TFixText f{};
     char stamp[40];
-    std::sscanf(aLine.c_str(), "%39s %lf %lf %lf %lf %*d %d %x", stamp, &f.iLat, &f.iLon, &f.iKmh, &f.iHeading, &f.iValid,
-                &f.iFlags);
+    std::sscanf(aLine.c_str(), "%39s %lf %lf %lf %lf %d %d %x %d %d", stamp, &f.iLat, &f.iLon, &f.iKmh, &f.iHeading,
+                &f.iAltitude, &f.iValid, &f.iFlags, &f.iSeen, &f.iUsed);
     f.iDate = std::string(stamp).substr(0, 10);
     f.iTime = std::string(stamp).substr(11, 12);
     return f;
@@ -80,9 +82,104 @@ std::string Sentences(const std::string& aLog, const std::string& aEnd) {
     return out;
 }
 
+// The time of day ("hh:mm:ss.mmm") of a raw sentence that carries one.
+std::string SentenceTime(const std::string& aLine) {
+    if (aLine.size() < 7 || aLine[0] != '$') return "";
+    const std::string kind = aLine.substr(3, 3);
+    const int field = (kind == "GGA" || kind == "RMC" || kind == "ZDA") ? 1 : kind == "GLL" ? 5 : 0;
+    if (!field) return "";
+    size_t at = 0;
+    for (int f = 0; f < field && at != std::string::npos; ++f) at = aLine.find(',', at + 1);
+    if (at == std::string::npos || aLine.size() < at + 7) return "";
+    const std::string t = aLine.substr(at + 1, aLine.find_first_of(",*", at + 1) - at - 1);
+    for (int i = 0; i < 6; ++i) {
+        if (!std::isdigit(static_cast<unsigned char>(t[size_t(i)]))) return "";
+    }
+    std::string fraction = t.size() > 7 && t[6] == '.' ? t.substr(7) : "";
+    fraction = (fraction + "000").substr(0, 3);
+    return t.substr(0, 2) + ":" + t.substr(2, 2) + ":" + t.substr(4, 2) + "." + fraction;
+}
+
+// What the independent decoder reported for one log: its fix of every time
+// of day (its last report of that time), and the satellites (seen, used)
+// its reports stood on. The decoder reports a time when that cycle ends;
+// satellites it lists after that report count for the time too until the
+// next time begins. Its used flags change only with a satellites-in-view
+// list: they are compared only where such a list came in the time's cycle.
+struct TSky {
+    int iSeen = 0, iUsed = 0;
+    bool iFresh = false;  // listed within the time's cycle
+};
+struct TReference {
+    std::map<std::string, std::string> iFix;               // time -> TPV line
+    std::map<std::string, std::vector<TSky>> iSatellites;  // time -> what its reports and its cycle's end stood on
+};
+
+TReference ReadReference(const std::string& aPath) {
+    TReference r;
+    const std::string chk = postest::ReadFile(aPath);
+    std::map<std::string, size_t> cycleStart, cycleEnd;
+    std::map<std::string, std::vector<size_t>> reports;
+    std::vector<std::pair<size_t, TSky>> skies;  // line, satellites
+    std::string current;
+    size_t number = 0;
+    for (size_t at = 0; at < chk.size(); ++number) {
+        size_t end = chk.find('\n', at);
+        if (end == std::string::npos) end = chk.size();
+        const std::string line = chk.substr(at, end - at);
+        at = end + 1;
+        const std::string time = SentenceTime(line);
+        if (!time.empty()) {
+            cycleStart.emplace(time, number);
+            current = time;
+        }
+        if (line.find("\"class\":\"SKY\"") != std::string::npos && line.find("\"satellites\":[") != std::string::npos) {
+            TSky sky;
+            for (size_t p = line.find("\"PRN\":"); p != std::string::npos; p = line.find("\"PRN\":", p + 1)) ++sky.iSeen;
+            for (size_t p = line.find("\"used\":true"); p != std::string::npos; p = line.find("\"used\":true", p + 1)) ++sky.iUsed;
+            skies.emplace_back(number, sky);
+        }
+        if (line.find("\"class\":\"TPV\"") != std::string::npos) {
+            const std::string own = JsonText(line, "time");
+            const std::string t = own.empty() ? current : own.substr(11, 12);
+            if (t.empty()) continue;
+            r.iFix[t] = line;
+            reports[t].push_back(number);
+        }
+        if (!current.empty()) cycleEnd[current] = number;
+    }
+    auto skyAt = [&](size_t aLine, size_t aStart) {
+        TSky sky;
+        for (const auto& [line, s] : skies) {
+            if (line > aLine) break;
+            sky = s;
+            sky.iFresh = line >= aStart;
+        }
+        sky.iSeen = std::min(sky.iSeen, 14);
+        sky.iUsed = std::min(sky.iUsed, 14);
+        return sky;
+    };
+    for (auto it = r.iFix.begin(); it != r.iFix.end();) {
+        double mode = 0, lat = 0;
+        if (!JsonNumber(it->second, "mode", mode) || mode < 2 || !JsonNumber(it->second, "lat", lat)) {
+            it = r.iFix.erase(it);
+            continue;
+        }
+        const size_t start = cycleStart.count(it->first) ? cycleStart[it->first] : 0;
+        for (size_t line : reports[it->first]) r.iSatellites[it->first].push_back(skyAt(line, start));
+        if (cycleEnd.count(it->first)) r.iSatellites[it->first].push_back(skyAt(cycleEnd[it->first], start));
+        ++it;
+    }
+    return r;
+}
+
+double Seconds(const std::string& aTime) {  // of "hh:mm:ss.mmm"
+    return std::stod(aTime.substr(0, 2)) * 3600 + std::stod(aTime.substr(3, 2)) * 60 + std::stod(aTime.substr(6));
+}
+
 TEST(RealLogs, FixesAgreeWithTheIndependentDecoder) {
     const std::string dir = postest::NmeaDir();
-    int32_t logs = 0;
+    int32_t logs = 0, fixes = 0, satellites = 0, used = 0, altitudes = 0;
     for (const auto& entry : std::filesystem::directory_iterator(dir)) {
         const std::string path = entry.path().string();
         if (entry.path().extension() != ".log") continue;
@@ -91,37 +188,38 @@ TEST(RealLogs, FixesAgreeWithTheIndependentDecoder) {
         const postest::TReplayResult ours = postest::Replay(path);
         ASSERT_TRUE(ours.iOpened);
         EXPECT_EQ(ours.iProblem, "");
-        // The decoder's last report of every time with a fix wins.
-        std::map<std::string, std::string> reference;
-        const std::string chk = postest::ReadFile(path + ".chk");
-        for (size_t at = 0; at < chk.size();) {
-            size_t end = chk.find('\n', at);
-            if (end == std::string::npos) end = chk.size();
-            const std::string line = chk.substr(at, end - at);
-            at = end + 1;
-            double mode = 0, lat = 0;
-            if (line.find("\"class\":\"TPV\"") == std::string::npos || !JsonNumber(line, "mode", mode) || mode < 2 ||
-                !JsonNumber(line, "lat", lat) || JsonText(line, "time").empty()) {
-                continue;
-            }
-            reference[JsonText(line, "time").substr(11, 12)] = line;
-        }
-        int32_t compared = 0;
+        const TReference reference = ReadReference(path + ".chk");
+        std::vector<TFixText> valid;
         for (const std::string& text : ours.iFixes) {
             const TFixText f = ParseFixLine(text);
-            const auto it = reference.find(f.iTime);
-            if (!f.iValid || it == reference.end()) continue;
-            ++compared;
+            if (f.iValid) valid.push_back(f);
+        }
+        // Every fix of the decoder is a fix here, once; a fix of ours alone is
+        // only the last of a recording cut off before its cycle ended (at the
+        // end of the log, or where two recordings were spliced), which the
+        // decoder never reports.
+        std::set<std::string> seen;
+        for (size_t i = 0; i < valid.size(); ++i) {
+            const TFixText& f = valid[i];
+            SCOPED_TRACE(f.iTime);
+            EXPECT_TRUE(seen.insert(f.iTime).second) << "twice";
+            const auto it = reference.iFix.find(f.iTime);
+            if (it == reference.iFix.end()) {
+                const bool cutOff = i + 1 == valid.size() || std::fabs(Seconds(valid[i + 1].iTime) - Seconds(f.iTime)) > 10;
+                EXPECT_TRUE(cutOff) << "a fix the decoder does not have";
+                continue;
+            }
+            ++fixes;
             const std::string& line = it->second;
-            SCOPED_TRACE(text + "\n" + line);
+            SCOPED_TRACE(line);
             const std::string time = JsonText(line, "time");
-            if (f.iFlags & 0x20000) {
+            if ((f.iFlags & 0x20000) && !time.empty()) {
                 // The decoder moves dates it takes for a GPS week-number
                 // rollover by 1,024 weeks; the receiver's date stands.
                 const int64_t days = DayNumber(time.substr(0, 10)) - DayNumber(f.iDate);
                 EXPECT_TRUE(days == 0 || days == 7168) << days;
             }
-            double lat = 0, lon = 0, speed = 0, track = 0;
+            double lat = 0, lon = 0, speed = 0, track = 0, altitude = 0;
             JsonNumber(line, "lat", lat);
             JsonNumber(line, "lon", lon);
             EXPECT_NEAR(f.iLat, lat, 3.4e-6);
@@ -131,11 +229,33 @@ TEST(RealLogs, FixesAgreeWithTheIndependentDecoder) {
                 const double d = std::fmod(std::fabs(f.iHeading - track), 360.0);
                 EXPECT_LE(std::min(d, 360 - d), 0.1);
             }
+            if (JsonNumber(line, "alt", altitude)) {
+                ++altitudes;
+                EXPECT_LE(std::fabs(f.iAltitude - altitude), 0.5 + 1e-9) << f.iAltitude;
+            }
+            // Satellites (at most 14 in a fix), except on the first fix: a
+            // recording may begin in the middle of a cycle.
+            if (i == 0) continue;
+            const auto sky = reference.iSatellites.find(f.iTime);
+            ASSERT_NE(sky, reference.iSatellites.end());
+            bool agrees = false;
+            for (const TSky& s : sky->second) {
+                if (s.iSeen != f.iSeen || (s.iFresh && s.iUsed != f.iUsed)) continue;
+                agrees = true;
+                used += s.iFresh ? 1 : 0;
+                break;
+            }
+            ++satellites;
+            EXPECT_TRUE(agrees) << "seen " << f.iSeen << ", used " << f.iUsed;
         }
-        // Most of the decoder's fixes are fixes here too.
-        EXPECT_GE(compared * 2, int32_t(reference.size())) << compared << " of " << reference.size();
+        for (const auto& [time, line] : reference.iFix) EXPECT_EQ(seen.count(time), 1u) << time << " missing\n" << line;
     }
     EXPECT_EQ(logs, 12);
+    // Figures of the comparison: fixes, satellites and altitudes compared.
+    std::printf("compared %d fixes, satellites of %d (used of %d), %d altitudes\n", int(fixes), int(satellites),
+                int(used), int(altitudes));
+    EXPECT_GE(fixes, 500);
+    EXPECT_GE(used, 150);
 }
 
 TEST(RealLogs, RecordedLogReplaysToTheSameFixes) {
