@@ -238,15 +238,7 @@ TEST(NmeaParser, EveryTalkerOfTheSameSentences) {
 TEST(NmeaParser, SameFixesWhateverTheChunksAndLineEnds) {
     std::string log = postest::ReadFile(postest::NmeaDir() + "bt451.log");
     ASSERT_FALSE(log.empty());
-    std::vector<std::string> sentences;  // without line ends or the comment header
-    for (size_t at = 0; at < log.size();) {
-        size_t end = log.find('\n', at);
-        if (end == std::string::npos) end = log.size();
-        std::string line = log.substr(at, end - at);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (!line.empty() && line[0] == '$') sentences.push_back(line);
-        at = end + 1;
-    }
+    const std::vector<std::string> sentences = postest::LogSentences(log);  // without line ends or comments
     auto lines = [&](const std::string& aPrefix, const std::string& aEnd) {
         std::vector<std::string> out;
         for (const std::string& s : sentences) out.push_back(aPrefix + s + aEnd);
@@ -331,15 +323,7 @@ std::vector<std::string> ClosedEpochs(const std::string& aText, size_t aPiece, s
 TEST(NmeaParser, EachEpochClosedOnceWhateverTheReadsAndLineEnds) {
     const std::string log = postest::ReadFile(postest::NmeaDir() + "bt451.log");
     ASSERT_FALSE(log.empty());
-    std::vector<std::string> sentences;
-    for (size_t at = 0; at < log.size();) {
-        size_t end = log.find('\n', at);
-        if (end == std::string::npos) end = log.size();
-        std::string line = log.substr(at, end - at);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (!line.empty() && line[0] == '$') sentences.push_back(line);
-        at = end + 1;
-    }
+    const std::vector<std::string> sentences = postest::LogSentences(log);
     auto joined = [&](const std::string& aEnd) {
         std::string text;
         for (const std::string& s : sentences) text += s + aEnd;

@@ -95,6 +95,20 @@ inline std::string ReadFile(const std::string& aPath) {
     return text;
 }
 
+// The sentences of a log (lines that start with "$"), without line ends.
+inline std::vector<std::string> LogSentences(const std::string& aLog) {
+    std::vector<std::string> sentences;
+    for (size_t at = 0; at < aLog.size();) {
+        size_t end = aLog.find('\n', at);
+        if (end == std::string::npos) end = aLog.size();
+        std::string line = aLog.substr(at, end - at);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty() && line[0] == '$') sentences.push_back(line);
+        at = end + 1;
+    }
+    return sentences;
+}
+
 inline void WriteFile(const std::string& aPath, const std::string& aText) {
     if (std::FILE* f = std::fopen(aPath.c_str(), "wb")) {
         std::fwrite(aText.data(), 1, aText.size(), f);

@@ -71,14 +71,7 @@ int64_t DayNumber(const std::string& aDate) {  // days since 1970 of "yyyy-mm-dd
 // The sentences of a log (comment lines dropped) joined with aEnd.
 std::string Sentences(const std::string& aLog, const std::string& aEnd) {
     std::string out;
-    for (size_t at = 0; at < aLog.size();) {
-        size_t end = aLog.find('\n', at);
-        if (end == std::string::npos) end = aLog.size();
-        std::string line = aLog.substr(at, end - at);
-        at = end + 1;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (!line.empty() && line[0] == '$') out += line + aEnd;
-    }
+    for (const std::string& s : postest::LogSentences(aLog)) out += s + aEnd;
     return out;
 }
 
