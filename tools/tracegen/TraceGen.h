@@ -5,7 +5,7 @@
 //   tracegen MAP (--nodes N1,N2,... | --from X,Y --to X,Y) [--speed KMH] [--noise M]
 //            [--outage FROM-TO]... [--stand AT+SECONDS]... [--uturn AT] [--rate HZ] [--seed N]
 //            [--out FILE]
-//   trackmatch MAP TRACE [--truth FILE] [--baseline] [--quiet]
+//   trackmatch MAP TRACE [--truth FILE] [--baseline] [--quiet] [--candidates]
 //
 // tracegen drives the route (a node list, or the route finder's route
 // between two points) at the given speed, writes one NMEA epoch ($GPRMC,
@@ -78,9 +78,14 @@ int RunTrackmatch(const std::vector<std::string>& aArgs, std::ostream& aOut, std
 
 // What a replay of a drive gives.
 struct TMatchFigures {
+    int32_t iBeforeFirstAccepted = 0;  // fixes before the tracker took its first (not counted below)
     int32_t iFixes = 0;         // fixes handed to the tracker with a truth line
     int32_t iValidFixes = 0;    // of those, fixes with a position
     int32_t iOnTrueLine = 0;    // valid fixes matched to the line driven (either direction)
+    // ... or, within 10 m of the junction between them, to the line driven
+    // just before or just after it: a fix at a junction is matched to one
+    // of the two lines meeting there as the noise has it.
+    int32_t iOnTrueLineAtJunction = 0;
     int32_t iBaselineOnTrueLine = 0;  // the plain nearest road of the raw position
     int32_t iOutageFixes = 0;   // fixes during outages after the first match
     int32_t iDeadReckoned = 0;  // of those, dead-reckoned on the true line or its successor
@@ -93,6 +98,7 @@ struct TMatchFigures {
 struct TReplayOptions {
     bool iPrint = true;
     bool iBaseline = false;
+    bool iCandidates = false;  // the matcher's best candidates after each fix
 };
 
 // Replays NMEA text (or a positioning log file named by aTracePath) through

@@ -1,6 +1,7 @@
 // trackmatch: a drive replayed through the positioning engine and the
 // position tracker on a compiled map, fix by fix, with the share of fixes
 // matched to the line driven when the ground truth is given.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -22,11 +23,9 @@ namespace tracegen {
 namespace {
 
 std::string Utf8(const Tdes& aText) {
-    std::string out(size_t(aText.Length()) * 3 + 4, '\0');
-    const int32_t n = aText.ToUtf8(&out[0], int32_t(out.size()));
-    out.resize(n > 0 ? size_t(n) : 0);
-    while (!out.empty() && out.back() == '\0') out.pop_back();
-    return out;
+    if (aText.Length() == 0) return std::string();
+    std::vector<char> buffer(size_t(aText.Length()) * 4 + 4);
+    return aText.ToUtf8(buffer.data(), int32_t(buffer.size())) ? std::string(buffer.data()) : std::string();
 }
 
 bool SameLine(int32_t aA, int32_t aB, const TTruthFix& aTruth) {
@@ -43,6 +42,7 @@ struct TReplayContext {
     TMatchFigures* iFigures;
     platform::TVirtualClock* iClock;
     bool iEverMatched = false;
+    bool iSettled = false;  // the tracker accepted its first fix
     bool iInOutage = false;
     int32_t iOutageTruthIndex = -1;
 };
@@ -61,6 +61,30 @@ const TTruthFix* TruthAt(const TReplayContext& aContext, const TGpsFix& aFix) {
     }
     if (lo < truth.size() && std::fabs(truth[lo].iTime - t) < 0.05) return &truth[lo];
     return nullptr;
+}
+
+// The matched line is the line driven just before or after the true one
+// and the true point lies within 10 m of the node between them.
+bool NextToJunction(const TReplayContext& aContext, const TTruthFix& aTruth, int32_t aFrom, int32_t aTo) {
+    const std::vector<TTruthFix>& truth = *aContext.iTruth;
+    const size_t index = size_t(&aTruth - truth.data());
+    auto neighbour = [&](int32_t aStep, int32_t& aNode) {
+        for (size_t k = index; k < truth.size(); k += size_t(aStep)) {
+            const TTruthFix& t = truth[k];
+            if (t.iFrom != aTruth.iFrom || t.iTo != aTruth.iTo) {
+                if (!SameLine(aFrom, aTo, t)) return false;
+                aNode = aStep > 0 ? aTruth.iTo : aTruth.iFrom;
+                return true;
+            }
+            if (aStep < 0 && k == 0) break;
+        }
+        return false;
+    };
+    int32_t node = -1;
+    if (!neighbour(1, node) && !neighbour(-1, node)) return false;
+    TNodeRec record;
+    if (!aContext.iData->ReadNode(node, &record)) return false;
+    return MapDistance(TPoint(record.iX, record.iY), aTruth.iPoint) <= 10;
 }
 
 void OnFix(const TGpsFix& aFix, void* aContext) {
@@ -83,12 +107,19 @@ void OnFix(const TGpsFix& aFix, void* aContext) {
     const std::string street = location.IsOnLine() ? Utf8(location.iName) : std::string();
     TMatchFigures& f = *c.iFigures;
     if (!street.empty()) f.iLastStreetName = street;
-    if (truth) {
+    if (accepted) c.iSettled = true;
+    if (truth && !c.iSettled) ++f.iBeforeFirstAccepted;
+    if (truth && c.iSettled) {
         ++f.iFixes;
         const bool valid = aFix.iFixState == 2 && aFix.iPositionValid && truth->iValid;
         if (valid) {
             ++f.iValidFixes;
-            if (matched && SameLine(from, to, *truth)) ++f.iOnTrueLine;
+            if (matched && SameLine(from, to, *truth)) {
+                ++f.iOnTrueLine;
+                ++f.iOnTrueLineAtJunction;
+            } else if (matched && NextToJunction(c, *truth, from, to)) {
+                ++f.iOnTrueLineAtJunction;
+            }
             if (c.iOptions->iBaseline) {
                 TLineRec nearest;
                 if (c.iData->FindNearestLineAt(raw, &nearest, nullptr, nullptr, 500, 0) > 0 &&
@@ -121,6 +152,24 @@ void OnFix(const TGpsFix& aFix, void* aContext) {
     *c.iOut << text << " street \"" << street << "\"";
     if (truth) *c.iOut << " truth " << truth->iFrom << "-" << truth->iTo << (truth->iValid ? "" : " outage");
     *c.iOut << "\n";
+    if (c.iOptions->iCandidates) {
+        // The best candidates of the matcher after this fix.
+        const CMapMatcher& m = *tracker.Matcher();
+        std::vector<const TMatchSegment*> best;
+        for (const TMatchSegment& s : m.Segments()) best.push_back(&s);
+        std::sort(best.begin(), best.end(),
+                  [](const TMatchSegment* aA, const TMatchSegment* aB) { return aA->iScore > aB->iScore; });
+        for (size_t k = 0; k < best.size() && k < 5; ++k) {
+            const TMatchSegment& s = *best[k];
+            const int32_t li = m.FindLine(s.iRoad);
+            std::snprintf(text, sizeof text,
+                          "    candidate %d-%d order %d score %d position %d heading %d start %d length %d odometer %d\n",
+                          int(RoadNode(s.iRoad)), li >= 0 ? int(m.Lines()[size_t(li)].iToNode) : -1, int(s.iOrder),
+                          int(s.iScore), int(s.iPositionScore), int(s.iHeading), int(s.iStartDistance),
+                          int(s.iLength), int(m.Odometer()));
+            *c.iOut << text;
+        }
+    }
 }
 
 }  // namespace
@@ -177,7 +226,7 @@ int32_t ReplayDrive(const std::string& aMapFolder, const std::string& aTracePath
 }
 
 int RunTrackmatch(const std::vector<std::string>& aArgs, std::ostream& aOut, std::ostream& aErr) {
-    static const char* const KUsage = "usage: trackmatch MAP TRACE [--truth FILE] [--baseline] [--quiet]\n";
+    static const char* const KUsage = "usage: trackmatch MAP TRACE [--truth FILE] [--baseline] [--quiet] [--candidates]\n";
     std::string map, trace, truthPath;
     TReplayOptions options;
     for (size_t i = 0; i < aArgs.size(); ++i) {
@@ -185,6 +234,7 @@ int RunTrackmatch(const std::vector<std::string>& aArgs, std::ostream& aOut, std
         if (a == "--truth" && i + 1 < aArgs.size()) truthPath = aArgs[++i];
         else if (a == "--baseline") options.iBaseline = true;
         else if (a == "--quiet") options.iPrint = false;
+        else if (a == "--candidates") options.iCandidates = true;
         else if (!a.empty() && a[0] != '-' && map.empty()) map = a;
         else if (!a.empty() && a[0] != '-' && trace.empty()) trace = a;
         else {
@@ -221,8 +271,12 @@ int RunTrackmatch(const std::vector<std::string>& aArgs, std::ostream& aOut, std
     if (!truthPath.empty()) {
         char line[256];
         const double share = figures.iValidFixes ? 100.0 * figures.iOnTrueLine / figures.iValidFixes : 0.0;
-        std::snprintf(line, sizeof line, "on the true line: %d of %d fixes (%.1f %%)\n", int(figures.iOnTrueLine),
-                      int(figures.iValidFixes), share);
+        std::snprintf(line, sizeof line, "on the true line: %d of %d fixes from the first accepted on (%.1f %%)\n",
+                      int(figures.iOnTrueLine), int(figures.iValidFixes), share);
+        aOut << line;
+        const double tolerant = figures.iValidFixes ? 100.0 * figures.iOnTrueLineAtJunction / figures.iValidFixes : 0.0;
+        std::snprintf(line, sizeof line, "on the true line or its neighbour within 10 m of their junction: %d (%.1f %%)\n",
+                      int(figures.iOnTrueLineAtJunction), tolerant);
         aOut << line;
         if (options.iBaseline) {
             const double base = figures.iValidFixes ? 100.0 * figures.iBaselineOnTrueLine / figures.iValidFixes : 0.0;

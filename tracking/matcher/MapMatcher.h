@@ -76,6 +76,10 @@ struct TMatchLine {
     int32_t iAnchorSlot = 0;
     int32_t iCurrentOffset = 0;
     TRoadID iParentRoad = 0;
+    // The line's score over the last fixes (smoothed), taken over from the
+    // line it was reached from: how well the way through it fits.
+    int32_t iHistory = 0;
+    int32_t iHistoryIn = 0;  // the best history of the way into the line, this fix
 };
 
 // TRoadID order: node number first, then the index at the node.
@@ -214,6 +218,7 @@ private:
     void FillHint(const TPoint& aPoint, const TMatchSegment* aSegment, int32_t aMargin);
     int32_t Margin();
     void ComputeReverseAttribute();
+    void PropagateHistory();
     void SaveCurrentKey(TRoadID& aRoad, int32_t& aOrder) const;
     void RestoreCurrentKey(TRoadID aRoad, int32_t aOrder);
 

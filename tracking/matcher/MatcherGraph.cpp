@@ -434,6 +434,7 @@ int32_t CMapMatcher::AreaSearch(const TPoint& aPosition, int32_t aHeading, int32
                 ml.iRoad = road;
                 ml.iToNode = uint32_t(dir == 0 ? far.iId : from.iId);
                 ml.iBestScore = bestAll;
+                ml.iHistory = bestAll;
                 ml.iEndDistance = L + iOdometer + shift;
                 ml.iLength = L;
                 ml.iSegmentCount = loop ? 2 * segs : segs;
@@ -494,6 +495,7 @@ int32_t CMapMatcher::AddSuccessor(int32_t aParent, const TLineRec& aLineIn, TRoa
             s2.iBestScore = best;
             s2.iFlags &= ~KMatchExpanded;
             s2.iParentRoad = parent.iRoad;
+            s2.iHistory = std::max(s2.iHistory, parent.iHistory);
         }
         return 0;
     }
@@ -551,6 +553,7 @@ int32_t CMapMatcher::AddSuccessor(int32_t aParent, const TLineRec& aLineIn, TRoa
         ml.iFlags = flags | (aSensor && from.iId < far.iId ? KMatchFromLowerNode : 0);
         ml.iAnchorSlot = parent.iAnchorSlot;
         ml.iParentRoad = parent.iRoad;
+        ml.iHistory = parent.iHistory;
         if (InsertLine(ml) >= 0) return 1;
     }
     RemoveRoadSegments(road);
@@ -701,6 +704,7 @@ void CMapMatcher::AddOppositeAtLowSpeed() {
     ml.iRoad = road;
     ml.iToNode = uint32_t(from);
     ml.iBestScore = std::max(best, 1);
+    ml.iHistory = m.iHistory;
     ml.iEndDistance = iOdometer + L + shift;
     ml.iLength = L;
     ml.iSegmentCount = n;
@@ -819,6 +823,7 @@ void CMapMatcher::ReanchorPass() {
             addedSegments.push_back(s);
         }
         o.iBestScore = oBest;
+        o.iHistory = l.iHistory;
         o.iEndDistance = iOdometer + o.iLength + oShift;
         o.iSegmentCount = n;
         added.push_back(o);

@@ -182,17 +182,24 @@ int32_t CMapMatcher::Update(TPoint& aPosition, int32_t aAccuracy, int32_t aHeadi
     auto choose = [&]() {
         iBestScore = iSecondScore = runnerUp = 0;
         iBestRoad = iSecondRoad = KNoRoad;
-        int32_t best = -1, bestIndex = -1;
+        int32_t best = -1, bestIndex = -1, bestKey = -1;
         for (int32_t i = 0; i < SegmentCount(); ++i) {
             const TMatchSegment& s = iSegments[i];
-            if (s.iScore > best) {
+            // The way the vehicle came counts beside this fix: a road that
+            // fitted the fixes before (or continues one that did) wins over
+            // one that only fits now, so the match does not flicker between
+            // roads that run side by side within the noise of the fixes.
+            const int32_t li = FindLine(s.iRoad);
+            const int32_t key = li >= 0 ? (s.iScore + iLines[size_t(li)].iHistoryIn) / 2 : s.iScore;
+            if (key > bestKey) {
                 if (bestIndex >= 0) runnerUp = std::max(runnerUp, best);
                 best = s.iScore;
+                bestKey = key;
                 bestIndex = i;
             } else {
                 runnerUp = std::max(runnerUp, int32_t(s.iScore));
             }
-            if (s.iScore > iBestScore) {
+            if (i == bestIndex) {
                 if (iBestRoad != s.iRoad && iBestRoad != KNoRoad) {
                     iSecondScore = iBestScore;
                     iSecondRoad = iBestRoad;
@@ -212,6 +219,7 @@ int32_t CMapMatcher::Update(TPoint& aPosition, int32_t aAccuracy, int32_t aHeadi
         iHeading = h;
         const int32_t r = AreaSearch(aPosition, h, v, 0);
         (void)r;
+        PropagateHistory();
         iPreviousPosition = iPosition = aPosition;
         if (choose() < 0) {
             iMatched = iOnRoute = iStanding = 0;
@@ -254,7 +262,9 @@ int32_t CMapMatcher::Update(TPoint& aPosition, int32_t aAccuracy, int32_t aHeadi
         }
         Compact();
         Grow(0, std::max(150, iAccuracy + 50));
+        PropagateHistory();
         for (int32_t pass = 0; pass < 2; ++pass) {
+            if (pass == 1) PropagateHistory();
             if (iSegments.empty()) {
                 EmptyTables();
                 iCurrent = 0;
@@ -283,6 +293,7 @@ int32_t CMapMatcher::Update(TPoint& aPosition, int32_t aAccuracy, int32_t aHeadi
             return 0;
         }
     }
+    for (TMatchLine& l : iLines) l.iHistory = (l.iHistoryIn * 7 + l.iBestScore) / 8;
     if (chose && iCurrent >= 0 && iCurrent < SegmentCount()) {
         TMatchSegment& cur = iSegments[iCurrent];
         const int32_t li = FindLine(cur.iRoad);
@@ -367,4 +378,36 @@ void CMapMatcher::GrowAheadAt(const TPoint& aPoint, int32_t aHeading, int32_t aD
     iOdometer = odometer;
     iPosition = position;
     RestoreCurrentKey(road, order);
+}
+
+
+// Each line's history seen through the way into it: the best history of the
+// lines that lead to its start (not its own opposite direction), over a few
+// lines, so that a road continuing the one the vehicle came along inherits
+// its fit.
+void CMapMatcher::PropagateHistory() {
+    const size_t n = iLines.size();
+    std::vector<std::pair<uint32_t, int32_t>> byEnd(n);
+    for (size_t l = 0; l < n; ++l) {
+        iLines[l].iHistoryIn = iLines[l].iHistory;
+        byEnd[l] = {iLines[l].iToNode, int32_t(l)};
+    }
+    std::sort(byEnd.begin(), byEnd.end());
+    for (int32_t pass = 0; pass < 3; ++pass) {
+        bool changed = false;
+        for (size_t l = 0; l < n; ++l) {
+            TMatchLine& line = iLines[l];
+            const uint32_t from = uint32_t(RoadNode(line.iRoad));
+            auto it = std::lower_bound(byEnd.begin(), byEnd.end(), std::make_pair(from, int32_t(-1)));
+            for (; it != byEnd.end() && it->first == from; ++it) {
+                const TMatchLine& p = iLines[size_t(it->second)];
+                if (uint32_t(RoadNode(p.iRoad)) == line.iToNode && p.iToNode != line.iToNode) continue;
+                if (p.iHistoryIn > line.iHistoryIn) {
+                    line.iHistoryIn = p.iHistoryIn;
+                    changed = true;
+                }
+            }
+        }
+        if (!changed) break;
+    }
 }
