@@ -136,6 +136,16 @@ MTrackerPoiWarner* CGpsTracker::GetPoiWarner() {
 
 int32_t CGpsTracker::GetMatchedRoad(TLineRec& aOut) { return iMatcher ? iMatcher->GetMatchedLine(&aOut) : -1; }
 
+int32_t CGpsTracker::GetDisplayRoad(TLineRec& aOut) {
+    MRoadMatcher* map = iMatcher ? iMatcher->Map() : nullptr;
+    if (iDisplayRoad == KNoRoad || !map || !map->IsOpen()) return -1;
+    TNodeRec node;
+    if (!map->ReadNode(RoadNode(iDisplayRoad), &node) || map->MatchReadLineAt(node, RoadIndex(iDisplayRoad), aOut) < 0)
+        return -1;
+    aOut.iFrom = node.iId;
+    return 0;
+}
+
 void CGpsTracker::AddTimeSaved(int32_t aMinutes) {
     // Counted in real driving, where the arrival message that reads it is shown.
     if (iTrackerEnvironment && iTrackerEnvironment->IsFeatureEnabled(21) && !iTrackerEnvironment->IsDemoRunning())

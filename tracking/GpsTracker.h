@@ -117,6 +117,9 @@ public:
         aSeconds = iLastAcceptedSeconds;
     }
     CMapMatcher* Matcher() { return iMatcher.get(); }
+    // The road under the displayed position (the match moved along by the
+    // display or by dead reckoning): 0 with its line, -1 off the road.
+    int32_t GetDisplayRoad(TLineRec& aOut);
     const TLocation& CachedLocationRef() const { return iCachedLocation; }
     int32_t HasMatchedLocation() const { return iMatchedLocation; }
 
@@ -226,6 +229,7 @@ private:
 
     // display
     TPoint iDisplayPosition;
+    TRoadID iDisplayRoad = KNoRoad;
     double iDisplayLongitude = 0;
     double iDisplayLatitude = 0;
     int32_t iDisplaySpeed = 0;

@@ -105,6 +105,7 @@ void CGpsTracker::UpdateDisplayPosition(int32_t aAheadMs) {
                 iMatcher->TravelAlong(copy, int32_t(std::min<int64_t>(c, INT32_MAX)), &iDeadReckonedNode, limit, &lon,
                                       &lat, iDeadReckoning ? 0 : 1, nullptr);
                 iDisplayPosition = copy.iMatched;
+                iDisplayRoad = copy.iRoad;
                 iDisplayLongitude = lon;
                 iDisplayLatitude = lat;
                 if (sensorDerived && (iSensorPathHeld || iSensorHold)) {
@@ -131,6 +132,7 @@ void CGpsTracker::UpdateDisplayPosition(int32_t aAheadMs) {
                                 metres * 0.9 * std::sin(rad) / std::max(std::cos(lat * 3.14159265358979 / 180), 1e-6) /
                                     100000.0;
             iDisplayHeading = h;
+            iDisplayRoad = KNoRoad;
             if (sensorDerived) iSensorPathHeld = 0;
         }
     } else {
@@ -138,6 +140,7 @@ void CGpsTracker::UpdateDisplayPosition(int32_t aAheadMs) {
         iDisplaySpeed = 0;
         iDisplayHeading = iHeading;
         iDisplayPosition = (onRoad && !(sensorDerived && iSensorStart)) ? current->iMatched : iMatchedPosition;
+        iDisplayRoad = onRoad ? current->iRoad : KNoRoad;
         iDeadReckonedNode = iRouteNode;
         iDisplayLongitude = iDisplayPosition.x / 100000.0;
         iDisplayLatitude = iDisplayPosition.y / 100000.0;

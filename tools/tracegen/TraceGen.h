@@ -78,7 +78,7 @@ int RunTrackmatch(const std::vector<std::string>& aArgs, std::ostream& aOut, std
 
 // What a replay of a drive gives.
 struct TMatchFigures {
-    int32_t iBeforeFirstAccepted = 0;  // fixes before the tracker took its first (not counted below)
+    int32_t iBeforeFirstAccepted = 0;  // fixes before the tracker's first match (not counted below)
     int32_t iFixes = 0;         // fixes handed to the tracker with a truth line
     int32_t iValidFixes = 0;    // of those, fixes with a position
     int32_t iOnTrueLine = 0;    // valid fixes matched to the line driven (either direction)

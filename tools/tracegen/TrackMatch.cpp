@@ -42,7 +42,7 @@ struct TReplayContext {
     TMatchFigures* iFigures;
     platform::TVirtualClock* iClock;
     bool iEverMatched = false;
-    bool iSettled = false;  // the tracker accepted its first fix
+    bool iSettled = false;  // the tracker matched its first fix
     bool iInOutage = false;
     int32_t iOutageTruthIndex = -1;
 };
@@ -93,21 +93,25 @@ void OnFix(const TGpsFix& aFix, void* aContext) {
     tracker.OnFix(aFix);
     const TTruthFix* truth = TruthAt(c, aFix);
     const bool accepted = tracker.HasValidFix() != 0;
-    TLineRec line;
-    const bool matched = tracker.GetMatchedRoad(line) == 0 && tracker.Matcher()->IsMatched();
-    const int32_t from = matched ? line.iFrom : -1, to = matched ? line.iTo : -1;
     TPoint raw;
     aFix.PositionE5(raw);
     tracker.UpdateDisplayPosition(500);
     const TPoint ahead = tracker.GetDisplayPosition();
     tracker.UpdateDisplayPosition(0);
     const TPoint shown = tracker.GetDisplayPosition();
+    // The line the tracker shows the vehicle on: the match of an accepted
+    // fix, the road it carries the position along while it holds a fix back.
+    TLineRec line;
+    const bool matched = tracker.Matcher()->IsMatched() &&
+                         (accepted ? tracker.GetMatchedRoad(line) == 0 : tracker.GetDisplayRoad(line) == 0);
+    const int32_t from = matched ? line.iFrom : -1, to = matched ? line.iTo : -1;
     TLocation location;
     tracker.GetCurrentLocation(location);
     const std::string street = location.IsOnLine() ? Utf8(location.iName) : std::string();
     TMatchFigures& f = *c.iFigures;
     if (!street.empty()) f.iLastStreetName = street;
-    if (accepted) c.iSettled = true;
+    // Counted from the tracker's first match: before it there is nothing to judge.
+    if (accepted && tracker.Matcher()->IsMatched()) c.iSettled = true;
     if (truth && !c.iSettled) ++f.iBeforeFirstAccepted;
     if (truth && c.iSettled) {
         ++f.iFixes;
@@ -271,7 +275,7 @@ int RunTrackmatch(const std::vector<std::string>& aArgs, std::ostream& aOut, std
     if (!truthPath.empty()) {
         char line[256];
         const double share = figures.iValidFixes ? 100.0 * figures.iOnTrueLine / figures.iValidFixes : 0.0;
-        std::snprintf(line, sizeof line, "on the true line: %d of %d fixes from the first accepted on (%.1f %%)\n",
+        std::snprintf(line, sizeof line, "on the true line: %d of %d fixes from the first match on (%.1f %%)\n",
                       int(figures.iOnTrueLine), int(figures.iValidFixes), share);
         aOut << line;
         const double tolerant = figures.iValidFixes ? 100.0 * figures.iOnTrueLineAtJunction / figures.iValidFixes : 0.0;

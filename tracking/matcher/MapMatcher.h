@@ -36,6 +36,7 @@ constexpr uint32_t KMatchMildOneWay = 0x04;    // forbidden, on a minor road of 
 constexpr uint32_t KMatchHardOneWay = 0x08;
 constexpr uint32_t KMatchClosed = 0x10;        // closed in both directions
 constexpr uint32_t KMatchClass3 = 0x20;        // road class 3
+constexpr uint32_t KMatchMinorRoad = 0x40;     // a service road, living street or track (class 7 and above)
 constexpr uint32_t KMatchAnchor = 0x80;        // lines: holds (or held) the sensor anchor
 constexpr uint32_t KMatchFromLowerNode = 0x100;  // lines: entered from the lower-numbered node
 
@@ -76,10 +77,11 @@ struct TMatchLine {
     int32_t iAnchorSlot = 0;
     int32_t iCurrentOffset = 0;
     TRoadID iParentRoad = 0;
-    // The line's score over the last fixes (smoothed), taken over from the
-    // line it was reached from: how well the way through it fits.
-    int32_t iHistory = 0;
-    int32_t iHistoryIn = 0;  // the best history of the way into the line, this fix
+    // How far the way through this line has fallen behind the best way over
+    // the last fixes (score points, decaying), taken over from the line it
+    // was reached from.
+    int32_t iDeficit = 0;
+    int32_t iDeficitIn = 0;  // the least deficit of the ways into the line, this fix
 };
 
 // TRoadID order: node number first, then the index at the node.

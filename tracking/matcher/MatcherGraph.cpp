@@ -267,6 +267,7 @@ uint32_t CMapMatcher::DirectionFlags(TLineRec& aLine, int32_t aForward, TRoadID 
     if (forbidden) flags |= ((aLine.iClass & 0xF) > 4 && aLine.iClass >= 32) ? KMatchMildOneWay : KMatchHardOneWay;
     if (dir == 0x18) flags |= KMatchClosed;
     if ((aLine.iClass & 0xF) == 3) flags |= KMatchClass3;
+    if ((aLine.iClass & 0xF) >= 7) flags |= KMatchMinorRoad;
     return flags;
 }
 
@@ -434,7 +435,7 @@ int32_t CMapMatcher::AreaSearch(const TPoint& aPosition, int32_t aHeading, int32
                 ml.iRoad = road;
                 ml.iToNode = uint32_t(dir == 0 ? far.iId : from.iId);
                 ml.iBestScore = bestAll;
-                ml.iHistory = bestAll;
+                ml.iDeficit = 0;
                 ml.iEndDistance = L + iOdometer + shift;
                 ml.iLength = L;
                 ml.iSegmentCount = loop ? 2 * segs : segs;
@@ -495,7 +496,7 @@ int32_t CMapMatcher::AddSuccessor(int32_t aParent, const TLineRec& aLineIn, TRoa
             s2.iBestScore = best;
             s2.iFlags &= ~KMatchExpanded;
             s2.iParentRoad = parent.iRoad;
-            s2.iHistory = std::max(s2.iHistory, parent.iHistory);
+            s2.iDeficit = std::min(s2.iDeficit, parent.iDeficit);
         }
         return 0;
     }
@@ -553,7 +554,7 @@ int32_t CMapMatcher::AddSuccessor(int32_t aParent, const TLineRec& aLineIn, TRoa
         ml.iFlags = flags | (aSensor && from.iId < far.iId ? KMatchFromLowerNode : 0);
         ml.iAnchorSlot = parent.iAnchorSlot;
         ml.iParentRoad = parent.iRoad;
-        ml.iHistory = parent.iHistory;
+        ml.iDeficit = parent.iDeficit;
         if (InsertLine(ml) >= 0) return 1;
     }
     RemoveRoadSegments(road);
@@ -704,7 +705,7 @@ void CMapMatcher::AddOppositeAtLowSpeed() {
     ml.iRoad = road;
     ml.iToNode = uint32_t(from);
     ml.iBestScore = std::max(best, 1);
-    ml.iHistory = m.iHistory;
+    ml.iDeficit = m.iDeficit;
     ml.iEndDistance = iOdometer + L + shift;
     ml.iLength = L;
     ml.iSegmentCount = n;
@@ -823,7 +824,7 @@ void CMapMatcher::ReanchorPass() {
             addedSegments.push_back(s);
         }
         o.iBestScore = oBest;
-        o.iHistory = l.iHistory;
+        o.iDeficit = l.iDeficit;
         o.iEndDistance = iOdometer + o.iLength + oShift;
         o.iSegmentCount = n;
         added.push_back(o);

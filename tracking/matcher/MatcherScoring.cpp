@@ -81,6 +81,9 @@ int32_t CMapMatcher::ScoreSegment(TMatchSegment& aSegment) {
         if (aSegment.iFlags & KMatchMildOneWay) score = score * 19 / 20;
     }
     if (iRouteBonus && (aSegment.iFlags & KMatchOnRoute)) score = score * 21 / 20;
+    // Service roads, living streets and tracks beside a through road carry
+    // little traffic: where both fit, the through road is the likelier.
+    if (aSegment.iFlags & KMatchMinorRoad) score = score * 39 / 40;
     aSegment.iScore = int16_t(std::clamp(score, 0, 32767));
     return aSegment.iScore;
 }
@@ -190,7 +193,7 @@ int32_t CMapMatcher::Update(TPoint& aPosition, int32_t aAccuracy, int32_t aHeadi
             // one that only fits now, so the match does not flicker between
             // roads that run side by side within the noise of the fixes.
             const int32_t li = FindLine(s.iRoad);
-            const int32_t key = li >= 0 ? (s.iScore + iLines[size_t(li)].iHistoryIn) / 2 : s.iScore;
+            const int32_t key = li >= 0 ? s.iScore - iLines[size_t(li)].iDeficitIn : s.iScore;
             if (key > bestKey) {
                 if (bestIndex >= 0) runnerUp = std::max(runnerUp, best);
                 best = s.iScore;
@@ -293,7 +296,11 @@ int32_t CMapMatcher::Update(TPoint& aPosition, int32_t aAccuracy, int32_t aHeadi
             return 0;
         }
     }
-    for (TMatchLine& l : iLines) l.iHistory = (l.iHistoryIn * 7 + l.iBestScore) / 8;
+    {
+        int32_t top = 0;
+        for (const TMatchLine& l : iLines) top = std::max(top, l.iBestScore);
+        for (TMatchLine& l : iLines) l.iDeficit = std::min(l.iDeficitIn * 15 / 16 + (top - l.iBestScore), 600);
+    }
     if (chose && iCurrent >= 0 && iCurrent < SegmentCount()) {
         TMatchSegment& cur = iSegments[iCurrent];
         const int32_t li = FindLine(cur.iRoad);
@@ -381,7 +388,7 @@ void CMapMatcher::GrowAheadAt(const TPoint& aPoint, int32_t aHeading, int32_t aD
 }
 
 
-// Each line's history seen through the way into it: the best history of the
+// Each line's deficit seen through the way into it: the least deficit of the
 // lines that lead to its start (not its own opposite direction), over a few
 // lines, so that a road continuing the one the vehicle came along inherits
 // its fit.
@@ -389,7 +396,7 @@ void CMapMatcher::PropagateHistory() {
     const size_t n = iLines.size();
     std::vector<std::pair<uint32_t, int32_t>> byEnd(n);
     for (size_t l = 0; l < n; ++l) {
-        iLines[l].iHistoryIn = iLines[l].iHistory;
+        iLines[l].iDeficitIn = iLines[l].iDeficit;
         byEnd[l] = {iLines[l].iToNode, int32_t(l)};
     }
     std::sort(byEnd.begin(), byEnd.end());
@@ -402,8 +409,8 @@ void CMapMatcher::PropagateHistory() {
             for (; it != byEnd.end() && it->first == from; ++it) {
                 const TMatchLine& p = iLines[size_t(it->second)];
                 if (uint32_t(RoadNode(p.iRoad)) == line.iToNode && p.iToNode != line.iToNode) continue;
-                if (p.iHistoryIn > line.iHistoryIn) {
-                    line.iHistoryIn = p.iHistoryIn;
+                if (p.iDeficitIn < line.iDeficitIn) {
+                    line.iDeficitIn = p.iDeficitIn;
                     changed = true;
                 }
             }
