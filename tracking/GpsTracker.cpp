@@ -48,6 +48,19 @@ void CGpsTracker::MapChanged() {
     iOnRoad = 0;
     iOnRoute = 0;
     iRouteNode = -1;
+    iDisplayRoad = KNoRoad;
+    ClearDeadReckoning();
+}
+
+void CGpsTracker::DetachMap() {
+    if (!iMatcher) return;
+    iMatcher->SetMap(nullptr);
+    if (iLookup) iLookup->Abandon();
+    iCachedLocation.Reset();
+    iMatchedLocation = iCacheValid = 0;
+    iOnRoad = iOnRoute = 0;
+    iRouteNode = -1;
+    iDisplayRoad = KNoRoad;
     ClearDeadReckoning();
 }
 
@@ -101,7 +114,7 @@ int32_t CGpsTracker::IsReplayActive() { return iTrackerEnvironment ? iTrackerEnv
 int32_t CGpsTracker::IsFollowingRoute() { return (iRouteState == 2 && (iOnRoute || iOffRoadMode == 2)) ? 1 : 0; }
 
 int32_t CGpsTracker::GetRouteIndex() {
-    CRouteBase* route = iTrackerEnvironment ? iTrackerEnvironment->Route() : nullptr;
+    CRouteBase* route = iTrackerEnvironment ? iTrackerEnvironment->FollowedRoute() : nullptr;
     int32_t index = iOnRoute ? iDeadReckonedNode : iRouteElement;
     const int32_t count = route ? route->NodeCount() : 0;
     if (index > count - 1) index = count - 1;

@@ -50,6 +50,9 @@ public:
     // The map changed (opened, closed or replaced): the matcher follows it
     // and every match is forgotten.
     void MapChanged();
+    // The map is about to go: the matcher forgets it and reads nothing
+    // until the next MapChanged.
+    void DetachMap();
 
     // ---- the per-fix update (TrackerFix.cpp)
     int32_t OnFix(const TGpsFix& aFix) override;
@@ -94,6 +97,7 @@ public:
     int32_t GetSpeed() override { return iSpeed; }
     int32_t GetDisplaySpeed() const { return iDisplaySpeed; }
     int32_t GetSmoothedHeading() const { return iSmoothedHeading; }
+    int32_t GetPreviousSmoothedHeading() const { return iPreviousSmoothed; }
     int32_t GetFixInterval() const { return iFixInterval; }
     int32_t GetSecondsWithoutFix() const { return int32_t(iNoFix.ElapsedSeconds()); }
     int32_t GetSecondsOnRoad() const { return int32_t(iOnRoadSince.ElapsedSeconds()); }

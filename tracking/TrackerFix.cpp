@@ -83,11 +83,12 @@ int32_t CGpsTracker::AcceptFix(const TPoint& aPosition, int32_t aSpeed, int32_t 
     } else {
         int32_t c = 1000;
         if (aCommit) {
-            const int32_t seconds = Seconds1970(iThisFixTime) - Seconds1970(iPreviousFixTime);
-            c = seconds * 1000 + (iThisFixTime.iMicroSecond - iPreviousFixTime.iMicroSecond) / 1000;
-            if (c <= 0) c = 1000;
+            // Times far apart (a day, or a clock that jumped) stay within range.
+            const int64_t seconds = int64_t(Seconds1970(iThisFixTime)) - Seconds1970(iPreviousFixTime);
+            const int64_t ms = seconds * 1000 + (iThisFixTime.iMicroSecond - iPreviousFixTime.iMicroSecond) / 1000;
+            c = ms <= 0 ? 1000 : int32_t(std::min<int64_t>(ms, 86400000));
         }
-        const int32_t d = (aSpeed - iSpeed) * 10000 / (c * 36);
+        const int32_t d = int32_t(int64_t(aSpeed - iSpeed) * 10000 / (int64_t(c) * 36));
         bool jump = false;
         if (d < 0 || iValidFix) {
             jump = d < -6;
@@ -104,14 +105,14 @@ int32_t CGpsTracker::AcceptFix(const TPoint& aPosition, int32_t aSpeed, int32_t 
             l = std::max(l, 5);
             c = std::max(c, 3000);
             const int32_t gain = std::max(0, aSpeed - iSpeed);
-            m = int32_t(int64_t(gain) * c * c / 7200000);
+            m = int32_t(std::min<int64_t>(int64_t(gain) * c * c / 7200000, 1 << 30));
             const int32_t bearing = MapBearing(iLastAcceptedPosition, aPosition);
             const int32_t r = SignedAngleDifference(iPreviousHeading / 100, bearing);
-            m += l * c / 3600;
-            if (std::abs(r) < 90) m += (90 - std::abs(r)) * m / 90;
+            m += int32_t(std::min<int64_t>(int64_t(l) * c / 3600, 1 << 29));
+            if (std::abs(r) < 90) m += int32_t(int64_t(90 - std::abs(r)) * m / 90);
             m = std::max(m, 35);
         } else {
-            m = c * 15 / 1000;
+            m = int32_t(int64_t(c) * 15 / 1000);
         }
         jump = !sensorPosition && (jump || (m < f && l != 0));
         if (!aCommit) return jump ? 0 : 1;
@@ -148,7 +149,7 @@ int32_t CGpsTracker::AcceptFix(const TPoint& aPosition, int32_t aSpeed, int32_t 
 }
 
 int32_t CGpsTracker::InstructionLimit(int32_t aWhileDeadReckoning) {
-    if (!iTrackerEnvironment || !iTrackerEnvironment->Route()) return -1;
+    if (!iTrackerEnvironment || !iTrackerEnvironment->FollowedRoute()) return -1;
     int32_t first = 0, last = 0;
     if (iTrackerEnvironment->Guidance().InstructionNodes(iInstructionIndex, first, last) != 0) return -1;
     return (aWhileDeadReckoning && iRouteElement < first) ? first : last;
@@ -165,7 +166,7 @@ void CGpsTracker::ResetRouteProgress(int32_t aViasToSkip) {
     if (kind != 2 && kind != 3 && kind != 9 && kind != 10 && kind != 13) iUTurn.StartWithOffset(-60000);
     iUTurnNode = -1;
     iDistanceToVia = 0x7fffffff;
-    CRouteBase* route = iTrackerEnvironment ? iTrackerEnvironment->Route() : nullptr;
+    CRouteBase* route = iTrackerEnvironment ? iTrackerEnvironment->FollowedRoute() : nullptr;
     if (iMatcher) iMatcher->SetRoute(route);
     if (iOffRoadMode == 2) iOffRoadMode = 0;
     else if (iOffRoadMode != 0 && iOnRoad) iOffRoadMode = 0;
@@ -223,7 +224,7 @@ int32_t CGpsTracker::CheckFreeMemory(int32_t aPlanning) {
 // Route following proper (progress, manoeuvre figures, via points) stands
 // on the route's instructions; without them the match is shown as it is.
 void CGpsTracker::FollowRoute() {
-    CRouteBase* route = iTrackerEnvironment ? iTrackerEnvironment->Route() : nullptr;
+    CRouteBase* route = iTrackerEnvironment ? iTrackerEnvironment->FollowedRoute() : nullptr;
     if (route && iMatcher && iMatcher->HasRoad()) {
         const TMatchSegment* cur = iMatcher->Current();
         int32_t mark = iRouteSearchHint;
@@ -552,7 +553,7 @@ int32_t CGpsTracker::OnFix(const TGpsFix& aFix) {
     // 28. The speed-dependent volume.
     UpdateSpeedVolume(1);
     // 29, 30. On and off the route.
-    CRouteBase* route = env.Route();
+    CRouteBase* route = env.FollowedRoute();
     if (iMatcher->IsOnRoute()) {
         if (!iOnRoute) {
             const int32_t kind = env.Planning().RunningPlanKind();

@@ -78,7 +78,7 @@ class MTrackerEnvironment {
 public:
     virtual ~MTrackerEnvironment() = default;
     virtual MRoadMatcher* Map() = 0;   // null without an open map
-    virtual CRouteBase* Route() = 0;   // null without a usable route
+    virtual CRouteBase* FollowedRoute() = 0;  // null without a usable route
     virtual MTrackerPlanning& Planning() = 0;
     virtual MTrackerGuidance& Guidance() = 0;
     virtual MTrackerPoiWarner& PoiWarner() = 0;

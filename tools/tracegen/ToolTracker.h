@@ -12,7 +12,7 @@ public:
     explicit TToolTrackerEnvironment(MRoadMatcher* aMap) : iMap(aMap) {}
     void SetMap(MRoadMatcher* aMap) { iMap = aMap; }
     MRoadMatcher* Map() override { return iMap; }
-    CRouteBase* Route() override { return nullptr; }
+    CRouteBase* FollowedRoute() override { return nullptr; }
     MTrackerPlanning& Planning() override { return iPlanning; }
     MTrackerGuidance& Guidance() override { return iGuidance; }
     MTrackerPoiWarner& PoiWarner() override { return iWarner; }
