@@ -20,12 +20,21 @@ void CopyWithoutAddressPoint(TLocation& aOut, const TLocation& aSource) {
 
 void CGpsTracker::RefreshCachedLocation() {
     MRoadMatcher* map = iMatcher ? iMatcher->Map() : nullptr;
-    if (!map || !map->IsOpen()) return;
+    if (!map || !map->IsOpen()) {
+        iCachedLocation.Reset();
+        iCachedLocation.iKind = 0;
+        iCachedLocation.iEntered = iCachedLocation.iPoint = iLastAcceptedPosition;
+        iCacheValid = 0;
+        return;
+    }
     if (iCacheValid && iCachedLocation.iKind != ELocationEmpty && iCachedLocation.iEntered == iLastAcceptedPosition)
         return;
     TLocation fresh;
-    if (map->SnapLocation(fresh, iLastAcceptedPosition, 7) == 1) {
-        iCachedLocation = fresh;
+    const int32_t attached = map->SnapLocation(fresh, iLastAcceptedPosition, 7);
+    // Without a road near, the place is the bare position: an older street
+    // must not stand for where the vehicle is now.
+    iCachedLocation = fresh;
+    if (attached == 1) {
         iCachedLocation.GetFormattedName(false, false);
         iCacheValid = 1;
     }

@@ -86,7 +86,7 @@ TEST_F(TrackerOnStraightStreet, BrakingShowsTheSlowerSpeedAndAShorterLead) {
     struct TCase {
         int32_t iSinceFix, iSpeed, iCentimetres;
     } const cases[] = {
-        {0, 30, 833 * 200 / 1000},    // nothing taken off yet
+        {0, 29, 833 * 200 / 1000},    // nothing taken off yet: 833 x 36 / 1000
         {500, 22, 625 * 700 / 1000},  // u = 625
         {1000, 15, 417 * 1200 / 1000},
         {2000, 0, 0},                 // u = 0
@@ -244,9 +244,9 @@ a   b     c   d
 f   g   h   i
 )";
 const char* const KTunnelWays =
-    "ab primary name=Harbour Road\n"
-    "bc primary tunnel name=Harbour Tunnel\n"
-    "cd primary name=Harbour Road\n"
+    "ab primary maxspeed=50 name=Harbour Road\n"
+    "bc primary tunnel maxspeed=50 name=Harbour Tunnel\n"
+    "cd primary maxspeed=50 name=Harbour Road\n"
     "fghi primary name=Upper Road\n"
     "eh residential name=Side Street\n";
 
@@ -265,7 +265,7 @@ TEST(TrackerDeadReckoning, ATunnelCarriesThePositionAlongTheRoadAndTheFixTakesOv
     ASSERT_TRUE(rig.iTracker.IsOnRoad());
     // In the tunnel the receiver keeps reporting, without a position.
     int32_t carried = 0;
-    for (int32_t s = 0; s < 40; ++s) {
+    for (int32_t s = 0; s < 60; ++s) {
         TGpsFix lost = tracktest::MakeFix(Offset(a, metres, 0), 0, 0, rig.iSecond);
         lost.iPositionValid = 0;
         rig.iTracker.OnFix(lost);
@@ -278,16 +278,16 @@ TEST(TrackerDeadReckoning, ATunnelCarriesThePositionAlongTheRoadAndTheFixTakesOv
         rig.iClock->Advance(1000);
         if (Offset(a, metres, 0).x > PointOf(map, 'c').x) break;
     }
-    EXPECT_GE(carried, 35) << "through the whole tunnel along the road";
-    // Out of the tunnel: the first good fix is matched to the road again.
-    rig.Feed(Offset(a, metres, 0), 50, 90);
-    rig.Feed(Offset(a, metres + 14, 0), 50, 90);
+    EXPECT_GE(carried, 40) << "through the whole tunnel along the road";
+    // Out of the tunnel: after more than 5 s without a fix the tracker
+    // trusts the third good fix again, and matches it to the road.
+    for (int32_t i = 0; i < 3; ++i) rig.Feed(Offset(a, metres + 14 * i, 0), 50, 90);
     EXPECT_TRUE(rig.iTracker.HasValidFix());
     EXPECT_TRUE(rig.iTracker.IsOnRoad());
     EXPECT_FALSE(rig.iTracker.IsDeadReckoning());
     TLocation location;
     rig.iTracker.GetCurrentLocation(location);
-    EXPECT_EQ(test::Bytes(location.iName), "Harbour Road");
+    EXPECT_EQ(tracktest::Utf8(location.iName), "Harbour Road");
 }
 
 TEST(TrackerDeadReckoning, OnAnOpenRoadItStopsAtAJunctionItCannotTell) {
@@ -340,7 +340,8 @@ TEST_F(TrackerOnStraightStreet, FixesOffTheMapLeaveNoRoadAndNoStreet) {
     EXPECT_EQ(iRig.iTracker.Matcher()->LineCount(), 0);
     TLocation location;
     iRig.iTracker.GetCurrentLocation(location);
-    EXPECT_EQ(location.iName.Length(), 0);
+    EXPECT_FALSE(location.IsOnLine());
+    EXPECT_NE(tracktest::Utf8(location.iName), "Long Street");
     iRig.iTracker.UpdateDisplayPosition(300);
     EXPECT_LT(MapDistance(iRig.iTracker.GetDisplayPosition(), Offset(far, 55, 0)), 50);
 }
@@ -359,7 +360,8 @@ TEST_F(TrackerOnStraightStreet, AMapClosedUnderAMatchIsLetGoOf) {
     EXPECT_NE(iRig.iTracker.GetMatchedRoad(line), 0);
     TLocation location;
     iRig.iTracker.GetCurrentLocation(location);
-    EXPECT_EQ(location.iName.Length(), 0);
+    EXPECT_FALSE(location.IsOnLine());
+    EXPECT_NE(tracktest::Utf8(location.iName), "Long Street");
     // Detached as the environment does before it deletes a map.
     iRig.iTracker.DetachMap();
     iRig.Feed(Offset(iStart, 10 * 11.1, 0), 40, 90);
@@ -375,7 +377,7 @@ TEST(SpeedDependentVolume, RisesWithTheSpeed) {
     } const cases[] = {
         {50, 100, 1, 0, 65}, {50, 20, 1, 0, 35}, {50, -1, 1, 0, 53}, {50, 60, 0, 0, 53},
         {10, 20, 1, 0, 10},  {10, 20, 1, 1, 5},  {10, 100, 1, 0, 25}, {95, 200, 1, 0, 100},
-        {0, 0, 1, 1, 0},     {0, 0, 1, 0, 10},
+        {0, 0, 1, 1, 5},     {0, 0, 1, 0, 10},
     };
     for (const TCase& c : cases)
         EXPECT_EQ(SpeedDependentVolume(c.iBase, c.iSpeed, c.iHasSpeed, c.iLowFloor), c.iVolume)

@@ -16,6 +16,13 @@
 
 namespace tracktest {
 
+// A text of the map (two-byte or not) in UTF-8.
+inline std::string Utf8(const Tdes& aText) {
+    if (aText.Length() == 0) return std::string();
+    std::string buffer(size_t(aText.Length()) * 4 + 4, '\0');
+    return aText.ToUtf8(&buffer[0], int32_t(buffer.size())) ? std::string(buffer.c_str()) : std::string();
+}
+
 // A good fix at a map point (1/100,000 degree), received now.
 inline TGpsFix MakeFix(const TPoint& aPoint, int32_t aSpeedKmh, int32_t aHeadingCentidegrees, int32_t aSecond,
                        double aHdop = 1.0) {

@@ -190,9 +190,15 @@ int32_t CMapMatcher::ContinuationForward(const TMatchSegment& aFrom, int32_t* aC
         for (int32_t k = FirstSegment(road); k >= 0 && k < SegmentCount() && iSegments[k].iRoad == road; ++k) {
             const TMatchSegment& s = iSegments[k];
             if (!(s.iStart == aFrom.iEnd) || !Allowed(s)) continue;
-            ++count;
-            if (s.iHeading == KMatchNoHeading || aFrom.iHeading == KMatchNoHeading) continue;
+            // Ways within 60 degrees could be the one taken; one without a
+            // heading counts too but is never taken.
+            if (s.iHeading == KMatchNoHeading || aFrom.iHeading == KMatchNoHeading) {
+                ++count;
+                continue;
+            }
             const int32_t d = AngleDifference(s.iHeading, aFrom.iHeading);
+            if (d >= 60) continue;
+            ++count;
             if (d < bestDiff) {
                 bestDiff = d;
                 best = k;
