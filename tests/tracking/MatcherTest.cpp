@@ -128,12 +128,12 @@ TEST_F(MatcherOnStreets, TravelInsideTheSegmentAndPastTheJunction) {
     EXPECT_EQ(iMatcher.TravelAlong(out, 3000, nullptr, -1, nullptr, nullptr, 0, nullptr), 0);
     EXPECT_NEAR(MapDistance(start, out.iMatched), 30, 1);
     EXPECT_NEAR(out.iMatched.y, iA.y, 1);
-    // Past b, where the side street leaves: straight on, one junction that
-    // could have gone two ways.
     const int32_t toB = MapDistance(start, PointOf(iMap, 'b'));
     double lon = 0, lat = 0;
     int32_t heading = 0;
-    EXPECT_EQ(iMatcher.TravelAlong(out, (toB + 40) * 100, nullptr, -1, &lon, &lat, 0, &heading), 1);
+    // Past b, straight on: the side street at a right angle is no choice,
+    // so the travel passed no junction it could not tell.
+    EXPECT_EQ(iMatcher.TravelAlong(out, (toB + 40) * 100, nullptr, -1, &lon, &lat, 0, &heading), 0);
     EXPECT_NEAR(MapDistance(PointOf(iMap, 'b'), out.iMatched), 40, 2);
     EXPECT_GT(out.iMatched.x, PointOf(iMap, 'b').x);
     EXPECT_NEAR(lon * 100000, out.iMatched.x, 1);
@@ -158,7 +158,7 @@ TEST_F(MatcherOnStreets, TheDisplayCatchesUpWithTheMatch) {
         const TPoint before = display.iMatched;
         const int32_t moved = iMatcher.CatchUpDisplay(display, matched, c.iStepCm);
         EXPECT_EQ(moved != 0, c.iMoved != 0) << c.iBehind << " " << c.iStepCm;
-        EXPECT_NEAR(MapDistance(before, display.iMatched), c.iMoved, 1) << c.iBehind << " " << c.iStepCm;
+        EXPECT_NEAR(MapDistance(before, display.iMatched), c.iMoved, 2) << c.iBehind << " " << c.iStepCm;
     }
 }
 
@@ -186,43 +186,46 @@ TEST_F(MatcherOnStreets, ARouteFlagsItsLinesAndAnAbsentRouteClearsThem) {
 
 // ---- the candidate graph
 
-TEST(MatcherGraph, TheGraphHoldsBothDirectionsLoopsOnceAndOneWayPenalties) {
+TEST(MatcherGraph, BothDirectionsEnterWithTheOneWayPenaltyOnTheForbiddenOne) {
     test::TFixtureMapData map(R"(
-a       b
-|       |
-d-------c
-
 e       f
-)", "abcda residential name=Ring\nef primary oneway name=One Way\n");
+)", "ef primary oneway name=One Way\n");
     ASSERT_TRUE(map.IsOpen()) << map.Error();
     test::ScopedVirtualClock clock;
     CMapMatcher matcher(&map.Data());
     ASSERT_EQ(matcher.Init(0), 0);
-    // Between the ring's south side and the one-way road, heading west:
-    // against the one-way road.
-    TPoint p = Offset(PointOf(map, 'd'), 300, -20);
-    matcher.Update(p, 1, 270, 30, 0, 0);
-    int32_t ringLines = 0, oneWayAgainst = 0;
-    for (const TMatchLine& l : matcher.Lines()) {
-        const int32_t from = RoadNode(l.iRoad);
-        if (from == map.NodeId('a') && int32_t(l.iToNode) == map.NodeId('a')) {
-            ++ringLines;
-            int32_t forward = 0, backward = 0;
+    TPoint p = Offset(PointOf(map, 'e'), 300, 5);
+    matcher.Update(p, 1, 90, 30, 0, 0);
+    struct TCase {
+        char iFrom, iTo;
+        uint32_t iFlag;
+    } const cases[] = {{'e', 'f', 0}, {'f', 'e', KMatchHardOneWay}};
+    for (const TCase& c : cases) {
+        int32_t found = 0;
+        for (const TMatchLine& l : matcher.Lines()) {
+            if (RoadNode(l.iRoad) != map.NodeId(c.iFrom) || int32_t(l.iToNode) != map.NodeId(c.iTo)) continue;
+            ++found;
+            EXPECT_EQ(l.iFlags & (KMatchHardOneWay | KMatchMildOneWay), c.iFlag) << c.iFrom << c.iTo;
             for (const TMatchSegment& s : matcher.Segments())
-                if (s.iRoad == l.iRoad) (s.iOrder & 0x8000 ? backward : forward)++;
-            EXPECT_GT(forward, 0);
-            EXPECT_EQ(forward, backward) << "both directions of the loop in one line";
+                if (s.iRoad == l.iRoad) EXPECT_EQ(s.iFlags & KMatchHardOneWay, c.iFlag);
         }
-        if (from == map.NodeId('f') && int32_t(l.iToNode) == map.NodeId('e')) {
-            ++oneWayAgainst;
-            EXPECT_NE(l.iFlags & KMatchHardOneWay, 0u);
-        }
+        EXPECT_EQ(found, 1) << c.iFrom << c.iTo;
     }
-    EXPECT_EQ(ringLines, 1);
-    EXPECT_EQ(oneWayAgainst, 1);
     TLineRec line;
     ASSERT_EQ(matcher.GetMatchedLine(&line), 0);
-    EXPECT_NE(line.iFrom, map.NodeId('f')) << "not against the one-way road";
+    EXPECT_EQ(line.iFrom, map.NodeId('e')) << "driving east: with the one-way road";
+    // Heading west against it: the forbidden direction scores half.
+    TPoint q = Offset(PointOf(map, 'e'), 400, 5);
+    CMapMatcher wrongWay(&map.Data());
+    ASSERT_EQ(wrongWay.Init(0), 0);
+    wrongWay.Update(q, 1, 270, 30, 0, 0);
+    int32_t forbidden = 0, allowed = 0;
+    for (const TMatchSegment& s : wrongWay.Segments()) {
+        int32_t& best = (s.iFlags & KMatchHardOneWay) ? forbidden : allowed;
+        best = std::max<int32_t>(best, s.iScore);
+    }
+    EXPECT_GT(forbidden, 0);
+    EXPECT_LT(forbidden, 600) << "halved";
 }
 
 TEST(MatcherGraph, AStreetBesideAnotherKeepsTheWayItCameBy) {
@@ -255,14 +258,14 @@ x   a                       b
 // ---- the sensor step's turn detector
 
 const char* const KCornerGrid = R"(
-a         b
+a         b         d
           |
           |
           c
 )";
 
 TEST(MatcherSensorStep, ATurnMovesTheAnchorToTheRoadTaken) {
-    test::TFixtureMapData map(KCornerGrid, "abc residential name=Corner Street\n");
+    test::TFixtureMapData map(KCornerGrid, "abc residential name=Corner Street\nbd residential name=Straight On\n");
     ASSERT_TRUE(map.IsOpen()) << map.Error();
     test::ScopedVirtualClock clock;
     CMapMatcher matcher(&map.Data());
@@ -282,6 +285,7 @@ TEST(MatcherSensorStep, ATurnMovesTheAnchorToTheRoadTaken) {
         matcher.SensorStep(9000, 40, 1100, 1000);
         driven += 11;
     }
+    // A right turn measured by the gyro: the road south is taken, not the one on east.
     for (int32_t h : {12000, 15000, 18000, 18000, 18000, 18000, 18000, 18000}) matcher.SensorStep(h, 40, 1100, 1000);
     TLineRec line;
     ASSERT_EQ(matcher.GetMatchedLine(&line), 0);

@@ -242,13 +242,16 @@ a   b     c   d
         e
         |
 f   g   h   i
+          \
+            j
 )";
 const char* const KTunnelWays =
     "ab primary maxspeed=50 name=Harbour Road\n"
     "bc primary tunnel maxspeed=50 name=Harbour Tunnel\n"
     "cd primary maxspeed=50 name=Harbour Road\n"
     "fghi primary name=Upper Road\n"
-    "eh residential name=Side Street\n";
+    "eh residential name=Side Street\n"
+    "hj primary name=Fork Road\n";
 
 TEST(TrackerDeadReckoning, ATunnelCarriesThePositionAlongTheRoadAndTheFixTakesOverAfter) {
     test::TFixtureMapData map(KTunnelGrid, KTunnelWays);
@@ -263,9 +266,11 @@ TEST(TrackerDeadReckoning, ATunnelCarriesThePositionAlongTheRoadAndTheFixTakesOv
         metres += 14;
     }
     ASSERT_TRUE(rig.iTracker.IsOnRoad());
-    // In the tunnel the receiver keeps reporting, without a position.
-    int32_t carried = 0;
-    for (int32_t s = 0; s < 60; ++s) {
+    // In the tunnel the receiver keeps reporting, without a position; the
+    // shown position goes on along the tunnel's road all the way through.
+    int32_t carried = 0, steps = 0, lastX = 0;
+    const TPoint c = PointOf(map, 'c');
+    for (; Offset(a, metres, 0).x < c.x; ++steps) {
         TGpsFix lost = tracktest::MakeFix(Offset(a, metres, 0), 0, 0, rig.iSecond);
         lost.iPositionValid = 0;
         rig.iTracker.OnFix(lost);
@@ -273,18 +278,19 @@ TEST(TrackerDeadReckoning, ATunnelCarriesThePositionAlongTheRoadAndTheFixTakesOv
         metres += 14;
         rig.iTracker.UpdateDisplayPosition(0);
         const TPoint shown = rig.iTracker.GetDisplayPosition();
-        if (rig.iTracker.IsDeadReckoning() && std::abs(shown.y - b.y) <= 2 && MapDistance(shown, Offset(a, metres, 0)) < 40)
-            ++carried;
+        if (rig.iTracker.IsDeadReckoning() && std::abs(shown.y - b.y) <= 2 && shown.x > lastX) ++carried;
+        lastX = shown.x;
         rig.iClock->Advance(1000);
-        if (Offset(a, metres, 0).x > PointOf(map, 'c').x) break;
     }
-    EXPECT_GE(carried, 40) << "through the whole tunnel along the road";
-    // Out of the tunnel: after more than 5 s without a fix the tracker
-    // trusts the third good fix again, and matches it to the road.
-    for (int32_t i = 0; i < 3; ++i) rig.Feed(Offset(a, metres + 14 * i, 0), 50, 90);
+    EXPECT_EQ(carried, steps) << "through the whole tunnel along the road";
+    // Out of the tunnel the fixes take over again: after more than 5 s
+    // without a fix the third good one is trusted (dead reckoning ran at the
+    // road's own speed, so the first ones may count as a jump).
+    for (int32_t i = 0; i < 6; ++i) rig.Feed(Offset(a, metres + 14 * i, 0), 50, 90);
     EXPECT_TRUE(rig.iTracker.HasValidFix());
     EXPECT_TRUE(rig.iTracker.IsOnRoad());
     EXPECT_FALSE(rig.iTracker.IsDeadReckoning());
+    EXPECT_LT(MapDistance(rig.iTracker.GetMatchedPosition(), Offset(a, metres + 70, 0)), 20);
     TLocation location;
     rig.iTracker.GetCurrentLocation(location);
     EXPECT_EQ(tracktest::Utf8(location.iName), "Harbour Road");
@@ -306,8 +312,9 @@ TEST(TrackerDeadReckoning, OnAnOpenRoadItStopsAtAJunctionItCannotTell) {
         if (rig.iTracker.IsDeadReckoning()) ++steps;
         rig.iClock->Advance(1000);
     }
-    // Upper Road has a junction at h (the side street): the travel past it
-    // is not sure of the way, and dead reckoning ends there.
+    // Upper Road forks at h (Fork Road leaves 27 degrees off it; the side
+    // street at 90 degrees is no choice): the travel past h is not sure of
+    // the way, and dead reckoning ends there.
     const int32_t toJunction = MapDistance(lastMatch, PointOf(map, 'h'));
     EXPECT_GE(steps, 1);
     EXPECT_LE(steps, toJunction / 13 + 2);

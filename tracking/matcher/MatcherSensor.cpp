@@ -543,7 +543,11 @@ int32_t CMapMatcher::SensorStep(int32_t aHeading, int32_t aSpeedKmh, int32_t aDi
     iSensorHeading = heading;
     if (iSensorPhase == 0) {
         iSensorPhase = 1;
-        if (iTurning && Current() && Current()->iRoad != iTurnStartSegment.iRoad) iIgnoreNextTurn = 1;
+        // A turn that began on another road (one measured before the
+        // sensor took over) is not this road's turn.
+        if (iTurning && iTurnStartSegment.iRoad != KNoRoad && Current() &&
+            Current()->iRoad != iTurnStartSegment.iRoad)
+            iIgnoreNextTurn = 1;
     }
     iHeading = heading;
     FeedTurnDetector(heading, aDistanceCm);
