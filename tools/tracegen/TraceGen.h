@@ -88,8 +88,9 @@ struct TMatchFigures {
     int32_t iOnTrueLineAtJunction = 0;
     int32_t iBaselineOnTrueLine = 0;  // the plain nearest road of the raw position
     int32_t iOutageFixes = 0;   // fixes during outages after the first match
-    int32_t iDeadReckoned = 0;  // of those, dead-reckoned on the true line or its successor
-    int32_t iReanchoredAfterOutage = 0;  // first valid fix after each outage on the true line
+    int32_t iDeadReckoningSteps = 0;  // of those, fixes while the tracker dead-reckoned
+    int32_t iDeadReckoned = 0;  // ... with the shown position within 60 m of the true point
+    int32_t iReanchoredAfterOutage = 0;  // outages after which one of the first 5 fixes is on the true line
     int32_t iOutages = 0;
     int32_t iLastStreetNameLength = 0;
     std::string iLastStreetName;

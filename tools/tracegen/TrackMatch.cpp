@@ -44,6 +44,7 @@ struct TReplayContext {
     bool iEverMatched = false;
     bool iSettled = false;  // the tracker matched its first fix
     bool iInOutage = false;
+    int32_t iAfterOutage = 0;
     int32_t iOutageTruthIndex = -1;
 };
 
@@ -132,7 +133,14 @@ void OnFix(const TGpsFix& aFix, void* aContext) {
             }
             if (c.iInOutage) {
                 c.iInOutage = false;
-                if (matched && SameLine(from, to, *truth)) ++f.iReanchoredAfterOutage;
+                c.iAfterOutage = 5;  // the fixes in which the match must come back
+            }
+            if (c.iAfterOutage > 0) {
+                --c.iAfterOutage;
+                if (matched && SameLine(from, to, *truth)) {
+                    ++f.iReanchoredAfterOutage;
+                    c.iAfterOutage = 0;
+                }
             }
             if (matched) c.iEverMatched = true;
         } else if (!truth->iValid && c.iEverMatched) {
@@ -142,6 +150,7 @@ void OnFix(const TGpsFix& aFix, void* aContext) {
             }
             ++f.iOutageFixes;
             if (tracker.IsDeadReckoning() && MapDistance(shown, truth->iPoint) < 60) ++f.iDeadReckoned;
+            if (tracker.IsDeadReckoning()) ++f.iDeadReckoningSteps;
         }
     }
     if (!c.iOptions->iPrint) return;
@@ -290,10 +299,10 @@ int RunTrackmatch(const std::vector<std::string>& aArgs, std::ostream& aOut, std
         }
         if (figures.iOutages) {
             std::snprintf(line, sizeof line,
-                          "outages: %d, %d fixes, %d dead-reckoned within 60 m of the true point, %d re-anchored on "
-                          "the true line\n",
-                          int(figures.iOutages), int(figures.iOutageFixes), int(figures.iDeadReckoned),
-                          int(figures.iReanchoredAfterOutage));
+                          "outages: %d, %d fixes, %d dead-reckoned (%d within 60 m of the true point), %d re-anchored "
+                          "on the true line within 5 fixes\n",
+                          int(figures.iOutages), int(figures.iOutageFixes), int(figures.iDeadReckoningSteps),
+                          int(figures.iDeadReckoned), int(figures.iReanchoredAfterOutage));
             aOut << line;
         }
     }
