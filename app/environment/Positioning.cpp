@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "DataCore/Database/Data.h"
+#include "DataCore/Database/Location.h"
 #include "app/GameEnvironment.h"
 #include "app/HostPaths.h"
 #include "device/PDDevice.h"
@@ -152,7 +153,16 @@ int32_t CEnvironmentPositioning::HandFixToTracker(const TGpsFix& aFix) {
         FormatFixLine(iLastFix, line, sizeof line);
         std::fprintf(stderr, "CGameEnvironment: fix %s\n", line);
     }
-    return iTracker.OnFix(iLastFix);
+    const int32_t result = iTracker.OnFix(iLastFix);
+    if (iTrace) {
+        // Where the environment puts the vehicle after the fix.
+        TLocation location;
+        char street[512] = {};
+        if (iEnvironment.GetCurrentLocation(location) && location.IsOnLine() && location.iName.Length() > 0)
+            location.iName.ToUtf8(street, int32_t(sizeof street));
+        std::fprintf(stderr, "CGameEnvironment: location \"%s\"%s\n", street, iTracker.IsOnRoad() ? " on the road" : "");
+    }
+    return result;
 }
 
 int32_t CEnvironmentPositioning::IsFeatureEnabled(int32_t aFeature) {

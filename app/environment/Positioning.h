@@ -11,7 +11,8 @@
 // --gps) or by the debug setting [Positioning] GpsSource: an NMEA file or a
 // positioning log, a serial device ("/dev/ttyUSB0", "/dev/ttyACM0@9600") or
 // "gpsd" (a local GPS daemon's raw NMEA on 127.0.0.1:2947).
-// [Positioning] TraceFixes prints every fix handed over on standard error.
+// [Positioning] TraceFixes prints every fix handed over on standard error,
+// with the street the environment then puts the vehicle on.
 #pragma once
 #include <cstdint>
 
