@@ -29,6 +29,8 @@ int32_t CGpsTracker::Init(MTrackerEnvironment* aEnvironment) {
     if (!iMatcher) return KErrNoMemory;
     if (iMatcher->Init(map && map->IsOpen() && map->MapKind() == 3 ? 1 : 0) != 0) return KErrNoMemory;
     iMatcher->SetFixFlags(0, 0, (iFix.iFixFlags & KFixDeadReckoned) ? 1 : 0, 1);
+    // The GPS idle object takes the matcher's hint on every pass.
+    iMatcher->SetHintWanted(1);
     iLookup.reset(new (std::nothrow) CLocationNameLookup());
     iHistory.reset(new (std::nothrow) CPositionHistory(10));
     if (!iLookup || !iHistory) return KErrNoMemory;

@@ -424,3 +424,21 @@ TEST(PositionHistory, KeepsTheLastTenAndFindsTheSampleAfterAMoment) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TrackerOnStraightStreet, TheMatchLeavesAHintForThePositioningEngine) {
+    Settle(40);
+    TMatcherHint hint{};
+    ASSERT_EQ(iRig.iTracker.GetNewMatcherHint(hint), 1);
+    const TPoint match = iRig.iTracker.GetMatchedPosition();
+    EXPECT_EQ(NmeaToDegE5(hint.iLongitude), match.x);
+    EXPECT_EQ(NmeaToDegE5(hint.iLatitude), match.y);
+    EXPECT_NEAR(hint.iHeading, 3.14159265 / 2, 0.05) << "east, in radians";
+    EXPECT_GT(hint.iQuality, 0);
+    EXPECT_LE(std::abs(hint.iSegment.iStart.y - iStart.y), 1);
+    iRig.iTracker.ClearMatcherHint();
+    EXPECT_EQ(iRig.iTracker.GetNewMatcherHint(hint), 0);
+}
+
+}  // namespace
