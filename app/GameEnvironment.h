@@ -340,7 +340,7 @@ public:
 
     // ---- IGameEnvironment
     bool IsMapCompatible() override;
-    IGpsPosition* GetGpsPosition() override { return nullptr; }
+    IGpsPosition* GetGpsPosition() override;
     CMapPatchStore* GetMapCorrections() override { return nullptr; }
     CRoute* GetRoute() override { return nullptr; }
     bool HasMap() override { return iMapData != nullptr; }
@@ -384,7 +384,14 @@ public:
     CPNDFeatures* GetFeatures() override { return &iFeatures; }
     CHardwareMonitor* GetHardwareMonitor() override { return iHardwareMonitor; }
     CConnectionStatusEvaluator* GetConnectionStatusEvaluator() override { return nullptr; }
-    CGpsTracker* GetGpsTracker() override { return nullptr; }
+    CGpsTracker* GetGpsTracker() override { return iGpsTracker; }
+    // The position tracker of the GPS idle object (null while there is none).
+    void SetGpsTracker(CGpsTracker* aTracker) { iGpsTracker = aTracker; }
+    // Where the vehicle is, as a place on the map (its street named): 1 with
+    // a location, 0 without a tracker or a position.
+    int32_t GetCurrentLocation(TLocation& aOut);
+    int32_t TrackerHasValidFix();
+    int32_t TrackerSpeedKmh();
     CPlanningHandler* GetPlanningHandler() override { return nullptr; }
     CPXRuzevuManager* GetServicesIdentity() override { return nullptr; }
     CInternetConnectionManager* GetInternetConnectionManager() override { return nullptr; }
@@ -530,6 +537,7 @@ private:
     CLanePictureOverlay* iLanePictures = nullptr;
     CRouteStream* iRouteStream = nullptr;
     CLocationTracker* iLocationTracker = nullptr;
+    CGpsTracker* iGpsTracker = nullptr;  // owned by the GPS idle object's positioning part
     MPoiScanCategories* iPoiScanCategories = nullptr;  // borrowed
     MLocationResolver* iLocationResolver = nullptr;    // borrowed
     Tdes* iPendingStartMap = nullptr;  // heap text while start-up loads the start map

@@ -9,6 +9,7 @@
 #include "DataCore/Database/MapLister.h"
 #include "DataCore/Database/MemBlockPool.h"
 #include "app/GameEnvironment.h"
+#include "tracking/GpsTracker.h"
 
 #include "screens/preferences/VoiceManager.h"
 #include "app/HostPaths.h"
@@ -331,6 +332,8 @@ void CGameEnvironment::FreeMapObjects() {
     }
     delete iNameFinder;
     iNameFinder = nullptr;
+    // The tracker lets go of the map before it goes.
+    if (iGpsTracker) iGpsTracker->DetachMap();
     delete iMapData;
     iMapData = nullptr;
     delete iPatchManager;

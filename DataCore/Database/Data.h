@@ -174,6 +174,19 @@ public:
     // The rest of the road matcher's view (RoadMatcher.cpp).
     TPoint MapCentre() const override;
     void RefreshTimeDependentSpeeds() override;
+    int32_t MatchReadLineAt(const TNodeRec& aNode, int32_t aIndex, TLineRec& aOut) override;
+    int32_t MatchReadLineTo(const TNodeRec& aNode, int32_t aOtherNode, TLineRec& aOut) override;
+    int32_t MatchLineShape(const TNodeRec& aFrom, const TNodeRec& aTo, TPoint* aOut, int32_t aCapacity) override;
+    int32_t IsLineUnderground(const TLineRec& aLine) override;
+    int32_t HasLineMarkBits(const TLineRec& aLine) override;
+    int32_t MatchLinesInArea(const TRect& aArea, TRoadID* aOut, int32_t aCapacity) override;
+    int32_t HasRoadNear(const TPoint& aPoint) override;
+    int32_t MatchLineSpeed(TLineRec& aLine) override;
+    int32_t MatchLineProfileValue(TLineRec& aLine) override;
+    int32_t MatchLineStreetName(TLineRec& aLine, Tdes& aOut) override;
+    int32_t NodePlaceName(int32_t aNode, Tdes& aOut) override;
+    int32_t NearestCityName(const TPoint& aPoint, Tdes& aOut) override;
+    int32_t SnapLocation(TLocation& aLocation, const TPoint& aPoint, int32_t aOrigin) override;
     int32_t IsInTaiwan(const TPoint& aPoint) const override;
     int32_t IsAustraliaMap() const;
     int32_t IsTaiwanMap() const override;

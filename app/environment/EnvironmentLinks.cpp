@@ -331,3 +331,7 @@ void TEnvironmentImages::LanguageText(int32_t aStringId, Tdes& aOut) {
     const char* text = iEnvironment.GetLanguageHandler()->String(aStringId);
     aOut.CopyZ(text ? text : "");
 }
+
+int32_t TEnvironmentUnitsLink::HasGpsTracker() { return iEnvironment.GetGpsTracker() ? 1 : 0; }
+int32_t TEnvironmentUnitsLink::HasValidFix() { return iEnvironment.TrackerHasValidFix(); }
+int32_t TEnvironmentUnitsLink::GpsSpeedKmh() { return iEnvironment.TrackerSpeedKmh(); }

@@ -119,9 +119,9 @@ public:
     int32_t SettingsWord(int32_t aWord) override;
     int32_t SelectedVoice() override;
     int32_t CurrentRoutePlanningMode() override { return -1; }  // no route without a map
-    int32_t HasGpsTracker() override { return 0; }
-    int32_t HasValidFix() override { return 0; }
-    int32_t GpsSpeedKmh() override { return 0; }
+    int32_t HasGpsTracker() override;
+    int32_t HasValidFix() override;
+    int32_t GpsSpeedKmh() override;
     int32_t ModelId() override;
     const char* LanguageText(int32_t aId) override;
     void DeviceName(Tdes& aOut) override;

@@ -10,16 +10,17 @@
 #include "app/environment/CacheBuilder.h"
 #include "app/environment/RouteDrawSource.h"
 #include "app/settings/GameSettings.h"
-#include "render/overlays/CacheBuilder.h"
 #include "foundation/active/Errors.h"
 #include "graphics/GameFrame/FRAMECOMMON/ResourceHandler.h"
 #include "graphics/canvas/Canvas.h"
 #include "graphics/canvas/Sprite.h"
+#include "render/overlays/CacheBuilder.h"
 #include "render/renderer/LocationHighlight.h"
 #include "render/renderer/MapRenderer.h"
 #include "render/renderer/MapSourceViews.h"
 #include "render/view/TiltedProjection.h"
 #include "routing/Avoid.h"
+#include "tracking/GpsTracker.h"
 
 namespace {
 
@@ -120,10 +121,13 @@ void CGameEnvironment::SetSettingsWord(int32_t aWord, int32_t aValue) {
     if (iSettingsService) iSettingsService->SetWord(aWord, aValue);
 }
 
-// The GPS tracker and the planning handler are made here by their
-// subsystems once those exist; until then they stay null and every user
-// tests for null.
-void CGameEnvironment::CreateGpsTracker() {}
+// The position tracker lives with the GPS idle object; a newly opened map
+// is handed to its matcher here. The planning handler is made here by its
+// subsystem once it exists; until then it stays null and every user tests
+// for null.
+void CGameEnvironment::CreateGpsTracker() {
+    if (iGpsTracker) iGpsTracker->MapChanged();
+}
 void CGameEnvironment::CreatePlanningHandler() {}
 
 // The one map renderer, which every map screen borrows for its passes, and

@@ -4,11 +4,14 @@
 #include <cstdlib>
 
 #include "DataCore/Database/Data.h"
+#include "DataCore/Database/Location.h"
 #include "app/GameEnvironment.h"
 #include "app/HostPaths.h"
 #include "device/PDDevice.h"
+#include "device/sound/SoundManager.h"
 #include "foundation/files/DebugSettings.h"
 #include "positioning/GpsIdler.h"
+#include "routing/route/Route.h"
 
 namespace {
 
@@ -48,7 +51,59 @@ CEnvironmentPositioning::CEnvironmentPositioning(CGameEnvironment& aEnvironment)
     iTrace = IsDebugSettingSet("Positioning", "TraceFixes");
 }
 
+CEnvironmentPositioning::~CEnvironmentPositioning() {
+    if (iEnvironment.GetGpsTracker() == &iTracker) iEnvironment.SetGpsTracker(nullptr);
+}
+
+int32_t CEnvironmentPositioning::InitTracker() {
+    const int32_t r = iTracker.Init(this);
+    if (r == 0) iEnvironment.SetGpsTracker(&iTracker);
+    return r;
+}
+
 MRoadMatcher* CEnvironmentPositioning::Map() { return iEnvironment.GetMapData(); }
+
+CRouteBase* CEnvironmentPositioning::FollowedRoute() {
+    CRoute* route = iEnvironment.GetRoute();
+    return (route && route->IsValid()) ? route : nullptr;
+}
+
+int64_t CEnvironmentPositioning::DemoTime() {
+    if (!DemoIsRunning()) return -1;
+    return int64_t(iEnvironment.TrackReplay().PointsEmitted()) * DemoStepInterval();
+}
+
+int32_t CEnvironmentPositioning::DemoStepInterval() {
+    const int32_t ms = iEnvironment.PositioningWords()[EWordDemoStepInterval];
+    return ms > 0 ? ms : 1000;
+}
+
+int32_t CEnvironmentPositioning::FixedStartPosition(TPoint& aOut) {
+    if (!::HasStartPosition()) return 0;
+    ::GetStartPosition(aOut.x, aOut.y);
+    return 1;
+}
+
+int64_t CEnvironmentPositioning::FreeMemory() { return CPDDevice::Instance().FreeMemory(); }
+
+void CEnvironmentPositioning::ReleaseMemory(int64_t aBytes) {
+    (void)aBytes;
+    if (CData* map = iEnvironment.GetMapData()) map->ShrinkCaches();
+}
+
+// Sound on is settings word 371, the volume word 800. The switch for the
+// speed-dependent volume has no settings word yet: it stays off, and the
+// volume the user set stands.
+void CEnvironmentPositioning::ReadSpeedVolume(TSpeedVolumeSettings& aOut) {
+    aOut = TSpeedVolumeSettings();
+    aOut.iSoundOn = SettingsWord(371) ? 1 : 0;
+    aOut.iBaseVolume = SettingsWord(800);
+}
+
+void CEnvironmentPositioning::SetVolumeLevel(int32_t aLevel, int32_t aMusicToo) {
+    (void)aMusicToo;  // the music engine follows the sound manager's level
+    if (CSoundManager* sound = iEnvironment.GetSoundManager()) sound->SetVolumeLevel(aLevel);
+}
 
 void CEnvironmentPositioning::ReadSource(TPositioningSource& aOut) {
     const int32_t* w = iEnvironment.PositioningWords();
@@ -98,7 +153,16 @@ int32_t CEnvironmentPositioning::HandFixToTracker(const TGpsFix& aFix) {
         FormatFixLine(iLastFix, line, sizeof line);
         std::fprintf(stderr, "CGameEnvironment: fix %s\n", line);
     }
-    return iTracker.OnFix(iLastFix);
+    const int32_t result = iTracker.OnFix(iLastFix);
+    if (iTrace) {
+        // Where the environment puts the vehicle after the fix.
+        TLocation location;
+        char street[512] = {};
+        if (iEnvironment.GetCurrentLocation(location) && location.IsOnLine() && location.iName.Length() > 0)
+            location.iName.ToUtf8(street, int32_t(sizeof street));
+        std::fprintf(stderr, "CGameEnvironment: location \"%s\"%s\n", street, iTracker.IsOnRoad() ? " on the road" : "");
+    }
+    return result;
 }
 
 int32_t CEnvironmentPositioning::IsFeatureEnabled(int32_t aFeature) {
@@ -127,6 +191,10 @@ void CEnvironmentPositioning::GetStartPosition(int32_t& aFirst, int32_t& aSecond
 
 COSALActive* CreateGpsIdlerL(CGameEnvironment& aEnvironment) {
     CEnvironmentPositioning* link = LeaveIfNull(new CEnvironmentPositioning(aEnvironment));
+    if (link->InitTracker() != 0) {
+        delete link;
+        LeaveNoMemory();
+    }
     CAppGpsIdler* idler = nullptr;
     const int32_t error = Trap([&] { idler = new CAppGpsIdler(link); });
     if (error != KErrNone || !idler) {
@@ -140,3 +208,14 @@ CEnvironmentPositioning* EnvironmentPositioning(COSALActive* aGpsIdler) {
     auto* idler = dynamic_cast<CAppGpsIdler*>(aGpsIdler);
     return idler ? idler->iLink : nullptr;
 }
+
+IGpsPosition* CGameEnvironment::GetGpsPosition() { return iGpsTracker; }
+
+int32_t CGameEnvironment::GetCurrentLocation(TLocation& aOut) {
+    aOut.Reset();
+    return iGpsTracker ? iGpsTracker->GetCurrentLocation(aOut) : 0;
+}
+
+int32_t CGameEnvironment::TrackerHasValidFix() { return iGpsTracker ? iGpsTracker->HasValidFix() : 0; }
+
+int32_t CGameEnvironment::TrackerSpeedKmh() { return iGpsTracker ? iGpsTracker->GetSpeed() : 0; }

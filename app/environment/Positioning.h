@@ -1,27 +1,40 @@
 // The environment's side of positioning: what the GPS idle object reads and
 // does through MPositioningEnvironment (the positioning source, the route
 // demonstration, the fix hand-over, diagnostics lines, flash messages), the
-// environment's copy of the latest fix, and the tracker that takes each fix
-// (the base tracker until the full tracker exists).
+// environment's copy of the latest fix, and the position tracker that takes
+// each fix, matches it to the open map and keeps the current location. The
+// tracker reaches the planning coordinator, the guidance instructions, the
+// point-of-interest warner and the location tracker through their
+// interfaces; until those exist it is handed their null services.
 //
 // The GPS source is chosen by the host (NAV_GPS_SOURCE, set by navhost's
 // --gps) or by the debug setting [Positioning] GpsSource: an NMEA file or a
 // positioning log, a serial device ("/dev/ttyUSB0", "/dev/ttyACM0@9600") or
 // "gpsd" (a local GPS daemon's raw NMEA on 127.0.0.1:2947).
-// [Positioning] TraceFixes prints every fix handed over on standard error.
+// [Positioning] TraceFixes prints every fix handed over on standard error,
+// with the street the environment then puts the vehicle on.
 #pragma once
 #include <cstdint>
 
 #include "foundation/active/Active.h"
 #include "positioning/BaseGpsTracker.h"
+#include "tracking/GpsTracker.h"
+#include "tracking/TrackerServices.h"
 #include "positioning/PositioningData.h"
 #include "positioning/PositioningEnvironment.h"
 
 class CGameEnvironment;
 
-class CEnvironmentPositioning : public CBase, public MPositioningEnvironment, public MStartPositionSource {
+class CEnvironmentPositioning : public CBase,
+                                public MPositioningEnvironment,
+                                public MStartPositionSource,
+                                public MTrackerEnvironment {
 public:
     explicit CEnvironmentPositioning(CGameEnvironment& aEnvironment);
+    ~CEnvironmentPositioning() override;
+    // The tracker's matcher and tables: 0, or -4.
+    int32_t InitTracker();
+    CGpsTracker& GpsTracker() { return iTracker; }
 
     const TGpsFix& LastFix() const { return iLastFix; }
     int32_t DiagnosticsLineCount() const { return iLineCount; }
@@ -29,7 +42,7 @@ public:
 
     // MPositioningEnvironment
     MGpsTrackerLink* Tracker() override { return &iTracker; }
-    MRoadMatcher* Map() override;
+    MRoadMatcher* Map() override;  // one open map for positioning and tracking
     CRoute* Route() override { return nullptr; }
     void ReadSource(TPositioningSource& aOut) override;
     void ClearDemoRestart() override;
@@ -56,10 +69,35 @@ public:
     int32_t HasStartPosition() override;
     void GetStartPosition(int32_t& aFirst, int32_t& aSecond) override;
 
+    // MTrackerEnvironment
+    CRouteBase* FollowedRoute() override;
+    MTrackerPlanning& Planning() override { return iPlanning; }
+    MTrackerGuidance& Guidance() override { return iGuidance; }
+    MTrackerPoiWarner& PoiWarner() override { return iWarner; }
+    MTrackerTripEvents* TripEvents() override { return nullptr; }
+    int32_t IsFlightMode() override { return SettingsWord(390); }
+    int32_t IsDemoRunning() override { return DemoIsRunning(); }
+    int64_t DemoTime() override;
+    int32_t DemoStepInterval() override;
+    int32_t LogReplayKind() override { return 0; }
+    int32_t LogReplayInterval() override { return 1000; }
+    int32_t ReplayStartPosition(TPoint&) override { return 0; }
+    int32_t FixedStartPosition(TPoint& aOut) override;
+    int32_t ReceiverType() override { return 0; }
+    int64_t FreeMemory() override;
+    void ReleaseMemory(int64_t aBytes) override;
+    void ReadSpeedVolume(TSpeedVolumeSettings& aOut) override;
+    void SetVolumeLevel(int32_t aLevel, int32_t aMusicToo) override;
+    int32_t LocationTextChanged(const Tdes&) override { return 0; }
+    void SetTripPosition(const TPoint&, int32_t) override {}
+
 private:
     CGameEnvironment& iEnvironment;
     TGpsFix iLastFix;
-    CNullGpsTracker iTracker;
+    CGpsTracker iTracker;
+    TNullTrackerPlanning iPlanning;
+    TNullTrackerGuidance iGuidance;
+    TNullTrackerPoiWarner iWarner;
     TDiagnosticsLine iLines[KDiagnosticsLineCount] = {};
     int32_t iLineCount = 0;
     char iSource[256] = {};

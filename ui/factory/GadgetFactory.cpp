@@ -13,6 +13,7 @@
 #include "graphics/images/ImageFiles.h"
 #include "foundation/active/Active.h"
 #include "foundation/active/Base.h"
+#include "tracking/GpsTracker.h"
 #include "ui/factory/SwitchOnScreen.h"
 #include "ui/framework/Gadget.h"
 #include "ui/generic/BluetoothDiscovery.h"
@@ -405,8 +406,10 @@ void CGameGadgetController::ShowStartScreens(int32_t aStartMode) {
     for (const Tbuf<66>& text : words.iOwnerTexts) owner = owner || text.Length() > 0;
     if (owner) ShowOverlay(KOwnerInfoOverlayBit, 78, 0);
     if (words[38151] != 0) open(240);
-    // Without a tracker the vehicle counts as standing.
-    if (iEnvironment->Features().IsEnabled(KFeatureMapAgeWarning) && !iEnvironment->GetGpsTracker()) open(289);
+    // The reminder waits for a standing vehicle; without a tracker the
+    // vehicle counts as standing.
+    CGpsTracker* tracker = iEnvironment->GetGpsTracker();
+    if (iEnvironment->Features().IsEnabled(KFeatureMapAgeWarning) && (!tracker || tracker->GetSpeed() == 0)) open(289);
     if (words[4] == 2 && words[8] == 0) open(121);
     PushGadget(325, nullptr, KResultRelayout, 0);
 }

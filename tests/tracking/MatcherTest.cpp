@@ -1,0 +1,319 @@
+// The map matcher on drawn maps: thresholds, resets, the stand-still hold,
+// the candidate graph (loops, one-way roads, parallel streets), travel along
+// the match, the display catching up, the cursor and the sensor step's turn
+// detector.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "DataCore/Database/Data.h"
+#include "foundation/geometry/MapDistance.h"
+#include "tests/DataCore/FixtureMapSupport.h"
+#include "tests/tracking/TrackingTestSupport.h"
+
+using tracktest::Offset;
+
+namespace {
+
+TPoint PointOf(test::TFixtureMapData& aMap, char aLetter) {
+    const auto& p = aMap.Map().iPoints.at(aLetter);
+    return TPoint(p.first, p.second);
+}
+
+const char* const KGrid = R"(
+a         b         c
+          |
+          d
+)";
+const char* const KWays = "abc residential name=Long Street\nbd residential name=Short Street\n";
+
+class MatcherOnStreets : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(iMap.IsOpen()) << iMap.Error();
+        ASSERT_EQ(iMatcher.Init(0), 0);
+        iA = PointOf(iMap, 'a');
+    }
+    // Positions every second east along the street at aSpeed from aFrom metres.
+    void DriveEast(int32_t aFromMetres, int32_t aCount, int32_t aSpeed = 40) {
+        for (int32_t i = 0; i < aCount; ++i) {
+            iLast = Offset(iA, aFromMetres + i * aSpeed / 3.6, 0);
+            TPoint p = iLast;
+            iMatcher.Update(p, 1, 90, aSpeed, 0, 0);
+            iMatched = p;
+        }
+    }
+
+    test::TFixtureMapData iMap{KGrid, KWays};
+    test::ScopedVirtualClock iClock;
+    CMapMatcher iMatcher{&iMap.Data()};
+    TPoint iA, iLast, iMatched;
+};
+
+TEST(MatcherSettings, TheMapKindChoosesTheThresholds) {
+    struct TCase {
+        int32_t iLoose, iRadius, iAccept, iKeep;
+    } const cases[] = {{1, 250, 600, 400}, {0, 200, 850, 600}};
+    for (const TCase& c : cases) {
+        CMapMatcher matcher(nullptr);
+        ASSERT_EQ(matcher.Init(c.iLoose), 0);
+        EXPECT_EQ(matcher.SearchRadius(), c.iRadius);
+        EXPECT_EQ(matcher.AcceptThreshold(), c.iAccept);
+        EXPECT_EQ(matcher.KeepThreshold(), c.iKeep);
+        EXPECT_EQ(matcher.Odometer(), 10000);
+        // A coarse fix takes 750 while it lasts.
+        matcher.SetFixFlags(1, 0, 0, 1);
+        EXPECT_EQ(matcher.AcceptThreshold(), 750);
+        matcher.SetFixFlags(0, 0, 0, 1);
+        EXPECT_EQ(matcher.AcceptThreshold(), c.iAccept);
+        TLineRec line;
+        EXPECT_EQ(matcher.GetMatchedLine(&line), -1);
+    }
+}
+
+TEST_F(MatcherOnStreets, FollowsTheStreetAndResetsOnAJumpOverFiveHundredMetres) {
+    DriveEast(100, 6);
+    ASSERT_TRUE(iMatcher.IsMatched());
+    EXPECT_NEAR(iMatched.y, iA.y, 1) << "the position is put on the street";
+    TLineRec line;
+    ASSERT_EQ(iMatcher.GetMatchedLine(&line), 0);
+    EXPECT_TRUE((line.iFrom == iMap.NodeId('a') && line.iTo == iMap.NodeId('b')) ||
+                (line.iFrom == iMap.NodeId('b') && line.iTo == iMap.NodeId('a')));
+    const int32_t odometer = iMatcher.Odometer();
+    EXPECT_GT(odometer, 10000 + 40);
+
+    TPoint far = Offset(iLast, 0, 520);
+    EXPECT_EQ(iMatcher.Update(far, 1, 90, 40, 0, 0), 0);
+    EXPECT_EQ(iMatcher.LineCount(), 0);
+    EXPECT_EQ(iMatcher.Odometer(), 10000);
+    EXPECT_FALSE(iMatcher.IsMatched());
+    EXPECT_EQ(iMatcher.GetMatchedLine(&line), -1);
+}
+
+TEST_F(MatcherOnStreets, HoldsTheMatchWhileStanding) {
+    DriveEast(100, 6);
+    ASSERT_TRUE(iMatcher.IsMatched());
+    const int32_t odometer = iMatcher.Odometer();
+    const TPoint held = iMatcher.Current()->iMatched;
+    struct TCase {
+        double iEast, iNorth;
+        int32_t iSpeed;
+        bool iHeld;
+    } const cases[] = {
+        {3, 8, 0, true},    // drift near where it stopped
+        {-6, 12, 1, true},
+        {10, 15, 0, true},
+        {30, 0, 0, false},  // 30 m on: more than 25 m from where it stopped
+    };
+    for (const TCase& c : cases) {
+        TPoint p = Offset(iLast, c.iEast, c.iNorth);
+        const TPoint raw = p;
+        EXPECT_EQ(iMatcher.Update(p, 1, 270, c.iSpeed, 0, 0), 1);
+        EXPECT_EQ(iMatcher.IsStanding() != 0, c.iHeld) << c.iEast << "," << c.iNorth;
+        if (c.iHeld) {
+            EXPECT_EQ(p, raw) << "the position is left raw";
+            EXPECT_EQ(iMatcher.Odometer(), odometer);
+            EXPECT_EQ(iMatcher.Current()->iMatched, held);
+        }
+    }
+}
+
+TEST_F(MatcherOnStreets, TravelInsideTheSegmentAndPastTheJunction) {
+    // Near b: the graph holds the roads beyond it (the growth reaches 150 m ahead).
+    DriveEast(850, 6);
+    ASSERT_TRUE(iMatcher.IsMatched());
+    TMatchSegment out;
+    const TPoint start = iMatcher.Current()->iMatched;
+    // 30 m: still on the segment; no junction passed.
+    EXPECT_EQ(iMatcher.TravelAlong(out, 3000, nullptr, -1, nullptr, nullptr, 0, nullptr), 0);
+    EXPECT_NEAR(MapDistance(start, out.iMatched), 30, 1);
+    EXPECT_NEAR(out.iMatched.y, iA.y, 1);
+    const int32_t toB = MapDistance(start, PointOf(iMap, 'b'));
+    double lon = 0, lat = 0;
+    int32_t heading = 0;
+    // Past b, straight on: the side street at a right angle is no choice,
+    // so the travel passed no junction it could not tell.
+    EXPECT_EQ(iMatcher.TravelAlong(out, (toB + 40) * 100, nullptr, -1, &lon, &lat, 0, &heading), 0);
+    EXPECT_NEAR(MapDistance(PointOf(iMap, 'b'), out.iMatched), 40, 2);
+    EXPECT_GT(out.iMatched.x, PointOf(iMap, 'b').x);
+    EXPECT_NEAR(lon * 100000, out.iMatched.x, 1);
+    EXPECT_NEAR(heading, 9000, 100);
+}
+
+TEST_F(MatcherOnStreets, TheDisplayCatchesUpWithTheMatch) {
+    DriveEast(100, 12);
+    ASSERT_TRUE(iMatcher.IsMatched());
+    const TMatchSegment matched = *iMatcher.Current();
+    struct TCase {
+        int32_t iBehind;  // metres the display lags (negative: runs ahead)
+        int32_t iStepCm;
+        int32_t iMoved;
+    } const cases[] = {{100, 2000, 40}, {100, 0, 5}, {-10, 400, 1}, {3, 2000, 0}};
+    for (const TCase& c : cases) {
+        TMatchSegment display = matched;
+        TMatchSegment ignore;
+        // The display point c.iBehind metres behind the matched point.
+        iMatcher.TravelAlong(ignore, 0, nullptr, -1, nullptr, nullptr, 0, nullptr);
+        display.iMatched = Offset(matched.iMatched, -c.iBehind, 0);
+        const TPoint before = display.iMatched;
+        const int32_t moved = iMatcher.CatchUpDisplay(display, matched, c.iStepCm);
+        EXPECT_EQ(moved != 0, c.iMoved != 0) << c.iBehind << " " << c.iStepCm;
+        EXPECT_NEAR(MapDistance(before, display.iMatched), c.iMoved, 2) << c.iBehind << " " << c.iStepCm;
+    }
+}
+
+TEST_F(MatcherOnStreets, TheCursorStopsWhereTheWayForks) {
+    DriveEast(100, 6);
+    ASSERT_TRUE(iMatcher.IsMatched());
+    iMatcher.StartCursor();
+    TPoint p;
+    int16_t heading = 0;
+    EXPECT_EQ(iMatcher.AdvanceCursor(50, &p, &heading), 1);
+    EXPECT_NEAR(p.y, iA.y, 1);
+    EXPECT_NEAR(heading, 90, 2);
+    // On to b and beyond: b has two successors in the graph (on east, and the side street).
+    const int32_t toB = MapDistance(p, PointOf(iMap, 'b'));
+    EXPECT_EQ(iMatcher.AdvanceCursor(toB + 20, &p, &heading), 0);
+}
+
+TEST_F(MatcherOnStreets, ARouteFlagsItsLinesAndAnAbsentRouteClearsThem) {
+    DriveEast(100, 6);
+    ASSERT_TRUE(iMatcher.IsMatched());
+    EXPECT_EQ(iMatcher.SetRoute(nullptr), 0);
+    EXPECT_EQ(iMatcher.IsOnRoute(), 0);
+    for (const TMatchSegment& s : iMatcher.Segments()) EXPECT_EQ(s.iFlags & KMatchOnRoute, 0u);
+}
+
+// ---- the candidate graph
+
+TEST(MatcherGraph, BothDirectionsEnterWithTheOneWayPenaltyOnTheForbiddenOne) {
+    test::TFixtureMapData map(R"(
+e       f
+)", "ef primary oneway name=One Way\n");
+    ASSERT_TRUE(map.IsOpen()) << map.Error();
+    test::ScopedVirtualClock clock;
+    CMapMatcher matcher(&map.Data());
+    ASSERT_EQ(matcher.Init(0), 0);
+    TPoint p = Offset(PointOf(map, 'e'), 300, 5);
+    matcher.Update(p, 1, 90, 30, 0, 0);
+    struct TCase {
+        char iFrom, iTo;
+        uint32_t iFlag;
+    } const cases[] = {{'e', 'f', 0}, {'f', 'e', KMatchHardOneWay}};
+    for (const TCase& c : cases) {
+        int32_t found = 0;
+        for (const TMatchLine& l : matcher.Lines()) {
+            if (RoadNode(l.iRoad) != map.NodeId(c.iFrom) || int32_t(l.iToNode) != map.NodeId(c.iTo)) continue;
+            ++found;
+            EXPECT_EQ(l.iFlags & (KMatchHardOneWay | KMatchMildOneWay), c.iFlag) << c.iFrom << c.iTo;
+            for (const TMatchSegment& s : matcher.Segments())
+                if (s.iRoad == l.iRoad) EXPECT_EQ(s.iFlags & KMatchHardOneWay, c.iFlag);
+        }
+        EXPECT_EQ(found, 1) << c.iFrom << c.iTo;
+    }
+    TLineRec line;
+    ASSERT_EQ(matcher.GetMatchedLine(&line), 0);
+    EXPECT_EQ(line.iFrom, map.NodeId('e')) << "driving east: with the one-way road";
+    // Heading west against it: the forbidden direction scores half.
+    TPoint q = Offset(PointOf(map, 'e'), 400, 5);
+    CMapMatcher wrongWay(&map.Data());
+    ASSERT_EQ(wrongWay.Init(0), 0);
+    wrongWay.Update(q, 1, 270, 30, 0, 0);
+    int32_t forbidden = 0, allowed = 0;
+    for (const TMatchSegment& s : wrongWay.Segments()) {
+        int32_t& best = (s.iFlags & KMatchHardOneWay) ? forbidden : allowed;
+        best = std::max<int32_t>(best, s.iScore);
+    }
+    EXPECT_GT(forbidden, 0);
+    EXPECT_LT(forbidden, 600) << "halved";
+}
+
+TEST(MatcherGraph, AStreetBesideAnotherKeepsTheWayItCameBy) {
+    // Two streets 18 m apart for 400 m, joined at the west by a; the vehicle
+    // comes along the northern one.
+    mapwriter::TFixtureOptions options;
+    options.iGridMetres = 18;
+    test::TFixtureMapData map(R"(
+x   a                       b
+      c                       d
+)", "xab secondary name=North Street\nacd secondary name=South Street\n", options);
+    ASSERT_TRUE(map.IsOpen()) << map.Error();
+    test::ScopedVirtualClock clock;
+    CMapMatcher matcher(&map.Data());
+    ASSERT_EQ(matcher.Init(0), 0);
+    const TPoint x = PointOf(map, 'x');
+    int32_t onNorth = 0, fixes = 0;
+    for (int32_t i = 0; i < 40; ++i) {
+        // Positions pulled 7 m south of the northern street: nearer the middle.
+        TPoint p = Offset(x, 20 + i * 11, -7);
+        matcher.Update(p, 1, 90, 40, 0, 0);
+        TLineRec line;
+        if (i < 8 || matcher.GetMatchedLine(&line) != 0) continue;
+        ++fixes;
+        if (line.iFrom == map.NodeId('a') || line.iFrom == map.NodeId('b') || line.iTo == map.NodeId('b')) ++onNorth;
+    }
+    EXPECT_EQ(onNorth, fixes);
+}
+
+// ---- the sensor step's turn detector
+
+const char* const KCornerGrid = R"(
+a         b         d
+          |
+          |
+          c
+)";
+
+TEST(MatcherSensorStep, ATurnMovesTheAnchorToTheRoadTaken) {
+    test::TFixtureMapData map(KCornerGrid, "abc residential name=Corner Street\nbd residential name=Straight On\n");
+    ASSERT_TRUE(map.IsOpen()) << map.Error();
+    test::ScopedVirtualClock clock;
+    CMapMatcher matcher(&map.Data());
+    ASSERT_EQ(matcher.Init(0), 0);
+    // GPS fixes east along a-b, then the sensor takes over.
+    const TPoint a = PointOf(map, 'a');
+    for (int32_t i = 0; i < 6; ++i) {
+        TPoint p = Offset(a, 100 + i * 11, 0);
+        matcher.Update(p, 1, 90, 40, 0, 0);
+    }
+    matcher.SetFixFlags(0, 0, 1, 1);
+    ASSERT_EQ(matcher.AnchorSensorMatch(), 1);
+    // 11 m a second east to b, then south.
+    const int32_t toB = MapDistance(matcher.Position(), PointOf(map, 'b'));
+    int32_t driven = 0;
+    while (driven < toB) {
+        matcher.SensorStep(9000, 40, 1100, 1000);
+        driven += 11;
+    }
+    // A right turn measured by the gyro: the road south is taken, not the one on east.
+    for (int32_t h : {12000, 15000, 18000, 18000, 18000, 18000, 18000, 18000}) matcher.SensorStep(h, 40, 1100, 1000);
+    TLineRec line;
+    ASSERT_EQ(matcher.GetMatchedLine(&line), 0);
+    EXPECT_TRUE((line.iFrom == map.NodeId('b') && line.iTo == map.NodeId('c')) ||
+                (line.iFrom == map.NodeId('c') && line.iTo == map.NodeId('b')));
+}
+
+TEST(MatcherSensorStep, AHeadingAcrossNorthIsNoTurn) {
+    test::TFixtureMapData map(R"(
+a
+
+b
+)", "ab residential name=North Road\n");
+    ASSERT_TRUE(map.IsOpen()) << map.Error();
+    test::ScopedVirtualClock clock;
+    CMapMatcher matcher(&map.Data());
+    ASSERT_EQ(matcher.Init(0), 0);
+    const TPoint b = PointOf(map, 'b');
+    for (int32_t i = 0; i < 5; ++i) {
+        TPoint p = Offset(b, 0, 20 + i * 11);
+        matcher.Update(p, 1, 0, 40, 0, 0);
+    }
+    matcher.SetFixFlags(0, 0, 1, 1);
+    ASSERT_EQ(matcher.AnchorSensorMatch(), 1);
+    const TRoadID road = matcher.Current()->iRoad;
+    for (int32_t h : {35900, 200, 500, 35800, 100, 35950, 300}) matcher.SensorStep(h, 40, 1100, 1000);
+    EXPECT_EQ(matcher.Current()->iRoad, road) << "still on the same road, going north";
+    EXPECT_FALSE(matcher.IsFreeMode());
+}
+
+}  // namespace

@@ -1,0 +1,158 @@
+// Seeded drives on the compiled Monaco map, replayed through the positioning
+// engine and the tracker: the share of fixes on the line driven beside a
+// plain nearest-road match of the same fixes, outages carried along the
+// road, and the tunnels under the rock.
+//
+// The thresholds are the project's own and leave room for the map compiler
+// to change Monaco's lines: they check the level, not the last fix.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/foundation/files/FileTestSupport.h"
+#include "tools/tracegen/TraceGen.h"
+
+namespace {
+
+struct TRoute {
+    TPoint iFrom, iTo;
+};
+
+// Twenty routes across Monaco (starts and ends drawn at random, kept where
+// the route finder finds a route of a minute or more).
+const TRoute KRoutes[] = {
+    {{741416, 4374701}, {741559, 4374278}}, {{743218, 4374294}, {741924, 4373503}},
+    {{742932, 4374731}, {742790, 4373881}}, {{742482, 4374061}, {742718, 4372882}},
+    {{741753, 4374211}, {742568, 4374475}}, {{741325, 4373263}, {742404, 4374293}},
+    {{741668, 4374329}, {742184, 4373411}}, {{742069, 4373206}, {742323, 4374484}},
+    {{741730, 4373908}, {742256, 4373403}}, {{741512, 4374195}, {742196, 4373739}},
+    {{742646, 4373013}, {743162, 4374581}}, {{741810, 4374432}, {742877, 4373396}},
+    {{741847, 4372967}, {742193, 4373702}}, {{742368, 4373763}, {742516, 4373049}},
+    {{741738, 4373918}, {742333, 4373148}}, {{741864, 4374758}, {743117, 4374253}},
+    {{742052, 4373637}, {742891, 4373923}}, {{741985, 4373861}, {743478, 4373611}},
+    {{742753, 4372820}, {743564, 4373916}}, {{742628, 4373308}, {742352, 4374084}},
+};
+
+struct TTotals {
+    int32_t iValid = 0, iOnLine = 0, iAtJunction = 0, iBaseline = 0;
+    double Share(int32_t aCount) const { return iValid ? 100.0 * aCount / iValid : 0.0; }
+};
+
+class MonacoDrives : public ::testing::Test {
+protected:
+    // Drives route aIndex and replays it; the figures of the replay.
+    tracegen::TMatchFigures Drive(const tracegen::TDriveOptions& aOptions, const std::string& aName) {
+        tracegen::TDrive drive;
+        std::string error;
+        tracegen::TMatchFigures figures;
+        EXPECT_EQ(tracegen::MakeDrive(NAV_DEMO_MAP_DIR, aOptions, drive, error), 0) << aName << ": " << error;
+        if (drive.iTruth.empty()) return figures;
+        const std::string path = iFolder.Os(aName + ".nmea");
+        std::ofstream(path, std::ios::binary) << drive.iNmea;
+        std::ostringstream lines;
+        tracegen::TReplayOptions options;
+        options.iPrint = false;
+        options.iBaseline = true;
+        EXPECT_EQ(tracegen::ReplayDrive(NAV_DEMO_MAP_DIR, path, &drive.iTruth, options, lines, figures, error), 0)
+            << aName << ": " << error;
+        return figures;
+    }
+    TTotals RunAll(double aNoise) {
+        TTotals totals;
+        for (size_t i = 0; i < sizeof KRoutes / sizeof KRoutes[0]; ++i) {
+            tracegen::TDriveOptions o;
+            o.iUseFinder = true;
+            o.iFrom = KRoutes[i].iFrom;
+            o.iTo = KRoutes[i].iTo;
+            o.iSpeedKmh = 40;
+            o.iNoiseMetres = aNoise;
+            o.iSeed = uint32_t(i + 1);
+            const tracegen::TMatchFigures f = Drive(o, "drive" + std::to_string(i + 1));
+            EXPECT_GT(f.iValidFixes, 50) << "drive " << i + 1;
+            totals.iValid += f.iValidFixes;
+            totals.iOnLine += f.iOnTrueLine;
+            totals.iAtJunction += f.iOnTrueLineAtJunction;
+            totals.iBaseline += f.iBaselineOnTrueLine;
+            std::printf("noise %2.0f m, drive %2zu: %4d fixes, on the line %5.1f %%, with junctions %5.1f %%, "
+                        "nearest road %5.1f %%\n",
+                        aNoise, i + 1, int(f.iValidFixes), 100.0 * f.iOnTrueLine / std::max(f.iValidFixes, 1),
+                        100.0 * f.iOnTrueLineAtJunction / std::max(f.iValidFixes, 1),
+                        100.0 * f.iBaselineOnTrueLine / std::max(f.iValidFixes, 1));
+        }
+        std::printf("noise %2.0f m, all %d fixes: on the line %.1f %%, with junctions %.1f %%, nearest road %.1f %%\n",
+                    aNoise, int(totals.iValid), totals.Share(totals.iOnLine), totals.Share(totals.iAtJunction),
+                    totals.Share(totals.iBaseline));
+        return totals;
+    }
+
+    test::TTempFolder iFolder;
+};
+
+TEST_F(MonacoDrives, TwentyDrivesStayOnTheLineDrivenFarMoreThanTheNearestRoad) {
+    struct TCase {
+        double iNoise;
+        double iAtJunction;  // least share matched to the line driven (junction neighbours counted)
+        double iOverBaseline;  // least lead over the nearest road, percentage points
+    } const cases[] = {{5, 97.0, 7.0}, {15, 80.0, 14.0}};
+    for (const TCase& c : cases) {
+        const TTotals t = RunAll(c.iNoise);
+        EXPECT_GE(t.Share(t.iAtJunction), c.iAtJunction) << c.iNoise << " m";
+        EXPECT_GE(t.Share(t.iOnLine) - t.Share(t.iBaseline), c.iOverBaseline) << c.iNoise << " m";
+    }
+}
+
+TEST_F(MonacoDrives, OutagesAreCarriedAlongTheRoadAndTheMatchComesBackAfter) {
+    struct TCase {
+        double iFrom, iTo;
+        int32_t iLeastCarried;  // fixes of the outage dead-reckoned
+    } const cases[] = {
+        {60, 65, 2},     // 5 s: carried to the next junction that could go two ways
+        {120, 250, 2},   // 130 s: the same, then held until the fixes come back
+    };
+    for (const TCase& c : cases) {
+        tracegen::TDriveOptions o;
+        o.iUseFinder = true;
+        o.iFrom = KRoutes[11].iFrom;  // a long drive across the town
+        o.iTo = KRoutes[11].iTo;
+        o.iSpeedKmh = 40;
+        o.iNoiseMetres = 5;
+        o.iSeed = 12;
+        o.iOutages.push_back({c.iFrom, c.iTo});
+        const tracegen::TMatchFigures f = Drive(o, "outage");
+        std::printf("outage %.0f s: %d fixes, %d dead-reckoned, %d within 60 m, re-anchored %d\n", c.iTo - c.iFrom,
+                    int(f.iOutageFixes), int(f.iDeadReckoningSteps), int(f.iDeadReckoned),
+                    int(f.iReanchoredAfterOutage));
+        EXPECT_EQ(f.iOutages, 1);
+        EXPECT_EQ(f.iOutageFixes, int32_t(c.iTo - c.iFrom));
+        EXPECT_GE(f.iDeadReckoned, c.iLeastCarried);
+        EXPECT_EQ(f.iReanchoredAfterOutage, 1) << "the match comes back on the line driven";
+    }
+}
+
+TEST_F(MonacoDrives, ThroughTheTunnelsUnderTheRock) {
+    // The road from Fontvieille under the rock (Tunnel Rocher Palais, then
+    // Tunnel Rocher Antoine 1er): no fix from the first tunnel's mouth to
+    // the second one's end, 50 s.
+    tracegen::TDriveOptions o;
+    o.iUseFinder = true;
+    o.iFrom = TPoint(741848, 4372968);
+    o.iTo = TPoint(742194, 4373702);
+    o.iSpeedKmh = 40;
+    o.iNoiseMetres = 5;
+    o.iSeed = 15;
+    o.iOutages.push_back({82, 132});
+    const tracegen::TMatchFigures f = Drive(o, "tunnels");
+    std::printf("tunnels: %d fixes, %d dead-reckoned, %d within 60 m, re-anchored %d\n", int(f.iOutageFixes),
+                int(f.iDeadReckoningSteps), int(f.iDeadReckoned), int(f.iReanchoredAfterOutage));
+    EXPECT_EQ(f.iOutageFixes, 50);
+    EXPECT_GE(f.iDeadReckoned, 10);
+    EXPECT_EQ(f.iReanchoredAfterOutage, 1);
+    EXPECT_GE(100.0 * f.iOnTrueLineAtJunction / std::max(f.iValidFixes, 1), 92.0);
+}
+
+}  // namespace

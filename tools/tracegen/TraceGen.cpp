@@ -1,0 +1,402 @@
+#include "tools/tracegen/TraceGen.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "DataCore/Database/Data.h"
+#include "DataCore/Database/MemBlockPool.h"
+#include "foundation/geometry/FixedMath.h"
+#include "foundation/geometry/Headings.h"
+#include "foundation/geometry/MapDistance.h"
+#include "routing/search/RouteFinder.h"
+#include "routing/search/SnapPoint.h"
+#include "tools/mapdump/MapDump.h"
+
+namespace tracegen {
+
+namespace {
+
+constexpr int32_t KStartSecondOfDay = 10 * 3600;  // the drives start at 10:00:00 UTC
+constexpr size_t KMaxTruthFixes = 1000000;
+
+bool ParsePoint(const std::string& aText, TPoint& aOut) {
+    const size_t comma = aText.find(',');
+    if (comma == std::string::npos) return false;
+    return ParseCoordinate(aText.substr(0, comma), 18000000, aOut.x) &&
+           ParseCoordinate(aText.substr(comma + 1), 9000000, aOut.y);
+}
+
+bool ParseNumber(const std::string& aText, double aMin, double aMax, double& aOut) {
+    char* end = nullptr;
+    const double v = std::strtod(aText.c_str(), &end);
+    if (aText.empty() || !end || *end || !(v >= aMin && v <= aMax)) return false;
+    aOut = v;
+    return true;
+}
+
+bool ParseSpan(const std::string& aText, char aSeparator, TDriveOptions::TSpan& aOut) {
+    const size_t sep = aText.find(aSeparator);
+    if (sep == std::string::npos) return false;
+    return ParseNumber(aText.substr(0, sep), 0, 1e7, aOut.iFrom) && ParseNumber(aText.substr(sep + 1), 0, 1e7, aOut.iTo);
+}
+
+std::string Checksummed(const std::string& aBody) {
+    uint8_t sum = 0;
+    for (char c : aBody) sum = uint8_t(sum ^ uint8_t(c));
+    char tail[8];
+    std::snprintf(tail, sizeof tail, "*%02X\r\n", sum);
+    return "$" + aBody + tail;
+}
+
+// ddmm.mmmm / dddmm.mmmm of 1/100,000 degree.
+std::string NmeaAngle(int32_t aValue, bool aLongitude) {
+    const int32_t v = std::abs(aValue);
+    const int32_t degrees = v / 100000;
+    const double minutes = (v % 100000) * 60.0 / 100000.0;
+    char text[32];
+    std::snprintf(text, sizeof text, aLongitude ? "%03d%07.4f" : "%02d%07.4f", degrees, minutes);
+    return text;
+}
+
+// The drive's path: its points, the line each point begins, the distance
+// from the start at each point.
+struct TPath {
+    std::vector<TPoint> iPoints;
+    std::vector<int32_t> iFrom;
+    std::vector<int32_t> iTo;
+    std::vector<double> iAlong;
+};
+
+int32_t BuildPath(CData& aData, const std::vector<int32_t>& aNodes, TPath& aOut, std::string& aError) {
+    for (size_t i = 0; i + 1 < aNodes.size(); ++i) {
+        TNodeRec a, b;
+        if (!aData.ReadNode(aNodes[i], &a) || !aData.ReadNode(aNodes[i + 1], &b)) {
+            aError = "a node of the list is not on the map";
+            return 1;
+        }
+        TPoint pts[300];
+        const int32_t n = aData.ReadShape(a, b, pts, 300);
+        if (n < 2) {
+            aError = "nodes " + std::to_string(aNodes[i]) + " and " + std::to_string(aNodes[i + 1]) + " are not joined";
+            return 1;
+        }
+        for (int32_t k = 0; k + 1 < n; ++k) {
+            if (!aOut.iPoints.empty() && aOut.iPoints.back() == pts[k] && k == 0) {
+                aOut.iFrom.back() = aNodes[i];
+                aOut.iTo.back() = aNodes[i + 1];
+                continue;
+            }
+            aOut.iPoints.push_back(pts[k]);
+            aOut.iFrom.push_back(aNodes[i]);
+            aOut.iTo.push_back(aNodes[i + 1]);
+        }
+        if (i + 2 == aNodes.size()) {
+            aOut.iPoints.push_back(pts[n - 1]);
+            aOut.iFrom.push_back(aNodes[i]);
+            aOut.iTo.push_back(aNodes[i + 1]);
+        }
+    }
+    if (aOut.iPoints.size() < 2) {
+        aError = "the route has fewer than two nodes";
+        return 1;
+    }
+    aOut.iAlong.assign(aOut.iPoints.size(), 0);
+    for (size_t k = 1; k < aOut.iPoints.size(); ++k)
+        aOut.iAlong[k] = aOut.iAlong[k - 1] + MapDistance(aOut.iPoints[k - 1], aOut.iPoints[k]);
+    return 0;
+}
+
+// The point, the segment and its heading at a distance along the path.
+void PointAt(const TPath& aPath, double aDistance, TPoint& aPoint, size_t& aSegment, int32_t& aHeading) {
+    const size_t n = aPath.iPoints.size();
+    size_t k = 0;
+    while (k + 2 < n && aPath.iAlong[k + 1] <= aDistance) ++k;
+    aSegment = k;
+    const double len = aPath.iAlong[k + 1] - aPath.iAlong[k];
+    const double f = len > 0 ? std::clamp((aDistance - aPath.iAlong[k]) / len, 0.0, 1.0) : 0.0;
+    const TPoint& a = aPath.iPoints[k];
+    const TPoint& b = aPath.iPoints[k + 1];
+    aPoint = TPoint(int32_t(std::lround(a.x + (b.x - a.x) * f)), int32_t(std::lround(a.y + (b.y - a.y) * f)));
+    aHeading = MapBearing(a, b);
+}
+
+}  // namespace
+
+void WriteTruth(std::ostream& aOut, const std::vector<TTruthFix>& aFixes) {
+    aOut << "tracegen-truth 1 " << KStartSecondOfDay << "\n";
+    char line[128];
+    for (const TTruthFix& f : aFixes) {
+        std::snprintf(line, sizeof line, "%.3f %d %d %d %d %d\n", f.iTime, int(f.iFrom), int(f.iTo), int(f.iPoint.x),
+                      int(f.iPoint.y), int(f.iValid));
+        aOut << line;
+    }
+}
+
+int32_t ReadTruth(const std::string& aText, std::vector<TTruthFix>& aOut, std::string& aError) {
+    aOut.clear();
+    std::istringstream in(aText);
+    std::string line;
+    if (!std::getline(in, line) || line.rfind("tracegen-truth 1", 0) != 0) {
+        aError = "not a tracegen truth file (no \"tracegen-truth 1\" first line)";
+        return -1;
+    }
+    int32_t number = 1;
+    while (std::getline(in, line)) {
+        ++number;
+        if (line.empty()) continue;
+        if (aOut.size() >= KMaxTruthFixes) {
+            aError = "more than 1000000 fixes";
+            return -1;
+        }
+        TTruthFix f;
+        double t = 0;
+        long from = 0, to = 0, x = 0, y = 0, valid = 0;
+        char rest = 0;
+        const int n = std::sscanf(line.c_str(), "%lf %ld %ld %ld %ld %ld %c", &t, &from, &to, &x, &y, &valid, &rest);
+        if (n != 6 || !(t >= 0 && t < 1e7) || from < -1 || to < -1 || from > 0x0FFFFFFF || to > 0x0FFFFFFF ||
+            std::labs(x) > 18000000 || std::labs(y) > 9000000 || (valid != 0 && valid != 1)) {
+            aError = "line " + std::to_string(number) + " is not \"T FROM TO X Y V\"";
+            return -1;
+        }
+        f.iTime = t;
+        f.iFrom = int32_t(from);
+        f.iTo = int32_t(to);
+        f.iPoint = TPoint(int32_t(x), int32_t(y));
+        f.iValid = int32_t(valid);
+        aOut.push_back(f);
+    }
+    return 0;
+}
+
+int32_t MakeDrive(const std::string& aMapFolder, const TDriveOptions& aOptions, TDrive& aOut, std::string& aError) {
+    CMemBlockPool pool;
+    if (pool.Init() != 0) {
+        aError = "out of memory";
+        return 2;
+    }
+    CData data(nullptr, &pool, nullptr, 0);
+    const std::string path = aMapFolder + (aMapFolder.empty() || aMapFolder.back() == '/' ? "" : "/");
+    if (data.Open(Tbuf<512>(path.c_str()), 300, 1, 1, Tbuf<8>("")) != 0) {
+        aError = "cannot open the map in " + aMapFolder;
+        return 2;
+    }
+    std::vector<int32_t> nodes = aOptions.iNodes;
+    if (aOptions.iUseFinder) {
+        TSearchPoint from, to;
+        if (SnapToLine(data, aOptions.iFrom, 500, from) != 0 || SnapToLine(data, aOptions.iTo, 500, to) != 0) {
+            aError = "no road within 500 m of a route point";
+            data.CloseMap();
+            return 1;
+        }
+        TRouteSearchSettings settings;
+        CRouteFinder finder(&pool);
+        int32_t result = finder.Init(data, settings);
+        if (result == 0) result = finder.Begin(from, to, nullptr, 0);
+        int32_t work = 0, remaining = 0, percent = 0;
+        if (result == 0)
+            while ((result = finder.Step(&work, &remaining, &percent)) == CRouteFinder::KRunning) {
+            }
+        if (result != CRouteFinder::KFound || finder.Roads().size() < 2) {
+            aError = "no route between the points";
+            data.CloseMap();
+            return 1;
+        }
+        nodes.clear();
+        for (TRoadID r : finder.Roads()) nodes.push_back(int32_t(r & 0x0FFFFFFFu));
+    }
+    TPath drivePath;
+    const int32_t built = BuildPath(data, nodes, drivePath, aError);
+    data.CloseMap();
+    if (built != 0) return built;
+
+    std::mt19937 random(aOptions.iSeed);
+    std::normal_distribution<double> gauss(0.0, 1.0);
+    const double speed = aOptions.iSpeedKmh / 3.6;
+    const double rate = aOptions.iRateHz > 0 ? aOptions.iRateHz : 1.0;
+    const double step = 1.0 / rate;
+    const double total = drivePath.iAlong.back();
+    aOut.iLengthMetres = int32_t(total);
+    aOut.iTruth.clear();
+    aOut.iNmea.clear();
+    double s = 0, previousT = 0;
+    bool reversed = false;
+    int32_t lastHeading = 0;
+    const double hdop = std::max(0.8, aOptions.iNoiseMetres / 4.0);
+    for (int64_t k = 0; k < 200000; ++k) {
+        const double t = k * step;
+        // Advance along the path for the time since the last fix.
+        double moving = t - previousT;
+        for (const TDriveOptions::TSpan& stand : aOptions.iStands) {
+            const double a = std::max(previousT, stand.iFrom), b = std::min(t, stand.iFrom + stand.iTo);
+            if (b > a) moving -= b - a;
+        }
+        if (aOptions.iUTurnAt >= 0 && !reversed && t >= aOptions.iUTurnAt) {
+            reversed = true;
+        }
+        const double ds = std::max(moving, 0.0) * speed;
+        s += reversed ? -ds : ds;
+        previousT = t;
+        if (s >= total || s <= 0) {
+            if (k > 0) break;
+            s = std::clamp(s, 0.0, total);
+        }
+        bool standing = moving <= 1e-9 && k > 0;
+        TPoint truePoint;
+        size_t segment = 0;
+        int32_t heading = 0;
+        PointAt(drivePath, s, truePoint, segment, heading);
+        if (reversed) heading = (heading + 180) % 360;
+        if (standing) heading = lastHeading;
+        lastHeading = heading;
+        bool valid = true;
+        for (const TDriveOptions::TSpan& outage : aOptions.iOutages)
+            if (t >= outage.iFrom && t < outage.iTo) valid = false;
+        TTruthFix truth;
+        truth.iTime = t;
+        truth.iFrom = reversed ? drivePath.iTo[segment] : drivePath.iFrom[segment];
+        truth.iTo = reversed ? drivePath.iFrom[segment] : drivePath.iTo[segment];
+        truth.iPoint = truePoint;
+        truth.iValid = valid ? 1 : 0;
+        aOut.iTruth.push_back(truth);
+
+        // The receiver's view: the true point with Gaussian noise.
+        const double north = gauss(random) * aOptions.iNoiseMetres;
+        const double east = gauss(random) * aOptions.iNoiseMetres;
+        const double headingNoise = gauss(random) * 2.0;
+        const int32_t cosLat = std::max(CosLatitude(truePoint.y), 1);
+        const TPoint noisy(truePoint.x + int32_t(std::lround(east * 0.9 * 4096.0 / cosLat)),
+                           truePoint.y + int32_t(std::lround(north * 0.9)));
+        const int32_t secondOfDay = KStartSecondOfDay + int32_t(std::floor(t));
+        const int32_t centis = int32_t(std::lround((t - std::floor(t)) * 100)) % 100;
+        char time[32];
+        std::snprintf(time, sizeof time, "%02d%02d%02d.%02d", secondOfDay / 3600, secondOfDay / 60 % 60,
+                      secondOfDay % 60, centis);
+        const std::string date = "010126";
+        if (valid) {
+            const double knots = standing ? 0.0 : speed * 3600.0 / 1852.0;
+            double course = standing ? lastHeading : std::fmod(heading + headingNoise + 360.0, 360.0);
+            char body[160];
+            std::snprintf(body, sizeof body, "GPRMC,%s,A,%s,%c,%s,%c,%.1f,%.1f,%s,,,A", time,
+                          NmeaAngle(noisy.y, false).c_str(), noisy.y >= 0 ? 'N' : 'S',
+                          NmeaAngle(noisy.x, true).c_str(), noisy.x >= 0 ? 'E' : 'W', knots, course, date.c_str());
+            aOut.iNmea += Checksummed(body);
+            std::snprintf(body, sizeof body, "GPGGA,%s,%s,%c,%s,%c,1,08,%.1f,50.0,M,47.0,M,,", time,
+                          NmeaAngle(noisy.y, false).c_str(), noisy.y >= 0 ? 'N' : 'S',
+                          NmeaAngle(noisy.x, true).c_str(), noisy.x >= 0 ? 'E' : 'W', hdop);
+            aOut.iNmea += Checksummed(body);
+            std::snprintf(body, sizeof body, "GPGSA,A,3,01,03,06,09,12,17,22,28,,,,,%.1f,%.1f,%.1f", hdop * 1.6, hdop,
+                          hdop * 1.2);
+            aOut.iNmea += Checksummed(body);
+        } else {
+            char body[160];
+            std::snprintf(body, sizeof body, "GPRMC,%s,V,,,,,,,%s,,,N", time, date.c_str());
+            aOut.iNmea += Checksummed(body);
+            std::snprintf(body, sizeof body, "GPGGA,%s,,,,,0,00,99.9,,M,,M,,", time);
+            aOut.iNmea += Checksummed(body);
+            aOut.iNmea += Checksummed("GPGSA,A,1,,,,,,,,,,,,,99.9,99.9,99.9");
+        }
+    }
+    return 0;
+}
+
+int RunTracegen(const std::vector<std::string>& aArgs, std::ostream& aOut, std::ostream& aErr) {
+    static const char* const KUsage =
+        "usage: tracegen MAP (--nodes N1,N2,... | --from X,Y --to X,Y) [--speed KMH] [--noise M]\n"
+        "                [--outage FROM-TO]... [--stand AT+SECONDS]... [--uturn AT] [--rate HZ] [--seed N]\n"
+        "                [--out FILE]\n"
+        "  writes FILE (NMEA, default trace.nmea) and FILE.truth (the line driven at each fix)\n";
+    if (aArgs.empty()) {
+        aErr << KUsage;
+        return 2;
+    }
+    TDriveOptions options;
+    std::string map, out = "trace.nmea";
+    bool haveFrom = false, haveTo = false;
+    for (size_t i = 0; i < aArgs.size(); ++i) {
+        const std::string& a = aArgs[i];
+        const bool more = i + 1 < aArgs.size();
+        double number = 0;
+        if (a == "--nodes" && more) {
+            std::stringstream list(aArgs[++i]);
+            std::string item;
+            while (std::getline(list, item, ',')) {
+                if (!ParseNumber(item, 0, 0x0FFFFFFF, number)) {
+                    aErr << "tracegen: bad node \"" << item << "\"\n";
+                    return 2;
+                }
+                options.iNodes.push_back(int32_t(number));
+            }
+        } else if (a == "--from" && more && ParsePoint(aArgs[i + 1], options.iFrom)) {
+            haveFrom = true;
+            ++i;
+        } else if (a == "--to" && more && ParsePoint(aArgs[i + 1], options.iTo)) {
+            haveTo = true;
+            ++i;
+        } else if (a == "--speed" && more && ParseNumber(aArgs[i + 1], 1, 250, number)) {
+            options.iSpeedKmh = int32_t(number);
+            ++i;
+        } else if (a == "--noise" && more && ParseNumber(aArgs[i + 1], 0, 200, number)) {
+            options.iNoiseMetres = number;
+            ++i;
+        } else if (a == "--rate" && more && ParseNumber(aArgs[i + 1], 0.1, 20, number)) {
+            options.iRateHz = number;
+            ++i;
+        } else if (a == "--seed" && more && ParseNumber(aArgs[i + 1], 0, 4294967295.0, number)) {
+            options.iSeed = uint32_t(number);
+            ++i;
+        } else if (a == "--uturn" && more && ParseNumber(aArgs[i + 1], 0, 1e7, number)) {
+            options.iUTurnAt = number;
+            ++i;
+        } else if (a == "--outage" && more) {
+            TDriveOptions::TSpan span;
+            if (!ParseSpan(aArgs[++i], '-', span) || span.iTo <= span.iFrom) {
+                aErr << "tracegen: bad outage \"" << aArgs[i] << "\" (FROM-TO in seconds)\n";
+                return 2;
+            }
+            options.iOutages.push_back(span);
+        } else if (a == "--stand" && more) {
+            TDriveOptions::TSpan span;
+            if (!ParseSpan(aArgs[++i], '+', span)) {
+                aErr << "tracegen: bad stand-still \"" << aArgs[i] << "\" (AT+SECONDS)\n";
+                return 2;
+            }
+            options.iStands.push_back(span);
+        } else if (a == "--out" && more) {
+            out = aArgs[++i];
+        } else if (!a.empty() && a[0] != '-' && map.empty()) {
+            map = a;
+        } else {
+            aErr << "tracegen: bad argument \"" << a << "\"\n" << KUsage;
+            return 2;
+        }
+    }
+    options.iUseFinder = haveFrom && haveTo;
+    if (map.empty() || (options.iNodes.empty() == !options.iUseFinder)) {
+        aErr << KUsage;
+        return 2;
+    }
+    TDrive drive;
+    std::string error;
+    const int32_t made = MakeDrive(map, options, drive, error);
+    if (made != 0) {
+        aErr << "tracegen: " << error << "\n";
+        return made;
+    }
+    std::ofstream nmea(out, std::ios::binary);
+    std::ofstream truth(out + ".truth", std::ios::binary);
+    if (!nmea || !truth) {
+        aErr << "tracegen: cannot write " << out << "\n";
+        return 2;
+    }
+    nmea << drive.iNmea;
+    WriteTruth(truth, drive.iTruth);
+    aOut << "tracegen: " << drive.iTruth.size() << " fixes over " << drive.iLengthMetres << " m in " << out << "\n";
+    return 0;
+}
+
+}  // namespace tracegen

@@ -1,0 +1,113 @@
+// tracegen and trackmatch: synthetic drives on a compiled map with their
+// ground truth, and the replay of a drive through the positioning engine and
+// the position tracker.
+//
+//   tracegen MAP (--nodes N1,N2,... | --from X,Y --to X,Y) [--speed KMH] [--noise M]
+//            [--outage FROM-TO]... [--stand AT+SECONDS]... [--uturn AT] [--rate HZ] [--seed N]
+//            [--out FILE]
+//   trackmatch MAP TRACE [--truth FILE] [--baseline] [--quiet] [--candidates]
+//
+// tracegen drives the route (a node list, or the route finder's route
+// between two points) at the given speed, writes one NMEA epoch ($GPRMC,
+// $GPGGA, $GPGSA) per fix with seeded Gaussian noise on the position, no fix
+// during outages (seconds from the start), stand-stills and a U-turn, and
+// beside the NMEA file (FILE.truth) the line driven at each fix.
+//
+// The truth file is text: a first line "tracegen-truth 1", then one line per
+// fix: "T FROM TO X Y V" with the time in seconds from the start, the line's
+// from-node and to-node in the direction driven, the true point in
+// 1/100,000 degree and V 1 for a fix, 0 during an outage.
+#pragma once
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "foundation/geometry/Geometry.h"
+
+namespace tracegen {
+
+struct TTruthFix {
+    double iTime = 0;
+    int32_t iFrom = -1;
+    int32_t iTo = -1;
+    TPoint iPoint;
+    int32_t iValid = 1;
+};
+
+// The truth file: written and read back. ReadTruth takes any bytes: 0 with
+// the fixes, or -1 with a message for a file that is not a truth file (a
+// bad line names its number); nothing is read past 1,000,000 fixes.
+void WriteTruth(std::ostream& aOut, const std::vector<TTruthFix>& aFixes);
+int32_t ReadTruth(const std::string& aText, std::vector<TTruthFix>& aOut, std::string& aError);
+
+struct TDriveOptions {
+    std::vector<int32_t> iNodes;
+    bool iUseFinder = false;
+    TPoint iFrom;
+    TPoint iTo;
+    int32_t iSpeedKmh = 50;
+    double iNoiseMetres = 5.0;
+    struct TSpan {
+        double iFrom;
+        double iTo;
+    };
+    std::vector<TSpan> iOutages;
+    std::vector<TSpan> iStands;  // stand still from iFrom for iTo seconds
+    double iUTurnAt = -1;        // seconds from the start, -1 none
+    double iRateHz = 1.0;
+    uint32_t iSeed = 1;
+};
+
+// The line and point of a drive at each fix, and the NMEA text.
+struct TDrive {
+    std::vector<TTruthFix> iTruth;
+    std::string iNmea;
+    int32_t iLengthMetres = 0;
+};
+
+class MDriveMap;
+
+// Builds a drive on the map folder: 0, 1 no route between the points or a
+// node list that is no connected path, 2 a map that does not open.
+int32_t MakeDrive(const std::string& aMapFolder, const TDriveOptions& aOptions, TDrive& aOut, std::string& aError);
+
+// The command lines (returns the exit code).
+int RunTracegen(const std::vector<std::string>& aArgs, std::ostream& aOut, std::ostream& aErr);
+int RunTrackmatch(const std::vector<std::string>& aArgs, std::ostream& aOut, std::ostream& aErr);
+
+// What a replay of a drive gives.
+struct TMatchFigures {
+    int32_t iBeforeFirstAccepted = 0;  // fixes before the tracker's first match (not counted below)
+    int32_t iFixes = 0;         // fixes handed to the tracker with a truth line
+    int32_t iValidFixes = 0;    // of those, fixes with a position
+    int32_t iOnTrueLine = 0;    // valid fixes matched to the line driven (either direction)
+    // ... or, within 10 m of the junction between them, to the line driven
+    // just before or just after it: a fix at a junction is matched to one
+    // of the two lines meeting there as the noise has it.
+    int32_t iOnTrueLineAtJunction = 0;
+    int32_t iBaselineOnTrueLine = 0;  // the plain nearest road of the raw position
+    int32_t iOutageFixes = 0;   // fixes during outages after the first match
+    int32_t iDeadReckoningSteps = 0;  // of those, fixes while the tracker dead-reckoned
+    int32_t iDeadReckoned = 0;  // ... with the shown position within 60 m of the true point
+    int32_t iReanchoredAfterOutage = 0;  // outages after which one of the first 5 fixes is on the true line
+    int32_t iOutages = 0;
+    int32_t iLastStreetNameLength = 0;
+    std::string iLastStreetName;
+};
+
+struct TReplayOptions {
+    bool iPrint = true;
+    bool iBaseline = false;
+    bool iCandidates = false;  // the matcher's best candidates after each fix
+};
+
+// Replays NMEA text (or a positioning log file named by aTracePath) through
+// the positioning engine and the tracker on the map; per-fix lines go to
+// aOut when asked. 0, or 2 when the map does not open or the trace cannot
+// be read.
+int32_t ReplayDrive(const std::string& aMapFolder, const std::string& aTracePath,
+                    const std::vector<TTruthFix>* aTruth, const TReplayOptions& aOptions, std::ostream& aOut,
+                    TMatchFigures& aFigures, std::string& aError);
+
+}  // namespace tracegen

@@ -1,0 +1,312 @@
+// trackmatch: a drive replayed through the positioning engine and the
+// position tracker on a compiled map, fix by fix, with the share of fixes
+// matched to the line driven when the ground truth is given.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "DataCore/Database/Data.h"
+#include "DataCore/Database/MemBlockPool.h"
+#include "foundation/active/Base.h"
+#include "foundation/geometry/MapDistance.h"
+#include "platform/Clock.h"
+#include "positioning/PositioningEngine.h"
+#include "positioning/PositioningLog.h"
+#include "tools/tracegen/ToolTracker.h"
+#include "tools/tracegen/TraceGen.h"
+
+namespace tracegen {
+
+namespace {
+
+std::string Utf8(const Tdes& aText) {
+    if (aText.Length() == 0) return std::string();
+    std::vector<char> buffer(size_t(aText.Length()) * 4 + 4);
+    return aText.ToUtf8(buffer.data(), int32_t(buffer.size())) ? std::string(buffer.data()) : std::string();
+}
+
+bool SameLine(int32_t aA, int32_t aB, const TTruthFix& aTruth) {
+    return (aA == aTruth.iFrom && aB == aTruth.iTo) || (aA == aTruth.iTo && aB == aTruth.iFrom);
+}
+
+struct TReplayContext {
+    CGpsTracker* iTracker;
+    CData* iData;
+    const std::vector<TTruthFix>* iTruth;
+    int32_t iTruthStart;
+    const TReplayOptions* iOptions;
+    std::ostream* iOut;
+    TMatchFigures* iFigures;
+    platform::TVirtualClock* iClock;
+    bool iEverMatched = false;
+    bool iSettled = false;  // the tracker matched its first fix
+    bool iInOutage = false;
+    int32_t iAfterOutage = 0;
+    int32_t iOutageTruthIndex = -1;
+};
+
+const TTruthFix* TruthAt(const TReplayContext& aContext, const TGpsFix& aFix) {
+    if (!aContext.iTruth || aContext.iTruth->empty()) return nullptr;
+    const TDateTime& d = aFix.iDateTime;
+    const double t = d.iHour * 3600.0 + d.iMinute * 60.0 + d.iSecond + d.iMicroSecond / 1e6 - aContext.iTruthStart;
+    // The truth is in time order at a fixed rate: find the nearest time.
+    const std::vector<TTruthFix>& truth = *aContext.iTruth;
+    size_t lo = 0, hi = truth.size();
+    while (lo < hi) {
+        const size_t mid = (lo + hi) / 2;
+        if (truth[mid].iTime < t - 1e-3) lo = mid + 1;
+        else hi = mid;
+    }
+    if (lo < truth.size() && std::fabs(truth[lo].iTime - t) < 0.05) return &truth[lo];
+    return nullptr;
+}
+
+// The matched line is the line driven just before or after the true one
+// and the true point lies within 10 m of the node between them.
+bool NextToJunction(const TReplayContext& aContext, const TTruthFix& aTruth, int32_t aFrom, int32_t aTo) {
+    const std::vector<TTruthFix>& truth = *aContext.iTruth;
+    const size_t index = size_t(&aTruth - truth.data());
+    auto neighbour = [&](int32_t aStep, int32_t& aNode) {
+        for (size_t k = index; k < truth.size(); k += size_t(aStep)) {
+            const TTruthFix& t = truth[k];
+            if (t.iFrom != aTruth.iFrom || t.iTo != aTruth.iTo) {
+                if (!SameLine(aFrom, aTo, t)) return false;
+                aNode = aStep > 0 ? aTruth.iTo : aTruth.iFrom;
+                return true;
+            }
+            if (aStep < 0 && k == 0) break;
+        }
+        return false;
+    };
+    int32_t node = -1;
+    if (!neighbour(1, node) && !neighbour(-1, node)) return false;
+    TNodeRec record;
+    if (!aContext.iData->ReadNode(node, &record)) return false;
+    return MapDistance(TPoint(record.iX, record.iY), aTruth.iPoint) <= 10;
+}
+
+void OnFix(const TGpsFix& aFix, void* aContext) {
+    TReplayContext& c = *static_cast<TReplayContext*>(aContext);
+    CGpsTracker& tracker = *c.iTracker;
+    tracker.OnFix(aFix);
+    const TTruthFix* truth = TruthAt(c, aFix);
+    const bool accepted = tracker.HasValidFix() != 0;
+    TPoint raw;
+    aFix.PositionE5(raw);
+    tracker.UpdateDisplayPosition(500);
+    const TPoint ahead = tracker.GetDisplayPosition();
+    tracker.UpdateDisplayPosition(0);
+    const TPoint shown = tracker.GetDisplayPosition();
+    // The line the tracker shows the vehicle on: the match of an accepted
+    // fix, the road it carries the position along while it holds a fix back.
+    TLineRec line;
+    const bool matched = tracker.Matcher()->IsMatched() &&
+                         (accepted ? tracker.GetMatchedRoad(line) == 0 : tracker.GetDisplayRoad(line) == 0);
+    const int32_t from = matched ? line.iFrom : -1, to = matched ? line.iTo : -1;
+    TLocation location;
+    tracker.GetCurrentLocation(location);
+    const std::string street = location.IsOnLine() ? Utf8(location.iName) : std::string();
+    TMatchFigures& f = *c.iFigures;
+    if (!street.empty()) f.iLastStreetName = street;
+    // Counted from the tracker's first match: before it there is nothing to judge.
+    if (accepted && tracker.Matcher()->IsMatched()) c.iSettled = true;
+    if (truth && !c.iSettled) ++f.iBeforeFirstAccepted;
+    if (truth && c.iSettled) {
+        ++f.iFixes;
+        const bool valid = aFix.iFixState == 2 && aFix.iPositionValid && truth->iValid;
+        if (valid) {
+            ++f.iValidFixes;
+            if (matched && SameLine(from, to, *truth)) {
+                ++f.iOnTrueLine;
+                ++f.iOnTrueLineAtJunction;
+            } else if (matched && NextToJunction(c, *truth, from, to)) {
+                ++f.iOnTrueLineAtJunction;
+            }
+            if (c.iOptions->iBaseline) {
+                TLineRec nearest;
+                if (c.iData->FindNearestLineAt(raw, &nearest, nullptr, nullptr, 500, 0) > 0 &&
+                    SameLine(nearest.iFrom, nearest.iTo, *truth))
+                    ++f.iBaselineOnTrueLine;
+            }
+            if (c.iInOutage) {
+                c.iInOutage = false;
+                c.iAfterOutage = 5;  // the fixes in which the match must come back
+            }
+            if (c.iAfterOutage > 0) {
+                --c.iAfterOutage;
+                if (matched && SameLine(from, to, *truth)) {
+                    ++f.iReanchoredAfterOutage;
+                    c.iAfterOutage = 0;
+                }
+            }
+            if (matched) c.iEverMatched = true;
+        } else if (!truth->iValid && c.iEverMatched) {
+            if (!c.iInOutage) {
+                c.iInOutage = true;
+                ++f.iOutages;
+            }
+            ++f.iOutageFixes;
+            if (tracker.IsDeadReckoning() && MapDistance(shown, truth->iPoint) < 60) ++f.iDeadReckoned;
+            if (tracker.IsDeadReckoning()) ++f.iDeadReckoningSteps;
+        }
+    }
+    if (!c.iOptions->iPrint) return;
+    char text[512];
+    std::snprintf(text, sizeof text,
+                  "%02d:%02d:%02d.%02d %s line %d-%d at %d,%d road %d dr %d show %d,%d +500ms %d,%d heading %d.%02d",
+                  int(aFix.iDateTime.iHour), int(aFix.iDateTime.iMinute), int(aFix.iDateTime.iSecond),
+                  int(aFix.iDateTime.iMicroSecond / 10000), accepted ? "accepted" : "rejected", int(from), int(to),
+                  int(tracker.GetMatchedPosition().x), int(tracker.GetMatchedPosition().y), int(tracker.IsOnRoad()),
+                  int(tracker.IsDeadReckoning()), int(shown.x), int(shown.y), int(ahead.x), int(ahead.y),
+                  int(tracker.GetSmoothedHeading() / 100), int(tracker.GetSmoothedHeading() % 100));
+    *c.iOut << text << " street \"" << street << "\"";
+    if (truth) *c.iOut << " truth " << truth->iFrom << "-" << truth->iTo << (truth->iValid ? "" : " outage");
+    *c.iOut << "\n";
+    if (c.iOptions->iCandidates) {
+        // The best candidates of the matcher after this fix.
+        const CMapMatcher& m = *tracker.Matcher();
+        std::vector<const TMatchSegment*> best;
+        for (const TMatchSegment& s : m.Segments()) best.push_back(&s);
+        std::sort(best.begin(), best.end(),
+                  [](const TMatchSegment* aA, const TMatchSegment* aB) { return aA->iScore > aB->iScore; });
+        for (size_t k = 0; k < best.size() && k < 5; ++k) {
+            const TMatchSegment& s = *best[k];
+            const int32_t li = m.FindLine(s.iRoad);
+            std::snprintf(text, sizeof text,
+                          "    candidate %d-%d order %d score %d position %d heading %d start %d length %d odometer %d\n",
+                          int(RoadNode(s.iRoad)), li >= 0 ? int(m.Lines()[size_t(li)].iToNode) : -1, int(s.iOrder),
+                          int(s.iScore), int(s.iPositionScore), int(s.iHeading), int(s.iStartDistance),
+                          int(s.iLength), int(m.Odometer()));
+            *c.iOut << text;
+        }
+    }
+}
+
+}  // namespace
+
+int32_t ReplayDrive(const std::string& aMapFolder, const std::string& aTracePath,
+                    const std::vector<TTruthFix>* aTruth, const TReplayOptions& aOptions, std::ostream& aOut,
+                    TMatchFigures& aFigures, std::string& aError) {
+    aFigures = TMatchFigures();
+    CMemBlockPool pool;
+    if (pool.Init() != 0) {
+        aError = "out of memory";
+        return 2;
+    }
+    CData data(nullptr, &pool, nullptr, 0);
+    const std::string path = aMapFolder + (aMapFolder.empty() || aMapFolder.back() == '/' ? "" : "/");
+    if (data.Open(Tbuf<512>(path.c_str()), 300, 1, 1, Tbuf<8>("")) != 0) {
+        aError = "cannot open the map in " + aMapFolder;
+        return 2;
+    }
+    platform::TVirtualClock clock(1000);
+    platform::SetClock(&clock);
+    int32_t result = 0;
+    {
+        TToolTrackerEnvironment environment(&data);
+        CGpsTracker tracker;
+        CPositioningEngine* engine = nullptr;
+        if (tracker.Init(&environment) != 0 || Trap([&] { engine = CPositioningEngine::NewL(); }) != KErrNone) {
+            aError = "out of memory";
+            result = 2;
+        } else {
+            engine->SetReplaySource(aTracePath.c_str());
+            engine->SetReplaySpeed(1);
+            engine->SetMode(EModeReplay);
+            CPositioningLog& log = engine->Log();
+            if (!log.IsReplaying() && !log.ReplayEnded()) {
+                aError = aTracePath + " cannot be replayed";
+                result = 2;
+            } else {
+                TReplayContext context{&tracker, &data, aTruth, 10 * 3600, &aOptions, &aOut, &aFigures, &clock};
+                RunReplay(*engine, &OnFix, &context,
+                          [](void* aContext) { static_cast<TReplayContext*>(aContext)->iClock->Advance(10); });
+                const std::string problem = log.ReplayProblem();
+                if (!problem.empty()) {
+                    aError = problem;
+                    result = 2;
+                }
+            }
+        }
+        delete engine;
+    }
+    platform::SetClock(nullptr);
+    data.CloseMap();
+    return result;
+}
+
+int RunTrackmatch(const std::vector<std::string>& aArgs, std::ostream& aOut, std::ostream& aErr) {
+    static const char* const KUsage = "usage: trackmatch MAP TRACE [--truth FILE] [--baseline] [--quiet] [--candidates]\n";
+    std::string map, trace, truthPath;
+    TReplayOptions options;
+    for (size_t i = 0; i < aArgs.size(); ++i) {
+        const std::string& a = aArgs[i];
+        if (a == "--truth" && i + 1 < aArgs.size()) truthPath = aArgs[++i];
+        else if (a == "--baseline") options.iBaseline = true;
+        else if (a == "--quiet") options.iPrint = false;
+        else if (a == "--candidates") options.iCandidates = true;
+        else if (!a.empty() && a[0] != '-' && map.empty()) map = a;
+        else if (!a.empty() && a[0] != '-' && trace.empty()) trace = a;
+        else {
+            aErr << "trackmatch: bad argument \"" << a << "\"\n" << KUsage;
+            return 2;
+        }
+    }
+    if (map.empty() || trace.empty()) {
+        aErr << KUsage;
+        return 2;
+    }
+    std::vector<TTruthFix> truth;
+    if (!truthPath.empty()) {
+        std::ifstream in(truthPath, std::ios::binary);
+        if (!in) {
+            aErr << "trackmatch: cannot read " << truthPath << "\n";
+            return 2;
+        }
+        std::stringstream text;
+        text << in.rdbuf();
+        std::string error;
+        if (ReadTruth(text.str(), truth, error) != 0) {
+            aErr << "trackmatch: " << truthPath << ": " << error << "\n";
+            return 2;
+        }
+    }
+    TMatchFigures figures;
+    std::string error;
+    const int32_t r = ReplayDrive(map, trace, truthPath.empty() ? nullptr : &truth, options, aOut, figures, error);
+    if (r != 0) {
+        aErr << "trackmatch: " << error << "\n";
+        return r;
+    }
+    if (!truthPath.empty()) {
+        char line[256];
+        const double share = figures.iValidFixes ? 100.0 * figures.iOnTrueLine / figures.iValidFixes : 0.0;
+        std::snprintf(line, sizeof line, "on the true line: %d of %d fixes from the first match on (%.1f %%)\n",
+                      int(figures.iOnTrueLine), int(figures.iValidFixes), share);
+        aOut << line;
+        const double tolerant = figures.iValidFixes ? 100.0 * figures.iOnTrueLineAtJunction / figures.iValidFixes : 0.0;
+        std::snprintf(line, sizeof line, "on the true line or its neighbour within 10 m of their junction: %d (%.1f %%)\n",
+                      int(figures.iOnTrueLineAtJunction), tolerant);
+        aOut << line;
+        if (options.iBaseline) {
+            const double base = figures.iValidFixes ? 100.0 * figures.iBaselineOnTrueLine / figures.iValidFixes : 0.0;
+            std::snprintf(line, sizeof line, "nearest road: %d of %d fixes (%.1f %%)\n",
+                          int(figures.iBaselineOnTrueLine), int(figures.iValidFixes), base);
+            aOut << line;
+        }
+        if (figures.iOutages) {
+            std::snprintf(line, sizeof line,
+                          "outages: %d, %d fixes, %d dead-reckoned (%d within 60 m of the true point), %d re-anchored "
+                          "on the true line within 5 fixes\n",
+                          int(figures.iOutages), int(figures.iOutageFixes), int(figures.iDeadReckoningSteps),
+                          int(figures.iDeadReckoned), int(figures.iReanchoredAfterOutage));
+            aOut << line;
+        }
+    }
+    return 0;
+}
+
+}  // namespace tracegen

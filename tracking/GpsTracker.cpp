@@ -1,0 +1,203 @@
+// CGpsTracker: construction, initialisation and the questions other parts
+// ask of the tracker.
+#include "tracking/GpsTracker.h"
+
+#include <algorithm>
+
+#include "DataCore/Database/RoadMatcher.h"
+#include "foundation/active/Errors.h"
+#include "routing/route/Route.h"
+#include "tracking/LocationNameLookup.h"
+
+CGpsTracker::CGpsTracker() {
+    iSinceLeftRoute.StartWithOffset(-3000);
+    iNoFix.StartWithOffset(-5000);
+    iUTurn.StartWithOffset(-60000);
+    iAnnouncement.StartWithOffset(-30);
+    iValidFixSince.Start();
+    iMemoryCheck.Start();
+    iCachedLocation.Reset();
+}
+
+CGpsTracker::~CGpsTracker() = default;
+
+int32_t CGpsTracker::Init(MTrackerEnvironment* aEnvironment) {
+    iTrackerEnvironment = aEnvironment;
+    iReceiverType = aEnvironment ? aEnvironment->ReceiverType() : 0;
+    MRoadMatcher* map = aEnvironment ? aEnvironment->Map() : nullptr;
+    iMatcher.reset(new CMapMatcher(map));
+    if (!iMatcher) return KErrNoMemory;
+    if (iMatcher->Init(map && map->IsOpen() && map->MapKind() == 3 ? 1 : 0) != 0) return KErrNoMemory;
+    iMatcher->SetFixFlags(0, 0, (iFix.iFixFlags & KFixDeadReckoned) ? 1 : 0, 1);
+    // The GPS idle object takes the matcher's hint on every pass.
+    iMatcher->SetHintWanted(1);
+    iLookup.reset(new (std::nothrow) CLocationNameLookup());
+    iHistory.reset(new (std::nothrow) CPositionHistory(10));
+    if (!iLookup || !iHistory) return KErrNoMemory;
+    iLocationText.SetLength(0);
+    iNextLookupTime = 0;
+    return 0;
+}
+
+void CGpsTracker::MapChanged() {
+    if (!iMatcher) return;
+    MRoadMatcher* map = iTrackerEnvironment ? iTrackerEnvironment->Map() : nullptr;
+    iMatcher->SetMap(map);
+    iMatcher->Init(map && map->IsOpen() && map->MapKind() == 3 ? 1 : 0);
+    if (iLookup) iLookup->Abandon();
+    iCachedLocation.Reset();
+    iMatchedLocation = iCacheValid = 0;
+    iOnRoad = 0;
+    iOnRoute = 0;
+    iRouteNode = -1;
+    iDisplayRoad = KNoRoad;
+    ClearDeadReckoning();
+}
+
+void CGpsTracker::DetachMap() {
+    if (!iMatcher) return;
+    iMatcher->SetMap(nullptr);
+    if (iLookup) iLookup->Abandon();
+    iCachedLocation.Reset();
+    iMatchedLocation = iCacheValid = 0;
+    iOnRoad = iOnRoute = 0;
+    iRouteNode = -1;
+    iDisplayRoad = KNoRoad;
+    ClearDeadReckoning();
+}
+
+int32_t CGpsTracker::HasValidFix() {
+    if (iFix.iFixState != 2) return 0;
+    if (iTrackerEnvironment && iTrackerEnvironment->IsFlightMode() && !iTrackerEnvironment->IsDemoRunning()) return 0;
+    return iValidFix;
+}
+
+int32_t CGpsTracker::HasPureGpsFix() {
+    const int32_t flight = iTrackerEnvironment ? iTrackerEnvironment->IsFlightMode() : 0;
+    return (iFix.iFixState == 2 && !flight && iFix.iPositionValid && !(iFix.iFixFlags & KFixSensorAided)) ? 1 : 0;
+}
+
+int32_t CGpsTracker::IsDeadReckoning() { return HasValidFix() ? 0 : iDeadReckoning; }
+
+int32_t CGpsTracker::IsDeadReckoningActive() {
+    return (!HasValidFix() && iDeadReckoning && iDeadReckoningSteps > 0) ? 1 : 0;
+}
+
+int32_t CGpsTracker::GetPosition(TPoint& aOut) {
+    if (HasValidFix()) {
+        aOut = iDisplayPosition;
+        return 1;
+    }
+    aOut = iLastKnownPosition;
+    if (aOut == TPoint(0, 0) && iTrackerEnvironment) {
+        TPoint p;
+        if (iTrackerEnvironment->ReplayStartPosition(p)) aOut = p;
+        if (aOut == TPoint(0, 0) && iTrackerEnvironment->FixedStartPosition(p)) aOut = p;
+    }
+    return 0;
+}
+
+const char* CGpsTracker::GetSourceName() {
+    switch (iFix.iReceiverKind) {
+    case 0: return "StrWirelessGps";
+    case 1: return "StrWiredGps";
+    case 2: return "StrWirelessNMEA";
+    case 3: return "StrWiredNMEA";
+    case 4: return "StrBuiltInGPS";
+    case 5:
+    case 8: return "StrErrUnknownProvider";
+    case 9: return "Log file";
+    default: return nullptr;
+    }
+}
+
+int32_t CGpsTracker::IsReplayActive() { return iTrackerEnvironment ? iTrackerEnvironment->IsDemoRunning() : 0; }
+
+int32_t CGpsTracker::IsFollowingRoute() { return (iRouteState == 2 && (iOnRoute || iOffRoadMode == 2)) ? 1 : 0; }
+
+int32_t CGpsTracker::GetRouteIndex() {
+    CRouteBase* route = iTrackerEnvironment ? iTrackerEnvironment->FollowedRoute() : nullptr;
+    int32_t index = iOnRoute ? iDeadReckonedNode : iRouteElement;
+    const int32_t count = route ? route->NodeCount() : 0;
+    if (index > count - 1) index = count - 1;
+    if (index < 0) index = 0;
+    return index;
+}
+
+int32_t CGpsTracker::IsSlowTravel() {
+    // The travel mode (pedestrian 3, bicycle 4) is the route settings'; the
+    // car modes this system drives never count as slow.
+    return 0;
+}
+
+void CGpsTracker::SetRouteState(int32_t aState) {
+    iRouteState = aState;
+    if (aState == 0 && iTrackerEnvironment) iTrackerEnvironment->Planning().ClearPendingReplan();
+}
+
+int32_t CGpsTracker::GetMatchedRoadSpeedValue2() {
+    if (!iOnRoad || !iMatcher) return 0;
+    TLineRec line;
+    if (iMatcher->GetMatchedLine(&line) != 0) return 0;
+    MRoadMatcher* map = iMatcher->Map();
+    if (!map || (line.iClass & 0xF) >= 11) return 0;
+    const int32_t value = map->MatchLineProfileValue(line);
+    return (value >= 1 && value <= 254) ? value : 0;
+}
+
+MTrackerPoiWarner* CGpsTracker::GetPoiWarner() {
+    return iTrackerEnvironment ? &iTrackerEnvironment->PoiWarner() : nullptr;
+}
+
+int32_t CGpsTracker::GetMatchedRoad(TLineRec& aOut) { return iMatcher ? iMatcher->GetMatchedLine(&aOut) : -1; }
+
+int32_t CGpsTracker::GetDisplayRoad(TLineRec& aOut) {
+    MRoadMatcher* map = iMatcher ? iMatcher->Map() : nullptr;
+    if (iDisplayRoad == KNoRoad || !map || !map->IsOpen()) return -1;
+    TNodeRec node;
+    if (!map->ReadNode(RoadNode(iDisplayRoad), &node) || map->MatchReadLineAt(node, RoadIndex(iDisplayRoad), aOut) < 0)
+        return -1;
+    aOut.iFrom = node.iId;
+    return 0;
+}
+
+void CGpsTracker::AddTimeSaved(int32_t aMinutes) {
+    // Counted in real driving, where the arrival message that reads it is shown.
+    if (iTrackerEnvironment && iTrackerEnvironment->IsFeatureEnabled(21) && !iTrackerEnvironment->IsDemoRunning())
+        iMinutesSaved += aMinutes;
+}
+
+int32_t CGpsTracker::GetNewMatcherHint(TMatcherHint& aOut) {
+    if (!iMatcher || !iMatcher->Hint().iReady) return 0;
+    const TMatchHint& h = iMatcher->Hint();
+    aOut.iTime = h.iTime;
+    aOut.iHeading = h.iHeading;
+    aOut.iLongitude = h.iLongitude;
+    aOut.iLatitude = h.iLatitude;
+    aOut.iQuality = h.iMargin;
+    aOut.iSegment = h.iSegment;
+    return 1;
+}
+
+void CGpsTracker::ClearMatcherHint() {
+    if (iMatcher) iMatcher->ClearHint();
+}
+
+void CGpsTracker::AddPositionSample(const TPositionSample& aSample) {
+    if (iHistory) iHistory->Add(aSample);
+}
+
+int32_t CGpsTracker::FindPositionSample(int64_t aTick, TPositionSample& aOut) const {
+    return iHistory ? iHistory->FindFirstAfter(aTick, aOut) : 0;
+}
+
+void CGpsTracker::ConfigurePoiWarner(int32_t aWhat) {
+    if (!iTrackerEnvironment) return;
+    MTrackerPoiWarner& warner = iTrackerEnvironment->PoiWarner();
+    if (aWhat == -1) warner.Load();
+    else if (warner.IsEnabled()) warner.ForgetCategory(aWhat);
+}
+
+void CGpsTracker::ResetMatcherOnResume() {
+    if (iMatcher) iMatcher->Reset();
+}

@@ -1,0 +1,420 @@
+// The matcher's position step: the odometer prediction on every candidate,
+// the score of each segment against the position and heading, the choice,
+// the stand-still hold, the resumption after a gap in the fixes, the growth
+// ahead on request and the map-match hint for the positioning engine.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "DataCore/Database/RoadMatcher.h"
+#include "foundation/active/Active.h"
+#include "foundation/geometry/Headings.h"
+#include "foundation/geometry/MapDistance.h"
+#include "positioning/GpsFix.h"
+#include "tracking/matcher/MapMatcher.h"
+
+namespace {
+
+int32_t Interpolate(int32_t aA, int32_t aB, int64_t aNum, int64_t aDen) {
+    if (aDen <= 0) return aA;
+    return int32_t(aA + (int64_t(aB) - aA) * aNum / aDen);
+}
+
+} // namespace
+
+int32_t CMapMatcher::HeadingPart(TMatchSegment& aSegment, int32_t aHalf) {
+    if (aSegment.iHeading == KMatchNoHeading || iHeading == KMatchNoHeading) return 0;
+    int32_t a = AngleDifference(iHeading, aSegment.iHeading);
+    if (!iMovingForward) {
+        aSegment.iReversed = 0;
+        if (a > 90) {
+            aSegment.iReversed = 1;
+            a = 180 - a;
+        }
+    }
+    return aHalf ? (180 - a) * 1000 / 360 + 250 : (180 - a) * 1000 / 180;
+}
+
+int32_t CMapMatcher::ScoreSegment(TMatchSegment& aSegment) {
+    const int32_t O = iOdometer, S = aSegment.iStartDistance, L = std::max<int32_t>(aSegment.iLength, 1);
+    TPoint P;
+    if (O < S) P = aSegment.iStart;
+    else if (O > S + L) P = aSegment.iEnd;
+    else
+        P = TPoint(Interpolate(aSegment.iStart.x, aSegment.iEnd.x, O - S, L),
+                   Interpolate(aSegment.iStart.y, aSegment.iEnd.y, O - S, L));
+    TPoint Q;
+    const TPoint seg[2] = {aSegment.iStart, aSegment.iEnd};
+    PointToSegment(Q, seg, iPosition);
+    const int32_t W = iPositionWeight;
+    TPoint M(int32_t((int64_t(Q.x) * (W + 100) + int64_t(P.x) * (200 - W)) / 300),
+             int32_t((int64_t(Q.y) * (W + 100) + int64_t(P.y) * (200 - W)) / 300));
+    aSegment.iMatched = M;
+    int32_t E = std::abs(O - MapDistance(M, aSegment.iStart) - S);
+    if (Q == aSegment.iStart) E += 2 * std::abs(std::abs(S - O) - MapDistance(aSegment.iStart, iPosition));
+    else if (Q == aSegment.iEnd) E += 2 * std::abs(std::abs(O - (S + L)) - MapDistance(aSegment.iEnd, iPosition));
+    const int32_t C = MapDistance(M, iPosition);
+    const int32_t R = iSearchRadius, G = iAlongLimit, A = iAccuracy;
+    int32_t position = 0;
+    if (A <= 15) {
+        if (E < G && C < R) position = 1000 - ((W + 100) * C + (200 - W) * std::min(E, R)) * 10 / (3 * R);
+    } else {
+        const int32_t R2 = R + A - 15, G2 = G + A - 15;
+        if (E < G2 && C < R2) {
+            const int64_t X = (int64_t(W + 100) * C + int64_t(200 - W) * std::min(E, R2)) * 10 / (3 * R);
+            position = X <= 5 * A ? int32_t(1000 - X * 75 / (5 * A)) : int32_t(5 * A - X + 925);
+        }
+    }
+    aSegment.iPositionScore = int16_t(std::clamp(position, -32768, 32767));
+    if (position <= 0) {
+        aSegment.iScore = 0;
+        return 0;
+    }
+    int32_t H = HeadingPart(aSegment, 0);
+    if (iRouteLock && !(aSegment.iFlags & KMatchOnRoute)) H = 0;
+    int32_t K = (aSegment.iFlags & KMatchClass3) ? 20 : 60;
+    if (iCoarseFix) K = 3;
+    const int32_t HW = iHeadingWeight;
+    int32_t score = ((240 - HW) * position + K * H) / (K - HW + 240);
+    if (!iRelaxed && !(iClosedHold && (aSegment.iFlags & KMatchClosed))) {
+        if (aSegment.iFlags & KMatchHardOneWay) score /= 2;
+        if (aSegment.iFlags & KMatchMildOneWay) score = score * 19 / 20;
+    }
+    if (iRouteBonus && (aSegment.iFlags & KMatchOnRoute)) score = score * 21 / 20;
+    // Service roads, living streets and tracks beside a through road carry
+    // little traffic: where both fit, the through road is the likelier.
+    if (aSegment.iFlags & KMatchMinorRoad) score = score * 39 / 40;
+    aSegment.iScore = int16_t(std::clamp(score, 0, 32767));
+    return aSegment.iScore;
+}
+
+void CMapMatcher::FillHint(const TPoint& aPoint, const TMatchSegment* aSegment, int32_t aMargin) {
+    iHint.iTime = double(TickCountMs()) / 1000.0;
+    const int32_t heading = aSegment && aSegment->iHeading != KMatchNoHeading ? aSegment->iHeading : 0;
+    iHint.iHeading = heading * 3.14159265358979 / 180.0;
+    iHint.iLongitude = DegE5ToNmea(aPoint.x);
+    iHint.iLatitude = DegE5ToNmea(aPoint.y);
+    if (aSegment) {
+        iHint.iSegment.iStart = aSegment->iStart;
+        iHint.iSegment.iEnd = aSegment->iEnd;
+    }
+    iHint.iMargin = aMargin;
+    iHint.iReady = 1;
+}
+
+int32_t CMapMatcher::Margin() {
+    const int32_t bestLine = FindLine(iBestRoad);
+    bool ambiguous = false;
+    if (bestLine >= 0) {
+        const TMatchSegment* cur = Current();
+        if (CountContinuations(bestLine) >= 2 && cur && DistanceToJunction(*cur, 50) < 50) {
+            iAmbiguityRunning = 0;
+            ambiguous = true;
+        } else if (CountSiblings(bestLine) < 2) {
+            iAmbiguityRunning = 0;
+        } else if (!iAmbiguityRunning) {
+            iAmbiguityRunning = 1;
+            iAmbiguityStart = iOdometer;
+        }
+    }
+    if (iOdometer - iAmbiguityStart < 150) ambiguous = true;
+    return ambiguous ? iBestScore - iSecondScore : iBestScore;
+}
+
+void CMapMatcher::ComputeReverseAttribute() {
+    iReverseAttribute = 0;
+    const TMatchSegment* cur = Current();
+    if (!cur || cur->iRoad == KNoRoad || !iMap) return;
+    const int32_t li = FindLine(cur->iRoad);
+    if (li < 0) return;
+    TNodeRec far;
+    if (!iMap->ReadNode(int32_t(iLines[li].iToNode), &far)) return;
+    TLineRec back;
+    if (iMap->MatchReadLineTo(far, RoadNode(cur->iRoad), back) < 0) return;
+    iReverseAttribute = iMap->HasLineMarkBits(back) ? 1 : 0;
+}
+
+void CMapMatcher::SaveCurrentKey(TRoadID& aRoad, int32_t& aOrder) const {
+    if (iCurrent >= 0 && iCurrent < SegmentCount()) {
+        aRoad = iSegments[iCurrent].iRoad;
+        aOrder = iSegments[iCurrent].iOrder;
+    } else {
+        aRoad = KNoRoad;
+        aOrder = 0;
+    }
+}
+
+void CMapMatcher::RestoreCurrentKey(TRoadID aRoad, int32_t aOrder) {
+    if (aRoad == KNoRoad) return;
+    const int32_t s = FindSegmentByOrder(aRoad, aOrder);
+    if (s >= 0 && iSegments[s].iRoad == aRoad && iSegments[s].iOrder == aOrder) iCurrent = s;
+}
+
+int32_t CMapMatcher::Update(TPoint& aPosition, int32_t aAccuracy, int32_t aHeading, int32_t aSpeedKmh,
+                            int32_t aRelaxed, int32_t aRestart) {
+    if (!iMap || !iMap->IsOpen()) {
+        // The map went away under the match: nothing is held any more.
+        if (!iLines.empty() || iMatched) Reset();
+        return 0;
+    }
+    iRelaxed = aRelaxed ? 1 : 0;
+    iRouteBonus = 1;
+    if (iSensorMode && aRestart) {
+        EmptyTables();
+        iOdometer = 10000;
+        iFreeMode = 0;
+    }
+    const int32_t v = aSpeedKmh * 1000 / 36;
+    iPositionWeight = aAccuracy < 0 ? 75 : std::max(0, 100 - 5 * aAccuracy);
+    iAccuracy = aAccuracy < 0 ? 15 : std::max(15, aAccuracy);
+    int32_t limit = iRelaxed ? 75 : 150;
+    iHeadingWeight = v < limit ? 0 : std::min(120, (v - 150) / 8);
+    int32_t h = aHeading >= 360 ? aHeading % 360 : aHeading;
+    if (h < 0) h = KMatchNoHeading;
+    if (v >= limit) iHeading = h;
+    if (iSensorMode) {
+        const int32_t dx = aPosition.x - iPosition.x, dy = aPosition.y - iPosition.y;
+        const int32_t s = int32_t(std::min<int64_t>(INT32_MAX, int64_t(std::sqrt(double(dx) * dx + double(dy) * dy))));
+        FeedTurnDetector(h == KMatchNoHeading ? iSensorHeading : h, s);
+    }
+    iBestScore = iSecondScore = 0;
+    iBestRoad = iSecondRoad = KNoRoad;
+    int32_t runnerUp = 0;
+    bool chose = false;
+
+    auto choose = [&]() {
+        iBestScore = iSecondScore = runnerUp = 0;
+        iBestRoad = iSecondRoad = KNoRoad;
+        int32_t best = -1, bestIndex = -1, bestKey = -1;
+        for (int32_t i = 0; i < SegmentCount(); ++i) {
+            const TMatchSegment& s = iSegments[i];
+            // The way the vehicle came counts beside this fix: a road that
+            // fitted the fixes before (or continues one that did) wins over
+            // one that only fits now, so the match does not flicker between
+            // roads that run side by side within the noise of the fixes.
+            const int32_t li = FindLine(s.iRoad);
+            const int32_t key = li >= 0 ? s.iScore - iLines[size_t(li)].iDeficitIn : s.iScore;
+            if (key > bestKey) {
+                if (bestIndex >= 0) runnerUp = std::max(runnerUp, best);
+                best = s.iScore;
+                bestKey = key;
+                bestIndex = i;
+            } else {
+                runnerUp = std::max(runnerUp, int32_t(s.iScore));
+            }
+            if (i == bestIndex) {
+                if (iBestRoad != s.iRoad && iBestRoad != KNoRoad) {
+                    iSecondScore = iBestScore;
+                    iSecondRoad = iBestRoad;
+                }
+                iBestScore = s.iScore;
+                iBestRoad = s.iRoad;
+            } else if (s.iRoad != iBestRoad && s.iScore > iSecondScore) {
+                iSecondScore = s.iScore;
+                iSecondRoad = s.iRoad;
+            }
+        }
+        iCurrent = bestIndex;
+        return bestIndex;
+    };
+
+    if (iLines.empty()) {
+        iHeading = h;
+        const int32_t r = AreaSearch(aPosition, h, v, 0);
+        (void)r;
+        PropagateHistory();
+        iPreviousPosition = iPosition = aPosition;
+        if (choose() < 0) {
+            iMatched = iOnRoute = iStanding = 0;
+            iCurrent = 0;
+            EmptyTables();
+            return 0;
+        }
+        if (iSensorMode && aRestart && iBestScore > 700) iBestScore = std::max(iBestScore, iAcceptThreshold);
+        if (!iRouteLock)
+            iOnRoute = (iBestScore >= iAcceptThreshold && (iSegments[iCurrent].iFlags & KMatchOnRoute)) ? 1 : 0;
+    } else {
+        int32_t J = MapDistance(iPreviousPosition, aPosition) + 1;
+        if (J > 500) {
+            Reset();
+            return 0;
+        }
+        // Stand-still: the match is held while the vehicle stays put.
+        if (v <= 27 && iMatched) {
+            if (!iStanding) iStandAnchor = iPreviousPosition;
+            else J = MapDistance(iStandAnchor, aPosition);
+            const TMatchSegment* cur = Current();
+            const int32_t U = cur ? MapDistance(cur->iMatched, aPosition) : INT32_MAX;
+            if (J < 25 && U < 50) {
+                iPosition = iPreviousPosition = aPosition;
+                iStanding = 1;
+                if (iHintWanted) FillHint(aPosition, cur, 0);
+                return 1;
+            }
+        }
+        iStanding = 0;
+        if (v > 0) iOdometer += J;
+        iPreviousPosition = iPosition = aPosition;
+        const TMatchSegment* cur = Current();
+        if (v < 150 && cur && cur->iScore > iAcceptThreshold && J < 100) AddOppositeAtLowSpeed();
+        for (TMatchLine& l : iLines) l.iBestScore = 0;
+        for (int32_t i = 0; i < SegmentCount(); ++i) {
+            const int32_t sc = ScoreSegment(iSegments[i]);
+            const int32_t li = FindLine(iSegments[i].iRoad);
+            if (li >= 0) iLines[li].iBestScore = std::max(iLines[li].iBestScore, sc);
+        }
+        Compact();
+        Grow(0, std::max(150, iAccuracy + 50));
+        PropagateHistory();
+        for (int32_t pass = 0; pass < 2; ++pass) {
+            if (pass == 1) PropagateHistory();
+            if (iSegments.empty()) {
+                EmptyTables();
+                iCurrent = 0;
+                iMatched = iOnRoute = iStanding = 0;
+                iOdometer = 10000;
+                return 0;
+            }
+            choose();
+            if (pass == 0 && iBestScore < iAcceptThreshold) {
+                ReanchorPass();
+                continue;
+            }
+            break;
+        }
+        chose = true;
+        if (!iRouteLock)
+            iOnRoute = (iBestScore >= iAcceptThreshold && iCurrent >= 0 &&
+                        (iSegments[iCurrent].iFlags & KMatchOnRoute))
+                           ? 1
+                           : 0;
+        if (iBestScore < iKeepThreshold || iCurrent < 0) {
+            EmptyTables();
+            iCurrent = 0;
+            iMatched = iOnRoute = iStanding = 0;
+            iOdometer = 10000;
+            return 0;
+        }
+    }
+    {
+        int32_t top = 0;
+        for (const TMatchLine& l : iLines) top = std::max(top, l.iBestScore);
+        for (TMatchLine& l : iLines) l.iDeficit = std::min(l.iDeficitIn * 15 / 16 + (top - l.iBestScore), 600);
+    }
+    if (chose && iCurrent >= 0 && iCurrent < SegmentCount()) {
+        TMatchSegment& cur = iSegments[iCurrent];
+        const int32_t li = FindLine(cur.iRoad);
+        if (li >= 0) iLines[li].iFlags &= ~KMatchExpanded;
+        const int32_t F = (2 * iBestScore - runnerUp) / 200;
+        int32_t D = iOdometer - cur.iStartDistance - MapDistance(cur.iMatched, cur.iStart);
+        D = std::clamp(D, -std::abs(F), std::abs(F));
+        iOdometer -= D;
+    }
+    const TMatchSegment* match = Current();
+    if (iBestScore < iAcceptThreshold || !match || match->iRoad == KNoRoad) {
+        iMatched = 0;
+    } else {
+        iMatched = 1;
+        aPosition = match->iMatched;
+        if (iHintWanted) FillHint(match->iMatched, match, Margin());
+    }
+    if (iMatched) {
+        ComputeReverseAttribute();
+        iClosedHold = (match->iFlags & KMatchClosed) ? 1 : 0;
+    } else {
+        iClosedHold = 0;
+    }
+    return 1;
+}
+
+int32_t CMapMatcher::Resume(const TPoint& aPosition, int32_t aHeading, int32_t aSpeedKmh) {
+    if (iLines.empty() || !iMap || !iMap->IsOpen()) {
+        Reset();
+        return 0;
+    }
+    const int32_t v = aSpeedKmh * 1000 / 36;
+    iHeadingWeight = std::clamp((v - 150) / 16, 0, 120);
+    iHeading = aHeading >= 360 ? aHeading % 360 : aHeading;
+    iPosition = aPosition;
+    const int32_t J = MapDistance(iPreviousPosition, aPosition) + 1;
+    if (J > 3000) {
+        Reset();
+        return 0;
+    }
+    iPreviousPosition = iPosition = aPosition;
+    iOdometer += J;
+    iPositionWeight = 150;
+    iAccuracy = 15;
+    int32_t best = 0, bestIndex = -1;
+    for (int32_t i = 0; i < SegmentCount(); ++i) {
+        const int32_t sc = ScoreSegment(iSegments[i]);
+        if (sc > best) {
+            best = sc;
+            bestIndex = i;
+        }
+    }
+    if (bestIndex >= 0) {
+        const TMatchSegment& s = iSegments[bestIndex];
+        TPoint q;
+        const TPoint seg[2] = {s.iStart, s.iEnd};
+        PointToSegment(q, seg, aPosition);
+        iOdometer = s.iStartDistance + MapDistance(s.iStart, q);
+    }
+    return 1;
+}
+
+void CMapMatcher::GrowAheadAt(const TPoint& aPoint, int32_t aHeading, int32_t aDistance) {
+    if (iLines.empty()) return;
+    TRoadID road;
+    int32_t order;
+    SaveCurrentKey(road, order);
+    const int32_t heading = iHeading, accuracy = iAccuracy, W = iPositionWeight, HW = iHeadingWeight;
+    const int32_t odometer = iOdometer;
+    const TPoint position = iPosition;
+    iOdometer += std::min(aDistance, 3000);
+    iHeading = aHeading;
+    iHeadingWeight = 0;
+    iPositionWeight = 50;
+    iAccuracy = 15;
+    iPosition = aPoint;
+    Grow(0, std::max(150, iAccuracy + 50));
+    iHeading = heading;
+    iAccuracy = accuracy;
+    iPositionWeight = W;
+    iHeadingWeight = HW;
+    iOdometer = odometer;
+    iPosition = position;
+    RestoreCurrentKey(road, order);
+}
+
+
+// Each line's deficit seen through the way into it: the least deficit of the
+// lines that lead to its start (not its own opposite direction), over a few
+// lines, so that a road continuing the one the vehicle came along inherits
+// its fit.
+void CMapMatcher::PropagateHistory() {
+    const size_t n = iLines.size();
+    std::vector<std::pair<uint32_t, int32_t>> byEnd(n);
+    for (size_t l = 0; l < n; ++l) {
+        iLines[l].iDeficitIn = iLines[l].iDeficit;
+        byEnd[l] = {iLines[l].iToNode, int32_t(l)};
+    }
+    std::sort(byEnd.begin(), byEnd.end());
+    for (int32_t pass = 0; pass < 3; ++pass) {
+        bool changed = false;
+        for (size_t l = 0; l < n; ++l) {
+            TMatchLine& line = iLines[l];
+            const uint32_t from = uint32_t(RoadNode(line.iRoad));
+            auto it = std::lower_bound(byEnd.begin(), byEnd.end(), std::make_pair(from, int32_t(-1)));
+            for (; it != byEnd.end() && it->first == from; ++it) {
+                const TMatchLine& p = iLines[size_t(it->second)];
+                if (uint32_t(RoadNode(p.iRoad)) == line.iToNode && p.iToNode != line.iToNode) continue;
+                if (p.iDeficitIn < line.iDeficitIn) {
+                    line.iDeficitIn = p.iDeficitIn;
+                    changed = true;
+                }
+            }
+        }
+        if (!changed) break;
+    }
+}
