@@ -22,6 +22,7 @@
 #include "tools/mapwriter/LineWriter.h"
 #include "tools/mapwriter/MapAssembly.h"
 #include "tools/mapwriter/MapInfoWriter.h"
+#include "tools/mapwriter/DividedRoads.h"
 #include "tools/mapwriter/NameWriter.h"
 #include "tools/mapwriter/NodeWriter.h"
 #include "tools/mapwriter/RoadNumberWriter.h"
@@ -49,6 +50,8 @@ constexpr uint32_t KFeatureLineFlagsTable = 0x8000u;
 constexpr uint32_t KWideWayFlags = KWayUnpaved | KWayAccessOnly;
 // One level byte per point of a line (bridges and tunnels).
 constexpr uint32_t KFeaturePointLevels = 0x800u;
+// A profile speed per line (the source's speed limits).
+constexpr uint32_t KFeatureProfileSpeeds = 0x200u;
 constexpr int32_t KLowestLevel = -1, KHighestLevel = 16;
 
 // Of two levels the one farther from the ground; of a bridge and a tunnel
@@ -386,6 +389,7 @@ int32_t CMapBuilder::AddWay(const TWayDesc& aWay) {
         if (i > 0) length += Distance(iImpl->iPoints[size_t(way.iPoints[i - 1])], iImpl->iPoints[size_t(p)]);
     }
     way.iSpeed = int32_t(std::clamp<int64_t>(std::llround(length * 3.6 / way.iDuration), 1, 255));
+    way.iProfileSpeed = way.iSpeed;
     return number;
 }
 void CMapBuilder::AddTurnRestriction(const TTurnRestrictionDesc& aRestriction) {
@@ -439,6 +443,7 @@ bool CMapBuilder::Write(const std::string& aFolder, const std::string& aName, st
 void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName) {
     const int32_t pointCount = int32_t(iPoints.size());
     iStats = TMapBuildStats();
+    if (iOptions.iDividedRoads) iStats.iDividedCarriageways = MarkDividedCarriageways(iWays, iPoints);
     const std::vector<TFaceDesc> faces = FacesOfAreas(iFaces, iStats.iDroppedHoles);
     // The face records carry hole markers only on a map that says so.
     uint32_t features = KFeatures;
@@ -449,6 +454,11 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
         std::any_of(iWays.begin(), iWays.end(), [](const TWayDesc& aWay) { return (aWay.iFlags & KWideWayFlags) != 0; });
     if (wideFlags && !connectorFlags) features |= KFeatureLineFlagsTable;
     const bool flagsTable = connectorFlags || wideFlags;
+    // Profile speeds when a way has one (a speed limit, a ferry's timetable).
+    const bool profileSpeeds = std::any_of(iWays.begin(), iWays.end(), [](const TWayDesc& aWay) {
+        return aWay.iProfileSpeed > 0 && aWay.iClass <= 10;
+    });
+    if (profileSpeeds) features |= KFeatureProfileSpeeds;
     for (const TFaceDesc& face : faces)
         if (face.iRings.size() > 1) features |= KFeatureFaceHoles;
 
@@ -728,6 +738,7 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
         base.iLevel = uint8_t(std::min(levelOf(line), topLevel));
         base.iLength = uint32_t(std::max<int64_t>(length, 1));
         base.iSpeed = way.iClass <= 10 ? uint32_t(std::clamp(way.iSpeed, 0, 255)) : 0;
+        base.iProfileSpeed = way.iClass <= 10 ? uint32_t(std::clamp(way.iProfileSpeed, 0, 255)) : 0;
         base.iNameId = wayName[size_t(line.iWay)];
         base.iRoadNumberId = way.iRoadNumber.empty() ? -1 : roadNumbers.at(MapNameText(way.iRoadNumber, false));
         const uint32_t kept = (connectorFlags ? 0x205u : 0x05u) | (flagsTable ? KWideWayFlags : 0u);
@@ -806,6 +817,8 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
     const THuffmanCode count = CodeForSymbols(symbols.iCount), delta = CodeForSymbols(symbols.iDelta), cls = CodeForSymbols(symbols.iClass),
                        len = CodeForSymbols(symbols.iLength), speed = CodeForSymbols(symbols.iSpeed), turn = CodeForSymbols(symbols.iTurn),
                        shapeCount = CodeForSymbols(symbols.iShapeCount), shapeDelta = CodeForSymbols(symbols.iShapeDelta);
+    const THuffmanCode profile = CodeForSymbols(symbols.iProfile.empty() ? std::vector<uint32_t>{0} : symbols.iProfile);
+    if (profileSpeeds) codes.iSpeedProfile = &profile;
     codes.iLineCount = &count;
     codes.iNeighbourDelta = &delta;
     codes.iLineClass = &cls;
@@ -868,6 +881,7 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
     desc.iHuffmanTables[EShapeDeltaTable] = shapeDelta.TableBytes();
     desc.iHuffmanTables[ENeighbourDeltaTable] = delta.TableBytes();
     desc.iHuffmanTables[ESpeedTable] = speed.TableBytes();
+    if (profileSpeeds) desc.iHuffmanTables[ESpeedProfileTable] = profile.TableBytes();
     if (flagsTable) desc.iHuffmanTables[ELineFlagsTable] = lineFlags.TableBytes();
     if (levels) {
         desc.iHuffmanTables[EPointAttrPresenceTable] = attrPresence.TableBytes();
