@@ -301,6 +301,9 @@ int32_t CGameEnvironment::OpenMapObjects(const Tdes& aFolder, int32_t aMapId, in
     iMapData = new CData(iAvoid, iMapMemory, nullptr, 0);
     if (!iMapData) fail(KErrNoMemory);
     if (int32_t error = iMapData->Open(aFolder, aMapId, aMapValue, 0, aBuild); error < 0) fail(error);
+    // The route settings price the new map's roads from now on.
+    iRouteSettings.SetMap(iMapData);
+    iRouteSettings.SetProfile(iRouteProfile);
     iCacheBuilder = new CCacheBuilder;
     if (!iCacheBuilder) fail(KErrNoMemory);
     if (COSALActiveScheduler* scheduler = ActiveScheduler()) scheduler->Add(iCacheBuilder);
@@ -331,6 +334,7 @@ void CGameEnvironment::FreeMapObjects() {
     }
     delete iNameFinder;
     iNameFinder = nullptr;
+    iRouteSettings.SetMap(nullptr);
     delete iMapData;
     iMapData = nullptr;
     delete iPatchManager;
