@@ -792,7 +792,8 @@ TEST_F(Mapc, XmlInputThroughMapdump) {
     std::ostringstream node;
     ASSERT_EQ(MapDump({options.iOutput, "node", std::to_string(first)}, node, err), 0) << err.str();
     const std::string text = node.str();
-    EXPECT_NE(text.find("class 2, form 1"), std::string::npos) << text;
+    // A one-way street with no carriageway beside it: a single carriageway.
+    EXPECT_NE(text.find("class 2, form 2"), std::string::npos) << text;
     EXPECT_NE(text.find("one way, leaving this node"), std::string::npos) << text;
     EXPECT_NE(text.find("\"rue grimaldi\" FRE"), std::string::npos) << text;
     EXPECT_NE(text.find("road number \"D6\""), std::string::npos) << text;

@@ -35,6 +35,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int32_t KMaxLinesAtNode = 14;
+constexpr int32_t KFormatMaxLineLength = 65535;  // metres a line record holds
 constexpr int32_t KBlockShift = 6;
 // Kind 1 with the extra block, a speed per line, names in two-byte text
 // where they need it.
@@ -529,7 +530,10 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
         const int64_t length = lengthOf(line.iPoints);
         const auto key = std::minmax(a, b);
         const bool loop = a == b, twin = pairs.count(key) != 0;
-        const bool tooLong = length > iOptions.iMaxLineLength;
+        // Ferries are split only where the format needs it: a crossing has
+        // no place to stop on the way.
+        const int32_t maxLength = iWays[size_t(line.iWay)].iClass >= 9 ? KFormatMaxLineLength : iOptions.iMaxLineLength;
+        const bool tooLong = length > maxLength;
         const int32_t interior = int32_t(line.iPoints.size()) - 2;
         if (!loop && !twin && !tooLong && interior <= iOptions.iMaxShapePoints) {
             pairs.insert(key);

@@ -128,7 +128,7 @@ struct TMapBuildOptions {
     int32_t iVersion = 780;
     int32_t iMapNumber = 1;
     int32_t iBuild = 1;
-    int32_t iMaxLineLength = 65535;   // metres; longer ways are split
+    int32_t iMaxLineLength = 65535;   // metres; longer roads are split (ferries only beyond 65,535 m)
     int32_t iMaxShapePoints = 255;
     // Cut the streets 10 m either side of where a house meets them, so that
     // its number is placed beside the house rather than at the middle of a

@@ -22,7 +22,7 @@ struct TRoadKind {
 // are those the map's readers expect (docs/formats/osm-mapping.md): 0 a
 // motorway, 2 every other carriageway (1 when it turns out to be one half
 // of a divided road), 4 a ramp, 6 a link at a junction.
-constexpr int32_t KFormMotorway = 0, KFormSingle = 2, KFormRoundabout = 3;
+constexpr int32_t KFormMotorway = 0, KFormCarriageway = 1, KFormSingle = 2, KFormRoundabout = 3;
 constexpr TRoadKind KRoads[] = {
     {"motorway", 0, KFormMotorway, 110, true}, {"motorway_link", 0, 4, 60, true},
     {"trunk", 1, KFormSingle, 90, false},      {"trunk_link", 1, 4, 50, false},
@@ -301,6 +301,10 @@ bool WayFromTags(const TTagLookup& aTags, const std::string& aLanguage, TWayDesc
     if (IsYes(oneway)) aOut.iOneWay = EOneWay::EForward;
     else if (Is(oneway, "-1") || Is(oneway, "reverse")) aOut.iOneWay = EOneWay::EBackward;
     else if (!Is(oneway, "no") && (roundabout || kind->iOneWay)) aOut.iOneWay = EOneWay::EForward;
+    // A way that says it is one half of a dual carriageway is one; others
+    // are found by their partner (DividedRoads.h).
+    if (aOut.iForm == KFormSingle && aOut.iOneWay != EOneWay::EBoth && IsYes(aTags("dual_carriageway")))
+        aOut.iForm = KFormCarriageway;
 
     // From the general key to the particular: "no" closes the way; "private"
     // and "destination" keep it open to those who have business on it
