@@ -13,6 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "DataCore/Database/Data.h"
+#include "DataCore/Database/Lines.h"
+#include "DataCore/Database/MemBlockPool.h"
 #include "tests/foundation/files/FileTestSupport.h"
 #include "tests/routing/search/OsmRoads.h"
 #include "tests/support/Harness.h"
@@ -54,8 +57,11 @@ protected:
     void SetUp() override { ASSERT_TRUE(iReady); }
 
     static TRun Route(int32_t aFrom, int32_t aTo, int32_t aType) {
-        const std::string from = std::to_string(iRoads->X(aFrom)) + "," + std::to_string(iRoads->Y(aFrom));
-        const std::string to = std::to_string(iRoads->X(aTo)) + "," + std::to_string(iRoads->Y(aTo));
+        return Route(TPoint(iRoads->X(aFrom), iRoads->Y(aFrom)), TPoint(iRoads->X(aTo), iRoads->Y(aTo)), aType);
+    }
+    static TRun Route(const TPoint& aFrom, const TPoint& aTo, int32_t aType) {
+        const std::string from = std::to_string(aFrom.x) + "," + std::to_string(aFrom.y);
+        const std::string to = std::to_string(aTo.x) + "," + std::to_string(aTo.y);
         std::ostringstream out, err;
         TRun run;
         run.iExit = routefind::Run({iRoot->Os("monaco"), "--from", from, "--to", to, "--type", std::to_string(aType)},
@@ -164,6 +170,78 @@ TEST_F(OsmReferenceRoutes, WalkersAndCyclistsReachWhatTheSourceAllows) {
     }
     std::printf("[ Monaco   ] of 60 pairs a pedestrian can walk between: %d walking routes, %d bicycle routes\n",
                 found[0], found[1]);
+}
+
+// Both route points on one street of the compiled map: a two-way street
+// (61 m ahead, 1 m ahead, 61 m behind) is driven straight along; behind the
+// start on a one-way street the route goes round and comes back along the
+// street. Each case on the first street of its kind (form 2, at least 150 m,
+// no other road within 30 m of the points).
+TEST_F(OsmReferenceRoutes, BothPointsOnOneStreet) {
+    CMemBlockPool pool;
+    ASSERT_EQ(pool.Init(), 0);
+    CData map(nullptr, &pool, nullptr, 0);
+    ASSERT_EQ(map.Open(Tbuf<512>((iRoot->Os("monaco") + "/").c_str()), 300, 1, 1, Tbuf<8>("")), 0);
+    struct TStreet {
+        int32_t iFrom = -1, iTo = -1, iLength = 0;
+    };
+    TStreet twoWay, oneWay;
+    for (int32_t n = 0; n < int32_t(map.NodeCount()) && (twoWay.iFrom < 0 || oneWay.iFrom < 0); ++n) {
+        TNodeRec rec;
+        TLineRec lines[KMaxNodeLines];
+        if (!map.ReadNode(n, &rec)) continue;
+        const int32_t count = map.ReadNodeLines(rec, ELineReadPlain, lines, KMaxNodeLines);
+        for (int32_t k = 0; k < count; ++k) {
+            const uint32_t direction = map.GetLineFlags(lines[k]) & 0x18;
+            if ((lines[k].iClass >> 4) != 2 || (lines[k].iClass & 0xF) > 7 || lines[k].iLength < 150) continue;
+            if (map.GetLineFlags(lines[k]) & KLineAccessOnly) continue;
+            if (direction != 0 && direction != 0x10) continue;
+            TStreet& street = direction == 0 ? twoWay : oneWay;
+            if (street.iFrom >= 0) continue;
+            // Alone where the points lie: no other road near them.
+            TPoint p20, p81;
+            map.PointAlongLineById(&p20, n, lines[k].iTo, 20);
+            map.PointAlongLineById(&p81, n, lines[k].iTo, 81);
+            bool alone = true;
+            for (const TPoint& p : {p20, p81}) {
+                TLineRec found;
+                alone = alone && map.FindNearestLineAt(p, &found, nullptr, nullptr, 30, 0) &&
+                        std::minmax(found.iFrom, found.iTo) == std::minmax(n, lines[k].iTo);
+            }
+            if (alone) street = TStreet{n, lines[k].iTo, lines[k].iLength};
+        }
+    }
+    ASSERT_GE(twoWay.iFrom, 0);
+    ASSERT_GE(oneWay.iFrom, 0);
+    auto at = [&](const TStreet& aStreet, int32_t aMetres) {
+        TPoint p;
+        map.PointAlongLineById(&p, aStreet.iFrom, aStreet.iTo, aMetres);
+        return p;
+    };
+    struct TCase {
+        const char* iWhat;
+        TPoint iFrom, iTo;
+        int64_t iLeast, iMost;  // metres
+    };
+    // The one-way street is driven from its far end towards the node read
+    // (direction 0x10 at it): from 81 m to 20 m is with the traffic, from
+    // 20 m to 81 m against it.
+    const TCase cases[] = {
+        {"61 m ahead on a two-way street", at(twoWay, 20), at(twoWay, 81), 59, 63},
+        {"1 m ahead on a two-way street", at(twoWay, 60), at(twoWay, 61), 0, 3},
+        {"61 m behind on a two-way street", at(twoWay, 81), at(twoWay, 20), 59, 63},
+        {"ahead on a one-way street", at(oneWay, 81), at(oneWay, 20), 59, 63},
+        {"behind on a one-way street: round the block", at(oneWay, 20), at(oneWay, 81), 100, 5000},
+    };
+    map.CloseMap();
+    for (const TCase& c : cases) {
+        for (int32_t type : {0, 1}) {
+            const TRun run = Route(c.iFrom, c.iTo, type);
+            EXPECT_EQ(run.iExit, 0) << c.iWhat << ", route type " << type << "\n" << run.iOutput;
+            EXPECT_GE(run.iMetres, c.iLeast) << c.iWhat << ", route type " << type << "\n" << run.iOutput;
+            EXPECT_LE(run.iMetres, c.iMost) << c.iWhat << ", route type " << type << "\n" << run.iOutput;
+        }
+    }
 }
 
 }  // namespace
