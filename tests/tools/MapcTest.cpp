@@ -433,12 +433,14 @@ TEST_F(Mapc, MonacoMatchesTheSourceData) {
     // Every street is seen by the line scans and found by the nearest-line search.
     test::ExpectScansSeeEveryLine(iData, 7);
 
-    // The areas are faces of the map.
+    // The areas are faces of the map, cut into pieces along the grid.
     EXPECT_GT(report.iAreas, 10);
     EXPECT_EQ(report.iMap.iFaces, report.iAreas);
+    EXPECT_GT(report.iMap.iFacePieces, report.iAreas);
     std::ostringstream dump, err;
     ASSERT_EQ(MapDump({options.iOutput}, dump, err), 0) << err.str();
-    EXPECT_NE(dump.str().find("faces " + std::to_string(report.iAreas) + " ("), std::string::npos) << dump.str();
+    EXPECT_NE(dump.str().find("faces " + std::to_string(report.iMap.iFacePieces) + " ("), std::string::npos)
+        << dump.str();
 
     // Every name of the map, as a reader sees it.
     std::set<std::string> names;
@@ -640,6 +642,7 @@ TEST_F(Mapc, MultipolygonsAreFacesWithHoles) {
     mapc::TCompileOptions options;
     options.iInput = iRoot.Os("areas.osm");
     options.iOutput = iRoot.Os("areas");
+    options.iBuild.iFaceSquares = false;  // the faces as the relations draw them
     mapc::TCompileReport report;
     std::string error;
     ASSERT_TRUE(mapc::CompileOsm(options, report, error)) << error;

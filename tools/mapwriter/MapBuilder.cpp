@@ -23,6 +23,7 @@
 #include "tools/mapwriter/MapAssembly.h"
 #include "tools/mapwriter/MapInfoWriter.h"
 #include "tools/mapwriter/DividedRoads.h"
+#include "tools/mapwriter/FaceSquares.h"
 #include "tools/mapwriter/NameWriter.h"
 #include "tools/mapwriter/NodeWriter.h"
 #include "tools/mapwriter/RoadNumberWriter.h"
@@ -445,7 +446,11 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
     const int32_t pointCount = int32_t(iPoints.size());
     iStats = TMapBuildStats();
     if (iOptions.iDividedRoads) iStats.iDividedCarriageways = MarkDividedCarriageways(iWays, iPoints);
-    const std::vector<TFaceDesc> faces = FacesOfAreas(iFaces, iStats.iDroppedHoles);
+    // Cut along a grid, so that the face index finds every part of a face
+    // (FaceSquares.h).
+    const std::vector<TFaceDesc> whole = FacesOfAreas(iFaces, iStats.iDroppedHoles);
+    const std::vector<TFaceDesc> faces =
+        iOptions.iFaceSquares ? CutFacesForIndex(whole, TFaceLayerDesc().iMaxLeaf) : whole;
     // The face records carry hole markers only on a map that says so.
     uint32_t features = KFeatures;
     const bool connectorFlags =
@@ -925,7 +930,8 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
         PutFile(aFolder / "faces.met", written.iMet, total);
         PutFile(aFolder / "faces.dat", written.iData, total);
     }
-    iStats.iFaces = int32_t(faces.size());
+    iStats.iFaces = int32_t(whole.size());
+    iStats.iFacePieces = int32_t(faces.size());
 
     iStats.iNodes = nodeCount;
     iStats.iLines = int32_t(lines.size());

@@ -142,6 +142,10 @@ struct TMapBuildOptions {
     // a carriageway (DividedRoads.h): a source that draws both halves as
     // one-way ways of one name.
     bool iDividedRoads = false;
+    // Cut the faces along a grid of squares and index each piece by its
+    // square (FaceSquares.h), so that a query over any part of a large area
+    // finds it; otherwise a face is indexed by its first point alone.
+    bool iFaceSquares = false;
     std::string iAttribution;         // written to "attribution.txt" when not empty
 };
 
@@ -152,7 +156,8 @@ struct TMapBuildStats {
     int32_t iNames = 0;
     int32_t iRoadNumbers = 0;
     int32_t iPlaces = 0;
-    int32_t iFaces = 0;
+    int32_t iFaces = 0;         // area polygons written (each a face, or pieces of it)
+    int32_t iFacePieces = 0;    // face records written
     int32_t iDroppedHoles = 0;  // inner rings beyond what a face holds
     int32_t iSplits = 0;        // nodes added by splitting
     int32_t iDividedCarriageways = 0;  // one-way ways found to be one half of a divided road
