@@ -928,4 +928,9 @@ TEST_F(Mapc, MonacoTurnRestrictions) {
     }
     std::cout << "[ Monaco   ] " << turns << " barred turns of kept restrictions, " << listed
               << " of them at one node listed among the crossing's paths, " << flagged << " of those barred\n";
+    // Every relation of the extract kept: its 27 relations bar 35 turns (an
+    // "only" relation bars each other way out).
+    EXPECT_EQ(source.iRelations, 27);
+    EXPECT_EQ(m.iRestrictionsKept, 27);
+    EXPECT_EQ(turns, 35);
 }
