@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -77,6 +78,38 @@ int32_t TSerialPort::Read(uint8_t* aBuffer, int32_t aCount) {
     return n < 0 ? 0 : int32_t(n);
 }
 
+int32_t TSerialPort::Receive(uint8_t* aBuffer, int32_t aCount) {
+    if (iFd < 0) return -1;
+    if (aCount <= 0) return 0;
+    pollfd p{iFd, POLLIN, 0};
+    int r;
+    do {
+        r = ::poll(&p, 1, 0);
+    } while (r < 0 && errno == EINTR);
+    if (r < 0) return -1;
+    if (r == 0) return 0;
+    if (p.revents & POLLNVAL) return -1;
+    if (!(p.revents & POLLIN)) return (p.revents & (POLLHUP | POLLERR)) ? -1 : 0;
+    ssize_t n;
+    do {
+        n = ::read(iFd, aBuffer, size_t(aCount));
+    } while (n < 0 && errno == EINTR);
+    if (n > 0) return int32_t(n);
+    if (n == 0) return -1;  // readable, yet nothing: the end of the device
+    return (errno == EAGAIN || errno == EWOULDBLOCK) ? 0 : -1;
+}
+
+bool TSerialPort::WaitReadable(int32_t aTimeoutMs) const {
+    if (iFd < 0) return true;
+    pollfd p{iFd, POLLIN, 0};
+    return ::poll(&p, 1, aTimeoutMs < 0 ? 0 : aTimeoutMs) != 0;
+}
+
+bool IsCharacterDevice(const char* aPath) {
+    struct stat st {};
+    return aPath && ::stat(aPath, &st) == 0 && S_ISCHR(st.st_mode);
+}
+
 void TSerialPort::Flush() {
     if (iFd >= 0) ::tcdrain(iFd);
 }
@@ -100,8 +133,11 @@ bool TSerialPort::LineSettings(TLine& aLine) const {
     return true;
 }
 
-TPseudoTerminal::~TPseudoTerminal() {
+TPseudoTerminal::~TPseudoTerminal() { Close(); }
+
+void TPseudoTerminal::Close() {
     if (iFd >= 0) ::close(iFd);
+    iFd = -1;
 }
 
 bool TPseudoTerminal::Open() {

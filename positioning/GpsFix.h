@@ -108,5 +108,6 @@ const char* ReceiverKindText(int32_t aKind);
 
 // One line of text for a fix: UTC date and time, latitude and longitude in
 // degrees, speed in km/h (from m/s), heading in degrees, altitude in m,
-// valid, the fix flags and the satellite count. Returns the length.
+// valid, the fix flags, the satellite count and how many of those the
+// receiver uses in its fix. Returns the length.
 int32_t FormatFixLine(const TGpsFix& aFix, char* aOut, int32_t aSize);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "foundation/active/Active.h"
+#include "positioning/Geodesy.h"
 
 namespace {
 
@@ -73,16 +74,38 @@ bool IsDigit(char aChar) { return aChar >= '0' && aChar <= '9'; }
 
 enum ESentence { ENone, EGga, EGll, EGsa, EGsv, ERmc, EVtg };
 
-// The position sentences under every talker the parser takes: GPS alone,
-// combined systems, GLONASS, Galileo and BeiDou (two spellings).
-ESentence Classify(const char* aName) {
-    if (!aName || std::strlen(aName) != 6 || aName[0] != '$') return ENone;
-    static const char* const KTalkers[] = {"GP", "GN", "GL", "GA", "GB", "BD"};
-    bool talker = false;
-    for (const char* t : KTalkers) {
-        if (Upper(aName[1]) == t[0] && Upper(aName[2]) == t[1]) talker = true;
+// The talkers the parser takes, by index: GPS alone, combined systems,
+// GLONASS, Galileo and BeiDou (two spellings).
+const char* const KTalkers[] = {"GP", "GN", "GL", "GA", "GB", "BD"};
+constexpr int32_t KTalkerCount = 6;
+
+// Constellations as NMEA numbers them: 1 GPS (with SBAS), 2 GLONASS,
+// 3 Galileo, 4 BeiDou; 0 unknown.
+int32_t TalkerSystem(int32_t aTalker) {
+    switch (aTalker) {
+    case 2: return 2;
+    case 3: return 3;
+    case 4:
+    case 5: return 4;
+    default: return 0;  // GP and GN may carry more than one constellation
     }
-    if (!talker) return ENone;
+}
+
+// A satellite number's constellation where the talker does not say.
+int32_t SystemOfPrn(int32_t aPrn) {
+    if (aPrn >= 1 && aPrn <= 64) return 1;
+    if (aPrn >= 65 && aPrn <= 96) return 2;
+    return 0;
+}
+
+// The position sentences under every talker the parser takes.
+ESentence Classify(const char* aName, int32_t& aTalker) {
+    aTalker = -1;
+    if (!aName || std::strlen(aName) != 6 || aName[0] != '$') return ENone;
+    for (int32_t t = 0; t < KTalkerCount; ++t) {
+        if (Upper(aName[1]) == KTalkers[t][0] && Upper(aName[2]) == KTalkers[t][1]) aTalker = t;
+    }
+    if (aTalker < 0) return ENone;
     const char* kind = aName + 3;
     if (EqualFolded(kind, "GGA")) return EGga;
     if (EqualFolded(kind, "GLL")) return EGll;
@@ -136,8 +159,11 @@ bool NmeaParseFixed(const char* aText, int32_t aDecimals, int64_t& aOut, int64_t
 CNmeaParser::CNmeaParser(TGpsFix* aDestination) : iDestination(aDestination) {
     iWorking.Clear();
     iEpoch.Clear();
+    iEpochClosed = 0;
     std::memset(iGsvTable, 0, sizeof iGsvTable);
+    std::memset(iGsvSystems, 0, sizeof iGsvSystems);
     std::memset(iUsedPrns, 0, sizeof iUsedPrns);
+    std::memset(iUsedSystems, 0, sizeof iUsedSystems);
     std::memset(iFields, 0, sizeof iFields);
     iBuffer[0] = 0;
     iSentence[0] = 0;
@@ -149,13 +175,40 @@ int32_t CNmeaParser::FeedText(const char* aText) {
     return result;
 }
 
-int32_t CNmeaParser::FeedBytes(const char* aBytes, int32_t aCount) {
+int32_t CNmeaParser::FeedBytes(const char* aBytes, int32_t aCount) { return Feed(aBytes, aCount, false) >= 0 ? 1 : 0; }
+
+int32_t CNmeaParser::FeedUntilClosed(const char* aBytes, int32_t aCount) {
+    const int32_t taken = Feed(aBytes, aCount, true);
+    return taken < 0 ? -taken - 1 : taken;
+}
+
+void CNmeaParser::FinishInput() {
+    if (iFill > 0) Flush();
+    CloseEpoch();
+}
+
+bool CNmeaParser::TakeClosedEpoch(TGpsFix& aOut) {
+    if (!iClosedReady) return false;
+    aOut = iClosed[0];
+    --iClosedReady;
+    for (int32_t i = 0; i < iClosedReady; ++i) iClosed[i] = iClosed[i + 1];
+    return true;
+}
+
+// The bytes taken; with aStopWhenClosed it stops after the sentence that
+// closed an epoch. A refused sentence makes the result negative (-taken - 1).
+int32_t CNmeaParser::Feed(const char* aBytes, int32_t aCount, bool aStopWhenClosed) {
     int32_t result = 1;
-    for (int32_t i = 0; i < aCount;) {
+    int32_t i = 0;
+    while (i < aCount) {
+        if (aStopWhenClosed && iClosedReady) break;
         if (iFill == 0) {
             // Outside a sentence everything up to the next "$" is dropped.
             const void* dollar = std::memchr(aBytes + i, '$', size_t(aCount - i));
-            if (!dollar) break;
+            if (!dollar) {
+                i = aCount;
+                break;
+            }
             i = int32_t(static_cast<const char*>(dollar) - aBytes);
         } else {
             // Inside one: the run up to the next delimiter is taken whole,
@@ -178,7 +231,7 @@ int32_t CNmeaParser::FeedBytes(const char* aBytes, int32_t aCount) {
         result &= FeedChar(aBytes[i], aBytes[i] == 0);
         ++i;
     }
-    return result;
+    return result ? i : -i - 1;
 }
 
 int32_t CNmeaParser::FeedChar(char aChar, int32_t aIsDelimiter) {
@@ -196,7 +249,9 @@ int32_t CNmeaParser::FeedChar(char aChar, int32_t aIsDelimiter) {
 int32_t CNmeaParser::Flush() {
     iBuffer[iFill] = 0;
     iFill = 0;
-    return ProcessSentence(iBuffer);
+    const int32_t taken = ProcessSentence(iBuffer);
+    if (!taken) ++iRefused;
+    return taken;
 }
 
 int32_t CNmeaParser::TakeNewEpoch() {
@@ -259,9 +314,12 @@ int32_t CNmeaParser::Dispatch() {
     const char* name = iFields[0];
     iWorking.iReceiveTime = iSentenceTime;
     iWorking.iFixFlags = KFixTimestamps;
-    const ESentence kind = Classify(name);
+    const ESentence kind = Classify(name, iTalker);
     const bool isPvkr105 = name && EqualFolded(name, "$PVKR105");
-    if (iGsvExpected > 0 && !(kind == EGsv && n >= 8) && !isPvkr105) iGsvExpected = 0;
+    if (iGsvExpected > 0 && !(kind == EGsv && n >= 8) && !isPvkr105) {
+        iGsvExpected = 0;
+        iGsvFill = iGsvBase;  // the unfinished sequence's entries are dropped
+    }
     int32_t ok = 1;
     if (isPvkr105) ok = HandlePvkr105();
     else if (name && EqualFolded(name, "$PVKR106")) ok = HandlePvkr106();
@@ -279,7 +337,18 @@ int32_t CNmeaParser::Dispatch() {
     }
     if (!ok) return 0;
     Merge();
+    // What may end a cycle: a position sentence, a satellites-in-view
+    // sequence only with its last message.
+    if (kind != ENone && iTalker >= 0 && (kind != EGsv || iGsvExpected == 0)) {
+        RememberSentence(int32_t(kind));
+    }
     return 1;
+}
+
+void CNmeaParser::RememberSentence(int32_t aKind) {
+    const int32_t key = aKind * KTalkerCount + iTalker;
+    iLastMerged = key;
+    if (!iEpochClosed && key == iCycleEnder) CloseEpoch();
 }
 
 // ---- field parsers ------------------------------------------------------------
@@ -432,6 +501,10 @@ int32_t CNmeaParser::HandleGga() {
     if (!ParsePosition(2) || !Field(8) || !ParseAltitude(Field(9))) return 0;
     iWorking.iHdop = std::strtod(Field(8), nullptr);
     iWorking.iFixFlags |= KFixHdop;
+    // A fix quality with no satellite in use is no fix a receiver can stand
+    // by: this sentence says nothing about validity, the epoch's others do.
+    int64_t used = 0;
+    if (ParseInt(Field(7), used) && used == 0) iWorking.iFixFlags &= ~KFixStatus;
     return 1;
 }
 
@@ -479,12 +552,28 @@ int32_t CNmeaParser::HandleGsa() {
     iWorking.iFixFlags |= KFixStatus;
     iWorking.iPositionValid = (mode > 1 && !iForceInvalid) ? 1 : 0;
     iWorking.iFixMode = mode;
-    iUsedCount = 0;
+    // A receiver that tracks several constellations sends one GSA for each:
+    // the list gathers them until a sentence with a time of day ends the
+    // cycle, or a constellation comes again.
+    int32_t system = TalkerSystem(iTalker);
+    int32_t systemId = 0;
+    if (ParseIntInRange(Field(18), 1, 15, systemId)) system = systemId;
+    int32_t prns[12];
+    int32_t count = 0;
     for (int32_t i = 3; i <= 14; ++i) {
         int64_t prn = 0;
-        if (ParseInt(Field(i), prn) && prn >= INT32_MIN && prn <= INT32_MAX && iUsedCount < KMaxUsedPrns) {
-            iUsedPrns[iUsedCount++] = int32_t(prn);
-        }
+        if (ParseInt(Field(i), prn) && prn >= INT32_MIN && prn <= INT32_MAX) prns[count++] = int32_t(prn);
+    }
+    const int32_t key = system ? system : (count > 0 ? SystemOfPrn(prns[0]) : 0);
+    if (iTimeSinceGsa || (key && (iUsedListSystems & (1u << key)))) {
+        iUsedCount = 0;
+        iUsedListSystems = 0;
+    }
+    iTimeSinceGsa = 0;
+    if (key) iUsedListSystems |= 1u << key;
+    for (int32_t i = 0; i < count && iUsedCount < KMaxUsedPrns; ++i) {
+        iUsedSystems[iUsedCount] = system ? system : SystemOfPrn(prns[i]);
+        iUsedPrns[iUsedCount++] = prns[i];
     }
     RefreshUsedFlags();
     SelectSatellites();
@@ -515,30 +604,52 @@ int32_t CNmeaParser::HandleGsv() {
     if (number < total && n < 20) return 0;
     if (number == total && n < (inView - 4 * number) * 4 + 20) return 0;
     if (number > total) return 0;
+    bool ours = iGsvExpected > 0;  // a sequence of this sentence's runs
     if (iGsvExpected == 0 && number == 1 && 4 * total >= inView) {
+        // A receiver that tracks several constellations sends a sequence
+        // for each: the table gathers them until a sentence with a time of
+        // day ends the cycle, or a talker comes again.
+        if (iTimeSinceGsv || (iTalker >= 0 && (iGsvTalkers & (1u << iTalker)))) {
+            iGsvFill = 0;
+            iGsvTalkers = 0;
+        }
+        iTimeSinceGsv = 0;
+        if (iTalker >= 0) iGsvTalkers |= 1u << iTalker;
+        iGsvSystem = TalkerSystem(iTalker);
         iGsvExpected = total;
         iGsvReceived = 0;
         iGsvInView = inView;
         iInViewKnown = 1;
-        std::memset(iGsvTable, 0, sizeof iGsvTable);
+        iGsvBase = iGsvFill;
+        const int32_t reserved = inView < KGpsFixSatelliteCount ? inView : KGpsFixSatelliteCount;
+        iGsvFill = iGsvBase + reserved < KGsvTableSize ? iGsvBase + reserved : KGsvTableSize;
+        for (int32_t i = iGsvBase; i < iGsvFill; ++i) {
+            iGsvTable[i] = TGpsSatellite{};
+            iGsvSystems[i] = 0;
+        }
+        ours = true;
     }
     ++iGsvReceived;
     const bool abandoned = total != iGsvExpected || inView != iGsvInView || number != iGsvReceived;
-    if (abandoned) iGsvExpected = 0;
+    if (abandoned) {
+        iGsvExpected = 0;
+        if (ours) iGsvFill = iGsvBase;
+        return 0;
+    }
     const int32_t groups = (n - 4) / 4;
     for (int32_t g = 0; g < groups; ++g) {
         const int32_t at = 4 * (number - 1) + g;
         if (at < 0) continue;
-        if (at >= KGpsFixSatelliteCount) break;
-        TGpsSatellite& s = iGsvTable[at];
+        if (at >= KGpsFixSatelliteCount || iGsvBase + at >= iGsvFill) break;
+        TGpsSatellite& s = iGsvTable[iGsvBase + at];
         int64_t prn = 0;
         s.iPrn = (ParseInt(Field(4 + 4 * g), prn) && prn >= INT32_MIN && prn <= INT32_MAX) ? int32_t(prn) : 0;
+        iGsvSystems[iGsvBase + at] = iGsvSystem ? iGsvSystem : SystemOfPrn(s.iPrn);
         s.iUsed = 0;
         if (!ParseIntInRange(Field(5 + 4 * g), 0, 90, s.iElevation)) s.iElevation = -1;
         if (!ParseIntInRange(Field(6 + 4 * g), 0, 359, s.iAzimuth)) s.iAzimuth = -1;
         if (!ParseIntInRange(Field(7 + 4 * g), 0, 99, s.iSnr)) s.iSnr = -1;
     }
-    if (abandoned) return 0;
     if (iGsvReceived < iGsvExpected || iGsvReceived > 8) return 1;
     RefreshUsedFlags();
     SelectSatellites();
@@ -589,11 +700,16 @@ int32_t CNmeaParser::HandlePvkr106() {
 // ---- satellites -------------------------------------------------------------------
 
 void CNmeaParser::RefreshUsedFlags() {
-    for (TGpsSatellite& s : iGsvTable) {
+    for (int32_t k = 0; k < iGsvFill; ++k) {
+        TGpsSatellite& s = iGsvTable[k];
         s.iUsed = 0;
         if (s.iPrn == 0) continue;
+        // Numbers repeat across constellations: both must agree where both are known.
         for (int32_t i = 0; i < iUsedCount; ++i) {
-            if (iUsedPrns[i] == s.iPrn) s.iUsed = 1;
+            if (iUsedPrns[i] == s.iPrn &&
+                (iUsedSystems[i] == 0 || iGsvSystems[k] == 0 || iUsedSystems[i] == iGsvSystems[k])) {
+                s.iUsed = 1;
+            }
         }
     }
 }
@@ -602,9 +718,9 @@ void CNmeaParser::SelectSatellites() {
     if (!iInViewKnown) return;
     std::memset(iWorking.iSatellites, 0, sizeof iWorking.iSatellites);
     iWorking.iSatelliteCount = 0;
-    const int32_t candidates = iGsvInView < KGpsFixSatelliteCount ? iGsvInView : KGpsFixSatelliteCount;
-    bool picked[KGpsFixSatelliteCount] = {};
-    for (int32_t k = 0; k < candidates; ++k) {
+    const int32_t candidates = iGsvFill;
+    bool picked[KGsvTableSize] = {};
+    for (int32_t k = 0; k < candidates && k < KGpsFixSatelliteCount; ++k) {
         int32_t best = -1;
         for (int32_t i = 0; i < candidates; ++i) {
             if (picked[i]) continue;
@@ -633,11 +749,28 @@ void CNmeaParser::Merge() {
     const uint32_t w = iWorking.iFixFlags;
     TDateTime& et = iEpoch.iDateTime;
     const TDateTime& wt = iWorking.iDateTime;
-    if ((w & KFixTime) && (iEpoch.iFixFlags & KFixTime) &&
-        (et.iHour != wt.iHour || et.iMinute != wt.iMinute || et.iSecond != wt.iSecond ||
-         et.iMicroSecond != wt.iMicroSecond)) {
+    bool newEpoch = false;
+    if (w & KFixTime) {
+        if (iEpoch.iFixFlags & KFixTime) {
+            newEpoch = et.iHour != wt.iHour || et.iMinute != wt.iMinute || et.iSecond != wt.iSecond ||
+                       et.iMicroSecond != wt.iMicroSecond;
+        } else {
+            // Before the first time of day (a receiver starting cold says
+            // "no fix" without one) an epoch already handed on is over too:
+            // the first timed sentence begins the next.
+            newEpoch = iEpochPublished != 0;
+        }
+        iTimeSinceGsa = 1;
+        iTimeSinceGsv = 1;
+    }
+    if (newEpoch) {
+        CloseEpoch();
+        iCycleEnder = iLastMerged;
         iEpoch.iFixFlags = 0;  // a new epoch; its values stay until overwritten
         iEpochPublished = 0;
+        iEpochClosed = 0;
+        iEpochStatusTimed = 0;
+        iEpoch.iPositionValid = 0;  // no statement yet
     }
     uint32_t& e = iEpoch.iFixFlags;
     if ((w & KFixPosition) && (iWorking.iLongitude != 0 || iWorking.iLatitude != 0)) {
@@ -688,10 +821,23 @@ void CNmeaParser::Merge() {
     iEpoch.iReceiverStatus1 = iWorking.iReceiverStatus1;
     iEpoch.iReceiverStatus2 = iWorking.iReceiverStatus2;
     e |= KFixReceiverStatus1 | KFixReceiverStatus2;
-    // An invalid statement always wins within an epoch.
-    if ((w & KFixStatus) && (!(e & KFixStatus) || !iWorking.iPositionValid)) {
-        iEpoch.iPositionValid = iWorking.iPositionValid;
-        e |= KFixStatus;
+    // An invalid statement wins within an epoch, except that a "no fix"
+    // without a time (GSA) does not take back what a sentence with the
+    // epoch's time said: it speaks of the receiver's next cycle.
+    if (w & KFixStatus) {
+        const bool timed = (w & KFixTime) != 0;
+        if (!(e & KFixStatus)) {
+            iEpoch.iPositionValid = iWorking.iPositionValid;
+            iEpochStatusTimed = timed;
+            e |= KFixStatus;
+        } else if (!iWorking.iPositionValid) {
+            if (timed || !iEpochStatusTimed || !iEpoch.iPositionValid) {
+                iEpoch.iPositionValid = 0;
+                iEpochStatusTimed = timed;
+            }
+        } else if (timed && iEpoch.iPositionValid) {
+            iEpochStatusTimed = 1;
+        }
     }
     if (w & KFixGpsTime) iDestination->iAccumulatedFlags |= KFixGpsTime;
     if (!(e & KFixTimestamps)) {
@@ -720,4 +866,62 @@ void CNmeaParser::Merge() {
         iEpochPublished = 1;
         iNewEpoch = 1;
     }
+}
+
+void CNmeaParser::CloseEpoch() {
+    if (iEpochClosed) return;
+    iEpochClosed = 1;
+    const uint32_t e = iEpoch.iFixFlags;
+    const bool validPosition = (e & KFixStatus) && iEpoch.iPositionValid && (e & KFixPosition) && (e & KFixTime);
+    // Handed on: what was published, and a valid position that no sentence
+    // of the epoch gave a speed or a course.
+    if (!iEpochPublished && !validPosition) return;
+    if (iClosedReady == KClosedQueue) TakeClosedEpoch(iClosed[0]);  // the oldest gives way
+    TGpsFix& c = iClosed[iClosedReady];
+    c.CopyMeasurements(iEpoch);
+    c.CopySatellites(iEpoch);
+    c.iReceiverKind = iDestination->iReceiverKind;
+    std::memcpy(c.iStatusWords, iDestination->iStatusWords, sizeof c.iStatusWords);
+    c.iFixState = iDestination->iFixState;
+    c.iFixFlags = e;
+    if (validPosition) CompleteFromMotion(c);
+    c.iAccumulatedFlags = iDestination->iAccumulatedFlags | c.iFixFlags;
+    if (c.iPositionValid) c.iAccumulatedFlags |= KFixValidSeen;
+    if (c.iAccumulatedFlags & KFixValidSeen) c.iFixFlags |= KFixValidSeen;
+    ++iClosedReady;
+}
+
+bool CNmeaParser::CompleteFromMotion(TGpsFix& aFix) {
+    TGpsFix& c = aFix;
+    const TDateTime& t = c.iDateTime;
+    const int64_t ms = ((int64_t(t.iHour) * 60 + t.iMinute) * 60 + t.iSecond) * 1000 + t.iMicroSecond / 1000;
+    double metres = 0, bearing = 0, seconds = 0;
+    if (iHasPrevious) {
+        int64_t step = ms - iPreviousMs;
+        if (step < 0) step += 86400000;  // past midnight
+        seconds = double(step) / 1000.0;
+        DistanceAndBearing(iPreviousLongitude, iPreviousLatitude, c.iLongitude, c.iLatitude, metres, bearing);
+    }
+    bool derived = false;
+    if (!(c.iFixFlags & KFixSpeed)) {
+        // Only over a short gap: after a long one the receiver may have stood anywhere.
+        c.iSpeedMs = (iHasPrevious && seconds > 0 && seconds <= 10) ? metres / seconds : 0;
+        c.iSpeedKmh = int32_t(c.iSpeedMs * KMsToKmh + 0.5);
+        c.iFixFlags |= KFixSpeed;
+        derived = true;
+    }
+    if (!(c.iFixFlags & KFixHeading)) {
+        if (iHasPrevious && metres >= KHeadingFromMotionMetres) {
+            int32_t heading = int32_t(Wrap360(bearing) * 100 + 0.5);
+            if (heading >= 36000) heading -= 36000;
+            c.iHeading = heading;
+        }
+        c.iFixFlags |= KFixHeading;
+        derived = true;
+    }
+    iHasPrevious = 1;
+    iPreviousLongitude = c.iLongitude;
+    iPreviousLatitude = c.iLatitude;
+    iPreviousMs = ms;
+    return derived;
 }

@@ -4,7 +4,15 @@
 // the talkers GP, GN, GL, GA, GB and BD), the receiver's "$PGLOR" status and
 // the proprietary "$PVKR105" and "$PVKR106", and merges what each sentence
 // delivered into an epoch (one time of day). A complete epoch is copied into
-// the caller's destination fix. Nothing is allocated after construction.
+// the caller's destination fix as soon as it is complete and updated there by
+// the epoch's later sentences.
+//
+// An epoch is also closed, once, when it can get nothing more: when the next
+// epoch begins, when the sentence that ended the previous epoch's cycle comes
+// again, or at the end of the input. The closed epoch is the one a consumer
+// that wants each epoch once and whole takes (TakeClosedEpoch); it depends on
+// the order of the sentences only, never on how the text was cut into reads.
+// Nothing is allocated after construction.
 #pragma once
 #include <cstdint>
 
@@ -16,8 +24,15 @@ public:
     static constexpr int32_t KSentenceMax = 1024;  // a trimmed sentence this long or longer is refused
     static constexpr int32_t KMaxFields = 32;
     static constexpr int32_t KFieldBufferSize = 1028;
-    static constexpr int32_t KGsvTableSize = 32;
-    static constexpr int32_t KMaxUsedPrns = 12;
+    // Satellites in view of every constellation of a cycle (at most 14
+    // of each sequence are read).
+    static constexpr int32_t KGsvTableSize = 64;
+    // Satellites used, from every GSA of a cycle (12 a sentence).
+    static constexpr int32_t KMaxUsedPrns = 48;
+    // A closed epoch without a course takes its heading from the motion
+    // since the previous fix once it moved at least this far (metres);
+    // nearer, the previous heading stands.
+    static constexpr double KHeadingFromMotionMetres = 3.0;
 
     explicit CNmeaParser(TGpsFix* aDestination);
 
@@ -27,11 +42,26 @@ public:
     int32_t FeedText(const char* aText);
     // The same for raw bytes; a NUL byte ends a sentence like a line end.
     int32_t FeedBytes(const char* aBytes, int32_t aCount);
+    // Like FeedBytes, but stops right after the sentence that closed an
+    // epoch: returns the bytes taken (the rest is for the next call, once
+    // the closed epoch was taken).
+    int32_t FeedUntilClosed(const char* aBytes, int32_t aCount);
+    // The input has ended: a sentence without its line end is taken as it
+    // stands, and the epoch is closed.
+    void FinishInput();
+    // The epoch closed last, once: false when none is waiting. A closed
+    // epoch carries what all its sentences delivered; a valid one that no
+    // sentence gave a speed or a course gets them from the motion since the
+    // previous closed fix (a still or slow receiver keeps its heading).
+    bool TakeClosedEpoch(TGpsFix& aOut);
     // The new-epoch flag, cleared by reading.
     int32_t TakeNewEpoch();
     // Parses and merges one sentence: 0 when it was refused.
     int32_t ProcessSentence(const char* aSentence);
 
+    // Sentences refused so far (bad checksum, too short, a required field
+    // that does not parse, ...).
+    int32_t RefusedCount() const { return iRefused; }
     void SetForceInvalid(int32_t aValue) { iForceInvalid = aValue; }
     int32_t ForceInvalid() const { return iForceInvalid; }
     const TGpsFix& Epoch() const { return iEpoch; }
@@ -52,6 +82,9 @@ private:
     int32_t HandlePvkr105();
     int32_t HandlePvkr106();
     void Merge();
+    void CloseEpoch();
+    bool CompleteFromMotion(TGpsFix& aFix);
+    void RememberSentence(int32_t aKind);
     int32_t ParseTime(const char* aField);
     int32_t ParseDate(const char* aField);
     int32_t ParseStatus(const char* aField);
@@ -61,6 +94,7 @@ private:
     int32_t ParseAltitude(const char* aField);
     void RefreshUsedFlags();
     void SelectSatellites();
+    int32_t Feed(const char* aBytes, int32_t aCount, bool aStopWhenClosed);
     const char* Field(int32_t aIndex) const { return aIndex < iFieldCount ? iFields[aIndex] : nullptr; }
 
     int32_t iNewEpoch = 0;
@@ -75,20 +109,52 @@ private:
     int32_t iFieldCount = 0;
     char iFieldBuffers[3][KFieldBufferSize];
     int32_t iNextFieldBuffer = 0;
-    // The satellites-in-view sequence.
+    // The satellites-in-view sequence. The table holds the sequences of one
+    // cycle, one constellation after the other: the running one starts at
+    // iGsvBase and reserves up to 14 entries.
     int32_t iGsvExpected = 0;
     int32_t iGsvReceived = 0;
     int32_t iGsvInView = 0;
+    int32_t iGsvBase = 0;
+    int32_t iGsvFill = 0;          // entries of the table in use
+    uint32_t iGsvTalkers = 0;      // talkers whose sequence is in the table
+    int32_t iGsvSystem = 0;        // constellation of the running sequence (0 by number)
     TGpsSatellite iGsvTable[KGsvTableSize];
-    // Satellites used in the fix, from the latest GSA.
+    int32_t iGsvSystems[KGsvTableSize];
+    // Satellites used in the fix, from every GSA of the cycle, with their
+    // constellations (0 unknown).
     int32_t iUsedPrns[KMaxUsedPrns];
+    int32_t iUsedSystems[KMaxUsedPrns];
     int32_t iUsedCount = 0;
+    uint32_t iUsedListSystems = 0;  // constellations the list holds
+    // A sentence with a time of day came since the last GSA or GSV sequence:
+    // the next one starts a new cycle's list.
+    int32_t iTimeSinceGsa = 1;
+    int32_t iTimeSinceGsv = 1;
+    int32_t iTalker = 0;            // talker index of the sentence being parsed
+    // Closing: the epoch's state, the sentence that ended the previous cycle
+    // (kind and talker, -1 none yet), the last one merged, and the closed fix.
+    int32_t iEpochClosed = 1;
+    int32_t iEpochStatusTimed = 0;  // the epoch's status came from a sentence with a time
+    int32_t iCycleEnder = -1;
+    int32_t iLastMerged = -1;
+    // Closed epochs not yet taken, oldest first (one sentence can close two:
+    // the epoch before it and, when it ends the cycle, its own).
+    static constexpr int32_t KClosedQueue = 4;
+    int32_t iClosedReady = 0;
+    TGpsFix iClosed[KClosedQueue];
+    // The previous closed valid fix, for speed and heading from motion.
+    int32_t iHasPrevious = 0;
+    int32_t iPreviousLongitude = 0;
+    int32_t iPreviousLatitude = 0;
+    int64_t iPreviousMs = 0;        // time of day, ms
     int64_t iSentenceTime = 0;
     int64_t iLastGpsTime = 0;
     int32_t iHexMode = 0;
     int32_t iEpochPublished = 0;
     int32_t iInViewKnown = 0;  // 1 once a satellites-in-view sequence started
     int32_t iForceInvalid = 0;
+    int32_t iRefused = 0;
 };
 
 // The fixed-point field parser: value x 10^aDecimals; false for a malformed

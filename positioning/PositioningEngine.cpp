@@ -289,7 +289,11 @@ void CPositioningEngine::Tick() {
             // a log recorded with no sensor at all still runs to its end (else
             // the replay would never finish).
             if (iData.iSensorMask == iBuiltMask && (iActiveCount > 0 || iData.iSensorMask == 0)) {
-                delivered = iData.iLog->AdvanceReplay();
+                uint32_t keep = 0;
+                for (int32_t i = 0; i < 13; ++i) {
+                    if (iDrivers[i] && iDrivers[i]->HasPendingInput()) keep |= 1u << i;
+                }
+                delivered = iData.iLog->AdvanceReplay(keep);
             }
         }
         for (int32_t i = 0; i < iActiveCount; ++i) iActive[i]->Read();
@@ -333,6 +337,9 @@ int32_t RunReplay(CPositioningEngine& aEngine, TFixCallback aOnFix, void* aConte
             ++fixes;
         } else if (!aEngine.Log().IsReplaying()) {
             return fixes;
+        } else {
+            // A live source with nothing yet: wait for it rather than spin.
+            aEngine.Log().WaitReplay(100);
         }
     }
 }

@@ -87,7 +87,8 @@ private:
 
 // Ticks an engine in mode 1 until its replay source is spent and no fix is
 // left to pass on, calling aOnFix for every output fix and aAfterTick (may
-// be null) after every tick. Returns the number of fixes.
+// be null) after every tick; while a live source has nothing, it waits for
+// it (up to 100 ms a time) instead of ticking on. Returns the number of fixes.
 using TFixCallback = void (*)(const TGpsFix& aFix, void* aContext);
 int32_t RunReplay(CPositioningEngine& aEngine, TFixCallback aOnFix, void* aContext, void (*aAfterTick)(void*));
 

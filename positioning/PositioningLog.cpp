@@ -317,18 +317,24 @@ void CPositioningLog::CloseReplay() {
     iReplay = nullptr;
 }
 
-int32_t CPositioningLog::AdvanceReplay() {
+int32_t CPositioningLog::AdvanceReplay(uint32_t aKeepTypes) {
     if (!iReplay) return 0;
-    return iReplay->Advance(iReplaySpeed, *this);
+    return iReplay->Advance(iReplaySpeed, *this, aKeepTypes);
 }
 
-int32_t CPositioningLog::ReadRecord(int32_t aType, double& aTime, const char*& aText) {
-    return iReplay ? iReplay->Take(aType, aTime, aText) : 0;
+int32_t CPositioningLog::ReadRecord(int32_t aType, double& aTime, const char*& aText, int32_t* aLine) {
+    return iReplay ? iReplay->Take(aType, aTime, aText, aLine) : 0;
 }
 
 int32_t CPositioningLog::IsReplaying() const { return iReplay && !iReplay->Finished() ? 1 : 0; }
 int32_t CPositioningLog::ReplayEnded() const { return iReplay && iReplay->Finished() ? 1 : 0; }
 const char* CPositioningLog::ReplayProblem() const { return iReplay ? iReplay->Problem() : ""; }
+int32_t CPositioningLog::ReplayIsLive() const { return iReplay && iReplay->IsLive() ? 1 : 0; }
+int32_t CPositioningLog::ReplaySourceLost() const { return iReplay && iReplay->SourceLost() ? 1 : 0; }
+
+void CPositioningLog::WaitReplay(int32_t aMs) {
+    if (iReplay && iReplay->IsLive()) iReplay->Wait(aMs);
+}
 
 void CPositioningLog::TakePendingForceInvalid(int32_t& aOut) {
     if (iPendingForceInvalid == -1) return;

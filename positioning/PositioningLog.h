@@ -88,14 +88,21 @@ public:
     void CloseReplay();
     // Moves the replay on for one pass: the records due now become readable
     // (the rest of the previous pass's are dropped). Returns how many.
-    int32_t AdvanceReplay();
+    int32_t AdvanceReplay(uint32_t aKeepTypes = 0);
     // The next due record of a driver type: 1 with its time (s) and text.
-    int32_t ReadRecord(int32_t aType, double& aTime, const char*& aText);
+    int32_t ReadRecord(int32_t aType, double& aTime, const char*& aText, int32_t* aLine = nullptr);
     int32_t IsReplaying() const;
     // 1 once a replay source ran out (its end, or damage that stopped it).
     int32_t ReplayEnded() const;
     // Why the replay stopped early (a damaged line, a lost source); empty otherwise.
     const char* ReplayProblem() const;
+    // A live source (a receiver, a GPS daemon) is replayed.
+    int32_t ReplayIsLive() const;
+    // 1 while a live source's device is gone.
+    int32_t ReplaySourceLost() const;
+    // Blocks up to aMs until a live source may bring records; at once when
+    // there is no live source.
+    void WaitReplay(int32_t aMs);
     void TakePendingForceInvalid(int32_t& aOut);
     void TakePendingMask(uint32_t& aOut);
     void SetPendingMask(uint32_t aMask) { iPendingMask = int32_t(aMask); }

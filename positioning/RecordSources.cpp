@@ -1,7 +1,9 @@
 #include "positioning/RecordSources.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #include "foundation/active/Active.h"
 #include "foundation/active/Base.h"
@@ -13,6 +15,18 @@ namespace {
 
 constexpr int32_t KGpsdPort = 2947;
 constexpr int64_t KGpsdRetryMs = 5000;
+// A serial receiver that went away is looked for again this often (real
+// time: a device comes back in the world's time, not the replay's).
+constexpr int64_t KSerialRetryMs = 1000;
+
+int64_t RealMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+void SleepRealMs(int64_t aMs) {
+    if (aMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(aMs));
+}
 // A jump between two sentence times beyond this is a splice in the
 // recording, replayed as one second rather than waited for.
 constexpr int64_t KLargestReplayStepMs = 10000;
@@ -35,16 +49,50 @@ private:
     std::FILE* iFile;
 };
 
+// A serial receiver. When it goes away (a hang-up, an end of file, a read
+// error: the device was unplugged) the loss is reported once, the port is
+// closed, and its path is tried again every second until the device is back.
 class CSerialByteStream : public MByteStream {
 public:
-    bool Open(const char* aPath, int32_t aBaud) { return iPort.Open(aPath, aBaud); }
+    bool Open(const char* aPath, int32_t aBaud) {
+        std::snprintf(iPath, sizeof iPath, "%s", aPath);
+        iBaud = aBaud;
+        return iPort.Open(aPath, aBaud);
+    }
     int32_t Read(char* aBuffer, int32_t aSize) override {
-        return iPort.Read(reinterpret_cast<uint8_t*>(aBuffer), aSize);
+        if (!iPort.IsOpen()) {
+            const int64_t now = RealMs();
+            if (now - iLastTry < KSerialRetryMs) return 0;
+            iLastTry = now;
+            if (!iPort.Open(iPath, iBaud)) return 0;
+            std::fprintf(stderr, "CPositioningLog: the receiver %s is back\n", iPath);
+            iLost = false;
+        }
+        const int32_t n = iPort.Receive(reinterpret_cast<uint8_t*>(aBuffer), aSize);
+        if (n >= 0) return n;
+        iPort.Close();
+        iLost = true;
+        iLastTry = RealMs();
+        std::fprintf(stderr, "CPositioningLog: the receiver %s is gone; waiting for it to come back\n", iPath);
+        return 0;
     }
     bool IsLive() const override { return true; }
+    bool Lost() const override { return iLost; }
+    void Wait(int32_t aMs) override {
+        if (iPort.IsOpen()) {
+            iPort.WaitReadable(aMs);
+        } else {
+            const int64_t due = iLastTry + KSerialRetryMs - RealMs();
+            SleepRealMs(due < aMs ? due : aMs);
+        }
+    }
 
 private:
     platform::TSerialPort iPort;
+    char iPath[KLogPathSize] = {};
+    int32_t iBaud = 4800;
+    bool iLost = false;
+    int64_t iLastTry = 0;
 };
 
 // A local GPS daemon asked for its raw NMEA; reconnects every 5 s while it
@@ -89,6 +137,15 @@ public:
         return n;
     }
     bool IsLive() const override { return true; }
+    bool Lost() const override { return iReported; }
+    void Wait(int32_t aMs) override {
+        if (iFd >= 0 && iConnected) {
+            uint8_t ready = 0;
+            platform::NetPollReadable(&iFd, 1, &ready, aMs);
+        } else {
+            SleepRealMs(aMs < 100 ? aMs : 100);  // connecting, or waiting to try again
+        }
+    }
 
 private:
     int32_t Fail() {
@@ -152,7 +209,7 @@ public:
         for (;;) {
             if (iPosition >= iLength) {
                 if (iEnd) {
-                    if (iLineLength > 0) return Emit(aOut);
+                    if (iLineLength > 0) return Emit(aOut, false);
                     return EEnd;
                 }
                 const int32_t n = iStream->Read(iBytes, int32_t(sizeof iBytes));
@@ -164,26 +221,40 @@ public:
                 iLength = n;
                 iPosition = 0;
             }
-            const char c = iBytes[iPosition++];
+            char c = iBytes[iPosition++];
             if (c == '\n' && iLineLength == 0 && iAfterCr) {
                 iAfterCr = false;  // the LF of a CR LF pair whose CR ended the line
                 continue;
             }
             iAfterCr = false;
+            if (c == 0) {
+                if (iLineLength == 0) continue;
+                // A NUL byte ends its sentence like a line end; the rest of
+                // the line is the next record, on the same line.
+                iLine[iLineLength++] = '\n';
+                return Emit(aOut, false);
+            }
             iLine[iLineLength++] = c;
             if (c == '\r') iAfterCr = true;
-            if (c == '\n' || c == '\r' || iLineLength >= KLogLineSize - 2) return Emit(aOut);
+            if (c == '\n' || c == '\r') return Emit(aOut, true);
+            if (iLineLength >= KLogLineSize - 2) return Emit(aOut, false);
         }
     }
     bool IsLive() const override { return iStream->IsLive(); }
     const char* Problem() const override { return iStream->Problem(); }
+    bool Lost() const override { return iStream->Lost(); }
+    void Wait(int32_t aMs) override {
+        if (iPosition >= iLength && !iEnd) iStream->Wait(aMs);
+    }
 
 private:
-    int32_t Emit(TRawRecord& aOut) {
+    int32_t Emit(TRawRecord& aOut, bool aLineEnded) {
         iLine[iLineLength] = 0;
         std::memcpy(aOut.iText, iLine, size_t(iLineLength) + 1);
         iLineLength = 0;
         aOut.iType = 1;
+        aOut.iLine = iLineNumber;
+        if (aLineEnded) ++iLineNumber;
         if (iStream->IsLive()) {
             aOut.iTime = double(TickCountMs()) / 1000.0;
         } else {
@@ -210,6 +281,7 @@ private:
     int32_t iLineLength = 0;
     bool iAfterCr = false;
     bool iEnd = false;
+    int32_t iLineNumber = 1;
     double iTime = 1.0;  // a file's time line starts at 1 s (0 is "no sample yet")
     int64_t iLastMs = -1;
 };
@@ -298,6 +370,12 @@ public:
         if (!std::fgets(line, sizeof line, iFile)) return Finish();
         ++iLineNumber;
         if (!std::strncmp(line, "Close log file.", 15)) return Finish();
+        // Every line is written whole with its line end: one without it at
+        // the end of the file was cut short.
+        if (!std::strchr(line, '\n') && std::feof(iFile)) {
+            std::snprintf(iProblem, sizeof iProblem, "line %d is cut short", int(iLineNumber));
+            return Finish();
+        }
         double time = 0;
         int32_t dataId = 0;
         const char* text = nullptr;
@@ -315,6 +393,7 @@ public:
         }
         aOut.iTime = time;
         aOut.iType = type;
+        aOut.iLine = iLineNumber;
         std::snprintf(aOut.iText, sizeof aOut.iText, "%s", text ? text : "");
         // The recording keeps each sentence without its line end; the
         // parser needs one to finish the sentence in this record.
@@ -443,14 +522,20 @@ MRecordSource* OpenRecordSource(const char* aAddress, int32_t aBaud, TReplayHead
         }
         return NewNmeaLineSource(NewGpsdByteStream(port));
     }
-    if (!std::strncmp(aAddress, "/dev/", 5)) {
-        char path[KLogPathSize];
-        std::snprintf(path, sizeof path, "%s", aAddress);
-        int32_t baud = aBaud;
-        if (char* at = std::strchr(path, '@')) {
+    // A serial receiver: a path under /dev/ or of any character device (a
+    // link to one too), with an optional "@baud".
+    char path[KLogPathSize];
+    std::snprintf(path, sizeof path, "%s", aAddress);
+    int32_t baud = aBaud;
+    if (char* at = std::strrchr(path, '@')) {
+        char* end = nullptr;
+        const long b = std::strtol(at + 1, &end, 10);
+        if (end != at + 1 && *end == 0) {
             *at = 0;
-            baud = std::atoi(at + 1);
+            baud = int32_t(b);
         }
+    }
+    if (!std::strncmp(path, "/dev/", 5) || platform::IsCharacterDevice(path)) {
         MByteStream* stream = NewSerialByteStream(path, baud);
         if (!stream) {
             std::fprintf(stderr, "CPositioningLog: cannot open the receiver %s at %d baud\n", path, int(baud));
@@ -507,11 +592,19 @@ bool CLogReplay::Fetch() {
     return false;
 }
 
-int32_t CLogReplay::Advance(int32_t aSpeed, CPositioningLog& aLog) {
-    iDueCount = 0;
-    iUntaken = 0;
+int32_t CLogReplay::Advance(int32_t aSpeed, CPositioningLog& aLog, uint32_t aKeepTypes) {
+    int32_t kept = 0;
+    for (int32_t i = 0; i < iDueCount; ++i) {
+        if (iTaken[i] || iDue[i].iType < 0 || iDue[i].iType >= 32 || !(aKeepTypes & (1u << iDue[i].iType))) continue;
+        if (kept != i) iDue[kept] = iDue[i];
+        iTaken[kept] = false;
+        ++kept;
+    }
+    iDueCount = kept;
+    iUntaken = kept;
     if (!iDue) return 0;
     const bool live = iSource->IsLive();
+    if (kept > 0 && !live && aSpeed <= 1) return kept;
     double until = 0;
     bool first = true;
     while (iDueCount < KDueCapacity && Fetch()) {
@@ -552,13 +645,14 @@ int32_t CLogReplay::Advance(int32_t aSpeed, CPositioningLog& aLog) {
     return iDueCount;
 }
 
-int32_t CLogReplay::Take(int32_t aType, double& aTime, const char*& aText) {
+int32_t CLogReplay::Take(int32_t aType, double& aTime, const char*& aText, int32_t* aLine) {
     for (int32_t i = 0; i < iDueCount; ++i) {
         if (iTaken[i] || iDue[i].iType != aType) continue;
         iTaken[i] = true;
         --iUntaken;
         aTime = iDue[i].iTime;
         aText = iDue[i].iText;
+        if (aLine) *aLine = iDue[i].iLine;
         return 1;
     }
     return 0;

@@ -4,9 +4,11 @@
 //
 // Sources: a positioning log ("PosData-N.log", read as it was written), an
 // NMEA file (one record per line, timed by the sentences' own times of
-// day), a serial receiver ("/dev/...", optionally "@baud") and a local GPS
-// daemon's raw NMEA ("gpsd" or "gpsd:PORT", on 127.0.0.1). Live sources
-// stamp each line with the monotonic clock when it arrived.
+// day), a serial receiver ("/dev/..." or any path of a character device,
+// optionally "@baud") and a local GPS daemon's raw NMEA ("gpsd" or
+// "gpsd:PORT", on 127.0.0.1). Live sources stamp each line with the
+// monotonic clock when it arrived. A serial receiver that goes away (it was
+// unplugged) is reported once and opened again when its path comes back.
 #pragma once
 #include <cstdint>
 #include <cstdio>
@@ -16,6 +18,7 @@
 struct TRawRecord {
     double iTime = 0;
     int32_t iType = 0;  // driver type; -1 for the log's own lines (time only, sensor mask)
+    int32_t iLine = 0;  // where the record starts in the source (1 the first line)
     char iText[KLogLineSize] = {};
 };
 
@@ -28,6 +31,11 @@ public:
     virtual bool IsLive() const = 0;
     // Why the source ended early (damage, a lost device); empty at a plain end.
     virtual const char* Problem() const { return ""; }
+    // Blocks up to aMs until a live source may have something (at once
+    // when it already has, or is not live).
+    virtual void Wait(int32_t /*aMs*/) {}
+    // True while a live source's device is gone.
+    virtual bool Lost() const { return false; }
 };
 
 // Raw bytes of a file, a serial port or a socket.
@@ -38,6 +46,8 @@ public:
     virtual int32_t Read(char* aBuffer, int32_t aSize) = 0;
     virtual bool IsLive() const = 0;
     virtual const char* Problem() const { return ""; }
+    virtual void Wait(int32_t /*aMs*/) {}
+    virtual bool Lost() const { return false; }
 };
 
 // What a source's opening found: the recorded driver rows, device header,
@@ -84,16 +94,24 @@ public:
     CLogReplay(const CLogReplay&) = delete;
     CLogReplay& operator=(const CLogReplay&) = delete;
 
-    // Drops what the last pass left, then takes the records due now: all
-    // that arrived from a live source; with speed 1 or less the next group
-    // of records of one time; otherwise those the replay clock reached
-    // (aSpeed ms of real time per recorded second). The log's own lines go
-    // to aLog at once (sensor masks). Returns the records made due.
-    int32_t Advance(int32_t aSpeed, CPositioningLog& aLog);
-    int32_t Take(int32_t aType, double& aTime, const char*& aText);
+    // Drops what the last pass left, except the records of aKeepTypes (bits
+    // of driver types whose driver stopped early), which stay due first;
+    // then takes the records due now: all that arrived from a live source;
+    // with speed 1 or less the next group of records of one time, once no
+    // kept record is left; otherwise those the replay clock reached (aSpeed
+    // ms of real time per recorded second). The log's own lines go to aLog
+    // at once (sensor masks). Returns the records due.
+    int32_t Advance(int32_t aSpeed, CPositioningLog& aLog, uint32_t aKeepTypes = 0);
+    // The next due record of a driver type (its line in the source too when
+    // aLine is given): 0 when none is left.
+    int32_t Take(int32_t aType, double& aTime, const char*& aText, int32_t* aLine = nullptr);
     bool Finished() const { return iEnded && !iHasPending && iUntaken == 0; }
     int32_t RecordCount() const { return iRecords; }
     const char* Problem() const { return iEnded ? iSource->Problem() : ""; }
+    bool IsLive() const { return iSource->IsLive(); }
+    bool SourceLost() const { return iSource->Lost(); }
+    // Blocks up to aMs until a live source may bring records.
+    void Wait(int32_t aMs) { if (!iHasPending && !iEnded) iSource->Wait(aMs); }
 
 private:
     bool Fetch();  // fills iPending when it can

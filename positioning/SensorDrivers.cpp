@@ -450,7 +450,7 @@ bool TCoordinateOffset::Apply(int32_t& aLongitude, int32_t& aLatitude, const TDa
 
 // ---- GPS ------------------------------------------------------------------------------
 
-GpsStandardDriver::GpsStandardDriver(TPositioningData* aData) : SensorDriver(aData), iParser(&aData->iInputFix) {
+GpsStandardDriver::GpsStandardDriver(TPositioningData* aData) : SensorDriver(aData), iParser(&iLive) {
     CreateChannel(iData->iGpsStandardBuffer, 10);
     iData->iInputFix.iFixState = 2;
     if (iData->iMode != EModeReplay && iData->iLog) iData->iLog->Table().iRows[EDriverGps].iDataPeriod = 1000;
@@ -468,53 +468,123 @@ void GpsStandardDriver::SetCoordinateOffset(int32_t aOn) { SetOffset(iOffset, aO
 
 void GpsStandardDriver::Read() {
     iParser.SetForceInvalid(iData->iForceInvalid);
+    iStoppedEarly = false;
     if (!Replaying()) return;
-    double time = 0;
-    const char* text = nullptr;
+    TGpsFix closed;
     TGpsFix& input = iData->iInputFix;
-    while (iData->iLog->ReadRecord(EDriverGps, time, text)) {
-        if (Recording()) {
-            // Each sentence from its "$" to its end, without the line end.
-            const char* p = text;
-            while ((p = std::strchr(p, '$'))) {
-                const size_t length = std::strcspn(p + 1, "\r\n$") + 1;
-                char sentence[KLogLineSize];
-                const size_t n = length < sizeof sentence ? length : sizeof sentence - 1;
-                std::memcpy(sentence, p, n);
-                sentence[n] = 0;
-                iData->iLog->WriteRecord(time, EDriverGps, sentence);
-                p += length;
-            }
+    if (iData->iLog->ReplaySourceLost()) {
+        if (iReceiverLost) return;
+        // The receiver went away: its last epoch can get nothing more, and
+        // then one fix says that there is no receiver (fix state 0).
+        RecordSentence(iRecordTime);
+        iParser.FinishInput();
+        if (iParser.TakeClosedEpoch(closed)) {
+            Deliver(closed, iRecordTime);
+            return;
         }
-        input.iStatusWords[0] = 0;
-        iParser.FeedText(text);
-        if (!iParser.TakeNewEpoch()) continue;
-        ++iData->iInputCounter;
-        TGpsChannelSample sample;
-        TSampleTraits<TGpsChannelSample>::Clear(sample);
-        sample.iTime = time;
-        sample.iLongitude = input.iLongitude;
-        sample.iLatitude = input.iLatitude;
-        sample.iAltitude = input.iAltitude;
-        sample.iSpeed = input.iSpeedMs;
-        sample.iHeading = CentiDegToRad(input.iHeading);
-        sample.iPositionValid = input.iPositionValid;
-        sample.iReceiverStatus1 = input.iReceiverStatus1;
-        sample.iReceiverStatus2 = input.iReceiverStatus2;
-        for (int32_t i = 0; i < input.iSatelliteCount && i < KGpsFixSatelliteCount; ++i) {
-            if (input.iSatellites[i].iUsed && input.iSatellites[i].iSnr > 20) ++sample.iStrongSatellites;
-        }
-        if (iOffset && sample.iLongitude != 0 && sample.iLatitude != 0) {
-            int32_t lon = sample.iLongitude, lat = sample.iLatitude;
-            if (iOffset->Apply(lon, lat, input.iDateTime)) {
-                sample.iLongitude = input.iLongitude = lon;
-                sample.iLatitude = input.iLatitude = lat;
-            }
-        }
-        LatLonToVector(DegToRad(NmeaToDegE5(sample.iLatitude) / 100000.0),
-                       DegToRad(NmeaToDegE5(sample.iLongitude) / 100000.0), sample.iVector);
-        if (iData->iGpsStandardBuffer) iData->iGpsStandardBuffer->Push(sample);
+        iReceiverLost = true;
+        closed = input;
+        closed.iPositionValid = 0;
+        closed.iFixFlags = KFixStatus | KFixTimestamps | (input.iAccumulatedFlags & KFixValidSeen);
+        Deliver(closed, iRecordTime);
+        input.iFixState = 0;
+        return;
     }
+    if (iReceiverLost) {
+        iReceiverLost = false;
+        input.iFixState = 2;
+    }
+    for (;;) {
+        if (iRecordAt >= iRecordLength) {
+            double time = 0;
+            const char* text = nullptr;
+            if (!iData->iLog->ReadRecord(EDriverGps, time, text, &iRecordLine)) break;
+            Record(time, text);
+            input.iStatusWords[0] = 0;
+            iRecordLength = int32_t(std::strlen(text));
+            if (iRecordLength >= KLogLineSize) iRecordLength = KLogLineSize - 1;
+            std::memcpy(iRecord, text, size_t(iRecordLength));
+            iRecordAt = 0;
+            iRecordTime = time;
+        }
+        const int32_t refused = iParser.RefusedCount();
+        iRecordAt += iParser.FeedUntilClosed(iRecord + iRecordAt, iRecordLength - iRecordAt);
+        if (iParser.RefusedCount() != refused && iRecordLine != iLastRefusedLine) {
+            if (iRefusedLineCount < KRefusedLinesKept) iRefusedLines[iRefusedLineCount] = iRecordLine;
+            ++iRefusedLineCount;
+            iLastRefusedLine = iRecordLine;
+        }
+        if (iParser.TakeClosedEpoch(closed)) {
+            // One epoch a pass: the fix handed on is this epoch's.
+            Deliver(closed, iRecordTime);
+            iStoppedEarly = true;
+            return;
+        }
+    }
+    // The source has run out: its last epoch can get nothing more.
+    if (!iInputFinished && iData->iLog->ReplayEnded()) {
+        iInputFinished = true;
+        RecordSentence(iRecordTime);
+        iParser.FinishInput();
+        if (iParser.TakeClosedEpoch(closed)) Deliver(closed, iRecordTime);
+    }
+}
+
+void GpsStandardDriver::Record(double aTime, const char* aText) {
+    if (!Recording()) return;
+    // Each sentence from its "$" to its end, without the line end, as the
+    // parser frames it: one that a record leaves unfinished is finished by
+    // the next record (a line longer than a record, input without line ends).
+    for (const char* p = aText; *p; ++p) {
+        if (*p == '$' || *p == '\r' || *p == '\n') RecordSentence(aTime);
+        if (*p == '$' || (iSentenceLength > 0 && *p != '\r' && *p != '\n')) {
+            if (iSentenceLength < int32_t(sizeof iSentence) - 1) iSentence[iSentenceLength++] = *p;
+        }
+    }
+}
+
+void GpsStandardDriver::RecordSentence(double aTime) {
+    if (iSentenceLength == 0) return;
+    iSentence[iSentenceLength] = 0;
+    iSentenceLength = 0;
+    if (Recording()) iData->iLog->WriteRecord(aTime, EDriverGps, iSentence);
+}
+
+void GpsStandardDriver::Deliver(const TGpsFix& aFix, double aTime) {
+    TGpsFix& input = iData->iInputFix;
+    input.CopyMeasurements(aFix);
+    input.CopySatellites(aFix);
+    input.iFixFlags = aFix.iFixFlags;
+    input.iAccumulatedFlags = aFix.iAccumulatedFlags;
+    ++iData->iInputCounter;
+    TGpsChannelSample sample;
+    TSampleTraits<TGpsChannelSample>::Clear(sample);
+    // Epochs that arrived together (a burst, a whole file in one read) keep
+    // their order: each sample is later than the one before.
+    if (aTime <= iLastSampleTime) aTime = iLastSampleTime + 0.001;
+    iLastSampleTime = aTime;
+    sample.iTime = aTime;
+    sample.iLongitude = input.iLongitude;
+    sample.iLatitude = input.iLatitude;
+    sample.iAltitude = input.iAltitude;
+    sample.iSpeed = input.iSpeedMs;
+    sample.iHeading = CentiDegToRad(input.iHeading);
+    sample.iPositionValid = input.iPositionValid;
+    sample.iReceiverStatus1 = input.iReceiverStatus1;
+    sample.iReceiverStatus2 = input.iReceiverStatus2;
+    for (int32_t i = 0; i < input.iSatelliteCount && i < KGpsFixSatelliteCount; ++i) {
+        if (input.iSatellites[i].iUsed && input.iSatellites[i].iSnr > 20) ++sample.iStrongSatellites;
+    }
+    if (iOffset && sample.iLongitude != 0 && sample.iLatitude != 0) {
+        int32_t lon = sample.iLongitude, lat = sample.iLatitude;
+        if (iOffset->Apply(lon, lat, input.iDateTime)) {
+            sample.iLongitude = input.iLongitude = lon;
+            sample.iLatitude = input.iLatitude = lat;
+        }
+    }
+    LatLonToVector(DegToRad(NmeaToDegE5(sample.iLatitude) / 100000.0),
+                   DegToRad(NmeaToDegE5(sample.iLongitude) / 100000.0), sample.iVector);
+    if (iData->iGpsStandardBuffer) iData->iGpsStandardBuffer->Push(sample);
 }
 
 // ---- direct location ------------------------------------------------------------------

@@ -10,6 +10,7 @@
 
 #include "positioning/NmeaParser.h"
 #include "positioning/PositioningData.h"
+#include "positioning/PositioningLog.h"
 
 // Driver types: the bit of the sensor mask and the data type of their records.
 enum EDriverType : int32_t {
@@ -39,6 +40,9 @@ public:
     virtual void EmptyChannel() {}
     virtual void Read() = 0;
     virtual void SetCoordinateOffset(int32_t /*aOn*/) {}
+    // True when the driver stopped reading before the records due this pass
+    // ran out (it hands on one GPS epoch a pass): they stay due.
+    virtual bool HasPendingInput() const { return false; }
 
 protected:
     bool Replaying() const;  // mode 1 with a log
@@ -78,11 +82,42 @@ public:
     void EmptyChannel() override;
     void Read() override;
     void SetCoordinateOffset(int32_t aOn) override;
+    bool HasPendingInput() const override { return iStoppedEarly; }
     CNmeaParser& Parser() { return iParser; }
+    // Sentences the parser refused, and the first lines of the source that
+    // held them (KRefusedLinesKept at most).
+    static constexpr int32_t KRefusedLinesKept = 8;
+    int32_t RefusedSentences() const { return iParser.RefusedCount(); }
+    int32_t RefusedLineCount() const { return iRefusedLineCount; }
+    int32_t RefusedLine(int32_t aIndex) const { return iRefusedLines[aIndex]; }
 
 private:
+    void Record(double aTime, const char* aText);
+    void RecordSentence(double aTime);
+    void Deliver(const TGpsFix& aFix, double aTime);
+
+    // The parser publishes the epoch being filled here; the engine's input
+    // fix takes each epoch once it is closed, whole.
+    TGpsFix iLive;
     CNmeaParser iParser;
     TCoordinateOffset* iOffset = nullptr;
+    // The record being parsed: what is left of it waits for the next pass
+    // once an epoch was handed on.
+    char iRecord[KLogLineSize] = {};
+    int32_t iRecordLength = 0;
+    int32_t iRecordAt = 0;
+    double iRecordTime = 0;
+    double iLastSampleTime = 0;
+    bool iStoppedEarly = false;
+    bool iInputFinished = false;
+    bool iReceiverLost = false;
+    int32_t iRecordLine = 0;
+    // The sentence being recorded, from its "$" (as long as a log line takes).
+    char iSentence[KLogLineSize - 32] = {};
+    int32_t iSentenceLength = 0;
+    int32_t iRefusedLineCount = 0;  // lines with a refused sentence
+    int32_t iLastRefusedLine = -1;
+    int32_t iRefusedLines[KRefusedLinesKept] = {};
 };
 
 class TarvishLocationReader;

@@ -8,6 +8,7 @@
 
 #include "DataCore/Database/CityTable.h"
 #include "DataCore/Database/GameFileCache.h"
+#include "DataCore/Database/GuidanceMap.h"
 #include "DataCore/Database/LineAvoidance.h"
 #include "DataCore/Database/LineSpeeds.h"
 #include "DataCore/Database/MapDrawSourceData.h"
@@ -65,7 +66,12 @@ struct TFaceRec;
 struct TFaceMapValues;
 struct TOutlineTables;
 
-class CData final : public CBase, public MRoadMatcher, public MDataDrawSource, public MRoadGraph, public MRouteMap {
+class CData final : public CBase,
+                    public MRoadMatcher,
+                    public MDataDrawSource,
+                    public MRoadGraph,
+                    public MRouteMap,
+                    public MGuidanceMap {
 public:
     CData(MMapAvoidList* aAvoidList, CMemBlockPool* aPool, CFileManager* aFiles, int32_t aHostValue,
           IRoutingFeatures* aFeatures = nullptr);
@@ -140,15 +146,35 @@ public:
     int32_t CrossingDelaysOn() const override;
     int32_t HasRoadNumbers() const override;
 
+    // The map guidance reads (GuidanceMap.cpp); the rest of its view are
+    // the record readers and line geometry below.
+    int32_t ReadLinesAtNode(const TNodeRec& aNode, TLineRec* aOut, int32_t aCapacity) override;
+    int32_t ReadRestrictionEntries(const TNodeRec& aNode, int32_t aOtherNode, uint32_t* aOut,
+                                   int32_t aCapacity) override;
+    int32_t ApplyLinePatch(TLineRec& aLine) override;
+    int32_t IsShortLinkRoad(const TLineRec& aLine) override;
+    int32_t RoadClassLimit(int32_t aRoadClass) const override;
+    TRoadID GetLineHeadingAhead(const TNodeRec& aA, const TNodeRec& aB, int16_t* aHeading, int32_t aLength) override;
+    int32_t ReadLineShape(const TNodeRec& aA, const TNodeRec& aB, TPoint** aOut) override;
+    int32_t GetShapeAlongLines(const TLineRec& aLine, int32_t aMinLength, TPoint** aOut) override;
+    void ReleaseShape(TPoint* aPoints) override { ReleaseShapeBuffer(aPoints); }
+    int32_t CompareLineShapes(const TLineRec& aA, const TPoint* aShapeA, int32_t aCountA, const TLineRec& aB,
+                              const TPoint* aShapeB, int32_t aCountB, int32_t aLimit, int32_t* aHeading) override;
+    int32_t GetAngleBetweenLines(const TLineRec& aA, const TLineRec& aB, int32_t aLimit, int32_t* aHeading) override;
+    int32_t NearestShapePoint(const TLineRec& aLine, const TPoint& aPoint, TPoint* aOut) override;
+    int32_t ProjectOnLineByIds(const TPoint& aPoint, int32_t aNodeA, int32_t aNodeB, TPoint* aOut,
+                               int32_t* aSegment) override;
+    int32_t HasSignposts() const override;
+
     // Regions and driving side of the open map (Regions.cpp).
     TMapRegionContext RegionContext() const;
-    int32_t GetRegionOfPoint(const TPoint& aPoint) const;
+    int32_t GetRegionOfPoint(const TPoint& aPoint) const override;
     int32_t IsLeftHandTraffic(const TPoint& aPoint) const override;
     int32_t IsInChina(const TPoint& aPoint) const override;
     // The rest of the road matcher's view (RoadMatcher.cpp).
     TPoint MapCentre() const override;
     void RefreshTimeDependentSpeeds() override;
-    int32_t IsInTaiwan(const TPoint& aPoint) const;
+    int32_t IsInTaiwan(const TPoint& aPoint) const override;
     int32_t IsAustraliaMap() const;
     int32_t IsTaiwanMap() const override;
     int32_t IsChinaMap() const;
@@ -178,7 +204,7 @@ public:
     // Lines and shapes (cline.dat).
     int32_t ReadNodeLines(const TNodeRec& aNode, uint32_t aReadType, TLineRec* aOut, int32_t aCapacity) override;
     TLineRec* ReadNodeLines(const TNodeRec& aNode, int32_t* aOutCount, uint32_t aReadType);
-    int32_t FindLineIndexToNode(TLineRec* aOut, const TNodeRec& aNode, int32_t aOtherNode);
+    int32_t FindLineIndexToNode(TLineRec* aOut, const TNodeRec& aNode, int32_t aOtherNode) override;
     int32_t ReadLineToNode(TLineRec* aOut, const TNodeRec& aNode, int32_t aOtherNode, uint32_t aReadType);
     int32_t FindLineIndexAtNode(int32_t aNodeA, int32_t aNodeB) override;
     int32_t ReadNodeNeighbours(const TNodeRec& aNode, int32_t* aOutIds);
@@ -186,7 +212,7 @@ public:
     TNodeRec* ReadRoadEndNode(TNodeRec* aOut, const uint32_t* aRoad);
     uint32_t GetLineFlags(TLineRec& aLine) override;
     uint8_t GetLineProfileSpeed(TLineRec& aLine);
-    int32_t GetLineNameId(TLineRec& aLine);
+    int32_t GetLineNameId(TLineRec& aLine) override;
     int32_t GetLineRoadNumberId(TLineRec& aLine);
     int32_t GetCurrentLineNameId(const TLineRec& aLine);
     int32_t CompleteLineFromReverse(TLineRec& aLine);
@@ -255,10 +281,10 @@ public:
     // (Connectors.cpp), points on lines (LineProjection.cpp).
     // Headings are 0..359 or KNoHeading; references are those of ReadLineShape
     // (at the higher-numbered end), KNoRoad when the nodes are not joined.
-    TRoadID GetLineEndAngles(const TNodeRec& aA, const TNodeRec& aB, int16_t* aAngleA, int16_t* aAngleB);
+    TRoadID GetLineEndAngles(const TNodeRec& aA, const TNodeRec& aB, int16_t* aAngleA, int16_t* aAngleB) override;
     TRoadID GetHeadingAtDistance(const TNodeRec& aA, const TNodeRec& aB, int16_t* aHeading, int32_t aDistance);
     TRoadID GetLineHeadingAndBounds(const TNodeRec& aA, const TNodeRec& aB, int16_t* aHeading, TRect* aBounds);
-    int16_t GetLineStartAngle(const TLineRec& aLine, int32_t aLength);
+    int16_t GetLineStartAngle(const TLineRec& aLine, int32_t aLength) override;
     // The shape a->b continued over the following lines until more than
     // aMinLength metres; *aOutPoints from AllocShapeBuffer (ReleaseShapeBuffer).
     int32_t GetShapeAlongLines(TNodeRec& aA, const TLineRec& aLine, TNodeRec& aB, TPoint** aOutPoints,

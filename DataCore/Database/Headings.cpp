@@ -313,8 +313,20 @@ int32_t CData::GetShapeAlongLines(TNodeRec& aA, const TLineRec& aLine, TNodeRec&
 int32_t CData::AreLinesParallel(const TLineRec& aLineA, const TLineRec& aLineB, int32_t aMaxGap, int32_t* aHeading) {
     TContinuedShape shapeA(*this), shapeB(*this);
     if (!shapeA.Read(aLineA) || !shapeB.Read(aLineB)) return KErrMapRead;
-    if (shapeA.IsPoint() || shapeB.IsPoint()) return 0;
-    TPieceWalk A{shapeA.iPoints, shapeA.iCount}, B{shapeB.iPoints, shapeB.iCount};
+    return CompareLineShapes(aLineA, shapeA.iPoints, shapeA.iCount, aLineB, shapeB.iPoints, shapeB.iCount, aMaxGap,
+                             aHeading);
+}
+
+int32_t CData::CompareLineShapes(const TLineRec& aLineA, const TPoint* aShapeA, int32_t aCountA,
+                                 const TLineRec& aLineB, const TPoint* aShapeB, int32_t aCountB, int32_t aMaxGap,
+                                 int32_t* aHeading) {
+    const auto isPoint = [](const TPoint* aShape, int32_t aCount) {
+        for (int32_t k = 1; k < aCount; ++k)
+            if (aShape[k] != aShape[0]) return false;
+        return true;
+    };
+    if (aCountA < 2 || aCountB < 2 || isPoint(aShapeA, aCountA) || isPoint(aShapeB, aCountB)) return 0;
+    TPieceWalk A{aShapeA, aCountA}, B{aShapeB, aCountB};
     A.Take(0, 1);
     B.Take(0, 1);
     A.iSum = A.iLength;

@@ -151,6 +151,13 @@ public:
     int32_t DistanceToRoute(const TPoint&) override { return -1; }
 
     // ---- Accessors
+    // The headings of node aIndex's road: where it leaves the node and where
+    // it reaches the next one. Guidance writes the shared heading of two
+    // paired carriageways here.
+    void SetNodeHeadings(int32_t aIndex, int16_t aStart, int16_t aEnd) {
+        iNodes[aIndex].iHeadingIn = aStart;
+        iNodes[aIndex].iHeadingOut = aEnd;
+    }
     TRoadID GetRoadIdAtNode(int32_t aIndex) const;
     TNodeRec* ReadNodeRecord(TNodeRec& aOut, int32_t aIndex) const;
     int32_t GetLineToNext(TLineRec& aOut, int32_t aIndex, uint32_t aReadType) const;

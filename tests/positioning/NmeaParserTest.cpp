@@ -11,14 +11,7 @@
 
 namespace {
 
-// A sentence with its checksum and CR LF.
-std::string S(const std::string& aBody) {
-    unsigned sum = 0;
-    for (char c : aBody) sum ^= uint8_t(c);
-    char tail[8];
-    std::snprintf(tail, sizeof tail, "*%02X\r\n", sum);
-    return "$" + aBody + tail;
-}
+std::string S(const std::string& aBody) { return postest::Sentence(aBody); }
 
 struct TParser {
     TGpsFix iFix;
@@ -120,8 +113,12 @@ TEST(NmeaParser, InvalidRmcPublishesAtOnceAndSameTimeSentencesMerge) {
     EXPECT_EQ(q.iFix.iDateTime.iMonth, 4);
     EXPECT_EQ(q.iFix.iDateTime.iDay, 25);
     EXPECT_TRUE(q.iFix.iAccumulatedFlags & KFixValidSeen);
-    // An invalid statement wins within its epoch; a new time starts another.
+    // A "no fix" without a time does not take back what the epoch's timed
+    // sentences said; a timed invalid statement wins; a new time starts
+    // another epoch.
     q.Feed(S("GPGSA,A,1,,,,,,,,,,,,,99.9,99.9,99.9"));
+    EXPECT_EQ(q.iFix.iPositionValid, 1);
+    q.Feed(S("GPGGA,081412.000,5541.1956,N,03737.2877,E,0,5,4.87,66.2,M,14.5,M,,"));
     EXPECT_EQ(q.iFix.iPositionValid, 0);
     q.Feed(S("GPGGA,081412.000,5541.1956,N,03737.2877,E,1,5,4.87,66.2,M,14.5,M,,"));
     EXPECT_EQ(q.iFix.iPositionValid, 0);
@@ -241,15 +238,7 @@ TEST(NmeaParser, EveryTalkerOfTheSameSentences) {
 TEST(NmeaParser, SameFixesWhateverTheChunksAndLineEnds) {
     std::string log = postest::ReadFile(postest::NmeaDir() + "bt451.log");
     ASSERT_FALSE(log.empty());
-    std::vector<std::string> sentences;  // without line ends or the comment header
-    for (size_t at = 0; at < log.size();) {
-        size_t end = log.find('\n', at);
-        if (end == std::string::npos) end = log.size();
-        std::string line = log.substr(at, end - at);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (!line.empty() && line[0] == '$') sentences.push_back(line);
-        at = end + 1;
-    }
+    const std::vector<std::string> sentences = postest::LogSentences(log);  // without line ends or comments
     auto lines = [&](const std::string& aPrefix, const std::string& aEnd) {
         std::vector<std::string> out;
         for (const std::string& s : sentences) out.push_back(aPrefix + s + aEnd);
@@ -294,6 +283,69 @@ TEST(NmeaParser, SameFixesWhateverTheChunksAndLineEnds) {
     const std::string longRun = "$" + std::string(5000, 'A') + "\r\n";
     EXPECT_EQ(parser.FeedBytes(longRun.data(), int32_t(longRun.size())), 0);
     EXPECT_EQ(postest::State(parser, fix, epochs), reference.back());
+}
+
+} // namespace
+
+namespace {
+
+// The epochs a parser closes over aText fed in pieces of aPiece bytes (the
+// whole text when 0), with the cut at aCut first when it is given.
+std::vector<std::string> ClosedEpochs(const std::string& aText, size_t aPiece, size_t aCut = 0) {
+    TGpsFix destination;
+    CNmeaParser parser(&destination);
+    std::vector<std::string> out;
+    auto feed = [&](const char* aBytes, size_t aCount) {
+        while (aCount > 0) {
+            const int32_t taken = parser.FeedUntilClosed(aBytes, int32_t(aCount));
+            aBytes += taken;
+            aCount -= size_t(taken);
+            TGpsFix closed;
+            while (parser.TakeClosedEpoch(closed)) out.push_back(postest::FixLine(closed));
+        }
+    };
+    size_t at = 0;
+    if (aCut) {
+        feed(aText.data(), aCut);
+        at = aCut;
+    }
+    while (at < aText.size()) {
+        const size_t n = aPiece ? std::min(aPiece, aText.size() - at) : aText.size() - at;
+        feed(aText.data() + at, n);
+        at += n;
+    }
+    parser.FinishInput();
+    TGpsFix closed;
+    while (parser.TakeClosedEpoch(closed)) out.push_back(postest::FixLine(closed));
+    return out;
+}
+
+TEST(NmeaParser, EachEpochClosedOnceWhateverTheReadsAndLineEnds) {
+    const std::string log = postest::ReadFile(postest::NmeaDir() + "bt451.log");
+    ASSERT_FALSE(log.empty());
+    const std::vector<std::string> sentences = postest::LogSentences(log);
+    auto joined = [&](const std::string& aEnd) {
+        std::string text;
+        for (const std::string& s : sentences) text += s + aEnd;
+        return text;
+    };
+    const std::string text = joined("\r\n");
+    const std::vector<std::string> reference = ClosedEpochs(text, 0);
+    // Every epoch of the log, valid fixes among them.
+    ASSERT_EQ(reference.size(), 16u);
+    const auto valid = std::count_if(reference.begin(), reference.end(),
+                                     [](const std::string& aLine) { return aLine.find(" 1 0x") != std::string::npos; });
+    EXPECT_EQ(valid, 15);
+    // Cut at every byte, and read in pieces of every size up to the whole log.
+    for (size_t cut = 1; cut < text.size(); ++cut) ASSERT_EQ(ClosedEpochs(text, 0, cut), reference) << "cut at " << cut;
+    for (size_t piece = 1; piece <= text.size(); ++piece) {
+        ASSERT_EQ(ClosedEpochs(text, piece), reference) << "pieces of " << piece;
+    }
+    // Line ends of every kind, none at all, or a NUL byte after each sentence.
+    for (const std::string& end : {std::string("\r"), std::string("\n"), std::string(), std::string(1, '\0')}) {
+        EXPECT_EQ(ClosedEpochs(joined(end), 0), reference) << end.size();
+        EXPECT_EQ(ClosedEpochs(joined(end), 7), reference) << end.size();
+    }
 }
 
 } // namespace

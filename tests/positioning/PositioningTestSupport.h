@@ -1,6 +1,7 @@
 // What the positioning tests share: an engine replaying a source to fix
 // lines, and the parser fed with text in chunks.
 #pragma once
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -13,6 +14,15 @@
 namespace postest {
 
 inline std::string NmeaDir() { return std::string(test::SharedDataDir()) + "/nmea/"; }
+
+// A sentence with its checksum and CR LF.
+inline std::string Sentence(const std::string& aBody) {
+    unsigned sum = 0;
+    for (char c : aBody) sum ^= uint8_t(c);
+    char tail[8];
+    std::snprintf(tail, sizeof tail, "*%02X\r\n", sum);
+    return "$" + aBody + tail;
+}
 
 inline std::string FixLine(const TGpsFix& aFix) {
     char line[256];
@@ -83,6 +93,20 @@ inline std::string ReadFile(const std::string& aPath) {
         std::fclose(f);
     }
     return text;
+}
+
+// The sentences of a log (lines that start with "$"), without line ends.
+inline std::vector<std::string> LogSentences(const std::string& aLog) {
+    std::vector<std::string> sentences;
+    for (size_t at = 0; at < aLog.size();) {
+        size_t end = aLog.find('\n', at);
+        if (end == std::string::npos) end = aLog.size();
+        std::string line = aLog.substr(at, end - at);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty() && line[0] == '$') sentences.push_back(line);
+        at = end + 1;
+    }
+    return sentences;
 }
 
 inline void WriteFile(const std::string& aPath, const std::string& aText) {

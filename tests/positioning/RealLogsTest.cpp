@@ -3,17 +3,21 @@
 // live sources (a serial receiver, a GPS daemon).
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/Net.h"
 #include "platform/SerialPort.h"
+#include "positioning/PositioningEngine.h"
 #include "positioning/RecordSources.h"
 #include "tests/foundation/files/FileTestSupport.h"
 #include "tests/positioning/PositioningTestSupport.h"
@@ -23,15 +27,15 @@ namespace {
 struct TFixText {
     std::string iDate, iTime;
     double iLat, iLon, iKmh, iHeading;
-    int iValid;
+    int iAltitude, iValid, iSeen, iUsed;
     unsigned iFlags;
 };
 
 TFixText ParseFixLine(const std::string& aLine) {
     TFixText f{};
     char stamp[40];
-    std::sscanf(aLine.c_str(), "%39s %lf %lf %lf %lf %*d %d %x", stamp, &f.iLat, &f.iLon, &f.iKmh, &f.iHeading, &f.iValid,
-                &f.iFlags);
+    std::sscanf(aLine.c_str(), "%39s %lf %lf %lf %lf %d %d %x %d %d", stamp, &f.iLat, &f.iLon, &f.iKmh, &f.iHeading,
+                &f.iAltitude, &f.iValid, &f.iFlags, &f.iSeen, &f.iUsed);
     f.iDate = std::string(stamp).substr(0, 10);
     f.iTime = std::string(stamp).substr(11, 12);
     return f;
@@ -64,9 +68,111 @@ int64_t DayNumber(const std::string& aDate) {  // days since 1970 of "yyyy-mm-dd
     return era * 146097 + yoe * 365 + yoe / 4 - yoe / 100 + doy - 719468;
 }
 
+// The sentences of a log (comment lines dropped) joined with aEnd.
+std::string Sentences(const std::string& aLog, const std::string& aEnd) {
+    std::string out;
+    for (const std::string& s : postest::LogSentences(aLog)) out += s + aEnd;
+    return out;
+}
+
+// The time of day ("hh:mm:ss.mmm") of a raw sentence that carries one.
+std::string SentenceTime(const std::string& aLine) {
+    if (aLine.size() < 7 || aLine[0] != '$') return "";
+    const std::string kind = aLine.substr(3, 3);
+    const int field = (kind == "GGA" || kind == "RMC" || kind == "ZDA") ? 1 : kind == "GLL" ? 5 : 0;
+    if (!field) return "";
+    size_t at = 0;
+    for (int f = 0; f < field && at != std::string::npos; ++f) at = aLine.find(',', at + 1);
+    if (at == std::string::npos || aLine.size() < at + 7) return "";
+    const std::string t = aLine.substr(at + 1, aLine.find_first_of(",*", at + 1) - at - 1);
+    for (int i = 0; i < 6; ++i) {
+        if (!std::isdigit(static_cast<unsigned char>(t[size_t(i)]))) return "";
+    }
+    std::string fraction = t.size() > 7 && t[6] == '.' ? t.substr(7) : "";
+    fraction = (fraction + "000").substr(0, 3);
+    return t.substr(0, 2) + ":" + t.substr(2, 2) + ":" + t.substr(4, 2) + "." + fraction;
+}
+
+// What the independent decoder reported for one log: its fix of every time
+// of day (its last report of that time), and the satellites (seen, used)
+// its reports stood on. The decoder reports a time when that cycle ends;
+// satellites it lists after that report count for the time too until the
+// next time begins. Its used flags change only with a satellites-in-view
+// list: they are compared only where such a list came in the time's cycle.
+struct TSky {
+    int iSeen = 0, iUsed = 0;
+    bool iFresh = false;  // listed within the time's cycle
+};
+struct TReference {
+    std::map<std::string, std::string> iFix;               // time -> TPV line
+    std::map<std::string, std::vector<TSky>> iSatellites;  // time -> what its reports and its cycle's end stood on
+};
+
+TReference ReadReference(const std::string& aPath) {
+    TReference r;
+    const std::string chk = postest::ReadFile(aPath);
+    std::map<std::string, size_t> cycleStart, cycleEnd;
+    std::map<std::string, std::vector<size_t>> reports;
+    std::vector<std::pair<size_t, TSky>> skies;  // line, satellites
+    std::string current;
+    size_t number = 0;
+    for (size_t at = 0; at < chk.size(); ++number) {
+        size_t end = chk.find('\n', at);
+        if (end == std::string::npos) end = chk.size();
+        const std::string line = chk.substr(at, end - at);
+        at = end + 1;
+        const std::string time = SentenceTime(line);
+        if (!time.empty()) {
+            cycleStart.emplace(time, number);
+            current = time;
+        }
+        if (line.find("\"class\":\"SKY\"") != std::string::npos && line.find("\"satellites\":[") != std::string::npos) {
+            TSky sky;
+            for (size_t p = line.find("\"PRN\":"); p != std::string::npos; p = line.find("\"PRN\":", p + 1)) ++sky.iSeen;
+            for (size_t p = line.find("\"used\":true"); p != std::string::npos; p = line.find("\"used\":true", p + 1)) ++sky.iUsed;
+            skies.emplace_back(number, sky);
+        }
+        if (line.find("\"class\":\"TPV\"") != std::string::npos) {
+            const std::string own = JsonText(line, "time");
+            const std::string t = own.empty() ? current : own.substr(11, 12);
+            if (t.empty()) continue;
+            r.iFix[t] = line;
+            reports[t].push_back(number);
+        }
+        if (!current.empty()) cycleEnd[current] = number;
+    }
+    auto skyAt = [&](size_t aLine, size_t aStart) {
+        TSky sky;
+        for (const auto& [line, s] : skies) {
+            if (line > aLine) break;
+            sky = s;
+            sky.iFresh = line >= aStart;
+        }
+        sky.iSeen = std::min(sky.iSeen, 14);
+        sky.iUsed = std::min(sky.iUsed, 14);
+        return sky;
+    };
+    for (auto it = r.iFix.begin(); it != r.iFix.end();) {
+        double mode = 0, lat = 0;
+        if (!JsonNumber(it->second, "mode", mode) || mode < 2 || !JsonNumber(it->second, "lat", lat)) {
+            it = r.iFix.erase(it);
+            continue;
+        }
+        const size_t start = cycleStart.count(it->first) ? cycleStart[it->first] : 0;
+        for (size_t line : reports[it->first]) r.iSatellites[it->first].push_back(skyAt(line, start));
+        if (cycleEnd.count(it->first)) r.iSatellites[it->first].push_back(skyAt(cycleEnd[it->first], start));
+        ++it;
+    }
+    return r;
+}
+
+double Seconds(const std::string& aTime) {  // of "hh:mm:ss.mmm"
+    return std::stod(aTime.substr(0, 2)) * 3600 + std::stod(aTime.substr(3, 2)) * 60 + std::stod(aTime.substr(6));
+}
+
 TEST(RealLogs, FixesAgreeWithTheIndependentDecoder) {
     const std::string dir = postest::NmeaDir();
-    int32_t logs = 0;
+    int32_t logs = 0, fixes = 0, satellites = 0, used = 0, altitudes = 0;
     for (const auto& entry : std::filesystem::directory_iterator(dir)) {
         const std::string path = entry.path().string();
         if (entry.path().extension() != ".log") continue;
@@ -75,37 +181,38 @@ TEST(RealLogs, FixesAgreeWithTheIndependentDecoder) {
         const postest::TReplayResult ours = postest::Replay(path);
         ASSERT_TRUE(ours.iOpened);
         EXPECT_EQ(ours.iProblem, "");
-        // The decoder's last report of every time with a fix wins.
-        std::map<std::string, std::string> reference;
-        const std::string chk = postest::ReadFile(path + ".chk");
-        for (size_t at = 0; at < chk.size();) {
-            size_t end = chk.find('\n', at);
-            if (end == std::string::npos) end = chk.size();
-            const std::string line = chk.substr(at, end - at);
-            at = end + 1;
-            double mode = 0, lat = 0;
-            if (line.find("\"class\":\"TPV\"") == std::string::npos || !JsonNumber(line, "mode", mode) || mode < 2 ||
-                !JsonNumber(line, "lat", lat) || JsonText(line, "time").empty()) {
-                continue;
-            }
-            reference[JsonText(line, "time").substr(11, 12)] = line;
-        }
-        int32_t compared = 0;
+        const TReference reference = ReadReference(path + ".chk");
+        std::vector<TFixText> valid;
         for (const std::string& text : ours.iFixes) {
             const TFixText f = ParseFixLine(text);
-            const auto it = reference.find(f.iTime);
-            if (!f.iValid || it == reference.end()) continue;
-            ++compared;
+            if (f.iValid) valid.push_back(f);
+        }
+        // Every fix of the decoder is a fix here, once; a fix of ours alone is
+        // only the last of a recording cut off before its cycle ended (at the
+        // end of the log, or where two recordings were spliced), which the
+        // decoder never reports.
+        std::set<std::string> seen;
+        for (size_t i = 0; i < valid.size(); ++i) {
+            const TFixText& f = valid[i];
+            SCOPED_TRACE(f.iTime);
+            EXPECT_TRUE(seen.insert(f.iTime).second) << "twice";
+            const auto it = reference.iFix.find(f.iTime);
+            if (it == reference.iFix.end()) {
+                const bool cutOff = i + 1 == valid.size() || std::fabs(Seconds(valid[i + 1].iTime) - Seconds(f.iTime)) > 10;
+                EXPECT_TRUE(cutOff) << "a fix the decoder does not have";
+                continue;
+            }
+            ++fixes;
             const std::string& line = it->second;
-            SCOPED_TRACE(text + "\n" + line);
+            SCOPED_TRACE(line);
             const std::string time = JsonText(line, "time");
-            if (f.iFlags & 0x20000) {
+            if ((f.iFlags & 0x20000) && !time.empty()) {
                 // The decoder moves dates it takes for a GPS week-number
                 // rollover by 1,024 weeks; the receiver's date stands.
                 const int64_t days = DayNumber(time.substr(0, 10)) - DayNumber(f.iDate);
                 EXPECT_TRUE(days == 0 || days == 7168) << days;
             }
-            double lat = 0, lon = 0, speed = 0, track = 0;
+            double lat = 0, lon = 0, speed = 0, track = 0, altitude = 0;
             JsonNumber(line, "lat", lat);
             JsonNumber(line, "lon", lon);
             EXPECT_NEAR(f.iLat, lat, 3.4e-6);
@@ -115,11 +222,33 @@ TEST(RealLogs, FixesAgreeWithTheIndependentDecoder) {
                 const double d = std::fmod(std::fabs(f.iHeading - track), 360.0);
                 EXPECT_LE(std::min(d, 360 - d), 0.1);
             }
+            if (JsonNumber(line, "alt", altitude)) {
+                ++altitudes;
+                EXPECT_LE(std::fabs(f.iAltitude - altitude), 0.5 + 1e-9) << f.iAltitude;
+            }
+            // Satellites (at most 14 in a fix), except on the first fix: a
+            // recording may begin in the middle of a cycle.
+            if (i == 0) continue;
+            const auto sky = reference.iSatellites.find(f.iTime);
+            ASSERT_NE(sky, reference.iSatellites.end());
+            bool agrees = false;
+            for (const TSky& s : sky->second) {
+                if (s.iSeen != f.iSeen || (s.iFresh && s.iUsed != f.iUsed)) continue;
+                agrees = true;
+                used += s.iFresh ? 1 : 0;
+                break;
+            }
+            ++satellites;
+            EXPECT_TRUE(agrees) << "seen " << f.iSeen << ", used " << f.iUsed;
         }
-        // Most of the decoder's fixes are fixes here too.
-        EXPECT_GE(compared * 2, int32_t(reference.size())) << compared << " of " << reference.size();
+        for (const auto& [time, line] : reference.iFix) EXPECT_EQ(seen.count(time), 1u) << time << " missing\n" << line;
     }
     EXPECT_EQ(logs, 12);
+    // Figures of the comparison: fixes, satellites and altitudes compared.
+    std::printf("compared %d fixes, satellites of %d (used of %d), %d altitudes\n", int(fixes), int(satellites),
+                int(used), int(altitudes));
+    EXPECT_GE(fixes, 500);
+    EXPECT_GE(used, 150);
 }
 
 TEST(RealLogs, RecordedLogReplaysToTheSameFixes) {
@@ -135,6 +264,40 @@ TEST(RealLogs, RecordedLogReplaysToTheSameFixes) {
     const postest::TReplayResult again = postest::Replay(recorded);
     EXPECT_EQ(again.iProblem, "");
     EXPECT_EQ(again.iFixes, direct.iFixes);
+}
+
+// Every log replays from its recording to the same fixes, however its
+// sentences were cut into lines: as it is, without line ends (sentences
+// split across records), with text before the sentences of a line.
+TEST(RealLogs, EveryRecordingReplaysToTheSameFixes) {
+    int32_t logs = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(postest::NmeaDir())) {
+        if (entry.path().extension() != ".log") continue;
+        ++logs;
+        const std::string name = entry.path().filename().string();
+        const std::string log = postest::ReadFile(entry.path().string());
+        std::string prefixed;
+        for (size_t at = 0; (at = log.find('$', at)) != std::string::npos; ++at) {
+            prefixed += "+QGPSNMEA: " + log.substr(at, log.find('\n', at) + 1 - at);
+        }
+        struct { const char* iKind; std::string iText; } variants[] = {
+            {"as recorded by the receiver", log},
+            {"without line ends", Sentences(log, "")},
+            {"with text before each sentence", prefixed},
+        };
+        for (const auto& v : variants) {
+            SCOPED_TRACE(name + " " + v.iKind);
+            test::TTempFolder folder;
+            const std::string input = folder.Os("input.nmea");
+            postest::WriteFile(input, v.iText);
+            const postest::TReplayResult direct = postest::Replay(input, folder.Os());
+            ASSERT_FALSE(direct.iFixes.empty());
+            const postest::TReplayResult again = postest::Replay(folder.Os("PosData-1.log"));
+            EXPECT_EQ(again.iProblem, "");
+            EXPECT_EQ(again.iFixes, direct.iFixes);
+        }
+    }
+    EXPECT_EQ(logs, 12);
 }
 
 TEST(RealLogs, DamagedLogsReplayUpToTheDamage) {
@@ -164,6 +327,70 @@ TEST(RealLogs, DamagedLogsReplayUpToTheDamage) {
     postest::WriteFile(cut, text.substr(0, middle) + "12.000,7,$GPRMC\r\n");
     EXPECT_NE(postest::Replay(cut).iProblem.find("is damaged"), std::string::npos);
     EXPECT_FALSE(postest::Replay(folder.Os("missing.log")).iOpened);
+}
+
+// The fixes of aText arriving from a serial receiver in one burst, as the
+// engine hands them on while the receiver stays connected.
+std::vector<std::string> ReplayBurst(const std::string& aText, size_t aExpected) {
+    platform::TPseudoTerminal receiver;
+    EXPECT_TRUE(receiver.Open());
+    test::ScopedVirtualClock clock;
+    CPositioningEngine* engine = CPositioningEngine::NewL();
+    engine->SetReplaySource(receiver.PortPath());
+    engine->SetMode(EModeReplay);
+    std::thread writer([&] {
+        for (size_t at = 0; at < aText.size();) {
+            const int32_t n = receiver.Write(reinterpret_cast<const uint8_t*>(aText.data() + at), int32_t(aText.size() - at));
+            if (n > 0) at += size_t(n);
+            else std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    std::vector<std::string> fixes;
+    auto last = std::chrono::steady_clock::now();
+    while (fixes.size() < aExpected && std::chrono::steady_clock::now() - last < std::chrono::seconds(3)) {
+        engine->Tick();
+        clock->Advance(10);
+        if (engine->HasNewFix(1)) {
+            fixes.push_back(postest::FixLine(engine->GetFix()));
+            last = std::chrono::steady_clock::now();
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    writer.join();
+    delete engine;
+    return fixes;
+}
+
+TEST(RealLogs, SameFixesWhateverTheLineEndsAndReads) {
+    test::TTempFolder folder;
+    int32_t logs = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(postest::NmeaDir())) {
+        if (entry.path().extension() != ".log") continue;
+        ++logs;
+        const std::string name = entry.path().filename().string();
+        SCOPED_TRACE(name);
+        const std::string log = postest::ReadFile(entry.path().string());
+        const std::string plain = folder.Os(name);
+        postest::WriteFile(plain, Sentences(log, "\r\n"));
+        const std::vector<std::string> reference = postest::Replay(plain).iFixes;
+        ASSERT_FALSE(reference.empty());
+        // Without line ends, with a NUL byte or a lone CR or LF after each sentence.
+        for (const std::string& end : {std::string(), std::string(1, '\0'), std::string("\r"), std::string("\n")}) {
+            const std::string variant = folder.Os("variant.nmea");
+            postest::WriteFile(variant, Sentences(log, end));
+            EXPECT_EQ(postest::Replay(variant).iFixes, reference) << "line end of " << end.size() << " bytes";
+        }
+        // The whole log in one burst from a serial receiver: the same fixes;
+        // only the last epoch may wait for more that never comes.
+        if (name == "haicom-305N.log" || name == "quectel-l76k-nmea.log") {
+            const std::vector<std::string> live = ReplayBurst(Sentences(log, "\r\n"), reference.size());
+            ASSERT_GE(live.size() + 1, reference.size());
+            ASSERT_LE(live.size(), reference.size());
+            for (size_t i = 0; i < live.size(); ++i) EXPECT_EQ(live[i], reference[i]) << i;
+        }
+    }
+    EXPECT_EQ(logs, 12);
 }
 
 // Live sources: what arrives becomes due at once, stamped with the clock.

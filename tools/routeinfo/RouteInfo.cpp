@@ -19,25 +19,6 @@ namespace {
 
 const char KUsage[] = "usage: routeinfo MAP --nodes N1,N2,... | routeinfo MAP --from X,Y --to X,Y\n";
 
-// Comma-separated integers; false on anything else.
-bool ParseList(const std::string& aText, std::vector<int64_t>& aOut) {
-    aOut.clear();
-    size_t p = 0;
-    while (p <= aText.size()) {
-        const size_t comma = aText.find(',', p);
-        const std::string part = aText.substr(p, comma == std::string::npos ? std::string::npos : comma - p);
-        if (part.empty()) return false;
-        char* end = nullptr;
-        errno = 0;
-        const long long v = std::strtoll(part.c_str(), &end, 10);
-        if (!end || *end || errno) return false;
-        aOut.push_back(v);
-        if (comma == std::string::npos) break;
-        p = comma + 1;
-    }
-    return !aOut.empty();
-}
-
 std::string Heading(int16_t aHeading) { return aHeading == 0x7FFF || aHeading < 0 ? "-" : std::to_string(aHeading); }
 
 // The signpost text readable: "[highlight] kind:name; ...".
@@ -84,6 +65,24 @@ TRoutePlace EndPoint(const TSearchPoint& aSnapped, const std::vector<TRoadID>& a
 }
 
 } // namespace
+
+bool ParseIntegerList(const std::string& aText, std::vector<int64_t>& aOut) {
+    aOut.clear();
+    size_t p = 0;
+    while (p <= aText.size()) {
+        const size_t comma = aText.find(',', p);
+        const std::string part = aText.substr(p, comma == std::string::npos ? std::string::npos : comma - p);
+        if (part.empty()) return false;
+        char* end = nullptr;
+        errno = 0;
+        const long long v = std::strtoll(part.c_str(), &end, 10);
+        if (!end || *end || errno) return false;
+        aOut.push_back(v);
+        if (comma == std::string::npos) break;
+        p = comma + 1;
+    }
+    return !aOut.empty();
+}
 
 int32_t PlanAndBuild(CData& aMap, CMemBlockPool& aPool, CRouteSettings& aSettings, const TPoint& aFrom,
                      const TPoint& aTo, CRoute& aRoute, std::ostream& aErr) {
@@ -155,14 +154,14 @@ int32_t RouteInfo(const std::vector<std::string>& aArgs, std::ostream& aOut, std
         const std::string& key = aArgs[k];
         const std::string& value = aArgs[k + 1];
         if (key == "--nodes") {
-            if (!ParseList(value, nodes)) {
+            if (!ParseIntegerList(value, nodes)) {
                 aErr << "routeinfo: bad node list \"" << value << "\"\n";
                 return 1;
             }
             byNodes = true;
         } else if (key == "--from" || key == "--to") {
             std::vector<int64_t>& point = key == "--from" ? from : to;
-            if (!ParseList(value, point) || point.size() != 2) {
+            if (!ParseIntegerList(value, point) || point.size() != 2) {
                 aErr << "routeinfo: bad point \"" << value << "\" (X,Y in 1/100000 degree)\n";
                 return 1;
             }

@@ -24,6 +24,9 @@ struct TPoint;
 int32_t PlanAndBuild(CData& aMap, CMemBlockPool& aPool, CRouteSettings& aSettings, const TPoint& aFrom,
                      const TPoint& aTo, CRoute& aRoute, std::ostream& aErr);
 
+// Comma-separated integers ("12,-3,40"); false on anything else.
+bool ParseIntegerList(const std::string& aText, std::vector<int64_t>& aOut);
+
 // Returns 0, or 1 with a message on aErr.
 int32_t RouteInfo(const std::vector<std::string>& aArgs, std::ostream& aOut, std::ostream& aErr);
 // The node table of a built route.

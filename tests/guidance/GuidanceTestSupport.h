@@ -1,0 +1,212 @@
+// Support of the guidance tests: drawn junctions with a route through them,
+// the tags that give a road the form of way a case needs (found through the
+// map compiler's own tag table, so that the drawings keep their meaning
+// when the table changes), and the arms of a junction gathered from the
+// route.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "guidance/InstructionBuilder.h"
+#include "guidance/JunctionArms.h"
+#include "routing/route/Route.h"
+#include "routing/route/RouteBuild.h"
+#include "routing/route/RouteSettings.h"
+#include "tests/DataCore/FixtureMapSupport.h"
+#include "tools/mapwriter/OsmTags.h"
+
+namespace test {
+
+// The fixture words of a road of form aForm (and class aClass unless -1),
+// one-way along its drawing or both ways: a highway value and a oneway tag,
+// to be followed by key=value tags only. Fails the test when the compiler
+// gives no road that form.
+inline std::string RoadTags(int32_t aForm, int32_t aClass = -1, bool aOneWay = false) {
+    static const char* const KHighways[] = {"motorway",  "motorway_link",  "trunk",       "trunk_link",
+                                            "primary",   "primary_link",   "secondary",   "secondary_link",
+                                            "tertiary",  "tertiary_link",  "unclassified", "residential",
+                                            "living_street", "service",    "track",       "road"};
+    for (const char* highway : KHighways) {
+        std::map<std::string, std::string> tags{{"highway", highway}, {"oneway", aOneWay ? "yes" : "no"}};
+        mapwriter::TWayDesc way;
+        const auto lookup = [&](const char* aKey) -> const char* {
+            auto it = tags.find(aKey);
+            return it == tags.end() ? nullptr : it->second.c_str();
+        };
+        if (!mapwriter::WayFromTags(lookup, "ENG", way)) continue;
+        const bool oneWay = way.iOneWay == mapwriter::EOneWay::EForward;
+        if (way.iForm == aForm && (aClass < 0 || way.iClass == aClass) && oneWay == aOneWay)
+            return std::string(highway) + (aOneWay ? " oneway=yes" : " oneway=no");
+    }
+    ADD_FAILURE() << "no highway value gives form " << aForm << " class " << aClass << (aOneWay ? " one-way" : "");
+    return "residential";
+}
+
+// A fixture grid with the letters at the given columns and rows.
+struct TGridPoint {
+    char iLetter;
+    int32_t iColumn;
+    int32_t iRow;
+};
+inline std::string Grid(const std::vector<TGridPoint>& aPoints) {
+    std::vector<std::string> rows;
+    for (const TGridPoint& p : aPoints) {
+        if (int32_t(rows.size()) <= p.iRow) rows.resize(size_t(p.iRow) + 1);
+        std::string& row = rows[size_t(p.iRow)];
+        if (int32_t(row.size()) <= p.iColumn) row.resize(size_t(p.iColumn) + 1, ' ');
+        row[size_t(p.iColumn)] = p.iLetter;
+    }
+    std::string out;
+    for (const std::string& row : rows) out += row + "\n";
+    return out;
+}
+
+// A junction drawn as a fixture map, with a route through letters.
+class TDrawnJunction {
+public:
+    TDrawnJunction(const std::string& aGrid, const std::string& aWays,
+                   const mapwriter::TFixtureOptions& aOptions = mapwriter::TFixtureOptions())
+        : iMap(aGrid, aWays, aOptions), iSettings(&iMap.Data()), iRoute(&iSettings) {
+        iRoute.AttachMap(&iMap.Data());
+    }
+    bool IsOpen() const { return iMap.IsOpen(); }
+    const std::string& Error() const { return iMap.Error(); }
+    CData& Map() { return iMap.Data(); }
+    TFixtureMapData& Fixture() { return iMap; }
+    CRoute& Route() { return iRoute; }
+    CRouteSettings& Settings() { return iSettings; }
+    int32_t NodeId(char aLetter) const { return iMap.NodeId(aLetter); }
+
+    // Builds the route through the letters' nodes: 0, or the build's code.
+    int32_t BuildRoute(const std::string& aLetters, int32_t aRouteType = 0) {
+        iSettings.SetRouteType(aRouteType);
+        std::vector<int32_t> nodes;
+        for (char c : aLetters) nodes.push_back(NodeId(c));
+        return BuildRouteFromNodes(iMap.Data(), iSettings, nodes.data(), int32_t(nodes.size()), iRoute);
+    }
+
+    struct TArms {
+        int32_t iResult = 0;
+        int32_t iEnd = 0;
+        int32_t iInternal = 0;
+        int32_t iBranching = 0;
+        int32_t iFilled = 0;  // arm slots written, counted or not
+        TRect iArea;
+        std::vector<TJunctionArm> iArms;  // the counted arms
+    };
+    TArms Collect(int32_t aStart, int32_t aEnd, int32_t aPedestrian = 0) {
+        TArms out;
+        TJunctionWorkspace workspace;
+        workspace.Bind(&iMap.Data(), &iRoute);
+        TJunctionArm arms[KMaxJunctionArms];
+        for (TJunctionArm& a : arms) a.iLine.iFrom = -2;
+        out.iEnd = aEnd;
+        out.iResult = CollectJunctionArms(workspace, arms, aStart, &out.iEnd, &out.iArea, &out.iInternal,
+                                          &out.iBranching, aPedestrian);
+        EXPECT_EQ(workspace.HeldGroups(), 0) << "the search keeps no buffers it allocated";
+        for (int32_t k = 0; k < out.iResult; ++k) out.iArms.push_back(arms[k]);
+        while (out.iFilled < KMaxJunctionArms && arms[out.iFilled].iLine.iFrom != -2) ++out.iFilled;
+        return out;
+    }
+    // The arm whose line runs from one letter's node to another's, or null.
+    const TJunctionArm* Arm(const TArms& aArms, char aFirst, char aFar) const {
+        for (const TJunctionArm& a : aArms.iArms)
+            if (a.iLine.iFrom == NodeId(aFirst) && a.iLine.iTo == NodeId(aFar)) return &a;
+        return nullptr;
+    }
+    // The arms as "first>far" letters in the order found.
+    std::string ArmLetters(const TArms& aArms) const {
+        std::string out;
+        for (const TJunctionArm& a : aArms.iArms) {
+            if (!out.empty()) out += ' ';
+            out += Letter(a.iLine.iFrom);
+            out += '>';
+            out += Letter(a.iLine.iTo);
+        }
+        return out;
+    }
+    char Letter(int32_t aNode) const {
+        for (const auto& [letter, node] : iMap.Map().iNodes)
+            if (node == aNode) return letter;
+        return '?';
+    }
+
+private:
+    TFixtureMapData iMap;
+    CRouteSettings iSettings;
+    CRoute iRoute;
+};
+
+// A route given node by node, for the parts of guidance that read nothing
+// but the route's nodes: cumulative lengths and times, class bytes, flags
+// and headings as a case needs them.
+class TNodeChain : public CRouteBase {
+public:
+    void SetNodes(const std::vector<TRouteNodeInfo>& aNodes) {
+        Reset();
+        iNodes = new TRouteNodeInfo[aNodes.size()];
+        for (size_t k = 0; k < aNodes.size(); ++k) iNodes[k] = aNodes[k];
+        iNodeCount = int32_t(aNodes.size());
+        if (!aNodes.empty()) {
+            iDeparturePoint = TPoint(aNodes.front().iX, aNodes.front().iY);
+            iDestinationPoint = TPoint(aNodes.back().iX, aNodes.back().iY);
+        }
+    }
+    TRouteNodeInfo& At(int32_t aIndex) { return iNodes[aIndex]; }
+    void SetDestinationSideForTests(int32_t aSide) { iDestinationSide = aSide; }
+    void SetSettings(CRouteSettings* aSettings) { iSettings = aSettings; }
+};
+
+// n nodes eastwards from aStart, aStep metres (and map units) apart, driven
+// at 10 m/s, all of class byte aClass, heading east.
+inline std::vector<TRouteNodeInfo> StraightNodes(int32_t aCount, const TPoint& aStart, int32_t aStep,
+                                                 uint8_t aClass = 0x06) {
+    std::vector<TRouteNodeInfo> nodes(static_cast<size_t>(aCount));
+    for (int32_t k = 0; k < aCount; ++k) {
+        TRouteNodeInfo& n = nodes[size_t(k)];
+        n.iX = aStart.x + k * aStep;
+        n.iY = aStart.y;
+        n.iNodeId = uint32_t(k);
+        n.iLength = k * aStep;
+        n.iTime = k * aStep * 10;  // 1/100 s at 10 m/s
+        n.iClass = aClass;
+        n.iHeadingIn = n.iHeadingOut = 90;
+    }
+    return nodes;
+}
+
+// Fills aList through a real build on aRoute: the start, aMiddle in order,
+// and the arrival the build adds.
+inline void BuildList(CInstructions& aList, CRouteBase& aRoute, MGuidanceMap& aMap,
+                      const std::vector<TInstruction>& aMiddle, int32_t aMode = 0) {
+    CInstructionBuilder builder;
+    builder.Bind(aRoute, aMap);
+    ASSERT_EQ(builder.BeginBuild(nullptr, nullptr, aMode), 0);
+    for (const TInstruction& x : aMiddle) ASSERT_EQ(builder.Instructions().Append(x), 0);
+    int32_t progress = 0, r;
+    while ((r = builder.StepBuild(progress)) == 0) {
+    }
+    ASSERT_EQ(r, 1);
+    aList.TakeFrom(builder, aRoute);
+}
+
+// An instruction of a code at route nodes (start, end = road node).
+inline TInstruction Manoeuvre(uint8_t aCode, int32_t aNode, int32_t aEnd = -1, int32_t aNear = 200,
+                              int32_t aFinal = 50, int32_t aFar = 0, uint8_t aFlags = 0) {
+    TInstruction x;
+    x.iType = x.iNearPhrase = aCode;
+    x.iNodeIndex = aNode;
+    x.iEndNodeIndex = x.iRoadNodeIndex = aEnd < 0 ? aNode : aEnd;
+    x.iNearDistance = aNear;
+    x.iFinalDistance = aFinal;
+    x.iFarDistance = aFar;
+    x.iFarPhrase = aFar > 0 ? 29 : KPhraseNone;
+    x.iFlags = aFlags;
+    return x;
+}
+
+} // namespace test

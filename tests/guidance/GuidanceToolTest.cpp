@@ -1,0 +1,104 @@
+// The guidance tool on a drawn crossing: the instruction list with its
+// slices, the arms of the crossing, and the answers to bad arguments, a
+// missing map and nodes the map does not join.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "tests/guidance/GuidanceTestSupport.h"
+#include "tools/guidance/GuidanceTool.h"
+
+namespace {
+
+struct TRun {
+    int iExit = 0;
+    std::string iOut, iErr;
+};
+
+TRun RunTool(const std::vector<std::string>& aArgs) {
+    std::ostringstream out, err;
+    TRun r;
+    r.iExit = guidancetool::Run(aArgs, out, err);
+    r.iOut = out.str();
+    r.iErr = err.str();
+    return r;
+}
+
+class GuidanceTool : public testing::Test {
+protected:
+    GuidanceTool()
+        : iMap(R"(
+            n
+            |
+        w---c---e
+            |
+            s
+    )",
+               "wc residential\nce residential\nnc residential\ncs residential\nwcn restriction=no_left_turn\n") {}
+    void SetUp() override { ASSERT_TRUE(iMap.IsOpen()) << iMap.Error(); }
+    std::string Nodes(const std::string& aLetters) {
+        std::string list;
+        for (char c : aLetters) list += (list.empty() ? "" : ",") + std::to_string(iMap.NodeId(c));
+        return list;
+    }
+    test::TFixtureMapData iMap;
+};
+
+TEST_F(GuidanceTool, PrintsTheListWithItsSlices) {
+    const TRun r = RunTool({iMap.OsPath(), "--nodes", Nodes("wce"), "--mode", "2"});
+    ASSERT_EQ(r.iExit, 0) << r.iErr;
+    EXPECT_NE(r.iOut.find("route: nodes 3, length 796 m"), std::string::npos) << r.iOut;
+    EXPECT_NE(r.iOut.find("build: unit mode 2, slices 1, progress 100, result 1"), std::string::npos) << r.iOut;
+    EXPECT_NE(r.iOut.find("instructions 2, road information records 0"), std::string::npos) << r.iOut;
+    EXPECT_NE(r.iOut.find("instruction 0: type 0 near_phrase 255 far_phrase 255"), std::string::npos) << r.iOut;
+    // The arrival: no side recorded, the near step of 200 m up in feet and miles.
+    EXPECT_NE(r.iOut.find("instruction 1: type 1 near_phrase 1 far_phrase 255 then_phrase 255 sector 0 flags 0x00 "
+                          "node 2 end_node 2 road_node 1 far 0 near 201 final 30"),
+              std::string::npos)
+        << r.iOut;
+    EXPECT_NE(r.iOut.find("distance 796 "), std::string::npos) << r.iOut;  // 800 m drawn, as the map measures it
+}
+
+TEST_F(GuidanceTool, PrintsTheArmsOfAJunction) {
+    const TRun r = RunTool({iMap.OsPath(), "--nodes", Nodes("wce"), "--arms", "1"});
+    ASSERT_EQ(r.iExit, 0) << r.iErr;
+    EXPECT_NE(r.iOut.find("arms 4, end 1, internal 0, branching 1"), std::string::npos) << r.iOut;
+    const std::string north = "line " + std::to_string(iMap.NodeId('c')) + ">" + std::to_string(iMap.NodeId('n'));
+    const size_t at = r.iOut.find(north);
+    ASSERT_NE(at, std::string::npos) << r.iOut;
+    EXPECT_NE(r.iOut.find("angle 0 flags 0x08", at), std::string::npos) << r.iOut;  // the forbidden left turn
+    EXPECT_NE(r.iOut.find("after pairing the carriageways:"), std::string::npos);
+    // A walker may turn there.
+    const TRun walker = RunTool({iMap.OsPath(), "--nodes", Nodes("wce"), "--arms", "1", "--pedestrian"});
+    ASSERT_EQ(walker.iExit, 0) << walker.iErr;
+    EXPECT_NE(walker.iOut.find("travel mode 3"), std::string::npos);
+    EXPECT_EQ(walker.iOut.find("flags 0x08"), std::string::npos) << walker.iOut;
+}
+
+TEST_F(GuidanceTool, RefusesBadInputClearly) {
+    const struct {
+        std::vector<std::string> iArgs;
+        int iExit;
+        const char* iMessage;
+    } KCases[] = {
+        {{}, 2, "usage"},
+        {{iMap.OsPath()}, 2, "usage"},
+        {{iMap.OsPath(), "--nodes", "1,x"}, 2, "bad value"},
+        {{iMap.OsPath(), "--nodes", "1,2", "--from", "1,2", "--to", "3,4"}, 2, "usage"},
+        {{iMap.OsPath(), "--from", "1,2"}, 2, "usage"},
+        {{iMap.OsPath(), "--nodes", "1,2", "--mode", "6"}, 2, "bad value"},
+        {{iMap.OsPath(), "--nodes", "1,2", "--colour", "3"}, 2, "unknown option"},
+        {{iMap.OsPath() + "/nothing", "--nodes", "1,2"}, 2, "cannot open the map"},
+        {{iMap.OsPath(), "--nodes", "0,99999"}, 2, "no node 99999"},
+        {{iMap.OsPath(), "--nodes", Nodes("wn")}, 1, "guidance:"},  // not joined by a line
+        {{iMap.OsPath(), "--nodes", Nodes("wce"), "--arms", "2"}, 2, "--arms takes a route node from 1 to 1"},
+        {{iMap.OsPath(), "--nodes", Nodes("w")}, 1, "guidance:"},
+    };
+    for (const auto& c : KCases) {
+        const TRun r = RunTool(c.iArgs);
+        EXPECT_EQ(r.iExit, c.iExit) << c.iMessage << "\n" << r.iErr;
+        EXPECT_NE(r.iErr.find(c.iMessage), std::string::npos) << r.iErr;
+    }
+}
+
+}  // namespace

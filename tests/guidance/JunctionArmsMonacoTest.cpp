@@ -1,0 +1,229 @@
+// The arms of real junctions of the demo map against the OpenStreetMap ways
+// it was compiled from. The expected arms come from the extract itself,
+// read here with libosmium: every road a car may use that meets the
+// junction node gives one arm per direction leaving it, and its heading is
+// the bearing to the way's first point 10 m or more away. Junctions are
+// chosen from the extract alone: three or four roads, no roundabout, every
+// road running at least 80 m to the next junction (shorter lines may be
+// connectors the search walks through), none closed to cars.
+#include <gtest/gtest.h>
+
+#include <osmium/handler.hpp>
+#include <osmium/io/any_input.hpp>
+#include <osmium/visitor.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <set>
+#include <sstream>
+#include <vector>
+
+#include "DataCore/Database/Data.h"
+#include "DataCore/Database/Lines.h"
+#include "DataCore/Database/MemBlockPool.h"
+#include "foundation/geometry/Headings.h"
+#include "guidance/JunctionArms.h"
+#include "routing/route/Route.h"
+#include "routing/route/RouteBuild.h"
+#include "routing/route/RouteSettings.h"
+
+namespace {
+
+constexpr double KPi = 3.14159265358979323846;
+constexpr double KEarthRadius = 6371000.0;
+
+struct TOsmPoint {
+    double iLon = 0, iLat = 0;
+};
+
+double Metres(const TOsmPoint& aA, const TOsmPoint& aB) {
+    const double lat = (aA.iLat + aB.iLat) / 2 * KPi / 180;
+    const double dx = (aB.iLon - aA.iLon) * KPi / 180 * std::cos(lat) * KEarthRadius;
+    const double dy = (aB.iLat - aA.iLat) * KPi / 180 * KEarthRadius;
+    return std::hypot(dx, dy);
+}
+
+double Bearing(const TOsmPoint& aFrom, const TOsmPoint& aTo) {
+    const double lat = (aFrom.iLat + aTo.iLat) / 2 * KPi / 180;
+    const double dx = (aTo.iLon - aFrom.iLon) * std::cos(lat);
+    const double dy = aTo.iLat - aFrom.iLat;
+    double b = std::atan2(dx, dy) * 180 / KPi;
+    return b < 0 ? b + 360 : b;
+}
+
+// The roads of the extract a car may use, by the highway values the
+// mapping note lists and the access keys read from the general to the
+// particular.
+bool IsCarRoad(const osmium::TagList& aTags) {
+    static const std::set<std::string> KRoads = {
+        "motorway",     "motorway_link", "trunk",       "trunk_link",  "primary",       "primary_link",
+        "secondary",    "secondary_link", "tertiary",   "tertiary_link", "unclassified", "residential",
+        "road",         "living_street", "service",     "track"};
+    const char* highway = aTags.get_value_by_key("highway");
+    if (!highway || !KRoads.count(highway)) return false;
+    const char* area = aTags.get_value_by_key("area");
+    return !(area && std::strcmp(area, "yes") == 0);
+}
+
+bool ClosedToCars(const osmium::TagList& aTags) {
+    bool closed = false;
+    for (const char* key : {"access", "motor_vehicle", "motorcar", "vehicle"}) {
+        const char* v = aTags.get_value_by_key(key);
+        if (!v) continue;
+        if (!std::strcmp(v, "yes") || !std::strcmp(v, "permissive") || !std::strcmp(v, "destination")) return false;
+        if (!std::strcmp(v, "no")) closed = true;
+    }
+    return closed;
+}
+
+struct TOsmWay {
+    std::vector<int64_t> iNodes;
+    bool iRoundabout = false;
+    bool iClosed = false;
+};
+
+class TExtract : public osmium::handler::Handler {
+public:
+    void node(const osmium::Node& aNode) {
+        iPoints[aNode.id()] = {aNode.location().lon(), aNode.location().lat()};
+    }
+    void way(const osmium::Way& aWay) {
+        if (!IsCarRoad(aWay.tags())) return;
+        TOsmWay way;
+        for (const osmium::NodeRef& ref : aWay.nodes()) way.iNodes.push_back(ref.ref());
+        const char* junction = aWay.tags().get_value_by_key("junction");
+        way.iRoundabout = junction && (!std::strcmp(junction, "roundabout") || !std::strcmp(junction, "circular"));
+        way.iClosed = ClosedToCars(aWay.tags());
+        iWays.push_back(way);
+    }
+    std::map<int64_t, TOsmPoint> iPoints;
+    std::vector<TOsmWay> iWays;
+};
+
+// One road leaving a junction: its points from the junction on.
+struct TLeg {
+    std::vector<int64_t> iNodes;
+};
+
+struct TJunction {
+    int64_t iId = 0;
+    TOsmPoint iPoint;
+    std::vector<double> iBearings;
+};
+
+// Junctions chosen from the extract alone, in the order of their ids: those
+// of four roads first (few pass the tests), then those of three.
+std::vector<TJunction> ChooseJunctions(const TExtract& aExtract, size_t aCount) {
+    std::map<int64_t, int32_t> uses;  // how many way ends or passages meet at a point
+    for (const TOsmWay& w : aExtract.iWays)
+        for (size_t k = 0; k < w.iNodes.size(); ++k) uses[w.iNodes[k]] += (k == 0 || k + 1 == w.iNodes.size()) ? 1 : 2;
+    std::map<int64_t, std::vector<std::pair<const TOsmWay*, size_t>>> at;
+    for (const TOsmWay& w : aExtract.iWays)
+        for (size_t k = 0; k < w.iNodes.size(); ++k) at[w.iNodes[k]].push_back({&w, k});
+    const auto isNode = [&](int64_t aId) { return at[aId].size() > 1 || uses[aId] == 1; };
+    std::vector<TJunction> out;
+    for (const auto& [id, ways] : at) {
+        if (ways.size() < 2) continue;
+        std::vector<TLeg> legs;
+        bool usable = true;
+        for (const auto& [way, k] : ways) {
+            if (way->iRoundabout || way->iClosed || way->iNodes.front() == way->iNodes.back()) usable = false;
+            for (int32_t step : {-1, 1}) {
+                if ((step < 0 && k == 0) || (step > 0 && k + 1 == way->iNodes.size())) continue;
+                TLeg leg;
+                for (int64_t i = int64_t(k); i >= 0 && i < int64_t(way->iNodes.size()); i += step) {
+                    leg.iNodes.push_back(way->iNodes[size_t(i)]);
+                    if (i != int64_t(k) && isNode(way->iNodes[size_t(i)])) break;
+                }
+                legs.push_back(leg);
+            }
+        }
+        if (!usable || legs.size() < 3 || legs.size() > 4) continue;
+        TJunction j;
+        j.iId = id;
+        j.iPoint = aExtract.iPoints.at(id);
+        for (const TLeg& leg : legs) {
+            double length = 0;
+            for (size_t i = 1; i < leg.iNodes.size(); ++i)
+                length += Metres(aExtract.iPoints.at(leg.iNodes[i - 1]), aExtract.iPoints.at(leg.iNodes[i]));
+            const TOsmPoint& first = aExtract.iPoints.at(leg.iNodes[1]);
+            if (length < 80 || Metres(j.iPoint, first) < 10) usable = false;
+            j.iBearings.push_back(Bearing(j.iPoint, first));
+
+        }
+        if (usable) out.push_back(j);
+    }
+    std::stable_sort(out.begin(), out.end(),
+                     [](const TJunction& aA, const TJunction& aB) { return aA.iBearings.size() > aB.iBearings.size(); });
+    if (out.size() > aCount) out.resize(aCount);
+    return out;
+}
+
+double AngleBetween(double aA, double aB) {
+    const double d = std::fmod(std::fabs(aA - aB), 360.0);
+    return d > 180 ? 360 - d : d;
+}
+
+TEST(JunctionArmsMonaco, TenRealJunctionsHaveTheArmsOfTheirWays) {
+    TExtract extract;
+    {
+        osmium::io::Reader reader(NAV_DEMO_OSM);
+        osmium::apply(reader, extract);
+        reader.close();
+    }
+    const std::vector<TJunction> junctions = ChooseJunctions(extract, 10);
+    ASSERT_EQ(junctions.size(), 10u);
+
+    CMemBlockPool pool;
+    ASSERT_EQ(pool.Init(), 0);
+    CData map(nullptr, &pool, nullptr, 0);
+    ASSERT_EQ(map.Open(Tbuf<512>(NAV_DEMO_MAP_DIR), 300, 1, 1, Tbuf<8>("")), 0);
+    CRouteSettings settings(&map);
+    for (const TJunction& j : junctions) {
+        SCOPED_TRACE("OSM node " + std::to_string(j.iId));
+        // The map node at the junction's point (map units are rounded degrees).
+        const TPoint point(int32_t(std::lround(j.iPoint.iLon * 100000)), int32_t(std::lround(j.iPoint.iLat * 100000)));
+        TNodeRec node;
+        ASSERT_EQ(map.FindNearestNode(point, &node, 5), 1);
+        ASSERT_EQ(TPoint(node.iX, node.iY), point);
+        TLineRec lines[KMaxNodeLines];
+        const int32_t n = map.ReadLinesAtNode(node, lines, KMaxNodeLines);
+        ASSERT_GE(n, 2);
+        // A route that arrives over the node's first line and leaves over its second.
+        const int32_t path[3] = {lines[0].iTo, node.iId, lines[1].iTo};
+        CRoute route(&settings);
+        route.AttachMap(&map);
+        ASSERT_EQ(BuildRouteFromNodes(map, settings, path, 3, route), 0);
+        TJunctionWorkspace workspace;
+        workspace.Bind(&map, &route);
+        TJunctionArm arms[KMaxJunctionArms];
+        int32_t end = 1, internal = 0, branching = 0;
+        TRect area;
+        const int32_t count = CollectJunctionArms(workspace, arms, 1, &end, &area, &internal, &branching, 0);
+        ASSERT_EQ(count, int32_t(j.iBearings.size()));
+        EXPECT_EQ(internal, 0);
+        EXPECT_EQ(branching, 1);
+        std::vector<double> expected = j.iBearings;
+        std::ostringstream found;
+        for (int32_t a = 0; a < count; ++a) {
+            EXPECT_EQ(arms[a].iLine.iFrom, node.iId);
+            found << " " << arms[a].iAbsoluteAngle;
+            auto best = std::min_element(expected.begin(), expected.end(), [&](double aX, double aY) {
+                return AngleBetween(aX, arms[a].iAbsoluteAngle) < AngleBetween(aY, arms[a].iAbsoluteAngle);
+            });
+            ASSERT_NE(best, expected.end());
+            EXPECT_LE(AngleBetween(*best, arms[a].iAbsoluteAngle), 5.0) << "arm " << a << " to map node "
+                                                                         << arms[a].iLine.iTo << ", way bearing " << *best;
+            expected.erase(best);
+        }
+        std::ostringstream ways;
+        for (double b : j.iBearings) ways << " " << std::lround(b);
+        RecordProperty("junction_" + std::to_string(j.iId), "map" + found.str() + " osm" + ways.str());
+        route.Reset();
+    }
+    map.CloseMap();
+}
+
+}  // namespace

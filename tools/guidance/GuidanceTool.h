@@ -1,0 +1,24 @@
+// guidance: plans a route (or takes one through given map nodes), builds its
+// instruction list slice by slice the way a planning run does, and prints
+// the list field by field with the slices taken; or prints the arms of the
+// junction at one route node.
+//
+//   guidance MAP --from X,Y --to X,Y [options]
+//   guidance MAP --nodes N1,N2,... [options]
+//
+// Options: --arms K (the junction the route enters and leaves at route node
+// K, 1 .. nodes - 2: its arms as gathered, then after the carriageway
+// pairing), --pedestrian (the route is walked: travel mode 3), --mode M (the
+// distance-unit mode 0..5 of the list).
+// X,Y in 1/100,000 degree. Exit codes: 0 done; 1 no route, or a build or a
+// junction that failed; 2 bad arguments or a map that does not open.
+#pragma once
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace guidancetool {
+
+int Run(const std::vector<std::string>& aArgs, std::ostream& aOut, std::ostream& aErr);
+
+}  // namespace guidancetool
