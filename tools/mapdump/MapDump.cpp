@@ -234,7 +234,7 @@ int32_t MapDump(const std::vector<std::string>& aArgs, std::ostream& aOut, std::
     // Unnamed roads, ferries and nodes named as the map display names them
     // (its English texts).
     static const char* const KTexts[] = {
-#include "MapDumpTexts.inc"
+#include "tools/mapdump/MapDumpTexts.inc"
     };
     for (int32_t i = 0; opened == 0 && i < int32_t(sizeof KTexts / sizeof KTexts[0]); ++i)
         data.SetCoreText(i, Tptr(KTexts[i]));
