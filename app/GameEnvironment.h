@@ -17,6 +17,7 @@
 #include "device/Features.h"
 #include "graphics/GameFrame/FRAMECOMMON/ResourceEnvironment.h"
 #include "render/renderer/MapColourScheme.h"
+#include "routing/route/RouteSettings.h"
 
 class CEnvironmentLook;
 class CResourcePackSounds;
@@ -310,6 +311,10 @@ public:
     // Where the point-of-interest subsystem hands the scan its categories.
     void SetPoiScanCategories(MPoiScanCategories* aCategories) { iPoiScanCategories = aCategories; }
     CRouteStream* RouteStream() { return iRouteStream; }
+    // The route-planning settings: made with the environment, attached to
+    // each map as it opens (their speed percentages and the vehicle's top
+    // speed go into the map's speed profile, which travel times read).
+    CRouteSettings& RouteSettings() { return iRouteSettings; }
 
     // ---- trip logging
     void StartTripServices();
@@ -536,6 +541,8 @@ private:
     TEnvironmentLanePictureHost* iLanePictureHost = nullptr;
     CLanePictureOverlay* iLanePictures = nullptr;
     CRouteStream* iRouteStream = nullptr;
+    CRouteSettings iRouteSettings;
+    TRouteProfile iRouteProfile;  // the route-profile record the settings take at every map load
     CLocationTracker* iLocationTracker = nullptr;
     CGpsTracker* iGpsTracker = nullptr;  // owned by the GPS idle object's positioning part
     MPoiScanCategories* iPoiScanCategories = nullptr;  // borrowed

@@ -302,6 +302,9 @@ int32_t CGameEnvironment::OpenMapObjects(const Tdes& aFolder, int32_t aMapId, in
     iMapData = new CData(iAvoid, iMapMemory, nullptr, 0);
     if (!iMapData) fail(KErrNoMemory);
     if (int32_t error = iMapData->Open(aFolder, aMapId, aMapValue, 0, aBuild); error < 0) fail(error);
+    // The route settings price the new map's roads from now on.
+    iRouteSettings.SetMap(iMapData);
+    iRouteSettings.SetProfile(iRouteProfile);
     iCacheBuilder = new CCacheBuilder;
     if (!iCacheBuilder) fail(KErrNoMemory);
     if (COSALActiveScheduler* scheduler = ActiveScheduler()) scheduler->Add(iCacheBuilder);
@@ -334,6 +337,7 @@ void CGameEnvironment::FreeMapObjects() {
     iNameFinder = nullptr;
     // The tracker lets go of the map before it goes.
     if (iGpsTracker) iGpsTracker->DetachMap();
+    iRouteSettings.SetMap(nullptr);
     delete iMapData;
     iMapData = nullptr;
     delete iPatchManager;

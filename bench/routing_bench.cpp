@@ -23,6 +23,7 @@
 
 #include "DataCore/Database/Data.h"
 #include "DataCore/Database/MemBlockPool.h"
+#include "routing/route/RouteSettings.h"
 #include "routing/search/RouteFinder.h"
 #include "tests/foundation/files/FileTestSupport.h"
 #include "tests/routing/search/GridNetwork.h"
@@ -124,8 +125,20 @@ std::pair<int32_t, int32_t> MonacoEnds(CData& aData) {
     return {a, b};
 }
 
-void RunFinder(benchmark::State& aState, CData& aMap, int32_t aFrom, int32_t aTo) {
+// The search's settings as the device makes them: the route settings write
+// their speed percentages into the map's speed profile and give the search
+// their penalties and turn weights.
+TRouteSearchSettings DeviceSettings(CData& aMap, CRouteSettings& aRouteSettings) {
+    aRouteSettings.SetMap(&aMap);
+    aRouteSettings.SetProfile(TRouteProfile());
     TRouteSearchSettings settings;
+    aRouteSettings.FillSearchSettings(settings);
+    return settings;
+}
+
+void RunFinder(benchmark::State& aState, CData& aMap, int32_t aFrom, int32_t aTo) {
+    CRouteSettings routeSettings;
+    TRouteSearchSettings settings = DeviceSettings(aMap, routeSettings);
     CRouteFinder finder(aMap.BlockPool());
     if (finder.Init(aMap, settings) != 0) {
         aState.SkipWithError("finder");
@@ -147,7 +160,8 @@ void RunFinder(benchmark::State& aState, CData& aMap, int32_t aFrom, int32_t aTo
 }
 
 void RunReference(benchmark::State& aState, CData& aMap, int32_t aFrom, int32_t aTo) {
-    TRouteSearchSettings settings;
+    CRouteSettings routeSettings;
+    TRouteSearchSettings settings = DeviceSettings(aMap, routeSettings);
     CRouteFinder finder(aMap.BlockPool());
     if (finder.Init(aMap, settings) != 0 || finder.Begin(NodePoint(aMap, aFrom), NodePoint(aMap, aTo), nullptr, 0)) {
         aState.SkipWithError("finder");

@@ -340,7 +340,7 @@ public:
     MCorrectedNodes* CorrectedNodes() const { return iCorrectedNodes; }
 
     int32_t ProjectOnLine(const TPoint& aPoint, int32_t aNodeA, int32_t aNodeB, TPoint* aNearest,
-                          int32_t* aPieceIndex, int32_t* aFromA, int32_t* aToB);
+                          int32_t* aPieceIndex, int32_t* aFromA, int32_t* aToB) override;
     int32_t PointAlongLine(TPoint* aPoint, const TNodeRec& aA, const TNodeRec& aB, int32_t aDistance,
                            TPoint* aPieceStart, TPoint* aPieceEnd, int32_t aSide);
     int32_t PointAlongLineById(TPoint* aPoint, int32_t aNodeA, int32_t aNodeB, int32_t aDistance);

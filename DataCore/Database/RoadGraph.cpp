@@ -11,6 +11,14 @@
 #include "foundation/active/Errors.h"
 #include "foundation/geometry/MapDistance.h"
 
+int32_t MRoadGraph::ProjectOnLine(const TPoint& aPoint, int32_t aNodeA, int32_t aNodeB, TPoint* aNearest,
+                                  int32_t* aPieceIndex, int32_t* aFromA, int32_t* aToB) {
+    TNodeRec a, b;
+    if (!ReadNode(aNodeA, &a) || !ReadNode(aNodeB, &b)) return KErrMapRead;
+    const TPoint ends[2] = {TPoint(a.iX, a.iY), TPoint(b.iX, b.iY)};
+    return NearestPointOnPolylineWithOffsets(aPoint, ends, 2, aNearest, aPieceIndex, aFromA, aToB);
+}
+
 CAreaResolver* CData::NewAreaResolver() { return new CAreaResolver(this, 0); }
 
 int32_t CData::AlongLineDistance(const TPoint& aPosition, int32_t aNodeA, int32_t aNodeB, int32_t aLimit) {

@@ -75,6 +75,13 @@ public:
     // direction); -1 when no road lies near the position or the line is not
     // reached within aLimit metres, KErrMapRead when the map cannot be read.
     virtual int32_t AlongLineDistance(const TPoint& aPosition, int32_t aNodeA, int32_t aNodeB, int32_t aLimit) = 0;
+    // The point of the line between aNodeA and aNodeB nearest aPoint, along
+    // the line's shape: the metres from aPoint to it (or a negative map
+    // code), the point, the index of the shape's piece it lies on, and the
+    // metres along the shape from a to it and from it to b (each may be
+    // null). A graph without shapes has straight lines between its nodes.
+    virtual int32_t ProjectOnLine(const TPoint& aPoint, int32_t aNodeA, int32_t aNodeB, TPoint* aNearest,
+                                  int32_t* aPieceIndex, int32_t* aFromA, int32_t* aToB);
     // The name a road is shown by: its street name with its road number, as
     // the map gives them (UTF-8). The length in bytes, 0 none, negative when
     // unreadable.

@@ -1356,11 +1356,16 @@ int32_t CRouteFinder::SeedOverLine(int32_t aBehind, int32_t aNode, int32_t aRoot
     for (int32_t j = 0; j < n && k < 0; ++j)
         if (behindLines[j].iTo == aNode) k = j;
     if (k < 0 || !iMap->ReadNode(aNode, &ahead)) return KErrMapRead;
+    // A way over the line that the avoid list closed is no way to set off.
+    if (k < 6 && iClosed[k].IsSet(static_cast<uint32_t>(aBehind))) return KErrNone;
     int32_t own[TRestrictionOutcome::KMaxWords];
     const int32_t ownCount = LineWords(behindLines[k], iSwitches.iTurnRestrictions != 0, own);
     const int32_t entry = iTree->Add(TRouteNode{static_cast<uint32_t>(aBehind), static_cast<uint32_t>(aRoot)});
     if (entry < 0) return KErrNoMemory;
-    const uint32_t link = static_cast<uint32_t>(entry) | (static_cast<uint32_t>(k < 6 ? k : 15) << 28);
+    // The label hangs off the node behind only so that the road list shows
+    // the line it sets off on; it was not reached over the whole line, which
+    // stays open: the search may come back along it to a point on it.
+    const uint32_t link = static_cast<uint32_t>(entry) | (KNoLineIndex << 28);
     uint32_t cost = aCost;
     int32_t time = aStart;
     if (aPart >= 0) {
@@ -1608,9 +1613,53 @@ int32_t CRouteFinder::PrepareEscape() {
     return 0;
 }
 
+int32_t CRouteFinder::DirectGoalOnLine(const TSearchPoint& aOrigin, const TSearchPoint& aTarget) {
+    const bool shared = (aTarget.iFirst == aOrigin.iFirst && aTarget.iSecond == aOrigin.iSecond) ||
+                        (aTarget.iFirst == aOrigin.iSecond && aTarget.iSecond == aOrigin.iFirst);
+    if (!shared || !IsLastLeg() || (iMode.iForward && iAlternatives.size() >= 2)) return 0;
+    // Metres from a point to one end of its line.
+    const auto toward = [](const TSearchPoint& aPoint, int32_t aNode) {
+        return aNode == aPoint.iSecond ? aPoint.iPart[1] : aPoint.iPart[0];
+    };
+    TRouteLabel found{};
+    uint32_t best = KUnlimited;
+    for (int32_t i = 0; i < iOpen->Count(); ++i) {
+        const TRouteLabel* l = iOpen->At(i);
+        const int32_t node = static_cast<int32_t>(l->NodeId());
+        if (node != aOrigin.iFirst && node != aOrigin.iSecond) continue;
+        // The destination must lie between the start and the label's node.
+        if (toward(aTarget, node) >= toward(aOrigin, node)) continue;
+        const int32_t behind = node == aOrigin.iFirst ? aOrigin.iSecond : aOrigin.iFirst;
+        TLineRec line;
+        if (LineBetween(behind, node, line) != 0) return KErrMapRead;
+        // Priced as the search prices arriving along the target line: the
+        // part beyond the destination is given back.
+        iPopped = *l;
+        int32_t adjust = 0;
+        if (!IsGoal(line, behind, &adjust) || adjust < 0 || static_cast<uint32_t>(adjust) > l->iCost) continue;
+        const uint32_t net = l->iCost - static_cast<uint32_t>(adjust);
+        if (net < best) {
+            best = net;
+            found = *l;
+        }
+    }
+    if (best == KUnlimited) return 0;
+    iBestGoal = found;
+    iBestGoalCost = best;
+    iGoalNode = static_cast<int32_t>(found.NodeId());
+    iGoalLink = static_cast<int32_t>(found.TreeEntry());
+    iTree->AddChildren(found.TreeEntry(), 1);
+    while (TRouteLabel* l = iOpen->RemoveLast()) {
+        DropLabel(*l, this);
+        iOpen->Free(l);
+    }
+    return 1;
+}
+
 int32_t CRouteFinder::DirectGoal() {
     const TSearchPoint& o = OriginPoint();
     const TSearchPoint& t = TargetPoint();
+    if (t.iKind == TSearchPoint::KOnLine && o.iKind == TSearchPoint::KOnLine) return DirectGoalOnLine(o, t);
     if (t.iKind != TSearchPoint::KNode || o.iKind != TSearchPoint::KOnLine) return 0;
     const auto touches = [&t](const TSearchPoint& aOn) { return t.iNode == aOn.iFirst || t.iNode == aOn.iSecond; };
     if (!touches(o) && (!iMode.iForward || std::none_of(iAlternatives.begin(), iAlternatives.end(), touches)))

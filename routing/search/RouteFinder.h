@@ -361,6 +361,10 @@ private:
     // A target node at an end of the origin's line, reached by the seeded
     // labels themselves: the leg needs no expansion. 1 when found.
     int32_t DirectGoal();
+    // The goal reached by driving the shared line from the start's point to
+    // the destination's (both on one line, the destination on the way to a
+    // seeded label's node): 1 when taken, 0, or a negative map code.
+    int32_t DirectGoalOnLine(const TSearchPoint& aOrigin, const TSearchPoint& aTarget);
     int32_t SeedLabel(uint32_t aTreeIndex, const TNodeRec& aNode, uint32_t aCost, int32_t aTime, int32_t aLevel,
                       const int32_t* aWords, int32_t aWordCount);
     // The clock of the run's first labels (hundredths of a second after the

@@ -17,9 +17,10 @@ int32_t NearestLines(MRoadGraph& aMap, const TPoint& aPoint, int32_t aRadius, co
     if (aMax <= 0) return 0;
     CAreaResolver* resolver = aMap.NewAreaResolver();
     if (!resolver) return KErrNoMemory;
-    const double c = std::cos(aPoint.y / 100000.0 * 3.14159265358979 / 180.0);
+    // A scan meets a line through its nodes: a line that passes within the
+    // radius may have its nodes up to half its length further out.
     TRect area;
-    BoundingBoxAround(area, aPoint, aRadius + 1);
+    BoundingBoxAround(area, aPoint, aRadius + KLineReach + 1);
     const int32_t top = std::max(0, aMap.MaxNodeLevel());
     // The nearest so far, nearest first, with their distances.
     std::vector<std::pair<int32_t, TSearchPoint>> best;
@@ -33,27 +34,22 @@ int32_t NearestLines(MRoadGraph& aMap, const TPoint& aPoint, int32_t aRadius, co
                              (aChoice.iSkipToll && (flags & KSearchLineToll)) ||
                              (aChoice.iAvoid && (aChoice.iAvoid->IsAvoided(line->iFrom, line->iTo, 0) ||
                                                  aChoice.iAvoid->IsAvoided(line->iTo, line->iFrom, 0)));
-        TNodeRec from, to;
-        if (refused || !aMap.ReadNode(line->iFrom, &from) || !aMap.ReadNode(line->iTo, &to)) {
+        const int32_t nearestEnd = std::min(MapDistance(aPoint, TPoint(segment[0], segment[1])),
+                                            MapDistance(aPoint, TPoint(segment[2], segment[3])));
+        if (refused || nearestEnd > aRadius + line->iLength / 2) {
             aMap.ReleaseLineBuffers(*line);
             continue;
         }
-        segment[0] = from.iX;
-        segment[1] = from.iY;
-        segment[2] = to.iX;
-        segment[3] = to.iY;
-        // The nearest point of the chord, with a cosine-scaled x so that the
-        // fraction along it follows the metres.
-        const double sx = c;
-        const double ax = segment[0] * sx, ay = segment[1], bx = segment[2] * sx, by = segment[3];
-        const double px = aPoint.x * sx, py = aPoint.y;
-        const double lx = bx - ax, ly = by - ay;
-        const double len2 = lx * lx + ly * ly;
-        double t = len2 > 0 ? ((px - ax) * lx + (py - ay) * ly) / len2 : 0.0;
-        t = std::clamp(t, 0.0, 1.0);
-        const TPoint on(static_cast<int32_t>(std::lround(segment[0] + t * (segment[2] - segment[0]))),
-                        static_cast<int32_t>(std::lround(segment[1] + t * (segment[3] - segment[1]))));
-        const int32_t d = MapDistance(on, aPoint);
+        // The nearest point of the line's shape: a curved road is met where
+        // it runs, not on the chord between its ends.
+        TPoint on;
+        int32_t fromFirst = 0;
+        const int32_t d = aMap.ProjectOnLine(aPoint, line->iFrom, line->iTo, &on, nullptr, &fromFirst, nullptr);
+        if (d < 0) {
+            aMap.ReleaseLineBuffers(*line);
+            delete resolver;
+            return d;
+        }
         // A line is met from each of its nodes: it is held once, where it
         // was first met.
         const auto same = std::find_if(best.begin(), best.end(), [&](const auto& aHeld) {
@@ -70,7 +66,8 @@ int32_t NearestLines(MRoadGraph& aMap, const TPoint& aPoint, int32_t aRadius, co
         p.iPoint = on;
         p.iFirst = line->iFrom;
         p.iSecond = line->iTo;
-        const int32_t first = static_cast<int32_t>(std::lround(t * line->iLength));
+        // The parts by the line's own length, which its cost reads.
+        const int32_t first = std::clamp<int32_t>(fromFirst, 0, line->iLength);
         p.iPart[0] = first;
         p.iPart[1] = line->iLength - first;
         best.insert(at, {d, p});

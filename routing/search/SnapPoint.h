@@ -7,6 +7,10 @@
 class MRoadGraph;
 class CAvoid;
 
+// How far the nodes of a line may lie from a point the line passes: half
+// the longest line the map compiler writes (metres).
+constexpr int32_t KLineReach = 500;
+
 // Which lines may take a route point.
 struct TLineChoice {
     int32_t iMaxClass = 10;
@@ -15,9 +19,9 @@ struct TLineChoice {
     CAvoid* iAvoid = nullptr;  // lines on this list (either way) are passed over
 };
 
-// Route points on the up to aMax lines nearest to aPoint (by their straight
-// chords between their nodes) within aRadius metres, nearest first, each
-// line once: their number, or a negative map code.
+// Route points on the up to aMax lines nearest to aPoint (along their
+// shapes) within aRadius metres, nearest first, each line once: their
+// number, or a negative map code.
 int32_t NearestLines(MRoadGraph& aMap, const TPoint& aPoint, int32_t aRadius, const TLineChoice& aChoice,
                      TSearchPoint* aOut, int32_t aMax);
 

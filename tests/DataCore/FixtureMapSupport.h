@@ -20,6 +20,14 @@
 
 namespace test {
 
+// What a test program does to every fixture map it opens, or null (the
+// route search's tests attach the route settings the device plans with).
+using TFixtureMapHook = void (*)(CData& aMap);
+inline TFixtureMapHook& FixtureMapOpened() {
+    static TFixtureMapHook hook = nullptr;
+    return hook;
+}
+
 class TFixtureMapData {
 public:
     TFixtureMapData(const std::string& aGrid, const std::string& aWays,
@@ -31,6 +39,7 @@ public:
         if (!mapwriter::CompileFixtureMap(aGrid, aWays, iRoot.Os("map"), iMap, iError, aOptions)) return;
         iOpenResult = iData.Open(Path(), 300, 1, 1, Tbuf<8>(""));
         if (iOpenResult != 0) iError = "the map does not open: " + std::to_string(iOpenResult);
+        if (iOpenResult == 0 && FixtureMapOpened()) FixtureMapOpened()(iData);
     }
     ~TFixtureMapData() { iData.CloseMap(); }
     TFixtureMapData(const TFixtureMapData&) = delete;

@@ -297,6 +297,35 @@ TEST_F(MapLoading, TheRendererDrawsTheRouteTheEnvironmentHolds) {
     iEnvironment->RouteStream()->iRoute = nullptr;
 }
 
+// The environment's route settings are attached to every map it opens:
+// travel times read the map's speed profile with the car's percentages by
+// form of way and its top speed (without them every line took 1 km/h, the
+// top speed being 0, and a road of any form but 0 5 km/h).
+TEST_F(MapLoading, TravelTimesUseTheRouteSettingsFromTheStart) {
+    mapwriter::TFixtureMap drawn;
+    std::string error;
+    ASSERT_TRUE(mapwriter::CompileFixtureMap(R"(
+        a-----b-----c
+    )", "ab primary\nbc motorway\n", iBridge.iFolder.Os("drawn"), drawn, error)) << error;
+    iEnvironment->ReleaseMapLister();
+    ASSERT_EQ(iEnvironment->LoadMapByName("drawn", 1), 0);
+    CData& data = *iEnvironment->GetMapData();
+    EXPECT_EQ(iEnvironment->RouteSettings().Map(), &data);
+    EXPECT_EQ(data.LineSpeedSettings().iVehicleMaximum, 130);
+    struct TCase {
+        char iFrom, iTo;
+        int32_t iSpeed;  // km/h: primary (class 2, form 2) 82 x 90 %; motorway (class 0, form 0) 108
+    };
+    for (const TCase& c : {TCase{'a', 'b', 73}, TCase{'b', 'c', 108}}) {
+        TNodeRec from;
+        ASSERT_NE(data.ReadNode(drawn.iNodes[c.iFrom], &from), nullptr);
+        TLineRec line;
+        ASSERT_GE(data.ReadLineToNode(&line, from, drawn.iNodes[c.iTo], ELineReadPlain), 0);
+        EXPECT_EQ(data.GetLineTravelTime(-1, nullptr, line), int32_t(line.iLength) * 360 / c.iSpeed)
+            << c.iFrom << c.iTo;
+    }
+}
+
 TEST_F(MapLoading, ObjectsThatCannotBeMadeEndTheLoadWithNoMapOpen) {
     TRecordingDatabaseObserver observer;
     iEnvironment->AddDatabaseObserver(&observer);

@@ -78,8 +78,9 @@ TEST_F(RouteDrawSource, AnswersAsTheNodeChainOverTheSameNodes) {
         EXPECT_EQ(a.iNextNode, i + 1 < n ? b.iNextNode : -1) << i;
         EXPECT_EQ(a.iLineClass & 15, b.iLineClass & 15) << i;
         // The route counts the map's line lengths, the chain the distances
-        // between its shape points, a few percent shorter.
-        EXPECT_NEAR(a.iDistance, b.iDistance, 3 + b.iDistance * 6 / 100) << i;
+        // between its shape points in whole metres each, a few percent
+        // shorter on a street of many short pieces.
+        EXPECT_NEAR(a.iDistance, b.iDistance, 3 + b.iDistance * 8 / 100) << i;
         EXPECT_EQ(Source().LineToNext(i), Chain().LineToNext(i)) << i;
         if (i + 1 < n) {
             EXPECT_EQ(Source().RoutePositionOfLine(a.iMapNode, a.iNextNode), i);

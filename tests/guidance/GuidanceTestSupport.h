@@ -42,6 +42,20 @@ inline std::string RoadTags(int32_t aForm, int32_t aClass = -1, bool aOneWay = f
         if (way.iForm == aForm && (aClass < 0 || way.iClass == aClass) && oneWay == aOneWay)
             return std::string(highway) + (aOneWay ? " oneway=yes" : " oneway=no");
     }
+    // A form no highway value gives for the class (an ordinary street of
+    // motorway form): the highway of the class with the form drawn as such.
+    for (const char* highway : KHighways) {
+        std::map<std::string, std::string> tags{{"highway", highway}, {"oneway", aOneWay ? "yes" : "no"}};
+        mapwriter::TWayDesc way;
+        const auto lookup = [&](const char* aKey) -> const char* {
+            auto it = tags.find(aKey);
+            return it == tags.end() ? nullptr : it->second.c_str();
+        };
+        if (!mapwriter::WayFromTags(lookup, "ENG", way)) continue;
+        const bool oneWay = way.iOneWay == mapwriter::EOneWay::EForward;
+        if ((aClass < 0 || way.iClass == aClass) && oneWay == aOneWay)
+            return std::string(highway) + (aOneWay ? " oneway=yes" : " oneway=no") + " form=" + std::to_string(aForm);
+    }
     ADD_FAILURE() << "no highway value gives form " << aForm << " class " << aClass << (aOneWay ? " one-way" : "");
     return "residential";
 }

@@ -69,7 +69,7 @@ TEST(Ferries, DrawnFerryJoinsTwoRoadNetworks) {
     ASSERT_TRUE(atB.count(map.NodeId('c')));
     ASSERT_TRUE(atC.count(map.NodeId('b')));
     for (const TLineRec* ferry : {&atB.at(map.NodeId('c')), &atC.at(map.NodeId('b'))}) {
-        EXPECT_EQ(ferry->iClass, 9);  // class 9, form 0
+        EXPECT_EQ(ferry->iClass, 0x29);  // class 9, form 2: no motorway exit to pay when leaving it
         EXPECT_EQ(ferry->iLevel, 1);  // with the secondary roads
         EXPECT_EQ(ferry->iSector, 0);
         EXPECT_TRUE(CData::IsLineTwoWay(ferry->iFlags));

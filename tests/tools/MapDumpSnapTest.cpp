@@ -29,6 +29,32 @@ std::string Snap(const std::string& aFolder, const std::string& aX, const std::s
     return out.str() + err.str();
 }
 
+// A road or ferry without a name is named by its kind, as the map display
+// names it.
+TEST(MapDumpSnap, UnnamedLinesByTheirKind) {
+    mapwriter::TFixtureOptions options;
+    options.iGridMetres = 20;
+    test::TFixtureMapData map(R"(
+a-----------b
+
+c-----------d
+)", "ab service\ncd ferry\n", options);
+    ASSERT_TRUE(map.IsOpen()) << map.Error();
+    const struct {
+        char iFrom, iTo;
+        const char* iName;
+    } cases[] = {{'a', 'b', "  name \"Unnamed road\""}, {'c', 'd', "  name \"Ferry\""}};
+    for (const auto& c : cases) {
+        const TNodeRec p = map.Node(c.iFrom), q = map.Node(c.iTo);
+        int32_t result = -1;
+        const std::string text =
+            Snap(map.OsPath(), std::to_string((p.iX + q.iX) / 2), std::to_string(p.iY + 2), result);
+        EXPECT_EQ(result, 0) << text;
+        EXPECT_NE(text.find(c.iName), std::string::npos) << text;
+        EXPECT_EQ(text.find("undefined"), std::string::npos) << text;
+    }
+}
+
 TEST(MapDumpSnap, PrintsTheResolvedLocation) {
     mapwriter::TFixtureOptions options;
     options.iGridMetres = 20;

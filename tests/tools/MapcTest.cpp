@@ -433,12 +433,14 @@ TEST_F(Mapc, MonacoMatchesTheSourceData) {
     // Every street is seen by the line scans and found by the nearest-line search.
     test::ExpectScansSeeEveryLine(iData, 7);
 
-    // The areas are faces of the map.
+    // The areas are faces of the map, cut into pieces along the grid.
     EXPECT_GT(report.iAreas, 10);
     EXPECT_EQ(report.iMap.iFaces, report.iAreas);
+    EXPECT_GT(report.iMap.iFacePieces, report.iAreas);
     std::ostringstream dump, err;
     ASSERT_EQ(MapDump({options.iOutput}, dump, err), 0) << err.str();
-    EXPECT_NE(dump.str().find("faces " + std::to_string(report.iAreas) + " ("), std::string::npos) << dump.str();
+    EXPECT_NE(dump.str().find("faces " + std::to_string(report.iMap.iFacePieces) + " ("), std::string::npos)
+        << dump.str();
 
     // Every name of the map, as a reader sees it.
     std::set<std::string> names;
@@ -640,6 +642,7 @@ TEST_F(Mapc, MultipolygonsAreFacesWithHoles) {
     mapc::TCompileOptions options;
     options.iInput = iRoot.Os("areas.osm");
     options.iOutput = iRoot.Os("areas");
+    options.iBuild.iFaceSquares = false;  // the faces as the relations draw them
     mapc::TCompileReport report;
     std::string error;
     ASSERT_TRUE(mapc::CompileOsm(options, report, error)) << error;
@@ -792,7 +795,8 @@ TEST_F(Mapc, XmlInputThroughMapdump) {
     std::ostringstream node;
     ASSERT_EQ(MapDump({options.iOutput, "node", std::to_string(first)}, node, err), 0) << err.str();
     const std::string text = node.str();
-    EXPECT_NE(text.find("class 2, form 1"), std::string::npos) << text;
+    // A one-way street with no carriageway beside it: a single carriageway.
+    EXPECT_NE(text.find("class 2, form 2"), std::string::npos) << text;
     EXPECT_NE(text.find("one way, leaving this node"), std::string::npos) << text;
     EXPECT_NE(text.find("\"rue grimaldi\" FRE"), std::string::npos) << text;
     EXPECT_NE(text.find("road number \"D6\""), std::string::npos) << text;
@@ -924,4 +928,9 @@ TEST_F(Mapc, MonacoTurnRestrictions) {
     }
     std::cout << "[ Monaco   ] " << turns << " barred turns of kept restrictions, " << listed
               << " of them at one node listed among the crossing's paths, " << flagged << " of those barred\n";
+    // Every relation of the extract kept: its 27 relations bar 35 turns (an
+    // "only" relation bars each other way out).
+    EXPECT_EQ(source.iRelations, 27);
+    EXPECT_EQ(m.iRestrictionsKept, 27);
+    EXPECT_EQ(turns, 35);
 }

@@ -1,5 +1,5 @@
 // The demo map compiled from the Monaco extract, summed up as text: its
-// counts, the length of its roads by class, its places and every street
+// counts, the length of its roads by class and by form of way, its places and every street
 // with its length. The summary is compared with the expected file
 // tests/golden/tools/monaco-summary.txt, so that a change to the compiler or
 // the reader that changes the map shows as a diff a person can read. Each run
@@ -55,7 +55,7 @@ std::string Summary(CData& aData) {
     // Every line once, from its lower end, walked through the road graph
     // view the route search reads.
     MRoadGraph& graph = aData;
-    std::map<int32_t, TRoads> byClass;
+    std::map<int32_t, TRoads> byClass, byForm;
     std::map<std::string, TRoads> byStreet;
     TRoads all;
     int64_t named = 0, oneWay = 0, shaped = 0, closed = 0, accessOnly = 0, unpaved = 0;
@@ -71,7 +71,7 @@ std::string Summary(CData& aData) {
         for (int32_t i = 0; i < count; ++i) {
             const TLineRec& line = lines[i];
             if (line.iTo < n) continue;
-            for (TRoads* roads : {&all, &byClass[line.iClass & 0x0F]}) {
+            for (TRoads* roads : {&all, &byClass[line.iClass & 0x0F], &byForm[line.iClass >> 4]}) {
                 ++roads->iLines;
                 roads->iMetres += line.iLength;
             }
@@ -126,6 +126,9 @@ std::string Summary(CData& aData) {
     out << "\nroads by class: lines, metres\n";
     for (const auto& [roadClass, roads] : byClass)
         out << "  class " << roadClass << ": " << roads.iLines << ", " << roads.iMetres << "\n";
+    out << "\nroads by form of way: lines, metres\n";
+    for (const auto& [form, roads] : byForm)
+        out << "  form " << form << ": " << roads.iLines << ", " << roads.iMetres << "\n";
 
     CCityTable& cities = aData.CityTable();
     out << "\nplaces " << cities.CityCount() << " in " << cities.SectionCount() << " section(s): name, position, node\n";

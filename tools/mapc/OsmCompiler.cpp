@@ -33,6 +33,9 @@ const char KOsmAttribution[] = "\xC2\xA9 OpenStreetMap contributors, ODbL 1.0 (h
 namespace {
 
 // OSM coordinates (1/10,000,000 degree) to map units (1/100,000 degree).
+// The longest line mapc writes (metres): longer ways are split.
+constexpr int32_t KOsmMaxLineLength = 1000;
+
 int32_t MapUnits(int32_t aOsm) { return int32_t(aOsm >= 0 ? (int64_t(aOsm) + 50) / 100 : (int64_t(aOsm) - 50) / 100); }
 
 mapwriter::TTagLookup Lookup(const osmium::TagList& aTags) {
@@ -503,6 +506,11 @@ bool CompileOsm(const TCompileOptions& aOptions, TCompileReport& aReport, std::s
     }
     mapwriter::TMapBuildOptions build = aOptions.iBuild;
     if (build.iAttribution.empty()) build.iAttribution = KOsmAttribution;
+    // OpenStreetMap draws a divided road as two one-way ways.
+    build.iDividedRoads = true;
+    // Every point of a line within half this of one of its ends, so that a
+    // scan around a point meets the lines that pass it.
+    build.iMaxLineLength = std::min(build.iMaxLineLength, KOsmMaxLineLength);
     mapwriter::CMapBuilder builder(build);
     mapwriter::TCountryDesc country;
     country.iCode = aOptions.iCountry;

@@ -15,6 +15,8 @@ struct TCompileOptions {
     TCompileOptions() {
         iBuild.iVersion = 800;
         iBuild.iHouseAnchors = true;
+        // The extract's large areas (the sea, woods) found through any part.
+        iBuild.iFaceSquares = true;
     }
     std::string iInput;               // .osm.pbf, .osm, .osm.bz2, .osm.gz
     std::string iOutput;              // the map folder to write (replaced when it exists)

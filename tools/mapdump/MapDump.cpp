@@ -231,6 +231,13 @@ int32_t MapDump(const std::vector<std::string>& aArgs, std::ostream& aOut, std::
     CData data(nullptr, &pool, nullptr, 0);
     const std::string path = folder + (folder.empty() || folder.back() == '/' ? "" : "/");
     const int32_t opened = data.Open(Tbuf<512>(path.c_str()), 300, 1, 1, Tbuf<8>(""));
+    // Unnamed roads, ferries and nodes named as the map display names them
+    // (its English texts).
+    static const char* const KTexts[] = {
+#include "tools/mapdump/MapDumpTexts.inc"
+    };
+    for (int32_t i = 0; opened == 0 && i < int32_t(sizeof KTexts / sizeof KTexts[0]); ++i)
+        data.SetCoreText(i, Tptr(KTexts[i]));
     if (opened != 0) {
         aErr << "cannot open the map in " << folder << " (error " << opened << ")\n";
         return 1;

@@ -214,17 +214,20 @@ TFaceLayerFiles WriteFaceLayer(const TFaceLayerDesc& aDesc) {
     const TKindClasses classes(aDesc);
     TFaceLayerFiles files;
 
-    // The face index over the faces' first points.
+    // The face index over the faces' index points: their first points, or
+    // the corners of the squares that hold them, whose whole squares the
+    // index's rectangle then covers.
     std::vector<TIndexItem> items;
     int32_t rect[4] = {INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
     for (const TFaceDesc& face : aDesc.iFaces) {
         if (face.iRings.empty() || face.iRings[0].empty()) throw std::invalid_argument("a face without points");
-        const TFacePoint p = face.iRings[0][0];
+        const TFacePoint p = face.iIndexCorner ? face.iIndexPoint : face.iRings[0][0];
+        const int32_t extent = face.iIndexCorner ? std::max(face.iIndexSize, 1) : 1;
         items.push_back(TIndexItem{p.x, p.y, face.iIndexLevel, classes.ClassOf(face.iKind)});
         rect[0] = std::min(rect[0], p.x);
         rect[1] = std::min(rect[1], p.y);
-        rect[2] = std::max(rect[2], p.x + 1);
-        rect[3] = std::max(rect[3], p.y + 1);
+        rect[2] = std::max(rect[2], int32_t(std::min<int64_t>(int64_t(p.x) + extent, INT32_MAX)));
+        rect[3] = std::max(rect[3], int32_t(std::min<int64_t>(int64_t(p.y) + extent, INT32_MAX)));
     }
     if (items.empty()) {
         rect[0] = rect[1] = 0;

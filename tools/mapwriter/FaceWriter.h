@@ -31,6 +31,11 @@ struct TFaceDesc {
     std::vector<std::vector<TFacePoint>> iRings;
     int32_t iIndexLevel = 0;      // level of the face index (0 to 5)
     bool iHoleBit = false;        // set the hole bit even without holes (maps with holes)
+    // Indexed by this point, the corner of a square of side iIndexSize that
+    // holds the whole face (FaceSquares.h), rather than by its first point.
+    bool iIndexCorner = false;
+    TFacePoint iIndexPoint;
+    int32_t iIndexSize = 0;
 };
 
 struct TFaceLayerDesc {

@@ -1,6 +1,7 @@
 #include "tools/mapwriter/FixtureMap.h"
 
 #include <cctype>
+#include <cstdlib>
 #include <sstream>
 #include <vector>
 
@@ -204,6 +205,9 @@ bool CompileFixtureMap(const std::string& aGrid, const std::string& aWays, const
         }
         TWayDesc way;
         const bool road = WayFromTags(lookup, aOptions.iLanguage, way);
+        // A form of way that no OpenStreetMap tag gives (a motorway's parallel
+        // road, form 5) is drawn as "form=5".
+        if (road && tags.count("form")) way.iForm = std::atoi(tags["form"].c_str());
         const int32_t areaKind = FaceKindFromTags(lookup);
         if (!road && areaKind >= 0) {
             // An area: its letters are the outline.

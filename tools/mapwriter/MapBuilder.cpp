@@ -22,6 +22,8 @@
 #include "tools/mapwriter/LineWriter.h"
 #include "tools/mapwriter/MapAssembly.h"
 #include "tools/mapwriter/MapInfoWriter.h"
+#include "tools/mapwriter/DividedRoads.h"
+#include "tools/mapwriter/FaceSquares.h"
 #include "tools/mapwriter/NameWriter.h"
 #include "tools/mapwriter/NodeWriter.h"
 #include "tools/mapwriter/RoadNumberWriter.h"
@@ -34,6 +36,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int32_t KMaxLinesAtNode = 14;
+constexpr int32_t KFormatMaxLineLength = 65535;  // metres a line record holds
 constexpr int32_t KBlockShift = 6;
 // Kind 1 with the extra block, a speed per line, names in two-byte text
 // where they need it.
@@ -49,6 +52,8 @@ constexpr uint32_t KFeatureLineFlagsTable = 0x8000u;
 constexpr uint32_t KWideWayFlags = KWayUnpaved | KWayAccessOnly;
 // One level byte per point of a line (bridges and tunnels).
 constexpr uint32_t KFeaturePointLevels = 0x800u;
+// A profile speed per line (the source's speed limits).
+constexpr uint32_t KFeatureProfileSpeeds = 0x200u;
 constexpr int32_t KLowestLevel = -1, KHighestLevel = 16;
 
 // Of two levels the one farther from the ground; of a bridge and a tunnel
@@ -386,6 +391,7 @@ int32_t CMapBuilder::AddWay(const TWayDesc& aWay) {
         if (i > 0) length += Distance(iImpl->iPoints[size_t(way.iPoints[i - 1])], iImpl->iPoints[size_t(p)]);
     }
     way.iSpeed = int32_t(std::clamp<int64_t>(std::llround(length * 3.6 / way.iDuration), 1, 255));
+    way.iProfileSpeed = way.iSpeed;
     return number;
 }
 void CMapBuilder::AddTurnRestriction(const TTurnRestrictionDesc& aRestriction) {
@@ -439,7 +445,12 @@ bool CMapBuilder::Write(const std::string& aFolder, const std::string& aName, st
 void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName) {
     const int32_t pointCount = int32_t(iPoints.size());
     iStats = TMapBuildStats();
-    const std::vector<TFaceDesc> faces = FacesOfAreas(iFaces, iStats.iDroppedHoles);
+    if (iOptions.iDividedRoads) iStats.iDividedCarriageways = MarkDividedCarriageways(iWays, iPoints);
+    // Cut along a grid, so that the face index finds every part of a face
+    // (FaceSquares.h).
+    const std::vector<TFaceDesc> whole = FacesOfAreas(iFaces, iStats.iDroppedHoles);
+    const std::vector<TFaceDesc> faces =
+        iOptions.iFaceSquares ? CutFacesForIndex(whole, TFaceLayerDesc().iMaxLeaf) : whole;
     // The face records carry hole markers only on a map that says so.
     uint32_t features = KFeatures;
     const bool connectorFlags =
@@ -449,6 +460,11 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
         std::any_of(iWays.begin(), iWays.end(), [](const TWayDesc& aWay) { return (aWay.iFlags & KWideWayFlags) != 0; });
     if (wideFlags && !connectorFlags) features |= KFeatureLineFlagsTable;
     const bool flagsTable = connectorFlags || wideFlags;
+    // Profile speeds when a way has one (a speed limit, a ferry's timetable).
+    const bool profileSpeeds = std::any_of(iWays.begin(), iWays.end(), [](const TWayDesc& aWay) {
+        return aWay.iProfileSpeed > 0 && aWay.iClass <= 10;
+    });
+    if (profileSpeeds) features |= KFeatureProfileSpeeds;
     for (const TFaceDesc& face : faces)
         if (face.iRings.size() > 1) features |= KFeatureFaceHoles;
 
@@ -519,7 +535,10 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
         const int64_t length = lengthOf(line.iPoints);
         const auto key = std::minmax(a, b);
         const bool loop = a == b, twin = pairs.count(key) != 0;
-        const bool tooLong = length > iOptions.iMaxLineLength;
+        // Ferries are split only where the format needs it: a crossing has
+        // no place to stop on the way.
+        const int32_t maxLength = iWays[size_t(line.iWay)].iClass >= 9 ? KFormatMaxLineLength : iOptions.iMaxLineLength;
+        const bool tooLong = length > maxLength;
         const int32_t interior = int32_t(line.iPoints.size()) - 2;
         if (!loop && !twin && !tooLong && interior <= iOptions.iMaxShapePoints) {
             pairs.insert(key);
@@ -728,6 +747,7 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
         base.iLevel = uint8_t(std::min(levelOf(line), topLevel));
         base.iLength = uint32_t(std::max<int64_t>(length, 1));
         base.iSpeed = way.iClass <= 10 ? uint32_t(std::clamp(way.iSpeed, 0, 255)) : 0;
+        base.iProfileSpeed = way.iClass <= 10 ? uint32_t(std::clamp(way.iProfileSpeed, 0, 255)) : 0;
         base.iNameId = wayName[size_t(line.iWay)];
         base.iRoadNumberId = way.iRoadNumber.empty() ? -1 : roadNumbers.at(MapNameText(way.iRoadNumber, false));
         const uint32_t kept = (connectorFlags ? 0x205u : 0x05u) | (flagsTable ? KWideWayFlags : 0u);
@@ -806,6 +826,8 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
     const THuffmanCode count = CodeForSymbols(symbols.iCount), delta = CodeForSymbols(symbols.iDelta), cls = CodeForSymbols(symbols.iClass),
                        len = CodeForSymbols(symbols.iLength), speed = CodeForSymbols(symbols.iSpeed), turn = CodeForSymbols(symbols.iTurn),
                        shapeCount = CodeForSymbols(symbols.iShapeCount), shapeDelta = CodeForSymbols(symbols.iShapeDelta);
+    const THuffmanCode profile = CodeForSymbols(symbols.iProfile.empty() ? std::vector<uint32_t>{0} : symbols.iProfile);
+    if (profileSpeeds) codes.iSpeedProfile = &profile;
     codes.iLineCount = &count;
     codes.iNeighbourDelta = &delta;
     codes.iLineClass = &cls;
@@ -868,6 +890,7 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
     desc.iHuffmanTables[EShapeDeltaTable] = shapeDelta.TableBytes();
     desc.iHuffmanTables[ENeighbourDeltaTable] = delta.TableBytes();
     desc.iHuffmanTables[ESpeedTable] = speed.TableBytes();
+    if (profileSpeeds) desc.iHuffmanTables[ESpeedProfileTable] = profile.TableBytes();
     if (flagsTable) desc.iHuffmanTables[ELineFlagsTable] = lineFlags.TableBytes();
     if (levels) {
         desc.iHuffmanTables[EPointAttrPresenceTable] = attrPresence.TableBytes();
@@ -907,7 +930,8 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
         PutFile(aFolder / "faces.met", written.iMet, total);
         PutFile(aFolder / "faces.dat", written.iData, total);
     }
-    iStats.iFaces = int32_t(faces.size());
+    iStats.iFaces = int32_t(whole.size());
+    iStats.iFacePieces = int32_t(faces.size());
 
     iStats.iNodes = nodeCount;
     iStats.iLines = int32_t(lines.size());

@@ -35,6 +35,11 @@ struct TWayDesc {
     EOneWay iOneWay = EOneWay::EBoth;
     int32_t iSpeed = 0;             // km/h, 0 = none stored
     int32_t iDuration = 0;          // seconds to travel the whole way (ferries), 0 none; else the speed is length / duration
+    // The speed the source gives for the way (a signed limit, a ferry's
+    // timetable), km/h, 0 none: the line's profile speed, which the route
+    // search blends with the speed of its class and form. A map with a way
+    // that has one carries a profile speed per line.
+    int32_t iProfileSpeed = 0;
     int32_t iLevel = -1;            // detail level 0 (coarsest) to 5, -1 = from the class
     // Height above the ground: 0 ground, 1 to 16 bridges (1 the lowest), -1
     // tunnels. A map with a way off the ground carries one level byte per
@@ -123,7 +128,7 @@ struct TMapBuildOptions {
     int32_t iVersion = 780;
     int32_t iMapNumber = 1;
     int32_t iBuild = 1;
-    int32_t iMaxLineLength = 65535;   // metres; longer ways are split
+    int32_t iMaxLineLength = 65535;   // metres; longer roads are split (ferries only beyond 65,535 m)
     int32_t iMaxShapePoints = 255;
     // Cut the streets 10 m either side of where a house meets them, so that
     // its number is placed beside the house rather than at the middle of a
@@ -133,6 +138,14 @@ struct TMapBuildOptions {
     // lines, an entry per side (a flag of the map information; the map's
     // data are the same).
     bool iHouseNumbersAlongLines = false;
+    // Give the one-way ways that are one half of a divided road the form of
+    // a carriageway (DividedRoads.h): a source that draws both halves as
+    // one-way ways of one name.
+    bool iDividedRoads = false;
+    // Cut the faces along a grid of squares and index each piece by its
+    // square (FaceSquares.h), so that a query over any part of a large area
+    // finds it; otherwise a face is indexed by its first point alone.
+    bool iFaceSquares = false;
     std::string iAttribution;         // written to "attribution.txt" when not empty
 };
 
@@ -143,9 +156,11 @@ struct TMapBuildStats {
     int32_t iNames = 0;
     int32_t iRoadNumbers = 0;
     int32_t iPlaces = 0;
-    int32_t iFaces = 0;
+    int32_t iFaces = 0;         // area polygons written (each a face, or pieces of it)
+    int32_t iFacePieces = 0;    // face records written
     int32_t iDroppedHoles = 0;  // inner rings beyond what a face holds
     int32_t iSplits = 0;        // nodes added by splitting
+    int32_t iDividedCarriageways = 0;  // one-way ways found to be one half of a divided road
     int32_t iRect[4] = {};      // map rectangle x1, y1, x2, y2 as stored (all inclusive)
     // House numbers (HouseRanges.h): every house given is counted once in
     // placed, no street, too far, no number or not carried.

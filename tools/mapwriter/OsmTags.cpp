@@ -13,18 +13,25 @@ struct TRoadKind {
     const char* iHighway;
     int32_t iClass;
     int32_t iForm;
-    int32_t iSpeed;  // km/h when the way gives none
+    int32_t iSpeed;      // km/h when the way gives none
+    bool iOneWay;        // one way along the node order unless oneway says otherwise
 };
 
 // The roads cars use; every other highway value (footways, cycleways, paths,
-// steps, tracks under construction ...) is left out of the map.
+// steps, tracks under construction ...) is left out of the map. The forms
+// are those the map's readers expect (docs/formats/osm-mapping.md): 0 a
+// motorway, 2 every other carriageway (1 when it turns out to be one half
+// of a divided road), 4 a ramp, 6 a link at a junction.
+constexpr int32_t KFormMotorway = 0, KFormCarriageway = 1, KFormSingle = 2, KFormRoundabout = 3;
 constexpr TRoadKind KRoads[] = {
-    {"motorway", 0, 1, 110},      {"motorway_link", 0, 4, 60}, {"trunk", 1, 0, 90},
-    {"trunk_link", 1, 5, 50},     {"primary", 2, 0, 70},       {"primary_link", 2, 5, 40},
-    {"secondary", 3, 0, 60},      {"secondary_link", 3, 6, 40}, {"tertiary", 4, 0, 50},
-    {"tertiary_link", 4, 6, 40},  {"unclassified", 5, 0, 50},  {"residential", 6, 0, 30},
-    {"road", 6, 0, 30},           {"living_street", 7, 2, 10}, {"service", 7, 7, 20},
-    {"track", 8, 0, 15},
+    {"motorway", 0, KFormMotorway, 110, true}, {"motorway_link", 0, 4, 60, true},
+    {"trunk", 1, KFormSingle, 90, false},      {"trunk_link", 1, 4, 50, false},
+    {"primary", 2, KFormSingle, 70, false},    {"primary_link", 2, 6, 40, false},
+    {"secondary", 3, KFormSingle, 60, false},  {"secondary_link", 3, 6, 40, false},
+    {"tertiary", 4, KFormSingle, 50, false},   {"tertiary_link", 4, 6, 40, false},
+    {"unclassified", 5, KFormSingle, 50, false}, {"residential", 6, KFormSingle, 30, false},
+    {"road", 6, KFormSingle, 30, false},       {"living_street", 7, KFormSingle, 10, false},
+    {"service", 7, KFormSingle, 20, false},    {"track", 8, KFormSingle, 15, false},
 };
 
 // Ferries and car-carrying trains: the class, the speed when the way gives no
@@ -118,9 +125,12 @@ bool FerryFromTags(const TTagLookup& aTags, const std::string& aLanguage, int32_
     if (!CarsAllowed(aTags)) return false;  // passenger-only crossings are no part of a car's network
     const TFerryKind& kind = aClass == KFerry.iClass ? KFerry : KCarTrain;
     aOut.iClass = kind.iClass;
-    aOut.iForm = 0;
+    // An ordinary carriageway to the search: leaving it costs no motorway
+    // exit, and walkers may board.
+    aOut.iForm = KFormSingle;
     aOut.iSpeed = kind.iSpeed;
     aOut.iDuration = ParseDuration(aTags("duration"));
+    aOut.iProfileSpeed = 0;  // from the duration, when the builder knows the way's length
     aOut.iLevel = KFerryLevel;
     aOut.iFlags = IsYes(aTags("toll")) ? 0x04 : 0;
     const char* oneway = aTags("oneway");
@@ -273,21 +283,28 @@ bool WayFromTags(const TTagLookup& aTags, const std::string& aLanguage, TWayDesc
     if (!kind || Is(aTags("area"), "yes")) return false;
     aOut.iClass = kind->iClass;
     aOut.iForm = kind->iForm;
-    aOut.iSpeed = ParseSpeed(aTags("maxspeed"));
-    if (aOut.iSpeed == 0) aOut.iSpeed = kind->iSpeed;
+    // A signed limit is the line's profile speed, which the route search
+    // reads; without one the search takes the speed of the class and form.
+    aOut.iProfileSpeed = ParseSpeed(aTags("maxspeed"));
+    aOut.iSpeed = aOut.iProfileSpeed ? aOut.iProfileSpeed : kind->iSpeed;
     aOut.iLevel = -1;
     aOut.iFlags = IsYes(aTags("toll")) ? 0x04 : 0;
 
     const char* junction = aTags("junction");
     const bool roundabout = Is(junction, "roundabout") || Is(junction, "circular");
-    if (roundabout) aOut.iForm = 3;
+    if (roundabout) aOut.iForm = KFormRoundabout;
+    // A trunk road closed to walkers and cyclists and entered over ramps is
+    // a motorway to the map's readers.
+    else if (aOut.iClass == 1 && aOut.iForm == KFormSingle && IsYes(aTags("motorroad"))) aOut.iForm = KFormMotorway;
     const char* oneway = aTags("oneway");
     aOut.iOneWay = EOneWay::EBoth;
     if (IsYes(oneway)) aOut.iOneWay = EOneWay::EForward;
     else if (Is(oneway, "-1") || Is(oneway, "reverse")) aOut.iOneWay = EOneWay::EBackward;
-    else if (!Is(oneway, "no") && (roundabout || kind->iForm == 1 || kind->iForm == 4)) aOut.iOneWay = EOneWay::EForward;
-    // A one-way trunk or primary is one half of a dual carriageway.
-    if (aOut.iForm == 0 && aOut.iClass <= 2 && aOut.iOneWay != EOneWay::EBoth) aOut.iForm = 1;
+    else if (!Is(oneway, "no") && (roundabout || kind->iOneWay)) aOut.iOneWay = EOneWay::EForward;
+    // A way that says it is one half of a dual carriageway is one; others
+    // are found by their partner (DividedRoads.h).
+    if (aOut.iForm == KFormSingle && aOut.iOneWay != EOneWay::EBoth && IsYes(aTags("dual_carriageway")))
+        aOut.iForm = KFormCarriageway;
 
     // From the general key to the particular: "no" closes the way; "private"
     // and "destination" keep it open to those who have business on it

@@ -224,10 +224,12 @@ int Run(const std::vector<std::string>& aArgs, std::ostream& aOut, std::ostream&
         snapped.pop_back();
     }
 
-    // The route object's settings write their speed tables into the map:
-    // made first, so that every run of the call prices the roads alike.
-    std::unique_ptr<CRouteSettings> routeSettings;
-    if (alternative || rejoin) routeSettings = std::make_unique<CRouteSettings>(&data);
+    // The route settings the device plans with: their speed percentages go
+    // into the map's speed profile (so every road is priced as on the
+    // device), and the search reads their penalties and turn weights.
+    CRouteSettings routeSettings(&data);
+    routeSettings.SetRouteType(settings.iRouteType);
+    routeSettings.FillSearchSettings(settings);
 
     CRouteFinder finder(&pool);
     int32_t result = finder.Init(data, settings);
@@ -273,11 +275,11 @@ int Run(const std::vector<std::string>& aArgs, std::ostream& aOut, std::ostream&
         // The route found is the earlier route of the next run.
         const std::vector<TRoadID> first = finder.Roads();
         CRouteRoads* roads = CRouteRoads::New(first.data(), static_cast<int32_t>(first.size()));
-        CRoute route(routeSettings.get());
+        CRoute route(&routeSettings);
         route.AttachMap(&data);
         CAvoid avoid;
         const int32_t built =
-            roads && avoid.Init(&data) == 0 ? BuildRouteFromRoads(data, *routeSettings, roads, route) : -4;
+            roads && avoid.Init(&data) == 0 ? BuildRouteFromRoads(data, routeSettings, roads, route) : -4;
         const int32_t viaCount = static_cast<int32_t>(snapped.size()) - 2;
         if (built != 0) {
             aOut << "the route found could not be built (" << built << ")\n";

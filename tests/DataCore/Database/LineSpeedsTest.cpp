@@ -138,6 +138,13 @@ TEST(LineSpeedOfLines, DrawnLinesAndTheirTravelTimes) {
     CData& data = map.Data();
     CLineSpeedSettings& s = data.LineSpeedSettings();
     ASSERT_EQ(s.iClassSpeedsA[6], 47);  // the region of the map's centre
+    // What route planning writes before it plans: the car's percentages by
+    // form of way (a single carriageway, form 2, 90), no limit percentage
+    // below 100, the scaled speeds at 100 per cent.
+    const uint8_t forms[7] = {95, 93, 90, 80, 85, 80, 85};
+    for (int32_t f = 0; f < 7; ++f) s.iClassPercentages[f] = forms[f], s.iLimitPercentages[f] = 100;
+    s.iScaledSpeedPercentage = 100;
+    s.iScaledSpeedCap = 255;
     struct TCase {
         const char* iWhat;
         char iFrom, iTo;
@@ -150,8 +157,11 @@ TEST(LineSpeedOfLines, DrawnLinesAndTheirTravelTimes) {
         uint8_t iBaseSpeed;
     };
     const TCase cases[] = {
-        {"class speed", 'a', 'b', 0, 0, 100, 0, 0, 47, 0, 47},
-        {"scaled class speed (flag 0x01)", 'a', 'b', 0x01, 0, 100, 0, 0, 37, 0, 37},
+        // The class speed 47 x 90 % = 42, blended with the line's limit of
+        // 50 (its profile speed): 42 + 8 x 47 / 108 = 45; reduced, the
+        // smaller of the limit and the scaled class speed.
+        {"class speed and the line's limit", 'a', 'b', 0, 0, 100, 0, 0, 45, 0, 45},
+        {"scaled class speed (flag 0x01)", 'a', 'b', 0x01, 0, 100, 0, 0, 42, 0, 42},
         {"the line's own speed", 'a', 'b', 0, 1, 100, 0, 0, 50, 1, 50},
         {"the profile percentage", 'a', 'b', 0, 1, 50, 0, 0, 25, 1, 25},
         {"at least 5", 'a', 'b', 0, 1, 5, 0, 0, 5, 1, 5},

@@ -99,8 +99,9 @@ TEST(RoadLists, OrderRotateAndSplit) {
     }
 }
 
-// 20 m a grid step: a primary road a-b with a link road beside it (a-p-q-b,
-// p-q 20 m away) and a link p-r whose far end lies 120 m from the road.
+// 20 m a grid step: a motorway a-b with a parallel road beside it (a-p-q-b,
+// p-q 20 m away, form 5) and a parallel road p-r whose far end lies 120 m
+// from the motorway.
 constexpr const char* KParallelGrid = R"(
 a----------b
 |          |
@@ -115,9 +116,9 @@ r
 
 TEST(RoadLists, ParallelLinkRoads) {
     TFixtureMapData map(KParallelGrid,
-                        "ab primary name=Main Road\n"
-                        "ap primary_link maxspeed=60\npq primary_link maxspeed=60\nqb primary_link maxspeed=60\n"
-                        "pr primary_link maxspeed=60\n",
+                        "ab motorway oneway=no name=Main Road\n"
+                        "ap primary_link form=5 maxspeed=60\npq primary_link form=5 maxspeed=60\n"
+                        "qb primary_link form=5 maxspeed=60\npr primary_link form=5 maxspeed=60\n",
                         test::GridOf(20));
     ASSERT_TRUE(map.IsOpen()) << map.Error();
     CRoadNodes road;

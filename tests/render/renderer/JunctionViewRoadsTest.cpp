@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "DataCore/Database/Data.h"
+#include "DataCore/Database/Lines.h"
 #include "graphics/canvas/Canvas.h"
 #include "graphics/canvas/Palette.h"
 #include "render/renderer/JunctionView.h"
@@ -385,10 +386,23 @@ TEST_F(JunctionViewMonaco, Roundabout) {
     iList.Add(*iRoute, *iShapes, 15, 15, KRoadsKind);
     int32_t scales[2];
     EXPECT_TRUE(DrawAllFour(iView, 1, "junction_real_roundabout", scales));
-    // The whole ring belongs to the junction, and only the ring.
-    std::set<int32_t> ring(iView.JunctionNodes().begin(), iView.JunctionNodes().end());
-    for (int32_t node : {142, 144, 145, 146, 147, 148}) EXPECT_EQ(ring.count(node), 1u) << node;
-    EXPECT_EQ(ring.count(765), 0u);
+    // The whole ring belongs to the junction, and only the ring: the nodes
+    // joined by roundabout lines (form 3) to the route's node 5.
+    std::set<int32_t> ring{int32_t(iRoute->Node(5).iMapNode)};
+    std::vector<int32_t> open(ring.begin(), ring.end());
+    while (!open.empty()) {
+        const int32_t n = open.back();
+        open.pop_back();
+        TNodeRec rec;
+        TLineRec lines[KMaxNodeLines];
+        ASSERT_NE(iSession.Map().ReadNode(n, &rec), nullptr);
+        const int32_t count = iSession.Map().ReadNodeLines(rec, ELineReadPlain, lines, KMaxNodeLines);
+        for (int32_t k = 0; k < count; ++k)
+            if ((lines[k].iClass >> 4) == 3 && ring.insert(lines[k].iTo).second) open.push_back(lines[k].iTo);
+    }
+    ASSERT_GE(ring.size(), 4u);
+    const std::set<int32_t> junction(iView.JunctionNodes().begin(), iView.JunctionNodes().end());
+    EXPECT_EQ(junction, ring);
 }
 
 TEST_F(JunctionViewMonaco, ThreeCloseManoeuvres) {

@@ -76,8 +76,9 @@ TEST_F(CrossingDelay, TurnsCostMoreThanGoingStraight) {
     CRouteSettings settings(&iMap.Data());
     const int32_t p2 = settings.Penalty(1);
     // Right-hand traffic: the right turn (sector 2) 4 units, the left (6) 5;
-    // straight on over a crossing of four streets only the half-unit minimum.
-    EXPECT_EQ(straight, p2 * 50);
+    // straight on over a crossing of four streets one unit (only between
+    // motorways is it free, with a half-unit minimum for classes above 0).
+    EXPECT_EQ(straight, p2 * 100);
     EXPECT_EQ(right, 4 * p2 * 100);
     EXPECT_EQ(left, 5 * p2 * 100);
 }

@@ -3,6 +3,7 @@
 // compiled extract does not carry (traffic-control values, signpost items)
 // for chosen lines, forwarding everything else to the map.
 #pragma once
+#include "routing/route/RouteSettings.h"
 #include <cstring>
 #include <map>
 #include <memory>
@@ -35,6 +36,8 @@ public:
         iFolder = options.iOutput;
         const int32_t opened = iData.Open(Tbuf<512>((iFolder + "/").c_str()), 300, 1, 1, Tbuf<8>(""));
         if (opened != 0) iError = "the map does not open: " + std::to_string(opened);
+        // Priced as on the device: the route settings made at start.
+        if (opened == 0) CRouteSettings attached(&iData);
     }
     ~TMonacoMap() { iData.CloseMap(); }
     bool IsOpen() const { return iData.IsOpen(); }

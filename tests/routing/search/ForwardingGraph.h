@@ -33,6 +33,10 @@ public:
     int32_t AlongLineDistance(const TPoint& aPosition, int32_t aA, int32_t aB, int32_t aLimit) override {
         return iMap.AlongLineDistance(aPosition, aA, aB, aLimit);
     }
+    int32_t ProjectOnLine(const TPoint& aPoint, int32_t aA, int32_t aB, TPoint* aNearest, int32_t* aPiece,
+                          int32_t* aFromA, int32_t* aToB) override {
+        return iMap.ProjectOnLine(aPoint, aA, aB, aNearest, aPiece, aFromA, aToB);
+    }
     uint8_t GetLineSpeed(TLineRec& aLine, const MRouteSpeedSettings* aSettings, int32_t aCap, int32_t aTime) override {
         return iMap.GetLineSpeed(aLine, aSettings, aCap, aTime);
     }

@@ -89,7 +89,11 @@ bool TGridNetwork::WriteMap(const std::string& aFolder, std::string& aError,
         // about one for streets) shape the search as they would there.
         if (!way.iFerry) w.iLevel = way.iClass == 2 ? 0 : way.iClass == 4 ? 3 : 5;
         if (way.iFerry) w.iDuration = 120;
+        // Ordinary single carriageways, with the speed limits the OSM form
+        // of the grid gives other routers as their profile speeds.
+        w.iForm = 2;
         w.iSpeed = way.iFerry ? 0 : way.iClass == 2 ? 80 : way.iClass == 4 ? 60 : 40;
+        w.iProfileSpeed = w.iSpeed;
         builder.AddWay(w);
     }
     for (const TRestriction& r : iRestrictions) {

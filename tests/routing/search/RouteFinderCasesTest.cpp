@@ -881,7 +881,8 @@ TEST(RouteFinderCases, MinorStartWidened) {
         a-b-------------------------c
                                     |
         e---------------------------d
-    )", "ab residential oneway\nbc residential\ncd residential\nde primary oneway\nea primary oneway\n", options);
+    )", "ab residential oneway\nbc service\ncd service\nde primary oneway dual_carriageway=yes\n"
+       "ea primary oneway dual_carriageway=yes\n", options);
     ASSERT_TRUE(map.IsOpen()) << map.Error();
     TSearchPoint start = OnLine(map, 'a', 'b', 0);
     TRouteSearchSettings settings;
@@ -1258,14 +1259,15 @@ TEST(RouteFinderCases, ForbiddenTurnWidensTheZone) {
     }
 }
 
-// Out of a precinct by its closed road, the route does not double back
-// sharply onto a track of another kind at the first junction: it goes round.
+// Out of a precinct by its closed ramp, the route does not double back
+// sharply onto a ramp of another kind at the first junction (the way to and
+// from a real road, not one of form 0, 4 or 5 on both sides): it goes round.
 TEST(RouteFinderCases, NoSharpTurnOutOfAPrecinct) {
     test::TFixtureMapData map(R"(
         a           c
 
         s   j       b
-    )", "sj residential closed\nja track\njb residential\nbc residential\nca residential\n");
+    )", "sj trunk_link closed\nja motorway_link oneway=no\njb residential\nbc residential\nca residential\n");
     ASSERT_TRUE(map.IsOpen()) << map.Error();
     const std::vector<TRoadCase> cases = {
         {"round by b and c", AtNode(map, 's'), AtNode(map, 'a'), "sjbca"},
@@ -1278,8 +1280,9 @@ namespace {
 // A truck pays at every turn for the speed it must gain or shed: from a
 // standstill the square of the new speed, at an even pace the braking share
 // of the turn (none straight on at a plain junction, 101/128 of the square
-// turning right). All roads run at the region's residential 47 km/h, which a
-// label keeps in steps of 2 (46).
+// turning right). All roads run at the region's residential 47 km/h at the
+// single carriageway's 90 percent, 42 km/h, which a label keeps in steps of
+// 2 (42: at an even pace straight on costs no more).
 TEST(RouteFinderCases, TruckPaysForSpeedChanges) {
     test::TFixtureMapData map(R"(
         a-----b-----c
@@ -1306,7 +1309,7 @@ TEST(RouteFinderCases, TruckPaysForSpeedChanges) {
             if (lines[k].iTo == map.NodeId(aNode)) return k;
         return -1;
     };
-    const int32_t c = 47, d = 46;
+    const int32_t c = 42, d = 42;
     ASSERT_EQ(finder.SpeedRecord(lines[lineTo('c')], 0), c);
     struct TCase {
         const char* iWhat;

@@ -75,9 +75,9 @@ int32_t CheckCheapestStart(CData& aData, const TSearchPoint& aRaw, const TSearch
     const int32_t r = RunSearch(finder, aRaw, aTo);
     EXPECT_EQ(r, CRouteFinder::KFound) << aWhat;
     if (r != CRouteFinder::KFound || best < 0) return -1;
-    // Backward, the part behind the start is taken off the whole line's
-    // cost rather than the part ahead priced: one unit of rounding.
-    EXPECT_NEAR(double(finder.RouteCost()), double(bestCost), aForward ? 0 : 1) << aWhat;
+    // Backward, the part behind each end is taken off its whole line's cost
+    // rather than the part ahead priced: a unit of rounding at either end.
+    EXPECT_NEAR(double(finder.RouteCost()), double(bestCost), aForward ? 0 : 2) << aWhat;
     EXPECT_EQ(finder.ReachedTarget().iKind, TSearchPoint::KOnLine) << aWhat;
     EXPECT_TRUE(SameLine(finder.ReachedTarget(), candidates[best])) << aWhat;
     // The route leaves over the line it is said to begin on.

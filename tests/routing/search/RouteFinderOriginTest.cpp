@@ -231,3 +231,62 @@ TEST(RouteFinderOrigin, LegMeasuredFromTheNodeAhead) {
 }
 
 }  // namespace
+
+namespace {
+
+// A route point on the line from one letter to the next, aMetres from the
+// first along it (the drawn lines are straight).
+TSearchPoint Along(test::TFixtureMapData& aMap, char aFirst, char aSecond, int32_t aMetres) {
+    TSearchPoint p = OnLine(aMap, aFirst, aSecond, 0);
+    p.iPart[0] = aMetres;
+    p.iPart[1] = aMap.Line(aFirst, aSecond).iLength - aMetres;
+    const TNodeRec a = aMap.Node(aFirst), b = aMap.Node(aSecond);
+    const int32_t length = aMap.Line(aFirst, aSecond).iLength;
+    p.iPoint = TPoint(a.iX + int32_t(int64_t(b.iX - a.iX) * aMetres / length),
+                      a.iY + int32_t(int64_t(b.iY - a.iY) * aMetres / length));
+    return p;
+}
+
+}  // namespace
+
+// Both route points on one line: the start's line stays open to the search,
+// so the route runs along it to a destination ahead, back along it to one
+// behind, and round the block to one behind on a one-way street. The
+// shortest route (route type 1) costs the metres driven.
+TEST(RouteFinderOrigin, BothPointsOnOneLine) {
+    test::TFixtureMapData map(R"(
+        a-----------b
+        |           |
+        c-----------d
+    )", "ab residential\ncd residential oneway\nac residential\nbd residential\n");
+    ASSERT_TRUE(map.IsOpen()) << map.Error();
+    const int32_t ab = map.Line('a', 'b').iLength, ac = map.Line('a', 'c').iLength;
+    struct TCase {
+        const char* iWhat;
+        TSearchPoint iFrom, iTo;
+        const char* iRoads;
+        uint32_t iMetres;
+    };
+    const TCase cases[] = {
+        {"61 m ahead on a two-way street", Along(map, 'a', 'b', 20), Along(map, 'a', 'b', 81), "ab", 61},
+        {"1 m ahead", Along(map, 'a', 'b', 600), Along(map, 'a', 'b', 601), "ab", 1},
+        {"61 m behind on a two-way street", Along(map, 'a', 'b', 81), Along(map, 'a', 'b', 20), "ba", 61},
+        {"behind on a one-way street: round the block", Along(map, 'c', 'd', 800), Along(map, 'c', 'd', 200),
+         "cdbacd", uint32_t(ab - 800 + ac + ab + ac + 200)},
+    };
+    for (const TCase& c : cases) {
+        for (int32_t forward = 0; forward < 2; ++forward) {
+            TRouteSearchSettings settings;
+            settings.iRouteType = 1;
+            CRouteFinder finder(map.Data().BlockPool());
+            ASSERT_EQ(finder.Init(map.Data(), settings), 0);
+            finder.Switches().iForwardSearch = forward;
+            const int32_t r = RunSearch(finder, c.iFrom, c.iTo);
+            const std::string how = std::string(c.iWhat) + (forward ? ", searched from the start" : "");
+            EXPECT_EQ(r, CRouteFinder::KFound) << how;
+            if (r != CRouteFinder::KFound) continue;
+            EXPECT_EQ(Letters(map, finder.Roads()), c.iRoads) << how;
+            EXPECT_NEAR(double(finder.RouteCost()), double(c.iMetres), 2.0) << how;
+        }
+    }
+}

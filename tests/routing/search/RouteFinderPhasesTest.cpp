@@ -153,9 +153,12 @@ TEST(CityViaPass, Monaco) {
         EXPECT_EQ(SnapToLine(data, TPoint(aX, aY), 500, p), 0);
         return p;
     };
-    const int32_t city = 237;  // Monaco
+    // Monaco: the map's one place of class 4 (a capital).
+    int32_t city = -1;
     TNodeRec place;
-    ASSERT_NE(data.ReadNode(city, &place), nullptr);
+    for (int32_t n = 0; n < int32_t(data.NodeCount()) && city < 0; ++n)
+        if (data.ReadNode(n, &place) && place.iClass == 4) city = n;
+    ASSERT_GE(city, 0);
     ASSERT_GE(place.iClass, 4);
     ASSERT_LE(place.iClass, 12);
     const TSearchPoint onRoad = snapped(place.iX, place.iY);

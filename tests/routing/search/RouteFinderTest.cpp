@@ -18,6 +18,7 @@
 #include "DataCore/Database/Lines.h"
 #include "DataCore/Database/MemBlockPool.h"
 #include "foundation/active/Memory.h"
+#include "routing/route/RouteSettings.h"
 #include "routing/search/LineFlags.h"
 #include "routing/search/RouteFinder.h"
 #include "tests/DataCore/MapTestSupport.h"
@@ -100,8 +101,11 @@ void Percentiles(const char* aName, TTierFigures& aF) {
 // same turns.
 TTierFigures RunTiers(CData& aMap, const std::vector<std::pair<int32_t, int32_t>>& aPairs, bool aSameBothWays) {
     TTierFigures figures;
+    // The device's cost model: its route settings' speed percentages in the
+    // map's speed profile, their penalties and turn weights in the search.
+    CRouteSettings routeSettings(&aMap);
     TRouteSearchSettings settings;
-    settings.iProfileMaxSpeed = 130;
+    routeSettings.FillSearchSettings(settings);
     settings.iPenalty[0] = 1;  // cheap ferries, so that routes take them
     CRouteFinder exact(aMap.BlockPool()), astar(aMap.BlockPool()), standard(aMap.BlockPool()),
         forward(aMap.BlockPool());
@@ -205,7 +209,9 @@ TEST_F(GridRoutes, SearchTiersAgainstTheReference) {
 }
 
 TEST_F(GridRoutes, SlicingChangesNothing) {
+    CRouteSettings routeSettings(&iMap.iData);
     TRouteSearchSettings settings;
+    routeSettings.FillSearchSettings(settings);
     CRouteFinder one(iMap.iData.BlockPool()), many(iMap.iData.BlockPool());
     ASSERT_EQ(one.Init(iMap.iData, settings), 0);
     ASSERT_EQ(many.Init(iMap.iData, settings), 0);
@@ -232,8 +238,9 @@ TEST_F(GridRoutes, SlicingChangesNothing) {
 // via is free to differ: never less than the legs searched apart, and the
 // road list passes the via once.
 TEST_F(GridRoutes, ViaPointsJoinTheLegs) {
+    CRouteSettings routeSettings(&iMap.iData);
     TRouteSearchSettings settings;
-    settings.iProfileMaxSpeed = 130;
+    routeSettings.FillSearchSettings(settings);
     CRouteFinder finder(iMap.iData.BlockPool());
     ASSERT_EQ(finder.Init(iMap.iData, settings), 0);
     finder.Switches() = AStarSwitches();

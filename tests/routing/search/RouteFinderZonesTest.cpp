@@ -132,7 +132,9 @@ TEST(RouteFinderZones, UnpavedRoads) {
     ExpectZoneRoutes({
         {"avoided: round the gravel", &map, 1, 's', 'w', {"sbhygaw", "sbhygaw"}},
         {"not avoided: along the gravel", &map, 0, 's', 'w', {"sbjkfetaw", "sbjkfetaw"}},
-        {"avoided, a target on the gravel is still reached", &map, 1, 's', 't', {"sbjkfet", "sbhyzet"}},
+        // (round the loop and in at a, 200 m of gravel: the shortest stretch
+        // of it at a quarter of its speed)
+        {"avoided, a target on the gravel is still reached", &map, 1, 's', 't', {"sbhygat", "sbhygat"}},
         {"not avoided, to t along the gravel", &map, 0, 's', 't', {"sbjkfet", "sbjkfet"}},
     });
 }
