@@ -2,13 +2,21 @@
 // generated grid map of 202,500 junctions, each planned by the search as the
 // device runs it (default switches, slices of 63 expansions) and by the
 // plain Dijkstra over the turn-expanded graph that the tests check it
-// against. Counters: lines read, labels settled, the search's memory.
+// against. Counters: lines read, labels settled, the search's memory, the
+// route's cost and length.
+//
+// Built with Routino's library (Debian's libroutino-dev) and given its
+// databases of the same roads, the same process also plans each route with
+// Routino's router (quickest, its motor-car profile), each database loaded
+// once before the runs as our maps are: rows ".../routino".
 //
 //   routing_bench [benchmark options]
 //   NAV_WRITE_OSM=DIR routing_bench   writes the grid as OpenStreetMap XML
-//                                     ("grid.osm") and its routes ("routes.txt":
-//                                     name lon1 lat1 lon2 lat2 per line) for
-//                                     other routers, and ends
+//                                     ("grid.osm") for other routers, and ends
+//   NAV_ROUTINO_DIR=DIR routing_bench adds the Routino rows: DIR holds the
+//                                     databases planetsplitter made of the
+//                                     grid ("grid") and of the Monaco extract
+//                                     ("monaco")
 //
 // NAV_BENCH_SIDE overrides the grid's side (450).
 #include <benchmark/benchmark.h>
@@ -29,6 +37,11 @@
 #include "tests/routing/search/GridNetwork.h"
 #include "tests/routing/search/ReferenceSearch.h"
 #include "tools/mapc/OsmCompiler.h"
+#include "tools/routefind/RouteFind.h"
+
+#ifdef NAV_HAVE_ROUTINO
+#include <routino.h>
+#endif
 
 namespace {
 
@@ -153,6 +166,7 @@ void RunFinder(benchmark::State& aState, CData& aMap, int32_t aFrom, int32_t aTo
         }
     }
     if (result != CRouteFinder::KFound) aState.SkipWithError("no route");
+    aState.counters["km"] = double(routefind::RouteLength(aMap, finder.Roads(), from, to)) / 1000;
     aState.counters["lines"] = finder.Stats().iLinesRead;
     aState.counters["settled"] = finder.Stats().iExpansions;
     aState.counters["memory_KB"] = double(finder.Stats().iPeakMemory) / 1024;
@@ -178,31 +192,132 @@ void RunReference(benchmark::State& aState, CData& aMap, int32_t aFrom, int32_t 
     aState.counters["cost_s"] = cost / 100.0;
 }
 
+#ifdef NAV_HAVE_ROUTINO
+// Routino's router in this process: its profiles and translations read
+// once, each database loaded once, as our maps are opened once.
+struct TRoutino {
+    Routino_Database* iGrid = nullptr;
+    Routino_Database* iMonaco = nullptr;
+    Routino_Profile* iProfile = nullptr;
+    Routino_Translation* iTranslation = nullptr;
+    std::string iError;
+
+    explicit TRoutino(const std::string& aDir) {
+        if (Routino_CheckAPIVersion() != ROUTINO_ERROR_NONE) {
+            iError = "Routino's library is of another interface version";
+            return;
+        }
+        // The router needs a translation even when it writes nothing.
+        if (Routino_ParseXMLProfiles("/usr/share/routino/profiles.xml") != ROUTINO_ERROR_NONE ||
+            Routino_ParseXMLTranslations("/usr/share/routino/translations.xml") != ROUTINO_ERROR_NONE) {
+            iError = "Routino's profiles or translations do not read";
+            return;
+        }
+        iProfile = Routino_GetProfile("motorcar");
+        iTranslation = Routino_GetTranslation("en");
+        iGrid = Routino_LoadDatabase(aDir.c_str(), "grid");
+        iMonaco = Routino_LoadDatabase(aDir.c_str(), "monaco");
+        if (!iProfile || !iTranslation || !iGrid || !iMonaco)
+            iError = "Routino's databases do not load from " + aDir + " (error " + std::to_string(Routino_errno) + ")";
+    }
+    ~TRoutino() {
+        if (iGrid) Routino_UnloadDatabase(iGrid);
+        if (iMonaco) Routino_UnloadDatabase(iMonaco);
+        Routino_FreeXMLProfiles();
+        Routino_FreeXMLTranslations();
+    }
+};
+
+TRoutino& Routino() {
+    static TRoutino routino(std::getenv("NAV_ROUTINO_DIR"));
+    return routino;
+}
+
+// Routino plans the route between two map points (1/100,000 degree), the
+// quickest by its motor-car profile. Its route points are found before the
+// runs, as ours are given; a run computes the route and writes nothing (the
+// point list it can hand back is made once afterwards, for the counters).
+void RunRoutino(benchmark::State& aState, Routino_Database* aDatabase, const TPoint& aFrom, const TPoint& aTo) {
+    TRoutino& r = Routino();
+    if (Routino_ValidateProfile(aDatabase, r.iProfile) != ROUTINO_ERROR_NONE)
+        return aState.SkipWithError("Routino's profile does not fit its database");
+    Routino_Waypoint* points[2] = {Routino_FindWaypoint(aDatabase, r.iProfile, aFrom.y / 1e5, aFrom.x / 1e5),
+                                   Routino_FindWaypoint(aDatabase, r.iProfile, aTo.y / 1e5, aTo.x / 1e5)};
+    int error = ROUTINO_ERROR_NO_NEARBY_HIGHWAY;
+    if (points[0] && points[1]) {
+        for (auto _ : aState) {
+            Routino_Output* route =
+                Routino_CalculateRoute(aDatabase, r.iProfile, r.iTranslation, points, 2, ROUTINO_ROUTE_QUICKEST, nullptr);
+            error = Routino_errno;
+            if (route) Routino_DeleteRoute(route);
+        }
+    }
+    Routino_Output* list = error == ROUTINO_ERROR_NONE
+                               ? Routino_CalculateRoute(aDatabase, r.iProfile, r.iTranslation, points, 2,
+                                                        ROUTINO_ROUTE_QUICKEST | ROUTINO_ROUTE_LIST_TEXT_ALL, nullptr)
+                               : nullptr;
+    std::free(points[0]);
+    std::free(points[1]);
+    if (!list) return aState.SkipWithError(("Routino: error " + std::to_string(error)).c_str());
+    const Routino_Output* last = list;
+    while (last->next) last = last->next;
+    aState.counters["km"] = last->dist;
+    aState.counters["cost_s"] = last->time * 60;  // minutes, whatever the header says
+    Routino_DeleteRoute(list);
+}
+#endif
+
+// The grid's route ends as map nodes.
+std::pair<int32_t, int32_t> GridEnds(TWorld& aWorld, const TGridRoute& aRoute) {
+    return {aWorld.iNodeOfPoint[aWorld.iNetwork.Point(aRoute.iC1, aRoute.iR1)],
+            aWorld.iNodeOfPoint[aWorld.iNetwork.Point(aRoute.iC2, aRoute.iR2)]};
+}
+
+// The runners of a row: the device's search, the reference Dijkstra and,
+// where built and given its databases, Routino.
+enum class ERunner { ESearch, EReference, ERoutino };
+
+void Run(benchmark::State& aState, ERunner aRunner, CData& aMap, int32_t aFrom, int32_t aTo, bool aGrid) {
+    switch (aRunner) {
+        case ERunner::ESearch: return RunFinder(aState, aMap, aFrom, aTo);
+        case ERunner::EReference: return RunReference(aState, aMap, aFrom, aTo);
+        case ERunner::ERoutino: {
+#ifdef NAV_HAVE_ROUTINO
+            TRoutino& r = Routino();
+            if (!r.iError.empty()) return aState.SkipWithError(r.iError.c_str());
+            TNodeRec a, b;
+            if (!aMap.ReadNode(aFrom, &a) || !aMap.ReadNode(aTo, &b)) return aState.SkipWithError("node");
+            return RunRoutino(aState, aGrid ? r.iGrid : r.iMonaco, TPoint(a.iX, a.iY), TPoint(b.iX, b.iY));
+#else
+            (void)aGrid;
+            return aState.SkipWithError("built without Routino's library");
+#endif
+        }
+    }
+}
+
 void Register() {
-    benchmark::RegisterBenchmark("Monaco/across/search", [](benchmark::State& s) {
-        TWorld& w = World();
-        if (!w.iReady) return s.SkipWithError(w.iError.c_str());
-        const auto [a, b] = MonacoEnds(w.iMonaco.iData);
-        RunFinder(s, w.iMonaco.iData, a, b);
-    })->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("Monaco/across/reference", [](benchmark::State& s) {
-        TWorld& w = World();
-        if (!w.iReady) return s.SkipWithError(w.iError.c_str());
-        const auto [a, b] = MonacoEnds(w.iMonaco.iData);
-        RunReference(s, w.iMonaco.iData, a, b);
-    })->Unit(benchmark::kMillisecond);
+    std::vector<std::pair<ERunner, const char*>> runners = {{ERunner::ESearch, "search"},
+                                                            {ERunner::EReference, "reference"}};
+#ifdef NAV_HAVE_ROUTINO
+    if (std::getenv("NAV_ROUTINO_DIR")) runners.emplace_back(ERunner::ERoutino, "routino");
+#endif
+    for (const auto& [runner, label] : runners) {
+        benchmark::RegisterBenchmark((std::string("Monaco/across/") + label).c_str(), [runner](benchmark::State& s) {
+            TWorld& w = World();
+            if (!w.iReady) return s.SkipWithError(w.iError.c_str());
+            const auto [a, b] = MonacoEnds(w.iMonaco.iData);
+            Run(s, runner, w.iMonaco.iData, a, b, false);
+        })->Unit(benchmark::kMillisecond);
+    }
     for (const TGridRoute& r : GridRoutes(Side())) {
-        for (int32_t reference = 0; reference < 2; ++reference) {
-            const std::string name = std::string("Grid/") + r.iName + (reference ? "/reference" : "/search");
-            benchmark::RegisterBenchmark(name.c_str(), [r, reference](benchmark::State& s) {
+        for (const auto& [runner, label] : runners) {
+            const std::string name = std::string("Grid/") + r.iName + "/" + label;
+            benchmark::RegisterBenchmark(name.c_str(), [r, runner](benchmark::State& s) {
                 TWorld& w = World();
                 if (!w.iReady) return s.SkipWithError(w.iError.c_str());
-                const int32_t a = w.iNodeOfPoint[w.iNetwork.Point(r.iC1, r.iR1)];
-                const int32_t b = w.iNodeOfPoint[w.iNetwork.Point(r.iC2, r.iR2)];
-                if (reference)
-                    RunReference(s, w.iGrid.iData, a, b);
-                else
-                    RunFinder(s, w.iGrid.iData, a, b);
+                const auto [a, b] = GridEnds(w, r);
+                Run(s, runner, w.iGrid.iData, a, b, true);
             })->Unit(benchmark::kMillisecond);
         }
     }
@@ -212,16 +327,8 @@ int WriteOsm(const std::string& aDir) {
     const test::TGridNetwork net = MakeNetwork();
     std::ofstream osm(aDir + "/grid.osm");
     net.WriteOsmXml(osm);
-    std::ofstream routes(aDir + "/routes.txt");
-    for (const TGridRoute& r : GridRoutes(net.iSide)) {
-        const auto& p1 = net.iPoints[net.Point(r.iC1, r.iR1)];
-        const auto& p2 = net.iPoints[net.Point(r.iC2, r.iR2)];
-        char line[160];
-        std::snprintf(line, sizeof line, "%s %.5f %.5f %.5f %.5f\n", r.iName, p1.first / 1e5, p1.second / 1e5,
-                      p2.first / 1e5, p2.second / 1e5);
-        routes << line;
-    }
-    return osm && routes ? 0 : 1;
+    osm.flush();
+    return osm ? 0 : 1;
 }
 
 // Runs before the benchmarks: registers them, or writes the OpenStreetMap
