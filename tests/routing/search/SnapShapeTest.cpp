@@ -207,6 +207,14 @@ protected:
 std::vector<TOsmWay>* SnapToShape::iWays = nullptr;
 test::TMonacoMap* SnapToShape::iMonaco = nullptr;
 
+// The map writes street names with each word capitalised ("Route De
+// Laghet" for the extract's "Route de Laghet").
+std::string Folded(std::string aName) {
+    for (char& c : aName)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    return aName;
+}
+
 TLatLon LatLonOf(const TPoint& aPoint) { return {aPoint.y / 100000.0, aPoint.x / 100000.0}; }
 TPoint MapPointOf(const TLatLon& aPoint) {
     return TPoint(int32_t(std::lround(aPoint.iLon * 100000.0)), int32_t(std::lround(aPoint.iLat * 100000.0)));
@@ -265,7 +273,7 @@ TEST_F(SnapToShape, PointsBesideCurvedStreetsLandOnTheirShapes) {
             std::string name;
             ASSERT_GE(data.LineName(line, name), 0);
             data.ReleaseLine(line);
-            EXPECT_EQ(name, way.iName);
+            EXPECT_EQ(Folded(name), Folded(way.iName));
             const std::vector<const TOsmWay*> named = WaysNamed(way.iName);
             for (const TNodeRec* end : {&first, &second}) {
                 double nearest = 1e18;
@@ -273,7 +281,7 @@ TEST_F(SnapToShape, PointsBesideCurvedStreetsLandOnTheirShapes) {
                     nearest = std::min(nearest, ShapeMetres(LatLonOf(TPoint(end->iX, end->iY)), w->iShape));
                 EXPECT_LE(nearest, KOnShape);
             }
-            fine = fine && offShape <= KOnShape && moved <= c.iOffset + KOnShape && name == way.iName;
+            fine = fine && offShape <= KOnShape && moved <= c.iOffset + KOnShape && Folded(name) == Folded(way.iName);
         }
         good += fine;
     }
