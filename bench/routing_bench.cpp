@@ -405,8 +405,8 @@ void RunReference(benchmark::State& aState, CData& aMap, const TBand& aBand) {
 
 #ifdef NAV_HAVE_ROUTINO
 // Routino plans each route of the band between the positions of its map
-// nodes; a run computes the routes and writes nothing (the point list that
-// gives the counters is made once afterwards).
+// nodes and hands back its points (as our search hands back its road list;
+// the list of junctions alone fails in Routino's library on these roads).
 void RunRoutino(benchmark::State& aState, CData& aMap, Routino_Database* aDatabase, const TBand& aBand) {
     TRoutino& r = *Routino();
     std::vector<std::unique_ptr<TRoutinoPoints>> points;
@@ -421,7 +421,7 @@ void RunRoutino(benchmark::State& aState, CData& aMap, Routino_Database* aDataba
     for (auto _ : aState) {
         for (const auto& p : points) {
             Routino_Output* route = Routino_CalculateRoute(aDatabase, r.iProfile, r.iTranslation, p->iPoints, 2,
-                                                           ROUTINO_ROUTE_QUICKEST, nullptr);
+                                                           ROUTINO_ROUTE_QUICKEST | ROUTINO_ROUTE_LIST_TEXT_ALL, nullptr);
             found = found && Routino_errno == ROUTINO_ERROR_NONE;
             if (route) Routino_DeleteRoute(route);
         }
