@@ -34,11 +34,7 @@ export NAV_SHARED_DATA="${NAV_SHARED_DATA:-$(pwd)/../shared/data}"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-NAV_WRITE_OSM="$work" "$bench"
-for input in "grid:$work/grid.osm" "monaco:$NAV_SHARED_DATA/osm/monaco.osm.pbf"; do
-  planetsplitter --dir="$work" --prefix="${input%%:*}" --tagging=/usr/share/routino/tagging.xml \
-    "${input#*:}" >"$work/planetsplitter-${input%%:*}.log"
-done
+bench/routino_databases.sh "$bench" "$work" "$NAV_SHARED_DATA"
 
 NAV_ROUTINO_DIR="$work" "$bench" --benchmark_repetitions="$repetitions" \
   --benchmark_out="$work/run.json" --benchmark_out_format=json
