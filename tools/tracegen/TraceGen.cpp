@@ -13,7 +13,6 @@
 #include "foundation/geometry/FixedMath.h"
 #include "foundation/geometry/Headings.h"
 #include "foundation/geometry/MapDistance.h"
-#include "routing/route/RouteSettings.h"
 #include "routing/search/RouteFinder.h"
 #include "routing/search/SnapPoint.h"
 #include "tools/mapdump/MapDump.h"
@@ -186,9 +185,6 @@ int32_t MakeDrive(const std::string& aMapFolder, const TDriveOptions& aOptions, 
         aError = "cannot open the map in " + aMapFolder;
         return 2;
     }
-    // The route settings the device plans and drives with: their speed
-    // percentages go into the map's speed profile.
-    CRouteSettings routeSettings(&data);
     std::vector<int32_t> nodes = aOptions.iNodes;
     if (aOptions.iUseFinder) {
         TSearchPoint from, to;
@@ -198,7 +194,6 @@ int32_t MakeDrive(const std::string& aMapFolder, const TDriveOptions& aOptions, 
             return 1;
         }
         TRouteSearchSettings settings;
-        routeSettings.FillSearchSettings(settings);
         CRouteFinder finder(&pool);
         int32_t result = finder.Init(data, settings);
         if (result == 0) result = finder.Begin(from, to, nullptr, 0);

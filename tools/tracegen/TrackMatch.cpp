@@ -15,7 +15,6 @@
 #include "platform/Clock.h"
 #include "positioning/PositioningEngine.h"
 #include "positioning/PositioningLog.h"
-#include "routing/route/RouteSettings.h"
 #include "tools/tracegen/ToolTracker.h"
 #include "tools/tracegen/TraceGen.h"
 
@@ -203,9 +202,6 @@ int32_t ReplayDrive(const std::string& aMapFolder, const std::string& aTracePath
         aError = "cannot open the map in " + aMapFolder;
         return 2;
     }
-    // The line speeds the tracker carries a lost fix at are those of the
-    // device's route settings.
-    CRouteSettings routeSettings(&data);
     platform::TVirtualClock clock(1000);
     platform::SetClock(&clock);
     int32_t result = 0;
