@@ -96,8 +96,8 @@ const char* ResultText(int32_t aResult) {
     }
 }
 
-// The metres the route drives: its lines, less the parts of the first and
-// last line beyond the route's points.
+}  // namespace
+
 int64_t RouteLength(CData& aData, const std::vector<TRoadID>& aRoads, const TSearchPoint& aFrom,
                     const TSearchPoint& aTo) {
     int64_t length = 0;
@@ -117,8 +117,6 @@ int64_t RouteLength(CData& aData, const std::vector<TRoadID>& aRoads, const TSea
     }
     return length;
 }
-
-}  // namespace
 
 int Run(const std::vector<std::string>& aArgs, std::ostream& aOut, std::ostream& aErr) {
     std::string map;

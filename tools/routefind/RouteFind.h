@@ -11,12 +11,23 @@
 // Exit codes: 0 a route; 1 no route or a point off the roads; 2 bad
 // arguments or a map that does not open.
 #pragma once
+#include <cstdint>
 #include <iosfwd>
 #include <string>
 #include <vector>
 
+#include "DataCore/Database/RoadId.h"
+
+class CData;
+struct TSearchPoint;
+
 namespace routefind {
 
 int Run(const std::vector<std::string>& aArgs, std::ostream& aOut, std::ostream& aErr);
+
+// The metres a road list drives: its lines, less the parts of the first and
+// last line beyond the route's points (points at nodes take none off).
+int64_t RouteLength(CData& aData, const std::vector<TRoadID>& aRoads, const TSearchPoint& aFrom,
+                    const TSearchPoint& aTo);
 
 }  // namespace routefind
