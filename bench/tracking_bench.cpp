@@ -15,6 +15,7 @@
 #include "foundation/geometry/FixedMath.h"
 #include "platform/Clock.h"
 #include "positioning/GpsFix.h"
+#include "routing/route/RouteSettings.h"
 #include "tools/tracegen/ToolTracker.h"
 #include "tools/tracegen/TraceGen.h"
 
@@ -67,6 +68,8 @@ struct TMap {
     TMap() {
         iPool.Init();
         iData.Open(Tbuf<512>(NAV_DEMO_MAP_DIR), 300, 1, 1, Tbuf<8>(""));
+        // Priced as on the device, which attaches its route settings to every map it opens.
+        CRouteSettings attached(&iData);
     }
     ~TMap() { iData.CloseMap(); }
     CMemBlockPool iPool;

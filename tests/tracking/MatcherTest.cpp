@@ -255,6 +255,46 @@ x   a                       b
     EXPECT_EQ(onNorth, fixes);
 }
 
+TEST(MatcherResume, AfterAGapTheGraphIsKeptOnlyWhereItStillHoldsTheVehicle) {
+    // Two streets running east, 200 m apart and not joined: after a gap the
+    // fixes come back either further along the street driven (the graph
+    // carries on) or on the other street, where the old candidates fit by
+    // their heading alone (they must not hold the match).
+    test::TFixtureMapData map(R"(
+a               b
+
+c               d
+)", "ab residential name=North Street\ncd residential name=South Street\n");
+    ASSERT_TRUE(map.IsOpen()) << map.Error();
+    struct TCase {
+        char iStreet;
+        int32_t iKept;
+        const char* iName;
+    } const cases[] = {{'a', 1, "North Street"}, {'c', 0, "South Street"}};
+    for (const TCase& c : cases) {
+        test::ScopedVirtualClock clock;
+        CMapMatcher matcher(&map.Data());
+        ASSERT_EQ(matcher.Init(1), 0);
+        const TPoint a = PointOf(map, 'a');
+        for (int32_t i = 0; i < 6; ++i) {
+            TPoint p = Offset(a, 100 + i * 11, 0);
+            matcher.Update(p, 1, 90, 40, 0, 0);
+        }
+        ASSERT_TRUE(matcher.IsMatched());
+        // 40 s later, 440 m further east.
+        const TPoint back = Offset(PointOf(map, c.iStreet), 600, 0);
+        EXPECT_EQ(matcher.Resume(back, 90, 40), c.iKept) << c.iName;
+        std::string name;
+        for (int32_t i = 0; i < 2; ++i) {
+            TPoint p = Offset(back, i * 11, 0);
+            matcher.Update(p, 1, 90, 40, 0, 0);
+            TLocation location;
+            name = matcher.GetMatchedLocation(location) == 0 ? tracktest::Utf8(location.iName) : std::string();
+        }
+        EXPECT_EQ(name, c.iName);
+    }
+}
+
 // ---- the sensor step's turn detector
 
 const char* const KCornerGrid = R"(

@@ -13,6 +13,7 @@
 #include "foundation/geometry/FixedMath.h"
 #include "foundation/geometry/Headings.h"
 #include "foundation/geometry/MapDistance.h"
+#include "routing/route/RouteSettings.h"
 #include "routing/search/RouteFinder.h"
 #include "routing/search/SnapPoint.h"
 #include "tools/mapdump/MapDump.h"
@@ -193,7 +194,11 @@ int32_t MakeDrive(const std::string& aMapFolder, const TDriveOptions& aOptions, 
             data.CloseMap();
             return 1;
         }
+        // The route the device would plan: its route settings price the
+        // map's roads and give the search its penalties.
+        CRouteSettings routeSettings(&data);
         TRouteSearchSettings settings;
+        routeSettings.FillSearchSettings(settings);
         CRouteFinder finder(&pool);
         int32_t result = finder.Init(data, settings);
         if (result == 0) result = finder.Begin(from, to, nullptr, 0);

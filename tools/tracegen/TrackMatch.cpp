@@ -15,6 +15,7 @@
 #include "platform/Clock.h"
 #include "positioning/PositioningEngine.h"
 #include "positioning/PositioningLog.h"
+#include "routing/route/RouteSettings.h"
 #include "tools/tracegen/ToolTracker.h"
 #include "tools/tracegen/TraceGen.h"
 
@@ -31,6 +32,10 @@ std::string Utf8(const Tdes& aText) {
 bool SameLine(int32_t aA, int32_t aB, const TTruthFix& aTruth) {
     return (aA == aTruth.iFrom && aB == aTruth.iTo) || (aA == aTruth.iTo && aB == aTruth.iFrom);
 }
+
+// The virtual clock's step between two turns of the positioning engine: a
+// fix reaches the tracker at most this late.
+constexpr int64_t KReplayTickMs = 20;
 
 struct TReplayContext {
     CGpsTracker* iTracker;
@@ -206,6 +211,10 @@ int32_t ReplayDrive(const std::string& aMapFolder, const std::string& aTracePath
     platform::SetClock(&clock);
     int32_t result = 0;
     {
+        // The map's roads priced as on the device, which attaches its route
+        // settings to every map it opens: the dead reckoning's road speeds
+        // come from them.
+        CRouteSettings routeSettings(&data);
         TToolTrackerEnvironment environment(&data);
         CGpsTracker tracker;
         CPositioningEngine* engine = nullptr;
@@ -214,7 +223,11 @@ int32_t ReplayDrive(const std::string& aMapFolder, const std::string& aTracePath
             result = 2;
         } else {
             engine->SetReplaySource(aTracePath.c_str());
-            engine->SetReplaySpeed(1);
+            // Played in the drive's own time on the virtual clock, as a
+            // receiver delivers it: the tracker's timers (the gap after which
+            // a fix resumes the match, the limit of dead reckoning) see the
+            // seconds the drive took, not the moments the replay took.
+            engine->SetReplaySpeed(1000);
             engine->SetMode(EModeReplay);
             CPositioningLog& log = engine->Log();
             if (!log.IsReplaying() && !log.ReplayEnded()) {
@@ -223,7 +236,9 @@ int32_t ReplayDrive(const std::string& aMapFolder, const std::string& aTracePath
             } else {
                 TReplayContext context{&tracker, &data, aTruth, 10 * 3600, &aOptions, &aOut, &aFigures, &clock};
                 RunReplay(*engine, &OnFix, &context,
-                          [](void* aContext) { static_cast<TReplayContext*>(aContext)->iClock->Advance(10); });
+                          [](void* aContext) {
+                              static_cast<TReplayContext*>(aContext)->iClock->Advance(KReplayTickMs);
+                          });
                 const std::string problem = log.ReplayProblem();
                 if (!problem.empty()) {
                     aError = problem;

@@ -345,13 +345,24 @@ int32_t CMapMatcher::Resume(const TPoint& aPosition, int32_t aHeading, int32_t a
     iOdometer += J;
     iPositionWeight = 150;
     iAccuracy = 15;
-    int32_t best = 0, bestIndex = -1;
+    int32_t best = 0, bestIndex = -1, nearest = 0;
     for (int32_t i = 0; i < SegmentCount(); ++i) {
         const int32_t sc = ScoreSegment(iSegments[i]);
+        nearest = std::max<int32_t>(nearest, iSegments[i].iPositionScore);
         if (sc > best) {
             best = sc;
             bestIndex = i;
         }
+    }
+    // After a long gap the vehicle may come back beside the old candidates:
+    // a road that runs the same way 200 m off fits by its heading, and would
+    // hold the graph (and the match) away from the road the vehicle is on,
+    // which the graph never reached. The graph is kept only when one of its
+    // roads fits the fix by its position alone as well as a match is kept;
+    // otherwise the next fix starts afresh with a search around it.
+    if (nearest < iKeepThreshold) {
+        Reset();
+        return 0;
     }
     if (bestIndex >= 0) {
         const TMatchSegment& s = iSegments[bestIndex];
