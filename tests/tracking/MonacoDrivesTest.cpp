@@ -98,7 +98,7 @@ TEST_F(MonacoDrives, TwentyDrivesStayOnTheLineDrivenFarMoreThanTheNearestRoad) {
         double iNoise;
         double iAtJunction;  // least share matched to the line driven (junction neighbours counted)
         double iOverBaseline;  // least lead over the nearest road, percentage points
-    } const cases[] = {{5, 97.0, 7.0}, {15, 80.0, 14.0}};
+    } const cases[] = {{5, 97.5, 9.0}, {15, 87.0, 18.0}};
     for (const TCase& c : cases) {
         const TTotals t = RunAll(c.iNoise);
         EXPECT_GE(t.Share(t.iAtJunction), c.iAtJunction) << c.iNoise << " m";

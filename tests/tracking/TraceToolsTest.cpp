@@ -2,6 +2,9 @@
 // the bad input it refuses.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -104,6 +107,122 @@ TEST(TraceTools, ADriveWrittenAndReplayedKeepsItsFixes) {
     EXPECT_EQ(lines, truth.size());
     EXPECT_NE(out.find("on the true line:"), std::string::npos);
     EXPECT_NE(out.find("outages: 1, 5 fixes"), std::string::npos) << out.substr(out.size() > 400 ? out.size() - 400 : 0);
+}
+
+// What a drive's NMEA says at each fix, beside the truth.
+struct TSeen {
+    double iEast = 0, iNorth = 0;  // the position's error, metres
+    double iKmh = 0, iCourse = 0, iHdop = 0;
+    bool iValid = false;
+};
+
+double NmeaDegrees(const std::string& aValue, const std::string& aHemisphere) {
+    const double v = std::atof(aValue.c_str());
+    const double degrees = std::floor(v / 100) + std::fmod(v, 100) / 60;
+    return aHemisphere == "S" || aHemisphere == "W" ? -degrees : degrees;
+}
+
+std::vector<TSeen> ReadSeen(const tracegen::TDrive& aDrive) {
+    std::vector<TSeen> seen;
+    std::istringstream lines(aDrive.iNmea);
+    for (std::string line; std::getline(lines, line);) {
+        std::vector<std::string> f;
+        std::stringstream fields(line.substr(0, line.find('*')));
+        for (std::string item; std::getline(fields, item, ',');) f.push_back(item);
+        if (f[0] == "$GPRMC") {
+            TSeen s;
+            s.iValid = f[2] == "A";
+            if (s.iValid) {
+                const TPoint& t = aDrive.iTruth[seen.size()].iPoint;
+                const double cosLat = std::cos(t.y / 100000.0 * 3.14159265358979 / 180);
+                s.iEast = (NmeaDegrees(f[5], f[6]) * 100000 - t.x) * cosLat / 0.9;
+                s.iNorth = (NmeaDegrees(f[3], f[4]) * 100000 - t.y) / 0.9;
+                s.iKmh = std::atof(f[7].c_str()) * 1.852;
+                s.iCourse = std::atof(f[8].c_str());
+            }
+            seen.push_back(s);
+        } else if (f[0] == "$GPGGA" && !seen.empty()) {
+            seen.back().iHdop = std::atof(f[8].c_str());
+        }
+    }
+    return seen;
+}
+
+TEST(TraceTools, TheReceiversViewDriftsWithItsNoiseAndMeasuresItsOwnVelocity) {
+    // A real receiver's position error has the spread its HDOP gives and
+    // drifts from fix to fix rather than jumping; speed and course come
+    // from the velocity it measures, close to the truth but not equal to it.
+    struct TCase {
+        double iNoise, iNoiseSeconds;
+        double iLeastStep, iMostStep;  // root mean square change of the error between fixes, metres per axis
+        double iHdop;
+    } const cases[] = {
+        {5, 0, 6.0, 8.5, 1.3},     // independent errors: the change is the spread times the root of 2
+        {15, 20, 3.0, 6.5, 3.8},   // 15 x root(2 (1 - e^-1/20)) = 4.7
+        {15, 60, 1.5, 3.5, 3.8},   // 2.7
+    };
+    for (const TCase& c : cases) {
+        double spread = 0, step = 0, speedError = 0, courseError = 0;
+        int32_t n = 0, steps = 0, exact = 0, courses = 0;
+        for (uint32_t seed = 1; seed <= 6; ++seed) {
+            tracegen::TDriveOptions o;
+            o.iUseFinder = true;
+            o.iFrom = TPoint(741810, 4374432);
+            o.iTo = TPoint(742877, 4373396);
+            o.iSpeedKmh = 40;
+            o.iNoiseMetres = c.iNoise;
+            o.iNoiseSeconds = c.iNoiseSeconds;
+            o.iSeed = seed;
+            tracegen::TDrive drive;
+            std::string error;
+            ASSERT_EQ(tracegen::MakeDrive(NAV_DEMO_MAP_DIR, o, drive, error), 0) << error;
+            const std::vector<TSeen> seen = ReadSeen(drive);
+            ASSERT_EQ(seen.size(), drive.iTruth.size());
+            for (size_t i = 0; i < seen.size(); ++i) {
+                EXPECT_DOUBLE_EQ(seen[i].iHdop, c.iHdop);
+                spread += seen[i].iEast * seen[i].iEast + seen[i].iNorth * seen[i].iNorth;
+                n += 2;
+                if (i > 0) {
+                    const double de = seen[i].iEast - seen[i - 1].iEast, dn = seen[i].iNorth - seen[i - 1].iNorth;
+                    step += de * de + dn * dn;
+                    steps += 2;
+                }
+                speedError += (seen[i].iKmh - 40) * (seen[i].iKmh - 40);
+                if (std::fabs(seen[i].iKmh - 40) < 0.1) ++exact;
+                // The true course on straight stretches only: where the bearings
+                // from five fixes back and to five fixes on (55 m, so that the
+                // truth's rounding to map units stays below half a degree)
+                // agree within a degree.
+                const size_t k = 5;
+                if (i >= k && i + k < seen.size() && drive.iTruth[i - k].iFrom == drive.iTruth[i + k].iFrom &&
+                    drive.iTruth[i - k].iTo == drive.iTruth[i + k].iTo) {
+                    auto bearing = [](const TPoint& aA, const TPoint& aB) {
+                        const double cosLat = std::cos(aA.y / 100000.0 * 3.14159265358979 / 180);
+                        return std::atan2((aB.x - aA.x) * cosLat, double(aB.y - aA.y)) * 180 / 3.14159265358979;
+                    };
+                    const double before = bearing(drive.iTruth[i - k].iPoint, drive.iTruth[i].iPoint);
+                    const double after = bearing(drive.iTruth[i].iPoint, drive.iTruth[i + k].iPoint);
+                    if (std::fabs(std::remainder(after - before, 360.0)) < 1) {
+                        const double d = std::remainder(seen[i].iCourse - (before + after) / 2, 360.0);
+                        courseError += d * d;
+                        ++courses;
+                    }
+                }
+            }
+        }
+        spread = std::sqrt(spread / n);
+        step = std::sqrt(step / steps);
+        EXPECT_GT(spread, 0.75 * c.iNoise) << c.iNoise << " m, " << c.iNoiseSeconds << " s";
+        EXPECT_LT(spread, 1.25 * c.iNoise) << c.iNoise << " m, " << c.iNoiseSeconds << " s";
+        EXPECT_GT(step, c.iLeastStep) << c.iNoise << " m, " << c.iNoiseSeconds << " s";
+        EXPECT_LT(step, c.iMostStep) << c.iNoise << " m, " << c.iNoiseSeconds << " s";
+        // Speed scatters by a few km/h at most, and is not the true speed copied.
+        EXPECT_LT(std::sqrt(speedError / (n / 2)), 0.3 * c.iNoise);
+        EXPECT_LT(exact, n / 2 / 4);
+        const double course = std::sqrt(courseError / std::max(courses, 1));
+        EXPECT_GT(course, 0.2);
+        EXPECT_LT(course, 0.6 * c.iNoise);
+    }
 }
 
 }  // namespace

@@ -231,7 +231,25 @@ int32_t MakeDrive(const std::string& aMapFolder, const TDriveOptions& aOptions, 
     double s = 0, previousT = 0;
     bool reversed = false;
     int32_t lastHeading = 0;
-    const double hdop = std::max(0.8, aOptions.iNoiseMetres / 4.0);
+    double lastCourse = 0;
+    // The HDOP that goes with the noise: times a range error of about 5.7 m
+    // it gives the horizontal spread (the noise on each axis times root 2).
+    // Written with one decimal, as receivers do.
+    const double hdop = std::round(std::max(0.8, aOptions.iNoiseMetres / 4.0) * 10.0) / 10.0;
+    // A receiver's position error drifts rather than jumps: its sources
+    // (the atmosphere, the orbits, reflections along a street) change over
+    // tens of seconds, and the receiver's own filter smooths what is left.
+    // So the error on each axis is a first-order Gauss-Markov process with
+    // the given spread at every fix and the given correlation time (0: a
+    // fresh error at every fix).
+    const double sigma = aOptions.iNoiseMetres;
+    const double keep = aOptions.iNoiseSeconds > 0 ? std::exp(-step / aOptions.iNoiseSeconds) : 0.0;
+    const double fresh = std::sqrt(1.0 - keep * keep);
+    double errorEast = gauss(random) * sigma, errorNorth = gauss(random) * sigma;
+    // Speed and course come from the carrier's Doppler shift, measured
+    // anew at each fix: the true velocity with its own small error on each
+    // axis, larger where reflections spoil the position too.
+    const double velocitySigma = std::max(0.1, 0.05 * sigma);
     for (int64_t k = 0; k < 200000; ++k) {
         const double t = k * step;
         // Advance along the path for the time since the last fix.
@@ -269,13 +287,26 @@ int32_t MakeDrive(const std::string& aMapFolder, const TDriveOptions& aOptions, 
         truth.iValid = valid ? 1 : 0;
         aOut.iTruth.push_back(truth);
 
-        // The receiver's view: the true point with Gaussian noise.
-        const double north = gauss(random) * aOptions.iNoiseMetres;
-        const double east = gauss(random) * aOptions.iNoiseMetres;
-        const double headingNoise = gauss(random) * 2.0;
+        // The receiver's view of the point and of the velocity.
+        if (k > 0) {
+            errorEast = keep * errorEast + fresh * sigma * gauss(random);
+            errorNorth = keep * errorNorth + fresh * sigma * gauss(random);
+        }
+        const double velocityEast = gauss(random) * velocitySigma, velocityNorth = gauss(random) * velocitySigma;
         const int32_t cosLat = std::max(CosLatitude(truePoint.y), 1);
-        const TPoint noisy(truePoint.x + int32_t(std::lround(east * 0.9 * 4096.0 / cosLat)),
-                           truePoint.y + int32_t(std::lround(north * 0.9)));
+        const TPoint noisy(truePoint.x + int32_t(std::lround(errorEast * 0.9 * 4096.0 / cosLat)),
+                           truePoint.y + int32_t(std::lround(errorNorth * 0.9)));
+        double groundSpeed = 0, course = lastCourse;
+        if (!standing) {
+            // A receiver holds course and speed at zero while standing still;
+            // moving, both come from the measured velocity.
+            const double radians = heading * 3.14159265358979 / 180.0;
+            const double east = speed * std::sin(radians) + velocityEast;
+            const double north = speed * std::cos(radians) + velocityNorth;
+            groundSpeed = std::sqrt(east * east + north * north);
+            course = std::fmod(std::atan2(east, north) * 180.0 / 3.14159265358979 + 360.0, 360.0);
+            lastCourse = course;
+        }
         const int32_t secondOfDay = KStartSecondOfDay + int32_t(std::floor(t));
         const int32_t centis = int32_t(std::lround((t - std::floor(t)) * 100)) % 100;
         char time[32];
@@ -283,8 +314,7 @@ int32_t MakeDrive(const std::string& aMapFolder, const TDriveOptions& aOptions, 
                       secondOfDay % 60, centis);
         const std::string date = "010126";
         if (valid) {
-            const double knots = standing ? 0.0 : speed * 3600.0 / 1852.0;
-            double course = standing ? lastHeading : std::fmod(heading + headingNoise + 360.0, 360.0);
+            const double knots = groundSpeed * 3600.0 / 1852.0;
             char body[160];
             std::snprintf(body, sizeof body, "GPRMC,%s,A,%s,%c,%s,%c,%.1f,%.1f,%s,,,A", time,
                           NmeaAngle(noisy.y, false).c_str(), noisy.y >= 0 ? 'N' : 'S',
@@ -312,7 +342,7 @@ int32_t MakeDrive(const std::string& aMapFolder, const TDriveOptions& aOptions, 
 int RunTracegen(const std::vector<std::string>& aArgs, std::ostream& aOut, std::ostream& aErr) {
     static const char* const KUsage =
         "usage: tracegen MAP (--nodes N1,N2,... | --from X,Y --to X,Y) [--speed KMH] [--noise M]\n"
-        "                [--outage FROM-TO]... [--stand AT+SECONDS]... [--uturn AT] [--rate HZ] [--seed N]\n"
+        "                [--noise-time S] [--outage FROM-TO]... [--stand AT+SECONDS]... [--uturn AT] [--rate HZ] [--seed N]\n"
         "                [--out FILE]\n"
         "  writes FILE (NMEA, default trace.nmea) and FILE.truth (the line driven at each fix)\n";
     if (aArgs.empty()) {
@@ -347,6 +377,9 @@ int RunTracegen(const std::vector<std::string>& aArgs, std::ostream& aOut, std::
             ++i;
         } else if (a == "--noise" && more && ParseNumber(aArgs[i + 1], 0, 200, number)) {
             options.iNoiseMetres = number;
+            ++i;
+        } else if (a == "--noise-time" && more && ParseNumber(aArgs[i + 1], 0, 3600, number)) {
+            options.iNoiseSeconds = number;
             ++i;
         } else if (a == "--rate" && more && ParseNumber(aArgs[i + 1], 0.1, 20, number)) {
             options.iRateHz = number;

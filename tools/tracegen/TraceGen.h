@@ -3,7 +3,7 @@
 // the position tracker.
 //
 //   tracegen MAP (--nodes N1,N2,... | --from X,Y --to X,Y) [--speed KMH] [--noise M]
-//            [--outage FROM-TO]... [--stand AT+SECONDS]... [--uturn AT] [--rate HZ] [--seed N]
+//            [--noise-time S] [--outage FROM-TO]... [--stand AT+SECONDS]... [--uturn AT] [--rate HZ] [--seed N]
 //            [--out FILE]
 //   trackmatch MAP TRACE [--truth FILE] [--baseline] [--quiet] [--candidates]
 //
@@ -47,7 +47,8 @@ struct TDriveOptions {
     TPoint iFrom;
     TPoint iTo;
     int32_t iSpeedKmh = 50;
-    double iNoiseMetres = 5.0;
+    double iNoiseMetres = 5.0;   // spread of the position error on each axis (one standard deviation)
+    double iNoiseSeconds = 20.0;  // its correlation time; 0: independent at every fix
     struct TSpan {
         double iFrom;
         double iTo;

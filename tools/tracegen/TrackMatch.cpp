@@ -69,9 +69,14 @@ const TTruthFix* TruthAt(const TReplayContext& aContext, const TGpsFix& aFix) {
     return nullptr;
 }
 
-// The matched line is the line driven just before or after the true one
-// and the true point lies within 10 m of the node between them.
-bool NextToJunction(const TReplayContext& aContext, const TTruthFix& aTruth, int32_t aFrom, int32_t aTo) {
+// The matched line is the line driven just before or after the true one,
+// and the true point or the matched point lies within 10 m of the node
+// between them: at the junction where the truth changes lines, a fix that
+// the noise puts a few metres on the other side (or a match already a few
+// metres into the next line, or still at the end of the last) shows the way
+// the vehicle goes. A line the vehicle does not drive is always a miss.
+bool NextToJunction(const TReplayContext& aContext, const TTruthFix& aTruth, int32_t aFrom, int32_t aTo,
+                    const TPoint& aMatched) {
     const std::vector<TTruthFix>& truth = *aContext.iTruth;
     const size_t index = size_t(&aTruth - truth.data());
     auto neighbour = [&](int32_t aStep, int32_t& aNode) {
@@ -90,7 +95,8 @@ bool NextToJunction(const TReplayContext& aContext, const TTruthFix& aTruth, int
     if (!neighbour(1, node) && !neighbour(-1, node)) return false;
     TNodeRec record;
     if (!aContext.iData->ReadNode(node, &record)) return false;
-    return MapDistance(TPoint(record.iX, record.iY), aTruth.iPoint) <= 10;
+    const TPoint junction(record.iX, record.iY);
+    return MapDistance(junction, aTruth.iPoint) <= 10 || MapDistance(junction, aMatched) <= 10;
 }
 
 void OnFix(const TGpsFix& aFix, void* aContext) {
@@ -127,7 +133,7 @@ void OnFix(const TGpsFix& aFix, void* aContext) {
             if (matched && SameLine(from, to, *truth)) {
                 ++f.iOnTrueLine;
                 ++f.iOnTrueLineAtJunction;
-            } else if (matched && NextToJunction(c, *truth, from, to)) {
+            } else if (matched && NextToJunction(c, *truth, from, to, tracker.GetMatchedPosition())) {
                 ++f.iOnTrueLineAtJunction;
             }
             if (c.iOptions->iBaseline) {
