@@ -157,11 +157,14 @@ private:
 };
 
 // A map as guidance reads it, passed through to another one except that it
-// says whether it carries signpost data (drawn maps carry none).
-class TSignpostMapView : public MGuidanceMap {
+// says whether it carries signpost data (drawn maps carry none), and that
+// its shapes continued along the road may be made unreadable.
+class TGuidanceMapView : public MGuidanceMap {
 public:
-    TSignpostMapView(MGuidanceMap& aMap, int32_t aHasSignposts) : iMap(aMap), iHasSignposts(aHasSignposts) {}
+    explicit TGuidanceMapView(MGuidanceMap& aMap, int32_t aHasSignposts = 0)
+        : iMap(aMap), iHasSignposts(aHasSignposts) {}
     int32_t HasSignposts() const override { return iHasSignposts; }
+    bool iShapesAlongFail = false;
 
     TNodeRec* ReadNode(int32_t aId, TNodeRec* aOut) override { return iMap.ReadNode(aId, aOut); }
     int32_t ReadLinesAtNode(const TNodeRec& aNode, TLineRec* aOut, int32_t aCapacity) override {
@@ -192,6 +195,10 @@ public:
         return iMap.ReadLineShape(aA, aB, aOut);
     }
     int32_t GetShapeAlongLines(const TLineRec& aLine, int32_t aMinLength, TPoint** aOut) override {
+        if (iShapesAlongFail) {
+            *aOut = nullptr;
+            return -9000;
+        }
         return iMap.GetShapeAlongLines(aLine, aMinLength, aOut);
     }
     void ReleaseShape(TPoint* aPoints) override { iMap.ReleaseShape(aPoints); }

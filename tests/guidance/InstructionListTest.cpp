@@ -365,7 +365,7 @@ TEST_F(InstructionList, UnitModeChangeDerivesTheDistancesAgain) {
 // distance (not past the instruction before), else the first inside the
 // manoeuvre; only where the map carries signpost data.
 TEST_F(InstructionList, SignpostOfAnInstruction) {
-    test::TSignpostMapView signposts(Map(), 1), none(Map(), 0);
+    test::TGuidanceMapView signposts(Map(), 1), none(Map(), 0);
     const struct {
         const char* iCase;
         std::vector<int32_t> iSigned;  // route nodes with a sign

@@ -272,7 +272,10 @@ TEST(JunctionArms, ARampLeavingSlightlyTakesTheDirectionFartherAlong) {
         j.Map().GetLineHeadingAhead(cNode, bNode, &ahead, 200);
         EXPECT_GT(ahead - raw, 30) << "the drawing bends the ramp";
         const int32_t back = (arms.iArms[0].iAbsoluteAngle + 180) % 360;
-        EXPECT_EQ(arms.iArms[1].iAbsoluteAngle, c.iRefined ? (back + ahead) % 360 : raw) << c.iCase;
+        // Refined: back + (ahead - back), the heading measured 200 m along
+        // (back is 0 here: the road arrives from the south).
+        EXPECT_EQ(back, 0) << c.iCase;
+        EXPECT_EQ(arms.iArms[1].iAbsoluteAngle, c.iRefined ? ahead : raw) << c.iCase;
         EXPECT_EQ(arms.iEnd, 1) << c.iCase;
     }
 }
@@ -336,6 +339,16 @@ TEST(JunctionArms, CarriagewaysOfOneRoadArePairedWithOneAngle) {
         ASSERT_NE(shared, MeanAngle(a, b)) << "the drawing must tell the two apart";
         ASSERT_TRUE(AngleDifference(shared, a) < AngleDifference(a, b) &&
                     AngleDifference(shared, b) < AngleDifference(a, b));
+        // When the shapes cannot be read, the comparison decides nothing:
+        // the pairing fails and pairs no arms.
+        test::TGuidanceMapView unreadable(j.Map());
+        unreadable.iShapesAlongFail = true;
+        TJunctionWorkspace failing;
+        failing.Bind(&unreadable, &j.Route());
+        auto untouched = arms;
+        EXPECT_EQ(PairCarriageways(failing, untouched.iArms.data(), untouched.iResult, 0, 1, 0), KErrMapRead);
+        for (const TJunctionArm& arm : untouched.iArms) EXPECT_FALSE(arm.iFlags & KArmPaired);
+
         TJunctionWorkspace workspace;
         workspace.Bind(&j.Map(), &j.Route());
         EXPECT_EQ(PairCarriageways(workspace, arms.iArms.data(), arms.iResult, 0, 1, 0), 0);
