@@ -1,0 +1,98 @@
+#include "search/NameKey.h"
+
+#include "foundation/text/CharClass.h"
+#include "foundation/text/Tdes.h"
+
+namespace namekey {
+
+namespace {
+
+void AppendUtf8(std::string& aOut, uint32_t aCode) {
+    uint8_t bytes[4];
+    const int32_t n = EncodeUtf8Char(bytes, aCode);
+    aOut.append(reinterpret_cast<const char*>(bytes), size_t(n > 0 ? n : 0));
+}
+
+// Adds one character of a name to a key under construction.
+class TKeyBuilder {
+public:
+    void Add(uint32_t aCode) {
+        if (iChars >= KMaxKeyChars) return;
+        const uint32_t folded = FoldCharUnicode(aCode);
+        if (!IsLetterOrDigitChar(folded) && !IsLetterOrDigitChar(aCode)) {
+            iBlank = !iKey.empty();
+            return;
+        }
+        if (iBlank) {
+            iKey.push_back(' ');
+            ++iChars;
+            iBlank = false;
+            if (iChars >= KMaxKeyChars) return;
+        }
+        AppendUtf8(iKey, folded);
+        ++iChars;
+    }
+    std::string Take() {
+        // A cut may leave a blank last.
+        while (!iKey.empty() && iKey.back() == ' ') iKey.pop_back();
+        return std::move(iKey);
+    }
+
+private:
+    std::string iKey;
+    int32_t iChars = 0;
+    bool iBlank = false;
+};
+
+}  // namespace
+
+std::string FromUtf8(const std::string& aUtf8) {
+    TKeyBuilder key;
+    const uint8_t* p = reinterpret_cast<const uint8_t*>(aUtf8.data());
+    int32_t left = int32_t(aUtf8.size());
+    while (left > 0) {
+        uint32_t code = 0;
+        const int32_t n = DecodeUtf8Char(code, p, left);
+        if (n <= 0) {  // not UTF-8: the byte is dropped
+            ++p;
+            --left;
+            continue;
+        }
+        key.Add(code);
+        p += n;
+        left -= n;
+    }
+    return key.Take();
+}
+
+std::string FromText(const Tdes& aText) {
+    TKeyBuilder key;
+    const int32_t length = aText.Length();
+    for (int32_t i = 0; i < length; ++i) key.Add(DecodeWideChar(aText.CharAt(i)));
+    return key.Take();
+}
+
+std::vector<int32_t> WordStarts(const std::string& aKey) {
+    std::vector<int32_t> starts;
+    if (aKey.empty()) return starts;
+    starts.push_back(0);
+    for (size_t i = 0; i + 1 < aKey.size(); ++i)
+        if (aKey[i] == ' ') starts.push_back(int32_t(i + 1));
+    return starts;
+}
+
+std::string Utf8Of(const Tdes& aText) {
+    std::string out(size_t(aText.Length()) * 3 + 8, '\0');
+    if (!aText.ToUtf8(out.data(), int32_t(out.size()))) return std::string();
+    out.resize(std::char_traits<char>::length(out.c_str()));
+    return out;
+}
+
+void SetFromUtf8(Tdes& aOut, std::string_view aUtf8) {
+    aOut.SetLength(0);
+    if (aUtf8.empty()) return;
+    Tptr view;
+    aOut.CopyFromUtf8(view, aUtf8.data(), int32_t(aUtf8.size()));
+}
+
+}  // namespace namekey
