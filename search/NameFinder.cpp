@@ -72,7 +72,7 @@ void CNameFinder::CancelSearch() {
 int32_t CNameFinder::StartCitySearch(const Tdes& aText, int32_t aFlags) {
     CancelSearch();
     iResults.clear();
-    iSeen.clear();
+    iRowOf.clear();
     if (!iMap || !iMap->IsOpen()) return KErrMapRead;
     iPrefix = namekey::FromText(aText);
     iFlags = aFlags;
@@ -92,7 +92,7 @@ int32_t CNameFinder::StartCitySearch(const Tdes& aText, int32_t aFlags) {
 int32_t CNameFinder::StartStreetSearch(const Tdes& aText, int32_t aCity, int32_t aFlags, int32_t) {
     CancelSearch();
     iResults.clear();
-    iSeen.clear();
+    iRowOf.clear();
     if (!iMap || !iMap->IsOpen()) return KErrMapRead;
     const CAddressIndex* index = Index();
     if (!index) return KErrNotFound;
@@ -110,17 +110,30 @@ int32_t CNameFinder::StartStreetSearch(const Tdes& aText, int32_t aCity, int32_t
     return 0;
 }
 
-bool CNameFinder::CityInScope(int32_t aCity) {
-    if (iCityScope < 0) return true;
+void CNameFinder::ReadParents() {
     CCityTable& table = iMap->CityTable();
     const int32_t count = table.CityCount();
-    if (int32_t(iParents.size()) != count) {
-        iParents.assign(size_t(count), -1);
-        for (int32_t c = 0; c < count; ++c) {
-            int32_t record[ECityWords];
-            if (table.ReadCity(c, record) == 0) iParents[size_t(c)] = record[ECityParent];
-        }
+    if (int32_t(iParents.size()) == count) return;
+    iParents.assign(size_t(count), -1);
+    for (int32_t c = 0; c < count; ++c) {
+        int32_t record[ECityWords];
+        if (table.ReadCity(c, record) == 0) iParents[size_t(c)] = record[ECityParent];
     }
+}
+
+int32_t CNameFinder::RootOf(int32_t aCity) {
+    ReadParents();
+    const int32_t count = int32_t(iParents.size());
+    int32_t root = aCity;
+    for (int32_t c = aCity, steps = 0; c >= 0 && c < count && steps <= count; c = iParents[size_t(c)], ++steps)
+        root = c;
+    return root;
+}
+
+bool CNameFinder::CityInScope(int32_t aCity) {
+    if (iCityScope < 0) return true;
+    ReadParents();
+    const int32_t count = int32_t(iParents.size());
     // A parent chain ends within as many steps as there are cities.
     for (int32_t c = aCity, steps = 0; c >= 0 && c < count && steps <= count; c = iParents[size_t(c)], ++steps)
         if (c == iCityScope) return true;
@@ -164,8 +177,9 @@ int32_t CNameFinder::StepCities() {
         const int32_t match =
             MatchCode(keyText, keyText == namekey::FromUtf8(std::string(key.iDisplay)) ? KIndexKeyWholeName : 0);
         // A city's names and their words may all match: its best match counts.
-        auto seen = std::find_if(iSeen.begin(), iSeen.end(), [&](const auto& aPair) { return aPair.first == key.iCity; });
-        if (seen != iSeen.end()) {
+        const std::string row = std::to_string(key.iCity);
+        const auto seen = iRowOf.find(row);
+        if (seen != iRowOf.end()) {
             TResult& kept = iResults[size_t(seen->second)];
             if (match > kept.iMatch) {
                 kept.iMatch = match;
@@ -180,7 +194,7 @@ int32_t CNameFinder::StepCities() {
         result.iPoint = TPoint(record[ECityX], record[ECityY]);
         result.iName = std::string(key.iDisplay);
         result.iKey = std::string(key.iKey);
-        iSeen.emplace_back(key.iCity, int32_t(iResults.size()));
+        iRowOf.emplace(row, int32_t(iResults.size()));
         AddMatch(std::move(result));
     }
     return iKeyPos >= iKeyEnd ? 1 : 0;
@@ -255,19 +269,15 @@ int32_t CNameFinder::StepStreets() {
         // One row per name: the same street in a city and its districts,
         // or a street and the houses of its name in another district.
         const std::string mainKey = namekey::FromUtf8(std::string(street.iDisplay));
-        int32_t found = -1;
-        for (const auto& [s, r] : iSeen)
-            if (s == key.iStreet) found = r;
-        if (found < 0)
-            for (size_t r = 0; r < iResults.size(); ++r)
-                if (iResults[r].iKey == mainKey) found = int32_t(r);
-        if (found >= 0) {
-            TResult& result = iResults[size_t(found)];
+        // Streets of one name are one row within a city and its districts;
+        // a search over every city keeps the towns apart.
+        const std::string row = mainKey + '\n' + std::to_string(RootOf(street.iCity));
+        const auto known = iRowOf.find(row);
+        if (known != iRowOf.end()) {
+            TResult& result = iResults[size_t(known->second)];
             result.iMatch = std::max(result.iMatch, match);
-            if (std::find(result.iStreets.begin(), result.iStreets.end(), key.iStreet) == result.iStreets.end()) {
+            if (std::find(result.iStreets.begin(), result.iStreets.end(), key.iStreet) == result.iStreets.end())
                 result.iStreets.push_back(key.iStreet);
-                iSeen.emplace_back(key.iStreet, found);
-            }
             continue;
         }
         if (int32_t(iResults.size()) >= KMaxNameResults) continue;
@@ -279,7 +289,7 @@ int32_t CNameFinder::StepStreets() {
         result.iPoint = TPoint(street.iX, street.iY);
         result.iName = std::string(street.iDisplay);
         result.iKey = mainKey;
-        iSeen.emplace_back(key.iStreet, int32_t(iResults.size()));
+        iRowOf.emplace(row, int32_t(iResults.size()));
         AddMatch(std::move(result));
     }
     return 0;
@@ -328,7 +338,7 @@ int32_t CNameFinder::Step() {
         SortResults();
         iSearching = false;
         iSearch = ENone;
-        iSeen.clear();
+        iRowOf.clear();
     }
     return done ? 1 : 0;
 }
@@ -352,7 +362,7 @@ int32_t CNameFinder::StreetsOfLocation(const TLocation& aStreet, std::vector<int
         // Every street of that name in the city the location names (with
         // its districts), as the street search made one row of them.
         const int32_t saved = iCityScope;
-        iCityScope = aStreet.iCityId >= 0 ? aStreet.iCityId : first.iCity;
+        iCityScope = RootOf(first.iCity);
         aOut.push_back(aStreet.iPacked);
         for (int32_t c = 0; c < index->CityCount(); ++c) {
             if (c != first.iCity && !CityInScope(c)) continue;
@@ -369,6 +379,7 @@ int32_t CNameFinder::StreetsOfLocation(const TLocation& aStreet, std::vector<int
             }
         }
         iCityScope = saved;
+        AddConnectedStreets(key, aOut);
         return 0;
     }
     if (!aStreet.HasNode() || aStreet.iLine.iFrom < 0) return KErrNotFound;
@@ -378,6 +389,54 @@ int32_t CNameFinder::StreetsOfLocation(const TLocation& aStreet, std::vector<int
     const int32_t s = StreetOfLine(aStreet.iLine, aStreet.iPoint);
     if (s >= 0) aOut.push_back(s);
     return aOut.empty() ? KErrNotFound : 0;
+}
+
+void CNameFinder::AddConnectedStreets(const std::string& aKey, std::vector<int32_t>& aStreets) {
+    // A street that runs on into the next city is one street: the streets
+    // of its name elsewhere that share a node with it join it.
+    const CAddressIndex* index = Index();
+    std::vector<int32_t> others;
+    for (int32_t c = 0; c < index->CityCount(); ++c) {
+        int32_t from = 0, count = 0;
+        index->CityStreetKeys(c, from, count);
+        for (int32_t k = index->LowerStreetKey(from, count, aKey); k < from + count; ++k) {
+            const TIndexStreetKey entry = index->StreetKey(k);
+            if (entry.iKey != aKey) break;
+            if ((entry.iFlags & KIndexKeyWholeName) &&
+                std::find(aStreets.begin(), aStreets.end(), entry.iStreet) == aStreets.end())
+                others.push_back(entry.iStreet);
+        }
+    }
+    if (others.empty()) return;
+    std::vector<int32_t> nodes;
+    auto addNodes = [&](int32_t aStreet) {
+        const TIndexStreet street = index->Street(aStreet);
+        for (int32_t l = 0; l < street.iLineCount && l < KMaxStreetLinesLooked; ++l) {
+            const TIndexLine ref = index->Line(street.iFirstLine + l);
+            nodes.push_back(ref.iNode);
+            nodes.push_back(ref.iOther);
+        }
+        std::sort(nodes.begin(), nodes.end());
+    };
+    for (int32_t s : aStreets) addNodes(s);
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (size_t i = 0; i < others.size(); ++i) {
+            const TIndexStreet street = index->Street(others[i]);
+            bool touches = false;
+            for (int32_t l = 0; l < street.iLineCount && !touches; ++l) {
+                const TIndexLine ref = index->Line(street.iFirstLine + l);
+                touches = std::binary_search(nodes.begin(), nodes.end(), ref.iNode) ||
+                          std::binary_search(nodes.begin(), nodes.end(), ref.iOther);
+            }
+            if (!touches) continue;
+            aStreets.push_back(others[i]);
+            addNodes(others[i]);
+            others.erase(others.begin() + std::ptrdiff_t(i));
+            grew = true;
+            break;
+        }
+    }
 }
 
 int32_t CNameFinder::StreetOfLine(const TLineRec& aLine, const TPoint&) {
@@ -453,17 +512,25 @@ int32_t CNameFinder::CollectCrossings(const std::vector<int32_t>& aStreets) {
                 }
                 continue;
             }
-            Tbuf<256> text;
-            TLineRec named = lines[i];
-            if (iMap->GetLineStreetName(named, text, KLineNameNoRoadNumber, nullptr, 0) < 0 || text.Length() == 0)
-                continue;
+            // The crossing street's name as the index writes it, else the map's.
+            std::string crossingName;
+            std::vector<int32_t> named;
+            index->StreetsOfName(name, named);
+            if (!named.empty()) crossingName = std::string(index->Street(named[0]).iDisplay);
+            if (crossingName.empty()) {
+                Tbuf<256> text;
+                TLineRec line = lines[i];
+                if (iMap->GetLineStreetName(line, text, KLineNameNoRoadNumber, nullptr, 0) < 0) continue;
+                crossingName = namekey::Utf8Of(text);
+            }
+            if (crossingName.empty()) continue;
             TResult result;
             result.iKind = ENameResultCrossing;
             result.iCity = first.iCity;
             result.iStreets = aStreets;
             result.iNode = id;
             result.iPoint = at;
-            result.iName = namekey::Utf8Of(text);
+            result.iName = crossingName;
             byName.emplace_back(name, iFound.size());
             iFound.push_back(std::move(result));
         }

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "DataCore/Database/Location.h"
@@ -185,8 +186,11 @@ private:
     int32_t MatchCode(const std::string& aKey, uint32_t aFlags) const;
     int32_t CityName(int32_t aCity, std::string& aOut);
     bool CityInScope(int32_t aCity);
+    void ReadParents();
+    int32_t RootOf(int32_t aCity);
     int32_t StreetLocation(const std::vector<int32_t>& aStreets, TLocation& aOut);
     int32_t StreetsOfLocation(const TLocation& aStreet, std::vector<int32_t>& aOut);
+    void AddConnectedStreets(const std::string& aKey, std::vector<int32_t>& aStreets);
     int32_t CollectCrossings(const std::vector<int32_t>& aStreets);
     int32_t CollectHouses(const TLocation& aStreet, const std::vector<int32_t>& aStreets);
     int32_t PlaceOnStreet(const std::vector<int32_t>& aStreets, const TPoint& aPoint, TLocation& aOut);
@@ -207,7 +211,8 @@ private:
     int32_t iKeyPos = 0, iKeyEnd = 0;
     std::vector<int32_t> iParents;      // per city, read on first use
     std::vector<TResult> iResults;
-    std::vector<std::pair<int32_t, int32_t>> iSeen;  // (city or street key, result), for duplicates
+    // The row of a city (its number) or of a street name in a root city.
+    std::unordered_map<std::string, int32_t> iRowOf;
     std::vector<TResult> iFound;        // a crossing or house search's list before the prefix
 };
 
