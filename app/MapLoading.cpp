@@ -22,6 +22,7 @@
 #include "foundation/active/Memory.h"
 #include "render/overlays/LanePictureOverlay.h"
 #include "routing/Avoid.h"
+#include "app/LocationListFiles.h"
 #include "search/NameFinder.h"
 
 namespace {
@@ -311,6 +312,7 @@ int32_t CGameEnvironment::OpenMapObjects(const Tdes& aFolder, int32_t aMapId, in
     iCacheBuilder->Start(iMapData, this, IsBusyForSuspend() ? 1 : 0);
     iNameFinder = new CNameFinder(iMapData);
     if (!iNameFinder) fail(KErrNoMemory);
+    AttachLocationChecks(*this);
     // The route, instructions, route finder, route builder, re-planner and
     // better-route warner are made here once their subsystems exist; until
     // then they stay null.
@@ -335,6 +337,7 @@ void CGameEnvironment::FreeMapObjects() {
     }
     delete iNameFinder;
     iNameFinder = nullptr;
+    DetachLocationChecks(*this);
     // The tracker lets go of the map before it goes.
     if (iGpsTracker) iGpsTracker->DetachMap();
     iRouteSettings.SetMap(nullptr);

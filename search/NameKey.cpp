@@ -46,21 +46,60 @@ private:
 
 }  // namespace
 
+int32_t Utf8SequenceLength(const uint8_t* aBytes, size_t aLeft, uint32_t* aCode) {
+    if (aLeft == 0) return 0;
+    const uint8_t lead = aBytes[0];
+    int32_t needed = 0;
+    uint32_t code = 0;
+    if (lead < 0x80) {
+        if (aCode) *aCode = lead;
+        return 1;
+    }
+    if (lead >= 0xC2 && lead <= 0xDF) needed = 2, code = lead & 0x1F;
+    else if (lead >= 0xE0 && lead <= 0xEF) needed = 3, code = lead & 0x0F;
+    else if (lead >= 0xF0 && lead <= 0xF4) needed = 4, code = lead & 0x07;
+    else return 0;
+    if (aLeft < size_t(needed)) return 0;
+    for (int32_t i = 1; i < needed; ++i) {
+        if ((aBytes[i] & 0xC0) != 0x80) return 0;
+        code = code << 6 | (aBytes[i] & 0x3F);
+    }
+    // Overlong forms, surrogates and code points past U+10FFFF.
+    if ((needed == 3 && code < 0x800) || (needed == 4 && (code < 0x10000 || code > 0x10FFFF)) ||
+        (code >= 0xD800 && code <= 0xDFFF))
+        return 0;
+    if (aCode) *aCode = code;
+    return needed;
+}
+
+bool IsValidUtf8(std::string_view aBytes, size_t* aBadAt) {
+    const auto* p = reinterpret_cast<const uint8_t*>(aBytes.data());
+    for (size_t i = 0; i < aBytes.size();) {
+        const int32_t n = Utf8SequenceLength(p + i, aBytes.size() - i);
+        if (n == 0) {
+            if (aBadAt) *aBadAt = i;
+            return false;
+        }
+        i += size_t(n);
+    }
+    return true;
+}
+
 std::string FromUtf8(const std::string& aUtf8) {
     TKeyBuilder key;
     const uint8_t* p = reinterpret_cast<const uint8_t*>(aUtf8.data());
-    int32_t left = int32_t(aUtf8.size());
+    size_t left = aUtf8.size();
     while (left > 0) {
         uint32_t code = 0;
-        const int32_t n = DecodeUtf8Char(code, p, left);
-        if (n <= 0) {  // not UTF-8: the byte is dropped
+        const int32_t n = Utf8SequenceLength(p, left, &code);
+        if (n == 0) {  // not UTF-8: the byte is dropped
             ++p;
             --left;
             continue;
         }
         key.Add(code);
         p += n;
-        left -= n;
+        left -= size_t(n);
     }
     return key.Take();
 }

@@ -35,6 +35,13 @@ inline bool StartsWith(const std::string& aKey, const std::string& aPrefix) {
     return aKey.size() >= aPrefix.size() && aKey.compare(0, aPrefix.size(), aPrefix) == 0;
 }
 
+// Whether the bytes are well-formed UTF-8 (no stray or missing
+// continuation bytes, no overlong forms, no surrogates); aBadAt gets the
+// offset of the first bad byte.
+bool IsValidUtf8(std::string_view aBytes, size_t* aBadAt = nullptr);
+// The length of the well-formed sequence at aBytes (1 to 4), 0 when none.
+int32_t Utf8SequenceLength(const uint8_t* aBytes, size_t aLeft, uint32_t* aCode = nullptr);
+
 // A text in the system's form as UTF-8, and back (invalid UTF-8 is kept as
 // 8-bit text, as Tdes::CopyFromUtf8 does).
 std::string Utf8Of(const Tdes& aText);

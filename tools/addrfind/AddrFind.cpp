@@ -57,15 +57,10 @@ bool TypedText(const std::string& aText, Tbuf<1024>& aOut, std::ostream& aErr) {
         aErr << "a search text of " << aText.size() << " bytes is too long (at most " << KMaxArgumentBytes << ")\n";
         return false;
     }
-    const auto* p = reinterpret_cast<const uint8_t*>(aText.data());
-    for (size_t i = 0; i < aText.size();) {
-        uint32_t code = 0;
-        const int32_t n = DecodeUtf8Char(code, p + i, int32_t(aText.size() - i));
-        if (n <= 0) {
-            aErr << "the search text \"" << aText.substr(0, 40) << "\" is not valid UTF-8 (at byte " << i << ")\n";
-            return false;
-        }
-        i += size_t(n);
+    size_t bad = 0;
+    if (!namekey::IsValidUtf8(aText, &bad)) {
+        aErr << "the search text is not valid UTF-8 (at byte " << bad << ")\n";
+        return false;
     }
     Tptr view;
     aOut.CopyFromUtf8(view, aText.c_str(), int32_t(aText.size()));
