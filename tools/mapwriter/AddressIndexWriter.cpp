@@ -173,8 +173,45 @@ bool UsableHouseText(const std::string& aText) {
 
 }  // namespace
 
+TBytes WriteSmartIndex(const std::vector<std::pair<std::string, int32_t>>& aCities,
+                       const std::vector<std::pair<std::string, int32_t>>& aStreets) {
+    std::vector<std::pair<std::string, int32_t>> layers[2] = {aCities, aStreets};
+    TBytes entries, texts;
+    std::map<std::string, uint32_t> offsets;
+    for (auto& layer : layers) {
+        for (auto& [key, city] : layer) {
+            // A key of at most 255 bytes, cut between characters.
+            if (key.size() > 255) {
+                size_t n = 255;
+                while (n > 0 && (static_cast<uint8_t>(key[n]) & 0xC0) == 0x80) --n;
+                key.resize(n);
+            }
+        }
+        std::sort(layer.begin(), layer.end());
+        layer.erase(std::unique(layer.begin(), layer.end()), layer.end());
+        for (const auto& [key, city] : layer) {
+            auto [it, added] = offsets.emplace(key, uint32_t(texts.size()));
+            if (added) {
+                texts.push_back(uint8_t(key.size()));
+                texts.insert(texts.end(), key.begin(), key.end());
+            }
+            Word(entries, it->second);
+            Word(entries, uint32_t(city));
+        }
+    }
+    TBytes out = {'N', 'A', 'V', 'S', 'M', 'R', 'T', '1'};
+    Word(out, uint32_t(layers[0].size()));
+    Word(out, uint32_t(layers[1].size()));
+    Word(out, uint32_t(texts.size()));
+    Word(out, 0);
+    out.insert(out.end(), entries.begin(), entries.end());
+    out.insert(out.end(), texts.begin(), texts.end());
+    return out;
+}
+
 TBytes WriteAddressIndex(const std::vector<TIndexCity>& aCities, const std::vector<TIndexLine>& aLines,
-                         const std::vector<THouseNumberDesc>& aHouses, TAddressIndexStats* aStats) {
+                         const std::vector<THouseNumberDesc>& aHouses, TAddressIndexStats* aStats,
+                         TBytes* aSmartIndex) {
     TAddressIndexStats stats;
     const CCityFinder cities(aCities);
 
@@ -385,6 +422,14 @@ TBytes WriteAddressIndex(const std::vector<TIndexCity>& aCities, const std::vect
 
     stats.iStreets = int32_t(streets.size());
     if (aStats) *aStats = stats;
+    if (aSmartIndex) {
+        std::vector<std::pair<std::string, int32_t>> cityNames, streetNames;
+        for (size_t c = 0; c < aCities.size(); ++c)
+            for (const TNameText& n : aCities[c].iNames) cityNames.emplace_back(namekey::FromUtf8(n.iText), int32_t(c));
+        for (const TStreet& s : streets)
+            for (const TNameText& n : s.iNames) streetNames.emplace_back(namekey::FromUtf8(n.iText), s.iCity);
+        *aSmartIndex = WriteSmartIndex(cityNames, streetNames);
+    }
     return out;
 }
 

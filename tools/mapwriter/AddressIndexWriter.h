@@ -40,7 +40,15 @@ struct TAddressIndexStats {
 // their own (a square or pedestrian street that the map carries no line of).
 constexpr int32_t KIndexHouseStreetDistance = 1000;  // metres
 
+// aSmartIndex, when given, gets the smart name index of the same cities and
+// streets ("smart_address.dat", docs/formats/smart-index.md).
 TBytes WriteAddressIndex(const std::vector<TIndexCity>& aCities, const std::vector<TIndexLine>& aLines,
-                         const std::vector<THouseNumberDesc>& aHouses, TAddressIndexStats* aStats = nullptr);
+                         const std::vector<THouseNumberDesc>& aHouses, TAddressIndexStats* aStats = nullptr,
+                         TBytes* aSmartIndex = nullptr);
+
+// The smart name index: layer 0 the cities' names, layer 1 the streets'
+// (each with its city number), as keys in sorted order.
+TBytes WriteSmartIndex(const std::vector<std::pair<std::string, int32_t>>& aCities,
+                       const std::vector<std::pair<std::string, int32_t>>& aStreets);
 
 } // namespace mapwriter

@@ -262,7 +262,9 @@ struct CMapBuilder::TImpl {
     std::vector<TLineHouseRanges> HouseRangesOfLines(const std::vector<TRawLine>& aLines);
     void WriteHouseNumbers(std::vector<std::vector<TLineDesc>>& aLists, uint32_t aFeatures, const fs::path& aFolder,
                            int64_t& aTotal);
-    // The address search's index of cities, streets and houses (AddressIndexWriter.h).
+    // The address search's index of cities, streets and houses, and with
+    // it the smart index when the options ask for one (AddressIndexWriter.h).
+    TBytes iSmartIndex;
     TBytes AddressIndex(const std::vector<TRawLine>& aLines, const std::vector<int32_t>& aLineNodes,
                         const std::vector<int32_t>& aWayName, const std::vector<TLineHouseRanges>& aRanges,
                         const std::vector<TCountryEntry>& aCountries);
@@ -301,7 +303,7 @@ TBytes CMapBuilder::TImpl::AddressIndex(const std::vector<TRawLine>& aLines, con
         for (int32_t p : raw.iPoints) line.iPoints.push_back(iPoints[size_t(p)]);
         line.iHouseNumbers = !aRanges[l].empty();
     }
-    return WriteAddressIndex(cities, lines, iHouses);
+    return WriteAddressIndex(cities, lines, iHouses, nullptr, iOptions.iSmartIndex ? &iSmartIndex : nullptr);
 }
 
 // The houses placed on the lines (after the nodes are numbered): the ranges
@@ -980,6 +982,7 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
         for (int32_t p : {line.iPoints.front(), line.iPoints.back()})
             lineNodes.push_back(nodeOfItem[size_t(itemOfPoint[size_t(p)])]);
     PutFile(aFolder / "addrindex.dat", AddressIndex(lines, lineNodes, wayName, houseRanges, desc.iTables.iCountries), total);
+    if (iOptions.iSmartIndex) PutFile(aFolder / "smart_address.dat", iSmartIndex, total);
 
     iStats.iNodes = nodeCount;
     iStats.iLines = int32_t(lines.size());
