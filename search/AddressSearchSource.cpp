@@ -239,8 +239,8 @@ int32_t CAddressSearchSource::GetLocation(int32_t aRow, TLocation& aOut, int32_t
         number.Num(aRow);
         if (finder.StartHouseNumberSearch(iStreet, number) != 0) return 0;
         finder.Finish();
+        // The exact number first, else a lettered one of that value ("12a").
         for (int32_t i = 0; i < finder.ResultCount(); ++i) {
-            if (finder.ResultMatchCode(i) != KMatchExact) continue;
             TLocation house;
             if (finder.GetResult(i, house, 1) != 0) continue;
             if (house.iHouseNumber.ParseNumber() != aRow) continue;

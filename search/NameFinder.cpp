@@ -852,8 +852,11 @@ int32_t CNameFinder::StepReverseLookup(TReverseLookupJob& aJob, int32_t aBudget)
                 TLineRec named = placed.iLine;
                 if (iMap->GetLineStreetName(named, aJob.iStreet, KLineNameNoRoadNumber, nullptr, 0) < 0)
                     return KErrMapRead;
-                placed.iName = aJob.iStreet;
                 aJob.iStreetIndex = StreetOfLine(placed.iLine, point);
+                // The street's name as the index writes it (the source's own case).
+                if (aJob.iStreetIndex >= 0)
+                    namekey::SetFromUtf8(aJob.iStreet, Index()->Street(aJob.iStreetIndex).iDisplay);
+                placed.iName = aJob.iStreet;
             } else {
                 placed.SetPosition(point, location.iOrigin, nullptr);
             }
