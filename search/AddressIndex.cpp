@@ -199,8 +199,8 @@ TIndexStreet CAddressIndex::Street(int32_t aStreet) const {
     return out;
 }
 
-TIndexLine CAddressIndex::Line(int32_t aLine) const {
-    TIndexLine out;
+TIndexLineRef CAddressIndex::Line(int32_t aLine) const {
+    TIndexLineRef out;
     if (!iOpen || aLine < 0 || aLine >= iLineCount) return out;
     const size_t at = iLines + size_t(aLine) * KLineBytes;
     out.iNode = int32_t(Word(at));

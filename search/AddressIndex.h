@@ -38,7 +38,7 @@ struct TIndexStreet {
     uint32_t iFlags = 0;
 };
 
-struct TIndexLine {
+struct TIndexLineRef {
     int32_t iNode = -1;   // the node that stores the line
     int32_t iOther = -1;
 };
@@ -78,7 +78,7 @@ public:
     // The first street key of the run [aFirst, aFirst + aCount) not below aPrefix.
     int32_t LowerStreetKey(int32_t aFirst, int32_t aCount, const std::string& aPrefix) const;
     TIndexStreet Street(int32_t aStreet) const;
-    TIndexLine Line(int32_t aLine) const;
+    TIndexLineRef Line(int32_t aLine) const;
     TIndexHouse House(int32_t aHouse) const;
     // The streets that carry a name number (any city), in street order.
     void StreetsOfName(int32_t aNameId, std::vector<int32_t>& aOut) const;

@@ -412,7 +412,7 @@ void CNameFinder::AddConnectedStreets(const std::string& aKey, std::vector<int32
     auto addNodes = [&](int32_t aStreet) {
         const TIndexStreet street = index->Street(aStreet);
         for (int32_t l = 0; l < street.iLineCount && l < KMaxStreetLinesLooked; ++l) {
-            const TIndexLine ref = index->Line(street.iFirstLine + l);
+            const TIndexLineRef ref = index->Line(street.iFirstLine + l);
             nodes.push_back(ref.iNode);
             nodes.push_back(ref.iOther);
         }
@@ -425,7 +425,7 @@ void CNameFinder::AddConnectedStreets(const std::string& aKey, std::vector<int32
             const TIndexStreet street = index->Street(others[i]);
             bool touches = false;
             for (int32_t l = 0; l < street.iLineCount && !touches; ++l) {
-                const TIndexLine ref = index->Line(street.iFirstLine + l);
+                const TIndexLineRef ref = index->Line(street.iFirstLine + l);
                 touches = std::binary_search(nodes.begin(), nodes.end(), ref.iNode) ||
                           std::binary_search(nodes.begin(), nodes.end(), ref.iOther);
             }
@@ -451,7 +451,7 @@ int32_t CNameFinder::StreetOfLine(const TLineRec& aLine, const TPoint&) {
     for (int32_t s : streets) {
         const TIndexStreet street = index->Street(s);
         for (int32_t l = 0; l < street.iLineCount; ++l) {
-            const TIndexLine ref = index->Line(street.iFirstLine + l);
+            const TIndexLineRef ref = index->Line(street.iFirstLine + l);
             if (ref.iNode == a && ref.iOther == b) return s;
         }
     }
@@ -481,7 +481,7 @@ int32_t CNameFinder::CollectCrossings(const std::vector<int32_t>& aStreets) {
         const TIndexStreet street = index->Street(s);
         if (street.iNameId >= 0) ownNames.push_back(street.iNameId);
         for (int32_t l = 0; l < street.iLineCount && l < KMaxStreetLinesLooked; ++l) {
-            const TIndexLine ref = index->Line(street.iFirstLine + l);
+            const TIndexLineRef ref = index->Line(street.iFirstLine + l);
             nodes.push_back(ref.iNode);
             nodes.push_back(ref.iOther);
         }
@@ -726,7 +726,7 @@ int32_t CNameFinder::StreetLocation(const std::vector<int32_t>& aStreets, TLocat
         int32_t best = -1;
         double bestDistance = 0;
         for (int32_t l = 0; l < street.iLineCount && l < KMaxStreetLinesLooked; ++l) {
-            const TIndexLine ref = index->Line(street.iFirstLine + l);
+            const TIndexLineRef ref = index->Line(street.iFirstLine + l);
             TNodeRec a, b;
             if (!iMap->ReadNode(ref.iNode, &a) || !iMap->ReadNode(ref.iOther, &b)) return KErrMapRead;
             const double d = MetresToSegment(point, TPoint(a.iX, a.iY), TPoint(b.iX, b.iY));
@@ -735,7 +735,7 @@ int32_t CNameFinder::StreetLocation(const std::vector<int32_t>& aStreets, TLocat
                 bestDistance = d;
             }
         }
-        const TIndexLine ref = index->Line(street.iFirstLine + best);
+        const TIndexLineRef ref = index->Line(street.iFirstLine + best);
         if (iMap->SetLocationOnLineBetween(point, ref.iNode, ref.iOther, aOut) < 0) return KErrMapRead;
         TLineRec named = aOut.iLine;
         if (iMap->GetLineStreetName(named, aOut.iName, KLineNameNoRoadNumber, nullptr, 0) < 0) return KErrMapRead;
@@ -763,7 +763,7 @@ int32_t CNameFinder::PlaceOnStreet(const std::vector<int32_t>& aStreets, const T
     for (int32_t s : aStreets) {
         const TIndexStreet street = index->Street(s);
         for (int32_t l = 0; l < street.iLineCount && l < KMaxStreetLinesLooked; ++l) {
-            const TIndexLine ref = index->Line(street.iFirstLine + l);
+            const TIndexLineRef ref = index->Line(street.iFirstLine + l);
             TNodeRec a, b;
             if (!iMap->ReadNode(ref.iNode, &a) || !iMap->ReadNode(ref.iOther, &b)) return KErrMapRead;
             const double d = MetresToSegment(aPoint, TPoint(a.iX, a.iY), TPoint(b.iX, b.iY));
