@@ -73,6 +73,7 @@ int32_t CNameFinder::StartCitySearch(const Tdes& aText, int32_t aFlags) {
     CancelSearch();
     iResults.clear();
     iRowOf.clear();
+    iStreetRows.clear();
     if (!iMap || !iMap->IsOpen()) return KErrMapRead;
     iPrefix = namekey::FromText(aText);
     iFlags = aFlags;
@@ -93,6 +94,7 @@ int32_t CNameFinder::StartStreetSearch(const Tdes& aText, int32_t aCity, int32_t
     CancelSearch();
     iResults.clear();
     iRowOf.clear();
+    iStreetRows.clear();
     if (!iMap || !iMap->IsOpen()) return KErrMapRead;
     const CAddressIndex* index = Index();
     if (!index) return KErrNotFound;
@@ -124,10 +126,14 @@ void CNameFinder::ReadParents() {
 int32_t CNameFinder::RootOf(int32_t aCity) {
     ReadParents();
     const int32_t count = int32_t(iParents.size());
+    if (aCity < 0 || aCity >= count) return aCity;
+    if (iRoots.size() != iParents.size()) iRoots.assign(iParents.size(), -2);
+    int32_t& known = iRoots[size_t(aCity)];
+    if (known != -2) return known;
     int32_t root = aCity;
     for (int32_t c = aCity, steps = 0; c >= 0 && c < count && steps <= count; c = iParents[size_t(c)], ++steps)
         root = c;
-    return root;
+    return known = root;
 }
 
 bool CNameFinder::CityInScope(int32_t aCity) {
@@ -140,7 +146,7 @@ bool CNameFinder::CityInScope(int32_t aCity) {
     return false;
 }
 
-int32_t CNameFinder::MatchCode(const std::string& aKey, uint32_t aFlags) const {
+int32_t CNameFinder::MatchCode(std::string_view aKey, uint32_t aFlags) const {
     const bool whole = (aFlags & KIndexKeyWholeName) != 0;
     if (aKey.size() == iPrefix.size()) return whole ? KMatchExact : KMatchExactWord;
     const int32_t cover = aKey.empty() ? 0 : int32_t(int64_t(iPrefix.size()) * 0x7FFF / int64_t(aKey.size()));
@@ -259,28 +265,36 @@ int32_t CNameFinder::StepStreets() {
         }
         const TIndexStreetKey key = index->StreetKey(iKeyPos++);
         --budget;
-        const std::string keyText(key.iKey);
-        if (!namekey::StartsWith(keyText, iPrefix)) {
+        if (key.iKey.size() < iPrefix.size() || key.iKey.compare(0, iPrefix.size(), iPrefix) != 0) {
             iKeyPos = iKeyEnd;
             continue;
         }
         const TIndexStreet street = index->Street(key.iStreet);
-        const int32_t match = MatchCode(keyText, key.iFlags);
-        // One row per name: the same street in a city and its districts,
-        // or a street and the houses of its name in another district.
-        const std::string mainKey = namekey::FromUtf8(std::string(street.iDisplay));
-        // Streets of one name are one row within a city and its districts;
-        // a search over every city keeps the towns apart.
-        const std::string row = mainKey + '\n' + std::to_string(RootOf(street.iCity));
-        const auto known = iRowOf.find(row);
-        if (known != iRowOf.end()) {
-            TResult& result = iResults[size_t(known->second)];
+        const int32_t match = MatchCode(key.iKey, key.iFlags);
+        // Streets of one name are one row within a city and its districts
+        // (the same street, or a street and the houses of its name in another
+        // district); a search over every city keeps the towns apart.
+        const int32_t root = RootOf(street.iCity);
+        uint64_t hash = 1469598103934665603ull ^ uint64_t(uint32_t(root));
+        for (char c : street.iDisplay) hash = (hash ^ uint8_t(c)) * 1099511628211ull;
+        int32_t found = -1;
+        for (auto it = iStreetRows.find(hash); it != iStreetRows.end(); it = iStreetRows.find(++hash)) {
+            const TResult& row = iResults[size_t(it->second)];
+            if (row.iName == street.iDisplay && RootOf(row.iCity) == root) {
+                found = it->second;
+                break;
+            }
+        }
+        if (found >= 0) {
+            TResult& result = iResults[size_t(found)];
             result.iMatch = std::max(result.iMatch, match);
             if (std::find(result.iStreets.begin(), result.iStreets.end(), key.iStreet) == result.iStreets.end())
                 result.iStreets.push_back(key.iStreet);
             continue;
         }
-        if (int32_t(iResults.size()) >= KMaxNameResults) continue;
+        // A full list still takes the names typed whole.
+        if (int32_t(iResults.size()) >= KMaxNameResults && match < KMatchExactWord) continue;
+        const std::string mainKey = namekey::FromUtf8(std::string(street.iDisplay));
         TResult result;
         result.iKind = ENameResultStreet;
         result.iCity = street.iCity;
@@ -289,8 +303,8 @@ int32_t CNameFinder::StepStreets() {
         result.iPoint = TPoint(street.iX, street.iY);
         result.iName = std::string(street.iDisplay);
         result.iKey = mainKey;
-        iRowOf.emplace(row, int32_t(iResults.size()));
-        AddMatch(std::move(result));
+        iStreetRows.emplace(hash, int32_t(iResults.size()));
+        iResults.push_back(std::move(result));
     }
     return 0;
 }
@@ -339,6 +353,7 @@ int32_t CNameFinder::Step() {
         iSearching = false;
         iSearch = ENone;
         iRowOf.clear();
+        iStreetRows.clear();
     }
     return done ? 1 : 0;
 }

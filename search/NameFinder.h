@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -183,7 +184,7 @@ private:
     int32_t StepStreets();
     void AddMatch(TResult&& aResult);
     void SortResults();
-    int32_t MatchCode(const std::string& aKey, uint32_t aFlags) const;
+    int32_t MatchCode(std::string_view aKey, uint32_t aFlags) const;
     int32_t CityName(int32_t aCity, std::string& aOut);
     bool CityInScope(int32_t aCity);
     void ReadParents();
@@ -213,6 +214,9 @@ private:
     std::vector<TResult> iResults;
     // The row of a city (its number) or of a street name in a root city.
     std::unordered_map<std::string, int32_t> iRowOf;
+    // A street row by the hash of its name and root city (probing on).
+    std::unordered_map<uint64_t, int32_t> iStreetRows;
+    std::vector<int32_t> iRoots;        // per city, -2 not known yet
     std::vector<TResult> iFound;        // a crossing or house search's list before the prefix
 };
 
