@@ -267,6 +267,7 @@ TEST_F(MonacoAddress, EveryNamedStreetIsFoundByEachPrefixOfThreeLettersOrMore) {
         }
     }
     EXPECT_GT(searches, 4000);
+    RecordProperty("searches", searches);
     EXPECT_TRUE(missed.empty()) << missed.size() << " misses, the first: " << missed.front();
 
     // The examples a driver would try.
