@@ -277,6 +277,9 @@ int32_t CAddressSearchSource::AddressPointRange(int32_t aRow, const Tdes& aText,
     if (!GetLocation(aRow, aOut, 0, 0)) return 0;
     CNameFinder finder(iMap);
     if (finder.HouseNumberRange(aOut, aLowest, aHighest) != 1) return 0;
+    // A street with houses of its own carries them as its address points.
+    TLocation points;
+    if (finder.AddressPointLocation(aOut, points) == 1) aOut = points;
     // A typed number within the range: the location goes to that house.
     const int32_t wanted = aText.Length() > 0 ? aText.ToInt() : -1;
     if (wanted >= aLowest && wanted <= aHighest && finder.StartHouseNumberSearch(aOut, aText) == 0) {

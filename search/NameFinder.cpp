@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <new>
 #include <cmath>
 #include <utility>
 
@@ -14,7 +15,9 @@
 #include "foundation/containers/Array.h"
 #include "foundation/text/Collation.h"
 #include "foundation/text/Tdes.h"
+#include "DataCore/Database/PointAddress.h"
 #include "search/AddressIndex.h"
+#include "search/SmartIndex.h"
 #include "search/NameKey.h"
 
 namespace {
@@ -52,7 +55,53 @@ constexpr int32_t KMaxStreetLinesLooked = 4096;
 
 }  // namespace
 
+CNameFinder::CNameFinder(CData* aMap) : iMap(aMap) {}
+
 CNameFinder::~CNameFinder() = default;
+
+CSmartIndex& CNameFinder::SmartIndex() {
+    if (!iSmartIndex) {
+        iSmartIndex = std::make_unique<CSmartIndex>();
+        if (iMap) iSmartIndex->SetFolder(iMap->MapFolder());
+    }
+    return *iSmartIndex;
+}
+
+int32_t CNameFinder::AddressPointLocation(const TLocation& aStreet, TLocation& aOut) {
+    std::vector<int32_t> streets;
+    if (StreetsOfLocation(aStreet, streets) != 0) return 0;
+    const CAddressIndex* index = Index();
+    std::vector<TPointAddressEntry> entries;
+    for (int32_t s : streets) {
+        const TIndexStreet street = index->Street(s);
+        for (int32_t h = 0; h < street.iHouseCount; ++h) {
+            const TIndexHouse house = index->House(street.iFirstHouse + h);
+            TPointAddressEntry entry;
+            entry.iPoint = TPoint(house.iX, house.iY);
+            entry.iValue = house.iValue;
+            entries.push_back(entry);
+        }
+    }
+    if (entries.empty()) return 0;
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const TPointAddressEntry& a, const TPointAddressEntry& b) { return a.iValue < b.iValue; });
+    auto* record = new CPointAddress;
+    if (!record) return KErrNoMemory;
+    record->iText1 = aStreet.iName;
+    record->iText2 = aStreet.iCity;
+    record->iValue = int32_t(entries.size());
+    record->iPoint = aStreet.iEntered;
+    record->ResetList();
+    for (const TPointAddressEntry& entry : entries)
+        if (record->AddEntry(entry) != 0) {
+            delete record;
+            return KErrNoMemory;
+        }
+    aOut = aStreet;
+    aOut.iKind = ELocationAddressPoint;
+    aOut.SetAddressPoint(record);
+    return 1;
+}
 
 const CAddressIndex* CNameFinder::Index() {
     if (!iIndexAsked && iMap && iMap->IsOpen()) {

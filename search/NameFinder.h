@@ -22,6 +22,7 @@
 
 class CData;
 class CAddressIndex;
+class CSmartIndex;
 class Tdes;
 template <class T> class CSimpleArray;
 
@@ -73,7 +74,7 @@ constexpr int32_t KReverseBudgetSpent = -3;
 
 class CNameFinder : public CBase {
 public:
-    explicit CNameFinder(CData* aMap) : iMap(aMap) {}
+    explicit CNameFinder(CData* aMap);
     ~CNameFinder() override;
 
     // ---- searches, each started by its Start call and run by Step
@@ -122,6 +123,11 @@ public:
     // The lowest and highest house numbers of a street location's houses
     // (points and ranges): 1, 0 when it has none, -9000.
     int32_t HouseNumberRange(const TLocation& aStreet, int32_t& aLowest, int32_t& aHighest);
+    // The street as an address-point location (kind 8): its record lists
+    // the street's houses (value and point, by value), its first text the
+    // street's name and its second the city's. 1, 0 when the street has no
+    // houses of its own, -9000.
+    int32_t AddressPointLocation(const TLocation& aStreet, TLocation& aOut);
 
     // ---- cities as locations
     // A city location (kind 1 at its centre node, else a position) for city
@@ -137,6 +143,7 @@ public:
     // aBudget map reads: 1 continue, 0 done (the job holds the result),
     // -1 when no street or city lies near, -9000 when the map cannot be read.
     int32_t StepReverseLookup(TReverseLookupJob& aJob, int32_t aBudget);
+    int32_t StepReverseGeocode(TReverseLookupJob& aJob, int32_t aBudget) { return StepReverseLookup(aJob, aBudget); }
     // The whole look-up within aBudgetMs milliseconds: fills the location's
     // name (street), house number and city (and appends the address index's
     // street numbers of the street to aIds). 0 done, -1 nothing near, -3
@@ -161,6 +168,9 @@ public:
 
     // The address index of the map, null when it has none.
     const CAddressIndex* Index();
+    // The map's smart name index, on which a predictive keyboard is built
+    // (Restart reads it).
+    CSmartIndex& SmartIndex();
 
 private:
     struct TResult {
@@ -199,6 +209,7 @@ private:
 
     CData* iMap;
     std::shared_ptr<const CAddressIndex> iIndex;
+    std::unique_ptr<CSmartIndex> iSmartIndex;
     bool iIndexAsked = false;
     int32_t iFoundCity = -1;
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "DataCore/Database/Data.h"
+#include "DataCore/Database/PointAddress.h"
 #include "search/AddressIndex.h"
 #include "search/AddressSearchSource.h"
 #include "search/LocationLists.h"
@@ -190,6 +191,26 @@ TEST_F(AddressSearch, CrossingsAndHousesOfAStreet) {
     EXPECT_EQ(finder.HouseNumberRange(high, lowest, highest), 1);
     EXPECT_EQ(lowest, 4);
     EXPECT_EQ(highest, 12);
+    // As an address-point location: the street's houses by number.
+    TLocation points;
+    ASSERT_EQ(finder.AddressPointLocation(high, points), 1);
+    EXPECT_EQ(points.iKind, ELocationAddressPoint);
+    ASSERT_NE(points.AddressPoint(), nullptr);
+    CPointAddress record(*points.AddressPoint());
+    EXPECT_EQ(S(record.iText1), "High Street");
+    EXPECT_EQ(S(record.iText2), "Northtown");
+    EXPECT_EQ(points.IsValidOnMap(iMap.Data()), 1);
+    // The copy's list starts empty: the original holds the entries.
+    CPointAddress* held = points.AddressPoint();
+    ASSERT_EQ(held->EntryCount(), 2);
+    const TPointAddressEntry* first = held->NextEntry();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->iValue, 4);
+    EXPECT_EQ(first->iPoint, Point('k'));
+    EXPECT_EQ(held->NextEntry()->iValue, 12);
+    EXPECT_EQ(held->NextEntry(), nullptr);
+    TLocation stationOnly = Street("station", north);
+    EXPECT_EQ(finder.AddressPointLocation(stationOnly, points), 0);
     // The other town's High Street has its own houses.
     TLocation westHigh = Street("high", west);
     ASSERT_EQ(finder.StartHouseNumberSearch(westHigh, Tbuf<8>("")), 0);
