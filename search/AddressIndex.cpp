@@ -7,8 +7,8 @@
 
 #include "foundation/active/Errors.h"
 #include "foundation/files/FileHelpers.h"
-#include "foundation/files/GameFile.h"
 #include "foundation/text/Tdes.h"
+#include "search/FileBytes.h"
 
 namespace {
 
@@ -42,18 +42,8 @@ int32_t CAddressIndex::Open(const Tdes& aFolder, int32_t aCityCount) {
     iOpen = false;
     Tbuf<600> path(aFolder);
     path.Append(Tptr(KFileName));
-    RGameFile file;
-    if (file.Open(path) != 0) return KErrNotFound;
-    const int32_t size = file.Size();
-    if (size < 0) return KErrMapRead;
     std::vector<uint8_t> bytes;
-    try {
-        bytes.resize(size_t(size));
-    } catch (const std::bad_alloc&) {
-        return KErrNoMemory;
-    }
-    if (size > 0 && file.Read(bytes.data(), size) != size) return KErrMapRead;
-    file.Close();
+    if (const int32_t error = searchfiles::Read(path, INT32_MAX, bytes); error != 0) return error;
     return OpenBytes(std::move(bytes), aCityCount);
 }
 
@@ -144,14 +134,23 @@ TIndexCityKey CAddressIndex::CityKey(int32_t aIndex) const {
     return out;
 }
 
-int32_t CAddressIndex::LowerCityKey(const std::string& aPrefix) const {
-    int32_t low = 0, high = iOpen ? iCityKeyCount : 0;
-    while (low < high) {
-        const int32_t mid = low + (high - low) / 2;
-        if (CityKey(mid).iKey < aPrefix) low = mid + 1;
-        else high = mid;
+namespace {
+
+// The first index of [aLow, aHigh) whose key is not below aPrefix.
+template <class TKeyAt>
+int32_t LowerBound(int32_t aLow, int32_t aHigh, const std::string& aPrefix, TKeyAt aKeyAt) {
+    while (aLow < aHigh) {
+        const int32_t mid = aLow + (aHigh - aLow) / 2;
+        if (aKeyAt(mid) < aPrefix) aLow = mid + 1;
+        else aHigh = mid;
     }
-    return low;
+    return aLow;
+}
+
+}  // namespace
+
+int32_t CAddressIndex::LowerCityKey(const std::string& aPrefix) const {
+    return LowerBound(0, iOpen ? iCityKeyCount : 0, aPrefix, [this](int32_t aAt) { return CityKey(aAt).iKey; });
 }
 
 void CAddressIndex::CityStreetKeys(int32_t aCity, int32_t& aFirst, int32_t& aCount) const {
@@ -173,13 +172,7 @@ TIndexStreetKey CAddressIndex::StreetKey(int32_t aIndex) const {
 }
 
 int32_t CAddressIndex::LowerStreetKey(int32_t aFirst, int32_t aCount, const std::string& aPrefix) const {
-    int32_t low = aFirst, high = aFirst + aCount;
-    while (low < high) {
-        const int32_t mid = low + (high - low) / 2;
-        if (StreetKey(mid).iKey < aPrefix) low = mid + 1;
-        else high = mid;
-    }
-    return low;
+    return LowerBound(aFirst, aFirst + aCount, aPrefix, [this](int32_t aAt) { return StreetKey(aAt).iKey; });
 }
 
 TIndexStreet CAddressIndex::Street(int32_t aStreet) const {

@@ -10,8 +10,7 @@
 #include "DataCore/Database/Data.h"
 #include "DataCore/Database/Location.h"
 #include "foundation/active/Errors.h"
-#include "foundation/files/GameFile.h"
-#include "foundation/files/SafeFile.h"
+#include "search/FileBytes.h"
 #include "search/NameKey.h"
 
 namespace {
@@ -259,24 +258,13 @@ int32_t CItinerary::Save(const Tdes& aPath) const {
         std::snprintf(head, sizeof head, "%d\t%d\t%u\t", stop.iPoint.x, stop.iPoint.y, stop.iFlags & KStoredFlags);
         text += head + name + "\r\n";
     }
-    CSafeFile safe(aPath);
-    RGameFile file;
-    bool failed = file.OpenWrite(aPath) != 0;
-    if (!failed) failed = file.Write(text.data(), int32_t(text.size())) != 0;
-    if (file.Close() != 0) failed = true;
-    safe.Finish(failed);
-    return failed ? KErrIncompleteWrite : 0;
+    return searchfiles::Write(aPath, text.data(), int32_t(text.size()));
 }
 
 int32_t CItinerary::Load(const Tdes& aPath) {
-    RGameFile file;
-    if (file.Open(aPath) != 0) return KErrNotFound;
-    const int32_t size = file.Size();
-    if (size < 0 || size > KMaxFileBytes) return KErrGeneral;
-    std::vector<char> bytes(size_t(size) + 1, '\0');
-    if (size > 0 && file.Read(bytes.data(), size) != size) return KErrGeneral;
-    file.Close();
-    return Parse(bytes.data(), size);
+    std::vector<uint8_t> bytes;
+    if (const int32_t error = searchfiles::Read(aPath, KMaxFileBytes, bytes); error != 0) return error;
+    return Parse(reinterpret_cast<const char*>(bytes.data()), int32_t(bytes.size()));
 }
 
 int32_t CItinerary::Parse(const char* aText, int32_t aLength) {

@@ -4,11 +4,10 @@
 #include <vector>
 
 #include "foundation/active/Errors.h"
-#include "foundation/files/GameFile.h"
-#include "foundation/files/SafeFile.h"
 #include "foundation/stream/Checksums.h"
 #include "foundation/stream/SerialStream.h"
 #include "foundation/text/Collation.h"
+#include "search/FileBytes.h"
 
 namespace {
 
@@ -125,24 +124,14 @@ int32_t CLocationList::Save(const Tdes& aPath) {
     PutWord(bytes.data() + 12, uint32_t(payload));
     Digest(bytes.data() + KFrameBytes, payload, bytes.data() + 16);
 
-    CSafeFile safe(aPath);
-    RGameFile file;
-    bool failed = file.OpenWrite(aPath) != 0;
-    if (!failed) failed = file.Write(bytes.data(), KFrameBytes + payload) != 0;
-    if (file.Close() != 0) failed = true;
-    safe.Finish(failed);
-    return failed ? KErrIncompleteWrite : 0;
+    return searchfiles::Write(aPath, bytes.data(), KFrameBytes + payload);
 }
 
 int32_t CLocationList::Read(const Tdes& aPath) {
-    RGameFile file;
-    if (file.Open(aPath) != 0) return KErrNotFound;
-    const int32_t size = file.Size();
-    if (size < KFrameBytes || size > KFrameBytes + KMaxPayload) return KErrGeneral;
-    std::vector<uint8_t> bytes(static_cast<size_t>(size));
-    if (file.Read(bytes.data(), size) != size) return KErrGeneral;
-    file.Close();
-    if (std::memcmp(bytes.data(), KMark, 8) != 0 || GetWord(bytes.data() + 8) != uint32_t(iKind) ||
+    std::vector<uint8_t> bytes;
+    if (const int32_t error = searchfiles::Read(aPath, KFrameBytes + KMaxPayload, bytes); error != 0) return error;
+    const int32_t size = int32_t(bytes.size());
+    if (size < KFrameBytes ||std::memcmp(bytes.data(), KMark, 8) != 0 || GetWord(bytes.data() + 8) != uint32_t(iKind) ||
         GetWord(bytes.data() + 12) != uint32_t(size - KFrameBytes))
         return KErrGeneral;
     uint8_t digest[16];

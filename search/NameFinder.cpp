@@ -522,7 +522,7 @@ int32_t CNameFinder::StreetOfLine(const TLineRec& aLine, const TPoint&) {
     return streets.empty() ? -1 : streets[0];
 }
 
-int32_t CNameFinder::StartCrossingSearch(const TLocation& aStreet, const Tdes& aText) {
+int32_t CNameFinder::StartStreetListSearch(ESearch aSearch, const TLocation& aStreet, const Tdes& aText) {
     CancelSearch();
     iResults.clear();
     iFound.clear();
@@ -530,11 +530,15 @@ int32_t CNameFinder::StartCrossingSearch(const TLocation& aStreet, const Tdes& a
     std::vector<int32_t> streets;
     if (StreetsOfLocation(aStreet, streets) != 0) return KErrNotFound;
     iPrefix = namekey::FromText(aText);
-    const int32_t error = CollectCrossings(streets);
+    const int32_t error = aSearch == ECrossings ? CollectCrossings(streets) : CollectHouses(aStreet, streets);
     if (error < 0) return error;
-    iSearch = ECrossings;
+    iSearch = aSearch;
     iSearching = true;
     return 0;
+}
+
+int32_t CNameFinder::StartCrossingSearch(const TLocation& aStreet, const Tdes& aText) {
+    return StartStreetListSearch(ECrossings, aStreet, aText);
 }
 
 int32_t CNameFinder::CollectCrossings(const std::vector<int32_t>& aStreets) {
@@ -603,18 +607,7 @@ int32_t CNameFinder::CollectCrossings(const std::vector<int32_t>& aStreets) {
 }
 
 int32_t CNameFinder::StartHouseNumberSearch(const TLocation& aStreet, const Tdes& aText) {
-    CancelSearch();
-    iResults.clear();
-    iFound.clear();
-    if (!iMap || !iMap->IsOpen()) return KErrMapRead;
-    std::vector<int32_t> streets;
-    if (StreetsOfLocation(aStreet, streets) != 0) return KErrNotFound;
-    iPrefix = namekey::FromText(aText);
-    const int32_t error = CollectHouses(aStreet, streets);
-    if (error < 0) return error;
-    iSearch = EHouses;
-    iSearching = true;
-    return 0;
+    return StartStreetListSearch(EHouses, aStreet, aText);
 }
 
 int32_t CNameFinder::CollectHouses(const TLocation& aStreet, const std::vector<int32_t>& aStreets) {
@@ -787,19 +780,8 @@ int32_t CNameFinder::StreetLocation(const std::vector<int32_t>& aStreets, TLocat
     if (CityName(street.iCity, city) != 0) return KErrMapRead;
     if (street.iLineCount > 0) {
         // The line of the street nearest its point.
-        int32_t best = -1;
-        double bestDistance = 0;
-        for (int32_t l = 0; l < street.iLineCount && l < KMaxStreetLinesLooked; ++l) {
-            const TIndexLineRef ref = index->Line(street.iFirstLine + l);
-            TNodeRec a, b;
-            if (!iMap->ReadNode(ref.iNode, &a) || !iMap->ReadNode(ref.iOther, &b)) return KErrMapRead;
-            const double d = MetresToSegment(point, TPoint(a.iX, a.iY), TPoint(b.iX, b.iY));
-            if (best < 0 || d < bestDistance) {
-                best = l;
-                bestDistance = d;
-            }
-        }
-        const TIndexLineRef ref = index->Line(street.iFirstLine + best);
+        TIndexLineRef ref;
+        if (NearestStreetLine({aStreets[0]}, point, ref) != 0) return KErrMapRead;
         if (iMap->SetLocationOnLineBetween(point, ref.iNode, ref.iOther, aOut) < 0) return KErrMapRead;
         TLineRec named = aOut.iLine;
         if (iMap->GetLineStreetName(named, aOut.iName, KLineNameNoRoadNumber, nullptr, 0) < 0) return KErrMapRead;
@@ -818,12 +800,10 @@ int32_t CNameFinder::StreetLocation(const std::vector<int32_t>& aStreets, TLocat
     return 0;
 }
 
-int32_t CNameFinder::PlaceOnStreet(const std::vector<int32_t>& aStreets, const TPoint& aPoint, TLocation& aOut) {
-    // On the street's line nearest the point; a street without lines: the
-    // nearest road.
+int32_t CNameFinder::NearestStreetLine(const std::vector<int32_t>& aStreets, const TPoint& aPoint, TIndexLineRef& aOut) {
     const CAddressIndex* index = Index();
-    int32_t bestNode = -1, bestOther = -1;
-    double bestDistance = 0;
+    aOut = TIndexLineRef();
+    double best = 0;
     for (int32_t s : aStreets) {
         const TIndexStreet street = index->Street(s);
         for (int32_t l = 0; l < street.iLineCount && l < KMaxStreetLinesLooked; ++l) {
@@ -831,16 +811,23 @@ int32_t CNameFinder::PlaceOnStreet(const std::vector<int32_t>& aStreets, const T
             TNodeRec a, b;
             if (!iMap->ReadNode(ref.iNode, &a) || !iMap->ReadNode(ref.iOther, &b)) return KErrMapRead;
             const double d = MetresToSegment(aPoint, TPoint(a.iX, a.iY), TPoint(b.iX, b.iY));
-            if (bestNode < 0 || d < bestDistance) {
-                bestNode = ref.iNode;
-                bestOther = ref.iOther;
-                bestDistance = d;
+            if (aOut.iNode < 0 || d < best) {
+                aOut = ref;
+                best = d;
             }
         }
     }
+    return 0;
+}
+
+int32_t CNameFinder::PlaceOnStreet(const std::vector<int32_t>& aStreets, const TPoint& aPoint, TLocation& aOut) {
+    // On the street's line nearest the point; a street without lines: the
+    // nearest road.
+    TIndexLineRef nearest;
+    if (NearestStreetLine(aStreets, aPoint, nearest) != 0) return KErrMapRead;
     Tbuf<256> name(aOut.iName);
-    if (bestNode >= 0) {
-        if (iMap->SetLocationOnLineBetween(aPoint, bestNode, bestOther, aOut) < 0) return KErrMapRead;
+    if (nearest.iNode >= 0) {
+        if (iMap->SetLocationOnLineBetween(aPoint, nearest.iNode, nearest.iOther, aOut) < 0) return KErrMapRead;
     } else if (iMap->SetLocationToNearestLine(aOut, aPoint, 0, nullptr, 0, 0, 0) != 1) {
         aOut.SetPosition(aPoint, 0, nullptr);
     }

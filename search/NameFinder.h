@@ -23,6 +23,7 @@
 class CData;
 class CAddressIndex;
 class CSmartIndex;
+struct TIndexLineRef;
 class Tdes;
 template <class T> class CSimpleArray;
 
@@ -205,6 +206,9 @@ private:
     int32_t CollectCrossings(const std::vector<int32_t>& aStreets);
     int32_t CollectHouses(const TLocation& aStreet, const std::vector<int32_t>& aStreets);
     int32_t PlaceOnStreet(const std::vector<int32_t>& aStreets, const TPoint& aPoint, TLocation& aOut);
+    // The line of the streets nearest a point (iNode -1 none): 0, -9000.
+    int32_t NearestStreetLine(const std::vector<int32_t>& aStreets, const TPoint& aPoint, TIndexLineRef& aOut);
+    int32_t StartStreetListSearch(ESearch aSearch, const TLocation& aStreet, const Tdes& aText);
     int32_t StreetOfLine(const TLineRec& aLine, const TPoint& aPoint);
 
     CData* iMap;

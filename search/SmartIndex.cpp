@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "foundation/files/GameFile.h"
+#include "search/FileBytes.h"
 #include "foundation/text/CharClass.h"
 #include "search/NameKey.h"
 
@@ -61,13 +61,8 @@ int32_t CSmartIndex::Restart(int32_t aLayer) {
     if (iRead) return 1;
     Tbuf<640> path(iFolder);
     path.Append(Tptr(KFileName));
-    RGameFile file;
-    if (file.Open(path) != 0) return 0;
-    const int32_t size = file.Size();
-    if (size <= 0 || size > KMaxFileBytes) return 0;
-    std::vector<uint8_t> bytes(static_cast<size_t>(size));
-    if (file.Read(bytes.data(), size) != size) return 0;
-    file.Close();
+    std::vector<uint8_t> bytes;
+    if (searchfiles::Read(path, KMaxFileBytes, bytes) != 0) return 0;
     return ReadBytes(std::move(bytes));
 }
 

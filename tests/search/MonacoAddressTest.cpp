@@ -21,21 +21,12 @@
 #include "DataCore/Database/MemBlockPool.h"
 #include "search/NameFinder.h"
 #include "search/NameKey.h"
+#include "tests/routing/search/OsmRoads.h"
 
 namespace {
 
-bool Is(const char* aValue, std::initializer_list<const char*> aAny) {
-    if (!aValue) return false;
-    for (const char* a : aAny)
-        if (std::strcmp(aValue, a) == 0) return true;
-    return false;
-}
-
-bool IsCarHighway(const char* aHighway) {
-    return Is(aHighway, {"motorway", "motorway_link", "trunk", "trunk_link", "primary", "primary_link", "secondary",
-                         "secondary_link", "tertiary", "tertiary_link", "unclassified", "residential", "road",
-                         "living_street", "service", "track"});
-}
+using test::Is;
+using test::IsCarHighway;
 
 double Metres(double aLat1, double aLon1, double aLat2, double aLon2) {
     const double k = M_PI / 180.0;
