@@ -11,6 +11,7 @@
 #include "app/environment/InfoForScript.h"
 #include "device/ModelRules.h"
 #include "device/language/StringNames.h"
+#include "foundation/text/TextUtil.h"
 #include "graphics/canvas/Canvas.h"
 #include "graphics/fonts/SpriteFont.h"
 #include "ui/framework/GadgetController.h"
@@ -382,7 +383,7 @@ void CGenericInputGadget::RangeMessage(int32_t aDecimal) {
     }
     Tbuf<256> message;
     const char* format = GetText(Text("StrPleaseEnterValueBetween"));
-    message.Format(format ? format : "%s - %s", low.PtrZ(), high.PtrZ());
+    FillText(Tptr(format ? format : "%s - %s"), {low, high}, message);
     ShowFlashMessage(message.PtrZ(), 1500);
 }
 
@@ -398,7 +399,7 @@ int32_t CGenericInputGadget::Accept(int32_t aNoClose) {
         else {
             Tbuf<256> message;
             const char* format = GetText(Text("StrPleaseEnterMinChars"));
-            message.Format(format ? format : "%d", iParams->iMinLength);
+            FillText(Tptr(format ? format : "%d"), {iParams->iMinLength}, message);
             ShowFlashMessage(message.PtrZ(), 1500);
         }
         return 0;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/environment/InfoForScript.h"
+#include "foundation/text/TextUtil.h"
 #include "graphics/canvas/Canvas.h"
 #include "graphics/canvas/Palette.h"
 #include "graphics/canvas/Sprite.h"
@@ -157,9 +158,8 @@ void CGenericMultiChoiceGadget::DrawItem(const TRect& aRect, int32_t aIndex, int
     if (h <= 120) text.Move(0, 1);
     Tbuf<171> formatted;
     if (entry.iFormatText != -1 && entry.iArgument && entry.iArgument->ByteLength() > 0) {
-        Tbuf<171> argument;
-        argument.Copy(*entry.iArgument);
-        formatted.Format(GetText(entry.iFormatText), argument.PtrZ());
+        const char* format = GetText(entry.iFormatText);
+        FillText(Tptr(format ? format : ""), *entry.iArgument, formatted);
     } else {
         // Cut to 127 bytes, never inside a character.
         const char* chosen = entry.iText >= 0 ? GetText(entry.iText) : nullptr;

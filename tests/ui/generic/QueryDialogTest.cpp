@@ -208,8 +208,12 @@ TEST_F(QueryDialogTest, TapsOnTheBodyAnswerOnlyWithoutANegativeButton) {
 }
 
 TEST_F(QueryDialogTest, TimeOutAnswersOnTheVirtualClockBothWays) {
-    for (int32_t back : {0, 1}) {
-        SCOPED_TRACE(back);
+    // Also in hardware-button navigation (lock mode 1), where Back is no key
+    // the dialog takes: the time-out answers by itself all the same.
+    for (int32_t c = 0; c < 4; ++c) {
+        const int32_t lockMode = c / 2, back = c % 2;
+        SCOPED_TRACE("lock mode " + std::to_string(lockMode) + ", answers back " + std::to_string(back));
+        Environment().SetLockMode(lockMode);
         TParamsQueryGadget p;
         p.Set(0, -1, -1, "Question", nullptr);
         p.iTimeOut = 5;
@@ -264,6 +268,44 @@ TEST_F(QueryDialogTest, ProgressValueIsWrittenInTheColourOfItsSide) {
         dialog.Update();
         EXPECT_TRUE(dialog.HotspotHasFlags(CGenericQueryGadget::KProgressBar, KHotspotRedraw));
         dialog.HandleCommand(27);
+    }
+}
+
+TEST_F(QueryDialogTest, ProgressBarsFilledPartStandsOutInEveryKindOfDialog) {
+    // 64 %: the filled part must read as 64 % whatever the body behind the
+    // bar: it differs from the body and from the empty part, and it ends
+    // where the value says. (The busy dialog in its older form: the newer
+    // one has no bar.)
+    Environment().Features().SetFeature(156, 0);
+    struct TCase {
+        const char* iName;
+        int32_t iFlags;
+    };
+    const TCase cases[] = {{"question", 0}, {"error", TParamsQueryGadget::KError}, {"busy", TParamsQueryGadget::KBusy},
+                           {"neutral", TParamsQueryGadget::KNeutral}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.iName);
+        int32_t progress = 64;
+        TParamsQueryGadget p;
+        p.Set(c.iFlags, -1, -1, "Loading", nullptr);
+        p.iProgress = &progress;
+        p.iSprite = PlaceholderSprite();
+        CGenericQueryGadget& dialog = Open(p);
+        iUi.iUi.Frames(2);
+        ASSERT_TRUE(dialog.IsHotspotPresent(CGenericQueryGadget::KProgressBar));
+        const TRect bar = dialog.GetHotspot(CGenericQueryGadget::KProgressBar).Rect();
+        const int32_t width = bar.right - bar.left, middle = (bar.top + bar.bottom) / 2;
+        CCanvas& canvas = *Environment().Screen();
+        auto at = [&](int32_t aPercent) { return canvas.ReadPixelColour(TPoint(bar.left + width * aPercent / 100, middle)); };
+        const int32_t body = canvas.ReadPixelColour(TPoint(bar.left - 4, middle));
+        const int32_t filled = at(10), empty = at(90);
+        EXPECT_GE(CGenericQueryGadget::ColourDistance(filled, body), 100) << filled << " on " << body;
+        EXPECT_GE(CGenericQueryGadget::ColourDistance(filled, empty), 100) << filled << " against " << empty;
+        // Outside the value's text: filled up to 64 %, empty after it.
+        EXPECT_EQ(at(30), filled);
+        EXPECT_EQ(at(62), filled);
+        EXPECT_EQ(at(66), empty);
+        dialog.HandleCommand(13);
     }
 }
 
