@@ -13,6 +13,7 @@
 #include "graphics/canvas/Canvas.h"
 #include "graphics/canvas/Palette.h"
 #include "tools/spritegen/PixelFont.h"
+#include "tools/spritegen/SoundArt.h"
 
 namespace spritegen {
 
@@ -907,7 +908,7 @@ bool IsPiece(const std::string& aName) {
                                           "bar-left", "bar-mid", "bar-right", "tab-left", "tab-mid", "tab-right",
                                           "tab-sep", "track", "knob", "check-off", "check-on", "radio-off", "radio-on",
                                           "round", "round-on", "round-pressed", "edge", "section", "section-pressed",
-                                          "badge", "frame"};
+                                          "badge", "frame", "panel", "panel-left", "panel-right"};
     return std::find(std::begin(KPieces), std::end(KPieces), aName) != std::end(KPieces);
 }
 
@@ -925,6 +926,28 @@ void DrawPiece(CCanvas& aCanvas, int32_t aW, int32_t aH, const std::string& aNam
         if (bottom) edge(TRect(0, aH - t, aW, aH));
         if (left) edge(TRect(0, 0, t, aH));
         if (right) edge(TRect(aW - t, 0, aW, aH));
+        return;
+    }
+    if (aName == "panel" || aName == "panel-left" || aName == "panel-right") {
+        // A dialog's background without a theme: a dark slate panel that
+        // white and yellow texts read on, framed; the two halves of a wide
+        // screen's panel meet without a seam.
+        // Lighter at the top, darker at the bottom, row by row: the halves
+        // of a panel match along their seam.
+        for (int32_t y = 0; y < aH; ++y) {
+            auto mix = [&](int32_t aShift) {
+                const int32_t top = (0x4A5A78 >> aShift) & 0xFF, bottom = (0x242E42 >> aShift) & 0xFF;
+                return uint32_t(top + (bottom - top) * y / std::max(1, aH - 1)) << aShift;
+            };
+            aCanvas.FillRectRgb(TRect(0, y, aW, y + 1), mix(16) | mix(8) | mix(0), 0);
+        }
+        const bool left = aName != "panel-right", right = aName != "panel-left";
+        const uint32_t rim = 0x161C28, light = 0x6A7A98;
+        aCanvas.FillRectRgb(TRect(0, 0, aW, 2), rim, 0);
+        aCanvas.FillRectRgb(TRect(0, aH - 2, aW, aH), rim, 0);
+        aCanvas.FillRectRgb(TRect(left ? 2 : 0, 2, right ? aW - 2 : aW, 3), light, 0);
+        if (left) aCanvas.FillRectRgb(TRect(0, 0, 2, aH), rim, 0);
+        if (right) aCanvas.FillRectRgb(TRect(aW - 2, 0, aW, aH), rim, 0);
         return;
     }
     if (aName == "c" || aName == "plate") {
@@ -1235,7 +1258,9 @@ bool CanDraw(const TCatalogueItem& aItem, std::string& aWhy) {
     const std::string& m = aItem.iMotif;
     const std::string& a = aItem.iArgument;
     bool ok = false;
-    if (aItem.iKind == EKind::ERaw) {
+    if (aItem.iKind == EKind::ESound) {
+        ok = m == "sound" && IsSoundVoice(a);
+    } else if (aItem.iKind == EKind::ERaw) {
         ok = m == "scheme" && (a == "day" || a == "night");
         if (ok && aItem.iWidth != 480) {
             aWhy = "a colour scheme has 480 bytes";
@@ -1256,7 +1281,10 @@ bool CanDraw(const TCatalogueItem& aItem, std::string& aWhy) {
     } else if (m == "scene") {
         ok = IsScene(a);
     }
-    if (!ok) aWhy = "no picture " + m + (a.empty() ? "" : ":" + a) + " for a " + (aItem.iKind == EKind::ERaw ? "raw item" : "sprite");
+    if (!ok) {
+        aWhy = "no picture " + m + (a.empty() ? "" : ":" + a) + " for a " +
+               (aItem.iKind == EKind::ERaw ? "raw item" : aItem.iKind == EKind::ESound ? "sound" : "sprite");
+    }
     return ok;
 }
 

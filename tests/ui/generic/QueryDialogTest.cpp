@@ -4,12 +4,14 @@
 // hardware-button focus, the count-down row and the observer.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "app/GameEnvironment.h"
 #include "device/services/AutoMapSwitchCheck.h"
 #include "graphics/canvas/Canvas.h"
+#include "graphics/canvas/Sprite.h"
 #include "tests/ui/generic/GenericTestSupport.h"
 #include "ui/generic/QueryDialog.h"
 
@@ -307,6 +309,43 @@ TEST_F(QueryDialogTest, ProgressBarsFilledPartStandsOutInEveryKindOfDialog) {
         EXPECT_EQ(at(66), empty);
         dialog.HandleCommand(13);
     }
+}
+
+TEST(QueryDialogPictures, ABoxWithoutItsThemeImageShowsTheBackgroundPictures) {
+    // A theme without the dialogs' images: the neutral dialog's body is the
+    // pack's background pictures, on 320 x 240 the two halves as they are
+    // (354 on the left, 355 on the right), never placeholders.
+    TGenericUi ui(320, 240);
+    ASSERT_TRUE(ui.iStarted);
+    uitest::TSmallTheme theme;
+    ui.iUi.Controller().UiState().iTheme = &theme;
+    ui.iUi.Controller().UiState().iFixedDisplay = 1;
+    ui.iUi.Environment().Features().SetFeature(215, 0);  // the body is the whole screen
+    TParamsQueryGadget p;
+    p.Set(TParamsQueryGadget::KNeutral, -1, -1, "Question", nullptr);
+    ui.iUi.Controller().PushGadget(CGenericQueryGadget::KGadgetNumber, &p, KCode, 0);
+    auto& dialog = *static_cast<CGenericQueryGadget*>(ui.iUi.Controller().CurrentGadget());
+    ui.iUi.Frames(2);
+    CCanvas& canvas = *ui.iUi.Environment().Screen();
+    auto pixel = [&](int32_t aX, int32_t aY) {
+        uint16_t value;
+        std::memcpy(&value, canvas.Pixels() + aY * canvas.Stride() + 2 * aX, 2);
+        return value;
+    };
+    for (int32_t half : {0, 1}) {
+        SCOPED_TRACE(half);
+        const CSprite* picture = dialog.GetImage(354 + half, 0);
+        ASSERT_NE(picture, PlaceholderSprite());
+        ASSERT_EQ(picture->Size(), TPoint(160, 240));
+        const uint16_t* rows = reinterpret_cast<const uint16_t*>(picture->Pixels());
+        // Where the message and the buttons leave the body free.
+        for (const TPoint at : {TPoint(5, 5), TPoint(40, 130), TPoint(150, 235)}) {
+            EXPECT_EQ(pixel(half * 160 + at.x, at.y), rows[at.y * 160 + at.x]) << at.x << "," << at.y;
+        }
+    }
+    std::string path;
+    EXPECT_EQ(CompareWithGolden(ui.iUi.Environment(), "query-neutral-320x240", path), 0) << path;
+    ui.iUi.Controller().UiState().iTheme = nullptr;
 }
 
 TEST_F(QueryDialogTest, BusyDialogAnimatesAndFlashesItsCancelMessage) {
