@@ -110,8 +110,8 @@ bool CMapRenderSession::UseSource(MMapDrawSource* aSource, std::string& aError) 
     return true;
 }
 
-bool CMapRenderSession::UseFonts(const std::string& aDataFolder, std::string& aError) {
-    if (iFontManager) return true;
+bool CMapRenderSession::OpenPack(const std::string& aDataFolder, std::string& aError) {
+    if (iPack) return true;
     const std::string folder = aDataFolder + (aDataFolder.empty() || aDataFolder.back() == '/' ? "" : "/");
     Tbuf<512> path;
     path.CopyZ((folder + "data.chk").c_str());
@@ -120,6 +120,30 @@ bool CMapRenderSession::UseFonts(const std::string& aDataFolder, std::string& aE
         aError = "cannot read the main pack " + folder + "data.chk";
         return false;
     }
+    return true;
+}
+
+bool CMapRenderSession::UseColourScheme(const std::string& aDataFolder, int32_t aItem, std::string& aError) {
+    if (!OpenPack(aDataFolder, aError)) return false;
+    constexpr int32_t KSchemeGroup = 1;
+    int32_t size = 0;
+    const uint8_t* table = nullptr;
+    if (iPack->LoadGroup(KSchemeGroup) == KErrNone && aItem >= 0 && aItem < iPack->ItemCount(KSchemeGroup)) {
+        table = iPack->GetRawItem(KSchemeGroup, aItem, size);
+    }
+    constexpr int32_t KTriplets = 160;
+    if (!table || size < KTriplets * 3 || !iRenderer ||
+        iRenderer->LoadColourScheme(table, KTriplets, KTriplets) != KErrNone) {
+        aError = "the main pack in " + aDataFolder + " has no colour-scheme table " + std::to_string(aItem);
+        return false;
+    }
+    return true;
+}
+
+bool CMapRenderSession::UseFonts(const std::string& aDataFolder, std::string& aError) {
+    if (iFontManager) return true;
+    const std::string folder = aDataFolder + (aDataFolder.empty() || aDataFolder.back() == '/' ? "" : "/");
+    if (!OpenPack(aDataFolder, aError)) return false;
     iBuiltInFonts = new CResourcebasedFont[fontlists::KFontSlotCount];
     iFontManager = new CTrueTypeManager;
     if (!iBuiltInFonts || !iFontManager) {

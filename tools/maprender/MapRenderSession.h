@@ -60,6 +60,12 @@ public:
     // the characters they lack. False and a message when the pack cannot be
     // read.
     bool UseFonts(const std::string& aDataFolder, std::string& aError);
+    // The colour scheme of item aItem of the main pack's scheme tables
+    // (group 1) in aDataFolder, as the environment applies the user's
+    // scheme. False and a message when there is no such table.
+    bool UseColourScheme(const std::string& aDataFolder, int32_t aItem, std::string& aError);
+    // The scheme item a fresh start shows at night (scheme 10, item 14).
+    static constexpr int32_t KNightSchemeItem = 14;
     // Sets the view: target size, viewport and options (the defaults of a
     // map screen for the scale, points and labels only when asked for).
     // False for a bad size.
@@ -95,6 +101,8 @@ public:
 private:
     // The main pack's road-number shields (group 185) to the renderer.
     void AttachShields();
+    // The main pack of aDataFolder, opened once.
+    bool OpenPack(const std::string& aDataFolder, std::string& aError);
     CMemBlockPool* iPool;
     CData* iData = nullptr;
     CPalette* iPalette;

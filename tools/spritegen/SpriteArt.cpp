@@ -12,6 +12,7 @@
 
 #include "graphics/canvas/Canvas.h"
 #include "graphics/canvas/Palette.h"
+#include "render/renderer/MapColourScheme.h"
 #include "tools/spritegen/PixelFont.h"
 #include "tools/spritegen/SoundArt.h"
 
@@ -1137,44 +1138,40 @@ void DrawScene(CCanvas& aCanvas, int32_t aW, int32_t aH, const std::string& aNam
 
 // ---- map colour schemes -------------------------------------------------------------
 
-// 160 triplets: background, area colours, line colours (the renderer's
-// scheme table); the night form darkens the land and lightens the roads.
+// 160 triplets in the layout the renderer's scheme loader reads: the
+// renderer's own default scheme by day, each scheme's land a little warmer
+// or cooler than the next; by night the same map dark: land, water and
+// background dimmed towards a deep blue, roads dimmed less so that they
+// stand out, dark casings lifted to grey so that they still show.
 std::vector<uint8_t> ColourScheme(const std::string& aKind, int32_t aVariant) {
-    std::vector<uint8_t> t(480, 0);
-    auto set = [&](int32_t aIndex, uint32_t aRgb) {
-        t[aIndex * 3] = uint8_t(aRgb >> 16);
-        t[aIndex * 3 + 1] = uint8_t(aRgb >> 8);
-        t[aIndex * 3 + 2] = uint8_t(aRgb);
-    };
+    uint8_t table[TMapColourScheme::KTableTriplets * 3];
+    TMapColourScheme::DefaultTable(table);
+    std::vector<uint8_t> t(table, table + sizeof table);
     const bool night = aKind == "night";
-    // background, areas (0 built-up, 1-6 water, 10/12 park, 20 forest, 40, 50, 60, 70, 71, 100, 106, 152)
-    static const uint32_t KDay[13] = {0xF2EFE4, 0xF5D6C6, 0xA8C8F0, 0xC8E6B0, 0x99CC99, 0xFFFFCC, 0xCCCCFF,
-                                      0xD8D0C8, 0xFFCCCC, 0x99FFCC, 0xFFCCFF, 0x9999CC, 0xD8D0C8};
-    static const uint32_t KNight[13] = {0x1E2430, 0x3A3440, 0x10284A, 0x1E3A24, 0x183020, 0x333322, 0x222244,
-                                        0x302C2A, 0x3A2424, 0x1E3A30, 0x3A243A, 0x262640, 0x302C2A};
-    const uint32_t* base = night ? KNight : KDay;
-    // variants shift the land's warmth a little so that each scheme differs
-    const uint32_t tint = uint32_t(aVariant * 5) * 0x010000;
-    for (int32_t i = 0; i < 13; ++i) set(i, base[i] + (i == 0 ? tint : 0));
-    // line colours: route, highlights, road fills and casings (triplets 13 to 58, 65, 70)
-    const uint32_t roadFill = night ? 0x808080 : 0xFFFFFF, roadCase = night ? 0x404040 : 0x999999;
-    const uint32_t major = night ? 0xCC9933 : 0xFFCC66, motorway = night ? 0xCC6633 : 0xFF9966;
-    set(13, night ? 0x666666 : 0xBBBBBB);  // line 0
-    set(14, night ? 0x3399FF : 0xCC3333);  // line 1: the route
-    set(15, 0xFF6699);                      // 3
-    set(16, 0xFF3333);                      // 4
-    set(17, 0x009900);                      // 5
-    for (int32_t i = 18; i <= 57; ++i) {
-        const int32_t slot = i - 11;  // line colours 7 to 46
-        uint32_t colour = slot % 2 ? roadCase : roadFill;
-        if (slot >= 8 && slot <= 13) colour = slot % 2 ? roadCase : motorway;
-        else if (slot >= 14 && slot <= 21) colour = slot % 2 ? roadCase : major;
-        set(i, colour);
+    auto isArea = [](int32_t aTriplet) { return aTriplet <= 12 || (aTriplet >= 71 && aTriplet <= 147); };
+    auto isLine = [](int32_t aTriplet) { return (aTriplet >= 13 && aTriplet <= 58) || aTriplet == 65 || aTriplet == 70; };
+    const int32_t warmth = (aVariant % 5) * 3 - 6;  // -6 to +6 on red, the opposite on blue
+    for (int32_t n = 0; n < TMapColourScheme::KTableTriplets; ++n) {
+        uint8_t* c = &t[size_t(3 * n)];
+        if (!isArea(n) && !isLine(n)) continue;
+        if (isArea(n)) {
+            c[0] = uint8_t(std::clamp(c[0] + warmth, 0, 255));
+            c[2] = uint8_t(std::clamp(c[2] - warmth, 0, 255));
+        }
+        if (!night) continue;
+        if (isArea(n)) {
+            // A quarter of the day's light, a touch of blue: water stays
+            // the bluest, land keeps its hue.
+            c[0] = uint8_t(c[0] * 25 / 100 + 8);
+            c[1] = uint8_t(c[1] * 25 / 100 + 8);
+            c[2] = uint8_t(c[2] * 28 / 100 + 14);
+        } else if (c[0] + c[1] + c[2] < 180) {
+            c[0] = c[1] = 72;
+            c[2] = 84;
+        } else {
+            for (int32_t k = 0; k < 3; ++k) c[k] = uint8_t(c[k] * 65 / 100);
+        }
     }
-    set(58, 0x00CC00);                      // 47
-    set(65, night ? 0xFFFFFF : 0x000000);   // 48
-    set(70, night ? 0x6699CC : 0xC05C5C);   // 2
-    for (int32_t i = 71; i < 142; ++i) set(i, night ? 0x302C2A : 0xE8E0D0);
     return t;
 }
 
