@@ -81,6 +81,13 @@ Tptr& CAnyGadget::GetTextString(Tptr& aOut, int32_t aTextNumber) const {
     return aOut;
 }
 
+void CAnyGadget::StartTransition(int32_t aKind, const TPoint* aAnchor) {
+    CTransitionManager2D* manager = iController ? iController->TransitionManager() : nullptr;
+    if (!manager) return;
+    if (aAnchor) manager->SetAnchorPoint(aKind, aAnchor->x, aAnchor->y);
+    manager->Start(aKind);
+}
+
 void CAnyGadget::FlashTextById(int32_t aTextNumber, int32_t aDurationCode) {
     ShowFlashMessage(GetText(aTextNumber), aDurationCode);
 }

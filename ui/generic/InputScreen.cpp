@@ -282,6 +282,10 @@ void CGenericInputGadget::ShowKeyboard() {
     if (iFlags & KBrowseKeyboard) return;
     iFlags |= KBrowseKeyboard;
     Layout();
+    if (IsHotspotPresent(KKeyboardHotspot)) {
+        const TPoint band(GetHotspot(KKeyboardHotspot).Rect().Size().y, 0);
+        StartTransition(15, &band);
+    }
 }
 
 void CGenericInputGadget::Update() {
@@ -331,7 +335,11 @@ int32_t CGenericInputGadget::HandleCommand(int32_t aCode) {
     CKeyboard* keyboard = CurrentKeyboard();
     if (keyboard && (iFlags & KBrowseKeyboard)) {
         // The keyboard translates every command first (13 is its DONE key;
-        // the up and down keys hide it).
+        // the up and down keys hide it, down sliding it away).
+        if ((aCode == KKeyDown || aCode == KKeyPageDown) && IsHotspotPresent(KKeyboardHotspot)) {
+            const TPoint band(GetHotspot(KKeyboardHotspot).Rect().Size().y, 0);
+            StartTransition(14, &band);
+        }
         const int32_t result = keyboard->ProcessKey(*this, aCode);
         if (result < 1) return 1;
         aCode = result;

@@ -757,6 +757,8 @@ void CGenericQueryGadget::OnCornerTap(const TPoint& aPoint) {
 void CGenericQueryGadget::Close() {
     const int32_t flags = iParams ? iParams->iFlags : 0;
     iClosingTransition = iTransitionFlag ? 8 : (flags == 1 || flags == 8) ? 12 : 9;
+    // The dialog's own kind wins over the one the screen change would pick.
+    StartTransition(iClosingTransition);
     CGadget::Close();
 }
 
