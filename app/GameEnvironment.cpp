@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "DataCore/Database/Data.h"
-#include "DataCore/Database/MapLanguages.h"
+#include "DataCore/Database/names/MapLanguages.h"
 #include "app/environment/EnvironmentLook.h"
 #include "app/environment/EnvironmentSoundPacks.h"
 #include "app/environment/TripLogging.h"

@@ -7,7 +7,7 @@
 
 #include "DataCore/Database/Data.h"
 #include "DataCore/Database/MapLister.h"
-#include "DataCore/Database/MemBlockPool.h"
+#include "DataCore/Database/blocks/MemBlockPool.h"
 #include "app/GameEnvironment.h"
 #include "tracking/GpsTracker.h"
 

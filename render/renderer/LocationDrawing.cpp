@@ -13,7 +13,7 @@
 #include "render/renderer/LocationHighlight.h"
 #include "render/renderer/MapRenderer.h"
 #include "render/renderer/RouteSources.h"
-#include "DataCore/Database/MapDrawSource.h"
+#include "DataCore/Database/views/MapDrawSource.h"
 #include "render/view/TiltedProjection.h"
 
 namespace {

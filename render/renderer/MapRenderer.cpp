@@ -5,7 +5,7 @@
 #include <climits>
 #include <cstring>
 
-#include "DataCore/Database/MapDrawSource.h"
+#include "DataCore/Database/views/MapDrawSource.h"
 #include "foundation/active/Active.h"
 #include "foundation/active/Errors.h"
 #include "foundation/active/Memory.h"

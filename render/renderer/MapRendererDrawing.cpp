@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "DataCore/Database/MapDrawSource.h"
+#include "DataCore/Database/views/MapDrawSource.h"
 #include "device/files/FileManager.h"
 #include "foundation/active/Memory.h"
 #include "foundation/geometry/FixedMath.h"

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "DataCore/Database/MapDrawSource.h"
+#include "DataCore/Database/views/MapDrawSource.h"
 #include "foundation/active/Errors.h"
 #include "foundation/active/Memory.h"
 #include "foundation/text/CharClass.h"

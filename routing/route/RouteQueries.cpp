@@ -5,9 +5,9 @@
 #include <climits>
 #include <vector>
 
-#include "DataCore/Database/AreaResolver.h"
-#include "DataCore/Database/Lines.h"
-#include "DataCore/Database/RouteMap.h"
+#include "DataCore/Database/records/Lines.h"
+#include "DataCore/Database/spatial/AreaResolver.h"
+#include "DataCore/Database/views/RouteMap.h"
 #include "foundation/active/Errors.h"
 #include "foundation/geometry/FixedMath.h"
 #include "foundation/geometry/Headings.h"

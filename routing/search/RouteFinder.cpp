@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "DataCore/Database/AreaResolver.h"
-#include "DataCore/Database/FreeMemory.h"
-#include "DataCore/Database/LineSpeeds.h"
-#include "DataCore/Database/Lines.h"
-#include "DataCore/Database/RoadGraph.h"
+#include "DataCore/Database/blocks/FreeMemory.h"
+#include "DataCore/Database/records/LineSpeeds.h"
+#include "DataCore/Database/records/Lines.h"
+#include "DataCore/Database/spatial/AreaResolver.h"
+#include "DataCore/Database/views/RoadGraph.h"
 #include "foundation/active/Errors.h"
 #include "foundation/geometry/MapDistance.h"
 #include "foundation/geometry/ShapeTests.h"

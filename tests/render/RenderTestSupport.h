@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "DataCore/Database/MapDrawSource.h"
+#include "DataCore/Database/views/MapDrawSource.h"
 #include "render/view/MapViewport.h"
 
 namespace test {

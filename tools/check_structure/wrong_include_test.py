@@ -17,11 +17,11 @@ CHECK = os.path.join(HERE, 'check_structure.py')
 CASES = [
     ('search/Finder.cpp', 'DataCore/Database/Data.h', True),
     ('DataCore/Database/Data.cpp', 'search/NameFinder.h', False),      # the cycle that was broken
-    ('routing/Planner.cpp', 'DataCore/Database/RoadGraph.h', True),    # the road graph view
+    ('routing/Planner.cpp', 'DataCore/Database/views/RoadGraph.h', True),    # the road graph view
     ('routing/Planner.cpp', 'DataCore/Database/Data.h', False),        # not the whole map database
-    ('positioning/Matcher.cpp', 'DataCore/Database/RoadMatcher.h', True),
-    ('positioning/Matcher.cpp', 'DataCore/Database/Lines.h', False),
-    ('render/renderer/Draw.cpp', 'DataCore/Database/MapDrawSource.h', True),
+    ('positioning/Matcher.cpp', 'DataCore/Database/views/RoadMatcher.h', True),
+    ('positioning/Matcher.cpp', 'DataCore/Database/records/Lines.h', False),
+    ('render/renderer/Draw.cpp', 'DataCore/Database/views/MapDrawSource.h', True),
     ('render/renderer/Draw.cpp', 'DataCore/Database/Data.h', False),
     ('foundation/text/Text.cpp', 'device/PDDevice.h', False),
     ('host/navhost.cpp', 'foundation/active/Errors.h', True),

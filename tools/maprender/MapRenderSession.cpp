@@ -4,7 +4,7 @@
 #include <sstream>
 
 #include "DataCore/Database/Data.h"
-#include "DataCore/Database/MemBlockPool.h"
+#include "DataCore/Database/blocks/MemBlockPool.h"
 #include "device/HostValues.h"
 #include "foundation/active/Active.h"
 #include "graphics/GameFrame/FRAMECOMMON/ResourceHandler.h"

@@ -6,7 +6,7 @@
 #include <ostream>
 
 #include "DataCore/Database/Data.h"
-#include "DataCore/Database/MemBlockPool.h"
+#include "DataCore/Database/blocks/MemBlockPool.h"
 #include "foundation/geometry/MapDistance.h"
 #include "routing/Avoid.h"
 #include "routing/route/Route.h"

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "DataCore/Database/Data.h"
-#include "DataCore/Database/Location.h"
-#include "DataCore/Database/Regions.h"
+#include "DataCore/Database/spatial/Regions.h"
+#include "DataCore/Database/streets/Location.h"
 #include "app/GameEnvironment.h"
 #include "device/units/UnitConversion.h"
 #include "foundation/text/TextUtil.h"

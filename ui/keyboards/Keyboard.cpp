@@ -6,7 +6,7 @@
 #include "app/GameEnvironment.h"
 #include "app/settings/GameSettings.h"
 #include "DataCore/Database/Data.h"
-#include "DataCore/Database/MapLanguages.h"
+#include "DataCore/Database/names/MapLanguages.h"
 #include "device/ModelRules.h"
 #include "device/language/StringNames.h"
 #include "foundation/text/CharClass.h"
