@@ -19,7 +19,7 @@
 #include "foundation/files/FileHelpers.h"
 #include "foundation/text/Hash.h"
 #include "foundation/text/Tdes.h"
-#include "screens/preferences/VoiceManager.h"
+#include "app/voices/VoiceManager.h"
 #include "graphics/GameFrame/FRAMECOMMON/ResourceHandler.h"
 #include "graphics/GameFrame/FRAMECOMMON/UniqueResourceManager.h"
 #include "graphics/fonts/TrueTypeFont.h"

@@ -18,9 +18,9 @@
 #include "render/renderer/LocationHighlight.h"
 #include "render/renderer/MapRenderer.h"
 #include "render/renderer/MapSourceViews.h"
-#include "render/view/TiltedProjection.h"
 #include "routing/Avoid.h"
 #include "tracking/GpsTracker.h"
+#include "view/TiltedProjection.h"
 
 namespace {
 

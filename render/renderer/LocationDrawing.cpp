@@ -14,7 +14,7 @@
 #include "render/renderer/MapRenderer.h"
 #include "render/renderer/RouteSources.h"
 #include "DataCore/Database/views/MapDrawSource.h"
-#include "render/view/TiltedProjection.h"
+#include "view/TiltedProjection.h"
 
 namespace {
 

@@ -19,8 +19,8 @@
 #include "render/renderer/MapVectorOverlay.h"
 #include "render/renderer/RasterOverlays.h"
 #include "render/renderer/RouteSources.h"
-#include "render/view/TiltedProjection.h"
 #include "routing/Avoid.h"
+#include "view/TiltedProjection.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "foundation/geometry/FixedMath.h"
 #include "DataCore/Database/views/MapDrawSource.h"
 #include "graphics/raster/RasterContext.h"
-#include "render/view/MapViewport.h"
+#include "view/MapViewport.h"
 
 namespace {
 

@@ -17,8 +17,8 @@
 #include "render/renderer/DetailSelection.h"
 #include "render/renderer/MapRenderDelegate.h"
 #include "render/renderer/RasterOverlays.h"
-#include "render/view/HitTestMap.h"
-#include "render/view/TiltedProjection.h"
+#include "view/HitTestMap.h"
+#include "view/TiltedProjection.h"
 
 namespace {
 

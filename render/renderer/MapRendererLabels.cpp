@@ -23,8 +23,8 @@
 #include "render/renderer/RoutePolylines.h"
 #include "render/renderer/RouteSources.h"
 #include "render/renderer/TextWords.h"
-#include "render/view/MapViewport.h"
-#include "render/view/TiltedProjection.h"
+#include "view/MapViewport.h"
+#include "view/TiltedProjection.h"
 
 namespace {
 

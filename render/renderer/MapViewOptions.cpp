@@ -3,7 +3,7 @@
 #include "DataCore/Database/views/MapDrawSource.h"
 #include "device/PDDevice.h"
 #include "render/renderer/DetailSelection.h"
-#include "render/view/MapViewport.h"
+#include "view/MapViewport.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "render/renderer/MapRenderer.h"
 #include "render/renderer/RoutePolylines.h"
 #include "render/renderer/RouteSources.h"
-#include "render/view/TiltedProjection.h"
+#include "view/TiltedProjection.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "foundation/geometry/MapDistance.h"
 #include "graphics/raster/RasterContext.h"
-#include "render/view/MapViewport.h"
+#include "view/MapViewport.h"
 
 int32_t AppendRoutePoint(CSimpleArray<TRoutePoint>& aPoints, const TPoint& aFrom, const TPoint& aTo,
                          const TRect& aClip, int32_t aKind, const TPoint& aPoint, int32_t* aLevel, int32_t aFlag,

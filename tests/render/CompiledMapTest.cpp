@@ -10,8 +10,8 @@
 #include "DataCore/Database/records/Lines.h"
 #include "render/renderer/DetailSelection.h"
 #include "render/renderer/MapViewOptions.h"
-#include "render/view/MapViewport.h"
 #include "tests/DataCore/FixtureMapSupport.h"
+#include "view/MapViewport.h"
 
 namespace {
 

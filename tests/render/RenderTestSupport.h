@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "DataCore/Database/views/MapDrawSource.h"
-#include "render/view/MapViewport.h"
+#include "view/MapViewport.h"
 
 namespace test {
 

@@ -8,9 +8,9 @@
 #include <memory>
 #include <string>
 
+#include "app/voices/VoiceManager.h"
 #include "foundation/active/Errors.h"
 #include "graphics/GameFrame/FRAMECOMMON/ResourceHandler.h"
-#include "screens/preferences/VoiceManager.h"
 #include "tests/device/DeviceTestSupport.h"
 #include "tools/packwriter/PackWriter.h"
 

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <numbers>
 
-#include "render/view/TiltedProjection.h"
 #include "tests/support/Harness.h"
+#include "view/TiltedProjection.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "render/view/TiltedProjection.h"
+#include "view/TiltedProjection.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,10 +1,10 @@
-#include "render/view/LabelMask.h"
+#include "view/LabelMask.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "foundation/active/Memory.h"
-#include "render/view/CellWalk.h"
+#include "view/CellWalk.h"
 
 namespace {
 // Bitmaps beyond this many bytes are refused (8192 x 8192 pixels need 512 KB).

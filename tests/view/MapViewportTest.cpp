@@ -7,8 +7,8 @@
 
 #include "foundation/geometry/FixedMath.h"
 #include "foundation/stream/MapRecords.h"
-#include "render/view/MapViewport.h"
 #include "tests/render/RenderTestSupport.h"
+#include "view/MapViewport.h"
 
 namespace {
 

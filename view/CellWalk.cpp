@@ -1,4 +1,4 @@
-#include "render/view/CellWalk.h"
+#include "view/CellWalk.h"
 
 #include <utility>
 

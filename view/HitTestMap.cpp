@@ -1,10 +1,10 @@
-#include "render/view/HitTestMap.h"
+#include "view/HitTestMap.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "foundation/active/Memory.h"
-#include "render/view/CellWalk.h"
+#include "view/CellWalk.h"
 
 namespace {
 

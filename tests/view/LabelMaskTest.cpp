@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "foundation/active/Memory.h"
-#include "render/view/LabelMask.h"
+#include "view/LabelMask.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "screens/preferences/VoiceManager.h"
+#include "app/voices/VoiceManager.h"
 
 #include <cstdio>
 #include <cstring>
@@ -25,7 +25,7 @@ struct TVoiceTableEntry {
 // The 143 voices with a fixed description, in table order. The display names
 // are this system's own: the language and a count within it.
 constexpr TVoiceTableEntry KFixedVoices[] = {
-#include "screens/preferences/VoiceTable.inc"
+#include "app/voices/VoiceTable.inc"
 };
 constexpr int32_t KFixedCount = int32_t(sizeof(KFixedVoices) / sizeof(KFixedVoices[0]));
 static_assert(KFixedCount == 143, "the fixed part of the voice table has 143 voices");

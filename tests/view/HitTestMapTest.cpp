@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "foundation/active/Memory.h"
-#include "render/view/HitTestMap.h"
+#include "view/HitTestMap.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "render/view/MapViewport.h"
+#include "view/MapViewport.h"
 
 #include <algorithm>
 #include <cmath>
