@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "foundation/active/Errors.h"
 #include "foundation/geometry/MapDistance.h"
 #include "graphics/raster/RasterContext.h"
 #include "view/MapViewport.h"
@@ -31,7 +32,7 @@ int32_t AppendRoutePoint(CSimpleArray<TRoutePoint>& aPoints, const TPoint& aFrom
     point.iSection = aSection ? *aSection : 0;
     point.x = aPoint.x;
     point.y = aPoint.y;
-    if (aPoints.Append(point) != 0) return -4;
+    if (aPoints.Append(point) != 0) return KErrNoMemory;
     ++aCounter;
     return 1;
 }

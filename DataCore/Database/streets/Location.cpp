@@ -613,7 +613,7 @@ int32_t CData::CheckLocationHouseNumber(TLocation& aLocation) {
         TLineHouseNumbers ranges;
         const int32_t index = FindLineIndexAtNode(aLocation.iNode.iId, aLocation.iSecondNode.iId);
         const int32_t count = index < 0 ? 0 : ReadLineHouseNumbers(aLocation.iNode, index, ranges);
-        if (count < 0) return -9000;
+        if (count < 0) return KErrMapRead;
         if (count > 0) {
             CSimpleArray<THouseNumber> matches(4);
             int32_t state = 0;

@@ -9,6 +9,7 @@
 #pragma once
 #include <cstdint>
 
+#include "foundation/active/Errors.h"
 #include "foundation/geometry/Geometry.h"
 #include "foundation/stream/MapRecords.h"
 #include "foundation/text/Tdes.h"
@@ -240,7 +241,7 @@ public:
     }
     virtual int32_t ReadBorderData(int32_t /*aSet*/, int32_t /*aLevel*/, int32_t /*aOffset*/, uint8_t* /*aDest*/,
                                    int32_t /*aCount*/) {
-        return -9000;
+        return KErrMapRead;
     }
     // The roads of the whole street of aLine (its connected lines of the
     // same name) appended to aOut: 0, or a negative error when the street
