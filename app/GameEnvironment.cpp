@@ -96,6 +96,8 @@ CGameEnvironment::CGameEnvironment() {
     // with their subsystems and stay null until then.
 }
 
+MScreenMap* CGameEnvironment::ScreenMap() { return iMapData; }
+
 CGameEnvironment* CGameEnvironment::Create() {
     auto* environment = new CGameEnvironment;
     if (!environment) LeaveNoMemory();
