@@ -139,7 +139,7 @@ TEST(RasterPolygons, PolygonsLeavingTheTargetAreCut) {
 // 8 bits and anti-aliased fills on 16, with the clip the whole target or a
 // smaller rectangle; nothing is drawn outside the clip.
 int32_t MismatchesAgainstTheLargerTarget(const std::vector<TPoint>& aPolygon, int32_t aDepth, const TRect* aClip) {
-    constexpr int32_t KW = 60, KH = 40, KOffset = 200;
+    constexpr int32_t KW = 60, KH = 40, KOffset = 70;  // holds every polygon of the rounds below
     const uint16_t background = aDepth == 16 ? 0xFFFF : 0;
     TSurface large(KW + 2 * KOffset, KH + 2 * KOffset, aDepth, background);
     TSurface small(KW, KH, aDepth, background);

@@ -13,7 +13,7 @@
 #include "graphics/canvas/Canvas.h"
 #include "graphics/canvas/Palette.h"
 #include "graphics/horizon/HorizonShader.h"
-#include "render/view/TiltedProjection.h"
+#include "view/TiltedProjection.h"
 #include "render/renderer/MapRenderer.h"
 #include "tests/graphics/raster/RasterTestSupport.h"
 #include "tests/render/renderer/RendererTestSupport.h"
