@@ -30,6 +30,15 @@ protected:
         Controller().PushGadget(CGenericQueryGadget::KGadgetNumber, &aParams, KCode, 0);
         return *static_cast<CGenericQueryGadget*>(Controller().GetGadget(CGenericQueryGadget::KGadgetNumber));
     }
+    // A "Loading" dialog of a kind with an image and a progress bar, drawn.
+    CGenericQueryGadget& OpenWithProgress(TParamsQueryGadget& aParams, int32_t aFlags, int32_t& aProgress) {
+        aParams.Set(aFlags, -1, -1, "Loading", nullptr);
+        aParams.iProgress = &aProgress;
+        aParams.iSprite = PlaceholderSprite();
+        CGenericQueryGadget& dialog = Open(aParams);
+        iUi.iUi.Frames(2);
+        return dialog;
+    }
     bool IsOpen() { return Controller().CurrentGadgetId() == CGenericQueryGadget::KGadgetNumber; }
     // Answered: the dialog closed and the opener heard its code.
     bool Answered() { return !IsOpen() && iUi.iUi.Screen(KOpener).iLastCode == KCode; }
@@ -240,11 +249,7 @@ TEST_F(QueryDialogTest, ProgressValueIsWrittenInTheColourOfItsSide) {
         SCOPED_TRACE(value);
         int32_t progress = value;
         TParamsQueryGadget p;
-        p.Set(0, -1, -1, "Loading", nullptr);
-        p.iProgress = &progress;
-        p.iSprite = PlaceholderSprite();
-        CGenericQueryGadget& dialog = Open(p);
-        iUi.iUi.Frames(2);
+        CGenericQueryGadget& dialog = OpenWithProgress(p, 0, progress);
         ASSERT_TRUE(dialog.IsHotspotPresent(CGenericQueryGadget::KProgressBar));
         const TRect bar = dialog.GetHotspot(CGenericQueryGadget::KProgressBar).Rect();
         const int32_t width = bar.right - bar.left;
@@ -289,11 +294,7 @@ TEST_F(QueryDialogTest, ProgressBarsFilledPartStandsOutInEveryKindOfDialog) {
         SCOPED_TRACE(c.iName);
         int32_t progress = 64;
         TParamsQueryGadget p;
-        p.Set(c.iFlags, -1, -1, "Loading", nullptr);
-        p.iProgress = &progress;
-        p.iSprite = PlaceholderSprite();
-        CGenericQueryGadget& dialog = Open(p);
-        iUi.iUi.Frames(2);
+        CGenericQueryGadget& dialog = OpenWithProgress(p, c.iFlags, progress);
         ASSERT_TRUE(dialog.IsHotspotPresent(CGenericQueryGadget::KProgressBar));
         const TRect bar = dialog.GetHotspot(CGenericQueryGadget::KProgressBar).Rect();
         const int32_t width = bar.right - bar.left, middle = (bar.top + bar.bottom) / 2;
