@@ -193,18 +193,17 @@ inline std::vector<TRouteNodeInfo> StraightNodes(int32_t aCount, const TPoint& a
     return nodes;
 }
 
-// Fills aList through a real build on aRoute: the start, aMiddle in order,
-// and the arrival the build adds.
+// Fills aList with exactly the start, aMiddle in order and the arrival, as
+// the builder makes its start and its arrival, without the walk over the
+// route's junctions (for the list's own answers on a given list).
 inline void BuildList(CInstructions& aList, CRouteBase& aRoute, MGuidanceMap& aMap,
                       const std::vector<TInstruction>& aMiddle, int32_t aMode = 0) {
     CInstructionBuilder builder;
     builder.Bind(aRoute, aMap);
     ASSERT_EQ(builder.BeginBuild(nullptr, nullptr, aMode), 0);
     for (const TInstruction& x : aMiddle) ASSERT_EQ(builder.Instructions().Append(x), 0);
-    int32_t progress = 0, r;
-    while ((r = builder.StepBuild(progress)) == 0) {
-    }
-    ASSERT_EQ(r, 1);
+    builder.UpdateWalkingState(aRoute.NodeCount() - 2);
+    ASSERT_EQ(builder.AddArrivalInstruction(builder.TravelMode() == 3 || builder.WalkingState() != 0), 0);
     aList.TakeFrom(builder, aRoute);
 }
 
