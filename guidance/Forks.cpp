@@ -81,8 +81,9 @@ static int32_t ResolveFork(TInstructionGenerator& aGen, std::vector<TCandidate>&
         return result;
     const int32_t exitSide = aLeftHand ? 3 : 1;
     TLineRec lines[TJunctionWorkspace::KNodeLines];
-    for (int32_t k = before; k > 0; --k) {
+    for (int32_t k = before; k >= 0; --k) {
         if (aGen.Distance(aPos) - aGen.Distance(k) > 1999) return EForkNone;
+        if (k == 0) break;  // the route starts here
         const int32_t count = aGen.ReadLines(int32_t(aGen.Node(k).iNodeId), lines, TJunctionWorkspace::KNodeLines);
         if (count < 0) return KErrMapRead;
         if (count > 2) {

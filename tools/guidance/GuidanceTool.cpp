@@ -1,5 +1,6 @@
 #include "tools/guidance/GuidanceTool.h"
 
+#include <cctype>
 #include <cstdint>
 #include <fstream>
 #include <iomanip>
@@ -27,7 +28,7 @@ namespace guidancetool {
 namespace {
 
 const char KUsage[] =
-    "usage: guidance MAP (--from X,Y --to X,Y | --nodes N1,N2,...) [--arms K] [--pedestrian] [--mode M]"
+    "usage: guidance MAP (--from X,Y --to X,Y | --nodes N1,N2,...) [--arms K] [--pedestrian | --travel T] [--mode M]"
     " [--speech] [--plain]\n";
 
 struct TOptions {
@@ -38,6 +39,7 @@ struct TOptions {
     bool iSpeech = false;
     bool iPlain = false;
     int32_t iMode = 0;
+    int32_t iTravel = -1;  // the route settings' travel mode, -1: by --pedestrian
 };
 
 std::string Hex(uint32_t aValue, int32_t aDigits) {
@@ -79,6 +81,8 @@ bool ParseOptions(const std::vector<std::string>& aArgs, TOptions& aOut, std::os
             aOut.iArms = int32_t(numbers[0]);
         } else if (key == "--mode" && numbers.size() == 1 && numbers[0] >= 0 && numbers[0] < KUnitModes) {
             aOut.iMode = int32_t(numbers[0]);
+        } else if (key == "--travel" && numbers.size() == 1 && numbers[0] >= 0 && numbers[0] <= 5) {
+            aOut.iTravel = int32_t(numbers[0]);
         } else {
             aErr << "guidance: unknown option or bad value: " << key << " " << value << "\n";
             return false;
@@ -232,7 +236,11 @@ void PrintPlain(CInstructions& aList, CRoute& aRoute, CData& aMap, std::ostream&
             onto = " onto " + onto;
         }
         std::string then;
-        if (x.iThenPhrase != KPhraseNone) then = ", " + text(63) + " " + text(x.iThenPhrase);
+        if (x.iThenPhrase != KPhraseNone) {
+            std::string next = text(x.iThenPhrase);
+            if (!next.empty()) next[0] = char(std::tolower(static_cast<unsigned char>(next[0])));
+            then = ", " + text(63) + " " + next;
+        }
         aOut << "plain " << i << ": " << aList.GetInstructionDistance(i, 0) << " m: " << what << onto << then << "\n";
     }
 }
@@ -301,7 +309,7 @@ int Run(const std::vector<std::string>& aArgs, std::ostream& aOut, std::ostream&
         return 2;
     }
     CRouteSettings settings(&map);
-    settings.SetRouteType(options.iPedestrian ? 3 : 0);
+    settings.SetRouteType(options.iTravel >= 0 ? options.iTravel : options.iPedestrian ? 3 : 0);
     CRoute route(&settings);
     route.AttachMap(&map);
     int32_t built;
