@@ -7,7 +7,9 @@
 
 #include <cmath>
 
+#include "DataCore/Database/Connectors.h"
 #include "tests/guidance/GeneratorTestSupport.h"
+#include "tests/guidance/GuidanceTestSupport.h"
 
 namespace {
 
@@ -139,6 +141,80 @@ TEST(Roundabouts, ExitNumbersAndTheLeavingInstruction) {
     EXPECT_EQ(r.Field(2, "sector"), 1);
     EXPECT_EQ(r.Field(2, "node"), r.Field(1, "end_node"));
     EXPECT_NE(r.iOut.find("plain 2: 774 m: Take the exit onto Road D"), std::string::npos) << r.iOut;
+}
+
+// A crossing that the map corrections made a roundabout: its exits are
+// counted from the junction's arms in the direction of traffic. In from the
+// south, out to the west past the east and north arms: the third exit.
+TEST(Roundabouts, ACorrectedCrossingCountsItsArms) {
+    class TCorrected : public MCorrectedNodes {
+    public:
+        int32_t GetPatchedNode(int32_t aNode, uint32_t aRecord[4]) override {
+            aRecord[0] = aRecord[1] = aRecord[2] = aRecord[3] = 0;
+            return aNode == iNode ? 1 : 0;
+        }
+        int32_t iNode = -1;
+    } corrected;
+    test::TDrawnJunction j(R"(
+        n
+        |
+    w---c---e
+        |
+        s
+    )",
+                           "sc residential name=South Road\nnc residential name=North Road\n"
+                           "wc residential name=West Road\nec residential name=East Road\n");
+    ASSERT_TRUE(j.IsOpen()) << j.Error();
+    ASSERT_EQ(j.BuildRoute("scw"), 0);
+    corrected.iNode = j.NodeId('c');
+    j.Map().SetCorrectedNodes(&corrected);
+    CInstructionBuilder builder;
+    TInstructionBuild build(builder);
+    ASSERT_EQ(build.Start(j.Route(), j.Map(), 0), 0);
+    int32_t r;
+    while ((r = build.Step(750, nullptr)) == 0) {
+    }
+    j.Map().SetCorrectedNodes(nullptr);
+    ASSERT_EQ(r, 1);
+    ASSERT_EQ(builder.Count(), 3);
+    const TInstruction& x = builder.GetInstruction(1);
+    EXPECT_EQ(x.iType, 23);
+    EXPECT_EQ(x.iSector, 6);  // out to the left
+    EXPECT_EQ(x.iNodeIndex, 1);
+    // Without the correction it is an ordinary left turn.
+    ASSERT_EQ(build.Start(j.Route(), j.Map(), 0), 0);
+    while ((r = build.Step(750, nullptr)) == 0) {
+    }
+    EXPECT_EQ(builder.GetInstruction(1).iType, 9);
+}
+
+// Across a divided road: the second carriageway 15 m beyond the first is
+// part of the same junction, so a left turn onto it is one instruction
+// over both, and going straight across says nothing.
+TEST(Forks, CrossingADividedRoadIsOneJunction) {
+    const std::vector<TMetrePoint> KPoints = {{'s', 0, -300}, {'a', 0, 0},   {'b', 0, 15},  {'n', 0, 300},
+                                              {'w', -500, 0}, {'e', 500, 0}, {'E', 500, 15}, {'W', -500, 15}};
+    const std::string KWays = "wae primary oneway dual_carriageway=yes name=Grand Avenue\n"
+                              "EbW primary oneway dual_carriageway=yes name=Grand Avenue\n"
+                              "sabn residential name=Cross Street\n";
+    test::TGuidanceRun r = RunOn(KPoints, KWays, "sabW", {}, 2);
+    EXPECT_EQ(r.Types(), "0 9 1") << r.iOut;
+    EXPECT_EQ(r.Field(1, "node"), 1);
+    EXPECT_EQ(r.Field(1, "end_node"), 2);
+    r = RunOn(KPoints, KWays, "sabn", {}, 2);
+    EXPECT_EQ(r.Types(), "0 1") << r.iOut;
+}
+
+// A ramp that joins a motorway adds no instruction: the turn onto the ramp
+// says it as its then-phrase ("then take the motorway", 13).
+TEST(Forks, OntoTheMotorwayOverARamp) {
+    test::TGuidanceRun r = RunOn({{'s', -600, -300}, {'t', -300, -300}, {'x', -300, -600}, {'r', -100, -100},
+                                  {'a', 0, -3000}, {'j', 0, 0}, {'c', 0, 3000}},
+                                 "st residential name=Side Street\ntx residential name=Other\n"
+                                 "trj motorway_link oneway\najc motorway oneway name=M1\n",
+                                 "stjc");
+    EXPECT_EQ(r.Types(), "0 8 1") << r.iOut;
+    EXPECT_EQ(r.Field(1, "then_phrase"), 13);
 }
 
 // The road information: one stretch per road the route follows (a road

@@ -7,7 +7,10 @@
 // motorway, ferries in miles).
 #include <gtest/gtest.h>
 
+#include "foundation/active/Errors.h"
 #include "tests/guidance/GeneratorTestSupport.h"
+#include "tests/guidance/GuidanceTestSupport.h"
+#include "tests/support/Harness.h"
 
 namespace {
 
@@ -63,6 +66,20 @@ TEST(GeneratorTurns, TJunctionIsTheEndOfTheRoad) {
     EXPECT_NE(r.iOut.find("speech 1 near: codes [48 5] samples [49 13]"), std::string::npos) << r.iOut;
     EXPECT_NE(r.iOut.find("plain 1: 400 m: At the end of the road, turn right onto High Street"), std::string::npos)
         << r.iOut;
+}
+
+// A bend of 90 degrees 300 m before a T-junction on primary roads: the
+// road end is announced from after the bend (300 - 35 = 265 m, its near
+// stage at 200 m, fixed) instead of from 800 m.
+TEST(GeneratorTurns, ABendBeforeTheEndOfTheRoad) {
+    const std::string KWays = "skc primary name=Stem Road\nwc primary name=High Street\nce primary name=High Street\n";
+    TCase bend({{'s', -1500, -300}, {'k', 0, -300}, {'w', -600, 0}, {'c', 0, 0}, {'e', 600, 0}}, KWays);
+    test::TGuidanceRun r = bend.Run("sce");
+    ExpectInstruction(r, 1, {5, 5, 255, 255, 2, 0x60, 1, 1, 265, 200, 80});
+    TCase straight({{'s', 0, -1500}, {'w', -600, 0}, {'c', 0, 0}, {'e', 600, 0}},
+                   "sc primary name=Stem Road\nwc primary name=High Street\nce primary name=High Street\n");
+    r = straight.Run("sce");
+    ExpectInstruction(r, 1, {5, 5, 255, 255, 2, 0x40, 1, 1, 0, 800, 80});
 }
 
 // The end of a divided road: the route arrives on one carriageway and leaves
@@ -228,6 +245,54 @@ TEST(GeneratorTurns, AnnouncementTables) {
     ExpectInstruction(r, 1, {53, 53, 55, -1, 1, 0x20, 1, 1, 2000, 800, 400});
     r = split.Run("abd");
     ExpectInstruction(r, 1, {54, 54, 56, -1, 7, 0x20, 1, 1, 2000, 800, 400});
+}
+
+// A build whose map does not have the route's lines fails with -9000 and
+// leaves the builder cleared; memory that runs out at any point of a build
+// fails it with -4 the same way, or lets it finish.
+TEST(GeneratorTurns, FailuresClearTheBuild) {
+    test::TDrawnJunction j(R"(
+        n
+        |
+    w---c---e
+        |
+        s
+    )",
+                           "sc residential name=South Road\nnc residential name=North Road\n"
+                           "wc residential name=West Road\nce residential name=West Road\n");
+    ASSERT_TRUE(j.IsOpen()) << j.Error();
+    ASSERT_EQ(j.BuildRoute("sce"), 0);
+    test::TFixtureMapData other("\n p q\n", "pq residential\n");
+    ASSERT_TRUE(other.IsOpen());
+    CInstructionBuilder builder;
+    builder.Bind(j.Route(), other.Data());
+    ASSERT_EQ(builder.BeginBuild(nullptr, nullptr, 0), 0);
+    int32_t progress = 0, r;
+    while ((r = builder.StepBuild(progress)) == 0) {
+    }
+    EXPECT_EQ(r, KErrMapRead);
+    EXPECT_EQ(builder.Count(), 0);
+    EXPECT_FALSE(builder.IsBuilding());
+
+    builder.Bind(j.Route(), j.Map());
+    int32_t failures = 0;
+    const int32_t runs = test::ForEachAllocationFailure([&] {
+        if (builder.BeginBuild(nullptr, nullptr, 0) != 0) return true;
+        int32_t step;
+        while ((step = builder.StepBuild(progress)) == 0) {
+        }
+        if (step == 1) {
+            EXPECT_EQ(builder.Count(), 3);
+            EXPECT_EQ(builder.GetInstruction(1).iType, 5);
+            return false;
+        }
+        ++failures;
+        EXPECT_TRUE(step == KErrNoMemory || step == KErrMapRead) << step;
+        EXPECT_EQ(builder.Count(), 0);
+        return true;
+    });
+    EXPECT_GT(runs, 1);
+    EXPECT_GT(failures, 0);
 }
 
 }  // namespace
