@@ -84,17 +84,13 @@ static int32_t ResolveFork(TInstructionGenerator& aGen, std::vector<TCandidate>&
     for (int32_t k = before; k >= 0; --k) {
         if (aGen.Distance(aPos) - aGen.Distance(k) > 1999) return EForkNone;
         if (k == 0) break;  // the route starts here
-        const int32_t count = aGen.ReadLines(int32_t(aGen.Node(k).iNodeId), lines, TJunctionWorkspace::KNodeLines);
+        const int32_t count = aGen.SideLines(k, lines);
         if (count < 0) return KErrMapRead;
-        if (count > 2) {
-            const int32_t back = int32_t(aGen.Node(k - 1).iNodeId), ahead = int32_t(aGen.Node(k + 1).iNodeId);
-            for (int32_t l = 0; l < count; ++l) {
-                if (lines[l].iTo == back || lines[l].iTo == ahead) continue;
-                if ((aGen.Map().GetLineFlags(lines[l]) & KLineDirection) == KLineOneWayAway) continue;
-                const int32_t s = aGen.SideOfLine(lines[l], k);
-                if (s < 0) return s;
-                if (s == 2 || s == exitSide) return result;
-            }
+        for (int32_t l = 0; l < count; ++l) {
+            if ((aGen.Map().GetLineFlags(lines[l]) & KLineDirection) == KLineOneWayAway) continue;
+            const int32_t s = aGen.SideOfLine(lines[l], k);
+            if (s < 0) return s;
+            if (s == 2 || s == exitSide) return result;
         }
         // Followed only along the same motorway.
         if (aGen.Form(k - 1) != 0 || aGen.Class(k - 1) != aGen.Class(aPos)) break;
@@ -160,7 +156,7 @@ static bool ExcludedBy400(uint32_t aFlags, bool aRouteCarries) { return (aFlags 
 int32_t TInstructionGenerator::ClassifyMotorwayFork(TJunctionArm* aArms, int32_t aCount, int32_t aJ, int32_t aFork,
                                                     int32_t aLeftHand) {
     if (aCount <= 2) return EForkNone;
-    const bool carries = (ArmLineFlags(aArms[0]) & KForkTestFlag) || (ArmLineFlags(aArms[1]) & KForkTestFlag);
+    const bool carries = CarriesForkTestFlag(aArms);
     std::vector<TCandidate> list{{aArms[1].iLine, aArms[1].iAbsoluteAngle}};
     for (int32_t a = 2; a < aCount; ++a) {
         TJunctionArm& arm = aArms[a];
@@ -197,12 +193,9 @@ int32_t TInstructionGenerator::ClassifyMotorwayFork(TJunctionArm* aArms, int32_t
                 const int32_t side = o < o2 ? 3 : 1;
                 TLineRec lines[TJunctionWorkspace::KNodeLines];
                 for (int32_t k = aJ - 1; k > 0 && Distance(aJ) - Distance(k) < 1500; --k) {
-                    const int32_t count = ReadLines(int32_t(Node(k).iNodeId), lines, TJunctionWorkspace::KNodeLines);
+                    const int32_t count = SideLines(k, lines);
                     if (count < 0) return KErrMapRead;
-                    if (count <= 2) continue;
-                    const int32_t back = int32_t(Node(k - 1).iNodeId), ahead = int32_t(Node(k + 1).iNodeId);
                     for (int32_t l = 0; l < count; ++l) {
-                        if (lines[l].iTo == back || lines[l].iTo == ahead) continue;
                         const int32_t s = SideOfLine(lines[l], k);
                         if (s < 0) return s;
                         if (s == 2 || s == side) return ResolveFork(*this, list, aJ, false, false, aLeftHand);
@@ -318,7 +311,7 @@ int32_t TInstructionGenerator::ClassifyParallelFork(TJunctionArm* aArms, int32_t
     const int32_t u = LineClass(aArms[1].iLine), h = LineForm(aArms[1].iLine);
     const bool sameBranch = u == m && !RampOrLink(h);
     const bool sameArrival = u == m && !RampOrLink(o);
-    const bool carries = ((ArmLineFlags(aArms[0]) | ArmLineFlags(aArms[1])) & KForkTestFlag) != 0;
+    const bool carries = CarriesForkTestFlag(aArms);
     const int32_t id1 = ArmNameId(aArms[1]);
     std::vector<TCandidate> list{{aArms[1].iLine, aArms[1].iAbsoluteAngle}};
     for (int32_t a = 2; a < aCount; ++a) {
@@ -374,7 +367,7 @@ int32_t TInstructionGenerator::ClassifyParallelFork(TJunctionArm* aArms, int32_t
 
 int32_t TInstructionGenerator::ClassifyNearFork(TJunctionArm* aArms, int32_t aCount, int32_t aJ, int32_t aNamed,
                                                 int32_t aLeftHand) {
-    const bool carries = ((ArmLineFlags(aArms[0]) | ArmLineFlags(aArms[1])) & KForkTestFlag) != 0;
+    const bool carries = CarriesForkTestFlag(aArms);
     const bool routeLink = RampOrLink(LineForm(aArms[1].iLine));
     const int32_t id1 = ArmNameId(aArms[1]);
     std::vector<TCandidate> list{{aArms[1].iLine, aArms[1].iAbsoluteAngle}};

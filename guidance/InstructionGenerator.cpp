@@ -150,6 +150,22 @@ int32_t TInstructionGenerator::ReadLines(int32_t aNodeId, TLineRec* aOut, int32_
     return kept;
 }
 
+int32_t TInstructionGenerator::SideLines(int32_t aNode, TLineRec* aOut, int32_t aMaxClass) {
+    TLineRec lines[TJunctionWorkspace::KNodeLines];
+    const int32_t count = ReadLines(int32_t(Node(aNode).iNodeId), lines, TJunctionWorkspace::KNodeLines, aMaxClass);
+    if (count < 0) return KErrMapRead;
+    if (count <= 2 || aNode < 1 || aNode + 1 >= iNodeCount) return 0;
+    const int32_t before = int32_t(Node(aNode - 1).iNodeId), after = int32_t(Node(aNode + 1).iNodeId);
+    int32_t kept = 0;
+    for (int32_t l = 0; l < count; ++l)
+        if (lines[l].iTo != before && lines[l].iTo != after) aOut[kept++] = lines[l];
+    return kept;
+}
+
+bool TInstructionGenerator::CarriesForkTestFlag(TJunctionArm* aArms) {
+    return ((ArmLineFlags(aArms[0]) | ArmLineFlags(aArms[1])) & 0x400) != 0;
+}
+
 // ---- The walk
 
 int32_t TInstructionGenerator::GenerateStep() {

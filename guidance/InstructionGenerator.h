@@ -140,6 +140,7 @@ public:
     int32_t MeasureRoundabout(int32_t& aPairing, int32_t& aCircumference, int32_t aStart, int32_t aEnd,
                               const TJunctionArm* aArms);
     int32_t SmoothedLineHeading(const TLineRec& aLine, const TRect& aArea);
+    int32_t SetRoundaboutDistances(TInstruction& aInstruction, int32_t aPedestrian);
 
     // ---- Route and map data the parts share
     const TRouteNodeInfo& Node(int32_t aIndex) const;
@@ -179,6 +180,13 @@ public:
     // The heading of a line at the node it was read at; KGuidanceNoHeading
     // when it cannot be measured.
     int32_t LineStartHeading(const TLineRec& aLine);
+    // The lines at route node aNode (road class aMaxClass or below) that
+    // lead to neither neighbouring route node, when the node has more than
+    // two such lines in all: their number (0 at a node of two), or -9000.
+    int32_t SideLines(int32_t aNode, TLineRec* aOut, int32_t aMaxClass = 10);
+    // Whether the arrival road or the route's exit carries the line flag
+    // that lets lines with it take part in the fork tests (0x400).
+    bool CarriesForkTestFlag(TJunctionArm* aArms);
     // Reads the lines at a node, dropping those of road class above aMaxClass:
     // their number (at most aCapacity), or -9000.
     int32_t ReadLines(int32_t aNodeId, TLineRec* aOut, int32_t aCapacity, int32_t aMaxClass = 10);

@@ -7,6 +7,7 @@
 #include "device/sound/SoundManager.h"
 #include "foundation/active/Active.h"
 #include "foundation/text/Tdes.h"
+#include "guidance/InstructionGenerator.h"
 #include "guidance/InstructionList.h"
 #include "guidance/VoiceRecordings.h"
 
@@ -31,23 +32,9 @@ int32_t SpokenStage(int32_t aStages) {
     return 0;
 }
 
-// The far form of a manoeuvre said on demand, 255 when it has none.
-uint8_t FarFormOnDemand(uint8_t aCode) {
-    switch (aCode) {
-    case 3: return 28;
-    case 4: case 5: case 6: return 29;
-    case 7: return 30;
-    case 8: case 9: case 10: return 31;
-    case 11: case 12: return 32;
-    case 14: case 17: return 33;
-    case 15: case 18: return 34;
-    case 16: case 19: return 35;
-    case 27: return 36;
-    case 53: return 55;
-    case 54: return 56;
-    default: return KPhraseNone;
-    }
-}
+// The far form of a manoeuvre said on demand, 255 when it has none (entering
+// a motorway has no far form of its own here).
+uint8_t FarFormOnDemand(uint8_t aCode) { return aCode == 13 ? KPhraseNone : AheadPhrase(aCode); }
 
 } // namespace
 

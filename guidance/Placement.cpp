@@ -366,12 +366,9 @@ int32_t TInstructionGenerator::CheckExitSides(TInstruction& aPrevious, TInstruct
     int32_t right = 0, left = 0;
     TLineRec lines[TJunctionWorkspace::KNodeLines];
     for (int32_t k = aPrevious.iEndNodeIndex + 1; k < aNew.iNodeIndex; ++k) {
-        const int32_t count = ReadLines(int32_t(Node(k).iNodeId), lines, TJunctionWorkspace::KNodeLines, 6);
+        const int32_t count = SideLines(k, lines, 6);
         if (count < 0) return KErrMapRead;
-        if (count <= 2) continue;
-        const int32_t before = int32_t(Node(k - 1).iNodeId), after = int32_t(Node(k + 1).iNodeId);
         for (int32_t l = 0; l < count; ++l) {
-            if (lines[l].iTo == before || lines[l].iTo == after) continue;
             if ((iMap.GetLineFlags(lines[l]) & KLineDirection) == KLineOneWayTowards) continue;
             const int32_t s = SideOfLine(lines[l], k);
             if (s < 0) return s;
@@ -397,18 +394,14 @@ int32_t TInstructionGenerator::CheckParallelRoadExit(TInstruction& aPrevious, in
     TLineRec lines[TJunctionWorkspace::KNodeLines];
     while (d < aReach && k < iNodeCount - 2) {
         if (Form(k) != 5) break;
-        const int32_t count = ReadLines(int32_t(Node(k).iNodeId), lines, TJunctionWorkspace::KNodeLines);
+        const int32_t count = SideLines(k, lines);
         if (count < 0) return KErrMapRead;
-        if (count > 2) {
-            const int32_t before = int32_t(Node(k - 1).iNodeId), after = int32_t(Node(k + 1).iNodeId);
-            for (int32_t l = 0; l < count; ++l) {
-                if (lines[l].iTo == before || lines[l].iTo == after) continue;
-                if ((iMap.GetLineFlags(lines[l]) & KLineDirection) == KLineOneWayTowards) continue;
-                const int32_t s = SideOfLine(lines[l], k);
-                if (s < 0) return s;
-                aPrevious.iThenPhrase = s == 1 ? 7 : s == 3 ? 3 : KPhraseStraight;
-                return KErrNone;
-            }
+        for (int32_t l = 0; l < count; ++l) {
+            if ((iMap.GetLineFlags(lines[l]) & KLineDirection) == KLineOneWayTowards) continue;
+            const int32_t s = SideOfLine(lines[l], k);
+            if (s < 0) return s;
+            aPrevious.iThenPhrase = s == 1 ? 7 : s == 3 ? 3 : KPhraseStraight;
+            return KErrNone;
         }
         d += Distance(k + 1) - Distance(k);
         ++k;
@@ -421,14 +414,10 @@ int32_t TInstructionGenerator::CheckParallelRoadExit(TInstruction& aPrevious, in
 int32_t TInstructionGenerator::HasNoJunctionBetween(const TInstruction& aNew, const TInstruction& aPrevious) {
     TLineRec lines[TJunctionWorkspace::KNodeLines];
     for (int32_t k = aPrevious.iEndNodeIndex + 1; k < aNew.iNodeIndex; ++k) {
-        const int32_t count = ReadLines(int32_t(Node(k).iNodeId), lines, TJunctionWorkspace::KNodeLines);
+        const int32_t count = SideLines(k, lines);
         if (count < 0) return KErrMapRead;
-        if (count <= 2) continue;
-        const int32_t before = int32_t(Node(k - 1).iNodeId), after = int32_t(Node(k + 1).iNodeId);
-        for (int32_t l = 0; l < count; ++l) {
-            if (lines[l].iTo == before || lines[l].iTo == after) continue;
+        for (int32_t l = 0; l < count; ++l)
             if (!(iMap.GetLineFlags(lines[l]) & KLineOneWayTowards)) return 0;
-        }
     }
     return 1;
 }

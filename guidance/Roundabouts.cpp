@@ -41,6 +41,16 @@ int32_t SectorToEighths(int32_t aSector, int32_t aAgainst, int32_t aLeftHand) {
     return -1;
 }
 
+// A walker is told of a roundabout from 35 m; a driver as of any manoeuvre.
+int32_t TInstructionGenerator::SetRoundaboutDistances(TInstruction& aInstruction, int32_t aPedestrian) {
+    if (!aPedestrian) return SetFinalDistance(aInstruction);
+    aInstruction.iNearDistance = iBuilder.StepDistance(35, 0);
+    aInstruction.iFinalDistance = 15;
+    aInstruction.iFarDistance = 0;
+    aInstruction.iFlags |= KInstructionOnFoot;
+    return KErrNone;
+}
+
 int32_t TInstructionGenerator::SmoothedLineHeading(const TLineRec& aLine, const TRect& aArea) {
     int32_t dNear = std::clamp(MapDistance(TPoint(aArea.left, aArea.top), TPoint(aArea.right, aArea.bottom)) / 2, 20, 50);
     int32_t dFar = dNear + 20;
@@ -332,14 +342,7 @@ int32_t TInstructionGenerator::AddRoundaboutInstruction(const TRect& aArea, int3
         }
     }
     r.iSector = uint8_t(std::max(sector, 0));
-    if (aPedestrian) {
-        r.iNearDistance = iBuilder.StepDistance(35, 0);
-        r.iFinalDistance = 15;
-        r.iFarDistance = 0;
-        r.iFlags |= KInstructionOnFoot;
-    } else if (SetFinalDistance(r) != KErrNone) {
-        return KErrMapRead;
-    }
+    if (SetRoundaboutDistances(r, aPedestrian) != KErrNone) return KErrMapRead;
     // An unmeasured roundabout counts as a small one.
     const bool large = M >= 0 && circumference > KLargeRoundabout;
     if (PlaceInstruction(r, large ? 0 : 1) != KErrNone) return KErrMapRead;
@@ -394,14 +397,7 @@ int32_t TInstructionGenerator::AddPatchedRoundaboutInstruction(int32_t aStart, i
     iRoute.SetNodeHeadings(aStart - 1, Node(aStart - 1).iHeadingIn, int16_t(entry));
     iRoute.SetNodeHeadings(aEnd, int16_t(exitHeading), Node(aEnd).iHeadingOut);
     r.iSector = SectorOfAngle(NormaliseAngle(exitHeading - entry));
-    if (aPedestrian) {
-        r.iNearDistance = iBuilder.StepDistance(35, 0);
-        r.iFinalDistance = 15;
-        r.iFarDistance = 0;
-        r.iFlags |= KInstructionOnFoot;
-    } else if (SetFinalDistance(r) != KErrNone) {
-        return KErrMapRead;
-    }
+    if (SetRoundaboutDistances(r, aPedestrian) != KErrNone) return KErrMapRead;
     const int32_t placed = PlaceAndAppend(r);
     return placed < 0 ? placed : 1;
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "foundation/geometry/MapDistance.h"
+#include "guidance/InstructionBuilder.h"
 #include "tests/DataCore/FixtureMapSupport.h"
 #include "tools/guidance/GuidanceTool.h"
 #include "tools/mapwriter/FixtureMap.h"
@@ -113,6 +114,20 @@ inline TGuidanceRun RunGuidance(TFixtureMapData& aMap, const std::string& aLette
     std::vector<std::string> args{aMap.OsPath(), "--nodes", nodes};
     args.insert(args.end(), aOptions.begin(), aOptions.end());
     return RunGuidance(args);
+}
+
+// Builds a route's instruction list as a planning run does (the builder
+// stepped within the budget of 750 ms, again until complete) and moves it
+// into aList.
+inline void BuildInstructions(CRouteBase& aRoute, MGuidanceMap& aMap, CInstructions& aList) {
+    CInstructionBuilder builder;
+    TInstructionBuild build(builder);
+    ASSERT_EQ(build.Start(aRoute, aMap, 0), 0);
+    int32_t result;
+    while ((result = build.Step(750, nullptr)) == 0) {
+    }
+    ASSERT_EQ(result, 1);
+    aList.TakeFrom(builder, aRoute);
 }
 
 }  // namespace test

@@ -51,8 +51,10 @@ void ExpectInstruction(const test::TGuidanceRun& aRun, int32_t aIndex, const TEx
         {"then_phrase", aWant.iThen}, {"sector", aWant.iSector},    {"flags", aWant.iFlags},
         {"node", aWant.iNode},        {"end_node", aWant.iEnd},     {"far", aWant.iFarDistance},
         {"near", aWant.iNearDistance}, {"final", aWant.iFinal}};
-    for (const auto& [key, value] : KFields)
-        if (value >= 0) EXPECT_EQ(aRun.Field(aIndex, key), value) << "instruction " << aIndex << " " << key << "\n" << aRun.iOut;
+    for (const auto& [key, value] : KFields) {
+        if (value < 0) continue;
+        EXPECT_EQ(aRun.Field(aIndex, key), value) << "instruction " << aIndex << " " << key << "\n" << aRun.iOut;
+    }
 }
 
 // A stem road meets a street at a T: the turn is said as the end of the road.

@@ -30,6 +30,7 @@
 #include "routing/route/RouteSettings.h"
 #include "search/NameFinder.h"
 #include "tests/device/sound/SoundTestSupport.h"
+#include "tests/guidance/GeneratorTestSupport.h"
 #include "tests/support/Harness.h"
 #include "tools/routeinfo/RouteInfo.h"
 
@@ -392,13 +393,8 @@ TEST(SpokenRoute, TheSoundManagerPlaysAMonacoRouteIntoAWav) {
     route.AttachMap(&map);
     std::ostringstream err;
     ASSERT_EQ(PlanAndBuild(map, pool, settings, TPoint(742300, 4373500), TPoint(743500, 4374700), route, err), 0);
-    CInstructionBuilder builder;
-    TInstructionBuild build(builder);
-    ASSERT_EQ(build.Start(route, map, 0), 0);
-    while (build.Step(750, nullptr) == 0) {
-    }
     CInstructions list;
-    list.TakeFrom(builder, route);
+    test::BuildInstructions(route, map, list);
     ASSERT_GE(list.Count(), 4);
 
     test::ScopedVirtualClock clock;

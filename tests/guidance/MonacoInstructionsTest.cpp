@@ -6,10 +6,6 @@
 // from the extract's roundabout ways and the roads that leave them.
 #include <gtest/gtest.h>
 
-#include <osmium/handler.hpp>
-#include <osmium/io/any_input.hpp>
-#include <osmium/visitor.hpp>
-
 #include <algorithm>
 #include <cmath>
 #include <tuple>
@@ -25,89 +21,23 @@
 #include "routing/route/Route.h"
 #include "routing/route/RouteSettings.h"
 #include "search/NameFinder.h"
+#include "tests/guidance/GeneratorTestSupport.h"
+#include "tests/guidance/OsmExtract.h"
 #include "tools/routeinfo/RouteInfo.h"
 
 namespace {
 
-constexpr double KPi = 3.14159265358979323846;
-
-struct TOsmPoint {
-    double iLon = 0, iLat = 0;
-};
-
-double Metres(const TOsmPoint& aA, const TOsmPoint& aB) {
-    const double lat = (aA.iLat + aB.iLat) / 2 * KPi / 180;
-    return std::hypot((aB.iLon - aA.iLon) * KPi / 180 * std::cos(lat) * 6371000.0,
-                      (aB.iLat - aA.iLat) * KPi / 180 * 6371000.0);
-}
-
-double Bearing(const TOsmPoint& aFrom, const TOsmPoint& aTo) {
-    const double lat = (aFrom.iLat + aTo.iLat) / 2 * KPi / 180;
-    double b = std::atan2((aTo.iLon - aFrom.iLon) * std::cos(lat), aTo.iLat - aFrom.iLat) * 180 / KPi;
-    return b < 0 ? b + 360 : b;
-}
+using test::Bearing;
+using test::Metres;
+using test::TExtract;
+using test::TOsmPoint;
+using test::TOsmWay;
+constexpr double KPi = test::KOsmPi;
 
 double Turn(double aFrom, double aTo) {
     double d = std::fmod(aTo - aFrom + 540.0, 360.0) - 180.0;
     return d <= -180 ? d + 360 : d;
 }
-
-bool IsCarRoad(const osmium::TagList& aTags) {
-    static const std::set<std::string> KRoads = {
-        "motorway",     "motorway_link", "trunk",         "trunk_link",   "primary",      "primary_link",
-        "secondary",    "secondary_link", "tertiary",     "tertiary_link", "unclassified", "residential",
-        "road",         "living_street", "service",       "track"};
-    const char* highway = aTags.get_value_by_key("highway");
-    if (!highway || !KRoads.count(highway)) return false;
-    const char* area = aTags.get_value_by_key("area");
-    return !(area && std::strcmp(area, "yes") == 0);
-}
-
-struct TOsmWay {
-    std::vector<int64_t> iNodes;
-    bool iRoundabout = false;
-    int32_t iOneWay = 0;  // 1 along the way, -1 against it, 0 both ways
-    bool iClosed = false;
-};
-
-class TExtract : public osmium::handler::Handler {
-public:
-    void node(const osmium::Node& aNode) { iPoints[aNode.id()] = {aNode.location().lon(), aNode.location().lat()}; }
-    void way(const osmium::Way& aWay) {
-        if (!IsCarRoad(aWay.tags())) return;
-        TOsmWay way;
-        for (const osmium::NodeRef& ref : aWay.nodes()) way.iNodes.push_back(ref.ref());
-        const char* junction = aWay.tags().get_value_by_key("junction");
-        way.iRoundabout = junction && (!std::strcmp(junction, "roundabout") || !std::strcmp(junction, "circular"));
-        const char* oneway = aWay.tags().get_value_by_key("oneway");
-        const char* highway = aWay.tags().get_value_by_key("highway");
-        if (oneway && (!std::strcmp(oneway, "yes") || !std::strcmp(oneway, "1") || !std::strcmp(oneway, "true")))
-            way.iOneWay = 1;
-        else if (oneway && !std::strcmp(oneway, "-1"))
-            way.iOneWay = -1;
-        else if (!oneway && (way.iRoundabout || !std::strcmp(highway, "motorway")))
-            way.iOneWay = 1;
-        for (const char* key : {"access", "motor_vehicle", "motorcar", "vehicle"}) {
-            const char* v = aWay.tags().get_value_by_key(key);
-            if (v && !std::strcmp(v, "no")) way.iClosed = true;
-            if (v && (!std::strcmp(v, "yes") || !std::strcmp(v, "destination"))) way.iClosed = false;
-        }
-        iWays.push_back(way);
-    }
-    void Index() {
-        for (size_t w = 0; w < iWays.size(); ++w)
-            for (size_t k = 0; k < iWays[w].iNodes.size(); ++k) {
-                const int64_t id = iWays[w].iNodes[k];
-                iAt[id].push_back({w, k});
-                const TOsmPoint& p = iPoints.at(id);
-                iByPoint[{std::lround(p.iLon * 100000), std::lround(p.iLat * 100000)}] = id;
-            }
-    }
-    std::map<int64_t, TOsmPoint> iPoints;
-    std::vector<TOsmWay> iWays;
-    std::map<int64_t, std::vector<std::pair<size_t, size_t>>> iAt;  // ways through a node
-    std::map<std::pair<long, long>, int64_t> iByPoint;              // by map units
-};
 
 TOsmPoint PointOf(const TRouteNodeInfo& aNode) { return {aNode.iX / 100000.0, aNode.iY / 100000.0}; }
 
@@ -244,12 +174,7 @@ bool AngleBounds(int32_t aCode, double& aLow, double& aHigh) {
 
 TEST(MonacoInstructions, TwentyRoutesAgreeWithTheExtract) {
     TExtract osm;
-    {
-        osmium::io::Reader reader(NAV_DEMO_OSM);
-        osmium::apply(reader, osm);
-        reader.close();
-    }
-    osm.Index();
+    osm.Read(NAV_DEMO_OSM);
     InstallRoadNumberParser();
     CMemBlockPool pool;
     ASSERT_EQ(pool.Init(), 0);
@@ -272,15 +197,8 @@ TEST(MonacoInstructions, TwentyRoutesAgreeWithTheExtract) {
         r.AttachMap(&map);
         std::ostringstream err;
         ASSERT_EQ(PlanAndBuild(map, pool, settings, from, to, r, err), 0) << err.str();
-        CInstructionBuilder builder;
-        TInstructionBuild build(builder);
-        ASSERT_EQ(build.Start(r, map, 0), 0);
-        int32_t result;
-        while ((result = build.Step(750, nullptr)) == 0) {
-        }
-        ASSERT_EQ(result, 1);
         CInstructions list;
-        list.TakeFrom(builder, r);
+        test::BuildInstructions(r, map, list);
         ASSERT_GE(list.Count(), 2);
         std::string codes;
         for (int32_t i = 1; i + 1 < list.Count(); ++i) {
