@@ -12,7 +12,13 @@
 #include <vector>
 
 #include "foundation/geometry/MapDistance.h"
+#include "DataCore/Database/Data.h"
+#include "DataCore/Database/MemBlockPool.h"
 #include "guidance/InstructionBuilder.h"
+#include "routing/route/Route.h"
+#include "routing/route/RouteSettings.h"
+#include "search/NameFinder.h"
+#include "tools/routeinfo/RouteInfo.h"
 #include "tests/DataCore/FixtureMapSupport.h"
 #include "tools/guidance/GuidanceTool.h"
 #include "tools/mapwriter/FixtureMap.h"
@@ -115,6 +121,30 @@ inline TGuidanceRun RunGuidance(TFixtureMapData& aMap, const std::string& aLette
     args.insert(args.end(), aOptions.begin(), aOptions.end());
     return RunGuidance(args);
 }
+
+// The demo map open, with the route settings of the device and routes
+// planned on it by the route finder.
+struct TDemoMap {
+    TDemoMap() {
+        InstallRoadNumberParser();
+        EXPECT_EQ(iPool.Init(), 0);
+        iOpen = iMap.Open(Tbuf<512>(NAV_DEMO_MAP_DIR), 300, 1, 1, Tbuf<8>("")) == 0;
+        EXPECT_TRUE(iOpen);
+    }
+    ~TDemoMap() { iMap.CloseMap(); }
+    // Plans from aFrom to aTo into aRoute (attached to the map): 0, or a code.
+    int32_t Plan(const TPoint& aFrom, const TPoint& aTo, CRoute& aRoute) {
+        aRoute.AttachMap(&iMap);
+        std::ostringstream err;
+        const int32_t r = PlanAndBuild(iMap, iPool, iSettings, aFrom, aTo, aRoute, err);
+        EXPECT_EQ(r, 0) << err.str();
+        return r;
+    }
+    CMemBlockPool iPool;
+    CData iMap{nullptr, &iPool, nullptr, 0};
+    CRouteSettings iSettings{&iMap};
+    bool iOpen = false;
+};
 
 // Builds a route's instruction list as a planning run does (the builder
 // stepped within the budget of 750 ms, again until complete) and moves it

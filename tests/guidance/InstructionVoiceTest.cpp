@@ -383,18 +383,12 @@ std::vector<int16_t> ReadSamples(const std::string& aPath, int32_t& aRate, int32
 // loud enough, and voiced in most of its 20 ms frames with quieter gaps
 // between words.
 TEST(SpokenRoute, TheSoundManagerPlaysAMonacoRouteIntoAWav) {
-    InstallRoadNumberParser();
-    CMemBlockPool pool;
-    ASSERT_EQ(pool.Init(), 0);
-    CData map(nullptr, &pool, nullptr, 0);
-    ASSERT_EQ(map.Open(Tbuf<512>(NAV_DEMO_MAP_DIR), 300, 1, 1, Tbuf<8>("")), 0);
-    CRouteSettings settings(&map);
-    CRoute route(&settings);
-    route.AttachMap(&map);
-    std::ostringstream err;
-    ASSERT_EQ(PlanAndBuild(map, pool, settings, TPoint(742300, 4373500), TPoint(743500, 4374700), route, err), 0);
+    test::TDemoMap demo;
+    ASSERT_TRUE(demo.iOpen);
+    CRoute route(&demo.iSettings);
+    ASSERT_EQ(demo.Plan(TPoint(742300, 4373500), TPoint(743500, 4374700), route), 0);
     CInstructions list;
-    test::BuildInstructions(route, map, list);
+    test::BuildInstructions(route, demo.iMap, list);
     ASSERT_GE(list.Count(), 4);
 
     test::ScopedVirtualClock clock;
@@ -470,7 +464,6 @@ TEST(SpokenRoute, TheSoundManagerPlaysAMonacoRouteIntoAWav) {
     EXPECT_GT(voiced, frames / 2) << voiced << " of " << frames;
     EXPECT_GT(quiet, frames / 50) << quiet << " of " << frames;
     RecordProperty("spoken_seconds", std::to_string(seconds));
-    map.CloseMap();
 }
 
 }  // namespace

@@ -175,12 +175,8 @@ bool AngleBounds(int32_t aCode, double& aLow, double& aHigh) {
 TEST(MonacoInstructions, TwentyRoutesAgreeWithTheExtract) {
     TExtract osm;
     osm.Read(NAV_DEMO_OSM);
-    InstallRoadNumberParser();
-    CMemBlockPool pool;
-    ASSERT_EQ(pool.Init(), 0);
-    CData map(nullptr, &pool, nullptr, 0);
-    ASSERT_EQ(map.Open(Tbuf<512>(NAV_DEMO_MAP_DIR), 300, 1, 1, Tbuf<8>("")), 0);
-    CRouteSettings settings(&map);
+    test::TDemoMap demo;
+    ASSERT_TRUE(demo.iOpen);
     const TPoint KPlaces[] = {{741700, 4372700}, {742300, 4373500}, {742500, 4374200}, {743500, 4374700},
                               {741900, 4373600}, {741300, 4373150}, {742900, 4374400}, {742000, 4373950},
                               {743100, 4374900}, {741550, 4373000}};
@@ -193,12 +189,10 @@ TEST(MonacoInstructions, TwentyRoutesAgreeWithTheExtract) {
         std::ostringstream name;
         name << from.x << "," << from.y << " to " << to.x << "," << to.y;
         SCOPED_TRACE(name.str());
-        CRoute r(&settings);
-        r.AttachMap(&map);
-        std::ostringstream err;
-        ASSERT_EQ(PlanAndBuild(map, pool, settings, from, to, r, err), 0) << err.str();
+        CRoute r(&demo.iSettings);
+        ASSERT_EQ(demo.Plan(from, to, r), 0);
         CInstructions list;
-        test::BuildInstructions(r, map, list);
+        test::BuildInstructions(r, demo.iMap, list);
         ASSERT_GE(list.Count(), 2);
         std::string codes;
         for (int32_t i = 1; i + 1 < list.Count(); ++i) {
@@ -268,7 +262,6 @@ TEST(MonacoInstructions, TwentyRoutesAgreeWithTheExtract) {
     std::ostringstream summary;
     for (const auto& [code, n] : checked) summary << " " << code << ":" << n;
     RecordProperty("checked", summary.str());
-    map.CloseMap();
 }
 
 }  // namespace
