@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "DataCore/Database/GuidanceMap.h"
+#include "DataCore/Database/views/GuidanceMap.h"
 #include "foundation/active/Errors.h"
 #include "foundation/geometry/Headings.h"
 #include "guidance/InstructionGenerator.h"

@@ -9,7 +9,7 @@
 #include <cctype>
 #include <cstdlib>
 
-#include "DataCore/Database/GuidanceMap.h"
+#include "DataCore/Database/views/GuidanceMap.h"
 #include "foundation/active/Errors.h"
 #include "foundation/geometry/Headings.h"
 #include "guidance/InstructionGenerator.h"

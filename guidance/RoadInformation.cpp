@@ -5,7 +5,7 @@
 #include <strings.h>
 #include <vector>
 
-#include "DataCore/Database/GuidanceMap.h"
+#include "DataCore/Database/views/GuidanceMap.h"
 #include "foundation/active/Errors.h"
 #include "foundation/geometry/MapDistance.h"
 #include "foundation/text/Tdes.h"

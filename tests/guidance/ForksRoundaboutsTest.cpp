@@ -7,7 +7,7 @@
 
 #include <cmath>
 
-#include "DataCore/Database/Connectors.h"
+#include "DataCore/Database/roads/Connectors.h"
 #include "tests/guidance/GeneratorTestSupport.h"
 #include "tests/guidance/GuidanceTestSupport.h"
 

@@ -14,7 +14,7 @@
 #include <thread>
 
 #include "DataCore/Database/Data.h"
-#include "DataCore/Database/MemBlockPool.h"
+#include "DataCore/Database/blocks/MemBlockPool.h"
 #include "app/environment/EnvironmentSoundPacks.h"
 #include "device/language/StringNames.h"
 #include "device/sound/SoundManager.h"
@@ -328,6 +328,7 @@ TEST(RecordedPhrases, ListsWordingAndMatches) {
 // "turnright" and "then" from their files; "turn left" has no recording
 // here and comes from the voice's sample. Without the switch, all samples.
 TEST(RecordedPhrases, RecordingsTakeThePlaceOfSamples) {
+    test::ScopedVirtualClock clock;
     TRecordingHost host;
     TListPlayer player;
     host.iPlayer = &player;

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "DataCore/Database/Data.h"
-#include "DataCore/Database/MemBlockPool.h"
+#include "DataCore/Database/blocks/MemBlockPool.h"
 #include "guidance/InstructionBuilder.h"
 #include "routing/route/Route.h"
 #include "routing/route/RouteSettings.h"

@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "DataCore/Database/Data.h"
-#include "DataCore/Database/MemBlockPool.h"
+#include "DataCore/Database/blocks/MemBlockPool.h"
 #include "foundation/active/Errors.h"
 #include "device/sound/SoundManager.h"
 #include "guidance/InstructionBuilder.h"
