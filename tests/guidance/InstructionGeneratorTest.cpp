@@ -16,20 +16,21 @@ namespace {
 
 using test::TMetrePoint;
 
-mapwriter::TFixtureOptions Options(int32_t aGridMetres, int32_t aOriginX = 741000, int32_t aOriginY = 4374000) {
+mapwriter::TFixtureOptions Options(int32_t aGridMetres, int32_t aOriginX, int32_t aOriginY, const char* aCountry) {
     mapwriter::TFixtureOptions options;
     options.iGridMetres = aGridMetres;
     options.iOriginX = aOriginX;
     options.iOriginY = aOriginY;
+    if (aCountry) options.iCountry = aCountry;
     return options;
 }
 
 // A drawing and a route through it, run through the tool.
 struct TCase {
     TCase(const std::vector<TMetrePoint>& aPoints, const std::string& aWays, int32_t aGridMetres = 10,
-          int32_t aOriginX = 741000, int32_t aOriginY = 4374000)
-        : iOptions(Options(aGridMetres, aOriginX, aOriginY)), iMap(test::MetreGrid(aPoints, iOptions), aWays, iOptions) {
-    }
+          int32_t aOriginX = 741000, int32_t aOriginY = 4374000, const char* aCountry = nullptr)
+        : iOptions(Options(aGridMetres, aOriginX, aOriginY, aCountry)),
+          iMap(test::MetreGrid(aPoints, iOptions), aWays, iOptions) {}
     test::TGuidanceRun Run(const std::string& aLetters, const std::vector<std::string>& aOptions = {}) {
         EXPECT_TRUE(iMap.IsOpen()) << iMap.Error();
         test::TGuidanceRun r = test::RunGuidance(iMap, aLetters, aOptions);
@@ -240,6 +241,12 @@ TEST(GeneratorTurns, AnnouncementTables) {
     TCase onto(KExit, "abc motorway oneway name=M1\nbr motorway_link oneway\ntrs motorway name=M2\n");
     r = onto.Run("abrs");
     ExpectInstruction(r, 1, {17, 17, 33, -1, 1, -1, 1, 1, -1, -1, -1});
+    // In China the ramp onto another motorway says "take the highway" (90,
+    // its far stage the same phrase).
+    TCase china(KExit, "abc motorway oneway name=G1\nbr motorway_link oneway\ntrs motorway name=G2\n", 10,
+                11640000, 3990000, "CHN");
+    r = china.Run("abrs");
+    ExpectInstruction(r, 1, {90, 90, 90, -1, 1, -1, 1, 1, -1, -1, -1});
 
     TCase split({{'a', 0, -3000}, {'b', 0, 0}, {'c', 350, 2000}, {'d', -350, 2000}, {'e', 350, 4000}},
                 "ab motorway oneway name=M1\nbce motorway oneway name=M1\nbd motorway oneway name=M2\n");
