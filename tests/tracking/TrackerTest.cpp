@@ -140,6 +140,44 @@ TEST_F(TrackerOnStraightStreet, TheShownHeadingTurnsOverOneFixInterval) {
     }
 }
 
+TEST_F(TrackerOnStraightStreet, TheSmoothedHeadingLeansIntoATurnAndIsPulledBackToTheStreet) {
+    // Eight fixes along the street east (road heading 90 degrees) whose
+    // heading says 92: the smoothed heading is pulled onto the road, and 92
+    // stays the previous heading the turn prediction compares with.
+    for (int32_t i = 0; i < 8; ++i) iRig.Feed(Offset(iStart, i * 11.1, 0), 40, 92);
+    ASSERT_TRUE(iRig.iTracker.IsOnRoad());
+    ASSERT_EQ(iRig.iTracker.GetSmoothedHeading(), 9000);
+    // Then, 40 km/h and one a second, the heading swings right and holds.
+    // Worked by hand: look-ahead t = 1000 + 0 + 200 ms, the road weighs 50
+    // m (no junction near), the pull towards the road e = 9000 - S with
+    // f = min((1500 - |e| + 3000) x 1000 / 4000, 1000).
+    struct TCase {
+        int32_t iHeading;  // of the fix, degrees
+        int32_t iSmoothed;
+        const char* iWhy;
+    } const cases[] = {
+        // A first change (600): no turn yet; e = -800, f = 925.
+        {98, 9060, "pulled to the road"},
+        // The same change again: a turn, halved at its start (g = 300);
+        // predicted 10400 + 1200 x 300 / 1000 = 10760, e = -1760, f = 685.
+        {104, 9555, "leans into the turn"},
+        // Turning on: g = 600, predicted 11720, e = -2720, f = 445.
+        {110, 10510, "leans further"},
+        // The turn stops: pulled back to 9750 the smoothed heading would
+        // swing the other way, so the hysteresis holds it.
+        {110, 10510, "held by the hysteresis"},
+        // Still straight: the pull goes on.
+        {110, 9750, "pulled back"},
+    };
+    double east = 8 * 11.1;
+    for (const TCase& c : cases) {
+        iRig.Feed(Offset(iStart, east, 0), 40, c.iHeading);
+        east += 11.1;
+        ASSERT_TRUE(iRig.iTracker.IsOnRoad()) << c.iWhy;
+        EXPECT_EQ(iRig.iTracker.GetSmoothedHeading(), c.iSmoothed) << c.iWhy;
+    }
+}
+
 TEST_F(TrackerOnStraightStreet, OutliersAreRejectedTwiceAndTakenTheThirdTime) {
     Settle(50);
     const TPoint onStreet = iRig.iTracker.GetMatchedPosition();

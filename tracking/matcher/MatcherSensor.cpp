@@ -280,9 +280,14 @@ int32_t CMapMatcher::ContinuationRule() {
         }
     }
     if (ambiguous) {
-        iTurnExpected = 1;
-        iExpectedPhase = 0;
-        iHeadingBefore = Fold360(iSum3 / 3);
+        // The watch for the turn starts once: begun again at every step, it
+        // would never look past its first phase and the anchor would stay
+        // at the fork for good.
+        if (!iTurnExpected) {
+            iTurnExpected = 1;
+            iExpectedPhase = 0;
+            iHeadingBefore = Fold360(iSum3 / 3);
+        }
         return 0;
     }
     if (chosen < 0) return 0;
