@@ -4,6 +4,7 @@
 // and bad input (fixes out of order, off the map, a map closed under a match).
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "DataCore/Database/Data.h"
@@ -342,8 +343,10 @@ TEST(TrackerDeadReckoning, OnAnOpenRoadItStopsAtAJunctionItCannotTell) {
     for (int32_t m = 50; m < 500; m += 14) rig.Feed(Offset(f, m, 0), 50, 90);
     ASSERT_TRUE(rig.iTracker.IsOnRoad());
     const TPoint lastMatch = rig.iTracker.GetMatchedPosition();
+    // Lost for 40 s: long past the junction at the speed driven (the end of
+    // dead reckoning must not hang on the last fix of the run).
     int32_t steps = 0;
-    for (int32_t s = 0; s < 20; ++s) {
+    for (int32_t s = 0; s < 40; ++s) {
         TGpsFix lost = tracktest::MakeFix(lastMatch, 0, 0, rig.iSecond++);
         lost.iPositionValid = 0;
         rig.iTracker.OnFix(lost);
@@ -354,6 +357,7 @@ TEST(TrackerDeadReckoning, OnAnOpenRoadItStopsAtAJunctionItCannotTell) {
     // street at 90 degrees is no choice): the travel past h is not sure of
     // the way, and dead reckoning ends there.
     const int32_t toJunction = MapDistance(lastMatch, PointOf(map, 'h'));
+    std::printf("dead reckoning: %d steps, the junction %d m ahead\n", int(steps), int(toJunction));
     EXPECT_GE(steps, 1);
     EXPECT_LE(steps, toJunction / 13 + 2);
     EXPECT_FALSE(rig.iTracker.IsDeadReckoning());
