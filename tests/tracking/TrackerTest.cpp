@@ -272,6 +272,41 @@ TEST(TrackerStates, ANewTrackerHasNoFixAndShowsTheStartPosition) {
     EXPECT_EQ(tracker.HasValidFix(), 0);
 }
 
+TEST(TrackerStates, OnFootAndByBicycleSlowFixesAreMatchedRelaxed) {
+    test::TFixtureMapData map(KStraightGrid, KStraightWays);
+    ASSERT_TRUE(map.IsOpen()) << map.Error();
+    struct TMode : tracegen::TToolTrackerEnvironment {
+        using TToolTrackerEnvironment::TToolTrackerEnvironment;
+        int32_t TravelMode() override { return iMode; }
+        int32_t iMode = 0;
+    };
+    struct TCase {
+        int32_t iMode, iSpeed, iSlow;
+    } const cases[] = {
+        {0, 10, 0},  // by car: never
+        {3, 14, 1},  // on foot below 15 km/h
+        {3, 15, 0},
+        {4, 39, 1},  // by bicycle below 40 km/h
+        {4, 40, 0},
+        {5, 10, 0},  // at a fixed speed
+    };
+    for (const TCase& c : cases) {
+        test::ScopedVirtualClock clock;
+        TMode environment(&map.Data());
+        environment.iMode = c.iMode;
+        CGpsTracker tracker;
+        ASSERT_EQ(tracker.Init(&environment), 0);
+        const TPoint start = Offset(PointOf(map, 'a'), 100, 0);
+        for (int32_t i = 0; i < 6; ++i) {
+            tracker.OnFix(tracktest::MakeFix(Offset(start, i * c.iSpeed / 3.6, 0), c.iSpeed, 9000, i));
+            clock->Advance(1000);
+        }
+        EXPECT_EQ(tracker.IsSlowTravel(), c.iSlow) << c.iMode << " " << c.iSpeed;
+        // The matcher was told so with the fix.
+        EXPECT_EQ(tracker.Matcher()->IsRelaxed(), c.iSlow) << c.iMode << " " << c.iSpeed;
+    }
+}
+
 // ---- dead reckoning
 
 // A tunnel of 600 m between two open stretches, and a street with a side
