@@ -28,11 +28,17 @@ public:
     static int32_t SinceAnchorCm(const CMapMatcher& aM) { return aM.iSinceAnchorCm; }
     static int32_t OdometerCm(const CMapMatcher& aM) { return aM.iOdometerCm; }
     static int32_t TurnExpected(const CMapMatcher& aM) { return aM.iTurnExpected; }
+    // A turn of aAngle measured over aDistanceCm, begun at the odometer reading now.
     static void SetMeasuredTurn(CMapMatcher& aM, int32_t aAngle, int32_t aDistanceCm) {
         aM.iTurnAngle = aAngle;
         aM.iMeasuredTurnDistance = aDistanceCm;
+        aM.iTurnStartOdometer = aM.iOdometer;
     }
     static int32_t ChooseAfterTurn(CMapMatcher& aM) { return aM.ChooseAfterTurn(); }
+    static void SetOdometer(CMapMatcher& aM, int32_t aMetres) {
+        aM.iOdometer = aMetres;
+        aM.iOdometerCm = aMetres * 100;
+    }
     static void Feed(CMapMatcher& aM, int32_t aHeading, int32_t aDistance) { aM.FeedTurnDetector(aHeading, aDistance); }
     static void ArmTurns(CMapMatcher& aM) {
         aM.iIgnoreFirstTurn = aM.iIgnoreNextTurn = 0;
@@ -554,6 +560,52 @@ TEST(MatcherSensorStep, AfterATurnTheOdometerLiesFourFifthsOfTheTurnIntoTheRoadT
     EXPECT_EQ(int32_t(matcher.Lines()[size_t(line)].iToNode), map.NodeId('c')) << "the road south";
     EXPECT_EQ(matcher.Odometer() - cur->iStartDistance, std::min(40, cur->iLength - 1));
     EXPECT_NEAR(MapDistance(cur->iStart, cur->iMatched), std::min(40, cur->iLength - 1), 1);
+}
+
+TEST(MatcherSensorStep, AfterATurnTheRoadBeforeAForkWinsOverEitherBranch) {
+    // A left turn at x onto the road north to c, where it forks 18 degrees
+    // apart (e straight on, f to the left). The turn fits x-c and both
+    // branches alike; the odometer already lies 30 m past c. Neither branch
+    // can be told from the other, so the road before the fork is taken (c's
+    // lines come first in the graph's tables: a tie is not what decides).
+    test::TFixtureMapData map(R"(
+        f e
+
+
+
+
+
+          c
+
+a         x
+)", "ce residential name=North Road\ncf residential name=Fork Road\nxc residential name=North Road\n"
+    "ax residential name=Main Street\n");
+    ASSERT_TRUE(map.IsOpen()) << map.Error();
+    test::ScopedVirtualClock clock;
+    CMapMatcher matcher(&map.Data());
+    ASSERT_EQ(matcher.Init(0), 0);
+    const TPoint a = PointOf(map, 'a');
+    for (int32_t i = 0; i < 6; ++i) {
+        TPoint p = Offset(a, 100 + i * 11, 0);
+        matcher.Update(p, 1, 90, 40, 0, 0);
+    }
+    matcher.SetFixFlags(0, 0, 1, 1);
+    ASSERT_EQ(matcher.AnchorSensorMatch(), 1);
+    const int32_t toB = MapDistance(matcher.Position(), PointOf(map, 'x'));
+    for (int32_t driven = 0; driven + 11 < toB; driven += 11) matcher.SensorStep(9000, 40, 1100, 1000);
+    // The lines north of x are in the graph, c's branches too.
+    ASSERT_LT(map.NodeId('c'), map.NodeId('x'));
+    const int32_t bc = matcher.FindLineBetween(map.NodeId('x'), map.NodeId('c'));
+    ASSERT_GE(bc, 0);
+    ASSERT_GE(matcher.FindLineBetween(map.NodeId('c'), map.NodeId('e')), 0);
+    ASSERT_GE(matcher.FindLineBetween(map.NodeId('c'), map.NodeId('f')), 0);
+    Access::SetMeasuredTurn(matcher, 270, 3000);
+    Access::SetOdometer(matcher, matcher.Lines()[size_t(bc)].iEndDistance + 30);
+    ASSERT_EQ(Access::ChooseAfterTurn(matcher), 1);
+    const TMatchSegment* cur = matcher.Current();
+    ASSERT_NE(cur, nullptr);
+    EXPECT_EQ(RoadNode(cur->iRoad), map.NodeId('x'));
+    EXPECT_EQ(int32_t(matcher.Lines()[size_t(matcher.FindLine(cur->iRoad))].iToNode), map.NodeId('c'));
 }
 
 TEST(MatcherSensorStep, AHeadingAcrossNorthIsNoTurn) {
