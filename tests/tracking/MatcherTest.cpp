@@ -386,6 +386,36 @@ c               d
 
 // ---- the sensor step's turn detector
 
+// GPS fixes a second apart east along the street from 100 m past aStart,
+// then the fixes carry sensor data.
+void SensorTakesOverEastOf(CMapMatcher& aMatcher, const TPoint& aStart) {
+    for (int32_t i = 0; i < 6; ++i) {
+        TPoint p = Offset(aStart, 100 + i * 11, 0);
+        aMatcher.Update(p, 1, 90, 40, 0, 0);
+    }
+    aMatcher.SetFixFlags(0, 0, 1, 1);
+}
+
+// A matcher on a drawn map whose sensor takes over on the street east of a.
+struct TSensorRig {
+    TSensorRig(const char* aGrid, const char* aWays) : iMap(aGrid, aWays) {}
+    // True when the sensor's anchor was taken.
+    bool Start() {
+        if (!iMap.IsOpen() || iMatcher.Init(0) != 0) return false;
+        SensorTakesOverEastOf(iMatcher, PointOf(iMap, 'a'));
+        return iMatcher.AnchorSensorMatch() == 1;
+    }
+    int32_t MetresTo(char aPoint) { return MapDistance(iMatcher.Position(), PointOf(iMap, aPoint)); }
+    // Sensor steps east, 11 m a second, until aMetres are driven.
+    void DriveEast(int32_t aMetres) {
+        for (int32_t driven = 0; driven < aMetres; driven += 11) iMatcher.SensorStep(9000, 40, 1100, 1000);
+    }
+
+    test::TFixtureMapData iMap;
+    test::ScopedVirtualClock iClock;
+    CMapMatcher iMatcher{&iMap.Data()};
+};
+
 const char* const KCornerGrid = R"(
 a         b         d
           |
@@ -394,26 +424,12 @@ a         b         d
 )";
 
 TEST(MatcherSensorStep, ATurnMovesTheAnchorToTheRoadTaken) {
-    test::TFixtureMapData map(KCornerGrid, "abc residential name=Corner Street\nbd residential name=Straight On\n");
-    ASSERT_TRUE(map.IsOpen()) << map.Error();
-    test::ScopedVirtualClock clock;
-    CMapMatcher matcher(&map.Data());
-    ASSERT_EQ(matcher.Init(0), 0);
-    // GPS fixes east along a-b, then the sensor takes over.
-    const TPoint a = PointOf(map, 'a');
-    for (int32_t i = 0; i < 6; ++i) {
-        TPoint p = Offset(a, 100 + i * 11, 0);
-        matcher.Update(p, 1, 90, 40, 0, 0);
-    }
-    matcher.SetFixFlags(0, 0, 1, 1);
-    ASSERT_EQ(matcher.AnchorSensorMatch(), 1);
+    TSensorRig rig(KCornerGrid, "abc residential name=Corner Street\nbd residential name=Straight On\n");
+    ASSERT_TRUE(rig.Start()) << rig.iMap.Error();
+    test::TFixtureMapData& map = rig.iMap;
+    CMapMatcher& matcher = rig.iMatcher;
     // 11 m a second east to b, then south.
-    const int32_t toB = MapDistance(matcher.Position(), PointOf(map, 'b'));
-    int32_t driven = 0;
-    while (driven < toB) {
-        matcher.SensorStep(9000, 40, 1100, 1000);
-        driven += 11;
-    }
+    rig.DriveEast(rig.MetresTo('b'));
     // A right turn measured by the gyro: the road south is taken, not the one on east.
     for (int32_t h : {12000, 15000, 18000, 18000, 18000, 18000, 18000, 18000}) matcher.SensorStep(h, 40, 1100, 1000);
     TLineRec line;
@@ -448,18 +464,9 @@ TEST(MatcherSensorStep, StandingEndsATurnAndReportsItOnlyWhenItWasLarge) {
 }
 
 TEST(MatcherSensorStep, AnImplausibleStepCountsAsTheLastOnePlusThreeMetres) {
-    test::TFixtureMapData map(KCornerGrid, "abc residential name=Corner Street\nbd residential name=Straight On\n");
-    ASSERT_TRUE(map.IsOpen()) << map.Error();
-    test::ScopedVirtualClock clock;
-    CMapMatcher matcher(&map.Data());
-    ASSERT_EQ(matcher.Init(0), 0);
-    const TPoint a = PointOf(map, 'a');
-    for (int32_t i = 0; i < 6; ++i) {
-        TPoint p = Offset(a, 100 + i * 11, 0);
-        matcher.Update(p, 1, 90, 40, 0, 0);
-    }
-    matcher.SetFixFlags(0, 0, 1, 1);
-    ASSERT_EQ(matcher.AnchorSensorMatch(), 1);
+    TSensorRig rig(KCornerGrid, "abc residential name=Corner Street\nbd residential name=Straight On\n");
+    ASSERT_TRUE(rig.Start()) << rig.iMap.Error();
+    CMapMatcher& matcher = rig.iMatcher;
     struct TCase {
         int32_t iDistanceCm, iIntervalMs;
         int32_t iSinceAnchorGain, iOdometerGain;
@@ -498,18 +505,10 @@ a         b         d
 )", "ab residential name=Main Street\nbd residential name=Straight On\nbe residential name=Fork Road\n", 300},
     };
     for (const TCase& c : cases) {
-        test::TFixtureMapData map(c.iGrid, c.iWays);
-        ASSERT_TRUE(map.IsOpen()) << map.Error();
-        test::ScopedVirtualClock clock;
-        CMapMatcher matcher(&map.Data());
-        ASSERT_EQ(matcher.Init(0), 0);
-        const TPoint a = PointOf(map, 'a');
-        for (int32_t i = 0; i < 6; ++i) {
-            TPoint p = Offset(a, 100 + i * 11, 0);
-            matcher.Update(p, 1, 90, 40, 0, 0);
-        }
-        matcher.SetFixFlags(0, 0, 1, 1);
-        ASSERT_EQ(matcher.AnchorSensorMatch(), 1);
+        TSensorRig rig(c.iGrid, c.iWays);
+        ASSERT_TRUE(rig.Start()) << rig.iMap.Error();
+        test::TFixtureMapData& map = rig.iMap;
+        CMapMatcher& matcher = rig.iMatcher;
         auto anchorLine = [&]() -> const TMatchLine* {
             const TMatchSegment* cur = matcher.Current();
             const int32_t line = cur ? matcher.FindLine(cur->iRoad) : -1;
@@ -518,7 +517,7 @@ a         b         d
         // Heading east, 11 m a second. The way on is taken once the anchor
         // line should have ended: its length and 82.5 m (7.5 s at 11 m/s)
         // past where the anchor was taken.
-        const int32_t toB = MapDistance(matcher.Position(), PointOf(map, 'b'));
+        const int32_t toB = rig.MetresTo('b');
         int32_t driven = 0;
         if (c.iHeldPastB) {
             for (; driven < toB + c.iHeldPastB; driven += 11) matcher.SensorStep(9000, 40, 1100, 1000);
@@ -536,20 +535,11 @@ a         b         d
 }
 
 TEST(MatcherSensorStep, AfterATurnTheOdometerLiesFourFifthsOfTheTurnIntoTheRoadTaken) {
-    test::TFixtureMapData map(KCornerGrid, "abc residential name=Corner Street\nbd residential name=Straight On\n");
-    ASSERT_TRUE(map.IsOpen()) << map.Error();
-    test::ScopedVirtualClock clock;
-    CMapMatcher matcher(&map.Data());
-    ASSERT_EQ(matcher.Init(0), 0);
-    const TPoint a = PointOf(map, 'a');
-    for (int32_t i = 0; i < 6; ++i) {
-        TPoint p = Offset(a, 100 + i * 11, 0);
-        matcher.Update(p, 1, 90, 40, 0, 0);
-    }
-    matcher.SetFixFlags(0, 0, 1, 1);
-    ASSERT_EQ(matcher.AnchorSensorMatch(), 1);
-    const int32_t toB = MapDistance(matcher.Position(), PointOf(map, 'b'));
-    for (int32_t driven = 0; driven + 11 < toB; driven += 11) matcher.SensorStep(9000, 40, 1100, 1000);
+    TSensorRig rig(KCornerGrid, "abc residential name=Corner Street\nbd residential name=Straight On\n");
+    ASSERT_TRUE(rig.Start()) << rig.iMap.Error();
+    test::TFixtureMapData& map = rig.iMap;
+    CMapMatcher& matcher = rig.iMatcher;
+    rig.DriveEast(rig.MetresTo('b') - 11);
     // A right turn of 90 degrees over 50 m, ended at b.
     Access::SetMeasuredTurn(matcher, 90, 5000);
     ASSERT_EQ(Access::ChooseAfterTurn(matcher), 1);
@@ -568,7 +558,7 @@ TEST(MatcherSensorStep, AfterATurnTheRoadBeforeAForkWinsOverEitherBranch) {
     // branches alike; the odometer already lies 30 m past c. Neither branch
     // can be told from the other, so the road before the fork is taken (c's
     // lines come first in the graph's tables: a tie is not what decides).
-    test::TFixtureMapData map(R"(
+    TSensorRig rig(R"(
         f e
 
 
@@ -580,19 +570,10 @@ TEST(MatcherSensorStep, AfterATurnTheRoadBeforeAForkWinsOverEitherBranch) {
 a         x
 )", "ce residential name=North Road\ncf residential name=Fork Road\nxc residential name=North Road\n"
     "ax residential name=Main Street\n");
-    ASSERT_TRUE(map.IsOpen()) << map.Error();
-    test::ScopedVirtualClock clock;
-    CMapMatcher matcher(&map.Data());
-    ASSERT_EQ(matcher.Init(0), 0);
-    const TPoint a = PointOf(map, 'a');
-    for (int32_t i = 0; i < 6; ++i) {
-        TPoint p = Offset(a, 100 + i * 11, 0);
-        matcher.Update(p, 1, 90, 40, 0, 0);
-    }
-    matcher.SetFixFlags(0, 0, 1, 1);
-    ASSERT_EQ(matcher.AnchorSensorMatch(), 1);
-    const int32_t toB = MapDistance(matcher.Position(), PointOf(map, 'x'));
-    for (int32_t driven = 0; driven + 11 < toB; driven += 11) matcher.SensorStep(9000, 40, 1100, 1000);
+    ASSERT_TRUE(rig.Start()) << rig.iMap.Error();
+    test::TFixtureMapData& map = rig.iMap;
+    CMapMatcher& matcher = rig.iMatcher;
+    rig.DriveEast(rig.MetresTo('x') - 11);
     // The lines north of x are in the graph, c's branches too.
     ASSERT_LT(map.NodeId('c'), map.NodeId('x'));
     const int32_t bc = matcher.FindLineBetween(map.NodeId('x'), map.NodeId('c'));
