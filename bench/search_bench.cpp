@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "DataCore/Database/Data.h"
-#include "DataCore/Database/MemBlockPool.h"
+#include "DataCore/Database/blocks/MemBlockPool.h"
 #include "search/NameFinder.h"
 #include "search/NameKey.h"
 #include "tools/mapwriter/MapBuilder.h"

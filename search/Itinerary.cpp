@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "DataCore/Database/Data.h"
-#include "DataCore/Database/Location.h"
+#include "DataCore/Database/streets/Location.h"
 #include "foundation/active/Errors.h"
 #include "search/FileBytes.h"
 #include "search/NameKey.h"

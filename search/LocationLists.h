@@ -11,7 +11,7 @@
 #pragma once
 #include <cstdint>
 
-#include "DataCore/Database/Location.h"
+#include "DataCore/Database/streets/Location.h"
 #include "foundation/text/Tdes.h"
 
 enum ELocationListKind : int32_t {

@@ -15,8 +15,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "DataCore/Database/Location.h"
-#include "DataCore/Database/StreetNames.h"
+#include "DataCore/Database/streets/Location.h"
+#include "DataCore/Database/names/StreetNames.h"
 #include "foundation/active/Base.h"
 #include "foundation/geometry/Geometry.h"
 

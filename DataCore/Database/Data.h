@@ -6,20 +6,21 @@
 #pragma once
 #include <cstdint>
 
-#include "DataCore/Database/CityTable.h"
-#include "DataCore/Database/GameFileCache.h"
-#include "DataCore/Database/GuidanceMap.h"
-#include "DataCore/Database/LineAvoidance.h"
-#include "DataCore/Database/LineSpeeds.h"
-#include "DataCore/Database/MapDrawSourceData.h"
-#include "DataCore/Database/MapInfo.h"
-#include "DataCore/Database/MapTables.h"
-#include "DataCore/Database/Regions.h"
-#include "DataCore/Database/RenderCache.h"
-#include "DataCore/Database/RoadGraph.h"
-#include "DataCore/Database/RouteMap.h"
-#include "DataCore/Database/RoadId.h"
-#include "DataCore/Database/RoadMatcher.h"
+#include "DataCore/Database/records/CityTable.h"
+#include "DataCore/Database/blocks/GameFileCache.h"
+#include "DataCore/Database/views/GuidanceMap.h"
+#include "DataCore/Database/views/LineAvoidance.h"
+#include "DataCore/Database/records/LineSpeeds.h"
+#include "DataCore/Database/views/MapDrawSourceData.h"
+#include "DataCore/Database/records/MapInfo.h"
+#include "DataCore/Database/records/MapTables.h"
+#include "DataCore/Database/spatial/Regions.h"
+#include "DataCore/Database/spatial/RenderCache.h"
+#include "DataCore/Database/views/RoadGraph.h"
+#include "DataCore/Database/views/RouteMap.h"
+#include "DataCore/Database/views/ScreenMap.h"
+#include "DataCore/Database/records/RoadId.h"
+#include "DataCore/Database/views/RoadMatcher.h"
 #include "foundation/stream/MapRecords.h"
 #include "foundation/text/Tdes.h"
 
@@ -71,7 +72,8 @@ class CData final : public CBase,
                     public MDataDrawSource,
                     public MRoadGraph,
                     public MRouteMap,
-                    public MGuidanceMap {
+                    public MGuidanceMap,
+                    public MScreenMap {
 public:
     CData(MMapAvoidList* aAvoidList, CMemBlockPool* aPool, CFileManager* aFiles, int32_t aHostValue,
           IRoutingFeatures* aFeatures = nullptr);
@@ -165,6 +167,16 @@ public:
     int32_t ProjectOnLineByIds(const TPoint& aPoint, int32_t aNodeA, int32_t aNodeB, TPoint* aOut,
                                int32_t* aSegment) override;
     int32_t HasSignposts() const override;
+    int32_t IsPointInUsa(const TPoint& aPoint) const override;
+    int32_t IsPointInCanada(const TPoint& aPoint) const override;
+    int32_t HasMapFeature(uint32_t aBit) const override { return (iInfo.iFeatures & aBit) ? 1 : 0; }
+    int32_t IsPatchedNode(int32_t aNodeId) override;
+    int32_t GetLineStreetName(TLineRec& aLine, std::string& aOut) override;
+    int32_t RoadTextsMatch(const char* aA, const char* aB, int32_t aRegion, int32_t aMode) override;
+    int32_t LinesSideBySide(const TLineRec& aA, const TLineRec& aB) override;
+    int32_t CollectShapePoints(const TLineRec& aLine, int32_t aLimit, TPoint* aPoints, int32_t* aCount) override;
+    int32_t FollowPathAttribute(const TNodeRec& aNode, int32_t aOtherNode) override;
+    int32_t GetRoadDisplayName(const TNodeRec& aNode, std::string& aOut) override;
 
     // Regions and driving side of the open map (Regions.cpp).
     TMapRegionContext RegionContext() const;
@@ -188,9 +200,9 @@ public:
     int32_t NearestCityName(const TPoint& aPoint, Tdes& aOut) override;
     int32_t SnapLocation(TLocation& aLocation, const TPoint& aPoint, int32_t aOrigin) override;
     int32_t IsInTaiwan(const TPoint& aPoint) const override;
-    int32_t IsAustraliaMap() const;
+    int32_t IsAustraliaMap() const override;
     int32_t IsTaiwanMap() const override;
-    int32_t IsChinaMap() const;
+    int32_t IsChinaMap() const override;
     int32_t IsNorthAmericanMap() const override;
     int32_t IsSouthAmericaMap() const;
     int32_t IsEuropeMap() const override;
@@ -378,7 +390,8 @@ public:
     void SetPreferredLanguage(int32_t aLocale);
     void SetVoiceLanguage(int32_t aLocale);
     int32_t PreferredLocale(int32_t aWhich) const;       // 0 display, 1 voice
-    int32_t PreferredMapLanguage(int32_t aWhich) const;  // its map language, -1 none
+    int32_t PreferredMapLanguage(int32_t aWhich) const override;  // its map language, -1 none
+    int32_t CountryLanguage() const override;  // the screens' view (ScreenMap.cpp)
     void GetNamePreference(int32_t aWhich, TNamePreference& aOut) const;
     // Settings the application writes.
     void SetEuropeanRoadNumbersFirst(bool aOn) { iEuropeanRoadsFirst = aOn; }
@@ -586,7 +599,7 @@ public:
     // Nearest searches.
     int32_t FindNearestNode(const TPoint& aPoint, TNodeRec* aOut, int32_t aRadius);
     int32_t FindNodesAtPoint(const TPoint& aPoint, CSimpleArray<TNodeRec>& aOut);
-    int32_t FindNearestCity(const TPoint& aPoint, const TRect* aBounds, TNodeRec* aOut, int32_t aBySize);
+    int32_t FindNearestCity(const TPoint& aPoint, const TRect* aBounds, TNodeRec* aOut, int32_t aBySize) override;
     int32_t GetCitySearchRadius(const TLocation& aLocation);
     int32_t FindNearestLineAt(const TPoint& aPoint, TLineRec* aOut, TRect* aPiece, int32_t* aPieceIndex,
                               int32_t aRadius, int32_t aNamedOnly);

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "DataCore/Database/Data.h"
-#include "DataCore/Database/PointAddress.h"
+#include "DataCore/Database/streets/PointAddress.h"
 #include "search/AddressIndex.h"
 #include "search/AddressSearchSource.h"
 #include "search/LocationLists.h"

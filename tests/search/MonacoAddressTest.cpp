@@ -18,7 +18,7 @@
 #include <osmium/visitor.hpp>
 
 #include "DataCore/Database/Data.h"
-#include "DataCore/Database/MemBlockPool.h"
+#include "DataCore/Database/blocks/MemBlockPool.h"
 #include "search/NameFinder.h"
 #include "search/NameKey.h"
 #include "tests/routing/search/OsmRoads.h"

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "DataCore/Database/Data.h"
-#include "DataCore/Database/MemBlockPool.h"
+#include "DataCore/Database/blocks/MemBlockPool.h"
 #include "foundation/text/Tdes.h"
 #include "search/NameFinder.h"
 #include "search/NameKey.h"

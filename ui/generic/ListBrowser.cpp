@@ -7,7 +7,7 @@
 #include "app/MapTypes.h"
 #include "app/environment/InfoForScript.h"
 #include "app/environment/Positioning.h"
-#include "DataCore/Database/Data.h"
+#include "DataCore/Database/views/ScreenMap.h"
 #include "device/ModelRules.h"
 #include "device/PDDevice.h"
 #include "foundation/active/Active.h"
@@ -20,6 +20,8 @@
 
 namespace {
 
+constexpr int32_t KTransitionKeyboardHidden = 14;
+constexpr int32_t KTransitionKeyboardShown = 15;
 constexpr int32_t KTextCancel = 8;
 constexpr int32_t KTextFinished = 9;
 constexpr int32_t KTextBack = 10;
@@ -227,7 +229,7 @@ void CGenericBrowserGadget::Prepare() {
     iShift = iShiftOnce = (iFlags & KBrowseShiftOn) ? 1 : 0;
     SetTitleColourScheme(6);
     iCancelKeyText = KTextCancel;
-    if (CData* map = iEnvironment ? iEnvironment->GetMapData() : nullptr) {
+    if (MScreenMap* map = iEnvironment ? iEnvironment->ScreenMap() : nullptr) {
         const int32_t language = map->PreferredMapLanguage(0);
         if (language == KLanguageRussian) iMapAlphabet = 3;
         else if (language == KLanguageGreek) iMapAlphabet = 2;
@@ -489,6 +491,9 @@ int32_t CGenericBrowserGadget::HandleCommand(int32_t aCode) {
         case KKeyDown:
         case KKeyPageDown:
             if (IsShown(KBrowseKeyboard)) {
+                // The keyboard slides away: a band of its height.
+                const TPoint band(iKeyboardHeight, 0);
+                StartTransition(KTransitionKeyboardHidden, &band);
                 iFlags &= ~KBrowseKeyboard;
                 Layout();
             } else if (iFlags2 & KBrowse2LineKeys) {
@@ -518,6 +523,10 @@ void CGenericBrowserGadget::ShowKeyboard() {
     if (iInputFieldShown && !IsHotspotPresent(KFirstKey)) {
         iFlags |= KBrowseKeyboard;
         Layout();
+        if (IsHotspotPresent(KKeyboardArea)) {
+            const TPoint band(iKeyboardHeight, 0);
+            StartTransition(KTransitionKeyboardShown, &band);
+        }
     } else if (iHasExtraButton) {
         OnButton2();
     }

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "DataCore/Database/MapDrawSource.h"
+#include "DataCore/Database/views/MapDrawSource.h"
 #include "foundation/files/FileScanner.h"
 #include "foundation/text/Tdes.h"
 #include "platform/Clock.h"
@@ -140,6 +140,11 @@ inline void CopyPicture(const CMapRenderSession& aSession, canvastest::TSurface&
 }
 inline std::vector<uint16_t> Picture(const CMapRenderSession& aSession) {
     return std::vector<uint16_t>(aSession.Pixels(), aSession.Pixels() + aSession.Width() * aSession.Height());
+}
+// What the renderer drew, before a perspective view's horizon shading.
+inline std::vector<uint16_t> DrawnPicture(CMapRenderSession& aSession) {
+    const uint16_t* pixels = reinterpret_cast<const uint16_t*>(aSession.Target().Pixels());
+    return std::vector<uint16_t>(pixels, pixels + aSession.Width() * aSession.Height());
 }
 
 }  // namespace rendertest
