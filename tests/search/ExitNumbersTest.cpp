@@ -1,10 +1,12 @@
-// Exit and road numbers of signpost names, their comparisons, and the
-// display form of a street name without its road numbers.
+// Exit and road numbers of signpost names, their comparisons, the
+// display form of a street name without its road numbers, and how alike
+// two names are.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "foundation/text/Tdes.h"
+#include "search/NameFinder.h"
 #include "search/NameKey.h"
 #include "search/RoadNumbers.h"
 
@@ -80,6 +82,37 @@ TEST(ExitNumbers, StreetNamesWithoutTheirRoadNumbers) {
         NormaliseStreetName(out, T(c.iIn), c.iCopy, c.iFlags);
         EXPECT_EQ(S(out), c.iOut) << c.iIn;
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MatchScore, SimilarityOfTwoNames) {
+    struct TCase {
+        const char* iA;
+        const char* iB;
+        int32_t iLow, iHigh;  // the score lies in [low, high]
+    };
+    const TCase cases[] = {
+        {"Rue Grimaldi", "Rue Grimaldi", 255, 255},
+        {"Rue Grimaldi", "RUE GRIMALDI", 255, 255},  // case and accents aside
+        {"Rue Émile", "rue emile", 255, 255},
+        {"Rue Grimaldi", "Rue Grimaldo", 200, 254},
+        {"Rue Grimaldi", "Boulevard Grimaldi", 100, 200},  // the common tail counts
+        {"abc", "xyz", 0, 0},
+        {"", "", 0, 0},
+    };
+    for (const TCase& c : cases) {
+        const Tbuf<512> a = T(c.iA), b = T(c.iB);
+        const int32_t score = MatchScore(a.Length(), a, b.Length(), b);
+        EXPECT_GE(score, c.iLow) << c.iA << " / " << c.iB;
+        EXPECT_LE(score, c.iHigh) << c.iA << " / " << c.iB;
+    }
+    // Only the given lengths count.
+    const Tbuf<512> a = T("Rue Grimaldi"), b = T("Rue Garibaldi");
+    EXPECT_EQ(MatchScore(5, a, 5, b), 255);
+    EXPECT_EQ(MatchScore(-3, a, 99, b), 0);
 }
 
 }  // namespace
