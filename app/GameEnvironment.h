@@ -248,6 +248,12 @@ public:
     CPoiIconCache& PoiIcons() { return iPoiIcons; }
     CAddOnIcons& AddOnIcons() { return iAddOnIcons; }
 
+    // ---- components the screens install
+    // The status bar's holder (the driving view's subsystem makes it when it
+    // is first asked for); owned, deleted after the screens.
+    CBase* StatusBarComponent() const { return iStatusBarComponent; }
+    void SetStatusBarComponent(CBase* aComponent);  // the one held before is deleted
+
     // ---- stored locations against the open map
     // Re-resolves a stored location: 1 when it could be placed, else 0 (the
     // location emptied). No map: 0 and the location unchanged.
@@ -563,4 +569,5 @@ private:
     CSystemSnapshot iSnapshot;
     CDebugDashboardParams* iDashboard = nullptr;
     int32_t iDashboardLookedFor = 0;
+    CBase* iStatusBarComponent = nullptr;
 };
