@@ -220,6 +220,8 @@ public:
     CCacheBuilder* CacheBuilder() { return iCacheBuilder; }
     // The map renderer of the open map (null while no map is open).
     CMapRenderer* MapRenderer() { return iMapRenderer; }
+    // Its perspective camera (null while no map is open).
+    CPerspective* MapPerspective() { return iMapPerspective; }
     // The open map's shapes as the renderer reads them; null without a map.
     MMapShapeReader* MapShapes();
     // The junction picture and sign overlay of the driving view, made at
