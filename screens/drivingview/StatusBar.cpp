@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/GameEnvironment.h"
+#include "app/environment/EnvironmentLook.h"
 #include "foundation/active/Active.h"
 #include "device/PDDevice.h"
 #include "graphics/canvas/Sprite.h"
@@ -261,7 +262,7 @@ int32_t CStatusBar::ChooseLeftFields(int32_t aVariant) {
         int32_t firstEmpty = -1;
         for (int32_t i = 0; i < 4 && firstEmpty < 0; ++i)
             if (kinds[i] == KEmpty) firstEmpty = i;
-        if (n < 3 && firstEmpty > 0) kinds[n] = KHeading;
+        if (n < 3 && firstEmpty > 0) add(KHeading);
         ++n;
     }
     return n > 3 ? 1 : 0;
@@ -276,6 +277,8 @@ void CStatusBar::GetContentSize(TPoint& aOut) {
 int32_t CStatusBar::GetBackgroundColour() { return Colour(KBackgroundColour); }
 
 uint32_t CStatusBar::GetBackgroundRgb() {
+    if (CEnvironmentLook* look = iEnvironment ? iEnvironment->Look() : nullptr)
+        return look->Theme().GetColourRgb(KBackgroundColour);
     if (iScreen && iScreen->Theme()) return iScreen->Theme()->GetColourRgb(KBackgroundColour);
     const uint8_t* rgb = DefaultPaletteRgb() + GetBackgroundColour() * 3;
     return uint32_t(rgb[0]) << 16 | uint32_t(rgb[1]) << 8 | rgb[2];

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/GameEnvironment.h"
+#include "app/environment/EnvironmentLook.h"
 #include "device/units/UnitConversion.h"
 #include "foundation/active/Active.h"
 #include "graphics/canvas/Canvas.h"
@@ -71,7 +72,12 @@ const CSprite* CStatusBar::Image(int32_t aSet, int32_t aFrame) {
     return iScreen ? iScreen->GetImage(aSet, aFrame) : nullptr;
 }
 
-int32_t CStatusBar::Colour(int32_t aNumber) { return iScreen ? iScreen->GetThemeColour(aNumber) : 0; }
+// The active UI theme's colours (the environment's theme; a screen's own
+// theme where the environment has none).
+int32_t CStatusBar::Colour(int32_t aNumber) {
+    if (CEnvironmentLook* look = iEnvironment ? iEnvironment->Look() : nullptr) return look->Theme().GetColour(aNumber);
+    return iScreen ? iScreen->GetThemeColour(aNumber) : 0;
+}
 
 CSpriteFont* CStatusBar::Font(int32_t aSize) { return iEnvironment ? iEnvironment->GetFont(std::max(0, aSize)) : nullptr; }
 
