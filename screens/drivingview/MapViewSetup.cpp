@@ -312,10 +312,19 @@ void CMovingMapGadget::UpdateAutoZoom(TMapViewport& aViewport, const TAutoZoomFa
             d = 16;
         }
         const int32_t divisor = aFacts.iReplayTimeBase > 0 ? aFacts.iReplayTimeBase : 1000;
-        const int32_t change = int32_t(int64_t(d) * iAutoZoomTimer.ElapsedMs() / divisor);
+        const int64_t elapsed = iAutoZoomTimer.ElapsedMs();
+        const int32_t change = int32_t(int64_t(d) * elapsed / divisor);
         if (change == 0) return;  // small steps add up
         *active += change;
-        if ((change < 0 && *active < wanted) || (change > 0 && *active > wanted)) *active = wanted;
+        if ((change < 0 && *active < wanted) || (change > 0 && *active > wanted)) {
+            *active = wanted;
+        } else {
+            // The time not yet turned into whole units counts towards the
+            // next step, so the rate holds at any frame rate.
+            const int64_t used = int64_t(change) * divisor / d;
+            iAutoZoomTimer.StartWithOffset(-(elapsed - used));
+            return;
+        }
     }
     iAutoZoomTimer.Start();
 }
