@@ -51,32 +51,39 @@ void CMovingMapGadget::Draw() {
     iFollowingRoute = iEnvironment->HasRoute() && tracker && tracker->IsFollowingRoute() ? 1 : 0;
     const THotspot& map = GetHotspot(KMap);
     if (IsHotspotPresent(KMap) && (map.iFlags & KHotspotRedraw)) DrawMapArea();
-    // The overlays after the map: the status bar, then the title bar.
-    const bool statusBar = IsFeatureEnabled(KFeatureStatusBar) && CStatusBarComponent::Of(iEnvironment) &&
-                           CStatusBarComponent::Of(iEnvironment)->IsActive();
-    if (statusBar) {
-        FeedStatusBar();
-        if (CStatusBar* bar = StatusBar()) bar->Draw(nullptr);
-    }
-    CTitledGadget::Draw();
+    DrawOverlays();
     ClearHotspotHighlights();
     if (iRedrawCountdown) --iRedrawCountdown;
 }
 
+void CMovingMapGadget::DrawOverlays() {
+    // The status bar, then the title bar.
+    CStatusBarComponent* component = CStatusBarComponent::Of(iEnvironment);
+    if (IsFeatureEnabled(KFeatureStatusBar) && component && component->IsActive()) {
+        FeedStatusBar();
+        if (CStatusBar* bar = StatusBar()) bar->Draw(nullptr);
+    }
+    CTitledGadget::Draw();
+}
+
 void CMovingMapGadget::DrawMapArea() {
+    if (DrawMapPicture()) DrawVehicleMarker();
+}
+
+int32_t CMovingMapGadget::DrawMapPicture() {
     const TRect area = GetHotspot(KMap).Rect();
     CMapRenderer* renderer = iEnvironment->MapRenderer();
     if (iMapPassRunning) {
-        if (!iRedrawCountdown) return;
+        if (!iRedrawCountdown) return 0;
         if (!iMapCanvas) {
             iCanvas->FillRect(area, KMapBackground, 0);
-            return;
+            return 0;
         }
         if (renderer) renderer->FinishDraw();
     }
     if (!iMapCanvas) {
         iCanvas->FillRect(area, KMapBackground, 0);
-        return;
+        return 0;
     }
     CopyPicture(*iCanvas, *iMapCanvas, TPoint(area.left, area.top), RectWidth(area), RectHeight(area));
     // The map goes grey while a fix it had has been lost for more than 3 s
@@ -85,7 +92,10 @@ void CMovingMapGadget::DrawMapArea() {
     if (tracker && tracker->GetLastKnownPosition() != TPoint() && !tracker->HasValidFix() &&
         tracker->GetSecondsWithoutFix() > 3 && !tracker->IsDeadReckoningActive())
         iCanvas->GreyRect(area, 0, 100);
-    if (iRedrawCountdown) return;
+    return iRedrawCountdown == 0 ? 1 : 0;
+}
+
+void CMovingMapGadget::DrawVehicleMarker() {
     TPoint p;
     CPerspective* perspective = Perspective();
     if (SettingsWord(KWord2D)) {

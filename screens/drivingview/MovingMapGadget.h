@@ -129,6 +129,13 @@ public:
     void FeedStatusBar();
     CStatusBar* StatusBar();
 
+    // ---- the drawing's steps (MovingMapDrawing.cpp): the map picture copied
+    // into the map area (1 when the vehicle goes on it), the vehicle, and
+    // what is painted after the map.
+    int32_t DrawMapPicture();
+    void DrawVehicleMarker();
+    void DrawOverlays();
+
     // ---- state (read by tests, the drawing and the benchmark)
     TMapViewport& Viewport() { return iViewport; }
     TMapViewOptions& ViewOptions() { return iViewOptions; }
