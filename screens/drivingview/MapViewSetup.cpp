@@ -16,7 +16,7 @@
 #include "foundation/geometry/Headings.h"
 #include "foundation/geometry/MapDistance.h"
 #include "guidance/InstructionList.h"
-#include "render/view/TiltedProjection.h"
+#include "view/TiltedProjection.h"
 #include "routing/route/Route.h"
 #include "screens/drivingview/MovingMapGadget.h"
 #include "screens/drivingview/Rects.h"

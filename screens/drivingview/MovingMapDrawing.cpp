@@ -10,7 +10,7 @@
 #include "graphics/canvas/Canvas.h"
 #include "graphics/raster/RasterContext.h"
 #include "render/renderer/MapRenderer.h"
-#include "render/view/TiltedProjection.h"
+#include "view/TiltedProjection.h"
 #include "screens/drivingview/MovingMapGadget.h"
 #include "screens/drivingview/Rects.h"
 #include "tracking/GpsTracker.h"

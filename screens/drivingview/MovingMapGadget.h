@@ -17,7 +17,7 @@
 #include "foundation/time/StopWatch.h"
 #include "render/overlays/NostraveMapRenderDelegate.h"
 #include "render/renderer/MapViewOptions.h"
-#include "render/view/MapViewport.h"
+#include "view/MapViewport.h"
 #include "screens/drivingview/StatusBar.h"
 #include "ui/factory/GadgetFactory.h"
 #include "ui/framework/TitledGadget.h"

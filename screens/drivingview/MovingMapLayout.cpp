@@ -10,7 +10,7 @@
 #include "app/settings/GameSettings.h"
 #include "device/PDDevice.h"
 #include "graphics/canvas/Canvas.h"
-#include "render/view/TiltedProjection.h"
+#include "view/TiltedProjection.h"
 #include "screens/drivingview/MovingMapGadget.h"
 #include "screens/drivingview/Rects.h"
 
