@@ -291,6 +291,11 @@ private:
     void DrawIcon(const TRect& aRect, const CSprite* aIcon, int32_t aFlat);
     void DrawMessage(int32_t aTextId, const TRect& aRect);
     TRect Inset(const TRect& aSection) const;  // the section inset by schemes 18 and 19
+    TRect TurnArea() const;
+    void DrawPieces(const TRect& aRect, int32_t aColumns);
+    // The value and unit texts of a distance in the bar's units.
+    void FormatDistanceTexts(int32_t aMetres, int32_t aSlowRoute);
+    const CSprite* SectionIcon(int32_t aIcon);  // icon 1 (left) or 2 (right)
 
     CGameEnvironment* iEnvironment;  // borrowed
     CTitledGadget* iScreen = nullptr;

@@ -185,33 +185,25 @@ const CSprite* CStatusBar::FramePiece(int32_t aPiece) {
     return Image(KFramePieceSet, aPiece);
 }
 
-void CStatusBar::DrawFrame(const TRect& aRect) {
+// Nine pieces over aRect (corners of twice the margin, edges and middle
+// stretched); with aColumns 2 the right column is left out.
+void CStatusBar::DrawPieces(const TRect& aRect, int32_t aColumns) {
     if (!iCanvas) iCanvas = iEnvironment ? iEnvironment->Screen() : nullptr;
     if (!iCanvas || RectWidth(aRect) <= 0 || RectHeight(aRect) <= 0) return;
     const int32_t c = 2 * GetMargin();
-    const int32_t xs[4] = {aRect.left, aRect.left + c, aRect.right - c, aRect.right};
+    const int32_t xs[4] = {aRect.left, aRect.left + c, aColumns == 3 ? aRect.right - c : aRect.right, aRect.right};
     const int32_t ys[4] = {aRect.top, aRect.top + c, aRect.bottom - c, aRect.bottom};
     for (int32_t row = 0; row < 3; ++row)
-        for (int32_t column = 0; column < 3; ++column) {
+        for (int32_t column = 0; column < aColumns; ++column) {
             const TRect part(xs[column], ys[row], xs[column + 1], ys[row + 1]);
             if (RectWidth(part) > 0 && RectHeight(part) > 0)
                 iCanvas->DrawSpriteStretched(part, FramePiece(KPieceAt[row][column]), 1, 0);
         }
 }
 
-void CStatusBar::DrawBand(const TRect& aRect) {
-    if (!iCanvas) iCanvas = iEnvironment ? iEnvironment->Screen() : nullptr;
-    if (!iCanvas || RectWidth(aRect) <= 0 || RectHeight(aRect) <= 0) return;
-    const int32_t c = 2 * GetMargin();
-    const int32_t xs[3] = {aRect.left, aRect.left + c, aRect.right};
-    const int32_t ys[4] = {aRect.top, aRect.top + c, aRect.bottom - c, aRect.bottom};
-    for (int32_t row = 0; row < 3; ++row)
-        for (int32_t column = 0; column < 2; ++column) {
-            const TRect part(xs[column], ys[row], xs[column + 1], ys[row + 1]);
-            if (RectWidth(part) > 0 && RectHeight(part) > 0)
-                iCanvas->DrawSpriteStretched(part, FramePiece(KPieceAt[row][column]), 1, 0);
-        }
-}
+void CStatusBar::DrawFrame(const TRect& aRect) { DrawPieces(aRect, 3); }
+
+void CStatusBar::DrawBand(const TRect& aRect) { DrawPieces(aRect, 2); }
 
 // Each section keeps its background as a colour and an alpha sprite of its
 // size, built once from the nine pieces (corners at their own size, edges
@@ -380,8 +372,7 @@ void CStatusBar::DrawLeftBottomWide(TRect aSection) {
     const TRect u1 = q.SubRect(3, iScheme.N(S::KUnitWidth));
     const TRect u2 = b.SubRect(3, iScheme.N(S::KUnitWidth));
     DrawSpeedingBackground();
-    const bool newIcons = iEnvironment && iEnvironment->Features().IsEnabled(KFeatureNewIcons);
-    DrawIcon(RectCentred(aSection, iLeftIconSize), Image(newIcons ? 424 : 496, newIcons ? 4 : 63), 0);
+    DrawIcon(RectCentred(aSection, iLeftIconSize), SectionIcon(1), 0);
     DrawLeftField(0, v0, u0);
     DrawLeftField(1, q, u1);
     DrawLeftField(2, b, u2);
@@ -395,8 +386,7 @@ void CStatusBar::DrawLeftSidePanels(TRect aSection) {
     const TRect u1 = aSection.SubRect(3, iScheme.N(S::KUnitWidth));
     const TRect u0 = t.SubRect(3, iScheme.N(S::KUnitWidth));
     DrawSpeedingBackground();
-    const bool newIcons = iEnvironment && iEnvironment->Features().IsEnabled(KFeatureNewIcons);
-    DrawIcon(RectCentred(b, iLeftIconSize), Image(newIcons ? 424 : 496, newIcons ? 4 : 63), 0);
+    DrawIcon(RectCentred(b, iLeftIconSize), SectionIcon(1), 0);
     DrawLeftField(0, t, u0);
     DrawLeftField(1, aSection, u1);
     DrawLeftField(2, v2, u2);
@@ -584,8 +574,7 @@ void CStatusBar::DrawRightBottomWide(TRect aSection) {
     const TRect u3 = b.SubRect(3, iScheme.N(S::KUnitWidthRightWide));
     const TRect v3 = b.SubRect(3, iScheme.N(S::KSecondUnitWidthRightWide));
     const TRect u2 = b.SubRect(3, iScheme.N(S::KUnitWidthClock));
-    const bool newIcons = iEnvironment && iEnvironment->Features().IsEnabled(KFeatureNewIcons);
-    DrawIcon(RectCentred(aSection, iRightIconSize), Image(newIcons ? 424 : 496, newIcons ? 3 : 53), 0);
+    DrawIcon(RectCentred(aSection, iRightIconSize), SectionIcon(2), 0);
     DrawRightField(1, v1, u1);
     DrawRightField(2, b, u2);
     DrawRightField(3, v3, u3);
@@ -606,10 +595,9 @@ void CStatusBar::DrawRightSidePanels(TRect aSection) {
     const TRect v3 = b.SubRect(3, iScheme.N(S::KUnitWidthThirdSide));
     const TRect u2 = aSection.SubRect(3, iScheme.N(S::KUnitWidth));
     const TRect u1 = t.SubRect(3, iScheme.N(S::KUnitWidth));
-    const bool newIcons = iEnvironment && iEnvironment->Features().IsEnabled(KFeatureNewIcons);
     TRect icon = RectCentred(b, iRightIconSize);
     icon.Move(iScheme.N(S::KRightIconOffset), 0);
-    DrawIcon(icon, Image(newIcons ? 424 : 496, newIcons ? 3 : 53), 0);
+    DrawIcon(icon, SectionIcon(2), 0);
     DrawRightField(1, t, u1);
     DrawRightField(2, aSection, u2);
     DrawRightField(3, v3, u3);
@@ -638,18 +626,7 @@ void CStatusBar::DrawRightField(int32_t aIndex, const TRect& aValue, const TRect
             iUnitText.Copy(suffix);
             break;
         }
-        case KDistanceToGo: {
-            CDistanceConversionSettings settings;
-            settings.iUnitTextStyle = 2;
-            settings.iCoarse = 1;
-            settings.iMetric = iSettings.iDistanceUnits == 0 ? 1 : 0;
-            settings.iTwentyFiveStep = iValues.iSlowRoute;
-            settings.iLanguage = iSettings.iLanguageId;
-            Tbuf<32> unit;
-            FormatDistance(iValueText, iValues.iDistanceToGo, settings, nullptr, &unit);
-            iUnitText.Copy(unit);
-            break;
-        }
+        case KDistanceToGo: FormatDistanceTexts(iValues.iDistanceToGo, iValues.iSlowRoute); break;
         case KTimeToGo: {
             CTimeConversionSettings settings;
             settings.iMode = 2;
@@ -785,27 +762,44 @@ const CSprite* MainPackSprite(CGameEnvironment* aEnvironment, int32_t aGroup, in
 }
 }  // namespace
 
-void CStatusBar::DrawTurn() {
+// The centre, in the bottom band narrowed evenly to at most scheme 39.
+TRect CStatusBar::TurnArea() const {
     TRect c = iCentreRect;
     if (iSettings.iBottomBar && RectWidth(c) > iScheme.N(S::KCentreMaxWidth)) {
         const int32_t cut = RectWidth(c) - iScheme.N(S::KCentreMaxWidth);
         c.left += cut / 2;
         c.right -= cut - cut / 2;
     }
+    return c;
+}
+
+void CStatusBar::FormatDistanceTexts(int32_t aMetres, int32_t aSlowRoute) {
+    CDistanceConversionSettings settings;
+    settings.iUnitTextStyle = 2;
+    settings.iCoarse = 1;
+    settings.iMetric = iSettings.iDistanceUnits == 0 ? 1 : 0;
+    settings.iTwentyFiveStep = aSlowRoute;
+    settings.iLanguage = iSettings.iLanguageId;
+    Tbuf<32> unit;
+    FormatDistance(iValueText, aMetres, settings, nullptr, &unit);
+    iUnitText.Copy(unit);
+}
+
+const CSprite* CStatusBar::SectionIcon(int32_t aIcon) {
+    const bool newIcons = iEnvironment && iEnvironment->Features().IsEnabled(KFeatureNewIcons);
+    if (aIcon == 1) return Image(newIcons ? 424 : 496, newIcons ? 4 : 63);
+    return Image(newIcons ? 424 : 496, newIcons ? 3 : 53);
+}
+
+void CStatusBar::DrawTurn() {
+    TRect c = TurnArea();
     const TRect column = c.SubRect(2, iScheme.N(S::KTurnColumn));
     c.Shrink(iScheme.N(S::KTurnTextInset), 0);
     const TRect band = c.SubRect(1, iScheme.N(S::KTurnBandHeight));
     iValueText.SetLength(0);
     iUnitText.SetLength(0);
     if (iValues.iTurnDistance != 0) {
-        CDistanceConversionSettings settings;
-        settings.iUnitTextStyle = 2;
-        settings.iCoarse = 1;
-        settings.iMetric = iSettings.iDistanceUnits == 0 ? 1 : 0;
-        settings.iLanguage = iSettings.iLanguageId;
-        Tbuf<32> unit;
-        FormatDistance(iValueText, std::max(10, iValues.iTurnDistance), settings, nullptr, &unit);
-        iUnitText.Copy(unit);
+        FormatDistanceTexts(std::max(10, iValues.iTurnDistance), 0);
         DrawTextItem(c, band, 2, 0, 0);
     }
     const CSprite* icon = MainPackSprite(iEnvironment, iValues.iTurnIconGroup, iValues.iTurnIconIndex);
@@ -813,12 +807,7 @@ void CStatusBar::DrawTurn() {
 }
 
 void CStatusBar::DrawTurnPair() {
-    TRect c = iCentreRect;
-    if (iSettings.iBottomBar && RectWidth(c) > iScheme.N(S::KCentreMaxWidth)) {
-        const int32_t cut = RectWidth(c) - iScheme.N(S::KCentreMaxWidth);
-        c.left += cut / 2;
-        c.right -= cut - cut / 2;
-    }
+    TRect c = TurnArea();
     const TRect left = c.SubRect(2, iScheme.N(S::KTurnColumn));
     const TRect right = c.SubRect(3, iScheme.N(S::KTurnColumn));
     c.Grow(iScheme.N(S::KFollowingGrowth), 0);
