@@ -56,7 +56,7 @@ int32_t CPoiBestDestOnRoute::SetUp(CRouteFinder*, MRouteMap& aMap, const TPoint&
     const int32_t total = aRoute.GetTotalLength();
     while (iLast > 0 && aRoute.Node(iLast - 1).iLength > total - aDistance + KAhead) --iLast;
     delete iFinder;
-    iFinder = new (std::nothrow) CDistToRouteFinder;
+    iFinder = new CDistToRouteFinder;
     if (!iFinder || iFinder->SetMap(&aMap) != 0 || iFinder->SetRoute(&aRoute) != 1) return 0;
     iToNextNode = aDistance + aRoute.Node(std::min(iFirst + 1, n - 1)).iLength - total;
     iAllowance = aAllowance;
@@ -126,7 +126,8 @@ int32_t CPoiPointList::Scan(int32_t aType, MPoiVisitor& aVisitor, int32_t& aCurs
     const int32_t n = int32_t(iPoints.size());
     while (aCursor < n) {
         // One area: the points whose cell equals the cursor's.
-        const int32_t cx = iPoints[size_t(aCursor)].iPoint.x / 5000, cy = iPoints[size_t(aCursor)].iPoint.y / 5000;
+        const int32_t cx = iPoints[static_cast<size_t>(aCursor)].iPoint.x / 5000;
+        const int32_t cy = iPoints[static_cast<size_t>(aCursor)].iPoint.y / 5000;
         int32_t end = aCursor;
         while (end < n && iPoints[size_t(end)].iPoint.x / 5000 == cx && iPoints[size_t(end)].iPoint.y / 5000 == cy)
             ++end;

@@ -141,7 +141,7 @@ int32_t CRouteBuilder::Start(MPlanningEnvironment& aEnvironment, const TPlanRequ
     iRequest = aRequest;
     if (!iBuilt || iBuilt->Settings() != aEnvironment.Settings()) {
         delete iBuilt;
-        iBuilt = new (std::nothrow) CRouteInfoBuilder(aEnvironment.Settings());
+        iBuilt = new CRouteInfoBuilder(aEnvironment.Settings());
     }
     if (iBuilt) iBuilt->Begin(aEnvironment.Map());
     if (MRouteGuidance* guidance = aEnvironment.Guidance()) guidance->CancelInstructions();
@@ -187,7 +187,7 @@ int32_t CRouteBuilder::StartFromStream(MPlanningEnvironment& aEnvironment, CRout
     iRequest.iKind = IsBackgroundPlanKind(aRecord.PlanKind()) ? int32_t(EPlanRecalculate) : aRecord.PlanKind();
     if (!iBuilt || iBuilt->Settings() != aEnvironment.Settings()) {
         delete iBuilt;
-        iBuilt = new (std::nothrow) CRouteInfoBuilder(aEnvironment.Settings());
+        iBuilt = new CRouteInfoBuilder(aEnvironment.Settings());
     }
     if (iBuilt) iBuilt->Begin(aEnvironment.Map());
     iStream = &aRecord;
@@ -309,7 +309,7 @@ int32_t CRouteBuilder::StartPoiOnRoute(int32_t aAllowance) {
     CRoute* route = iEnvironment->Route();
     MRouteMap* map = iEnvironment->Map();
     if (!source || !route || !map) return 0;
-    iPoiOnRoute = new (std::nothrow) CPoiBestDestOnRoute;
+    iPoiOnRoute = new CPoiBestDestOnRoute;
     if (!iPoiOnRoute) return 0;
     if (!iPoiOnRoute->SetUp(iEnvironment->Finder(), *map, iRequest.iDeparture.iPoint, *route,
                             iRequest.iDistanceToDestination, iRequest.iRouteNode, aAllowance, source)) {
@@ -323,7 +323,7 @@ int32_t CRouteBuilder::StartClosestPoi() {
     ReleasePoiSearch();
     MPoiSource* source = iEnvironment->PoiSource();
     if (!source) return 0;
-    iClosestPoi = new (std::nothrow) CClosestPoi;
+    iClosestPoi = new CClosestPoi;
     if (!iClosestPoi) return 0;
     iClosestPoi->SetUp(iRequest.iDeparture.iPoint, source);
     return 1;

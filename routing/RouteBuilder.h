@@ -8,11 +8,13 @@
 // request) is used.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "foundation/active/Active.h"
 #include "routing/PlanRequest.h"
 #include "routing/PlanningServices.h"
 #include "routing/route/Route.h"
+#include "routing/search/RouteFinder.h"
 
 class CRouteStream;
 class CPoiBestDestOnRoute;

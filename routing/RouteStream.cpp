@@ -29,7 +29,7 @@ void CRouteStream::Clear() {
 
 CRouteRoads* CRouteStream::TakeRoadList(int32_t aKeep) {
     if (iNodeCount < 1) return nullptr;
-    std::vector<TRoadID> roads(size_t(iNodeCount));
+    std::vector<TRoadID> roads(static_cast<size_t>(iNodeCount));
     for (int32_t i = 0; i < iNodeCount; ++i) roads[size_t(i)] = iNodeIds[i] | 0xF0000000u;
     CRouteRoads* list = CRouteRoads::New(roads.data(), iNodeCount);
     if (!aKeep) Clear();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 
+#include "DataCore/Database/Lines.h"
 #include "DataCore/Database/RoadGraph.h"
 #include "DataCore/Database/RouteMap.h"
 #include "foundation/geometry/MapDistance.h"

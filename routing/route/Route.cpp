@@ -379,7 +379,7 @@ int32_t CRoute::Assign(CRouteBase& aBuilt, MRouteMap* aMap) {
     if (CRouteInfoBuilder* builder = dynamic_cast<CRouteInfoBuilder*>(&aBuilt)) builder->ForgetContent();
     // A new distance finder for the new route.
     delete iDistanceFinder;
-    iDistanceFinder = new (std::nothrow) CDistToRouteFinder;
+    iDistanceFinder = new CDistToRouteFinder;
     if (iDistanceFinder && iMap && iDistanceFinder->SetMap(iMap) == 0 && iDistanceFinder->SetRoute(this) == 1)
         return 1;
     delete iDistanceFinder;
