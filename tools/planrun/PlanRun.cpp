@@ -46,7 +46,8 @@ std::vector<int32_t> CEventLog::RunKinds() const {
 
 // ---- CPlanRunEnvironment
 
-CPlanRunEnvironment::CPlanRunEnvironment() { iScheduler = CreateActiveScheduler(); }
+// A scheduler of its own (not the process's), so that environments can stand side by side.
+CPlanRunEnvironment::CPlanRunEnvironment() { iScheduler = new COSALActiveScheduler; }
 
 CPlanRunEnvironment::~CPlanRunEnvironment() {
     // The objects leave the scheduler before it goes.
