@@ -6,6 +6,7 @@
 #include "foundation/active/Active.h"
 #include "foundation/geometry/MapDistance.h"
 #include "routing/route/DistToRoute.h"
+#include "routing/search/RouteFinder.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ void CClosestPoi::OnPoi(int32_t, const TPoint& aPoint, const char* aName) {
 
 CPoiBestDestOnRoute::~CPoiBestDestOnRoute() { delete iFinder; }
 
-int32_t CPoiBestDestOnRoute::SetUp(CRouteFinder*, MRouteMap& aMap, const TPoint& aPoint, CRoute& aRoute,
+int32_t CPoiBestDestOnRoute::SetUp(CRouteFinder* aFinder, MRouteMap& aMap, const TPoint& aPoint, CRoute& aRoute,
                                    int32_t aDistance, int32_t aNode, int32_t aAllowance, MPoiSource* aSource) {
     iMap = &aMap;
     iRoute = &aRoute;
@@ -59,6 +60,15 @@ int32_t CPoiBestDestOnRoute::SetUp(CRouteFinder*, MRouteMap& aMap, const TPoint&
     iFinder = new CDistToRouteFinder;
     if (!iFinder || iFinder->SetMap(&aMap) != 0 || iFinder->SetRoute(&aRoute) != 1) return 0;
     iToNextNode = aDistance + aRoute.Node(std::min(iFirst + 1, n - 1)).iLength - total;
+    // On a motorway (or another road of form 0) the way off it runs over
+    // ramps to the nearest through road first: that much more to drive.
+    const int32_t roadClass = aRoute.Node(std::min(iFirst, n - 1)).iClass;
+    TLineRec leaving;
+    if (aFinder && ((roadClass & 0xF) == 0 || (roadClass >> 4) == 0) && iFirst + 1 < n &&
+        aRoute.GetLineToNext(leaving, iFirst, ELineReadPlain) >= 0) {
+        const int32_t ramps = aFinder->RampDistanceToThroughRoad(leaving);
+        if (ramps > 0) iToNextNode += ramps;
+    }
     iAllowance = aAllowance;
     if (aAllowance) iDetourLimit += std::max(iToNextNode, 0);
     return 1;

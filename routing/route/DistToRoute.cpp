@@ -6,6 +6,7 @@
 #include "DataCore/Database/Lines.h"
 #include "DataCore/Database/RoadGraph.h"
 #include "DataCore/Database/RouteMap.h"
+#include "foundation/geometry/Headings.h"
 #include "foundation/geometry/MapDistance.h"
 #include "routing/route/Route.h"
 #include "routing/search/LineFlags.h"
@@ -41,6 +42,11 @@ int32_t CDistToRouteFinder::SetRoute(const CRouteBase* aRoute) {
 }
 
 bool CDistToRouteFinder::Push(const TEntry& aEntry) {
+    if (!iHeap) {
+        iHeap = new (std::nothrow) TEntry[KHeapCapacity];
+        iCount = 0;
+        if (!iHeap) return false;
+    }
     if (iCount >= KHeapCapacity) {
         ++iDropped;
         return false;
@@ -100,60 +106,112 @@ void CDistToRouteFinder::SetTargetArea(const TPoint& aRef, int32_t aNode, int32_
     if (a + 1 < n) walk(a + 1, 1);
 }
 
+int32_t CDistToRouteFinder::ReadCandidateLine(const TSearchPoint& aCandidate, TLineRec& aOut) {
+    MRoadGraph& graph = iMap->Graph();
+    TNodeRec rec;
+    TLineRec lines[KMaxNodeLines];
+    if (!graph.ReadNode(aCandidate.iFirst, &rec)) return -1;
+    const int32_t n = graph.ReadNodeLines(rec, ELineReadPlain, lines, KMaxNodeLines);
+    for (int32_t i = 0; i < n; ++i)
+        if (lines[i].iTo == aCandidate.iSecond) {
+            aOut = lines[i];
+            return 0;
+        }
+    return -1;
+}
+
+int32_t CDistToRouteFinder::LeavingHeading(int32_t aNode, int32_t aOther) {
+    MRoadGraph& graph = iMap->Graph();
+    TNodeRec a, b;
+    if (!graph.ReadNode(aNode, &a) || !graph.ReadNode(aOther, &b)) return KNoHeading;
+    int16_t heading = int16_t(KNoHeading);
+    if (iMap->LineEndHeadings(a, b, &heading, nullptr) == KNoRoad) return KNoHeading;
+    return heading;
+}
+
+int32_t CDistToRouteFinder::FindCandidateLines(const TPoint& aPoint, int32_t aMax, TRouteCandidate aOut[4]) {
+    if (!iMap) return -1;
+    MRoadGraph& graph = iMap->Graph();
+    // Up to four lines near the point: first close by, then wider unless
+    // four were found within the close square.
+    TSearchPoint points[4];
+    TLineChoice choice;
+    int32_t count = NearestLines(graph, aPoint, std::max(aMax / 20, 1), choice, points, 4);
+    if (count < 4 && count >= 0) count = NearestLines(graph, aPoint, std::max(aMax / 2, 1), choice, points, 4);
+    if (count <= 0) return -1;
+    for (int32_t k = 0; k < count; ++k) {
+        TRouteCandidate& c = aOut[k];
+        c = TRouteCandidate();
+        c.iPoint = points[k];
+        c.iDistance = MapDistance(aPoint, points[k].iPoint);
+        if (ReadCandidateLine(points[k], c.iLine) != 0) {
+            c.iKeep = false;
+            continue;
+        }
+        c.iFlags = SearchLineFlags(graph, c.iLine);
+    }
+    ThinCandidates(aOut, count);
+    return count;
+}
+
+void CDistToRouteFinder::ThinCandidates(TRouteCandidate* aCandidates, int32_t aCount) {
+    TRouteCandidate* c = aCandidates;
+    // Far candidates, and a motorway beside (above) a road of another form.
+    const int32_t firstForm = c[0].iLine.iClass >> 4;
+    for (int32_t k = 1; k < aCount; ++k)
+        if ((c[k].iDistance > 20 && c[k].iDistance > 2 * c[0].iDistance) ||
+            (firstForm != 0 && (c[k].iLine.iClass >> 4) == 0))
+            c[k].iKeep = false;
+    auto oneWay = [](uint32_t aFlags) { return (aFlags & KBothWays) != 0 && (aFlags & KBothWays) != KBothWays; };
+    auto closed = [](uint32_t aFlags) { return (aFlags & KBothWays) == KBothWays; };
+    auto projectsOnto = [](const TSearchPoint& aC, int32_t aNode) {
+        return (aNode == aC.iFirst && aC.iPart[0] == 0) || (aNode == aC.iSecond && aC.iPart[1] == 0);
+    };
+    for (int32_t i = 0; i < aCount; ++i) {
+        if (!c[i].iKeep) continue;
+        const TSearchPoint& a = c[i].iPoint;
+        for (int32_t j = i + 1; j < aCount; ++j) {
+            if (!c[j].iKeep) continue;
+            const TSearchPoint& b = c[j].iPoint;
+            int32_t shared = -1;  // the node the two lines share
+            for (int32_t n : {a.iFirst, a.iSecond})
+                if (n == b.iFirst || n == b.iSecond) shared = n;
+            if (shared >= 0 && (projectsOnto(a, shared) || projectsOnto(b, shared))) {
+                // The point stands on the node between them: two lines that
+                // leave it the opposite ways are one road going on.
+                const int32_t ha = LeavingHeading(shared, shared == a.iFirst ? a.iSecond : a.iFirst);
+                const int32_t hb = LeavingHeading(shared, shared == b.iFirst ? b.iSecond : b.iFirst);
+                if (ha != KNoHeading && hb != KNoHeading && AngleDifference(ha, hb) > 150) c[j].iKeep = false;
+                continue;
+            }
+            if (closed(c[i].iFlags) || closed(c[j].iFlags) || !oneWay(c[i].iFlags) || !oneWay(c[j].iFlags)) continue;
+            if (shared >= 0) {
+                // Two one-way lines from one node that do not run side by
+                // side are two roads (a fork): both stay.
+                const int32_t roadClass = c[i].iLine.iClass & 0xF;
+                const int32_t gap = roadClass <= 8 ? iMap->CarriagewayGap(roadClass) : 0;
+                if (iMap->LinesRunTogether(c[i].iLine, c[j].iLine, gap) == 0) continue;
+            }
+            // The two halves of a divided road: only the nearer is searched from.
+            if (MapDistance(a.iPoint, b.iPoint) < c[j].iDistance) c[j].iKeep = false;
+        }
+    }
+}
+
 int32_t CDistToRouteFinder::FindDistance(const TPoint& aPoint, const TPoint& aRef, int32_t aNode, int32_t aMax,
                                          int32_t* aRouteNode, int32_t* aRemaining) {
     if (!iMap || !iRoute || iRoute->NodeCount() < 2) return -1;
     MRoadGraph& graph = iMap->Graph();
     iDropped = 0;
-    // Up to four candidate lines near the point: first close by, then wider.
-    TSearchPoint candidates[4];
-    TLineChoice choice;
-    int32_t count = NearestLines(graph, aPoint, std::max(aMax / 20, 1), choice, candidates, 4);
-    if (count < 4 && count >= 0) count = NearestLines(graph, aPoint, std::max(aMax / 2, 1), choice, candidates, 4);
+    TRouteCandidate candidates[4];
+    const int32_t count = FindCandidateLines(aPoint, aMax, candidates);
     if (count <= 0) return -1;
-    // Thinning: far candidates, and the other carriageway of a divided road.
-    int32_t distance[4];
-    for (int32_t k = 0; k < count; ++k) distance[k] = MapDistance(aPoint, candidates[k].iPoint);
-    auto formOf = [&](const TSearchPoint& aCandidate) {
-        TNodeRec rec;
-        TLineRec lines[KMaxNodeLines];
-        if (!graph.ReadNode(aCandidate.iFirst, &rec)) return 0;
-        const int32_t n = graph.ReadNodeLines(rec, ELineReadPlain, lines, KMaxNodeLines);
-        for (int32_t i = 0; i < n; ++i)
-            if (lines[i].iTo == aCandidate.iSecond) return int32_t(lines[i].iClass >> 4);
-        return 0;
-    };
-    auto flagsOf = [&](const TSearchPoint& aCandidate) -> uint32_t {
-        TNodeRec rec;
-        TLineRec lines[KMaxNodeLines];
-        if (!graph.ReadNode(aCandidate.iFirst, &rec)) return 0;
-        const int32_t n = graph.ReadNodeLines(rec, ELineReadPlain, lines, KMaxNodeLines);
-        for (int32_t i = 0; i < n; ++i)
-            if (lines[i].iTo == aCandidate.iSecond) return SearchLineFlags(graph, lines[i]);
-        return 0;
-    };
-    bool keep[4] = {true, true, true, true};
-    const int32_t firstForm = formOf(candidates[0]);
-    for (int32_t k = 1; k < count; ++k)
-        if ((distance[k] > 20 && distance[k] > 2 * distance[0]) || (firstForm != 0 && formOf(candidates[k]) == 0))
-            keep[k] = false;
-    for (int32_t i = 0; i < count; ++i) {
-        if (!keep[i]) continue;
-        const uint32_t fi = flagsOf(candidates[i]);
-        for (int32_t j = i + 1; j < count; ++j) {
-            if (!keep[j]) continue;
-            const uint32_t fj = flagsOf(candidates[j]);
-            const bool oneWayPair = (fi & KBothWays) && (fi & KBothWays) != KBothWays && (fj & KBothWays) &&
-                                    (fj & KBothWays) != KBothWays;
-            if (oneWayPair && MapDistance(candidates[i].iPoint, candidates[j].iPoint) < distance[j]) keep[j] = false;
-        }
-    }
     const int32_t total = iRoute->GetTotalLength();
     const int32_t last = iRoute->NodeCount() - 1;
     // On the route already.
     for (int32_t k = 0; k < count; ++k) {
-        if (!keep[k]) continue;
-        const TSearchPoint& c = candidates[k];
+        if (!candidates[k].iKeep) continue;
+        const TSearchPoint& c = candidates[k].iPoint;
         if (!iRouteNodes.IsSet(uint32_t(c.iFirst)) || !iRouteNodes.IsSet(uint32_t(c.iSecond))) continue;
         const int32_t forward = iRoute->FindLineBetween(uint32_t(c.iFirst), uint32_t(c.iSecond));
         const int32_t backward = iRoute->FindLineBetween(uint32_t(c.iSecond), uint32_t(c.iFirst));
@@ -168,23 +226,23 @@ int32_t CDistToRouteFinder::FindDistance(const TPoint& aPoint, const TPoint& aRe
     SetTargetArea(aRef, aNode, aMax);
     int32_t result = -1;
     for (int32_t k = 0; k < count; ++k) {
-        if (!keep[k]) continue;
-        const TSearchPoint& c = candidates[k];
+        if (!candidates[k].iKeep) continue;
+        const TSearchPoint& c = candidates[k].iPoint;
         delete[] iHeap;
         iHeap = new (std::nothrow) TEntry[KHeapCapacity];
         iCount = 0;
         if (!iHeap || iVisited.Init(graph.NodeCount() + 1, graph.BlockPool(), nullptr, 0) != 0) break;
         TNodeRec a, b;
         if (!graph.ReadNode(c.iFirst, &a) || !graph.ReadNode(c.iSecond, &b)) break;
-        const uint32_t flags = flagsOf(c);
-        const bool closed = (flags & KBothWays) == KBothWays;
+        const uint32_t lineFlags = candidates[k].iFlags;
+        const bool closed = (lineFlags & KBothWays) == KBothWays;
         const uint32_t mode = closed ? KClosedMode : 0;
         auto seed = [&](const TNodeRec& aNodeRec, int32_t aOther, int32_t aDistance) {
             const int32_t estimate = aDistance + DistanceToRect(TPoint(aNodeRec.iX, aNodeRec.iY), iTarget);
             Push(TEntry{uint32_t(aNodeRec.iId), uint32_t(aOther) | mode, estimate, uint32_t(aDistance), 0});
         };
-        if (closed || !(flags & 0x08)) seed(a, c.iSecond, c.iPart[0]);
-        if (closed || !(flags & KSearchLineNoForward)) seed(b, c.iFirst, c.iPart[1]);
+        if (closed || !(lineFlags & 0x08)) seed(a, c.iSecond, c.iPart[0]);
+        if (closed || !(lineFlags & KSearchLineNoForward)) seed(b, c.iFirst, c.iPart[1]);
         iVisited.Set(uint32_t(c.iFirst));
         iVisited.Set(uint32_t(c.iSecond));
         TEntry entry;
@@ -204,19 +262,20 @@ int32_t CDistToRouteFinder::FindDistance(const TPoint& aPoint, const TPoint& aRe
                 const uint32_t f = SearchLineFlags(graph, line) & KBothWays;
                 if (closedMode ? f == KSearchLineNoForward : (f & KSearchLineNoForward) != 0) continue;
                 const uint32_t far = uint32_t(line.iTo);
-                if (iRouteNodes.IsSet(far) && iRouteNodes.IsSet(entry.iNode)) {
-                    const int32_t p = iRoute->FindLineBetween(far, entry.iNode);
-                    const int32_t q = p >= 0 ? p : iRoute->FindLineBetween(entry.iNode, far);
-                    if (q >= 0) {
-                        if (result < 0 || int32_t(entry.iDistance) < result) {
-                            result = int32_t(entry.iDistance);
-                            const int32_t node = std::min(q + 1, last);
-                            if (aRouteNode) *aRouteNode = node;
-                            if (aRemaining) *aRemaining = std::max(0, total - iRoute->Node(node).iLength);
-                        }
-                        iCount = 0;
-                        break;
+                // The route reached: this node ends a route line (the one
+                // from the far node), so the route goes on from here.
+                const int32_t q = iRouteNodes.IsSet(far) && iRouteNodes.IsSet(entry.iNode)
+                                      ? iRoute->FindLineBetween(far, entry.iNode)
+                                      : -1;
+                if (q >= 0) {
+                    if (result < 0 || int32_t(entry.iDistance) < result) {
+                        result = int32_t(entry.iDistance);
+                        const int32_t node = std::min(q + 1, last);
+                        if (aRouteNode) *aRouteNode = node;
+                        if (aRemaining) *aRemaining = std::max(0, total - iRoute->Node(node).iLength);
                     }
+                    iCount = 0;
+                    break;
                 }
                 if (iVisited.IsSet(far)) continue;
                 const uint32_t next = entry.iDistance + line.iLength;

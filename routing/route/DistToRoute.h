@@ -10,9 +10,20 @@
 #include "DataCore/Database/FastFlags.h"
 #include "foundation/active/Base.h"
 #include "foundation/geometry/Geometry.h"
+#include "foundation/stream/MapRecords.h"
+#include "routing/search/RouteFinder.h"
 
 class CRouteBase;
 class MRouteMap;
+
+// A line near the point, with the piece of it nearest the point.
+struct TRouteCandidate {
+    TSearchPoint iPoint;  // on the line: its nodes and the parts either side
+    TLineRec iLine;       // read at iPoint.iFirst
+    uint32_t iFlags = 0;  // the search's line flags
+    int32_t iDistance = 0;
+    bool iKeep = true;
+};
 
 class CDistToRouteFinder : public CBase {
 public:
@@ -43,7 +54,18 @@ public:
     int32_t HeapCount() const { return iCount; }
     void SetTargetArea(const TPoint& aRef, int32_t aNode, int32_t aMax);
 
+    // The up to four lines nearest aPoint (searched within aMax / 20, then
+    // aMax / 2 metres), nearest first, thinned out: far ones, a motorway
+    // beside a road of another form, the second of two lines that are one
+    // road through the node the point stands on, the farther half of a
+    // divided road (iKeep false). The count, -1 none.
+    int32_t FindCandidateLines(const TPoint& aPoint, int32_t aMax, TRouteCandidate aOut[4]);
+    void ThinCandidates(TRouteCandidate* aCandidates, int32_t aCount);
+
 private:
+    int32_t ReadCandidateLine(const TSearchPoint& aCandidate, TLineRec& aOut);
+    int32_t LeavingHeading(int32_t aNode, int32_t aOther);
+
     MRouteMap* iMap = nullptr;
     const CRouteBase* iRoute = nullptr;
     TRect iTarget;
