@@ -91,6 +91,7 @@ int32_t CPlanRunEnvironment::Open(const std::string& aMapFolder, std::string& aE
     iRePlanner = std::make_unique<CRouteRePlanner>(this, &iHandler);
     iScheduler->Add(&iBuilder);
     iScheduler->Add(iRePlanner.get());
+    iRePlanner->Init();
     iLog.iStart = TickCountMs();
     return 0;
 }

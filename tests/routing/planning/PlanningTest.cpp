@@ -240,11 +240,32 @@ TEST_F(Planning, BadInput) {
     EXPECT_TRUE(LastEvent() == EBuilderNoRoute || LastEvent() == EBuilderUnreachable) << LastEvent();
     EXPECT_EQ(iEnv.Route()->NodeCount(), 0);
     EXPECT_FALSE(iEnv.Handler().IsPlanning());
-    // The destination is the departure.
+    // The destination is the departure: the search merges the two into one
+    // point, so no leg is left and the start fails as unusable (event 14);
+    // the route planned before stays and nothing is chained.
+    iEnv.Handler().PlanToDestination(At('d'));
+    iEnv.RunUntilIdle();
+    ASSERT_EQ(LastEvent(), EBuilderFinished);
+    const int32_t generation = iEnv.Route()->GetGeneration();
+    const int32_t nodes = iEnv.Route()->NodeCount();
+    const int32_t runs = int32_t(iEnv.Events().RunKinds().size());
+    iEnv.Handler().PlanToDestination(iEnv.Vehicle().iPosition);
+    iEnv.RunUntilIdle();
+    EXPECT_EQ(int32_t(iEnv.Events().RunKinds().size()), runs + 1);
+    EXPECT_EQ(iEnv.Events().Sequence(runs + 1), "0,14");
+    EXPECT_EQ(iEnv.Finder()->FailedPointIndex(), 0);
+    EXPECT_EQ(iEnv.Route()->GetGeneration(), generation);
+    EXPECT_EQ(iEnv.Route()->NodeCount(), nodes);
+    EXPECT_EQ(iEnv.Handler().Request().iKind, EPlanRecalculate);
+    EXPECT_FALSE(iEnv.Handler().IsPlanning());
+    // The node a itself (the car stands on a-b at a): a place of another
+    // kind, so the two stay; the route is the direct goal, the car's line
+    // to a, of no length.
     iEnv.Handler().PlanToDestination(At('a'));
     iEnv.RunUntilIdle();
-    EXPECT_TRUE(IsFinalBuilderEvent(LastEvent()));
-    EXPECT_FALSE(iEnv.Handler().IsPlanning());
+    EXPECT_EQ(iEnv.Events().Sequence(runs + 2), "0,7,4,5,8,9,10");
+    EXPECT_EQ(iEnv.Route()->NodeCount(), 2);
+    EXPECT_EQ(iEnv.Route()->GetTotalLength(), 0);
     // An empty destination cannot be used.
     iEnv.Handler().PlanToDestination(TRoutePlace());
     iEnv.RunUntilIdle();
