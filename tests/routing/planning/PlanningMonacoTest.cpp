@@ -1,12 +1,14 @@
 // planrun on Monaco: every plan kind from a table of requests, each run's
-// events, and avoiding the stretch ahead and an area of the route.
+// events, and avoiding the stretch ahead, a range and an area of the route.
 #include <gtest/gtest.h>
 
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "foundation/geometry/MapDistance.h"
 #include "tests/routing/route/RouteTestSupport.h"
+#include "tools/mapdump/MapDump.h"
 #include "tools/planrun/PlanRun.h"
 
 namespace {
@@ -78,19 +80,91 @@ TEST_F(PlanningMonaco, EveryPlanKind) {
     }
 }
 
-// Not yet passing: on this route the coordinator refuses both avoidances
-// (no decision node is found ahead of the car); to be looked into.
-TEST_F(PlanningMonaco, DISABLED_AvoidingTheStretchAheadAndAnArea) {
+// Avoiding the stretch ahead, a range of the route (the road of an
+// instruction) and an area around a point half way: each re-plan keeps off
+// every avoided line, which the route before used. The route runs 3 km from
+// Fontvieille to the east of the casino: the avoided parts have to keep
+// 500 m from its destination, so a shorter route leaves no room for them.
+TEST_F(PlanningMonaco, AvoidingTheStretchAheadARangeAndAnArea) {
     ASSERT_TRUE(iMap->IsOpen()) << iMap->Error();
-    for (const std::string& avoid : {std::string("ahead=300"), std::string("area=7.4215,43.7345,200")}) {
-        SCOPED_TRACE(avoid);
-        int exit = 0;
-        const std::string out = Run({"--from", "7.4167,43.7311", "--to", "7.4260,43.7400", "--kind", "7", "--avoid",
-                                     avoid},
-                                    &exit);
-        EXPECT_EQ(RunLine(out, 2), "7: 0,7,4,5,8,9,10") << out;
-        EXPECT_EQ(exit, 0) << out;
+    enum EHow { EAhead, ERange, EArea };
+    struct TCase {
+        const char* iWhat;
+        EHow iHow;
+        int32_t iMetres;
+    };
+    const TCase KCases[] = {
+        {"the next 300 m", EAhead, 300},
+        {"the next 1,000 m", EAhead, 1000},
+        {"the road of instruction 0", ERange, 0},
+        {"200 m around the middle", EArea, 200},
+        {"400 m around the middle", EArea, 400},
+    };
+    TPoint from, to;
+    ASSERT_TRUE(ParseCoordinate("7.4160", 18000000, from.x) && ParseCoordinate("43.7300", 9000000, from.y));
+    ASSERT_TRUE(ParseCoordinate("7.4340", 18000000, to.x) && ParseCoordinate("43.7450", 9000000, to.y));
+    for (const TCase& c : KCases) {
+        SCOPED_TRACE(c.iWhat);
+        planrun::CPlanRunEnvironment env;
+        std::string error;
+        ASSERT_EQ(env.Open(iMap->Folder(), error), 0) << error;
+        TRoutePlace destination;
+        ASSERT_EQ(env.PlaceAt(to, destination), 0);
+        env.PutVehicleAt(from);
+        env.Handler().PlanToDestination(destination);
+        env.RunUntilIdle();
+        CRoute& route = *env.Route();
+        ASSERT_GE(route.NodeCount(), 20);
+        std::vector<uint32_t> before;
+        for (int32_t k = 0; k < route.NodeCount(); ++k) before.push_back(route.Node(k).iNodeId);
+        // The car at the start, on the route.
+        env.PutVehicleAt(from);
+        CStandingTracker& car = env.Vehicle();
+        car.iOnRoute = 1;
+        car.iEndIndex = route.NodeCount() - 1;
+        int32_t started = 0;
+        switch (c.iHow) {
+        case EAhead: started = env.Handler().AvoidPartOfRoute(c.iMetres, 0); break;
+        case ERange: started = env.Handler().AvoidFromInstruction(0, 0); break;
+        case EArea: {
+            int32_t middle = 0;
+            while (middle + 1 < route.NodeCount() && route.Node(middle).iLength < route.GetTotalLength() / 2) ++middle;
+            started = env.Handler().AvoidRoad(route.Node(middle).iX, route.Node(middle).iY, c.iMetres, 0);
+            break;
+        }
+        }
+        ASSERT_EQ(started, 1);
+        env.RunUntilIdle();
+        EXPECT_EQ(env.Events().Sequence(2), "0,7,4,5,8,9,10");
+        EXPECT_EQ(env.Events().RunKinds(), (std::vector<int32_t>{1, 7}));
+        CAvoid& avoid = *env.Avoid();
+        EXPECT_EQ(avoid.EntryCount() + avoid.AreaCount(), 1);
+        int32_t avoidedBefore = 0, avoidedAfter = 0;
+        for (size_t k = 0; k + 1 < before.size(); ++k)
+            avoidedBefore += avoid.IsAvoided(int32_t(before[k]), int32_t(before[k + 1]), 0);
+        for (int32_t k = 0; k + 1 < route.NodeCount(); ++k)
+            avoidedAfter += avoid.IsAvoided(int32_t(route.Node(k).iNodeId), int32_t(route.Node(k + 1).iNodeId), 0);
+        EXPECT_GT(avoidedBefore, 0);
+        EXPECT_EQ(avoidedAfter, 0);
+        // Still to the same destination.
+        EXPECT_EQ(route.Node(route.NodeCount() - 1).iNodeId, before.back());
     }
+}
+
+// An area that cannot keep 500 m from the destination, however far it
+// shrinks, is refused: nothing is planned and the route stays. 200 m around
+// a point 360 m west and 610 m south of the destination still meets the
+// box around it.
+TEST_F(PlanningMonaco, AnAreaTooNearTheDestinationIsRefused) {
+    ASSERT_TRUE(iMap->IsOpen()) << iMap->Error();
+    int exit = 0;
+    const std::string out = Run({"--from", "7.4167,43.7311", "--to", "7.4260,43.7400", "--kind", "7", "--avoid",
+                                 "area=7.4215,43.7345,200"},
+                                &exit);
+    EXPECT_NE(out.find("the avoidance was refused"), std::string::npos) << out;
+    EXPECT_EQ(RunLine(out, 1), "1: 0,7,4,5,8,9,10") << out;
+    EXPECT_EQ(RunLine(out, 2), "") << out;
+    EXPECT_NE(out.find("route nodes "), std::string::npos) << out;
 }
 
 }  // namespace
