@@ -3,6 +3,7 @@
 #include "routing/PlanningHandler.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "DataCore/Database/RouteMap.h"
 #include "foundation/geometry/MapDistance.h"
@@ -93,6 +94,12 @@ void CPlanningHandler::SetViaPoints(const TRoutePlace* aVias, int32_t aCount) {
         if (aVias[i].iKind == TRoutePlace::EEmpty) return;
     if (aCount > 0 && iRequest.SetViaCount(aCount))
         for (int32_t i = 0; i < aCount; ++i) iRequest.iVias[i] = aVias[i];
+}
+
+void CPlanningHandler::PopVia() {
+    if (iRequest.iViaCount <= 0) return;
+    std::vector<TRoutePlace> rest(iRequest.iVias + 1, iRequest.iVias + iRequest.iViaCount);
+    SetViaPoints(rest.data(), int32_t(rest.size()));
 }
 
 void CPlanningHandler::ResetItineraryLink() {

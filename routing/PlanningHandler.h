@@ -67,6 +67,9 @@ public:
     void SetEndpoints(const TRoutePlace* aDeparture, const TRoutePlace* aDestination);
     void SetViaPoints(const TRoutePlace* aVias, int32_t aCount);
     void ResetItineraryLink();
+    // A via the tracker saw reached while a plan runs leaves the pending
+    // request (the first one).
+    void PopVia();
 
     // ---- entry operations (1 when a run was started unless said otherwise)
     int32_t PlanRoute(const TRoutePlace& aDeparture, const TRoutePlace& aDestination, int32_t aDemo, int32_t aKeep,

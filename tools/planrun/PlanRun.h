@@ -29,7 +29,7 @@
 #include "routing/RouteRePlanner.h"
 #include "routing/route/RouteSettings.h"
 #include "routing/search/RouteFinder.h"
-#include "tools/planrun/PlanGuidance.h"
+#include "guidance/PlanningGuidance.h"
 
 namespace planrun {
 
