@@ -138,24 +138,29 @@ void CRouteStream::WriteRoute(CSerialStream& aStream, int32_t aMapId, int32_t aR
 void CRouteStream::ReadRoute(CSerialStream& aStream, MRouteMap* aMap, int32_t aMapId) {
     Clear();
     iRefused = 0;
-    auto refuse = [&]() {
+    // A record whose framing cannot be read: the stream goes into error,
+    // since what follows the route can no longer be found.
+    auto broken = [&]() {
         Clear();
-        iRefused = KErrBadRoute;
-        aStream.SetError(KErrBadRoute);
+        iRefused = CSerialStream::KErrRange;
+        if (!aStream.Error()) aStream.SetError(CSerialStream::KErrRange);
     };
     int32_t format = 0;
     aStream.Int(format);
     if (aStream.Error()) return;
-    if (format != KFormatSingle && format != KFormatDelta) return refuse();
+    if (format != KFormatSingle && format != KFormatDelta) return broken();
     int32_t n = 0;
     aStream.IntInRange(n, 0, INT_MAX);
     if (aStream.Error()) return;
     if (n == 0) return;
+    // Every id takes at least a byte: more than the bytes left is no record.
+    if (n > aStream.BytesLeft()) return broken();
+    // A record that does not fit the open map (more nodes than it has, an id
+    // or a place not on it) is read to its end and then dropped: the
+    // settings after it are read on.
     const int64_t mapNodes = aMap ? int64_t(aMap->Graph().NodeCount()) : 0;
-    // More nodes than the map has: the ids cannot even be read safely.
-    if (n > mapNodes || n > aStream.BytesLeft()) return refuse();
+    bool bad = n > mapNodes;
     std::vector<uint32_t> ids(size_t(n), 0);
-    bool bad = false;
     if (format == KFormatDelta) {
         int32_t value = 0;
         aStream.Int(value);
@@ -177,7 +182,8 @@ void CRouteStream::ReadRoute(CSerialStream& aStream, MRouteMap* aMap, int32_t aM
     if (aStream.Version() >= KViaVersion) {
         int32_t count = 0;
         aStream.Int(count);
-        if (count < 0 || count > KMaxStreamVias) return refuse();
+        if (aStream.Error()) return;
+        if (count < 0 || count > KMaxStreamVias || count > aStream.BytesLeft()) return broken();
         vias.resize(size_t(count));
         for (int32_t i = 0; i < count && !aStream.Error(); ++i)
             if (!SerializePlace(aStream, vias[size_t(i)], aMap, aMapId, changed)) bad = true;
@@ -194,9 +200,16 @@ void CRouteStream::ReadRoute(CSerialStream& aStream, MRouteMap* aMap, int32_t aM
     if (aStream.Marker(KKindTag)) aStream.IntInRange(kind, 0, 13);
     int32_t end = 0;
     aStream.Int(end);
-    if (aStream.Error()) return;  // a clamped field or a short stream: no route
-    if (end != KFormatSingle) return refuse();
-    if (bad) return refuse();
+    if (aStream.Error()) {  // a clamped field or a short stream: no route
+        Clear();
+        iRefused = aStream.Error();
+        return;
+    }
+    if (end != KFormatSingle) return broken();
+    if (bad) {
+        iRefused = KErrBadRoute;
+        return;
+    }
     iRouteType = type;
     iPlanKind = kind;
     iClockTime = clock;

@@ -3,9 +3,12 @@
 // as its map nodes (the first id, then each next one as its difference +
 // 64), its ends, vias and a few planning values; reading checks every id and
 // place against the open map and that the node list begins and ends at the
-// route's ends. A damaged or foreign record is refused: the record comes
-// back empty, the stream carries the error, and the current route is not
-// touched. The builder rebuilds a restored record without a search.
+// route's ends. A record that does not fit the open map comes back empty
+// and the settings after it are read on; a record whose framing is damaged
+// (an unknown format, a count beyond the data, a field out of its range, a
+// wrong end mark) also puts the stream into error 5 (its out-of-range code).
+// Either way the current route is not touched. The builder rebuilds a
+// restored record without a search.
 #pragma once
 #include <cstdint>
 
@@ -23,7 +26,8 @@ public:
     static constexpr uint32_t KKindTag = 0x8DE18CFE;
     static constexpr int32_t KStreamLimit = 35999;  // bytes from the start of the stream buffer
     static constexpr int32_t KViaVersion = 4060;
-    // Set on the stream when a record read back is refused.
+    // Why a record read back was dropped although the stream read on: it
+    // does not fit the open map.
     static constexpr int32_t KErrBadRoute = -20;
 
     CRouteStream() = default;
@@ -51,8 +55,8 @@ public:
     int32_t ClockTime() const { return iClockTime; }
     int32_t ClockFlagA() const { return iClockFlagA; }
     int32_t ClockFlagB() const { return iClockFlagB; }
-    // Why the last read was refused (0 none, else KErrBadRoute or the
-    // stream's own code).
+    // Why the last read was refused: 0 none, KErrBadRoute (the record does
+    // not fit the map), or the stream's error code.
     int32_t RefusedWith() const { return iRefused; }
 
     CRoute* iRoute = nullptr;  // the environment's route, borrowed

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "routing/RouteStream.h"
 #include "DataCore/Database/Data.h"
 #include "DataCore/Database/HouseNumberRanges.h"
 #include "DataCore/Database/Lines.h"
@@ -25,6 +24,7 @@
 #include "device/files/FileManager.h"
 #include "render/overlays/LanePictureOverlay.h"
 #include "routing/Avoid.h"
+#include "routing/RouteStream.h"
 #include "routing/route/Route.h"
 #include "routing/route/RouteBuild.h"
 #include "routing/route/RouteSettings.h"

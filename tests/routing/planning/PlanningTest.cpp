@@ -396,12 +396,8 @@ TEST_F(Planning, TheSavedRouteIsRestoredToTheSameRoadList) {
         EXPECT_EQ(fresh.Route()->Node(k).iNodeId, iEnv.Route()->Node(k).iNodeId);
     EXPECT_EQ(fresh.Route()->GetTotalLength(), iEnv.Route()->GetTotalLength());
 
-    // Damage: the end mark, a node id beyond the map, a via count beyond
-    // any route. Each is refused with -20 and the current route stays.
-    struct TDamage {
-        const char* iName;
-        int32_t iOffsetFromEnd;
-    };
+    // The current route stays whatever a later record holds.
+    const int32_t routeNodes = fresh.Route()->NodeCount();
     for (int32_t cut : {1, 3, 9}) {
         std::vector<uint8_t> damaged(buffer, buffer + used);
         damaged[size_t(used - cut)] ^= 0x5A;
@@ -410,15 +406,128 @@ TEST_F(Planning, TheSavedRouteIsRestoredToTheSameRoadList) {
         again.OpenMemory(false, damaged.data(), used);
         bad.Serialize(again, &fresh.Data(), 7, 0, 0, 0, 0);
         EXPECT_EQ(bad.NodeCount(), 0) << cut;
-        EXPECT_NE(again.Error(), 0) << cut;
         EXPECT_EQ(fresh.Builder().StartFromStream(fresh, &delegate, bad, request, 80), 0);
-        EXPECT_EQ(fresh.Route()->NodeCount(), iEnv.Route()->NodeCount());
+        EXPECT_EQ(fresh.Route()->NodeCount(), routeNodes);
     }
-    // A node list that no longer ends at the destination.
-    CRouteStream other;
-    TIdRoute wrong({uint32_t(iMap.NodeId('a')), uint32_t(iMap.NodeId('b'))});
-    other.iRoute = &wrong;
-    (void)before;
+}
+
+// A record written field by field (the layout of the saved route, as the
+// format gives it), with one field changed at a time, and an Int after it.
+struct TRecordFields {
+    int32_t iFormat = CRouteStream::KFormatDelta;
+    std::vector<uint32_t> iIds;
+    uint32_t iDamageId = 0;  // replaces the last id when not 0
+    int32_t iDepartureNode = -1, iDestinationNode = -1;  // node places
+    int32_t iViaCount = 0;
+    int32_t iRouteType = 2;
+    int32_t iPlanKind = 1;
+    int32_t iEnd = CRouteStream::KFormatSingle;
+};
+
+int32_t WriteRecord(const TRecordFields& aFields, uint8_t* aBuffer, int32_t aSize, int32_t aAfter) {
+    CSerialStream out;
+    out.OpenMemory(true, aBuffer, aSize);
+    int32_t v = aFields.iFormat;
+    out.Int(v);
+    int32_t n = int32_t(aFields.iIds.size());
+    out.Int(n);
+    std::vector<uint32_t> ids = aFields.iIds;
+    if (aFields.iDamageId) ids.back() = aFields.iDamageId;
+    for (int32_t k = 0; k < n; ++k) {
+        v = k == 0 ? int32_t(ids[0]) : int32_t(ids[size_t(k)]) - int32_t(ids[size_t(k - 1)]) + 64;
+        out.Int(v);
+    }
+    for (int32_t node : {aFields.iDepartureNode, aFields.iDestinationNode}) {
+        // kind, map id, entered x, y, point x, y, node, second node, shape
+        // index, city radius, house number, side
+        const int32_t place[12] = {TRoutePlace::ENode, 7, 0, 0, 0, 0, node, -1, -1, 0, -1, 0x80};
+        for (int32_t w : place) {
+            v = w;
+            out.Int(v);
+        }
+    }
+    if (out.Version() >= CRouteStream::KViaVersion) {
+        v = aFields.iViaCount;
+        out.Int(v);
+    }
+    v = aFields.iRouteType;
+    out.Int(v);
+    out.Marker(CRouteStream::KClockTag);
+    v = 1234;
+    out.Int(v);
+    int32_t on = 1, off = 0;
+    out.Bool(on);
+    out.Bool(off);
+    out.Marker(CRouteStream::KKindTag);
+    v = aFields.iPlanKind;
+    out.Int(v);
+    v = aFields.iEnd;
+    out.Int(v);
+    v = aAfter;
+    out.Int(v);
+    return out.Close();
+}
+
+TEST_F(Planning, ADamagedSavedRouteIsRefusedAndTheStreamReadsOnWhenItCan) {
+    const std::vector<uint32_t> ids = {uint32_t(iMap.NodeId('a')), uint32_t(iMap.NodeId('b')),
+                                       uint32_t(iMap.NodeId('c'))};
+    const uint32_t beyond = uint32_t(iEnv.Data().NodeCount()) + 5;
+    struct TCase {
+        const char* iWhat;
+        TRecordFields iFields;
+        int32_t iNodes;      // nodes of the record read
+        int32_t iError;      // the stream's error
+        int32_t iRefused;
+        bool iReadsOn;       // the Int after the record is read
+    };
+    auto fields = [&](auto aChange) {
+        TRecordFields f;
+        f.iIds = ids;
+        f.iDepartureNode = iMap.NodeId('a');
+        f.iDestinationNode = iMap.NodeId('c');
+        aChange(f);
+        return f;
+    };
+    const int32_t range = CSerialStream::KErrRange, dropped = CRouteStream::KErrBadRoute;
+    const TCase KCases[] = {
+        {"intact", fields([](TRecordFields&) {}), 3, 0, 0, true},
+        // Not on this map: dropped, the settings after it read on.
+        {"an id beyond the map", fields([&](TRecordFields& f) { f.iDamageId = beyond; }), 0, 0, dropped, true},
+        {"a departure beyond the map", fields([&](TRecordFields& f) { f.iDepartureNode = int32_t(beyond); }), 0, 0,
+         dropped, true},
+        {"nodes that do not end at the destination",
+         fields([&](TRecordFields& f) { f.iDestinationNode = iMap.NodeId('h'); }), 0, 0, dropped, true},
+        // Framing: error 5, nothing more read.
+        {"a route type out of its range", fields([](TRecordFields& f) { f.iRouteType = 9; }), 0, range, range, false},
+        {"a plan kind out of its range", fields([](TRecordFields& f) { f.iPlanKind = 20; }), 0, range, range, false},
+        {"a wrong end mark", fields([](TRecordFields& f) { f.iEnd = 12345; }), 0, range, range, false},
+        {"an unknown format", fields([](TRecordFields& f) { f.iFormat = 5; }), 0, range, range, false},
+        {"a via count beyond any route", fields([](TRecordFields& f) { f.iViaCount = 100000; }), 0, range, range,
+         false},
+    };
+    for (const TCase& c : KCases) {
+        SCOPED_TRACE(c.iWhat);
+        static uint8_t buffer[4096];
+        const int32_t used = WriteRecord(c.iFields, buffer, sizeof buffer, 4242);
+        ASSERT_GT(used, 0);
+        CSerialStream in;
+        in.OpenMemory(false, buffer, used);
+        if (std::string(c.iWhat) == "a via count beyond any route" && in.Version() < CRouteStream::KViaVersion)
+            continue;  // a stream without vias has no count to damage
+        CRouteStream record;
+        record.Serialize(in, &iEnv.Data(), 7, 0, 0, 0, 0);
+        EXPECT_EQ(record.NodeCount(), c.iNodes);
+        EXPECT_EQ(in.Error(), c.iError);
+        EXPECT_EQ(record.RefusedWith(), c.iRefused);
+        int32_t after = 0;
+        in.Int(after);
+        EXPECT_EQ(after == 4242 && !in.Error(), c.iReadsOn);
+        if (c.iNodes) {
+            EXPECT_EQ(record.RouteType(), 2);
+            EXPECT_EQ(record.PlanKind(), 1);
+            EXPECT_EQ(record.ClockTime(), 1234);
+        }
+    }
 }
 
 // ---- the better-route decisions
