@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "DataCore/Database/CityTable.h"
-#include "DataCore/Database/GameFileCache.h"
+#include "DataCore/Database/blocks/GameFileCache.h"
+#include "DataCore/Database/records/CityTable.h"
 #include "foundation/files/GameFile.h"
 #include "foundation/text/Tdes.h"
 #include "fuzz/FuzzFiles.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "DataCore/Database/Data.h"
-#include "DataCore/Database/MemBlockPool.h"
+#include "DataCore/Database/blocks/MemBlockPool.h"
 #include "foundation/stream/SerialStream.h"
 #include "routing/RouteStream.h"
 #include "tools/mapwriter/FixtureMap.h"

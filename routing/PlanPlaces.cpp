@@ -1,6 +1,6 @@
 #include "routing/PlanPlaces.h"
 
-#include "DataCore/Database/RoadGraph.h"
+#include "DataCore/Database/views/RoadGraph.h"
 #include "routing/search/SnapPoint.h"
 
 int32_t SearchPointOfPlace(MRoadGraph& aMap, const TRoutePlace& aPlace, TSearchPoint& aOut) {

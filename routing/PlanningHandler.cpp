@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "DataCore/Database/RouteMap.h"
+#include "DataCore/Database/views/RouteMap.h"
 #include "foundation/geometry/MapDistance.h"
 #include "routing/Avoid.h"
 #include "routing/RouteBuilder.h"

@@ -2,7 +2,7 @@
 
 #include <ctime>
 
-#include "DataCore/Database/RouteMap.h"
+#include "DataCore/Database/views/RouteMap.h"
 #include "routing/search/SnapPoint.h"
 
 int32_t MPlanningEnvironment::HasRoadNear(const TPoint& aPoint) {

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <map>
 
-#include "DataCore/Database/Lines.h"
+#include "DataCore/Database/records/Lines.h"
 #include "foundation/geometry/Geometry.h"
 #include "routing/route/Route.h"
 #include "routing/search/RouteSearchSettings.h"

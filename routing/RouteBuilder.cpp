@@ -5,7 +5,7 @@
 #include <new>
 #include <vector>
 
-#include "DataCore/Database/RouteMap.h"
+#include "DataCore/Database/views/RouteMap.h"
 #include "foundation/active/Errors.h"
 #include "routing/Avoid.h"
 #include "routing/PlanPlaces.h"

@@ -4,7 +4,7 @@
 #include <new>
 #include <vector>
 
-#include "DataCore/Database/RouteMap.h"
+#include "DataCore/Database/views/RouteMap.h"
 #include "foundation/stream/SerialStream.h"
 
 namespace {

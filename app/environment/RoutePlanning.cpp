@@ -4,8 +4,8 @@
 #include <string>
 
 #include "DataCore/Database/Data.h"
-#include "DataCore/Database/Location.h"
-#include "DataCore/Database/MemBlockPool.h"
+#include "DataCore/Database/streets/Location.h"
+#include "DataCore/Database/blocks/MemBlockPool.h"
 #include "app/GameEnvironment.h"
 #include "app/environment/EnvironmentUnits.h"
 #include "device/PDDevice.h"

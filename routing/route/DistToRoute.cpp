@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <new>
 
-#include "DataCore/Database/Lines.h"
-#include "DataCore/Database/RoadGraph.h"
-#include "DataCore/Database/RouteMap.h"
+#include "DataCore/Database/records/Lines.h"
+#include "DataCore/Database/views/RoadGraph.h"
+#include "DataCore/Database/views/RouteMap.h"
 #include "foundation/geometry/Headings.h"
 #include "foundation/geometry/MapDistance.h"
 #include "routing/route/Route.h"

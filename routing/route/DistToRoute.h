@@ -7,7 +7,7 @@
 #pragma once
 #include <cstdint>
 
-#include "DataCore/Database/FastFlags.h"
+#include "DataCore/Database/blocks/FastFlags.h"
 #include "foundation/active/Base.h"
 #include "foundation/geometry/Geometry.h"
 #include "foundation/stream/MapRecords.h"

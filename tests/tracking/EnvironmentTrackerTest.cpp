@@ -12,7 +12,7 @@
 #include <fstream>
 
 #include "DataCore/Database/Data.h"
-#include "DataCore/Database/Location.h"
+#include "DataCore/Database/streets/Location.h"
 #include "app/GameEnvironment.h"
 #include "foundation/geometry/MapDistance.h"
 #include "routing/PlanPlaces.h"

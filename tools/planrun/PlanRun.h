@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "DataCore/Database/Data.h"
-#include "DataCore/Database/MemBlockPool.h"
+#include "DataCore/Database/blocks/MemBlockPool.h"
 #include "foundation/active/Active.h"
 #include "routing/Avoid.h"
 #include "routing/PlanningHandler.h"
