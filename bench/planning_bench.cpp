@@ -28,6 +28,7 @@
 #include "routing/PlanPlaces.h"
 #include "tests/foundation/files/FileTestSupport.h"
 #include "tests/routing/search/GridNetwork.h"
+#include "tests/routing/search/ReferenceSearch.h"
 #include "tools/mapc/OsmCompiler.h"
 #include "tools/planrun/PlanRun.h"
 
@@ -163,17 +164,10 @@ void RunSearch(benchmark::State& aState, const TBand& aBand) {
             return aState.SkipWithError("a route end");
         points.emplace_back(a, b);
     }
-    int32_t result = CRouteFinder::KFound;
-    for (auto _ : aState) {
-        for (const auto& [from, to] : points) {
-            int32_t r = finder.Begin(from, to, nullptr, 0);
-            int32_t work, remaining, percent;
-            while (r == 0 && (r = finder.Step(&work, &remaining, &percent)) == 0) {
-            }
-            if (r != CRouteFinder::KFound) result = r;
-        }
-    }
-    if (result != CRouteFinder::KFound) return aState.SkipWithError("no route");
+    bool found = true;
+    for (auto _ : aState)
+        for (const auto& [from, to] : points) found = test::RunSearch(finder, from, to) == CRouteFinder::KFound && found;
+    if (!found) return aState.SkipWithError("no route");
     aState.counters["per_route"] = benchmark::Counter(double(points.size()), benchmark::Counter::kIsIterationInvariantRate |
                                                                                 benchmark::Counter::kInvert);
 }

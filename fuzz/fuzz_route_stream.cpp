@@ -10,6 +10,7 @@
 #include "DataCore/Database/Data.h"
 #include "DataCore/Database/blocks/MemBlockPool.h"
 #include "foundation/stream/SerialStream.h"
+#include "fuzz/FuzzFiles.h"
 #include "routing/RouteStream.h"
 #include "tools/mapwriter/FixtureMap.h"
 
@@ -42,16 +43,9 @@ struct TMap {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
     static TMap map;
     if (!map.iOpen) return 0;
-    // Half the inputs start as the stream's header and a route record.
-    static const uint8_t KHeader[] = {0x04, 0x00, 0xDD, 0x0F, 0x00, 0x00, 0xBF, 0xB5, 0xFA, 0xA0,
-                                      0x09, 0x68, 0xD7, 0x12, 0x08, 0x26, 0x25};
-    std::vector<uint8_t> bytes;
-    if (aSize > 0 && (aData[0] & 1)) bytes.assign(KHeader, KHeader + sizeof KHeader);
-    bytes.insert(bytes.end(), aData, aData + aSize);
-    uint8_t* data = new uint8_t[bytes.size() ? bytes.size() : 1];
-    if (!bytes.empty()) std::memcpy(data, bytes.data(), bytes.size());
+    fuzz::TStreamInput input(aData, aSize);
     CSerialStream s;
-    if (s.OpenMemory(false, data, int32_t(bytes.size())) == 0) {
+    if (s.OpenMemory(false, input.iData, input.iSize) == 0) {
         CRouteStream record;
         record.Serialize(s, &map.iData, 0, 0, 0, 0, 0);
         if (s.Error() && record.NodeCount() != 0) std::abort();
@@ -61,6 +55,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
             roads->Release();
         }
     }
-    delete[] data;
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "routing/PlanPlaces.h"
 
 #include "DataCore/Database/views/RoadGraph.h"
+#include "foundation/active/Errors.h"
 #include "routing/search/SnapPoint.h"
 
 int32_t SearchPointOfPlace(MRoadGraph& aMap, const TRoutePlace& aPlace, TSearchPoint& aOut) {
@@ -35,7 +36,7 @@ int32_t SearchPointOfPlace(MRoadGraph& aMap, const TRoutePlace& aPlace, TSearchP
         aOut.iNode = aPlace.iNode;
         aOut.iCityRadius = aPlace.iCityRadius;
         TNodeRec rec;
-        if (!aMap.ReadNode(aPlace.iNode, &rec)) return -9000;
+        if (!aMap.ReadNode(aPlace.iNode, &rec)) return KErrMapRead;
         aOut.iPoint = TPoint(rec.iX, rec.iY);
         return 0;
     }

@@ -339,6 +339,17 @@ int32_t CPlanningHandler::PositionUsable(int32_t aRequireFixCheck) {
     return 1;
 }
 
+void CPlanningHandler::StartFromPositionOrWait() {
+    if (!PositionUsable(1)) {
+        iWaitingForPosition = 1;
+    } else {
+        SetDepartureFromPosition(1, -1);
+        iEnvironment->SetWeekendFlag();
+        StartPlanning();
+    }
+    iEnvironment->DestinationSet();
+}
+
 int32_t CPlanningHandler::PlanToDestination(const TRoutePlace& aDestination) {
     if (!iEnvironment) return 0;
     iRequest.iKind = EPlanToDestination;
@@ -348,14 +359,7 @@ int32_t CPlanningHandler::PlanToDestination(const TRoutePlace& aDestination) {
     MPlanningTracker* tracker = iEnvironment->Tracker();
     if (tracker) tracker->SetRouteState(2);
     SettingsCopies();
-    if (!PositionUsable(1)) {
-        iWaitingForPosition = 1;
-    } else {
-        SetDepartureFromPosition(1, -1);
-        iEnvironment->SetWeekendFlag();
-        StartPlanning();
-    }
-    iEnvironment->DestinationSet();
+    StartFromPositionOrWait();
     return 0;
 }
 
@@ -364,6 +368,25 @@ int32_t CPlanningHandler::PlanToDestinationNow(const TRoutePlace& aDestination) 
     iEnvironment->ResetForMapChange(1);
     PlanToDestination(aDestination);
     return IsPlanning();
+}
+
+int32_t CPlanningHandler::TakeItineraryStops(int32_t aFirst, int32_t aCount, int32_t aRouteState) {
+    iItinerary->SetNextStop(0, 1);
+    TRoutePlace stop;
+    if (!iItinerary->Stop(aFirst + aCount - 1, stop)) return 0;
+    iRequest.iDestination = stop;
+    if (iRequest.SetViaCount(aCount - 1))
+        for (int32_t i = 0; i < aCount - 1; ++i)
+            if (!iItinerary->Stop(aFirst + i, iRequest.iVias[i])) {
+                iRequest.ClearVias();
+                break;
+            }
+    if (MPlanningTracker* tracker = iEnvironment->Tracker()) {
+        iRequest.iEndNode = tracker->RouteEndIndex(1);
+        iRequest.iPassedNode = tracker->RouteIndex();
+        tracker->SetRouteState(aRouteState);
+    }
+    return 1;
 }
 
 int32_t CPlanningHandler::PlanItineraryFrom(const TRoutePlace& aDeparture, int32_t aFirst, int32_t aCount) {
@@ -382,22 +405,9 @@ int32_t CPlanningHandler::PlanItineraryFrom(const TRoutePlace& aDeparture, int32
     iRequest.iAcceptNearGoal = 1;
     iRequest.iKind = EPlanFromTo;
     iRequest.iFirstViaIndex = -1;
-    iItinerary->SetNextStop(0, 1);
     iDepartureChosen = 0;
-    if (!iItinerary->Stop(aFirst + aCount - 1, stop)) return 0;
-    iRequest.iDestination = stop;
-    if (iRequest.SetViaCount(aCount - 1))
-        for (int32_t i = 0; i < aCount - 1; ++i)
-            if (!iItinerary->Stop(aFirst + i, iRequest.iVias[i])) {
-                iRequest.ClearVias();
-                break;
-            }
+    if (!TakeItineraryStops(aFirst, aCount, 1)) return 0;
     MPlanningTracker* tracker = iEnvironment->Tracker();
-    if (tracker) {
-        iRequest.iEndNode = tracker->RouteEndIndex(1);
-        iRequest.iPassedNode = tracker->RouteIndex();
-        tracker->SetRouteState(1);
-    }
     SettingsCopies();
     if (tracker) tracker->SetLeftFiguresValid(0);
     iEnvironment->SetWeekendFlag();
@@ -421,30 +431,9 @@ int32_t CPlanningHandler::PlanItineraryFromPosition(int32_t aFirst, int32_t aCou
     iRequest.iKind = EPlanToDestination;
     iRequest.iItineraryLink = ItineraryLink(aFirst, aCount);
     iRequest.iFirstViaIndex = -1;
-    iItinerary->SetNextStop(0, 1);
-    if (!iItinerary->Stop(aFirst + aCount - 1, stop)) return 0;
-    iRequest.iDestination = stop;
-    if (iRequest.SetViaCount(aCount - 1))
-        for (int32_t i = 0; i < aCount - 1; ++i)
-            if (!iItinerary->Stop(aFirst + i, iRequest.iVias[i])) {
-                iRequest.ClearVias();
-                break;
-            }
-    MPlanningTracker* tracker = iEnvironment->Tracker();
-    if (tracker) {
-        iRequest.iEndNode = tracker->RouteEndIndex(1);
-        iRequest.iPassedNode = tracker->RouteIndex();
-        tracker->SetRouteState(2);
-    }
+    if (!TakeItineraryStops(aFirst, aCount, 2)) return 0;
     SettingsCopies();
-    if (!PositionUsable(1)) {
-        iWaitingForPosition = 1;
-    } else {
-        SetDepartureFromPosition(1, -1);
-        iEnvironment->SetWeekendFlag();
-        StartPlanning();
-    }
-    iEnvironment->DestinationSet();
+    StartFromPositionOrWait();
     return IsPlanning();
 }
 

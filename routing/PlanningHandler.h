@@ -140,6 +140,13 @@ private:
         if (iRequest.iDestination.iKind == TRoutePlace::EEmpty) TakeRoutePointsFromRoute();
     }
     void ClearViasUnlessPending();
+    // The stops aFirst .. aFirst + aCount - 1 of the itinerary: the last the
+    // destination, the others the vias; the tracker's route figures and
+    // route state. 0 when the last stop is empty.
+    int32_t TakeItineraryStops(int32_t aFirst, int32_t aCount, int32_t aRouteState);
+    // A plan to a destination from the vehicle: started when the position
+    // is usable, else waiting for one; the location tracker is told.
+    void StartFromPositionOrWait();
     CRoute* Route() const;
     int32_t Word(int32_t aWord) const;
     void SetWord(int32_t aWord, int32_t aValue);

@@ -393,11 +393,25 @@ bool CRouteBuilder::PlacesToPoints(TSearchPoint& aDeparture, TSearchPoint& aDest
     return true;
 }
 
-void CRouteBuilder::StepPlainStart() {
+CRouteFinder* CRouteBuilder::SearchFinder() {
     CRouteFinder* finder = iEnvironment->Finder();
-    if (!finder) return Fail(EBuilderFailed);
+    if (!finder) return nullptr;
     if (CRouteSettings* settings = iEnvironment->Settings())
         if (TRouteSearchSettings* search = iEnvironment->SearchSettings()) settings->FillSearchSettings(*search);
+    return finder;
+}
+
+bool CRouteBuilder::SearchBegun(int32_t aResult) {
+    iSearchResult = aResult;
+    if (aResult != 0) return false;
+    iStep = ESearch;
+    Arm();
+    return true;
+}
+
+void CRouteBuilder::StepPlainStart() {
+    CRouteFinder* finder = SearchFinder();
+    if (!finder) return Fail(EBuilderFailed);
     TSearchPoint from, to;
     std::vector<TSearchPoint> vias;
     if (!PlacesToPoints(from, to, vias)) return Fail(EBuilderUnreachable);
@@ -408,29 +422,19 @@ void CRouteBuilder::StepPlainStart() {
     else
         r = finder->BeginFromVia(vias.data(), from, *route, to, int32_t(vias.size()), iEnvironment->Avoid(),
                                  iRequest.iFirstViaIndex);
-    iSearchResult = r;
-    if (r == 0) {
-        iStep = ESearch;
-        return Arm();
-    }
+    if (SearchBegun(r)) return;
     Fail(r == CRouteFinder::KPointUnusable ? EBuilderUnreachable : EBuilderFailed);
 }
 
 void CRouteBuilder::StepRejoinStart() {
-    CRouteFinder* finder = iEnvironment->Finder();
+    CRouteFinder* finder = SearchFinder();
     MRouteMap* map = iEnvironment->Map();
     if (!finder || !map) return Fail(EBuilderFailed);
-    if (CRouteSettings* settings = iEnvironment->Settings())
-        if (TRouteSearchSettings* search = iEnvironment->SearchSettings()) settings->FillSearchSettings(*search);
     TSearchPoint from;
     if (SearchPointOfPlace(map->Graph(), iRequest.iDeparture, from) != 0) return Fail(EBuilderRejoinFailed, true, false);
     const int32_t r = finder->BeginRejoin(from, iRequest.iOldRoads, iRequest.iRouteNode, iRequest.iDrivenSinceLeft,
                                           iRequest.iPassedNode, iRequest.iEndNode, iEnvironment->Avoid());
-    iSearchResult = r;
-    if (r == 0) {
-        iStep = ESearch;
-        return Arm();
-    }
+    if (SearchBegun(r)) return;
     if (r == 1) {
         iArgA = 100, iArgB = 0, iArgC = 0;
         Report(EBuilderSearchDone);
@@ -443,11 +447,9 @@ void CRouteBuilder::StepRejoinStart() {
 }
 
 void CRouteBuilder::StepAlternativeStart() {
-    CRouteFinder* finder = iEnvironment->Finder();
+    CRouteFinder* finder = SearchFinder();
     CRoute* route = iEnvironment->Route();
     if (!finder || !route) return Fail(EBuilderFailed);
-    if (CRouteSettings* settings = iEnvironment->Settings())
-        if (TRouteSearchSettings* search = iEnvironment->SearchSettings()) settings->FillSearchSettings(*search);
     TSearchPoint from, to;
     std::vector<TSearchPoint> vias;
     if (!PlacesToPoints(from, to, vias)) return Fail(EBuilderUnreachable);
@@ -456,32 +458,22 @@ void CRouteBuilder::StepAlternativeStart() {
                                                std::max(iRequest.iPassedNode, 0), iRequest.iEndNode,
                                                iEnvironment->Avoid(), &id);
     iTemporaryAvoid = id;
-    iSearchResult = r;
-    if (r == 0) {
-        iStep = ESearch;
-        return Arm();
-    }
+    if (SearchBegun(r)) return;
     Fail(r == CRouteFinder::KPointUnusable ? EBuilderUnreachable
          : r == CRouteFinder::KRefineFailed ? EBuilderSearchResult4
                                             : EBuilderFailed);
 }
 
 void CRouteBuilder::StepBetterRouteStart() {
-    CRouteFinder* finder = iEnvironment->Finder();
+    CRouteFinder* finder = SearchFinder();
     if (!finder) return Fail(EBuilderFailed);
-    if (CRouteSettings* settings = iEnvironment->Settings())
-        if (TRouteSearchSettings* search = iEnvironment->SearchSettings()) settings->FillSearchSettings(*search);
     TSearchPoint from, to;
     std::vector<TSearchPoint> vias;
     if (!PlacesToPoints(from, to, vias)) return Fail(EBuilderUnreachable);
     const int32_t r = finder->BeginWithFollow(iRequest.iOldRoads, std::max(iRequest.iRouteNode, 0), from, to,
                                               vias.data(), int32_t(vias.size()), iEnvironment->Avoid(),
                                               iRequest.iAheadNode, iRequest.iAheadTime);
-    iSearchResult = r;
-    if (r == 0) {
-        iStep = ESearch;
-        return Arm();
-    }
+    if (SearchBegun(r)) return;
     Fail(r == CRouteFinder::KPointUnusable ? EBuilderUnreachable : EBuilderFailed);
 }
 

@@ -147,6 +147,11 @@ private:
     int32_t BuildFromRoads(const TRoutePlace& aDeparture, const TRoutePlace& aDestination, CRouteRoads* aRoads,
                            int32_t aLookAhead, int32_t aReplanMark);
     bool PlacesToPoints(TSearchPoint& aDeparture, TSearchPoint& aDestination, std::vector<TSearchPoint>& aVias);
+    // The finder with the search settings taken from the route settings
+    // (null without a finder).
+    CRouteFinder* SearchFinder();
+    // A search start's result: on 0 the main search follows (true).
+    bool SearchBegun(int32_t aResult);
 
     MPlanningEnvironment* iEnvironment = nullptr;
     CRouteBuilderDelegate* iDelegate = nullptr;

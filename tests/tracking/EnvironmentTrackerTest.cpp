@@ -35,6 +35,22 @@ int32_t LastFixSecond(CGameEnvironment& aEnvironment) {
     return (t.iHour - 10) * 3600 + t.iMinute * 60 + t.iSecond;
 }
 
+// The navigator started on the drive (its NMEA as the GPS source) with
+// Monaco installed and loaded.
+bool StartOnDrive(TBridgeFixture& aBridge, const tracegen::TDrive& aDrive) {
+    WritePacks(aBridge.iFolder.Os());
+    std::filesystem::create_directories(aBridge.iFolder.Os("maps/Monaco"));
+    std::filesystem::copy(NAV_DEMO_MAP_DIR, aBridge.iFolder.Os("maps/Monaco"),
+                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+    const std::string trace = aBridge.iFolder.Os("drive.nmea");
+    std::ofstream(trace, std::ios::binary) << aDrive.iNmea;
+    setenv("NAV_GPS_SOURCE", trace.c_str(), 1);
+    const bool started = aBridge.Init();
+    unsetenv("NAV_GPS_SOURCE");
+    return started && aBridge.Environment()->LoadMap(
+                          Tbuf<512>((aBridge.iFolder.Sys("maps/Monaco") + "\\").c_str()), -1) == 0;
+}
+
 TEST(TrackerInTheEnvironment, TheCurrentLocationNamesTheStreetDriven) {
     // Along Avenue Princesse Grace, 40 km/h, 5 m noise.
     tracegen::TDriveOptions options;
@@ -58,18 +74,8 @@ TEST(TrackerInTheEnvironment, TheCurrentLocationNamesTheStreetDriven) {
     ASSERT_GT(moment, 0u);
 
     TBridgeFixture bridge;
-    WritePacks(bridge.iFolder.Os());
-    std::filesystem::create_directories(bridge.iFolder.Os("maps/Monaco"));
-    std::filesystem::copy(NAV_DEMO_MAP_DIR, bridge.iFolder.Os("maps/Monaco"),
-                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
-    const std::string trace = bridge.iFolder.Os("drive.nmea");
-    std::ofstream(trace, std::ios::binary) << drive.iNmea;
-    setenv("NAV_GPS_SOURCE", trace.c_str(), 1);
-    const bool started = bridge.Init();
-    unsetenv("NAV_GPS_SOURCE");
-    ASSERT_TRUE(started);
+    ASSERT_TRUE(StartOnDrive(bridge, drive));
     CGameEnvironment& environment = *bridge.Environment();
-    ASSERT_EQ(environment.LoadMap(Tbuf<512>((bridge.iFolder.Sys("maps/Monaco") + "\\").c_str()), -1), 0);
     ASSERT_NE(environment.GetGpsTracker(), nullptr);
 
     // The street of the line driven at that moment, as the map names it.
@@ -150,18 +156,8 @@ TEST(TrackerInTheEnvironment, LeavingThePlannedRouteReplansFromTheCar) {
     ASSERT_EQ(tracegen::MakeDrive(NAV_DEMO_MAP_DIR, options, drive, error), 0) << error;
 
     TBridgeFixture bridge;
-    WritePacks(bridge.iFolder.Os());
-    std::filesystem::create_directories(bridge.iFolder.Os("maps/Monaco"));
-    std::filesystem::copy(NAV_DEMO_MAP_DIR, bridge.iFolder.Os("maps/Monaco"),
-                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
-    const std::string trace = bridge.iFolder.Os("drive.nmea");
-    std::ofstream(trace, std::ios::binary) << drive.iNmea;
-    setenv("NAV_GPS_SOURCE", trace.c_str(), 1);
-    const bool started = bridge.Init();
-    unsetenv("NAV_GPS_SOURCE");
-    ASSERT_TRUE(started);
+    ASSERT_TRUE(StartOnDrive(bridge, drive));
     CGameEnvironment& environment = *bridge.Environment();
-    ASSERT_EQ(environment.LoadMap(Tbuf<512>((bridge.iFolder.Sys("maps/Monaco") + "\\").c_str()), -1), 0);
     CGpsTracker* tracker = environment.GetGpsTracker();
     CPlanningHandler* handler = environment.GetPlanningHandler();
     ASSERT_NE(tracker, nullptr);

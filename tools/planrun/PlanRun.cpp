@@ -4,6 +4,7 @@
 #include <ostream>
 #include <sstream>
 
+#include "foundation/active/Errors.h"
 #include "foundation/geometry/MapDistance.h"
 #include "routing/PlanPlaces.h"
 #include "tools/mapdump/MapDump.h"
@@ -67,7 +68,7 @@ CPlanRunEnvironment::~CPlanRunEnvironment() {
 int32_t CPlanRunEnvironment::Open(const std::string& aMapFolder, std::string& aError) {
     if (!iScheduler || iPool.Init() != 0) {
         aError = "out of memory";
-        return -4;
+        return KErrNoMemory;
     }
     const std::string path = aMapFolder + (aMapFolder.empty() || aMapFolder.back() == '/' ? "" : "/");
     const int32_t opened = iData.Open(Tbuf<512>(path.c_str()), 300, 1, 1, Tbuf<8>(""));
@@ -81,7 +82,7 @@ int32_t CPlanRunEnvironment::Open(const std::string& aMapFolder, std::string& aE
     iFinder = std::make_unique<CRouteFinder>(&iPool);
     if (iFinder->Init(iData, iSearch) != 0 || iAvoid.Init(&iData) != 0) {
         aError = "out of memory";
-        return -4;
+        return KErrNoMemory;
     }
     iRoute = std::make_unique<CRoute>(iSettings.get());
     iRoute->AttachMap(&iData);

@@ -14,6 +14,7 @@
 #include "routing/PlanPlaces.h"
 #include "routing/RouteStream.h"
 #include "tests/DataCore/FixtureMapSupport.h"
+#include "tests/routing/planning/PlanningTestSupport.h"
 #include "tools/planrun/PlanRun.h"
 
 namespace {
@@ -45,15 +46,8 @@ protected:
         std::string error;
         ASSERT_EQ(iEnv.Open(iMap.OsPath(), error), 0) << error;
     }
-    TRoutePlace At(char aLetter) {
-        TRoutePlace p;
-        p.iKind = TRoutePlace::ENode;
-        p.iNode = iMap.NodeId(aLetter);
-        const TNodeRec n = iMap.Node(aLetter);
-        p.iPoint = p.iEntered = TPoint(n.iX, n.iY);
-        return p;
-    }
-    TPoint Point(char aLetter) { return At(aLetter).iPoint; }
+    TRoutePlace At(char aLetter) { return planningtest::NodePlace(iMap, aLetter); }
+    TPoint Point(char aLetter) { return planningtest::LetterPoint(iMap, aLetter); }
     // Plans kind 1 from aFrom to aTo and puts the car at aCar.
     void FirstRoute(char aFrom, char aTo, char aCar) {
         iEnv.PutVehicleAt(Point(aFrom));
@@ -532,22 +526,7 @@ TEST_F(Planning, ADamagedSavedRouteIsRefusedAndTheStreamReadsOnWhenItCan) {
 
 // ---- the better-route decisions
 
-class TQuestion : public MBetterRouteQuestion {
-public:
-    int32_t IsBlockingOverlayShown() override { return 0; }
-    void ShowQuestion(const std::string& aText, int32_t, int32_t) override {
-        iShown = aText;
-        ++iQuestions;
-    }
-    void CloseQuestion() override { ++iClosed; }
-    int32_t QuestionEnded() override { return 1; }
-    int32_t TextToSpeech() override { return 0; }
-    int32_t IsSpeaking() override { return 0; }
-    void Speak(const std::string& aText) override { iSpoken = aText; }
-    void PlayQuestionSound() override {}
-    std::string iShown, iSpoken;
-    int32_t iQuestions = 0, iClosed = 0;
-};
+using planningtest::TQuestion;
 
 TEST(BetterRoute, DecisionTable) {
     platform::TVirtualClock clock(1000000);

@@ -8,6 +8,7 @@
 
 #include "routing/PoiDestination.h"
 #include "tests/DataCore/FixtureMapSupport.h"
+#include "tests/routing/planning/PlanningTestSupport.h"
 #include "tools/planrun/PlanRun.h"
 
 namespace {
@@ -22,19 +23,12 @@ protected:
         std::string error;
         ASSERT_EQ(aEnv.Open(aMap.OsPath(), error), 0) << error;
         aEnv.PutVehicleAt(Point(aMap, aFrom));
-        TRoutePlace to;
-        to.iKind = TRoutePlace::ENode;
-        to.iNode = aMap.NodeId(aTo);
-        to.iPoint = to.iEntered = Point(aMap, aTo);
-        aEnv.Handler().PlanToDestination(to);
+        aEnv.Handler().PlanToDestination(planningtest::NodePlace(aMap, aTo));
         aEnv.RunUntilIdle();
         ASSERT_GE(aEnv.Route()->NodeCount(), 3);
         aEnv.PutVehicleAt(Point(aMap, aCar));
     }
-    static TPoint Point(test::TFixtureMapData& aMap, char aLetter) {
-        const auto& p = aMap.Map().iPoints.at(aLetter);
-        return TPoint(p.first, p.second);
-    }
+    static TPoint Point(test::TFixtureMapData& aMap, char aLetter) { return planningtest::LetterPoint(aMap, aLetter); }
 };
 
 TEST_F(PoiDestination, OnAMotorwayTheRampsToTheNearestThroughRoadWidenTheDetour) {

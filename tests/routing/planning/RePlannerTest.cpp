@@ -10,6 +10,7 @@
 #include "platform/Clock.h"
 #include "routing/RouteRePlanner.h"
 #include "tests/DataCore/FixtureMapSupport.h"
+#include "tests/routing/planning/PlanningTestSupport.h"
 #include "tools/planrun/PlanRun.h"
 
 namespace {
@@ -28,23 +29,6 @@ r-------s-------t
 const char* const KWays =
     "rs residential\nst residential\nsu residential\nuv residential\nvt residential\n"
     "uw residential\nwx residential\nxv residential\n";
-
-class TQuestionShown : public MBetterRouteQuestion {
-public:
-    int32_t IsBlockingOverlayShown() override { return 0; }
-    void ShowQuestion(const std::string& aText, int32_t, int32_t) override {
-        iText = aText;
-        ++iShown;
-    }
-    void CloseQuestion() override { ++iClosed; }
-    int32_t QuestionEnded() override { return 1; }
-    int32_t TextToSpeech() override { return 0; }
-    int32_t IsSpeaking() override { return 0; }
-    void Speak(const std::string&) override {}
-    void PlayQuestionSound() override {}
-    std::string iText;
-    int32_t iShown = 0, iClosed = 0;
-};
 
 TEST(RePlanner, TheBetterRouteIsAppliedAskedForOrKept) {
     struct TCase {
@@ -73,17 +57,14 @@ TEST(RePlanner, TheBetterRouteIsAppliedAskedForOrKept) {
         options.iGridMetres = c.iGridMetres;
         test::TFixtureMapData map(KGrid, KWays, options);
         ASSERT_TRUE(map.IsOpen()) << map.Error();
-        auto point = [&](char aLetter) {
-            const auto& p = map.Map().iPoints.at(aLetter);
-            return TPoint(p.first, p.second);
-        };
+        auto point = [&](char aLetter) { return planningtest::LetterPoint(map, aLetter); };
         CPlanRunEnvironment env;
         std::string error;
         ASSERT_EQ(env.Open(map.OsPath(), error), 0) << error;
         env.SetPreference(c.iPreference);
         env.EnableFeature(145);  // the builder tells the re-planner of its routes
         env.EnableFeature(221);  // re-planning without a traffic service
-        TQuestionShown question;
+        planningtest::TQuestion question;
         env.RePlanner()->Warner().SetQuestion(&question);
         // The detour: the direct road (and for the long one u-v) avoided.
         const int32_t direct[2] = {map.NodeId('s'), map.NodeId('t')};
@@ -91,11 +72,7 @@ TEST(RePlanner, TheBetterRouteIsAppliedAskedForOrKept) {
         const int32_t first = env.Avoid()->AddNodePath(direct, 2, 0, 2, 0);
         const int32_t second = c.iLongDetour ? env.Avoid()->AddNodePath(middle, 2, 0, 2, 0) : -1;
         env.PutVehicleAt(point('r'));
-        TRoutePlace to;
-        to.iKind = TRoutePlace::ENode;
-        to.iNode = map.NodeId('t');
-        to.iPoint = to.iEntered = point('t');
-        env.Handler().PlanToDestination(to);
+        env.Handler().PlanToDestination(planningtest::NodePlace(map, 't'));
         env.RunUntilIdle();
         const int32_t detourNodes = c.iLongDetour ? 7 : 5;
         ASSERT_EQ(env.Route()->NodeCount(), detourNodes);
@@ -125,8 +102,8 @@ TEST(RePlanner, TheBetterRouteIsAppliedAskedForOrKept) {
         ASSERT_EQ(kinds.size(), 2u);
         EXPECT_EQ(kinds[1], EPlanBetterRoute);
         EXPECT_EQ(env.Events().Sequence(2), c.iApplied ? "0,7,4,5,8,9,10" : "0,7,4,13");
-        EXPECT_EQ(question.iShown, c.iAsked ? 1 : 0);
-        if (c.iAsked) EXPECT_NE(question.iText.find("StrContinuousReplanQuickMessageNewRoute"), std::string::npos);
+        EXPECT_EQ(question.iQuestions, c.iAsked ? 1 : 0);
+        if (c.iAsked) EXPECT_NE(question.iShown.find("StrContinuousReplanQuickMessageNewRoute"), std::string::npos);
         // Unanswered, the question closes by itself.
         EXPECT_EQ(question.iClosed, c.iAsked && c.iAnswer < 0 ? 1 : 0);
         // A route kept: the next check in 150 s.

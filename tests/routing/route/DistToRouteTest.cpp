@@ -11,6 +11,7 @@
 #include "foundation/geometry/MapDistance.h"
 #include "routing/route/DistToRoute.h"
 #include "tests/DataCore/FixtureMapSupport.h"
+#include "tests/routing/planning/PlanningTestSupport.h"
 #include "tools/planrun/PlanRun.h"
 
 namespace {
@@ -35,18 +36,11 @@ protected:
         std::string error;
         ASSERT_EQ(iEnv.Open(iMap.OsPath(), error), 0) << error;
         iEnv.PutVehicleAt(Point('a'));
-        TRoutePlace to;
-        to.iKind = TRoutePlace::ENode;
-        to.iNode = iMap.NodeId('e');
-        to.iPoint = to.iEntered = Point('e');
-        iEnv.Handler().PlanToDestination(to);
+        iEnv.Handler().PlanToDestination(planningtest::NodePlace(iMap, 'e'));
         iEnv.RunUntilIdle();
         ASSERT_EQ(iEnv.Route()->NodeCount(), 5);
     }
-    TPoint Point(char aLetter) {
-        const auto& p = iMap.Map().iPoints.at(aLetter);
-        return TPoint(p.first, p.second);
-    }
+    TPoint Point(char aLetter) { return planningtest::LetterPoint(iMap, aLetter); }
     // The point a fraction t of the way from one letter to another.
     TPoint Between(char aFrom, char aTo, double aT) {
         const TPoint a = Point(aFrom), b = Point(aTo);
