@@ -91,12 +91,15 @@ TEST_F(PlanningMonaco, AvoidingTheStretchAheadARangeAndAnArea) {
     struct TCase {
         const char* iWhat;
         EHow iHow;
-        int32_t iMetres;
+        int32_t iMetres;  // the instruction's index for a range
     };
     const TCase KCases[] = {
         {"the next 300 m", EAhead, 300},
         {"the next 1,000 m", EAhead, 1000},
-        {"the road of instruction 0", ERange, 0},
+        // The fifth instruction's road, 1.2 km in the middle of the route
+        // (the first instruction's road holds no place to leave the route:
+        // refused).
+        {"the road of instruction 4", ERange, 4},
         {"200 m around the middle", EArea, 200},
         {"400 m around the middle", EArea, 400},
     };
@@ -125,7 +128,11 @@ TEST_F(PlanningMonaco, AvoidingTheStretchAheadARangeAndAnArea) {
         int32_t started = 0;
         switch (c.iHow) {
         case EAhead: started = env.Handler().AvoidPartOfRoute(c.iMetres, 0); break;
-        case ERange: started = env.Handler().AvoidFromInstruction(0, 0); break;
+        case ERange:
+            EXPECT_EQ(env.Handler().AvoidFromInstruction(0, 0), 0);
+            EXPECT_EQ(env.Avoid()->EntryCount(), 0);
+            started = env.Handler().AvoidFromInstruction(c.iMetres, 0);
+            break;
         case EArea: {
             int32_t middle = 0;
             while (middle + 1 < route.NodeCount() && route.Node(middle).iLength < route.GetTotalLength() / 2) ++middle;
