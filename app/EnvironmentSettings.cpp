@@ -4,6 +4,7 @@
 
 #include "app/GameEnvironment.h"
 #include "app/HostPaths.h"
+#include "app/LocationListFiles.h"
 #include "app/environment/EnvironmentLook.h"
 #include "app/settings/GameSettings.h"
 #include "app/settings/SettingsHost.h"
@@ -23,6 +24,8 @@ constexpr int32_t KFeatureTrafficPackA = 11;
 constexpr int32_t KFeatureTrafficPackB = 21;
 constexpr int32_t KFeatureSearchPack = 24;
 constexpr int32_t KFeatureTrafficPackC = 182;
+// The itinerary is kept in its well-known file beside the per-map settings.
+constexpr int32_t KFeatureItinerary = 56;
 // The folder of the code-page tables.
 constexpr int32_t KDirectoryCodePages = 5;
 
@@ -54,11 +57,16 @@ public:
     void SetLanguage(int32_t aLanguage) override { iPersistence.SetLanguage(aLanguage, 0); }
     void SaveSettings(int32_t aReport) override { iPersistence.SaveSettings(aReport); }
     void SaveMapSettings(int32_t aReport) override {
-        if (CFileManager::HasMapFolder()) ::SaveMapSettings(iSettings, CFileManager::MapFolder(), this, aReport);
+        if (!CFileManager::HasMapFolder()) return;
+        ::SaveMapSettings(iSettings, CFileManager::MapFolder(), this, aReport);
+        SaveLocationListFiles(iSettings, CFileManager::MapFolder(), iEnvironment.Features().IsEnabled(KFeatureItinerary));
     }
     void LoadMapSettings(int32_t) override {
         if (CFileManager::HasMapFolder()) {
-            ::LoadMapSettings(iSettings, CFileManager::MapFolder(), GetBasePath(), 0, this);
+            const int32_t error = ::LoadMapSettings(iSettings, CFileManager::MapFolder(), GetBasePath(), 0, this);
+            // The lists' own files stand in for a per-map file that cannot be read.
+            ReadLocationListFiles(iSettings, CFileManager::MapFolder(), error != 0,
+                                  iEnvironment.Features().IsEnabled(KFeatureItinerary), iEnvironment);
         }
     }
     void WriteDeviceInfo() override { iPersistence.WriteDeviceInfoFile(); }

@@ -23,6 +23,7 @@
 #include "foundation/active/Memory.h"
 #include "render/overlays/LanePictureOverlay.h"
 #include "routing/Avoid.h"
+#include "app/LocationListFiles.h"
 #include "search/NameFinder.h"
 
 namespace {
@@ -312,6 +313,7 @@ int32_t CGameEnvironment::OpenMapObjects(const Tdes& aFolder, int32_t aMapId, in
     iCacheBuilder->Start(iMapData, this, IsBusyForSuspend() ? 1 : 0);
     iNameFinder = new CNameFinder(iMapData);
     if (!iNameFinder) fail(KErrNoMemory);
+    AttachLocationChecks(*this);
     // The route, its instructions, the route search, the route builder, the
     // re-planner and the saved-route record; the coordinator starts once the
     // tracker is there (CreatePlanningHandler).
@@ -338,6 +340,7 @@ void CGameEnvironment::FreeMapObjects() {
     }
     delete iNameFinder;
     iNameFinder = nullptr;
+    DetachLocationChecks(*this);
     // The tracker lets go of the map before it goes.
     if (iGpsTracker) iGpsTracker->DetachMap();
     iRouteSettings.SetMap(nullptr);

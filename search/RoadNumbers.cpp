@@ -1,11 +1,14 @@
 #include "search/RoadNumbers.h"
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 #include "foundation/text/CharClass.h"
 #include "foundation/text/Tdes.h"
 #include "foundation/text/TextUtil.h"
 #include "search/NameFinder.h"
+#include "search/NameKey.h"
 
 namespace roadnumbers {
 namespace {
@@ -468,3 +471,139 @@ const TRoadNumberServices KServices = {
 }  // namespace
 
 void InstallRoadNumberParser() { SetRoadNumberServices(&KServices); }
+
+namespace roadnumbers {
+
+namespace {
+
+constexpr int32_t KMaxExitParts = 4;
+constexpr int32_t KMaxPartLength = 128;
+
+// The "/"-separated parts of a text, each trimmed.
+std::vector<std::string> Parts(const std::string& aText) {
+    std::vector<std::string> out;
+    size_t from = 0;
+    for (;;) {
+        const size_t to = aText.find('/', from);
+        std::string part = aText.substr(from, to == std::string::npos ? std::string::npos : to - from);
+        while (!part.empty() && part.front() == ' ') part.erase(part.begin());
+        while (!part.empty() && part.back() == ' ') part.pop_back();
+        out.push_back(part);
+        if (to == std::string::npos) return out;
+        from = to + 1;
+    }
+}
+
+std::string Upper(std::string aText) {
+    for (char& c : aText)
+        if (c >= 'a' && c <= 'z') c = char(c - 32);
+    return aText;
+}
+
+void Join(std::string& aList, const std::string& aItem) {
+    if (!aList.empty()) aList += '/';
+    aList += aItem;
+}
+
+}  // namespace
+
+int32_t SplitExitNumber(Tdes& aNumber, const Tdes& aName, Tdes& aText) {
+    aNumber.SetLength(0);
+    aText.SetLength(0);
+    std::vector<std::string> parts = Parts(namekey::Utf8Of(aName));
+    if (parts.size() > size_t(KMaxExitParts)) parts.resize(KMaxExitParts);
+    std::string numbers, words, previous;
+    std::vector<std::string> seenWords;
+    for (const std::string& whole : parts) {
+        const std::string part = whole.substr(0, KMaxPartLength - 1);
+        if (part == previous) continue;
+        previous = part;
+        size_t digit = 0;
+        while (digit < part.size() && digit < 3 && !(part[digit] >= '0' && part[digit] <= '9')) ++digit;
+        std::string rest = part;
+        if (digit < 3 && digit < part.size()) {
+            const size_t end = part.find(' ');
+            Join(numbers, part.substr(0, end));
+            rest = end == std::string::npos ? std::string() : part.substr(end + 1);
+        }
+        for (const std::string& word : Parts([&] {
+                 std::string slashed = rest;
+                 for (char& c : slashed)
+                     if (c == ' ') c = '/';
+                 return slashed;
+             }())) {
+            if (word.empty() || std::find(seenWords.begin(), seenWords.end(), word) != seenWords.end()) continue;
+            seenWords.push_back(word);
+            Join(words, word);
+        }
+    }
+    namekey::SetFromUtf8(aNumber, numbers);
+    namekey::SetFromUtf8(aText, words);
+    return aNumber.Length() > 0 ? 1 : 0;
+}
+
+int32_t SplitExitNumberRegional(const Tdes& aName, Tdes& aNumber, Tdes& aText, int32_t aRegion) {
+    if (aRegion != 2 && aRegion != 3 && aRegion != KRegionAustralia) return SplitExitNumber(aNumber, aName, aText);
+    aNumber.SetLength(0);
+    aText.SetLength(0);
+    if (aName.Length() <= 1) return 0;
+    Normalise(aName, &aNumber, &aText, aRegion, 4);
+    int32_t slashes = 0;
+    for (int32_t i = 0; i < aNumber.Length(); ++i) {
+        if (aNumber.CharAt(i) != '/') continue;
+        if (++slashes == 4 || i >= KMaxPartLength) {
+            aNumber.SetLength(i);
+            break;
+        }
+    }
+    return aNumber.Length() > 0 ? 1 : 0;
+}
+
+int32_t RoadNumberListsMatch(const Tdes& aA, const Tdes& aB) {
+    const std::vector<std::string> a = Parts(Upper(namekey::Utf8Of(aA))), b = Parts(Upper(namekey::Utf8Of(aB)));
+    auto within = [](const std::vector<std::string>& aSmall, const std::vector<std::string>& aLarge) {
+        for (const std::string& n : aSmall)
+            if (!n.empty() && std::find(aLarge.begin(), aLarge.end(), n) == aLarge.end()) return false;
+        return true;
+    };
+    if (aA.Length() == 0 || aB.Length() == 0) return 0;
+    return within(a, b) || within(b, a) ? 1 : 0;
+}
+
+int32_t RoadNumbersMatch(const Tdes& aA, const Tdes& aB, int32_t aRegion) {
+    Tbuf<512> a, b;
+    if (Normalise(aA, &a, nullptr, aRegion, 0) <= 0 || Normalise(aB, &b, nullptr, aRegion, 0) <= 0) return 0;
+    const std::vector<std::string> na = Parts(Upper(namekey::Utf8Of(a))), nb = Parts(Upper(namekey::Utf8Of(b)));
+    for (const std::string& n : na)
+        if (!n.empty() && std::find(nb.begin(), nb.end(), n) != nb.end()) return 1;
+    return 0;
+}
+
+int32_t IsRoadNumberOfKind(const Tdes& aText, int32_t aKind, Tdes& aValue, int32_t aRegion) {
+    aValue.SetLength(0);
+    Tbuf<512> rest(aText);
+    for (int32_t guard = 0; guard < 16 && rest.Length() > 0; ++guard) {
+        int32_t start = 0, length = 0;
+        Tbuf<64> number;
+        const int32_t kind = FindToken(rest, aRegion, start, length, number);
+        if (kind == 0 || length <= 0) return 0;
+        if (aKind == 0 || kind == aKind) {
+            aValue = number;
+            return 1;
+        }
+        rest.Delete(0, start + length);
+    }
+    return 0;
+}
+
+}  // namespace roadnumbers
+
+void NormaliseStreetName(Tdes& aOut, const Tdes& aIn, int32_t aCopy, int32_t aFlags) {
+    Tbuf<512> name(aIn);
+    if (aFlags & 1) StripTrailingParenthesis(name);
+    Tbuf<512> rest;
+    roadnumbers::Normalise(name, nullptr, &rest, 0, 0);
+    rest.Trim();
+    if (rest.Length() == 0 && aCopy) rest = aIn;
+    aOut = rest;
+}

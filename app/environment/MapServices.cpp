@@ -304,6 +304,7 @@ void CGameEnvironment::ResetMapUserData() {
         settings->iPlace74.Reset();
         settings->iRecentDestinations.Reset();
         settings->iFavourites.Reset();
+        settings->iItinerary.Reset();
     }
     SetSettingsWord(929, 0);
     SetSettingsWord(932, 1);

@@ -85,9 +85,6 @@ void PhoneFromName(const Tdes& aName, Tdes& aOut, int32_t aPlus) {
 }  // namespace
 
 CGameSettings::CGameSettings(MSettingsHost& aHost) : iHost(&aHost) {
-    iFavourites.iCapacity = 48;
-    iRecentDestinations.iCapacity = 24;
-    iRecentAddresses.iCapacity = 32;
     iInterfaceTable = static_cast<IGameSettings*>(this);
     ResetToDefaults();
 }
@@ -245,6 +242,7 @@ void CGameSettings::ResetToDefaults() {
     iFavourites.Reset();
     iRecentDestinations.Reset();
     iRecentAddresses.Reset();
+    iItinerary.Reset();
     ResetFrequentDestinations();
     ResetCarSymbolRecord();
     iWords[41954] = iWords[42955] = 0;
@@ -581,6 +579,7 @@ void CGameSettings::ForgetLocationChecks() {
     iFavourites.ForgetChecks();
     iRecentDestinations.ForgetChecks();
     iRecentAddresses.ForgetChecks();
+    iItinerary.ForgetChecks();
 }
 
 // ---- warning categories and records

@@ -9,6 +9,7 @@
 
 #include "app/settings/SettingsHost.h"
 #include "app/settings/SettingsRecords.h"
+#include "search/Itinerary.h"
 #include "foundation/containers/Array.h"
 #include "foundation/time/DateTime.h"
 
@@ -187,7 +188,10 @@ public:
     // ---- typed members (public: screens read and write them as they do words)
     TLocation iPlace74, iHome, iPlace1190, iPlace1446, iPlace28332, iPlace28588, iPlace28845,
         iPlace39624;
-    TLocationList iFavourites, iRecentDestinations, iRecentAddresses;
+    CFavourites iFavourites;                   // 1702
+    CRecentDestinations iRecentDestinations;   // 13992
+    CRecentAddresses iRecentAddresses;         // 20138
+    CItinerary iItinerary;                     // 29118
     TCalDateTime iDates[10];  // by start word, see Date()
     Tbuf<44> iText19;
     Tbuf<20> iHomePhone;           // 364

@@ -44,6 +44,7 @@ void SerializeList(CSerialStream& aStream, const TPlaces& aPlaces, TLocationList
     }
     for (int32_t i = kept; i < TLocationList::KMaxCapacity; ++i) aList.iItems[i].Reset();
     aList.iCount = kept;
+    aList.iLoaded = 0;  // checked against the map again on first use
 }
 
 bool FlaggedPlace(CSerialStream& aStream, const TPlaces& aPlaces, int32_t& aFlag, TLocation& aPlace) {

@@ -5,15 +5,6 @@
 
 #include "foundation/stream/SerialStream.h"
 
-void TLocationList::Reset() {
-    iCount = 0;
-    for (auto& item : iItems) item.Reset();
-}
-
-void TLocationList::ForgetChecks() {
-    for (auto& item : iItems) item.iOnMap = 0;
-}
-
 void TBluetoothDevice::Reset() {
     iName.SetLength(0);
     iAddress.SetLength(0);

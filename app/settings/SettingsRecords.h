@@ -8,21 +8,14 @@
 #include <cstdint>
 
 #include "DataCore/Database/streets/Location.h"
+#include "search/LocationLists.h"
 #include "foundation/text/Tdes.h"
 
 class CSerialStream;
 
-// Favourites (48), recent destinations (24) and recent addresses (32).
-struct TLocationList {
-    static constexpr int32_t KMaxCapacity = 48;
-    int32_t iCapacity = KMaxCapacity;
-    int32_t iCount = 0;
-    TLocation iItems[KMaxCapacity];
-
-    void Reset();
-    // Drops the cached map check of every entry.
-    void ForgetChecks();
-};
+// Favourites (48), recent destinations (24) and recent addresses (32): the
+// lists of the name search, held here as the settings hold them.
+using TLocationList = CLocationList;
 
 // A Bluetooth device record.
 struct TBluetoothDevice {

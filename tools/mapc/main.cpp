@@ -9,7 +9,8 @@ namespace {
 
 int Usage() {
     std::cerr << "usage: mapc [--name NAME] [--language LNG] [--country CCC] [--map-number N] [--build N]\n"
-                 "            [--version 780|800] <input.osm.pbf | input.osm[.bz2|.gz]> <map folder>\n"
+                 "            [--version 780|800] [--smart-index] <input.osm.pbf | input.osm[.bz2|.gz]> <map folder>\n"
+                 "  --smart-index writes the smart name index of a predictive keyboard\n"
                  "  --version 800 (the default) keeps house numbers in \"housenrs.dat\"; 780 keeps\n"
                  "  only counted ranges of plain numbers, in the line records\n";
     return 2;
@@ -28,6 +29,7 @@ int main(int argc, char** argv) {
         else if (std::strcmp(a, "--country") == 0 && hasValue) options.iCountry = argv[++i];
         else if (std::strcmp(a, "--map-number") == 0 && hasValue) options.iBuild.iMapNumber = std::atoi(argv[++i]);
         else if (std::strcmp(a, "--build") == 0 && hasValue) options.iBuild.iBuild = std::atoi(argv[++i]);
+        else if (std::strcmp(a, "--smart-index") == 0) options.iBuild.iSmartIndex = true;
         else if (std::strcmp(a, "--version") == 0 && hasValue) {
             options.iBuild.iVersion = std::atoi(argv[++i]);
             if (options.iBuild.iVersion != 780 && options.iBuild.iVersion != 800) return Usage();

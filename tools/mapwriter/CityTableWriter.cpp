@@ -1,6 +1,7 @@
 #include "tools/mapwriter/CityTableWriter.h"
 
 #include <algorithm>
+#include <cmath>
 #include <array>
 #include <climits>
 #include <map>
@@ -162,11 +163,15 @@ std::vector<TCountryEntry> CountrySections(const TCountryDesc& aDefault, const s
                             // secondary ones (12) stay node symbols.
                             place.iClass >= 4 && place.iClass <= 11 ? place.iClass : 0};
             if (place.iDistrict) {
-                int64_t best = INT64_MAX;
+                // Nearest in the places' own sizes: a district of a large city
+                // lies nearer to a small town's centre than to its city's
+                // (Monte-Carlo and Beausoleil beside Monaco).
+                double best = 0;
                 for (size_t c = 0; c < aPlaces.size(); ++c) {
                     if (aPlaces[c].iDistrict || placeSection[c] != s) continue;
-                    const int64_t d = MapDistance(place.iX, place.iY, aPlaces[c].iX, aPlaces[c].iY);
-                    if (d < best) {
+                    const double radius = std::max(1.0, std::floor(std::sqrt(double(std::max(aPlaces[c].iSize, 1)))));
+                    const double d = double(MapDistance(place.iX, place.iY, aPlaces[c].iX, aPlaces[c].iY)) / radius;
+                    if (city.iParent < 0 || d < best) {
                         best = d;
                         city.iParent = cityOf[c];
                     }

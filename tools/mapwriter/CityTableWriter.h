@@ -50,8 +50,8 @@ TCityTableBlobs WriteCityTable(const std::vector<TCountryEntry>& aCountries);
 // share a section (the first one's name and language). Sections: aDefault
 // first (left out when it has no city and another country exists), then the
 // others in order; cities in input order within their section. A district's
-// parent is the nearest place of its own section that is not a district
-// (-1 when there is none). aNodeOfPlace: the node of each place;
+// parent is the place of its own section that is not a district and is
+// nearest in units of its search radius (-1 when there is none). aNodeOfPlace: the node of each place;
 // aNameNumber: the name number of a text (-1 for an empty one).
 std::vector<TCountryEntry> CountrySections(const TCountryDesc& aDefault, const std::vector<TCountryDesc>& aCountries,
                                            const std::vector<TPlaceDesc>& aPlaces,

@@ -13,6 +13,7 @@
 #include "DataCore/Database/records/MapInfo.h"
 #include "DataCore/Database/records/MapTables.h"
 #include "foundation/text/Tdes.h"
+#include "tools/mapwriter/AddressIndexWriter.h"
 #include "tools/mapwriter/CellIndexWriter.h"
 #include "tools/mapwriter/CityTableWriter.h"
 #include "tools/mapwriter/FaceWriter.h"
@@ -261,7 +262,49 @@ struct CMapBuilder::TImpl {
     std::vector<TLineHouseRanges> HouseRangesOfLines(const std::vector<TRawLine>& aLines);
     void WriteHouseNumbers(std::vector<std::vector<TLineDesc>>& aLists, uint32_t aFeatures, const fs::path& aFolder,
                            int64_t& aTotal);
+    // The address search's index of cities, streets and houses, and with
+    // it the smart index when the options ask for one (AddressIndexWriter.h).
+    TBytes iSmartIndex;
+    TBytes AddressIndex(const std::vector<TRawLine>& aLines, const std::vector<int32_t>& aLineNodes,
+                        const std::vector<int32_t>& aWayName, const std::vector<TLineHouseRanges>& aRanges,
+                        const std::vector<TCountryEntry>& aCountries);
 };
+
+TBytes CMapBuilder::TImpl::AddressIndex(const std::vector<TRawLine>& aLines, const std::vector<int32_t>& aLineNodes,
+                                        const std::vector<int32_t>& aWayName,
+                                        const std::vector<TLineHouseRanges>& aRanges,
+                                        const std::vector<TCountryEntry>& aCountries) {
+    std::map<int32_t, size_t> placeOfNode;
+    for (size_t p = 0; p < iNodeOfPlace.size(); ++p) placeOfNode.emplace(iNodeOfPlace[p], p);
+    std::vector<TIndexCity> cities;
+    for (const TCountryEntry& country : aCountries)
+        for (const TCityEntry& entry : country.iCities) {
+            TIndexCity city;
+            city.iX = entry.iX;
+            city.iY = entry.iY;
+            city.iSize = entry.iSize;
+            const auto it = placeOfNode.find(entry.iNode);
+            if (it != placeOfNode.end()) {
+                const TPlaceDesc& place = iPlaces[it->second];
+                city.iNames.push_back(place.iName);
+                city.iNames.insert(city.iNames.end(), place.iTranslations.begin(), place.iTranslations.end());
+            }
+            cities.push_back(city);
+        }
+    std::vector<TIndexLine> lines(aLines.size());
+    for (size_t l = 0; l < aLines.size(); ++l) {
+        const TRawLine& raw = aLines[l];
+        TIndexLine& line = lines[l];
+        const int32_t a = aLineNodes[2 * l], b = aLineNodes[2 * l + 1];
+        line.iNode = std::max(a, b);
+        line.iOther = std::min(a, b);
+        line.iNameId = aWayName[size_t(raw.iWay)];
+        line.iNames = iWays[size_t(raw.iWay)].iNames;
+        for (int32_t p : raw.iPoints) line.iPoints.push_back(iPoints[size_t(p)]);
+        line.iHouseNumbers = !aRanges[l].empty();
+    }
+    return WriteAddressIndex(cities, lines, iHouses, nullptr, iOptions.iSmartIndex ? &iSmartIndex : nullptr);
+}
 
 // The houses placed on the lines (after the nodes are numbered): the ranges
 // of each line, seen from its start, the end where its record is stored.
@@ -932,6 +975,14 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
     }
     iStats.iFaces = int32_t(whole.size());
     iStats.iFacePieces = int32_t(faces.size());
+
+    // ---- the address search's index.
+    std::vector<int32_t> lineNodes;
+    for (const TRawLine& line : lines)
+        for (int32_t p : {line.iPoints.front(), line.iPoints.back()})
+            lineNodes.push_back(nodeOfItem[size_t(itemOfPoint[size_t(p)])]);
+    PutFile(aFolder / "addrindex.dat", AddressIndex(lines, lineNodes, wayName, houseRanges, desc.iTables.iCountries), total);
+    if (iOptions.iSmartIndex) PutFile(aFolder / "smart_address.dat", iSmartIndex, total);
 
     iStats.iNodes = nodeCount;
     iStats.iLines = int32_t(lines.size());

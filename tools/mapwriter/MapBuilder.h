@@ -146,6 +146,9 @@ struct TMapBuildOptions {
     // square (FaceSquares.h), so that a query over any part of a large area
     // finds it; otherwise a face is indexed by its first point alone.
     bool iFaceSquares = false;
+    // Write the smart name index ("smart_address.dat") of the cities and
+    // streets, with which the address screens offer a predictive keyboard.
+    bool iSmartIndex = false;
     std::string iAttribution;         // written to "attribution.txt" when not empty
 };
 

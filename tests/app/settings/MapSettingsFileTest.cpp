@@ -114,7 +114,8 @@ TEST_F(MapSettingsTest, AFileOfAnotherMapEmptiesWhatDoesNotFit) {
 TEST_F(MapSettingsTest, AFileLargerThanTheStreamBufferSavesAndLoads) {
     auto a = New();
     const std::string longName(250, 'n');
-    for (TLocationList* list : {&a->iFavourites, &a->iRecentDestinations, &a->iRecentAddresses}) {
+    for (TLocationList* list : {static_cast<TLocationList*>(&a->iFavourites), static_cast<TLocationList*>(&a->iRecentDestinations),
+                                static_cast<TLocationList*>(&a->iRecentAddresses)}) {
         for (int32_t i = 0; i < list->iCapacity; ++i) list->iItems[i] = Place(i, i, longName + std::to_string(i));
         list->iCount = list->iCapacity;
     }

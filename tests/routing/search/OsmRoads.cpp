@@ -15,8 +15,6 @@
 
 namespace test {
 
-namespace {
-
 bool Is(const char* aValue, std::initializer_list<const char*> aAny) {
     if (!aValue) return false;
     for (const char* a : aAny)
@@ -30,6 +28,8 @@ bool IsCarHighway(const char* aHighway) {
                          "secondary_link", "tertiary", "tertiary_link", "unclassified", "residential", "road",
                          "living_street", "service", "track"});
 }
+
+namespace {
 
 class TRoadReader : public osmium::handler::Handler {
 public:

@@ -6,10 +6,16 @@
 // search, not at a shared mistake.
 #pragma once
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
 namespace test {
+
+// Whether a tag's value is one of aAny (false for a missing tag).
+bool Is(const char* aValue, std::initializer_list<const char*> aAny);
+// Roads the public drives on, as OpenStreetMap tags them.
+bool IsCarHighway(const char* aHighway);
 
 class TOsmRoads {
 public:

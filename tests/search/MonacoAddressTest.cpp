@@ -1,0 +1,404 @@
+// The address search on the compiled demo map, checked against the
+// OpenStreetMap extract it was compiled from, read here by osmium on its
+// own: street names, addresses, the nodes streets share, points on streets.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <osmium/handler.hpp>
+#include <osmium/handler/node_locations_for_ways.hpp>
+#include <osmium/index/map/sparse_mem_array.hpp>
+#include <osmium/io/any_input.hpp>
+#include <osmium/visitor.hpp>
+
+#include "DataCore/Database/Data.h"
+#include "DataCore/Database/blocks/MemBlockPool.h"
+#include "search/NameFinder.h"
+#include "search/NameKey.h"
+#include "tests/routing/search/OsmRoads.h"
+
+namespace {
+
+using test::Is;
+using test::IsCarHighway;
+
+double Metres(double aLat1, double aLon1, double aLat2, double aLon2) {
+    const double k = M_PI / 180.0;
+    const double x = (aLon2 - aLon1) * k * std::cos((aLat1 + aLat2) / 2 * k), y = (aLat2 - aLat1) * k;
+    return std::hypot(x, y) * 6371008.8;
+}
+
+// Lower case and accents dropped, written here for the names of the
+// extract: what a person types who does not bother with accents.
+std::string Plain(const std::string& aUtf8, bool aUpper) {
+    static const std::map<std::string, char> KAccents = {
+        {"à", 'a'}, {"â", 'a'}, {"ä", 'a'}, {"á", 'a'}, {"ç", 'c'}, {"é", 'e'}, {"è", 'e'}, {"ê", 'e'}, {"ë", 'e'},
+        {"î", 'i'}, {"ï", 'i'}, {"í", 'i'}, {"ô", 'o'}, {"ö", 'o'}, {"ó", 'o'}, {"ù", 'u'}, {"û", 'u'}, {"ü", 'u'},
+        {"ú", 'u'}, {"É", 'E'}, {"È", 'E'}, {"À", 'A'}, {"Ç", 'C'}, {"Ô", 'O'}, {"Î", 'I'}, {"œ", 'o'}};
+    std::string out;
+    for (size_t i = 0; i < aUtf8.size();) {
+        const unsigned char c = static_cast<unsigned char>(aUtf8[i]);
+        const size_t n = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+        const std::string ch = aUtf8.substr(i, n);
+        const auto it = KAccents.find(ch);
+        char plain = it != KAccents.end() ? it->second : n == 1 ? char(c) : 0;
+        if (plain) out.push_back(aUpper ? char(std::toupper(static_cast<unsigned char>(plain)))
+                                        : char(std::tolower(static_cast<unsigned char>(plain))));
+        else out += ch;
+        i += n;
+    }
+    return out;
+}
+
+// The first aChars characters of a UTF-8 text.
+std::string Prefix(const std::string& aUtf8, size_t aChars) {
+    size_t i = 0;
+    for (size_t n = 0; i < aUtf8.size() && n < aChars; ++n) {
+        const unsigned char c = static_cast<unsigned char>(aUtf8[i]);
+        i += c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+    }
+    return aUtf8.substr(0, i);
+}
+
+size_t CharCount(const std::string& aUtf8) {
+    size_t n = 0;
+    for (unsigned char c : aUtf8)
+        if ((c & 0xC0) != 0x80) ++n;
+    return n;
+}
+
+struct TOsmWay {
+    std::string iName;
+    std::vector<osmium::object_id_type> iNodes;
+};
+
+struct TOsmAddress {
+    std::string iStreet;
+    std::string iNumber;
+    double iLat = 0, iLon = 0;
+    std::vector<std::pair<double, double>> iOutline;  // a building's (lat, lon), empty for a node
+
+    // Metres from a point to the address: 0 inside its building.
+    double MetresTo(double aLat, double aLon) const {
+        if (iOutline.size() < 3) return Metres(iLat, iLon, aLat, aLon);
+        bool inside = false;
+        double best = 1e9;
+        for (size_t i = 0, j = iOutline.size() - 1; i < iOutline.size(); j = i++) {
+            const auto [yi, xi] = iOutline[i];
+            const auto [yj, xj] = iOutline[j];
+            if ((yi > aLat) != (yj > aLat) && aLon < (xj - xi) * (aLat - yi) / (yj - yi) + xi) inside = !inside;
+            for (int s = 0; s <= 20; ++s) {
+                const double u = s / 20.0;
+                best = std::min(best, Metres(aLat, aLon, yi + u * (yj - yi), xi + u * (xj - xi)));
+            }
+        }
+        return inside ? 0 : best;
+    }
+};
+
+// What the extract says: named roads, addresses, node positions.
+struct TOsmExtract {
+    std::vector<TOsmWay> iWays;
+    std::vector<TOsmAddress> iAddresses;
+    std::map<osmium::object_id_type, osmium::Location> iNodes;
+
+    bool Read(const std::string& aFile) {
+        using TIndex = osmium::index::map::SparseMemArray<osmium::unsigned_object_id_type, osmium::Location>;
+        struct THandler : osmium::handler::Handler {
+            TOsmExtract* iOut;
+            void node(const osmium::Node& aNode) {
+                const char* number = aNode.tags()["addr:housenumber"];
+                if (number && aNode.location().valid()) Add(aNode.tags(), aNode.location().lat(), aNode.location().lon());
+            }
+            void way(const osmium::Way& aWay) {
+                const osmium::TagList& tags = aWay.tags();
+                if (tags["addr:housenumber"]) {
+                    // The building's centre: the mean of its points.
+                    double lat = 0, lon = 0;
+                    int n = 0;
+                    for (const osmium::NodeRef& ref : aWay.nodes())
+                        if (ref.location().valid()) {
+                            lat += ref.location().lat();
+                            lon += ref.location().lon();
+                            ++n;
+                        }
+                    if (n > 0) {
+                        const size_t first = iOut->iAddresses.size();
+                        Add(tags, lat / n, lon / n);
+                        for (size_t a = first; a < iOut->iAddresses.size(); ++a)
+                            for (const osmium::NodeRef& ref : aWay.nodes())
+                                if (ref.location().valid())
+                                    iOut->iAddresses[a].iOutline.emplace_back(ref.location().lat(), ref.location().lon());
+                    }
+                }
+                if (!IsCarHighway(tags["highway"]) || Is(tags["area"], {"yes"}) || !tags["name"]) return;
+                TOsmWay way;
+                way.iName = tags["name"];
+                for (const osmium::NodeRef& ref : aWay.nodes()) {
+                    if (!ref.location().valid()) continue;
+                    way.iNodes.push_back(ref.ref());
+                    iOut->iNodes[ref.ref()] = ref.location();
+                }
+                if (way.iNodes.size() >= 2) iOut->iWays.push_back(way);
+            }
+            void Add(const osmium::TagList& aTags, double aLat, double aLon) {
+                const char* street = aTags["addr:street"] ? aTags["addr:street"] : aTags["addr:place"];
+                if (!street) return;
+                // "1;3" is two houses at one place.
+                std::string numbers = aTags["addr:housenumber"];
+                for (size_t from = 0; from <= numbers.size();) {
+                    size_t to = numbers.find_first_of(";,", from);
+                    if (to == std::string::npos) to = numbers.size();
+                    std::string number = numbers.substr(from, to - from);
+                    while (!number.empty() && number.front() == ' ') number.erase(number.begin());
+                    while (!number.empty() && number.back() == ' ') number.pop_back();
+                    if (number.find_first_of("0123456789") != std::string::npos)
+                        iOut->iAddresses.push_back(TOsmAddress{street, number, aLat, aLon});
+                    from = to + 1;
+                }
+            }
+        };
+        try {
+            TIndex index;
+            osmium::handler::NodeLocationsForWays<TIndex> locations(index);
+            locations.ignore_errors();
+            THandler handler;
+            handler.iOut = this;
+            osmium::io::Reader reader(aFile, osmium::osm_entity_bits::node | osmium::osm_entity_bits::way);
+            osmium::apply(reader, locations, handler);
+            reader.close();
+        } catch (const std::exception&) {
+            return false;
+        }
+        return true;
+    }
+};
+
+class MonacoAddress : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        sExtract = new TOsmExtract;
+        sExtractRead = sExtract->Read(NAV_DEMO_OSM);
+    }
+    static void TearDownTestSuite() {
+        delete sExtract;
+        sExtract = nullptr;
+    }
+    void SetUp() override {
+        ASSERT_TRUE(sExtractRead) << NAV_DEMO_OSM;
+        ASSERT_EQ(iPool.Init(), 0);
+        InstallNameSearchPlaces();
+        ASSERT_EQ(iData.Open(Tbuf<512>(NAV_DEMO_MAP_DIR), 300, 1, 1, Tbuf<8>("")), 0);
+    }
+    void TearDown() override { iData.CloseMap(); }
+
+    // The street results of a text in every city, as keys.
+    std::set<std::string> Streets(CNameFinder& aFinder, const std::string& aText) {
+        std::set<std::string> out;
+        Tbuf<1024> text;
+        namekey::SetFromUtf8(text, aText);
+        EXPECT_EQ(aFinder.StartStreetSearch(text, -1), 0);
+        aFinder.Finish();
+        for (int32_t i = 0; i < aFinder.ResultCount(); ++i) {
+            Tbuf<256> name;
+            aFinder.ResultName(i, name);
+            out.insert(namekey::FromText(name));
+        }
+        return out;
+    }
+    // Every street result whose name is aName (one per town), as locations.
+    std::vector<TLocation> FindStreets(CNameFinder& aFinder, const std::string& aName) {
+        std::vector<TLocation> out;
+        Tbuf<1024> text;
+        namekey::SetFromUtf8(text, aName);
+        if (aFinder.StartStreetSearch(text, -1) != 0) return out;
+        aFinder.Finish();
+        for (int32_t i = 0; i < aFinder.ResultCount(); ++i) {
+            Tbuf<256> name;
+            aFinder.ResultName(i, name);
+            if (namekey::FromText(name) != namekey::FromUtf8(aName)) continue;
+            out.emplace_back();
+            EXPECT_EQ(aFinder.GetResult(i, out.back(), 1), 0) << aName;
+        }
+        return out;
+    }
+
+    static TOsmExtract* sExtract;
+    static bool sExtractRead;
+    CMemBlockPool iPool;
+    CData iData{nullptr, &iPool, nullptr, 0};
+};
+
+TOsmExtract* MonacoAddress::sExtract = nullptr;
+bool MonacoAddress::sExtractRead = false;
+
+TEST_F(MonacoAddress, EveryNamedStreetIsFoundByEachPrefixOfThreeLettersOrMore) {
+    std::set<std::string> names;
+    for (const TOsmWay& way : sExtract->iWays) names.insert(way.iName);
+    ASSERT_GT(names.size(), 300u);
+    CNameFinder finder(&iData);
+    int32_t searches = 0;
+    std::vector<std::string> missed;
+    for (const std::string& name : names) {
+        const std::string key = namekey::FromUtf8(name);
+        const size_t chars = CharCount(name);
+        for (size_t n = 3; n <= chars; ++n) {
+            // Typed as written, in capitals, and without accents in lower case, in turn.
+            const std::string prefix = Prefix(name, n);
+            const std::string typed = n % 3 == 0 ? prefix : n % 3 == 1 ? Plain(prefix, true) : Plain(prefix, false);
+            if (namekey::FromUtf8(typed).empty()) continue;
+            ++searches;
+            if (!Streets(finder, typed).count(key)) missed.push_back(name + " by \"" + typed + "\"");
+        }
+    }
+    EXPECT_GT(searches, 4000);
+    RecordProperty("searches", searches);
+    EXPECT_TRUE(missed.empty()) << missed.size() << " misses, the first: " << missed.front();
+
+    // The examples a driver would try.
+    EXPECT_TRUE(Streets(finder, "rue grimaldi").count("RUE GRIMALDI"));
+    EXPECT_TRUE(Streets(finder, "GRIMAL").count("RUE GRIMALDI"));
+    const std::set<std::string> prince = Streets(finder, "Prince");
+    for (const char* street : {"BOULEVARD PRINCESSE CHARLOTTE", "AVENUE PRINCESSE GRACE", "RUE PRINCESSE FLORESTINE"})
+        EXPECT_TRUE(prince.count(street)) << street;
+    EXPECT_TRUE(Streets(finder, "spelugues").count("AVENUE DES SPELUGUES"));
+}
+
+TEST_F(MonacoAddress, EveryAddressIsFoundAtItsBuilding) {
+    ASSERT_GT(sExtract->iAddresses.size(), 50u);
+    CNameFinder finder(&iData);
+    int32_t found = 0;
+    std::vector<std::string> missed;
+    for (const TOsmAddress& address : sExtract->iAddresses) {
+        const std::string what = address.iNumber + " " + address.iStreet;
+        const std::vector<TLocation> streets = FindStreets(finder, address.iStreet);
+        if (streets.empty()) {
+            missed.push_back(what + ": no street");
+            continue;
+        }
+        Tbuf<64> number;
+        namekey::SetFromUtf8(number, address.iNumber);
+        double best = 1e9;
+        for (const TLocation& street : streets) {
+            ASSERT_EQ(finder.StartHouseNumberSearch(street, number), 0) << what;
+            finder.Finish();
+            for (int32_t i = 0; i < finder.ResultCount(); ++i) {
+                if (finder.ResultMatchCode(i) != KMatchExact) continue;
+                TLocation house;
+                ASSERT_EQ(finder.GetResult(i, house, 1), 0) << what;
+                best = std::min(best, address.MetresTo(house.iEntered.y / 100000.0, house.iEntered.x / 100000.0));
+            }
+        }
+        if (best <= 30) ++found;
+        else missed.push_back(what + (best < 1e9 ? ": " + std::to_string(int(best)) + " m away" : ": no number"));
+    }
+    std::string list;
+    for (const std::string& m : missed) list += "\n  " + m;
+    EXPECT_TRUE(missed.empty()) << missed.size() << " of " << sExtract->iAddresses.size() << " missed:" << list;
+    EXPECT_EQ(found, int32_t(sExtract->iAddresses.size()));
+}
+
+TEST_F(MonacoAddress, CrossingsOfTwoStreetsLieAtTheirSharedNode) {
+    // Nodes that two differently named roads share.
+    std::map<osmium::object_id_type, std::set<std::string>> namesAt;
+    for (const TOsmWay& way : sExtract->iWays)
+        for (osmium::object_id_type node : way.iNodes) namesAt[node].insert(way.iName);
+    std::map<std::pair<std::string, std::string>, std::vector<osmium::object_id_type>> shared;
+    for (const auto& [node, names] : namesAt)
+        for (const std::string& a : names)
+            for (const std::string& b : names)
+                if (namekey::FromUtf8(a) != namekey::FromUtf8(b)) shared[{a, b}].push_back(node);
+    ASSERT_GT(shared.size(), 200u);
+    CNameFinder finder(&iData);
+    int32_t checked = 0;
+    std::vector<std::string> missed;
+    for (const auto& [pair, nodes] : shared) {
+        const std::vector<TLocation> streets = FindStreets(finder, pair.first);
+        ASSERT_FALSE(streets.empty()) << pair.first;
+        Tbuf<256> typed;
+        namekey::SetFromUtf8(typed, Prefix(pair.second, 4));
+        bool ok = false;
+        for (const TLocation& street : streets) {
+            ASSERT_EQ(finder.StartCrossingSearch(street, typed), 0);
+            finder.Finish();
+            for (int32_t i = 0; i < finder.ResultCount() && !ok; ++i) {
+                Tbuf<256> name;
+                finder.ResultName(i, name);
+                if (namekey::FromText(name) != namekey::FromUtf8(pair.second)) continue;
+                TLocation crossing;
+                ASSERT_EQ(finder.GetResult(i, crossing, 1), 0);
+                for (osmium::object_id_type node : nodes) {
+                    const osmium::Location at = sExtract->iNodes[node];
+                    if (Metres(at.lat(), at.lon(), crossing.iPoint.y / 100000.0, crossing.iPoint.x / 100000.0) < 2)
+                        ok = true;
+                }
+            }
+        }
+        ++checked;
+        if (!ok) missed.push_back(pair.first + " x " + pair.second);
+    }
+    EXPECT_GT(checked, 200);
+    std::string list;
+    for (const std::string& m : missed) list += "\n  " + m;
+    EXPECT_TRUE(missed.empty()) << missed.size() << " of " << checked << " missed:" << list;
+}
+
+TEST_F(MonacoAddress, ReverseLookUpOfPointsOnStreetsNamesTheStreet) {
+    // 200 points on named roads, each at least 25 m from every other road's
+    // point and from the ends of its own segment, so that only one street
+    // can be meant.
+    std::mt19937 random(66);
+    // Every road sampled every few metres, in cells of about 50 m.
+    std::map<std::pair<int, int>, std::vector<std::pair<std::pair<double, double>, std::string>>> samples;
+    auto cell = [](double aLat, double aLon) { return std::make_pair(int(aLat * 2000), int(aLon * 2000)); };
+    for (const TOsmWay& other : sExtract->iWays) {
+        const std::string key = namekey::FromUtf8(other.iName);
+        for (size_t k = 0; k + 1 < other.iNodes.size(); ++k) {
+            const osmium::Location p = sExtract->iNodes[other.iNodes[k]], q = sExtract->iNodes[other.iNodes[k + 1]];
+            const int steps = 1 + int(Metres(p.lat(), p.lon(), q.lat(), q.lon()) / 4);
+            for (int s = 0; s <= steps; ++s) {
+                const double u = double(s) / steps;
+                const double lat = p.lat() + u * (q.lat() - p.lat()), lon = p.lon() + u * (q.lon() - p.lon());
+                samples[cell(lat, lon)].push_back({{lat, lon}, key});
+            }
+        }
+    }
+    CNameFinder finder(&iData);
+    int32_t tried = 0, named = 0;
+    std::vector<std::string> wrong;
+    while (tried < 200) {
+        const TOsmWay& way = sExtract->iWays[random() % sExtract->iWays.size()];
+        const size_t i = random() % (way.iNodes.size() - 1);
+        const osmium::Location a = sExtract->iNodes[way.iNodes[i]], b = sExtract->iNodes[way.iNodes[i + 1]];
+        const double t = std::uniform_real_distribution<double>(0.2, 0.8)(random);
+        const double lat = a.lat() + t * (b.lat() - a.lat()), lon = a.lon() + t * (b.lon() - a.lon());
+        if (Metres(lat, lon, a.lat(), a.lon()) < 10 || Metres(lat, lon, b.lat(), b.lon()) < 10) continue;
+        const std::string key = namekey::FromUtf8(way.iName);
+        bool alone = true;
+        const auto [cy, cx] = cell(lat, lon);
+        for (int dy = -1; dy <= 1 && alone; ++dy)
+            for (int dx = -1; dx <= 1 && alone; ++dx) {
+                const auto it = samples.find({cy + dy, cx + dx});
+                if (it == samples.end()) continue;
+                for (const auto& [at, name] : it->second)
+                    if (name != key && Metres(lat, lon, at.first, at.second) < 25) alone = false;
+            }
+        if (!alone) continue;
+        ++tried;
+        TLocation location;
+        location.SetPosition(TPoint(int32_t(std::lround(lon * 100000)), int32_t(std::lround(lat * 100000))), 0, nullptr);
+        ASSERT_EQ(finder.ReverseGeocode(location, 0), 0) << way.iName;
+        if (namekey::FromText(location.iName) == namekey::FromUtf8(way.iName)) ++named;
+        else wrong.push_back(way.iName + " named " + namekey::Utf8Of(location.iName));
+        EXPECT_GE(location.iCityId, 0);
+    }
+    EXPECT_EQ(named, 200) << wrong.size() << " wrong, the first: " << (wrong.empty() ? "" : wrong.front());
+}
+
+}  // namespace

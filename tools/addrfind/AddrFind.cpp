@@ -1,0 +1,198 @@
+#include "tools/addrfind/AddrFind.h"
+
+#include <cstdio>
+#include <memory>
+
+#include "DataCore/Database/Data.h"
+#include "DataCore/Database/blocks/MemBlockPool.h"
+#include "foundation/text/Tdes.h"
+#include "search/NameFinder.h"
+#include "search/NameKey.h"
+#include "tools/mapdump/MapDump.h"
+
+namespace {
+
+constexpr size_t KMaxArgumentBytes = 1024;
+constexpr int32_t KMaxPrinted = 200;
+
+std::string Position(const TPoint& aPoint) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%d,%d (%.5f, %.5f)", aPoint.x, aPoint.y, aPoint.x / 100000.0,
+                  aPoint.y / 100000.0);
+    return text;
+}
+
+// A map opened for one command.
+class CToolMap {
+public:
+    bool Open(const std::string& aFolder, std::ostream& aErr) {
+        if (iPool.Init() != 0) {
+            aErr << "out of memory\n";
+            return false;
+        }
+        InstallNameSearchPlaces();
+        iData = std::make_unique<CData>(nullptr, &iPool, nullptr, 0);
+        const std::string path = aFolder + (aFolder.empty() || aFolder.back() == '/' ? "" : "/");
+        const int32_t opened = iData->Open(Tbuf<512>(path.c_str()), 300, 1, 1, Tbuf<8>(""));
+        if (opened != 0) {
+            aErr << "cannot open the map in " << aFolder << " (error " << opened << ")\n";
+            iData.reset();
+            return false;
+        }
+        return true;
+    }
+    ~CToolMap() {
+        if (iData) iData->CloseMap();
+    }
+    CData& Data() { return *iData; }
+
+private:
+    CMemBlockPool iPool;
+    std::unique_ptr<CData> iData;
+};
+
+// A typed text from the command line: valid UTF-8 of a sane length.
+bool TypedText(const std::string& aText, Tbuf<1024>& aOut, std::ostream& aErr) {
+    if (aText.size() > KMaxArgumentBytes) {
+        aErr << "a search text of " << aText.size() << " bytes is too long (at most " << KMaxArgumentBytes << ")\n";
+        return false;
+    }
+    size_t bad = 0;
+    if (!namekey::IsValidUtf8(aText, &bad)) {
+        aErr << "the search text is not valid UTF-8 (at byte " << bad << ")\n";
+        return false;
+    }
+    Tptr view;
+    aOut.CopyFromUtf8(view, aText.c_str(), int32_t(aText.size()));
+    return true;
+}
+
+void PrintResults(CNameFinder& aFinder, const char* aWhat, std::ostream& aOut) {
+    for (int32_t i = 0; i < aFinder.ResultCount() && i < KMaxPrinted; ++i) {
+        Tbuf<256> name;
+        aFinder.ResultName(i, name);
+        aOut << aWhat << " " << namekey::Utf8Of(name);
+        if (aFinder.ResultKind(i) == ENameResultCity) aOut << " (city " << aFinder.ResultCity(i) << ")";
+        aOut << " at " << Position(aFinder.ResultPoint(i));
+        if (aFinder.ResultKind(i) == ENameResultStreet && aFinder.ResultHasHouseNumbers(i)) aOut << ", house numbers";
+        aOut << "\n";
+    }
+    if (aFinder.ResultCount() > KMaxPrinted) aOut << "... " << aFinder.ResultCount() - KMaxPrinted << " more\n";
+}
+
+}  // namespace
+
+int32_t AddrFind(const std::vector<std::string>& aArgs, std::ostream& aOut, std::ostream& aErr) {
+    if (aArgs.size() < 2 || aArgs.size() > 4) {
+        aErr << "usage: addrfind MAP CITY [STREET [NUMBER | CROSSING]]\n";
+        return 1;
+    }
+    Tbuf<1024> texts[3];
+    for (size_t i = 1; i < aArgs.size(); ++i)
+        if (!TypedText(aArgs[i], texts[i - 1], aErr)) return 1;
+    CToolMap map;
+    if (!map.Open(aArgs[0], aErr)) return 1;
+    CNameFinder finder(&map.Data());
+
+    int32_t city = -1;
+    if (aArgs[1].empty() && aArgs.size() > 2) {
+        aOut << "city (any)\n";
+    } else {
+        if (finder.StartCitySearch(texts[0], 0) != 0) {
+            aErr << "the map cannot be read\n";
+            return 1;
+        }
+        finder.Finish();
+        if (finder.ResultCount() == 0) {
+            aOut << "no city matches \"" << aArgs[1] << "\"\n";
+            return 2;
+        }
+        if (aArgs.size() == 2) {
+            PrintResults(finder, "city", aOut);
+            return 0;
+        }
+        city = finder.ResultCity(0);
+        Tbuf<256> name;
+        finder.ResultName(0, name);
+        aOut << "city " << namekey::Utf8Of(name) << " (city " << city << ")\n";
+    }
+
+    const int32_t started = finder.StartStreetSearch(texts[1], city);
+    if (started == KErrNotFound) {
+        aErr << "the map has no address index\n";
+        return 1;
+    }
+    if (started != 0) {
+        aErr << "the map cannot be read\n";
+        return 1;
+    }
+    finder.Finish();
+    if (finder.ResultCount() == 0) {
+        aOut << "no street matches \"" << aArgs[2] << "\"\n";
+        return 2;
+    }
+    if (aArgs.size() == 3) {
+        PrintResults(finder, "street", aOut);
+        return 0;
+    }
+    TLocation street;
+    if (finder.GetResult(0, street, 1) != 0) {
+        aErr << "the street cannot be read\n";
+        return 1;
+    }
+    aOut << "street " << namekey::Utf8Of(street.iName) << " at " << Position(street.iEntered) << "\n";
+    const std::string& third = aArgs[3];
+    const bool number = !third.empty() && third[0] >= '0' && third[0] <= '9';
+    const int32_t second = number ? finder.StartHouseNumberSearch(street, texts[2])
+                                  : finder.StartCrossingSearch(street, texts[2]);
+    if (second != 0) {
+        aErr << "the street's " << (number ? "houses" : "crossings") << " cannot be read\n";
+        return 1;
+    }
+    finder.Finish();
+    if (finder.ResultCount() == 0) {
+        aOut << "no " << (number ? "house number" : "crossing") << " matches \"" << third << "\"\n";
+        return 2;
+    }
+    for (int32_t i = 0; i < finder.ResultCount() && i < KMaxPrinted; ++i) {
+        TLocation found;
+        if (finder.GetResult(i, found, 1) != 0) continue;
+        if (number)
+            aOut << "house " << namekey::Utf8Of(found.iHouseNumber.iText) << " " << namekey::Utf8Of(found.iName) << " at "
+                 << Position(found.iEntered) << ", on the road at " << Position(found.iPoint) << "\n";
+        else
+            aOut << "crossing " << namekey::Utf8Of(found.iName) << " at " << Position(found.iPoint) << ", node " << found.iNode.iId
+                 << "\n";
+    }
+    return 0;
+}
+
+int32_t ReverseLookup(const std::vector<std::string>& aArgs, std::ostream& aOut, std::ostream& aErr) {
+    const size_t comma = aArgs.size() == 2 ? aArgs[1].find(',') : std::string::npos;
+    TPoint point;
+    if (comma == std::string::npos || !ParseCoordinate(aArgs[1].substr(0, comma), 18000000, point.x) ||
+        !ParseCoordinate(aArgs[1].substr(comma + 1), 9000000, point.y)) {
+        aErr << "usage: reverse MAP X,Y (degrees with a decimal point, else 1/100,000 degree)\n";
+        return 1;
+    }
+    CToolMap map;
+    if (!map.Open(aArgs[0], aErr)) return 1;
+    CNameFinder finder(&map.Data());
+    TLocation location;
+    location.SetPosition(point, 0, nullptr);
+    const int32_t found = finder.ReverseGeocode(location, 0);
+    if (found == KErrNotFound) {
+        aOut << "nothing near " << Position(point) << "\n";
+        return 2;
+    }
+    if (found != 0) {
+        aErr << "the map cannot be read (error " << found << ")\n";
+        return 1;
+    }
+    aOut << "address " << namekey::Utf8Of(location.iTitle) << "\n";
+    aOut << "street " << (location.IsOnLine() ? namekey::Utf8Of(location.iName) : std::string()) << "\n";
+    aOut << "house number " << namekey::Utf8Of(location.iHouseNumber.iText) << "\n";
+    aOut << "city " << namekey::Utf8Of(location.iCity) << " (city " << location.iCityId << ")\n";
+    aOut << "on the road at " << Position(location.iPoint) << "\n";
+    return 0;
+}
