@@ -85,7 +85,18 @@ bool LoadStartRunRelease(const fs::path& aFolder, int32_t aFrames) {
     return ok && bridge;
 }
 
-double ProcessCpuSeconds() {
+// Seconds this thread has run and has waited for a processor, from the
+// kernel's scheduler statistics: what is left of the wall time beyond both
+// is time the thread slept. A busy machine lengthens the wait for a
+// processor, never the sleeping, so the figure does not depend on the load.
+// Falls back to the process's CPU time where the statistics are missing.
+double ThreadBusySeconds() {
+    if (FILE* f = std::fopen("/proc/thread-self/schedstat", "r")) {
+        unsigned long long running = 0, waiting = 0;
+        const int read = std::fscanf(f, "%llu %llu", &running, &waiting);
+        std::fclose(f);
+        if (read == 2) return double(running + waiting) / 1e9;
+    }
     timespec now{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
     return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
@@ -127,15 +138,16 @@ TEST_F(LibraryHost, ReleaseAndUnloadLeaveNothingBehind) {
 
 TEST_F(LibraryHost, StartFrameAndReleaseWaitOnNothing) {
     // Start, one frame and release cost their work and no sleeping: the time
-    // that passes beyond the process's CPU time stays small. A busy machine
-    // can steal time from a run, so the best of up to eight counts.
+    // that passes beyond the thread's running and waiting for a processor
+    // stays small. The best of up to eight counts, so that a page fault
+    // storm or a disk stall in one run does not decide.
     double best = 1e9;
     for (int32_t attempt = 0; attempt < 8 && best >= 0.1; ++attempt) {
         const auto start = std::chrono::steady_clock::now();
-        const double cpuStart = ProcessCpuSeconds();
+        const double busyStart = ThreadBusySeconds();
         ASSERT_TRUE(LoadStartRunRelease(iData.iPath, 1));
         const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        const double idle = wall - (ProcessCpuSeconds() - cpuStart);
+        const double idle = wall - (ThreadBusySeconds() - busyStart);
         if (idle < best) best = idle;
     }
     EXPECT_LT(best, 0.1) << "seconds of waiting beyond the work";
