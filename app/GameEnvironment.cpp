@@ -200,6 +200,8 @@ CGameEnvironment::~CGameEnvironment() {
         if (gEnvironment == this) gEnvironment = nullptr;
     }
     // Also after a creation that failed half-way.
+    delete iMenuFactory;
+    iMenuFactory = nullptr;
     FreeMapObjects();
     // No map is open any more: the next environment starts without a map folder.
     CFileManager::ClearMapFolder();
@@ -333,6 +335,12 @@ void CGameEnvironment::StartUp() {
     iColourSchemes.ApplyCurrentColourScheme();
     if (iLook) iLook->StartNightCheck();
     if (iGadgetController) iGadgetController->ShowAsRoot(KFirstScreen);
+}
+
+void CGameEnvironment::SetMenuFactory(CBase* aFactory) {
+    if (aFactory == iMenuFactory) return;
+    delete iMenuFactory;
+    iMenuFactory = aFactory;
 }
 
 void CGameEnvironment::CommitCarSymbol() {
