@@ -1,6 +1,7 @@
 #include "screens/mainmenu/MainMenuGadget.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "app/GameEnvironment.h"
@@ -66,6 +67,16 @@ CMainMenuGadget::CMainMenuGadget(CGameEnvironment* aEnvironment)
     iTrafficMenu.Reset(0, -1);
     iMusicMenu.Reset();
     iDescribePages = IsDebugSettingSet("MainMenu", "DescribePages");
+    Tbuf<128> value;
+    if (CDebugSettings::GetString("MainMenu", "OpenAt", value)) iOpenAt = std::atoi(value.PtrZ());
+    if (CDebugSettings::GetString("MainMenu", "Tour", value)) {
+        const char* p = value.PtrZ();
+        char* end = nullptr;
+        for (long page = std::strtol(p, &end, 10); end != p && iTourCount < 64; page = std::strtol(p, &end, 10)) {
+            iTour[iTourCount++] = int32_t(page);
+            p = end;
+        }
+    }
 }
 
 CMainMenuGadget::~CMainMenuGadget() { delete iQueryHandler; }
@@ -113,6 +124,8 @@ void CMainMenuGadget::Start(void* aParameters) {
         iOwnRecord.iPage = KFirstMainPage;
         iStartRecord = &iOwnRecord;
     }
+    if (iOpenAt > 0 && iStartRecord->iPage == 8) iStartRecord->iPage = iOpenAt;
+    iTourNext = 0;
     iMenuState = iStartRecord;
     SetLayoutFlags(0);
     iStartTime = Now();
@@ -155,6 +168,7 @@ void CMainMenuGadget::Start(void* aParameters) {
 
 void CMainMenuGadget::Update() {
     CGenericIconMenuGadget::Update();
+    if (iTourNext < iTourCount && !iDirty) SetPage(iTour[iTourNext++]);
     const int64_t now = Now();
     const int32_t page = iCurrentPage;
     const bool livePage = page == 36 || page == 37 || (page == KCameraPage && !IsFeatureEnabled(KFeatureRuzevuOffline));
@@ -469,7 +483,9 @@ void CMainMenuGadget::DescribeHotspotForScript(CInfoForScript& aWriter, const TH
     if (aIndex && *aIndex >= KFirstCell && *aIndex < KFirstCell + iItemCount) {
         const TItem& item = iItems[*aIndex - KFirstCell];
         aWriter.WriteInt("state", ItemState(item.iCommand));
-        aWriter.WriteInt("icon", item.iImage);
+        char icon[24];
+        std::snprintf(icon, sizeof icon, "%d/%d", int(item.iImage >> 16), int(item.iImage & 0xFFFF));
+        aWriter.WriteString("icon", item.iImage > 0 ? icon : "-");
     }
 }
 
@@ -493,6 +509,10 @@ public:
 } // namespace
 
 void CMainMenuGadget::DescribePage() {
+    // Outside a test script the hotspots are not marked for description:
+    // the items are, for this one.
+    for (int32_t i = 0; i < iItemCount; ++i)
+        if (THotspot* cell = Hotspot(KFirstCell + i)) cell->iScriptType = 13;
     TDescriptionText text;
     DescribeForScript(text);
     std::fprintf(stderr, "CMainMenuGadget: page %d\n%s", int(iCurrentPage), text.iText.c_str());
