@@ -70,9 +70,15 @@ CMainMenuGadget::CMainMenuGadget(CGameEnvironment* aEnvironment)
     Tbuf<128> value;
     if (CDebugSettings::GetString("MainMenu", "OpenAt", value)) iOpenAt = std::atoi(value.PtrZ());
     if (CDebugSettings::GetString("MainMenu", "Tour", value)) {
-        const char* p = value.PtrZ();
-        char* end = nullptr;
-        for (long page = std::strtol(p, &end, 10); end != p && iTourCount < 64; page = std::strtol(p, &end, 10)) {
+        // Page numbers joined by "_" (the settings file reads a value as a
+        // run of letters, digits, "_" and "-").
+        for (const char* p = value.PtrZ(); *p && iTourCount < 64;) {
+            char* end = nullptr;
+            const long page = std::strtol(p, &end, 10);
+            if (end == p) {
+                ++p;
+                continue;
+            }
             iTour[iTourCount++] = int32_t(page);
             p = end;
         }
@@ -168,7 +174,9 @@ void CMainMenuGadget::Start(void* aParameters) {
 
 void CMainMenuGadget::Update() {
     CGenericIconMenuGadget::Update();
-    if (iTourNext < iTourCount && !iDirty) SetPage(iTour[iTourNext++]);
+    // The tour shows its next page every second frame, so that each page
+    // is drawn before the next replaces it.
+    if (iTourNext < iTourCount && (++iTourFrames & 1) == 0) SetPage(iTour[iTourNext++]);
     const int64_t now = Now();
     const int32_t page = iCurrentPage;
     const bool livePage = page == 36 || page == 37 || (page == KCameraPage && !IsFeatureEnabled(KFeatureRuzevuOffline));

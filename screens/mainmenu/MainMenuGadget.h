@@ -170,13 +170,14 @@ protected:
     // Test aids of the debug settings (section [MainMenu]): DescribePages
     // writes the description of every page built on the standard error
     // stream; OpenAt=<page> opens the menu the host asks for at that page,
-    // as the driving view opens it; Tour=<pages> then shows those pages one
+    // as the driving view opens it; Tour=<page>_<page>_... then shows those pages one
     // frame after another.
     int32_t iDescribePages = 0;
     int32_t iOpenAt = 0;
     int32_t iTour[64] = {};
     int32_t iTourCount = 0;
     int32_t iTourNext = 0;
+    int32_t iTourFrames = 0;
     char iCaption[128] = {};
 };
 
