@@ -8,6 +8,8 @@
 #include "app/environment/EnvironmentSoundPacks.h"
 #include "app/environment/TripLogging.h"
 #include "app/environment/LanePictureHost.h"
+#include "app/environment/RoutePlanning.h"
+#include "tracking/GpsTracker.h"
 #include "app/environment/Services.h"
 #include "device/HostValues.h"
 #include "device/PDDevice.h"
@@ -178,6 +180,9 @@ CGameEnvironment::~CGameEnvironment() {
         // Created completely: the managers go in this order.
         delete iGadgetController;
         iGadgetController = nullptr;
+        // After the screens that draw it.
+        delete iStatusBarComponent;
+        iStatusBarComponent = nullptr;
         delete iScreen;
         iScreen = nullptr;
         delete iDashboard;
@@ -200,6 +205,8 @@ CGameEnvironment::~CGameEnvironment() {
         if (gEnvironment == this) gEnvironment = nullptr;
     }
     // Also after a creation that failed half-way.
+    delete iStatusBarComponent;
+    iStatusBarComponent = nullptr;
     delete iMenuFactory;
     iMenuFactory = nullptr;
     FreeMapObjects();
@@ -335,6 +342,12 @@ void CGameEnvironment::StartUp() {
     iColourSchemes.ApplyCurrentColourScheme();
     if (iLook) iLook->StartNightCheck();
     if (iGadgetController) iGadgetController->ShowAsRoot(KFirstScreen);
+}
+
+void CGameEnvironment::SetStatusBarComponent(CBase* aComponent) {
+    if (aComponent == iStatusBarComponent) return;
+    delete iStatusBarComponent;
+    iStatusBarComponent = aComponent;
 }
 
 void CGameEnvironment::SetMenuFactory(CBase* aFactory) {
@@ -586,14 +599,22 @@ void CGameEnvironment::InvalidateCurrentGadget() {
     if (iGadgetController) iGadgetController->InvalidateCurrent();
 }
 
-bool CGameEnvironment::HasRouteWithInstructions() { return false; }  // no route without a map
+bool CGameEnvironment::HasRouteWithInstructions() {
+    return iMapData && iPlanning && iPlanning->HasRouteWithInstructions();
+}
 
+// With instructions built in the background a route counts before them.
 bool CGameEnvironment::HasRoute() {
-    if (iFeatures.IsEnabled(KFeatureRouteWithoutInstructions)) return false;  // no route exists
+    if (iFeatures.IsEnabled(KFeatureRouteWithoutInstructions)) {
+        CRoute* route = GetRoute();
+        return iMapData && route && route->IsValid() && route->NodeCount() > 1;
+    }
     return HasRouteWithInstructions();
 }
 
-bool CGameEnvironment::IsFollowingRoute() { return HasRouteWithInstructions() && GetGpsTracker(); }
+bool CGameEnvironment::IsFollowingRoute() {
+    return HasRouteWithInstructions() && GetGpsTracker() && GetGpsTracker()->IsFollowingRoute();
+}
 
 void CGameEnvironment::InvalidateMapViews() {
     if (iGadgetController) iGadgetController->InvalidateMapViews();

@@ -2,10 +2,12 @@
 // makes the linker take it, and with it the whole application core, from
 // the static libraries into libnavigator.so.
 #include "app/Bridge.h"
+#include "screens/drivingview/MovingMapGadget.h"
 #include "screens/mainmenu/MainMenuGadget.h"
 #include "ui/factory/GadgetFactory.h"
 
 extern "C" __attribute__((visibility("default"))) NavigatorBridgeInterface* GetNavigatorBridgeInterface() {
+    AddDrivingViewScreenClasses();
     AddMainMenuScreenClasses();
     SetGadgetControllerFactory(&NewGameGadgetController);
     return NewNavigatorBridge();
