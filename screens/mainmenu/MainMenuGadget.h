@@ -134,6 +134,8 @@ protected:
     void BuildServicesPage();
     void BuildCorrectionPage();
     int32_t BuildFixedPage();  // 0 for a number without a page
+    // The frame of a safety-lock page: 1 for the reduced page of models 9 and 20.
+    int32_t BeginLockedPage(int32_t aCaption);
     void BuildLockedMainPage();
     void BuildLockedAlternativesPage();
     void SetCaption(int32_t aText, int32_t aPart, int32_t aPages);  // aPart 0: the text alone

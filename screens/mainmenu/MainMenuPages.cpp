@@ -278,21 +278,29 @@ void CMainMenuGadget::BuildCorrectionPage() {
 
 // ---- fixed pages ----------------------------------------------------------------------------------------------------
 
-void CMainMenuGadget::BuildLockedMainPage() {
+int32_t CMainMenuGadget::BeginLockedPage(int32_t aCaption) {
     const int32_t model = DeviceModel();
     BeginItems(-1, -2, -2);
     if (model == 9 || model == 20) {
+        // The title band and bottom bar give way to the items.
         SetTitleColourScheme(1);
         SetMessageTextId(-1003);
         SetPageTitle(-1, KTextFinished);
-        if (Between(model, 3000, 3999)) SetExtraButtons(KTextSelect, -1);
+        return 1;
+    }
+    SetTitleColourScheme(4);
+    SetCaption(aCaption, 0, 0);
+    SetPageTitle(-1, KTextFinished);
+    SetTitleText(GetText(KTextSafetyEnabled));
+    return 0;
+}
+
+void CMainMenuGadget::BuildLockedMainPage() {
+    const int32_t model = DeviceModel();
+    if (BeginLockedPage(KTextMainMenu)) {
         AddItems({760005, 700010, 700032, 760010});
         return;
     }
-    SetTitleColourScheme(4);
-    SetCaption(KTextMainMenu, 0, 0);
-    SetPageTitle(-1, KTextFinished);
-    SetTitleText(GetText(KTextSafetyEnabled));
     if (model == 42) {
         AddItems({700004, 700021, 700011, 700010, IsFeatureEnabled(KFeatureTarrowin1) ? 850010 : 19542, 19497});
         return;
@@ -309,19 +317,10 @@ void CMainMenuGadget::BuildLockedMainPage() {
 
 void CMainMenuGadget::BuildLockedAlternativesPage() {
     const int32_t model = DeviceModel();
-    BeginItems(-1, -2, -2);
-    if (model == 9 || model == 20) {
-        SetTitleColourScheme(1);
-        SetMessageTextId(-1003);
-        SetPageTitle(-1, KTextFinished);
-        if (Between(model, 3000, 3999)) SetExtraButtons(KTextSelect, -1);
+    if (BeginLockedPage(254)) {
         AddItems({760006, 760007, 760009, 760008});
         return;
     }
-    SetTitleColourScheme(4);
-    SetCaption(254, 0, 0);
-    SetPageTitle(-1, KTextFinished);
-    SetTitleText(GetText(KTextSafetyEnabled));
     if (Between(model, 3000, 3999)) SetExtraButtons(KTextSelect, -1);
     const bool metric = IsMetric();
     const int32_t u = IsFeatureEnabled(KFeatureTraffic) ? 6000005 : metric ? 700017 : 700104;
