@@ -21,6 +21,9 @@ constexpr int32_t KFirstAddOnEntry = 23365;
 constexpr int32_t KLastAddOnEntry = 23414;
 constexpr int32_t KIconTheme = -2;
 constexpr int32_t KIconSearch = -3;
+// The placeholders of the lists for the links to pages 6, 19, 20 and 33.
+constexpr int32_t KLinkPlaceholders[] = {-6, -19, -20, -33};
+constexpr int32_t KSwitchMapsLink = 19599;  // a link to page 4 with a face of its own
 
 // Whether one atom of a face condition holds.
 bool AtomHolds(CMainMenuGadget& aMenu, const char* aAtom, size_t aLength) {
@@ -91,9 +94,9 @@ void CMainMenuGadget::AddMenuItem(int32_t aCommand) {
     }
     if (!face) return;
     // The placeholders link to the page of their positive number.
-    const int32_t command = aCommand == -6 || aCommand == -19 || aCommand == -20 || aCommand == -33 ? -aCommand
-                            : aCommand == 19599                                                   ? 4
-                                                                                                  : aCommand;
+    int32_t command = aCommand == KSwitchMapsLink ? 4 : aCommand;
+    for (int32_t placeholder : KLinkPlaceholders)
+        if (aCommand == placeholder) command = -aCommand;
     int32_t label[5];
     Label(face->iLabel, label);
     if (face->iIcon == KIconTheme) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <climits>
 
+#include "foundation/active/Errors.h"
+
 void TParamsMapShowPoint::Reset() {
     iLocation.Reset();
     iZoom = -1;
@@ -26,7 +28,7 @@ int32_t TParamsMapShowPoint::Copy(const TParamsMapShowPoint& aOther) {
     // The turns first: when they cannot be copied nothing has changed.
     CSimpleArray<TShowPointTurn> turns(KTurnGrowth);
     for (const TShowPointTurn& turn : aOther.iTurns)
-        if (turns.Append(turn) != 0) return -4;
+        if (turns.Append(turn) != 0) return KErrNoMemory;
     iTurns.Reset();
     for (const TShowPointTurn& turn : turns) iTurns.Append(turn);
     iLocation = aOther.iLocation;
@@ -51,7 +53,7 @@ int32_t TParamsMapShowPoint::Copy(const TParamsMapShowPoint& aOther) {
 }
 
 int32_t TParamsMapShowPoint::AppendTurn(const TShowPointTurn& aTurn) {
-    return iTurns.Append(aTurn) == 0 ? 0 : -4;
+    return iTurns.Append(aTurn) == 0 ? 0 : KErrNoMemory;
 }
 
 void TParamsMapErrorReport::Reset(int32_t aKeepKind) {
