@@ -50,7 +50,7 @@ case "${1:-}" in
     fi
     echo
     echo "No display: running navhost headless."
-    exec "$navhost" --headless --virtual-time --frames 60 --png "$PWD/build/release/navhost.png" "${@:2}"
+    exec "$navhost" --headless --virtual-time --frames 60 --start 742000,4373500 --png "$PWD/build/release/navhost.png" "${@:2}"
     ;;
   test)
     install_missing

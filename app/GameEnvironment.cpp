@@ -207,6 +207,8 @@ CGameEnvironment::~CGameEnvironment() {
     // Also after a creation that failed half-way.
     delete iStatusBarComponent;
     iStatusBarComponent = nullptr;
+    delete iMenuFactory;
+    iMenuFactory = nullptr;
     FreeMapObjects();
     // No map is open any more: the next environment starts without a map folder.
     CFileManager::ClearMapFolder();
@@ -346,6 +348,12 @@ void CGameEnvironment::SetStatusBarComponent(CBase* aComponent) {
     if (aComponent == iStatusBarComponent) return;
     delete iStatusBarComponent;
     iStatusBarComponent = aComponent;
+}
+
+void CGameEnvironment::SetMenuFactory(CBase* aFactory) {
+    if (aFactory == iMenuFactory) return;
+    delete iMenuFactory;
+    iMenuFactory = aFactory;
 }
 
 void CGameEnvironment::CommitCarSymbol() {

@@ -141,6 +141,10 @@ public:
     CResourceHandler* SearchResourcePack() { return iSearchPack; }
     CResourceHandler* FurtherResourcePack() { return iFurtherPack; }
     CPNDFeatures& Features() { return iFeatures; }
+    // The menu factory of the main menu's subsystem, which makes it when it
+    // is first asked for; owned, deleted after the screens.
+    CBase* MenuFactory() const { return iMenuFactory; }
+    void SetMenuFactory(CBase* aFactory);  // the one held before is deleted
     bool IsSingleDevice();
     int32_t IsUsbOverlayShown() const { return iUsbOverlay; }
     int32_t IsStandby() const { return iStandby; }
@@ -529,6 +533,7 @@ private:
     int32_t iCarSymbolChanged = 0;
     int32_t iWord837Flag = 0;
     CCodePage iCodePages;
+    CBase* iMenuFactory = nullptr;
     // Point to the 32-bit hash of its country code.
     CSimpleMap<TPoint, uint32_t> iPointCountries;
     Tbuf<8> iZoneCountry;

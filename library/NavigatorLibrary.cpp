@@ -3,10 +3,12 @@
 // the static libraries into libnavigator.so.
 #include "app/Bridge.h"
 #include "screens/drivingview/MovingMapGadget.h"
+#include "screens/mainmenu/MainMenuGadget.h"
 #include "ui/factory/GadgetFactory.h"
 
 extern "C" __attribute__((visibility("default"))) NavigatorBridgeInterface* GetNavigatorBridgeInterface() {
     AddDrivingViewScreenClasses();
+    AddMainMenuScreenClasses();
     SetGadgetControllerFactory(&NewGameGadgetController);
     return NewNavigatorBridge();
 }

@@ -1204,7 +1204,8 @@ std::pair<std::string, int32_t> SplitNumber(const std::string& aText) {
 
 bool KnownPictogram(const std::string& aName) {
     const auto [name, level] = SplitNumber(aName);
-    if (level >= 0 && (name == "battery" || name == "signal" || name == "spinner" || name == "wind" || name == "stars"))
+    if (level >= 0 && (name == "battery" || name == "signal" || name == "spinner" || name == "wind" || name == "stars" ||
+                       name == "limit"))
         return true;
     return Pictograms().count(aName) > 0;
 }
@@ -1215,6 +1216,13 @@ void DrawPictogram(TPainter& aP, const std::string& aName, uint32_t aInk, uint32
         Pictograms().at("battery")(aP, aInk, aAccent);
         const uint32_t fill = level <= 1 ? KRed : level <= 2 ? KYellow : KGreen;
         for (int32_t i = 0; i < std::min(level, 5); ++i) aP.Rect(15 + i * 13, 38, 25 + i * 13, 62, fill);
+        return;
+    }
+    if (level >= 0 && name == "limit") {
+        // A speed-limit sign: the number on white inside a red ring.
+        aP.Disc(50, 50, 46, 0xFFFFFF);
+        aP.Ring(50, 50, 46, 10, KRed);
+        aP.Text(std::to_string(level), 50, 52, 60, 44, 0x000000);
         return;
     }
     if (level >= 0 && name == "signal") {

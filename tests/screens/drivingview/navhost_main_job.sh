@@ -12,7 +12,9 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 
-out=$("$navhost" --headless --virtual-time --data "$data" --workdir "$work" --frames 60 --png "$png" 2>"$work/err") ||
+# With a start position: without one the start asks for it through the main menu.
+out=$("$navhost" --headless --virtual-time --data "$data" --workdir "$work" --start 742000,4373500 --frames 60 \
+      --png "$png" 2>"$work/err") ||
   fail "exit $? ($(tail -5 "$work/err"))"
 echo "$out"
 grep -qxF "Adding gadget CMovingMapGadget" "$work/err" || fail "the driving view was not built"

@@ -1,0 +1,187 @@
+// CMainMenuGadget (gadget 29): the main menu and every preference and
+// services menu. An icon menu of numbered pages: the page builder fills the
+// shown page from the menu lists (pages 10 to 17 main, 20 to 28 preference,
+// 38 and 30 services, 45 to 47 map corrections) or from its fixed pages,
+// each item with its face; the screen adds the start with its safety-lock
+// pages, the per-frame update (live titles, tips, the route watch), the
+// title bar of the safety-camera page, the keys and close handling of its
+// sub-menus, and the records it keeps for the screens it opens.
+//
+// Who opens the menu hands it a TParamsMenuGadget that it owns while the
+// menu is open: word 0 the page (10 the main menu), word 10 the context,
+// word 11 the open mode. The driving view opens it with page 10 and its
+// result code (329000), e.g.
+//     iMenuParams.Reset(); iMenuParams.iPage = 10;
+//     OpenGadget(29, &iMenuParams, 329000);
+// Opened without a record, the menu shows the main menu.
+#pragma once
+#include <cstdint>
+#include <initializer_list>
+
+#include "screens/mainmenu/MainMenuRecords.h"
+#include "ui/generic/IconMenu.h"
+#include "ui/generic/QueryDialog.h"
+
+class CMenuFactory;
+class CMenuList;
+
+// Catches the answers of the menu's questions: 0 clears the word, any
+// other value is added to it.
+class CMainMenuQueryGadgetEventHandler : public IQueryGadgetEventHandler {
+public:
+    int32_t OnQueryCommand(int32_t aCode) override { return aCode; }
+    void OnQueryEvent(int32_t aValue) override {
+        if (aValue == 0) iAnswer = 0;
+        else iAnswer |= aValue;
+    }
+    int32_t Answer() const { return iAnswer; }
+
+private:
+    int32_t iAnswer = 0;
+};
+
+class CMainMenuGadget : public CGenericIconMenuGadget {
+public:
+    static constexpr int32_t KGadgetNumber = 29;
+    // Page numbers the screen names itself.
+    enum : int32_t {
+        KFirstMainPage = 10, KLockedMainPage = 18, KLockedAlternativesPage = 19, KFirstPrefPage = 20,
+        KServicesPage = 38, KSecondServicesPage = 30, KFirstCorrectionPage = 45, KCameraPage = 39,
+        KDirectCommandPage = 98, KStatusPage = 710000, KServicesMenuPage = 44030
+    };
+
+    explicit CMainMenuGadget(CGameEnvironment* aEnvironment);
+    ~CMainMenuGadget() override;
+
+    void Start(void* aParameters) override;
+    void Layout() override;
+    void Update() override;
+    void Draw() override;
+    int32_t HandleCommand(int32_t aCode) override;
+    int32_t PointerUp(const TPoint& aPoint) override;
+    void ChildResult(int32_t aCode) override;
+    void Close() override;
+    void DrawTitleBar(const TRect& aRect) override;
+    void BuildPage() override { BuildPages(); }
+    void OnBack() override;
+    void OnItemActivated(int32_t aCommand) override;
+    int32_t ItemState(int32_t aCommand) override;
+    void DescribeStateForScript(CInfoForScript& aWriter) override;
+    void DescribeHotspotForScript(CInfoForScript& aWriter, const THotspot& aHotspot, const int32_t* aIndex) override;
+    // Runs a command: the page commands show their page; the other
+    // commands belong to the command dispatcher.
+    virtual int32_t Dispatch(int32_t aCommand);
+    virtual void StartOnlineCommand(int32_t aCommand);
+
+    // ---- the page builder (MainMenuPages.cpp)
+    void BuildPages();
+    // Appends the item of a command with its face (MainMenuItems.cpp);
+    // nothing for -1 and for commands without a face.
+    void AddMenuItem(int32_t aCommand);
+    void AddSixItems(const int32_t aCommands[6]);
+
+    // ---- what the screen keeps
+    int32_t QueryAnswer() const;
+    void OfferNavigateTips();
+    void AttachProgress();
+    // The shared operations of the commands.
+    int32_t RequireRoute();
+    int32_t PrivacyGate(int32_t aResumeCode);
+    int32_t CanUseWendil();
+    int32_t ReturnFromCorrection();
+    void OpenMapErrorReport(int32_t aKind);
+
+    int32_t LockedStart() const { return iLockedStart; }
+    int32_t Page22Count() const { return iPage22Count; }
+    int32_t ShortcutPageFlag() const { return iShortcutPageFlag; }
+    int32_t CorrectionKind() const { return iCorrectionKind; }
+    void SetCorrectionKind(int32_t aKind) { iCorrectionKind = aKind; }
+    int32_t MapBrowseReturn() const { return iMapBrowseReturn; }
+    void SetMapBrowseReturn(int32_t aCommand) { iMapBrowseReturn = aCommand; }
+    int32_t CameraSideFlag() const { return iCameraSideFlag; }
+    TParamsMenuGadget& StartRecord() { return *iStartRecord; }
+    // The page frame as the builder set it, and the caption as shown.
+    int32_t BackTarget() const { return iBackTarget; }
+    int32_t PreviousPage() const { return iPreviousPage; }
+    int32_t NextPage() const { return iNextPage; }
+    const char* CaptionText();
+
+    // The records handed to the screens the commands open.
+    TParamsQueryGadget iQuery;
+    TParamsQueryGadget iSecondQuery;
+    TParamsPlanRoute iPlanRoute;
+    TParamsMapShowPoint iShowPoint;
+    TParamsMapShowPoint iCorrectionLocation;
+    TParamsMapErrorReport iMapErrorReport;
+    TParamsMapCorrectionTask iCorrectionTask;
+    TParamsBTSendFile iSendFile;
+    TParamsBTReceiveFile iReceiveFile;
+    TParamsTrafficMenu iTrafficMenu;
+    TParamsMusicMenu iMusicMenu;
+    TParamsMenuGadget iPhoneMenu;
+    TParamsMenuGadget iHelpMenu;
+    TParamsMenuGadget iTripMenu;
+    TMenuSmallRecords iSmall;
+
+protected:
+    CMenuFactory* Factory();
+    CMenuList* MainList();
+    CMenuList* PrefList();
+    // The page builder's parts.
+    void BuildMainPage();
+    void BuildSimpleMainPage();
+    void BuildPrefPage();
+    void BuildServicesPage();
+    void BuildCorrectionPage();
+    int32_t BuildFixedPage();  // 0 for a number without a page
+    // The frame of a safety-lock page: 1 for the reduced page of models 9 and 20.
+    int32_t BeginLockedPage(int32_t aCaption);
+    void BuildLockedMainPage();
+    void BuildLockedAlternativesPage();
+    void SetCaption(int32_t aText, int32_t aPart, int32_t aPages);  // aPart 0: the text alone
+    void SetPositionTitle(int32_t aKind);  // the title kinds 24000 to 24004
+    void SetPageTitle(int32_t aTitleText, int32_t aButtonText);
+    void AddItems(std::initializer_list<int32_t> aCommands);
+    void DescribePage();  // the debug description of a built page
+    int32_t DeviceModel() const;
+    int32_t IsMetric() const;
+    int32_t IsRouteReady() const;
+    int32_t IsRoutePresent() const;
+
+    TParamsMenuGadget* iStartRecord = nullptr;  // the opener's, not owned
+    TParamsMenuGadget iOwnRecord;               // when opened without one
+    int32_t iLockedStart = 0;
+    int64_t iStartTime = 0;
+    int32_t iRoutePresentSeen = 0;
+    int32_t iRouteReadySeen = 0;
+    int64_t iNextLiveRefresh = 0;
+    int32_t iNavigateCount = 0;
+    int32_t iTrafficTipCount = 0;
+    int32_t iCameraTipCount = 0;
+    int32_t iPage22Count = 0;
+    int32_t iSelectorCount = 0;
+    int32_t iSelectorFlag = 1;
+    int32_t iRoadBlockLength = 0;
+    int32_t iCorrectionKind = -1;
+    int32_t iMapBrowseReturn = 0;
+    int32_t iProgressAttached = 0;
+    CMainMenuQueryGadgetEventHandler* iQueryHandler = nullptr;
+    int32_t iCameraSideFlag = 0;
+    int32_t iShortcutPageFlag = 1;
+    int32_t iFlowWord = 0;
+    // Test aids of the debug settings (section [MainMenu]): DescribePages
+    // writes the description of every page built on the standard error
+    // stream; OpenAt=<page> opens the menu the host asks for at that page,
+    // as the driving view opens it; Tour=<page>_<page>_... then shows those pages one
+    // frame after another.
+    int32_t iDescribePages = 0;
+    int32_t iOpenAt = 0;
+    int32_t iTour[64] = {};
+    int32_t iTourCount = 0;
+    int32_t iTourNext = 0;
+    int32_t iTourFrames = 0;
+    char iCaption[128] = {};
+};
+
+// Contributes the main menu's screen class to the factory.
+void AddMainMenuScreenClasses();

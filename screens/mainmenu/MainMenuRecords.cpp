@@ -1,0 +1,158 @@
+#include "screens/mainmenu/MainMenuRecords.h"
+
+#include <algorithm>
+#include <climits>
+
+#include "foundation/active/Errors.h"
+
+void TParamsMapShowPoint::Reset() {
+    iLocation.Reset();
+    iZoom = -1;
+    iMode = 0;
+    iHeading = -1;
+    iArea = TRect(INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX);
+    iTitleTextId = -1;
+    iQuestionTextId = -1;
+    iRoads = nullptr;
+    iCancelled = 0;
+    iChanged = 0;
+    iMarkedIndex = -1;
+    iTurns.Reset();
+    iOpenerValue = -1;
+    iTitle.SetLength(0);
+    iText.SetLength(0);
+}
+
+int32_t TParamsMapShowPoint::Copy(const TParamsMapShowPoint& aOther) {
+    if (&aOther == this) return 0;
+    // The turns first: when they cannot be copied nothing has changed.
+    CSimpleArray<TShowPointTurn> turns(KTurnGrowth);
+    for (const TShowPointTurn& turn : aOther.iTurns)
+        if (turns.Append(turn) != 0) return KErrNoMemory;
+    iTurns.Reset();
+    for (const TShowPointTurn& turn : turns) iTurns.Append(turn);
+    iLocation = aOther.iLocation;
+    iZoom = aOther.iZoom;
+    iMode = aOther.iMode;
+    iHeading = aOther.iHeading;
+    iArea = aOther.iArea;
+    iTitleTextId = aOther.iTitleTextId;
+    iQuestionTextId = aOther.iQuestionTextId;
+    iRoads = aOther.iRoads;
+    iCancelled = aOther.iCancelled;
+    iChanged = aOther.iChanged;
+    iMarkedIndex = aOther.iMarkedIndex;
+    iOpenerValue = aOther.iOpenerValue;
+    iTitle.Copy(aOther.iTitle);
+    iText.Copy(aOther.iText);
+    iResult = aOther.iResult;
+    iCentre = aOther.iCentre;
+    iKindByte = aOther.iKindByte;
+    iRadius = aOther.iRadius;
+    return 0;
+}
+
+int32_t TParamsMapShowPoint::AppendTurn(const TShowPointTurn& aTurn) {
+    return iTurns.Append(aTurn) == 0 ? 0 : KErrNoMemory;
+}
+
+void TParamsMapErrorReport::Reset(int32_t aKeepKind) {
+    iFromCorrection = aKeepKind ? iFromCorrection : 0;
+    if (!aKeepKind) {
+        iReportKind = 12;
+        iLocationGiven = 0;
+        iFlags = 0;
+        iLocation.Reset();
+    } else {
+        iFlags &= 2;
+    }
+    iSecondLocation.Reset();
+    static constexpr int32_t KState[5] = {1, 8, 0, 255, -1};
+    std::copy(KState, KState + 5, iState);
+    iText0.SetLength(0);
+    if (!aKeepKind) iText1.SetLength(0);
+    for (Tdes* text : {static_cast<Tdes*>(&iText2), static_cast<Tdes*>(&iText3), static_cast<Tdes*>(&iText4),
+                       static_cast<Tdes*>(&iText5), static_cast<Tdes*>(&iText6), static_cast<Tdes*>(&iText7),
+                       static_cast<Tdes*>(&iText9)})
+        text->SetLength(0);
+    const int32_t sixth = iMoreState[5];
+    std::fill(iMoreState, iMoreState + 8, 0);
+    iMoreState[7] = -1;
+    if (aKeepKind) iMoreState[5] = sixth;
+}
+
+void TParamsMapCorrectionTask::Reset() {
+    iMode = -1;
+    iLocation.Reset();
+    iCorrectionIndex = -1;
+    iMapBrowseReturn = 0;
+    iPointCorrection = 0;
+    iNextPage = -1;
+    iAnswers[0] = iAnswers[1] = 0;
+}
+
+namespace {
+void QuestionWithColours(TParamsQueryGadget& aQuery) {
+    aQuery.iColours[TParamsQueryGadget::KBackground] = 10;
+    aQuery.iColours[TParamsQueryGadget::KMessage] = 20;
+    aQuery.iEventHandler = nullptr;
+    aQuery.Set(0, -1, -1, nullptr, nullptr);
+}
+} // namespace
+
+TParamsBTSendFile::TParamsBTSendFile() { QuestionWithColours(*this); }
+TParamsBTReceiveFile::TParamsBTReceiveFile() { QuestionWithColours(*this); }
+
+void TParamsTrafficMenu::Reset(int32_t aContext, int32_t aCommand) {
+    iAnswer = 0;
+    iMenu.Reset();
+    iMenu.iWord10 = aContext;
+    iCommand = aCommand;
+}
+
+void TParamsMusicMenu::Reset() {
+    iMenu.Reset();
+    iWords[0] = 0;
+    iWords[1] = -1;
+    iWords[2] = 0;
+    iText.SetLength(0);
+}
+
+void TMenuSmallRecords::ResetLanguageChooser() {
+    static constexpr int32_t KReset[4] = {0, -1, -1, 0};
+    std::copy(KReset, KReset + 4, iLanguageChooser);
+}
+
+void TMenuSmallRecords::ResetClockSetter() {
+    static constexpr int32_t KReset[12] = {-1, 0, 0, 0, 0, 0, 1, -1, -1, -1, 0, 1};
+    std::copy(KReset, KReset + 12, iClockSetter);
+}
+
+void TMenuSmallRecords::ResetOdometer() {
+    static constexpr int32_t KReset[5] = {3, 0, 0, 0, 0};
+    std::copy(KReset, KReset + 5, iOdometer);
+}
+
+void TMenuSmallRecords::ResetSpinControl() {
+    static constexpr int32_t KReset[5] = {-1, 0, 10, 0, 1};
+    std::copy(KReset, KReset + 5, iSpinControl);
+}
+
+void TMenuSmallRecords::ResetCannedMessages() {
+    iCannedMessages[0] = 0;
+    iCannedMessages[3] = -1;
+    std::fill(iCannedMessages + 4, iCannedMessages + 156, 0);
+}
+
+void TMenuSmallRecords::ResetMicroBrowserRequest() {
+    iMicroBrowser[0] = 1;
+    iMicroBrowser[1] = iMicroBrowser[2] = 0;
+    iMicroBrowserText.SetLength(0);
+}
+
+int32_t HasFourDigitPin(int32_t aPin) { return aPin >= 1000 && aPin <= 9999 ? 1 : 0; }
+
+int32_t SetHeadingDegrees(int32_t& aHeading, int32_t aDegrees) {
+    aHeading = aDegrees % 360;
+    return aDegrees - aHeading;
+}

@@ -1,0 +1,189 @@
+// The parameter records the main menu keeps for the screens and task flows
+// its commands open, so that opening a screen never allocates and the
+// closed screen's answer is read from the same record; their construction
+// values, resets and copies, and the small operations the commands share.
+#pragma once
+#include <cstdint>
+
+#include "DataCore/Database/streets/Location.h"
+#include "foundation/containers/Array.h"
+#include "foundation/geometry/Geometry.h"
+#include "foundation/text/Tdes.h"
+#include "ui/generic/IconMenu.h"
+#include "ui/generic/QueryDialog.h"
+
+class CGameEnvironment;
+
+// The plan-route record (kind, context, value, value2, location, extra).
+struct TParamsPlanRoute {
+    enum : int32_t {
+        KAlternative = 3, KRecalculate = 4, KAvoidPart = 5, KToLocation = 6, KRoadBlock = 7, KFromSelector = 8,
+        KHome = 9, KLastDestination = 10, KNextStop = 11
+    };
+    int32_t iKind = 0;
+    int32_t iContext = 0;
+    int32_t iValue = 0;
+    int32_t iValue2 = 0;
+    const TLocation* iLocation = nullptr;  // not owned
+    int32_t iExtra = 0;
+
+    void PlanTo(int32_t aContext, const TLocation* aLocation) { Fill(KToLocation, aContext, 0, 0, aLocation, 0); }
+    void PlannedFromSelector(int32_t aContext, int32_t aValue, const TLocation* aLocation, int32_t aExtra) {
+        Fill(KFromSelector, aContext, aValue, 0, aLocation, aExtra);
+    }
+    void RoadBlock(int32_t aContext, int32_t aLength) { Fill(KRoadBlock, aContext, 0, aLength, nullptr, 0); }
+    // Alternative, recalculate, avoid part, home, last destination, next stop.
+    void Plain(int32_t aKind, int32_t aContext) { Fill(aKind, aContext, 0, 0, nullptr, 0); }
+
+private:
+    void Fill(int32_t aKind, int32_t aContext, int32_t aValue, int32_t aValue2, const TLocation* aLocation,
+              int32_t aExtra) {
+        iKind = aKind;
+        iContext = aContext;
+        iValue = aValue;
+        iValue2 = aValue2;
+        iLocation = aLocation;
+        iExtra = aExtra;
+    }
+};
+
+// One turn record of the map point screen.
+struct TShowPointTurn {
+    TPoint iPoint;
+    int32_t iHeading = 0;
+    int32_t iAllowed = 0;
+};
+
+// The record of the map point screen.
+class TParamsMapShowPoint {
+public:
+    static constexpr int32_t KTurnGrowth = 16;
+
+    TParamsMapShowPoint() : iTurns(KTurnGrowth) {}
+    // Everything but the result, the centre, the kind byte and the radius.
+    void Reset();
+    // Every field; the turns refilled from aOther (kept when it is this one).
+    int32_t Copy(const TParamsMapShowPoint& aOther);
+    // 0, or -4 with the turns as they were when memory runs out.
+    int32_t AppendTurn(const TShowPointTurn& aTurn);
+
+    TLocation iLocation;
+    int32_t iZoom = 0;
+    int32_t iMode = 0;
+    int32_t iHeading = 0;
+    TRect iArea;
+    int32_t iTitleTextId = 0;
+    int32_t iQuestionTextId = 0;
+    const void* iRoads = nullptr;
+    int32_t iCancelled = 0;
+    int32_t iChanged = 0;
+    int32_t iMarkedIndex = 0;
+    CSimpleArray<TShowPointTurn> iTurns;
+    int32_t iOpenerValue = 0;
+    Tbuf<256> iTitle;
+    Tbuf<256> iText;
+    int32_t iResult = 0;
+    TPoint iCentre;
+    uint8_t iKindByte = 0;
+    int32_t iRadius = 0;
+};
+
+// The map-error-report record (for the error-reporting task).
+struct TParamsMapErrorReport {
+    explicit TParamsMapErrorReport(CGameEnvironment* aEnvironment) : iEnvironment(aEnvironment) {}
+    // With aKeepKind the kind, the location, the flag of value 2 and the
+    // second text are kept; the ninth text is kept always.
+    void Reset(int32_t aKeepKind);
+
+    int32_t iFromCorrection = 0;
+    int32_t iReportKind = 0;
+    int32_t iLocationGiven = 0;
+    int32_t iFlags = 0;
+    TLocation iLocation;
+    TLocation iSecondLocation;
+    int32_t iState[5] = {};
+    Tbuf<1024> iText0;
+    Tbuf<32> iText1;
+    Tbuf<256> iText2;
+    Tbuf<256> iText3;
+    Tbuf<64> iText4;
+    Tbuf<16> iText5;
+    Tbuf<16> iText6;
+    Tbuf<33> iText7;
+    Tbuf<256> iText8;
+    Tbuf<256> iText9;
+    int32_t iMoreState[8] = {};
+    CGameEnvironment* iEnvironment;
+};
+
+// The map-correction task record.
+struct TParamsMapCorrectionTask {
+    explicit TParamsMapCorrectionTask(CGameEnvironment* aEnvironment) : iEnvironment(aEnvironment) {}
+    void Reset();
+
+    int32_t iMode = 0;
+    TParamsMapShowPoint iLocation;
+    int32_t iCorrectionIndex = 0;
+    int32_t iMapBrowseReturn = 0;
+    int32_t iPointCorrection = 0;
+    int32_t iNextPage = 0;
+    int32_t iAnswers[2] = {};
+    CGameEnvironment* iEnvironment;
+};
+
+// The Bluetooth send and receive records: a question with colours 10 and 20.
+struct TParamsBTSendFile : public TParamsQueryGadget {
+    TParamsBTSendFile();
+    Tbuf<512> iPath;
+    Tbuf<64> iTitle;
+};
+struct TParamsBTReceiveFile : public TParamsQueryGadget {
+    TParamsBTReceiveFile();
+    Tbuf<256> iWaitingText;
+    Tbuf<256> iTitle;
+};
+
+// The traffic menu's record: an answer word, the menu fields, the command.
+struct TParamsTrafficMenu {
+    void Reset(int32_t aContext, int32_t aCommand);
+    int32_t iAnswer = 0;
+    TParamsMenuGadget iMenu;
+    int32_t iCommand = -1;
+};
+
+// The music menu's record: the menu fields, three words and its text.
+struct TParamsMusicMenu {
+    void Reset();
+    TParamsMenuGadget iMenu;
+    int32_t iWords[3] = {0, -1, 0};
+    Tbuf<512> iText;
+};
+
+// The small records the dispatcher resets before opening their screens.
+struct TMenuSmallRecords {
+    void ResetLanguageChooser();
+    void ResetClockSetter();
+    void ResetOdometer();
+    void ResetSpinControl();
+    void ResetCannedMessages();
+    void ResetMicroBrowserRequest();
+
+    int32_t iLanguageChooser[4] = {};
+    int32_t iClockSetter[12] = {};
+    int32_t iOdometer[5] = {};
+    int32_t iSpinControl[5] = {-1, 0, 10, 0, 1};
+    int32_t iCannedMessages[156] = {};
+    int32_t iMicroBrowser[3] = {1, 0, 0};
+    Tbuf<32> iMicroBrowserText;
+    int32_t iInstructionBrowser[2] = {-1, 0};
+    int32_t iSetter = 0;
+    int32_t iPreview = 0;
+    Tbuf<402> iText;
+    Tbuf<150> iShortText;
+};
+
+// 1 when the PIN lies in 1000 to 9999.
+int32_t HasFourDigitPin(int32_t aPin);
+// Stores aDegrees modulo 360 in aHeading and returns the multiple of 360
+// removed (the sign of the heading is kept: -30 stays -30).
+int32_t SetHeadingDegrees(int32_t& aHeading, int32_t aDegrees);

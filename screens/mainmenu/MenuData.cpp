@@ -1,0 +1,3 @@
+#include "screens/mainmenu/MenuData.h"
+
+#include "screens/mainmenu/MenuData.inc"
