@@ -5,11 +5,20 @@
 #include <vector>
 
 #include "foundation/stream/SerialStream.h"
+#include "fuzz/FuzzFiles.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
     // Most random inputs fail at the header; give half of them a valid one.
     static const uint8_t KHeader[] = {0x04, 0x00, 0xDD, 0x0F, 0x00, 0x00, 0xBF, 0xB5, 0xFA, 0xA0,
                                       0x09, 0x68, 0xD7, 0x12, 0x08, 0x26, 0x25};
+    static const bool based = [] {
+        std::vector<uint8_t> header(KHeader, KHeader + sizeof KHeader);
+        CSerialStream s;
+        fuzz::ExpectBase(s.OpenMemory(false, header.data(), int32_t(header.size())) == 0, "stream header");
+        s.Close();
+        return true;
+    }();
+    (void)based;
     std::vector<uint8_t> bytes;
     if (aSize > 0 && (aData[0] & 1)) bytes.assign(KHeader, KHeader + sizeof KHeader);
     bytes.insert(bytes.end(), aData, aData + aSize);
