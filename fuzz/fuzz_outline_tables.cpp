@@ -1,7 +1,7 @@
 // The outline tables of a map (borders, coasts and the overview) and their
 // point data: tables written by the map writer with polylines in the form
 // the renderer reads, damaged by the input, read back at every level and
-// each record's polylines decoded at every shift.
+// each record's polylines decoded at one of the renderer's shifts.
 // fuzz-runs: 2000
 #include <cstdint>
 #include <string>
@@ -108,6 +108,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
     static const bool based = (fuzz::ExpectBase(Read(base, false, 0, 0) == 2 + 3 + 4, "outline tables"), true);
     (void)based;
     const uint8_t choice = aSize > 0 ? aData[aSize - 1] : 0;
-    Read(fuzz::Damaged(base, aData, aSize), choice & 1, (choice >> 1) & 3, (choice >> 3) % 6);
+    // The renderer's shifts: 2 at level 0, 7 at level 1, 10 at level 2.
+    const int32_t shifts[] = {2, 7, 10, 0};
+    Read(fuzz::Damaged(base, aData, aSize), choice & 1, (choice >> 1) & 3, shifts[(choice >> 3) & 3]);
     return 0;
 }
