@@ -47,6 +47,11 @@ function(nav_add_test name folder)
   if(NAV_SANITIZE)
     target_compile_options(${name} PRIVATE -O0)
   endif()
+  # Under AddressSanitizer new heap blocks come as the plain allocator
+  # leaves them (tests/support/sanitizer/SanitizerDefaults.cpp).
+  if(NAV_SANITIZE)
+    target_sources(${name} PRIVATE "${CMAKE_SOURCE_DIR}/tests/support/sanitizer/SanitizerDefaults.cpp")
+  endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY "${CMAKE_BINARY_DIR}/tests"
     PROPERTIES ENVIRONMENT "NAV_SHARED_DATA=${CMAKE_SOURCE_DIR}/../shared/data")
