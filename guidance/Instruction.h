@@ -83,6 +83,13 @@ struct TRoadInfo {
 
     int32_t FirstNode() const { return iWord2; }
     int32_t EndNode() const { return iWord3; }
+    // The bytes of a stretch's word 6.
+    int32_t ClassSummary() const { return iWord6 & 0xFF; }
+    int32_t NumberMark() const { return (iWord6 >> 8) & 0xFF; }
+    int32_t LineFlagBit() const { return (iWord6 >> 16) & 0xFF; }
+    static int32_t StretchWord6(int32_t aClassSummary, int32_t aNumberMark, int32_t aLineFlagBit) {
+        return (aClassSummary & 0xFF) | (aNumberMark & 0xFF) << 8 | (aLineFlagBit & 0xFF) << 16;
+    }
 };
 
 // An array whose items, count and capacity another array of its kind can

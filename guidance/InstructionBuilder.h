@@ -21,8 +21,6 @@ public:
     CInstructionBuilder() = default;
     ~CInstructionBuilder() override;
 
-    TInstruction& GetInstruction(int32_t aIndex) override { return iInstructions[aIndex < 0 ? 0 : aIndex]; }
-
     // The text-to-speech device feature's value, read by the passes.
     void SetTextToSpeech(int32_t aValue) { iTextToSpeech = aValue; }
     int32_t TextToSpeech() const { return iTextToSpeech; }

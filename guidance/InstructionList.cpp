@@ -9,6 +9,8 @@
 #include "foundation/geometry/FixedMath.h"
 #include "foundation/geometry/Headings.h"
 #include "foundation/geometry/MapDistance.h"
+#include "foundation/text/Tdes.h"
+#include "foundation/text/TextUtil.h"
 #include "guidance/InstructionBuilder.h"
 #include "routing/route/Route.h"
 
@@ -49,7 +51,10 @@ void CInstructionBase::Clear() {
     iNodeCount = 0;
 }
 
-TInstruction& CInstructionBase::GetInstruction(int32_t aIndex) { return iInstructions[aIndex < 0 ? 0 : aIndex]; }
+TInstruction& CInstructionBase::GetInstruction(int32_t aIndex) {
+    if (aIndex == -1) aIndex = 0;
+    return aIndex >= 0 && aIndex < Count() ? iInstructions[aIndex] : OutOfRange();
+}
 
 // ---- Positions, distances, times
 
@@ -282,6 +287,22 @@ void CInstructionBase::GetRoadInfoPlaceName(int32_t aIndex, std::string& aOut) c
     if (aIndex < 0 || aIndex >= iRoadInfos.Count()) return;
     const TRoadInfo& r = iRoadInfos[aIndex];
     if (r.iKind == TRoadInfo::EPlace && r.iText) aOut = r.iText;
+}
+
+int32_t CInstructionBase::GetRoadInfoNumber(int32_t aIndex, std::string& aName, std::string& aNumber) const {
+    aName.clear();
+    aNumber.clear();
+    if (aIndex < 0 || aIndex >= iRoadInfos.Count()) return 2;
+    const TRoadInfo& r = iRoadInfos[aIndex];
+    if (r.iKind != TRoadInfo::EStretch) return 2;
+    if (r.iText) {
+        Tbuf<512> text, numbers, rest;
+        text.CopyZ(r.iText);
+        SplitPlaceText(text, numbers, rest, r.iWord5);
+        aNumber = numbers.PtrZ();
+        aName = rest.PtrZ();
+    }
+    return r.NumberMark() ? 3 : 2;
 }
 
 // ---- Announcements

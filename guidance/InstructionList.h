@@ -47,8 +47,11 @@ public:
     void Clear();
 
     int32_t Count() const { return iInstructions.Count(); }
-    // Index -1 .. Count() - 1, unchecked: -1 is the departure instruction
-    // (of CInstructions; the builder has none and gives its first).
+    // Index -1 .. Count() - 1: -1 is the departure instruction (of
+    // CInstructions; the builder has none and gives its first). Any other
+    // index, as a reader holding an index into a list that has since been
+    // emptied may ask, gives a neutral instruction with no stage that the
+    // list does not keep.
     virtual TInstruction& GetInstruction(int32_t aIndex);
     CInstructionArray& Instructions() { return iInstructions; }
     const CInstructionArray& Instructions() const { return iInstructions; }
@@ -100,6 +103,11 @@ public:
     // ---- Road information
     int32_t GetRoadInfoLength(int32_t aIndex) const;
     void GetRoadInfoPlaceName(int32_t aIndex, std::string& aOut) const;
+    // A stretch's road name split into its road numbers as its region
+    // writes them ("/"-separated) and the rest of the name: 3 when the
+    // stretch carries a road number, else 2 (also, with both outputs empty,
+    // for a place or an index out of range).
+    int32_t GetRoadInfoNumber(int32_t aIndex, std::string& aName, std::string& aNumber) const;
 
     // ---- Announcements
     int32_t WasAnnounced(int32_t aIndex, uint8_t aBits);
@@ -132,6 +140,11 @@ protected:
     const TInstruction* ManoeuvreSpan(int32_t aIndex, int32_t aIncludeNext, TRect* aArea, int32_t& aLast);
     // Every shape point of the route's lines from node aFirst to aLast: 0 or -9000.
     template <class F> int32_t ForEachShapePoint(int32_t aFirst, int32_t aLast, F&& aVisit);
+    // The neutral answer of GetInstruction, made afresh on each call.
+    TInstruction& OutOfRange() {
+        iOutOfRange = TInstruction();
+        return iOutOfRange;
+    }
 
     MGuidanceMap* iMap = nullptr;
     int32_t iNodeCount = 0;
@@ -143,6 +156,7 @@ protected:
     // and the largest near distance computed for it.
     int32_t iNearMemoNode = -1;
     int32_t iNearMemoDistance = 0;
+    TInstruction iOutOfRange;
 };
 
 // The list of the current route: the environment holds one for as long as a
@@ -154,7 +168,8 @@ public:
     explicit CInstructions(int32_t aTextToSpeech = 0);
 
     TInstruction& GetInstruction(int32_t aIndex) override {
-        return aIndex == -1 ? iDeparture : iInstructions[aIndex];
+        if (aIndex == -1) return iDeparture;
+        return aIndex >= 0 && aIndex < Count() ? iInstructions[aIndex] : OutOfRange();
     }
     void SetFlags(int32_t aIndex, uint8_t aFlags) override;
     void AddFlags(int32_t aIndex, uint8_t aBits) override;

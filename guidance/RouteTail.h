@@ -25,7 +25,9 @@ struct TKeptRouteTail {
     // The old route's nodes from the join on, with their own copies of the
     // texts (two consecutive nodes that shared a name share its copy), and
     // distance, time, slow-road delay and profile delay as the differences
-    // to the next node.
+    // to the next node. The texts are the tail's (system heap, freed by
+    // Free): a route that takes the nodes over copies them into texts of
+    // its own.
     TRouteNodeInfo* iNodes = nullptr;
     int32_t iNodeCount = 0;
     // Their indexes already moved to the new route's nodes.

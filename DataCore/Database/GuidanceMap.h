@@ -45,6 +45,9 @@ public:
     // 0x10 one-way towards it, 0x18 closed), 0x100 fork mark, 0x400 the
     // line flag of the fork tests.
     virtual uint32_t GetLineFlags(TLineRec& aLine) = 0;
+    // 1 when the line may be driven both ways: neither direction bit of its
+    // corrected flag word is set.
+    int32_t IsTwoWayLine(TLineRec& aLine) { return (GetLineFlags(aLine) & 0x18) == 0 ? 1 : 0; }
     // The street-name number of the line, -1 when it has none.
     virtual int32_t GetLineNameId(TLineRec& aLine) = 0;
     // 1 when the line only links roads inside a junction, 0 an ordinary

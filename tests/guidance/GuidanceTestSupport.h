@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "DataCore/Database/GuidanceMap.h"
 #include "guidance/InstructionBuilder.h"
 #include "guidance/JunctionArms.h"
 #include "routing/route/Route.h"
@@ -153,6 +154,77 @@ private:
     TFixtureMapData iMap;
     CRouteSettings iSettings;
     CRoute iRoute;
+};
+
+// A map as guidance reads it, passed through to another one except that it
+// says whether it carries signpost data (drawn maps carry none), and that
+// its shapes continued along the road may be made unreadable.
+class TGuidanceMapView : public MGuidanceMap {
+public:
+    explicit TGuidanceMapView(MGuidanceMap& aMap, int32_t aHasSignposts = 0)
+        : iMap(aMap), iHasSignposts(aHasSignposts) {}
+    int32_t HasSignposts() const override { return iHasSignposts; }
+    bool iShapesAlongFail = false;
+
+    TNodeRec* ReadNode(int32_t aId, TNodeRec* aOut) override { return iMap.ReadNode(aId, aOut); }
+    int32_t ReadLinesAtNode(const TNodeRec& aNode, TLineRec* aOut, int32_t aCapacity) override {
+        return iMap.ReadLinesAtNode(aNode, aOut, aCapacity);
+    }
+    int32_t FindLineIndexToNode(TLineRec* aOut, const TNodeRec& aNode, int32_t aOther) override {
+        return iMap.FindLineIndexToNode(aOut, aNode, aOther);
+    }
+    int32_t ReadRestrictionEntries(const TNodeRec& aNode, int32_t aOther, uint32_t* aOut, int32_t aCapacity) override {
+        return iMap.ReadRestrictionEntries(aNode, aOther, aOut, aCapacity);
+    }
+    int32_t ApplyLinePatch(TLineRec& aLine) override { return iMap.ApplyLinePatch(aLine); }
+    uint32_t GetLineFlags(TLineRec& aLine) override { return iMap.GetLineFlags(aLine); }
+    int32_t GetLineNameId(TLineRec& aLine) override { return iMap.GetLineNameId(aLine); }
+    int32_t IsConnectorLine(const TLineRec& aLine) override { return iMap.IsConnectorLine(aLine); }
+    int32_t IsShortLinkRoad(const TLineRec& aLine) override { return iMap.IsShortLinkRoad(aLine); }
+    int32_t RoadClassLimit(int32_t aRoadClass) const override { return iMap.RoadClassLimit(aRoadClass); }
+    TRoadID GetLineEndAngles(const TNodeRec& aA, const TNodeRec& aB, int16_t* aAtA, int16_t* aAtB) override {
+        return iMap.GetLineEndAngles(aA, aB, aAtA, aAtB);
+    }
+    TRoadID GetLineHeadingAhead(const TNodeRec& aA, const TNodeRec& aB, int16_t* aHeading, int32_t aLength) override {
+        return iMap.GetLineHeadingAhead(aA, aB, aHeading, aLength);
+    }
+    int16_t GetLineStartAngle(const TLineRec& aLine, int32_t aLength) override {
+        return iMap.GetLineStartAngle(aLine, aLength);
+    }
+    int32_t ReadLineShape(const TNodeRec& aA, const TNodeRec& aB, TPoint** aOut) override {
+        return iMap.ReadLineShape(aA, aB, aOut);
+    }
+    int32_t GetShapeAlongLines(const TLineRec& aLine, int32_t aMinLength, TPoint** aOut) override {
+        if (iShapesAlongFail) {
+            *aOut = nullptr;
+            return -9000;
+        }
+        return iMap.GetShapeAlongLines(aLine, aMinLength, aOut);
+    }
+    void ReleaseShape(TPoint* aPoints) override { iMap.ReleaseShape(aPoints); }
+    int32_t CompareLineShapes(const TLineRec& aA, const TPoint* aShapeA, int32_t aCountA, const TLineRec& aB,
+                              const TPoint* aShapeB, int32_t aCountB, int32_t aLimit, int32_t* aHeading) override {
+        return iMap.CompareLineShapes(aA, aShapeA, aCountA, aB, aShapeB, aCountB, aLimit, aHeading);
+    }
+    int32_t GetAngleBetweenLines(const TLineRec& aA, const TLineRec& aB, int32_t aLimit, int32_t* aHeading) override {
+        return iMap.GetAngleBetweenLines(aA, aB, aLimit, aHeading);
+    }
+    int32_t NearestShapePoint(const TLineRec& aLine, const TPoint& aPoint, TPoint* aOut) override {
+        return iMap.NearestShapePoint(aLine, aPoint, aOut);
+    }
+    int32_t ProjectOnLineByIds(const TPoint& aPoint, int32_t aNodeA, int32_t aNodeB, TPoint* aOut,
+                               int32_t* aSegment) override {
+        return iMap.ProjectOnLineByIds(aPoint, aNodeA, aNodeB, aOut, aSegment);
+    }
+    int32_t GetRegionOfPoint(const TPoint& aPoint) const override { return iMap.GetRegionOfPoint(aPoint); }
+    int32_t IsNorthAmericanMap() const override { return iMap.IsNorthAmericanMap(); }
+    int32_t IsEuropeMap() const override { return iMap.IsEuropeMap(); }
+    TPoint MapCentre() const override { return iMap.MapCentre(); }
+    int32_t IsInTaiwan(const TPoint& aPoint) const override { return iMap.IsInTaiwan(aPoint); }
+
+private:
+    MGuidanceMap& iMap;
+    int32_t iHasSignposts;
 };
 
 // A route given node by node, for the parts of guidance that read nothing

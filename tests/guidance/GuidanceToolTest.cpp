@@ -75,6 +75,41 @@ TEST_F(GuidanceTool, PrintsTheArmsOfAJunction) {
     EXPECT_EQ(walker.iOut.find("flags 0x08"), std::string::npos) << walker.iOut;
 }
 
+// Planned between two points: on the drawn crossing, and across Monaco,
+// where the route is long enough for the build to take several slices.
+TEST_F(GuidanceTool, PlansARouteBetweenTwoPoints) {
+    const auto at = [&](char aLetter) {
+        const auto& p = iMap.Map().iPoints.at(aLetter);
+        return std::to_string(p.first) + "," + std::to_string(p.second);
+    };
+    const TRun r = RunTool({iMap.OsPath(), "--from", at('w'), "--to", at('e')});
+    ASSERT_EQ(r.iExit, 0) << r.iErr;
+    EXPECT_NE(r.iOut.find("build: unit mode 0, slices 1, progress 100, result 1"), std::string::npos) << r.iOut;
+    EXPECT_NE(r.iOut.find("instruction 1: type 1 "), std::string::npos) << r.iOut;
+
+    // Fontvieille to Larvotto.
+    const TRun monaco = RunTool({NAV_DEMO_MAP_DIR, "--from", "741700,4372900", "--to", "743500,4374550"});
+    ASSERT_EQ(monaco.iExit, 0) << monaco.iErr;
+    std::istringstream lines(monaco.iOut);
+    std::string line;
+    int32_t nodes = 0, slices = 0;
+    std::string progress;
+    while (std::getline(lines, line)) {
+        if (line.rfind("route: nodes ", 0) == 0) nodes = std::stoi(line.substr(13));
+        const size_t s = line.find("slices ");
+        if (line.rfind("build: ", 0) == 0 && s != std::string::npos) {
+            slices = std::stoi(line.substr(s + 7));
+            progress = line.substr(line.find("progress ") + 9);
+        }
+    }
+    ASSERT_GT(nodes, 34) << monaco.iOut;
+    // Each pass stops after every 32 nodes short of its end; the last call
+    // ends both.
+    EXPECT_EQ(slices, (nodes - 3) / 32 + (nodes - 2) / 32 + 1) << monaco.iOut;
+    EXPECT_NE(progress.find("100, result 1"), std::string::npos) << progress;
+    EXPECT_NE(monaco.iOut.find("instructions 2, "), std::string::npos) << monaco.iOut;
+}
+
 TEST_F(GuidanceTool, RefusesBadInputClearly) {
     const struct {
         std::vector<std::string> iArgs;

@@ -315,6 +315,19 @@ TEST(InstructionListOnAMap, ApproachAreaAndExtent) {
     int32_t end = 2, internal = 0, branching = 0;
     EXPECT_EQ(CollectJunctionArms(workspace, arms, 2, &end, nullptr, &internal, &branching, 0), KErrMapRead);
     EXPECT_EQ(workspace.HeldGroups(), 0);
+
+    // A build's searches run in the builder's buffers and leave them with
+    // the builder, whatever the search returns.
+    CInstructionBuilder builder;
+    for (MGuidanceMap* map : {static_cast<MGuidanceMap*>(&other.Data()), static_cast<MGuidanceMap*>(&j.Map())}) {
+        builder.Bind(j.Route(), *map);
+        ASSERT_EQ(builder.BeginBuild(nullptr, nullptr, 0), 0);
+        end = 2;
+        const int32_t r =
+            CollectJunctionArms(builder.Workspace(), builder.Arms(), 2, &end, nullptr, &internal, &branching, 0);
+        EXPECT_EQ(r, map == &other.Data() ? KErrMapRead : 2);
+        EXPECT_EQ(builder.Workspace().HeldGroups(), 7);
+    }
 }
 
 }  // namespace

@@ -4,6 +4,10 @@
 // the list; the unit-mode change deriving the distances again.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+
 #include "foundation/active/Errors.h"
 #include "foundation/geometry/Headings.h"
 #include "foundation/geometry/MapDistance.h"
@@ -295,6 +299,19 @@ TEST_F(InstructionList, IndexesSelectDepartureStartAndArrivalAndNothingBeyond) {
     EXPECT_EQ(list.WasAnnounced(3, KStageFar), 0);
     TRect area;
     EXPECT_EQ(list.GetInstructionArea(3, area, 0), KErrNotFound);
+    // An index beyond the list gives an instruction with no stage, which
+    // the list does not keep.
+    for (int32_t index : {3, -2, 1000}) {
+        TInstruction& none = list.GetInstruction(index);
+        EXPECT_FALSE(none.HasStage(KStageFar) || none.HasStage(KStageNear) || none.HasStage(KStageFinal)) << index;
+        EXPECT_EQ(none.iNodeIndex, 0) << index;
+        none.iType = 5;
+    }
+    EXPECT_EQ(list.GetInstruction(3).iType, KPhraseNone);
+    EXPECT_EQ(list.Count(), 3);
+    CInstructionBuilder empty;
+    EXPECT_EQ(empty.GetInstruction(-1).iType, KPhraseNone);
+    EXPECT_EQ(empty.GetInstruction(0).iType, KPhraseNone);
     // Announcement flags: the list form, and the reset of the low four bits.
     list.AddFlags(1, KStageFar | KStageNear | KInstructionJoined);
     EXPECT_EQ(list.WasAnnounced(1, KStageFar | KStageNear), 1);
@@ -338,6 +355,108 @@ TEST_F(InstructionList, UnitModeChangeDerivesTheDistancesAgain) {
     }
     EXPECT_EQ(list.UnitMode(), 2);
     EXPECT_EQ(list.Count(), 0);
+    // A reader still holding the index of the turn finds no stage to say.
+    EXPECT_FALSE(list.GetInstruction(1).HasStage(KStageNear));
+    EXPECT_EQ(list.WasAnnounced(1, 0), 0);
+}
+
+// A route with signposts at some of its nodes: the sign an instruction
+// shows is the first one looking back from the junction within its final
+// distance (not past the instruction before), else the first inside the
+// manoeuvre; only where the map carries signpost data.
+TEST_F(InstructionList, SignpostOfAnInstruction) {
+    test::TGuidanceMapView signposts(Map(), 1), none(Map(), 0);
+    const struct {
+        const char* iCase;
+        std::vector<int32_t> iSigned;  // route nodes with a sign
+        int32_t iNode, iEnd, iFinal;   // the instruction's
+        int32_t iFound;
+    } KCases[] = {
+        {"at the node before", {4}, 5, 6, 150, 4},
+        {"100 m before the junction", {3}, 5, 6, 150, 3},
+        {"200 m before, beyond the final distance", {2}, 5, 6, 150, -1},
+        {"the nearest one looking back", {2, 3, 4}, 5, 6, 300, 4},
+        {"inside the manoeuvre", {5}, 5, 7, 150, 5},
+        {"before the junction first", {3, 6}, 5, 7, 150, 3},
+        {"not past the instruction before", {1}, 5, 6, 900, -1},  // the one before ends at node 2
+        {"a sign flag without a text", {-4}, 5, 6, 150, -1},
+    };
+    for (const auto& c : KCases) {
+        std::vector<TRouteNodeInfo> nodes = StraightNodes(10, KMonaco, 100);
+        for (int32_t n : c.iSigned) {
+            TRouteNodeInfo& node = nodes[size_t(std::abs(n))];
+            node.iFlags |= KRouteNodeSignpost;
+            if (n < 0) continue;
+            const std::string text = std::string("\x01\x03") + "Exit " + std::to_string(n);
+            node.iSignpost = new char[text.size() + 1];
+            std::memcpy(node.iSignpost, text.c_str(), text.size() + 1);
+        }
+        TNodeChain route;
+        route.SetNodes(nodes);
+        CInstructions list;
+        test::BuildList(list, route, signposts, {Manoeuvre(9, 1, 2), Manoeuvre(5, c.iNode, c.iEnd, 200, c.iFinal)});
+        ASSERT_EQ(list.Count(), 4);
+        EXPECT_EQ(list.FindSignpostNode(2), c.iFound) << c.iCase;
+        std::string text;
+        EXPECT_EQ(list.GetSignpostExitText(2, text) > 0, c.iFound >= 0) << c.iCase;
+        EXPECT_EQ(text, c.iFound >= 0 ? "Exit " + std::to_string(c.iFound) : "") << c.iCase;
+        // Neither the start nor the arrival shows a sign.
+        EXPECT_EQ(list.FindSignpostNode(0), -1);
+        EXPECT_EQ(list.FindSignpostNode(3), -1);
+        CInstructions plain;
+        test::BuildList(plain, route, none, {Manoeuvre(9, 1, 2), Manoeuvre(5, c.iNode, c.iEnd, 200, c.iFinal)});
+        EXPECT_EQ(plain.FindSignpostNode(2), -1) << c.iCase;
+    }
+}
+
+// Road stretches and places: the length of a stretch along the route, and
+// a stretch's name split into its road numbers and the rest by the road
+// numbers of its region.
+TEST_F(InstructionList, RoadInformationRecords) {
+    TNodeChain route;
+    route.SetNodes(StraightNodes(10, KMonaco, 100));
+    CInstructions list;
+    test::BuildList(list, route, Map(), {});
+    const struct {
+        int32_t iKind, iFirst, iEnd;
+        const char* iText;
+        int32_t iRegion, iMark;
+        int32_t iLength, iResult;
+        const char* iName;
+        const char* iNumber;
+    } KCases[] = {
+        {TRoadInfo::EStretch, 0, 4, "D6007 Moyenne Corniche", 0, 1, 400, 3, "Moyenne Corniche", "D 6007"},
+        {TRoadInfo::EStretch, 4, 9, "Boulevard Albert 1er", 0, 0, 500, 2, "Boulevard Albert 1er", ""},
+        {TRoadInfo::EStretch, 9, 9, nullptr, 0, 0, 0, 2, "", ""},
+        {TRoadInfo::EPlace, 1234, 0, "Northtown", 0, 0, 0, 2, "", ""},
+    };
+    for (const auto& c : KCases) {
+        TRoadInfo r;
+        r.iKind = c.iKind;
+        r.iWord2 = c.iFirst;
+        r.iWord3 = c.iEnd;
+        if (c.iKind == TRoadInfo::EStretch) {
+            r.iWord5 = c.iRegion;
+            r.iWord6 = TRoadInfo::StretchWord6(1, c.iMark, 0);
+        }
+        ASSERT_EQ(AppendRoadInfo(r, c.iText, list.RoadInfos()), 0);
+    }
+    for (int32_t i = 0; i < int32_t(std::size(KCases)); ++i) {
+        const auto& c = KCases[i];
+        EXPECT_EQ(list.GetRoadInfoLength(i), c.iLength) << i;
+        std::string name = "x", number = "x";
+        EXPECT_EQ(list.GetRoadInfoNumber(i, name, number), c.iResult) << i;
+        EXPECT_EQ(name, c.iName) << i;
+        EXPECT_EQ(number, c.iNumber) << i;
+        std::string place;
+        list.GetRoadInfoPlaceName(i, place);
+        EXPECT_EQ(place, c.iKind == TRoadInfo::EPlace ? c.iText : "") << i;
+    }
+    std::string name = "x", number = "x";
+    EXPECT_EQ(list.GetRoadInfoNumber(4, name, number), 2);
+    EXPECT_TRUE(name.empty() && number.empty());
+    EXPECT_EQ(list.GetRoadInfoLength(4), 0);
+    EXPECT_EQ(list.GetRoadInfoLength(-1), 0);
 }
 
 }  // namespace

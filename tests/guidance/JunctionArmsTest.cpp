@@ -195,6 +195,44 @@ TEST(JunctionArms, PedestrianJunctionTakesClosedRoadsAndOneWayConnectors) {
         for (const std::string& f : flags) joined += (joined.empty() ? "" : " ") + f;
         EXPECT_EQ(joined, c.iFlags) << c.iPedestrian;
     }
+    // Which of those lines may be driven both ways.
+    const struct {
+        char iFrom, iTo;
+        int32_t iTwoWay;
+    } KLines[] = {{'c', 'n', 1}, {'c', 'q', 0}, {'q', 'c', 0}, {'c', 'z', 0}, {'q', 'r', 1}};
+    for (const auto& l : KLines) {
+        TLineRec line = j.Fixture().Line(l.iFrom, l.iTo);
+        EXPECT_EQ(j.Map().IsTwoWayLine(line), l.iTwoWay) << l.iFrom << l.iTo;
+    }
+}
+
+// The route's exit line ends at a node that connectors join to the
+// junction, where another road begins: the junction goes on along the
+// route, and the collection starts again with the exit one line later.
+TEST(JunctionArms, AnExitEndingWhereAnotherArmBeginsMovesTheEndOn) {
+    mapwriter::TFixtureOptions options;
+    options.iGridMetres = 10;
+    TDrawnJunction j(R"(
+        w-----c-----e-----x
+               \   /
+                p-
+    )",
+                     "wc residential\nce residential\nex residential\ncp connector residential\n"
+                     "pe connector residential\n",
+                     options);
+    ASSERT_TRUE(j.IsOpen()) << j.Error();
+    ASSERT_EQ(j.BuildRoute("wcex"), 0);
+    const auto arms = j.Collect(1, 1);
+    EXPECT_EQ(arms.iResult, 2);
+    EXPECT_EQ(arms.iEnd, 2);
+    EXPECT_EQ(j.ArmLetters(arms), "c>w e>x");
+    EXPECT_EQ(arms.iArms[1].iFlags, KArmExit);
+    EXPECT_EQ(arms.iInternal, 2);  // the route's line c-e and the connector e-p
+    EXPECT_EQ(arms.iBranching, 2);
+    // The area reaches the node the exit now leaves from.
+    const TNodeRec c = j.Fixture().Node('c'), e = j.Fixture().Node('e');
+    EXPECT_EQ(arms.iArea.left, c.iX);
+    EXPECT_EQ(arms.iArea.right, e.iX);
 }
 
 // A ramp that leaves at a slight angle and bends away: its direction is
@@ -234,7 +272,10 @@ TEST(JunctionArms, ARampLeavingSlightlyTakesTheDirectionFartherAlong) {
         j.Map().GetLineHeadingAhead(cNode, bNode, &ahead, 200);
         EXPECT_GT(ahead - raw, 30) << "the drawing bends the ramp";
         const int32_t back = (arms.iArms[0].iAbsoluteAngle + 180) % 360;
-        EXPECT_EQ(arms.iArms[1].iAbsoluteAngle, c.iRefined ? (back + ahead) % 360 : raw) << c.iCase;
+        // Refined: back + (ahead - back), the heading measured 200 m along
+        // (back is 0 here: the road arrives from the south).
+        EXPECT_EQ(back, 0) << c.iCase;
+        EXPECT_EQ(arms.iArms[1].iAbsoluteAngle, c.iRefined ? ahead : raw) << c.iCase;
         EXPECT_EQ(arms.iEnd, 1) << c.iCase;
     }
 }
@@ -298,6 +339,16 @@ TEST(JunctionArms, CarriagewaysOfOneRoadArePairedWithOneAngle) {
         ASSERT_NE(shared, MeanAngle(a, b)) << "the drawing must tell the two apart";
         ASSERT_TRUE(AngleDifference(shared, a) < AngleDifference(a, b) &&
                     AngleDifference(shared, b) < AngleDifference(a, b));
+        // When the shapes cannot be read, the comparison decides nothing:
+        // the pairing fails and pairs no arms.
+        test::TGuidanceMapView unreadable(j.Map());
+        unreadable.iShapesAlongFail = true;
+        TJunctionWorkspace failing;
+        failing.Bind(&unreadable, &j.Route());
+        auto untouched = arms;
+        EXPECT_EQ(PairCarriageways(failing, untouched.iArms.data(), untouched.iResult, 0, 1, 0), KErrMapRead);
+        for (const TJunctionArm& arm : untouched.iArms) EXPECT_FALSE(arm.iFlags & KArmPaired);
+
         TJunctionWorkspace workspace;
         workspace.Bind(&j.Map(), &j.Route());
         EXPECT_EQ(PairCarriageways(workspace, arms.iArms.data(), arms.iResult, 0, 1, 0), 0);
@@ -308,6 +359,63 @@ TEST(JunctionArms, CarriagewaysOfOneRoadArePairedWithOneAngle) {
             EXPECT_EQ(arm.iAbsoluteAngle, shared);
         }
         EXPECT_EQ(paired, 2);
+    }
+}
+
+// Where the route itself arrives or leaves on one of two paired
+// carriageways, the shared angle becomes the route's heading there: the
+// end heading of the arrival road, the start heading of the exit road.
+TEST(JunctionArms, PairedCarriagewaysOfTheRouteSetItsHeadings) {
+    const std::string half = RoadTags(1, 2, true) + " name=High Street";
+    const std::string plain = RoadTags(0, 6);
+    mapwriter::TFixtureOptions options;
+    options.iGridMetres = 5;
+    const struct {
+        const char* iRoute;
+        int32_t iStart;        // the junction's route node
+        char iPairedWith;      // the far node of the carriageway the route does not use
+        uint8_t iRouteFlag;    // what both carriageways become
+    } KCases[] = {
+        {"wcaD", 1, 'b', KArmExit},
+        {"Ebcs", 2, 'a', KArmArrival},
+    };
+    for (const auto& c : KCases) {
+        TDrawnJunction j(test::Grid({{'w', 0, 10}, {'c', 20, 10}, {'a', 28, 9}, {'b', 28, 11}, {'D', 60, 9},
+                                     {'E', 60, 11}, {'s', 20, 30}, {'Y', 40, 30}, {'Z', 42, 30}}),
+                         "ca " + half + "\naD " + half + "\nEb " + half + "\nbc " + half + "\nab " + plain +
+                             "\nwc " + plain + "\ncs " + plain + "\n" + KRemoteConnector,
+                         options);
+        ASSERT_TRUE(j.IsOpen()) << j.Error();
+        ASSERT_EQ(j.BuildRoute(c.iRoute), 0) << c.iRoute;
+        auto arms = j.Collect(c.iStart, c.iStart);
+        ASSERT_EQ(arms.iResult, 4) << c.iRoute;
+        const int32_t mean = MeanAngle(Heading(j, 'c', 'a'), Heading(j, 'c', 'b'));
+        const int16_t arrivalStart = j.Route().Node(c.iStart - 1).iHeadingIn;
+        const int16_t exitEnd = j.Route().Node(c.iStart).iHeadingOut;
+        TJunctionWorkspace workspace;
+        workspace.Bind(&j.Map(), &j.Route());
+        ASSERT_EQ(PairCarriageways(workspace, arms.iArms.data(), arms.iResult, c.iStart - 1, c.iStart, 0), 0);
+        const TJunctionArm* other = j.Arm(arms, 'c', c.iPairedWith);
+        ASSERT_NE(other, nullptr);
+        EXPECT_EQ(other->iFlags, KArmPaired | c.iRouteFlag) << c.iRoute;
+        EXPECT_EQ(other->iAbsoluteAngle, mean);
+        const TJunctionArm& own = arms.iArms[c.iRouteFlag == KArmExit ? 1 : 0];
+        EXPECT_EQ(own.iFlags, KArmPaired | c.iRouteFlag) << c.iRoute;
+        if (c.iRouteFlag == KArmExit) {
+            EXPECT_EQ(j.Route().Node(c.iStart).iHeadingIn, mean) << c.iRoute;
+        } else {
+            EXPECT_EQ(j.Route().Node(c.iStart - 1).iHeadingOut, (mean + 180) % 360) << c.iRoute;
+        }
+        // The other ends of those roads keep their headings.
+        EXPECT_EQ(j.Route().Node(c.iStart - 1).iHeadingIn, arrivalStart);
+        EXPECT_EQ(j.Route().Node(c.iStart).iHeadingOut, exitEnd);
+        // Without route nodes nothing of the route is written.
+        auto again = j.Collect(c.iStart, c.iStart);
+        j.Route().SetNodeHeadings(c.iStart, 1, exitEnd);
+        j.Route().SetNodeHeadings(c.iStart - 1, arrivalStart, 2);
+        ASSERT_EQ(PairCarriageways(workspace, again.iArms.data(), again.iResult, -1, -1, 0), 0);
+        EXPECT_EQ(j.Route().Node(c.iStart).iHeadingIn, 1);
+        EXPECT_EQ(j.Route().Node(c.iStart - 1).iHeadingOut, 2);
     }
 }
 

@@ -150,10 +150,14 @@ TEST_F(OsmReferenceRoutes, ShortestRoutesMatchTheSourceRoads) {
 // pair of road nodes a pedestrian can walk between over the source's roads
 // (any road but motorways and roads closed to them, either way), and it
 // takes no motorway: it is no shorter than the shortest way over the other
-// roads.
+// roads. A walker goes either way along one-way streets and may use every
+// street a car may: nearly every walking route is within 5 % of the
+// shortest walk over the source's roads (a cyclist keeps to the one-way
+// rules, so its routes may be longer).
 TEST_F(OsmReferenceRoutes, WalkersAndCyclistsReachWhatTheSourceAllows) {
     const auto pairs = Pairs(ETraveller::EWalker, 5102, 60);
-    int32_t found[2] = {};
+    int32_t found[2] = {}, walksWithin = 0;
+    double longestWalk = 0;
     for (const auto& [a, b] : pairs) {
         for (int32_t k = 0; k < 2; ++k) {
             const int32_t type = k == 0 ? 3 : 4;
@@ -166,10 +170,16 @@ TEST_F(OsmReferenceRoutes, WalkersAndCyclistsReachWhatTheSourceAllows) {
             // motorways (the map knows no roads closed to walkers alone).
             EXPECT_GE(double(run.iMetres), 0.99 * iRoads->ShortestMetres(a, b, ETraveller::EAnyWalker))
                 << "route type " << type << ", node " << iRoads->OsmId(a) << " -> " << iRoads->OsmId(b);
+            if (type != 3) continue;
+            const double ratio = double(run.iMetres) / std::max(1.0, iRoads->ShortestMetres(a, b, ETraveller::EWalker));
+            walksWithin += ratio <= 1.05;
+            longestWalk = std::max(longestWalk, ratio);
         }
     }
-    std::printf("[ Monaco   ] of 60 pairs a pedestrian can walk between: %d walking routes, %d bicycle routes\n",
-                found[0], found[1]);
+    std::printf("[ Monaco   ] of 60 pairs a pedestrian can walk between: %d walking routes (%d within 5 %% of the "
+                "shortest walk, longest %.3f), %d bicycle routes\n",
+                found[0], walksWithin, longestWalk, found[1]);
+    EXPECT_GE(walksWithin, 55);
 }
 
 // Both route points on one street of the compiled map: a two-way street

@@ -250,9 +250,10 @@ TSearchPoint Along(test::TFixtureMapData& aMap, char aFirst, char aSecond, int32
 }  // namespace
 
 // Both route points on one line: the start's line stays open to the search,
-// so the route runs along it to a destination ahead, back along it to one
-// behind, and round the block to one behind on a one-way street. The
-// shortest route (route type 1) costs the metres driven.
+// so the route runs along it to a destination ahead (on a two-way or a
+// one-way street), back along it to one behind, and round the block to one
+// behind on a one-way street. The shortest route (route type 1) costs the
+// metres driven.
 TEST(RouteFinderOrigin, BothPointsOnOneLine) {
     test::TFixtureMapData map(R"(
         a-----------b
@@ -260,7 +261,7 @@ TEST(RouteFinderOrigin, BothPointsOnOneLine) {
         c-----------d
     )", "ab residential\ncd residential oneway\nac residential\nbd residential\n");
     ASSERT_TRUE(map.IsOpen()) << map.Error();
-    const int32_t ab = map.Line('a', 'b').iLength, ac = map.Line('a', 'c').iLength;
+    const int32_t ab = map.Line('a', 'b').iLength, ac = map.Line('a', 'c').iLength, cd = map.Line('c', 'd').iLength;
     struct TCase {
         const char* iWhat;
         TSearchPoint iFrom, iTo;
@@ -271,6 +272,10 @@ TEST(RouteFinderOrigin, BothPointsOnOneLine) {
         {"61 m ahead on a two-way street", Along(map, 'a', 'b', 20), Along(map, 'a', 'b', 81), "ab", 61},
         {"1 m ahead", Along(map, 'a', 'b', 600), Along(map, 'a', 'b', 601), "ab", 1},
         {"61 m behind on a two-way street", Along(map, 'a', 'b', 81), Along(map, 'a', 'b', 20), "ba", 61},
+        // Ahead along a one-way line the destination becomes the node ahead
+        // before the search runs: the route drives on to d.
+        {"ahead on a one-way street", Along(map, 'c', 'd', 200), Along(map, 'c', 'd', 800), "cd",
+         uint32_t(cd - 200)},
         {"behind on a one-way street: round the block", Along(map, 'c', 'd', 800), Along(map, 'c', 'd', 200),
          "cdbacd", uint32_t(ab - 800 + ac + ab + ac + 200)},
     };
