@@ -13,7 +13,7 @@
 #include "app/settings/GameSettings.h"
 #include "foundation/text/Tdes.h"
 #include "fuzz/FuzzFiles.h"
-#include "fuzz/FuzzSettingsHost.h"
+#include "tests/app/settings/SettingsTestSupport.h"
 
 namespace {
 
@@ -30,8 +30,14 @@ std::string Text(const Tdes& aText) {
     return std::string(reinterpret_cast<const char*>(aText.Ptr()), size_t(aText.ByteLength()));
 }
 
-fuzz::TSettingsHost& Host() {
-    static fuzz::TSettingsHost host;
+// The settings tests' host, with its folders in the scratch folder; an
+// open map (the home of the companion file's second pass needs one).
+test::TFakeSettingsHost& Host() {
+    static test::TFakeSettingsHost host = [] {
+        test::TFakeSettingsHost h(fuzz::ScratchFolder());
+        h.iHasMap = 1;
+        return h;
+    }();
     return host;
 }
 

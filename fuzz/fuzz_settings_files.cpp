@@ -17,29 +17,9 @@
 #include "foundation/stream/SerialStream.h"
 #include "foundation/text/Tdes.h"
 #include "fuzz/FuzzFiles.h"
-#include "fuzz/FuzzSettingsHost.h"
+#include "tests/app/settings/SettingsTestSupport.h"
 
 namespace {
-
-// The per-map stream as the environment runs it, every place in its serial
-// form; places east of the map's edge do not fit.
-class TLocations : public MMapSettingsStream {
-public:
-    void SerializeMapSettings(CGameSettings& aSettings, CSerialStream& aStream) override {
-        if (aStream.Error()) return;
-        int32_t marker = 123;
-        if (aStream.Version() > 4039) aStream.Int(marker);
-        iStream = &aStream;
-        aSettings.SerializeMap(aStream, this, &Place);
-    }
-    static int32_t Place(void* aContext, TLocation& aLocation, int32_t aCheck) {
-        auto& self = *static_cast<TLocations*>(aContext);
-        aLocation.Serialize(*self.iStream);
-        if (self.iStream->IsWriting() || !aCheck) return 1;
-        return aLocation.iPoint.x < 900000 ? 1 : 0;
-    }
-    CSerialStream* iStream = nullptr;
-};
 
 TLocation Place(int32_t aX, int32_t aY, const char* aName) {
     TLocation place;
@@ -78,10 +58,22 @@ struct TBase {
     std::vector<uint8_t> iGlobal, iMap;
 };
 
-fuzz::TSettingsHost& Host() {
-    static fuzz::TSettingsHost host;
+// The settings tests' host, with its folders in the scratch folder and
+// three point-of-interest categories.
+test::TFakeSettingsHost& Host() {
+    static test::TFakeSettingsHost host = [] {
+        test::TFakeSettingsHost h(fuzz::ScratchFolder());
+        h.iFeatures = {51, 52, 53};
+        h.iCategories = {7311, 7314, 7315};
+        h.iShown = {1, 0, 1};
+        return h;
+    }();
     return host;
 }
+
+// Places east of the map's edge do not fit the map.
+using TLocations = test::TFakeLocations;
+constexpr int32_t KMapEdge = 900000;
 
 const TBase& Base() {
     static const TBase base = [] {
@@ -99,7 +91,7 @@ const TBase& Base() {
             settings->iPeers.iRoutePoints[i][1] = 4373000 + 50 * i;
         }
         settings->iPeers.iRouteTravelMode = 1;
-        TLocations locations;
+        TLocations locations(KMapEdge);
         fuzz::ExpectBase(SaveGlobal(*settings, GlobalPath()) == 0, "global settings save");
         fuzz::ExpectBase(SaveMapSettings(*settings, Tptr(MapFolder().c_str()), &locations, 0) == 0, "map settings save");
         TBase b{Bytes(GlobalPath()), Bytes(MapFile())};
@@ -127,7 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
     auto settings = std::make_unique<CGameSettings>(Host());
     if (map) {
         fuzz::WriteFile(MapFile(), bytes);
-        TLocations locations;
+        TLocations locations(KMapEdge);
         LoadMapSettings(*settings, Tptr(MapFolder().c_str()), Tptr(""), 0, aSize > 1 && (aData[1] & 1) ? nullptr : &locations);
         SaveMapSettings(*settings, Tptr(MapFolder().c_str()), &locations, 0);
     } else {
