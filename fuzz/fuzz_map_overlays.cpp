@@ -60,7 +60,7 @@ std::vector<uint8_t> VectorRecords() {
     // An image centred on its box: two texts, then the image file's name.
     std::string texts = std::string("\x02\x03\0\0", 4) + "ab" + "cde" + ImagePath();
     texts.push_back('\0');
-    Record(out, 3, 15, {742300, 4373300, 742400, 4373400, 0, 0, 0}, texts.substr(0));
+    Record(out, 3, 15, {742300, 4373300, 742400, 4373400, 0, 0, 0}, texts);
     Record(out, 0x81, 16, {742000, 4373000, 742100, 4373100, 0, 0});  // hidden
     Record(out, 9, 17, {1, 2, 3});                                    // unknown type: passed over
     return out;
