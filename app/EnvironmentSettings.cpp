@@ -8,12 +8,12 @@
 #include "app/settings/GameSettings.h"
 #include "app/settings/SettingsHost.h"
 #include "app/settings/SettingsPersistence.h"
+#include "app/voices/VoiceManager.h"
 #include "device/files/FileManager.h"
 #include "device/language/StringNames.h"
 #include "device/sound/SoundManager.h"
 #include "foundation/text/TextUtil.h"
 #include "graphics/GameFrame/FRAMECOMMON/ResourceHandler.h"
-#include "screens/preferences/VoiceManager.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "DataCore/Database/Data.h"
-#include "DataCore/Database/MapLanguages.h"
+#include "DataCore/Database/names/MapLanguages.h"
 #include "app/environment/EnvironmentLook.h"
 #include "app/environment/EnvironmentSoundPacks.h"
 #include "app/environment/TripLogging.h"
@@ -19,7 +19,7 @@
 #include "foundation/files/FileHelpers.h"
 #include "foundation/text/Hash.h"
 #include "foundation/text/Tdes.h"
-#include "screens/preferences/VoiceManager.h"
+#include "app/voices/VoiceManager.h"
 #include "graphics/GameFrame/FRAMECOMMON/ResourceHandler.h"
 #include "graphics/GameFrame/FRAMECOMMON/UniqueResourceManager.h"
 #include "graphics/fonts/TrueTypeFont.h"
@@ -95,6 +95,8 @@ CGameEnvironment::CGameEnvironment() {
     // The micro-browser controller, track replay and car-stereo link come
     // with their subsystems and stay null until then.
 }
+
+MScreenMap* CGameEnvironment::ScreenMap() { return iMapData; }
 
 CGameEnvironment* CGameEnvironment::Create() {
     auto* environment = new CGameEnvironment;

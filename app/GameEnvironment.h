@@ -32,6 +32,7 @@ class CLanePictureOverlay;
 class CRouteDrawSource;
 class MLocationHouseNumbers;
 class MMapShapeReader;
+class MScreenMap;
 class TEnvironmentLanePictureHost;
 class CNameFinder;
 class CPerspective;
@@ -350,6 +351,8 @@ public:
     CRoute* GetRoute() override { return nullptr; }
     bool HasMap() override { return iMapData != nullptr; }
     CData* GetMapData() override { return iMapData; }
+    // The open map as the screens see it (null without a map).
+    MScreenMap* ScreenMap();
     int32_t GetSoundId(int32_t aIndex) override;
     IResourceHandler* GetResourceHandler() override;
     CGameSettings* GetSettings() override { return iSettingsService ? iSettingsService->Store() : nullptr; }

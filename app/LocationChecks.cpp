@@ -3,10 +3,10 @@
 #include <cstdlib>
 
 #include "DataCore/Database/Data.h"
-#include "DataCore/Database/HouseNumberRanges.h"
-#include "DataCore/Database/Lines.h"
-#include "DataCore/Database/Location.h"
-#include "DataCore/Database/RoadId.h"
+#include "DataCore/Database/records/Lines.h"
+#include "DataCore/Database/records/RoadId.h"
+#include "DataCore/Database/streets/HouseNumberRanges.h"
+#include "DataCore/Database/streets/Location.h"
 #include "app/GameEnvironment.h"
 #include "app/settings/GameSettings.h"
 #include "foundation/stream/SerialStream.h"

@@ -7,11 +7,11 @@
 
 #include "DataCore/Database/Data.h"
 #include "DataCore/Database/MapLister.h"
-#include "DataCore/Database/MemBlockPool.h"
+#include "DataCore/Database/blocks/MemBlockPool.h"
 #include "app/GameEnvironment.h"
 #include "tracking/GpsTracker.h"
 
-#include "screens/preferences/VoiceManager.h"
+#include "app/voices/VoiceManager.h"
 #include "app/HostPaths.h"
 #include "app/environment/CacheBuilder.h"
 #include "app/environment/TripLogging.h"

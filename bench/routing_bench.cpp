@@ -39,7 +39,7 @@
 #include <vector>
 
 #include "DataCore/Database/Data.h"
-#include "DataCore/Database/MemBlockPool.h"
+#include "DataCore/Database/blocks/MemBlockPool.h"
 #include "routing/route/RouteSettings.h"
 #include "routing/search/RouteFinder.h"
 #include "tests/foundation/files/FileTestSupport.h"

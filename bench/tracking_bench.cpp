@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "DataCore/Database/Data.h"
-#include "DataCore/Database/MemBlockPool.h"
+#include "DataCore/Database/blocks/MemBlockPool.h"
 #include "foundation/geometry/FixedMath.h"
 #include "platform/Clock.h"
 #include "positioning/GpsFix.h"

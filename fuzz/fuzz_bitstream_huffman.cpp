@@ -7,9 +7,9 @@
 #include <map>
 #include <vector>
 
-#include "DataCore/Database/BitStream.h"
-#include "DataCore/Database/Huffman.h"
-#include "DataCore/Database/HuffmanText.h"
+#include "DataCore/Database/blocks/BitStream.h"
+#include "DataCore/Database/blocks/Huffman.h"
+#include "DataCore/Database/names/HuffmanText.h"
 #include "foundation/text/Tdes.h"
 #include "fuzz/FuzzFiles.h"
 #include "tools/mapwriter/HuffmanWriter.h"

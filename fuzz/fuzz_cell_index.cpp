@@ -9,8 +9,8 @@
 #include <cstring>
 #include <string>
 
-#include "DataCore/Database/GameFileCache.h"
-#include "DataCore/Database/QuadTree.h"
+#include "DataCore/Database/blocks/GameFileCache.h"
+#include "DataCore/Database/spatial/QuadTree.h"
 #include "foundation/files/GameFile.h"
 #include "foundation/text/Tdes.h"
 #include "fuzz/FuzzFiles.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "DataCore/Database/CityTable.h"
-#include "DataCore/Database/GameFileCache.h"
+#include "DataCore/Database/blocks/GameFileCache.h"
+#include "DataCore/Database/records/CityTable.h"
 #include "foundation/files/GameFile.h"
 #include "foundation/text/Tdes.h"
 #include "fuzz/FuzzFiles.h"

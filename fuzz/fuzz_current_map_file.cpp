@@ -1,6 +1,7 @@
 // The current-map marker "CurrentMap.dat" in the base folder: a count and
 // a device path, damaged by the input (or the input itself), read back as a
 // folder below the base or the second path.
+// fuzz-runs: 3000
 #include <cstdint>
 #include <cstring>
 #include <string>

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "fuzz/FuzzFiles.h"
-#include "DataCore/Database/FaceLayers.h"
-#include "DataCore/Database/Faces.h"
+#include "DataCore/Database/records/FaceLayers.h"
+#include "DataCore/Database/records/Faces.h"
 #include "foundation/active/Memory.h"
 #include "foundation/text/Tdes.h"
 #include "tools/mapwriter/FaceWriter.h"

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "fuzz/FuzzFiles.h"
-#include "DataCore/Database/GameFileCache.h"
-#include "DataCore/Database/HouseNumberRanges.h"
-#include "DataCore/Database/HouseNumbers.h"
+#include "DataCore/Database/blocks/GameFileCache.h"
+#include "DataCore/Database/streets/HouseNumberRanges.h"
+#include "DataCore/Database/streets/HouseNumbers.h"
 #include "foundation/files/GameFile.h"
 #include "foundation/text/Tdes.h"
 #include "tools/mapwriter/HouseNumberWriter.h"

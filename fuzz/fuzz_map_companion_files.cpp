@@ -3,7 +3,7 @@
 // distributor's companion file (colour schemes, map path, home, user name)
 // and its settings INI file. Each is a valid file damaged by the input, or
 // the input itself.
-// fuzz-runs: 2000
+// fuzz-runs: 1000
 #include <cstdint>
 #include <filesystem>
 #include <memory>

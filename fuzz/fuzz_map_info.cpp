@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "DataCore/Database/Data.h"
-#include "DataCore/Database/FreeMemory.h"
-#include "DataCore/Database/MapTables.h"
+#include "DataCore/Database/blocks/FreeMemory.h"
+#include "DataCore/Database/records/MapTables.h"
 #include "fuzz/FuzzFiles.h"
 #include "search/NameFinder.h"
 #include "tools/mapwriter/HuffmanWriter.h"

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "DataCore/Database/Data.h"
-#include "DataCore/Database/FreeMemory.h"
-#include "DataCore/Database/Lines.h"
-#include "DataCore/Database/MemBlockPool.h"
+#include "DataCore/Database/blocks/FreeMemory.h"
+#include "DataCore/Database/blocks/MemBlockPool.h"
+#include "DataCore/Database/records/Lines.h"
 #include "foundation/text/Tdes.h"
 #include "fuzz/FuzzFiles.h"
 #include "search/NameFinder.h"

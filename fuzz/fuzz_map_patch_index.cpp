@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "fuzz/FuzzFiles.h"
-#include "DataCore/Database/MapPatchIndex.h"
+#include "DataCore/Database/records/MapPatchIndex.h"
 #include "foundation/text/Tdes.h"
 #include "tools/mapwriter/MapPatchWriter.h"
 

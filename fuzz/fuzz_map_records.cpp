@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "DataCore/Database/GameFileCache.h"
-#include "DataCore/Database/Huffman.h"
-#include "DataCore/Database/Lines.h"
-#include "DataCore/Database/Location.h"
-#include "DataCore/Database/Names.h"
-#include "DataCore/Database/Nodes.h"
+#include "DataCore/Database/blocks/GameFileCache.h"
+#include "DataCore/Database/blocks/Huffman.h"
+#include "DataCore/Database/names/Names.h"
+#include "DataCore/Database/records/Lines.h"
+#include "DataCore/Database/records/Nodes.h"
+#include "DataCore/Database/streets/Location.h"
 #include "foundation/active/Memory.h"
 #include "foundation/files/GameFile.h"
 #include "foundation/geometry/Geometry.h"

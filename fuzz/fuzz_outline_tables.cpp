@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "DataCore/Database/GameFileCache.h"
-#include "DataCore/Database/Outlines.h"
+#include "DataCore/Database/blocks/GameFileCache.h"
+#include "DataCore/Database/records/Outlines.h"
 #include "foundation/files/GameFile.h"
 #include "foundation/text/Tdes.h"
 #include "fuzz/FuzzFiles.h"

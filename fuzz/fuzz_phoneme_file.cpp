@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "fuzz/FuzzFiles.h"
-#include "DataCore/Database/GameFileCache.h"
-#include "DataCore/Database/Huffman.h"
-#include "DataCore/Database/MapLanguages.h"
-#include "DataCore/Database/Phonemes.h"
-#include "DataCore/Database/RoadNumbers.h"
+#include "DataCore/Database/blocks/GameFileCache.h"
+#include "DataCore/Database/blocks/Huffman.h"
+#include "DataCore/Database/names/MapLanguages.h"
+#include "DataCore/Database/names/Phonemes.h"
+#include "DataCore/Database/names/RoadNumbers.h"
 #include "foundation/files/GameFile.h"
 #include "foundation/text/Tdes.h"
 #include "tools/mapwriter/MapAssembly.h"

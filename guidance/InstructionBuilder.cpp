@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "DataCore/Database/GuidanceMap.h"
+#include "DataCore/Database/views/GuidanceMap.h"
 #include "foundation/active/Active.h"
 #include "foundation/active/Errors.h"
 #include "foundation/active/Memory.h"

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "DataCore/Database/GuidanceMap.h"
+#include "DataCore/Database/views/GuidanceMap.h"
 #include "foundation/active/Errors.h"
 #include "foundation/geometry/FixedMath.h"
 #include "foundation/geometry/Headings.h"

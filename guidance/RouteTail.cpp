@@ -5,7 +5,7 @@
 #include <new>
 #include <vector>
 
-#include "DataCore/Database/GuidanceMap.h"
+#include "DataCore/Database/views/GuidanceMap.h"
 #include "foundation/active/Errors.h"
 #include "foundation/active/Memory.h"
 #include "guidance/InstructionList.h"

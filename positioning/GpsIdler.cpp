@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "DataCore/Database/RoadMatcher.h"
+#include "DataCore/Database/views/RoadMatcher.h"
 #include "device/PDDevice.h"
 #include "device/files/FileManager.h"
 #include "foundation/time/WallClock.h"

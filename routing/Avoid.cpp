@@ -4,8 +4,8 @@
 #include <cstring>
 #include <vector>
 
-#include "DataCore/Database/AreaResolver.h"
-#include "DataCore/Database/Lines.h"
+#include "DataCore/Database/records/Lines.h"
+#include "DataCore/Database/spatial/AreaResolver.h"
 #include "foundation/active/Errors.h"
 #include "foundation/active/Memory.h"
 #include "foundation/geometry/MapDistance.h"

@@ -7,9 +7,9 @@
 #pragma once
 #include <cstdint>
 
-#include "DataCore/Database/LineAvoidance.h"
-#include "DataCore/Database/RoadGraph.h"
-#include "DataCore/Database/RoadId.h"
+#include "DataCore/Database/records/RoadId.h"
+#include "DataCore/Database/views/LineAvoidance.h"
+#include "DataCore/Database/views/RoadGraph.h"
 #include "foundation/active/Base.h"
 #include "foundation/geometry/Geometry.h"
 #include "routing/route/SlowRoads.h"

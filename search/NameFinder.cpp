@@ -3,9 +3,9 @@
 #include <utility>
 
 #include "DataCore/Database/Data.h"
-#include "DataCore/Database/NameMatching.h"
-#include "DataCore/Database/Names.h"
-#include "DataCore/Database/StreetNames.h"
+#include "DataCore/Database/names/NameMatching.h"
+#include "DataCore/Database/names/Names.h"
+#include "DataCore/Database/names/StreetNames.h"
 #include "foundation/active/Errors.h"
 #include "foundation/text/Collation.h"
 #include "foundation/text/Tdes.h"

@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "DataCore/Database/StreetNames.h"
+#include "DataCore/Database/names/StreetNames.h"
 #include "foundation/active/Base.h"
 #include "foundation/geometry/Geometry.h"
 

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "DataCore/Database/RoadMatcher.h"
+#include "DataCore/Database/views/RoadMatcher.h"
 #include "foundation/active/Errors.h"
 #include "routing/route/Route.h"
 #include "tracking/LocationNameLookup.h"

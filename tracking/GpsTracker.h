@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "DataCore/Database/Location.h"
+#include "DataCore/Database/streets/Location.h"
 #include "foundation/text/Tdes.h"
 #include "foundation/time/StopWatch.h"
 #include "positioning/BaseGpsTracker.h"

@@ -1,6 +1,6 @@
 #include "tracking/LocationNameLookup.h"
 
-#include "DataCore/Database/RoadMatcher.h"
+#include "DataCore/Database/views/RoadMatcher.h"
 
 void CLocationNameLookup::Restart(const TLocation& aLocation) {
     iLocation = aLocation;

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "DataCore/Database/RoadMatcher.h"
+#include "DataCore/Database/views/RoadMatcher.h"
 #include "foundation/active/Active.h"
 #include "foundation/geometry/Headings.h"
 #include "foundation/geometry/MapDistance.h"

@@ -3,7 +3,7 @@
 // slices, and the speed-dependent volume.
 #include <algorithm>
 
-#include "DataCore/Database/RoadMatcher.h"
+#include "DataCore/Database/views/RoadMatcher.h"
 #include "foundation/active/Active.h"
 #include "foundation/geometry/MapDistance.h"
 #include "tracking/GpsTracker.h"

@@ -1,18 +1,18 @@
 #include "DataCore/Database/Data.h"
 
-#include "DataCore/Database/MapCaches.h"
-#include "DataCore/Database/Streets.h"
+#include "DataCore/Database/spatial/MapCaches.h"
+#include "DataCore/Database/streets/Streets.h"
 
 #include <algorithm>
 
-#include "DataCore/Database/FreeMemory.h"
+#include "DataCore/Database/blocks/FreeMemory.h"
 #include "DataCore/Database/DataRecords.h"
-#include "DataCore/Database/FaceLayers.h"
-#include "DataCore/Database/AreaResolver.h"
+#include "DataCore/Database/records/FaceLayers.h"
+#include "DataCore/Database/spatial/AreaResolver.h"
 #include "foundation/active/Errors.h"
 #include "foundation/geometry/MapDistance.h"
-#include "DataCore/Database/StreetNames.h"
-#include "DataCore/Database/MapPatchIndex.h"
+#include "DataCore/Database/names/StreetNames.h"
+#include "DataCore/Database/records/MapPatchIndex.h"
 #include "foundation/active/Memory.h"
 
 namespace {

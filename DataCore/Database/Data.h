@@ -6,20 +6,21 @@
 #pragma once
 #include <cstdint>
 
-#include "DataCore/Database/CityTable.h"
-#include "DataCore/Database/GameFileCache.h"
-#include "DataCore/Database/GuidanceMap.h"
-#include "DataCore/Database/LineAvoidance.h"
-#include "DataCore/Database/LineSpeeds.h"
-#include "DataCore/Database/MapDrawSourceData.h"
-#include "DataCore/Database/MapInfo.h"
-#include "DataCore/Database/MapTables.h"
-#include "DataCore/Database/Regions.h"
-#include "DataCore/Database/RenderCache.h"
-#include "DataCore/Database/RoadGraph.h"
-#include "DataCore/Database/RouteMap.h"
-#include "DataCore/Database/RoadId.h"
-#include "DataCore/Database/RoadMatcher.h"
+#include "DataCore/Database/records/CityTable.h"
+#include "DataCore/Database/blocks/GameFileCache.h"
+#include "DataCore/Database/views/GuidanceMap.h"
+#include "DataCore/Database/views/LineAvoidance.h"
+#include "DataCore/Database/records/LineSpeeds.h"
+#include "DataCore/Database/views/MapDrawSourceData.h"
+#include "DataCore/Database/records/MapInfo.h"
+#include "DataCore/Database/records/MapTables.h"
+#include "DataCore/Database/spatial/Regions.h"
+#include "DataCore/Database/spatial/RenderCache.h"
+#include "DataCore/Database/views/RoadGraph.h"
+#include "DataCore/Database/views/RouteMap.h"
+#include "DataCore/Database/views/ScreenMap.h"
+#include "DataCore/Database/records/RoadId.h"
+#include "DataCore/Database/views/RoadMatcher.h"
 #include "foundation/stream/MapRecords.h"
 #include "foundation/text/Tdes.h"
 
@@ -71,7 +72,8 @@ class CData final : public CBase,
                     public MDataDrawSource,
                     public MRoadGraph,
                     public MRouteMap,
-                    public MGuidanceMap {
+                    public MGuidanceMap,
+                    public MScreenMap {
 public:
     CData(MMapAvoidList* aAvoidList, CMemBlockPool* aPool, CFileManager* aFiles, int32_t aHostValue,
           IRoutingFeatures* aFeatures = nullptr);
@@ -188,9 +190,9 @@ public:
     int32_t NearestCityName(const TPoint& aPoint, Tdes& aOut) override;
     int32_t SnapLocation(TLocation& aLocation, const TPoint& aPoint, int32_t aOrigin) override;
     int32_t IsInTaiwan(const TPoint& aPoint) const override;
-    int32_t IsAustraliaMap() const;
+    int32_t IsAustraliaMap() const override;
     int32_t IsTaiwanMap() const override;
-    int32_t IsChinaMap() const;
+    int32_t IsChinaMap() const override;
     int32_t IsNorthAmericanMap() const override;
     int32_t IsSouthAmericaMap() const;
     int32_t IsEuropeMap() const override;
@@ -378,7 +380,8 @@ public:
     void SetPreferredLanguage(int32_t aLocale);
     void SetVoiceLanguage(int32_t aLocale);
     int32_t PreferredLocale(int32_t aWhich) const;       // 0 display, 1 voice
-    int32_t PreferredMapLanguage(int32_t aWhich) const;  // its map language, -1 none
+    int32_t PreferredMapLanguage(int32_t aWhich) const override;  // its map language, -1 none
+    int32_t CountryLanguage() const override;  // the screens' view (ScreenMap.cpp)
     void GetNamePreference(int32_t aWhich, TNamePreference& aOut) const;
     // Settings the application writes.
     void SetEuropeanRoadNumbersFirst(bool aOn) { iEuropeanRoadsFirst = aOn; }

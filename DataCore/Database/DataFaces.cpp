@@ -2,7 +2,7 @@
 // switching layers, the face-kind rules of the current layer and the reads
 // of outline data.
 #include "DataCore/Database/Data.h"
-#include "DataCore/Database/FaceLayers.h"
+#include "DataCore/Database/records/FaceLayers.h"
 #include "foundation/active/Errors.h"
 
 namespace {

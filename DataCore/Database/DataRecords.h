@@ -4,12 +4,12 @@
 #include <cstdint>
 
 #include "DataCore/Database/Data.h"
-#include "DataCore/Database/HouseNumbers.h"
-#include "DataCore/Database/Lines.h"
-#include "DataCore/Database/Names.h"
-#include "DataCore/Database/Nodes.h"
-#include "DataCore/Database/Phonemes.h"
-#include "DataCore/Database/RoadNumbers.h"
+#include "DataCore/Database/names/Names.h"
+#include "DataCore/Database/names/Phonemes.h"
+#include "DataCore/Database/names/RoadNumbers.h"
+#include "DataCore/Database/records/Lines.h"
+#include "DataCore/Database/records/Nodes.h"
+#include "DataCore/Database/streets/HouseNumbers.h"
 #include "foundation/active/Memory.h"
 
 class CMapRecordReaders : public CBase {

@@ -4,8 +4,8 @@
 #include <algorithm>
 
 #include "DataCore/Database/Data.h"
-#include "DataCore/Database/LineAvoidance.h"
-#include "DataCore/Database/Lines.h"
+#include "DataCore/Database/records/Lines.h"
+#include "DataCore/Database/views/LineAvoidance.h"
 #include "foundation/time/DateTime.h"
 #include "foundation/time/WallClock.h"
 

@@ -6,10 +6,10 @@
 #include <climits>
 
 #include "DataCore/Database/Data.h"
-#include "DataCore/Database/Location.h"
-#include "DataCore/Database/MapCaches.h"
-#include "DataCore/Database/MapLanguages.h"
-#include "DataCore/Database/Regions.h"
+#include "DataCore/Database/names/MapLanguages.h"
+#include "DataCore/Database/spatial/MapCaches.h"
+#include "DataCore/Database/spatial/Regions.h"
+#include "DataCore/Database/streets/Location.h"
 #include "device/PDDevice.h"
 #include "foundation/geometry/MapDistance.h"
 

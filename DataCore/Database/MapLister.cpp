@@ -6,7 +6,7 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "DataCore/Database/MapInfo.h"
+#include "DataCore/Database/records/MapInfo.h"
 #include "device/files/FileManager.h"
 #include "foundation/active/Errors.h"
 #include "foundation/active/Memory.h"

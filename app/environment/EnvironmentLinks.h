@@ -11,13 +11,13 @@
 #include "app/environment/EnvironmentServices.h"
 #include "app/environment/EnvironmentSound.h"
 #include "app/environment/EnvironmentUnits.h"
+#include "app/voices/VoiceManager.h"
 #include "device/HardwareMonitor.h"
 #include "device/PowerManager.h"
 #include "device/services/AutoMapSwitchCheck.h"
 #include "device/services/SettingsAccess.h"
 #include "device/services/TrackReplay.h"
 #include "device/sound/SoundManager.h"
-#include "screens/preferences/VoiceManager.h"
 
 class CGameEnvironment;
 class CResourcePackSounds;

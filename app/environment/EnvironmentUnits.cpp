@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
+#include "app/voices/VoiceManager.h"
 #include "device/units/UnitConversion.h"
 #include "foundation/active/Errors.h"
-#include "screens/preferences/VoiceManager.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // The services the environment runs for the open map: their creation when
 // a map opens, the grouped state resets, and the small map queries.
 #include "DataCore/Database/Data.h"
-#include "DataCore/Database/HouseNumberRanges.h"
-#include "DataCore/Database/Lines.h"
-#include "DataCore/Database/Location.h"
-#include "DataCore/Database/MapLanguages.h"
 #include "DataCore/Database/MapLister.h"
+#include "DataCore/Database/names/MapLanguages.h"
+#include "DataCore/Database/records/Lines.h"
+#include "DataCore/Database/streets/HouseNumberRanges.h"
+#include "DataCore/Database/streets/Location.h"
 #include "app/GameEnvironment.h"
 #include "app/environment/CacheBuilder.h"
 #include "app/environment/RouteDrawSource.h"
@@ -18,9 +18,9 @@
 #include "render/renderer/LocationHighlight.h"
 #include "render/renderer/MapRenderer.h"
 #include "render/renderer/MapSourceViews.h"
-#include "render/view/TiltedProjection.h"
 #include "routing/Avoid.h"
 #include "tracking/GpsTracker.h"
+#include "view/TiltedProjection.h"
 
 namespace {
 

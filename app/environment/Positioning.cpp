@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "DataCore/Database/Data.h"
-#include "DataCore/Database/Location.h"
+#include "DataCore/Database/streets/Location.h"
 #include "app/GameEnvironment.h"
 #include "app/HostPaths.h"
 #include "device/PDDevice.h"

@@ -56,7 +56,7 @@ void QuickMenuList(CSerialStream& aStream, int32_t* aList) {
     if (!aStream.IsWriting() && (count < 0 || count > 6)) {
         aList[0] = 0;
         for (int32_t i = 1; i <= 6; ++i) aList[i] = -1;
-        aStream.SetError(KErrVersion);
+        aStream.SetError(CSerialStream::KErrVersion);
         return;
     }
     aList[0] = count;
@@ -69,7 +69,7 @@ void CGameSettings::SerializeGlobal(CSerialStream& aStream, int32_t aVariant) {
     const int32_t model = iHost->ModelId();
     const int32_t version = SettingsHeader(aStream);
     const bool reading = !aStream.IsWriting();
-    if (reading && !aStream.Error() && version != aStream.Version()) aStream.SetError(KErrVersion);
+    if (reading && !aStream.Error() && version != aStream.Version()) aStream.SetError(CSerialStream::KErrVersion);
     int32_t* w = iWords;
     MSettingsHost& host = *iHost;
 
@@ -115,7 +115,8 @@ void CGameSettings::SerializeGlobal(CSerialStream& aStream, int32_t aVariant) {
     Sized4(aStream, w[886]);
     Range(aStream, w[887], 0, 7);
     if (reading && !aStream.Error()) w[888] = KBaudRates[std::clamp(w[887], 0, 7)];
-    if (!aStream.Error() && (version < 3818 || version > CSerialStream::KVersion)) aStream.SetError(KErrVersion);
+    if (!aStream.Error() && (version < 3818 || version > CSerialStream::KVersion))
+        aStream.SetError(CSerialStream::KErrVersion);
     if (version > 4000) aStream.Bool(w[804]);
     if (version > 4001) aStream.Bool(w[8]);
     if (version > 4060) Voice(aStream, host, w[674]);
@@ -492,7 +493,7 @@ void CGameSettings::SerializeGlobalBlocks(CSerialStream& aStream, int32_t aVaria
                 aStream.Int(number);
             }
             if (ok() && number == 7361) aStream.Int(w[767]);
-            else if (ok()) aStream.SetError(KErrVersion);
+            else if (ok()) aStream.SetError(CSerialStream::KErrVersion);
         }
     }
     if (Begin(aStream, n, 7365, [](int32_t v) { return v == 7365; })) aStream.Bool(w[660]);

@@ -76,7 +76,8 @@ void CGameSettings::SerializeMap(CSerialStream& aStream, void* aContext, TMapLoc
     aStream.IntArray(w + 924, 5, 4);
     aStream.Bool(w[929]);
     DroppedBool(aStream, w[5]);
-    if (!aStream.Error() && (version < 3818 || version > CSerialStream::KVersion)) aStream.SetError(KErrVersion);
+    if (!aStream.Error() && (version < 3818 || version > CSerialStream::KVersion))
+        aStream.SetError(CSerialStream::KErrVersion);
 
     // category visibility
     if (!aStream.Error()) {

@@ -7,7 +7,7 @@
 #pragma once
 #include <cstdint>
 
-#include "DataCore/Database/Location.h"
+#include "DataCore/Database/streets/Location.h"
 #include "foundation/text/Tdes.h"
 
 class CSerialStream;

@@ -24,7 +24,7 @@ bool Begin(CSerialStream& aStream, int32_t& aNumber, int32_t aWriteNumber, TAcce
     }
     if (aStream.Error()) return false;
     if (!aAccept(aNumber)) {
-        aStream.SetError(KErrVersion);
+        aStream.SetError(CSerialStream::KErrVersion);
         return false;
     }
     return true;

@@ -8,8 +8,6 @@ class MSettingsHost;
 
 namespace settings_fields {
 
-constexpr int32_t KErrVersion = 9;
-
 // A ranged value. A value read outside its range is clamped and reading goes
 // on: one odd setting (a volume of 0 written by a unit that allows it, read
 // by one that does not) must not cost the user every later setting.

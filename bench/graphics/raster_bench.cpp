@@ -12,7 +12,7 @@
 #include "graphics/canvas/Canvas.h"
 #include "graphics/canvas/Palette.h"
 #include "graphics/raster/RasterContext.h"
-#include "render/view/TiltedProjection.h"
+#include "view/TiltedProjection.h"
 
 namespace {
 

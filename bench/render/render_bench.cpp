@@ -7,7 +7,7 @@
 #include <string>
 
 #include "DataCore/Database/Data.h"
-#include "DataCore/Database/RenderCache.h"
+#include "DataCore/Database/spatial/RenderCache.h"
 #include "render/renderer/MapRenderer.h"
 #include "tools/maprender/MapRenderSession.h"
 

@@ -45,6 +45,7 @@ public:
         KErrCannotCreate = 6,  // the file cannot be opened for writing
         KErrWriteFailed = 7,   // writing the file failed
         KErrCannotRead = 8,    // the file cannot be read when opening for reading
+        KErrVersion = 9,       // the data were written in a version the reader does not take
     };
 
     CSerialStream();

@@ -12,7 +12,7 @@
 #include "graphics/canvas/Sprite.h"
 #include "foundation/geometry/PolygonClipper.h"
 #include "graphics/raster/RasterInternals.h"
-#include "render/view/TiltedProjection.h"
+#include "view/TiltedProjection.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "foundation/geometry/FixedMath.h"
 #include "graphics/raster/RasterInternals.h"
-#include "render/view/TiltedProjection.h"
+#include "view/TiltedProjection.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "graphics/canvas/Palette.h"
 #include "graphics/canvas/Sprite.h"
 #include "graphics/raster/RasterInternals.h"
-#include "render/view/TiltedProjection.h"
+#include "view/TiltedProjection.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "graphics/canvas/Palette.h"
 #include "foundation/geometry/PolygonClipper.h"
 #include "graphics/raster/RasterInternals.h"
-#include "render/view/TiltedProjection.h"
+#include "view/TiltedProjection.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "DataCore/Database/MapDrawSource.h"
+#include "DataCore/Database/views/MapDrawSource.h"
 #include "foundation/active/Active.h"
 #include "foundation/geometry/FixedMath.h"
 

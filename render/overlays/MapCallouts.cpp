@@ -9,7 +9,7 @@
 #include "foundation/text/Tdes.h"
 #include "graphics/canvas/Canvas.h"
 #include "graphics/canvas/Palette.h"
-#include "render/view/MapViewport.h"
+#include "view/MapViewport.h"
 
 bool FormatDistance(char* aText, int32_t aMetres, bool aImperial) {
     aText[0] = 0;

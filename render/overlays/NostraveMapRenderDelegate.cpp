@@ -9,8 +9,8 @@
 #include "graphics/fonts/SpriteFont.h"
 #include "graphics/raster/RasterContext.h"
 #include "render/renderer/MapViewOptions.h"
-#include "render/view/MapViewport.h"
-#include "render/view/TiltedProjection.h"
+#include "view/MapViewport.h"
+#include "view/TiltedProjection.h"
 
 namespace {
 // Progress by the step that has just ended (steps run 0, 1, 2, 3, 4, 6, 7, 8, 5).

@@ -9,8 +9,8 @@
 #include "graphics/canvas/Sprite.h"
 #include "render/renderer/MapViewOptions.h"
 #include "render/renderer/PoiGrid.h"
-#include "render/view/MapViewport.h"
-#include "render/view/TiltedProjection.h"
+#include "view/MapViewport.h"
+#include "view/TiltedProjection.h"
 
 namespace {
 bool SameText(const Tdes& aA, const Tdes& aB) {

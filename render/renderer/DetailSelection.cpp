@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "DataCore/Database/MapDrawSource.h"
+#include "DataCore/Database/views/MapDrawSource.h"
 #include "device/PDDevice.h"
 #include "render/renderer/MapViewOptions.h"
 

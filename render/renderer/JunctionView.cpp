@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "foundation/active/Errors.h"
 #include "foundation/geometry/MapDistance.h"
 #include "graphics/canvas/Canvas.h"
 #include "graphics/canvas/Palette.h"
@@ -88,7 +89,7 @@ int32_t CJunctionView::Init(MMapRouteSource* aRoute, MMapInstructionSource* aIns
     iInstructions = aInstructions;
     iShapes = aShapes;
     iPalette = aPalette;
-    if (!aPalette) return -4;
+    if (!aPalette) return KErrNoMemory;
     iColours[ERouteBlue] = aPalette->NearestColour(64, 64, 192);
     iColours[EBlack] = aPalette->NearestColour(0, 0, 0);
     iColours[EWhite] = aPalette->NearestColour(255, 255, 255);
@@ -99,12 +100,12 @@ int32_t CJunctionView::Init(MMapRouteSource* aRoute, MMapInstructionSource* aIns
     iViewport.SetZoomLevel(5);
     iViewport.SetMinimumScale(8);
     if (!iWork) {
-        if (!iPerspective.Init(3)) return -4;
+        if (!iPerspective.Init(3)) return KErrNoMemory;
         iWork = new CCanvas(aPalette);
         if (!iWork || !iWork->Create(TPoint(KWidth, KHeight), 8)) {
             delete iWork;
             iWork = nullptr;
-            return -4;
+            return KErrNoMemory;
         }
     }
     iRenderedIndex = -2;
@@ -322,13 +323,13 @@ bool CJunctionView::BeginWork(int32_t aBackground, int32_t aRaised) {
 
 int32_t CJunctionView::DrawSchematicInto(const TRect& aTarget, CCanvas& aCanvas, int32_t aType, int32_t aMirror,
                                          int32_t aBackground, int32_t aPerspective) {
-    if (!iWork) return -4;
+    if (!iWork) return KErrNoMemory;
     iTarget = &aCanvas;
     iTargetRect = aTarget;
     iPerspectiveMode = aPerspective ? 1 : 0;
     iBackground = aBackground;
     iRenderedIndex = -2;
-    if (!BeginWork(aBackground, 0)) return -4;
+    if (!BeginWork(aBackground, 0)) return KErrNoMemory;
     DrawSchematic(aType, aMirror);
     iLastSchematic = aType;
     iRaster->End();
@@ -377,7 +378,7 @@ int32_t CJunctionView::ChooseSchematic(const TInstruction& aOne, int32_t& aMirro
 
 int32_t CJunctionView::Draw(const TRect& aTarget, CCanvas& aCanvas, int32_t aInstruction, int32_t aBackground,
                             int32_t aSingle, int32_t aPerspective) {
-    if (!iWork) return -4;
+    if (!iWork) return KErrNoMemory;
     TRect target = aTarget;
     target.left = std::max(target.left, 0);
     target.top = std::max(target.top, 0);
@@ -396,7 +397,7 @@ int32_t CJunctionView::Draw(const TRect& aTarget, CCanvas& aCanvas, int32_t aIns
     iTarget = &aCanvas;
     iTargetRect = target;
     TInstruction instruction;
-    if (!iInstructions || !iInstructions->Instruction(aInstruction, instruction)) return -9000;
+    if (!iInstructions || !iInstructions->Instruction(aInstruction, instruction)) return KErrGeneral;
     const bool same = iRenderedIndex != -2 && aPerspective == iPerspectiveMode && aBackground == iBackground &&
                       instruction.iKind == iRendered.iKind && instruction.iFirstNode == iRendered.iFirstNode &&
                       instruction.iLastNode == iRendered.iLastNode && instruction.iBox == iRendered.iBox;
@@ -409,7 +410,7 @@ int32_t CJunctionView::Draw(const TRect& aTarget, CCanvas& aCanvas, int32_t aIns
     iPerspectiveMode = aPerspective ? 1 : 0;
     iBackground = aBackground;
     ++iRenderings;
-    if (!BeginWork(aBackground, IsRoundabout(instruction.iKind) ? 1 : 0)) return -4;
+    if (!BeginWork(aBackground, IsRoundabout(instruction.iKind) ? 1 : 0)) return KErrNoMemory;
 
     // Up to three following close manoeuvres are shown with this one.
     TInstruction grouped;

@@ -13,8 +13,8 @@
 #include "foundation/containers/Array.h"
 #include "foundation/geometry/Geometry.h"
 #include "render/renderer/RouteSources.h"
-#include "render/view/MapViewport.h"
-#include "render/view/TiltedProjection.h"
+#include "view/MapViewport.h"
+#include "view/TiltedProjection.h"
 
 class CCanvas;
 class CPalette;

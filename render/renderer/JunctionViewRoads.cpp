@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/active/Errors.h"
 #include "foundation/geometry/MapDistance.h"
 #include "graphics/raster/RasterContext.h"
 #include "render/renderer/JunctionView.h"
@@ -186,7 +187,7 @@ int32_t CJunctionView::FitJunction(const TInstruction& aInstruction, int32_t aLa
     }
     iJunctionNodes = nodes;
     TPoint centre;
-    if (!iShapes->NodePosition(node, centre)) return -9000;
+    if (!iShapes->NodePosition(node, centre)) return KErrGeneral;
     if (roundabout) FindRoundaboutCentre(*iShapes, ring, centre);
     auto positionsOf = [&](const std::vector<int32_t>& aNodes) {
         std::vector<TPoint> out;
@@ -241,7 +242,7 @@ int32_t CJunctionView::FitJunction(const TInstruction& aInstruction, int32_t aLa
         if (firstOut < 0) {
             if (!aArrow) return scale;
             const int32_t arrow = DrawRouteArrow(aInstruction, aLastNode, scale, lower);
-            if (arrow == -9000) return arrow;
+            if (arrow == KErrGeneral) return arrow;
             if (arrow == 1 || arrow == -2) return scale;
             scale += scale / 16 + 1;
             continue;
@@ -300,7 +301,7 @@ int32_t CJunctionView::DrawRouteArrow(const TInstruction& aInstruction, int32_t 
     std::vector<TPoint> world, shape;
     int32_t manoeuvre = 0;
     for (int32_t k = from; k < to; ++k) {
-        if (!iShapes->LineShape(iRoute->Node(k).iMapNode, iRoute->Node(k + 1).iMapNode, shape)) return -9000;
+        if (!iShapes->LineShape(iRoute->Node(k).iMapNode, iRoute->Node(k + 1).iMapNode, shape)) return KErrGeneral;
         if (k == from && cut) {
             // The piece before the start distance is cut at the exact point.
             int32_t keep = iRoute->Node(k + 1).iDistance - startDistance;
@@ -410,7 +411,7 @@ int32_t CJunctionView::CollectLines(const TInstruction& aInstruction) {
         // The route's line before the manoeuvre node starts the search.
         const int32_t a = iRoute->Node(first - 1).iMapNode, b = iRoute->Node(first).iMapNode;
         std::vector<TMapLineEnd> at;
-        if (iShapes->NodeLines(a, at) < 0) return -9000;
+        if (iShapes->NodeLines(a, at) < 0) return KErrGeneral;
         for (const TMapLineEnd& line : at) {
             if (line.iTo != b) continue;
             TJunctionLine record;
@@ -435,7 +436,7 @@ int32_t CJunctionView::CollectLines(const TInstruction& aInstruction) {
                                            [](const TOpen& aA, const TOpen& aB) { return aA.iLength < aB.iLength; });
         const TOpen here = *best;
         open.erase(best);
-        if (iShapes->NodeLines(here.iNode, found) < 0) return -9000;
+        if (iShapes->NodeLines(here.iNode, found) < 0) return KErrGeneral;
         // Away from the junction only the straightest line goes on.
         int32_t straight = -1;
         const TJunctionLine* incoming = here.iRecord >= 0 ? &iLines[size_t(here.iRecord)] : nullptr;
@@ -509,9 +510,9 @@ void CJunctionView::DrawLines() {
 }
 
 int32_t CJunctionView::RenderRoads(int32_t aInstruction) {
-    if (!iRoute || !iShapes) return -9000;
+    if (!iRoute || !iShapes) return KErrGeneral;
     const int32_t n = iRoute->NodeCount();
-    if (n < 2 || iRendered.iFirstNode < 0 || iRendered.iFirstNode >= n) return -9000;
+    if (n < 2 || iRendered.iFirstNode < 0 || iRendered.iFirstNode >= n) return KErrGeneral;
     TInstruction one = iRendered;
     one.iLastNode = std::clamp(iLastNode, one.iFirstNode, n - 1);
     int32_t start = 4;

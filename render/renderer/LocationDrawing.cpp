@@ -13,8 +13,8 @@
 #include "render/renderer/LocationHighlight.h"
 #include "render/renderer/MapRenderer.h"
 #include "render/renderer/RouteSources.h"
-#include "DataCore/Database/MapDrawSource.h"
-#include "render/view/TiltedProjection.h"
+#include "DataCore/Database/views/MapDrawSource.h"
+#include "view/TiltedProjection.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "DataCore/Database/MapDrawSource.h"
+#include "DataCore/Database/views/MapDrawSource.h"
 #include "foundation/text/Tdes.h"
 #include "graphics/canvas/Canvas.h"
 #include "graphics/fonts/SpriteFont.h"
@@ -17,7 +17,7 @@
 #include "render/renderer/LabelBoxes.h"
 #include "render/renderer/MapRenderer.h"
 #include "render/renderer/RouteSources.h"
-#include "render/view/TiltedProjection.h"
+#include "view/TiltedProjection.h"
 
 namespace {
 

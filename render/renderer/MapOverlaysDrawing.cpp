@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "DataCore/Database/MapDrawSource.h"
+#include "DataCore/Database/views/MapDrawSource.h"
 #include "foundation/text/Tdes.h"
 #include "graphics/canvas/Canvas.h"
 #include "graphics/canvas/Palette.h"
@@ -19,8 +19,8 @@
 #include "render/renderer/MapVectorOverlay.h"
 #include "render/renderer/RasterOverlays.h"
 #include "render/renderer/RouteSources.h"
-#include "render/view/TiltedProjection.h"
 #include "routing/Avoid.h"
+#include "view/TiltedProjection.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include "foundation/active/Errors.h"
 #include "foundation/active/Memory.h"
 #include "foundation/geometry/FixedMath.h"
-#include "DataCore/Database/MapDrawSource.h"
+#include "DataCore/Database/views/MapDrawSource.h"
 #include "graphics/raster/RasterContext.h"
-#include "render/view/MapViewport.h"
+#include "view/MapViewport.h"
 
 namespace {
 

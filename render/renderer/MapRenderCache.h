@@ -19,7 +19,7 @@
 #pragma once
 #include <cstdint>
 
-#include "DataCore/Database/MemBlockPool.h"
+#include "DataCore/Database/blocks/MemBlockPool.h"
 #include "foundation/containers/Array.h"
 #include "foundation/geometry/Geometry.h"
 

@@ -5,7 +5,7 @@
 #include <climits>
 #include <cstring>
 
-#include "DataCore/Database/MapDrawSource.h"
+#include "DataCore/Database/views/MapDrawSource.h"
 #include "foundation/active/Active.h"
 #include "foundation/active/Errors.h"
 #include "foundation/active/Memory.h"
@@ -17,8 +17,8 @@
 #include "render/renderer/DetailSelection.h"
 #include "render/renderer/MapRenderDelegate.h"
 #include "render/renderer/RasterOverlays.h"
-#include "render/view/HitTestMap.h"
-#include "render/view/TiltedProjection.h"
+#include "view/HitTestMap.h"
+#include "view/TiltedProjection.h"
 
 namespace {
 

@@ -37,8 +37,8 @@
 #include "render/renderer/TextWords.h"
 #include "render/renderer/PixelPasses.h"
 #include "render/renderer/RoadStyles.h"
-#include "render/view/LabelMask.h"
-#include "render/view/MapViewport.h"
+#include "view/LabelMask.h"
+#include "view/MapViewport.h"
 
 class CCanvas;
 class CHitTestMap;

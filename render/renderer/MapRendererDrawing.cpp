@@ -6,8 +6,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "DataCore/Database/MapDrawSource.h"
+#include "DataCore/Database/views/MapDrawSource.h"
 #include "device/files/FileManager.h"
+#include "foundation/active/Errors.h"
 #include "foundation/active/Memory.h"
 #include "foundation/geometry/FixedMath.h"
 #include "foundation/text/Tdes.h"
@@ -18,7 +19,7 @@
 #include "render/renderer/DetailSelection.h"
 #include "render/renderer/MapRenderer.h"
 #include "render/renderer/RouteSources.h"
-#include "render/view/TiltedProjection.h"
+#include "view/TiltedProjection.h"
 
 namespace {
 
@@ -585,7 +586,7 @@ int32_t CMapRenderer::AppendDeferredLine(const TPoint* aPoints, int32_t aCount, 
     if (!aPoints || aCount < 2) return 0;
     TDrawLineCacheRec record;
     record.iPoints = static_cast<TPoint*>(SysAlloc(sizeof(TPoint) * size_t(aCount)));
-    if (!record.iPoints) return -4;
+    if (!record.iPoints) return KErrNoMemory;
     std::memcpy(record.iPoints, aPoints, sizeof(TPoint) * size_t(aCount));
     record.iCount = aCount;
     record.iColour = uint8_t(aColour);
@@ -594,7 +595,7 @@ int32_t CMapRenderer::AppendDeferredLine(const TPoint* aPoints, int32_t aCount, 
     record.iBounds.Include(aPoints[aCount - 1]);
     if (iDeferredLines.Append(record) != 0) {
         SysFree(record.iPoints);
-        return -4;
+        return KErrNoMemory;
     }
     return 0;
 }

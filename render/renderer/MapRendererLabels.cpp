@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "DataCore/Database/MapDrawSource.h"
+#include "DataCore/Database/views/MapDrawSource.h"
 #include "foundation/active/Errors.h"
 #include "foundation/active/Memory.h"
 #include "foundation/text/CharClass.h"
@@ -23,8 +23,8 @@
 #include "render/renderer/RoutePolylines.h"
 #include "render/renderer/RouteSources.h"
 #include "render/renderer/TextWords.h"
-#include "render/view/MapViewport.h"
-#include "render/view/TiltedProjection.h"
+#include "view/MapViewport.h"
+#include "view/TiltedProjection.h"
 
 namespace {
 

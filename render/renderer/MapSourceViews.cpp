@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "DataCore/Database/MapDrawSource.h"
+#include "DataCore/Database/views/MapDrawSource.h"
 
 int32_t CDataBorderSource::BorderRecords(int32_t aSet, int32_t aLevel, const uint8_t*& aRecords) {
     return iMap.BorderRecords(aSet, aLevel, aRecords);

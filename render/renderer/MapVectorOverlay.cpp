@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "foundation/active/Errors.h"
 #include "foundation/text/Tdes.h"
 #include "graphics/canvas/Sprite.h"
 #include "graphics/images/ImageFiles.h"
@@ -95,7 +96,7 @@ uint8_t* CMapVectorOverlay::LoadBuffer(int32_t aSize) {
 
 int32_t CMapVectorOverlay::Load(const uint8_t* aBytes, int32_t aSize) {
     uint8_t* buffer = LoadBuffer(aSize);
-    if (!buffer) return -4;
+    if (!buffer) return KErrNoMemory;
     if (aSize > 0) std::memcpy(buffer, aBytes, size_t(aSize));
     return 0;
 }

@@ -1,9 +1,9 @@
 #include "render/renderer/MapViewOptions.h"
 
-#include "DataCore/Database/MapDrawSource.h"
+#include "DataCore/Database/views/MapDrawSource.h"
 #include "device/PDDevice.h"
 #include "render/renderer/DetailSelection.h"
-#include "render/view/MapViewport.h"
+#include "view/MapViewport.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #pragma once
 #include <cstdint>
 
-#include "DataCore/Database/Location.h"
+#include "DataCore/Database/streets/Location.h"
 #include "foundation/geometry/Geometry.h"
 #include "foundation/stream/MapRecords.h"
 #include "render/renderer/PatchedRoundabout.h"

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "foundation/active/Active.h"
+#include "foundation/active/Errors.h"
 #include "foundation/geometry/FixedMath.h"
 #include "foundation/geometry/MapDistance.h"
 #include "graphics/canvas/Palette.h"
@@ -15,7 +16,7 @@
 #include "render/renderer/MapRenderer.h"
 #include "render/renderer/RoutePolylines.h"
 #include "render/renderer/RouteSources.h"
-#include "render/view/TiltedProjection.h"
+#include "view/TiltedProjection.h"
 
 namespace {
 
@@ -23,6 +24,12 @@ constexpr int32_t KSegmentsPerCall = 256;
 constexpr int32_t KRouteEndBit = int32_t(0x80000000u);
 constexpr int32_t KMarkStep = 100;  // metres between direction marks
 constexpr int32_t KWindowMargin = 200;  // metres of the whole route kept inside the window's ends
+// The negative segment types: lines of the map corrections, plain and
+// coloured, with white end dots.
+constexpr int32_t KSegmentByFlags = -4;  // coloured by the segment's flags, thin
+constexpr int32_t KSegmentOlive = -8;
+constexpr int32_t KSegmentDarkRed = -7;
+constexpr int32_t KSegmentDarkGrey = -6;
 
 bool Meets(const TRect& aA, const TRect& aB) {
     return aA.left <= aB.right && aA.right >= aB.left && aA.top <= aB.bottom && aA.bottom >= aB.top;
@@ -96,11 +103,11 @@ void CMapRenderer::DrawRouteSegment(const TPoint* aPoints, int32_t aCount, int32
         static constexpr TMapNamedColour KByFlags[] = {EColourDarkRed, EColourOlive,    EColourNavy,
                                                     EColourDarkGreen, EColourBlack, EColourDarkGrey};
         TMapNamedColour named = EColourBlack;
-        if (aType == -4) named = KByFlags[std::clamp(aFlags, 0, 5)];
-        else if (aType == -8) named = EColourOlive;
-        else if (aType == -7) named = EColourDarkRed;
-        else if (aType == -6) named = EColourDarkGrey;
-        iRaster->SetPenWidth(aType == -4 ? 2 : 4);
+        if (aType == KSegmentByFlags) named = KByFlags[std::clamp(aFlags, 0, 5)];
+        else if (aType == KSegmentOlive) named = EColourOlive;
+        else if (aType == KSegmentDarkRed) named = EColourDarkRed;
+        else if (aType == KSegmentDarkGrey) named = EColourDarkGrey;
+        iRaster->SetPenWidth(aType == KSegmentByFlags ? 2 : 4);
         iRaster->SetColour(aColour ? aColour : iScheme.iNamed[named]);
         polyline(aPoints, aCount);
         iRaster->SetColour(iScheme.iNamed[EColourWhite]);
@@ -542,19 +549,19 @@ int32_t CMapRenderer::PhaseRoute(int32_t* aPhase, int32_t* aProgress) {
 int32_t CMapRenderer::BuildRouteWindow() {
     MMapRouteSource* route = iRouteSources.iRoute;
     MMapShapeReader* shapes = iRouteSources.iShapes;
-    if (!route || !shapes || !iViewport) return -9000;
+    if (!route || !shapes || !iViewport) return KErrGeneral;
     const int32_t n = route->NodeCount();
     const int32_t current = std::clamp(iOptions.iRouteProgressIndex, 0, std::max(n - 2, 0));
-    if (n < 2) return -9000;
+    if (n < 2) return KErrGeneral;
     std::vector<TPoint> shape;
     auto readLine = [&](int32_t aLine) {
         return shapes->LineShape(route->Node(aLine).iMapNode, route->Node(aLine + 1).iMapNode, shape);
     };
     auto lineLength = [&](int32_t aLine) { return std::max(route->Node(aLine + 1).iDistance - route->Node(aLine).iDistance, 0); };
-    if (!readLine(current)) return -9000;
+    if (!readLine(current)) return KErrGeneral;
     const int32_t shapeMetres = std::max(ShapeMetres(shape), 1);
     const int32_t along = ProjectOntoShape(shape, iOptions.iPosition);
-    if (along < 0) return -9000;
+    if (along < 0) return KErrGeneral;
     // Offsets in route metres from the line's start and to its end.
     const int32_t currentLength = lineLength(current);
     const int32_t offset = int32_t(int64_t(along) * currentLength / shapeMetres);
@@ -619,7 +626,7 @@ int32_t CMapRenderer::BuildRouteWindow() {
         window.iAhead = route->EndPoint();
         window.iAheadPosition = KRouteEndBit | std::max(route->EndShapePosition(), 0);
     } else {
-        if (!pointOnLine(line, aheadMetres, window.iAhead, piece)) return -9000;
+        if (!pointOnLine(line, aheadMetres, window.iAhead, piece)) return KErrGeneral;
         window.iAheadPosition = piece;
     }
     // Backwards likewise.
@@ -641,13 +648,13 @@ int32_t CMapRenderer::BuildRouteWindow() {
     }
     window.iBackwardLine = begin >= 0 ? begin : line;
     if (begin >= 0) {
-        if (!pointOnLine(begin, 0, window.iBehind, piece)) return -9000;
+        if (!pointOnLine(begin, 0, window.iBehind, piece)) return KErrGeneral;
         window.iBehindPosition = 0;
     } else if (line == 0 && behindAt <= route->StartOffset()) {
         window.iBehind = route->StartPoint();
         window.iBehindPosition = KRouteEndBit | std::max(route->StartShapePosition(), 0);
     } else {
-        if (!pointOnLine(line, std::max(behindAt, 0), window.iBehind, piece)) return -9000;
+        if (!pointOnLine(line, std::max(behindAt, 0), window.iBehind, piece)) return KErrGeneral;
         window.iBehindPosition = piece;
     }
     window.iActive = 1;

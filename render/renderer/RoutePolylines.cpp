@@ -4,9 +4,10 @@
 #include <cmath>
 #include <vector>
 
+#include "foundation/active/Errors.h"
 #include "foundation/geometry/MapDistance.h"
 #include "graphics/raster/RasterContext.h"
-#include "render/view/MapViewport.h"
+#include "view/MapViewport.h"
 
 int32_t AppendRoutePoint(CSimpleArray<TRoutePoint>& aPoints, const TPoint& aFrom, const TPoint& aTo,
                          const TRect& aClip, int32_t aKind, const TPoint& aPoint, int32_t* aLevel, int32_t aFlag,
@@ -31,7 +32,7 @@ int32_t AppendRoutePoint(CSimpleArray<TRoutePoint>& aPoints, const TPoint& aFrom
     point.iSection = aSection ? *aSection : 0;
     point.x = aPoint.x;
     point.y = aPoint.y;
-    if (aPoints.Append(point) != 0) return -4;
+    if (aPoints.Append(point) != 0) return KErrNoMemory;
     ++aCounter;
     return 1;
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "foundation/active/Errors.h"
 #include "foundation/geometry/Geometry.h"
 
 // One node of the route.
@@ -19,7 +20,9 @@ struct TRouteNodeView {
 
 class MMapRouteSource {
 public:
-    static constexpr int32_t KNoLine = -9000;
+    // No line follows the node: the general code, as the route's other
+    // reads fail.
+    static constexpr int32_t KNoLine = KErrGeneral;
 
     virtual ~MMapRouteSource() = default;
     virtual int32_t IsValid() const = 0;

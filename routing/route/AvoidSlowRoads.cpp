@@ -1,7 +1,7 @@
 // The avoid list's answers from its slow-road data.
 #include <algorithm>
 
-#include "DataCore/Database/Lines.h"
+#include "DataCore/Database/records/Lines.h"
 #include "routing/Avoid.h"
 
 int32_t CAvoid::FindSlowSection(const CSlowRoadsData& aSlowRoads, int32_t aTo, int32_t aFrom, int32_t aStartLimit,

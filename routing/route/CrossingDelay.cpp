@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "DataCore/Database/Lines.h"
-#include "DataCore/Database/RouteMap.h"
+#include "DataCore/Database/records/Lines.h"
+#include "DataCore/Database/views/RouteMap.h"
 #include "foundation/active/Errors.h"
 #include "routing/route/Route.h"
 #include "routing/route/RouteSettings.h"

@@ -4,9 +4,9 @@
 // direction, is not avoided, and is not a lesser road of the same street.
 #include <algorithm>
 
-#include "DataCore/Database/Lines.h"
-#include "DataCore/Database/RoadGraph.h"
-#include "DataCore/Database/RouteMap.h"
+#include "DataCore/Database/records/Lines.h"
+#include "DataCore/Database/views/RoadGraph.h"
+#include "DataCore/Database/views/RouteMap.h"
 #include "foundation/active/Errors.h"
 #include "routing/Avoid.h"
 #include "routing/route/Route.h"

@@ -7,8 +7,8 @@
 #include <unordered_set>
 #include <vector>
 
-#include "DataCore/Database/Lines.h"
-#include "DataCore/Database/RouteMap.h"
+#include "DataCore/Database/records/Lines.h"
+#include "DataCore/Database/views/RouteMap.h"
 #include "foundation/active/Errors.h"
 #include "foundation/geometry/MapDistance.h"
 #include "routing/route/RouteSettings.h"

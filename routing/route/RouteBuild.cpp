@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "DataCore/Database/RouteMap.h"
+#include "DataCore/Database/views/RouteMap.h"
 #include "foundation/active/Errors.h"
 #include "routing/search/TravelTime.h"
 #include "routing/route/Route.h"

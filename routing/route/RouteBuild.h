@@ -5,7 +5,7 @@
 #pragma once
 #include <cstdint>
 
-#include "DataCore/Database/RoadId.h"
+#include "DataCore/Database/records/RoadId.h"
 
 class MRouteMap;
 class CRouteSettings;

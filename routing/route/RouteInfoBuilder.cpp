@@ -5,9 +5,9 @@
 #include <new>
 #include <string>
 
-#include "DataCore/Database/LineSpeeds.h"
-#include "DataCore/Database/Lines.h"
-#include "DataCore/Database/RouteMap.h"
+#include "DataCore/Database/records/LineSpeeds.h"
+#include "DataCore/Database/records/Lines.h"
+#include "DataCore/Database/views/RouteMap.h"
 #include "foundation/active/Errors.h"
 #include "foundation/geometry/Headings.h"
 #include "foundation/geometry/MapDistance.h"

@@ -5,9 +5,9 @@
 #include <climits>
 #include <vector>
 
-#include "DataCore/Database/AreaResolver.h"
-#include "DataCore/Database/Lines.h"
-#include "DataCore/Database/RouteMap.h"
+#include "DataCore/Database/records/Lines.h"
+#include "DataCore/Database/spatial/AreaResolver.h"
+#include "DataCore/Database/views/RouteMap.h"
 #include "foundation/active/Errors.h"
 #include "foundation/geometry/FixedMath.h"
 #include "foundation/geometry/Headings.h"
@@ -437,7 +437,7 @@ int32_t CRouteBase::FindNextFlag80Line(int32_t aFirst, int32_t aLast, int32_t aS
 
 int32_t CRouteBase::CheckRoadsMatchLocations(const TRoutePlace& aDeparture, const TRoutePlace& aDestination,
                                              MRouteMap& aMap, const TRoadID* aRoads, int32_t aCount) {
-    if (!aRoads || aCount <= 0) return -20;
+    if (!aRoads || aCount <= 0) return KErrCorrupt;
     const auto node = [&](int32_t k) { return int32_t(aRoads[k] & 0x0FFFFFFFu); };
     const auto endMatches = [&](const TRoutePlace& aPoint, int32_t aEnd, int32_t aInner) {
         if (aPoint.IsNodeLike()) return node(aEnd) == aPoint.iNode;
@@ -445,12 +445,12 @@ int32_t CRouteBase::CheckRoadsMatchLocations(const TRoutePlace& aDeparture, cons
         const int32_t a = node(aEnd), b = node(aInner);
         return (a == aPoint.iNode && b == aPoint.iSecondNode) || (a == aPoint.iSecondNode && b == aPoint.iNode);
     };
-    if (!endMatches(aDeparture, 0, 1) || !endMatches(aDestination, aCount - 1, aCount - 2)) return -20;
+    if (!endMatches(aDeparture, 0, 1) || !endMatches(aDestination, aCount - 1, aCount - 2)) return KErrCorrupt;
     MRoadGraph& graph = aMap.Graph();
     for (int32_t k = 0; k + 1 < aCount; ++k) {
         TNodeRec from;
         TLineRec line;
-        if (!graph.ReadNode(node(k), &from) || aMap.ReadLineTo(line, from, node(k + 1), ELineReadPlain) < 0) return -20;
+        if (!graph.ReadNode(node(k), &from) || aMap.ReadLineTo(line, from, node(k + 1), ELineReadPlain) < 0) return KErrCorrupt;
     }
     return 0;
 }

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "DataCore/Database/LineSpeeds.h"
-#include "DataCore/Database/RouteMap.h"
+#include "DataCore/Database/records/LineSpeeds.h"
+#include "DataCore/Database/views/RouteMap.h"
 
 namespace {
 

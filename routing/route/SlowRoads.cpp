@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <new>
 
-#include "DataCore/Database/RoadGraph.h"
+#include "DataCore/Database/views/RoadGraph.h"
 #include "foundation/geometry/MapDistance.h"
 
 CSlowRoadsData::~CSlowRoadsData() { delete[] iRecords; }

@@ -6,8 +6,8 @@
 #include <queue>
 #include <unordered_map>
 
-#include "DataCore/Database/Lines.h"
-#include "DataCore/Database/RoadGraph.h"
+#include "DataCore/Database/records/Lines.h"
+#include "DataCore/Database/views/RoadGraph.h"
 #include "foundation/geometry/MapDistance.h"
 #include "routing/Avoid.h"
 #include "routing/search/LineFlags.h"

@@ -1,7 +1,7 @@
 #include "routing/search/LineFlags.h"
 
-#include "DataCore/Database/Lines.h"
-#include "DataCore/Database/RoadGraph.h"
+#include "DataCore/Database/records/Lines.h"
+#include "DataCore/Database/views/RoadGraph.h"
 #include "routing/search/TravelTime.h"
 
 namespace {

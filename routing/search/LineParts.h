@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "DataCore/Database/Lines.h"
+#include "DataCore/Database/records/Lines.h"
 #include "foundation/geometry/Geometry.h"
 
 inline int32_t RoadClass(const TLineRec& aLine) { return aLine.iClass & 0xF; }

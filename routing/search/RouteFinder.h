@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "DataCore/Database/FastFlags.h"
-#include "DataCore/Database/RoadId.h"
+#include "DataCore/Database/blocks/FastFlags.h"
+#include "DataCore/Database/records/RoadId.h"
 #include "foundation/geometry/Geometry.h"
 #include "routing/search/Restrictions.h"
 #include "routing/search/RouteSearchSettings.h"

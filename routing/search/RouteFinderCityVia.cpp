@@ -6,8 +6,8 @@
 // no longer passes the same street twice near either end.
 #include <algorithm>
 
-#include "DataCore/Database/Lines.h"
-#include "DataCore/Database/RoadGraph.h"
+#include "DataCore/Database/records/Lines.h"
+#include "DataCore/Database/views/RoadGraph.h"
 #include "foundation/active/Errors.h"
 #include "foundation/geometry/MapDistance.h"
 #include "routing/search/LineFlags.h"

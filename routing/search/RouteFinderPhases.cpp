@@ -5,9 +5,9 @@
 // onto the old route's road list after the search.
 #include <algorithm>
 
-#include "DataCore/Database/LineSpeeds.h"
-#include "DataCore/Database/Lines.h"
-#include "DataCore/Database/RoadGraph.h"
+#include "DataCore/Database/records/LineSpeeds.h"
+#include "DataCore/Database/records/Lines.h"
+#include "DataCore/Database/views/RoadGraph.h"
 #include "foundation/active/Errors.h"
 #include "foundation/geometry/MapDistance.h"
 #include "routing/Avoid.h"

@@ -8,8 +8,8 @@
 #include <tuple>
 #include <unordered_set>
 
-#include "DataCore/Database/Lines.h"
-#include "DataCore/Database/RoadGraph.h"
+#include "DataCore/Database/records/Lines.h"
+#include "DataCore/Database/views/RoadGraph.h"
 #include "foundation/active/Errors.h"
 #include "foundation/geometry/MapDistance.h"
 #include "routing/Avoid.h"

@@ -5,7 +5,7 @@
 #pragma once
 #include <cstdint>
 
-#include "DataCore/Database/MemBlockPool.h"
+#include "DataCore/Database/blocks/MemBlockPool.h"
 
 constexpr uint32_t KNoTreeEntry = 0xFFFFFFF;  // 28 bits: no entry / no node
 constexpr uint32_t KNoLineIndex = 15;

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "DataCore/Database/AreaResolver.h"
-#include "DataCore/Database/Lines.h"
-#include "DataCore/Database/RoadGraph.h"
+#include "DataCore/Database/records/Lines.h"
+#include "DataCore/Database/spatial/AreaResolver.h"
+#include "DataCore/Database/views/RoadGraph.h"
 #include "foundation/active/Errors.h"
 #include "foundation/geometry/MapDistance.h"
 #include "routing/Avoid.h"

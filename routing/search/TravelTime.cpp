@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "DataCore/Database/LineAvoidance.h"
-#include "DataCore/Database/RoadGraph.h"
+#include "DataCore/Database/views/LineAvoidance.h"
+#include "DataCore/Database/views/RoadGraph.h"
 #include "routing/search/LineFlags.h"
 
 namespace {

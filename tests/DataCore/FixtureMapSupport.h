@@ -13,7 +13,7 @@
 #include <string>
 
 #include "DataCore/Database/Data.h"
-#include "DataCore/Database/MemBlockPool.h"
+#include "DataCore/Database/blocks/MemBlockPool.h"
 #include "tests/DataCore/MapTestSupport.h"
 #include "tests/foundation/files/FileTestSupport.h"
 #include "tools/mapwriter/FixtureMap.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "DataCore/Database/FreeMemory.h"
-#include "DataCore/Database/Huffman.h"
+#include "DataCore/Database/blocks/FreeMemory.h"
+#include "DataCore/Database/blocks/Huffman.h"
 #include "foundation/files/GameFile.h"
 #include "foundation/geometry/Geometry.h"
 #include "foundation/text/Tdes.h"

@@ -11,9 +11,9 @@
 #include <utility>
 #include <vector>
 
-#include "DataCore/Database/AreaResolver.h"
 #include "DataCore/Database/Data.h"
-#include "DataCore/Database/Lines.h"
+#include "DataCore/Database/records/Lines.h"
+#include "DataCore/Database/spatial/AreaResolver.h"
 #include "foundation/active/Memory.h"
 #include "foundation/geometry/FixedMath.h"
 #include "foundation/geometry/MapDistance.h"

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "DataCore/Database/Data.h"
-#include "DataCore/Database/HouseNumberRanges.h"
-#include "DataCore/Database/Lines.h"
-#include "DataCore/Database/Location.h"
-#include "DataCore/Database/MapDrawSource.h"
+#include "DataCore/Database/streets/HouseNumberRanges.h"
+#include "DataCore/Database/records/Lines.h"
+#include "DataCore/Database/streets/Location.h"
+#include "DataCore/Database/views/MapDrawSource.h"
 #include "DataCore/Database/MapLister.h"
 #include "app/environment/CacheBuilder.h"
 #include "app/settings/GameSettings.h"

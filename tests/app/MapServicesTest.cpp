@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "DataCore/Database/Data.h"
-#include "DataCore/Database/MapLanguages.h"
+#include "DataCore/Database/names/MapLanguages.h"
 #include "app/environment/CacheBuilder.h"
 #include "app/environment/TripLogging.h"
 #include "device/files/FileManager.h"

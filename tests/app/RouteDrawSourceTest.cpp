@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "DataCore/Database/Data.h"
-#include "DataCore/Database/MemBlockPool.h"
+#include "DataCore/Database/blocks/MemBlockPool.h"
 #include "app/environment/RouteDrawSource.h"
 #include "foundation/geometry/MapDistance.h"
 #include "render/renderer/MapRenderer.h"

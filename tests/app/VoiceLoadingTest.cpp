@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "app/voices/VoiceManager.h"
 #include "device/sound/SoundImage.h"
 #include "device/sound/SoundManager.h"
 #include "foundation/text/Tdes.h"
 #include "graphics/GameFrame/FRAMECOMMON/ResourceHandler.h"
-#include "screens/preferences/VoiceManager.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/device/sound/SoundTestSupport.h"
 

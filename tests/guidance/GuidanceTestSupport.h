@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "DataCore/Database/GuidanceMap.h"
+#include "DataCore/Database/views/GuidanceMap.h"
 #include "guidance/InstructionBuilder.h"
 #include "guidance/JunctionArms.h"
 #include "routing/route/Route.h"

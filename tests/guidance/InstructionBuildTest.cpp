@@ -7,7 +7,7 @@
 
 #include <sstream>
 
-#include "DataCore/Database/MemBlockPool.h"
+#include "DataCore/Database/blocks/MemBlockPool.h"
 #include "foundation/active/Errors.h"
 #include "foundation/geometry/Headings.h"
 #include "foundation/geometry/MapDistance.h"

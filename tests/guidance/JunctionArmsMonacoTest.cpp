@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "DataCore/Database/Data.h"
-#include "DataCore/Database/Lines.h"
-#include "DataCore/Database/MemBlockPool.h"
+#include "DataCore/Database/blocks/MemBlockPool.h"
+#include "DataCore/Database/records/Lines.h"
 #include "foundation/geometry/Headings.h"
 #include "guidance/JunctionArms.h"
 #include "routing/route/Route.h"

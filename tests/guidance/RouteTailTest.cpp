@@ -8,7 +8,7 @@
 
 #include <cstring>
 
-#include "DataCore/Database/Lines.h"
+#include "DataCore/Database/records/Lines.h"
 #include "foundation/active/Errors.h"
 #include "guidance/RouteTail.h"
 #include "tests/guidance/GuidanceTestSupport.h"

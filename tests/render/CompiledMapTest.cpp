@@ -7,11 +7,11 @@
 #include <utility>
 #include <vector>
 
-#include "DataCore/Database/Lines.h"
+#include "DataCore/Database/records/Lines.h"
 #include "render/renderer/DetailSelection.h"
 #include "render/renderer/MapViewOptions.h"
-#include "render/view/MapViewport.h"
 #include "tests/DataCore/FixtureMapSupport.h"
+#include "view/MapViewport.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #pragma once
 #include <cstdint>
 
-#include "DataCore/Database/MapDrawSource.h"
-#include "render/view/MapViewport.h"
+#include "DataCore/Database/views/MapDrawSource.h"
+#include "view/MapViewport.h"
 
 namespace test {
 

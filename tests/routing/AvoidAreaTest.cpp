@@ -3,7 +3,7 @@
 // generated grid map.
 #include <gtest/gtest.h>
 
-#include "DataCore/Database/Lines.h"
+#include "DataCore/Database/records/Lines.h"
 #include "routing/Avoid.h"
 #include "tests/DataCore/Database/GridMapFixture.h"
 

@@ -8,10 +8,10 @@
 #include <set>
 #include <utility>
 
-#include "DataCore/Database/AreaResolver.h"
-#include "DataCore/Database/LineSpeeds.h"
-#include "DataCore/Database/Lines.h"
-#include "DataCore/Database/RoadGraph.h"
+#include "DataCore/Database/records/LineSpeeds.h"
+#include "DataCore/Database/records/Lines.h"
+#include "DataCore/Database/spatial/AreaResolver.h"
+#include "DataCore/Database/views/RoadGraph.h"
 #include "tests/DataCore/FixtureMapSupport.h"
 
 namespace {

@@ -7,10 +7,10 @@
 #include <memory>
 #include <sstream>
 
-#include "DataCore/Database/AreaResolver.h"
 #include "DataCore/Database/Data.h"
-#include "DataCore/Database/Faces.h"
-#include "DataCore/Database/MemBlockPool.h"
+#include "DataCore/Database/blocks/MemBlockPool.h"
+#include "DataCore/Database/records/Faces.h"
+#include "DataCore/Database/spatial/AreaResolver.h"
 #include "tests/DataCore/MapTestSupport.h"
 #include "tests/support/Harness.h"
 #include "tools/mapc/BorderAreas.h"

@@ -8,10 +8,10 @@
 #include <set>
 #include <sstream>
 
-#include "DataCore/Database/CityTable.h"
 #include "DataCore/Database/Data.h"
-#include "DataCore/Database/Lines.h"
-#include "DataCore/Database/MemBlockPool.h"
+#include "DataCore/Database/blocks/MemBlockPool.h"
+#include "DataCore/Database/records/CityTable.h"
+#include "DataCore/Database/records/Lines.h"
 #include "search/NameFinder.h"
 #include "tests/DataCore/FixtureMapSupport.h"
 #include "tests/DataCore/MapTestSupport.h"

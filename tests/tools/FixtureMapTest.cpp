@@ -7,12 +7,12 @@
 #include <memory>
 #include <set>
 
-#include "DataCore/Database/AreaResolver.h"
-#include "DataCore/Database/FaceLayers.h"
-#include "DataCore/Database/Lines.h"
-#include "DataCore/Database/MapLanguages.h"
-#include "DataCore/Database/Names.h"
-#include "DataCore/Database/RoadId.h"
+#include "DataCore/Database/names/MapLanguages.h"
+#include "DataCore/Database/names/Names.h"
+#include "DataCore/Database/records/FaceLayers.h"
+#include "DataCore/Database/records/Lines.h"
+#include "DataCore/Database/records/RoadId.h"
+#include "DataCore/Database/spatial/AreaResolver.h"
 #include "foundation/active/Memory.h"
 #include "tests/DataCore/FixtureMapSupport.h"
 

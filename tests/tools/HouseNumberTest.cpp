@@ -8,8 +8,8 @@
 #include <ostream>
 #include <set>
 
-#include "DataCore/Database/HouseNumberRanges.h"
-#include "DataCore/Database/Location.h"
+#include "DataCore/Database/streets/HouseNumberRanges.h"
+#include "DataCore/Database/streets/Location.h"
 #include "foundation/geometry/MapDistance.h"
 #include "tests/DataCore/FixtureMapSupport.h"
 #include "tools/mapwriter/HouseRanges.h"

@@ -19,8 +19,8 @@
 #include <osmium/visitor.hpp>
 
 #include "DataCore/Database/Data.h"
-#include "DataCore/Database/MemBlockPool.h"
-#include "DataCore/Database/PlacesAhead.h"
+#include "DataCore/Database/blocks/MemBlockPool.h"
+#include "DataCore/Database/spatial/PlacesAhead.h"
 #include "foundation/containers/Array.h"
 #include "tests/support/Harness.h"
 

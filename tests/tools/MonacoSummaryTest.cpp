@@ -17,15 +17,15 @@
 #include <string>
 
 #include "tests/support/GoldenText.h"
-#include "DataCore/Database/AreaResolver.h"
-#include "DataCore/Database/CityTable.h"
+#include "DataCore/Database/spatial/AreaResolver.h"
+#include "DataCore/Database/records/CityTable.h"
 #include "DataCore/Database/Data.h"
-#include "DataCore/Database/Faces.h"
-#include "DataCore/Database/Lines.h"
-#include "DataCore/Database/MemBlockPool.h"
-#include "DataCore/Database/Names.h"
-#include "DataCore/Database/RoadGraph.h"
-#include "DataCore/Database/StreetNames.h"
+#include "DataCore/Database/records/Faces.h"
+#include "DataCore/Database/records/Lines.h"
+#include "DataCore/Database/blocks/MemBlockPool.h"
+#include "DataCore/Database/names/Names.h"
+#include "DataCore/Database/views/RoadGraph.h"
+#include "DataCore/Database/names/StreetNames.h"
 #include "tests/DataCore/MapTestSupport.h"
 #include "tests/support/Harness.h"
 

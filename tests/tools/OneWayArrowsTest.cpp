@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "DataCore/Database/AreaResolver.h"
 #include "DataCore/Database/Data.h"
-#include "DataCore/Database/Lines.h"
+#include "DataCore/Database/records/Lines.h"
+#include "DataCore/Database/spatial/AreaResolver.h"
 #include "tools/maprender/MapRenderSession.h"
 
 namespace {

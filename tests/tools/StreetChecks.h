@@ -17,11 +17,11 @@
 #include <vector>
 
 #include "DataCore/Database/Data.h"
-#include "DataCore/Database/HouseNumberRanges.h"
-#include "DataCore/Database/Lines.h"
-#include "DataCore/Database/Location.h"
-#include "DataCore/Database/Names.h"
-#include "DataCore/Database/RoadFinder.h"
+#include "DataCore/Database/names/Names.h"
+#include "DataCore/Database/records/Lines.h"
+#include "DataCore/Database/streets/HouseNumberRanges.h"
+#include "DataCore/Database/streets/Location.h"
+#include "DataCore/Database/streets/RoadFinder.h"
 #include "foundation/geometry/MapDistance.h"
 #include "tests/DataCore/MapTestSupport.h"
 

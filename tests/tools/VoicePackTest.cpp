@@ -9,10 +9,10 @@
 #include <memory>
 #include <string>
 
+#include "app/voices/VoiceManager.h"
 #include "device/sound/SoundImage.h"
 #include "foundation/text/Tdes.h"
 #include "graphics/GameFrame/FRAMECOMMON/ResourceHandler.h"
-#include "screens/preferences/VoiceManager.h"
 #include "tests/device/DeviceTestSupport.h"
 
 namespace {

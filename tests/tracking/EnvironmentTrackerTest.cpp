@@ -10,7 +10,7 @@
 #include <fstream>
 
 #include "DataCore/Database/Data.h"
-#include "DataCore/Database/Location.h"
+#include "DataCore/Database/streets/Location.h"
 #include "app/GameEnvironment.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/tracking/TrackingTestSupport.h"

@@ -1,9 +1,13 @@
 #!/usr/bin/env python3
-"""Checks every #include "..." of the source tree against the table of
+"""Checks every include of a project header in the source tree, in either
+form (#include "..." or #include <...>), against the table of
 docs/structure.md: a folder may include its own files and what its row's
-"May include" column names (a folder, or a single header). Prints, folder by
-folder, what each includes and how often, then every include that breaks the
-table; exits 1 when there is one.
+"May include" column names (a folder, or a single header). Also checks that
+the table runs in the order of building (a row names only rows above it),
+that no two top folders include each other through their sub-folders, and
+that no code outside the error table writes an error code as a bare number
+in a return or a comparison. Prints, folder by folder, what each includes
+and how often, then every fault; exits 1 when there is one.
 
     check_structure.py [ROOT] [--quiet]
 """
@@ -12,7 +16,22 @@ import re
 import sys
 
 SOURCE_EXTS = ('.cpp', '.h', '.hpp', '.cc', '.c')
-INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
+INCLUDE = re.compile(r'^\s*#\s*include\s+(?:"([^"]+)"|<([^>]+)>)', re.M)
+# The one table of error codes, and the codes that only ever mean an error
+# (the small ones, -1 to -3 and -6, also serve as plain values: none, not
+# yet, a marker). Code outside the table names them.
+ERROR_TABLE = 'foundation/active/Errors.h'
+ERROR_CODES = {4: 'KErrNoMemory', 5: 'KErrNotSupported', 18: 'KErrNotReady', 20: 'KErrCorrupt',
+               23: 'KErrIncompleteWrite', 9000: 'KErrGeneral'}
+_CODE = r'-\s*(' + '|'.join(str(c) for c in sorted(ERROR_CODES)) + r')\b(?!\s*[.*/%+\-\]])'
+# return -4; return x ? -4 : 0; a == -4; -4 != a
+BARE_CODE = re.compile(r'\breturn\b[^;{}]*?(?:\breturn\s+|[?:]\s*)' + _CODE.replace('(', '(?P<r>', 1) +
+                       r'|\breturn\s+' + _CODE.replace('(', '(?P<s>', 1) +
+                       r'|[=!]=\s*' + _CODE.replace('(', '(?P<c>', 1) +
+                       r'|(?<![\w)\]])' + _CODE.replace('(', '(?P<d>', 1) + r'\s*[=!]=')
+# Folders whose numbers are the point: the tests check results against the
+# figures themselves.
+NO_ERROR_RULE = ('tests',)
 
 
 def read_table(root):
@@ -39,16 +58,21 @@ def owner(rows, path):
     return best
 
 
-def resolve(root, source, target):
+def resolve(root, source, target, angle=False):
     """The repository path an include names: relative to the including file
-    first (a header beside it), else to the root, else to include/."""
-    beside = os.path.normpath(os.path.join(os.path.dirname(source), target))
-    if os.path.isfile(os.path.join(root, beside)):
-        return beside
+    first (a header beside it; not for <...>), else to the root, else to
+    include/. None for an angle include that names no project file (a system
+    or library header)."""
+    if not angle:
+        beside = os.path.normpath(os.path.join(os.path.dirname(source), target))
+        if os.path.isfile(os.path.join(root, beside)):
+            return beside
     # The host's public header is found through the include/ folder.
     public = os.path.normpath(os.path.join('include', target))
     if not os.path.isfile(os.path.join(root, target)) and os.path.isfile(os.path.join(root, public)):
         return public
+    if angle and not os.path.isfile(os.path.join(root, target)):
+        return None
     return os.path.normpath(target)
 
 
@@ -70,6 +94,85 @@ def label(rows, folder, target):
     return owner(rows, target) or target.split('/')[0]
 
 
+def code_only(text):
+    """The text with comments, string and character literals blanked (line
+    breaks kept), so that only code is searched."""
+    out = []
+    i, n = 0, len(text)
+    while i < n:
+        if text.startswith('//', i):
+            j = text.find('\n', i)
+            i = n if j < 0 else j
+        elif text.startswith('/*', i):
+            j = text.find('*/', i + 2)
+            j = n if j < 0 else j + 2
+            out.append('\n' * text.count('\n', i, j))
+            i = j
+        elif text[i] in '"\'' and not (text[i] == "'" and i > 0 and text[i - 1].isalnum()):
+            quote, j = text[i], i + 1
+            while j < n and text[j] != quote and text[j] != '\n':
+                j += 2 if text[j] == '\\' else 1
+            out.append(quote * 2)
+            i = j + 1
+        else:
+            out.append(text[i])
+            i += 1
+    return ''.join(out)
+
+
+def bare_error_codes(path, text):
+    """Faults for error codes written as bare numbers in returns and
+    comparisons."""
+    faults = []
+    for number, line in enumerate(code_only(text).split('\n'), 1):
+        for m in BARE_CODE.finditer(line):
+            code = int(next(g for g in m.groups() if g))
+            faults.append(f'{path}:{number}: the error code -{code} as a bare number; '
+                          f'name it ({ERROR_CODES[code]}, {ERROR_TABLE})')
+    return faults
+
+
+def table_order(rows):
+    """Faults for rows that name a folder of a row below them (or their own
+    row's folder above them): the table is the order of building."""
+    order = list(rows)
+    faults = []
+    for k, folder in enumerate(order):
+        for entry in rows[folder][1]:
+            if entry == '*':
+                continue
+            target = owner(rows, entry)
+            if target is None:
+                faults.append(f'docs/structure.md: the row of {folder}/ names {entry}, which no row holds')
+            elif target != folder and order.index(target) > k:
+                faults.append(f'docs/structure.md: the row of {folder}/ names {entry}, '
+                              f'whose row {target}/ comes below it')
+    return faults
+
+
+def folder_cycles(edges):
+    """Faults for top folders that include each other, directly or through
+    others: {(from, to): example include}, folders by their top component."""
+    graph = {}
+    for a, b in edges:
+        graph.setdefault(a, set()).add(b)
+    faults, seen = [], set()
+    def walk(start, node, path):
+        for nxt in sorted(graph.get(node, ())):
+            if nxt == start:
+                cycle = path + [start]
+                key = frozenset(cycle)
+                if key not in seen:
+                    seen.add(key)
+                    steps = '; '.join(edges[(x, y)] for x, y in zip(cycle, cycle[1:]))
+                    faults.append('a folder cycle: ' + ' -> '.join(c + '/' for c in cycle) + f' ({steps})')
+            elif nxt not in path and nxt > start:
+                walk(start, nxt, path + [nxt])
+    for start in sorted(graph):
+        walk(start, start, [start])
+    return faults
+
+
 def main(argv):
     quiet = '--quiet' in argv
     args = [a for a in argv[1:] if not a.startswith('--')]
@@ -79,8 +182,9 @@ def main(argv):
         print('docs/structure.md has no folder table', file=sys.stderr)
         return 2
     uses = {}
-    broken = []
+    broken = table_order(rows)
     unlisted = set()
+    edges = {}
     for top in sorted(os.listdir(root)):
         if top.startswith('.') or top == 'build' or not os.path.isdir(os.path.join(root, top)):
             continue
@@ -100,13 +204,25 @@ def main(argv):
                     m = INCLUDE.match(line)
                     if not m:
                         continue
-                    target = resolve(root, path, m.group(1))
+                    angle = m.group(1) is None
+                    written = f'<{m.group(2)}>' if angle else f'"{m.group(1)}"'
+                    target = resolve(root, path, m.group(2) if angle else m.group(1), angle)
+                    if target is None:
+                        continue
                     used = label(rows, folder, target)
                     counts = uses.setdefault(folder, {})
                     counts[used] = counts.get(used, 0) + 1
                     if not allowed(rows, folder, target):
-                        broken.append(f'{path}:{number}: includes "{m.group(1)}", '
+                        broken.append(f'{path}:{number}: includes {written}, '
                                       f'which {folder}/ may not include')
+                    # Top folders that include each other (the tests and
+                    # benchmarks, which may include anything, aside).
+                    there = owner(rows, target)
+                    a, b = folder.split('/')[0], (there or target).split('/')[0]
+                    if a != b and '*' not in rows[folder][1]:
+                        edges.setdefault((a, b), f'{path}:{number} includes {written}')
+                if top not in NO_ERROR_RULE and path != ERROR_TABLE:
+                    broken += bare_error_codes(path, text)
     if not quiet:
         # In the table's order: each folder, its library, then what its
         # sources include (folder or header, and how many times).
@@ -122,12 +238,13 @@ def main(argv):
                 line += ' ' + item + ','
             print(line.rstrip(','))
         print()
+    broken += folder_cycles(edges)
     for top in sorted(unlisted):
         broken.append(f'{top}/: a folder with sources that docs/structure.md does not list')
     for line in broken:
         print(line)
     if broken:
-        print(f'{len(broken)} include(s) against docs/structure.md')
+        print(f'{len(broken)} fault(s) against docs/structure.md')
         return 1
     print('every include follows docs/structure.md')
     return 0

@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "DataCore/Database/Data.h"
-#include "DataCore/Database/MemBlockPool.h"
+#include "DataCore/Database/blocks/MemBlockPool.h"
 #include "foundation/active/Errors.h"
 #include "guidance/InstructionBuilder.h"
 #include "guidance/JunctionArms.h"

@@ -19,7 +19,7 @@
 #include <osmium/relations/relations_manager.hpp>
 #include <osmium/visitor.hpp>
 
-#include "DataCore/Database/MapLanguages.h"
+#include "DataCore/Database/names/MapLanguages.h"
 #include "foundation/active/Active.h"
 #include "foundation/text/Tdes.h"
 #include "tools/mapc/BorderAreas.h"

@@ -4,7 +4,7 @@
 #include <sstream>
 
 #include "DataCore/Database/Data.h"
-#include "DataCore/Database/MemBlockPool.h"
+#include "DataCore/Database/blocks/MemBlockPool.h"
 #include "device/HostValues.h"
 #include "foundation/active/Active.h"
 #include "graphics/GameFrame/FRAMECOMMON/ResourceHandler.h"
@@ -15,7 +15,7 @@
 #include "graphics/canvas/Palette.h"
 #include "render/renderer/MapRenderer.h"
 #include "render/renderer/RouteSources.h"
-#include "render/view/TiltedProjection.h"
+#include "view/TiltedProjection.h"
 #include "search/NameFinder.h"
 #include "graphics/canvas/Sprite.h"
 #include "foundation/active/Errors.h"

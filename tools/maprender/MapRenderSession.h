@@ -8,7 +8,7 @@
 
 #include "foundation/geometry/Geometry.h"
 #include "render/renderer/MapViewOptions.h"
-#include "render/view/MapViewport.h"
+#include "view/MapViewport.h"
 
 class CCanvas;
 class CData;

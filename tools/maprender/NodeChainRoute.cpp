@@ -5,8 +5,8 @@
 #include <queue>
 
 #include "DataCore/Database/Data.h"
-#include "DataCore/Database/Lines.h"
-#include "DataCore/Database/Outlines.h"
+#include "DataCore/Database/records/Lines.h"
+#include "DataCore/Database/records/Outlines.h"
 #include "foundation/active/Memory.h"
 #include "foundation/geometry/FixedMath.h"
 #include "foundation/geometry/MapDistance.h"

@@ -5,7 +5,7 @@
 #include <map>
 #include <stdexcept>
 
-#include "DataCore/Database/Faces.h"
+#include "DataCore/Database/records/Faces.h"
 #include "tools/mapwriter/CellIndexWriter.h"
 #include "tools/mapwriter/SymbolSink.h"
 

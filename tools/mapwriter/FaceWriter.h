@@ -1,6 +1,6 @@
 // Writes a face layer: the *.MET header ("faces.met", "OVERVIEW.MET", ...)
 // and the face data file ("faces.dat", "OVERVIEW.DAT", ...) in the layout the
-// map database reads (DataCore/Database/FaceLayers.h, Faces.h).
+// map database reads (DataCore/Database/records/FaceLayers.h, Faces.h).
 //
 // Faces are placed in the face index by their first point, so a face is
 // found by the scans of the cells around its first point; a compiler cuts

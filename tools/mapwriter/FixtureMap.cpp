@@ -5,7 +5,7 @@
 #include <sstream>
 #include <vector>
 
-#include "DataCore/Database/MapLanguages.h"
+#include "DataCore/Database/names/MapLanguages.h"
 #include "foundation/geometry/MapDistance.h"
 #include "foundation/text/Tdes.h"
 #include "tools/mapwriter/OsmTags.h"

@@ -4,7 +4,7 @@
 #include <iterator>
 #include <map>
 
-#include "DataCore/Database/MapTables.h"
+#include "DataCore/Database/records/MapTables.h"
 
 namespace mapwriter {
 

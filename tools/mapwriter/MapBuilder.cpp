@@ -9,9 +9,9 @@
 #include <stdexcept>
 #include <random>
 
-#include "DataCore/Database/Faces.h"
-#include "DataCore/Database/MapInfo.h"
-#include "DataCore/Database/MapTables.h"
+#include "DataCore/Database/records/Faces.h"
+#include "DataCore/Database/records/MapInfo.h"
+#include "DataCore/Database/records/MapTables.h"
 #include "foundation/text/Tdes.h"
 #include "tools/mapwriter/CellIndexWriter.h"
 #include "tools/mapwriter/CityTableWriter.h"

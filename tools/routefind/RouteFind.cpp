@@ -6,7 +6,8 @@
 #include <ostream>
 
 #include "DataCore/Database/Data.h"
-#include "DataCore/Database/MemBlockPool.h"
+#include "DataCore/Database/blocks/MemBlockPool.h"
+#include "foundation/active/Errors.h"
 #include "foundation/geometry/MapDistance.h"
 #include "routing/Avoid.h"
 #include "routing/route/Route.h"
@@ -277,7 +278,7 @@ int Run(const std::vector<std::string>& aArgs, std::ostream& aOut, std::ostream&
         route.AttachMap(&data);
         CAvoid avoid;
         const int32_t built =
-            roads && avoid.Init(&data) == 0 ? BuildRouteFromRoads(data, routeSettings, roads, route) : -4;
+            roads && avoid.Init(&data) == 0 ? BuildRouteFromRoads(data, routeSettings, roads, route) : KErrNoMemory;
         const int32_t viaCount = static_cast<int32_t>(snapped.size()) - 2;
         if (built != 0) {
             aOut << "the route found could not be built (" << built << ")\n";

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "DataCore/Database/RoadId.h"
+#include "DataCore/Database/records/RoadId.h"
 
 class CData;
 struct TSearchPoint;

@@ -7,7 +7,7 @@
 #include "foundation/active/Errors.h"
 
 #include "DataCore/Database/Data.h"
-#include "DataCore/Database/MemBlockPool.h"
+#include "DataCore/Database/blocks/MemBlockPool.h"
 #include "routing/route/Route.h"
 #include "routing/route/RouteBuild.h"
 #include "routing/route/RouteSettings.h"

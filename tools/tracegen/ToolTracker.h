@@ -1,7 +1,7 @@
 // The tracker's environment in the tools and the benchmark: the open map,
 // no route, the null planning, guidance and warner services, no features.
 #pragma once
-#include "DataCore/Database/RoadMatcher.h"
+#include "DataCore/Database/views/RoadMatcher.h"
 #include "tracking/GpsTracker.h"
 #include "tracking/TrackerServices.h"
 

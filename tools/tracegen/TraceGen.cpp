@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "DataCore/Database/Data.h"
-#include "DataCore/Database/MemBlockPool.h"
+#include "DataCore/Database/blocks/MemBlockPool.h"
 #include "foundation/geometry/FixedMath.h"
 #include "foundation/geometry/Headings.h"
 #include "foundation/geometry/MapDistance.h"

@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "DataCore/Database/Data.h"
-#include "DataCore/Database/MemBlockPool.h"
+#include "DataCore/Database/blocks/MemBlockPool.h"
 #include "foundation/active/Base.h"
 #include "foundation/geometry/MapDistance.h"
 #include "platform/Clock.h"

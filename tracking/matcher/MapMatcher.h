@@ -17,7 +17,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "DataCore/Database/RoadId.h"
+#include "DataCore/Database/records/RoadId.h"
 #include "foundation/active/Base.h"
 #include "foundation/geometry/Geometry.h"
 #include "foundation/stream/MapRecords.h"

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <new>
 
-#include "DataCore/Database/RoadMatcher.h"
+#include "DataCore/Database/views/RoadMatcher.h"
 #include "foundation/active/Errors.h"
 #include "foundation/geometry/Headings.h"
 #include "foundation/geometry/MapDistance.h"

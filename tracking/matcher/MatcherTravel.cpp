@@ -6,8 +6,8 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "DataCore/Database/Location.h"
-#include "DataCore/Database/RoadMatcher.h"
+#include "DataCore/Database/streets/Location.h"
+#include "DataCore/Database/views/RoadMatcher.h"
 #include "foundation/active/Errors.h"
 #include "foundation/geometry/FixedMath.h"
 #include "foundation/geometry/Headings.h"

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "DataCore/Database/Data.h"
-#include "DataCore/Database/Location.h"
-#include "DataCore/Database/Regions.h"
+#include "DataCore/Database/spatial/Regions.h"
+#include "DataCore/Database/streets/Location.h"
+#include "DataCore/Database/views/ScreenMap.h"
 #include "app/GameEnvironment.h"
 #include "device/units/UnitConversion.h"
 #include "foundation/text/TextUtil.h"
@@ -229,7 +229,7 @@ int32_t CTitledGadget::DrawTextWithRoadShields(const char* aText, const TRect& a
 
 int32_t CTitledGadget::DrawPlaceText(const TPlaceText& aPlace) {
     std::string text = aPlace.iText ? aPlace.iText : "";
-    CData* map = iEnvironment ? iEnvironment->GetMapData() : nullptr;
+    MScreenMap* map = iEnvironment ? iEnvironment->ScreenMap() : nullptr;
     const bool taiwan = map ? map->IsTaiwanMap() != 0 : aPlace.iRegion == KRegionTaiwan;
     const bool china = map ? map->IsChinaMap() != 0 : aPlace.iRegion == ERegionChina;
     const bool australia = map ? map->IsAustraliaMap() != 0 : aPlace.iRegion == KRegionAustralia;
@@ -273,7 +273,7 @@ void CTitledGadget::SetTitleFromLocation(TLocation& aLocation) {
     if (aLocation.iKind == 3 && aLocation.iOrigin == 5) aLocation.FormatAddress(text, false, true);
     else text.Copy(aLocation.iTitle);
     const TPoint& point = aLocation.iPoint;
-    CData* map = iEnvironment ? iEnvironment->GetMapData() : nullptr;
+    MScreenMap* map = iEnvironment ? iEnvironment->ScreenMap() : nullptr;
     const bool taiwan = map ? map->IsInTaiwan(point) != 0 : false;
     if (IsInNorthAmerica(point) || IsInAustralia(point) || taiwan) {
         SetPlaceTitle(text.PtrZ(), map ? map->GetRegionOfPoint(point) : 0);

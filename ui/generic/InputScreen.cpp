@@ -6,7 +6,6 @@
 #include <cstring>
 #include <new>
 
-#include "DataCore/Database/Data.h"
 #include "app/GameEnvironment.h"
 #include "app/environment/InfoForScript.h"
 #include "device/ModelRules.h"

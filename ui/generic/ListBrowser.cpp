@@ -7,7 +7,7 @@
 #include "app/MapTypes.h"
 #include "app/environment/InfoForScript.h"
 #include "app/environment/Positioning.h"
-#include "DataCore/Database/Data.h"
+#include "DataCore/Database/views/ScreenMap.h"
 #include "device/ModelRules.h"
 #include "device/PDDevice.h"
 #include "foundation/active/Active.h"
@@ -227,7 +227,7 @@ void CGenericBrowserGadget::Prepare() {
     iShift = iShiftOnce = (iFlags & KBrowseShiftOn) ? 1 : 0;
     SetTitleColourScheme(6);
     iCancelKeyText = KTextCancel;
-    if (CData* map = iEnvironment ? iEnvironment->GetMapData() : nullptr) {
+    if (MScreenMap* map = iEnvironment ? iEnvironment->ScreenMap() : nullptr) {
         const int32_t language = map->PreferredMapLanguage(0);
         if (language == KLanguageRussian) iMapAlphabet = 3;
         else if (language == KLanguageGreek) iMapAlphabet = 2;

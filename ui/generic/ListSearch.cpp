@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "DataCore/Database/Data.h"
+#include "DataCore/Database/views/ScreenMap.h"
 #include "app/GameEnvironment.h"
 #include "device/ModelRules.h"
 #include "device/PDDevice.h"
@@ -254,7 +254,7 @@ void CGenericBrowserGadget::TypeCharacter(int32_t aCode) {
         if (iInputText.Length() == 0 || !IsLetter(iInputText.CharAt(0))) {
             char hemisphere = 'N';
             if (iFlags & KBrowseLongitude) {
-                CData* map = iEnvironment ? iEnvironment->GetMapData() : nullptr;
+                MScreenMap* map = iEnvironment ? iEnvironment->ScreenMap() : nullptr;
                 hemisphere = map && map->IsNorthAmericanMap() ? 'W' : 'E';
             }
             iInputText.InsertChar(0, ' ');

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "DataCore/Database/Data.h"
+#include "DataCore/Database/views/ScreenMap.h"
 #include "app/GameEnvironment.h"
 #include "app/environment/EnvironmentLook.h"
 #include "app/environment/InfoForScript.h"
@@ -580,7 +580,7 @@ void CGenericQueryGadget::FormatQuestionText(Tdes& aOut) {
         // On Australian maps the first argument loses its road-type words.
         const char* first = p.iText[0];
         char stripped[256];
-        CData* map = iEnvironment ? iEnvironment->GetMapData() : nullptr;
+        MScreenMap* map = iEnvironment ? iEnvironment->ScreenMap() : nullptr;
         if (map && first && map->IsAustraliaMap()) {
             Tbuf<256> text;
             text.CopyZ(first);

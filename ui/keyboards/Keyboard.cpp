@@ -5,8 +5,8 @@
 
 #include "app/GameEnvironment.h"
 #include "app/settings/GameSettings.h"
-#include "DataCore/Database/Data.h"
-#include "DataCore/Database/MapLanguages.h"
+#include "DataCore/Database/names/MapLanguages.h"
+#include "DataCore/Database/views/ScreenMap.h"
 #include "device/ModelRules.h"
 #include "device/language/StringNames.h"
 #include "foundation/text/CharClass.h"
@@ -102,19 +102,18 @@ TKeyboardMapInfo EnvironmentKeyboardMap(CGameEnvironment* aEnvironment) {
     code.ToNarrow();
     std::strncpy(map.iCountry, code.PtrZ(), 3);
     map.iInChina = aEnvironment->IsChinaMap();
-    CData* data = aEnvironment->GetMapData();
+    MScreenMap* data = aEnvironment->ScreenMap();
     if (!data) return map;
     map.iNorthAmerican = data->IsNorthAmericanMap();
     map.iInTaiwan = data->IsInTaiwan(data->MapCentre());
     // The country's language is the one its section names; the map's names
     // need a second alphabet when that language is not written in Latin
     // letters (a map with only transliterated names keeps the Latin one).
-    if (const TCountrySection* section = data->CityTable().CurrentSection()) {
-        if (section->iLanguage >= 0 && section->iLanguage < KMapLanguageCount) {
-            const TMapLanguageRecord& language = MapLanguageRecord(section->iLanguage);
-            std::strncpy(map.iLanguage, language.iCode, 3);
-            map.iSecondAlphabet = language.iScript != EScriptLatin ? 1 : 0;
-        }
+    const int32_t country = data->CountryLanguage();
+    if (country >= 0 && country < KMapLanguageCount) {
+        const TMapLanguageRecord& language = MapLanguageRecord(country);
+        std::strncpy(map.iLanguage, language.iCode, 3);
+        map.iSecondAlphabet = language.iScript != EScriptLatin ? 1 : 0;
     }
     return map;
 }

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "DataCore/Database/AreaResolver.h"
 #include "DataCore/Database/Data.h"
-#include "DataCore/Database/FaceLayers.h"
+#include "DataCore/Database/records/FaceLayers.h"
+#include "DataCore/Database/spatial/AreaResolver.h"
 #include "tests/DataCore/Database/MapInfoFixture.h"
 #include "tests/DataCore/MapTestSupport.h"
 #include "tools/mapwriter/FaceWriter.h"

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "DataCore/Database/Data.h"
-#include "DataCore/Database/Lines.h"
-#include "DataCore/Database/Location.h"
+#include "DataCore/Database/records/Lines.h"
+#include "DataCore/Database/streets/Location.h"
 #include "tests/DataCore/FixtureMapSupport.h"
 
 namespace test {

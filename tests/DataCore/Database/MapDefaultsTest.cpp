@@ -4,11 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "DataCore/Database/Data.h"
-#include "DataCore/Database/Location.h"
-#include "DataCore/Database/MapCaches.h"
 #include "DataCore/Database/MapDefaults.h"
-#include "DataCore/Database/MapLanguages.h"
-#include "DataCore/Database/MemBlockPool.h"
+#include "DataCore/Database/blocks/MemBlockPool.h"
+#include "DataCore/Database/names/MapLanguages.h"
+#include "DataCore/Database/spatial/MapCaches.h"
+#include "DataCore/Database/streets/Location.h"
 #include "tests/DataCore/Database/MapInfoFixture.h"
 #include "tests/DataCore/Database/NetworkMapFixture.h"
 #include "tests/DataCore/FixtureMapSupport.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "DataCore/Database/Data.h"
-#include "DataCore/Database/HouseNumbers.h"
+#include "DataCore/Database/streets/HouseNumbers.h"
 #include "foundation/active/Memory.h"
 #include "tests/DataCore/Database/MapInfoFixture.h"
 #include "tests/DataCore/Database/NamedMapFixture.h"

@@ -3,9 +3,9 @@
 // place lookup that city names in other languages go through by default.
 #include <gtest/gtest.h>
 
-#include "DataCore/Database/CityTable.h"
 #include "DataCore/Database/Data.h"
-#include "DataCore/Database/MapLanguages.h"
+#include "DataCore/Database/names/MapLanguages.h"
+#include "DataCore/Database/records/CityTable.h"
 #include "tests/DataCore/Database/WrittenMapFixture.h"
 #include "tests/DataCore/FixtureMapSupport.h"
 

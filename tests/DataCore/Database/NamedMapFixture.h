@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "DataCore/Database/MapTables.h"
-#include "DataCore/Database/Nodes.h"
+#include "DataCore/Database/records/MapTables.h"
+#include "DataCore/Database/records/Nodes.h"
 #include "foundation/text/Tdes.h"
 #include "tests/DataCore/Database/MapInfoFixture.h"
 #include "tests/DataCore/Database/NetworkMapFixture.h"

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "DataCore/Database/Data.h"
-#include "DataCore/Database/MemBlockPool.h"
+#include "DataCore/Database/blocks/MemBlockPool.h"
 #include "tests/DataCore/Database/MapInfoFixture.h"
 #include "tests/DataCore/Database/RoadNetworkFixture.h"
 #include "tools/mapwriter/MapAssembly.h"

@@ -5,10 +5,10 @@
 #include <memory>
 #include <vector>
 
-#include "DataCore/Database/GameFileCache.h"
-#include "DataCore/Database/Lines.h"
-#include "DataCore/Database/MapTables.h"
-#include "DataCore/Database/Nodes.h"
+#include "DataCore/Database/blocks/GameFileCache.h"
+#include "DataCore/Database/records/Lines.h"
+#include "DataCore/Database/records/MapTables.h"
+#include "DataCore/Database/records/Nodes.h"
 #include "tests/DataCore/MapTestSupport.h"
 #include "tools/mapwriter/LineWriter.h"
 #include "tools/mapwriter/MapAssembly.h"

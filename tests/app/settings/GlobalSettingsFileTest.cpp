@@ -266,7 +266,7 @@ TEST_F(GlobalSettingsTest, OlderVersionsRead) {
 
     test::WriteBytes(Path(), OldBase(3817));
     auto t = New();
-    EXPECT_EQ(LoadFrom(*t, Path()), settings_fields::KErrVersion);
+    EXPECT_EQ(LoadFrom(*t, Path()), CSerialStream::KErrVersion);
 }
 
 TEST_F(GlobalSettingsTest, TimeZoneEncodings) {
@@ -349,7 +349,7 @@ TEST_F(GlobalSettingsTest, QuickMenuCountOfSevenEmptiesTheList) {
         for (int32_t i = 1; i <= 6; ++i) (*a)[first + i] = 10 * i;
         ASSERT_EQ(SaveTo(*a, Path()), 0);
         auto b = New();
-        EXPECT_EQ(LoadFrom(*b, Path()), settings_fields::KErrVersion);
+        EXPECT_EQ(LoadFrom(*b, Path()), CSerialStream::KErrVersion);
         EXPECT_EQ((*b)[first], 0);
         EXPECT_EQ((*b)[first + 1], -1);
     }

@@ -10,10 +10,10 @@
 #include "graphics/canvas/Palette.h"
 #include "graphics/canvas/Sprite.h"
 #include "graphics/raster/RasterContext.h"
-#include "render/view/TiltedProjection.h"
 #include "tests/graphics/CanvasTestSupport.h"
 #include "tests/graphics/raster/RasterTestSupport.h"
 #include "tests/support/Harness.h"
+#include "view/TiltedProjection.h"
 
 namespace {
 

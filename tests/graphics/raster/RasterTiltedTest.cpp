@@ -7,9 +7,9 @@
 
 #include "graphics/canvas/Sprite.h"
 #include "graphics/raster/RasterContext.h"
-#include "render/view/TiltedProjection.h"
 #include "tests/graphics/CanvasTestSupport.h"
 #include "tests/graphics/raster/RasterTestSupport.h"
+#include "view/TiltedProjection.h"
 
 namespace {
 

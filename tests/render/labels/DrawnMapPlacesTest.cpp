@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "DataCore/Database/CityTable.h"
+#include "DataCore/Database/records/CityTable.h"
 #include "DataCore/Database/Data.h"
 #include "foundation/text/Tdes.h"
 #include "graphics/canvas/Palette.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "DataCore/Database/Data.h"
-#include "DataCore/Database/MapCaches.h"
+#include "DataCore/Database/spatial/MapCaches.h"
 #include "render/overlays/CacheBuilder.h"
 #include "tests/support/Harness.h"
 #include "tools/maprender/MapRenderSession.h"

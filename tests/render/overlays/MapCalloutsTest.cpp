@@ -40,8 +40,8 @@ TEST(MapCallouts, PointerAimsAtThePlace) {
 
 }  // namespace
 
-#include "render/view/MapViewport.h"
 #include "tests/render/RenderTestSupport.h"
+#include "view/MapViewport.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "DataCore/Database/Data.h"
-#include "DataCore/Database/Lines.h"
+#include "DataCore/Database/records/Lines.h"
 #include "graphics/canvas/Canvas.h"
 #include "graphics/canvas/Palette.h"
 #include "render/renderer/JunctionView.h"

@@ -4,9 +4,9 @@
 
 #include "render/renderer/DetailSelection.h"
 #include "render/renderer/MapViewOptions.h"
-#include "render/view/MapViewport.h"
 #include "tests/device/DeviceTestSupport.h"
 #include "tests/render/RenderTestSupport.h"
+#include "view/MapViewport.h"
 
 namespace {
 

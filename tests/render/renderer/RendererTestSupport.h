@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "DataCore/Database/MapDrawSource.h"
+#include "DataCore/Database/views/MapDrawSource.h"
 #include "foundation/files/FileScanner.h"
 #include "foundation/text/Tdes.h"
 #include "platform/Clock.h"

@@ -5,8 +5,8 @@
 
 #include "graphics/raster/RasterContext.h"
 #include "render/renderer/RoutePolylines.h"
-#include "render/view/MapViewport.h"
 #include "tests/graphics/CanvasTestSupport.h"
+#include "view/MapViewport.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <memory>
 #include <sstream>
 
-#include "DataCore/Database/Lines.h"
-#include "DataCore/Database/Names.h"
+#include "DataCore/Database/names/Names.h"
+#include "DataCore/Database/records/Lines.h"
 #include "foundation/geometry/MapDistance.h"
 #include "routing/route/Route.h"
 #include "routing/route/RouteBuild.h"

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "DataCore/Database/LineSpeeds.h"
+#include "DataCore/Database/records/LineSpeeds.h"
 #include "routing/route/RouteSettings.h"
 #include "tests/DataCore/FixtureMapSupport.h"
 

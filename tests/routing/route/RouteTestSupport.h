@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "DataCore/Database/Data.h"
-#include "DataCore/Database/Lines.h"
-#include "DataCore/Database/MemBlockPool.h"
-#include "DataCore/Database/RouteMap.h"
+#include "DataCore/Database/blocks/MemBlockPool.h"
+#include "DataCore/Database/records/Lines.h"
+#include "DataCore/Database/views/RouteMap.h"
 #include "tests/foundation/files/FileTestSupport.h"
 #include "tests/support/Harness.h"
 #include "tools/mapc/OsmCompiler.h"

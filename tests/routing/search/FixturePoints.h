@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "DataCore/Database/Lines.h"
+#include "DataCore/Database/records/Lines.h"
 #include "routing/search/RouteFinder.h"
 #include "tests/DataCore/FixtureMapSupport.h"
 

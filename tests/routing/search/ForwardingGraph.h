@@ -3,7 +3,7 @@
 // hold, a cache the map does not have).
 #pragma once
 #include "DataCore/Database/Data.h"
-#include "DataCore/Database/RoadGraph.h"
+#include "DataCore/Database/views/RoadGraph.h"
 
 namespace test {
 

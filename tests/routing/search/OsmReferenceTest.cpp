@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "DataCore/Database/Data.h"
-#include "DataCore/Database/Lines.h"
-#include "DataCore/Database/MemBlockPool.h"
+#include "DataCore/Database/blocks/MemBlockPool.h"
+#include "DataCore/Database/records/Lines.h"
 #include "tests/foundation/files/FileTestSupport.h"
 #include "tests/routing/search/OsmRoads.h"
 #include "tests/support/Harness.h"

@@ -5,7 +5,7 @@
 #include <unordered_map>
 
 #include "DataCore/Database/Data.h"
-#include "DataCore/Database/Lines.h"
+#include "DataCore/Database/records/Lines.h"
 #include "routing/search/LineFlags.h"
 #include "routing/search/RouteFinder.h"
 

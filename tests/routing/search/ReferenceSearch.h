@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "DataCore/Database/RoadId.h"
+#include "DataCore/Database/records/RoadId.h"
 #include "routing/search/RouteFinder.h"
 
 class CData;

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "DataCore/Database/LineSpeeds.h"
-#include "DataCore/Database/Lines.h"
+#include "DataCore/Database/records/LineSpeeds.h"
+#include "DataCore/Database/records/Lines.h"
 #include "foundation/active/Memory.h"
 #include "foundation/geometry/MapDistance.h"
 #include "routing/Avoid.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "DataCore/Database/Lines.h"
+#include "DataCore/Database/records/Lines.h"
 #include "foundation/geometry/MapDistance.h"
 #include "routing/Avoid.h"
 #include "routing/search/RouteFinder.h"

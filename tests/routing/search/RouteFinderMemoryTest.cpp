@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "DataCore/Database/MemBlockPool.h"
+#include "DataCore/Database/blocks/MemBlockPool.h"
 #include "routing/search/RouteFinder.h"
 #include "tests/DataCore/FixtureMapSupport.h"
 #include "tests/DataCore/MapTestSupport.h"

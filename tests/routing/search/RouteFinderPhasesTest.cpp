@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "DataCore/Database/Data.h"
-#include "DataCore/Database/Lines.h"
-#include "DataCore/Database/RoadGraph.h"
+#include "DataCore/Database/records/Lines.h"
+#include "DataCore/Database/views/RoadGraph.h"
 #include "routing/Avoid.h"
 #include "routing/route/Route.h"
 #include "routing/route/RouteBuild.h"

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "DataCore/Database/Data.h"
-#include "DataCore/Database/Lines.h"
-#include "DataCore/Database/MemBlockPool.h"
+#include "DataCore/Database/blocks/MemBlockPool.h"
+#include "DataCore/Database/records/Lines.h"
 #include "foundation/active/Memory.h"
 #include "routing/route/RouteSettings.h"
 #include "routing/search/LineFlags.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "DataCore/Database/Data.h"
-#include "DataCore/Database/MemBlockPool.h"
+#include "DataCore/Database/blocks/MemBlockPool.h"
 #include "foundation/geometry/MapDistance.h"
 #include "routing/search/RouteFinder.h"
 #include "tests/DataCore/FixtureMapSupport.h"

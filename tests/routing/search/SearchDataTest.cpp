@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "DataCore/Database/MemBlockPool.h"
+#include "DataCore/Database/blocks/MemBlockPool.h"
 #include "foundation/active/Errors.h"
 #include "routing/search/SearchData.h"
 #include "tests/support/Harness.h"

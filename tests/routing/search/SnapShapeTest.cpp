@@ -21,7 +21,7 @@
 #include <osmium/io/any_input.hpp>
 #include <osmium/visitor.hpp>
 
-#include "DataCore/Database/Lines.h"
+#include "DataCore/Database/records/Lines.h"
 #include "routing/search/RouteFinder.h"
 #include "routing/search/SnapPoint.h"
 #include "tests/routing/route/RouteTestSupport.h"

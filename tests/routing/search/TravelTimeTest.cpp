@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "DataCore/Database/LineSpeeds.h"
-#include "DataCore/Database/Lines.h"
-#include "DataCore/Database/RoadGraph.h"
+#include "DataCore/Database/records/LineSpeeds.h"
+#include "DataCore/Database/records/Lines.h"
+#include "DataCore/Database/views/RoadGraph.h"
 #include "routing/search/LineFlags.h"
 #include "routing/search/TravelTime.h"
 
