@@ -7,13 +7,13 @@
 #include "foundation/active/Errors.h"
 #include "foundation/active/Memory.h"
 #include "foundation/geometry/Headings.h"
+#include "guidance/InstructionGenerator.h"
 #include "routing/route/Route.h"
 #include "routing/route/RouteSettings.h"
 
 namespace {
 
 constexpr int32_t KNodeLineSlots = 25;
-constexpr int32_t KSliceNodes = 32;  // plain nodes per slice of a pass
 constexpr uint32_t KClosedToCars = 0x18;
 constexpr uint32_t KForkLine = 0x100;
 constexpr uint32_t KUrbanLine = 0x01;
@@ -134,69 +134,11 @@ int32_t CInstructionBuilder::StepBuild(int32_t& aProgress) {
     return 1;
 }
 
-// The walk of the instruction pass: a plain node costs one unit of work
-// and a slice ends once more than 31 were spent. What is said at a node is
-// decided by the node step (the turn classification); until then the list
-// holds the start, the kept tail or the arrival.
-int32_t CInstructionBuilder::GenerateStep() {
-    const int32_t n = iNodeCount;
-    int32_t end = n - 1;
-    if (iKeptInstructions) end = std::min(iKeptInstructions->At(0).iNodeIndex, n - 1);
-    int32_t i = iNodePosition;
-    int32_t j = i + 1;
-    int32_t budget = 0;
-    while (j < end) {
-        budget += 1;
-        i = j;
-        j = i + 1;
-        if (budget > KSliceNodes - 1 && i < n - 2) {
-            iNodePosition = i;
-            return 0;
-        }
-    }
-    if (iKeptInstructions) {
-        for (int32_t k = 0; k < iKeptInstructions->Count(); ++k) {
-            TInstruction x = iKeptInstructions->At(k);
-            if (k == 0) x.iFlags &= uint8_t(~KInstructionJoined);
-            if (k < 2 && PlaceInstruction(x, 1) != KErrNone) return KErrMapRead;
-            if (iInstructions.Append(x) != KErrNone) return KErrNoMemory;
-        }
-        iKeptInstructions = nullptr;
-    } else {
-        UpdateWalkingState(n - 2);
-        const int32_t r = AddArrivalInstruction(TravelMode() == KTravelWalking || iWalkingState != 0);
-        if (r != KErrNone) return r;
-    }
-    SysFree(iArms);
-    iArms = nullptr;
-    return 1;
-}
+// The two passes are the instruction generator's and the road-information
+// pass's (InstructionGenerator.h, RoadInformation.h).
+int32_t CInstructionBuilder::GenerateStep() { return TInstructionGenerator(*this).GenerateStep(); }
 
-// The walk of the road-information pass in slices of 32 nodes; the road
-// stretches and places of the route are collected by the stretch steps.
-// Records kept from the previous route follow at the end.
-int32_t CInstructionBuilder::RoadInfoStep() {
-    const int32_t n = iNodeCount;
-    int32_t i = iRoadInfoPosition;
-    while (i < n - 1) {
-        ++i;
-        if (i % KSliceNodes == 0 && i < n - 1) {
-            iRoadInfoPosition = i;
-            return 0;
-        }
-    }
-    if (iKeptRoadInfos) {
-        int32_t first = 0;
-        while (first < iKeptRoadInfos->Count() && iKeptRoadInfos->At(first).iKind != TRoadInfo::EStretch) ++first;
-        for (int32_t k = first; k < iKeptRoadInfos->Count(); ++k) {
-            const TRoadInfo& r = iKeptRoadInfos->At(k);
-            if (r.iKind != TRoadInfo::EStretch && r.iKind != TRoadInfo::EPlace) continue;
-            AppendRoadInfo(r, r.iText, iRoadInfos);  // a record that cannot be stored is left out
-        }
-        iKeptRoadInfos = nullptr;
-    }
-    return 1;
-}
+int32_t CInstructionBuilder::RoadInfoStep() { return TRoadInfoPass(*this).RoadInfoStep(); }
 
 int32_t CInstructionBuilder::UpdateWalkingState(int32_t aNode) {
     const int32_t mode = TravelMode();
@@ -336,16 +278,15 @@ void CInstructionBuilder::SetNearAndFarDistances(TInstruction& aInstruction) {
     if (fixed) x.iFlags |= KInstructionFixedNear;
     if ((before.iLineFlags & KForkLine) && x.iFarDistance == 0 && c < 6) x.iFarDistance = 2 * x.iNearDistance;
     const bool roadEnd = (x.iFlags & KInstructionRoadEnd) != 0;
+    // A shape that cannot be read leaves the distances as the table gives them.
+    if (roadEnd) TInstructionGenerator(*this).CheckBendBeforeTurn(x);
     if (x.iFarDistance == 0 || (roadEnd && x.iNearDistance + 400 >= x.iFarDistance)) x.iFarPhrase = KPhraseNone;
     else SetFarPhrase(x);
 }
 
-// Fitting an instruction to the one before it (then-phrases, joined
-// manoeuvres, merging, cut distances) belongs to the turn classification,
-// which places every instruction it adds; the start, the arrival and kept
-// instructions are taken as they are until then.
-int32_t CInstructionBuilder::PlaceInstruction(TInstruction& /*aInstruction*/, int32_t /*aAllowMerge*/) {
-    return KErrNone;
+// Fitting an instruction to the one before it (Placement.cpp).
+int32_t CInstructionBuilder::PlaceInstruction(TInstruction& aInstruction, int32_t aAllowMerge) {
+    return TInstructionGenerator(*this).PlaceInstruction(aInstruction, aAllowMerge);
 }
 
 // ---- The planning step's view of a build

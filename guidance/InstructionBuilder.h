@@ -12,6 +12,7 @@
 
 #include "guidance/InstructionList.h"
 #include "guidance/JunctionArms.h"
+#include "guidance/RoadInformation.h"
 
 class CRouteBase;
 class MGuidanceMap;
@@ -74,6 +75,8 @@ public:
 
 private:
     friend class CInstructions;
+    friend class TInstructionGenerator;  // the instruction pass (InstructionGenerator.h)
+    friend class TRoadInfoPass;          // the road-information pass (RoadInformation.h)
     bool IsClosedToCars(int32_t aNode) const;
 
     TJunctionWorkspace iWorkspace;
@@ -86,6 +89,7 @@ private:
     int32_t iRoadInfoPosition = 0;
     int32_t iDone = 0;
     int32_t iTextToSpeech = 0;
+    TRoadInfoPassState iRoadInfoState;
 };
 
 // What a planning step does with the builder: start once the route is

@@ -167,6 +167,16 @@ public:
     int32_t ProjectOnLineByIds(const TPoint& aPoint, int32_t aNodeA, int32_t aNodeB, TPoint* aOut,
                                int32_t* aSegment) override;
     int32_t HasSignposts() const override;
+    int32_t IsPointInUsa(const TPoint& aPoint) const override;
+    int32_t IsPointInCanada(const TPoint& aPoint) const override;
+    int32_t HasMapFeature(uint32_t aBit) const override { return (iInfo.iFeatures & aBit) ? 1 : 0; }
+    int32_t IsPatchedNode(int32_t aNodeId) override;
+    int32_t GetLineStreetName(TLineRec& aLine, std::string& aOut) override;
+    int32_t RoadTextsMatch(const char* aA, const char* aB, int32_t aRegion, int32_t aMode) override;
+    int32_t LinesSideBySide(const TLineRec& aA, const TLineRec& aB) override;
+    int32_t CollectShapePoints(const TLineRec& aLine, int32_t aLimit, TPoint* aPoints, int32_t* aCount) override;
+    int32_t FollowPathAttribute(const TNodeRec& aNode, int32_t aOtherNode) override;
+    int32_t GetRoadDisplayName(const TNodeRec& aNode, std::string& aOut) override;
 
     // Regions and driving side of the open map (Regions.cpp).
     TMapRegionContext RegionContext() const;
@@ -589,7 +599,7 @@ public:
     // Nearest searches.
     int32_t FindNearestNode(const TPoint& aPoint, TNodeRec* aOut, int32_t aRadius);
     int32_t FindNodesAtPoint(const TPoint& aPoint, CSimpleArray<TNodeRec>& aOut);
-    int32_t FindNearestCity(const TPoint& aPoint, const TRect* aBounds, TNodeRec* aOut, int32_t aBySize);
+    int32_t FindNearestCity(const TPoint& aPoint, const TRect* aBounds, TNodeRec* aOut, int32_t aBySize) override;
     int32_t GetCitySearchRadius(const TLocation& aLocation);
     int32_t FindNearestLineAt(const TPoint& aPoint, TLineRec* aOut, TRect* aPiece, int32_t* aPieceIndex,
                               int32_t aRadius, int32_t aNamedOnly);

@@ -221,6 +221,32 @@ public:
     int32_t IsEuropeMap() const override { return iMap.IsEuropeMap(); }
     TPoint MapCentre() const override { return iMap.MapCentre(); }
     int32_t IsInTaiwan(const TPoint& aPoint) const override { return iMap.IsInTaiwan(aPoint); }
+    int32_t IsLeftHandTraffic(const TPoint& aPoint) const override { return iMap.IsLeftHandTraffic(aPoint); }
+    int32_t IsInChina(const TPoint& aPoint) const override { return iMap.IsInChina(aPoint); }
+    int32_t IsPointInUsa(const TPoint& aPoint) const override { return iMap.IsPointInUsa(aPoint); }
+    int32_t IsPointInCanada(const TPoint& aPoint) const override { return iMap.IsPointInCanada(aPoint); }
+    int32_t IsChinaMap() const override { return iMap.IsChinaMap(); }
+    int32_t IsAustraliaMap() const override { return iMap.IsAustraliaMap(); }
+    int32_t MapKind() const override { return iMap.MapKind(); }
+    int32_t HasMapFeature(uint32_t aBit) const override { return iMap.HasMapFeature(aBit); }
+    int32_t IsPatchedNode(int32_t aNodeId) override { return iMap.IsPatchedNode(aNodeId); }
+    int32_t GetLineStreetName(TLineRec& aLine, std::string& aOut) override { return iMap.GetLineStreetName(aLine, aOut); }
+    int32_t RoadTextsMatch(const char* aA, const char* aB, int32_t aRegion, int32_t aMode) override {
+        return iMap.RoadTextsMatch(aA, aB, aRegion, aMode);
+    }
+    int32_t LinesSideBySide(const TLineRec& aA, const TLineRec& aB) override { return iMap.LinesSideBySide(aA, aB); }
+    int32_t CollectShapePoints(const TLineRec& aLine, int32_t aLimit, TPoint* aPoints, int32_t* aCount) override {
+        return iMap.CollectShapePoints(aLine, aLimit, aPoints, aCount);
+    }
+    int32_t FollowPathAttribute(const TNodeRec& aNode, int32_t aOther) override {
+        return iMap.FollowPathAttribute(aNode, aOther);
+    }
+    int32_t FindNearestCity(const TPoint& aPoint, const TRect* aBounds, TNodeRec* aOut, int32_t aBySize) override {
+        return iMap.FindNearestCity(aPoint, aBounds, aOut, aBySize);
+    }
+    int32_t GetRoadDisplayName(const TNodeRec& aNode, std::string& aOut) override {
+        return iMap.GetRoadDisplayName(aNode, aOut);
+    }
 
 private:
     MGuidanceMap& iMap;
@@ -265,18 +291,17 @@ inline std::vector<TRouteNodeInfo> StraightNodes(int32_t aCount, const TPoint& a
     return nodes;
 }
 
-// Fills aList through a real build on aRoute: the start, aMiddle in order,
-// and the arrival the build adds.
+// Fills aList with exactly the start, aMiddle in order and the arrival, as
+// the builder makes its start and its arrival, without the walk over the
+// route's junctions (for the list's own answers on a given list).
 inline void BuildList(CInstructions& aList, CRouteBase& aRoute, MGuidanceMap& aMap,
                       const std::vector<TInstruction>& aMiddle, int32_t aMode = 0) {
     CInstructionBuilder builder;
     builder.Bind(aRoute, aMap);
     ASSERT_EQ(builder.BeginBuild(nullptr, nullptr, aMode), 0);
     for (const TInstruction& x : aMiddle) ASSERT_EQ(builder.Instructions().Append(x), 0);
-    int32_t progress = 0, r;
-    while ((r = builder.StepBuild(progress)) == 0) {
-    }
-    ASSERT_EQ(r, 1);
+    builder.UpdateWalkingState(aRoute.NodeCount() - 2);
+    ASSERT_EQ(builder.AddArrivalInstruction(builder.TravelMode() == 3 || builder.WalkingState() != 0), 0);
     aList.TakeFrom(builder, aRoute);
 }
 

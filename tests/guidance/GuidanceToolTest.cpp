@@ -103,11 +103,21 @@ TEST_F(GuidanceTool, PlansARouteBetweenTwoPoints) {
         }
     }
     ASSERT_GT(nodes, 34) << monaco.iOut;
-    // Each pass stops after every 32 nodes short of its end; the last call
-    // ends both.
-    EXPECT_EQ(slices, (nodes - 3) / 32 + (nodes - 2) / 32 + 1) << monaco.iOut;
+    // The instruction pass stops once a slice has spent its work (32 plain
+    // nodes, or 2 analysed junctions), the road-information pass at every
+    // 32nd node of a stretch; the progress grows to 100 in the last call.
+    EXPECT_GE(slices, 2) << monaco.iOut;
     EXPECT_NE(progress.find("100, result 1"), std::string::npos) << progress;
-    EXPECT_NE(monaco.iOut.find("instructions 2, "), std::string::npos) << monaco.iOut;
+    std::istringstream steps(progress);
+    int32_t previous = -1, value = 0;
+    while (steps >> value) {
+        EXPECT_GT(value, previous) << progress;
+        previous = value;
+        if (steps.peek() == ',') break;
+    }
+    // The start, the manoeuvres between, and the arrival.
+    EXPECT_EQ(monaco.iOut.find("instructions 2, "), std::string::npos) << monaco.iOut;
+    EXPECT_NE(monaco.iOut.find("instruction 0: type 0 "), std::string::npos) << monaco.iOut;
 }
 
 TEST_F(GuidanceTool, RefusesBadInputClearly) {

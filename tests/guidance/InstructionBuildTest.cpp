@@ -5,6 +5,7 @@
 // build cancelled half way, memory running out) with nothing left behind.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <sstream>
 
 #include "DataCore/Database/blocks/MemBlockPool.h"
@@ -12,6 +13,7 @@
 #include "foundation/geometry/Headings.h"
 #include "foundation/geometry/MapDistance.h"
 #include "platform/Clock.h"
+#include "tests/guidance/ChainMap.h"
 #include "tests/guidance/GuidanceTestSupport.h"
 #include "tests/support/Harness.h"
 
@@ -31,6 +33,16 @@ protected:
     test::TFixtureMapData iMap;
 };
 
+// n plain nodes (single carriageway) of one named road: every pass goes
+// through them in slices of 32 nodes.
+std::vector<TRouteNodeInfo> NamedRoad(int32_t aCount) {
+    std::vector<TRouteNodeInfo> nodes = StraightNodes(aCount, KMonaco, 100, 0x26);
+    char* name = new char[10];  // shared by the nodes, freed by the route
+    std::strcpy(name, "Long Road");
+    for (TRouteNodeInfo& n : nodes) n.iStreetName = name;
+    return nodes;
+}
+
 // Steps a begun build to its end: the progress after each slice.
 std::string Progress(CInstructionBuilder& aBuilder, int32_t& aResult) {
     std::ostringstream out;
@@ -46,9 +58,10 @@ TEST_F(InstructionBuild, ProgressRunsThroughBothPassesToOneHundred) {
     // 100 nodes: the instruction pass stops after 32, 64 and 96 nodes (0 to
     // 50), the road-information pass after 32, 64 and 96 (50 to 100).
     TNodeChain route;
-    route.SetNodes(StraightNodes(100, KMonaco, 100));
+    route.SetNodes(NamedRoad(100));
     CInstructionBuilder builder;
-    builder.Bind(route, Map());
+    test::TChainMap chainMap(Map(), route);
+    builder.Bind(route, chainMap);
     ASSERT_EQ(builder.BeginBuild(nullptr, nullptr, 0), 0);
     EXPECT_EQ(builder.Count(), 1);  // the start
     EXPECT_TRUE(builder.IsBuilding());
@@ -66,7 +79,7 @@ TEST_F(InstructionBuild, ProgressRunsThroughBothPassesToOneHundred) {
     EXPECT_EQ(arrival.iEndNodeIndex, 99);
     EXPECT_EQ(arrival.iRoadNodeIndex, 98);
     // A short route is built in one slice.
-    route.SetNodes(StraightNodes(20, KMonaco, 100));
+    route.SetNodes(NamedRoad(20));
     ASSERT_EQ(builder.BeginBuild(nullptr, nullptr, 0), 0);
     EXPECT_EQ(Progress(builder, result), "100");
 }
@@ -87,12 +100,13 @@ public:
 
 TEST_F(InstructionBuild, PlanningStepRunsSlicesWithinItsBudget) {
     TNodeChain route;
-    route.SetNodes(StraightNodes(100, KMonaco, 100));
+    route.SetNodes(NamedRoad(100));
     TTickingClock clock;
     platform::SetClock(&clock);
     CInstructionBuilder builder;
     TInstructionBuild build(builder);
-    ASSERT_EQ(build.Start(route, Map(), 0), 0);
+    test::TChainMap chainMap(Map(), route);
+    ASSERT_EQ(build.Start(route, chainMap, 0), 0);
     TProgressLog log;
     std::string slices;
     int32_t r;
@@ -134,7 +148,8 @@ TEST_F(InstructionBuild, ArrivalByDestinationSideAndTravelMode) {
         settings.SetRouteType(c.iTravelMode);
         route.SetSettings(&settings);
         CInstructions list;
-        test::BuildList(list, route, Map(), {});
+        test::TChainMap chainMap(Map(), route);
+        test::BuildList(list, route, chainMap, {});
         ASSERT_EQ(list.Count(), 2);
         const TInstruction& arrival = list.GetInstruction(1);
         EXPECT_EQ(arrival.iType, c.iType) << c.iTravelMode << " " << c.iSide;
@@ -151,7 +166,8 @@ TEST_F(InstructionBuild, TakeFromMovesTheArraysAndLearnsBytesPerNode) {
     TNodeChain route;
     route.SetNodes(StraightNodes(50, KMonaco, 100));
     CInstructionBuilder builder;
-    builder.Bind(route, Map());
+    test::TChainMap chainMap(Map(), route);
+    builder.Bind(route, chainMap);
     ASSERT_EQ(builder.BeginBuild(nullptr, nullptr, 3), 0);
     int32_t result = 0;
     Progress(builder, result);
@@ -182,7 +198,8 @@ TEST_F(InstructionBuild, ARouteTooShortIsRefusedAndLeavesNothing) {
         route.SetNodes(StraightNodes(count, KMonaco, 100));
         CInstructionBuilder builder;
         TInstructionBuild build(builder);
-        EXPECT_EQ(build.Start(route, Map(), 0), KErrNotFound) << count;
+        test::TChainMap chainMap(Map(), route);
+        EXPECT_EQ(build.Start(route, chainMap, 0), KErrNotFound) << count;
         EXPECT_EQ(builder.Count(), 0);
         int32_t progress = 0;
         EXPECT_EQ(builder.StepBuild(progress), KErrNotFound);
@@ -192,10 +209,11 @@ TEST_F(InstructionBuild, ARouteTooShortIsRefusedAndLeavesNothing) {
 
 TEST_F(InstructionBuild, ACancelledBuildGivesBackItsWorkBuffers) {
     TNodeChain route;
-    route.SetNodes(StraightNodes(100, KMonaco, 100));
+    route.SetNodes(NamedRoad(100));
     CInstructionBuilder builder;
     TInstructionBuild build(builder);
-    ASSERT_EQ(build.Start(route, Map(), 0), 0);
+    test::TChainMap chainMap(Map(), route);
+    ASSERT_EQ(build.Start(route, chainMap, 0), 0);
     EXPECT_EQ(builder.Workspace().HeldGroups(), 7);
     ASSERT_NE(builder.Arms(), nullptr);
     int32_t progress = 0;
@@ -207,7 +225,7 @@ TEST_F(InstructionBuild, ACancelledBuildGivesBackItsWorkBuffers) {
     EXPECT_EQ(builder.Arms(), nullptr);
     EXPECT_EQ(builder.Workspace().HeldGroups(), 0);
     // A finished build keeps its junction buffers for the next one.
-    ASSERT_EQ(build.Start(route, Map(), 0), 0);
+    ASSERT_EQ(build.Start(route, chainMap, 0), 0);
     int32_t result = 0;
     Progress(builder, result);
     EXPECT_EQ(result, 1);
@@ -219,7 +237,8 @@ TEST_F(InstructionBuild, MemoryRunningOutLeavesTheBuilderCleared) {
     TNodeChain route;
     route.SetNodes(StraightNodes(40, KMonaco, 100));
     CInstructionBuilder builder;
-    builder.Bind(route, Map());
+    test::TChainMap chainMap(Map(), route);
+    builder.Bind(route, chainMap);
     const int32_t runs = test::ForEachAllocationFailure([&] {
         const int32_t r = builder.BeginBuild(nullptr, nullptr, 0);
         if (r == KErrNoMemory) {

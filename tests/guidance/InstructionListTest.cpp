@@ -11,6 +11,7 @@
 #include "foundation/active/Errors.h"
 #include "foundation/geometry/Headings.h"
 #include "foundation/geometry/MapDistance.h"
+#include "tests/guidance/ChainMap.h"
 #include "tests/guidance/GuidanceTestSupport.h"
 #include "tests/support/Harness.h"
 
@@ -90,7 +91,8 @@ TEST_F(InstructionList, NearAnnounceDistanceRemembersItsLargestValue) {
     TNodeChain route;
     route.SetNodes(StraightNodes(10, KMonaco, 100));
     CInstructions list;
-    test::BuildList(list, route, Map(), {Manoeuvre(5, 5, 5, 200, 50)});
+    test::TChainMap chainMap(Map(), route);
+    test::BuildList(list, route, chainMap, {Manoeuvre(5, 5, 5, 200, 50)});
     ASSERT_EQ(list.Count(), 3);
     const TInstruction turn = list.GetInstruction(1);
     // 20 m/s x 15 s = 300, a step; the nearest step to 3000 m is 800.
@@ -142,7 +144,8 @@ TEST_F(InstructionList, DepartureInstructionTowardsTheRoute) {
         const int32_t bearing = MapBearing(vehicle, join);
         ASSERT_LE(AngleDifference(bearing, c.iBearing), 3) << c.iBearing;
         CInstructions list;
-        test::BuildList(list, route, Map(), {Manoeuvre(5, 5)});
+        test::TChainMap chainMap(Map(), route);
+        test::BuildList(list, route, chainMap, {Manoeuvre(5, 5)});
         list.SetFlags(-1, KStageFar);
         EXPECT_EQ(list.BuildDepartureInstruction(vehicle, join), 0);
         const TInstruction& d = list.GetInstruction(-1);
@@ -175,14 +178,16 @@ TEST_F(InstructionList, DepartureTakesAManoeuvreTooCloseToAnnounceAlone) {
     };
     for (const auto& c : KCases) {
         CInstructions list;
-        test::BuildList(list, route, Map(), {Manoeuvre(5, c.iNode, c.iNode, c.iNear, c.iFinal)});
+        test::TChainMap chainMap(Map(), route);
+        test::BuildList(list, route, chainMap, {Manoeuvre(5, c.iNode, c.iNode, c.iNear, c.iFinal)});
         EXPECT_EQ(list.BuildDepartureInstruction(KMonaco, TPoint(KMonaco.x + 100, KMonaco.y)), 0);
         EXPECT_EQ(list.GetInstruction(1).iNearDistance, c.iNearAfter) << c.iNode << " " << c.iNear;
         EXPECT_EQ(list.GetInstruction(-1).iThenPhrase, c.iThen) << c.iNode << " " << c.iNear;
     }
     // Without a manoeuvre after the start, the arrival's predecessor.
     CInstructions bare;
-    test::BuildList(bare, route, Map(), {});
+    test::TChainMap chainMap(Map(), route);
+    test::BuildList(bare, route, chainMap, {});
     EXPECT_EQ(bare.BuildDepartureInstruction(KMonaco, TPoint(KMonaco.x + 100, KMonaco.y)), 0);
 }
 
@@ -197,7 +202,8 @@ TEST_F(InstructionList, PointAheadWhereAReplanMayStart) {
         Manoeuvre(5, 35, 35, 100, 50, 800),              // far stage 800 m
     };
     CInstructions list;
-    test::BuildList(list, route, Map(), instructions);
+    test::TChainMap chainMap(Map(), route);
+    test::BuildList(list, route, chainMap, instructions);
     const struct {
         int32_t iSeconds, iMargin, iNode;
         int32_t iResult, iTime;
@@ -244,7 +250,8 @@ TEST_F(InstructionList, TextKindByRoadAndRegion) {
         nodes[3].iClass = c.iClass;
         route.SetNodes(nodes);
         CInstructions list;
-        test::BuildList(list, route, Map(), {Manoeuvre(c.iCode, 2, 3)});
+        test::TChainMap chainMap(Map(), route);
+        test::BuildList(list, route, chainMap, {Manoeuvre(c.iCode, 2, 3)});
         EXPECT_EQ(list.GetTextKind(1), c.iKind) << "class byte " << int32_t(c.iClass) << " code " << int32_t(c.iCode)
                                                  << " region " << list.GetRoadRegion(1);
         EXPECT_EQ(list.GetTextKind(0), ETextDeparture);
@@ -266,7 +273,8 @@ TEST_F(InstructionList, IndexesSelectDepartureStartAndArrivalAndNothingBeyond) {
     nodes[4].iLength = 1232;
     route.SetNodes(nodes);
     CInstructions list;
-    test::BuildList(list, route, Map(), {Manoeuvre(5, 4, 4)});
+    test::TChainMap chainMap(Map(), route);
+    test::BuildList(list, route, chainMap, {Manoeuvre(5, 4, 4)});
     ASSERT_EQ(list.Count(), 3);
     list.BuildDepartureInstruction(TPoint(KMonaco.x - 100, KMonaco.y), KMonaco);
     const struct {
@@ -331,10 +339,12 @@ TEST_F(InstructionList, UnitModeChangeDerivesTheDistancesAgain) {
     TNodeChain route;
     route.SetNodes(StraightNodes(10, KMonaco, 100));
     CInstructions list;
-    test::BuildList(list, route, Map(), {Manoeuvre(5, 5, 5, 123, 50, 999)});
+    test::TChainMap chainMap(Map(), route);
+    test::BuildList(list, route, chainMap, {Manoeuvre(5, 5, 5, 123, 50, 999)});
     ASSERT_EQ(list.SetUnitMode(0), 0);  // the mode it was built in: nothing changes
     EXPECT_EQ(list.GetInstruction(1).iNearDistance, 123);
     const int32_t KNear[KUnitModes] = {300, 366, 402, 300, 402, 366};
+    const int32_t KArrivalNear[KUnitModes] = {300, 274, 201, 300, 76, 274};  // 350 m down
     for (int32_t mode : {2, 1, 5, 4, 3, 0}) {
         ASSERT_EQ(list.SetUnitMode(mode), 0) << mode;
         ASSERT_EQ(list.Count(), 3);
@@ -345,7 +355,13 @@ TEST_F(InstructionList, UnitModeChangeDerivesTheDistancesAgain) {
         EXPECT_EQ(turn.iFarPhrase, KPhraseNone);
         EXPECT_EQ(turn.iNearPhrase, 5);
         EXPECT_TRUE(turn.iFlags & KInstructionFixedNear);
-        EXPECT_EQ(list.GetInstruction(2).iNearDistance, KNear[mode]);
+        // The arrival lies 400 m after the turn: closer than its near
+        // distance and 100 m more (all but the metric 300 m), it is
+        // announced with the turn ("then ...") and its own near stage moves
+        // to 50 m short of the turn, snapped down.
+        const bool close = KNear[mode] > 300;
+        EXPECT_EQ(list.GetInstruction(2).iNearDistance, KArrivalNear[mode]) << mode;
+        EXPECT_EQ(list.GetInstruction(1).iThenPhrase, close ? KPhraseArrive : KPhraseNone) << mode;
     }
     // Out of memory: the mode is kept and the list is empty until the
     // route is built again.

@@ -8,10 +8,6 @@
 // connectors the search walks through), none closed to cars.
 #include <gtest/gtest.h>
 
-#include <osmium/handler.hpp>
-#include <osmium/io/any_input.hpp>
-#include <osmium/visitor.hpp>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -28,79 +24,15 @@
 #include "routing/route/Route.h"
 #include "routing/route/RouteBuild.h"
 #include "routing/route/RouteSettings.h"
+#include "tests/guidance/OsmExtract.h"
 
 namespace {
 
-constexpr double KPi = 3.14159265358979323846;
-constexpr double KEarthRadius = 6371000.0;
-
-struct TOsmPoint {
-    double iLon = 0, iLat = 0;
-};
-
-double Metres(const TOsmPoint& aA, const TOsmPoint& aB) {
-    const double lat = (aA.iLat + aB.iLat) / 2 * KPi / 180;
-    const double dx = (aB.iLon - aA.iLon) * KPi / 180 * std::cos(lat) * KEarthRadius;
-    const double dy = (aB.iLat - aA.iLat) * KPi / 180 * KEarthRadius;
-    return std::hypot(dx, dy);
-}
-
-double Bearing(const TOsmPoint& aFrom, const TOsmPoint& aTo) {
-    const double lat = (aFrom.iLat + aTo.iLat) / 2 * KPi / 180;
-    const double dx = (aTo.iLon - aFrom.iLon) * std::cos(lat);
-    const double dy = aTo.iLat - aFrom.iLat;
-    double b = std::atan2(dx, dy) * 180 / KPi;
-    return b < 0 ? b + 360 : b;
-}
-
-// The roads of the extract a car may use, by the highway values the
-// mapping note lists and the access keys read from the general to the
-// particular.
-bool IsCarRoad(const osmium::TagList& aTags) {
-    static const std::set<std::string> KRoads = {
-        "motorway",     "motorway_link", "trunk",       "trunk_link",  "primary",       "primary_link",
-        "secondary",    "secondary_link", "tertiary",   "tertiary_link", "unclassified", "residential",
-        "road",         "living_street", "service",     "track"};
-    const char* highway = aTags.get_value_by_key("highway");
-    if (!highway || !KRoads.count(highway)) return false;
-    const char* area = aTags.get_value_by_key("area");
-    return !(area && std::strcmp(area, "yes") == 0);
-}
-
-bool ClosedToCars(const osmium::TagList& aTags) {
-    bool closed = false;
-    for (const char* key : {"access", "motor_vehicle", "motorcar", "vehicle"}) {
-        const char* v = aTags.get_value_by_key(key);
-        if (!v) continue;
-        if (!std::strcmp(v, "yes") || !std::strcmp(v, "permissive") || !std::strcmp(v, "destination")) return false;
-        if (!std::strcmp(v, "no")) closed = true;
-    }
-    return closed;
-}
-
-struct TOsmWay {
-    std::vector<int64_t> iNodes;
-    bool iRoundabout = false;
-    bool iClosed = false;
-};
-
-class TExtract : public osmium::handler::Handler {
-public:
-    void node(const osmium::Node& aNode) {
-        iPoints[aNode.id()] = {aNode.location().lon(), aNode.location().lat()};
-    }
-    void way(const osmium::Way& aWay) {
-        if (!IsCarRoad(aWay.tags())) return;
-        TOsmWay way;
-        for (const osmium::NodeRef& ref : aWay.nodes()) way.iNodes.push_back(ref.ref());
-        const char* junction = aWay.tags().get_value_by_key("junction");
-        way.iRoundabout = junction && (!std::strcmp(junction, "roundabout") || !std::strcmp(junction, "circular"));
-        way.iClosed = ClosedToCars(aWay.tags());
-        iWays.push_back(way);
-    }
-    std::map<int64_t, TOsmPoint> iPoints;
-    std::vector<TOsmWay> iWays;
-};
+using test::Bearing;
+using test::Metres;
+using test::TExtract;
+using test::TOsmPoint;
+using test::TOsmWay;
 
 // One road leaving a junction: its points from the junction on.
 struct TLeg {
@@ -168,11 +100,7 @@ double AngleBetween(double aA, double aB) {
 
 TEST(JunctionArmsMonaco, TenRealJunctionsHaveTheArmsOfTheirWays) {
     TExtract extract;
-    {
-        osmium::io::Reader reader(NAV_DEMO_OSM);
-        osmium::apply(reader, extract);
-        reader.close();
-    }
+    extract.Read(NAV_DEMO_OSM);
     const std::vector<TJunction> junctions = ChooseJunctions(extract, 10);
     ASSERT_EQ(junctions.size(), 10u);
 

@@ -151,15 +151,23 @@ TEST_F(RouteTail, ANewBuildEndsWithTheKeptTail) {
     while ((r = builder.StepBuild(progress)) == 0) {
     }
     ASSERT_EQ(r, 1);
-    // The start, then the kept tail in place of an arrival of its own.
-    ASSERT_EQ(builder.Count(), 4);
+    // The start, the turn from Station Road onto Long Road, then the kept
+    // tail in place of an arrival of its own.
+    ASSERT_EQ(builder.Count(), 5);
     EXPECT_EQ(builder.GetInstruction(0).iType, KPhraseDepart);
+    EXPECT_EQ(builder.GetInstruction(1).iType, 5);
+    EXPECT_EQ(fresh.Node(builder.GetInstruction(1).iNodeIndex).iNodeId, uint32_t(iMap.NodeId('f')));
     const int32_t KOldNodes[3] = {30, 35, 39};
-    for (int32_t i = 1; i < 4; ++i) {
+    for (int32_t i = 2; i < 5; ++i) {
         const TInstruction& x = builder.GetInstruction(i);
-        EXPECT_EQ(fresh.Node(x.iNodeIndex).iNodeId, uint32_t(iMap.NodeId(KAlong[size_t(KOldNodes[i - 1])]))) << i;
+        EXPECT_EQ(fresh.Node(x.iNodeIndex).iNodeId, uint32_t(iMap.NodeId(KAlong[size_t(KOldNodes[i - 2])]))) << i;
     }
-    EXPECT_EQ(builder.RoadInfoCount(), 3);
+    // Station Road and Long Road up to Harbour Road, then the kept Harbour Road.
+    ASSERT_EQ(builder.RoadInfoCount(), 3);
+    EXPECT_STREQ(builder.GetRoadInfo(0).iText, "Station Road");
+    EXPECT_STREQ(builder.GetRoadInfo(1).iText, "Long Road");
+    EXPECT_STREQ(builder.GetRoadInfo(2).iText, "Harbour Road");
+    EXPECT_EQ(builder.GetRoadInfo(2).FirstNode(), 31);
 }
 
 TEST_F(RouteTail, NothingIsKeptWithoutACommonTail) {

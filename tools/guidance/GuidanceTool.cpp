@@ -1,15 +1,23 @@
 #include "tools/guidance/GuidanceTool.h"
 
+#include <cctype>
 #include <cstdint>
+#include <fstream>
 #include <iomanip>
+#include <map>
 #include <ostream>
 #include <sstream>
 
 #include "DataCore/Database/Data.h"
 #include "DataCore/Database/blocks/MemBlockPool.h"
 #include "foundation/active/Errors.h"
+#include "device/sound/SoundManager.h"
 #include "guidance/InstructionBuilder.h"
+#include "guidance/InstructionVoice.h"
 #include "guidance/JunctionArms.h"
+#include "guidance/RoadInformation.h"
+#include "guidance/VoiceRecordings.h"
+#include "search/NameFinder.h"
 #include "routing/route/Route.h"
 #include "routing/route/RouteBuild.h"
 #include "routing/route/RouteSettings.h"
@@ -20,14 +28,18 @@ namespace guidancetool {
 namespace {
 
 const char KUsage[] =
-    "usage: guidance MAP (--from X,Y --to X,Y | --nodes N1,N2,...) [--arms K] [--pedestrian] [--mode M]\n";
+    "usage: guidance MAP (--from X,Y --to X,Y | --nodes N1,N2,...) [--arms K] [--pedestrian | --travel T] [--mode M]"
+    " [--speech] [--plain]\n";
 
 struct TOptions {
     std::string iFolder;
     std::vector<int64_t> iNodes, iFrom, iTo;
     int32_t iArms = -1;
     bool iPedestrian = false;
+    bool iSpeech = false;
+    bool iPlain = false;
     int32_t iMode = 0;
+    int32_t iTravel = -1;  // the route settings' travel mode, -1: by --pedestrian
 };
 
 std::string Hex(uint32_t aValue, int32_t aDigits) {
@@ -47,8 +59,8 @@ bool ParseOptions(const std::vector<std::string>& aArgs, TOptions& aOut, std::os
     aOut.iFolder = aArgs[0];
     for (size_t k = 1; k < aArgs.size(); ++k) {
         const std::string& key = aArgs[k];
-        if (key == "--pedestrian") {
-            aOut.iPedestrian = true;
+        if (key == "--pedestrian" || key == "--speech" || key == "--plain") {
+            (key == "--pedestrian" ? aOut.iPedestrian : key == "--speech" ? aOut.iSpeech : aOut.iPlain) = true;
             continue;
         }
         if (k + 1 >= aArgs.size()) {
@@ -69,6 +81,8 @@ bool ParseOptions(const std::vector<std::string>& aArgs, TOptions& aOut, std::os
             aOut.iArms = int32_t(numbers[0]);
         } else if (key == "--mode" && numbers.size() == 1 && numbers[0] >= 0 && numbers[0] < KUnitModes) {
             aOut.iMode = int32_t(numbers[0]);
+        } else if (key == "--travel" && numbers.size() == 1 && numbers[0] >= 0 && numbers[0] <= 5) {
+            aOut.iTravel = int32_t(numbers[0]);
         } else {
             aErr << "guidance: unknown option or bad value: " << key << " " << value << "\n";
             return false;
@@ -135,9 +149,107 @@ void PrintInstruction(CInstructions& aList, int32_t aIndex, std::ostream& aOut) 
          << " approach " << aList.GetApproachHeading(aIndex) << "\n";
 }
 
+// A prompt player that only lists what it is asked to play.
+class TListingPlayer : public Audio::ISoundPromptPlayer {
+public:
+    int32_t PlayFile(const Tdes&, int32_t, int32_t, int32_t, int32_t) override { return 0; }
+    int32_t PlayPrompts(int32_t, int32_t, int32_t, int32_t, int32_t) override { return 0; }
+    void Stop() override {}
+    int32_t IsPlaying() override { return 0; }
+    int32_t IsBusy() override { return 0; }
+    int32_t IsPlayingFlagged() override { return 0; }
+};
+
+// Each announcement stage of each instruction as the voice says it: the
+// phrase codes and the voice's sample numbers.
+void PrintSpeech(CInstructions& aList, std::ostream& aOut) {
+    static const std::pair<int32_t, const char*> KStages[] = {{KStageFar, "far"}, {KStageNear, "near"}, {KStageFinal, "final"}};
+    TListingPlayer player;
+    for (int32_t i = 1; i < aList.Count(); ++i) {
+        const TInstruction& x = aList.GetInstruction(i);
+        for (const auto& [stage, name] : KStages) {
+            if (!x.HasStage(stage)) continue;
+            CInstructionToVoice voice;
+            voice.Bind(nullptr, nullptr, &player, &aList);
+            TAnnouncement request;
+            request.iInstruction = x;
+            if (i + 1 < aList.Count()) request.iNext = aList.GetInstruction(i + 1);
+            request.iStages = stage;
+            request.iIndex = i;
+            const int32_t spoken = voice.Announce(request, 0);
+            aOut << "speech " << i << " " << name << ":";
+            if (!spoken) aOut << " silent";
+            std::ostringstream codes, samples;
+            for (int32_t k = 0; k < voice.SequenceCount(); ++k) {
+                codes << (k ? " " : "") << int32_t(voice.SequenceCode(k));
+                samples << (k ? " " : "") << voice.SequenceSample(k);
+            }
+            if (spoken) aOut << " codes [" << codes.str() << "] samples [" << samples.str() << "]";
+            aOut << "\n";
+        }
+    }
+}
+
+// The English texts of the language strings (name, tab, text).
+std::map<std::string, std::string> EnglishTexts() {
+    std::map<std::string, std::string> texts;
+    std::ifstream in(NAV_ENGLISH_TEXTS);
+    std::string line;
+    while (std::getline(in, line)) {
+        const size_t tab = line.find('\t');
+        if (tab != std::string::npos && line[0] != '#') texts[line.substr(0, tab)] = line.substr(tab + 1);
+    }
+    return texts;
+}
+
+// The list in plain English, one manoeuvre a line, with the road it leads onto.
+void PrintPlain(CInstructions& aList, CRoute& aRoute, CData& aMap, std::ostream& aOut) {
+    const std::map<std::string, std::string> texts = EnglishTexts();
+    const auto text = [&](int32_t aCode) -> std::string {
+        const char* name = PhraseStringName(aCode);
+        if (!name) return std::string();
+        const auto it = texts.find(name);
+        return it == texts.end() ? std::string() : it->second;
+    };
+    TUnnamedTexts unnamed;
+    const auto road = texts.find("R_UNNAMEDROAD"), ferry = texts.find("R_UNNAMEDFERRY");
+    if (road != texts.end()) unnamed.iRoad = road->second.c_str();
+    if (ferry != texts.end()) unnamed.iFerry = ferry->second.c_str();
+    for (int32_t i = 0; i < aList.Count(); ++i) {
+        const TInstruction& x = aList.GetInstruction(i);
+        std::string what;
+        if (i == 0) {
+            what = "Start";
+        } else if (IsRoundaboutExit(x)) {
+            const uint8_t sector = x.iSector;
+            const int32_t direction = sector == 0 || sector == 1 || sector == 7 ? 41 : sector <= 3 ? 42 : sector == 4 ? 44 : 43;
+            what = text(direction);
+            if (x.iType > 20) what += ", " + text(x.iType);
+        } else {
+            what = text(x.iType);
+        }
+        if (what.empty()) what = "manoeuvre " + std::to_string(x.iType);
+        if (x.iFlags & KInstructionRoadEnd) what = text(48) + ", " + std::string(1, char(std::tolower(what[0]))) + what.substr(1);
+        std::string onto;
+        if (i > 0 && i + 1 < aList.Count()) {
+            ComposeRoadName(aRoute, aMap, x.iRoadNodeIndex, onto, unnamed);
+            onto = " onto " + onto;
+        }
+        std::string then;
+        if (x.iThenPhrase != KPhraseNone) {
+            std::string next = text(x.iThenPhrase);
+            if (!next.empty()) next[0] = char(std::tolower(static_cast<unsigned char>(next[0])));
+            then = ", " + text(63) + " " + next;
+        }
+        aOut << "plain " << i << ": " << aList.GetInstructionDistance(i, 0) << " m: " << what << onto << then << "\n";
+    }
+}
+
 // Steps the build the way a planning run does, one slice per call, and
 // prints the list.
-int32_t PrintInstructions(CData& aMap, CRoute& aRoute, int32_t aMode, std::ostream& aOut, std::ostream& aErr) {
+int32_t PrintInstructions(CData& aMap, CRoute& aRoute, const TOptions& aOptions, std::ostream& aOut,
+                          std::ostream& aErr) {
+    const int32_t aMode = aOptions.iMode;
     CInstructionBuilder builder;
     TInstructionBuild build(builder);
     int32_t r = build.Start(aRoute, aMap, aMode);
@@ -169,6 +281,8 @@ int32_t PrintInstructions(CData& aMap, CRoute& aRoute, int32_t aMode, std::ostre
              << " " << info.iWord4 << " " << info.iWord5 << " " << info.iWord6 << " text "
              << (info.iText ? info.iText : "-") << "\n";
     }
+    if (aOptions.iSpeech) PrintSpeech(list, aOut);
+    if (aOptions.iPlain) PrintPlain(list, aRoute, aMap, aOut);
     return 0;
 }
 
@@ -180,6 +294,7 @@ int Run(const std::vector<std::string>& aArgs, std::ostream& aOut, std::ostream&
         aErr << KUsage;
         return 2;
     }
+    InstallRoadNumberParser();
     CMemBlockPool pool;
     if (pool.Init() != 0) {
         aErr << "guidance: out of memory\n";
@@ -194,7 +309,7 @@ int Run(const std::vector<std::string>& aArgs, std::ostream& aOut, std::ostream&
         return 2;
     }
     CRouteSettings settings(&map);
-    settings.SetRouteType(options.iPedestrian ? 3 : 0);
+    settings.SetRouteType(options.iTravel >= 0 ? options.iTravel : options.iPedestrian ? 3 : 0);
     CRoute route(&settings);
     route.AttachMap(&map);
     int32_t built;
@@ -220,7 +335,7 @@ int Run(const std::vector<std::string>& aArgs, std::ostream& aOut, std::ostream&
     aOut << "route: nodes " << route.NodeCount() << ", length " << route.GetTotalLength() << " m, time "
          << route.BuildTime() << " (1/100 s), travel mode " << settings.RouteType() << "\n";
     const int result = options.iArms >= 0 ? PrintJunction(map, route, options.iArms, options.iPedestrian, aOut, aErr)
-                                          : PrintInstructions(map, route, options.iMode, aOut, aErr);
+                                          : PrintInstructions(map, route, options, aOut, aErr);
     route.Reset();
     return result;
 }

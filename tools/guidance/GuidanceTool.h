@@ -8,8 +8,11 @@
 //
 // Options: --arms K (the junction the route enters and leaves at route node
 // K, 1 .. nodes - 2: its arms as gathered, then after the carriageway
-// pairing), --pedestrian (the route is walked: travel mode 3), --mode M (the
-// distance-unit mode 0..5 of the list).
+// pairing), --pedestrian (the route is walked: travel mode 3), --travel T
+// (the route settings' travel mode: 3 walking, 4 cycling), --mode M (the
+// distance-unit mode 0..5 of the list), --speech (each announcement stage as
+// the voice says it: phrase codes and sample numbers), --plain (the list in
+// plain English).
 // X,Y in 1/100,000 degree. Exit codes: 0 done; 1 no route, or a build or a
 // junction that failed; 2 bad arguments or a map that does not open.
 #pragma once

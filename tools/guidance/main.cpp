@@ -1,4 +1,4 @@
-// guidance MAP (--from X,Y --to X,Y | --nodes N1,...) [--arms K] [--pedestrian] [--mode M]
+// guidance MAP (--from X,Y --to X,Y | --nodes N1,...) [--arms K] [--pedestrian] [--mode M] [--speech] [--plain]
 #include <iostream>
 
 #include "tools/guidance/GuidanceTool.h"

@@ -5,6 +5,8 @@
                 --packwriter PACKWRITER --work DIR --output PACK
                 [--espeak-voice en-gb] [--speed 165] [--format ogg|wav]
                 [--info NAME,GENDER,LANGUAGE[,FLAG]]
+    voicegen.py --recordings TABLE --texts TEXTS --work DIR --output FOLDER
+                [--espeak-voice en-us] [--speed 165]
 
 Every sample's phrase is spoken by espeak-ng, trimmed of the silence around
 it by sox (the samples of an announcement follow each other), and stored
@@ -18,6 +20,10 @@ in the language text table ("name<TAB>text"). With --info the voice's info
 file (the pack's name with ".vif") is written beside the pack: two lines the
 system skips, then the display name, the gender, the language number and,
 when given, the flag number.
+
+With --recordings the table has lines "name<TAB>phrase" and every phrase
+becomes FOLDER/name.wav, a trimmed WAV as the user's own recording of that
+phrase would be (the folder "customvoice" of the recorded phrases).
 """
 import argparse
 import concurrent.futures
@@ -83,6 +89,47 @@ def phrases(table_path, texts_path, variant):
     return result
 
 
+def recordings(table_path, texts_path):
+    texts = {name: fields[0] if fields else "" for name, (fields, _) in read_table(texts_path).items()}
+    result = []
+    for name, (fields, where) in sorted(read_table(table_path).items()):
+        if len(fields) != 1 or not re.fullmatch(r"[0-9a-z]{1,31}", name):
+            fail("%s: expected name<TAB>phrase, the name of at most 31 letters and digits" % where)
+        phrase = fields[0]
+        if phrase.startswith("@"):
+            if phrase[1:] not in texts:
+                fail("%s: no text for %s" % (where, phrase[1:]))
+            phrase = texts[phrase[1:]]
+        phrase = spoken_form(phrase)
+        if not phrase or "%" in phrase:
+            fail("%s: not a phrase to speak: \"%s\"" % (where, phrase))
+        result.append((name, phrase))
+    return result
+
+
+def make_recordings(args):
+    spoken = recordings(args.recordings, args.texts)
+    os.makedirs(args.work, exist_ok=True)
+    args.format = "wav"
+
+    def one(item):
+        index, (name, phrase) = item
+        return name, make_sample(index, phrase, args)
+
+    with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, args.jobs)) as pool:
+        files = list(pool.map(one, enumerate(spoken)))
+    # Written beside the folder and renamed whole.
+    temporary = args.output.rstrip("/") + ".part"
+    os.makedirs(temporary, exist_ok=True)
+    for name, path in files:
+        os.replace(path, os.path.join(temporary, name + ".wav"))
+    if os.path.isdir(args.output):
+        for old in os.listdir(args.output):
+            os.remove(os.path.join(args.output, old))
+        os.rmdir(args.output)
+    os.replace(temporary, args.output)
+
+
 def run(command):
     done = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
     if done.returncode != 0:
@@ -108,10 +155,11 @@ def make_sample(index, phrase, args):
 
 def main():
     parser = argparse.ArgumentParser(description="Writes a voice pack.")
-    parser.add_argument("--phrases", required=True)
+    parser.add_argument("--phrases")
+    parser.add_argument("--recordings")
     parser.add_argument("--texts", required=True)
-    parser.add_argument("--variant", choices=["metric", "imperial"], required=True)
-    parser.add_argument("--packwriter", required=True)
+    parser.add_argument("--variant", choices=["metric", "imperial"])
+    parser.add_argument("--packwriter")
     parser.add_argument("--work", required=True)
     parser.add_argument("--output", required=True)
     parser.add_argument("--espeak-voice", default="en-gb")
@@ -120,6 +168,11 @@ def main():
     parser.add_argument("--info")
     parser.add_argument("--jobs", type=int, default=2)
     args = parser.parse_args()
+    if args.recordings:
+        make_recordings(args)
+        return
+    if not (args.phrases and args.variant and args.packwriter):
+        fail("a voice pack needs --phrases, --variant and --packwriter")
 
     spoken = phrases(args.phrases, args.texts, args.variant)
     os.makedirs(args.work, exist_ok=True)

@@ -10,6 +10,7 @@
 // where a line's shape gives none. Every reading failure is -9000.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "DataCore/Database/records/RoadId.h"
 #include "foundation/geometry/Geometry.h"
@@ -118,4 +119,48 @@ public:
     virtual int32_t IsInTaiwan(const TPoint& aPoint) const = 0;
     // 1 when the map carries signpost data.
     virtual int32_t HasSignposts() const = 0;
+
+    // ---- What the instruction generator reads beside the junction arms
+    virtual int32_t IsLeftHandTraffic(const TPoint& aPoint) const = 0;
+    virtual int32_t IsInChina(const TPoint& aPoint) const = 0;
+    virtual int32_t IsPointInUsa(const TPoint& aPoint) const = 0;
+    virtual int32_t IsPointInCanada(const TPoint& aPoint) const = 0;
+    virtual int32_t IsChinaMap() const = 0;
+    virtual int32_t IsAustraliaMap() const = 0;
+    // The map's kind (mapinfo.dat), and whether it declares a feature bit of
+    // its map information (0x20000: the main road is not told by its name).
+    virtual int32_t MapKind() const = 0;
+    virtual int32_t HasMapFeature(uint32_t aBit) const = 0;
+    // 1 when the map corrections changed the node (a crossing made into a
+    // roundabout), 0 otherwise or without corrections.
+    virtual int32_t IsPatchedNode(int32_t aNodeId) = 0;
+    // The line's road text as route nodes carry it: its road number and its
+    // street name joined by a blank (either may be missing); 0, or -9000.
+    virtual int32_t GetLineStreetName(TLineRec& aLine, std::string& aOut) = 0;
+    // 1 when two road texts name the same road after normalisation (mode
+    // flags: 1 a trailing part in parentheses does not count, 2 ordinals and
+    // road-type words normalised), 0 when not, -4 when memory runs out.
+    virtual int32_t RoadTextsMatch(const char* aA, const char* aB, int32_t aRegion, int32_t aMode) = 0;
+    // 1 when the first 70 m of the two lines (from their first nodes) run
+    // side by side: the end of the shorter lies nearer to the other line
+    // than two thirds of the distance between their first nodes, and their
+    // headings there differ by less than 30 degrees; 0 otherwise; -9000.
+    virtual int32_t LinesSideBySide(const TLineRec& aA, const TLineRec& aB) = 0;
+    // Appends the line's shape points after its first to aPoints (room for
+    // 256) while fewer than 256 are held and the collected length is below
+    // aLimit metres: the collected length, or -9000.
+    virtual int32_t CollectShapePoints(const TLineRec& aLine, int32_t aLimit, TPoint* aPoints, int32_t* aCount) = 0;
+    // The end heading of the last line of the first kind-3 path attribute of
+    // the line from aNode to aOtherNode, followed over the lines it names;
+    // KGuidanceNoHeading when it has none, -9000 on a read failure.
+    virtual int32_t FollowPathAttribute(const TNodeRec& aNode, int32_t aOtherNode) = 0;
+    // The city nearest the point (classes 4 to 12), within aBounds when
+    // given; with aBySize a city counts as nearer by its place radius. 1
+    // with the city's node, 0 when there is none.
+    virtual int32_t FindNearestCity(const TPoint& aPoint, const TRect* aBounds, TNodeRec* aOut, int32_t aBySize) = 0;
+    // The display name of a city node; 0, or -9000.
+    virtual int32_t GetRoadDisplayName(const TNodeRec& aNode, std::string& aOut) = 0;
 };
+
+// The radius in metres within which a route passes a city of class 4 to 12.
+int32_t CityPlaceRadius(int32_t aCityClass);

@@ -1,0 +1,267 @@
+// The instruction lists of twenty real routes across the demo map, each
+// instruction's manoeuvre checked against the route's geometry as the
+// OpenStreetMap extract gives it (read here with libosmium, not from the
+// compiled map): the turn angle's sign and size from the ways the route
+// follows into and out of the junction, and the number of a roundabout exit
+// from the extract's roundabout ways and the roads that leave them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <tuple>
+#include <cstring>
+#include <map>
+#include <set>
+#include <sstream>
+#include <vector>
+
+#include "DataCore/Database/Data.h"
+#include "DataCore/Database/blocks/MemBlockPool.h"
+#include "guidance/InstructionBuilder.h"
+#include "routing/route/Route.h"
+#include "routing/route/RouteSettings.h"
+#include "search/NameFinder.h"
+#include "tests/guidance/GeneratorTestSupport.h"
+#include "tests/guidance/OsmExtract.h"
+#include "tools/routeinfo/RouteInfo.h"
+
+namespace {
+
+using test::Bearing;
+using test::Metres;
+using test::TExtract;
+using test::TOsmPoint;
+using test::TOsmWay;
+constexpr double KPi = test::KOsmPi;
+
+double Turn(double aFrom, double aTo) {
+    double d = std::fmod(aTo - aFrom + 540.0, 360.0) - 180.0;
+    return d <= -180 ? d + 360 : d;
+}
+
+TOsmPoint PointOf(const TRouteNodeInfo& aNode) { return {aNode.iX / 100000.0, aNode.iY / 100000.0}; }
+
+// Metres from a point to the segment p-q.
+double DistanceToSegment(const TOsmPoint& aPoint, const TOsmPoint& aP, const TOsmPoint& aQ) {
+    const double lat = aPoint.iLat * KPi / 180, k = std::cos(lat);
+    const double px = (aP.iLon - aPoint.iLon) * k, py = aP.iLat - aPoint.iLat;
+    const double qx = (aQ.iLon - aPoint.iLon) * k, qy = aQ.iLat - aPoint.iLat;
+    const double dx = qx - px, dy = qy - py, len = dx * dx + dy * dy;
+    double t = len > 0 ? -(px * dx + py * dy) / len : 0;
+    t = std::clamp(t, 0.0, 1.0);
+    return std::hypot(px + t * dx, py + t * dy) * KPi / 180 * 6371000.0;
+}
+
+// The route's path as the extract draws it, from route node aNode
+// onwards (aStep 1) or backwards (-1) until aMetres are covered or route
+// node aLimit is reached (the next manoeuvre's, not to mix two): from node
+// to node along the way that joins them (its points between, the next node
+// where the map compiler cut a way between OSM nodes).
+std::vector<TOsmPoint> RoutePath(const TExtract& aOsm, const CRouteBase& aRoute, int32_t aNode, int32_t aStep,
+                                 double aMetres, int32_t aLimit) {
+    const auto osmNode = [&](int32_t aIndex) -> int64_t {
+        const TRouteNodeInfo& n = aRoute.Node(aIndex);
+        const auto it = aOsm.iByPoint.find({n.iX, n.iY});
+        return it == aOsm.iByPoint.end() ? -1 : it->second;
+    };
+    std::vector<TOsmPoint> path{PointOf(aRoute.Node(aNode))};
+    double covered = 0;
+    // Where the walk stands on a way between two of its OSM nodes.
+    size_t way = 0;
+    int64_t index = -1;  // the last OSM node of the way passed
+    int32_t step = 0;
+    for (int32_t m = aNode; covered < aMetres && m != aLimit && m + aStep >= 0 && m + aStep < aRoute.NodeCount();
+         m += aStep) {
+        const TOsmPoint target = PointOf(aRoute.Node(m + aStep));
+        std::vector<std::tuple<size_t, int64_t, int32_t>> starts;
+        const int64_t here = osmNode(m);
+        if (here >= 0 && aOsm.iAt.count(here)) {
+            for (const auto& [w, k] : aOsm.iAt.at(here))
+                for (int32_t s : {-1, 1}) starts.emplace_back(w, int64_t(k), s);
+        } else if (index >= 0) {
+            starts.emplace_back(way, index, step);
+        }
+        bool reached = false;
+        for (const auto& [w, k, s] : starts) {
+            const TOsmWay& ways = aOsm.iWays[w];
+            std::vector<TOsmPoint> piece;
+            TOsmPoint last = path.back();
+            for (int64_t i = k + s; i >= 0 && i < int64_t(ways.iNodes.size()); i += s) {
+                const TOsmPoint& p = aOsm.iPoints.at(ways.iNodes[size_t(i)]);
+                if (DistanceToSegment(target, last, p) < 2) {
+                    piece.push_back(target);
+                    reached = true;
+                    way = w;
+                    index = i - s;
+                    step = s;
+                    break;
+                }
+                piece.push_back(p);
+                last = p;
+            }
+            if (!reached) continue;
+            for (const TOsmPoint& p : piece) {
+                covered += Metres(path.back(), p);
+                path.push_back(p);
+            }
+            break;
+        }
+        if (!reached) break;
+    }
+    return path;
+}
+
+// The bearing between the path's first point and its point 20 m along.
+double PathBearing(const std::vector<TOsmPoint>& aPath) {
+    double length = 0;
+    for (size_t i = 1; i < aPath.size(); ++i) {
+        length += Metres(aPath[i - 1], aPath[i]);
+        if (length >= 20) return Bearing(aPath[0], aPath[i]);
+    }
+    return Bearing(aPath[0], aPath.back());
+}
+
+// The exits a route passes on a roundabout between entering at one OSM node
+// and leaving at another, counted along the extract's roundabout ways, plus
+// one: the exit number.
+int32_t ExitNumber(const TExtract& aOsm, int64_t aEntry, int64_t aLeave) {
+    int64_t at = aEntry;
+    int32_t passed = 0;
+    std::set<int64_t> seen;
+    while (at != aLeave && seen.insert(at).second) {
+        int64_t next = -1;
+        for (const auto& [w, k] : aOsm.iAt.at(at)) {
+            const TOsmWay& way = aOsm.iWays[w];
+            if (!way.iRoundabout) continue;
+            if (k + 1 < way.iNodes.size()) next = way.iNodes[k + 1];
+            else if (way.iNodes.front() == way.iNodes.back() && way.iNodes.size() > 1) next = way.iNodes[1];
+        }
+        if (next < 0) return -1;
+        at = next;
+        if (at == aLeave) break;
+        // A car way other than the roundabout's that can be driven away from here.
+        for (const auto& [w, k] : aOsm.iAt.at(at)) {
+            const TOsmWay& way = aOsm.iWays[w];
+            if (way.iRoundabout || way.iClosed) continue;
+            const bool away = way.iOneWay == 0 || (way.iOneWay == 1 && k + 1 < way.iNodes.size()) ||
+                              (way.iOneWay == -1 && k > 0);
+            if (away) {
+                ++passed;
+                break;
+            }
+        }
+    }
+    return at == aLeave ? passed + 1 : -1;
+}
+
+// The turn a manoeuvre code says, as bounds on the turn angle (right
+// positive); empty for the codes that say no turn.
+bool AngleBounds(int32_t aCode, double& aLow, double& aHigh) {
+    switch (aCode) {
+    // Straight on stays within 60 degrees also where it stands for a keep
+    // right and a keep left close after each other (the pair turns a little).
+    case 2: aLow = -60, aHigh = 60; return true;
+    case 3: case 53: case 7: case 54: aLow = -60, aHigh = 60; return true;
+    case 4: aLow = 0, aHigh = 100; return true;
+    case 8: aLow = -100, aHigh = 0; return true;
+    case 5: aLow = 25, aHigh = 160; return true;
+    case 9: aLow = -160, aHigh = -25; return true;
+    case 6: aLow = 90, aHigh = 180; return true;
+    case 10: aLow = -180, aHigh = -90; return true;
+    default: return false;
+    }
+}
+
+TEST(MonacoInstructions, TwentyRoutesAgreeWithTheExtract) {
+    TExtract osm;
+    osm.Read(NAV_DEMO_OSM);
+    test::TDemoMap demo;
+    ASSERT_TRUE(demo.iOpen);
+    const TPoint KPlaces[] = {{741700, 4372700}, {742300, 4373500}, {742500, 4374200}, {743500, 4374700},
+                              {741900, 4373600}, {741300, 4373150}, {742900, 4374400}, {742000, 4373950},
+                              {743100, 4374900}, {741550, 4373000}};
+    const int32_t KRoutes[20][2] = {{0, 3}, {0, 6}, {0, 1}, {1, 3}, {1, 6}, {2, 3}, {2, 6}, {2, 1}, {3, 6}, {3, 8},
+                                    {3, 1}, {4, 3}, {4, 6}, {4, 1}, {5, 3}, {5, 1}, {6, 3}, {6, 8}, {7, 5}, {9, 8}};
+    std::map<int32_t, int32_t> checked;  // by code
+    int32_t turns = 0, roundabouts = 0;
+    for (const auto& route : KRoutes) {
+        const TPoint from = KPlaces[route[0]], to = KPlaces[route[1]];
+        std::ostringstream name;
+        name << from.x << "," << from.y << " to " << to.x << "," << to.y;
+        SCOPED_TRACE(name.str());
+        CRoute r(&demo.iSettings);
+        ASSERT_EQ(demo.Plan(from, to, r), 0);
+        CInstructions list;
+        test::BuildInstructions(r, demo.iMap, list);
+        ASSERT_GE(list.Count(), 2);
+        std::string codes;
+        for (int32_t i = 1; i + 1 < list.Count(); ++i) {
+            const TInstruction& x = list.GetInstruction(i);
+            codes += " " + std::to_string(x.iType);
+            const auto osmNode = [&](int32_t aIndex) -> int64_t {
+                const TRouteNodeInfo& n = r.Node(aIndex);
+                const auto it = osm.iByPoint.find({n.iX, n.iY});
+                return it == osm.iByPoint.end() ? -1 : it->second;
+            };
+            if (x.iType == 50 || x.iType == KPhraseTryUTurn) continue;
+            const int64_t entry = osmNode(x.iNodeIndex), leave = osmNode(x.iEndNodeIndex);
+            ASSERT_GE(entry, 0) << "instruction " << i << ": no OSM node at route node " << x.iNodeIndex;
+            ASSERT_GE(leave, 0) << "instruction " << i << ": no OSM node at route node " << x.iEndNodeIndex;
+            if (IsRoundaboutExit(x)) {
+                // The route's first and last nodes on the roundabout (a
+                // junction may take in a connector before or after it).
+                const auto onRoundabout = [&](int64_t aNode) {
+                    const auto it = osm.iAt.find(aNode);
+                    if (it == osm.iAt.end()) return false;
+                    for (const auto& [w, k] : it->second)
+                        if (osm.iWays[w].iRoundabout) return true;
+                    return false;
+                };
+                int64_t first = -1, last = -1;
+                for (int32_t k = x.iNodeIndex; k <= x.iEndNodeIndex; ++k) {
+                    const int64_t id = osmNode(k);
+                    if (id < 0 || !onRoundabout(id)) continue;
+                    if (first < 0) first = id;
+                    last = id;
+                }
+                const int32_t number = first < 0 ? -1 : ExitNumber(osm, first, last);
+                ASSERT_GT(number, 0) << "instruction " << i << ": the route does not follow a roundabout way" << codes;
+                EXPECT_EQ(x.iType, number <= 5 ? 20 + number : 20) << "instruction " << i << codes;
+                ++roundabouts;
+                ++checked[x.iType];
+                continue;
+            }
+            // In over the way the route comes on, out over the one it leaves on.
+            const int32_t before = list.GetInstruction(i - 1).iEndNodeIndex;
+            const int32_t after = list.GetInstruction(i + 1).iNodeIndex;
+            const std::vector<TOsmPoint> in =
+                RoutePath(osm, r, x.iNodeIndex, -1, 20, before < x.iNodeIndex ? before : -1);
+            const std::vector<TOsmPoint> out =
+                RoutePath(osm, r, x.iEndNodeIndex, 1, 20, after > x.iEndNodeIndex ? after : -1);
+            ASSERT_TRUE(in.size() > 1 && out.size() > 1) << "instruction " << i << ": no way in or out";
+            const double arrival = std::fmod(PathBearing(in) + 180, 360.0);
+            const double departure = PathBearing(out);
+            const double turn = Turn(arrival, departure);
+            if (x.iType == 11 || x.iType == 12) {
+                EXPECT_GE(std::fabs(turn), 140) << "instruction " << i << " U-turn" << codes;
+            } else {
+                double low = 0, high = 0;
+                if (!AngleBounds(x.iType, low, high)) continue;
+                EXPECT_GE(turn, low) << "instruction " << i << " code " << int32_t(x.iType) << " turns " << turn << codes;
+                EXPECT_LE(turn, high) << "instruction " << i << " code " << int32_t(x.iType) << " turns " << turn << codes;
+            }
+            ++turns;
+            ++checked[x.iType];
+        }
+        RecordProperty("route_" + std::to_string(route[0]) + "_" + std::to_string(route[1]), codes);
+        r.Reset();
+    }
+    // Every kind of manoeuvre the routes hold was checked, and enough of them.
+    EXPECT_GE(turns, 50);
+    EXPECT_GE(roundabouts, 20);
+    std::ostringstream summary;
+    for (const auto& [code, n] : checked) summary << " " << code << ":" << n;
+    RecordProperty("checked", summary.str());
+}
+
+}  // namespace
