@@ -92,8 +92,6 @@ TReplyForwarder gReplyForwarder;
 char gEnvironmentString[88];
 char gServiceCredential[72];
 
-// Keypad keys with number lock off, in the order of the digits they stand for.
-constexpr int32_t KKeypadNavigation[10] = {45, 35, 40, 34, 37, 12, 39, 36, 38, 33};
 constexpr int32_t KShiftedDigits[10] = {41, 33, 64, 35, 36, 37, 94, 38, 42, 40};
 
 struct TKeyRule {
@@ -141,11 +139,12 @@ void BridgePointerPoint(int32_t& aX, int32_t& aY) {
 int32_t MapVirtualKey(int32_t aVirtualKey, int32_t aDown, int32_t aShift, int32_t aOut[3]) {
     int32_t n = 0;
     const bool down = aDown == 1;
-    if (down && aVirtualKey >= 96 && aVirtualKey <= 105) aOut[n++] = aVirtualKey - 48;
-    if (down) {
-        for (int32_t i = 0; i < 10; ++i) {
-            if (KKeypadNavigation[i] == aVirtualKey) aOut[n++] = 48 + i;
-        }
+    // A keypad digit types its digit and nothing else. The keypad's keys
+    // with number lock off share their codes with the arrows, Home, End, the
+    // page keys and Insert: they navigate and never type a digit as well.
+    if (aVirtualKey >= 96 && aVirtualKey <= 105) {
+        if (down) aOut[n++] = aVirtualKey - 48;
+        return n;
     }
     for (const TKeyRule& rule : KKeyTable) {
         if (rule.iKey != aVirtualKey) continue;

@@ -178,6 +178,9 @@ CGameEnvironment::~CGameEnvironment() {
         // Created completely: the managers go in this order.
         delete iGadgetController;
         iGadgetController = nullptr;
+        // After the screens that draw it.
+        delete iStatusBarComponent;
+        iStatusBarComponent = nullptr;
         delete iScreen;
         iScreen = nullptr;
         delete iDashboard;
@@ -200,6 +203,8 @@ CGameEnvironment::~CGameEnvironment() {
         if (gEnvironment == this) gEnvironment = nullptr;
     }
     // Also after a creation that failed half-way.
+    delete iStatusBarComponent;
+    iStatusBarComponent = nullptr;
     FreeMapObjects();
     // No map is open any more: the next environment starts without a map folder.
     CFileManager::ClearMapFolder();
@@ -333,6 +338,12 @@ void CGameEnvironment::StartUp() {
     iColourSchemes.ApplyCurrentColourScheme();
     if (iLook) iLook->StartNightCheck();
     if (iGadgetController) iGadgetController->ShowAsRoot(KFirstScreen);
+}
+
+void CGameEnvironment::SetStatusBarComponent(CBase* aComponent) {
+    if (aComponent == iStatusBarComponent) return;
+    delete iStatusBarComponent;
+    iStatusBarComponent = aComponent;
 }
 
 void CGameEnvironment::CommitCarSymbol() {

@@ -221,6 +221,8 @@ public:
     CCacheBuilder* CacheBuilder() { return iCacheBuilder; }
     // The map renderer of the open map (null while no map is open).
     CMapRenderer* MapRenderer() { return iMapRenderer; }
+    // Its perspective camera (null while no map is open).
+    CPerspective* MapPerspective() { return iMapPerspective; }
     // The open map's shapes as the renderer reads them; null without a map.
     MMapShapeReader* MapShapes();
     // The junction picture and sign overlay of the driving view, made at
@@ -248,6 +250,12 @@ public:
     const CSprite* GetPoiIcon(int32_t aCategory, int32_t aVariant, int32_t aSize, int32_t aExtra = 0);
     CPoiIconCache& PoiIcons() { return iPoiIcons; }
     CAddOnIcons& AddOnIcons() { return iAddOnIcons; }
+
+    // ---- components the screens install
+    // The status bar's holder (the driving view's subsystem makes it when it
+    // is first asked for); owned, deleted after the screens.
+    CBase* StatusBarComponent() const { return iStatusBarComponent; }
+    void SetStatusBarComponent(CBase* aComponent);  // the one held before is deleted
 
     // ---- stored locations against the open map
     // Re-resolves a stored location: 1 when it could be placed, else 0 (the
@@ -566,4 +574,5 @@ private:
     CSystemSnapshot iSnapshot;
     CDebugDashboardParams* iDashboard = nullptr;
     int32_t iDashboardLookedFor = 0;
+    CBase* iStatusBarComponent = nullptr;
 };

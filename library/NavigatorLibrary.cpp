@@ -2,9 +2,11 @@
 // makes the linker take it, and with it the whole application core, from
 // the static libraries into libnavigator.so.
 #include "app/Bridge.h"
+#include "screens/drivingview/MovingMapGadget.h"
 #include "ui/factory/GadgetFactory.h"
 
 extern "C" __attribute__((visibility("default"))) NavigatorBridgeInterface* GetNavigatorBridgeInterface() {
+    AddDrivingViewScreenClasses();
     SetGadgetControllerFactory(&NewGameGadgetController);
     return NewNavigatorBridge();
 }

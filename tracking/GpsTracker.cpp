@@ -125,9 +125,13 @@ int32_t CGpsTracker::GetRouteIndex() {
 }
 
 int32_t CGpsTracker::IsSlowTravel() {
-    // The travel mode (pedestrian 3, bicycle 4) is the route settings'; the
-    // car modes this system drives never count as slow.
-    return 0;
+    if (!iTrackerEnvironment) return 0;
+    MTrackerEnvironment& env = *iTrackerEnvironment;
+    // On foot (3) below 15 km/h and by bicycle (4) below 40 the matcher
+    // takes headings from slower fixes. The route is planned with the
+    // settings' mode; while the first route is planned none holds yet.
+    const int32_t mode = (!env.FollowedRoute() && env.Planning().IsPlanning()) ? 0 : env.TravelMode();
+    return ((mode == 3 && iSpeed < 15) || (mode == 4 && iSpeed < 40)) ? 1 : 0;
 }
 
 void CGpsTracker::SetRouteState(int32_t aState) {

@@ -110,6 +110,9 @@ public:
     int32_t IsOnRoad() const { return iOnRoad; }
     int32_t IsOnRoute() const { return iOnRoute; }
     int32_t GetRouteState() const { return iRouteState; }
+    // The instruction the vehicle approaches; -1 while off the road in the
+    // route's off-road mode 2.
+    int32_t GetCurrentInstructionIndex() const { return iOffRoadMode == 2 ? -1 : iInstructionIndex; }
     void SetRouteState(int32_t aState);
     int32_t AcceptedFixCount() const { return iAcceptedCount; }
     int32_t DeadReckoningDistanceCm() const { return iDeadReckoningCm; }

@@ -96,6 +96,8 @@ public:
     virtual int32_t FixedStartPosition(TPoint& aOut) = 0;
     // The receiver type of the device's GPS part.
     virtual int32_t ReceiverType() = 0;
+    // The travel mode of the route settings (0..5: 3 on foot, 4 by bicycle).
+    virtual int32_t TravelMode() = 0;
     // Free memory and its release (bytes).
     virtual int64_t FreeMemory() = 0;
     virtual void ReleaseMemory(int64_t aBytes) = 0;

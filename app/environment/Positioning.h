@@ -84,6 +84,7 @@ public:
     int32_t ReplayStartPosition(TPoint&) override { return 0; }
     int32_t FixedStartPosition(TPoint& aOut) override;
     int32_t ReceiverType() override { return 0; }
+    int32_t TravelMode() override { return SettingsWord(786); }
     int64_t FreeMemory() override;
     void ReleaseMemory(int64_t aBytes) override;
     void ReadSpeedVolume(TSpeedVolumeSettings& aOut) override;

@@ -347,7 +347,9 @@ Tdes& CFileManager::GetSpeechFilePath(int32_t aNumber, const Tdes& aLanguage) {
     std::memcpy(language, aLanguage.Ptr(), size_t(length));
     language[length] = 0;
 
-    const char* format = nullptr;
+    // The file name: a prefix, the language, a suffix.
+    const char* prefix = nullptr;
+    const char* suffix = nullptr;
     switch (aNumber) {
     case 77:
         return ResolveFile(56, Tptr("recording.ctx"), &out);
@@ -359,18 +361,18 @@ Tdes& CFileManager::GetSpeechFilePath(int32_t aNumber, const Tdes& aLanguage) {
         }
         return ResolveFile(1, Tptr("cphonemectx.dat"), &out);
     }
-    case 70: format = "digits%s.ctx"; break;
-    case 71: format = "6%s.ctx"; break;
-    case 72: format = "yes_no_%s.ctx"; break;
-    case 73: format = "commands%s.ctx"; break;
-    case 74: format = "postcodes%s.ctx"; break;
-    case 76: format = "acmod3200_car_%s_f16_compact_lew2.dat"; break;
-    case 78: format = "ddg2p_%s_vadvde_large_lew2.dat"; break;
+    case 70: prefix = "digits", suffix = ".ctx"; break;
+    case 71: prefix = "6", suffix = ".ctx"; break;
+    case 72: prefix = "yes_no_", suffix = ".ctx"; break;
+    case 73: prefix = "commands", suffix = ".ctx"; break;
+    case 74: prefix = "postcodes", suffix = ".ctx"; break;
+    case 76: prefix = "acmod3200_car_", suffix = "_f16_compact_lew2.dat"; break;
+    case 78: prefix = "ddg2p_", suffix = "_vadvde_large_lew2.dat"; break;
     default:
         return GetFilePath(aNumber);
     }
     char name[128];
-    std::snprintf(name, sizeof(name), format, language);
+    std::snprintf(name, sizeof(name), "%s%s%s", prefix, language, suffix);
     return ResolveFile(56, Tptr(name), &out);
 }
 

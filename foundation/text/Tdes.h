@@ -121,7 +121,9 @@ public:
     int32_t ToInt() const;
 
     // ---- formatting: %d %u %x %X %c %s %% with "+", "0", width; see Format.cpp
-    void Format(const char* aFormat, ...);
+    // The format is one the code writes: the build refuses any other (a
+    // language text is filled by FillText, TextUtil.h, never formatted).
+    void Format(const char* aFormat, ...) __attribute__((format(printf, 2, 3)));
     void FormatList(const char* aFormat, va_list aArgs);
 
     // ---- UTF-8, UTF-16, code arrays, escapes

@@ -371,15 +371,87 @@ int32_t Gsm7SeptetCount(const Tdes& aText) {
     return count;
 }
 
-void FillText(const Tdes& aTemplate, const Tdes& aValue, Tdes& aOut) {
-    aOut.Copy(aTemplate);
-    const int32_t at = aOut.FindBytes("%s", 2);
-    if (at < 0) return;
-    Tbuf<512> tail;
-    Tptr rest;
-    aTemplate.Mid(rest, at + 2);
-    tail.Copy(rest);
-    aOut.SetLength(at);
-    aOut.Append(aValue);
-    aOut.Append(tail);
+namespace {
+
+// One value as its conversion writes it: a number in the conversion's base,
+// padded to the width (with zeros when asked and not left-aligned).
+void AppendFilled(Tdes& aOut, const TFillValue& aValue, uint32_t aConversion, int32_t aWidth, bool aLeft, bool aZeros) {
+    Tbuf<512> value;
+    if (aValue.iText) {
+        value.Copy(*aValue.iText);
+        aZeros = false;
+    } else if (aConversion == 'x' || aConversion == 'X') {
+        value.AppendUnsigned(uint32_t(aValue.iNumber), 16);
+        if (aConversion == 'X') {
+            for (int32_t i = 0; i < value.Length(); ++i) {
+                if (value.CharAt(i) >= 'a') value.SetCharAt(i, value.CharAt(i) - 'a' + 'A');
+            }
+        }
+    } else if (aConversion == 'u') {
+        value.AppendUnsigned(uint32_t(aValue.iNumber), 10);
+    } else if (aConversion == 'c') {
+        value.AppendChar(uint32_t(aValue.iNumber) & 0xFFFF);
+        aZeros = false;
+    } else {
+        value.AppendNum(aValue.iNumber);
+    }
+    const int32_t pad = std::min(aWidth, 256) - value.Length();
+    if (pad > 0 && !aLeft) {
+        if (aZeros && value.Length() > 0 && value.CharAt(0) == '-') {
+            aOut.AppendChar('-');
+            value.Delete(0, 1);
+        }
+        aOut.AppendRepeated(aZeros ? '0' : ' ', pad);
+    }
+    aOut.Append(value);
+    if (pad > 0 && aLeft) aOut.AppendRepeated(' ', pad);
 }
+
+bool IsValueConversion(uint32_t aCode) { return IsOneOf(aCode, "sdiuxXc"); }
+
+} // namespace
+
+void FillText(const Tdes& aTemplate, std::initializer_list<TFillValue> aValues, Tdes& aOut) {
+    // Built apart, so that the template or a value may be aOut itself.
+    Tbuf<2048> out;
+    const TFillValue* next = aValues.begin();
+    const int32_t n = aTemplate.Length();
+    for (int32_t i = 0; i < n; ++i) {
+        const uint32_t code = aTemplate.CharAt(i);
+        if (code != '%') {
+            out.AppendChar(code);
+            continue;
+        }
+        if (i + 1 < n && aTemplate.CharAt(i + 1) == '%') {
+            out.AppendChar('%');
+            ++i;
+            continue;
+        }
+        // Flags, a width, a precision and a length, then the letter.
+        int32_t j = i + 1, width = 0;
+        bool left = false, zeros = false;
+        while (j < n && IsOneOf(aTemplate.CharAt(j), "-+ #0")) {
+            left |= aTemplate.CharAt(j) == '-';
+            zeros |= aTemplate.CharAt(j) == '0';
+            ++j;
+        }
+        while (j < n && aTemplate.CharAt(j) >= '0' && aTemplate.CharAt(j) <= '9') {
+            width = std::min(width * 10 + int32_t(aTemplate.CharAt(j) - '0'), 1000);
+            ++j;
+        }
+        if (j < n && aTemplate.CharAt(j) == '.') {
+            ++j;
+            while (j < n && aTemplate.CharAt(j) >= '0' && aTemplate.CharAt(j) <= '9') ++j;
+        }
+        while (j < n && IsOneOf(aTemplate.CharAt(j), "hlL")) ++j;
+        if (j < n && IsValueConversion(aTemplate.CharAt(j)) && next != aValues.end()) {
+            AppendFilled(out, *next++, aTemplate.CharAt(j), width, left, zeros);
+            i = j;
+        } else {
+            out.AppendChar('%');
+        }
+    }
+    aOut.Copy(out);
+}
+
+void FillText(const Tdes& aTemplate, const Tdes& aValue, Tdes& aOut) { FillText(aTemplate, {TFillValue(aValue)}, aOut); }

@@ -4,6 +4,7 @@
 // GSM length of a text message.
 #pragma once
 #include <cstdint>
+#include <initializer_list>
 
 class Tdes;
 class Tptr;
@@ -88,6 +89,20 @@ int32_t IsValidEmailAddress(const Tdes& aText);
 int32_t ParseNumberParts(int32_t* aNumbers, const Tdes& aText);
 // The length in GSM 03.38 seven-bit units.
 int32_t Gsm7SeptetCount(const Tdes& aText);
-// aTemplate into aOut with its first "%s" replaced by aValue. Language texts
-// are data: nothing else in them is taken as a format.
+// ---- filling language texts
+// Language texts are data, never formats: the one way to put values into
+// one is FillText. Each conversion of the text ("%s", "%d", "%u", "%x",
+// "%c", with flags and a width) takes the next value as it stands (a text
+// for "%d" is written as the text, a number for "%s" in decimal); "%%" is a
+// percent sign; a conversion beyond the values, and any other "%", is
+// written as it stands. No text can make anything read a value that was
+// not given.
+class TFillValue {
+public:
+    TFillValue(const Tdes& aText) : iText(&aText) {}
+    TFillValue(int32_t aNumber) : iNumber(aNumber) {}
+    const Tdes* iText = nullptr;  // null: the number
+    int32_t iNumber = 0;
+};
+void FillText(const Tdes& aTemplate, std::initializer_list<TFillValue> aValues, Tdes& aOut);
 void FillText(const Tdes& aTemplate, const Tdes& aValue, Tdes& aOut);

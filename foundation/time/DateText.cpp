@@ -1,5 +1,7 @@
 #include "foundation/time/DateText.h"
 
+#include "foundation/text/TextUtil.h"
+
 namespace {
 
 // Language string numbers.
@@ -96,9 +98,8 @@ void CDateTimeFormatter::FormatDuration(int64_t aAgeSeconds, Tdes& aOut) const {
         one = KStrInfoAgeWeek;
         many = KStrInfoAgeMoreThanWeek;
     }
-    // The format must be a terminated text; language strings are short.
-    Tbuf<512> format(String(count == 1 ? one : many));
-    aOut.Format(format.PtrZ(), int32_t(count > INT32_MAX ? INT32_MAX : count));
+    // A language text: the count is filled in, never formatted by it.
+    FillText(String(count == 1 ? one : many), {int32_t(count > INT32_MAX ? INT32_MAX : count)}, aOut);
 }
 
 Tptr CDateTimeFormatter::MonthName(int32_t aMonth) const {

@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "foundation/active/Memory.h"
-#include "foundation/geometry/PolygonSplitter.h"
 #include "graphics/canvas/Canvas.h"
 #include "graphics/canvas/Palette.h"
 #include "graphics/canvas/Sprite.h"
@@ -184,9 +183,8 @@ void CRasterContext::End() {
         if (iPerspective) iPerspective->RemoveReference();
         iBound = 0;
     }
-    delete iFlatSplitter;
-    delete iPerspectiveSplitter;
-    iFlatSplitter = iPerspectiveSplitter = nullptr;
+    delete iWindowClipper;
+    iWindowClipper = nullptr;
     FreeCrossings();
     FreeBlendTable();
     iColourMap = nullptr;

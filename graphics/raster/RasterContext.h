@@ -31,7 +31,6 @@ class CCanvas;
 class CPalette;
 class CPerspective;
 class CPolygonClipper;
-class CPolygonSplitter;
 class CSprite;
 struct TRasterInternals;
 
@@ -49,6 +48,9 @@ public:
     static constexpr int32_t KInlineCrossings = 1024;
     static constexpr int32_t KMaxDashes = 10;
     static constexpr int32_t KEmptyMinimum = 0x7F7F7F7F;
+    // An empty row's maximum: never a crossing's x, which is negative for a
+    // fill cut by the clip's left edge (-1 among them).
+    static constexpr int32_t KEmptyMaximum = -0x7F7F7F7F;
 
     CRasterContext();
     ~CRasterContext();
@@ -201,6 +203,12 @@ private:
     void PushCrossing(int32_t aX, int32_t aRow, int32_t aSide);
     void FillScanRows(bool aTextured, bool aAntiAliased);
     void FillRowPart(int32_t aRow, int32_t aX0, int32_t aX1, bool aTextured);
+    // A span the edge walker draws at once (a horizontal edge).
+    void EdgeSpan(int32_t aRow, int32_t aX0, int32_t aX1, bool aTextured);
+    // A polygon partly outside the clip, scan-converted whole (far points
+    // first cut to a window around the clip) with only the clip's rows
+    // recorded and only its pixels drawn.
+    int32_t FillPolygonClipped(const TPoint* aPoints, int32_t aCount, const TRect& aBox, bool aTextured);
     void FillRectFlat(const TRect& aRect, bool aTextured);
     void FillRectIn(const TRect& aRect, bool aTextured);
     void FreeCrossings();
@@ -209,8 +217,8 @@ private:
     CPolygonClipper* iClipper = nullptr;
     int32_t iPreClip = 0;
     CPerspective* iPerspective = nullptr;
-    CPolygonSplitter* iFlatSplitter = nullptr;
-    CPolygonSplitter* iPerspectiveSplitter = nullptr;
+    CPolygonClipper* iWindowClipper = nullptr;  // far points cut to the window around the clip
+    int32_t iClippedFill = 0;                   // spans and edges of the fill cut to the clip
     int32_t iWidth = 0, iHeight = 0;
     int32_t iDepth = 0;
     int32_t iStride = 0;

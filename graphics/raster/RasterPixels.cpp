@@ -101,7 +101,7 @@ void TRasterInternals::RecordLeft(CRasterContext& aC, int32_t aX, int32_t aY) {
 void TRasterInternals::RecordRight(CRasterContext& aC, int32_t aX, int32_t aY) {
     if (aY < aC.iFillFirst || aY > aC.iFillLast) return;
     int32_t& maximum = aC.iRowMax[aY];
-    if (maximum == -1) {
+    if (maximum == CRasterContext::KEmptyMaximum) {
         maximum = aX;
     } else if (aX > maximum) {
         aC.PushCrossing(maximum, aY, 1);

@@ -6,7 +6,6 @@
 
 #include "foundation/active/Memory.h"
 #include "foundation/geometry/FixedMath.h"
-#include "foundation/geometry/PolygonSplitter.h"
 #include "graphics/canvas/Palette.h"
 #include "foundation/geometry/PolygonClipper.h"
 #include "graphics/raster/RasterInternals.h"
@@ -46,7 +45,8 @@ void CRasterContext::PushCrossing(int32_t aX, int32_t aRow, int32_t aSide) {
         iCrossings = grown;
         iCrossingCapacity = capacity;
     }
-    iCrossings[iCrossingCount++] = TRasterCrossing{int16_t(aX), int16_t(aRow), int16_t(aSide)};
+    // (x saturates: only its order with the row's other crossings counts)
+    iCrossings[iCrossingCount++] = TRasterCrossing{int16_t(std::clamp(aX, -32768, 32767)), int16_t(aRow), int16_t(aSide)};
 }
 
 void CRasterContext::RecordCrossing(int32_t aX, int32_t aRow) {
@@ -55,9 +55,9 @@ void CRasterContext::RecordCrossing(int32_t aX, int32_t aRow) {
     int32_t& maximum = iRowMax[aRow];
     // The outermost crossings of a row live in the span buffers, the
     // others in the list.
-    if (minimum == KEmptyMinimum && maximum == -1) {
+    if (minimum == KEmptyMinimum && maximum == KEmptyMaximum) {
         minimum = aX;
-    } else if (maximum == -1) {
+    } else if (maximum == KEmptyMaximum) {
         maximum = std::max(minimum, aX);
         minimum = std::min(minimum, aX);
     } else if (aX < minimum) {
@@ -102,10 +102,7 @@ void CRasterContext::AddEdgePoint(int32_t aX, int32_t aY) {
 void CRasterContext::WalkEdgeExact(int32_t aX0, int32_t aY0, int32_t aX1, int32_t aY1, bool aTextured) {
     if (aY0 == aY1) {
         AddEdgePoint(aX0, aY0);
-        if (!iBlendWeight) {
-            if (aTextured) R::TexturedSpan(*this, aY0, std::min(aX0, aX1), std::max(aX0, aX1));
-            else R::Span(*this, aY0, std::min(aX0, aX1), std::max(aX0, aX1));
-        }
+        if (!iBlendWeight) EdgeSpan(aY0, std::min(aX0, aX1), std::max(aX0, aX1), aTextured);
         return;
     }
     AddEdgePoint(aX0, aY0);
@@ -211,10 +208,20 @@ void CRasterContext::WalkEdgeAa(int32_t aX0, int32_t aY0, int32_t aX1, int32_t a
 // ---- scan conversion
 
 void CRasterContext::FillRowPart(int32_t aRow, int32_t aX0, int32_t aX1, bool aTextured) {
-    const int32_t x0 = std::max(aX0, 0), x1 = std::min(aX1, iWidth - 1);
+    const int32_t x0 = std::max(aX0, iClippedFill ? iClipLeft : 0), x1 = std::min(aX1, iClippedFill ? iClipRight : iWidth - 1);
     if (x0 > x1) return;
     if (aTextured) R::TexturedSpan(*this, aRow, x0, x1);
     else R::Span(*this, aRow, x0, x1);
+}
+
+void CRasterContext::EdgeSpan(int32_t aRow, int32_t aX0, int32_t aX1, bool aTextured) {
+    if (iClippedFill) {
+        if (aRow < iClipTop || aRow > iClipBottom) return;
+        FillRowPart(aRow, aX0, aX1, aTextured);
+        return;
+    }
+    if (aTextured) R::TexturedSpan(*this, aRow, aX0, aX1);
+    else R::Span(*this, aRow, aX0, aX1);
 }
 
 void CRasterContext::FillScanRows(bool aTextured, bool aAntiAliased) {
@@ -262,11 +269,13 @@ void CRasterContext::FillScanRows(bool aTextured, bool aAntiAliased) {
 }
 
 void CRasterContext::ScanConvert(const TPoint* aPoints, int32_t aCount, const TRect& aBox, bool aTextured) {
-    iFillFirst = aBox.top;
-    iFillLast = aBox.bottom;
+    // A fill cut to the clip records and fills only the clip's rows: the
+    // walk outside them still decides the crossings on them.
+    iFillFirst = iClippedFill ? std::max(aBox.top, iClipTop) : aBox.top;
+    iFillLast = iClippedFill ? std::min(aBox.bottom, iClipBottom) : aBox.bottom;
     for (int32_t r = iFillFirst; r <= iFillLast; ++r) {
         iRowMin[r] = KEmptyMinimum;
-        iRowMax[r] = -1;
+        iRowMax[r] = KEmptyMaximum;
     }
     int32_t start = 0;
     for (int32_t i = 1; i < aCount; ++i) {
@@ -325,27 +334,43 @@ int32_t CRasterContext::FillPolygonSplit(const TPoint* aPoints, int32_t aCount, 
     // use the plain family of the mode.
     iPlotter = R::PixelPlotter(*this, false, !aTextured);
     const TRect box = BoundsOfPoints(aPoints, aCount);
-    auto fillPiece = [&](const TPoint* aPiece, int32_t aPieceCount, const TRect& aBox) {
-        if (aBox.top == aBox.bottom) {
-            FillRowPart(aBox.top, aBox.left, aBox.right, aTextured);
-            return;
-        }
-        ScanConvert(aPiece, aPieceCount, aBox, aTextured);
-        iPlotter = R::PixelPlotter(*this, false, !aTextured);
-    };
-    if (InsideRect(iClipRect, box)) {
-        fillPiece(aPoints, aCount, box);
-        return 1;
+    if (box.right < iClipLeft || box.left > iClipRight || box.bottom < iClipTop || box.top > iClipBottom) return 0;
+    if (!InsideRect(iClipRect, box)) return FillPolygonClipped(aPoints, aCount, box, aTextured);
+    if (box.top == box.bottom) FillRowPart(box.top, box.left, box.right, aTextured);
+    else ScanConvert(aPoints, aCount, box, aTextured);
+    return 1;
+}
+
+int32_t CRasterContext::FillPolygonClipped(const TPoint* aPoints, int32_t aCount, const TRect& aBox, bool aTextured) {
+    // The polygon is walked whole, as on a target large enough to hold it:
+    // the rows above and below the clip still decide which crossings its
+    // rows get, so that a tangled outline keeps its even-odd (or winding)
+    // inside the clip. Only the clip's rows are recorded and only its
+    // pixels drawn. Points far outside are first cut to a window around the
+    // clip (which keeps the winding of every point inside it); a margin of
+    // this size keeps the walk short and the crossings inside 16 bits.
+    constexpr int32_t KMargin = 2048;
+    const TPoint* points = aPoints;
+    int32_t count = aCount;
+    TRect box = aBox;
+    const TRect window(iClipLeft - KMargin, iClipTop - KMargin, iClipRight + KMargin, iClipBottom + KMargin);
+    if (!InsideRect(window, box)) {
+        if (!iWindowClipper) iWindowClipper = new CPolygonClipper;
+        TPoint* buffer = iWindowClipper ? iWindowClipper->Reserve(aCount) : nullptr;
+        if (!buffer) return 0;
+        count = iWindowClipper->Clip(aPoints, aCount, buffer, TPoint(window.left, window.top),
+                                     TPoint(window.right, window.bottom));
+        if (count < 2) return 0;
+        points = buffer;
+        box = BoundsOfPoints(points, count);
+        if (box.right < iClipLeft || box.left > iClipRight || box.bottom < iClipTop || box.top > iClipBottom) return 0;
     }
-    if (!iFlatSplitter) iFlatSplitter = new CPolygonSplitter;
-    if (!iFlatSplitter || !iFlatSplitter->Begin(iClipRect, aPoints, aCount, &box, false)) return 0;
-    TPolygonPiece piece;
-    while (iFlatSplitter->Next(piece)) {
-        // Every piece lies inside the clip rectangle; one that did not
-        // would be left out rather than drawn beyond it.
-        if (piece.iCount < 1 || !InsideRect(iClipRect, piece.iBounds)) continue;
-        fillPiece(piece.iPoints, piece.iCount, piece.iBounds);
-    }
+    iClippedFill = 1;
+    iPlotter = R::PixelPlotter(*this, true, !aTextured);
+    if (box.top == box.bottom) FillRowPart(box.top, box.left, box.right, aTextured);
+    else ScanConvert(points, count, box, aTextured);
+    iClippedFill = 0;
+    iPlotter = R::PixelPlotter(*this, false, !aTextured);
     return 1;
 }
 
@@ -370,21 +395,22 @@ int32_t CRasterContext::FillPlanePolygon(const TPoint* aPoints, int32_t aCount, 
         }
         return n >= 3 ? FillPolygonDirect(buffer, n, false) : 0;
     }
-    if (!iPerspectiveSplitter) iPerspectiveSplitter = new CPolygonSplitter;
-    if (!iPerspectiveSplitter || !iPerspectiveSplitter->Begin(iPlaneWindow, aPoints, aCount, nullptr, true)) return 0;
+    // The plane polygon cut to the plane window (the cut keeps the winding
+    // of every point inside), projected, then filled as a screen polygon.
+    TPoint* buffer = iClipper ? iClipper->Reserve(aCount) : nullptr;
+    if (!buffer) return 0;
+    const TRect& w = iPlaneWindow;
+    const int32_t n = iClipper->Clip(aPoints, aCount, buffer, TPoint(w.left, w.top), TPoint(w.right, w.bottom));
     const int32_t scale = iPerspective->EffectiveScale();
     const bool dropRepeats = scale >= 9 && scale <= 18;
-    TPolygonPiece piece;
-    while (iPerspectiveSplitter->Next(piece)) {
-        int32_t kept = 0;
-        for (int32_t i = 0; i < piece.iCount; ++i) {
-            TPoint p = piece.iPoints[i];
-            Project(p);
-            if (dropRepeats && kept > 0 && p == piece.iPoints[kept - 1]) continue;
-            piece.iPoints[kept++] = p;
-        }
-        FillPolygonSplit(piece.iPoints, kept, aTextured);
+    int32_t kept = 0;
+    for (int32_t i = 0; i < n; ++i) {
+        TPoint p = buffer[i];
+        Project(p);
+        if (dropRepeats && kept > 0 && p == buffer[kept - 1]) continue;
+        buffer[kept++] = p;
     }
+    FillPolygonSplit(buffer, kept, aTextured);
     return 1;
 }
 

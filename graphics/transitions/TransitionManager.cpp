@@ -258,7 +258,12 @@ int32_t CTransitionManager2D::Step() {
         End();
         return 1;
     }
-    KeepSchedulerBusy();
+    // The next frame at once, while the clock moves from frame to frame. A
+    // clock that stands still between passes (a virtual one) moves only
+    // while the scheduler idles: then that pass idles, or the transition
+    // would never end.
+    if (now != iLastStepTime) KeepSchedulerBusy();
+    iLastStepTime = now;
     DrawFrame(*screen, int32_t(elapsed * 65536 / duration));
     return 1;
 }

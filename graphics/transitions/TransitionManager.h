@@ -113,6 +113,7 @@ private:
     CSprite* iOld = nullptr;
     CSprite* iNew = nullptr;
     CSprite* iCrop = nullptr;
+    int64_t iLastStepTime = -1;  // the clock at the last frame drawn
 };
 
 // The controller's transition manager: null unless the device has animated

@@ -1,5 +1,8 @@
 #include "render/renderer/MapColourScheme.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "foundation/active/Errors.h"
 #include "graphics/canvas/Palette.h"
 
@@ -179,4 +182,30 @@ int32_t TMapColourScheme::LoadColourScheme(const uint8_t* aTriplets, int32_t aTa
     for (const TTripletSlot& s : KLikeKind161)
         for (int32_t kind = s.iFirst; kind <= s.iLast; ++kind) iAreaColours[kind] = iAreaColours[161];
     return KErrNone;
+}
+
+void TMapColourScheme::DefaultTable(uint8_t (&aTriplets)[KTableTriplets * 3]) {
+    std::fill(std::begin(aTriplets), std::end(aTriplets), uint8_t(0));
+    auto put = [&](int32_t aTriplet, const TRgb& aRgb) {
+        aTriplets[3 * aTriplet] = aRgb.r;
+        aTriplets[3 * aTriplet + 1] = aRgb.g;
+        aTriplets[3 * aTriplet + 2] = aRgb.b;
+    };
+    auto of565 = [](uint16_t aPixel) { return TRgb{uint8_t(Red8(aPixel)), uint8_t(Green8(aPixel)), uint8_t(Blue8(aPixel))}; };
+    uint16_t areas[KAreaKinds];
+    const uint16_t background = PackRgb565(KDefaultBackground.r, KDefaultBackground.g, KDefaultBackground.b);
+    std::fill(std::begin(areas), std::end(areas), background);
+    for (const TAreaRun& run : KDefaultAreas)
+        for (int32_t kind = run.iFirst; kind <= run.iLast; ++kind) areas[kind] = run.iColour;
+    auto line = [](int32_t aSlot) {
+        if (aSlot >= 48) return TRgb{0, 0, 0};  // slot 48: the route's direction marks
+        const TLineDefault& d = KDefaultLines[aSlot];
+        return d.iNamed == -2 ? TRgb{204, 204, 204} : d.iNamed >= 0 ? KNamed[d.iNamed] : d.iRgb;
+    };
+    put(0, KDefaultBackground);
+    for (const TTripletSlot& s : KBaseAreas) put(s.iTriplet, of565(areas[s.iFirst]));
+    for (const TTripletSlot& s : KLines) put(s.iTriplet, line(s.iFirst));
+    for (int32_t slot = KLineRunFirst; slot <= KLineRunLast; ++slot) put(KLineRunTriplet + slot - KLineRunFirst, line(slot));
+    for (const TTripletSlot& s : KFullAreas)
+        for (int32_t kind = s.iFirst; kind <= s.iLast; ++kind) put(s.iTriplet + kind - s.iFirst, of565(areas[kind]));
 }

@@ -34,6 +34,10 @@ struct TMapColourScheme {
     // refused (KErrBadInput) and the scheme kept.
     int32_t LoadColourScheme(const uint8_t* aTriplets, int32_t aTableTriplets, int32_t aCount,
                              const CPalette& aPalette);
+    // The default scheme as a full table of KTableTriplets triplets in the
+    // order LoadColourScheme reads (named line colours as their RGB, the
+    // triplets no slot reads black): the base the packs' schemes are made from.
+    static void DefaultTable(uint8_t (&aTriplets)[KTableTriplets * 3]);
 
     int32_t iNamed[ENamedColourCount] = {};
     int32_t iGreyRamp[KGreyLevels] = {};       // palette indexes of grey i x 255 / 15

@@ -22,6 +22,7 @@
 #include "tools/packwriter/PackWriter.h"
 #include "tools/spritegen/Catalogue.h"
 #include "tools/spritegen/Generator.h"
+#include "tools/spritegen/SoundArt.h"
 #include "tools/spritegen/SpriteArt.h"
 #include "tools/spritegen/SpriteEncode.h"
 
@@ -64,6 +65,17 @@ void ExpectItem(CResourceHandler& aPack, int32_t aGroup, const TCatalogueItem& a
         EXPECT_EQ(size, aEntry.iWidth);
         return;
     }
+    if (aEntry.iKind == EKind::ESound) {
+        // A mono 16-bit WAV of the catalogued length (to the sample).
+        int32_t size = -1;
+        const uint8_t* wav = aPack.GetRawItem(aGroup, aEntry.iItem, size);
+        ASSERT_NE(wav, nullptr);
+        ASSERT_GT(size, 44);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(wav), 4), "RIFF");
+        const int32_t samples = (size - 44) / 2;
+        EXPECT_EQ(samples, int32_t(int64_t(aEntry.iWidth) * KSoundRate / 1000));
+        return;
+    }
     ASSERT_EQ(item[0], KSpriteKind);
     ASSERT_EQ(CSprite::Check(item, aPack.ItemSpan(aGroup, aEntry.iItem)), 0);
     const CSprite* sprite = CSprite::FromBytes(item);
@@ -91,6 +103,8 @@ TEST(ImageCatalogue, RefusesMalformedEntries) {
         {"disk 1 0 raw 480 - - scheme:day a scheme", "unknown pack disk"},
         {"main 185 3-1 sprite 24x16 16 rle shield:blue backwards", "runs backwards"},
         {"elsewhere main 2-18", "elsewhere needs"},
+        {"main 76 0 sound 0 - - sound:bell-1 a bell", "duration out of range"},
+        {"main 76 0 sound 900 16 - sound:bell-1 a bell", "a sound has depth - and look -"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.iText);
@@ -173,16 +187,20 @@ TEST(ImageCatalogue, EveryGroupTheCodeAsksForIsCatalogued) {
         return !catalogue.GroupItems(EPack::EMain, aGroup).empty() || !catalogue.GroupItems(EPack::EIcons, aGroup).empty() ||
                catalogue.IsElsewhere(EPack::EMain, aGroup);
     };
-    const std::regex call(R"(\b(?:LoadGroup|KeepGroup|GetSprite|GetImage|GetRawItem|keep)\(\s*(\d+)\s*[,)])");
+    // (a theme's own image, Theme()->GetImage, is the theme's, not a group)
+    const std::regex call(R"((?:^|[^>])\b(?:LoadGroup|KeepGroup|GetSprite|GetImage|GetRawItem|keep)\(\s*(\d+)\s*[,)])");
     // (text, duration, image, kind 23 or 25 [, extra])
     const std::regex flash(R"(ShowFlashMessage\(.*\b(\d+),\s*(?:23|25)\s*(?:,\s*\d+\s*)?\))");
-    const std::regex constant(R"(\bK\w*(?:Image|PaletteGroup|ImageSet)\w*\s*=\s*(\d+)(\s*\*\s*65536)?\s*;)");
+    // (names of texts and of sizes are no images)
+    const std::regex constant(R"(\bK(?!Text)\w*(?:Image|PaletteGroup|ImageSet)(?!s|Side|Size)\w*\s*=\s*(\d+)(\s*\*\s*65536)?\s*;)");
     const std::regex keptList(R"(\bKListed\[\]\s*=\s*\{([^}]*)\})");
     const std::regex keptRange(R"(for \(int32_t g = (\d+); g <= (\d+); \+\+g\) keep\(g\))");
     const std::regex number(R"(\d+)");
     std::set<int32_t> asked;
     int files = 0;
-    for (const char* folder : {"app", "device", "graphics", "screens", "DataCore", "positioning", "routing", "search", "host"}) {
+    // Every folder of the system's code, those that draw above all.
+    for (const char* folder : {"app", "device", "graphics", "render", "ui", "screens", "DataCore", "positioning", "routing",
+                               "search", "tracking", "guidance", "host"}) {
         const std::filesystem::path root = std::filesystem::path(NAV_SOURCE_DIR) / folder;
         if (!std::filesystem::exists(root)) continue;
         for (const auto& file : std::filesystem::recursive_directory_iterator(root)) {

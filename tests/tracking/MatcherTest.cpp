@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <vector>
 
 #include "DataCore/Database/Data.h"
 #include "foundation/geometry/MapDistance.h"
@@ -12,6 +13,40 @@
 #include "tests/tracking/TrackingTestSupport.h"
 
 using tracktest::Offset;
+
+// The matcher's per-step settings and sensor-step state, as the tests read them.
+class CMapMatcherTestAccess {
+public:
+    static int32_t HeadingWeight(const CMapMatcher& aM) { return aM.iHeadingWeight; }
+    static int32_t Heading(const CMapMatcher& aM) { return aM.iHeading; }
+    static int32_t PositionWeight(const CMapMatcher& aM) { return aM.iPositionWeight; }
+    static int32_t Accuracy(const CMapMatcher& aM) { return aM.iAccuracy; }
+    static int32_t BestScore(const CMapMatcher& aM) { return aM.iBestScore; }
+    static int32_t TurnDetected(const CMapMatcher& aM) { return aM.iTurnDetected; }
+    static int32_t TurnAngle(const CMapMatcher& aM) { return aM.iTurnAngle; }
+    static int32_t Turning(const CMapMatcher& aM) { return aM.iTurning; }
+    static int32_t SinceAnchorCm(const CMapMatcher& aM) { return aM.iSinceAnchorCm; }
+    static int32_t OdometerCm(const CMapMatcher& aM) { return aM.iOdometerCm; }
+    static int32_t TurnExpected(const CMapMatcher& aM) { return aM.iTurnExpected; }
+    // A turn of aAngle measured over aDistanceCm, begun at the odometer reading now.
+    static void SetMeasuredTurn(CMapMatcher& aM, int32_t aAngle, int32_t aDistanceCm) {
+        aM.iTurnAngle = aAngle;
+        aM.iMeasuredTurnDistance = aDistanceCm;
+        aM.iTurnStartOdometer = aM.iOdometer;
+    }
+    static int32_t ChooseAfterTurn(CMapMatcher& aM) { return aM.ChooseAfterTurn(); }
+    static void SetOdometer(CMapMatcher& aM, int32_t aMetres) {
+        aM.iOdometer = aMetres;
+        aM.iOdometerCm = aMetres * 100;
+    }
+    static void Feed(CMapMatcher& aM, int32_t aHeading, int32_t aDistance) { aM.FeedTurnDetector(aHeading, aDistance); }
+    static void ArmTurns(CMapMatcher& aM) {
+        aM.iIgnoreFirstTurn = aM.iIgnoreNextTurn = 0;
+        aM.iTurning = 0;
+        aM.iSensorPhase = 1;
+    }
+};
+using Access = CMapMatcherTestAccess;
 
 namespace {
 
@@ -88,6 +123,60 @@ TEST_F(MatcherOnStreets, FollowsTheStreetAndResetsOnAJumpOverFiveHundredMetres) 
     EXPECT_EQ(iMatcher.Odometer(), 10000);
     EXPECT_FALSE(iMatcher.IsMatched());
     EXPECT_EQ(iMatcher.GetMatchedLine(&line), -1);
+}
+
+TEST_F(MatcherOnStreets, TheSpeedAndAccuracyOfAFixSetTheWeights) {
+    DriveEast(100, 6);
+    ASSERT_TRUE(iMatcher.IsMatched());
+    // Each case after a match heading east (90): a fix 2 m on, heading 180.
+    struct TCase {
+        int32_t iSpeed, iRelaxed, iAccuracy;
+        int32_t iHeadingWeight;  // (v - 150) / 8 from v = speed x 1000 / 36
+        int32_t iHeading;        // kept only from the speed that weights it
+        int32_t iPositionWeight, iAccuracyUsed;
+    } const cases[] = {
+        {5, 0, 1, 0, 90, 95, 15},     // v = 138: no heading weight, heading not taken
+        {6, 0, 1, 2, 180, 95, 15},    // v = 166
+        {3, 1, 1, -8, 180, 95, 15},   // relaxed: v = 83 already takes the heading
+        {2, 1, 1, 0, 90, 95, 15},     // relaxed, v = 55
+        {40, 0, 4, 120, 180, 80, 15}, // v = 1111: capped at 120
+        {40, 0, 20, 120, 180, 0, 20}, // W = 100 - 5 x 20 = 0
+        {40, 0, -1, 120, 180, 75, 15},  // no accuracy figure
+    };
+    TPoint at = iLast;
+    for (const TCase& c : cases) {
+        // The heading a case expects to stay is the one before it: east.
+        TPoint east = Offset(iLast, 11, 0);
+        iMatcher.Update(east, 1, 90, 40, 0, 0);
+        at = Offset(east, 2, 0);
+        iLast = at;
+        TPoint p = at;
+        iMatcher.Update(p, c.iAccuracy, 180, c.iSpeed, c.iRelaxed, 0);
+        EXPECT_EQ(Access::HeadingWeight(iMatcher), c.iHeadingWeight) << c.iSpeed << " km/h";
+        EXPECT_EQ(Access::Heading(iMatcher), c.iHeading) << c.iSpeed << " km/h";
+        EXPECT_EQ(Access::PositionWeight(iMatcher), c.iPositionWeight) << c.iAccuracy;
+        EXPECT_EQ(Access::Accuracy(iMatcher), c.iAccuracyUsed) << c.iAccuracy;
+    }
+}
+
+TEST_F(MatcherOnStreets, AScoreBetweenKeepAndAcceptKeepsTheGraphWithoutAMatch) {
+    DriveEast(100, 8);
+    ASSERT_TRUE(iMatcher.IsMatched());
+    // 40 m beside the street, heading 60 degrees off it: the street still
+    // fits, but not well enough to be taken (keep 600, accept 850).
+    TPoint p = Offset(iLast, 11, 40);
+    const TPoint raw = p;
+    EXPECT_EQ(iMatcher.Update(p, 1, 150, 40, 0, 0), 1);
+    const int32_t best = Access::BestScore(iMatcher);
+    EXPECT_GE(best, iMatcher.KeepThreshold());
+    EXPECT_LT(best, iMatcher.AcceptThreshold());
+    EXPECT_FALSE(iMatcher.IsMatched());
+    EXPECT_EQ(p, raw) << "the position is left as it came";
+    EXPECT_GT(iMatcher.LineCount(), 0);
+    // Back on the street: matched again from the graph kept.
+    TPoint back = Offset(iLast, 22, 0);
+    iMatcher.Update(back, 1, 90, 40, 0, 0);
+    EXPECT_TRUE(iMatcher.IsMatched());
 }
 
 TEST_F(MatcherOnStreets, HoldsTheMatchWhileStanding) {
@@ -297,6 +386,36 @@ c               d
 
 // ---- the sensor step's turn detector
 
+// GPS fixes a second apart east along the street from 100 m past aStart,
+// then the fixes carry sensor data.
+void SensorTakesOverEastOf(CMapMatcher& aMatcher, const TPoint& aStart) {
+    for (int32_t i = 0; i < 6; ++i) {
+        TPoint p = Offset(aStart, 100 + i * 11, 0);
+        aMatcher.Update(p, 1, 90, 40, 0, 0);
+    }
+    aMatcher.SetFixFlags(0, 0, 1, 1);
+}
+
+// A matcher on a drawn map whose sensor takes over on the street east of a.
+struct TSensorRig {
+    TSensorRig(const char* aGrid, const char* aWays) : iMap(aGrid, aWays) {}
+    // True when the sensor's anchor was taken.
+    bool Start() {
+        if (!iMap.IsOpen() || iMatcher.Init(0) != 0) return false;
+        SensorTakesOverEastOf(iMatcher, PointOf(iMap, 'a'));
+        return iMatcher.AnchorSensorMatch() == 1;
+    }
+    int32_t MetresTo(char aPoint) { return MapDistance(iMatcher.Position(), PointOf(iMap, aPoint)); }
+    // Sensor steps east, 11 m a second, until aMetres are driven.
+    void DriveEast(int32_t aMetres) {
+        for (int32_t driven = 0; driven < aMetres; driven += 11) iMatcher.SensorStep(9000, 40, 1100, 1000);
+    }
+
+    test::TFixtureMapData iMap;
+    test::ScopedVirtualClock iClock;
+    CMapMatcher iMatcher{&iMap.Data()};
+};
+
 const char* const KCornerGrid = R"(
 a         b         d
           |
@@ -305,32 +424,169 @@ a         b         d
 )";
 
 TEST(MatcherSensorStep, ATurnMovesTheAnchorToTheRoadTaken) {
-    test::TFixtureMapData map(KCornerGrid, "abc residential name=Corner Street\nbd residential name=Straight On\n");
-    ASSERT_TRUE(map.IsOpen()) << map.Error();
-    test::ScopedVirtualClock clock;
-    CMapMatcher matcher(&map.Data());
-    ASSERT_EQ(matcher.Init(0), 0);
-    // GPS fixes east along a-b, then the sensor takes over.
-    const TPoint a = PointOf(map, 'a');
-    for (int32_t i = 0; i < 6; ++i) {
-        TPoint p = Offset(a, 100 + i * 11, 0);
-        matcher.Update(p, 1, 90, 40, 0, 0);
-    }
-    matcher.SetFixFlags(0, 0, 1, 1);
-    ASSERT_EQ(matcher.AnchorSensorMatch(), 1);
+    TSensorRig rig(KCornerGrid, "abc residential name=Corner Street\nbd residential name=Straight On\n");
+    ASSERT_TRUE(rig.Start()) << rig.iMap.Error();
+    test::TFixtureMapData& map = rig.iMap;
+    CMapMatcher& matcher = rig.iMatcher;
     // 11 m a second east to b, then south.
-    const int32_t toB = MapDistance(matcher.Position(), PointOf(map, 'b'));
-    int32_t driven = 0;
-    while (driven < toB) {
-        matcher.SensorStep(9000, 40, 1100, 1000);
-        driven += 11;
-    }
+    rig.DriveEast(rig.MetresTo('b'));
     // A right turn measured by the gyro: the road south is taken, not the one on east.
     for (int32_t h : {12000, 15000, 18000, 18000, 18000, 18000, 18000, 18000}) matcher.SensorStep(h, 40, 1100, 1000);
     TLineRec line;
     ASSERT_EQ(matcher.GetMatchedLine(&line), 0);
     EXPECT_TRUE((line.iFrom == map.NodeId('b') && line.iTo == map.NodeId('c')) ||
                 (line.iFrom == map.NodeId('c') && line.iTo == map.NodeId('b')));
+}
+
+TEST(MatcherSensorStep, StandingEndsATurnAndReportsItOnlyWhenItWasLarge) {
+    // Headings a second apart while moving 11 m each, then three standing
+    // samples: the turn is measured from the mean of the last three
+    // headings against the heading before it began.
+    struct TCase {
+        std::vector<int32_t> iHeadings;
+        int32_t iReported, iAngle;
+    } const cases[] = {
+        {{90, 90, 90, 100, 110, 120}, 0, 0},        // 20 degrees when it stops
+        {{90, 90, 90, 100, 110, 120, 130}, 1, 30},  // 30 degrees: reported
+        {{90, 90, 90, 80, 70, 60, 50}, 1, 330},     // to the left
+    };
+    for (const TCase& c : cases) {
+        CMapMatcher matcher(nullptr);
+        ASSERT_EQ(matcher.Init(0), 0);
+        Access::ArmTurns(matcher);
+        for (int32_t h : c.iHeadings) Access::Feed(matcher, h, 1100);
+        ASSERT_EQ(Access::Turning(matcher), 1) << c.iHeadings.size();
+        for (int32_t i = 0; i < 3; ++i) Access::Feed(matcher, c.iHeadings.back(), 0);
+        EXPECT_EQ(Access::Turning(matcher), 0);
+        EXPECT_EQ(Access::TurnDetected(matcher), c.iReported) << c.iHeadings.size();
+        if (c.iReported) EXPECT_EQ(Access::TurnAngle(matcher), c.iAngle);
+    }
+}
+
+TEST(MatcherSensorStep, AnImplausibleStepCountsAsTheLastOnePlusThreeMetres) {
+    TSensorRig rig(KCornerGrid, "abc residential name=Corner Street\nbd residential name=Straight On\n");
+    ASSERT_TRUE(rig.Start()) << rig.iMap.Error();
+    CMapMatcher& matcher = rig.iMatcher;
+    struct TCase {
+        int32_t iDistanceCm, iIntervalMs;
+        int32_t iSinceAnchorGain, iOdometerGain;
+    } const cases[] = {
+        {1100, 1000, 1100, 1100},
+        {7000, 1000, 7000, 7000},  // 70 m/s: still plausible
+        {7001, 1000, 7300, 7000},  // the last plausible step and 3 m
+        {900, 100, 7300, 7000},    // 9 cm a millisecond
+        {600, 0, 600, 600},        // no interval: taken as 1000 ms
+    };
+    for (const TCase& c : cases) {
+        const int32_t since = Access::SinceAnchorCm(matcher), odometer = Access::OdometerCm(matcher);
+        matcher.SensorStep(9000, 40, c.iDistanceCm, c.iIntervalMs);
+        EXPECT_EQ(Access::SinceAnchorCm(matcher) - since, c.iSinceAnchorGain) << c.iDistanceCm;
+        EXPECT_EQ(Access::OdometerCm(matcher) - odometer, c.iOdometerGain) << c.iDistanceCm;
+        EXPECT_EQ(matcher.Odometer(), Access::OdometerCm(matcher) / 100);
+    }
+}
+
+TEST(MatcherSensorStep, DrivingOnPastAJunctionTakesTheOnlyStraightWayOrWatchesForTheTurn) {
+    // Straight on at b (d), beside a right angle (c): d is the way on. Two
+    // ways within 25 degrees (d, and e 11 degrees off it) cannot be told at
+    // once: a turn is expected and watched for, and when none comes over
+    // the watch the way whose bends fit the heading kept (straight on, d)
+    // is taken.
+    struct TCase {
+        const char* iGrid;
+        const char* iWays;
+        int32_t iHeldPastB;  // metres past b still on a-b with a turn expected (0: none)
+    } const cases[] = {
+        {KCornerGrid, "abc residential name=Corner Street\nbd residential name=Straight On\n", 0},
+        {R"(
+a         b         d
+
+                    e
+)", "ab residential name=Main Street\nbd residential name=Straight On\nbe residential name=Fork Road\n", 300},
+    };
+    for (const TCase& c : cases) {
+        TSensorRig rig(c.iGrid, c.iWays);
+        ASSERT_TRUE(rig.Start()) << rig.iMap.Error();
+        test::TFixtureMapData& map = rig.iMap;
+        CMapMatcher& matcher = rig.iMatcher;
+        auto anchorLine = [&]() -> const TMatchLine* {
+            const TMatchSegment* cur = matcher.Current();
+            const int32_t line = cur ? matcher.FindLine(cur->iRoad) : -1;
+            return line >= 0 ? &matcher.Lines()[size_t(line)] : nullptr;
+        };
+        // Heading east, 11 m a second. The way on is taken once the anchor
+        // line should have ended: its length and 82.5 m (7.5 s at 11 m/s)
+        // past where the anchor was taken.
+        const int32_t toB = rig.MetresTo('b');
+        int32_t driven = 0;
+        if (c.iHeldPastB) {
+            for (; driven < toB + c.iHeldPastB; driven += 11) matcher.SensorStep(9000, 40, 1100, 1000);
+            ASSERT_NE(anchorLine(), nullptr);
+            EXPECT_EQ(int32_t(anchorLine()->iToNode), map.NodeId('b')) << "held before the fork";
+            EXPECT_EQ(Access::TurnExpected(matcher), 1);
+        }
+        for (; driven < toB + 1500; driven += 11) matcher.SensorStep(9000, 40, 1100, 1000);
+        const TMatchLine* l = anchorLine();
+        ASSERT_NE(l, nullptr);
+        EXPECT_EQ(RoadNode(l->iRoad), map.NodeId('b')) << c.iHeldPastB;
+        EXPECT_EQ(int32_t(l->iToNode), map.NodeId('d')) << c.iHeldPastB;
+        EXPECT_EQ(Access::TurnExpected(matcher), 0);
+    }
+}
+
+TEST(MatcherSensorStep, AfterATurnTheOdometerLiesFourFifthsOfTheTurnIntoTheRoadTaken) {
+    TSensorRig rig(KCornerGrid, "abc residential name=Corner Street\nbd residential name=Straight On\n");
+    ASSERT_TRUE(rig.Start()) << rig.iMap.Error();
+    test::TFixtureMapData& map = rig.iMap;
+    CMapMatcher& matcher = rig.iMatcher;
+    rig.DriveEast(rig.MetresTo('b') - 11);
+    // A right turn of 90 degrees over 50 m, ended at b.
+    Access::SetMeasuredTurn(matcher, 90, 5000);
+    ASSERT_EQ(Access::ChooseAfterTurn(matcher), 1);
+    const TMatchSegment* cur = matcher.Current();
+    ASSERT_NE(cur, nullptr);
+    const int32_t line = matcher.FindLine(cur->iRoad);
+    ASSERT_GE(line, 0);
+    EXPECT_EQ(int32_t(matcher.Lines()[size_t(line)].iToNode), map.NodeId('c')) << "the road south";
+    EXPECT_EQ(matcher.Odometer() - cur->iStartDistance, std::min(40, cur->iLength - 1));
+    EXPECT_NEAR(MapDistance(cur->iStart, cur->iMatched), std::min(40, cur->iLength - 1), 1);
+}
+
+TEST(MatcherSensorStep, AfterATurnTheRoadBeforeAForkWinsOverEitherBranch) {
+    // A left turn at x onto the road north to c, where it forks 18 degrees
+    // apart (e straight on, f to the left). The turn fits x-c and both
+    // branches alike; the odometer already lies 30 m past c. Neither branch
+    // can be told from the other, so the road before the fork is taken (c's
+    // lines come first in the graph's tables: a tie is not what decides).
+    TSensorRig rig(R"(
+        f e
+
+
+
+
+
+          c
+
+a         x
+)", "ce residential name=North Road\ncf residential name=Fork Road\nxc residential name=North Road\n"
+    "ax residential name=Main Street\n");
+    ASSERT_TRUE(rig.Start()) << rig.iMap.Error();
+    test::TFixtureMapData& map = rig.iMap;
+    CMapMatcher& matcher = rig.iMatcher;
+    rig.DriveEast(rig.MetresTo('x') - 11);
+    // The lines north of x are in the graph, c's branches too.
+    ASSERT_LT(map.NodeId('c'), map.NodeId('x'));
+    const int32_t bc = matcher.FindLineBetween(map.NodeId('x'), map.NodeId('c'));
+    ASSERT_GE(bc, 0);
+    ASSERT_GE(matcher.FindLineBetween(map.NodeId('c'), map.NodeId('e')), 0);
+    ASSERT_GE(matcher.FindLineBetween(map.NodeId('c'), map.NodeId('f')), 0);
+    Access::SetMeasuredTurn(matcher, 270, 3000);
+    Access::SetOdometer(matcher, matcher.Lines()[size_t(bc)].iEndDistance + 30);
+    ASSERT_EQ(Access::ChooseAfterTurn(matcher), 1);
+    const TMatchSegment* cur = matcher.Current();
+    ASSERT_NE(cur, nullptr);
+    EXPECT_EQ(RoadNode(cur->iRoad), map.NodeId('x'));
+    EXPECT_EQ(int32_t(matcher.Lines()[size_t(matcher.FindLine(cur->iRoad))].iToNode), map.NodeId('c'));
 }
 
 TEST(MatcherSensorStep, AHeadingAcrossNorthIsNoTurn) {

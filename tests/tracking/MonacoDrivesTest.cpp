@@ -1,7 +1,8 @@
 // Seeded drives on the compiled Monaco map, replayed through the positioning
 // engine and the tracker: the share of fixes on the line driven beside a
-// plain nearest-road match of the same fixes, outages carried along the
-// road, and the tunnels under the rock.
+// plain nearest-road match of the same fixes (also where another road runs
+// close beside the one driven), outages carried along the road, and the
+// tunnels under the rock.
 //
 // The thresholds are the project's own and leave room for the map compiler
 // to change Monaco's lines: they check the level, not the last fix.
@@ -40,7 +41,9 @@ const TRoute KRoutes[] = {
 
 struct TTotals {
     int32_t iValid = 0, iOnLine = 0, iAtJunction = 0, iBaseline = 0;
+    int32_t iBeside = 0, iBesideOnLine = 0, iBesideBaseline = 0;  // fixes beside another road
     double Share(int32_t aCount) const { return iValid ? 100.0 * aCount / iValid : 0.0; }
+    double BesideShare(int32_t aCount) const { return iBeside ? 100.0 * aCount / iBeside : 0.0; }
 };
 
 class MonacoDrives : public ::testing::Test {
@@ -78,6 +81,9 @@ protected:
             totals.iOnLine += f.iOnTrueLine;
             totals.iAtJunction += f.iOnTrueLineAtJunction;
             totals.iBaseline += f.iBaselineOnTrueLine;
+            totals.iBeside += f.iBesideFixes;
+            totals.iBesideOnLine += f.iBesideOnTrueLine;
+            totals.iBesideBaseline += f.iBesideBaseline;
             std::printf("noise %2.0f m, drive %2zu: %4d fixes, on the line %5.1f %%, with junctions %5.1f %%, "
                         "nearest road %5.1f %%\n",
                         aNoise, i + 1, int(f.iValidFixes), 100.0 * f.iOnTrueLine / std::max(f.iValidFixes, 1),
@@ -87,6 +93,10 @@ protected:
         std::printf("noise %2.0f m, all %d fixes: on the line %.1f %%, with junctions %.1f %%, nearest road %.1f %%\n",
                     aNoise, int(totals.iValid), totals.Share(totals.iOnLine), totals.Share(totals.iAtJunction),
                     totals.Share(totals.iBaseline));
+        std::printf("noise %2.0f m, %d fixes beside another road: on the line (with junctions) %.1f %%, "
+                    "nearest road %.1f %%\n",
+                    aNoise, int(totals.iBeside), totals.BesideShare(totals.iBesideOnLine),
+                    totals.BesideShare(totals.iBesideBaseline));
         return totals;
     }
 
@@ -98,11 +108,26 @@ TEST_F(MonacoDrives, TwentyDrivesStayOnTheLineDrivenFarMoreThanTheNearestRoad) {
         double iNoise;
         double iAtJunction;  // least share matched to the line driven (junction neighbours counted)
         double iOverBaseline;  // least lead over the nearest road, percentage points
-    } const cases[] = {{5, 97.5, 9.0}, {15, 87.0, 18.0}};
+        // The same where another road runs beside the line driven.
+        double iBeside, iBesideOverBaseline;
+    } const cases[] = {
+        // Without noise: what the matcher makes of the roads themselves. The
+        // nearest road is then right almost everywhere, and the matcher a
+        // point behind it: at a junction it keeps the line it came by or
+        // takes the next a fix early, and on a tight bend the heading of a
+        // short segment (measured over 40 m) is not the vehicle's.
+        {0, 98.5, -2.5, 98.0, -2.5},
+        {5, 97.5, 9.0, 95.0, 15.0},
+        {15, 87.0, 18.0, 78.0, 25.0},
+    };
     for (const TCase& c : cases) {
         const TTotals t = RunAll(c.iNoise);
         EXPECT_GE(t.Share(t.iAtJunction), c.iAtJunction) << c.iNoise << " m";
         EXPECT_GE(t.Share(t.iOnLine) - t.Share(t.iBaseline), c.iOverBaseline) << c.iNoise << " m";
+        EXPECT_GT(t.iBeside, t.iValid / 10) << "Monaco's streets run side by side in many places";
+        EXPECT_GE(t.BesideShare(t.iBesideOnLine), c.iBeside) << c.iNoise << " m";
+        EXPECT_GE(t.BesideShare(t.iBesideOnLine) - t.BesideShare(t.iBesideBaseline), c.iBesideOverBaseline)
+            << c.iNoise << " m";
     }
 }
 
@@ -124,12 +149,16 @@ TEST_F(MonacoDrives, OutagesAreCarriedAlongTheRoadAndTheMatchComesBackAfter) {
         o.iSeed = 12;
         o.iOutages.push_back({c.iFrom, c.iTo});
         const tracegen::TMatchFigures f = Drive(o, "outage");
-        std::printf("outage %.0f s: %d fixes, %d dead-reckoned, %d within 60 m, re-anchored %d\n", c.iTo - c.iFrom,
-                    int(f.iOutageFixes), int(f.iDeadReckoningSteps), int(f.iDeadReckoned),
-                    int(f.iReanchoredAfterOutage));
+        std::printf("outage %.0f s: %d fixes, %d dead-reckoned, %d within 60 m, a fix taken at the %d., "
+                    "re-anchored %d at the %d. fix taken\n",
+                    c.iTo - c.iFrom, int(f.iOutageFixes), int(f.iDeadReckoningSteps), int(f.iDeadReckoned),
+                    int(f.iFixesUntilAccepted), int(f.iReanchoredAfterOutage), int(f.iFixesUntilReanchored));
         EXPECT_EQ(f.iOutages, 1);
         EXPECT_EQ(f.iOutageFixes, int32_t(c.iTo - c.iFrom));
         EXPECT_GE(f.iDeadReckoned, c.iLeastCarried);
+        // Far from where dead reckoning left it, the first fix is a jump:
+        // dropped twice and taken the third time.
+        EXPECT_LE(f.iFixesUntilAccepted, 3);
         EXPECT_EQ(f.iReanchoredAfterOutage, 1) << "the match comes back on the line driven";
     }
 }
@@ -147,10 +176,13 @@ TEST_F(MonacoDrives, ThroughTheTunnelsUnderTheRock) {
     o.iSeed = 15;
     o.iOutages.push_back({82, 132});
     const tracegen::TMatchFigures f = Drive(o, "tunnels");
-    std::printf("tunnels: %d fixes, %d dead-reckoned, %d within 60 m, re-anchored %d\n", int(f.iOutageFixes),
-                int(f.iDeadReckoningSteps), int(f.iDeadReckoned), int(f.iReanchoredAfterOutage));
+    std::printf("tunnels: %d fixes, %d dead-reckoned, %d within 60 m, a fix taken at the %d., re-anchored %d at "
+                "the %d. fix taken\n",
+                int(f.iOutageFixes), int(f.iDeadReckoningSteps), int(f.iDeadReckoned), int(f.iFixesUntilAccepted),
+                int(f.iReanchoredAfterOutage), int(f.iFixesUntilReanchored));
     EXPECT_EQ(f.iOutageFixes, 50);
     EXPECT_GE(f.iDeadReckoned, 10);
+    EXPECT_LE(f.iFixesUntilAccepted, 3);
     EXPECT_EQ(f.iReanchoredAfterOutage, 1);
     EXPECT_GE(100.0 * f.iOnTrueLineAtJunction / std::max(f.iValidFixes, 1), 92.0);
 }

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "foundation/geometry/MapDistance.h"
 #include "tests/foundation/files/FileTestSupport.h"
 #include "tools/tracegen/TraceGen.h"
 
@@ -107,6 +108,78 @@ TEST(TraceTools, ADriveWrittenAndReplayedKeepsItsFixes) {
     EXPECT_EQ(lines, truth.size());
     EXPECT_NE(out.find("on the true line:"), std::string::npos);
     EXPECT_NE(out.find("outages: 1, 5 fixes"), std::string::npos) << out.substr(out.size() > 400 ? out.size() - 400 : 0);
+}
+
+// The truth file of a drive written by tracegen.
+std::vector<tracegen::TTruthFix> ReadTruthFile(const std::string& aPath) {
+    std::ifstream in(aPath);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::vector<tracegen::TTruthFix> truth;
+    std::string error;
+    EXPECT_EQ(tracegen::ReadTruth(text.str(), truth, error), 0) << error;
+    return truth;
+}
+
+TEST(TraceTools, ANodeListDrivenTwiceAsOftenWithAUTurn) {
+    test::TTempFolder folder;
+    std::string out, err;
+    // The nodes of a route the route finder plans, along a street open both
+    // ways (on a divided road a vehicle turning back is on the other
+    // carriageway, which tracegen does not drive).
+    const std::string planned = folder.Os("planned.nmea");
+    ASSERT_EQ(RunTool(&tracegen::RunTracegen,
+                      {NAV_DEMO_MAP_DIR, "--from", "7.41416,43.74701", "--to", "7.41559,43.74278", "--out", planned},
+                      out, err),
+              0)
+        << err;
+    std::vector<int32_t> nodes;
+    for (const tracegen::TTruthFix& t : ReadTruthFile(planned + ".truth")) {
+        if (nodes.empty()) nodes.push_back(t.iFrom);
+        if (t.iFrom == nodes.back()) nodes.push_back(t.iTo);
+    }
+    ASSERT_GE(nodes.size(), 3u);
+    std::string list;
+    for (int32_t n : nodes) list += (list.empty() ? "" : ",") + std::to_string(n);
+    // The same way by its nodes at 2 fixes a second, turning back after 30 s.
+    const std::string nmea = folder.Os("uturn.nmea");
+    ASSERT_EQ(RunTool(&tracegen::RunTracegen,
+                      {NAV_DEMO_MAP_DIR, "--nodes", list, "--speed", "30", "--noise", "3", "--rate", "2", "--uturn",
+                       "30", "--seed", "5", "--out", nmea},
+                      out, err),
+              0)
+        << err;
+    const std::vector<tracegen::TTruthFix> truth = ReadTruthFile(nmea + ".truth");
+    ASSERT_GT(truth.size(), 100u);
+    size_t turned = 0, before = 0;
+    for (size_t i = 0; i < truth.size(); ++i) {
+        EXPECT_NEAR(truth[i].iTime, i * 0.5, 1e-6);
+        const bool after = truth[i].iTime >= 30;
+        turned += after ? 1 : 0;
+        before += after ? 0 : 1;
+        // Each fix on a line of the list, driven forward before the turn
+        // and backward after it.
+        bool found = false;
+        for (size_t k = 0; k + 1 < nodes.size(); ++k) {
+            const int32_t from = after ? nodes[k + 1] : nodes[k], to = after ? nodes[k] : nodes[k + 1];
+            found = found || (truth[i].iFrom == from && truth[i].iTo == to);
+        }
+        EXPECT_TRUE(found) << i << ": " << truth[i].iFrom << "-" << truth[i].iTo;
+    }
+    EXPECT_EQ(before, 60u);
+    EXPECT_NEAR(double(turned), 60, 2) << "back to the start: as long again";
+    EXPECT_LT(MapDistance(truth.back().iPoint, truth.front().iPoint), 10) << "ends where it began";
+    // Replayed: every fix reaches the tracker, which follows the way back too.
+    ASSERT_EQ(RunTool(&tracegen::RunTrackmatch, {NAV_DEMO_MAP_DIR, nmea, "--truth", nmea + ".truth"}, out, err), 0)
+        << err;
+    size_t lines = 0;
+    std::istringstream rows(out);
+    for (std::string row; std::getline(rows, row);) lines += row.find(" truth ") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(lines, truth.size());
+    const size_t at = out.find("neighbour within 10 m of their junction: ");
+    ASSERT_NE(at, std::string::npos);
+    const double share = std::atof(out.substr(out.find('(', at) + 1).c_str());
+    EXPECT_GE(share, 90.0) << out.substr(at);
 }
 
 // What a drive's NMEA says at each fix, beside the truth.

@@ -4,6 +4,7 @@
 // and bad input (fixes out of order, off the map, a map closed under a match).
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "DataCore/Database/Data.h"
@@ -140,6 +141,44 @@ TEST_F(TrackerOnStraightStreet, TheShownHeadingTurnsOverOneFixInterval) {
     }
 }
 
+TEST_F(TrackerOnStraightStreet, TheSmoothedHeadingLeansIntoATurnAndIsPulledBackToTheStreet) {
+    // Eight fixes along the street east (road heading 90 degrees) whose
+    // heading says 92: the smoothed heading is pulled onto the road, and 92
+    // stays the previous heading the turn prediction compares with.
+    for (int32_t i = 0; i < 8; ++i) iRig.Feed(Offset(iStart, i * 11.1, 0), 40, 92);
+    ASSERT_TRUE(iRig.iTracker.IsOnRoad());
+    ASSERT_EQ(iRig.iTracker.GetSmoothedHeading(), 9000);
+    // Then, 40 km/h and one a second, the heading swings right and holds.
+    // Worked by hand: look-ahead t = 1000 + 0 + 200 ms, the road weighs 50
+    // m (no junction near), the pull towards the road e = 9000 - S with
+    // f = min((1500 - |e| + 3000) x 1000 / 4000, 1000).
+    struct TCase {
+        int32_t iHeading;  // of the fix, degrees
+        int32_t iSmoothed;
+        const char* iWhy;
+    } const cases[] = {
+        // A first change (600): no turn yet; e = -800, f = 925.
+        {98, 9060, "pulled to the road"},
+        // The same change again: a turn, halved at its start (g = 300);
+        // predicted 10400 + 1200 x 300 / 1000 = 10760, e = -1760, f = 685.
+        {104, 9555, "leans into the turn"},
+        // Turning on: g = 600, predicted 11720, e = -2720, f = 445.
+        {110, 10510, "leans further"},
+        // The turn stops: pulled back to 9750 the smoothed heading would
+        // swing the other way, so the hysteresis holds it.
+        {110, 10510, "held by the hysteresis"},
+        // Still straight: the pull goes on.
+        {110, 9750, "pulled back"},
+    };
+    double east = 8 * 11.1;
+    for (const TCase& c : cases) {
+        iRig.Feed(Offset(iStart, east, 0), 40, c.iHeading);
+        east += 11.1;
+        ASSERT_TRUE(iRig.iTracker.IsOnRoad()) << c.iWhy;
+        EXPECT_EQ(iRig.iTracker.GetSmoothedHeading(), c.iSmoothed) << c.iWhy;
+    }
+}
+
 TEST_F(TrackerOnStraightStreet, OutliersAreRejectedTwiceAndTakenTheThirdTime) {
     Settle(50);
     const TPoint onStreet = iRig.iTracker.GetMatchedPosition();
@@ -233,6 +272,41 @@ TEST(TrackerStates, ANewTrackerHasNoFixAndShowsTheStartPosition) {
     EXPECT_EQ(tracker.HasValidFix(), 0);
 }
 
+TEST(TrackerStates, OnFootAndByBicycleSlowFixesAreMatchedRelaxed) {
+    test::TFixtureMapData map(KStraightGrid, KStraightWays);
+    ASSERT_TRUE(map.IsOpen()) << map.Error();
+    struct TMode : tracegen::TToolTrackerEnvironment {
+        using TToolTrackerEnvironment::TToolTrackerEnvironment;
+        int32_t TravelMode() override { return iMode; }
+        int32_t iMode = 0;
+    };
+    struct TCase {
+        int32_t iMode, iSpeed, iSlow;
+    } const cases[] = {
+        {0, 10, 0},  // by car: never
+        {3, 14, 1},  // on foot below 15 km/h
+        {3, 15, 0},
+        {4, 39, 1},  // by bicycle below 40 km/h
+        {4, 40, 0},
+        {5, 10, 0},  // at a fixed speed
+    };
+    for (const TCase& c : cases) {
+        test::ScopedVirtualClock clock;
+        TMode environment(&map.Data());
+        environment.iMode = c.iMode;
+        CGpsTracker tracker;
+        ASSERT_EQ(tracker.Init(&environment), 0);
+        const TPoint start = Offset(PointOf(map, 'a'), 100, 0);
+        for (int32_t i = 0; i < 6; ++i) {
+            tracker.OnFix(tracktest::MakeFix(Offset(start, i * c.iSpeed / 3.6, 0), c.iSpeed, 9000, i));
+            clock->Advance(1000);
+        }
+        EXPECT_EQ(tracker.IsSlowTravel(), c.iSlow) << c.iMode << " " << c.iSpeed;
+        // The matcher was told so with the fix.
+        EXPECT_EQ(tracker.Matcher()->IsRelaxed(), c.iSlow) << c.iMode << " " << c.iSpeed;
+    }
+}
+
 // ---- dead reckoning
 
 // A tunnel of 600 m between two open stretches, and a street with a side
@@ -304,8 +378,10 @@ TEST(TrackerDeadReckoning, OnAnOpenRoadItStopsAtAJunctionItCannotTell) {
     for (int32_t m = 50; m < 500; m += 14) rig.Feed(Offset(f, m, 0), 50, 90);
     ASSERT_TRUE(rig.iTracker.IsOnRoad());
     const TPoint lastMatch = rig.iTracker.GetMatchedPosition();
+    // Lost for 40 s: long past the junction at the speed driven (the end of
+    // dead reckoning must not hang on the last fix of the run).
     int32_t steps = 0;
-    for (int32_t s = 0; s < 20; ++s) {
+    for (int32_t s = 0; s < 40; ++s) {
         TGpsFix lost = tracktest::MakeFix(lastMatch, 0, 0, rig.iSecond++);
         lost.iPositionValid = 0;
         rig.iTracker.OnFix(lost);
@@ -316,6 +392,7 @@ TEST(TrackerDeadReckoning, OnAnOpenRoadItStopsAtAJunctionItCannotTell) {
     // street at 90 degrees is no choice): the travel past h is not sure of
     // the way, and dead reckoning ends there.
     const int32_t toJunction = MapDistance(lastMatch, PointOf(map, 'h'));
+    std::printf("dead reckoning: %d steps, the junction %d m ahead\n", int(steps), int(toJunction));
     EXPECT_GE(steps, 1);
     EXPECT_LE(steps, toJunction / 13 + 2);
     EXPECT_FALSE(rig.iTracker.IsDeadReckoning());

@@ -33,7 +33,16 @@ TUiBridge::TUiBridge(int32_t aWidth, int32_t aHeight, int32_t aModel) : iBridge(
 bool TUiBridge::Start() {
     const bool started = iBridge.Init();
     gExtraScreens = nullptr;
+    // The screens are tested as on a device that changes screens without
+    // animation, so that every frame is the screen's own; the transition
+    // tests put a manager back (WithTransitions).
+    if (started) Controller().SetTransitionManager(nullptr);
     return started;
+}
+
+void TUiBridge::WithTransitions() {
+    CGadgetController& controller = Controller();
+    controller.SetTransitionManager(CreateTransitionManager(Environment().Features(), &controller));
 }
 
 CGadgetController& TUiBridge::Controller() {

@@ -34,6 +34,8 @@ public:
     void Advance(int64_t aMs);    // moves the virtual clock
     int64_t Now();
     void Key(int32_t aVirtualKey, int32_t aShift = 0);  // down and up
+    // The device's own transition manager (the tests start without one).
+    void WithTransitions();
 
     apptest::TBridgeFixture iBridge;
 };

@@ -11,7 +11,7 @@ fail() { echo "FAIL: $*"; exit 1; }
 
 printf '[UserInterface]\nTestScreens=true\n' > "$work/DebugSettings.ini"
 out=$("$navhost" --headless --virtual-time --data "$data" --workdir "$work" --size 480x272 \
-      --frames 70 --input "$input" --png "$png" 2>"$work/err") || fail "exit $? ($(cat "$work/err"))"
+      --frames 90 --input "$input" --png "$png" 2>"$work/err") || fail "exit $? ($(cat "$work/err"))"
 echo "$out"
 grep '^CTestScreen:' "$work/err"
 expect() { grep -qxF "$1" "$work/err" || fail "no line \"$1\""; }
@@ -31,4 +31,4 @@ count "CTestScreen: 9 release 12" 4
 expect "CTestScreen: 300 key 102"
 # Screens the application does not have yet are refused by number.
 expect "request for gadget with id 26 failed"
-grep -q "navhost: 70 frames run; the screen is in $png (480x272)" <<<"$out" || fail "no PNG report"
+grep -q "navhost: 90 frames run; the screen is in $png (480x272)" <<<"$out" || fail "no PNG report"

@@ -11,6 +11,7 @@
 #include "graphics/fonts/GlyphLists.h"
 #include "graphics/fonts/SpriteFont.h"
 #include "graphics/fonts/TrueTypeFont.h"
+#include "graphics/horizon/HorizonShader.h"
 #include "graphics/canvas/Canvas.h"
 #include "graphics/canvas/Palette.h"
 #include "render/renderer/MapRenderer.h"
@@ -30,7 +31,8 @@ constexpr int32_t KLabelFontSlot = 2;
 }  // namespace
 
 CMapRenderSession::CMapRenderSession()
-    : iPool(new CMemBlockPool), iPalette(new CPalette), iPerspective(new CPerspective) {
+    : iPool(new CMemBlockPool), iPalette(new CPalette), iPerspective(new CPerspective),
+      iHorizon(iPalette ? new CHorizonShader(*iPalette) : nullptr) {
     if (iPool) iPool->Init();
     if (iPerspective) iPerspective->Init(KPerspectiveShift);
 }
@@ -46,13 +48,15 @@ CMapRenderSession::~CMapRenderSession() {
     if (iData) iData->CloseMap();
     delete iData;
     delete iTarget;
+    delete iShaded;
+    delete iHorizon;
     delete iPerspective;
     delete iPalette;
     delete iPool;
 }
 
 bool CMapRenderSession::Open(const std::string& aFolder, std::string& aError) {
-    if (!iPool || !iPalette || !iPerspective) {
+    if (!iPool || !iPalette || !iPerspective || !iHorizon) {
         aError = "out of memory";
         return false;
     }
@@ -110,8 +114,8 @@ bool CMapRenderSession::UseSource(MMapDrawSource* aSource, std::string& aError) 
     return true;
 }
 
-bool CMapRenderSession::UseFonts(const std::string& aDataFolder, std::string& aError) {
-    if (iFontManager) return true;
+bool CMapRenderSession::OpenPack(const std::string& aDataFolder, std::string& aError) {
+    if (iPack) return true;
     const std::string folder = aDataFolder + (aDataFolder.empty() || aDataFolder.back() == '/' ? "" : "/");
     Tbuf<512> path;
     path.CopyZ((folder + "data.chk").c_str());
@@ -120,6 +124,30 @@ bool CMapRenderSession::UseFonts(const std::string& aDataFolder, std::string& aE
         aError = "cannot read the main pack " + folder + "data.chk";
         return false;
     }
+    return true;
+}
+
+bool CMapRenderSession::UseColourScheme(const std::string& aDataFolder, int32_t aItem, std::string& aError) {
+    if (!OpenPack(aDataFolder, aError)) return false;
+    constexpr int32_t KSchemeGroup = 1;
+    int32_t size = 0;
+    const uint8_t* table = nullptr;
+    if (iPack->LoadGroup(KSchemeGroup) == KErrNone && aItem >= 0 && aItem < iPack->ItemCount(KSchemeGroup)) {
+        table = iPack->GetRawItem(KSchemeGroup, aItem, size);
+    }
+    constexpr int32_t KTriplets = 160;
+    if (!table || size < KTriplets * 3 || !iRenderer ||
+        iRenderer->LoadColourScheme(table, KTriplets, KTriplets) != KErrNone) {
+        aError = "the main pack in " + aDataFolder + " has no colour-scheme table " + std::to_string(aItem);
+        return false;
+    }
+    return true;
+}
+
+bool CMapRenderSession::UseFonts(const std::string& aDataFolder, std::string& aError) {
+    if (iFontManager) return true;
+    const std::string folder = aDataFolder + (aDataFolder.empty() || aDataFolder.back() == '/' ? "" : "/");
+    if (!OpenPack(aDataFolder, aError)) return false;
     iBuiltInFonts = new CResourcebasedFont[fontlists::KFontSlotCount];
     iFontManager = new CTrueTypeManager;
     if (!iBuiltInFonts || !iFontManager) {
@@ -157,6 +185,7 @@ bool CMapRenderSession::SetView(const TMapViewRequest& aRequest) {
         aRequest.iHeight > KMaxSide)
         return false;
     iRequest = aRequest;
+    iShadedValid = 0;
     if (!iTarget) iTarget = new CCanvas(iPalette);
     if (!iTarget) return false;
     if (iTarget->Width() != aRequest.iWidth || iTarget->Height() != aRequest.iHeight || !iTarget->Pixels()) {
@@ -212,11 +241,36 @@ int32_t CMapRenderSession::Render(int32_t aRedrawMode, int32_t* aCalls) {
     int32_t phase = 0, progress = 0, calls = 0;
     while (calls < KMaxDrawCalls && iRenderer->Draw(&phase, &progress, 0)) ++calls;
     if (aCalls) *aCalls = calls + 1;
+    iShadedValid = 0;
+    if (iRenderer->Phase() == CMapRenderer::KPhaseComplete && iOptions.iPerspective) ShadePerspective();
     return iRenderer->Phase();
+}
+
+void CMapRenderSession::ShadePerspective() {
+    // The fog tables follow the day or night colours; the levels per row
+    // and the horizon come from the perspective the pass drew through.
+    if (iShaderNight != iRequest.iNight) {
+        iHorizon->BuildFogTable(*iPalette, iRequest.iNight);
+        iShaderNight = iRequest.iNight;
+    }
+    iPerspective->BuildShadeTable();
+    const uint8_t* levels = iPerspective->ShadeTable();
+    if (!levels) return;
+    if (!iShaded) iShaded = new CCanvas(iPalette);
+    if (!iShaded) return;
+    if (iShaded->Width() != iTarget->Width() || iShaded->Height() != iTarget->Height() || !iShaded->Pixels()) {
+        if (!iShaded->Create(TPoint(iTarget->Width(), iTarget->Height()), 16)) return;
+    }
+    // The levels cover the perspective's rows, which the target's match.
+    const int32_t rows = iPerspective->Height() < iTarget->Height() ? iPerspective->Height() : iTarget->Height();
+    iHorizon->SetView(TPoint(0, 0), iPerspective->TopRow(), rows, levels);
+    iHorizon->Apply16(*iTarget, *iShaded);
+    iShadedValid = iShaded->Stride() == iTarget->Stride() ? 1 : 0;
 }
 
 MMapDrawSource& CMapRenderSession::MapSource() { return *iData; }
 
 const uint16_t* CMapRenderSession::Pixels() const {
-    return iTarget ? reinterpret_cast<const uint16_t*>(iTarget->Pixels()) : nullptr;
+    CCanvas* picture = iShadedValid ? iShaded : iTarget;
+    return picture ? reinterpret_cast<const uint16_t*>(picture->Pixels()) : nullptr;
 }

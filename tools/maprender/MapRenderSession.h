@@ -12,6 +12,7 @@
 
 class CCanvas;
 class CData;
+class CHorizonShader;
 class CMapRenderer;
 class CMemBlockPool;
 class CPalette;
@@ -60,12 +61,21 @@ public:
     // the characters they lack. False and a message when the pack cannot be
     // read.
     bool UseFonts(const std::string& aDataFolder, std::string& aError);
+    // The colour scheme of item aItem of the main pack's scheme tables
+    // (group 1) in aDataFolder, as the environment applies the user's
+    // scheme. False and a message when there is no such table.
+    bool UseColourScheme(const std::string& aDataFolder, int32_t aItem, std::string& aError);
+    // The scheme item a fresh start shows at night (scheme 10, item 14).
+    static constexpr int32_t KNightSchemeItem = 14;
     // Sets the view: target size, viewport and options (the defaults of a
     // map screen for the scale, points and labels only when asked for).
     // False for a bad size.
     bool SetView(const TMapViewRequest& aRequest);
     // A whole pass in one go (or in slices of the current clock): the phase
-    // it ended in (242 when complete). aCalls counts the Draw calls.
+    // it ended in (242 when complete). aCalls counts the Draw calls. A
+    // complete perspective view is then shaded as the map screens shade it:
+    // the map fades with distance and the sky becomes a gradient (the
+    // picture of Pixels(); Target() keeps what the renderer drew).
     int32_t Render(int32_t aRedrawMode = 0, int32_t* aCalls = nullptr);
 
     // A route between the map nodes nearest to two points (world), drawn
@@ -85,8 +95,11 @@ public:
     TMapViewOptions& Options() { return iOptions; }
     CPerspective& Perspective() { return *iPerspective; }
     const TMapViewRequest& Request() const { return iRequest; }
-    // The RGB565 pixels, row by row (Width() pixels a row).
+    // The RGB565 pixels, row by row (Width() pixels a row): the shaded
+    // picture of a perspective view, else the renderer's.
     const uint16_t* Pixels() const;
+    // The horizon shading of perspective views.
+    CHorizonShader& HorizonShader() { return *iHorizon; }
     int32_t Width() const { return iRequest.iWidth; }
     int32_t Height() const { return iRequest.iHeight; }
     // The text that the map's data asks to be shown with it (empty when none).
@@ -95,11 +108,19 @@ public:
 private:
     // The main pack's road-number shields (group 185) to the renderer.
     void AttachShields();
+    // The perspective picture faded with distance under a graded sky.
+    void ShadePerspective();
+    // The main pack of aDataFolder, opened once.
+    bool OpenPack(const std::string& aDataFolder, std::string& aError);
     CMemBlockPool* iPool;
     CData* iData = nullptr;
     CPalette* iPalette;
     CCanvas* iTarget = nullptr;
     CPerspective* iPerspective;
+    CHorizonShader* iHorizon = nullptr;
+    CCanvas* iShaded = nullptr;    // the shaded perspective picture
+    int32_t iShadedValid = 0;      // it shows the last complete pass
+    int32_t iShaderNight = -1;     // the night flag the fog tables were built for
     CMapRenderer* iRenderer = nullptr;
     MMapDrawSource* iSource = nullptr;
     CDataShapeReader* iShapes = nullptr;

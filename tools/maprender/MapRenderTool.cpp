@@ -17,6 +17,8 @@ const char* const KUsage =
     "  MAP       a map folder (as mapc writes it)\n"
     "  DATA      a data folder with the main pack data.chk: street names, road numbers and places\n"
     "            are written on the map in its fonts; --driving: labels as the driving view chooses them\n"
+    "  --night   the night colours: the night scheme of the main pack of DATA, or of the map\n"
+    "            folder's parent folder without --labels\n"
     "  X,Y       the view's centre in 1/100,000 degree (longitude, latitude); default the map's centre\n"
     "  S         effective scale: world units per pixel x 4, 1 to 65535 (default 16, about 4.4 m a pixel)\n"
     "  R         rotation in hundredths of a degree (default 0)\n"
@@ -109,6 +111,21 @@ int32_t MapRenderMain(int32_t aArgc, const char* const* aArgv, std::string& aOut
     if (!data.empty() && !session.UseFonts(data, error)) {
         aErr = "maprender: " + error + "\n";
         return 1;
+    }
+    if (request.iNight) {
+        // The night colours are a scheme table of the main pack, as the
+        // environment loads it; the night flag only swaps texts and sky.
+        std::string folder = data;
+        if (folder.empty()) {
+            std::string path = map;
+            while (path.size() > 1 && path.back() == '/') path.pop_back();
+            const size_t slash = path.find_last_of('/');
+            folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+        }
+        if (!session.UseColourScheme(folder, CMapRenderSession::KNightSchemeItem, error)) {
+            aErr = "maprender: --night: " + error + "\n";
+            return 1;
+        }
     }
     if (withRoute && !session.PlanRoute(routeFrom, routeTo, error)) {
         aErr = "maprender: " + error + "\n";

@@ -86,8 +86,13 @@ void ParseLine(const std::string& aLine, int32_t aLineNumber, std::vector<TCatal
         entry.iWidth = Number(size, 0, 1 << 23, "size");
         if (depth != "-" || look != "-") throw std::runtime_error("a raw item has depth - and look -");
         entry.iLook = ELook::ENone;
+    } else if (kind == "sound") {
+        entry.iKind = EKind::ESound;
+        entry.iWidth = Number(size, 1, 10000, "duration");
+        if (depth != "-" || look != "-") throw std::runtime_error("a sound has depth - and look -");
+        entry.iLook = ELook::ENone;
     } else {
-        throw std::runtime_error("kind is sprite or raw");
+        throw std::runtime_error("kind is sprite, raw or sound");
     }
     const size_t at = motif.find('@');
     if (at != std::string::npos) {

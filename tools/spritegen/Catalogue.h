@@ -8,14 +8,16 @@
 //   pack    main (data.chk), icons (data_i<s|m|l><1|2>.chk, addressed as
 //           groups 446 to 503), li (the junction pictures, data_li<s|m|l>.chk)
 //   items   numbers and ranges: 0-29,31-60
-//   kind    sprite or raw
+//   kind    sprite, raw or sound (a raw item holding a WAV image)
 //   size    WxH in pixels for a sprite (icons and li: at the medium screen
-//           size, first variant), the byte count for a raw item
-//   depth   8 or 16 for a sprite, - for a raw item
+//           size, first variant), the byte count for a raw item, the
+//           duration in milliseconds for a sound
+//   depth   8 or 16 for a sprite, - for a raw item or a sound
 //   look    opaque (every pixel drawn), key (plain pixels, the transparent
 //           key colour around the picture) or rle (run-length runs,
-//           transparent outside); - for a raw item
-//   motif   the picture: name[:argument][@scheme]
+//           transparent outside); - for a raw item or a sound
+//   motif   the picture: name[:argument][@scheme]; a sound's is
+//           sound:<voice> (tools/spritegen/SoundArt.h)
 //
 // Groups that other generators fill (the fonts' glyphs, the language
 // images) are named so that the catalogue covers every group the system
@@ -32,7 +34,7 @@
 namespace spritegen {
 
 enum class EPack { EMain, EIcons, ELi };
-enum class EKind { ESprite, ERaw };
+enum class EKind { ESprite, ERaw, ESound };
 enum class ELook { ENone, EOpaque, EKey, ERle };
 
 struct TCatalogueItem {
@@ -40,7 +42,7 @@ struct TCatalogueItem {
     int32_t iGroup;
     int32_t iItem;
     EKind iKind;
-    int32_t iWidth;   // sprite pixels; raw: the byte count
+    int32_t iWidth;   // sprite pixels; raw: the byte count; sound: milliseconds
     int32_t iHeight;  // sprite pixels; raw: 0
     int32_t iDepth;   // 8 or 16; raw: 0
     ELook iLook;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -13,6 +14,7 @@
 #include "tools/packwriter/PackWriter.h"
 #include "tools/pngwriter/PngWriter.h"
 #include "tools/spritegen/PixelFont.h"
+#include "tools/spritegen/SoundArt.h"
 #include "tools/spritegen/SpriteArt.h"
 
 namespace spritegen {
@@ -25,8 +27,14 @@ constexpr const char* KJunctionPackBase = "data_li.chk";
 constexpr const char* KPackVersion = "1.00";
 
 TGeneratedPack::TItem MakeItem(const TCatalogueItem& aEntry, int32_t aGroup, int32_t aWidth, int32_t aHeight) {
-    TGeneratedPack::TItem item{aGroup, aEntry.iItem, aEntry.iKind == EKind::ERaw, {}, {}, &aEntry};
+    TGeneratedPack::TItem item{aGroup, aEntry.iItem, aEntry.iKind != EKind::ESprite, {}, {}, &aEntry};
     try {
+        if (aEntry.iKind == EKind::ESound) {
+            std::string why;
+            if (!CanDraw(aEntry, why)) throw std::runtime_error(why);
+            item.iRawBytes = SoundWav(aEntry.iArgument, aEntry.iWidth);
+            return item;
+        }
         if (item.iRaw) {
             item.iRawBytes = MakeRawItem(aEntry);
             if (int32_t(item.iRawBytes.size()) != aEntry.iWidth) throw std::runtime_error("raw item of the wrong size");
@@ -92,8 +100,8 @@ TGeneratedPack TGenerator::MakeSizedPack(EPack aPack, int32_t aSizeClass, int32_
     for (const TCatalogueItem& entry : iCatalogue.Items()) {
         if (entry.iPack != aPack) continue;
         const int32_t group = icons ? entry.iGroup - KIconGroupShift : entry.iGroup;
-        const int32_t width = entry.iKind == EKind::ERaw ? entry.iWidth : ScaleIconSide(entry.iWidth, aSizeClass, aVariant);
-        const int32_t height = entry.iKind == EKind::ERaw ? 0 : ScaleIconSide(entry.iHeight, aSizeClass, aVariant);
+        const int32_t width = entry.iKind != EKind::ESprite ? entry.iWidth : ScaleIconSide(entry.iWidth, aSizeClass, aVariant);
+        const int32_t height = entry.iKind != EKind::ESprite ? 0 : ScaleIconSide(entry.iHeight, aSizeClass, aVariant);
         pack.iItems.push_back(MakeItem(entry, group, width, height));
     }
     return pack;
@@ -213,6 +221,22 @@ void TGenerator::WriteContactSheet(const std::string& aPngPath) const {
     }
     for (const TCell& cell : cells) {
         const TGeneratedPack::TItem& item = *cell.iItem;
+        if (item.iEntry->iKind == EKind::ESound) {
+            // the waveform's envelope, 48 columns across the sound
+            canvas.FillRectRgb(TRect(cell.iX, cell.iY, cell.iX + 48, cell.iY + 30), 0xEEEEEE, 0);
+            const int32_t samples = (int32_t(item.iRawBytes.size()) - 44) / 2;
+            for (int32_t c = 0; c < 48 && samples > 0; ++c) {
+                int32_t peak = 0;
+                for (int32_t i = c * samples / 48; i < (c + 1) * samples / 48; ++i) {
+                    const int16_t v = int16_t(item.iRawBytes[44 + 2 * i] | item.iRawBytes[45 + 2 * i] << 8);
+                    peak = std::max(peak, std::abs(int32_t(v)));
+                }
+                const int32_t h = peak * 14 / 32768;
+                canvas.FillRectRgb(TRect(cell.iX + c, cell.iY + 15 - h, cell.iX + c + 1, cell.iY + 16 + h), 0x003366, 0);
+            }
+            DrawPixelText(canvas, cell.iX, cell.iY + 31, cell.iLabel, 0x000000, 1);
+            continue;
+        }
         if (item.iRaw) {
             for (int32_t i = 0; i < 160 && 3 * i + 2 < int32_t(item.iRawBytes.size()); ++i) {
                 const uint32_t rgb = uint32_t(item.iRawBytes[3 * i]) << 16 | uint32_t(item.iRawBytes[3 * i + 1]) << 8 |

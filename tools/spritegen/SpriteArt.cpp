@@ -12,7 +12,9 @@
 
 #include "graphics/canvas/Canvas.h"
 #include "graphics/canvas/Palette.h"
+#include "render/renderer/MapColourScheme.h"
 #include "tools/spritegen/PixelFont.h"
+#include "tools/spritegen/SoundArt.h"
 
 namespace spritegen {
 
@@ -907,7 +909,7 @@ bool IsPiece(const std::string& aName) {
                                           "bar-left", "bar-mid", "bar-right", "tab-left", "tab-mid", "tab-right",
                                           "tab-sep", "track", "knob", "check-off", "check-on", "radio-off", "radio-on",
                                           "round", "round-on", "round-pressed", "edge", "section", "section-pressed",
-                                          "badge", "frame"};
+                                          "badge", "frame", "panel", "panel-left", "panel-right"};
     return std::find(std::begin(KPieces), std::end(KPieces), aName) != std::end(KPieces);
 }
 
@@ -925,6 +927,28 @@ void DrawPiece(CCanvas& aCanvas, int32_t aW, int32_t aH, const std::string& aNam
         if (bottom) edge(TRect(0, aH - t, aW, aH));
         if (left) edge(TRect(0, 0, t, aH));
         if (right) edge(TRect(aW - t, 0, aW, aH));
+        return;
+    }
+    if (aName == "panel" || aName == "panel-left" || aName == "panel-right") {
+        // A dialog's background without a theme: a dark slate panel that
+        // white and yellow texts read on, framed; the two halves of a wide
+        // screen's panel meet without a seam.
+        // Lighter at the top, darker at the bottom, row by row: the halves
+        // of a panel match along their seam.
+        for (int32_t y = 0; y < aH; ++y) {
+            auto mix = [&](int32_t aShift) {
+                const int32_t top = (0x4A5A78 >> aShift) & 0xFF, bottom = (0x242E42 >> aShift) & 0xFF;
+                return uint32_t(top + (bottom - top) * y / std::max(1, aH - 1)) << aShift;
+            };
+            aCanvas.FillRectRgb(TRect(0, y, aW, y + 1), mix(16) | mix(8) | mix(0), 0);
+        }
+        const bool left = aName != "panel-right", right = aName != "panel-left";
+        const uint32_t rim = 0x161C28, light = 0x6A7A98;
+        aCanvas.FillRectRgb(TRect(0, 0, aW, 2), rim, 0);
+        aCanvas.FillRectRgb(TRect(0, aH - 2, aW, aH), rim, 0);
+        aCanvas.FillRectRgb(TRect(left ? 2 : 0, 2, right ? aW - 2 : aW, 3), light, 0);
+        if (left) aCanvas.FillRectRgb(TRect(0, 0, 2, aH), rim, 0);
+        if (right) aCanvas.FillRectRgb(TRect(aW - 2, 0, aW, aH), rim, 0);
         return;
     }
     if (aName == "c" || aName == "plate") {
@@ -1114,44 +1138,40 @@ void DrawScene(CCanvas& aCanvas, int32_t aW, int32_t aH, const std::string& aNam
 
 // ---- map colour schemes -------------------------------------------------------------
 
-// 160 triplets: background, area colours, line colours (the renderer's
-// scheme table); the night form darkens the land and lightens the roads.
+// 160 triplets in the layout the renderer's scheme loader reads: the
+// renderer's own default scheme by day, each scheme's land a little warmer
+// or cooler than the next; by night the same map dark: land, water and
+// background dimmed towards a deep blue, roads dimmed less so that they
+// stand out, dark casings lifted to grey so that they still show.
 std::vector<uint8_t> ColourScheme(const std::string& aKind, int32_t aVariant) {
-    std::vector<uint8_t> t(480, 0);
-    auto set = [&](int32_t aIndex, uint32_t aRgb) {
-        t[aIndex * 3] = uint8_t(aRgb >> 16);
-        t[aIndex * 3 + 1] = uint8_t(aRgb >> 8);
-        t[aIndex * 3 + 2] = uint8_t(aRgb);
-    };
+    uint8_t table[TMapColourScheme::KTableTriplets * 3];
+    TMapColourScheme::DefaultTable(table);
+    std::vector<uint8_t> t(table, table + sizeof table);
     const bool night = aKind == "night";
-    // background, areas (0 built-up, 1-6 water, 10/12 park, 20 forest, 40, 50, 60, 70, 71, 100, 106, 152)
-    static const uint32_t KDay[13] = {0xF2EFE4, 0xF5D6C6, 0xA8C8F0, 0xC8E6B0, 0x99CC99, 0xFFFFCC, 0xCCCCFF,
-                                      0xD8D0C8, 0xFFCCCC, 0x99FFCC, 0xFFCCFF, 0x9999CC, 0xD8D0C8};
-    static const uint32_t KNight[13] = {0x1E2430, 0x3A3440, 0x10284A, 0x1E3A24, 0x183020, 0x333322, 0x222244,
-                                        0x302C2A, 0x3A2424, 0x1E3A30, 0x3A243A, 0x262640, 0x302C2A};
-    const uint32_t* base = night ? KNight : KDay;
-    // variants shift the land's warmth a little so that each scheme differs
-    const uint32_t tint = uint32_t(aVariant * 5) * 0x010000;
-    for (int32_t i = 0; i < 13; ++i) set(i, base[i] + (i == 0 ? tint : 0));
-    // line colours: route, highlights, road fills and casings (triplets 13 to 58, 65, 70)
-    const uint32_t roadFill = night ? 0x808080 : 0xFFFFFF, roadCase = night ? 0x404040 : 0x999999;
-    const uint32_t major = night ? 0xCC9933 : 0xFFCC66, motorway = night ? 0xCC6633 : 0xFF9966;
-    set(13, night ? 0x666666 : 0xBBBBBB);  // line 0
-    set(14, night ? 0x3399FF : 0xCC3333);  // line 1: the route
-    set(15, 0xFF6699);                      // 3
-    set(16, 0xFF3333);                      // 4
-    set(17, 0x009900);                      // 5
-    for (int32_t i = 18; i <= 57; ++i) {
-        const int32_t slot = i - 11;  // line colours 7 to 46
-        uint32_t colour = slot % 2 ? roadCase : roadFill;
-        if (slot >= 8 && slot <= 13) colour = slot % 2 ? roadCase : motorway;
-        else if (slot >= 14 && slot <= 21) colour = slot % 2 ? roadCase : major;
-        set(i, colour);
+    auto isArea = [](int32_t aTriplet) { return aTriplet <= 12 || (aTriplet >= 71 && aTriplet <= 147); };
+    auto isLine = [](int32_t aTriplet) { return (aTriplet >= 13 && aTriplet <= 58) || aTriplet == 65 || aTriplet == 70; };
+    const int32_t warmth = (aVariant % 5) * 3 - 6;  // -6 to +6 on red, the opposite on blue
+    for (int32_t n = 0; n < TMapColourScheme::KTableTriplets; ++n) {
+        uint8_t* c = &t[size_t(3 * n)];
+        if (!isArea(n) && !isLine(n)) continue;
+        if (isArea(n)) {
+            c[0] = uint8_t(std::clamp(c[0] + warmth, 0, 255));
+            c[2] = uint8_t(std::clamp(c[2] - warmth, 0, 255));
+        }
+        if (!night) continue;
+        if (isArea(n)) {
+            // A quarter of the day's light, a touch of blue: water stays
+            // the bluest, land keeps its hue.
+            c[0] = uint8_t(c[0] * 25 / 100 + 8);
+            c[1] = uint8_t(c[1] * 25 / 100 + 8);
+            c[2] = uint8_t(c[2] * 28 / 100 + 14);
+        } else if (c[0] + c[1] + c[2] < 180) {
+            c[0] = c[1] = 72;
+            c[2] = 84;
+        } else {
+            for (int32_t k = 0; k < 3; ++k) c[k] = uint8_t(c[k] * 65 / 100);
+        }
     }
-    set(58, 0x00CC00);                      // 47
-    set(65, night ? 0xFFFFFF : 0x000000);   // 48
-    set(70, night ? 0x6699CC : 0xC05C5C);   // 2
-    for (int32_t i = 71; i < 142; ++i) set(i, night ? 0x302C2A : 0xE8E0D0);
     return t;
 }
 
@@ -1235,7 +1255,9 @@ bool CanDraw(const TCatalogueItem& aItem, std::string& aWhy) {
     const std::string& m = aItem.iMotif;
     const std::string& a = aItem.iArgument;
     bool ok = false;
-    if (aItem.iKind == EKind::ERaw) {
+    if (aItem.iKind == EKind::ESound) {
+        ok = m == "sound" && IsSoundVoice(a);
+    } else if (aItem.iKind == EKind::ERaw) {
         ok = m == "scheme" && (a == "day" || a == "night");
         if (ok && aItem.iWidth != 480) {
             aWhy = "a colour scheme has 480 bytes";
@@ -1256,7 +1278,10 @@ bool CanDraw(const TCatalogueItem& aItem, std::string& aWhy) {
     } else if (m == "scene") {
         ok = IsScene(a);
     }
-    if (!ok) aWhy = "no picture " + m + (a.empty() ? "" : ":" + a) + " for a " + (aItem.iKind == EKind::ERaw ? "raw item" : "sprite");
+    if (!ok) {
+        aWhy = "no picture " + m + (a.empty() ? "" : ":" + a) + " for a " +
+               (aItem.iKind == EKind::ERaw ? "raw item" : aItem.iKind == EKind::ESound ? "sound" : "sprite");
+    }
     return ok;
 }
 

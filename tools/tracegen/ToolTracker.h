@@ -27,6 +27,7 @@ public:
     int32_t ReplayStartPosition(TPoint&) override { return 0; }
     int32_t FixedStartPosition(TPoint&) override { return 0; }
     int32_t ReceiverType() override { return 0; }
+    int32_t TravelMode() override { return 0; }
     int64_t FreeMemory() override { return int64_t(1) << 30; }
     void ReleaseMemory(int64_t) override {}
     void ReadSpeedVolume(TSpeedVolumeSettings& aOut) override { aOut = TSpeedVolumeSettings(); }

@@ -88,10 +88,23 @@ struct TMatchFigures {
     // of the two lines meeting there as the noise has it.
     int32_t iOnTrueLineAtJunction = 0;
     int32_t iBaselineOnTrueLine = 0;  // the plain nearest road of the raw position
+    // Valid fixes where another road runs beside the line driven (8 to 20 m
+    // to one side of the true point, over 10 m along, a line sharing no node
+    // with it), and of those: on the line driven (junction neighbours
+    // counted as above), and the nearest road's.
+    int32_t iBesideFixes = 0;
+    int32_t iBesideOnTrueLine = 0;
+    int32_t iBesideBaseline = 0;
     int32_t iOutageFixes = 0;   // fixes during outages after the first match
     int32_t iDeadReckoningSteps = 0;  // of those, fixes while the tracker dead-reckoned
     int32_t iDeadReckoned = 0;  // ... with the shown position within 60 m of the true point
-    int32_t iReanchoredAfterOutage = 0;  // outages after which one of the first 5 fixes is on the true line
+    // After an outage: the most fixes until the tracker took one again (1:
+    // the first), outages after which one of the first 5 fixes taken is on
+    // the true line (or its neighbour at their junction), and the most
+    // fixes taken until then.
+    int32_t iFixesUntilAccepted = 0;
+    int32_t iReanchoredAfterOutage = 0;
+    int32_t iFixesUntilReanchored = 0;
     int32_t iOutages = 0;
     int32_t iLastStreetNameLength = 0;
     std::string iLastStreetName;

@@ -50,6 +50,7 @@ struct TReplayContext {
     bool iSettled = false;  // the tracker matched its first fix
     bool iInOutage = false;
     int32_t iAfterOutage = 0;
+    int32_t iUntilAccepted = 0;
     int32_t iOutageTruthIndex = -1;
 };
 
@@ -99,6 +100,50 @@ bool NextToJunction(const TReplayContext& aContext, const TTruthFix& aTruth, int
     return MapDistance(junction, aTruth.iPoint) <= 10 || MapDistance(junction, aMatched) <= 10;
 }
 
+// Another road runs beside the line driven at this true point: 8 to 20 m to
+// one side of it, and again 10 m further along, the nearest road is one and
+// the same line, sharing no node with the line driven, within 5 m of both
+// points. The way along is the true points' own, from the fix before to the
+// fix after.
+bool BesideAnotherRoad(const TReplayContext& aContext, const TTruthFix& aTruth) {
+    const std::vector<TTruthFix>& truth = *aContext.iTruth;
+    const size_t index = size_t(&aTruth - truth.data());
+    if (index == 0 || index + 1 >= truth.size()) return false;
+    const TPoint& a = truth[index - 1].iPoint;
+    const TPoint& b = truth[index + 1].iPoint;
+    const double cosLat = std::cos(aTruth.iPoint.y / 100000.0 * 3.14159265358979 / 180.0);
+    const double east = (b.x - a.x) * cosLat, north = double(b.y - a.y);
+    const double length = std::hypot(east, north);
+    if (length < 3) return false;  // standing: no way along
+    const double ue = east / length, un = north / length;  // along, in metres of either axis
+    auto at = [&](double aAlong, double aSide) {
+        const double e = ue * aAlong + un * aSide, n = un * aAlong - ue * aSide;  // side: to the right
+        return TPoint(aTruth.iPoint.x + int32_t(std::lround(e * 0.8983 / cosLat)),
+                      aTruth.iPoint.y + int32_t(std::lround(n * 0.8983)));
+    };
+    CData& data = *aContext.iData;
+    auto nearest = [&](const TPoint& aPoint, TLineRec& aLine) {
+        TRect piece;
+        if (data.FindNearestLineAt(aPoint, &aLine, &piece, nullptr, 30, 0) <= 0) return false;
+        const TPoint ends[2] = {TPoint(piece.left, piece.top), TPoint(piece.right, piece.bottom)};
+        TPoint q;
+        PointToSegment(q, ends, aPoint);
+        return MapDistance(q, aPoint) <= 5;
+    };
+    for (const double side : {-1.0, 1.0}) {
+        for (const double metres : {8.0, 14.0, 20.0}) {
+            TLineRec first, second;
+            if (!nearest(at(0, side * metres), first) || !nearest(at(10, side * metres), second)) continue;
+            const bool same = (first.iFrom == second.iFrom && first.iTo == second.iTo) ||
+                              (first.iFrom == second.iTo && first.iTo == second.iFrom);
+            const bool shares = first.iFrom == aTruth.iFrom || first.iFrom == aTruth.iTo ||
+                                first.iTo == aTruth.iFrom || first.iTo == aTruth.iTo;
+            if (same && !shares) return true;
+        }
+    }
+    return false;
+}
+
 void OnFix(const TGpsFix& aFix, void* aContext) {
     TReplayContext& c = *static_cast<TReplayContext*>(aContext);
     CGpsTracker& tracker = *c.iTracker;
@@ -130,26 +175,52 @@ void OnFix(const TGpsFix& aFix, void* aContext) {
         const bool valid = aFix.iFixState == 2 && aFix.iPositionValid && truth->iValid;
         if (valid) {
             ++f.iValidFixes;
+            bool onLine = false;
             if (matched && SameLine(from, to, *truth)) {
                 ++f.iOnTrueLine;
                 ++f.iOnTrueLineAtJunction;
+                onLine = true;
             } else if (matched && NextToJunction(c, *truth, from, to, tracker.GetMatchedPosition())) {
                 ++f.iOnTrueLineAtJunction;
+                onLine = true;
             }
+            bool baseline = false;
             if (c.iOptions->iBaseline) {
                 TLineRec nearest;
                 if (c.iData->FindNearestLineAt(raw, &nearest, nullptr, nullptr, 500, 0) > 0 &&
-                    SameLine(nearest.iFrom, nearest.iTo, *truth))
+                    SameLine(nearest.iFrom, nearest.iTo, *truth)) {
                     ++f.iBaselineOnTrueLine;
+                    baseline = true;
+                }
             }
+            if (BesideAnotherRoad(c, *truth)) {
+                ++f.iBesideFixes;
+                f.iBesideOnTrueLine += onLine ? 1 : 0;
+                f.iBesideBaseline += baseline ? 1 : 0;
+            }
+            // After an outage: the fixes the tracker drops before it takes
+            // one again (a position far from where dead reckoning left it is
+            // a jump, dropped twice), then the fixes until the match is back
+            // on the line driven or its neighbour at their junction.
             if (c.iInOutage) {
                 c.iInOutage = false;
-                c.iAfterOutage = 5;  // the fixes in which the match must come back
+                c.iUntilAccepted = 1;
+                c.iAfterOutage = 0;
+            }
+            if (c.iUntilAccepted > 0) {
+                if (accepted) {
+                    f.iFixesUntilAccepted = std::max(f.iFixesUntilAccepted, c.iUntilAccepted);
+                    c.iUntilAccepted = 0;
+                    c.iAfterOutage = 5;  // the fixes in which the match must come back
+                } else {
+                    ++c.iUntilAccepted;
+                }
             }
             if (c.iAfterOutage > 0) {
                 --c.iAfterOutage;
-                if (matched && SameLine(from, to, *truth)) {
+                if (onLine) {
                     ++f.iReanchoredAfterOutage;
+                    f.iFixesUntilReanchored = std::max(f.iFixesUntilReanchored, 5 - c.iAfterOutage);
                     c.iAfterOutage = 0;
                 }
             }
@@ -318,12 +389,27 @@ int RunTrackmatch(const std::vector<std::string>& aArgs, std::ostream& aOut, std
                           int(figures.iBaselineOnTrueLine), int(figures.iValidFixes), base);
             aOut << line;
         }
+        if (figures.iBesideFixes) {
+            std::snprintf(line, sizeof line,
+                          "beside another road: %d fixes, %d on the true line or its neighbour (%.1f %%)",
+                          int(figures.iBesideFixes), int(figures.iBesideOnTrueLine),
+                          100.0 * figures.iBesideOnTrueLine / figures.iBesideFixes);
+            aOut << line;
+            if (options.iBaseline) {
+                std::snprintf(line, sizeof line, ", nearest road %d (%.1f %%)", int(figures.iBesideBaseline),
+                              100.0 * figures.iBesideBaseline / figures.iBesideFixes);
+                aOut << line;
+            }
+            aOut << "\n";
+        }
         if (figures.iOutages) {
             std::snprintf(line, sizeof line,
-                          "outages: %d, %d fixes, %d dead-reckoned (%d within 60 m of the true point), %d re-anchored "
-                          "on the true line within 5 fixes\n",
+                          "outages: %d, %d fixes, %d dead-reckoned (%d within 60 m of the true point); after them "
+                          "a fix taken again at the %d. at the latest, %d re-anchored on the true line within 5 "
+                          "fixes taken (at the %d. at the latest)\n",
                           int(figures.iOutages), int(figures.iOutageFixes), int(figures.iDeadReckoningSteps),
-                          int(figures.iDeadReckoned), int(figures.iReanchoredAfterOutage));
+                          int(figures.iDeadReckoned), int(figures.iFixesUntilAccepted),
+                          int(figures.iReanchoredAfterOutage), int(figures.iFixesUntilReanchored));
             aOut << line;
         }
     }

@@ -76,7 +76,9 @@ struct TMatchLine {
     uint32_t iFlags = 0;
     int32_t iAnchorSlot = 0;
     int32_t iCurrentOffset = 0;
-    TRoadID iParentRoad = 0;
+    // The line this one was reached from; the line itself for a line the
+    // area search found. (0 is a road too: the first line of node 0.)
+    TRoadID iParentRoad = KNoRoad;
     // How far the way through this line has fallen behind the best way over
     // the last fixes (score points, decaying), taken over from the line it
     // was reached from.
@@ -237,6 +239,9 @@ private:
     int32_t ContinuationRule();
     int32_t ExpectedTurnRule();
     int32_t ChooseAfterTurn();
+    int32_t PredecessorOf(int32_t aSegment) const;
+    void DropContinuedTurnScores(int32_t aThreshold);
+    void DropFartherTurnScores(int32_t aThreshold);
     void SensorScore(TMatchSegment& aSegment, const TMatchSegment& aAnchor);
     void MakeAnchor(int32_t aSegment);
     void ResyncCurrent();

@@ -280,9 +280,14 @@ int32_t CMapMatcher::ContinuationRule() {
         }
     }
     if (ambiguous) {
-        iTurnExpected = 1;
-        iExpectedPhase = 0;
-        iHeadingBefore = Fold360(iSum3 / 3);
+        // The watch for the turn starts once: begun again at every step, it
+        // would never look past its first phase and the anchor would stay
+        // at the fork for good.
+        if (!iTurnExpected) {
+            iTurnExpected = 1;
+            iExpectedPhase = 0;
+            iHeadingBefore = Fold360(iSum3 / 3);
+        }
         return 0;
     }
     if (chosen < 0) return 0;
@@ -436,6 +441,86 @@ void CMapMatcher::SensorScore(TMatchSegment& aSegment, const TMatchSegment& aAnc
     aSegment.iScore = int16_t(std::clamp(score, 0, 32767));
 }
 
+// The segment before aSegment on the way to it: the one before on its road,
+// or the last of the line its line was reached from; -1 none.
+int32_t CMapMatcher::PredecessorOf(int32_t aSegment) const {
+    const TMatchSegment& s = iSegments[aSegment];
+    if (aSegment > 0 && iSegments[aSegment - 1].iRoad == s.iRoad) return aSegment - 1;
+    const int32_t li = FindLine(s.iRoad);
+    if (li < 0) return -1;
+    const TRoadID parent = iLines[li].iParentRoad;
+    if (parent == KNoRoad || parent == s.iRoad) return -1;
+    int32_t last = FirstSegment(parent);
+    if (last < 0) return -1;
+    while (last + 1 < SegmentCount() && iSegments[last + 1].iRoad == parent) ++last;
+    return last;
+}
+
+// A junction link (road class 3) that goes on from another candidate
+// within 15 degrees is the same way as that one: it holds no turn of its
+// own, nor do the rest of its road's segments.
+void CMapMatcher::DropContinuedTurnScores(int32_t aThreshold) {
+    for (int32_t k = 0; k < SegmentCount(); ++k) {
+        const TMatchSegment& s = iSegments[k];
+        if (s.iScore < aThreshold || s.iTurnScore == 0 || s.iHeading == KMatchNoHeading) continue;
+        const int32_t p = PredecessorOf(k);
+        if (p < 0) continue;
+        const TMatchSegment& q = iSegments[p];
+        if (q.iScore < aThreshold || q.iHeading == KMatchNoHeading || AngleDifference(q.iHeading, s.iHeading) >= 15 ||
+            !((q.iFlags | s.iFlags) & KMatchClass3))
+            continue;
+        for (int32_t j = k; j < SegmentCount() && iSegments[j].iRoad == s.iRoad; ++j) iSegments[j].iTurnScore = 0;
+    }
+}
+
+// Two candidates off the anchor's road that fit the turn equally well: the
+// farther one only counts when the way to it passes no junction where
+// another road goes on the same way (within 25 degrees); otherwise the one
+// whose position fits worse gives way.
+void CMapMatcher::DropFartherTurnScores(int32_t aThreshold) {
+    const TRoadID anchorRoad = iAnchors[0].iRoad;
+    auto candidate = [&](int32_t aK) {
+        const TMatchSegment& s = iSegments[aK];
+        return s.iScore >= aThreshold && s.iTurnScore > 0 && s.iRoad != anchorRoad;
+    };
+    auto firstHeading = [&](int32_t aLine) {
+        const int32_t f = FirstSegment(iLines[aLine].iRoad);
+        return f >= 0 ? int32_t(iSegments[f].iHeading) : KMatchNoHeading;
+    };
+    for (int32_t i = 0; i < SegmentCount(); ++i) {
+        for (int32_t j = i + 1; j < SegmentCount() && candidate(i); ++j) {
+            if (!candidate(j) || iSegments[j].iTurnScore != iSegments[i].iTurnScore) continue;
+            TMatchSegment& a = iSegments[i];
+            TMatchSegment& b = iSegments[j];
+            TMatchSegment& worse = a.iPositionScore < b.iPositionScore ? a : b;
+            if (a.iStartDistance == b.iStartDistance) {
+                worse.iTurnScore = 0;
+                continue;
+            }
+            TMatchSegment& farther = a.iStartDistance > b.iStartDistance ? a : b;
+            const TMatchSegment& nearer = &farther == &a ? b : a;
+            const int32_t ownLine = FindLine(farther.iRoad);
+            bool alternative = false;
+            for (int32_t l = ownLine, guard = 0; l >= 0 && guard < 16 && !alternative; ++guard) {
+                if (iLines[l].iRoad == nearer.iRoad) break;
+                const int32_t junction = RoadNode(iLines[l].iRoad);
+                const int32_t heading = firstHeading(l);
+                for (int32_t m = FindLineFromNode(junction);
+                     heading != KMatchNoHeading && m >= 0 && m < LineCount() && RoadNode(iLines[m].iRoad) == junction;
+                     ++m) {
+                    if (m == l || m == ownLine) continue;
+                    const int32_t other = firstHeading(m);
+                    if (other != KMatchNoHeading && AngleDifference(other, heading) <= 25) alternative = true;
+                }
+                const TRoadID parent = iLines[l].iParentRoad;
+                if (parent == KNoRoad || parent == iLines[l].iRoad) break;
+                l = FindLine(parent);
+            }
+            (alternative ? farther : worse).iTurnScore = 0;
+        }
+    }
+}
+
 int32_t CMapMatcher::ChooseAfterTurn() {
     int32_t best = -1, bestScore = -1;
     for (int32_t li = 0; li < LineCount(); ++li) {
@@ -477,7 +562,7 @@ int32_t CMapMatcher::ChooseAfterTurn() {
                 chain.push_back(l);
                 if (iLines[l].iFlags & KMatchAnchor) break;
                 const TRoadID parent = iLines[l].iParentRoad;
-                if (parent == iLines[l].iRoad || parent == 0) break;
+                if (parent == iLines[l].iRoad || parent == KNoRoad) break;
                 l = FindLine(parent);
             }
             std::reverse(chain.begin(), chain.end());
@@ -515,6 +600,8 @@ int32_t CMapMatcher::ChooseAfterTurn() {
                     s.iTurnScore = 0;
             }
         }
+        DropContinuedTurnScores(T);
+        DropFartherTurnScores(T);
         int32_t top = -1, topScore = 0;
         for (int32_t k = 0; k < SegmentCount(); ++k)
             if (iSegments[k].iScore >= T && iSegments[k].iTurnScore > topScore) {

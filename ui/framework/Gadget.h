@@ -207,6 +207,11 @@ public:
     const char* GetText(int32_t aTextNumber) const;
     Tptr& GetTextString(Tptr& aOut, int32_t aTextNumber) const;
     void FlashTextById(int32_t aTextNumber, int32_t aDurationCode);
+    // A screen transition of a kind for a change this screen makes itself
+    // (14 keyboard hidden, 15 shown, 27 and 28 page turns, 29 back, 30 from
+    // a point), with its anchor point first when given; nothing on a device
+    // without animated transitions.
+    void StartTransition(int32_t aKind, const TPoint* aAnchor = nullptr);
     void ShowFlashMessage(const char* aText, int32_t aDurationCode);
     void ShowFlashMessageById(int32_t aTextNumber, int32_t aArgument, int32_t aDurationCode);
     void ClearFlashMessage();

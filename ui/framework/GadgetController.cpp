@@ -54,9 +54,13 @@ void CGadgetController::ConstructL() {
     iConstructors = static_cast<TGadgetConstructor*>(SysAllocZ(n * sizeof(TGadgetConstructor)));
     iClassNames = static_cast<const char**>(SysAllocZ(n * sizeof(const char*)));
     if (!iGadgets || !iConstructors || !iClassNames) LeaveNoMemory();
+    // Null unless the device animates its screen changes.
+    if (iEnvironment) iTransitionManager = CreateTransitionManager(iEnvironment->Features(), this);
 }
 
 CGadgetController::~CGadgetController() {
+    delete iTransitionManager;
+    iTransitionManager = nullptr;
     if (iGadgets) {
         // A screen's destructor may still ask for the current screen.
         iCurrentGadget = -1;
@@ -205,7 +209,9 @@ int32_t CGadgetController::ShowOverlay(int32_t aMaskBit, int32_t aNumber, int32_
     gadget->Start(aParameter ? &iOverlayParameter : nullptr);
     ReleaseWidgetsIfUnbridged();
     gadget->Prepare();
-    gadget->Draw();  // no screen transition animates it in
+    // Without a transition the overlay is drawn at once; with one, the next
+    // frame animates it in.
+    if (!iTransitionManager) gadget->Draw();
     return gadget->Invalidate();
 }
 
@@ -223,7 +229,7 @@ int32_t CGadgetController::EndOverlay(int32_t aMaskBit) {
     if (!current) return -1;
     current->Invalidate();
     current->Layout();
-    current->Draw();
+    if (!iTransitionManager) current->Draw();
     return current->Invalidate();
 }
 
@@ -282,6 +288,8 @@ void CGadgetController::SetFirstEntryCode(int32_t aCode) {
 // ---- the frame -----------------------------------------------------------------------------------
 
 int32_t CGadgetController::RunFrame() {
+    // A running transition takes the frame while it animates.
+    if (iTransitionManager && iTransitionManager->IsRunning() && iTransitionManager->Step()) return 1;
     const int32_t before = iCurrentGadget;
     bool changed = false;
     if (iUiState.iUiRunning) {
@@ -290,7 +298,11 @@ int32_t CGadgetController::RunFrame() {
         }
         changed = iCurrentGadget != before;
     }
-    // Screen transitions come with the transition manager; none runs here.
+    // A new current screen: the change animates from what the screen shows
+    // now (the old screen) to the new screen's first drawing.
+    if (iTransitionManager && iCurrentGadget != iTransitionGadget) {
+        iTransitionManager->OnScreenChange(iTransitionGadget, iCurrentGadget);
+    }
     iTransitionGadget = iCurrentGadget;
     if (UpdateCurrent()) changed = true;
     if (changed) return 0;
@@ -298,7 +310,25 @@ int32_t CGadgetController::RunFrame() {
     if (!current || !current->IsDirty()) return 0;
     if (!iUiState.iUiRunning || iUiState.iDrawingOff) return 1;
     DrawCurrent();
+    if (iTransitionManager && iTransitionManager->CaptureNewScreen()) return 0;
     return 1;
+}
+
+void CGadgetController::SetTransitionManager(CTransitionManager2D* aManager) {
+    if (aManager == iTransitionManager) return;
+    delete iTransitionManager;
+    iTransitionManager = aManager;
+    iTransitionFlag = 0;
+}
+
+void CGadgetController::StartTransition(int32_t aKind) {
+    if (iTransitionManager) iTransitionManager->Start(aKind);
+}
+
+CCanvas* CGadgetController::ScreenCanvas() { return iEnvironment ? iEnvironment->Screen() : nullptr; }
+
+int32_t CGadgetController::IsTestScriptRunning() {
+    return iEnvironment && iEnvironment->IsTestScriptActive() ? 1 : 0;
 }
 
 int32_t CGadgetController::UpdateCurrent() {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/environment/Services.h"
+#include "graphics/transitions/TransitionManager.h"
 #include "ui/framework/UIManager.h"
 
 class CGadget;
@@ -69,7 +70,7 @@ struct TGadgetStackEntry {
     int32_t iOpenedGadget;
 };
 
-class CGadgetController : public CGadgetControllerInterface {
+class CGadgetController : public CGadgetControllerInterface, public MTransitionHost {
 public:
     static constexpr int32_t KMaxStackDepth = 12;
     static constexpr int32_t KMaxAlwaysAllocated = 10;
@@ -152,6 +153,21 @@ public:
     int32_t IsActive() override { return WasUserActiveRecently(); }
     int32_t GadgetStackName(int32_t aDepth, Tdes& aOut) override;
 
+    // ---- screen transitions (none on a device without animated transitions)
+    CTransitionManager2D* TransitionManager() const { return iTransitionManager; }
+    // Replaces the manager (null: screens change without animation); the
+    // controller owns it.
+    void SetTransitionManager(CTransitionManager2D* aManager);
+    // Starts a transition of a kind for a change a screen makes itself
+    // (a keyboard shown or hidden, a page turned); nothing without a manager.
+    void StartTransition(int32_t aKind);
+    int32_t TransitionFlag() const { return iTransitionFlag; }
+    // MTransitionHost
+    CCanvas* ScreenCanvas() override;
+    int32_t IsTestScriptRunning() override;
+    int32_t IsUIManagerActive() override { return iUIManager.IsActive(); }
+    void SetTransitionFlag(int32_t aOn) override { iTransitionFlag = aOn; }
+
     CGameEnvironment* Environment() const { return iEnvironment; }
     TGadgetUiState& UiState() { return iUiState; }
     CUIManager& UIManager() { return iUIManager; }
@@ -176,6 +192,8 @@ protected:
     int32_t iQueryGadget;
     TRect iCaptureSquare{0, 0, 40, 40};
     int32_t iTransitionGadget = -1;
+    CTransitionManager2D* iTransitionManager = nullptr;  // owned
+    int32_t iTransitionFlag = 0;
     int32_t iCaptureMode = 0;
     int32_t iCaptureTaken = 0;
     int64_t iLastActivity = 0;

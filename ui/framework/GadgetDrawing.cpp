@@ -761,8 +761,13 @@ void CAnyGadget::DrawFlashMessage() {
     else if (w == 640 && h == 320) size = 7;
     if (Within(CPDDevice::Instance().ModelId(), 2001, 2003)) size = 8;
     if (CSpriteFont* font = GetFont(size)) {
-        text.top += (23 - font->Height()) / 2;
-        if (size == 0) text.top -= 1;
+        // One line sits centred in a 25-pixel band; a longer text keeps
+        // every line of its box (the centring would push the last one out).
+        TTextExtent needed;
+        iCanvas->MeasureTextInBox(needed, Tbuf<260>(flash.iText).PtrZ(), text.right - text.left, 10000, font);
+        const int32_t spare = std::max(0, (text.bottom - text.top) - needed.iHeight);
+        text.top += std::clamp((23 - font->Height()) / 2, 0, spare);
+        if (size == 0 && spare > 0) text.top -= 1;
         SetTextColours(flash.iColour, flash.iBackground);
         TTextExtent extent;
         iCanvas->DrawTextInRect(extent, 97, flash.iText, text, font);

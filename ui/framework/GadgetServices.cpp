@@ -13,6 +13,7 @@
 #include "device/sound/SoundManager.h"
 #include "device/units/UnitConversion.h"
 #include "foundation/files/FileHelpers.h"
+#include "foundation/text/TextUtil.h"
 #include "foundation/time/WallClock.h"
 #include "graphics/GameFrame/FRAMECOMMON/ResourceHandler.h"
 #include "graphics/images/ImageFiles.h"
@@ -30,42 +31,6 @@ constexpr int32_t KTextDeviceName = 231;
 constexpr int32_t KFixedDisplaySecond = 54930;  // 15:15:30
 
 bool InRange(int32_t aValue, int32_t aLow, int32_t aHigh) { return aValue >= aLow && aValue <= aHigh; }
-
-// The language texts are data: only a number conversion takes the
-// argument; any other conversion is written as it stands, so that a text
-// can never make the formatter read arguments that were not passed.
-void FormatWithNumber(Tdes& aOut, const char* aFormat, int32_t aNumber) {
-    aOut.SetLength(0);
-    bool used = false;
-    for (const char* p = aFormat; *p; ++p) {
-        if (*p != '%') {
-            aOut.AppendBytes(p, 1);
-            continue;
-        }
-        const char* start = p++;
-        while (*p == '-' || *p == '0' || (*p >= '1' && *p <= '9')) ++p;
-        if (*p == '%') {
-            aOut.AppendBytes("%", 1);
-        } else if (!used && (*p == 'd' || *p == 'i' || *p == 'u')) {
-            char conversion[16] = "%";
-            const int32_t flags = int32_t(p - start - 1);
-            if (flags < 10) {
-                std::memcpy(conversion + 1, start + 1, size_t(flags));
-                conversion[flags + 1] = 'd';
-                conversion[flags + 2] = 0;
-            } else {
-                std::strcpy(conversion, "%d");
-            }
-            char number[48];
-            std::snprintf(number, sizeof number, conversion, int(aNumber));
-            aOut.AppendBytes(number, int32_t(std::strlen(number)));
-            used = true;
-        } else {
-            if (!*p) --p;
-            aOut.AppendBytes(start, int32_t(p - start + 1));
-        }
-    }
-}
 
 } // namespace
 
@@ -116,6 +81,13 @@ Tptr& CAnyGadget::GetTextString(Tptr& aOut, int32_t aTextNumber) const {
     return aOut;
 }
 
+void CAnyGadget::StartTransition(int32_t aKind, const TPoint* aAnchor) {
+    CTransitionManager2D* manager = iController ? iController->TransitionManager() : nullptr;
+    if (!manager) return;
+    if (aAnchor) manager->SetAnchorPoint(aKind, aAnchor->x, aAnchor->y);
+    manager->Start(aKind);
+}
+
 void CAnyGadget::FlashTextById(int32_t aTextNumber, int32_t aDurationCode) {
     ShowFlashMessage(GetText(aTextNumber), aDurationCode);
 }
@@ -126,7 +98,8 @@ void CAnyGadget::ShowFlashMessage(const char* aText, int32_t aDurationCode) {
 
 void CAnyGadget::ShowFlashMessageById(int32_t aTextNumber, int32_t aArgument, int32_t aDurationCode) {
     Tbuf<256> text;
-    FormatWithNumber(text, GetText(aTextNumber), aArgument);
+    const char* format = GetText(aTextNumber);
+    FillText(Tptr(format ? format : ""), {aArgument}, text);
     ShowFlashMessage(text.PtrZ(), aDurationCode);
 }
 

@@ -1,5 +1,6 @@
 #include "ui/framework/TestScreens.h"
 
+#include <cstdarg>
 #include <cstdio>
 
 #include "app/GameEnvironment.h"
@@ -71,9 +72,12 @@ int32_t CTestScreen::NextNumber() const {
     return iNumber >= KFirst && iNumber < KFirst + KCount ? KFirst + (iNumber - KFirst + 1) % KCount : KFirst;
 }
 
-void CTestScreen::Log(const char* aFormat, int32_t aA, int32_t aB) {
+void CTestScreen::Log(const char* aFormat, ...) {
     char text[96];
-    std::snprintf(text, sizeof text, aFormat, int(aA), int(aB));
+    va_list args;
+    va_start(args, aFormat);
+    std::vsnprintf(text, sizeof text, aFormat, args);
+    va_end(args);
     iEvents.emplace_back(text);
     std::fprintf(stderr, "CTestScreen: %d %s\n", int(iNumber), text);
 }

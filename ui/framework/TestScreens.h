@@ -77,7 +77,7 @@ public:
     std::vector<std::string> iEvents;
 
 protected:
-    void Log(const char* aFormat, int32_t aA = 0, int32_t aB = 0);
+    void Log(const char* aFormat, ...) __attribute__((format(printf, 2, 3)));
     void Act(int32_t aAction);
     void DrawBody(const TRect& aBody);
 

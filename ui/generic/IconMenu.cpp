@@ -23,6 +23,11 @@ namespace {
 constexpr int32_t KTextNext = 11;
 constexpr int32_t KFeatureNightMode = 136;
 constexpr int32_t KFeatureSlidingMenus = 206;
+// Screen transitions the menu asks for.
+constexpr int32_t KTransitionNextPage = 27;
+constexpr int32_t KTransitionPreviousPage = 28;
+constexpr int32_t KTransitionBack = 29;
+constexpr int32_t KTransitionFromPoint = 30;
 constexpr int32_t KFeatureUseRedCross = 207;
 constexpr int32_t KFeatureGestures = 208;
 constexpr int32_t KWordNightColours = 386;
@@ -599,13 +604,26 @@ int32_t CGenericIconMenuGadget::HandleCommand(int32_t aCode) {
 
 int32_t CGenericIconMenuGadget::OnHotspotCommand(int32_t aIndex, int32_t aCommand) {
     if (iMenuState) iMenuState->iLastActivated = aIndex;
+    // Where the pressed item was: the transition to what it opens starts there.
+    TPoint press;
+    const bool pressed = IsHotspotPresent(iRememberedPress);
+    if (pressed) press = GetHotspot(iRememberedPress).Rect().Center();
     if (aCommand == -1) {
+        StartTransition(KTransitionBack);
         OnBack();
     } else if (aCommand >= 100) {
+        StartTransition(KTransitionFromPoint, pressed ? &press : nullptr);
         OnItemActivated(aCommand);
     } else if (aCommand <= 99 && aCommand >= 0) {
         const bool turn = aCommand == iNextPage || aCommand == iPreviousPage;
-        if (turn && IsFeatureEnabled(KFeatureSlidingMenus)) PrepareSlide(aCommand == iNextPage);
+        if (turn && IsFeatureEnabled(KFeatureSlidingMenus)) {
+            PrepareSlide(aCommand == iNextPage);
+            StartTransition(aCommand == iNextPage ? KTransitionNextPage : KTransitionPreviousPage);
+        } else if (aIndex == -3) {
+            StartTransition(KTransitionBack);
+        } else {
+            StartTransition(KTransitionFromPoint, pressed ? &press : nullptr);
+        }
         SetPage(aCommand);
     }
     // -255 goes to the Focus client, which has no link here yet; other

@@ -1,5 +1,6 @@
 #include "ui/generic/InputScreen.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include "app/environment/InfoForScript.h"
 #include "device/ModelRules.h"
 #include "device/language/StringNames.h"
+#include "foundation/text/TextUtil.h"
 #include "graphics/canvas/Canvas.h"
 #include "graphics/fonts/SpriteFont.h"
 #include "ui/framework/GadgetController.h"
@@ -259,9 +261,30 @@ void CGenericInputGadget::Layout() {
     TRect field(body.left + 4, body.top + 4, body.right - 4, body.top + 4 + line);
     if (iCaption.Length() > 0) field.Move(0, line - 6);
     if (field.bottom > body.bottom) field.bottom = body.bottom;
+    if (HasFlagButton()) {
+        const int32_t w = iCanvas ? iCanvas->Width() : 0;
+        const int32_t width = std::max(2 * (field.bottom - field.top), w >= 480 ? 72 : w > 319 ? 50 : 36);
+        AddHotspot(KFlagButtonHotspot, TRect(field.right - width, field.top, field.right, field.bottom),
+                   KHotspotTouchable, "BROWSE_FLAG", 0);
+        field.right -= width + 4;
+    }
     iInputRect = field;
     AddHotspot(KInputFieldHotspot, field, KHotspotTouchable, "INPUT_TEXT_AREA", 5);
     Invalidate();
+}
+
+int32_t CGenericInputGadget::HasFlagButton() const {
+    return iParams && (iParams->iPresetCount > 0 || (iFlags & KBrowseFlagButton)) ? 1 : 0;
+}
+
+void CGenericInputGadget::ShowKeyboard() {
+    if (iFlags & KBrowseKeyboard) return;
+    iFlags |= KBrowseKeyboard;
+    Layout();
+    if (IsHotspotPresent(KKeyboardHotspot)) {
+        const TPoint band(GetHotspot(KKeyboardHotspot).Rect().Size().y, 0);
+        StartTransition(15, &band);
+    }
 }
 
 void CGenericInputGadget::Update() {
@@ -294,7 +317,14 @@ void CGenericInputGadget::Draw() {
         if (x < inside.right) canvas.DrawVLine(x, inside.top + 2, inside.bottom - inside.top - 4, KIndexBlack);
         ResetTextStyle();
     }
-    if (CKeyboard* keyboard = CurrentKeyboard()) keyboard->Draw(*this, 0);
+    if (IsHotspotPresent(KFlagButtonHotspot)) {
+        const TRect button = GetHotspot(KFlagButtonHotspot).Rect();
+        DrawButtonFrame(button, MakeColour(140, 140, 140), iPressedHotspot == KFlagButtonHotspot, 1);
+        if (iFlagButtonText >= 0) DrawTextFitted(button, Tptr(GetText(iFlagButtonText)), size, 0);
+        else DrawSpriteCentred(button, GetImage(496, 19));
+    }
+    CKeyboard* keyboard = CurrentKeyboard();
+    if (keyboard && (iFlags & KBrowseKeyboard)) keyboard->Draw(*this, 0);
     CTitledGadget::Draw();
 }
 
@@ -302,11 +332,33 @@ int32_t CGenericInputGadget::HandleKey(int32_t aKey) { return HandleCommand(aKey
 
 int32_t CGenericInputGadget::HandleCommand(int32_t aCode) {
     CKeyboard* keyboard = CurrentKeyboard();
-    // The keyboard translates every command first (13 is its DONE key).
     if (keyboard && (iFlags & KBrowseKeyboard)) {
+        // The keyboard translates every command first (13 is its DONE key;
+        // the up and down keys hide it, down sliding it away).
+        if ((aCode == KKeyDown || aCode == KKeyPageDown) && IsHotspotPresent(KKeyboardHotspot)) {
+            const TPoint band(GetHotspot(KKeyboardHotspot).Rect().Size().y, 0);
+            StartTransition(14, &band);
+        }
         const int32_t result = keyboard->ProcessKey(*this, aCode);
         if (result < 1) return 1;
         aCode = result;
+    } else if (keyboard) {
+        // The keyboard hidden: the up and down keys bring it back, Select
+        // accepts the text, and typed characters and backspace still edit
+        // it by the keyboard's rules.
+        switch (aCode) {
+            case KKeyUp:
+            case KKeyDown:
+            case KKeyPageUp:
+            case KKeyPageDown: ShowKeyboard(); return 1;
+            case KKeySelect: OnDone(); return 1;
+            default: break;
+        }
+        if (aCode >= 32 || aCode == 8) {
+            const int32_t result = keyboard->ProcessKey(*this, aCode);
+            if (result < 1) return 1;
+            aCode = result;
+        }
     }
     if (aCode == KKeyBack) {
         OnCancel();
@@ -334,6 +386,18 @@ int32_t CGenericInputGadget::PointerUp(const TPoint& aPoint) {
     if (keyboard && (iFlags & KBrowseKeyboard) && keyboard->PointerUp(*this, aPoint)) {
         ReleasePressedHotspot();
         return -1;
+    }
+    const int32_t hit = FindHotspotAt(aPoint, KHotspotTouchable);
+    if (hit == KFlagButtonHotspot) {
+        ReleasePressedHotspot();
+        OnFlagButton();
+        return hit;
+    }
+    if (hit == KInputFieldHotspot && keyboard && !(iFlags & KBrowseKeyboard)) {
+        // A tap on the field brings a hidden keyboard back.
+        ReleasePressedHotspot();
+        ShowKeyboard();
+        return hit;
     }
     return CTitledGadget::PointerUp(aPoint);
 }
@@ -381,7 +445,7 @@ void CGenericInputGadget::RangeMessage(int32_t aDecimal) {
     }
     Tbuf<256> message;
     const char* format = GetText(Text("StrPleaseEnterValueBetween"));
-    message.Format(format ? format : "%s - %s", low.PtrZ(), high.PtrZ());
+    FillText(Tptr(format ? format : "%s - %s"), {low, high}, message);
     ShowFlashMessage(message.PtrZ(), 1500);
 }
 
@@ -397,7 +461,7 @@ int32_t CGenericInputGadget::Accept(int32_t aNoClose) {
         else {
             Tbuf<256> message;
             const char* format = GetText(Text("StrPleaseEnterMinChars"));
-            message.Format(format ? format : "%d", iParams->iMinLength);
+            FillText(Tptr(format ? format : "%d"), {iParams->iMinLength}, message);
             ShowFlashMessage(message.PtrZ(), 1500);
         }
         return 0;

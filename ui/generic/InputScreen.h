@@ -91,6 +91,12 @@ public:
     virtual void TrimToMaxLength();
     virtual void OnButton2() { HandleCommand(27); }
     virtual void OnFlagButton();
+    // Shows the keyboard again after an arrow key hid it.
+    void ShowKeyboard();
+    // The flag button (the presets' button) at the right of the input
+    // field: with presets, or when the block asks for it.
+    static constexpr int32_t KFlagButtonHotspot = 17;
+    int32_t HasFlagButton() const;
     // Checks and stores the text; closes unless aNoClose. 1 when accepted.
     virtual int32_t Accept(int32_t aNoClose);
 

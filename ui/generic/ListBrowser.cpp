@@ -20,6 +20,8 @@
 
 namespace {
 
+constexpr int32_t KTransitionKeyboardHidden = 14;
+constexpr int32_t KTransitionKeyboardShown = 15;
 constexpr int32_t KTextCancel = 8;
 constexpr int32_t KTextFinished = 9;
 constexpr int32_t KTextBack = 10;
@@ -489,6 +491,9 @@ int32_t CGenericBrowserGadget::HandleCommand(int32_t aCode) {
         case KKeyDown:
         case KKeyPageDown:
             if (IsShown(KBrowseKeyboard)) {
+                // The keyboard slides away: a band of its height.
+                const TPoint band(iKeyboardHeight, 0);
+                StartTransition(KTransitionKeyboardHidden, &band);
                 iFlags &= ~KBrowseKeyboard;
                 Layout();
             } else if (iFlags2 & KBrowse2LineKeys) {
@@ -518,6 +523,10 @@ void CGenericBrowserGadget::ShowKeyboard() {
     if (iInputFieldShown && !IsHotspotPresent(KFirstKey)) {
         iFlags |= KBrowseKeyboard;
         Layout();
+        if (IsHotspotPresent(KKeyboardArea)) {
+            const TPoint band(iKeyboardHeight, 0);
+            StartTransition(KTransitionKeyboardShown, &band);
+        }
     } else if (iHasExtraButton) {
         OnButton2();
     }

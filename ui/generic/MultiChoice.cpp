@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/environment/InfoForScript.h"
+#include "foundation/text/TextUtil.h"
 #include "graphics/canvas/Canvas.h"
 #include "graphics/canvas/Palette.h"
 #include "graphics/canvas/Sprite.h"
@@ -117,6 +118,26 @@ void CGenericMultiChoiceGadget::DrawRowImage(const TRect& aSquare, const TChoice
     }
 }
 
+void CGenericMultiChoiceGadget::RowText(int32_t aIndex, Tdes& aOut) const {
+    aOut.SetLength(0);
+    if (!iRecord || aIndex < 0 || aIndex >= iRecord->iCount) return;
+    const TChoiceEntry& entry = iRecord->iEntries[aIndex];
+    if (entry.iFormatText != -1 && entry.iArgument && entry.iArgument->ByteLength() > 0) {
+        const char* format = GetText(entry.iFormatText);
+        FillText(Tptr(format ? format : ""), *entry.iArgument, aOut);
+    } else {
+        // Cut to 127 bytes, never inside a character.
+        const char* chosen = entry.iText >= 0 ? GetText(entry.iText) : nullptr;
+        if (!chosen) chosen = "";
+        int32_t length = int32_t(std::strlen(chosen));
+        if (length > KMaxRowText) {
+            length = KMaxRowText;
+            while (length > 0 && (static_cast<uint8_t>(chosen[length]) & 0xC0) == 0x80) --length;
+        }
+        aOut.AppendBytes(chosen, length);
+    }
+}
+
 void CGenericMultiChoiceGadget::DrawItem(const TRect& aRect, int32_t aIndex, int32_t aFontSize, int32_t aFocused) {
     if (!iRecord || !iCanvas || aIndex < 0 || aIndex >= std::min(iRecord->iCount, TParamsChoiceGadget::KMaxEntries)) {
         return;
@@ -156,21 +177,7 @@ void CGenericMultiChoiceGadget::DrawItem(const TRect& aRect, int32_t aIndex, int
     }
     if (h <= 120) text.Move(0, 1);
     Tbuf<171> formatted;
-    if (entry.iFormatText != -1 && entry.iArgument && entry.iArgument->ByteLength() > 0) {
-        Tbuf<171> argument;
-        argument.Copy(*entry.iArgument);
-        formatted.Format(GetText(entry.iFormatText), argument.PtrZ());
-    } else {
-        // Cut to 127 bytes, never inside a character.
-        const char* chosen = entry.iText >= 0 ? GetText(entry.iText) : nullptr;
-        if (!chosen) chosen = "";
-        int32_t length = int32_t(std::strlen(chosen));
-        if (length > KMaxRowText) {
-            length = KMaxRowText;
-            while (length > 0 && (static_cast<uint8_t>(chosen[length]) & 0xC0) == 0x80) --length;
-        }
-        formatted.AppendBytes(chosen, length);
-    }
+    RowText(aIndex, formatted);
     DrawItemText(text, formatted, aFontSize, 0, KTextMiddle);
 }
 

@@ -33,6 +33,9 @@ public:
     void DrawItem(const TRect& aRect, int32_t aIndex, int32_t aFontSize, int32_t aFocused) override;
 
     TParamsChoiceGadget* Record() const { return iRecord; }
+    // The text row aIndex shows: the format text filled with the argument,
+    // else the entry's text cut to 127 bytes.
+    void RowText(int32_t aIndex, Tdes& aOut) const;
 
 private:
     // The touchable flag of the shown rows: rows other than the "all" entry

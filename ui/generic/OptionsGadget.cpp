@@ -8,6 +8,7 @@
 #include "app/environment/InfoForScript.h"
 #include "device/PDDevice.h"
 #include "foundation/active/Memory.h"
+#include "foundation/text/TextUtil.h"
 #include "graphics/canvas/Canvas.h"
 #include "graphics/canvas/Sprite.h"
 #include "graphics/fonts/SpriteFont.h"
@@ -56,10 +57,9 @@ int32_t CGenericOptionsGadget::AddOption(int32_t aTextId, const Tdes* aArgument)
     if (aTextId != -1 && aArgument && aArgument->ByteLength() > 0) {
         if (!row.iBuffer) row.iBuffer = static_cast<char*>(SysAllocZ(KBufferSize));
         if (row.iBuffer) {
-            Tbuf<KBufferSize> argument;
-            argument.Copy(*aArgument);
+            const char* format = GetText(aTextId);
             Tbuf<KBufferSize - 1> text;
-            text.Format(GetText(aTextId), argument.PtrZ());
+            FillText(Tptr(format ? format : ""), *aArgument, text);
             text.CopyToBuffer(row.iBuffer, KBufferSize);
         }
     } else if (row.iBuffer) {

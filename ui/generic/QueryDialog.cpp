@@ -1,6 +1,7 @@
 #include "ui/generic/QueryDialog.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "DataCore/Database/views/ScreenMap.h"
@@ -11,6 +12,7 @@
 #include "device/services/AutoMapSwitchCheck.h"
 #include "foundation/text/TextUtil.h"
 #include "graphics/canvas/Canvas.h"
+#include "graphics/canvas/Palette.h"
 #include "graphics/canvas/Sprite.h"
 #include "graphics/fonts/SpriteFont.h"
 #include "ui/framework/GadgetController.h"
@@ -323,8 +325,15 @@ void CGenericQueryGadget::Update() {
     TParamsQueryGadget& p = *iParams;
     const int64_t now = Now();
     if (p.iTimeOut >= 0 && (now - iStartTime) / 1000 >= p.iTimeOut) {
-        if (p.iTimeOutAnswersBack) HandleCommand(KKeyBack);
-        else AnswerAffirmative();
+        // The time-out answers by itself: hardware-button navigation takes
+        // no Back, so it is not sent as a key. The observer still hears it.
+        if (p.iTimeOutAnswersBack) {
+            IQueryGadgetEventHandler* handler = p.iEventHandler;
+            AnswerNegative();
+            if (handler) handler->OnQueryCommand(KKeyBack);
+        } else {
+            AnswerAffirmative();
+        }
         if (iController && iController->CurrentGadget() != this) return;
     }
     CTitledGadget::Update();
@@ -502,17 +511,48 @@ void CGenericQueryGadget::DrawImage() {
     }
 }
 
+int32_t CGenericQueryGadget::ColourDistance(int32_t aFirst, int32_t aSecond) {
+    const uint32_t a = Rgb565OfIndex(aFirst), b = Rgb565OfIndex(aSecond);
+    return std::abs(Red8(a) - Red8(b)) + std::abs(Green8(a) - Green8(b)) + std::abs(Blue8(a) - Blue8(b));
+}
+
+int32_t CGenericQueryGadget::ProgressFillColour(const int32_t* aBody, int32_t aCount) {
+    // Greys and dark shades: the value over the filled part is written in
+    // yellow (120), which all of them carry.
+    static constexpr int32_t KCandidates[] = {220, 216, 218, 226, 229, 228};
+    constexpr int32_t KEmpty = 120, KStandsOut = 150;
+    int32_t best = KCandidates[0], bestDistance = -1;
+    for (int32_t candidate : KCandidates) {
+        int32_t distance = ColourDistance(candidate, KEmpty);
+        for (int32_t i = 0; i < aCount; ++i) {
+            if (aBody[i] >= 0) distance = std::min(distance, ColourDistance(candidate, aBody[i]));
+        }
+        if (distance >= KStandsOut) return candidate;
+        if (distance > bestDistance) {
+            best = candidate;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
 void CGenericQueryGadget::DrawProgress() {
     TRect bar = GetHotspot(KProgressBar).Rect();
     const int32_t value = std::clamp(iShownProgress < 0 ? 0 : iShownProgress, 0, 100);
-    // The empty part and the frame in colour 120, the filled part in 220.
+    // The body on both sides of the bar decides the filled part's colour: the
+    // bar has to read as its value on every kind of dialog.
+    const int32_t middle = (bar.top + bar.bottom) / 2;
+    const int32_t body[2] = {iCanvas->ReadPixelColour(TPoint(bar.left - 2, middle)),
+                             iCanvas->ReadPixelColour(TPoint(bar.right + 1, middle))};
+    const int32_t fillColour = ProgressFillColour(body, 2);
+    // The empty part and the frame in colour 120.
     iCanvas->FillRect(bar, 120, KFlatFill);
     const int32_t width = bar.right - bar.left;
     const int32_t filled = std::max(1, (width - 1) * value / 100);
     TRect fill(bar.left, bar.top, bar.left + filled, bar.bottom);
     fill.Shrink(0, 1);
     fill.left += 1;
-    iCanvas->FillRect(fill, 220, KFlatFill);
+    iCanvas->FillRect(fill, fillColour, KFlatFill);
     Tbuf<16> text;
     text.Format("%d%%", value);
     int32_t size = 9;
@@ -588,7 +628,9 @@ void CGenericQueryGadget::FormatQuestionText(Tdes& aOut) {
             text.CopyToBuffer(stripped, int32_t(sizeof stripped));
             first = stripped;
         }
-        aOut.Format(GetText(p.iMessageText), first, p.iText[1], p.iText[2]);
+        const char* message = GetText(p.iMessageText);
+        auto text = [](const char* aText) { return Tptr(aText ? aText : ""); };
+        FillText(text(message), {text(first), text(p.iText[1]), text(p.iText[2])}, aOut);
     }
     aOut.ZeroTerminate();
 }
@@ -715,6 +757,8 @@ void CGenericQueryGadget::OnCornerTap(const TPoint& aPoint) {
 void CGenericQueryGadget::Close() {
     const int32_t flags = iParams ? iParams->iFlags : 0;
     iClosingTransition = iTransitionFlag ? 8 : (flags == 1 || flags == 8) ? 12 : 9;
+    // The dialog's own kind wins over the one the screen change would pick.
+    StartTransition(iClosingTransition);
     CGadget::Close();
 }
 

@@ -147,6 +147,12 @@ public:
     int32_t ClosingTransition() const { return iClosingTransition; }
     // The colour in which the progress value is written.
     static int32_t ProgressTextColour(int32_t aValue) { return aValue > 59 ? 120 : 220; }
+    // The colour of the progress bar's filled part over a body of the given
+    // colours (palette indexes): grey 220 where that stands out from the body
+    // and from the empty part, else the shade that stands out most.
+    static int32_t ProgressFillColour(const int32_t* aBody, int32_t aCount);
+    // Sum of the channel differences of two palette colours.
+    static int32_t ColourDistance(int32_t aFirst, int32_t aSecond);
 
 protected:
     int32_t HardwareNavigation() const { return LockMode() == 1; }

@@ -5,6 +5,7 @@
 #include "device/language/StringNames.h"
 #include "foundation/text/Tdes.h"
 #include "ui/framework/Gadget.h"
+#include "ui/generic/CoordinateText.h"
 #include "ui/keyboards/KeyboardSet.h"
 
 namespace {
@@ -15,24 +16,6 @@ constexpr uint32_t KOrdinal = 186;
 int32_t Type(MKeyboardScreen& aScreen) { return KeyboardWord(aScreen, KWordKeyboardType); }
 
 bool IsCapital(uint32_t aCode) { return aCode >= 'A' && aCode <= 'Z'; }
-
-// Degrees and minutes x 10,000 as the coordinate text of format 0 with its
-// hemisphere: "N 52°22.7520'".
-void FormatPositionText(Tdes& aOut, int32_t aValue, int32_t aLatitude, int32_t aFormat) {
-    const char hemisphere = aLatitude ? (aValue < 0 ? 'S' : 'N') : (aValue < 0 ? 'W' : 'E');
-    const int32_t v = std::abs(aValue);
-    const int32_t degrees = v / 1000000;
-    const int32_t minutes = v % 1000000;  // x 10,000
-    if (aFormat == 1) {
-        // Degrees, minutes and seconds.
-        aOut.Format("%c %d\xB0%d'%d\"", hemisphere, degrees, minutes / 10000, (minutes % 10000) * 60 / 10000);
-    } else if (aFormat == 2) {
-        // Decimal degrees.
-        aOut.Format("%c %d.%05d\xB0", hemisphere, degrees, minutes * 10 / 60);
-    } else {
-        aOut.Format("%c %d\xB0%d.%03d'", hemisphere, degrees, minutes / 10000, (minutes % 10000) / 10);
-    }
-}
 
 } // namespace
 
@@ -139,9 +122,13 @@ int32_t CSpecialKeyboard::CoordinateKey(MKeyboardScreen& aScreen, int32_t aCode)
         const int32_t value = latitude ? lat : lon;
         const int32_t v = std::abs(value);
         const int32_t degreesMinutes = (v / 100000) * 1000000 + (v % 100000) * 6;
+        // The coordinate text of the format the user chose, with a blank
+        // after the hemisphere as typed entries have it.
+        CGeoData coordinate(KeyboardWord(aScreen, KWordCoordinateFormat),
+                            latitude ? CGeoData::ELatitude : CGeoData::ELongitude);
+        coordinate.SetValue(value < 0 ? -degreesMinutes : degreesMinutes);
         Tbuf<64> formatted;
-        FormatPositionText(formatted, value < 0 ? -degreesMinutes : degreesMinutes, latitude,
-                           KeyboardWord(aScreen, KWordCoordinateFormat));
+        formatted.CopyZ(coordinate.Format(1));
         const int32_t n = formatted.Length();
         if (n >= 2 && formatted.CharAt(n - 1) == '\'' && formatted.CharAt(n - 2) == '\'') formatted.SetLength(n - 2);
         SetInputText(aScreen, formatted);

@@ -266,17 +266,30 @@ TEST(TextUtil, FilesAddressesNumbers) {
 
 } // namespace
 
-TEST(FillTextTest, ReplacesOnlyTheFirstStringMarker) {
+TEST(FillTextTest, ConversionsTakeTheValuesInOrderAndNothingMore) {
     struct Case { const char* iTemplate; const char* iValue; const char* iExpected; } cases[] = {
         {"Frequency %s MHz", "87.6", "Frequency 87.6 MHz"},
-        {"%s and %s", "a", "a and %s"},   // later markers stay text
-        {"100%d %s", "x", "100%d x"},     // other conversions are not formats
+        {"%s and %s", "a", "a and %s"},   // a conversion beyond the values stays text
+        {"100%d %s", "x", "100x %s"},     // a mismatched conversion takes the text as it stands
+        {"%n%p%*d%s", "x", "%n%p%*dx"},   // conversions that take no value here are text
+        {"50%% of %s", "it", "50% of it"},
+        {"%-4s|%5s|", "ab", "ab  |%5s|"},
         {"no marker", "x", "no marker"},
         {"%s", "", ""},
+        {"ends in %", "x", "ends in %"},
+        {"%08.3ls", "x", "       x"},  // a text is padded with blanks, never zeros
     };
     for (const auto& c : cases) {
         Tbuf<64> out;
         FillText(Tptr(c.iTemplate), Tptr(c.iValue), out);
         EXPECT_STREQ(out.CStr(), c.iExpected) << c.iTemplate;
     }
+    // Numbers: the conversion's width and zero fill; in decimal for "%s".
+    Tbuf<64> out;
+    FillText(Tptr("%02d:%02d (%s) %x %5d|%-3d|%c"), {7, -5, 12, 255, 42, 1, 'A'}, out);
+    EXPECT_STREQ(out.CStr(), "07:-5 (12) ff    42|1  |A");
+    // The template may be the output itself.
+    Tbuf<64> same("a %s c");
+    FillText(same, {Tptr("b")}, same);
+    EXPECT_STREQ(same.CStr(), "a b c");
 }

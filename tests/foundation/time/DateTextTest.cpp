@@ -152,6 +152,11 @@ TEST(DateText, AgesPickTheUnitAndItsString) {
         formatter.FormatDuration(c.age, out);
         EXPECT_EQ(Text(out), c.text) << c.age;
     }
+    // A language text with more conversions than the count, and of other
+    // kinds: the count fills the first, the rest stay as written.
+    texts.iTexts[903] = "%s|%d|%x|%n|%s%s%s%s|%99999s|%";
+    formatter.FormatDuration(600, out);
+    EXPECT_EQ(Text(out), "10|%d|%x|%n|%s%s%s%s|%99999s|%");
 }
 
 TEST(DateText, DateFormats) {

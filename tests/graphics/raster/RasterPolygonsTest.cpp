@@ -67,7 +67,7 @@ TEST(RasterPolygons, ExactFillsFollowTheEvenOddRule) {
     std::uniform_int_distribution<int32_t> coordinate(0, 79);
     for (int32_t round = 0; round < 60; ++round) {
         // Simple ones reaching beyond the target, and tangled ones inside
-        // it. (Pieces cut from a tangled outline need not keep its parity.)
+        // it (tangled ones cut by the clip: below).
         std::vector<TPoint> polygon = RandomSimplePolygon(random, 40, 30, 45);
         if (round % 2) {
             for (TPoint& p : polygon) p = TPoint(coordinate(random), coordinate(random) * 3 / 4);
@@ -132,6 +132,70 @@ TEST(RasterPolygons, PolygonsLeavingTheTargetAreCut) {
         rc.FillPolygon(away, 3);
         EXPECT_EQ(s.ChangedOutside(TRect(10, 8, 31, 26), background), 0);
     }
+}
+
+// The oracle: the same polygon on a target large enough to hold it whole
+// (moved by an offset), cropped to the target under test. Exact fills on
+// 8 bits and anti-aliased fills on 16, with the clip the whole target or a
+// smaller rectangle; nothing is drawn outside the clip.
+int32_t MismatchesAgainstTheLargerTarget(const std::vector<TPoint>& aPolygon, int32_t aDepth, const TRect* aClip) {
+    constexpr int32_t KW = 60, KH = 40, KOffset = 70;  // holds every polygon of the rounds below
+    const uint16_t background = aDepth == 16 ? 0xFFFF : 0;
+    TSurface large(KW + 2 * KOffset, KH + 2 * KOffset, aDepth, background);
+    TSurface small(KW, KH, aDepth, background);
+    std::vector<TPoint> moved = aPolygon;
+    for (TPoint& p : moved) p = TPoint(p.x + KOffset, p.y + KOffset);
+    for (int32_t pass = 0; pass < 2; ++pass) {
+        TSurface& target = pass ? small : large;
+        CRasterContext rc;
+        if (rc.Begin(&target.Canvas()) != 1) return -1;
+        if (pass && aClip) rc.SetClipRect(*aClip);
+        if (aDepth == 16) rc.SetColour16(0x0000);
+        else rc.SetColour(KInk);
+        const std::vector<TPoint>& points = pass ? aPolygon : moved;
+        rc.FillPolygon(points.data(), int32_t(points.size()));
+    }
+    const TRect clip = aClip ? *aClip : TRect(0, 0, KW - 1, KH - 1);
+    int32_t mismatches = 0;
+    for (int32_t y = 0; y < KH; ++y) {
+        for (int32_t x = 0; x < KW; ++x) {
+            const bool inside = x >= clip.left && x <= clip.right && y >= clip.top && y <= clip.bottom;
+            const uint16_t expected = inside ? large.At(x + KOffset, y + KOffset) : background;
+            mismatches += small.At(x, y) != expected;
+        }
+    }
+    return mismatches;
+}
+
+TEST(RasterPolygons, PolygonsCutByTheClipFillAsOnALargerTargetCropped) {
+    // A pentagram with two corners above the target keeps its centre empty.
+    std::vector<TPoint> star = Star(30, 22, 30);
+    ASSERT_LT(star[0].y, 0);
+    for (int32_t depth : {8, 16}) EXPECT_EQ(MismatchesAgainstTheLargerTarget(star, depth, nullptr), 0) << depth;
+    TSurface s(60, 40, 8, 0);
+    CRasterContext rc;
+    ASSERT_EQ(rc.Begin(&s.Canvas()), 1);
+    rc.SetColour(KInk);
+    rc.FillPolygon(star.data(), 5);
+    EXPECT_EQ(s.At(30, 22), 0);
+
+    // 2,000 tangled polygons reaching out of the target on every side.
+    std::mt19937 random(52);
+    std::uniform_int_distribution<int32_t> count(3, 12), x(-60, 120), y(-50, 90), clipSide(0, 2);
+    int32_t failed = 0;
+    for (int32_t round = 0; round < 2000; ++round) {
+        std::vector<TPoint> polygon(size_t(count(random)));
+        for (TPoint& p : polygon) p = TPoint(x(random), y(random));
+        const TRect inner(clipSide(random) * 5, clipSide(random) * 4, 59 - clipSide(random) * 7, 39 - clipSide(random) * 5);
+        const int32_t depth = round % 2 ? 16 : 8;
+        const int32_t mismatches = MismatchesAgainstTheLargerTarget(polygon, depth, round % 3 ? nullptr : &inner);
+        if (mismatches != 0) {
+            ++failed;
+            ADD_FAILURE() << "round " << round << ": " << mismatches << " pixels differ";
+            if (failed > 5) break;
+        }
+    }
+    EXPECT_EQ(failed, 0);
 }
 
 TEST(RasterPolygons, CoordinatesNearThe32BitLimits) {

@@ -47,7 +47,8 @@ protected:
         request.iLabels = aLabels;
         EXPECT_TRUE(iSession.SetView(request));
         EXPECT_EQ(iSession.Render(), CMapRenderer::KPhaseComplete);
-        return rendertest::Picture(iSession);
+        // The shields' own colours: far ones fade in the shaded picture.
+        return rendertest::DrawnPicture(iSession);
     }
     static int32_t Count(const std::vector<uint16_t>& aPicture, uint16_t aColour) {
         int32_t n = 0;

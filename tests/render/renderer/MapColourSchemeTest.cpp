@@ -168,3 +168,32 @@ TEST(MapColourScheme, AWrongTableIsRefusedAndTheSchemeKept) {
 }
 
 }  // namespace
+
+namespace {
+
+// The default scheme written as a table (the base of the packs' schemes)
+// reads back as the default scheme itself: every area kind, the background
+// and every line slot the table carries (slot 6 stays as the loader keeps
+// it; slot 48, which the default leaves unset, reads black).
+TEST(MapColourScheme, TheDefaultTableReadsBackAsTheDefaultScheme) {
+    const CPalette palette;
+    TMapColourScheme original, loaded;
+    original.SetDefaultColourScheme(8, palette);
+    loaded.SetDefaultColourScheme(8, palette);
+    uint8_t table[TMapColourScheme::KTableTriplets * 3];
+    TMapColourScheme::DefaultTable(table);
+    ASSERT_EQ(loaded.LoadColourScheme(table, TMapColourScheme::KTableTriplets, TMapColourScheme::KTableTriplets, palette),
+              KErrNone);
+    EXPECT_EQ(loaded.iBackground, original.iBackground);
+    for (int32_t kind = 0; kind < TMapColourScheme::KAreaKinds; ++kind) {
+        EXPECT_EQ(loaded.iAreaColours[kind], original.iAreaColours[kind]) << kind;
+    }
+    for (int32_t slot = 0; slot < 48; ++slot) EXPECT_EQ(loaded.iLineColours[slot], original.iLineColours[slot]) << slot;
+    EXPECT_EQ(loaded.iLineColours[48], NearestColourIndex(0, 0, 0));
+    // By hand, from the table of defaults: the background and area kind 0.
+    EXPECT_EQ(table[0], 192);
+    EXPECT_EQ(table[1], 255);
+    EXPECT_EQ(PackRgb565(table[3], table[4], table[5]), 0xFE73);
+}
+
+}  // namespace

@@ -4,10 +4,16 @@
 // the overlays only, running out of memory).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "graphics/canvas/Canvas.h"
 #include "graphics/canvas/Palette.h"
+#include "graphics/horizon/HorizonShader.h"
+#include "view/TiltedProjection.h"
 #include "render/renderer/MapRenderer.h"
 #include "tests/graphics/raster/RasterTestSupport.h"
 #include "tests/render/renderer/RendererTestSupport.h"
@@ -85,6 +91,53 @@ TEST_F(MonacoRender, PixelsTakeTheSchemesColours) {
     EXPECT_GT(seaPixels, total / 10);
     // The open sea at the right edge of the view.
     EXPECT_EQ(At(iSession.Width() - 2, iSession.Height() / 2), sea);
+}
+
+// A perspective view is shaded as the map screens shade it: above the
+// horizon the sky is a gradient, the map fades towards the fog colour row by
+// row with the perspective's levels, and the nearest rows stay as drawn.
+TEST_F(MonacoRender, PerspectiveViewsAreShadedTowardsTheHorizon) {
+    View(16, 0, 1);
+    Full();
+    const CCanvas& target = iSession.Target();
+    const uint16_t* drawn = reinterpret_cast<const uint16_t*>(const_cast<CCanvas&>(target).Pixels());
+    const uint16_t* shaded = iSession.Pixels();
+    ASSERT_NE(drawn, shaded);
+    const int32_t w = iSession.Width(), h = iSession.Height();
+    const int32_t horizon = iSession.Perspective().TopRow();
+    ASSERT_GT(horizon, 10);
+    const CHorizonShader& shader = iSession.HorizonShader();
+    const uint8_t* levels = iSession.Perspective().ShadeTable();
+    ASSERT_NE(levels, nullptr);
+    const uint16_t sky = Rgb565(shader.SkyIndex());
+    int32_t skyPixels = 0;
+    for (int32_t y = 0; y < horizon; ++y) {
+        for (int32_t x = 0; x < w; ++x) {
+            if (drawn[y * w + x] != sky) continue;
+            ++skyPixels;
+            EXPECT_EQ(shaded[y * w + x], uint16_t(shader.SkyGradient()[std::min(horizon - y, 99)])) << x << "," << y;
+        }
+    }
+    EXPECT_GT(skyPixels, w * (horizon - 3) / 2);
+    EXPECT_NE(shaded[0], shaded[(horizon - 4) * w]);  // graded, darker and bluer upwards
+    // The nearest row is the renderer's picture; a far one is faded.
+    EXPECT_EQ(levels[h - 1], 0);
+    EXPECT_EQ(std::memcmp(shaded + (h - 1) * w, drawn + (h - 1) * w, size_t(w) * 2), 0);
+    const int32_t far = horizon + 2;
+    ASSERT_GT(levels[far], 4);
+    const uint16_t fog = Rgb565(shader.FogIndex());
+    int32_t changed = 0, nearer = 0;
+    for (int32_t x = 0; x < w; ++x) {
+        const uint16_t a = drawn[far * w + x], b = shaded[far * w + x];
+        if (a == fog) continue;
+        changed += a != b;
+        auto distance = [&](uint16_t p) {
+            return std::abs(Red8(p) - Red8(fog)) + std::abs(Green8(p) - Green8(fog)) + std::abs(Blue8(p) - Blue8(fog));
+        };
+        nearer += distance(b) <= distance(a);
+    }
+    EXPECT_GT(changed, w / 2);
+    EXPECT_EQ(nearer, w - std::count(drawn + far * w, drawn + (far + 1) * w, fog));
 }
 
 // A pass whose every slice runs out at once draws the same picture as one

@@ -141,5 +141,10 @@ inline void CopyPicture(const CMapRenderSession& aSession, canvastest::TSurface&
 inline std::vector<uint16_t> Picture(const CMapRenderSession& aSession) {
     return std::vector<uint16_t>(aSession.Pixels(), aSession.Pixels() + aSession.Width() * aSession.Height());
 }
+// What the renderer drew, before a perspective view's horizon shading.
+inline std::vector<uint16_t> DrawnPicture(CMapRenderSession& aSession) {
+    const uint16_t* pixels = reinterpret_cast<const uint16_t*>(aSession.Target().Pixels());
+    return std::vector<uint16_t>(pixels, pixels + aSession.Width() * aSession.Height());
+}
 
 }  // namespace rendertest

@@ -4,12 +4,14 @@
 // hardware-button focus, the count-down row and the observer.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "app/GameEnvironment.h"
 #include "device/services/AutoMapSwitchCheck.h"
 #include "graphics/canvas/Canvas.h"
+#include "graphics/canvas/Sprite.h"
 #include "tests/ui/generic/GenericTestSupport.h"
 #include "ui/generic/QueryDialog.h"
 
@@ -27,6 +29,15 @@ protected:
     CGenericQueryGadget& Open(TParamsQueryGadget& aParams) {
         Controller().PushGadget(CGenericQueryGadget::KGadgetNumber, &aParams, KCode, 0);
         return *static_cast<CGenericQueryGadget*>(Controller().GetGadget(CGenericQueryGadget::KGadgetNumber));
+    }
+    // A "Loading" dialog of a kind with an image and a progress bar, drawn.
+    CGenericQueryGadget& OpenWithProgress(TParamsQueryGadget& aParams, int32_t aFlags, int32_t& aProgress) {
+        aParams.Set(aFlags, -1, -1, "Loading", nullptr);
+        aParams.iProgress = &aProgress;
+        aParams.iSprite = PlaceholderSprite();
+        CGenericQueryGadget& dialog = Open(aParams);
+        iUi.iUi.Frames(2);
+        return dialog;
     }
     bool IsOpen() { return Controller().CurrentGadgetId() == CGenericQueryGadget::KGadgetNumber; }
     // Answered: the dialog closed and the opener heard its code.
@@ -208,8 +219,12 @@ TEST_F(QueryDialogTest, TapsOnTheBodyAnswerOnlyWithoutANegativeButton) {
 }
 
 TEST_F(QueryDialogTest, TimeOutAnswersOnTheVirtualClockBothWays) {
-    for (int32_t back : {0, 1}) {
-        SCOPED_TRACE(back);
+    // Also in hardware-button navigation (lock mode 1), where Back is no key
+    // the dialog takes: the time-out answers by itself all the same.
+    for (int32_t c = 0; c < 4; ++c) {
+        const int32_t lockMode = c / 2, back = c % 2;
+        SCOPED_TRACE("lock mode " + std::to_string(lockMode) + ", answers back " + std::to_string(back));
+        Environment().SetLockMode(lockMode);
         TParamsQueryGadget p;
         p.Set(0, -1, -1, "Question", nullptr);
         p.iTimeOut = 5;
@@ -234,11 +249,7 @@ TEST_F(QueryDialogTest, ProgressValueIsWrittenInTheColourOfItsSide) {
         SCOPED_TRACE(value);
         int32_t progress = value;
         TParamsQueryGadget p;
-        p.Set(0, -1, -1, "Loading", nullptr);
-        p.iProgress = &progress;
-        p.iSprite = PlaceholderSprite();
-        CGenericQueryGadget& dialog = Open(p);
-        iUi.iUi.Frames(2);
+        CGenericQueryGadget& dialog = OpenWithProgress(p, 0, progress);
         ASSERT_TRUE(dialog.IsHotspotPresent(CGenericQueryGadget::KProgressBar));
         const TRect bar = dialog.GetHotspot(CGenericQueryGadget::KProgressBar).Rect();
         const int32_t width = bar.right - bar.left;
@@ -265,6 +276,77 @@ TEST_F(QueryDialogTest, ProgressValueIsWrittenInTheColourOfItsSide) {
         EXPECT_TRUE(dialog.HotspotHasFlags(CGenericQueryGadget::KProgressBar, KHotspotRedraw));
         dialog.HandleCommand(27);
     }
+}
+
+TEST_F(QueryDialogTest, ProgressBarsFilledPartStandsOutInEveryKindOfDialog) {
+    // 64 %: the filled part must read as 64 % whatever the body behind the
+    // bar: it differs from the body and from the empty part, and it ends
+    // where the value says. (The busy dialog in its older form: the newer
+    // one has no bar.)
+    Environment().Features().SetFeature(156, 0);
+    struct TCase {
+        const char* iName;
+        int32_t iFlags;
+    };
+    const TCase cases[] = {{"question", 0}, {"error", TParamsQueryGadget::KError}, {"busy", TParamsQueryGadget::KBusy},
+                           {"neutral", TParamsQueryGadget::KNeutral}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.iName);
+        int32_t progress = 64;
+        TParamsQueryGadget p;
+        CGenericQueryGadget& dialog = OpenWithProgress(p, c.iFlags, progress);
+        ASSERT_TRUE(dialog.IsHotspotPresent(CGenericQueryGadget::KProgressBar));
+        const TRect bar = dialog.GetHotspot(CGenericQueryGadget::KProgressBar).Rect();
+        const int32_t width = bar.right - bar.left, middle = (bar.top + bar.bottom) / 2;
+        CCanvas& canvas = *Environment().Screen();
+        auto at = [&](int32_t aPercent) { return canvas.ReadPixelColour(TPoint(bar.left + width * aPercent / 100, middle)); };
+        const int32_t body = canvas.ReadPixelColour(TPoint(bar.left - 4, middle));
+        const int32_t filled = at(10), empty = at(90);
+        EXPECT_GE(CGenericQueryGadget::ColourDistance(filled, body), 100) << filled << " on " << body;
+        EXPECT_GE(CGenericQueryGadget::ColourDistance(filled, empty), 100) << filled << " against " << empty;
+        // Outside the value's text: filled up to 64 %, empty after it.
+        EXPECT_EQ(at(30), filled);
+        EXPECT_EQ(at(62), filled);
+        EXPECT_EQ(at(66), empty);
+        dialog.HandleCommand(13);
+    }
+}
+
+TEST(QueryDialogPictures, ABoxWithoutItsThemeImageShowsTheBackgroundPictures) {
+    // A theme without the dialogs' images: the neutral dialog's body is the
+    // pack's background pictures, on 320 x 240 the two halves as they are
+    // (354 on the left, 355 on the right), never placeholders.
+    TGenericUi ui(320, 240);
+    ASSERT_TRUE(ui.iStarted);
+    uitest::TSmallTheme theme;
+    ui.iUi.Controller().UiState().iTheme = &theme;
+    ui.iUi.Controller().UiState().iFixedDisplay = 1;
+    ui.iUi.Environment().Features().SetFeature(215, 0);  // the body is the whole screen
+    TParamsQueryGadget p;
+    p.Set(TParamsQueryGadget::KNeutral, -1, -1, "Question", nullptr);
+    ui.iUi.Controller().PushGadget(CGenericQueryGadget::KGadgetNumber, &p, KCode, 0);
+    auto& dialog = *static_cast<CGenericQueryGadget*>(ui.iUi.Controller().CurrentGadget());
+    ui.iUi.Frames(2);
+    CCanvas& canvas = *ui.iUi.Environment().Screen();
+    auto pixel = [&](int32_t aX, int32_t aY) {
+        uint16_t value;
+        std::memcpy(&value, canvas.Pixels() + aY * canvas.Stride() + 2 * aX, 2);
+        return value;
+    };
+    for (int32_t half : {0, 1}) {
+        SCOPED_TRACE(half);
+        const CSprite* picture = dialog.GetImage(354 + half, 0);
+        ASSERT_NE(picture, PlaceholderSprite());
+        ASSERT_EQ(picture->Size(), TPoint(160, 240));
+        const uint16_t* rows = reinterpret_cast<const uint16_t*>(picture->Pixels());
+        // Where the message and the buttons leave the body free.
+        for (const TPoint at : {TPoint(5, 5), TPoint(40, 130), TPoint(150, 235)}) {
+            EXPECT_EQ(pixel(half * 160 + at.x, at.y), rows[at.y * 160 + at.x]) << at.x << "," << at.y;
+        }
+    }
+    std::string path;
+    EXPECT_EQ(CompareWithGolden(ui.iUi.Environment(), "query-neutral-320x240", path), 0) << path;
+    ui.iUi.Controller().UiState().iTheme = nullptr;
 }
 
 TEST_F(QueryDialogTest, BusyDialogAnimatesAndFlashesItsCancelMessage) {

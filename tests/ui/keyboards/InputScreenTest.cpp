@@ -5,6 +5,12 @@
 
 #include "app/settings/GameSettings.h"
 #include "foundation/active/Active.h"
+#include "app/GameEnvironment.h"
+#include "graphics/canvas/Canvas.h"
+#include "graphics/canvas/Palette.h"
+#include "graphics/fonts/SpriteFont.h"
+#include "include/navigator/NavigatorBridge.h"
+#include "tests/ui/generic/GenericTestSupport.h"
 #include "tests/ui/keyboards/KeyboardTestSupport.h"
 
 using namespace kbtest;
@@ -249,10 +255,15 @@ TEST(InputScreenTest, CurrentPositionKeyWritesTheCoordinate) {
         int32_t iFlags, iFormat, iLongitude, iLatitude;
         const char* iText;
     } cases[] = {
-        {KBrowseLatitude, 0, 742000, 4373000, "N 43°43.800'"},
-        {KBrowseLongitude, 0, 742000, 4373000, "E 7°25.200'"},
-        {KBrowseLongitude, 0, -7420050, 4373000, "W 74°12.030'"},
-        {KBrowseLatitude, 1, 742000, 4373000, "N 43°43'48\""},
+        // The coordinate texts of the user's format (settings word 810):
+        // decimal degrees, degrees and decimal minutes, degrees, minutes and
+        // seconds; 43.73 degrees are 43 degrees 43.8 minutes.
+        {KBrowseLatitude, 0, 742000, 4373000, "N 43.73000º"},
+        {KBrowseLongitude, 0, 742000, 4373000, "E 7.42000º"},
+        {KBrowseLongitude, 1, 742000, 4373000, "E 7º25.200'"},
+        {KBrowseLongitude, 1, -7420050, 4373000, "W 74º12.030'"},
+        {KBrowseLatitude, 1, 742000, 4373000, "N 43º43.800'"},
+        {KBrowseLatitude, 2, 742000, 4373000, "N 43º43'48\""},
         {KBrowseLatitude, 0, 0, 0, ""},  // (0, 0) is no position
     };
     for (const TCase& c : cases) {
@@ -299,6 +310,103 @@ TEST(InputScreenTest, KeysTheScreenActsOn) {
         EXPECT_EQ(input.Current() == CGenericInputGadget::KNumber, c.iStays != 0);
         EXPECT_EQ((input.Screen().BrowserFlags() & KBrowseKeyboard) != 0, c.iKeyboardShown != 0);
     }
+}
+
+// The host's keys through the bridge, one frame for each queued key.
+void Press(TInputScreen& aInput, int32_t aVirtualKey) {
+    aInput.iUi.Key(aVirtualKey);
+    aInput.iUi.Frames(2);
+}
+void Touch(TInputScreen& aInput, const TPoint& aPoint) {
+    aInput.iUi->PointerDown(aPoint.x, aPoint.y);
+    aInput.iUi->PointerUp(aPoint.x, aPoint.y);
+    aInput.iUi.Frames(2);
+}
+
+TEST(InputScreenTest, ArrowKeysThroughTheBridgeHideAndBringBackTheKeyboard) {
+    TInputScreen input;
+    input.iParams.SetNumberInput(10, 250, 0);
+    input.Open();
+    input.iUi.Frames(1);
+    auto shown = [&] { return (input.Screen().BrowserFlags() & KBrowseKeyboard) != 0; };
+    // Down hides the keyboard and types nothing.
+    Press(input, KNavKeyDown);
+    EXPECT_EQ(input.Text(), "");
+    EXPECT_FALSE(shown());
+    EXPECT_FALSE(input.Screen().IsHotspotPresent(KFirstKeyHotspot));
+    // Typing and backspace still edit the text; up brings the keyboard back.
+    for (int32_t key : {int32_t('4'), int32_t('2'), int32_t('7'), int32_t(KNavKeyBackspace)}) Press(input, key);
+    EXPECT_EQ(input.Text(), "42");
+    Press(input, KNavKeyUp);
+    EXPECT_TRUE(shown());
+    EXPECT_TRUE(input.Screen().IsHotspotPresent(KFirstKeyHotspot));
+    // Hidden again, a tap on the field brings it back too.
+    Press(input, KNavKeyDown);
+    ASSERT_FALSE(shown());
+    Touch(input, input.Screen().GetHotspot(KInputFieldHotspot).Rect().Center());
+    EXPECT_TRUE(shown());
+    // Hidden, Enter accepts the text.
+    Press(input, KNavKeyDown);
+    Press(input, KNavKeyReturn);
+    EXPECT_NE(input.Current(), CGenericInputGadget::KNumber);
+    EXPECT_EQ(Utf8(input.iParams.iText), "42");
+}
+
+TEST(InputScreenTest, PresetsAreReachedByTheFlagButton) {
+    TInputScreen input;
+    input.iParams.iPresetCount = 2;
+    input.iParams.iPresets[0].CopyZ("Home");
+    input.iParams.iPresets[1].CopyZ("Work");
+    input.Open();
+    input.iUi.Frames(1);
+    ASSERT_TRUE(input.Screen().IsHotspotPresent(CGenericInputGadget::KFlagButtonHotspot));
+    const TRect button = input.Screen().GetHotspot(CGenericInputGadget::KFlagButtonHotspot).Rect();
+    EXPECT_FALSE(button.Intersects(input.Screen().GetHotspot(KInputFieldHotspot).Rect()));
+    for (const char* preset : {"Home", "Work", "Home"}) {
+        Touch(input, button.Center());
+        EXPECT_EQ(input.Text(), preset);
+    }
+    // Without presets there is no such button.
+    TInputScreen plain;
+    plain.Open();
+    EXPECT_FALSE(plain.Screen().IsHotspotPresent(CGenericInputGadget::KFlagButtonHotspot));
+}
+
+TEST(InputScreenTest, TheRangeMessageIsShownWhole) {
+    TInputScreen input;
+    input.iParams.SetNumberInput(10, 250, 0);
+    input.Open();
+    for (int32_t key : {int32_t('3'), int32_t('0'), int32_t('0'), int32_t(KNavKeyReturn)}) Press(input, key);
+    ASSERT_EQ(input.Flash(), "Please enter a value between 10 and 250");
+    // The box holds the message on two lines: text is drawn on both.
+    const TRect box = input.iUi.Environment().FlashMessage().iBox;
+    CCanvas& canvas = *input.iUi.Environment().Screen();
+    int32_t first = -1, last = -1;
+    for (int32_t y = box.top; y < box.bottom; ++y) {
+        for (int32_t x = box.left + 30; x < box.right - 2; ++x) {
+            if (canvas.ReadPixelColour(TPoint(x, y)) == KIndexBlack) {
+                if (first < 0) first = y;
+                last = y;
+            }
+        }
+    }
+    const int32_t line = input.iUi.Environment().GetFont(5)->Height();
+    ASSERT_GE(first, 0);
+    EXPECT_GT(last - first, line) << "the text covers rows " << first << " to " << last;
+    EXPECT_LE(last, box.bottom - 1);
+}
+
+TEST(InputScreenTest, TheCurrentPositionKeyShowsThePositionPicture) {
+    // The latitude keyboard as drawn: the position key's face is the
+    // current-position picture (looked at in the golden).
+    TInputScreen input;
+    input.iParams.iBrowserFlags = KBrowseLatitude;
+    input.iUi.Controller().UiState().iFixedDisplay = 1;  // the clock reads 15:15, the cursor stays on
+    input.Open();
+    input.iUi.Environment().ClearFlashMessage();
+    input.iUi.Frames(3);
+    std::string path;
+    EXPECT_EQ(generictest::CompareWithGolden(input.iUi.Environment(), "input-latitude-480x272", path), 0) << path;
 }
 
 } // namespace

@@ -143,7 +143,12 @@ TEST(KeyboardSetTest, MapNeedingAnotherAlphabetAsksOnceAndInstallsIt) {
     ASSERT_EQ(dialog->Params(), &set.Question());
     const TParamsQueryGadget& question = set.Question();
     EXPECT_EQ(question.iFlags, TParamsQueryGadget::KSingleContinue);
-    EXPECT_STREQ(dialog->GetText(question.iMessageText), "Choose a keyboard that suits your maps");
+    EXPECT_STREQ(dialog->GetText(question.iMessageText), "Your maps need the %s keyboard, which is now chosen");
+    // The question names the alphabet, as drawn.
+    input.iUi.Frames(2);
+    Tbuf<KTextBufferSize> asked;
+    dialog->FormatQuestionText(asked);
+    EXPECT_STREQ(asked.PtrZ(), "Your maps need the Russian keyboard, which is now chosen");
     EXPECT_STREQ(dialog->GetText(question.iHeadingText), "Please note");
     EXPECT_STREQ(question.iText[0], "Russian");
     EXPECT_EQ(dialog->ButtonCount(), 1);

@@ -1,0 +1,253 @@
+#include "screens/drivingview/MovingMapGadget.h"
+
+#include "app/GameEnvironment.h"
+#include "app/settings/GameSettings.h"
+#include "foundation/active/Active.h"
+#include "graphics/canvas/Canvas.h"
+#include "render/renderer/MapRenderer.h"
+#include "routing/route/Route.h"
+#include "screens/drivingview/Rects.h"
+#include "tracking/GpsTracker.h"
+#include "ui/framework/GadgetController.h"
+
+namespace {
+
+constexpr int32_t KFeatureFullVolumeRange = 53;
+constexpr int32_t KFeatureTarrowinView = 163;
+constexpr int32_t KWord2D = 659;
+constexpr int32_t KWordMapHiddenException = 799;
+constexpr int32_t KFramePeriodMs = 10000;
+constexpr int32_t KEventCapture = 65548;
+constexpr int32_t KKeyCapture = 147;
+constexpr int32_t KMainMenu = 29;
+constexpr int32_t KMapBackground = 220;
+
+}  // namespace
+
+CMovingMapGadget::CMovingMapGadget(CGameEnvironment* aEnvironment) : CTitledGadget(aEnvironment, KHotspotCapacity) {
+    iClassName = "CMovingMapGadget";
+    if (IsFeatureEnabled(KFeatureFullVolumeRange)) {
+        iVolumeMinimum = 0;
+        iVolumeRange = 100;
+    }
+    // The saved volume becomes the sound volume.
+    if (GetSettings()) SetVolume(CGameSettings::StoredVolume());
+    iAutoZoomDelay.Start();
+    iAutoZoomTimer.Start();
+    iCreatedAt = TickCountMs();
+}
+
+CMovingMapGadget::~CMovingMapGadget() {
+    StopMapPass();
+    delete iMapCanvas;
+    iMapCanvas = nullptr;
+}
+
+CGpsTracker* CMovingMapGadget::Tracker() { return iEnvironment ? iEnvironment->GetGpsTracker() : nullptr; }
+
+CPerspective* CMovingMapGadget::Perspective() { return iEnvironment ? iEnvironment->MapPerspective() : nullptr; }
+
+int32_t CMovingMapGadget::PositionKnown() {
+    CGpsTracker* tracker = Tracker();
+    return tracker && (tracker->HasValidFix() || tracker->IsDeadReckoning()) ? 1 : 0;
+}
+
+void CMovingMapGadget::Start(void*) {
+    // The two side-button targets of the title bar are cleared.
+    iSideLeft = iSideRight = 0;
+    if (IsFeatureEnabled(KFeatureTarrowinView) && SettingsWord(KWord2D)) SetTarrowinViewOption();
+    iPassCount = iLastPeriodCount = 0;
+    iPeriodStart = -1;
+    Prepare();
+}
+
+void CMovingMapGadget::Prepare() {
+    UpdateTrafficBarState();
+    Layout();
+}
+
+void CMovingMapGadget::Close() {
+    StopMapPass();
+    CGadget::Close();
+}
+
+void CMovingMapGadget::SetSideButtons(int32_t aLeft, int32_t aValue, int32_t aRight, int32_t) {
+    // Kept as given: the driving view does not swap them for the left hand.
+    iSideLeft = aLeft;
+    iSideValue = aValue;
+    iSideRight = aRight;
+}
+
+void CMovingMapGadget::SetFullRedraw() {
+    iFullRedraw = 1;
+    StopMapPass();
+    Invalidate();
+}
+
+void CMovingMapGadget::OnDeviceEvent(int32_t aEvent, int32_t) {
+    if (aEvent != KEventCapture || !iController || !iEnvironment) return;
+    iEnvironment->KeyQueue().Push(KKeyCapture);
+}
+
+void CMovingMapGadget::AddHotspotMatrix(const int32_t* aIndexes, const TRect& aArea, int32_t aColumns, int32_t aRows,
+                                        int32_t aFlags) {
+    if (aRows < 1 || aColumns < 1 || !aIndexes) return;
+    const int64_t w = int64_t(aArea.right) - aArea.left, h = int64_t(aArea.bottom) - aArea.top;
+    int32_t next = 0;
+    for (int32_t r = 0; r < aRows; ++r) {
+        for (int32_t c = 0; c < aColumns; ++c) {
+            const TRect cell(int32_t(aArea.left + c * w / aColumns), int32_t(aArea.top + r * h / aRows),
+                             int32_t(aArea.left + (c + 1) * w / aColumns), int32_t(aArea.top + (r + 1) * h / aRows));
+            const int32_t index = aIndexes[next++];
+            RemoveHotspot(index);
+            AddHotspot(index, cell, aFlags);
+        }
+    }
+}
+
+int32_t CMovingMapGadget::CheckMapChanged() {
+    const int32_t stamp = iEnvironment ? iEnvironment->MapGeneration() : 0;
+    if (stamp == iMapStamp) return 0;
+    iMapStamp = stamp;
+    iViewOptions.Reset();
+    // Set up again by the next pass for the new map.
+    iViewport = TMapViewport();
+    return 1;
+}
+
+void CMovingMapGadget::StopMapPass() {
+    iRedrawCountdown = 3;
+    if (!iMapPassRunning) return;
+    iMapPassRunning = 0;
+    if (CMapRenderer* renderer = iEnvironment ? iEnvironment->MapRenderer() : nullptr) renderer->Abort();
+}
+
+int32_t CMovingMapGadget::UpdateTrafficBarState() {
+    // No traffic manager exists in this build: the bar is never shown and no
+    // connection decides it.
+    const int32_t shown = 0;
+    const void* source = nullptr;
+    const int32_t changed = shown != iTrafficBarShown || source != iTrafficSource ? 1 : 0;
+    iTrafficBarShown = shown;
+    iTrafficSource = source;
+    return changed;
+}
+
+int32_t CMovingMapGadget::IsMapHidden() {
+    // The environment keeps no hiding requests of outside applications yet;
+    // the exception for the arrow view stands for when it does.
+    const int32_t requested = 0;
+    if (!requested) return 0;
+    if (IsFeatureEnabled(KFeatureTarrowinView) && SettingsWord(KWord2D) && SettingsWord(KWordMapHiddenException) == 2)
+        return 0;
+    return 1;
+}
+
+int32_t CMovingMapGadget::HandleCommand(int32_t aCode) {
+    switch (aCode) {
+        // The start-up sequence's commands: the main menu on its pages.
+        case KCommandMainMenu:
+        case KCommandAskStartPosition:
+        case KCommandNavigate:
+        case KCommandMusic:
+        case KCommandSlideShow:
+        case -1000:
+            OpenGadget(KMainMenu, nullptr, KResultRelayout);
+            return 1;
+        default: return CTitledGadget::HandleCommand(aCode);
+    }
+}
+
+// ---- the per-frame update ------------------------------------------------------------------
+
+void CMovingMapGadget::Update() {
+    if (!iEnvironment) return;
+    if (!iEnvironment->IsDisplayOn()) {
+        Invalidate();
+        return;
+    }
+    CTitledGadget::Update();
+    TFlashMessage& blink = iEnvironment->FlashMessage();
+    if (blink.iBlinkChanged && UpdateTrafficBarState()) Layout();
+    if (blink.iBlinkChanged && (iEnvironment->IsScriptRunning() || blink.iBlinkPhase)) iEnvironment->SaveSettingsIfDue();
+    // A new route: the instruction panel's distance and auto-zoom start
+    // again, and so does the map pass.
+    const CRoute* route = iEnvironment->GetRoute();
+    if (route && route->GetGeneration() != iRouteGeneration) {
+        iRouteGeneration = route->GetGeneration();
+        iShownInstruction = -1;
+        iShownDistance = iShownDistanceRounded = INT32_MAX;
+        iAutoZoomInstruction = -1;
+        StopMapPass();
+    }
+    const int32_t hidden = IsMapHidden();
+    if (hidden != iMapHidden) {
+        iMapHidden = hidden;
+        StopMapPass();
+        Layout();
+    }
+    CMapRenderer* renderer = iEnvironment->MapRenderer();
+    if (!iMapPassRunning) {
+        CGpsTracker* tracker = Tracker();
+        if (tracker && PositionKnown()) tracker->UpdateDisplayPosition(iDrawTimeAverage);
+        if (iRedrawCountdown) {
+            HighlightHotspotsInRect(TRect(GetHotspot(KBarTouch).iLeft, GetHotspot(KBarTouch).iTop,
+                                          GetHotspot(KBarTouch).iLeft + 1, GetHotspot(KBarTouch).iTop + 1));
+            HighlightHotspotsInRect(TRect(GetHotspot(KPanelTouch).iLeft, GetHotspot(KPanelTouch).iTop,
+                                          GetHotspot(KPanelTouch).iLeft + 1, GetHotspot(KPanelTouch).iTop + 1));
+        }
+        SetUpPass();
+        if (iMapHidden) {
+            iMapTimer.Stop();
+            Invalidate();
+            return;
+        }
+        PlaceVehicle();
+        if (renderer && IsHotspotPresent(KMap) && iMapCanvas && iViewport.IsSetUp()) {
+            iMapTimer.Start();
+            iEnvironment->ColourSchemes().ApplyCurrentColourScheme();
+            CopyDisplaySettings();
+            const int32_t result = renderer->BeginDraw(iViewOptions, iViewport, *iMapCanvas, nullptr, &iRenderDelegate, 0);
+            if (result < 0) return;
+            iMapPassRunning = 1;
+        }
+    }
+    if (iMapPassRunning && renderer) AdvanceMapPass();
+    if (iMapPassRunning && iRedrawCountdown) {
+        const THotspot& map = GetHotspot(KMap);
+        HighlightHotspotsInRect(TRect(map.iLeft, map.iTop, map.iLeft + 1, map.iTop + 1));
+    }
+}
+
+void CMovingMapGadget::AdvanceMapPass() {
+    CMapRenderer* renderer = iEnvironment->MapRenderer();
+    int32_t phase = 0, progress = 0;
+    if (IsDirty() || iFullRedraw) {
+        // Drawn anyway this frame: the whole pass now.
+        while (renderer->Draw(&phase, &progress, 1)) {
+        }
+        iFullRedraw = 0;
+    } else if (renderer->Draw(&phase, &progress, 0)) {
+        return;
+    }
+    iMapPassRunning = 0;
+    iRedrawCountdown = 0;
+    Invalidate();
+    iMapTimer.Pause();
+    iLastPassMs = iMapTimer.ElapsedMs();
+    iDrawTimeAverage = int32_t((iLastPassMs + 2u * uint32_t(iDrawTimeAverage)) / 3u);
+    const int64_t now = TickCountMs();
+    if (iPeriodStart < 0) {
+        iPeriodStart = now;
+        iPassCount = 0;
+    } else {
+        ++iPassCount;
+        if (now - iPeriodStart > KFramePeriodMs) {
+            iLastPeriodCount = iPassCount;
+            iPassCount = 0;
+            iPeriodStart = now;
+        }
+    }
+}
+
+void AddDrivingViewScreenClasses() { AddScreenClass(CMovingMapGadget::KGadgetNumber, &CMovingMapGadget::New); }

@@ -1,0 +1,92 @@
+#include "tests/screens/drivingview/DrivingViewTestSupport.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "app/GameEnvironment.h"
+#include "app/settings/GameSettings.h"
+#include "graphics/canvas/Canvas.h"
+#include "tools/pngwriter/PngWriter.h"
+#include "tools/tracegen/TraceGen.h"
+#include "ui/factory/GadgetFactory.h"
+
+namespace drivetest {
+
+TDrivingView::TDrivingView(const TRunOptions& aOptions) : iUi(aOptions.iWidth, aOptions.iHeight, aOptions.iModel) {
+    AddDrivingViewScreenClasses();
+    const std::string folder = iUi.iBridge.iFolder.Os();
+    if (aOptions.iMonaco) {
+        std::filesystem::create_directories(folder + "/maps/Monaco");
+        std::filesystem::copy(NAV_DEMO_MAP_DIR, folder + "/maps/Monaco",
+                              std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+    }
+    if (!aOptions.iNmea.empty()) {
+        const std::string trace = folder + "/drive.nmea";
+        std::ofstream(trace, std::ios::binary) << aOptions.iNmea;
+        setenv("NAV_GPS_SOURCE", trace.c_str(), 1);
+    }
+    iStarted = iUi.Start();
+    unsetenv("NAV_GPS_SOURCE");
+    if (!iStarted) return;
+    CGameEnvironment& environment = iUi.Environment();
+    for (const auto& f : aOptions.iFeatures) environment.Features().SetFeature(f.first, f.second);
+    CGameSettings* settings = environment.GetSettings();
+    for (const auto& w : aOptions.iWords)
+        if (settings) (*settings)[w.first] = w.second;
+    if (aOptions.iMonaco) {
+        const std::string map = iUi.iBridge.iFolder.Sys("maps/Monaco") + "\\";
+        iStarted = environment.LoadMap(Tbuf<512>(map.c_str()), -1) == 0;
+    }
+    iUi.Controller().ShowAsRoot(CMovingMapGadget::KGadgetNumber);
+}
+
+TDrivingView::~TDrivingView() { AddScreenClass(CMovingMapGadget::KGadgetNumber, nullptr); }
+
+CMovingMapGadget& TDrivingView::View() {
+    return *static_cast<CMovingMapGadget*>(iUi.Controller().GetGadget(CMovingMapGadget::KGadgetNumber));
+}
+
+const uint16_t* TDrivingView::Pixels() {
+    return reinterpret_cast<const uint16_t*>(iUi.Environment().Screen()->Pixels());
+}
+int32_t TDrivingView::Width() { return iUi.Environment().Screen()->Width(); }
+int32_t TDrivingView::Height() { return iUi.Environment().Screen()->Height(); }
+
+std::string TDrivingView::WritePicture(const std::string& aName) {
+    const std::string folder = std::string(NAV_SCREEN_PICTURES);
+    std::filesystem::create_directories(folder);
+    const std::string path = folder + "/" + aName + ".png";
+    CCanvas* screen = iUi.Environment().Screen();
+    WriteRgb565Png(path, Pixels(), screen->Stride() / 2, Width(), Height(), 1);
+    return path;
+}
+
+std::string MonacoDrive(const TPoint& aFrom, const TPoint& aTo, int32_t aSpeedKmh) {
+    tracegen::TDriveOptions options;
+    options.iUseFinder = true;
+    options.iFrom = aFrom;
+    options.iTo = aTo;
+    options.iSpeedKmh = aSpeedKmh;
+    options.iNoiseMetres = 0;
+    options.iSeed = 7;
+    tracegen::TDrive drive;
+    std::string error;
+    if (tracegen::MakeDrive(NAV_DEMO_MAP_DIR, options, drive, error) != 0) return "";
+    return drive.iNmea;
+}
+
+std::string HotspotText(const CAnyGadget& aScreen) {
+    std::string text;
+    for (int32_t i = 0; i < aScreen.HotspotCount(); ++i) {
+        const THotspot& h = aScreen.GetHotspot(i);
+        if (!(h.iFlags & KHotspotPresent)) continue;
+        char line[96];
+        std::snprintf(line, sizeof line, "%2d %2d %d,%d-%d,%d\n", int(i), int(h.iFlags & ~KHotspotRedraw), int(h.iLeft),
+                      int(h.iTop), int(h.iRight), int(h.iBottom));
+        text += line;
+    }
+    return text;
+}
+
+}  // namespace drivetest

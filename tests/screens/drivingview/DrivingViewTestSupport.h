@@ -1,0 +1,54 @@
+// The driving view started for real: the navigator on a fresh folder with
+// the demo data's packs, the driving view contributed as gadget 0 and made
+// the root, optionally on the compiled Monaco map with the GPS replaying a
+// drive that tracegen makes on it; the virtual clock moves 50 ms a frame.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "screens/drivingview/MovingMapGadget.h"
+#include "tests/ui/UiTestSupport.h"
+
+namespace drivetest {
+
+struct TRunOptions {
+    int32_t iWidth = 480;
+    int32_t iHeight = 272;
+    int32_t iModel = 29;
+    bool iMonaco = false;         // the demo map loaded
+    std::string iNmea;            // the GPS source's text (empty: none)
+    std::vector<std::pair<int32_t, int32_t>> iFeatures;  // feature, value before the layout
+    std::vector<std::pair<int32_t, int32_t>> iWords;     // settings word, value before the layout
+};
+
+class TDrivingView {
+public:
+    explicit TDrivingView(const TRunOptions& aOptions);
+    ~TDrivingView();
+    bool Started() const { return iStarted; }
+    CMovingMapGadget& View();
+    CGameEnvironment& Environment() { return iUi.Environment(); }
+    uitest::TUiBridge& Ui() { return iUi; }
+    // Runs bridge frames (the virtual clock moves 50 ms each).
+    void Frames(int32_t aCount) { iUi.Frames(aCount); }
+    // The screen's RGB565 pixels and size.
+    const uint16_t* Pixels();
+    int32_t Width();
+    int32_t Height();
+    // Writes the screen as PNG beside the tests (tests/screens/<aName>.png).
+    std::string WritePicture(const std::string& aName);
+
+private:
+    uitest::TUiBridge iUi;
+    bool iStarted = false;
+};
+
+// A drive on the compiled Monaco map between two points (world units), at a
+// speed, as NMEA text.
+std::string MonacoDrive(const TPoint& aFrom, const TPoint& aTo, int32_t aSpeedKmh);
+
+// Every present hotspot of a screen as lines "index flags left,top-right,bottom".
+std::string HotspotText(const CAnyGadget& aScreen);
+
+}  // namespace drivetest
