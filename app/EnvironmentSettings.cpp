@@ -13,6 +13,7 @@
 #include "device/language/StringNames.h"
 #include "device/sound/SoundManager.h"
 #include "foundation/text/TextUtil.h"
+#include "routing/route/Route.h"
 #include "graphics/GameFrame/FRAMECOMMON/ResourceHandler.h"
 
 namespace {
@@ -108,6 +109,12 @@ public:
     void RunAutomaticNightCheck() override {
         if (CEnvironmentLook* look = iEnvironment.Look()) look->NightCheck().RunNow();
     }
+    int32_t SerializeRoute(CSerialStream& aStream) override { return iEnvironment.SerializeSavedRoute(aStream); }
+    int32_t NeedsRouteRestore() override {
+        CRoute* route = iEnvironment.GetRoute();
+        return !route || route->NodeCount() < 2 ? 1 : 0;
+    }
+    void RestoreRoute(int32_t, int32_t aSpeedScale) override { iEnvironment.RestoreSavedRoute(aSpeedScale); }
     int32_t VoiceCount() override { return GetVoiceTableSize(); }
     int32_t VoiceNumber(int32_t aIndex) override { return VoiceNumberOfIndex(aIndex); }
     const char* VoiceInfoText(int32_t aIndex) override {

@@ -8,6 +8,8 @@
 #include "app/environment/EnvironmentSoundPacks.h"
 #include "app/environment/TripLogging.h"
 #include "app/environment/LanePictureHost.h"
+#include "app/environment/RoutePlanning.h"
+#include "tracking/GpsTracker.h"
 #include "app/environment/Services.h"
 #include "device/HostValues.h"
 #include "device/PDDevice.h"
@@ -589,14 +591,22 @@ void CGameEnvironment::InvalidateCurrentGadget() {
     if (iGadgetController) iGadgetController->InvalidateCurrent();
 }
 
-bool CGameEnvironment::HasRouteWithInstructions() { return false; }  // no route without a map
+bool CGameEnvironment::HasRouteWithInstructions() {
+    return iMapData && iPlanning && iPlanning->HasRouteWithInstructions();
+}
 
+// With instructions built in the background a route counts before them.
 bool CGameEnvironment::HasRoute() {
-    if (iFeatures.IsEnabled(KFeatureRouteWithoutInstructions)) return false;  // no route exists
+    if (iFeatures.IsEnabled(KFeatureRouteWithoutInstructions)) {
+        CRoute* route = GetRoute();
+        return iMapData && route && route->IsValid() && route->NodeCount() > 1;
+    }
     return HasRouteWithInstructions();
 }
 
-bool CGameEnvironment::IsFollowingRoute() { return HasRouteWithInstructions() && GetGpsTracker(); }
+bool CGameEnvironment::IsFollowingRoute() {
+    return HasRouteWithInstructions() && GetGpsTracker() && GetGpsTracker()->IsFollowingRoute();
+}
 
 void CGameEnvironment::InvalidateMapViews() {
     if (iGadgetController) iGadgetController->InvalidateMapViews();

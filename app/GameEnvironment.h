@@ -20,6 +20,7 @@
 #include "routing/route/RouteSettings.h"
 
 class CEnvironmentLook;
+class CEnvironmentPlanning;
 class CResourcePackSounds;
 class CUniqueResourceManager;
 class CMemBlockPool;
@@ -65,13 +66,6 @@ class MMapLoadListener {
 public:
     virtual ~MMapLoadListener() = default;
     virtual void OnMapLoaded() = 0;
-};
-
-// The route stream: saves and restores the current route with its
-// departure and destination; lives with the map.
-class CRouteStream : public CBase {
-public:
-    CRoute* iRoute = nullptr;  // borrowed
 };
 
 class CGameEnvironment : public CBaseEnvironment,
@@ -319,7 +313,9 @@ public:
     // ---- cache builder and point-of-interest scan
     // Where the point-of-interest subsystem hands the scan its categories.
     void SetPoiScanCategories(MPoiScanCategories* aCategories) { iPoiScanCategories = aCategories; }
-    CRouteStream* RouteStream() { return iRouteStream; }
+    CRouteStream* RouteStream() { return GetRouteStream(); }
+    // Route planning of the open map (null while no map is open).
+    CEnvironmentPlanning* Planning() { return iPlanning; }
     // The route-planning settings: made with the environment, attached to
     // each map as it opens (their speed percentages and the vehicle's top
     // speed go into the map's speed profile, which travel times read).
@@ -356,7 +352,7 @@ public:
     bool IsMapCompatible() override;
     IGpsPosition* GetGpsPosition() override;
     CMapPatchStore* GetMapCorrections() override { return nullptr; }
-    CRoute* GetRoute() override { return nullptr; }
+    CRoute* GetRoute() override;
     bool HasMap() override { return iMapData != nullptr; }
     CData* GetMapData() override { return iMapData; }
     // The open map as the screens see it (null without a map).
@@ -367,17 +363,21 @@ public:
     void InvalidateCurrentGadget() override;
     bool HasRoute() override;
     bool HasRouteWithInstructions() override;
-    CRouteBuilder* GetRouteBuilder() override { return nullptr; }
+    CRouteBuilder* GetRouteBuilder() override;
     void InvalidateMapViews() override;
     void ScanPoiSets(const TRect& aArea, int32_t aUseArea, const TRect& aCentre, int32_t aUseRadius) override;
-    CRouteFinder* GetRouteFinder() override { return nullptr; }
-    CInstructions* GetInstructions() override { return nullptr; }
+    CRouteFinder* GetRouteFinder() override;
+    CInstructions* GetInstructions() override;
     CAvoid* GetAvoidList() override { return iAvoid; }
     CNameFinder* GetNameFinder() { return iNameFinder; }
     CPoiCategories* GetPoiCategories() override { return nullptr; }
     int32_t* GetMapTimeProfile() override { return nullptr; }
-    CRouteStream* GetRouteStream() override { return iRouteStream; }
-    CStreamedRouteBuilderDelegate* GetRouteBuilderDelegate() override { return nullptr; }
+    CRouteStream* GetRouteStream() override;
+    CStreamedRouteBuilderDelegate* GetRouteBuilderDelegate() override;
+    // The per-map settings' saved route (CEnvironmentPlanning::SerializeRoute):
+    // the route type of a record read, -1 none; and its rebuild.
+    int32_t SerializeSavedRoute(CSerialStream& aStream);
+    int32_t RestoreSavedRoute(int32_t aSpeedScale);
     void RefreshLayout() override;
     CMicroBrowserSDKController* GetMicroBrowserController() override { return nullptr; }
     bool IsBusy() override;
@@ -408,7 +408,7 @@ public:
     int32_t GetCurrentLocation(TLocation& aOut);
     int32_t TrackerHasValidFix();
     int32_t TrackerSpeedKmh();
-    CPlanningHandler* GetPlanningHandler() override { return nullptr; }
+    CPlanningHandler* GetPlanningHandler() override;
     CPXRuzevuManager* GetServicesIdentity() override { return nullptr; }
     CInternetConnectionManager* GetInternetConnectionManager() override { return nullptr; }
     void* GetMapMemoryManager() override { return iMapMemory; }
@@ -417,7 +417,7 @@ public:
     CLocationTracker* GetLocationTracker() override { return iLocationTracker; }
     void ScheduleSettingsSave(int32_t aMinutes) override;
     int32_t AdjustTextId(int32_t aId) override;
-    CRouteRePlanner* GetRouteRePlanner() override { return nullptr; }
+    CRouteRePlanner* GetRouteRePlanner() override;
     CConnectionServiceRegistry* GetConnectionServiceRegistry() override { return nullptr; }
     CConnectionControlManager* GetConnectionControlManager() override { return nullptr; }
     CAmbroskServicesManager* GetServicesManager() override { return nullptr; }
@@ -551,7 +551,7 @@ private:
     MLocationHouseNumbers* iMapHouseNumbers = nullptr;
     TEnvironmentLanePictureHost* iLanePictureHost = nullptr;
     CLanePictureOverlay* iLanePictures = nullptr;
-    CRouteStream* iRouteStream = nullptr;
+    CEnvironmentPlanning* iPlanning = nullptr;
     CRouteSettings iRouteSettings;
     TRouteProfile iRouteProfile;  // the route-profile record the settings take at every map load
     CLocationTracker* iLocationTracker = nullptr;

@@ -14,6 +14,7 @@
 #include "app/voices/VoiceManager.h"
 #include "app/HostPaths.h"
 #include "app/environment/CacheBuilder.h"
+#include "app/environment/RoutePlanning.h"
 #include "app/environment/TripLogging.h"
 #include "app/settings/GameSettings.h"
 #include "device/files/FileManager.h"
@@ -311,12 +312,12 @@ int32_t CGameEnvironment::OpenMapObjects(const Tdes& aFolder, int32_t aMapId, in
     iCacheBuilder->Start(iMapData, this, IsBusyForSuspend() ? 1 : 0);
     iNameFinder = new CNameFinder(iMapData);
     if (!iNameFinder) fail(KErrNoMemory);
-    // The route, instructions, route finder, route builder, re-planner and
-    // better-route warner are made here once their subsystems exist; until
-    // then they stay null.
-    iRouteStream = new CRouteStream;
-    if (!iRouteStream) fail(KErrNoMemory);
-    iRouteStream->iRoute = GetRoute();
+    // The route, its instructions, the route search, the route builder, the
+    // re-planner and the saved-route record; the coordinator starts once the
+    // tracker is there (CreatePlanningHandler).
+    iPlanning = new CEnvironmentPlanning(*this);
+    if (!iPlanning) fail(KErrNoMemory);
+    if (int32_t error = iPlanning->Open(*iMapData, *iMapMemory, *iAvoid, iRouteSettings); error < 0) fail(error);
     ++iMapGeneration;
     TellDatabaseObservers(EOpened);
     return 0;
@@ -326,8 +327,10 @@ void CGameEnvironment::FreeMapObjects() {
     InvalidateState(0x400);
     DeleteHeapDes(iPendingStartMap);
     iPendingStartMap = nullptr;
-    delete iRouteStream;
-    iRouteStream = nullptr;
+    // The tracker's match lets go of the route before it goes.
+    if (iGpsTracker && iGpsTracker->Matcher()) iGpsTracker->Matcher()->SetRoute(nullptr);
+    delete iPlanning;
+    iPlanning = nullptr;
     if (iCacheBuilder) {
         if (COSALActiveScheduler* scheduler = ActiveScheduler()) scheduler->Remove(iCacheBuilder);
         delete iCacheBuilder;

@@ -1,7 +1,8 @@
 // What the file-reading fuzz targets share: a scratch folder of the
 // process's own for the files a reader must open by name, writing an input
-// to such a file, damaging a valid file by the input, and stopping loudly
-// when an undamaged base input is refused.
+// to such a file, damaging a valid file by the input, stopping loudly when
+// an undamaged base input is refused, and an input for the serial stream's
+// reader.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -95,5 +96,26 @@ inline std::string Damaged(const std::string& aText, const uint8_t* aData, size_
 inline void ExpectBase(bool aAccepted, const char* aWhat) {
     if (!aAccepted) BaseRefused(aWhat);
 }
+
+// The input in a block of exactly its size (so that a read past the end
+// is caught), with the serial stream's header in front of it when the
+// first byte is odd: most random inputs would fail at the header.
+struct TStreamInput {
+    TStreamInput(const uint8_t* aData, size_t aSize) {
+        static const uint8_t KHeader[] = {0x04, 0x00, 0xDD, 0x0F, 0x00, 0x00, 0xBF, 0xB5, 0xFA,
+                                          0xA0, 0x09, 0x68, 0xD7, 0x12, 0x08, 0x26, 0x25};
+        std::vector<uint8_t> bytes;
+        if (aSize > 0 && (aData[0] & 1)) bytes.assign(KHeader, KHeader + sizeof KHeader);
+        bytes.insert(bytes.end(), aData, aData + aSize);
+        iSize = int32_t(bytes.size());
+        iData = new uint8_t[bytes.empty() ? 1 : bytes.size()];
+        for (size_t i = 0; i < bytes.size(); ++i) iData[i] = bytes[i];
+    }
+    ~TStreamInput() { delete[] iData; }
+    TStreamInput(const TStreamInput&) = delete;
+    TStreamInput& operator=(const TStreamInput&) = delete;
+    uint8_t* iData;
+    int32_t iSize;
+};
 
 } // namespace fuzz

@@ -8,27 +8,21 @@
 #include "fuzz/FuzzFiles.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
-    // Most random inputs fail at the header; give half of them a valid one.
-    static const uint8_t KHeader[] = {0x04, 0x00, 0xDD, 0x0F, 0x00, 0x00, 0xBF, 0xB5, 0xFA, 0xA0,
-                                      0x09, 0x68, 0xD7, 0x12, 0x08, 0x26, 0x25};
+    // The header alone opens, or half the runs would stop at it.
     static const bool based = [] {
-        std::vector<uint8_t> header(KHeader, KHeader + sizeof KHeader);
+        const uint8_t odd = 1;
+        fuzz::TStreamInput withHeader(&odd, 1);
         CSerialStream s;
-        fuzz::ExpectBase(s.OpenMemory(false, header.data(), int32_t(header.size())) == 0, "stream header");
+        fuzz::ExpectBase(s.OpenMemory(false, withHeader.iData, withHeader.iSize - 1) == 0, "stream header");
         s.Close();
         return true;
     }();
     (void)based;
-    std::vector<uint8_t> bytes;
-    if (aSize > 0 && (aData[0] & 1)) bytes.assign(KHeader, KHeader + sizeof KHeader);
-    bytes.insert(bytes.end(), aData, aData + aSize);
-    // An exactly sized block, so that a read past the end is caught.
-    uint8_t* data = new uint8_t[bytes.size() ? bytes.size() : 1];
-    if (!bytes.empty()) std::memcpy(data, bytes.data(), bytes.size());
+    fuzz::TStreamInput input(aData, aSize);
 
     CSerialStream s;
     s.iLegacyLineRecords = aSize > 1 && (aData[1] & 1);
-    if (s.OpenMemory(false, data, int32_t(bytes.size())) == 0) {
+    if (s.OpenMemory(false, input.iData, input.iSize) == 0) {
         for (int round = 0; round < 3 && !s.Error(); ++round) {
             uint8_t raw[8];
             uint8_t byte;
@@ -62,6 +56,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
         s.Remaining(tail, sizeof tail);
         s.Close();
     }
-    delete[] data;
     return 0;
 }

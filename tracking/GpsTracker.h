@@ -118,6 +118,25 @@ public:
     int32_t DeadReckoningDistanceCm() const { return iDeadReckoningCm; }
     int32_t OffRoadMode() const { return iOffRoadMode; }
     void SetOffRoadMode(int32_t aMode) { iOffRoadMode = aMode; }
+    int32_t OffRoadDistance() const { return iOffRoadDistance; }
+    void ResetOffRoadDistance() { iOffRoadDistance = 0; }
+    // The route node of the match (-1 off the route), the instruction being
+    // followed and the metres driven since the route was left.
+    int32_t GetRouteNode() const { return iRouteNode; }
+    int32_t GetInstructionIndex() const { return iInstructionIndex; }
+    int32_t DrivenSinceLeft() const { return iDrivenSinceLeft; }
+    // The two hold-offs after a plan before the next off-route re-plan (the
+    // first read at up to 8 km/h, the second above): stopped, or started
+    // reading 0 for the given milliseconds (-1 leaves one stopped).
+    void StopReplanHoldOffs() {
+        iLowSpeedHoldOff.Stop();
+        iHighSpeedHoldOff.Stop();
+    }
+    void StartReplanHoldOffs(int32_t aFirstMs, int32_t aSecondMs) {
+        if (aFirstMs >= 0) iLowSpeedHoldOff.StartWithOffset(aFirstMs);
+        if (aSecondMs >= 0) iHighSpeedHoldOff.StartWithOffset(aSecondMs);
+    }
+    int32_t ReplanHoldOffRunning() const { return iLowSpeedHoldOff.IsRunning() || iHighSpeedHoldOff.IsRunning(); }
     int32_t GetMatchedRoadSpeedValue2();
     void GetRecordedFix(TPoint& aPosition, uint32_t& aSeconds) const {
         aPosition = iLastAcceptedPosition;

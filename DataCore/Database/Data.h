@@ -139,6 +139,8 @@ public:
     int32_t ReadShape(const TNodeRec& aA, const TNodeRec& aB, TPoint* aOut, int32_t aCapacity) override;
     TRoadID LineEndHeadings(const TNodeRec& aA, const TNodeRec& aB, int16_t* aAtA, int16_t* aAtB) override;
     int32_t IsLinkLine(const TLineRec& aLine) override;
+    int32_t LinesRunTogether(const TLineRec& aA, const TLineRec& aB, int32_t aGap) override;
+    int32_t CarriagewayGap(int32_t aRoadClass) const override { return RoadClassLimit(aRoadClass); }
     int32_t LineName(TLineRec& aLine, std::string& aOut) override;
     int32_t LineRoadNumber(TLineRec& aLine, std::string& aOut) override;
     int32_t RoadDisplayName(TLineRec& aLine, std::string& aOut) override;

@@ -5,6 +5,7 @@
 #include "app/GameEnvironment.h"
 #include "app/environment/RouteDrawSource.h"
 #include "render/renderer/MapSourceViews.h"
+#include "routing/RouteStream.h"
 #include "routing/route/Route.h"
 
 namespace {

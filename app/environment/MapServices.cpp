@@ -9,6 +9,7 @@
 #include "app/GameEnvironment.h"
 #include "app/environment/CacheBuilder.h"
 #include "app/environment/RouteDrawSource.h"
+#include "app/environment/RoutePlanning.h"
 #include "app/settings/GameSettings.h"
 #include "foundation/active/Errors.h"
 #include "graphics/GameFrame/FRAMECOMMON/ResourceHandler.h"
@@ -122,13 +123,39 @@ void CGameEnvironment::SetSettingsWord(int32_t aWord, int32_t aValue) {
 }
 
 // The position tracker lives with the GPS idle object; a newly opened map
-// is handed to its matcher here. The planning handler is made here by its
-// subsystem once it exists; until then it stays null and every user tests
-// for null.
+// is handed to its matcher here. The planning coordinator lives with the
+// map's route objects and starts taking requests here.
 void CGameEnvironment::CreateGpsTracker() {
     if (iGpsTracker) iGpsTracker->MapChanged();
 }
-void CGameEnvironment::CreatePlanningHandler() {}
+void CGameEnvironment::CreatePlanningHandler() {
+    if (iPlanning) iPlanning->StartCoordinator();
+}
+
+// ---- route planning of the open map
+
+CRoute* CGameEnvironment::GetRoute() { return iPlanning ? &iPlanning->TheRoute() : nullptr; }
+CRouteBuilder* CGameEnvironment::GetRouteBuilder() { return iPlanning ? &iPlanning->Builder() : nullptr; }
+CRouteFinder* CGameEnvironment::GetRouteFinder() { return iPlanning ? iPlanning->Finder() : nullptr; }
+CInstructions* CGameEnvironment::GetInstructions() { return iPlanning ? &iPlanning->Instructions() : nullptr; }
+CRouteStream* CGameEnvironment::GetRouteStream() { return iPlanning ? &iPlanning->RouteStream() : nullptr; }
+CStreamedRouteBuilderDelegate* CGameEnvironment::GetRouteBuilderDelegate() {
+    return iPlanning ? &iPlanning->StreamDelegate() : nullptr;
+}
+CPlanningHandler* CGameEnvironment::GetPlanningHandler() { return iPlanning ? &iPlanning->Handler() : nullptr; }
+CRouteRePlanner* CGameEnvironment::GetRouteRePlanner() { return iPlanning ? &iPlanning->RePlannerObject() : nullptr; }
+
+int32_t CGameEnvironment::SerializeSavedRoute(CSerialStream& aStream) {
+    if (iPlanning) return iPlanning->SerializeRoute(aStream);
+    // Without a map the record is written empty and read past.
+    CRouteStream none;
+    none.Serialize(aStream, nullptr, iMapId, 0, 0, 0, 0);
+    return -1;
+}
+
+int32_t CGameEnvironment::RestoreSavedRoute(int32_t aSpeedScale) {
+    return iPlanning ? iPlanning->RestoreRoute(aSpeedScale) : 0;
+}
 
 // The one map renderer, which every map screen borrows for its passes, and
 // its perspective camera; it installs its cache-building steps. Without
@@ -228,10 +255,19 @@ void CGameEnvironment::InvalidateState(int32_t aFlags) {
         iAvoid->RemoveByKind(-1, -1);
         iAvoid->RemoveAreas(nullptr);
     }
+    if (iPlanning) {
+        CRouteBuilder& builder = iPlanning->Builder();
+        if ((aFlags & 0x400) && (builder.IsActive() || builder.StepNumber() != 0)) builder.Cancel();
+        iPlanning->RePlannerObject().Reset();
+        if (aFlags & 0x20) {
+            iPlanning->Instructions().Clear();
+            iPlanning->TheRoute().Reset();
+        }
+        if (aFlags & 0x200) iPlanning->Handler().MutableRequest().ClearVias();
+    }
     if (aFlags & 4) RefreshStatusPanel();
-    // The route builder and re-planner (0x400 and always), the tracker (8,
-    // 0x80, 2, 0x100), the speech engine (0x40), the route (0x20, 0x200) and
-    // the traffic manager (0x800, 0x1000) are reset here once they exist.
+    // The tracker (8, 0x80, 2, 0x100), the speech engine (0x40) and the
+    // traffic manager (0x800, 0x1000) are reset here once they exist.
 }
 
 void CGameEnvironment::ResetForMapChange(int32_t aKeepRoute) {

@@ -7,6 +7,7 @@
 #include "DataCore/Database/streets/Location.h"
 #include "app/GameEnvironment.h"
 #include "app/HostPaths.h"
+#include "app/environment/RoutePlanning.h"
 #include "device/PDDevice.h"
 #include "device/sound/SoundManager.h"
 #include "foundation/files/DebugSettings.h"
@@ -62,6 +63,11 @@ int32_t CEnvironmentPositioning::InitTracker() {
 }
 
 MRoadMatcher* CEnvironmentPositioning::Map() { return iEnvironment.GetMapData(); }
+
+MTrackerPlanning& CEnvironmentPositioning::Planning() {
+    CEnvironmentPlanning* planning = iEnvironment.Planning();
+    return planning ? planning->ForTracker() : static_cast<MTrackerPlanning&>(iPlanning);
+}
 
 CRouteBase* CEnvironmentPositioning::FollowedRoute() {
     CRoute* route = iEnvironment.GetRoute();

@@ -5,7 +5,8 @@
 // each fix, matches it to the open map and keeps the current location. The
 // tracker reaches the planning coordinator, the guidance instructions, the
 // point-of-interest warner and the location tracker through their
-// interfaces; until those exist it is handed their null services.
+// interfaces: the planning coordinator of the open map, and until the
+// others exist their null services.
 //
 // The GPS source is chosen by the host (NAV_GPS_SOURCE, set by navhost's
 // --gps) or by the debug setting [Positioning] GpsSource: an NMEA file or a
@@ -71,7 +72,8 @@ public:
 
     // MTrackerEnvironment
     CRouteBase* FollowedRoute() override;
-    MTrackerPlanning& Planning() override { return iPlanning; }
+    // The coordinator of the open map; without a map, planning that plans nothing.
+    MTrackerPlanning& Planning() override;
     MTrackerGuidance& Guidance() override { return iGuidance; }
     MTrackerPoiWarner& PoiWarner() override { return iWarner; }
     MTrackerTripEvents* TripEvents() override { return nullptr; }

@@ -98,13 +98,14 @@ void CGameSettings::SerializeMap(CSerialStream& aStream, void* aContext, TMapLoc
         }
     }
 
-    // planned route
+    // planned route: the saved-route record; a route read back is rebuilt
+    // when there is none yet
     if (!aStream.Error()) {
-        iPeers.SerializeRoute(aStream);
-        if (reading && !aStream.Error() && iPeers.iRouteCount >= 1 && host.NeedsRouteRestore()) {
-            w[786] = w[787] = iPeers.iRouteTravelMode;
+        const int32_t type = host.SerializeRoute(aStream);
+        if (reading && !aStream.Error() && type >= 0 && host.NeedsRouteRestore()) {
+            w[786] = w[787] = type;
             w[791] = w[790];
-            host.RestoreRoute(iPeers.iRouteTravelMode, w[790]);
+            host.RestoreRoute(type, w[790]);
         }
     }
 

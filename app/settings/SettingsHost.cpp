@@ -8,6 +8,7 @@
 #include "device/files/FileManager.h"
 #include "foundation/files/FileHelpers.h"
 #include "foundation/text/HeapString.h"
+#include "routing/RouteStream.h"
 
 void MSettingsHost::LocationTitle(const TLocation& aLocation, Tdes& aOut) {
     aOut.Copy(aLocation.iTitle.ByteLength() ? aLocation.iTitle : aLocation.iName);
@@ -19,6 +20,12 @@ void MSettingsHost::SettingsFolder(Tdes& aOut) {
 }
 
 int32_t MSettingsHost::FileExists(const Tdes& aPath) { return CFileExistsCache::Instance().FileExists(aPath); }
+
+int32_t MSettingsHost::SerializeRoute(CSerialStream& aStream) {
+    CRouteStream none;
+    none.Serialize(aStream, nullptr, 0, 0, 0, 0, 0);
+    return -1;
+}
 
 int32_t CDeviceSettingsHost::ModelId() { return CPDDevice::Instance().ModelId(); }
 

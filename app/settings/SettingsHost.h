@@ -130,8 +130,14 @@ public:
     // ---- route
     virtual int32_t RoutePlanningMode() { return 0; }  // 0 without a route
     virtual void SetRoutePlanningMode(int32_t /*aMode*/) {}
+    // The planned route of the per-map file (the saved-route record):
+    // written from the route, or read and checked against the open map. The
+    // route type of a record read, -1 when it holds no route. Without an
+    // environment an empty record is written and a stored one read past.
+    virtual int32_t SerializeRoute(CSerialStream& aStream);
     virtual int32_t NeedsRouteRestore() { return 1; }   // no route, or fewer than 2 nodes
-    virtual void RestoreRoute(int32_t /*aTravelMode*/, int32_t /*aPlanningValue*/) {}
+    // Rebuilds the route of the record read, with the speed scale given.
+    virtual void RestoreRoute(int32_t /*aTravelMode*/, int32_t /*aSpeedScale*/) {}
     virtual int32_t LastKnownPosition(int32_t& /*aX*/, int32_t& /*aY*/) { return 0; }
 };
 

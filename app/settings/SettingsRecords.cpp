@@ -89,15 +89,6 @@ void TServicesRecords::AdoptIdentity(const Tdes& aIdentity) {
     for (int32_t i = 0; i < KStates; ++i) iServiceStates[i] = i == 2 ? iServiceStates[i] + 1 : 0;
 }
 
-void TPeerRecords::SerializeRoute(CSerialStream& aStream) {
-    aStream.IntInRange(iRouteCount, 0, KRoutePoints);
-    for (int32_t i = 0; i < iRouteCount && !aStream.Error(); ++i) {
-        aStream.Int(iRoutePoints[i][0]);
-        aStream.Int(iRoutePoints[i][1]);
-    }
-    aStream.Int(iRouteTravelMode);
-}
-
 void TPeerRecords::SerializeMarks(CSerialStream& aStream) {
     aStream.IntInRange(iMarkCount, 0, KMarks);
     for (int32_t i = 0; i < iMarkCount && !aStream.Error(); ++i) aStream.Int(iMarks[i]);

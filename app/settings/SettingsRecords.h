@@ -69,21 +69,15 @@ struct TServicesRecords {
     void AdoptIdentity(const Tdes& aIdentity);
 };
 
-// The environment's route-settings record and vehicle profiles, the hardware
-// monitor's used marks and the route stream of the per-map file.
+// The environment's route-settings record and vehicle profiles, and the
+// hardware monitor's used marks.
 struct TPeerRecords {
     static constexpr int32_t KProfiles = 8;
     static constexpr int32_t KMarks = 16;
-    static constexpr int32_t KRoutePoints = 16;
     int32_t iRouteSettings[7] = {};
     int32_t iProfileCount = 0;
     int32_t iProfiles[KProfiles][9] = {};
     int32_t iMarkCount = 0;
     int32_t iMarks[KMarks] = {};
-    int32_t iRouteCount = 0;
-    int32_t iRoutePoints[KRoutePoints][2] = {};
-    int32_t iRouteTravelMode = 0;
-
-    void SerializeRoute(CSerialStream& aStream);
     void SerializeMarks(CSerialStream& aStream);
 };

@@ -342,7 +342,7 @@ int32_t CJunctionView::DrawSchematicInto(const TRect& aTarget, CCanvas& aCanvas,
 // The schematic type for a manoeuvre, or -1 for the real roads. Lines are
 // read only behind a road of form 0 or 4 (or none), at the first node of the
 // manoeuvre that is more than a bend.
-int32_t CJunctionView::ChooseSchematic(const TInstruction& aOne, int32_t& aMirror) {
+int32_t CJunctionView::ChooseSchematic(const TMapInstruction& aOne, int32_t& aMirror) {
     TJunctionShape shape;
     shape.iKind = aOne.iKind;
     shape.iSecondKind = aOne.iSecondKind;
@@ -396,7 +396,7 @@ int32_t CJunctionView::Draw(const TRect& aTarget, CCanvas& aCanvas, int32_t aIns
     }
     iTarget = &aCanvas;
     iTargetRect = target;
-    TInstruction instruction;
+    TMapInstruction instruction;
     if (!iInstructions || !iInstructions->Instruction(aInstruction, instruction)) return KErrGeneral;
     const bool same = iRenderedIndex != -2 && aPerspective == iPerspectiveMode && aBackground == iBackground &&
                       instruction.iKind == iRendered.iKind && instruction.iFirstNode == iRendered.iFirstNode &&
@@ -413,7 +413,7 @@ int32_t CJunctionView::Draw(const TRect& aTarget, CCanvas& aCanvas, int32_t aIns
     if (!BeginWork(aBackground, IsRoundabout(instruction.iKind) ? 1 : 0)) return KErrNoMemory;
 
     // Up to three following close manoeuvres are shown with this one.
-    TInstruction grouped;
+    TMapInstruction grouped;
     iCovered = iRoute ? GroupFollowing(*iInstructions, *iRoute, aInstruction, aSingle, grouped) : 1;
     iLastNode = iCovered > 0 ? grouped.iLastNode : instruction.iLastNode;
     int32_t mirror = 0;

@@ -95,7 +95,7 @@ public:
     // it is shown with: aOut gets the last one's last node; the number of
     // instructions covered is returned.
     static int32_t GroupFollowing(const MMapInstructionSource& aInstructions, const MMapRouteSource& aRoute,
-                                  int32_t aIndex, int32_t aSingle, TInstruction& aOut);
+                                  int32_t aIndex, int32_t aSingle, TMapInstruction& aOut);
 
     const CCanvas* WorkCanvas() const { return iWork; }
     int32_t Colour(TColour aColour) const { return iColours[aColour]; }
@@ -128,11 +128,11 @@ private:
     void FlushArrow();
     void ArrowHead(const TPoint& aFrom, const TPoint& aTip, TPoint aOut[3]) const;
     int32_t RenderRoads(int32_t aInstruction);
-    int32_t FitJunction(const TInstruction& aInstruction, int32_t aLastNode, int32_t aStartScale, int32_t aArrow);
-    int32_t DrawRouteArrow(const TInstruction& aInstruction, int32_t aLastNode, int32_t aScale, int32_t aLower);
-    int32_t CollectLines(const TInstruction& aInstruction);
+    int32_t FitJunction(const TMapInstruction& aInstruction, int32_t aLastNode, int32_t aStartScale, int32_t aArrow);
+    int32_t DrawRouteArrow(const TMapInstruction& aInstruction, int32_t aLastNode, int32_t aScale, int32_t aLower);
+    int32_t CollectLines(const TMapInstruction& aInstruction);
     void DrawLines();
-    int32_t ChooseSchematic(const TInstruction& aOne, int32_t& aMirror);
+    int32_t ChooseSchematic(const TMapInstruction& aOne, int32_t& aMirror);
     bool InView(const TPoint& aPlane, int32_t aMarginX, int32_t aMarginY) const;
     TPoint PlaneOf(const TPoint& aWorld) const;
     bool BeginWork(int32_t aBackground, int32_t aRaised);
@@ -148,7 +148,7 @@ private:
     MMapRouteSource* iRoute = nullptr;
     MMapShapeReader* iShapes = nullptr;
     int32_t iPerspectiveMode = 0;
-    TInstruction iRendered;
+    TMapInstruction iRendered;
     int32_t iRenderedIndex = -2;
     TRect iTargetRect;
     TRect iViewRect{0, 0, KWidth, KHeight};

@@ -120,17 +120,17 @@ bool CJunctionView::FindRoundaboutCentre(MMapShapeReader& aMap, const std::vecto
 // ---- grouping of close manoeuvres
 
 int32_t CJunctionView::GroupFollowing(const MMapInstructionSource& aInstructions, const MMapRouteSource& aRoute,
-                                      int32_t aIndex, int32_t aSingle, TInstruction& aOut) {
+                                      int32_t aIndex, int32_t aSingle, TMapInstruction& aOut) {
     if (!aInstructions.Instruction(aIndex, aOut)) return 0;
     if (aSingle || IsRoundabout(aOut.iKind)) return 1;
     const int32_t count = aInstructions.InstructionCount();
     const int32_t n = aRoute.NodeCount();
-    TInstruction current = aOut, next;
+    TMapInstruction current = aOut, next;
     int32_t index = aIndex < 0 ? 0 : aIndex, covered = 1;
     // An instruction merged into the one before it (the instruction builder
     // marks the later one) is shown with it.
     while (covered < 4 && index < count - 2 && aInstructions.Instruction(index + 1, next) &&
-           (next.iFlags & TInstruction::KMergedWithPrevious) && !IsRoundabout(next.iKind)) {
+           (next.iFlags & TMapInstruction::KMergedWithPrevious) && !IsRoundabout(next.iKind)) {
         if (current.iFirstNode < 0 || current.iLastNode >= n || next.iLastNode >= n || next.iFirstNode < 0) break;
         const int32_t before = ClassOf(aRoute.Node(std::max(current.iFirstNode - 1, 0)).iLineClass);
         const int32_t after = ClassOf(aRoute.Node(current.iLastNode).iLineClass);
@@ -170,7 +170,7 @@ bool CJunctionView::InView(const TPoint& aPlane, int32_t aMarginX, int32_t aMarg
 
 // ---- the fit
 
-int32_t CJunctionView::FitJunction(const TInstruction& aInstruction, int32_t aLastNode, int32_t aStartScale,
+int32_t CJunctionView::FitJunction(const TMapInstruction& aInstruction, int32_t aLastNode, int32_t aStartScale,
                                    int32_t aArrow) {
     const bool roundabout = IsRoundabout(aInstruction.iKind);
     const bool keepCentre = roundabout || aInstruction.iKind == 50;
@@ -274,7 +274,7 @@ int32_t CJunctionView::FitJunction(const TInstruction& aInstruction, int32_t aLa
 
 // The route around the manoeuvre as an arrow: 1 when it fits, -1 when the
 // view must grow, -2 when the scale has reached four times the lower limit.
-int32_t CJunctionView::DrawRouteArrow(const TInstruction& aInstruction, int32_t aLastNode, int32_t aScale,
+int32_t CJunctionView::DrawRouteArrow(const TMapInstruction& aInstruction, int32_t aLastNode, int32_t aScale,
                                       int32_t aLower) {
     const bool roundabout = IsRoundabout(aInstruction.iKind);
     const int32_t n = iRoute->NodeCount();
@@ -381,7 +381,7 @@ int32_t CJunctionView::DrawRouteArrow(const TInstruction& aInstruction, int32_t 
 
 // ---- the lines around the junction
 
-int32_t CJunctionView::CollectLines(const TInstruction& aInstruction) {
+int32_t CJunctionView::CollectLines(const TMapInstruction& aInstruction) {
     iLines.clear();
     const bool roundabout = IsRoundabout(aInstruction.iKind);
     const int32_t first = aInstruction.iFirstNode;
@@ -513,10 +513,10 @@ int32_t CJunctionView::RenderRoads(int32_t aInstruction) {
     if (!iRoute || !iShapes) return KErrGeneral;
     const int32_t n = iRoute->NodeCount();
     if (n < 2 || iRendered.iFirstNode < 0 || iRendered.iFirstNode >= n) return KErrGeneral;
-    TInstruction one = iRendered;
+    TMapInstruction one = iRendered;
     one.iLastNode = std::clamp(iLastNode, one.iFirstNode, n - 1);
     int32_t start = 4;
-    TInstruction previous;
+    TMapInstruction previous;
     if (one.iKind == 50 && aInstruction > 0 && iInstructions->Instruction(aInstruction - 1, previous) &&
         previous.iFirstNode >= 0 && previous.iLastNode < n) {
         // A manoeuvre right after another starts from half the scale that

@@ -720,13 +720,13 @@ void CMapRenderer::DrawManoeuvreArrows() {
     }
 
     // The groups: an instruction and the following ones merged into it.
-    std::vector<TInstruction> items(static_cast<size_t>(count));
+    std::vector<TMapInstruction> items(static_cast<size_t>(count));
     std::vector<bool> valid(size_t(count), false);
     for (int32_t i = 0; i < count; ++i) valid[size_t(i)] = list->Instruction(i, items[size_t(i)]);
     auto groupEnd = [&](int32_t aFirst) {
         int32_t last = aFirst;
         while (last + 1 < count && valid[size_t(last + 1)] &&
-               (items[size_t(last + 1)].iFlags & TInstruction::KMergedWithPrevious))
+               (items[size_t(last + 1)].iFlags & TMapInstruction::KMergedWithPrevious))
             ++last;
         return last;
     };

@@ -49,8 +49,9 @@ public:
     virtual int32_t RoutePositionOfLine(int32_t aFromNode, int32_t aToNode) const = 0;
 };
 
-// One guidance instruction: the stretch of route nodes its manoeuvre spans.
-struct TInstruction {
+// One guidance instruction as the renderer reads it: the stretch of route
+// nodes its manoeuvre spans.
+struct TMapInstruction {
     static constexpr uint8_t KMergedWithPrevious = 0x10;
     int32_t iFirstNode = 0;  // route node indexes
     int32_t iLastNode = 0;
@@ -66,7 +67,7 @@ public:
     virtual ~MMapInstructionSource() = default;
     virtual int32_t InstructionCount() const = 0;
     // Index -1 is the departure. false for an index out of range.
-    virtual bool Instruction(int32_t aIndex, TInstruction& aOut) const = 0;
+    virtual bool Instruction(int32_t aIndex, TMapInstruction& aOut) const = 0;
 };
 
 // One traffic incident as the map draws it: a run of map nodes.

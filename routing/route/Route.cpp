@@ -11,6 +11,7 @@
 #include "DataCore/Database/views/RouteMap.h"
 #include "foundation/active/Errors.h"
 #include "foundation/geometry/MapDistance.h"
+#include "routing/route/DistToRoute.h"
 #include "routing/route/RouteSettings.h"
 
 // ---- CRouteRoads
@@ -376,9 +377,22 @@ int32_t CRoute::Assign(CRouteBase& aBuilt, MRouteMap* aMap) {
     if (aMap) iMap = aMap;
     CopyFrom(aBuilt);
     if (CRouteInfoBuilder* builder = dynamic_cast<CRouteInfoBuilder*>(&aBuilt)) builder->ForgetContent();
-    // The distance finder belongs to the distance-to-route service, which
-    // this route does not hold yet: the route stands without one.
+    // A new distance finder for the new route.
+    delete iDistanceFinder;
+    iDistanceFinder = new CDistToRouteFinder;
+    if (iDistanceFinder && iMap && iDistanceFinder->SetMap(iMap) == 0 && iDistanceFinder->SetRoute(this) == 1)
+        return 1;
+    delete iDistanceFinder;
+    iDistanceFinder = nullptr;
     return 0;
+}
+
+CRoute::~CRoute() { delete iDistanceFinder; }
+
+int32_t CRoute::DistanceToRoute(const TPoint& aPos, const TPoint& aRef, int32_t aNode, int32_t aMax,
+                                int32_t* aRouteNode, int32_t* aRemaining) {
+    if (!iDistanceFinder) return -1;
+    return iDistanceFinder->FindDistance(aPos, aRef, aNode, aMax, aRouteNode, aRemaining);
 }
 
 int32_t CRoute::CoarseDistance(const TRect& aRect, int32_t aFirst, int32_t aLast) const {

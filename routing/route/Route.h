@@ -125,7 +125,11 @@ public:
     virtual int32_t ProjectPosition(const TPoint& aPos, int32_t* aRemaining, int32_t aMaxDistance, int32_t aFirst,
                                     int32_t aLast, TPoint* aPoint, int32_t* aNode, int32_t* aShapeIndex) = 0;
     virtual int32_t CoarseDistance(const TRect& aRect, int32_t aFirst, int32_t aLast) const = 0;
-    virtual int32_t DistanceToRoute(const TPoint& aPos) = 0;
+    // Metres driven from aPos to the route near reference point aRef (route
+    // node aNode) within aMax metres of road: 0 on a route line, -1 none;
+    // the route node reached and the route's remaining metres from there.
+    virtual int32_t DistanceToRoute(const TPoint& aPos, const TPoint& aRef, int32_t aNode, int32_t aMax,
+                                    int32_t* aRouteNode, int32_t* aRemaining) = 0;
 };
 
 class CRouteBase : public CBase, public IRoute {
@@ -148,7 +152,7 @@ public:
         return -1;
     }
     int32_t CoarseDistance(const TRect&, int32_t, int32_t) const override { return -1; }
-    int32_t DistanceToRoute(const TPoint&) override { return -1; }
+    int32_t DistanceToRoute(const TPoint&, const TPoint&, int32_t, int32_t, int32_t*, int32_t*) override { return -1; }
 
     // ---- Accessors
     // The headings of node aIndex's road: where it leaves the node and where
@@ -226,6 +230,21 @@ public:
     int32_t FindNextDecisionNode(int32_t aFrom, int32_t aLimit, int32_t& aOut, int32_t aMode, CAvoid* aAvoid) const;
     int32_t FindPreviousDecisionNode(CAvoid* aAvoid, int32_t aLimit, int32_t aLow, int32_t& aOut) const;
     int32_t IsDecisionNode(int32_t aIndex, bool aForward, CAvoid* aAvoid) const;
+    // Avoiding parts of the route (AvoidRoute.cpp): an avoid entry id, or
+    // 0xFFFF when nothing could be avoided; aPassesVia is set when the part
+    // holds the next via.
+    uint16_t AvoidAhead(int32_t aLength, int32_t aFrom, int32_t aLast, int32_t aOnRoute, CAvoid* aAvoid,
+                        int32_t& aPassesVia) const;
+    uint16_t AvoidRouteRange(int32_t aLowest, int32_t aHighest, int32_t aFrom, int32_t aLast, int32_t aForward,
+                             int32_t aBack, CAvoid* aAvoid, int32_t& aPassesVia) const;
+    // An octagon around aPoint (shrinking from aRadius metres until it
+    // keeps clear of the vehicle's way onto the route, the destination and
+    // the pending vias): 1 when added, with its rectangle; else 0.
+    int32_t AvoidRoadStretch(const TPoint& aPoint, int32_t aRadius, int32_t aStart, TRect& aOut, CAvoid* aAvoid) const;
+    int32_t FindDecisionStretch(int32_t aFrom, int32_t aLimit, int32_t& aFirst, int32_t& aLast, int32_t aMode,
+                                CAvoid* aAvoid) const;
+    // The via passed count of the route (the environment's route keeps it).
+    virtual int32_t PassedViaCount() const { return 0; }
     int32_t FindNextFlag4Line(int32_t aFirst, int32_t aLast, int32_t aSkipFirst) const;
     int32_t FindNextClass9Or10Line(int32_t aFirst, int32_t aLast, int32_t aSkipFirst) const;
     int32_t FindNextFlag400Line(int32_t aFirst, int32_t aLast, int32_t aSkipFirst) const;
@@ -317,9 +336,15 @@ protected:
     int16_t iUndrivenEnd = 0;
 };
 
+class CDistToRouteFinder;
+
 class CRoute : public CRouteBase {
 public:
     explicit CRoute(CRouteSettings* aSettings) { iSettings = aSettings; }
+    ~CRoute() override;
+    int32_t DistanceToRoute(const TPoint& aPos, const TPoint& aRef, int32_t aNode, int32_t aMax, int32_t* aRouteNode,
+                            int32_t* aRemaining) override;
+    int32_t PassedViaCount() const override { return iPassedVias; }
     int32_t GetGeneration() const override { return iNodeCount < 2 ? -1 : iGeneration; }
     int32_t ProjectPosition(const TPoint& aPos, int32_t* aRemaining, int32_t aMaxDistance, int32_t aFirst,
                             int32_t aLast, TPoint* aPoint, int32_t* aNode, int32_t* aShapeIndex) override;
@@ -340,6 +365,7 @@ public:
 private:
     int32_t iGeneration = 0;
     int32_t iPassedVias = 0;
+    CDistToRouteFinder* iDistanceFinder = nullptr;
 };
 
 class CRouteInfoBuilder : public CRouteBase {

@@ -82,6 +82,13 @@ int32_t CRouteFinder::DistanceToThroughRoad(const TLineRec& aLine, uint32_t aFla
     return -1;
 }
 
+int32_t CRouteFinder::RampDistanceToThroughRoad(const TLineRec& aLine) {
+    if (!iMap) return -1;
+    int32_t level = 0;
+    TLineRec line = aLine;
+    return DistanceToThroughRoad(aLine, SearchLineFlags(*iMap, line), &level, 1);
+}
+
 void CRouteFinder::WidenForMinorStart() {
     const TSearchPoint& start = iPoints[iLeg];
     if (start.iKind != TSearchPoint::KOnLine || !iSwitches.iHierarchy) return;

@@ -230,6 +230,10 @@ public:
     int32_t ReadLines(int32_t aNode, TNodeRec& aRec, TLineRec* aLines);
     uint32_t LineReadMode() const;
     TRestrictionContext RestrictionContext() const;
+    // Metres driven on ramps (form 4) from the line to the nearest node with
+    // a road that carries traffic through: the detour of leaving the road
+    // network there. -1 when none is found (or no map).
+    int32_t RampDistanceToThroughRoad(const TLineRec& aLine);
 
 private:
     // The window rules of the city-via pass are checked on drawn road lists.

@@ -24,6 +24,7 @@
 #include "device/files/FileManager.h"
 #include "render/overlays/LanePictureOverlay.h"
 #include "routing/Avoid.h"
+#include "routing/RouteStream.h"
 #include "routing/route/Route.h"
 #include "routing/route/RouteBuild.h"
 #include "routing/route/RouteSettings.h"
@@ -289,12 +290,16 @@ TEST_F(MapLoading, TheRendererDrawsTheRouteTheEnvironmentHolds) {
     ASSERT_TRUE(view.iReady);
     TMapViewOptions& options = view.iOptions;
     options.iRouteGeneration = route.GetGeneration();
+    // The stream holds the environment's own route, which is empty: nothing
+    // to draw until a route is there.
+    CRoute* own = iEnvironment->RouteStream()->iRoute;
+    ASSERT_EQ(own, iEnvironment->GetRoute());
     for (const bool held : {false, true}) {
-        iEnvironment->RouteStream()->iRoute = held ? &route : nullptr;
+        iEnvironment->RouteStream()->iRoute = held ? &route : own;
         EXPECT_EQ(view.Draw(*renderer), CMapRenderer::KPhaseComplete);
         EXPECT_EQ(renderer->RouteCounts().iSegments > 0, held) << (held ? "with" : "without") << " the route";
     }
-    iEnvironment->RouteStream()->iRoute = nullptr;
+    iEnvironment->RouteStream()->iRoute = own;
 }
 
 // The environment's route settings are attached to every map it opens:

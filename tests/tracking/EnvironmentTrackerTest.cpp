@@ -2,7 +2,9 @@
 // host starts it with --gps (the GPS source in NAV_GPS_SOURCE) on a drive
 // tracegen made on the compiled Monaco map; the environment's current
 // location names the street driven, and closing the map under the match
-// leaves the frames running and the location off the streets.
+// leaves the frames running and the location off the streets; and a drive
+// that leaves the planned route: the tracker asks the coordinator for a
+// re-plan, and the new route starts where the car is.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -12,6 +14,11 @@
 #include "DataCore/Database/Data.h"
 #include "DataCore/Database/streets/Location.h"
 #include "app/GameEnvironment.h"
+#include "foundation/geometry/MapDistance.h"
+#include "routing/PlanPlaces.h"
+#include "routing/PlanningHandler.h"
+#include "routing/RouteBuilder.h"
+#include "routing/route/Route.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/tracking/TrackingTestSupport.h"
 #include "tools/tracegen/TraceGen.h"
@@ -26,6 +33,22 @@ int32_t LastFixSecond(CGameEnvironment& aEnvironment) {
     if (!tracker || tracker->Fix().iFixState != 2) return -1;
     const TDateTime& t = tracker->Fix().iDateTime;
     return (t.iHour - 10) * 3600 + t.iMinute * 60 + t.iSecond;
+}
+
+// The navigator started on the drive (its NMEA as the GPS source) with
+// Monaco installed and loaded.
+bool StartOnDrive(TBridgeFixture& aBridge, const tracegen::TDrive& aDrive) {
+    WritePacks(aBridge.iFolder.Os());
+    std::filesystem::create_directories(aBridge.iFolder.Os("maps/Monaco"));
+    std::filesystem::copy(NAV_DEMO_MAP_DIR, aBridge.iFolder.Os("maps/Monaco"),
+                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+    const std::string trace = aBridge.iFolder.Os("drive.nmea");
+    std::ofstream(trace, std::ios::binary) << aDrive.iNmea;
+    setenv("NAV_GPS_SOURCE", trace.c_str(), 1);
+    const bool started = aBridge.Init();
+    unsetenv("NAV_GPS_SOURCE");
+    return started && aBridge.Environment()->LoadMap(
+                          Tbuf<512>((aBridge.iFolder.Sys("maps/Monaco") + "\\").c_str()), -1) == 0;
 }
 
 TEST(TrackerInTheEnvironment, TheCurrentLocationNamesTheStreetDriven) {
@@ -51,18 +74,8 @@ TEST(TrackerInTheEnvironment, TheCurrentLocationNamesTheStreetDriven) {
     ASSERT_GT(moment, 0u);
 
     TBridgeFixture bridge;
-    WritePacks(bridge.iFolder.Os());
-    std::filesystem::create_directories(bridge.iFolder.Os("maps/Monaco"));
-    std::filesystem::copy(NAV_DEMO_MAP_DIR, bridge.iFolder.Os("maps/Monaco"),
-                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
-    const std::string trace = bridge.iFolder.Os("drive.nmea");
-    std::ofstream(trace, std::ios::binary) << drive.iNmea;
-    setenv("NAV_GPS_SOURCE", trace.c_str(), 1);
-    const bool started = bridge.Init();
-    unsetenv("NAV_GPS_SOURCE");
-    ASSERT_TRUE(started);
+    ASSERT_TRUE(StartOnDrive(bridge, drive));
     CGameEnvironment& environment = *bridge.Environment();
-    ASSERT_EQ(environment.LoadMap(Tbuf<512>((bridge.iFolder.Sys("maps/Monaco") + "\\").c_str()), -1), 0);
     ASSERT_NE(environment.GetGpsTracker(), nullptr);
 
     // The street of the line driven at that moment, as the map names it.
@@ -97,6 +110,105 @@ TEST(TrackerInTheEnvironment, TheCurrentLocationNamesTheStreetDriven) {
     environment.GetCurrentLocation(location);
     EXPECT_FALSE(location.IsOnLine());
     EXPECT_FALSE(environment.GetGpsTracker()->IsOnRoad());
+}
+
+// Every run the coordinator starts: its kind, its events, where the car was
+// when it began.
+class TRunLog : public CRouteBuilderDelegate {
+public:
+    TRunLog(CGameEnvironment& aEnvironment) : iEnvironment(aEnvironment) {}
+    int32_t OnBuilderEvent(int32_t aEvent, int32_t, int32_t, int32_t) override {
+        CRouteBuilder* builder = iEnvironment.GetRouteBuilder();
+        if (aEvent == EBuilderMayBegin && (iRuns.empty() || IsFinalBuilderEvent(iRuns.back().iLast))) {
+            TRun run;
+            run.iKind = builder ? builder->Request().iKind : -1;
+            run.iCar = iEnvironment.GetGpsTracker()->GetMatchedPosition();
+            iEnvironment.GetGpsTracker()->GetMatchedRoad(run.iRoad);
+            iRuns.push_back(run);
+        }
+        if (!iRuns.empty()) iRuns.back().iLast = aEvent;
+        return 1;
+    }
+    struct TRun {
+        int32_t iKind = -1;
+        int32_t iLast = -1;
+        TPoint iCar;
+        TLineRec iRoad;  // the road the car was matched to
+    };
+    std::vector<TRun> iRuns;
+    CGameEnvironment& iEnvironment;
+};
+
+TEST(TrackerInTheEnvironment, LeavingThePlannedRouteReplansFromTheCar) {
+    // Along Avenue Princesse Grace towards the east end of Monaco: the
+    // planned route keeps on; the drive turns off after some 2 km and goes
+    // on for 80 s.
+    const TPoint start(743350, 4374450), planned(744300, 4375300), driven(743700, 4375000);
+    tracegen::TDriveOptions options;
+    options.iUseFinder = true;
+    options.iFrom = start;
+    options.iTo = driven;
+    options.iSpeedKmh = 40;
+    options.iNoiseMetres = 3;
+    options.iSeed = 11;
+    tracegen::TDrive drive;
+    std::string error;
+    ASSERT_EQ(tracegen::MakeDrive(NAV_DEMO_MAP_DIR, options, drive, error), 0) << error;
+
+    TBridgeFixture bridge;
+    ASSERT_TRUE(StartOnDrive(bridge, drive));
+    CGameEnvironment& environment = *bridge.Environment();
+    CGpsTracker* tracker = environment.GetGpsTracker();
+    CPlanningHandler* handler = environment.GetPlanningHandler();
+    ASSERT_NE(tracker, nullptr);
+    ASSERT_NE(handler, nullptr);
+    TRunLog log(environment);
+    handler->SetListener(&log);
+    auto frames = [&](int32_t aCount, auto aUntil) {
+        for (int32_t k = 0; k < aCount && !aUntil(); ++k) {
+            bridge->RunFrame();
+            bridge.iClock->Advance(50);
+        }
+    };
+    // The car moving on the road with a fix: the driver asks for the route.
+    frames(20000, [&] { return LastFixSecond(environment) >= 5 && tracker->IsOnRoad(); });
+    ASSERT_TRUE(tracker->IsOnRoad());
+    TRoutePlace destination;
+    ASSERT_EQ(PlaceOnNearestRoad(*environment.GetMapData(), planned, 500, destination), 0);
+    handler->PlanToDestination(destination);
+    frames(2000, [&] { return !handler->IsPlanning(); });
+    ASSERT_EQ(log.iRuns.size(), 1u);
+    EXPECT_EQ(log.iRuns[0].iKind, EPlanToDestination);
+    ASSERT_EQ(log.iRuns[0].iLast, EBuilderFinished);
+    ASSERT_TRUE(environment.HasRouteWithInstructions());
+    const int32_t firstGeneration = environment.GetRoute()->GetGeneration();
+    std::vector<std::pair<uint32_t, uint32_t>> firstLines;
+    for (int32_t k = 0; k + 1 < environment.GetRoute()->NodeCount(); ++k)
+        firstLines.push_back({environment.GetRoute()->Node(k).iNodeId, environment.GetRoute()->Node(k + 1).iNodeId});
+    // Following it, then leaving it.
+    frames(20000, [&] { return tracker->IsOnRoute(); });
+    EXPECT_TRUE(tracker->IsOnRoute());
+    frames(20000, [&] { return log.iRuns.size() >= 2 && !handler->IsPlanning(); });
+    ASSERT_GE(log.iRuns.size(), 2u);
+    const TRunLog::TRun& replan = log.iRuns[1];
+    // A fresh plan: the tracker keeps no record of where the route was left.
+    EXPECT_EQ(replan.iKind, EPlanOffRoute);
+    EXPECT_EQ(replan.iLast, EBuilderFinished);
+    CRoute& route = *environment.GetRoute();
+    EXPECT_GT(route.GetGeneration(), firstGeneration);
+    // It begins where the car was and still goes to the destination.
+    EXPECT_LT(MapDistance(route.Departure().iPoint, replan.iCar), 40);
+    EXPECT_LT(MapDistance(TPoint(route.Node(0).iX, route.Node(0).iY), replan.iCar), 150);
+    EXPECT_TRUE(IsSamePlace(route.Destination(), destination));
+    // The car had left the route planned first: on a road that is none of
+    // its lines, well on from the start.
+    EXPECT_GT(MapDistance(replan.iCar, start), 500);
+    ASSERT_GE(replan.iRoad.iFrom, 0);
+    for (const auto& [a, b] : firstLines)
+        EXPECT_FALSE((a == uint32_t(replan.iRoad.iFrom) && b == uint32_t(replan.iRoad.iTo)) ||
+                     (b == uint32_t(replan.iRoad.iFrom) && a == uint32_t(replan.iRoad.iTo)))
+            << a << "-" << b;
+    handler->SetListener(nullptr);
 }
 
 }  // namespace

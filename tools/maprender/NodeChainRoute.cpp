@@ -144,7 +144,7 @@ void CNodeChainRoute::BuildInstructions() {
     std::vector<TPoint> positions(iChain.size());
     for (size_t i = 0; i < iChain.size(); ++i) iShapes.NodePosition(iChain[i], positions[i]);
     auto boxAround = [](const TPoint& aPoint) { return TRect(aPoint.x - 50, aPoint.y - 50, aPoint.x + 50, aPoint.y + 50); };
-    TInstruction departure;
+    TMapInstruction departure;
     departure.iFirstNode = departure.iLastNode = 0;
     departure.iBox = boxAround(positions.front());
     iInstructions.push_back(departure);
@@ -157,7 +157,7 @@ void CNodeChainRoute::BuildInstructions() {
         const double out = Heading(after[0], after[1]);
         double turn = std::fmod(out - in + 540.0, 360.0) - 180.0;
         if (std::fabs(turn) <= 35.0) continue;
-        TInstruction turnAt;
+        TMapInstruction turnAt;
         turnAt.iFirstNode = turnAt.iLastNode = int32_t(i);
         turnAt.iKind = turn < 0 ? 7 : 3;
         turnAt.iHeading = int32_t(std::lround(std::fmod(in + 360.0, 360.0)));  // the approach
@@ -165,16 +165,16 @@ void CNodeChainRoute::BuildInstructions() {
         // A turn within 30 m after the one before is one manoeuvre with it.
         if (iInstructions.size() > 1 &&
             iNodes[i].iDistance - iNodes[size_t(iInstructions.back().iLastNode)].iDistance < 30)
-            turnAt.iFlags |= TInstruction::KMergedWithPrevious;
+            turnAt.iFlags |= TMapInstruction::KMergedWithPrevious;
         iInstructions.push_back(turnAt);
     }
-    TInstruction arrival;
+    TMapInstruction arrival;
     arrival.iFirstNode = arrival.iLastNode = int32_t(iChain.size()) - 1;
     arrival.iBox = boxAround(positions.back());
     iInstructions.push_back(arrival);
 }
 
-bool CNodeChainRoute::Instruction(int32_t aIndex, TInstruction& aOut) const {
+bool CNodeChainRoute::Instruction(int32_t aIndex, TMapInstruction& aOut) const {
     if (aIndex == -1) aIndex = 0;
     if (aIndex < 0 || aIndex >= int32_t(iInstructions.size())) return false;
     aOut = iInstructions[size_t(aIndex)];

@@ -47,7 +47,7 @@ public:
     // ---- the instructions: the departure, every turn of more than 35
     // degrees, the arrival.
     int32_t InstructionCount() const override { return int32_t(iInstructions.size()); }
-    bool Instruction(int32_t aIndex, TInstruction& aOut) const override;
+    bool Instruction(int32_t aIndex, TMapInstruction& aOut) const override;
 
 private:
     void BuildInstructions();
@@ -56,7 +56,7 @@ private:
     MMapShapeReader& iShapes;
     std::vector<int32_t> iChain;
     std::vector<TRouteNodeView> iNodes;
-    std::vector<TInstruction> iInstructions;
+    std::vector<TMapInstruction> iInstructions;
     TPoint iStart, iEnd, iDeparture, iDestination;
     int32_t iEndShapePosition = 0, iEndOffset = 0;
     int32_t iGeneration = 1;

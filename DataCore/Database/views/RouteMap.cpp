@@ -56,6 +56,11 @@ TRoadID CData::LineEndHeadings(const TNodeRec& aA, const TNodeRec& aB, int16_t* 
 
 int32_t CData::IsLinkLine(const TLineRec& aLine) { return IsConnectorLine(aLine, 1); }
 
+int32_t CData::LinesRunTogether(const TLineRec& aA, const TLineRec& aB, int32_t aGap) {
+    int32_t heading = 0;
+    return AreLinesParallel(aA, aB, aGap, &heading);
+}
+
 int32_t CData::LineName(TLineRec& aLine, std::string& aOut) {
     aOut.clear();
     if (aLine.iFrom == -1) return 0;

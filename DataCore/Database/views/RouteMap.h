@@ -29,6 +29,14 @@ public:
     virtual TRoadID LineEndHeadings(const TNodeRec& aA, const TNodeRec& aB, int16_t* aAtA, int16_t* aAtB) = 0;
     // 1 for a line that only links roads, 0 an ordinary road, -9000.
     virtual int32_t IsLinkLine(const TLineRec& aLine) = 0;
+    // Whether two lines leaving the same node, or near each other, run side
+    // by side as the two halves of one road: their shapes (over 70 m each
+    // at least) no farther apart than aGap metres and their directions
+    // within 15 degrees: 1, 0, or -9000.
+    virtual int32_t LinesRunTogether(const TLineRec& aA, const TLineRec& aB, int32_t aGap) = 0;
+    // The gap in metres within which two carriageways of a road class count
+    // as one road.
+    virtual int32_t CarriagewayGap(int32_t aRoadClass) const = 0;
     // Street name and road number of a line, and the text of a name id:
     // the length in bytes, 0 none, negative when unreadable.
     virtual int32_t LineName(TLineRec& aLine, std::string& aOut) = 0;

@@ -28,13 +28,13 @@ namespace {
 // A kind with no schematic picture: the real roads are drawn.
 constexpr uint8_t KRoadsKind = 0;
 constexpr uint8_t KRoundaboutKind = 22;
-constexpr uint8_t KMerged = TInstruction::KMergedWithPrevious;
+constexpr uint8_t KMerged = TMapInstruction::KMergedWithPrevious;
 
 // Fixed instructions over a route; the heading is the route's heading into
 // the manoeuvre, so that the approach points up.
 struct TFixedInstructions : MMapInstructionSource {
     int32_t InstructionCount() const override { return int32_t(iList.size()); }
-    bool Instruction(int32_t aIndex, TInstruction& aOut) const override {
+    bool Instruction(int32_t aIndex, TMapInstruction& aOut) const override {
         if (aIndex == -1) aIndex = 0;
         if (aIndex < 0 || aIndex >= int32_t(iList.size())) return false;
         aOut = iList[size_t(aIndex)];
@@ -42,7 +42,7 @@ struct TFixedInstructions : MMapInstructionSource {
     }
     void Add(MMapRouteSource& aRoute, MMapShapeReader& aShapes, int32_t aFirst, int32_t aLast, uint8_t aKind,
              uint8_t aFlags = 0) {
-        TInstruction one;
+        TMapInstruction one;
         one.iFirstNode = aFirst;
         one.iLastNode = aLast;
         one.iKind = aKind;
@@ -56,7 +56,7 @@ struct TFixedInstructions : MMapInstructionSource {
         one.iBox = TRect(b.x - 50, b.y - 50, b.x + 50, b.y + 50);
         iList.push_back(one);
     }
-    std::vector<TInstruction> iList;
+    std::vector<TMapInstruction> iList;
 };
 
 // The drawn map's view with the straight-on rule switched on or off.
@@ -213,12 +213,12 @@ TEST(JunctionViewRoads, CloseManoeuvresAreShownTogether) {
             list.iList[size_t(i)].iFlags = i >= 2 ? KMerged : 0;
         }
         if (c.iChange >= 0) {
-            TInstruction& one = list.iList[size_t(c.iChange)];
+            TMapInstruction& one = list.iList[size_t(c.iChange)];
             one.iKind = c.iKind;
             one.iFlags = c.iFlags;
             if (c.iFirst >= 0) one.iFirstNode = c.iFirst, one.iLastNode = c.iLast;
         }
-        TInstruction out;
+        TMapInstruction out;
         EXPECT_EQ(CJunctionView::GroupFollowing(list, route, c.iIndex, c.iSingle, out), c.iCovered);
         EXPECT_EQ(out.iLastNode, c.iLastNode);
     }

@@ -110,7 +110,7 @@ TEST(JunctionView, RealRoadsAroundAManoeuvre) {
     struct TPlainInstructions : MMapInstructionSource {
         explicit TPlainInstructions(MMapInstructionSource& aList) : iList(aList) {}
         int32_t InstructionCount() const override { return iList.InstructionCount(); }
-        bool Instruction(int32_t aIndex, TInstruction& aOut) const override {
+        bool Instruction(int32_t aIndex, TMapInstruction& aOut) const override {
             if (!iList.Instruction(aIndex, aOut)) return false;
             aOut.iKind = 0;
             return true;

@@ -97,6 +97,10 @@ public:
         return iMap.LineEndHeadings(a, b, x, y);
     }
     int32_t IsLinkLine(const TLineRec& l) override { return iMap.IsLinkLine(l); }
+    int32_t LinesRunTogether(const TLineRec& a, const TLineRec& b, int32_t g) override {
+        return iMap.LinesRunTogether(a, b, g);
+    }
+    int32_t CarriagewayGap(int32_t c) const override { return iMap.CarriagewayGap(c); }
     int32_t LineName(TLineRec& l, std::string& o) override { return iMap.LineName(l, o); }
     int32_t LineRoadNumber(TLineRec& l, std::string& o) override { return iMap.LineRoadNumber(l, o); }
     int32_t NameText(int32_t id, std::string& o) override { return iMap.NameText(id, o); }
