@@ -1,6 +1,8 @@
 // The settings files: the global settings file and the per-map settings
-// file with its places and the saved route, each written by the system
-// itself from settings with every list in use, then damaged by the input
+// file with its places and its saved-route record (empty here, as the
+// settings host writes it without an environment; fuzz_route_stream reads
+// saved routes), each written by the system itself from settings with its
+// lists in use, then damaged by the input
 // (or replaced by it) and loaded. A load must end with a code, never read
 // past its file, and leave settings that save again.
 // fuzz-runs: 600
@@ -85,12 +87,6 @@ const TBase& Base() {
         settings->iFavourites.iCount = 2;
         settings->iRecentAddresses.iItems[0] = Place(742100, 4373100, "Address");
         settings->iRecentAddresses.iCount = 1;
-        settings->iPeers.iRouteCount = 3;
-        for (int32_t i = 0; i < 3; ++i) {
-            settings->iPeers.iRoutePoints[i][0] = 742000 + 100 * i;
-            settings->iPeers.iRoutePoints[i][1] = 4373000 + 50 * i;
-        }
-        settings->iPeers.iRouteTravelMode = 1;
         TLocations locations(KMapEdge);
         fuzz::ExpectBase(SaveGlobal(*settings, GlobalPath()) == 0, "global settings save");
         fuzz::ExpectBase(SaveMapSettings(*settings, Tptr(MapFolder().c_str()), &locations, 0) == 0, "map settings save");
@@ -101,7 +97,7 @@ const TBase& Base() {
         auto again = std::make_unique<CGameSettings>(Host());
         fuzz::ExpectBase(LoadGlobal(*again) == 0, "global settings file");
         fuzz::ExpectBase(LoadMapSettings(*again, Tptr(MapFolder().c_str()), Tptr(""), 0, &locations) == 0 &&
-                             again->iPeers.iRouteCount == 3 && again->iFavourites.iCount == 1,
+                             again->iFavourites.iCount == 1,
                          "map settings file");
         return b;
     }();
