@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # The project's two entry points (see README.md):
 #   ./build.sh run    install what is missing, build the release, run the main job
-#   ./build.sh test   install what is missing, build with sanitizers, run every test
+#   ./build.sh test   install what is missing, build with clang, optimised, with
+#                     the sanitizers (the fuzz targets with libFuzzer), run every test
 set -euo pipefail
 cd "$(dirname "$0")"
 
 # Debian packages the build, the tests and the demo data need.
 PACKAGES=(
   build-essential cmake ninja-build pkg-config ccache
+  clang-14 libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 unicode-data
   libsdl2-dev libpng-dev
@@ -54,7 +56,11 @@ case "${1:-}" in
     ;;
   test)
     install_missing
-    configure_and_build build/test -DCMAKE_BUILD_TYPE=Debug -DNAV_TESTS=ON -DNAV_SANITIZE=ON
+    # clang, so that the fuzz targets link with libFuzzer and clang's own
+    # complaints are heard; RelWithDebInfo, so that a fault that shows only
+    # under optimisation fails the suite. One build serves both.
+    configure_and_build build/test -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
+      -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNAV_TESTS=ON -DNAV_SANITIZE=ON
     cd build/test
     ctest --output-on-failure --timeout 600 -j "$(nproc)"
     ;;

@@ -1,14 +1,54 @@
-// What the file-reading fuzz targets share: writing an input to a file,
-// damaging a valid file by the input, and an input for the serial stream's
+// What the file-reading fuzz targets share: a scratch folder of the
+// process's own for the files a reader must open by name, writing an input
+// to such a file, damaging a valid file by the input, stopping loudly when
+// an undamaged base input is refused, and an input for the serial stream's
 // reader.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace fuzz {
+
+// A folder made with mkdtemp below the system's temporary folder ($TMPDIR)
+// on first use and removed with all it holds when the process ends, so that
+// parallel runs never share a file and nothing is left behind.
+class TScratchFolder {
+public:
+    TScratchFolder() {
+        std::error_code error;
+        std::string pattern = (std::filesystem::temp_directory_path(error) / "nav_fuzz_XXXXXX").string();
+        if (error) pattern = "/tmp/nav_fuzz_XXXXXX";
+        if (!mkdtemp(pattern.data())) {
+            std::perror("fuzz scratch folder");
+            std::abort();
+        }
+        iPath = pattern;
+    }
+    ~TScratchFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(iPath, ignored);
+    }
+    TScratchFolder(const TScratchFolder&) = delete;
+    TScratchFolder& operator=(const TScratchFolder&) = delete;
+    const std::string& Path() const { return iPath; }
+
+private:
+    std::string iPath;
+};
+
+inline const std::string& ScratchFolder() {
+    static const TScratchFolder folder;
+    return folder.Path();
+}
+
+// aName inside the scratch folder.
+inline std::string ScratchPath(const std::string& aName) { return ScratchFolder() + "/" + aName; }
 
 inline bool WriteFile(const std::string& aPath, const uint8_t* aData, size_t aSize) {
     std::FILE* f = std::fopen(aPath.c_str(), "wb");
@@ -22,9 +62,13 @@ inline bool WriteFile(const std::string& aPath, const std::vector<uint8_t>& aByt
     return WriteFile(aPath, aBytes.data(), aBytes.size());
 }
 
+inline bool WriteFile(const std::string& aPath, const std::string& aText) {
+    return WriteFile(aPath, reinterpret_cast<const uint8_t*>(aText.data()), aText.size());
+}
+
 // (position low, position high, value) triples of the input after its
 // first byte are XORed into the file; the first byte cuts the file when its
-// top bit is set.
+// top bit is set. An empty input leaves the file undamaged.
 inline std::vector<uint8_t> Damaged(std::vector<uint8_t> aFile, const uint8_t* aData, size_t aSize) {
     if (aFile.empty()) return aFile;
     for (size_t i = 1; i + 2 < aSize; i += 3) {
@@ -33,6 +77,24 @@ inline std::vector<uint8_t> Damaged(std::vector<uint8_t> aFile, const uint8_t* a
     }
     if (aSize > 0 && (aData[0] & 0x80)) aFile.resize(aFile.size() * (aData[0] & 0x7F) / 128);
     return aFile;
+}
+
+inline std::string Damaged(const std::string& aText, const uint8_t* aData, size_t aSize) {
+    const std::vector<uint8_t> bytes = Damaged(std::vector<uint8_t>(aText.begin(), aText.end()), aData, aSize);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// Stops the run when the reader refuses the undamaged base input: every
+// input after it would stop where the base does, and the engine would be
+// told nothing. The message names what was refused.
+[[noreturn]] inline void BaseRefused(const char* aWhat) {
+    std::fprintf(stderr, "fuzz target: the undamaged base input was refused: %s\n", aWhat);
+    std::fflush(stderr);
+    __builtin_trap();
+}
+
+inline void ExpectBase(bool aAccepted, const char* aWhat) {
+    if (!aAccepted) BaseRefused(aWhat);
 }
 
 // The input in a block of exactly its size (so that a read past the end

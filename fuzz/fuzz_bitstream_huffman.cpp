@@ -11,6 +11,7 @@
 #include "DataCore/Database/blocks/Huffman.h"
 #include "DataCore/Database/names/HuffmanText.h"
 #include "foundation/text/Tdes.h"
+#include "fuzz/FuzzFiles.h"
 #include "tools/mapwriter/HuffmanWriter.h"
 
 namespace {
@@ -20,7 +21,16 @@ const std::vector<uint8_t>& ValidTable() {
         std::map<uint32_t, uint64_t> counts;
         for (uint32_t s = 0; s < 300; s += 7) counts[s] = 1 + s % 13;
         for (uint32_t s : {0u, uint32_t('>'), 0x21u, 0x3A9u}) counts[s] = 40;
-        return mapwriter::THuffmanCode::FromCounts(counts).TableBytes();
+        std::vector<uint8_t> bytes = mapwriter::THuffmanCode::FromCounts(counts).TableBytes();
+        // The undamaged table loads.
+        std::vector<uint8_t> padded = bytes;
+        padded.resize(padded.size() + 4);
+        TBitReader scratch;
+        THuffmanTable* loaded = CompileAndFreeHuffmanTree(
+            LoadHuffmanTableFromMemory(padded.data(), int32_t(padded.size()), nullptr, scratch));
+        fuzz::ExpectBase(loaded != nullptr, "Huffman table");
+        FreeHuffmanTable(loaded);
+        return bytes;
     }();
     return table;
 }
@@ -44,6 +54,7 @@ void Decode(const THuffmanTable* aTable, const uint8_t* aData, uint32_t aSize, T
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
+    ValidTable();
     std::vector<uint8_t> bytes;
     if (aSize > 0 && (aData[0] & 1)) bytes = ValidTable();
     bytes.insert(bytes.end(), aData, aData + aSize);

@@ -13,6 +13,7 @@
 #include "DataCore/Database/spatial/QuadTree.h"
 #include "foundation/files/GameFile.h"
 #include "foundation/text/Tdes.h"
+#include "fuzz/FuzzFiles.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
     if (aSize < 4 * KIndexHeaderWords + 1) return 0;
@@ -28,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
         for (int32_t level = 0; level < 6; ++level) header[7 + level] = (header[7 + level] & 63) - 1;
         header[0] = int32_t(cellBytes);
     }
-    const std::string path = "fuzz_cell_index.tmp";
+    static const std::string path = fuzz::ScratchPath("cells.dat");
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return 0;
     std::fputs("pad", f);

@@ -6,6 +6,7 @@
 // fuzz-runs: 1500
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "DataCore/Database/blocks/GameFileCache.h"
@@ -17,7 +18,10 @@
 
 namespace {
 
-const char KPath[] = "fuzz_city_table.tmp";
+const std::string& Path() {
+    static const std::string path = fuzz::ScratchPath("tables.dat");
+    return path;
+}
 
 struct TValid {
     std::vector<uint8_t> iFile;
@@ -53,6 +57,17 @@ const TValid& Valid() {
         TBitReader scratch;
         v.iCodeTable = CompileAndFreeHuffmanTree(
             LoadHuffmanTableFromMemory(table.data(), int32_t(table.size()), nullptr, scratch));
+        // The undamaged file loads with every city.
+        fuzz::ExpectBase(v.iCodeTable != nullptr && fuzz::WriteFile(Path(), v.iFile), "country code table");
+        RGameFile tables;
+        fuzz::ExpectBase(tables.Open(Tptr(Path().c_str())) == 0, "tables file");
+        CMemBlockPool pool;
+        pool.Init();
+        CCityTable cities(&pool);
+        fuzz::ExpectBase(cities.Load(tables, v.iCities, v.iLength) == 0 && cities.CityCount() > 0,
+                         "city table");
+        cities.Release();
+        tables.Close();
         return v;
     }();
     return valid;
@@ -72,10 +87,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
     } else {
         file.assign(aData, aData + aSize);
     }
-    if (!fuzz::WriteFile(KPath, file)) return 0;
+    if (!fuzz::WriteFile(Path(), file)) return 0;
 
     RGameFile tables;
-    if (tables.Open(Tptr(KPath)) != 0) return 0;
+    if (tables.Open(Tptr(Path().c_str())) != 0) return 0;
     CMemBlockPool pool;
     pool.Init();
     CCityTable cities(&pool);
@@ -123,6 +138,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
     }
     cache.Release();
     tables.Close();
-    std::remove(KPath);
     return 0;
 }

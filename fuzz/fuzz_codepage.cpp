@@ -4,30 +4,21 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <random>
 #include <string>
 
 #include "foundation/text/CodePage.h"
+#include "fuzz/FuzzFiles.h"
 
 namespace {
 
-// A data folder of this run's own, removed at exit.
-struct TFolder {
-    std::filesystem::path iPath;
-    TFolder() {
-        std::random_device random;
-        iPath = std::filesystem::temp_directory_path() / ("nav_fuzz_cp_" + std::to_string(random()));
-        std::filesystem::create_directories(iPath / "cp");
-    }
-    ~TFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(iPath, ignored);
-    }
-};
-
+// The data folder: the scratch folder, with its "cp" folder.
 const std::filesystem::path& Folder() {
-    static const TFolder folder;
-    return folder.iPath;
+    static const std::filesystem::path folder = [] {
+        const std::filesystem::path path = fuzz::ScratchFolder();
+        std::filesystem::create_directories(path / "cp");
+        return path;
+    }();
+    return folder;
 }
 
 } // namespace

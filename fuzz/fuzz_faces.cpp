@@ -38,7 +38,7 @@ mapwriter::TFaceLayerFiles SeedLayer() {
     return mapwriter::WriteFaceLayer(desc);
 }
 
-std::string TempPath(const char* aName) { return std::string("fuzz_faces_") + aName + ".tmp"; }
+std::string TempPath(const char* aName) { return fuzz::ScratchPath(std::string("faces.") + aName); }
 
 using fuzz::WriteFile;
 
@@ -72,12 +72,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
         reference = new TFaceLayer(nullptr);
         WriteFile(TempPath("met"), seed.iMet);
         WriteFile(TempPath("dat"), seed.iData);
-        reference->Open(Tbuf<256>(TempPath("met").c_str()), Tbuf<256>(TempPath("dat").c_str()), MapValues());
+        fuzz::ExpectBase(reference->Open(Tbuf<256>(TempPath("met").c_str()), Tbuf<256>(TempPath("dat").c_str()),
+                                         MapValues()) == 0 && reference->HasFaces(),
+                         "face layer");
     }
 
     if (aData[0] & 1) {
         // The input as the records of a cell, with a valid layer's codes.
-        if (!reference->HasFaces()) return 0;
         TFaceCoding coding = reference->Coding();
         if (aData[0] & 2) {
             coding.iVersion = 810;

@@ -40,27 +40,25 @@ std::vector<uint8_t> HouseFile() {
     return mapwriter::WriteHouseNumberData(nodes, false, 2);
 }
 
-} // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
-    static const std::vector<uint8_t> written = HouseFile();
-    const std::vector<uint8_t> bytes = fuzz::Damaged(written, aData, aSize);
-    const std::string path = "fuzz_house_numbers.tmp";
-    if (!fuzz::WriteFile(path, bytes)) return 0;
+// Reads the file every way: the number of records read whole.
+int32_t Read(const std::vector<uint8_t>& aBytes, bool aSmallCache, bool aTwoByte) {
+    static const std::string path = fuzz::ScratchPath("houses.dat");
+    if (!fuzz::WriteFile(path, aBytes)) return 0;
     RGameFile file;
     if (file.Open(Tbuf<256>(path.c_str())) != 0) return 0;
     CGameFileCache cache(100, 100, nullptr);
-    cache.Attach(file, 10, aSize > 1 && (aData[1] & 1) ? 1 : 0, true, false);
-    const bool twoByte = aSize > 2 && (aData[2] & 1);
+    cache.Attach(file, 10, aSmallCache ? 1 : 0, true, false);
     CHouseNumberFile houses;
-    if (houses.Open(&cache, twoByte) != 0) return 0;
-    const THouseRangeCodes codes = houses.Codes(true, twoByte);
+    if (houses.Open(&cache, aTwoByte) != 0) return 0;
+    const THouseRangeCodes codes = houses.Codes(true, aTwoByte);
+    int32_t whole = 0;
     for (int32_t block = 0; block < 3; ++block) {
         int64_t bit = houses.BlockStart(block);
         for (int32_t record = 0; record < 6 && bit >= 0; ++record) {
             TLineHouseNumbers line;
             int64_t end = -1;
             if (houses.ReadRecord(bit, codes, &line, &end) != 0) break;
+            ++whole;
             CSimpleArray<THouseNumber> found;
             int32_t state = 0;
             MatchLineHouseNumbers(found, line, Tbuf<8>("8a"), state);
@@ -71,5 +69,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
             bit = end;
         }
     }
+    return whole;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
+    static const std::vector<uint8_t> written = HouseFile();
+    static const bool based = (fuzz::ExpectBase(Read(written, false, false) > 0, "house-number file"), true);
+    (void)based;
+    Read(fuzz::Damaged(written, aData, aSize), aSize > 1 && (aData[1] & 1), aSize > 2 && (aData[2] & 1));
     return 0;
 }

@@ -7,8 +7,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -18,25 +16,16 @@
 #include "foundation/text/Tdes.h"
 #include "graphics/canvas/Canvas.h"
 #include "graphics/images/ImageFiles.h"
+#include "fuzz/FuzzFiles.h"
 
 namespace {
 
 using TBytes = std::vector<uint8_t>;
 
-// A file of this run's own for the BMP reader, removed at exit.
-struct TBmpFile {
-    std::string iPath = (std::filesystem::temp_directory_path() /
-                         ("nav_fuzz_image_" + std::to_string(std::random_device()()) + ".bmp"))
-                            .string();
-    ~TBmpFile() {
-        std::error_code ignored;
-        std::filesystem::remove(iPath, ignored);
-    }
-};
-
+// The BMP reader's file, in the scratch folder.
 const std::string& BmpPath() {
-    static const TBmpFile file;
-    return file.iPath;
+    static const std::string path = fuzz::ScratchPath("image.bmp");
+    return path;
 }
 
 TBytes ValidJpeg() {
@@ -67,10 +56,12 @@ TBytes ValidJpeg() {
 }
 
 const TBytes& Valid(int aKind) {
-    // A 4 x 2 GIF with a transparent index, a 3 x 2 8-bit BMP, a JPEG.
+    // A 4 x 2 GIF with a transparent index (rows 0 1 2 3 and 1 1 1 1, the
+    // second through a code the decoder has not yet seen), a 3 x 2 8-bit
+    // BMP, a JPEG.
     static const TBytes gif{'G', 'I', 'F', '8', '9', 'a', 4, 0, 2, 0, 0x81, 0, 0, 255, 255, 255, 255, 0, 0, 0, 0, 255,
-                            0, 0, 0, 0x21, 0xF9, 4, 1, 0, 0, 2, 0, 0x2C, 0, 0, 0, 0, 4, 0, 2, 0, 0, 2, 5, 0x84,
-                            0x8C, 0x2D, 0x99, 0x05, 0, 0x3B};
+                            0, 0, 0, 0x21, 0xF9, 4, 1, 0, 0, 2, 0, 0x2C, 0, 0, 0, 0, 4, 0, 2, 0, 0, 2, 4, 0x44,
+                            0x34, 0xA1, 0x51, 0, 0x3B};
     static const TBytes bmp = [] {
         TBytes b{'B', 'M', 70, 0, 0, 0, 0, 0, 0, 0, 62, 0, 0, 0, 40, 0, 0, 0, 3, 0, 0, 0, 2, 0, 0, 0, 1, 0, 8, 0};
         b.resize(54, 0);
@@ -96,6 +87,25 @@ TBytes Overlay(int aKind, const uint8_t* aData, size_t aSize) {
 
 enum EDecoders { EGif = 1, EBmp = 2, EJpeg = 4 };
 
+void WriteBmp(const TBytes& aBytes) {
+    CFileExistsCache::Instance().Forget(Tptr(BmpPath().c_str()));
+    fuzz::WriteFile(BmpPath(), aBytes);
+}
+
+// The undamaged files decode, each to its own size.
+void CheckBase() {
+    CSprite* gif = DecodeGif(Valid(0).data(), int32_t(Valid(0).size()), TPoint(64, 64), nullptr);
+    fuzz::ExpectBase(gif && gif->Size() == TPoint(4, 2), "GIF");
+    CSprite::Free(gif);
+    WriteBmp(Valid(1));
+    CSprite* bmp = LoadBmpFile(Tptr(BmpPath().c_str()), TPoint(300, 300), nullptr, 16, nullptr);
+    fuzz::ExpectBase(bmp && bmp->Size() == TPoint(3, 2), "BMP");
+    CSprite::Free(bmp);
+    CSprite* jpeg = LoadJpegFile(Tptr(""), Valid(2).data(), int32_t(Valid(2).size()), TPoint(64, 64), nullptr, 16, nullptr);
+    fuzz::ExpectBase(jpeg && jpeg->Size() == TPoint(24, 16), "JPEG");
+    CSprite::Free(jpeg);
+}
+
 void Decode(const TBytes& aBytes, int aDecoders) {
     if (aDecoders & EGif) CSprite::Free(DecodeGif(aBytes.data(), int32_t(aBytes.size()), TPoint(64, 64), nullptr));
     if (aDecoders & EJpeg) {
@@ -105,11 +115,7 @@ void Decode(const TBytes& aBytes, int aDecoders) {
     }
     if (aDecoders & EBmp) {
         const std::string& path = BmpPath();
-        CFileExistsCache::Instance().Forget(Tptr(path.c_str()));
-        if (std::FILE* file = std::fopen(path.c_str(), "wb")) {
-            if (!aBytes.empty()) std::fwrite(aBytes.data(), 1, aBytes.size(), file);
-            std::fclose(file);
-        }
+        WriteBmp(aBytes);
         CSprite::Free(LoadBmpFile(Tptr(path.c_str()), TPoint(300, 300), nullptr, 16, nullptr));
         CSprite::Free(LoadBmpFile(Tptr(path.c_str()), TPoint(300, 300), nullptr, 8, nullptr));
     }
@@ -154,6 +160,8 @@ void DrawEveryWay(const CSprite* aSprite) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
+    static const bool based = (CheckBase(), true);
+    (void)based;
     const TBytes input(aData, aData + aSize);
     Decode(input, EGif | EJpeg | EBmp);
     Decode(Overlay(0, aData, aSize), EGif);

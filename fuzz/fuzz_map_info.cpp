@@ -10,13 +10,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "DataCore/Database/Data.h"
 #include "DataCore/Database/blocks/FreeMemory.h"
 #include "DataCore/Database/records/MapTables.h"
+#include "fuzz/FuzzFiles.h"
 #include "search/NameFinder.h"
 #include "tools/mapwriter/HuffmanWriter.h"
 #include "tools/mapwriter/MapInfoWriter.h"
@@ -41,8 +41,7 @@ int32_t Open(const TBase& aBase, const TBytes (&aFiles)[4]);
 const TBase& Base() {
     static const TBase base = [] {
         TBase b;
-        std::random_device seed;
-        b.iFolder = std::filesystem::temp_directory_path() / ("fuzz-mapinfo-" + std::to_string(seed()));
+        b.iFolder = fuzz::ScratchPath("map");
         std::filesystem::create_directories(b.iFolder);
         for (const char* name : {"cnode.dat", "cline.dat", "cname.dat"}) Put(b.iFolder / name, TBytes(64, 0));
         mapwriter::TMapInfoDesc desc;
@@ -82,7 +81,7 @@ const TBase& Base() {
         b.iFiles[3] = mapwriter::WriteProfiles({TBytes(24, 40)}, 3600);
         // The undamaged folder opens, or the steps after the failing one
         // would never be reached.
-        if (Open(b, b.iFiles) != 0) std::abort();
+        fuzz::ExpectBase(Open(b, b.iFiles) == 0, "map folder");
         return b;
     }();
     return base;

@@ -5,6 +5,7 @@
 // fuzz-runs: 1500
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "fuzz/FuzzFiles.h"
@@ -14,16 +15,30 @@
 
 namespace {
 
-const char KPath[] = "fuzz_map_patch_index.tmp";
+const std::string& Path() {
+    static const std::string path = fuzz::ScratchPath("patches.idx");
+    return path;
+}
 
 const std::vector<uint8_t>& Valid() {
-    static const std::vector<uint8_t> valid = mapwriter::WriteMapPatchIndex(4, {0, 77, 2048 * 2 + 5, 2048 * 4 - 1});
+    static const std::vector<uint8_t> valid = [] {
+        std::vector<uint8_t> file = mapwriter::WriteMapPatchIndex(4, {0, 77, 2048 * 2 + 5, 2048 * 4 - 1});
+        // The undamaged index opens and knows its numbers.
+        fuzz::ExpectBase(fuzz::WriteFile(Path(), file), "scratch file");
+        CMemBlockPool pool;
+        pool.Init();
+        CMapPatchIndex index(&pool, 1);
+        fuzz::ExpectBase(index.Open(Tptr(Path().c_str())) == 0 && index.IsMarked(77) && !index.IsMarked(78),
+                         "map-correction index");
+        return file;
+    }();
     return valid;
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
+    Valid();
     std::vector<uint8_t> file;
     if (aSize > 0 && (aData[0] & 1)) {
         file = Valid();
@@ -31,13 +46,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
     } else {
         file.assign(aData, aData + aSize);
     }
-    if (!fuzz::WriteFile(KPath, file)) return 0;
+    if (!fuzz::WriteFile(Path(), file)) return 0;
 
     CMemBlockPool pool;
     pool.Init();
     {
         CMapPatchIndex index(&pool, 1 + (aSize > 1 ? aData[1] % 8 : 0));
-        if (index.Open(Tptr(KPath)) == 0) {
+        if (index.Open(Tptr(Path().c_str())) == 0) {
             for (uint32_t id = 0; id < 6 * 2048; id += 97) {
                 index.IsMarked(id);
                 if (id % 5 == 0) index.TrimCache();
@@ -45,6 +60,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
             index.IsPatched(0xFFFFFFFFu);
         }
     }
-    std::remove(KPath);
     return 0;
 }

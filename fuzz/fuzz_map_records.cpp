@@ -127,7 +127,7 @@ void AddLine(std::vector<std::vector<TLineDesc>>& aLines, int32_t aA, int32_t aB
     aLines[size_t(aB)].push_back(aLine);
 }
 
-std::string TempPath(const char* aName) { return std::string("fuzz_map_records_") + aName + ".tmp"; }
+std::string TempPath(const char* aName) { return fuzz::ScratchPath(std::string("records.") + aName); }
 
 // The readers over the given files and tables; every read the target makes.
 // Returns false when a read of a node or its lines fails.
@@ -277,7 +277,7 @@ const TBase& Base() {
         li.iRegionBits = codes.iRegionBits;
         // The undamaged network with its own tables reads whole, or nothing
         // this target finds would mean anything.
-        if (!ReadAll(*b, b->iNodeFile, b->iLineFile, li, 0)) std::abort();
+        fuzz::ExpectBase(ReadAll(*b, b->iNodeFile, b->iLineFile, li, 0), "road network");
         return b;
     }();
     return *base;

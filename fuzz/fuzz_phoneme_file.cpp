@@ -61,14 +61,47 @@ TRoadNumbers* RoadNumbers() {
 }
 
 bool Open(const std::vector<uint8_t>& aBytes, const char* aName, RGameFile& aFile) {
-    const std::string path = std::string("fuzz_phoneme_file_") + aName + ".tmp";
+    const std::string path = fuzz::ScratchPath(aName);
     return fuzz::WriteFile(path, aBytes) && aFile.Open(Tbuf<256>(path.c_str())) == 0;
+}
+
+// The undamaged files open and read their first record.
+void CheckBase(const std::vector<uint8_t>& aPhonemes) {
+    {
+        RGameFile file;
+        fuzz::ExpectBase(Open(aPhonemes, "phonemes", file), "phoneme file");
+        CGameFileCache cache(100, 100, nullptr);
+        cache.Attach(file, 10, 0, true, false);
+        CPhonemeFile reader;
+        fuzz::ExpectBase(reader.Open(&cache, 780, false) == 0, "phoneme file header");
+        Tbuf<256> out;
+        int32_t language = 0;
+        reader.ReadPhonemeText(0, out, &language, -1);
+        fuzz::ExpectBase(out.Length() > 0, "first phoneme text");
+    }
+    TRoadNumbers* numbers = RoadNumbers();
+    RGameFile file;
+    fuzz::ExpectBase(Open(numbers->iWritten.iBytes, "numbers", file), "road-number file");
+    CGameFileCache cache(100, 100, nullptr);
+    cache.Attach(file, 10, 0, true, false);
+    TRoadNumberInfo info;
+    info.iIndexBits = numbers->iWritten.iIndexBits;
+    info.iDataOffset = numbers->iWritten.iDataOffset;
+    info.iCount = 4;
+    info.iTextTable = numbers->iTable;
+    CRoadNumberReader reader;
+    fuzz::ExpectBase(reader.Init(&cache, info) == 0, "road-number table");
+    Tbuf<64> out;
+    reader.ReadRoadNumber(1, out);
+    fuzz::ExpectBase(out.Length() > 0, "second road number");
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
     static const std::vector<uint8_t> phonemes = PhonemeFile();
+    static const bool based = (CheckBase(phonemes), true);
+    (void)based;
     const int32_t locale = aSize > 0 ? aData[0] % (KLocaleCount + 1) - 1 : -1;
     {
         RGameFile file;

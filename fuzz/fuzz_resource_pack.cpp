@@ -5,24 +5,27 @@
 // fuzz-runs: 4000
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "device/language/LanguageHandler.h"
 #include "foundation/active/Base.h"
 #include "foundation/files/FileHelpers.h"
 #include "foundation/text/Tdes.h"
+#include "fuzz/FuzzFiles.h"
 #include "graphics/GameFrame/FRAMECOMMON/ResourceHandler.h"
 #include "graphics/GameFrame/FRAMECOMMON/UniqueResourceManager.h"
 
 namespace {
 
-const char KPath[] = "fuzz_resource_pack.tmp";
+const std::string& Path() {
+    static const std::string path = fuzz::ScratchPath("pack.chk");
+    return path;
+}
 
 void WriteFile(const std::vector<uint8_t>& aBytes) {
-    std::FILE* file = std::fopen(KPath, "wb");
-    if (!file) return;
-    if (!aBytes.empty()) std::fwrite(aBytes.data(), 1, aBytes.size(), file);
-    std::fclose(file);
+    CFileExistsCache::Instance().Forget(Tptr(Path().c_str()));
+    fuzz::WriteFile(Path(), aBytes);
 }
 
 void Be32(std::vector<uint8_t>& aOut, uint32_t aValue) {
@@ -32,7 +35,7 @@ void Be32(std::vector<uint8_t>& aOut, uint32_t aValue) {
 void ReadPack() {
     CResourceHandler* pack = nullptr;
     const Tbuf<4> key;
-    if (Trap([&] { pack = CResourceHandler::NewL(Tptr(KPath), 0, key, nullptr); }) != KErrNone) return;
+    if (Trap([&] { pack = CResourceHandler::NewL(Tptr(Path().c_str()), 0, key, nullptr); }) != KErrNone) return;
     CUniqueResourceManager manager;
     Trap([&] {
         manager.RegisterPack(pack);
@@ -66,7 +69,6 @@ void ReadPack() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
     std::vector<uint8_t> input(aData, aData + aSize);
-    CFileExistsCache::Instance().Forget(Tptr(KPath));
 
     // The input as a whole pack file.
     WriteFile(input);

@@ -8,6 +8,16 @@
 #include "fuzz/FuzzFiles.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
+    // The header alone opens, or half the runs would stop at it.
+    static const bool based = [] {
+        const uint8_t odd = 1;
+        fuzz::TStreamInput withHeader(&odd, 1);
+        CSerialStream s;
+        fuzz::ExpectBase(s.OpenMemory(false, withHeader.iData, withHeader.iSize - 1) == 0, "stream header");
+        s.Close();
+        return true;
+    }();
+    (void)based;
     fuzz::TStreamInput input(aData, aSize);
 
     CSerialStream s;

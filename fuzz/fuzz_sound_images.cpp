@@ -9,11 +9,11 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "device/sound/SoundImage.h"
+#include "fuzz/FuzzFiles.h"
 
 namespace {
 
@@ -25,9 +25,7 @@ void Put(std::vector<uint8_t>& aOut, size_t aAt, uint32_t aValue, int aBytes) {
 // is missing); the fuzz input damages copies of it.
 const std::vector<uint8_t>& BaseOgg() {
     static const std::vector<uint8_t> ogg = [] {
-        std::random_device random;
-        const auto folder = std::filesystem::temp_directory_path() / ("nav_fuzz_ogg_" + std::to_string(random()));
-        std::filesystem::create_directories(folder);
+        const std::filesystem::path folder = fuzz::ScratchFolder();
         std::vector<uint8_t> wav(44 + 2000);
         std::memcpy(&wav[0], "RIFF", 4);
         Put(wav, 4, 36 + 2000, 4);
@@ -53,8 +51,6 @@ const std::vector<uint8_t>& BaseOgg() {
             std::ifstream in(folder / "a.ogg", std::ios::binary);
             bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
         }
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
         return bytes;
     }();
     return ogg;
@@ -78,9 +74,22 @@ void Exercise(const std::vector<uint8_t>& aImage) {
     if (counter.load() != 0) std::abort();  // every byte counted is given back
 }
 
+// The undamaged stream (oggenc is one of the build's tools) decodes.
+void CheckBase() {
+    const std::vector<uint8_t>& ogg = BaseOgg();
+    fuzz::ExpectBase(!ogg.empty(), "no Ogg Vorbis stream from oggenc");
+    std::atomic<int32_t> counter{0};
+    fuzz::ExpectBase(SoundImageKind(ogg.data(), int32_t(ogg.size())) == ESoundImageOgg, "Ogg Vorbis kind");
+    CSoundData* sound = DecodeOggImage(&counter, ogg.data(), int32_t(ogg.size()), 8);
+    fuzz::ExpectBase(sound != nullptr, "Ogg Vorbis stream");
+    delete sound;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
+    static const bool based = (CheckBase(), true);
+    (void)based;
     if (aSize == 0) return 0;
     std::vector<uint8_t> image;
     switch (aData[0] % 3) {

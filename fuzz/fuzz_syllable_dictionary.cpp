@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "fuzz/FuzzFiles.h"
 #include "ui/keyboards/SyllableDictionary.h"
 
 namespace {
@@ -62,6 +63,17 @@ void Read(const std::vector<uint8_t>& aFile) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
+    static const bool based = [] {
+        const std::vector<uint8_t> file = ValidFile();
+        for (int32_t index = 0; index < 2; ++index) {
+            TSyllableSection section;
+            fuzz::ExpectBase(section.LoadBytes(file.data(), int32_t(file.size()), index), "dictionary section");
+            TSyllableSection::TNode node;
+            fuzz::ExpectBase(section.ReadNode(TSyllableSection::KRoot, 4, node), "dictionary root");
+        }
+        return true;
+    }();
+    (void)based;
     if (aSize > (1 << 16)) return 0;
     Read(std::vector<uint8_t>(aData, aData + aSize));
     std::vector<uint8_t> file = ValidFile();

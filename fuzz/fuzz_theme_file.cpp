@@ -4,11 +4,13 @@
 // first line of the time-offset file.
 // fuzz-runs: 1500
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "foundation/files/FileHelpers.h"
 #include "foundation/text/Tdes.h"
 #include "fuzz/FuzzFiles.h"
+#include "graphics/canvas/Canvas.h"
 #include "graphics/canvas/Palette.h"
 #include "graphics/canvas/Sprite.h"
 #include "graphics/nightmode/AutomaticNightModeCheck.h"
@@ -16,8 +18,6 @@
 #include "tools/packwriter/PackWriter.h"
 
 namespace {
-
-const char KPath[] = "fuzz_theme_file.tmp";
 
 class TEnvironment : public MThemeEnvironment {
 public:
@@ -54,31 +54,54 @@ std::vector<uint8_t> ValidThemePack() {
     return pack.Build();
 }
 
-} // namespace
+// A sprite the theme hands out is drawn as the screens draw it, whatever
+// its kind (run-length, 8- or 16-bit), onto small canvases; a plain pixel
+// is read only through the accessor of its own kind.
+void Use(const CSprite& aSprite) {
+    static CPalette palette;
+    for (int32_t depth : {8, 16}) {
+        std::vector<uint8_t> pixels(size_t(12 * 10 * depth / 8));
+        CCanvas canvas(&palette);
+        if (!canvas.CreateWithBuffer(TPoint(12, 10), pixels.data(), depth)) continue;
+        canvas.DrawSprite(TPoint(-1, -1), &aSprite, 1);
+        canvas.DrawSpriteStretched(TRect(0, 0, 12, 10), &aSprite, 1, 0);
+    }
+    if (aSprite.IsRunLength() || aSprite.Width() <= 0 || aSprite.Height() <= 0) return;
+    volatile uint32_t p = aSprite.Is16Bit() ? aSprite.Pixel16(aSprite.Width() - 1, aSprite.Height() - 1)
+                                            : aSprite.Pixel8(aSprite.Width() - 1, aSprite.Height() - 1);
+    (void)p;
+}
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
-    static const std::vector<uint8_t> valid = ValidThemePack();
-    fuzz::WriteFile(KPath, fuzz::Damaged(valid, aData, aSize));
-    CFileExistsCache::Instance().Forget(Tptr(KPath));
-
+// Loads the pack as the theme files and asks every colour and sprite list:
+// the result of loading (1 for a theme).
+int32_t Load(const std::vector<uint8_t>& aPack, bool aNight) {
+    static const std::string file = fuzz::ScratchPath("theme.chk");
+    fuzz::WriteFile(file, aPack);
+    const Tptr path(file.c_str());
+    CFileExistsCache::Instance().Forget(path);
     TEnvironment environment;
     CUITheme theme(&environment);
     theme.SetTheme(1, 0);
-    const Tptr path(KPath);
-    const int32_t loaded = theme.SetThemeFiles(aSize > 0 && (aData[0] & 1), &path, &path);
-    if (aSize == 0 && loaded != 1) __builtin_trap();  // the undamaged file is a theme
+    const int32_t loaded = theme.SetThemeFiles(aNight, &path, &path);
     for (int32_t id = -1; id <= KThemeColourCount; ++id) {
         theme.GetColour(id);
         theme.GetColourRgb(id);
     }
     for (int32_t list = 0; list < KThemeSpriteListCount; ++list) {
         CThemeSprite sprite;
-        if (theme.GetSprite(list, TPoint(3, 3), 1, sprite)) {
-            volatile uint16_t p = sprite.iSprite->Pixel16(sprite.iSprite->Width() - 1, sprite.iSprite->Height() - 1);
-            (void)p;
-        }
+        if (theme.GetSprite(list, TPoint(3, 3), 1, sprite) && sprite.iSprite) Use(*sprite.iSprite);
     }
     theme.SetNightMode(1);
+    return loaded;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
+    static const std::vector<uint8_t> valid = ValidThemePack();
+    static const bool based = (fuzz::ExpectBase(Load(valid, false) == 1, "theme pack"), true);
+    (void)based;
+    Load(fuzz::Damaged(valid, aData, aSize), aSize > 0 && (aData[0] & 1));
 
     int32_t hours = 0, minutes = 0;
     ParseTimeOffset(reinterpret_cast<const char*>(aData), int32_t(aSize), hours, minutes);

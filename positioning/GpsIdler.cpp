@@ -20,7 +20,7 @@ constexpr int32_t KFlashKind = 25;
 class TLineList {
 public:
     explicit TLineList(TDiagnosticsLine* aLines) : iLines(aLines) {}
-    void Add(const char* aFormat, ...) {
+    void Add(const char* aFormat, ...) __attribute__((format(printf, 2, 3))) {
         if (iCount >= KDiagnosticsLineCount) return;  // lines beyond 16 are dropped
         va_list args;
         va_start(args, aFormat);
@@ -123,14 +123,14 @@ int32_t FormatDiagnosticsLines(const TPositioningDiagnostics& d, TDiagnosticsLin
         out.Add("VG %2.2le/%2.2le", d.iVerticalGyro.iValues[0], d.iVerticalGyro.iValues[1]);
     }
     if (d.iMissing.iShown) {
-        static const char* const KLines[6] = {"Gps missed = %d",  "Pps missed = %d",  "Gyro missed = %d",
-                                              "Tick missed = %d", "Head  missed = %d", "Dist missed = %d"};
+        // "Gps missed = %d" and so on; the heading's name has two spaces after it.
+        static const char* const KNames[6] = {"Gps", "Pps", "Gyro", "Tick", "Head ", "Dist"};
         static const char* const KShort[6] = {" Gps", " Pps", "|Gyro", " Tick", "|Head", " Dist"};
         // Shown in this order: pulses, GPS, gyroscope, ticks, heading, distance.
         static const int32_t KOrder[6] = {1, 0, 2, 3, 4, 5};
         if (d.iMissing.iBuffers) {
             for (int32_t k : KOrder) {
-                if (d.iMissing.iChannels[k].iState > 0) out.Add(KLines[k], int(d.iMissing.iChannels[k].iMissed));
+                if (d.iMissing.iChannels[k].iState > 0) out.Add("%s missed = %d", KNames[k], int(d.iMissing.iChannels[k].iMissed));
             }
         }
         if (d.iMissing.iRealTime) {

@@ -112,7 +112,7 @@ public:
 
     // ---- extra logs
     int32_t OpenExtraLog(const char* aName, int32_t& aIndex);
-    int32_t WriteExtraLog(int32_t aIndex, const char* aFormat, ...);
+    int32_t WriteExtraLog(int32_t aIndex, const char* aFormat, ...) __attribute__((format(printf, 3, 4)));
     int32_t CloseExtraLog(int32_t aIndex);
     void CloseAllExtraLogs();
 

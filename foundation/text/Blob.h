@@ -53,4 +53,4 @@ protected:
 // printf-style formatting into aOut (CBlob::SetText); aOut is untouched when
 // memory runs out.
 void FormatInto(CBlob& aOut, const char* aFormat, ...) __attribute__((format(printf, 2, 3)));
-void FormatIntoList(CBlob& aOut, const char* aFormat, va_list aArgs);
+void FormatIntoList(CBlob& aOut, const char* aFormat, va_list aArgs) __attribute__((format(printf, 2, 0)));

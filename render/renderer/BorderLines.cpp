@@ -1,5 +1,6 @@
 #include "render/renderer/BorderLines.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace {
@@ -67,7 +68,11 @@ bool DecodeBorderPolylines(const uint8_t* aData, int32_t aLength, int32_t aShift
             uint8_t rawX = 0, rawY = 0;
             if (!delta(dx, rawX) || !delta(dy, rawY)) return false;
             if (rawX == 0 && rawY == 127) break;  // the end of the polyline
-            p = TPoint(p.x + (dx << aShift), p.y + (dy << aShift));
+            // Damaged data may step a point off the coordinate range: such
+            // a polyline is refused, as data that ends inside one is.
+            const int64_t x = int64_t(p.x) + (int64_t(dx) << aShift), y = int64_t(p.y) + (int64_t(dy) << aShift);
+            if (x < INT32_MIN || x > INT32_MAX || y < INT32_MIN || y > INT32_MAX) return false;
+            p = TPoint(int32_t(x), int32_t(y));
             points.push_back(p);
         }
         aLine(aContext, points.data(), int32_t(points.size()));

@@ -32,6 +32,7 @@ struct TBorderRecord {
 TBorderRecord DecodeBorderRecord(const uint8_t* aRecord, int32_t aShift);
 
 // The polylines of a record's point data (world units), each handed to
-// aLine with its points; false for data that ends inside a polyline.
+// aLine with its points; false for data that ends inside a polyline or
+// steps a point off the coordinate range.
 bool DecodeBorderPolylines(const uint8_t* aData, int32_t aLength, int32_t aShift,
                            void (*aLine)(void* aContext, const TPoint* aPoints, int32_t aCount), void* aContext);

@@ -340,7 +340,7 @@ void CRouteFinder::FillZone(int32_t aZone, const std::vector<std::pair<int32_t, 
         const auto [cost, node, from] = open.top();
         open.pop();
         if (!seen.insert(node).second) continue;
-        const bool start = std::any_of(aStarts.begin(), aStarts.end(), [node](const auto& aS) { return aS.first == node; });
+        const bool start = std::any_of(aStarts.begin(), aStarts.end(), [at = node](const auto& aS) { return aS.first == at; });
         // A turn the map forbids after the line the fill came by is no way
         // out of the zone, and is not followed.
         int32_t words[TRestrictionOutcome::KMaxWords];

@@ -16,7 +16,6 @@
 #include <osmium/handler.hpp>
 #include <osmium/handler/node_locations_for_ways.hpp>
 #include <osmium/index/map/flex_mem.hpp>
-#include <osmium/io/any_input.hpp>
 #include <osmium/relations/relations_manager.hpp>
 #include <osmium/visitor.hpp>
 
@@ -24,6 +23,7 @@
 #include "foundation/active/Active.h"
 #include "foundation/text/Tdes.h"
 #include "tools/mapc/BorderAreas.h"
+#include "tools/mapc/OsmInput.h"
 #include "tools/mapwriter/OsmTags.h"
 
 namespace mapc {
@@ -531,20 +531,29 @@ bool CompileOsm(const TCompileOptions& aOptions, TCompileReport& aReport, std::s
         std::map<int64_t, mapwriter::TCountryDesc> countries;
         TAreaRelations areaRelations(border, aOptions, countries);
         TRestrictionRelations restrictions(aReport);
-        osmium::relations::read_relations(osmium::io::File(aOptions.iInput), areas, ferries, areaRelations,
-                                          restrictions);
+        ReadOsmBuffers(aOptions.iInput, osmium::osm_entity_bits::relation, [&](osmium::memory::Buffer& aBuffer) {
+            for (auto it = aBuffer.begin<osmium::OSMEntity>(); it != aBuffer.end<osmium::OSMEntity>(); ++it)
+                osmium::apply_item(*it, areas, ferries, areaRelations, restrictions);
+        });
+        osmium::apply_flush(areas, ferries, areaRelations, restrictions);
+        areas.prepare_for_lookup();
         TLocations index;
         TCompileHandler handler(builder, aOptions, aReport, ferries, index);
         handler.Border() = std::move(border);
         handler.CountryRelations() = std::move(countries);
         osmium::handler::NodeLocationsForWays<TLocations> locations(index);
         locations.ignore_errors();  // a way cut by the extract's border is judged by the handler
-        osmium::io::Reader reader(osmium::io::File(aOptions.iInput),
-                                  osmium::osm_entity_bits::node | osmium::osm_entity_bits::way);
-        const osmium::Box headerBox = reader.header().box();
-        osmium::apply(reader, locations, handler,
-                      areas.handler([&handler](osmium::memory::Buffer&& aBuffer) { osmium::apply(aBuffer, handler); }));
-        reader.close();
+        auto assembled = areas.handler([&handler](osmium::memory::Buffer&& aBuffer) { osmium::apply(aBuffer, handler); });
+        osmium::Box headerBox;
+        // Every item through the three handlers in file order, flushed once
+        // at the end, as osmium::apply over a reader does.
+        ReadOsmBuffers(aOptions.iInput, osmium::osm_entity_bits::node | osmium::osm_entity_bits::way,
+                       [&](osmium::memory::Buffer& aBuffer) {
+                           for (auto it = aBuffer.begin<osmium::OSMEntity>(); it != aBuffer.end<osmium::OSMEntity>(); ++it)
+                               osmium::apply_item(*it, locations, handler, assembled);
+                       },
+                       &headerBox);
+        osmium::apply_flush(locations, handler, assembled);
         handler.AddBorderAreas(headerBox);
         handler.AddRestrictions(restrictions.Restrictions());
     } catch (const std::exception& e) {

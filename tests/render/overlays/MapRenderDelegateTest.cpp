@@ -28,9 +28,13 @@ struct TPoint3 {
 };
 
 // A fixed set of points handed over in one scan step; category 2 keeps one
-// point per name.
+// point per name. The icon is solid green: a new sprite's pixels are not
+// cleared, and what the heap leaves in them differs from build to build.
 struct TFakePoiSets : MPoiSets {
-    TFakePoiSets() : iIcon(CSprite::New(TPoint(16, 16), 1, 16)) {}
+    TFakePoiSets() : iIcon(CSprite::New(TPoint(16, 16), 1, 16)) {
+        for (int32_t y = 0; y < 16; ++y)
+            for (int32_t x = 0; x < 16; ++x) iIcon->SetPixel16(x, y, 0x07E0);
+    }
     ~TFakePoiSets() override { CSprite::Free(iIcon); }
     void StartRenderScan(CPOICallback& aCallback, int32_t) override {
         iCallback = &aCallback;

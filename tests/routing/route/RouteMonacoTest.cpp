@@ -426,7 +426,7 @@ TEST_F(MonacoRoute, RefusedInput) {
         EXPECT_EQ(iRoute->IsValid(), 0) << c.iCase;
     }
     // A road list whose line leads elsewhere than its next node.
-    const TRoadID bad[] = {iChain[0], iChain[5]};
+    const TRoadID bad[] = {TRoadID(iChain[0]), TRoadID(iChain[5])};
     EXPECT_EQ(CRouteBase::CheckRoadsMatchLocations(TRoutePlace(), TRoutePlace(), iMap->Data(), bad, 2), -20);
     EXPECT_EQ(CRouteBase::CheckRoadsMatchLocations(TRoutePlace(), TRoutePlace(), iMap->Data(), bad, 0), -20);
 }

@@ -23,10 +23,13 @@ class NearestSearch : public testing::Test {
 protected:
     void SetUp() override { ASSERT_EQ(iMap.Write(), 0); }
 
+    // The draws in a fixed order (y first), whatever order a compiler
+    // evaluates arguments in: the rounds are the same in every build.
     TPoint RandomPoint(std::mt19937& aRng) const {
         const int32_t span = iMap.iGeo.iSize * iMap.iGeo.iSpacing;
-        return TPoint(iMap.iGeo.iOrigin.x - 150 + int32_t(aRng() % uint32_t(span + 300)),
-                      iMap.iGeo.iOrigin.y - 150 + int32_t(aRng() % uint32_t(span + 300)));
+        const int32_t y = iMap.iGeo.iOrigin.y - 150 + int32_t(aRng() % uint32_t(span + 300));
+        const int32_t x = iMap.iGeo.iOrigin.x - 150 + int32_t(aRng() % uint32_t(span + 300));
+        return TPoint(x, y);
     }
 
     bool Usable(int32_t aNode) const {

@@ -19,7 +19,8 @@ for case in TDES_FORMAT CSTRING_FORMAT SNPRINTF; do
     echo "$case: a language text compiled as a format"
     exit 1
   fi
-  if ! grep -q "format not a string literal" <<<"$out"; then
+  # gcc: "format not a string literal", clang: "format string is not a string literal"
+  if ! grep -qE "format (string is )?not a string literal" <<<"$out"; then
     echo "$case was refused for another reason:"
     echo "$out"
     exit 1

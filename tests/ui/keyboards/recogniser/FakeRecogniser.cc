@@ -7,13 +7,18 @@
 #include <cstdint>
 #include <cstring>
 
-namespace {
-struct TContext {
+// The context under the interface's own name, as a library built against
+// the interface declares it: the sanitizers check that an entry point is
+// called through a pointer of its own type.
+struct TRecogniserContext {
     int32_t iWord0;
     int32_t iWord1;
     void* iMemory;
     int32_t iSize;
 };
+using TContext = TRecogniserContext;
+
+namespace {
 struct TState {
     int32_t iInitialised, iType, iNumber;
     int16_t iBox[4];

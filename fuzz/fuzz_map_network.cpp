@@ -1,0 +1,144 @@
+// A whole compiled map's road network through the map object: a drawn map
+// (junctions, bends with shape points, one-ways, names, a roundabout and a
+// restricted turn) is compiled once by the map builder and must open and
+// read back whole; each input then damages its node, line or name file
+// (records well past the headers) and the map is opened again and every
+// node read with its lines, neighbours, shapes and names.
+// fuzz-runs: 300
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "DataCore/Database/Data.h"
+#include "DataCore/Database/blocks/FreeMemory.h"
+#include "DataCore/Database/blocks/MemBlockPool.h"
+#include "DataCore/Database/records/Lines.h"
+#include "foundation/text/Tdes.h"
+#include "fuzz/FuzzFiles.h"
+#include "search/NameFinder.h"
+#include "tools/mapwriter/FixtureMap.h"
+
+namespace {
+
+const char KGrid[] = R"(
+    a---b---c       h
+    |    \   \     /
+    d     e---f---g
+    |         |
+    i---j-----k   m
+)";
+
+const char KWays[] =
+    "abc primary name=High Street ref=A1\n"
+    "adi residential name=Mill Lane\n"
+    "bef secondary name=Station Road\n"
+    "cfg tertiary oneway name=Bridge Street\n"
+    "gh residential name:fr=Rue Haute name=Top Road\n"
+    "ijk residential name=Low Road\n"
+    "fk service\n"
+    "km track surface=gravel\n";
+
+const char* const KFiles[] = {"cnode.dat", "cline.dat", "cname.dat"};
+
+struct TBase {
+    std::string iFolder;
+    std::vector<uint8_t> iFiles[3];
+};
+
+std::vector<uint8_t> Bytes(const std::string& aPath) {
+    std::ifstream in(aPath, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Opens the map and reads every node with all it leads to: the number of
+// lines read, or -1 when the map does not open.
+int32_t ReadAll(const std::string& aFolder, uint32_t aVariant) {
+    SetFreeMemorySource([]() -> int64_t { return 64 << 20; });
+    CMemBlockPool pool;
+    if (pool.Init() != 0) return -1;
+    InstallNameSearchPlaces();
+    CData data(nullptr, &pool, nullptr, 0);
+    Tbuf<MaxPathLength> path;
+    path.CopyZ((aFolder + "/").c_str());
+    if (data.Open(path, 300, 1, 1, Tbuf<8>("")) != 0) {
+        data.CloseMap();
+        return -1;
+    }
+    int32_t lines = 0;
+    const int32_t nodes = int32_t(data.NodeCount());
+    for (int32_t id = -1; id <= nodes && id < 200; ++id) {
+        TNodeRec node;
+        if (!data.ReadNode(id, &node)) continue;
+        TLineRec recs[KMaxNodeLines];
+        for (uint32_t type : {0u, 1u, 2u, 4u}) {
+            const int32_t n = data.ReadNodeLines(node, type, recs, KMaxNodeLines);
+            for (int32_t k = 0; k < n && k < KMaxNodeLines; ++k) {
+                ++lines;
+                TLineRec& line = recs[k];
+                TNodeRec other;
+                if (!data.ReadNode(line.iTo, &other)) continue;
+                TPoint* shape = nullptr;
+                const int32_t points = data.ReadLineShape(node, other, &shape);
+                if (shape) data.ReleaseShape(shape);
+                (void)points;
+                TPoint along[64];
+                data.ReadShape(node, other, along, 64);
+                const int32_t name = data.GetLineNameId(line);
+                if (name >= 0) {
+                    Tbuf<256> text;
+                    int32_t language = -1;
+                    data.ReadNameText(data.IsNameGroup(name) ? data.ResolveNameGroup(name, int32_t(aVariant & 1) - 1) : name,
+                                      text, &language);
+                }
+            }
+        }
+        int32_t neighbours[64];
+        data.ReadNodeNeighbours(node, neighbours);
+        int32_t nodeName = 0, nodeName2 = 0;
+        TLineRec tail[KMaxNodeLines];
+        const uint32_t type = 5 + aVariant % 5;
+        const int32_t n = data.ReadNodeLinesWithShape(node, &nodeName, &nodeName2, type, tail, KMaxNodeLines);
+        if (type == 5 || type == 7 || type == 8)
+            for (int32_t k = n - 1; k >= 0; --k) data.ReleaseLineBuffers(tail[k]);
+    }
+    data.CloseMap();
+    return lines;
+}
+
+const TBase& Base() {
+    static const TBase base = [] {
+        TBase b;
+        b.iFolder = fuzz::ScratchPath("map");
+        mapwriter::TFixtureMap map;
+        std::string error;
+        fuzz::ExpectBase(mapwriter::CompileFixtureMap(KGrid, KWays, b.iFolder, map, error), error.c_str());
+        for (int32_t f = 0; f < 3; ++f) b.iFiles[f] = Bytes(b.iFolder + "/" + KFiles[f]);
+        fuzz::ExpectBase(!b.iFiles[0].empty() && !b.iFiles[1].empty() && ReadAll(b.iFolder, 0) >= 2 * 12,
+                         "compiled map");
+        return b;
+    }();
+    return base;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
+    const TBase& base = Base();
+    const uint8_t choice = aSize > 0 ? aData[0] : 0;
+    const int32_t file = choice % 3;
+    // The damage lands past the file's header: positions are counted from
+    // a quarter into the file.
+    std::vector<uint8_t> bytes = base.iFiles[file];
+    const size_t skip = bytes.size() / 4;
+    std::vector<uint8_t> body(bytes.begin() + long(skip), bytes.end());
+    body = fuzz::Damaged(body, aData, aSize);
+    bytes.resize(skip);
+    bytes.insert(bytes.end(), body.begin(), body.end());
+    fuzz::WriteFile(base.iFolder + "/" + KFiles[file], bytes);
+    ReadAll(base.iFolder, choice >> 2);
+    fuzz::WriteFile(base.iFolder + "/" + KFiles[file], base.iFiles[file]);
+    return 0;
+}

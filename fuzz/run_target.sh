@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Runs a fuzz target briefly for the test command:
+#   run_target.sh ENGINE TARGET RUNS ARTIFACTS [CORPUS...]
+# ENGINE is "libfuzzer" or "random". Every input of the corpus folders is
+# replayed first, then RUNS inputs are made from a fixed seed. libFuzzer
+# keeps what it finds in a folder of this run's own (removed at the end),
+# never in the corpus folders; the input of a stop is left in ARTIFACTS.
+# TMPDIR and the working folder point into that folder too, and the run
+# fails when the target left a file in either.
+set -euo pipefail
+engine=$1 target=$2 runs=$3 artifacts=$4
+shift 4
+work=$(mktemp -d "${TMPDIR:-/tmp}/nav_fuzz_run.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+mkdir "$work/found" "$work/tmp" "$work/cwd"
+export TMPDIR="$work/tmp"
+cd "$work/cwd"
+name=$(basename "$target")
+if [ "$engine" = libfuzzer ]; then
+  "$target" -runs="$runs" -seed=1 -timeout=60 -rss_limit_mb=2560 -print_final_stats=1 \
+    -artifact_prefix="$artifacts/$name-" "$work/found" "$@"
+else
+  "$target" --runs="$runs" "$@"
+fi
+left=$(find "$work/tmp" "$work/cwd" -mindepth 1 | head -5)
+if [ -n "$left" ]; then
+  echo "the target left files behind:" >&2
+  echo "$left" >&2
+  exit 1
+fi

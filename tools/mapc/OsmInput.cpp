@@ -1,0 +1,21 @@
+#include "tools/mapc/OsmInput.h"
+
+#include <utility>
+
+#include <osmium/io/any_compression.hpp>
+#include <osmium/io/file.hpp>
+#include <osmium/io/pbf_input.hpp>
+#include <osmium/io/reader.hpp>
+#include <osmium/io/xml_input.hpp>
+
+namespace mapc {
+
+void ReadOsmBuffers(const std::string& aPath, osmium::osm_entity_bits::type aEntities,
+                    const std::function<void(osmium::memory::Buffer&)>& aBuffer, osmium::Box* aBox) {
+    osmium::io::Reader reader(osmium::io::File(aPath), aEntities);
+    if (aBox) *aBox = reader.header().box();
+    while (osmium::memory::Buffer buffer = reader.read()) aBuffer(buffer);
+    reader.close();
+}
+
+} // namespace mapc
