@@ -38,6 +38,18 @@ std::string CEventLog::Sequence(int32_t aRun) const {
     return out.str();
 }
 
+std::string CEventLog::Milestones(int32_t aRun) const {
+    std::ostringstream out;
+    bool first = true;
+    for (const TEventRecord& e : iEvents) {
+        if (e.iRun != aRun || (e.iEvent >= 1 && e.iEvent <= 3)) continue;
+        if (!first) out << ",";
+        out << e.iEvent;
+        first = false;
+    }
+    return out.str();
+}
+
 std::vector<int32_t> CEventLog::RunKinds() const {
     std::vector<int32_t> kinds;
     for (const TEventRecord& e : iEvents)

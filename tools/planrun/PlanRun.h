@@ -52,6 +52,9 @@ public:
     // A short text: the events of run aRun as "0,1..,7,4,5,8,3..,9,10"
     // (repeated progress events folded into "N..").
     std::string Sequence(int32_t aRun) const;
+    // The same without the progress events (1 to 3): how many of those a run
+    // sends depends on how many time slices the machine needed for it.
+    std::string Milestones(int32_t aRun) const;
     std::vector<int32_t> RunKinds() const;
 
 private:

@@ -2,14 +2,20 @@
 // position tracker on a compiled map, fix by fix, with the share of fixes
 // matched to the line driven when the ground truth is given.
 #include <algorithm>
+#include <array>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <sstream>
+#include <vector>
 
 #include "DataCore/Database/Data.h"
 #include "DataCore/Database/blocks/MemBlockPool.h"
+#include "DataCore/Database/spatial/AreaResolver.h"
 #include "foundation/active/Base.h"
 #include "foundation/geometry/MapDistance.h"
 #include "platform/Clock.h"
@@ -100,12 +106,49 @@ bool NextToJunction(const TReplayContext& aContext, const TTruthFix& aTruth, int
     return MapDistance(junction, aTruth.iPoint) <= 10 || MapDistance(junction, aMatched) <= 10;
 }
 
+// A straight piece of a road near a point, with the nodes of its line.
+struct TNearPiece {
+    int32_t iFrom = 0, iTo = 0;
+    TPoint iEnds[2];
+};
+
+// Every piece of the roads (classes 0 to 10, as the nearest-road search
+// takes them) within about aMetres of aPoint, shape steps included.
+std::vector<TNearPiece> PiecesNear(CData& aData, const TPoint& aPoint, int32_t aMetres) {
+    std::vector<TNearPiece> pieces;
+    std::unique_ptr<CAreaResolver> resolver(new CAreaResolver(&aData, 0));
+    if (!resolver) return pieces;
+    TRect box;
+    BoundingBoxAround(box, aPoint, aMetres);
+    if (aData.BeginAreaScan(box, 0, std::max(aData.MaxNodeLevel(), 0), *resolver) != 0) return pieces;
+    int32_t segment[4];
+    while (TLineRec* line = aData.NextLineInArea(segment, *resolver, 7)) {
+        if ((line->iClass & 0xF) <= 10) {
+            TPoint last(segment[0], segment[1]);
+            auto add = [&](const TPoint& aNext) {
+                TNearPiece piece;
+                piece.iFrom = line->iFrom;
+                piece.iTo = line->iTo;
+                piece.iEnds[0] = last;
+                piece.iEnds[1] = aNext;
+                pieces.push_back(piece);
+                last = aNext;
+            };
+            if (line->iData)
+                for (int32_t i = 0; i < line->iCount; ++i) add(last + static_cast<const TPoint*>(line->iData)[i]);
+            add(TPoint(segment[2], segment[3]));
+        }
+        aData.ReleaseLineBuffers(*line);
+    }
+    return pieces;
+}
+
 // Another road runs beside the line driven at this true point: 8 to 20 m to
 // one side of it, and again 10 m further along, the nearest road is one and
 // the same line, sharing no node with the line driven, within 5 m of both
 // points. The way along is the true points' own, from the fix before to the
 // fix after.
-bool BesideAnotherRoad(const TReplayContext& aContext, const TTruthFix& aTruth) {
+bool FindBesideAnotherRoad(const TReplayContext& aContext, const TTruthFix& aTruth) {
     const std::vector<TTruthFix>& truth = *aContext.iTruth;
     const size_t index = size_t(&aTruth - truth.data());
     if (index == 0 || index + 1 >= truth.size()) return false;
@@ -121,14 +164,26 @@ bool BesideAnotherRoad(const TReplayContext& aContext, const TTruthFix& aTruth) 
         return TPoint(aTruth.iPoint.x + int32_t(std::lround(e * 0.8983 / cosLat)),
                       aTruth.iPoint.y + int32_t(std::lround(n * 0.8983)));
     };
-    CData& data = *aContext.iData;
+    // The roads near the true point are read once, and every probe below is
+    // answered from them: a map query per probe (twelve per fix) made the
+    // replay of long drives many times slower than the tracking itself.
+    const std::vector<TNearPiece> pieces = PiecesNear(*aContext.iData, aTruth.iPoint, 40);
     auto nearest = [&](const TPoint& aPoint, TLineRec& aLine) {
-        TRect piece;
-        if (data.FindNearestLineAt(aPoint, &aLine, &piece, nullptr, 30, 0) <= 0) return false;
-        const TPoint ends[2] = {TPoint(piece.left, piece.top), TPoint(piece.right, piece.bottom)};
-        TPoint q;
-        PointToSegment(q, ends, aPoint);
-        return MapDistance(q, aPoint) <= 5;
+        const TNearPiece* best = nullptr;
+        int32_t bestDistance = INT32_MAX;
+        for (const TNearPiece& piece : pieces) {
+            TPoint q;
+            PointToSegment(q, piece.iEnds, aPoint);
+            const int32_t d = MapDistance(q, aPoint);
+            if (d < bestDistance) {
+                bestDistance = d;
+                best = &piece;
+            }
+        }
+        if (!best) return false;
+        aLine.iFrom = best->iFrom;
+        aLine.iTo = best->iTo;
+        return bestDistance <= 5;
     };
     for (const double side : {-1.0, 1.0}) {
         for (const double metres : {8.0, 14.0, 20.0}) {
@@ -142,6 +197,31 @@ bool BesideAnotherRoad(const TReplayContext& aContext, const TTruthFix& aTruth) 
         }
     }
     return false;
+}
+
+// The answer of FindBesideAnotherRoad, kept for the process: the same
+// drive is replayed at several noise levels, and its true points (with the
+// line driven and the points either side) are the same in each.
+bool BesideAnotherRoad(const TReplayContext& aContext, const TTruthFix& aTruth) {
+    const std::vector<TTruthFix>& truth = *aContext.iTruth;
+    const size_t index = size_t(&aTruth - truth.data());
+    if (index == 0 || index + 1 >= truth.size()) return false;
+    const TPoint& a = truth[index - 1].iPoint;
+    const TPoint& b = truth[index + 1].iPoint;
+    using TKey = std::array<int64_t, 9>;
+    const TKey key = {int64_t(reinterpret_cast<intptr_t>(aContext.iData)), aTruth.iPoint.x, aTruth.iPoint.y,
+                      aTruth.iFrom, aTruth.iTo, a.x, a.y, b.x, b.y};
+    static std::mutex lock;
+    static std::map<TKey, bool> known;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        const auto it = known.find(key);
+        if (it != known.end()) return it->second;
+    }
+    const bool beside = FindBesideAnotherRoad(aContext, aTruth);
+    std::lock_guard<std::mutex> guard(lock);
+    known.emplace(key, beside);
+    return beside;
 }
 
 void OnFix(const TGpsFix& aFix, void* aContext) {

@@ -31,13 +31,27 @@ protected:
 };
 test::TMonacoMap* PlanningMonaco::iMap = nullptr;
 
-// The line "run N kind K: ..." of the output, empty when none.
+// The line "run N kind K: ..." of the output without its progress events
+// (1 to 3, folded as "1.."), empty when none: how many of those a run sends
+// depends on how many time slices the machine needed for it.
 std::string RunLine(const std::string& aOutput, int32_t aRun) {
     std::istringstream in(aOutput);
     std::string line;
     const std::string head = "run " + std::to_string(aRun) + " kind ";
-    while (std::getline(in, line))
-        if (line.rfind(head, 0) == 0) return line.substr(head.size());
+    while (std::getline(in, line)) {
+        if (line.rfind(head, 0) != 0) continue;
+        line = line.substr(head.size());
+        const size_t colon = line.find(": ");
+        if (colon == std::string::npos) return line;
+        std::istringstream events(line.substr(colon + 2));
+        std::string event, kept;
+        while (std::getline(events, event, ',')) {
+            const std::string number = event.substr(0, event.find('.'));
+            if (number == "1" || number == "2" || number == "3") continue;
+            kept += (kept.empty() ? "" : ",") + event;
+        }
+        return line.substr(0, colon + 2) + kept;
+    }
     return std::string();
 }
 
@@ -142,7 +156,7 @@ TEST_F(PlanningMonaco, AvoidingTheStretchAheadARangeAndAnArea) {
         }
         ASSERT_EQ(started, 1);
         env.RunUntilIdle();
-        EXPECT_EQ(env.Events().Sequence(2), "0,7,4,5,8,9,10");
+        EXPECT_EQ(env.Events().Milestones(2), "0,7,4,5,8,9,10");
         EXPECT_EQ(env.Events().RunKinds(), (std::vector<int32_t>{1, 7}));
         CAvoid& avoid = *env.Avoid();
         EXPECT_EQ(avoid.EntryCount() + avoid.AreaCount(), 1);

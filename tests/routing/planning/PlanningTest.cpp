@@ -157,7 +157,7 @@ TEST_F(Planning, EveryPlanKindOnADrawnMap) {
         for (int32_t k : env.Events().RunKinds()) runs += (runs.empty() ? "" : ",") + std::to_string(k);
         EXPECT_EQ(runs, c.iRuns);
         const int32_t last = int32_t(env.Events().RunKinds().size());
-        EXPECT_EQ(env.Events().Sequence(last), c.iSequence);
+        EXPECT_EQ(env.Events().Milestones(last), c.iSequence);
         std::string letters;
         for (int32_t k = 0; k < env.Route()->NodeCount(); ++k)
             for (const auto& [letter, id] : iMap.Map().iNodes)
@@ -203,7 +203,7 @@ TEST_F(Planning, FailedRunsAreRepairedAsChainedRuns) {
     iEnv.Handler().OnOffRoute();
     iEnv.RunUntilIdle();
     EXPECT_EQ(iEnv.Events().RunKinds(), (std::vector<int32_t>{1, 2, 3}));
-    EXPECT_EQ(iEnv.Events().Sequence(2), "0,16");
+    EXPECT_EQ(iEnv.Events().Milestones(2), "0,16");
     EXPECT_EQ(LastEvent(), EBuilderFinished);
     EXPECT_EQ(Letters(), "hd");
 }
@@ -219,8 +219,8 @@ TEST_F(Planning, AFailedFreshPlanIsRetriedOnceWithTrafficSetAside) {
     iEnv.RunUntilIdle();
     const std::vector<int32_t> kinds = iEnv.Events().RunKinds();
     EXPECT_EQ(kinds, (std::vector<int32_t>{1, 3, 3}));
-    EXPECT_EQ(iEnv.Events().Sequence(2), "0,12");
-    EXPECT_EQ(iEnv.Events().Sequence(3), "0,7,4,5,8,9,10");
+    EXPECT_EQ(iEnv.Events().Milestones(2), "0,12");
+    EXPECT_EQ(iEnv.Events().Milestones(3), "0,7,4,5,8,9,10");
     EXPECT_EQ(traffic.iCleared, 1);
     EXPECT_EQ(iEnv.Handler().TrafficRetries(), 1);
 }
@@ -246,7 +246,7 @@ TEST_F(Planning, BadInput) {
     iEnv.Handler().PlanToDestination(iEnv.Vehicle().iPosition);
     iEnv.RunUntilIdle();
     EXPECT_EQ(int32_t(iEnv.Events().RunKinds().size()), runs + 1);
-    EXPECT_EQ(iEnv.Events().Sequence(runs + 1), "0,14");
+    EXPECT_EQ(iEnv.Events().Milestones(runs + 1), "0,14");
     EXPECT_EQ(iEnv.Finder()->FailedPointIndex(), 0);
     EXPECT_EQ(iEnv.Route()->GetGeneration(), generation);
     EXPECT_EQ(iEnv.Route()->NodeCount(), nodes);
@@ -257,7 +257,7 @@ TEST_F(Planning, BadInput) {
     // to a, of no length.
     iEnv.Handler().PlanToDestination(At('a'));
     iEnv.RunUntilIdle();
-    EXPECT_EQ(iEnv.Events().Sequence(runs + 2), "0,7,4,5,8,9,10");
+    EXPECT_EQ(iEnv.Events().Milestones(runs + 2), "0,7,4,5,8,9,10");
     EXPECT_EQ(iEnv.Route()->NodeCount(), 2);
     EXPECT_EQ(iEnv.Route()->GetTotalLength(), 0);
     // An empty destination cannot be used.

@@ -114,7 +114,7 @@ TEST_F(PoiDestination, NothingAheadFallsBackToTheClosestPoint) {
     env.RunUntilIdle();
     // The along-route search found nothing ahead; the closest search took
     // the point behind, and the route now ends beside it.
-    EXPECT_EQ(env.Events().Sequence(2), "0,6,7,4,5,8,9,10");
+    EXPECT_EQ(env.Events().Milestones(2), "0,6,7,4,5,8,9,10");
     EXPECT_EQ(env.Events().RunKinds().size(), 2u);
     const TRoutePlace& destination = env.Route()->Destination();
     EXPECT_TRUE(destination.iNode == map.NodeId('a') || destination.iSecondNode == map.NodeId('a'))

@@ -101,7 +101,7 @@ TEST(RePlanner, TheBetterRouteIsAppliedAskedForOrKept) {
         const std::vector<int32_t> kinds = env.Events().RunKinds();
         ASSERT_EQ(kinds.size(), 2u);
         EXPECT_EQ(kinds[1], EPlanBetterRoute);
-        EXPECT_EQ(env.Events().Sequence(2), c.iApplied ? "0,7,4,5,8,9,10" : "0,7,4,13");
+        EXPECT_EQ(env.Events().Milestones(2), c.iApplied ? "0,7,4,5,8,9,10" : "0,7,4,13");
         EXPECT_EQ(question.iQuestions, c.iAsked ? 1 : 0);
         if (c.iAsked) EXPECT_NE(question.iShown.find("StrContinuousReplanQuickMessageNewRoute"), std::string::npos);
         // Unanswered, the question closes by itself.
