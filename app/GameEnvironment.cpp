@@ -1,5 +1,7 @@
 #include "app/GameEnvironment.h"
 
+#include <new>
+
 #include <cstring>
 
 #include "DataCore/Database/Data.h"
@@ -7,7 +9,9 @@
 #include "app/environment/EnvironmentLook.h"
 #include "app/environment/EnvironmentSoundPacks.h"
 #include "app/environment/TripLogging.h"
+#include "app/environment/LaneGuidanceHost.h"
 #include "app/environment/LanePictureHost.h"
+#include "guidance/lanes/LaneInfoController.h"
 #include "app/environment/RoutePlanning.h"
 #include "tracking/GpsTracker.h"
 #include "app/environment/Services.h"
@@ -161,8 +165,14 @@ CGameEnvironment::~CGameEnvironment() {
     iServices.StoreLastPosition();
     delete iLook;  // its theme gives the main pack's groups back
     iLook = nullptr;
+    delete iLaneInfoController;
+    iLaneInfoController = nullptr;
+    delete iLaneGuidanceHost;
+    iLaneGuidanceHost = nullptr;
     delete iLanePictures;
     iLanePictures = nullptr;
+    delete iJunctionImages;
+    iJunctionImages = nullptr;
     delete iLanePictureHost;
     iLanePictureHost = nullptr;
     // The voice goes first: it unloads its pack from the device links.
@@ -260,6 +270,14 @@ void CGameEnvironment::CreateLanePictures() {
     if (!iFeatures.IsEnabled(KFeaturePictureLaneInfo) || iLanePictures) return;
     if (!iLanePictureHost) iLanePictureHost = new TEnvironmentLanePictureHost(*this);
     if (iLanePictureHost) iLanePictures = new CLanePictureOverlay(*iLanePictureHost);
+    if (iLanePictures && !iJunctionImages) iJunctionImages = new (std::nothrow) TEnvironmentJunctionImages(*this);
+}
+
+CLaneInfoController* CGameEnvironment::GetLaneInfoController() {
+    if (iLaneInfoController) return iLaneInfoController;
+    if (!iLaneGuidanceHost) iLaneGuidanceHost = new (std::nothrow) TEnvironmentLaneGuidanceHost(*this);
+    if (iLaneGuidanceHost) iLaneInfoController = new (std::nothrow) CLaneInfoController(*iLaneGuidanceHost);
+    return iLaneInfoController;
 }
 
 void CGameEnvironment::StartUp() {

@@ -197,6 +197,7 @@ void CMovingMapGadget::Update() {
                                           GetHotspot(KPanelTouch).iLeft + 1, GetHotspot(KPanelTouch).iTop + 1));
         }
         SetUpPass();
+        UpdateLaneGuidance();
         if (iMapHidden) {
             iMapTimer.Stop();
             Invalidate();

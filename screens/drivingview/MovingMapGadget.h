@@ -106,6 +106,12 @@ public:
     void StopMapPass();
     int32_t UpdateTrafficBarState();
     int32_t IsMapHidden();
+    // Lane guidance (MovingMapLanes.cpp): the controller's pass with each
+    // map pass, when the lane panel or the junction view is wanted and the
+    // views are available; and whether each is to be shown now.
+    void UpdateLaneGuidance();
+    int32_t IsLaneGuidanceShown();
+    int32_t IsComplexJunctionShown();
     // Layout helpers (MovingMapLayout.cpp).
     TRect GetButtonRect(const TRect& aArea, int32_t aKind);
     TRect GetVolumeAreaRect(const TRect& aArea, int32_t aWithLabel, int32_t aSecond);
