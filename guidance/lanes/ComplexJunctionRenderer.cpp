@@ -52,6 +52,12 @@ int32_t DividerSlot(int32_t aKind) {
 
 int32_t RectWidth(const TRect& aRect) { return aRect.right - aRect.left; }
 
+// An image of the pack drawn with its transparency, plain or run-length.
+void DrawImage(CCanvas& aCanvas, const TPoint& aAt, const CSprite* aImage) {
+    if (aImage->IsRunLength()) aCanvas.DrawRle(aAt, aImage);
+    else aCanvas.DrawSprite(aAt, aImage, 1);
+}
+
 uint16_t PixelAt(const CSprite& aSprite, int32_t aX, int32_t aY) {
     return aSprite.Is16Bit() ? aSprite.Pixel16(aX, aY) : Rgb565(aSprite.Pixel8(aX, aY));
 }
@@ -207,8 +213,8 @@ void CComplexJunctionRenderer::BuildPicture(const TLaneInfo* aFirst, int32_t aFi
         const CSprite* a = Image(aGroup, aFirstImage, aError);
         const CSprite* b = Image(aGroup, aSecondImage, aError);
         if (iError != EErrorNone) return 0;
-        c.DrawSprite(TPoint(0, aTop), a, 1);
-        c.DrawSprite(TPoint(a->Width(), aTop), b, 1);
+        DrawImage(c, TPoint(0, aTop), a);
+        DrawImage(c, TPoint(a->Width(), aTop), b);
         return a->Height();
     };
     pair(KGroupSky, iNight ? 3 : 0, iNight ? 4 : 1, 0, EErrorSky);
@@ -242,8 +248,8 @@ void CComplexJunctionRenderer::DrawDividers(const TLaneInfo* aFirst, int32_t aCo
         const CSprite* a = Image(OverlayGroup(aView), 12 * gap + c, EErrorDivider);
         const CSprite* b = Image(OverlayGroup(aView), 12 * gap + c + 1, EErrorDivider);
         if (iError != EErrorNone) return;
-        aCanvas.DrawSprite(TPoint(0, 0), a, 1);
-        aCanvas.DrawSprite(TPoint(a->Width(), 0), b, 1);
+        DrawImage(aCanvas, TPoint(0, 0), a);
+        DrawImage(aCanvas, TPoint(a->Width(), 0), b);
     }
 }
 
@@ -291,10 +297,10 @@ void CComplexJunctionRenderer::DrawLandscape(int32_t aMirrored, CCanvas& aCanvas
     const CSprite* bl = Image(KGroupLandscape, a + 1, EErrorLandscape);
     const CSprite* br = Image(KGroupLandscape, a + 3, EErrorLandscape);
     if (iError != EErrorNone) return;
-    aCanvas.DrawSprite(TPoint(0, 0), tl, 1);
-    aCanvas.DrawSprite(TPoint(tl->Width(), 0), tr, 1);
-    aCanvas.DrawSprite(TPoint(0, tl->Height()), bl, 1);
-    aCanvas.DrawSprite(TPoint(bl->Width(), tl->Height()), br, 1);
+    DrawImage(aCanvas, TPoint(0, 0), tl);
+    DrawImage(aCanvas, TPoint(tl->Width(), 0), tr);
+    DrawImage(aCanvas, TPoint(0, tl->Height()), bl);
+    DrawImage(aCanvas, TPoint(bl->Width(), tl->Height()), br);
 }
 
 void CComplexJunctionRenderer::DrawShading(CCanvas& aCanvas) {
@@ -363,7 +369,7 @@ void CComplexJunctionRenderer::DrawCityLabels(CCanvas& aCanvas) {
         int32_t mx = x - marker->Width() / 2;
         if (slot == 0) mx = std::max(mx, 0);
         if (slot == 2) mx = std::min(mx, width - marker->Width());
-        aCanvas.DrawSprite(TPoint(mx, markerRow - marker->Height() / 2), marker, 1);
+        DrawImage(aCanvas, TPoint(mx, markerRow - marker->Height() / 2), marker);
     }
 }
 
@@ -474,8 +480,8 @@ void CComplexJunctionRenderer::DrawLaneOverlay(int32_t aView, int32_t aSlot, int
         aCanvas.MirrorHorizontal();
     }
     aCanvas.SetClip(clip);
-    aCanvas.DrawSpriteStretched(TRect(left, aRect.top, left + w, aRect.top + h), a, 1, 0);
-    aCanvas.DrawSpriteStretched(TRect(left + w, aRect.top, left + 2 * w, aRect.top + h), b, 1, 0);
+    aCanvas.DrawSpriteInRect(TRect(left, aRect.top, left + w, aRect.top + h), a, 125, 0);
+    aCanvas.DrawSpriteInRect(TRect(left + w, aRect.top, left + 2 * w, aRect.top + h), b, 125, 0);
     aCanvas.ResetClip();
     if (aMirrored) aCanvas.MirrorHorizontal();
 }

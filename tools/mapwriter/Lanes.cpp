@@ -138,14 +138,26 @@ void Connect(const std::vector<uint32_t>& aLanes, int32_t aNode, int32_t aFrom, 
         }
         if (best && bestApart <= KArrowReach) roadsOf[best].push_back(exit.iIndex);
     }
+    std::vector<bool> taken(aList.size(), false);
+    for (const auto& [bit, roads] : roadsOf)
+        for (int32_t index : roads) taken[size_t(index)] = true;
     for (const TArrowAngle& arrow : KArrowAngles) {
         if (!(present & arrow.iBit) || roadsOf.count(arrow.iBit)) continue;
+        // A road no other arrow leads onto first.
         const TExit* nearest = nullptr;
-        for (const TExit& exit : exits)
-            if (!nearest || AngleApart(exit.iTurn, arrow.iAngle) < AngleApart(nearest->iTurn, arrow.iAngle))
+        for (const TExit& exit : exits) {
+            if (!nearest) {
                 nearest = &exit;
-        if (nearest && AngleApart(nearest->iTurn, arrow.iAngle) <= KArrowFallbackReach)
+                continue;
+            }
+            const bool free = !taken[size_t(exit.iIndex)], nearestFree = !taken[size_t(nearest->iIndex)];
+            const int32_t apart = AngleApart(exit.iTurn, arrow.iAngle), best = AngleApart(nearest->iTurn, arrow.iAngle);
+            if ((free && !nearestFree) || (free == nearestFree && apart < best)) nearest = &exit;
+        }
+        if (nearest && AngleApart(nearest->iTurn, arrow.iAngle) <= KArrowFallbackReach) {
             roadsOf[arrow.iBit].push_back(nearest->iIndex);
+            taken[size_t(nearest->iIndex)] = true;
+        }
     }
     for (size_t l = 0; l < aLanes.size(); ++l) {
         TJunctionLaneEntryDesc& entry = aEntries[l];
