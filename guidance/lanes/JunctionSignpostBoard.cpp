@@ -109,30 +109,52 @@ std::string Upper(const std::string& aText) {
 
 void CComplexJunctionRenderer::DrawBoard(CCanvas& aCanvas, const CSprite* aBody, const TRect& aRect, int32_t aColour,
                                          int32_t aEdge) {
-    // The body drawn again further right until it covers the board; as a
-    // flat shape in aColour when that is given (0 keeps the image's own).
+    // The body drawn again further right in steps of its width less its
+    // edge until it covers the board, then its right edge; as a flat shape
+    // in aColour when that is given (-1 keeps the image's own colours).
     if (!aBody) return;
     uint8_t flat[KPaletteSize];
     if (aColour >= 0) {
         std::memset(flat, aColour, sizeof flat);
         aCanvas.SetColourMap(flat);
     }
-    const int32_t width = aRect.right - aRect.left;
-    const int32_t step = std::max(1, aBody->Width() - aEdge);
     const int32_t h = aRect.bottom - aRect.top;
+    const int32_t step = std::max(1, aBody->Width() - aEdge);
     aCanvas.PushClip();
     aCanvas.SetClip(aRect);
-    for (int32_t x = aRect.left; x < aRect.left + width - aEdge || x == aRect.left; x += step) {
-        const int32_t w = std::min(aBody->Width(), aRect.right - x);
-        if (w <= aEdge && x != aRect.left) break;
-        aCanvas.DrawSpriteStretched(TRect(x, aRect.top, x + aBody->Width(), aRect.top + h), aBody, 1, 0);
-    }
-    // Its right edge closes the board.
+    for (int32_t x = aRect.left; x < aRect.right - aEdge; x += step)
+        aCanvas.DrawSpriteInRect(TRect(x, aRect.top, x + aBody->Width(), aRect.top + h), aBody, 125, 0);
     const int32_t edgeLeft = aRect.right - aBody->Width();
     if (edgeLeft > aRect.left)
-        aCanvas.DrawSpriteStretched(TRect(edgeLeft, aRect.top, aRect.right, aRect.top + h), aBody, 1, 0);
+        aCanvas.DrawSpriteInRect(TRect(edgeLeft, aRect.top, aRect.right, aRect.top + h), aBody, 125, 0);
     aCanvas.PopClip();
     if (aColour >= 0) aCanvas.ClearColourMap();
+}
+
+// A frame piece widened by repeating the pixel column next to its left
+// edge of aEdge pixels, then its right edge; rows stretched to the height.
+static void DrawFramePiece(CCanvas& aCanvas, const CSprite* aPiece, const TRect& aRect, int32_t aColour, int32_t aEdge) {
+    if (!aPiece || aPiece->IsRunLength() || !aPiece->Is16Bit() || aCanvas.BitsPerPixel() != 16) return;
+    const int32_t w = aRect.right - aRect.left, h = aRect.bottom - aRect.top, pw = aPiece->Width(), ph = aPiece->Height();
+    if (w <= 0 || h <= 0 || pw <= 0 || ph <= 0) return;
+    const int32_t edge = std::min(aEdge, pw / 2);
+    const TRect clip = aCanvas.Clip();
+    auto* pixels = reinterpret_cast<uint16_t*>(aCanvas.Pixels());
+    const int32_t stride = aCanvas.Stride() / 2;
+    const uint16_t flat = aColour >= 0 ? Rgb565(aColour) : 0;
+    for (int32_t y = 0; y < h; ++y) {
+        const int32_t ty = aRect.top + y;
+        if (ty < clip.top || ty >= clip.bottom) continue;
+        const int32_t sy = std::min(ph - 1, y * ph / h);
+        for (int32_t x = 0; x < w; ++x) {
+            const int32_t tx = aRect.left + x;
+            if (tx < clip.left || tx >= clip.right) continue;
+            const int32_t sx = x < edge ? x : x >= w - edge ? pw - (w - x) : edge;
+            const uint16_t p = aPiece->Pixel16(std::clamp(sx, 0, pw - 1), sy);
+            if (p == 0xF800) continue;
+            pixels[size_t(ty) * size_t(stride) + size_t(tx)] = aColour >= 0 ? flat : p;
+        }
+    }
 }
 
 void CComplexJunctionRenderer::DrawSignpost(const TLaneInfo* aTable, int32_t aCount, CCanvas& aCanvas,
@@ -245,7 +267,7 @@ void CComplexJunctionRenderer::DrawSignpost(const TLaneInfo* aTable, int32_t aCo
     DrawBoard(aCanvas, body, rect, boardColour == blue || greenBoard ? -1 : boardColour, KEdge);
     if (const CSprite* outline = iResource.GetImage(KGroupBoard, KOutline)) {
         const int32_t colour = iSignpost.Colour(ESignOutline);
-        DrawBoard(aCanvas, outline, rect, colour != 0 ? colour : -1, KEdge);
+        DrawFramePiece(aCanvas, outline, rect, colour != 0 ? colour : -1, KEdge);
     }
     const int32_t boardImageColour = greenBoard ? green : blue;
 
@@ -284,8 +306,7 @@ void CComplexJunctionRenderer::DrawSignpost(const TLaneInfo* aTable, int32_t aCo
                         const CSprite* boxImage = iResource.GetImage(KGroupBoard, KNumberBox);
                         const CSprite* frame = iResource.GetImage(KGroupBoard, KNumberFrame);
                         DrawBoard(aCanvas, boxImage, box, bodyColour == palette.NearestColour(237, 28, 36) ? -1 : bodyColour, 10);
-                        if (frameColour != 0) DrawBoard(aCanvas, frame, box, frameColour, 10);
-                        else DrawBoard(aCanvas, frame, box, -1, 10);
+                        DrawFramePiece(aCanvas, frame, box, frameColour != 0 ? frameColour : -1, 10);
                     }
                     drawCentred(Text(part), box, textColour, numberFont);
                 } else {

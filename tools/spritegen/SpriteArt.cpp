@@ -58,6 +58,15 @@ public:
         iLeft = (aWidth - side) / 2;
         iTop = (aHeight - side) / 2;
     }
+    // A painter whose units are the picture's pixels.
+    static TPainter Pixels(CCanvas& aCanvas, int32_t aWidth, int32_t aHeight) {
+        TPainter painter(aCanvas, aWidth, aHeight, 0);
+        painter.iLeft = 0;
+        painter.iTop = 0;
+        painter.iScale = 1;
+        painter.iScaleY = 1;
+        return painter;
+    }
     // A painter over the whole picture, stretched (frame pieces, bars).
     static TPainter Stretched(CCanvas& aCanvas, int32_t aWidth, int32_t aHeight) {
         TPainter painter(aCanvas, aWidth, aHeight, 0);
@@ -1156,17 +1165,20 @@ void DrawLanePanelPiece(CCanvas& aCanvas, int32_t aW, int32_t aH, const std::str
     const std::string name = recommended ? aName.substr(0, aName.size() - 4) : aName;
     const uint32_t ink = recommended ? 0x33DD33 : 0x8C8C8C;
     TPainter p = TPainter::Stretched(aCanvas, aW, aH);
+    // The parts stay within the cell's margins: a left or right arrow ends
+    // 7 pixels of 64 from the edge, a slight one 10, straight on 22.
     if (name == "stem") {
-        p.Line(50, 96, 50, 52, 14, ink);
+        p.Line(50, 90, 50, 52, 12, ink);
         return;
     }
     if (name.rfind("part-", 0) == 0) {
         double angle = 0;
         TurnAngle(name.substr(5), angle);
         const double a = angle * KPi / 180;
-        const double ex = 50 + 30 * std::sin(a) * 1.3, ey = 52 - 30 * std::cos(a);
-        p.Line(50, 52, ex, ey, 14, ink);
-        p.Head(50 + 44 * std::sin(a) * 1.3, 52 - 44 * std::cos(a), std::sin(a), -std::cos(a), 16, ink);
+        const double reach = 38;
+        const double ex = 50 + (reach - 14) * std::sin(a), ey = 52 - (reach - 14) * std::cos(a) * 0.9;
+        p.Line(50, 52, ex, ey, 12, ink);
+        p.Head(50 + reach * std::sin(a), 52 - reach * std::cos(a) * 0.9, std::sin(a), -std::cos(a) * 0.9, 14, ink);
         return;
     }
     // Dividers: 1 dashed, 2 solid, 3 double, 4 solid then dashed, 5 dashed then solid.
@@ -1220,16 +1232,16 @@ void DrawExit(CCanvas& aCanvas, const TJunctionScene& aScene, uint32_t aColour) 
     const double s0 = 0.55, s1 = 1.0;
     const double x0 = aScene.Boundary(3, s0), y0 = aScene.YOf(s0);
     const double x1 = aScene.Boundary(3, s1), y1 = aScene.YOf(s1);
-    TPainter p(aCanvas, int32_t(aScene.iW), int32_t(aScene.iH), 0);
-    auto u = [&](double aX) { return aX / p.Unit(); };
+    TPainter p = TPainter::Pixels(aCanvas, int32_t(aScene.iW), int32_t(aScene.iH));
+    auto u = [](double aX) { return aX; };
     p.Poly({{u(x0 - 2), u(y0)}, {u(aScene.iW), u(aScene.Horizon() + aScene.iH * 0.06)}, {u(aScene.iW), u(aScene.iH * 0.72)},
             {u(x1 + aScene.iW * 0.04), u(y1)}, {u(x1 - 2), u(y1)}},
            aColour);
 }
 
 void DrawJunctionRoad(CCanvas& aCanvas, const TJunctionScene& aScene) {
-    TPainter p(aCanvas, int32_t(aScene.iW), int32_t(aScene.iH), 0);
-    auto u = [&](double aX) { return aX / p.Unit(); };
+    TPainter p = TPainter::Pixels(aCanvas, int32_t(aScene.iW), int32_t(aScene.iH));
+    auto u = [](double aX) { return aX; };
     const double top = 0.04;
     p.Poly({{u(aScene.Boundary(0, top)), u(aScene.YOf(top))}, {u(aScene.Boundary(3, top)), u(aScene.YOf(top))},
             {u(aScene.Boundary(3, 1)), u(aScene.iH)}, {u(aScene.Boundary(0, 1)), u(aScene.iH)}},
@@ -1237,16 +1249,16 @@ void DrawJunctionRoad(CCanvas& aCanvas, const TJunctionScene& aScene) {
     DrawExit(aCanvas, aScene, 0x5A5A5A);
     // The road's edges.
     for (int32_t k : {0, 3}) {
-        p.Poly({{u(aScene.Boundary(k, top)) - 0.2, u(aScene.YOf(top))}, {u(aScene.Boundary(k, top)) + 0.2, u(aScene.YOf(top))},
-                {u(aScene.Boundary(k, 1)) + 0.9, u(aScene.iH)}, {u(aScene.Boundary(k, 1)) - 0.9, u(aScene.iH)}},
+        p.Poly({{u(aScene.Boundary(k, top)) - 0.5, u(aScene.YOf(top))}, {u(aScene.Boundary(k, top)) + 0.5, u(aScene.YOf(top))},
+                {u(aScene.Boundary(k, 1)) + 1.5, u(aScene.iH)}, {u(aScene.Boundary(k, 1)) - 1.5, u(aScene.iH)}},
                0xE8E8E8);
     }
 }
 
 // A divider of a kind slot (0, 2 ... 10) along lane boundary aBoundary.
 void DrawJunctionDivider(CCanvas& aCanvas, const TJunctionScene& aScene, int32_t aBoundary, int32_t aSlot) {
-    TPainter p(aCanvas, int32_t(aScene.iW), int32_t(aScene.iH), 0);
-    auto u = [&](double aX) { return aX / p.Unit(); };
+    TPainter p = TPainter::Pixels(aCanvas, int32_t(aScene.iW), int32_t(aScene.iH));
+    auto u = [](double aX) { return aX; };
     auto stripe = [&](double aOffset, double aS0, double aS1) {
         const double w0 = 0.5 + 1.6 * aS0, w1 = 0.5 + 1.6 * aS1;
         const double c0 = aScene.Boundary(aBoundary, aS0) + aOffset * aS0, c1 = aScene.Boundary(aBoundary, aS1) + aOffset * aS1;
@@ -1272,12 +1284,12 @@ void DrawJunctionDivider(CCanvas& aCanvas, const TJunctionScene& aScene, int32_t
 // The arrow of overlay slot aSlot: lanes 0 to 2 straight on (slots 12 to
 // 14), lane 2 onto the exit (15).
 void DrawJunctionArrow(CCanvas& aCanvas, const TJunctionScene& aScene, int32_t aSlot) {
-    TPainter p(aCanvas, int32_t(aScene.iW), int32_t(aScene.iH), 0);
-    auto u = [&](double aX) { return aX / p.Unit(); };
+    TPainter p = TPainter::Pixels(aCanvas, int32_t(aScene.iW), int32_t(aScene.iH));
+    auto u = [](double aX) { return aX; };
     const int32_t lane = std::clamp(aSlot - 12, 0, 2);
     auto centre = [&](double aS) { return (aScene.Boundary(lane, aS) + aScene.Boundary(lane + 1, aS)) / 2; };
     const double s0 = 0.96, s1 = 0.70;
-    const double width = (aScene.Boundary(lane + 1, s0) - aScene.Boundary(lane, s0)) * 0.28;
+    const double width = (aScene.Boundary(lane + 1, s0) - aScene.Boundary(lane, s0)) * 0.22;
     if (aSlot <= 14) {
         p.Line(u(centre(s0)), u(aScene.YOf(s0)), u(centre(s1)), u(aScene.YOf(s1)), u(width), KWhite);
         p.Head(u(centre(0.56)), u(aScene.YOf(0.56)), centre(0.56) - centre(s1), aScene.YOf(0.56) - aScene.YOf(s1),
@@ -1314,12 +1326,20 @@ void DrawJunctionLayer(CCanvas& aCanvas, int32_t aGroup, int32_t aItem, bool aNi
             p.Poly({{m(0), 50}, {m(0), 46}, {m(30), 46}, {m(36), 50}}, 0x2F6FB0);
             return;
         }
+        // Houses (a town: taller blocks) on both sides of the road, on the
+        // horizon, a little larger on the near side of the junction.
         const bool town = set == 0 || set == 3;
-        const int32_t count = town ? 7 : 4;
+        const int32_t count = town ? 6 : 4;
         for (int32_t b = 0; b < count; ++b) {
-            const double left = 2 + b * (town ? 5.5 : 8.0), top = 50 - (town ? 6 + (b * 7) % 9 : 3 + (b % 2) * 2);
-            p.Rect(m(left), top, m(left + (town ? 4.5 : 6)), 50, town ? 0x7A6E66 : 0xC8A07A);
-            p.Rect(m(100 - left - 4), top + 1, m(100 - left), 50, town ? 0x6E625C : 0xB89070);
+            const double left = 1 + b * (town ? 6.5 : 9.0), width = town ? 5.5 : 7.0;
+            const double height = town ? 9 + (b * 7) % 8 : 4 + (b % 2) * 2;
+            const uint32_t wall = town ? (b % 2 ? 0x8A7E74 : 0x776A62) : 0xD8B48A;
+            p.Rect(std::min(m(left), m(left + width)), 50 - height, std::max(m(left), m(left + width)), 51, wall);
+            if (!town) p.Poly({{m(left - 0.5), 50 - height}, {m(left + width / 2), 50 - height - 3}, {m(left + width + 0.5), 50 - height}},
+                              0xA0442C);
+            const double right = 99 - b * (town ? 6.0 : 8.5);
+            p.Rect(std::min(m(right - width), m(right)), 50 - height * 0.8, std::max(m(right - width), m(right)), 51,
+                   town ? 0x6E625C : 0xC8A07A);
         }
         return;
     }
