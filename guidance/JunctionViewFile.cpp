@@ -184,7 +184,10 @@ bool CJunctionViewFile::Load(const std::string& aDatPath, const std::string& aIm
     iImagesPerPicture = int32_t(m.U16());
     m.U32();
     iTableCount = int32_t(m.U8());
-    for (int32_t t = 0; t < iTableCount && m.Ok(); ++t) m.U32();
+    // Format 2's records follow the table; format 1's start within the
+    // header and take no table.
+    if (Format() == 2)
+        for (int32_t t = 0; t < iTableCount && m.Ok(); ++t) m.U32();
     Close();
     // More than two images per picture and lighting: the map has none.
     if (!m.Ok() || iImagesPerPicture > 2) {
@@ -341,13 +344,11 @@ bool CJunctionViewFile::LookupRoadSign(uint32_t aNode, TRoadSignEntry& aOut) {
     r.Seek(int64_t(iSignEntriesAt) + int64_t(entry->iSign) * (iKeySize + iValueSize));
     TRoadSignEntry found;
     found.iKey = r.Le(iKeySize);
-    uint8_t first = 0;
-    uint8_t value[4] = {};
-    r.Bytes(value, iValueSize);
-    first = value[0];
-    for (int32_t i = iValueSize - 1; i >= 0; --i) found.iValue = found.iValue << 8 | value[i];
-    found.iForward = (first & 0x80) ? 1 : 0;
-    if (found.iForward) found.iValue &= ~(1u << (8 * iValueSize - 1));
+    // The value's highest bit is the node's direction flag.
+    found.iValue = r.Le(iValueSize);
+    const uint32_t flag = 1u << (8 * iValueSize - 1);
+    found.iForward = (found.iValue & flag) ? 1 : 0;
+    found.iValue &= ~flag;
     Close();
     if (!r.Ok()) return false;
     iLastEntry = found;

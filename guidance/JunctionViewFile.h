@@ -48,7 +48,7 @@ struct TRoadSign {
 struct TRoadSignEntry {
     uint32_t iKey = 0;      // the node's position along its signed road, in 10 m
     uint32_t iValue = 0;    // the number of the road's sign list
-    int32_t iForward = 0;   // the node's direction flag
+    int32_t iForward = 0;   // the node's direction flag (the value's highest bit)
 };
 
 class CJunctionViewFile {
