@@ -1,0 +1,120 @@
+// The lane tables of a compiled map through the map object and lane
+// guidance's reading: a drawn map with lanes of the lane tags (two-way and
+// one-way roads, arrows and plain lanes, junction views) is compiled once
+// by the map builder and must read back whole; each input then damages its
+// line file or its map information (the lane tables' codes) and every
+// line's lanes are read again, as stored and as driven each way.
+// fuzz-runs: 300
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "DataCore/Database/Data.h"
+#include "DataCore/Database/blocks/FreeMemory.h"
+#include "DataCore/Database/blocks/MemBlockPool.h"
+#include "DataCore/Database/records/Lines.h"
+#include "foundation/text/Tdes.h"
+#include "fuzz/FuzzFiles.h"
+#include "guidance/lanes/LaneInfoController.h"
+#include "search/NameFinder.h"
+#include "tools/mapwriter/FixtureMap.h"
+
+namespace {
+
+const char KGrid[] = R"(
+    p       q
+    |       |
+x---a-------b---y
+    |       |
+    r       t---u
+)";
+
+const char KWays[] =
+    "ab primary lanes:forward=2 lanes:backward=2 turn:lanes:forward=left|through;right "
+    "turn:lanes:backward=left;through|right junction_view=0,1023\n"
+    "xa primary lanes=4\npa primary oneway turn:lanes=left|through|right\nar primary\n"
+    "by primary\nqb primary oneway turn:lanes=slight_left|reverse\nbt primary lanes=2\ntu residential\n";
+
+const char* const KFiles[] = {"cline.dat", "mapinfo.dat"};
+
+std::vector<uint8_t> Bytes(const std::string& aPath) {
+    std::ifstream in(aPath, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Every line's lanes: the number of lanes read, -1 when the map does not open.
+int32_t ReadAll(const std::string& aFolder) {
+    SetFreeMemorySource([]() -> int64_t { return 64 << 20; });
+    CMemBlockPool pool;
+    if (pool.Init() != 0) return -1;
+    InstallNameSearchPlaces();
+    CData data(nullptr, &pool, nullptr, 0);
+    Tbuf<MaxPathLength> path;
+    path.CopyZ((aFolder + "/").c_str());
+    if (data.Open(path, 300, 1, 1, Tbuf<8>("")) != 0) {
+        data.CloseMap();
+        return -1;
+    }
+    int32_t lanes = 0;
+    static TLaneInfo table[KMaxLanes];
+    for (int32_t id = 0; id <= int32_t(data.NodeCount()) && id < 64; ++id) {
+        TNodeRec node;
+        if (!data.ReadNode(id, &node)) continue;
+        TLineRec recs[KMaxNodeLines];
+        const int32_t n = data.ReadNodeLines(node, 0, recs, KMaxNodeLines);
+        for (int32_t k = 0; k < n && k < KMaxNodeLines; ++k) {
+            TLineRec stored;
+            const int32_t read = data.ReadLaneInfo(node, recs[k].iTo, stored, table);
+            if (read > 0) lanes += read;
+            // Driven from this node's end and from the other.
+            for (int32_t way = 0; way < 2; ++way) {
+                TLineRec driven = recs[k];
+                if (way) std::swap(driven.iFrom, driven.iTo);
+                const int32_t count = CLaneInfoController::ReadLanes(data, driven, nullptr, 0, table, KMaxLanes);
+                if (count > 0) CLaneInfoController::AdjustArrowsForManoeuvre(table, count, (id + k) % 8);
+            }
+        }
+    }
+    data.CloseMap();
+    return lanes;
+}
+
+struct TBase {
+    std::string iFolder;
+    std::vector<uint8_t> iFiles[2];
+};
+
+const TBase& Base() {
+    static const TBase base = [] {
+        TBase b;
+        b.iFolder = fuzz::ScratchPath("map");
+        mapwriter::TFixtureMap map;
+        std::string error;
+        fuzz::ExpectBase(mapwriter::CompileFixtureMap(KGrid, KWays, b.iFolder, map, error), error.c_str());
+        for (int32_t f = 0; f < 2; ++f) b.iFiles[f] = Bytes(b.iFolder + "/" + KFiles[f]);
+        fuzz::ExpectBase(ReadAll(b.iFolder) == 15, "lanes of the compiled map: 4 + 4 + 3 + 2 + 2");
+        return b;
+    }();
+    return base;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
+    const TBase& base = Base();
+    const uint8_t choice = aSize > 0 ? aData[0] : 0;
+    const int32_t file = choice % 2;
+    // The damage lands past the file's first quarter (the headers).
+    std::vector<uint8_t> bytes = base.iFiles[file];
+    const size_t skip = bytes.size() / 4;
+    std::vector<uint8_t> body(bytes.begin() + long(skip), bytes.end());
+    body = fuzz::Damaged(body, aData, aSize);
+    bytes.resize(skip);
+    bytes.insert(bytes.end(), body.begin(), body.end());
+    fuzz::WriteFile(base.iFolder + "/" + KFiles[file], bytes);
+    ReadAll(base.iFolder);
+    fuzz::WriteFile(base.iFolder + "/" + KFiles[file], base.iFiles[file]);
+    return 0;
+}
