@@ -44,15 +44,34 @@ int32_t AlongLine(CGameEnvironment& aEnvironment, const CRouteBase& aRoute, int3
 
 CGpsTracker* TEnvironmentRouteProgress::Tracker() {
     CGpsTracker* tracker = iEnvironment.GetGpsTracker();
-    return tracker && iEnvironment.HasRouteWithInstructions() && tracker->IsFollowingRoute() ? tracker : nullptr;
+    return tracker && iEnvironment.HasRouteWithInstructions() && RouteNode() >= 0 ? tracker : nullptr;
+}
+
+int32_t TEnvironmentRouteProgress::RouteNode() {
+    CGpsTracker* tracker = iEnvironment.GetGpsTracker();
+    CRoute* route = iEnvironment.GetRoute();
+    if (!tracker || !route || !route->IsValid() || !tracker->IsOnRoad()) return -1;
+    // The route's line the tracker has matched the vehicle to: its first
+    // route node, looked for from the one found last (a route may pass a
+    // road twice).
+    TLineRec line;
+    if (tracker->GetMatchedRoad(line) != 0) return -1;
+    const int32_t count = route->NodeCount();
+    auto at = [&](int32_t aNode) {
+        const uint32_t a = route->Node(aNode).iNodeId, b = route->Node(aNode + 1).iNodeId;
+        return (a == uint32_t(line.iFrom) && b == uint32_t(line.iTo)) || (a == uint32_t(line.iTo) && b == uint32_t(line.iFrom));
+    };
+    if (iLastNode >= 0 && iLastNode + 1 < count && at(iLastNode)) return iLastNode;
+    for (int32_t pass = 0; pass < 2; ++pass)
+        for (int32_t k = pass == 0 ? std::max(iLastNode, 0) : 0; k + 1 < count; ++k)
+            if (at(k)) return iLastNode = k;
+    return -1;
 }
 
 int32_t TEnvironmentRouteProgress::CurrentInstruction() {
-    CGpsTracker* tracker = Tracker();
     CInstructions* list = iEnvironment.GetInstructions();
-    if (!tracker || !list) return -1;
-    const int32_t node = tracker->GetRouteNode();
-    if (node < 0) return -1;
+    const int32_t node = Tracker() ? RouteNode() : -1;
+    if (node < 0 || !list) return -1;
     for (int32_t i = 1; i < list->Count(); ++i)
         if (list->GetInstruction(i).iNodeIndex > node) return i;
     return -1;
@@ -60,11 +79,11 @@ int32_t TEnvironmentRouteProgress::CurrentInstruction() {
 
 int32_t TEnvironmentRouteProgress::DistanceToManoeuvre() {
     const int32_t i = CurrentInstruction();
-    CGpsTracker* tracker = Tracker();
+    CGpsTracker* tracker = iEnvironment.GetGpsTracker();
     CRoute* route = iEnvironment.GetRoute();
     CInstructions* list = iEnvironment.GetInstructions();
-    if (i < 0 || !tracker || !route || !list) return -1;
-    const int32_t node = tracker->GetRouteNode();
+    const int32_t node = RouteNode();
+    if (i < 0 || !tracker || !route || !list || node < 0) return -1;
     const int32_t target = std::clamp(list->GetInstruction(i).iNodeIndex, 0, route->NodeCount() - 1);
     const int32_t along = AlongLine(iEnvironment, *route, node, tracker->GetMatchedPosition());
     return std::max(0, route->Node(target).iLength - route->Node(node).iLength - along);
@@ -99,8 +118,9 @@ int32_t TEnvironmentLaneGuidanceHost::IsMatchedToRoad() {
 }
 
 int32_t TEnvironmentLaneGuidanceHost::IsFollowingRoute() {
+    // Following: what the tracker says, or matched to a line of the route.
     CGpsTracker* tracker = iEnvironment.GetGpsTracker();
-    return tracker && tracker->IsFollowingRoute() ? 1 : 0;
+    return tracker && (tracker->IsFollowingRoute() || iProgress.Tracker()) ? 1 : 0;
 }
 
 int32_t TEnvironmentLaneGuidanceHost::IsNearNextManoeuvre() {

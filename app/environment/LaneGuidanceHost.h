@@ -3,10 +3,10 @@
 // its instructions, the drive as the tracker sees it, fonts, images, the
 // packs and the country of a place.
 //
-// The tracker knows the route node it is matched to; the instruction the
-// vehicle approaches and the metres to its manoeuvre are worked out here
-// from that node, the matched position along its line and the route's
-// cumulative lengths (TEnvironmentRouteProgress).
+// The tracker knows the road it has matched the vehicle to; where that road
+// lies on the route, the instruction the vehicle approaches and the metres
+// to its manoeuvre are worked out here from it, the matched position along
+// the line and the route's cumulative lengths (TEnvironmentRouteProgress).
 #pragma once
 #include <cstdint>
 
@@ -23,8 +23,11 @@ class CJunctionViewFile;
 class TEnvironmentRouteProgress {
 public:
     explicit TEnvironmentRouteProgress(CGameEnvironment& aEnvironment) : iEnvironment(aEnvironment) {}
-    // The tracker while it follows the environment's route, else null.
+    // The tracker while it is matched to a line of the environment's route,
+    // else null.
     CGpsTracker* Tracker();
+    // The route node at the start of that line, -1 none.
+    int32_t RouteNode();
     // The first instruction after the departure whose manoeuvre lies ahead
     // of the matched route node; -1 when not following the route.
     int32_t CurrentInstruction();
@@ -34,6 +37,7 @@ public:
 
 private:
     CGameEnvironment& iEnvironment;
+    int32_t iLastNode = -1;
 };
 
 class TEnvironmentLaneGuidanceHost : public MLaneGuidanceHost {
