@@ -106,14 +106,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
     const TBase& base = Base();
     const uint8_t choice = aSize > 0 ? aData[0] : 0;
     const int32_t file = choice % 2;
-    // The damage lands past the file's first quarter (the headers).
-    std::vector<uint8_t> bytes = base.iFiles[file];
-    const size_t skip = bytes.size() / 4;
-    std::vector<uint8_t> body(bytes.begin() + long(skip), bytes.end());
-    body = fuzz::Damaged(body, aData, aSize);
-    bytes.resize(skip);
-    bytes.insert(bytes.end(), body.begin(), body.end());
-    fuzz::WriteFile(base.iFolder + "/" + KFiles[file], bytes);
+    // The damage lands past the file's header.
+    fuzz::WriteFile(base.iFolder + "/" + KFiles[file], fuzz::DamagedPastQuarter(base.iFiles[file], aData, aSize));
     ReadAll(base.iFolder);
     fuzz::WriteFile(base.iFolder + "/" + KFiles[file], base.iFiles[file]);
     return 0;

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "foundation/text/Tdes.h"
+#include "foundation/text/TextUtil.h"
+#include "render/renderer/RoadShields.h"
 #include "graphics/canvas/Canvas.h"
 #include "graphics/canvas/Palette.h"
 #include "graphics/canvas/Sprite.h"
@@ -105,7 +107,121 @@ std::string Upper(const std::string& aText) {
     return out;
 }
 
+// A destination line laid out with the road-number shields it starts with
+// (North America, Australia, Taiwan): up to five road numbers split off it,
+// each on the shield of its kind, then the rest of the line.
+struct TShieldLine {
+    struct TShield {
+        const CSprite* iImage;
+        int32_t iSprite;
+        Tbuf<32> iNumber, iSuffix;
+        int32_t iWidth;  // with the suffix
+        int32_t iBox;    // the shield, widened to its number
+    };
+    std::vector<TShield> iShields;
+    Tbuf<256> iRest;
+    const CSpriteFont* iNumberFont = nullptr;
+    const CSpriteFont* iSuffixFont = nullptr;
+    const CSpriteFont* iLineFont = nullptr;
+    int32_t iWidth = 0;
+    int32_t iHeight = 0;
+};
+
 } // namespace
+
+// The line's shields and texts fitted to aMaxWidth: false when it starts
+// with no road number (it is drawn as plain text then).
+static bool LayOutShieldLine(MLaneGuidanceHost& aHost, const std::string& aLine, int32_t aRegion, int32_t aLargest,
+                             int32_t aSmallest, bool aSingleLine, int32_t aMaxWidth, TShieldLine& aOut) {
+    constexpr int32_t KShieldGroup = 185, KMaxShields = 5;
+    aOut = TShieldLine();
+    Tbuf<256> text = Text(aLine);
+    Tbuf<256> rest;
+    for (int32_t k = 0; k < KMaxShields && text.Length(); ++k) {
+        int32_t kind = 0;
+        TShieldLine::TShield shield{nullptr, 0, {}, {}, 0, 0};
+        Tbuf<256> following, left;
+        left.Copy(text);
+        if (!SplitRoadNumber(text, kind, shield.iNumber, following, aRegion, 0) || kind <= 0) {
+            text.Copy(left);
+            break;
+        }
+        // A short tail is the number's suffix ("N", "Bus"); a longer one
+        // the rest of the line.
+        following.Trim();
+        if (following.Length() <= 3) shield.iSuffix.Copy(following);
+        else rest.Copy(following);
+        shield.iSprite = ShieldSprite(kind, shield.iNumber, shield.iSuffix, 0);
+        shield.iImage = aHost.MainImage(KShieldGroup, shield.iSprite);
+        if (!shield.iImage) break;
+        aOut.iShields.push_back(shield);
+    }
+    if (aOut.iShields.empty()) return false;
+    aOut.iRest.Copy(rest);
+    if (text.Length()) {
+        if (aOut.iRest.Length()) aOut.iRest.AppendChar(' ');
+        aOut.iRest.Append(text);
+    }
+    aOut.iRest.Trim();
+    const int32_t screen = aHost.ScreenSize().x;
+    aOut.iSuffixFont = aHost.Font(screen < 209 ? 0 : 1);
+    for (const int32_t numberSize : {aSingleLine ? (aRegion == 9 ? 4 : 7) : 1, 1}) {
+        aOut.iNumberFont = aHost.Font(numberSize);
+        if (!aOut.iNumberFont) return false;
+        int32_t shields = 0, height = 0;
+        for (TShieldLine::TShield& shield : aOut.iShields) {
+            shield.iBox = std::max(shield.iImage->Width(), aOut.iNumberFont->StringWidth(shield.iNumber) + 2);
+            shield.iWidth = shield.iBox;
+            if (shield.iSuffix.Length() && aOut.iSuffixFont)
+                shield.iWidth += aOut.iSuffixFont->TextWidth(" ") + aOut.iSuffixFont->StringWidth(shield.iSuffix);
+            shields += shield.iWidth + 4;
+            height = std::max(height, shield.iImage->Height());
+        }
+        for (int32_t size = aLargest; size >= aSmallest; --size) {
+            aOut.iLineFont = aHost.Font(size);
+            if (!aOut.iLineFont) continue;
+            const int32_t rest = aOut.iRest.Length() ? aOut.iLineFont->StringWidth(aOut.iRest) + 4 : 0;
+            aOut.iWidth = shields + rest;
+            aOut.iHeight = std::max(height, aOut.iLineFont->Height());
+            if (aOut.iWidth <= aMaxWidth) return true;
+        }
+        if (numberSize == 1) break;
+    }
+    return true;
+}
+
+// Draws a laid-out shield line centred on aCentreX from aTop.
+static void DrawShieldLine(CCanvas& aCanvas, CPalette& aPalette, const TShieldLine& aLine, int32_t aCentreX, int32_t aTop,
+                           int32_t aTextColour) {
+    int32_t x = aCentreX - aLine.iWidth / 2;
+    TTextExtent extent;
+    for (const TShieldLine::TShield& shield : aLine.iShields) {
+        const int32_t sy = aTop + (aLine.iHeight - shield.iImage->Height()) / 2;
+        const int32_t w = shield.iBox;
+        aCanvas.DrawSpriteInRect(TRect(x, sy, x + w, sy + shield.iImage->Height()), shield.iImage, 125, 0);
+        TPoint offset;
+        ShieldTextOffset(shield.iSprite, shield.iNumber, offset);
+        int32_t text = 215, background = 0;
+        ShieldColours(shield.iSprite, aPalette, text, background);
+        const TRect box(x + offset.x, sy + offset.y, x + offset.x + w, sy + offset.y + shield.iImage->Height());
+        if (text != 215) aCanvas.SetColourise(215, text);
+        aCanvas.DrawTextInRect(extent, KTextCentre | KTextMiddle, shield.iNumber, box, aLine.iNumberFont);
+        if (text != 215) aCanvas.ClearColourMap();
+        if (shield.iSuffix.Length() && aLine.iSuffixFont) {
+            aCanvas.SetColourise(215, aTextColour);
+            aCanvas.DrawTextInRect(extent, KTextMiddle, shield.iSuffix,
+                                   TRect(x + w + 2, aTop, x + shield.iWidth, aTop + aLine.iHeight), aLine.iSuffixFont);
+            aCanvas.ClearColourMap();
+        }
+        x += shield.iWidth + 4;
+    }
+    if (aLine.iRest.Length() && aLine.iLineFont) {
+        aCanvas.SetColourise(215, aTextColour);
+        aCanvas.DrawTextInRect(extent, KTextMiddle, aLine.iRest, TRect(x, aTop, x + aLine.iWidth, aTop + aLine.iHeight),
+                               aLine.iLineFont);
+        aCanvas.ClearColourMap();
+    }
+}
 
 void CComplexJunctionRenderer::DrawBoard(CCanvas& aCanvas, const CSprite* aBody, const TRect& aRect, int32_t aColour,
                                          int32_t aEdge) {
@@ -212,8 +328,25 @@ void CComplexJunctionRenderer::DrawSignpost(const TLaneInfo* aTable, int32_t aCo
     row = NumberRow(row);
     if (!shieldRegion && !tall && !row.empty() && lines.size() >= 2 && main < 0) lines.resize(1);
     if (shieldRegion && !boxes && main < 0 && !lines.empty()) lines.resize(1);
+    // Inside North America, Australia and Taiwan road numbers stand on
+    // their shields, the number row's numbers merged into the first line.
+    std::vector<TShieldLine> shieldLines(lines.size());
+    std::vector<bool> hasShields(lines.size(), false);
+    if (shieldRegion && boxes && !texts.iNumber.empty() && !lines.empty()) {
+        std::string& first = lines[0];
+        if (first.rfind(texts.iNumber, 0) != 0) first = texts.iNumber + " " + first;
+    }
     std::vector<const CSpriteFont*> fonts;
     int32_t widest = 0;
+    for (size_t l = 0; shieldRegion && l < lines.size(); ++l) {
+        const bool isMain = main >= 0;
+        hasShields[l] = LayOutShieldLine(iHost, lines[l], region, isMain ? sizes.iMainLargest : sizes.iLineLargest,
+                                         isMain ? sizes.iMainSmallest : sizes.iLineSmallest, lines.size() == 1,
+                                         sizes.iMaxWidth, shieldLines[l]);
+    }
+    bool anyShields = false;
+    for (size_t l = 0; l < lines.size(); ++l) anyShields = anyShields || hasShields[l];
+    if (anyShields && boxes) row.clear();
     for (const std::string& line : lines) {
         const bool isMain = main >= 0;
         const int32_t largest = isMain ? sizes.iMainLargest : sizes.iLineLargest;
@@ -228,6 +361,8 @@ void CComplexJunctionRenderer::DrawSignpost(const TLaneInfo* aTable, int32_t aCo
         fonts.push_back(chosen);
         if (chosen) widest = std::max(widest, chosen->StringWidth(text));
     }
+    for (size_t l = 0; l < lines.size(); ++l)
+        if (hasShields[l]) widest = std::max({widest, shieldLines[l].iWidth, 130 - 30});
     const CSpriteFont* numberFont = iHost.Font(sizes.iNumberFont);
     const std::vector<std::string> parts = Parts(row);
     int32_t rowWidth = 0;
@@ -253,7 +388,8 @@ void CComplexJunctionRenderer::DrawSignpost(const TLaneInfo* aTable, int32_t aCo
     int32_t left = std::clamp(centre - width / 2, aPicture.left, aPicture.right - width);
     const int32_t rowHeight = row.empty() || !numberFont ? 0 : numberFont->Height() + 6;
     int32_t linesHeight = 0;
-    for (const CSpriteFont* font : fonts) linesHeight += font ? font->Height() + 1 : 0;
+    for (size_t l = 0; l < fonts.size(); ++l)
+        linesHeight += hasShields[l] ? shieldLines[l].iHeight + 20 : fonts[l] ? fonts[l]->Height() + 1 : 0;
     const int32_t height = std::max(board->Height(), 2 * KInsetY + rowHeight + linesHeight + pin->Height() / 2);
     const TRect rect(left, anchor.y, left + width, anchor.y + height);
 
@@ -331,6 +467,12 @@ void CComplexJunctionRenderer::DrawSignpost(const TLaneInfo* aTable, int32_t aCo
     const int32_t room = rect.bottom - pin->Height() / 2 - KInsetY - y;
     y += std::max(0, (room - linesHeight) / 2);
     for (size_t l = 0; l < lines.size(); ++l) {
+        if (hasShields[l]) {
+            DrawShieldLine(aCanvas, palette, shieldLines[l], (rect.left + rect.right) / 2, y + 10,
+                           iSignpost.Colour(ESignDestination));
+            y += shieldLines[l].iHeight + 20;
+            continue;
+        }
         const CSpriteFont* font = fonts[l];
         if (!font) continue;
         const TRect box(rect.left + KInsetX / 3, y, rect.right - KInsetX / 3, y + font->Height() + 1);

@@ -195,6 +195,34 @@ TEST(JunctionView, DayAndNightWithTheBoardForIds0And1023) {
     }
 }
 
+TEST(JunctionView, RoadNumbersOnTheirShieldsInNorthAmerica) {
+    // The same junction in California, the exit an Interstate.
+    InstallRoadNumberParser();
+    mapwriter::TFixtureOptions options = TExitDrive::Options();
+    options.iOriginX = -12190000;
+    options.iOriginY = 3740000;
+    test::TDrawnJunction map(TExitDrive::KGrid,
+                             "sc primary oneway\ncn primary\ncx motorway_link ref=I-280 name=I-280 San Jose\n", options);
+    ASSERT_TRUE(map.IsOpen()) << map.Error();
+    ASSERT_EQ(map.BuildRoute("scx"), 0);
+    CInstructions list;
+    test::BuildInstructions(map.Route(), map.Map(), list);
+    ASSERT_EQ(map.Map().GetRegionOfPoint(list.GetInstructionPosition(1, 0)), 2);
+    TLaneTestHost host;
+    host.iMap = &map.Map();
+    host.iRoute = &map.Route();
+    host.iList = &list;
+    host.iInstruction = 1;
+    host.iDistance = 150;
+    host.iPlaceNear = 1;
+    host.iPlace = list.GetInstructionPosition(1, 0);
+    TView view(host);
+    view.Draw(0, ExitLanes());
+    ASSERT_EQ(view.iRenderer.ErrorState(), CComplexJunctionRenderer::EErrorNone);
+    EXPECT_STREQ(view.iRenderer.Signpost().Country(), "USA") << "region 2 takes the row of the United States";
+    RecordProperty("shields", test::WritePicture(view.iCanvas, "junction-view-shields.png", 2));
+}
+
 TEST(JunctionView, ArrowsBlinkOnlyWithAUsableRoute) {
     TLaneTestHost host;
     TExitDrive drive;
