@@ -13,6 +13,7 @@
 #include "app/environment/LanePictureHost.h"
 #include "guidance/lanes/LaneInfoController.h"
 #include "app/environment/RoutePlanning.h"
+#include "routing/RouteBuilder.h"
 #include "tracking/GpsTracker.h"
 #include "app/environment/Services.h"
 #include "device/HostValues.h"
@@ -171,6 +172,8 @@ CGameEnvironment::~CGameEnvironment() {
     iLaneGuidanceHost = nullptr;
     delete iLanePictures;
     iLanePictures = nullptr;
+    // The route builder outlives the junction pictures: it lets them go.
+    if (CRouteBuilder* builder = GetRouteBuilder()) builder->SetImageInstructionBuilder(0, nullptr);
     delete iJunctionImages;
     iJunctionImages = nullptr;
     delete iLanePictureHost;
