@@ -64,20 +64,23 @@ CMainMenuGadget::CMainMenuGadget(CGameEnvironment* aEnvironment)
     iDescribePages = IsDebugSettingSet("MainMenu", "DescribePages");
     Tbuf<128> value;
     if (CDebugSettings::GetString("MainMenu", "OpenAt", value)) iOpenAt = std::atoi(value.PtrZ());
-    if (CDebugSettings::GetString("MainMenu", "Tour", value)) {
-        // Page numbers joined by "_" (the settings file reads a value as a
-        // run of letters, digits, "_" and "-").
-        for (const char* p = value.PtrZ(); *p && iTourCount < 64;) {
+    // Numbers joined by "_" (the settings file reads a value as a run of
+    // letters, digits, "_" and "-").
+    const auto numbers = [&value](const char* aKey, int32_t* aOut, int32_t aMax, int32_t& aCount) {
+        if (!CDebugSettings::GetString("MainMenu", aKey, value)) return;
+        for (const char* p = value.PtrZ(); *p && aCount < aMax;) {
             char* end = nullptr;
-            const long page = std::strtol(p, &end, 10);
+            const long number = std::strtol(p, &end, 10);
             if (end == p) {
                 ++p;
                 continue;
             }
-            iTour[iTourCount++] = int32_t(page);
+            aOut[aCount++] = int32_t(number);
             p = end;
         }
-    }
+    };
+    numbers("Tour", iTour, 64, iTourCount);
+    numbers("TestPage", iTestPage, 6, iTestPageCount);
 }
 
 CMainMenuGadget::~CMainMenuGadget() {

@@ -250,10 +250,14 @@ protected:
     // writes the description of every page built on the standard error
     // stream; OpenAt=<page> opens the menu the host asks for at that page,
     // as the driving view opens it; Tour=<page>_<page>_... then shows those pages one
-    // frame after another.
+    // frame after another; TestPage=<command>_<command>... puts up to six
+    // commands on page 98, so that a command no list of the device holds
+    // can be chosen as from any page.
     int32_t iDescribePages = 0;
     int32_t iOpenAt = 0;
     int32_t iTour[64] = {};
+    int32_t iTestPage[6] = {};
+    int32_t iTestPageCount = 0;
     int32_t iTourCount = 0;
     int32_t iTourNext = 0;
     int32_t iTourFrames = 0;

@@ -346,6 +346,13 @@ int32_t CMainMenuGadget::BuildFixedPage() {
     };
     const bool metric = IsMetric();
     switch (page) {
+        case KDirectCommandPage:
+            // The page of a direct command shows nothing of its own; the test
+            // page of the debug settings puts its commands there.
+            if (iTestPageCount == 0) return 0;
+            frame(-1, -2, -2, 2, KTextOptions, -1, 9, false);
+            for (int32_t i = 0; i < iTestPageCount; ++i) AddMenuItem(iTestPage[i]);
+            return 1;
         case 3:
             frame(-1, -2, -2, 6, KTextPelmarServices, KTextUsername, 9, true);
             SetTitleText(GetText(KTextAnonymous));

@@ -118,6 +118,8 @@ TMenu::TMenu(const TMenuOptions& aOptions) : iUi(aOptions.iWidth, aOptions.iHeig
         const std::string map = iUi.iBridge.iFolder.Sys("maps/Beijing") + "\\";
         iStarted = iStarted && environment.LoadMap(Tbuf<512>(map.c_str()), -1) == 0;
     }
+    // A map load reads the device's features again: the test's are set after it too.
+    for (const auto& f : aOptions.iFeatures) environment.Features().SetFeature(f.first, f.second);
     iServices = new TServices(environment);
 }
 
