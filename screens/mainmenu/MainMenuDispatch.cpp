@@ -30,7 +30,7 @@ enum : int32_t {
     KStatusbarSettings = 82, KBrowseItinerary = 85, KLegalWarning = 121, KDemoSpeed = 122, KRouteStepper = 127,
     KStartupPreference = 129, KStartupWizard = 134, KDocBrowser = 158, KVoiceRecording = 212,
     KQuickMenu = 226, KLaneWarning = 237, KWembicService = 252, KMapCorrections = 269, KKeyboardTask = 281,
-    KReplannerSettings = 318, KLowCoverage = 321, KPrivacyTask = 324
+    KReplannerSettings = 318, KLowCoverage = 321, KPrivacyTask = 324, KMapBrowse = 26, KLocationSelector = 27
 };
 enum : int32_t {
     KFeatureRuzevuTraffic = 11, KFeatureRuzevuWeather = 13, KFeatureVoiceRecording = 34,
@@ -399,11 +399,38 @@ void CMainMenuGadget::OnBack() {
 
 // ---- the family flows ----------------------------------------------------------------------------------------------
 
-int32_t CMainMenuGadget::DispatchFamily(TMenuCommandFamily, int32_t) {
+int32_t CMainMenuGadget::DispatchFamily(TMenuCommandFamily aFamily, int32_t aCommand) {
     // The multi-step flows of navigation, places, settings, phone, safety
     // cameras and online services follow one another here as they are
-    // built; until a family's flow exists its commands do nothing.
-    return 0;
+    // built; a command of a flow not built yet does nothing. Of the
+    // navigation flows the menu opens the navigate-to selector and the map
+    // browser by their numbers; the records they fill and the answers read
+    // from them come with those flows (until then the screens start with
+    // records of their own).
+    if (aFamily != EMenuFamilyNavigation) return 0;
+    switch (aCommand) {
+        case 700004:
+            OpenGadget(KLocationSelector, nullptr, 700004);
+            OfferNavigateTips();
+            return 0;
+        case 700115: return Dispatch(700004);
+        case 700000: OpenGadget(KMapBrowse, nullptr, 700000); return 0;
+        default: return 0;
+    }
 }
 
-int32_t CMainMenuGadget::ResumeFamily(TMenuCommandFamily, int32_t) { return 0; }
+int32_t CMainMenuGadget::ResumeFamily(TMenuCommandFamily aFamily, int32_t aCode) {
+    if (aFamily != EMenuFamilyNavigation) return 0;
+    switch (aCode) {
+        case 700004:
+            // The selector closed: the menu goes when it was opened for this
+            // or a route is now active.
+            if (iStartRecord->iReplayed || IsRoutePresent()) Close();
+            return 1;
+        case 700000:
+            if (iCurrentPage == 80) SetPage(46);
+            if (!IsFeatureEnabled(KFeatureMainMenuOnStart) || IsRoutePresent() || IsPlanning()) Close();
+            return 1;
+        default: return 0;
+    }
+}

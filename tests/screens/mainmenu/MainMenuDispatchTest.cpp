@@ -270,7 +270,7 @@ TEST(MainMenuDispatchTest, ScreensTheFactoryHasNotAreRefusedAndTheMenuStays) {
     struct TCase {
         int32_t iCommand;
         int32_t iGadget;
-    } refused[] = {{19538, 42}, {19497, 19}, {700012, 41}, {23711, 10}, {19508, 12}};
+    } refused[] = {{19538, 42}, {19497, 19}, {700012, 41}, {23711, 10}, {19508, 12}, {700004, 27}, {700000, 26}};
     for (const TCase& c : refused) {
         testing::internal::CaptureStderr();
         m.Dispatch(c.iCommand);
@@ -289,6 +289,32 @@ TEST(MainMenuDispatchTest, ScreensTheFactoryHasNotAreRefusedAndTheMenuStays) {
     EXPECT_EQ(m.iChoice.iEntries[1].iSelected, 1);
     menu.Controller().CurrentGadget()->Close();
     EXPECT_TRUE(menu.IsMenuOpen());
+}
+
+TEST(MainMenuDispatchTest, TheNavigateToSelectorAndTheMapBrowserOpenByTheirNumbers) {
+    for (int32_t closeWhenDone : {0, 1}) {
+        TMenu menu;
+        ASSERT_TRUE(menu.Started());
+        menu.iRecord.iReplayed = closeWhenDone;
+        CMainMenuGadget& m = *menu.Open(10);
+        m.OnItemActivated(700004);
+        EXPECT_EQ(menu.LastOpened().iGadget, 27);
+        EXPECT_EQ(menu.LastOpened().iCode, 700004);
+        // Left without a route: the menu stays unless it was opened for this.
+        menu.CloseCurrent();
+        EXPECT_EQ(menu.IsMenuOpen(), closeWhenDone == 0);
+    }
+    TMenu menu;
+    ASSERT_TRUE(menu.Started());
+    CMainMenuGadget& m = *menu.Open(11);
+    m.Dispatch(700115);
+    EXPECT_EQ(menu.LastOpened().iGadget, 27);
+    menu.CloseCurrent();
+    m.Dispatch(700000);
+    EXPECT_EQ(menu.LastOpened().iGadget, 26);
+    EXPECT_EQ(menu.LastOpened().iCode, 700000);
+    menu.CloseCurrent();
+    EXPECT_FALSE(menu.IsMenuOpen());  // back from the map: the menu is not the start screen
 }
 
 // ---- the back operation ------------------------------------------------------------------------------------
