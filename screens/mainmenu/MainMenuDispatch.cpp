@@ -223,17 +223,15 @@ int32_t CMainMenuGadget::Dispatch(int32_t aCommand) {
 }
 
 int32_t CMainMenuGadget::DispatchOwn(int32_t aCommand) {
-    CGameSettings* settings = GetSettings();
-    TParamsMenuGadget& start = *iStartRecord;
     if (const int32_t page = TutorialPage(aCommand)) {
-        if (aCommand == 7000062 && start.iWord4 != 0) Close();
+        if (aCommand == 7000062 && NoTutorial()) Close();
         else OpenTutorial(page, aCommand);
         return 0;
     }
     switch (aCommand) {
         // ---- single steps
         case 19496:
-            if (start.iWord4 == 0) OpenTutorial(3099, 19496);
+            if (!NoTutorial()) OpenTutorial(3099, 19496);
             else Close();
             break;
         case 194962: OpenWithSave(KSoundVolume, nullptr, aCommand, 15); break;
@@ -357,7 +355,6 @@ int32_t CMainMenuGadget::DispatchOwn(int32_t aCommand) {
         case 44030: SetPage(KServicesMenuPage); break;
         default: break;
     }
-    (void)settings;
     return 0;
 }
 
@@ -425,7 +422,7 @@ int32_t CMainMenuGadget::ResumeFamily(TMenuCommandFamily aFamily, int32_t aCode)
         case 700004:
             // The selector closed: the menu goes when it was opened for this
             // or a route is now active.
-            if (iStartRecord->iReplayed || IsRoutePresent()) Close();
+            if (CloseWhenDone() || IsRoutePresent()) Close();
             return 1;
         case 700000:
             if (iCurrentPage == 80) SetPage(46);

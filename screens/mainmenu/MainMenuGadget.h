@@ -136,6 +136,11 @@ public:
     int32_t NightSchemeFlag() const { return iNightSchemeFlag; }
     int32_t ColourSchemeSet() const { return iColourSchemeSet; }
     TParamsMenuGadget& StartRecord() { return *iStartRecord; }
+    // Words of the start record the commands read: the menu closes when the
+    // flow it was opened for ends (word 3, which a replayed selection sets:
+    // a menu opened for one action goes with it); no tutorial pages (word 4).
+    int32_t CloseWhenDone() const { return iStartRecord && iStartRecord->iReplayed; }
+    int32_t NoTutorial() const { return iStartRecord && iStartRecord->iWord4; }
     // The page frame as the builder set it, and the caption as shown.
     int32_t BackTarget() const { return iBackTarget; }
     int32_t PreviousPage() const { return iPreviousPage; }

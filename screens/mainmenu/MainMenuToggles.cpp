@@ -335,7 +335,7 @@ void CMainMenuGadget::SwitchNightColours() {
         }
         if (s[KWordHeadlightLink]) {
             FlashTextById(Text("StrLinkSchemeToHeadlights"), KDurationHeadlights);
-            if (iStartRecord && iStartRecord->iReplayed) Close();
+            if (CloseWhenDone()) Close();
             return;
         }
     }

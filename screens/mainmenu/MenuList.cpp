@@ -12,7 +12,6 @@ constexpr int32_t KFeatureRaveverod = 21;
 constexpr int32_t KFeatureQuillnote = 54;
 constexpr int32_t KFeatureMp3 = 42;
 constexpr int32_t KFeatureIpod = 43;
-constexpr int32_t KFeatureHandsFree = 66;
 constexpr int32_t KFeaturePhone = 67;
 constexpr int32_t KFeatureMultiKeyboards = 168;
 constexpr int32_t KFeatureSimpleHalbrin = 123;

@@ -70,50 +70,66 @@ TEST(MainMenuResumeTest, ReturnsOfTheSingleSteps) {
         return [aValue](TMenu& aMenu) { aMenu.Menu().iSmall.iSetter = aValue; };
     };
     const std::vector<TResumeCase> cases = {
-        {"volume tutorial, then the volume", 19496, {}, 0, 18, 194962, -1, false, 15},
+        {"volume tutorial, then the volume", 19496, {}, 0, 18, 194962, -1, false, 15, {}, {}, {}},
         {"volume with a voice: closes", 194962, {}, 0, -1, 0, -1, true, -1, {}, {{836, 0}}, {{TServices::EVoice, 1}}},
         {"volume without a voice: closes", 194962, {}, 0, -1, 0, -1, true, -1, {}, {}, {{TServices::EVoice, 0}}},
-        {"brightness, then battery saving", 19497, setter(0), 0, 6, 708003, -1, false, 15, {{82, 1}}},
-        {"brightness backed out", 19497, setter(1), 0, -1, 0, -1, false, -1, {{82, 1}}},
-        {"brightness without the battery step", 19497, setter(0), 0, -1, 0, -1, false, -1, {{82, 0}}},
-        {"day scheme, then night scheme", 19499, {}, 0, 17, 19500, -1, false, 15},
-        {"day scheme left", 19499, {}, 3, -1, 0, -1, true, -1, {{231, 0}}},
-        {"day variants, then night variants", 19501, {}, 0, 17, 19500, -1, false, 15},
-        {"night scheme chosen", 19500, {}, 0, -1, 0, -1, true, -1, {{231, 0}}},
-        {"distances, then clock type", 19509, {}, 0, 8, 19513, -1, false, -1},
-        {"clock, then clock setter", 19510, {}, 0, 45, 19511, -1, false, -1},
-        {"clock type, then units", 19513, {}, 0, 51, 19539, -1, false, -1},
-        {"clock setter: the menu closes", 19511, {}, 0, -1, 0, -1, true, -1, {}, {{686, 0}}},
-        {"clock setter with advanced menus: stays", 19511, {}, 0, -1, 0, -1, false, -1, {}, {{686, 1}}},
-        {"units without weather: done", 19539, {}, 0, -1, 0, -1, false, -1},
-        {"temperature, then pressure", 195097, {}, 0, 7, 195098, -1, false, -1},
-        {"compass with text", 19522, {}, 0, 80, 19523, -1, false, -1, {}, {{835, 1}}},
-        {"compass off", 19522, {}, 0, -1, 0, -1, false, 25, {}, {{835, 0}}},
-        {"compass text", 19523, {}, 0, -1, 0, -1, false, 25},
-        {"status bar", 19524, {}, 0, -1, 0, -1, true, 25},
-        {"driving view preferences", 195202, {}, 0, -1, 0, -1, true, 25},
-        {"prompts", 195211, {}, 0, -1, 0, -1, true, 25},
-        {"keyboard size, then type", 19533, {}, 0, 57, 19534, -1, false, -1},
-        {"keyboard type, spelling aid", 19534, {}, 0, 58, 19535, -1, false, -1, {}, {{2, 1}}},
-        {"keyboard type, no spelling aid", 19534, {}, 0, -1, 0, -1, false, 15, {}, {{2, 0}}},
-        {"spelling aid", 19535, {}, 0, -1, 0, -1, false, 15},
-        {"street names", 19537, {}, 0, -1, 0, -1, false, 45},
-        {"version information", 19538, {}, 0, -1, 0, -1, true, -1},
-        {"wizard, then legal warning", 19545, {}, 0, 121, 19546, -1, false, -1},
-        {"legal warning: closes", 19546, {}, 0, -1, 0, -1, true, -1, {{242, 0}}},
-        {"legal warning, menu on start: page 10", 19546, {}, 0, -1, 0, 10, false, -1, {{242, 1}}},
-        {"advanced 1, then 2", 195360, {}, 0, 47, 195361, -1, false, -1},
-        {"advanced 2", 195361, {}, 0, -1, 0, -1, false, 45},
-        {"search provider", 195362, {}, 0, -1, 0, -1, false, 45},
-        {"document browser", 197782, {}, 0, -1, 0, -1, true, -1},
-        {"GPS status", 700012, {}, 0, -1, 0, -1, true, -1},
-        {"service call", 19653, {}, 0, -1, 0, -1, true, -1},
-        {"voice recording", 25000, {}, 0, -1, 0, -1, true, -1, {{34, 1}}},
-        {"planning tutorial, then preferences", 23554, {}, 0, 72, 23552, -1, false, -1},
-        {"product tour", 23711, {}, 0, -1, 0, -1, false, -1},
-        {"battery saving", 708003, {}, 0, -1, 0, -1, false, -1},
+        {"brightness, then battery saving", 19497, setter(0), 0, 6, 708003, -1, false, 15, {{82, 1}}, {}, {}},
+        {"brightness backed out", 19497, setter(1), 0, -1, 0, -1, false, -1, {{82, 1}}, {}, {}},
+        {"brightness without the battery step", 19497, setter(0), 0, -1, 0, -1, false, -1, {{82, 0}}, {}, {}},
+        {"day scheme, then night scheme", 19499, {}, 0, 17, 19500, -1, false, 15, {}, {}, {}},
+        {"day scheme left", 19499, {}, 3, -1, 0, -1, true, -1, {{231, 0}}, {}, {}},
+        {"day variants, then night variants", 19501, {}, 0, 17, 19500, -1, false, 15, {}, {}, {}},
+        {"night scheme chosen", 19500, {}, 0, -1, 0, -1, true, -1, {{231, 0}}, {}, {}},
+        {"distances, then clock type", 19509, {}, 0, 8, 19513, -1, false, -1, {}, {}, {}},
+        {"clock, then clock setter", 19510, {}, 0, 45, 19511, -1, false, -1, {}, {}, {}},
+        {"clock type, then units", 19513, {}, 0, 51, 19539, -1, false, -1, {}, {}, {}},
+        {"clock setter: the menu closes", 19511, {}, 0, -1, 0, -1, true, -1, {}, {{686, 0}}, {}},
+        {"clock setter with advanced menus: stays", 19511, {}, 0, -1, 0, -1, false, -1, {}, {{686, 1}}, {}},
+        {"units without weather: done", 19539, {}, 0, -1, 0, -1, false, -1, {}, {}, {}},
+        {"temperature, then pressure", 195097, {}, 0, 7, 195098, -1, false, -1, {}, {}, {}},
+        {"compass with text", 19522, {}, 0, 80, 19523, -1, false, -1, {}, {{835, 1}}, {}},
+        {"compass off", 19522, {}, 0, -1, 0, -1, false, 25, {}, {{835, 0}}, {}},
+        {"compass text", 19523, {}, 0, -1, 0, -1, false, 25, {}, {}, {}},
+        {"status bar", 19524, {}, 0, -1, 0, -1, true, 25, {}, {}, {}},
+        {"driving view preferences", 195202, {}, 0, -1, 0, -1, true, 25, {}, {}, {}},
+        {"prompts", 195211, {}, 0, -1, 0, -1, true, 25, {}, {}, {}},
+        {"keyboard size, then type", 19533, {}, 0, 57, 19534, -1, false, -1, {}, {}, {}},
+        {"keyboard type, spelling aid", 19534, {}, 0, 58, 19535, -1, false, -1, {}, {{2, 1}}, {}},
+        {"keyboard type, no spelling aid", 19534, {}, 0, -1, 0, -1, false, 15, {}, {{2, 0}}, {}},
+        {"spelling aid", 19535, {}, 0, -1, 0, -1, false, 15, {}, {}, {}},
+        {"street names", 19537, {}, 0, -1, 0, -1, false, 45, {}, {}, {}},
+        {"version information", 19538, {}, 0, -1, 0, -1, true, -1, {}, {}, {}},
+        {"wizard, then legal warning", 19545, {}, 0, 121, 19546, -1, false, -1, {}, {}, {}},
+        {"legal warning: closes", 19546, {}, 0, -1, 0, -1, true, -1, {{242, 0}}, {}, {}},
+        {"legal warning, menu on start: page 10", 19546, {}, 0, -1, 0, 10, false, -1, {{242, 1}}, {}, {}},
+        {"advanced 1, then 2", 195360, {}, 0, 47, 195361, -1, false, -1, {}, {}, {}},
+        {"advanced 2", 195361, {}, 0, -1, 0, -1, false, 45, {}, {}, {}},
+        {"search provider", 195362, {}, 0, -1, 0, -1, false, 45, {}, {}, {}},
+        {"document browser", 197782, {}, 0, -1, 0, -1, true, -1, {}, {}, {}},
+        {"GPS status", 700012, {}, 0, -1, 0, -1, true, -1, {}, {}, {}},
+        {"service call", 19653, {}, 0, -1, 0, -1, true, -1, {}, {}, {}},
+        {"voice recording", 25000, {}, 0, -1, 0, -1, true, -1, {{34, 1}}, {}, {}},
+        {"planning tutorial, then preferences", 23554, {}, 0, 72, 23552, -1, false, -1, {}, {}, {}},
+        {"product tour", 23711, {}, 0, -1, 0, -1, false, -1, {}, {}, {}},
+        {"battery saving", 708003, {}, 0, -1, 0, -1, false, -1, {}, {}, {}},
     };
     for (const TResumeCase& c : cases) RunCase(c);
+}
+
+TEST(MainMenuResumeTest, TheVolumeIsShownWhenNoVoiceSaysIt) {
+    for (int32_t voice : {0, 1}) {
+        TMenuOptions options;
+        options.iWords = {{800, 70}, {836, 0}};
+        TMenu menu(options);
+        ASSERT_TRUE(menu.Started());
+        CMainMenuGadget& m = *menu.Open(20);
+        menu.iServices->Set(TServices::EVoice, voice);
+        m.Dispatch(194962);
+        menu.TakeFlash();
+        menu.CloseCurrent();
+        EXPECT_EQ(menu.TakeFlash(), voice ? "" : menutest::Text(m, "StrSliderSoundVolume") + " 70%");
+        EXPECT_FALSE(menu.IsMenuOpen());
+    }
 }
 
 TEST(MainMenuResumeTest, TheStartRecordsResultBecomesTheFocus) {
