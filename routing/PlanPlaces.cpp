@@ -7,6 +7,7 @@
 int32_t SearchPointOfPlace(MRoadGraph& aMap, const TRoutePlace& aPlace, TSearchPoint& aOut) {
     aOut = TSearchPoint();
     aOut.iPoint = aPlace.iPoint;
+    aOut.iTitle = aPlace.iTitle;
     switch (aPlace.iKind) {
     case TRoutePlace::EEmpty:
         return -1;
@@ -45,6 +46,7 @@ int32_t SearchPointOfPlace(MRoadGraph& aMap, const TRoutePlace& aPlace, TSearchP
 TRoutePlace PlaceOfSearchPoint(const TSearchPoint& aPoint) {
     TRoutePlace p;
     p.iEntered = p.iPoint = aPoint.iPoint;
+    p.iTitle = aPoint.iTitle;
     switch (aPoint.iKind) {
     case TSearchPoint::KRaw:
         p.iKind = TRoutePlace::EPosition;

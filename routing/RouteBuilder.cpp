@@ -329,7 +329,7 @@ int32_t CRouteBuilder::StartClosestPoi() {
     return 1;
 }
 
-int32_t CRouteBuilder::TakePoiDestination(const TPoint& aPoint) {
+int32_t CRouteBuilder::TakePoiDestination(const TPoint& aPoint, const std::string& aName) {
     MRouteMap* map = iEnvironment->Map();
     if (!map) return 0;
     TRoutePlace place;
@@ -337,6 +337,7 @@ int32_t CRouteBuilder::TakePoiDestination(const TPoint& aPoint) {
     // nearest point of that road.
     if (PlaceOnNearestRoad(map->Graph(), aPoint, 500, place) != 0) return 0;
     if (MPoiSource* source = iEnvironment->PoiSource()) place.iHouseNumber = source->TypeCode(iRequest.iPoiType);
+    if (!aName.empty()) place.iTitle = aName;
     iRequest.iDestination = place;
     return 1;
 }
@@ -364,7 +365,7 @@ void CRouteBuilder::StepPoiSearch(bool aAlongRoute) {
         return Arm();
     }
     TRoutePlace previous = iRequest.iDestination;
-    if (!TakePoiDestination(result.iPoint)) return Fail(EBuilderFailed);
+    if (!TakePoiDestination(result.iPoint, result.iName)) return Fail(EBuilderFailed);
     CRoute* route = iEnvironment->Route();
     if (aAlongRoute && iRecheck && route && IsSamePlace(iRequest.iDestination, route->Destination())) {
         iRecheck = 0;
@@ -568,6 +569,9 @@ void CRouteBuilder::StepRouteFromSearch(bool aNearGoal) {
         departure.iKind = TRoutePlace::ENode;
         departure.iNode = NodeOf(roads->At(0));
     }
+    // A departure the request names keeps its name; a bare position takes
+    // that of the road the search started on.
+    if (!iRequest.iDeparture.iTitle.empty()) departure.iTitle = iRequest.iDeparture.iTitle;
     TRoutePlace destination = iRequest.iDestination;
     if (aNearGoal) {
         iNearGoalLocation = departure;
