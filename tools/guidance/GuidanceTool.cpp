@@ -266,8 +266,8 @@ void PrintPlain(CInstructions& aList, const std::map<std::string, std::string>& 
 
 // Steps the build the way a planning run does, one slice per call, and
 // prints the list.
-int32_t PrintInstructions(CData& aMap, CRoute& aRoute, const TOptions& aOptions, std::ostream& aOut,
-                          std::ostream& aErr) {
+int32_t PrintInstructions(CData& aMap, CRoute& aRoute, const TOptions& aOptions,
+                          const std::map<std::string, std::string>& aTexts, std::ostream& aOut, std::ostream& aErr) {
     const int32_t aMode = aOptions.iMode;
     CInstructionBuilder builder;
     TInstructionBuild build(builder);
@@ -291,10 +291,9 @@ int32_t PrintInstructions(CData& aMap, CRoute& aRoute, const TOptions& aOptions,
          << r << "\n";
     CInstructions list;
     list.TakeFrom(builder, aRoute);
-    const std::map<std::string, std::string> texts = EnglishTexts();
-    const auto road = texts.find("R_UNNAMEDROAD"), ferry = texts.find("R_UNNAMEDFERRY");
-    list.SetUnnamedTexts(road != texts.end() ? road->second.c_str() : nullptr,
-                         ferry != texts.end() ? ferry->second.c_str() : nullptr);
+    const auto road = aTexts.find("R_UNNAMEDROAD"), ferry = aTexts.find("R_UNNAMEDFERRY");
+    list.SetUnnamedTexts(road != aTexts.end() ? road->second.c_str() : nullptr,
+                         ferry != aTexts.end() ? ferry->second.c_str() : nullptr);
     aOut << "instructions " << list.Count() << ", road information records " << list.RoadInfoCount()
          << ", bytes per route node " << list.BytesPerNode() << "\n";
     for (int32_t i = 0; i < list.Count(); ++i) {
@@ -308,7 +307,7 @@ int32_t PrintInstructions(CData& aMap, CRoute& aRoute, const TOptions& aOptions,
              << (info.iText ? info.iText : "-") << "\n";
     }
     if (aOptions.iSpeech) PrintSpeech(list, aOut);
-    if (aOptions.iPlain) PrintPlain(list, texts, aOut);
+    if (aOptions.iPlain) PrintPlain(list, aTexts, aOut);
     return 0;
 }
 
@@ -333,6 +332,16 @@ int Run(const std::vector<std::string>& aArgs, std::ostream& aOut, std::ostream&
     if (opened != 0) {
         aErr << "guidance: cannot open the map in " << folder << " (error " << opened << ")\n";
         return 2;
+    }
+    // The map names unnamed roads, ferries and nodes by its English texts
+    // (the point a route starts or ends on an unnamed road is called so).
+    const std::map<std::string, std::string> texts = EnglishTexts();
+    static const char* const KCoreTexts[] = {"ANYWHEREONROAD", "R_JUNCTION0", "R_JUNCTION1",   "R_JUNCTION2",
+                                             "R_JUNCTION3",    "R_JUNCTION4", "R_JUNCTION5",   "R_JUNCTION6",
+                                             "R_JUNCTION7",    "R_UNNAMEDNODE", "R_UNNAMEDROAD", "R_UNNAMEDFERRY"};
+    for (int32_t i = 0; i < int32_t(std::size(KCoreTexts)); ++i) {
+        const auto it = texts.find(KCoreTexts[i]);
+        if (it != texts.end()) map.SetCoreText(i, Tbuf<256>(it->second.c_str()));
     }
     CRouteSettings settings(&map);
     settings.SetRouteType(options.iTravel >= 0 ? options.iTravel : options.iPedestrian ? 3 : 0);
@@ -361,7 +370,7 @@ int Run(const std::vector<std::string>& aArgs, std::ostream& aOut, std::ostream&
     aOut << "route: nodes " << route.NodeCount() << ", length " << route.GetTotalLength() << " m, time "
          << route.BuildTime() << " (1/100 s), travel mode " << settings.RouteType() << "\n";
     const int result = options.iArms >= 0 ? PrintJunction(map, route, options.iArms, options.iPedestrian, aOut, aErr)
-                                          : PrintInstructions(map, route, options, aOut, aErr);
+                                          : PrintInstructions(map, route, options, texts, aOut, aErr);
     route.Reset();
     return result;
 }
