@@ -167,6 +167,49 @@ TEST_F(Planning, EveryPlanKindOnADrawnMap) {
     }
 }
 
+// What the start and the destination are called travels with them into the
+// route: a place's own title, the road a point is put on, the road a bare
+// position starts on, the name of a point of interest planned to.
+TEST_F(Planning, PlacesKeepTheirTitlesIntoTheRoute) {
+    const auto between = [&](char aA, char aB) {
+        const TPoint a = Point(aA), b = Point(aB);
+        return TPoint((a.x + b.x) / 2, (a.y + b.y) / 2 + 5);
+    };
+    TRoutePlace onNorth, onBack;
+    ASSERT_EQ(PlaceOnNearestRoad(iMap.Data(), between('c', 'd'), 100, onNorth), 0);
+    EXPECT_EQ(onNorth.iTitle, "North Street");
+    ASSERT_EQ(PlaceOnNearestRoad(iMap.Data(), between('a', 'e'), 100, onBack), 0);
+    EXPECT_EQ(onBack.iTitle, "undefined");  // unnamed: the map's text for it (no language here)
+    // Into a search point and back.
+    TSearchPoint point;
+    ASSERT_EQ(SearchPointOfPlace(iMap.Data(), onNorth, point), 0);
+    EXPECT_EQ(point.iTitle, "North Street");
+    EXPECT_EQ(PlaceOfSearchPoint(point).iTitle, "North Street");
+
+    TRoutePlace home = At('a');
+    home.iTitle = "Home";
+    iEnv.Handler().PlanRoute(home, onNorth, 0, 0, 1);
+    iEnv.RunUntilIdle();
+    ASSERT_GE(iEnv.Route()->NodeCount(), 2);
+    EXPECT_EQ(iEnv.Route()->Departure().iTitle, "Home");
+    EXPECT_EQ(iEnv.Route()->Destination().iTitle, "North Street");
+
+    TRoutePlace bare;
+    bare.iKind = TRoutePlace::EPosition;
+    bare.iPoint = bare.iEntered = between('f', 'g');
+    iEnv.Handler().PlanRoute(bare, At('d'), 0, 0, 1);
+    iEnv.RunUntilIdle();
+    ASSERT_GE(iEnv.Route()->NodeCount(), 2);
+    EXPECT_EQ(iEnv.Route()->Departure().iTitle, "Middle Street");
+
+    iEnv.Pois().Add(0, Point('i'), "fuel");
+    iEnv.PutVehicleAt(Point('b'));
+    iEnv.Handler().PlanToNearestPoi(0);
+    iEnv.RunUntilIdle();
+    ASSERT_GE(iEnv.Route()->NodeCount(), 2);
+    EXPECT_EQ(iEnv.Route()->Destination().iTitle, "fuel");
+}
+
 // A traffic manager whose closure blocks the back street until traffic is
 // set aside.
 class TClosingTraffic : public MPlanningTraffic {
