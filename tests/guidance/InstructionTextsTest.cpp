@@ -60,6 +60,20 @@ protected:
         iChainMap = std::make_unique<test::TChainMap>(iMap.Data(), iRoute);
         test::BuildList(iList, iRoute, *iChainMap, aMiddle);
     }
+    struct TSpecialCase {
+        int32_t iIndex;
+        int32_t iResult;
+        const char* iNumber;
+        const char* iText;
+    };
+    void ExpectSpecialTexts(const std::vector<TSpecialCase>& aCases) {
+        for (const TSpecialCase& c : aCases) {
+            std::string number = "x", text = "x";
+            EXPECT_EQ(iList.GetSpecialText(c.iIndex, text, number), c.iResult) << "instruction " << c.iIndex;
+            EXPECT_EQ(number, c.iNumber) << "instruction " << c.iIndex;
+            EXPECT_EQ(text, c.iText) << "instruction " << c.iIndex;
+        }
+    }
     test::TFixtureMapData iMap;
     TNodeChain iRoute;
     std::unique_ptr<test::TChainMap> iChainMap;
@@ -170,25 +184,14 @@ TEST_F(InstructionTexts, ExitTextsOnlyForMajorRoadsAndNumberedExits) {
 TEST_F(InstructionTexts, SpecialTextsOfMotorwayExits) {
     Build(KMonaco, KMonacoNodes, KMonacoManoeuvres, "Stade Louis II", "M6007 Moyenne Corniche");
     iList.SetUnnamedTexts("Unnamed road", "Ferry");
-    const struct {
-        int32_t iIndex;
-        int32_t iResult;
-        const char* iNumber;
-        const char* iText;
-    } KCases[] = {
+    ExpectSpecialTexts({
         {5, 1, "12", "Monaco"},          // the exit number leads the name
         {7, 0, "", "Unnamed road"},      // an unnamed exit ramp
         {6, 0, "", ""},                  // a numbered exit (kind 5) has exit texts instead
         {2, 0, "", ""},                  // a major road
         {0, 0, "", ""},
         {9, 0, "", ""},
-    };
-    for (const auto& c : KCases) {
-        std::string number = "x", text = "x";
-        EXPECT_EQ(iList.GetSpecialText(c.iIndex, text, number), c.iResult) << "instruction " << c.iIndex;
-        EXPECT_EQ(number, c.iNumber) << "instruction " << c.iIndex;
-        EXPECT_EQ(text, c.iText) << "instruction " << c.iIndex;
-    }
+    });
 }
 
 TEST_F(InstructionTexts, SpecialTextsInTheUsaSplitByTheRegionsRoadNumbers) {
@@ -196,22 +199,11 @@ TEST_F(InstructionTexts, SpecialTextsInTheUsaSplitByTheRegionsRoadNumbers) {
           {{0x00, "I70", nullptr}, {0x46, nullptr, "I 70 Topeka"}, {0x46, nullptr, "A"}, {0x06, nullptr, "Main"},
            {0x06, nullptr, "Main"}},
           {Manoeuvre(14, 1, 1), Manoeuvre(16, 2, 2)}, "", "");
-    const struct {
-        int32_t iIndex;
-        int32_t iResult;
-        const char* iNumber;
-        const char* iText;
-    } KCases[] = {
+    EXPECT_EQ(iList.GetRoadRegion(1), 2);
+    ExpectSpecialTexts({
         {1, 1, "I-70", "Topeka"},
         {2, 0, "", "A"},  // a one-character name stays the text
-    };
-    for (const auto& c : KCases) {
-        std::string number, text;
-        EXPECT_EQ(iList.GetRoadRegion(c.iIndex), 2);
-        EXPECT_EQ(iList.GetSpecialText(c.iIndex, text, number), c.iResult) << "instruction " << c.iIndex;
-        EXPECT_EQ(number, c.iNumber) << "instruction " << c.iIndex;
-        EXPECT_EQ(text, c.iText) << "instruction " << c.iIndex;
-    }
+    });
 }
 
 }  // namespace
