@@ -80,6 +80,17 @@ int32_t PlaceOnNearestRoad(MRoadGraph& aMap, const TPoint& aPoint, int32_t aRadi
     return 0;
 }
 
+void TitlePlaceByRoad(MRoadGraph& aMap, TRoutePlace& aPlace) {
+    if (!aPlace.iTitle.empty() || (aPlace.iKind != TRoutePlace::EOnLine && aPlace.iKind != TRoutePlace::EAddressOnLine))
+        return;
+    TSearchPoint point;
+    point.iKind = TSearchPoint::KOnLine;
+    point.iFirst = aPlace.iNode;
+    point.iSecond = aPlace.iSecondNode;
+    TitleByRoad(aMap, point);
+    aPlace.iTitle = point.iTitle;
+}
+
 bool IsSamePlace(const TRoutePlace& aA, const TRoutePlace& aB) {
     if (aA.iKind != aB.iKind) return false;
     if (aA.iKind == TRoutePlace::EEmpty) return true;

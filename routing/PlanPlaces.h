@@ -20,6 +20,9 @@ TRoutePlace PlaceOfSearchPoint(const TSearchPoint& aPoint);
 // that road: 0, -1 no road so near, or a negative map code. (Both ways
 // between places and search points carry the title.)
 int32_t PlaceOnNearestRoad(MRoadGraph& aMap, const TPoint& aPoint, int32_t aRadius, TRoutePlace& aOut);
+// Titles a place on a line that has no title by its road (nothing for the
+// other kinds): the saved route keeps no titles.
+void TitlePlaceByRoad(MRoadGraph& aMap, TRoutePlace& aPlace);
 // Whether two places stand for the same place (same kind and node or line,
 // and the same point).
 bool IsSamePlace(const TRoutePlace& aA, const TRoutePlace& aB);

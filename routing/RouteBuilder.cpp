@@ -616,6 +616,9 @@ void CRouteBuilder::StepRestore() {
     roads->Release();
     CRouteRoads* linked = joined ? SharedRoads(ids) : nullptr;
     if (!linked) return Fail(EBuilderBuildFailed);
+    // The saved route keeps no titles: ends on a road are called by it again.
+    TitlePlaceByRoad(map->Graph(), iRequest.iDeparture);
+    TitlePlaceByRoad(map->Graph(), iRequest.iDestination);
     const int32_t r = BuildFromRoads(iRequest.iDeparture, iRequest.iDestination, linked, 30, 0);
     linked->Release();
     if (r != 0) return Fail(EBuilderBuildFailed);
