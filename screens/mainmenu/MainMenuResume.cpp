@@ -43,7 +43,8 @@ bool LanguageHasSpellingAid(int32_t aLanguage) { return OneOf(aLanguage, {1, 8, 
 
 // Resume codes that exist only as steps of a family's flow.
 TMenuCommandFamily StepFamily(int32_t aCode) {
-    if (OneOf(aCode, {45001, 777773})) return EMenuFamilyNavigation;
+    // 20202: the traffic menu's return to the map browser, a return of the map browse.
+    if (OneOf(aCode, {45001, 777773, 20202})) return EMenuFamilyNavigation;
     if (OneOf(aCode, {26025, 26077, 43016, 43017, 850020})) return EMenuFamilyPlaces;
     if (OneOf(aCode, {19525, 195203})) return EMenuFamilySettings;
     if (OneOf(aCode, {23197, 23198, 7304007, 7304020, 7304220})) return EMenuFamilyPhone;
