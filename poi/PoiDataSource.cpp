@@ -298,7 +298,7 @@ int32_t CPOIDataSource::Search(int32_t aBudgetMs) {
             return step;
         }
         if (step == 0 && !NextCategoryIndex()) iCurrent = -1;
-        if (until && TickCountMs() >= until && iCurrent >= 0) return 1;
+        if (iCurrent >= 0 && (aBudgetMs < 0 || (until && TickCountMs() >= until))) return 1;
     }
     FinalSort();
     iSearching = false;

@@ -92,7 +92,8 @@ public:
     void SetNameFilter(const Tdes& aText);
     void SetStepPercentage(int32_t aPercent) { iStepPercent = aPercent; }
 
-    // Works for about aBudgetMs (0: to the end): 1 more work, 0 done,
+    // Works for about aBudgetMs (0: to the end; negative: one reading step,
+    // a block of points): 1 more work, 0 done,
     // negative error; -9000 when the search was restarted meanwhile.
     int32_t Search(int32_t aBudgetMs);
     bool Searching() const { return iSearching; }

@@ -14,6 +14,7 @@
 #include "foundation/text/Hash.h"
 #include "platform/FileSystem.h"
 #include "poi/PoiCategories.h"
+#include "poi/PoiText.h"
 #include "foundation/active/Active.h"
 
 namespace {
@@ -21,24 +22,11 @@ namespace {
 constexpr int32_t KUserBlockPoints = 64;
 constexpr int32_t KErrExists = -11;
 
-std::string Utf8Of(const Tdes& aText) {
-    std::string out(size_t(aText.Length()) * 3 + 4, '\0');
-    const int32_t n = aText.ToUtf8(out.data(), int32_t(out.size()));
-    out.resize(n > 0 ? size_t(n) : 0);
-    if (!out.empty() && out.back() == 0) out.pop_back();
-    return out;
-}
-
 std::string Lower(const std::string& aText) {
     std::string out = aText;
     for (char& c : out)
         if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
     return out;
-}
-
-void ToTdes(const std::string& aUtf8, Tdes& aOut) {
-    Tptr view;
-    aOut.CopyFromUtf8(view, aUtf8.c_str(), int32_t(aUtf8.size()));
 }
 
 bool EndsWithCsv(const std::string& aName) {
@@ -53,10 +41,6 @@ bool FileNameOk(const std::string& aName) {
     for (unsigned char c : aName)
         if (c < 0x20 || std::strchr("\\/:*?\"<>|", c)) return false;
     return true;
-}
-
-bool Overlaps(const TRect& aA, const TRect& aB) {
-    return !(aA.left > aB.right || aA.right < aB.left || aA.top > aB.bottom || aA.bottom < aB.top);
 }
 
 } // namespace
@@ -81,7 +65,7 @@ int32_t CPoiSets::Load() {
         iDatabaseError = iDatabase.Open(path, &why);
         if (iDatabaseError == KErrCorrupt) {
             iReport += "poi.dat: refused: ";
-            iReport += Utf8Of(why);
+            iReport += PoiUtf8(why);
             iReport += "\n";
         } else if (iDatabaseError == KErrNoMemory) {
             return KErrNoMemory;
@@ -115,7 +99,7 @@ int32_t CPoiSets::NewUserId(const std::string& aName) const {
     // The same name gives the same id at every start, so that what the
     // settings keep by id finds its category again.
     Tbuf<256> name;
-    ToTdes(Lower(aName), name);
+    PoiFromUtf8(Lower(aName), name);
     uint32_t id = KPoiFirstUserCategory + (Hash32(name) % 1000000000u);
     for (;;) {
         bool taken = false;
@@ -133,7 +117,7 @@ int32_t CPoiSets::LoadUserSet(const std::string& aFile, const std::string& aName
     Tbuf<512> path;
     path.Copy(iUserFolder);
     Tbuf<256> file;
-    ToTdes(aFile, file);
+    PoiFromUtf8(aFile, file);
     path.Append(file);
     TUserPoiFileReport report;
     if (ReadUserPoiFile(path, iMapArea, set.iPoints, report) != KErrNone) {
@@ -201,7 +185,7 @@ void CPoiSets::UserSetPath(int32_t aSet, Tdes& aOut) const {
     aOut.Copy(iUserFolder);
     if (!IsUserSet(aSet)) return;
     Tbuf<256> name;
-    ToTdes(iSets[size_t(aSet)].iName + ".csv", name);
+    PoiFromUtf8(iSets[size_t(aSet)].iName + ".csv", name);
     aOut.Append(name);
 }
 
@@ -296,7 +280,7 @@ int32_t CPoiSets::ReadStep(TPoiScanState& aState, CPoiCategories& aCategories, i
 }
 
 int32_t CPoiSets::FindUserCategoryForFile(const Tdes& aName, int32_t& aId) const {
-    std::string name = Lower(Utf8Of(aName));
+    std::string name = Lower(PoiUtf8(aName));
     if (EndsWithCsv(name)) name.resize(name.size() - 4);
     for (const TSet& set : iSets) {
         if (set.iUser && Lower(set.iName) == name) {
@@ -322,7 +306,7 @@ void CPoiSets::IconPath(const Tdes& aName, Tdes& aOut) const {
 }
 
 int32_t CPoiSets::CreateUserCategory(const Tdes& aName, CPoiCategories& aCategories, int32_t /*aFlag*/) {
-    const std::string name = Utf8Of(aName);
+    const std::string name = PoiUtf8(aName);
     if (!FileNameOk(name)) return KErrBadInput;
     int32_t id = 0;
     if (UserSetExists(aName) || FindUserCategoryForFile(aName, id)) return KErrExists;
@@ -353,7 +337,7 @@ int32_t CPoiSets::DeleteUserCategory(int32_t aId, CPoiCategories& aCategories, i
     if (platform::DeleteFileAt(TOsPath(path).Get()) != 0) return KErrNotFound;
     // Its icon and the companion files beside it.
     Tbuf<256> name;
-    ToTdes(iSets[size_t(set)].iName, name);
+    PoiFromUtf8(iSets[size_t(set)].iName, name);
     for (const char* extension : {".bmp", ".txt", ".ogg"}) {
         path.Copy(iUserFolder);
         path.Append(name);
@@ -368,7 +352,7 @@ int32_t CPoiSets::DeleteUserCategory(int32_t aId, CPoiCategories& aCategories, i
 int32_t CPoiSets::AddUserPoi(int32_t aId, const TPoint& aPosition, const Tdes& aName, const Tdes& aPhone) {
     const int32_t set = UserSetOfId(aId);
     if (set < 0) return KErrNotFound;
-    std::string name = Utf8Of(aName), phone = Utf8Of(aPhone);
+    std::string name = PoiUtf8(aName), phone = PoiUtf8(aPhone);
     const std::string line = UserPoiLine(aPosition, name, phone);
     // The point as a reading of the file will see it.
     std::vector<TUserPoi> parsed;
@@ -474,7 +458,7 @@ int32_t CPoiSets::GetDescriptionHtml(uint32_t aPlace, Tdes& aOut, int32_t /*aCat
     std::snprintf(position, sizeof position, "<BR>%.5f, %.5f", point.iPosition.y / 100000.0,
                   point.iPosition.x / 100000.0);
     html += position;
-    ToTdes(html, aOut);
+    PoiFromUtf8(html, aOut);
     return KErrNone;
 }
 

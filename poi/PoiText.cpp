@@ -1,6 +1,7 @@
 #include "poi/PoiText.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -105,4 +106,16 @@ int32_t CPoiScanDistanceToRect(const TRect& aArea, int32_t aLatitudeScale, const
     const double x = double(dx) * aLatitudeScale / 4096.0;
     const double metres = std::sqrt(x * x + double(dy) * double(dy)) * 10.0 / 9.0;
     return metres > 2147483647.0 ? 2147483647 : int32_t(metres + 0.5);
+}
+
+std::string PoiUtf8(const Tdes& aText) {
+    std::string out(size_t(aText.Length()) * 4 + 4, '\0');
+    aText.ToUtf8(out.data(), int32_t(out.size()));
+    out.resize(std::strlen(out.c_str()));
+    return out;
+}
+
+void PoiFromUtf8(const std::string& aUtf8, Tdes& aOut) {
+    Tptr view;
+    aOut.CopyFromUtf8(view, aUtf8.c_str(), int32_t(aUtf8.size()));
 }

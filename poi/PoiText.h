@@ -7,6 +7,7 @@
 // point to a rectangle.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "foundation/geometry/Geometry.h"
 #include "foundation/text/Tdes.h"
@@ -43,3 +44,7 @@ TDetourAllowance DetourAllowanceByRoadClass(uint8_t aClass);
 // Metres from aPoint to the rectangle aArea (0 inside), x scaled by
 // aLatitudeScale / 4096 (the cosine of the latitude).
 int32_t CPoiScanDistanceToRect(const TRect& aArea, int32_t aLatitudeScale, const TPoint& aPoint);
+
+// A text in UTF-8, and a UTF-8 text in the system's form.
+std::string PoiUtf8(const Tdes& aText);
+void PoiFromUtf8(const std::string& aUtf8, Tdes& aOut);
