@@ -357,7 +357,8 @@ int32_t CPoiSets::AddUserPoi(int32_t aId, const TPoint& aPosition, const Tdes& a
     // The point as a reading of the file will see it.
     std::vector<TUserPoi> parsed;
     TUserPoiFileReport report;
-    ParseUserPoiBytes(reinterpret_cast<const uint8_t*>(line.data()), int64_t(line.size()), TRect(), parsed, report);
+    ParseUserPoiBytes(reinterpret_cast<const uint8_t*>(line.data()), int64_t(line.size()), TRect(1, 1, 0, 0), parsed,
+                      report);
     if (parsed.empty()) return KErrBadInput;
     Tbuf<512> path;
     UserSetPath(set, path);

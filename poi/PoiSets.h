@@ -164,7 +164,7 @@ private:
     Tbuf<512> iUserFolder;
     CPoiDatabase iDatabase;
     int32_t iDatabaseError = 0;
-    TRect iMapArea;
+    TRect iMapArea{1, 1, 0, 0};  // none yet
     std::vector<TSet> iSets;
     std::string iReport;
     bool iReloading = false;

@@ -104,12 +104,18 @@ void ParseLine(const std::string& aRaw, int32_t aNumber, const TRect& aMapArea, 
     const std::string trimmed = Trimmed(line);
     if (trimmed.empty() || trimmed[0] == '#' || trimmed[0] == ';') return;
     if (aRaw.size() > size_t(KUserPoiMaxLine)) return Refuse(aReport, aNumber, "longer than 1,024 bytes");
-    const std::vector<std::string> fields = SplitFields(line);
-    if (fields.size() < 3) return Refuse(aReport, aNumber, "fewer than three fields (longitude,latitude,name)");
+    // The coordinates first: most junk fails there, before the line is split.
+    const size_t first = line.find(','), second = first == std::string::npos ? first : line.find(',', first + 1);
+    if (second == std::string::npos) return Refuse(aReport, aNumber, "fewer than three fields (longitude,latitude,name)");
     TPoint at;
-    if (!Degrees(fields[0], 180.0, at.x)) return Refuse(aReport, aNumber, "the longitude is no number from -180 to 180");
-    if (!Degrees(fields[1], 90.0, at.y)) return Refuse(aReport, aNumber, "the latitude is no number from -90 to 90");
-    if (aMapArea.right >= aMapArea.left && aMapArea.bottom >= aMapArea.top &&
+    if (!Degrees(line.substr(0, first), 180.0, at.x))
+        return Refuse(aReport, aNumber, "the longitude is no number from -180 to 180");
+    if (!Degrees(line.substr(first + 1, second - first - 1), 90.0, at.y))
+        return Refuse(aReport, aNumber, "the latitude is no number from -90 to 90");
+    const std::vector<std::string> rest = SplitFields(line.substr(second + 1));
+    std::vector<std::string> fields{std::string(), std::string()};
+    fields.insert(fields.end(), rest.begin(), rest.end());
+    if (aMapArea.right >= aMapArea.left && aMapArea.bottom >= aMapArea.top &&  // an area to be on
         (int64_t(at.x) < int64_t(aMapArea.left) - KUserPoiMapMargin ||
          int64_t(at.x) > int64_t(aMapArea.right) + KUserPoiMapMargin ||
          int64_t(at.y) < int64_t(aMapArea.top) - KUserPoiMapMargin ||

@@ -27,7 +27,8 @@ constexpr int32_t KUserPoiMapMargin = 9000;  // map units beyond the map's recta
 
 // Reads the file's points: 0, -1 when it cannot be opened. aMapArea: the
 // open map's rectangle; a point outside it grown by the margin is refused
-// (an empty rectangle refuses none for being off the map).
+// (a rectangle whose right lies left of its left refuses none for being
+// off the map).
 int32_t ReadUserPoiFile(const Tdes& aPath, const TRect& aMapArea, std::vector<TUserPoi>& aOut,
                         TUserPoiFileReport& aReport);
 // The same for a file's bytes.
