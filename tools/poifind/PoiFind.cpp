@@ -54,6 +54,32 @@ std::string Degrees(int32_t aUnits) {
 
 }  // namespace
 
+int32_t PlanRoute(CData& aMap, CMemBlockPool& aPool, const TPoint& aFrom, const TPoint& aTo, CRoute& aRoute,
+                  std::vector<uint32_t>* aRoads) {
+    TSearchPoint ends[2];
+    const TPoint points[2] = {aFrom, aTo};
+    for (int k = 0; k < 2; ++k)
+        if (SnapToLine(aMap, points[k], KSnapRadius, ends[k]) != 0) return KErrNotFound;
+    CRouteSettings settings(&aMap);
+    TRouteSearchSettings search;
+    settings.FillSearchSettings(search);
+    CRouteFinder finder(&aPool);
+    int32_t result = finder.Init(aMap, search);
+    if (result == 0) result = finder.Begin(ends[0], ends[1], nullptr, 0);
+    int32_t work = 0, remaining = 0, percent = 0;
+    if (result == 0)
+        while ((result = finder.Step(&work, &remaining, &percent)) == CRouteFinder::KRunning) {
+        }
+    if (result != CRouteFinder::KFound) return result == 0 ? KErrNotFound : result;
+    if (aRoads) aRoads->assign(finder.Roads().begin(), finder.Roads().end());
+    CRouteRoads* roads = CRouteRoads::New(finder.Roads().data(), static_cast<int32_t>(finder.Roads().size()));
+    if (!roads) return KErrNoMemory;
+    CRouteSettings* routeSettings = aRoute.Settings();
+    const int32_t built = BuildRouteFromRoads(aMap, routeSettings ? *routeSettings : settings, roads, aRoute);
+    roads->Release();
+    return built != 0 || aRoute.NodeCount() < 2 ? (built ? built : KErrNotFound) : 0;
+}
+
 int Run(const std::vector<std::string>& aArgs, std::ostream& aOut, std::ostream& aErr) {
     std::string map, category, userFolder, nameFilter, sort = "nearest";
     TPoint near, from, to;
@@ -147,32 +173,10 @@ int Run(const std::vector<std::string>& aArgs, std::ostream& aOut, std::ostream&
     CRoute route(&routeSettings);
     route.AttachMap(&data);
     if (alongRoute) {
-        TSearchPoint ends[2];
-        const TPoint points[2] = {from, to};
-        for (int k = 0; k < 2; ++k) {
-            if (SnapToLine(data, points[k], KSnapRadius, ends[k]) != 0) {
-                aErr << "poifind: no road within " << KSnapRadius << " m of the route's " << (k ? "end" : "start")
-                     << " " << Degrees(points[k].x) << "," << Degrees(points[k].y) << "\n";
-                return 2;
-            }
-        }
-        TRouteSearchSettings settings;
-        routeSettings.FillSearchSettings(settings);
-        CRouteFinder finder(&pool);
-        int32_t result = finder.Init(data, settings);
-        if (result == 0) result = finder.Begin(ends[0], ends[1], nullptr, 0);
-        int32_t work = 0, remaining = 0, percent = 0;
-        if (result == 0)
-            while ((result = finder.Step(&work, &remaining, &percent)) == CRouteFinder::KRunning) {
-            }
-        CRouteRoads* roads = nullptr;
-        if (result == CRouteFinder::KFound)
-            roads = CRouteRoads::New(finder.Roads().data(), static_cast<int32_t>(finder.Roads().size()));
-        const int32_t built = roads ? BuildRouteFromRoads(data, routeSettings, roads, route) : KErrNotFound;
-        if (roads) roads->Release();
-        if (built != 0 || route.NodeCount() < 2) {
+        const int32_t planned = PlanRoute(data, pool, from, to, route);
+        if (planned != 0) {
             aErr << "poifind: no route from " << Degrees(from.x) << "," << Degrees(from.y) << " to " << Degrees(to.x)
-                 << "," << Degrees(to.y) << " (" << result << ")\n";
+                 << "," << Degrees(to.y) << " (" << planned << ")\n";
             return 2;
         }
         aOut << "route " << route.GetTotalLength() << " m, " << route.NodeCount() << " nodes\n";

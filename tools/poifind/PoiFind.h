@@ -14,11 +14,23 @@
 // Exit codes: 0 points found; 1 none; 2 bad arguments, a map that does not
 // open, or no route.
 #pragma once
+#include <cstdint>
 #include <iosfwd>
 #include <string>
 #include <vector>
 
+class CData;
+class CMemBlockPool;
+class CRoute;
+struct TPoint;
+
 namespace poifind {
+
+// Plans a route from aFrom to aTo as the device does and builds it into
+// aRoute (made with its settings and attached to aMap): 0, or the route
+// finder's failure (-1 for a point with no road within 500 m).
+int32_t PlanRoute(CData& aMap, CMemBlockPool& aPool, const TPoint& aFrom, const TPoint& aTo, CRoute& aRoute,
+                  std::vector<uint32_t>* aRoads = nullptr);
 
 int Run(const std::vector<std::string>& aArgs, std::ostream& aOut, std::ostream& aErr);
 
