@@ -43,6 +43,7 @@ class CEnvironmentPoi;
 class CMapCorrections;
 class CPoiSets;
 class MPoiWarningSource;
+class MPoiCategoryList;
 class TLocation;
 
 // The corrections of the open map (the map-correction subsystem provides
@@ -381,6 +382,8 @@ public:
     CPoiCategories* GetPoiCategories() override;
     // The open map's point sets (null without a map).
     CPoiSets* GetPoiSets();
+    // The categories as the environment's services read them (null without a map).
+    MPoiCategoryList* PoiCategoryList();
     // What the position warner reads of the categories (null without a map).
     MPoiWarningSource* PoiWarnings();
     // The open map's corrections when the built-in manager holds them.

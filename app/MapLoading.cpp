@@ -402,6 +402,7 @@ void CGameEnvironment::FreePoiServices() {
 
 CPoiCategories* CGameEnvironment::GetPoiCategories() { return iPoi ? &iPoi->Categories() : nullptr; }
 CPoiSets* CGameEnvironment::GetPoiSets() { return iPoi ? &iPoi->Sets() : nullptr; }
+MPoiCategoryList* CGameEnvironment::PoiCategoryList() { return iPoi; }
 MPoiWarningSource* CGameEnvironment::PoiWarnings() { return iPoi ? &iPoi->Categories() : nullptr; }
 
 CMapCorrections* CGameEnvironment::MapCorrections() {

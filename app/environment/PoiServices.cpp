@@ -62,3 +62,5 @@ int32_t CEnvironmentMapCorrections::Init(CGameEnvironment& /*aEnvironment*/, CDa
     if (!iCorrections.Error().empty()) std::fprintf(stderr, "Map corrections: %s", iCorrections.Error().c_str());
     return result;
 }
+
+MPoiCategoryList* TEnvironmentServicesHost::PoiCategories() { return iEnvironment.PoiCategoryList(); }

@@ -8,11 +8,12 @@
 
 #include "app/GameEnvironment.h"
 #include "app/environment/CacheBuilder.h"
+#include "app/environment/EnvironmentServices.h"
 #include "poi/PoiCategories.h"
 #include "poi/PoiSets.h"
 #include "poi/corrections/MapCorrections.h"
 
-class CEnvironmentPoi : public CBase, public MPoiScanCategories {
+class CEnvironmentPoi : public CBase, public MPoiScanCategories, public MPoiCategoryList {
 public:
     // aMapFolder: the open map's; aUserFolder: where the user's point files lie.
     CEnvironmentPoi(const Tdes& aMapFolder, const Tdes& aUserFolder, CGameEnvironment& aEnvironment);
@@ -27,6 +28,9 @@ public:
     int32_t WarningFlag(int32_t aIndex) override;
     int32_t WarningDistance(int32_t aIndex) override;
     int32_t ReadStep(CPoiScanCallBack& aVisitor, int32_t aIndex) override;
+    // MPoiCategoryList (Count as above)
+    int32_t Contains(int32_t aId) override { return iCategories.Contains(aId) ? 1 : 0; }
+    int32_t GetId(int32_t aIndex) override { return iCategories.GetId(aIndex); }
 
 private:
     static void Changed(void* aContext);

@@ -5,6 +5,7 @@
 // brute force over the extract, and a search along a planned route.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <sstream>
@@ -17,7 +18,11 @@
 #include <osmium/io/any_input.hpp>
 #include <osmium/visitor.hpp>
 
+#include "DataCore/Database/Data.h"
+#include "DataCore/Database/blocks/MemBlockPool.h"
 #include "poi/PoiDataSource.h"
+#include "routing/route/Route.h"
+#include "routing/route/RouteSettings.h"
 #include "tests/poi/PoiTestSupport.h"
 #include "tools/poifind/PoiFind.h"
 
@@ -227,6 +232,62 @@ TEST_F(MonacoPoi, AlongAPlannedRoute) {
     }
     EXPECT_GE(found, 5);
     std::cout << "along a " << length << " m route: " << found << " restaurants within 150 m\n";
+}
+
+// The same search through the source, checked against the extract's
+// restaurants measured against the route's line by the test itself.
+TEST_F(MonacoPoi, AlongARouteAgainstTheExtract) {
+    CMemBlockPool pool;
+    ASSERT_EQ(pool.Init(), 0);
+    CData data(nullptr, &pool, nullptr, 0);
+    ASSERT_EQ(data.Open(Tbuf<512>(KMap.c_str()), 300, 1, 1, Tbuf<8>("")), 0);
+    CRouteSettings settings(&data);
+    CRoute route(&settings);
+    route.AttachMap(&data);
+    ASSERT_EQ(poifind::PlanRoute(data, pool, TPoint(741650, 4373250), TPoint(742800, 4374400), route), 0);
+    std::unique_ptr<CPOIDataSource> source(
+        CreatePOIDataSource(0, iLoaded->Index(7315), iLoaded->iCategories, iLoaded->iSets, nullptr));
+    source->SetMaxResults(100);
+    source->SetRadius(150, 0);
+    source->SetCentre(route.Node(0).iX, route.Node(0).iY);
+    source->SetContext(&route, &data, 0, 0, CPOIDataSource::EAlongRoute);
+    ASSERT_EQ(source->Search(0), 0);
+    // Metres from a point to the route's line, on a plane through the point.
+    auto offRoute = [&](double aLat, double aLon) {
+        double best = 1e9;
+        const double k = M_PI / 180 * 6371008.8, c = std::cos(aLat * M_PI / 180);
+        for (int32_t i = 0; i + 1 < route.NodeCount(); ++i) {
+            const double ax = (route.Node(i).iX / 1e5 - aLon) * k * c, ay = (route.Node(i).iY / 1e5 - aLat) * k;
+            const double bx = (route.Node(i + 1).iX / 1e5 - aLon) * k * c, by = (route.Node(i + 1).iY / 1e5 - aLat) * k;
+            const double dx = bx - ax, dy = by - ay, l2 = dx * dx + dy * dy;
+            const double t = l2 > 0 ? std::clamp(-(ax * dx + ay * dy) / l2, 0.0, 1.0) : 0;
+            best = std::min(best, std::hypot(ax + t * dx, ay + t * dy));
+        }
+        return best;
+    };
+    int32_t inside = 0, edge = 0;
+    for (const TOsmPoi& osm : *iExtract) {
+        if (osm.iCategory != 7315) continue;
+        const double off = offRoute(osm.iLat, osm.iLon);
+        bool listed = false;
+        for (int32_t i = 0; i < source->ResultCount(); ++i) {
+            const CPOIDataSource::TPOIData& r = *source->GetResult(i);
+            listed = listed || (std::abs(r.iX - int32_t(std::lround(osm.iLon * 1e5))) <= 1 &&
+                                std::abs(r.iY - int32_t(std::lround(osm.iLat * 1e5))) <= 1);
+        }
+        if (std::fabs(off - 150) < 3) {
+            ++edge;  // on the corridor's edge either answer is right
+            continue;
+        }
+        EXPECT_EQ(listed, off < 150) << osm.iName << " " << off << " m off the route";
+        inside += off < 150 ? 1 : 0;
+    }
+    EXPECT_GE(inside, 5);
+    for (int32_t i = 1; i < source->ResultCount(); ++i)
+        EXPECT_GE(source->GetResult(i)->iDistance, source->GetResult(i - 1)->iDistance);
+    std::cout << "along a " << route.GetTotalLength() << " m route: " << source->ResultCount() << " restaurants listed, "
+              << inside << " within 150 m by the extract (" << edge << " on the edge)\n";
+    data.CloseMap();
 }
 
 }  // namespace
