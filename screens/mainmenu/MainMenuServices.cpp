@@ -10,6 +10,8 @@
 #include "device/HardwareMonitor.h"
 #include "device/HardwareParts.h"
 #include "device/PDDevice.h"
+#include "poi/PoiCategories.h"
+#include "poi/corrections/MapCorrections.h"
 #include "render/overlays/LanePictureOverlay.h"
 #include "tracking/GpsTracker.h"
 
@@ -50,13 +52,21 @@ public:
         context.iBounds = TRect(info[1], info[2], info[3], info[4]);
         return IsLeftHandTraffic(home->iPoint, context);
     }
-    // The open map's correction store comes with the map corrections.
-    int32_t UnsentCorrectionCount() override { return 0; }
+    int32_t UnsentCorrectionCount() override {
+        CMapCorrections* corrections = iEnvironment.MapCorrections();
+        return corrections ? corrections->UnsentCount() : 0;
+    }
 
-    // The point-of-interest categories, the friends and the camera
-    // information come with their subsystems.
-    int32_t PoiCategoryCount() override { return 0; }
-    int32_t HasPoiCategory(int32_t) override { return 0; }
+    // The open map's categories (none without a map).
+    int32_t PoiCategoryCount() override {
+        CPoiCategories* categories = iEnvironment.GetPoiCategories();
+        return categories ? categories->Count() : 0;
+    }
+    int32_t HasPoiCategory(int32_t aId) override {
+        CPoiCategories* categories = iEnvironment.GetPoiCategories();
+        return categories && categories->Contains(aId) ? 1 : 0;
+    }
+    // The friends and the camera information come with their subsystems.
     int32_t BuddyCount() override { return 0; }
     int32_t SelectedBuddyStatus() override { return -1; }
     int32_t CameraInformationCount() override { return 0; }

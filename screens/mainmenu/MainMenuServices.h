@@ -4,8 +4,8 @@
 // applications, the Focus client, the map corrections and the parts of the
 // device and the environment behind the item states. The menu asks through
 // one object so that a part still to come has one place to answer; until it
-// exists the environment's answer is "none" (no category, no friend, no
-// camera entry, no add-on application, no link).
+// exists the environment's answer is "none" (no friend, no camera entry, no
+// add-on application, no traffic menu, no link).
 #pragma once
 #include <cstdint>
 

@@ -6,12 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "app/GameEnvironment.h"
 #include "app/settings/GameSettings.h"
+#include "poi/PoiCategories.h"
+#include "poi/corrections/MapCorrections.h"
 #include "tests/screens/mainmenu/MainMenuTestSupport.h"
 
 namespace {
@@ -256,6 +259,47 @@ TEST(MainMenuStatesTest, StoredPlacesAndFilesOfTheDevice) {
     // in the folder of the device's own pictures (the data folder itself).
     std::ofstream(menu.iUi.iBridge.iFolder.Os("splashw.bmp")) << "BM";
     EXPECT_EQ(m.ItemState(43009), 0);
+}
+
+TEST(MainMenuStatesTest, MonacosPointsOfInterestAndCorrections) {
+    // Without a map there is no category: the point-of-interest items are greyed.
+    {
+        TMenu menu;
+        ASSERT_TRUE(menu.Started());
+        menu.Open(10);
+        Check(menu, {{19507, {}, {}, {}, 2}, {700009, {}, {{665, 1}}, {}, 2}}, "no map");
+    }
+    TMenuOptions options;
+    options.iMonaco = true;
+    TMenu menu(options);
+    ASSERT_TRUE(menu.Started());
+    CMainMenuGadget& m = *menu.Open(10);
+    CPoiCategories* categories = menu.Environment().GetPoiCategories();
+    ASSERT_NE(categories, nullptr);
+    ASSERT_GT(categories->Count(), 0);
+    // The environment's own answers (nothing stood in for).
+    std::unique_ptr<MMainMenuServices> services(NewEnvironmentMenuServices(menu.Environment()));
+    EXPECT_EQ(services->PoiCategoryCount(), categories->Count());
+    const int32_t first = categories->GetId(0);
+    EXPECT_TRUE(services->HasPoiCategory(first));
+    EXPECT_FALSE(services->HasPoiCategory(-5));
+    Check(menu, {{19507, {}, {}, {}, 0}, {700009, {}, {{665, 1}}, {}, 1}, {700009, {}, {{665, 0}}, {}, 0},
+                 {26079, {}, {}, {}, 0}},
+          "Monaco");
+    // A correction waiting to be sent: back from a correction under review
+    // goes to the map-correction flow.
+    CMapCorrections* corrections = menu.Environment().MapCorrections();
+    ASSERT_NE(corrections, nullptr);
+    EXPECT_EQ(services->UnsentCorrectionCount(), 0);
+    ASSERT_GE(corrections->AddPoi(first, TPoint(742200, 4373600), Tbuf<16>("Kiosk"), Tbuf<8>(""), EShareToSend, 0), 0);
+    EXPECT_EQ(services->UnsentCorrectionCount(), 1);
+    m.SetServices(nullptr);
+    m.SetPage(46);
+    m.SetCorrectionKind(0);
+    menu.ClearOpened();
+    m.OnBack();
+    EXPECT_EQ(menu.LastOpened().iGadget, 269);
+    EXPECT_EQ(menu.LastOpened().iCode, 26025);
 }
 
 TEST(MainMenuStatesTest, RouteItemsOnAPlannedRoute) {
