@@ -14,9 +14,13 @@
 #include "platform/Clock.h"
 #include "screens/mainmenu/MainMenuGadget.h"
 #include "screens/mainmenu/MainMenuServices.h"
+#include "screens/mainmenu/MenuValues.h"
 #include "ui/framework/GadgetController.h"
 
 namespace {
+
+using menuvalues::Between;
+using menuvalues::OneOf;
 
 // Screens the single steps open.
 enum : int32_t {
@@ -46,12 +50,6 @@ constexpr int32_t KSchemeNightVariants = 7;
 constexpr int32_t KUnitsValue = 11;
 constexpr int32_t KClockSetterMode = 241;
 
-bool Between(int32_t aValue, int32_t aLow, int32_t aHigh) { return aValue >= aLow && aValue <= aHigh; }
-bool OneOf(int32_t aValue, std::initializer_list<int32_t> aValues) {
-    for (int32_t v : aValues)
-        if (v == aValue) return true;
-    return false;
-}
 void* Value(int32_t aValue) { return reinterpret_cast<void*>(intptr_t(aValue)); }
 
 // The second numbers under which the lists show an action again with

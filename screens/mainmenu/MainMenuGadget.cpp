@@ -13,11 +13,14 @@
 #include "graphics/canvas/Canvas.h"
 #include "screens/mainmenu/MainMenuServices.h"
 #include "screens/mainmenu/MenuList.h"
+#include "screens/mainmenu/MenuValues.h"
 #include "ui/factory/GadgetFactory.h"
 #include "device/language/StringNames.h"
 #include "ui/framework/GadgetController.h"
 
 namespace {
+
+using menuvalues::Between;
 
 constexpr int32_t KWordShowAll = 686;
 constexpr int32_t KWordSafetyLock = 658;
@@ -37,7 +40,6 @@ constexpr int32_t KLiveRefreshMs = 1000;
 constexpr int64_t KClockSetBackMs = 60000;
 constexpr int64_t KLockedCloseMs = 9500;
 
-bool Between(int32_t aValue, int32_t aLow, int32_t aHigh) { return aValue >= aLow && aValue <= aHigh; }
 
 CGadget* NewMainMenu(CGameEnvironment& aEnvironment) { return new CMainMenuGadget(&aEnvironment); }
 

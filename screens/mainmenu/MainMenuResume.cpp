@@ -13,10 +13,13 @@
 #include "routing/PlanningHandler.h"
 #include "screens/mainmenu/MainMenuGadget.h"
 #include "screens/mainmenu/MainMenuServices.h"
+#include "screens/mainmenu/MenuValues.h"
 #include "tracking/GpsTracker.h"
 #include "ui/framework/GadgetController.h"
 
 namespace {
+
+using menuvalues::OneOf;
 
 enum : int32_t {
     KFeatureRuzevuWeather = 13, KFeatureBatteryAfterBrightness = 82, KFeatureAltStatusBar = 158,
@@ -31,11 +34,6 @@ enum : int32_t {
 enum : int32_t { KSetMapView = 75, KCompassText = 80, KPlanningPreference = 72, KAutoZoomPrefs = 297,
                  KSetMapViewTarrowin = 298 };
 
-bool OneOf(int32_t aValue, std::initializer_list<int32_t> aValues) {
-    for (int32_t v : aValues)
-        if (v == aValue) return true;
-    return false;
-}
 
 // The languages whose keyboards offer a spelling aid (German, the two
 // Nordic languages of the keyboards and Danish).

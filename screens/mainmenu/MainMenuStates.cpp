@@ -13,8 +13,12 @@
 #include "screens/mainmenu/MainMenuGadget.h"
 #include "screens/mainmenu/MainMenuServices.h"
 #include "screens/mainmenu/MenuList.h"
+#include "screens/mainmenu/MenuValues.h"
 
 namespace {
+
+using menuvalues::Between;
+using menuvalues::OneOf;
 
 constexpr int32_t KOn = CGenericIconMenuGadget::KStateAlternative;
 constexpr int32_t KGreyed = CGenericIconMenuGadget::KItemDisabled;
@@ -43,12 +47,6 @@ constexpr int32_t KDirectoryArt = 36;
 constexpr int32_t KDirectoryRingtones = 24;
 constexpr int32_t KTrafficPage = 67;
 
-bool Between(int32_t aValue, int32_t aLow, int32_t aHigh) { return aValue >= aLow && aValue <= aHigh; }
-bool OneOf(int32_t aValue, std::initializer_list<int32_t> aValues) {
-    for (int32_t v : aValues)
-        if (v == aValue) return true;
-    return false;
-}
 int32_t On(int32_t aCondition) { return aCondition ? KOn : 0; }
 
 int32_t FileInFolder(int32_t aKind, const char* aName) {

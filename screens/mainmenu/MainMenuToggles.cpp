@@ -15,10 +15,13 @@
 #include "graphics/canvas/Canvas.h"
 #include "screens/mainmenu/MainMenuGadget.h"
 #include "screens/mainmenu/MainMenuServices.h"
+#include "screens/mainmenu/MenuValues.h"
 #include "tracking/GpsTracker.h"
 #include "ui/framework/GadgetController.h"
 
 namespace {
+
+using menuvalues::OneOf;
 
 enum : int32_t {
     KFeatureZeroVolume = 53, KFeatureWorkFeldrin = 203, KFeaturePhone = 67, KFeatureSimpleMainMenu = 231,
@@ -44,11 +47,6 @@ constexpr int32_t KOkButton = 6;
 constexpr int32_t KDurationShort = 1500;
 constexpr int32_t KDurationHeadlights = 1501;
 
-bool OneOf(int32_t aValue, std::initializer_list<int32_t> aValues) {
-    for (int32_t v : aValues)
-        if (v == aValue) return true;
-    return false;
-}
 
 int32_t Text(const char* aName) { return StringNumberOfName(aName); }
 

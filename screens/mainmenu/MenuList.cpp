@@ -4,8 +4,12 @@
 #include <initializer_list>
 
 #include "screens/mainmenu/MenuData.h"
+#include "screens/mainmenu/MenuValues.h"
 
 namespace {
+
+using menuvalues::Between;
+using menuvalues::OneOf;
 
 constexpr int32_t KWordShowAll = 686;
 constexpr int32_t KFeatureRaveverod = 21;
@@ -24,12 +28,6 @@ constexpr int32_t KFirstExternalEntry = 23365;
 constexpr int32_t KMaxExternalEntries = 50;
 constexpr int32_t KFileAltModel = 132;
 
-bool Between(int32_t aValue, int32_t aLow, int32_t aHigh) { return aValue >= aLow && aValue <= aHigh; }
-bool OneOf(int32_t aValue, std::initializer_list<int32_t> aValues) {
-    for (int32_t v : aValues)
-        if (v == aValue) return true;
-    return false;
-}
 
 const TListLine* FindLine(const char* aName, int32_t aShowAll, int32_t aModel) {
     for (int32_t i = 0; i < KListLineCount; ++i) {
