@@ -99,7 +99,6 @@ TRect CMovingMapGadget::DrawIndicatorStrip(TRect& aOut, const TRect& aMap, int32
     aOut = TRect();
     if (!iCanvas || iMapPassRunning || aBits == 0) return aOut;
     const int32_t n = BitCount(aBits);
-    iCanvas->TintRect(aMap, 164, 164, 164, 4);
     const bool side = SettingsWord(KWordSidePanel) != 0;
     const bool statusBar = IsFeatureEnabled(KFeatureStatusBar) != 0;
     int32_t x = 8;
@@ -118,6 +117,8 @@ TRect CMovingMapGadget::DrawIndicatorStrip(TRect& aOut, const TRect& aMap, int32
     TRect strip(x, y, x + KStripSlot * n - 2, y + KStripIcon);
     strip.Grow(4, 4);
     aOut = strip;
+    // A light plate behind the icons, so that they read over any map.
+    iCanvas->TintRect(strip, 164, 164, 164, 4);
     int32_t at = x;
     auto icon = [&](int32_t aFrame, int32_t aInset) {
         const CSprite* sprite = GetImage(KIndicatorSet, aFrame);
@@ -203,7 +204,7 @@ void CMovingMapGadget::DrawGpsIndicator(int32_t aSatellites, const TRect& aRect)
         const TPoint at(right - sprite->Width(), aRect.top + (RectHeight(aRect) - sprite->Height()) / 2 - 1);
         iCanvas->DrawSprite(at, sprite, 1);
         if (RectWidth(aRect) > 23) {
-            SetTextColours(MakeColour(0, 0, 102), 0);
+            iCanvas->SetColourise(MakeColour(0, 0, 102), 0);
             TTextExtent extent;
             iCanvas->DrawText(extent, KTextAlignRight | KTextMiddle, "EPT", TRect(aRect.left, aRect.top, at.x - 5, aRect.bottom),
                               GetFont(iCanvas->Height() < 320 ? 2 : 5));
@@ -234,7 +235,7 @@ void CMovingMapGadget::DrawFlightModeNotice(const TRect& aRect) {
     TRect r = aRect;
     r.top += 3;
     r.bottom -= 5;
-    SetTextColours(iBarTextColour, 0);
+    iCanvas->SetColourise(iBarTextColour, 0);
     int32_t f = std::max(0, iBarFont - 1);
     const char* first = GetText(KTextAllDisabled);
     if (f > 0 && GetFont(f) && GetFont(f)->TextWidth(first) >= RectWidth(r)) --f;
@@ -279,12 +280,12 @@ void CMovingMapGadget::DrawCountBadge(int32_t aNumber, const TRect& aRect, const
     const int32_t flags = KTextAlignRight | KTextAlignBottom;
     // A number with an outline: twice in the grey, then the grey and white
     // one pixel up and left.
-    SetTextColours(KBadgeGrey, KBadgeGrey);
+    iCanvas->SetColourise(KBadgeGrey, KBadgeGrey);
     iCanvas->DrawTextInRect(extent, flags, text, r, font);
     TRect up = r;
     up.Move(-2, -2);
     iCanvas->DrawTextInRect(extent, flags, text, up, font);
-    SetTextColours(KBadgeGrey, 0);
+    iCanvas->SetColourise(KBadgeGrey, 0);
     up.Move(1, 1);
     iCanvas->DrawTextInRect(extent, flags, text, up, font);
     ResetTextStyle();
@@ -394,7 +395,7 @@ void CMovingMapGadget::DrawCameraWarning(TPoint& aOut) {
         number.Num(speedNumber);
         TRect digits = iconRect;
         digits.Move(number.CharAt(0) == '1' ? -1 : 1, 0);
-        SetTextColours(0, 215);
+        iCanvas->SetColourise(0, 215);
         TTextExtent extent;
         iCanvas->DrawTextInRect(extent, KTextMiddle | KTextCentre, number, digits, GetFont(5));
         ResetTextStyle();
@@ -403,7 +404,7 @@ void CMovingMapGadget::DrawCameraWarning(TPoint& aOut) {
         Tbuf<32> text;
         FormatDistance(text, distance, 2, nullptr);
         TRect below(box.left, box.bottom + (iCanvas->Width() <= 176 ? 1 : 0), box.right + 16, box.bottom + 20);
-        SetTextColours(215, 0);
+        iCanvas->SetColourise(215, 0);
         TTextExtent extent;
         iCanvas->DrawTextInRect(extent, KTextCentre, text, below, GetFont(4));
         ResetTextStyle();
@@ -470,7 +471,7 @@ int32_t CMovingMapGadget::DrawWarningIcons(TPoint& aOut) {
                 Tbuf<32> text;
                 FormatDistance(text, distance, 2, nullptr);
                 TRect below(box.left, box.bottom + (iCanvas->Width() <= 176 ? 1 : 0), box.right + 16, box.bottom + 20);
-                SetTextColours(215, 0);
+                iCanvas->SetColourise(215, 0);
                 TTextExtent extent;
                 iCanvas->DrawTextInRect(extent, KTextCentre, text, below, GetFont(4));
                 ResetTextStyle();

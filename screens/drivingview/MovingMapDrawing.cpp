@@ -125,7 +125,7 @@ void CMovingMapGadget::DrawVolumeSlider() {
     const int32_t w = iCanvas->Width();
     CSpriteFont* font = GetFont(w <= 176 ? 0 : w >= 440 ? 5 : 1);
     const int32_t flags = KTextAlignBottom | (v <= 55 ? KTextAlignRight : 0);
-    SetTextColours(labelLight, labelDark);
+    iCanvas->SetColourise(labelLight, labelDark);
     TTextExtent extent;
     iCanvas->DrawText(extent, flags, GetText(556), label, font);
     Tbuf<16> value;

@@ -3,6 +3,7 @@
 #include "app/GameEnvironment.h"
 #include "app/settings/GameSettings.h"
 #include "foundation/active/Active.h"
+#include "foundation/files/DebugSettings.h"
 #include "graphics/canvas/Canvas.h"
 #include "render/renderer/MapRenderer.h"
 #include "routing/PlanningHandler.h"
@@ -45,6 +46,7 @@ CMovingMapGadget::CMovingMapGadget(CGameEnvironment* aEnvironment) : CTitledGadg
     iAutoZoomDelay.Start();
     iAutoZoomTimer.Start();
     iStatusParams = new TParamsStatusGadget;
+    iTraceRouteBar = IsDebugSettingSet("DrivingView", "TraceRouteBar");
     iCreatedAt = TickCountMs();
 }
 

@@ -90,6 +90,8 @@ struct TBarFieldFacts {
     int32_t iUsableRoute = 0;
     int32_t iDistanceToGo = 0;      // metres
     int32_t iTimeToGo = 0;          // seconds
+    int32_t iClockSeconds = 0;      // the time of day
+    int32_t iClockState = 0;        // the clock's state (5 and 6: the time is known)
 };
 
 // The map browser's opening record (gadget 26): the mode word the driving
@@ -209,6 +211,9 @@ public:
     void FillStatusBarSettings();
     void FeedStatusBar();
     CStatusBar* StatusBar();
+    // With "[DrivingView] TraceRouteBar=true" in the debug settings, the
+    // figures of the bar go to the standard error stream as they change.
+    void TraceRouteBar();
 
     // ---- route-bar fields, planning progress (RouteBarFields.cpp)
     TBarFieldFacts GatherBarFieldFacts();
@@ -481,6 +486,8 @@ private:
     void* iIncidentContext = nullptr;
     CQuickReportList iQuickReports;
     CMovingMapGadgetProgressDelegate iProgressDelegate{*this};
+    int32_t iTraceRouteBar = 0;
+    int32_t iTraced[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
 };
 
 // Contributes the driving view to the factory (gadget 0).

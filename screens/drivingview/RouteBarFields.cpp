@@ -120,6 +120,7 @@ TBarFieldFacts CMovingMapGadget::GatherBarFieldFacts() {
         facts.iAltitude = tracker->GetAltitude();
         facts.iRoadLimit = tracker->GetMatchedRoadSpeedValue2();
     }
+    facts.iClockState = GetTimeOfDay(facts.iClockSeconds);
     facts.iRouteFields = iFollowingRoute || IsRoutePending() ? 1 : 0;
     facts.iUsableRoute = iEnvironment && iEnvironment->HasRouteWithInstructions() ? 1 : 0;
     // The remaining figures as the planning coordinator reads the tracker.
@@ -132,9 +133,8 @@ TBarFieldFacts CMovingMapGadget::GatherBarFieldFacts() {
 }
 
 int32_t CMovingMapGadget::ArrivalMarginMinutes(const TBarFieldFacts& aFacts) {
-    int32_t now = 0;
-    const int32_t state = GetTimeOfDay(now);
-    return ArrivalMarginOf(SettingsWord(KWordWantedArrival), now, state, aFacts.iTimeToGo);
+    return ArrivalMarginOf(SettingsWord(KWordWantedArrival), aFacts.iClockSeconds, aFacts.iClockState,
+                           aFacts.iTimeToGo);
 }
 
 int32_t CMovingMapGadget::FormatDistanceFigure(Tdes& aOut, int32_t aMetres) {
@@ -245,7 +245,7 @@ void CMovingMapGadget::DrawClockField(const TRect& aRect, int32_t aMinutes, int3
     const char* z = text.PtrZ();
     while (size > 0 && GetFont(size) && GetFont(size)->TextWidth(z) >= RectWidth(aRect)) --size;
     iCanvas->SetLetterFont(GetFont(iBarBigFont));
-    SetTextColours(iBarTextColour, aSecondColour);
+    iCanvas->SetColourise(iBarTextColour, aSecondColour);
     TTextExtent extent;
     iCanvas->DrawText(extent, KTextMiddleCentre, z, aRect, GetFont(size));
     iCanvas->SetLetterFont(nullptr);
@@ -277,7 +277,7 @@ void CMovingMapGadget::DrawDistanceField(const TRect& aRect, const TBarFieldFact
     }
     const int32_t size = FittedOnce(*this, text.PtrZ(), aRect, iBarFieldsLarge ? iBarLargeFont : iBarFont);
     iCanvas->SetLetterFont(GetFont(iBarBigFont));
-    SetTextColours(iBarTextColour, SecondColour(aFacts, iBarOutlineColour));
+    iCanvas->SetColourise(iBarTextColour, SecondColour(aFacts, iBarOutlineColour));
     TTextExtent extent;
     iCanvas->DrawTextInRect(extent, KTextMiddleCentre, text, aRect, GetFont(size));
     iCanvas->SetLetterFont(nullptr);
@@ -291,7 +291,7 @@ void CMovingMapGadget::DrawTimeToGoField(const TRect& aRect, const TBarFieldFact
     FormatDuration(text, uint32_t(std::max(0, aFacts.iTimeToGo)), settings);
     const int32_t size = FittedOnce(*this, text.PtrZ(), aRect, iBarFieldsLarge ? iBarLargeFont : iBarFont);
     iCanvas->SetLetterFont(GetFont(iBarBigFont));
-    SetTextColours(iBarTextColour, SecondColour(aFacts, iBarOutlineColour));
+    iCanvas->SetColourise(iBarTextColour, SecondColour(aFacts, iBarOutlineColour));
     TTextExtent extent;
     iCanvas->DrawTextInRect(extent, KTextMiddleCentre, text, aRect, GetFont(size));
     iCanvas->SetLetterFont(nullptr);
@@ -307,7 +307,7 @@ void CMovingMapGadget::DrawHeadingField(const TRect& aRect, const TBarFieldFacts
     CompassAbbreviation(text, degrees, SettingsWord(KWordLanguage) + KLanguageTextBase);
     const int32_t size = FittedOnce(*this, text.PtrZ(), aRect, iBarFieldsLarge ? iBarLargeFont : iBarFont);
     iCanvas->SetLetterFont(GetFont(iBarBigFont));
-    SetTextColours(iBarTextColour, SecondColour(aFacts, iBarOutlineColour));
+    iCanvas->SetColourise(iBarTextColour, SecondColour(aFacts, iBarOutlineColour));
     TTextExtent extent;
     iCanvas->DrawTextInRect(extent, KTextMiddleCentre, text, aRect, GetFont(size));
     iCanvas->SetLetterFont(nullptr);
@@ -321,7 +321,7 @@ void CMovingMapGadget::DrawAltitudeField(const TRect& aRect, const TBarFieldFact
     text.Append(Tptr(GetText(KTextMetres)));
     const int32_t size = FittedOnce(*this, text.PtrZ(), aRect, iBarFieldsLarge ? iBarLargeFont : iBarFont);
     iCanvas->SetLetterFont(GetFont(iBarBigFont));
-    SetTextColours(iBarTextColour, SecondColour(aFacts, iBarOutlineColour));
+    iCanvas->SetColourise(iBarTextColour, SecondColour(aFacts, iBarOutlineColour));
     TTextExtent extent;
     iCanvas->DrawTextInRect(extent, KTextMiddleCentre, text, aRect, GetFont(size));
     iCanvas->SetLetterFont(nullptr);
@@ -342,7 +342,7 @@ void CMovingMapGadget::DrawArrivalMarginField(const TRect& aRect, const TBarFiel
     const int32_t second = !aFacts.iFixValid || aFacts.iEstimated ? iBarOutlineColour : colour;
     const int32_t size = FittedOnce(*this, text.PtrZ(), aRect, iBarFieldsLarge ? iBarLargeFont : iBarFont);
     iCanvas->SetLetterFont(GetFont(iBarBigFont));
-    SetTextColours(iBarTextColour, second);
+    iCanvas->SetColourise(iBarTextColour, second);
     TTextExtent extent;
     iCanvas->DrawTextInRect(extent, KTextMiddleCentre, text, aRect, GetFont(size));
     iCanvas->SetLetterFont(nullptr);
@@ -400,10 +400,10 @@ void CMovingMapGadget::DrawSpeedField(const TRect& aRect, const TBarFieldFacts& 
     TTextExtent extent;
     iCanvas->SetLetterFont(GetFont(iBarBigFont));
     if (!estimated) {
-        SetTextColours(iBarTextColour, aFacts.iFixValid ? 0 : iBarOutlineColour);
+        iCanvas->SetColourise(iBarTextColour, aFacts.iFixValid ? 0 : iBarOutlineColour);
         iCanvas->DrawTextInRect(extent, KTextNoDots | KTextMiddleCentre, s, aRect, font);
     } else if (aFacts.iEstimatedFlag) {
-        SetTextColours(iBarTextColour, iBarOutlineColour);
+        iCanvas->SetColourise(iBarTextColour, iBarOutlineColour);
         iCanvas->DrawText(extent, KTextNoDots | KTextMiddle, "...", aRect, font);
     }
     iCanvas->SetLetterFont(nullptr);
@@ -484,15 +484,16 @@ void CMovingMapGadget::FormatProgressText(Tdes& aOut) {
 }
 
 void CMovingMapGadget::DrawProgressBar(const TRect& aRect) {
-    if (iProgressPercent > 101 && !IsFeatureEnabled(KFeatureWritingProgress)) return;
+    // Drawn in every phase: while the instructions are written the bar
+    // shows their progress (the value of the instruction phase).
     TRect r = aRect;
-    iCanvas->FillRect(r, KBarBlack, 0);
+    iCanvas->FillRect(r, KBarBlack, KFlatFill);
     r.Shrink(1, 1);
-    iCanvas->FillRect(r, MakeColour(102, 102, 102), 0);
+    iCanvas->FillRect(r, MakeColour(102, 102, 102), KFlatFill);
     const int32_t v = GetProgressValue();
     TRect done = r;
     done.right = r.left + int32_t(int64_t(RectWidth(r)) * (v + 1) / 102);
-    if (done.right > done.left) iCanvas->FillRect(done, KBarFill, 0);
+    if (done.right > done.left) iCanvas->FillRect(done, KBarFill, KFlatFill);
 }
 
 void CMovingMapGadget::DrawFittedText(const Tdes& aText, const TRect& aRect, int32_t& aFontSize, int32_t aFlags) {
@@ -542,7 +543,7 @@ void CMovingMapGadget::DrawPlanningPanel(int32_t aSecondColour) {
     }
     bar.Shrink(7, 2);
     DrawProgressBar(bar);
-    SetTextColours(iBarTextColour, aSecondColour);
+    iCanvas->SetColourise(iBarTextColour, aSecondColour);
     const int32_t flags = iShortLayout ? 0 : KTextMiddle;
     int32_t size = iCanvas->Width() <= 320 ? 2 : iBarFont;
     Tbuf<96> progress;

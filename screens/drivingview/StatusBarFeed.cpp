@@ -2,6 +2,7 @@
 // the settings, filled by Layout from the settings words, and the values,
 // filled on every Draw from the tracker, the route and the planning state.
 #include <algorithm>
+#include <cstdio>
 
 #include "DataCore/Database/Data.h"
 #include "app/GameEnvironment.h"
@@ -140,5 +141,24 @@ void CMovingMapGadget::FeedStatusBar() {
         v.iViewCovered = IsComplexJunctionShown() || IsPictureLaneShown() ? 1 : 0;
     }
     v.iStamp = TickCountMs();
+    if (iTraceRouteBar) TraceRouteBar();
     bar->SetValues(v);
+}
+
+void CMovingMapGadget::TraceRouteBar() {
+    // One line whenever a figure the driver reads changes.
+    const CStatusBarValues& v = iBarValues;
+    const int32_t figures[] = {v.iRouteActive, v.iDistanceToGo, v.iTimeToGo, v.iSpeed, v.iSpeedLimit, v.iSpeeding,
+                               iAlarmLimitPlayed, iAlarmFixedPlayed};
+    bool changed = false;
+    for (size_t i = 0; i < sizeof figures / sizeof figures[0]; ++i) {
+        if (iTraced[i] != figures[i]) changed = true;
+        iTraced[i] = figures[i];
+    }
+    if (!changed) return;
+    std::fprintf(stderr,
+                 "CMovingMapGadget: route bar: route %d, to go %d m %d s, speed %d km/h, limit %d, speeding %d, "
+                 "limit alarm %d, speed alarm %d\n",
+                 int(figures[0]), int(figures[1]), int(figures[2]), int(figures[3]), int(figures[4]), int(figures[5]),
+                 int(figures[6]), int(figures[7]));
 }

@@ -158,7 +158,7 @@ void CMovingMapGadget::DrawDelayLabel(const TRect& aRect, int32_t aFill, int32_t
         iCanvas->DrawSprite(TPoint(r.left + 2, r.top + (RectHeight(r) - clock->Height()) / 2), clock, 1);
         x = r.left + 2 + clock->Width() + 4;
     }
-    SetTextColours(textColour, 0);
+    iCanvas->SetColourise(textColour, 215);
     TTextExtent extent;
     iCanvas->DrawText(extent, KTextMiddle, text.PtrZ(), TRect(x, r.top, r.right, r.bottom), font);
     ResetTextStyle();
@@ -328,7 +328,7 @@ int32_t CMovingMapGadget::DrawTrafficIncidents(const TRect& aBar, int32_t aFill,
             TRect numberRect(label.left, label.top, label.right, label.top + numberHeight);
             const int32_t numberWidth = numberFont ? numberFont->TextWidth(number.PtrZ()) : 0;
             if (numberWidth < RectWidth(label)) numberRect.Move(1, 0);
-            SetTextColours(iBarTextColour == aFill ? 215 : iBarTextColour, 0);
+            iCanvas->SetColourise(aFill, 215);
             TTextExtent extent;
             iCanvas->DrawText(extent, KTextCentre, number.PtrZ(), numberRect, numberFont);
             if (withUnit) iCanvas->DrawText(extent, KTextCentre, unitText, TRect(label.left, numberRect.bottom, label.right, label.bottom), unitFont);
@@ -361,7 +361,7 @@ int32_t CMovingMapGadget::DrawTrafficIncidents(const TRect& aBar, int32_t aFill,
             layers(TRect(badge.right - 4, cy - 4, first.iIcon.left + 1, cy + 4), KFlatFill);
             TRect inner = badge;
             inner.Shrink(4, 4);
-            SetTextColours(215, 0);
+            iCanvas->SetColourise(0, 215);
             TTextExtent extent;
             iCanvas->DrawText(extent, KTextMiddle | KTextCentre, text.PtrZ(), inner, font);
             ResetTextStyle();
