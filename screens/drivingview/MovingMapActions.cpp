@@ -112,8 +112,11 @@ int32_t CMovingMapGadget::ExecuteAction(int32_t aAction) {
     auto query = [&](TParamsQueryGadget& aQuery, int32_t aCode) { OpenGadget(KQueryScreen, &aQuery, aCode); };
     auto cameraQuery = [&](int32_t aMessage, int32_t aTitle, int32_t aFrame, int32_t aCode) {
         iQuery2.Set(0, -1, -1, GetText(aMessage), GetText(aTitle));
-        iQuery2.iTimeOut = SettingsWord(10);
-        iQuery2.iSprite = GetImage(CWarningPanelValues::KImageSet, aFrame);
+        iQuery2.iTimeOut = SettingsWord(10) > 0 ? SettingsWord(10) : -1;
+        // The picture by set and frame: the query looks it up when it draws
+        // (a sprite taken now would not outlive the caches the opening frees).
+        iQuery2.iSprite = nullptr;
+        iQuery2.SetAnimation(CWarningPanelValues::KImageSet, aFrame, 1, 0);
         query(iQuery2, aCode);
     };
     switch (aAction) {
@@ -201,7 +204,7 @@ int32_t CMovingMapGadget::ExecuteAction(int32_t aAction) {
         }
         case 329011:
             iQuery2.Set(TParamsQueryGadget::KSingleContinue, 4618, 3574, nullptr, nullptr);
-            iQuery2.iTimeOut = SettingsWord(5);
+            iQuery2.iTimeOut = SettingsWord(5) > 0 ? SettingsWord(5) : -1;
             iQuery2.iAffirmativeText = 3;
             iQuery2.iNegativeText = -1;
             query(iQuery2, aAction);
@@ -232,15 +235,26 @@ int32_t CMovingMapGadget::ExecuteAction(int32_t aAction) {
                 return 1;
             }
             iQuickReports.Add(iReportLocation);
+            // The report's name: the location's title, else its street.
             Tbuf<256> name(iReportLocation.iTitle);
+            if (name.Length() == 0) name.Copy(iReportLocation.iName);
             if (name.Length() == 0) name.CopyZ(GetText(KTextUnnamedRoad));
             if (SettingsWord(KWordQuickReportNotice)) {
                 if (CGameSettings* settings = GetSettings()) (*settings)[KWordQuickReportNotice] = 0;
                 iQuery2.SetWithText(TParamsQueryGadget::KSingleContinue, 3359, -1, name);
                 query(iQuery2, aAction);
             } else {
+                // The notice, and the name on a line of its own unless the
+                // notice has a place for it.
+                Tptr notice(GetText(3365));
                 Tbuf<320> text;
-                FillText(Tptr(GetText(3365)), name, text);
+                if (notice.Find(Tptr("%s")) >= 0) {
+                    FillText(notice, name, text);
+                } else {
+                    text.Copy(notice);
+                    text.AppendChar('|');
+                    text.Append(name);
+                }
                 ShowFlashMessage(text.PtrZ(), KFlashLong);
             }
             return 1;
