@@ -157,8 +157,12 @@ int32_t CMovingMapGadget::PlayAlarmSound(int32_t aSoundId, const Tdes* aFile) {
     if (!tracker || !tracker->HasValidFix()) return 0;
     if (aFile && aFile->Length() > 0) return player->PlayFile(*aFile, 0, 1, 0, 0) >= 0 ? 1 : 0;
     if (aSoundId != -1) {
+        // The settings keep a built-in sound by its entry in the table of
+        // built-in sounds; the sample is the table's.
+        const int32_t sample =
+            aSoundId >= 0 && aSoundId < CEnvironmentUnits::KSoundCount ? iEnvironment->GetSoundId(aSoundId) : aSoundId;
         StopSounds();
-        return PlaySound(aSoundId) > 0 ? 1 : 0;
+        return PlaySound(sample) > 0 ? 1 : 0;
     }
     return 0;
 }
