@@ -300,7 +300,8 @@ int32_t CMovingMapGadget::DrawTrafficIncidents(const TRect& aBar, int32_t aFill,
     if (statusBar)
         if (CStatusBar* bar = StatusBar()) aFill = bar->GetBackgroundColour();
     const TIncidentRecord& first = records.back();
-    if (first.iIcon.bottom >= 0 && RectWidth(aBar) > 16) {
+    const bool firstDrawn = first.iIcon.bottom >= 0;
+    if (firstDrawn && RectWidth(aBar) > 16) {
         // The distance in tenths of the user's unit, cut, not rounded.
         const int32_t t = iEnvironment->Units().MetresToUserUnits(first.iDistance * 10, 0);
         if (t > 0) {
@@ -338,6 +339,8 @@ int32_t CMovingMapGadget::DrawTrafficIncidents(const TRect& aBar, int32_t aFill,
                 if (withUnit) iIncidentHook(iIncidentContext, unitText);
             }
         }
+    }
+    if (firstDrawn) {
         const int32_t severity = traffic->IncidentSeverityClass(first.iNumber);
         if (severity != 4 && severity != 5 && w >= 240 && first.iDelay >= 100) {
             Tbuf<32> text;
