@@ -1,9 +1,12 @@
 #include "screens/drivingview/WarningPanel.h"
 
+#include <algorithm>
+
 #include "app/GameEnvironment.h"
 #include "device/units/UnitConversion.h"
 #include "graphics/canvas/Canvas.h"
 #include "graphics/canvas/Sprite.h"
+#include "graphics/fonts/SpriteFont.h"
 #include "screens/drivingview/Rects.h"
 #include "ui/framework/Gadget.h"
 
@@ -84,9 +87,14 @@ void CWarningPanel::Draw(const TRect& aRect, CCanvas& aCanvas, CAnyGadget& aScre
 
     TTextExtent extent;
     if (iStyle != KStyleWarning) {
+        // The thank-you in lines of the panel's width, below the icon even
+        // where they reach past the panel (a panel's width holds a word or two).
         Tptr text(aScreen.GetText(KTextThankYou));
+        const CSpriteFont* font = aScreen.GetFont(2);
+        TRect lines = r;
+        lines.bottom = std::max(r.bottom, r.top + 4 * ((font ? font->Height() : 10) + 1));
         aCanvas.SetColourise(KBlack, 0);
-        aCanvas.DrawTextInRect(extent, KTextCentre, text, r, aScreen.GetFont(2));
+        aCanvas.DrawTextInRect(extent, KTextCentre | KTextWrap, text, lines, font);
         aCanvas.ClearColourMap();
         return;
     }
@@ -104,7 +112,12 @@ void CWarningPanel::Draw(const TRect& aRect, CCanvas& aCanvas, CAnyGadget& aScre
     unit.CopyToBuffer(iUnitText, int32_t(sizeof iUnitText));
     iUnitBuffer.CopyZ(iUnitText);
     iValueText.Append(iUnitBuffer);
+    // One line under the icon, as tall as the font even where the panel
+    // ends sooner.
+    const CSpriteFont* font = aScreen.GetFont(4);
+    TRect line = r;
+    line.bottom = std::max(r.bottom, r.top + (font ? font->Height() : 12) + 1);
     aCanvas.SetColourise(KBlack, KGrey);
-    aCanvas.DrawTextInRect(extent, KTextCentre, iValueText, r, aScreen.GetFont(4));
+    aCanvas.DrawTextInRect(extent, KTextCentre, iValueText, line, font);
     aCanvas.ClearColourMap();
 }
