@@ -246,6 +246,9 @@ public:
     // The distance in the bar's units (short names, coarse steps) and the
     // figure shown (metres, or thousandths of the large unit).
     int32_t FormatDistanceFigure(Tdes& aOut, int32_t aMetres);
+    // The metres and seconds left of the route from the vehicle's shown
+    // position: 1 with a route.
+    int32_t RemainingRouteFigures(int32_t& aDistance, int32_t& aTime);
 
     // ---- actions, shortcuts and results (MovingMapActions.cpp)
     int32_t ExecuteAction(int32_t aAction);
@@ -487,6 +490,7 @@ private:
     CQuickReportList iQuickReports;
     CMovingMapGadgetProgressDelegate iProgressDelegate{*this};
     int32_t iTraceRouteBar = 0;
+    int32_t iProjectedNode = 0, iProjectedGeneration = -1;
     int32_t iTraced[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
 };
 

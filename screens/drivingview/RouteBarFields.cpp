@@ -39,6 +39,9 @@ constexpr int32_t KSpeedingBox = 125;
 constexpr int32_t KBarBlack = 215;
 constexpr int32_t KBarFill = 122;
 constexpr int32_t KTextMiddleCentre = KTextMiddle | KTextCentre;  // 10
+constexpr int32_t KRouteSearchMetres = 200;
+constexpr int32_t KRouteLookAheadNodes = 32;
+constexpr int32_t KRouteLookAheadMetres = 300;
 
 // The switched-on fields in the order in which field numbers are given out.
 enum EField { EClock, EArrival, EDistance, ETimeToGo, ESpeed, EHeading, EAltitude, EFieldCount };
@@ -123,13 +126,68 @@ TBarFieldFacts CMovingMapGadget::GatherBarFieldFacts() {
     facts.iClockState = GetTimeOfDay(facts.iClockSeconds);
     facts.iRouteFields = iFollowingRoute || IsRoutePending() ? 1 : 0;
     facts.iUsableRoute = iEnvironment && iEnvironment->HasRouteWithInstructions() ? 1 : 0;
-    // The remaining figures as the planning coordinator reads the tracker.
-    CEnvironmentPlanning* planning = iEnvironment ? iEnvironment->Planning() : nullptr;
-    if (MPlanningTracker* figures = planning ? planning->Tracker() : nullptr; figures && iEnvironment->HasRoute()) {
-        facts.iDistanceToGo = std::max(0, figures->DistanceToDestination());
-        facts.iTimeToGo = std::max(0, figures->TimeToDestination());
-    }
+    RemainingRouteFigures(facts.iDistanceToGo, facts.iTimeToGo);
     return facts;
+}
+
+int32_t CMovingMapGadget::RemainingRouteFigures(int32_t& aDistance, int32_t& aTime) {
+    aDistance = aTime = 0;
+    CRoute* route = iEnvironment ? iEnvironment->GetRoute() : nullptr;
+    if (!route || !iEnvironment->HasRoute()) return 0;
+    if (route->GetGeneration() != iProjectedGeneration) {
+        iProjectedGeneration = route->GetGeneration();
+        iProjectedNode = 0;
+    }
+    // The vehicle's shown position on the route. The route line the tracker
+    // has matched the vehicle to, when it is one of the next ones, decides
+    // where; else the route ahead of where the vehicle was last found, up
+    // to a few hundred metres (a route that passes near itself ahead must
+    // not take the vehicle there early).
+    CGpsTracker* tracker = Tracker();
+    const int32_t count = route->NodeCount();
+    int32_t first = std::min(iProjectedNode, count - 2), last = -1;
+    TLineRec matched;
+    if (tracker && tracker->GetMatchedRoad(matched) == 0) {
+        for (int32_t i = first; i + 1 < count && i < first + KRouteLookAheadNodes; ++i) {
+            const int32_t a = int32_t(route->Node(i).iNodeId), b = int32_t(route->Node(i + 1).iNodeId);
+            if ((matched.iFrom == a && matched.iTo == b) || (matched.iFrom == b && matched.iTo == a)) {
+                // That line, and the one before it for a position still
+                // short of the line's first node.
+                first = std::max(first, i - 1);
+                last = i + 1;
+                break;
+            }
+        }
+    }
+    if (last < 0) {
+        last = first;
+        while (last + 1 < count && route->Node(last).iLength - route->Node(first).iLength < KRouteLookAheadMetres) ++last;
+    }
+    // The position the last fix was matched to: the shown position runs
+    // ahead between fixes and is set back at the next one.
+    int32_t remaining = 0, node = -1;
+    const TPoint at = tracker && tracker->IsOnRoad() && tracker->GetMatchedPosition() != TPoint()
+                          ? tracker->GetMatchedPosition()
+                          : tracker ? tracker->GetDisplayPosition() : TPoint();
+    if (tracker && route->ProjectPosition(at, &remaining, KRouteSearchMetres, first, last, nullptr, &node, nullptr) >= 0 &&
+        node >= 0 && node + 1 < count) {
+        iProjectedNode = node;
+        const TRouteNodeInfo& a = route->Node(node);
+        const TRouteNodeInfo& b = route->Node(node + 1);
+        const int32_t total = route->Node(route->NodeCount() - 1).iLength;
+        const int32_t lineLength = std::max(1, b.iLength - a.iLength);
+        const int32_t onLine = std::clamp(remaining - (total - b.iLength), 0, lineLength);
+        aDistance = remaining;
+        aTime = route->RemainingTimeFrom(node) + int32_t(int64_t(b.iTime - a.iTime) / 100 * onLine / lineLength);
+        return 1;
+    }
+    // Away from the route: the figures as the planning coordinator reads the tracker.
+    CEnvironmentPlanning* planning = iEnvironment->Planning();
+    MPlanningTracker* figures = planning ? planning->Tracker() : nullptr;
+    if (!figures) return 0;
+    aDistance = std::max(0, figures->DistanceToDestination());
+    aTime = std::max(0, figures->TimeToDestination());
+    return 1;
 }
 
 int32_t CMovingMapGadget::ArrivalMarginMinutes(const TBarFieldFacts& aFacts) {

@@ -254,9 +254,9 @@ int32_t CMovingMapGadget::DrawTrafficIncidents(const TRect& aBar, int32_t aFill,
     const bool statusBar = IsFeatureEnabled(KFeatureStatusBar) != 0;
     const bool side = SettingsWord(KWordSidePanel) != 0;
     // The remaining route, at least a metre.
-    CEnvironmentPlanning* planning = iEnvironment->Planning();
-    MPlanningTracker* figures = planning ? planning->Tracker() : nullptr;
-    const int32_t remaining = std::max(1, figures ? figures->DistanceToDestination() : 1);
+    int32_t left = 0, seconds = 0;
+    RemainingRouteFigures(left, seconds);
+    const int32_t remaining = std::max(1, left);
 
     int32_t numbers[KMaxIncidents];
     const int32_t listed = std::min(KMaxIncidents, traffic->ListIncidentsAhead(numbers, KMaxIncidents));
