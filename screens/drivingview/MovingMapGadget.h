@@ -346,6 +346,7 @@ public:
     int32_t PanelCornerStyle() const { return iPanelCornerStyle; }
     const TRect& CornerFillRect() const { return iCornerFillRect; }
     const int32_t* ZoomButtons() const { return iZoomButtons; }
+    const TRect* ZoomButtonRects() const { return iZoomButtonRects; }
     const TRect& VolumeSliderRect() const { return iVolumeSliderRect; }
     const CStatusBarSettings& BarSettings() const { return iBarSettings; }
     const CStatusBarValues& BarValues() const { return iBarValues; }

@@ -16,6 +16,7 @@
 #include "graphics/canvas/Palette.h"
 #include "screens/drivingview/Rects.h"
 #include "tests/screens/drivingview/DrivingViewTestSupport.h"
+#include "tracking/GpsTracker.h"
 
 using namespace drivetest;
 
@@ -219,6 +220,113 @@ TEST_F(Indicators, CountBadgeAndShortcutIcon) {
     view.DrawCountBadge(7, TRect(200, 100, 250, 150), nullptr, 1);
     ASSERT_EQ(log.iTexts.size(), 3u) << "a number with an outline: drawn three times";
     EXPECT_EQ(log.iTexts[0], "7");
+}
+
+}  // namespace
+
+namespace {
+
+// The point-of-interest warner as the view reads it, with one warning at a time.
+class TWarnerStandIn : public MDrivingViewWarner {
+public:
+    int32_t IsOn() override { return 1; }
+    int32_t InZoneState() override { return 0; }
+    int32_t InDangerZoneState() override { return iDangerZone; }
+    int32_t ServiceState() override { return 0; }
+    int32_t CurrentCamera(TWarnedCamera& aOut) override {
+        aOut = iCamera;
+        return iHasCamera;
+    }
+    int32_t ClassifyCamera(const TWarnedCamera&) override { return iKind; }
+    int32_t KindHasSpeedVariants(int32_t aKind) override { return aKind == 3; }
+    int32_t IsSuppressed(const TWarnedCamera&) override { return 0; }
+    const CSprite* KindIcon(int32_t) override { return iIcon; }
+    const CSprite* SpeedIcon(int32_t) override { return iIcon; }
+    const CSprite* Background(int32_t) override { return nullptr; }
+    int32_t CurrentPoi(TWarnedPoi& aOut) override {
+        aOut = iPoi;
+        return iHasPoi;
+    }
+    void ForgetPoint(const TPoint& aPoint) override { iForgotten.push_back(aPoint); }
+
+    int32_t iDangerZone = 0, iHasCamera = 0, iHasPoi = 0, iKind = 3;
+    TWarnedCamera iCamera;
+    TWarnedPoi iPoi;
+    const CSprite* iIcon = nullptr;
+    std::vector<TPoint> iForgotten;
+};
+
+TEST(WarningIcons, AWarnedPlaceTakesTheZoomButtonsAwayUntilItEnds) {
+    TRunOptions options;
+    options.iMonaco = true;
+    options.iWords = {{812, 1}};
+    options.iNmea = MonacoDrive(TPoint(743350, 4374450), TPoint(743750, 4374750), 30);
+    TDrivingView run(options);
+    ASSERT_TRUE(run.Started());
+    TWarnerStandIn warner;
+    SetDrivingViewServices(TDrivingViewServices{nullptr, &warner, nullptr});
+    CMovingMapGadget& view = run.View();
+    CGpsTracker* tracker = run.Environment().GetGpsTracker();
+    for (int32_t k = 0; k < 300 && !tracker->HasValidFix(); ++k) run.Frames(1);
+    ASSERT_TRUE(tracker->HasValidFix());
+    run.Environment().Features().SetFeature(262, 0);  // icons, not the panel
+    warner.iIcon = view.GetImage(440, 14);
+    // A camera 120 m ahead with its speed: the icon in the box, the zoom
+    // buttons out of reach, the camera's limit shown.
+    warner.iHasPoi = 1;
+    warner.iPoi.iForPanel = 1;
+    warner.iPoi.iPoint = TPoint(743500, 4374600);
+    warner.iHasCamera = 1;
+    warner.iCamera.iPoint = warner.iPoi.iPoint;
+    warner.iCamera.iDistance = 123;
+    warner.iCamera.iSpeed = 50;
+    run.Frames(3);
+    TTextLog log(*run.Environment().Screen());
+    TPoint beside;
+    EXPECT_EQ(view.DrawWarningIcons(beside), 1);
+    EXPECT_EQ(view.ZoomButtonsHidden(), 1);
+    EXPECT_FALSE(view.IsHotspotPresent(view.ZoomButtons()[0]));
+    EXPECT_EQ(view.WarningSpeedLimit(), 50);
+    EXPECT_EQ(view.ReportPoint(), warner.iCamera.iPoint) << "a report refers to the warned camera";
+    bool distance = false, speed = false;
+    for (const std::string& t : log.iTexts) distance |= t == "120 m", speed |= t == "50";
+    EXPECT_TRUE(distance) << "the distance rounded down to 5";
+    EXPECT_TRUE(speed) << "the speed on its icon";
+    run.WritePicture("warning-camera");
+    // Another place 3 m ahead: its icon without a distance text.
+    warner.iHasCamera = 0;
+    warner.iPoi = TWarnedPoi();
+    warner.iPoi.iDistance = 3;
+    warner.iPoi.iType = 9;
+    log.iTexts.clear();
+    const int32_t drawn = view.DrawWarningIcons(beside);
+    if (view.ZoomButtonsHidden()) {
+        EXPECT_EQ(drawn, 1);
+        EXPECT_TRUE(log.iTexts.empty());
+    }
+    // The warning over: the zoom buttons are back, the zoom-in one touchable.
+    warner.iHasPoi = 0;
+    EXPECT_EQ(view.DrawWarningIcons(beside), 0);
+    EXPECT_EQ(view.ZoomButtonsHidden(), 0);
+    EXPECT_TRUE(view.IsHotspotPresent(view.ZoomButtons()[0]));
+    EXPECT_EQ(view.GetHotspot(view.ZoomButtons()[0]).Rect(), view.ZoomButtonRects()[0]);
+    // With the warning panel (feature 262) the panel shows the camera, and
+    // the layout gives it the quick-menu and warning buttons.
+    run.Environment().Features().SetFeature(262, 1);
+    warner.iHasPoi = 1;
+    warner.iPoi = TWarnedPoi();
+    warner.iPoi.iForPanel = 1;
+    warner.iHasCamera = 1;
+    view.DrawWarningIcons(beside);
+    EXPECT_TRUE(view.IsWarningActive());
+    EXPECT_EQ(view.WarningPanel().iKind, 3);
+    EXPECT_EQ(view.WarningPanel().iDistance, 120);
+    view.Layout();
+    EXPECT_TRUE(view.IsHotspotPresent(CMovingMapGadget::KQuickMenu));
+    EXPECT_TRUE(view.IsHotspotPresent(CMovingMapGadget::KWarningAction));
+    view.DrawWarningIcons(beside);
+    run.WritePicture("warning-camera-panel");
+    SetDrivingViewServices(TDrivingViewServices{});
 }
 
 }  // namespace
