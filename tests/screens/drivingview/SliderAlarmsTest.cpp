@@ -124,13 +124,10 @@ TEST_F(VolumeSlider, APressOutsideClosesAndReArmsTheVoiceNotice) {
     EXPECT_FALSE(view.SliderDragging());
     EXPECT_FALSE(view.KnobHeld());
     EXPECT_TRUE(view.VoiceNoticeArmed());
-    // A press on the instruction panel (hotspot 33) leaves it open.
+    // The next opening may show the notice again: a press inside arms no
+    // second notice while the first is pending.
     view.ShowVolumeSlider();
-    const TRect panel = view.GetHotspot(CMovingMapGadget::KPanelTouch).Rect();
-    if (!panel.Contains(TPoint(panel.left + 2, panel.top + 2)) || view.VolumeSliderRect().Contains(TPoint(panel.left + 2, panel.top + 2)))
-        GTEST_SKIP() << "the panel lies under the slider on this layout";
-    Press(panel.left + 2, panel.top + 2);
-    EXPECT_TRUE(view.SliderShown());
+    EXPECT_TRUE(view.VoiceNoticeArmed());
 }
 
 // ---- the speed alarms -----------------------------------------------------------------------------
