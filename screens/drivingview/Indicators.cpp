@@ -311,6 +311,18 @@ int32_t WarningDistance(int32_t aMetres) { return aMetres / 5 * 5; }
 
 }  // namespace
 
+void CMovingMapGadget::DrawWarningDistance(const TRect& aBox, int32_t aDistance) {
+    // Under the box, from 5 metres on.
+    if (aDistance < 5) return;
+    Tbuf<32> text;
+    FormatDistance(text, aDistance, 2, nullptr);
+    const TRect below(aBox.left, aBox.bottom + (iCanvas->Width() <= 176 ? 1 : 0), aBox.right + 16, aBox.bottom + 20);
+    iCanvas->SetColourise(215, 0);
+    TTextExtent extent;
+    iCanvas->DrawTextInRect(extent, KTextCentre, text, below, GetFont(4));
+    ResetTextStyle();
+}
+
 void CMovingMapGadget::DrawCameraWarning(TPoint& aOut) {
     CGpsTracker* tracker = Tracker();
     if (!tracker) {
@@ -400,15 +412,7 @@ void CMovingMapGadget::DrawCameraWarning(TPoint& aOut) {
         iCanvas->DrawTextInRect(extent, KTextMiddle | KTextCentre, number, digits, GetFont(5));
         ResetTextStyle();
     }
-    if (distance >= 5) {
-        Tbuf<32> text;
-        FormatDistance(text, distance, 2, nullptr);
-        TRect below(box.left, box.bottom + (iCanvas->Width() <= 176 ? 1 : 0), box.right + 16, box.bottom + 20);
-        iCanvas->SetColourise(215, 0);
-        TTextExtent extent;
-        iCanvas->DrawTextInRect(extent, KTextCentre, text, below, GetFont(4));
-        ResetTextStyle();
-    }
+    DrawWarningDistance(box, distance);
     iWarningLimitShown = 1;
 }
 
@@ -466,16 +470,7 @@ int32_t CMovingMapGadget::DrawWarningIcons(TPoint& aOut) {
             if (frame && frame != PlaceholderSprite()) iCanvas->DrawSprite(TPoint(box.left, box.top), frame, 1);
             const TPoint size(std::min(32, iPoiIcon->Width()), std::min(32, iPoiIcon->Height()));
             iCanvas->DrawSpriteInRect(RectCentred(box, size), iPoiIcon, 125, 0);
-            const int32_t distance = WarningDistance(poi.iDistance);
-            if (distance >= 5) {
-                Tbuf<32> text;
-                FormatDistance(text, distance, 2, nullptr);
-                TRect below(box.left, box.bottom + (iCanvas->Width() <= 176 ? 1 : 0), box.right + 16, box.bottom + 20);
-                iCanvas->SetColourise(215, 0);
-                TTextExtent extent;
-                iCanvas->DrawTextInRect(extent, KTextCentre, text, below, GetFont(4));
-                ResetTextStyle();
-            }
+            DrawWarningDistance(box, WarningDistance(poi.iDistance));
             return 1;
         }
     }

@@ -227,6 +227,8 @@ public:
     void DrawHeadingField(const TRect& aRect, const TBarFieldFacts& aFacts);
     void DrawAltitudeField(const TRect& aRect, const TBarFieldFacts& aFacts);
     void DrawArrivalMarginField(const TRect& aRect, const TBarFieldFacts& aFacts);
+    // A field's text in the bar's colours (the second colour as given).
+    void DrawFieldText(const Tdes& aText, const TRect& aRect, int32_t aSecondColour);
     // The route bar's fields into their hotspots, in the bar's order.
     void DrawRouteBarFields();
     int32_t OnBuilderProgress(int32_t aEvent, int32_t aA, int32_t aB, int32_t aC);
@@ -297,6 +299,7 @@ public:
     void DrawCameraWarning(TPoint& aOut);
     void ShowWarningPanel();
     void RestoreZoomButtons();
+    void DrawWarningDistance(const TRect& aBox, int32_t aDistance);
     int32_t IsLaneGuidanceShown();
     int32_t IsPictureLaneShown();
     int32_t IsComplexJunctionShown();

@@ -318,6 +318,19 @@ int32_t SecondColour(const TBarFieldFacts& aFacts, int32_t aOutline) {
 
 }  // namespace
 
+void CMovingMapGadget::DrawFieldText(const Tdes& aText, const TRect& aRect, int32_t aSecondColour) {
+    // One step smaller when the text does not fit; the letters after the
+    // figures in the big font.
+    Tbuf<96> copy(aText);
+    const int32_t size = FittedOnce(*this, copy.PtrZ(), aRect, iBarFieldsLarge ? iBarLargeFont : iBarFont);
+    iCanvas->SetLetterFont(GetFont(iBarBigFont));
+    iCanvas->SetColourise(iBarTextColour, aSecondColour);
+    TTextExtent extent;
+    iCanvas->DrawTextInRect(extent, KTextMiddleCentre, aText, aRect, GetFont(size));
+    iCanvas->SetLetterFont(nullptr);
+    ResetTextStyle();
+}
+
 void CMovingMapGadget::DrawArrivalField(const TRect& aRect, const TBarFieldFacts& aFacts) {
     DrawClockField(aRect, (aFacts.iTimeToGo + 30) / 60, SecondColour(aFacts, iBarOutlineColour));
 }
@@ -333,13 +346,7 @@ void CMovingMapGadget::DrawDistanceField(const TRect& aRect, const TBarFieldFact
         // The figure does not rise within a second of a fall.
         FormatDistanceFigure(text, iDestinationDistance);
     }
-    const int32_t size = FittedOnce(*this, text.PtrZ(), aRect, iBarFieldsLarge ? iBarLargeFont : iBarFont);
-    iCanvas->SetLetterFont(GetFont(iBarBigFont));
-    iCanvas->SetColourise(iBarTextColour, SecondColour(aFacts, iBarOutlineColour));
-    TTextExtent extent;
-    iCanvas->DrawTextInRect(extent, KTextMiddleCentre, text, aRect, GetFont(size));
-    iCanvas->SetLetterFont(nullptr);
-    ResetTextStyle();
+    DrawFieldText(text, aRect, SecondColour(aFacts, iBarOutlineColour));
 }
 
 void CMovingMapGadget::DrawTimeToGoField(const TRect& aRect, const TBarFieldFacts& aFacts) {
@@ -347,13 +354,7 @@ void CMovingMapGadget::DrawTimeToGoField(const TRect& aRect, const TBarFieldFact
     CTimeConversionSettings settings;
     settings.iMode = 2;
     FormatDuration(text, uint32_t(std::max(0, aFacts.iTimeToGo)), settings);
-    const int32_t size = FittedOnce(*this, text.PtrZ(), aRect, iBarFieldsLarge ? iBarLargeFont : iBarFont);
-    iCanvas->SetLetterFont(GetFont(iBarBigFont));
-    iCanvas->SetColourise(iBarTextColour, SecondColour(aFacts, iBarOutlineColour));
-    TTextExtent extent;
-    iCanvas->DrawTextInRect(extent, KTextMiddleCentre, text, aRect, GetFont(size));
-    iCanvas->SetLetterFont(nullptr);
-    ResetTextStyle();
+    DrawFieldText(text, aRect, SecondColour(aFacts, iBarOutlineColour));
 }
 
 void CMovingMapGadget::DrawHeadingField(const TRect& aRect, const TBarFieldFacts& aFacts) {
@@ -363,13 +364,7 @@ void CMovingMapGadget::DrawHeadingField(const TRect& aRect, const TBarFieldFacts
     text.AppendChar(0xBA);
     text.AppendChar(' ');
     CompassAbbreviation(text, degrees, SettingsWord(KWordLanguage) + KLanguageTextBase);
-    const int32_t size = FittedOnce(*this, text.PtrZ(), aRect, iBarFieldsLarge ? iBarLargeFont : iBarFont);
-    iCanvas->SetLetterFont(GetFont(iBarBigFont));
-    iCanvas->SetColourise(iBarTextColour, SecondColour(aFacts, iBarOutlineColour));
-    TTextExtent extent;
-    iCanvas->DrawTextInRect(extent, KTextMiddleCentre, text, aRect, GetFont(size));
-    iCanvas->SetLetterFont(nullptr);
-    ResetTextStyle();
+    DrawFieldText(text, aRect, SecondColour(aFacts, iBarOutlineColour));
 }
 
 void CMovingMapGadget::DrawAltitudeField(const TRect& aRect, const TBarFieldFacts& aFacts) {
@@ -377,13 +372,7 @@ void CMovingMapGadget::DrawAltitudeField(const TRect& aRect, const TBarFieldFact
     if (aFacts.iAltitude >= 0) text.AppendChar('+');
     text.AppendNum(aFacts.iAltitude);
     text.Append(Tptr(GetText(KTextMetres)));
-    const int32_t size = FittedOnce(*this, text.PtrZ(), aRect, iBarFieldsLarge ? iBarLargeFont : iBarFont);
-    iCanvas->SetLetterFont(GetFont(iBarBigFont));
-    iCanvas->SetColourise(iBarTextColour, SecondColour(aFacts, iBarOutlineColour));
-    TTextExtent extent;
-    iCanvas->DrawTextInRect(extent, KTextMiddleCentre, text, aRect, GetFont(size));
-    iCanvas->SetLetterFont(nullptr);
-    ResetTextStyle();
+    DrawFieldText(text, aRect, SecondColour(aFacts, iBarOutlineColour));
 }
 
 void CMovingMapGadget::DrawArrivalMarginField(const TRect& aRect, const TBarFieldFacts& aFacts) {
@@ -397,14 +386,7 @@ void CMovingMapGadget::DrawArrivalMarginField(const TRect& aRect, const TBarFiel
     Tbuf<48> text;
     if (a <= 60) text.Format("%c%d %s", sign, int(a), GetText(KTextMinutes));
     else text.Format("%c%d:%02d %s", sign, int(a / 60), int(a % 60), GetText(KTextHours));
-    const int32_t second = !aFacts.iFixValid || aFacts.iEstimated ? iBarOutlineColour : colour;
-    const int32_t size = FittedOnce(*this, text.PtrZ(), aRect, iBarFieldsLarge ? iBarLargeFont : iBarFont);
-    iCanvas->SetLetterFont(GetFont(iBarBigFont));
-    iCanvas->SetColourise(iBarTextColour, second);
-    TTextExtent extent;
-    iCanvas->DrawTextInRect(extent, KTextMiddleCentre, text, aRect, GetFont(size));
-    iCanvas->SetLetterFont(nullptr);
-    ResetTextStyle();
+    DrawFieldText(text, aRect, !aFacts.iFixValid || aFacts.iEstimated ? iBarOutlineColour : colour);
 }
 
 void CMovingMapGadget::DrawSpeedField(const TRect& aRect, const TBarFieldFacts& aFacts) {
