@@ -261,6 +261,11 @@ TEST_F(RouteBarFields, PlanningProgressEventsTextsAndBar) {
     EXPECT_EQ(view.GetProgressValue(), 40);
     view.FormatProgressText(text);
     EXPECT_STREQ(text.PtrZ(), view.GetText(130));
+    // A run that ends without a route (event 14): the no-route notice; the
+    // planning panel goes.
+    view.OnBuilderProgress(14, 0, 0, 0);
+    EXPECT_EQ(view.PlanningShown(), 0);
+    EXPECT_STREQ(iRun->Environment().FlashMessage().iText.PtrZ(), view.GetText(103));
 }
 
 }  // namespace
