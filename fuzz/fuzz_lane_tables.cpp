@@ -6,8 +6,6 @@
 // line's lanes are read again, as stored and as driven each way.
 // fuzz-runs: 300
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -16,10 +14,9 @@
 #include "DataCore/Database/blocks/MemBlockPool.h"
 #include "DataCore/Database/records/Lines.h"
 #include "foundation/text/Tdes.h"
-#include "fuzz/FuzzFiles.h"
+#include "fuzz/FuzzMaps.h"
 #include "guidance/lanes/LaneInfoController.h"
 #include "search/NameFinder.h"
-#include "tools/mapwriter/FixtureMap.h"
 
 namespace {
 
@@ -37,12 +34,6 @@ const char KWays[] =
     "xa primary lanes=4\npa primary oneway turn:lanes=left|through|right\nar primary\n"
     "by primary\nqb primary oneway turn:lanes=slight_left|reverse\nbt primary lanes=2\ntu residential\n";
 
-const char* const KFiles[] = {"cline.dat", "mapinfo.dat"};
-
-std::vector<uint8_t> Bytes(const std::string& aPath) {
-    std::ifstream in(aPath, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // Every line's lanes: the number of lanes read, -1 when the map does not open.
 int32_t ReadAll(const std::string& aFolder) {
@@ -81,19 +72,9 @@ int32_t ReadAll(const std::string& aFolder) {
     return lanes;
 }
 
-struct TBase {
-    std::string iFolder;
-    std::vector<uint8_t> iFiles[2];
-};
-
-const TBase& Base() {
-    static const TBase base = [] {
-        TBase b;
-        b.iFolder = fuzz::ScratchPath("map");
-        mapwriter::TFixtureMap map;
-        std::string error;
-        fuzz::ExpectBase(mapwriter::CompileFixtureMap(KGrid, KWays, b.iFolder, map, error), error.c_str());
-        for (int32_t f = 0; f < 2; ++f) b.iFiles[f] = Bytes(b.iFolder + "/" + KFiles[f]);
+const fuzz::TCompiledMap& Base() {
+    static const fuzz::TCompiledMap base = [] {
+        fuzz::TCompiledMap b = fuzz::CompileDrawnMap(KGrid, KWays, {"cline.dat", "mapinfo.dat"});
         fuzz::ExpectBase(ReadAll(b.iFolder) == 15, "lanes of the compiled map: 4 + 4 + 3 + 2 + 2");
         return b;
     }();
@@ -103,12 +84,7 @@ const TBase& Base() {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
-    const TBase& base = Base();
-    const uint8_t choice = aSize > 0 ? aData[0] : 0;
-    const int32_t file = choice % 2;
-    // The damage lands past the file's header.
-    fuzz::WriteFile(base.iFolder + "/" + KFiles[file], fuzz::DamagedPastQuarter(base.iFiles[file], aData, aSize));
-    ReadAll(base.iFolder);
-    fuzz::WriteFile(base.iFolder + "/" + KFiles[file], base.iFiles[file]);
+    const fuzz::TCompiledMap& base = Base();
+    base.ReadDamaged((aSize > 0 ? aData[0] : 0) % 2, aData, aSize, [&] { ReadAll(base.iFolder); });
     return 0;
 }

@@ -7,8 +7,6 @@
 // fuzz-runs: 300
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -17,9 +15,8 @@
 #include "DataCore/Database/blocks/MemBlockPool.h"
 #include "DataCore/Database/records/Lines.h"
 #include "foundation/text/Tdes.h"
-#include "fuzz/FuzzFiles.h"
+#include "fuzz/FuzzMaps.h"
 #include "search/NameFinder.h"
-#include "tools/mapwriter/FixtureMap.h"
 
 namespace {
 
@@ -40,18 +37,6 @@ const char KWays[] =
     "ijk residential name=Low Road\n"
     "fk service\n"
     "km track surface=gravel\n";
-
-const char* const KFiles[] = {"cnode.dat", "cline.dat", "cname.dat"};
-
-struct TBase {
-    std::string iFolder;
-    std::vector<uint8_t> iFiles[3];
-};
-
-std::vector<uint8_t> Bytes(const std::string& aPath) {
-    std::ifstream in(aPath, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // Opens the map and reads every node with all it leads to: the number of
 // lines read, or -1 when the map does not open.
@@ -108,14 +93,9 @@ int32_t ReadAll(const std::string& aFolder, uint32_t aVariant) {
     return lines;
 }
 
-const TBase& Base() {
-    static const TBase base = [] {
-        TBase b;
-        b.iFolder = fuzz::ScratchPath("map");
-        mapwriter::TFixtureMap map;
-        std::string error;
-        fuzz::ExpectBase(mapwriter::CompileFixtureMap(KGrid, KWays, b.iFolder, map, error), error.c_str());
-        for (int32_t f = 0; f < 3; ++f) b.iFiles[f] = Bytes(b.iFolder + "/" + KFiles[f]);
+const fuzz::TCompiledMap& Base() {
+    static const fuzz::TCompiledMap base = [] {
+        fuzz::TCompiledMap b = fuzz::CompileDrawnMap(KGrid, KWays, {"cnode.dat", "cline.dat", "cname.dat"});
         fuzz::ExpectBase(!b.iFiles[0].empty() && !b.iFiles[1].empty() && ReadAll(b.iFolder, 0) >= 2 * 12,
                          "compiled map");
         return b;
@@ -126,12 +106,8 @@ const TBase& Base() {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
-    const TBase& base = Base();
+    const fuzz::TCompiledMap& base = Base();
     const uint8_t choice = aSize > 0 ? aData[0] : 0;
-    const int32_t file = choice % 3;
-    // The damage lands past the file's header.
-    fuzz::WriteFile(base.iFolder + "/" + KFiles[file], fuzz::DamagedPastQuarter(base.iFiles[file], aData, aSize));
-    ReadAll(base.iFolder, choice >> 2);
-    fuzz::WriteFile(base.iFolder + "/" + KFiles[file], base.iFiles[file]);
+    base.ReadDamaged(choice % 3, aData, aSize, [&] { ReadAll(base.iFolder, choice >> 2); });
     return 0;
 }
