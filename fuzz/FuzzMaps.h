@@ -8,10 +8,16 @@
 #include <fstream>
 #include <initializer_list>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "DataCore/Database/Data.h"
+#include "DataCore/Database/blocks/FreeMemory.h"
+#include "DataCore/Database/blocks/MemBlockPool.h"
+#include "foundation/text/Tdes.h"
 #include "fuzz/FuzzFiles.h"
+#include "search/NameFinder.h"
 #include "tools/mapwriter/FixtureMap.h"
 
 namespace fuzz {
@@ -49,5 +55,32 @@ inline TCompiledMap CompileDrawnMap(const char* aGrid, const char* aWays, std::i
     }
     return compiled;
 }
+
+// The map of a folder opened through the map object (with a block pool of
+// its own and 64 MB of free memory), closed when it goes.
+class TOpenedMap {
+public:
+    explicit TOpenedMap(const std::string& aFolder) {
+        SetFreeMemorySource([]() -> int64_t { return 64 << 20; });
+        if (iPool.Init() != 0) return;
+        InstallNameSearchPlaces();
+        iData = std::make_unique<CData>(nullptr, &iPool, nullptr, 0);
+        Tbuf<MaxPathLength> path;
+        path.CopyZ((aFolder + "/").c_str());
+        iOpen = iData->Open(path, 300, 1, 1, Tbuf<8>("")) == 0;
+    }
+    ~TOpenedMap() {
+        if (iData) iData->CloseMap();
+    }
+    TOpenedMap(const TOpenedMap&) = delete;
+    TOpenedMap& operator=(const TOpenedMap&) = delete;
+    bool IsOpen() const { return iOpen; }
+    CData& Data() { return *iData; }
+
+private:
+    CMemBlockPool iPool;
+    std::unique_ptr<CData> iData;
+    bool iOpen = false;
+};
 
 } // namespace fuzz

@@ -10,13 +10,10 @@
 #include <vector>
 
 #include "DataCore/Database/Data.h"
-#include "DataCore/Database/blocks/FreeMemory.h"
-#include "DataCore/Database/blocks/MemBlockPool.h"
 #include "DataCore/Database/records/Lines.h"
 #include "foundation/text/Tdes.h"
 #include "fuzz/FuzzMaps.h"
 #include "guidance/lanes/LaneInfoController.h"
-#include "search/NameFinder.h"
 
 namespace {
 
@@ -37,17 +34,9 @@ const char KWays[] =
 
 // Every line's lanes: the number of lanes read, -1 when the map does not open.
 int32_t ReadAll(const std::string& aFolder) {
-    SetFreeMemorySource([]() -> int64_t { return 64 << 20; });
-    CMemBlockPool pool;
-    if (pool.Init() != 0) return -1;
-    InstallNameSearchPlaces();
-    CData data(nullptr, &pool, nullptr, 0);
-    Tbuf<MaxPathLength> path;
-    path.CopyZ((aFolder + "/").c_str());
-    if (data.Open(path, 300, 1, 1, Tbuf<8>("")) != 0) {
-        data.CloseMap();
-        return -1;
-    }
+    fuzz::TOpenedMap map(aFolder);
+    if (!map.IsOpen()) return -1;
+    CData& data = map.Data();
     int32_t lanes = 0;
     static TLaneInfo table[KMaxLanes];
     for (int32_t id = 0; id <= int32_t(data.NodeCount()) && id < 64; ++id) {
@@ -68,7 +57,6 @@ int32_t ReadAll(const std::string& aFolder) {
             }
         }
     }
-    data.CloseMap();
     return lanes;
 }
 

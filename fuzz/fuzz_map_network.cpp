@@ -11,12 +11,9 @@
 #include <vector>
 
 #include "DataCore/Database/Data.h"
-#include "DataCore/Database/blocks/FreeMemory.h"
-#include "DataCore/Database/blocks/MemBlockPool.h"
 #include "DataCore/Database/records/Lines.h"
 #include "foundation/text/Tdes.h"
 #include "fuzz/FuzzMaps.h"
-#include "search/NameFinder.h"
 
 namespace {
 
@@ -41,17 +38,9 @@ const char KWays[] =
 // Opens the map and reads every node with all it leads to: the number of
 // lines read, or -1 when the map does not open.
 int32_t ReadAll(const std::string& aFolder, uint32_t aVariant) {
-    SetFreeMemorySource([]() -> int64_t { return 64 << 20; });
-    CMemBlockPool pool;
-    if (pool.Init() != 0) return -1;
-    InstallNameSearchPlaces();
-    CData data(nullptr, &pool, nullptr, 0);
-    Tbuf<MaxPathLength> path;
-    path.CopyZ((aFolder + "/").c_str());
-    if (data.Open(path, 300, 1, 1, Tbuf<8>("")) != 0) {
-        data.CloseMap();
-        return -1;
-    }
+    fuzz::TOpenedMap map(aFolder);
+    if (!map.IsOpen()) return -1;
+    CData& data = map.Data();
     int32_t lines = 0;
     const int32_t nodes = int32_t(data.NodeCount());
     for (int32_t id = -1; id <= nodes && id < 200; ++id) {
@@ -89,7 +78,6 @@ int32_t ReadAll(const std::string& aFolder, uint32_t aVariant) {
         if (type == 5 || type == 7 || type == 8)
             for (int32_t k = n - 1; k >= 0; --k) data.ReleaseLineBuffers(tail[k]);
     }
-    data.CloseMap();
     return lines;
 }
 
