@@ -1,0 +1,19 @@
+#include "screens/destination/DestinationScreens.h"
+
+#include <new>
+
+#include "screens/destination/address/CityBrowser.h"
+#include "screens/destination/address/StreetBrowsers.h"
+#include "ui/factory/GadgetFactory.h"
+
+namespace {
+
+template <class T> CGadget* New(CGameEnvironment& aEnvironment) { return new T(&aEnvironment); }
+
+}  // namespace
+
+void AddDestinationScreenClasses() {
+    AddScreenClass(CAddressBrowseCities::KGadgetNumber, &New<CAddressBrowseCities>);
+    AddScreenClass(CAddressStreetBrowser::KGadgetNumber, &New<CAddressStreetBrowser>);
+    AddScreenClass(CAddressCrossingBrowser::KGadgetNumber, &New<CAddressCrossingBrowser>);
+}
