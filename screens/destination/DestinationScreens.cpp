@@ -2,8 +2,11 @@
 
 #include <new>
 
+#include "screens/destination/address/AddressPickerTask.h"
 #include "screens/destination/address/CityBrowser.h"
+#include "screens/destination/address/HouseNumberInput.h"
 #include "screens/destination/address/StreetBrowsers.h"
+#include "screens/destination/selector/LocationSelector.h"
 #include "ui/factory/GadgetFactory.h"
 
 namespace {
@@ -16,4 +19,7 @@ void AddDestinationScreenClasses() {
     AddScreenClass(CAddressBrowseCities::KGadgetNumber, &New<CAddressBrowseCities>);
     AddScreenClass(CAddressStreetBrowser::KGadgetNumber, &New<CAddressStreetBrowser>);
     AddScreenClass(CAddressCrossingBrowser::KGadgetNumber, &New<CAddressCrossingBrowser>);
+    AddScreenClass(CAddressHouseNumberInput::KGadgetNumber, &New<CAddressHouseNumberInput>);
+    AddScreenClass(CAddressPickerTask::KGadgetNumber, &New<CAddressPickerTask>);
+    AddLocationSelectorClasses();
 }

@@ -37,7 +37,10 @@ void TSmartIndexLink::NextCharacters(uint32_t aCodePoint, std::vector<uint32_t>&
 
 // ---- the record ------------------------------------------------------------------------------------
 
-TParamsAddressPicker::TParamsAddressPicker() { Reset(0); }
+TParamsAddressPicker::TParamsAddressPicker() {
+    Reset(0);
+    ClearOutcome();
+}
 
 TParamsAddressPicker::~TParamsAddressPicker() {
     Reset(0);
@@ -45,20 +48,28 @@ TParamsAddressPicker::~TParamsAddressPicker() {
 }
 
 void TParamsAddressPicker::Reset(int32_t aKeep) {
+    // The outcome of a run (the flags and the location) stays for its
+    // opener to read.
     iTitle = -1;
+    iCodeResolved = 0;
+    iCrossingOffer = 1;
+    iSource.Reset(aKeep ? 0 : 1);
+    if (!aKeep)
+        for (Tbuf<256>& text : iKeptTexts) text.SetLength(0);
+    DeleteSmartKeyboard();
+}
+
+void TParamsAddressPicker::ClearOutcome() {
     iCountryChanged = 0;
     iResult = 0;
+    iDone = 0;
     iStreetChosen = iCrossingChosen = iHouseNumberChosen = 0;
     iCodeResolved = 0;
     iHouseNumberCount = KHouseNumbersNone;
     iLowest = iHighest = 0;
     iLocation.Reset();
-    iCrossingOffer = 1;
-    iSource.Reset(aKeep ? 0 : 1);
-    for (Tbuf<256>& text : iKeptTexts) text.SetLength(0);
     iSecondLocation.Reset();
-    iCityChosen = iNumberGiven = iPositionAllowed = 0;
-    DeleteSmartKeyboard();
+    iCityChosen = iNumberGiven = 0;
 }
 
 CSmartKeyboard* TParamsAddressPicker::EnsureSmartKeyboard(CSmartIndex& aIndex) {

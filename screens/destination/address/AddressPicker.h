@@ -79,10 +79,13 @@ public:
     TParamsAddressPicker(const TParamsAddressPicker&) = delete;
     TParamsAddressPicker& operator=(const TParamsAddressPicker&) = delete;
 
-    // The fields a run starts from; the address kind and the done flag
-    // stay. With aKeep the search keeps its name finder; the kept texts of
-    // the levels are emptied and the predictive keyboard is deleted.
+    // The caption, the code-resolved and crossing-offer flags and the
+    // search: with aKeep the search keeps its name finder and the texts
+    // typed at its levels, else both go; the predictive keyboard goes. The
+    // outcome of a run (the flags, the location) stays for the opener.
     void Reset(int32_t aKeep);
+    // The outcome emptied: every out flag, the house numbers, the locations.
+    void ClearOutcome();
 
     // ---- the predictive keyboard the record owns
     // Made on the smart index on first use (never without one); null when

@@ -1,0 +1,170 @@
+#include "tests/screens/destination/DestinationTestSupport.h"
+
+#include <cmath>
+#include <filesystem>
+
+#include <osmium/handler.hpp>
+#include <osmium/handler/node_locations_for_ways.hpp>
+#include <osmium/index/map/sparse_mem_array.hpp>
+#include <osmium/io/any_input.hpp>
+#include <osmium/visitor.hpp>
+
+#include "app/GameEnvironment.h"
+#include "app/settings/GameSettings.h"
+#include "graphics/canvas/Canvas.h"
+#include "screens/destination/DestinationCommon.h"
+#include "screens/destination/DestinationScreens.h"
+#include "tools/mapwriter/FixtureMap.h"
+#include "tools/pngwriter/PngWriter.h"
+
+namespace desttest {
+
+TDestinationUi::TDestinationUi(const TOptions& aOptions) : iUi(aOptions.iWidth, aOptions.iHeight, aOptions.iModel) {
+    AddDestinationScreenClasses();
+    destination::ForgetMapChooserShown();
+    const std::string folder = iUi.iBridge.iFolder.Os();
+    std::string map;
+    if (!aOptions.iDrawnGrid.empty()) {
+        mapwriter::TFixtureMap drawn;
+        if (!mapwriter::CompileFixtureMap(aOptions.iDrawnGrid, aOptions.iDrawnWays, folder + "/maps/Drawn", drawn,
+                                          iError))
+            return;
+        map = iUi.iBridge.iFolder.Sys("maps/Drawn") + "\\";
+    } else if (aOptions.iMonaco) {
+        std::filesystem::create_directories(folder + "/maps/Monaco");
+        std::filesystem::copy(NAV_DEMO_MAP_DIR, folder + "/maps/Monaco",
+                              std::filesystem::copy_options::recursive |
+                                  std::filesystem::copy_options::overwrite_existing);
+        // The demo folder's own lists belong to other runs.
+        for (const char* list : {"favourites.dat", "recentaddresses.dat", "recentdestinations.dat", "mapsettings.cfg"})
+            std::filesystem::remove(folder + "/maps/Monaco/" + list);
+        map = iUi.iBridge.iFolder.Sys("maps/Monaco") + "\\";
+    }
+    if (!iUi.Start()) {
+        iError = "the navigator did not start";
+        return;
+    }
+    CGameEnvironment& environment = iUi.Environment();
+    for (const auto& f : aOptions.iFeatures) environment.Features().SetFeature(f.first, f.second);
+    if (!map.empty()) {
+        environment.ReleaseMapLister();
+        if (environment.LoadMap(Tbuf<512>(map.c_str()), -1) != 0) {
+            iError = "the map did not load: " + map;
+            return;
+        }
+    }
+    if (CGameSettings* settings = environment.GetSettings())
+        for (const auto& w : aOptions.iWords) (*settings)[w.first] = w.second;
+    iStarted = true;
+}
+
+void TDestinationUi::Settle(int32_t aMax) {
+    Frames(1);
+    for (int32_t i = 0; i < aMax && Controller().IsBackgroundSearchRunning(); ++i) Frames(1);
+    Frames(1);
+}
+
+void TDestinationUi::Type(const char* aText) {
+    for (const char* c = aText; *c; ++c) {
+        iUi->CharacterInput(uint8_t(*c), 1);
+        Frames(1);
+    }
+    Settle();
+}
+
+void TDestinationUi::Key(int32_t aVirtualKey) {
+    iUi.Key(aVirtualKey);
+    Frames(1);
+    Settle();
+}
+
+void TDestinationUi::Tap(const TPoint& aPoint) {
+    iUi->PointerDown(aPoint.x, aPoint.y);
+    Frames(1);
+    iUi->PointerUp(aPoint.x, aPoint.y);
+    Frames(1);
+    Settle();
+}
+
+TPoint TDestinationUi::HotspotCentre(int32_t aIndex) {
+    auto* screen = dynamic_cast<CAnyGadget*>(Controller().CurrentGadget());
+    return screen ? screen->GetHotspot(aIndex).Centre() : TPoint();
+}
+
+void TDestinationUi::Open(int32_t aNumber, void* aRecord, int32_t aCode) {
+    Controller().PushGadget(aNumber, aRecord, aCode, 0);
+    Settle();
+}
+
+std::string TDestinationUi::Picture(const std::string& aName) {
+    const std::string folder = std::string(NAV_SCREEN_PICTURES);
+    std::filesystem::create_directories(folder);
+    const std::string path = folder + "/" + aName + ".png";
+    CCanvas* screen = Environment().Screen();
+    WriteRgb565Png(path, reinterpret_cast<const uint16_t*>(screen->Pixels()), screen->Stride() / 2, screen->Width(),
+                   screen->Height(), 1);
+    return path;
+}
+
+std::string TDestinationUi::FlashText() {
+    Tbuf<256> text(Environment().FlashMessage().iText);
+    return text.PtrZ();
+}
+
+// ---- the extract ---------------------------------------------------------------------------------------
+
+double Metres(double aLat1, double aLon1, double aLat2, double aLon2) {
+    const double k = M_PI / 180.0;
+    const double x = (aLon2 - aLon1) * k * std::cos((aLat1 + aLat2) / 2 * k), y = (aLat2 - aLat1) * k;
+    return std::hypot(x, y) * 6371008.8;
+}
+
+double MetresTo(const TPoint& aPoint, double aLat, double aLon) {
+    return Metres(aPoint.y / 100000.0, aPoint.x / 100000.0, aLat, aLon);
+}
+
+const std::vector<TOsmAddress>& ExtractAddresses() {
+    static std::vector<TOsmAddress> addresses;
+    static bool read = false;
+    if (read) return addresses;
+    read = true;
+    using TIndex = osmium::index::map::SparseMemArray<osmium::unsigned_object_id_type, osmium::Location>;
+    struct THandler : osmium::handler::Handler {
+        std::vector<TOsmAddress>* iOut;
+        void Add(const osmium::TagList& aTags, double aLat, double aLon) {
+            const char* street = aTags["addr:street"] ? aTags["addr:street"] : aTags["addr:place"];
+            const char* number = aTags["addr:housenumber"];
+            if (street && number) iOut->push_back(TOsmAddress{street, number, aLat, aLon});
+        }
+        void node(const osmium::Node& aNode) {
+            if (aNode.location().valid()) Add(aNode.tags(), aNode.location().lat(), aNode.location().lon());
+        }
+        void way(const osmium::Way& aWay) {
+            if (!aWay.tags()["addr:housenumber"]) return;
+            double lat = 0, lon = 0;
+            int n = 0;
+            for (const osmium::NodeRef& ref : aWay.nodes())
+                if (ref.location().valid()) {
+                    lat += ref.location().lat();
+                    lon += ref.location().lon();
+                    ++n;
+                }
+            if (n > 0) Add(aWay.tags(), lat / n, lon / n);
+        }
+    };
+    try {
+        TIndex index;
+        osmium::handler::NodeLocationsForWays<TIndex> locations(index);
+        locations.ignore_errors();
+        THandler handler;
+        handler.iOut = &addresses;
+        osmium::io::Reader reader(NAV_DEMO_OSM, osmium::osm_entity_bits::node | osmium::osm_entity_bits::way);
+        osmium::apply(reader, locations, handler);
+        reader.close();
+    } catch (const std::exception&) {
+        addresses.clear();
+    }
+    return addresses;
+}
+
+}  // namespace desttest

@@ -1,0 +1,79 @@
+// The destination screens on the real navigator: a fresh folder with the
+// demo data's packs, the destination screens contributed to the factory,
+// optionally the compiled Monaco map (or a drawn one) loaded; helpers that
+// type and press as the host does, wait for the background searches and
+// write the screen as PNG. Also the addresses of the OpenStreetMap extract
+// the demo map was compiled from, read here on their own.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/ui/UiTestSupport.h"
+#include "ui/framework/GadgetController.h"
+
+namespace desttest {
+
+struct TOptions {
+    int32_t iWidth = 480;
+    int32_t iHeight = 272;
+    int32_t iModel = 29;
+    bool iMonaco = true;        // the demo map copied and loaded
+    std::string iDrawnGrid;     // else a drawn map (grid and lines)
+    std::string iDrawnWays;
+    std::vector<std::pair<int32_t, int32_t>> iFeatures;  // set after the start
+    std::vector<std::pair<int32_t, int32_t>> iWords;     // settings words after the start
+};
+
+class TDestinationUi {
+public:
+    explicit TDestinationUi(const TOptions& aOptions = TOptions());
+    bool Started() const { return iStarted; }
+    const std::string& Error() const { return iError; }
+    CGameEnvironment& Environment() { return iUi.Environment(); }
+    uitest::TUiBridge& Ui() { return iUi; }
+    CGadgetController& Controller() { return iUi.Controller(); }
+    // The data folder (the test's own).
+    std::string Folder() { return iUi.iBridge.iFolder.Os(); }
+
+    void Frames(int32_t aCount) { iUi.Frames(aCount); }
+    // Frames until no address search runs (at most aMax).
+    void Settle(int32_t aMax = 400);
+    // Each character through the host's character input, then settled.
+    void Type(const char* aText);
+    void Key(int32_t aVirtualKey);
+    // A tap (down and up) at a point.
+    void Tap(const TPoint& aPoint);
+    // The centre of a hotspot of the current screen.
+    TPoint HotspotCentre(int32_t aIndex);
+    int32_t Current() { return Controller().CurrentGadgetId(); }
+    template <class T> T* Screen(int32_t aNumber) { return dynamic_cast<T*>(Controller().GetGadget(aNumber)); }
+    // Opens a screen over the root test screen with a record.
+    void Open(int32_t aNumber, void* aRecord, int32_t aCode);
+    // Writes the screen as PNG beside the tests (tests/screens/<aName>.png).
+    std::string Picture(const std::string& aName);
+    // The last flash message's text.
+    std::string FlashText();
+
+private:
+    uitest::TUiBridge iUi;
+    bool iStarted = false;
+    std::string iError;
+};
+
+// An address of the extract.
+struct TOsmAddress {
+    std::string iStreet;
+    std::string iNumber;
+    double iLat = 0, iLon = 0;
+};
+// Every address of the demo extract (nodes and buildings' centres); empty
+// when the extract cannot be read.
+const std::vector<TOsmAddress>& ExtractAddresses();
+// Metres between two points in degrees.
+double Metres(double aLat1, double aLon1, double aLat2, double aLon2);
+// Metres between a map point (1/100,000 degree) and a point in degrees.
+double MetresTo(const TPoint& aPoint, double aLat, double aLon);
+
+}  // namespace desttest
