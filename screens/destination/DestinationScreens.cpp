@@ -4,7 +4,9 @@
 
 #include "screens/destination/address/AddressPickerTask.h"
 #include "screens/destination/address/CityBrowser.h"
+#include "screens/destination/address/CountryList.h"
 #include "screens/destination/address/HouseNumberInput.h"
+#include "screens/destination/address/PostcodeBrowser.h"
 #include "screens/destination/address/StreetBrowsers.h"
 #include "screens/destination/selector/LocationSelector.h"
 #include "ui/factory/GadgetFactory.h"
@@ -21,5 +23,7 @@ void AddDestinationScreenClasses() {
     AddScreenClass(CAddressCrossingBrowser::KGadgetNumber, &New<CAddressCrossingBrowser>);
     AddScreenClass(CAddressHouseNumberInput::KGadgetNumber, &New<CAddressHouseNumberInput>);
     AddScreenClass(CAddressPickerTask::KGadgetNumber, &New<CAddressPickerTask>);
+    AddScreenClass(CBrowseCountryList::KGadgetNumber, &New<CBrowseCountryList>);
+    AddScreenClass(CBrowsePostcodes::KGadgetNumber, &New<CBrowsePostcodes>);
     AddLocationSelectorClasses();
 }

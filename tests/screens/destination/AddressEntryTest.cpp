@@ -12,6 +12,7 @@
 #include "screens/destination/address/CityBrowser.h"
 #include "screens/destination/address/HouseNumberInput.h"
 #include "screens/destination/address/StreetBrowsers.h"
+#include "screens/destination/selector/LocationSelector.h"
 #include "tests/screens/destination/DestinationTestSupport.h"
 
 using namespace desttest;
@@ -66,3 +67,34 @@ TEST(AddressEntry, Explore) {
 }
 
 }  // namespace
+
+namespace {
+TEST(AddressEntry, ExploreSelector) {
+    TDestinationUi ui;
+    ASSERT_TRUE(ui.Started()) << ui.Error();
+    TParamsLocationSelector record;
+    record.Reset();
+    record.iTitleTextId = destination::Text("StrMenuNavigateTo");
+    record.iPromptKind = EPromptDestination;
+    record.iNoMyLocation = 1;
+    record.iNeedMapLocation = 1;
+    ui.Open(destination::KGadgetSelector, &record, 700004);
+    auto* selector = ui.Screen<CLocationSelectorGadget>(destination::KGadgetSelector);
+    ASSERT_NE(selector, nullptr);
+    std::printf("page %d items %d\n", selector->CurrentPage(), selector->ItemCount());
+    for (int32_t i = 0; i < selector->ItemCount(); ++i) std::printf("  %d state %d\n", selector->Item(i).iCommand, selector->ItemState(selector->Item(i).iCommand));
+    ui.Picture("explore-selector0");
+    ui.Key('3');
+    std::printf("page %d\n", selector->CurrentPage());
+    ui.Picture("explore-selector2");
+    ui.Key('2');
+    std::printf("current %d\n", ui.Current());
+    ui.Type("Mona");
+    ui.Key(13);
+    ui.Type("Albert");
+    ui.Key(13);
+    ui.Type("4");
+    ui.Key(13);
+    std::printf("current %d cancelled %d title %s\n", ui.Current(), record.iCancelled, Tbuf<256>(record.iLocation.iTitle).PtrZ());
+}
+}
