@@ -8,6 +8,7 @@
 #include "app/settings/GameSettings.h"
 #include "screens/destination/DestinationCommon.h"
 #include "search/LocationLists.h"
+#include "foundation/text/TextUtil.h"
 #include "search/NameFinder.h"
 
 using namespace destination;
@@ -285,11 +286,8 @@ void CAddressPickerTask::AfterHouseNumber() {
     }
     // Not on the street: the nearest number it has, and the entry again.
     const int32_t nearest = NearestNumber(number);
-    Tbuf<256> message(GetText(Text("StrHouseNrNotFound")));
-    if (nearest >= 0) {
-        message.AppendChar(' ');
-        message.AppendNum(nearest);
-    }
+    Tbuf<256> message;
+    FillText(Tptr(GetText(Text("StrHouseNrNotFound"))), {nearest >= 0 ? nearest : number}, message);
     ShowFlashMessage(message.PtrZ(), KFlashHouseNotFound);
     Step(KStepHouseNumber);
 }

@@ -16,6 +16,7 @@
 #include "ui/factory/GadgetFactory.h"
 #include "ui/framework/GadgetController.h"
 #include "foundation/text/Collation.h"
+#include "foundation/text/TextUtil.h"
 #include "ui/framework/GadgetTheme.h"
 #include "ui/generic/CoordinateText.h"
 #include "ui/keyboards/Keyboard.h"
@@ -376,10 +377,11 @@ void CLocationSelectorGadget::BuildPages() {
             break;
         case KPageLocalSearch: {
             // The labels name the search provider, which comes with local
-            // search itself: the plain texts until then.
+            // search itself: until then the search's own name.
             const char* names[4] = {"StrSearchProvNearYou", "StrSearchProvInCity", "StrSearchProvNearDest",
                                     "StrSearchProvOtherLoc"};
-            for (int32_t i = 0; i < 4; ++i) iProviderLabels[i].CopyZ(GetText(Text(names[i])));
+            const Tbuf<64> provider(GetText(Text("StrSearch")));
+            for (int32_t i = 0; i < 4; ++i) FillText(Tptr(GetText(Text(names[i]))), provider, iProviderLabels[i]);
             AddLiteralEntry(KCommandSearchNearYou, 448, 5, iProviderLabels[0].PtrZ());
             AddLiteralEntry(KCommandSearchInCity, 454, 5, iProviderLabels[1].PtrZ());
             AddLiteralEntry(KCommandSearchNearDestination, 446, 3, iProviderLabels[2].PtrZ());

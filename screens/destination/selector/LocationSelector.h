@@ -163,5 +163,23 @@ protected:
     Tbuf<64> iPostcodeLabels[3];
 };
 
+// What decides where the postcode entry goes: the installed maps, the
+// current map's country, which postcode files exist (the Netherlands,
+// Great Britain, Singapore), whether the open map holds each country's
+// test point, and where the vehicle is.
+struct TPostcodeChoice {
+    int32_t iInstalledMaps = 0;
+    char iCountry[4] = {};
+    int32_t iFiles[3] = {};
+    int32_t iHasDutchPoint = 0;
+    int32_t iHasBritishPoint = 0;
+    int32_t iHasSingaporePoint = 0;
+    TPoint iPosition;
+};
+// The command the postcode entry runs (a country's postcode browser, or
+// the address picker's postcode entry), or the page of the three
+// countries (KPagePostcodeCountry).
+int32_t ChoosePostcodeEntry(const TPostcodeChoice& aChoice);
+
 // Contributes the selector's three instances to the factory.
 void AddLocationSelectorClasses();

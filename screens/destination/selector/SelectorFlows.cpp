@@ -6,6 +6,7 @@
 // completion of a postcode into an address with a house number.
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "DataCore/Database/Data.h"
 #include "app/GameEnvironment.h"
@@ -226,38 +227,47 @@ void CLocationSelectorGadget::OpenCoordinateEntry(int32_t aCommand) {
     OpenGadget(KGadgetInput, &iCoordinateEntry, aCommand);
 }
 
-void CLocationSelectorGadget::ChoosePostcodeCountry() {
-    const int32_t netherlands = WellKnownFileExists(PostcodeFileNumber(EPostcodeNetherlands));
-    const int32_t britain = WellKnownFileExists(PostcodeFileNumber(EPostcodeBritain));
-    const int32_t singapore = WellKnownFileExists(PostcodeFileNumber(EPostcodeSingapore));
-    if (InstalledMapCount(iEnvironment) >= 2) {
-        char country[4];
-        CurrentMapCountry(iEnvironment, country);
-        if (!std::strcmp(country, "NLD") && netherlands) Dispatch(KCommandNetherlands);
-        else if (!std::strcmp(country, "GBR") && britain) Dispatch(KCommandBritain);
-        else if (!std::strcmp(country, "SGP") && singapore) Dispatch(KCommandSingapore);
-        else if (!std::strcmp(country, "IRL")) Dispatch(KCommandIreland);
-        else Dispatch(KCommandPostcodeAddress);
-        return;
+int32_t ChoosePostcodeEntry(const TPostcodeChoice& aChoice) {
+    using C = CLocationSelectorGadget;
+    const int32_t netherlands = aChoice.iFiles[0], britain = aChoice.iFiles[1], singapore = aChoice.iFiles[2];
+    if (aChoice.iInstalledMaps >= 2) {
+        const std::string country(aChoice.iCountry);
+        if (country == "NLD" && netherlands) return C::KCommandNetherlands;
+        if (country == "GBR" && britain) return C::KCommandBritain;
+        if (country == "SGP" && singapore) return C::KCommandSingapore;
+        if (country == "IRL") return C::KCommandIreland;
+        return C::KCommandPostcodeAddress;
     }
-    const int32_t hasDutch = IsInsideOpenMap(iEnvironment, KDutchPoint);
-    const int32_t hasBritish = IsInsideOpenMap(iEnvironment, KBritishPoint);
-    if (hasDutch && hasBritish && netherlands && britain) {
+    if (aChoice.iHasDutchPoint && aChoice.iHasBritishPoint && netherlands && britain) {
         // One map of both countries: where the vehicle is decides.
-        TPoint here;
-        CGpsTracker* tracker = iEnvironment ? iEnvironment->GetGpsTracker() : nullptr;
-        if (tracker) tracker->GetPosition(here);
-        if (here.x == 0 && here.y == 0) SetPage(KPagePostcodeCountry);
-        else if (KBritishBox.Holds(here)) Dispatch(KCommandBritain);
-        else if (KDutchBox.Holds(here)) Dispatch(KCommandNetherlands);
-        else if (KSingaporeBox.Holds(here)) Dispatch(KCommandSingapore);
-        else SetPage(KPagePostcodeCountry);
-        return;
+        const TPoint& here = aChoice.iPosition;
+        if (here.x == 0 && here.y == 0) return C::KPagePostcodeCountry;
+        if (KBritishBox.Holds(here)) return C::KCommandBritain;
+        if (KDutchBox.Holds(here)) return C::KCommandNetherlands;
+        if (KSingaporeBox.Holds(here)) return C::KCommandSingapore;
+        return C::KPagePostcodeCountry;
     }
-    if (hasDutch && netherlands) Dispatch(KCommandNetherlands);
-    else if (hasBritish && britain) Dispatch(KCommandBritain);
-    else if (IsInsideOpenMap(iEnvironment, KSingaporePoint) && singapore) Dispatch(KCommandSingapore);
-    else Dispatch(KCommandPostcodeAddress);
+    if (aChoice.iHasDutchPoint && netherlands) return C::KCommandNetherlands;
+    if (aChoice.iHasBritishPoint && britain) return C::KCommandBritain;
+    if (aChoice.iHasSingaporePoint && singapore) return C::KCommandSingapore;
+    return C::KCommandPostcodeAddress;
+}
+
+void CLocationSelectorGadget::ChoosePostcodeCountry() {
+    TPostcodeChoice choice;
+    choice.iInstalledMaps = InstalledMapCount(iEnvironment);
+    CurrentMapCountry(iEnvironment, choice.iCountry);
+    choice.iFiles[0] = WellKnownFileExists(PostcodeFileNumber(EPostcodeNetherlands));
+    choice.iFiles[1] = WellKnownFileExists(PostcodeFileNumber(EPostcodeBritain));
+    choice.iFiles[2] = WellKnownFileExists(PostcodeFileNumber(EPostcodeSingapore));
+    choice.iHasDutchPoint = IsInsideOpenMap(iEnvironment, KDutchPoint);
+    choice.iHasBritishPoint = IsInsideOpenMap(iEnvironment, KBritishPoint);
+    choice.iHasSingaporePoint = IsInsideOpenMap(iEnvironment, KSingaporePoint);
+    if (CGpsTracker* tracker = iEnvironment ? iEnvironment->GetGpsTracker() : nullptr)
+        tracker->GetPosition(choice.iPosition);
+    const int32_t entry = ChoosePostcodeEntry(choice);
+    if (entry == KPagePostcodeCountry) SetPage(KPagePostcodeCountry);
+    else Dispatch(entry);
 }
 
 void CLocationSelectorGadget::OpenPostcodeBrowser(int32_t aCommand) {

@@ -27,7 +27,7 @@ TDestinationUi::TDestinationUi(const TOptions& aOptions) : iUi(aOptions.iWidth, 
     if (!aOptions.iDrawnGrid.empty()) {
         mapwriter::TFixtureMap drawn;
         if (!mapwriter::CompileFixtureMap(aOptions.iDrawnGrid, aOptions.iDrawnWays, folder + "/maps/Drawn", drawn,
-                                          iError))
+                                          iError, aOptions.iDrawnOptions))
             return;
         map = iUi.iBridge.iFolder.Sys("maps/Drawn") + "\\";
     } else if (aOptions.iMonaco) {
@@ -40,12 +40,12 @@ TDestinationUi::TDestinationUi(const TOptions& aOptions) : iUi(aOptions.iWidth, 
             std::filesystem::remove(folder + "/maps/Monaco/" + list);
         map = iUi.iBridge.iFolder.Sys("maps/Monaco") + "\\";
     }
+    iMap = map;
     if (!iUi.Start()) {
         iError = "the navigator did not start";
         return;
     }
     CGameEnvironment& environment = iUi.Environment();
-    for (const auto& f : aOptions.iFeatures) environment.Features().SetFeature(f.first, f.second);
     if (!map.empty()) {
         environment.ReleaseMapLister();
         if (environment.LoadMap(Tbuf<512>(map.c_str()), -1) != 0) {
@@ -53,6 +53,8 @@ TDestinationUi::TDestinationUi(const TOptions& aOptions) : iUi(aOptions.iWidth, 
             return;
         }
     }
+    // A map load works the features out anew: they are set after it.
+    for (const auto& f : aOptions.iFeatures) environment.Features().SetFeature(f.first, f.second);
     if (CGameSettings* settings = environment.GetSettings())
         for (const auto& w : aOptions.iWords) (*settings)[w.first] = w.second;
     iStarted = true;
@@ -96,6 +98,23 @@ void TDestinationUi::Open(int32_t aNumber, void* aRecord, int32_t aCode) {
     Settle();
 }
 
+bool TDestinationUi::Restart() {
+    iUi.iBridge->Release();
+    iUi.iBridge.iBridge = NewNavigatorBridge();
+    if (!iUi.iBridge.Init()) {
+        iError = "the navigator did not start again";
+        return false;
+    }
+    iUi.Controller().SetTransitionManager(nullptr);
+    // The map of the run before, as the device opens it again.
+    if (!iUi.Environment().HasMap() && !iMap.empty()) {
+        iUi.Environment().ReleaseMapLister();
+        iUi.Environment().LoadMap(Tbuf<512>(iMap.c_str()), -1);
+    }
+    if (!iUi.Environment().HasMap()) iError = "no map after the restart";
+    return iUi.Environment().HasMap();
+}
+
 std::string TDestinationUi::Picture(const std::string& aName) {
     const std::string folder = std::string(NAV_SCREEN_PICTURES);
     std::filesystem::create_directories(folder);
@@ -111,6 +130,12 @@ std::string TDestinationUi::FlashText() {
     return text.PtrZ();
 }
 
+std::string Utf8(const Tdes& aText) {
+    char out[1024] = {};
+    aText.ToUtf8(out, sizeof out);
+    return out;
+}
+
 // ---- the extract ---------------------------------------------------------------------------------------
 
 double Metres(double aLat1, double aLon1, double aLat2, double aLon2) {
@@ -123,23 +148,36 @@ double MetresTo(const TPoint& aPoint, double aLat, double aLon) {
     return Metres(aPoint.y / 100000.0, aPoint.x / 100000.0, aLat, aLon);
 }
 
-const std::vector<TOsmAddress>& ExtractAddresses() {
-    static std::vector<TOsmAddress> addresses;
+namespace {
+
+struct TExtract {
+    std::vector<TOsmAddress> iAddresses;
+    std::vector<std::pair<std::string, std::vector<std::pair<double, double>>>> iWays;
+};
+
+const TExtract& Extract() {
+    static TExtract extract;
     static bool read = false;
-    if (read) return addresses;
+    if (read) return extract;
     read = true;
     using TIndex = osmium::index::map::SparseMemArray<osmium::unsigned_object_id_type, osmium::Location>;
     struct THandler : osmium::handler::Handler {
-        std::vector<TOsmAddress>* iOut;
+        TExtract* iOut;
         void Add(const osmium::TagList& aTags, double aLat, double aLon) {
             const char* street = aTags["addr:street"] ? aTags["addr:street"] : aTags["addr:place"];
             const char* number = aTags["addr:housenumber"];
-            if (street && number) iOut->push_back(TOsmAddress{street, number, aLat, aLon});
+            if (street && number) iOut->iAddresses.push_back(TOsmAddress{street, number, aLat, aLon});
         }
         void node(const osmium::Node& aNode) {
             if (aNode.location().valid()) Add(aNode.tags(), aNode.location().lat(), aNode.location().lon());
         }
         void way(const osmium::Way& aWay) {
+            if (const char* name = aWay.tags()["highway"] ? aWay.tags()["name"] : nullptr) {
+                std::vector<std::pair<double, double>> points;
+                for (const osmium::NodeRef& ref : aWay.nodes())
+                    if (ref.location().valid()) points.emplace_back(ref.location().lat(), ref.location().lon());
+                iOut->iWays.emplace_back(name, points);
+            }
             if (!aWay.tags()["addr:housenumber"]) return;
             double lat = 0, lon = 0;
             int n = 0;
@@ -157,14 +195,34 @@ const std::vector<TOsmAddress>& ExtractAddresses() {
         osmium::handler::NodeLocationsForWays<TIndex> locations(index);
         locations.ignore_errors();
         THandler handler;
-        handler.iOut = &addresses;
+        handler.iOut = &extract;
         osmium::io::Reader reader(NAV_DEMO_OSM, osmium::osm_entity_bits::node | osmium::osm_entity_bits::way);
         osmium::apply(reader, locations, handler);
         reader.close();
     } catch (const std::exception&) {
-        addresses.clear();
+        extract = TExtract();
     }
-    return addresses;
+    return extract;
 }
+
+}  // namespace
+
+std::vector<std::pair<double, double>> ExtractWayPoints(const std::string& aName) {
+    std::vector<std::pair<double, double>> out;
+    for (const auto& way : Extract().iWays)
+        if (way.first == aName) out.insert(out.end(), way.second.begin(), way.second.end());
+    return out;
+}
+
+std::vector<std::pair<double, double>> ExtractSharedPoints(const std::string& aFirst, const std::string& aSecond) {
+    std::vector<std::pair<double, double>> out;
+    const auto first = ExtractWayPoints(aFirst), second = ExtractWayPoints(aSecond);
+    for (const auto& p : first)
+        for (const auto& q : second)
+            if (p == q) out.push_back(p);
+    return out;
+}
+
+const std::vector<TOsmAddress>& ExtractAddresses() { return Extract().iAddresses; }
 
 }  // namespace desttest

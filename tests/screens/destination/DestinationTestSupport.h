@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/ui/UiTestSupport.h"
+#include "tools/mapwriter/FixtureMap.h"
 #include "ui/framework/GadgetController.h"
 
 namespace desttest {
@@ -22,6 +23,7 @@ struct TOptions {
     bool iMonaco = true;        // the demo map copied and loaded
     std::string iDrawnGrid;     // else a drawn map (grid and lines)
     std::string iDrawnWays;
+    mapwriter::TFixtureOptions iDrawnOptions;
     std::vector<std::pair<int32_t, int32_t>> iFeatures;  // set after the start
     std::vector<std::pair<int32_t, int32_t>> iWords;     // settings words after the start
 };
@@ -51,6 +53,9 @@ public:
     template <class T> T* Screen(int32_t aNumber) { return dynamic_cast<T*>(Controller().GetGadget(aNumber)); }
     // Opens a screen over the root test screen with a record.
     void Open(int32_t aNumber, void* aRecord, int32_t aCode);
+    // Stops the navigator (which saves) and starts it again on the same
+    // folder, with the map it had open: false when it does not come back.
+    bool Restart();
     // Writes the screen as PNG beside the tests (tests/screens/<aName>.png).
     std::string Picture(const std::string& aName);
     // The last flash message's text.
@@ -60,6 +65,7 @@ private:
     uitest::TUiBridge iUi;
     bool iStarted = false;
     std::string iError;
+    std::string iMap;  // the folder of the map loaded
 };
 
 // An address of the extract.
@@ -68,6 +74,10 @@ struct TOsmAddress {
     std::string iNumber;
     double iLat = 0, iLon = 0;
 };
+// The points (lat, lon) of the ways of the extract with that name.
+std::vector<std::pair<double, double>> ExtractWayPoints(const std::string& aName);
+// The points two named ways of the extract share.
+std::vector<std::pair<double, double>> ExtractSharedPoints(const std::string& aFirst, const std::string& aSecond);
 // Every address of the demo extract (nodes and buildings' centres); empty
 // when the extract cannot be read.
 const std::vector<TOsmAddress>& ExtractAddresses();
@@ -75,5 +85,7 @@ const std::vector<TOsmAddress>& ExtractAddresses();
 double Metres(double aLat1, double aLon1, double aLat2, double aLon2);
 // Metres between a map point (1/100,000 degree) and a point in degrees.
 double MetresTo(const TPoint& aPoint, double aLat, double aLon);
+// A text of the system's (8-bit or two-byte) as UTF-8.
+std::string Utf8(const Tdes& aText);
 
 }  // namespace desttest
