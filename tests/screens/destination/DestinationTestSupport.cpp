@@ -26,6 +26,7 @@ TDestinationUi::TDestinationUi(const TOptions& aOptions) : iUi(aOptions.iWidth, 
     std::string map;
     if (!aOptions.iDrawnGrid.empty()) {
         mapwriter::TFixtureMap drawn;
+        std::filesystem::create_directories(folder + "/maps");
         if (!mapwriter::CompileFixtureMap(aOptions.iDrawnGrid, aOptions.iDrawnWays, folder + "/maps/Drawn", drawn,
                                           iError, aOptions.iDrawnOptions))
             return;
