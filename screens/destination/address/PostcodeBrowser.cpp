@@ -82,6 +82,7 @@ void CBrowsePostcodes::InitList() {
         SetExtraButtons(-1, -1);
     }
     SetSnapToPage(1);
+    if (!iRecord->IsIreland()) ApplyKeyboardLengths(0);
     SetItemCount(iRecord->IsIreland() ? iCandidates.Count() : iFile.EntryCount(), 0);
 }
 
@@ -119,17 +120,20 @@ int32_t CBrowsePostcodes::OnTextChanged() {
     iFirstFound = std::min(iFirstFound, std::max(count - 1, 0));
     SetSnapToPage(0);
     SetItemCount(count, iFirstFound);
+    if (ApplyKeyboardLengths(text.Length())) Layout();
+    return 1;
+}
+
+int32_t CBrowsePostcodes::ApplyKeyboardLengths(int32_t aTyped) {
     // The keyboard offers digits only, then letters only, for the first
     // characters the country's codes have so.
     uint32_t flags = Flags();
-    if (text.Length() < iFile.FirstKeyboardLength()) flags |= KBrowseDigitsOnly;
+    if (aTyped < iFile.FirstKeyboardLength()) flags |= KBrowseDigitsOnly;
     else flags &= ~KBrowseDigitsOnly;
-    if (text.Length() < iFile.SecondKeyboardLength()) flags |= KBrowseOnlyAToZ;
+    if (aTyped < iFile.SecondKeyboardLength()) flags |= KBrowseOnlyAToZ;
     else flags &= ~KBrowseOnlyAToZ;
-    if (flags != Flags()) {
-        SetFlags(flags);
-        Layout();
-    }
+    if (flags == Flags()) return 0;
+    SetFlags(flags);
     return 1;
 }
 

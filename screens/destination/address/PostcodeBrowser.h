@@ -43,6 +43,8 @@ public:
 
 private:
     void Release();
+    // The flags of the keyboard for a typed length: 1 when they changed.
+    int32_t ApplyKeyboardLengths(int32_t aTyped);
     // The row's code and point: 1 with a point, 0 when it has none.
     int32_t RowCode(int32_t aRow, Tdes& aCode, TPoint& aPoint);
 

@@ -153,6 +153,7 @@ namespace {
 
 struct TExtract {
     std::vector<TOsmAddress> iAddresses;
+    std::vector<std::pair<std::string, std::pair<double, double>>> iPostcodes;
     std::vector<std::pair<std::string, std::vector<std::pair<double, double>>>> iWays;
 };
 
@@ -167,10 +168,17 @@ const TExtract& Extract() {
         void Add(const osmium::TagList& aTags, double aLat, double aLon) {
             const char* street = aTags["addr:street"] ? aTags["addr:street"] : aTags["addr:place"];
             const char* number = aTags["addr:housenumber"];
-            if (street && number) iOut->iAddresses.push_back(TOsmAddress{street, number, aLat, aLon});
+            const char* postcode = aTags["addr:postcode"];
+            if (street && number)
+                iOut->iAddresses.push_back(TOsmAddress{street, number, postcode ? postcode : "", aLat, aLon});
+        }
+        void Postcode(const osmium::TagList& aTags, double aLat, double aLon) {
+            if (const char* code = aTags["addr:postcode"]) iOut->iPostcodes.push_back({code, {aLat, aLon}});
         }
         void node(const osmium::Node& aNode) {
-            if (aNode.location().valid()) Add(aNode.tags(), aNode.location().lat(), aNode.location().lon());
+            if (!aNode.location().valid()) return;
+            Add(aNode.tags(), aNode.location().lat(), aNode.location().lon());
+            Postcode(aNode.tags(), aNode.location().lat(), aNode.location().lon());
         }
         void way(const osmium::Way& aWay) {
             if (const char* name = aWay.tags()["highway"] ? aWay.tags()["name"] : nullptr) {
@@ -179,7 +187,7 @@ const TExtract& Extract() {
                     if (ref.location().valid()) points.emplace_back(ref.location().lat(), ref.location().lon());
                 iOut->iWays.emplace_back(name, points);
             }
-            if (!aWay.tags()["addr:housenumber"]) return;
+            if (!aWay.tags()["addr:housenumber"] && !aWay.tags()["addr:postcode"]) return;
             double lat = 0, lon = 0;
             int n = 0;
             for (const osmium::NodeRef& ref : aWay.nodes())
@@ -188,7 +196,8 @@ const TExtract& Extract() {
                     lon += ref.location().lon();
                     ++n;
                 }
-            if (n > 0) Add(aWay.tags(), lat / n, lon / n);
+            if (n > 0 && aWay.tags()["addr:housenumber"]) Add(aWay.tags(), lat / n, lon / n);
+            if (n > 0) Postcode(aWay.tags(), lat / n, lon / n);
         }
     };
     try {
@@ -225,5 +234,12 @@ std::vector<std::pair<double, double>> ExtractSharedPoints(const std::string& aF
 }
 
 const std::vector<TOsmAddress>& ExtractAddresses() { return Extract().iAddresses; }
+
+std::vector<std::pair<double, double>> ExtractPostcodePoints(const std::string& aCode) {
+    std::vector<std::pair<double, double>> out;
+    for (const auto& p : Extract().iPostcodes)
+        if (p.first == aCode) out.push_back(p.second);
+    return out;
+}
 
 }  // namespace desttest

@@ -72,6 +72,7 @@ private:
 struct TOsmAddress {
     std::string iStreet;
     std::string iNumber;
+    std::string iPostcode;
     double iLat = 0, iLon = 0;
 };
 // The points (lat, lon) of the ways of the extract with that name.
@@ -81,6 +82,8 @@ std::vector<std::pair<double, double>> ExtractSharedPoints(const std::string& aF
 // Every address of the demo extract (nodes and buildings' centres); empty
 // when the extract cannot be read.
 const std::vector<TOsmAddress>& ExtractAddresses();
+// The points (lat, lon) of the extract's elements with that postcode.
+std::vector<std::pair<double, double>> ExtractPostcodePoints(const std::string& aCode);
 // Metres between two points in degrees.
 double Metres(double aLat1, double aLon1, double aLat2, double aLon2);
 // Metres between a map point (1/100,000 degree) and a point in degrees.
