@@ -238,6 +238,8 @@ void CLocationSelectorGadget::SetPromptTitle() {
 
 void CLocationSelectorGadget::BuildMainPage() {
     const int32_t model = DeviceModel();
+    // A seventh entry (the friends of models 41 and 42) goes to the strip.
+    if ((model == 41 || model == 42) && IsFeatureEnabled(KFeatureBuddies)) SetStripItemCount(1);
     AddEntry(KCommandHome, 448, 6, Text("StrGoHome"));
     AddUserPicture(KUserHome);
     AddEntry(KCommandFavourite, 446, 1, Text("StrGoFavourite"));

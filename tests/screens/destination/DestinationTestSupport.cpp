@@ -55,6 +55,7 @@ TDestinationUi::TDestinationUi(const TOptions& aOptions) : iUi(aOptions.iWidth, 
         }
     }
     // A map load works the features out anew: they are set after it.
+    if (aOptions.iConditions) environment.Features().Init(aOptions.iConditions);
     for (const auto& f : aOptions.iFeatures) environment.Features().SetFeature(f.first, f.second);
     if (CGameSettings* settings = environment.GetSettings())
         for (const auto& w : aOptions.iWords) (*settings)[w.first] = w.second;

@@ -12,9 +12,40 @@
 
 #include "tests/ui/UiTestSupport.h"
 #include "tools/mapwriter/FixtureMap.h"
+#include "device/Features.h"
 #include "ui/framework/GadgetController.h"
 
 namespace desttest {
+
+// Run-time feature conditions for tests: every online service usable, and
+// the open map taken as a map of China when asked.
+class TFeatureConditions : public MFeatureEnvironment {
+public:
+    int32_t ServiceAvailability(EFeatureService, int32_t) override { return 4; }
+    int32_t SafetyCamerasDynamicAvailable() override { return 0; }
+    int32_t SafetyCamerasStaticAnswer() override { return 0; }
+    int32_t TrafficServiceAvailable() override { return 0; }
+    int32_t ServicesManagerWord126() override { return 0; }
+    int32_t IsTripRecorderRecording() override { return 0; }
+    int32_t IsExternalGprsOpen() override { return 0; }
+    int32_t IsTmcReceiverAttached() override { return 0; }
+    int32_t ConnectionStatusState() override { return -1; }
+    void CurrentLanguageCode(Tdes& aOut) override { aOut.SetLength(0); }
+    int32_t IsIpodConnected() override { return 0; }
+    int32_t MapTakesCorrections() override { return 0; }
+    int32_t SettingsWord(int32_t) override { return 0; }
+    int32_t IsPhoneConnectedWith(int32_t) override { return 0; }
+    int32_t IsMapOpen() override { return 1; }
+    int32_t IsChinaMap() override { return iChina; }
+    int32_t FleetMode() override { return 0; }
+    int32_t IsExternalRendererActive() override { return 0; }
+    int32_t HasRouteSpeedData() override { return 0; }
+    int32_t SpeedDataKind1Level() override { return 0; }
+    int32_t HasSpeedDataKind2WithCompanion() override { return 0; }
+    void CurrentCountryCode(Tdes& aOut) override { aOut.SetLength(0); }
+    void DangerZoneCountry(Tdes& aOut) override { aOut.SetLength(0); }
+    int32_t iChina = 0;
+};
 
 struct TOptions {
     int32_t iWidth = 480;
@@ -25,6 +56,7 @@ struct TOptions {
     std::string iDrawnWays;
     mapwriter::TFixtureOptions iDrawnOptions;
     std::vector<std::pair<int32_t, int32_t>> iFeatures;  // set after the start
+    TFeatureConditions* iConditions = nullptr;           // the features' run-time conditions
     std::vector<std::pair<int32_t, int32_t>> iWords;     // settings words after the start
 };
 
