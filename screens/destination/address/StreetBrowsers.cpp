@@ -290,5 +290,5 @@ void CAddressCrossingBrowser::DrawEmptyList(const TRect& aRect) {
 }
 
 CKeyboard* CAddressCrossingBrowser::GetScreenKeyboard() {
-    return TakesKeyboardObject(iEnvironment, Flags()) ? CrossingKeyboard(iEnvironment, iLatin) : nullptr;
+    return CrossingKeyboard(iEnvironment, iLatin);
 }
