@@ -291,13 +291,13 @@ TEST(AddressEntry, RecentAddressesAreSavedAndOfferedAfterARestart) {
     ui.Key(KEnter);
     ASSERT_EQ(navigate.iRecord.iCancelled, 0);
     // Within the minute the pick is in the saved lists of the map.
-    const std::string file = ui.Folder() + "/maps/Monaco/recentaddresses.dat";
+    const std::string file = ui.Folder() + "/Monaco/recentaddresses.dat";
     std::filesystem::remove(file);
     ui.Ui().Advance(61000);
     ui.Frames(3);
     EXPECT_TRUE(std::filesystem::exists(file));
     CRecentAddresses saved;
-    EXPECT_EQ(saved.Read(Tbuf<600>((ui.Ui().iBridge.iFolder.Sys("maps/Monaco") + "\\recentaddresses.dat").c_str())), 0);
+    EXPECT_EQ(saved.Read(Tbuf<600>((ui.Ui().iBridge.iFolder.Sys("Monaco") + "\\recentaddresses.dat").c_str())), 0);
     EXPECT_GE(saved.iCount, 2);
     if (saved.iCount > 0) EXPECT_EQ(Utf8(saved.iItems[0].iTitle), "Avenue Albert II 4-6, Monaco");
 

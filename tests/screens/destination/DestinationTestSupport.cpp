@@ -26,30 +26,39 @@ TDestinationUi::TDestinationUi(const TOptions& aOptions) : iUi(aOptions.iWidth, 
     std::string map;
     if (!aOptions.iDrawnGrid.empty()) {
         mapwriter::TFixtureMap drawn;
-        std::filesystem::create_directories(folder + "/maps");
-        if (!mapwriter::CompileFixtureMap(aOptions.iDrawnGrid, aOptions.iDrawnWays, folder + "/maps/Drawn", drawn,
+
+        if (!mapwriter::CompileFixtureMap(aOptions.iDrawnGrid, aOptions.iDrawnWays, folder + "/Drawn", drawn,
                                           iError, aOptions.iDrawnOptions))
             return;
-        map = iUi.iBridge.iFolder.Sys("maps/Drawn") + "\\";
+        map = iUi.iBridge.iFolder.Sys("Drawn") + "\\";
+        if (!aOptions.iOtherGrid.empty() &&
+            !mapwriter::CompileFixtureMap(aOptions.iOtherGrid, aOptions.iOtherWays, folder + "/Other", drawn,
+                                          iError, aOptions.iOtherOptions))
+            return;
     } else if (aOptions.iMonaco) {
-        std::filesystem::create_directories(folder + "/maps/Monaco");
-        std::filesystem::copy(NAV_DEMO_MAP_DIR, folder + "/maps/Monaco",
+        std::filesystem::create_directories(folder + "/Monaco");
+        std::filesystem::copy(NAV_DEMO_MAP_DIR, folder + "/Monaco",
                               std::filesystem::copy_options::recursive |
                                   std::filesystem::copy_options::overwrite_existing);
         // The demo folder's own lists belong to other runs.
         for (const char* list : {"favourites.dat", "recentaddresses.dat", "recentdestinations.dat", "mapsettings.cfg"})
-            std::filesystem::remove(folder + "/maps/Monaco/" + list);
-        map = iUi.iBridge.iFolder.Sys("maps/Monaco") + "\\";
+            std::filesystem::remove(folder + "/Monaco/" + list);
+        map = iUi.iBridge.iFolder.Sys("Monaco") + "\\";
     }
     iMap = map;
+    iMapName = aOptions.iDrawnGrid.empty() ? "Monaco" : "Drawn";
     if (!iUi.Start()) {
         iError = "the navigator did not start";
         return;
     }
     CGameEnvironment& environment = iUi.Environment();
     if (!map.empty()) {
+        // As the device opens an installed map: through the map lister, so
+        // that the places stored for it are its own at the next start too.
         environment.ReleaseMapLister();
-        if (environment.LoadMap(Tbuf<512>(map.c_str()), -1) != 0) {
+        const std::string name = aOptions.iDrawnGrid.empty() ? "Monaco" : "Drawn";
+        if (environment.LoadMapByName(name.c_str(), 1) != 0 &&
+            environment.LoadMap(Tbuf<512>(map.c_str()), -1) != 0) {
             iError = "the map did not load: " + map;
             return;
         }
@@ -111,7 +120,8 @@ bool TDestinationUi::Restart() {
     // The map of the run before, as the device opens it again.
     if (!iUi.Environment().HasMap() && !iMap.empty()) {
         iUi.Environment().ReleaseMapLister();
-        iUi.Environment().LoadMap(Tbuf<512>(iMap.c_str()), -1);
+        if (iUi.Environment().LoadMapByName(iMapName.c_str(), 1) != 0)
+            iUi.Environment().LoadMap(Tbuf<512>(iMap.c_str()), -1);
     }
     if (!iUi.Environment().HasMap()) iError = "no map after the restart";
     return iUi.Environment().HasMap();

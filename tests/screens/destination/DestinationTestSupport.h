@@ -55,6 +55,10 @@ struct TOptions {
     std::string iDrawnGrid;     // else a drawn map (grid and lines)
     std::string iDrawnWays;
     mapwriter::TFixtureOptions iDrawnOptions;
+    // A second drawn map installed beside (not loaded).
+    std::string iOtherGrid;
+    std::string iOtherWays;
+    mapwriter::TFixtureOptions iOtherOptions;
     std::vector<std::pair<int32_t, int32_t>> iFeatures;  // set after the start
     TFeatureConditions* iConditions = nullptr;           // the features' run-time conditions
     std::vector<std::pair<int32_t, int32_t>> iWords;     // settings words after the start
@@ -98,6 +102,7 @@ private:
     bool iStarted = false;
     std::string iError;
     std::string iMap;  // the folder of the map loaded
+    std::string iMapName;
 };
 
 // An address of the extract.
