@@ -5,6 +5,7 @@
 
 #include "DataCore/Database/Data.h"
 #include "app/GameEnvironment.h"
+#include "app/environment/EnvironmentServices.h"
 #include "app/environment/InfoForScript.h"
 #include "app/settings/GameSettings.h"
 #include "device/PDDevice.h"
@@ -95,9 +96,13 @@ int32_t CLocationSelectorGadget::FrequentDestinationCount() {
     return settings ? CountFrequentDestinations(*settings) : 0;
 }
 
-// The point-of-interest types and the friends come with their own
-// subsystems; until they report any, their entries have nothing to offer.
-int32_t CLocationSelectorGadget::PoiTypeCount() { return 0; }
+int32_t CLocationSelectorGadget::PoiTypeCount() {
+    MPoiCategoryList* categories = iEnvironment ? iEnvironment->PoiCategoryList() : nullptr;
+    return categories ? categories->Count() : 0;
+}
+
+// The friends come with the online services; until they report any, the
+// friends entry has nothing to offer.
 int32_t CLocationSelectorGadget::FriendCount() { return 0; }
 
 int32_t CLocationSelectorGadget::IsDocked() {

@@ -10,6 +10,7 @@
 
 #include "DataCore/Database/Data.h"
 #include "app/GameEnvironment.h"
+#include "app/environment/EnvironmentServices.h"
 #include "app/settings/GameSettings.h"
 #include "foundation/geometry/CoordinateText.h"
 #include "screens/destination/DestinationCommon.h"
@@ -105,13 +106,15 @@ TEST(SelectorStates, ItemStatesByFlagSettingAndFeature) {
     TParamsLocationSelector& r = s.iRecord;
     CGameSettings& settings = s.Settings();
     auto state = [&](int32_t aCommand) { return selector->ItemState(aCommand); };
-    // Nothing stored, no fix, no route, no points of interest yet.
+    // Nothing stored, no fix, no route; the map's points of interest.
+    ASSERT_NE(s.iUi.Environment().PoiCategoryList(), nullptr);
+    EXPECT_GT(s.iUi.Environment().PoiCategoryList()->Count(), 0);
     EXPECT_EQ(state(C::KCommandHome), C::KStateDisabled);
     EXPECT_EQ(state(C::KCommandFavourite), C::KStateDisabled);
     EXPECT_EQ(state(C::KCommandRecent), C::KStateDisabled);
     EXPECT_EQ(state(C::KCommandMyLocation), C::KStateDisabled);
     EXPECT_EQ(state(C::KCommandPoiNearYou), C::KStateDisabled);
-    EXPECT_EQ(state(C::KCommandPoiInCity), C::KStateDisabled);
+    EXPECT_EQ(state(C::KCommandPoiInCity), C::KStateNormal);
     EXPECT_EQ(state(C::KCommandPoiOnRoute), C::KStateDisabled);
     EXPECT_EQ(state(C::KCommandPoiNearDestination), C::KStateDisabled);
     EXPECT_EQ(state(C::KCommandPoiNearHome), C::KStateDisabled);
@@ -128,6 +131,7 @@ TEST(SelectorStates, ItemStatesByFlagSettingAndFeature) {
     // Home set: home is there, unless the record leaves it out.
     settings[KWordHomeSet] = 1;
     EXPECT_EQ(state(C::KCommandHome), C::KStateNormal);
+    EXPECT_EQ(state(C::KCommandPoiNearHome), C::KStateNormal);
     EXPECT_EQ(state(C::KCommandCorrectNearHome), C::KStateNormal);
     r.iNoHome = 1;
     EXPECT_EQ(state(C::KCommandHome), C::KStateDisabled);
@@ -185,6 +189,23 @@ TEST(SelectorStates, ItemStatesByFlagSettingAndFeature) {
     // In local-search mode home is offered even when the record leaves it out.
     r.iNoHome = 1;
     EXPECT_EQ(state(C::KCommandHome), C::KStateNormal);
+}
+
+TEST(SelectorStates, WithoutPointsOfInterestTheirEntriesAreGreyed) {
+    TOptions options;
+    options.iDrawnGrid = "a   b   x\n";
+    options.iDrawnWays = "ab residential name=High Street\nx place=town name=Northtown\n";
+    TSelectorUi s(options);
+    CLocationSelectorGadget* selector = s.Open();
+    ASSERT_NE(selector, nullptr) << s.iUi.Error();
+    s.Settings()[KWordHomeSet] = 1;
+    EXPECT_EQ(selector->ItemState(C::KCommandPoiInCity), C::KStateDisabled);
+    EXPECT_EQ(selector->ItemState(C::KCommandPoiNearHome), C::KStateDisabled);
+    // Chosen all the same: no points of interest, and the selector stays.
+    selector->SetPage(C::KPagePoi);
+    selector->Dispatch(C::KCommandPoiNearHome);
+    EXPECT_EQ(s.iUi.FlashText(), "No points of interest found");
+    EXPECT_EQ(s.iUi.Current(), KGadgetSelector);
 }
 
 TEST(SelectorStart, BackArrowsAndTheDepartureButton) {
