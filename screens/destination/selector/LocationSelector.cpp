@@ -203,6 +203,13 @@ void CLocationSelectorGadget::AddUserPicture(int32_t aFileNumber) {
     if (CSprite* picture = LoadFileIcon(&aFileNumber)) SetItemImage(picture, 1, 0, 0);
 }
 
+void CLocationSelectorGadget::AddHomeAndFavourite() {
+    AddEntry(KCommandHome, 448, 6, Text("StrGoHome"));
+    AddUserPicture(KUserHome);
+    AddEntry(KCommandFavourite, 446, 1, Text("StrGoFavourite"));
+    AddUserPicture(KUserFavourite);
+}
+
 void CLocationSelectorGadget::SetPromptTitle() {
     TParamsLocationSelector& r = *iParams;
     switch (r.iPromptKind) {
@@ -245,10 +252,7 @@ void CLocationSelectorGadget::BuildMainPage() {
     const int32_t model = DeviceModel();
     // A seventh entry (the friends of models 41 and 42) goes to the strip.
     if ((model == 41 || model == 42) && IsFeatureEnabled(KFeatureBuddies)) SetStripItemCount(1);
-    AddEntry(KCommandHome, 448, 6, Text("StrGoHome"));
-    AddUserPicture(KUserHome);
-    AddEntry(KCommandFavourite, 446, 1, Text("StrGoFavourite"));
-    AddUserPicture(KUserFavourite);
+    AddHomeAndFavourite();
     if (IsFeatureEnabled(KFeatureSimplePlanRoute)) AddEntry(KCommandAddress, 448, 4, Text("StrGoAddress"));
     else AddEntry(KPageAddress, 448, 4, Text("StrGoAddress"));
     AddEntry(KCommandRecent, 446, 3, Text("StrGoDestination"));
@@ -307,10 +311,7 @@ void CLocationSelectorGadget::BuildPoiPage() {
 }
 
 void CLocationSelectorGadget::BuildLocalSearchPlacePage() {
-    AddEntry(KCommandHome, 448, 6, Text("StrGoHome"));
-    AddUserPicture(KUserHome);
-    AddEntry(KCommandFavourite, 446, 1, Text("StrGoFavourite"));
-    AddUserPicture(KUserFavourite);
+    AddHomeAndFavourite();
     AddEntry(KPageLocalSearchAddress, 448, 4, Text("StrGoAddress"));
     AddEntry(KCommandRecent, 446, 3, Text("StrGoDestination"));
     AddEntry(KCommandSearch, 448, 4, Text("StrSearch"));
@@ -373,10 +374,7 @@ void CLocationSelectorGadget::BuildPages() {
             break;
         case KPageLocked:
             SetMessageTextId(Text("StrSafetyEnabled"));
-            AddEntry(KCommandHome, 448, 6, Text("StrGoHome"));
-            AddUserPicture(KUserHome);
-            AddEntry(KCommandFavourite, 446, 1, Text("StrGoFavourite"));
-            AddUserPicture(KUserFavourite);
+            AddHomeAndFavourite();
             AddEntry(KCommandLockedAddress, 448, 4, Text("StrGoAddress"));
             AddEntry(KCommandRecent, 446, 3, Text("StrGoDestination"));
             AddEntry(KCommandPoiNearYou, 484, 8, Text("StrGetPoiNearYou"));

@@ -99,6 +99,7 @@ protected:
     void AddLiteralEntry(int32_t aCommand, int32_t aSet, int32_t aFrame, const char* aText);
     void AddArrow(int32_t aPage);
     void AddUserPicture(int32_t aFileNumber);
+    void AddHomeAndFavourite();
     void SetPromptTitle();
     void BuildMainPage();
     void BuildMorePage();

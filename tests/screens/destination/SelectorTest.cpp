@@ -365,6 +365,15 @@ TEST(SelectorLists, FavouritesAndRecentDestinations) {
         s.iUi.Key('4');
         EXPECT_EQ(s.iRecord.iCancelled, 0);
         EXPECT_EQ(s.iRecord.iLocation.iPoint, inside.iPoint);
+        // A place without a name is named by its coordinates.
+        TLocation unnamed;
+        unnamed.SetPosition(TPoint(741610, 4372950), 1, nullptr);
+        unnamed.iKind = ELocationNode;
+        CPlaceListStandIn::iChosen = unnamed;
+        s.iRecord.Reset();
+        s.Open();
+        s.iUi.Key('4');
+        EXPECT_EQ(Utf8(s.iRecord.iLocation.iTitle), "N 43º43.770',E  7º24.966'");
     }
     AddScreenClass(KGadgetFavourites, nullptr);
     AddScreenClass(KGadgetRecents, nullptr);
