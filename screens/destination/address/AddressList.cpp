@@ -1,9 +1,13 @@
 #include "screens/destination/address/AddressList.h"
 
 #include "DataCore/Database/Data.h"
+#include <cstdio>
+#include <string>
+
 #include "app/GameEnvironment.h"
 #include "app/settings/GameSettings.h"
 #include "foundation/active/Active.h"
+#include "foundation/files/DebugSettings.h"
 #include "graphics/canvas/Canvas.h"
 #include "search/LocationLists.h"
 #include "ui/keyboards/LetterKeyboards.h"
@@ -62,6 +66,28 @@ void CAddressList::RestoreText(int32_t aState) {
     if (!iRecord || aState < 0 || aState >= EAddressStateCount) return;
     Tbuf<256> kept(iRecord->iKeptTexts[aState]);
     SetSearchText(kept.PtrZ());
+}
+
+int32_t CAddressList::TakeFinderResults() {
+    DescribeRows();
+    return 0;
+}
+
+void CAddressList::DescribeRows() {
+    if (!iRecord || !IsDebugSettingSet("AddressEntry", "DescribeRows")) return;
+    constexpr int32_t KRowsDescribed = 5;
+    CAddressSearchSource& source = iRecord->iSource;
+    std::string rows;
+    for (int32_t i = 0; i < source.ResultCount() && i < KRowsDescribed; ++i) {
+        Tbuf<256> text;
+        source.ItemText(i, text);
+        char utf8[768] = {};
+        text.ToUtf8(utf8, sizeof utf8);
+        rows += std::string(i ? " | " : "") + utf8;
+    }
+    char typed[768] = {};
+    iInputText.ToUtf8(typed, sizeof typed);
+    std::fprintf(stderr, "%s: \"%s\": %d rows: %s\n", iClassName, typed, int(source.ResultCount()), rows.c_str());
 }
 
 void CAddressList::DrawRowText(const TRect& aRect, int32_t aLeft, const Tdes& aText, const TPoint& aPoint,

@@ -19,6 +19,9 @@ public:
     ~CAddressList() override;
 
     const COSALActive* BackgroundSearch() const override { return iFinder; }
+    // A search ended: its first rows go to the standard error stream with
+    // the debug settings' [AddressEntry] DescribeRows=true (a test aid).
+    int32_t TakeFinderResults() override;
     TParamsAddressPicker* Record() const { return iRecord; }
     // Whether the background search is under way.
     int32_t IsSearching() const;
@@ -37,6 +40,7 @@ protected:
     // A row's text from aLeft on: with the country of its place when the
     // map places the point in a known region, else as plain list text.
     void DrawRowText(const TRect& aRect, int32_t aLeft, const Tdes& aText, const TPoint& aPoint, int32_t aFontSize);
+    void DescribeRows();
 
     TParamsAddressPicker* iRecord = nullptr;  // the opener's
     CActiveItemFinder* iFinder = nullptr;     // owned, in the scheduler

@@ -92,6 +92,7 @@ int32_t CAddressStreetBrowser::OnTextChanged() {
 
 int32_t CAddressStreetBrowser::TakeFinderResults() {
     if (!iRecord) return 0;
+    DescribeRows();
     CAddressSearchSource& source = iRecord->iSource;
     if (iInitialRow == -1) {
         iInitialRow = 0;

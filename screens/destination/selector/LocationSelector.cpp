@@ -16,6 +16,7 @@
 #include "tracking/GpsTracker.h"
 #include "ui/factory/GadgetFactory.h"
 #include "ui/framework/GadgetController.h"
+#include "foundation/files/DebugSettings.h"
 #include "foundation/text/Collation.h"
 #include "foundation/text/TextUtil.h"
 #include "ui/framework/GadgetTheme.h"
@@ -566,6 +567,17 @@ void CLocationSelectorGadget::Close() {
         title.AppendChar(',');
         title.Append(Tbuf<32>(longitude.FormatDefault()));
         iParams->iLocation.iTitle = title;
+    }
+    // A test aid of the debug settings ([LocationSelector]
+    // DescribeChoice=true): the choice on the standard error stream.
+    int32_t describe = 0;
+    if (iParams && CDebugSettings::GetBool("LocationSelector", "DescribeChoice", &describe) && describe) {
+        const TLocation& l = iParams->iLocation;
+        char title[512] = {};
+        l.iTitle.ToUtf8(title, sizeof title);
+        std::fprintf(stderr, "CLocationSelectorGadget: cancelled %d, \"%s\" at %d,%d, entered %d,%d\n",
+                     int(iParams->iCancelled), title, int(l.iPoint.x), int(l.iPoint.y), int(l.iEntered.x),
+                     int(l.iEntered.y));
     }
     CGenericIconMenuGadget::Close();
 }
