@@ -79,15 +79,16 @@ TEST(CountryList, TheFilterAndTheChoice) {
     TDestinationUi ui;
     ASSERT_TRUE(ui.Started()) << ui.Error();
     TParamsBrowseCountryList record;
-    const TReply reply({{"Iceland"}, {"Andorra"}, {"Austria"}, {"7|Saint Lucia"}, {"Sri Lanka"}, {"Åland"}});
+    const TReply reply({{"Iceland"}, {"Andorra"}, {"Austria"}, {"7|Saint Lucia"}, {"Sri Lanka"}, {"\xC5land"}});  // Latin-1, as the texts are
     ASSERT_EQ(record.Load(0, reply), 1);
     ui.Open(KGadgetCountryList, &record, 4711);
     auto* list = ui.Screen<CBrowseCountryList>(KGadgetCountryList);
     ASSERT_NE(list, nullptr);
-    EXPECT_EQ(Shown(*list), "Iceland|Andorra|Austria|Saint Lucia|Sri Lanka|Åland");
-    // "and": Andorra begins with it, Iceland holds it later on.
+    EXPECT_EQ(Shown(*list), "Iceland|Andorra|Austria|Saint Lucia|Sri Lanka|\xC5land");
+    // "and": Andorra begins with it, Iceland and Aland (its accent not
+    // counted) hold it later on.
     ui.Type("and");
-    EXPECT_EQ(Shown(*list), "Andorra|Iceland|Åland");
+    EXPECT_EQ(Shown(*list), "Andorra|Iceland|\xC5land");
     ui.Picture("destination-country-list");
     // The hidden prefix is neither shown nor searched.
     for (int32_t i = 0; i < 3; ++i) ui.Key(8);
