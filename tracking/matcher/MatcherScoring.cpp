@@ -8,12 +8,24 @@
 
 #include "DataCore/Database/views/RoadMatcher.h"
 #include "foundation/active/Active.h"
+#include "foundation/geometry/FixedMath.h"
 #include "foundation/geometry/Headings.h"
 #include "foundation/geometry/MapDistance.h"
 #include "positioning/GpsFix.h"
 #include "tracking/matcher/MapMatcher.h"
 
 namespace {
+
+// The direction of a piece of road, whole degrees 0..359, computed without
+// the whole-unit steps of the map's bearing: a piece of two or three map
+// units would otherwise point up to twenty degrees off.
+int32_t PieceBearing(const TPoint& aA, const TPoint& aB) {
+    const double cosLat = CosMeanLatitude(aA.y, aB.y) / 4096.0;
+    const double east = (double(aB.x) - aA.x) * cosLat, north = double(aB.y) - aA.y;
+    if (east == 0 && north == 0) return 0;
+    const int32_t d = int32_t(std::lround(std::atan2(east, north) * 180.0 / 3.14159265358979));
+    return (d % 360 + 360) % 360;
+}
 
 int32_t Interpolate(int32_t aA, int32_t aB, int64_t aNum, int64_t aDen) {
     if (aDen <= 0) return aA;
@@ -22,9 +34,24 @@ int32_t Interpolate(int32_t aA, int32_t aB, int64_t aNum, int64_t aDen) {
 
 } // namespace
 
+// The course against a segment: against the bearing the segment itself has
+// on the map, where it is long enough to have one, else the better of that
+// and its heading over the road around it. The heading over 20 to 40 m of
+// road describes a bend as a whole, but at the end of a line it still points
+// the way the road came from, and where two roads part at a fork both read
+// alike: the vehicle drives the piece it is on.
+int32_t CMapMatcher::CourseDifference(const TMatchSegment& aSegment) const {
+    int32_t a = AngleDifference(iHeading, aSegment.iHeading);
+    if (aSegment.iStart == aSegment.iEnd) return a;
+    const int32_t length = MapDistance(aSegment.iStart, aSegment.iEnd);
+    if (length < 1) return a;
+    const int32_t own = AngleDifference(iHeading, PieceBearing(aSegment.iStart, aSegment.iEnd));
+    return length >= 3 ? own : std::min(a, own);
+}
+
 int32_t CMapMatcher::HeadingPart(TMatchSegment& aSegment, int32_t aHalf) {
     if (aSegment.iHeading == KMatchNoHeading || iHeading == KMatchNoHeading) return 0;
-    int32_t a = AngleDifference(iHeading, aSegment.iHeading);
+    int32_t a = CourseDifference(aSegment);
     if (!iMovingForward) {
         aSegment.iReversed = 0;
         if (a > 90) {
@@ -165,6 +192,7 @@ int32_t CMapMatcher::Update(TPoint& aPosition, int32_t aAccuracy, int32_t aHeadi
         iFreeMode = 0;
     }
     const int32_t v = aSpeedKmh * 1000 / 36;
+    iSpeedCms = v;
     iPositionWeight = aAccuracy < 0 ? 75 : std::max(0, 100 - 5 * aAccuracy);
     iAccuracy = aAccuracy < 0 ? 15 : std::max(15, aAccuracy);
     int32_t limit = iRelaxed ? 75 : 150;
@@ -179,13 +207,12 @@ int32_t CMapMatcher::Update(TPoint& aPosition, int32_t aAccuracy, int32_t aHeadi
     }
     iBestScore = iSecondScore = 0;
     iBestRoad = iSecondRoad = KNoRoad;
-    int32_t runnerUp = 0;
     bool chose = false;
 
     auto choose = [&]() {
-        iBestScore = iSecondScore = runnerUp = 0;
+        iBestScore = iSecondScore = 0;
         iBestRoad = iSecondRoad = KNoRoad;
-        int32_t best = -1, bestIndex = -1, bestKey = -1;
+        int32_t bestIndex = -1, bestKey = -1;
         for (int32_t i = 0; i < SegmentCount(); ++i) {
             const TMatchSegment& s = iSegments[i];
             // The way the vehicle came counts beside this fix: a road that
@@ -195,12 +222,8 @@ int32_t CMapMatcher::Update(TPoint& aPosition, int32_t aAccuracy, int32_t aHeadi
             const int32_t li = FindLine(s.iRoad);
             const int32_t key = li >= 0 ? s.iScore - iLines[size_t(li)].iDeficitIn : s.iScore;
             if (key > bestKey) {
-                if (bestIndex >= 0) runnerUp = std::max(runnerUp, best);
-                best = s.iScore;
                 bestKey = key;
                 bestIndex = i;
-            } else {
-                runnerUp = std::max(runnerUp, int32_t(s.iScore));
             }
             if (i == bestIndex) {
                 if (iBestRoad != s.iRoad && iBestRoad != KNoRoad) {
@@ -253,7 +276,7 @@ int32_t CMapMatcher::Update(TPoint& aPosition, int32_t aAccuracy, int32_t aHeadi
             }
         }
         iStanding = 0;
-        if (v > 0) iOdometer += J;
+        if (v > 0) AdvanceOdometer(J);
         iPreviousPosition = iPosition = aPosition;
         const TMatchSegment* cur = Current();
         if (v < 150 && cur && cur->iScore > iAcceptThreshold && J < 100) AddOppositeAtLowSpeed();
@@ -302,13 +325,30 @@ int32_t CMapMatcher::Update(TPoint& aPosition, int32_t aAccuracy, int32_t aHeadi
         for (TMatchLine& l : iLines) l.iDeficit = std::min(l.iDeficitIn * 15 / 16 + (top - l.iBestScore), 600);
     }
     if (chose && iCurrent >= 0 && iCurrent < SegmentCount()) {
-        TMatchSegment& cur = iSegments[iCurrent];
-        const int32_t li = FindLine(cur.iRoad);
-        if (li >= 0) iLines[li].iFlags &= ~KMatchExpanded;
-        const int32_t F = (2 * iBestScore - runnerUp) / 200;
-        int32_t D = iOdometer - cur.iStartDistance - MapDistance(cur.iMatched, cur.iStart);
-        D = std::clamp(D, -std::abs(F), std::abs(F));
-        iOdometer -= D;
+        const int32_t li = FindLine(iSegments[iCurrent].iRoad);
+        if (li >= 0) {
+            iLines[li].iFlags &= ~KMatchExpanded;
+            // The odometer is corrected by its place along the chosen road
+            // (weighed against the fix on a grid) rather than pulled towards
+            // the matched point by a few metres each fix: a receiver's error
+            // drifts over tens of seconds, and a pull that follows every fix
+            // follows the error along the road, while the distance driven,
+            // measured by the receiver's speed, stays within a metre or two
+            // between bends. Where the odometer has run past the chosen line,
+            // the match is the line it lies on along the way; then it is held
+            // on the chosen line's ends.
+            EstimateAlong(li);
+            iOdometer = int32_t(std::lround(iAlong));
+            FollowOdometer(li);
+            const TMatchLine& l = iLines[size_t(li)];
+            const int32_t end = l.iEndDistance, start = end - l.iLength;
+            const int32_t held = std::clamp(iOdometer, std::min(start, end), end);
+            if (held != iOdometer) {
+                iOdometer = held;
+                iAlong = held;
+                iAlongVariance = std::min(iAlongVariance, 4.0);
+            }
+        }
     }
     const TMatchSegment* match = Current();
     if (iBestScore < iAcceptThreshold || !match || match->iRoad == KNoRoad) {
@@ -428,4 +468,151 @@ void CMapMatcher::PropagateHistory() {
         }
         if (!changed) break;
     }
+}
+
+// The odometer moves by the distance driven since the previous fix: the
+// receiver's speed over the time between the fixes where the fix has one,
+// else the distance between the two positions (plus a metre, for the
+// whole metres the distance is truncated to). Two positions a second apart
+// each carry the receiver's error; the speed, measured from the carrier's
+// Doppler shift, does not.
+void CMapMatcher::AdvanceOdometer(int32_t aJ) {
+    if (int32_t(std::lround(iAlong)) != iOdometer) iAlong = iOdometer;  // moved elsewhere
+    iAlong += iStepCm >= 0 ? iStepCm / 100.0 : double(aJ);
+    // Its uncertainty grows by the speed's error and the rounding of the
+    // map's line lengths: about 0.4 m a fix.
+    iAlongVariance = std::min(iAlongVariance + 0.18, 400.0);
+    iOdometer = int32_t(std::lround(iAlong));
+}
+
+// The vehicle's place along the chosen line and the lines either side of it
+// on its way (the line it came from, the best of those it leads to), weighed
+// on a half-metre grid around the odometer: the odometer's own estimate, the
+// distance of the fix from the road at each place, and how well the course
+// fits the bearing of the road there. Position errors drift, so a fix counts
+// as several times its spread; the course is measured anew at each fix, and
+// wherever the road bends (at a junction or along a curve) it tells where on
+// the road the vehicle is.
+void CMapMatcher::EstimateAlong(int32_t aLine) {
+    struct TPiece {
+        double iFrom, iTo;
+        TPoint iA, iB;
+        int32_t iBearing;
+    };
+    std::vector<TPiece> pieces;
+    pieces.reserve(64);
+    auto addLine = [&](int32_t aL) {
+        const TRoadID road = iLines[size_t(aL)].iRoad;
+        for (int32_t k = FirstSegment(road); k >= 0 && k < SegmentCount() && iSegments[k].iRoad == road; ++k) {
+            const TMatchSegment& sg = iSegments[size_t(k)];
+            if (sg.iOrder & 0x8000) continue;  // the other way round a loop line
+            TPiece p;
+            p.iFrom = sg.iStartDistance;
+            p.iTo = sg.iStartDistance + std::max<int32_t>(sg.iLength, 1);
+            p.iA = sg.iStart;
+            p.iB = sg.iEnd;
+            p.iBearing = (!(sg.iStart == sg.iEnd) && MapDistance(sg.iStart, sg.iEnd) >= 1) ? PieceBearing(sg.iStart, sg.iEnd)
+                                                                                              : sg.iHeading;
+            pieces.push_back(p);
+        }
+    };
+    const TMatchLine& line = iLines[size_t(aLine)];
+    addLine(aLine);
+    const int32_t parent = FindLine(line.iParentRoad);
+    if (parent >= 0 && parent != aLine && int32_t(iLines[size_t(parent)].iToNode) == RoadNode(line.iRoad)) addLine(parent);
+    {
+        int32_t next[16];
+        const int32_t n = std::min(SuccessorsOf(aLine, next, 16), 16);
+        int32_t best = -1, bestScore = -1;
+        for (int32_t k = 0; k < n; ++k)
+            if (iLines[size_t(next[k])].iBestScore > bestScore) {
+                bestScore = iLines[size_t(next[k])].iBestScore;
+                best = next[k];
+            }
+        if (best >= 0) addLine(best);
+    }
+    if (pieces.empty()) return;
+    // The fix's spread on each axis; without a figure, 5 m.
+    const double spread = iSpreadDm > 0 ? iSpreadDm / 10.0 : 5.0;
+    const double fixVariance = 16.0 * spread * spread;  // four spreads: a drifting error counts as one fix in many
+    // The course's spread: a few degrees at speed, more when slow.
+    const double courseSpread = std::max(4.0, 2000.0 / std::max(1, iSpeedCms));
+    const bool useCourse = iHeadingWeight > 0 && iHeading != KMatchNoHeading;
+    const double sd = std::sqrt(std::max(iAlongVariance, 0.25));
+    const double reach = std::min(4 * sd, 40.0);
+    const double cosLat = CosLatitude(iPosition.y) / 4096.0;
+    std::vector<std::pair<double, double>> weights;
+    weights.reserve(size_t(2 * reach / 0.5) + 2);
+    double top = -1e300;
+    for (double x = iAlong - reach; x <= iAlong + reach; x += 0.5) {
+        const TPiece* piece = nullptr;
+        for (const TPiece& p : pieces)
+            if (x >= p.iFrom && x < p.iTo) {
+                piece = &p;
+                break;
+            }
+        if (!piece) continue;  // beyond the lines known along the way
+        double w = -(x - iAlong) * (x - iAlong) / (2 * iAlongVariance);
+        const double f = (x - piece->iFrom) / (piece->iTo - piece->iFrom);
+        const double gx = piece->iA.x + (piece->iB.x - piece->iA.x) * f, gy = piece->iA.y + (piece->iB.y - piece->iA.y) * f;
+        const double dx = (iPosition.x - gx) * cosLat * 10.0 / 9.0, dy = (iPosition.y - gy) * 10.0 / 9.0;
+        w -= (dx * dx + dy * dy) / (2 * fixVariance);
+        const int32_t bearing = piece->iBearing;
+        if (useCourse && bearing != KMatchNoHeading) {
+            const double a = AngleDifference(iHeading, bearing);
+            // A floor for the course that fits no piece (a lane change, a
+            // bend drawn coarsely).
+            w += std::log(0.05 + std::exp(-a * a / (2 * courseSpread * courseSpread)));
+        }
+        weights.push_back({x, w});
+        top = std::max(top, w);
+    }
+    double sum = 0, m1 = 0, m2 = 0;
+    for (const auto& e : weights) {
+        const double p = std::exp(e.second - top);
+        sum += p;
+        m1 += p * e.first;
+        m2 += p * e.first * e.first;
+    }
+    if (sum <= 0) return;
+    const double mean = m1 / sum;
+    iAlong = mean;
+    iAlongVariance = std::max(0.25, m2 / sum - mean * mean);
+}
+
+// Where the odometer lies beyond the chosen line, the match is the segment
+// it lies on along the way: on the line the chosen one was reached from, or
+// on the best-scoring of those it leads to.
+void CMapMatcher::FollowOdometer(int32_t aLine) {
+    const TMatchLine& line = iLines[size_t(aLine)];
+    const int32_t end = line.iEndDistance, start = end - line.iLength;
+    const int32_t O = iOdometer;
+    if (O >= start && O <= end) return;
+    auto segmentAt = [&](int32_t aL) {
+        const TRoadID road = iLines[size_t(aL)].iRoad;
+        for (int32_t k = FirstSegment(road); k >= 0 && k < SegmentCount() && iSegments[k].iRoad == road; ++k) {
+            const TMatchSegment& sg = iSegments[size_t(k)];
+            if (sg.iOrder & 0x8000) continue;
+            if (O >= sg.iStartDistance && O <= sg.iStartDistance + sg.iLength) return k;
+        }
+        return -1;
+    };
+    int32_t pick = -1;
+    if (O < start) {
+        const int32_t parent = FindLine(line.iParentRoad);
+        if (parent >= 0 && parent != aLine && int32_t(iLines[size_t(parent)].iToNode) == RoadNode(line.iRoad))
+            pick = segmentAt(parent);
+    } else {
+        int32_t next[16];
+        const int32_t n = std::min(SuccessorsOf(aLine, next, 16), 16);
+        int32_t bestScore = -1;
+        for (int32_t k = 0; k < n; ++k) {
+            const int32_t s = segmentAt(next[k]);
+            if (s >= 0 && iSegments[size_t(s)].iScore > bestScore) {
+                bestScore = iSegments[size_t(s)].iScore;
+                pick = s;
+            }
+        }
+    }
+    if (pick >= 0) iCurrent = pick;
 }
