@@ -235,6 +235,7 @@ private:
     void ComputeReverseAttribute();
     void PropagateHistory();
     void AdvanceOdometer(int32_t aJ);
+    void LoseAlong();
     void EstimateAlong(int32_t aLine);
     void FollowOdometer(int32_t aLine);
     int32_t CourseDifference(const TMatchSegment& aSegment) const;

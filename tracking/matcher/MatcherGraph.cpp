@@ -78,6 +78,7 @@ int32_t CMapMatcher::Reset() {
     iCurrent = 0;
     iMatched = iOnRoute = iStanding = 0;
     iOdometer = 10000;
+    LoseAlong();
     iOdometerCm = iOdometer * 100;
     iSinceAnchorCm = iSinceAnchor = 0;
     iFreeMode = 0;

@@ -27,6 +27,11 @@ int32_t PieceBearing(const TPoint& aA, const TPoint& aB) {
     return (d % 360 + 360) % 360;
 }
 
+// The along estimate's variance (square metres) when the place is not
+// known: after a new search around the position or a gap in the fixes, and
+// its ceiling.
+constexpr double KAlongVarianceLost = 400.0;
+
 int32_t Interpolate(int32_t aA, int32_t aB, int64_t aNum, int64_t aDen) {
     if (aDen <= 0) return aA;
     return int32_t(aA + (int64_t(aB) - aA) * aNum / aDen);
@@ -109,8 +114,11 @@ int32_t CMapMatcher::ScoreSegment(TMatchSegment& aSegment) {
     }
     if (iRouteBonus && (aSegment.iFlags & KMatchOnRoute)) score = score * 21 / 20;
     // Service roads, living streets and tracks beside a through road carry
-    // little traffic: where both fit, the through road is the likelier.
-    if (aSegment.iFlags & KMatchMinorRoad) score = score * 39 / 40;
+    // little traffic: where both fit equally, the through road is the
+    // likelier. Only a nudge: the fix's position counts by its accuracy, and
+    // a penalty of a few per cent outweighs tens of metres of it, while
+    // drives do use service roads (the route finder plans along them).
+    if (aSegment.iFlags & KMatchMinorRoad) score = score * 199 / 200;
     aSegment.iScore = int16_t(std::clamp(score, 0, 32767));
     return aSegment.iScore;
 }
@@ -243,6 +251,7 @@ int32_t CMapMatcher::Update(TPoint& aPosition, int32_t aAccuracy, int32_t aHeadi
 
     if (iLines.empty()) {
         iHeading = h;
+        LoseAlong();
         const int32_t r = AreaSearch(aPosition, h, v, 0);
         (void)r;
         PropagateHistory();
@@ -301,6 +310,7 @@ int32_t CMapMatcher::Update(TPoint& aPosition, int32_t aAccuracy, int32_t aHeadi
             choose();
             if (pass == 0 && iBestScore < iAcceptThreshold) {
                 ReanchorPass();
+                LoseAlong();
                 continue;
             }
             break;
@@ -411,6 +421,7 @@ int32_t CMapMatcher::Resume(const TPoint& aPosition, int32_t aHeading, int32_t a
         PointToSegment(q, seg, aPosition);
         iOdometer = s.iStartDistance + MapDistance(s.iStart, q);
     }
+    LoseAlong();
     return 1;
 }
 
@@ -470,6 +481,13 @@ void CMapMatcher::PropagateHistory() {
     }
 }
 
+// The place along the graph is the odometer's, no better known than the
+// fix's position.
+void CMapMatcher::LoseAlong() {
+    iAlong = iOdometer;
+    iAlongVariance = KAlongVarianceLost / 4;
+}
+
 // The odometer moves by the distance driven since the previous fix: the
 // receiver's speed over the time between the fixes where the fix has one,
 // else the distance between the two positions (plus a metre, for the
@@ -481,7 +499,11 @@ void CMapMatcher::AdvanceOdometer(int32_t aJ) {
     iAlong += iStepCm >= 0 ? iStepCm / 100.0 : double(aJ);
     // Its uncertainty grows by the speed's error and the rounding of the
     // map's line lengths: about 0.4 m a fix.
-    iAlongVariance = std::min(iAlongVariance + 0.18, 400.0);
+    // Its uncertainty grows by the rounding of the map's line lengths and
+    // by the speed's error, which (like the position's) grows with the
+    // dilution of precision: about 0.2 m/s for each unit of it.
+    const double dilution = iSpreadDm > 0 ? iSpreadDm / 40.0 : 1.25;
+    iAlongVariance = std::min(iAlongVariance + 0.09 + 0.04 * dilution * dilution, KAlongVarianceLost);
     iOdometer = int32_t(std::lround(iAlong));
 }
 
@@ -536,7 +558,11 @@ void CMapMatcher::EstimateAlong(int32_t aLine) {
     const double spread = iSpreadDm > 0 ? iSpreadDm / 10.0 : 5.0;
     const double fixVariance = 16.0 * spread * spread;  // four spreads: a drifting error counts as one fix in many
     // The course's spread: a few degrees at speed, more when slow.
-    const double courseSpread = std::max(4.0, 2000.0 / std::max(1, iSpeedCms));
+    // The course's spread: the velocity's error (0.2 m/s for each unit of
+    // dilution) across the speed, and two degrees for the map's drawing.
+    const double dilution = iSpreadDm > 0 ? iSpreadDm / 40.0 : 1.25;
+    const double across = 0.2 * dilution / (std::max(1, iSpeedCms) / 100.0) * 57.2958;
+    const double courseSpread = std::sqrt(4.0 + across * across);
     const bool useCourse = iHeadingWeight > 0 && iHeading != KMatchNoHeading;
     const double sd = std::sqrt(std::max(iAlongVariance, 0.25));
     const double reach = std::min(4 * sd, 40.0);
