@@ -464,6 +464,10 @@ int32_t CMapMatcher::AddSuccessor(int32_t aParent, const TLineRec& aLineIn, TRoa
     const int32_t node = line.iFrom;
     const TRoadID road = aRoad != KNoRoad ? aRoad : MatchRoadId(node, 0);
     const int32_t existing = FindLine(road);
+    // The way ahead of the match goes on through this line: not back the way
+    // the parent came (a turn on the spot), nor against a one-way line.
+    const bool onWay = (parent.iFlags & KMatchOnWay) && int32_t(line.iTo) != RoadNode(parent.iRoad) &&
+                       !(parent.iFlags & KMatchHardOneWay);
     if (existing >= 0) {
         TMatchLine& s = iLines[existing];
         if (aSensor) {
@@ -479,8 +483,7 @@ int32_t CMapMatcher::AddSuccessor(int32_t aParent, const TLineRec& aLineIn, TRoa
             s.iFlags &= ~KMatchExpanded;
             return 0;
         }
-        if ((parent.iFlags & KMatchOnWay) && iLines[existing].iParentRoad == parent.iRoad &&
-            !(iLines[existing].iFlags & KMatchOnWay)) {
+        if (onWay && iLines[existing].iParentRoad == parent.iRoad && !(iLines[existing].iFlags & KMatchOnWay)) {
             // Already reached this way: it follows where its parent now ends,
             // and its own successors are read again.
             TMatchLine& l = iLines[existing];
@@ -507,7 +510,7 @@ int32_t CMapMatcher::AddSuccessor(int32_t aParent, const TLineRec& aLineIn, TRoa
         // The way ahead of the current match gives the lines on it their
         // place on the odometer, even where another way reached them first
         // and fitted as well (or better) while the vehicle was far off.
-        const bool takeWay = (parent.iFlags & KMatchOnWay) && !(iLines[existing].iFlags & KMatchOnWay) &&
+        const bool takeWay = onWay && !(iLines[existing].iFlags & KMatchOnWay) &&
                              iLines[existing].iParentRoad != parent.iRoad;
         if (best > iLines[existing].iBestScore || takeWay) {
             for (size_t k = 0; k < trial.size(); ++k) iSegments[size_t(first) + k] = trial[k];
@@ -572,7 +575,7 @@ int32_t CMapMatcher::AddSuccessor(int32_t aParent, const TLineRec& aLineIn, TRoa
         ml.iEndDistance = parent.iEndDistance + L;
         ml.iLength = L;
         ml.iSegmentCount = loop ? 2 * segs : segs;
-        ml.iFlags = flags | (aSensor && from.iId < far.iId ? KMatchFromLowerNode : 0) | (parent.iFlags & KMatchOnWay);
+        ml.iFlags = flags | (aSensor && from.iId < far.iId ? KMatchFromLowerNode : 0) | (onWay ? KMatchOnWay : 0);
         ml.iAnchorSlot = parent.iAnchorSlot;
         ml.iParentRoad = parent.iRoad;
         ml.iDeficit = parent.iDeficit;

@@ -346,17 +346,20 @@ int32_t CMapMatcher::Update(TPoint& aPosition, int32_t aAccuracy, int32_t aHeadi
             // measured by the receiver's speed, stays within a metre or two
             // between bends. Where the odometer has run past the chosen line,
             // the match is the line it lies on along the way; then it is held
-            // on the chosen line's ends.
+            // within the matched line.
             EstimateAlong(li);
             iOdometer = int32_t(std::lround(iAlong));
             FollowOdometer(li);
-            const TMatchLine& l = iLines[size_t(li)];
+            const int32_t matchedLine = FindLine(iSegments[size_t(iCurrent)].iRoad);
+            const TMatchLine& l = iLines[size_t(matchedLine >= 0 ? matchedLine : li)];
+            {
             const int32_t end = l.iEndDistance, start = end - l.iLength;
             const int32_t held = std::clamp(iOdometer, std::min(start, end), end);
             if (held != iOdometer) {
                 iOdometer = held;
                 iAlong = held;
                 iAlongVariance = std::min(iAlongVariance, 4.0);
+            }
             }
         }
     }
