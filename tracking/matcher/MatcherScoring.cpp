@@ -611,7 +611,9 @@ void CMapMatcher::EstimateAlong(int32_t aLine) {
 
 // Where the odometer lies beyond the chosen line, the match is the segment
 // it lies on along the way: on the line the chosen one was reached from, or
-// on the best-scoring of those it leads to.
+// on the best-scoring of those it leads to. The score of a segment a few
+// metres before or after a junction hardly differs, and the fix's own
+// position there is off by its error along the road; the odometer is not.
 void CMapMatcher::FollowOdometer(int32_t aLine) {
     const TMatchLine& line = iLines[size_t(aLine)];
     const int32_t end = line.iEndDistance, start = end - line.iLength;
@@ -643,5 +645,7 @@ void CMapMatcher::FollowOdometer(int32_t aLine) {
             }
         }
     }
-    if (pick >= 0) iCurrent = pick;
+    // Only where the fix does not speak against it: the segment scores
+    // within 50 points of the best.
+    if (pick >= 0 && iSegments[size_t(pick)].iScore >= iBestScore - 50) iCurrent = pick;
 }
