@@ -27,9 +27,7 @@ int32_t PieceBearing(const TPoint& aA, const TPoint& aB) {
     return (d % 360 + 360) % 360;
 }
 
-// The along estimate's variance (square metres) when the place is not
-// known: after a new search around the position or a gap in the fixes, and
-// its ceiling.
+// The along estimate's variance (square metres) at most.
 constexpr double KAlongVarianceLost = 400.0;
 
 int32_t Interpolate(int32_t aA, int32_t aB, int64_t aNum, int64_t aDen) {
@@ -485,10 +483,11 @@ void CMapMatcher::PropagateHistory() {
 }
 
 // The place along the graph is the odometer's, no better known than the
-// fix's position.
+// fix's position (after a new search around it, or a gap in the fixes).
 void CMapMatcher::LoseAlong() {
     iAlong = iOdometer;
-    iAlongVariance = KAlongVarianceLost / 4;
+    const double spread = iSpreadDm > 0 ? iSpreadDm / 10.0 : 5.0;
+    iAlongVariance = std::clamp(spread * spread, 4.0, KAlongVarianceLost);
 }
 
 // The odometer moves by the distance driven since the previous fix: the
