@@ -28,6 +28,7 @@ class CRouteBase;
 class TLocation;
 
 constexpr int32_t KMatchNoHeading = 0x7fff;
+constexpr int16_t KBearingUnknown = -1;
 
 // Flags of a candidate line or segment for one direction of travel.
 constexpr uint32_t KMatchExpanded = 0x01;      // lines: successors read
@@ -63,6 +64,9 @@ struct TMatchSegment {
     int32_t iHeadingDeviation = 0;
     int16_t iHeadingScore = 0;
     int16_t iTurnScore = 0;
+    // The piece's own direction, worked out when first needed (matcher
+    // internal; KBearingUnknown until then).
+    int16_t iBearing = KBearingUnknown;
     int32_t iReversed = 0;  // heading matched against the segment while reversing
 };
 
@@ -238,7 +242,7 @@ private:
     void LoseAlong();
     void EstimateAlong(int32_t aLine);
     void FollowOdometer(int32_t aLine);
-    int32_t CourseDifference(const TMatchSegment& aSegment) const;
+    int32_t CourseDifference(TMatchSegment& aSegment) const;
     void SaveCurrentKey(TRoadID& aRoad, int32_t& aOrder) const;
     void RestoreCurrentKey(TRoadID aRoad, int32_t aOrder);
 

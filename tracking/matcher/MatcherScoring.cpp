@@ -43,13 +43,18 @@ int32_t Interpolate(int32_t aA, int32_t aB, int64_t aNum, int64_t aDen) {
 // road describes a bend as a whole, but at the end of a line it still points
 // the way the road came from, and where two roads part at a fork both read
 // alike: the vehicle drives the piece it is on.
-int32_t CMapMatcher::CourseDifference(const TMatchSegment& aSegment) const {
-    int32_t a = AngleDifference(iHeading, aSegment.iHeading);
-    if (aSegment.iStart == aSegment.iEnd) return a;
-    const int32_t length = MapDistance(aSegment.iStart, aSegment.iEnd);
-    if (length < 1) return a;
-    const int32_t own = AngleDifference(iHeading, PieceBearing(aSegment.iStart, aSegment.iEnd));
-    return length >= 3 ? own : std::min(a, own);
+int32_t CMapMatcher::CourseDifference(TMatchSegment& aSegment) const {
+    const int32_t a = AngleDifference(iHeading, aSegment.iHeading);
+    if (aSegment.iBearing == KBearingUnknown) {
+        // Worked out once per segment: 0..359 for a piece of 3 m or more,
+        // 1000 more for a shorter one, none under a metre.
+        const int32_t length = aSegment.iStart == aSegment.iEnd ? 0 : MapDistance(aSegment.iStart, aSegment.iEnd);
+        const int32_t own = length < 1 ? KMatchNoHeading : PieceBearing(aSegment.iStart, aSegment.iEnd);
+        aSegment.iBearing = int16_t(length < 1 ? KMatchNoHeading : length >= 3 ? own : own + 1000);
+    }
+    if (aSegment.iBearing == KMatchNoHeading) return a;
+    if (aSegment.iBearing < 1000) return AngleDifference(iHeading, aSegment.iBearing);
+    return std::min(a, AngleDifference(iHeading, aSegment.iBearing - 1000));
 }
 
 int32_t CMapMatcher::HeadingPart(TMatchSegment& aSegment, int32_t aHalf) {
@@ -218,15 +223,20 @@ int32_t CMapMatcher::Update(TPoint& aPosition, int32_t aAccuracy, int32_t aHeadi
     auto choose = [&]() {
         iBestScore = iSecondScore = 0;
         iBestRoad = iSecondRoad = KNoRoad;
-        int32_t bestIndex = -1, bestKey = -1;
+        int32_t bestIndex = -1, bestKey = -1, lineDeficit = 0;
+        TRoadID lineRoad = KNoRoad;
         for (int32_t i = 0; i < SegmentCount(); ++i) {
             const TMatchSegment& s = iSegments[i];
             // The way the vehicle came counts beside this fix: a road that
             // fitted the fixes before (or continues one that did) wins over
             // one that only fits now, so the match does not flicker between
             // roads that run side by side within the noise of the fixes.
-            const int32_t li = FindLine(s.iRoad);
-            const int32_t key = li >= 0 ? s.iScore - iLines[size_t(li)].iDeficitIn : s.iScore;
+            if (s.iRoad != lineRoad) {  // a line's segments lie together
+                lineRoad = s.iRoad;
+                const int32_t li = FindLine(s.iRoad);
+                lineDeficit = li >= 0 ? iLines[size_t(li)].iDeficitIn : 0;
+            }
+            const int32_t key = s.iScore - lineDeficit;
             if (key > bestKey) {
                 bestKey = key;
                 bestIndex = i;
