@@ -39,6 +39,11 @@ class CNameFinder;
 class CPerspective;
 class CInfoForScript;
 class MPoiScanCategories;
+class CEnvironmentPoi;
+class CMapCorrections;
+class CPoiSets;
+class MPoiWarningSource;
+class MPoiCategoryList;
 class TLocation;
 
 // The corrections of the open map (the map-correction subsystem provides
@@ -355,7 +360,7 @@ public:
     // ---- IGameEnvironment
     bool IsMapCompatible() override;
     IGpsPosition* GetGpsPosition() override;
-    CMapPatchStore* GetMapCorrections() override { return nullptr; }
+    CMapPatchStore* GetMapCorrections() override;
     CRoute* GetRoute() override;
     bool HasMap() override { return iMapData != nullptr; }
     CData* GetMapData() override { return iMapData; }
@@ -374,7 +379,17 @@ public:
     CInstructions* GetInstructions() override;
     CAvoid* GetAvoidList() override { return iAvoid; }
     CNameFinder* GetNameFinder() { return iNameFinder; }
-    CPoiCategories* GetPoiCategories() override { return nullptr; }
+    CPoiCategories* GetPoiCategories() override;
+    // The open map's point sets (null without a map).
+    CPoiSets* GetPoiSets();
+    // The categories as the environment's services read them (null without a map).
+    MPoiCategoryList* PoiCategoryList();
+    // What the position warner reads of the categories (null without a map).
+    MPoiWarningSource* PoiWarnings();
+    // The open map's corrections when the built-in manager holds them.
+    CMapCorrections* MapCorrections();
+    // Tells the point-of-interest type-list observers that the categories changed.
+    void TellPoiTypeListObservers();
     int32_t* GetMapTimeProfile() override { return nullptr; }
     CRouteStream* GetRouteStream() override;
     CStreamedRouteBuilderDelegate* GetRouteBuilderDelegate() override;
@@ -489,6 +504,9 @@ private:
     // Commits a pending change of the settings' car-symbol record and marks
     // the symbol changed when the record names none.
     void CommitCarSymbol();
+    // The point sets and categories of the map in aMapFolder; freed with the map.
+    void LoadPoiServices(const Tdes& aMapFolder);
+    void FreePoiServices();
 
     CPNDFeatures iFeatures;
     TEnvironmentDeviceLinks iDeviceLinks{*this};
@@ -562,6 +580,7 @@ private:
     CLocationTracker* iLocationTracker = nullptr;
     CGpsTracker* iGpsTracker = nullptr;  // owned by the GPS idle object's positioning part
     MPoiScanCategories* iPoiScanCategories = nullptr;  // borrowed
+    CEnvironmentPoi* iPoi = nullptr;  // the points of interest of the open map
     MLocationResolver* iLocationResolver = nullptr;    // borrowed
     Tdes* iPendingStartMap = nullptr;  // heap text while start-up loads the start map
     int32_t iMapId = 0;
