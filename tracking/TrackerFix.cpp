@@ -463,9 +463,11 @@ int32_t CGpsTracker::OnFix(const TGpsFix& aFix) {
         // the position by it; the dilution itself (about 1 for a good fix)
         // would tell the matcher to trust the position to the metre.
         const int32_t accuracy = aFix.iHdop > 0 ? int32_t(aFix.iHdop * KAccuracyPerHdop) : -1;
-        const int32_t stepCm = resumed || !(aFix.iFixFlags & KFixSpeed)
-                                   ? (resumed ? 0 : -1)
-                                   : int32_t(std::min(aFix.iSpeedMs * sincePreviousMs / 10.0, 1e7));
+        // The distance driven since the previous fix: none after a gap
+        // (resuming moved the odometer by it), unknown without a speed.
+        int32_t stepCm = -1;
+        if (resumed) stepCm = 0;
+        else if (aFix.iFixFlags & KFixSpeed) stepCm = int32_t(std::min(aFix.iSpeedMs * sincePreviousMs / 10.0, 1e7));
         iMatcher->SetFixMotion(stepCm, aFix.iHdop > 0 ? int32_t(std::min(aFix.iHdop * 40.0, 1e6)) : -1);
         if (sensorDerived && hasSensorData) {
             if (!iSensorStart && iMatcher->AnchorSensorMatch()) {
