@@ -32,37 +32,50 @@ namespace {
 // Along Avenue Princesse Grace and on, 30 km/h.
 const TPoint KFrom(743350, 4374450), KTo(743750, 4374750);
 
-TEST(LaneGuidanceDrive, LanesComeOnAtTheNearDistanceOfTheManoeuvre) {
-    TRunOptions options;
-    options.iMonaco = true;
-    options.iNmea = MonacoDrive(KFrom, KTo, 30);
-    ASSERT_FALSE(options.iNmea.empty());
-    options.iFeatures = {{KFeatureSimpleLaneInfo, 1}, {KFeatureComplexJunctionView, 1}};
-    options.iWords = {{KWordJunctionViews, 1}, {KWordLanePanel, 1}};
-    TDrivingView run(options);
-    ASSERT_TRUE(run.Started());
-    // The junction pictures' pack of the screen size beside the others.
+// The driving view started with lane guidance and the junction view wanted,
+// the junction pictures' pack of the screen size beside the others, and a
+// route planned from where the GPS has placed the vehicle to aTo.
+void StartAndPlan(TDrivingView& aRun, const TPoint& aTo) {
+    ASSERT_TRUE(aRun.Started());
     std::filesystem::copy_file(std::string(NAV_DEMO_DATA_DIR) + "data_lim.chk",
-                               run.Ui().iBridge.iFolder.Os("data_lim.chk"),
+                               aRun.Ui().iBridge.iFolder.Os("data_lim.chk"),
                                std::filesystem::copy_options::overwrite_existing);
-    CGameEnvironment& environment = run.Environment();
+    CGameEnvironment& environment = aRun.Environment();
     CLaneInfoController* lanes = environment.GetLaneInfoController();
     ASSERT_NE(lanes, nullptr);
     ASSERT_TRUE(lanes->IsComplexJunctionViewAvailable());
-
-    // Planned from where the vehicle is once the GPS has placed it.
     CGpsTracker* tracker = environment.GetGpsTracker();
     ASSERT_NE(tracker, nullptr);
-    for (int32_t k = 0; k < 200 && !(tracker->HasValidFix() && tracker->IsOnRoad()); ++k) run.Frames(1);
+    for (int32_t k = 0; k < 200 && !(tracker->HasValidFix() && tracker->IsOnRoad()); ++k) aRun.Frames(1);
     ASSERT_TRUE(tracker->IsOnRoad());
     TRoutePlace from, to;
     ASSERT_EQ(PlaceOnNearestRoad(*environment.GetMapData(), tracker->GetMatchedPosition(), 500, from), 0);
-    ASSERT_EQ(PlaceOnNearestRoad(*environment.GetMapData(), KTo, 500, to), 0);
+    ASSERT_EQ(PlaceOnNearestRoad(*environment.GetMapData(), aTo, 500, to), 0);
     CPlanningHandler* handler = environment.GetPlanningHandler();
     ASSERT_NE(handler, nullptr);
     ASSERT_EQ(handler->PlanRoute(from, to, 0, 0, 1), 1);
-    for (int32_t k = 0; k < 400 && handler->IsPlanning(); ++k) run.Frames(1);
+    for (int32_t k = 0; k < 400 && handler->IsPlanning(); ++k) aRun.Frames(1);
     ASSERT_TRUE(environment.HasRouteWithInstructions());
+}
+
+// The options of a run with lane guidance and the junction view wanted.
+TRunOptions LaneOptions(const std::string& aNmea) {
+    TRunOptions options;
+    options.iNmea = aNmea;
+    options.iFeatures = {{KFeatureSimpleLaneInfo, 1}, {KFeatureComplexJunctionView, 1}};
+    options.iWords = {{KWordJunctionViews, 1}, {KWordLanePanel, 1}};
+    return options;
+}
+
+TEST(LaneGuidanceDrive, LanesComeOnAtTheNearDistanceOfTheManoeuvre) {
+    TRunOptions options = LaneOptions(MonacoDrive(KFrom, KTo, 30));
+    ASSERT_FALSE(options.iNmea.empty());
+    options.iMonaco = true;
+    TDrivingView run(options);
+    StartAndPlan(run, KTo);
+    if (HasFatalFailure()) return;
+    CGameEnvironment& environment = run.Environment();
+    CLaneInfoController* lanes = environment.GetLaneInfoController();
     CInstructions& list = *environment.GetInstructions();
     CRoute& route = *environment.GetRoute();
     // The manoeuvres whose road in has lanes, and their near distances.
@@ -146,31 +159,14 @@ w---c---e
     std::string error;
     ASSERT_EQ(tracegen::MakeDrive(map.OsPath(), drive, trace, error), 0) << error;
 
-    TRunOptions options;
+    TRunOptions options = LaneOptions(trace.iNmea);
     options.iMapFolder = map.OsPath();
-    options.iNmea = trace.iNmea;
-    options.iFeatures = {{KFeatureSimpleLaneInfo, 1}, {KFeatureComplexJunctionView, 1}};
-    options.iWords = {{KWordJunctionViews, 1}, {KWordLanePanel, 1}};
     TDrivingView run(options);
-    ASSERT_TRUE(run.Started());
-    std::filesystem::copy_file(std::string(NAV_DEMO_DATA_DIR) + "data_lim.chk",
-                               run.Ui().iBridge.iFolder.Os("data_lim.chk"),
-                               std::filesystem::copy_options::overwrite_existing);
+    StartAndPlan(run, e);
+    if (HasFatalFailure()) return;
     CGameEnvironment& environment = run.Environment();
     CLaneInfoController* lanes = environment.GetLaneInfoController();
-    ASSERT_NE(lanes, nullptr);
-    ASSERT_TRUE(lanes->IsComplexJunctionViewAvailable());
     CGpsTracker* tracker = environment.GetGpsTracker();
-    ASSERT_NE(tracker, nullptr);
-    for (int32_t k = 0; k < 200 && !(tracker->HasValidFix() && tracker->IsOnRoad()); ++k) run.Frames(1);
-    ASSERT_TRUE(tracker->IsOnRoad());
-    TRoutePlace from, to;
-    ASSERT_EQ(PlaceOnNearestRoad(*environment.GetMapData(), tracker->GetMatchedPosition(), 500, from), 0);
-    ASSERT_EQ(PlaceOnNearestRoad(*environment.GetMapData(), e, 500, to), 0);
-    CPlanningHandler* handler = environment.GetPlanningHandler();
-    ASSERT_EQ(handler->PlanRoute(from, to, 0, 0, 1), 1);
-    for (int32_t k = 0; k < 400 && handler->IsPlanning(); ++k) run.Frames(1);
-    ASSERT_TRUE(environment.HasRouteWithInstructions());
     CInstructions& list = *environment.GetInstructions();
     int32_t turn = -1;
     for (int32_t i = 1; i + 1 < list.Count(); ++i)
