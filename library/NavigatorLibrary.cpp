@@ -3,11 +3,13 @@
 // the static libraries into libnavigator.so.
 #include "app/Bridge.h"
 #include "screens/drivingview/MovingMapGadget.h"
+#include "screens/drivingview/routestatus/StatusGadget.h"
 #include "screens/mainmenu/MainMenuGadget.h"
 #include "ui/factory/GadgetFactory.h"
 
 extern "C" __attribute__((visibility("default"))) NavigatorBridgeInterface* GetNavigatorBridgeInterface() {
     AddDrivingViewScreenClasses();
+    AddRouteStatusScreenClasses();
     AddMainMenuScreenClasses();
     SetGadgetControllerFactory(&NewGameGadgetController);
     return NewNavigatorBridge();
