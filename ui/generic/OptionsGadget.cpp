@@ -54,11 +54,10 @@ int32_t CGenericOptionsGadget::AddOption(int32_t aTextId, const Tdes* aArgument)
     row.iText = aTextId;
     iDisabled[iRowCount] = 0;
     iRowImages[iRowCount][0] = iRowImages[iRowCount][1] = -1;
-    if (aArgument && aArgument->ByteLength() > 0) {
+    if (aTextId != -1 && aArgument && aArgument->ByteLength() > 0) {
         if (!row.iBuffer) row.iBuffer = static_cast<char*>(SysAllocZ(KBufferSize));
         if (row.iBuffer) {
-            // Without a text number the argument is the row's text itself.
-            const char* format = aTextId != -1 ? GetText(aTextId) : "%s";
+            const char* format = GetText(aTextId);
             Tbuf<KBufferSize - 1> text;
             FillText(Tptr(format ? format : ""), *aArgument, text);
             text.CopyToBuffer(row.iBuffer, KBufferSize);
@@ -85,9 +84,8 @@ void CGenericOptionsGadget::DisableOption(int32_t aIndex) {
 }
 
 const char* CGenericOptionsGadget::GetOptionText(int32_t aIndex) const {
-    if (aIndex < 0 || aIndex >= iRowCount) return nullptr;
+    if (aIndex < 0 || aIndex >= iRowCount || iRows[aIndex].iText == -1) return nullptr;
     if (iRows[aIndex].iBuffer && iRows[aIndex].iBuffer[0]) return iRows[aIndex].iBuffer;
-    if (iRows[aIndex].iText == -1) return nullptr;
     return GetText(iRows[aIndex].iText);
 }
 

@@ -49,8 +49,7 @@ public:
     void Reset();
     void SetOptionsMessage(int32_t aTextId) { iOptionsMessage = aTextId; }
     void SetRowFontReduction(int32_t aReduction) { iFontReduction = aReduction; }
-    // Refused (0) when the rows carry images or eight rows exist. With text
-    // number -1 the argument is the row's text as it stands.
+    // Refused (0) when the rows carry images or eight rows exist.
     int32_t AddOption(int32_t aTextId, const Tdes* aArgument = nullptr);
     // Refused (0) when rows without images exist or eight rows exist.
     int32_t AddChoice(int32_t aImageSet, int32_t aFrame, int32_t aTextId, const Tdes* aArgument = nullptr);

@@ -1,12 +1,11 @@
 #include "screens/drivingview/routestatus/RouteStatusPlanner.h"
 
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 
 #include "app/GameEnvironment.h"
 #include "DataCore/Database/Data.h"
 #include "foundation/files/DebugSettings.h"
+#include "foundation/geometry/CoordinateText.h"
 #include "foundation/text/Tdes.h"
 #include "routing/PlanPlaces.h"
 #include "routing/PlanningHandler.h"
@@ -18,7 +17,6 @@
 namespace {
 
 constexpr int32_t KSnapRadius = 500;
-constexpr int32_t KPlanResultCode = 700001;
 
 // The record of the start-up plan: it must outlive the screen it opens.
 TParamsStatusGadget gStartRecord;
@@ -64,28 +62,9 @@ int32_t StartPlanWithStatusScreen(CGameEnvironment& aEnvironment, CGadgetControl
     if (!planner) return 0;
     aRecord.Reset();
     aRecord.iKind = 1;
-    aController.PushGadget(CStatusGadget::KGadgetNumber, &aRecord, KPlanResultCode, 0);
+    aController.PushGadget(CStatusGadget::KGadgetNumber, &aRecord, KResultRelayout, 0);
     if (aDeparture) planner->PlanRoute(*aDeparture, aDestination, 0, 0, 1);
     else planner->PlanToDestinationNow(aDestination);
-    return 1;
-}
-
-int32_t ParseMapPoint(const char* aText, TPoint& aOut) {
-    if (!aText) return 0;
-    const char* separator = std::strpbrk(aText, ",; ");
-    if (!separator) return 0;
-    const auto value = [](const char* aFrom, int32_t& aValue) {
-        char* end = nullptr;
-        const double v = std::strtod(aFrom, &end);
-        if (end == aFrom || v > 1e9 || v < -1e9) return false;
-        const bool degrees = std::memchr(aFrom, '.', size_t(end - aFrom)) != nullptr;
-        if (degrees && (v > 360.0 || v < -360.0)) return false;
-        aValue = int32_t(degrees ? v * 100000.0 + (v < 0 ? -0.5 : 0.5) : v);
-        return *end == 0 || *end == ',' || *end == ';' || *end == ' ';
-    };
-    TPoint point;
-    if (!value(aText, point.x) || !value(separator + 1, point.y)) return 0;
-    aOut = point;
     return 1;
 }
 

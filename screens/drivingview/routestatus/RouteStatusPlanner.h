@@ -27,9 +27,5 @@ int32_t StartPlanWithStatusScreen(CGameEnvironment& aEnvironment, CGadgetControl
                                   TParamsStatusGadget& aRecord, const TRoutePlace* aDeparture,
                                   const TRoutePlace& aDestination);
 
-// "X,Y" (also "X;Y" or "X Y") in map units, or in degrees when a number has
-// a decimal point: 1 with the point.
-int32_t ParseMapPoint(const char* aText, TPoint& aOut);
-
 // Registers the start-up plan of the debug settings with the factory.
 void AddRouteStatusStartAction();

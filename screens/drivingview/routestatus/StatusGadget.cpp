@@ -47,7 +47,6 @@ constexpr int32_t KTipNoFix = 19;
 constexpr int32_t KTipLongRoute = 25;
 constexpr int32_t KTipGadget = 110;
 constexpr int32_t KMainMenuGadget = 29;
-constexpr int32_t KQueryGadget = 24;
 constexpr int32_t KTextStatusSummary = 226;
 constexpr int32_t KTextPlanningRoute = 144;
 constexpr int32_t KTextNoRoute = 105;
@@ -57,11 +56,9 @@ constexpr int32_t KTextNoRoutePossible = 103;
 constexpr int32_t KTextPlanningError = 107;
 constexpr int32_t KTextPlanningStopped = 108;
 constexpr int32_t KTextReallyClear = 267;
-constexpr int32_t KTextRouteCleared = 578;
 constexpr int32_t KTextBuildingDemo = 1357;
 constexpr int32_t KTextApproxRoute = 141;
 constexpr int32_t KTextChangeRoute = 277;
-constexpr int32_t KTextUnpavedDestination = 1294;
 
 MRouteStatusTraffic* gTraffic = nullptr;
 
@@ -339,7 +336,9 @@ void CStatusGadget::Close() {
     // which this build has not got.)
     CPlanningHandler* planner = Planner();
     if (planner && planner->ScreenDelegate() == &iDelegate) planner->SetScreenDelegate(nullptr);
-    if (iHandBackDelegate || !IsFeatureEnabled(KFeatureBackgroundInstructions)) HandBackDelegate();
+    // The driving view follows the coordinator again (it took the delegate
+    // back itself only when it opened this screen).
+    HandBackDelegate();
     iHandBackDelegate = 0;
     iInstructionsPending = 0;
     // Only the shown screen closes: a question opened on top of this one

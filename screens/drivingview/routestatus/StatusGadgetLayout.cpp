@@ -35,7 +35,6 @@ constexpr int32_t KFeaturePhone = 67;
 constexpr int32_t KWordCoordinateFormat = 810;
 constexpr int32_t KWordAvoidUnpaved = 783;
 constexpr int32_t KWordAvoidFerries = 779;
-constexpr int32_t KTextCancel = 8;
 constexpr int32_t KTextFinished = 9;
 constexpr int32_t KTextDetail = 24;
 constexpr int32_t KTextClearRoute = 266;
@@ -220,8 +219,18 @@ void CStatusGadget::DrawText(const char* aText, const TRect& aRect, int32_t aFon
     SetTextColours(aColour, iSampled);
     TTextExtent extent;
     const Tptr text(aText);
-    if (aStyle & KTextWrap) DrawTextBox(extent, aStyle, text, aRect, GetFont(aFontSize));
-    else DrawTextLine(extent, aStyle, text, aRect, GetFont(aFontSize));
+    if (aStyle & KTextWrap) {
+        // Wrapped lines stand in the middle of the rectangle as a block.
+        TRect rect = aRect;
+        if (aStyle & KTextMiddle) {
+            TTextExtent measured;
+            iCanvas->MeasureTextInBox(measured, aText, aRect.right - aRect.left, 10000, GetFont(aFontSize));
+            rect.top += std::max(0, (aRect.bottom - aRect.top - measured.iHeight) / 2);
+        }
+        DrawTextBox(extent, aStyle & ~KTextMiddle, text, rect, GetFont(aFontSize));
+    } else {
+        DrawTextLine(extent, aStyle, text, aRect, GetFont(aFontSize));
+    }
     ResetTextStyle();
 }
 

@@ -33,7 +33,6 @@ constexpr int32_t KWordSoundOn = 355;
 constexpr int32_t KWordWarnSoundNumber = 356;
 constexpr int32_t KWordRoadblockAsked = 813;
 constexpr int32_t KWordLaneNotes = 38156;
-constexpr int32_t KWordLowQuality = 41916;
 constexpr int32_t KQueryGadget = 24;
 constexpr int32_t KSingleChoiceGadget = 225;
 constexpr int32_t KAlternativeChoiceGadget = 322;
@@ -58,6 +57,7 @@ constexpr int32_t KTextMore = 853;
 constexpr int32_t KTextLess = 854;
 constexpr int32_t KTextClosedRoad = 2820;
 constexpr int32_t KTextNoRoutePossible = 103;
+constexpr int32_t KTextAsItStands = 512;  // "%s": an entry's text as it is
 
 // Line flags of the road kinds: toll 4, unpaved 128, car-pool lanes 1024.
 int32_t LineFlagOfKind(int32_t aKind) { return aKind == 0 ? 4 : aKind == 1 ? 128 : 1024; }
@@ -559,7 +559,7 @@ void CStatusGadget::OfferRouteChoice() {
     int32_t count = 0;
     auto add = [&](const Tdes& aText) {
         c.iTexts[count].Copy(aText);
-        AddChoiceEntry(c.iRecord, -1, -1, &c.iTexts[count], count);
+        AddChoiceEntry(c.iRecord, -1, KTextAsItStands, &c.iTexts[count], count);
         ++count;
     };
     // The first entry, recommended.

@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# A plan asked for through the desktop host: navhost headless on the demo
+# data, virtual time, with a destination in the working folder's debug
+# settings. The planner's steps open the route status screen on the run;
+# after the run it shows the summary with the route in its map (first
+# picture). An input file then presses Enter (Finished) and the driving view
+# follows the route (second picture). Both pictures are left for a person to
+# look at.
+#   navhost_route_status.sh <navhost> <demo data folder> <picture folder>
+set -u
+navhost=$1 data=$2 pictures=$3
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+mkdir -p "$pictures"
+# East of the casino, planned from where the vehicle stands.
+printf '[RouteStatus]\nDestination="743400,4374500"\n' >"$work/DebugSettings.ini"
+run() {  # frames, picture, input file (or "")
+  local input=()
+  [ -n "$3" ] && input=(--input "$3")
+  "$navhost" --headless --virtual-time --data "$data" --workdir "$work" --start 742000,4373500 --frames "$1" \
+    "${input[@]}" --png "$2" 2>"$work/err" || fail "exit $? ($(tail -5 "$work/err"))"
+  grep -qxF "Adding gadget CPanelsStatusGadget" "$work/err" || grep -qxF "Adding gadget CStatusGadget" "$work/err" ||
+    fail "the route status screen was not opened"
+  ! grep -q "^route status:" "$work/err" || fail "$(grep "^route status:" "$work/err")"
+}
+status=$pictures/navhost-route-status.png driving=$pictures/navhost-route-status-driving.png
+run 40 "$status" ""
+printf '40 key 13\n' >"$work/finish.input"
+run 70 "$driving" "$work/finish.input"
+python3 - "$status" "$driving" <<'PY' || fail "the pictures do not show the route"
+import struct, sys, zlib
+def read(path):
+    data = open(path, 'rb').read()
+    assert data[:8] == b'\x89PNG\r\n\x1a\n', 'not a PNG'
+    pos, idat = 8, b''
+    while pos < len(data):
+        length, kind = struct.unpack('>I4s', data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + length]
+        if kind == b'IHDR':
+            width, height, depth, colour = struct.unpack('>IIBB', body[:10])
+            assert depth == 8 and colour == 2, 'an 8-bit RGB picture is expected'
+        elif kind == b'IDAT':
+            idat += body
+        pos += 12 + length
+    raw, stride, rows, prev = zlib.decompress(idat), width * 3, [], bytearray(width * 3)
+    for y in range(height):
+        f, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            a = line[i - 3] if i >= 3 else 0
+            b, c = prev[i], prev[i - 3] if i >= 3 else 0
+            if f == 1: line[i] = (line[i] + a) & 255
+            elif f == 2: line[i] = (line[i] + b) & 255
+            elif f == 3: line[i] = (line[i] + (a + b) // 2) & 255
+            elif f == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        rows.append(bytes(line))
+        prev = line
+    return width, height, lambda x, y: tuple(rows[y][x * 3:x * 3 + 3])
+def route_pixels(pixel, x0, y0, x1, y1):
+    # The route line's dark red.
+    return sum(1 for y in range(y0, y1) for x in range(x0, x1)
+               if 140 <= pixel(x, y)[0] <= 175 and pixel(x, y)[1] < 20 and pixel(x, y)[2] < 20)
+w, h, status = read(sys.argv[1])
+# The summary: the map box left of the GPS column holds the route.
+n = route_pixels(status, 4, 24, w - 70, h - 90)
+print('summary: %d route pixels in the map box' % n)
+assert n > 300, 'no route in the summary map'
+# Its body is the screen's own green, not the driving view.
+assert status(2, h - 75)[1] > status(2, h - 75)[0] + 30, 'no route status screen in the first picture'
+w, h, driving = read(sys.argv[2])
+n = route_pixels(driving, 0, 0, w, h - 60)
+print('driving view: %d route pixels' % n)
+assert n > 500, 'no route in the driving view'
+dark = sum(1 for x in range(0, w, 4) if sum(driving(x, h - 10)) < 200)
+assert dark > w // 8, 'no status bar at the bottom: not the driving view'
+PY
+echo "pictures: $status $driving"
