@@ -21,6 +21,7 @@
 #include "tracking/GpsTracker.h"
 #include "ui/factory/GadgetFactory.h"
 #include "ui/framework/GadgetController.h"
+#include "screens/drivingview/MovingMapGadget.h"
 #include "screens/drivingview/routestatus/RouteStatusPlanner.h"
 
 namespace {
@@ -182,11 +183,7 @@ void CStatusGadget::Start(void* aParameters) {
 }
 
 void CStatusGadget::FollowPlanning() {
-    CPlanningHandler* planner = Planner();
-    if (!planner) return;
-    CRouteBuilderDelegate* current = planner->ScreenDelegate();
-    if (current && current != &iDelegate) iPreviousDelegate = current;
-    planner->SetScreenDelegate(&iDelegate);
+    if (CPlanningHandler* planner = Planner()) planner->SetScreenDelegate(&iDelegate);
 }
 
 void CStatusGadget::ResetPlanning() {
@@ -347,11 +344,12 @@ void CStatusGadget::Close() {
 }
 
 void CStatusGadget::HandBackDelegate() {
-    // The driving view follows the coordinator again: the delegate it had
-    // before this screen took over, while the driving view exists.
+    // The driving view follows the coordinator again, when it exists and no
+    // other screen has taken the coordinator over.
     CPlanningHandler* planner = Planner();
-    if (!planner || !iPreviousDelegate || planner->ScreenDelegate()) return;
-    if (iController && iController->GetGadget(0)) planner->SetScreenDelegate(iPreviousDelegate);
+    if (!planner || planner->ScreenDelegate() || !iController) return;
+    if (auto* view = dynamic_cast<CMovingMapGadget*>(iController->GetGadget(CMovingMapGadget::KGadgetNumber)))
+        planner->SetScreenDelegate(&view->ProgressDelegate());
 }
 
 // ---- touches and keys --------------------------------------------------------------------------------

@@ -323,9 +323,6 @@ private:
     int32_t iAskAvoidReplan = 0;
     TPlanProgress iProgress;
     CPlanProgressGadgetDelegate iDelegate{*this};
-    // The delegate the coordinator had before the screen followed a run:
-    // the driving view's, given back on Close.
-    CRouteBuilderDelegate* iPreviousDelegate = nullptr;
     int32_t iGpsWaitRunning = 0;
     TStopWatch iGpsWait;
     TPoint iRouteChangePosition;

@@ -345,7 +345,8 @@ TEST(RouteStatus, CancelDuringPlanningFlashesPlanningStoppedAndCloses) {
     EXPECT_FALSE(planner->IsPlanning());
     EXPECT_EQ(run.Environment().GetRouteBuilder()->LastEvent(), EBuilderCancelled);
     EXPECT_TRUE(screen->Failed());
-    EXPECT_EQ(planner->ScreenDelegate(), nullptr);
+    // The driving view follows the coordinator again.
+    EXPECT_EQ(planner->ScreenDelegate(), &run.Run().View().ProgressDelegate());
     // The driving view draws on undisturbed.
     run.Frames(3);
     EXPECT_EQ(run.Current(), CMovingMapGadget::KGadgetNumber);
@@ -393,6 +394,34 @@ TEST(RouteStatus, AResetRecordShowsTheSummaryOfTheRouteOrNoRoute) {
     EXPECT_EQ(screen->PlanningMode(), 0);
     EXPECT_EQ(screen->ButtonLayout(), 3);
     EXPECT_EQ(std::string(screen->HeadingLiteral()), run.Environment().GetRoute()->Destination().iTitle);
+}
+
+TEST(RouteStatus, TheDrivingViewOpensItOnARunningPlanAndOnTheRoute) {
+    TRouteStatusRun run(Options());
+    ASSERT_TRUE(run.Started());
+    CPlanningHandler* planner = run.Environment().GetPlanningHandler();
+    CMovingMapGadget& view = run.Run().View();
+    // A plan the driving view follows: its route-status action opens the
+    // screen on the run, which it then follows to the end.
+    const TRoutePlace from = run.Place(KFrom), to = run.Place(KTo);
+    ASSERT_EQ(planner->PlanRoute(from, to, 0, 0, 1), 1);
+    ASSERT_TRUE(planner->IsPlanning());
+    EXPECT_EQ(view.ExecuteAction(700006), 1);
+    CStatusGadget* screen = run.Screen();
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(run.Shown());
+    EXPECT_EQ(screen->Params(), view.StatusParams());
+    EXPECT_TRUE(planner->IsPlanning()) << "the running plan is not cancelled";
+    ASSERT_GE(run.FramesUntil([&] { return run.SummaryDrawn(); }), 0);
+    EXPECT_FALSE(screen->Failed());
+    screen->HandleCommand(KKeyBack);
+    ASSERT_EQ(run.Current(), CMovingMapGadget::KGadgetNumber);
+    EXPECT_EQ(planner->ScreenDelegate(), &view.ProgressDelegate());
+    // With the route planned, the same action shows its summary.
+    EXPECT_EQ(view.ExecuteAction(700006), 1);
+    ASSERT_TRUE(run.Shown());
+    EXPECT_EQ(screen->PlanningMode(), 0);
+    EXPECT_EQ(screen->ButtonLayout(), 3);
 }
 
 // ---- keys in lock mode 1 ------------------------------------------------------------------------------
