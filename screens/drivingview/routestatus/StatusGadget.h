@@ -190,8 +190,8 @@ public:
     void ProgressText(Tdes& aOut, int32_t& aKind);
     // The time, distance and delay (seconds, metres, seconds) of the band.
     void RouteFigures(int32_t& aTime, int32_t& aDistance, int32_t& aDelay);
-    // A travel time in seconds as hours and minutes ("0:04", "26:10"): the
-    // clock's digits without reducing the hours to a day.
+    // A travel time in seconds as the system shows times to go ("45 sec",
+    // "2:45 min", "1:05 h").
     static void FormatSpan(Tdes& aOut, int32_t aSeconds);
     // The coordinate text of the GPS box for latitude (1) or longitude (0),
     // its value and hemisphere letter apart.
@@ -263,6 +263,9 @@ private:
     void PressFocus(int32_t aActivate);
     // The drawing's parts (StatusGadgetLayout.cpp).
     void DrawInfoBand();
+    int32_t ShowsDelay(int32_t aFirst, int32_t aSecond);
+    void DrawDelayGroup(const char* aText, int32_t aFrame, const char* aDelay, const TRect& aLine, const TRect& aBand,
+                        int32_t aFont, int32_t aGap);
     void DrawRouteLabel(int32_t aStyle, const char* aText, const TRect& aRect, int32_t aFontSize, int32_t aBlinkOnly);
     void DrawGpsBox();
     void DrawMapBox();

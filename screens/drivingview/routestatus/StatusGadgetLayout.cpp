@@ -60,7 +60,6 @@ constexpr int32_t KTextRoads = 134;
 constexpr int32_t KTextWaitingForGps = 87;
 constexpr int32_t KTextNoLocation = 100;
 constexpr int32_t KStyleWrapMiddleCentre = 42;
-constexpr int32_t KFlashMs = 1500;
 
 constexpr int32_t Width(const TRect& aRect) { return aRect.right - aRect.left; }
 constexpr int32_t Height(const TRect& aRect) { return aRect.bottom - aRect.top; }
@@ -301,11 +300,11 @@ void CStatusGadget::DrawStatusBox(const TRect& aRect, int32_t aPressed) {
 // ---- the information band -------------------------------------------------------------------------
 
 void CStatusGadget::FormatSpan(Tdes& aOut, int32_t aSeconds) {
-    char text[KTimeTextSize] = {};
-    TimeOfDayText(text, std::max(0, aSeconds), 13);
-    const char* from = text;
-    while (*from == ' ') ++from;
-    aOut.CopyZ(from);
+    // As the driving view's time to go: seconds, then minutes and seconds,
+    // from ten minutes on hours and minutes, with the unit.
+    CTimeConversionSettings settings;
+    settings.iMode = 2;
+    FormatDuration(aOut, uint32_t(std::max(0, aSeconds)), settings);
 }
 
 void CStatusGadget::RouteFigures(int32_t& aTime, int32_t& aDistance, int32_t& aDelay) {
@@ -313,16 +312,12 @@ void CStatusGadget::RouteFigures(int32_t& aTime, int32_t& aDistance, int32_t& aD
     CGpsTracker* tracker = Tracker();
     CRoute* route = Route();
     if (!HasRoute() || !tracker || !route) return;
-    // No traffic manager gives delays in this build; historical delays come
-    // from the last plan's figures.
-    MRouteStatusTraffic* traffic = RouteStatusTraffic();
+    // The tracker's remaining delays, as the coordinator reads them.
     CEnvironmentPlanning* planning = iEnvironment->Planning();
     MPlanningTracker* figures = planning ? planning->Tracker() : nullptr;
     const int32_t a = figures ? figures->RemainingTrafficDelay() : 0;
     const int32_t b = figures ? figures->RemainingSecondDelay() : 0;
-    const bool delayed = traffic && traffic->IsReceiving() ? traffic->IsRouteDelayed() != 0
-                                                           : IsFeatureEnabled(KFeatureHistoricalDelays) && (b + 30) / 60 > 1;
-    if (delayed) aDelay = ((a + b + 30) / 60) * 60;
+    if (ShowsDelay(a, b)) aDelay = ((a + b + 30) / 60) * 60;
     // Before the vehicle is on the route the route's own figures count.
     const bool waiting = tracker->ReplanHoldOffRunning() && !tracker->IsReplayActive();
     if (waiting || !figures || !tracker->IsOnRoute()) {
@@ -342,6 +337,33 @@ void CStatusGadget::DrawRouteLabel(int32_t aStyle, const char* aText, const TRec
     DrawText(aText, aRect, aFontSize, aStyle, Colour(138, KIndexWhite));
 }
 
+int32_t CStatusGadget::ShowsDelay(int32_t aFirst, int32_t aSecond) {
+    // The receiving traffic manager tells; else the historical delays of
+    // the second figure count from two minutes on.
+    (void)aFirst;
+    MRouteStatusTraffic* traffic = RouteStatusTraffic();
+    if (traffic && traffic->IsReceiving()) return traffic->IsRouteDelayed() ? 1 : 0;
+    return IsFeatureEnabled(KFeatureHistoricalDelays) && (aSecond + 30) / 60 > 1 ? 1 : 0;
+}
+
+void CStatusGadget::DrawDelayGroup(const char* aText, int32_t aFrame, const char* aDelay, const TRect& aLine,
+                                   const TRect& aBand, int32_t aFont, int32_t aGap) {
+    // The text, the delay picture aGap pixels to its right and the delay
+    // right after it, the group centred in the band less 5 pixels at its
+    // right, the picture's bottom 2 pixels above the band's.
+    const CSprite* picture = GetImage(194, aFrame);
+    const int32_t pictureWidth = picture ? picture->Width() : 0;
+    const CSpriteFont* font = GetFont(aFont);
+    const int32_t a = font ? font->TextWidth(aText) : 0;
+    const int32_t b = font ? font->TextWidth(aDelay) : 0;
+    const int32_t left = aBand.left + (Width(aBand) - 5 - (a + aGap + pictureWidth + b)) / 2;
+    const TRect text(left, aLine.top, left + a, aLine.bottom);
+    DrawText(aText, text, aFont, KTextAlignRight | KTextAlignBottom, Colour(137, KIndexWhite));
+    if (picture) iCanvas->DrawSprite(TPoint(text.right + aGap, aBand.bottom - 2 - picture->Height()), picture, 1);
+    DrawText(aDelay, TRect(text.right + aGap + pictureWidth, aLine.top, aBand.right, aLine.bottom), aFont,
+             KTextAlignBottom, Colour(137, KIndexWhite));
+}
+
 void CStatusGadget::DrawInfoBand() {
     const TRect area(GetHotspot(KStatusArea).iLeft, GetHotspot(KStatusArea).iTop, GetHotspot(KStatusArea).iRight,
                      GetHotspot(KStatusArea).iBottom + 1);
@@ -357,10 +379,11 @@ void CStatusGadget::DrawInfoBand() {
     const CSpriteFont* medium = GetFont(iFontMedium);
     const int32_t step = (small ? small->Height() : 10) + 1;
     const int32_t figuresStep = std::max(step, (medium ? medium->Height() : 10) + 1);
-    TRect figuresLine(band.left, band.bottom - figuresStep, band.right, band.bottom);
-    TRect labelLine(band.left, figuresLine.top - step, band.right, figuresLine.top);
+    const TRect figuresLine(band.left, band.bottom - figuresStep, band.right, band.bottom);
+    const TRect labelLine(band.left, figuresLine.top - step, band.right, figuresLine.top);
     // The label: the route before a re-plan, or the route's kind.
-    const TLastPlanSummary* previous = iEnvironment->Planning() ? &iEnvironment->Planning()->LastPlanSummary() : nullptr;
+    CEnvironmentPlanning* planning = iEnvironment->Planning();
+    const TLastPlanSummary* previous = planning ? &planning->LastPlanSummary() : nullptr;
     const bool previousValid = previous && previous->iShown[0] != -1 && previous->iShown[1] != -1 &&
                                previous->iShown[2] != -1 && previous->iShown[3] != -1;
     Tbuf<256> label;
@@ -370,12 +393,20 @@ void CStatusGadget::DrawInfoBand() {
         FormatSpan(time, previous->iShown[1]);
         FormatDistance(distance, previous->iShown[0], 2, nullptr);
         char text[256];
-        std::snprintf(text, sizeof text, "%s %s - %s", GetText(KTextOriginalRoute), Tbuf<32>(time).PtrZ(),
-                      Tbuf<32>(distance).PtrZ());
-        label.CopyZ(text);
+        std::snprintf(text, sizeof text, "%s %s - %s", GetText(KTextOriginalRoute), time.PtrZ(), distance.PtrZ());
+        if (ShowsDelay(previous->iShown[2], previous->iShown[3])) {
+            Tbuf<32> delay;
+            FormatSpan(delay, ((previous->iShown[2] + previous->iShown[3] + 30) / 60) * 60);
+            SampleBackground(labelLine);
+            DrawDelayGroup(text, 37, delay.PtrZ(), labelLine, band, iFontSmall, 15);
+        } else {
+            label.CopyZ(text);
+        }
     } else if (previousValid) {
         label.CopyZ(GetText(KTextCurrentRoute));
     } else {
+        // (No truck limit is kept with this build's route settings: a truck
+        // route shows its kind alone.)
         const int32_t type = iEnvironment->RouteSettings().RouteType();
         if (type == 5) {
             label.CopyZ(GetText(KTextTruckRoute));
@@ -391,41 +422,22 @@ void CStatusGadget::DrawInfoBand() {
     Tbuf<32> timeText, distanceText;
     FormatSpan(timeText, time);
     FormatDistance(distanceText, distance, 2, nullptr);
-    Tbuf<96> figures;
-    char text[96];
-    std::snprintf(text, sizeof text, "%s - %s", Tbuf<32>(timeText).PtrZ(), Tbuf<32>(distanceText).PtrZ());
-    figures.CopyZ(text);
-    TRect figuresRect = figuresLine;
-    figuresRect.top = labelLine.bottom;
+    char figures[96];
+    std::snprintf(figures, sizeof figures, "%s - %s", timeText.PtrZ(), distanceText.PtrZ());
+    const TRect figuresRect(band.left, labelLine.bottom, band.right, band.bottom);
     SampleBackground(figuresRect);
     if (delay <= 0) {
-        DrawText(figures.PtrZ(), TRect(band.left, labelLine.bottom, band.right, band.bottom), iFontMedium,
-                 KTextCentre | KTextAlignBottom, Colour(137, KIndexWhite));
+        DrawText(figures, figuresRect, iFontMedium, KTextCentre | KTextAlignBottom, Colour(137, KIndexWhite));
         return;
     }
-    // With a delay: the figures, the delay picture and the delay.
     Tbuf<32> delayText;
     FormatSpan(delayText, delay);
     const CSprite* picture = GetImage(194, 36);
-    const int32_t pictureWidth = picture ? picture->Width() : 0;
-    int32_t font = iFontMedium;
-    CSpriteFont* measure = GetFont(font);
-    const int32_t widthFigures = measure ? measure->TextWidth(figures.PtrZ()) : 0;
-    const int32_t widthDelay = measure ? measure->TextWidth(Tbuf<32>(delayText).PtrZ()) : 0;
-    if (Width(band) - 5 < widthFigures + widthDelay + pictureWidth + 20) font = iFontFallback;
-    measure = GetFont(font);
-    const int32_t a = measure ? measure->TextWidth(figures.PtrZ()) : 0;
-    const int32_t b = measure ? measure->TextWidth(Tbuf<32>(delayText).PtrZ()) : 0;
-    const int32_t total = a + 20 + pictureWidth + b;
-    const int32_t left = band.left + (Width(band) - 5 - total) / 2;
-    TRect rect(left, labelLine.bottom, left + a, band.bottom);
-    DrawText(figures.PtrZ(), rect, font, KTextAlignRight | KTextAlignBottom, Colour(137, KIndexWhite));
-    if (picture) {
-        const int32_t top = band.bottom - 2 - picture->Height();
-        iCanvas->DrawSprite(TPoint(rect.right + 20, top), picture, 1);
-    }
-    TRect delayRect(rect.right + 20 + pictureWidth, labelLine.bottom, band.right, band.bottom);
-    DrawText(Tbuf<32>(delayText).PtrZ(), delayRect, font, KTextAlignBottom, Colour(137, KIndexWhite));
+    const CSpriteFont* measure = GetFont(iFontMedium);
+    const int32_t wide = (measure ? measure->TextWidth(figures) + measure->TextWidth(delayText.PtrZ()) : 0) +
+                         (picture ? picture->Width() : 0) + 20;
+    const int32_t font = Width(band) - 5 < wide ? iFontFallback : iFontMedium;
+    DrawDelayGroup(figures, 36, delayText.PtrZ(), figuresRect, band, font, 20);
 }
 
 // ---- the GPS box --------------------------------------------------------------------------------------
@@ -645,9 +657,6 @@ void CStatusGadget::DrawWaitingText() {
     const TRect text = GetHotspot(KStatusText).Rect();
     DrawThemedBox(text, 5);
     SampleBackground(text);
-    if (!BlinkPhase() && !iEnvironment->IsScriptRunning()) {
-        // Empty in the other half of the blink.
-    }
     CGpsTracker* tracker = Tracker();
     CData* map = iEnvironment->GetMapData();
     bool roadNear = true;
@@ -655,7 +664,7 @@ void CStatusGadget::DrawWaitingText() {
         TPoint position;
         tracker->GetPosition(position);
         TLineRec line;
-        roadNear = map->FindNearestLineAt(position, &line, nullptr, nullptr, 0, 0) >= 0;
+        roadNear = map->FindNearestLineAt(position, &line, nullptr, nullptr, 0, 0) == 1;
     }
     int32_t id = KTextWaitingForGps;
     if (roadNear) {
@@ -674,8 +683,8 @@ void CStatusGadget::DrawWaitingText() {
             return;
         }
     }
-    if (BlinkPhase()) DrawText(GetText(id), text, iFontClass, KTextCentre | KTextMiddle, Colour(141, KIndexWhite));
-    (void)KFlashMs;
+    // The text blinks: empty in the blink phase.
+    if (!BlinkPhase()) DrawText(GetText(id), text, iFontClass, KTextCentre | KTextMiddle, Colour(141, KIndexWhite));
 }
 
 void CStatusGadget::DrawWritingRow() {

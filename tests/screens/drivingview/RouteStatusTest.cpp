@@ -424,6 +424,67 @@ TEST(RouteStatus, TheDrivingViewOpensItOnARunningPlanAndOnTheRoute) {
     EXPECT_EQ(screen->ButtonLayout(), 3);
 }
 
+// ---- layout --------------------------------------------------------------------------------------------
+
+struct TLayoutCase {
+    int32_t iWidth, iHeight, iColumn;  // the right-hand column's width, 0 none
+};
+
+class RouteStatusLayout : public testing::TestWithParam<TLayoutCase> {};
+
+TEST_P(RouteStatusLayout, TheBoxesFollowTheScreen) {
+    const TLayoutCase c = GetParam();
+    TRouteStatusRun run(Options(c.iWidth, c.iHeight));
+    ASSERT_TRUE(run.Started());
+    TParamsStatusGadget record;
+    run.Controller().PushGadget(run.Number(), &record, KResultRelayout, 0);
+    CStatusGadget* screen = run.Screen();
+    ASSERT_NE(screen, nullptr);
+    const THotspot map = screen->GetHotspot(CStatusGadget::KMap);
+    const THotspot status = screen->GetHotspot(CStatusGadget::KStatusArea);
+    const THotspot band = screen->GetHotspot(CStatusGadget::KInfoBand);
+    EXPECT_EQ((map.iBottom - map.iTop) % 8, 0);
+    EXPECT_LE(map.iBottom, status.iTop);
+    EXPECT_GT(map.iBottom, status.iTop - 8);
+    EXPECT_TRUE(screen->IsHotspotPresent(CStatusGadget::KProgressBar));
+    EXPECT_TRUE(screen->IsHotspotPresent(CStatusGadget::KStatusText));
+    // The map canvas is the box rounded up to multiples of 8.
+    ASSERT_NE(screen->MapCanvas(), nullptr);
+    EXPECT_EQ(screen->MapCanvas()->Width(), (map.iRight - map.iLeft + 7) / 8 * 8);
+    EXPECT_EQ(screen->MapCanvas()->Height(), (map.iBottom - map.iTop + 7) / 8 * 8);
+    if (c.iColumn == 0) {
+        EXPECT_FALSE(screen->IsHotspotPresent(CStatusGadget::KGpsBox));
+        EXPECT_FALSE(screen->IsHotspotPresent(CStatusGadget::KVersionBox));
+        EXPECT_EQ(band.Rect(), status.Rect());
+        return;
+    }
+    const THotspot gps = screen->GetHotspot(CStatusGadget::KGpsBox);
+    const THotspot version = screen->GetHotspot(CStatusGadget::KVersionBox);
+    // The column: the GPS box beside the map, the version box below it,
+    // each one pixel in and moved one to the left.
+    EXPECT_EQ(gps.iRight, c.iWidth - 2);
+    EXPECT_EQ(gps.iRight - gps.iLeft, c.iColumn - 2);
+    EXPECT_EQ(map.iRight, c.iWidth - c.iColumn - 4);
+    EXPECT_EQ(gps.iBottom, map.iBottom - 1);
+    EXPECT_EQ(version.iTop, map.iBottom + 1);
+    EXPECT_EQ(band.Rect(), TRect(status.iLeft, version.iTop, status.iRight, version.iBottom));
+    // Named for test scripts: the map and the GPS box.
+    CGameEnvironment& environment = run.Environment();
+    environment.AttachTestScript(new uitest::CIdleScript);
+    screen->Layout();
+    uitest::TScriptText text;
+    screen->DescribeStateForScript(text);
+    EXPECT_NE(text.iText.find("MAP=S=visible"), std::string::npos) << text.iText;
+    environment.AttachTestScript(nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, RouteStatusLayout,
+                         testing::Values(TLayoutCase{176, 220, 0}, TLayoutCase{320, 240, 56}, TLayoutCase{480, 272, 64},
+                                         TLayoutCase{800, 480, 80}),
+                         [](const testing::TestParamInfo<TLayoutCase>& aInfo) {
+                             return std::to_string(aInfo.param.iWidth) + "x" + std::to_string(aInfo.param.iHeight);
+                         });
+
 // ---- keys in lock mode 1 ------------------------------------------------------------------------------
 
 TEST(RouteStatus, LockModeFocusMovesOverTheButtonsAndBoxes) {
@@ -686,12 +747,12 @@ INSTANTIATE_TEST_SUITE_P(
         // previous one (the current) second with its extra figures.
         TChoiceCase{"faster", 300, 1200, 0, 0, 0,
                     {"Least delay Changed route, avoids all traffic|{T}, {D} - Recommended route",
-                     "Current route |+0:05, +1.2 km"}},
+                     "Current route |+5:00 min, +1.2 km"}},
         // The new route is no faster and is the same: one entry only.
         TChoiceCase{"same", -120, 0, 1, 0, 0, {""}},
         // The avoid-all-traffic alternative beats both: first, with the
         // current route after it.
         TChoiceCase{"alternative", 600, 2000, 0, 1, 240,
                     {"Least delay Changed route, avoids all traffic|{T}, {D} - Recommended route",
-                     "Current route |+0:10, +2.0 km"}}),
+                     "Current route |+0:10 h, +2.0 km"}}),
     [](const testing::TestParamInfo<TChoiceCase>& aInfo) { return aInfo.param.iName; });

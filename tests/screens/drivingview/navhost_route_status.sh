@@ -13,6 +13,10 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 mkdir -p "$pictures"
+# A copy of the demo data: the planned route is saved with the map's
+# settings, and the other tests start from the demo data as it was built.
+cp -r "$data" "$work/data" || fail "cannot copy the demo data"
+data=$work/data
 # East of the casino, planned from where the vehicle stands.
 printf '[RouteStatus]\nDestination="743400,4374500"\n' >"$work/DebugSettings.ini"
 run() {  # frames, picture, input file (or "")
