@@ -732,9 +732,7 @@ void CStatusGadget::DrawProgressArea() {
         int32_t kind = 0;
         ProgressText(text, kind);
         if (text.Length() == 0) return;
-        int32_t width = 0;
         const char* chars = text.PtrZ();
-        FitFont(iFontClass, 0, Width(rect), chars, width);
         int32_t size = iFontClass;
         for (; size > 0; --size) {
             const CSpriteFont* f = GetFont(size);

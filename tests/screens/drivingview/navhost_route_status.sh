@@ -32,37 +32,9 @@ status=$pictures/navhost-route-status.png driving=$pictures/navhost-route-status
 run 40 "$status" ""
 printf '40 key 13\n' >"$work/finish.input"
 run 70 "$driving" "$work/finish.input"
-python3 - "$status" "$driving" <<'PY' || fail "the pictures do not show the route"
-import struct, sys, zlib
-def read(path):
-    data = open(path, 'rb').read()
-    assert data[:8] == b'\x89PNG\r\n\x1a\n', 'not a PNG'
-    pos, idat = 8, b''
-    while pos < len(data):
-        length, kind = struct.unpack('>I4s', data[pos:pos + 8])
-        body = data[pos + 8:pos + 8 + length]
-        if kind == b'IHDR':
-            width, height, depth, colour = struct.unpack('>IIBB', body[:10])
-            assert depth == 8 and colour == 2, 'an 8-bit RGB picture is expected'
-        elif kind == b'IDAT':
-            idat += body
-        pos += 12 + length
-    raw, stride, rows, prev = zlib.decompress(idat), width * 3, [], bytearray(width * 3)
-    for y in range(height):
-        f, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-        for i in range(stride):
-            a = line[i - 3] if i >= 3 else 0
-            b, c = prev[i], prev[i - 3] if i >= 3 else 0
-            if f == 1: line[i] = (line[i] + a) & 255
-            elif f == 2: line[i] = (line[i] + b) & 255
-            elif f == 3: line[i] = (line[i] + (a + b) // 2) & 255
-            elif f == 4:
-                p = a + b - c
-                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
-        rows.append(bytes(line))
-        prev = line
-    return width, height, lambda x, y: tuple(rows[y][x * 3:x * 3 + 3])
+PYTHONPATH="$(dirname "$0")/../../support" python3 - "$status" "$driving" <<'PY' || fail "the pictures do not show the route"
+import sys
+from png_pixels import read
 def route_pixels(pixel, x0, y0, x1, y1):
     # The route line's dark red.
     return sum(1 for y in range(y0, y1) for x in range(x0, x1)
