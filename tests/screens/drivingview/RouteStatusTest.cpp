@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -653,6 +654,51 @@ TEST(RouteStatus, TollAndFerryOnTheRouteAskOnlyTheTollAndYesClearsTheFerry) {
     });
     EXPECT_EQ(asked, std::vector<int32_t>({1316}));
     EXPECT_EQ(run.Words()[779], 0);  // no: ferries are not avoided
+}
+
+TEST(RouteStatus, ARunWithoutARouteEndsOnTheFailureText) {
+    // Two roads that do not meet: no way from the one to the other.
+    TRunOptions options = Options(320, 240);
+    options.iMonaco = false;
+    TRouteStatusRun run(options);
+    ASSERT_TRUE(run.Started());
+    mapwriter::TFixtureMap drawn;
+    std::string error;
+    const std::string folder = run.Run().Ui().iBridge.iFolder.Os("maps/apart");
+    std::filesystem::create_directories(folder);
+    ASSERT_TRUE(mapwriter::CompileFixtureMap("a---b\n\n\n\nc---d\n", "ab primary name=Upper Road\ncd primary name=Lower Road\n",
+                                             folder, drawn, error))
+        << error;
+    ASSERT_EQ(run.Environment().LoadMap(Tbuf<512>((run.Run().Ui().iBridge.iFolder.Sys("maps/apart") + "\\").c_str()), -1),
+              0);
+    auto point = [&](char aLetter) { return TPoint(drawn.iPoints.at(aLetter).first, drawn.iPoints.at(aLetter).second); };
+    const TPoint from((point('a').x + point('b').x) / 2, point('a').y), to((point('c').x + point('d').x) / 2, point('c').y);
+    run.Plan(&from, to);
+    CStatusGadget* screen = run.Screen();
+    ASSERT_GE(run.FramesUntil([&] { return screen->PlanningMode() == 0; }), 0);
+    const int32_t outcome = run.Environment().GetRouteBuilder()->LastEvent();
+    EXPECT_EQ(outcome, EBuilderNoRoute);
+    EXPECT_TRUE(screen->Failed());
+    EXPECT_EQ(screen->FailureTextId(), 101);
+    EXPECT_EQ(run.Flash(), Text(*screen, 101));
+    EXPECT_TRUE(run.Shown());
+    // The summary of no route: Finished alone, the text in the map box.
+    EXPECT_EQ(screen->ButtonText(1), 9);
+    EXPECT_EQ(screen->ButtonLayout(), 1);
+    run.Frames(2);
+    // The box shows the text on the body's plain colour, no map picture.
+    const THotspot& box = screen->GetHotspot(CStatusGadget::KMap);
+    std::map<uint16_t, int32_t> colours;
+    int32_t count = 0;
+    const int32_t stride = run.Environment().Screen()->Stride() / 2;
+    for (int32_t y = box.iTop; y < box.iBottom; y += 2)
+        for (int32_t x = box.iLeft; x < box.iRight; x += 2, ++count) ++colours[run.Run().Pixels()[y * stride + x]];
+    int32_t commonest = 0;
+    for (const auto& c : colours) commonest = std::max(commonest, c.second);
+    EXPECT_GT(commonest * 100 / count, 85) << "a map picture where the failure text belongs";
+    run.Run().WritePicture("route-status-no-route");
+    screen->HandleCommand(KKeySelect);
+    EXPECT_EQ(run.Current(), CMovingMapGadget::KGadgetNumber);
 }
 
 // ---- the route choice -----------------------------------------------------------------------------------
