@@ -3,6 +3,7 @@
 // the static libraries into libnavigator.so.
 #include "app/Bridge.h"
 #include "screens/drivingview/MovingMapGadget.h"
+#include "screens/destination/DestinationScreens.h"
 #include "screens/drivingview/routestatus/StatusGadget.h"
 #include "screens/mainmenu/MainMenuGadget.h"
 #include "ui/factory/GadgetFactory.h"
@@ -11,6 +12,7 @@ extern "C" __attribute__((visibility("default"))) NavigatorBridgeInterface* GetN
     AddDrivingViewScreenClasses();
     AddRouteStatusScreenClasses();
     AddMainMenuScreenClasses();
+    AddDestinationScreenClasses();
     SetGadgetControllerFactory(&NewGameGadgetController);
     return NewNavigatorBridge();
 }
