@@ -11,6 +11,9 @@
 #include "foundation/text/Collation.h"
 #include "foundation/text/Tdes.h"
 #include "graphics/GameFrame/FRAMECOMMON/ResourceHandler.h"
+#include "device/sound/SoundManager.h"
+#include "guidance/InstructionVoice.h"
+#include "guidance/VoiceRecordings.h"
 
 namespace {
 
@@ -140,6 +143,9 @@ int32_t VoiceFlagOfNumber(int32_t aNumber) { return LookUp(KFlagNumbers, aNumber
 
 CVoiceManager::~CVoiceManager() {
     ClearStates();
+    delete iEngine;
+    iEngine = nullptr;
+    ReleaseInstructionVoice();
     UnloadVoice();
 }
 
@@ -151,6 +157,7 @@ void CVoiceManager::ClearStates() {
 }
 
 void CVoiceManager::Reset() {
+    ReleaseInstructionVoice();
     ClearStates();
     iLoadedIndex = -1;
 }
@@ -170,6 +177,16 @@ int32_t CVoiceManager::HasInfoFile(int32_t aNumber) {
 int32_t CVoiceManager::IsComputerVoice(int32_t aIndex) {
     if (aIndex < 0 || aIndex >= KVoiceTableSize) return 0;
     return IsComputerVoiceNumber(EntryAt(aIndex).iNumber);
+}
+
+int32_t CVoiceManager::CanUseComputerVoice(int32_t aIndex) {
+    return iEngine && aIndex >= 0 && aIndex < KVoiceTableSize && IsComputerVoice(aIndex) ? 1 : 0;
+}
+
+int32_t CVoiceManager::IsComputerVoiceSelected() {
+    if (!iHost.IsFeatureEnabled(KFeatureTextToSpeech) || !iEngine) return 0;
+    const int32_t selected = GetSelectedVoice();
+    return selected >= 0 && selected < KVoiceTableSize && IsComputerVoice(selected) ? 1 : 0;
 }
 
 void CVoiceManager::PackPath(int32_t aNumber, Tdes& aOut) {
@@ -264,14 +281,15 @@ int32_t CVoiceManager::IsVoiceEncrypted(int32_t aIndex) {
     uint8_t head[4];
     const int32_t read = file.Read(head, 4);
     file.Close();
-    if (read < 4) Leave(KErrGeneral);
+    if (read < 4) return 0;
     return head[0] >> 7;
 }
 
 int32_t CVoiceManager::FindVoiceForLanguage(int32_t aLanguage) {
     for (int32_t i = 0; i < KVoiceTableSize; ++i) {
         const TVoiceInfo info = GetVoiceInfo(i);
-        // Rule 1's Mexican computer voice needs an engine, which never exists.
+        if (aLanguage == 2066 && info.iLanguage == 2073 && IsVoiceAvailable(i) && iEngine && IsComputerVoice(i))
+            return i;
         if (aLanguage == 2061 && info.iLanguage == 2087 && IsVoiceAvailable(i)) return i;
         if (info.iLanguage == aLanguage && IsVoiceAvailable(i)) return i;
         if (info.iLanguage == 2083 || info.iLanguage == 2084) {
@@ -314,6 +332,7 @@ void CVoiceManager::UnloadVoice() {
 }
 
 void CVoiceManager::SelectVoice(int32_t aIndex, int32_t aPreload) {
+    ReleaseInstructionVoice();
     if (aIndex != iLoadedIndex || aIndex < 0) {
         UnloadVoice();
         iLoadedIndex = aIndex;
@@ -321,6 +340,48 @@ void CVoiceManager::SelectVoice(int32_t aIndex, int32_t aPreload) {
             LoadVoice(aIndex, aPreload);
         }
     }
+    CreateInstructionVoice();
+    if (CVoiceRecordingHandler* recordings = iHost.RecordingHandler()) recordings->RebuildPhraseList();
+}
+
+void CVoiceManager::CreateInstructionVoice() {
+    ReleaseInstructionVoice();
+    auto* converter = new CInstructionToVoice;
+    if (!converter) LeaveNoMemory();
+    converter->Bind(iHost.AudioPreferences(), iHost.RecordingHandler(), iHost.PromptPlayer(), iHost.InstructionList());
+    iConverter = converter;
+}
+
+void CVoiceManager::ReleaseInstructionVoice() {
+    // What it queued belongs to the sound manager, which stops it when the
+    // pack it plays from goes.
+    delete iConverter;
+    iConverter = nullptr;
+}
+
+void CVoiceManager::AttachTextToSpeechEngine(ITextToSpeechEngine* aEngine) {
+    if (iEngine == aEngine) return;
+    delete iEngine;
+    iEngine = aEngine;
+}
+
+void CVoiceManager::SpeakText(int32_t aMode, const Tdes& aText, int32_t aInterrupt) {
+    if (aInterrupt || iHost.SettingsWord(KWordSoundOn) != 0) {
+        if (Audio::ISoundPromptPlayer* player = iHost.PromptPlayer()) player->Stop();
+    }
+    if (iEngine) iEngine->Speak(aMode, aText);
+}
+
+int32_t CVoiceManager::IsSpeaking() {
+    return iHost.IsFeatureEnabled(KFeatureTextToSpeech) && iEngine && iEngine->IsSpeaking() ? 1 : 0;
+}
+
+void CVoiceManager::StopSpeaking() {
+    if (iEngine) iEngine->Stop();
+}
+
+void CVoiceManager::PrepareSpeech() {
+    if (iEngine) iEngine->Prepare();
 }
 
 int32_t CVoiceManager::LoadVoice(int32_t aIndex, int32_t aPreload) {
@@ -350,6 +411,7 @@ void CVoiceManager::StartVoice() {
     iHost.SettingsText(KWordVoiceName, name);
     if (name.ByteLength() > 0) SelectVoiceByName(name);
     SelectVoice(GetSelectedVoice(), 1);
+    if (iConverter) iConverter->SetFarAnnouncementsOff(iHost.SettingsWord(KWordFarAnnouncementsOff));
 }
 
 void CVoiceManager::SwitchVoiceOff() {

@@ -213,7 +213,11 @@ TEST_F(VoiceManagerTest, DamagedPacks) {
     EXPECT_EQ(iManager->IsVoiceEncrypted(KIndexVoice4), 1);
     EXPECT_EQ(iManager->IsVoiceEncrypted(36), 0);
     test::WriteBytes(Base() + "voices/data07.chk", "ab");
-    EXPECT_EQ(Trap([&] { iManager->IsVoiceEncrypted(43); }), KErrGeneral);  // voice 7
+    // A truncated pack answers "not encrypted" rather than leaving: the
+    // chooser asks while it draws, where a leave would stop the navigator.
+    int32_t encrypted = -1;
+    EXPECT_EQ(Trap([&] { encrypted = iManager->IsVoiceEncrypted(43); }), KErrNone);  // voice 7
+    EXPECT_EQ(encrypted, 0);
     EXPECT_EQ(iManager->IsVoiceEncrypted(42), 0);                            // voice 16: no file
 }
 
