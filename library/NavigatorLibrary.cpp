@@ -4,11 +4,13 @@
 #include "app/Bridge.h"
 #include "screens/drivingview/MovingMapGadget.h"
 #include "screens/mainmenu/MainMenuGadget.h"
+#include "screens/mapbrowse/MapBrowseGadget.h"
 #include "ui/factory/GadgetFactory.h"
 
 extern "C" __attribute__((visibility("default"))) NavigatorBridgeInterface* GetNavigatorBridgeInterface() {
     AddDrivingViewScreenClasses();
     AddMainMenuScreenClasses();
+    AddMapBrowseScreenClasses();
     SetGadgetControllerFactory(&NewGameGadgetController);
     return NewNavigatorBridge();
 }

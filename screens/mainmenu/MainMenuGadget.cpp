@@ -431,6 +431,8 @@ int32_t CMainMenuGadget::Dispatch(int32_t aCommand) {
         case 760005: SetPage(KLockedAlternativesPage); break;
         case 44030: SetPage(KServicesMenuPage); break;
         case 710000: SetPage(KStatusPage); break;
+        // Browse map: the map browser on the map as the user left it.
+        case 700000: OpenGadget(26, nullptr, 700000); break;
         default: break;
     }
     return 0;
