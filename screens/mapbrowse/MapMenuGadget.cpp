@@ -133,7 +133,11 @@ void CMapMenuGadget::Start(void* aParameters) {
     TLocation& location = iParams->iLocation;
     iRouteOpened = 0;
     if (location.iTitle.Length() == 0) {
-        if (location.iKind != ELocationEmpty) location.GetFormattedName(SettingsWord(KWordAddressOrder) != 0, true);
+        // Only a place with a name or a city has an address to show (a
+        // location's unknown name is "?").
+        const bool unnamed = location.iName.Length() == 0 || (location.iName.Length() == 1 && location.iName.CharAt(0) == '?');
+        if (location.iKind != ELocationEmpty && (!unnamed || location.iCity.Length() > 0))
+            location.GetFormattedName(SettingsWord(KWordAddressOrder) != 0, true);
         if (location.iTitle.Length() == 0) {
             Tbuf<64> title;
             title.Format("#%d,%d", int(location.iEntered.x), int(location.iEntered.y));

@@ -151,6 +151,8 @@ int32_t RunRouteTestLog(CGameEnvironment& aEnvironment, const TRouteTestOptions&
     TRouteSearchSettings search;
     settings.FillSearchSettings(search);
     CRouteFinder finder(map->BlockPool());
+    // One search for every run: each Begin starts afresh.
+    const int32_t finderReady = finder.Init(*map, search);
     int32_t id = 0;
     for (const TRoutePair& pair : pairs) {
         TLocation start, end;
@@ -165,7 +167,7 @@ int32_t RunRouteTestLog(CGameEnvironment& aEnvironment, const TRouteTestOptions&
         uint32_t t = baseTime;
         for (int32_t repetition = 0; repetition < aOptions.iRepetitions; ++repetition) {
             map->LineSpeedSettings().iDepartureTime = int32_t(t);
-            int32_t result = finder.Init(*map, search);
+            int32_t result = finderReady;
             if (result == 0) result = finder.Begin(departure, destination, nullptr, 0, &avoid);
             const int64_t before = TickCountMs();
             int32_t work = 0, remaining = 0, percent = 0, explored = 0;

@@ -1,5 +1,7 @@
 #include "tests/screens/mapbrowse/MapBrowseTestSupport.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -9,6 +11,7 @@
 #include "app/settings/GameSettings.h"
 #include "graphics/canvas/Canvas.h"
 #include "screens/drivingview/MovingMapGadget.h"
+#include "tools/mapwriter/FixtureMap.h"
 #include "tools/pngwriter/PngWriter.h"
 #include "ui/factory/GadgetFactory.h"
 
@@ -22,9 +25,22 @@ TMapBrowser::TMapBrowser(const TBrowseOptions& aOptions) : iUi(aOptions.iWidth, 
     AddDrivingViewScreenClasses();
     AddMapBrowseScreenClasses();
     const std::string folder = iUi.iBridge.iFolder.Os();
-    std::filesystem::create_directories(folder + "/maps/Monaco");
-    std::filesystem::copy(NAV_DEMO_MAP_DIR, folder + "/maps/Monaco",
-                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+    const bool fixture = !aOptions.iFixtureGrid.empty();
+    if (fixture) {
+        std::filesystem::create_directories(folder + "/maps");
+        mapwriter::TFixtureMap drawn;
+        std::string error;
+        if (!mapwriter::CompileFixtureMap(aOptions.iFixtureGrid, aOptions.iFixtureWays, folder + "/maps/Fixture", drawn,
+                                          error)) {
+            ADD_FAILURE() << "the drawn map: " << error;
+            return;
+        }
+        iFixturePoints = drawn.iPoints;
+    } else {
+        std::filesystem::create_directories(folder + "/maps/Monaco");
+        std::filesystem::copy(NAV_DEMO_MAP_DIR, folder + "/maps/Monaco",
+                              std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+    }
     if (!aOptions.iNmea.empty()) {
         const std::string trace = folder + "/drive.nmea";
         std::ofstream(trace, std::ios::binary) << aOptions.iNmea;
@@ -34,7 +50,7 @@ TMapBrowser::TMapBrowser(const TBrowseOptions& aOptions) : iUi(aOptions.iWidth, 
     unsetenv("NAV_GPS_SOURCE");
     if (!iStarted) return;
     CGameEnvironment& environment = iUi.Environment();
-    const std::string map = iUi.iBridge.iFolder.Sys("maps/Monaco") + "\\";
+    const std::string map = iUi.iBridge.iFolder.Sys(fixture ? "maps/Fixture" : "maps/Monaco") + "\\";
     iStarted = environment.LoadMap(Tbuf<512>(map.c_str()), -1) == 0;
     for (const auto& f : aOptions.iFeatures) environment.Features().SetFeature(f.first, f.second);
     if (CGameSettings* settings = environment.GetSettings()) {
@@ -116,6 +132,11 @@ std::string TMapBrowser::Value(const std::string& aKey) {
         return line.substr(aKey.size() + 3);
     }
     return "";
+}
+
+TPoint TMapBrowser::FixturePoint(char aLetter) const {
+    const auto found = iFixturePoints.find(aLetter);
+    return found == iFixturePoints.end() ? TPoint() : TPoint(found->second.first, found->second.second);
 }
 
 int32_t TMapBrowser::CurrentGadget() { return iUi.Controller().CurrentGadgetId(); }

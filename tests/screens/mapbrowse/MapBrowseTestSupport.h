@@ -4,6 +4,7 @@
 // owns; input goes through the host bridge on the virtual clock.
 #pragma once
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,8 @@ struct TBrowseOptions {
     std::vector<std::pair<int32_t, int32_t>> iWords;     // settings word, value before the opening
     std::vector<std::pair<int32_t, int32_t>> iFeatures;  // feature, value before the opening
     std::string iNmea;                                   // the GPS source's text (empty: none)
+    // A drawn map (docs/formats/fixture-maps.md) in place of Monaco.
+    std::string iFixtureGrid, iFixtureWays;
 };
 
 class TMapBrowser {
@@ -35,6 +38,8 @@ public:
     // runs frames until the first pass has ended.
     void Open(TParamsMapBrowseGadget* aRecord = nullptr);
     TParamsMapBrowseGadget& Record() { return iRecord; }
+    // The drawn map's points by letter (map units).
+    TPoint FixturePoint(char aLetter) const;
     // Frames until no pass runs (at most aLimit).
     void Settle(int32_t aLimit = 200);
     void Frames(int32_t aCount) { iUi.Frames(aCount); }
@@ -56,6 +61,7 @@ public:
 private:
     uitest::TUiBridge iUi;
     TParamsMapBrowseGadget iRecord;
+    std::map<char, std::pair<int32_t, int32_t>> iFixturePoints;
     bool iStarted = false;
 };
 
