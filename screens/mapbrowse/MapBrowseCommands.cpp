@@ -406,7 +406,7 @@ int32_t CMapBrowseGadget::CheckPick(TLocation& aResult) {
             return refuse(prompt, 1500);
         bool touches = false;
         CSimpleArray<int32_t> nodes(16);
-        if (map->GetRoadListNodes(nodes, iSavedRoads) == 0) {
+        if (map->GetRoadListNodes(nodes, iSavedRoads) != 0) {
             for (int32_t i = 0; i < nodes.Count() && !touches; ++i)
                 touches = nodes[i] == aResult.iLine.iFrom || nodes[i] == aResult.iLine.iTo;
         }
@@ -417,7 +417,8 @@ int32_t CMapBrowseGadget::CheckPick(TLocation& aResult) {
         aResult.iOrigin = 6;
         aResult.iPacked = r.iPoiCategory;
     }
-    if (aResult.iOrigin != 6 && aResult.iCityId < 0 && aResult.HasNode()) {
+    // A city is its own address; other places get theirs.
+    if (aResult.iOrigin != 6 && aResult.iCityId < 0 && aResult.HasNode() && !aResult.IsSizedCity()) {
         if (CNameFinder* finder = iEnvironment ? iEnvironment->GetNameFinder() : nullptr)
             finder->ReverseGeocode(aResult, 1000);
     }

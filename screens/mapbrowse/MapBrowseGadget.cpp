@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "DataCore/Database/Data.h"
 #include "app/GameEnvironment.h"
@@ -122,7 +124,50 @@ void CMapBrowseGadget::TakeOverViewSettings() {
 
 // ---- start -------------------------------------------------------------------------------
 
+void CMapBrowseGadget::ApplyDebugWords() {
+    // [MapBrowse] Word812=1 (any settings word below 1000) sets the word at
+    // every opening: a test aid, as the main menu's OpenAt. Word 812, the
+    // metric units, goes through the settings' own setter.
+    CGameSettings* settings = GetSettings();
+    if (!settings) return;
+    for (const CDebugSettings::TSection& section : CDebugSettings::Sections()) {
+        if (std::strcmp(section.iName, "MapBrowse") != 0 || !section.iKeys) continue;
+        for (const CDebugSettings::TKeyValue& pair : *section.iKeys) {
+            if (std::strncmp(pair.iKey, "Word", 4) != 0) continue;
+            char* end = nullptr;
+            const long word = std::strtol(pair.iKey + 4, &end, 10);
+            if (end == pair.iKey + 4 || *end || word <= 0 || word >= 1000) continue;
+            const int32_t value = int32_t(std::strtol(pair.iValue, nullptr, 10));
+            if (word == 812) settings->SetMetricUnits(value);
+            else (*settings)[int32_t(word)] = value;
+        }
+    }
+}
+
+void CMapBrowseGadget::DescribeStateOnErrorStream() {
+    iDescribePending = 0;
+    struct TLines : CInfoForScript {
+        void WriteString(const char* aName, const char* aText) override { std::fprintf(stderr, "%s=S=%s\n", aName, aText ? aText : ""); }
+        void WriteInt(const char* aName, int32_t aValue) override { std::fprintf(stderr, "%s=I=%d\n", aName, int(aValue)); }
+        void WriteBool(const char* aName, int32_t aValue) override {
+            std::fprintf(stderr, "%s=B=%s\n", aName, aValue ? "true" : "false");
+        }
+        void WriteMarker(const char* aName) override { std::fprintf(stderr, "%s=T=\n", aName); }
+        void NewLine() override { std::fprintf(stderr, "\n"); }
+    } lines;
+    std::fprintf(stderr, "CMapBrowseGadget: state\n");
+    DescribeStateForScript(lines);
+    // Beside the script lines: the view, for the host's checks.
+    std::fprintf(stderr, "centre=%d,%d\ncursor=%d,%d\n", int(iViewport.Centre().x), int(iViewport.Centre().y),
+                 int(iCursor.x), int(iCursor.y));
+    Tbuf<64> labels;
+    ScaleBarLabels(iLastScaleBar, GetSettings() && !GetSettings()->GetMetricUnits(), labels);
+    std::fprintf(stderr, "scale_bar=%s\n", labels.PtrZ());
+}
+
 void CMapBrowseGadget::Start(void* aParameters) {
+    ApplyDebugWords();
+    iDescribePending = iDescribeState;
     iPoiText.SetLength(0);
     iYouAreHereTime = Now() + 1000;
     if (aParameters) {
@@ -294,6 +339,18 @@ void CMapBrowseGadget::ApplyStartParameters() {
                         s.iName = before.iName;
                     if (r.iPurpose == EPickTurnStreet || r.iPromptTextId == 3552) s.SetTitle(s.iName);
                     if (r.iPurpose == EPickCity) SelectNearestCity(point, nullptr);
+                    // The pick starts at that point, at 6 level units (or the
+                    // scale a Done handed back before).
+                    int32_t level = 6;
+                    if (iReturnScale != -1) {
+                        level = iReturnScale;
+                        iReturnScale = -1;
+                    }
+                    if (point != TPoint()) {
+                        SetCentreAndScale(point, ToViewportScale(level));
+                        iCursor = GetHotspot(KMapArea).Rect().Center();
+                        iCursorWorld = iViewport.Centre();
+                    }
                 }
                 // The road lists.
                 if (!iRoadHandOver) {
@@ -528,6 +585,7 @@ void CMapBrowseGadget::Layout() {
         iForceRelayout = 0;
         const TPoint centre = iViewport.Centre();
         const int32_t scale = iViewport.ScaleY();
+        const int32_t zoom = iViewport.ZoomLevel();
         const bool wasSetUp = iViewport.IsSetUp() != 0;
         AbortDrawing();
         delete iMapCanvas;
@@ -557,7 +615,10 @@ void CMapBrowseGadget::Layout() {
             iCursorWorld = iViewport.Centre();
         }
         if (!mapChanged && wasSetUp && scale > 0) {
-            SetCentreAndScale(centre, scale);
+            // The same ground scale at the zoom level the mode asks for.
+            const int32_t now = iViewport.ZoomLevel();
+            const int64_t kept = now >= zoom ? int64_t(scale) << (now - zoom) : int64_t(scale) >> (zoom - now);
+            SetCentreAndScale(centre, int32_t(std::clamp<int64_t>(kept, 1, INT32_MAX)));
             TPoint screen;
             MapToScreen(iCursorWorld, screen);
             iCursor = area.Contains(screen) ? screen : area.Center();
@@ -594,8 +655,10 @@ void CMapBrowseGadget::Update() {
     if (iDrawing && IsHotspotPresent(KMapArea)) {
         if (iYouAreHereTime) iYouAreHereTime = now + 1000;
         DrawSlice();
+        if (!iDrawing && iDescribeState) iDescribePending = 1;
         return;
     }
+    if (iDescribePending && !iPanning) DescribeStateOnErrorStream();
     if (iSelectionTimer.IsRunning() && iSelectionTimer.ElapsedMs() > uint32_t(KSelectionMs)) {
         iSelectionTimer.Stop();
         if (!iParams->iPickMode) {

@@ -283,6 +283,9 @@ protected:
     int32_t iSavedTrafficSwitch = 0;
     TScaleBarSteps iLastScaleBar;
     int32_t iDescribeState = 0;  // debug setting: the state on the error stream after each input
+    int32_t iDescribePending = 0;
+    void ApplyDebugWords();
+    void DescribeStateOnErrorStream();
     int32_t iLastPassMs = 0;
 };
 

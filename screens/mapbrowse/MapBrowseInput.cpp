@@ -181,6 +181,7 @@ void CMapBrowseGadget::ZoomTo(int32_t aScale) {
 }
 
 void CMapBrowseGadget::ZoomStep(int32_t aDelta) {
+    if (iDescribeState) iDescribePending = 1;
     if (!iViewport.IsSetUp()) return;
     const int32_t level = WheelZoomScale(LevelScale(), aDelta);
     ZoomTo(ToViewportScale(level));
@@ -331,6 +332,7 @@ int32_t CMapBrowseGadget::ShownKnobPosition() const {
 // ---- keys ---------------------------------------------------------------------------------------
 
 int32_t CMapBrowseGadget::HandleCommand(int32_t aCode) {
+    if (iDescribeState) iDescribePending = 1;
     int32_t code = aCode;
     AdjustKeyForHandedness(code);
     const TParamsMapBrowseGadget& r = *iParams;
@@ -488,6 +490,7 @@ void CMapBrowseGadget::PointerMove(const TPoint& aPoint) {
 }
 
 int32_t CMapBrowseGadget::PointerUp(const TPoint& aPoint) {
+    if (iDescribeState) iDescribePending = 1;
     iPressed = 0;
     iHeldZoomButton = 0;
     const int32_t released = CTitledGadget::PointerUp(aPoint);

@@ -178,7 +178,7 @@ int32_t CMapBrowseGadget::CollectSelectedStreet(const TLocation& aLocation) {
     if (!located.IsOnLine()) return 0;
     TLineRec line = located.iLine;
     if (map->CollectStreet(line, located.iName.Length() > 0 ? &located.iName : nullptr, &iRoads, nullptr, 0) != 0 ||
-        map->GetRoadListEndNodes(iRoads, iRoadEnds) != 0) {
+        map->GetRoadListEndNodes(iRoads, iRoadEnds) == 0) {
         iRoads.Reset();
         iRoadEnds.Reset();
         return 0;
@@ -374,7 +374,7 @@ void CMapBrowseGadget::SelectAtPoint(const TPoint& aScreen) {
                 } else if (r.iSubPurpose == 2) {
                     TRoadID road = KNoRoad;
                     map->MakeRoadIdFromLine(&road, line);
-                    if (road == KNoRoad || iRoads.Append(road) != 0 || map->GetRoadListEndNodes(iRoads, iRoadEnds) != 0) {
+                    if (road == KNoRoad || iRoads.Append(road) != 0 || map->GetRoadListEndNodes(iRoads, iRoadEnds) == 0) {
                         iRoads.Reset();
                         iRoadEnds.Reset();
                     }

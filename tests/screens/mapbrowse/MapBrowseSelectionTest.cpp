@@ -79,9 +79,12 @@ TEST(MapBrowseSelection, AtOverviewScalesATapSelectsTheNearestCity) {
     screen.HandleCommand('O');  // the whole map
     browser.Settle();
     ASSERT_GT(screen.LevelScale(), 128);
-    if (screen.ViewOptions().iFirstDetail >= 0) GTEST_SKIP() << "roads are drawn at the whole map's scale";
+    // Where the layer choice draws no roads (Monaco is small enough to keep
+    // them at its whole-map scale): a city.
+    screen.ViewOptions().iFirstDetail = -1;
     browser.Tap(ScreenPointOf(screen, TPoint(742500, 4373600)));
-    EXPECT_TRUE(screen.Selection().IsSizedCity()) << browser.Value("street_name");
+    EXPECT_TRUE(screen.Selection().IsSizedCity());
+    EXPECT_NE(browser.Value("street_name"), "");
 }
 
 TEST(MapBrowseSelection, TheMapMenuOpensOnThePlaceAtTheCursor) {
