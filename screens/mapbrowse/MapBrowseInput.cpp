@@ -520,7 +520,9 @@ int32_t CMapBrowseGadget::PointerUp(const TPoint& aPoint) {
         const int32_t moved = iDragOffset.y + iDragStart.y - KnobPositionForScale(iViewport.ScaleY());
         iSliderDragging = 0;
         iDragOffset = TPoint();
-        int32_t scale = int32_t(ScaleForKnobPosition(knob) + 0.5);
+        // A knob let go where it stood keeps the scale (the way back from
+        // a position to a scale rounds).
+        int32_t scale = moved == 0 ? iViewport.ScaleY() : int32_t(ScaleForKnobPosition(knob) + 0.5);
         if (scale == iViewport.ScaleY() && std::abs(moved) >= 3) {
             if (moved > 0 && scale > iViewport.MinimumScale()) --scale;
             else if (moved < 0 && scale < FitScale()) ++scale;
