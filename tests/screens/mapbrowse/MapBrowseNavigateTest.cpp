@@ -7,7 +7,7 @@
 #include "routing/route/Route.h"
 #include "screens/drivingview/MovingMapGadget.h"
 #include "tests/screens/mapbrowse/MapBrowseTestSupport.h"
-#include "tools/tracegen/TraceGen.h"
+#include "tests/screens/drivingview/DrivingViewTestSupport.h"
 
 using browsetest::ScreenPointOf;
 using browsetest::TBrowseOptions;
@@ -16,19 +16,7 @@ using browsetest::TMapBrowser;
 namespace {
 
 // A slow drive through the Place du Casino (a fix a second for minutes).
-std::string CasinoDrive() {
-    tracegen::TDriveOptions options;
-    options.iUseFinder = true;
-    options.iFrom = TPoint(742380, 4373960);
-    options.iTo = TPoint(742130, 4373140);
-    options.iSpeedKmh = 10;
-    options.iNoiseMetres = 0;
-    options.iSeed = 7;
-    tracegen::TDrive drive;
-    std::string error;
-    if (tracegen::MakeDrive(NAV_DEMO_MAP_DIR, options, drive, error) != 0) return "";
-    return drive.iNmea;
-}
+std::string CasinoDrive() { return drivetest::MonacoDrive(TPoint(742380, 4373960), TPoint(742130, 4373140), 10); }
 
 }  // namespace
 
