@@ -56,11 +56,12 @@ public:
     }
     void LoadSettings() override { iPersistence.LoadSettings(); }
     void SetLanguage(int32_t aLanguage) override { iPersistence.SetLanguage(aLanguage, 0); }
-    void SaveSettings(int32_t aReport) override { iPersistence.SaveSettings(aReport); }
-    void SaveMapSettings(int32_t aReport) override {
-        if (!CFileManager::HasMapFolder()) return;
-        ::SaveMapSettings(iSettings, CFileManager::MapFolder(), this, aReport);
+    int32_t SaveSettings(int32_t aReport) override { return iPersistence.SaveSettings(aReport); }
+    int32_t SaveMapSettings(int32_t aReport) override {
+        if (!CFileManager::HasMapFolder()) return 0;
+        const int32_t error = ::SaveMapSettings(iSettings, CFileManager::MapFolder(), this, aReport);
         SaveLocationListFiles(iSettings, CFileManager::MapFolder(), iEnvironment.Features().IsEnabled(KFeatureItinerary));
+        return error;
     }
     void LoadMapSettings(int32_t) override {
         if (CFileManager::HasMapFolder()) {

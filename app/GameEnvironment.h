@@ -139,8 +139,18 @@ public:
     // ---- settings
     MSettingsService* SettingsService() { return iSettingsService; }
     int32_t SettingsWord(int32_t aWord) override;  // 0 without a settings store
+    // Writes the settings when their save deadline has passed; every frame
+    // asks, so that a save due in some minutes is written then.
     void SaveSettingsIfDue();
     int64_t SettingsSaveDeadline() const { return iSaveDeadline; }  // seconds; 0 none
+    // The per-map and the global settings written at once (the deadline
+    // cleared): 0, or the error of the write.
+    int32_t SaveMapSettingsNow(int32_t aReport);
+    int32_t SaveSettingsNow(int32_t aReport);
+    void WriteDeviceInfo();
+    // The exit request: once set, the frames tell the host to end the program.
+    void RequestExit() { iExitRequested = 1; }
+    int32_t IsExitRequested() const { return iExitRequested; }
 
     CIconResourceData& IconResources() { return iIconResources; }
     CResourceHandler* TrafficResourcePack() { return iTrafficPack; }
@@ -157,6 +167,7 @@ public:
     // The route state standby recorded for the next start (0 none, 1 route
     // kept, 2 route done or dropped).
     int32_t StandbyRouteState() const { return iStandbyRouteState; }
+    void SetStandbyRouteState(int32_t aState) { iStandbyRouteState = aState; }
     // Set when the car symbol changed (or none is chosen); the driving view reads it.
     int32_t CarSymbolChanged() const { return iCarSymbolChanged; }
     void SetCarSymbolChanged(int32_t aFlag) { iCarSymbolChanged = aFlag; }
@@ -548,6 +559,7 @@ private:
     CSpriteFont* iMapFonts[KMapFontSlots] = {};  // the renderer's map fonts (not owned)
     int32_t iMapViewWords[5] = {};
     int64_t iSaveDeadline = 0;  // process clock seconds; 0 = none
+    int32_t iExitRequested = 0;
     int32_t iNextKeyFromScript = 0;
     int32_t iSingleDevice = -1;  // -1 not yet looked up
     int32_t iUsbOverlay = 0;

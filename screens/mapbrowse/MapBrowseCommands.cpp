@@ -44,7 +44,6 @@ constexpr int32_t KUserFlagOrigin = 8;
 constexpr int32_t KAnyPoiType = 5555;
 
 int32_t Width(const TRect& aRect) { return aRect.right - aRect.left; }
-int32_t Height(const TRect& aRect) { return aRect.bottom - aRect.top; }
 
 void SetWord(CGameSettings* aSettings, int32_t aWord, int32_t aValue) {
     if (aSettings) (*aSettings)[aWord] = aValue;
@@ -74,9 +73,15 @@ int32_t CMapBrowseGadget::OpenChild(int32_t aCode) {
                 FlashTextById(3447, 1500);  // StrFindHighlightedCrossing
                 return 0;
             }
-            // The location selector brings its own record; opened here, it
-            // lets the user find a place and returns to the map.
-            return open(KSelector, nullptr);
+            // The selector finds a place; the browser shows it (ChildResult).
+            iSelectorParams.Reset();
+            iSelectorParams.iTitleTextId = 387;  // StrFindLocation
+            iSelectorParams.iAddressMode = r.iSelectorOption;
+            if (r.iPickMode && (r.iPurpose == EPickNewPoi || r.iPurpose == EPickMovePoi)) {
+                iSelectorParams.iOpenPoiList = 1;
+                if (r.iPurpose == EPickNewPoi) iSelectorParams.iTitleTextId = 3427;  // StrAddPoiAt
+            }
+            return open(KSelector, &iSelectorParams);
         case KChildMapDetail:
             iSavedDisplay[0] = iViewOptions.iFirstDetail;
             iSavedDisplay[1] = iViewOptions.iSecondDetail;
@@ -114,7 +119,9 @@ int32_t CMapBrowseGadget::OpenChild(int32_t aCode) {
                 FlashTextById(105, 1500);  // StrNoRoute
                 return 0;
             }
-            const int32_t opened = open(KRouteSummary, nullptr);
+            iStatusParams.Reset();
+            iStatusParams.iKind = 1;
+            const int32_t opened = open(KRouteSummary, &iStatusParams);
             if (aCode == KChildReplanTraffic) planning->ReplanAroundTraffic(1);
             else planning->ReplanMinimisingDelays(0, 1);
             return opened;
@@ -172,8 +179,11 @@ void CMapBrowseGadget::ChildResult(int32_t aCode) {
     }
     switch (aCode) {
         case KChildSelector:
-            // Cancelled (the selector's record brings no place here).
-            if (!RendererHoldsFinishedPass()) StartDrawing(2);
+            if (iSelectorParams.iCancelled || iSelectorParams.iLocation.iKind == ELocationEmpty) {
+                if (!RendererHoldsFinishedPass()) StartDrawing(2);
+                break;
+            }
+            TakeSelectorChoice();
             break;
         case KChildMapDetail: {
             const bool sameLook = iViewOptions.iShowTraffic == iSavedDisplay[5] &&
@@ -214,6 +224,57 @@ void CMapBrowseGadget::ChildResult(int32_t aCode) {
         case KChildPoiLists: SetWord(GetSettings(), KWordPoisShown, 1); break;
         default: break;
     }
+}
+
+void CMapBrowseGadget::TakeSelectorChoice() {
+    TParamsMapBrowseGadget& r = *iParams;
+    TLocation p = iSelectorParams.iLocation;
+    CData* map = Map();
+    const bool poi = p.iOrigin == 6;
+    if (r.iPickMode && r.iSnapToRoad && (poi || p.IsSizedCity())) {
+        Resolve(p, p.iPoint, 1, 17);
+    } else if (map && !p.IsValidOnMap(*map) &&
+               map->SnapLocationToRoad(p, p.iPoint, p.iOrigin, &p.iTitle, 0, 0) != 1) {
+        p.Reset();
+        FlashTextById(99, 1500);  // StrErrNoLocNearPosFound
+        StartDrawing(0);
+        return;
+    }
+    if (r.iPickMode && !r.iSnapToRoad && poi) iMapRefreshPending = 1;
+    TLocation& s = Selection();
+    s = p;
+    bool scaleForced = false;
+    if (poi) {
+        iMapMenuParams.iPoiType = iSelectorParams.PoiCategory();
+        r.iPoiId = iSelectorParams.iChosenPoi;
+        // The drawn point at that place, if the current pass shows it.
+        const CRenderPoiCallback& drawn = iRenderDelegate.PoiCallback();
+        bool shown = false;
+        for (int32_t i = 0; i < drawn.Count() && !shown; ++i) shown = drawn.Entry(i).iWorld == p.iPoint;
+        if (!shown) {
+            r.iScale = 2;
+            SetCentreAndScale(iViewport.Centre(), ToViewportScale(2));
+            scaleForced = true;
+        }
+    }
+    if (r.iPickMode && r.iPurpose == EPickCity) SelectNearestCity(p.iPoint, nullptr);
+    TPoint at;
+    MapToScreen(s.iPoint, at);
+    const bool inside = GetHotspot(KMapArea).Rect().Contains(at);
+    if (scaleForced || !inside || s.IsSizedCity() || s.iKind == 4) {
+        iMapMenuParams.iResult = EMapActionShowSelection;
+    } else {
+        SetCursor(at, s.iPoint);
+        iMapMenuParams.iResult = EMapActionFinish;
+    }
+    iRoads.Reset();
+    iRoadEnds.Reset();
+    if (r.iPickMode && (r.iPurpose == EPickStreet || r.iPurpose == EPickSpeedRoad)) CollectSelectedStreet(s);
+    if (r.iPickMode && (r.iPurpose == EPickNewPoi || r.iPurpose == EPickMovePoi)) {
+        s.iOrigin = 6;
+        s.iPacked = r.iPoiCategory;
+    }
+    HandleMapMenuAction();
 }
 
 void CMapBrowseGadget::HandleMapMenuAction() {

@@ -28,7 +28,6 @@
 
 namespace {
 
-constexpr int32_t KWordMarkersShown = 67;
 constexpr int32_t KWordNight = 386;
 constexpr int32_t KWordPoisShown = 667;
 constexpr int32_t KWordFavouritesShown = 669;
@@ -39,7 +38,6 @@ constexpr int32_t KFeatureTexture = 146;
 constexpr int32_t KFeatureBuildings = 147;
 constexpr int32_t KFeatureHideGps = 177;
 constexpr int32_t KFeatureSimpleButtonBar = 250;
-constexpr int32_t KFeatureTrafficInfo = 12;
 constexpr int32_t KWhite = KIndexWhite;  // palette index 0
 constexpr int32_t KBlack = KIndexBlack;  // palette index 215
 constexpr int32_t KPulseText = 3709;     // StrYouAreHere

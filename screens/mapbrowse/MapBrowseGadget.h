@@ -25,7 +25,9 @@
 #include "foundation/time/StopWatch.h"
 #include "render/overlays/NostraveMapRenderDelegate.h"
 #include "render/renderer/MapViewOptions.h"
-#include "screens/mapbrowse/MapBrowseRecords.h"
+#include "screens/destination/selector/LocationSelectorRecord.h"
+#include "screens/drivingview/StatusParams.h"
+#include "screens/mapbrowse/records/MapBrowseRecords.h"
 #include "ui/factory/GadgetFactory.h"
 #include "ui/framework/TitledGadget.h"
 #include "ui/generic/IconMenu.h"
@@ -169,6 +171,7 @@ public:
     TMapViewport& Viewport() { return iViewport; }
     TMapViewOptions& ViewOptions() { return iViewOptions; }
     TParamsMapMenuGadget& MapMenuParams() { return iMapMenuParams; }
+    TParamsLocationSelector& SelectorParams() { return iSelectorParams; }
     TLocation& Selection() { return iMapMenuParams.iLocation; }
     const TPoint& Cursor() const { return iCursor; }
     const TPoint& CursorWorld() const { return iCursorWorld; }
@@ -220,6 +223,8 @@ protected:
     bool Resolve(TLocation& aOut, const TPoint& aWorld, int32_t aKind, int32_t aFlags, const Tdes* aName = nullptr);
     void SnapSelectionToRoadShape();
     void CollectOrRebuildStreet();
+    // The place the location selector chose, taken as the selection.
+    void TakeSelectorChoice();
 
     TParamsMapBrowseGadget* iParams;
     TParamsMapBrowseGadget iOwnRecord;
@@ -271,6 +276,8 @@ protected:
     TPoint iDragStart;
     TPoint iDragOffset;
     TParamsMapMenuGadget iMapMenuParams;
+    TParamsLocationSelector iSelectorParams;  // the location selector's (gadget 28)
+    TParamsStatusGadget iStatusParams;        // the route summary's (gadget 1)
     TParamsMenuGadget iMenuParams;     // the phone menu's (gadget 95)
     TParamsQueryGadget iQueryParams;   // the dial question's (gadget 24)
     int32_t iTrafficInfoParams[4] = {0, 0, 0, -2};

@@ -340,7 +340,9 @@ void CMapMenuGadget::PlanToLocation() {
     const TRoutePlace place = PlaceOfLocation(location);
     planning->SetEndpoints(nullptr, &place);
     const int32_t before = Controller() ? Controller()->CurrentGadgetId() : -1;
-    OpenGadget(KRouteSummary, nullptr, 88004);
+    iStatusParams.Reset();
+    iStatusParams.iKind = 1;
+    OpenGadget(KRouteSummary, &iStatusParams, 88004);
     iRouteOpened = Controller() && Controller()->CurrentGadgetId() != before ? 1 : 0;
     planning->PlanToDestinationNow(place);
     // Without the route summary screen the menu is done at once.
@@ -361,7 +363,9 @@ void CMapMenuGadget::PlanVia() {
     }
     const TRoutePlace place = PlaceOfLocation(location);
     const int32_t before = Controller() ? Controller()->CurrentGadgetId() : -1;
-    OpenGadget(KRouteSummary, nullptr, 88031 + 1000);
+    iStatusParams.Reset();
+    iStatusParams.iKind = 1;
+    OpenGadget(KRouteSummary, &iStatusParams, 88031 + 1000);
     iRouteOpened = Controller() && Controller()->CurrentGadgetId() != before ? 1 : 0;
     planning->PlanVia(place, 1);
     Tbuf<256> title(location.iTitle);

@@ -10,7 +10,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "screens/mapbrowse/MapBrowseRecords.h"
+#include "screens/drivingview/StatusParams.h"
+#include "screens/mapbrowse/records/MapBrowseRecords.h"
 #include "ui/generic/IconMenu.h"
 #include "ui/generic/QueryDialog.h"
 
@@ -85,6 +86,7 @@ private:
     int32_t iPhoneList = 0;
     std::vector<int32_t> iList;
     TParamsQueryGadget iQuery;
+    TParamsStatusGadget iStatusParams;  // the route summary's (gadget 1), planning in progress
     Tbuf<48> iCallName;
     Tbuf<20> iCallNumber;
     int32_t iLastWarningText = -1;

@@ -1,7 +1,9 @@
 // The records with which the map browser (gadget 26) and its pop-up map
 // menu (gadget 30) are opened. Openers own them and keep them alive while
 // the screen is open; the screens read them at start and write their
-// answers back into them.
+// answers back into them. The records stand alone (no library to link), so
+// that every screen that opens the browser (the location selector, the
+// driving view, the main menu) includes this header only.
 //
 // Scales in TParamsMapBrowseGadget are in level units: at zoom level z of 3
 // or more the browser's viewport scale is 2^(z - 2) times the level-unit
@@ -50,7 +52,44 @@ class TParamsMapBrowseGadget {
 public:
     TParamsMapBrowseGadget() { Reset(); }
     // Every field to its reset value (poiPhone and allowCorrection kept).
-    void Reset();
+    void Reset() {
+        iTitleTextId = -1;
+        iTitleScheme = 13;
+        iCentre = TPoint();
+        iScale = -1;
+        iMode = EMapBrowseNormal;
+        iViewOptionValue = -1;
+        iShowTraffic = 0;
+        iReturnLocation = 0;
+        iRequireMapLocation = 1;
+        iLocation.Reset();
+        iSelectorOption = 0;
+        iPickMode = 0;
+        iPromptTextId = -1;
+        iSnapToRoad = 0;
+        iPurpose = -1;
+        iSubPurpose = -1;
+        iSegmentMode = -1;
+        iRoads = nullptr;
+        iPoiCategory = -1;
+        iBrowsePoiOnStart = 0;
+        iCrossingValue = -1;
+        iSkipNearestCrossing = 0;
+        iShowSegments = 0;
+        iTapPoint = TPoint(INT_MAX, INT_MAX);
+        iCommandCode = 0;
+        iPoiId = -1;
+        iPoiName.SetLength(0);
+        iDoneTextId = 9;
+        iBackTextId = 10;
+        iFindTextId = 22;
+        iLeftByMenu = 0;
+        iResult.Reset();
+        iResultSet = 0;
+        iTrafficRequested = 0;
+    }
+    // Done handed a location back: the chosen place is iResult.
+    bool HasResult() const { return iReturnLocation && iResult.iKind != ELocationEmpty; }
 
     int32_t iTitleTextId;          // -1: no title bar
     int32_t iTitleScheme;          // 13
@@ -90,23 +129,6 @@ public:
     int32_t iTrafficRequested;     // traffic switch from settings word 815
 };
 
-class TParamsMapMenuGadget {
-public:
-    TParamsMapMenuGadget() { Reset(); }
-    void Reset();
-
-    int32_t iMessageTextId;        // the menu's message
-    int32_t iTitleTextId;
-    TLocation iLocation;           // what the menu is about (origin 6: a point of interest)
-    Tbuf<257> iName;               // a point of interest's name
-    Tbuf<20> iPhone;               // its phone number
-    int32_t iCursorEntryFlag;      // phone builds: which "StrUseCursor" entry (1)
-    TParamsMenuGadget iPageState;  // kept so the menu reopens on its page
-    int32_t iPoiType;              // out: the category chosen through "StrFindNearbyPoi"
-    int32_t iAllowCorrection;      // 1 offers "StrCorrectionLocation"
-    int32_t iResult;               // out: the action for the browser (0 nothing)
-};
-
 // The map menu's action codes (its record's result).
 enum TMapMenuAction : int32_t {
     EMapActionNone = 0,
@@ -124,4 +146,32 @@ enum TMapMenuAction : int32_t {
     EMapActionCall = 12,
     EMapActionCorrection = 13,
     EMapActionMarker = 14,
+};
+
+class TParamsMapMenuGadget {
+public:
+    TParamsMapMenuGadget() { Reset(); }
+    void Reset() {
+        iMessageTextId = -1;
+        iTitleTextId = -1;
+        iLocation.Reset();
+        iName.SetLength(0);
+        iPhone.SetLength(0);
+        iCursorEntryFlag = 1;
+        iPageState.Reset();
+        iPoiType = -1;
+        iAllowCorrection = 1;
+        iResult = EMapActionNone;
+    }
+
+    int32_t iMessageTextId;        // the menu's message
+    int32_t iTitleTextId;
+    TLocation iLocation;           // what the menu is about (origin 6: a point of interest)
+    Tbuf<257> iName;               // a point of interest's name
+    Tbuf<20> iPhone;               // its phone number
+    int32_t iCursorEntryFlag;      // phone builds: which "StrUseCursor" entry (1)
+    TParamsMenuGadget iPageState;  // kept so the menu reopens on its page
+    int32_t iPoiType;              // out: the category chosen through "StrFindNearbyPoi"
+    int32_t iAllowCorrection;      // 1 offers "StrCorrectionLocation"
+    int32_t iResult;               // out: the action for the browser (0 nothing)
 };
