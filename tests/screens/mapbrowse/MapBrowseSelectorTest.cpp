@@ -40,6 +40,14 @@ struct TSelectorClasses {
     }
 };
 
+// The navigate-to selector (gadget 27) opened on the test's record.
+CLocationSelectorGadget* OpenSelector(TMapBrowser& aBrowser, TParamsLocationSelector& aRecord) {
+    aBrowser.Ui().Controller().PushGadget(CLocationSelectorGadget::KGadgetNumber, &aRecord, KOpenCode, 0);
+    aBrowser.Frames(2);
+    return static_cast<CLocationSelectorGadget*>(
+        aBrowser.Ui().Controller().GetGadget(CLocationSelectorGadget::KGadgetNumber));
+}
+
 void ShowAt(TMapBrowser& aBrowser, const TPoint& aCentre, int32_t aLevelScale) {
     CMapBrowseGadget& screen = aBrowser.Screen();
     screen.SetCentreAndScale(aCentre, screen.ToViewportScale(aLevelScale));
@@ -109,10 +117,7 @@ TEST(MapBrowseSelector, ThePointOnTheMapComesBackToTheSelector) {
     ASSERT_TRUE(browser.Started());
     TParamsLocationSelector record;
     record.iNeedMapLocation = 1;
-    browser.Ui().Controller().PushGadget(CLocationSelectorGadget::KGadgetNumber, &record, KOpenCode, 0);
-    browser.Frames(2);
-    auto* selector = static_cast<CLocationSelectorGadget*>(
-        browser.Ui().Controller().GetGadget(CLocationSelectorGadget::KGadgetNumber));
+    CLocationSelectorGadget* selector = OpenSelector(browser, record);
     ASSERT_NE(selector, nullptr);
     selector->Dispatch(CLocationSelectorGadget::KCommandMapPoint);
     browser.Settle();
@@ -142,10 +147,7 @@ TEST(MapBrowseSelector, TheStreetCorrectionPicksAStreetCentredOnTheChosenPlace) 
     ASSERT_TRUE(browser.Started());
     TParamsLocationSelector record;
     ASSERT_TRUE(browser.Environment().ResolveLocation(record.iLocation, KPrincesseGrace, 1, 1, nullptr, 0, 0));
-    browser.Ui().Controller().PushGadget(CLocationSelectorGadget::KGadgetNumber, &record, KOpenCode, 0);
-    browser.Frames(2);
-    auto* selector = static_cast<CLocationSelectorGadget*>(
-        browser.Ui().Controller().GetGadget(CLocationSelectorGadget::KGadgetNumber));
+    CLocationSelectorGadget* selector = OpenSelector(browser, record);
     ASSERT_NE(selector, nullptr);
     selector->Dispatch(CLocationSelectorGadget::KCommandCorrectOnMap);
     browser.Settle();
