@@ -8,8 +8,11 @@
 #include "app/GameEnvironment.h"
 #include "app/HostPaths.h"
 #include "app/environment/RoutePlanning.h"
+#include "app/voices/VoiceManager.h"
 #include "device/PDDevice.h"
 #include "device/sound/SoundManager.h"
+#include "guidance/InstructionList.h"
+#include "routing/route/RouteSettings.h"
 #include "foundation/files/DebugSettings.h"
 #include "positioning/GpsIdler.h"
 #include "routing/route/Route.h"
@@ -50,6 +53,7 @@ CEnvironmentPositioning::CEnvironmentPositioning(CGameEnvironment& aEnvironment)
     // A source chosen: positioning replays or listens to it.
     if (iSource[0]) iEnvironment.MutablePositioningWords()[EWordSourceKind] = 3;
     iTrace = IsDebugSettingSet("Positioning", "TraceFixes");
+    iTraceAnnouncements = IsDebugSettingSet("Positioning", "TraceAnnouncements");
 }
 
 CEnvironmentPositioning::~CEnvironmentPositioning() {
@@ -128,7 +132,13 @@ int32_t CEnvironmentPositioning::IsSensorModeAllowed() {
 }
 
 void CEnvironmentPositioning::DemoSetStepInterval(int32_t aMs) { iEnvironment.TrackReplay().SetSpeed(aMs); }
-void CEnvironmentPositioning::DemoStep() { iEnvironment.TrackReplay().Step(); }
+void CEnvironmentPositioning::DemoStep() {
+    CTrackReplay& player = iEnvironment.TrackReplay();
+    player.Step();
+    // At the track's end the demonstration is over (the player would start
+    // it again).
+    if (!player.IsActive()) iEnvironment.MutablePositioningWords()[EWordDemoRunning] = 0;
+}
 int32_t CEnvironmentPositioning::DemoFixCounter() { return iEnvironment.TrackReplay().PointsEmitted(); }
 void CEnvironmentPositioning::SetDemoFixCounterCopy(int32_t aCount) {
     iEnvironment.MutablePositioningWords()[EWordDemoFixCount] = aCount;
@@ -185,6 +195,115 @@ void CEnvironmentPositioning::ShowFlashMessage(const char* aText, int32_t aDurat
 }
 
 int32_t CEnvironmentPositioning::SettingsWord(int32_t aWord) { return iEnvironment.SettingsWord(aWord); }
+
+// ---- guidance and sound
+
+CInstructions* CEnvironmentPositioning::Instructions() {
+    CEnvironmentPlanning* planning = iEnvironment.Planning();
+    return planning && planning->HasRouteWithInstructions() ? &planning->Instructions() : nullptr;
+}
+
+MInstructionToVoice* CEnvironmentPositioning::InstructionVoice() {
+    iVoice.Bind(iEnvironment.GetAudioPreferences(), nullptr, iEnvironment.GetSoundPlayer(),
+                iEnvironment.Planning() ? &iEnvironment.Planning()->Instructions() : nullptr);
+    return &iTracingVoice;
+}
+
+int32_t CEnvironmentPositioning::TTracingVoice::SayPhrase(int32_t aCode) {
+    const int32_t r = iOwner.iVoice.SayPhrase(aCode);
+    if (iOwner.iTraceAnnouncements) std::fprintf(stderr, "CGpsTracker: phrase %d%s\n", aCode, r ? "" : " (silent)");
+    return r;
+}
+
+int32_t CEnvironmentPositioning::TTracingVoice::Announce(const TAnnouncement& aRequest, int32_t aFlag) {
+    const int32_t r = iOwner.iVoice.Announce(aRequest, aFlag);
+    if (iOwner.iTraceAnnouncements) {
+        const CGpsTracker& tracker = iOwner.iTracker;
+        const int32_t stage = aRequest.iStages;
+        std::fprintf(stderr, "CGpsTracker: announce instruction %d %s at %d m, fix %d:%02d:%02d, samples", aRequest.iIndex,
+                     stage & KStageFinal ? "final" : stage & KStageNear ? "near" : "far",
+                     tracker.GetDistanceToNextManoeuvre(), tracker.Fix().iDateTime.iHour, tracker.Fix().iDateTime.iMinute,
+                     tracker.Fix().iDateTime.iSecond);
+        for (int32_t k = 0; r && k < iOwner.iVoice.SequenceCount(); ++k)
+            std::fprintf(stderr, " %d", iOwner.iVoice.SequenceSample(k));
+        std::fprintf(stderr, "%s\n", r ? "" : " none");
+    }
+    return r;
+}
+
+int32_t CEnvironmentPositioning::IsVoiceOutputOn() {
+    CVoiceManager* voices = iEnvironment.GetVoiceManager();
+    return voices && voices->HasSelectedVoice() && voices->IsVoiceOutputAvailable() ? 1 : 0;
+}
+
+int32_t CEnvironmentPositioning::IsSoundOn() {
+    Audio::IAudioPreferences* preferences = iEnvironment.GetAudioPreferences();
+    return SettingsWord(371) && preferences && preferences->IsSoundEnabled() ? 1 : 0;
+}
+
+Audio::ISoundPromptPlayer* CEnvironmentPositioning::PromptPlayer() { return iEnvironment.GetSoundPlayer(); }
+
+int32_t CEnvironmentPositioning::SoundId(int32_t aIndex) { return iEnvironment.GetSoundId(aIndex); }
+
+int32_t CEnvironmentPositioning::DistanceUnitMode() { return iEnvironment.Units().GetDistanceUnitMode(); }
+
+// A unit in its dock (a type other than none) speaks no announcements.
+int32_t CEnvironmentPositioning::IsDocked() {
+    MDock& dock = CPDDevice::Instance().Dock();
+    return dock.IsDockActive() && dock.Type() > 0 ? 1 : 0;
+}
+
+const char* CEnvironmentPositioning::LanguageText(int32_t aStringNumber) {
+    const char* text = iEnvironment.GetLanguageHandler()->String(aStringNumber);
+    return text ? text : "";
+}
+
+void CEnvironmentPositioning::ShowFlashMessage(const Tdes& aText, int32_t aDurationMs, int32_t aImage, int32_t aKind) {
+    iEnvironment.ShowFlashMessage(aText, aDurationMs, aImage, aKind);
+}
+
+void CEnvironmentPositioning::AddSavedMinutes(int32_t aMinutes) {
+    iTotalSavedMinutes += aMinutes;
+    iLastSavedMinutes = aMinutes;
+}
+
+// ---- the route demonstration
+
+int32_t CEnvironmentPositioning::StartDemonstration(CDemoTrack& aTrack) {
+    CTrackReplay& player = iEnvironment.TrackReplay();
+    player.Stop();
+    player.SetTrack(&aTrack);
+    // Word 808 holds the demonstration speed as percent / 5 + 1 (21: real time).
+    const int32_t code = SettingsWord(808);
+    const int32_t percent = code >= 2 && code <= 41 ? (code - 1) * 5 : 100;
+    int32_t* words = iEnvironment.MutablePositioningWords();
+    words[EWordDemoStepInterval] = 1000 * 100 / percent;
+    words[EWordDemoRunning] = 1;
+    player.SetSpeed(words[EWordDemoStepInterval]);
+    player.Step();
+    return player.IsActive();
+}
+
+void CEnvironmentPositioning::StopReplay() {
+    iEnvironment.TrackReplay().Stop();
+    iEnvironment.MutablePositioningWords()[EWordDemoRunning] = 0;
+}
+
+void CEnvironmentPositioning::SetDemoStepInterval(int32_t aMs) {
+    iEnvironment.MutablePositioningWords()[EWordDemoStepInterval] = aMs;
+}
+
+void CEnvironmentPositioning::SetLogReplayInterval(int32_t aMs) {
+    iEnvironment.MutablePositioningWords()[EWordReplayInterval] = aMs;
+}
+
+// Travel mode 5 drives at its fixed speed.
+int32_t CEnvironmentPositioning::RouteMaxSpeedKmh() {
+    CRoute* route = iEnvironment.GetRoute();
+    CRouteSettings* settings = route ? route->Settings() : nullptr;
+    if (!settings || TravelMode() != 5) return 0;
+    return settings->FixedSpeed(5);
+}
 
 int32_t CEnvironmentPositioning::HasStartPosition() { return ::HasStartPosition(); }
 

@@ -18,6 +18,7 @@
 #include <cstdint>
 
 #include "foundation/active/Active.h"
+#include "guidance/InstructionVoice.h"
 #include "positioning/BaseGpsTracker.h"
 #include "tracking/GpsTracker.h"
 #include "tracking/TrackerServices.h"
@@ -74,8 +75,6 @@ public:
     CRouteBase* FollowedRoute() override;
     // The coordinator of the open map; without a map, planning that plans nothing.
     MTrackerPlanning& Planning() override;
-    MTrackerGuidance& Guidance() override { return iGuidance; }
-    MTrackerPoiWarner& PoiWarner() override { return iWarner; }
     MTrackerTripEvents* TripEvents() override { return nullptr; }
     int32_t IsFlightMode() override { return SettingsWord(390); }
     int32_t IsDemoRunning() override { return DemoIsRunning(); }
@@ -93,18 +92,67 @@ public:
     void SetVolumeLevel(int32_t aLevel, int32_t aMusicToo) override;
     int32_t LocationTextChanged(const Tdes&) override { return 0; }
     void SetTripPosition(const TPoint&, int32_t) override {}
+    // The route's instructions and the voice that speaks them through the
+    // sound manager.
+    CInstructions* Instructions() override;
+    MInstructionToVoice* InstructionVoice() override;
+    int32_t IsVoiceOutputOn() override;
+    int32_t IsSoundOn() override;
+    Audio::ISoundPromptPlayer* PromptPlayer() override;
+    int32_t SoundId(int32_t aIndex) override;
+    int32_t DistanceUnitMode() override;
+    int32_t IsDocked() override;
+    const char* LanguageText(int32_t aStringNumber) override;
+    void ShowFlashMessage(const Tdes& aText, int32_t aDurationMs, int32_t aImage, int32_t aKind) override;
+    void AddSavedMinutes(int32_t aMinutes) override;
+    // The demonstration plays the tracker's track through the environment's
+    // track player; word 808 (the demonstration speed, percent / 5 + 1)
+    // gives its pace.
+    int32_t StartDemonstration(CDemoTrack& aTrack) override;
+    void StopReplay() override;
+    void SetDemoStepInterval(int32_t aMs) override;
+    void SetLogReplayInterval(int32_t aMs) override;
+    int32_t RouteMaxSpeedKmh() override;
+    // The minutes saved by traffic re-plans over all arrivals, and the last.
+    int32_t TotalSavedMinutes() const { return iTotalSavedMinutes; }
+    int32_t LastSavedMinutes() const { return iLastSavedMinutes; }
+    // Each announcement the tracker hands to the voice, on standard error
+    // with [Positioning] TraceAnnouncements.
+    void SetTraceAnnouncements(int32_t aOn) { iTraceAnnouncements = aOn; }
 
 private:
     CGameEnvironment& iEnvironment;
     TGpsFix iLastFix;
     CGpsTracker iTracker;
     TNullTrackerPlanning iPlanning;
-    TNullTrackerGuidance iGuidance;
-    TNullTrackerPoiWarner iWarner;
     TDiagnosticsLine iLines[KDiagnosticsLineCount] = {};
     int32_t iLineCount = 0;
     char iSource[256] = {};
     int32_t iTrace = 0;
+    int32_t iTraceAnnouncements = 0;
+    int32_t iTotalSavedMinutes = 0;
+    int32_t iLastSavedMinutes = 0;
+    // The voice output: the list's instructions as the loaded voice's samples.
+    class TTracingVoice : public MInstructionToVoice {
+    public:
+        explicit TTracingVoice(CEnvironmentPositioning& aOwner) : iOwner(aOwner) {}
+        int32_t SayPhrase(int32_t aCode) override;
+        int32_t Announce(const TAnnouncement& aRequest, int32_t aFlag) override;
+        int32_t StopSpeaking() override { return iOwner.iVoice.StopSpeaking(); }
+        void ForgetLast() override { iOwner.iVoice.ForgetLast(); }
+        void Reset() override { iOwner.iVoice.Reset(); }
+        int32_t HasLast() override { return iOwner.iVoice.HasLast(); }
+        int32_t RepeatLast(int32_t aIndex, int32_t aDistance) override { return iOwner.iVoice.RepeatLast(aIndex, aDistance); }
+        int32_t AnnounceInstruction(const TInstruction& aInstruction, int32_t aIndex, int32_t aDistance) override {
+            return iOwner.iVoice.AnnounceInstruction(aInstruction, aIndex, aDistance);
+        }
+        void SetFarAnnouncementsOff(int32_t aValue) override { iOwner.iVoice.SetFarAnnouncementsOff(aValue); }
+
+    private:
+        CEnvironmentPositioning& iOwner;
+    };
+    CInstructionToVoice iVoice;
+    TTracingVoice iTracingVoice{*this};
 };
 
 // The GPS idle object over the environment's positioning part, which it

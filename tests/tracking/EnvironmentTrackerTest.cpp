@@ -188,10 +188,15 @@ TEST(TrackerInTheEnvironment, LeavingThePlannedRouteReplansFromTheCar) {
     // Following it, then leaving it.
     frames(20000, [&] { return tracker->IsOnRoute(); });
     EXPECT_TRUE(tracker->IsOnRoute());
-    frames(20000, [&] { return log.iRuns.size() >= 2 && !handler->IsPlanning(); });
-    ASSERT_GE(log.iRuns.size(), 2u);
-    const TRunLog::TRun& replan = log.iRuns[1];
-    // A fresh plan: the tracker keeps no record of where the route was left.
+    frames(20000, [&] { return log.iRuns.size() >= 3 && !handler->IsPlanning(); });
+    ASSERT_GE(log.iRuns.size(), 3u);
+    // The tracker remembered where the route was left: the coordinator first
+    // tries to re-join the old route from there; the car has driven off
+    // along another road, so the re-join fails and a fresh plan from the car
+    // follows.
+    EXPECT_EQ(log.iRuns[1].iKind, EPlanRejoinRoute);
+    EXPECT_EQ(log.iRuns[1].iLast, EBuilderRejoinFailed);
+    const TRunLog::TRun& replan = log.iRuns[2];
     EXPECT_EQ(replan.iKind, EPlanOffRoute);
     EXPECT_EQ(replan.iLast, EBuilderFinished);
     CRoute& route = *environment.GetRoute();
