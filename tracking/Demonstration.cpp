@@ -159,8 +159,9 @@ int32_t CGpsTracker::BuildDemoTrack(CDemoTrack& aTrack, CRouteBase& aRoute, MRoa
             for (int32_t p = shape.empty() ? 0 : 1; p < count && int32_t(shape.size()) < KShapeCapacity; ++p)
                 shape.push_back(pointBuffer[p]);
         }
-        int32_t length = 0;
-        for (size_t p = 1; p < shape.size(); ++p) length += MapDistance(shape[p - 1], shape[p]);
+        std::vector<int32_t> along(shape.size(), 0);
+        for (size_t p = 1; p < shape.size(); ++p) along[p] = along[p - 1] + MapDistance(shape[p - 1], shape[p]);
+        int32_t length = shape.empty() ? 0 : along.back();
         // The route ends at the destination, before the end of the last line.
         if (k == last) length = std::max(length - int32_t(aRoute.UndrivenEnd()), 0);
         // 5. Target and end speed.
@@ -198,7 +199,19 @@ int32_t CGpsTracker::BuildDemoTrack(CDemoTrack& aTrack, CRouteBase& aRoute, MRoa
                 break;
             }
             TPoint at = shape.empty() ? TPoint() : shape.back();
-            if (shape.size() >= 2) PointAlongPolyline(at, shape.data(), int32_t(shape.size()), p, -1, nullptr, nullptr);
+            if (shape.size() >= 2) {
+                // On the segment that holds the distance, by the same metres
+                // the group's length is counted in.
+                size_t seg = size_t(std::upper_bound(along.begin(), along.end(), p) - along.begin());
+                seg = std::clamp<size_t>(seg, 1, shape.size() - 1);
+                const int32_t span = along[seg] - along[seg - 1];
+                const TPoint& a = shape[seg - 1];
+                const TPoint& b = shape[seg];
+                const int64_t into = std::clamp(p - along[seg - 1], 0, span);
+                at = span > 0 ? TPoint(int32_t(a.x + (int64_t(b.x) - a.x) * into / span),
+                                       int32_t(a.y + (int64_t(b.y) - a.y) * into / span))
+                              : a;
+            }
             samples.push_back(at);
             speeds.push_back(c);
             const int32_t left = length - p;

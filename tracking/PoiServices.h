@@ -40,7 +40,7 @@ public:
 int32_t PoiWarningDistance(const TPoiCategory& aCategory);
 
 // One result of a search.
-struct TPoiResult {
+struct TPoiSearchResult {
     int32_t iKind = 0;
     int32_t iRouteDistance = -1;  // remaining route metres at the point (along-route searches)
     int32_t iX = 0;
@@ -67,7 +67,7 @@ public:
     virtual int32_t Search(int32_t aStep) = 0;
     virtual int32_t IsBusy() = 0;
     virtual int32_t ResultCount() = 0;
-    virtual int32_t GetResult(int32_t aIndex, TPoiResult& aOut) = 0;  // 1, or 0 outside the results
+    virtual int32_t GetResult(int32_t aIndex, TPoiSearchResult& aOut) = 0;  // 1, or 0 outside the results
 };
 
 // The dispatcher's settings of a category and of a camera type.

@@ -74,7 +74,7 @@ int32_t CCamerasPOIWarner::Collect(CRoadAheadPolylines& aRoad, MPoiDataSource& a
     iCount = 0;
     const int32_t results = std::min(aSource.ResultCount(), CPoiWarner::KMaxResults);
     for (int32_t i = 0; i < results && iCount < KMaxCandidates; ++i) {
-        TPoiResult poi;
+        TPoiSearchResult poi;
         if (!aSource.GetResult(i, poi)) continue;
         int32_t along = -1;
         // A camera stands beside the road: up to 30 m off, on either side.
@@ -138,7 +138,7 @@ void CPoiWarner::ResetRecord(TPoiWarnRec& aRecord, int32_t aGroups) {
         aRecord.iWindowCentre = TPoint();
     }
     if (aGroups & EGroupPoi) {
-        aRecord.iPoi = TPoiResult();
+        aRecord.iPoi = TPoiSearchResult();
         aRecord.iStatus = -1;
         aRecord.iResultIndex = -1;
         aRecord.iRouteNode = -1;
@@ -523,7 +523,7 @@ int32_t CPoiWarner::CheckRecord(MPoiWarnerEnvironment* aEnvironment, const TPoiW
             rec.iEmptySearches = std::min(rec.iEmptySearches + 1, 5);
             if (rec.iEmptySearches >= 5) rec.iSilenceRadius = std::max(0, rec.iSearchRadius - fastRadius);
         } else {
-            TPoiResult first;
+            TPoiSearchResult first;
             iSource->GetResult(0, first);
             const int32_t nearest = MapDistance(pos, TPoint(first.iX, first.iY));
             if (nearest > fastRadius) {
@@ -655,7 +655,7 @@ void CPoiWarner::RouteCollect(const TPoiWarnInput& aInput, TPoiWarnRec& aRecord)
     const int32_t results = std::min(iSource->ResultCount(), KMaxResults);
     const int32_t total = route.GetTotalLength();
     for (int32_t i = 0; i < results; ++i) {
-        TPoiResult poi;
+        TPoiSearchResult poi;
         if (!iSource->GetResult(i, poi)) continue;
         const TPoint p(poi.iX, poi.iY);
         if (MapDistance(aInput.iPosition, p) > reach + 1000) continue;
@@ -680,7 +680,7 @@ void CPoiWarner::RouteCollect(const TPoiWarnInput& aInput, TPoiWarnRec& aRecord)
     }
     // Choosing: the nearest along the route becomes the record's point.
     const TRouteCandidate& nearest = iRouteCandidates[0];
-    TPoiResult poi;
+    TPoiSearchResult poi;
     iSource->GetResult(nearest.iResult, poi);
     if (poi.iId != iLastWarnedId) iSamePoi = 0;
     if (poi.iId != aRecord.iPoi.iId) ResetRecord(aRecord, EGroupWarning);
@@ -714,7 +714,7 @@ void CPoiWarner::AroundChoose(const TPoiWarnInput& aInput, TPoiWarnRec& aRecord)
     int32_t distances[KMaxResults];
     bool inCone[KMaxResults];
     for (int32_t i = 0; i < results; ++i) {
-        TPoiResult poi;
+        TPoiSearchResult poi;
         distances[i] = -1;
         inCone[i] = false;
         if (!iSource->GetResult(i, poi)) continue;
@@ -741,7 +741,7 @@ void CPoiWarner::AroundChoose(const TPoiWarnInput& aInput, TPoiWarnRec& aRecord)
         budget = std::min(budget, std::max(0, distances[i] - nearestDistance));
         if (distances[i] >= reach && (second < 0 || distances[i] < second)) second = distances[i];
     }
-    TPoiResult poi;
+    TPoiSearchResult poi;
     iSource->GetResult(nearest, poi);
     const int64_t now = TickCountMs();
     if (!(poi.iId == iLastWarnedId || now - iLastWarnedTime < KSameWarningMs)) iSamePoi = 0;
@@ -767,7 +767,7 @@ int32_t CPoiWarner::FollowUp(const TPoiWarnInput& aInput, TPoiWarnRec& aRecord) 
     int32_t results = 0;
     if (RunSearch(aInput, aRecord, results)) return 1;
     for (int32_t i = 0; i < results; ++i) {
-        TPoiResult poi;
+        TPoiSearchResult poi;
         if (!iSource->GetResult(i, poi) || poi.iId == aRecord.iPoi.iId) continue;
         if (iState == ERouteFollowUp) {
             if (poi.iRouteDistance < 0 || poi.iRouteDistance >= aRecord.iRemainingAtPoi) continue;
@@ -809,7 +809,7 @@ void CPoiWarner::UpdateRouteWindow(TPoiWarnRec& aRecord, int32_t aRemaining, con
     int32_t farthest = 0;
     const int32_t results = std::min(iSource->ResultCount(), KMaxResults);
     for (int32_t i = 0; i < results; ++i) {
-        TPoiResult poi;
+        TPoiSearchResult poi;
         if (iSource->GetResult(i, poi)) farthest = std::max(farthest, MapDistance(centre, TPoint(poi.iX, poi.iY)));
     }
     const TPoiCategory* category = CategoryOf(aRecord);

@@ -33,7 +33,7 @@ public:
 
 // One record per category whose warning is on.
 struct TPoiWarnRec {
-    TPoiResult iPoi;              // the current point
+    TPoiSearchResult iPoi;              // the current point
     int64_t iWarnedTime = 0;      // ms
     int32_t iWarned = 0;
     int32_t iSecondWarned = 0;    // sounded
@@ -73,7 +73,7 @@ public:
     struct TCandidate {
         int32_t iResult = -1;
         int32_t iAlong = 0;  // metres along the road ahead from the vehicle
-        TPoiResult iPoi;
+        TPoiSearchResult iPoi;
     };
 
     void Reset();
