@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "DataCore/Database/Data.h"
 #include "DataCore/Database/streets/Location.h"
@@ -15,6 +16,8 @@
 #include "routing/route/RouteSettings.h"
 #include "foundation/files/DebugSettings.h"
 #include "positioning/GpsIdler.h"
+#include "routing/PlanPlaces.h"
+#include "routing/PlanningHandler.h"
 #include "routing/route/Route.h"
 
 namespace {
@@ -54,6 +57,41 @@ CEnvironmentPositioning::CEnvironmentPositioning(CGameEnvironment& aEnvironment)
     if (iSource[0]) iEnvironment.MutablePositioningWords()[EWordSourceKind] = 3;
     iTrace = IsDebugSettingSet("Positioning", "TraceFixes");
     iTraceAnnouncements = IsDebugSettingSet("Positioning", "TraceAnnouncements");
+    // A destination to plan to once the vehicle is on a road (map units or
+    // degrees with a decimal point, "X,Y", quoted in the settings file).
+    Tbuf<64> destination;
+    if (CDebugSettings::GetString("Positioning", "Destination", destination)) {
+        iPlanPending = ParseMapPoint(destination.PtrZ(), iDestination);
+        if (!iPlanPending) std::fprintf(stderr, "CGameEnvironment: the destination \"%s\" is no point X,Y\n", destination.PtrZ());
+    }
+}
+
+int32_t CEnvironmentPositioning::ParseMapPoint(const char* aText, TPoint& aOut) {
+    // "X,Y" (or "X;Y", "X Y").
+    const char* comma = std::strpbrk(aText, ",; ");
+    if (!comma) return 0;
+    const auto value = [](const char* aFrom, int32_t& aValue) {
+        char* end = nullptr;
+        const double v = std::strtod(aFrom, &end);
+        if (end == aFrom) return false;
+        const bool degrees = std::memchr(aFrom, '.', size_t(end - aFrom)) != nullptr;
+        aValue = int32_t(degrees ? v * 100000.0 + (v < 0 ? -0.5 : 0.5) : v);
+        return *end == 0 || *end == ',' || *end == ';' || *end == ' ';
+    };
+    return value(aText, aOut.x) && value(comma + 1, aOut.y) ? 1 : 0;
+}
+
+void CEnvironmentPositioning::PlanPendingDestination() {
+    CPlanningHandler* handler = iEnvironment.GetPlanningHandler();
+    CData* map = iEnvironment.GetMapData();
+    if (!iPlanPending || !handler || !map || !iTracker.HasValidFix() || !iTracker.IsOnRoad()) return;
+    iPlanPending = 0;
+    TRoutePlace place;
+    if (PlaceOnNearestRoad(*map, iDestination, 500, place) != 0) {
+        std::fprintf(stderr, "CGameEnvironment: no road within 500 m of the destination\n");
+        return;
+    }
+    handler->PlanToDestination(place);
 }
 
 CEnvironmentPositioning::~CEnvironmentPositioning() {
@@ -170,6 +208,7 @@ int32_t CEnvironmentPositioning::HandFixToTracker(const TGpsFix& aFix) {
         std::fprintf(stderr, "CGameEnvironment: fix %s\n", line);
     }
     const int32_t result = iTracker.OnFix(iLastFix);
+    PlanPendingDestination();
     if (iTrace) {
         // Where the environment puts the vehicle after the fix.
         TLocation location;

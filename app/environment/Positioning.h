@@ -13,7 +13,10 @@
 // positioning log, a serial device ("/dev/ttyUSB0", "/dev/ttyACM0@9600") or
 // "gpsd" (a local GPS daemon's raw NMEA on 127.0.0.1:2947).
 // [Positioning] TraceFixes prints every fix handed over on standard error,
-// with the street the environment then puts the vehicle on.
+// with the street the environment then puts the vehicle on;
+// TraceAnnouncements each announcement the tracker has spoken (instruction,
+// stage, distance, fix time, samples); Destination="X,Y" plans a route there
+// once the vehicle is on a road.
 #pragma once
 #include <cstdint>
 
@@ -130,6 +133,11 @@ private:
     char iSource[256] = {};
     int32_t iTrace = 0;
     int32_t iTraceAnnouncements = 0;
+    // [Positioning] Destination: planned to once the vehicle is on a road.
+    static int32_t ParseMapPoint(const char* aText, TPoint& aOut);
+    void PlanPendingDestination();
+    int32_t iPlanPending = 0;
+    TPoint iDestination;
     int32_t iTotalSavedMinutes = 0;
     int32_t iLastSavedMinutes = 0;
     // The voice output: the list's instructions as the loaded voice's samples.
