@@ -13,7 +13,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 unicode-data
   libsdl2-dev libpng-dev
-  libmpg123-dev libvorbisidec-dev
+  libmpg123-dev libvorbis-dev
   sox vorbis-tools lame espeak-ng
   libjpeg62-turbo-dev
   libfreetype-dev fonts-dejavu-core fonts-droid-fallback

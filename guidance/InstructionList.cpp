@@ -12,6 +12,7 @@
 #include "foundation/text/Tdes.h"
 #include "foundation/text/TextUtil.h"
 #include "guidance/InstructionBuilder.h"
+#include "guidance/RoadInformation.h"
 #include "routing/route/Route.h"
 
 namespace {
@@ -287,6 +288,74 @@ void CInstructionBase::GetRoadInfoPlaceName(int32_t aIndex, std::string& aOut) c
     if (aIndex < 0 || aIndex >= iRoadInfos.Count()) return;
     const TRoadInfo& r = iRoadInfos[aIndex];
     if (r.iKind == TRoadInfo::EPlace && r.iText) aOut = r.iText;
+}
+
+// ---- Texts
+
+void CInstructionBase::SetUnnamedTexts(const char* aRoad, const char* aFerry) {
+    iUnnamedRoad = aRoad ? std::optional<std::string>(aRoad) : std::nullopt;
+    iUnnamedFerry = aFerry ? std::optional<std::string>(aFerry) : std::nullopt;
+}
+
+TUnnamedTexts CInstructionBase::UnnamedTexts() const {
+    return TUnnamedTexts{iUnnamedRoad ? iUnnamedRoad->c_str() : nullptr,
+                         iUnnamedFerry ? iUnnamedFerry->c_str() : nullptr};
+}
+
+const std::string& CInstructionBase::PlaceTitle(int32_t aIndex) const {
+    return aIndex == 0 ? iRoute->Departure().iTitle : iRoute->Destination().iTitle;
+}
+
+int32_t CInstructionBase::TextNode(int32_t aIndex) const {
+    if (!iRoute || !iMap || !InRange(aIndex)) return -1;
+    const int32_t n = At(aIndex).iRoadNodeIndex;
+    return n >= 0 && n < iRoute->NodeCount() ? n : -1;
+}
+
+int32_t CInstructionBase::GetRoadName(int32_t aIndex, std::string& aOut) const {
+    aOut.clear();
+    if (!iRoute || !InRange(aIndex)) return 0;
+    if (aIndex == 0 || aIndex == Count() - 1) {
+        aOut = PlaceTitle(aIndex);
+        return 0;
+    }
+    const int32_t n = TextNode(aIndex);
+    if (n < 0) return 0;
+    ComposeRoadName(*iRoute, *iMap, n, aOut, UnnamedTexts());
+    return 0;
+}
+
+int32_t CInstructionBase::GetExitText(int32_t aIndex, std::string& aNumber, std::string* aName) const {
+    const int32_t kind = GetTextKind(aIndex);
+    if (kind != ETextMajorRoad && kind != ETextMotorwayExitNumber) return 0;
+    const int32_t n = TextNode(aIndex);
+    aNumber.clear();
+    if (aName) aName->clear();
+    if (n < 0) return 0;
+    if (aIndex == -1 || aIndex == 0 || aIndex == Count() - 1) {
+        const std::string& title = PlaceTitle(aIndex == 0 ? 0 : Count() - 1);
+        NormaliseRoadNumber(title, &aNumber, nullptr, GetNodeRegion(n));
+        if (aName) *aName = title;
+        return aNumber.empty() ? 0 : 1;
+    }
+    return ComposeExitText(*iRoute, *iMap, n, aNumber, aName, UnnamedTexts()) == 1 ? 1 : 0;
+}
+
+int32_t CInstructionBase::GetSpecialText(int32_t aIndex, std::string& aText, std::string& aNumber) const {
+    aText.clear();
+    aNumber.clear();
+    if (GetTextKind(aIndex) != ETextMotorwayExit) return 0;
+    const int32_t n = TextNode(aIndex);
+    if (n < 0) return 0;
+    if (aIndex == -1 || aIndex == 0 || aIndex == Count() - 1) {
+        const std::string& title = PlaceTitle(aIndex == 0 ? 0 : Count() - 1);
+        const int32_t region = GetNodeRegion(n);
+        if (region == 2 || region == 3 || region == 6) SplitExitNumberRegional(title, aNumber, aText, region);
+        else SplitExitNumber(aNumber, title, aText);
+        if (aNumber.empty() && aText.empty()) aText = title;
+        return aNumber.empty() ? 0 : 1;
+    }
+    return ComposeSpecialText(aNumber, aText, *iRoute, *iMap, n, UnnamedTexts());
 }
 
 int32_t CInstructionBase::GetRoadInfoNumber(int32_t aIndex, std::string& aName, std::string& aNumber) const {

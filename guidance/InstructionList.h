@@ -11,6 +11,7 @@
 // result named at each.
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "foundation/active/Base.h"
@@ -20,6 +21,7 @@
 class CRouteBase;
 class MGuidanceMap;
 class CInstructionBuilder;
+struct TUnnamedTexts;
 
 // Distance-unit modes: 0 metric, 1 yards, 2 feet and miles, 3 metric long,
 // 4 feet and miles long, 5 yards and miles.
@@ -100,6 +102,28 @@ public:
     int32_t GetSignpostText(int32_t aIndex, std::string& aOut, uint32_t aSelection) const;
     int32_t GetSignpostExitText(int32_t aIndex, std::string& aOut) const { return GetSignpostText(aIndex, aOut, 2); }
 
+    // ---- Texts
+    // Index 0 the title of the route's departure, the last index the
+    // title of its destination, any other the road the instruction leads
+    // onto: its road numbers, a blank and the rest of its name (an unnamed
+    // road or ferry the list's text for it). Empty out of range. 0.
+    int32_t GetRoadName(int32_t aIndex, std::string& aOut) const;
+    // For a major road or a motorway exit with a number (text kinds 3 and
+    // 5): the road numbers of the road the instruction leads onto into
+    // aNumber and, when aName is given, the rest of its name (for -1 and the
+    // last index the destination's title: its numbers, and the whole title
+    // as the name). 1 when aNumber is not empty. 0 with both outputs
+    // untouched for the other kinds.
+    int32_t GetExitText(int32_t aIndex, std::string& aNumber, std::string* aName) const;
+    // For a motorway exit (text kind 4): the exit's number and its text (for
+    // -1 and the last index split from the destination's title). 1 when
+    // aNumber is not empty; 0 with both emptied for the other kinds.
+    int32_t GetSpecialText(int32_t aIndex, std::string& aText, std::string& aNumber) const;
+    // The texts an unnamed road and an unnamed ferry show, the language's
+    // (copied; null: the text is missing and reads "undefined"). They stay
+    // with the list across routes.
+    void SetUnnamedTexts(const char* aRoad, const char* aFerry);
+
     // ---- Road information
     int32_t GetRoadInfoLength(int32_t aIndex) const;
     void GetRoadInfoPlaceName(int32_t aIndex, std::string& aOut) const;
@@ -157,6 +181,15 @@ protected:
     int32_t iNearMemoNode = -1;
     int32_t iNearMemoDistance = 0;
     TInstruction iOutOfRange;
+    std::optional<std::string> iUnnamedRoad, iUnnamedFerry;
+
+private:
+    // The route's departure title (index 0) or destination title.
+    const std::string& PlaceTitle(int32_t aIndex) const;
+    TUnnamedTexts UnnamedTexts() const;
+    // The road-node index of an instruction whose texts come from its
+    // road, -1 when the list has no such node for it.
+    int32_t TextNode(int32_t aIndex) const;
 };
 
 // The list of the current route: the environment holds one for as long as a

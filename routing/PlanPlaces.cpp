@@ -7,6 +7,7 @@
 int32_t SearchPointOfPlace(MRoadGraph& aMap, const TRoutePlace& aPlace, TSearchPoint& aOut) {
     aOut = TSearchPoint();
     aOut.iPoint = aPlace.iPoint;
+    aOut.iTitle = aPlace.iTitle;
     switch (aPlace.iKind) {
     case TRoutePlace::EEmpty:
         return -1;
@@ -45,6 +46,7 @@ int32_t SearchPointOfPlace(MRoadGraph& aMap, const TRoutePlace& aPlace, TSearchP
 TRoutePlace PlaceOfSearchPoint(const TSearchPoint& aPoint) {
     TRoutePlace p;
     p.iEntered = p.iPoint = aPoint.iPoint;
+    p.iTitle = aPoint.iTitle;
     switch (aPoint.iKind) {
     case TSearchPoint::KRaw:
         p.iKind = TRoutePlace::EPosition;
@@ -76,6 +78,17 @@ int32_t PlaceOnNearestRoad(MRoadGraph& aMap, const TPoint& aPoint, int32_t aRadi
     aOut = PlaceOfSearchPoint(snapped);
     aOut.iEntered = aPoint;
     return 0;
+}
+
+void TitlePlaceByRoad(MRoadGraph& aMap, TRoutePlace& aPlace) {
+    if (!aPlace.iTitle.empty() || (aPlace.iKind != TRoutePlace::EOnLine && aPlace.iKind != TRoutePlace::EAddressOnLine))
+        return;
+    TSearchPoint point;
+    point.iKind = TSearchPoint::KOnLine;
+    point.iFirst = aPlace.iNode;
+    point.iSecond = aPlace.iSecondNode;
+    TitleByRoad(aMap, point);
+    aPlace.iTitle = point.iTitle;
 }
 
 bool IsSamePlace(const TRoutePlace& aA, const TRoutePlace& aB) {

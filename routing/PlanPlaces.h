@@ -16,9 +16,13 @@ class MRoadGraph;
 int32_t SearchPointOfPlace(MRoadGraph& aMap, const TRoutePlace& aPlace, TSearchPoint& aOut);
 // The place of a search point (a node list: its first node).
 TRoutePlace PlaceOfSearchPoint(const TSearchPoint& aPoint);
-// The place on the nearest road within aRadius metres of aPoint: 0, -1 no
-// road so near, or a negative map code.
+// The place on the nearest road within aRadius metres of aPoint, titled by
+// that road: 0, -1 no road so near, or a negative map code. (Both ways
+// between places and search points carry the title.)
 int32_t PlaceOnNearestRoad(MRoadGraph& aMap, const TPoint& aPoint, int32_t aRadius, TRoutePlace& aOut);
+// Titles a place on a line that has no title by its road (nothing for the
+// other kinds): the saved route keeps no titles.
+void TitlePlaceByRoad(MRoadGraph& aMap, TRoutePlace& aPlace);
 // Whether two places stand for the same place (same kind and node or line,
 // and the same point).
 bool IsSamePlace(const TRoutePlace& aA, const TRoutePlace& aB);

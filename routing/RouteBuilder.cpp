@@ -329,7 +329,7 @@ int32_t CRouteBuilder::StartClosestPoi() {
     return 1;
 }
 
-int32_t CRouteBuilder::TakePoiDestination(const TPoint& aPoint) {
+int32_t CRouteBuilder::TakePoiDestination(const TPoint& aPoint, const std::string& aName) {
     MRouteMap* map = iEnvironment->Map();
     if (!map) return 0;
     TRoutePlace place;
@@ -337,6 +337,7 @@ int32_t CRouteBuilder::TakePoiDestination(const TPoint& aPoint) {
     // nearest point of that road.
     if (PlaceOnNearestRoad(map->Graph(), aPoint, 500, place) != 0) return 0;
     if (MPoiSource* source = iEnvironment->PoiSource()) place.iHouseNumber = source->TypeCode(iRequest.iPoiType);
+    if (!aName.empty()) place.iTitle = aName;
     iRequest.iDestination = place;
     return 1;
 }
@@ -364,7 +365,7 @@ void CRouteBuilder::StepPoiSearch(bool aAlongRoute) {
         return Arm();
     }
     TRoutePlace previous = iRequest.iDestination;
-    if (!TakePoiDestination(result.iPoint)) return Fail(EBuilderFailed);
+    if (!TakePoiDestination(result.iPoint, result.iName)) return Fail(EBuilderFailed);
     CRoute* route = iEnvironment->Route();
     if (aAlongRoute && iRecheck && route && IsSamePlace(iRequest.iDestination, route->Destination())) {
         iRecheck = 0;
@@ -568,6 +569,9 @@ void CRouteBuilder::StepRouteFromSearch(bool aNearGoal) {
         departure.iKind = TRoutePlace::ENode;
         departure.iNode = NodeOf(roads->At(0));
     }
+    // A departure the request names keeps its name; a bare position takes
+    // that of the road the search started on.
+    if (!iRequest.iDeparture.iTitle.empty()) departure.iTitle = iRequest.iDeparture.iTitle;
     TRoutePlace destination = iRequest.iDestination;
     if (aNearGoal) {
         iNearGoalLocation = departure;
@@ -612,6 +616,9 @@ void CRouteBuilder::StepRestore() {
     roads->Release();
     CRouteRoads* linked = joined ? SharedRoads(ids) : nullptr;
     if (!linked) return Fail(EBuilderBuildFailed);
+    // The saved route keeps no titles: ends on a road are called by it again.
+    TitlePlaceByRoad(map->Graph(), iRequest.iDeparture);
+    TitlePlaceByRoad(map->Graph(), iRequest.iDestination);
     const int32_t r = BuildFromRoads(iRequest.iDeparture, iRequest.iDestination, linked, 30, 0);
     linked->Release();
     if (r != 0) return Fail(EBuilderBuildFailed);

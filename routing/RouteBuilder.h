@@ -142,8 +142,9 @@ private:
     void StartPoiChoice();
     int32_t StartPoiOnRoute(int32_t aAllowance);
     int32_t StartClosestPoi();
-    // The destination from the point-of-interest result: 1, or 0.
-    int32_t TakePoiDestination(const TPoint& aPoint);
+    // The destination from the point-of-interest result, titled by its
+    // name (by its road when it has none): 1, or 0.
+    int32_t TakePoiDestination(const TPoint& aPoint, const std::string& aName);
     int32_t BuildFromRoads(const TRoutePlace& aDeparture, const TRoutePlace& aDestination, CRouteRoads* aRoads,
                            int32_t aLookAhead, int32_t aReplanMark);
     bool PlacesToPoints(TSearchPoint& aDeparture, TSearchPoint& aDestination, std::vector<TSearchPoint>& aVias);

@@ -30,6 +30,8 @@ constexpr int32_t KWordTravelMode = 786;
 // "ANYWHEREONROAD", the eight junction kinds, unnamed node, road and ferry.
 constexpr int32_t KFirstUnnamedItemText = 528;
 constexpr int32_t KUnnamedItemTexts = 12;
+constexpr int32_t KUnnamedRoadText = 538;   // R_UNNAMEDROAD
+constexpr int32_t KUnnamedFerryText = 539;  // R_UNNAMEDFERRY
 // Sub-pixel bits of the map views the screens set up.
 constexpr int32_t KMapSubpixelShift = 3;
 
@@ -220,8 +222,11 @@ void CGameEnvironment::ApplyLanguageToMapServices() {
     for (int32_t i = 0; i < KUnnamedItemTexts; ++i)
         if (const char* text = iLanguage.String(KFirstUnnamedItemText + i)) iMapData->SetCoreText(i, Tptr(text));
     iMapData->SetPreferredLanguage(LocaleIndexOfLanguageId(LanguageId()));
-    // The instruction list (texts 538 and 539) and the tracker's highway
-    // finder (text 183) take theirs once they exist.
+    // The instruction list shows texts 538 and 539 for an unnamed road and
+    // ferry; the tracker's highway finder (text 183) takes its own once it
+    // exists.
+    if (iPlanning)
+        iPlanning->Instructions().SetUnnamedTexts(iLanguage.String(KUnnamedRoadText), iLanguage.String(KUnnamedFerryText));
 }
 
 void CGameEnvironment::RefreshLabelFonts() {

@@ -49,6 +49,10 @@ TRoutePlace PlaceOfLocation(const TLocation& aLocation) {
     place.iKind = aLocation.iKind;
     place.iEntered = aLocation.iEntered;
     place.iPoint = aLocation.iPoint;
+    // The title the driver saw the place by (its name when it has none).
+    const Tdes& title = aLocation.iTitle.Length() > 0 ? aLocation.iTitle : aLocation.iName;
+    char utf8[1024];
+    if (title.Length() > 0 && title.ToUtf8(utf8, int32_t(sizeof utf8))) place.iTitle = utf8;
     if (aLocation.IsOnLine()) {
         place.iNode = aLocation.iLine.iFrom;
         place.iSecondNode = aLocation.iLine.iTo;

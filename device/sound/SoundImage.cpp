@@ -1,7 +1,10 @@
 #include "device/sound/SoundImage.h"
 
-#include <tremor/ivorbisfile.h>
+// The static callback sets the header offers are not used here.
+#define OV_EXCLUDE_STATIC_CALLBACKS
+#include <vorbis/vorbisfile.h>
 
+#include <bit>
 #include <cstring>
 
 #include "foundation/active/Memory.h"
@@ -36,7 +39,7 @@ int32_t WavDataOffset(const uint8_t* aImage, int32_t aSize, TSoundInfo& aInfo) {
     return tag + 8;
 }
 
-// ---- Tremor over an image in memory. Nothing here may throw.
+// ---- The Vorbis file decoder over an image in memory. Nothing here may throw.
 struct TMemoryReader {
     const uint8_t* iImage;
     int64_t iSize;
@@ -183,8 +186,10 @@ CSoundData* DecodeOggImage(std::atomic<int32_t>* aCounter, const uint8_t* aImage
     for (;;) {
         const int32_t room = info.iPcmBytes - filled;
         if (room <= 0) break;
+        // 16-bit signed samples in the machine's own byte order.
+        constexpr int KBigEndian = std::endian::native == std::endian::big ? 1 : 0;
         const long got = ov_read(&file, reinterpret_cast<char*>(sound->iData + filled), room > 4096 ? 4096 : room,
-                                 &section);
+                                 KBigEndian, 2, 1, &section);
         if (got == OV_HOLE) continue;
         if (got <= 0) break;
         filled += int32_t(got);

@@ -65,6 +65,11 @@ struct TRoutePlace {
     int32_t iCityRadius = 0;  // metres, of the city a kind-1 point names; 0 unknown
     int32_t iHouseNumber = -1;  // -1 none
     uint8_t iSide = 0x80;       // 1 left, 0 right of iNode -> iSecondNode; top bit: not known
+    // What the place is called where the driver sees it (the start and the
+    // destination of the instruction list): the title of the location it
+    // was made from, or the name of the road a point was put on (UTF-8;
+    // empty when it has none). Not part of the place's identity.
+    std::string iTitle;
     bool IsNodeLike() const { return iKind == ENode || iKind == EStreet || iKind == EAddressPoint; }
 };
 

@@ -80,8 +80,23 @@ int32_t NearestLines(MRoadGraph& aMap, const TPoint& aPoint, int32_t aRadius, co
     return static_cast<int32_t>(best.size());
 }
 
+void TitleByRoad(MRoadGraph& aMap, TSearchPoint& aPoint) {
+    aPoint.iTitle.clear();
+    if (aPoint.iKind != TSearchPoint::KOnLine) return;
+    TNodeRec rec;
+    TLineRec lines[KMaxNodeLines];
+    if (!aMap.ReadNode(aPoint.iFirst, &rec)) return;
+    const int32_t n = aMap.ReadNodeLines(rec, ELineReadPlain, lines, KMaxNodeLines);
+    for (int32_t k = 0; k < n; ++k)
+        if (lines[k].iTo == aPoint.iSecond) {
+            if (aMap.RoadDisplayName(lines[k], aPoint.iTitle) < 0) aPoint.iTitle.clear();
+            break;
+        }
+}
+
 int32_t SnapToLine(MRoadGraph& aMap, const TPoint& aPoint, int32_t aRadius, TSearchPoint& aOut) {
     const int32_t n = NearestLines(aMap, aPoint, aRadius, TLineChoice(), &aOut, 1);
+    if (n > 0) TitleByRoad(aMap, aOut);
     return n > 0 ? 0 : n == 0 ? -1 : n;
 }
 
@@ -98,6 +113,7 @@ int32_t DepartureCandidates(MRoadGraph& aMap, const TPoint& aPoint, CAvoid* aAvo
         count = NearestLines(aMap, aPoint, 500 << pass, choice, aOut, 4);
         if (count < 0) return count;
     }
+    for (int32_t k = 0; k < count; ++k) TitleByRoad(aMap, aOut[k]);
     if (count <= 1) return count;
     TNodeRec rec;
     TLineRec lines[KMaxNodeLines];

@@ -270,6 +270,11 @@ public:
     }
     TRouteNodeInfo& At(int32_t aIndex) { return iNodes[aIndex]; }
     void SetDestinationSideForTests(int32_t aSide) { iDestinationSide = aSide; }
+    // What the start and the destination are called.
+    void SetPlaceTitles(const std::string& aDeparture, const std::string& aDestination) {
+        iDeparture.iTitle = aDeparture;
+        iDestination.iTitle = aDestination;
+    }
     void SetSettings(CRouteSettings* aSettings) { iSettings = aSettings; }
 };
 

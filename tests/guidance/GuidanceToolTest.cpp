@@ -1,6 +1,7 @@
 // The guidance tool on a drawn crossing: the instruction list with its
 // slices, the arms of the crossing, and the answers to bad arguments, a
-// missing map and nodes the map does not join.
+// missing map and nodes the map does not join; the texts of each
+// instruction on drawn named roads.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -118,6 +119,44 @@ TEST_F(GuidanceTool, PlansARouteBetweenTwoPoints) {
     // The start, the manoeuvres between, and the arrival.
     EXPECT_EQ(monaco.iOut.find("instructions 2, "), std::string::npos) << monaco.iOut;
     EXPECT_NE(monaco.iOut.find("instruction 0: type 0 "), std::string::npos) << monaco.iOut;
+}
+
+// Between two points: the start and the arrival called by the roads the
+// points were put on (as the map shows them, the number as drawn), the roads
+// turned onto by their names (a numbered major road with its exit texts,
+// the number as the region writes it), an unnamed road by the English text.
+TEST(GuidanceToolTexts, PrintsEachInstructionsTexts) {
+    test::TFixtureMapData map(R"(
+    a-------b-------c
+            |
+            |
+    f-------d-------e
+)",
+                              "abc primary name=Moyenne Corniche ref=D6007\n"
+                              "bd residential name=Rue Grimaldi\n"
+                              "fde residential\n");
+    ASSERT_TRUE(map.IsOpen()) << map.Error();
+    const auto point = [&](char aA, char aB) {
+        const TNodeRec a = map.Node(aA), b = map.Node(aB);
+        return std::to_string((a.iX + b.iX) / 2) + "," + std::to_string((a.iY + b.iY) / 2);
+    };
+    const TRun there = RunTool({map.OsPath(), "--from", point('a', 'b'), "--to", point('d', 'e')});
+    ASSERT_EQ(there.iExit, 0) << there.iErr;
+    const TRun back = RunTool({map.OsPath(), "--from", point('d', 'e'), "--to", point('a', 'b')});
+    ASSERT_EQ(back.iExit, 0) << back.iErr;
+    const struct {
+        const TRun& iRun;
+        const char* iLine;
+    } KCases[] = {
+        {there, "texts 0: road_name \"Moyenne Corniche D6007\" exit_text - special_text -\n"},
+        {there, "texts 1: road_name \"Rue Grimaldi\" exit_text - special_text -\n"},
+        {there, "texts 2: road_name \"Unnamed road\" exit_text - special_text -\n"},
+        {there, "texts 3: road_name \"Unnamed road\" exit_text - special_text -\n"},
+        {back, "texts 0: road_name \"Unnamed road\" exit_text - special_text -\n"},
+        {back, "texts 2: road_name \"D 6007 Moyenne Corniche\" exit_text 1 \"D 6007\" \"Moyenne Corniche\" special_text -\n"},
+        {back, "texts 3: road_name \"Moyenne Corniche D6007\" exit_text - special_text -\n"},
+    };
+    for (const auto& c : KCases) EXPECT_NE(c.iRun.iOut.find(c.iLine), std::string::npos) << c.iLine << c.iRun.iOut;
 }
 
 TEST_F(GuidanceTool, RefusesBadInputClearly) {

@@ -28,6 +28,7 @@
 namespace {
 
 using test::Bearing;
+using test::DistanceToSegment;
 using test::Metres;
 using test::TExtract;
 using test::TOsmPoint;
@@ -40,17 +41,6 @@ double Turn(double aFrom, double aTo) {
 }
 
 TOsmPoint PointOf(const TRouteNodeInfo& aNode) { return {aNode.iX / 100000.0, aNode.iY / 100000.0}; }
-
-// Metres from a point to the segment p-q.
-double DistanceToSegment(const TOsmPoint& aPoint, const TOsmPoint& aP, const TOsmPoint& aQ) {
-    const double lat = aPoint.iLat * KPi / 180, k = std::cos(lat);
-    const double px = (aP.iLon - aPoint.iLon) * k, py = aP.iLat - aPoint.iLat;
-    const double qx = (aQ.iLon - aPoint.iLon) * k, qy = aQ.iLat - aPoint.iLat;
-    const double dx = qx - px, dy = qy - py, len = dx * dx + dy * dy;
-    double t = len > 0 ? -(px * dx + py * dy) / len : 0;
-    t = std::clamp(t, 0.0, 1.0);
-    return std::hypot(px + t * dx, py + t * dy) * KPi / 180 * 6371000.0;
-}
 
 // The route's path as the extract draws it, from route node aNode
 // onwards (aStep 1) or backwards (-1) until aMetres are covered or route

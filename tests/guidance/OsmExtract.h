@@ -1,7 +1,7 @@
 // The OpenStreetMap extract as the guidance tests read it with libosmium,
 // independently of the compiled map: every node's position and the ways a
-// car may use, with what makes them roundabouts, one-way or closed, and
-// metres and bearings between positions.
+// car may use, with what makes them roundabouts, one-way or closed, their
+// names and road numbers, and metres and bearings between positions.
 #pragma once
 #include <osmium/handler.hpp>
 #include <osmium/io/any_input.hpp>
@@ -35,6 +35,17 @@ inline double Bearing(const TOsmPoint& aFrom, const TOsmPoint& aTo) {
     return b < 0 ? b + 360 : b;
 }
 
+// Metres from a point to the segment p-q.
+inline double DistanceToSegment(const TOsmPoint& aPoint, const TOsmPoint& aP, const TOsmPoint& aQ) {
+    const double lat = aPoint.iLat * KOsmPi / 180, k = std::cos(lat);
+    const double px = (aP.iLon - aPoint.iLon) * k, py = aP.iLat - aPoint.iLat;
+    const double qx = (aQ.iLon - aPoint.iLon) * k, qy = aQ.iLat - aPoint.iLat;
+    const double dx = qx - px, dy = qy - py, len = dx * dx + dy * dy;
+    double t = len > 0 ? -(px * dx + py * dy) / len : 0;
+    t = t < 0 ? 0 : t > 1 ? 1 : t;
+    return std::hypot(px + t * dx, py + t * dy) * KOsmPi / 180 * 6371000.0;
+}
+
 // The roads of the extract a car may use, by the highway values the
 // mapping note lists.
 inline bool IsCarRoad(const osmium::TagList& aTags) {
@@ -65,6 +76,9 @@ struct TOsmWay {
     bool iRoundabout = false;
     bool iClosed = false;
     int32_t iOneWay = 0;  // 1 along the way, -1 against it, 0 both ways
+    std::string iName;                // the name tag ("" none)
+    std::vector<std::string> iNames;  // the name tag and every name:xx
+    std::string iRef;                 // the first road number of the ref tag ("" none)
 };
 
 class TExtract : public osmium::handler::Handler {
@@ -87,6 +101,15 @@ public:
             way.iOneWay = -1;
         else if (!oneway && (way.iRoundabout || !std::strcmp(highway, "motorway")))
             way.iOneWay = 1;
+        for (const osmium::Tag& tag : aWay.tags()) {
+            const std::string key = tag.key();
+            if (key == "name") way.iName = tag.value();
+            if (key == "name" || key.rfind("name:", 0) == 0) way.iNames.push_back(tag.value());
+        }
+        if (const char* ref = aWay.tags().get_value_by_key("ref")) {
+            way.iRef = ref;
+            way.iRef = way.iRef.substr(0, way.iRef.find(';'));
+        }
         iWays.push_back(way);
     }
     // Reads the extract at aPath and indexes its ways by node and its nodes

@@ -149,6 +149,30 @@ void PrintInstruction(CInstructions& aList, int32_t aIndex, std::ostream& aOut) 
          << " approach " << aList.GetApproachHeading(aIndex) << "\n";
 }
 
+// The texts the list shows for an instruction: the road name, and the exit
+// texts (major roads and numbered motorway exits) and motorway-exit texts
+// where its text kind has them ("-" where not), each with its result.
+void PrintTexts(CInstructions& aList, int32_t aIndex, std::ostream& aOut) {
+    std::string name, number, text;
+    aList.GetRoadName(aIndex, name);
+    aOut << "texts " << aIndex << ": road_name \"" << name << "\" exit_text ";
+    const int32_t kind = aList.GetTextKind(aIndex);
+    if (kind == ETextMajorRoad || kind == ETextMotorwayExitNumber) {
+        const int32_t r = aList.GetExitText(aIndex, number, &name);
+        aOut << r << " \"" << number << "\" \"" << name << "\"";
+    } else {
+        aOut << "-";
+    }
+    aOut << " special_text ";
+    if (kind == ETextMotorwayExit) {
+        const int32_t r = aList.GetSpecialText(aIndex, text, number);
+        aOut << r << " \"" << number << "\" \"" << text << "\"";
+    } else {
+        aOut << "-";
+    }
+    aOut << "\n";
+}
+
 // A prompt player that only lists what it is asked to play.
 class TListingPlayer : public Audio::ISoundPromptPlayer {
 public:
@@ -203,18 +227,13 @@ std::map<std::string, std::string> EnglishTexts() {
 }
 
 // The list in plain English, one manoeuvre a line, with the road it leads onto.
-void PrintPlain(CInstructions& aList, CRoute& aRoute, CData& aMap, std::ostream& aOut) {
-    const std::map<std::string, std::string> texts = EnglishTexts();
+void PrintPlain(CInstructions& aList, const std::map<std::string, std::string>& texts, std::ostream& aOut) {
     const auto text = [&](int32_t aCode) -> std::string {
         const char* name = PhraseStringName(aCode);
         if (!name) return std::string();
         const auto it = texts.find(name);
         return it == texts.end() ? std::string() : it->second;
     };
-    TUnnamedTexts unnamed;
-    const auto road = texts.find("R_UNNAMEDROAD"), ferry = texts.find("R_UNNAMEDFERRY");
-    if (road != texts.end()) unnamed.iRoad = road->second.c_str();
-    if (ferry != texts.end()) unnamed.iFerry = ferry->second.c_str();
     for (int32_t i = 0; i < aList.Count(); ++i) {
         const TInstruction& x = aList.GetInstruction(i);
         std::string what;
@@ -232,7 +251,7 @@ void PrintPlain(CInstructions& aList, CRoute& aRoute, CData& aMap, std::ostream&
         if (x.iFlags & KInstructionRoadEnd) what = text(48) + ", " + std::string(1, char(std::tolower(what[0]))) + what.substr(1);
         std::string onto;
         if (i > 0 && i + 1 < aList.Count()) {
-            ComposeRoadName(aRoute, aMap, x.iRoadNodeIndex, onto, unnamed);
+            aList.GetRoadName(i, onto);
             onto = " onto " + onto;
         }
         std::string then;
@@ -247,8 +266,8 @@ void PrintPlain(CInstructions& aList, CRoute& aRoute, CData& aMap, std::ostream&
 
 // Steps the build the way a planning run does, one slice per call, and
 // prints the list.
-int32_t PrintInstructions(CData& aMap, CRoute& aRoute, const TOptions& aOptions, std::ostream& aOut,
-                          std::ostream& aErr) {
+int32_t PrintInstructions(CData& aMap, CRoute& aRoute, const TOptions& aOptions,
+                          const std::map<std::string, std::string>& aTexts, std::ostream& aOut, std::ostream& aErr) {
     const int32_t aMode = aOptions.iMode;
     CInstructionBuilder builder;
     TInstructionBuild build(builder);
@@ -272,9 +291,15 @@ int32_t PrintInstructions(CData& aMap, CRoute& aRoute, const TOptions& aOptions,
          << r << "\n";
     CInstructions list;
     list.TakeFrom(builder, aRoute);
+    const auto road = aTexts.find("R_UNNAMEDROAD"), ferry = aTexts.find("R_UNNAMEDFERRY");
+    list.SetUnnamedTexts(road != aTexts.end() ? road->second.c_str() : nullptr,
+                         ferry != aTexts.end() ? ferry->second.c_str() : nullptr);
     aOut << "instructions " << list.Count() << ", road information records " << list.RoadInfoCount()
          << ", bytes per route node " << list.BytesPerNode() << "\n";
-    for (int32_t i = 0; i < list.Count(); ++i) PrintInstruction(list, i, aOut);
+    for (int32_t i = 0; i < list.Count(); ++i) {
+        PrintInstruction(list, i, aOut);
+        PrintTexts(list, i, aOut);
+    }
     for (int32_t i = 0; i < list.RoadInfoCount(); ++i) {
         const TRoadInfo& info = list.GetRoadInfo(i);
         aOut << "road information " << i << ": kind " << info.iKind << " words " << info.iWord2 << " " << info.iWord3
@@ -282,7 +307,7 @@ int32_t PrintInstructions(CData& aMap, CRoute& aRoute, const TOptions& aOptions,
              << (info.iText ? info.iText : "-") << "\n";
     }
     if (aOptions.iSpeech) PrintSpeech(list, aOut);
-    if (aOptions.iPlain) PrintPlain(list, aRoute, aMap, aOut);
+    if (aOptions.iPlain) PrintPlain(list, aTexts, aOut);
     return 0;
 }
 
@@ -307,6 +332,16 @@ int Run(const std::vector<std::string>& aArgs, std::ostream& aOut, std::ostream&
     if (opened != 0) {
         aErr << "guidance: cannot open the map in " << folder << " (error " << opened << ")\n";
         return 2;
+    }
+    // The map names unnamed roads, ferries and nodes by its English texts
+    // (the point a route starts or ends on an unnamed road is called so).
+    const std::map<std::string, std::string> texts = EnglishTexts();
+    static const char* const KCoreTexts[] = {"ANYWHEREONROAD", "R_JUNCTION0", "R_JUNCTION1",   "R_JUNCTION2",
+                                             "R_JUNCTION3",    "R_JUNCTION4", "R_JUNCTION5",   "R_JUNCTION6",
+                                             "R_JUNCTION7",    "R_UNNAMEDNODE", "R_UNNAMEDROAD", "R_UNNAMEDFERRY"};
+    for (int32_t i = 0; i < int32_t(std::size(KCoreTexts)); ++i) {
+        const auto it = texts.find(KCoreTexts[i]);
+        if (it != texts.end()) map.SetCoreText(i, Tbuf<256>(it->second.c_str()));
     }
     CRouteSettings settings(&map);
     settings.SetRouteType(options.iTravel >= 0 ? options.iTravel : options.iPedestrian ? 3 : 0);
@@ -335,7 +370,7 @@ int Run(const std::vector<std::string>& aArgs, std::ostream& aOut, std::ostream&
     aOut << "route: nodes " << route.NodeCount() << ", length " << route.GetTotalLength() << " m, time "
          << route.BuildTime() << " (1/100 s), travel mode " << settings.RouteType() << "\n";
     const int result = options.iArms >= 0 ? PrintJunction(map, route, options.iArms, options.iPedestrian, aOut, aErr)
-                                          : PrintInstructions(map, route, options, aOut, aErr);
+                                          : PrintInstructions(map, route, options, texts, aOut, aErr);
     route.Reset();
     return result;
 }

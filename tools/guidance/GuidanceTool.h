@@ -12,7 +12,10 @@
 // (the route settings' travel mode: 3 walking, 4 cycling), --mode M (the
 // distance-unit mode 0..5 of the list), --speech (each announcement stage as
 // the voice says it: phrase codes and sample numbers), --plain (the list in
-// plain English).
+// plain English). Each instruction is followed by the texts the list shows
+// for it ("texts K: road_name ... exit_text ... special_text ..."): the
+// start's and the destination's titles (the names of the roads the two
+// points were put on) and the road names between.
 // X,Y in 1/100,000 degree. Exit codes: 0 done; 1 no route, or a build or a
 // junction that failed; 2 bad arguments or a map that does not open.
 #pragma once

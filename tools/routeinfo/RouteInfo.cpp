@@ -45,10 +45,12 @@ std::string SignpostText(const char* aText) {
 
 constexpr int32_t KSnapRadius = 500;  // metres
 
-// An end of the route: on the snapped line when the road list drives it.
+// An end of the route: on the snapped line when the road list drives it,
+// titled by the road the point was snapped to.
 TRoutePlace EndPoint(const TSearchPoint& aSnapped, const std::vector<TRoadID>& aRoads, bool aStart) {
     TRoutePlace p;
     p.iKind = TRoutePlace::ENode;
+    p.iTitle = aSnapped.iTitle;
     const size_t n = aRoads.size();
     const int32_t a = int32_t(aRoads[aStart ? 0 : n - 1] & 0x0FFFFFFFu);
     const int32_t b = int32_t(aRoads[aStart ? 1 : n - 2] & 0x0FFFFFFFu);

@@ -10,7 +10,7 @@
 
 Every sample's phrase is spoken by espeak-ng, trimmed of the silence around
 it by sox (the samples of an announcement follow each other), and stored
-either as Ogg Vorbis (oggenc; the sound manager decodes it with Tremor) or as
+either as Ogg Vorbis (oggenc; the sound manager decodes it with libvorbisfile) or as
 a WAV of the canonical 44-byte header. Sample n becomes raw item 0 of group n
 of the pack, which the pack writer writes from a layout file.
 

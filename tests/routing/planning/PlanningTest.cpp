@@ -167,6 +167,88 @@ TEST_F(Planning, EveryPlanKindOnADrawnMap) {
     }
 }
 
+// The route of aFrom saved into a buffer: the bytes used; and a saved route
+// read back for the map of aFresh.
+int32_t SaveRoute(CPlanRunEnvironment& aFrom, uint8_t* aBuffer, int32_t aSize) {
+    CRouteStream saved;
+    saved.iRoute = aFrom.Route();
+    CSerialStream out;
+    out.OpenMemory(true, aBuffer, aSize);
+    saved.Serialize(out, &aFrom.Data(), 7, 0, 1, 1234, 0);
+    return out.Close();
+}
+
+void ReadRoute(CPlanRunEnvironment& aFresh, const uint8_t* aBuffer, int32_t aUsed, CRouteStream& aRecord) {
+    CSerialStream in;
+    in.OpenMemory(false, const_cast<uint8_t*>(aBuffer), aUsed);
+    aRecord.Serialize(in, &aFresh.Data(), 7, 0, 0, 0, 0);
+    EXPECT_EQ(in.Error(), 0);
+}
+
+// What the start and the destination are called travels with them into the
+// route: a place's own title, the road a point is put on, the road a bare
+// position starts on, the name of a point of interest planned to.
+TEST_F(Planning, PlacesKeepTheirTitlesIntoTheRoute) {
+    const auto between = [&](char aA, char aB) {
+        const TPoint a = Point(aA), b = Point(aB);
+        return TPoint((a.x + b.x) / 2, (a.y + b.y) / 2 + 5);
+    };
+    TRoutePlace onNorth, onBack;
+    ASSERT_EQ(PlaceOnNearestRoad(iMap.Data(), between('c', 'd'), 100, onNorth), 0);
+    EXPECT_EQ(onNorth.iTitle, "North Street");
+    ASSERT_EQ(PlaceOnNearestRoad(iMap.Data(), between('a', 'e'), 100, onBack), 0);
+    EXPECT_EQ(onBack.iTitle, "undefined");  // unnamed: the map's text for it (no language here)
+    // Into a search point and back.
+    TSearchPoint point;
+    ASSERT_EQ(SearchPointOfPlace(iMap.Data(), onNorth, point), 0);
+    EXPECT_EQ(point.iTitle, "North Street");
+    EXPECT_EQ(PlaceOfSearchPoint(point).iTitle, "North Street");
+
+    TRoutePlace home = At('a');
+    home.iTitle = "Home";
+    iEnv.Handler().PlanRoute(home, onNorth, 0, 0, 1);
+    iEnv.RunUntilIdle();
+    ASSERT_GE(iEnv.Route()->NodeCount(), 2);
+    EXPECT_EQ(iEnv.Route()->Departure().iTitle, "Home");
+    EXPECT_EQ(iEnv.Route()->Destination().iTitle, "North Street");
+
+    TRoutePlace bare;
+    bare.iKind = TRoutePlace::EPosition;
+    bare.iPoint = bare.iEntered = between('f', 'g');
+    iEnv.Handler().PlanRoute(bare, At('d'), 0, 0, 1);
+    iEnv.RunUntilIdle();
+    ASSERT_GE(iEnv.Route()->NodeCount(), 2);
+    EXPECT_EQ(iEnv.Route()->Departure().iTitle, "Middle Street");
+
+    // A restored route's ends on a road are called by it again (the saved
+    // route keeps no titles); a node place stays untitled.
+    iEnv.Handler().PlanRoute(At('a'), onNorth, 0, 0, 1);
+    iEnv.RunUntilIdle();
+    static uint8_t buffer[40000];
+    const int32_t used = SaveRoute(iEnv, buffer, sizeof buffer);
+    ASSERT_GT(used, 0);
+    CPlanRunEnvironment fresh;
+    std::string error;
+    ASSERT_EQ(fresh.Open(iMap.OsPath(), error), 0);
+    CRouteStream record;
+    ReadRoute(fresh, buffer, used, record);
+    EXPECT_EQ(record.Destination().iTitle, "");
+    CStreamedRouteBuilderDelegate delegate(&fresh, &fresh.Handler(), &fresh.Builder(), nullptr);
+    TPlanRequest request;
+    ASSERT_EQ(fresh.Builder().StartFromStream(fresh, &delegate, record, request, 80), 1);
+    fresh.RunUntilIdle();
+    ASSERT_GE(fresh.Route()->NodeCount(), 2);
+    EXPECT_EQ(fresh.Route()->Destination().iTitle, "North Street");
+    EXPECT_EQ(fresh.Route()->Departure().iTitle, "");
+
+    iEnv.Pois().Add(0, Point('i'), "fuel");
+    iEnv.PutVehicleAt(Point('b'));
+    iEnv.Handler().PlanToNearestPoi(0);
+    iEnv.RunUntilIdle();
+    ASSERT_GE(iEnv.Route()->NodeCount(), 2);
+    EXPECT_EQ(iEnv.Route()->Destination().iTitle, "fuel");
+}
+
 // A traffic manager whose closure blocks the back street until traffic is
 // set aside.
 class TClosingTraffic : public MPlanningTraffic {
@@ -360,23 +442,15 @@ TEST(RouteStreamFormat, NodeIdsAsDifferencesAndTheSizeLimit) {
 TEST_F(Planning, TheSavedRouteIsRestoredToTheSameRoadList) {
     FirstRoute('a', 'h', 'a');
     const std::string before = Letters();
-    CRouteStream saved;
-    saved.iRoute = iEnv.Route();
     static uint8_t buffer[40000];
-    CSerialStream out;
-    out.OpenMemory(true, buffer, sizeof buffer);
-    saved.Serialize(out, &iEnv.Data(), 7, 0, 1, 1234, 0);
-    const int32_t used = out.Close();
+    const int32_t used = SaveRoute(iEnv, buffer, sizeof buffer);
     ASSERT_GT(used, 0);
 
     CPlanRunEnvironment fresh;
     std::string error;
     ASSERT_EQ(fresh.Open(iMap.OsPath(), error), 0);
     CRouteStream record;
-    CSerialStream in;
-    in.OpenMemory(false, buffer, used);
-    record.Serialize(in, &fresh.Data(), 7, 0, 0, 0, 0);
-    EXPECT_EQ(in.Error(), 0);
+    ReadRoute(fresh, buffer, used, record);
     ASSERT_EQ(record.NodeCount(), iEnv.Route()->NodeCount());
     EXPECT_EQ(record.ClockTime(), 1234);
     EXPECT_EQ(record.PlanKind(), 1);
