@@ -175,6 +175,18 @@ public:
     void UpdateRouteFigures();
     void UpdateOffRoadFigures();
 
+    // For tools and tests that time the announcements without driving: the
+    // instruction followed, the distance to its manoeuvre and the speed as a
+    // route-following update leaves them (on the route, route state 2).
+    void SetRouteSituation(int32_t aInstruction, int32_t aDistanceToManoeuvre, int32_t aSpeedKmh) {
+        iInstructionIndex = aInstruction;
+        iDistanceToManoeuvre = iPreviousDistanceToManoeuvre = aDistanceToManoeuvre;
+        iSpeed = iPreviousSpeed = aSpeedKmh;
+        iOnRoute = 1;
+        iRouteState = 2;
+        iOffRoadMode = 0;
+    }
+
     // ---- spoken instructions (Announcements.cpp)
     int32_t CheckInstructionAnnouncements();
     const TInstruction* GetCurrentInstruction();

@@ -211,30 +211,24 @@ int32_t CNextHighwayFinder::IsMotorwayInstruction(int32_t aIndex) const {
     return ((c == 0 && f == 0) || (c >= 1 && c <= 3 && f <= 2)) ? 1 : 0;
 }
 
-// The exit text of instruction aIndex: the exit of its signpost, else the
-// road number and then the name of the road it leads onto; kind 4 takes the
-// signpost's destinations up to their first "/" when it has no exit.
+// The exit text of instruction aIndex: for a major road or a numbered exit
+// the road numbers of the road it leads onto (its name without them); for a
+// motorway exit its number, else its text up to the first "/".
 void CNextHighwayFinder::ExitTextOf(int32_t aIndex, int32_t aKind, Tdes& aOut) const {
     aOut.SetLength(0);
-    const TInstruction& x = iInstructions->GetInstruction(aIndex);
-    std::string text;
-    const int32_t signNode = iInstructions->FindSignpostNode(aIndex);
-    if (signNode >= 0) {
-        std::string exit, number, destination;
-        iRoute->GetNodeRoadTexts(exit, number, destination, nullptr, signNode);
-        text = exit;
-        if (text.empty() && aKind == 4) {
-            text = destination.empty() ? number : destination;
+    std::string text, number;
+    if (aKind == ETextMotorwayExit) {
+        iInstructions->GetSpecialText(aIndex, text, number);
+        if (number.empty()) {
             const size_t slash = text.find('/');
-            if (slash != std::string::npos) text = text.substr(0, slash);
+            number = slash == std::string::npos ? text : text.substr(0, slash);
         }
-        if (text.empty()) text = number;
+        text = number;
+    } else {
+        iInstructions->GetExitText(aIndex, number, &text);
+        if (!number.empty()) text = number;
     }
-    if (text.empty() && x.iRoadNodeIndex >= 0 && x.iRoadNodeIndex < iRoute->NodeCount()) {
-        const TRouteNodeInfo& road = iRoute->Node(x.iRoadNodeIndex);
-        if (road.iRoadNumber && *road.iRoadNumber) text = road.iRoadNumber;
-        else if (road.iStreetName && *road.iStreetName) text = road.iStreetName;
-    }
+    while (!text.empty() && text.back() == ' ') text.pop_back();
     SetUtf8(aOut, text);
 }
 

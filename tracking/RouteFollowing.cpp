@@ -27,12 +27,6 @@ constexpr int32_t KViaUnknown = INT32_MAX;
 // whole program: the receive tick of the fix).
 int64_t gLastProgressReport = INT64_MIN / 2;
 
-int32_t RoundedSeconds(int32_t aHundredths) {
-    if (aHundredths <= 0) return 0;
-    if (aHundredths < 50) return 1;
-    return (aHundredths + 50) / 100;
-}
-
 // A language text with its "%d" replaced by the number.
 std::string WithNumber(const char* aTemplate, int32_t aValue) {
     std::string out;
@@ -500,7 +494,7 @@ int32_t CGpsTracker::GetTimeToRouteNode(int32_t aNode) {
     if (aNode <= a) return 0;
     int32_t t = route->Node(aNode).iTime - route->Node(a).iTime;
     if (iOnRoute) t -= iDrivenTime;
-    return RoundedSeconds(std::max(t, 0));
+    return RoundTimeToSeconds(std::max(t, 0));
 }
 
 int32_t CGpsTracker::GetTimeToDestination() {
@@ -514,7 +508,7 @@ int32_t CGpsTracker::GetRemainingTrafficDelay() {
     const int32_t a = GetRouteIndex();
     int32_t d = route->Node(route->NodeCount() - 1).iSlowDelay - route->Node(a).iSlowDelay;
     if (iOnRoute) d -= iDrivenDelay;
-    return d < 0 ? 0 : RoundedSeconds(d);
+    return d < 0 ? 0 : RoundTimeToSeconds(d);
 }
 
 int32_t CGpsTracker::GetRemainingSecondDelay() {
@@ -523,7 +517,7 @@ int32_t CGpsTracker::GetRemainingSecondDelay() {
     const int32_t a = GetRouteIndex();
     int32_t d = route->Node(route->NodeCount() - 1).iProfileDelay - route->Node(a).iProfileDelay;
     if (iOnRoute) d -= iDrivenSecondDelay;
-    return d < 0 ? 0 : RoundedSeconds(d);
+    return d < 0 ? 0 : RoundTimeToSeconds(d);
 }
 
 int32_t CGpsTracker::GetRemainingSlowedLength() {

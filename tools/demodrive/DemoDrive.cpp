@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -237,6 +238,7 @@ int32_t CDemoDrive::Prepare(const TDemoOptions& aOptions, std::string& aError) {
         vias.push_back(p);
     }
     iPlan.PutVehicleAt(aOptions.iFrom);
+    iPlan.SetUnitMode(aOptions.iUnitMode);
     CPlanningHandler& handler = iPlan.Handler();
     handler.SetViaPoints(vias.data(), int32_t(vias.size()));
     handler.PlanRoute(departure, destination, 1, 0, 1);
@@ -274,11 +276,21 @@ const char* CDemoDrive::LanguageText(int32_t aStringNumber) {
 }
 
 int32_t CDemoDrive::StartDemonstration(CDemoTrack& aTrack) {
+    // Played by the same player either way; as GPS fixes no demonstration
+    // runs for the tracker.
     iReplay.Stop();
     iReplay.SetTrack(&aTrack);
     iReplay.SetSpeed(1000);
     iReplay.Step();
     return iReplay.IsActive();
+}
+
+int32_t CDemoDrive::IsFeatureEnabled(int32_t aFeature) {
+    return std::find(iFeatures.begin(), iFeatures.end(), aFeature) != iFeatures.end() ? 1 : 0;
+}
+
+void CDemoDrive::ShowFlashMessage(const Tdes& aText, int32_t, int32_t, int32_t) {
+    iFlashMessages.push_back(Utf8Of(aText));
 }
 
 int32_t CDemoDrive::IsPlanning() { return iPlan.Handler().IsPlanning(); }
@@ -311,6 +323,9 @@ TTimelineEvent CDemoDrive::NewEvent(TTimelineEvent::EKind aKind) {
     e.iToGo = iTracker.GetDistanceToDestination();
     e.iTimeToGo = iTracker.GetTimeToDestination();
     e.iSpeed = iTracker.GetSpeed();
+    const int32_t via = iTracker.GetDistanceToNextVia();
+    e.iToVia = via == INT32_MAX ? -1 : via;
+    e.iOnRoute = iTracker.IsOnRoute();
     return e;
 }
 
@@ -329,6 +344,8 @@ int32_t CDemoDrive::TVoiceLog::Announce(const TAnnouncement& aRequest, int32_t a
     TTimelineEvent e = iOwner.NewEvent(TTimelineEvent::EAnnounce);
     e.iInstruction = aRequest.iIndex;
     e.iStages = aRequest.iStages;
+    const TInstruction& x = aRequest.iInstruction;
+    e.iSpoken = (e.iStages & KStageFinal) ? x.iFinalDistance : (e.iStages & KStageNear) ? x.iNearDistance : x.iFarDistance;
     for (int32_t k = 0; r && k < iOwner.iVoice.SequenceCount(); ++k) e.iSamples.push_back(iOwner.iVoice.SequenceSample(k));
     iOwner.NoteSound(e, before);
     iOwner.iTimeline.push_back(e);
@@ -348,6 +365,7 @@ int32_t CDemoDrive::TVoiceLog::SayPhrase(int32_t aCode) {
 
 void CDemoDrive::AfterFix() {
     ++iFixes;
+
     CRoute* route = iPlan.Route();
     // Plain fix lines: the instruction ahead and the figures.
     const int32_t instruction = iTracker.GetCurrentInstructionIndex();
@@ -558,7 +576,7 @@ namespace {
 
 const char* const KUsage =
     "usage: demodrive MAP --from X,Y --to X,Y [--via X,Y]... [--poi X,Y[,CAT[,CAMERA]]]...\n"
-    "                 [--voice PACK] [--wav FILE] [--speed KMH] [--every S] [--track]\n"
+    "                 [--voice PACK] [--wav FILE] [--speed KMH] [--every S] [--units MODE] [--track]\n"
     "  X,Y in degrees with a decimal point or in 1/100,000 degree; CAT a category number,\n"
     "  CAMERA a camera type (1 always warns, 2 only when speeding)\n";
 
@@ -610,6 +628,11 @@ int Run(const std::vector<std::string>& aArgs, std::ostream& aOut, std::ostream&
             }
             poi.iName = "poi " + std::to_string(options.iPois.size() + 1);
             options.iPois.push_back(poi);
+        } else if (a == "--units" && value) {
+            if (!ParseInt(aArgs[++i], 0, 5, options.iUnitMode)) {
+                aErr << "demodrive: bad distance-unit mode \"" << aArgs[i] << "\" (0 to 5)\n";
+                return 2;
+            }
         } else if (a == "--track") {
             options.iPrintTrack = true;
         } else if (a == "--voice" && value) {

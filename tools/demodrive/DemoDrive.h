@@ -10,7 +10,7 @@
 // alerts) at the times they were played, silence between.
 //
 //   demodrive MAP --from X,Y --to X,Y [--via X,Y]... [--poi X,Y[,CAT[,CAMERA]]]...
-//             [--voice PACK] [--wav FILE] [--speed KMH] [--every S] [--track]
+//             [--voice PACK] [--wav FILE] [--speed KMH] [--every S] [--units MODE] [--track]
 //
 // Exit codes: 0 the route was driven to its arrival, 1 no route or no
 // arrival, 2 bad arguments or a map that does not open.
@@ -45,6 +45,10 @@ struct TDemoOptions {
     int32_t iMaxSpeedKmh = 130;  // the demonstration's maximum speed
     int32_t iEvery = 10;         // seconds between plain fix lines (0: only events)
     bool iPrintTrack = false;    // the demonstration track's samples too
+    int32_t iUnitMode = 0;       // the distance-unit mode (0 metric, 1 yards, 2 feet and miles, ...)
+    // The track's positions handed to the tracker as plain GPS fixes (no
+    // demonstration runs): the drive as a receiver would report it.
+    bool iAsGps = false;
 };
 
 // One line of the timeline.
@@ -55,8 +59,11 @@ struct TTimelineEvent {
     int32_t iInstruction = -1;
     int32_t iDistance = 0;       // to the manoeuvre (announcements, fixes), to the point (warnings)
     int32_t iStages = 0;         // 1 far, 2 near, 4 final
+    int32_t iSpoken = 0;         // the stage's distance in the request (spoken for far and near)
     int32_t iToGo = 0, iTimeToGo = 0;  // metres and seconds to the destination
     int32_t iSpeed = 0;          // km/h
+    int32_t iToVia = -1;         // metres to the next via (-1 none)
+    int32_t iOnRoute = 0;        // the tracker follows the route
     std::vector<int32_t> iSamples;
     int64_t iSoundStart = -1, iSoundEnd = -1;  // ms since the first fix, -1 silent
     int32_t iCategory = 0, iCamera = 0, iSound = 0;
@@ -147,9 +154,13 @@ public:
     CRouteBase* FollowedRoute() override;
     MTrackerPlanning& Planning() override { return *this; }
     MTrackerTripEvents* TripEvents() override { return nullptr; }
-    int32_t IsFeatureEnabled(int32_t) override { return 0; }
+    int32_t IsFeatureEnabled(int32_t aFeature) override;
+    void EnableFeature(int32_t aFeature) { iFeatures.push_back(aFeature); }
+    void ShowFlashMessage(const Tdes& aText, int32_t aDurationMs, int32_t aImage, int32_t aKind) override;
+    // The flash messages shown (UTF-8).
+    const std::vector<std::string>& FlashMessages() const { return iFlashMessages; }
     int32_t IsFlightMode() override { return 0; }
-    int32_t IsDemoRunning() override { return iReplay.IsActive(); }
+    int32_t IsDemoRunning() override { return iReplay.IsActive() && !iOptions.iAsGps; }
     int64_t DemoTime() override { return IsDemoRunning() ? int64_t(iReplay.PointsEmitted()) * 1000 : -1; }
     int32_t DemoStepInterval() override { return 1000; }
     int32_t LogReplayKind() override { return 0; }
@@ -170,6 +181,7 @@ public:
     int32_t IsSoundOn() override { return 1; }
     Audio::ISoundPromptPlayer* PromptPlayer() override { return &iPlayer; }
     int32_t SoundId(int32_t aIndex) override { return -76 - aIndex; }
+    int32_t DistanceUnitMode() override { return iOptions.iUnitMode; }
     const char* LanguageText(int32_t aStringNumber) override;
     int32_t DemoSpeedSetting() override { return iOptions.iMaxSpeedKmh; }
     int32_t StartDemonstration(CDemoTrack& aTrack) override;
@@ -234,6 +246,8 @@ private:
     TVoiceLog iVoiceLog{*this};
     CDrawnPoiSet iPois;
     std::vector<TTimelineEvent> iTimeline;
+    std::vector<int32_t> iFeatures;
+    std::vector<std::string> iFlashMessages;
     std::vector<std::pair<std::string, std::string>> iTexts;
     std::string iTextScratch;
     int64_t iOrigin = -1;
