@@ -501,9 +501,11 @@ int32_t CDemoDrive::ReplanTo(const TPoint& aTo) {
     TRoutePlace destination;
     if (PlaceAt(aTo, destination) != 0) return 0;
     const int32_t generation = iPlan.Route()->GetGeneration();
-    iPlan.PutVehicleAt(iTracker.GetMatchedPosition());
+    // From where the vehicle is; before its first fix, from the start.
+    const TPoint car = iTracker.GetMatchedPosition() == TPoint() ? iOptions.iFrom : iTracker.GetMatchedPosition();
+    iPlan.PutVehicleAt(car);
     TRoutePlace here;
-    if (PlaceAt(iTracker.GetMatchedPosition(), here) != 0) return 0;
+    if (PlaceAt(car, here) != 0) return 0;
     iPlan.Handler().PlanRoute(here, destination, 1, 0, 1);
     iPlan.RunUntilIdle();
     if (iPlan.Route()->GetGeneration() == generation) return 0;
