@@ -162,9 +162,16 @@ public:
     int32_t IsFlightMode() override { return 0; }
     int32_t IsDemoRunning() override { return iReplay.IsActive() && !iOptions.iAsGps; }
     int64_t DemoTime() override { return IsDemoRunning() ? int64_t(iReplay.PointsEmitted()) * 1000 : -1; }
-    int32_t DemoStepInterval() override { return 1000; }
-    int32_t LogReplayKind() override { return 0; }
-    int32_t LogReplayInterval() override { return 1000; }
+    int32_t DemoStepInterval() override { return iDemoStepInterval; }
+    int32_t LogReplayKind() override { return iLogReplayKind; }
+    int32_t LogReplayInterval() override { return iLogReplayInterval; }
+    void SetDemoStepInterval(int32_t aMs) override { iDemoStepInterval = aMs; }
+    void SetLogReplayInterval(int32_t aMs) override { iLogReplayInterval = aMs; }
+    // A log replay of a kind (3 a log file) runs beside the drive.
+    void SetLogReplay(int32_t aKind, int32_t aIntervalMs) {
+        iLogReplayKind = aKind;
+        iLogReplayInterval = aIntervalMs;
+    }
     int32_t ReplayStartPosition(TPoint&) override { return 0; }
     int32_t FixedStartPosition(TPoint&) override { return 0; }
     int32_t ReceiverType() override { return 0; }
@@ -247,6 +254,9 @@ private:
     CDrawnPoiSet iPois;
     std::vector<TTimelineEvent> iTimeline;
     std::vector<int32_t> iFeatures;
+    int32_t iDemoStepInterval = 1000;
+    int32_t iLogReplayKind = 0;
+    int32_t iLogReplayInterval = 1000;
     std::vector<std::string> iFlashMessages;
     std::vector<std::pair<std::string, std::string>> iTexts;
     std::string iTextScratch;
