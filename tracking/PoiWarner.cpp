@@ -570,6 +570,14 @@ int32_t CPoiWarner::CheckRecord(MPoiWarnerEnvironment* aEnvironment, const TPoiW
     return 0;
 }
 
+// The candidate is the point the record holds, or the point warned last and
+// that less than 10 s ago: its warning stands (it is not announced twice).
+bool CPoiWarner::IsSamePoint(const TPoiWarnRec& aRecord, int32_t aId) const {
+    if (aId < 0) return false;
+    if (aId == aRecord.iPoi.iId) return true;
+    return aId == iLastWarnedId && TickCountMs() - iLastWarnedTime < KSameWarningMs;
+}
+
 void CPoiWarner::RoadBoundChoose(const TPoiWarnInput& aInput, TPoiWarnRec& aRecord) {
     const int32_t speed = aInput.iSpeed;
     if (!aInput.iLine || !iMap) {
@@ -588,7 +596,7 @@ void CPoiWarner::RoadBoundChoose(const TPoiWarnInput& aInput, TPoiWarnRec& aReco
     }
     const CCamerasPOIWarner::TCandidate& c = iCameras.Candidate(0);
     const int32_t W = iCameras.WarningDistance(speed);
-    const bool same = c.iPoi.iId == aRecord.iPoi.iId && aRecord.iPoi.iId >= 0;
+    const bool same = IsSamePoint(aRecord, c.iPoi.iId);
     const bool sameWarned = same && aRecord.iWarned;
     if (!same) ResetRecord(aRecord, EGroupWarning);
     if (W < c.iAlong && !sameWarned) {
@@ -683,7 +691,7 @@ void CPoiWarner::RouteCollect(const TPoiWarnInput& aInput, TPoiWarnRec& aRecord)
     TPoiSearchResult poi;
     iSource->GetResult(nearest.iResult, poi);
     if (poi.iId != iLastWarnedId) iSamePoi = 0;
-    if (poi.iId != aRecord.iPoi.iId) ResetRecord(aRecord, EGroupWarning);
+    if (!IsSamePoint(aRecord, poi.iId)) ResetRecord(aRecord, EGroupWarning);
     aRecord.iPoi = poi;
     aRecord.iResultIndex = nearest.iResult;
     aRecord.iDistance = nearest.iAlong;
@@ -745,7 +753,7 @@ void CPoiWarner::AroundChoose(const TPoiWarnInput& aInput, TPoiWarnRec& aRecord)
     iSource->GetResult(nearest, poi);
     const int64_t now = TickCountMs();
     if (!(poi.iId == iLastWarnedId || now - iLastWarnedTime < KSameWarningMs)) iSamePoi = 0;
-    if (poi.iId != aRecord.iPoi.iId) ResetRecord(aRecord, EGroupWarning);
+    if (!IsSamePoint(aRecord, poi.iId)) ResetRecord(aRecord, EGroupWarning);
     aRecord.iPoi = poi;
     aRecord.iResultIndex = nearest;
     aRecord.iDistance = nearestDistance;

@@ -174,6 +174,7 @@ private:
     void ResetRecord(TPoiWarnRec& aRecord, int32_t aGroups);
     bool SameSource(MPoiWarnerEnvironment* aEnvironment) const;
     bool FollowUpAllowed(const TPoiWarnRec& aRecord);
+    bool IsSamePoint(const TPoiWarnRec& aRecord, int32_t aId) const;
     // One step of the machine for the current record: true when the record
     // (or the whole pass) is done for this call, false to go on at once.
     int32_t CheckRecord(MPoiWarnerEnvironment* aEnvironment, const TPoiWarnInput& aInput, int32_t aMoved);

@@ -385,17 +385,13 @@ void CDemoDrive::AfterFix() {
         iTimeline.push_back(NewEvent(TTimelineEvent::EArrival));
     }
     iLastRouteState = iTracker.GetRouteState();
-    // Warnings given in this fix.
+    // Warnings given in this fix: the records marked warned anew.
     CPoiWarner& warner = iTracker.PoiWarner();
-    iWarnedState.resize(size_t(warner.RecordCount()), 0);
+    iWarnedTimes.resize(size_t(warner.RecordCount()), 0);
     for (int32_t i = 0; i < warner.RecordCount(); ++i) {
         const TPoiWarnRec& rec = warner.Record(i);
-        const int32_t state = rec.iResultIndex >= 0 ? (rec.iWarned ? 1 : 0) + (rec.iCameraRecorded ? 2 : 0) + rec.iPoi.iId * 4 : -1;
-        if (state == iWarnedState[size_t(i)]) continue;
-        const bool newly = rec.iWarned && (iWarnedState[size_t(i)] < 0 || (iWarnedState[size_t(i)] & 1) == 0 ||
-                                           iWarnedState[size_t(i)] / 4 != rec.iPoi.iId);
-        iWarnedState[size_t(i)] = state;
-        if (!newly) continue;
+        if (!rec.iWarned || rec.iWarnedTime == iWarnedTimes[size_t(i)]) continue;
+        iWarnedTimes[size_t(i)] = rec.iWarnedTime;
         TTimelineEvent e = NewEvent(TTimelineEvent::EWarning);
         e.iCategory = rec.iCategoryId;
         e.iCamera = rec.iPoi.iCameraType;

@@ -267,7 +267,7 @@ private:
     int32_t iLastPassedVias = 0;
     int32_t iLastRouteState = 2;
     std::string iLastExit, iLastSign;
-    std::vector<int32_t> iWarnedState;
+    std::vector<int64_t> iWarnedTimes;
     TPoint iInjected;
     int32_t iHasInjected = 0;
     int32_t iSilentAfter = 0;
