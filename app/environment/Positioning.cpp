@@ -248,26 +248,22 @@ MInstructionToVoice* CEnvironmentPositioning::InstructionVoice() {
     return &iTracingVoice;
 }
 
-int32_t CEnvironmentPositioning::TTracingVoice::SayPhrase(int32_t aCode) {
-    const int32_t r = iOwner.iVoice.SayPhrase(aCode);
-    if (iOwner.iTraceAnnouncements) std::fprintf(stderr, "CGpsTracker: phrase %d%s\n", aCode, r ? "" : " (silent)");
-    return r;
+void CEnvironmentPositioning::OnPhrase(int32_t aCode, int32_t aResult) {
+    if (iTraceAnnouncements) std::fprintf(stderr, "CGpsTracker: phrase %d%s\n", aCode, aResult ? "" : " (silent)");
 }
 
-int32_t CEnvironmentPositioning::TTracingVoice::Announce(const TAnnouncement& aRequest, int32_t aFlag) {
-    const int32_t r = iOwner.iVoice.Announce(aRequest, aFlag);
-    if (iOwner.iTraceAnnouncements) {
-        const CGpsTracker& tracker = iOwner.iTracker;
+void CEnvironmentPositioning::OnAnnounce(const TAnnouncement& aRequest, int32_t aResult) {
+    const int32_t r = aResult;
+    if (iTraceAnnouncements) {
+        const CGpsTracker& tracker = iTracker;
         const int32_t stage = aRequest.iStages;
         std::fprintf(stderr, "CGpsTracker: announce instruction %d %s at %d m, fix %d:%02d:%02d, samples", aRequest.iIndex,
                      stage & KStageFinal ? "final" : stage & KStageNear ? "near" : "far",
                      tracker.GetDistanceToNextManoeuvre(), tracker.Fix().iDateTime.iHour, tracker.Fix().iDateTime.iMinute,
                      tracker.Fix().iDateTime.iSecond);
-        for (int32_t k = 0; r && k < iOwner.iVoice.SequenceCount(); ++k)
-            std::fprintf(stderr, " %d", iOwner.iVoice.SequenceSample(k));
+        for (int32_t k = 0; r && k < iVoice.SequenceCount(); ++k) std::fprintf(stderr, " %d", iVoice.SequenceSample(k));
         std::fprintf(stderr, "%s\n", r ? "" : " none");
     }
-    return r;
 }
 
 int32_t CEnvironmentPositioning::IsVoiceOutputOn() {

@@ -22,6 +22,7 @@
 
 #include "foundation/active/Active.h"
 #include "guidance/InstructionVoice.h"
+#include "tracking/ListenedVoice.h"
 #include "positioning/BaseGpsTracker.h"
 #include "tracking/GpsTracker.h"
 #include "tracking/TrackerServices.h"
@@ -33,7 +34,8 @@ class CGameEnvironment;
 class CEnvironmentPositioning : public CBase,
                                 public MPositioningEnvironment,
                                 public MStartPositionSource,
-                                public MTrackerEnvironment {
+                                public MTrackerEnvironment,
+                                public MVoiceListener {
 public:
     explicit CEnvironmentPositioning(CGameEnvironment& aEnvironment);
     ~CEnvironmentPositioning() override;
@@ -140,27 +142,12 @@ private:
     TPoint iDestination;
     int32_t iTotalSavedMinutes = 0;
     int32_t iLastSavedMinutes = 0;
-    // The voice output: the list's instructions as the loaded voice's samples.
-    class TTracingVoice : public MInstructionToVoice {
-    public:
-        explicit TTracingVoice(CEnvironmentPositioning& aOwner) : iOwner(aOwner) {}
-        int32_t SayPhrase(int32_t aCode) override;
-        int32_t Announce(const TAnnouncement& aRequest, int32_t aFlag) override;
-        int32_t StopSpeaking() override { return iOwner.iVoice.StopSpeaking(); }
-        void ForgetLast() override { iOwner.iVoice.ForgetLast(); }
-        void Reset() override { iOwner.iVoice.Reset(); }
-        int32_t HasLast() override { return iOwner.iVoice.HasLast(); }
-        int32_t RepeatLast(int32_t aIndex, int32_t aDistance) override { return iOwner.iVoice.RepeatLast(aIndex, aDistance); }
-        int32_t AnnounceInstruction(const TInstruction& aInstruction, int32_t aIndex, int32_t aDistance) override {
-            return iOwner.iVoice.AnnounceInstruction(aInstruction, aIndex, aDistance);
-        }
-        void SetFarAnnouncementsOff(int32_t aValue) override { iOwner.iVoice.SetFarAnnouncementsOff(aValue); }
-
-    private:
-        CEnvironmentPositioning& iOwner;
-    };
+    // The voice output: the list's instructions as the loaded voice's
+    // samples; each announcement traced when asked.
+    void OnAnnounce(const TAnnouncement& aRequest, int32_t aResult) override;
+    void OnPhrase(int32_t aCode, int32_t aResult) override;
     CInstructionToVoice iVoice;
-    TTracingVoice iTracingVoice{*this};
+    TListenedVoice iTracingVoice{iVoice, *this};
 };
 
 // The GPS idle object over the environment's positioning part, which it

@@ -13,6 +13,7 @@
 #include "routing/route/Route.h"
 #include "tests/DataCore/FixtureMapSupport.h"
 #include "tests/support/Harness.h"
+#include "tests/tracking/DrawnDriveSupport.h"
 #include "tools/demodrive/DemoDrive.h"
 
 namespace {
@@ -39,15 +40,8 @@ class TurnAhead : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(iMap.IsOpen()) << iMap.Error();
-        TDemoOptions o;
-        o.iMap = iMap.OsPath() + "/";
-        const auto& a = iMap.Map().iPoints.at('a');
-        const auto& c = iMap.Map().iPoints.at('c');
-        o.iFrom = TPoint(a.first, a.second);
-        o.iTo = TPoint(c.first, c.second);
-        o.iVoice = NAV_DEMO_DATA_DIR "voices/data04.chk";
         std::string error;
-        ASSERT_EQ(iDrive.Prepare(o, error), 0) << error;
+        ASSERT_EQ(iDrive.Prepare(tracktest::DrawnDrive(iMap, 'a', 'c'), error), 0) << error;
         ASSERT_EQ(iDrive.List().Count(), 3);
     }
     // The turn at b, its stages set for the case.
@@ -196,12 +190,7 @@ TEST_F(TurnAhead, SecondsUntilTheNextAnnouncementIsDue) {
 std::vector<std::string> ArrivalMessages(test::TFixtureMapData& aMap, int32_t aMinutes, bool aDemonstration,
                                          int32_t aFeature230 = 0) {
     CDemoDrive drive;
-    TDemoOptions o;
-    o.iMap = aMap.OsPath() + "/";
-    const auto& a = aMap.Map().iPoints.at('a');
-    const auto& c = aMap.Map().iPoints.at('c');
-    o.iFrom = TPoint(a.first, a.second);
-    o.iTo = TPoint(c.first, c.second);
+    TDemoOptions o = tracktest::DrawnDrive(aMap, 'a', 'c', false);
     o.iAsGps = !aDemonstration;
     std::string error;
     EXPECT_EQ(drive.Prepare(o, error), 0) << error;

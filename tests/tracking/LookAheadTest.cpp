@@ -10,6 +10,7 @@
 #include "guidance/InstructionList.h"
 #include "routing/route/Route.h"
 #include "tests/DataCore/FixtureMapSupport.h"
+#include "tests/tracking/DrawnDriveSupport.h"
 #include "tests/tracking/TrackingTestSupport.h"
 #include "tools/demodrive/DemoDrive.h"
 #include "tracking/NextFinders.h"
@@ -21,10 +22,7 @@ using demodrive::CDemoDrive;
 using demodrive::TDemoOptions;
 using demodrive::TTimelineEvent;
 
-TPoint At(test::TFixtureMapData& aMap, char aLetter) {
-    const auto& p = aMap.Map().iPoints.at(aLetter);
-    return TPoint(p.first, p.second);
-}
+TPoint At(test::TFixtureMapData& aMap, char aLetter) { return tracktest::LetterPoint(aMap, aLetter); }
 
 // ---- the road ahead
 
@@ -118,12 +116,8 @@ TEST(RoadAhead, ANewRouteDropsTheTree) {
     test::TFixtureMapData map(KForkGrid, "ab residential\nbce residential\ncf residential\nbd residential\n");
     ASSERT_TRUE(map.IsOpen()) << map.Error();
     CDemoDrive drive;
-    TDemoOptions o;
-    o.iMap = map.OsPath() + "/";
-    o.iFrom = At(map, 'a');
-    o.iTo = At(map, 'f');
     std::string error;
-    ASSERT_EQ(drive.Prepare(o, error), 0) << error;
+    ASSERT_EQ(drive.Prepare(tracktest::DrawnDrive(map, 'a', 'f', false), error), 0) << error;
     CRoute& route = drive.RouteObject();
     CRoadAheadPolylines tree;
     ASSERT_EQ(tree.Init(&map.Data()), 0);
@@ -179,13 +173,8 @@ TEST(MotorwayLookAhead, ExitsAndSignpostsAheadOnADrawnMotorway) {
     ASSERT_TRUE(map.IsOpen()) << map.Error();
     ASSERT_TRUE(map.Data().HasSignposts());
     CDemoDrive drive;
-    TDemoOptions o;
-    o.iMap = map.OsPath() + "/";
-    o.iFrom = At(map, 'a');
-    o.iTo = At(map, 'w');
-    o.iVoice = NAV_DEMO_DATA_DIR "voices/data04.chk";
     std::string error;
-    ASSERT_EQ(drive.Prepare(o, error), 0) << error;
+    ASSERT_EQ(drive.Prepare(tracktest::DrawnDrive(map, 'a', 'w'), error), 0) << error;
     // The route's nodes carry the signposts of the way it takes.
     CRoute& route = drive.RouteObject();
     int32_t signs = 0;
@@ -231,12 +220,8 @@ TEST(MotorwayLookAhead, ARouteWithoutMotorwaysHasNoExitAndLeavingRejoiningSearch
     test::TFixtureMapData map(KForkGrid, "ab residential\nbce residential\ncf residential\nbd residential\n");
     ASSERT_TRUE(map.IsOpen()) << map.Error();
     CDemoDrive drive;
-    TDemoOptions o;
-    o.iMap = map.OsPath() + "/";
-    o.iFrom = At(map, 'a');
-    o.iTo = At(map, 'f');
     std::string error;
-    ASSERT_EQ(drive.Prepare(o, error), 0) << error;
+    ASSERT_EQ(drive.Prepare(tracktest::DrawnDrive(map, 'a', 'f', false), error), 0) << error;
     CNextHighwayFinder finder;
     Tbuf<64> word("Motorway exit");
     finder.Init(word, &map.Data(), &drive.RouteObject(), &drive.List());

@@ -12,6 +12,7 @@
 #include "foundation/geometry/MapDistance.h"
 #include "guidance/InstructionList.h"
 #include "tests/DataCore/FixtureMapSupport.h"
+#include "tests/tracking/DrawnDriveSupport.h"
 #include "tests/tracking/TrackingTestSupport.h"
 #include "tools/demodrive/DemoDrive.h"
 #include "tools/demodrive/DemoPois.h"
@@ -268,13 +269,8 @@ TEST(CameraWarnings, AWarningWaitsWhileAnAnnouncementIsDue) {
                               "ab primary\nbc primary\nbd residential\n");
     ASSERT_TRUE(map.IsOpen()) << map.Error();
     CDemoDrive drive;
-    TDemoOptions o;
-    o.iMap = map.OsPath() + "/";
-    o.iFrom = TPoint(map.Map().iPoints.at('a').first, map.Map().iPoints.at('a').second);
-    o.iTo = TPoint(map.Map().iPoints.at('c').first, map.Map().iPoints.at('c').second);
-    o.iVoice = NAV_DEMO_DATA_DIR "voices/data04.chk";
     std::string error;
-    ASSERT_EQ(drive.Prepare(o, error), 0) << error;
+    ASSERT_EQ(drive.Prepare(tracktest::DrawnDrive(map, 'a', 'c'), error), 0) << error;
     CGpsTracker& tracker = drive.Tracker();
     TInstruction& turn = drive.List().GetInstruction(1);
     turn.iFarPhrase = turn.iNearPhrase = KPhraseNone;
@@ -297,11 +293,8 @@ TEST(RouteWarnings, APointAlongTheRouteIsWarnedWhenItComesWithinItsDistance) {
                               "ab primary\nbc primary\nbd residential\n");
     ASSERT_TRUE(map.IsOpen()) << map.Error();
     CDemoDrive drive;
-    TDemoOptions o;
-    o.iMap = map.OsPath() + "/";
-    const TPoint a(map.Map().iPoints.at('a').first, map.Map().iPoints.at('a').second);
-    o.iFrom = a;
-    o.iTo = TPoint(map.Map().iPoints.at('c').first, map.Map().iPoints.at('c').second);
+    TDemoOptions o = tracktest::DrawnDrive(map, 'a', 'c', false);
+    const TPoint a = o.iFrom;
     // A fuel station beside the road 2 km on, and one beside the side road
     // off the route.
     TDrawnPoi fuel;

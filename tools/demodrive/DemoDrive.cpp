@@ -192,7 +192,7 @@ int32_t CVirtualPlayer::WriteWav(const std::string& aPath, int64_t aOriginMs, in
 
 // ---- CDemoDrive
 
-CDemoDrive::CDemoDrive() = default;
+CDemoDrive::CDemoDrive() : TToolTrackerEnvironment(nullptr) {}
 
 CDemoDrive::~CDemoDrive() { iReplay.Stop(); }
 
@@ -338,33 +338,34 @@ void CDemoDrive::NoteSound(TTimelineEvent& aEvent, size_t aClipsBefore) {
     }
 }
 
-int32_t CDemoDrive::TVoiceLog::Announce(const TAnnouncement& aRequest, int32_t aFlag) {
-    const size_t before = iOwner.iPlayer.Clips().size();
-    const int32_t r = iOwner.iVoice.Announce(aRequest, aFlag);
-    TTimelineEvent e = iOwner.NewEvent(TTimelineEvent::EAnnounce);
+void CDemoDrive::OnAnnounce(const TAnnouncement& aRequest, int32_t aResult) {
+    TTimelineEvent e = NewEvent(TTimelineEvent::EAnnounce);
     e.iInstruction = aRequest.iIndex;
     e.iStages = aRequest.iStages;
     const TInstruction& x = aRequest.iInstruction;
     e.iSpoken = (e.iStages & KStageFinal) ? x.iFinalDistance : (e.iStages & KStageNear) ? x.iNearDistance : x.iFarDistance;
-    for (int32_t k = 0; r && k < iOwner.iVoice.SequenceCount(); ++k) e.iSamples.push_back(iOwner.iVoice.SequenceSample(k));
-    iOwner.NoteSound(e, before);
-    iOwner.iTimeline.push_back(e);
-    return r;
+    for (int32_t k = 0; aResult && k < iVoice.SequenceCount(); ++k) e.iSamples.push_back(iVoice.SequenceSample(k));
+    NoteSound(e, iClipsBefore);
+    iClipsBefore = iPlayer.Clips().size();
+    iTimeline.push_back(e);
 }
 
-int32_t CDemoDrive::TVoiceLog::SayPhrase(int32_t aCode) {
-    const size_t before = iOwner.iPlayer.Clips().size();
-    const int32_t r = iOwner.iVoice.SayPhrase(aCode);
-    TTimelineEvent e = iOwner.NewEvent(TTimelineEvent::EPhrase);
+void CDemoDrive::OnPhrase(int32_t aCode, int32_t aResult) {
+    TTimelineEvent e = NewEvent(TTimelineEvent::EPhrase);
     e.iText = std::to_string(aCode);
-    for (int32_t k = 0; r && k < iOwner.iVoice.SequenceCount(); ++k) e.iSamples.push_back(iOwner.iVoice.SequenceSample(k));
-    iOwner.NoteSound(e, before);
-    iOwner.iTimeline.push_back(e);
-    return r;
+    for (int32_t k = 0; aResult && k < iVoice.SequenceCount(); ++k) e.iSamples.push_back(iVoice.SequenceSample(k));
+    NoteSound(e, iClipsBefore);
+    iClipsBefore = iPlayer.Clips().size();
+    iTimeline.push_back(e);
 }
 
 void CDemoDrive::AfterFix() {
     ++iFixes;
+    // What the voice queues from here on belongs to the next announcement.
+    struct TClipsMark {
+        CDemoDrive& iDrive;
+        ~TClipsMark() { iDrive.iClipsBefore = iDrive.iPlayer.Clips().size(); }
+    } mark{*this};
 
     CRoute* route = iPlan.Route();
     // Plain fix lines: the instruction ahead and the figures.

@@ -27,7 +27,9 @@
 #include "platform/Clock.h"
 #include "tools/demodrive/DemoPois.h"
 #include "tools/planrun/PlanRun.h"
+#include "tools/tracegen/ToolTracker.h"
 #include "tracking/GpsTracker.h"
+#include "tracking/ListenedVoice.h"
 #include "tracking/TrackerServices.h"
 
 class CResourceHandler;
@@ -112,7 +114,7 @@ private:
     int64_t iQueueEnd = 0;
 };
 
-class CDemoDrive : public MTrackerEnvironment, public MTrackerPlanning {
+class CDemoDrive : public tracegen::TToolTrackerEnvironment, public TNullTrackerPlanning, public MVoiceListener {
 public:
     CDemoDrive();
     ~CDemoDrive() override;
@@ -149,17 +151,15 @@ public:
     int32_t FixCount() const { return iFixes; }
     int32_t WriteWav(const std::string& aPath) const;
 
-    // ---- MTrackerEnvironment
+    // ---- MTrackerEnvironment (beside the tools' answers)
     MRoadMatcher* Map() override;
     CRouteBase* FollowedRoute() override;
     MTrackerPlanning& Planning() override { return *this; }
-    MTrackerTripEvents* TripEvents() override { return nullptr; }
     int32_t IsFeatureEnabled(int32_t aFeature) override;
     void EnableFeature(int32_t aFeature) { iFeatures.push_back(aFeature); }
     void ShowFlashMessage(const Tdes& aText, int32_t aDurationMs, int32_t aImage, int32_t aKind) override;
     // The flash messages shown (UTF-8).
     const std::vector<std::string>& FlashMessages() const { return iFlashMessages; }
-    int32_t IsFlightMode() override { return 0; }
     int32_t IsDemoRunning() override { return iReplay.IsActive() && !iOptions.iAsGps; }
     int64_t DemoTime() override { return IsDemoRunning() ? int64_t(iReplay.PointsEmitted()) * 1000 : -1; }
     int32_t DemoStepInterval() override { return iDemoStepInterval; }
@@ -172,16 +172,6 @@ public:
         iLogReplayKind = aKind;
         iLogReplayInterval = aIntervalMs;
     }
-    int32_t ReplayStartPosition(TPoint&) override { return 0; }
-    int32_t FixedStartPosition(TPoint&) override { return 0; }
-    int32_t ReceiverType() override { return 0; }
-    int32_t TravelMode() override { return 0; }
-    int64_t FreeMemory() override { return int64_t(1) << 30; }
-    void ReleaseMemory(int64_t) override {}
-    void ReadSpeedVolume(TSpeedVolumeSettings& aOut) override { aOut = TSpeedVolumeSettings(); }
-    void SetVolumeLevel(int32_t, int32_t) override {}
-    int32_t LocationTextChanged(const Tdes&) override { return 0; }
-    void SetTripPosition(const TPoint&, int32_t) override {}
     CInstructions* Instructions() override;
     MInstructionToVoice* InstructionVoice() override { return &iVoiceLog; }
     int32_t IsVoiceOutputOn() override { return 1; }
@@ -201,38 +191,15 @@ public:
     int32_t RunningPlanKind() override;
     int32_t PendingViaCount() override;
     int32_t HasDestination() override;
-    int32_t IsFreshPlan() override { return 0; }
-    int32_t OffRouteCount() override { return 0; }
-    void ResetOffRouteCount() override {}
-    int32_t MsSinceLastPlan() override { return 1 << 30; }
-    void OnOffRoute() override {}
-    void ReplanFromTracker(int32_t) override {}
     void CancelPlanning() override;
     void PopVia() override;
-    void ClearPendingReplan() override {}
     int32_t PendingVia(int32_t aIndex, TRoutePlace& aOut) override;
 
 private:
     // The voice as the tracker reaches it: the real instruction-to-voice
     // converter, each call written to the timeline.
-    class TVoiceLog : public MInstructionToVoice {
-    public:
-        explicit TVoiceLog(CDemoDrive& aOwner) : iOwner(aOwner) {}
-        int32_t SayPhrase(int32_t aCode) override;
-        int32_t Announce(const TAnnouncement& aRequest, int32_t aFlag) override;
-        int32_t StopSpeaking() override { return iOwner.iVoice.StopSpeaking(); }
-        void ForgetLast() override { iOwner.iVoice.ForgetLast(); }
-        void Reset() override { iOwner.iVoice.Reset(); }
-        int32_t HasLast() override { return iOwner.iVoice.HasLast(); }
-        int32_t RepeatLast(int32_t aIndex, int32_t aDistance) override { return iOwner.iVoice.RepeatLast(aIndex, aDistance); }
-        int32_t AnnounceInstruction(const TInstruction& aInstruction, int32_t aIndex, int32_t aDistance) override {
-            return iOwner.iVoice.AnnounceInstruction(aInstruction, aIndex, aDistance);
-        }
-        void SetFarAnnouncementsOff(int32_t aValue) override { iOwner.iVoice.SetFarAnnouncementsOff(aValue); }
-
-    private:
-        CDemoDrive& iOwner;
-    };
+    void OnAnnounce(const TAnnouncement& aRequest, int32_t aResult) override;
+    void OnPhrase(int32_t aCode, int32_t aResult) override;
     TTimelineEvent NewEvent(TTimelineEvent::EKind aKind);
     void AfterFix();
     void NoteSound(TTimelineEvent& aEvent, size_t aClipsBefore);
@@ -250,7 +217,8 @@ private:
     CTrackReplay iReplay;
     CVirtualPlayer iPlayer;
     CInstructionToVoice iVoice;
-    TVoiceLog iVoiceLog{*this};
+    TListenedVoice iVoiceLog{iVoice, *this};
+    size_t iClipsBefore = 0;
     CDrawnPoiSet iPois;
     std::vector<TTimelineEvent> iTimeline;
     std::vector<int32_t> iFeatures;
