@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "DataCore/Database/Data.h"
+#include "DataCore/Database/records/LineSpeeds.h"
 #include "DataCore/Database/streets/Location.h"
 #include "app/GameEnvironment.h"
 #include "app/HostPaths.h"
@@ -338,6 +339,13 @@ int32_t CEnvironmentPositioning::RouteMaxSpeedKmh() {
     CRouteSettings* settings = route ? route->Settings() : nullptr;
     if (!settings || TravelMode() != 5) return 0;
     return settings->FixedSpeed(5);
+}
+
+int32_t CEnvironmentPositioning::ReestimatesRouteTimes() {
+    CData* map = iEnvironment.GetMapData();
+    if (!map) return 0;
+    const CLineSpeedSettings& speeds = map->LineSpeedSettings();
+    return speeds.iFeatureSwitch1 && speeds.iFeatureSwitch2 ? 1 : 0;
 }
 
 int32_t CEnvironmentPositioning::HasStartPosition() { return ::HasStartPosition(); }

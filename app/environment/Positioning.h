@@ -118,6 +118,9 @@ public:
     void SetDemoStepInterval(int32_t aMs) override;
     void SetLogReplayInterval(int32_t aMs) override;
     int32_t RouteMaxSpeedKmh() override;
+    // The map's line-speed settings re-estimate the route's times from the
+    // vehicle's progress: both of their time switches are on.
+    int32_t ReestimatesRouteTimes() override;
     // The minutes saved by traffic re-plans over all arrivals, and the last.
     int32_t TotalSavedMinutes() const { return iTotalSavedMinutes; }
     int32_t LastSavedMinutes() const { return iLastSavedMinutes; }

@@ -15,6 +15,7 @@
 #include "DataCore/Database/streets/Location.h"
 #include "app/GameEnvironment.h"
 #include "foundation/geometry/MapDistance.h"
+#include "guidance/InstructionList.h"
 #include "routing/PlanPlaces.h"
 #include "routing/PlanningHandler.h"
 #include "routing/RouteBuilder.h"
@@ -214,6 +215,70 @@ TEST(TrackerInTheEnvironment, LeavingThePlannedRouteReplansFromTheCar) {
                      (b == uint32_t(replan.iRoad.iFrom) && a == uint32_t(replan.iRoad.iTo)))
             << a << "-" << b;
     handler->SetListener(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// A route planned in the running system and demonstrated: the tracker's
+// command 3 builds the track, the environment's track player plays it
+// through the GPS idle object into the tracker, which follows the route,
+// announces its instructions and arrives; the demonstration then ends.
+TEST(TrackerInTheEnvironment, APlannedRouteIsDemonstratedThroughTheTrackPlayer) {
+    tracegen::TDriveOptions options;
+    options.iUseFinder = true;
+    options.iFrom = TPoint(741600, 4373000);
+    options.iTo = TPoint(741700, 4373100);
+    options.iSpeedKmh = 10;
+    tracegen::TDrive drive;
+    std::string error;
+    ASSERT_EQ(tracegen::MakeDrive(NAV_DEMO_MAP_DIR, options, drive, error), 0) << error;
+    TBridgeFixture bridge;
+    ASSERT_TRUE(StartOnDrive(bridge, drive));
+    CGameEnvironment& environment = *bridge.Environment();
+    CGpsTracker* tracker = environment.GetGpsTracker();
+    CPlanningHandler* handler = environment.GetPlanningHandler();
+    ASSERT_NE(tracker, nullptr);
+    ASSERT_NE(handler, nullptr);
+    TRoutePlace from, to;
+    ASSERT_EQ(PlaceOnNearestRoad(*environment.GetMapData(), TPoint(741600, 4373000), 500, from), 0);
+    ASSERT_EQ(PlaceOnNearestRoad(*environment.GetMapData(), TPoint(743400, 4374500), 500, to), 0);
+    handler->PlanRoute(from, to, 1, 0, 1);
+    for (int32_t frame = 0; frame < 2000 && handler->IsPlanning(); ++frame) {
+        bridge->RunFrame();
+        bridge.iClock->Advance(50);
+    }
+    ASSERT_TRUE(environment.HasRouteWithInstructions());
+    EXPECT_EQ(tracker->DemoMode(), 1) << "a route planned for a demonstration";
+    // Command 3: the demonstration runs (the answer is 0 once it does).
+    ASSERT_EQ(tracker->DemoCommand(3), 0);
+    EXPECT_TRUE(tracker->IsReplayActive());
+    const int32_t samples = tracker->DemoTrack().Count();
+    EXPECT_GT(samples, 150);
+    CInstructions& list = *environment.GetInstructions();
+    bool followed = false;
+    const int64_t start = bridge.iClock->NowMs();
+    for (int32_t frames = 0; frames < 20000 && tracker->IsReplayActive(); ++frames) {
+        bridge->RunFrame();
+        bridge.iClock->Advance(50);
+        followed = followed || (tracker->IsOnRoute() && tracker->GetCurrentInstructionIndex() >= 2);
+    }
+    EXPECT_TRUE(followed);
+    // Played to its end at the pace of the demonstration speed (settings
+    // word 808: percent / 5 + 1), arriving on the way.
+    EXPECT_FALSE(tracker->IsReplayActive());
+    const int32_t code = environment.SettingsWord(808);
+    const int32_t percent = code >= 2 && code <= 41 ? (code - 1) * 5 : 100;
+    EXPECT_NEAR(double(bridge.iClock->NowMs() - start), double(samples) * 1000 * 100 / percent, 3000.0);
+    EXPECT_EQ(tracker->GetRouteState(), 0);
+    for (int32_t i = 1; i < list.Count(); ++i) {
+        const TInstruction& x = list.GetInstruction(i);
+        if (x.iType != KPhraseNone && !(i > 1 && (list.GetInstruction(i - 1).iFlags & KInstructionJoined)))
+            EXPECT_TRUE(list.WasAnnounced(i, KStageFinal)) << "instruction " << i;
+    }
+    // Stopped (command 4 when one runs): nothing to stop now.
+    EXPECT_EQ(tracker->DemoCommand(4), 0);
 }
 
 }  // namespace
