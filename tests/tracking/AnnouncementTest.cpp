@@ -259,6 +259,47 @@ TEST_F(TurnAhead, TheDemonstrationCommands) {
     EXPECT_FALSE(iDrive.IsDemoRunning());
 }
 
+TEST(ViaDistance, AViaOnTheLineDrivenCountsDownAndPassingItEndsTheCount) {
+    test::TFixtureMapData map(R"(
+a         b              e         c
+          |              |
+          f              g
+)",
+                              "abec primary\nbf residential\neg residential\n");
+    ASSERT_TRUE(map.IsOpen()) << map.Error();
+    CDemoDrive drive;
+    TDemoOptions o = tracktest::DrawnDrive(map, 'a', 'c', false);
+    const TPoint b = tracktest::LetterPoint(map, 'b'), e = tracktest::LetterPoint(map, 'e');
+    o.iVias.push_back(TPoint((b.x + e.x) / 2, b.y));
+    std::string error;
+    ASSERT_EQ(drive.Prepare(o, error), 0) << error;
+    ASSERT_EQ(drive.RouteObject().ViaCount(), 1);
+    ASSERT_EQ(drive.Start(), 0);
+    drive.Drive();
+    ASSERT_TRUE(drive.Arrived());
+    // The via counts as passed once the vehicle is on its line, b-e; from
+    // there the metres to the via point count down along the line, and
+    // once it lies behind there is no via distance (-1) to the end.
+    std::vector<int32_t> counted;
+    bool passed = false, before = true, after = false;
+    for (const TTimelineEvent& ev : drive.Timeline()) {
+        if (ev.iKind == TTimelineEvent::EVia) passed = true;
+        if (ev.iKind != TTimelineEvent::EFix) continue;
+        if (!passed) before = before && ev.iToVia < 0;
+        if (passed && ev.iToVia > 0) {
+            EXPECT_FALSE(after) << "no count once the via lies behind";
+            counted.push_back(ev.iToVia);
+        }
+        if (passed && !counted.empty() && ev.iToVia == -1) after = true;
+    }
+    EXPECT_TRUE(before);
+    ASSERT_GE(counted.size(), 20u);
+    for (size_t k = 1; k < counted.size(); ++k) EXPECT_LT(counted[k], counted[k - 1]);
+    EXPECT_NEAR(counted.front(), MapDistance(b, e) / 2, 40);
+    EXPECT_LT(counted.back(), 40);
+    EXPECT_TRUE(after);
+}
+
 TEST(DemonstrationTrack, AMotorwayIsDrivenUpToItsSpeedAndBrakedInTimeForTheEnd) {
     // A straight motorway of 10 km: one group at the motorway's speed.
     mapwriter::TFixtureOptions options;

@@ -324,7 +324,7 @@ TTimelineEvent CDemoDrive::NewEvent(TTimelineEvent::EKind aKind) {
     e.iTimeToGo = iTracker.GetTimeToDestination();
     e.iSpeed = iTracker.GetSpeed();
     const int32_t via = iTracker.GetDistanceToNextVia();
-    e.iToVia = via == INT32_MAX ? -1 : via;
+    e.iToVia = via == INT32_MAX ? -2 : via;
     e.iOnRoute = iTracker.IsOnRoute();
     return e;
 }
@@ -368,11 +368,13 @@ void CDemoDrive::AfterFix() {
     } mark{*this};
 
     CRoute* route = iPlan.Route();
-    // Plain fix lines: the instruction ahead and the figures.
-    const int32_t instruction = iTracker.GetCurrentInstructionIndex();
-    TTimelineEvent fix = NewEvent(TTimelineEvent::EFix);
-    iTimeline.push_back(fix);
-    iLastInstruction = instruction;
+    // Plain fix lines (the instruction ahead and the figures) follow what
+    // else the fix brought.
+    iLastInstruction = iTracker.GetCurrentInstructionIndex();
+    struct TFixLine {
+        CDemoDrive& iDrive;
+        ~TFixLine() { iDrive.iTimeline.push_back(iDrive.NewEvent(TTimelineEvent::EFix)); }
+    } fixLine{*this};
     if (route && route->PassedVias() > iLastPassedVias) {
         for (int32_t v = iLastPassedVias; v < route->PassedVias(); ++v) {
             TTimelineEvent e = NewEvent(TTimelineEvent::EVia);

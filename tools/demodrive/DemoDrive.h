@@ -64,7 +64,7 @@ struct TTimelineEvent {
     int32_t iSpoken = 0;         // the stage's distance in the request (spoken for far and near)
     int32_t iToGo = 0, iTimeToGo = 0;  // metres and seconds to the destination
     int32_t iSpeed = 0;          // km/h
-    int32_t iToVia = -1;         // metres to the next via (-1 none)
+    int32_t iToVia = -2;         // metres to the next via (-1 none, -2 not worked out)
     int32_t iOnRoute = 0;        // the tracker follows the route
     std::vector<int32_t> iSamples;
     int64_t iSoundStart = -1, iSoundEnd = -1;  // ms since the first fix, -1 silent
