@@ -15,6 +15,7 @@
 #include "device/sound/SoundManager.h"
 #include "foundation/text/TextUtil.h"
 #include "routing/route/Route.h"
+#include "poi/PoiCategories.h"
 #include "graphics/GameFrame/FRAMECOMMON/ResourceHandler.h"
 
 namespace {
@@ -55,11 +56,12 @@ public:
     }
     void LoadSettings() override { iPersistence.LoadSettings(); }
     void SetLanguage(int32_t aLanguage) override { iPersistence.SetLanguage(aLanguage, 0); }
-    void SaveSettings(int32_t aReport) override { iPersistence.SaveSettings(aReport); }
-    void SaveMapSettings(int32_t aReport) override {
-        if (!CFileManager::HasMapFolder()) return;
-        ::SaveMapSettings(iSettings, CFileManager::MapFolder(), this, aReport);
+    int32_t SaveSettings(int32_t aReport) override { return iPersistence.SaveSettings(aReport); }
+    int32_t SaveMapSettings(int32_t aReport) override {
+        if (!CFileManager::HasMapFolder()) return 0;
+        const int32_t error = ::SaveMapSettings(iSettings, CFileManager::MapFolder(), this, aReport);
         SaveLocationListFiles(iSettings, CFileManager::MapFolder(), iEnvironment.Features().IsEnabled(KFeatureItinerary));
+        return error;
     }
     void LoadMapSettings(int32_t) override {
         if (CFileManager::HasMapFolder()) {
@@ -117,6 +119,52 @@ public:
     void RunAutomaticNightCheck() override {
         if (CEnvironmentLook* look = iEnvironment.Look()) look->NightCheck().RunNow();
     }
+    // ---- the open map's point-of-interest categories
+    int32_t CategoryCount() override {
+        CPoiCategories* c = iEnvironment.GetPoiCategories();
+        return c ? c->Count() : 0;
+    }
+    int32_t CategoryNumber(int32_t aIndex) override {
+        CPoiCategories* c = iEnvironment.GetPoiCategories();
+        return c ? c->GetId(aIndex) : -1;
+    }
+    int32_t CategoryShown(int32_t aIndex) override {
+        CPoiCategories* c = iEnvironment.GetPoiCategories();
+        return c ? c->IsEnabled(aIndex) : 0;
+    }
+    // Each category gets its own stored switch (a parent's does not
+    // overrule the children's stored after it).
+    void SetCategoryShown(int32_t aIndex, int32_t aShown) override {
+        CPoiCategories* c = iEnvironment.GetPoiCategories();
+        if (c && c->Valid(aIndex)) c->Entry(aIndex).iEnabled = aShown ? 1 : 0;
+    }
+    void GetCategoryWarning(int32_t aIndex, TCategoryWarning& aOut) override {
+        aOut = TCategoryWarning();
+        CPoiCategories* c = iEnvironment.GetPoiCategories();
+        if (!c || !c->Valid(aIndex)) return;
+        const TPoiCategory& e = c->Entry(aIndex);
+        aOut.iOn = e.iWarnOn;
+        aOut.iDistance = PoiWarningDistance(e, 0);
+        aOut.iValue = e.iWarnValue;
+        aOut.iSound = e.iWarnSound;
+        aOut.iFlag = e.iWarnFlag;
+        aOut.iKind = e.iWarnKind;
+        aOut.iText.Copy(e.iWarnText);
+    }
+    void SetCategoryWarning(int32_t aIndex, const TCategoryWarning& aWarning) override {
+        CPoiCategories* c = iEnvironment.GetPoiCategories();
+        if (c) c->SetWarning(aIndex, aWarning.iOn, aWarning.iDistance, 0, aWarning.iValue, aWarning.iSound,
+                             aWarning.iFlag, aWarning.iKind, aWarning.iText);
+    }
+    int32_t CategoryWarningIsDefault(int32_t aIndex) override {
+        CPoiCategories* c = iEnvironment.GetPoiCategories();
+        return !c || !c->Valid(aIndex) || !PoiCategoryWarningDiffers(c->Entry(aIndex), SoundId(14)) ? 1 : 0;
+    }
+    int32_t CategorySharesWarning(int32_t aIndex) override {
+        CPoiCategories* c = iEnvironment.GetPoiCategories();
+        return c ? c->SharesWarning(aIndex) : 0;
+    }
+
     int32_t SerializeRoute(CSerialStream& aStream) override { return iEnvironment.SerializeSavedRoute(aStream); }
     int32_t NeedsRouteRestore() override {
         CRoute* route = iEnvironment.GetRoute();

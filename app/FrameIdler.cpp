@@ -8,5 +8,6 @@ void CGameFrameIdler::RunL() {
     // The controller's frame answers whether it drew; a frame that had
     // nothing to draw is no request to stop, so the host keeps running.
     if (iEnvironment) iEnvironment->FrameStep();
-    SetBridgeKeepRunning(true);
+    // After an exit request the host is told to end the program.
+    SetBridgeKeepRunning(!iEnvironment || !iEnvironment->IsExitRequested());
 }

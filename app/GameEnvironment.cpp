@@ -423,6 +423,7 @@ void CGameEnvironment::ResetToDefaults() {
 
 int32_t CGameEnvironment::FrameStep() {
     TestScriptStep();
+    SaveSettingsIfDue();
     // Without a gadget controller there is nothing to draw; the frame goes on.
     return iGadgetController ? iGadgetController->RunFrame() : 1;
 }
@@ -579,9 +580,19 @@ void CGameEnvironment::SaveSettingsIfDue() {
     }
 }
 
-void CGameEnvironment::SaveMapSettings(int32_t aReport) {
+void CGameEnvironment::SaveMapSettings(int32_t aReport) { SaveMapSettingsNow(aReport); }
+
+int32_t CGameEnvironment::SaveMapSettingsNow(int32_t aReport) {
     iSaveDeadline = 0;
-    if (iSettingsService) iSettingsService->SaveMapSettings(aReport);
+    return iSettingsService ? iSettingsService->SaveMapSettings(aReport) : 0;
+}
+
+int32_t CGameEnvironment::SaveSettingsNow(int32_t aReport) {
+    return iSettingsService ? iSettingsService->SaveSettings(aReport) : 0;
+}
+
+void CGameEnvironment::WriteDeviceInfo() {
+    if (iSettingsService) iSettingsService->WriteDeviceInfo();
 }
 
 void CGameEnvironment::LoadMapSettings(int32_t aReport) {

@@ -39,6 +39,11 @@ class CNameFinder;
 class CPerspective;
 class CInfoForScript;
 class MPoiScanCategories;
+class CEnvironmentPoi;
+class CMapCorrections;
+class CPoiSets;
+class MPoiWarningSource;
+class MPoiCategoryList;
 class TLocation;
 
 // The corrections of the open map (the map-correction subsystem provides
@@ -133,8 +138,18 @@ public:
     // ---- settings
     MSettingsService* SettingsService() { return iSettingsService; }
     int32_t SettingsWord(int32_t aWord) override;  // 0 without a settings store
+    // Writes the settings when their save deadline has passed; every frame
+    // asks, so that a save due in some minutes is written then.
     void SaveSettingsIfDue();
     int64_t SettingsSaveDeadline() const { return iSaveDeadline; }  // seconds; 0 none
+    // The per-map and the global settings written at once (the deadline
+    // cleared): 0, or the error of the write.
+    int32_t SaveMapSettingsNow(int32_t aReport);
+    int32_t SaveSettingsNow(int32_t aReport);
+    void WriteDeviceInfo();
+    // The exit request: once set, the frames tell the host to end the program.
+    void RequestExit() { iExitRequested = 1; }
+    int32_t IsExitRequested() const { return iExitRequested; }
 
     CIconResourceData& IconResources() { return iIconResources; }
     CResourceHandler* TrafficResourcePack() { return iTrafficPack; }
@@ -151,6 +166,7 @@ public:
     // The route state standby recorded for the next start (0 none, 1 route
     // kept, 2 route done or dropped).
     int32_t StandbyRouteState() const { return iStandbyRouteState; }
+    void SetStandbyRouteState(int32_t aState) { iStandbyRouteState = aState; }
     // Set when the car symbol changed (or none is chosen); the driving view reads it.
     int32_t CarSymbolChanged() const { return iCarSymbolChanged; }
     void SetCarSymbolChanged(int32_t aFlag) { iCarSymbolChanged = aFlag; }
@@ -355,7 +371,7 @@ public:
     // ---- IGameEnvironment
     bool IsMapCompatible() override;
     IGpsPosition* GetGpsPosition() override;
-    CMapPatchStore* GetMapCorrections() override { return nullptr; }
+    CMapPatchStore* GetMapCorrections() override;
     CRoute* GetRoute() override;
     bool HasMap() override { return iMapData != nullptr; }
     CData* GetMapData() override { return iMapData; }
@@ -374,7 +390,17 @@ public:
     CInstructions* GetInstructions() override;
     CAvoid* GetAvoidList() override { return iAvoid; }
     CNameFinder* GetNameFinder() { return iNameFinder; }
-    CPoiCategories* GetPoiCategories() override { return nullptr; }
+    CPoiCategories* GetPoiCategories() override;
+    // The open map's point sets (null without a map).
+    CPoiSets* GetPoiSets();
+    // The categories as the environment's services read them (null without a map).
+    MPoiCategoryList* PoiCategoryList();
+    // What the position warner reads of the categories (null without a map).
+    MPoiWarningSource* PoiWarnings();
+    // The open map's corrections when the built-in manager holds them.
+    CMapCorrections* MapCorrections();
+    // Tells the point-of-interest type-list observers that the categories changed.
+    void TellPoiTypeListObservers();
     int32_t* GetMapTimeProfile() override { return nullptr; }
     CRouteStream* GetRouteStream() override;
     CStreamedRouteBuilderDelegate* GetRouteBuilderDelegate() override;
@@ -489,6 +515,9 @@ private:
     // Commits a pending change of the settings' car-symbol record and marks
     // the symbol changed when the record names none.
     void CommitCarSymbol();
+    // The point sets and categories of the map in aMapFolder; freed with the map.
+    void LoadPoiServices(const Tdes& aMapFolder);
+    void FreePoiServices();
 
     CPNDFeatures iFeatures;
     TEnvironmentDeviceLinks iDeviceLinks{*this};
@@ -524,6 +553,7 @@ private:
     CSpriteFont* iMapFonts[KMapFontSlots] = {};  // the renderer's map fonts (not owned)
     int32_t iMapViewWords[5] = {};
     int64_t iSaveDeadline = 0;  // process clock seconds; 0 = none
+    int32_t iExitRequested = 0;
     int32_t iNextKeyFromScript = 0;
     int32_t iSingleDevice = -1;  // -1 not yet looked up
     int32_t iUsbOverlay = 0;
@@ -562,6 +592,7 @@ private:
     CLocationTracker* iLocationTracker = nullptr;
     CGpsTracker* iGpsTracker = nullptr;  // owned by the GPS idle object's positioning part
     MPoiScanCategories* iPoiScanCategories = nullptr;  // borrowed
+    CEnvironmentPoi* iPoi = nullptr;  // the points of interest of the open map
     MLocationResolver* iLocationResolver = nullptr;    // borrowed
     Tdes* iPendingStartMap = nullptr;  // heap text while start-up loads the start map
     int32_t iMapId = 0;

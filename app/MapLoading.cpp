@@ -14,6 +14,7 @@
 #include "app/voices/VoiceManager.h"
 #include "app/HostPaths.h"
 #include "app/environment/CacheBuilder.h"
+#include "app/environment/PoiServices.h"
 #include "app/environment/RoutePlanning.h"
 #include "app/environment/TripLogging.h"
 #include "app/settings/GameSettings.h"
@@ -210,6 +211,7 @@ int32_t CGameEnvironment::LoadMap(const Tdes& aName, int32_t aIndex) {
         Leave(error);
     }
     CFileManager::WriteCurrentMapPath();
+    LoadPoiServices(folder);
 
     if (iFeatures.IsEnabled(KFeatureChinaMap) || SettingsWord(KWordDataConnection) == 0) StopLocationTracking();
     CreateGpsTracker();
@@ -233,8 +235,9 @@ int32_t CGameEnvironment::LoadMap(const Tdes& aName, int32_t aIndex) {
         settings->ClearMapLoadValues();
         settings->FillDefaultQuickMenu();
     }
-    if ((!IsSingleDevice() || IsMapCompatible()) && gPatchManagerFactory) {
-        iPatchManager = gPatchManagerFactory(*this);  // none: the map is used as compiled
+    if (!IsSingleDevice() || IsMapCompatible()) {
+        // The built-in manager unless one was installed.
+        iPatchManager = gPatchManagerFactory ? gPatchManagerFactory(*this) : new CEnvironmentMapCorrections;
         if (iPatchManager && iPatchManager->Init(*this, *iMapData) != 0) {
             // A map whose corrections cannot be set up is not used half-made:
             // this load stops and the map that was open before comes back.
@@ -244,6 +247,7 @@ int32_t CGameEnvironment::LoadMap(const Tdes& aName, int32_t aIndex) {
             return KErrCorrections;
         }
     }
+    if (iPoi) iPoi->Sets().SetDeletedTest(MapCorrections());
     iFuelPriceCategory = -1;
     iMapData->SetEuropeanRoadNumbersFirst(SettingsWord(KWordEuropeanRoadsFirst) != 0);
     iServices.ValidatePoiHotList();
@@ -344,6 +348,7 @@ void CGameEnvironment::FreeMapObjects() {
     // The tracker lets go of the map before it goes.
     if (iGpsTracker) iGpsTracker->DetachMap();
     iRouteSettings.SetMap(nullptr);
+    FreePoiServices();
     delete iMapData;
     iMapData = nullptr;
     delete iPatchManager;
@@ -370,6 +375,49 @@ void CGameEnvironment::CloseMap() {
     ResetMapUserData();
     CFileManager::ClearMapFolder();
     TellDatabaseObservers(EClosed);
+}
+
+// ---- points of interest and corrections ------------------------------------------------
+
+void CGameEnvironment::LoadPoiServices(const Tdes& aMapFolder) {
+    FreePoiServices();
+    Tbuf<512> user;
+    user.Copy(GetUserDataPath());
+    if (user.ByteLength() == 0) user.Copy(GetBasePath());
+    EnsureTrailingSeparator(user);
+    user.AppendZ(Tptr("poi\\"));
+    iPoi = new CEnvironmentPoi(aMapFolder, user, *this);
+    if (iPoi && iPoi->Load() != KErrNone) {
+        delete iPoi;
+        iPoi = nullptr;
+    }
+    if (iPoi) SetPoiScanCategories(iPoi);
+}
+
+void CGameEnvironment::FreePoiServices() {
+    SetPoiScanCategories(nullptr);
+    delete iPoi;
+    iPoi = nullptr;
+}
+
+CPoiCategories* CGameEnvironment::GetPoiCategories() { return iPoi ? &iPoi->Categories() : nullptr; }
+CPoiSets* CGameEnvironment::GetPoiSets() { return iPoi ? &iPoi->Sets() : nullptr; }
+MPoiCategoryList* CGameEnvironment::PoiCategoryList() { return iPoi; }
+MPoiWarningSource* CGameEnvironment::PoiWarnings() { return iPoi ? &iPoi->Categories() : nullptr; }
+
+CMapCorrections* CGameEnvironment::MapCorrections() {
+    auto* manager = dynamic_cast<CEnvironmentMapCorrections*>(iPatchManager);
+    return manager ? &manager->Corrections() : nullptr;
+}
+
+CMapPatchStore* CGameEnvironment::GetMapCorrections() {
+    CMapCorrections* corrections = MapCorrections();
+    return corrections ? &corrections->UserStore() : nullptr;
+}
+
+void CGameEnvironment::TellPoiTypeListObservers() {
+    for (int32_t i = 0; i < iPoiTypeObservers.Count(); ++i)
+        if (iPoiTypeObservers[i]) iPoiTypeObservers[i]->OnPoiTypeListChanged();
 }
 
 bool CGameEnvironment::IsMapCompatible() { return iMapData && iMapData->IsMapCompatible(iMapInfoRecord); }

@@ -88,6 +88,9 @@ void CGpsTracker::DetachMap() {
     iRouteNode = -1;
     iDisplayRoad = KNoRoad;
     ClearDeadReckoning();
+    // The map's categories go with it: the warner forgets them until the
+    // next map's are loaded.
+    iPoiWarner.Reset();
     iPoiWarner.SetMap(nullptr);
     ResetFinders(1);
 }

@@ -30,11 +30,69 @@ enum : int32_t {
     EGroupAll = 0x1F,
 };
 
+// A category's warning distance: its own, else 5,000 m road-bound and
+// 2,500 m for others.
+int32_t WarningReach(const TPoiWarning& aWarning) {
+    if (aWarning.iDistance > 0) return aWarning.iDistance;
+    return aWarning.iRoadBound ? 5000 : 2500;
+}
+
 }  // namespace
 
-int32_t PoiWarningDistance(const TPoiCategory& aCategory) {
-    if (aCategory.iWarningDistance > 0) return aCategory.iWarningDistance;
-    return aCategory.iRoadBound ? 5000 : 2500;
+int32_t MPoiWarnerEnvironment::CategorySettings(int32_t aCategoryId, TPoiCategorySettings& aOut) {
+    aOut = TPoiCategorySettings();
+    MPoiWarningSource* source = PoiWarnings();
+    const int32_t count = source ? source->WarningCategoryCount() : 0;
+    TPoiWarning w;
+    for (int32_t i = 0; i < count; ++i) {
+        if (!source->GetWarning(i, w) || w.iCategoryId != aCategoryId) continue;
+        aOut.iWarnEnabled = w.iOn;
+        aOut.iSoundKind = w.iKind;
+        aOut.iSoundId = w.iSound;
+        w.iText.ToUtf8(aOut.iSoundFile, int32_t(sizeof aOut.iSoundFile));
+        return 1;
+    }
+    return 0;
+}
+
+// ---- CPoiWarningSearch
+
+int32_t CPoiWarningSearch::Search(int32_t) {
+    iCount = 0;
+    if (!iSource || iCategory < 0) return 0;
+    TPoiWarningPoint points[KMaxResults];
+    const int32_t found = std::min(iSource->PointsNear(iCategory, iCentre, iRadius, points, iLimit), iLimit);
+    const int32_t nodes = iRoute ? iRoute->NodeCount() : 0;
+    TPoiWarning warning;
+    for (int32_t i = 0; i < found; ++i) {
+        const TPoiWarningPoint& p = points[i];
+        TPoiSearchResult& r = iResults[iCount++];
+        r = TPoiSearchResult();
+        r.iKind = 1;
+        r.iX = p.iPosition.x;
+        r.iY = p.iPosition.y;
+        p.iName.ToUtf8(r.iName, int32_t(sizeof r.iName));
+        r.iId = int32_t(p.iPlace & 0x7FFFFFFF);
+        r.iType = iSource->GetWarning(iCategory, warning) ? warning.iCategoryId : -1;
+        r.iCameraType = iEnvironment ? iEnvironment->CameraTypeOf(p) : 0;
+        r.iSpeedLimit = p.iClass;
+        if (nodes > 1) {
+            int32_t best = -1, node = 0;
+            for (int32_t k = 0; k < nodes; ++k) {
+                const TRouteNodeInfo& n = iRoute->Node(k);
+                const int32_t d = MapDistance(TPoint(n.iX, n.iY), p.iPosition);
+                if (best < 0 || d < best) best = d, node = k;
+            }
+            r.iRouteDistance = std::max(0, iRoute->GetTotalLength() - iRoute->Node(node).iLength);
+        }
+    }
+    return 0;
+}
+
+int32_t CPoiWarningSearch::GetResult(int32_t aIndex, TPoiSearchResult& aOut) const {
+    if (aIndex < 0 || aIndex >= iCount) return 0;
+    aOut = iResults[aIndex];
+    return 1;
 }
 
 // ---- CCamerasPOIWarner
@@ -69,7 +127,7 @@ int32_t CCamerasPOIWarner::Radius(int32_t aSpeedKmh, int32_t aSeconds) const {
     return WarningDistance(aSpeedKmh) + std::max(aSpeedKmh, 0) * aSeconds * 1000 / 3600;
 }
 
-int32_t CCamerasPOIWarner::Collect(CRoadAheadPolylines& aRoad, MPoiDataSource& aSource, int32_t aOnlyRoute,
+int32_t CCamerasPOIWarner::Collect(CRoadAheadPolylines& aRoad, const CPoiWarningSearch& aSource, int32_t aOnlyRoute,
                                    int32_t aRadius) {
     iCount = 0;
     const int32_t results = std::min(aSource.ResultCount(), CPoiWarner::KMaxResults);
@@ -110,7 +168,7 @@ void CPoiWarner::SetMap(MRoadMatcher* aMap) {
 void CPoiWarner::Reset() {
     iRecords.Reset();
     iRoadBoundIndexes.Reset();
-    iSource.reset();
+    iSource.SetSource(nullptr, nullptr);
     iSearching = 0;
     iEnabled = 0;
     iState = EIdle;
@@ -120,7 +178,7 @@ void CPoiWarner::Reset() {
     iLastUpdate = TickCountMs();
     iLastSpeed = 0;
     iCategories = nullptr;
-    iSets = nullptr;
+    iWarnings.clear();
     iLastWarnedId = -1;
     iSamePoi = 0;
     iRouteCandidateCount = 0;
@@ -162,31 +220,38 @@ void CPoiWarner::ResetRecord(TPoiWarnRec& aRecord, int32_t aGroups) {
 int32_t CPoiWarner::Load(MPoiWarnerEnvironment* aEnvironment) {
     Reset();
     if (!aEnvironment) return -1;
-    MPoiCategoryTable* categories = aEnvironment->PoiCategories();
-    const void* sets = aEnvironment->PoiSets();
-    if (!categories || !sets) return -1;
+    MPoiWarningSource* categories = aEnvironment->PoiWarnings();
+    if (!categories) return -1;
     iCategories = categories;
-    iSets = sets;
     iEnvironment = aEnvironment;
     iCameras.Setup(aEnvironment);
-    for (int32_t i = 0; i < categories->Count(); ++i) {
-        const TPoiCategory& c = categories->Entry(i);
-        if (!c.iWarningOn) continue;
+    const int32_t count = categories->WarningCategoryCount();
+    try {
+        iWarnings.resize(size_t(std::max(count, 0)));
+    } catch (const std::bad_alloc&) {
+        Reset();
+        return KErrNoMemory;
+    }
+    for (int32_t i = 0; i < count; ++i) {
+        TPoiWarning& w = iWarnings[size_t(i)];
+        if (!categories->GetWarning(i, w)) w = TPoiWarning();
+        // The categories learn which of them the warner watches.
+        categories->SetWatched(i, w.iOn ? 1 : 0);
+        if (!w.iOn) continue;
         TPoiWarnRec record;
         ResetRecord(record, EGroupAll);
         record.iCategoryIndex = i;
-        record.iCategoryId = c.iId;
-        record.iRoadBound = c.iRoadBound ? 1 : 0;
-        if (iRecords.Append(record) != KErrNone) return KErrNoMemory;
-        if (record.iRoadBound) iRoadBoundIndexes.Append(iRecords.Count() - 1);
-    }
-    if (iRecords.Count() > 0) {
-        iSource.reset(aEnvironment->CreatePoiDataSource(*categories));
-        if (!iSource) {
+        record.iCategoryId = w.iCategoryId;
+        record.iRoadBound = w.iRoadBound ? 1 : 0;
+        if (iRecords.Append(record) != KErrNone) {
             Reset();
             return KErrNoMemory;
         }
-        iSource->SetLimit(KMaxResults);
+        if (record.iRoadBound) iRoadBoundIndexes.Append(iRecords.Count() - 1);
+    }
+    if (iRecords.Count() > 0) {
+        iSource.SetSource(categories, aEnvironment);
+        iSource.SetLimit(KMaxResults);
         iEnabled = 1;
         iState = EChecking;
     }
@@ -194,26 +259,31 @@ int32_t CPoiWarner::Load(MPoiWarnerEnvironment* aEnvironment) {
 }
 
 bool CPoiWarner::SameSource(MPoiWarnerEnvironment* aEnvironment) const {
-    return aEnvironment && aEnvironment->PoiCategories() == iCategories && aEnvironment->PoiSets() == iSets;
+    return aEnvironment && aEnvironment->PoiWarnings() == iCategories;
 }
 
-TPoiCategory* CPoiWarner::CategoryOf(TPoiWarnRec& aRecord) {
-    if (!iCategories) return nullptr;
-    const int32_t count = iCategories->Count();
+const TPoiWarning* CPoiWarner::CategoryAt(int32_t aIndex) const {
+    return aIndex >= 0 && aIndex < int32_t(iWarnings.size()) ? &iWarnings[size_t(aIndex)] : nullptr;
+}
+
+TPoiWarning* CPoiWarner::CategoryOf(TPoiWarnRec& aRecord) {
+    const int32_t count = int32_t(iWarnings.size());
     if (aRecord.iCategoryIndex >= 0 && aRecord.iCategoryIndex < count &&
-        iCategories->Entry(aRecord.iCategoryIndex).iId == aRecord.iCategoryId)
-        return &iCategories->Entry(aRecord.iCategoryIndex);
-    const int32_t found = iCategories->FindById(aRecord.iCategoryId);
-    if (found < 0) return nullptr;
-    aRecord.iCategoryIndex = found;
-    return &iCategories->Entry(found);
+        iWarnings[size_t(aRecord.iCategoryIndex)].iCategoryId == aRecord.iCategoryId)
+        return &iWarnings[size_t(aRecord.iCategoryIndex)];
+    for (int32_t i = 0; i < count; ++i) {
+        if (iWarnings[size_t(i)].iCategoryId != aRecord.iCategoryId) continue;
+        aRecord.iCategoryIndex = i;
+        return &iWarnings[size_t(i)];
+    }
+    return nullptr;
 }
 
 int32_t CPoiWarner::WarningDistance(int32_t aSpeedKmh, const TPoiWarnRec& aRecord, int32_t aSeconds,
                                     int32_t aLookAhead) const {
-    TPoiCategory category;
-    if (iCategories && aRecord.iCategoryIndex >= 0 && aRecord.iCategoryIndex < iCategories->Count())
-        category = iCategories->Entry(aRecord.iCategoryIndex);
+    TPoiWarning category;
+    if (const TPoiWarning* known = CategoryAt(aRecord.iCategoryIndex))
+        category = *known;
     else
         category.iRoadBound = aRecord.iRoadBound;
     int32_t v = aSpeedKmh, t = aSeconds;
@@ -224,14 +294,13 @@ int32_t CPoiWarner::WarningDistance(int32_t aSpeedKmh, const TPoiWarnRec& aRecor
     }
     int64_t d = (int64_t(v) * t * 1000 + 1800) / 3600;
     if (d < 0 || (d & (1 << 20)) || d > (1 << 20)) d = 0;
-    return int32_t(d) + PoiWarningDistance(category) / 10;
+    return int32_t(d) + WarningReach(category) / 10;
 }
 
 int32_t CPoiWarner::SearchRadius(int32_t aSpeedKmh, const TPoiWarnRec& aRecord) const {
     if (aRecord.iRoadBound) return iCameras.Radius(aSpeedKmh, 2);
     bool routeMode = false;
-    if (iCategories && aRecord.iCategoryIndex >= 0 && aRecord.iCategoryIndex < iCategories->Count())
-        routeMode = iCategories->Entry(aRecord.iCategoryIndex).iRouteMode != 0;
+    if (const TPoiWarning* category = CategoryAt(aRecord.iCategoryIndex)) routeMode = category->iRouteMode != 0;
     return WarningDistance(aSpeedKmh, aRecord, 2, 1) + (routeMode ? 1000 : 0);
 }
 
@@ -252,7 +321,7 @@ int32_t CPoiWarner::SchoolRuleHolds(MPoiWarnerEnvironment* aEnvironment, const T
     bool school = std::find(std::begin(KSchoolCategories), std::end(KSchoolCategories), aRecord.iCategoryId) !=
                   std::end(KSchoolCategories);
     int32_t userSchool = -1;
-    if (!school && iCategories && iCategories->FindUserCategoryForFile("school", userSchool))
+    if (!school && aEnvironment->UserCategoryForFile("school", userSchool))
         school = userSchool == aRecord.iCategoryId;
     if (!school) return 0;
     int32_t seconds = 0;
@@ -265,7 +334,7 @@ int32_t CPoiWarner::SchoolRuleHolds(MPoiWarnerEnvironment* aEnvironment, const T
 bool CPoiWarner::FollowUpAllowed(const TPoiWarnRec& aRecord) {
     if (!iEnvironment || !iEnvironment->IsComputerVoiceSelected() || !iEnvironment->FollowUpSearchSetting())
         return false;
-    const TPoiCategory* c = CategoryOf(const_cast<TPoiWarnRec&>(aRecord));
+    const TPoiWarning* c = CategoryOf(const_cast<TPoiWarnRec&>(aRecord));
     return c && !c->iNoFollowUp;
 }
 
@@ -329,13 +398,13 @@ int32_t CPoiWarner::Update(MPoiWarnerEnvironment* aEnvironment, const TPoiWarnIn
 // 0 when it finished, with the result count.
 int32_t CPoiWarner::RunSearch(const TPoiWarnInput&, TPoiWarnRec&, int32_t& aResults) {
     aResults = 0;
-    if (!iSource) return 0;
-    if (iSource->Search(KSearchStep)) {
+    if (!iCategories) return 0;
+    if (iSource.Search(KSearchStep)) {
         iSearching = 1;
         return 1;
     }
     iSearching = 0;
-    aResults = std::min(iSource->ResultCount(), KMaxResults);
+    aResults = std::min(iSource.ResultCount(), KMaxResults);
     return 0;
 }
 
@@ -356,7 +425,7 @@ int32_t CPoiWarner::CheckRecord(MPoiWarnerEnvironment* aEnvironment, const TPoiW
     }
 
     if (!iSearching) {
-        if (iCategories->IsSuspended()) return 2;
+        if (iCategories->WarningsSuspended()) return 2;
         if (rec.iRoadBound && rec.iResultIndex < 0 && rec.iStatus < 0) {
             for (int32_t k = 0; k < iRoadBoundIndexes.Count(); ++k) {
                 const TPoiWarnRec& other = iRecords[iRoadBoundIndexes[k]];
@@ -371,7 +440,7 @@ int32_t CPoiWarner::CheckRecord(MPoiWarnerEnvironment* aEnvironment, const TPoiW
             for (int32_t k = 0; k < iRoadBoundIndexes.Count(); ++k) ResetRecord(iRecords[iRoadBoundIndexes[k]], EGroupPoi);
         }
     }
-    TPoiCategory* category = CategoryOf(rec);
+    TPoiWarning* category = CategoryOf(rec);
     if (!category) {
         iState = EReload;
         return 2;
@@ -501,14 +570,14 @@ int32_t CPoiWarner::CheckRecord(MPoiWarnerEnvironment* aEnvironment, const TPoiW
             return 0;
         }
         iCameras.ClearRequest();
-        iSource->SetRadius(radius, 0);
-        iSource->SetCategory(rec.iCategoryIndex);
-        iSource->SetContext(routeMode ? aInput.iRoute : nullptr, 0, aInput.iRemaining, 0);
-        if (!iSource->IsBusy()) {
+        iSource.SetRadius(radius, 0);
+        iSource.SetCategory(rec.iCategoryIndex);
+        iSource.SetContext(routeMode ? aInput.iRoute : nullptr);
+        if (!iSource.IsBusy()) {
             rec.iSearchCentre = centre;
             rec.iSearchRadius = radius;
-            iSource->SetLimit(rec.iEmptySearches > 0 ? 1 : KMaxResults);
-            iSource->SetCentre(centre.x, centre.y);
+            iSource.SetLimit(rec.iEmptySearches > 0 ? 1 : KMaxResults);
+            iSource.SetCentre(centre.x, centre.y);
         }
         iScratch = rec;
     }
@@ -524,7 +593,7 @@ int32_t CPoiWarner::CheckRecord(MPoiWarnerEnvironment* aEnvironment, const TPoiW
             if (rec.iEmptySearches >= 5) rec.iSilenceRadius = std::max(0, rec.iSearchRadius - fastRadius);
         } else {
             TPoiSearchResult first;
-            iSource->GetResult(0, first);
+            iSource.GetResult(0, first);
             const int32_t nearest = MapDistance(pos, TPoint(first.iX, first.iY));
             if (nearest > fastRadius) {
                 rec.iSilenceRadius = nearest - fastRadius;
@@ -585,11 +654,11 @@ void CPoiWarner::RoadBoundChoose(const TPoiWarnInput& aInput, TPoiWarnRec& aReco
         return;
     }
     iRoadAhead.Build(*aInput.iLine, aInput.iPosition, aInput.iRoute, aInput.iElement, iCameras.Horizon(speed));
-    TPoiCategory* category = CategoryOf(aRecord);
+    TPoiWarning* category = CategoryOf(aRecord);
     const bool routeMode = category && category->iRouteMode;
     const bool routeUnchanged = aInput.iRoute && aInput.iRoute->GetGeneration() == iRouteGeneration;
     TPoiWarnRec probe = aRecord;
-    const int32_t n = iCameras.Collect(iRoadAhead, *iSource, routeMode && routeUnchanged ? 1 : 0, SearchRadius(200, probe));
+    const int32_t n = iCameras.Collect(iRoadAhead, iSource, routeMode && routeUnchanged ? 1 : 0, SearchRadius(200, probe));
     if (n == 0) {
         ResetRecord(aRecord, EGroupPoi | EGroupWarning);
         return;
@@ -660,11 +729,11 @@ void CPoiWarner::RouteCollect(const TPoiWarnInput& aInput, TPoiWarnRec& aRecord)
     };
     int32_t vehicleAlong = 0, vehicleNode = element;
     project(aInput.iPosition, vehicleAlong, vehicleNode);
-    const int32_t results = std::min(iSource->ResultCount(), KMaxResults);
+    const int32_t results = std::min(iSource.ResultCount(), KMaxResults);
     const int32_t total = route.GetTotalLength();
     for (int32_t i = 0; i < results; ++i) {
         TPoiSearchResult poi;
-        if (!iSource->GetResult(i, poi)) continue;
+        if (!iSource.GetResult(i, poi)) continue;
         const TPoint p(poi.iX, poi.iY);
         if (MapDistance(aInput.iPosition, p) > reach + 1000) continue;
         int32_t along = 0, node = element;
@@ -689,7 +758,7 @@ void CPoiWarner::RouteCollect(const TPoiWarnInput& aInput, TPoiWarnRec& aRecord)
     // Choosing: the nearest along the route becomes the record's point.
     const TRouteCandidate& nearest = iRouteCandidates[0];
     TPoiSearchResult poi;
-    iSource->GetResult(nearest.iResult, poi);
+    iSource.GetResult(nearest.iResult, poi);
     if (poi.iId != iLastWarnedId) iSamePoi = 0;
     if (!IsSamePoint(aRecord, poi.iId)) ResetRecord(aRecord, EGroupWarning);
     aRecord.iPoi = poi;
@@ -704,10 +773,10 @@ void CPoiWarner::RouteCollect(const TPoiWarnInput& aInput, TPoiWarnRec& aRecord)
         aRecord.iRemainingAtNext = iRouteCandidates[1].iRemaining;
     } else if (FollowUpAllowed(aRecord)) {
         aRecord.iStatus = 2;
-        iSource->SetRadius(KFollowUpRadius, 0);
-        iSource->SetLimit(2);
-        iSource->SetContext(aInput.iRoute, 0, aInput.iRemaining, 0);
-        iSource->SetCentre(aInput.iPosition.x, aInput.iPosition.y);
+        iSource.SetRadius(KFollowUpRadius, 0);
+        iSource.SetLimit(2);
+        iSource.SetContext(aInput.iRoute);
+        iSource.SetCentre(aInput.iPosition.x, aInput.iPosition.y);
         iState = ERouteFollowUp;
         iSearching = 0;
     }
@@ -716,7 +785,7 @@ void CPoiWarner::RouteCollect(const TPoiWarnInput& aInput, TPoiWarnRec& aRecord)
 void CPoiWarner::AroundChoose(const TPoiWarnInput& aInput, TPoiWarnRec& aRecord) {
     const int32_t speed = aInput.iSpeed;
     const int32_t reach = WarningDistance(speed, aRecord, 1, 1);
-    const int32_t results = std::min(iSource->ResultCount(), KMaxResults);
+    const int32_t results = std::min(iSource.ResultCount(), KMaxResults);
     int32_t nearest = -1, nearestDistance = 0, nearestAngle = -1;
     int32_t second = -1;
     int32_t distances[KMaxResults];
@@ -725,7 +794,7 @@ void CPoiWarner::AroundChoose(const TPoiWarnInput& aInput, TPoiWarnRec& aRecord)
         TPoiSearchResult poi;
         distances[i] = -1;
         inCone[i] = false;
-        if (!iSource->GetResult(i, poi)) continue;
+        if (!iSource.GetResult(i, poi)) continue;
         const TPoint p(poi.iX, poi.iY);
         int32_t angle = -1;
         const bool cone = InCone(aInput.iHalfAngle, -1, aInput.iHeading, aInput.iPosition, p, angle);
@@ -750,7 +819,7 @@ void CPoiWarner::AroundChoose(const TPoiWarnInput& aInput, TPoiWarnRec& aRecord)
         if (distances[i] >= reach && (second < 0 || distances[i] < second)) second = distances[i];
     }
     TPoiSearchResult poi;
-    iSource->GetResult(nearest, poi);
+    iSource.GetResult(nearest, poi);
     const int64_t now = TickCountMs();
     if (!(poi.iId == iLastWarnedId || now - iLastWarnedTime < KSameWarningMs)) iSamePoi = 0;
     if (!IsSamePoint(aRecord, poi.iId)) ResetRecord(aRecord, EGroupWarning);
@@ -762,10 +831,10 @@ void CPoiWarner::AroundChoose(const TPoiWarnInput& aInput, TPoiWarnRec& aRecord)
     aRecord.iNextDistance = second;
     aRecord.iStatus = -1;
     if (second < 0 && FollowUpAllowed(aRecord)) {
-        iSource->SetRadius(KFollowUpRadius, 0);
-        iSource->SetLimit(KMaxResults);
-        iSource->SetContext(nullptr, 0, -1, 0);
-        iSource->SetCentre(aInput.iPosition.x, aInput.iPosition.y);
+        iSource.SetRadius(KFollowUpRadius, 0);
+        iSource.SetLimit(KMaxResults);
+        iSource.SetContext(nullptr);
+        iSource.SetCentre(aInput.iPosition.x, aInput.iPosition.y);
         iState = EAroundFollowUp;
         iSearching = 0;
     }
@@ -776,7 +845,7 @@ int32_t CPoiWarner::FollowUp(const TPoiWarnInput& aInput, TPoiWarnRec& aRecord) 
     if (RunSearch(aInput, aRecord, results)) return 1;
     for (int32_t i = 0; i < results; ++i) {
         TPoiSearchResult poi;
-        if (!iSource->GetResult(i, poi) || poi.iId == aRecord.iPoi.iId) continue;
+        if (!iSource.GetResult(i, poi) || poi.iId == aRecord.iPoi.iId) continue;
         if (iState == ERouteFollowUp) {
             if (poi.iRouteDistance < 0 || poi.iRouteDistance >= aRecord.iRemainingAtPoi) continue;
             const int32_t beyond = aRecord.iRemainingAtPoi - poi.iRouteDistance;
@@ -815,13 +884,13 @@ void CPoiWarner::UpdateRouteWindow(TPoiWarnRec& aRecord, int32_t aRemaining, con
         end = aRecord.iWindowEnd;
     }
     int32_t farthest = 0;
-    const int32_t results = std::min(iSource->ResultCount(), KMaxResults);
+    const int32_t results = std::min(iSource.ResultCount(), KMaxResults);
     for (int32_t i = 0; i < results; ++i) {
         TPoiSearchResult poi;
-        if (iSource->GetResult(i, poi)) farthest = std::max(farthest, MapDistance(centre, TPoint(poi.iX, poi.iY)));
+        if (iSource.GetResult(i, poi)) farthest = std::max(farthest, MapDistance(centre, TPoint(poi.iX, poi.iY)));
     }
-    const TPoiCategory* category = CategoryOf(aRecord);
-    const int32_t tenth = category ? PoiWarningDistance(*category) / 10 : 0;
+    const TPoiWarning* category = CategoryOf(aRecord);
+    const int32_t tenth = category ? WarningReach(*category) / 10 : 0;
     end = std::max({end - farthest, 0, aRemaining - tenth});
     TPoint next;
     if (aRoute.PointBeforeEnd(next, end) != KErrNone) return;
@@ -885,20 +954,14 @@ void CPoiWarner::ForgetCategory(int32_t aCategoryId) {
 }
 
 void CPoiWarner::SetAllEnabled(int32_t aFlag) {
-    if (!iCategories) return;
-    for (int32_t i = 0; i < iCategories->Count(); ++i) {
-        TPoiCategory& c = iCategories->Entry(i);
-        if (!c.iRoadBound) continue;
-        c.iWarningOn = aFlag;
-        if (c.iSeconds == 0) c.iSeconds = 15;
-    }
-    if (iEnvironment) Load(iEnvironment);
+    if (!iEnvironment) return;
+    iEnvironment->SetRoadBoundWarnings(aFlag);
+    Load(iEnvironment);
 }
 
 void CPoiWarner::SetRoadBoundValue(int32_t aValue) {
-    if (!iCategories) return;
-    for (int32_t i = 0; i < iCategories->Count(); ++i)
-        if (iCategories->Entry(i).iRoadBound) iCategories->Entry(i).iRoadBoundValue = aValue;
-    if (iEnvironment && iCategories) iSource.reset(iEnvironment->CreatePoiDataSource(*iCategories));
-    if (iSource) iSource->SetLimit(KMaxResults);
+    for (TPoiWarning& w : iWarnings)
+        if (w.iRoadBound) w.iRoadBoundValue = aValue;
+    iSource.SetSource(iCategories, iEnvironment);
+    iSource.SetLimit(KMaxResults);
 }

@@ -9,7 +9,7 @@
 // for about 75 ms a call, resuming its searches where they stopped.
 #pragma once
 #include <cstdint>
-#include <memory>
+#include <vector>
 
 #include "foundation/active/Base.h"
 #include "foundation/containers/Array.h"
@@ -21,13 +21,48 @@
 class CRouteBase;
 class MRoadMatcher;
 
+// Searches one category's points around a centre in the categories'
+// warning source, nearest first, at most the limit. Along a route each
+// result also gets the route's remaining metres at its nearest route node.
+class CPoiWarningSearch {
+public:
+    static constexpr int32_t KMaxResults = 25;
+
+    void SetSource(MPoiWarningSource* aSource, MPoiWarnerEnvironment* aEnvironment) {
+        iSource = aSource;
+        iEnvironment = aEnvironment;
+        iCount = 0;
+    }
+    void SetRadius(int32_t aMetres, int32_t) { iRadius = aMetres; }
+    void SetLimit(int32_t aCount) { iLimit = aCount < 1 ? 1 : aCount > KMaxResults ? KMaxResults : aCount; }
+    void SetCategory(int32_t aIndex) { iCategory = aIndex; }
+    // Along a route (aRoute null: around the centre).
+    void SetContext(CRouteBase* aRoute) { iRoute = aRoute; }
+    void SetCentre(int32_t aX, int32_t aY) { iCentre = TPoint(aX, aY); }
+    // Reads the points at once: 0 (nothing left to do).
+    int32_t Search(int32_t aStep);
+    int32_t IsBusy() const { return 0; }
+    int32_t ResultCount() const { return iCount; }
+    int32_t GetResult(int32_t aIndex, TPoiSearchResult& aOut) const;  // 1, or 0 outside the results
+
+private:
+    MPoiWarningSource* iSource = nullptr;
+    MPoiWarnerEnvironment* iEnvironment = nullptr;
+    int32_t iRadius = 5000;
+    int32_t iLimit = KMaxResults;
+    int32_t iCategory = -1;
+    CRouteBase* iRoute = nullptr;
+    TPoint iCentre;
+    TPoiSearchResult iResults[KMaxResults];
+    int32_t iCount = 0;
+};
+
 class IPoiWarner {
 public:
     virtual ~IPoiWarner() = default;
     virtual int32_t IsEnabled() = 0;
-    // The records of the environment's categories: their number; -1 without
-    // categories or point-of-interest sets; -4 when the data source cannot
-    // be made.
+    // The records of the environment's categories whose warning is on:
+    // their number; -1 without categories; -4 when memory runs out.
     virtual int32_t Load(MPoiWarnerEnvironment* aEnvironment) = 0;
 };
 
@@ -94,7 +129,7 @@ public:
     // A camera at R metres ahead is wanted while within the warning distance.
     int32_t ShouldWarn(int32_t aAhead, int32_t aSpeedKmh) const { return aAhead >= 0 && aAhead <= WarningDistance(aSpeedKmh); }
     // The cameras of the search that lie on the road ahead, nearest first.
-    int32_t Collect(CRoadAheadPolylines& aRoad, MPoiDataSource& aSource, int32_t aOnlyRoute, int32_t aRadius);
+    int32_t Collect(CRoadAheadPolylines& aRoad, const CPoiWarningSearch& aSource, int32_t aOnlyRoute, int32_t aRadius);
     int32_t Count() const { return iCount; }
     const TCandidate& Candidate(int32_t aIndex) const { return iCandidates[aIndex]; }
 
@@ -170,7 +205,8 @@ public:
 private:
     enum EState { EIdle = 0, EChecking = 1, ERouteCollect = 2, ERouteChoose = 3, ERoadBound = 4, EAroundChoose = 5,
                   ERouteFollowUp = 6, EAroundFollowUp = 7, EReload = 8 };
-    TPoiCategory* CategoryOf(TPoiWarnRec& aRecord);
+    TPoiWarning* CategoryOf(TPoiWarnRec& aRecord);
+    const TPoiWarning* CategoryAt(int32_t aIndex) const;
     void ResetRecord(TPoiWarnRec& aRecord, int32_t aGroups);
     bool SameSource(MPoiWarnerEnvironment* aEnvironment) const;
     bool FollowUpAllowed(const TPoiWarnRec& aRecord);
@@ -195,10 +231,11 @@ private:
     int64_t iLastUpdate = 0;
     int32_t iLastSpeed = 0;
     TPoint iLastPosition;
-    MPoiCategoryTable* iCategories = nullptr;
-    const void* iSets = nullptr;
+    // The categories' warnings as the last Load read them.
+    MPoiWarningSource* iCategories = nullptr;
+    std::vector<TPoiWarning> iWarnings;
     MPoiWarnerEnvironment* iEnvironment = nullptr;
-    std::unique_ptr<MPoiDataSource> iSource;
+    CPoiWarningSearch iSource;
     int32_t iSearching = 0;  // a search of the current record is running
     TPoiWarnRec iScratch;
     // The last warned point.

@@ -239,6 +239,7 @@ public:
     TNodeRec* ReadRoadEndNode(TNodeRec* aOut, const uint32_t* aRoad);
     uint32_t GetLineFlags(TLineRec& aLine) override;
     uint8_t GetLineProfileSpeed(TLineRec& aLine);
+    void CheckLineCorrections(TLineRec& aLine);
     int32_t GetLineNameId(TLineRec& aLine) override;
     int32_t GetLineRoadNumberId(TLineRec& aLine);
     int32_t GetCurrentLineNameId(const TLineRec& aLine);
@@ -351,6 +352,10 @@ public:
     void ReleaseShapeBuffer(TPoint* aBuffer) { ReleaseShapePoints(aBuffer); }
     // The corrected nodes of the map corrections (null: the map has none).
     void SetCorrectedNodes(MCorrectedNodes* aNodes) { iCorrectedNodes = aNodes; }
+    // The map-correction index (owned from now on; the one held before is
+    // deleted), also as the corrected nodes; null: the map as compiled.
+    void SetPatchIndex(CMapPatchIndex* aIndex);
+    CMapPatchIndex* PatchIndex() const { return iPatchIndex; }
     MCorrectedNodes* CorrectedNodes() const { return iCorrectedNodes; }
 
     int32_t ProjectOnLine(const TPoint& aPoint, int32_t aNodeA, int32_t aNodeB, TPoint* aNearest,

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "DataCore/Database/DataRecords.h"
+#include "DataCore/Database/records/MapPatchIndex.h"
 
 #include "foundation/active/Errors.h"
 #include "foundation/active/Memory.h"
@@ -293,9 +294,40 @@ int32_t CData::FindLineIndexAtNode(int32_t aNodeA, int32_t aNodeB) { FORWARD(iLi
 int32_t CData::ReadNodeNeighbours(const TNodeRec& aNode, int32_t* aOutIds) { FORWARD(iLines, -1, ReadNodeNeighbours(aNode, aOutIds)); }
 int32_t CData::GetRoadEndNode(const uint32_t* aRoad) { FORWARD(iLines, -1, GetRoadEndNode(aRoad)); }
 TNodeRec* CData::ReadRoadEndNode(TNodeRec* aOut, const uint32_t* aRoad) { FORWARD(iLines, nullptr, ReadRoadEndNode(aOut, aRoad)); }
-uint32_t CData::GetLineFlags(TLineRec& aLine) { return aLine.iFlags; }
-uint8_t CData::GetLineProfileSpeed(TLineRec& aLine) { return aLine.iProfileSpeed; }
-int32_t CData::GetLineNameId(TLineRec& aLine) { FORWARD(iLines, aLine.iNameId, GetLineNameId(aLine)); }
+// The correction check, once per record: a record of a line whose higher
+// node the index marks gets the line's corrections; one where none applies
+// is marked as such. Without a usable index the record stays unchecked, so
+// that a later call checks again.
+void CData::CheckLineCorrections(TLineRec& aLine) {
+    if (aLine.iFlags & KLinePatchChecked) return;
+    if (!iPatchIndex || iPatchIndex->IsActive()) return;
+    aLine.iFlags |= KLinePatchChecked;
+    const uint32_t high = uint32_t(aLine.iFrom) >= uint32_t(aLine.iTo) ? uint32_t(aLine.iFrom) : uint32_t(aLine.iTo);
+    if (!iPatchIndex->IsMarked(high)) return;
+    if (iPatchIndex->ApplyLinePatches(&aLine, 0, -1) == 0) aLine.iFlags |= KLineNoPatchApplied;
+}
+
+uint32_t CData::GetLineFlags(TLineRec& aLine) {
+    CheckLineCorrections(aLine);
+    return aLine.iFlags;
+}
+uint8_t CData::GetLineProfileSpeed(TLineRec& aLine) {
+    CheckLineCorrections(aLine);
+    return aLine.iProfileSpeed;
+}
+int32_t CData::GetLineNameId(TLineRec& aLine) {
+    CheckLineCorrections(aLine);
+    // A corrected name is the correction's, whatever the reverse record says.
+    if (aLine.iNameId >= KFirstPatchNameId && (aLine.iFlags & KLinePatchChecked) && !(aLine.iFlags & KLineNoPatchApplied))
+        return aLine.iNameId;
+    FORWARD(iLines, aLine.iNameId, GetLineNameId(aLine));
+}
+
+void CData::SetPatchIndex(CMapPatchIndex* aIndex) {
+    if (iPatchIndex != aIndex) delete iPatchIndex;
+    iPatchIndex = aIndex;
+    SetCorrectedNodes(aIndex);
+}
 int32_t CData::GetLineRoadNumberId(TLineRec& aLine) { FORWARD(iLines, aLine.iRoadNumberId, GetLineRoadNumberId(aLine)); }
 int32_t CData::GetCurrentLineNameId(const TLineRec& aLine) { FORWARD(iLines, aLine.iNameId, GetCurrentLineNameId(aLine)); }
 int32_t CData::CompleteLineFromReverse(TLineRec& aLine) { FORWARD(iLines, KErrMapRead, CompleteLineFromReverse(aLine)); }
@@ -315,6 +347,8 @@ void CData::ReadLineShape(uint32_t* aOutRef, const TNodeRec& aA, const TNodeRec&
 }
 
 int32_t CData::ReadNameText(int32_t aNameId, Tdes& aOut, int32_t* aLanguage, int32_t aWantedLanguage) {
+    // A name a correction made.
+    if (aNameId >= KFirstPatchNameId && iPatchIndex && iPatchIndex->GetNameText(aNameId, &aOut, aLanguage)) return 0;
     // A group is resolved for the display language unless a language is asked for.
     FORWARD_NAMES(KErrMapRead, ReadNameText(aNameId, aOut, aLanguage,
                                                aWantedLanguage >= 0 ? aWantedLanguage : PreferredMapLanguage(0)));

@@ -14,6 +14,7 @@
 #include "device/PDDevice.h"
 #include "device/sound/SoundManager.h"
 #include "guidance/InstructionList.h"
+#include "poi/PoiCategories.h"
 #include "routing/route/RouteSettings.h"
 #include "foundation/files/DebugSettings.h"
 #include "positioning/GpsIdler.h"
@@ -302,6 +303,53 @@ void CEnvironmentPositioning::AddSavedMinutes(int32_t aMinutes) {
     iTotalSavedMinutes += aMinutes;
     iLastSavedMinutes = aMinutes;
 }
+
+MPoiWarnerEnvironment* CEnvironmentPositioning::PoiEnvironment() { return iPoi.PoiWarnings() ? &iPoi : nullptr; }
+
+// ---- the point-of-interest warner's environment
+
+MPoiWarningSource* TPoiWarnerForTracker::PoiWarnings() { return iEnvironment.PoiWarnings(); }
+
+int32_t TPoiWarnerForTracker::UserCategoryForFile(const char* aFileName, int32_t& aId) {
+    aId = -1;
+    CPoiCategories* categories = iEnvironment.GetPoiCategories();
+    if (!categories || !aFileName) return 0;
+    for (int32_t i = 0; i < categories->Count(); ++i) {
+        if (!categories->IsUserCategory(i)) continue;
+        const Tdes& name = categories->GetName(i);
+        const int32_t length = int32_t(std::strlen(aFileName));
+        bool same = name.Length() == length;
+        for (int32_t k = 0; same && k < length; ++k) {
+            uint32_t c = name.CharAt(k);
+            if (c >= 'A' && c <= 'Z') c += 32;
+            uint32_t f = uint8_t(aFileName[k]);
+            if (f >= 'A' && f <= 'Z') f += 32;
+            same = c == f;
+        }
+        if (!same) continue;
+        aId = categories->GetId(i);
+        return 1;
+    }
+    return 0;
+}
+
+void TPoiWarnerForTracker::SetRoadBoundWarnings(int32_t aOn) {
+    CPoiCategories* categories = iEnvironment.GetPoiCategories();
+    if (!categories) return;
+    for (int32_t i = 0; i < categories->Count(); ++i) {
+        if (!categories->SharesWarning(i)) continue;
+        const TPoiCategory& c = categories->Entry(i);
+        categories->SetWarning(i, aOn, c.iWarnDistance, 0, c.iWarnValue ? c.iWarnValue : 15, c.iWarnSound,
+                               c.iWarnFlag, c.iWarnKind, c.iWarnText);
+    }
+}
+
+int32_t TPoiWarnerForTracker::IsComputerVoiceSelected() {
+    CVoiceManager* voices = iEnvironment.GetVoiceManager();
+    return voices ? voices->IsComputerVoiceSelected() : 0;
+}
+
+int32_t TPoiWarnerForTracker::FollowUpSearchSetting() { return iEnvironment.SettingsWord(38); }
 
 // ---- the route demonstration
 

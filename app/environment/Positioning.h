@@ -5,8 +5,9 @@
 // each fix, matches it to the open map and keeps the current location. The
 // tracker reaches the planning coordinator, the guidance instructions, the
 // point-of-interest warner and the location tracker through their
-// interfaces: the planning coordinator of the open map, and until the
-// others exist their null services.
+// interfaces: the planning coordinator of the open map, the open map's
+// point-of-interest categories for the warner, and until the others exist
+// their null services.
 //
 // The GPS source is chosen by the host (NAV_GPS_SOURCE, set by navhost's
 // --gps) or by the debug setting [Positioning] GpsSource: an NMEA file or a
@@ -25,11 +26,30 @@
 #include "tracking/ListenedVoice.h"
 #include "positioning/BaseGpsTracker.h"
 #include "tracking/GpsTracker.h"
+#include "tracking/PoiServices.h"
 #include "tracking/TrackerServices.h"
 #include "positioning/PositioningData.h"
 #include "positioning/PositioningEnvironment.h"
 
 class CGameEnvironment;
+
+// What the tracker's point-of-interest warner reads of the environment: the
+// open map's categories with their warnings and points, settings word 38
+// (the follow-up search of the computer voice), the user category of a
+// "school" point file; the dispatcher's settings are the categories' own
+// warnings. No camera-type table exists: cameras warn as their category.
+class TPoiWarnerForTracker : public MPoiWarnerEnvironment {
+public:
+    explicit TPoiWarnerForTracker(CGameEnvironment& aEnvironment) : iEnvironment(aEnvironment) {}
+    MPoiWarningSource* PoiWarnings() override;
+    int32_t UserCategoryForFile(const char* aFileName, int32_t& aId) override;
+    void SetRoadBoundWarnings(int32_t aOn) override;
+    int32_t IsComputerVoiceSelected() override;
+    int32_t FollowUpSearchSetting() override;
+
+private:
+    CGameEnvironment& iEnvironment;
+};
 
 class CEnvironmentPositioning : public CBase,
                                 public MPositioningEnvironment,
@@ -110,6 +130,8 @@ public:
     const char* LanguageText(int32_t aStringNumber) override;
     void ShowFlashMessage(const Tdes& aText, int32_t aDurationMs, int32_t aImage, int32_t aKind) override;
     void AddSavedMinutes(int32_t aMinutes) override;
+    // The open map's points of interest (null without them).
+    MPoiWarnerEnvironment* PoiEnvironment() override;
     // The demonstration plays the tracker's track through the environment's
     // track player; word 808 (the demonstration speed, percent / 5 + 1)
     // gives its pace.
@@ -151,6 +173,7 @@ private:
     void OnPhrase(int32_t aCode, int32_t aResult) override;
     CInstructionToVoice iVoice;
     TListenedVoice iTracingVoice{iVoice, *this};
+    TPoiWarnerForTracker iPoi{iEnvironment};
 };
 
 // The GPS idle object over the environment's positioning part, which it

@@ -67,8 +67,9 @@ public:
     virtual void SetWord(int32_t aIndex, int32_t aValue) = 0;
     virtual void LoadSettings() = 0;
     virtual void SetLanguage(int32_t aLanguage) = 0;  // reloads the texts
-    virtual void SaveSettings(int32_t aReport) = 0;
-    virtual void SaveMapSettings(int32_t aReport) = 0;
+    // 0, or the error of the write (a negative code).
+    virtual int32_t SaveSettings(int32_t aReport) = 0;
+    virtual int32_t SaveMapSettings(int32_t aReport) = 0;
     virtual void LoadMapSettings(int32_t aReport) = 0;
     virtual void WriteDeviceInfo() = 0;
     virtual void ReadCompanionFile(int32_t aFirstPass) = 0;

@@ -11,38 +11,35 @@
 #include "foundation/files/DebugSettings.h"
 #include "foundation/text/TextUtil.h"
 #include "graphics/canvas/Canvas.h"
+#include "screens/mainmenu/MainMenuServices.h"
 #include "screens/mainmenu/MenuList.h"
+#include "screens/mainmenu/MenuValues.h"
 #include "ui/factory/GadgetFactory.h"
 #include "device/language/StringNames.h"
 #include "ui/framework/GadgetController.h"
 
 namespace {
 
+using menuvalues::Between;
+
 constexpr int32_t KWordShowAll = 686;
 constexpr int32_t KWordSafetyLock = 658;
 constexpr int32_t KWordTipsClock = 352;
-constexpr int32_t KWordTipsShown = 353;
 constexpr int32_t KWordTipFlags = 351;
-constexpr int32_t KWordPrivacyAnswered = 41917;
 constexpr int32_t KFeaturePhone = 67;
 constexpr int32_t KFeatureAdvancedPrefs = 237;
 constexpr int32_t KFeatureRuzevuOffline = 28;
-constexpr int32_t KFeatureRuzevuTraffic = 11;
-constexpr int32_t KFeatureQuoretServices = 229;
 constexpr int32_t KFeatureWendil = 61;
-constexpr int32_t KFeatureMainMenuOnStart = 242;
 constexpr int32_t KFeatureDangerZonesCameras = 263;
 constexpr int32_t KTipBox = 110;
 constexpr int32_t KPrivacyTask = 324;
 constexpr int32_t KTrafficMenu = 317;
 constexpr int32_t KMapErrorReporting = 223;
 constexpr int32_t KCarLinkCommand = -255;
-constexpr int32_t KTextNoRoute = 2068;
 constexpr int32_t KLiveRefreshMs = 1000;
 constexpr int64_t KClockSetBackMs = 60000;
 constexpr int64_t KLockedCloseMs = 9500;
 
-bool Between(int32_t aValue, int32_t aLow, int32_t aHigh) { return aValue >= aLow && aValue <= aHigh; }
 
 CGadget* NewMainMenu(CGameEnvironment& aEnvironment) { return new CMainMenuGadget(&aEnvironment); }
 
@@ -69,23 +66,35 @@ CMainMenuGadget::CMainMenuGadget(CGameEnvironment* aEnvironment)
     iDescribePages = IsDebugSettingSet("MainMenu", "DescribePages");
     Tbuf<128> value;
     if (CDebugSettings::GetString("MainMenu", "OpenAt", value)) iOpenAt = std::atoi(value.PtrZ());
-    if (CDebugSettings::GetString("MainMenu", "Tour", value)) {
-        // Page numbers joined by "_" (the settings file reads a value as a
-        // run of letters, digits, "_" and "-").
-        for (const char* p = value.PtrZ(); *p && iTourCount < 64;) {
+    // Numbers joined by "_" (the settings file reads a value as a run of
+    // letters, digits, "_" and "-").
+    const auto numbers = [&value](const char* aKey, int32_t* aOut, int32_t aMax, int32_t& aCount) {
+        if (!CDebugSettings::GetString("MainMenu", aKey, value)) return;
+        for (const char* p = value.PtrZ(); *p && aCount < aMax;) {
             char* end = nullptr;
-            const long page = std::strtol(p, &end, 10);
+            const long number = std::strtol(p, &end, 10);
             if (end == p) {
                 ++p;
                 continue;
             }
-            iTour[iTourCount++] = int32_t(page);
+            aOut[aCount++] = int32_t(number);
             p = end;
         }
-    }
+    };
+    numbers("Tour", iTour, 64, iTourCount);
+    numbers("TestPage", iTestPage, 6, iTestPageCount);
 }
 
-CMainMenuGadget::~CMainMenuGadget() { delete iQueryHandler; }
+CMainMenuGadget::~CMainMenuGadget() {
+    delete iQueryHandler;
+    delete iServices;
+}
+
+MMainMenuServices& CMainMenuGadget::Services() {
+    if (iServicesOverride) return *iServicesOverride;
+    if (!iServices) iServices = NewEnvironmentMenuServices(*iEnvironment);
+    return *iServices;
+}
 
 int32_t CMainMenuGadget::DeviceModel() const { return CPDDevice::Instance().ModelId(); }
 
@@ -147,11 +156,7 @@ void CMainMenuGadget::Start(void* aParameters) {
             iLockedStart = IsSafetyLocked();
         }
     }
-    if (settings && (*settings)[KWordTipsClock] == 0) {
-        (*settings)[KWordTipsShown] = 0;
-        (*settings)[KWordTipsClock] = int32_t(Now() / 1000);
-        (*settings)[KWordTipFlags] &= ~1;
-    }
+    if (settings && (*settings)[KWordTipsClock] == 0) ResetTipsClock();
     iRoutePresentSeen = IsRoutePresent();
     iRouteReadySeen = IsRouteReady();
     const int32_t mode = iStartRecord->iWord11;
@@ -256,18 +261,11 @@ int32_t CMainMenuGadget::HandleCommand(int32_t aCode) {
         return 0;
     }
     if (aCode == 14 && Between(page, 20, 28) && !(iEnvironment && iEnvironment->IsChinaMap())) {
+        ClearPrivacyDate();
         OpenGadget(KPrivacyTask, nullptr, KResultRelayout);
         return 0;
     }
     return CGenericIconMenuGadget::HandleCommand(aCode);
-}
-
-void CMainMenuGadget::ChildResult(int32_t aCode) {
-    // The answers of the screens the commands open belong to the command
-    // flows; the menu comes back on the item it left from.
-    (void)aCode;
-    RestoreFocus();
-    Layout();
 }
 
 void CMainMenuGadget::Close() {
@@ -333,31 +331,6 @@ void CMainMenuGadget::DrawTitleBar(const TRect& aRect) {
 
 // ---- what the commands share ------------------------------------------------------------------------------
 
-int32_t CMainMenuGadget::RequireRoute() {
-    if (IsRoutePresent()) return 0;
-    FlashTextById(TextNumber("StrNoRoute"), 1500);
-    return 1;
-}
-
-int32_t CMainMenuGadget::PrivacyGate(int32_t aResumeCode) {
-    if (iEnvironment && iEnvironment->IsChinaMap()) {
-        FlashTextById(TextNumber(IsFeatureEnabled(KFeatureQuoretServices) ? "StrPrivacyNoQuoretServicesThisMap"
-                                                                          : "StrPrivacyNoRuzevuServicesThisMap"),
-                      1500);
-        return 1;
-    }
-    if ((!IsFeatureEnabled(KFeatureQuoretServices) && !IsFeatureEnabled(KFeatureRuzevuTraffic)) ||
-        SettingsWord(KWordPrivacyAnswered))
-        return 0;
-    OpenGadget(KPrivacyTask, nullptr, aResumeCode);
-    return 1;
-}
-
-void CMainMenuGadget::StartOnlineCommand(int32_t aCommand) {
-    // The online steps of the commands belong to the command dispatcher.
-    if (PrivacyGate(KResultRelayout) == 0) Dispatch(aCommand);
-}
-
 int32_t CMainMenuGadget::CanUseWendil() {
     if (iLockedStart) {
         if (CGameSettings* settings = GetSettings()) (*settings)[869] = 86401;
@@ -403,70 +376,6 @@ void CMainMenuGadget::OfferNavigateTips() {
 
 void CMainMenuGadget::AttachProgress() {
     // No planning handler takes a progress delegate in this build.
-}
-
-// ---- commands -------------------------------------------------------------------------------------------------
-
-int32_t CMainMenuGadget::Dispatch(int32_t aCommand) {
-    // The page commands; the other commands are the dispatcher's.
-    switch (aCommand) {
-        case 19514:
-            if (!RequireRoute()) SetPage(9);
-            break;
-        case 19515: SetPage(71); break;
-        case 19516:
-            if (!RequireRoute()) SetPage(7);
-            break;
-        case 19526: SetPage(70); break;
-        case 19600: SetPage(3); break;
-        case 19662: SetPage(KServicesPage); break;
-        case 19666: SetPage(31); break;
-        case 194951: SetPage(32); break;
-        case 26063: SetPage(KFirstCorrectionPage); break;
-        case 26120: SetPage(80); break;
-        case 23718:
-            iShortcutPageFlag = !iShortcutPageFlag;
-            SetPage(33);
-            break;
-        case 760005: SetPage(KLockedAlternativesPage); break;
-        case 44030: SetPage(KServicesMenuPage); break;
-        case 710000: SetPage(KStatusPage); break;
-        default: break;
-    }
-    return 0;
-}
-
-void CMainMenuGadget::OnItemActivated(int32_t aCommand) { Dispatch(aCommand); }
-
-void CMainMenuGadget::OnBack() {
-    const int32_t page = iCurrentPage;
-    if (IsFeatureEnabled(KFeatureMainMenuOnStart)) {
-        if (Between(page, 20, 28)) {
-            if (page > 20 && IsFeatureEnabled(KFeatureAdvancedPrefs)) SetPage(20);
-            else if (IsRoutePresent()) CGenericIconMenuGadget::Close();
-            else SetPage(KFirstMainPage);
-        } else if (page == 41 || page == 70 || page == 71) {
-            const int32_t m = DeviceModel();
-            SetPage(page == 41 && (m == 45 || m == 49 || m == 50 || m == 51 || m == 69 || m == 70) ? 21 : 20);
-        } else if (page == 45 || page == 46 || page == 48 || page == 49) {
-            SetPage(IsFeatureEnabled(179) ? 20 : 41);
-        } else {
-            CGenericIconMenuGadget::Close();
-        }
-        return;
-    }
-    if (page == 80) {
-        FlashTextById(TextNumber("StrMsgStreetNoChanges"), 1500);
-        SetPage(46);
-        return;
-    }
-    CGenericIconMenuGadget::Close();
-}
-
-int32_t CMainMenuGadget::ItemState(int32_t aCommand) {
-    // The blank item is always greyed; the states of the other commands
-    // belong to the item states.
-    return aCommand == CMenuList::KBlank ? KItemDisabled : 0;
 }
 
 // ---- descriptions ----------------------------------------------------------------------------------------------

@@ -20,10 +20,30 @@
 
 #include "screens/mainmenu/MainMenuRecords.h"
 #include "ui/generic/IconMenu.h"
+#include "ui/generic/InputScreen.h"
+#include "ui/generic/OptionsGadget.h"
 #include "ui/generic/QueryDialog.h"
+
+#include "screens/mainmenu/MainMenuServices.h"
 
 class CMenuFactory;
 class CMenuList;
+
+// The families of commands the dispatcher hands on to their own flows (the
+// single steps, pages and tutorial pages it runs itself).
+enum TMenuCommandFamily : int32_t {
+    EMenuFamilyNone,         // not a command: nothing happens
+    EMenuFamilyOwn,          // a single step, page or tutorial page of the dispatcher
+    EMenuFamilyNavigation,   // navigation, routes and planning preferences
+    EMenuFamilyPlaces,       // places, points of interest, fuel prices, map corrections
+    EMenuFamilySettings,     // voice, language, owner data, reset, pictures, advanced menus
+    EMenuFamilyPhone,        // phone, Bluetooth, file exchange, friends
+    EMenuFamilyCameras,      // safety cameras and safety warnings
+    EMenuFamilyOnline,       // online services, traffic, weather, trip reporting, music
+    EMenuFamilyAddOn,        // entries of add-on applications: run by the item activation
+    EMenuFamilyPage          // page numbers and the link placeholders of the lists
+};
+TMenuCommandFamily MenuCommandFamily(int32_t aCommand);
 
 // Catches the answers of the menu's questions: 0 clears the word, any
 // other value is added to it.
@@ -59,7 +79,8 @@ public:
     void Draw() override;
     int32_t HandleCommand(int32_t aCode) override;
     int32_t PointerUp(const TPoint& aPoint) override;
-    void ChildResult(int32_t aCode) override;
+    // The controller's child result: OnChildClosed.
+    void ChildResult(int32_t aCode) override { OnChildClosed(aCode); }
     void Close() override;
     void DrawTitleBar(const TRect& aRect) override;
     void BuildPage() override { BuildPages(); }
@@ -68,10 +89,22 @@ public:
     int32_t ItemState(int32_t aCommand) override;
     void DescribeStateForScript(CInfoForScript& aWriter) override;
     void DescribeHotspotForScript(CInfoForScript& aWriter, const THotspot& aHotspot, const int32_t* aIndex) override;
-    // Runs a command: the page commands show their page; the other
-    // commands belong to the command dispatcher.
+    // Runs a command (MainMenuDispatch.cpp): acts at once, or opens the
+    // command's screen with one of the menu's records and a resume code.
     virtual int32_t Dispatch(int32_t aCommand);
+    // The privacy gate, then the command's online step.
     virtual void StartOnlineCommand(int32_t aCommand);
+    // What follows when a screen a command opened closes (MainMenuResume.cpp).
+    int32_t OnChildClosed(int32_t aCode);
+    // Opens the map-correction task flow in a mode.
+    void OpenMapCorrections(int32_t aMode);
+    // The command of an item identifier of an add-on menu definition; -1
+    // for an identifier it does not know.
+    int32_t MapMenuFileId(int32_t aId);
+    // The parts around the menu, as the menu asks them (not owned; null:
+    // the environment's).
+    void SetServices(MMainMenuServices* aServices) { iServicesOverride = aServices; }
+    MMainMenuServices& Services();
 
     // ---- the page builder (MainMenuPages.cpp)
     void BuildPages();
@@ -99,7 +132,15 @@ public:
     int32_t MapBrowseReturn() const { return iMapBrowseReturn; }
     void SetMapBrowseReturn(int32_t aCommand) { iMapBrowseReturn = aCommand; }
     int32_t CameraSideFlag() const { return iCameraSideFlag; }
+    int32_t RoadBlockLength() const { return iRoadBlockLength; }
+    int32_t NightSchemeFlag() const { return iNightSchemeFlag; }
+    int32_t ColourSchemeSet() const { return iColourSchemeSet; }
     TParamsMenuGadget& StartRecord() { return *iStartRecord; }
+    // Words of the start record the commands read: the menu closes when the
+    // flow it was opened for ends (word 3, which a replayed selection sets:
+    // a menu opened for one action goes with it); no tutorial pages (word 4).
+    int32_t CloseWhenDone() const { return iStartRecord && iStartRecord->iReplayed; }
+    int32_t NoTutorial() const { return iStartRecord && iStartRecord->iWord4; }
     // The page frame as the builder set it, and the caption as shown.
     int32_t BackTarget() const { return iBackTarget; }
     int32_t PreviousPage() const { return iPreviousPage; }
@@ -122,6 +163,11 @@ public:
     TParamsMenuGadget iHelpMenu;
     TParamsMenuGadget iTripMenu;
     TMenuSmallRecords iSmall;
+    TParamsChoiceGadget iChoice;
+    TParamsGenericInputGadget iInput;
+    TParamsGenericInputGadget iSecondInput;
+    Tbuf<512> iDocument;         // the document browser's record
+    int32_t iItineraryBrowse[2] = {0, 0};
 
 protected:
     CMenuFactory* Factory();
@@ -147,6 +193,33 @@ protected:
     int32_t IsMetric() const;
     int32_t IsRouteReady() const;
     int32_t IsRoutePresent() const;
+    // Steps of the dispatcher.
+    void OpenWithSave(int32_t aGadget, void* aRecord, int32_t aCode, int32_t aMinutes);
+    void OpenTutorial(int32_t aPage, int32_t aCode);
+    void SaveWithin(int32_t aMinutes);
+    void KeepFocusAndRelayout();
+    int32_t DispatchOwn(int32_t aCommand);
+    int32_t ResumeOwn(int32_t aCode);
+    int32_t ResumeToggle(int32_t aCode);
+    // The commands of the family flows (their own parts of the dispatcher).
+    int32_t DispatchFamily(TMenuCommandFamily aFamily, int32_t aCommand);
+    int32_t ResumeFamily(TMenuCommandFamily aFamily, int32_t aCode);
+    // The common ends of the flows.
+    void CloseMenu() { Close(); }
+    void SimpleMenuEnd();
+    void CloseUnlessSimpleMenu();
+    void StartScreenEnd();
+    // The toggles' own steps (MainMenuToggles.cpp).
+    void ClearRoute();
+    void ExitApplication();
+    void SwitchNightColours();
+    void RotateScreen();
+    void ResetTipsClock();
+    void ClearPrivacyDate();
+    int32_t IsPlanning() const;
+    // The item-state rules' conditions.
+    int32_t UploadOff() const;
+    int32_t GreyedUnless(int32_t aCondition) const { return aCondition ? 0 : KItemDisabled; }
 
     TParamsMenuGadget* iStartRecord = nullptr;  // the opener's, not owned
     TParamsMenuGadget iOwnRecord;               // when opened without one
@@ -169,14 +242,27 @@ protected:
     int32_t iCameraSideFlag = 0;
     int32_t iShortcutPageFlag = 1;
     int32_t iFlowWord = 0;
+    int32_t iNightSchemeFlag = 0;
+    int64_t iPlanningStart = 0;      // when the plan-route page was asked for (ms)
+    int32_t iColourSchemeSet = 30;   // the scheme set handed to the colour-scheme chooser
+    int32_t iOneValue = 1;           // the value handed to the lock and lane-warning setters
+    MMainMenuServices* iServices = nullptr;          // owned, made on first use
+    MMainMenuServices* iServicesOverride = nullptr;  // not owned
+    // The names of the add-on applications whose entries the page shows.
+    static constexpr int32_t KAddOnNames = 13;
+    TMenuAddOnApplication iAddOnNames[KAddOnNames];
     // Test aids of the debug settings (section [MainMenu]): DescribePages
     // writes the description of every page built on the standard error
     // stream; OpenAt=<page> opens the menu the host asks for at that page,
     // as the driving view opens it; Tour=<page>_<page>_... then shows those pages one
-    // frame after another.
+    // frame after another; TestPage=<command>_<command>... puts up to six
+    // commands on page 98, so that a command no list of the device holds
+    // can be chosen as from any page.
     int32_t iDescribePages = 0;
     int32_t iOpenAt = 0;
     int32_t iTour[64] = {};
+    int32_t iTestPage[6] = {};
+    int32_t iTestPageCount = 0;
     int32_t iTourCount = 0;
     int32_t iTourNext = 0;
     int32_t iTourFrames = 0;

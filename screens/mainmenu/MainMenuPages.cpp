@@ -11,9 +11,13 @@
 #include "graphics/canvas/Canvas.h"
 #include "screens/mainmenu/MainMenuGadget.h"
 #include "screens/mainmenu/MenuList.h"
+#include "screens/mainmenu/MenuValues.h"
 #include "tracking/GpsTracker.h"
 
 namespace {
+
+using menuvalues::Between;
+using menuvalues::OneOf;
 
 constexpr int32_t KWordShowAll = 686;
 constexpr int32_t KFeatureRotateScreen = 128;
@@ -52,12 +56,6 @@ enum : int32_t {
     KTextSafetyEnabled = 3010, KTextPromptDestination = 595, KTextCarLinkMenu = 4493, KTextDone = 4680
 };
 
-bool Between(int32_t aValue, int32_t aLow, int32_t aHigh) { return aValue >= aLow && aValue <= aHigh; }
-bool OneOf(int32_t aValue, std::initializer_list<int32_t> aValues) {
-    for (int32_t v : aValues)
-        if (v == aValue) return true;
-    return false;
-}
 
 } // namespace
 
@@ -346,6 +344,13 @@ int32_t CMainMenuGadget::BuildFixedPage() {
     };
     const bool metric = IsMetric();
     switch (page) {
+        case KDirectCommandPage:
+            // The page of a direct command shows nothing of its own; the test
+            // page of the debug settings puts its commands there.
+            if (iTestPageCount == 0) return 0;
+            frame(-1, -2, -2, 2, KTextOptions, -1, 9, false);
+            for (int32_t i = 0; i < iTestPageCount; ++i) AddMenuItem(iTestPage[i]);
+            return 1;
         case 3:
             frame(-1, -2, -2, 6, KTextPelmarServices, KTextUsername, 9, true);
             SetTitleText(GetText(KTextAnonymous));

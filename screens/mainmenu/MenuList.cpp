@@ -4,15 +4,18 @@
 #include <initializer_list>
 
 #include "screens/mainmenu/MenuData.h"
+#include "screens/mainmenu/MenuValues.h"
 
 namespace {
+
+using menuvalues::Between;
+using menuvalues::OneOf;
 
 constexpr int32_t KWordShowAll = 686;
 constexpr int32_t KFeatureRaveverod = 21;
 constexpr int32_t KFeatureQuillnote = 54;
 constexpr int32_t KFeatureMp3 = 42;
 constexpr int32_t KFeatureIpod = 43;
-constexpr int32_t KFeatureHandsFree = 66;
 constexpr int32_t KFeaturePhone = 67;
 constexpr int32_t KFeatureMultiKeyboards = 168;
 constexpr int32_t KFeatureSimpleHalbrin = 123;
@@ -25,12 +28,6 @@ constexpr int32_t KFirstExternalEntry = 23365;
 constexpr int32_t KMaxExternalEntries = 50;
 constexpr int32_t KFileAltModel = 132;
 
-bool Between(int32_t aValue, int32_t aLow, int32_t aHigh) { return aValue >= aLow && aValue <= aHigh; }
-bool OneOf(int32_t aValue, std::initializer_list<int32_t> aValues) {
-    for (int32_t v : aValues)
-        if (v == aValue) return true;
-    return false;
-}
 
 const TListLine* FindLine(const char* aName, int32_t aShowAll, int32_t aModel) {
     for (int32_t i = 0; i < KListLineCount; ++i) {

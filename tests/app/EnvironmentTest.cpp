@@ -342,8 +342,14 @@ public:
         if (gSettings.iLeaveInLoad) Leave(gSettings.iLeaveInLoad);
     }
     void SetLanguage(int32_t aLanguage) override { gSettings.iCalls.push_back("SetLanguage " + std::to_string(aLanguage)); }
-    void SaveSettings(int32_t aReport) override { gSettings.iCalls.push_back("SaveSettings " + std::to_string(aReport)); }
-    void SaveMapSettings(int32_t aReport) override { gSettings.iCalls.push_back("SaveMapSettings " + std::to_string(aReport)); }
+    int32_t SaveSettings(int32_t aReport) override {
+        gSettings.iCalls.push_back("SaveSettings " + std::to_string(aReport));
+        return 0;
+    }
+    int32_t SaveMapSettings(int32_t aReport) override {
+        gSettings.iCalls.push_back("SaveMapSettings " + std::to_string(aReport));
+        return 0;
+    }
     void LoadMapSettings(int32_t) override { gSettings.iCalls.push_back("LoadMapSettings"); }
     void WriteDeviceInfo() override { gSettings.iCalls.push_back("WriteDeviceInfo"); }
     void ReadCompanionFile(int32_t aFirst) override { gSettings.iCalls.push_back("ReadCompanionFile " + std::to_string(aFirst)); }

@@ -271,6 +271,30 @@ TEST(MonacoDemonstrations, BadInputEndsWithoutACrash) {
     }
 }
 
+// The map's own speed cameras, their warning switched on by name: driven
+// west along Avenue Paul Doumer, the two cameras are warned once each, the
+// first as it comes within 200 m, with the built-in alert in the sound.
+TEST(DemoDriveCommand, WarnsOfTheMapsOwnPointsOfInterest) {
+    std::ostringstream out, err;
+    const std::vector<std::string> args = {NAV_DEMO_MAP_DIR, "--from", "7.47750,43.75605", "--to", "7.46900,43.75778",
+                                           "--warn", "speed camera", "--speed", "50", "--every", "0"};
+    ASSERT_EQ(demodrive::Run(args, out, err), 0) << err.str();
+    std::vector<int32_t> distances;
+    std::istringstream lines(out.str());
+    std::string line;
+    while (std::getline(lines, line)) {
+        const size_t at = line.find("warning  category 9150  at ");
+        if (at == std::string::npos) continue;
+        distances.push_back(std::atoi(line.c_str() + at + 27));
+        EXPECT_NE(line.find("sound -76  sound "), std::string::npos) << line;
+    }
+    ASSERT_EQ(distances.size(), 2u) << out.str();
+    EXPECT_GT(distances[0], 150);
+    EXPECT_LE(distances[0], 200);
+    EXPECT_GT(distances[1], 0);
+    EXPECT_LE(distances[1], 200);
+}
+
 TEST(DemoDriveCommand, RefusesBadArgumentsWithAMessage) {
     struct TCase {
         std::vector<std::string> iArgs;
@@ -287,6 +311,8 @@ TEST(DemoDriveCommand, RefusesBadArgumentsWithAMessage) {
         {{map, "--from", "741600,4373000", "--to", "743400,4374500", "--speed", "5"}, 2, "bad speed"},
         {{map, "--from", "741600,4373000", "--to", "743400,4374500", "--units", "9"}, 2, "distance-unit"},
         {{map, "--from", "741600,4373000", "--to", "743400,4374500", "--bogus"}, 2, "unexpected"},
+        {{map, "--from", "741600,4373000", "--to", "743400,4374500", "--warn", "Dragon lair"}, 2,
+         "no point-of-interest category"},
         {{"/nonexistent/map/", "--from", "741600,4373000", "--to", "743400,4374500"}, 2, "cannot open the map"},
         {{map, "--from", "1000000,1000000", "--to", "743400,4374500"}, 1, "no road"},
         {{map, "--from", "741600,4373000", "--to", "743400,4374500", "--wav", "/nonexistent/dir/x.wav"}, 2, "cannot write"},

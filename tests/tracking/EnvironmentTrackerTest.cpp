@@ -4,8 +4,14 @@
 // location names the street driven, and closing the map under the match
 // leaves the frames running and the location off the streets; and a drive
 // that leaves the planned route: the tracker asks the coordinator for a
-// re-plan, and the new route starts where the car is.
+// re-plan, and the new route starts where the car is; the map's own speed
+// cameras, read from its point-of-interest database, warned as the car
+// passes them (checked against the extract the map was compiled from).
 #include <gtest/gtest.h>
+
+#include <osmium/handler.hpp>
+#include <osmium/io/any_input.hpp>
+#include <osmium/visitor.hpp>
 
 #include <cstdlib>
 #include <filesystem>
@@ -16,6 +22,7 @@
 #include "app/GameEnvironment.h"
 #include "foundation/geometry/MapDistance.h"
 #include "guidance/InstructionList.h"
+#include "poi/PoiCategories.h"
 #include "routing/PlanPlaces.h"
 #include "routing/PlanningHandler.h"
 #include "routing/RouteBuilder.h"
@@ -282,3 +289,112 @@ TEST(TrackerInTheEnvironment, APlannedRouteIsDemonstratedThroughTheTrackPlayer) 
 }
 
 }  // namespace
+
+namespace {
+
+// The speed cameras of the extract (highway=speed_camera nodes), read by
+// osmium on its own: position in 1/100,000 degree and the maxspeed tag.
+struct TOsmCamera {
+    TPoint iPoint;
+    int32_t iMaxSpeed = 0;
+};
+
+std::vector<TOsmCamera> ExtractCameras() {
+    struct THandler : osmium::handler::Handler {
+        std::vector<TOsmCamera> iOut;
+        void node(const osmium::Node& aNode) {
+            const char* highway = aNode.tags()["highway"];
+            if (!highway || std::string(highway) != "speed_camera" || !aNode.location().valid()) return;
+            TOsmCamera c;
+            c.iPoint = TPoint(int32_t(std::lround(aNode.location().lon() * 100000)),
+                              int32_t(std::lround(aNode.location().lat() * 100000)));
+            const char* speed = aNode.tags()["maxspeed"];
+            c.iMaxSpeed = speed ? std::atoi(speed) : 0;
+            iOut.push_back(c);
+        }
+    } handler;
+    osmium::io::Reader reader(NAV_DEMO_OSM, osmium::osm_entity_bits::node);
+    osmium::apply(reader, handler);
+    reader.close();
+    return handler.iOut;
+}
+
+// The map's speed-camera category switched on in the running system: the
+// services tell the tracker's warner, which watches the category from then
+// on; driven along Avenue Paul Doumer westwards past its two cameras, each
+// is warned once, ahead of the car and within the warning distance (the
+// first as it comes within 200 m), at the place the extract gives it, with
+// the built-in alert sounded.
+TEST(TrackerInTheEnvironment, TheMapsSpeedCamerasAreWarnedAsTheCarPassesThem) {
+    if (!std::filesystem::exists(NAV_DEMO_OSM)) GTEST_SKIP() << "no extract";
+    tracegen::TDriveOptions options;
+    options.iUseFinder = true;
+    options.iFrom = TPoint(747750, 4375605);
+    options.iTo = TPoint(746900, 4375778);
+    options.iSpeedKmh = 40;
+    tracegen::TDrive drive;
+    std::string error;
+    ASSERT_EQ(tracegen::MakeDrive(NAV_DEMO_MAP_DIR, options, drive, error), 0) << error;
+    TBridgeFixture bridge;
+    ASSERT_TRUE(StartOnDrive(bridge, drive));
+    CGameEnvironment& environment = *bridge.Environment();
+    CGpsTracker* tracker = environment.GetGpsTracker();
+    CPoiCategories* categories = environment.GetPoiCategories();
+    ASSERT_NE(tracker, nullptr);
+    ASSERT_NE(categories, nullptr);
+    const int32_t camera = categories->FindById(9150);
+    ASSERT_GE(camera, 0);
+    const TPoiCategory& c = categories->Entry(camera);
+    categories->SetWarning(camera, 1, 0, 0, c.iWarnValue, c.iWarnSound, c.iWarnFlag, c.iWarnKind, c.iWarnText);
+    environment.Services().ValidatePoiHotList();
+    CPoiWarner& warner = tracker->PoiWarner();
+    ASSERT_EQ(warner.RecordCount(), 1);
+    TPoiWarning watched;
+    ASSERT_TRUE(categories->GetWarning(camera, watched));
+    EXPECT_EQ(watched.iWatched, 1);
+
+    struct TWarned {
+        TPoint iCamera, iCar;
+        int32_t iDistance, iSpeedLimit, iSounded, iSpeed;
+    };
+    std::vector<TWarned> warned;
+    int64_t lastWarning = 0;
+    for (int32_t frame = 0; frame < 20000 && LastFixSecond(environment) < int32_t(drive.iTruth.size()) - 1; ++frame) {
+        bridge->RunFrame();
+        bridge.iClock->Advance(50);
+        const TPoiWarnRec& rec = warner.Record(0);
+        if (rec.iWarned && rec.iWarnedTime != lastWarning) {
+            lastWarning = rec.iWarnedTime;
+            warned.push_back({TPoint(rec.iPoi.iX, rec.iPoi.iY), tracker->GetMatchedPosition(), rec.iDistance,
+                              rec.iPoi.iSpeedLimit, rec.iSecondWarned, tracker->GetSpeed()});
+        }
+    }
+    // The extract's two cameras beside the road driven.
+    std::vector<TOsmCamera> onTheWay;
+    for (const TOsmCamera& k : ExtractCameras())
+        if (k.iPoint.x > 746950 && k.iPoint.x < 747300 && std::abs(k.iPoint.y - 4375816) < 20) onTheWay.push_back(k);
+    ASSERT_EQ(onTheWay.size(), 2u);
+    ASSERT_EQ(warned.size(), 2u) << "each camera once";
+    // Eastmost first: the drive runs west.
+    if (onTheWay[0].iPoint.x < onTheWay[1].iPoint.x) std::swap(onTheWay[0], onTheWay[1]);
+    EXPECT_GT(warned[0].iDistance, 150) << "warned as it comes within 200 m";
+    for (size_t k = 0; k < 2; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_LE(MapDistance(warned[k].iCamera, onTheWay[k].iPoint), 2);
+        EXPECT_EQ(warned[k].iSpeedLimit, onTheWay[k].iMaxSpeed);
+        // Ahead of the car (west of it), no farther than the warning
+        // distance: 12 s at the speed, at least 200 m.
+        EXPECT_LT(warned[k].iCamera.x, warned[k].iCar.x);
+        EXPECT_GT(warned[k].iDistance, 0);
+        EXPECT_LE(warned[k].iDistance, std::max(200, warned[k].iSpeed * 12 * 1000 / 3600) + 15);
+        // Measured along the road, which bends: no shorter than the straight
+        // line to the camera, not much longer.
+        const int32_t straight = MapDistance(warned[k].iCar, warned[k].iCamera);
+        EXPECT_GE(warned[k].iDistance, straight - 3);
+        EXPECT_LE(warned[k].iDistance, straight * 13 / 10);
+        EXPECT_EQ(warned[k].iSounded, 1);
+    }
+}
+
+}  // namespace
+

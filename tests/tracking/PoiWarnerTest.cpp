@@ -43,10 +43,12 @@ TEST(PoiWarnerRules, WarningDistancesOfACategory) {
     EXPECT_EQ(warner.WarningDistance(50, rec, 1, 0), 264);
     EXPECT_EQ(warner.WarningDistance(50, rec, 2, 0), 278);
     EXPECT_EQ(warner.WarningDistance(0, rec, 2, 0), 250);
-    set.Category(poi.iCategory)->iWarningDistance = 1000;
-    EXPECT_EQ(warner.WarningDistance(50, rec, 1, 0), 114);
+    // A distance of its own, read when the categories change.
+    set.Category(poi.iCategory)->iDistance = 1000;
+    ASSERT_EQ(warner.Load(&set), 1);
+    EXPECT_EQ(warner.WarningDistance(50, warner.Record(0), 1, 0), 114);
     // The search radius of an ordinary category: two seconds.
-    EXPECT_EQ(warner.SearchRadius(50, rec), 128);
+    EXPECT_EQ(warner.SearchRadius(50, warner.Record(0)), 128);
 }
 
 TEST(PoiWarnerRules, TheConeAroundTheHeadingHasTenDegreesOfHysteresis) {

@@ -217,6 +217,15 @@ int32_t CDemoDrive::Prepare(const TDemoOptions& aOptions, std::string& aError) {
         const size_t tab = line.find('\t');
         if (tab != std::string::npos && line[0] != '#') iTexts.emplace_back(line.substr(0, tab), line.substr(tab + 1));
     }
+    // The points of interest: the map's own (a map without them has none),
+    // then the drawn ones.
+    iPois.OpenMap(aOptions.iMap);
+    for (const std::string& category : aOptions.iWarnOf) {
+        if (!iPois.WarnOfMapCategory(category)) {
+            aError = "the map has no point-of-interest category \"" + category + "\"";
+            return 2;
+        }
+    }
     for (const TDrawnPoi& p : aOptions.iPois) iPois.Add(p);
     // The route.
     TRoutePlace departure, destination;
@@ -533,7 +542,8 @@ void CDemoDrive::PrintTimeline(std::ostream& aOut, int32_t aEvery) const {
             lastInstruction = e.iInstruction;
             if (aEvery > 0) nextFix = (e.iMs / (aEvery * 1000) + 1) * aEvery * 1000;
             line << "fix  instruction " << e.iInstruction << "  manoeuvre " << e.iDistance << " m  destination "
-                 << e.iToGo << " m " << e.iTimeToGo << " s  speed " << e.iSpeed << " km/h";
+                 << e.iToGo << " m " << e.iTimeToGo << " s  speed " << e.iSpeed << " km/h"
+                 << (e.iOnRoute ? "" : "  off the route");
             break;
         case TTimelineEvent::EAnnounce:
             line << "announce  instruction " << e.iInstruction << " " << StageName(e.iStages) << " at " << e.iDistance
@@ -550,7 +560,7 @@ void CDemoDrive::PrintTimeline(std::ostream& aOut, int32_t aEvery) const {
             break;
         case TTimelineEvent::EWarning:
             line << "warning  category " << e.iCategory << (e.iCamera ? "  camera " + std::to_string(e.iCamera) : "")
-                 << "  at " << e.iDistance << " m  sound " << e.iSound;
+                 << (e.iText.empty() ? "" : "  \"" + e.iText + "\"") << "  at " << e.iDistance << " m  sound " << e.iSound;
             break;
         case TTimelineEvent::EExit:
             line << "exit ahead \"" << e.iText << "\"  instruction " << e.iCategory << "  at " << e.iDistance << " m";
@@ -576,10 +586,11 @@ void CDemoDrive::PrintTimeline(std::ostream& aOut, int32_t aEvery) const {
 namespace {
 
 const char* const KUsage =
-    "usage: demodrive MAP --from X,Y --to X,Y [--via X,Y]... [--poi X,Y[,CAT[,CAMERA]]]...\n"
+    "usage: demodrive MAP --from X,Y --to X,Y [--via X,Y]... [--poi X,Y[,CAT[,CAMERA]]]... [--warn CATEGORY]...\n"
     "                 [--voice PACK] [--wav FILE] [--speed KMH] [--every S] [--units MODE] [--track]\n"
     "  X,Y in degrees with a decimal point or in 1/100,000 degree; CAT a category number,\n"
-    "  CAMERA a camera type (1 always warns, 2 only when speeding)\n";
+    "  CAMERA a camera type (1 always warns, 2 only when speeding); --warn switches on the\n"
+    "  warning of one of the map's point-of-interest categories (its name or number)\n";
 
 bool ParsePoint(const std::string& aText, TPoint& aOut, std::vector<std::string>* aRest = nullptr) {
     std::vector<std::string> parts;
@@ -629,6 +640,8 @@ int Run(const std::vector<std::string>& aArgs, std::ostream& aOut, std::ostream&
             }
             poi.iName = "poi " + std::to_string(options.iPois.size() + 1);
             options.iPois.push_back(poi);
+        } else if (a == "--warn" && value) {
+            options.iWarnOf.push_back(aArgs[++i]);
         } else if (a == "--units" && value) {
             if (!ParseInt(aArgs[++i], 0, 5, options.iUnitMode)) {
                 aErr << "demodrive: bad distance-unit mode \"" << aArgs[i] << "\" (0 to 5)\n";

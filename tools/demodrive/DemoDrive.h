@@ -42,6 +42,8 @@ struct TDemoOptions {
     TPoint iFrom, iTo;
     std::vector<TPoint> iVias;
     std::vector<TDrawnPoi> iPois;
+    // The map's point-of-interest categories (name or number) whose warning is switched on.
+    std::vector<std::string> iWarnOf;
     std::string iVoice;          // the voice pack; empty: the demo data's English voice beside the map
     std::string iWav;
     int32_t iMaxSpeedKmh = 130;  // the demonstration's maximum speed
@@ -183,7 +185,7 @@ public:
     int32_t DemoSpeedSetting() override { return iOptions.iMaxSpeedKmh; }
     int32_t StartDemonstration(CDemoTrack& aTrack) override;
     void StopReplay() override { iReplay.Stop(); }
-    MPoiWarnerEnvironment* PoiEnvironment() override { return iPois.PoiCategories() ? &iPois : nullptr; }
+    MPoiWarnerEnvironment* PoiEnvironment() override { return iPois.HasCategories() ? &iPois : nullptr; }
 
     // ---- MTrackerPlanning (the coordinator of the planning environment)
     int32_t IsPlanning() override;

@@ -1,85 +1,95 @@
 #include "tools/demodrive/DemoPois.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstring>
+#include <cstdlib>
+#include <new>
 
 #include "foundation/geometry/MapDistance.h"
 #include "foundation/text/Tdes.h"
-#include "routing/route/Route.h"
+#include "poi/PoiCategories.h"
+#include "poi/PoiSets.h"
 
 namespace demodrive {
 
-int32_t CDrawnPoiSource::Search(int32_t) {
-    ++iSearches;
-    ++iSet.iSearchCount;
-    iResults.clear();
-    if (iCategory < 0 || iCategory >= iSet.Count()) return 0;
-    const int32_t id = iSet.Entry(iCategory).iId;
-    struct TFound {
-        int32_t iDistance;
-        TPoiSearchResult iResult;
-    };
-    std::vector<TFound> found;
-    for (size_t i = 0; i < iSet.iPoints.size(); ++i) {
-        const TDrawnPoi& p = iSet.iPoints[i];
-        if (p.iCategory != id) continue;
-        const int32_t d = MapDistance(iCentre, p.iPoint);
-        if (d > iRadius) continue;
-        TPoiSearchResult r;
-        r.iKind = 1;
-        r.iX = p.iPoint.x;
-        r.iY = p.iPoint.y;
-        std::snprintf(r.iName, sizeof r.iName, "%s", p.iName.c_str());
-        r.iId = int32_t(i);
-        r.iType = p.iCategory;
-        r.iCameraType = p.iCameraType;
-        // Along a route: the route's remaining metres at its nearest node.
-        if (iRoute && iRoute->NodeCount() > 1) {
-            int32_t best = -1, node = 0;
-            for (int32_t k = 0; k < iRoute->NodeCount(); ++k) {
-                const TRouteNodeInfo& n = iRoute->Node(k);
-                const int32_t dk = MapDistance(TPoint(n.iX, n.iY), p.iPoint);
-                if (best < 0 || dk < best) best = dk, node = k;
-            }
-            r.iRouteDistance = iRoute->GetTotalLength() - iRoute->Node(node).iLength;
-        }
-        found.push_back(TFound{d, r});
-    }
-    std::stable_sort(found.begin(), found.end(), [](const TFound& a, const TFound& b) { return a.iDistance < b.iDistance; });
-    for (const TFound& f : found) {
-        if (int32_t(iResults.size()) >= iLimit) break;
-        iResults.push_back(f.iResult);
-    }
-    return 0;
+CDrawnPoiSet::CDrawnPoiSet() = default;
+
+CDrawnPoiSet::~CDrawnPoiSet() {
+    // The categories are linked to the sets: they go first.
+    iMapCategories.reset();
+    iSets.reset();
 }
 
-int32_t CDrawnPoiSource::GetResult(int32_t aIndex, TPoiSearchResult& aOut) {
-    if (aIndex < 0 || aIndex >= int32_t(iResults.size())) return 0;
-    aOut = iResults[size_t(aIndex)];
-    return 1;
+int32_t CDrawnPoiSet::OpenMap(const std::string& aMapFolder) {
+    iCategories.clear();
+    iMapCategories.reset();
+    iSets.reset();
+    Tbuf<512> folder, user;
+    Tptr view;
+    folder.CopyFromUtf8(view, aMapFolder.c_str());
+    iSets.reset(new CPoiSets(folder, user));  // null when memory runs out
+    iMapCategories.reset(new CPoiCategories());
+    int32_t result = iSets && iMapCategories ? iSets->Load() : KErrNoMemory;
+    if (result == KErrNone) result = iMapCategories->LoadForArea(*iSets, folder);
+    if (result != KErrNone) {
+        iMapCategories.reset();
+        iSets.reset();
+        return result;
+    }
+    for (int32_t i = 0; i < iMapCategories->Count(); ++i) {
+        TEntry e;
+        if (!iMapCategories->GetWarning(i, e.iWarning)) continue;
+        e.iMapIndex = i;
+        iCategories.push_back(e);
+    }
+    return KErrNone;
+}
+
+bool CDrawnPoiSet::WarnOfMapCategory(const std::string& aName) {
+    if (!iMapCategories) return false;
+    int32_t index = -1;
+    char* end = nullptr;
+    const long id = std::strtol(aName.c_str(), &end, 10);
+    if (!aName.empty() && end && !*end) {
+        index = iMapCategories->FindById(int32_t(id));
+    } else {
+        Tbuf<128> name;
+        Tptr view;
+        name.CopyFromUtf8(view, aName.c_str());
+        index = iMapCategories->FindByName(name);
+    }
+    if (index < 0) return false;
+    TPoiWarning* w = Category(iMapCategories->GetId(index));
+    if (w) w->iOn = 1;
+    return w != nullptr;
+}
+
+int32_t CDrawnPoiSet::Find(int32_t aId) const {
+    for (size_t i = 0; i < iCategories.size(); ++i)
+        if (iCategories[i].iWarning.iCategoryId == aId) return int32_t(i);
+    return -1;
 }
 
 void CDrawnPoiSet::Add(const TDrawnPoi& aPoi) {
     TDrawnPoi poi = aPoi;
     if (poi.iCameraType != 0) poi.iCategory = KCameraCategory;
     iPoints.push_back(poi);
-    if (FindById(poi.iCategory) >= 0) return;
-    TPoiCategory c;
-    c.iId = poi.iCategory;
-    c.iWarningOn = 1;
-    c.iRoadBound = poi.iCategory == KCameraCategory ? 1 : 0;
-    iCategories.push_back(c);
-    TPoiCategorySettings s;
-    s.iWarnEnabled = 1;
-    s.iSoundKind = 2;
-    s.iSoundId = -1;
-    iSettings.push_back(s);
+    if (const int32_t known = Find(poi.iCategory); known >= 0) {
+        iCategories[size_t(known)].iWarning.iOn = 1;
+        return;
+    }
+    TEntry e;
+    TPoiWarning& w = e.iWarning;
+    w.iCategoryId = poi.iCategory;
+    w.iOn = 1;
+    w.iRoadBound = w.iSafetyCamera = poi.iCategory == KCameraCategory ? 1 : 0;
+    w.iEffectiveDistance = w.iRoadBound ? 5000 : 2500;
+    w.iSound = -1;  // no sound of its own: the default alert
+    iCategories.push_back(e);
 }
 
-TPoiCategory* CDrawnPoiSet::Category(int32_t aId) {
-    const int32_t i = FindById(aId);
-    return i < 0 ? nullptr : &iCategories[size_t(i)];
+TPoiWarning* CDrawnPoiSet::Category(int32_t aId) {
+    const int32_t i = Find(aId);
+    return i < 0 ? nullptr : &iCategories[size_t(i)].iWarning;
 }
 
 TCameraTypeSettings& CDrawnPoiSet::CameraType(int32_t aType) {
@@ -94,37 +104,71 @@ TCameraTypeSettings& CDrawnPoiSet::CameraType(int32_t aType) {
     return iCameraTypes.back().second;
 }
 
-int32_t CDrawnPoiSet::FindById(int32_t aId) {
-    for (size_t i = 0; i < iCategories.size(); ++i)
-        if (iCategories[i].iId == aId) return int32_t(i);
-    return -1;
+int32_t CDrawnPoiSet::WarningCategoryCount() { return int32_t(iCategories.size()); }
+
+bool CDrawnPoiSet::GetWarning(int32_t aIndex, TPoiWarning& aOut) {
+    if (aIndex < 0 || aIndex >= int32_t(iCategories.size())) return false;
+    aOut = iCategories[size_t(aIndex)].iWarning;
+    return true;
 }
 
-int32_t CDrawnPoiSet::FindUserCategoryForFile(const char*, int32_t& aId) {
-    aId = -1;
-    return 0;
+void CDrawnPoiSet::SetWatched(int32_t aIndex, int32_t aFlag) {
+    if (aIndex < 0 || aIndex >= int32_t(iCategories.size())) return;
+    TEntry& e = iCategories[size_t(aIndex)];
+    e.iWarning.iWatched = aFlag;
+    if (e.iMapIndex >= 0) iMapCategories->SetWatched(e.iMapIndex, aFlag);
 }
 
-MPoiDataSource* CDrawnPoiSet::CreatePoiDataSource(MPoiCategoryTable&) { return new CDrawnPoiSource(*this); }
-
-int32_t CDrawnPoiSet::CategorySettings(int32_t aCategoryId, TPoiCategorySettings& aOut) {
-    const int32_t i = FindById(aCategoryId);
-    if (i < 0) {
-        aOut = TPoiCategorySettings();
-        return 0;
+int32_t CDrawnPoiSet::PointsNear(int32_t aIndex, const TPoint& aCentre, int32_t aRadius, TPoiWarningPoint* aOut,
+                                 int32_t aMax) {
+    ++iSearchCount;
+    if (aIndex < 0 || aIndex >= int32_t(iCategories.size()) || !aOut || aMax <= 0) return 0;
+    const TEntry& entry = iCategories[size_t(aIndex)];
+    std::vector<TPoiWarningPoint> found;
+    if (entry.iMapIndex >= 0) {
+        found.resize(size_t(aMax));
+        found.resize(size_t(std::max(0, iMapCategories->PointsNear(entry.iMapIndex, aCentre, aRadius, found.data(), aMax))));
+        for (TPoiWarningPoint& p : found) p.iCategoryIndex = aIndex;
     }
-    aOut = iSettings[size_t(i)];
-    return 1;
+    for (size_t i = 0; i < iPoints.size(); ++i) {
+        const TDrawnPoi& p = iPoints[i];
+        if (p.iCategory != entry.iWarning.iCategoryId) continue;
+        const int32_t d = MapDistance(aCentre, p.iPoint);
+        if (d > aRadius) continue;
+        TPoiWarningPoint w;
+        w.iPosition = p.iPoint;
+        w.iCategoryIndex = aIndex;
+        w.iDistance = d;
+        w.iClass = p.iSpeedLimit;
+        w.iPlace = KDrawnPlace + uint32_t(i);
+        Tptr view;
+        w.iName.CopyFromUtf8(view, p.iName.c_str());
+        found.push_back(w);
+    }
+    std::stable_sort(found.begin(), found.end(),
+                     [](const TPoiWarningPoint& a, const TPoiWarningPoint& b) { return a.iDistance < b.iDistance; });
+    const int32_t n = std::min(int32_t(found.size()), aMax);
+    std::copy(found.begin(), found.begin() + n, aOut);
+    return n;
+}
+
+int32_t CDrawnPoiSet::CameraTypeOf(const TPoiWarningPoint& aPoint) {
+    if ((aPoint.iPlace & 0xFF000000) != KDrawnPlace) return 0;
+    const size_t i = aPoint.iPlace & 0xFFFFFF;
+    return i < iPoints.size() ? iPoints[i].iCameraType : 0;
+}
+
+void CDrawnPoiSet::SetRoadBoundWarnings(int32_t aOn) {
+    for (TEntry& e : iCategories) {
+        if (!e.iWarning.iRoadBound) continue;
+        e.iWarning.iOn = aOn;
+        if (e.iWarning.iValue == 0) e.iWarning.iValue = 15;
+    }
 }
 
 int32_t CDrawnPoiSet::CameraTypeSettings(int32_t aType, TCameraTypeSettings& aOut) {
     aOut = CameraType(aType);
     return 1;
-}
-
-int32_t CDrawnPoiSet::PoiTypeSoundFile(int32_t, Tdes& aOut) {
-    aOut.SetLength(0);
-    return 0;
 }
 
 }  // namespace demodrive

@@ -1,20 +1,27 @@
-// Drawn points of interest for the demonstration drive and the tests: a
-// list of points (position, category, camera type) behind the interfaces the
-// tracker's warner reads, until the map carries its own point-of-interest
-// database. A point with a camera type belongs to the road-bound category of
-// safety cameras; the others to the category their number names.
+// The points of interest a demonstration drive warns of: the map's own
+// categories with their points read from the map's point-of-interest
+// database, and drawn points (position, category, camera type), all behind
+// the categories' warning source that the tracker's warner reads. A drawn
+// point with a camera type belongs to the road-bound category of speed
+// cameras; the others to the category their number names: the map's
+// category of that number (whose warning it switches on) or a category of
+// its own.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "foundation/geometry/Geometry.h"
 #include "tracking/PoiServices.h"
 
+class CPoiCategories;
+class CPoiSets;
+
 namespace demodrive {
 
-// The category of safety cameras (road-bound).
-constexpr int32_t KCameraCategory = 1000;
+// The category of speed cameras (road-bound), as the map's database numbers it.
+constexpr int32_t KCameraCategory = 9150;
 // A category without a number of its own on the command line.
 constexpr int32_t KDefaultCategory = 7311;
 
@@ -22,52 +29,28 @@ struct TDrawnPoi {
     TPoint iPoint;
     int32_t iCategory = KDefaultCategory;
     int32_t iCameraType = 0;  // 0: not a camera
+    int32_t iSpeedLimit = 0;  // a camera's limit in km/h, 0 none
     std::string iName;
 };
 
-class CDrawnPoiSet;
-
-// Searches the drawn points of one category around a centre.
-class CDrawnPoiSource : public MPoiDataSource {
+// The categories and points, and the warning settings the dispatcher reads:
+// the warnings of the categories with drawn points are on and sound the
+// built-in alert; camera type 2 warns only when speeding. The warnings are
+// this set's copies of the map's: changing them leaves the map's alone.
+class CDrawnPoiSet : public MPoiWarningSource, public MPoiWarnerEnvironment {
 public:
-    explicit CDrawnPoiSource(CDrawnPoiSet& aSet) : iSet(aSet) {}
-    void SetRadius(int32_t aMetres, int32_t) override { iRadius = aMetres; }
-    void SetLimit(int32_t aCount) override { iLimit = aCount; }
-    void SetCategory(int32_t aIndex) override { iCategory = aIndex; }
-    void SetContext(CRouteBase* aRoute, int32_t, int32_t aValue, int32_t) override {
-        iRoute = aRoute;
-        iRemaining = aValue;
-    }
-    void SetCentre(int32_t aX, int32_t aY) override { iCentre = TPoint(aX, aY); }
-    int32_t Search(int32_t aStep) override;
-    int32_t IsBusy() override { return 0; }
-    int32_t ResultCount() override { return int32_t(iResults.size()); }
-    int32_t GetResult(int32_t aIndex, TPoiSearchResult& aOut) override;
-    int32_t Searches() const { return iSearches; }
-
-private:
-    CDrawnPoiSet& iSet;
-    int32_t iRadius = 5000;
-    int32_t iLimit = 25;
-    int32_t iCategory = -1;
-    CRouteBase* iRoute = nullptr;
-    int32_t iRemaining = -1;
-    TPoint iCentre;
-    std::vector<TPoiSearchResult> iResults;
-    int32_t iSearches = 0;
-};
-
-// The categories, the data source and the warning settings of the drawn
-// points. Categories have every warning on and sound the built-in alert;
-// camera type 2 warns only when speeding.
-class CDrawnPoiSet : public MPoiCategoryTable, public MPoiWarnerEnvironment {
-public:
-    CDrawnPoiSet() = default;
+    CDrawnPoiSet();
+    ~CDrawnPoiSet() override;
+    // Opens the map's point-of-interest database in aMapFolder: 0, or the
+    // loader's error (the drawn points stay usable).
+    int32_t OpenMap(const std::string& aMapFolder);
+    // Switches the warning of the map's category aName (its name, any case,
+    // or its number) on: false when the map has no such category.
+    bool WarnOfMapCategory(const std::string& aName);
     void Add(const TDrawnPoi& aPoi);
     const std::vector<TDrawnPoi>& Points() const { return iPoints; }
-    // The category entry of an identifier (made by Add), null when none.
-    TPoiCategory* Category(int32_t aId);
-    TPoiCategorySettings& Settings(int32_t aId) { return iSettings[size_t(FindById(aId))]; }
+    // The warning of a category, null when none.
+    TPoiWarning* Category(int32_t aId);
     // Camera type 2 warns only when speeding.
     TCameraTypeSettings& CameraType(int32_t aType);
     void SetSchoolZone(int32_t aOn, int32_t aClockState, int32_t aSeconds) {
@@ -76,33 +59,41 @@ public:
         iSeconds = aSeconds;
     }
     void SetSuspended(int32_t aOn) { iSuspended = aOn; }
+    // The searches made for points so far.
     int32_t SearchCount() const { return iSearchCount; }
+    bool HasCategories() const { return !iCategories.empty(); }
 
-    // ---- MPoiCategoryTable
-    int32_t Count() override { return int32_t(iCategories.size()); }
-    TPoiCategory& Entry(int32_t aIndex) override { return iCategories[size_t(aIndex)]; }
-    int32_t FindById(int32_t aId) override;
-    int32_t IsSuspended() override { return iSuspended; }
-    int32_t FindUserCategoryForFile(const char* aFileName, int32_t& aId) override;
+    // ---- MPoiWarningSource
+    int32_t WarningCategoryCount() override;
+    bool GetWarning(int32_t aIndex, TPoiWarning& aOut) override;
+    void SetWatched(int32_t aIndex, int32_t aFlag) override;
+    int32_t WarningsSuspended() override { return iSuspended; }
+    int32_t PointsNear(int32_t aIndex, const TPoint& aCentre, int32_t aRadius, TPoiWarningPoint* aOut,
+                       int32_t aMax) override;
 
     // ---- MPoiWarnerEnvironment
-    MPoiCategoryTable* PoiCategories() override { return iCategories.empty() ? nullptr : this; }
-    const void* PoiSets() override { return iCategories.empty() ? nullptr : this; }
-    MPoiDataSource* CreatePoiDataSource(MPoiCategoryTable& aCategories) override;
+    MPoiWarningSource* PoiWarnings() override { return HasCategories() ? this : nullptr; }
+    int32_t CameraTypeOf(const TPoiWarningPoint& aPoint) override;
+    void SetRoadBoundWarnings(int32_t aOn) override;
     int32_t IsSchoolZoneOn() override { return iSchoolZone; }
     int32_t TimeOfDay(int32_t& aSeconds) override {
         aSeconds = iSeconds;
         return iClockState;
     }
-    int32_t CategorySettings(int32_t aCategoryId, TPoiCategorySettings& aOut) override;
     int32_t CameraTypeSettings(int32_t aType, TCameraTypeSettings& aOut) override;
-    int32_t PoiTypeSoundFile(int32_t, Tdes& aOut) override;
 
 private:
-    friend class CDrawnPoiSource;
+    int32_t Find(int32_t aId) const;
+    struct TEntry {
+        TPoiWarning iWarning;
+        int32_t iMapIndex = -1;  // the map's category, -1 drawn only
+    };
+    // Drawn points take their places in a set of their own, after any of the map's.
+    static constexpr uint32_t KDrawnPlace = 0x7F000000;
+    std::unique_ptr<CPoiSets> iSets;
+    std::unique_ptr<CPoiCategories> iMapCategories;
     std::vector<TDrawnPoi> iPoints;
-    std::vector<TPoiCategory> iCategories;
-    std::vector<TPoiCategorySettings> iSettings;
+    std::vector<TEntry> iCategories;
     std::vector<std::pair<int32_t, TCameraTypeSettings>> iCameraTypes;
     int32_t iSchoolZone = 0;
     int32_t iClockState = 5;

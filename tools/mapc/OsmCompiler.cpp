@@ -142,12 +142,49 @@ public:
             ++iReport.iPlaces;
         }
         if (aNode.location().valid()) AddAddress(tags, {{{MapUnits(aNode.location().x()), MapUnits(aNode.location().y())}}});
+        if (aNode.location().valid())
+            AddPoi(tags, MapUnits(aNode.location().x()), MapUnits(aNode.location().y()), aNode.id());
+    }
+
+    // A point of interest of the tags, when they name a category: its name
+    // and phone as the database stores them.
+    void AddPoi(const osmium::TagList& aTags, int32_t aX, int32_t aY, int64_t aId) {
+        int32_t pointClass = 0;
+        const int32_t category = mapwriter::PoiCategoryFromTags(Lookup(aTags), &pointClass);
+        if (category == 0) return;
+        mapwriter::TPoiDesc poi;
+        poi.iCategory = category;
+        poi.iX = aX;
+        poi.iY = aY;
+        poi.iSourceId = aId;
+        if (const char* name = aTags["name"]) poi.iName = name;
+        if (const char* phone = aTags["phone"] ? aTags["phone"] : aTags["contact:phone"]) poi.iPhone = phone;
+        poi.iInfo = mapwriter::KPoiNoDescription | uint32_t(pointClass);
+        iBuilder.AddPoi(poi);
+        ++iReport.iPois;
+    }
+
+    // A closed way's point of interest lies at the mean of its distinct
+    // nodes; a way cut by the extract's border gives none.
+    void AddWayPoi(const osmium::Way& aWay) {
+        if (!aWay.is_closed() || aWay.nodes().size() < 4) return;
+        int64_t x = 0, y = 0, n = 0;
+        for (size_t i = 0; i + 1 < aWay.nodes().size(); ++i) {
+            const osmium::Location& at = aWay.nodes()[i].location();
+            if (!at.valid()) return;
+            x += MapUnits(at.x());
+            y += MapUnits(at.y());
+            ++n;
+        }
+        AddPoi(aWay.tags(), int32_t(x >= 0 ? (x + n / 2) / n : (x - n / 2) / n),
+               int32_t(y >= 0 ? (y + n / 2) / n : (y - n / 2) / n), -aWay.id());
     }
 
     void way(const osmium::Way& aWay) {
         ++iReport.iOsmWays;
         const osmium::TagList& tags = aWay.tags();
         if (tags.has_key("addr:housenumber")) AddWayAddress(aWay);
+        AddWayPoi(aWay);
         KeepForBorder(aWay);
         mapwriter::TWayDesc way;
         if (!mapwriter::WayFromTags(WayLookup(aWay), iOptions.iLanguage, way)) {
@@ -505,6 +542,7 @@ bool CompileOsm(const TCompileOptions& aOptions, TCompileReport& aReport, std::s
         return false;
     }
     mapwriter::TMapBuildOptions build = aOptions.iBuild;
+    build.iPoiDatabase = true;
     if (build.iAttribution.empty()) build.iAttribution = KOsmAttribution;
     // OpenStreetMap draws a divided road as two one-way ways.
     build.iDividedRoads = true;

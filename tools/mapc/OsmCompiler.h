@@ -35,7 +35,8 @@ struct TCompileReport {
     int64_t iCutCountries = 0;        // of those, boundaries cut by the extract's border
     int64_t iOpenCountries = 0;       // boundaries cut and left open inside the extract: no country
     int64_t iPlaces = 0;
-    int64_t iHouseNumbers = 0;        // houses given to the builder (one per number of an address)
+    int64_t iHouseNumbers = 0;
+    int64_t iPois = 0;                // points of interest given to the builder (nodes and closed ways)        // houses given to the builder (one per number of an address)
     int64_t iAreas = 0;               // faces given to the builder (closed ways, outer rings, border areas, sea)
     int64_t iCutAreas = 0;            // areas cut by the extract's border that became faces
     int64_t iSeaFaces = 0;            // faces of the sea, built from the coastline

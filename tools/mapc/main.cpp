@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
               << m.iRoadNumbers << " road numbers, " << m.iPlaces << " places, " << report.iCountries << " country boundaries, " << m.iFaces << " areas (" << m.iFacePieces << " faces, " << m.iDroppedHoles << " holes dropped), "
               << m.iHousesPlaced << " of " << m.iHouses << " house numbers on " << m.iHouseRanges << " ranges ("
               << m.iHousesNoStreet << " without a street of the map, " << m.iHousesTooFar << " too far from it, "
-              << m.iHousesNoNumber + m.iHousesNotCarried << " not stored); " << m.iBytes << " bytes in "
+              << m.iHousesNoNumber + m.iHousesNotCarried << " not stored), " << m.iPois << " points of interest; " << m.iBytes << " bytes in "
               << report.iMilliseconds << " ms\n";
     const std::string restrictions = mapc::RestrictionSummary(report);
     if (!restrictions.empty()) std::cout << "mapc: " << restrictions << "\n";

@@ -247,6 +247,7 @@ struct CMapBuilder::TImpl {
     std::vector<TXY> iPoints;
     std::vector<TWayDesc> iWays;
     std::vector<TPlaceDesc> iPlaces;
+    std::vector<TPoiDesc> iPois;
     std::vector<THouseNumberDesc> iHouses;
     std::vector<TAreaDesc> iFaces;
     std::vector<TTurnRestrictionDesc> iRestrictions;
@@ -444,6 +445,7 @@ void CMapBuilder::AddTurnRestriction(const TTurnRestrictionDesc& aRestriction) {
     iImpl->iRestrictions.push_back(aRestriction);
 }
 void CMapBuilder::AddPlace(const TPlaceDesc& aPlace) { iImpl->iPlaces.push_back(aPlace); }
+void CMapBuilder::AddPoi(const TPoiDesc& aPoi) { iImpl->iPois.push_back(aPoi); }
 void CMapBuilder::AddHouseNumber(const THouseNumberDesc& aHouse) { iImpl->iHouses.push_back(aHouse); }
 void CMapBuilder::AddFace(const TAreaDesc& aFace) { iImpl->iFaces.push_back(aFace); }
 const TMapBuildStats& CMapBuilder::Stats() const { return iImpl->iStats; }
@@ -1034,6 +1036,10 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
             lineNodes.push_back(nodeOfItem[size_t(itemOfPoint[size_t(p)])]);
     PutFile(aFolder / "addrindex.dat", AddressIndex(lines, lineNodes, wayName, houseRanges, desc.iTables.iCountries), total);
     if (iOptions.iSmartIndex) PutFile(aFolder / "smart_address.dat", iSmartIndex, total);
+    if (iOptions.iPoiDatabase || !iPois.empty()) {
+        PutFile(aFolder / "poi.dat", WritePoiDatabase(StandardPoiCategories(), iPois), total);
+        iStats.iPois = int32_t(iPois.size());
+    }
 
     iStats.iNodes = nodeCount;
     iStats.iLines = int32_t(lines.size());

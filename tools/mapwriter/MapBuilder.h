@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/mapwriter/PoiWriter.h"
+
 namespace mapwriter {
 
 struct TNameText {
@@ -159,6 +161,10 @@ struct TMapBuildOptions {
     // streets, with which the address screens offer a predictive keyboard.
     bool iSmartIndex = false;
     std::string iAttribution;         // written to "attribution.txt" when not empty
+    // Write the point-of-interest database "poi.dat" with the standard
+    // categories, also when no point was added (a map with points always
+    // has it).
+    bool iPoiDatabase = false;
 };
 
 // What Write produced.
@@ -169,6 +175,7 @@ struct TMapBuildStats {
     int32_t iRoadNumbers = 0;
     int32_t iPlaces = 0;
     int32_t iFaces = 0;         // area polygons written (each a face, or pieces of it)
+    int32_t iPois = 0;          // points of interest in "poi.dat"
     int32_t iFacePieces = 0;    // face records written
     int32_t iDroppedHoles = 0;  // inner rings beyond what a face holds
     int32_t iSplits = 0;        // nodes added by splitting
@@ -218,6 +225,8 @@ public:
     void AddPlace(const TPlaceDesc& aPlace);
     void AddHouseNumber(const THouseNumberDesc& aHouse);
     void AddFace(const TAreaDesc& aFace);
+    // A point of interest of "poi.dat" (PoiWriter.h).
+    void AddPoi(const TPoiDesc& aPoi);
 
     // Writes the map folder aFolder (its parent must exist; an existing folder
     // of that name is replaced) with the map name aName ("<aName>.meta",

@@ -6,9 +6,12 @@
 // block cache of its own.
 #pragma once
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "DataCore/Database/blocks/FastFlags.h"
 #include "DataCore/Database/blocks/GameFileCache.h"
+#include "DataCore/Database/roads/Connectors.h"
 #include "foundation/active/Base.h"
 #include "foundation/files/GameFile.h"
 
@@ -22,7 +25,47 @@ struct TRestrictionCodeKey {
     uint32_t iCode;
 };
 
-class CMapPatchIndex : public CBase {
+// The corrections the index applies, as the correction store hands them
+// over (the index file marks numbers only).
+enum TLinePatchType : int32_t {
+    ELinePatchDirection = 0,   // the direction field: 0 both ways, 0x08/0x10 one way, 0x18 closed
+    ELinePatchName = 1,        // the street name: a name id of the index (0x40000000 and above)
+    ELinePatchSpeed = 4,       // the speed, km/h
+    ELinePatchRoundabout = 5,  // 1: the line is part of a roundabout
+};
+struct TLinePatch {
+    int32_t iNodeA = -1, iNodeB = -1;  // the line, seen from A to B
+    int32_t iType = ELinePatchDirection;
+    int32_t iValue = 0;                // direction bits as seen from A to B
+    int32_t iExpiry = 0;               // seconds; 0 never
+    int32_t iShared = 0;               // 1 a shared (server) correction, 0 the user's own
+};
+struct TNamePatch {
+    int32_t iId = 0;                   // 0x40000000 and above
+    std::string iText;                 // UTF-8
+    int32_t iLanguage = 0;
+    std::vector<int32_t> iCities;
+};
+struct TNodePatch {
+    int32_t iNode = -1;
+    uint32_t iRecord[4] = {};          // x, y, two bytes of data
+};
+struct TRestrictionPatch {
+    uint32_t iLine = 0;                // TRoadID of the line
+    TRestrictionCodeKey iKey{};
+    int32_t iValue = 255;
+    int32_t iShared = 0;
+};
+struct TMapPatchSet {
+    std::vector<TLinePatch> iLines;
+    std::vector<TNamePatch> iNames;
+    std::vector<TNodePatch> iNodes;
+    std::vector<TRestrictionPatch> iRestrictions;
+};
+
+constexpr int32_t KFirstPatchNameId = 0x40000000;
+
+class CMapPatchIndex : public CBase, public MCorrectedNodes {
 public:
     static constexpr uint32_t KMagic = 0x5849504Du;  // "MPIX", little-endian
     static constexpr uint32_t KVersion = 1;
@@ -64,6 +107,31 @@ public:
     // a line; 255 when none.
     virtual int32_t GetRestrictionValue(const TRestrictionCodeKey& aKey, const uint32_t& aLine);
 
+    // The corrections to apply from now on (they replace those held); the
+    // numbers they touch read as corrected.
+    void SetCorrections(TMapPatchSet aSet);
+    const TMapPatchSet& Corrections() const { return iSet; }
+    // Applies to the line the corrections recorded for its node pair (either
+    // orientation) whose type is in aTypeMask (bit 1 << type) and that have
+    // not expired at aTime (0: ignore time): non-zero when one applied; 0 at
+    // once while the index is busy.
+    int32_t ApplyLinePatches(TLineRec* aLine, int32_t aTime, int32_t aTypeMask);
+    // 1 and the text of a name a correction made (UTF-8 into the system's
+    // text); 0 when the name is not known.
+    int32_t GetNameText(int32_t aNameId, Tdes* aOut, int32_t* aLanguage);
+    // The cities recorded for a corrected name: their number, -1 none.
+    int32_t GetNameCities(int32_t aNameId, int32_t* aOut, int32_t aCapacity);
+    // 1 with the corrected node's record (position in the first two words).
+    int32_t GetPatchedNode(int32_t aNode, uint32_t aRecord[4]) override;
+    bool HasPatchedNodes() const { return !iSet.iNodes.empty(); }
+    // The corrected names of a line: their number into aOut; -18 while
+    // the index is busy, -6 when the line has none.
+    int32_t GetLineNames(const TLineRec& aLine, int32_t* aOut, int32_t aCapacity);
+    // For a corrected name id: 1 when one of the line's corrected names
+    // reads aName (ignoring case), with that id in aNameId; otherwise
+    // aNameId becomes aCurrentId and the result is 0.
+    int32_t ResolveStreetNameId(int32_t& aNameId, const TLineRec& aLine, int32_t aCurrentId, const Tdes& aName);
+
     uint32_t PageCount() const { return iPageCount; }
     const CGameFileCache& Cache() const { return iCache; }
     CGameFileCache& Cache() { return iCache; }
@@ -77,6 +145,9 @@ private:
     int32_t LoadPage(uint32_t aPage);  // 0, -20, -4
     int32_t ReadAt(int32_t aOffset, void* aDest, int32_t aCount);
 
+    bool MarkedInSet(uint32_t aId) const;
+    TMapPatchSet iSet;
+    std::vector<uint32_t> iSetNumbers;  // sorted: the numbers the corrections touch
     RGameFile iFile;
     CGameFileCache iCache;
     CCachedFlags iFlags;
