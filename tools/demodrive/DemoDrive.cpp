@@ -130,6 +130,7 @@ int32_t CVirtualPlayer::Queue(int32_t aSample, std::shared_ptr<std::vector<int16
     clip.iSample = aSample;
     clip.iPcm = std::move(aPcm);
     iClips.push_back(clip);
+    if (getenv("DBG59")) fprintf(stderr, "DBG queue player %p clips %p size %zu\n", (void*)this, (void*)&iClips, iClips.size());
     iQueueEnd = clip.iEnd;
     return std::max(duration, 1);
 }
@@ -142,7 +143,9 @@ int32_t CVirtualPlayer::PlayPrompts(int32_t aSample, int32_t, int32_t, int32_t, 
     if (!iCache[size_t(aSample)]) {
         int32_t size = 0;
         if (iPack->LoadGroup(aSample) != 0) return -1;
-        iCache[size_t(aSample)] = Decode(iPack->GetRawItem(aSample, 0, size), size);
+        // The item first: it sets the size the decoder is given.
+        const uint8_t* image = iPack->GetRawItem(aSample, 0, size);
+        iCache[size_t(aSample)] = Decode(image, size);
         if (!iCache[size_t(aSample)]) return -1;
     }
     return Queue(aSample, iCache[size_t(aSample)]);
@@ -345,6 +348,7 @@ void CDemoDrive::NoteSound(TTimelineEvent& aEvent, size_t aClipsBefore) {
         aEvent.iSoundEnd = clips[k].iEnd - iOrigin;
         if (aEvent.iKind == TTimelineEvent::EWarning) aEvent.iSound = clips[k].iSample;
     }
+    if (getenv("DBG59")) fprintf(stderr, "DBG note %zu..%zu start %lld player %p clips %p\n", aClipsBefore, clips.size(), (long long)aEvent.iSoundStart, (void*)&iPlayer, (void*)&clips);
 }
 
 void CDemoDrive::OnAnnounce(const TAnnouncement& aRequest, int32_t aResult) {
