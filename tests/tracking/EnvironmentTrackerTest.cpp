@@ -59,6 +59,23 @@ bool StartOnDrive(TBridgeFixture& aBridge, const tracegen::TDrive& aDrive) {
                           Tbuf<512>((aBridge.iFolder.Sys("maps/Monaco") + "\\").c_str()), -1) == 0;
 }
 
+// The route finder's route between two points driven by tracegen at aKmh
+// without noise, and the navigator started on it.
+bool StartOnDriveBetween(TBridgeFixture& aBridge, const TPoint& aFrom, const TPoint& aTo, int32_t aKmh,
+                         tracegen::TDrive& aDrive) {
+    tracegen::TDriveOptions options;
+    options.iUseFinder = true;
+    options.iFrom = aFrom;
+    options.iTo = aTo;
+    options.iSpeedKmh = aKmh;
+    std::string error;
+    if (tracegen::MakeDrive(NAV_DEMO_MAP_DIR, options, aDrive, error) != 0) {
+        ADD_FAILURE() << error;
+        return false;
+    }
+    return StartOnDrive(aBridge, aDrive);
+}
+
 TEST(TrackerInTheEnvironment, TheCurrentLocationNamesTheStreetDriven) {
     // Along Avenue Princesse Grace, 40 km/h, 5 m noise.
     tracegen::TDriveOptions options;
@@ -233,16 +250,9 @@ namespace {
 // through the GPS idle object into the tracker, which follows the route,
 // announces its instructions and arrives; the demonstration then ends.
 TEST(TrackerInTheEnvironment, APlannedRouteIsDemonstratedThroughTheTrackPlayer) {
-    tracegen::TDriveOptions options;
-    options.iUseFinder = true;
-    options.iFrom = TPoint(741600, 4373000);
-    options.iTo = TPoint(741700, 4373100);
-    options.iSpeedKmh = 10;
-    tracegen::TDrive drive;
-    std::string error;
-    ASSERT_EQ(tracegen::MakeDrive(NAV_DEMO_MAP_DIR, options, drive, error), 0) << error;
     TBridgeFixture bridge;
-    ASSERT_TRUE(StartOnDrive(bridge, drive));
+    tracegen::TDrive drive;
+    ASSERT_TRUE(StartOnDriveBetween(bridge, TPoint(741600, 4373000), TPoint(741700, 4373100), 10, drive));
     CGameEnvironment& environment = *bridge.Environment();
     CGpsTracker* tracker = environment.GetGpsTracker();
     CPlanningHandler* handler = environment.GetPlanningHandler();
@@ -327,16 +337,9 @@ std::vector<TOsmCamera> ExtractCameras() {
 // the built-in alert sounded.
 TEST(TrackerInTheEnvironment, TheMapsSpeedCamerasAreWarnedAsTheCarPassesThem) {
     if (!std::filesystem::exists(NAV_DEMO_OSM)) GTEST_SKIP() << "no extract";
-    tracegen::TDriveOptions options;
-    options.iUseFinder = true;
-    options.iFrom = TPoint(747750, 4375605);
-    options.iTo = TPoint(746900, 4375778);
-    options.iSpeedKmh = 40;
-    tracegen::TDrive drive;
-    std::string error;
-    ASSERT_EQ(tracegen::MakeDrive(NAV_DEMO_MAP_DIR, options, drive, error), 0) << error;
     TBridgeFixture bridge;
-    ASSERT_TRUE(StartOnDrive(bridge, drive));
+    tracegen::TDrive drive;
+    ASSERT_TRUE(StartOnDriveBetween(bridge, TPoint(747750, 4375605), TPoint(746900, 4375778), 40, drive));
     CGameEnvironment& environment = *bridge.Environment();
     CGpsTracker* tracker = environment.GetGpsTracker();
     CPoiCategories* categories = environment.GetPoiCategories();
