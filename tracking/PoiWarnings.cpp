@@ -84,23 +84,23 @@ int32_t CGpsTracker::RunPoiWarnings() {
         if (!(!rec->iWarned || (rec->IsCamera() && !rec->iCameraRecorded))) continue;
         if (settings.iWarnOnce && !rec->iSecondWarned && !rec->IsCamera()) continue;
         if (!CanWarnNow(3)) continue;
-        TPoiAlertSpec spec;
-        GetPoiAlertSpec(spec, *rec, settings);
+        TPoiAlertSpec alert;
+        GetPoiAlertSpec(alert, *rec, settings);
         bool speedUnknown = false;
         TCameraTypeSettings camera;
         const bool knownType = rec->IsCamera() && rec->iPoi.iCameraType != 0 && rec->iPoi.iCameraType != -1 &&
                                poi->CameraTypeSettings(rec->iPoi.iCameraType, camera);
-        if (spec.iSpeedingOnly) {
+        if (alert.iSpeedingOnly) {
             const int32_t w = GetMatchedRoadSpeedValue2();
             if (w == 0) {
-                spec.iSoundId = env.SoundId(knownType ? camera.iSoundIndex : 0);
+                alert.iSoundId = env.SoundId(knownType ? camera.iSoundIndex : 0);
                 speedUnknown = true;
             } else if (w + 5 >= iSpeed) {
                 continue;  // not speeding
             }
         }
         if (knownType && !camera.iEnabled) continue;
-        int32_t kind = spec.iKind;
+        int32_t kind = alert.iKind;
         if (kind == 0 || kind == 1 || kind == 3) kind = 2;
         bool played = false;
         if (!rec->IsCamera() && player) {
@@ -112,7 +112,7 @@ int32_t CGpsTracker::RunPoiWarnings() {
             } else if (kind == 4) {
                 kind = 2;
             }
-            if (!played && kind == 5 && IsExistingFile(spec.iText) && player->PlayFile(spec.iText, 0, 1, 0, 0) >= 0)
+            if (!played && kind == 5 && IsExistingFile(alert.iText) && player->PlayFile(alert.iText, 0, 1, 0, 0) >= 0)
                 played = true;
         }
         if (speedUnknown) {
@@ -122,8 +122,8 @@ int32_t CGpsTracker::RunPoiWarnings() {
             env.ShowFlashMessage(text, 1500, 496, 25);
         }
         bool sounded = false;
-        if (!played && !spec.iSpokenText) {
-            int32_t id = spec.iSoundId;
+        if (!played && !alert.iSpokenText) {
+            int32_t id = alert.iSoundId;
             if (id >= -1) id = env.SoundId(0);
             if (player) player->PlayPrompts(id, 0, 1, 0, 0);
             sounded = true;
