@@ -336,3 +336,22 @@ int32_t CGpsTracker::DemoCommand(int32_t aCommand) {
     }
     }
 }
+
+void CGpsTracker::DemonstrationFix(const TReplayFix& aReplay, int32_t aEmitted, TGpsFix& aOut) const {
+    aOut.Clear();
+    aOut.iLongitude = aReplay.iLongitude;
+    aOut.iLatitude = aReplay.iLatitude;
+    aOut.iSpeedKmh = aReplay.iSpeedKmh;
+    aOut.iSpeedMs = aReplay.iSpeedKmh / 3.6;
+    // The whole km/h are cut short: the sample's own speed is the one its
+    // positions are a second apart by.
+    if (aEmitted >= 1 && aEmitted <= iDemoTrack.Count()) aOut.iSpeedMs = iDemoTrack.At(aEmitted - 1).iSpeed;
+    aOut.iHeading = aReplay.iHeading;
+    aOut.iDateTime = aReplay.iDateTime;
+    aOut.iReceiveTime = aReplay.iReceiveTime;
+    aOut.iPositionValid = aReplay.iPositionValid;
+    aOut.iFixState = aReplay.iFixState;
+    aOut.iFixFlags = aOut.iAccumulatedFlags = KFixRequired;
+    aOut.iHdop = 1.0;
+    aOut.iFixMode = 3;
+}

@@ -189,16 +189,7 @@ int32_t CEnvironmentPositioning::DemoTakeNewFix(TGpsFix& aOut) {
     CTrackReplay& player = iEnvironment.TrackReplay();
     if (!player.IsReady()) return 0;
     player.ClearReady();
-    const TReplayFix& fix = player.Fix();
-    aOut.Clear();
-    aOut.iLongitude = fix.iLongitude;
-    aOut.iLatitude = fix.iLatitude;
-    aOut.iSpeedKmh = fix.iSpeedKmh;
-    aOut.iHeading = fix.iHeading;
-    aOut.iDateTime = fix.iDateTime;
-    aOut.iReceiveTime = fix.iReceiveTime;
-    aOut.iPositionValid = fix.iPositionValid;
-    aOut.iFixState = fix.iFixState;
+    iTracker.DemonstrationFix(player.Fix(), player.PointsEmitted(), aOut);
     return 1;
 }
 

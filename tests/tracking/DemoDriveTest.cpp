@@ -81,11 +81,13 @@ TEST(MonacoDemonstrations, FiveRoutesAreAnnouncedInOrderAndArrive) {
         for (const TTimelineEvent& e : timeline) {
             if (e.iKind == TTimelineEvent::EFix) {
                 // The figures to the destination fall to the arrival. Where
-                // the shown position passes a node ahead of the match they
-                // may go back by a metre or two (and the time by the
-                // crossing's delay) at the next fix.
+                // the shown position passes a node ahead of the match, or the
+                // match falls a few metres behind the fix (the matcher weighs
+                // the distance driven against the position), they may go back
+                // by a few metres (and the time by the crossing's delay) at
+                // the next fix, twice a drive at most.
                 if (e.iInstruction >= 1 && e.iOnRoute) {
-                    EXPECT_LE(e.iToGo, previousToGo + 2) << "at " << e.iMs << " ms";
+                    EXPECT_LE(e.iToGo, previousToGo + 5) << "at " << e.iMs << " ms";
                     EXPECT_LE(e.iTimeToGo, previousTime + 5) << "at " << e.iMs << " ms";
                     if (e.iToGo > previousToGo || e.iTimeToGo > previousTime) ++rises;
                     previousToGo = e.iToGo;

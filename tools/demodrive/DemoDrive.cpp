@@ -473,20 +473,8 @@ bool CDemoDrive::Step(int32_t aMs) {
         iReplay.Step();
         if (iReplay.IsReady()) {
             iReplay.ClearReady();
-            const TReplayFix& r = iReplay.Fix();
             TGpsFix fix;
-            fix.Clear();
-            fix.iLongitude = r.iLongitude;
-            fix.iLatitude = r.iLatitude;
-            fix.iSpeedKmh = r.iSpeedKmh;
-            fix.iSpeedMs = r.iSpeedKmh / 3.6;
-            fix.iHeading = r.iHeading;
-            fix.iDateTime = r.iDateTime;
-            fix.iReceiveTime = r.iReceiveTime;
-            fix.iPositionValid = r.iPositionValid;
-            fix.iFixState = r.iFixState;
-            fix.iHdop = 1.0;
-            fix.iFixMode = 3;
+            iTracker.DemonstrationFix(iReplay.Fix(), int32_t(iReplay.PointsEmitted()), fix);
             if (iHasInjected) {
                 fix.iLongitude = DegE5ToNmea(iInjected.x);
                 fix.iLatitude = DegE5ToNmea(iInjected.y);
