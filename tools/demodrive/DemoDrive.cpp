@@ -130,7 +130,6 @@ int32_t CVirtualPlayer::Queue(int32_t aSample, std::shared_ptr<std::vector<int16
     clip.iSample = aSample;
     clip.iPcm = std::move(aPcm);
     iClips.push_back(clip);
-    if (getenv("DBG59")) fprintf(stderr, "DBG queue player %p clips %p size %zu\n", (void*)this, (void*)&iClips, iClips.size());
     iQueueEnd = clip.iEnd;
     return std::max(duration, 1);
 }
@@ -348,7 +347,6 @@ void CDemoDrive::NoteSound(TTimelineEvent& aEvent, size_t aClipsBefore) {
         aEvent.iSoundEnd = clips[k].iEnd - iOrigin;
         if (aEvent.iKind == TTimelineEvent::EWarning) aEvent.iSound = clips[k].iSample;
     }
-    if (getenv("DBG59")) fprintf(stderr, "DBG note %zu..%zu start %lld player %p clips %p\n", aClipsBefore, clips.size(), (long long)aEvent.iSoundStart, (void*)&iPlayer, (void*)&clips);
 }
 
 void CDemoDrive::OnAnnounce(const TAnnouncement& aRequest, int32_t aResult) {
