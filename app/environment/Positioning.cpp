@@ -14,6 +14,7 @@
 #include "device/PDDevice.h"
 #include "device/sound/SoundManager.h"
 #include "guidance/InstructionList.h"
+#include "guidance/lanes/LaneInfoController.h"
 #include "poi/PoiCategories.h"
 #include "routing/route/RouteSettings.h"
 #include "foundation/files/DebugSettings.h"
@@ -296,6 +297,10 @@ void CEnvironmentPositioning::AddSavedMinutes(int32_t aMinutes) {
 }
 
 MPoiWarnerEnvironment* CEnvironmentPositioning::PoiEnvironment() { return iPoi.PoiWarnings() ? &iPoi : nullptr; }
+
+void CEnvironmentPositioning::ResetJunctionView() {
+    if (CLaneInfoController* lanes = iEnvironment.GetLaneInfoController()) lanes->ResetJunctionView();
+}
 
 // ---- the point-of-interest warner's environment
 

@@ -132,6 +132,8 @@ public:
     void AddSavedMinutes(int32_t aMinutes) override;
     // The open map's points of interest (null without them).
     MPoiWarnerEnvironment* PoiEnvironment() override;
+    // The lane guidance's junction picture, cleared when a demonstration starts.
+    void ResetJunctionView() override;
     // The demonstration plays the tracker's track through the environment's
     // track player; word 808 (the demonstration speed, percent / 5 + 1)
     // gives its pace.
