@@ -177,14 +177,15 @@ void CBrowseVoice::DrawItem(const TRect& aRect, int32_t aIndex, int32_t aFontSiz
         iCanvas->DrawSpriteInRect(pictureRect, picture, -1, 1);
     }
     left = pictureRect.right + 2;
+    // The flag's column is kept for every row, so that the names line up.
+    const int32_t flagWidth = (height - 2) * 3 / 2;
     if (info.iFlag != KNoFlag && info.iFlag != 0) {
         if (const CSprite* flag = GetImage(info.iFlag >> 16, info.iFlag & 0xFFFF)) {
-            const int32_t w = std::min(flag->Width(), (height - 2) * 3 / 2);
-            const TRect flagRect(left, aRect.top + 1, left + w, aRect.bottom - 1);
+            const TRect flagRect(left, aRect.top + 1, left + flagWidth, aRect.bottom - 1);
             iCanvas->DrawSpriteInRect(flagRect, flag, -1, 1);
-            left = flagRect.right + 3;
         }
     }
+    left += flagWidth + 3;
     TRect text = aRect;
     text.left = left;
     text.bottom += 2;
