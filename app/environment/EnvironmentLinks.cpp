@@ -240,9 +240,9 @@ int32_t TEnvironmentRecordingLink::UseOwnRecordings() { return iEnvironment.Sett
 std::string TEnvironmentRecordingLink::RecordingFolder() {
     Tbuf<512> folder;
     CFileManager::GetDirectoryPath(46, &folder);
-    char utf8[3 * 512 + 1];
-    const int32_t length = folder.ToUtf8(utf8, sizeof utf8);
-    return std::string(utf8, size_t(length > 0 ? length : 0));
+    char utf8[3 * 512 + 1] = {};
+    folder.ToUtf8(utf8, sizeof utf8);
+    return utf8;
 }
 
 Audio::ISoundPromptRecorder* TEnvironmentRecordingLink::Recorder() {

@@ -45,20 +45,6 @@ std::vector<Tbuf<512>> SoundsFolders() {
     return folders;
 }
 
-// Whether aPath begins with aFolder, the separators and the ASCII letter
-// case taken as the file system takes them.
-bool StartsWithFolder(const Tdes& aPath, const Tdes& aFolder) {
-    if (aPath.Length() < aFolder.Length()) return false;
-    for (int32_t i = 0; i < aFolder.Length(); ++i) {
-        uint32_t a = aPath.CharAt(i), b = aFolder.CharAt(i);
-        if (IsSeparator(a) && IsSeparator(b)) continue;
-        if (a >= 'a' && a <= 'z') a -= 32;
-        if (b >= 'a' && b <= 'z') b -= 32;
-        if (a != b) return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 CSndBrowser::CSndBrowser(CGameEnvironment* aEnvironment) : CGenericImgBrowser(aEnvironment) {
@@ -126,7 +112,7 @@ void CSndBrowser::Prepare() {
         for (int32_t i = 0; i < int32_t(iEntries.size()); ++i) {
             const TEntry& entry = iEntries[size_t(i)];
             const bool match = iRecord->iSound == -1
-                                   ? entry.iKind == EFile && CompareCaseless(entry.iPath, iRecord->iFile) == 0
+                                   ? entry.iKind == EFile && IsSamePath(entry.iPath, iRecord->iFile)
                                    : entry.iKind == EBuiltIn && entry.iSound == iRecord->iSound;
             if (match) {
                 iSelected = i;

@@ -31,7 +31,7 @@ void CBrowseSounds::Start(void* aParameters) {
             Tbuf<512> shown;
             ShownFileName(iFiles[f], shown);
             AddItem(-1, KSoundPicture, shown.PtrZ());
-            if (iRecord->iHasCurrent && iRecord->iSound == -1 && CompareCaseless(iFiles[f], iRecord->iFile) == 0)
+            if (iRecord->iHasCurrent && iRecord->iSound == -1 && IsSamePath(iFiles[f], iRecord->iFile))
                 start = KBuiltInSoundCount + int32_t(f);
         }
     }

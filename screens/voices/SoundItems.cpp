@@ -58,6 +58,22 @@ void ShownFileName(const Tdes& aPath, Tdes& aOut) {
     else aOut.Copy(name);
 }
 
+int32_t StartsWithFolder(const Tdes& aPath, const Tdes& aFolder) {
+    if (aPath.Length() < aFolder.Length()) return 0;
+    for (int32_t i = 0; i < aFolder.Length(); ++i) {
+        uint32_t a = aPath.CharAt(i), b = aFolder.CharAt(i);
+        if ((a == '\\' || a == '/') && (b == '\\' || b == '/')) continue;
+        if (a >= 'a' && a <= 'z') a -= 32;
+        if (b >= 'a' && b <= 'z') b -= 32;
+        if (a != b) return 0;
+    }
+    return 1;
+}
+
+int32_t IsSamePath(const Tdes& aPath, const Tdes& aOther) {
+    return aPath.Length() == aOther.Length() && StartsWithFolder(aPath, aOther) ? 1 : 0;
+}
+
 TRecordingMachine::TEvent TRecordingMachine::Update(Audio::ISoundPromptRecorder* aRecorder, bool aSoundPlaying,
                                                     int64_t aNow) {
     if (!aRecorder) {

@@ -27,6 +27,10 @@ std::vector<Tbuf<512>> ListFolderEntries(int32_t aKind, const Tdes* aFolder, boo
 // The file name of a path without its folder and without its extension
 // (cut at the last "."), and the last component of a folder's path.
 void ShownFileName(const Tdes& aPath, Tdes& aOut);
+// Whether two paths name one file, or aPath lies in aFolder: "\" and "/"
+// alike and ASCII letter case ignored, as the file lookups take them.
+int32_t IsSamePath(const Tdes& aPath, const Tdes& aOther);
+int32_t StartsWithFolder(const Tdes& aPath, const Tdes& aFolder);
 void LastComponent(const Tdes& aPath, Tdes& aOut);
 
 // The recorder's states: 0 idle, 1 recording requested (waiting for the

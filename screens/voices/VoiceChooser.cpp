@@ -63,9 +63,9 @@ bool SameCaseless(const std::string& aA, const std::string& aB) {
 }
 
 std::string TextOf(const Tdes& aText) {
-    char utf8[3 * 512 + 1];
-    const int32_t length = aText.ToUtf8(utf8, sizeof utf8);
-    return std::string(utf8, size_t(length > 0 ? length : 0));
+    char utf8[3 * 512 + 1] = {};
+    aText.ToUtf8(utf8, sizeof utf8);
+    return utf8;
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "device/files/FileManager.h"
 #include "foundation/files/FileHelpers.h"
 #include "graphics/canvas/Canvas.h"
+#include "graphics/canvas/Palette.h"
 #include "graphics/canvas/Sprite.h"
 #include "graphics/fonts/SpriteFont.h"
 #include "graphics/images/ImageFiles.h"
@@ -162,6 +163,12 @@ void CBrowseVoice::DrawItem(const TRect& aRect, int32_t aIndex, int32_t aFontSiz
     const TVoiceInfo info = voices->GetVoiceInfo(voice);
     const int32_t height = aRect.bottom - aRect.top;
     int32_t left = aRect.left + 2;
+    // The pictures in their own colours: the row's text colours come back
+    // for the text.
+    uint8_t textColours[KPaletteSize];
+    const int32_t coloured = iCanvas->ColourMapOn();
+    if (coloured) std::memcpy(textColours, iCanvas->ColourMap(), sizeof textColours);
+    iCanvas->ClearColourMap();
     // The picture beside the pack, else the gender's.
     const TRect pictureRect(left, aRect.top + 1, left + height - 2, aRect.bottom - 1);
     CSprite* own = nullptr;
@@ -186,6 +193,7 @@ void CBrowseVoice::DrawItem(const TRect& aRect, int32_t aIndex, int32_t aFontSiz
         }
     }
     left += flagWidth + 3;
+    if (coloured) iCanvas->SetColourMap(textColours);
     TRect text = aRect;
     text.left = left;
     text.bottom += 2;
