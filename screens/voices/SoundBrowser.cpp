@@ -378,6 +378,11 @@ void CSndRecordingGadget::Layout() {
 void CSndRecordingGadget::Draw() {
     if (!iCanvas) return;
     const TRect body = GetHotspot(KBody).Rect();
+    // The margin around the body in the screens' plain ground.
+    const int32_t top = IsHotspotPresent(KTitleBand) ? GetHotspot(KTitleBand).Rect().bottom : 0;
+    const int32_t bottom = IsHotspotPresent(KBottomBar) ? GetHotspot(KBottomBar).Rect().top : iCanvas->Height();
+    iCanvas->FillRect(TRect(0, top, iCanvas->Width(), bottom),
+                      HasThemeColour(49) ? GetThemeColour(49) : MakeColourRgb(0xF0F0D8), KFlatFill);
     iCanvas->FillRect(body, MakeColour(153, 204, 255), KFlatFill);
     Tbuf<512> name, text;
     ShownFileName(iRecord->iPath, name);
