@@ -9,6 +9,7 @@
 #include "screens/destination/address/PostcodeBrowser.h"
 #include "screens/destination/address/StreetBrowsers.h"
 #include "screens/destination/places/FavouriteAdder.h"
+#include "screens/destination/places/FavouriteStepper.h"
 #include "screens/destination/places/MaintainFavourite.h"
 #include "screens/destination/places/PlaceLists.h"
 #include "screens/destination/selector/LocationSelector.h"
@@ -34,4 +35,5 @@ void AddDestinationScreenClasses() {
     AddScreenClass(CBrowseBuddies::KGadgetNumber, &New<CBrowseBuddies>);
     AddScreenClass(CMaintainFavGadget::KGadgetNumber, &New<CMaintainFavGadget>);
     AddScreenClass(CTask_FavAdder::KGadgetNumber, &New<CTask_FavAdder>);
+    AddScreenClass(CFavouriteStepper::KGadgetNumber, &New<CFavouriteStepper>);
 }

@@ -4,6 +4,7 @@
 #include "app/settings/GameSettings.h"
 #include "foundation/text/TextUtil.h"
 #include "graphics/canvas/Canvas.h"
+#include "graphics/canvas/Palette.h"
 #include "graphics/fonts/SpriteFont.h"
 #include "screens/destination/DestinationCommon.h"
 #include "screens/destination/places/FavouriteAdder.h"
@@ -17,7 +18,6 @@ using destination::Text;
 namespace {
 constexpr int32_t KSymbolSet = 446;
 constexpr int32_t KSymbolFrame = 1;
-constexpr int32_t KWhite = 215;
 }  // namespace
 
 CMaintainFavGadget::CMaintainFavGadget(CGameEnvironment* aEnvironment) : CTitledGadget(aEnvironment, 12) {
@@ -83,7 +83,7 @@ void CMaintainFavGadget::Draw() {
             iCanvas->DrawSprite(TPoint((box.left + box.right - symbol->Width()) / 2, top), symbol, 1);
             textTop = top + symbol->Height() + 3;
         }
-        SetTextColours(colour, KWhite);
+        SetTextColours(colour, KIndexBlack);
         TTextExtent drawn;
         DrawTextBox(drawn, KTextCentre | KTextWrap, text, TRect(box.left, textTop, box.right, box.bottom), font);
         ResetTextStyle();

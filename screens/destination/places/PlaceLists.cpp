@@ -35,8 +35,9 @@ constexpr int32_t KFileFriendIcon = 107;
 constexpr int32_t KFeatureUserSkin = 153;
 constexpr int32_t KNoMatchesMs = 500;
 constexpr int32_t KPoiTypeCodes = 86;
-constexpr int32_t KWhite = 215;
-constexpr int32_t KBlack = 0;
+// The frame and the inside of a point of interest's icon box.
+constexpr int32_t KIconFrame = 215;
+constexpr int32_t KIconInside = 0;
 
 // The recent destinations' icons by the origin of the place (0 to 9): wide
 // screens, then narrow ones. Other origins show the icon of origin 0.
@@ -162,7 +163,7 @@ int32_t CBrowseGenericLocations::IconSize() const {
 
 int32_t CBrowseGenericLocations::SpriteFirstColour(const CSprite* aSprite) {
     if (!aSprite) return 0;
-    if (aSprite->Is16Bit()) return KWhite;
+    if (aSprite->Is16Bit()) return KIconFrame;
     const int64_t pixels = int64_t(aSprite->Width()) * aSprite->Height();
     const uint8_t* bytes = aSprite->Pixels();
     if (aSprite->IsRunLength()) return 0;
@@ -241,16 +242,16 @@ void CBrowseGenericLocations::DrawItem(const TRect& aRect, int32_t aIndex, int32
                 TRect box = square;
                 box.top += 1;
                 box.bottom -= 1;
-                iCanvas->FillRect(box, KBlack, KFlatFill);
+                iCanvas->FillRect(box, KIconInside, KFlatFill);
                 iCanvas->DrawSprite(TPoint(square.left, square.top + 1), icon, 1);
             } else {
                 const int32_t side = size == 48 ? 44 : 22;
                 TRect box = CentreRect(square, TPoint(side, side));
-                iCanvas->FillRect(box, user ? SpriteFirstColour(icon) : KWhite, KFlatFill);
+                iCanvas->FillRect(box, user ? SpriteFirstColour(icon) : KIconFrame, KFlatFill);
                 box.Shrink(side / 22, side / 22);
-                iCanvas->FillRect(box, KBlack, KFlatFill);
+                iCanvas->FillRect(box, KIconInside, KFlatFill);
                 box.Shrink(side / 44, side / 44);
-                iCanvas->DrawSpriteInRect(box, icon, KBlack, 0);
+                iCanvas->DrawSpriteInRect(box, icon, KIconInside, 0);
             }
             return;
         }
