@@ -10,8 +10,10 @@
 #include "screens/destination/address/StreetBrowsers.h"
 #include "screens/destination/places/FavouriteAdder.h"
 #include "screens/destination/places/FavouriteStepper.h"
+#include "screens/destination/places/InstructionBrowser.h"
 #include "screens/destination/places/MaintainFavourite.h"
 #include "screens/destination/places/PlaceLists.h"
+#include "screens/destination/places/RouteStepper.h"
 #include "screens/destination/selector/LocationSelector.h"
 #include "ui/factory/GadgetFactory.h"
 
@@ -36,4 +38,6 @@ void AddDestinationScreenClasses() {
     AddScreenClass(CMaintainFavGadget::KGadgetNumber, &New<CMaintainFavGadget>);
     AddScreenClass(CTask_FavAdder::KGadgetNumber, &New<CTask_FavAdder>);
     AddScreenClass(CFavouriteStepper::KGadgetNumber, &New<CFavouriteStepper>);
+    AddScreenClass(CRouteStepper::KGadgetNumber, &New<CRouteStepper>);
+    AddScreenClass(CInstructionBrowser::KGadgetNumber, &New<CInstructionBrowser>);
 }

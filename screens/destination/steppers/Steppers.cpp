@@ -369,7 +369,7 @@ void CGenericStepper::GetTitleText(Tdes& aOut) {
     GetItemName(iIndex, aOut);
     if (IsWideScreen()) return;
     Tbuf<64> distance;
-    FormatDistance(distance, GetItemDistance(iIndex), 0, nullptr);
+    FormatDistance(distance, GetItemDistance(iIndex), 2, nullptr);
     if (distance.Length() == 0) return;
     aOut.AppendChar(' ');
     aOut.Append(distance);
