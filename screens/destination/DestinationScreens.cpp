@@ -11,6 +11,7 @@
 #include "screens/destination/places/FavouriteAdder.h"
 #include "screens/destination/places/FavouriteStepper.h"
 #include "screens/destination/places/InstructionBrowser.h"
+#include "screens/destination/places/ItineraryScreens.h"
 #include "screens/destination/places/MaintainFavourite.h"
 #include "screens/destination/places/PlaceLists.h"
 #include "screens/destination/places/RouteStepper.h"
@@ -40,4 +41,6 @@ void AddDestinationScreenClasses() {
     AddScreenClass(CFavouriteStepper::KGadgetNumber, &New<CFavouriteStepper>);
     AddScreenClass(CRouteStepper::KGadgetNumber, &New<CRouteStepper>);
     AddScreenClass(CInstructionBrowser::KGadgetNumber, &New<CInstructionBrowser>);
+    AddScreenClass(CBrowseItinerary::KGadgetNumber, &New<CBrowseItinerary>);
+    AddScreenClass(CMenuItinerary::KGadgetNumber, &New<CMenuItinerary>);
 }
