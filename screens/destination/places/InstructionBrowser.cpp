@@ -1,6 +1,7 @@
 #include "screens/destination/places/InstructionBrowser.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "DataCore/Database/Data.h"
@@ -30,10 +31,10 @@ constexpr int32_t KStretchIcon = 10;
 constexpr int32_t KFixedClock = 15 * 3600 + 15 * 60 + 30;
 constexpr uint32_t KBrowserFlags = KBrowseList;
 
-// A text as the map holds it (8-bit or two-byte text).
+// A text of the instruction list (UTF-8) as the screens draw it.
 void MapText(const std::string& aText, Tdes& aOut) {
-    aOut.SetLength(0);
-    aOut.CopyBytes(aText.data(), int32_t(std::min<size_t>(aText.size(), size_t(aOut.Capacity() - 4))));
+    Tptr view;
+    aOut.CopyFromUtf8(view, aText.c_str());
 }
 
 int32_t Round5(int32_t aValue) { return (aValue + 2) / 5 * 5; }

@@ -135,9 +135,10 @@ void CRouteStepper::Layout() {
 void CRouteStepper::FormatTitle(const std::string& aRoad, int32_t aIndex, int32_t aCount, Tdes& aOut) {
     char counter[32];
     std::snprintf(counter, sizeof counter, " (%d/%d)", int(aIndex + 1), int(aCount));
-    // The road's text as the map holds it (8-bit or two-byte text).
+    // The road's text (UTF-8 in the instruction list).
     Tbuf<1024> text;
-    text.CopyBytes(aRoad.data(), int32_t(std::min<size_t>(aRoad.size(), 1000)));
+    Tptr view;
+    text.CopyFromUtf8(view, aRoad.c_str());
     const int32_t room = KTitleLength - int32_t(std::strlen(counter));
     if (text.Length() > room) text.SetLength(std::max(room, 0));
     aOut.Copy(text);
@@ -251,9 +252,9 @@ int32_t CRouteStepper::StartPreviewDraw() {
                             : int32_t(std::max({int64_t(scale), (ex + w - 1) / w, (ey + h - 1) / h}));
             }
         }
-        TRect manoeuvre;
-        if (list->GetInstructionArea(iIndex, manoeuvre, 1) == 0)
-            centre = TPoint((manoeuvre.left + manoeuvre.right) / 2, (manoeuvre.top + manoeuvre.bottom) / 2);
+        // The extent is measured from the junction: the view centred there
+        // shows it on every side.
+        centre = junction;
     }
     SetCentreAndScale(centre, scale);
     iEnvironment->ColourSchemes().ApplyCurrentColourScheme();
@@ -365,7 +366,8 @@ void CRouteStepper::DrawSignpost() {
     std::vector<TLine> lines;
     auto line = [&](const std::string& aText) {
         TLine l;
-        l.iText.CopyBytes(aText.data(), int32_t(std::min<size_t>(aText.size(), 250)));
+        Tptr view;
+        l.iText.CopyFromUtf8(view, aText.c_str());
         l.iFont = FitFont(largest, smallest, third, l.iText.PtrZ(), l.iWidth);
         return l;
     };
