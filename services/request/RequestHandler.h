@@ -52,6 +52,7 @@ public:
     // Once after creation: keeps the owner and joins its scheduler.
     void Register(MServicesHost& aOwner);
     // The prerequisites release a queued handler: 1 started, 0 failed.
+    using COSALActive::Resume;
     int32_t Resume(CRequest& aRequest, bool aReset);
     // Stops a running exchange (status 2) or drops an untaken reply.
     void Reset();
