@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <chrono>
 #include <mutex>
 
@@ -111,6 +112,7 @@ int32_t CHttpSession::Perform(const THttpRequest& aRequest, IHttpReceiver& aRece
     // An error status ends the exchange before its body reaches the receiver.
     curl_easy_setopt(easy, CURLOPT_FAILONERROR, 1L);
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    if (getenv("NAV_HTTP_DEBUG")) curl_easy_setopt(easy, CURLOPT_VERBOSE, 1L);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &OnWrite);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &exchange);
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, long(aRequest.iIdleLimitMs));

@@ -17,6 +17,12 @@ CInternetConnectionManager::~CInternetConnectionManager() {
     }
 }
 
+void CInternetConnectionManager::SetTransferIdleLimit(int32_t aMs) {
+    iIdleLimitMs = aMs;
+    for (CAsyncHttpRequest* transfer : iTransfers)
+        if (transfer) transfer->SetIdleLimit(aMs);
+}
+
 int32_t CInternetConnectionManager::ReserveConnection(MDataLink* aLink) {
     if (iReserved || iConnected) return 0;
     iReserved = aLink;

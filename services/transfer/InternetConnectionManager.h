@@ -39,8 +39,9 @@ public:
     int32_t TransfersLent() const { return iTransfersLent; }
     int32_t SocketsInUse() const { return iSocketsInUse; }
     CAsyncHttpRequest* TransferSlot(int32_t aIndex) const { return iTransfers[aIndex]; }
-    // A test seam: the idle limit every transfer made from now on gets.
-    void SetTransferIdleLimit(int32_t aMs) { iIdleLimitMs = aMs; }
+    // How long a transfer may go without progress before it fails (60 s
+    // unless set): for every transfer, also those made later.
+    void SetTransferIdleLimit(int32_t aMs);
 
 private:
     void AbortAll();

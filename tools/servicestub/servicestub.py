@@ -748,7 +748,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
                                 tuple(x.get('trailer', (0, 0, 0))))
         else:
             body = bytes.fromhex(a.get('body_hex', ''))
-        length = a.get('content_length', len(body))
+        # A stalled reply announces a body, so that the client waits for it.
+        length = a.get('content_length', len(body) if body or not a.get('stall_ms') else 16)
         self.send_response(status)
         self.send_header('Content-Type', 'application/octet-stream')
         self.send_header('Content-Length', str(length))
