@@ -104,6 +104,18 @@ bool CCameraStateStore::SaveCells() {
     return true;
 }
 
+bool CCameraStateStore::WriteCameras(int32_t aFile, int32_t aCount,
+                                     const TSafetyCamera& (CCameraInformationManager::*aCamera)(int32_t) const) {
+    TByteBuffer image;
+    if (!StartImage(image, KHead + 4 + aCount * KRecord)) return false;
+    PutBig(image, aCount);
+    for (int32_t i = 0; i < aCount; ++i) {
+        const TSafetyCamera& camera = (iManager.*aCamera)(i);
+        for (int32_t value : {camera.iY, camera.iX, camera.iFirst, camera.iSecond}) PutBig(image, value);
+    }
+    return WriteImage(aFile, image.Data(), image.Length());
+}
+
 bool CCameraStateStore::SaveFixed() {
     if (!iManager.iFixedChanged && !iManager.iCellsChanged) return true;
     const int32_t count = iManager.FixedCount();
@@ -111,14 +123,7 @@ bool CCameraStateStore::SaveFixed() {
         DeleteIfPresent(KFixedFile);
         return true;
     }
-    TByteBuffer image;
-    if (!StartImage(image, KHead + 4 + count * KRecord)) return false;
-    PutBig(image, count);
-    for (int32_t i = 0; i < count; ++i) {
-        const TSafetyCamera& camera = iManager.Fixed(i);
-        for (int32_t value : {camera.iY, camera.iX, camera.iFirst, camera.iSecond}) PutBig(image, value);
-    }
-    if (!WriteImage(KFixedFile, image.Data(), image.Length())) return false;
+    if (!WriteCameras(KFixedFile, count, &CCameraInformationManager::Fixed)) return false;
     iManager.iFixedChanged = 0;
     return true;
 }
@@ -130,14 +135,7 @@ bool CCameraStateStore::SaveSpecial() {
         DeleteIfPresent(KSpecialFile);
         return true;
     }
-    TByteBuffer image;
-    if (!StartImage(image, KHead + 4 + count * KRecord)) return false;
-    PutBig(image, count);
-    for (int32_t i = 0; i < count; ++i) {
-        const TSafetyCamera& camera = iManager.Special(i);
-        for (int32_t value : {camera.iY, camera.iX, camera.iFirst, camera.iSecond}) PutBig(image, value);
-    }
-    if (!WriteImage(KSpecialFile, image.Data(), image.Length())) return false;
+    if (!WriteCameras(KSpecialFile, count, &CCameraInformationManager::Special)) return false;
     iManager.iSpecialChanged = 0;
     return true;
 }

@@ -14,6 +14,7 @@
 #include "foundation/text/Tdes.h"
 
 class CCameraInformationManager;
+struct TSafetyCamera;
 
 class CCameraStateStore {
 public:
@@ -44,6 +45,8 @@ private:
     bool SaveFixed();
     bool SaveSpecial();
     bool WriteImage(int32_t aFile, const uint8_t* aImage, int32_t aLength);
+    bool WriteCameras(int32_t aFile, int32_t aCount,
+                      const TSafetyCamera& (CCameraInformationManager::*aCamera)(int32_t) const);
     // 1 loaded, 0 missing or empty, -1 unusable (and deleted when aDelete)
     int32_t LoadCells();
     int32_t LoadCameras(int32_t aFile, bool aDeleteOnWrongVersion);

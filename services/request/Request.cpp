@@ -261,7 +261,7 @@ bool CRequest::ComposeQuery(CPXRuzevuManager& aIdentity) {
     }
 }
 
-bool CRequest::Resolve(MAsyncRequest& aTransfer, MAsyncHttpRequestStream* aStreamInterface,
+bool CRequest::Resolve(MAsyncRequest& aTransfer, MRequestStream* aStreamInterface,
                        CPXRuzevuManager& aIdentity) {
     // The directory's address of the service: the host, an optional port
     // after a ":", the path from the first "/" behind the host.

@@ -19,13 +19,13 @@
 #include "foundation/geometry/Geometry.h"
 #include "foundation/text/Tdes.h"
 #include "services/common/ByteBuffer.h"
+#include "services/common/RequestStream.h"
 
 class COstragArg;
 class CDataConnection;
 class CPXRuzevuManager;
 class CRequestHandler;
 class CXMsgReply;
-class MAsyncHttpRequestStream;
 class MAsyncRequest;
 class MServicesHost;
 struct TRequestError;
@@ -37,13 +37,6 @@ public:
     virtual bool Verify(CXMsgReply& aReply) = 0;
 };
 
-// Receives a streamed reply body piece by piece.
-class MRequestStream {
-public:
-    virtual ~MRequestStream() = default;
-    virtual bool Write(const uint8_t* aBytes, int32_t aLength) = 0;  // false refuses the data
-    virtual int32_t ExtraBufferSize() = 0;
-};
 
 // Told of every failure after the handler's error record is filled.
 class MRequestErrorHandler {
@@ -97,7 +90,7 @@ public:
     // Host, port and path from the directory, the query composed, the
     // transfer set up. False (with the diagnostic text as query when the
     // address cannot be split) otherwise.
-    virtual bool Resolve(MAsyncRequest& aTransfer, MAsyncHttpRequestStream* aStreamInterface,
+    virtual bool Resolve(MAsyncRequest& aTransfer, MRequestStream* aStreamInterface,
                          CPXRuzevuManager& aIdentity);
     // The binary tagged envelope a back-end request sends; none here.
     virtual const COstragArg* OutgoingEnvelope() const { return nullptr; }

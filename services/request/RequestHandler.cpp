@@ -28,17 +28,15 @@ bool KindSilences(int32_t aKind, int32_t aStatus) {
     }
 }
 
-void Trim(Tdes& aText) {
+} // namespace
+
+void CopyTrimmed(const Tptr& aText, Tdes& aOut) {
     int32_t start = 0, end = aText.ByteLength();
     const uint8_t* p = aText.Ptr();
     while (start < end && (p[start] == ' ' || p[start] == '\t')) ++start;
     while (end > start && (p[end - 1] == ' ' || p[end - 1] == '\t')) --end;
-    Tbuf<256> copy;
-    copy.CopyBytes(p + start, end - start);
-    aText.Copy(copy);
+    aOut.CopyBytes(p + start, end - start);
 }
-
-} // namespace
 
 // ---- the base ---------------------------------------------------------------------------
 
@@ -373,12 +371,8 @@ CXMsgReply* CHttpRequestHandler::ParseXMsgReply(const uint8_t* aBytes, int32_t a
         bool texts = count == 1 || count == 2;
         for (int32_t i = 0; texts && i < count; ++i) texts = reply->GetArgument(i)->GetType() == TXMsgArgument::EString;
         if (texts) {
-            reply->GetArgument(0)->GetString(iError.iPrimary);
-            Trim(iError.iPrimary);
-            if (count == 2) {
-                reply->GetArgument(1)->GetString(iError.iSecondary);
-                Trim(iError.iSecondary);
-            }
+            CopyTrimmed(reply->GetArgument(0)->String(), iError.iPrimary);
+            if (count == 2) CopyTrimmed(reply->GetArgument(1)->String(), iError.iSecondary);
         }
     }
     // The report of the failure shows what was read.

@@ -155,6 +155,10 @@ protected:
     CXMsgReply* MakeReply(const uint8_t* aBytes, int32_t aLength) override { return WrapBody(aBytes, aLength); }
 };
 
+// aText without leading and trailing blanks and tabs, into aOut (an error
+// text a failure reply gave).
+void CopyTrimmed(const Tptr& aText, Tdes& aOut);
+
 // The report's time stamp: "%04d-%02d-%02dT%02d:%02d:%02dZ" of the UTC
 // clock, " (unreliable)" behind it unless the quality is 5 or 6; the epoch
 // for quality 2.

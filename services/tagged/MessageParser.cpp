@@ -5,30 +5,8 @@
 #include "services/request/RequestHandler.h"
 #include "services/xmsg/XMsgReply.h"
 
-namespace {
-
-void TrimInto(const Tptr& aText, Tdes& aOut) {
-    int32_t start = 0, end = aText.ByteLength();
-    const uint8_t* p = aText.Ptr();
-    while (start < end && (p[start] == ' ' || p[start] == '\t')) ++start;
-    while (end > start && (p[end - 1] == ' ' || p[end - 1] == '\t')) --end;
-    aOut.CopyBytes(p + start, end - start);
-}
-
-} // namespace
-
 int32_t CMessageParser::StatusOfReply(int32_t aReplyStatus) {
-    switch (aReplyStatus) {
-    case 0: case 200: case 204: case 404: return ERequestRunning;
-    case 401: return ERequestNotAuthorised;
-    case 402: return ERequestExpired;
-    case 403: return ERequestForbidden;
-    case 407: return ERequestSessionExpired;
-    case 409: return ERequestConflict;
-    case 500: case 503: return ERequestServerFailure;
-    case 1000: return ERequestLockedOut;
-    default: return ERequestServerError;
-    }
+    return aReplyStatus == 600 ? int32_t(ERequestServerError) : CHttpRequestHandler::MapReplyStatus(aReplyStatus);
 }
 
 Tptr CMessageParser::ComposeBody(CRequest& /*aRequest*/, int32_t& aStatus) {
@@ -74,8 +52,8 @@ CObjectContainer* CXMsgMessageParser::Parse(const uint8_t*& aData, int32_t& aLen
     bool texts = aStatus != ERequestRunning && (count == 1 || count == 2);
     for (int32_t i = 0; texts && i < count; ++i) texts = reply->GetArgument(i)->GetType() == TXMsgArgument::EString;
     if (texts) {
-        TrimInto(reply->GetArgument(0)->String(), aError.iPrimary);
-        if (count == 2) TrimInto(reply->GetArgument(1)->String(), aError.iSecondary);
+        CopyTrimmed(reply->GetArgument(0)->String(), aError.iPrimary);
+        if (count == 2) CopyTrimmed(reply->GetArgument(1)->String(), aError.iSecondary);
     }
     aData += aLength;
     aLength = 0;

@@ -20,19 +20,15 @@
 #include "foundation/text/Tdes.h"
 #include "platform/Http.h"
 #include "services/common/ByteBuffer.h"
+#include "services/common/RequestStream.h"
 #include "services/transfer/WaitEvent.h"
 
 class CDataConnection;
 class CRequest;
 
 // Where a transfer's streamed body goes (the request handler, which passes
-// it on to its request's stream).
-class MAsyncHttpRequestStream {
-public:
-    virtual ~MAsyncHttpRequestStream() = default;
-    virtual bool Write(const uint8_t* aBytes, int32_t aLength) = 0;  // false refuses the data
-    virtual int32_t ExtraBufferSize() = 0;
-};
+// it on to its request's stream): the same two calls as a request's stream.
+using MAsyncHttpRequestStream = MRequestStream;
 
 class MAsyncRequest {
 public:
