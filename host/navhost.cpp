@@ -21,6 +21,8 @@
 //   --input FILE        scripted input events (docs/formats/navhost-input.md)
 //   --png FILE          where the frame buffer goes (headless default
 //                       navhost.png in the working folder; window: at exit)
+//   --png-at N,N,...    headless: the frame buffer also after each of these
+//                       frames, as FILE with "-N" before its extension
 //   --virtual-time      run on the library's virtual clock (NAV_VIRTUAL_CLOCK)
 //   --gps SOURCE        the GPS: an NMEA file or positioning log (replayed at
 //                       its recorded pace), a serial receiver ("/dev/ttyUSB0",
@@ -35,6 +37,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -70,6 +73,7 @@ struct TOptions {
     bool iVirtualTime = false;
     int32_t iScale = 1;
     std::string iGps;
+    std::vector<long long> iPngAt;
 };
 
 TOptions gOptions;
@@ -167,6 +171,17 @@ bool ParseArguments(int aArgc, char** aArgv) {
             gOptions.iPng = v;
         } else if (option == "--gps") {
             gOptions.iGps = v;
+        } else if (option == "--png-at") {
+            std::string list = v;
+            for (size_t from = 0; from <= list.size();) {
+                const size_t comma = std::min(list.find(',', from), list.size());
+                if (!ParseInt(list.substr(from, comma - from).c_str(), 1, 100000000, n)) {
+                    std::fprintf(stderr, "navhost: --png-at takes frame numbers separated by commas\n");
+                    return false;
+                }
+                gOptions.iPngAt.push_back(n);
+                from = comma + 1;
+            }
         } else if (option == "--scale") {
             if (!ParseInt(v, 1, 8, n)) return false;
             gOptions.iScale = int32_t(n);
@@ -338,8 +353,17 @@ public:
     long long iFrameNumber = 0;
 };
 
+// The picture of frame aFrame beside aPng: "drive.png" -> "drive-200.png".
+std::string FramePngPath(const std::string& aPng, long long aFrame) {
+    const size_t slash = aPng.rfind('/');
+    const size_t dot = aPng.rfind('.');
+    const size_t at = dot == std::string::npos || (slash != std::string::npos && dot < slash) ? aPng.size() : dot;
+    return aPng.substr(0, at) + "-" + std::to_string(aFrame) + aPng.substr(at);
+}
+
 int RunHeadless(THost& aHost, const std::vector<THostEvent>& aEvents, const char* aWhy) {
     const long long frames = gOptions.iFrames >= 0 ? gOptions.iFrames : 30;
+    const std::string png = AbsolutePath(gOptions.iPng.empty() ? "navhost.png" : gOptions.iPng);
     size_t next = 0;
     for (aHost.iFrameNumber = 0; aHost.iFrameNumber < frames; ++aHost.iFrameNumber) {
         while (next < aEvents.size() && aEvents[next].iFrame <= aHost.iFrameNumber) aHost.Feed(aEvents[next++]);
@@ -347,8 +371,14 @@ int RunHeadless(THost& aHost, const std::vector<THostEvent>& aEvents, const char
             ++aHost.iFrameNumber;
             break;
         }
+        const long long done = aHost.iFrameNumber + 1;
+        for (long long at : gOptions.iPngAt) {
+            if (at != done) continue;
+            const std::string path = FramePngPath(png, done);
+            if (!aHost.SavePng(path)) return 1;
+            std::printf("navhost: frame %lld is in %s\n", done, path.c_str());
+        }
     }
-    const std::string png = AbsolutePath(gOptions.iPng.empty() ? "navhost.png" : gOptions.iPng);
     if (!aHost.SavePng(png)) return 1;
     std::printf("navhost: %s%lld frames run; the screen is in %s (%dx%d)\n", aWhy, aHost.iFrameNumber, png.c_str(),
                 int(gOptions.iWidth), int(gOptions.iHeight));

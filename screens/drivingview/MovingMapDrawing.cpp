@@ -7,6 +7,9 @@
 #include <cstring>
 
 #include "app/GameEnvironment.h"
+#include "app/settings/GameSettings.h"
+#include "graphics/fonts/SpriteFont.h"
+#include "routing/PlanningHandler.h"
 #include "graphics/canvas/Canvas.h"
 #include "graphics/raster/RasterContext.h"
 #include "render/renderer/MapRenderer.h"
@@ -18,6 +21,7 @@
 namespace {
 
 constexpr int32_t KFeatureStatusBar = 158;
+constexpr int32_t KWordSidePanel = 847;
 constexpr int32_t KWord2D = 659;
 constexpr int32_t KWordNorthUp = 663;
 constexpr int32_t KMarkerFill = 0x30CFCC;
@@ -43,12 +47,17 @@ void CopyPicture(CCanvas& aScreen, CCanvas& aPicture, const TPoint& aAt, int32_t
 
 void CMovingMapGadget::Draw() {
     if (!iCanvas || !iEnvironment) return;
+    iWarningLimitShown = 0;
     CGpsTracker* tracker = Tracker();
     if (tracker) iFixValid = tracker->HasValidFix();
     if (!iEnvironment->IsDisplayOn()) return;
     iBarTextColour = GetThemeColour(109);
     iBarOutlineColour = GetThemeColour(113);
-    iFollowingRoute = iEnvironment->HasRoute() && tracker && tracker->IsFollowingRoute() ? 1 : 0;
+    // While a route is planned in the foreground the bar shows its progress.
+    CPlanningHandler* planner = iEnvironment->GetPlanningHandler();
+    const bool planning = iPlanningShown && planner && planner->IsPlanningInForeground();
+    iFollowingRoute = !planning && iEnvironment->HasRoute() && tracker && tracker->IsFollowingRoute() ? 1 : 0;
+    if (!IsFeatureEnabled(KFeatureStatusBar)) DrawRouteBar(planning);
     const THotspot& map = GetHotspot(KMap);
     if (IsHotspotPresent(KMap) && (map.iFlags & KHotspotRedraw)) DrawMapArea();
     DrawOverlays();
@@ -56,14 +65,94 @@ void CMovingMapGadget::Draw() {
     if (iRedrawCountdown) --iRedrawCountdown;
 }
 
+void CMovingMapGadget::DrawRouteBar(int32_t aPlanning) {
+    const bool redraw = HotspotHasFlags(KRouteBar, KHotspotPresent | KHotspotRedraw) ||
+                        HotspotHasFlags(KBarTouch, KHotspotPresent | KHotspotRedraw);
+    if (!redraw || !IsHotspotPresent(KRouteBar)) return;
+    const bool side = SettingsWord(KWordSidePanel) != 0;
+    TRect r = GetHotspot(KRouteBar).Rect();
+    if (side) r.bottom += 1;
+    iCanvas->FillRect(r, iBarTextColour, iPanelCornerStyle);
+    if (aPlanning && !side) {
+        DrawPlanningPanel(GetThemeColour(112));
+        return;
+    }
+    DrawRouteBarFields();
+    if (IsHotspotPresent(KCornerBox)) {
+        CGpsTracker* tracker = Tracker();
+        const int32_t satellites = !tracker ? 0 : tracker->HasValidFix() ? tracker->CountUsedSatellites() : -1;
+        DrawGpsIndicator(satellites, GetHotspot(KCornerBox).Rect());
+    }
+}
+
 void CMovingMapGadget::DrawOverlays() {
-    // The status bar, then the title bar.
+    // The status bar, the indicators, the traffic column and the warning
+    // icons, then the title bar and the volume slider.
     CStatusBarComponent* component = CStatusBarComponent::Of(iEnvironment);
     if (IsFeatureEnabled(KFeatureStatusBar) && component && component->IsActive()) {
         FeedStatusBar();
         if (CStatusBar* bar = StatusBar()) bar->Draw(nullptr);
     }
+    if (!IsComplexJunctionShown() && !iMapPassRunning && IsHotspotPresent(KMap)) {
+        TRect strip;
+        DrawIndicatorStrip(strip, GetHotspot(KMap).Rect(), ComputeIndicatorFlags());
+    }
+    DrawTrafficOverlay();
+    if (!iMapPassRunning) {
+        TPoint beside;
+        DrawWarningIcons(beside);
+    }
     CTitledGadget::Draw();
+    if (iSliderShown) DrawVolumeSlider();
+}
+
+void CMovingMapGadget::DrawVolumeSlider() {
+    CGameSettings* settings = GetSettings();
+    if (!settings) return;
+    const int32_t labelLight = GetThemeColour(80), labelDark = GetThemeColour(116);
+    const TRect& area = iVolumeSliderRect;
+    iCanvas->DrawHLine(area.left, area.top - 1, RectWidth(area), GetThemeColour(119));
+    DrawThemedBox(area, 3);
+    const int32_t cy = (area.top + area.bottom) / 2;
+    TRect track(iSliderTrackLeft, cy - 2, iSliderTrackRight, cy + 2);
+    iCanvas->FillRect(track, GetThemeColour(117), KFlatFill);
+    TRect inner = track;
+    inner.Shrink(1, 1);
+    iCanvas->FillRect(inner, GetThemeColour(118), KFlatFill);
+    const int32_t v = settings->IsAudioOnExternalSpeaker() ? 100 : (*settings)[800];
+    const TPoint knob(track.left + (v - iVolumeMinimum) * RectWidth(track) / std::max(1, iVolumeRange), track.top);
+    TRect label(track.left - iKnobSize.x / 2, area.top, track.right + iKnobSize.x / 2, track.top - iSliderGap);
+    const int32_t w = iCanvas->Width();
+    CSpriteFont* font = GetFont(w <= 176 ? 0 : w >= 440 ? 5 : 1);
+    const int32_t flags = KTextAlignBottom | (v <= 55 ? KTextAlignRight : 0);
+    iCanvas->SetColourise(labelLight, labelDark);
+    TTextExtent extent;
+    iCanvas->DrawText(extent, flags, GetText(556), label, font);
+    Tbuf<16> value;
+    value.Format("%d%%", int(v));
+    TRect below = label;
+    below.Move(0, (font ? font->Height() : 0) + 2 * iSliderGap + 4);
+    iCanvas->DrawTextInRect(extent, flags, value, below, font);
+    ResetTextStyle();
+    // The knob, drawn by hand: a shadow, the face, two frames and the grip.
+    TRect k(knob.x - iKnobSize.x / 2, knob.y + 2 - iKnobSize.y / 2, knob.x - iKnobSize.x / 2 + iKnobSize.x,
+            knob.y + 2 - iKnobSize.y / 2 + iKnobSize.y);
+    const int32_t e = iSliderDragging || iKnobHeld ? 1 : 0;
+    TRect shadow = k;
+    shadow.Move(e, e);
+    iCanvas->FillRect(shadow, 215, 0);
+    TRect face = shadow;
+    face.Move(-1, -1);
+    iCanvas->FillRect(face, MakeColour(204, 204, 204), 0);
+    TRect light = k;
+    light.left += e, light.top += e;
+    iCanvas->DrawRect(light, MakeColour(238, 238, 238), 0);
+    iCanvas->DrawRect(k, MakeColour(136, 136, 136), 0);
+    k.Shrink(iSliderGap + 1, iSliderGap + 2);
+    for (int32_t x = k.left + 2; x < k.right; x += iSliderGap + 3) {
+        iCanvas->DrawVLine(x, k.top, RectHeight(k), MakeColour(136, 136, 136));
+        iCanvas->DrawVLine(x + 1, k.top + 1, RectHeight(k), MakeColour(238, 238, 238));
+    }
 }
 
 void CMovingMapGadget::DrawMapArea() {

@@ -3,8 +3,10 @@
 #include "app/GameEnvironment.h"
 #include "app/settings/GameSettings.h"
 #include "foundation/active/Active.h"
+#include "foundation/files/DebugSettings.h"
 #include "graphics/canvas/Canvas.h"
 #include "render/renderer/MapRenderer.h"
+#include "routing/PlanningHandler.h"
 #include "routing/route/Route.h"
 #include "screens/drivingview/Rects.h"
 #include "tracking/GpsTracker.h"
@@ -24,23 +26,39 @@ constexpr int32_t KMapBackground = 220;
 
 }  // namespace
 
+namespace {
+TDrivingViewServices gServices;
+}  // namespace
+
+void SetDrivingViewServices(const TDrivingViewServices& aServices) { gServices = aServices; }
+const TDrivingViewServices& DrivingViewServices() { return gServices; }
+
 CMovingMapGadget::CMovingMapGadget(CGameEnvironment* aEnvironment) : CTitledGadget(aEnvironment, KHotspotCapacity) {
     iClassName = "CMovingMapGadget";
     if (IsFeatureEnabled(KFeatureFullVolumeRange)) {
         iVolumeMinimum = 0;
         iVolumeRange = 100;
     }
+    iQuery.Set(0, -1, -1, nullptr, nullptr);
+    iQuery2.Set(0, -1, -1, nullptr, nullptr);
     // The saved volume becomes the sound volume.
     if (GetSettings()) SetVolume(CGameSettings::StoredVolume());
     iAutoZoomDelay.Start();
     iAutoZoomTimer.Start();
+    iStatusParams = new TParamsStatusGadget;
+    iTraceRouteBar = IsDebugSettingSet("DrivingView", "TraceRouteBar");
     iCreatedAt = TickCountMs();
 }
 
 CMovingMapGadget::~CMovingMapGadget() {
     StopMapPass();
+    if (iEnvironment)
+        if (CPlanningHandler* planner = iEnvironment->GetPlanningHandler())
+            if (planner->ScreenDelegate() == &iProgressDelegate) planner->SetScreenDelegate(nullptr);
     delete iMapCanvas;
     iMapCanvas = nullptr;
+    delete iStatusParams;
+    iStatusParams = nullptr;
 }
 
 CGpsTracker* CMovingMapGadget::Tracker() { return iEnvironment ? iEnvironment->GetGpsTracker() : nullptr; }
@@ -53,7 +71,9 @@ int32_t CMovingMapGadget::PositionKnown() {
 }
 
 void CMovingMapGadget::Start(void*) {
-    // The two side-button targets of the title bar are cleared.
+    // The warning icon is looked up again; the side-button targets cleared.
+    iPoiIconKind = -1;
+    iPoiIcon = nullptr;
     iSideLeft = iSideRight = 0;
     if (IsFeatureEnabled(KFeatureTarrowinView) && SettingsWord(KWord2D)) SetTarrowinViewOption();
     iPassCount = iLastPeriodCount = 0;
@@ -63,11 +83,17 @@ void CMovingMapGadget::Start(void*) {
 
 void CMovingMapGadget::Prepare() {
     UpdateTrafficBarState();
+    iVoiceNoticeArmed = 1;
     Layout();
+    // Builder events reach the view's planning progress.
+    if (CPlanningHandler* planner = iEnvironment ? iEnvironment->GetPlanningHandler() : nullptr)
+        planner->SetScreenDelegate(&iProgressDelegate);
 }
 
 void CMovingMapGadget::Close() {
     StopMapPass();
+    iPoiIconKind = -1;
+    iPoiIcon = nullptr;
     CGadget::Close();
 }
 
@@ -123,10 +149,11 @@ void CMovingMapGadget::StopMapPass() {
 }
 
 int32_t CMovingMapGadget::UpdateTrafficBarState() {
-    // No traffic manager exists in this build: the bar is never shown and no
-    // connection decides it.
-    const int32_t shown = 0;
-    const void* source = nullptr;
+    // The bar is shown while the traffic manager runs with a connection
+    // that can carry traffic; that connection decided it.
+    MDrivingViewTraffic* traffic = DrivingViewServices().iTraffic;
+    const void* source = traffic && traffic->IsActive() ? traffic->Connection() : nullptr;
+    const int32_t shown = source ? 1 : 0;
     const int32_t changed = shown != iTrafficBarShown || source != iTrafficSource ? 1 : 0;
     iTrafficBarShown = shown;
     iTrafficSource = source;
@@ -162,6 +189,7 @@ int32_t CMovingMapGadget::HandleCommand(int32_t aCode) {
 
 void CMovingMapGadget::Update() {
     if (!iEnvironment) return;
+    CheckSpeedAlarms();
     if (!iEnvironment->IsDisplayOn()) {
         Invalidate();
         return;
@@ -169,6 +197,7 @@ void CMovingMapGadget::Update() {
     CTitledGadget::Update();
     TFlashMessage& blink = iEnvironment->FlashMessage();
     if (blink.iBlinkChanged && UpdateTrafficBarState()) Layout();
+    UpdateSliderTimeOut();
     if (blink.iBlinkChanged && (iEnvironment->IsScriptRunning() || blink.iBlinkPhase)) iEnvironment->SaveSettingsIfDue();
     // A new route: the instruction panel's distance and auto-zoom start
     // again, and so does the map pass.
@@ -197,6 +226,7 @@ void CMovingMapGadget::Update() {
                                           GetHotspot(KPanelTouch).iLeft + 1, GetHotspot(KPanelTouch).iTop + 1));
         }
         SetUpPass();
+        UpdateLaneGuidance();
         if (iMapHidden) {
             iMapTimer.Stop();
             Invalidate();

@@ -10,17 +10,31 @@
 // pass), MovingMapLayout.cpp (layout modes, fonts and every hotspot),
 // MapViewSetup.cpp (the view transform and options of each pass, vehicle
 // placement, auto-zoom), StatusBarFeed.cpp (the status bar's records),
-// MovingMapDrawing.cpp (the picture on the screen).
+// MovingMapDrawing.cpp (the picture on the screen), RouteBarFields.cpp (the
+// route bar's field texts and the planning progress), MovingMapActions.cpp
+// (actions, shortcuts and the results of the screens the view opens),
+// VolumeSlider.cpp (the volume slider and the speed alarms),
+// TrafficBar.cpp (the traffic bar), Indicators.cpp (status indicators,
+// shortcut icons and warning icons), WarningPanel.cpp (the warning panel).
 #pragma once
 #include <cstdint>
+#include <vector>
 
+#include "DataCore/Database/streets/Location.h"
 #include "foundation/time/StopWatch.h"
 #include "render/overlays/NostraveMapRenderDelegate.h"
 #include "render/renderer/MapViewOptions.h"
+#include "routing/RouteBuilder.h"
 #include "view/MapViewport.h"
+#include "screens/drivingview/DrivingViewServices.h"
 #include "screens/drivingview/StatusBar.h"
+#include "screens/drivingview/StatusParams.h"
+#include "screens/drivingview/WarningPanel.h"
+#include "screens/mainmenu/MainMenuRecords.h"
 #include "ui/factory/GadgetFactory.h"
 #include "ui/framework/TitledGadget.h"
+#include "ui/generic/IconMenu.h"
+#include "ui/generic/QueryDialog.h"
 
 class CCanvas;
 class CGpsTracker;
@@ -57,6 +71,64 @@ struct TAutoZoomFacts {
     int32_t iReplayTimeBase = 0;       // milliseconds of a replayed second; 0: no replay
 };
 
+// What the route-bar fields show, read from the tracker, the route and the
+// planning coordinator once per field (and given directly by tests that
+// show fixed figures).
+struct TBarFieldFacts {
+    int32_t iHasTracker = 0;
+    int32_t iFixValid = 0;
+    int32_t iDeadReckoning = 0;     // the tracker reports dead reckoning
+    int32_t iEstimated = 0;         // the estimated-position flag or active dead reckoning
+    int32_t iEstimatedFlag = 0;     // the estimated-position flag alone
+    int32_t iSensorAided = 0;       // the tracker's position flag 0x400000
+    int32_t iReplay = 0;            // a log replay or a route demonstration drives the position
+    int32_t iSpeed = 0;             // km/h
+    int32_t iHeading = 0;           // hundredths of a degree
+    int32_t iAltitude = 0;          // metres
+    int32_t iRoadLimit = 0;         // km/h of the matched road, 0 none
+    int32_t iRouteFields = 0;       // a route is followed or pending
+    int32_t iUsableRoute = 0;
+    int32_t iDistanceToGo = 0;      // metres
+    int32_t iTimeToGo = 0;          // seconds
+    int32_t iClockSeconds = 0;      // the time of day
+    int32_t iClockState = 0;        // the clock's state (5 and 6: the time is known)
+};
+
+// The map browser's opening record (gadget 26): the mode word the driving
+// view sets; the browser is not part of this build.
+struct TMapBrowseOpening {
+    void Reset() { iMode = 0, iCentre = TPoint(), iZoom = 0; }
+    int32_t iMode = 0;
+    TPoint iCentre;
+    int32_t iZoom = 0;
+};
+
+// The locations the user marked for a later map correction (at most 40).
+class CQuickReportList {
+public:
+    static constexpr int32_t KMaxReports = 40;
+    int32_t Count() const { return int32_t(iReports.size()); }
+    // 0, or -1 when the list is full.
+    int32_t Add(const TLocation& aLocation);
+    const TLocation& At(int32_t aIndex) const { return iReports[size_t(aIndex)]; }
+    void Clear() { iReports.clear(); }
+
+private:
+    std::vector<TLocation> iReports;
+};
+
+class CMovingMapGadget;
+
+// Hands every route-builder event on to the driving view.
+class CMovingMapGadgetProgressDelegate : public CRouteBuilderDelegate {
+public:
+    explicit CMovingMapGadgetProgressDelegate(CMovingMapGadget& aView) : iView(aView) {}
+    int32_t OnBuilderEvent(int32_t aEvent, int32_t aA, int32_t aB, int32_t aC) override;
+
+private:
+    CMovingMapGadget& iView;
+};
+
 class CMovingMapGadget : public CTitledGadget, public MMapViewScreen {
 public:
     static constexpr int32_t KGadgetNumber = 0;
@@ -72,6 +144,13 @@ public:
         KStatusCentre = 55, KPictureLane = 56, KPictureLaneText = 57, KPictureLaneButton = 58, KWarningAction = 59,
         KStatusSign = 61,
     };
+    // The shortcut icons of the map (hotspots 40 to 44 and 52).
+    enum : int32_t { KQuickReportIcon = 40, KCameraShortcut = 41, KMusicShortcut = 42, KChinaShortcut = 43,
+                     KTrafficShortcut = 52 };
+    // Indicator bits (ComputeIndicatorFlags).
+    enum : int32_t { KIndicatorCompass = 0x01, KIndicatorMute = 0x02, KIndicatorPhone = 0x04,
+                     KIndicatorSecondPhone = 0x08, KIndicatorBattery = 0x10, KIndicatorPositionHeld = 0x20,
+                     KIndicatorNoData = 0x40 };
 
     explicit CMovingMapGadget(CGameEnvironment* aEnvironment);
     ~CMovingMapGadget() override;
@@ -88,6 +167,10 @@ public:
     int32_t FilterKey(int32_t) override { return 0; }
     int32_t IsUsableInLockMode() override { return LockMode() == 0 || LockMode() == 1 ? 1 : 0; }
     void Close() override;
+    void PointerDown(const TPoint& aPoint) override;
+    void PointerMove(const TPoint& aPoint) override;
+    int32_t PointerUp(const TPoint& aPoint) override;
+    void ChildResult(int32_t aCode) override;
     const char* GetSubStateName() override { return nullptr; }
     int32_t OnHotspotCommand(int32_t, int32_t) override { return 0; }
     void SetSideButtons(int32_t aLeft, int32_t aValue, int32_t aRight, int32_t aMirrorable) override;
@@ -106,6 +189,10 @@ public:
     void StopMapPass();
     int32_t UpdateTrafficBarState();
     int32_t IsMapHidden();
+    // Lane guidance (MovingMapLanes.cpp): the controller's pass with each
+    // map pass, when the lane panel or the junction view is wanted and the
+    // views are available (whether each is to be shown now: below).
+    void UpdateLaneGuidance();
     // Layout helpers (MovingMapLayout.cpp).
     TRect GetButtonRect(const TRect& aArea, int32_t aKind);
     TRect GetVolumeAreaRect(const TRect& aArea, int32_t aWithLabel, int32_t aSecond);
@@ -128,6 +215,102 @@ public:
     void FillStatusBarSettings();
     void FeedStatusBar();
     CStatusBar* StatusBar();
+    // With "[DrivingView] TraceRouteBar=true" in the debug settings, the
+    // figures of the bar go to the standard error stream as they change.
+    void TraceRouteBar();
+
+    // ---- route-bar fields, planning progress (RouteBarFields.cpp)
+    TBarFieldFacts GatherBarFieldFacts();
+    void DrawBarField(int32_t aField, const TRect& aRect);
+    void DrawBarField(int32_t aField, const TRect& aRect, const TBarFieldFacts& aFacts);
+    void DrawClockField(const TRect& aRect, int32_t aMinutes, int32_t aSecondColour);
+    void DrawArrivalField(const TRect& aRect, const TBarFieldFacts& aFacts);
+    void DrawDistanceField(const TRect& aRect, const TBarFieldFacts& aFacts);
+    void DrawTimeToGoField(const TRect& aRect, const TBarFieldFacts& aFacts);
+    void DrawSpeedField(const TRect& aRect, const TBarFieldFacts& aFacts);
+    void DrawHeadingField(const TRect& aRect, const TBarFieldFacts& aFacts);
+    void DrawAltitudeField(const TRect& aRect, const TBarFieldFacts& aFacts);
+    void DrawArrivalMarginField(const TRect& aRect, const TBarFieldFacts& aFacts);
+    // A field's text in the bar's colours (the second colour as given).
+    void DrawFieldText(const Tdes& aText, const TRect& aRect, int32_t aSecondColour);
+    // The route bar's fields into their hotspots, in the bar's order.
+    void DrawRouteBarFields();
+    int32_t OnBuilderProgress(int32_t aEvent, int32_t aA, int32_t aB, int32_t aC);
+    int32_t GetProgressValue();
+    void FormatProgressText(Tdes& aOut);
+    void DrawProgressBar(const TRect& aRect);
+    void DrawPlanningPanel(int32_t aSecondColour);
+    void DrawFittedText(const Tdes& aText, const TRect& aRect, int32_t& aFontSize, int32_t aFlags);
+    // The tracker's tests of this view: a re-plan held back without a
+    // position, and a position that is estimated.
+    int32_t IsWaitingWithoutLocation();
+    int32_t IsPositionEstimated();
+    // A route waits for the tracker to follow it.
+    int32_t IsRoutePending();
+    // The signed arrival margin in minutes for the wanted arrival time.
+    int32_t ArrivalMarginMinutes(const TBarFieldFacts& aFacts);
+    // The distance in the bar's units (short names, coarse steps) and the
+    // figure shown (metres, or thousandths of the large unit).
+    int32_t FormatDistanceFigure(Tdes& aOut, int32_t aMetres);
+    // The metres and seconds left of the route from the vehicle's shown
+    // position: 1 with a route.
+    int32_t RemainingRouteFigures(int32_t& aDistance, int32_t& aTime);
+
+    // ---- actions, shortcuts and results (MovingMapActions.cpp)
+    int32_t ExecuteAction(int32_t aAction);
+    void ExecuteShortcut(int32_t aItem, int32_t aHotspot);
+    void ShowRouteTrafficNotice(int32_t aEvent);
+    int32_t CanQuickReport();
+    void ShowWhatsNew();
+
+    // ---- volume slider and speed alarms (VolumeSlider.cpp)
+    void SetVolumeFromSlider(const TPoint& aPoint);
+    void CommitSliderVolume();
+    void CheckSpeedAlarms();
+    int32_t PlayAlarmSound(int32_t aSoundId, const Tdes* aFile);
+    // Opens the slider (the volume button's command) and the time-out.
+    void ShowVolumeSlider();
+    void UpdateSliderTimeOut();
+
+    // ---- traffic bar (TrafficBar.cpp)
+    int32_t HasTrafficStatusIcon();
+    int32_t IsDelayLabelShown();
+    int32_t MeasureDelayLabel();
+    void DrawDelayLabel(const TRect& aRect, int32_t aFill, int32_t aLine);
+    void DrawTrafficBar(const TRect& aBar, TRect& aFrame, TRect& aRouteLine, int32_t aFill, int32_t aLine,
+                        int32_t aRouteValid);
+    int32_t DrawTrafficIncidents(const TRect& aBar, int32_t aFill, TRect& aLabel);
+    CStatusBar* GetStatusBar() { return StatusBar(); }
+    // An incident drawn on the bar is reported here when set (its number).
+    using TIncidentHook = void (*)(void* aContext, const char* aNumber);
+    void SetIncidentScriptHook(TIncidentHook aHook, void* aContext) { iIncidentHook = aHook, iIncidentContext = aContext; }
+    // The traffic bar as the overlays paint it: column, bar, incidents.
+    void DrawTrafficOverlay();
+
+    // ---- indicators, shortcut icons, warning icons (Indicators.cpp)
+    int32_t ComputeIndicatorFlags();
+    int32_t IsBatteryIndicatorShown();
+    TRect DrawIndicatorStrip(TRect& aOut, const TRect& aMap, int32_t aBits);
+    void DrawCompassNeedle(const TRect& aRect);
+    void DrawGpsIndicator(int32_t aSatellites, const TRect& aRect);
+    void DrawFlightModeNotice(const TRect& aRect);
+    void DrawShortcutIcon(int32_t aSet, int32_t aFrame, int32_t aFramed, const TRect& aRect, int32_t aState,
+                          int32_t aSquare);
+    void DrawMapButton(int32_t aState, const TRect& aRect, const CSprite* aSprite, int32_t aFramed, int32_t aSquare,
+                       int32_t aStyle);
+    void DrawCountBadge(int32_t aNumber, const TRect& aRect, const CSprite* aSprite, int32_t aSquare);
+    int32_t DrawWarningIcons(TPoint& aOut);
+    void DrawCameraWarning(TPoint& aOut);
+    void ShowWarningPanel();
+    void RestoreZoomButtons();
+    void DrawWarningDistance(const TRect& aBox, int32_t aDistance);
+    int32_t IsLaneGuidanceShown();     // MovingMapLanes.cpp
+    int32_t IsPictureLaneShown();
+    int32_t IsComplexJunctionShown();  // MovingMapLanes.cpp
+    int32_t HasMessageIndicator();
+    int32_t IsCameraReportOffered();
+    // A warning is active (the warning panel's values are shown).
+    int32_t IsWarningActive() const { return iWarningValues.iShown; }
 
     // ---- the drawing's steps (MovingMapDrawing.cpp): the map picture copied
     // into the map area (1 when the vehicle goes on it), the vehicle, and
@@ -135,6 +318,10 @@ public:
     int32_t DrawMapPicture();
     void DrawVehicleMarker();
     void DrawOverlays();
+    // The route bar of the view's own (without the status bar): its fields
+    // and GPS bars, or the planning progress.
+    void DrawRouteBar(int32_t aPlanning);
+    void DrawVolumeSlider();
 
     // ---- state (read by tests, the drawing and the benchmark)
     TMapViewport& Viewport() { return iViewport; }
@@ -166,9 +353,51 @@ public:
     int32_t PanelCornerStyle() const { return iPanelCornerStyle; }
     const TRect& CornerFillRect() const { return iCornerFillRect; }
     const int32_t* ZoomButtons() const { return iZoomButtons; }
+    const TRect* ZoomButtonRects() const { return iZoomButtonRects; }
     const TRect& VolumeSliderRect() const { return iVolumeSliderRect; }
     const CStatusBarSettings& BarSettings() const { return iBarSettings; }
     const CStatusBarValues& BarValues() const { return iBarValues; }
+    // The records the actions hand to the screens they open.
+    TParamsMenuGadget& MenuParams() { return iMenuParams; }
+    TParamsQueryGadget& Query() { return iQuery; }
+    TParamsQueryGadget& Query2() { return iQuery2; }
+    TParamsStatusGadget* StatusParams() { return iStatusParams; }
+    TParamsTrafficMenu& TrafficMenuParams() { return iTrafficMenuParams; }
+    TMapBrowseOpening& MapBrowseParams() { return iMapBrowseParams; }
+    const int32_t* TripParams() const { return iTripParams; }
+    const int32_t* WhereAmIParams() const { return iWhereAmIParams; }
+    CQuickReportList& QuickReports() { return iQuickReports; }
+    const TLocation& ReportLocation() const { return iReportLocation; }
+    const TPoint& ReportPoint() const { return iReportPoint; }
+    int32_t ReportingKnownCamera() const { return iReportingKnownCamera; }
+    TStopWatch& ReportFeedbackTimer() { return iReportFeedbackTimer; }
+    CWarningPanelValues& WarningValues() { return iWarningValues; }
+    CWarningPanel& WarningPanel() { return iWarningSettings; }
+    int32_t WarningSpeedLimit() const { return iWarningSpeedLimit; }
+    int32_t WarningLimitShown() const { return iWarningLimitShown; }
+    int32_t WarningKind() const { return iWarningKind; }
+    int32_t ZoomButtonsHidden() const { return iZoomButtonsHidden; }
+    int32_t ProgressPercent() const { return iProgressPercent; }
+    int32_t ProgressAux() const { return iProgressAux; }
+    int32_t ProgressWriting() const { return iProgressWriting; }
+    int32_t PlanningShown() const { return iPlanningShown; }
+    int32_t SliderShown() const { return iSliderShown; }
+    int32_t SliderDragging() const { return iSliderDragging; }
+    int32_t SliderTrackLeft() const { return iSliderTrackLeft; }
+    int32_t SliderTrackRight() const { return iSliderTrackRight; }
+    int32_t VoiceNoticeArmed() const { return iVoiceNoticeArmed; }
+    int32_t KnobHeld() const { return iKnobHeld; }
+    void SetKnobHeld(int32_t aHeld) { iKnobHeld = aHeld; }
+    int32_t AlarmFixedPlayed() const { return iAlarmFixedPlayed; }
+    int32_t AlarmLimitPlayed() const { return iAlarmLimitPlayed; }
+    int32_t SpeedBlinkCount() const { return iSpeedBlinkCount; }
+    int32_t TrafficBarShown() const { return iTrafficBarShown; }
+    int32_t FollowingRoute() const { return iFollowingRoute; }
+    // The colours of the bars as the drawing sets them.
+    void SetBarColours(int32_t aText, int32_t aOutline) { iBarTextColour = aText, iBarOutlineColour = aOutline; }
+    int32_t BarTextColour() const { return iBarTextColour; }
+    int32_t BarOutlineColour() const { return iBarOutlineColour; }
+    CMovingMapGadgetProgressDelegate& ProgressDelegate() { return iProgressDelegate; }
     // Frame statistics: passes finished in the current period, and the count
     // of the last complete period of 10 s.
     int32_t PassesInPeriod() const { return iPassCount; }
@@ -198,6 +427,10 @@ private:
     int32_t iVolumeMinimum = 10, iVolumeRange = 90;
     int32_t iBarLargeFont = 0, iBarSmallFont = 0;
     int64_t iCreatedAt = 0;
+    TParamsMenuGadget iMenuParams;
+    CWarningPanel iWarningSettings;
+    CWarningPanelValues iWarningValues;
+    TLocation iReportLocation;
     TMapViewOptions iViewOptions;
     TMapViewport iViewport;
     CCanvas* iMapCanvas = nullptr;  // owned offscreen picture of the map
@@ -225,11 +458,20 @@ private:
     int32_t iRouteGeneration = -1;
     int32_t iShownInstruction = -1, iShownDistanceRounded = INT32_MAX, iShownDistance = INT32_MAX;
     TStopWatch iShownDistanceTimer;
+    int32_t iDestinationFigure = INT32_MAX, iDestinationDistance = 0;
+    TStopWatch iDestinationTimer;
     int32_t iMapPassRunning = 0;
     int32_t iRedrawCountdown = 3;
     int32_t iPlanningShown = 0;
+    int32_t iSpeedBlinkCount = 0;
+    TParamsQueryGadget iQuery;
+    TParamsStatusGadget* iStatusParams = nullptr;  // owned
+    TParamsQueryGadget iQuery2;
+    int32_t iAlarmLimitPlayed = 0, iAlarmFixedPlayed = 0;
     CStatusBarValues iBarValues;
     CStatusBarSettings iBarSettings;
+    int32_t iVoiceNoticeArmed = 1;
+    int32_t iKnobHeld = 0;
     int32_t iZoomButtonsHidden = 0;
     TRect iZoomButtonRects[3];
     int32_t iZoomButtons[3] = {-1, -1, -1};
@@ -238,6 +480,26 @@ private:
     int32_t iBarHeightG = 0, iNextRoadBandE = 0;  // g and e of the last layout
     uint32_t iLastPassMs = 0;
     int32_t iFullRedraw = 0;
+    int32_t iWarningSpeedLimit = 0;
+    int16_t iWarningLimitShown = 0;
+    int32_t iWarningKind = CWarningPanelValues::KKindNone;
+    int32_t iPoiIconKind = -1;
+    const CSprite* iPoiIcon = nullptr;  // the environment's, borrowed
+    TPoint iReportPoint;
+    TCameraReport iCameraReport;
+    int32_t iReportingKnownCamera = 0;
+    TStopWatch iReportFeedbackTimer;
+    TParamsTrafficMenu iTrafficMenuParams;
+    TMapBrowseOpening iMapBrowseParams;
+    int32_t iTripParams[5] = {};
+    int32_t iWhereAmIParams[4] = {};
+    TIncidentHook iIncidentHook = nullptr;
+    void* iIncidentContext = nullptr;
+    CQuickReportList iQuickReports;
+    CMovingMapGadgetProgressDelegate iProgressDelegate{*this};
+    int32_t iTraceRouteBar = 0;
+    int32_t iProjectedNode = 0, iProjectedGeneration = -1;
+    int32_t iTraced[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
 };
 
 // Contributes the driving view to the factory (gadget 0).

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "DataCore/Database/Data.h"
+#include "DataCore/Database/views/ScreenMap.h"
 #include "app/GameEnvironment.h"
 #include "app/settings/GameSettings.h"
 #include "device/PDDevice.h"
@@ -35,6 +36,7 @@ constexpr int32_t KWordWantedArrival = 869;
 constexpr int32_t KWord2D = 659;
 constexpr int32_t KWordButton39Top = 38958;
 constexpr int32_t KWordMusicShortcut = 683;
+constexpr int32_t KWordQuickReport = 38937;
 constexpr int32_t KFieldWords[] = {840, 841, 839, 838, 842};
 constexpr int32_t KExtraFieldWords[] = {846, 845};
 constexpr int32_t KDayEndSeconds = 86400;
@@ -134,7 +136,9 @@ void CMovingMapGadget::Layout() {
     const TRect clip = iCanvas->Clip();
 
     // 3, 4. The traffic header and the bar's mode.
-    iTrafficBarHeader = 0;  // no traffic manager: no header
+    MDrivingViewTraffic* traffic = DrivingViewServices().iTraffic;
+    const bool trafficActive = traffic && traffic->IsActive();
+    iTrafficBarHeader = iTrafficBarShown && trafficActive && !traffic->IsSourceFlagSet() ? 1 : 0;
     CStatusBar* bar = statusFeature ? StatusBar() : nullptr;
     const bool statusMode = bar != nullptr;
     // 5. The side-panel layout where the screen can carry it.
@@ -298,7 +302,39 @@ void CMovingMapGadget::Layout() {
         iSliderTrackLeft = track.left;
         iSliderTrackRight = track.right;
     }
-    // 16. Right side of the map: no picture lane and no traffic bar in this build.
+    // 16. Right side of the map: the traffic column with its header and
+    // touch area (no picture lane is shown in this build).
+    RemoveHotspot(KTrafficHeader);
+    RemoveHotspot(KTrafficBar);
+    RemoveHotspot(KTrafficTouch);
+    if (iTrafficBarShown && trafficActive) {
+        const int32_t hh = w <= 176 ? 20 : large ? 42 : 28;
+        TRect column, header;
+        TRect item;
+        if (statusFeature && bar && bar->GetItemRect(CStatusBar::KPanel, item)) {
+            column = item;
+            if (word(KWordSidePanel)) column.left += 7;
+            else area.right -= RectWidth(item);
+            header = TRect(item.left + 7, 0, item.right, hh);
+        } else {
+            column = Cut(area, 3, GetBarFontSize());
+            TRect rest = column;
+            header = iTrafficBarHeader ? Cut(rest, 0, hh) : TRect(column.left, column.top, column.right, column.top + hh);
+        }
+        AddHotspot(KTrafficHeader, header, KTouch);
+        AddHotspot(KTrafficBar, column, 0);
+        TRect touch = column;
+        if (!statusFeature) {
+            const int32_t cw = RectWidth(column);
+            if (touch.left <= 0) {
+                touch.right += cw;
+            } else {
+                touch.left -= cw;
+                if (word(KWordSidePanel)) touch.right += 2 * cw;
+            }
+        }
+        AddHotspot(KTrafficTouch, touch, KTouch);
+    }
     // 17. The map area.
     if (statusFeature) {
         if (!w847 && iTrafficBarShown && area.right == 457) area.right = 464;
@@ -316,7 +352,7 @@ void CMovingMapGadget::Layout() {
     CGameSettings* words = GetSettings();
     auto hasItem = [&](int32_t aItem) { return words && words->HasQuickMenuItem(aItem); };
     const bool several = words && words->HasSeveralQuickMenuItems();
-    const bool warning = false;  // no warning panel is active in this build
+    const bool warning = IsWarningActive() != 0;
     if (!several && hasItem(180) && !warning) {
         RemoveHotspot(KBreakReminder);
         AddHotspot(KBreakReminder, GetVolumeAreaRect(area, 0, 0), KTouch);
@@ -528,7 +564,14 @@ void CMovingMapGadget::Layout() {
         bool anyItem = false;
         for (int32_t item : KMenuItems)
             if (hasItem(item) && (item != 160 || IsFeatureEnabled(KFeatureItem160))) anyItem = true;
-        if (several) {
+        const CData* map = iEnvironment ? iEnvironment->GetMapData() : nullptr;
+        MScreenMap* screenMap = iEnvironment ? iEnvironment->ScreenMap() : nullptr;
+        const bool chinaOrTaiwan = map && screenMap && (screenMap->IsChinaMap() || screenMap->IsTaiwanMap());
+        if (warning) {
+            // The warning's own buttons take the places of the shortcut.
+            AddHotspot(KQuickMenu, r2, KTouch, "QM", 0);
+            if (!(iEnvironment && iEnvironment->IsServiceZoneCountry())) AddHotspot(KWarningAction, r1, KTouch);
+        } else if (several) {
             icon = KShortcut;
         } else if (anyItem) {
             if (!(IsHotspotPresent(KBreakReminder) && hasItem(180))) {
@@ -539,9 +582,15 @@ void CMovingMapGadget::Layout() {
             if ((word(KWordMusicShortcut) && IsFeatureEnabled(KFeatureMusicShortcut))) icon = 42;
             (void)KFeatureMusicServer;  // no music server reports itself in this build
         } else if (hasItem(260)) {
-            icon = 52;
+            icon = KTrafficShortcut;
+        } else if (IsCameraReportOffered()) {
+            icon = KQuickReportIcon;
         } else if (hasItem(50)) {
-            icon = 41;
+            icon = KCameraShortcut;
+        } else if (hasItem(30) && word(KWordQuickReport) && CanQuickReport()) {
+            icon = KChinaShortcut;
+        } else if (chinaOrTaiwan && (hasItem(270) || hasItem(280) || hasItem(290) || hasItem(300))) {
+            icon = KChinaShortcut;
         }
         if (icon >= 0) {
             AddHotspot(KQuickMenu, r2, KTouch, "QM", 0);

@@ -2,11 +2,13 @@
 // the settings, filled by Layout from the settings words, and the values,
 // filled on every Draw from the tracker, the route and the planning state.
 #include <algorithm>
+#include <cstdio>
 
 #include "DataCore/Database/Data.h"
 #include "app/GameEnvironment.h"
 #include "foundation/active/Active.h"
 #include "graphics/canvas/Canvas.h"
+#include "routing/PlanningHandler.h"
 #include "routing/route/Route.h"
 #include "screens/drivingview/MovingMapGadget.h"
 #include "tracking/GpsTracker.h"
@@ -17,6 +19,8 @@ constexpr int32_t KWordNight = 386;
 constexpr int32_t KWordSidePanel = 847;
 constexpr int32_t KFeatureArrivalMargin = 61;
 constexpr int32_t KFeatureWritingProgress = 223;
+constexpr int32_t KWordWantedArrival = 869;
+constexpr int32_t KDayEndSeconds = 86400;
 }  // namespace
 
 CStatusBar* CMovingMapGadget::StatusBar() {
@@ -60,41 +64,101 @@ void CMovingMapGadget::FeedStatusBar() {
     CStatusBar* bar = StatusBar();
     if (!bar || !iEnvironment) return;
     CGpsTracker* tracker = Tracker();
+    CPlanningHandler* planner = iEnvironment->GetPlanningHandler();
+    MDrivingViewWarner* warner = DrivingViewServices().iWarner;
     CStatusBarValues& v = iBarValues;
     v.Reset();
+    v.iPositionUncertain = v.iViewCovered = 0;
+    // 1, 2. The limit shown is a camera's while its warning is on screen.
+    v.iCameraLimit = iWarningLimitShown;
+    if (CData* map = iEnvironment->GetMapData()) v.iNorthAmericanSign = map->IsNorthAmericanMap() ? 1 : 0;
     const CRoute* route = iEnvironment->GetRoute();
     const int32_t routeKind = route ? iEnvironment->RouteSettings().RouteType() : 0;
     v.iSlowRoute = routeKind == 3 || routeKind == 4 ? 1 : 0;
-    if (CData* map = iEnvironment->GetMapData()) v.iNorthAmericanSign = map->IsNorthAmericanMap() ? 1 : 0;
-    v.iSpeedLimit = tracker ? tracker->GetMatchedRoadSpeedValue2() : 0;
+    if (iWarningLimitShown && iWarningSpeedLimit) v.iSpeedLimit = iWarningSpeedLimit;
+    else v.iSpeedLimit = tracker ? tracker->GetMatchedRoadSpeedValue2() : 0;
     GetTimeOfDay(v.iTimeOfDay);
+    // 3, 4.
     const int32_t known = PositionKnown();
     v.iPositionKnown = known;
     v.iRouteActive = iEnvironment->HasRoute() ? 1 : 0;
+    TWarnedCamera camera;
+    const int32_t warned = warner && warner->IsOn() && warner->CurrentCamera(camera);
     int32_t heading = 0;
     if (known) {
         v.iSpeed = tracker->GetSpeed();
         heading = tracker->GetHeading();
+        v.iCameraSpeed = warned ? camera.iSpeed : 0;
     } else if (tracker) {
         v.iSecondsWithoutFix = tracker->GetSecondsWithoutFix();
         heading = tracker->GetLastKnownHeading();
     }
+    // 5, 6.
     v.iSpeeding = SpeedingCheck(1).Update(tracker, v.iSpeedLimit > 0 ? v.iSpeedLimit + 5 : 0);
+    if (known && warned && !(tracker && tracker->IsReplayActive())) {
+        if (camera.iDistance > 0 && camera.iDistance < 3000) v.iCameraAnimation = 1;
+        else v.iCameraSpeedShown = 1;
+    }
+    // 7.
     v.iHeading = ((heading + 50) / 100 + 360) % 360;
+    // 8. While a re-plan waits for a position, the planned route's totals;
+    // else the remaining figures of the route followed.
     if (v.iRouteActive && route) {
-        // The planned route's totals (the tracker gives no remaining figures
-        // yet); travel times are hundredths of a second.
-        const CRouteBase* planned = route;
-        const int32_t t = planned->BuildTime();
-        v.iDistanceToGo = planned->GetTotalLength();
-        v.iTimeToGo = t <= 0 ? 0 : t < 50 ? 1 : (t + 50) / 100;
+        if (IsWaitingWithoutLocation()) {
+            const CRouteBase* planned = route;
+            const int32_t t = planned->BuildTime();
+            v.iDistanceToGo = planned->GetTotalLength();
+            v.iTimeToGo = t <= 0 ? 0 : t < 50 ? 1 : (t + 50) / 100;
+        } else {
+            const TBarFieldFacts facts = GatherBarFieldFacts();
+            v.iDistanceToGo = facts.iDistanceToGo;
+            v.iTimeToGo = facts.iTimeToGo;
+        }
         v.iArrivalTime = v.iTimeToGo + v.iTimeOfDay;
     }
-    v.iReplanPercent = -1;
-    if (IsFeatureEnabled(KFeatureWritingProgress)) v.iWritePercent = -1;
-    if (IsFeatureEnabled(KFeatureArrivalMargin)) v.iWendilMinutes = 0;
-    v.iPositionUncertain =
-        tracker && !tracker->HasValidFix() && tracker->IsDeadReckoning() && tracker->GetSecondsWithoutFix() > 3 ? 1 : 0;
+    // 9.
+    const bool foreground = planner && planner->IsPlanningInForeground();
+    v.iReplanPercent = iPlanningShown && foreground ? iProgressPercent : -1;
+    if (IsFeatureEnabled(KFeatureWritingProgress))
+        v.iWritePercent = iPlanningShown && foreground && !planner->FromDeviation() ? iProgressWriting : -1;
+    // 10.
+    if (IsFeatureEnabled(KFeatureArrivalMargin)) {
+        const TBarFieldFacts facts = GatherBarFieldFacts();
+        v.iWendilMinutes = facts.iRouteFields && SettingsWord(KWordWantedArrival) <= KDayEndSeconds && facts.iUsableRoute
+                               ? ArrivalMarginMinutes(facts)
+                               : 0;
+    }
+    // 11.
+    v.iPositionUncertain = (tracker && !tracker->HasValidFix() && tracker->IsDeadReckoning() &&
+                            tracker->GetSecondsWithoutFix() > 3) ||
+                                   IsPositionEstimated()
+                               ? 1
+                               : 0;
+    // 12. Guidance: what covers the map, and the lane panel in the centre
+    // while lanes are shown. The turn icon and the distance to the turn
+    // follow from the tracker's next manoeuvre.
+    if (!foreground && iFollowingRoute && known) {
+        v.iViewCovered = IsComplexJunctionShown() || IsPictureLaneShown() ? 1 : 0;
+    }
     v.iStamp = TickCountMs();
+    if (iTraceRouteBar) TraceRouteBar();
     bar->SetValues(v);
+}
+
+void CMovingMapGadget::TraceRouteBar() {
+    // One line whenever a figure the driver reads changes.
+    const CStatusBarValues& v = iBarValues;
+    const int32_t figures[] = {v.iRouteActive, v.iDistanceToGo, v.iTimeToGo, v.iSpeed, v.iSpeedLimit, v.iSpeeding,
+                               iAlarmLimitPlayed, iAlarmFixedPlayed};
+    bool changed = false;
+    for (size_t i = 0; i < sizeof figures / sizeof figures[0]; ++i) {
+        if (iTraced[i] != figures[i]) changed = true;
+        iTraced[i] = figures[i];
+    }
+    if (!changed) return;
+    std::fprintf(stderr,
+                 "CMovingMapGadget: route bar: route %d, to go %d m %d s, speed %d km/h, limit %d, speeding %d, "
+                 "limit alarm %d, speed alarm %d\n",
+                 int(figures[0]), int(figures[1]), int(figures[2]), int(figures[3]), int(figures[4]), int(figures[5]),
+                 int(figures[6]), int(figures[7]));
 }

@@ -16,10 +16,20 @@ namespace drivetest {
 TDrivingView::TDrivingView(const TRunOptions& aOptions) : iUi(aOptions.iWidth, aOptions.iHeight, aOptions.iModel) {
     AddDrivingViewScreenClasses();
     const std::string folder = iUi.iBridge.iFolder.Os();
-    if (aOptions.iMonaco) {
-        std::filesystem::create_directories(folder + "/maps/Monaco");
-        std::filesystem::copy(NAV_DEMO_MAP_DIR, folder + "/maps/Monaco",
+    const std::string mapName = aOptions.iMonaco ? "Monaco" : "Drawn";
+    const std::string mapSource = aOptions.iMonaco ? std::string(NAV_DEMO_MAP_DIR) : aOptions.iMapFolder;
+    if (!mapSource.empty()) {
+        std::filesystem::create_directories(folder + "/maps/" + mapName);
+        std::filesystem::copy(mapSource, folder + "/maps/" + mapName,
                               std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+    }
+    if (aOptions.iIconPacks) {
+        for (const auto& entry : std::filesystem::directory_iterator(NAV_DEMO_DATA_DIR)) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind("data_i", 0) == 0 && entry.path().extension() == ".chk")
+                std::filesystem::copy_file(entry.path(), folder + "/" + name,
+                                           std::filesystem::copy_options::overwrite_existing);
+        }
     }
     if (!aOptions.iNmea.empty()) {
         const std::string trace = folder + "/drive.nmea";
@@ -30,13 +40,19 @@ TDrivingView::TDrivingView(const TRunOptions& aOptions) : iUi(aOptions.iWidth, a
     unsetenv("NAV_GPS_SOURCE");
     if (!iStarted) return;
     CGameEnvironment& environment = iUi.Environment();
-    for (const auto& f : aOptions.iFeatures) environment.Features().SetFeature(f.first, f.second);
-    CGameSettings* settings = environment.GetSettings();
-    for (const auto& w : aOptions.iWords)
-        if (settings) (*settings)[w.first] = w.second;
-    if (aOptions.iMonaco) {
-        const std::string map = iUi.iBridge.iFolder.Sys("maps/Monaco") + "\\";
+    // Before the map loads and again after it, which reloads the device's
+    // features and the map's settings.
+    auto apply = [&]() {
+        for (const auto& f : aOptions.iFeatures) environment.Features().SetFeature(f.first, f.second);
+        CGameSettings* settings = environment.GetSettings();
+        for (const auto& w : aOptions.iWords)
+            if (settings) (*settings)[w.first] = w.second;
+    };
+    apply();
+    if (!mapSource.empty()) {
+        const std::string map = iUi.iBridge.iFolder.Sys("maps/" + mapName) + "\\";
         iStarted = environment.LoadMap(Tbuf<512>(map.c_str()), -1) == 0;
+        apply();
     }
     iUi.Controller().ShowAsRoot(CMovingMapGadget::KGadgetNumber);
 }

@@ -1,0 +1,179 @@
+// A drive through the desktop host on a copy of the demo data: the
+// navigator, started in process on the copy, plans a route on Monaco from
+// the end of Boulevard des Moulins (limit 50) over Boulevard d'Italie to
+// the end of Avenue de l'Annonciade (limit 30) and keeps it with the map's
+// settings; tracegen drives the route's own nodes at 48 km/h; navhost
+// replays the drive headless on the virtual clock with the road-limit alarm
+// on, tracing the route bar's figures and writing pictures along the way
+// (build/test/tests/screens/navhost-drive-N.png, for a person to look at).
+// The remaining distance and time fall to the destination, and the speed
+// alarm sounds once, on Annonciade.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "DataCore/Database/Data.h"
+#include "app/GameEnvironment.h"
+#include "app/settings/GameSettings.h"
+#include "routing/PlanPlaces.h"
+#include "routing/PlanningHandler.h"
+#include "routing/RouteBuilder.h"
+#include "routing/route/Route.h"
+#include "tests/app/AppTestSupport.h"
+#include "tools/tracegen/TraceGen.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct TBarLine {
+    int32_t iRoute, iDistance, iTime, iSpeed, iLimit, iSpeeding, iAlarm;
+};
+
+// "CMovingMapGadget: route bar: route 1, to go 812 m 96 s, speed 48 km/h, limit 50, speeding 0, limit alarm 0, ..."
+std::vector<TBarLine> ReadTrace(const std::string& aText) {
+    std::vector<TBarLine> lines;
+    const std::regex pattern(
+        "CMovingMapGadget: route bar: route (\\d+), to go (\\d+) m (\\d+) s, speed (\\d+) km/h, limit (\\d+), "
+        "speeding (\\d+), limit alarm (\\d+)");
+    std::istringstream in(aText);
+    std::string line;
+    std::smatch m;
+    while (std::getline(in, line))
+        if (std::regex_search(line, m, pattern))
+            lines.push_back({std::stoi(m[1]), std::stoi(m[2]), std::stoi(m[3]), std::stoi(m[4]), std::stoi(m[5]),
+                             std::stoi(m[6]), std::stoi(m[7])});
+    return lines;
+}
+
+std::string ReadFile(const std::string& aPath) {
+    std::ifstream in(aPath, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TEST(NavhostDrive, TheRouteBarCountsDownAndTheAlarmSoundsOnAnnonciade) {
+    test::TTempFolder root;
+    const std::string data = root.Os("data");
+    fs::copy(NAV_DEMO_DATA_DIR, data, fs::copy_options::recursive);
+    const TPoint from(742921, 4374489), to(743075, 4374767);
+
+    // The route, planned and kept with the map's settings, with the alarm on.
+    std::vector<int32_t> nodes;
+    {
+        apptest::TBridgeFixture bridge(false, 480, 272);
+        apptest::gAnswers.iUserDataPath = data + "/";
+        ASSERT_TRUE(bridge.Init(data));
+        CGameEnvironment* env = bridge.Environment();
+        ASSERT_NE(env, nullptr);
+        ASSERT_TRUE(env->HasMap()) << "the demo data opens its map";
+        CGameSettings& settings = *env->GetSettings();
+        settings[812] = 1;    // metric
+        settings[38288] = 1;  // the road-limit alarm
+        settings[851] = 1;    // the limit beside the speed
+        settings[371] = 1;
+        settings[841] = 0;    // the bar's right side: distance and time to go
+        settings[839] = 1;
+        settings[838] = 1;
+        TRoutePlace a, b;
+        ASSERT_EQ(PlaceOnNearestRoad(*env->GetMapData(), from, 500, a), 0);
+        ASSERT_EQ(PlaceOnNearestRoad(*env->GetMapData(), to, 500, b), 0);
+        ASSERT_EQ(env->GetPlanningHandler()->PlanRoute(a, b, 0, 0, 1), 1);
+        CRouteBuilder* builder = env->GetRouteBuilder();
+        for (int32_t k = 0; k < 2000 && (builder->IsActive() || builder->StepNumber() != 0); ++k) {
+            bridge->RunFrame();
+            bridge.iClock->Advance(50);
+        }
+        ASSERT_TRUE(env->HasRouteWithInstructions());
+        const CRoute& route = *env->GetRoute();
+        for (int32_t i = 0; i < route.NodeCount(); ++i) nodes.push_back(int32_t(route.Node(i).iNodeId));
+        env->SettingsService()->SaveSettings(0);
+        env->CloseMap();  // the map's settings, with the route, go to its folder
+    }
+    ASSERT_GE(nodes.size(), 8u);
+
+    // The drive over the route's nodes.
+    tracegen::TDriveOptions drive;
+    drive.iNodes = nodes;
+    drive.iSpeedKmh = 48;
+    drive.iNoiseMetres = 0;
+    drive.iSeed = 7;
+    tracegen::TDrive made;
+    std::string error;
+    ASSERT_EQ(tracegen::MakeDrive(data + "/Monaco", drive, made, error), 0) << error;
+    const std::string nmea = root.Os("drive.nmea");
+    std::ofstream(nmea, std::ios::binary) << made.iNmea;
+
+    // The host, headless, with the bar's figures traced.
+    const std::string work = root.Os("work");
+    fs::create_directories(work);
+    std::ofstream(work + "/DebugSettings.ini") << "[DrivingView]\nTraceRouteBar=true\n";
+    const std::string pictures = std::string(NAV_SCREEN_PICTURES);
+    fs::create_directories(pictures);
+    const int32_t frames = int32_t(made.iTruth.size()) * 20 + 200;
+    char start[64];
+    std::snprintf(start, sizeof start, "%d,%d", int(made.iTruth.front().iPoint.x), int(made.iTruth.front().iPoint.y));
+    const std::string err = root.Os("err.txt");
+    const std::string command = std::string("\"") + NAV_NAVHOST + "\" --headless --virtual-time --data \"" + data +
+                                "\" --workdir \"" + work + "\" --start " + start + " --gps \"" + nmea +
+                                "\" --frames " + std::to_string(frames) + " --png-at 200,500,800,1100,1300 --png \"" +
+                                pictures + "/navhost-drive.png\" >\"" + root.Os("out.txt") + "\" 2>\"" + err + "\"";
+    ASSERT_EQ(std::system(command.c_str()), 0) << ReadFile(err).substr(0, 2000);
+    const std::string out = ReadFile(root.Os("out.txt"));
+    EXPECT_NE(out.find("navhost-drive-800.png"), std::string::npos) << out;
+
+    fs::copy_file(err, pictures + "/navhost-drive.log", fs::copy_options::overwrite_existing);
+    const std::vector<TBarLine> trace = ReadTrace(ReadFile(err));
+    ASSERT_GT(trace.size(), 20u) << ReadFile(err).substr(0, 2000);
+    // The restored route is followed: from the first fix the figures run
+    // from its length down to the destination. Between fixes the shown
+    // position runs a little ahead and is set back by the next fix, so a
+    // figure may come back by a metre or two, never more.
+    int32_t first = -1, last = -1, rises = 0, lowestDistance = INT32_MAX, lowestTime = INT32_MAX;
+    for (size_t i = 0; i < trace.size(); ++i) {
+        if (!trace[i].iRoute || trace[i].iSpeed == 0) continue;
+        if (first < 0) first = int32_t(i);
+        if (first != int32_t(i) && (trace[i].iDistance > lowestDistance + 5 || trace[i].iTime > lowestTime + 1)) ++rises;
+        lowestDistance = std::min(lowestDistance, trace[i].iDistance);
+        lowestTime = std::min(lowestTime, trace[i].iTime);
+        last = int32_t(i);
+    }
+    ASSERT_GE(first, 0) << "the route was restored and followed";
+    EXPECT_GT(trace[first].iDistance, 650);
+    EXPECT_GT(trace[first].iTime, 80);
+    EXPECT_LT(trace[last].iDistance, 40);
+    EXPECT_LT(trace[last].iTime, 5);
+    EXPECT_EQ(rises, 0) << "distance and time fall";
+    // The speed alarm: 48 km/h on the 50 road is none; on the 30 road it
+    // sounds once, after the speeding has held for 5 s.
+    int32_t alarms = 0, previous = 0, limit30 = 0, limit50 = 0;
+    for (const TBarLine& l : trace) {
+        limit30 += l.iLimit == 30;
+        limit50 += l.iLimit == 50;
+        if (l.iLimit == 50) EXPECT_EQ(l.iSpeeding, 0);
+        if (l.iAlarm && !previous) {
+            ++alarms;
+            EXPECT_EQ(l.iLimit, 30);
+            EXPECT_EQ(l.iSpeeding, 1);
+            EXPECT_GE(l.iSpeed, 35);
+        }
+        previous = l.iAlarm;
+    }
+    EXPECT_GT(limit50, 0);
+    EXPECT_GT(limit30, 0);
+    EXPECT_EQ(alarms, 1);
+    for (const char* frame : {"200", "500", "800", "1100", "1300"})
+        EXPECT_TRUE(fs::exists(pictures + "/navhost-drive-" + frame + ".png")) << frame;
+}
+
+}  // namespace
