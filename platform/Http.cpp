@@ -21,8 +21,8 @@ void InitCurl() {
 using TClock = std::chrono::steady_clock;
 
 struct TExchange {
-    IHttpReceiver* iReceiver;
-    int64_t iMaxBody;
+    IHttpReceiver* iReceiver = nullptr;
+    int64_t iMaxBody = 0;
     int64_t iReceived = 0;
     bool iStoppedByReceiver = false;
     bool iTooLarge = false;
@@ -103,7 +103,9 @@ int32_t CHttpSession::Perform(const THttpRequest& aRequest, IHttpReceiver& aRece
     if (!easy || !multi) return EHttpNoSession;
     if (iImpl->iCancel) return EHttpCancelled;
 
-    TExchange exchange{&aReceiver, aRequest.iMaxBodyBytes};
+    TExchange exchange;
+    exchange.iReceiver = &aReceiver;
+    exchange.iMaxBody = aRequest.iMaxBodyBytes;
     exchange.iLastProgress = TClock::now();
     curl_easy_reset(easy);
     curl_easy_setopt(easy, CURLOPT_URL, aRequest.iUrl);

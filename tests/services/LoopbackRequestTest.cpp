@@ -101,7 +101,9 @@ TEST_F(LoopbackRequests, EveryBuilderRowArrivesWithItsPathAndQueryAndASignatureT
         bool tail = false;
         EXPECT_EQ(QueryBeforeRandom(JsonField(line, "query"), tail), user + other.query);
         EXPECT_TRUE(JsonFlag(line, "signature_ok"));
-        if (other.kind) EXPECT_EQ(request.iErrorDisplayKind, 4);
+        if (other.kind) {
+            EXPECT_EQ(request.iErrorDisplayKind, 4);
+        }
     }
     // A dynamic download: the first token is the command; the standard
     // arguments, then every further token.

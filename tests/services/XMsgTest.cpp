@@ -201,7 +201,9 @@ TEST(XMsgFields, DecimalFieldRule) {
     for (const auto& c : cases) {
         int32_t value = -999;
         EXPECT_EQ(ReadDecimalField(reinterpret_cast<const uint8_t*>(c.field), 4, value), c.valid) << c.field;
-        if (c.valid) EXPECT_EQ(value, c.value) << c.field;
+        if (c.valid) {
+            EXPECT_EQ(value, c.value) << c.field;
+        }
     }
     // A plain message whose count reads 0 behind blanks is refused.
     const std::string bad = "8       200    0";
