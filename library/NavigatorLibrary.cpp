@@ -6,8 +6,9 @@
 #include "screens/destination/DestinationScreens.h"
 #include "screens/destination/places/ItineraryScreens.h"
 #include "screens/drivingview/MovingMapGadget.h"
-#include "screens/drivingview/StatusParams.h"
+#include "screens/drivingview/routestatus/StatusGadget.h"
 #include "screens/mainmenu/MainMenuGadget.h"
+#include "screens/mapbrowse/MapBrowseGadget.h"
 #include "ui/factory/GadgetFactory.h"
 
 namespace {
@@ -25,7 +26,9 @@ int32_t OpenLegSummary(CAnyGadget& aOpener, int32_t, int32_t, int32_t aCode) {
 
 extern "C" __attribute__((visibility("default"))) NavigatorBridgeInterface* GetNavigatorBridgeInterface() {
     AddDrivingViewScreenClasses();
+    AddRouteStatusScreenClasses();
     AddMainMenuScreenClasses();
+    AddMapBrowseScreenClasses();
     AddDestinationScreenClasses();
     SetRouteSummaryOpener(&OpenLegSummary);
     SetGadgetControllerFactory(&NewGameGadgetController);

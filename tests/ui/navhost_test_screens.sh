@@ -7,6 +7,10 @@ set -u
 navhost=$1 data=$2 input=$3 png=$4
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# A copy of the demo data: what a run writes (map settings, stored places,
+# a saved route) stays out of the folder the other tests start from.
+cp -r "$data" "$work/demo-data" || { echo "FAIL: cannot copy $data"; exit 1; }
+data=$work/demo-data
 fail() { echo "FAIL: $*"; exit 1; }
 
 printf '[UserInterface]\nTestScreens=true\n' > "$work/DebugSettings.ini"
@@ -30,5 +34,5 @@ expect "CTestScreen: 9 child result 7, value 0"
 count "CTestScreen: 9 release 12" 4
 expect "CTestScreen: 300 key 102"
 # Screens the application does not have yet are refused by number.
-expect "request for gadget with id 26 failed"
+expect "request for gadget with id 317 failed"
 grep -q "navhost: 90 frames run; the screen is in $png (480x272)" <<<"$out" || fail "no PNG report"

@@ -36,6 +36,13 @@ int32_t HasScreenClass(TGadgetId aNumber);
 // factory does this itself before the first controller is made).
 void AddUserInterfaceScreenClasses();
 
+class CGameGadgetController;
+// Something a subsystem does once the start-up screens are shown (a plan
+// the desktop host asked for, say); run in the order added each time the
+// start-up screens are shown. At most eight; a ninth is refused (0).
+using TStartAction = void (*)(CGameGadgetController& aController, CGameEnvironment& aEnvironment);
+int32_t AddStartAction(TStartAction aAction);
+
 // The driving view's commands that start the chosen start-up screen.
 constexpr int32_t KCommandMainMenu = 77;
 constexpr int32_t KCommandMusicMenu = 80;
@@ -56,6 +63,15 @@ public:
 
 protected:
     ~MMapViewScreen() = default;
+};
+
+// The map browser as the host's wheel reaches it: one zoom step.
+class MZoomableMapScreen {
+public:
+    virtual void ZoomStep(int32_t aDelta) = 0;
+
+protected:
+    ~MZoomableMapScreen() = default;
 };
 
 // A search screen whose list search runs in the background: the active
@@ -93,6 +109,8 @@ public:
     // The map browser, when it is the shown screen, takes over the view
     // settings and prepares its map again.
     void RefreshMapBrowser() override;
+    // The wheel's step to the map browser, when it is the shown screen.
+    void ZoomMapBrowser(int32_t aStep) override;
     // Questions about the shown screen.
     int32_t IsSmsProgressCurrent() override { return iCurrentGadget == 103 ? 1 : 0; }
     int32_t IsDrivingViewCurrent() override { return iCurrentGadget == 0 ? 1 : 0; }

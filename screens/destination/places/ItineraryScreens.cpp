@@ -731,9 +731,9 @@ void CMenuItinerary::Dispatch(int32_t aCommand) {
             if (!stop) return;
             iMapBrowser.Reset();
             iMapBrowser.iCentre = stop->iPoint;
-            iMapBrowser.iZoomKind = 6;
-            iMapBrowser.iCommand = 1;
-            iMapBrowser.iResultWord = 0;
+            iMapBrowser.iScale = 6;
+            iMapBrowser.iMode = EMapBrowseShowPoint;
+            iMapBrowser.iCommandCode = aCommand;
             OpenGadget(KMapBrowser, &iMapBrowser, aCommand);
             return;
         }
@@ -824,7 +824,7 @@ void CMenuItinerary::ChildResult(int32_t aCode) {
     if (!itinerary) return;
     switch (aCode) {
         case KShowOnMap:
-            if (iMapBrowser.iGotResult || iMapBrowser.iHasResult) {
+            if (iMapBrowser.HasResult() || iMapBrowser.iLeftByMenu) {
                 if (iController) iController->CloseAll();
             }
             return;
