@@ -27,19 +27,10 @@ using destination::Text;
 
 namespace {
 
-constexpr int32_t KPagingArrows = 496;
-constexpr int32_t KLeftArrow = 31;
-constexpr int32_t KRightArrow = 74;
 constexpr int32_t KMaxSignItems = 8;
 constexpr int32_t KTitleLength = 255;
 constexpr int32_t KFlatArrowPhase = 74;
 constexpr int32_t KTiltedArrowPhase = 109;
-
-bool NoArrows() {
-    const int32_t model = places::DeviceModel();
-    if (model == places::KModelTouchPhone) return false;
-    return ProductIdIs3902Or(places::IsPhoneBuild(model)) != 0;
-}
 
 bool IsRoundabout(int32_t aType) { return aType >= 20 && aType <= 26; }
 
@@ -107,20 +98,10 @@ void CRouteStepper::Layout() {
         AddHotspot(KPanel, panel, KHotspotPresent | KHotspotTouchable);
     }
     LayoutPreview(body);
-    if (NoArrows()) {
+    if (!LayoutPagingArrows(body, KArrows, 0)) {
         Invalidate();
         return;
     }
-    const TPoint arrow = w <= 176 ? TPoint(18, 18) : (w < 480 || h < 480) ? TPoint(47, 45) : TPoint(50, 50);
-    AddHotspot(KLeftImage, TRect(body.left + 2, body.bottom - 2 - arrow.y, body.left + 2 + arrow.x, body.bottom - 2),
-               KHotspotPresent);
-    AddHotspot(KRightImage, TRect(body.right - 2 - arrow.x, body.bottom - 2 - arrow.y, body.right - 2, body.bottom - 2),
-               KHotspotPresent);
-    const int32_t fifth = RectWidth(body) / 5, third = RectHeight(body) / 3;
-    AddHotspot(KLeft, TRect(body.left, body.bottom - third, body.left + fifth, body.bottom),
-               KHotspotPresent | KHotspotTouchable, "LEFT", 0, 0);
-    AddHotspot(KRight, TRect(body.right - fifth, body.bottom - third, body.right, body.bottom),
-               KHotspotPresent | KHotspotTouchable, "RIGHT", 0, 0);
     if (IsHotspotPresent(17)) {
         RemoveHotspot(17);
         RemoveHotspot(15);
@@ -312,24 +293,7 @@ int32_t CRouteStepper::ArrowsDue() {
     return phase >= (iLarge ? KTiltedArrowPhase : KFlatArrowPhase) ? 1 : 0;
 }
 
-void CRouteStepper::DrawArrows() {
-    const struct {
-        int32_t iImage, iTouch, iFrame;
-    } arrows[2] = {{KLeftImage, KLeft, KLeftArrow}, {KRightImage, KRight, KRightArrow}};
-    for (const auto& a : arrows) {
-        if (!IsHotspotPresent(a.iImage)) continue;
-        const TRect rect = GetHotspot(a.iImage).Rect();
-        if (iPressedHotspot == a.iTouch) DrawButtonFrame(rect, MakeColour(140, 140, 140), 1, 0);
-        else iCanvas->TintRect(rect, 102, 102, 102, 4);
-        const CSprite* sprite = GetImage(KPagingArrows, a.iFrame);
-        if (!sprite) continue;
-        const int32_t number = iPressedHotspot == a.iTouch ? 42 : 54;
-        const int32_t colour = HasThemeColour(number) ? GetThemeColour(number) : KIndexWhite;
-        SetTextColours(colour, colour);
-        iCanvas->DrawSpriteInRect(CentreRect(rect, sprite->Size()), sprite, -1, 0);
-        ResetTextStyle();
-    }
-}
+void CRouteStepper::DrawArrows() { DrawPagingArrows(KArrows, KIndexWhite, 1); }
 
 void CRouteStepper::DrawSignpost() {
     CInstructionBase* list = Instructions();

@@ -20,6 +20,7 @@ public:
     static constexpr int32_t KGadgetNumber = 127;
     static constexpr int32_t KLayoutKind = 29;
     enum : int32_t { KRightImage = 24, KLeftImage = 25, KRight = 26, KLeft = 27, KPanel = 28 };
+    static constexpr TPagingArrows KArrows{KLeftImage, KRightImage, KLeft, KRight};
     static constexpr int32_t KTransitionNext = 36;
     static constexpr int32_t KTransitionPrevious = 37;
     static constexpr int32_t KRouteLayers = 716524;

@@ -25,6 +25,9 @@ constexpr int32_t KPhoneMenuGadget = 95;
 constexpr int32_t KCallImages = 455;
 constexpr int32_t KFeatureUserSkin = 153;
 constexpr int32_t KWordHomeSet = 933;
+constexpr int32_t KPagingArrowImages = 496;
+constexpr int32_t KLeftArrowFrame = 31;
+constexpr int32_t KRightArrowFrame = 74;
 // The zoom buttons of set 496: small, medium and large screens.
 constexpr int32_t KZoomInImages[3] = {113, 112, 115};
 constexpr int32_t KZoomOutImages[3] = {101, 100, 103};
@@ -426,4 +429,52 @@ int32_t CLocationPreviewBaseGadget::DrawControls() {
     DrawZoomImages();
     DrawCallButton();
     return 1;
+}
+
+bool CLocationPreviewBaseGadget::PagingArrowsHidden() {
+    const int32_t model = places::DeviceModel();
+    if (model == places::KModelTouchPhone) return false;
+    return ProductIdIs3902Or(places::IsPhoneBuild(model)) != 0;
+}
+
+int32_t CLocationPreviewBaseGadget::LayoutPagingArrows(const TRect& aArea, const TPagingArrows& aIds,
+                                                        int32_t aRightFlags) {
+    if (PagingArrowsHidden()) return 0;
+    const int32_t w = iCanvas ? iCanvas->Width() : 0, h = iCanvas ? iCanvas->Height() : 0;
+    const TPoint arrow = w <= 176 ? TPoint(18, 18) : (w < 480 || h < 480) ? TPoint(47, 45) : TPoint(50, 50);
+    AddHotspot(aIds.iLeftImage,
+               TRect(aArea.left + 2, aArea.bottom - 2 - arrow.y, aArea.left + 2 + arrow.x, aArea.bottom - 2),
+               KHotspotPresent);
+    AddHotspot(aIds.iRightImage,
+               TRect(aArea.right - 2 - arrow.x, aArea.bottom - 2 - arrow.y, aArea.right - 2, aArea.bottom - 2),
+               KHotspotPresent);
+    const int32_t fifth = RectWidth(aArea) / 5, third = RectHeight(aArea) / 3;
+    AddHotspot(aIds.iLeft, TRect(aArea.left, aArea.bottom - third, aArea.left + fifth, aArea.bottom),
+               KHotspotPresent | KHotspotTouchable, "LEFT", 0, 0);
+    AddHotspot(aIds.iRight, TRect(aArea.right - fifth, aArea.bottom - third, aArea.right, aArea.bottom),
+               KHotspotPresent | KHotspotTouchable | aRightFlags, "RIGHT", 0, 0);
+    return 1;
+}
+
+void CLocationPreviewBaseGadget::DrawPagingArrows(const TPagingArrows& aIds, int32_t aColour, int32_t aBackdrop) {
+    if (!iCanvas) return;
+    const struct {
+        int32_t iImage, iTouch, iFrame;
+    } arrows[2] = {{aIds.iLeftImage, aIds.iLeft, KLeftArrowFrame}, {aIds.iRightImage, aIds.iRight, KRightArrowFrame}};
+    for (const auto& a : arrows) {
+        if (!IsHotspotPresent(a.iImage)) continue;
+        const TRect rect = GetHotspot(a.iImage).Rect();
+        const bool pressed = iPressedHotspot == a.iTouch;
+        if (aBackdrop) {
+            if (pressed) DrawButtonFrame(rect, MakeColour(140, 140, 140), 1, 0);
+            else iCanvas->TintRect(rect, 102, 102, 102, 4);
+        }
+        const CSprite* sprite = GetImage(KPagingArrowImages, a.iFrame);
+        if (!sprite) continue;
+        const int32_t number = pressed ? 42 : 54;
+        const int32_t colour = HasThemeColour(number) ? GetThemeColour(number) : aColour;
+        SetTextColours(colour, colour);
+        iCanvas->DrawSpriteInRect(CentreRect(rect, sprite->Size()), sprite, -1, 0);
+        ResetTextStyle();
+    }
 }

@@ -153,6 +153,22 @@ public:
     // Whether a call button is due now.
     int32_t CallButtonDue();
 
+    // The paging arrows of the steppers: an image and a touch area at each
+    // bottom corner of an area.
+    struct TPagingArrows {
+        int32_t iLeftImage, iRightImage, iLeft, iRight;
+    };
+    // Whether the device shows no paging arrows (the phone builds other
+    // than the touch one, and product 3902).
+    static bool PagingArrowsHidden();
+    // The arrows' four hotspots in the area (the right touch area with
+    // aRightFlags added); none when hidden: 1 when laid out.
+    int32_t LayoutPagingArrows(const TRect& aArea, const TPagingArrows& aIds, int32_t aRightFlags);
+    // The arrow images in their hotspots, coloured by theme colour 42 when
+    // pressed and 54 otherwise (aColour without the theme's); aBackdrop:
+    // a frame under the pressed arrow and a grey tint under the other.
+    void DrawPagingArrows(const TPagingArrows& aIds, int32_t aColour, int32_t aBackdrop);
+
 protected:
     void EnsurePreviewCanvas();
     void DrawZoomImages();

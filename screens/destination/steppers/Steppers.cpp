@@ -26,17 +26,8 @@ using destination::Text;
 
 namespace {
 
-constexpr int32_t KArrowSet = 496;
-constexpr int32_t KLeftArrow = 31;
-constexpr int32_t KRightArrow = 74;
 constexpr int32_t KPhoneImages = 455;
 constexpr int32_t KLargeViewTopRows = 40;
-
-bool IsPhoneOrProduct3902() {
-    const int32_t model = places::DeviceModel();
-    if (model == places::KModelTouchPhone) return false;
-    return ProductIdIs3902Or(places::IsPhoneBuild(model)) != 0;
-}
 
 int32_t CeilDiv(int64_t aValue, int64_t aDivisor) {
     if (aDivisor <= 0) return 0;
@@ -145,21 +136,8 @@ void CGenericStepper::Layout() {
     AddHotspot(KInfo, band, KHotspotPresent);
     LayoutExtraHotspots(area);
     LayoutPreview(area);
-    if (IsPhoneOrProduct3902()) {
-        Invalidate();
-        return;
-    }
-    for (int32_t side = 15; side <= 18; ++side) RemoveHotspot(side);
-    const TPoint arrow = w <= 176 ? TPoint(18, 18) : (w < 480 || h < 480) ? TPoint(47, 45) : TPoint(50, 50);
-    AddHotspot(KLeftImage, TRect(area.left + 2, area.bottom - 2 - arrow.y, area.left + 2 + arrow.x, area.bottom - 2),
-               KHotspotPresent);
-    AddHotspot(KRightImage, TRect(area.right - 2 - arrow.x, area.bottom - 2 - arrow.y, area.right - 2, area.bottom - 2),
-               KHotspotPresent);
-    const int32_t fifth = RectWidth(area) / 5, third = RectHeight(area) / 3;
-    AddHotspot(KLeft, TRect(area.left, area.bottom - third, area.left + fifth, area.bottom),
-               KHotspotPresent | KHotspotTouchable, "LEFT", 0, 0);
-    AddHotspot(KRight, TRect(area.right - fifth, area.bottom - third, area.right, area.bottom),
-               KHotspotPresent | KHotspotTouchable | KHotspotRepeatSlow, "RIGHT", 0, 0);
+    if (!PagingArrowsHidden()) for (int32_t side = 15; side <= 18; ++side) RemoveHotspot(side);
+    LayoutPagingArrows(area, KArrows, KHotspotRepeatSlow);
     Invalidate();
 }
 
@@ -441,20 +419,8 @@ void CGenericStepper::DrawInfoArea(const TRect& aRect) {
 }
 
 void CGenericStepper::DrawArrows() {
-    if (iCount <= 1 || !iCanvas) return;
-    const struct {
-        int32_t iImage, iTouch, iFrame;
-    } arrows[2] = {{KLeftImage, KLeft, KLeftArrow}, {KRightImage, KRight, KRightArrow}};
-    for (const auto& a : arrows) {
-        if (!IsHotspotPresent(a.iImage)) continue;
-        const CSprite* sprite = GetImage(KArrowSet, a.iFrame);
-        if (!sprite) continue;
-        const int32_t number = a.iTouch == iPressedHotspot ? 42 : 54;
-        const int32_t colour = HasThemeColour(number) ? GetThemeColour(number) : KIndexBlack;
-        SetTextColours(colour, colour);
-        iCanvas->DrawSpriteInRect(CentreRect(GetHotspot(a.iImage).Rect(), sprite->Size()), sprite, -1, 0);
-        ResetTextStyle();
-    }
+    if (iCount <= 1) return;
+    DrawPagingArrows(KArrows, KIndexBlack, 0);
 }
 
 void CGenericStepper::DrawCallArea() {

@@ -34,6 +34,7 @@ public:
         KRight = 24, KRightImage = 25, KLeft = 26, KLeftImage = 27, KInfo = 28, KCallArea = 29, KBelowCall = 30,
         KBody = 31, KPanelBar = 32,
     };
+    static constexpr TPagingArrows KArrows{KLeftImage, KRightImage, KLeft, KRight};
     static constexpr int32_t KTransitionNext = 36;
     static constexpr int32_t KTransitionPrevious = 37;
     static constexpr int32_t KMaxPhone = 48;

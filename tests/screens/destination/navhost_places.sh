@@ -42,36 +42,12 @@ run() {  # <input> <frames> <start> <png name> [png-at]
 # route's colour on the driving view (206,101,99) and on the previews
 # (156,0,0).
 route_pixels() {
-  python3 - "$1" "$2" <<'PY'
-import struct, sys, zlib
-data = open(sys.argv[1], 'rb').read()
-pos, idat = 8, b''
-while pos < len(data):
-    length, kind = struct.unpack('>I4s', data[pos:pos + 8])
-    body = data[pos + 8:pos + 8 + length]
-    if kind == b'IHDR':
-        width, height = struct.unpack('>II', body[:8])
-    elif kind == b'IDAT':
-        idat += body
-    pos += 12 + length
-raw, stride, prev, count = zlib.decompress(idat), width * 3, bytearray(width * 3), 0
+  PYTHONPATH="$(dirname "$0")/../../support" python3 - "$1" "$2" <<'PY'
+import sys
+from png_pixels import read
+width, height, pixel = read(sys.argv[1])
 colour = tuple(int(v) for v in sys.argv[2].split(','))
-for y in range(height):
-    f, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-    for i in range(stride):
-        a = line[i - 3] if i >= 3 else 0
-        b, c = prev[i], (prev[i - 3] if i >= 3 else 0)
-        if f == 1: line[i] = (line[i] + a) & 255
-        elif f == 2: line[i] = (line[i] + b) & 255
-        elif f == 3: line[i] = (line[i] + (a + b) // 2) & 255
-        elif f == 4:
-            p = a + b - c
-            pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-            line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
-    if y < height * 4 // 5:
-        count += sum(1 for x in range(width) if tuple(line[x * 3:x * 3 + 3]) == colour)
-    prev = line
-print(count)
+print(sum(1 for y in range(height * 4 // 5) for x in range(width) if pixel(x, y) == colour))
 PY
 }
 
