@@ -3,9 +3,10 @@
 // the address found at its point; Back on an itinerary of waypoints asks
 // whether the last one is the destination; the menu's item states; the
 // toll warning of a leg on a drawn map with a toll road; navigation along
-// the next leg on Monaco; the ".itn" files: the 64-file limit, the default
-// name made safe, the overwrite question, files written, listed, read back
-// and deleted (the file list stands in for its own screen).
+// the next leg on Monaco; a stop shown through the map browser; the ".itn"
+// files: the 64-file limit, the default name made safe, the overwrite
+// question, files written, listed, read back and deleted (the file list and
+// the map browser stand in for their own screens).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -34,6 +35,7 @@ constexpr int32_t KQuery = 24;
 constexpr int32_t KInput = 35;
 constexpr int32_t KSelector = 27;
 constexpr int32_t KFileList = 13;
+constexpr int32_t KMapBrowser = 26;
 using C = CBrowseItinerary;
 using M = CMenuItinerary;
 
@@ -55,6 +57,32 @@ public:
     static inline int32_t iKind = 0, iType = 0, iFlags = 0;
 };
 CGadget* NewFileList(CGameEnvironment& aEnvironment) { return new CFileListStandIn(&aEnvironment); }
+
+// The map browser (a screen group of its own): it keeps the record it was
+// opened with and, when told, hands a place back as its Done would.
+class CMapBrowserStandIn : public CAnyGadget {
+public:
+    explicit CMapBrowserStandIn(CGameEnvironment* aEnvironment) : CAnyGadget(aEnvironment, 1) {}
+    void Start(void* aParameters) override {
+        auto* record = static_cast<TParamsMapBrowseGadget*>(aParameters);
+        iOpened = true;
+        if (record) {
+            iCentre = record->iCentre;
+            iMode = record->iMode;
+            iScale = record->iScale;
+            if (iHandBack) {
+                record->iReturnLocation = 1;
+                record->iResult.SetPosition(record->iCentre, 0, nullptr);
+            }
+        }
+        Close();
+    }
+    void Prepare() override {}
+    static inline bool iOpened = false, iHandBack = false;
+    static inline TPoint iCentre;
+    static inline int32_t iMode = -1, iScale = 0;
+};
+CGadget* NewMapBrowser(CGameEnvironment& aEnvironment) { return new CMapBrowserStandIn(&aEnvironment); }
 
 // A path of the system's with the host's separators.
 std::string OsPath(const Tdes& aPath) {
@@ -236,6 +264,34 @@ TEST(Itinerary, MenuItemStatesAndStopEdits) {
     EXPECT_EQ(menu->ItemState(M::KSave), M::KStateDisabled);
     EXPECT_EQ(menu->ItemState(M::KNew), M::KStateDisabled);
     EXPECT_EQ(menu->ItemState(M::KLoad), M::KStateEnabled);
+}
+
+TEST(Itinerary, ShowOnMapOpensTheMapBrowserOnTheStop) {
+    TItineraryUi t;
+    ASSERT_TRUE(t.iUi.Started()) << t.iUi.Error();
+    AddScreenClass(KMapBrowser, &NewMapBrowser);
+    t.AddStops(3);
+    M* menu = t.OpenMenu(0, 1);
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->ItemState(M::KShowOnMap), M::KStateEnabled);
+    CMapBrowserStandIn::iOpened = CMapBrowserStandIn::iHandBack = false;
+    menu->OnItemActivated(M::KShowOnMap);
+    t.iUi.Settle();
+    ASSERT_TRUE(CMapBrowserStandIn::iOpened);
+    EXPECT_EQ(CMapBrowserStandIn::iCentre, t.Itinerary().Stop(1)->iPoint);
+    EXPECT_EQ(CMapBrowserStandIn::iMode, EMapBrowseShowPoint);
+    EXPECT_EQ(CMapBrowserStandIn::iScale, 6);
+    // Back from the map: the menu is shown again.
+    EXPECT_EQ(t.iUi.Current(), M::KGadgetNumber);
+    // A place handed back (the map's own navigation): every screen closes.
+    CMapBrowserStandIn::iOpened = false;
+    CMapBrowserStandIn::iHandBack = true;
+    menu->OnItemActivated(M::KShowOnMap);
+    t.iUi.Settle();
+    EXPECT_TRUE(CMapBrowserStandIn::iOpened);
+    EXPECT_NE(t.iUi.Current(), M::KGadgetNumber);
+    EXPECT_NE(t.iUi.Current(), C::KGadgetNumber);
+    CMapBrowserStandIn::iHandBack = false;
 }
 
 TEST(Itinerary, FilesSavedWithTheLimitTheSafeNameAndTheOverwriteQuestion) {
