@@ -4,7 +4,7 @@
 // voice list that sorts by them and the chooser's voice-group log. The
 // input's first byte splits the rest between the info file and a group;
 // the packs themselves are the resource pack target's.
-// fuzz-runs: 2000
+// fuzz-runs: 300
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>

@@ -28,16 +28,17 @@ done
 # The menu opens at its voice page, and the voice item opens the voice list.
 printf '[MainMenu]\nOpenAt=32\n[Features]\nVoiceBrowser=true\n' >"$work/data/DebugSettings.ini"
 # "1" the voice item; a tap on the fourth row (Deutsch); Enter selects.
-printf '%s\n' "0 mainmenu" "20 key 49" "30 down 200 141" "31 up 200 141" "40 key 13" >"$work/switch.input"
-"$navhost" --headless --virtual-time --data "$work/data" --workdir "$work/data" --frames 60 --input "$work/switch.input" \
-    --png "$out/voice-switch-end.png" --png-at 25,35 >"$work/switch.out" 2>"$work/switch.err" ||
+# (each screen change is a transition of a dozen frames.)
+printf '%s\n' "0 mainmenu" "20 key 49" "40 down 200 141" "41 up 200 141" "62 key 13" >"$work/switch.input"
+"$navhost" --headless --virtual-time --data "$work/data" --workdir "$work/data" --frames 80 --input "$work/switch.input" \
+    --png "$out/voice-switch-end.png" --png-at 36,58 >"$work/switch.out" 2>"$work/switch.err" ||
   fail "the voice switch run: exit $? ($(tail -3 "$work/switch.err"))"
 grep -q 'Adding gadget CBrowseVoice' "$work/switch.err" || fail "the voice list did not open"
 grep -q 'Adding gadget CImgChoiceVoice' "$work/switch.err" || fail "the voice chooser did not open"
 head -1 "$work/data/voices/deletedvoices.log" | grep -qx 'Current voice file is data500.chk' ||
   fail "the voice-group log does not name data500.chk: $(head -1 "$work/data/voices/deletedvoices.log")"
-cp "$out/voice-switch-end-25.png" "$out/navhost-voice-list.png"
-cp "$out/voice-switch-end-35.png" "$out/navhost-voice-chooser.png"
+mv "$out/voice-switch-end-36.png" "$out/navhost-voice-list.png"
+mv "$out/voice-switch-end-58.png" "$out/navhost-voice-chooser.png"
 
 # The drive, with the saved choice: the German voice speaks.
 "$tracegen" "$work/data/Monaco" --from 741600,4373000 --to 743400,4374500 --speed 43 --noise 3 --seed 5 \
