@@ -23,6 +23,14 @@ TDrivingView::TDrivingView(const TRunOptions& aOptions) : iUi(aOptions.iWidth, a
         std::filesystem::copy(mapSource, folder + "/maps/" + mapName,
                               std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
     }
+    if (aOptions.iIconPacks) {
+        for (const auto& entry : std::filesystem::directory_iterator(NAV_DEMO_DATA_DIR)) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind("data_i", 0) == 0 && entry.path().extension() == ".chk")
+                std::filesystem::copy_file(entry.path(), folder + "/" + name,
+                                           std::filesystem::copy_options::overwrite_existing);
+        }
+    }
     if (!aOptions.iNmea.empty()) {
         const std::string trace = folder + "/drive.nmea";
         std::ofstream(trace, std::ios::binary) << aOptions.iNmea;
