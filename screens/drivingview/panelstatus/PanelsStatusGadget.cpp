@@ -289,7 +289,11 @@ void CPanelsStatusGadget::DrawRoutePanels() {
             iServicesPanel.SetSettings(&iServicesSettings);
             if (iServicesState) RefreshServices();
         }
+        const int32_t hidden = iServicesValues.iCameras.iHidden;
         iServicesPanel.SetValues(&BuildServicesValues());
+        // The sections are chosen again once the cameras are known to be
+        // left out (or back): another service takes their place.
+        if (iServicesValues.iCameras.iHidden != hidden) iServicesPanel.SetSettings(&iServicesSettings);
         iTabs.Draw(nullptr);
         TRect tabs;
         iTabs.GetRect(tabs);

@@ -119,6 +119,7 @@ public:
     const CQuoretPanelValues& ServicesValues() const { return iServicesValues; }
     const CQuoretPanelSettings& ServicesSettings() const { return iServicesSettings; }
     const TCheapestStation& CheapestStation() const { return iStation; }
+    const CCameraFinderActive* CameraFinder() const { return iCameraFinder; }
     int32_t ProgressKindOfLastBuild() const { return iLastProgressKind; }
 
     // The message panel variants.

@@ -79,7 +79,9 @@ int32_t CPanelsStatusGadget::CheckServicesState() {
     s.iWaitingForServices = 0;
     CQuoretPanelValues& v = iServicesValues;
     int32_t present = 0, unavailable = 0;
-    if (IsFeatureEnabled(KFeatureWeather) && services.iWeather) {
+    // The weather by the feature's stored value: its run-time condition is
+    // the services' own availability, which the manager's flag gives here.
+    if (iEnvironment->Features().Value(KFeatureWeather) && services.iWeather) {
         s.iHasWeather = 1;
         v.iWeather.iUnavailable = services.iWeather->IsAvailable() ? 0 : 1;
         ++present;

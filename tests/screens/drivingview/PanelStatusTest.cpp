@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -19,6 +20,8 @@
 #include "DataCore/Database/Data.h"
 #include "app/GameEnvironment.h"
 #include "app/settings/GameSettings.h"
+#include "poi/PoiCategories.h"
+#include "poi/PoiDatabase.h"
 #include "routing/PlanPlaces.h"
 #include "routing/PlanningHandler.h"
 #include "routing/route/Route.h"
@@ -410,4 +413,279 @@ TEST(PanelStatus, AFixAwayFromAnyRoadShowsNoLocationThenCloses) {
     EXPECT_LE(closed, 2300);
     EXPECT_EQ(screen->FailureTextId(), 100);
     EXPECT_EQ(run.Flash(), Text(*screen, 100));
+}
+
+// ---- the online services -----------------------------------------------------------------------------------
+
+namespace {
+
+// A fuel-price file for the Monaco map's petrol stations (category 7311):
+// each station's price by its place in the category, the named ones
+// cheapest, "Station Avia" cheapest of all.
+void WriteMonacoFuelPrices(const std::string& aMapFolder) {
+    CPoiDatabase database;
+    ASSERT_EQ(database.Open(Tbuf<512>((aMapFolder + "/poi.dat").c_str())), 0);
+    std::vector<uint8_t> out(40, 0);
+    std::memcpy(out.data(), "FPF0", 4);
+    auto put = [&](size_t aAt, uint32_t aWord) {
+        for (int i = 0; i < 4; ++i) out[aAt + size_t(i)] = uint8_t(aWord >> (8 * i));
+    };
+    put(4, 1);
+    uint32_t records = 0;
+    for (int32_t c = 0; c < database.CategoryCount(); ++c) {
+        const TPoiCategoryRecord& category = database.Category(c);
+        if (category.iId != 7311) continue;
+        for (int32_t b = category.iFirstBlock; b < category.iFirstBlock + category.iBlockCount; ++b) {
+            for (int32_t i = database.Block(b).iFirst; i < database.Block(b).iFirst + database.Block(b).iCount; ++i) {
+                const std::string name = database.Text(database.Point(i).iText);
+                const int price = name.rfind("Station Avia", 0) == 0 ? 159 : name.rfind("Total", 0) == 0 ? 165 : 173;
+                out.push_back(uint8_t(price));
+                out.push_back(uint8_t(price >> 8));
+                ++records;
+            }
+        }
+    }
+    put(36, records);
+    std::ofstream(aMapFolder + "/fuel7311.fpf", std::ios::binary).write(reinterpret_cast<const char*>(out.data()),
+                                                                        std::streamsize(out.size()));
+}
+
+// The run with the services stood in for, the fuel prices of the map, and
+// stand-ins for the main menu and the weather screens.
+class TServicesRun {
+    // The weather service is offered on devices with feature 13.
+    static TRunOptions WithWeather(TRunOptions aOptions) {
+        aOptions.iFeatures.push_back({13, 1});
+        return aOptions;
+    }
+
+public:
+    explicit TServicesRun(bool aWithTraffic = true, TRunOptions aOptions = Options())
+        : iServices(true), iRun(WithWeather(aOptions), {29, 64, 65}) {
+        if (!aWithTraffic) {
+            TPanelStatusServices s = PanelStatusServices();
+            s.iTraffic = nullptr;
+            SetPanelStatusServices(s);
+        }
+        if (!iRun.Started() || !aOptions.iMonaco) return;
+        // The map again, now with its fuel prices.
+        const std::string folder = iRun.Run().Ui().iBridge.iFolder.Os("maps/Monaco");
+        WriteMonacoFuelPrices(folder);
+        const std::string map = iRun.Run().Ui().iBridge.iFolder.Sys("maps/Monaco") + "\\";
+        iLoaded = iRun.Environment().LoadMap(Tbuf<512>(map.c_str()), -1) == 0;
+        // A map load reads the device's features again.
+        iRun.Environment().Features().SetFeature(13, 1);
+    }
+    bool Ready() { return iRun.Started() && iLoaded; }
+    // The services tab shown, its sections laid out.
+    bool ShowServices() {
+        CPanelsStatusGadget* screen = iRun.Screen();
+        if (!screen || !screen->Drawn(CPanelsStatusGadget::KDrawnTabs)) return false;
+        if (screen->Tabs().CurrentTab() != 1) iRun.Tap(screen->Tabs().TabRect(1).Center());
+        iRun.Frames(3);
+        return screen->Tabs().CurrentTab() == 1 && screen->Drawn(CPanelsStatusGadget::KDrawnServices);
+    }
+    // Frames until no section waits any more.
+    bool SectionsSettle() {
+        CPanelsStatusGadget* screen = iRun.Screen();
+        return iRun.FramesUntil([&] {
+                   const CQuoretPanelValues& v = screen->ServicesValues();
+                   const CQuoretPanelSettings& s = screen->ServicesSettings();
+                   return (!s.iHasTraffic || !v.iTraffic.iWaiting) && (!s.iHasFuel || !v.iFuel.iWaiting) &&
+                          (!s.iHasCameras || v.iCameras.iHidden || !v.iCameras.iWaiting) &&
+                          (!s.iHasWeather || !v.iWeather.iWaiting);
+               }, 400) >= 0;
+    }
+    TPoint SectionAt(int32_t aKind) {
+        CQuoretPanel& panel = iRun.Screen()->ServicesPanel();
+        for (int32_t i = 0; i < panel.SectionCount(); ++i)
+            if (panel.SectionKind(i) == aKind) return panel.SectionRect(i).Center();
+        return TPoint(-1, -1);
+    }
+    TServices iServices;
+    TPanelStatusRun iRun;
+    bool iLoaded = true;
+};
+
+}  // namespace
+
+TEST(PanelStatus, TheServicesTabSummarisesTrafficFuelAndCameras) {
+    TServicesRun run;
+    ASSERT_TRUE(run.Ready());
+    ASSERT_TRUE(run.iRun.PlanAndShow(KFrom, KTo));
+    CPanelsStatusGadget* screen = run.iRun.Screen();
+    ASSERT_TRUE(run.ShowServices());
+    ASSERT_TRUE(run.SectionsSettle());
+    run.iRun.Frames(2);
+    // Four services offered: traffic, fuel prices and cameras, the weather left out.
+    CQuoretPanel& panel = screen->ServicesPanel();
+    ASSERT_EQ(panel.SectionCount(), 3);
+    EXPECT_EQ(panel.SectionKind(0), EServiceTraffic);
+    EXPECT_EQ(panel.SectionKind(1), EServiceFuel);
+    EXPECT_EQ(panel.SectionKind(2), EServiceCameras);
+    // With the services tab shown the summary does not close by itself.
+    EXPECT_EQ(screen->AutoCloseAt(), 0);
+    const CQuoretPanelValues& v = screen->ServicesValues();
+    EXPECT_EQ(Utf8(v.iTraffic.iTitle), Text(*screen, 138));
+    Tbuf<32> delay;
+    CStatusGadget::FormatSpan(delay, 4 * 60);
+    EXPECT_EQ(Utf8(v.iTraffic.iLine1), "Delay " + Utf8(delay));
+    EXPECT_EQ(Utf8(v.iTraffic.iLine2).rfind("2 incidents, ", 0), 0u) << Utf8(v.iTraffic.iLine2);
+    // The cheapest station along the route, from the map's prices.
+    EXPECT_EQ(screen->FuelState(), CPanelsStatusGadget::KFuelReady);
+    EXPECT_EQ(screen->CheapestStation().iPrice, 159);
+    EXPECT_EQ(Utf8(v.iFuel.iLine1).rfind("1.59 - ", 0), 0u) << Utf8(v.iFuel.iLine1);
+    EXPECT_NE(Utf8(v.iFuel.iLine1).find("Station Avia"), std::string::npos) << Utf8(v.iFuel.iLine1);
+    EXPECT_GE(run.iServices.iFuel.iRequests, 1);
+    EXPECT_EQ(run.iServices.iFuel.iProduct, 7311);
+    // The cameras: the map's (none in Monaco) and the service's two mobile ones.
+    EXPECT_EQ(screen->CameraState(), CPanelsStatusGadget::KCamerasReady);
+    // (The fixed ones are the map's camera points along the route.)
+    ASSERT_NE(screen->CameraFinder(), nullptr);
+    EXPECT_EQ(Utf8(v.iCameras.iLine1), std::to_string(screen->CameraFinder()->FixedCount()) + " fixed cameras");
+    EXPECT_GT(screen->CameraFinder()->FixedCount(), 0);
+    EXPECT_EQ(Utf8(v.iCameras.iLine2), "2 mobile cameras");
+    EXPECT_EQ(run.iServices.iCameras.iAsked, 300000);
+    const std::string text = run.iRun.Script();
+    EXPECT_NE(text.find("PANEL_12007=T=\nid=I=12007\nis_tabbed=B=true\ncontainer=I=12006\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("quoretpanel_HasWeatherSection=B=false\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("HOTSPOT_21=T=\nid=S=TRAFFICSECTION\nstr_id=S=StrMsgTrafficOnRoute\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("HOTSPOT_23=T=\nid=S=SAFETYCAMERASECTION\n"), std::string::npos) << text;
+    run.iRun.Run().WritePicture("panel-status-services-320x240");
+}
+
+TEST(PanelStatus, SectionTapsOpenTheMainMenuPages) {
+    TServicesRun run;
+    ASSERT_TRUE(run.Ready());
+    ASSERT_TRUE(run.iRun.PlanAndShow(KFrom, KTo));
+    CGadgetController& controller = run.iRun.Controller();
+    struct TTap {
+        int32_t iKind, iPage, iCode;
+    };
+    for (const TTap& tap : {TTap{EServiceFuel, 3, 700958}, TTap{EServiceCameras, 6, 700959}, TTap{EServiceTraffic, 4, 700956}}) {
+        SCOPED_TRACE(tap.iKind);
+        if (!run.iRun.Shown()) {
+            TParamsStatusGadget summary;
+            controller.PushGadget(1, &summary, 0, 0);
+            run.iRun.Frames(3);
+        }
+        ASSERT_TRUE(run.ShowServices());
+        ASSERT_TRUE(run.SectionsSettle());
+        const TPoint at = run.SectionAt(tap.iKind);
+        ASSERT_NE(at.x, -1);
+        run.iRun.Tap(at);
+        ASSERT_EQ(controller.CurrentGadgetId(), 29);
+        const TGadgetStackEntry& entry = controller.StackEntry(controller.StackDepth() - 1);
+        EXPECT_EQ(entry.iResultCode, tap.iCode);
+        auto* menu = static_cast<CStandIn*>(controller.CurrentGadget());
+        const auto* record = static_cast<const TParamsMenuGadget*>(menu->iRecord);
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(record->iPage, tap.iPage);
+        // The fuel page lists the petrol stations' category.
+        if (tap.iKind == EServiceFuel) EXPECT_EQ(run.iRun.Environment().GetPoiCategories()->GetId(record->iWord4), 7311);
+        if (tap.iKind == EServiceTraffic) {
+            // The traffic menu takes the place of every stacked screen.
+            EXPECT_EQ(entry.iPreviousGadget, 0);
+        } else {
+            EXPECT_EQ(entry.iPreviousGadget, 2);
+            menu->Close();
+            run.iRun.Frames(2);
+            EXPECT_TRUE(run.iRun.Shown());
+        }
+    }
+}
+
+TEST(PanelStatus, WeatherAtTheDestinationInCelsiusAndFahrenheit) {
+    TServicesRun run(false);  // no traffic: the weather has room
+    ASSERT_TRUE(run.Ready());
+    ASSERT_TRUE(run.iRun.PlanAndShow(KFrom, KTo));
+    CPanelsStatusGadget* screen = run.iRun.Screen();
+    ASSERT_TRUE(run.ShowServices());
+    ASSERT_TRUE(run.SectionsSettle());
+    const CQuoretPanelValues& v = screen->ServicesValues();
+    ASSERT_EQ(screen->ServicesPanel().SectionCount(), 3);
+    EXPECT_EQ(screen->ServicesPanel().SectionKind(2), EServiceWeather);
+    EXPECT_GE(run.iServices.iWeather.iRequests, 1);
+    EXPECT_EQ(Utf8(v.iWeather.iLine1), "10\xC2\xBA - 20\xC2\xBA C");
+    EXPECT_EQ(Utf8(v.iWeather.iLine2), "Light rain");
+    EXPECT_EQ(v.iWeather.iImage.iSet, 425);
+    EXPECT_EQ(v.iWeather.iImage.iFrame, 42);  // condition 2845: rain
+    run.iRun.Words()[38144] = 1;  // Fahrenheit
+    screen->Invalidate();
+    run.iRun.Frames(2);
+    EXPECT_EQ(Utf8(v.iWeather.iLine1), "50\xC2\xBA - 68\xC2\xBA F");
+    run.iRun.Run().WritePicture("panel-status-weather-320x240");
+    // A tap opens the weather screen with the record.
+    run.iRun.Tap(run.SectionAt(EServiceWeather));
+    CGadgetController& controller = run.iRun.Controller();
+    ASSERT_EQ(controller.CurrentGadgetId(), 64);
+    EXPECT_EQ(controller.StackEntry(controller.StackDepth() - 1).iResultCode, 700957);
+    EXPECT_EQ(static_cast<CStandIn*>(controller.CurrentGadget())->iRecord, &screen->Weather());
+}
+
+TEST(PanelStatus, TheServicesTabComesBackAfterClosingButNotWhilePlanning) {
+    TServicesRun run;
+    ASSERT_TRUE(run.Ready());
+    ASSERT_TRUE(run.iRun.PlanAndShow(KFrom, KTo));
+    CPanelsStatusGadget* screen = run.iRun.Screen();
+    ASSERT_TRUE(run.ShowServices());
+    screen->HandleCommand(KKeySelect);  // Finished
+    run.iRun.Frames(2);
+    ASSERT_FALSE(run.iRun.Shown());
+    EXPECT_EQ(screen->SavedTab(), 1);
+    // The summary opened again shows the services first.
+    TParamsStatusGadget summary;
+    run.iRun.Controller().PushGadget(1, &summary, 0, 0);
+    run.iRun.Frames(3);
+    ASSERT_TRUE(run.iRun.Shown());
+    EXPECT_EQ(screen->Tabs().CurrentTab(), 1);
+    EXPECT_TRUE(screen->Drawn(CPanelsStatusGadget::KDrawnServices));
+    screen->HandleCommand(KKeySelect);
+    run.iRun.Frames(2);
+    // A plan starts on the route summary.
+    run.iRun.Plan(&KFrom, KTo);
+    run.iRun.Frames(1);
+    ASSERT_TRUE(run.iRun.Shown());
+    EXPECT_EQ(screen->Tabs().CurrentTab(), 0);
+}
+
+TEST(PanelStatus, ARouteInFranceShowsNoCameraSection) {
+    TRunOptions options = Options();
+    options.iMonaco = false;
+    TServicesRun run(false, options);  // fuel, cameras and weather
+    ASSERT_TRUE(run.Ready());
+    CGameEnvironment& environment = run.iRun.Environment();
+    mapwriter::TFixtureMap drawn;
+    mapwriter::TFixtureOptions fixture;
+    fixture.iCountry = "FRA";
+    std::string error;
+    const std::string folder = run.iRun.Run().Ui().iBridge.iFolder.Os("maps/france");
+    std::filesystem::create_directories(folder);
+    ASSERT_TRUE(mapwriter::CompileFixtureMap("a-------b-------c\n", "ab primary name=Route de Menton\nbc primary name=Route de Menton\n", folder, drawn,
+                                             error, fixture))
+        << error;
+    ASSERT_EQ(environment.LoadMap(Tbuf<512>((run.iRun.Run().Ui().iBridge.iFolder.Sys("maps/france") + "\\").c_str()), -1),
+              0);
+    environment.Features().SetFeature(212, 1);
+    environment.Features().SetFeature(13, 1);
+    auto point = [&](char aLetter) { return TPoint(drawn.iPoints.at(aLetter).first, drawn.iPoints.at(aLetter).second); };
+    ASSERT_TRUE(run.iRun.PlanAndShow(point('a'), point('c')));
+    const CRoute& route = *environment.GetRoute();
+    ASSERT_TRUE(environment.IsInZoneCountry(route.Departure().iPoint, 0));
+    ASSERT_TRUE(environment.IsInZoneCountry(route.Destination().iPoint, 0));
+    CPanelsStatusGadget* screen = run.iRun.Screen();
+    ASSERT_TRUE(run.ShowServices());
+    ASSERT_TRUE(run.SectionsSettle());
+    run.iRun.Frames(2);
+    EXPECT_TRUE(screen->CamerasHidden());
+    EXPECT_TRUE(screen->ServicesValues().iCameras.iHidden);
+    std::vector<int32_t> kinds;
+    for (int32_t i = 0; i < screen->ServicesPanel().SectionCount(); ++i) kinds.push_back(screen->ServicesPanel().SectionKind(i));
+    // The cameras' place goes to the weather.
+    EXPECT_EQ(kinds, std::vector<int32_t>({EServiceFuel, EServiceWeather}));
+    const std::string text = run.iRun.Script();
+    EXPECT_EQ(text.find("SAFETYCAMERASECTION"), std::string::npos) << text;
+    // A tap on the cameras' section does nothing: there is none.
+    screen->TapSection(EServiceCameras);
+    EXPECT_TRUE(run.iRun.Shown());
 }
