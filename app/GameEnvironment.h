@@ -8,6 +8,7 @@
 #include "app/MapTypes.h"
 #include "app/environment/BaseEnvironment.h"
 #include "app/environment/EnvironmentLinks.h"
+#include "app/environment/MapOverlayPlaces.h"
 #include "app/environment/Services.h"
 #include "app/environment/SystemSnapshot.h"
 #include "foundation/containers/Array.h"
@@ -275,6 +276,9 @@ public:
     // the open map changes).
     const CSprite* GetPoiIcon(int32_t aCategory, int32_t aVariant, int32_t aSize, int32_t aExtra = 0);
     CPoiIconCache& PoiIcons() { return iPoiIcons; }
+    // What the map screens' render delegates draw of the environment.
+    MMapOverlayPlaces* OverlayPlaces() { return &iOverlayPlaces; }
+    CEnvironmentOverlayPlaces* EnvironmentOverlayPlaces() { return &iOverlayPlaces; }
     CAddOnIcons& AddOnIcons() { return iAddOnIcons; }
 
     // ---- components the screens install
@@ -540,8 +544,10 @@ private:
     CColourSchemes iColourSchemes{&iServicesHost};
     TMapColourScheme iMapColours;
     TEnvironmentImages iImages{*this};
-    TNoPoiCategories iPoiCategoryInfo;
-    CPoiIconCache iPoiIcons{&iImages, &iPoiCategoryInfo};
+    // The sets, favourites, home and route flags every map screen's
+    // delegate draws; also the icon cache's view of the categories.
+    CEnvironmentOverlayPlaces iOverlayPlaces{*this};
+    CPoiIconCache iPoiIcons{&iImages, &iOverlayPlaces};
     TNoAddOnApplications iAddOnHost;
     CAddOnIcons iAddOnIcons{&iAddOnHost, &iImages};
     // Empties the icon cache when the open map goes.

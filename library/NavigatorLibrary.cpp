@@ -6,12 +6,14 @@
 #include "screens/destination/DestinationScreens.h"
 #include "screens/drivingview/routestatus/StatusGadget.h"
 #include "screens/mainmenu/MainMenuGadget.h"
+#include "screens/mapbrowse/MapBrowseGadget.h"
 #include "ui/factory/GadgetFactory.h"
 
 extern "C" __attribute__((visibility("default"))) NavigatorBridgeInterface* GetNavigatorBridgeInterface() {
     AddDrivingViewScreenClasses();
     AddRouteStatusScreenClasses();
     AddMainMenuScreenClasses();
+    AddMapBrowseScreenClasses();
     AddDestinationScreenClasses();
     SetGadgetControllerFactory(&NewGameGadgetController);
     return NewNavigatorBridge();
