@@ -3,6 +3,7 @@
 // the static libraries into libnavigator.so.
 #include "app/Bridge.h"
 #include "screens/drivingview/MovingMapGadget.h"
+#include "screens/drivingview/paneltraffic/PanelsTrafficInfoGadget.h"
 #include "screens/destination/DestinationScreens.h"
 #include "screens/drivingview/routestatus/StatusGadget.h"
 #include "screens/mainmenu/MainMenuGadget.h"
@@ -12,6 +13,7 @@
 extern "C" __attribute__((visibility("default"))) NavigatorBridgeInterface* GetNavigatorBridgeInterface() {
     AddDrivingViewScreenClasses();
     AddRouteStatusScreenClasses();
+    AddPanelsTrafficScreenClasses();
     AddMainMenuScreenClasses();
     AddMapBrowseScreenClasses();
     AddDestinationScreenClasses();

@@ -50,6 +50,8 @@ void CTrafficIncidentPanel::PlaceIcon(TRect& aIcon, const CSprite* aImage, const
     if (!aImage) return;
     const TPoint size = aImage->Size();
     if (aMayDrop && (size.x > c.right - c.left || size.y > c.bottom - c.top)) return;
+    // Both rows empty: nothing to stand beside (it would sit above the panel).
+    if (aFirstRow.IsEmpty() && aSecondRow.IsEmpty()) return;
     const int32_t top = aFirstRow.top && aSecondRow.top ? std::min(aFirstRow.top, aSecondRow.top)
                                                         : std::max(aFirstRow.top, aSecondRow.top);
     const int32_t bottom = std::max(aFirstRow.bottom, aSecondRow.bottom);

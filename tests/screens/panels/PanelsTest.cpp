@@ -615,6 +615,13 @@ TEST_F(Panels, TrafficIncidentRowsAndIcons) {
     const int32_t pushed = std::max(0, second.bottom - caption.bottom);
     EXPECT_EQ(panel.SeparatorY(), caption.bottom + pushed + 15 / 2);
     EXPECT_GE(historic.top, std::max(icon.bottom, count.bottom) + 7);
+    // With both rows beside it empty the first icon is not placed (it
+    // would stand above the panel).
+    values.iIncidentCount.SetLength(0);
+    panel.Layout();
+    EXPECT_TRUE(panel.FirstIconRect().IsEmpty());
+    EXPECT_FALSE(panel.SecondIconRect().IsEmpty());
+    values.iIncidentCount.CopyZ("2 incidents");
     // The detail view: the heading no higher than gap + a tenth of the content below its centre, less 15.
     values.iDetail = 1;
     values.iDetailTitle.CopyZ("1 of 2");
