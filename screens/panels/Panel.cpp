@@ -243,6 +243,13 @@ void CPanelSettings::Reset() {
     iBelowBand = 0;
 }
 
+void CPanelSettings::Place(int32_t aStyle, int32_t aPlacement, int32_t aWidth, int32_t aScreenHeight) {
+    iStyle = aStyle;
+    iPlacement = aPlacement;
+    iWidth = aWidth;
+    iHeight = TPanelStyle::Of(aStyle).GetPanelHeight(aScreenHeight);
+}
+
 CTitledPanelSettings::CTitledPanelSettings() {
     iTitle.SetLength(0);
     CTitledPanelSettings::Reset();

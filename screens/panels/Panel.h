@@ -174,6 +174,9 @@ public:
     // Id 0, placement 0, style 4 (not yet chosen), changed 1, below-band 0;
     // the position and size stay.
     virtual void Reset();
+    // Style, placement and width, with the style's panel height for the
+    // screen's height.
+    void Place(int32_t aStyle, int32_t aPlacement, int32_t aWidth, int32_t aScreenHeight);
 
     int32_t iId = 0;
     int32_t iPlacement = 0;

@@ -79,32 +79,21 @@ int32_t CPanelsStatusGadget::CheckServicesState() {
     s.iWaitingForServices = 0;
     CQuoretPanelValues& v = iServicesValues;
     int32_t present = 0, unavailable = 0;
+    // One service present: its section, marked unavailable as its manager says.
+    auto add = [&](int32_t& aHas, int32_t& aUnavailable, int32_t aAvailable) {
+        aHas = 1;
+        aUnavailable = aAvailable ? 0 : 1;
+        ++present;
+        unavailable += aUnavailable;
+    };
     // The weather by the feature's stored value: its run-time condition is
     // the services' own availability, which the manager's flag gives here.
     if (iEnvironment->Features().Value(KFeatureWeather) && services.iWeather) {
-        s.iHasWeather = 1;
-        v.iWeather.iUnavailable = services.iWeather->IsAvailable() ? 0 : 1;
-        ++present;
-        unavailable += v.iWeather.iUnavailable;
+        add(s.iHasWeather, v.iWeather.iUnavailable, services.iWeather->IsAvailable());
     }
-    if (services.iFuelPrices) {
-        s.iHasFuel = 1;
-        v.iFuel.iUnavailable = services.iFuelPrices->IsAvailable() ? 0 : 1;
-        ++present;
-        unavailable += v.iFuel.iUnavailable;
-    }
-    if (services.iTraffic) {
-        s.iHasTraffic = 1;
-        v.iTraffic.iUnavailable = services.iTraffic->IsAvailable() ? 0 : 1;
-        ++present;
-        unavailable += v.iTraffic.iUnavailable;
-    }
-    if (services.iCameras) {
-        s.iHasCameras = 1;
-        v.iCameras.iUnavailable = services.iCameras->IsAvailable() ? 0 : 1;
-        ++present;
-        unavailable += v.iCameras.iUnavailable;
-    }
+    if (services.iFuelPrices) add(s.iHasFuel, v.iFuel.iUnavailable, services.iFuelPrices->IsAvailable());
+    if (services.iTraffic) add(s.iHasTraffic, v.iTraffic.iUnavailable, services.iTraffic->IsAvailable());
+    if (services.iCameras) add(s.iHasCameras, v.iCameras.iUnavailable, services.iCameras->IsAvailable());
     if (present == 4) {
         // At most three sections: the weather goes.
         s.iHasWeather = 0;

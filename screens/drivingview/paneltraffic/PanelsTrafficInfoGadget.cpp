@@ -72,10 +72,7 @@ void CPanelsTrafficInfoGadget::ApplyIncidentPanelSettings() {
     }
     CTrafficIncidentPanelSettings& settings = *shared;
     const int32_t style = SettingsWord(KWordNightColours) ? 3 : 2;
-    settings.iStyle = style;
-    settings.iWidth = ::TPanelStyle::Of(style).PanelWidth();
-    settings.iHeight = ::TPanelStyle::Of(style).GetPanelHeight(iCanvas ? iCanvas->Height() : 240);
-    settings.iPlacement = EPanelTopRight;
+    settings.Place(style, EPanelTopRight, ::TPanelStyle::Of(style).PanelWidth(), iCanvas ? iCanvas->Height() : 240);
     const bool route = Mode() == 2;
     settings.iTitle.CopyZ(GetText(route ? KTextDelayOnRoute : KTextTraffic));
     settings.iTitleIcon = {KIcons, route ? KIconDelayOnRoute : KIconTraffic};
