@@ -21,6 +21,7 @@
 #include "routing/route/RouteSettings.h"
 
 class CEnvironmentLook;
+class CEnvironmentOnline;
 class CEnvironmentPlanning;
 class CResourcePackSounds;
 class CUniqueResourceManager;
@@ -418,6 +419,8 @@ public:
     // Tells the point-of-interest type-list observers that the categories changed.
     void TellPoiTypeListObservers();
     int32_t* GetMapTimeProfile() override { return nullptr; }
+    // The three-letter code of the country the open map gives aPoint.
+    bool CountryCodeOfPoint(const TPoint& aPoint, Tdes& aCode) { return MapCountryOfPoint(aPoint, aCode); }
     CRouteStream* GetRouteStream() override;
     CStreamedRouteBuilderDelegate* GetRouteBuilderDelegate() override;
     // The per-map settings' saved route (CEnvironmentPlanning::SerializeRoute):
@@ -455,8 +458,11 @@ public:
     int32_t TrackerHasValidFix();
     int32_t TrackerSpeedKmh();
     CPlanningHandler* GetPlanningHandler() override;
-    CPXRuzevuManager* GetServicesIdentity() override { return nullptr; }
-    CInternetConnectionManager* GetInternetConnectionManager() override { return nullptr; }
+    CPXRuzevuManager* GetServicesIdentity() override;
+    CInternetConnectionManager* GetInternetConnectionManager() override;
+    // The online services: the identity, the transfers and the data link
+    // (null only when memory ran out at construction).
+    CEnvironmentOnline* Online() { return iOnline; }
     void* GetMapMemoryManager() override { return iMapMemory; }
     CVoiceManager* GetVoiceManager() override { return iVoiceManager; }
     bool HasLocationTracker() override { return iLocationTracker != nullptr; }
@@ -554,6 +560,7 @@ private:
     TPoiIconMapObserver iPoiIconObserver{iPoiIcons};
     CHardwareMonitor* iHardwareMonitor = nullptr;
     CEnvironmentLook* iLook = nullptr;
+    CEnvironmentOnline* iOnline = nullptr;
     CResourcePackSounds* iMainPackSounds = nullptr;  // the main pack's sounds, for the sound manager
     CVoiceManager* iVoiceManager = nullptr;         // its loaded pack is held by iDeviceLinks
     // The icon packs; loaded for the screen size by the theme and icon code.
