@@ -3,6 +3,7 @@
 // the static libraries into libnavigator.so.
 #include "app/Bridge.h"
 #include "screens/destination/DestinationCommon.h"
+#include "screens/drivingview/paneltraffic/PanelsTrafficInfoGadget.h"
 #include "screens/destination/DestinationScreens.h"
 #include "screens/destination/places/ItineraryScreens.h"
 #include "screens/drivingview/MovingMapGadget.h"
@@ -27,6 +28,7 @@ int32_t OpenLegSummary(CAnyGadget& aOpener, int32_t, int32_t, int32_t aCode) {
 extern "C" __attribute__((visibility("default"))) NavigatorBridgeInterface* GetNavigatorBridgeInterface() {
     AddDrivingViewScreenClasses();
     AddRouteStatusScreenClasses();
+    AddPanelsTrafficScreenClasses();
     AddMainMenuScreenClasses();
     AddMapBrowseScreenClasses();
     AddDestinationScreenClasses();
