@@ -6,6 +6,8 @@
 #include "screens/destination/DestinationScreens.h"
 #include "screens/drivingview/routestatus/StatusGadget.h"
 #include "screens/mainmenu/MainMenuGadget.h"
+#include "screens/preferences/PreferenceScreens.h"
+#include "tasks/TaskScreens.h"
 #include "ui/factory/GadgetFactory.h"
 
 extern "C" __attribute__((visibility("default"))) NavigatorBridgeInterface* GetNavigatorBridgeInterface() {
@@ -13,6 +15,8 @@ extern "C" __attribute__((visibility("default"))) NavigatorBridgeInterface* GetN
     AddRouteStatusScreenClasses();
     AddMainMenuScreenClasses();
     AddDestinationScreenClasses();
+    AddPreferenceScreenClasses();
+    AddTaskScreenClasses();
     SetGadgetControllerFactory(&NewGameGadgetController);
     return NewNavigatorBridge();
 }

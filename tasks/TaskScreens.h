@@ -1,0 +1,6 @@
+// The task flows' classes for the gadget factory.
+#pragma once
+
+// Contributes the server request task (gadget 136) and the keyboard
+// preference task (281).
+void AddTaskScreenClasses();
