@@ -88,8 +88,9 @@ void CTask_HandleRequest::Step(int32_t aCode) {
                 else Close();
                 return;
             }
-            Tbuf<256> extra(iRecord->iExtraText);
-            iWait.Set(TParamsQueryGadget::KBusy, iRecord->iMessageText, -1, extra.PtrZ(), nullptr);
+            // The dialog keeps a pointer to the text: it lives in the task.
+            iWaitText.Copy(iRecord->iExtraText);
+            iWait.Set(TParamsQueryGadget::KBusy, iRecord->iMessageText, -1, iWaitText.PtrZ(), nullptr);
             iWait.iOptionWords[0] = iRecord->iOptionWords[0];
             iWait.iOptionWords[1] = iRecord->iOptionWords[1];
             iWait.iValue = iRecord->iValue;
@@ -120,8 +121,12 @@ void CTask_HandleRequest::Close() {
     if (ending && iRecord && iHandler) {
         iRecord->iStatus = iHandler->Status();
         iRecord->iDetail = iHandler->Detail();
-        delete iRecord->iReply;
-        iRecord->iReply = iHandler->TakeReply();
+        // A run without a reply leaves the last one to the opener, whose
+        // Set deletes it; a new reply takes its place.
+        if (CBase* reply = iHandler->TakeReply()) {
+            delete iRecord->iReply;
+            iRecord->iReply = reply;
+        }
     }
     if (ending) ReleaseHandler();
     CProceduralGadget::Close();

@@ -72,4 +72,5 @@ private:
     TParamsTaskHandleRequest* iRecord = nullptr;  // the opener's
     MServerRequestHandler* iHandler = nullptr;    // owned for the run
     TParamsOSALActiveViewer iWait;
+    Tbuf<256> iWaitText;
 };
