@@ -33,6 +33,9 @@ public:
     int32_t IndexOfValue(int32_t aValue) const;
     // The option's language text id (-1 outside the options).
     int32_t OptionText(int32_t aIndex) const { return aIndex >= 0 && aIndex < iRowCount ? iRows[aIndex].iText : -1; }
+    // The prompt (the title band's text) and the explanation over the options.
+    int32_t PromptText() const { return iHeadingText; }
+    int32_t ExplanationText() const { return iOptionsMessage; }
 
 protected:
     // The text id of a language string name (-1 for a name the language
