@@ -7,6 +7,7 @@
 #include "app/environment/FlashMessages.h"
 #include "app/environment/InfoForScript.h"
 #include "app/settings/GameSettings.h"
+#include "device/language/LanguageHandler.h"
 #include "foundation/time/WallClock.h"
 #include "graphics/canvas/Canvas.h"
 #include "graphics/canvas/Palette.h"
@@ -243,8 +244,8 @@ void CClockSetter::Update() {
 void CClockSetter::DrawArrow(int32_t aHotspot, int32_t aUp, int32_t aField) {
     if (!IsHotspotPresent(aHotspot)) return;
     const TRect rect = GetHotspot(aHotspot).Rect();
-    const int32_t focused = iFocus == aField;
-    if (focused) iCanvas->FillRect(rect, iEditing ? KEditingColour : GetThemeColour(58), KFlatFill);
+    // The field with the keyboard focus: a frame round its arrows.
+    if (iFocus == aField) iCanvas->DrawRect(rect, iEditing ? KEditingColour : KIndexWhite, 0);
     const CSprite* image = GetImage(KArrowImages, aUp ? KArrowUp : KArrowDown);
     if (!image) return;
     const TRect at = CentreRect(rect, TPoint(image->Width(), image->Height()));
@@ -474,7 +475,16 @@ namespace {
 int32_t DaysOf(const TCalDateTime& aDate) { return DaysInMonth(aDate.iYear, aDate.iMonth); }
 }  // namespace
 
-CDateSetter::CDateSetter(CGameEnvironment* aEnvironment) : CTitledGadget(aEnvironment, 24) {
+Tptr TScreenDateTexts::String(int32_t aNumber) const {
+    TLanguageHandler* language = iEnvironment ? iEnvironment->GetLanguageHandler() : nullptr;
+    const char* text = language ? language->String(aNumber) : nullptr;
+    return Tptr(text ? text : "");
+}
+
+int32_t TScreenDateTexts::Language() const { return iEnvironment ? iEnvironment->SettingsWord(2) : 0; }
+
+CDateSetter::CDateSetter(CGameEnvironment* aEnvironment)
+    : CTitledGadget(aEnvironment, 24), iDateTexts(aEnvironment), iFormatter(&iDateTexts) {
     iClassName = "CDateSetter";
 }
 
@@ -497,6 +507,7 @@ void CDateSetter::Start(void* aParameters) {
         if (shown[kind]) iOrder[iCount++] = kind;
     }
     iFocus = iDigitPosition = iEditing = 0;
+    SetTitleColourScheme(0);
     Prepare();
 }
 
@@ -601,7 +612,7 @@ void CDateSetter::DrawField(int32_t aPosition) {
     const TParamsDateSetter& r = *iRecord;
     const TRect rect = GetHotspot(KFirstValue + aPosition).Rect();
     const int32_t colour = HasThemeColour(58) ? GetThemeColour(58) : KIndexBlack;
-    if (aPosition == iFocus) iCanvas->FillRect(rect, iEditing ? KEditingColour : 215, KFlatFill);
+    if (aPosition == iFocus) iCanvas->DrawRect(rect, iEditing ? KEditingColour : KIndexWhite, 0);
     Tbuf<64> text;
     switch (iOrder[aPosition]) {
         case KKindDay:
@@ -611,7 +622,7 @@ void CDateSetter::DrawField(int32_t aPosition) {
         case KKindMonth: text.Copy(iFormatter.MonthName(r.iValue.iMonth)); break;
         default: text.Num(r.iValue.iYear); break;
     }
-    DrawTextInWidth(rect, text, iFont, aPosition == iFocus ? KIndexWhite : colour);
+    DrawTextInWidth(rect, text, iFont, colour);
     for (int32_t up = 0; up < 2; ++up) {
         const int32_t index = KFirstArrow + (up ? 0 : iCount) + aPosition;
         const CSprite* image = GetImage(KArrowImages, up ? KArrowUp : KArrowDown);

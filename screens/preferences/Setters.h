@@ -131,6 +131,18 @@ private:
 
 // ---- the date setter (gadget 287) -----------------------------------------------------------------------
 
+// The date texts (formats, month and weekday names) from the environment's
+// language tables, in the user's language.
+class TScreenDateTexts : public IDateTextSource {
+public:
+    explicit TScreenDateTexts(CGameEnvironment* aEnvironment) : iEnvironment(aEnvironment) {}
+    Tptr String(int32_t aNumber) const override;
+    int32_t Language() const override;
+
+private:
+    CGameEnvironment* iEnvironment;
+};
+
 class CDateSetter : public CTitledGadget {
 public:
     static constexpr int32_t KGadgetNumber = 287;
@@ -170,6 +182,7 @@ private:
     int32_t iEditing = 0;
     int32_t iFont = 8;
     int32_t iCaptionFont = 8;
+    TScreenDateTexts iDateTexts;
     CDateTimeFormatter iFormatter;
 };
 

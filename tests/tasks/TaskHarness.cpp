@@ -1,6 +1,10 @@
 #include "tests/tasks/TaskHarness.h"
 
+#include <filesystem>
+
 #include "app/environment/FlashMessages.h"
+#include "graphics/canvas/Canvas.h"
+#include "tools/pngwriter/PngWriter.h"
 #include "device/language/StringNames.h"
 #include "screens/preferences/PreferenceScreens.h"
 #include "tasks/TaskScreens.h"
@@ -45,6 +49,15 @@ THarness::THarness(const THarnessOptions& aOptions) : iUi(aOptions.iWidth, aOpti
             aController.RegisterGadgetClass(number, &NewStandIn, row ? row->iName : "CStandIn");
         }
     };
+    if (aOptions.iIconPacks) {
+        const std::string folder = iUi.iBridge.iFolder.Os();
+        for (const auto& entry : std::filesystem::directory_iterator(NAV_DEMO_DATA_DIR)) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind("data_i", 0) == 0 && entry.path().extension() == ".chk")
+                std::filesystem::copy_file(entry.path(), folder + "/" + name,
+                                           std::filesystem::copy_options::overwrite_existing);
+        }
+    }
     iStarted = iUi.Start();
     if (!iStarted) return;
     for (const auto& f : aOptions.iFeatures) Feature(f.first, f.second);
@@ -102,6 +115,17 @@ void THarness::Key(int32_t aCode) {
     if (CGadget* current = CurrentGadget()) {
         if (!current->HandleKey(aCode)) current->HandleCommand(aCode);
     }
+}
+
+std::string THarness::Picture(const std::string& aName) {
+    Frames(2);
+    const std::string folder = NAV_SCREEN_PICTURES;
+    std::filesystem::create_directories(folder);
+    const std::string path = folder + "/" + aName + ".png";
+    CCanvas* screen = Environment().Screen();
+    WriteRgb565Png(path, reinterpret_cast<const uint16_t*>(screen->Pixels()), screen->Stride() / 2, screen->Width(),
+                   screen->Height(), 1);
+    return path;
 }
 
 }  // namespace tasktest

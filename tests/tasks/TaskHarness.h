@@ -61,6 +61,7 @@ struct THarnessOptions {
     int32_t iModel = 29;
     std::set<int32_t> iStandIns;
     std::vector<std::pair<int32_t, int32_t>> iFeatures;
+    bool iIconPacks = false;  // the demo data's icon packs in the folder (the screens' images)
 };
 
 class THarness {
@@ -97,6 +98,8 @@ public:
     std::string Text(const char* aName);
 
     void Key(int32_t aCode);  // straight to the current screen
+    // Two frames, then the screen as a PNG beside the other screen pictures; its path.
+    std::string Picture(const std::string& aName);
     void Frames(int32_t aCount) { iUi.Frames(aCount); }
 
     uitest::TUiBridge iUi;
