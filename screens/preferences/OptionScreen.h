@@ -66,6 +66,35 @@ private:
     int32_t iScratch = 0;
 };
 
+// The screens whose options stand for the values of one settings word: the
+// option whose value the word holds is marked (a fallback option when it
+// holds none of them), and confirming writes the marked option's value.
+struct TWordOption {
+    const char* iName;  // null ends the options
+    int32_t iValue;
+};
+struct TWordOptions {
+    const char* iClassName;
+    const char* iPrompt;
+    const char* iExplanation;  // null none
+    int32_t iButton;           // a text id, -1 none, or KButtonFromParameter
+    int32_t iWord;
+    int32_t iFallbackMark;
+    TWordOption iOptions[CGenericOptionsGadget::KMaxRows];
+};
+
+class CWordOptionScreen : public COptionScreen {
+public:
+    // The bottom button's text comes from the start parameter (0 or none: StrFinished).
+    static constexpr int32_t KButtonFromParameter = -2;
+    CWordOptionScreen(CGameEnvironment* aEnvironment, const TWordOptions& aOptions);
+    void Start(void* aParameters) override;
+    void ApplyOption(int32_t aIndex) override;
+
+protected:
+    const TWordOptions& iOptions;
+};
+
 // ---- the screens, by gadget number ------------------------------------------------------------------
 
 // 4: kilometres or miles.
@@ -78,12 +107,10 @@ public:
 };
 
 // 5: Celsius or Fahrenheit (word 38144).
-class CSetTempUnits : public COptionScreen {
+class CSetTempUnits : public CWordOptionScreen {
 public:
     static constexpr int32_t KGadgetNumber = 5;
-    explicit CSetTempUnits(CGameEnvironment* aEnvironment) : COptionScreen(aEnvironment, "CSetTempUnits") {}
-    void Start(void* aParameters) override;
-    void ApplyOption(int32_t aIndex) override;
+    explicit CSetTempUnits(CGameEnvironment* aEnvironment);
 };
 
 // 6: dim the screen between instructions or never (word 687 and the power
@@ -100,41 +127,33 @@ public:
 };
 
 // 7: millibar, pascal or mercury (word 38145).
-class CSetBarometerUnits : public COptionScreen {
+class CSetBarometerUnits : public CWordOptionScreen {
 public:
     static constexpr int32_t KGadgetNumber = 7;
-    explicit CSetBarometerUnits(CGameEnvironment* aEnvironment) : COptionScreen(aEnvironment, "CSetBarometerUnits") {}
-    void Start(void* aParameters) override;
-    void ApplyOption(int32_t aIndex) override;
+    explicit CSetBarometerUnits(CGameEnvironment* aEnvironment);
 };
 
 // 8: the clock format (word 805), shown in the title bar while choosing.
-class CSetClockType : public COptionScreen {
+class CSetClockType : public CWordOptionScreen {
 public:
     static constexpr int32_t KGadgetNumber = 8;
-    explicit CSetClockType(CGameEnvironment* aEnvironment) : COptionScreen(aEnvironment, "CSetClockType") {}
-    void Start(void* aParameters) override;
+    explicit CSetClockType(CGameEnvironment* aEnvironment);
     void ApplyOption(int32_t aIndex) override;
     void SelectOption(int32_t aIndex) override;
 };
 
 // 20: when the backlight dims (word 785).
-class CSetBacklight : public COptionScreen {
+class CSetBacklight : public CWordOptionScreen {
 public:
     static constexpr int32_t KGadgetNumber = 20;
-    explicit CSetBacklight(CGameEnvironment* aEnvironment) : COptionScreen(aEnvironment, "CSetBacklight") {}
-    void Start(void* aParameters) override;
-    void ApplyOption(int32_t aIndex) override;
+    explicit CSetBacklight(CGameEnvironment* aEnvironment);
 };
 
 // 44: the instruction detail shown (word 807).
-class CSetInstructionsDetail : public COptionScreen {
+class CSetInstructionsDetail : public CWordOptionScreen {
 public:
     static constexpr int32_t KGadgetNumber = 44;
-    explicit CSetInstructionsDetail(CGameEnvironment* aEnvironment)
-        : COptionScreen(aEnvironment, "CSetInstructionsDetail") {}
-    void Start(void* aParameters) override;
-    void ApplyOption(int32_t aIndex) override;
+    explicit CSetInstructionsDetail(CGameEnvironment* aEnvironment);
 };
 
 // What the online services keep as the preferred local-search provider:
@@ -161,11 +180,10 @@ public:
 
 // 51: the coordinate format (word 810); the two texts that hold formatted
 // coordinates are emptied.
-class CUnitSettingsGadget : public COptionScreen {
+class CUnitSettingsGadget : public CWordOptionScreen {
 public:
     static constexpr int32_t KGadgetNumber = 51;
-    explicit CUnitSettingsGadget(CGameEnvironment* aEnvironment) : COptionScreen(aEnvironment, "CUnitSettingsGadget") {}
-    void Start(void* aParameters) override;
+    explicit CUnitSettingsGadget(CGameEnvironment* aEnvironment);
     void ApplyOption(int32_t aIndex) override;
 };
 
@@ -193,49 +211,38 @@ private:
 };
 
 // 53: Dutch or Flemish as the language (word 2, no language reload).
-class CNederlandsVlaamsGadget : public COptionScreen {
+class CNederlandsVlaamsGadget : public CWordOptionScreen {
 public:
     static constexpr int32_t KGadgetNumber = 53;
-    explicit CNederlandsVlaamsGadget(CGameEnvironment* aEnvironment)
-        : COptionScreen(aEnvironment, "CNederlandsVlaamsGadget") {}
-    void Start(void* aParameters) override;
-    void ApplyOption(int32_t aIndex) override;
+    explicit CNederlandsVlaamsGadget(CGameEnvironment* aEnvironment);
 };
 
 // 54: when the map is turned off (word 799); the bottom button shows once
 // the user marks an option.
-class CSchematicSettingsGadget : public COptionScreen {
+class CSchematicSettingsGadget : public CWordOptionScreen {
 public:
     static constexpr int32_t KGadgetNumber = 54;
-    explicit CSchematicSettingsGadget(CGameEnvironment* aEnvironment)
-        : COptionScreen(aEnvironment, "CSchematicSettingsGadget") {}
-    void Start(void* aParameters) override;
-    void ApplyOption(int32_t aIndex) override;
+    explicit CSchematicSettingsGadget(CGameEnvironment* aEnvironment);
     void SelectOption(int32_t aIndex) override;
 };
 
-// 56, 57, 58: the keyboard size (word 874), type (875) and spelling aid (882).
-class CSetKeyboardSize : public COptionScreen {
+// 56: the keyboard size (word 874).
+class CSetKeyboardSize : public CWordOptionScreen {
 public:
     static constexpr int32_t KGadgetNumber = 56;
-    explicit CSetKeyboardSize(CGameEnvironment* aEnvironment) : COptionScreen(aEnvironment, "CSetKeyboardSize") {}
-    void Start(void* aParameters) override;
-    void ApplyOption(int32_t aIndex) override;
+    explicit CSetKeyboardSize(CGameEnvironment* aEnvironment);
 };
-class CSetKeyboardType : public COptionScreen {
+// 57: the keyboard type (word 875).
+class CSetKeyboardType : public CWordOptionScreen {
 public:
     static constexpr int32_t KGadgetNumber = 57;
-    explicit CSetKeyboardType(CGameEnvironment* aEnvironment) : COptionScreen(aEnvironment, "CSetKeyboardType") {}
-    void Start(void* aParameters) override;
-    void ApplyOption(int32_t aIndex) override;
+    explicit CSetKeyboardType(CGameEnvironment* aEnvironment);
 };
-class CSetKeyboardSpellingAid : public COptionScreen {
+// 58: the keyboard spelling aid (word 882).
+class CSetKeyboardSpellingAid : public CWordOptionScreen {
 public:
     static constexpr int32_t KGadgetNumber = 58;
-    explicit CSetKeyboardSpellingAid(CGameEnvironment* aEnvironment)
-        : COptionScreen(aEnvironment, "CSetKeyboardSpellingAid") {}
-    void Start(void* aParameters) override;
-    void ApplyOption(int32_t aIndex) override;
+    explicit CSetKeyboardSpellingAid(CGameEnvironment* aEnvironment);
 };
 
 // 66 to 69: whether planning avoids a kind of road: ask each time, always
@@ -293,11 +300,10 @@ private:
 };
 
 // 74: the safety lock (word 658).
-class CSetSafetyLock : public COptionScreen {
+class CSetSafetyLock : public CWordOptionScreen {
 public:
     static constexpr int32_t KGadgetNumber = 74;
-    explicit CSetSafetyLock(CGameEnvironment* aEnvironment) : COptionScreen(aEnvironment, "CSetSafetyLock") {}
-    void Start(void* aParameters) override;
+    explicit CSetSafetyLock(CGameEnvironment* aEnvironment);
     void ApplyOption(int32_t aIndex) override;
 };
 
@@ -394,12 +400,10 @@ private:
 };
 
 // 237: the driving-lane warning side (word 38154).
-class CSetDrivingLaneWarning : public COptionScreen {
+class CSetDrivingLaneWarning : public CWordOptionScreen {
 public:
     static constexpr int32_t KGadgetNumber = 237;
-    explicit CSetDrivingLaneWarning(CGameEnvironment* aEnvironment)
-        : COptionScreen(aEnvironment, "CSetDrivingLaneWarning") {}
-    void Start(void* aParameters) override;
+    explicit CSetDrivingLaneWarning(CGameEnvironment* aEnvironment);
     void ApplyOption(int32_t aIndex) override;
 };
 

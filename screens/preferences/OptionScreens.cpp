@@ -136,6 +136,152 @@ int32_t COptionScreen::ButtonFromParameter(void* aParameter) {
     return text > 0 ? text : KTextFinished;
 }
 
+// ---- the screens of one word ----------------------------------------------------------------------------
+
+CWordOptionScreen::CWordOptionScreen(CGameEnvironment* aEnvironment, const TWordOptions& aOptions)
+    : COptionScreen(aEnvironment, aOptions.iClassName), iOptions(aOptions) {}
+
+void CWordOptionScreen::Start(void* aParameters) {
+    const int32_t button = iOptions.iButton == KButtonFromParameter ? ButtonFromParameter(aParameters) : iOptions.iButton;
+    BeginOptions(iOptions.iPrompt, iOptions.iExplanation, button);
+    for (const TWordOption& option : iOptions.iOptions) {
+        if (!option.iName) break;
+        AddValueOption(option.iName, option.iValue);
+    }
+    const int32_t mark = IndexOfValue(Word(iOptions.iWord));
+    // Marked without the screens' own marking effects (previews, buttons).
+    MarkPlain(mark >= 0 ? mark : iOptions.iFallbackMark);
+    Prepare();
+}
+
+void CWordOptionScreen::ApplyOption(int32_t aIndex) {
+    if (IsOption(aIndex, iRowCount)) Word(iOptions.iWord) = iValues[aIndex];
+    Close();
+}
+
+namespace {
+constexpr int32_t KFromParameter = CWordOptionScreen::KButtonFromParameter;
+const TWordOptions KTemperature = {"CSetTempUnits", "StrPromptTemperature", "StrExplainTemperature", KTextNext,
+                                   KWordTemperature, 0, {{"StrUnitsCelcius", 0}, {"StrUnitsFahrenheit", 1}}};
+const TWordOptions KBarometer = {"CSetBarometerUnits", "StrPromptBarometer", "StrExplainBarometer", KTextFinished,
+                                 KWordBarometer, 0,
+                                 {{"StrUnitsMilliBar", 0}, {"StrUnitsPascal", 1}, {"StrUnitsMercury", 2}}};
+const TWordOptions KClockFormat = {"CSetClockType", "StrClockDisplay", "StrExplainClockFormat", KFromParameter,
+                                   KWordClockFormat, 0,
+                                   {{"StrClockFmt0", 0}, {"StrClockFmt1", 1}, {"StrClockFmt2", 2}}};
+const TWordOptions KBacklight = {"CSetBacklight", "StrBacklightPreferences", "StrPromptBacklight", KTextFinished,
+                                 KWordBacklight, 0,
+                                 {{"StrDimBacklightAlways", 0},
+                                  {"StrDimBacklightSlow", 1},
+                                  {"StrDimBacklightNoMains", 2},
+                                  {"StrDimBacklightNever", 3}}};
+const TWordOptions KInstructionDetail = {"CSetInstructionsDetail", "StrInstructionType", nullptr, KTextFinished,
+                                         KWordInstructionDetail, 0,
+                                         {{"StrInstrTypeDistanceTo", 0},
+                                          {"StrInstrTypeDistanceSince", 1},
+                                          {"StrInstrTypeTimeTo", 2},
+                                          {"StrInstrTypeTimeSince", 3},
+                                          {"StrInstrTypeTime", 4},
+                                          {"StrInstrDistanceFromHere", 5},
+                                          {"StrInstrTimeFromHere", 6}}};
+const TWordOptions KCoordinates = {"CUnitSettingsGadget", "StrDegUnits", "StrExplainDegUnits", KFromParameter,
+                                   KWordCoordinateFormat, 0,
+                                   {{"StrFormatDegrees", 0}, {"StrFormatMinutes", 1}, {"StrFormatSeconds", 2}}};
+const TWordOptions KDutchOrFlemish = {"CNederlandsVlaamsGadget", "StrPreferences", "StrCursorAction", KTextFinished,
+                                      KWordLanguage, 0, {{"StrNederlands", 6}, {"StrVlaams", 7}}};
+const TWordOptions KMapOff = {"CSchematicSettingsGadget", "StrTurnOffMap", "StrTurnOffMap", -1, KWordMapOff, 2,
+                              {{"StrAlways", 2}, {"StrAboveSpeed", 1}, {"StrNever", 0}}};
+const TWordOptions KKeyboardSize = {"CSetKeyboardSize", "StrKeyboardPreferences", "StrPromptKeyboardSize", KTextNext,
+                                    KWordKeyboardSize, 0, {{"StrKeyboardLarge", 1}, {"StrKeyboardSmall", 0}}};
+const TWordOptions KKeyboardType = {"CSetKeyboardType", "StrKeyboardPreferences", "StrPromptKeyboardType",
+                                    KTextFinished, KWordKeyboardType, 0,
+                                    {{"StrKeyboardABCD", 0},
+                                     {"StrKeyboardQWERTY", 1},
+                                     {"StrKeyboardAZERTY", 2},
+                                     {"StrKeyboardQWERTZ", 3}}};
+const TWordOptions KSpellingAid = {"CSetKeyboardSpellingAid", "StrKeyboardPreferences", "StrPromptKeyboardSpellingAid",
+                                   KTextFinished, KWordSpellingAid, 0,
+                                   {{"StrSpellingAidEnable", 1}, {"StrSpellingAidDisable", 0}}};
+const TWordOptions KSafetyLock = {"CSetSafetyLock", "StrSafetyLock", "StrSafetyLock", KTextFinished, KWordSafetyLock, 0,
+                                  {{"StrEnableSafetyLock", 1}, {"StrDisableSafetyLock", 0}}};
+const TWordOptions KLaneWarning = {"CSetDrivingLaneWarning", "StrTitleSetDrivingLaneWarning",
+                                   "StrPromptSetDrivingLaneWarning", KTextFinished, KWordLaneWarning, 2,
+                                   {{"StrSetDrivingLaneWarningLeft", 1},
+                                    {"StrSetDrivingLaneWarningRight", 2},
+                                    {"StrSetDrivingLaneWarningNone", 0}}};
+}  // namespace
+
+CSetTempUnits::CSetTempUnits(CGameEnvironment* aEnvironment) : CWordOptionScreen(aEnvironment, KTemperature) {}
+CSetBarometerUnits::CSetBarometerUnits(CGameEnvironment* aEnvironment) : CWordOptionScreen(aEnvironment, KBarometer) {}
+CSetBacklight::CSetBacklight(CGameEnvironment* aEnvironment) : CWordOptionScreen(aEnvironment, KBacklight) {}
+CSetInstructionsDetail::CSetInstructionsDetail(CGameEnvironment* aEnvironment)
+    : CWordOptionScreen(aEnvironment, KInstructionDetail) {}
+CNederlandsVlaamsGadget::CNederlandsVlaamsGadget(CGameEnvironment* aEnvironment)
+    : CWordOptionScreen(aEnvironment, KDutchOrFlemish) {}
+CSetKeyboardSize::CSetKeyboardSize(CGameEnvironment* aEnvironment) : CWordOptionScreen(aEnvironment, KKeyboardSize) {}
+CSetKeyboardType::CSetKeyboardType(CGameEnvironment* aEnvironment) : CWordOptionScreen(aEnvironment, KKeyboardType) {}
+CSetKeyboardSpellingAid::CSetKeyboardSpellingAid(CGameEnvironment* aEnvironment)
+    : CWordOptionScreen(aEnvironment, KSpellingAid) {}
+
+// 8: the title bar's clock shows the format while the user chooses.
+CSetClockType::CSetClockType(CGameEnvironment* aEnvironment) : CWordOptionScreen(aEnvironment, KClockFormat) {}
+
+void CSetClockType::SelectOption(int32_t aIndex) {
+    CGenericOptionsGadget::SelectOption(aIndex);
+    Word(KWordClockFormat) = iSelected == 0 ? 0 : iSelected == 2 ? 2 : 1;
+    Layout();
+}
+
+void CSetClockType::ApplyOption(int32_t aIndex) {
+    if (IsOption(aIndex, iRowCount)) SelectOption(aIndex);
+    Close();
+}
+
+// 51: coordinates kept as text were written in the old format.
+CUnitSettingsGadget::CUnitSettingsGadget(CGameEnvironment* aEnvironment) : CWordOptionScreen(aEnvironment, KCoordinates) {}
+
+void CUnitSettingsGadget::ApplyOption(int32_t aIndex) {
+    if (IsOption(aIndex, iRowCount)) {
+        if (CGameSettings* settings = Settings()) {
+            for (int32_t word : {KWordCoordinateText1, KWordCoordinateText2}) {
+                if (Tdes* text = settings->Text(word)) text->SetLength(0);
+            }
+        }
+    }
+    CWordOptionScreen::ApplyOption(aIndex);
+}
+
+// 54: no bottom button until the user marks an option.
+CSchematicSettingsGadget::CSchematicSettingsGadget(CGameEnvironment* aEnvironment)
+    : CWordOptionScreen(aEnvironment, KMapOff) {}
+
+void CSchematicSettingsGadget::SelectOption(int32_t aIndex) {
+    if (ButtonText(1) == -1) {
+        SetTitle(-1, KTextFinished, 0);
+        // The new button joins the focus order and the bottom bar.
+        CGenericOptionsGadget::Prepare();
+    }
+    CGenericOptionsGadget::SelectOption(aIndex);
+}
+
+// 74: switching the lock on clears the lock's two state bits.
+CSetSafetyLock::CSetSafetyLock(CGameEnvironment* aEnvironment) : CWordOptionScreen(aEnvironment, KSafetyLock) {}
+
+void CSetSafetyLock::ApplyOption(int32_t aIndex) {
+    if (IsOption(aIndex, iRowCount) && iValues[aIndex]) Word(KWordLockBits) &= ~3;
+    CWordOptionScreen::ApplyOption(aIndex);
+}
+
+// 237: the warning reads the word each time it checks the lane; the
+// settings are saved a little later.
+CSetDrivingLaneWarning::CSetDrivingLaneWarning(CGameEnvironment* aEnvironment)
+    : CWordOptionScreen(aEnvironment, KLaneWarning) {}
+
+void CSetDrivingLaneWarning::ApplyOption(int32_t aIndex) {
+    if (IsOption(aIndex, iRowCount)) SaveSettingsIn(KSaveSoon);
+    CWordOptionScreen::ApplyOption(aIndex);
+}
+
 // ---- 4 distance units -----------------------------------------------------------------------------------
 
 void CSetDistanceUnits::Start(void* aParameters) {
@@ -150,33 +296,6 @@ void CSetDistanceUnits::ApplyOption(int32_t aIndex) {
     if (IsOption(aIndex, iRowCount)) {
         if (CGameSettings* settings = Settings()) settings->SetMetricUnits(aIndex == 1 ? 1 : 0);
     }
-    Close();
-}
-
-// ---- 5 temperature and 7 barometer units ------------------------------------------------------------------
-
-void CSetTempUnits::Start(void*) {
-    BeginOptions("StrPromptTemperature", "StrExplainTemperature", KTextNext);
-    AddValueOption("StrUnitsCelcius", 0);
-    AddValueOption("StrUnitsFahrenheit", 1);
-    EndOptions(Word(KWordTemperature));
-}
-
-void CSetTempUnits::ApplyOption(int32_t aIndex) {
-    if (IsOption(aIndex, iRowCount)) Word(KWordTemperature) = aIndex;
-    Close();
-}
-
-void CSetBarometerUnits::Start(void*) {
-    BeginOptions("StrPromptBarometer", "StrExplainBarometer", KTextFinished);
-    AddValueOption("StrUnitsMilliBar", 0);
-    AddValueOption("StrUnitsPascal", 1);
-    AddValueOption("StrUnitsMercury", 2);
-    EndOptions(Word(KWordBarometer));
-}
-
-void CSetBarometerUnits::ApplyOption(int32_t aIndex) {
-    if (IsOption(aIndex, iRowCount)) Word(KWordBarometer) = aIndex;
     Close();
 }
 
@@ -218,58 +337,6 @@ void CSetBatterySaving::ChildResult(int32_t) {
     Layout();
 }
 
-// ---- 8 clock format -------------------------------------------------------------------------------------------
-
-void CSetClockType::Start(void* aParameters) {
-    BeginOptions("StrClockDisplay", "StrExplainClockFormat", ButtonFromParameter(aParameters));
-    AddValueOption("StrClockFmt0", 0);
-    AddValueOption("StrClockFmt1", 1);
-    AddValueOption("StrClockFmt2", 2);
-    EndOptions(Word(KWordClockFormat));
-}
-
-void CSetClockType::SelectOption(int32_t aIndex) {
-    CGenericOptionsGadget::SelectOption(aIndex);
-    // The title bar's clock shows the format while the user chooses.
-    Word(KWordClockFormat) = iSelected == 0 ? 0 : iSelected == 2 ? 2 : 1;
-    Layout();
-}
-
-void CSetClockType::ApplyOption(int32_t aIndex) {
-    if (IsOption(aIndex, iRowCount)) SelectOption(aIndex);
-    Close();
-}
-
-// ---- 20 backlight, 44 instruction detail ---------------------------------------------------------------------
-
-void CSetBacklight::Start(void*) {
-    BeginOptions("StrBacklightPreferences", "StrPromptBacklight", KTextFinished);
-    AddValueOption("StrDimBacklightAlways", 0);
-    AddValueOption("StrDimBacklightSlow", 1);
-    AddValueOption("StrDimBacklightNoMains", 2);
-    AddValueOption("StrDimBacklightNever", 3);
-    EndOptions(Word(KWordBacklight));
-}
-
-void CSetBacklight::ApplyOption(int32_t aIndex) {
-    if (IsOption(aIndex, iRowCount)) Word(KWordBacklight) = aIndex;
-    Close();
-}
-
-void CSetInstructionsDetail::Start(void*) {
-    BeginOptions("StrInstructionType", nullptr, KTextFinished);
-    static const char* const KNames[] = {"StrInstrTypeDistanceTo", "StrInstrTypeDistanceSince", "StrInstrTypeTimeTo",
-                                         "StrInstrTypeTimeSince",  "StrInstrTypeTime",          "StrInstrDistanceFromHere",
-                                         "StrInstrTimeFromHere"};
-    for (int32_t i = 0; i < 7; ++i) AddValueOption(KNames[i], i);
-    EndOptions(Word(KWordInstructionDetail));
-}
-
-void CSetInstructionsDetail::ApplyOption(int32_t aIndex) {
-    if (IsOption(aIndex, iRowCount)) Word(KWordInstructionDetail) = aIndex;
-    Close();
-}
-
 // ---- 48 search provider ---------------------------------------------------------------------------------------
 
 void CSetPreferredSearchProvider::Start(void*) {
@@ -285,29 +352,6 @@ void CSetPreferredSearchProvider::ApplyOption(int32_t aIndex) {
     SaveSettingsIn(0);
     // The screen stays: the choice shows at once and Back leaves.
     Layout();
-}
-
-// ---- 51 coordinate format -------------------------------------------------------------------------------------
-
-void CUnitSettingsGadget::Start(void* aParameters) {
-    BeginOptions("StrDegUnits", "StrExplainDegUnits", ButtonFromParameter(aParameters));
-    AddValueOption("StrFormatDegrees", 0);
-    AddValueOption("StrFormatMinutes", 1);
-    AddValueOption("StrFormatSeconds", 2);
-    EndOptions(Word(KWordCoordinateFormat));
-}
-
-void CUnitSettingsGadget::ApplyOption(int32_t aIndex) {
-    if (IsOption(aIndex, iRowCount)) {
-        Word(KWordCoordinateFormat) = aIndex;
-        // Coordinates kept as text were written in the old format.
-        if (CGameSettings* settings = Settings()) {
-            for (int32_t word : {KWordCoordinateText1, KWordCoordinateText2}) {
-                if (Tdes* text = settings->Text(word)) text->SetLength(0);
-            }
-        }
-    }
-    Close();
 }
 
 // ---- 52 left or right hand ------------------------------------------------------------------------------------
@@ -345,85 +389,6 @@ void CLeftRightGadget::SelectOption(int32_t aIndex) {
 
 void CLeftRightGadget::ApplyOption(int32_t aIndex) {
     if (IsOption(aIndex, iRowCount)) Word(KWordLeftHanded) = aIndex == 1 ? 1 : 0;
-    Close();
-}
-
-// ---- 53 Dutch or Flemish --------------------------------------------------------------------------------------
-
-void CNederlandsVlaamsGadget::Start(void*) {
-    BeginOptions("StrPreferences", "StrCursorAction", KTextFinished);
-    AddValueOption("StrNederlands", 6);
-    AddValueOption("StrVlaams", 7);
-    EndOptions(Word(KWordLanguage) == 7 ? 1 : 0);
-}
-
-void CNederlandsVlaamsGadget::ApplyOption(int32_t aIndex) {
-    if (IsOption(aIndex, iRowCount)) Word(KWordLanguage) = iValues[aIndex];
-    Close();
-}
-
-// ---- 54 turn off the map --------------------------------------------------------------------------------------
-
-void CSchematicSettingsGadget::Start(void*) {
-    BeginOptions("StrTurnOffMap", "StrTurnOffMap", -1);
-    AddValueOption("StrAlways", 2);
-    AddValueOption("StrAboveSpeed", 1);
-    AddValueOption("StrNever", 0);
-    MarkPlain(2 - Word(KWordMapOff));
-    Prepare();
-}
-
-void CSchematicSettingsGadget::SelectOption(int32_t aIndex) {
-    if (ButtonText(1) == -1) {
-        SetTitle(-1, KTextFinished, 0);
-        // The new button joins the focus order and the bottom bar.
-        CGenericOptionsGadget::Prepare();
-    }
-    CGenericOptionsGadget::SelectOption(aIndex);
-}
-
-void CSchematicSettingsGadget::ApplyOption(int32_t aIndex) {
-    if (IsOption(aIndex, iRowCount)) Word(KWordMapOff) = 2 - aIndex;
-    Close();
-}
-
-// ---- 56, 57, 58 keyboard ----------------------------------------------------------------------------------------
-
-void CSetKeyboardSize::Start(void*) {
-    BeginOptions("StrKeyboardPreferences", "StrPromptKeyboardSize", KTextNext);
-    AddValueOption("StrKeyboardLarge", 1);
-    AddValueOption("StrKeyboardSmall", 0);
-    EndOptions(Word(KWordKeyboardSize) ? 0 : 1);
-}
-
-void CSetKeyboardSize::ApplyOption(int32_t aIndex) {
-    if (IsOption(aIndex, iRowCount)) Word(KWordKeyboardSize) = iValues[aIndex];
-    Close();
-}
-
-void CSetKeyboardType::Start(void*) {
-    BeginOptions("StrKeyboardPreferences", "StrPromptKeyboardType", KTextFinished);
-    AddValueOption("StrKeyboardABCD", 0);
-    AddValueOption("StrKeyboardQWERTY", 1);
-    AddValueOption("StrKeyboardAZERTY", 2);
-    AddValueOption("StrKeyboardQWERTZ", 3);
-    EndOptions(Word(KWordKeyboardType));
-}
-
-void CSetKeyboardType::ApplyOption(int32_t aIndex) {
-    if (IsOption(aIndex, iRowCount)) Word(KWordKeyboardType) = aIndex;
-    Close();
-}
-
-void CSetKeyboardSpellingAid::Start(void*) {
-    BeginOptions("StrKeyboardPreferences", "StrPromptKeyboardSpellingAid", KTextFinished);
-    AddValueOption("StrSpellingAidEnable", 1);
-    AddValueOption("StrSpellingAidDisable", 0);
-    EndOptions(Word(KWordSpellingAid) ? 0 : 1);
-}
-
-void CSetKeyboardSpellingAid::ApplyOption(int32_t aIndex) {
-    if (IsOption(aIndex, iRowCount)) Word(KWordSpellingAid) = iValues[aIndex];
     Close();
 }
 
@@ -483,24 +448,6 @@ void CSetNoGpsFixPlanPreference::Start(void* aParameters) {
 void CSetNoGpsFixPlanPreference::ApplyOption(int32_t aIndex) {
     // Waiting for a fix: the last known place is not used.
     if (aIndex == 0 && iLocation) iLocation->Reset();
-    Close();
-}
-
-// ---- 74 safety lock -----------------------------------------------------------------------------------------------
-
-void CSetSafetyLock::Start(void*) {
-    BeginOptions("StrSafetyLock", "StrSafetyLock", KTextFinished);
-    AddValueOption("StrEnableSafetyLock", 1);
-    AddValueOption("StrDisableSafetyLock", 0);
-    EndOptions(Word(KWordSafetyLock) ? 0 : 1);
-}
-
-void CSetSafetyLock::ApplyOption(int32_t aIndex) {
-    if (IsOption(aIndex, iRowCount)) {
-        const int32_t on = iValues[aIndex];
-        Word(KWordSafetyLock) = on;
-        if (on) Word(KWordLockBits) &= ~3;
-    }
     Close();
 }
 
@@ -752,27 +699,6 @@ void CSetVoiceSpeaker::ChildResult(int32_t aCode) {
     }
     *iChoice = 3;
     if (CGameSettings* settings = Settings()) settings->SetVoiceSpeaker(3);
-    Close();
-}
-
-// ---- 237 driving-lane warning ------------------------------------------------------------------------------------
-
-void CSetDrivingLaneWarning::Start(void*) {
-    BeginOptions("StrTitleSetDrivingLaneWarning", "StrPromptSetDrivingLaneWarning", KTextFinished);
-    AddValueOption("StrSetDrivingLaneWarningLeft", 1);
-    AddValueOption("StrSetDrivingLaneWarningRight", 2);
-    AddValueOption("StrSetDrivingLaneWarningNone", 0);
-    const int32_t side = Word(KWordLaneWarning);
-    EndOptions(side == 1 ? 0 : side == 2 ? 1 : 2);
-}
-
-void CSetDrivingLaneWarning::ApplyOption(int32_t aIndex) {
-    if (IsOption(aIndex, iRowCount)) {
-        const int32_t side = iValues[aIndex];
-        // The warning reads the word each time it checks the lane.
-        if (Word(KWordLaneWarning) != side) Word(KWordLaneWarning) = side;
-        SaveSettingsIn(KSaveSoon);
-    }
     Close();
 }
 
