@@ -1,4 +1,7 @@
 #include "app/GameEnvironment.h"
+#include "app/environment/EnvironmentOnline.h"
+
+#include <new>
 
 #include <cstring>
 
@@ -7,8 +10,11 @@
 #include "app/environment/EnvironmentLook.h"
 #include "app/environment/EnvironmentSoundPacks.h"
 #include "app/environment/TripLogging.h"
+#include "app/environment/LaneGuidanceHost.h"
 #include "app/environment/LanePictureHost.h"
+#include "guidance/lanes/LaneInfoController.h"
 #include "app/environment/RoutePlanning.h"
+#include "routing/RouteBuilder.h"
 #include "tracking/GpsTracker.h"
 #include "app/environment/Services.h"
 #include "device/HostValues.h"
@@ -94,6 +100,7 @@ CGameEnvironment::CGameEnvironment() {
     iLook = new CEnvironmentLook(*this);
     iVoiceManager = new CVoiceManager(iDeviceLinks);
     if (iVoiceManager) iVoiceManager->ConvertSelectedVoiceToIndex();
+    iOnline = new CEnvironmentOnline(*this);
     // The micro-browser controller, track replay and car-stereo link come
     // with their subsystems and stay null until then.
 }
@@ -151,6 +158,9 @@ void CGameEnvironment::ClosePack(CResourceHandler*& aPack) {
 }
 
 CGameEnvironment::~CGameEnvironment() {
+    // The online services first: their transfers end before anything they use.
+    delete iOnline;
+    iOnline = nullptr;
     // The sound manager outlives this part (the base deletes it): it must no
     // longer play from the main pack's sounds or report to this object.
     if (iSoundManager) {
@@ -161,8 +171,16 @@ CGameEnvironment::~CGameEnvironment() {
     iServices.StoreLastPosition();
     delete iLook;  // its theme gives the main pack's groups back
     iLook = nullptr;
+    delete iLaneInfoController;
+    iLaneInfoController = nullptr;
+    delete iLaneGuidanceHost;
+    iLaneGuidanceHost = nullptr;
     delete iLanePictures;
     iLanePictures = nullptr;
+    // The route builder outlives the junction pictures: it lets them go.
+    if (CRouteBuilder* builder = GetRouteBuilder()) builder->SetImageInstructionBuilder(0, nullptr);
+    delete iJunctionImages;
+    iJunctionImages = nullptr;
     delete iLanePictureHost;
     iLanePictureHost = nullptr;
     // The voice goes first: it unloads its pack from the device links.
@@ -260,6 +278,14 @@ void CGameEnvironment::CreateLanePictures() {
     if (!iFeatures.IsEnabled(KFeaturePictureLaneInfo) || iLanePictures) return;
     if (!iLanePictureHost) iLanePictureHost = new TEnvironmentLanePictureHost(*this);
     if (iLanePictureHost) iLanePictures = new CLanePictureOverlay(*iLanePictureHost);
+    if (iLanePictures && !iJunctionImages) iJunctionImages = new (std::nothrow) TEnvironmentJunctionImages(*this);
+}
+
+CLaneInfoController* CGameEnvironment::GetLaneInfoController() {
+    if (iLaneInfoController) return iLaneInfoController;
+    if (!iLaneGuidanceHost) iLaneGuidanceHost = new (std::nothrow) TEnvironmentLaneGuidanceHost(*this);
+    if (iLaneGuidanceHost) iLaneInfoController = new (std::nothrow) CLaneInfoController(*iLaneGuidanceHost);
+    return iLaneInfoController;
 }
 
 void CGameEnvironment::StartUp() {
@@ -269,9 +295,10 @@ void CGameEnvironment::StartUp() {
     if (iVoiceManager) iVoiceManager->Reset();
     // Every settings file goes through the base's settings stream.
     if (iSettingsService) iSettingsService->UseSettingsStream(SettingsStream());
-    // Services of later subsystems (connections, inter-process services,
-    // phone, music, warnings, trip computer, map lister) are created here
-    // once they exist; until then they stay null.
+    // The online services' identity and transfers first; services of later
+    // subsystems (inter-process services, phone, music, warnings, trip
+    // computer, map lister) are created here once they exist.
+    if (iOnline) iOnline->StartUp();
     if (Trap([&] { iHardwareMonitor = new CHardwareMonitor(&iDeviceLinks); }) != KErrNone) {
         iHardwareMonitor = nullptr;
     }
@@ -749,6 +776,12 @@ void CGameEnvironment::ShowUsbOverlay() {
     iUsbOverlay = 1;
     iServices.ShowUsbOverlay();
     iGadgetController->ShowOverlay(0x4000, 244, 0);
+}
+
+CPXRuzevuManager* CGameEnvironment::GetServicesIdentity() { return iOnline ? iOnline->Identity() : nullptr; }
+
+CInternetConnectionManager* CGameEnvironment::GetInternetConnectionManager() {
+    return iOnline ? iOnline->Connections() : nullptr;
 }
 
 void CGameEnvironment::CurrentLanguageCode(Tdes& aOut) {

@@ -8,6 +8,7 @@
 #include "app/MapTypes.h"
 #include "app/environment/BaseEnvironment.h"
 #include "app/environment/EnvironmentLinks.h"
+#include "app/environment/MapOverlayPlaces.h"
 #include "app/environment/Services.h"
 #include "app/environment/SystemSnapshot.h"
 #include "foundation/containers/Array.h"
@@ -20,6 +21,7 @@
 #include "routing/route/RouteSettings.h"
 
 class CEnvironmentLook;
+class CEnvironmentOnline;
 class CEnvironmentPlanning;
 class CResourcePackSounds;
 class CUniqueResourceManager;
@@ -35,6 +37,9 @@ class MLocationHouseNumbers;
 class MMapShapeReader;
 class MScreenMap;
 class TEnvironmentLanePictureHost;
+class CLaneInfoController;
+class TEnvironmentLaneGuidanceHost;
+class TEnvironmentJunctionImages;
 class CNameFinder;
 class CPerspective;
 class CInfoForScript;
@@ -244,6 +249,15 @@ public:
     // hands it that map's junction-view files.
     CLanePictureOverlay* LanePictures() { return iLanePictures; }
     void CreateLanePictures();
+    // The route builder's stage that finds the junction pictures of a
+    // route's instructions: null unless the picture overlay exists.
+    TEnvironmentJunctionImages* JunctionImages() { return iLanePictures ? iJunctionImages : nullptr; }
+    // Lane guidance (the lane panel and the pictured junction view): made
+    // on first use, null when it cannot be made (the next call tries again).
+    CLaneInfoController* GetLaneInfoController();
+    // The three-letter code of the country the open map gives a point:
+    // false when no map is open or the point lies on nothing of it.
+    bool MapCountryOfPoint(const TPoint& aPoint, Tdes& aCode);
     CMapPatchManager* MapPatchManager() { return iPatchManager; }
     // Rewrites the per-map settings of every installed map with the per-map
     // values cleared, then reloads those of the open map.
@@ -263,6 +277,9 @@ public:
     // the open map changes).
     const CSprite* GetPoiIcon(int32_t aCategory, int32_t aVariant, int32_t aSize, int32_t aExtra = 0);
     CPoiIconCache& PoiIcons() { return iPoiIcons; }
+    // What the map screens' render delegates draw of the environment.
+    MMapOverlayPlaces* OverlayPlaces() { return &iOverlayPlaces; }
+    CEnvironmentOverlayPlaces* EnvironmentOverlayPlaces() { return &iOverlayPlaces; }
     CAddOnIcons& AddOnIcons() { return iAddOnIcons; }
 
     // ---- components the screens install
@@ -402,6 +419,8 @@ public:
     // Tells the point-of-interest type-list observers that the categories changed.
     void TellPoiTypeListObservers();
     int32_t* GetMapTimeProfile() override { return nullptr; }
+    // The three-letter code of the country the open map gives aPoint.
+    bool CountryCodeOfPoint(const TPoint& aPoint, Tdes& aCode) { return MapCountryOfPoint(aPoint, aCode); }
     CRouteStream* GetRouteStream() override;
     CStreamedRouteBuilderDelegate* GetRouteBuilderDelegate() override;
     // The per-map settings' saved route (CEnvironmentPlanning::SerializeRoute):
@@ -439,8 +458,11 @@ public:
     int32_t TrackerHasValidFix();
     int32_t TrackerSpeedKmh();
     CPlanningHandler* GetPlanningHandler() override;
-    CPXRuzevuManager* GetServicesIdentity() override { return nullptr; }
-    CInternetConnectionManager* GetInternetConnectionManager() override { return nullptr; }
+    CPXRuzevuManager* GetServicesIdentity() override;
+    CInternetConnectionManager* GetInternetConnectionManager() override;
+    // The online services: the identity, the transfers and the data link
+    // (null only when memory ran out at construction).
+    CEnvironmentOnline* Online() { return iOnline; }
     void* GetMapMemoryManager() override { return iMapMemory; }
     CVoiceManager* GetVoiceManager() override { return iVoiceManager; }
     bool HasLocationTracker() override { return iLocationTracker != nullptr; }
@@ -509,9 +531,6 @@ private:
     // The country test of the zone check: whether aPoint lies in the country
     // of aCode, by the open map (and the point-to-country cache).
     bool IsPointInCountry(const Tdes& aCode, const TPoint& aPoint, int32_t aCache);
-    // The three-letter code of the country the open map gives aPoint: false
-    // when no map is open or the point lies on nothing of it.
-    bool MapCountryOfPoint(const TPoint& aPoint, Tdes& aCode);
     // Commits a pending change of the settings' car-symbol record and marks
     // the symbol changed when the record names none.
     void CommitCarSymbol();
@@ -531,14 +550,17 @@ private:
     CColourSchemes iColourSchemes{&iServicesHost};
     TMapColourScheme iMapColours;
     TEnvironmentImages iImages{*this};
-    TNoPoiCategories iPoiCategoryInfo;
-    CPoiIconCache iPoiIcons{&iImages, &iPoiCategoryInfo};
+    // The sets, favourites, home and route flags every map screen's
+    // delegate draws; also the icon cache's view of the categories.
+    CEnvironmentOverlayPlaces iOverlayPlaces{*this};
+    CPoiIconCache iPoiIcons{&iImages, &iOverlayPlaces};
     TNoAddOnApplications iAddOnHost;
     CAddOnIcons iAddOnIcons{&iAddOnHost, &iImages};
     // Empties the icon cache when the open map goes.
     TPoiIconMapObserver iPoiIconObserver{iPoiIcons};
     CHardwareMonitor* iHardwareMonitor = nullptr;
     CEnvironmentLook* iLook = nullptr;
+    CEnvironmentOnline* iOnline = nullptr;
     CResourcePackSounds* iMainPackSounds = nullptr;  // the main pack's sounds, for the sound manager
     CVoiceManager* iVoiceManager = nullptr;         // its loaded pack is held by iDeviceLinks
     // The icon packs; loaded for the screen size by the theme and icon code.
@@ -586,6 +608,9 @@ private:
     MLocationHouseNumbers* iMapHouseNumbers = nullptr;
     TEnvironmentLanePictureHost* iLanePictureHost = nullptr;
     CLanePictureOverlay* iLanePictures = nullptr;
+    TEnvironmentJunctionImages* iJunctionImages = nullptr;
+    TEnvironmentLaneGuidanceHost* iLaneGuidanceHost = nullptr;
+    CLaneInfoController* iLaneInfoController = nullptr;
     CEnvironmentPlanning* iPlanning = nullptr;
     CRouteSettings iRouteSettings;
     TRouteProfile iRouteProfile;  // the route-profile record the settings take at every map load

@@ -6,6 +6,7 @@
 #include "screens/destination/DestinationScreens.h"
 #include "screens/drivingview/routestatus/StatusGadget.h"
 #include "screens/mainmenu/MainMenuGadget.h"
+#include "screens/mapbrowse/MapBrowseGadget.h"
 #include "screens/preferences/PreferenceScreens.h"
 #include "tasks/TaskScreens.h"
 #include "ui/factory/GadgetFactory.h"
@@ -14,6 +15,7 @@ extern "C" __attribute__((visibility("default"))) NavigatorBridgeInterface* GetN
     AddDrivingViewScreenClasses();
     AddRouteStatusScreenClasses();
     AddMainMenuScreenClasses();
+    AddMapBrowseScreenClasses();
     AddDestinationScreenClasses();
     AddPreferenceScreenClasses();
     AddTaskScreenClasses();

@@ -226,7 +226,7 @@ void CMovingMapGadget::Update() {
                                           GetHotspot(KPanelTouch).iLeft + 1, GetHotspot(KPanelTouch).iTop + 1));
         }
         SetUpPass();
-        // Lane guidance: the lane controller is updated here for this pass.
+        UpdateLaneGuidance();
         if (iMapHidden) {
             iMapTimer.Stop();
             Invalidate();
@@ -237,6 +237,8 @@ void CMovingMapGadget::Update() {
             iMapTimer.Start();
             iEnvironment->ColourSchemes().ApplyCurrentColourScheme();
             CopyDisplaySettings();
+            // The points of interest, favourites, home and route flags.
+            iRenderDelegate.SetPlaces(iEnvironment->OverlayPlaces());
             const int32_t result = renderer->BeginDraw(iViewOptions, iViewport, *iMapCanvas, nullptr, &iRenderDelegate, 0);
             if (result < 0) return;
             iMapPassRunning = 1;

@@ -31,6 +31,7 @@
 #include "screens/drivingview/StatusParams.h"
 #include "screens/drivingview/WarningPanel.h"
 #include "screens/mainmenu/MainMenuRecords.h"
+#include "screens/mapbrowse/records/MapBrowseRecords.h"
 #include "ui/factory/GadgetFactory.h"
 #include "ui/framework/TitledGadget.h"
 #include "ui/generic/IconMenu.h"
@@ -92,15 +93,6 @@ struct TBarFieldFacts {
     int32_t iTimeToGo = 0;          // seconds
     int32_t iClockSeconds = 0;      // the time of day
     int32_t iClockState = 0;        // the clock's state (5 and 6: the time is known)
-};
-
-// The map browser's opening record (gadget 26): the mode word the driving
-// view sets; the browser is not part of this build.
-struct TMapBrowseOpening {
-    void Reset() { iMode = 0, iCentre = TPoint(), iZoom = 0; }
-    int32_t iMode = 0;
-    TPoint iCentre;
-    int32_t iZoom = 0;
 };
 
 // The locations the user marked for a later map correction (at most 40).
@@ -189,6 +181,10 @@ public:
     void StopMapPass();
     int32_t UpdateTrafficBarState();
     int32_t IsMapHidden();
+    // Lane guidance (MovingMapLanes.cpp): the controller's pass with each
+    // map pass, when the lane panel or the junction view is wanted and the
+    // views are available (whether each is to be shown now: below).
+    void UpdateLaneGuidance();
     // Layout helpers (MovingMapLayout.cpp).
     TRect GetButtonRect(const TRect& aArea, int32_t aKind);
     TRect GetVolumeAreaRect(const TRect& aArea, int32_t aWithLabel, int32_t aSecond);
@@ -300,9 +296,9 @@ public:
     void ShowWarningPanel();
     void RestoreZoomButtons();
     void DrawWarningDistance(const TRect& aBox, int32_t aDistance);
-    int32_t IsLaneGuidanceShown();
+    int32_t IsLaneGuidanceShown();     // MovingMapLanes.cpp
     int32_t IsPictureLaneShown();
-    int32_t IsComplexJunctionShown();
+    int32_t IsComplexJunctionShown();  // MovingMapLanes.cpp
     int32_t HasMessageIndicator();
     int32_t IsCameraReportOffered();
     // A warning is active (the warning panel's values are shown).
@@ -359,7 +355,7 @@ public:
     TParamsQueryGadget& Query2() { return iQuery2; }
     TParamsStatusGadget* StatusParams() { return iStatusParams; }
     TParamsTrafficMenu& TrafficMenuParams() { return iTrafficMenuParams; }
-    TMapBrowseOpening& MapBrowseParams() { return iMapBrowseParams; }
+    TParamsMapBrowseGadget& MapBrowseParams() { return iMapBrowseParams; }
     const int32_t* TripParams() const { return iTripParams; }
     const int32_t* WhereAmIParams() const { return iWhereAmIParams; }
     CQuickReportList& QuickReports() { return iQuickReports; }
@@ -486,7 +482,7 @@ private:
     int32_t iReportingKnownCamera = 0;
     TStopWatch iReportFeedbackTimer;
     TParamsTrafficMenu iTrafficMenuParams;
-    TMapBrowseOpening iMapBrowseParams;
+    TParamsMapBrowseGadget iMapBrowseParams;
     int32_t iTripParams[5] = {};
     int32_t iWhereAmIParams[4] = {};
     TIncidentHook iIncidentHook = nullptr;

@@ -20,6 +20,7 @@
 #include "tools/mapwriter/HouseNumberWriter.h"
 #include "tools/mapwriter/HouseRanges.h"
 #include "tools/mapwriter/HuffmanWriter.h"
+#include "tools/mapwriter/Lanes.h"
 #include "tools/mapwriter/LineWriter.h"
 #include "tools/mapwriter/MapAssembly.h"
 #include "tools/mapwriter/MapInfoWriter.h"
@@ -55,6 +56,9 @@ constexpr uint32_t KWideWayFlags = KWayUnpaved | KWayAccessOnly;
 constexpr uint32_t KFeaturePointLevels = 0x800u;
 // A profile speed per line (the source's speed limits).
 constexpr uint32_t KFeatureProfileSpeeds = 0x200u;
+// Lane tables in the line records (Lanes.h), with both junction-view ids.
+constexpr uint32_t KFeatureJunctionLanes = 0x10000000u;
+constexpr uint32_t KExtraSecondJunctionValue = 0x40000000u;
 constexpr int32_t KLowestLevel = -1, KHighestLevel = 16;
 
 // Of two levels the one farther from the ground; of a bridge and a tunnel
@@ -240,6 +244,34 @@ struct THouseSectionCodes {
     }
 };
 
+// The five codes of the junction-lane sections.
+struct TLaneSectionCodes {
+    THuffmanCode iCount, iFrom, iTo, iValue, iExtra;
+    static std::vector<uint32_t> OrZero(const std::vector<uint32_t>& aSymbols) {
+        return aSymbols.empty() ? std::vector<uint32_t>{0} : aSymbols;
+    }
+    explicit TLaneSectionCodes(const TLineSymbols& aSymbols)
+        : iCount(CodeForSymbols(OrZero(aSymbols.iJunctionLaneCount))),
+          iFrom(CodeForSymbols(OrZero(aSymbols.iJunctionLaneFrom))),
+          iTo(CodeForSymbols(OrZero(aSymbols.iJunctionLaneTo))),
+          iValue(CodeForSymbols(OrZero(aSymbols.iJunctionLaneValue))),
+          iExtra(CodeForSymbols(OrZero(aSymbols.iJunctionLaneExtra))) {}
+    void Use(TLineCodes& aCodes) const {
+        aCodes.iJunctionLaneCount = &iCount;
+        aCodes.iJunctionLaneFrom = &iFrom;
+        aCodes.iJunctionLaneTo = &iTo;
+        aCodes.iJunctionLaneValue = &iValue;
+        aCodes.iJunctionLaneExtra = &iExtra;
+    }
+    void Put(TMapInfoDesc& aDesc) const {
+        aDesc.iHuffmanTables[EJunctionLaneCountTable] = iCount.TableBytes();
+        aDesc.iHuffmanTables[EJunctionLaneFromTable] = iFrom.TableBytes();
+        aDesc.iHuffmanTables[EJunctionLaneToTable] = iTo.TableBytes();
+        aDesc.iHuffmanTables[EJunctionLaneValueTable] = iValue.TableBytes();
+        aDesc.iHuffmanTables[EJunctionLaneExtraTable] = iExtra.TableBytes();
+    }
+};
+
 struct CMapBuilder::TImpl {
     TMapBuildOptions iOptions;
     TCountryDesc iCountry;
@@ -252,6 +284,7 @@ struct CMapBuilder::TImpl {
     std::vector<TAreaDesc> iFaces;
     std::vector<TTurnRestrictionDesc> iRestrictions;
     std::vector<TRestrictionResult> iRestrictionResults;
+    std::vector<TSignDesc> iSigns;
     TMapBuildStats iStats;
     std::vector<int32_t> iNodeOfPoint;
     std::vector<int32_t> iNodeOfPlace;
@@ -438,6 +471,8 @@ int32_t CMapBuilder::AddWay(const TWayDesc& aWay) {
     way.iProfileSpeed = way.iSpeed;
     return number;
 }
+void CMapBuilder::AddSign(const TSignDesc& aSign) { iImpl->iSigns.push_back(aSign); }
+
 void CMapBuilder::AddTurnRestriction(const TTurnRestrictionDesc& aRestriction) {
     iImpl->iRestrictions.push_back(aRestriction);
 }
@@ -504,12 +539,19 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
     const bool wideFlags =
         std::any_of(iWays.begin(), iWays.end(), [](const TWayDesc& aWay) { return (aWay.iFlags & KWideWayFlags) != 0; });
     if (wideFlags && !connectorFlags) features |= KFeatureLineFlagsTable;
-    const bool flagsTable = connectorFlags || wideFlags;
+    // Lane tables hang off a flag beyond the class word's bits.
+    const bool lanes = std::any_of(iWays.begin(), iWays.end(), [](const TWayDesc& aWay) {
+        return !aWay.iLanes[0].empty() || !aWay.iLanes[1].empty();
+    });
+    if (lanes) features |= KFeatureJunctionLanes;
+    const bool flagsTable = connectorFlags || wideFlags || lanes;
     // Profile speeds when a way has one (a speed limit, a ferry's timetable).
     const bool profileSpeeds = std::any_of(iWays.begin(), iWays.end(), [](const TWayDesc& aWay) {
         return aWay.iProfileSpeed > 0 && aWay.iClass <= 10;
     });
     if (profileSpeeds) features |= KFeatureProfileSpeeds;
+    // Signposts travel in the junction blocks, their texts among the names.
+    if (!iSigns.empty()) features |= 0x60000;
     for (const TFaceDesc& face : faces)
         if (face.iRings.size() > 1) features |= KFeatureFaceHoles;
 
@@ -535,6 +577,10 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
     }
     for (int32_t p = 0; p < pointCount; ++p)
         if (uses[size_t(p)] >= 2) isNode[size_t(p)] = true;
+    // A signpost names the lines it lies on and points along: their points are nodes.
+    for (const TSignDesc& sign : iSigns)
+        for (int32_t p : sign.iPoints)
+            if (p >= 0 && p < pointCount) isNode[size_t(p)] = true;
     if (iOptions.iHouseAnchors && !iHouses.empty()) AnchorHouses(wayPoints, isNode, uses);
 
     // ---- levels: a way's points lie on its level, a point where ways meet
@@ -726,6 +772,8 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
     }
     note(iCountry.iName);
     for (const TCountryDesc& country : iCountries) note(country.iName);
+    for (const TSignDesc& sign : iSigns)
+        for (const auto& entry : sign.iEntries) note(TNameText{entry.second, iCountry.iName.iLanguage});
     if (plain.empty()) plain.emplace(std::make_pair(std::string(), std::string("ENG")), 0);
     iNameNumbers.clear();
     for (auto& [key, number] : plain) {
@@ -839,6 +887,54 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
         nodesOfWay.push_back(b);
     }
     AddTurnRestrictions(iRestrictions, wayNodes, iNodeOfPoint, lists, iStats, iRestrictionResults);
+    // Signposts: a group of kind 8 on the line record at the first node,
+    // its values the line indexes of the way it points along.
+    for (const TSignDesc& sign : iSigns) {
+        std::vector<int32_t> nodes;
+        for (int32_t p : sign.iPoints) nodes.push_back(size_t(p) < iNodeOfPoint.size() ? iNodeOfPoint[size_t(p)] : -1);
+        if (nodes.size() < 3 || std::count(nodes.begin(), nodes.end(), -1) > 0)
+            throw std::invalid_argument("a signpost's points must be nodes of the map");
+        const auto indexAt = [&](int32_t aNode, int32_t aTo) {
+            const std::vector<TLineDesc>& list = lists[size_t(aNode)];
+            for (size_t k = 0; k < list.size(); ++k)
+                if (list[k].iTo == aTo) return int32_t(k);
+            throw std::invalid_argument("a signpost's points must follow a road");
+        };
+        TJunctionGroupDesc group;
+        group.iKind = 8;
+        for (size_t k = 1; k + 1 < nodes.size(); ++k) group.iValues.push_back(uint32_t(indexAt(nodes[k], nodes[k + 1])));
+        for (const auto& [kind, text] : sign.iEntries)
+            group.iPairs.emplace_back(uint32_t(kind), plain.at(nameKey(TNameText{text, iCountry.iName.iLanguage})));
+        lists[size_t(nodes[0])][size_t(indexAt(nodes[0], nodes[1]))].iJunctionGroups.push_back(group);
+    }
+    if (lanes) {
+        std::vector<TLaneLine> laneLines;
+        std::vector<size_t> lastLineOfWay(iWays.size(), SIZE_MAX), firstLineOfWay(iWays.size(), SIZE_MAX);
+        for (size_t l = 0; l < lines.size(); ++l) {
+            const size_t w = size_t(lines[l].iWay);
+            if (firstLineOfWay[w] == SIZE_MAX) firstLineOfWay[w] = l;
+            lastLineOfWay[w] = l;
+        }
+        for (size_t l = 0; l < lines.size(); ++l) {
+            const TRawLine& raw = lines[l];
+            const std::vector<int32_t>& pts = raw.iPoints;
+            TLaneLine lane;
+            lane.iWay = raw.iWay;
+            lane.iNode[0] = nodeOfItem[size_t(itemOfPoint[size_t(pts.front())])];
+            lane.iNode[1] = nodeOfItem[size_t(itemOfPoint[size_t(pts.back())])];
+            lane.iEnd[0] = iPoints[size_t(pts.front())];
+            lane.iEnd[1] = iPoints[size_t(pts.back())];
+            lane.iNext[0] = iPoints[size_t(pts[1])];
+            lane.iNext[1] = iPoints[size_t(pts[pts.size() - 2])];
+            lane.iWayStart = firstLineOfWay[size_t(raw.iWay)] == l;
+            lane.iWayEnd = lastLineOfWay[size_t(raw.iWay)] == l;
+            laneLines.push_back(lane);
+        }
+        TLaneStats laneStats;
+        AddLaneTables(iWays, laneLines, lists, laneStats);
+        iStats.iLaneLines = laneStats.iLines;
+        iStats.iLaneConnections = laneStats.iConnections;
+    }
     int64_t total = 0;
     WriteHouseNumbers(lists, features, aFolder, total);
     std::vector<TNodeTail> tails(static_cast<size_t>(nodeCount));
@@ -858,7 +954,8 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
     codes.iFeatures = features;
     // Both groups of turn-restriction codes, so that a search in either
     // direction meets every restriction.
-    codes.iExtraFlags = KExtraSecondTurnCodes;
+    const uint32_t extraFlags = KExtraSecondTurnCodes | (lanes ? KExtraSecondJunctionValue : 0u);
+    codes.iExtraFlags = extraFlags;
     codes.iNameIdBits = nameIdBits;
     codes.iRoadNumberIdBits = roadNumberIdBits;
     codes.iNodeIdBits = std::max(1, BitsFor(uint64_t(nodeCount)));
@@ -885,11 +982,25 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
     if (flagsTable) codes.iLineFlags = &lineFlags;
     const THouseSectionCodes houseCodes(symbols);
     houseCodes.Use(codes);
+    const TLaneSectionCodes laneCodes(symbols);
+    if (lanes) laneCodes.Use(codes);
     auto codeOf = [](const std::vector<uint32_t>& aSymbols) {
         return CodeForSymbols(aSymbols.empty() ? std::vector<uint32_t>{0} : aSymbols);
     };
     const THuffmanCode attrPresence = codeOf(symbols.iAttrPresence), attrValue = codeOf(symbols.iAttrValue),
                        attrRun = codeOf(symbols.iAttrRun);
+    const THuffmanCode junctionCount = codeOf(symbols.iJunctionCount), junctionKind = codeOf(symbols.iJunctionKind),
+                       junctionValueCount = codeOf(symbols.iJunctionValueCount),
+                       junctionValue = codeOf(symbols.iJunctionValue), junctionNameCount = codeOf(symbols.iJunctionNameCount),
+                       junctionNameKind = codeOf(symbols.iJunctionNameKind);
+    if (features & 0x60000) {
+        codes.iJunctionCount = &junctionCount;
+        codes.iJunctionKind = &junctionKind;
+        codes.iJunctionValueCount = &junctionValueCount;
+        codes.iJunctionValue = &junctionValue;
+        codes.iJunctionNameCount = &junctionNameCount;
+        codes.iJunctionNameKind = &junctionNameKind;
+    }
     if (levels) {
         codes.iPointAttrPresence = &attrPresence;
         codes.iPointAttrValue = &attrValue;
@@ -907,7 +1018,7 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
     TMapInfoDesc desc;
     desc.iVersion = iOptions.iVersion;
     desc.iFeatures = features;
-    desc.iExtraFlags = KExtraSecondTurnCodes;
+    desc.iExtraFlags = extraFlags;
     desc.iWord[1] = nameIdBits;
     desc.iWord[4] = codes.iLengthEscapeBits;
     desc.iWord[5] = codes.iTurnCodeEscapeBits;
@@ -937,12 +1048,21 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
     desc.iHuffmanTables[ESpeedTable] = speed.TableBytes();
     if (profileSpeeds) desc.iHuffmanTables[ESpeedProfileTable] = profile.TableBytes();
     if (flagsTable) desc.iHuffmanTables[ELineFlagsTable] = lineFlags.TableBytes();
+    if (features & 0x60000) {
+        desc.iHuffmanTables[EJunctionCountTable] = junctionCount.TableBytes();
+        desc.iHuffmanTables[EJunctionKindTable] = junctionKind.TableBytes();
+        desc.iHuffmanTables[EJunctionValueCountTable] = junctionValueCount.TableBytes();
+        desc.iHuffmanTables[EJunctionValueTable] = junctionValue.TableBytes();
+        desc.iHuffmanTables[EJunctionNameCountTable] = junctionNameCount.TableBytes();
+        desc.iHuffmanTables[EJunctionNameKindTable] = junctionNameKind.TableBytes();
+    }
     if (levels) {
         desc.iHuffmanTables[EPointAttrPresenceTable] = attrPresence.TableBytes();
         desc.iHuffmanTables[EPointAttrValueTable] = attrValue.TableBytes();
         desc.iHuffmanTables[EPointAttrRunTable] = attrRun.TableBytes();
     }
     if (iOptions.iVersion < 790) houseCodes.Put(desc);
+    if (lanes) laneCodes.Put(desc);
 
     for (int32_t i = 0; i < 4; ++i) desc.iTables.iMapRect[i] = rect[i];
     std::copy(std::begin(index.iHeader), std::end(index.iHeader), desc.iTables.iIndexHeader);

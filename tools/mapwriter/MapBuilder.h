@@ -61,6 +61,19 @@ struct TWayDesc {
     std::vector<TNameText> iNames;  // first = the main name; more make a name group
     std::string iRoadNumber;        // "A8", empty none
     int64_t iSourceId = 0;          // the source's way id, for messages
+    // Lanes, for each direction of travel (0 along the point order, 1
+    // against it): one entry a lane, left to right as the driver sees them,
+    // each the arrow bits of its markings (Lanes.h; 0: no markings given).
+    // No entries: no lanes that way. Every line of the way carries them;
+    // at the way's end in a direction the arrows become connections to the
+    // roads that leave there.
+    std::vector<uint32_t> iLanes[2];
+    // What became of the source's lane tags: 0 none, 1 read, -1 left out
+    // (unknown values, counts that disagree, more than 64 lanes).
+    int32_t iLaneTags = 0;
+    // The junction-view ids its lines carry for lane guidance's pictured
+    // junction view (-1 none; drawn maps only, OpenStreetMap has none).
+    int32_t iJunctionViews[2] = {-1, -1};
 };
 
 // A place node (city, town, district): a node of class 4 (largest) to 12.
@@ -114,6 +127,15 @@ struct TTurnRestrictionDesc {
     std::vector<int32_t> iToWays;   // one, or (for "only") every way allowed
     bool iOnly = false;
     int64_t iSourceId = 0;          // the source's relation id, for messages
+};
+
+// A signpost at a junction: seen on the line from the first point to the
+// second (the junction), it points along the way through the following
+// points; its entries are (kind, text): 1 a road number, 2 an exit number,
+// 3 a destination.
+struct TSignDesc {
+    std::vector<int32_t> iPoints;  // point numbers as AddPoint returns them, at least three
+    std::vector<std::pair<int32_t, std::string>> iEntries;
 };
 
 // What became of a turn restriction.
@@ -188,6 +210,10 @@ struct TMapBuildStats {
     int32_t iRestrictionsNotJoined = 0;  // the members do not meet end to end at nodes of the map
     int32_t iRestrictionsTooLong = 0;    // the path needs more than 8 steps, or a line index a code cannot name
     int32_t iRestrictionsNodeFull = 0;   // a line list would carry more codes than a reader keeps
+    // Lanes (Lanes.h): line records that carry a lane table, and the
+    // connections of their lanes to the roads beyond.
+    int32_t iLaneLines = 0;
+    int32_t iLaneConnections = 0;
     int64_t iBytes = 0;         // size of all files written
 };
 
@@ -211,6 +237,8 @@ public:
     int32_t AddPoint(int32_t aX, int32_t aY);  // returns the point number
     int32_t AddWay(const TWayDesc& aWay);      // returns the way number
     void AddTurnRestriction(const TTurnRestrictionDesc& aRestriction);
+    // A signpost (the map then carries junction blocks with their names).
+    void AddSign(const TSignDesc& aSign);
     void AddPlace(const TPlaceDesc& aPlace);
     void AddHouseNumber(const THouseNumberDesc& aHouse);
     void AddFace(const TAreaDesc& aFace);
