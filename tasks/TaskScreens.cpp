@@ -2,6 +2,7 @@
 
 #include "tasks/HandleRequestTask.h"
 #include "tasks/KeyboardTask.h"
+#include "tasks/OnlineRequests.h"
 #include "ui/factory/GadgetFactory.h"
 
 namespace {
@@ -11,4 +12,6 @@ template <class T> CGadget* New(CGameEnvironment& aEnvironment) { return new T(&
 void AddTaskScreenClasses() {
     AddScreenClass(CTask_HandleRequest::KGadgetNumber, &New<CTask_HandleRequest>);
     AddScreenClass(CTask_Keyboard::KGadgetNumber, &New<CTask_Keyboard>);
+    // The request core's handlers run the server request task's requests.
+    SetServerRequestHandlerFactory(&NewOnlineRequestHandler);
 }

@@ -2,5 +2,6 @@
 #pragma once
 
 // Contributes the server request task (gadget 136) and the keyboard
-// preference task (281).
+// preference task (281), and makes the online services' request handlers
+// the server request task's.
 void AddTaskScreenClasses();

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/GameEnvironment.h"
+#include "app/environment/EnvironmentOnline.h"
 #include "app/environment/Services.h"
 #include "app/settings/GameSettings.h"
 #include "device/files/FileManager.h"
@@ -205,6 +206,13 @@ void CRuzevuErrorGadget::SetErrorTexts(int32_t aTitleText, const char* aMessage,
 }
 
 void CRuzevuErrorGadget::Prepare() {
+    // Without texts of its own the box shows the failure the online
+    // services last reported.
+    CEnvironmentOnline* online = iEnvironment ? iEnvironment->Online() : nullptr;
+    if (!iMessage && online && online->ErrorStringNumber() >= 0) {
+        Tbuf<256> primary(online->ErrorPrimary()), secondary(online->ErrorSecondary());
+        SetErrorTexts(online->ErrorStringNumber(), primary.PtrZ(), secondary.PtrZ());
+    }
     CGenericQueryGadget::Start(&iOwnParams);
     iOverlay = 1;
 }

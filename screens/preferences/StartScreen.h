@@ -13,8 +13,9 @@
 // without an object it closes after 45 s. Back does not close it.
 //
 // CRuzevuErrorGadget (gadget 125), the service error box: the message and
-// detail a connected service returned, with one Continue button; shown as
-// an overlay by the request handler or opened normally.
+// detail a connected service returned (given to it, or else the failure the
+// online services last reported), with one Continue button; shown as an
+// overlay by the request handler or opened normally.
 #pragma once
 #include <cstdint>
 

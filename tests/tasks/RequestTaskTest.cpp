@@ -107,11 +107,12 @@ protected:
         gScript = TScript();
         gHandlersMade = gHandlersDeleted = 0;
         gReplyKinds.clear();
-        SetServerRequestHandlerFactory(&NewHandler);
         THarnessOptions options;
         options.iStandIns = {CRuzevuErrorGadget::KGadgetNumber};
         iHarness = std::make_unique<THarness>(options);
         ASSERT_TRUE(iHarness->Started());
+        // In place of the request core's handlers the tasks install.
+        SetServerRequestHandlerFactory(&NewHandler);
         iRecord.iRequest = &iRequest;
         iRecord.Set(3, "Weather", -1, 12);
         iRequest.SetReplyKind(2);
