@@ -3,6 +3,7 @@
 // the static libraries into libnavigator.so.
 #include "app/Bridge.h"
 #include "screens/destination/DestinationCommon.h"
+#include "screens/drivingview/paneltraffic/PanelsTrafficInfoGadget.h"
 #include "screens/destination/DestinationScreens.h"
 #include "screens/destination/places/ItineraryScreens.h"
 #include "screens/drivingview/MovingMapGadget.h"
@@ -10,6 +11,8 @@
 #include "screens/mainmenu/MainMenuGadget.h"
 #include "screens/mapbrowse/MapBrowseGadget.h"
 #include "screens/voices/VoiceScreens.h"
+#include "screens/preferences/PreferenceScreens.h"
+#include "tasks/TaskScreens.h"
 #include "ui/factory/GadgetFactory.h"
 
 namespace {
@@ -28,10 +31,13 @@ int32_t OpenLegSummary(CAnyGadget& aOpener, int32_t, int32_t, int32_t aCode) {
 extern "C" __attribute__((visibility("default"))) NavigatorBridgeInterface* GetNavigatorBridgeInterface() {
     AddDrivingViewScreenClasses();
     AddRouteStatusScreenClasses();
+    AddPanelsTrafficScreenClasses();
     AddMainMenuScreenClasses();
     AddMapBrowseScreenClasses();
     AddDestinationScreenClasses();
     AddVoiceScreenClasses();
+    AddPreferenceScreenClasses();
+    AddTaskScreenClasses();
     SetRouteSummaryOpener(&OpenLegSummary);
     SetGadgetControllerFactory(&NewGameGadgetController);
     return NewNavigatorBridge();
