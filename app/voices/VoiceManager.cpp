@@ -150,9 +150,9 @@ CVoiceManager::~CVoiceManager() {
 }
 
 void CVoiceManager::ClearStates() {
-    for (TFileState& state : iStates) {
+    for (TVoiceFileState& state : iStates) {
         SysFree(state.iName);
-        state = TFileState();
+        state = TVoiceFileState();
     }
 }
 
@@ -162,7 +162,7 @@ void CVoiceManager::Reset() {
     iLoadedIndex = -1;
 }
 
-CVoiceManager::TFileState* CVoiceManager::State(int32_t aNumber) {
+CVoiceManager::TVoiceFileState* CVoiceManager::State(int32_t aNumber) {
     return aNumber >= 0 && aNumber < KVoiceNumberCount ? &iStates[aNumber] : nullptr;
 }
 
@@ -170,7 +170,7 @@ int32_t CVoiceManager::IsComputerVoiceNumber(int32_t aNumber) {
     return (aNumber >= 120 && aNumber <= 158) || (aNumber >= 190 && aNumber <= 219) ? 1 : 0;
 }
 
-int32_t CVoiceManager::HasInfoFile(int32_t aNumber) {
+int32_t CVoiceManager::IsVoiceWithInfoFile(int32_t aNumber) {
     return (aNumber >= 61 && aNumber <= 116) || (aNumber >= 500 && aNumber <= 699) ? 1 : 0;
 }
 
@@ -200,8 +200,8 @@ const TVoiceInfo& CVoiceManager::GetVoiceInfo(int32_t aIndex) {
     if (aIndex < 0 || aIndex >= KVoiceTableSize) aIndex = 0;
     const TVoiceTableEntry entry = EntryAt(aIndex);
     iInfo = TVoiceInfo{entry.iNumber, entry.iLanguage, entry.iFlag, entry.iGender, entry.iName};
-    if (HasInfoFile(entry.iNumber)) IsVoiceAvailable(aIndex);
-    TFileState* state = State(entry.iNumber);
+    if (IsVoiceWithInfoFile(entry.iNumber)) IsVoiceAvailable(aIndex);
+    TVoiceFileState* state = State(entry.iNumber);
     if (state && state->iSeen) {
         if (state->iLanguage > 0) iInfo.iLanguage = state->iLanguage;
         iInfo.iGender = state->iGender;
@@ -219,7 +219,7 @@ const TVoiceInfo& CVoiceManager::GetVoiceInfo(int32_t aIndex) {
 int32_t CVoiceManager::IsVoiceAvailable(int32_t aIndex) {
     if (aIndex < 0 || aIndex >= KVoiceTableSize) return 0;
     const TVoiceTableEntry entry = EntryAt(aIndex);
-    TFileState* state = State(entry.iNumber);
+    TVoiceFileState* state = State(entry.iNumber);
     if (state->iSeen) return state->iAvailable;
     state->iSeen = 1;
     state->iGender = entry.iGender;
@@ -230,11 +230,11 @@ int32_t CVoiceManager::IsVoiceAvailable(int32_t aIndex) {
     Tbuf<512> path;
     PackPath(entry.iNumber, path);
     state->iAvailable = CFileExistsCache::Instance().FileExists(path);
-    if (state->iAvailable && HasInfoFile(entry.iNumber)) ReadVoiceInfo(path, *state);
+    if (state->iAvailable && IsVoiceWithInfoFile(entry.iNumber)) ReadVoiceInfo(path, *state);
     return state->iAvailable;
 }
 
-void CVoiceManager::ReadVoiceInfo(const Tdes& aPackPath, TFileState& aState) {
+void CVoiceManager::ReadVoiceInfo(const Tdes& aPackPath, TVoiceFileState& aState) {
     Tbuf<512> path(aPackPath);
     CFileManager::ReplaceExtension(path, KTypeInfoFile);
     RGameFile file;
@@ -445,7 +445,7 @@ void CVoiceManager::DeleteVoiceFiles(int32_t aIndex) {
 }
 
 void CVoiceManager::MarkVoiceRemoved(int32_t aNumber) {
-    TFileState* state = State(aNumber);
+    TVoiceFileState* state = State(aNumber);
     if (!state) return;
     state->iSeen = 1;
     state->iAvailable = 0;
@@ -455,7 +455,7 @@ void CVoiceManager::MarkVoiceRemoved(int32_t aNumber) {
 }
 
 void CVoiceManager::RefreshVoicePack(int32_t aNumber) {
-    TFileState* state = State(aNumber);
+    TVoiceFileState* state = State(aNumber);
     if (!state) return;
     state->iSeen = 0;
     Tbuf<512> path;
@@ -466,5 +466,5 @@ void CVoiceManager::RefreshVoicePack(int32_t aNumber) {
 }
 
 void CVoiceManager::InvalidateVoiceChecks() {
-    for (TFileState& state : iStates) state.iSeen = 0;
+    for (TVoiceFileState& state : iStates) state.iSeen = 0;
 }

@@ -106,7 +106,7 @@ public:
     int32_t IsVoiceAvailable(int32_t aIndex);
     int32_t IsComputerVoice(int32_t aIndex);
     static int32_t IsComputerVoiceNumber(int32_t aNumber);
-    static int32_t HasInfoFile(int32_t aNumber);
+    static int32_t IsVoiceWithInfoFile(int32_t aNumber);
     // An engine is attached and the index is a computer voice of the table.
     int32_t CanUseComputerVoice(int32_t aIndex);
     int32_t IsComputerVoiceSelected();
@@ -154,7 +154,7 @@ public:
     static void PackPath(int32_t aNumber, Tdes& aOut);
 
 private:
-    struct TFileState {
+    struct TVoiceFileState {
         int32_t iSeen = 0;
         int32_t iAvailable = 0;
         int32_t iGender = 0;
@@ -162,13 +162,13 @@ private:
         int32_t iFlag = 0;
         char* iName = nullptr;
     };
-    TFileState* State(int32_t aNumber);
-    void ReadVoiceInfo(const Tdes& aPackPath, TFileState& aState);
+    TVoiceFileState* State(int32_t aNumber);
+    void ReadVoiceInfo(const Tdes& aPackPath, TVoiceFileState& aState);
     void UnloadVoice();
     void ClearStates();
 
     MVoiceManagerHost& iHost;
-    TFileState iStates[KVoiceNumberCount];
+    TVoiceFileState iStates[KVoiceNumberCount];
     TVoiceInfo iInfo;
     int32_t iLoadedIndex = -1;
     CInstructionToVoice* iConverter = nullptr;  // owned

@@ -467,7 +467,7 @@ void CImgChoiceVoice::Preview(int32_t aIndex) {
     static constexpr int32_t KEndOfRoad[] = {49, 53};
     int32_t played = 0;
     int32_t counter = iTestCounter % 4;
-    if (counter == 0 && CVoiceManager::HasInfoFile(VoiceNumberOfIndex(voice))) {
+    if (counter == 0 && CVoiceManager::IsVoiceWithInfoFile(VoiceNumberOfIndex(voice))) {
         played = PlaySound(30);
         iTestCounter += 1;
     } else {

@@ -61,7 +61,7 @@ int32_t RecordedVoiceOf(CVoiceManager& aVoices, int32_t aLanguage) {
     for (int32_t i = 0; i < KVoiceTableSize; ++i) {
         const TVoiceInfo info = aVoices.GetVoiceInfo(i);
         if (info.iLanguage == aLanguage && !CVoiceManager::IsComputerVoiceNumber(info.iNumber) &&
-            !CVoiceManager::HasInfoFile(info.iNumber))
+            !CVoiceManager::IsVoiceWithInfoFile(info.iNumber))
             return i;
     }
     return -1;

@@ -144,7 +144,7 @@ int main(int aArgc, char** aArgv) {
         Tbuf<512> path;
         CVoiceManager::PackPath(info.iNumber, path);
         CFileManager::ReplaceExtension(path, KTypeInfoFile);
-        const bool hasInfo = CVoiceManager::HasInfoFile(info.iNumber) && FileExistsCached(path);
+        const bool hasInfo = CVoiceManager::IsVoiceWithInfoFile(info.iNumber) && FileExistsCached(path);
         std::printf("%d %d %d(%s) %s %d \"%s\" %d %s\n", int(i), int(info.iNumber), int(info.iLanguage),
                     Utf8(names.LanguageName(info.iLanguage)).c_str(), Hex(info.iFlag).c_str(), int(info.iGender),
                     Utf8(info.iName).c_str(), int(voices.IsVoiceEncrypted(i)),
