@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/environment/EnvironmentLinks.h"
 #include "app/environment/EnvironmentServices.h"
 #include "app/voices/VoiceManager.h"
 #include "foundation/files/FileHelpers.h"
@@ -445,12 +446,46 @@ TEST(VoiceTasks, OverTheRealDialogAndRecordingScreen) {
     EXPECT_EQ(h.Current(), COpener::KNumber);
     EXPECT_EQ(h.Events(), "result 82");
 
-    // The selection task with the real voice image chooser and no voice:
-    // its empty message ends the task.
-    int32_t mode = CTask_SelectVoice::EModeChoose;
+    // The selection task over the real notice and the real voice image
+    // chooser, with the demo data's generated voices in the folder: the
+    // selected voice's pack has gone, the German voice stands in, it is
+    // applied and loaded, and the recordings are offered.
+    const std::filesystem::path voices = std::filesystem::path(h.iUi.iBridge.iFolder.Os()) / "voices";
+    std::filesystem::create_directories(voices);
+    for (const auto& entry : std::filesystem::directory_iterator(std::string(NAV_DEMO_DATA_DIR) + "voices"))
+        std::filesystem::copy_file(entry.path(), voices / entry.path().filename(),
+                                   std::filesystem::copy_options::overwrite_existing);
+    CFileExistsCache::Instance().Clear();
+    t.Voices().Reset();
+    const int32_t german = t.Voices().FindVoiceForLanguage(2042);
+    ASSERT_GE(german, 0);
+    EXPECT_STREQ(t.Voices().GetVoiceInfo(german).iName, "Deutsch");
+    const int32_t lost = RecordedVoiceOf(t.Voices(), 2043);
+    ASSERT_FALSE(t.Voices().IsVoiceAvailable(lost));
+    h.Feature(CTask_SelectVoice::KFeatureVoiceBrowser, 0);
+    h.Word(KWordLanguage) = 1;
+    h.Word(KWordSoundOn) = 1;
+    h.Word(KWordStartupState) = 2;
+    h.Word(KWordSelectedVoice) = lost;
+    h.Word(KWordOwnRecordings) = 0;
+    int32_t mode = CTask_SelectVoice::EModeCheck;
     h.Open(CTask_SelectVoice::KGadgetNumber, &mode, 81);
-    for (int32_t i = 0; i < 4 && h.Current() != COpener::KNumber; ++i) h.Key('Y');
+    ASSERT_EQ(h.Current(), CGenericQueryGadget::KGadgetNumber);
+    h.Picture("voice-selection-task-voice-not-found");
+    h.Key('Y');
+    ASSERT_EQ(h.Current(), CImgChoiceVoice::KGadgetNumber);
+    EXPECT_EQ(h.Word(KWordSelectedVoice), german);
+    auto& chooser = h.Screen<CImgChoiceVoice>(CImgChoiceVoice::KGadgetNumber);
+    EXPECT_EQ(chooser.VoiceOfItem(chooser.Current()), german);
+    h.Picture("voice-selection-task-chooser");
+    h.Key(KKeySelect);
+    ASSERT_EQ(h.Current(), CGenericQueryGadget::KGadgetNumber);
+    EXPECT_EQ(h.Word(KWordSelectedVoice), german);
+    EXPECT_NE(h.Environment().DeviceLinks().LoadedVoicePack(), nullptr);
+    h.Picture("voice-selection-task-own-recordings");
+    h.Key('N');
     EXPECT_EQ(h.Current(), COpener::KNumber);
+    EXPECT_EQ(h.Word(KWordOwnRecordings), 0);
     EXPECT_EQ(h.Events(), "result 81");
 }
 
