@@ -34,6 +34,13 @@ TVoiceUi::TVoiceUi(const TOptions& aOptions) : iUi(aOptions.iWidth, aOptions.iHe
     std::string settings = "[Features]\n";
     for (const std::string& feature : aOptions.iFeatures) settings += feature + "\n";
     std::ofstream(iWork.Os("DebugSettings.ini")) << settings;
+    // The debug settings are read again only when the file is newer than
+    // the one read last, by whole seconds: each start's file is dated a
+    // second later than the one before, so that two starts within one
+    // second do not share (or lose) their features.
+    static int32_t starts = 0;
+    std::filesystem::last_write_time(iWork.Os("DebugSettings.ini"),
+                                     std::filesystem::file_time_type::clock::now() + std::chrono::seconds(++starts));
     iSavedFolder = std::filesystem::current_path().string();
     std::filesystem::current_path(iWork.Os());
     CDebugSettings::Unload();
