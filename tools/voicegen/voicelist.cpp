@@ -1,11 +1,13 @@
 // voicelist: what the voice manager knows of a data folder's voices.
 //
-//   voicelist DATA [--find LANGUAGE]... [--list UI-LANGUAGE] [--selected INDEX] [--asian]
+//   voicelist DATA [--find LANGUAGE]... [--info INDEX]... [--list UI-LANGUAGE] [--selected INDEX] [--asian]
 //
 // Prints one line per installed voice of the voices folder ("index",
 // voice number, language, flag, gender, display name, whether its pack is
 // scrambled, the info file's name when it has one), then, for each --find,
-// FindVoiceForLanguage's answer, and with --list the voice list a user of
+// FindVoiceForLanguage's answer, for each --info the record GetVoiceInfo
+// gives for a table index (installed or not; an index outside the table
+// gives the first entry's), and with --list the voice list a user of
 // that user-interface language is offered, in its order (with --selected the
 // selected voice, a table index, heads it). Languages are the string ids of
 // their names (2041 English (UK), 2042 German, 2044 French, 2072 French
@@ -63,7 +65,9 @@ private:
 };
 
 int Usage() {
-    std::fprintf(stderr, "usage: voicelist DATA [--find LANGUAGE]... [--list UI-LANGUAGE] [--selected INDEX] [--asian]\n");
+    std::fprintf(stderr,
+                 "usage: voicelist DATA [--find LANGUAGE]... [--info INDEX]... [--list UI-LANGUAGE] [--selected INDEX] "
+                 "[--asian]\n");
     return 1;
 }
 
@@ -95,17 +99,18 @@ int main(int aArgc, char** aArgv) {
     if (aArgc < 2) return Usage();
     std::string folder = aArgv[1];
     if (!folder.empty() && folder.back() != '/') folder += '/';
-    std::vector<int32_t> finds;
+    std::vector<int32_t> finds, infos;
     int32_t list = -1, selected = -1, asian = 0;
     for (int i = 2; i < aArgc; ++i) {
         const std::string option = aArgv[i];
         int32_t value = 0;
         if (option == "--asian") {
             asian = 1;
-        } else if ((option == "--find" || option == "--list" || option == "--selected") && i + 1 < aArgc &&
-                   ParseNumber(aArgv[i + 1], value)) {
+        } else if ((option == "--find" || option == "--info" || option == "--list" || option == "--selected") &&
+                   i + 1 < aArgc && ParseNumber(aArgv[i + 1], value)) {
             ++i;
             if (option == "--find") finds.push_back(value);
+            else if (option == "--info") infos.push_back(value);
             else if (option == "--list") list = value;
             else selected = value;
         } else {
@@ -152,6 +157,11 @@ int main(int aArgc, char** aArgv) {
     }
     for (int32_t language : finds) {
         std::printf("FindVoiceForLanguage(%d) = %d\n", int(language), int(voices.FindVoiceForLanguage(language)));
+    }
+    for (int32_t index : infos) {
+        const TVoiceInfo info = voices.GetVoiceInfo(index);
+        std::printf("GetVoiceInfo(%d) = %d %d %s %d \"%s\"\n", int(index), int(info.iNumber), int(info.iLanguage),
+                    Hex(info.iFlag).c_str(), int(info.iGender), Utf8(info.iName).c_str());
     }
     if (list >= 0) {
         static TVoiceListEntry entries[KVoiceListCapacity];
