@@ -424,6 +424,9 @@ uint32_t CGameEnvironment::PrepareForStandby(int32_t aClearRoute) {
         (!GetGpsTracker() || !HasRouteWithInstructions())) {
         iStandbyRouteState = 2;
     }
+    // A route the suspend clears is offered again at the next navigate-to.
+    if (iFeatures.IsEnabled(KFeatureClearRouteOnSuspend) && aClearRoute && HasRoute())
+        SetClearedRoute(TickCountMs() / 1000);
     if (iSettingsService) {
         iSettingsService->CleanUpCountdown();
         iSettingsService->SaveMapSettings(1);

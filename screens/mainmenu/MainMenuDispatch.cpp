@@ -254,7 +254,7 @@ int32_t CMainMenuGadget::DispatchOwn(int32_t aCommand) {
             break;
         case 19508:
             // The map list of the switch-map flow opens on the current maps folder.
-            OpenGadget(KBrowseMaps, nullptr, aCommand);
+            DispatchFlows(aCommand);
             break;
         case 19509: OpenWithSave(KSetDistanceUnits, Value(KUnitsValue), aCommand, 15); break;
         case 19510:
@@ -403,11 +403,14 @@ int32_t CMainMenuGadget::DispatchFamily(TMenuCommandFamily aFamily, int32_t aCom
     // place chosen (MainMenuNavigateTo.cpp); the map browser opens by its
     // number, its record and answers come with its flow (until then it
     // starts with a record of its own).
+    if (DispatchFlows(aCommand)) return 0;
     if (aFamily == EMenuFamilySettings) return DispatchVoice(aCommand);
     if (aFamily == EMenuFamilyPlaces || aCommand == 19512 || aCommand == 19518) return DispatchPlaces(aCommand);
     if (aFamily != EMenuFamilyNavigation) return 0;
     switch (aCommand) {
         case 700004:
+            if (NavigateToShortcut()) return 0;
+            iFlows.iDepartureAsked = 0;
             OpenNavigateTo();
             return 0;
         case 700115: return Dispatch(700004);
@@ -417,6 +420,7 @@ int32_t CMainMenuGadget::DispatchFamily(TMenuCommandFamily aFamily, int32_t aCom
 }
 
 int32_t CMainMenuGadget::ResumeFamily(TMenuCommandFamily aFamily, int32_t aCode) {
+    if (ResumeFlows(aCode)) return 1;
     if (aFamily == EMenuFamilySettings) return ResumeVoice(aCode);
     if (aFamily == EMenuFamilyPlaces || aCode == 19518) return ResumePlaces(aCode);
     if (aFamily != EMenuFamilyNavigation) return 0;

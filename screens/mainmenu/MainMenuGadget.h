@@ -27,6 +27,7 @@
 #include "ui/generic/OptionsGadget.h"
 #include "ui/generic/QueryDialog.h"
 
+#include "screens/mainmenu/MainMenuFlows.h"
 #include "screens/mainmenu/MainMenuServices.h"
 
 class CMenuFactory;
@@ -183,6 +184,8 @@ public:
     TParamsFavAdder iFavAdder;
     Tbuf<64> iSearchText;
     TParamsInstructionBrowser iInstructions;
+    // What the multi-step flows keep between their steps.
+    TMainMenuFlows iFlows;
 
 protected:
     CMenuFactory* Factory();
@@ -230,6 +233,20 @@ protected:
     // The favourites' commands and the instruction browser (MainMenuPlaces.cpp).
     int32_t DispatchPlaces(int32_t aCommand);
     int32_t ResumePlaces(int32_t aCode);
+    // The settings flows (MainMenuSettings.cpp): the language, the owner's
+    // address and PIN, the factory reset, the advanced menus and help.
+    int32_t DispatchSettings(int32_t aCommand);
+    int32_t ResumeSettings(int32_t aCode);
+    void FactoryReset(int32_t aTransportMode);
+    void AskQuery(int32_t aFlags, int32_t aMessage, int32_t aTitle, int32_t aCode);
+    void AskNumber(int32_t aTitle, int32_t aMinimum, int32_t aMaximum, int32_t aCode);
+    void SavePinNow();
+    // The flows of navigate-to's checks, the trip-reporting set-up and the
+    // map switch (MainMenuFlows.cpp): 1 when the command or code was theirs.
+    int32_t DispatchFlows(int32_t aCommand);
+    int32_t ResumeFlows(int32_t aCode);
+    // Navigate-to's first step: 1 when it asked something else first.
+    int32_t NavigateToShortcut();
     // The common ends of the flows.
     void CloseMenu() { Close(); }
     void SimpleMenuEnd();

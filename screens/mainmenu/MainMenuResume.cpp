@@ -163,6 +163,7 @@ int32_t CMainMenuGadget::ResumeOwn(int32_t aCode) {
         case 19500:
             if (GetLastResult() == 0) CloseUnlessSimpleMenu();
             return 1;
+        case 19508: ResumeFlows(aCode); return 1;
         case 19509: Dispatch(19513); return 1;
         case 19510: Dispatch(19511); return 1;
         case 19513:

@@ -1,0 +1,401 @@
+// The menu's flows around navigate-to (the offer of the last destination
+// after a route was cleared on suspend, the departure question), the
+// trip-reporting set-up and the switch-map flow. Each step opens its screen
+// with one of the menu's records and goes on from the answer.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "app/GameEnvironment.h"
+#include "app/settings/GameSettings.h"
+#include "device/files/FileManager.h"
+#include "device/language/StringNames.h"
+#include "foundation/text/TextUtil.h"
+#include "routing/PlanningHandler.h"
+#include "screens/mainmenu/MainMenuGadget.h"
+#include "search/LocationLists.h"
+
+namespace {
+
+enum : int32_t {
+    KNavigateTo = 700004, KUseLastDestination = 700116, KDeparture = 777773, KPreview = 700013,
+    KSwitchMap = 19508, KTripPrefs = 840000, KTripMenu = 840001, KTripLegal = 840002, KTripAskSetup = 840003,
+    KTripPlateNote = 840010, KTripPlate = 840011, KTripUnits = 840020, KTripOdometerNote = 840030,
+    KTripOdometer = 840031, KTripPurpose = 840040, KTripSummary = 840050, KTripAlready = 840060,
+    KTripChange = 840061, KTripTurnOff = 840070, KTripDelete = 840080
+};
+enum : int32_t {
+    KGadgetQuery = 24, KGadgetInput = 35, KGadgetMaps = 12, KGadgetLegal = 121, KGadgetChoice = 225,
+    KGadgetTripMenu = 276, KGadgetOdometer = 273
+};
+enum : int32_t {
+    KFeatureTripReporting = 143, KFeatureDisableUpload = 179, KFeatureSimplePlanRoute = 233,
+    KFeatureDepartureButton = 235, KFeatureClearRouteOnSuspend = 240, KFeatureOfferMostRecent = 241,
+    KFeatureSimpleMainMenu = 231, KFeatureExitButtonsRedesigned = 246
+};
+constexpr int32_t KFileKindData = 36;
+constexpr int32_t KFourHours = 14400;
+constexpr int32_t KTripItem = 250;
+constexpr int32_t KTextOk = 6;
+
+int32_t Text(const char* aName) { return StringNumberOfName(aName); }
+
+// The seconds "pitstop.dat" in the data folder gives in place of the time
+// since the route was cleared (a test and service aid): its first line as a
+// decimal number; -1 without the file.
+int64_t PitstopSeconds() {
+    Tbuf<512> path;
+    CFileManager::GetDirectoryPath(KFileKindData, &path);
+    path.Append(Tptr("pitstop.dat"));
+    std::FILE* file = std::fopen(reinterpret_cast<const char*>(path.PtrZ()), "rb");
+    if (!file) return -1;
+    char line[65] = {};
+    const size_t n = std::fread(line, 1, 64, file);
+    std::fclose(file);
+    line[n] = 0;
+    return std::strtoll(line, nullptr, 10);
+}
+
+}  // namespace
+
+// ---- navigate-to's first questions -----------------------------------------------------------------------------
+
+int32_t CMainMenuGadget::NavigateToShortcut() {
+    if (iFlows.iDepartureAsked) return 0;
+    if (IsFeatureEnabled(KFeatureClearRouteOnSuspend) && IsFeatureEnabled(KFeatureOfferMostRecent) && iEnvironment &&
+        iEnvironment->ClearedRouteState() == 1) {
+        const int64_t when = iEnvironment->ClearedRouteTime();
+        int64_t elapsed = when == 0 ? 2147483647 : Now() / 1000 - when;
+        const int64_t pitstop = PitstopSeconds();
+        if (pitstop >= 0) elapsed = pitstop;
+        CGameSettings* settings = GetSettings();
+        if (elapsed < KFourHours && settings && settings->iRecentDestinations.Count() > 0) {
+            Dispatch(KUseLastDestination);
+            return 1;
+        }
+    }
+    if (IsFeatureEnabled(KFeatureSimplePlanRoute)) {
+        if (IsFeatureEnabled(KFeatureDepartureButton)) {
+            iFlows.iDepartureAsked = 1;
+            Dispatch(KNavigateTo);
+        } else {
+            AskQuery(0, Text("StrAskDepartureCurrent"), -1, KDeparture);
+        }
+        return 1;
+    }
+    return 0;
+}
+
+// ---- dispatch ---------------------------------------------------------------------------------------------------
+
+int32_t CMainMenuGadget::DispatchFlows(int32_t aCommand) {
+    CGameSettings* settings = GetSettings();
+    TTripReportingSetup& trip = iFlows.iTrip;
+    if (aCommand >= KTripPrefs && aCommand <= KTripDelete && !iFlows.iTripLoaded) {
+        trip.Load();
+        iFlows.iTripLoaded = 1;
+    }
+    const auto summary = [this, &trip](int32_t aFormat, int32_t aCommitted, Tdes& aOut) {
+        const Tdes& plate = aCommitted ? trip.iPlate : trip.iPendingPlate;
+        const int32_t miles = aCommitted ? trip.iMiles : trip.iPendingMiles;
+        const int32_t continuous = aCommitted ? trip.iContinuous : trip.iPendingContinuous;
+        FillText(Tptr(GetText(aFormat)),
+                 {plate, Tptr(GetText(Text(miles ? "StrMILES" : "StrKILOMETERS"))),
+                  Tptr(GetText(Text(continuous ? "StrTripReportingLoggingContinuous"
+                                               : "StrTripReportingLoggingIncidental")))},
+                 aOut);
+    };
+    const auto ask = [this](int32_t aFlags, const char* aMessage, const char* aTitle, int32_t aYes, int32_t aNo,
+                            int32_t aCode) {
+        AskQuery(aFlags, Text(aMessage), Text(aTitle), aCode);
+        iQuery.iAffirmativeText = aYes;
+        iQuery.iNegativeText = aNo;
+        iQuery.iThirdText = -1;
+    };
+    switch (aCommand) {
+        case KUseLastDestination: {
+            TLocation* last = settings ? settings->iRecentDestinations.Get(0) : nullptr;
+            iQuery = TParamsQueryGadget();
+            Tbuf<256> name;
+            if (last) name.Copy(last->iTitle);
+            iQuery.SetWithText(0, Text("StrQueryUseAsDest"), -1, name);
+            OpenGadget(KGadgetQuery, &iQuery, aCommand);
+            return 1;
+        }
+        case KSwitchMap:
+            iFlows.iMaps.Reset();
+            iFlows.iMaps.iMapName.Copy(CFileManager::MapFolder());
+            iFlows.iMaps.iKeepLoaded = 1;
+            iFlows.iMaps.iBrowseMode = IsFeatureEnabled(KFeatureSimpleMainMenu)           ? 10
+                                       : IsFeatureEnabled(KFeatureExitButtonsRedesigned) ? 9
+                                                                                          : 8;
+            OpenGadget(KGadgetMaps, &iFlows.iMaps, aCommand);
+            return 1;
+        // ---- trip reporting
+        case KTripPrefs:
+            if (IsFeatureEnabled(KFeatureTripReporting)) Dispatch(KTripMenu);
+            return 1;
+        case KTripMenu:
+            iTripMenu.Reset();
+            // -1 until the screen leaves the entry chosen.
+            iTripMenu.iPage = -1;
+            OpenGadget(KGadgetTripMenu, &iTripMenu, aCommand);
+            return 1;
+        case KTripLegal:
+            iFlows.iLegalNotice[0] = 1;
+            iFlows.iLegalNotice[1] = Text("StrTripReportingLegalNotice");
+            OpenGadget(KGadgetLegal, iFlows.iLegalNotice, aCommand);
+            return 1;
+        case KTripPlateNote:
+            ask(2, "StrTripReportingLicensePlate", "StrTripReportingLicenseHeading", KTextOk, -1, aCommand);
+            return 1;
+        case KTripPlate:
+            iSecondInput.Reset(1);
+            iSecondInput.iTitle.Copy(Tptr(GetText(Text("StrTripReportingLicenseTitle"))));
+            {
+                Tbuf<16> initial;
+                if (trip.iReady) initial.Copy(trip.iPlate);
+                iSecondInput.SetInput(1, initial);
+            }
+            iSecondInput.iMaxLength = trip.iPlate.MaxLength();
+            iSecondInput.iBrowserFlags = 0x200;
+            OpenGadget(KGadgetInput, &iSecondInput, aCommand);
+            return 1;
+        case KTripUnits: {
+            iChoice.Reset();
+            iChoice.iMessageText = Text("StrTripReportingUnitsTitle");
+            iChoice.iSecondText = Text("StrTripReportingUnitsPrompt");
+            AddChoiceItem(iChoice, Text("StrKILOMETERS"), 0);
+            AddChoiceItem(iChoice, Text("StrMILES"), 1);
+            const int32_t miles = trip.iReady ? trip.iMiles : !SettingsWord(812);
+            iChoice.iEntries[miles ? 1 : 0].iSelected = 1;
+            OpenGadget(KGadgetChoice, &iChoice, aCommand);
+            return 1;
+        }
+        case KTripOdometerNote:
+            ask(2, "StrTripReportingOdometer", "StrTripReportingOdometerHeading", KTextOk, -1, aCommand);
+            return 1;
+        case KTripOdometer:
+            iSmall.ResetOdometer();
+            iSmall.iOdometer[0] = Text("StrTripReportingOdometerTitle");
+            iSmall.iOdometer[1] = 1;
+            iSmall.iOdometer[2] = 0;
+            OpenGadget(KGadgetOdometer, iSmall.iOdometer, aCommand);
+            return 1;
+        case KTripPurpose:
+            if (settings) settings->FindOrRemoveQuickMenuItem(KTripItem, 1);
+            iChoice.Reset();
+            iChoice.iMessageText = Text("StrTripReportingPurposeTitle");
+            iChoice.iSecondText = Text("StrTripReportingPurposePrompt");
+            AddChoiceItem(iChoice, Text("StrTripReportingPurposeContinuous"), 1);
+            AddChoiceItem(iChoice, Text("StrTripReportingPurposeIncidental"), 0);
+            if (trip.iReady) iChoice.iEntries[trip.iContinuous ? 0 : 1].iSelected = 1;
+            OpenGadget(KGadgetChoice, &iChoice, aCommand);
+            return 1;
+        case KTripSummary:
+        case KTripAlready: {
+            const int32_t already = aCommand == KTripAlready;
+            ask(2, already ? "StrTripReportingAlreadySettings" : "StrTripReportingSetupSettings",
+                already ? "StrTripReportingAlreadySetupHeading" : "StrTripReportingSetupDoneHeading", 4, 5, aCommand);
+            summary(Text(already ? "StrTripReportingAlreadySubStr" : "StrTripReportingSetupDoneSubStr"), already,
+                    iSmall.iText);
+            iQuery.iText[0] = reinterpret_cast<const char*>(iSmall.iText.PtrZ());
+            return 1;
+        }
+        case KTripChange:
+            ask(2, "StrTripReportingChangePrompt", "StrTripReportingChangeSettings", 4, 5, aCommand);
+            return 1;
+        case KTripTurnOff:
+            ask(2, "StrTripReportingTurnOffPrompt", "StrTripReportingTurnOffHeading",
+                Text("StrTripReportingKeepSettings"), Text("StrTripReportingRemoveSettings"), aCommand);
+            return 1;
+        case KTripDelete: ask(1, "StrTripReportingDeletePrompt", "StrTripReportingDeleteHeading", 4, 5, aCommand); return 1;
+        default: return 0;
+    }
+}
+
+// ---- returns ----------------------------------------------------------------------------------------------------
+
+int32_t CMainMenuGadget::ResumeFlows(int32_t aCode) {
+    CGameSettings* settings = GetSettings();
+    TTripReportingSetup& trip = iFlows.iTrip;
+    const int32_t yes = iQuery.iAnswerAffirmative;
+    const auto chosen = [this] {
+        for (int32_t i = 0; i < iChoice.iCount; ++i)
+            if (iChoice.iEntries[i].iSelected) return i;
+        return -1;
+    };
+    const auto askSetup = [this] {
+        AskQuery(2, Text("StrSetupTripReporting"), Text("StrSetupTripReportingHeading"), KTripAskSetup);
+        iQuery.iAffirmativeText = 4;
+        iQuery.iNegativeText = 5;
+        iQuery.iThirdText = -1;
+    };
+    switch (aCode) {
+        case KUseLastDestination:
+            if (yes && settings && settings->iRecentDestinations.Get(0)) {
+                iNavigateTo.Reset();
+                iNavigateTo.iLocation = *settings->iRecentDestinations.Get(0);
+                iNavigateTo.iCancelled = 0;
+                ReturnFromNavigateTo();
+            } else {
+                if (iEnvironment && IsFeatureEnabled(KFeatureClearRouteOnSuspend))
+                    iEnvironment->SetClearedRouteState(2);
+                Dispatch(KNavigateTo);
+            }
+            return 1;
+        case KDeparture:
+            if (!yes) {
+                Dispatch(KPreview);
+                return 1;
+            }
+            // The plan navigate-to starts departs from the vehicle's position.
+            iFlows.iDepartureAsked = 1;
+            Dispatch(KNavigateTo);
+            return 1;
+        case KSwitchMap: {
+            TParamsBrowseMaps& r = iFlows.iMaps;
+            if (r.iSelectedIndex < 0 || !iEnvironment) return 1;
+            Tbuf<256> message;
+            FillText(Tptr(GetText(Text("StrFmtMsgSwitchingToMap"))), {r.iDisplayName}, message);
+            ShowFlashMessage(reinterpret_cast<const char*>(message.PtrZ()), 2502);
+            if (iEnvironment->LoadMap(r.iMapName, r.iSelectedIndex) == 0 && settings &&
+                IsFeatureEnabled(KFeatureDisableUpload)) {
+                (*settings)[333] = 0;
+                (*settings)[38937] = 0;
+            }
+            return 1;
+        }
+        // ---- trip reporting
+        case KTripMenu:
+            // The screen leaves its chosen entry in the record's first word.
+            if (iTripMenu.iPage == 0) Dispatch(trip.iReady ? KTripAlready : KTripLegal);
+            else if (iTripMenu.iPage == 23) Close();
+            return 1;
+        case KTripLegal: askSetup(); return 1;
+        case KTripAskSetup:
+            // The second button declines the set-up.
+            Dispatch(!yes ? KTripMenu : KTripPlateNote);
+            return 1;
+        case KTripPlateNote: Dispatch(KTripPlate); return 1;
+        case KTripPlate:
+            if (iSecondInput.iCancelled) {
+                Dispatch(KTripMenu);
+                return 1;
+            }
+            trip.iPendingPlate.Copy(iSecondInput.iText);
+            Dispatch(KTripUnits);
+            return 1;
+        case KTripUnits:
+            trip.iPendingMiles = chosen() == 0 ? 0 : 1;
+            Dispatch(KTripPurpose);
+            return 1;
+        case KTripOdometerNote: Dispatch(KTripOdometer); return 1;
+        case KTripPurpose:
+            if (chosen() == 0) {
+                trip.iPendingContinuous = 1;
+                FlashTextById(Text("StrTripReportingContinuousEnabled"), 1500);
+            } else {
+                trip.iPendingContinuous = 0;
+                FlashTextById(Text("StrTripReportingIncidentalEnabled"), 1500);
+            }
+            Dispatch(KTripSummary);
+            return 1;
+        case KTripSummary:
+            if (yes) {
+                trip.Commit();
+                trip.Save();
+                Dispatch(KTripMenu);
+            } else {
+                askSetup();
+            }
+            return 1;
+        case KTripAlready: Dispatch(yes ? KTripChange : KTripMenu); return 1;
+        case KTripChange: Dispatch(yes ? KTripTurnOff : KTripLegal); return 1;
+        case KTripTurnOff:
+            if (settings) settings->FindOrRemoveQuickMenuItem(KTripItem, 0);
+            if (yes) {
+                trip.SwitchOff(0);
+                trip.Save();
+                Dispatch(KTripMenu);
+            } else {
+                Dispatch(KTripDelete);
+            }
+            return 1;
+        case KTripDelete:
+            if (yes) {
+                trip.SwitchOff(1);
+                trip.Save();
+                Dispatch(KTripLegal);
+            } else {
+                Dispatch(KTripMenu);
+            }
+            return 1;
+        default: return 0;
+    }
+}
+
+// ---- the trip-reporting set-up ------------------------------------------------------------------------------------
+
+void TTripReportingSetup::Commit() {
+    iPlate.Copy(iPendingPlate);
+    iMiles = iPendingMiles;
+    iContinuous = iPendingContinuous;
+    iReady = 1;
+    iEnabled = 1;
+}
+
+void TTripReportingSetup::SwitchOff(int32_t aDelete) {
+    iEnabled = 0;
+    if (!aDelete) return;
+    *this = TTripReportingSetup();
+}
+
+void TTripReportingSetup::Path(Tdes& aOut) {
+    CFileManager::GetDirectoryPath(KFileKindData, &aOut);
+    aOut.Append(Tptr("tripsetup.dat"));
+}
+
+int32_t TTripReportingSetup::Load() {
+    Tbuf<512> path;
+    Path(path);
+    std::FILE* file = std::fopen(reinterpret_cast<const char*>(path.PtrZ()), "rb");
+    if (!file) return -1;
+    char plate[64] = {};
+    int ready = 0, enabled = 0, miles = 0, continuous = 0;
+    const int n = std::fscanf(file, "%d %d %d %d %15s", &ready, &enabled, &miles, &continuous, plate);
+    std::fclose(file);
+    *this = TTripReportingSetup();
+    if (n < 4 || (ready != 0 && ready != 1) || (miles != 0 && miles != 1) || (continuous != 0 && continuous != 1))
+        return -2;
+    iReady = ready;
+    iEnabled = enabled ? 1 : 0;
+    iMiles = miles;
+    iContinuous = continuous;
+    if (n == 5 && std::strcmp(plate, "-") != 0) iPlate.Copy(Tptr(plate));
+    iPendingPlate.Copy(iPlate);
+    iPendingMiles = iMiles;
+    iPendingContinuous = iContinuous;
+    return 0;
+}
+
+int32_t TTripReportingSetup::Save() {
+    Tbuf<512> path;
+    Path(path);
+    Tbuf<520> temporary;
+    temporary.Copy(path);
+    temporary.Append(Tptr(".new"));
+    std::FILE* file = std::fopen(reinterpret_cast<const char*>(temporary.PtrZ()), "wb");
+    if (!file) return -1;
+    // The plate is written as one word: blanks would split it when read.
+    Tbuf<16> plate;
+    plate.Copy(iPlate);
+    for (int32_t i = 0; i < plate.Length(); ++i)
+        if (plate.CharAt(i) <= ' ') plate.SetCharAt(i, '_');
+    const int ok = std::fprintf(file, "%d %d %d %d %s\n", iReady, iEnabled, iMiles, iContinuous,
+                                plate.Length() ? reinterpret_cast<const char*>(plate.PtrZ()) : "-") > 0;
+    if (std::fclose(file) != 0 || !ok) return -1;
+    return std::rename(reinterpret_cast<const char*>(temporary.PtrZ()), reinterpret_cast<const char*>(path.PtrZ()))
+               ? -1
+               : 0;
+}
