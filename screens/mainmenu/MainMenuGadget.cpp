@@ -1,4 +1,5 @@
 #include "screens/mainmenu/MainMenuGadget.h"
+#include "screens/mainmenu/MapLists.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -47,7 +48,10 @@ int32_t TextNumber(const char* aName) { return StringNumberOfName(aName); }
 
 } // namespace
 
-void AddMainMenuScreenClasses() { AddScreenClass(CMainMenuGadget::KGadgetNumber, &NewMainMenu); }
+void AddMainMenuScreenClasses() {
+    AddScreenClass(CMainMenuGadget::KGadgetNumber, &NewMainMenu);
+    AddMapListScreenClasses();
+}
 
 CMainMenuGadget::CMainMenuGadget(CGameEnvironment* aEnvironment)
     : CGenericIconMenuGadget(aEnvironment),
