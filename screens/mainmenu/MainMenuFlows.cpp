@@ -5,11 +5,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "app/GameEnvironment.h"
 #include "app/settings/GameSettings.h"
 #include "device/files/FileManager.h"
 #include "device/language/StringNames.h"
+#include "foundation/files/OsPath.h"
 #include "foundation/text/TextUtil.h"
 #include "routing/PlanningHandler.h"
 #include "screens/mainmenu/MainMenuGadget.h"
@@ -47,7 +49,8 @@ int64_t PitstopSeconds() {
     Tbuf<512> path;
     CFileManager::GetDirectoryPath(KFileKindData, &path);
     path.Append(Tptr("pitstop.dat"));
-    std::FILE* file = std::fopen(reinterpret_cast<const char*>(path.PtrZ()), "rb");
+    const TOsPath os(path);
+    std::FILE* file = os.IsEmpty() ? nullptr : std::fopen(os.Get(), "rb");
     if (!file) return -1;
     char line[65] = {};
     const size_t n = std::fread(line, 1, 64, file);
@@ -86,15 +89,19 @@ int32_t CMainMenuGadget::NavigateToShortcut() {
     return 0;
 }
 
+// The stored set-up is read when the first trip-reporting step needs it.
+void CMainMenuGadget::LoadTripSetup(int32_t aCode) {
+    if (aCode < KTripPrefs || aCode > KTripDelete || iFlows.iTripLoaded) return;
+    iFlows.iTrip.Load();
+    iFlows.iTripLoaded = 1;
+}
+
 // ---- dispatch ---------------------------------------------------------------------------------------------------
 
 int32_t CMainMenuGadget::DispatchFlows(int32_t aCommand) {
     CGameSettings* settings = GetSettings();
     TTripReportingSetup& trip = iFlows.iTrip;
-    if (aCommand >= KTripPrefs && aCommand <= KTripDelete && !iFlows.iTripLoaded) {
-        trip.Load();
-        iFlows.iTripLoaded = 1;
-    }
+    LoadTripSetup(aCommand);
     const auto summary = [this, &trip](int32_t aFormat, int32_t aCommitted, Tdes& aOut) {
         const Tdes& plate = aCommitted ? trip.iPlate : trip.iPendingPlate;
         const int32_t miles = aCommitted ? trip.iMiles : trip.iPendingMiles;
@@ -219,6 +226,7 @@ int32_t CMainMenuGadget::DispatchFlows(int32_t aCommand) {
 int32_t CMainMenuGadget::ResumeFlows(int32_t aCode) {
     CGameSettings* settings = GetSettings();
     TTripReportingSetup& trip = iFlows.iTrip;
+    LoadTripSetup(aCode);
     const int32_t yes = iQuery.iAnswerAffirmative;
     const auto chosen = [this] {
         for (int32_t i = 0; i < iChoice.iCount; ++i)
@@ -359,7 +367,8 @@ void TTripReportingSetup::Path(Tdes& aOut) {
 int32_t TTripReportingSetup::Load() {
     Tbuf<512> path;
     Path(path);
-    std::FILE* file = std::fopen(reinterpret_cast<const char*>(path.PtrZ()), "rb");
+    const TOsPath os(path);
+    std::FILE* file = os.IsEmpty() ? nullptr : std::fopen(os.Get(), "rb");
     if (!file) return -1;
     char plate[64] = {};
     int ready = 0, enabled = 0, miles = 0, continuous = 0;
@@ -382,10 +391,11 @@ int32_t TTripReportingSetup::Load() {
 int32_t TTripReportingSetup::Save() {
     Tbuf<512> path;
     Path(path);
-    Tbuf<520> temporary;
-    temporary.Copy(path);
-    temporary.Append(Tptr(".new"));
-    std::FILE* file = std::fopen(reinterpret_cast<const char*>(temporary.PtrZ()), "wb");
+    const TOsPath os(path);
+    if (os.IsEmpty()) return -1;
+    // Written beside the old file and put in its place when complete.
+    const std::string target = os.Get(), temporary = target + ".new";
+    std::FILE* file = std::fopen(temporary.c_str(), "wb");
     if (!file) return -1;
     // The plate is written as one word: blanks would split it when read.
     Tbuf<16> plate;
@@ -394,8 +404,10 @@ int32_t TTripReportingSetup::Save() {
         if (plate.CharAt(i) <= ' ') plate.SetCharAt(i, '_');
     const int ok = std::fprintf(file, "%d %d %d %d %s\n", iReady, iEnabled, iMiles, iContinuous,
                                 plate.Length() ? reinterpret_cast<const char*>(plate.PtrZ()) : "-") > 0;
-    if (std::fclose(file) != 0 || !ok) return -1;
-    return std::rename(reinterpret_cast<const char*>(temporary.PtrZ()), reinterpret_cast<const char*>(path.PtrZ()))
-               ? -1
-               : 0;
+    if (std::fclose(file) != 0 || !ok) {
+        std::remove(temporary.c_str());
+        return -1;
+    }
+    if (std::rename(temporary.c_str(), target.c_str()) != 0) return -1;
+    return 0;
 }

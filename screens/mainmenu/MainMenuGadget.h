@@ -245,6 +245,7 @@ protected:
     // map switch (MainMenuFlows.cpp): 1 when the command or code was theirs.
     int32_t DispatchFlows(int32_t aCommand);
     int32_t ResumeFlows(int32_t aCode);
+    void LoadTripSetup(int32_t aCode);
     // Navigate-to's first step: 1 when it asked something else first.
     int32_t NavigateToShortcut();
     // The common ends of the flows.

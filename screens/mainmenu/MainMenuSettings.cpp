@@ -65,7 +65,10 @@ void CMainMenuGadget::AskNumber(int32_t aTitle, int32_t aMinimum, int32_t aMaxim
 
 void CMainMenuGadget::SavePinNow() {
     CGameSettings::PinChanged() = 1;
-    if (iEnvironment) iEnvironment->SaveSettingsNow(0);
+    // The PIN goes with the map's settings, the rest with the global ones.
+    if (!iEnvironment) return;
+    iEnvironment->SaveMapSettingsNow(0);
+    iEnvironment->SaveSettingsNow(0);
 }
 
 // ---- dispatch ---------------------------------------------------------------------------------------------------
@@ -309,7 +312,10 @@ void CMainMenuGadget::FactoryReset(int32_t aTransportMode) {
     if (env) env->InvalidateState(-1);
     step("route state");
     step("save");
-    if (env) env->SaveSettingsNow(0);
+    if (env) {
+        env->SaveMapSettingsNow(0);
+        env->SaveSettingsNow(0);
+    }
     step("camera categories");
     step("trip, warnings and online records");
     if (aTransportMode) step("transport-mode file");

@@ -1,0 +1,475 @@
+// The menu's multi-step flows through the real dispatcher: each step's
+// screen (a stand-in, or the real map and country lists) is answered the way
+// the real one answers, through the record the menu handed it, and closed;
+// what the flow stores is read back from the settings, the files on disk and
+// the map that ends up open.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/GameEnvironment.h"
+#include "app/settings/GameSettings.h"
+#include "device/files/FileManager.h"
+#include "device/language/StringNames.h"
+#include "foundation/files/OsPath.h"
+#include "platform/Clock.h"
+#include "screens/mainmenu/MapLists.h"
+#include "tests/DataCore/Database/MapInfoFixture.h"
+#include "tests/screens/mainmenu/MainMenuTestSupport.h"
+
+const std::vector<std::string>& MainMenuFactoryResetTrace();
+
+namespace {
+
+using menutest::TMenu;
+using menutest::TMenuOptions;
+
+std::string S(const Tdes& aText) {
+    Tbuf<512> text(aText);
+    return text.PtrZ();
+}
+
+int32_t Text(const char* aName) { return StringNumberOfName(aName); }
+
+// The query stand-in's record: the menu's query record.
+TParamsQueryGadget& OpenQuery(TMenu& aMenu) { return *static_cast<TParamsQueryGadget*>(aMenu.LastOpened().iRecord); }
+
+// The current query answered yes or no and closed.
+void Answer(TMenu& aMenu, bool aYes) {
+    OpenQuery(aMenu).iAnswerAffirmative = aYes ? 1 : 0;
+    aMenu.CloseCurrent(aYes ? 0 : 1);
+}
+
+// The current number or text entry answered (null: backed out) and closed.
+void Enter(TMenu& aMenu, const char* aText) {
+    auto& input = *static_cast<TParamsGenericInputGadget*>(aMenu.LastOpened().iRecord);
+    input.iCancelled = aText ? 0 : 1;
+    if (aText) input.iText.CopyZ(aText);
+    aMenu.CloseCurrent(0);
+}
+
+// The current single choice answered with entry aEntry and closed.
+void Choose(TMenu& aMenu, int32_t aEntry) {
+    auto& choice = *static_cast<TParamsChoiceGadget*>(aMenu.LastOpened().iRecord);
+    for (int32_t i = 0; i < choice.iCount; ++i) choice.iEntries[i].iSelected = i == aEntry;
+    aMenu.CloseCurrent(0);
+}
+
+void ExpectOpened(TMenu& aMenu, int32_t aGadget, int32_t aCode) {
+    EXPECT_EQ(aMenu.LastOpened().iGadget, aGadget);
+    EXPECT_EQ(aMenu.LastOpened().iCode, aCode);
+}
+
+// ---- navigate to -----------------------------------------------------------------------------------------------
+
+TEST(MainMenuFlowsTest, NavigateToOffersTheLastDestinationUnlessThePitstopFileSaysTooLongAgo) {
+    TMenuOptions options;
+    options.iMonaco = true;
+    options.iFeatures = {{240, 1}, {241, 1}};
+    TMenu menu(options);
+    ASSERT_TRUE(menu.Started());
+    CMainMenuGadget& m = *menu.Open(10);
+    TLocation place;
+    ASSERT_TRUE(menu.Environment().ResolveLocation(place, TPoint(742300, 4374000), 0, 8, nullptr, 0, 0));
+    place.iTitle.CopyZ("Place du Casino");
+    menu.Settings().iRecentDestinations.Add(place);
+    ASSERT_EQ(menu.Settings().iRecentDestinations.Count(), 1);
+    // Cleared on suspend three hours ago.
+    menu.Environment().SetClearedRoute(TickCountMs() / 1000 - 3 * 3600);
+
+    m.Dispatch(700004);
+    ExpectOpened(menu, 24, 700116);
+    EXPECT_EQ(OpenQuery(menu).iMessageText, Text("StrQueryUseAsDest"));
+    EXPECT_EQ(std::string(OpenQuery(menu).iText[0]), "Place du Casino");
+    // Declined: the offer is not made again and the selector opens.
+    Answer(menu, false);
+    ExpectOpened(menu, 27, 700004);
+    EXPECT_EQ(menu.Environment().ClearedRouteState(), 2);
+    menu.CloseCurrent(0);
+
+    // "pitstop.dat" stands in for the time since the route went: 20000 s is
+    // more than four hours, so the selector opens at once.
+    menu.Environment().SetClearedRoute(TickCountMs() / 1000 - 3 * 3600);
+    Tbuf<512> folder;
+    CFileManager::GetDirectoryPath(36, &folder);
+    const std::string path = TOsPath(folder).Get();
+    std::ofstream(path + "pitstop.dat") << "20000\n";
+    menu.ClearOpened();
+    CMainMenuGadget& again = *menu.Open(10);
+    again.Dispatch(700004);
+    ExpectOpened(menu, 27, 700004);
+    menu.CloseCurrent(0);
+    // Below four hours the offer comes back.
+    std::ofstream(path + "pitstop.dat") << "600\n";
+    menu.ClearOpened();
+    menu.Open(10)->Dispatch(700004);
+    ExpectOpened(menu, 24, 700116);
+    std::filesystem::remove(path + "pitstop.dat");
+}
+
+// ---- owner data and PIN ----------------------------------------------------------------------------------------
+
+TEST(MainMenuFlowsTest, ThePinIsAskedTwiceAndStoredWithTheSettings) {
+    TMenuOptions options;
+    options.iMonaco = true;  // the PIN is kept with the map's settings
+    TMenu menu(options);
+    ASSERT_TRUE(menu.Started());
+    CMainMenuGadget& m = *menu.Open(20);
+    // What the map's settings file gives word 688 when read back.
+    const auto stored = [&menu] {
+        menu.Settings()[688] = -12345;
+        menu.Environment().LoadMapSettings(0);
+        return menu.Settings()[688];
+    };
+    menu.Settings()[688] = -1;
+    CGameSettings::PinChanged() = 0;
+
+    // Owner information first: four lines, then the protection question.
+    m.Dispatch(19801);
+    ExpectOpened(menu, 24, 19801);
+    Answer(menu, true);
+    for (int32_t line = 0; line < 4; ++line) {
+        ExpectOpened(menu, 35, 19802 + line);
+        Enter(menu, ("Line " + std::to_string(line + 1)).c_str());
+    }
+    EXPECT_EQ(S(menu.Settings().iOwnerTexts[0]), "Line 1");
+    EXPECT_EQ(S(menu.Settings().iOwnerTexts[3]), "Line 4");
+    ExpectOpened(menu, 24, 19806);
+    Answer(menu, true);
+    // Three digits are refused and asked again.
+    ExpectOpened(menu, 35, 19809);
+    Enter(menu, "999");
+    EXPECT_EQ(menu.TakeFlash(), menutest::Text(m, "StrDownloadInvalidPassword"));
+    ExpectOpened(menu, 35, 19809);
+    // A different second number removes the PIN and asks for a new one.
+    Enter(menu, "1234");
+    ExpectOpened(menu, 35, 19810);
+    Enter(menu, "4321");
+    EXPECT_EQ(menu.Settings()[688], -1);
+    ExpectOpened(menu, 35, 19809);
+    Enter(menu, "1234");
+    Enter(menu, "1234");
+    EXPECT_EQ(menu.TakeFlash(), menutest::Text(m, "StrProtected"));
+    // Without the online services the flow ends with the menu.
+    EXPECT_FALSE(menu.IsMenuOpen());
+    EXPECT_EQ(menu.Settings()[688], 1234);
+    EXPECT_EQ(menu.Settings().IsOwnerPin(1234), 1);
+    // Saved at once: the file holds the placeholder of a set PIN, the PIN
+    // itself only as its digest, which still unlocks after the read.
+    EXPECT_EQ(stored(), CGameSettings::KPinPlaceholder);
+    EXPECT_EQ(menu.Settings().IsOwnerPin(1234), 1);
+    EXPECT_EQ(menu.Settings().IsOwnerPin(1000), 0);
+
+    // Set again: the notice of a PIN already set, nothing else.
+    CMainMenuGadget& again = *menu.Open(20);
+    again.Dispatch(19811);
+    ExpectOpened(menu, 24, KResultRelayout);
+    EXPECT_EQ(OpenQuery(menu).iMessageText, Text("StrAlreadyPINned"));
+    menu.CloseCurrent(0);
+    // The old code, wrong then right, leads to the protection question.
+    menu.Open(20)->Dispatch(19808);
+    Enter(menu, "1111");
+    EXPECT_EQ(menu.TakeFlash(), menutest::Text(m, "StrDownloadInvalidPassword"));
+    menu.ClearOpened();
+    menu.Open(20)->Dispatch(19808);
+    Enter(menu, "1234");
+    ExpectOpened(menu, 24, 19806);
+    // No protection: the PIN goes.
+    Answer(menu, false);
+    EXPECT_EQ(menu.TakeFlash(), menutest::Text(m, "StrUnprotected"));
+    EXPECT_EQ(menu.Settings()[688], -1);
+    EXPECT_EQ(HasFourDigitPin(stored()), 0);
+    EXPECT_EQ(menu.Settings().IsOwnerPin(1234), 0);
+}
+
+TEST(MainMenuFlowsTest, APinSetWithTheOnlineServicesLeadsToThePrivacyQuestions) {
+    TMenuOptions options;
+    options.iFeatures = {{229, 1}};
+    TMenu menu(options);
+    ASSERT_TRUE(menu.Started());
+    menu.Settings()[688] = -1;
+    menu.Open(20)->Dispatch(19806);
+    Answer(menu, true);
+    Enter(menu, "1234");
+    Enter(menu, "1234");
+    ExpectOpened(menu, 324, KResultRelayout);
+}
+
+// ---- language --------------------------------------------------------------------------------------------------
+
+TEST(MainMenuFlowsTest, ANewLanguageGoesOnToAVoiceOfThatLanguage) {
+    TMenu menu;
+    ASSERT_TRUE(menu.Started());
+    CMainMenuGadget& m = *menu.Open(20);
+    menu.Settings()[2] = 0;
+    menu.Settings()[686] = 0;
+    m.Dispatch(19498);
+    ExpectOpened(menu, 3, 19498);
+    // The same language: the menu closes, nothing reloaded, no voice asked.
+    menu.CloseCurrent(0);
+    EXPECT_FALSE(menu.IsMenuOpen());
+    EXPECT_EQ(menu.LastOpened().iGadget, 3);
+
+    menu.Open(20)->Dispatch(19498);
+    menu.Settings()[2] = 1;  // the language screen chose German
+    menu.Environment().SaveMapSettingsNow(0);
+    menu.CloseCurrent(0);
+    // 19541 runs at once and opens the voice chooser.
+    EXPECT_TRUE(menu.LastOpened().iGadget == 11 || menu.LastOpened().iGadget == 256) << menu.LastOpened().iGadget;
+    EXPECT_EQ(menu.LastOpened().iCode, 19495);
+    EXPECT_EQ(m.iFlows.iLanguageChanged, 1);
+    EXPECT_NE(menu.Environment().SettingsSaveDeadline(), 0);
+}
+
+// ---- factory reset -----------------------------------------------------------------------------------------------
+
+TEST(MainMenuFlowsTest, TheFactoryResetRunsItsStepsInOrderAfterTwoQuestions) {
+    TMenuOptions options;
+    options.iFeatures = {{67, 1}};
+    TMenu menu(options);
+    ASSERT_TRUE(menu.Started());
+    CMainMenuGadget& m = *menu.Open(20);
+    menu.Settings()[686] = 1;
+    menu.Settings()[2] = 1;
+    // The question's text follows the itinerary and work features.
+    const int32_t itinerary = m.IsFeatureEnabled(56), work = m.IsFeatureEnabled(198);
+    const char* text = itinerary ? (work ? "StrWorkAskLoseAllSettings" : "StrAskLoseAllSettings")
+                                 : (work ? "StrWorkAskLoseAllSettings2" : "StrAskLoseAllSettings2");
+    m.Dispatch(19544);
+    ExpectOpened(menu, 24, 19544);
+    EXPECT_EQ(OpenQuery(menu).iMessageText, Text(text)) << text;
+    EXPECT_EQ(OpenQuery(menu).iHeadingText, Text("StrResetSettings"));
+    Answer(menu, true);
+    ExpectOpened(menu, 24, 19547);
+    EXPECT_EQ(OpenQuery(menu).iHeadingText, Text("StrCONFIRM"));
+    EXPECT_EQ(OpenQuery(menu).iMessageText, Text(text));
+    EXPECT_EQ(menu.Settings()[686], 1);
+    Answer(menu, true);
+    // Then the start-up wizard, on the factory settings.
+    ExpectOpened(menu, 134, 19545);
+    EXPECT_EQ(menu.Settings()[2], 0);
+    std::vector<std::string> expected = {"connections", "phone pairing", "itinerary and location lists",
+                                         "kept screens", "language", "default settings", "default voice"};
+    if (m.IsFeatureEnabled(184)) expected.push_back("bluetooth");
+    for (const char* step : {"point-of-interest categories", "cached state", "route state", "save", "camera categories",
+                             "trip, warnings and online records", "application lists"})
+        expected.push_back(step);
+    EXPECT_EQ(MainMenuFactoryResetTrace(), expected);
+}
+
+TEST(MainMenuFlowsTest, NoToTheFirstResetQuestionKeepsTheSettings) {
+    TMenu menu;
+    ASSERT_TRUE(menu.Started());
+    menu.Settings()[686] = 1;
+    menu.Open(20)->Dispatch(19544);
+    Answer(menu, false);
+    EXPECT_EQ(menu.Settings()[686], 1);
+    EXPECT_EQ(menu.LastOpened().iCode, 19544);
+}
+
+// ---- trip reporting -------------------------------------------------------------------------------------------------
+
+TEST(MainMenuFlowsTest, TheTripReportingSetUpIsCommittedOnlyWhenConfirmed) {
+    TMenuOptions options;
+    options.iFeatures = {{143, 1}};
+    TMenu menu(options);
+    ASSERT_TRUE(menu.Started());
+    CMainMenuGadget& m = *menu.Open(20);
+    Tbuf<512> file;
+    TTripReportingSetup::Path(file);
+    const std::string path = TOsPath(file).Get();
+    std::filesystem::remove(path);
+    const auto tripMenu = [&menu](int32_t aEntry) {
+        static_cast<TParamsMenuGadget*>(menu.LastOpened().iRecord)->iPage = aEntry;
+        menu.CloseCurrent(0);
+    };
+
+    m.Dispatch(840000);
+    ExpectOpened(menu, 276, 840001);
+    tripMenu(0);
+    ExpectOpened(menu, 121, 840002);
+    menu.CloseCurrent(0);
+    ExpectOpened(menu, 24, 840003);
+    EXPECT_EQ(OpenQuery(menu).iMessageText, Text("StrSetupTripReporting"));
+    Answer(menu, true);
+    ExpectOpened(menu, 24, 840010);
+    menu.CloseCurrent(0);
+    ExpectOpened(menu, 35, 840011);
+    Enter(menu, "MC-4711");
+    ExpectOpened(menu, 225, 840020);
+    Choose(menu, 1);  // miles
+    ExpectOpened(menu, 225, 840040);
+    Choose(menu, 0);  // continuous
+    EXPECT_EQ(menu.TakeFlash(), menutest::Text(m, "StrTripReportingContinuousEnabled"));
+    ExpectOpened(menu, 24, 840050);
+    const std::string summary = OpenQuery(menu).iText[0];
+    EXPECT_NE(summary.find("MC-4711"), std::string::npos) << summary;
+    EXPECT_NE(summary.find(menutest::Text(m, "StrMILES")), std::string::npos) << summary;
+    EXPECT_FALSE(std::filesystem::exists(path));
+    // Declined: back to the set-up question, nothing written.
+    Answer(menu, false);
+    ExpectOpened(menu, 24, 840003);
+    EXPECT_FALSE(std::filesystem::exists(path));
+    Answer(menu, true);
+    menu.CloseCurrent(0);
+    Enter(menu, "MC-4711");
+    Choose(menu, 1);
+    Choose(menu, 0);
+    Answer(menu, true);
+    ExpectOpened(menu, 276, 840001);
+    std::ifstream in(path);
+    std::string stored((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(stored, "1 1 1 1 MC-4711\n");
+
+    // Set up: the trip menu's first entry shows the stored set-up, from the file.
+    m.iFlows.iTripLoaded = 0;
+    m.iFlows.iTrip = TTripReportingSetup();
+    tripMenu(0);
+    ExpectOpened(menu, 24, 840060);
+    EXPECT_NE(std::string(OpenQuery(menu).iText[0]).find("MC-4711"), std::string::npos);
+    // Change, turn off, remove: the set-up is gone and the set-up starts again.
+    Answer(menu, true);
+    ExpectOpened(menu, 24, 840061);
+    Answer(menu, true);
+    ExpectOpened(menu, 24, 840070);
+    Answer(menu, false);
+    ExpectOpened(menu, 24, 840080);
+    Answer(menu, true);
+    ExpectOpened(menu, 121, 840002);
+    std::ifstream again(path);
+    std::string removed((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(removed, "0 0 0 0 -\n");
+    // A cancelled plate returns to the trip menu.
+    menu.CloseCurrent(0);
+    Answer(menu, true);
+    menu.CloseCurrent(0);
+    Enter(menu, nullptr);
+    ExpectOpened(menu, 276, 840001);
+}
+
+TEST(MainMenuFlowsTest, ADamagedTripReportingFileGivesAnEmptySetUp) {
+    TMenu menu;
+    ASSERT_TRUE(menu.Started());
+    Tbuf<512> file;
+    TTripReportingSetup::Path(file);
+    const std::string path = TOsPath(file).Get();
+    for (const char* text : {"7 1 1 1 X\n", "garbage", "1 1\n", ""}) {
+        std::ofstream(path) << text;
+        TTripReportingSetup setup;
+        setup.iReady = 1;
+        EXPECT_EQ(setup.Load(), -2) << text;
+        EXPECT_EQ(setup.iReady, 0);
+    }
+    std::filesystem::remove(path);
+    TTripReportingSetup none;
+    EXPECT_EQ(none.Load(), -1);
+}
+
+// ---- the map and country lists ----------------------------------------------------------------------------------------
+
+mapwriter::TMapInfoDesc MapWithCountries(int32_t aCount) {
+    mapwriter::TMapInfoDesc desc = test::SmallMapDesc(780);
+    desc.iTables.iCountries.clear();
+    static const char* const KCodes[] = {"AUT", "BEL", "CHE", "DEU", "ESP", "FRA", "ITA", "LUX"};
+    for (int32_t i = 0; i < aCount; ++i) {
+        mapwriter::TCountryEntry entry{KCodes[i], -1, -1, {}};
+        entry.iCities.push_back(mapwriter::TCityEntry{i + 1, 742000, 4374000, 400, -1, 1});
+        desc.iTables.iCountries.push_back(entry);
+    }
+    return desc;
+}
+
+TEST(MainMenuFlowsTest, TheSwitchMapFlowListsBothFoldersAndLoadsTheOneChosen) {
+    TMenuOptions options;
+    options.iMonaco = true;
+    options.iReal = {12};
+    TMenu menu(options);
+    ASSERT_TRUE(menu.Started());
+    test::TMapFolder drawn(menu.iUi.iBridge.iFolder, "maps/Seven_Countries");
+    drawn.Write(MapWithCountries(7), "Seven_Countries");
+    CGameEnvironment& env = menu.Environment();
+    const std::string monaco = S(env.CurrentMapName());
+
+    CMainMenuGadget& m = *menu.Open(20);
+    m.Dispatch(19508);
+    ASSERT_EQ(menu.Current(), CBrowseMaps::KGadgetNumber);
+    auto& list = *static_cast<CBrowseMaps*>(menu.Controller().CurrentGadget());
+    ASSERT_EQ(list.MapCount(), 2);
+    std::vector<std::string> rows = {list.GetItemText(0), list.GetItemText(1)};
+    EXPECT_NE(std::find(rows.begin(), rows.end(), "Seven Countries"), rows.end()) << rows[0] << "|" << rows[1];
+    // The map open stays open while the list is shown, and is the one marked.
+    EXPECT_TRUE(env.HasMap());
+    const int32_t current = m.iFlows.iMaps.iSelectedIndex;
+    ASSERT_GE(current, 0);
+    EXPECT_EQ(std::string(list.GetItemText(current)), monaco);
+    // Back keeps the current map.
+    list.OnCancel();
+    EXPECT_TRUE(menu.IsMenuOpen());
+    EXPECT_EQ(S(env.CurrentMapName()), monaco);
+
+    m.Dispatch(19508);
+    auto& again = *static_cast<CBrowseMaps*>(menu.Controller().CurrentGadget());
+    again.SelectItem(1 - current);
+    // The record has the folder's own name, with its underscores.
+    EXPECT_NE(S(m.iFlows.iMaps.iMapName).find("Seven_Countries"), std::string::npos);
+    EXPECT_EQ(S(env.CurrentMapName()), "Seven_Countries");
+    EXPECT_EQ(env.CountryCount(), 7);
+
+    // The country list of seven countries offers incremental search.
+    m.OpenGadget(CBrowseMapCountries::KGadgetNumber, nullptr, KResultRelayout);
+    ASSERT_EQ(menu.Current(), CBrowseMapCountries::KGadgetNumber);
+    auto& countries = *static_cast<CBrowseMapCountries*>(menu.Controller().CurrentGadget());
+    EXPECT_EQ(countries.IsIncremental(), 1);
+    EXPECT_EQ(countries.ListedCount(), 7);
+    // "Fz" matches nothing: one message, and the list of "F".
+    countries.SetSearchText("Fz");
+    countries.OnTextChanged();
+    EXPECT_EQ(menu.TakeFlash(), menutest::Text(m, "StrNoMatchesFound"));
+    ASSERT_EQ(countries.ListedCount(), 1);
+    EXPECT_EQ(std::string(env.Country(countries.Listed(0)).iCode), "FRA");
+    const int32_t france = env.Country(countries.Listed(0)).iRegionIndex;
+    menu.Settings()[932] = 1;
+    countries.SelectItem(0);
+    EXPECT_EQ(menu.Settings()[931], france);
+    EXPECT_EQ(menu.Settings()[932], 0);
+    EXPECT_TRUE(menu.IsMenuOpen());
+}
+
+TEST(MainMenuFlowsTest, SixCountriesArePlainListAndOneIsChosenWithoutShowing) {
+    for (const int32_t count : {6, 1}) {
+        TMenuOptions options;
+        options.iReal = {55};
+        TMenu menu(options);
+        ASSERT_TRUE(menu.Started());
+        test::TMapFolder folder(menu.iUi.iBridge.iFolder, "maps/Countries");
+        folder.Write(MapWithCountries(count), "Countries");
+        CGameEnvironment& env = menu.Environment();
+        env.ReleaseMapLister();
+        ASSERT_EQ(env.LoadMap(folder.Path(), -1), 0);
+        CMainMenuGadget& m = *menu.Open(20);
+        menu.Settings()[931] = -1;
+        m.OpenGadget(CBrowseMapCountries::KGadgetNumber, nullptr, KResultRelayout);
+        if (count == 1) {
+            EXPECT_TRUE(menu.IsMenuOpen());
+            EXPECT_EQ(menu.Settings()[931], env.Country(0).iRegionIndex);
+            continue;
+        }
+        ASSERT_EQ(menu.Current(), CBrowseMapCountries::KGadgetNumber);
+        auto& countries = *static_cast<CBrowseMapCountries*>(menu.Controller().CurrentGadget());
+        EXPECT_EQ(countries.IsIncremental(), 0);
+        EXPECT_EQ(countries.ListedCount(), 6);
+        // With voice checking, a country without voice data stays unchosen.
+        int32_t check = 1;
+        menu.Controller().CurrentGadget()->CloseWithResult(0);
+        m.OpenGadget(CBrowseMapCountries::KGadgetNumber, &check, KResultRelayout);
+        auto& checked = *static_cast<CBrowseMapCountries*>(menu.Controller().CurrentGadget());
+        checked.SelectItem(2);
+        EXPECT_EQ(menu.TakeFlash(), "No voice data for this country");
+        EXPECT_EQ(menu.Current(), CBrowseMapCountries::KGadgetNumber);
+    }
+}
+
+}  // namespace
