@@ -384,13 +384,18 @@ mapwriter::TMapInfoDesc MapWithCountries(int32_t aCount) {
 
 TEST(MainMenuFlowsTest, TheSwitchMapFlowListsBothFoldersAndLoadsTheOneChosen) {
     TMenuOptions options;
-    options.iMonaco = true;
-    options.iReal = {12};
+    options.iReal = {12, 55};
     TMenu menu(options);
     ASSERT_TRUE(menu.Started());
-    test::TMapFolder drawn(menu.iUi.iBridge.iFolder, "maps/Seven_Countries");
+    // Two folders of the card's root: the compiled Monaco map and a written
+    // map of seven countries whose folder name has an underscore.
+    const auto& root = menu.iUi.iBridge.iFolder;
+    std::filesystem::copy(NAV_DEMO_MAP_DIR, root.Os("Monaco"), std::filesystem::copy_options::recursive);
+    test::TMapFolder drawn(root, "Seven_Countries");
     drawn.Write(MapWithCountries(7), "Seven_Countries");
     CGameEnvironment& env = menu.Environment();
+    env.ReleaseMapLister();
+    ASSERT_EQ(env.LoadMap(Tbuf<512>((root.Sys("Monaco") + "\\").c_str()), -1), 0);
     const std::string monaco = S(env.CurrentMapName());
 
     CMainMenuGadget& m = *menu.Open(20);
