@@ -1,4 +1,5 @@
 #include "screens/mainmenu/MainMenuGadget.h"
+#include "screens/mainmenu/CardNotices.h"
 #include "screens/mainmenu/MapLists.h"
 
 #include <cstdio>
@@ -51,6 +52,7 @@ int32_t TextNumber(const char* aName) { return StringNumberOfName(aName); }
 void AddMainMenuScreenClasses() {
     AddScreenClass(CMainMenuGadget::KGadgetNumber, &NewMainMenu);
     AddMapListScreenClasses();
+    AddCardNoticeScreenClasses();
 }
 
 CMainMenuGadget::CMainMenuGadget(CGameEnvironment* aEnvironment)
