@@ -16,6 +16,7 @@
 #include "foundation/text/CodePage.h"
 #include "graphics/GameFrame/FRAMECOMMON/ResourceData.h"
 #include "device/Features.h"
+#include "device/files/StorageCardWatch.h"
 #include "graphics/GameFrame/FRAMECOMMON/ResourceEnvironment.h"
 #include "render/renderer/MapColourScheme.h"
 #include "routing/route/RouteSettings.h"
@@ -174,6 +175,11 @@ public:
     void SetStandbyRouteState(int32_t aState) { iStandbyRouteState = aState; }
     // A route cleared on suspend (1; 0 none, 2 its offer declined) and when
     // (seconds of the clock; 0 unknown): navigate-to offers its destination.
+    // The storage card: each frame looks whether a poll is due; a removed
+    // card shows the removal screen (146), an inserted one the insertion
+    // screen (145), each as an overlay. It watches the open map's folder.
+    CStorageCardWatch& CardWatch() { return iCardWatch; }
+    void PollStorageCard();
     int32_t ClearedRouteState() const { return iClearedRouteState; }
     void SetClearedRouteState(int32_t aState) { iClearedRouteState = aState; }
     int64_t ClearedRouteTime() const { return iClearedRouteTime; }
@@ -592,6 +598,7 @@ private:
     int64_t iStandbyTime = 0;
     int32_t iStandbyRouteState = 0;
     int32_t iClearedRouteState = 0;
+    CStorageCardWatch iCardWatch;
     int64_t iClearedRouteTime = 0;
     int32_t iCarSymbolChanged = 0;
     int32_t iWord837Flag = 0;
