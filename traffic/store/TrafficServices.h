@@ -14,7 +14,6 @@
 class CAvoid;
 class CRouteBase;
 class COSALActiveScheduler;
-class MDataLink;
 class MTrafficMap;
 
 // The position tracker as traffic reads it.
@@ -86,10 +85,8 @@ public:
     // runs.
     virtual void HoldTrafficResources(int32_t aHold) = 0;
 
-    // ---- data connections: the one in use (active, else opening)
-    virtual MDataLink* ActiveConnection() = 0;
-    virtual MDataLink* OpeningConnection() = 0;
-    // More than one link could carry traffic.
+    // ---- data connections
+    // The links the service registry lists for traffic's service.
     virtual int32_t CandidateConnectionCount() { return 0; }
     virtual void ShowExternalModemNotice() {}
 
