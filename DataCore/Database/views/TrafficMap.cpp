@@ -7,9 +7,6 @@
 #include "foundation/active/Errors.h"
 
 namespace {
-// The feature bit the map compiler sets when it writes the TMC code table
-// with the keys of each location's neighbours (its five-word form).
-constexpr uint32_t KFeatureTmcChainKeys = 0x2000;
 constexpr uint32_t KLastManoeuvreIndex = 13;  // nibbles 14 and 15 end a code, like 0
 }  // namespace
 
