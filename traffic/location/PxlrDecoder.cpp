@@ -416,6 +416,8 @@ std::unique_ptr<CLocationReference> CPXLRDecoder::Read(const void* aData, int32_
         if (iIntermediate.Read(aData, aLength, iKind, iParams) != 0) {
             PxlrLog(1, iKind == EBytes ? "[CPXLRDecoder::Read] Creation of PXLR-ldf from byte stream failed!"
                                        : "[CPXLRDecoder::Read] Creation of PXLR-ldf from byte stream file failed!");
+            // A file that cannot be opened says so too.
+            if (iParams.iError == EPxlrNone) iParams.iError = EPxlrSource;
             return nullptr;
         }
         return std::unique_ptr<CLocationReference>(new (std::nothrow) CLocationReference(iIntermediate));
@@ -425,6 +427,8 @@ std::unique_ptr<CLocationReference> CPXLRDecoder::Read(const void* aData, int32_
         std::unique_ptr<CLocationReference> reference(new (std::nothrow) CLocationReference(path));
         if (!reference || reference->Count() == 0) {
             PxlrLog(1, "[CPXLRDecoder::Read] Creation of PXLR-ldf from text file %s failed!", path ? path : "");
+            // A text that is no reference is malformed, whatever line failed.
+            if (iParams.iError == EPxlrNone) iParams.iError = reference ? EPxlrMalformed : EPxlrNoMemory;
             return nullptr;
         }
         return reference;
