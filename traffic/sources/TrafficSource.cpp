@@ -1,5 +1,7 @@
 #include "traffic/sources/TrafficSource.h"
 
+
+#include "traffic/store/TrafficClock.h"
 #include "traffic/store/TrafficCallbacks.h"
 #include "traffic/store/TrafficInformationManager.h"
 #include "traffic/store/TrafficMemoryPage.h"
@@ -9,7 +11,7 @@ constexpr int32_t KDaySeconds = 86400;
 }
 
 int32_t CTrafficProvider::CheckAge() {
-    const int64_t now = TickCountMs();
+    const int64_t now = TrafficTickMs();
     if (iNextAgeCheck == KAgeCheckNotArmed || now < iNextAgeCheck) return 0;
     iNextAgeCheck = now + KAgeCheckMs;
     int64_t age = iLastUpdate == 0 ? KDaySeconds : (now - iLastUpdate) / 1000;

@@ -1,5 +1,6 @@
 #include "traffic/store/TrafficInformationManager.h"
 
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include "routing/Avoid.h"
 #include "routing/route/Route.h"
 #include "routing/route/SlowRoads.h"
+#include "traffic/store/TrafficClock.h"
 #include "traffic/location/IncidentDelay.h"
 #include "traffic/location/PathManagers.h"
 #include "traffic/location/TmcMapManager.h"
@@ -31,7 +33,7 @@ constexpr int32_t KIncidentsPerBlock = 128;
 
 int32_t SecondsSince(int64_t aTick) {
     if (aTick == 0) return KDaySeconds;
-    const int64_t seconds = (TickCountMs() - aTick) / 1000;
+    const int64_t seconds = (TrafficTickMs() - aTick) / 1000;
     return seconds < 0 || seconds > KDaySeconds ? KDaySeconds : int32_t(seconds);
 }
 
@@ -559,7 +561,7 @@ void CTrafficInformationManager::CheckReplan() {
                           [&](const CTrafficIncident* n) { return n->iStatus == EIncidentDropped && meets(n); });
     }
     if (due) {
-        iLastReplanCheck = TickCountMs();
+        iLastReplanCheck = TrafficTickMs();
         iEnvironment.ReplanForTraffic(continuous);
     } else if (since > KReplanSeconds - 1 && iCallback) {
         iCallback->NotifyRouteTraffic(0);
@@ -577,7 +579,7 @@ void CTrafficInformationManager::Finish() {
     }
     Reannotate();
     CheckReplan();
-    iLastUpdate = TickCountMs();
+    iLastUpdate = TrafficTickMs();
     ClearPrevious();
     iState = EIdle;
     if (iCallback) iCallback->OnIncidentsUpdated();

@@ -1,5 +1,6 @@
 #include "traffic/store/TrafficManager.h"
 
+
 #include <algorithm>
 #include <cstdio>
 #include <cctype>
@@ -7,6 +8,7 @@
 
 #include "routing/route/Route.h"
 #include "services/connection/DataConnection.h"
+#include "traffic/store/TrafficClock.h"
 #include "traffic/location/TmcMapManager.h"
 #include "traffic/store/TrafficServices.h"
 
@@ -52,7 +54,7 @@ bool SameCommand(const char* aText, const char* aCommand) {
 
 int32_t SecondsSince(int64_t aTick) {
     if (aTick == 0) return 86400;
-    const int64_t s = (TickCountMs() - aTick) / 1000;
+    const int64_t s = (TrafficTickMs() - aTick) / 1000;
     return s < 0 || s > 86400 ? 86400 : int32_t(s);
 }
 
@@ -367,6 +369,15 @@ int32_t CTrafficManager::IsRoadClosedAhead() {
     return WalkIncidentsAhead(*route, find, it) ? 1 : 0;
 }
 
+int32_t CTrafficManager::CountIncidentsOnRoute() {
+    CRouteBase* route = iEnvironment.Route();
+    return route && iStore ? CountIncidentsAhead(*route, iEnvironment.Vehicle()) : 0;
+}
+
+void CTrafficManager::ReplanResult(int32_t aDone) {
+    if (aDone) NotifyRouteTraffic(1);
+}
+
 int32_t CTrafficManager::NextIncidentOnRoute(int32_t aNumber) {
     CRouteBase* route = iEnvironment.Route();
     MTrafficVehicle* vehicle = iEnvironment.Vehicle();
@@ -400,7 +411,7 @@ void CTrafficManager::NotifyRouteTraffic(int32_t aAfterReplan) {
     }
     if (!due) return;
     iLastReportedDelay = total;
-    iLastNotification = TickCountMs();
+    iLastNotification = TrafficTickMs();
     std::string text;
     if (aAfterReplan) text = iEnvironment.Text("StrTraffic") + ": " + iEnvironment.Text("StrReplanForTraffic");
     else text = iEnvironment.Text("StrTrafficChanged");

@@ -19,6 +19,7 @@
 
 #include "foundation/active/Active.h"
 #include "foundation/geometry/Geometry.h"
+#include "routing/PlanningServices.h"
 #include "traffic/sources/TrafficSource.h"
 #include "traffic/store/TrafficCallbacks.h"
 #include "traffic/store/TrafficInformationManager.h"
@@ -49,7 +50,10 @@ struct TTrafficSourceDescriptor {
 // The source type a connection type chooses (0: none).
 int32_t SourceTypeForConnection(int32_t aConnectionType, int32_t aFeature198);
 
-class CTrafficManager : public COSALActive, public ITrafficManagerCallback {
+// Route planning reaches it as its traffic (MPlanningTraffic): the closures
+// in the planned area go to the avoid list and the slowed roads to the
+// search's slow-road table before a search, and go again after it.
+class CTrafficManager : public COSALActive, public ITrafficManagerCallback, public MPlanningTraffic {
 public:
     static constexpr int32_t KMaxObservers = 3;
     static constexpr int32_t KIdlePollMs = 200;
@@ -107,12 +111,21 @@ public:
     int32_t PreviousIncidentNumber(int32_t aNumber) const {
         return iStore ? iStore->PreviousIncidentNumber(aNumber) : 0;
     }
-    void SetArea(const TRect& aArea);
+    void SetArea(const TRect& aArea) override;
     void SetIncidentAvoided(uint32_t aId, int32_t aOn);
-    void ClearAvoidRequests();
+    void ClearAvoidRequests() override;
     int32_t HasAvoidedIncidents();
-    void ApplyAvoidances(int32_t aOn);
-    void RemoveClosureAvoidances();
+    void ApplyAvoidances(int32_t aOn) override;
+    void RemoveClosureAvoidances() override;
+    // ---- MPlanningTraffic (the rest)
+    // Started with a store.
+    int32_t IsActive() override { return iStarted && iStore ? 1 : 0; }
+    // The incidents on the route ahead of the vehicle.
+    int32_t CountIncidentsOnRoute() override;
+    // A traffic re-plan ended: when it gave a route, the driver is told.
+    void ReplanResult(int32_t aDone) override;
+    // The avoidances the user asked for are forgotten with the plan.
+    void ResetAvoidanceState() override { ClearAvoidRequests(); }
     int32_t NextIncidentOnRoute(int32_t aNumber);
     int32_t PreviousIncidentOnRoute(int32_t aNumber);
     std::string StatusText();
