@@ -144,6 +144,13 @@ public:
     uint16_t iAffectedLength = 0;  // 100 m units
     int32_t iDelay = 0;            // 1/100 s
     int32_t iReportedDelay = 0;    // as the source gave it (1/100 s): a new one is decoded anew
+    // The speed and length fields as the source gave them: the decoding
+    // replaces the ones above with what it measured on the map, and an
+    // update compares the source's own values.
+    int32_t iReportedAbsolute = 0;
+    uint16_t iReportedSpeed = 0;
+    uint8_t iReportedExtra = 0;
+    int32_t iReportedLength = 0;
     int8_t iDirection = 0;
     int32_t iKind = 0;
     int8_t iTmcExtent = KNoTmcExtent;

@@ -257,8 +257,12 @@ void CTrafficInformationManager::BuildIncident(CTrafficIncident& aIncident, cons
     n.iExtraLength = aEvent.iExtraLength;
     n.iDelay = aEvent.iDelay;
     n.iReportedDelay = aEvent.iDelay;
+    n.iReportedAbsolute = aEvent.iAbsoluteSpeed;
+    n.iReportedSpeed = aEvent.iSpeed;
+    n.iReportedExtra = aEvent.iExtraLength;
     n.iOffset = uint16_t(std::min(int32_t(aEvent.iOffset) * 10, 0xFFFF));
     n.iLength = aEvent.iLength > INT32_MAX / 10 ? INT32_MAX : aEvent.iLength * 10;
+    n.iReportedLength = n.iLength;
     std::copy(aEvent.iEntries, aEvent.iEntries + 4, n.iEntries);
     n.iCodes = aCodes;
     n.iCodeCount = 0;
@@ -300,9 +304,12 @@ int32_t CTrafficInformationManager::Differ(const CTrafficIncident& aA, const CTr
     if (aA.iCodeCount != aB.iCodeCount) return 1;
     for (int32_t i = 0; i < aA.iCodeCount; ++i)
         if (aA.iCodes[i] != aB.iCodes[i]) return 1;
-    return aA.iDirection != aB.iDirection || aA.iKind != aB.iKind || aA.iAbsoluteSpeed != aB.iAbsoluteSpeed ||
-                   aA.iSpeed != aB.iSpeed || aA.iOffset != aB.iOffset || aA.iExtraLength != aB.iExtraLength ||
-                   aA.iLength != aB.iLength || aA.iLocationPoint != aB.iLocationPoint ||
+    // The source's own speed and length: a decoded record holds what the
+    // decoding measured in its speed and length fields.
+    return aA.iDirection != aB.iDirection || aA.iKind != aB.iKind ||
+                   aA.iReportedAbsolute != aB.iReportedAbsolute || aA.iReportedSpeed != aB.iReportedSpeed ||
+                   aA.iOffset != aB.iOffset || aA.iReportedExtra != aB.iReportedExtra ||
+                   aA.iReportedLength != aB.iReportedLength || aA.iLocationPoint != aB.iLocationPoint ||
                    aA.iReportedDelay != aB.iReportedDelay
                ? 1
                : 0;
@@ -504,6 +511,10 @@ int32_t CTrafficInformationManager::CarryOver() {
             n->iStartLocation = old.iStartLocation;
             n->iInverted = old.iInverted;
             n->iReportedDelay = old.iReportedDelay;
+            n->iReportedAbsolute = old.iReportedAbsolute;
+            n->iReportedSpeed = old.iReportedSpeed;
+            n->iReportedExtra = old.iReportedExtra;
+            n->iReportedLength = old.iReportedLength;
             std::copy(old.iEntries, old.iEntries + 4, n->iEntries);
             CopyDecodedData(old, *n, *iCurrentPages);
             n->iStatus = EIncidentKept;
