@@ -37,7 +37,10 @@ int32_t CTMCMapManager::ReadLines(const std::string& aFolder) {
     int32_t ok = 1;
     for (int32_t i = 0; i < 3 && ok; ++i) {
         const int32_t n = file.ReadLine(line, KLineRoom - 1);
-        if (n <= 0) ok = 0;
+        // A line holding only its line end is empty too.
+        int32_t length = n > 0 ? int32_t(std::strlen(line)) : 0;
+        while (length > 0 && (line[length - 1] == '\r' || line[length - 1] == '\n')) --length;
+        if (n <= 0 || length == 0) ok = 0;
     }
     file.Close();
     if (!ok) return 0;
