@@ -10,12 +10,65 @@
 
 #include "DataCore/Database/records/Lines.h"
 #include "foundation/geometry/MapDistance.h"
+#include "tests/routing/search/ForwardingGraph.h"
 #include "tests/traffic/TrafficTestSupport.h"
 #include "traffic/location/PxlrDecoder.h"
 
 namespace {
 
 using test::TEncodedPoint;
+
+// The Monaco map, but for one pair of nodes whose line the index at the
+// node does not find (a map that contradicts itself).
+class TBrokenIndexMap : public MTrafficMap, public MRouteMap {
+public:
+    TBrokenIndexMap(CData& aMap, int32_t aA, int32_t aB) : iMap(aMap), iGraph(aMap, aA, aB) {}
+    // ---- MTrafficMap
+    MRouteMap& Routes() override { return *this; }
+    std::string FolderPath() override { return iMap.FolderPath(); }
+    int32_t HasTmcChainKeys() const override { return iMap.HasTmcChainKeys(); }
+    int32_t HasSpeedData() const override { return iMap.HasSpeedData(); }
+    int32_t LineTravelSpeed(TLineRec& aLine) override { return iMap.LineTravelSpeed(aLine); }
+    int32_t LineManoeuvres(const TLineRec& aLine, uint32_t* aOut, int32_t aCapacity) override {
+        return iMap.LineManoeuvres(aLine, aOut, aCapacity);
+    }
+    int32_t ExpandManoeuvre(const TLineRec& aLine, uint32_t aCode, int32_t* aNodes, int32_t aCapacity) override {
+        return iMap.ExpandManoeuvre(aLine, aCode, aNodes, aCapacity);
+    }
+    // ---- MRouteMap
+    MRoadGraph& Graph() override { return iGraph; }
+    int32_t ReadLineTo(TLineRec& o, const TNodeRec& n, int32_t b, uint32_t t) override { return iMap.ReadLineTo(o, n, b, t); }
+    void ReleaseLine(TLineRec& l) override { iMap.ReleaseLine(l); }
+    int32_t ReadShape(const TNodeRec& a, const TNodeRec& b, TPoint* o, int32_t c) override { return iMap.ReadShape(a, b, o, c); }
+    TRoadID LineEndHeadings(const TNodeRec& a, const TNodeRec& b, int16_t* x, int16_t* y) override {
+        return iMap.LineEndHeadings(a, b, x, y);
+    }
+    int32_t IsLinkLine(const TLineRec& l) override { return iMap.IsLinkLine(l); }
+    int32_t LinesRunTogether(const TLineRec& a, const TLineRec& b, int32_t g) override { return iMap.LinesRunTogether(a, b, g); }
+    int32_t CarriagewayGap(int32_t c) const override { return iMap.CarriagewayGap(c); }
+    int32_t LineName(TLineRec& l, std::string& o) override { return iMap.LineName(l, o); }
+    int32_t LineRoadNumber(TLineRec& l, std::string& o) override { return iMap.LineRoadNumber(l, o); }
+    int32_t NameText(int32_t id, std::string& o) override { return iMap.NameText(id, o); }
+    int32_t RegionOf(const TPoint& p) const override { return iMap.RegionOf(p); }
+    TPoint MapCentre() const override { return iMap.MapCentre(); }
+    int32_t ReferenceSpeed(TLineRec& l) override { return iMap.ReferenceSpeed(l); }
+    int32_t CrossingDelaysOn() const override { return iMap.CrossingDelaysOn(); }
+    int32_t HasRoadNumbers() const override { return iMap.HasRoadNumbers(); }
+
+private:
+    class TGraph : public test::TForwardingGraph {
+    public:
+        TGraph(CData& aMap, int32_t aA, int32_t aB) : TForwardingGraph(aMap), iA(aA), iB(aB) {}
+        int32_t FindLineIndexAtNode(int32_t aA, int32_t aB) override {
+            return aA == iA && aB == iB ? -1 : TForwardingGraph::FindLineIndexAtNode(aA, aB);
+        }
+
+    private:
+        int32_t iA, iB;
+    };
+    CData& iMap;
+    TGraph iGraph;
+};
 
 class PxlrMonaco : public testing::Test {
 protected:
@@ -237,6 +290,25 @@ TEST_F(PxlrMonaco, FailuresCarryTheirErrorCodes) {
         EXPECT_EQ(result.iState, CPXLRDecoder::EFailed);
         EXPECT_EQ(result.iError, EPxlrPairsUsedUp);
     }
+}
+
+TEST_F(PxlrMonaco, APathTheMapCannotJoinIsRefused) {
+    const auto routes = Routes(1, 5, 12);
+    ASSERT_EQ(routes.size(), 1u);
+    const std::vector<int32_t>& path = routes[0];
+    TBrokenIndexMap broken(Map(), path[path.size() / 2], path[path.size() / 2 + 1]);
+    CPXLRDecoder decoder(broken);
+    std::vector<int32_t> nodes(8192);
+    TPxlrOutput output;
+    output.iNodes = nodes.data();
+    output.iCapacity = int32_t(nodes.size());
+    const std::vector<uint8_t> bytes = test::PxlrBytes(test::PxlrPointsForPath(Map(), path));
+    ASSERT_EQ(decoder.SetData(&output, bytes.data(), int32_t(bytes.size()), CPXLRDecoder::EBytes), 0);
+    decoder.SetBudget(1000);
+    for (int32_t k = 0; k < 100 && decoder.State() != CPXLRDecoder::EDone && decoder.State() != CPXLRDecoder::EFailed; ++k)
+        decoder.Run();
+    EXPECT_EQ(decoder.State(), CPXLRDecoder::EFailed);
+    EXPECT_EQ(decoder.Error(), EPxlrNotConnected);
 }
 
 TEST_F(PxlrMonaco, ARouteThroughAProhibitedManoeuvreIsRefused) {
