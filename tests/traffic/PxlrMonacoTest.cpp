@@ -10,6 +10,7 @@
 
 #include "DataCore/Database/records/Lines.h"
 #include "foundation/geometry/MapDistance.h"
+#include "tests/routing/route/RouteTestSupport.h"
 #include "tests/routing/search/ForwardingGraph.h"
 #include "tests/traffic/TrafficTestSupport.h"
 #include "traffic/location/PxlrDecoder.h"
@@ -20,9 +21,9 @@ using test::TEncodedPoint;
 
 // The Monaco map, but for one pair of nodes whose line the index at the
 // node does not find (a map that contradicts itself).
-class TBrokenIndexMap : public MTrafficMap, public MRouteMap {
+class TBrokenIndexMap : public MTrafficMap, public test::TAddedLineData {
 public:
-    TBrokenIndexMap(CData& aMap, int32_t aA, int32_t aB) : iMap(aMap), iGraph(aMap, aA, aB) {}
+    TBrokenIndexMap(CData& aMap, int32_t aA, int32_t aB) : TAddedLineData(aMap), iMap(aMap), iGraph(aMap, aA, aB) {}
     // ---- MTrafficMap
     MRouteMap& Routes() override { return *this; }
     std::string FolderPath() override { return iMap.FolderPath(); }
@@ -35,25 +36,8 @@ public:
     int32_t ExpandManoeuvre(const TLineRec& aLine, uint32_t aCode, int32_t* aNodes, int32_t aCapacity) override {
         return iMap.ExpandManoeuvre(aLine, aCode, aNodes, aCapacity);
     }
-    // ---- MRouteMap
+    // ---- MRouteMap: the graph with the broken index
     MRoadGraph& Graph() override { return iGraph; }
-    int32_t ReadLineTo(TLineRec& o, const TNodeRec& n, int32_t b, uint32_t t) override { return iMap.ReadLineTo(o, n, b, t); }
-    void ReleaseLine(TLineRec& l) override { iMap.ReleaseLine(l); }
-    int32_t ReadShape(const TNodeRec& a, const TNodeRec& b, TPoint* o, int32_t c) override { return iMap.ReadShape(a, b, o, c); }
-    TRoadID LineEndHeadings(const TNodeRec& a, const TNodeRec& b, int16_t* x, int16_t* y) override {
-        return iMap.LineEndHeadings(a, b, x, y);
-    }
-    int32_t IsLinkLine(const TLineRec& l) override { return iMap.IsLinkLine(l); }
-    int32_t LinesRunTogether(const TLineRec& a, const TLineRec& b, int32_t g) override { return iMap.LinesRunTogether(a, b, g); }
-    int32_t CarriagewayGap(int32_t c) const override { return iMap.CarriagewayGap(c); }
-    int32_t LineName(TLineRec& l, std::string& o) override { return iMap.LineName(l, o); }
-    int32_t LineRoadNumber(TLineRec& l, std::string& o) override { return iMap.LineRoadNumber(l, o); }
-    int32_t NameText(int32_t id, std::string& o) override { return iMap.NameText(id, o); }
-    int32_t RegionOf(const TPoint& p) const override { return iMap.RegionOf(p); }
-    TPoint MapCentre() const override { return iMap.MapCentre(); }
-    int32_t ReferenceSpeed(TLineRec& l) override { return iMap.ReferenceSpeed(l); }
-    int32_t CrossingDelaysOn() const override { return iMap.CrossingDelaysOn(); }
-    int32_t HasRoadNumbers() const override { return iMap.HasRoadNumbers(); }
 
 private:
     class TGraph : public test::TForwardingGraph {

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <set>
 
 #include "DataCore/Database/records/Lines.h"
@@ -356,6 +357,42 @@ TEST_F(TmcMonaco, AnRdsIncidentDecodesOntoTheRoadPlainAndInverted) {
     EXPECT_EQ(inverted.iStartLocation, 100u);
     EXPECT_EQ(back, path);
     std::printf("plain %zu nodes, inverted %zu nodes\n", path.size(), back.size());
+}
+
+TEST_F(TmcMonaco, AnIncidentGivenByAPositionTakesTheNearestNode) {
+    CData& map = iWorld.Data();
+    TNodeRec node;
+    ASSERT_TRUE(map.ReadNode(400, &node));
+    CTrafficEvent near;
+    near.iId = 3;
+    near.iKind = 1;
+    near.iPoint = TPoint(node.iX + 30, node.iY - 40);  // 50 units off
+    // Squared distance to the nearest road node, by a walk over every node.
+    const auto nearestTo = [&](const TPoint& aPoint, int32_t& aNode) {
+        int64_t best = INT64_MAX;
+        for (uint32_t k = 0; k < map.NodeCount(); ++k) {
+            TNodeRec other;
+            if (!map.ReadNode(int32_t(k), &other) || other.iClass >= 4) continue;
+            const int64_t dx = other.iX - aPoint.x, dy = other.iY - aPoint.y;
+            if (dx * dx + dy * dy < best) best = dx * dx + dy * dy, aNode = int32_t(k);
+        }
+        return best;
+    };
+    // A second position with no node within 100 units: no incident.
+    CTrafficEvent far = near;
+    far.iId = 4;
+    int32_t unused = 0;
+    for (int32_t south = 150; nearestTo(far.iPoint, unused) <= 10000 && south < 5000; south += 150)
+        far.iPoint = TPoint(node.iX, node.iY - south);
+    ASSERT_GT(nearestTo(far.iPoint, unused), 10000);
+    iWorld.Deliver({near, far});
+    ASSERT_EQ(iWorld.Manager().IncidentCount(), 1);
+    const CTrafficIncident& n = *iWorld.Manager().IncidentAt(0);
+    EXPECT_EQ(n.ExportedId(), 3u);
+    ASSERT_EQ(n.iNodeCount, 1);
+    int32_t nearest = -1;
+    nearestTo(near.iPoint, nearest);
+    EXPECT_EQ(n.iNodes[0], nearest);
 }
 
 }  // namespace

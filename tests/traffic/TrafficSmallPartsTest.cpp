@@ -145,4 +145,38 @@ TEST(TrafficSmallParts, ExternalCommands) {
     EXPECT_EQ(manager.HandleCommand(nullptr), 0);
 }
 
+TEST(TrafficSmallParts, TheConnectionChoosesTheSource) {
+    struct TCase {
+        int32_t iConnection, iFeature198, iSource;
+    };
+    const TCase KCases[] = {{0, 0, 0}, {1, 0, 5}, {5, 0, 5}, {6, 0, 3}, {7, 0, 2},
+                            {7, 1, 3}, {8, 0, 3}, {12, 0, 3}, {13, 0, 0}};
+    for (const TCase& c : KCases)
+        EXPECT_EQ(SourceTypeForConnection(c.iConnection, c.iFeature198), c.iSource) << c.iConnection;
+    for (int32_t type = 1; type <= 5; ++type)
+        EXPECT_EQ(TTrafficSourceDescriptor::ForSourceType(type).SourceType(), type);
+}
+
+class TObserver : public MTrafficIncidentObserver {
+public:
+    void OnTrafficIncidentsUpdated() override { ++iCalls; }
+    int32_t iCalls = 0;
+};
+
+TEST(TrafficSmallParts, ObserversHearOfEveryUpdate) {
+    test::TTrafficWorld world;
+    ASSERT_TRUE(world.IsOpen()) << world.Error();
+    world.StartTraffic();
+    TObserver a, b;
+    world.Manager().AddIncidentObserver(&a);
+    world.Manager().AddIncidentObserver(&b);
+    world.Deliver({});
+    world.Manager().RemoveIncidentObserver(&a);
+    world.Deliver({});
+    EXPECT_EQ(a.iCalls, 1);
+    EXPECT_EQ(b.iCalls, 2);
+    EXPECT_EQ(world.Provider()->iProcessed, 2);
+    world.Manager().RemoveIncidentObserver(&b);
+}
+
 }  // namespace

@@ -6,8 +6,11 @@
 // minutes of a delay, the traffic bar, the memory pages' order.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
+#include <string>
 
+#include "routing/Avoid.h"
 #include "routing/route/Route.h"
 #include "tests/traffic/TrafficTestSupport.h"
 #include "tests/traffic/TrafficWorld.h"
@@ -186,6 +189,53 @@ TEST_F(TrafficStore, ReplaceClassesDecideWhatAnEmptyBatchDrops) {
         }
         iWorld.Deliver({}, 1, 1);
     }
+}
+
+TEST_F(TrafficStore, AnAvoidedIncidentTakesItsAvoidEntryAlongWhenItGoes) {
+    iWorld.Deliver(Batch());
+    CTrafficManager& m = iWorld.Manager();
+    m.SetIncidentAvoided(5, 1);
+    m.ApplyAvoidances(1);
+    const std::vector<int32_t>& path = iPaths[0];
+    CAvoid& avoid = *iWorld.AvoidList();
+    ASSERT_TRUE(m.IncidentAt(m.FindIncident(5))->iFlags & KIncidentInAvoidList);
+    EXPECT_TRUE(avoid.IsAvoided(path[0], path[1], 0));
+    // Delivered again unchanged: the entry stays with it.
+    iWorld.Deliver(Batch());
+    EXPECT_TRUE(m.IncidentAt(m.FindIncident(5))->iFlags & KIncidentInAvoidList);
+    EXPECT_TRUE(avoid.IsAvoided(path[0], path[1], 0));
+    // Not delivered again: it goes, and so does its entry.
+    iWorld.Deliver({}, 0, 0);
+    EXPECT_LT(m.FindIncident(5), 0);
+    EXPECT_FALSE(avoid.IsAvoided(path[0], path[1], 0));
+}
+
+// The test-script export of an incident.
+class TScript : public MTrafficScriptWriter {
+public:
+    void WriteString(const char* aName, const char* aText) override { iValues[iPrefix + aName] = aText; }
+    void WriteInt(const char* aName, int32_t aValue) override { iValues[iPrefix + aName] = std::to_string(aValue); }
+    void WriteBool(const char* aName, int32_t aValue) override { iValues[iPrefix + aName] = aValue ? "true" : "false"; }
+    void BeginSection(const char* aName) override { iPrefix = std::string(aName) + "."; }
+    void EndSection() override { iPrefix.clear(); }
+    std::map<std::string, std::string> iValues;
+    std::string iPrefix;
+};
+
+TEST_F(TrafficStore, TheScriptExportOfAnIncident) {
+    iWorld.Deliver(Batch());
+    TScript out;
+    Store().WriteIncident(out, 1);  // the class-2 incident
+    EXPECT_EQ(out.iValues["incident_id"], std::to_string(KIncidentClass2 | 7));
+    EXPECT_EQ(out.iValues["incident_server_id"], "7");
+    EXPECT_EQ(out.iValues["status"], std::to_string(EIncidentReplaced));
+    EXPECT_EQ(out.iValues["server_categ"], "1");
+    EXPECT_EQ(out.iValues["RDSTMC.is_rdstmc"], "false");
+    EXPECT_EQ(out.iValues["nr_tmc_codes"], "0");
+    bool nodes = false;
+    for (const auto& [name, value] : out.iValues)
+        if (name.find("nr_nodes") != std::string::npos) nodes = value == std::to_string(iPaths[2].size());
+    EXPECT_TRUE(nodes);
 }
 
 TEST_F(TrafficStore, IncidentNumbersWrap) {

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <numeric>
 
+#include "foundation/active/Errors.h"
+
 namespace {
 
 TPxlrLogSink gSink = nullptr;
@@ -161,12 +163,12 @@ int32_t CPXLRIntermediate::Read(const void* aData, int32_t aLength, int32_t aKin
         file = new Bitstream(path, 1);
         if (file->Error() == Bitstream::EOpen) {
             delete file;
-            return -9000;
+            return KErrGeneral;
         }
         std::FILE* f = path ? std::fopen(path, "rb") : nullptr;
         if (!f) {
             delete file;
-            return -9000;
+            return KErrGeneral;
         }
         std::fseek(f, 0, SEEK_END);
         bits = int64_t(std::max(0L, std::ftell(f))) * 8;
@@ -175,7 +177,7 @@ int32_t CPXLRIntermediate::Read(const void* aData, int32_t aLength, int32_t aKin
     } else {
         PxlrLog(1, "[CPXLRIntermediate::Read] Unsupported pxlr data source!");
         aParams.iError = EPxlrSource;
-        return -9000;
+        return KErrGeneral;
     }
     const auto finish = [&](int32_t aResult) {
         delete file;

@@ -149,7 +149,7 @@ public:
         int32_t iX = 0, iY = 0;  // 24-bit absolute (first) or 16-bit differences
         TAttributes iAttributes;
     };
-    // 0, -1 invalid (error code set), -9 more than 30 LR-points, -9000 when
+    // 0, -1 invalid (error code set), -9 more than 30 LR-points, KErrGeneral when
     // the source cannot be used. Kind 0 bytes in memory, 1 a byte-stream
     // file (aData its path).
     int32_t Read(const void* aData, int32_t aLength, int32_t aKind, TPXLRDecoderParams& aParams);

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "DataCore/Database/records/Lines.h"
+#include "foundation/active/Errors.h"
 #include "foundation/geometry/MapDistance.h"
 #include "foundation/time/StopWatch.h"
 
@@ -141,7 +142,7 @@ int32_t CPXLRRouteFinder::Begin() {
     TPQElem* element = NewElement();
     if (!element) {
         ReleaseLists(1);
-        return -4;
+        return KErrNoMemory;
     }
     const int32_t index = iMap.Graph().FindLineIndexAtNode(iStart.iFrom, iStart.iTo);
     element->iRoad = index >= 0 ? MakeRoadID(iStart.iFrom, index) : KNoRoad;
@@ -149,7 +150,7 @@ int32_t CPXLRRouteFinder::Begin() {
     element->iEstimate = 0;
     if (!Push(element) || !Insert(iOpen, element)) {
         ReleaseLists(1);
-        return -4;
+        return KErrNoMemory;
     }
     return 0;
 }
@@ -227,7 +228,7 @@ int32_t CPXLRRouteFinder::BuildRoute(std::vector<TRoadID>& aRoute, int32_t& aLen
     try {
         for (const TPQElem* e = aElement; e; e = e->iParent) aRoute.push_back(e->iRoad);
     } catch (const std::bad_alloc&) {
-        return -4;
+        return KErrNoMemory;
     }
     return 0;
 }

@@ -39,6 +39,20 @@ int32_t SecondsSince(int64_t aTick) {
 
 uint32_t Ordered(uint32_t aId) { return aId & KIncidentIdMask; }
 
+// A copy of an incident's array in a page of the list it goes to; none
+// when the page has no room.
+template <class T, class N>
+void CopyArray(CTrafficMemoryPage& aPage, const T* aFrom, int32_t aCount, T*& aTo, N& aToCount) {
+    aTo = nullptr;
+    aToCount = 0;
+    if (aCount <= 0 || !aFrom) return;
+    auto* copy = static_cast<T*>(aPage.AllocateArray(aCount));
+    if (!copy) return;
+    std::copy(aFrom, aFrom + aCount, copy);
+    aTo = copy;
+    aToCount = N(aCount);
+}
+
 }  // namespace
 
 CTrafficInformationManager::TPages::TPages()
@@ -317,26 +331,8 @@ int32_t CTrafficInformationManager::Differ(const CTrafficIncident& aA, const CTr
 
 void CTrafficInformationManager::CopyDecodedData(const CTrafficIncident& aFrom, CTrafficIncident& aTo,
                                                  TPages& aPages) {
-    aTo.iNodes = nullptr;
-    aTo.iNodeCount = 0;
-    if (aFrom.iNodeCount > 0 && aFrom.iNodes) {
-        auto* nodes = static_cast<int32_t*>(aPages.iNodes.AllocateArray(aFrom.iNodeCount));
-        if (nodes) {
-            std::copy(aFrom.iNodes, aFrom.iNodes + aFrom.iNodeCount, nodes);
-            aTo.iNodes = nodes;
-            aTo.iNodeCount = aFrom.iNodeCount;
-        }
-    }
-    aTo.iApproachLines = nullptr;
-    aTo.iApproachCount = 0;
-    if (aFrom.iApproachCount > 0 && aFrom.iApproachLines) {
-        auto* lines = static_cast<TApproachLine*>(aPages.iApproach.AllocateArray(aFrom.iApproachCount));
-        if (lines) {
-            std::copy(aFrom.iApproachLines, aFrom.iApproachLines + aFrom.iApproachCount, lines);
-            aTo.iApproachLines = lines;
-            aTo.iApproachCount = aFrom.iApproachCount;
-        }
-    }
+    CopyArray(aPages.iNodes, aFrom.iNodes, aFrom.iNodeCount, aTo.iNodes, aTo.iNodeCount);
+    CopyArray(aPages.iApproach, aFrom.iApproachLines, aFrom.iApproachCount, aTo.iApproachLines, aTo.iApproachCount);
     aTo.iStartOffset = aFrom.iStartOffset;
     aTo.iEndOffset = aFrom.iEndOffset;
     aTo.iBounds = aFrom.iBounds;
@@ -494,14 +490,7 @@ int32_t CTrafficInformationManager::CarryOver() {
             *n = CTrafficIncident();
             n->iId = old.iId;
             n->iTmcExtent = old.iTmcExtent;
-            n->iCodeCount = 0;
-            if (old.iCodeCount > 0 && old.iCodes) {
-                n->iCodes = static_cast<uint32_t*>(iCurrentPages->iCodes.AllocateArray(old.iCodeCount));
-                if (n->iCodes) {
-                    std::copy(old.iCodes, old.iCodes + old.iCodeCount, n->iCodes);
-                    n->iCodeCount = old.iCodeCount;
-                }
-            }
+            CopyArray(iCurrentPages->iCodes, old.iCodes, int32_t(old.iCodeCount), n->iCodes, n->iCodeCount);
             std::memcpy(n->iPxlr, old.iPxlr, sizeof n->iPxlr);
             n->iPxlrLength = old.iPxlrLength;
             n->iExtraLength = old.iExtraLength;
