@@ -76,6 +76,9 @@ TEST_F(TrafficRouteMonaco, AClosureOnTheRouteMakesTheSearchGoRoundIt) {
     // The route planned before lays the closure on its elements.
     EXPECT_EQ(iWorld.Manager().CountIncidentsOnRoute(), 1);
     EXPECT_EQ(iWorld.Manager().IsRoadClosedAhead(), 1);
+    // A closure has no speed to drive it at: it adds no delay, the search
+    // goes round it.
+    EXPECT_EQ(iWorld.Route()->TotalSlowDelay(), 0);
 
     ASSERT_TRUE(iWorld.Plan(KFrom, KTo));
     const std::vector<int32_t> after = RouteNodes(*iWorld.Route());
