@@ -187,6 +187,7 @@ void CMainMenuGadget::ClearPrivacyDate() {
 void CMainMenuGadget::StartOnlineCommand(int32_t aCommand) {
     if (PrivacyGate(KResultRelayout) != 0) return;
     // The command's online step belongs to its family's flow.
+    if (OnlineStep(aCommand)) return;
     DispatchFamily(MenuCommandFamily(aCommand), aCommand);
 }
 

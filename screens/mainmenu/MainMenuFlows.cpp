@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 
 #include "app/GameEnvironment.h"
@@ -16,6 +17,7 @@
 #include "routing/PlanningHandler.h"
 #include "screens/mainmenu/MainMenuGadget.h"
 #include "search/LocationLists.h"
+#include "tracking/GpsTracker.h"
 
 namespace {
 
@@ -24,11 +26,14 @@ enum : int32_t {
     KSwitchMap = 19508, KTripPrefs = 840000, KTripMenu = 840001, KTripLegal = 840002, KTripAskSetup = 840003,
     KTripPlateNote = 840010, KTripPlate = 840011, KTripUnits = 840020, KTripOdometerNote = 840030,
     KTripOdometer = 840031, KTripPurpose = 840040, KTripSummary = 840050, KTripAlready = 840060,
-    KTripChange = 840061, KTripTurnOff = 840070, KTripDelete = 840080
+    KTripChange = 840061, KTripTurnOff = 840070, KTripDelete = 840080, KPlanningPrefs = 23552,
+    KPlanningTutorial = 23554, KReplannerSettings = 23556, KLowCoverage = 23557, KTollPrefs = 23751,
+    KFerryPrefs = 23760, KHovPrefs = 23761, KUnpavedPrefs = 23762, KAutoCloseSummary = 235520,
+    KAddCurrentPosition = 760010, KDemoSwitch = 705513, KDemoSpeed = 706613
 };
 enum : int32_t {
     KGadgetQuery = 24, KGadgetInput = 35, KGadgetMaps = 12, KGadgetLegal = 121, KGadgetChoice = 225,
-    KGadgetTripMenu = 276, KGadgetOdometer = 273
+    KGadgetTripMenu = 276, KGadgetOdometer = 273, KGadgetPlanningPreference = 72
 };
 enum : int32_t {
     KFeatureTripReporting = 143, KFeatureDisableUpload = 179, KFeatureSimplePlanRoute = 233,
@@ -94,6 +99,20 @@ void CMainMenuGadget::LoadTripSetup(int32_t aCode) {
     if (aCode < KTripPrefs || aCode > KTripDelete || iFlows.iTripLoaded) return;
     iFlows.iTrip.Load();
     iFlows.iTripLoaded = 1;
+}
+
+// The planning chain's toll step and its last step.
+void CMainMenuGadget::TollStep() { Dispatch(IsFeatureEnabled(80) ? KTollPrefs : KFerryPrefs); }
+
+void CMainMenuGadget::PlanningLastStep() {
+    SaveWithin(45);
+    Dispatch(KAutoCloseSummary);
+}
+
+int32_t CMainMenuGadget::OneOfModels(std::initializer_list<int32_t> aModels) const {
+    for (int32_t model : aModels)
+        if (DeviceModel() == model) return 1;
+    return 0;
 }
 
 // ---- dispatch ---------------------------------------------------------------------------------------------------
@@ -217,7 +236,61 @@ int32_t CMainMenuGadget::DispatchFlows(int32_t aCommand) {
                 Text("StrTripReportingKeepSettings"), Text("StrTripReportingRemoveSettings"), aCommand);
             return 1;
         case KTripDelete: ask(1, "StrTripReportingDeletePrompt", "StrTripReportingDeleteHeading", 4, 5, aCommand); return 1;
-        default: return 0;
+        // ---- route settings, the current position as a favourite, the demonstration
+        case KPlanningPrefs:
+            if (SettingsWord(7) == 0 && !OneOfModels({45, 50, 51, 69, 70})) {
+                if (settings) (*settings)[7] = 1;
+                Dispatch(KPlanningTutorial);
+                return 1;
+            }
+            iSmall.iSetter = 0;
+            OpenGadget(KGadgetPlanningPreference, &iSmall.iSetter, aCommand);
+            return 1;
+        case KAutoCloseSummary:
+            iChoice.Reset();
+            iChoice.iMessageText = Text("StrTitleAutoCloseRouteSummary");
+            iChoice.iSecondText = Text("StrPromptAutoCloseRouteSummary");
+            AddChoiceItem(iChoice, Text("StrYes"), 1);
+            AddChoiceItem(iChoice, Text("StrNo"), 0);
+            iChoice.iEntries[SettingsWord(792) ? 0 : 1].iSelected = 1;
+            OpenGadget(KGadgetChoice, &iChoice, aCommand);
+            return 1;
+        case KAddCurrentPosition: {
+            CGpsTracker* tracker = iEnvironment ? iEnvironment->GetGpsTracker() : nullptr;
+            if (!tracker || !tracker->HasValidFix()) {
+                FlashTextById(Text("StrErrPoorGpsLong"), 1502);
+                Close();
+                return 1;
+            }
+            TLocation here;
+            tracker->GetCachedLocation(here);
+            if (!settings || settings->iFavourites.Add(here, 0) < 0) {
+                FlashTextById(Text("StrTooManyFavourites"), 1502);
+            } else {
+                Tbuf<300> message;
+                FillText(Tptr(GetText(Text("StrFmtAdded"))), {here.iTitle}, message);
+                ShowFlashMessage(message.PtrZ(), 2000);
+                if (iEnvironment) {
+                    iEnvironment->SaveMapSettingsNow(0);
+                    iEnvironment->SaveSettingsNow(0);
+                }
+            }
+            Close();
+            return 1;
+        }
+        case KDemoSwitch: {
+            CGpsTracker* tracker = iEnvironment ? iEnvironment->GetGpsTracker() : nullptr;
+            if (IsRoutePresent() && tracker) {
+                if (tracker->DemoMode() == 0) {
+                    Dispatch(KDemoSpeed);
+                    return 1;
+                }
+                tracker->DemoCommand(4);
+            }
+            Close();
+            return 1;
+        }
+        default: return DispatchOnline(aCommand);
     }
 }
 
@@ -339,7 +412,60 @@ int32_t CMainMenuGadget::ResumeFlows(int32_t aCode) {
                 Dispatch(KTripMenu);
             }
             return 1;
-        default: return 0;
+        // ---- the route settings one after another
+        case KPlanningPrefs:
+            if (iSmall.iSetter) return 1;
+            if (IsFeatureEnabled(12)) Dispatch(KReplannerSettings);
+            else if (IsFeatureEnabled(151)) TollStep();
+            else PlanningLastStep();
+            return 1;
+        case KReplannerSettings:
+            if (!IsFeatureEnabled(151) && iEnvironment) {
+                iEnvironment->SaveMapSettingsNow(0);
+                iEnvironment->SaveSettingsNow(0);
+            }
+            // No map here carries low-coverage data: the step is left out.
+            TollStep();
+            return 1;
+        case KLowCoverage:
+            if (IsFeatureEnabled(151)) TollStep();
+            else PlanningLastStep();
+            return 1;
+        case KTollPrefs:
+            if (IsFeatureEnabled(151) && IsFeatureEnabled(80)) {
+                Dispatch(IsFeatureEnabled(81) ? KFerryPrefs : KHovPrefs);
+            } else if (iEnvironment) {
+                iEnvironment->SaveMapSettingsNow(0);
+                iEnvironment->SaveSettingsNow(0);
+            }
+            return 1;
+        case KFerryPrefs:
+            if (IsFeatureEnabled(151)) Dispatch(KHovPrefs);
+            return 1;
+        case KHovPrefs:
+            if (IsFeatureEnabled(151)) Dispatch(KUnpavedPrefs);
+            return 1;
+        case KUnpavedPrefs:
+            if (IsFeatureEnabled(151)) PlanningLastStep();
+            return 1;
+        case KAutoCloseSummary:
+            if (iChoice.iClosedWithSecond) return 1;
+            if (settings) (*settings)[792] = iChoice.iEntries[0].iSelected ? 1 : 0;
+            if (iEnvironment) {
+                iEnvironment->SaveMapSettingsNow(0);
+                iEnvironment->SaveSettingsNow(0);
+            }
+            return 1;
+        case KDemoSpeed: {
+            CGpsTracker* tracker = iEnvironment ? iEnvironment->GetGpsTracker() : nullptr;
+            if (iSmall.iSetter == 0 && IsRoutePresent() && tracker) {
+                FlashTextById(Text("StrMsgBuildingDemo"), 1500);
+                tracker->DemoCommand(3);
+            }
+            Close();
+            return 1;
+        }
+        default: return ResumeOnline(aCode);
     }
 }
 

@@ -56,5 +56,6 @@ struct TMainMenuFlows {
     TParamsBrowseMaps iMaps;
     TTripReportingSetup iTrip;
     int32_t iTripLoaded = 0;
-    int32_t iLegalNotice[2] = {1, 0};  // the legal notice's mode and text
+    int32_t iLegalNotice[2] = {1, 0};
+    int32_t iQuickMenuOffer = 0;  // the music setting was off when its options opened  // the legal notice's mode and text
 };

@@ -246,6 +246,15 @@ protected:
     int32_t DispatchFlows(int32_t aCommand);
     int32_t ResumeFlows(int32_t aCode);
     void LoadTripSetup(int32_t aCode);
+    void TollStep();
+    void PlanningLastStep();
+    int32_t OneOfModels(std::initializer_list<int32_t> aModels) const;
+    // The online service, traffic, product and music commands
+    // (MainMenuOnline.cpp); OnlineStep is a service's step after the
+    // privacy gate.
+    int32_t DispatchOnline(int32_t aCommand);
+    int32_t ResumeOnline(int32_t aCode);
+    int32_t OnlineStep(int32_t aCommand);
     // Navigate-to's first step: 1 when it asked something else first.
     int32_t NavigateToShortcut();
     // The common ends of the flows.

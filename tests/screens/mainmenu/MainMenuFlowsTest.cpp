@@ -478,3 +478,139 @@ TEST(MainMenuFlowsTest, SixCountriesArePlainListAndOneIsChosenWithoutShowing) {
 }
 
 }  // namespace
+
+// ---- online services and traffic ----------------------------------------------------------------------------------
+
+namespace {
+
+struct TOnlineCase {
+    const char* iName;
+    int32_t iCommand;
+    std::vector<std::pair<int32_t, int32_t>> iFeatures;
+    int32_t iGadget;  // opened first
+    int32_t iCode;
+    int32_t iWord2;   // the micro-browser's service kind (-1 not asked)
+};
+
+}  // namespace
+
+TEST(MainMenuFlowsTest, TheServiceCommandsOpenTheirTasksAfterThePrivacyGate) {
+    const std::vector<TOnlineCase> cases = {
+        {"maps on a medium without downloads", 19611, {{28, 1}}, 24, 19611, -1},
+        {"maps", 19611, {{28, 0}}, 162, KResultCloseToo, 1},
+        {"points of interest", 19621, {}, 162, 1962101, 4},
+        {"voices", 19631, {}, 162, KResultCloseToo, 3},
+        {"second voices entry", 196312, {}, 162, KResultCloseToo, 3},
+        {"colour schemes", 19641, {}, 143, KResultCloseToo, -1},
+        {"application update", 19651, {}, 162, KResultCloseToo, 2},
+        {"more", 708001, {}, 162, 708004, 0},
+        {"the privacy questions first", 19621, {{229, 1}}, 324, KResultRelayout, -1},
+        {"traffic", 20200, {{182, 1}}, 317, 20201, -1},
+        {"the traffic jams", 23714, {{182, 1}}, 317, 23714, -1},
+        {"a traffic command", 6000005, {{182, 1}}, 317, 20201, -1},
+        {"traffic without a receiver asks the privacy questions", 20200, {{182, 0}, {11, 1}}, 324, KResultRelayout,
+         -1},
+    };
+    for (const TOnlineCase& c : cases) {
+        SCOPED_TRACE(c.iName);
+        TMenuOptions options;
+        options.iFeatures = c.iFeatures;
+        // The privacy questions answered, but in the cases that ask them.
+        options.iWords = {{41917, c.iGadget == 324 ? 0 : 1}};
+        TMenu menu(options);
+        ASSERT_TRUE(menu.Started());
+        menu.Open(30)->Dispatch(c.iCommand);
+        ExpectOpened(menu, c.iGadget, c.iCode);
+        if (c.iWord2 >= 0) EXPECT_EQ(static_cast<int32_t*>(menu.LastOpened().iRecord)[2], c.iWord2);
+        if (c.iCommand == 6000005)
+            EXPECT_EQ(static_cast<TParamsTrafficMenu*>(menu.LastOpened().iRecord)->iCommand, 6000005);
+    }
+}
+
+TEST(MainMenuFlowsTest, TheReturnsOfTheServiceAndTrafficScreens) {
+    TMenuOptions options;
+    options.iFeatures = {{182, 1}, {28, 1}};
+    options.iWords = {{41917, 1}};
+    TMenu menu(options);
+    ASSERT_TRUE(menu.Started());
+    // The medium notice closes the menu and never opens the download.
+    menu.Open(30)->Dispatch(19611);
+    menu.CloseCurrent(0);
+    EXPECT_FALSE(menu.IsMenuOpen());
+    EXPECT_EQ(menu.LastOpened().iGadget, 24);
+    // More services with the services page asked for: page 3.
+    menu.Open(30)->Dispatch(708001);
+    ExpectOpened(menu, 162, 708004);
+    static_cast<int32_t*>(menu.LastOpened().iRecord)[1] = 1;
+    menu.CloseCurrent(0);
+    ASSERT_TRUE(menu.IsMenuOpen());
+    const int32_t shown = menu.Menu().CurrentPage();
+    menu.Menu().SetPage(30);
+    menu.Menu().Dispatch(19600);
+    EXPECT_EQ(shown, menu.Menu().CurrentPage());
+    // The traffic menu's answers: 1 the main menu, 0 closes.
+    menu.Menu().Dispatch(20200);
+    static_cast<TParamsTrafficMenu*>(menu.LastOpened().iRecord)->iAnswer = 1;
+    menu.CloseCurrent(0);
+    ASSERT_TRUE(menu.IsMenuOpen());
+    EXPECT_EQ(menu.Menu().CurrentPage(), 10);
+    menu.ClearOpened();
+    menu.Menu().Dispatch(20200);
+    ExpectOpened(menu, 317, 20201);
+    static_cast<TParamsTrafficMenu*>(menu.LastOpened().iRecord)->iAnswer = 0;
+    menu.CloseCurrent(0);
+    EXPECT_FALSE(menu.IsMenuOpen());
+    // The product question names the device.
+    menu.Open(30)->Dispatch(860001);
+    ExpectOpened(menu, 24, 860001);
+    EXPECT_NE(std::string(OpenQuery(menu).iText[0] ? OpenQuery(menu).iText[0] : ""), "");
+}
+
+// ---- the route settings one after another ---------------------------------------------------------------------------
+
+TEST(MainMenuFlowsTest, ThePlanningSettingsEndWithTheSummaryQuestion) {
+    // Without the combined settings: the planning screen, then the question.
+    {
+        TMenuOptions options;
+        options.iFeatures = {{151, 0}, {12, 0}};
+        options.iWords = {{7, 1}, {792, 1}};
+        TMenu menu(options);
+        ASSERT_TRUE(menu.Started());
+        menu.Open(20)->Dispatch(23552);
+        ExpectOpened(menu, 72, 23552);
+        menu.CloseCurrent(0);
+        ExpectOpened(menu, 225, 235520);
+        auto& choice = *static_cast<TParamsChoiceGadget*>(menu.LastOpened().iRecord);
+        EXPECT_EQ(choice.iEntries[0].iSelected, 1);  // word 792 set: yes first
+        Choose(menu, 1);
+        EXPECT_EQ(menu.Settings()[792], 0);
+    }
+    // With them: toll, ferry, car-pool and unpaved roads, then the question.
+    {
+        TMenuOptions options;
+        options.iFeatures = {{151, 1}, {12, 0}, {80, 1}, {81, 1}};
+        options.iWords = {{7, 1}};
+        TMenu menu(options);
+        ASSERT_TRUE(menu.Started());
+        menu.Open(20)->Dispatch(23552);
+        std::vector<int32_t> codes;
+        for (int32_t i = 0; i < 8 && menu.LastOpened().iGadget != 225; ++i) {
+            codes.push_back(menu.LastOpened().iCode);
+            menu.CloseCurrent(0);
+        }
+        const std::vector<int32_t> expected = {23552, 23751, 23760, 23761, 23762};
+        EXPECT_EQ(codes, expected);
+        ExpectOpened(menu, 225, 235520);
+    }
+    // Backed out of the first screen: nothing follows.
+    {
+        TMenuOptions options;
+        options.iWords = {{7, 1}};
+        TMenu menu(options);
+        ASSERT_TRUE(menu.Started());
+        menu.Open(20)->Dispatch(23552);
+        menu.Menu().iSmall.iSetter = 1;
+        menu.CloseCurrent(0);
+        EXPECT_EQ(menu.LastOpened().iGadget, 72);
+    }
+}
