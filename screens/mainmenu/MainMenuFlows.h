@@ -5,6 +5,8 @@
 #include <cstdint>
 
 #include "foundation/text/Tdes.h"
+#include "screens/destination/selector/LocationSelectorRecord.h"
+#include "ui/generic/IconMenu.h"
 
 // The record of the map list (gadget 12).
 struct TParamsBrowseMaps {
@@ -44,6 +46,9 @@ struct TTripReportingSetup {
     static void Path(Tdes& aOut);
     int32_t Load();  // 0, -1 no file, -2 damaged (the set-up is then empty)
     int32_t Save();  // 0, or -1 when it cannot be written
+    // The same on a file named in the platform's form.
+    int32_t LoadFrom(const char* aOsPath);
+    int32_t SaveTo(const char* aOsPath);
 };
 
 // The flow fields of the menu.
@@ -57,5 +62,8 @@ struct TMainMenuFlows {
     TTripReportingSetup iTrip;
     int32_t iTripLoaded = 0;
     int32_t iLegalNotice[2] = {1, 0};
-    int32_t iQuickMenuOffer = 0;  // the music setting was off when its options opened  // the legal notice's mode and text
+    int32_t iQuickMenuOffer = 0;
+    int32_t iPickingStartPosition = 0;  // the start-position selector is open
+    TParamsBrowsePoi iPoiBrowse;        // the categories shown on the map
+    TParamsMenuGadget iPoiMenu;         // the points-of-interest menu  // the music setting was off when its options opened  // the legal notice's mode and text
 };

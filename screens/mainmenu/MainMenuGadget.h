@@ -255,6 +255,11 @@ protected:
     int32_t DispatchOnline(int32_t aCommand);
     int32_t ResumeOnline(int32_t aCode);
     int32_t OnlineStep(int32_t aCommand);
+    // Home, the start position, the points of interest on the map and the
+    // ways into the map-correction and error-report tasks (MainMenuCorrections.cpp).
+    int32_t DispatchCorrections(int32_t aCommand);
+    int32_t ResumeCorrections(int32_t aCode);
+    void OpenErrorReport(int32_t aKind);
     // Navigate-to's first step: 1 when it asked something else first.
     int32_t NavigateToShortcut();
     // The common ends of the flows.

@@ -105,7 +105,7 @@ int32_t CMainMenuGadget::DispatchOnline(int32_t aCommand) {
                 OpenGadget(KGadgetTrafficMenu, &iTrafficMenu, KTrafficDone);
                 return 1;
             }
-            return 0;
+            return DispatchCorrections(aCommand);
     }
 }
 
@@ -164,6 +164,6 @@ int32_t CMainMenuGadget::ResumeOnline(int32_t aCode) {
                 default: break;
             }
             return 1;
-        default: return 0;
+        default: return ResumeCorrections(aCode);
     }
 }

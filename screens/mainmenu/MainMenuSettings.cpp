@@ -32,7 +32,6 @@ enum : int32_t { KWordLanguage = 2, KWordAdvanced = 686, KWordPin = 688, KWordHe
 constexpr int32_t KNoPin = -1;
 constexpr int32_t KOwnerTextFlags = 0x5100;
 constexpr int32_t KOwnerTextKind = 10;
-constexpr int32_t KInputFlagsOfText = 0;
 
 int32_t Text(const char* aName) { return StringNumberOfName(aName); }
 

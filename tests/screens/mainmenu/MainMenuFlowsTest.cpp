@@ -614,3 +614,60 @@ TEST(MainMenuFlowsTest, ThePlanningSettingsEndWithTheSummaryQuestion) {
         EXPECT_EQ(menu.LastOpened().iGadget, 72);
     }
 }
+
+// ---- home, the correction and error-report tasks ----------------------------------------------------------------
+
+TEST(MainMenuFlowsTest, HomeIsTheChosenPlaceAndSaid) {
+    TMenuOptions options;
+    options.iMonaco = true;
+    TMenu menu(options);
+    ASSERT_TRUE(menu.Started());
+    CMainMenuGadget& m = *menu.Open(20);
+    m.Dispatch(19505);
+    ExpectOpened(menu, 27, 19505);
+    auto& selector = *static_cast<TParamsLocationSelector*>(menu.LastOpened().iRecord);
+    ASSERT_TRUE(menu.Environment().ResolveLocation(selector.iLocation, TPoint(742300, 4374000), 0, 8, nullptr, 0, 0));
+    selector.iLocation.iTitle.CopyZ("Casino");
+    selector.iCancelled = 0;
+    menu.CloseCurrent(0);
+    EXPECT_EQ(S(menu.Settings().iHome.iTitle), "Casino");
+    EXPECT_NE(menu.TakeFlash().find("Casino"), std::string::npos);
+    // Backed out: home stays.
+    m.Dispatch(19505);
+    static_cast<TParamsLocationSelector*>(menu.LastOpened().iRecord)->iCancelled = 1;
+    menu.CloseCurrent(0);
+    EXPECT_EQ(S(menu.Settings().iHome.iTitle), "Casino");
+}
+
+TEST(MainMenuFlowsTest, TheCorrectionCommandsOpenTheirTasksInTheirModesAndKinds) {
+    TMenu menu;
+    ASSERT_TRUE(menu.Started());
+    CMainMenuGadget& m = *menu.Open(45);
+    const std::vector<std::pair<int32_t, int32_t>> modes = {{26079, 0}, {26090, 1}, {26000, 2},  {26064, 4},
+                                                            {26065, 5}, {26066, 6}, {26105, 7},  {26110, 8},
+                                                            {26060, 9}, {26067, 10}, {26100, 10}, {26125, 11},
+                                                            {26130, 12}};
+    for (const auto& [command, mode] : modes) {
+        menu.ClearOpened();
+        m.SetPage(45);
+        m.Dispatch(command);
+        ExpectOpened(menu, 269, 26025);
+        EXPECT_EQ(menu.Menu().iCorrectionTask.iMode, mode) << command;
+        menu.Controller().CurrentGadget()->CloseWithResult(0);
+    }
+    const std::vector<std::pair<int32_t, int32_t>> kinds = {{26070, 0}, {26071, 1}, {26072, 2}, {26073, 3},
+                                                            {26074, 6}, {26075, 7}, {26076, 8}, {26095, 9}};
+    for (const auto& [command, kind] : kinds) {
+        menu.ClearOpened();
+        m.SetPage(45);
+        m.Dispatch(command);
+        ExpectOpened(menu, 223, 26077);
+        EXPECT_EQ(menu.Menu().iMapErrorReport.iReportKind, kind) << command;
+        // Nothing under review and nothing remembered: the menu stays.
+        menu.CloseCurrent(0);
+        EXPECT_TRUE(menu.IsMenuOpen()) << command;
+    }
+    // Another change without a point chosen on the map: the page of changes.
+    m.Dispatch(26069);
+    EXPECT_EQ(m.CurrentPage(), 48);
+}
