@@ -162,9 +162,10 @@ int32_t CMainMenuGadget::DispatchFlows(int32_t aCommand) {
             if (IsFeatureEnabled(KFeatureTripReporting)) Dispatch(KTripMenu);
             return 1;
         case KTripMenu:
+            // Word 0 the page (0); the screen leaves its answer in the
+            // record's result word (-4 until it does).
             iTripMenu.Reset();
-            // -1 until the screen leaves the entry chosen.
-            iTripMenu.iPage = -1;
+            iTripMenu.iPage = 0;
             OpenGadget(KGadgetTripMenu, &iTripMenu, aCommand);
             return 1;
         case KTripLegal:
@@ -349,9 +350,8 @@ int32_t CMainMenuGadget::ResumeFlows(int32_t aCode) {
         }
         // ---- trip reporting
         case KTripMenu:
-            // The screen leaves its chosen entry in the record's first word.
-            if (iTripMenu.iPage == 0) Dispatch(trip.iReady ? KTripAlready : KTripLegal);
-            else if (iTripMenu.iPage == 23) Close();
+            if (iTripMenu.iLastActivated == 0) Dispatch(trip.iReady ? KTripAlready : KTripLegal);
+            else if (iTripMenu.iLastActivated == 23) Close();
             return 1;
         case KTripLegal: askSetup(); return 1;
         case KTripAskSetup:

@@ -6,6 +6,7 @@
 
 #include "foundation/text/Tdes.h"
 #include "screens/destination/selector/LocationSelectorRecord.h"
+#include "screens/mainmenu/MenuWeather.h"
 #include "ui/generic/IconMenu.h"
 
 // The record of the map list (gadget 12).
@@ -65,5 +66,14 @@ struct TMainMenuFlows {
     int32_t iQuickMenuOffer = 0;
     int32_t iPickingStartPosition = 0;  // the start-position selector is open
     TParamsBrowsePoi iPoiBrowse;        // the categories shown on the map
-    TParamsMenuGadget iPoiMenu;         // the points-of-interest menu  // the music setting was off when its options opened  // the legal notice's mode and text
+    TParamsMenuGadget iPoiMenu;         // the points-of-interest menu
+    MMenuWeather* iWeather = nullptr;   // not owned; null: no weather client
+    void* iActiveRequest = nullptr;     // the weather request the waiting screen watches
+    TMenuWeatherResult iWeatherResult;
+    // The weather screens' records: the result, and the extended screen's
+    // {result, context}.
+    struct TWeatherScreen {
+        TMenuWeatherResult* iResult;
+        int32_t iContext;
+    } iWeatherScreen = {nullptr, 0};  // the music setting was off when its options opened  // the legal notice's mode and text
 };

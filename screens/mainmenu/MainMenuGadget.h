@@ -108,6 +108,8 @@ public:
     // The parts around the menu, as the menu asks them (not owned; null:
     // the environment's).
     void SetServices(MMainMenuServices* aServices) { iServicesOverride = aServices; }
+    // The weather client the weather commands ask (not owned; null none).
+    void SetWeather(MMenuWeather* aWeather) { iFlows.iWeather = aWeather; }
     MMainMenuServices& Services();
 
     // ---- the page builder (MainMenuPages.cpp)
@@ -145,6 +147,8 @@ public:
     // a menu opened for one action goes with it); no tutorial pages (word 4).
     int32_t CloseWhenDone() const { return iStartRecord && iStartRecord->iReplayed; }
     int32_t NoTutorial() const { return iStartRecord && iStartRecord->iWord4; }
+    // Opened for one service straight from outside the menu (word 5).
+    int32_t DirectEntry() const { return iStartRecord && iStartRecord->iWord5; }
     // The page frame as the builder set it, and the caption as shown.
     int32_t BackTarget() const { return iBackTarget; }
     int32_t PreviousPage() const { return iPreviousPage; }

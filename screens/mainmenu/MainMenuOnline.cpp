@@ -9,6 +9,7 @@
 #include "device/language/StringNames.h"
 #include "screens/mainmenu/MainMenuGadget.h"
 #include "screens/mainmenu/MainMenuServices.h"
+#include "tracking/GpsTracker.h"
 #include "ui/framework/GadgetController.h"
 
 namespace {
@@ -18,18 +19,21 @@ enum : int32_t {
     KDownloadScheme = 19641, KCheckUpdate = 19651, KQuickLocate = 19652, KDownloadMore = 708001,
     KDownloadMoreDone = 708004, KDeviceDenied = 19601, KConnectionStatus = 44021, KMusicPrefs = 19550,
     KQuickMenuHint = 19552, KServicesCommand = 19600, KTraffic = 20200, KTrafficDone = 20201, KMapBrowseReturn = 20202,
-    KTrafficFirst = 6000002, KTrafficLast = 6000012, KTrafficJams = 23714, KProductInfo = 860001, KRouteSummary = 700006
+    KTrafficFirst = 6000002, KTrafficLast = 6000012, KTrafficJams = 23714, KProductInfo = 860001, KRouteSummary = 700006,
+    KWeather = 706655, KWeatherRequest = 706656, KWeatherShow = 706657, KWeatherPlace = 706658
 };
 enum : int32_t {
     KGadgetQuery = 24, KGadgetMicroBrowser = 162, KGadgetDownloadScheme = 143, KGadgetTrafficDevice = 246,
     KGadgetWorkTensol = 194, KGadgetWork = 193, KGadgetGsmStatus = 211, KGadgetMusicOptions = 150,
-    KGadgetTrafficMenu = 317
+    KGadgetTrafficMenu = 317, KGadgetSelector = 27, KGadgetActiveViewer = 124, KGadgetServiceError = 125,
+    KGadgetWeather = 64, KGadgetWeatherExtended = 65
 };
 enum : int32_t {
     KFeatureOffline = 28, KFeatureGprs = 33, KFeatureMp3 = 42, KFeatureIpod = 43, KFeatureRdsTmc = 182,
     KFeatureWork = 198, KFeatureWorkTensol = 202
 };
 constexpr int32_t KWordMusic = 683;
+constexpr int32_t KOpenForHere = 2;  // the menu opened for the weather at the current position
 constexpr int32_t KTextOk = 3;
 
 int32_t Text(const char* aName) { return StringNumberOfName(aName); }
@@ -90,6 +94,57 @@ int32_t CMainMenuGadget::DispatchOnline(int32_t aCommand) {
             iTrafficMenu.Reset(StartRecord().iWord10, KTrafficLast);
             OpenGadget(KGadgetTrafficMenu, &iTrafficMenu, aCommand);
             return 1;
+        // ---- weather
+        case KWeather: {
+            if (!iFlows.iWeather) return 1;
+            if (PrivacyGate(DirectEntry() ? KResultCloseToo : KResultRelayout)) return 1;
+            Dispatch(StartRecord().iWord11 == KOpenForHere ? KWeatherRequest : KWeatherPlace);
+            return 1;
+        }
+        case KWeatherPlace:
+            iAddFavourite.Reset();
+            iAddFavourite.iTitleTextId = Text("StrTitleShowWheatherFor");
+            iAddFavourite.iPromptKind = EPromptNone;
+            iAddFavourite.iNeedMapLocation = 0;
+            OpenGadget(KGadgetSelector, &iAddFavourite, aCommand);
+            return 1;
+        case KWeatherRequest: {
+            MMenuWeather* weather = iFlows.iWeather;
+            if (!weather) return 1;
+            // For here: the current position's place.
+            if (StartRecord().iWord11 == KOpenForHere) {
+                iAddFavourite.Reset();
+                CGpsTracker* tracker = iEnvironment ? iEnvironment->GetGpsTracker() : nullptr;
+                if (tracker) tracker->GetCachedLocation(iAddFavourite.iLocation);
+            }
+            const int32_t answer = weather->RequestWeather(iAddFavourite.iLocation);
+            if (answer == MMenuWeather::ERequestSent) {
+                iQuery = TParamsQueryGadget();
+                iQuery.Set(8, Text("StrBusyConnecting"), Text("StrShowWheather"), nullptr, nullptr);
+                iQuery.iBusyTitleText = Text("StrPelmarWeather");
+                iFlows.iActiveRequest = weather->ActiveRequest();
+                OpenGadget(KGadgetActiveViewer, &iQuery, aCommand);
+            } else if (answer == MMenuWeather::EResultValid) {
+                if (weather->GetResult(iFlows.iWeatherResult) == MMenuWeather::EResultValid) Dispatch(KWeatherShow);
+            } else if (weather->RequestState() == MMenuWeather::ERequestFailed) {
+                OpenGadget(KGadgetServiceError, nullptr, aCommand);
+            } else {
+                Close();
+            }
+            return 1;
+        }
+        case KWeatherShow: {
+            TMenuWeatherResult& result = iFlows.iWeatherResult;
+            if (result.iExtended) {
+                iFlows.iWeatherScreen = {&result, StartRecord().iWord10};
+                OpenGadget(KGadgetWeatherExtended, &iFlows.iWeatherScreen, aCommand);
+            } else if (result.iPlace.Length() > 0 && result.iAfterTexts) {
+                OpenGadget(KGadgetWeather, &result, aCommand);
+            } else {
+                ResumeOnline(aCommand);
+            }
+            return 1;
+        }
         case KProductInfo: {
             Tbuf<128> product;
             product.Copy(CPDDevice::Instance().ProductName());
@@ -147,6 +202,21 @@ int32_t CMainMenuGadget::ResumeOnline(int32_t aCode) {
                 iQuery.SetAnimation(462, 2, 1, 0);
                 return 1;
             }
+            Close();
+            return 1;
+        case KWeatherPlace:
+            if (iAddFavourite.iCancelled) Close();
+            else Dispatch(KWeatherRequest);
+            return 1;
+        case KWeatherRequest:
+            if (iFlows.iWeather && iFlows.iWeather->GetResult(iFlows.iWeatherResult) == MMenuWeather::EResultValid)
+                Dispatch(KWeatherShow);
+            else if (DirectEntry() || StartRecord().iWord10)
+                Close();
+            return 1;
+        case KWeatherShow:
+            if (iFlows.iWeatherResult.iPlace.Length() == 0 && iFlows.iWeatherResult.iAfterTexts == 0)
+                FlashTextById(Text("StrNoWeatherInformation"), 3000);
             Close();
             return 1;
         case KTrafficDone:

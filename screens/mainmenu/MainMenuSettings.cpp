@@ -149,8 +149,8 @@ int32_t CMainMenuGadget::DispatchSettings(int32_t aCommand) {
         case KHelp:
             iHelpMenu.Reset();
             iHelpMenu.iPage = 50;
-            // The simple help: variant 3, in the record's second word.
-            if (IsFeatureEnabled(KFeatureSimpleHelp)) iHelpMenu.iFocusedItem = 3;
+            // The simple help: variant 3 (the record's word 2).
+            if (IsFeatureEnabled(KFeatureSimpleHelp)) iHelpMenu.iPendingSelection = 3;
             OpenGadget(KGadgetHelp, &iHelpMenu, aCommand);
             if (settings && IsFeatureEnabled(KFeatureTarrowin) && SettingsWord(39007) && SettingsWord(659))
                 (*settings)[KWordHelpSeen] = 1;

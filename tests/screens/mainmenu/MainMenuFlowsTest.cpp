@@ -283,7 +283,7 @@ TEST(MainMenuFlowsTest, TheTripReportingSetUpIsCommittedOnlyWhenConfirmed) {
     const std::string path = TOsPath(file).Get();
     std::filesystem::remove(path);
     const auto tripMenu = [&menu](int32_t aEntry) {
-        static_cast<TParamsMenuGadget*>(menu.LastOpened().iRecord)->iPage = aEntry;
+        static_cast<TParamsMenuGadget*>(menu.LastOpened().iRecord)->iLastActivated = aEntry;
         menu.CloseCurrent(0);
     };
 
@@ -670,4 +670,99 @@ TEST(MainMenuFlowsTest, TheCorrectionCommandsOpenTheirTasksInTheirModesAndKinds)
     // Another change without a point chosen on the map: the page of changes.
     m.Dispatch(26069);
     EXPECT_EQ(m.CurrentPage(), 48);
+}
+
+// ---- weather -------------------------------------------------------------------------------------------------------
+
+namespace {
+
+// Answers as a weather client would: a request sent, a result already
+// there, or a failure; the result once it is asked for.
+class TWeather final : public MMenuWeather {
+public:
+    int32_t RequestWeather(const TLocation& aPlace) override {
+        iAsked.push_back(S(aPlace.iTitle));
+        return iAnswer;
+    }
+    int32_t GetResult(TMenuWeatherResult& aOut) override {
+        if (!iHasResult) return 0;
+        aOut.iPlace.CopyZ(iPlace.c_str());
+        aOut.iAfterTexts = iPlace.empty() ? 0 : 1;
+        return EResultValid;
+    }
+    int32_t RequestState() override { return iState; }
+    void* ActiveRequest() override { return this; }
+
+    int32_t iAnswer = ERequestSent;
+    int32_t iHasResult = 0;
+    int32_t iState = 0;
+    std::string iPlace = "Monaco";
+    std::vector<std::string> iAsked;
+};
+
+}  // namespace
+
+TEST(MainMenuFlowsTest, TheWeatherIsAskedForThePlaceChosenAndShown) {
+    TMenuOptions options;
+    options.iWords = {{41917, 1}};
+    TMenu menu(options);
+    ASSERT_TRUE(menu.Started());
+    CMainMenuGadget& m = *menu.Open(30);
+    // Without a weather client nothing happens.
+    m.Dispatch(706655);
+    EXPECT_EQ(menu.LastOpened().iGadget, -1);
+
+    TWeather weather;
+    m.SetWeather(&weather);
+    // The place chosen in the selector.
+    const auto choose = [&menu] {
+        auto& record = *static_cast<TParamsLocationSelector*>(menu.LastOpened().iRecord);
+        record.iLocation.iTitle.CopyZ("Fontvieille");
+        record.iCancelled = 0;
+        menu.CloseCurrent(0);
+    };
+    m.Dispatch(706655);
+    ExpectOpened(menu, 27, 706658);
+    auto& selector = *static_cast<TParamsLocationSelector*>(menu.LastOpened().iRecord);
+    selector.iLocation.iTitle.CopyZ("Fontvieille");
+    selector.iCancelled = 0;
+    menu.CloseCurrent(0);
+    // Sent: the waiting screen; when it closes with the result, the weather.
+    ASSERT_EQ(weather.iAsked, std::vector<std::string>{"Fontvieille"});
+    ExpectOpened(menu, 124, 706656);
+    EXPECT_EQ(OpenQuery(menu).iMessageText, Text("StrBusyConnecting"));
+    weather.iHasResult = 1;
+    menu.CloseCurrent(0);
+    ExpectOpened(menu, 64, 706657);
+    menu.CloseCurrent(0);
+    EXPECT_FALSE(menu.IsMenuOpen());
+
+    // A result still valid: the weather at once, no waiting screen.
+    menu.ClearOpened();
+    weather.iAnswer = MMenuWeather::EResultValid;
+    CMainMenuGadget& again = *menu.Open(30);
+    again.Dispatch(706655);
+    choose();
+    ExpectOpened(menu, 64, 706657);
+    menu.CloseCurrent(0);
+
+    // A failed request: the service error screen.
+    menu.ClearOpened();
+    weather.iAnswer = 0;
+    weather.iState = MMenuWeather::ERequestFailed;
+    menu.Open(30)->Dispatch(706655);
+    choose();
+    ExpectOpened(menu, 125, 706656);
+    menu.CloseCurrent(0);
+
+    // An empty result: said so, and the menu closes.
+    menu.ClearOpened();
+    weather.iAnswer = MMenuWeather::EResultValid;
+    weather.iState = 0;
+    weather.iPlace.clear();
+    menu.Open(30)->Dispatch(706655);
+    choose();
+    EXPECT_EQ(menu.TakeFlash(), menutest::Text(m, "StrNoWeatherInformation"));
+    EXPECT_FALSE(menu.IsMenuOpen());
+    m.SetWeather(nullptr);
 }
