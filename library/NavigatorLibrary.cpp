@@ -3,12 +3,15 @@
 // the static libraries into libnavigator.so.
 #include "app/Bridge.h"
 #include "screens/destination/DestinationCommon.h"
+#include "screens/drivingview/paneltraffic/PanelsTrafficInfoGadget.h"
 #include "screens/destination/DestinationScreens.h"
 #include "screens/destination/places/ItineraryScreens.h"
 #include "screens/drivingview/MovingMapGadget.h"
 #include "screens/drivingview/routestatus/StatusGadget.h"
 #include "screens/mainmenu/MainMenuGadget.h"
 #include "screens/mapbrowse/MapBrowseGadget.h"
+#include "screens/preferences/PreferenceScreens.h"
+#include "tasks/TaskScreens.h"
 #include "ui/factory/GadgetFactory.h"
 
 namespace {
@@ -27,9 +30,12 @@ int32_t OpenLegSummary(CAnyGadget& aOpener, int32_t, int32_t, int32_t aCode) {
 extern "C" __attribute__((visibility("default"))) NavigatorBridgeInterface* GetNavigatorBridgeInterface() {
     AddDrivingViewScreenClasses();
     AddRouteStatusScreenClasses();
+    AddPanelsTrafficScreenClasses();
     AddMainMenuScreenClasses();
     AddMapBrowseScreenClasses();
     AddDestinationScreenClasses();
+    AddPreferenceScreenClasses();
+    AddTaskScreenClasses();
     SetRouteSummaryOpener(&OpenLegSummary);
     SetGadgetControllerFactory(&NewGameGadgetController);
     return NewNavigatorBridge();
