@@ -20,6 +20,8 @@
 
 using destination::Text;
 
+namespace destpoi {
+
 namespace {
 
 ICameraManager* gCameraManager = nullptr;
@@ -474,3 +476,5 @@ void CCameraFinderActive::PublishMapCameras() {
     iList->SetCount(iListCount);
     Finish(0);
 }
+
+}  // namespace destpoi

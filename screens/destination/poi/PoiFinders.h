@@ -25,6 +25,8 @@ class CPoiSets;
 class CRenderPoiCallback;
 class IRoute;
 
+namespace destpoi {
+
 // The search slice of every finder.
 constexpr int32_t KPoiSearchSliceMs = 100;
 
@@ -223,3 +225,5 @@ private:
     std::pair<int32_t, int32_t> iNearest[KListEntries] = {};
     int32_t iNearestCount = 0;
 };
+
+}  // namespace destpoi

@@ -1,5 +1,7 @@
 #include "screens/destination/poi/PoiRecords.h"
 
+namespace destpoi {
+
 TParamsPoiSearch::TParamsPoiSearch() { Reset(); }
 
 void TParamsPoiSearch::Reset() {
@@ -56,3 +58,5 @@ void TParamsBrowsePoi::Reset() {
     iCameraTypes = 0;
     iOptionBits = 0;
 }
+
+}  // namespace destpoi

@@ -12,6 +12,8 @@
 #include "foundation/text/Tdes.h"
 #include "ui/generic/IconMenu.h"
 
+namespace destpoi {
+
 // The pseudo-category of a search over every category.
 constexpr int32_t KPoiAllCategories = 5555;
 
@@ -102,3 +104,5 @@ public:
     TLocation iLocation;
     int32_t iReturnStep = 0;      // the warning step to go back to (19787, 19792 or 19800)
 };
+
+}  // namespace destpoi

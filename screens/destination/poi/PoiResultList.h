@@ -17,6 +17,8 @@
 #include "ui/generic/ListBrowser.h"
 #include "ui/generic/QueryDialog.h"
 
+namespace destpoi {
+
 class CBrowsePoi;
 
 // The background search of the result list.
@@ -91,8 +93,8 @@ private:
     friend class CBrowsePoiActive;
     void CallFocused();
     int32_t FocusedRow() const;
-    void DescribeResults();
     void EndSearch();
+    void ApplyKeyboardFlags();
 
     TParamsPoiSearch* iCriteria = nullptr;  // the opener's
     TParamsPoiSearch iOwnCriteria;          // when opened without any
@@ -117,3 +119,5 @@ int32_t FuelPriceCategoryId(CGameEnvironment* aEnvironment);
 int32_t IsNorthAmericanMap(CGameEnvironment* aEnvironment);
 int32_t IsTaiwanMap(CGameEnvironment* aEnvironment);
 int32_t IsChinaMap(CGameEnvironment* aEnvironment);
+
+}  // namespace destpoi

@@ -13,6 +13,10 @@
 
 class COSALActive;
 
+// The point-of-interest screens' own names: the driving view's status
+// panels keep finders of the same names for themselves.
+namespace destpoi {
+
 // ---- safety cameras
 
 // One camera of the service.
@@ -84,3 +88,5 @@ IFuelPriceService* FuelPriceService();
 using TInternationalNumberTest = int32_t (*)(const TPoint& aPoint);
 void SetInternationalNumberTest(TInternationalNumberTest aTest);
 int32_t NeedsInternationalNumber(const TPoint& aPoint);
+
+}  // namespace destpoi
