@@ -208,8 +208,10 @@ void CCheapestFuelFinder::Start() {
 
 void CCheapestFuelFinder::RunL() {
     CPOIDataSource* source = iEngine.Source();
-    // A failed slice ends the search as if complete.
-    if (source && source->Search(KPoiSearchSliceMs) == 1) {
+    // A slice after the restart that Start made begins the search anew; a
+    // failed slice ends it as if complete.
+    const int32_t step = source ? source->Search(KPoiSearchSliceMs) : 0;
+    if (step == 1 || step == CPOIDataSource::KRestart) {
         After(-1);
         return;
     }
@@ -302,6 +304,7 @@ void CCameraFinderActive::Start(CRenderPoiCallback& aList) {
     }
     if (source) SetRouteContext(iEnvironment, *source, CPOIDataSource::EAlongRouteFromCentre);
     iSearchRoute = route;
+    iSearchGeneration = route ? route->GetGeneration() : -1;
     if (source && SearchesMapCameras()) source->SetCentre(reference.x, reference.y);
     iListCount = 1;
     iList->SetCount(1);
@@ -438,7 +441,7 @@ void CCameraFinderActive::SearchMapCameras() {
         return;
     }
     const IRoute* planned = PlannedRoute();
-    if (iSearchRoute != planned) {
+    if (iSearchRoute != planned || (planned && planned->GetGeneration() != iSearchGeneration)) {
         Finish(1);
         return;
     }

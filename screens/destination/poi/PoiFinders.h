@@ -219,6 +219,7 @@ private:
     TPoint iVehicle;
     int32_t iCameraCategory = 0;
     const IRoute* iSearchRoute = nullptr;  // the route the map search runs along
+    int32_t iSearchGeneration = -1;       // and its generation then (a route planned anew in place)
     std::vector<TPoint> iExcluded;
     std::vector<CCameraData> iAccepted;  // the newest first
     // The nearest-camera table: (metres, list index), sorted once full.

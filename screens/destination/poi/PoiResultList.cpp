@@ -132,8 +132,11 @@ void CBrowsePoiActive::StartSearch() {
 
 void CBrowsePoiActive::RunL() {
     CPOIDataSource* source = iList.iEngine.Source();
-    // A failed slice ends the search as if complete.
-    if (source && source->Searching() && source->Search(KPoiSearchSliceMs) == 1) {
+    // The source begins on its first slice; a slice after a restart of
+    // the criteria begins it anew. A failed slice ends the search as if
+    // complete.
+    const int32_t step = source ? source->Search(KPoiSearchSliceMs) : 0;
+    if (step == 1 || step == CPOIDataSource::KRestart) {
         const int32_t shown = iList.ShownCount();
         if (shown > 0) {
             const int64_t now = TickCountMs();
@@ -168,6 +171,8 @@ CBrowsePoi::CBrowsePoi(CGameEnvironment* aEnvironment) : CGenericBrowserGadget(a
 }
 
 CBrowsePoi::~CBrowsePoi() {
+    // The opener's criteria may be gone already: the search's end no longer reads them.
+    iCriteria = nullptr;
     if (iActive) {
         iActive->Cancel();
         if (COSALActiveScheduler* scheduler = ActiveScheduler()) scheduler->Remove(iActive);

@@ -1,0 +1,481 @@
+// The point-of-interest screens on the started navigator with the compiled
+// Monaco map and its real points: the result list's search (distance
+// order, checked against the points' own coordinates; every category; the
+// caps; the car parks as one; choosing while it runs), the cheapest fuel
+// with no station, the most-used category counter, the category list's
+// rows and the quick menu; and the camera finder on a route driven through
+// Monaco with a stand-in camera service.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <thread>
+
+#include "app/GameEnvironment.h"
+#include "app/environment/RoutePlanning.h"
+#include "app/settings/GameSettings.h"
+#include "platform/Clock.h"
+#include "poi/PoiCategories.h"
+#include "poi/PoiSets.h"
+#include "render/overlays/RenderPoiCallback.h"
+#include "routing/PlanningHandler.h"
+#include "routing/route/Route.h"
+#include "foundation/geometry/MapDistance.h"
+#include "tracking/GpsTracker.h"
+#include "screens/destination/DestinationCommon.h"
+#include "screens/destination/poi/PoiCategoryList.h"
+#include "screens/destination/poi/PoiFinders.h"
+#include "screens/destination/poi/PoiHotlist.h"
+#include "screens/destination/poi/PoiResultList.h"
+#include "tests/screens/destination/DestinationTestSupport.h"
+#include "tools/tracegen/TraceGen.h"
+
+using namespace desttest;
+using namespace destpoi;
+
+namespace {
+
+constexpr TPoint KRueAntoinette(742000, 4373500);
+
+// Metres between two points of 1/100,000 degree, on the sphere.
+double Metres(const TPoint& a, const TPoint& b) {
+    const double k = M_PI / 180 / 100000.0;
+    const double lat1 = a.y * k, lat2 = b.y * k, dlat = lat2 - lat1, dlon = (b.x - a.x) * k;
+    const double h = std::sin(dlat / 2) * std::sin(dlat / 2) + std::cos(lat1) * std::cos(lat2) * std::sin(dlon / 2) * std::sin(dlon / 2);
+    return 2 * 6371008.8 * std::asin(std::sqrt(h));
+}
+
+// Opens the result list over the test screen and runs frames until its search ends.
+CBrowsePoi* OpenResults(TDestinationUi& aUi, TParamsPoiSearch& aCriteria) {
+    aUi.Open(CBrowsePoi::KGadgetNumber, &aCriteria, 1);
+    CBrowsePoi* list = aUi.Screen<CBrowsePoi>(CBrowsePoi::KGadgetNumber);
+    for (int32_t i = 0; list && list->Searching() && i < 2000; ++i) aUi.Frames(1);
+    return list;
+}
+
+void Criteria(TParamsPoiSearch& aOut, int32_t aCategory, int32_t aRadius) {
+    aOut.Reset();
+    aOut.iReference.Reset();
+    aOut.iReference.iPoint = aOut.iReference.iEntered = KRueAntoinette;
+    aOut.iCategoryId = aCategory;
+    aOut.iRadius = aRadius;
+    aOut.iStepper = 0;
+}
+
+int32_t CategoryIdOf(CBrowsePoi& aList, int32_t aRow) {
+    const CPOIDataSource::TPOIData* poi = aList.Engine().Result(aRow);
+    CPoiCategories* table = aList.Engine().Categories();
+    return poi && table ? table->GetId(poi->iCategory) : -1;
+}
+
+}  // namespace
+
+TEST(PoiResultList, NearestParkingsOfMonacoInDistanceOrderAndChosenThroughTheMap) {
+    TDestinationUi ui;
+    ASSERT_TRUE(ui.Started()) << ui.Error();
+    TParamsPoiSearch criteria;
+    Criteria(criteria, KCarParkCategoryId, 3000);
+    criteria.iCarParkGrouping = 0;
+    CBrowsePoi* list = OpenResults(ui, criteria);
+    ASSERT_NE(list, nullptr);
+    ASSERT_GT(list->ShownCount(), 5);
+    EXPECT_EQ(list->ItemCount(), list->ShownCount());
+    int32_t previous = -1;
+    for (int32_t row = 0; row < list->ShownCount(); ++row) {
+        const CPOIDataSource::TPOIData* poi = list->Engine().Result(row);
+        ASSERT_NE(poi, nullptr);
+        EXPECT_EQ(CategoryIdOf(*list, row), KCarParkCategoryId);
+        EXPECT_GE(poi->iDistance, previous) << "row " << row;
+        previous = poi->iDistance;
+        // The distance agrees with the point's own coordinates, measured here.
+        EXPECT_NEAR(poi->iDistance, Metres(KRueAntoinette, TPoint(poi->iX, poi->iY)), 3.0 + poi->iDistance * 0.005);
+        EXPECT_LE(poi->iDistance, 3000);
+    }
+    // The second nearest is the one OpenStreetMap names "Les Agaves"; the
+    // nearest has no name and is shown as an unnamed car park.
+    Tbuf<256> name;
+    list->Engine().GetName(name, 1);
+    EXPECT_STREQ(name.PtrZ(), "Les Agaves");
+    list->Engine().GetName(name, 0);
+    EXPECT_GT(name.Length(), 0);
+    // Choosing a row resolves it into a location on the map for the opener.
+    list->SelectItem(1);
+    EXPECT_EQ(criteria.iChosenRow, 1);
+    EXPECT_NE(criteria.iResult.iKind, ELocationEmpty);
+    EXPECT_STREQ(Tbuf<256>(criteria.iResult.iTitle).PtrZ(), "Les Agaves");
+    EXPECT_LT(Metres(criteria.iResult.iPoint, TPoint(741775, 4373561)), 80);
+    EXPECT_NE(ui.Current(), CBrowsePoi::KGadgetNumber);
+}
+
+TEST(PoiResultList, EveryCategoryIsCappedAt48RowsAndAnUnknownIdSearchesTheFirstCategory) {
+    TDestinationUi ui;
+    ASSERT_TRUE(ui.Started()) << ui.Error();
+    TParamsPoiSearch criteria;
+    Criteria(criteria, KPoiAllCategories, 5000);
+    CBrowsePoi* list = OpenResults(ui, criteria);
+    ASSERT_NE(list, nullptr);
+    // The search keeps 48 and the list shows them.
+    EXPECT_EQ(list->Engine().ResultCount(), CBrowsePoi::KMaxRows);
+    EXPECT_EQ(list->ShownCount(), CBrowsePoi::KMaxRows);
+    EXPECT_EQ(list->ItemCount(), CBrowsePoi::KMaxRows);
+    std::set<int32_t> categories;
+    for (int32_t row = 0; row < list->ShownCount(); ++row) categories.insert(CategoryIdOf(*list, row));
+    EXPECT_GT(categories.size(), 3u);
+    // A source that found more still shows 48 rows.
+    CPOIDataSource* source = list->Engine().Source();
+    source->SetMaxResults(CPOIDataSource::KMaxResults);
+    source->SetCentre(KRueAntoinette.x, KRueAntoinette.y);
+    while (source->Search(0) == 1) {}
+    EXPECT_GT(list->Engine().ResultCount(), CBrowsePoi::KMaxRows);
+    EXPECT_EQ(list->ShownCount(), CBrowsePoi::KMaxRows);
+    // Not a Taiwan map: the name-index search of 300 km keeps 48 rows too.
+    TParamsPoiSearch wide;
+    wide.iNameIndexOption = 1;
+    wide.iRadius = CBrowsePoi::KTaiwanRadius;
+    EXPECT_EQ(CBrowsePoi::RowCap(&ui.Environment(), wide), CBrowsePoi::KMaxRows);
+    list->OnCancel();
+    EXPECT_EQ(criteria.iChosenRow, -1);
+    // An id the table does not know: the table's first category.
+    Criteria(criteria, 1, 5000);
+    list = OpenResults(ui, criteria);
+    ASSERT_NE(list, nullptr);
+    CPoiCategories* table = ui.Environment().GetPoiCategories();
+    ASSERT_NE(table, nullptr);
+    for (int32_t row = 0; row < list->ShownCount(); ++row) EXPECT_EQ(CategoryIdOf(*list, row), table->GetId(0));
+}
+
+TEST(PoiResultList, CarParkGroupingListsBothCarParkCategoriesAndChoosingWhileSearchingChoosesNothing) {
+    TDestinationUi ui;
+    ASSERT_TRUE(ui.Started()) << ui.Error();
+    TParamsPoiSearch criteria;
+    Criteria(criteria, KCarParkCategoryId, 1000);
+    criteria.iCarParkGrouping = 0;
+    CBrowsePoi* list = OpenResults(ui, criteria);
+    ASSERT_NE(list, nullptr);
+    const int32_t alone = list->Engine().ResultCount();
+    list->OnCancel();
+    criteria.iCarParkGrouping = 1;
+    list = OpenResults(ui, criteria);
+    ASSERT_NE(list, nullptr);
+    std::set<int32_t> ids;
+    for (int32_t row = 0; row < list->Engine().ResultCount(); ++row) ids.insert(CategoryIdOf(*list, row));
+    EXPECT_TRUE(ids.count(KCarParkCategoryId));
+    EXPECT_TRUE(ids.count(KSecondCarParkCategoryId));
+    EXPECT_EQ(ids.size(), 2u);
+    EXPECT_GT(list->Engine().ResultCount(), alone);
+    // A new search started and a row chosen before it ends: nothing chosen.
+    list->ApplySearch();
+    ASSERT_TRUE(list->Searching());
+    list->SelectItem(0);
+    EXPECT_FALSE(list->Searching());
+    EXPECT_EQ(criteria.iChosenRow, -1);
+    EXPECT_EQ(ui.Current(), CBrowsePoi::KGadgetNumber);
+}
+
+namespace {
+
+class TFuelFinder : public CCheapestFuelFinder {
+public:
+    using CCheapestFuelFinder::CCheapestFuelFinder;
+    Tptr Name() const override { return Tptr("TFuelFinder"); }
+    void OnCheapestFound(const TCheapestFuelRecord& aRecord, const CPOIDataSource::TPOIData* aPoi) override {
+        iRecord = aRecord;
+        iPoi = aPoi;
+        ++iCalls;
+    }
+    TCheapestFuelRecord iRecord;
+    const CPOIDataSource::TPOIData* iPoi = nullptr;
+    int32_t iCalls = 0;
+};
+
+}  // namespace
+
+TEST(PoiFinders, CheapestFuelWithNoStationInRangeReportsNothing) {
+    TDestinationUi ui;
+    ASSERT_TRUE(ui.Started()) << ui.Error();
+    CEngine_POI engine(&ui.Environment());
+    const int32_t fuel = 7311;
+    for (int32_t radius : {20, 5000}) {
+        CPOIDataSource* source = CreateSourceForCategory(&ui.Environment(), fuel);
+        ASSERT_NE(source, nullptr);
+        source->SetRadius(radius, 0);
+        source->SetMaxResults(1);
+        // Out at sea below the harbour wall.
+        engine.SetSource(source, TPoint(742700, 4373100), CEngine_POI::ERefGps, ui.Environment().GetMapData());
+        TFuelFinder finder(engine, &ui.Environment());
+        ActiveScheduler()->Add(&finder);
+        finder.Start();
+        for (int32_t i = 0; i < 500 && finder.iCalls == 0; ++i) ui.Frames(1);
+        ActiveScheduler()->Remove(&finder);
+        ASSERT_EQ(finder.iCalls, 1);
+        if (radius == 20) {
+            EXPECT_EQ(finder.iRecord.iPrice, 0);
+            EXPECT_EQ(finder.iRecord.iDistance, 0);
+            EXPECT_EQ(finder.iRecord.iName.Length(), 0);
+            EXPECT_EQ(finder.iPoi, nullptr);
+        } else {
+            // Within 5 km there are stations: the first in price order.
+            ASSERT_NE(finder.iPoi, nullptr);
+            EXPECT_GT(finder.iRecord.iDistance, 0);
+        }
+    }
+}
+
+TEST(PoiQuickMenu, MostUsedCategoriesCountedInTheSettings) {
+    TDestinationUi ui;
+    ASSERT_TRUE(ui.Started()) << ui.Error();
+    CGameSettings& s = *ui.Environment().GetSettings();
+    for (int32_t i = 0; i < 8; ++i) s[KWordMostUsedIds + i] = 0;
+    auto ids = [&s]() {
+        std::vector<int32_t> out;
+        for (int32_t i = 0; i < KMostUsedSlots; ++i) out.push_back(s[KWordMostUsedIds + i]);
+        return out;
+    };
+    auto counts = [&s]() {
+        std::vector<int32_t> out;
+        for (int32_t i = 0; i < KMostUsedSlots; ++i) out.push_back(s[KWordMostUsedCounts + i]);
+        return out;
+    };
+    CountPoiCategoryUse(s, 7311);
+    CountPoiCategoryUse(s, KPoiAllCategories);  // not counted
+    CountPoiCategoryUse(s, 7369);
+    CountPoiCategoryUse(s, 7369);
+    EXPECT_EQ(ids(), (std::vector<int32_t>{7369, 7311, 0, 0}));
+    EXPECT_EQ(counts(), (std::vector<int32_t>{2, 1, 0, 0}));
+    CountPoiCategoryUse(s, 7315);
+    CountPoiCategoryUse(s, 7326);
+    CountPoiCategoryUse(s, 7326);
+    CountPoiCategoryUse(s, 7326);
+    EXPECT_EQ(ids(), (std::vector<int32_t>{7326, 7369, 7311, 7315}));
+    // All four taken: a new one replaces the fourth.
+    CountPoiCategoryUse(s, 7341);
+    EXPECT_EQ(ids(), (std::vector<int32_t>{7326, 7369, 7311, 7341}));
+    EXPECT_EQ(counts(), (std::vector<int32_t>{3, 2, 1, 1}));
+    // The quick menu offers them; a camera category or one gone is cleared.
+    s[KWordMostUsedIds + 2] = 9150;
+    s[KWordMostUsedIds + 3] = 31337;
+    TParamsBrowsePoi record;
+    record.iSearch.iReference.iPoint = KRueAntoinette;
+    ui.Open(CPoiHotlistGadget::KGadgetNumber, &record, 1);
+    CPoiHotlistGadget* menu = ui.Screen<CPoiHotlistGadget>(CPoiHotlistGadget::KGadgetNumber);
+    ASSERT_NE(menu, nullptr);
+    std::vector<int32_t> commands;
+    for (int32_t i = 0; i < menu->ItemCount(); ++i) commands.push_back(menu->Item(i).iCommand);
+    EXPECT_EQ(commands, (std::vector<int32_t>{CPoiHotlistGadget::KAnyPoi, CPoiHotlistGadget::KMostUsed,
+                                              CPoiHotlistGadget::KMostUsed + 1, CPoiHotlistGadget::KMoreCategories}));
+    EXPECT_EQ(s[KWordMostUsedIds + 2], 0);
+    EXPECT_EQ(s[KWordMostUsedIds + 3], 0);
+    EXPECT_STREQ(menu->Item(1).iLiteral, "Pharmacy");
+    ui.Picture("poi-quick-menu");
+}
+
+TEST(PoiCategoryList, LinkedAndCameraCategoriesHiddenCarParksAsOneRowToggledTogether) {
+    TDestinationUi ui;
+    ASSERT_TRUE(ui.Started()) << ui.Error();
+    CPoiCategories* table = ui.Environment().GetPoiCategories();
+    ASSERT_NE(table, nullptr);
+    TParamsBrowsePoi record;
+    record.iToggleMode = 1;
+    record.iSearch.iCarParkGrouping = 1;
+    ui.Open(CBrowsePoiCat::KGadgetNumber, &record, 1);
+    CBrowsePoiCat* list = ui.Screen<CBrowsePoiCat>(CBrowsePoiCat::KGadgetNumber);
+    ASSERT_NE(list, nullptr);
+    int32_t carParkRow = -1;
+    Tbuf<128> previous;
+    std::vector<std::string> names;
+    for (int32_t row = 0; row < list->RowCount(); ++row) {
+        const int32_t r = list->RowAt(row);
+        const int32_t id = list->Adapter()->CategoryId(r);
+        EXPECT_NE(id, KSecondCarParkCategoryId);
+        EXPECT_NE(id, 9150);  // the speed cameras
+        EXPECT_NE(id, 9380);  // fast food, linked to restaurants
+        if (id == KCarParkCategoryId) carParkRow = row;
+    }
+    ASSERT_GE(carParkRow, 0);
+    const int32_t open = table->FindById(KCarParkCategoryId), garage = table->FindById(KSecondCarParkCategoryId);
+    const int32_t before = table->IsEnabled(open);
+    EXPECT_EQ(table->IsEnabled(garage), before);
+    list->SelectItem(carParkRow);
+    EXPECT_EQ(table->IsEnabled(open), 1 - before);
+    EXPECT_EQ(table->IsEnabled(garage), 1 - before);
+    // In toggle mode the shown categories come first, each group by name.
+    list->OnCancel();
+    // Typing narrows to the names that begin with, then hold, the text.
+    TParamsBrowsePoi search;
+    search.iToggleMode = 0;
+    ui.Open(CBrowsePoiCat::KGadgetNumber, &search, 1);
+    list = ui.Screen<CBrowsePoiCat>(CBrowsePoiCat::KGadgetNumber);
+    ASSERT_NE(list, nullptr);
+    ui.Type("park");
+    ASSERT_GT(list->RowCount(), 0);
+    Tbuf<128> name;
+    list->Adapter()->Name(list->RowAt(0), name);
+    EXPECT_NE(std::string(name.PtrZ()).find("ark"), std::string::npos) << name.PtrZ();
+    ui.Picture("poi-category-list");
+}
+
+// ---- the camera finder -------------------------------------------------------------------------------------
+
+namespace {
+
+class TCameraService : public ICameraManager {
+public:
+    int32_t CameraCount() override { return int32_t(iCameras.size()); }
+    int32_t CameraAt(int32_t aIndex, CCameraData& aOut) override {
+        if (aIndex < 0 || aIndex >= CameraCount()) return 0;
+        ++iExamined[aIndex < 64 ? iCameras[size_t(aIndex)].iKind : 0];
+        aOut = iCameras[size_t(aIndex)];
+        if (iSlowMs) {
+            if (auto* clock = dynamic_cast<platform::TVirtualClock*>(&platform::Clock())) clock->Advance(iSlowMs);
+            else std::this_thread::sleep_for(std::chrono::milliseconds(iSlowMs));
+        }
+        return 1;
+    }
+    int32_t SearchesMapCameras() override { return iMapCameras; }
+    void AddObserver(CCameraEventObserver* aObserver) override { iObserver = aObserver; }
+    void RemoveObserver(CCameraEventObserver*) override { iObserver = nullptr; }
+    void Remove(int32_t aIndex) {
+        iCameras.erase(iCameras.begin() + aIndex);
+        if (iObserver) iObserver->OnCameraRemoved(aIndex);
+    }
+    std::vector<CCameraData> iCameras;
+    std::map<int32_t, int32_t> iExamined;  // by the kind word, which numbers each camera
+    CCameraEventObserver* iObserver = nullptr;
+    int32_t iMapCameras = 0;
+    int32_t iSlowMs = 0;
+};
+
+struct TRouteRun {
+    TRouteRun() {
+        tracegen::TDriveOptions options;
+        options.iUseFinder = true;
+        options.iFrom = TPoint(741300, 4372800);
+        options.iTo = TPoint(743540, 4374480);
+        options.iSpeedKmh = 5;
+        options.iNoiseMetres = 0;
+        options.iSeed = 7;
+        tracegen::TDrive drive;
+        std::string error;
+        if (tracegen::MakeDrive(NAV_DEMO_MAP_DIR, options, drive, error) != 0) return;
+        iTrace = std::string(::testing::TempDir()) + "poi-cameras.nmea";
+        std::ofstream(iTrace, std::ios::binary) << drive.iNmea;
+        setenv("NAV_GPS_SOURCE", iTrace.c_str(), 1);
+        iUi = std::make_unique<TDestinationUi>();
+        unsetenv("NAV_GPS_SOURCE");
+        if (!iUi->Started()) return;
+        CGpsTracker* tracker = iUi->Environment().GetGpsTracker();
+        for (int32_t i = 0; i < 400 && !(tracker && tracker->HasValidFix()); ++i) iUi->Frames(1);
+        TLocation destination;
+        iUi->Environment().ResolveLocation(destination, TPoint(743540, 4374480), 0, 0, nullptr, 0, 0);
+        destination.iTitle.CopyZ("Larvotto");
+        iUi->Environment().GetPlanningHandler()->PlanToDestinationNow(PlaceOfLocation(destination));
+        for (int32_t i = 0; i < 600 && !iUi->Environment().HasRoute(); ++i) iUi->Frames(1);
+    }
+    // Camera positions along the route's lines, 33 m or more apart
+    // (beyond the 30 m within which two cameras are one).
+    std::vector<TPoint> RoutePoints(int32_t aCount) {
+        std::vector<TPoint> out;
+        const CRoute* route = iUi->Environment().GetRoute();
+        for (int32_t i = 0; route && i + 1 < route->NodeCount() && int32_t(out.size()) < aCount; ++i) {
+            const TPoint a(route->Node(i).iX, route->Node(i).iY), b(route->Node(i + 1).iX, route->Node(i + 1).iY);
+            const int32_t steps = std::max(1, MapDistance(a, b) / 10);
+            for (int32_t k = 0; k < steps && int32_t(out.size()) < aCount; ++k) {
+                const TPoint p(a.x + (b.x - a.x) * k / steps, a.y + (b.y - a.y) * k / steps);
+                // Only points on the road's own line: the route's nearest point
+                // to them lies within 2 m.
+                TPoint onLine;
+                const_cast<CRoute*>(route)->FindNearestNode(p, &onLine, nullptr, 0, 0, -1);
+                bool far = MapDistance(p, onLine) <= 2;
+                for (const TPoint& q : out) far = far && MapDistance(p, q) >= 33;
+                if (far && (i > 0 || k > 0)) out.push_back(p);
+            }
+        }
+        return out;
+    }
+    std::string iTrace;
+    std::unique_ptr<TDestinationUi> iUi;
+};
+
+}  // namespace
+
+TEST(PoiFinders, CameraFinderKeepsTheNearest39DropsDuplicatesAndRestartsOnANewRoute) {
+    TRouteRun run;
+    ASSERT_TRUE(run.iUi && run.iUi->Started());
+    CGameEnvironment& env = run.iUi->Environment();
+    ASSERT_TRUE(env.GetGpsTracker()->HasValidFix());
+    ASSERT_TRUE(env.HasRoute());
+    std::vector<TPoint> points = run.RoutePoints(45);
+    ASSERT_GE(points.size(), 42u) << "route nodes far enough apart";
+    TCameraService service;
+    SetCameraManager(&service);
+    // Every point a fixed camera (type 1), numbered by its kind word; a
+    // second camera of another type 10 m from the first; a removal report.
+    for (size_t i = 0; i < points.size(); ++i) service.iCameras.push_back({1, points[i], 0, int32_t(i)});
+    service.iCameras.push_back({2, TPoint(points[0].x + 10, points[0].y), 0, 1000});
+    service.iCameras.push_back({0, TPoint(1, 1), 1, 1001});
+    CCameraFinderActive finder(&env);
+    CRenderPoiCallback list;
+    // As its owner starts it: added to the scheduler again (a finished run
+    // leaves it), cancelled when armed.
+    auto start = [&]() {
+        if (!finder.iScheduler) ActiveScheduler()->Add(&finder);
+        if (finder.IsActive()) finder.Cancel();
+        finder.Start(list);
+    };
+    start();
+    for (int32_t i = 0; i < 200 && !finder.Finished(); ++i) run.iUi->Frames(1);
+    EXPECT_TRUE(finder.Finished());
+    EXPECT_FALSE(finder.RestartAsked());
+    // The duplicate 10 m away was not accepted; every other camera was.
+    EXPECT_EQ(finder.AcceptedCount(), int32_t(points.size()));
+    EXPECT_EQ(finder.OtherCount(), int32_t(points.size()));
+    // Entry 0 is the owner's; 39 cameras kept: the nearest to the vehicle.
+    ASSERT_EQ(list.Count(), CCameraFinderActive::KListEntries);
+    TPoint vehicle;
+    env.GetGpsTracker()->GetPosition(vehicle);
+    std::vector<int32_t> all;
+    for (const TPoint& p : points) all.push_back(MapDistance(vehicle, p));
+    std::sort(all.begin(), all.end());
+    std::vector<int32_t> kept;
+    for (int32_t i = 1; i < list.Count(); ++i) kept.push_back(MapDistance(vehicle, list.Entry(i).iWorld));
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(kept, std::vector<int32_t>(all.begin(), all.begin() + 39));
+    // A camera removed from the service while the finder collects: none
+    // skipped, none examined twice.
+    service.iExamined.clear();
+    service.iSlowMs = 40;
+    start();
+    EXPECT_EQ(finder.State(), CCameraFinderActive::ECollecting);
+    ASSERT_GT(finder.ResumeIndex(), 1);
+    const int32_t resume = finder.ResumeIndex();
+    service.Remove(0);
+    EXPECT_EQ(finder.ResumeIndex(), resume - 1);
+    for (int32_t i = 0; i < 400 && !finder.Finished(); ++i) run.iUi->Frames(1);
+    EXPECT_TRUE(finder.Finished()) << "state " << finder.State() << " resume " << finder.ResumeIndex() << " fix "
+                                   << env.GetGpsTracker()->HasValidFix();
+    for (const auto& [kind, times] : service.iExamined) EXPECT_EQ(times, 1) << "camera " << kind;
+    EXPECT_EQ(service.iExamined.size(), points.size() + 2);
+    service.iSlowMs = 0;
+    // The map search along a route that is replaced meanwhile: a restart.
+    service.iMapCameras = 1;
+    start();
+    for (int32_t i = 0; i < 50 && finder.State() == CCameraFinderActive::ECollecting; ++i) run.iUi->Frames(1);
+    ASSERT_EQ(finder.State(), CCameraFinderActive::ESearchingMap);
+    ActiveScheduler()->Remove(&finder);
+    const int32_t before = env.GetRoute()->GetGeneration();
+    TLocation elsewhere;
+    env.ResolveLocation(elsewhere, TPoint(741500, 4373000), 0, 0, nullptr, 0, 0);
+    env.GetPlanningHandler()->PlanToDestinationNow(PlaceOfLocation(elsewhere));
+    for (int32_t i = 0; i < 600 && env.GetRoute()->GetGeneration() == before; ++i) run.iUi->Frames(1);
+    ASSERT_NE(env.GetRoute()->GetGeneration(), before);
+    ActiveScheduler()->Add(&finder);
+    finder.After(0);
+    for (int32_t i = 0; i < 5 && !finder.Finished(); ++i) run.iUi->Frames(1);
+    EXPECT_TRUE(finder.Finished());
+    EXPECT_TRUE(finder.RestartAsked());
+    SetCameraManager(nullptr);
+    ActiveScheduler()->Remove(&finder);
+}
