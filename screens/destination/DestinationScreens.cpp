@@ -17,6 +17,7 @@
 #include "screens/destination/places/RouteStepper.h"
 #include "screens/destination/poi/PoiCategoryList.h"
 #include "screens/destination/poi/PoiHotlist.h"
+#include "screens/destination/poi/PoiMenu.h"
 #include "screens/destination/poi/PoiResultList.h"
 #include "screens/destination/selector/LocationSelector.h"
 #include "ui/factory/GadgetFactory.h"
@@ -51,4 +52,5 @@ void AddDestinationScreenClasses() {
     AddScreenClass(destpoi::CPoiHotlistGadget::KGadgetNumber, &New<destpoi::CPoiHotlistGadget>);
     AddScreenClass(destpoi::CBrowsePoiIcons::KGadgetNumber, &New<destpoi::CBrowsePoiIcons>);
     AddScreenClass(destpoi::CPoiStepper::KGadgetNumber, &New<destpoi::CPoiStepper>);
+    AddScreenClass(destpoi::CMenuPoiGadget::KGadgetNumber, &New<destpoi::CMenuPoiGadget>);
 }

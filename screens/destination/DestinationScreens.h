@@ -7,5 +7,6 @@
 // favourite screens (34, 285) and the favourite adder (131), the route
 // stepper (127), the instruction browser (43), the itinerary (85, 86) and
 // the point-of-interest screens: the quick menu (40), the category list
-// (31), the result list (32), the stepper (128) and the icon chooser (114).
+// (31), the result list (32), the stepper (128), the icon chooser (114)
+// and the POI maintenance menu (113).
 void AddDestinationScreenClasses();

@@ -161,7 +161,9 @@ void CPoiHotlistGadget::BuildPage() {
         if (const CSprite* icon = iEnvironment->GetPoiIcon(index, 0, large ? 1 : 0))
             SetItemImage(const_cast<CSprite*>(icon), 0, 1, 0);
     }
-    AddThemedItem(KMoreCategories, 0);
+    // The theme's "more" image, named so that it reads as the way to every category.
+    if (AddThemedItem(KMoreCategories, 0))
+        if (TItem* item = LastItem()) item->iTexts[0] = Text("StrSelectPoiCat");
 }
 
 int32_t CPoiHotlistGadget::ItemState(int32_t aCommand) {

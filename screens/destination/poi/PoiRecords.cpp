@@ -28,6 +28,9 @@ void TParamsPoiSearch::Reset() {
     iRadius = 0;
     iResult.Reset();
     iChosenDescription = -1;
+    iChosenPlace = 0;
+    iChosenPoint = TPoint();
+    iChosenCategoryIndex = -1;
 }
 
 TParamsBrowsePoi::TParamsBrowsePoi() { Reset(); }

@@ -60,6 +60,11 @@ public:
     int32_t iChosenRow = -1;                // kept: -1 after Back
     TLocation iResult;
     int32_t iChosenDescription = -1;
+    // The chosen point as the sets know it: its place, its position and its
+    // category index (what the maintenance menu renames and deletes).
+    uint32_t iChosenPlace = 0;
+    TPoint iChosenPoint;
+    int32_t iChosenCategoryIndex = -1;
 };
 
 class TParamsBrowsePoi {

@@ -386,6 +386,9 @@ int32_t CBrowsePoi::SelectResult(int32_t aRow) {
     iCriteria->iResult.iTitle.Copy(iName);
     iCriteria->iChosenRow = aRow;
     iCriteria->iChosenDescription = poi->iDescription;
+    iCriteria->iChosenPlace = poi->iPlace;
+    iCriteria->iChosenPoint = TPoint(poi->iX, poi->iY);
+    iCriteria->iChosenCategoryIndex = poi->iCategory;
     iCurrentRow = aRow;
     return 1;
 }

@@ -18,6 +18,7 @@
 #include "app/environment/RoutePlanning.h"
 #include "app/settings/GameSettings.h"
 #include "platform/Clock.h"
+#include "foundation/files/OsPath.h"
 #include "poi/PoiCategories.h"
 #include "poi/PoiSets.h"
 #include "render/overlays/RenderPoiCallback.h"
@@ -29,6 +30,10 @@
 #include "screens/destination/poi/PoiCategoryList.h"
 #include "screens/destination/poi/PoiFinders.h"
 #include "screens/destination/poi/PoiHotlist.h"
+#include "screens/destination/poi/PoiMenu.h"
+#include "ui/generic/QueryDialog.h"
+#include "graphics/canvas/Sprite.h"
+#include <filesystem>
 #include "screens/destination/poi/PoiResultList.h"
 #include "tests/screens/destination/DestinationTestSupport.h"
 #include "tools/tracegen/TraceGen.h"
@@ -478,4 +483,190 @@ TEST(PoiFinders, CameraFinderKeepsTheNearest39DropsDuplicatesAndRestartsOnANewRo
     EXPECT_TRUE(finder.RestartAsked());
     SetCameraManager(nullptr);
     ActiveScheduler()->Remove(&finder);
+}
+
+// ---- the maintenance menu ----------------------------------------------------------------------------------
+
+namespace {
+
+struct TMenuRun {
+    TMenuRun() {
+        if (!iUi.Started()) return;
+        iUi.Open(CMenuPoiGadget::KGadgetNumber, &iRecord, 1);
+        iMenu = iUi.Screen<CMenuPoiGadget>(CMenuPoiGadget::KGadgetNumber);
+    }
+    CGenericQueryGadget* Query() { return iUi.Current() == 24 ? iUi.Screen<CGenericQueryGadget>(24) : nullptr; }
+    void Answer(const char* aText) {
+        ASSERT_EQ(iUi.Current(), destination::KGadgetInput);
+        TParamsGenericInputGadget* input = nullptr;
+        (void)input;
+        // Select all and type over it, then Enter.
+        for (int32_t i = 0; i < 64; ++i) iUi.Key(8);
+        iUi.Type(aText);
+        iUi.Key(13);
+    }
+    std::string PoiFolder() {
+        CPoiSets* sets = iUi.Environment().GetPoiSets();
+        return sets ? std::string(Tbuf<512>(sets->UserFolder()).PtrZ()) : std::string();
+    }
+    TDestinationUi iUi;
+    TParamsPoiMenu iRecord;
+    CMenuPoiGadget* iMenu = nullptr;
+};
+
+std::vector<uint8_t> FileBytes(const std::string& aPath) {
+    std::ifstream in(aPath, std::ios::binary);
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+uint32_t Le32(const std::vector<uint8_t>& b, size_t at) {
+    return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
+}
+
+}  // namespace
+
+TEST(PoiMaintenance, PersonalCategoryMadeWithItsBmpIconAndDeletedWithItsFiles) {
+    TMenuRun run;
+    ASSERT_TRUE(run.iUi.Started()) << run.iUi.Error();
+    ASSERT_NE(run.iMenu, nullptr);
+    CPoiCategories* table = run.iUi.Environment().GetPoiCategories();
+    const int32_t before = table->Count();
+    // Delete and rename are offered only once personal points exist.
+    EXPECT_EQ(run.iMenu->ItemState(CMenuPoiGadget::KDeleteCategory), CGenericIconMenuGadget::KItemDisabled);
+    EXPECT_EQ(run.iMenu->ItemState(CMenuPoiGadget::KRenamePoi), CGenericIconMenuGadget::KItemDisabled);
+    run.iMenu->OnItemActivated(CMenuPoiGadget::KAddCategory);
+    run.Answer("Harbour Spots");
+    ASSERT_EQ(run.iUi.Current(), CBrowsePoiIcons::KGadgetNumber);
+    CBrowsePoiIcons* icons = run.iUi.Screen<CBrowsePoiIcons>(CBrowsePoiIcons::KGadgetNumber);
+    // A heading row is no icon: the chooser stays.
+    icons->SelectItem(0);
+    EXPECT_EQ(run.iUi.Current(), CBrowsePoiIcons::KGadgetNumber);
+    icons->SelectItem(1);  // icon 85
+    run.iUi.Frames(2);
+    EXPECT_EQ(run.iUi.Current(), CMenuPoiGadget::KGadgetNumber);
+    ASSERT_EQ(table->Count(), before + 1);
+    const int32_t index = table->FindByName(Tptr("Harbour Spots"));
+    ASSERT_GE(index, 0);
+    EXPECT_TRUE(table->IsUserCategory(index));
+    const std::string folder = run.PoiFolder();
+    auto os = [&folder](const char* aFile) {
+        Tbuf<512> path(Tptr(folder.c_str()));
+        path.Append(Tptr(aFile));
+        return std::string(TOsPath(path).Get());
+    };
+    const std::string csv = os("Harbour Spots.csv"), bmp = os("Harbour Spots.bmp");
+    EXPECT_TRUE(std::filesystem::exists(csv)) << csv;
+    const std::vector<uint8_t> image = FileBytes(bmp);
+    ASSERT_GT(image.size(), 54u) << bmp;
+    EXPECT_EQ(image[0], 'B');
+    EXPECT_EQ(image[1], 'M');
+    const CSprite* icon = run.iMenu->GetImage(CBrowsePoiIcons::KIconSet, 85);
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(int32_t(Le32(image, 18)), icon->Width());
+    EXPECT_EQ(int32_t(Le32(image, 22)), icon->Height());
+    // The same name again is refused and asked again.
+    run.iMenu->OnItemActivated(CMenuPoiGadget::KAddCategory);
+    run.Answer("Harbour Spots");
+    EXPECT_EQ(run.iUi.Current(), destination::KGadgetInput);
+    run.iUi.Key(27);
+    EXPECT_EQ(run.iUi.Current(), CMenuPoiGadget::KGadgetNumber);
+    EXPECT_EQ(table->Count(), before + 1);
+    // Deleted through the list of personal categories and the question.
+    run.iMenu->OnItemActivated(CMenuPoiGadget::KDeleteCategory);
+    ASSERT_EQ(run.iUi.Current(), CBrowsePoiCat::KGadgetNumber);
+    CBrowsePoiCat* list = run.iUi.Screen<CBrowsePoiCat>(CBrowsePoiCat::KGadgetNumber);
+    ASSERT_EQ(list->RowCount(), 1);
+    list->SelectItem(0);
+    run.iUi.Frames(2);
+    ASSERT_NE(run.Query(), nullptr);
+    run.Query()->AnswerAffirmative();
+    run.iUi.Frames(2);
+    EXPECT_EQ(table->Count(), before);
+    EXPECT_LT(table->FindByName(Tptr("Harbour Spots")), 0);
+    EXPECT_FALSE(std::filesystem::exists(csv));
+    EXPECT_FALSE(std::filesystem::exists(bmp));
+}
+
+TEST(PoiMaintenance, WarningDistanceLimitsAndTheCategoryFileName) {
+    struct TCase {
+        int32_t iMetres, iCamera, iExpected;
+    } cases[] = {
+        {0, 0, 1000}, {999, 0, 1000}, {1000, 0, 1000}, {5000, 0, 5000}, {99990, 0, 99990}, {150000, 0, 99990},
+        {0, 1, 1000}, {30000, 1, 30000}, {30010, 1, 30000}, {99990, 1, 30000},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(CMenuPoiGadget::ClampWarning(c.iMetres, c.iCamera), c.iExpected) << c.iMetres << " " << c.iCamera;
+    Tbuf<64> name(Tptr("  My/Friends: cafes "));
+    CategoryFileName(name);
+    EXPECT_STREQ(name.PtrZ(), "My_Friends_ cafes");
+    // The distance input of a category's warning runs 100..9999 tens of
+    // metres (3000 for the speed cameras), from the category's own distance.
+    TMenuRun run;
+    ASSERT_TRUE(run.iUi.Started()) << run.iUi.Error();
+    CPoiCategories* table = run.iUi.Environment().GetPoiCategories();
+    (*run.iUi.Environment().GetSettings())[812] = 1;  // metric units: the distance in metres
+    run.iMenu->OnItemActivated(CMenuPoiGadget::KWarning);
+    ASSERT_EQ(run.iUi.Current(), CBrowsePoiCat::KGadgetNumber);
+    CBrowsePoiCat* list = run.iUi.Screen<CBrowsePoiCat>(CBrowsePoiCat::KGadgetNumber);
+    int32_t fuelRow = -1;
+    for (int32_t row = 0; row < list->RowCount(); ++row)
+        if (list->Adapter()->CategoryId(list->RowAt(row)) == 7311) fuelRow = row;
+    ASSERT_GE(fuelRow, 0);
+    list->SelectItem(fuelRow);
+    run.iUi.Frames(2);
+    ASSERT_EQ(run.iUi.Current(), destination::KGadgetInput);
+    run.Answer("9999");  // the limit: 99,990 m
+    run.iUi.Frames(2);
+    const int32_t fuel = table->FindById(7311);
+    EXPECT_TRUE(table->Entry(fuel).iWarnOn);
+    EXPECT_EQ(PoiWarningDistance(table->Entry(fuel), 0), 99990);
+}
+
+TEST(PoiMaintenance, APersonalPoiAddedAtAGivenPlaceIsFoundWithItsNameAndNumber) {
+    TDestinationUi ui;
+    ASSERT_TRUE(ui.Started()) << ui.Error();
+    CPoiCategories* table = ui.Environment().GetPoiCategories();
+    // The category first, through the menu's own step.
+    {
+        TParamsPoiMenu plain;
+        ui.Open(CMenuPoiGadget::KGadgetNumber, &plain, 1);
+        CMenuPoiGadget* menu = ui.Screen<CMenuPoiGadget>(CMenuPoiGadget::KGadgetNumber);
+        ASSERT_NE(menu, nullptr);
+        ASSERT_EQ(menu->CreateCategory(Tptr("Test Spots"), 85), 0);
+        menu->OnBack();
+    }
+    const int32_t id = table->GetId(table->FindByName(Tptr("Test Spots")));
+    ASSERT_GE(id, KPoiFirstUserCategory);
+    TParamsPoiMenu record;
+    record.iLocationGiven = 1;
+    ui.Environment().ResolveLocation(record.iLocation, TPoint(742760, 4373970), 0, 0, nullptr, 0, 0);
+    record.iName.CopyZ("Casino Square");
+    record.iPhone.CopyZ("+377 98 06 21 21");
+    ui.Open(CMenuPoiGadget::KGadgetNumber, &record, 1);
+    // The personal categories to choose from: the one made.
+    ASSERT_EQ(ui.Current(), CBrowsePoiCat::KGadgetNumber);
+    CBrowsePoiCat* list = ui.Screen<CBrowsePoiCat>(CBrowsePoiCat::KGadgetNumber);
+    ASSERT_EQ(list->RowCount(), 1);
+    list->SelectItem(0);
+    ui.Frames(2);
+    ASSERT_EQ(ui.Current(), destination::KGadgetInput);  // the name, as given
+    ui.Key(13);
+    ui.Frames(2);
+    ASSERT_EQ(ui.Current(), destination::KGadgetInput);  // the number, as given
+    ui.Key(13);
+    ui.Frames(2);
+    EXPECT_NE(ui.Current(), CMenuPoiGadget::KGadgetNumber);  // opened for the place: closed
+    // The result list of the category finds it, named and with its number.
+    TParamsPoiSearch criteria;
+    Criteria(criteria, id, 2000);
+    CBrowsePoi* results = OpenResults(ui, criteria);
+    ASSERT_NE(results, nullptr);
+    ASSERT_EQ(results->ShownCount(), 1);
+    Tbuf<256> name;
+    results->Engine().GetName(name, 0);
+    EXPECT_STREQ(name.PtrZ(), "Casino Square");
+    Tbuf<64> phone;
+    results->Engine().GetPhoneNumber(phone, 0);
+    EXPECT_NE(std::string(phone.PtrZ()).find("377 98 06 21 21"), std::string::npos) << phone.PtrZ();
+    EXPECT_LT(Metres(TPoint(results->Engine().Result(0)->iX, results->Engine().Result(0)->iY), record.iLocation.iPoint), 2);
 }
