@@ -15,6 +15,7 @@
 #include "screens/destination/places/MaintainFavourite.h"
 #include "screens/destination/places/PlaceLists.h"
 #include "screens/destination/places/RouteStepper.h"
+#include "screens/destination/poi/FuelPriceMenu.h"
 #include "screens/destination/poi/PoiCategoryList.h"
 #include "screens/destination/poi/PoiHotlist.h"
 #include "screens/destination/poi/PoiMenu.h"
@@ -53,4 +54,5 @@ void AddDestinationScreenClasses() {
     AddScreenClass(destpoi::CBrowsePoiIcons::KGadgetNumber, &New<destpoi::CBrowsePoiIcons>);
     AddScreenClass(destpoi::CPoiStepper::KGadgetNumber, &New<destpoi::CPoiStepper>);
     AddScreenClass(destpoi::CMenuPoiGadget::KGadgetNumber, &New<destpoi::CMenuPoiGadget>);
+    AddScreenClass(destpoi::CFuelPricePoiMenuGadget::KGadgetNumber, &New<destpoi::CFuelPricePoiMenuGadget>);
 }

@@ -8,5 +8,5 @@
 // stepper (127), the instruction browser (43), the itinerary (85, 86) and
 // the point-of-interest screens: the quick menu (40), the category list
 // (31), the result list (32), the stepper (128), the icon chooser (114)
-// and the POI maintenance menu (113).
+// the POI maintenance menu (113) and the fuel-price menu (228).
 void AddDestinationScreenClasses();

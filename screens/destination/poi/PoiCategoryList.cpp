@@ -318,8 +318,10 @@ void CBrowsePoiCat::OpenResults() {
     criteria.iChosenRow = -1;
     int32_t screen = KResultList;
     CPoiCategories* table = iEnvironment ? iEnvironment->GetPoiCategories() : nullptr;
+    // The menu only when the category's prices are loaded.
+    const int32_t index = table ? table->FindById(criteria.iCategoryId) : -1;
     const bool fuel = table && table->IsFuelPriceCategoryId(criteria.iCategoryId) && criteria.iOptionWords[0] == 0 &&
-                      FuelPriceCategoryId(iEnvironment) >= 0;
+                      table->GetFuelPrices(index) != nullptr;
     if (fuel) {
         const bool dun = IsFeatureEnabled(KFeatureDun), gprs = IsFeatureEnabled(KFeatureGprs);
         if (!dun && !gprs) {

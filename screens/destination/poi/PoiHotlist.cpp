@@ -290,7 +290,7 @@ void CPoiStepper::ReferenceText(Tdes& aOut) {
     aOut.CopyZ(GetText(Text(name)));
     aOut.Append(Tptr(": "));
     Tbuf<32> distance;
-    FormatDistance(distance, GetItemDistance(iIndex), 0, nullptr);
+    FormatDistance(distance, GetItemDistance(iIndex), 2, nullptr);
     aOut.Append(distance);
 }
 
@@ -452,6 +452,24 @@ void CPoiStepper::GetTitleText(Tdes& aOut) {
         aOut.AppendChar(' ');
         aOut.Append(phone);
     }
+}
+
+void CPoiStepper::DrawPreviewOverlay() {
+    // The POI itself on the preview: its category's icon in a framed box
+    // above a short pin at its point.
+    const CPOIDataSource::TPOIData* poi = iList ? iList->Engine().Result(iIndex) : nullptr;
+    if (!poi || !iPreviewCanvas || !iEnvironment) return;
+    TPoint at;
+    Viewport().WorldToScreen(TPoint(poi->iX, poi->iY), at);
+    const CSprite* icon = iEnvironment->GetPoiIcon(iCategory >= 0 ? iCategory : poi->iCategory, 0, 0);
+    const int32_t side = icon ? std::max(icon->Width(), icon->Height()) + 4 : 12;
+    const TRect box(at.x - side / 2, at.y - side - 6, at.x - side / 2 + side, at.y - 6);
+    iPreviewCanvas->FillRect(TRect(at.x - 1, at.y - 6, at.x + 1, at.y), KIndexBlack, KFlatFill);
+    iPreviewCanvas->FillRect(box, KIndexBlack, KFlatFill);
+    TRect inside = box;
+    inside.Shrink(1, 1);
+    iPreviewCanvas->FillRect(inside, KIndexWhite, KFlatFill);
+    if (icon) iPreviewCanvas->DrawSprite(TPoint(inside.left + 1, inside.top + 1), icon, 1);
 }
 
 void CPoiStepper::ChooseItem() {

@@ -96,6 +96,7 @@ public:
     int32_t GetChooseAction() override;
     int32_t GetChooseButtonText() override;
     void GetTitleText(Tdes& aOut) override;
+    void DrawPreviewOverlay() override;
 
     // "Distance from ...: 1.2 km" by the reference kind.
     void ReferenceText(Tdes& aOut);

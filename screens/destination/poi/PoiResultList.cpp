@@ -229,7 +229,6 @@ void CBrowsePoi::Start(void* aParameters) {
     iEngine.SetSource(source, iCriteria->iReference.iEntered != TPoint() ? iCriteria->iReference.iEntered
                                                                           : iCriteria->iReference.iPoint,
                       iCriteria->iReferenceKind, map);
-    SetTitle(-1, Text("StrBack"), 0);
     const int32_t model = places::DeviceModel();
     iAlongRoute = 0;
     if (model == places::KModelTouchPhone) {
@@ -266,6 +265,7 @@ void CBrowsePoi::InitList() {
     SetFlags(iCriteria->iListFlags);
     iInputText.SetLength(0);
     SetListCaption(iCriteria->iTitle, iCriteria->iPrompt, -1);
+    SetDoneButtonText(Text("StrBack"));
     SetItemCount(ShownCount(), 0);
     if (iCriteria->iExtraBits & 1) SetFlags2(Flags2() | 2);
     if (IsFuelPriceList() && !IsFeatureEnabled(KFeatureEskivar)) {
@@ -489,26 +489,29 @@ void CBrowsePoi::DrawItem(const TRect& aRect, int32_t aIndex, int32_t aFontSize,
                 iCanvas->DrawSpriteInRect(CentreRect(mark, TPoint(box.x, std::min(box.y, RectHeight(row)))), image, -1, 0);
         row.left += box.x;
     }
-    int32_t text = GetThemeColour(aFocused ? KSelectedText : KRowText);
-    int32_t back = GetThemeColour(aFocused ? KSelectedBack : KRowBack);
+    // The theme's row colours, the list's own without a theme.
+    auto colour = [this](int32_t aTheme, int32_t aList) { return HasThemeColour(aTheme) ? GetThemeColour(aTheme) : ListColour(aList); };
+    int32_t text = aFocused ? colour(KSelectedText, 37) : colour(KRowText, 35);
+    int32_t back = aFocused ? colour(KSelectedBack, 36) : colour(KRowBack, 34);
     if (iSearching) text = KSearchingText, back = KSearchingBack;
     SetTextColours(text, back);
-    // The distance at the right.
+    // The distance at the right, in the user's units.
     const int32_t distanceFont = narrow || iCriteria->iPhoneMode ? 0 : small ? 2 : 5;
-    int32_t sampleWidth = 0;
-    FitFont(distanceFont, distanceFont, 0, "9999 km", sampleWidth);
+    const CSpriteFont* font = GetFont(distanceFont);
+    const int32_t sampleWidth = font ? font->TextWidth("9999 km") : 60;
     Tbuf<32> distance;
-    FormatDistance(distance, poi->iDistance, 0, nullptr);
-    TRect distanceBox(row.right - sampleWidth, row.top, row.right, row.bottom);
-    DrawTextInWidth(distanceBox, distance, distanceFont, text);
+    FormatDistance(distance, poi->iDistance, 2, nullptr);
+    TRect distanceBox(row.right - sampleWidth, row.top, row.right - 2, row.bottom);
+    TTextExtent extent;
+    DrawTextLine(extent, KTextAlignRight | KTextMiddle, distance, distanceBox, font);
     row.right = distanceBox.left - (narrow ? 3 : 6);
     // The fuel price.
     const bool priceList = IsFuelPriceList();
     Tbuf<64> price;
     if (priceList) {
         const int32_t priceFont = narrow || iCriteria->iPhoneMode ? 2 : small ? 4 : 6;
-        int32_t priceWidth = 0;
-        FitFont(priceFont, priceFont, 0, " $9.99 ", priceWidth);
+        const CSpriteFont* pfont = GetFont(priceFont);
+        const int32_t priceWidth = pfont ? pfont->TextWidth(" $9.99 ") : 50;
         TRect cell(row.right - priceWidth, row.top, row.right, row.bottom);
         if (poi->iFuelPrice > 0) FormatPrice(poi->iFuelPrice, price);
         else price.CopyZ("--");
@@ -517,7 +520,7 @@ void CBrowsePoi::DrawItem(const TRect& aRect, int32_t aIndex, int32_t aFontSize,
             const int64_t age = int64_t(time(nullptr)) - int64_t(poi->iPriceDate);
             const bool fresh = poi->iPriceDate == 0 || age < 2 * KSecondsPerDay;
             DrawTextFitted(cell, price, priceFont, GetThemeColour(fresh ? KPriceFresh : KPriceOld));
-            SetTextColours(GetThemeColour(KRowText), GetThemeColour(KRowRest));
+            SetTextColours(colour(KRowText, 35), colour(KRowRest, 34));
         } else {
             DrawTextFitted(cell, price, priceFont, text);
         }
@@ -572,10 +575,8 @@ void CBrowsePoi::DrawItem(const TRect& aRect, int32_t aIndex, int32_t aFontSize,
         name.Append(Tptr(" ("));
         name.Append(age);
         name.AppendChar(')');
-        DrawTextInWidth(nameBox, name, aFontSize, text);
-    } else {
-        DrawItemText(nameBox, name, aFontSize, 0, KTextMiddle);
     }
+    DrawItemText(nameBox, name, aFontSize, 0, KTextMiddle);
 }
 
 void CBrowsePoi::DescribeHotspotForScript(CInfoForScript& aWriter, const THotspot& aHotspot, const int32_t* aIndex) {
@@ -585,7 +586,7 @@ void CBrowsePoi::DescribeHotspotForScript(CInfoForScript& aWriter, const THotspo
     if (row >= ShownCount()) return;
     aWriter.WriteInt("distance", iEngine.DistanceAt(row));
     Tbuf<32> distance;
-    FormatDistance(distance, iEngine.DistanceAt(row), 0, nullptr);
+    FormatDistance(distance, iEngine.DistanceAt(row), 2, nullptr);
     aWriter.WriteString("distance_text", distance.PtrZ());
 }
 

@@ -19,6 +19,10 @@
 #include "app/settings/GameSettings.h"
 #include "platform/Clock.h"
 #include "foundation/files/OsPath.h"
+#include "device/files/FileManager.h"
+#include "screens/destination/poi/FuelPriceMenu.h"
+#include <cstring>
+#include <ctime>
 #include "poi/PoiCategories.h"
 #include "poi/PoiSets.h"
 #include "render/overlays/RenderPoiCallback.h"
@@ -669,4 +673,109 @@ TEST(PoiMaintenance, APersonalPoiAddedAtAGivenPlaceIsFoundWithItsNameAndNumber) 
     results->Engine().GetPhoneNumber(phone, 0);
     EXPECT_NE(std::string(phone.PtrZ()).find("377 98 06 21 21"), std::string::npos) << phone.PtrZ();
     EXPECT_LT(Metres(TPoint(results->Engine().Result(0)->iX, results->Engine().Result(0)->iY), record.iLocation.iPoint), 2);
+}
+
+// ---- the fuel-price menu -----------------------------------------------------------------------------------
+
+namespace {
+
+// A dated price file of the petrol stations: record r costs aBase + r % 50
+// hundredths (0 for every record when aBase is 0), priced today, for an
+// area well around Monaco.
+void WriteFuelPrices(CGameEnvironment& aEnvironment, int32_t aBase) {
+    std::vector<uint8_t> bytes(40 + 3 * 4096, 0);
+    auto put = [&bytes](size_t aAt, uint32_t aValue) {
+        for (int32_t i = 0; i < 4; ++i) bytes[aAt + i] = uint8_t(aValue >> (8 * i));
+    };
+    std::memcpy(bytes.data(), "FPF1", 4);
+    put(4, 6);  // unleaded
+    const TRect area(600000, 4200000, 900000, 4550000);
+    put(8, uint32_t(area.left)), put(12, uint32_t(area.top)), put(16, uint32_t(area.right)), put(20, uint32_t(area.bottom));
+    const uint32_t now = uint32_t(time(nullptr));
+    put(24, now), put(28, now), put(32, now), put(36, 4096);
+    for (int32_t r = 0; r < 4096; ++r) {
+        const int32_t price = aBase ? aBase + r % 50 : 0;
+        bytes[size_t(40 + 3 * r)] = uint8_t(price), bytes[size_t(41 + 3 * r)] = uint8_t(price >> 8);
+    }
+    Tbuf<512> path(CFileManager::MapFolder());
+    path.Append(Tptr("fuel7311.fpf"));
+    std::ofstream(TOsPath(path).Get(), std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    aEnvironment.GetPoiCategories()->LoadForArea(*aEnvironment.GetPoiSets(), CFileManager::MapFolder());
+}
+
+// The cheapest price within aRadius of the place, read with a plain search.
+int32_t CheapestWithin(CGameEnvironment& aEnvironment, int32_t aRadius) {
+    CPOIDataSource* source = CreateSourceForCategory(&aEnvironment, 7311);
+    source->SetRadius(aRadius, 0);
+    source->SetCentre(KRueAntoinette.x, KRueAntoinette.y);
+    while (source->Search(0) == 1) {}
+    int32_t best = 0;
+    for (int32_t i = 0; i < source->ResultCount(); ++i) {
+        const int32_t price = source->GetResult(i)->iFuelPrice;
+        if (price > 0 && (best == 0 || price < best)) best = price;
+    }
+    delete source;
+    return best;
+}
+
+}  // namespace
+
+TEST(PoiFuelPrices, TheMenuShowsTheCheapestPricesAndOpensThePriceList) {
+    TDestinationUi ui;
+    ASSERT_TRUE(ui.Started()) << ui.Error();
+    CGameEnvironment& env = ui.Environment();
+    // Without prices the petrol stations open the plain list.
+    TParamsBrowsePoi record;
+    record.iOpenResults = 1;
+    record.iToggleMode = 0;
+    record.iPresetCategory = 7311;
+    record.iSearch.iReference.iPoint = record.iSearch.iReference.iEntered = KRueAntoinette;
+    ui.Open(CBrowsePoiCat::KGadgetNumber, &record, 1);
+    EXPECT_EQ(ui.Current(), CBrowsePoi::KGadgetNumber);
+    ui.Key(27);
+    ui.Frames(2);
+    WriteFuelPrices(env, 150);
+    const int32_t area = CheapestWithin(env, 50000), nearby = CheapestWithin(env, 5000);
+    ASSERT_GT(area, 0);
+    ASSERT_GT(nearby, 0);
+    record.iPresetCategory = 7311;
+    ui.Open(CBrowsePoiCat::KGadgetNumber, &record, 1);
+    ASSERT_EQ(ui.Current(), CFuelPricePoiMenuGadget::KGadgetNumber);
+    CFuelPricePoiMenuGadget* menu = ui.Screen<CFuelPricePoiMenuGadget>(CFuelPricePoiMenuGadget::KGadgetNumber);
+    for (int32_t i = 0; i < 300 && menu->Step() < 4; ++i) ui.Frames(1);
+    EXPECT_EQ(menu->Step(), 4);
+    EXPECT_EQ(menu->Price(CFuelPricePoiMenuGadget::KCheapestInArea), area);
+    EXPECT_EQ(menu->Price(CFuelPricePoiMenuGadget::KCheapestNearby), nearby);
+    // No route: the route's item is greyed and shows no price.
+    EXPECT_EQ(menu->Price(CFuelPricePoiMenuGadget::KCheapestOnRoute), 0);
+    EXPECT_EQ(menu->ItemState(CFuelPricePoiMenuGadget::KCheapestOnRoute), CGenericIconMenuGadget::KItemDisabled);
+    FuelPriceIconRenderer renderer;
+    renderer.iPrice = 153;
+    Tbuf<24> text;
+    renderer.Text(&env, text);
+    EXPECT_STREQ(text.PtrZ(), "1.53");  // no "$" on a European map
+    ui.Frames(2);
+    ui.Picture("poi-fuel-price-menu");
+    // Cheapest in the area: the list in price order within 50 km; back
+    // without a choice, the criteria are as before.
+    TParamsPoiSearch& criteria = record.iSearch;
+    const int32_t sort = criteria.iSortMode, radius = criteria.iRadius;
+    menu->OnItemActivated(CFuelPricePoiMenuGadget::KCheapestInArea);
+    ASSERT_EQ(ui.Current(), CBrowsePoi::KGadgetNumber);
+    CBrowsePoi* list = ui.Screen<CBrowsePoi>(CBrowsePoi::KGadgetNumber);
+    for (int32_t i = 0; list->Searching() && i < 500; ++i) ui.Frames(1);
+    ASSERT_GT(list->ShownCount(), 1);
+    EXPECT_TRUE(list->IsFuelPriceList());
+    EXPECT_EQ(list->Engine().Result(0)->iFuelPrice, area);
+    for (int32_t row = 1; row < list->ShownCount(); ++row) {
+        const int32_t a = list->Engine().Result(row - 1)->iFuelPrice, b = list->Engine().Result(row)->iFuelPrice;
+        if (b > 0) EXPECT_LE(a, b) << row;
+    }
+    ui.Frames(2);
+    ui.Picture("poi-fuel-price-list");
+    list->OnCancel();
+    ui.Frames(2);
+    EXPECT_EQ(ui.Current(), CFuelPricePoiMenuGadget::KGadgetNumber);
+    EXPECT_EQ(criteria.iSortMode, sort);
+    EXPECT_EQ(criteria.iRadius, radius);
 }
