@@ -7,6 +7,12 @@
 // Monaco with a stand-in camera service.
 #include <gtest/gtest.h>
 
+#include <osmium/handler.hpp>
+#include <osmium/handler/node_locations_for_ways.hpp>
+#include <osmium/index/map/sparse_mem_array.hpp>
+#include <osmium/io/any_input.hpp>
+#include <osmium/visitor.hpp>
+
 #include <cmath>
 #include <set>
 #include <fstream>
@@ -25,6 +31,7 @@
 #include <ctime>
 #include "poi/PoiCategories.h"
 #include "poi/PoiSets.h"
+#include "poi/PoiText.h"
 #include "render/overlays/RenderPoiCallback.h"
 #include "routing/PlanningHandler.h"
 #include "routing/route/Route.h"
@@ -74,6 +81,52 @@ void Criteria(TParamsPoiSearch& aOut, int32_t aCategory, int32_t aRadius) {
     aOut.iStepper = 0;
 }
 
+// The points of the OpenStreetMap extract with amenity=aAmenity, read here
+// on their own: nodes, and closed ways at the mean of their distinct nodes;
+// (name, 1/100,000 degree).
+std::vector<std::pair<std::string, TPoint>> ExtractAmenities(const std::string& aAmenity) {
+    std::vector<std::pair<std::string, TPoint>> out;
+    using TIndex = osmium::index::map::SparseMemArray<osmium::unsigned_object_id_type, osmium::Location>;
+    struct THandler : osmium::handler::Handler {
+        std::vector<std::pair<std::string, TPoint>>* iOut;
+        std::string iAmenity;
+        bool Wanted(const osmium::TagList& aTags) const {
+            const char* amenity = aTags["amenity"];
+            return amenity && iAmenity == amenity;
+        }
+        void Add(const osmium::TagList& aTags, double aLat, double aLon) {
+            const char* name = aTags["name"];
+            iOut->emplace_back(name ? name : "", TPoint(int32_t(std::lround(aLon * 100000)), int32_t(std::lround(aLat * 100000))));
+        }
+        void node(const osmium::Node& aNode) {
+            if (aNode.location().valid() && Wanted(aNode.tags())) Add(aNode.tags(), aNode.location().lat(), aNode.location().lon());
+        }
+        void way(const osmium::Way& aWay) {
+            if (!aWay.is_closed() || !Wanted(aWay.tags())) return;
+            double lat = 0, lon = 0;
+            int n = 0;
+            const auto& nodes = aWay.nodes();
+            for (size_t i = 0; i + 1 < nodes.size(); ++i)  // the closing node once
+                if (nodes[i].location().valid()) lat += nodes[i].location().lat(), lon += nodes[i].location().lon(), ++n;
+            if (n > 0) Add(aWay.tags(), lat / n, lon / n);
+        }
+    };
+    try {
+        TIndex index;
+        osmium::handler::NodeLocationsForWays<TIndex> locations(index);
+        locations.ignore_errors();
+        THandler handler;
+        handler.iOut = &out;
+        handler.iAmenity = aAmenity;
+        osmium::io::Reader reader(NAV_DEMO_OSM, osmium::osm_entity_bits::node | osmium::osm_entity_bits::way);
+        osmium::apply(reader, locations, handler);
+        reader.close();
+    } catch (const std::exception&) {
+        out.clear();
+    }
+    return out;
+}
+
 int32_t CategoryIdOf(CBrowsePoi& aList, int32_t aRow) {
     const CPOIDataSource::TPOIData* poi = aList.Engine().Result(aRow);
     CPoiCategories* table = aList.Engine().Categories();
@@ -117,6 +170,39 @@ TEST(PoiResultList, NearestParkingsOfMonacoInDistanceOrderAndChosenThroughTheMap
     EXPECT_STREQ(Tbuf<256>(criteria.iResult.iTitle).PtrZ(), "Les Agaves");
     EXPECT_LT(Metres(criteria.iResult.iPoint, TPoint(741775, 4373561)), 80);
     EXPECT_NE(ui.Current(), CBrowsePoi::KGadgetNumber);
+}
+
+// The nearest car parks (both kinds, grouped) and petrol stations against
+// the extract: the same names at the same distances, nearest first.
+TEST(PoiResultList, NearestCarParksAndPetrolStationsAgreeWithTheOpenStreetMapExtract) {
+    TDestinationUi ui;
+    ASSERT_TRUE(ui.Started()) << ui.Error();
+    for (const auto& [amenity, category] : {std::pair<std::string, int32_t>{"parking", KCarParkCategoryId}, {"fuel", 7311}}) {
+        std::vector<std::pair<std::string, TPoint>> points = ExtractAmenities(amenity);
+        ASSERT_GT(points.size(), 10u) << amenity;
+        std::vector<std::pair<double, std::string>> expected;
+        for (const auto& [name, at] : points) expected.emplace_back(Metres(KRueAntoinette, at), name);
+        std::sort(expected.begin(), expected.end());
+        TParamsPoiSearch criteria;
+        Criteria(criteria, category, 5000);
+        criteria.iCarParkGrouping = 1;
+        CBrowsePoi* list = OpenResults(ui, criteria);
+        ASSERT_NE(list, nullptr);
+        const int32_t rows = 8;
+        ASSERT_GE(list->ShownCount(), rows);
+        std::multiset<std::string> listed, extracted;
+        for (int32_t row = 0; row < rows; ++row) {
+            const CPOIDataSource::TPOIData* poi = list->Engine().Result(row);
+            EXPECT_NEAR(poi->iDistance, expected[size_t(row)].first, 3 + expected[size_t(row)].first * 0.006)
+                << amenity << " row " << row << " " << expected[size_t(row)].second;
+            Tbuf<256> text(poi->iText);
+            CutPoiTextAtSeparator(text);
+            listed.insert(text.PtrZ());
+            extracted.insert(expected[size_t(row)].second);
+        }
+        EXPECT_EQ(listed, extracted) << amenity;
+        list->OnCancel();
+    }
 }
 
 TEST(PoiResultList, EveryCategoryIsCappedAt48RowsAndAnUnknownIdSearchesTheFirstCategory) {
