@@ -172,10 +172,7 @@ CBrowsePoiCat::CBrowsePoiCat(CGameEnvironment* aEnvironment) : CGenericBrowserGa
 CBrowsePoiCat::~CBrowsePoiCat() { delete iAdapter; }
 
 int32_t CBrowsePoiCat::CarParkGrouping() const {
-    if (!iParams) return 0;
-    if (iParams->iSearch.iCarParkGrouping == TParamsPoiSearch::KGroupingByFeature)
-        return IsFeatureEnabled(places::KFeaturePanelLayout) ? 1 : 0;
-    return iParams->iSearch.iCarParkGrouping ? 1 : 0;
+    return iParams ? CarParkGroupingOf(iEnvironment, iParams->iSearch.iCarParkGrouping) : 0;
 }
 
 void CBrowsePoiCat::Start(void* aParameters) {

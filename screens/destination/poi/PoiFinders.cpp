@@ -95,6 +95,11 @@ void PoiCategoryName(CGameEnvironment* aEnvironment, const CPoiCategories& aCate
     else aOut.Copy(aCategories.GetName(aIndex));
 }
 
+int32_t CarParkGroupingOf(CGameEnvironment* aEnvironment, int32_t aSetting) {
+    if (aSetting >= 0) return aSetting ? 1 : 0;
+    return aEnvironment && aEnvironment->Features().IsEnabled(KFeaturePanelLayout) ? 1 : 0;
+}
+
 int32_t CCarParkCategorySupplier::NextCategory() {
     while (iNext < 2) {
         const int32_t id = iNext++ == 0 ? KCarParkCategoryId : KSecondCarParkCategoryId;

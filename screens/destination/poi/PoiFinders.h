@@ -48,6 +48,10 @@ int32_t ShownPoiCategory(const CPoiCategories& aCategories, int32_t aIndex);
 // the language text (the own name when the language has none).
 void PoiCategoryName(CGameEnvironment* aEnvironment, const CPoiCategories& aCategories, int32_t aIndex, Tdes& aOut);
 
+// Whether a search groups the two car parks: its own setting, or device
+// feature 212 for a setting of -1 (the criteria's reset value).
+int32_t CarParkGroupingOf(CGameEnvironment* aEnvironment, int32_t aSetting);
+
 // The index of category 7369, then of 7313, then -1 (and again).
 class CCarParkCategorySupplier : public MPoiCategorySupplier {
 public:

@@ -132,9 +132,7 @@ void CPoiHotlistGadget::BuildPage() {
     AddItem(iParams->iSearch.iNameIndexOption ? KAnyByIndex : KAnyPoi, MakeImageId(KAnyImageSet, KAnyImage), any);
     CGameSettings* settings = GetSettings();
     CPoiCategories* table = iEnvironment ? iEnvironment->GetPoiCategories() : nullptr;
-    const int32_t grouping = iParams->iSearch.iCarParkGrouping == TParamsPoiSearch::KGroupingByFeature
-                                 ? IsFeatureEnabled(places::KFeaturePanelLayout)
-                                 : iParams->iSearch.iCarParkGrouping;
+    const int32_t grouping = CarParkGroupingOf(iEnvironment, iParams->iSearch.iCarParkGrouping);
     for (int32_t slot = 0; settings && table && slot < KMostUsedSlots; ++slot) {
         int32_t& id = (*settings)[KWordMostUsedIds + slot];
         if (grouping && IsSecondCarParkCategory(id)) id = KCarParkCategoryId;

@@ -5,6 +5,7 @@
 
 #include "app/GameEnvironment.h"
 #include "app/settings/GameSettings.h"
+#include "app/environment/EnvironmentUnits.h"
 #include "DataCore/Database/views/ScreenMap.h"
 #include "foundation/active/Errors.h"
 #include "foundation/text/Collation.h"
@@ -42,6 +43,8 @@ constexpr int32_t KFlashError = 4500;
 constexpr int32_t KDistanceKindMetric = 57, KDistanceKindImperial = 55;
 constexpr int32_t KWarnerRefresh = 1, KWarnerOff = 4;
 constexpr int32_t KFeatureFewerMenuPrefs = 112;
+constexpr int32_t KFeatureDangerZones = 263;
+constexpr int32_t KGadgetChoice = 225;
 constexpr int32_t KWordFewerMenuPrefs = 686;
 
 int32_t Image(int32_t aSet, int32_t aFrame) { return CAnyGadget::MakeImageId(aSet, aFrame); }
@@ -94,6 +97,97 @@ void CMenuPoiGadget::Start(void* aParameters) {
     Prepare();
     if (iParams->iLocationGiven) Dispatch(KAddPoi);
     else if (iParams->iPoiWarnings) Dispatch(KWarning);
+    else if (iParams->iCameraWarnings) {
+        if (IsFeatureEnabled(KFeatureDangerZones)) {
+            // Straight to the randomized zones.
+            iCategories.iChosenRow = 13;
+            ChildResult(KCameraTypes);
+        } else {
+            OpenCameraTypes();
+        }
+    }
+}
+
+void CMenuPoiGadget::OpenCameraTypes() {
+    iCategories.Reset();
+    iCategories.iCameraTypes = 1;
+    iCategories.iToggleMode = 0;
+    iCategories.iWarnedFirst = 1;
+    iCategories.iTitle = iCategories.iPrompt = Text("StrSelectCamTypes");
+    iCategories.iBottomText = Text("StrBack");
+    iWarnValue = iDistance = 0;
+    OpenGadget(KGadgetCategoryList, &iCategories, KCameraTypes);
+}
+
+void CMenuPoiGadget::CameraTypesOfRow(int32_t aRow, int32_t aTypes[13], int32_t& aCount) const {
+    aCount = 0;
+    if (aRow == 0) {
+        for (int32_t type = 0; type < CGameSettings::KWarningRecords; ++type) aTypes[aCount++] = type;
+    } else if (aRow == 8 || aRow == 9) {
+        aTypes[aCount++] = 7;
+        aTypes[aCount++] = 8;
+    } else {
+        aTypes[aCount++] = aRow - 1;
+    }
+}
+
+void CMenuPoiGadget::LoadCameraRecord() {
+    CGameSettings* settings = GetSettings();
+    if (!settings) return;
+    // Row 0 reads the miscellaneous type's record; the zone rows share row 8's.
+    const int32_t type = iCameraRow == 0 ? 5 : iCameraRow == 9 ? 7 : iCameraRow - 1;
+    const int32_t* record = settings->GetWarningCategory(type);
+    if (iWarnValue == 0) iWarnValue = record[0];
+    if (iDistance == 0) iDistance = record[1];
+    iSoundKind = record[2];
+    iSoundId = record[3];
+    iSoundName.Copy(settings->WarningCategoryText(type));
+    iCameraSpeeding = record[KRecordSpeedingOffered];
+}
+
+void CMenuPoiGadget::OpenCameraChoice() {
+    CGameSettings* settings = GetSettings();
+    const int32_t type = iCameraRow == 0 ? 5 : iCameraRow == 9 ? 7 : iCameraRow - 1;
+    const int32_t mode = settings ? settings->GetWarningCategory(type)[KRecordMode] : ECameraNever;
+    iCameraModes.Reset();
+    iCameraModes.iMessageText = Text("StrCamPreferences");
+    const bool zones = iCameraRow == 8 || iCameraRow == 9 || iCameraRow == 13;
+    iCameraModes.iSecondText = IsFeatureEnabled(KFeatureDangerZones) ? Text("StrRenCamWarnApproachingCamera")
+                               : zones ? Text("StrCamWarnApproachingZoneStart")
+                                       : Text("StrCamWarnApproachingCamera");
+    int32_t count = 0;
+    auto add = [&](const char* aText, int32_t aMode) {
+        AddChoiceItem(iCameraModes, Text(aText), aMode);
+        iCameraModes.iEntries[count].iSelected = aMode == mode ? 1 : 0;
+        iCameraModeValues[count++] = aMode;
+    };
+    add("StrAlways", ECameraAlways);
+    if (iCameraSpeeding) add("StrCamWarnOnlyWhenSpeeding", ECameraSpeeding);
+    add("StrNever", ECameraNever);
+    OpenGadget(KGadgetChoice, &iCameraModes, KCameraChoice);
+}
+
+void CMenuPoiGadget::StoreCameraWarning(int32_t aMode) {
+    CGameSettings* settings = GetSettings();
+    if (!settings) return;
+    int32_t types[13] = {}, count = 0;
+    CameraTypesOfRow(iCameraRow, types, count);
+    for (int32_t i = 0; i < count; ++i) {
+        int32_t* record = settings->GetWarningCategory(types[i]);
+        if (aMode != ECameraNever) {
+            record[0] = iWarnValue;
+            record[1] = iDistance;
+            record[2] = iSoundKind;
+            record[3] = iSoundId;
+            settings->WarningCategoryText(types[i]).Copy(iSoundName);
+        }
+        // A type that cannot warn only when speeding warns always.
+        record[KRecordMode] = aMode == ECameraSpeeding && !record[KRecordSpeedingOffered] ? ECameraAlways : aMode;
+    }
+    if (iEnvironment) {
+        iEnvironment->ScheduleSettingsSave(0);
+        if (CGpsTracker* tracker = iEnvironment->GetGpsTracker()) tracker->ConfigurePoiWarner(KWarnerRefresh);
+    }
 }
 
 int32_t CMenuPoiGadget::PersonalCategoryCount() {
@@ -286,9 +380,7 @@ void CMenuPoiGadget::AddThePoi() {
     int32_t result = KErrNotFound;
     if (sets && table) result = sets->AddUserPoi(id, iLocation.iPoint, iName, iPhone);
     if (result != KErrNone) {
-        Tbuf<512> text;
-        FillText(Tptr(GetText(Text("StrErrorSave"))), iName, text);
-        ShowFlashMessage(text.PtrZ(), KFlashError);
+        FlashSaveError(result);
     } else {
         table->LoadForArea(*sets, Tptr(""));
         const int32_t index = table->FindById(id);
@@ -298,6 +390,21 @@ void CMenuPoiGadget::AddThePoi() {
     }
     if (iParams->iLocationGiven) Close();
     else Prepare();
+}
+
+void CMenuPoiGadget::FlashSaveError(int32_t aError) {
+    Tbuf<512> text;
+    const char* error = iEnvironment ? iEnvironment->Units().GetFileErrorText(aError) : nullptr;
+    const Tbuf<256> reason(Tptr(error ? error : ""));
+    FillText(Tptr(GetText(Text("StrErrorSave"))), {iName, reason}, text);
+    ShowFlashMessage(text.PtrZ(), KFlashError);
+}
+
+// A name or number not given: opened for a place, the menu closes; else
+// the location is asked again.
+void CMenuPoiGadget::CancelPoiInput() {
+    if (iParams->iLocationGiven) Close();
+    else OpenGadget(destination::KGadgetSelector, &iSelector, KLocation);
 }
 
 void CMenuPoiGadget::StartWarning() {
@@ -435,11 +542,7 @@ void CMenuPoiGadget::ChildResult(int32_t aCode) {
             AskName(Text("StrAddPoiName"), iName, KName);
             return;
         case KName:
-            if (iInput.iCancelled) {
-                if (iParams->iLocationGiven) Close();
-                else OpenGadget(destination::KGadgetSelector, &iSelector, KLocation);
-                return;
-            }
+            if (iInput.iCancelled) return CancelPoiInput();
             iName.Copy(iInput.iText);
             if (iName.Length() == 1 && iName.CharAt(0) == '?') {
                 TLocation resolved;
@@ -449,11 +552,7 @@ void CMenuPoiGadget::ChildResult(int32_t aCode) {
             AskName(Text("StrEnterPhoneNr"), iPhone, KPhone);
             return;
         case KPhone:
-            if (iInput.iCancelled) {
-                if (iParams->iLocationGiven) Close();
-                else OpenGadget(destination::KGadgetSelector, &iSelector, KLocation);
-                return;
-            }
+            if (iInput.iCancelled) return CancelPoiInput();
             iPhone.Copy(iInput.iText);
             AddThePoi();
             return;
@@ -508,9 +607,7 @@ void CMenuPoiGadget::ChildResult(int32_t aCode) {
             int32_t result = sets ? sets->DeleteUserPoi(id, iCategories.iSearch.iChosenPlace) : KErrNotFound;
             if (result == KErrNone) result = sets->AddUserPoi(id, iCategories.iSearch.iChosenPoint, iName, iPhone);
             if (result != KErrNone) {
-                Tbuf<512> text;
-                FillText(Tptr(GetText(Text("StrErrorSave"))), iName, text);
-                ShowFlashMessage(text.PtrZ(), KFlashError);
+                FlashSaveError(result);
             } else {
                 table->LoadForArea(*sets, Tptr(""));
                 Flash("StrFmtAdded", iName, destination::KFlashShort);
@@ -530,7 +627,8 @@ void CMenuPoiGadget::ChildResult(int32_t aCode) {
             const int32_t id = table ? table->GetId(iCategories.iSearch.iChosenCategoryIndex) : -1;
             const int32_t result = sets ? sets->DeleteUserPoi(id, iCategories.iSearch.iChosenPlace) : KErrNotFound;
             if (result != KErrNone) {
-                ShowFlashMessage(ErrorName(result), KFlashError);
+                const char* error = iEnvironment->Units().GetFileErrorText(result);
+                ShowFlashMessage(error ? error : "", KFlashError);
             } else {
                 table->LoadForArea(*sets, Tptr(""));
                 Flash("StrFmtDeleted", iOldName, destination::KFlashShort);
@@ -589,6 +687,66 @@ void CMenuPoiGadget::ChildResult(int32_t aCode) {
             if (!destination::OpenScreen(*this, KGadgetWarnerFlags, &iWarnValue, KWarnerFlags)) StoreWarning();
             return;
         case KWarnerFlags: StoreWarning(); return;
+        case KCameraTypes: {
+            if (iCategories.iChosenRow < 0) {
+                Close();
+                return;
+            }
+            iCameraRow = iCategories.iChosenRow;
+            CEngineSafetyCameraTypes types(iEnvironment);
+            if (iCameraRow == 0 && types.Warns(0)) {
+                Tbuf<128> all;
+                types.Name(0, all);
+                iQuery = TParamsQueryGadget();
+                iQuery.SetWithText(0, Text("StrQueryWarn"), -1, all);
+                OpenGadget(places::KGadgetQuery, &iQuery, KAllCamerasQuestion);
+                return;
+            }
+            ChildResult(KAllCamerasQuestion + 1000000);
+            return;
+        }
+        case KAllCamerasQuestion:
+            if (iQuery.iAnswerAffirmative) {
+                StoreCameraWarning(ECameraNever);
+                OpenCameraTypes();
+                return;
+            }
+            [[fallthrough]];
+        case KAllCamerasQuestion + 1000000:
+            LoadCameraRecord();
+            if (IsFeatureEnabled(KFeatureDangerZones)) {
+                OpenCameraChoice();
+                return;
+            }
+            iInput.Reset(1);
+            iInput.iMessageText = Text("StrWarnWhen");
+            iInput.iTitle.CopyZ(GetText(Text("StrWarnWhen")));
+            iInput.SetNumberInput(1, 60, std::clamp(iWarnValue == 0 ? 15 : iWarnValue, 1, 60));
+            OpenGadget(destination::KGadgetInput, &iInput, KTimeValue);
+            return;
+        case KTimeValue:
+            if (iInput.iCancelled) {
+                OpenCameraTypes();
+                return;
+            }
+            iWarnValue = std::clamp(iInput.GetNumber(), 1, 60);
+            OpenCameraChoice();
+            return;
+        case KCameraChoice: {
+            const bool zones = IsFeatureEnabled(KFeatureDangerZones);
+            if (iCameraModes.iClosedWithSecond) {
+                if (zones) Close();
+                else ChildResult(KAllCamerasQuestion + 1000000);
+                return;
+            }
+            int32_t mode = ECameraNever;
+            for (int32_t i = 0; i < iCameraModes.iCount; ++i)
+                if (iCameraModes.iEntries[i].iSelected) mode = iCameraModeValues[i];
+            StoreCameraWarning(mode);
+            if (zones) Close();
+            else OpenCameraTypes();
+            return;
+        }
         case KOnMap:
         default: return;
     }

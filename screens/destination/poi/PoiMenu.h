@@ -11,6 +11,7 @@
 #include "screens/destination/selector/LocationSelectorRecord.h"
 #include "ui/generic/IconMenu.h"
 #include "ui/generic/InputScreen.h"
+#include "ui/generic/OptionsGadget.h"
 #include "ui/generic/QueryDialog.h"
 
 namespace destpoi {
@@ -30,7 +31,16 @@ public:
         KRenameList = 19780, KRenamePhone = 19781, KDeleteList = 19782, KDeletePoiQuestion = 19783,
         KSound = 19786, KDistance = 19787, KWarnQuestion = 19788, KWarnerFlags = 19789, KSoundQuestion = 19795,
         KName = 197782, KRenameName = 197812, KRenameSelector = 197800, KDeleteSelector = 197820,
+        // The camera warnings.
+        KTimeValue = 19792, KCameraTypes = 19793, KAllCamerasQuestion = 19794, KCameraChoice = 19800,
     };
+    // A camera type's warning record in the settings: time value, distance,
+    // sound kind, sound id (words 0 to 3), its sound name, whether it can
+    // warn only when speeding (word 134) and when it warns (word 135: 0
+    // never, 1 always, 2 only when speeding).
+    static constexpr int32_t KRecordSpeedingOffered = 134;
+    static constexpr int32_t KRecordMode = 135;
+    enum : int32_t { ECameraNever = 0, ECameraAlways = 1, ECameraSpeeding = 2 };
     // The warning distance is entered in tens of metres, within these limits.
     static constexpr int32_t KMinWarning = 1000;
     static constexpr int32_t KMaxCameraWarning = 30000;
@@ -66,6 +76,15 @@ private:
     void AskName(int32_t aTitle, const Tdes& aText, int32_t aCode);
     void OpenCategoryList(int32_t aTitle, int32_t aFilter, int32_t aCode);
     void AddThePoi();
+    void FlashSaveError(int32_t aError);
+    void OpenCameraTypes();
+    void LoadCameraRecord();
+    void OpenCameraChoice();
+    void StoreCameraWarning(int32_t aMode);
+    // The camera types a chosen row stands for: every type for row 0,
+    // the zone types 7 and 8 together, else the row's type.
+    void CameraTypesOfRow(int32_t aRow, int32_t aTypes[13], int32_t& aCount) const;
+    void CancelPoiInput();
     void StartWarning();
     void StoreWarning();
     void Flash(const char* aText, const Tdes& aName, int32_t aDisplay);
@@ -92,6 +111,10 @@ private:
     int32_t iSoundKind = 2;
     int32_t iSoundId = 0;
     Tbuf<132> iSoundName;
+    int32_t iCameraRow = -1;
+    int32_t iCameraSpeeding = 0;  // the record offers "only when speeding"
+    TParamsChoiceGadget iCameraModes;
+    int32_t iCameraModeValues[3] = {};
 };
 
 }  // namespace destpoi

@@ -182,10 +182,7 @@ CBrowsePoi::~CBrowsePoi() {
 }
 
 int32_t CBrowsePoi::CarParkGrouping() const {
-    if (!iCriteria) return 0;
-    if (iCriteria->iCarParkGrouping == TParamsPoiSearch::KGroupingByFeature)
-        return IsFeatureEnabled(places::KFeaturePanelLayout) ? 1 : 0;
-    return iCriteria->iCarParkGrouping ? 1 : 0;
+    return iCriteria ? CarParkGroupingOf(iEnvironment, iCriteria->iCarParkGrouping) : 0;
 }
 
 int32_t CBrowsePoi::RowCap(CGameEnvironment* aEnvironment, const TParamsPoiSearch& aCriteria) {

@@ -43,6 +43,7 @@
 #include "screens/destination/poi/PoiHotlist.h"
 #include "screens/destination/poi/PoiMenu.h"
 #include "ui/generic/QueryDialog.h"
+#include "ui/generic/OptionsGadget.h"
 #include "graphics/canvas/Sprite.h"
 #include <filesystem>
 #include "screens/destination/poi/PoiResultList.h"
@@ -864,4 +865,44 @@ TEST(PoiFuelPrices, TheMenuShowsTheCheapestPricesAndOpensThePriceList) {
     EXPECT_EQ(ui.Current(), CFuelPricePoiMenuGadget::KGadgetNumber);
     EXPECT_EQ(criteria.iSortMode, sort);
     EXPECT_EQ(criteria.iRadius, radius);
+}
+
+TEST(PoiMaintenance, CameraTypeWarningsSetThroughTheTypeListAndTheChoice) {
+    TDestinationUi ui;
+    ASSERT_TRUE(ui.Started()) << ui.Error();
+    CGameSettings& settings = *ui.Environment().GetSettings();
+    for (int32_t type = 0; type < CGameSettings::KWarningRecords; ++type)
+        settings.GetWarningCategory(type)[CMenuPoiGadget::KRecordMode] = 0;
+    TParamsPoiMenu record;
+    record.iCameraWarnings = 1;
+    ui.Open(CMenuPoiGadget::KGadgetNumber, &record, 1);
+    ASSERT_EQ(ui.Current(), CBrowsePoiCat::KGadgetNumber);
+    CBrowsePoiCat* list = ui.Screen<CBrowsePoiCat>(CBrowsePoiCat::KGadgetNumber);
+    // Every type but "all", the average-speed end and (without the danger
+    // zones) the randomized zone.
+    std::vector<int32_t> rows;
+    for (int32_t row = 0; row < list->RowCount(); ++row) rows.push_back(list->RowAt(row));
+    EXPECT_EQ(rows, (std::vector<int32_t>{1, 2, 3, 4, 5, 6, 7, 9, 10, 11, 12}));
+    // Red light cameras (type 2, row 3): 20 as the time value, then always.
+    list->SelectItem(2);
+    ui.Frames(2);
+    ASSERT_EQ(ui.Current(), destination::KGadgetInput);
+    for (int32_t i = 0; i < 4; ++i) ui.Key(8);
+    ui.Type("20");
+    ui.Key(13);
+    ui.Frames(2);
+    ASSERT_EQ(ui.Current(), CGenericSingleChoiceCore::KGadgetNumber);
+    ui.Screen<CGenericSingleChoiceCore>(CGenericSingleChoiceCore::KGadgetNumber)->ApplyOption(0);
+    ui.Frames(2);
+    const int32_t* red = settings.GetWarningCategory(2);
+    EXPECT_EQ(red[CMenuPoiGadget::KRecordMode], CMenuPoiGadget::ECameraAlways);
+    EXPECT_EQ(red[0], 20);
+    EXPECT_EQ(settings.GetWarningCategory(1)[CMenuPoiGadget::KRecordMode], 0);
+    // The type list again, the warning type first.
+    ASSERT_EQ(ui.Current(), CBrowsePoiCat::KGadgetNumber);
+    list = ui.Screen<CBrowsePoiCat>(CBrowsePoiCat::KGadgetNumber);
+    EXPECT_EQ(list->RowAt(0), 3);
+    list->OnCancel();
+    ui.Frames(2);
+    EXPECT_NE(ui.Current(), CMenuPoiGadget::KGadgetNumber);
 }
