@@ -906,3 +906,38 @@ TEST(PoiMaintenance, CameraTypeWarningsSetThroughTheTypeListAndTheChoice) {
     ui.Frames(2);
     EXPECT_NE(ui.Current(), CMenuPoiGadget::KGadgetNumber);
 }
+
+// ---- where the map lies ------------------------------------------------------------------------------------
+
+TEST(PoiResultList, RowCapAndPriceFormByWhereTheMapLies) {
+    struct TCase {
+        const char* iWhere;
+        const char* iCountry;
+        int32_t iX, iY;
+        int32_t iNameIndex, iRadius, iCap;
+        const char* iPrice;
+    } cases[] = {
+        {"Taipei", "TWN", 12150000, 2505000, 1, 300000, 96, "1.53"},
+        {"Taipei", "TWN", 12150000, 2505000, 1, 299999, 48, "1.53"},
+        {"Taipei", "TWN", 12150000, 2505000, 0, 300000, 48, "1.53"},
+        {"New York", "USA", -7400000, 4070000, 1, 300000, 48, "$1.53"},
+    };
+    for (const TCase& c : cases) {
+        TOptions options;
+        options.iDrawnGrid = "a   b\n";
+        options.iDrawnWays = "ab residential name=Main Street\n";
+        options.iDrawnOptions.iOriginX = c.iX;
+        options.iDrawnOptions.iOriginY = c.iY;
+        options.iDrawnOptions.iCountry = c.iCountry;
+        TDestinationUi ui(options);
+        ASSERT_TRUE(ui.Started()) << ui.Error();
+        TParamsPoiSearch criteria;
+        criteria.iNameIndexOption = c.iNameIndex;
+        criteria.iRadius = c.iRadius;
+        EXPECT_EQ(CBrowsePoi::RowCap(&ui.Environment(), criteria), c.iCap) << c.iWhere << " " << c.iRadius;
+        CBrowsePoi list(&ui.Environment());
+        Tbuf<24> price;
+        list.FormatPrice(153, price);
+        EXPECT_STREQ(price.PtrZ(), c.iPrice) << c.iWhere;
+    }
+}
