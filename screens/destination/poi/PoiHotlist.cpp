@@ -199,6 +199,14 @@ void CPoiHotlistGadget::Dispatch(int32_t aCommand) {
         OpenGadget(destination::KGadgetInput, &iInput, aCommand);
         return;
     }
+    if (aCommand == KInCity) {
+        // A city first: the search then runs around it.
+        iAddress.Reset(0);
+        iAddress.iKind = EAddressPoiCity;
+        iAddress.iTitle = iParams->iTitle;
+        OpenGadget(destination::KGadgetAddressPicker, &iAddress, KInCity);
+        return;
+    }
     if (aCommand == KMoreCategories) OpenGadget(KCategoryList, iParams, KMoreCategories);
 }
 
@@ -207,6 +215,14 @@ void CPoiHotlistGadget::ChildResult(int32_t aCode) {
     if (!iParams) return;
     if (aCode == KMoreCategories) {
         if (iParams->iChosenCategory >= 0 || iParams->iPresetCategory == -1) Close();
+        return;
+    }
+    if (aCode == KInCity) {
+        if (iAddress.iResult && iAddress.iLocation.iKind != ELocationEmpty) {
+            iParams->iSearch.iReference = iAddress.iLocation;
+            iParams->iSearch.iAllowRoute = 0;
+        }
+        Dispatch(KAnyByIndex);
         return;
     }
     const bool byName = (aCode >= KAnyWithin5 && aCode <= KAnyWithin250) || aCode == KAnyByIndex || aCode == KAnyWithin30;

@@ -9,6 +9,7 @@
 #pragma once
 #include <cstdint>
 
+#include "screens/destination/address/AddressPicker.h"
 #include "screens/destination/poi/PoiRecords.h"
 #include "screens/destination/steppers/Steppers.h"
 #include "ui/generic/IconMenu.h"
@@ -60,6 +61,7 @@ private:
     TParamsBrowsePoi iOwnRecord;
     TParamsGenericInputGadget iInput;
     Tbuf<256> iName;
+    TParamsAddressPicker iAddress;
 };
 
 class CPoiStepper : public CGenericItemStepper {

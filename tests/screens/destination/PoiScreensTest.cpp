@@ -366,6 +366,16 @@ TEST(PoiQuickMenu, MostUsedCategoriesCountedInTheSettings) {
     EXPECT_EQ(s[KWordMostUsedIds + 3], 0);
     EXPECT_STREQ(menu->Item(1).iLiteral, "Pharmacy");
     ui.Picture("poi-quick-menu");
+    // A POI in a city: the address picker asks for the city first.
+    menu->Dispatch(CPoiHotlistGadget::KInCity);
+    ui.Frames(2);
+    EXPECT_TRUE(ui.Current() == destination::KGadgetAddressPicker || ui.Current() == destination::KGadgetCities)
+        << ui.Current();
+    // The second page searches any POI by name within a distance.
+    EXPECT_EQ(menu->RadiusFor(CPoiHotlistGadget::KAnyWithin5), 5000);
+    EXPECT_EQ(menu->RadiusFor(CPoiHotlistGadget::KAnyWithin250), 250000);
+    EXPECT_EQ(menu->RadiusFor(CPoiHotlistGadget::KAnyWithin30), 30000);
+    EXPECT_EQ(menu->RadiusFor(CPoiHotlistGadget::KAnyByIndex), 50000);
 }
 
 TEST(PoiCategoryList, LinkedAndCameraCategoriesHiddenCarParksAsOneRowToggledTogether) {
