@@ -328,6 +328,8 @@ void CMenuPoiGadget::Dispatch(int32_t aCommand) {
             iSelector.iBackTextId = Text("StrCancel");
             iSelector.iSubPageIsEntry = 1;
             iSelector.iMenu.iPage = 3;
+            // The place the points are looked for around, not a point itself.
+            iSelector.iOpenPoiList = 0;
             OpenGadget(destination::KGadgetSelector, &iSelector, aCommand);
             return;
         case KOnMap:

@@ -27,6 +27,7 @@
 #include "foundation/files/OsPath.h"
 #include "device/files/FileManager.h"
 #include "screens/destination/poi/FuelPriceMenu.h"
+#include "screens/destination/selector/LocationSelector.h"
 #include <cstring>
 #include <ctime>
 #include "poi/PoiCategories.h"
@@ -950,4 +951,85 @@ TEST(PoiResultList, RowCapAndPriceFormByWhereTheMapLies) {
         list.FormatPrice(153, price);
         EXPECT_STREQ(price.PtrZ(), c.iPrice) << c.iWhere;
     }
+}
+
+TEST(PoiMaintenance, APersonalPoiRenamedAndDeletedThroughTheSelectorAndItsLists) {
+    TDestinationUi ui;
+    ASSERT_TRUE(ui.Started()) << ui.Error();
+    CGameEnvironment& env = ui.Environment();
+    // Home by the Casino: the points are looked for around it.
+    CGameSettings& settings = *env.GetSettings();
+    env.ResolveLocation(settings.iHome, TPoint(742760, 4373970), 0, 0, nullptr, 0, 0);
+    settings.iHome.iTitle.CopyZ("Home");
+    settings[destination::KWordHomeSet] = 1;
+    CPoiCategories* table = env.GetPoiCategories();
+    CPoiSets* sets = env.GetPoiSets();
+    TParamsPoiMenu record;
+    ui.Open(CMenuPoiGadget::KGadgetNumber, &record, 1);
+    CMenuPoiGadget* menu = ui.Screen<CMenuPoiGadget>(CMenuPoiGadget::KGadgetNumber);
+    ASSERT_EQ(menu->CreateCategory(Tptr("My Cafes"), 85), 0);
+    const int32_t id = table->GetId(table->FindByName(Tptr("My Cafes")));
+    ASSERT_EQ(sets->AddUserPoi(id, TPoint(742800, 4373950), Tptr("Cafe de Paris"), Tptr("+377 98 06 76 23")), 0);
+    table->LoadForArea(*sets, CFileManager::MapFolder());
+    // The menu again, now with a personal point: rename it.
+    menu->OnBack();
+    ui.Frames(2);
+    ui.Open(CMenuPoiGadget::KGadgetNumber, &record, 1);
+    menu = ui.Screen<CMenuPoiGadget>(CMenuPoiGadget::KGadgetNumber);
+    EXPECT_EQ(menu->ItemState(CMenuPoiGadget::KRenamePoi), 0);
+    auto choosePoi = [&]() {
+        // Around here, through the selector's POI page; the personal
+        // category; its one point, shown in its stepper, chosen.
+        ASSERT_EQ(ui.Current(), destination::KGadgetSelector);
+        ui.Screen<CLocationSelectorGadget>(destination::KGadgetSelector)->OnItemActivated(CLocationSelectorGadget::KCommandPoiNearHome);
+        ui.Frames(2);
+        ASSERT_EQ(ui.Current(), CBrowsePoiCat::KGadgetNumber);
+        CBrowsePoiCat* categories = ui.Screen<CBrowsePoiCat>(CBrowsePoiCat::KGadgetNumber);
+        ASSERT_EQ(categories->RowCount(), 1);
+        categories->SelectItem(0);
+        ui.Frames(2);
+        ASSERT_EQ(ui.Current(), CBrowsePoi::KGadgetNumber);
+        CBrowsePoi* results = ui.Screen<CBrowsePoi>(CBrowsePoi::KGadgetNumber);
+        for (int32_t i = 0; results->Searching() && i < 500; ++i) ui.Frames(1);
+        ASSERT_EQ(results->ShownCount(), 1);
+        results->SelectItem(0);
+        ui.Frames(2);
+        if (ui.Current() == CPoiStepper::KGadgetNumber) {
+            ui.Screen<CPoiStepper>(CPoiStepper::KGadgetNumber)->ChooseItem();
+            ui.Frames(2);
+        }
+    };
+    menu->OnItemActivated(CMenuPoiGadget::KRenamePoi);
+    ui.Frames(2);
+    choosePoi();
+    ASSERT_EQ(ui.Current(), destination::KGadgetInput);  // the new name
+    for (int32_t i = 0; i < 40; ++i) ui.Key(8);
+    ui.Type("Cafe Riviera");
+    ui.Key(13);
+    ui.Frames(2);
+    ASSERT_EQ(ui.Current(), destination::KGadgetInput);  // the number, as it was typed
+    ui.Key(13);
+    ui.Frames(2);
+    ASSERT_EQ(ui.Current(), CMenuPoiGadget::KGadgetNumber);
+    TParamsPoiSearch criteria;
+    Criteria(criteria, id, 2000);
+    CBrowsePoi* results = OpenResults(ui, criteria);
+    ASSERT_EQ(results->ShownCount(), 1);
+    Tbuf<256> name;
+    results->Engine().GetName(name, 0);
+    EXPECT_STREQ(name.PtrZ(), "Cafe Riviera");
+    Tbuf<64> phone;
+    results->Engine().GetPhoneNumber(phone, 0);
+    EXPECT_NE(std::string(phone.PtrZ()).find("377 98 06 76 23"), std::string::npos) << phone.PtrZ();
+    results->OnCancel();
+    ui.Frames(2);
+    // Deleted after the question.
+    menu->OnItemActivated(CMenuPoiGadget::KDeletePoi);
+    ui.Frames(2);
+    choosePoi();
+    ASSERT_EQ(ui.Current(), 24);
+    ui.Screen<CGenericQueryGadget>(24)->AnswerAffirmative();
+    ui.Frames(2);
+    results = OpenResults(ui, criteria);
+    EXPECT_EQ(results->ShownCount(), 0);
 }
