@@ -33,8 +33,6 @@ constexpr int32_t KFuelService = 24;
 constexpr int32_t KServiceOff = 3, KServiceRefused = 6;
 constexpr int32_t KGadgetResults = 32;
 constexpr int32_t KGadgetChoice = 225;
-constexpr int32_t KGadgetWaiting = 124;
-constexpr int32_t KGadgetServiceError = 125;
 constexpr int32_t KAreaMargin = 50000;  // map units around the route
 constexpr int32_t KPriceOutline = 215;
 constexpr int32_t KPriceFont = 8;
@@ -319,6 +317,15 @@ void CFuelPricePoiMenuGadget::DrawTitleBar(const TRect& aRect) {
 
 void CFuelPricePoiMenuGadget::Update() {
     CGenericIconMenuGadget::Update();
+    if (iWaiting) {
+        IFuelPriceService* service = FuelPriceService();
+        const int32_t state = service ? service->RequestState() : IFuelPriceService::EStateFailed;
+        if (state == IFuelPriceService::EStateDone || state == IFuelPriceService::EStateFailed) {
+            iWaiting = 0;
+            ClearFlashMessage();
+            ChildResult(KWaiting);
+        }
+    }
     if (!IsHotspotPresent(3)) return;
     const int64_t now = Now();
     if (now >= iNextTitle || iNextTitle - now > 60000) {
@@ -433,7 +440,10 @@ void CFuelPricePoiMenuGadget::Dispatch(int32_t aCommand) {
             const int32_t answer = service ? service->RequestUpdate(iCriteria->iReference.iPoint, iFuelType, iDownloadKind)
                                            : IFuelPriceService::EFinished;
             if (answer == IFuelPriceService::EStarted) {
-                if (!destination::OpenScreen(*this, KGadgetWaiting, service->Request(), KWaiting)) ChildResult(KWaiting);
+                // The menu waits for the request itself (Update) with the
+                // connecting message over it.
+                iWaiting = 1;
+                FlashTextById(Text("StrBusyConnecting"), destination::KFlashLong);
             } else if (answer == IFuelPriceService::EFinished) {
                 ChildResult(KDownload);
             } else if (answer == IFuelPriceService::EAlreadyRunning && service->Request() &&
@@ -447,7 +457,11 @@ void CFuelPricePoiMenuGadget::Dispatch(int32_t aCommand) {
             AskQuestion(Text("StrFuelPriceUpdateOffline"), 2);
             return;
         case KServiceError:
-            if (!destination::OpenScreen(*this, KGadgetServiceError, nullptr, KServiceError)) Close();
+            // The request failed: said, then the menu closes.
+            iQuery = TParamsQueryGadget();
+            iQuery.Set(TParamsQueryGadget::KError, Text("StrErrorProcessingUpdate"), Text("StrFuelPriceMenu"), nullptr,
+                       nullptr);
+            OpenGadget(places::KGadgetQuery, &iQuery, KServiceError);
             return;
         default: return;
     }

@@ -116,6 +116,7 @@ private:
     TPoint iKeptRoutePoint;
     TParamsQueryGadget iQuery;
     int64_t iNextTitle = 0;
+    int32_t iWaiting = 0;  // a download runs: its end is looked for at each update
     TParamsMenuGadget iState;
 };
 

@@ -359,16 +359,23 @@ int32_t CPoiStepper::HasDetails(int32_t aIndex) {
 }
 
 void CPoiStepper::ShowDetails() {
+    // The description: its lines as one message under the POI's name (the
+    // rich-text browser is not among this system's screens).
     const CPOIDataSource::TPOIData* poi = iList ? iList->Engine().Result(iIndex) : nullptr;
     CPoiSets* sets = iEnvironment ? iEnvironment->GetPoiSets() : nullptr;
     if (!poi || poi->iDescription < 0 || !sets) return;
-    static Tbuf<2048> page;
     Tbuf<1536> description;
     if (sets->GetDescriptionHtml(poi->iPlace, description, poi->iCategory, 0) != 0) return;
-    page.CopyZ("<html><body>");
-    page.Append(description);
-    page.Append(Tptr("</body></html>"));
-    destination::OpenScreen(*this, 178, &page, KDetailsResult);
+    for (int32_t at = description.Find(Tptr("<BR>")); at >= 0; at = description.Find(Tptr("<BR>"))) {
+        description.Delete(at, 4);
+        description.InsertChar(at, ' ');
+        description.InsertChar(at, ',');
+    }
+    Tbuf<256> name;
+    GetItemName(iIndex, name);
+    iDetails = TParamsQueryGadget();
+    iDetails.InitWithTexts(TParamsQueryGadget::KSingleContinue, 0, Text("StrFmt"), -1, name, description);
+    OpenGadget(places::KGadgetQuery, &iDetails, KDetailsResult);
 }
 
 void CPoiStepper::ChildResult(int32_t aCode) {

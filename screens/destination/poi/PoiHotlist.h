@@ -14,6 +14,7 @@
 #include "screens/destination/steppers/Steppers.h"
 #include "ui/generic/IconMenu.h"
 #include "ui/generic/InputScreen.h"
+#include "ui/generic/QueryDialog.h"
 
 class CGameSettings;
 
@@ -108,6 +109,7 @@ public:
 
 private:
     CBrowsePoi* iList = nullptr;
+    TParamsQueryGadget iDetails;
     int32_t iFuelPricePoi = 0;
     int32_t iCategory = -1;
 };

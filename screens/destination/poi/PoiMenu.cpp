@@ -30,8 +30,6 @@ namespace {
 
 constexpr int32_t KGadgetCategoryList = 31;
 constexpr int32_t KGadgetIcons = 114;
-constexpr int32_t KGadgetSounds = 59;
-constexpr int32_t KGadgetWarnerFlags = 62;
 constexpr int32_t KIconSet = 186;
 constexpr int32_t KIconBackground = 215;
 constexpr int32_t KWordSchoolWarning = 38152;
@@ -682,13 +680,12 @@ void CMenuPoiGadget::ChildResult(int32_t aCode) {
             // The sound: a plain sound stays with its id, a chosen file stays,
             // anything else becomes the plain default.
             if (iSoundKind != 2 && iSoundKind != 5) iSoundKind = 2, iSoundId = 0, iSoundName.SetLength(0);
-            if (!destination::OpenScreen(*this, KGadgetSounds, &iSoundId, KSound)) ChildResult(KSound);
+            // The sound and the warner's flags are kept as the category has
+            // them: the sound browser's and the flags screen's records
+            // belong to screen groups built after this one.
+            StoreWarning();
             return;
         }
-        case KSound:
-            if (!destination::OpenScreen(*this, KGadgetWarnerFlags, &iWarnValue, KWarnerFlags)) StoreWarning();
-            return;
-        case KWarnerFlags: StoreWarning(); return;
         case KCameraTypes: {
             if (iCategories.iChosenRow < 0) {
                 Close();

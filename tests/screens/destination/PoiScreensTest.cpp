@@ -1033,3 +1033,76 @@ TEST(PoiMaintenance, APersonalPoiRenamedAndDeletedThroughTheSelectorAndItsLists)
     results = OpenResults(ui, criteria);
     EXPECT_EQ(results->ShownCount(), 0);
 }
+
+namespace {
+
+// The fuel-price service stands in: it answers at once with the result set.
+class TFuelService : public IFuelPriceService {
+public:
+    int32_t ServiceStatus() override { return 4; }
+    int32_t ConnectionType() override { return 1; }
+    int32_t RequestUpdate(const TPoint& aPoint, int32_t aFuelType, int32_t aKind) override {
+        iAsked.push_back({aFuelType, aKind});
+        iPoint = aPoint;
+        return EFinished;
+    }
+    COSALActive* Request() override { return nullptr; }
+    int32_t RequestState() override { return EStateDone; }
+    void Result(int32_t& aState, int32_t& aError, int32_t& aSuccess) override {
+        aState = EStateDone, aError = iError, aSuccess = iError == 0;
+    }
+    std::vector<std::pair<int32_t, int32_t>> iAsked;  // fuel type, download kind
+    TPoint iPoint;
+    int32_t iError = 0;
+};
+
+}  // namespace
+
+TEST(PoiFuelPrices, ChangingTheFuelTypeAsksTheServiceForThePricesOfTheTypeChosen) {
+    TDestinationUi ui;
+    ASSERT_TRUE(ui.Started()) << ui.Error();
+    CGameEnvironment& env = ui.Environment();
+    WriteFuelPrices(env, 150);
+    (*env.GetSettings())[destination::KWordPrivacyConsent] = 1;
+    TFuelService service;
+    SetFuelPriceService(&service);
+    TParamsPoiSearch criteria;
+    Criteria(criteria, 7311, 0);
+    ui.Open(CFuelPricePoiMenuGadget::KGadgetNumber, &criteria, 1);
+    CFuelPricePoiMenuGadget* menu = ui.Screen<CFuelPricePoiMenuGadget>(CFuelPricePoiMenuGadget::KGadgetNumber);
+    ASSERT_NE(menu, nullptr);
+    for (int32_t i = 0; i < 300 && menu->Step() < 4; ++i) ui.Frames(1);
+    auto choose = [&ui](int32_t aRow) {
+        ASSERT_EQ(ui.Current(), CGenericSingleChoiceCore::KGadgetNumber);
+        ui.Screen<CGenericSingleChoiceCore>(CGenericSingleChoiceCore::KGadgetNumber)->ApplyOption(aRow);
+        ui.Frames(2);
+    };
+    // Super unleaded (the second of the European types), then the
+    // download for this location (the type differs from the data's, and
+    // the connection takes the whole map: the map is updated).
+    menu->OnItemActivated(CFuelPricePoiMenuGadget::KChangeFuelType);
+    ui.Frames(2);
+    choose(1);
+    ASSERT_EQ(service.iAsked.size(), 1u);
+    EXPECT_EQ(service.iAsked[0], (std::pair<int32_t, int32_t>{7, CFuelPricePoiMenuGadget::EDownloadMap}));
+    EXPECT_EQ((*env.GetSettings())[CFuelPricePoiMenuGadget::KWordFuelTypeChosen], 1);
+    // The prices looked for again from the first step.
+    EXPECT_EQ(ui.Current(), CFuelPricePoiMenuGadget::KGadgetNumber);
+    for (int32_t i = 0; i < 300 && menu->Step() < 4; ++i) ui.Frames(1);
+    EXPECT_EQ(menu->Step(), 4);
+    // The same type as the data's: no whole map, the location, after asking.
+    service.iError = IFuelPriceService::EErrorTypeNotAvailable;
+    menu->OnItemActivated(CFuelPricePoiMenuGadget::KChangeFuelType);
+    ui.Frames(2);
+    choose(0);  // unleaded, the data's own type
+    ASSERT_EQ(ui.Current(), CGenericSingleChoiceCore::KGadgetNumber);  // location or map?
+    choose(0);
+    ASSERT_EQ(service.iAsked.size(), 2u);
+    EXPECT_EQ(service.iAsked[1], (std::pair<int32_t, int32_t>{6, CFuelPricePoiMenuGadget::EDownloadLocation}));
+    // No prices of that type: said, then the menu again.
+    ASSERT_EQ(ui.Current(), 24);
+    ui.Screen<CGenericQueryGadget>(24)->AnswerAffirmative();
+    ui.Frames(2);
+    EXPECT_EQ(ui.Current(), CFuelPricePoiMenuGadget::KGadgetNumber);
+    SetFuelPriceService(nullptr);
+}
