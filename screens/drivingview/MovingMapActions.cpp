@@ -30,7 +30,6 @@ constexpr int32_t KQueryScreen = 24;
 constexpr int32_t KMapBrowser = 26;
 constexpr int32_t KMainMenu = 29;
 constexpr int32_t KPhoneMenu = 95;
-constexpr int32_t KHtmlBrowser = 178;
 constexpr int32_t KWhereAmI = 219;
 constexpr int32_t KBreakMenu = 231;
 constexpr int32_t KTripReport = 272;
@@ -289,11 +288,6 @@ int32_t CMovingMapGadget::ExecuteAction(int32_t aAction) {
         }
         default: return 0;
     }
-}
-
-void CMovingMapGadget::ShowWhatsNew() {
-    // The what's-new page is an HTML text the HTML browser shows.
-    OpenGadget(KHtmlBrowser, nullptr, KResultRelayout);
 }
 
 int32_t CMovingMapGadget::CanQuickReport() {

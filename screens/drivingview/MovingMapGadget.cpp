@@ -5,6 +5,7 @@
 #include "foundation/active/Active.h"
 #include "foundation/files/DebugSettings.h"
 #include "graphics/canvas/Canvas.h"
+#include "graphics/canvas/Sprite.h"
 #include "render/renderer/MapRenderer.h"
 #include "routing/PlanningHandler.h"
 #include "routing/route/Route.h"
@@ -21,8 +22,6 @@ constexpr int32_t KWordMapHiddenException = 799;
 constexpr int32_t KFramePeriodMs = 10000;
 constexpr int32_t KEventCapture = 65548;
 constexpr int32_t KKeyCapture = 147;
-constexpr int32_t KMainMenu = 29;
-constexpr int32_t KMapBackground = 220;
 
 }  // namespace
 
@@ -59,6 +58,10 @@ CMovingMapGadget::~CMovingMapGadget() {
     iMapCanvas = nullptr;
     delete iStatusParams;
     iStatusParams = nullptr;
+    for (CSprite** sprite : {&iVehicleSprite, &iVehicleShadow, &iVehicleScaled, &iVehicleMask}) {
+        CSprite::Free(*sprite);
+        *sprite = nullptr;
+    }
 }
 
 CGpsTracker* CMovingMapGadget::Tracker() { return iEnvironment ? iEnvironment->GetGpsTracker() : nullptr; }
@@ -168,21 +171,6 @@ int32_t CMovingMapGadget::IsMapHidden() {
     if (IsFeatureEnabled(KFeatureTarrowinView) && SettingsWord(KWord2D) && SettingsWord(KWordMapHiddenException) == 2)
         return 0;
     return 1;
-}
-
-int32_t CMovingMapGadget::HandleCommand(int32_t aCode) {
-    switch (aCode) {
-        // The start-up sequence's commands: the main menu on its pages.
-        case KCommandMainMenu:
-        case KCommandAskStartPosition:
-        case KCommandNavigate:
-        case KCommandMusic:
-        case KCommandSlideShow:
-        case -1000:
-            OpenGadget(KMainMenu, nullptr, KResultRelayout);
-            return 1;
-        default: return CTitledGadget::HandleCommand(aCode);
-    }
 }
 
 // ---- the per-frame update ------------------------------------------------------------------

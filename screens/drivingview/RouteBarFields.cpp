@@ -195,10 +195,11 @@ int32_t CMovingMapGadget::ArrivalMarginMinutes(const TBarFieldFacts& aFacts) {
                            aFacts.iTimeToGo);
 }
 
-int32_t CMovingMapGadget::FormatDistanceFigure(Tdes& aOut, int32_t aMetres) {
-    // The bar's distance: short unit names, fine rounding, the user's units.
+int32_t CMovingMapGadget::FormatDistanceFigure(Tdes& aOut, int32_t aMetres, int32_t aUnitStyle) {
+    // The bar's distance: short unit names (the instruction panel's long
+    // ones), fine rounding, the user's units.
     CDistanceConversionSettings settings;
-    settings.iUnitTextStyle = 2;
+    settings.iUnitTextStyle = aUnitStyle;
     settings.iCoarse = 0;
     settings.iSmallImperial = iEnvironment && iEnvironment->Units().GetDistanceUnitMode() == 2 ? 2 : 0;
     settings.iMetric = SettingsWord(KWordMetric) ? 1 : 0;

@@ -162,6 +162,7 @@ void CMovingMapGadget::DrawDelayLabel(const TRect& aRect, int32_t aFill, int32_t
     TTextExtent extent;
     iCanvas->DrawText(extent, KTextMiddle, text.PtrZ(), TRect(x, r.top, r.right, r.bottom), font);
     ResetTextStyle();
+    DescribeDelayLabel(text.PtrZ());
 }
 
 // ---- the bar ---------------------------------------------------------------------------------------
@@ -293,6 +294,7 @@ int32_t CMovingMapGadget::DrawTrafficIncidents(const TRect& aBar, int32_t aFill,
         char number[16];
         std::snprintf(number, sizeof number, "%d", int(record.iNumber));
         if (iIncidentHook) iIncidentHook(iIncidentContext, number);
+        DescribeBarIncident(record.iNumber, record.iDistance, record.iDelay);
         iCanvas->DrawSpriteInRect(at, icon, aFill, 0);
         record.iIcon = at;
         ++drawn;
@@ -338,6 +340,8 @@ int32_t CMovingMapGadget::DrawTrafficIncidents(const TRect& aBar, int32_t aFill,
                 iIncidentHook(iIncidentContext, number.PtrZ());
                 if (withUnit) iIncidentHook(iIncidentContext, unitText);
             }
+            DescribeFirstIncident(first.iNumber, "distance", number.PtrZ());
+            if (withUnit) DescribeFirstIncident(first.iNumber, "units", unitText);
         }
     }
     if (firstDrawn) {
@@ -369,6 +373,7 @@ int32_t CMovingMapGadget::DrawTrafficIncidents(const TRect& aBar, int32_t aFill,
             iCanvas->DrawText(extent, KTextMiddle | KTextCentre, text.PtrZ(), inner, font);
             ResetTextStyle();
             if (iIncidentHook) iIncidentHook(iIncidentContext, text.PtrZ());
+            DescribeFirstIncident(first.iNumber, "incident_delay_on_route", text.PtrZ());
         }
     }
     // The focus mark over the bar.
