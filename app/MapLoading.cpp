@@ -79,9 +79,9 @@ bool SameFolderText(const uint8_t* aA, int32_t aLengthA, const uint8_t* aB, int3
 
 // aName names the folder: its whole path or its last component, ignoring
 // letter case and trailing separators.
-bool FolderMatches(const Tdes& aFolder, const char* aName) {
+bool FolderMatches(const Tdes& aFolder, const Tdes& aName) {
     const Tptr folder = TrimmedFolder(aFolder);
-    const Tptr name = TrimmedFolder(Tptr(aName));
+    const Tptr name = TrimmedFolder(aName);
     if (SameFolderText(folder.Ptr(), folder.ByteLength(), name.Ptr(), name.ByteLength())) return true;
     int32_t start = folder.ByteLength();
     while (start > 0 && folder.Ptr()[start - 1] != '\\' && folder.Ptr()[start - 1] != '/') --start;
@@ -182,8 +182,20 @@ int32_t CGameEnvironment::LoadMap(const Tdes& aName, int32_t aIndex) {
     }
 
     Tbuf<128> build;
+    CMapLister* lister = GetMapLister();
+    // A folder named by its path is still one of the installed maps: its
+    // number and build come from its entry, as when it is chosen from the
+    // list, so that places stored under that number stay this map's.
+    if (aIndex < 0 && lister) {
+        for (int32_t i = 0; i < lister->Count(); ++i) {
+            if (FolderMatches(lister->GetMapFolder(i), aName)) {
+                aIndex = i;
+                break;
+            }
+        }
+    }
     iMapIndex = aIndex;
-    CMapLister* lister = aIndex >= 0 ? GetMapLister() : nullptr;
+    if (aIndex < 0) lister = nullptr;
     if (lister && aIndex < lister->Count()) {
         const CMapDescriptor& map = lister->Descriptor(aIndex);
         iMapId = map.iLineThree;
@@ -266,7 +278,7 @@ int32_t CGameEnvironment::LoadMapByName(const char* aName, int32_t aLoad) {
     if (!lister || lister->Count() == 0) return -1;
     int32_t index = -1;
     for (int32_t i = 0; i < lister->Count(); ++i) {
-        if (FolderMatches(lister->GetMapFolder(i), aName)) {
+        if (FolderMatches(lister->GetMapFolder(i), Tptr(aName))) {
             index = i;
             break;
         }

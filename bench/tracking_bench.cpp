@@ -57,6 +57,7 @@ std::vector<TGpsFix> MakeFixes(double aNoise) {
             fix.iHdop = std::max(0.8, aNoise / 4);
             fix.iPositionValid = 1;
             fix.iFixState = 2;
+            fix.iFixFlags = KFixPosition | KFixSpeed | KFixHeading | KFixTime | KFixHdop;
             fixes.push_back(fix);
             ++second;
         }
@@ -95,7 +96,7 @@ void BM_PerFixUpdate(benchmark::State& aState) {
     }
     platform::SetClock(nullptr);
     aState.SetItemsProcessed(int64_t(aState.iterations()) * int64_t(fixes.size()));
-    aState.SetLabel(std::to_string(aState.range(0)) + " m noise");
+    aState.SetLabel(std::to_string(aState.range(0)) + " m noise, " + std::to_string(fixes.size()) + " fixes");
 }
 BENCHMARK(BM_PerFixUpdate)->Arg(5)->Arg(15)->Unit(benchmark::kMillisecond);
 

@@ -3,12 +3,14 @@
 // the static libraries into libnavigator.so.
 #include "app/Bridge.h"
 #include "screens/drivingview/MovingMapGadget.h"
+#include "screens/destination/DestinationScreens.h"
 #include "screens/mainmenu/MainMenuGadget.h"
 #include "ui/factory/GadgetFactory.h"
 
 extern "C" __attribute__((visibility("default"))) NavigatorBridgeInterface* GetNavigatorBridgeInterface() {
     AddDrivingViewScreenClasses();
     AddMainMenuScreenClasses();
+    AddDestinationScreenClasses();
     SetGadgetControllerFactory(&NewGameGadgetController);
     return NewNavigatorBridge();
 }

@@ -25,6 +25,9 @@ int32_t Wrap18000(int32_t aValue) {
 
 int32_t Seconds1970(const TDateTime& aTime) { return int32_t(DateTimeToSeconds(aTime)); }
 
+// The accuracy figure per unit of dilution of precision (see step 17).
+constexpr double KAccuracyPerHdop = 15.0;
+
 } // namespace
 
 void CGpsTracker::ResetHeadingAndSpeedFromFix() {
@@ -380,6 +383,11 @@ int32_t CGpsTracker::OnFix(const TGpsFix& aFix) {
         iPreviousReceiveTick = aFix.iReceiveTime;
         iPreviousGoodTime = aFix.iDateTime;
     }
+    // The time since the previous fix, before a first fix after a loss
+    // sets the interval to a second: the matcher's odometer moves by the
+    // distance driven in it.
+    const int32_t sincePreviousMs = iFixInterval;
+    bool resumed = false;
     iLastFixTick = aFix.iReceiveTime;
     // 7. Position, speed and heading of a valid fix.
     if (aFix.iPositionValid) {
@@ -426,6 +434,7 @@ int32_t CGpsTracker::OnFix(const TGpsFix& aFix) {
             iFixInterval = 1000;
             if (iNoFix.ElapsedMs() > 5000) {
                 const int32_t odometer = iMatcher->Odometer();
+                resumed = true;
                 if (iMatcher->Resume(iMatchedPosition, (iHeading + 50) / 100, iSpeed))
                     iOdometerGain = iMatcher->Odometer() - odometer;
                 else if (iOffRoadMode == 0)
@@ -447,7 +456,19 @@ int32_t CGpsTracker::OnFix(const TGpsFix& aFix) {
         iPreviousSpeed = iSpeed;
         iSpeed = iFix.iSpeedKmh;
         // 17. The matcher.
-        const int32_t accuracy = aFix.iHdop > 0 ? int32_t(aFix.iHdop * 1.5) : -1;
+        // The accuracy figure is the fix's likely error in metres: three
+        // times the spread of the position on each axis, which a receiver's
+        // range error (about 4 m) times the dilution of precision gives. The
+        // matcher weighs the road's course and the distance driven against
+        // the position by it; the dilution itself (about 1 for a good fix)
+        // would tell the matcher to trust the position to the metre.
+        const int32_t accuracy = aFix.iHdop > 0 ? int32_t(aFix.iHdop * KAccuracyPerHdop) : -1;
+        // The distance driven since the previous fix: none after a gap
+        // (resuming moved the odometer by it), unknown without a speed.
+        int32_t stepCm = -1;
+        if (resumed) stepCm = 0;
+        else if (aFix.iFixFlags & KFixSpeed) stepCm = int32_t(std::min(aFix.iSpeedMs * sincePreviousMs / 10.0, 1e7));
+        iMatcher->SetFixMotion(stepCm, aFix.iHdop > 0 ? int32_t(std::min(aFix.iHdop * 40.0, 1e6)) : -1);
         if (sensorDerived && hasSensorData) {
             if (!iSensorStart && iMatcher->AnchorSensorMatch()) {
                 iSensorStart = 1;

@@ -397,16 +397,15 @@ void CMainMenuGadget::OnBack() {
 int32_t CMainMenuGadget::DispatchFamily(TMenuCommandFamily aFamily, int32_t aCommand) {
     // The multi-step flows of navigation, places, settings, phone, safety
     // cameras and online services follow one another here as they are
-    // built; a command of a flow not built yet does nothing. Of the
-    // navigation flows the menu opens the navigate-to selector and the map
-    // browser by their numbers; the records they fill and the answers read
-    // from them come with those flows (until then the screens start with
-    // records of their own).
+    // built; a command of a flow not built yet does nothing. Navigate to
+    // opens the location selector with the menu's record and plans to the
+    // place chosen (MainMenuNavigateTo.cpp); the map browser opens by its
+    // number, its record and answers come with its flow (until then it
+    // starts with a record of its own).
     if (aFamily != EMenuFamilyNavigation) return 0;
     switch (aCommand) {
         case 700004:
-            OpenGadget(KLocationSelector, nullptr, 700004);
-            OfferNavigateTips();
+            OpenNavigateTo();
             return 0;
         case 700115: return Dispatch(700004);
         case 700000: OpenGadget(KMapBrowse, nullptr, 700000); return 0;
@@ -417,11 +416,7 @@ int32_t CMainMenuGadget::DispatchFamily(TMenuCommandFamily aFamily, int32_t aCom
 int32_t CMainMenuGadget::ResumeFamily(TMenuCommandFamily aFamily, int32_t aCode) {
     if (aFamily != EMenuFamilyNavigation) return 0;
     switch (aCode) {
-        case 700004:
-            // The selector closed: the menu goes when it was opened for this
-            // or a route is now active.
-            if (CloseWhenDone() || IsRoutePresent()) Close();
-            return 1;
+        case 700004: ReturnFromNavigateTo(); return 1;
         case 700000:
             if (iCurrentPage == 80) SetPage(46);
             if (!IsFeatureEnabled(KFeatureMainMenuOnStart) || IsRoutePresent() || IsPlanning()) Close();

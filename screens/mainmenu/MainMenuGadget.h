@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <initializer_list>
 
+#include "screens/destination/selector/LocationSelectorRecord.h"
 #include "screens/mainmenu/MainMenuRecords.h"
 #include "ui/generic/IconMenu.h"
 #include "ui/generic/InputScreen.h"
@@ -166,6 +167,8 @@ public:
     TParamsChoiceGadget iChoice;
     TParamsGenericInputGadget iInput;
     TParamsGenericInputGadget iSecondInput;
+    // The navigate-to selector's record (command 700004).
+    TParamsLocationSelector iNavigateTo;
     Tbuf<512> iDocument;         // the document browser's record
     int32_t iItineraryBrowse[2] = {0, 0};
 
@@ -203,6 +206,10 @@ protected:
     int32_t ResumeToggle(int32_t aCode);
     // The commands of the family flows (their own parts of the dispatcher).
     int32_t DispatchFamily(TMenuCommandFamily aFamily, int32_t aCommand);
+    // Navigate to (MainMenuNavigateTo.cpp): the selector opened with the
+    // menu's record, and what follows its return.
+    void OpenNavigateTo();
+    void ReturnFromNavigateTo();
     int32_t ResumeFamily(TMenuCommandFamily aFamily, int32_t aCode);
     // The common ends of the flows.
     void CloseMenu() { Close(); }

@@ -137,6 +137,28 @@ TEST_F(MapLoading, FailedLoadsKeepTheOpenMap) {
     EXPECT_EQ(iEnvironment->MapGeneration(), generation);
 }
 
+// Places are stamped with the map's number: a map opened by its path must
+// carry the number its list entry gives, or the places stored while it was
+// chosen from the list would read as another map's and be resolved again.
+TEST_F(MapLoading, AMapOpenedByItsPathIsTheListedMap) {
+    iMonaco.PutText("Monaco.pna", "ID=Monaco\n7\n512\nbuild=1234\n");
+    iEnvironment->ReleaseMapLister();
+    ASSERT_EQ(iEnvironment->LoadMapByName("monaco", 1), 0);
+    const int32_t listed = iEnvironment->MapId();
+    EXPECT_EQ(listed, 512);
+    iEnvironment->CloseMap();
+
+    ASSERT_EQ(iEnvironment->LoadMap(iMonaco.Path(), -1), 0);
+    EXPECT_EQ(iEnvironment->MapId(), listed);
+    EXPECT_EQ(S(iEnvironment->CurrentMapName()), "Monaco");
+
+    // A folder no list holds opens with no number of its own.
+    test::TMapFolder loose(iBridge.iFolder, "elsewhere/loose");
+    loose.Write(test::SmallMapDesc(780), "Loose");
+    ASSERT_EQ(iEnvironment->LoadMap(loose.Path(), -1), 0);
+    EXPECT_EQ(iEnvironment->MapId(), 0);
+}
+
 TEST_F(MapLoading, ObserversHearEveryChangeWithRisingGenerations) {
     TRecordingDatabaseObserver observer;
     iEnvironment->AddDatabaseObserver(&observer);
@@ -478,7 +500,10 @@ TEST_F(MapLoading, MapWhoseCorrectionsFailKeepsThePreviousMap) {
     iEnvironment->AddDatabaseObserver(&observer);
 
     testing::internal::CaptureStderr();
-    EXPECT_EQ(iEnvironment->LoadMap(iNice.Path(), -1), 0);  // without its name the corrections are fine
+    // The same map under a name the corrections accept opens.
+    test::TMapFolder renamed(iBridge.iFolder, "elsewhere/renamed");
+    renamed.Write(MapWithCountries({"XYZ", "FRA"}), "Renamed");
+    EXPECT_EQ(iEnvironment->LoadMap(renamed.Path(), -1), 0);
     EXPECT_EQ(iEnvironment->LoadMapByName("monaco", 1), 0);
     EXPECT_EQ(iEnvironment->LoadMapByName("nice", 1), -1);
     const std::string printed = testing::internal::GetCapturedStderr();

@@ -275,6 +275,126 @@ TEST_F(MatcherOnStreets, ARouteFlagsItsLinesAndAnAbsentRouteClearsThem) {
 
 // ---- the candidate graph
 
+// The receiver's error drifts: positions that run steadily ahead of (or
+// behind) the vehicle along the road, and a speed that tells the distance
+// driven. With the distance given, the match stays with the vehicle; from
+// the positions alone (no speed) it follows the error.
+TEST_F(MatcherOnStreets, TheDistanceDrivenKeepsTheMatchWithTheVehicleWhileThePositionsDrift) {
+    struct TCase {
+        double iDriftPerFix;  // metres the error grows along the road each fix, after ten without
+        bool iStepKnown;
+        double iMost, iLeast;  // bounds of the matched point's distance from the truth after 12 fixes of drift
+    } const cases[] = {
+        // 12 m of error ahead: the match stays within about half of it (the
+        // matched point takes a third of the fix's projection, by the
+        // accuracy figure, beside the odometer's place)
+        {1.0, true, 6.5, 0},
+        {-1.0, true, 6.5, 0},  // ... behind
+        {1.0, false, 99, 12},  // without a speed, the match runs ahead with the positions
+    };
+    for (const TCase& c : cases) {
+        CMapMatcher matcher(&iMap.Data());
+        ASSERT_EQ(matcher.Init(0), 0);
+        const double speed = 40 / 3.6;
+        double truth = 100, error = 0;
+        for (int32_t i = 0; i < 22; ++i) {
+            truth = 100 + i * speed;
+            if (i >= 10) error += c.iDriftPerFix;
+            TPoint p = Offset(iA, truth + error, 0);
+            matcher.SetFixMotion(c.iStepKnown && i > 0 ? int32_t(std::lround(speed * 100)) : -1, 52);
+            matcher.Update(p, 19, 90, 40, 0, 0);
+            iMatched = p;
+        }
+        ASSERT_TRUE(matcher.IsMatched()) << c.iDriftPerFix;
+        const double off = MapDistance(iMatched, Offset(iA, truth, 0));
+        EXPECT_LE(off, c.iMost) << c.iDriftPerFix << (c.iStepKnown ? " with" : " without") << " the distance";
+        EXPECT_GE(off, c.iLeast) << c.iDriftPerFix << (c.iStepKnown ? " with" : " without") << " the distance";
+    }
+}
+
+// The tracker hands the matcher the fix's likely error in metres (three
+// spreads of a receiver's range error, 4 m, times the dilution of
+// precision), not the dilution itself, and the distance driven.
+TEST(MatcherFromTheTracker, TheAccuracyFigureIsTheFixsLikelyErrorInMetres) {
+    struct TCase {
+        double iHdop;
+        int32_t iPositionWeight, iAccuracy;
+    } const cases[] = {
+        {1.0, 25, 15},  // 15 m: the projection weighs 125 against the odometer's 175 in the matched point
+        {1.3, 5, 19},   // 19 m
+        {2.0, 0, 30},   // 30 m: the matched point is the odometer's, weighted 2:1 against the projection
+        {0.0, 75, 15},  // no dilution given
+    };
+    for (const TCase& c : cases) {
+        test::TFixtureMapData map(KGrid, KWays);
+        ASSERT_TRUE(map.IsOpen()) << map.Error();
+        tracktest::TTrackerRig rig(&map.Data());
+        ASSERT_EQ(rig.iInit, 0);
+        const TPoint a = PointOf(map, 'a');
+        const CMapMatcher& m = *rig.iTracker.Matcher();
+        int32_t odometer = 0;
+        for (int32_t i = 0; i < 9; ++i) {
+            if (i == 5) odometer = m.Odometer();
+            rig.Feed(Offset(a, 100 + i * 11.1, 0), 40, 90, c.iHdop);
+        }
+        EXPECT_TRUE(m.IsMatched()) << c.iHdop;
+        EXPECT_EQ(Access::PositionWeight(m), c.iPositionWeight) << c.iHdop;
+        EXPECT_EQ(Access::Accuracy(m), c.iAccuracy) << c.iHdop;
+        // The odometer moved by the distance driven: 4 seconds at 40 km/h.
+        EXPECT_NEAR(m.Odometer() - odometer, 44, 2) << c.iHdop;
+    }
+}
+
+// Around a junction the fix's error along the road decides nothing: at a
+// turn the course tells on which side of the junction the vehicle is, and
+// where the road goes straight on, the distance driven does. The vehicle
+// drives east along a-b, then (turning at b) south along b-d, or straight on
+// along b-c; the positions drift until they lie 8 m ahead of (or behind)
+// the true point along its way as it reaches b.
+TEST_F(MatcherOnStreets, OnEitherSideOfAJunctionTheMatchIsOnTheLineDriven) {
+    const TPoint b = PointOf(iMap, 'b');
+    const double toB = MapDistance(iA, b);
+    struct TCase {
+        bool iTurn;     // south at b, else straight on
+        double iError;  // metres along the way
+    } const cases[] = {{true, 8}, {true, -8}, {false, 8}, {false, -8}};
+    for (const TCase& c : cases) {
+        CMapMatcher matcher(&iMap.Data());
+        ASSERT_EQ(matcher.Init(0), 0);
+        const double speed = 36 / 3.6;  // 10 m a second
+        auto pointAt = [&](double aAlong, int32_t& aHeading) {
+            if (aAlong <= toB) {
+                aHeading = 90;
+                return Offset(iA, aAlong, 0);
+            }
+            aHeading = c.iTurn ? 180 : 90;
+            return c.iTurn ? Offset(b, 0, -(aAlong - toB)) : Offset(b, aAlong - toB, 0);
+        };
+        int32_t wrong = 0, judged = 0;
+        for (int32_t i = 0; i < 30; ++i) {
+            // From 195 m before b to 100 m after it: fixes 5 m either side of b.
+            const double along = toB - 195 + i * speed;
+            int32_t heading = 0, ignored = 0;
+            pointAt(along, heading);
+            // The receiver's error grows from nothing to its full size over
+            // the 200 m before the junction (it drifts), then stays.
+            const double error = c.iError * std::min(1.0, i / 19.0);
+            TPoint p = pointAt(along + error, ignored);
+            matcher.SetFixMotion(i > 0 ? int32_t(speed * 100) : -1, 52);
+            matcher.Update(p, 19, heading, 36, 0, 0);
+            TLineRec line;
+            if (i < 10 || matcher.GetMatchedLine(&line) != 0) continue;
+            ++judged;
+            const int32_t far = along <= toB ? iMap.NodeId('a') : iMap.NodeId(c.iTurn ? 'd' : 'c');
+            const bool onTruth = (line.iFrom == far || line.iTo == far) &&
+                                 (line.iFrom == iMap.NodeId('b') || line.iTo == iMap.NodeId('b'));
+            if (!onTruth) ++wrong;
+        }
+        EXPECT_EQ(judged, 20) << (c.iTurn ? "turn" : "straight") << ", " << c.iError << " m";
+        EXPECT_EQ(wrong, 0) << (c.iTurn ? "turn" : "straight") << ", " << c.iError << " m";
+    }
+}
+
 TEST(MatcherGraph, BothDirectionsEnterWithTheOneWayPenaltyOnTheForbiddenOne) {
     test::TFixtureMapData map(R"(
 e       f

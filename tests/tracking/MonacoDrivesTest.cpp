@@ -106,22 +106,26 @@ protected:
 TEST_F(MonacoDrives, TwentyDrivesStayOnTheLineDrivenFarMoreThanTheNearestRoad) {
     struct TCase {
         double iNoise;
-        double iAtJunction;  // least share matched to the line driven (junction neighbours counted)
+        double iOnLine;      // least share matched to the line driven
+        double iAtJunction;  // ... with junction neighbours counted
         double iOverBaseline;  // least lead over the nearest road, percentage points
         // The same where another road runs beside the line driven.
         double iBeside, iBesideOverBaseline;
     } const cases[] = {
-        // Without noise: what the matcher makes of the roads themselves. The
-        // nearest road is then right almost everywhere, and the matcher a
-        // point behind it: at a junction it keeps the line it came by or
-        // takes the next a fix early, and on a tight bend the heading of a
-        // short segment (measured over 40 m) is not the vehicle's.
-        {0, 98.5, -2.5, 98.0, -2.5},
-        {5, 97.5, 9.0, 95.0, 15.0},
-        {15, 87.0, 18.0, 78.0, 25.0},
+        // Without noise the nearest road is right almost everywhere; the
+        // matcher is as right, a fix or two at junction clusters aside.
+        {0, 99.5, 99.6, 0.5, 99.5, 1.0},
+        // At 5 m the matcher is on the line driven at all but about one fix
+        // in a hundred, within a metre or two of a junction; at 15 m the
+        // misses are roads side by side within the noise (a tunnel and the
+        // street above it, the carriageways of divided roads) and the fix
+        // or two either side of junctions.
+        {5, 98.7, 99.3, 12.0, 98.8, 20.0},
+        {15, 92.0, 94.3, 28.0, 89.0, 40.0},
     };
     for (const TCase& c : cases) {
         const TTotals t = RunAll(c.iNoise);
+        EXPECT_GE(t.Share(t.iOnLine), c.iOnLine) << c.iNoise << " m";
         EXPECT_GE(t.Share(t.iAtJunction), c.iAtJunction) << c.iNoise << " m";
         EXPECT_GE(t.Share(t.iOnLine) - t.Share(t.iBaseline), c.iOverBaseline) << c.iNoise << " m";
         EXPECT_GT(t.iBeside, t.iValid / 10) << "Monaco's streets run side by side in many places";

@@ -8,6 +8,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "DataCore/Database/Data.h"
+#include "DataCore/Database/blocks/MemBlockPool.h"
 #include "foundation/geometry/MapDistance.h"
 #include "tests/foundation/files/FileTestSupport.h"
 #include "tools/tracegen/TraceGen.h"
@@ -221,6 +223,41 @@ std::vector<TSeen> ReadSeen(const tracegen::TDrive& aDrive) {
     return seen;
 }
 
+// The direction of the road piece each true point lies on (degrees), read
+// from the map: the car drives the road as the map draws it. -1 where the
+// point lies within a metre of a shape point (either piece could be meant)
+// or on no piece of its line.
+std::vector<double> TrueCourses(const tracegen::TDrive& aDrive) {
+    std::vector<double> courses(aDrive.iTruth.size(), -1);
+    CMemBlockPool pool;
+    if (pool.Init() != 0) return courses;
+    CData data(nullptr, &pool, nullptr, 0);
+    if (data.Open(Tbuf<512>(NAV_DEMO_MAP_DIR), 300, 1, 1, Tbuf<8>("")) != 0) return courses;
+    for (size_t i = 0; i < aDrive.iTruth.size(); ++i) {
+        const tracegen::TTruthFix& t = aDrive.iTruth[i];
+        TNodeRec a, b;
+        if (!data.ReadNode(t.iFrom, &a) || !data.ReadNode(t.iTo, &b)) continue;
+        TPoint pts[300];
+        const int32_t n = data.ReadShape(a, b, pts, 300);
+        for (int32_t k = 0; k + 1 < n; ++k) {
+            TPoint q;
+            const TPoint piece[2] = {pts[k], pts[k + 1]};
+            PointToSegment(q, piece, t.iPoint);
+            if (MapDistance(q, t.iPoint) > 0 || MapDistance(t.iPoint, pts[k]) < 1 ||
+                MapDistance(t.iPoint, pts[k + 1]) < 1)
+                continue;
+            const double cosLat = std::cos(t.iPoint.y / 100000.0 * 3.14159265358979 / 180);
+            courses[i] = std::fmod(std::atan2((pts[k + 1].x - pts[k].x) * cosLat, double(pts[k + 1].y - pts[k].y)) *
+                                           180 / 3.14159265358979 +
+                                       360,
+                                   360);
+            break;
+        }
+    }
+    data.CloseMap();
+    return courses;
+}
+
 TEST(TraceTools, TheReceiversViewDriftsWithItsNoiseAndMeasuresItsOwnVelocity) {
     // A real receiver's position error has the spread its HDOP gives and
     // drifts from fix to fix rather than jumping; speed and course come
@@ -251,6 +288,7 @@ TEST(TraceTools, TheReceiversViewDriftsWithItsNoiseAndMeasuresItsOwnVelocity) {
             ASSERT_EQ(tracegen::MakeDrive(NAV_DEMO_MAP_DIR, o, drive, error), 0) << error;
             const std::vector<TSeen> seen = ReadSeen(drive);
             ASSERT_EQ(seen.size(), drive.iTruth.size());
+            const std::vector<double> trueCourses = TrueCourses(drive);
             for (size_t i = 0; i < seen.size(); ++i) {
                 EXPECT_DOUBLE_EQ(seen[i].iHdop, c.iHdop);
                 spread += seen[i].iEast * seen[i].iEast + seen[i].iNorth * seen[i].iNorth;
@@ -262,24 +300,14 @@ TEST(TraceTools, TheReceiversViewDriftsWithItsNoiseAndMeasuresItsOwnVelocity) {
                 }
                 speedError += (seen[i].iKmh - 40) * (seen[i].iKmh - 40);
                 if (std::fabs(seen[i].iKmh - 40) < 0.1) ++exact;
-                // The true course on straight stretches only: where the bearings
-                // from five fixes back and to five fixes on (55 m, so that the
-                // truth's rounding to map units stays below half a degree)
-                // agree within a degree.
-                const size_t k = 5;
-                if (i >= k && i + k < seen.size() && drive.iTruth[i - k].iFrom == drive.iTruth[i + k].iFrom &&
-                    drive.iTruth[i - k].iTo == drive.iTruth[i + k].iTo) {
-                    auto bearing = [](const TPoint& aA, const TPoint& aB) {
-                        const double cosLat = std::cos(aA.y / 100000.0 * 3.14159265358979 / 180);
-                        return std::atan2((aB.x - aA.x) * cosLat, double(aB.y - aA.y)) * 180 / 3.14159265358979;
-                    };
-                    const double before = bearing(drive.iTruth[i - k].iPoint, drive.iTruth[i].iPoint);
-                    const double after = bearing(drive.iTruth[i].iPoint, drive.iTruth[i + k].iPoint);
-                    if (std::fabs(std::remainder(after - before, 360.0)) < 1) {
-                        const double d = std::remainder(seen[i].iCourse - (before + after) / 2, 360.0);
-                        courseError += d * d;
-                        ++courses;
-                    }
+                // The course against the direction of the road piece the
+                // car is on (the map's, in double precision: the truth's
+                // points are rounded to map units); a standing car's course
+                // is the last one.
+                if (trueCourses[i] >= 0 && seen[i].iKmh > 1) {
+                    const double d = std::remainder(seen[i].iCourse - trueCourses[i], 360.0);
+                    courseError += d * d;
+                    ++courses;
                 }
             }
         }

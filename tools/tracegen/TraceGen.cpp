@@ -11,7 +11,6 @@
 #include "DataCore/Database/Data.h"
 #include "DataCore/Database/blocks/MemBlockPool.h"
 #include "foundation/geometry/FixedMath.h"
-#include "foundation/geometry/Headings.h"
 #include "foundation/geometry/MapDistance.h"
 #include "routing/route/RouteSettings.h"
 #include "routing/search/RouteFinder.h"
@@ -64,6 +63,16 @@ std::string NmeaAngle(int32_t aValue, bool aLongitude) {
     return text;
 }
 
+// Metres between two map points without rounding: the drive's distance is
+// summed over many short shape pieces, and whole metres per piece (the
+// system's MapDistance truncates) would make the car run ahead of its speed
+// by half a metre a piece, a few per cent on a town's streets.
+double ExactDistance(const TPoint& aA, const TPoint& aB) {
+    const double latitude = (aA.y + aB.y) / 2.0 / 100000.0 * 3.14159265358979 / 180.0;
+    const double dx = (double(aB.x) - aA.x) * std::cos(latitude), dy = double(aB.y) - aA.y;
+    return std::sqrt(dx * dx + dy * dy) * 10.0 / 9.0;
+}
+
 // The drive's path: its points, the line each point begins, the distance
 // from the start at each point.
 struct TPath {
@@ -108,12 +117,23 @@ int32_t BuildPath(CData& aData, const std::vector<int32_t>& aNodes, TPath& aOut,
     }
     aOut.iAlong.assign(aOut.iPoints.size(), 0);
     for (size_t k = 1; k < aOut.iPoints.size(); ++k)
-        aOut.iAlong[k] = aOut.iAlong[k - 1] + MapDistance(aOut.iPoints[k - 1], aOut.iPoints[k]);
+        aOut.iAlong[k] = aOut.iAlong[k - 1] + ExactDistance(aOut.iPoints[k - 1], aOut.iPoints[k]);
     return 0;
 }
 
-// The point, the segment and its heading at a distance along the path.
-void PointAt(const TPath& aPath, double aDistance, TPoint& aPoint, size_t& aSegment, int32_t& aHeading) {
+// The exact direction from one map point to another, degrees 0..360: the
+// direction the car moves along a piece of the road. (The system's own
+// bearing works in whole map units and whole degrees; a receiver measures
+// the true direction.)
+double ExactBearing(const TPoint& aA, const TPoint& aB) {
+    const double latitude = (aA.y + aB.y) / 2.0 / 100000.0 * 3.14159265358979 / 180.0;
+    const double east = (double(aB.x) - aA.x) * std::cos(latitude), north = double(aB.y) - aA.y;
+    if (east == 0 && north == 0) return 0;
+    return std::fmod(std::atan2(east, north) * 180.0 / 3.14159265358979 + 360.0, 360.0);
+}
+
+// The point, the segment and its direction at a distance along the path.
+void PointAt(const TPath& aPath, double aDistance, TPoint& aPoint, size_t& aSegment, double& aHeading) {
     const size_t n = aPath.iPoints.size();
     size_t k = 0;
     while (k + 2 < n && aPath.iAlong[k + 1] <= aDistance) ++k;
@@ -123,7 +143,7 @@ void PointAt(const TPath& aPath, double aDistance, TPoint& aPoint, size_t& aSegm
     const TPoint& a = aPath.iPoints[k];
     const TPoint& b = aPath.iPoints[k + 1];
     aPoint = TPoint(int32_t(std::lround(a.x + (b.x - a.x) * f)), int32_t(std::lround(a.y + (b.y - a.y) * f)));
-    aHeading = MapBearing(a, b);
+    aHeading = ExactBearing(a, b);
 }
 
 }  // namespace
@@ -230,7 +250,7 @@ int32_t MakeDrive(const std::string& aMapFolder, const TDriveOptions& aOptions, 
     aOut.iNmea.clear();
     double s = 0, previousT = 0;
     bool reversed = false;
-    int32_t lastHeading = 0;
+    double lastHeading = 0;
     double lastCourse = 0;
     // The HDOP that goes with the noise: times a range error of about 5.7 m
     // it gives the horizontal spread (the noise on each axis times root 2).
@@ -271,9 +291,9 @@ int32_t MakeDrive(const std::string& aMapFolder, const TDriveOptions& aOptions, 
         bool standing = moving <= 1e-9 && k > 0;
         TPoint truePoint;
         size_t segment = 0;
-        int32_t heading = 0;
+        double heading = 0;
         PointAt(drivePath, s, truePoint, segment, heading);
-        if (reversed) heading = (heading + 180) % 360;
+        if (reversed) heading = std::fmod(heading + 180.0, 360.0);
         if (standing) heading = lastHeading;
         lastHeading = heading;
         bool valid = true;

@@ -334,14 +334,39 @@ void OnFix(const TGpsFix& aFix, void* aContext) {
         for (const TMatchSegment& s : m.Segments()) best.push_back(&s);
         std::sort(best.begin(), best.end(),
                   [](const TMatchSegment* aA, const TMatchSegment* aB) { return aA->iScore > aB->iScore; });
-        for (size_t k = 0; k < best.size() && k < 5; ++k) {
+        if (truth) {
+            // the odometer's error along the line driven
+            int32_t bestD = INT32_MAX, err = 0;
+            for (const TMatchSegment& s : m.Segments()) {
+                const int32_t li = m.FindLine(s.iRoad);
+                if (li < 0 || !SameLine(RoadNode(s.iRoad), int32_t(m.Lines()[size_t(li)].iToNode), *truth)) continue;
+                if (int32_t(RoadNode(s.iRoad)) != truth->iFrom) continue;
+                TPoint q;
+                const TPoint seg[2] = {s.iStart, s.iEnd};
+                PointToSegment(q, seg, truth->iPoint);
+                const int32_t d = MapDistance(q, truth->iPoint);
+                if (d < bestD) {
+                    bestD = d;
+                    err = m.Odometer() - (s.iStartDistance + MapDistance(s.iStart, q));
+                }
+            }
+            if (bestD < 5) *c.iOut << "  along-error " << err << "\n";
+        }
+        bool truthShown = false;
+        for (size_t k = 0; k < best.size() && (k < 5 || (truth && !truthShown)); ++k) {
             const TMatchSegment& s = *best[k];
             const int32_t li = m.FindLine(s.iRoad);
+            const bool onTruth = truth && li >= 0 && SameLine(RoadNode(s.iRoad), int32_t(m.Lines()[size_t(li)].iToNode), *truth);
+            if (k >= 5 && !onTruth) continue;
+            if (onTruth) truthShown = true;
+            if (onTruth) *c.iOut << "  *";
             std::snprintf(text, sizeof text,
-                          "    candidate %d-%d order %d score %d position %d heading %d start %d length %d odometer %d\n",
+                          "    candidate %d-%d order %d score %d position %d heading %d start %d length %d odometer %d"
+                          " off %d vehicle %d deficit %d\n",
                           int(RoadNode(s.iRoad)), li >= 0 ? int(m.Lines()[size_t(li)].iToNode) : -1, int(s.iOrder),
                           int(s.iScore), int(s.iPositionScore), int(s.iHeading), int(s.iStartDistance),
-                          int(s.iLength), int(m.Odometer()));
+                          int(s.iLength), int(m.Odometer()), int(MapDistance(s.iMatched, raw)), int(m.Heading()),
+                          li >= 0 ? int(m.Lines()[size_t(li)].iDeficitIn) : -1);
             *c.iOut << text;
         }
     }

@@ -28,6 +28,7 @@ class CRouteBase;
 class TLocation;
 
 constexpr int32_t KMatchNoHeading = 0x7fff;
+constexpr int16_t KBearingUnknown = -1;
 
 // Flags of a candidate line or segment for one direction of travel.
 constexpr uint32_t KMatchExpanded = 0x01;      // lines: successors read
@@ -39,6 +40,7 @@ constexpr uint32_t KMatchClass3 = 0x20;        // road class 3
 constexpr uint32_t KMatchMinorRoad = 0x40;     // a service road, living street or track (class 7 and above)
 constexpr uint32_t KMatchAnchor = 0x80;        // lines: holds (or held) the sensor anchor
 constexpr uint32_t KMatchFromLowerNode = 0x100;  // lines: entered from the lower-numbered node
+constexpr uint32_t KMatchOnWay = 0x200;        // lines: on the way ahead of the current match (this step)
 
 // One candidate: one shape segment of a line in one direction of travel.
 struct TMatchSegment {
@@ -62,6 +64,9 @@ struct TMatchSegment {
     int32_t iHeadingDeviation = 0;
     int16_t iHeadingScore = 0;
     int16_t iTurnScore = 0;
+    // The piece's own direction, worked out when first needed (matcher
+    // internal; KBearingUnknown until then).
+    int16_t iBearing = KBearingUnknown;
     int32_t iReversed = 0;  // heading matched against the segment while reversing
 };
 
@@ -122,6 +127,15 @@ public:
     MRoadMatcher* Map() const { return iMap; }
 
     // ---- the position step and its companions (MatcherScoring.cpp)
+    // What the tracker knows of the fix beyond its position, given before
+    // each Update: the distance driven since the previous fix (centimetres,
+    // from the receiver's speed over the time between the fixes; -1 when the
+    // fix has no speed) and the spread of the fix's position error on each
+    // axis (decimetres, from its dilution of precision; -1 unknown).
+    void SetFixMotion(int32_t aStepCm, int32_t aSpreadDm) {
+        iStepCm = aStepCm;
+        iSpreadDm = aSpreadDm;
+    }
     int32_t Update(TPoint& aPosition, int32_t aAccuracy, int32_t aHeading, int32_t aSpeedKmh, int32_t aRelaxed,
                    int32_t aRestart);
     int32_t Resume(const TPoint& aPosition, int32_t aHeading, int32_t aSpeedKmh);
@@ -160,6 +174,7 @@ public:
     int32_t IsMatched() const { return iMatched; }
     int32_t IsOnRoute() const { return iOnRoute; }
     int32_t Odometer() const { return iOdometer; }
+    int32_t Heading() const { return iHeading; }  // the course the matcher holds, degrees
     const TPoint& Position() const { return iPosition; }
     int32_t IsRelaxed() const { return iRelaxed; }
     int32_t IsFreeMode() const { return iFreeMode; }
@@ -223,6 +238,11 @@ private:
     int32_t Margin();
     void ComputeReverseAttribute();
     void PropagateHistory();
+    void AdvanceOdometer(int32_t aJ);
+    void LoseAlong();
+    void EstimateAlong(int32_t aLine);
+    void FollowOdometer(int32_t aLine);
+    int32_t CourseDifference(TMatchSegment& aSegment) const;
     void SaveCurrentKey(TRoadID& aRoad, int32_t& aOrder) const;
     void RestoreCurrentKey(TRoadID aRoad, int32_t aOrder);
 
@@ -303,6 +323,15 @@ private:
     TRoadID iCursorRoad = KNoRoad;
     int32_t iCursorHeading = KMatchNoHeading;
     int32_t iCursorOffset = 0;
+
+    // The vehicle's place along the graph, finer than the odometer: the
+    // odometer reading in metres with its variance (square metres), moved by
+    // the distance driven and weighed against each fix (EstimateAlong).
+    double iAlong = 10000;
+    double iAlongVariance = 100;
+    int32_t iStepCm = -1;
+    int32_t iSpreadDm = -1;
+    int32_t iSpeedCms = 0;
 
     // sensor step
     TMatchSegment iAnchors[32];

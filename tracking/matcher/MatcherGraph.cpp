@@ -78,6 +78,7 @@ int32_t CMapMatcher::Reset() {
     iCurrent = 0;
     iMatched = iOnRoute = iStanding = 0;
     iOdometer = 10000;
+    LoseAlong();
     iOdometerCm = iOdometer * 100;
     iSinceAnchorCm = iSinceAnchor = 0;
     iFreeMode = 0;
@@ -463,6 +464,10 @@ int32_t CMapMatcher::AddSuccessor(int32_t aParent, const TLineRec& aLineIn, TRoa
     const int32_t node = line.iFrom;
     const TRoadID road = aRoad != KNoRoad ? aRoad : MatchRoadId(node, 0);
     const int32_t existing = FindLine(road);
+    // The way ahead of the match goes on through this line: not back the way
+    // the parent came (a turn on the spot), nor against a one-way line.
+    const bool onWay = (parent.iFlags & KMatchOnWay) && int32_t(line.iTo) != RoadNode(parent.iRoad) &&
+                       !(parent.iFlags & KMatchHardOneWay);
     if (existing >= 0) {
         TMatchLine& s = iLines[existing];
         if (aSensor) {
@@ -478,6 +483,19 @@ int32_t CMapMatcher::AddSuccessor(int32_t aParent, const TLineRec& aLineIn, TRoa
             s.iFlags &= ~KMatchExpanded;
             return 0;
         }
+        if (onWay && iLines[existing].iParentRoad == parent.iRoad && !(iLines[existing].iFlags & KMatchOnWay)) {
+            // Already reached this way: it follows where its parent now ends,
+            // and its own successors are read again.
+            TMatchLine& l = iLines[existing];
+            l.iFlags |= KMatchOnWay;
+            const int32_t shift = parent.iEndDistance + l.iLength - l.iEndDistance;
+            if (shift != 0) {
+                for (int32_t k = FirstSegment(road); k >= 0 && k < SegmentCount() && iSegments[k].iRoad == road; ++k)
+                    iSegments[k].iStartDistance += shift;
+                l.iEndDistance += shift;
+            }
+            l.iFlags &= ~KMatchExpanded;
+        }
         // Rescore as if the line began where the parent ends.
         const int32_t first = FirstSegment(road);
         std::vector<TMatchSegment> trial;
@@ -489,7 +507,12 @@ int32_t CMapMatcher::AddSuccessor(int32_t aParent, const TLineRec& aLineIn, TRoa
             best = std::max(best, ScoreSegment(t));
             trial.push_back(t);
         }
-        if (best > iLines[existing].iBestScore) {
+        // The way ahead of the current match gives the lines on it their
+        // place on the odometer, even where another way reached them first
+        // and fitted as well (or better) while the vehicle was far off.
+        const bool takeWay = onWay && !(iLines[existing].iFlags & KMatchOnWay) &&
+                             iLines[existing].iParentRoad != parent.iRoad;
+        if (best > iLines[existing].iBestScore || takeWay) {
             for (size_t k = 0; k < trial.size(); ++k) iSegments[size_t(first) + k] = trial[k];
             TMatchLine& s2 = iLines[existing];
             s2.iEndDistance = parent.iEndDistance + s2.iLength;
@@ -497,6 +520,7 @@ int32_t CMapMatcher::AddSuccessor(int32_t aParent, const TLineRec& aLineIn, TRoa
             s2.iFlags &= ~KMatchExpanded;
             s2.iParentRoad = parent.iRoad;
             s2.iDeficit = std::min(s2.iDeficit, parent.iDeficit);
+            if (takeWay) s2.iFlags |= KMatchOnWay;
         }
         return 0;
     }
@@ -551,7 +575,7 @@ int32_t CMapMatcher::AddSuccessor(int32_t aParent, const TLineRec& aLineIn, TRoa
         ml.iEndDistance = parent.iEndDistance + L;
         ml.iLength = L;
         ml.iSegmentCount = loop ? 2 * segs : segs;
-        ml.iFlags = flags | (aSensor && from.iId < far.iId ? KMatchFromLowerNode : 0);
+        ml.iFlags = flags | (aSensor && from.iId < far.iId ? KMatchFromLowerNode : 0) | (onWay ? KMatchOnWay : 0);
         ml.iAnchorSlot = parent.iAnchorSlot;
         ml.iParentRoad = parent.iRoad;
         ml.iDeficit = parent.iDeficit;
@@ -563,6 +587,12 @@ int32_t CMapMatcher::AddSuccessor(int32_t aParent, const TLineRec& aLineIn, TRoa
 
 void CMapMatcher::Grow(int32_t aSensor, int32_t aHorizon) {
     if (!iMap || !iMap->IsOpen()) return;
+    // The way ahead starts at the current match.
+    for (TMatchLine& l : iLines) l.iFlags &= ~KMatchOnWay;
+    if (!aSensor && iMatched) {
+        const int32_t current = LineOfSegment(iCurrent);
+        if (current >= 0) iLines[size_t(current)].iFlags |= KMatchOnWay;
+    }
     for (int32_t round = 0; round < 64; ++round) {
         // Pending: unexpanded lines ending close ahead, best first.
         std::vector<std::pair<int32_t, TRoadID>> pending;

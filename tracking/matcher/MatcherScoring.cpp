@@ -8,12 +8,27 @@
 
 #include "DataCore/Database/views/RoadMatcher.h"
 #include "foundation/active/Active.h"
+#include "foundation/geometry/FixedMath.h"
 #include "foundation/geometry/Headings.h"
 #include "foundation/geometry/MapDistance.h"
 #include "positioning/GpsFix.h"
 #include "tracking/matcher/MapMatcher.h"
 
 namespace {
+
+// The direction of a piece of road, whole degrees 0..359, computed without
+// the whole-unit steps of the map's bearing: a piece of two or three map
+// units would otherwise point up to twenty degrees off.
+int32_t PieceBearing(const TPoint& aA, const TPoint& aB) {
+    const double cosLat = CosMeanLatitude(aA.y, aB.y) / 4096.0;
+    const double east = (double(aB.x) - aA.x) * cosLat, north = double(aB.y) - aA.y;
+    if (east == 0 && north == 0) return 0;
+    const int32_t d = int32_t(std::lround(std::atan2(east, north) * 180.0 / 3.14159265358979));
+    return (d % 360 + 360) % 360;
+}
+
+// The along estimate's variance (square metres) at most.
+constexpr double KAlongVarianceLost = 400.0;
 
 int32_t Interpolate(int32_t aA, int32_t aB, int64_t aNum, int64_t aDen) {
     if (aDen <= 0) return aA;
@@ -22,9 +37,29 @@ int32_t Interpolate(int32_t aA, int32_t aB, int64_t aNum, int64_t aDen) {
 
 } // namespace
 
+// The course against a segment: against the bearing the segment itself has
+// on the map, where it is long enough to have one, else the better of that
+// and its heading over the road around it. The heading over 20 to 40 m of
+// road describes a bend as a whole, but at the end of a line it still points
+// the way the road came from, and where two roads part at a fork both read
+// alike: the vehicle drives the piece it is on.
+int32_t CMapMatcher::CourseDifference(TMatchSegment& aSegment) const {
+    const int32_t a = AngleDifference(iHeading, aSegment.iHeading);
+    if (aSegment.iBearing == KBearingUnknown) {
+        // Worked out once per segment: 0..359 for a piece of 3 m or more,
+        // 1000 more for a shorter one, none under a metre.
+        const int32_t length = aSegment.iStart == aSegment.iEnd ? 0 : MapDistance(aSegment.iStart, aSegment.iEnd);
+        const int32_t own = length < 1 ? KMatchNoHeading : PieceBearing(aSegment.iStart, aSegment.iEnd);
+        aSegment.iBearing = int16_t(length < 1 ? KMatchNoHeading : length >= 3 ? own : own + 1000);
+    }
+    if (aSegment.iBearing == KMatchNoHeading) return a;
+    if (aSegment.iBearing < 1000) return AngleDifference(iHeading, aSegment.iBearing);
+    return std::min(a, AngleDifference(iHeading, aSegment.iBearing - 1000));
+}
+
 int32_t CMapMatcher::HeadingPart(TMatchSegment& aSegment, int32_t aHalf) {
     if (aSegment.iHeading == KMatchNoHeading || iHeading == KMatchNoHeading) return 0;
-    int32_t a = AngleDifference(iHeading, aSegment.iHeading);
+    int32_t a = CourseDifference(aSegment);
     if (!iMovingForward) {
         aSegment.iReversed = 0;
         if (a > 90) {
@@ -82,8 +117,11 @@ int32_t CMapMatcher::ScoreSegment(TMatchSegment& aSegment) {
     }
     if (iRouteBonus && (aSegment.iFlags & KMatchOnRoute)) score = score * 21 / 20;
     // Service roads, living streets and tracks beside a through road carry
-    // little traffic: where both fit, the through road is the likelier.
-    if (aSegment.iFlags & KMatchMinorRoad) score = score * 39 / 40;
+    // little traffic: where both fit equally, the through road is the
+    // likelier. Only a nudge: the fix's position counts by its accuracy, and
+    // a penalty of a few per cent outweighs tens of metres of it, while
+    // drives do use service roads (the route finder plans along them).
+    if (aSegment.iFlags & KMatchMinorRoad) score = score * 199 / 200;
     aSegment.iScore = int16_t(std::clamp(score, 0, 32767));
     return aSegment.iScore;
 }
@@ -165,6 +203,7 @@ int32_t CMapMatcher::Update(TPoint& aPosition, int32_t aAccuracy, int32_t aHeadi
         iFreeMode = 0;
     }
     const int32_t v = aSpeedKmh * 1000 / 36;
+    iSpeedCms = v;
     iPositionWeight = aAccuracy < 0 ? 75 : std::max(0, 100 - 5 * aAccuracy);
     iAccuracy = aAccuracy < 0 ? 15 : std::max(15, aAccuracy);
     int32_t limit = iRelaxed ? 75 : 150;
@@ -179,28 +218,28 @@ int32_t CMapMatcher::Update(TPoint& aPosition, int32_t aAccuracy, int32_t aHeadi
     }
     iBestScore = iSecondScore = 0;
     iBestRoad = iSecondRoad = KNoRoad;
-    int32_t runnerUp = 0;
     bool chose = false;
 
     auto choose = [&]() {
-        iBestScore = iSecondScore = runnerUp = 0;
+        iBestScore = iSecondScore = 0;
         iBestRoad = iSecondRoad = KNoRoad;
-        int32_t best = -1, bestIndex = -1, bestKey = -1;
+        int32_t bestIndex = -1, bestKey = -1, lineDeficit = 0;
+        TRoadID lineRoad = KNoRoad;
         for (int32_t i = 0; i < SegmentCount(); ++i) {
             const TMatchSegment& s = iSegments[i];
             // The way the vehicle came counts beside this fix: a road that
             // fitted the fixes before (or continues one that did) wins over
             // one that only fits now, so the match does not flicker between
             // roads that run side by side within the noise of the fixes.
-            const int32_t li = FindLine(s.iRoad);
-            const int32_t key = li >= 0 ? s.iScore - iLines[size_t(li)].iDeficitIn : s.iScore;
+            if (s.iRoad != lineRoad) {  // a line's segments lie together
+                lineRoad = s.iRoad;
+                const int32_t li = FindLine(s.iRoad);
+                lineDeficit = li >= 0 ? iLines[size_t(li)].iDeficitIn : 0;
+            }
+            const int32_t key = s.iScore - lineDeficit;
             if (key > bestKey) {
-                if (bestIndex >= 0) runnerUp = std::max(runnerUp, best);
-                best = s.iScore;
                 bestKey = key;
                 bestIndex = i;
-            } else {
-                runnerUp = std::max(runnerUp, int32_t(s.iScore));
             }
             if (i == bestIndex) {
                 if (iBestRoad != s.iRoad && iBestRoad != KNoRoad) {
@@ -220,6 +259,7 @@ int32_t CMapMatcher::Update(TPoint& aPosition, int32_t aAccuracy, int32_t aHeadi
 
     if (iLines.empty()) {
         iHeading = h;
+        LoseAlong();
         const int32_t r = AreaSearch(aPosition, h, v, 0);
         (void)r;
         PropagateHistory();
@@ -253,7 +293,7 @@ int32_t CMapMatcher::Update(TPoint& aPosition, int32_t aAccuracy, int32_t aHeadi
             }
         }
         iStanding = 0;
-        if (v > 0) iOdometer += J;
+        if (v > 0) AdvanceOdometer(J);
         iPreviousPosition = iPosition = aPosition;
         const TMatchSegment* cur = Current();
         if (v < 150 && cur && cur->iScore > iAcceptThreshold && J < 100) AddOppositeAtLowSpeed();
@@ -278,6 +318,7 @@ int32_t CMapMatcher::Update(TPoint& aPosition, int32_t aAccuracy, int32_t aHeadi
             choose();
             if (pass == 0 && iBestScore < iAcceptThreshold) {
                 ReanchorPass();
+                LoseAlong();
                 continue;
             }
             break;
@@ -302,13 +343,33 @@ int32_t CMapMatcher::Update(TPoint& aPosition, int32_t aAccuracy, int32_t aHeadi
         for (TMatchLine& l : iLines) l.iDeficit = std::min(l.iDeficitIn * 15 / 16 + (top - l.iBestScore), 600);
     }
     if (chose && iCurrent >= 0 && iCurrent < SegmentCount()) {
-        TMatchSegment& cur = iSegments[iCurrent];
-        const int32_t li = FindLine(cur.iRoad);
-        if (li >= 0) iLines[li].iFlags &= ~KMatchExpanded;
-        const int32_t F = (2 * iBestScore - runnerUp) / 200;
-        int32_t D = iOdometer - cur.iStartDistance - MapDistance(cur.iMatched, cur.iStart);
-        D = std::clamp(D, -std::abs(F), std::abs(F));
-        iOdometer -= D;
+        const int32_t li = FindLine(iSegments[iCurrent].iRoad);
+        if (li >= 0) {
+            iLines[li].iFlags &= ~KMatchExpanded;
+            // The odometer is corrected by its place along the chosen road
+            // (weighed against the fix on a grid) rather than pulled towards
+            // the matched point by a few metres each fix: a receiver's error
+            // drifts over tens of seconds, and a pull that follows every fix
+            // follows the error along the road, while the distance driven,
+            // measured by the receiver's speed, stays within a metre or two
+            // between bends. Where the odometer has run past the chosen line,
+            // the match is the line it lies on along the way; then it is held
+            // within the matched line.
+            EstimateAlong(li);
+            iOdometer = int32_t(std::lround(iAlong));
+            FollowOdometer(li);
+            const int32_t matchedLine = FindLine(iSegments[size_t(iCurrent)].iRoad);
+            const TMatchLine& l = iLines[size_t(matchedLine >= 0 ? matchedLine : li)];
+            {
+            const int32_t end = l.iEndDistance, start = end - l.iLength;
+            const int32_t held = std::clamp(iOdometer, std::min(start, end), end);
+            if (held != iOdometer) {
+                iOdometer = held;
+                iAlong = held;
+                iAlongVariance = std::min(iAlongVariance, 4.0);
+            }
+            }
+        }
     }
     const TMatchSegment* match = Current();
     if (iBestScore < iAcceptThreshold || !match || match->iRoad == KNoRoad) {
@@ -371,6 +432,7 @@ int32_t CMapMatcher::Resume(const TPoint& aPosition, int32_t aHeading, int32_t a
         PointToSegment(q, seg, aPosition);
         iOdometer = s.iStartDistance + MapDistance(s.iStart, q);
     }
+    LoseAlong();
     return 1;
 }
 
@@ -428,4 +490,171 @@ void CMapMatcher::PropagateHistory() {
         }
         if (!changed) break;
     }
+}
+
+// The place along the graph is the odometer's, no better known than the
+// fix's position (after a new search around it, or a gap in the fixes).
+void CMapMatcher::LoseAlong() {
+    iAlong = iOdometer;
+    const double spread = iSpreadDm > 0 ? iSpreadDm / 10.0 : 5.0;
+    iAlongVariance = std::clamp(spread * spread, 4.0, KAlongVarianceLost);
+}
+
+// The odometer moves by the distance driven since the previous fix: the
+// receiver's speed over the time between the fixes where the fix has one,
+// else the distance between the two positions (plus a metre, for the
+// whole metres the distance is truncated to). Two positions a second apart
+// each carry the receiver's error; the speed, measured from the carrier's
+// Doppler shift, does not.
+void CMapMatcher::AdvanceOdometer(int32_t aJ) {
+    if (int32_t(std::lround(iAlong)) != iOdometer) iAlong = iOdometer;  // moved elsewhere
+    iAlong += iStepCm >= 0 ? iStepCm / 100.0 : double(aJ);
+    // Its uncertainty grows by the speed's error and the rounding of the
+    // map's line lengths: about 0.4 m a fix.
+    // Its uncertainty grows by the rounding of the map's line lengths and
+    // by the speed's error, which (like the position's) grows with the
+    // dilution of precision: about 0.2 m/s for each unit of it.
+    const double dilution = iSpreadDm > 0 ? iSpreadDm / 40.0 : 1.25;
+    iAlongVariance = std::min(iAlongVariance + 0.09 + 0.04 * dilution * dilution, KAlongVarianceLost);
+    iOdometer = int32_t(std::lround(iAlong));
+}
+
+// The vehicle's place along the chosen line and the lines either side of it
+// on its way (the line it came from, the best of those it leads to), weighed
+// on a half-metre grid around the odometer: the odometer's own estimate, the
+// distance of the fix from the road at each place, and how well the course
+// fits the bearing of the road there. Position errors drift, so a fix counts
+// as several times its spread; the course is measured anew at each fix, and
+// wherever the road bends (at a junction or along a curve) it tells where on
+// the road the vehicle is.
+void CMapMatcher::EstimateAlong(int32_t aLine) {
+    struct TPiece {
+        double iFrom, iTo;
+        TPoint iA, iB;
+        int32_t iBearing;
+    };
+    std::vector<TPiece> pieces;
+    pieces.reserve(64);
+    auto addLine = [&](int32_t aL) {
+        const TRoadID road = iLines[size_t(aL)].iRoad;
+        for (int32_t k = FirstSegment(road); k >= 0 && k < SegmentCount() && iSegments[k].iRoad == road; ++k) {
+            const TMatchSegment& sg = iSegments[size_t(k)];
+            if (sg.iOrder & 0x8000) continue;  // the other way round a loop line
+            TPiece p;
+            p.iFrom = sg.iStartDistance;
+            p.iTo = sg.iStartDistance + std::max<int32_t>(sg.iLength, 1);
+            p.iA = sg.iStart;
+            p.iB = sg.iEnd;
+            p.iBearing = (!(sg.iStart == sg.iEnd) && MapDistance(sg.iStart, sg.iEnd) >= 1) ? PieceBearing(sg.iStart, sg.iEnd)
+                                                                                              : sg.iHeading;
+            pieces.push_back(p);
+        }
+    };
+    const TMatchLine& line = iLines[size_t(aLine)];
+    addLine(aLine);
+    const int32_t parent = FindLine(line.iParentRoad);
+    if (parent >= 0 && parent != aLine && int32_t(iLines[size_t(parent)].iToNode) == RoadNode(line.iRoad)) addLine(parent);
+    {
+        int32_t next[16];
+        const int32_t n = std::min(SuccessorsOf(aLine, next, 16), 16);
+        int32_t best = -1, bestScore = -1;
+        for (int32_t k = 0; k < n; ++k)
+            if (iLines[size_t(next[k])].iBestScore > bestScore) {
+                bestScore = iLines[size_t(next[k])].iBestScore;
+                best = next[k];
+            }
+        if (best >= 0) addLine(best);
+    }
+    if (pieces.empty()) return;
+    // The fix's spread on each axis; without a figure, 5 m.
+    const double spread = iSpreadDm > 0 ? iSpreadDm / 10.0 : 5.0;
+    const double fixVariance = 16.0 * spread * spread;  // four spreads: a drifting error counts as one fix in many
+    // The course's spread: a few degrees at speed, more when slow.
+    // The course's spread: the velocity's error (0.2 m/s for each unit of
+    // dilution) across the speed, and two degrees for the map's drawing.
+    const double dilution = iSpreadDm > 0 ? iSpreadDm / 40.0 : 1.25;
+    const double across = 0.2 * dilution / (std::max(1, iSpeedCms) / 100.0) * 57.2958;
+    const double courseSpread = std::sqrt(4.0 + across * across);
+    const bool useCourse = iHeadingWeight > 0 && iHeading != KMatchNoHeading;
+    const double sd = std::sqrt(std::max(iAlongVariance, 0.25));
+    const double reach = std::min(4 * sd, 40.0);
+    const double cosLat = CosLatitude(iPosition.y) / 4096.0;
+    std::vector<std::pair<double, double>> weights;
+    weights.reserve(size_t(2 * reach / 0.5) + 2);
+    double top = -1e300;
+    for (double x = iAlong - reach; x <= iAlong + reach; x += 0.5) {
+        const TPiece* piece = nullptr;
+        for (const TPiece& p : pieces)
+            if (x >= p.iFrom && x < p.iTo) {
+                piece = &p;
+                break;
+            }
+        if (!piece) continue;  // beyond the lines known along the way
+        double w = -(x - iAlong) * (x - iAlong) / (2 * iAlongVariance);
+        const double f = (x - piece->iFrom) / (piece->iTo - piece->iFrom);
+        const double gx = piece->iA.x + (piece->iB.x - piece->iA.x) * f, gy = piece->iA.y + (piece->iB.y - piece->iA.y) * f;
+        const double dx = (iPosition.x - gx) * cosLat * 10.0 / 9.0, dy = (iPosition.y - gy) * 10.0 / 9.0;
+        w -= (dx * dx + dy * dy) / (2 * fixVariance);
+        const int32_t bearing = piece->iBearing;
+        if (useCourse && bearing != KMatchNoHeading) {
+            const double a = AngleDifference(iHeading, bearing);
+            // A floor for the course that fits no piece (a lane change, a
+            // bend drawn coarsely).
+            w += std::log(0.05 + std::exp(-a * a / (2 * courseSpread * courseSpread)));
+        }
+        weights.push_back({x, w});
+        top = std::max(top, w);
+    }
+    double sum = 0, m1 = 0, m2 = 0;
+    for (const auto& e : weights) {
+        const double p = std::exp(e.second - top);
+        sum += p;
+        m1 += p * e.first;
+        m2 += p * e.first * e.first;
+    }
+    if (sum <= 0) return;
+    const double mean = m1 / sum;
+    iAlong = mean;
+    iAlongVariance = std::max(0.25, m2 / sum - mean * mean);
+}
+
+// Where the odometer lies beyond the chosen line, the match is the segment
+// it lies on along the way: on the line the chosen one was reached from, or
+// on the best-scoring of those it leads to. The score of a segment a few
+// metres before or after a junction hardly differs, and the fix's own
+// position there is off by its error along the road; the odometer is not.
+void CMapMatcher::FollowOdometer(int32_t aLine) {
+    const TMatchLine& line = iLines[size_t(aLine)];
+    const int32_t end = line.iEndDistance, start = end - line.iLength;
+    const int32_t O = iOdometer;
+    if (O >= start && O <= end) return;
+    auto segmentAt = [&](int32_t aL) {
+        const TRoadID road = iLines[size_t(aL)].iRoad;
+        for (int32_t k = FirstSegment(road); k >= 0 && k < SegmentCount() && iSegments[k].iRoad == road; ++k) {
+            const TMatchSegment& sg = iSegments[size_t(k)];
+            if (sg.iOrder & 0x8000) continue;
+            if (O >= sg.iStartDistance && O <= sg.iStartDistance + sg.iLength) return k;
+        }
+        return -1;
+    };
+    int32_t pick = -1;
+    if (O < start) {
+        const int32_t parent = FindLine(line.iParentRoad);
+        if (parent >= 0 && parent != aLine && int32_t(iLines[size_t(parent)].iToNode) == RoadNode(line.iRoad))
+            pick = segmentAt(parent);
+    } else {
+        int32_t next[16];
+        const int32_t n = std::min(SuccessorsOf(aLine, next, 16), 16);
+        int32_t bestScore = -1;
+        for (int32_t k = 0; k < n; ++k) {
+            const int32_t s = segmentAt(next[k]);
+            if (s >= 0 && iSegments[size_t(s)].iScore > bestScore) {
+                bestScore = iSegments[size_t(s)].iScore;
+                pick = s;
+            }
+        }
+    }
+    // Only where the fix does not speak against it: the segment scores
+    // within 50 points of the best.
+    if (pick >= 0 && iSegments[size_t(pick)].iScore >= iBestScore - 50) iCurrent = pick;
 }

@@ -1,0 +1,91 @@
+// The main menu's navigate-to with the real selector: the record the menu
+// hands it, and the route planned to the address chosen from the start
+// position, the address then the most recent destination; left without a
+// place, the menu stays.
+#include <gtest/gtest.h>
+
+#include "app/GameEnvironment.h"
+#include "app/settings/GameSettings.h"
+#include "routing/PlanningHandler.h"
+#include "screens/destination/DestinationCommon.h"
+#include "screens/destination/selector/LocationSelector.h"
+#include "screens/mainmenu/MainMenuGadget.h"
+#include "search/LocationLists.h"
+#include "tests/screens/destination/DestinationTestSupport.h"
+
+using namespace desttest;
+using namespace destination;
+
+namespace {
+
+constexpr int32_t KNavigateTo = 700004;
+
+struct TMenuUi {
+    TMenuUi() {
+        AddMainMenuScreenClasses();
+        if (!iUi.Started()) return;
+        iUi.Ui()->SetStartPosition(742000, 4373500);
+        iUi.Frames(5);
+        iRecord.Reset();
+        iRecord.iPage = 10;
+        iUi.Open(CMainMenuGadget::KGadgetNumber, &iRecord, 329000);
+        iMenu = iUi.Screen<CMainMenuGadget>(CMainMenuGadget::KGadgetNumber);
+    }
+    TDestinationUi iUi;
+    TParamsMenuGadget iRecord;
+    CMainMenuGadget* iMenu = nullptr;
+};
+
+TEST(NavigateTo, TheMenuPlansTheRouteToTheAddressChosen) {
+    TMenuUi m;
+    ASSERT_NE(m.iMenu, nullptr) << m.iUi.Error();
+    m.iMenu->Dispatch(KNavigateTo);
+    m.iUi.Settle();
+    ASSERT_EQ(m.iUi.Current(), KGadgetSelector);
+    // The record as navigate-to fills it.
+    const TParamsLocationSelector& r = m.iMenu->iNavigateTo;
+    auto* selector = m.iUi.Screen<CLocationSelectorGadget>(KGadgetSelector);
+    EXPECT_EQ(selector->Record(), &r);
+    EXPECT_EQ(r.iTitleTextId, Text("StrMenuNavigateTo"));
+    EXPECT_EQ(r.iPromptKind, EPromptDestination);
+    EXPECT_EQ(r.iNoMyLocation, 1);
+    EXPECT_EQ(r.iNeedMapLocation, 1);
+    EXPECT_EQ(r.iBackTextId, Text("StrBack"));
+    EXPECT_EQ(r.iCancelled, 0);
+    // The address, as the user types it.
+    m.iUi.Key('3');
+    m.iUi.Key('2');
+    m.iUi.Type("Mona");
+    m.iUi.Key(13);
+    m.iUi.Type("Albert");
+    m.iUi.Key(13);
+    m.iUi.Type("4-6");
+    m.iUi.Key(13);
+    // The menu has closed on the planning; the route comes.
+    EXPECT_EQ(r.iCancelled, 0);
+    EXPECT_NE(m.iUi.Current(), CMainMenuGadget::KGadgetNumber);
+    EXPECT_NE(m.iUi.Current(), KGadgetSelector);
+    for (int32_t i = 0; i < 400 && !m.iUi.Environment().HasRoute(); ++i) m.iUi.Frames(1);
+    EXPECT_TRUE(m.iUi.Environment().HasRoute());
+    CPlanningHandler* handler = m.iUi.Environment().GetPlanningHandler();
+    ASSERT_NE(handler, nullptr);
+    ASSERT_NE(handler->GetDestination(), nullptr);
+    EXPECT_LT(MetresTo(handler->GetDestination()->iPoint, 43.7295225, 7.4160637), 30.0);
+    CRecentDestinations& recent = m.iUi.Environment().GetSettings()->iRecentDestinations;
+    ASSERT_GE(recent.Count(), 1);
+    EXPECT_EQ(Utf8(recent.Get(0)->iTitle), "Avenue Albert II 4-6, Monaco");
+}
+
+TEST(NavigateTo, LeftWithoutAPlaceTheMenuStays) {
+    TMenuUi m;
+    ASSERT_NE(m.iMenu, nullptr) << m.iUi.Error();
+    m.iMenu->Dispatch(KNavigateTo);
+    m.iUi.Settle();
+    ASSERT_EQ(m.iUi.Current(), KGadgetSelector);
+    m.iUi.Key(27);
+    EXPECT_EQ(m.iMenu->iNavigateTo.iCancelled, 1);
+    EXPECT_EQ(m.iUi.Current(), CMainMenuGadget::KGadgetNumber);
+    EXPECT_FALSE(m.iUi.Environment().HasRoute());
+}
+
+}  // namespace
