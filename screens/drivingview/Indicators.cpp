@@ -217,7 +217,7 @@ void CMovingMapGadget::DrawGpsIndicator(int32_t aSatellites, const TRect& aRect)
     r.right -= 2;
     if (RectWidth(r) > 21) r.Shrink(4, 0);
     const int32_t w = RectWidth(r), h = RectHeight(r);
-    const int32_t on = GetThemeColour(115), off = GetThemeColour(114);
+    const int32_t on = ThemeColour(115), off = ThemeColour(114);
     for (int32_t i = 0; i < 5; ++i) {
         TRect bar;
         if (RectWidth(aRect) < 25) {

@@ -92,6 +92,7 @@ TGuidanceFacts CMovingMapGadget::GatherGuidanceFacts() {
     facts.iHasFixSource = tracker->HasFix();
     facts.iFlightMode = tracker->IsFlightMode();
     facts.iReplay = tracker->IsReplayActive();
+    facts.iFollowing = facts.iHasRoute && tracker->IsFollowingRoute() ? 1 : 0;
     facts.iMatched = tracker->IsOnRoad();
     facts.iSecondsMatched = tracker->GetSecondsOnRoad();
     facts.iSecondsMatchLost = tracker->GetSecondsOffRoad();
@@ -102,7 +103,7 @@ TGuidanceFacts CMovingMapGadget::GatherGuidanceFacts() {
     // place on the route.
     CInstructions* list = iEnvironment->GetInstructions();
     CRoute* route = iEnvironment->GetRoute();
-    if (!list || !route || !facts.iHasRoute || list->Count() < 2 || !tracker->IsFollowingRoute()) return facts;
+    if (!list || !route || !facts.iFollowing || list->Count() < 2) return facts;
     int32_t remaining = 0, time = 0;
     if (!RemainingRouteFigures(remaining, time)) return facts;
     const int32_t count = route->NodeCount();
@@ -212,8 +213,8 @@ void CMovingMapGadget::DrawInstructionPanel(const TGuidanceFacts& aFacts) {
         p.bottom += 1;
     }
     iCanvas->FillRect(p, iBarTextColour, iPanelCornerStyle);
-    const int32_t secondary = GetThemeColour(112);
-    const int32_t line = GetThemeColour(SettingsWord(386) ? 111 : 110);
+    const int32_t secondary = ThemeColour(112);
+    const int32_t line = ThemeColour(SettingsWord(386) ? 111 : 110);
     if (iLowCoverageState != 0) {
         const bool steady = iLowCoverageState == 2 || iEnvironment->IsScriptRunning() ||
                             iEnvironment->FlashMessage().iBlinkPhase;
@@ -341,7 +342,7 @@ void CMovingMapGadget::DrawManoeuvreDistance(const TGuidanceFacts& aFacts, int32
     if (!side) q.top += w <= 320 ? 1 : 2;
     TRect unitRect(q.left, q.top, q.right, q.top + uh);
     if (side && w == 480) unitRect.Move(0, -1);
-    iCanvas->SetColourise(iBarTextColour, aDimmed ? aDim : GetThemeColour(112));
+    iCanvas->SetColourise(iBarTextColour, aDimmed ? aDim : ThemeColour(112));
     iCanvas->DrawTextInRect(extent, KTextCentre, unit, unitRect, unitFont);
     ResetTextStyle();
 }

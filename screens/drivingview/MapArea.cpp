@@ -313,7 +313,7 @@ void CMovingMapGadget::DrawVehicleShadow(const TRect& aSymbol) {
 
 void CMovingMapGadget::DrawMapHiddenView(const TGuidanceFacts& aFacts) {
     const int32_t w = iCanvas->Width(), h = iCanvas->Height();
-    const int32_t secondary = GetThemeColour(112);
+    const int32_t secondary = ThemeColour(112);
     TRect r = GetHotspot(KMap).Rect();
     const int32_t bottom = r.bottom;
     iCanvas->FillRect(r, iBarTextColour, 0);

@@ -39,7 +39,18 @@ int32_t CMovingMapGadget::ShieldRegionAt(const TPoint& aPoint) {
     return IsInNorthAmerica(aPoint) || IsInAustralia(aPoint) || taiwan ? 1 : 0;
 }
 
-int32_t CMovingMapGadget::LineColour() { return GetThemeColour(SettingsWord(KWordNight) ? 111 : 110); }
+int32_t CMovingMapGadget::ThemeColour(int32_t aNumber) {
+    if (CEnvironmentLook* look = iEnvironment ? iEnvironment->Look() : nullptr) return look->Theme().GetColour(aNumber);
+    return GetThemeColour(aNumber);
+}
+
+int32_t CMovingMapGadget::ThemeColourRgb71() {
+    CEnvironmentLook* look = iEnvironment ? iEnvironment->Look() : nullptr;
+    if (!look) return GetThemeColourRgb();
+    return look->Theme().HasColour(71) ? int32_t(look->Theme().GetColourRgb(71) & 0xFFFFFF) : -1;
+}
+
+int32_t CMovingMapGadget::LineColour() { return ThemeColour(SettingsWord(KWordNight) ? 111 : 110); }
 
 void CMovingMapGadget::Draw() {
     if (!iCanvas || !iEnvironment) return;
@@ -60,15 +71,15 @@ void CMovingMapGadget::Draw() {
         }
     }
     // 6, 7.
-    iBarTextColour = GetThemeColour(109);
-    iBarOutlineColour = GetThemeColour(113);
+    iBarTextColour = ThemeColour(109);
+    iBarOutlineColour = ThemeColour(113);
     CPlanningHandler* planner = iEnvironment->GetPlanningHandler();
     const bool planning = iPlanningShown && planner && planner->IsPlanningInForeground();
-    iFollowingRoute = !planning && iEnvironment->HasRoute() && tracker && tracker->IsFollowingRoute() ? 1 : 0;
+    const TGuidanceFacts facts = GatherGuidanceFacts();
+    iFollowingRoute = !planning && facts.iFollowing ? 1 : 0;
     // 8.
     MScreenMap* screenMap = iEnvironment->ScreenMap();
     iRegion = screenMap && iEnvironment->GetMapData() ? screenMap->GetRegionOfPoint(iViewport.Centre()) : 0;
-    const TGuidanceFacts facts = GatherGuidanceFacts();
     // 9.
     if (!IsFeatureEnabled(KFeatureStatusBar)) DrawBars(planning ? 1 : 0, facts);
     // 10.
@@ -120,7 +131,7 @@ void CMovingMapGadget::DrawBars(int32_t aPlanning, const TGuidanceFacts& aFacts)
     // 2.
     if (barMarked && IsHotspotPresent(KRouteBar)) DrawRouteBar(aPlanning);
     // 3.
-    if (aPlanning && !side) DrawPlanningPanel(GetThemeColour(112));
+    if (aPlanning && !side) DrawPlanningPanel(ThemeColour(112));
     // 4.
     if ((!aPlanning || side) && panelMarked) DrawInstructionPanel(aFacts);
     // 5.

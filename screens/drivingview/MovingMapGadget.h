@@ -116,6 +116,7 @@ struct TGuidanceFacts {
     int32_t iFlightMode = 0;
     int32_t iReplay = 0;               // a log replay or a route demonstration
     int32_t iHasRoute = 0;             // the environment has an active route
+    int32_t iFollowing = 0;            // the tracker follows it
     int32_t iPlanning = 0;             // the planning handler plans
     int32_t iInstructionIndex = -1;    // the tracker's current instruction
     TInstruction iInstruction;
@@ -465,6 +466,11 @@ public:
     // Australia, Taiwan).
     int32_t ShieldRegionAt(const TPoint& aPoint);
     int32_t LineColour();
+    // A colour of the environment's theme (the view's screens share it),
+    // by number: a palette index.
+    int32_t ThemeColour(int32_t aNumber);
+    // The theme's colour 71 as RGB, -1 without it.
+    int32_t ThemeColourRgb71();
     CHorizonShader* SkyPainter();
     void ResetSignpostRect();
     // The route bar of the view's own (without the status bar): its fields

@@ -65,7 +65,7 @@ void CMovingMapGadget::DrawOverlays() {
     // 3. Planning progress in the side panel.
     CPlanningHandler* planner = iEnvironment->GetPlanningHandler();
     const bool planning = iPlanningShown && planner && planner->IsPlanningInForeground();
-    if (!IsFeatureEnabled(KFeatureStatusBar) && planning && side) DrawPlanningPanel(GetThemeColour(112));
+    if (!IsFeatureEnabled(KFeatureStatusBar) && planning && side) DrawPlanningPanel(ThemeColour(112));
     // 4. The picture-lane mini view: no picture-lane source draws pictures
     // here, so neither of its hotspots takes a touch.
     if (IsHotspotPresent(KPictureLaneText)) ClearHotspotFlags(KPictureLaneText, KHotspotTouchable);
@@ -172,16 +172,16 @@ void CMovingMapGadget::DrawMapFocus() {
 void CMovingMapGadget::DrawVolumeSlider() {
     CGameSettings* settings = GetSettings();
     if (!settings) return;
-    const int32_t labelLight = GetThemeColour(80), labelDark = GetThemeColour(116);
+    const int32_t labelLight = ThemeColour(80), labelDark = ThemeColour(116);
     const TRect& area = iVolumeSliderRect;
-    iCanvas->DrawHLine(area.left, area.top - 1, RectWidth(area), GetThemeColour(119));
+    iCanvas->DrawHLine(area.left, area.top - 1, RectWidth(area), ThemeColour(119));
     DrawThemedBox(area, 3);
     const int32_t cy = (area.top + area.bottom) / 2;
     TRect track(iSliderTrackLeft, cy - 2, iSliderTrackRight, cy + 2);
-    iCanvas->FillRect(track, GetThemeColour(117), KFlatFill);
+    iCanvas->FillRect(track, ThemeColour(117), KFlatFill);
     TRect inner = track;
     inner.Shrink(1, 1);
-    iCanvas->FillRect(inner, GetThemeColour(118), KFlatFill);
+    iCanvas->FillRect(inner, ThemeColour(118), KFlatFill);
     const int32_t v = settings->IsAudioOnExternalSpeaker() ? 100 : (*settings)[800];
     const TPoint knob(track.left + (v - iVolumeMinimum) * RectWidth(track) / std::max(1, iVolumeRange), track.top);
     TRect label(track.left - iKnobSize.x / 2, area.top, track.right + iKnobSize.x / 2, track.top - iSliderGap);

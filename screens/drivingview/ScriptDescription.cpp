@@ -41,12 +41,12 @@ void CMovingMapGadget::BuildWhatsNewPage(std::string& aOut) {
     if (!plain) {
         // The text colour: theme colour 68 as RGB.
         int32_t r = 0, g = 0, b = 0;
-        if (iCanvas && iCanvas->Palette()) iCanvas->Palette()->GetRgb(GetThemeColour(68), r, g, b);
+        if (iCanvas && iCanvas->Palette()) iCanvas->Palette()->GetRgb(ThemeColour(68), r, g, b);
         text = HtmlColour(r << 16 | g << 8 | b);
     }
     std::string page;
     if (plain) page = "<BODY><LEFT>";
-    else page = "<BODY BGCOLOR=" + HtmlColour(GetThemeColourRgb()) + "><FONT COLOR=" + text + "><LEFT>";
+    else page = "<BODY BGCOLOR=" + HtmlColour(ThemeColourRgb71()) + "><FONT COLOR=" + text + "><LEFT>";
     page += narrow ? "<FONT SIZE=4>" : "<FONT SIZE=5>";
     page += "<BR>";
     page += "<FONT ";

@@ -396,7 +396,7 @@ void CMovingMapGadget::DrawTrafficOverlay() {
     const bool statusBar = IsFeatureEnabled(KFeatureStatusBar) != 0;
     const bool online = IsFeatureEnabled(KFeatureOnlineTraffic) != 0;
     const bool night = SettingsWord(KWordNight) != 0;
-    const int32_t line = GetThemeColour(night ? 111 : 110);
+    const int32_t line = ThemeColour(night ? 111 : 110);
     int32_t t = iBarTextColour;
     if (IsHotspotPresent(KTrafficBar)) {
         switch (traffic->StrategyQuery4()) {

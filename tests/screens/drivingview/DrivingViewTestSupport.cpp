@@ -16,12 +16,25 @@ namespace drivetest {
 TDrivingView::TDrivingView(const TRunOptions& aOptions) : iUi(aOptions.iWidth, aOptions.iHeight, aOptions.iModel) {
     AddDrivingViewScreenClasses();
     const std::string folder = iUi.iBridge.iFolder.Os();
+    // The icon packs (map buttons, menu pictures) and the junction pictures
+    // as the demo data has them.
+    for (const auto& entry : std::filesystem::directory_iterator(NAV_DEMO_DATA_DIR)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("data_i", 0) == 0 || name.rfind("data_li", 0) == 0)
+            std::filesystem::copy_file(entry.path(), folder + "/" + name,
+                                       std::filesystem::copy_options::overwrite_existing);
+    }
     const std::string mapName = aOptions.iMonaco ? "Monaco" : "Drawn";
     const std::string mapSource = aOptions.iMonaco ? std::string(NAV_DEMO_MAP_DIR) : aOptions.iMapFolder;
     if (!mapSource.empty()) {
         std::filesystem::create_directories(folder + "/maps/" + mapName);
         std::filesystem::copy(mapSource, folder + "/maps/" + mapName,
                               std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+    }
+    if (aOptions.iVoice) {
+        std::filesystem::create_directories(folder + "/voices");
+        std::filesystem::copy_file(std::string(NAV_DEMO_DATA_DIR) + "voices/data04.chk", folder + "/voices/data04.chk",
+                                   std::filesystem::copy_options::overwrite_existing);
     }
     if (!aOptions.iNmea.empty()) {
         const std::string trace = folder + "/drive.nmea";
@@ -68,6 +81,56 @@ std::string TDrivingView::WritePicture(const std::string& aName) {
     CCanvas* screen = iUi.Environment().Screen();
     WriteRgb565Png(path, Pixels(), screen->Stride() / 2, Width(), Height(), 1);
     return path;
+}
+
+namespace {
+
+class CStandIn : public CTitledGadget {
+public:
+    CStandIn(CGameEnvironment* aEnvironment, int32_t aNumber) : CTitledGadget(aEnvironment, 8), iNumber(aNumber) {}
+    void Start(void* aParameters) override {
+        OpenedScreens()[iNumber].iParams = aParameters;
+        ++OpenedScreens()[iNumber].iStarts;
+    }
+    void Prepare() override {}
+    int32_t iNumber;
+};
+
+template <int32_t N> CGadget* NewStandIn(CGameEnvironment& aEnvironment) { return new CStandIn(&aEnvironment, N); }
+
+// The numbers a stand-in can record as.
+using TMaker = CGadget* (*)(CGameEnvironment&);
+TMaker MakerFor(int32_t aNumber) {
+    switch (aNumber) {
+        case 1: return &NewStandIn<1>;
+        case 10: return &NewStandIn<10>;
+        case 26: return &NewStandIn<26>;
+        case 29: return &NewStandIn<29>;
+        case 95: return &NewStandIn<95>;
+        case 178: return &NewStandIn<178>;
+        case 219: return &NewStandIn<219>;
+        case 227: return &NewStandIn<227>;
+        case 231: return &NewStandIn<231>;
+        case 266: return &NewStandIn<266>;
+        case 300: return &NewStandIn<300>;
+        case 317: return &NewStandIn<317>;
+        default: return nullptr;
+    }
+}
+
+}  // namespace
+
+std::map<int32_t, TOpened>& OpenedScreens() {
+    static std::map<int32_t, TOpened> opened;
+    return opened;
+}
+
+void RegisterStandIns(CGadgetController& aController, std::initializer_list<int32_t> aNumbers) {
+    for (int32_t number : aNumbers) RegisterStandIn(aController, number, number);
+}
+
+void RegisterStandIn(CGadgetController& aController, int32_t aNumber, int32_t aRecordedAs) {
+    if (TMaker maker = MakerFor(aRecordedAs)) aController.RegisterGadgetClass(aNumber, maker, "CStandIn");
 }
 
 std::string MonacoDrive(const TPoint& aFrom, const TPoint& aTo, int32_t aSpeedKmh) {

@@ -4,11 +4,14 @@
 // drive that tracegen makes on it; the virtual clock moves 50 ms a frame.
 #pragma once
 #include <cstdint>
+#include <initializer_list>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "screens/drivingview/MovingMapGadget.h"
 #include "tests/ui/UiTestSupport.h"
+#include "ui/framework/GadgetController.h"
 
 namespace drivetest {
 
@@ -21,6 +24,7 @@ struct TRunOptions {
     std::string iNmea;            // the GPS source's text (empty: none)
     std::vector<std::pair<int32_t, int32_t>> iFeatures;  // feature, value before the layout
     std::vector<std::pair<int32_t, int32_t>> iWords;     // settings word, value before the layout
+    bool iVoice = false;          // the demo data's English voice in the voices folder
 };
 
 class TDrivingView {
@@ -44,6 +48,17 @@ private:
     uitest::TUiBridge iUi;
     bool iStarted = false;
 };
+
+// Screens the build does not have, standing in for their numbers: each
+// keeps the record it was started with and counts its starts.
+struct TOpened {
+    void* iParams = nullptr;
+    int32_t iStarts = 0;
+};
+std::map<int32_t, TOpened>& OpenedScreens();
+void RegisterStandIns(CGadgetController& aController, std::initializer_list<int32_t> aNumbers);
+// Number aNumber opens the stand-in that records as aRecordedAs.
+void RegisterStandIn(CGadgetController& aController, int32_t aNumber, int32_t aRecordedAs);
 
 // A drive on the compiled Monaco map between two points (world units), at a
 // speed, as NMEA text.
