@@ -44,10 +44,10 @@ int32_t CMovingMapGadget::ThemeColour(int32_t aNumber) {
     return GetThemeColour(aNumber);
 }
 
-int32_t CMovingMapGadget::ThemeColourRgb71() {
+int32_t CMovingMapGadget::ThemeColourRgb(int32_t aNumber) {
     CEnvironmentLook* look = iEnvironment ? iEnvironment->Look() : nullptr;
-    if (!look) return GetThemeColourRgb();
-    return look->Theme().HasColour(71) ? int32_t(look->Theme().GetColourRgb(71) & 0xFFFFFF) : -1;
+    if (!look) return aNumber == 71 ? GetThemeColourRgb() : -1;
+    return look->Theme().HasColour(aNumber) ? int32_t(look->Theme().GetColourRgb(aNumber) & 0xFFFFFF) : -1;
 }
 
 int32_t CMovingMapGadget::LineColour() { return ThemeColour(SettingsWord(KWordNight) ? 111 : 110); }

@@ -379,6 +379,8 @@ public:
     // The what's-new page's HTML text.
     void BuildWhatsNewPage(std::string& aOut);
     const TParamsHtmlBrowserGadget& WhatsNewPage() const { return iWhatsNewPage; }
+    // The writer the traffic bar reports to (null: none), as a description sets it.
+    void SetScriptWriter(CInfoForScript* aWriter) { iScriptWriter = aWriter; }
 
     // ---- guidance as the drawing reads it (InstructionPanel.cpp)
     TGuidanceFacts GatherGuidanceFacts();
@@ -469,8 +471,8 @@ public:
     // A colour of the environment's theme (the view's screens share it),
     // by number: a palette index.
     int32_t ThemeColour(int32_t aNumber);
-    // The theme's colour 71 as RGB, -1 without it.
-    int32_t ThemeColourRgb71();
+    // A theme colour as RGB, -1 when the theme does not define it.
+    int32_t ThemeColourRgb(int32_t aNumber);
     CHorizonShader* SkyPainter();
     void ResetSignpostRect();
     // The route bar of the view's own (without the status bar): its fields

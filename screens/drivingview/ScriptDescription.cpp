@@ -10,7 +10,6 @@
 #include "app/settings/GameSettings.h"
 #include "device/PDDevice.h"
 #include "graphics/canvas/Canvas.h"
-#include "graphics/canvas/Palette.h"
 #include "screens/drivingview/MovingMapGadget.h"
 
 namespace {
@@ -40,13 +39,11 @@ void CMovingMapGadget::BuildWhatsNewPage(std::string& aOut) {
     std::string text;
     if (!plain) {
         // The text colour: theme colour 68 as RGB.
-        int32_t r = 0, g = 0, b = 0;
-        if (iCanvas && iCanvas->Palette()) iCanvas->Palette()->GetRgb(ThemeColour(68), r, g, b);
-        text = HtmlColour(r << 16 | g << 8 | b);
+        text = HtmlColour(ThemeColourRgb(68));
     }
     std::string page;
     if (plain) page = "<BODY><LEFT>";
-    else page = "<BODY BGCOLOR=" + HtmlColour(ThemeColourRgb71()) + "><FONT COLOR=" + text + "><LEFT>";
+    else page = "<BODY BGCOLOR=" + HtmlColour(ThemeColourRgb(71)) + "><FONT COLOR=" + text + "><LEFT>";
     page += narrow ? "<FONT SIZE=4>" : "<FONT SIZE=5>";
     page += "<BR>";
     page += "<FONT ";
