@@ -4,11 +4,13 @@
 #include "app/Bridge.h"
 #include "screens/drivingview/MovingMapGadget.h"
 #include "screens/destination/DestinationScreens.h"
+#include "screens/drivingview/routestatus/StatusGadget.h"
 #include "screens/mainmenu/MainMenuGadget.h"
 #include "ui/factory/GadgetFactory.h"
 
 extern "C" __attribute__((visibility("default"))) NavigatorBridgeInterface* GetNavigatorBridgeInterface() {
     AddDrivingViewScreenClasses();
+    AddRouteStatusScreenClasses();
     AddMainMenuScreenClasses();
     AddDestinationScreenClasses();
     SetGadgetControllerFactory(&NewGameGadgetController);

@@ -1,5 +1,8 @@
 #include "foundation/geometry/CoordinateText.h"
 
+#include <cstdlib>
+#include <string>
+
 namespace {
 
 constexpr uint32_t KOtherChar = 0x10000;  // a two-byte character outside the 8-bit set
@@ -84,4 +87,37 @@ int32_t ParseCoordinate(const char*& aCursor) {
     // A run of digits too long for any coordinate must not make the conversion undefined.
     if (!(value < 2147483647.0L)) return sign * 2147483647;
     return sign * int32_t(value);
+}
+
+int32_t ParseMapPoint(const char* aText, TPoint& aOut) {
+    if (!aText) return 0;
+    const char* at = aText;
+    const auto blanks = [&at]() {
+        while (*at == ' ' || *at == '\t') ++at;
+    };
+    const auto number = [&at](int32_t& aValue) {
+        // strtod would take "inf", "nan" and hexadecimal forms: only a sign,
+        // digits and one decimal point are a number here.
+        const char* from = at;
+        if (*at == '+' || *at == '-') ++at;
+        int32_t digits = 0, points = 0;
+        for (; (*at >= '0' && *at <= '9') || *at == '.'; ++at) (*at == '.' ? points : digits) += 1;
+        if (digits == 0 || points > 1 || at - from > 40) return false;
+        const double v = std::strtod(std::string(from, at).c_str(), nullptr);
+        if (points ? !(v <= 360.0 && v >= -360.0) : !(v <= 1e9 && v >= -1e9)) return false;
+        aValue = int32_t(points ? v * 100000.0 + (v < 0 ? -0.5 : 0.5) : v);
+        return true;
+    };
+    TPoint point;
+    blanks();
+    if (!number(point.x)) return 0;
+    const char* afterFirst = at;
+    blanks();
+    if (*at == ',' || *at == ';') ++at;
+    blanks();
+    if (at == afterFirst || !number(point.y)) return 0;
+    blanks();
+    if (*at) return 0;
+    aOut = point;
+    return 1;
 }

@@ -6,6 +6,10 @@ set -u
 case_name=$1 navhost=$2 data=$3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# A copy of the demo data: what a run writes (map settings, stored places,
+# a saved route) stays out of the folder the other tests start from.
+cp -r "$data" "$work/demo-data" || { echo "FAIL: cannot copy $data"; exit 1; }
+data=$work/demo-data
 fail() { echo "FAIL: $*"; exit 1; }
 
 png_size() {  # prints "W H" of a PNG file

@@ -7,6 +7,10 @@ set -u
 navhost=$1 tracegen=$2 data=$3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# A copy of the demo data: what a run writes (map settings, stored places,
+# a saved route) stays out of the folder the other tests start from.
+cp -r "$data" "$work/demo-data" || { echo "FAIL: cannot copy $data"; exit 1; }
+data=$work/demo-data
 fail() { echo "FAIL: $*"; exit 1; }
 
 "$tracegen" "$data/Monaco" --from 7.4335,43.7445 --to 7.4375,43.7475 --speed 40 --noise 5 --seed 7 \

@@ -7,6 +7,10 @@ set -u
 navhost=$1 data=$2 png=$3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# A copy of the demo data: what a run writes (map settings, stored places,
+# a saved route) stays out of the folder the other tests start from.
+cp -r "$data" "$work/demo-data" || { echo "FAIL: cannot copy $data"; exit 1; }
+data=$work/demo-data
 fail() { echo "FAIL: $*"; exit 1; }
 
 out=$("$navhost" --headless --virtual-time --data "$data" --workdir "$work" --size 480x272 \

@@ -312,6 +312,22 @@ int32_t HasScreenClass(TGadgetId aNumber) {
     return FindGadgetRow(aNumber) && gClasses[aNumber].iConstructor ? 1 : 0;
 }
 
+namespace {
+constexpr int32_t KMaxStartActions = 8;
+TStartAction gStartActions[KMaxStartActions] = {};
+}  // namespace
+
+int32_t AddStartAction(TStartAction aAction) {
+    for (TStartAction& slot : gStartActions) {
+        if (slot == aAction) return 1;
+        if (!slot) {
+            slot = aAction;
+            return 1;
+        }
+    }
+    return 0;
+}
+
 void AddUserInterfaceScreenClasses() {
     gUiClassesAdded = true;
     AddScreenClass(CGenericQueryGadget::KGadgetNumber, &NewQuery);
@@ -412,6 +428,8 @@ void CGameGadgetController::ShowStartScreens(int32_t aStartMode) {
     if (iEnvironment->Features().IsEnabled(KFeatureMapAgeWarning) && (!tracker || tracker->GetSpeed() == 0)) open(289);
     if (words[4] == 2 && words[8] == 0) open(121);
     PushGadget(325, nullptr, KResultRelayout, 0);
+    for (TStartAction action : gStartActions)
+        if (action) action(*this, *iEnvironment);
 }
 
 namespace {

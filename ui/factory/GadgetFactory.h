@@ -36,6 +36,13 @@ int32_t HasScreenClass(TGadgetId aNumber);
 // factory does this itself before the first controller is made).
 void AddUserInterfaceScreenClasses();
 
+class CGameGadgetController;
+// Something a subsystem does once the start-up screens are shown (a plan
+// the desktop host asked for, say); run in the order added each time the
+// start-up screens are shown. At most eight; a ninth is refused (0).
+using TStartAction = void (*)(CGameGadgetController& aController, CGameEnvironment& aEnvironment);
+int32_t AddStartAction(TStartAction aAction);
+
 // The driving view's commands that start the chosen start-up screen.
 constexpr int32_t KCommandMainMenu = 77;
 constexpr int32_t KCommandMusicMenu = 80;

@@ -54,3 +54,43 @@ TEST(CoordinateText, TwoByteTextStopsAtOtherCharacters) {
     EXPECT_EQ(ParseCoordinate(cursor), 5100000);
     EXPECT_EQ(cursor, text + 4);
 }
+
+TEST(MapPointText, MapUnitsAndDegreesAndWhatIsRefused) {
+    struct TCase {
+        const char* iText;
+        int32_t iOk, iX, iY;
+    };
+    const TCase cases[] = {
+        {"743400,4374500", 1, 743400, 4374500},
+        {"743400;4374500", 1, 743400, 4374500},
+        {"743400 4374500", 1, 743400, 4374500},
+        {" 743400 , 4374500 ", 1, 743400, 4374500},
+        {"-1200,+300", 1, -1200, 300},
+        // Degrees when a number has a decimal point, to the nearest unit.
+        {"7.434,43.745", 1, 743400, 4374500},
+        {"-0.000004,1", 1, 0, 1},
+        {"-0.000006,1", 1, -1, 1},
+        {"7.43400,4374500", 1, 743400, 4374500},
+        // Refused: one number, letters, two points, a third number, ranges.
+        {"743400", 0, 0, 0},
+        {"", 0, 0, 0},
+        {",", 0, 0, 0},
+        {"743400,", 0, 0, 0},
+        {"7434x0,4374500", 0, 0, 0},
+        {"1.2.3,4", 0, 0, 0},
+        {"1,2,3", 0, 0, 0},
+        {"inf,1", 0, 0, 0},
+        {"0x10,1", 0, 0, 0},
+        {"361.0,1", 0, 0, 0},
+        {"2000000000,1", 0, 0, 0},
+        {"1,,2", 0, 0, 0},
+    };
+    for (const TCase& c : cases) {
+        TPoint point(-7, -7);
+        EXPECT_EQ(ParseMapPoint(c.iText, point), c.iOk) << c.iText;
+        if (c.iOk) EXPECT_EQ(point, TPoint(c.iX, c.iY)) << c.iText;
+        else EXPECT_EQ(point, TPoint(-7, -7)) << c.iText << ": the point is left as it was";
+    }
+    TPoint point;
+    EXPECT_EQ(ParseMapPoint(nullptr, point), 0);
+}

@@ -20,6 +20,7 @@ struct TRunOptions {
     int32_t iHeight = 272;
     int32_t iModel = 29;
     bool iMonaco = false;         // the demo map loaded
+    bool iIconPacks = false;      // the demo data's icon packs beside the main pack (every run has them now)
     std::string iMapFolder;       // else a compiled map folder loaded (a drawn map)
     std::string iNmea;            // the GPS source's text (empty: none)
     std::vector<std::pair<int32_t, int32_t>> iFeatures;  // feature, value before the layout

@@ -10,6 +10,10 @@ set -u
 navhost=$1 data=$2 png=$3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# A copy of the demo data: what a run writes (map settings, stored places,
+# a saved route) stays out of the folder the other tests start from.
+cp -r "$data" "$work/demo-data" || { echo "FAIL: cannot copy $data"; exit 1; }
+data=$work/demo-data
 fail() { echo "FAIL: $*"; exit 1; }
 
 # With a start position: without one the start asks for it through the main menu.
@@ -19,38 +23,10 @@ out=$("$navhost" --headless --virtual-time --data "$data" --workdir "$work" --st
 echo "$out"
 grep -qxF "Adding gadget CMovingMapGadget" "$work/err" || fail "the driving view was not built"
 grep -q "navhost: 60 frames run; the screen is in $png (480x272)" <<<"$out" || fail "no PNG report"
-python3 - "$png" <<'PY' || fail "the picture shows no map"
-import struct, sys, zlib
-data = open(sys.argv[1], 'rb').read()
-assert data[:8] == b'\x89PNG\r\n\x1a\n', 'not a PNG'
-pos, idat, width, height = 8, b'', 0, 0
-while pos < len(data):
-    length, kind = struct.unpack('>I4s', data[pos:pos + 8])
-    body = data[pos + 8:pos + 8 + length]
-    if kind == b'IHDR':
-        width, height, depth, colour = struct.unpack('>IIBB', body[:10])
-        assert depth == 8 and colour == 2, 'an 8-bit RGB picture is expected'
-    elif kind == b'IDAT':
-        idat += body
-    pos += 12 + length
-raw, stride, rows, prev = zlib.decompress(idat), width * 3, [], bytearray(width * 3)
-for y in range(height):
-    f, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-    for i in range(stride):
-        a = line[i - 3] if i >= 3 else 0
-        b, c = prev[i], prev[i - 3] if i >= 3 else 0
-        if f == 1: line[i] = (line[i] + a) & 255
-        elif f == 2: line[i] = (line[i] + b) & 255
-        elif f == 3: line[i] = (line[i] + (a + b) // 2) & 255
-        elif f == 4:
-            p = a + b - c
-            pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-            line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
-    rows.append(bytes(line))
-    prev = line
-def pixel(x, y):
-    r = rows[y]
-    return tuple(r[x * 3:x * 3 + 3])
+PYTHONPATH="$(dirname "$0")/../../support" python3 - "$png" <<'PY' || fail "the picture shows no map"
+import sys
+from png_pixels import read
+width, height, pixel = read(sys.argv[1])
 # The map area: the top 200 rows (the status bar takes the bottom 56).
 counts = {}
 for y in range(0, 200, 2):

@@ -10,6 +10,10 @@ set -u
 navhost=$1 data=$2 expected=$3 out=$4
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# A copy of the demo data: what a run writes (map settings, stored places,
+# a saved route) stays out of the folder the other tests start from.
+cp -r "$data" "$work/demo-data" || { echo "FAIL: cannot copy $data"; exit 1; }
+data=$work/demo-data
 fail() { echo "FAIL: $*"; exit 1; }
 
 pages="11 12 13 14 15 16 17 20 21 22 23 24 25 26 27 28 38 30 45 46 47 3 4 5 6 7 8 9 31 32 33 36 37 39 41 42 43 44"
