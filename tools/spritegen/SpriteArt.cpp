@@ -232,6 +232,19 @@ const std::map<std::string, TPictogram>& Pictograms() {
              p.Disc(27, 78, 10, KBlack);
              p.Disc(73, 78, 10, KBlack);
          }},
+        // A car seen from behind, as the 3D view shows the vehicle: body,
+        // rear window, tail lights, bumper and the two rear wheels.
+        {"car-rear", [](P& p, uint32_t c, uint32_t a) {
+             p.Rect(10, 70, 28, 94, KBlack, 2);
+             p.Rect(72, 70, 90, 94, KBlack, 2);
+             p.Poly({{4, 50}, {14, 40}, {24, 14}, {76, 14}, {86, 40}, {96, 50}, {96, 84}, {4, 84}}, a);
+             p.Poly({{28, 20}, {72, 20}, {80, 42}, {20, 42}}, 0x203040);
+             p.Rect(8, 52, 24, 62, KRed, 2);
+             p.Rect(76, 52, 92, 62, KRed, 2);
+             p.Rect(34, 58, 66, 66, KWhite);
+             p.Rect(4, 74, 96, 84, 0x666666);
+             (void)c;
+         }},
         {"truck", [](P& p, uint32_t c, uint32_t a) {
              p.Rect(6, 22, 62, 72, c);
              p.Poly({{62, 38}, {82, 38}, {94, 54}, {94, 72}, {62, 72}}, a);
