@@ -1,5 +1,7 @@
 #include "app/GameEnvironment.h"
 
+#include <new>
+
 #include <cstring>
 
 #include "DataCore/Database/Data.h"
@@ -7,8 +9,11 @@
 #include "app/environment/EnvironmentLook.h"
 #include "app/environment/EnvironmentSoundPacks.h"
 #include "app/environment/TripLogging.h"
+#include "app/environment/LaneGuidanceHost.h"
 #include "app/environment/LanePictureHost.h"
+#include "guidance/lanes/LaneInfoController.h"
 #include "app/environment/RoutePlanning.h"
+#include "routing/RouteBuilder.h"
 #include "tracking/GpsTracker.h"
 #include "app/environment/Services.h"
 #include "device/HostValues.h"
@@ -161,8 +166,16 @@ CGameEnvironment::~CGameEnvironment() {
     iServices.StoreLastPosition();
     delete iLook;  // its theme gives the main pack's groups back
     iLook = nullptr;
+    delete iLaneInfoController;
+    iLaneInfoController = nullptr;
+    delete iLaneGuidanceHost;
+    iLaneGuidanceHost = nullptr;
     delete iLanePictures;
     iLanePictures = nullptr;
+    // The route builder outlives the junction pictures: it lets them go.
+    if (CRouteBuilder* builder = GetRouteBuilder()) builder->SetImageInstructionBuilder(0, nullptr);
+    delete iJunctionImages;
+    iJunctionImages = nullptr;
     delete iLanePictureHost;
     iLanePictureHost = nullptr;
     // The voice goes first: it unloads its pack from the device links.
@@ -260,6 +273,14 @@ void CGameEnvironment::CreateLanePictures() {
     if (!iFeatures.IsEnabled(KFeaturePictureLaneInfo) || iLanePictures) return;
     if (!iLanePictureHost) iLanePictureHost = new TEnvironmentLanePictureHost(*this);
     if (iLanePictureHost) iLanePictures = new CLanePictureOverlay(*iLanePictureHost);
+    if (iLanePictures && !iJunctionImages) iJunctionImages = new (std::nothrow) TEnvironmentJunctionImages(*this);
+}
+
+CLaneInfoController* CGameEnvironment::GetLaneInfoController() {
+    if (iLaneInfoController) return iLaneInfoController;
+    if (!iLaneGuidanceHost) iLaneGuidanceHost = new (std::nothrow) TEnvironmentLaneGuidanceHost(*this);
+    if (iLaneGuidanceHost) iLaneInfoController = new (std::nothrow) CLaneInfoController(*iLaneGuidanceHost);
+    return iLaneInfoController;
 }
 
 void CGameEnvironment::StartUp() {

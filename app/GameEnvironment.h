@@ -35,6 +35,9 @@ class MLocationHouseNumbers;
 class MMapShapeReader;
 class MScreenMap;
 class TEnvironmentLanePictureHost;
+class CLaneInfoController;
+class TEnvironmentLaneGuidanceHost;
+class TEnvironmentJunctionImages;
 class CNameFinder;
 class CPerspective;
 class CInfoForScript;
@@ -244,6 +247,15 @@ public:
     // hands it that map's junction-view files.
     CLanePictureOverlay* LanePictures() { return iLanePictures; }
     void CreateLanePictures();
+    // The route builder's stage that finds the junction pictures of a
+    // route's instructions: null unless the picture overlay exists.
+    TEnvironmentJunctionImages* JunctionImages() { return iLanePictures ? iJunctionImages : nullptr; }
+    // Lane guidance (the lane panel and the pictured junction view): made
+    // on first use, null when it cannot be made (the next call tries again).
+    CLaneInfoController* GetLaneInfoController();
+    // The three-letter code of the country the open map gives a point:
+    // false when no map is open or the point lies on nothing of it.
+    bool MapCountryOfPoint(const TPoint& aPoint, Tdes& aCode);
     CMapPatchManager* MapPatchManager() { return iPatchManager; }
     // Rewrites the per-map settings of every installed map with the per-map
     // values cleared, then reloads those of the open map.
@@ -509,9 +521,6 @@ private:
     // The country test of the zone check: whether aPoint lies in the country
     // of aCode, by the open map (and the point-to-country cache).
     bool IsPointInCountry(const Tdes& aCode, const TPoint& aPoint, int32_t aCache);
-    // The three-letter code of the country the open map gives aPoint: false
-    // when no map is open or the point lies on nothing of it.
-    bool MapCountryOfPoint(const TPoint& aPoint, Tdes& aCode);
     // Commits a pending change of the settings' car-symbol record and marks
     // the symbol changed when the record names none.
     void CommitCarSymbol();
@@ -586,6 +595,9 @@ private:
     MLocationHouseNumbers* iMapHouseNumbers = nullptr;
     TEnvironmentLanePictureHost* iLanePictureHost = nullptr;
     CLanePictureOverlay* iLanePictures = nullptr;
+    TEnvironmentJunctionImages* iJunctionImages = nullptr;
+    TEnvironmentLaneGuidanceHost* iLaneGuidanceHost = nullptr;
+    CLaneInfoController* iLaneInfoController = nullptr;
     CEnvironmentPlanning* iPlanning = nullptr;
     CRouteSettings iRouteSettings;
     TRouteProfile iRouteProfile;  // the route-profile record the settings take at every map load

@@ -23,6 +23,8 @@
 #include "foundation/active/Errors.h"
 #include "foundation/active/Memory.h"
 #include "render/overlays/LanePictureOverlay.h"
+#include "app/environment/LaneGuidanceHost.h"
+#include "guidance/lanes/LaneInfoController.h"
 #include "routing/Avoid.h"
 #include "app/LocationListFiles.h"
 #include "search/NameFinder.h"
@@ -238,7 +240,14 @@ int32_t CGameEnvironment::LoadMap(const Tdes& aName, int32_t aIndex) {
         junctionViews.iMapId = iMapId;
         junctionViews.iMapValue = iMapValue;
         iLanePictures->Open(junctionViews);
+        if (iJunctionImages) {
+            auto* reader = static_cast<TJunctionViewReader*>(iLanePictures->Builder().Reader());
+            iJunctionImages->Builder().SetFile(reader ? reader->File() : nullptr);
+        }
     }
+    // A new map: what lane guidance showed of the old one goes.
+    if (iLaneInfoController && (iFeatures.Value(KFeatureSimpleLaneInfo) || iFeatures.Value(KFeatureComplexJunctionView)))
+        iLaneInfoController->ResetJunctionView();
     if (iSettingsService) iSettingsService->LoadSettings();
     SetSettingsWord(KWordMapLoaded, 1);
     LoadMapSettings(1);

@@ -79,6 +79,16 @@ inline std::vector<uint8_t> Damaged(std::vector<uint8_t> aFile, const uint8_t* a
     return aFile;
 }
 
+// The same with the damage landing past the file's first quarter (its
+// headers): positions are counted from there.
+inline std::vector<uint8_t> DamagedPastQuarter(std::vector<uint8_t> aFile, const uint8_t* aData, size_t aSize) {
+    const size_t skip = aFile.size() / 4;
+    std::vector<uint8_t> body = Damaged(std::vector<uint8_t>(aFile.begin() + long(skip), aFile.end()), aData, aSize);
+    aFile.resize(skip);
+    aFile.insert(aFile.end(), body.begin(), body.end());
+    return aFile;
+}
+
 inline std::string Damaged(const std::string& aText, const uint8_t* aData, size_t aSize) {
     const std::vector<uint8_t> bytes = Damaged(std::vector<uint8_t>(aText.begin(), aText.end()), aData, aSize);
     return std::string(bytes.begin(), bytes.end());

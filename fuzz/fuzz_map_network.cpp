@@ -7,19 +7,13 @@
 // fuzz-runs: 300
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "DataCore/Database/Data.h"
-#include "DataCore/Database/blocks/FreeMemory.h"
-#include "DataCore/Database/blocks/MemBlockPool.h"
 #include "DataCore/Database/records/Lines.h"
 #include "foundation/text/Tdes.h"
-#include "fuzz/FuzzFiles.h"
-#include "search/NameFinder.h"
-#include "tools/mapwriter/FixtureMap.h"
+#include "fuzz/FuzzMaps.h"
 
 namespace {
 
@@ -41,32 +35,12 @@ const char KWays[] =
     "fk service\n"
     "km track surface=gravel\n";
 
-const char* const KFiles[] = {"cnode.dat", "cline.dat", "cname.dat"};
-
-struct TBase {
-    std::string iFolder;
-    std::vector<uint8_t> iFiles[3];
-};
-
-std::vector<uint8_t> Bytes(const std::string& aPath) {
-    std::ifstream in(aPath, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // Opens the map and reads every node with all it leads to: the number of
 // lines read, or -1 when the map does not open.
 int32_t ReadAll(const std::string& aFolder, uint32_t aVariant) {
-    SetFreeMemorySource([]() -> int64_t { return 64 << 20; });
-    CMemBlockPool pool;
-    if (pool.Init() != 0) return -1;
-    InstallNameSearchPlaces();
-    CData data(nullptr, &pool, nullptr, 0);
-    Tbuf<MaxPathLength> path;
-    path.CopyZ((aFolder + "/").c_str());
-    if (data.Open(path, 300, 1, 1, Tbuf<8>("")) != 0) {
-        data.CloseMap();
-        return -1;
-    }
+    fuzz::TOpenedMap map(aFolder);
+    if (!map.IsOpen()) return -1;
+    CData& data = map.Data();
     int32_t lines = 0;
     const int32_t nodes = int32_t(data.NodeCount());
     for (int32_t id = -1; id <= nodes && id < 200; ++id) {
@@ -104,18 +78,12 @@ int32_t ReadAll(const std::string& aFolder, uint32_t aVariant) {
         if (type == 5 || type == 7 || type == 8)
             for (int32_t k = n - 1; k >= 0; --k) data.ReleaseLineBuffers(tail[k]);
     }
-    data.CloseMap();
     return lines;
 }
 
-const TBase& Base() {
-    static const TBase base = [] {
-        TBase b;
-        b.iFolder = fuzz::ScratchPath("map");
-        mapwriter::TFixtureMap map;
-        std::string error;
-        fuzz::ExpectBase(mapwriter::CompileFixtureMap(KGrid, KWays, b.iFolder, map, error), error.c_str());
-        for (int32_t f = 0; f < 3; ++f) b.iFiles[f] = Bytes(b.iFolder + "/" + KFiles[f]);
+const fuzz::TCompiledMap& Base() {
+    static const fuzz::TCompiledMap base = [] {
+        fuzz::TCompiledMap b = fuzz::CompileDrawnMap(KGrid, KWays, {"cnode.dat", "cline.dat", "cname.dat"});
         fuzz::ExpectBase(!b.iFiles[0].empty() && !b.iFiles[1].empty() && ReadAll(b.iFolder, 0) >= 2 * 12,
                          "compiled map");
         return b;
@@ -126,19 +94,8 @@ const TBase& Base() {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
-    const TBase& base = Base();
+    const fuzz::TCompiledMap& base = Base();
     const uint8_t choice = aSize > 0 ? aData[0] : 0;
-    const int32_t file = choice % 3;
-    // The damage lands past the file's header: positions are counted from
-    // a quarter into the file.
-    std::vector<uint8_t> bytes = base.iFiles[file];
-    const size_t skip = bytes.size() / 4;
-    std::vector<uint8_t> body(bytes.begin() + long(skip), bytes.end());
-    body = fuzz::Damaged(body, aData, aSize);
-    bytes.resize(skip);
-    bytes.insert(bytes.end(), body.begin(), body.end());
-    fuzz::WriteFile(base.iFolder + "/" + KFiles[file], bytes);
-    ReadAll(base.iFolder, choice >> 2);
-    fuzz::WriteFile(base.iFolder + "/" + KFiles[file], base.iFiles[file]);
+    base.ReadDamaged(choice % 3, aData, aSize, [&] { ReadAll(base.iFolder, choice >> 2); });
     return 0;
 }

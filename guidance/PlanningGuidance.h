@@ -40,6 +40,8 @@ public:
     }
     int32_t InstructionCount() override { return iList.Count(); }
     CInstructions& List() { return iList; }
+    // The instructions of the route being built, until they are committed.
+    CInstructionBuilder& Building() { return iBuilder; }
 
 private:
     class TProgress : public MInstructionProgress {

@@ -179,6 +179,15 @@ public:
     int32_t CollectShapePoints(const TLineRec& aLine, int32_t aLimit, TPoint* aPoints, int32_t* aCount) override;
     int32_t FollowPathAttribute(const TNodeRec& aNode, int32_t aOtherNode) override;
     int32_t GetRoadDisplayName(const TNodeRec& aNode, std::string& aOut) override;
+    int32_t ReadLaneInfo(const TNodeRec& aNode, int32_t aOtherNode, TLineRec& aOut, TLaneInfo* aTable) override;
+    int32_t FindCitiesAhead(const TPoint& aPoint, int32_t aHeading, int32_t aRadius, int32_t aHalfAngle,
+                            CSimpleArray<TAreaCityInfo>& aOut) override {
+        return FindPlacesAhead(aPoint, aHeading, aRadius, aHalfAngle, aOut);
+    }
+    int32_t GetAreaFaceShares(const TRect& aBox, CSimpleArray<TAreaFaceInfo>& aOut) override {
+        const TPoint corners[2] = {TPoint(aBox.left, aBox.top), TPoint(aBox.right, aBox.bottom)};
+        return GetAreaShares(corners, aOut);
+    }
 
     // Regions and driving side of the open map (Regions.cpp).
     TMapRegionContext RegionContext() const;

@@ -1,8 +1,11 @@
 #include "app/environment/LanePictureHost.h"
 
+#include <new>
 #include <vector>
 
 #include "app/GameEnvironment.h"
+#include "app/environment/LaneGuidanceHost.h"
+#include "guidance/JunctionViewFile.h"
 #include "app/environment/RouteDrawSource.h"
 #include "render/renderer/MapSourceViews.h"
 #include "routing/RouteStream.h"
@@ -13,6 +16,23 @@ namespace {
 constexpr int32_t KWordNightMode = 386;
 
 } // namespace
+
+TEnvironmentLanePictureHost::TEnvironmentLanePictureHost(CGameEnvironment& aEnvironment)
+    : iEnvironment(aEnvironment), iTracker(new (std::nothrow) TEnvironmentJunctionTracker(aEnvironment)) {}
+
+TEnvironmentLanePictureHost::~TEnvironmentLanePictureHost() { delete iTracker; }
+
+MJunctionTracker* TEnvironmentLanePictureHost::Tracker() {
+    return iTracker && iEnvironment.GetGpsTracker() ? iTracker : nullptr;
+}
+
+MJunctionViewReader* TEnvironmentLanePictureHost::CreateReader(const TJunctionViewArgs& aArgs) {
+    CJunctionViewFile* file = CJunctionViewFile::Open(aArgs.iFolder);
+    if (!file) return nullptr;
+    auto* reader = new (std::nothrow) TJunctionViewReader(file);
+    if (!reader) delete file;
+    return reader;
+}
 
 bool TEnvironmentLanePictureHost::IsMapOpen() { return iEnvironment.HasMap(); }
 

@@ -1,7 +1,7 @@
 // What the junction picture and sign overlay reads of the environment: the
-// open map, night mode, fonts, distance texts and the route's lines. The
-// tracker and the junction-view file reader come from their subsystems;
-// until those exist there is neither, and the overlay has nothing to show.
+// open map, night mode, fonts, distance texts, the route's lines, the
+// drive along the route and the map's junction-view files
+// (LaneGuidanceHost.h).
 #pragma once
 #include <cstdint>
 
@@ -11,12 +11,13 @@ class CGameEnvironment;
 
 class TEnvironmentLanePictureHost : public MLanePictureHost {
 public:
-    explicit TEnvironmentLanePictureHost(CGameEnvironment& aEnvironment) : iEnvironment(aEnvironment) {}
+    explicit TEnvironmentLanePictureHost(CGameEnvironment& aEnvironment);
+    ~TEnvironmentLanePictureHost() override;
 
     bool IsMapOpen() override;
     bool IsNight() override;
-    MJunctionTracker* Tracker() override { return nullptr; }
-    MJunctionViewReader* CreateReader(const TJunctionViewArgs&) override { return nullptr; }
+    MJunctionTracker* Tracker() override;
+    MJunctionViewReader* CreateReader(const TJunctionViewArgs& aArgs) override;
     bool RouteLineToNext(int32_t aRouteIndex, TLaneLine& aOut) override;
     int32_t DistanceAlongLine(const TLaneLine& aLine, const TPoint& aPoint) override;
     const CSpriteFont* Font(int32_t aSize) override;
@@ -24,4 +25,5 @@ public:
 
 private:
     CGameEnvironment& iEnvironment;
+    MJunctionTracker* iTracker = nullptr;  // owned
 };

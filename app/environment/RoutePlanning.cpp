@@ -1,5 +1,8 @@
 #include "app/environment/RoutePlanning.h"
 
+#include "app/environment/LaneGuidanceHost.h"
+#include "render/overlays/LanePictureOverlay.h"
+
 #include <new>
 #include <string>
 
@@ -241,6 +244,12 @@ int32_t CEnvironmentPlanning::RestoreRoute(int32_t aSpeedScale) {
 }
 
 MRouteMap* CEnvironmentPlanning::Map() { return iMap && iMap->IsOpen() ? iMap : nullptr; }
+
+MJunctionImages* CEnvironmentPlanning::Images() {
+    TEnvironmentJunctionImages* images = iEnvironment.JunctionImages();
+    CLanePictureOverlay* overlay = iEnvironment.LanePictures();
+    return images && overlay && overlay->HasContent() ? images : nullptr;
+}
 
 MPlanningTracker* CEnvironmentPlanning::Tracker() { return iEnvironment.GetGpsTracker() ? &iTracker : nullptr; }
 

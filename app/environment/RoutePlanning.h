@@ -130,6 +130,7 @@ public:
     CPlanningHandler& Handler() { return iHandler; }
     CRouteRePlanner& RePlannerObject() { return *iRePlanner; }
     CInstructions& Instructions() { return iGuidance->List(); }
+    CGuidanceForPlanning& GuidanceForPlanning() { return *iGuidance; }
     CRouteStream& RouteStream() { return iStream; }
     CStreamedRouteBuilderDelegate& StreamDelegate() { return iStreamDelegate; }
     MTrackerPlanning& ForTracker() { return iForTracker; }
@@ -153,6 +154,8 @@ public:
     TRouteSearchSettings* SearchSettings() override { return &iSearch; }
     MPlanningTracker* Tracker() override;
     MRouteGuidance* Guidance() override { return iGuidance.get(); }
+    // The junction pictures' stage when the map has junction views.
+    MJunctionImages* Images() override;
     CRouteRePlanner* RePlanner() override { return iRePlanner.get(); }
     int32_t SettingsWord(int32_t aWord) override;
     void SetSettingsWord(int32_t aWord, int32_t aValue) override;

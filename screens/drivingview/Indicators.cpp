@@ -51,11 +51,10 @@ int32_t BitCount(int32_t aBits) {
 
 // ---- what covers the map ---------------------------------------------------------------------------
 
-// The lane-guidance controller (lanes, picture lanes and complex-junction
-// views) answers these; until the view holds one, nothing covers the map.
-int32_t CMovingMapGadget::IsLaneGuidanceShown() { return 0; }
+// The lane-guidance controller answers whether the lane panel or the
+// complex-junction view is shown (MovingMapLanes.cpp); picture lanes are not
+// held yet: they never cover the map.
 int32_t CMovingMapGadget::IsPictureLaneShown() { return 0; }
-int32_t CMovingMapGadget::IsComplexJunctionShown() { return 0; }
 
 int32_t CMovingMapGadget::HasMessageIndicator() {
     // No message box is kept in this build.

@@ -214,7 +214,7 @@ void CMovingMapGadget::Update() {
                                           GetHotspot(KPanelTouch).iLeft + 1, GetHotspot(KPanelTouch).iTop + 1));
         }
         SetUpPass();
-        // Lane guidance: the lane controller is updated here for this pass.
+        UpdateLaneGuidance();
         if (iMapHidden) {
             iMapTimer.Stop();
             Invalidate();

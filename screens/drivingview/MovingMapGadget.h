@@ -272,6 +272,10 @@ public:
     void StopMapPass();
     int32_t UpdateTrafficBarState();
     int32_t IsMapHidden();
+    // Lane guidance (MovingMapLanes.cpp): the controller's pass with each
+    // map pass, when the lane panel or the junction view is wanted and the
+    // views are available (whether each is to be shown now: below).
+    void UpdateLaneGuidance();
     // Layout helpers (MovingMapLayout.cpp).
     TRect GetButtonRect(const TRect& aArea, int32_t aKind);
     TRect GetVolumeAreaRect(const TRect& aArea, int32_t aWithLabel, int32_t aSecond);
@@ -451,9 +455,9 @@ public:
     void ShowWarningPanel();
     void RestoreZoomButtons();
     void DrawWarningDistance(const TRect& aBox, int32_t aDistance);
-    int32_t IsLaneGuidanceShown();
+    int32_t IsLaneGuidanceShown();     // MovingMapLanes.cpp
     int32_t IsPictureLaneShown();
-    int32_t IsComplexJunctionShown();
+    int32_t IsComplexJunctionShown();  // MovingMapLanes.cpp
     int32_t HasMessageIndicator();
     int32_t IsCameraReportOffered();
     // A warning is active (the warning panel's values are shown).

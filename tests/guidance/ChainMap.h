@@ -138,6 +138,11 @@ public:
         aOut.clear();
         return 0;
     }
+    int32_t ReadLaneInfo(const TNodeRec&, int32_t, TLineRec&, TLaneInfo*) override { return 0; }
+    int32_t FindCitiesAhead(const TPoint&, int32_t, int32_t, int32_t, CSimpleArray<TAreaCityInfo>&) override {
+        return 0;
+    }
+    int32_t GetAreaFaceShares(const TRect&, CSimpleArray<TAreaFaceInfo>&) override { return 0; }
 
 private:
     int32_t Index(int32_t aId) const {

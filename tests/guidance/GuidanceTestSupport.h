@@ -247,6 +247,16 @@ public:
     int32_t GetRoadDisplayName(const TNodeRec& aNode, std::string& aOut) override {
         return iMap.GetRoadDisplayName(aNode, aOut);
     }
+    int32_t ReadLaneInfo(const TNodeRec& aNode, int32_t aOther, TLineRec& aOut, TLaneInfo* aTable) override {
+        return iMap.ReadLaneInfo(aNode, aOther, aOut, aTable);
+    }
+    int32_t FindCitiesAhead(const TPoint& aPoint, int32_t aHeading, int32_t aRadius, int32_t aHalfAngle,
+                            CSimpleArray<TAreaCityInfo>& aOut) override {
+        return iMap.FindCitiesAhead(aPoint, aHeading, aRadius, aHalfAngle, aOut);
+    }
+    int32_t GetAreaFaceShares(const TRect& aBox, CSimpleArray<TAreaFaceInfo>& aOut) override {
+        return iMap.GetAreaFaceShares(aBox, aOut);
+    }
 
 private:
     MGuidanceMap& iMap;

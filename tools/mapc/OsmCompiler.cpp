@@ -207,6 +207,8 @@ public:
         if (way.iPoints.size() < 2) return;
         iWayNumbers[aWay.positive_id()] = iBuilder.AddWay(way);
         ++(way.iClass >= 9 ? iReport.iFerryWays : iReport.iRoadWays);
+        if (way.iLaneTags > 0) ++iReport.iLaneWays;
+        if (way.iLaneTags < 0) ++iReport.iLaneTagsLeftOut;
     }
 
     // An area of a multipolygon relation: a face per outer ring, with the

@@ -41,6 +41,8 @@ struct TCompileReport {
     int64_t iCutAreas = 0;            // areas cut by the extract's border that became faces
     int64_t iSeaFaces = 0;            // faces of the sea, built from the coastline
     int64_t iOpenChains = 0;          // area, coastline and country chains ending inside the extract: left out
+    int64_t iLaneWays = 0;            // roads whose lane tags became lanes
+    int64_t iLaneTagsLeftOut = 0;     // roads whose lane tags could not be used (the lanes left out)
     // Turn restrictions (type=restriction relations for cars): one for each
     // from-way of a relation. Those whose members are not all roads of the
     // map (a way that is no road or lies outside the extract, a via node no

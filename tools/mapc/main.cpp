@@ -54,6 +54,10 @@ int main(int argc, char** argv) {
               << m.iHousesNoStreet << " without a street of the map, " << m.iHousesTooFar << " too far from it, "
               << m.iHousesNoNumber + m.iHousesNotCarried << " not stored), " << m.iPois << " points of interest; " << m.iBytes << " bytes in "
               << report.iMilliseconds << " ms\n";
+    if (report.iLaneWays || report.iLaneTagsLeftOut)
+        std::cout << "mapc: lanes: " << report.iLaneWays << " roads with lanes on " << m.iLaneLines << " lines, "
+                  << m.iLaneConnections << " lane connections; " << report.iLaneTagsLeftOut
+                  << " roads whose lane tags could not be used\n";
     const std::string restrictions = mapc::RestrictionSummary(report);
     if (!restrictions.empty()) std::cout << "mapc: " << restrictions << "\n";
     if (report.iCutAreas || report.iSeaFaces || report.iOpenChains || report.iCutCountries || report.iOpenCountries)

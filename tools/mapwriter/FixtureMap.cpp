@@ -208,6 +208,17 @@ bool CompileFixtureMap(const std::string& aGrid, const std::string& aWays, const
         // A form of way that no OpenStreetMap tag gives (a motorway's parallel
         // road, form 5) is drawn as "form=5".
         if (road && tags.count("form")) way.iForm = std::atoi(tags["form"].c_str());
+        // Lane tags the compiler would leave out are a fault of the drawing.
+        if (road && way.iLaneTags < 0) return fail("lane tags that cannot be used");
+        // The junction views of a pictured junction, which no OpenStreetMap
+        // tag gives: "junction_view=0" or, with the view that follows on,
+        // "junction_view=0,5".
+        if (road && tags.count("junction_view")) {
+            const std::string& views = tags["junction_view"];
+            const size_t comma = views.find(',');
+            way.iJunctionViews[0] = std::atoi(views.substr(0, comma).c_str());
+            if (comma != std::string::npos) way.iJunctionViews[1] = std::atoi(views.substr(comma + 1).c_str());
+        }
         const int32_t areaKind = FaceKindFromTags(lookup);
         if (!road && areaKind >= 0) {
             // An area: its letters are the outline.

@@ -20,6 +20,7 @@
 #include "tools/mapwriter/HouseNumberWriter.h"
 #include "tools/mapwriter/HouseRanges.h"
 #include "tools/mapwriter/HuffmanWriter.h"
+#include "tools/mapwriter/Lanes.h"
 #include "tools/mapwriter/LineWriter.h"
 #include "tools/mapwriter/MapAssembly.h"
 #include "tools/mapwriter/MapInfoWriter.h"
@@ -55,6 +56,9 @@ constexpr uint32_t KWideWayFlags = KWayUnpaved | KWayAccessOnly;
 constexpr uint32_t KFeaturePointLevels = 0x800u;
 // A profile speed per line (the source's speed limits).
 constexpr uint32_t KFeatureProfileSpeeds = 0x200u;
+// Lane tables in the line records (Lanes.h), with both junction-view ids.
+constexpr uint32_t KFeatureJunctionLanes = 0x10000000u;
+constexpr uint32_t KExtraSecondJunctionValue = 0x40000000u;
 constexpr int32_t KLowestLevel = -1, KHighestLevel = 16;
 
 // Of two levels the one farther from the ground; of a bridge and a tunnel
@@ -237,6 +241,34 @@ struct THouseSectionCodes {
         aDesc.iHuffmanTables[EHouseNumberFlagsTable] = iFlags.TableBytes();
         aDesc.iHuffmanTables[EHouseNumberStartTable] = iStart.TableBytes();
         aDesc.iHuffmanTables[EHouseNumberEndTable] = iEnd.TableBytes();
+    }
+};
+
+// The five codes of the junction-lane sections.
+struct TLaneSectionCodes {
+    THuffmanCode iCount, iFrom, iTo, iValue, iExtra;
+    static std::vector<uint32_t> OrZero(const std::vector<uint32_t>& aSymbols) {
+        return aSymbols.empty() ? std::vector<uint32_t>{0} : aSymbols;
+    }
+    explicit TLaneSectionCodes(const TLineSymbols& aSymbols)
+        : iCount(CodeForSymbols(OrZero(aSymbols.iJunctionLaneCount))),
+          iFrom(CodeForSymbols(OrZero(aSymbols.iJunctionLaneFrom))),
+          iTo(CodeForSymbols(OrZero(aSymbols.iJunctionLaneTo))),
+          iValue(CodeForSymbols(OrZero(aSymbols.iJunctionLaneValue))),
+          iExtra(CodeForSymbols(OrZero(aSymbols.iJunctionLaneExtra))) {}
+    void Use(TLineCodes& aCodes) const {
+        aCodes.iJunctionLaneCount = &iCount;
+        aCodes.iJunctionLaneFrom = &iFrom;
+        aCodes.iJunctionLaneTo = &iTo;
+        aCodes.iJunctionLaneValue = &iValue;
+        aCodes.iJunctionLaneExtra = &iExtra;
+    }
+    void Put(TMapInfoDesc& aDesc) const {
+        aDesc.iHuffmanTables[EJunctionLaneCountTable] = iCount.TableBytes();
+        aDesc.iHuffmanTables[EJunctionLaneFromTable] = iFrom.TableBytes();
+        aDesc.iHuffmanTables[EJunctionLaneToTable] = iTo.TableBytes();
+        aDesc.iHuffmanTables[EJunctionLaneValueTable] = iValue.TableBytes();
+        aDesc.iHuffmanTables[EJunctionLaneExtraTable] = iExtra.TableBytes();
     }
 };
 
@@ -504,7 +536,12 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
     const bool wideFlags =
         std::any_of(iWays.begin(), iWays.end(), [](const TWayDesc& aWay) { return (aWay.iFlags & KWideWayFlags) != 0; });
     if (wideFlags && !connectorFlags) features |= KFeatureLineFlagsTable;
-    const bool flagsTable = connectorFlags || wideFlags;
+    // Lane tables hang off a flag beyond the class word's bits.
+    const bool lanes = std::any_of(iWays.begin(), iWays.end(), [](const TWayDesc& aWay) {
+        return !aWay.iLanes[0].empty() || !aWay.iLanes[1].empty();
+    });
+    if (lanes) features |= KFeatureJunctionLanes;
+    const bool flagsTable = connectorFlags || wideFlags || lanes;
     // Profile speeds when a way has one (a speed limit, a ferry's timetable).
     const bool profileSpeeds = std::any_of(iWays.begin(), iWays.end(), [](const TWayDesc& aWay) {
         return aWay.iProfileSpeed > 0 && aWay.iClass <= 10;
@@ -839,6 +876,34 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
         nodesOfWay.push_back(b);
     }
     AddTurnRestrictions(iRestrictions, wayNodes, iNodeOfPoint, lists, iStats, iRestrictionResults);
+    if (lanes) {
+        std::vector<TLaneLine> laneLines;
+        std::vector<size_t> lastLineOfWay(iWays.size(), SIZE_MAX), firstLineOfWay(iWays.size(), SIZE_MAX);
+        for (size_t l = 0; l < lines.size(); ++l) {
+            const size_t w = size_t(lines[l].iWay);
+            if (firstLineOfWay[w] == SIZE_MAX) firstLineOfWay[w] = l;
+            lastLineOfWay[w] = l;
+        }
+        for (size_t l = 0; l < lines.size(); ++l) {
+            const TRawLine& raw = lines[l];
+            const std::vector<int32_t>& pts = raw.iPoints;
+            TLaneLine lane;
+            lane.iWay = raw.iWay;
+            lane.iNode[0] = nodeOfItem[size_t(itemOfPoint[size_t(pts.front())])];
+            lane.iNode[1] = nodeOfItem[size_t(itemOfPoint[size_t(pts.back())])];
+            lane.iEnd[0] = iPoints[size_t(pts.front())];
+            lane.iEnd[1] = iPoints[size_t(pts.back())];
+            lane.iNext[0] = iPoints[size_t(pts[1])];
+            lane.iNext[1] = iPoints[size_t(pts[pts.size() - 2])];
+            lane.iWayStart = firstLineOfWay[size_t(raw.iWay)] == l;
+            lane.iWayEnd = lastLineOfWay[size_t(raw.iWay)] == l;
+            laneLines.push_back(lane);
+        }
+        TLaneStats laneStats;
+        AddLaneTables(iWays, laneLines, lists, laneStats);
+        iStats.iLaneLines = laneStats.iLines;
+        iStats.iLaneConnections = laneStats.iConnections;
+    }
     int64_t total = 0;
     WriteHouseNumbers(lists, features, aFolder, total);
     std::vector<TNodeTail> tails(static_cast<size_t>(nodeCount));
@@ -858,7 +923,8 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
     codes.iFeatures = features;
     // Both groups of turn-restriction codes, so that a search in either
     // direction meets every restriction.
-    codes.iExtraFlags = KExtraSecondTurnCodes;
+    const uint32_t extraFlags = KExtraSecondTurnCodes | (lanes ? KExtraSecondJunctionValue : 0u);
+    codes.iExtraFlags = extraFlags;
     codes.iNameIdBits = nameIdBits;
     codes.iRoadNumberIdBits = roadNumberIdBits;
     codes.iNodeIdBits = std::max(1, BitsFor(uint64_t(nodeCount)));
@@ -885,6 +951,8 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
     if (flagsTable) codes.iLineFlags = &lineFlags;
     const THouseSectionCodes houseCodes(symbols);
     houseCodes.Use(codes);
+    const TLaneSectionCodes laneCodes(symbols);
+    if (lanes) laneCodes.Use(codes);
     auto codeOf = [](const std::vector<uint32_t>& aSymbols) {
         return CodeForSymbols(aSymbols.empty() ? std::vector<uint32_t>{0} : aSymbols);
     };
@@ -907,7 +975,7 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
     TMapInfoDesc desc;
     desc.iVersion = iOptions.iVersion;
     desc.iFeatures = features;
-    desc.iExtraFlags = KExtraSecondTurnCodes;
+    desc.iExtraFlags = extraFlags;
     desc.iWord[1] = nameIdBits;
     desc.iWord[4] = codes.iLengthEscapeBits;
     desc.iWord[5] = codes.iTurnCodeEscapeBits;
@@ -943,6 +1011,7 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
         desc.iHuffmanTables[EPointAttrRunTable] = attrRun.TableBytes();
     }
     if (iOptions.iVersion < 790) houseCodes.Put(desc);
+    if (lanes) laneCodes.Put(desc);
 
     for (int32_t i = 0; i < 4; ++i) desc.iTables.iMapRect[i] = rect[i];
     std::copy(std::begin(index.iHeader), std::end(index.iHeader), desc.iTables.iIndexHeader);

@@ -61,6 +61,19 @@ struct TWayDesc {
     std::vector<TNameText> iNames;  // first = the main name; more make a name group
     std::string iRoadNumber;        // "A8", empty none
     int64_t iSourceId = 0;          // the source's way id, for messages
+    // Lanes, for each direction of travel (0 along the point order, 1
+    // against it): one entry a lane, left to right as the driver sees them,
+    // each the arrow bits of its markings (Lanes.h; 0: no markings given).
+    // No entries: no lanes that way. Every line of the way carries them;
+    // at the way's end in a direction the arrows become connections to the
+    // roads that leave there.
+    std::vector<uint32_t> iLanes[2];
+    // What became of the source's lane tags: 0 none, 1 read, -1 left out
+    // (unknown values, counts that disagree, more than 64 lanes).
+    int32_t iLaneTags = 0;
+    // The junction-view ids its lines carry for lane guidance's pictured
+    // junction view (-1 none; drawn maps only, OpenStreetMap has none).
+    int32_t iJunctionViews[2] = {-1, -1};
 };
 
 // A place node (city, town, district): a node of class 4 (largest) to 12.
@@ -188,6 +201,10 @@ struct TMapBuildStats {
     int32_t iRestrictionsNotJoined = 0;  // the members do not meet end to end at nodes of the map
     int32_t iRestrictionsTooLong = 0;    // the path needs more than 8 steps, or a line index a code cannot name
     int32_t iRestrictionsNodeFull = 0;   // a line list would carry more codes than a reader keeps
+    // Lanes (Lanes.h): line records that carry a lane table, and the
+    // connections of their lanes to the roads beyond.
+    int32_t iLaneLines = 0;
+    int32_t iLaneConnections = 0;
     int64_t iBytes = 0;         // size of all files written
 };
 

@@ -1,4 +1,5 @@
 #include "tools/mapwriter/OsmTags.h"
+#include "tools/mapwriter/Lanes.h"
 
 #include <cctype>
 #include <cmath>
@@ -274,6 +275,9 @@ int32_t VerticalLevel(const TTagLookup& aTags) {
 bool WayFromTags(const TTagLookup& aTags, const std::string& aLanguage, TWayDesc& aOut) {
     aOut.iDuration = 0;
     aOut.iVerticalLevel = 0;
+    aOut.iLanes[0].clear();
+    aOut.iLanes[1].clear();
+    aOut.iLaneTags = 0;
     const int32_t ferry = FerryClassFromTags(aTags);
     if (ferry >= 0) return FerryFromTags(aTags, aLanguage, ferry, aOut);
     const char* highway = aTags("highway");
@@ -335,6 +339,7 @@ bool WayFromTags(const TTagLookup& aTags, const std::string& aLanguage, TWayDesc
     AddNames(aTags, aLanguage, aOut.iNames);
     aOut.iRoadNumber = FirstValue(aTags("ref"));
     aOut.iVerticalLevel = VerticalLevel(aTags);
+    aOut.iLaneTags = LanesFromTags(aTags, aOut);
     return true;
 }
 

@@ -58,6 +58,15 @@ public:
         iLeft = (aWidth - side) / 2;
         iTop = (aHeight - side) / 2;
     }
+    // A painter whose units are the picture's pixels.
+    static TPainter Pixels(CCanvas& aCanvas, int32_t aWidth, int32_t aHeight) {
+        TPainter painter(aCanvas, aWidth, aHeight, 0);
+        painter.iLeft = 0;
+        painter.iTop = 0;
+        painter.iScale = 1;
+        painter.iScaleY = 1;
+        return painter;
+    }
     // A painter over the whole picture, stretched (frame pieces, bars).
     static TPainter Stretched(CCanvas& aCanvas, int32_t aWidth, int32_t aHeight) {
         TPainter painter(aCanvas, aWidth, aHeight, 0);
@@ -1248,6 +1257,302 @@ void DrawScene(CCanvas& aCanvas, int32_t aW, int32_t aH, const std::string& aNam
     }
 }
 
+
+// ---- the lane panel's pieces ------------------------------------------------------
+
+// "stem", "part-<turn>" (with "-rec" when recommended) and "div-<kind>":
+// a composite lane cell is its stem with the parts of its arrows over it,
+// all drawn from the cell's centre; dividers stand between the cells.
+bool IsLanePanelPiece(const std::string& aName) {
+    std::string name = aName;
+    if (name.size() > 4 && name.compare(name.size() - 4, 4, "-rec") == 0) name.resize(name.size() - 4);
+    if (name == "stem") return true;
+    double angle;
+    if (name.rfind("part-", 0) == 0) return TurnAngle(name.substr(5), angle);
+    return name.size() == 5 && name.rfind("div-", 0) == 0 && name[4] >= '1' && name[4] <= '5';
+}
+
+void DrawLanePanelPiece(CCanvas& aCanvas, int32_t aW, int32_t aH, const std::string& aName) {
+    const bool recommended = aName.size() > 4 && aName.compare(aName.size() - 4, 4, "-rec") == 0;
+    const std::string name = recommended ? aName.substr(0, aName.size() - 4) : aName;
+    const uint32_t ink = recommended ? 0x33DD33 : 0x8C8C8C;
+    TPainter p = TPainter::Stretched(aCanvas, aW, aH);
+    // The parts stay within the cell's margins: a left or right arrow ends
+    // 7 pixels of 64 from the edge, a slight one 10, straight on 22.
+    if (name == "stem") {
+        p.Line(50, 90, 50, 52, 12, ink);
+        return;
+    }
+    if (name.rfind("part-", 0) == 0) {
+        double angle = 0;
+        TurnAngle(name.substr(5), angle);
+        const double a = angle * KPi / 180;
+        const double reach = 38;
+        const double ex = 50 + (reach - 14) * std::sin(a), ey = 52 - (reach - 14) * std::cos(a) * 0.9;
+        p.Line(50, 52, ex, ey, 12, ink);
+        p.Head(50 + reach * std::sin(a), 52 - reach * std::cos(a) * 0.9, std::sin(a), -std::cos(a) * 0.9, 14, ink);
+        return;
+    }
+    // Dividers: 1 dashed, 2 solid, 3 double, 4 solid then dashed, 5 dashed then solid.
+    const int32_t kind = name[4] - '0';
+    auto dashed = [&](double aU0, double aU1) {
+        for (double v = 4; v < 100; v += 24) p.Rect(aU0, v, aU1, std::min(100.0, v + 12), KWhite);
+    };
+    auto solid = [&](double aU0, double aU1) { p.Rect(aU0, 0, aU1, 100, KWhite); };
+    switch (kind) {
+        case 1: dashed(20, 80); break;
+        case 2: solid(20, 80); break;
+        case 3: solid(0, 35), solid(65, 100); break;
+        case 4: solid(0, 35), dashed(65, 100); break;
+        default: dashed(0, 35), solid(65, 100); break;
+    }
+}
+
+// ---- the junction pictures ----------------------------------------------------------
+
+// The pictured junction of view 0: three lanes towards the horizon, the
+// right one splitting off onto an exit to the right. Every image of a view
+// is a quarter (or, for the lane dividers and arrows, a half) of one
+// picture of twice a quarter's size, drawn whole and cut.
+struct TJunctionScene {
+    double iW, iH;
+    static constexpr int32_t KLanes = 3;
+    double Horizon() const { return iH * 0.5; }
+    double VanishX() const { return iW * 0.46; }
+    double VanishY() const { return iH * 0.47; }
+    // x of lane boundary k (0 the left edge, 3 the right) at depth s (0 at
+    // the vanishing point, 1 at the picture's bottom).
+    double Boundary(int32_t aK, double aS) const {
+        const double left = iW * 0.06, right = iW * 0.80;
+        const double bottom = left + (right - left) * aK / KLanes;
+        return VanishX() + (bottom - VanishX()) * aS;
+    }
+    double YOf(double aS) const { return VanishY() + (iH - VanishY()) * aS; }
+    // Where the lanes' anchor marks lie: over the lanes at mid distance,
+    // the last over the exit.
+    std::vector<std::pair<int32_t, int32_t>> Anchors() const {
+        const double s = 0.42;
+        const int32_t y = int32_t(iH * 0.16);
+        std::vector<std::pair<int32_t, int32_t>> out;
+        for (int32_t k = 0; k < KLanes; ++k) out.emplace_back(int32_t((Boundary(k, s) + Boundary(k + 1, s)) / 2), y);
+        out.emplace_back(int32_t(iW * 0.86), y);
+        return out;
+    }
+};
+
+void DrawExit(CCanvas& aCanvas, const TJunctionScene& aScene, uint32_t aColour) {
+    const double s0 = 0.55, s1 = 1.0;
+    const double x0 = aScene.Boundary(3, s0), y0 = aScene.YOf(s0);
+    const double x1 = aScene.Boundary(3, s1), y1 = aScene.YOf(s1);
+    TPainter p = TPainter::Pixels(aCanvas, int32_t(aScene.iW), int32_t(aScene.iH));
+    auto u = [](double aX) { return aX; };
+    p.Poly({{u(x0 - 2), u(y0)}, {u(aScene.iW), u(aScene.Horizon() + aScene.iH * 0.06)}, {u(aScene.iW), u(aScene.iH * 0.72)},
+            {u(x1 + aScene.iW * 0.04), u(y1)}, {u(x1 - 2), u(y1)}},
+           aColour);
+}
+
+void DrawJunctionRoad(CCanvas& aCanvas, const TJunctionScene& aScene) {
+    TPainter p = TPainter::Pixels(aCanvas, int32_t(aScene.iW), int32_t(aScene.iH));
+    auto u = [](double aX) { return aX; };
+    const double top = 0.04;
+    p.Poly({{u(aScene.Boundary(0, top)), u(aScene.YOf(top))}, {u(aScene.Boundary(3, top)), u(aScene.YOf(top))},
+            {u(aScene.Boundary(3, 1)), u(aScene.iH)}, {u(aScene.Boundary(0, 1)), u(aScene.iH)}},
+           0x5A5A5A);
+    DrawExit(aCanvas, aScene, 0x5A5A5A);
+    // The road's edges.
+    for (int32_t k : {0, 3}) {
+        p.Poly({{u(aScene.Boundary(k, top)) - 0.5, u(aScene.YOf(top))}, {u(aScene.Boundary(k, top)) + 0.5, u(aScene.YOf(top))},
+                {u(aScene.Boundary(k, 1)) + 1.5, u(aScene.iH)}, {u(aScene.Boundary(k, 1)) - 1.5, u(aScene.iH)}},
+               0xE8E8E8);
+    }
+}
+
+// A divider of a kind slot (0, 2 ... 10) along lane boundary aBoundary.
+void DrawJunctionDivider(CCanvas& aCanvas, const TJunctionScene& aScene, int32_t aBoundary, int32_t aSlot) {
+    TPainter p = TPainter::Pixels(aCanvas, int32_t(aScene.iW), int32_t(aScene.iH));
+    auto u = [](double aX) { return aX; };
+    auto stripe = [&](double aOffset, double aS0, double aS1) {
+        const double w0 = 0.5 + 1.6 * aS0, w1 = 0.5 + 1.6 * aS1;
+        const double c0 = aScene.Boundary(aBoundary, aS0) + aOffset * aS0, c1 = aScene.Boundary(aBoundary, aS1) + aOffset * aS1;
+        p.Poly({{u(c0 - w0), u(aScene.YOf(aS0))}, {u(c0 + w0), u(aScene.YOf(aS0))}, {u(c1 + w1), u(aScene.YOf(aS1))},
+                {u(c1 - w1), u(aScene.YOf(aS1))}},
+               KWhite);
+    };
+    auto dashed = [&](double aOffset) {
+        for (double s = 0.08; s < 1; s *= 1.45) stripe(aOffset, s, std::min(1.0, s * 1.2));
+    };
+    auto solid = [&](double aOffset) { stripe(aOffset, 0.06, 1.0); };
+    const double gap = aScene.iW * 0.012;
+    switch (aSlot) {
+        case 0: dashed(0); break;                          // kind 1
+        case 2: dashed(-gap), solid(gap); break;           // kind 5
+        case 4: dashed(0); break;                          // no marking given
+        case 6: solid(-gap), solid(gap); break;            // kind 3
+        case 8: solid(-gap), dashed(gap); break;           // kind 4
+        default: solid(0); break;                          // kind 2
+    }
+}
+
+// The arrow of overlay slot aSlot: lanes 0 to 2 straight on (slots 12 to
+// 14), lane 2 onto the exit (15).
+void DrawJunctionArrow(CCanvas& aCanvas, const TJunctionScene& aScene, int32_t aSlot) {
+    TPainter p = TPainter::Pixels(aCanvas, int32_t(aScene.iW), int32_t(aScene.iH));
+    auto u = [](double aX) { return aX; };
+    const int32_t lane = std::clamp(aSlot - 12, 0, 2);
+    auto centre = [&](double aS) { return (aScene.Boundary(lane, aS) + aScene.Boundary(lane + 1, aS)) / 2; };
+    const double s0 = 0.96, s1 = 0.70;
+    const double width = (aScene.Boundary(lane + 1, s0) - aScene.Boundary(lane, s0)) * 0.22;
+    if (aSlot <= 14) {
+        p.Line(u(centre(s0)), u(aScene.YOf(s0)), u(centre(s1)), u(aScene.YOf(s1)), u(width), KWhite);
+        p.Head(u(centre(0.56)), u(aScene.YOf(0.56)), centre(0.56) - centre(s1), aScene.YOf(0.56) - aScene.YOf(s1),
+               u(width * 1.4), KWhite);
+    } else {
+        const double mx = centre(0.82), my = aScene.YOf(0.82);
+        const double ex = aScene.iW * 0.90, ey = aScene.iH * 0.64;
+        p.Polyline({{u(centre(s0)), u(aScene.YOf(s0))}, {u(mx), u(my)}, {u(mx + (ex - mx) * 0.6), u(my + (ey - my) * 0.6)}},
+                   u(width), KWhite);
+        p.Head(u(ex), u(ey), ex - mx, ey - my, u(width * 1.4), KWhite);
+    }
+}
+
+// The whole layer an image of a group belongs to, at the picture's size.
+void DrawJunctionLayer(CCanvas& aCanvas, int32_t aGroup, int32_t aItem, bool aNight, const TJunctionScene& aScene) {
+    const int32_t w = int32_t(aScene.iW), h = int32_t(aScene.iH);
+    TPainter p = TPainter::Stretched(aCanvas, w, h);
+    if (aGroup == 1) {
+        aCanvas.FillRectGradient(TRect(0, 0, w, h / 2 + 1), aNight ? 0x0A0F2A : 0x4F86D9, 0, aNight ? 0x2A3358 : 0xC6DDF5);
+        return;
+    }
+    if (aGroup == 2) {
+        // Hills on the horizon, the land below them.
+        p.Poly({{0, 50}, {0, 41}, {12, 37}, {26, 43}, {44, 36}, {58, 42}, {74, 35}, {88, 41}, {100, 38}, {100, 50}},
+               aNight ? 0x1E2A22 : 0x6F8F63);
+        aCanvas.FillRectGradient(TRect(0, h / 2, w, h), aNight ? 0x1C2A1C : 0x78A05A, 0, aNight ? 0x142014 : 0x4E7A3A);
+        return;
+    }
+    if (aGroup == 3) {
+        const int32_t set = aItem / 4;  // 0 town, 1 suburb, 2 suburb mirrored, 3 town mirrored, 4 water, 5 water mirrored
+        const bool mirrored = set == 2 || set == 3 || set == 5;
+        auto m = [&](double aU) { return mirrored ? 100 - aU : aU; };
+        if (set == 4 || set == 5) {
+            p.Poly({{m(0), 50}, {m(0), 46}, {m(30), 46}, {m(36), 50}}, 0x2F6FB0);
+            return;
+        }
+        // Houses (a town: taller blocks) on both sides of the road, on the
+        // horizon, a little larger on the near side of the junction.
+        const bool town = set == 0 || set == 3;
+        const int32_t count = town ? 6 : 4;
+        for (int32_t b = 0; b < count; ++b) {
+            const double left = 1 + b * (town ? 6.5 : 9.0), width = town ? 5.5 : 7.0;
+            const double height = town ? 9 + (b * 7) % 8 : 4 + (b % 2) * 2;
+            const uint32_t wall = town ? (b % 2 ? 0x8A7E74 : 0x776A62) : 0xD8B48A;
+            p.Rect(std::min(m(left), m(left + width)), 50 - height, std::max(m(left), m(left + width)), 51, wall);
+            if (!town) p.Poly({{m(left - 0.5), 50 - height}, {m(left + width / 2), 50 - height - 3}, {m(left + width + 0.5), 50 - height}},
+                              0xA0442C);
+            const double right = 99 - b * (town ? 6.0 : 8.5);
+            p.Rect(std::min(m(right - width), m(right)), 50 - height * 0.8, std::max(m(right - width), m(right)), 51,
+                   town ? 0x6E625C : 0xC8A07A);
+        }
+        return;
+    }
+    if (aGroup == 5 || aGroup == 6) {
+        // A darker rim at the picture's top and bottom.
+        if (aGroup == 6) aCanvas.FillRectRgb(TRect(0, 0, w, h / 24), 0x101010, 0);
+        else aCanvas.FillRectRgb(TRect(0, h - h / 24, w, h), 0x101010, 0);
+        return;
+    }
+    const int32_t view = (aGroup - 7) / 2;
+    (void)view;
+    if (aGroup % 2 == 1) {
+        DrawJunctionRoad(aCanvas, aScene);
+        return;
+    }
+    const int32_t gaps = TJunctionScene::KLanes - 1;
+    if (aItem < 12 * gaps) {
+        DrawJunctionDivider(aCanvas, aScene, aItem / 12 + 1, (aItem % 12) / 2 * 2);
+        return;
+    }
+    DrawJunctionArrow(aCanvas, aScene, aItem / 2);
+}
+
+bool IsJunctionPiece(const std::string& aName) {
+    static const char* const KNames[] = {"sky", "marker", "horizon", "landscape", "shade", "road", "overlay", "pin",
+                                         "board", "board-green", "outline", "box", "box-frame"};
+    return std::find(std::begin(KNames), std::end(KNames), aName) != std::end(KNames);
+}
+
+// An image of the junction pack: its part of its layer, or a piece of the
+// signpost board.
+void DrawJunctionImage(CCanvas& aCanvas, int32_t aW, int32_t aH, const TCatalogueItem& aItem, bool aNight) {
+    const std::string& name = aItem.iArgument;
+    TPainter p = TPainter::Stretched(aCanvas, aW, aH);
+    if (name == "marker") {
+        TPainter q(aCanvas, aW, aH);
+        q.Disc(50, 50, 40, KWhite);
+        q.Disc(50, 50, 26, 0x303030);
+        return;
+    }
+    if (name == "pin") {
+        p.Poly({{10, 0}, {90, 0}, {50, 100}}, 0xF0F0F0);
+        p.Poly({{28, 8}, {72, 8}, {50, 70}}, 0x303030);
+        return;
+    }
+    if (name == "board" || name == "board-green" || name == "box") {
+        const uint32_t colour = name == "board" ? 0x2164B0 : name == "board-green" ? 0x229029 : 0xE0E0E0;
+        aCanvas.FillRectRgb(TRect(0, 0, aW, aH), colour, 3);
+        return;
+    }
+    if (name == "outline" || name == "box-frame") {
+        const int32_t t = name == "outline" ? 2 : 1;
+        aCanvas.FillRectRgb(TRect(0, 0, aW, t), KWhite, 0);
+        aCanvas.FillRectRgb(TRect(0, aH - t, aW, aH), KWhite, 0);
+        aCanvas.FillRectRgb(TRect(0, 0, t, aH), KWhite, 0);
+        aCanvas.FillRectRgb(TRect(aW - t, 0, aW, aH), KWhite, 0);
+        return;
+    }
+    // A part of a whole layer: quarters of the picture, or halves of its
+    // full height for the overlays.
+    const bool overlay = name == "overlay";
+    const bool halves = overlay || aItem.iGroup == 1 || aItem.iGroup == 5 || aItem.iGroup == 6;
+    const int32_t fullW = 2 * aW, fullH = overlay ? aH : aItem.iGroup == 1 ? 2 * aH : 2 * aH;
+    CPalette palette;
+    CCanvas whole(&palette);
+    if (!whole.Create(TPoint(fullW, fullH), 16)) throw std::runtime_error("no memory for a junction layer");
+    whole.FillRectRgb(TRect(0, 0, fullW, fullH), 0xFF0000, 0);
+    const TJunctionScene scene{double(fullW), double(fullH)};
+    int32_t quarter = aItem.iItem % 4;
+    if (aItem.iGroup == 3) quarter = (aItem.iItem % 4 == 0) ? 0 : (aItem.iItem % 4 == 1) ? 2 : (aItem.iItem % 4 == 2) ? 1 : 3;
+    int32_t left = 0, top = 0;
+    if (halves) {
+        left = (aItem.iGroup == 1 ? aItem.iItem % 3 : aItem.iItem % 2) * aW;
+        top = aItem.iGroup == 5 ? aH : 0;
+    } else {
+        left = (quarter % 2) * aW;
+        top = (quarter / 2) * aH;
+    }
+    DrawJunctionLayer(whole, aItem.iGroup, aItem.iItem, aNight, scene);
+    if ((aItem.iGroup % 2 == 1) && aItem.iGroup >= 7 && top == 0) {
+        // The lanes' anchor marks, in the colour nearest (255, 0, 60), and a
+        // pixel nearest (255, 0, 255) that ends the rows looked through.
+        const uint16_t mark = Rgb565(palette.NearestColour(255, 0, 60));
+        const uint16_t limit = Rgb565(palette.NearestColour(255, 0, 255));
+        auto put = [&](int32_t aX, int32_t aY, uint16_t aValue) {
+            if (aX < 0 || aY < 0 || aX >= fullW || aY >= fullH) return;
+            std::memcpy(whole.Pixels() + size_t(aY) * size_t(whole.Stride()) + size_t(aX) * 2, &aValue, 2);
+        };
+        int32_t row = 0;
+        for (const auto& anchor : scene.Anchors()) {
+            put(anchor.first, anchor.second, mark);
+            row = anchor.second;
+        }
+        put(0, row + 1, limit);
+        put(aW, row + 1, limit);
+    }
+    for (int32_t y = 0; y < aH; ++y)
+        std::memcpy(aCanvas.Pixels() + size_t(y) * size_t(aCanvas.Stride()),
+                    whole.Pixels() + size_t(y + top) * size_t(whole.Stride()) + size_t(left) * 2, size_t(aW) * 2);
+}
+
 // ---- map colour schemes -------------------------------------------------------------
 
 // 160 triplets in the layout the renderer's scheme loader reads: the
@@ -1397,6 +1702,10 @@ bool CanDraw(const TCatalogueItem& aItem, std::string& aWhy) {
         ok = !a.empty();
     } else if (m == "scene") {
         ok = IsScene(a);
+    } else if (m == "lanepanel") {
+        ok = IsLanePanelPiece(a);
+    } else if (m == "junction") {
+        ok = IsJunctionPiece(a);
     }
     if (!ok) {
         aWhy = "no picture " + m + (a.empty() ? "" : ":" + a) + " for a " +
@@ -1466,6 +1775,10 @@ std::vector<uint16_t> DrawPicture(const TCatalogueItem& aItem, int32_t aWidth, i
         p.Text(text, 50, 50, 90, 80, night ? 0x000000 : 0xFFFFFF);
     } else if (m == "scene") {
         DrawScene(canvas, aWidth, aHeight, a, s, night);
+    } else if (m == "lanepanel") {
+        DrawLanePanelPiece(canvas, aWidth, aHeight, a);
+    } else if (m == "junction") {
+        DrawJunctionImage(canvas, aWidth, aHeight, aItem, night);
     }
     std::vector<uint16_t> pixels(size_t(aWidth) * size_t(aHeight));
     const uint8_t* rows = canvas.Pixels();

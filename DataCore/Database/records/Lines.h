@@ -111,7 +111,7 @@ struct TLineFileInfo {
 
 constexpr uint32_t KLineHasJunctionLanes = 0x2000;
 constexpr int32_t KMaxJunctionLaneEntries = 64;
-constexpr int32_t KMaxJunctionLaneItems = 8;
+constexpr int32_t KMaxJunctionLaneItems = 16;
 constexpr int32_t KMaxJunctionLaneValues = 16;
 
 // One item of a junction-lane entry: its value, the bit after its count and

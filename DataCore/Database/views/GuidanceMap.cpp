@@ -10,6 +10,7 @@
 #include "DataCore/Database/roads/LineShape.h"
 #include "DataCore/Database/spatial/Regions.h"
 #include "foundation/active/Errors.h"
+#include "foundation/active/Memory.h"
 #include "foundation/geometry/Headings.h"
 #include "foundation/geometry/MapDistance.h"
 #include "foundation/text/Tdes.h"
@@ -254,4 +255,46 @@ int32_t CData::GetRoadDisplayName(const TNodeRec& aNode, std::string& aOut) {
     char buffer[1024];
     if (text.ToUtf8(buffer, int32_t(sizeof buffer))) aOut = buffer;
     return 0;
+}
+
+int32_t CData::ReadLaneInfo(const TNodeRec& aNode, int32_t aOtherNode, TLineRec& aOut, TLaneInfo* aTable) {
+    // The record is large; it is read into the heap rather than the stack.
+    auto* lanes = static_cast<TJunctionLanes*>(SysAlloc(sizeof(TJunctionLanes)));
+    if (!lanes) return KErrNoMemory;
+    const int32_t n = ReadJunctionLanes(aNode, aOtherNode, aOut, *lanes);
+    if (n < 0) {
+        SysFree(lanes);
+        return n == -1 ? -1 : KErrMapRead;
+    }
+    const int32_t count = std::min(n, KMaxLanes);
+    for (int32_t i = 0; i < count; ++i) {
+        const TJunctionLaneEntry& entry = lanes->iEntries[i];
+        TLaneInfo& lane = aTable[i];
+        lane = TLaneInfo();
+        lane.iDirection = entry.iFrom;
+        lane.iDivider = i + 1 < count ? entry.iTo : -1;
+        lane.iJunctionView[0] = lane.iJunctionView[1] = -1;
+        lane.iConnectionCount = uint8_t(std::min(entry.iItemCount, KMaxLaneConnections));
+        for (int32_t c = 0; c < lane.iConnectionCount; ++c) {
+            const TJunctionLaneItem& item = entry.iItems[c];
+            TLaneConnection& connection = lane.iConnections[c];
+            connection.iArrows = item.iValue;
+            connection.iDirection = item.iBit;
+            connection.iPathLength = uint8_t(std::min<int32_t>(item.iLaneCount, KMaxLanePath));
+            // A line index no node can have names no line: it stays
+            // unmatched (255) rather than wrapping onto a real one.
+            for (int32_t s = 0; s < connection.iPathLength; ++s)
+                connection.iPath[s] = uint8_t(std::min<uint32_t>(item.iLanes[s], 255));
+            lane.iArrows |= connection.iArrows;
+        }
+    }
+    if (count > 0) {
+        // Ids the 16-bit slots cannot hold name no view.
+        for (int32_t k = 0; k < 2; ++k) {
+            const int32_t id = lanes->iExtra[k];
+            aTable[0].iJunctionView[k] = int16_t(id >= -1 && id <= 0x7FFF ? id : -1);
+        }
+    }
+    SysFree(lanes);
+    return count;
 }

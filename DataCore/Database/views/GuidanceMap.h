@@ -13,10 +13,49 @@
 #include <string>
 
 #include "DataCore/Database/records/RoadId.h"
+#include "DataCore/Database/spatial/PlacesAhead.h"
+#include "foundation/containers/Array.h"
 #include "foundation/geometry/Geometry.h"
 #include "foundation/stream/MapRecords.h"
 
 constexpr int16_t KGuidanceNoHeading = 0x7FFF;
+
+// ---- Lanes of a line, as lane guidance reads them
+//
+// Lane arrow bits (a lane's arrows, its recommended arrows, a connection's
+// arrows): 1 straight on; to the right in increasing turn angle 2, 4, 8, 16
+// (16 the U-turn to the right); to the left 32, 64, 128, 256 (256 the
+// U-turn to the left).
+constexpr int32_t KMaxLanes = 64;
+constexpr int32_t KMaxLaneConnections = 16;
+constexpr int32_t KMaxLanePath = 16;
+
+// One way a lane goes on through the junction at one end of its line.
+struct TLaneConnection {
+    // Byte s: the index of the line to take at the s-th node after the
+    // junction, in the order in which the map lists the lines of that node.
+    uint8_t iPath[KMaxLanePath];
+    uint8_t iPathLength;  // 0 to 16
+    // The end of the line the connection belongs to: 0 the end with the
+    // greater node id, 1 the other.
+    uint32_t iDirection;
+    uint32_t iArrows;
+};
+
+// One lane of a line. As the map gives it: iDirection 0 for a lane driven
+// away from the line's end with the greater node id, 1 for one driven
+// towards it, 2 and up other kinds, -1 no lane; lanes in the order in which
+// they lie across the road seen towards the end with the greater id, left
+// to right; the two junction-view ids on the first lane only (-1 none).
+struct TLaneInfo {
+    int32_t iDirection;
+    int32_t iDivider;       // marking between this lane and the next to its right; -1 for the last
+    uint32_t iArrows;       // the union of the connections' arrows
+    uint32_t iRecommended;  // arrows of the connections that follow the route
+    TLaneConnection iConnections[KMaxLaneConnections];
+    int16_t iJunctionView[2];
+    uint8_t iConnectionCount;
+};
 
 class MGuidanceMap {
 public:
@@ -160,6 +199,22 @@ public:
     virtual int32_t FindNearestCity(const TPoint& aPoint, const TRect* aBounds, TNodeRec* aOut, int32_t aBySize) = 0;
     // The display name of a city node; 0, or -9000.
     virtual int32_t GetRoadDisplayName(const TNodeRec& aNode, std::string& aOut) = 0;
+
+    // ---- What lane guidance and the junction view read
+    // The lanes of the line between aNode and aOtherNode, read at aNode
+    // (where the map stores it: the end with the greater id), with the line
+    // in aOut: their number (0 when the line has none, at most KMaxLanes;
+    // aTable has room for KMaxLanes), -1 when no such line is stored at
+    // aNode, -9000 on a read failure.
+    virtual int32_t ReadLaneInfo(const TNodeRec& aNode, int32_t aOtherNode, TLineRec& aOut, TLaneInfo* aTable) = 0;
+    // The places (city nodes) within aRadius metres of the point whose
+    // bearing lies within aHalfAngle degrees either side of aHeading,
+    // nearest first: 0, or -4.
+    virtual int32_t FindCitiesAhead(const TPoint& aPoint, int32_t aHeading, int32_t aRadius, int32_t aHalfAngle,
+                                    CSimpleArray<TAreaCityInfo>& aOut) = 0;
+    // The share of the rectangle that each kind of area face covers
+    // (kinds 1 to 6, water, merged into 1), largest first: 0, or -4.
+    virtual int32_t GetAreaFaceShares(const TRect& aBox, CSimpleArray<TAreaFaceInfo>& aOut) = 0;
 };
 
 // The radius in metres within which a route passes a city of class 4 to 12.
