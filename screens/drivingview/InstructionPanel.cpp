@@ -17,6 +17,7 @@
 #include "graphics/canvas/Sprite.h"
 #include "graphics/fonts/SpriteFont.h"
 #include "guidance/InstructionList.h"
+#include "guidance/lanes/LaneInfoController.h"
 #include "routing/PlanningHandler.h"
 #include "routing/route/Route.h"
 #include "screens/drivingview/InstructionIcon.h"
@@ -54,13 +55,33 @@ void CMovingMapGadget::SetGuidanceFacts(const TGuidanceFacts* aFacts) {
     }
 }
 
-CLaneInfoController* CMovingMapGadget::LaneController() { return nullptr; }
+CLaneInfoController* CMovingMapGadget::LaneController() {
+    return iEnvironment ? iEnvironment->GetLaneInfoController() : nullptr;
+}
 
-void CMovingMapGadget::DrawLanePanel() {}
+void CMovingMapGadget::DrawLanePanel() {
+    CLaneInfoController* lanes = LaneController();
+    if (!lanes || !iCanvas) return;
+    // The panel's own place, the same widened over the first route-bar
+    // field, and one as wide as the screen: the lanes take the first that
+    // holds them.
+    const TRect preferred = GetHotspot(KLanes).Rect();
+    TRect second = preferred;
+    second.right += RectWidth(GetHotspot(KFirstField).Rect());
+    TRect third = preferred;
+    third.right = third.left + iCanvas->Width();
+    uint8_t colours[2] = {uint8_t(iBarTextColour), uint8_t(iBarOutlineColour)};
+    lanes->DrawLaneInfo(*iCanvas, preferred, second, third, colours, IsMapHidden());
+}
 
-void CMovingMapGadget::DrawJunctionViewInto(const TRect&) {}
+void CMovingMapGadget::DrawJunctionViewInto(const TRect& aRect) {
+    if (CLaneInfoController* lanes = LaneController())
+        if (iCanvas) lanes->DrawJunctionView(*iCanvas, aRect);
+}
 
-void CMovingMapGadget::DismissJunctionView() {}
+void CMovingMapGadget::DismissJunctionView() {
+    if (CLaneInfoController* lanes = LaneController()) lanes->DismissJunctionView();
+}
 
 MInstructionToVoice* CMovingMapGadget::InstructionVoice() { return nullptr; }
 
@@ -138,9 +159,10 @@ TGuidanceFacts CMovingMapGadget::GatherGuidanceFacts() {
 
 // ---- the distance shown ------------------------------------------------------------------------------
 
-void CMovingMapGadget::AcceptManoeuvreDistance(Tdes& aOut, int32_t aMetres, int32_t aInstruction) {
+int32_t CMovingMapGadget::AcceptManoeuvreDistance(int32_t aMetres, int32_t aInstruction) {
     const int32_t m = std::max(10, aMetres);
-    const int32_t r = FormatDistanceFigure(aOut, m, 1);
+    Tbuf<64> text;
+    const int32_t r = FormatDistanceFigure(text, m, 1);
     const bool metric = SettingsWord(KWordMetric) != 0;
     const bool accepted = r < iShownDistanceRounded || aInstruction != iShownInstruction ||
                           (!metric && iShownDistance > 402 && m <= 402);
@@ -149,10 +171,15 @@ void CMovingMapGadget::AcceptManoeuvreDistance(Tdes& aOut, int32_t aMetres, int3
         iShownDistance = m;
         iShownInstruction = aInstruction;
         iShownDistanceTimer.Start();
-    } else if (r > iShownDistanceRounded && iShownDistanceTimer.ElapsedMs() < 1000) {
-        // A figure that rises just after it fell is not shown: no flicker.
-        FormatDistanceFigure(aOut, iShownDistance, 1);
+        return m;
     }
+    // A figure that rises just after it fell is not shown: no flicker.
+    if (r > iShownDistanceRounded && iShownDistanceTimer.ElapsedMs() < 1000) return iShownDistance;
+    return m;
+}
+
+void CMovingMapGadget::AcceptManoeuvreDistance(Tdes& aOut, int32_t aMetres, int32_t aInstruction) {
+    FormatDistanceFigure(aOut, AcceptManoeuvreDistance(aMetres, aInstruction), 1);
 }
 
 void CMovingMapGadget::SplitDistanceText(const Tdes& aText, Tdes& aNumber, Tdes& aUnit) {

@@ -399,6 +399,8 @@ public:
     // acceptance rule (a figure falls freely, rises only with a new
     // instruction, at the 402 m mark in miles, or a second after it fell).
     void AcceptManoeuvreDistance(Tdes& aOut, int32_t aMetres, int32_t aInstruction);
+    // The same as the metres to show.
+    int32_t AcceptManoeuvreDistance(int32_t aMetres, int32_t aInstruction);
     int32_t ShownDistanceRounded() const { return iShownDistanceRounded; }
     int32_t ShownDistance() const { return iShownDistance; }
     int32_t ShownInstruction() const { return iShownInstruction; }
