@@ -434,6 +434,15 @@ public:
     void DescribeForScript(CInfoForScript* aWriter, int32_t aSection) override;
     bool IsFollowingRoute() override;
 
+    // Map hiding asked for by an outside application (the driving view then
+    // shows a large arrow in the map's place): always, or while the vehicle
+    // drives at or above aSpeedKmh (0: no speed rule). Once the speed rule
+    // has applied it holds until the latch is cleared (a screen opened over
+    // the driving view closes).
+    void SetMapHidingRequest(int32_t aAlways, int32_t aSpeedKmh);
+    int32_t IsMapHidingRequested();
+    void ClearMapHidingLatch() { iMapHidingLatch = 0; }
+
     // ---- IUIObserver
     void OnDeviceEvent(int32_t aCode, int32_t aValue) override;
     void SetLockMode(int32_t aMode) override;
@@ -597,6 +606,7 @@ private:
     CLanePictureOverlay* iLanePictures = nullptr;
     TEnvironmentJunctionImages* iJunctionImages = nullptr;
     TEnvironmentLaneGuidanceHost* iLaneGuidanceHost = nullptr;
+    int32_t iMapHideAlways = 0, iMapHideSpeed = 0, iMapHidingLatch = 0;
     CLaneInfoController* iLaneInfoController = nullptr;
     CEnvironmentPlanning* iPlanning = nullptr;
     CRouteSettings iRouteSettings;

@@ -308,6 +308,8 @@ void CMovingMapGadget::ChildResult(int32_t aCode) {
         if (MSettingsService* settings = iEnvironment->SettingsService()) settings->SaveSettings(1);
         std::fprintf(stderr, "CMovingMapGadget: restart requested\n");
     }
+    // The speed rule of map hiding starts again.
+    iEnvironment->ClearMapHidingLatch();
     // Any screen closing over the view closes the volume slider.
     iSliderShown = iSliderDragging = 0;
     iKnobHeld = 0;

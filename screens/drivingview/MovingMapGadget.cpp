@@ -46,6 +46,9 @@ CMovingMapGadget::CMovingMapGadget(CGameEnvironment* aEnvironment) : CTitledGadg
     iAutoZoomTimer.Start();
     iStatusParams = new TParamsStatusGadget;
     iTraceRouteBar = IsDebugSettingSet("DrivingView", "TraceRouteBar");
+    // A test aid: "[DrivingView] HideMap=true" stands for an outside
+    // application that hides the map.
+    if (IsDebugSettingSet("DrivingView", "HideMap") && aEnvironment) aEnvironment->SetMapHidingRequest(1, 0);
     iCreatedAt = TickCountMs();
 }
 
@@ -164,9 +167,9 @@ int32_t CMovingMapGadget::UpdateTrafficBarState() {
 }
 
 int32_t CMovingMapGadget::IsMapHidden() {
-    // The environment keeps no hiding requests of outside applications yet;
-    // the exception for the arrow view stands for when it does.
-    const int32_t requested = 0;
+    // An outside application asks the environment to hide the map; the
+    // arrow view of feature 163 keeps it in 2D when word 799 says so.
+    const int32_t requested = iEnvironment ? iEnvironment->IsMapHidingRequested() : 0;
     if (!requested) return 0;
     if (IsFeatureEnabled(KFeatureTarrowinView) && SettingsWord(KWord2D) && SettingsWord(KWordMapHiddenException) == 2)
         return 0;

@@ -62,6 +62,10 @@ TEST(GuidanceFrames, LookAt) {
         run.View().SetGuidanceFacts(&f);
         run.Frames(30);
         run.WritePicture("guidance-fixed");
+        run.Environment().SetMapHidingRequest(1, 0);
+        run.Frames(10);
+        run.WritePicture("guidance-hidden");
+        run.Environment().SetMapHidingRequest(0, 0);
         run.View().SetGuidanceFacts(nullptr);
     }
     for (int32_t frame = 1; frame <= 300; ++frame) {
