@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "graphics/canvas/Canvas.h"
 #include "screens/drivingview/MovingMapGadget.h"
 #include "tests/ui/UiTestSupport.h"
 #include "ui/framework/GadgetController.h"
@@ -60,6 +61,23 @@ std::map<int32_t, TOpened>& OpenedScreens();
 void RegisterStandIns(CGadgetController& aController, std::initializer_list<int32_t> aNumbers);
 // Number aNumber opens the stand-in that records as aRecordedAs.
 void RegisterStandIn(CGadgetController& aController, int32_t aNumber, int32_t aRecordedAs);
+
+// Every text the canvas draws while it is in scope.
+struct TTextLog {
+    explicit TTextLog(CCanvas& aCanvas) : iCanvas(aCanvas) { iCanvas.SetTextHook(&Hook, this); }
+    ~TTextLog() { iCanvas.SetTextHook(nullptr, nullptr); }
+    static void Hook(void* aData, const Tdes& aText) {
+        Tbuf<256> copy(aText);
+        static_cast<TTextLog*>(aData)->iTexts.push_back(copy.PtrZ());
+    }
+    std::string Joined() const {
+        std::string all;
+        for (const std::string& t : iTexts) all += (all.empty() ? "" : "|") + t;
+        return all;
+    }
+    CCanvas& iCanvas;
+    std::vector<std::string> iTexts;
+};
 
 // A traffic incident as the stand-in reports it.
 struct TIncident {
