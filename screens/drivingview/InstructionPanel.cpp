@@ -293,7 +293,8 @@ void CMovingMapGadget::DrawInstructionPanel(const TGuidanceFacts& aFacts) {
             iCanvas->SetClip(clip);
         }
         TRect box = RectAt(TPoint(a.left + d.x, a.top + d.y), TPoint(iBarButtonSize, iBarButtonSize));
-        if (box.top > 0) box.Move(0, 8);
+        // A box that would start above the screen comes down.
+        if (box.top < 0) box.Move(0, 8);
         if (iBarButtonSize == 96) box.Move(0, -2);
         if (iBarButtonSize == 32) box.Move(-2, 0);
         iCanvas->DrawSpriteInRect(box, GetImage(set, frame), 0, 0);

@@ -243,15 +243,18 @@ void CMovingMapGadget::ReloadVehicleSymbol() {
     Tbuf<256> wanted;
     if (name) wanted.Copy(*name);
     const std::string text(wanted.PtrZ());
-    if (text == iVehicleSymbolName) return;
+    if (text == iVehicleSymbolName && !iEnvironment->CarSymbolChanged()) return;
+    iEnvironment->SetCarSymbolChanged(0);
     iVehicleSymbolName = text;
     for (CSprite** sprite : {&iVehicleSprite, &iVehicleScaled, &iVehicleMask, &iVehicleShadow}) {
         CSprite::Free(*sprite);
         *sprite = nullptr;
     }
     if (wanted.Length() == 0) return;
+    // A name is looked for in the car-symbol folders; a path is taken as it is.
     Tbuf<512> path;
-    CFileManager::ResolveFile(KCarSymbolFolder, wanted, &path);
+    if (text.find('\\') != std::string::npos || text.find('/') != std::string::npos) path.Copy(wanted);
+    else CFileManager::ResolveFile(KCarSymbolFolder, wanted, &path);
     iVehicleSprite = LoadImageFile(path, TPoint(KSymbolSide, KSymbolSide), iCanvas->Palette(), 16, nullptr);
     // An arrow symbol floats over the road without a shadow.
     if (iVehicleSprite && wanted.Find(Tptr("Arrow")) < 0) iVehicleShadow = MakeSilhouette(*iVehicleSprite);

@@ -7,6 +7,7 @@
 // frame whose map pass is still running costs little. This file holds the
 // sequence, the route bar and the road-name bar.
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "DataCore/Database/spatial/Regions.h"
@@ -32,6 +33,22 @@ constexpr int32_t KWordNight = 386;
 constexpr int32_t KCornerFill = 0x100;
 
 }  // namespace
+
+void CMovingMapGadget::TraceGuidance(const TGuidanceFacts& aFacts) {
+    int32_t set = -1, frame = -1;
+    if (iFollowingRoute) GetInstructionIcon(aFacts.iInstruction, aFacts.iLeftHand, set, frame);
+    char line[512];
+    std::snprintf(line, sizeof line,
+                  "CMovingMapGadget: guidance: following %d, instruction %d, type %d, arrow %d/%d, distance %d m, "
+                  "shown %d m, road \"%s\", lanes %d, junction view %d, low coverage %d, scale %d, 2d %d, hidden %d",
+                  int(iFollowingRoute), int(aFacts.iInstructionIndex), int(aFacts.iInstruction.iType), int(set),
+                  int(frame), int(aFacts.iDistance), int(iShownDistance == INT32_MAX ? -1 : iShownDistance),
+                  Tbuf<256>(iRoadName).PtrZ(), int(IsLaneGuidanceShown()), int(IsComplexJunctionShown()),
+                  int(iLowCoverageState), int(*GetActiveScale()), int(SettingsWord(659)), int(IsMapHidden()));
+    if (iTracedGuidance == line) return;
+    iTracedGuidance = line;
+    std::fprintf(stderr, "%s\n", line);
+}
 
 int32_t CMovingMapGadget::ShieldRegionAt(const TPoint& aPoint) {
     MScreenMap* map = iEnvironment ? iEnvironment->ScreenMap() : nullptr;
@@ -82,6 +99,7 @@ void CMovingMapGadget::Draw() {
     iRegion = screenMap && iEnvironment->GetMapData() ? screenMap->GetRegionOfPoint(iViewport.Centre()) : 0;
     // 9.
     if (!IsFeatureEnabled(KFeatureStatusBar)) DrawBars(planning ? 1 : 0, facts);
+    if (iTraceGuidance) TraceGuidance(facts);
     // 10.
     const THotspot& map = GetHotspot(KMap);
     if (IsHotspotPresent(KMap) && (map.iFlags & KHotspotRedraw)) {

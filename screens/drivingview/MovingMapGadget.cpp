@@ -46,6 +46,7 @@ CMovingMapGadget::CMovingMapGadget(CGameEnvironment* aEnvironment) : CTitledGadg
     iAutoZoomTimer.Start();
     iStatusParams = new TParamsStatusGadget;
     iTraceRouteBar = IsDebugSettingSet("DrivingView", "TraceRouteBar");
+    iTraceGuidance = IsDebugSettingSet("DrivingView", "TraceGuidance");
     // A test aid: "[DrivingView] HideMap=true" stands for an outside
     // application that hides the map.
     if (IsDebugSettingSet("DrivingView", "HideMap") && aEnvironment) aEnvironment->SetMapHidingRequest(1, 0);

@@ -301,6 +301,10 @@ public:
     // With "[DrivingView] TraceRouteBar=true" in the debug settings, the
     // figures of the bar go to the standard error stream as they change.
     void TraceRouteBar();
+    // With "[DrivingView] TraceGuidance=true" the instruction panel's and
+    // the road-name bar's content goes to the standard error stream as it
+    // changes.
+    void TraceGuidance(const TGuidanceFacts& aFacts);
 
     // ---- route-bar fields, planning progress (RouteBarFields.cpp)
     TBarFieldFacts GatherBarFieldFacts();
@@ -691,6 +695,8 @@ private:
     CQuickReportList iQuickReports;
     CMovingMapGadgetProgressDelegate iProgressDelegate{*this};
     int32_t iTraceRouteBar = 0;
+    int32_t iTraceGuidance = 0;
+    std::string iTracedGuidance;
     int32_t iProjectedNode = 0, iProjectedGeneration = -1;
     int32_t iTraced[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
     // The drawing's own state.

@@ -870,7 +870,8 @@ bool RoundaboutExit(const std::string& aKind, int32_t& aSector, bool& aLeftHand)
 // and the small mark that announces a manoeuvre following at once.
 bool IsRoadPictureKind(const std::string& aKind) {
     static const char* const KKinds[] = {"second-right", "third-right", "second-left", "third-left",
-                                         "lane-change-right", "lane-change-left", "merge", "then"};
+                                         "lane-change-right", "lane-change-left", "merge", "then",
+                                         "turn-sharp-right", "turn-sharp-left"};
     return std::find(std::begin(KKinds), std::end(KKinds), aKind) != std::end(KKinds);
 }
 
@@ -940,6 +941,17 @@ void DrawRoadPicture(TPainter& aP, const std::string& aKind, uint32_t aInk) {
         aP.Line(40, 96, 40, 8, w * 1.2, KGrey);
         aP.Polyline({{82, 96}, {76, 74}, {58, 56}, {42, 46}, {40, 30}}, w, aInk);
         aP.Head(40, 8, 0, -1, 22, aInk);
+        return;
+    }
+    if (aKind == "turn-sharp-right" || aKind == "turn-sharp-left") {
+        // The road in up one side of the picture, the way out going back
+        // down the other at 135 degrees, with the road ahead in grey.
+        const double m = aKind == "turn-sharp-left" ? -1 : 1;
+        const double x = 50 - m * 16, y = 26;
+        const double dx = m * std::sin(135 * KPi / 180), dy = -std::cos(135 * KPi / 180);
+        aP.Line(x, y, x, 4, w * 0.6, KGrey);
+        aP.Polyline({{x, 96}, {x, y}, {x + dx * 34, y + dy * 34}}, w, aInk);
+        aP.Head(x + dx * 52, y + dy * 52, dx, dy, 22, aInk);
         return;
     }
     if (aKind == "then") {

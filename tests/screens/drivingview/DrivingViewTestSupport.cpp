@@ -3,9 +3,16 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
+#include "DataCore/Database/Data.h"
 #include "app/GameEnvironment.h"
 #include "app/settings/GameSettings.h"
+#include "routing/PlanPlaces.h"
+#include "routing/PlanningHandler.h"
+#include "routing/RouteBuilder.h"
+#include "routing/route/Route.h"
+#include "tests/app/AppTestSupport.h"
 #include "graphics/canvas/Canvas.h"
 #include "tools/pngwriter/PngWriter.h"
 #include "tools/tracegen/TraceGen.h"
@@ -131,6 +138,55 @@ void RegisterStandIns(CGadgetController& aController, std::initializer_list<int3
 
 void RegisterStandIn(CGadgetController& aController, int32_t aNumber, int32_t aRecordedAs) {
     if (TMaker maker = MakerFor(aRecordedAs)) aController.RegisterGadgetClass(aNumber, maker, "CStandIn");
+}
+
+std::vector<int32_t> PlanAndKeepRoute(const std::string& aData, const TPoint& aFrom, const TPoint& aTo,
+                                      TSettingsStep aSettings, TSettingsStep aAfterPlanning) {
+    std::vector<int32_t> nodes;
+    apptest::TBridgeFixture bridge(false, 480, 272);
+    apptest::gAnswers.iUserDataPath = aData + "/";
+    if (!bridge.Init(aData)) return nodes;
+    CGameEnvironment* env = bridge.Environment();
+    if (!env || !env->HasMap()) return nodes;
+    if (aSettings) aSettings(*env);
+    TRoutePlace a, b;
+    if (PlaceOnNearestRoad(*env->GetMapData(), aFrom, 500, a) != 0 || PlaceOnNearestRoad(*env->GetMapData(), aTo, 500, b) != 0)
+        return nodes;
+    if (env->GetPlanningHandler()->PlanRoute(a, b, 0, 0, 1) != 1) return nodes;
+    CRouteBuilder* builder = env->GetRouteBuilder();
+    for (int32_t k = 0; k < 2000 && (builder->IsActive() || builder->StepNumber() != 0); ++k) {
+        bridge->RunFrame();
+        bridge.iClock->Advance(50);
+    }
+    if (!env->HasRouteWithInstructions()) return nodes;
+    if (aAfterPlanning) aAfterPlanning(*env);
+    const CRoute& route = *env->GetRoute();
+    for (int32_t i = 0; i < route.NodeCount(); ++i) nodes.push_back(int32_t(route.Node(i).iNodeId));
+    env->SettingsService()->SaveSettings(0);
+    env->CloseMap();  // the map's settings, with the route, go to its folder
+    return nodes;
+}
+
+std::string DriveOverNodes(const std::string& aMapFolder, const std::vector<int32_t>& aNodes, int32_t aSpeedKmh,
+                           TPoint& aStart, int32_t& aPoints) {
+    tracegen::TDriveOptions drive;
+    drive.iNodes = aNodes;
+    drive.iSpeedKmh = aSpeedKmh;
+    drive.iNoiseMetres = 0;
+    drive.iSeed = 7;
+    tracegen::TDrive made;
+    std::string error;
+    if (tracegen::MakeDrive(aMapFolder, drive, made, error) != 0 || made.iTruth.empty()) return "";
+    aStart = made.iTruth.front().iPoint;
+    aPoints = int32_t(made.iTruth.size());
+    return made.iNmea;
+}
+
+std::string ReadTextFile(const std::string& aPath) {
+    std::ifstream in(aPath, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
 }
 
 std::string MonacoDrive(const TPoint& aFrom, const TPoint& aTo, int32_t aSpeedKmh) {

@@ -123,6 +123,22 @@ public:
     int32_t iDelayMinutes = 0;
 };
 
+// On the data folder aData (a copy of the demo data), with the navigator
+// started in process: aSettings sets what the runs after it keep, a route
+// from aFrom to aTo is planned and kept with the map's settings (which
+// closing the map writes); aAfterPlanning sees the planned route. The route's map nodes, empty when no route was
+// planned.
+using TSettingsStep = void (*)(CGameEnvironment& aEnvironment);
+std::vector<int32_t> PlanAndKeepRoute(const std::string& aData, const TPoint& aFrom, const TPoint& aTo,
+                                      TSettingsStep aSettings, TSettingsStep aAfterPlanning = nullptr);
+// A tracegen drive over the map nodes of a route on the map folder, at a
+// speed, as NMEA text (empty when none could be made); the first point
+// driven through aStart.
+std::string DriveOverNodes(const std::string& aMapFolder, const std::vector<int32_t>& aNodes, int32_t aSpeedKmh,
+                           TPoint& aStart, int32_t& aPoints);
+// The text of a file, empty when it cannot be read.
+std::string ReadTextFile(const std::string& aPath);
+
 // A drive on the compiled Monaco map between two points (world units), at a
 // speed, as NMEA text.
 std::string MonacoDrive(const TPoint& aFrom, const TPoint& aTo, int32_t aSpeedKmh);
