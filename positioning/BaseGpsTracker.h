@@ -58,7 +58,7 @@ public:
     int32_t KeepsPositionHistory() override { return 0; }
     void AddPositionSample(const TPositionSample&) override {}
     void ConfigurePoiWarner(int32_t) override {}
-    void DemoCommand(int32_t) override {}
+    int32_t DemoCommand(int32_t) override { return 0; }
     void ResetMatcherOnResume() override {}
     void SetFixInProgress(int32_t) override {}
 

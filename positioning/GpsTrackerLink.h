@@ -39,7 +39,7 @@ public:
     virtual int32_t KeepsPositionHistory() = 0;
     virtual void AddPositionSample(const TPositionSample& aSample) = 0;
     virtual void ConfigurePoiWarner(int32_t aWhat) = 0;
-    virtual void DemoCommand(int32_t aCommand) = 0;
+    virtual int32_t DemoCommand(int32_t aCommand) = 0;  // 0 or 1
     // The four matcher fields reset when the unit wakes up.
     virtual void ResetMatcherOnResume() = 0;
     // The matcher's fix-in-progress flag (the environment's BeginFix and EndFix).

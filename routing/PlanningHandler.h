@@ -126,6 +126,8 @@ public:
     void SetRequireFixCountdown(int32_t aCount) { iRequireFix = aCount; }
     // Milliseconds since the last run ended (the re-plan stop-watch).
     int32_t MsSinceLastPlan() const { return int32_t(iReplanWatch.ElapsedMs()); }
+    // The time of the last plan counts from now (a demonstration starts).
+    void RestartReplanWatch() { iReplanWatch.Start(); }
     // How many times a failed fresh plan was retried with traffic set aside.
     int32_t TrafficRetries() const { return iTrafficRetries; }
 

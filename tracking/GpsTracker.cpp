@@ -3,9 +3,12 @@
 #include "tracking/GpsTracker.h"
 
 #include <algorithm>
+#include <new>
 
 #include "DataCore/Database/views/RoadMatcher.h"
+#include "device/language/StringNames.h"
 #include "foundation/active/Errors.h"
+#include "guidance/InstructionList.h"
 #include "routing/route/Route.h"
 #include "tracking/LocationNameLookup.h"
 
@@ -19,7 +22,9 @@ CGpsTracker::CGpsTracker() {
     iCachedLocation.Reset();
 }
 
-CGpsTracker::~CGpsTracker() = default;
+CGpsTracker::~CGpsTracker() {
+    if (iLeftRoads) iLeftRoads->Release();
+}
 
 int32_t CGpsTracker::Init(MTrackerEnvironment* aEnvironment) {
     iTrackerEnvironment = aEnvironment;
@@ -33,7 +38,18 @@ int32_t CGpsTracker::Init(MTrackerEnvironment* aEnvironment) {
     iMatcher->SetHintWanted(1);
     iLookup.reset(new (std::nothrow) CLocationNameLookup());
     iHistory.reset(new (std::nothrow) CPositionHistory(10));
-    if (!iLookup || !iHistory) return KErrNoMemory;
+    iHighwayFinder.reset(new CNextHighwayFinder());
+    iSignpostFinder.reset(new CNextSignpostFinder());
+    if (!iLookup || !iHistory || !iHighwayFinder || !iSignpostFinder) return KErrNoMemory;
+    // The word put before a bare exit number: the language's text, trimmed,
+    // with one blank behind it.
+    Tbuf<64> exitWord;
+    Tptr view;
+    exitWord.CopyFromUtf8(view, aEnvironment ? aEnvironment->LanguageText(StringNumberOfName("StrHighwayExit")) : "");
+    CInstructions* list = aEnvironment ? aEnvironment->Instructions() : nullptr;
+    iHighwayFinder->Init(exitWord, map, aEnvironment ? aEnvironment->FollowedRoute() : nullptr, list);
+    iSignpostFinder->SetContext(map, aEnvironment ? aEnvironment->FollowedRoute() : nullptr, list);
+    iPoiWarner.SetMap(map);
     iLocationText.SetLength(0);
     iNextLookupTime = 0;
     return 0;
@@ -52,6 +68,14 @@ void CGpsTracker::MapChanged() {
     iRouteNode = -1;
     iDisplayRoad = KNoRoad;
     ClearDeadReckoning();
+    iPoiWarner.SetMap(map);
+    ResetFinders(1);
+}
+
+void CGpsTracker::ResetFinders(int32_t aPending) {
+    if (iHighwayFinder) iHighwayFinder->Reset(0);
+    if (iSignpostFinder) iSignpostFinder->Reset();
+    iHighwayResetPending = aPending;
 }
 
 void CGpsTracker::DetachMap() {
@@ -64,6 +88,11 @@ void CGpsTracker::DetachMap() {
     iRouteNode = -1;
     iDisplayRoad = KNoRoad;
     ClearDeadReckoning();
+    // The map's categories go with it: the warner forgets them until the
+    // next map's are loaded.
+    iPoiWarner.Reset();
+    iPoiWarner.SetMap(nullptr);
+    ResetFinders(1);
 }
 
 int32_t CGpsTracker::HasValidFix() {
@@ -149,10 +178,6 @@ int32_t CGpsTracker::GetMatchedRoadSpeedValue2() {
     return (value >= 1 && value <= 254) ? value : 0;
 }
 
-MTrackerPoiWarner* CGpsTracker::GetPoiWarner() {
-    return iTrackerEnvironment ? &iTrackerEnvironment->PoiWarner() : nullptr;
-}
-
 int32_t CGpsTracker::GetMatchedRoad(TLineRec& aOut) { return iMatcher ? iMatcher->GetMatchedLine(&aOut) : -1; }
 
 int32_t CGpsTracker::GetDisplayRoad(TLineRec& aOut) {
@@ -197,9 +222,8 @@ int32_t CGpsTracker::FindPositionSample(int64_t aTick, TPositionSample& aOut) co
 
 void CGpsTracker::ConfigurePoiWarner(int32_t aWhat) {
     if (!iTrackerEnvironment) return;
-    MTrackerPoiWarner& warner = iTrackerEnvironment->PoiWarner();
-    if (aWhat == -1) warner.Load();
-    else if (warner.IsEnabled()) warner.ForgetCategory(aWhat);
+    if (aWhat == -1) iPoiWarner.Load(iTrackerEnvironment->PoiEnvironment());
+    else if (iPoiWarner.IsEnabled()) iPoiWarner.ForgetCategory(aWhat);
 }
 
 void CGpsTracker::ResetMatcherOnResume() {

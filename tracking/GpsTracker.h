@@ -5,12 +5,20 @@
 // transitions, extrapolates the displayed position between fixes
 // (UpdateDisplayPosition, every frame), smooths the heading, keeps the
 // current location with its name and a short history of positions, and
-// works out the speed-dependent volume.
+// works out the speed-dependent volume. On the route it keeps its place, the
+// instruction ahead and the figures to the manoeuvre, the vias and the
+// destination, times the spoken announcements, looks ahead for the next
+// signpost and motorway exit, warns of points of interest, and drives the
+// route demonstration.
 //
 // Files: GpsTracker.cpp (life cycle and queries), TrackerFix.cpp (the
 // per-fix update, the plausibility test and dead reckoning),
 // TrackerDisplay.cpp (display position and heading filter),
-// TrackerLocation.cpp (current location, location text, history, volume).
+// TrackerLocation.cpp (current location, location text, history, volume),
+// RouteFollowing.cpp (place on the route, figures, vias, arrival),
+// Announcements.cpp (when each announcement is spoken), Demonstration.cpp
+// (the demonstration track and the replay commands), PoiWarnings.cpp (the
+// sound of each point-of-interest warning).
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -18,18 +26,32 @@
 #include "DataCore/Database/streets/Location.h"
 #include "foundation/text/Tdes.h"
 #include "foundation/time/StopWatch.h"
+#include "guidance/Instruction.h"
 #include "positioning/BaseGpsTracker.h"
+#include "tracking/DemoTrack.h"
+#include "tracking/NextFinders.h"
+#include "tracking/PoiWarner.h"
 #include "tracking/PositionHistory.h"
 #include "tracking/TrackerServices.h"
 #include "tracking/matcher/MapMatcher.h"
 
 class CLocationNameLookup;
+class CRouteRoads;
+
+// What the dispatcher plays for one warning.
+struct TPoiAlertSpec {
+    int32_t iKind = 2;        // 0 none played, 2 built-in alert, 4 the type's sound, 5 own file
+    int32_t iSpokenText = 0;  // the text is spoken, not played
+    int32_t iSoundId = 0;
+    int32_t iSpeedingOnly = 0;
+    Tbuf<256> iText;          // file name or text
+};
 
 // The position handed to components that need only the position.
 class IGpsPosition {
 public:
     virtual ~IGpsPosition() = default;
-    virtual MTrackerPoiWarner* GetPoiWarner() = 0;
+    virtual IPoiWarner* GetPoiWarner() = 0;
     // The road of the current match: 0, -1 none, -9000 unreadable.
     virtual int32_t GetMatchedRoad(TLineRec& aOut) = 0;
     virtual int32_t GetSecondsToManoeuvre() = 0;
@@ -113,6 +135,89 @@ public:
     // The instruction the vehicle approaches; -1 while off the road in the
     // route's off-road mode 2.
     int32_t GetCurrentInstructionIndex() const { return iOffRoadMode == 2 ? -1 : iInstructionIndex; }
+    int32_t GetRouteEndIndex(int32_t aNodes, int32_t aLeg);
+    int32_t GetDistanceToNextManoeuvre() const { return iDistanceToManoeuvre; }
+    int32_t GetTimeToNextManoeuvre() const { return iTimeToManoeuvre; }
+    int32_t IsNearNextManoeuvre() const { return iPreviousDistanceToManoeuvre < 16 ? 1 : 0; }
+    int32_t GetDistanceTravelledOffRoute();
+    int32_t GetDrivenDelay() const { return iOnRoute ? iDrivenDelay : 0; }
+    int32_t GetDrivenDistance() const { return iOnRoute ? iDrivenDistance : 0; }
+    int32_t GetDrivenTime() const { return iOnRoute ? iDrivenTime : 0; }
+    int32_t GetElementLengthLeft() const { return iElementLengthLeft; }
+    // The distance to the next via (-1 none, the largest value while not
+    // worked out) and where the route was left.
+    int32_t GetDistanceToNextVia() const { return iDistanceToVia; }
+    void SetDistanceToNextVia(int32_t aMetres) { iDistanceToVia = aMetres; }
+    int32_t GetLeftRouteNode() const { return iLeftRouteNode; }
+    // A reference to the road list of the route left (the caller releases it), null none.
+    CRouteRoads* TakeLeftRouteRoads();
+    int32_t ViasReachedWhilePlanning() const { return iViasReachedWhilePlanning; }
+    void ClearViasReachedWhilePlanning() { iViasReachedWhilePlanning = 0; }
+    int32_t IsCanWarnNow(int32_t aSeconds) { return CanWarnNow(aSeconds); }
+    int32_t CanWarnNow(int32_t aSeconds);
+    int32_t GetMinutesSaved() const { return iMinutesSaved; }
+    TPoint GetRoutePoint() const { return iRoutePoint; }
+
+    // ---- route following and its figures (RouteFollowing.cpp)
+    void RememberLeftRoute(int32_t aResetDriven, int32_t aClear, int32_t aNode);
+    int32_t GetDistanceToRouteNode(int32_t aNode);
+    int32_t GetDistanceToDestination();
+    int32_t GetTimeToRouteNode(int32_t aNode);
+    int32_t GetTimeToDestination();
+    int32_t GetRemainingTrafficDelay();
+    int32_t GetRemainingSecondDelay();
+    int32_t GetRemainingSlowedLength();
+    int32_t GetRoutePosition(int32_t& aNode, int32_t& aOffset);
+    void UpdateRouteProgressMark();
+    void RefreshRouteProgressMark(int32_t aNode, int32_t aOffset);
+    int32_t GetCurrentLegIndex();
+    int32_t IsRouteFromItinerary();
+    void UpdateRouteFigures();
+    void UpdateOffRoadFigures();
+
+    // For tools and tests that time the announcements without driving: the
+    // instruction followed, the distance to its manoeuvre and the speed as a
+    // route-following update leaves them (on the route, route state 2).
+    void SetRouteSituation(int32_t aInstruction, int32_t aDistanceToManoeuvre, int32_t aSpeedKmh) {
+        iInstructionIndex = aInstruction;
+        iDistanceToManoeuvre = iPreviousDistanceToManoeuvre = aDistanceToManoeuvre;
+        iSpeed = iPreviousSpeed = aSpeedKmh;
+        iOnRoute = 1;
+        iRouteState = 2;
+        iOffRoadMode = 0;
+    }
+
+    // ---- spoken instructions (Announcements.cpp)
+    int32_t CheckInstructionAnnouncements();
+    const TInstruction* GetCurrentInstruction();
+    int32_t GetInstructionAtManoeuvre(TInstruction& aOut);
+    void ResetAnnouncements();
+    // The flags of the last decision that announced (1 far, 2 near, 4 final,
+    // 0x10 final at the manoeuvre) and the distance of the last near one.
+    int32_t LastAnnouncementFlags() const { return iLastAnnouncementFlags; }
+    int32_t LastPrepareDistance() const { return iLastPrepareDistance; }
+
+    // ---- the route demonstration (Demonstration.cpp)
+    int32_t DemoCommand(int32_t aCommand) override;
+    int32_t DemoMode() const { return iDemoMode; }
+    int32_t BuildDemoTrack(CDemoTrack& aTrack, CRouteBase& aRoute, MRoadMatcher& aMap, CInstructionBase* aInstructions,
+                           int32_t aMaxSpeed);
+    int32_t GetDemoSpeedForNode(CRouteBase& aRoute, MRoadMatcher& aMap, int32_t aNode);
+    int32_t GetDemoSpeedForLine(CRouteBase* aRoute, MRoadMatcher& aMap, TLineRec& aLine);
+    const CDemoTrack& DemoTrack() const { return iDemoTrack; }
+    // The fix the player's position aReplay (its aEmitted-th point of the
+    // demonstration track) gives: a receiver that reports the track exactly,
+    // a good fix with position, speed (also the sample's own metres a
+    // second, which the matcher's distance driven takes), heading and time.
+    void DemonstrationFix(const TReplayFix& aReplay, int32_t aEmitted, TGpsFix& aOut) const;
+
+    // ---- look-ahead and warnings
+    CNextHighwayFinder* GetNextHighwayFinder() { return iHighwayFinder.get(); }
+    CNextSignpostFinder* GetNextSignpostFinder() { return iSignpostFinder.get(); }
+    void ResetFinders(int32_t aPending);
+    CPoiWarner& PoiWarner() { return iPoiWarner; }
+    int32_t RunPoiWarnings();
+    void GetPoiAlertSpec(TPoiAlertSpec& aOut, const TPoiWarnRec& aRecord, const TPoiCategorySettings& aSettings);
     void SetRouteState(int32_t aState);
     int32_t AcceptedFixCount() const { return iAcceptedCount; }
     int32_t DeadReckoningDistanceCm() const { return iDeadReckoningCm; }
@@ -150,9 +255,9 @@ public:
     int32_t HasMatchedLocation() const { return iMatchedLocation; }
 
     // ---- IGpsPosition
-    MTrackerPoiWarner* GetPoiWarner() override;
+    IPoiWarner* GetPoiWarner() override { return &iPoiWarner; }
     int32_t GetMatchedRoad(TLineRec& aOut) override;
-    int32_t GetSecondsToManoeuvre() override { return 1 << 20; }
+    int32_t GetSecondsToManoeuvre() override;
     void AddTimeSaved(int32_t aMinutes) override;
 
     // ---- MGpsTrackerLink (the GPS idle object)
@@ -173,8 +278,27 @@ private:
     void ClearDeadReckoning();
     int32_t DeadReckonStep(int32_t aMarked);
     void FollowRoute();
-    void FollowRouteOffRoad(const TPoint& aPosition);
+    int32_t FollowRouteOffRoad(const TPoint& aPosition);
     void OffRouteDecision();
+    // Route following's parts (RouteFollowing.cpp).
+    void PassViasUpTo(int32_t aNode, CRouteBase& aRoute);
+    // The vias reached (within 99 m) while a plan runs; the vias on the route
+    // the match has passed: true when one was skipped (the route counts as
+    // left).
+    void CheckViasWhilePlanning();
+    bool CheckViasOnRoute(CRouteBase& aRoute);
+    void UpdateInstructionIndex(CRouteBase& aRoute, CInstructions& aList);
+    void UpdateViaDistance(CRouteBase& aRoute);
+    void ClearViaDistance();
+    void CheckUTurn(CRouteBase& aRoute, CInstructions& aList);
+    void Arrive(int32_t aFromOffRoad);
+    void ArrivalSequence();
+    int32_t RouteLineShapeDistance(CRouteBase& aRoute, int32_t aNode, const TPoint& aPoint, int32_t& aToEnd,
+                                   TPoint* aProjection);
+    int32_t ViaOffset(CRouteBase& aRoute, int32_t aVia);
+    void ResetTrackingState();
+    CRouteBase* Route() const { return iTrackerEnvironment ? iTrackerEnvironment->FollowedRoute() : nullptr; }
+    CInstructions* List() const { return iTrackerEnvironment ? iTrackerEnvironment->Instructions() : nullptr; }
     int32_t InstructionLimit(int32_t aWhileDeadReckoning);
     int32_t RoadHeadingAhead(int32_t aDistanceCm);
     void RefreshCachedLocation();
@@ -269,8 +393,20 @@ private:
     // route figures
     int32_t iDistanceToManoeuvre = 0;
     int32_t iPreviousDistanceToManoeuvre = 0;
+    int32_t iTimeToManoeuvre = 0;
+    int32_t iDrivenDelay = 0;
+    int32_t iDrivenSecondDelay = 0;
+    int32_t iDrivenSlowed = 0;
+    int32_t iDrivenDistance = 0;
+    int32_t iElementLengthLeft = 0;
+    int32_t iDrivenTime = 0;
+    // left route
+    int32_t iLeftRouteDistance = 0;
     int32_t iDrivenSinceLeft = 0;
     int32_t iLeftFiguresValid = 0;
+    int32_t iLeftRouteNode = -1;
+    CRouteRoads* iLeftRoads = nullptr;
+    int32_t iLeftViaNode = -1;
     int32_t iViasReachedWhilePlanning = 0;
 
     // fix and dead reckoning
@@ -287,7 +423,17 @@ private:
     TStopWatch iUTurn;
     int32_t iUTurnNode = -1;
     TStopWatch iAnnouncement;
+    int32_t iLastAnnouncementFlags = 4;
+    int32_t iLastPrepareDistance = 0;
     int32_t iDistanceToVia = 0x7fffffff;
+    TPoint iRoutePoint;
+
+    // look-ahead, warnings, demonstration
+    std::unique_ptr<CNextHighwayFinder> iHighwayFinder;
+    int32_t iHighwayResetPending = 0;
+    std::unique_ptr<CNextSignpostFinder> iSignpostFinder;
+    CPoiWarner iPoiWarner;
+    CDemoTrack iDemoTrack;
 
     TStopWatch iMemoryCheck;
     int32_t iMinutesSaved = 0;

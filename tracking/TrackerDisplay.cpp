@@ -57,7 +57,11 @@ void CGpsTracker::UpdateDisplayPosition(int32_t aAheadMs) {
                 iDisplaySpeed = iSpeed + (aAheadMs + E) * (iSpeed - iPreviousSpeed) / iSensorInterval;
                 iDisplayLongitude = iDisplayPosition.x / 100000.0;
                 iDisplayLatitude = iDisplayPosition.y / 100000.0;
-                if (iOffRoadMode == 2) iDeadReckonedNode = iRouteNode;
+                if (iOnRoute && Route()) UpdateRouteFigures();
+                if (iOffRoadMode == 2) {
+                    UpdateOffRoadFigures();
+                    iDeadReckonedNode = iRouteNode;
+                }
                 return;
             }
         }
@@ -159,6 +163,22 @@ void CGpsTracker::UpdateDisplayPosition(int32_t aAheadMs) {
             if (d > iFixInterval) iDisplayHeading = S1;
             else iDisplayHeading = Wrap36000(S0 + Wrap18000(S1 - S0) * d / std::max(iFixInterval, 1));
         }
+    }
+    // 6, 7. The route figures from the shown position.
+    if (iOnRoute && Route()) {
+        UpdateRouteFigures();
+        if (sensorDerived && iSensorPathHeld) {
+            const TInstruction* x = GetCurrentInstruction();
+            if (x && iDistanceToManoeuvre - iSpeed * 1000 / 3600 - 1 < x->iNearDistance) {
+                iSensorPathHeld = 0;
+                iSensorHold = 1;
+                iSensorHoldStart = now;
+            }
+        }
+    }
+    if (iOffRoadMode == 2) {
+        UpdateOffRoadFigures();
+        iDeadReckonedNode = iRouteNode;
     }
     // 8. The held sensor path.
     if (sensorDerived) {

@@ -11,6 +11,8 @@
 #include "foundation/geometry/Headings.h"
 #include "foundation/geometry/MapDistance.h"
 #include "foundation/time/WallClock.h"
+#include "guidance/InstructionList.h"
+#include "guidance/InstructionVoice.h"
 #include "routing/route/Route.h"
 #include "tracking/GpsTracker.h"
 #include "tracking/LocationNameLookup.h"
@@ -152,19 +154,20 @@ int32_t CGpsTracker::AcceptFix(const TPoint& aPosition, int32_t aSpeed, int32_t 
 }
 
 int32_t CGpsTracker::InstructionLimit(int32_t aWhileDeadReckoning) {
-    if (!iTrackerEnvironment || !iTrackerEnvironment->FollowedRoute()) return -1;
-    int32_t first = 0, last = 0;
-    if (iTrackerEnvironment->Guidance().InstructionNodes(iInstructionIndex, first, last) != 0) return -1;
-    return (aWhileDeadReckoning && iRouteElement < first) ? first : last;
+    CInstructions* list = List();
+    if (!Route() || !list || list->Count() == 0) return -1;
+    const TInstruction& x = list->GetInstruction(iOffRoadMode == 2 ? -1 : iInstructionIndex);
+    return (aWhileDeadReckoning && iRouteElement < x.iNodeIndex) ? x.iNodeIndex : x.iEndNodeIndex;
 }
 
 void CGpsTracker::ResetRouteProgress(int32_t aViasToSkip) {
-    (void)aViasToSkip;
     iRouteNode = -1;
     iRouteElement = 0;
     iRouteSearchHint = 0;
     iInstructionIndex = 0;
     iDistanceToManoeuvre = iPreviousDistanceToManoeuvre = 0;
+    iTimeToManoeuvre = 0;
+    iDrivenDelay = iDrivenSecondDelay = iDrivenSlowed = iDrivenDistance = iElementLengthLeft = iDrivenTime = 0;
     const int32_t kind = iTrackerEnvironment ? iTrackerEnvironment->Planning().RunningPlanKind() : -1;
     if (kind != 2 && kind != 3 && kind != 9 && kind != 10 && kind != 13) iUTurn.StartWithOffset(-60000);
     iUTurnNode = -1;
@@ -174,7 +177,23 @@ void CGpsTracker::ResetRouteProgress(int32_t aViasToSkip) {
     if (iOffRoadMode == 2) iOffRoadMode = 0;
     else if (iOffRoadMode != 0 && iOnRoad) iOffRoadMode = 0;
     else if (iOffRoadMode == 1 && route) iOffRoadMode = 2;
-    if (iMatcher && iMatcher->IsOnRoute() && route) {
+    // Vias the new route starts beyond.
+    CRoute* r = static_cast<CRoute*>(route);
+    if (r && r->HasPendingVias()) {
+        r->SetPassedVias(std::min(r->PassedVias() + std::max(aViasToSkip, 0), r->ViaCount()));
+        if (r->PassedVias() > 0) {
+            const int32_t after = std::min(r->Via(r->PassedVias() - 1).iNodeIndex + 1, r->NodeCount() - 1);
+            iRouteSearchHint = (r->Node(after).iLength + 50) / 100;
+        }
+    }
+    bool viaBehind = false;
+    if (r && iMatcher && iMatcher->IsOnRoute() && iTrackerEnvironment->Planning().PendingViaCount() > 0 &&
+        r->HasPendingVias() && iMatcher->HasRoad()) {
+        int32_t mark = iRouteSearchHint;
+        const int32_t entry = r->FindRoutePosition(iMatcher->Current()->iRoad, mark, 0);
+        viaBehind = entry >= 0 && r->LineIndex() && r->Via(r->PassedVias()).iNodeIndex < r->LineIndex()[entry].iNode;
+    }
+    if (iMatcher && iMatcher->IsOnRoute() && route && !viaBehind) {
         if (!iOnRoute) iOnRouteSince.Start();
         iOnRoute = 1;
         FollowRoute();
@@ -199,11 +218,15 @@ void CGpsTracker::ResetTracking() {
     iUTurnNode = -1;
     iDistanceToVia = 0x7fffffff;
     if (iMatcher) iMatcher->Reset();
+    ResetFinders(1);
     if (iTrackerEnvironment) {
         MTrackerPlanning& planning = iTrackerEnvironment->Planning();
+        planning.RestartLastPlanWatch();
         if (planning.IsPlanning() && planning.RunningPlanKind() != 0) planning.CancelPlanning();
-        iTrackerEnvironment->Guidance().ResetAnnouncementMarks();
-        iTrackerEnvironment->PoiWarner().Load();
+        if (CInstructions* list = List()) list->ResetAnnouncements();
+        iPoiWarner.Load(iTrackerEnvironment->PoiEnvironment());
+        if (CRouteBase* route = Route()) static_cast<CRoute*>(route)->SetPassedVias(0);
+        iTrackerEnvironment->ResetMapOverlay();
     }
     iRouteState = 2;
     if (iLookup) iLookup->Abandon();
@@ -222,27 +245,6 @@ int32_t CGpsTracker::CheckFreeMemory(int32_t aPlanning) {
         iMemoryCheck.Start();
     }
     return 1;
-}
-
-// Route following proper (progress, manoeuvre figures, via points) stands
-// on the route's instructions; without them the match is shown as it is.
-void CGpsTracker::FollowRoute() {
-    CRouteBase* route = iTrackerEnvironment ? iTrackerEnvironment->FollowedRoute() : nullptr;
-    if (route && iMatcher && iMatcher->HasRoad()) {
-        const TMatchSegment* cur = iMatcher->Current();
-        int32_t mark = iRouteSearchHint;
-        const int32_t node = route->FindRoutePosition(cur->iRoad, mark, 1);
-        if (node >= 0) {
-            iRouteNode = iRouteElement = node;
-            iRouteSearchHint = mark;
-        }
-    }
-    UpdateDisplayPosition(0);
-}
-
-void CGpsTracker::FollowRouteOffRoad(const TPoint& aPosition) {
-    (void)aPosition;
-    UpdateDisplayPosition(0);
 }
 
 int32_t CGpsTracker::RoadHeadingAhead(int32_t aDistanceCm) {
@@ -497,10 +499,26 @@ int32_t CGpsTracker::OnFix(const TGpsFix& aFix) {
             if (!iOnRoad) {
                 iOnRoad = 1;
                 iOnRoadSince.Start();
-                if (iOffRoadMode == 2) env.Guidance().ResetAnnouncementMarks();
+                CInstructions* list = List();
+                if (iOffRoadMode == 2 && list && !list->WasAnnounced(-1, KStageFinal)) {
+                    // Back on the road where the route starts: the way onto
+                    // the route is done.
+                    const int32_t bearing = MapBearing(iLastKnownPosition, iRoutePoint) * 100;
+                    TLineRec line;
+                    CRouteBase* r = Route();
+                    if (r && std::abs(Wrap18000(bearing - iHeading)) < 4500 && iMatcher->GetMatchedLine(&line) == 0 &&
+                        (uint32_t(line.iFrom) == r->Node(0).iNodeId || uint32_t(line.iTo) == r->Node(0).iNodeId)) {
+                        iDistanceToManoeuvre = 0;
+                        list->AddFlags(-1, KStageNear);
+                        CheckInstructionAnnouncements();
+                    }
+                }
+                if (iOffRoadMode == 2 && list) list->ResetAnnouncements();
                 iOffRoadMode = 0;
             }
             iLastOnRoadPosition = iMatchedPosition;
+            // Vias reached while a plan runs leave the request.
+            CheckViasWhilePlanning();
         } else if (iOnRoad) {
             iOnRoad = 0;
             iOffRoadSince.Start();
@@ -575,7 +593,9 @@ int32_t CGpsTracker::OnFix(const TGpsFix& aFix) {
     UpdateSpeedVolume(1);
     // 29, 30. On and off the route.
     CRouteBase* route = env.FollowedRoute();
-    if (iMatcher->IsOnRoute()) {
+    bool skippedVia = false;
+    if (iMatcher->IsOnRoute() && route) skippedVia = CheckViasOnRoute(*route);
+    if (iMatcher->IsOnRoute() && !skippedVia) {
         if (!iOnRoute) {
             const int32_t kind = env.Planning().RunningPlanKind();
             if ((kind == 2 || kind == 3) && route) env.Planning().CancelPlanning();
@@ -587,14 +607,19 @@ int32_t CGpsTracker::OnFix(const TGpsFix& aFix) {
     } else {
         if (iOnRoute) {
             if (MTrackerTripEvents* trips = env.TripEvents()) trips->RouteLeft();
-            if (IsFollowingRoute() && !env.Planning().IsPlanningInForeground() && env.Planning().OffRouteCount() == 0) {
-                env.Planning().ResetOffRouteCount();
-                iDrivenSinceLeft = 0;
-                iLeftFiguresValid = 1;
+            MTrackerPlanning& planning = env.Planning();
+            if (IsFollowingRoute() && !planning.IsPlanningInForeground() &&
+                (planning.OffRouteCount() == 0 || GetDistanceToDestination() < iLeftRouteDistance)) {
+                planning.ResetOffRouteCount();
+                RememberLeftRoute(1, 0, iRouteElement);
             }
             iOnRoute = 0;
             iSinceLeftRoute.Start();
             iRouteNode = -1;
+            ResetFinders(1);
+            if (iRouteState == 2) {
+                if (MInstructionToVoice* voice = env.InstructionVoice()) voice->Reset();
+            }
         }
         // 31.
         if (!(sensorDerived && iMatcher->SensorHold())) {
@@ -606,9 +631,7 @@ int32_t CGpsTracker::OnFix(const TGpsFix& aFix) {
     if (!(sensorDerived && hasSensorData)) UpdateHeadingFilter();
     // 33.
     int32_t result = 0;
-    MTrackerPoiWarner& warner = env.PoiWarner();
-    if (warner.IsEnabled() && (HasValidFix() || iDeadReckoning))
-        result = warner.Run(iDisplayPosition, iDisplayHeading, iSpeed);
+    if (iPoiWarner.IsEnabled() && (HasValidFix() || iDeadReckoning)) result = RunPoiWarnings();
     // 34. The location cache.
     if (iMatcher->GetMatchedLocation(iCachedLocation) == 0) {
         if (iCachedLocation.iTitle.Length() == 0) iCachedLocation.GetFormattedName(false, false);

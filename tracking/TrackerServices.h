@@ -1,20 +1,30 @@
 // What the position tracker asks of the rest of the system: the map (its
-// road-matcher view), the route it follows, the planning coordinator, the
-// guidance instructions, the point-of-interest warner, the location tracker,
-// and the environment's settings, features, sound and clock-free state.
+// road-matcher view), the route it follows with its instruction list and the
+// voice that speaks them, the planning coordinator, the points of interest
+// the warner searches, the location tracker, and the environment's settings,
+// features, sound, messages and route demonstration.
 //
-// The planning coordinator, the instructions, the warner and the location
-// tracker are reached through these interfaces; until they exist the
-// environment hands the tracker the null services at the end of this file,
-// which answer "nothing planned, nothing to warn of".
+// The planning coordinator and the location tracker are reached through
+// these interfaces; where an environment has none it hands the tracker the
+// null services at the end of this file ("nothing planned"). Operations
+// with a body answer "none" for an environment that does not provide them
+// (the tools, which drive the tracker without sound or screens).
 #pragma once
 #include <cstdint>
 
 #include "foundation/geometry/Geometry.h"
 
+class CDemoTrack;
+class CInstructions;
 class CRouteBase;
+struct TRoutePlace;
+class MInstructionToVoice;
+class MPoiWarnerEnvironment;
 class MRoadMatcher;
 class Tdes;
+namespace Audio {
+class ISoundPromptPlayer;
+}  // namespace Audio
 
 // The planning coordinator as the tracker sees it.
 class MTrackerPlanning {
@@ -34,27 +44,23 @@ public:
     virtual void CancelPlanning() = 0;
     virtual void PopVia() = 0;
     virtual void ClearPendingReplan() = 0;
-};
-
-// The guidance instructions of the route.
-class MTrackerGuidance {
-public:
-    virtual ~MTrackerGuidance() = default;
-    virtual int32_t InstructionCount() = 0;
-    // The route-node range of instruction aIndex: 0, or -1 when none.
-    virtual int32_t InstructionNodes(int32_t aIndex, int32_t& aFirst, int32_t& aLast) = 0;
-    virtual void ResetAnnouncementMarks() = 0;
-};
-
-// The point-of-interest warner embedded in the tracker.
-class MTrackerPoiWarner {
-public:
-    virtual ~MTrackerPoiWarner() = default;
-    virtual int32_t IsEnabled() = 0;
-    virtual void Load() = 0;
-    virtual void ForgetCategory(int32_t aCategory) = 0;
-    // One warning pass at the position: its result (0 when none ran).
-    virtual int32_t Run(const TPoint& aPosition, int32_t aHeading, int32_t aSpeedKmh) = 0;
+    // Via aIndex of the pending request: 1, or 0 beyond them.
+    virtual int32_t PendingVia(int32_t, TRoutePlace&) { return 0; }
+    // The request is linked to the itinerary (its stops are marked as the
+    // vehicle reaches them); the next via and the destination reached.
+    virtual int32_t IsLinkedToItinerary() { return 0; }
+    virtual void MarkViaInItinerary() {}
+    virtual void MarkDestinationInItinerary() {}
+    // The route's destination and unpassed vias are the itinerary's stops
+    // from the current one.
+    virtual int32_t RouteMatchesItinerary() { return 0; }
+    virtual void ResetItineraryLink() {}
+    // The time of the last plan starts again (a demonstration starts).
+    virtual void RestartLastPlanWatch() {}
+    // A re-plan waits for the vehicle to get away from the manoeuvres; the
+    // background re-plan it is waiting for.
+    virtual int32_t HasPendingReplan() { return 0; }
+    virtual void StartBackgroundReplan() {}
 };
 
 // The location tracker's trip events.
@@ -80,8 +86,6 @@ public:
     virtual MRoadMatcher* Map() = 0;   // null without an open map
     virtual CRouteBase* FollowedRoute() = 0;  // null without a usable route
     virtual MTrackerPlanning& Planning() = 0;
-    virtual MTrackerGuidance& Guidance() = 0;
-    virtual MTrackerPoiWarner& PoiWarner() = 0;
     virtual MTrackerTripEvents* TripEvents() = 0;  // null without a location tracker
     virtual int32_t IsFeatureEnabled(int32_t aFeature) = 0;
     virtual int32_t IsFlightMode() = 0;
@@ -108,6 +112,61 @@ public:
     virtual int32_t LocationTextChanged(const Tdes& aText) = 0;
     // The trip positions of the environment (not docked, good clock).
     virtual void SetTripPosition(const TPoint& aPosition, int32_t aMinute) = 0;
+
+    // ---- guidance
+    // The instruction list of the followed route (null without one) and the
+    // voice that speaks its instructions (null without voice output).
+    virtual CInstructions* Instructions() { return nullptr; }
+    virtual MInstructionToVoice* InstructionVoice() { return nullptr; }
+    // A voice is selected and the voice output is switched on; the voice
+    // manager is busy (speaking or loading).
+    virtual int32_t IsVoiceOutputOn() { return 0; }
+    virtual int32_t IsVoiceBusy() { return 0; }
+    // The environment's sound setting and the audio preferences allow sound.
+    virtual int32_t IsSoundOn() { return 0; }
+    // The prompt player of the sound manager (null without one) and the id
+    // of a built-in sound or alert by its index (0 the default
+    // point-of-interest alert).
+    virtual Audio::ISoundPromptPlayer* PromptPlayer() { return nullptr; }
+    virtual int32_t SoundId(int32_t) { return 0; }
+    // The distance-unit mode of the environment (0 metric ...).
+    virtual int32_t DistanceUnitMode() { return 0; }
+    // The device sits in its dock (docked units speak no announcements).
+    virtual int32_t IsDocked() { return 0; }
+    // A language text by its string number (UTF-8, empty when none).
+    virtual const char* LanguageText(int32_t) { return ""; }
+    virtual void ShowFlashMessage(const Tdes&, int32_t /*aDurationMs*/, int32_t /*aImage*/, int32_t /*aKind*/) {}
+    // Minutes saved by traffic re-plans reached the destination: the
+    // environment's total grows and it keeps them as its last saved time.
+    virtual void AddSavedMinutes(int32_t) {}
+    // The route-status screen shows the via distance afresh.
+    virtual void RefreshRouteStatus() {}
+    // The power manager keeps the device awake for at least aMs.
+    virtual void KeepAwake(int32_t) {}
+    // The map's line-speed settings re-estimate the route's times from the
+    // vehicle's progress (both of their re-estimation words are set).
+    virtual int32_t ReestimatesRouteTimes() { return 0; }
+
+    // ---- the route demonstration
+    // The maximum speed setting of the demonstration (km/h).
+    virtual int32_t DemoSpeedSetting() { return 130; }
+    // The route settings' maximum speed (km/h, 0 none: travel mode 5 or a
+    // speed limit set by the user) and the profile index of the map's
+    // historical speeds (0 weekdays, 1 the weekend).
+    virtual int32_t RouteMaxSpeedKmh() { return 0; }
+    virtual int32_t SpeedProfileIndex() { return 0; }
+    // Plays aTrack (kept by the tracker) as the route demonstration: 1 when
+    // it runs.
+    virtual int32_t StartDemonstration(CDemoTrack&) { return 0; }
+    virtual void StopReplay() {}
+    virtual void SetDemoStepInterval(int32_t) {}
+    virtual void SetLogReplayInterval(int32_t) {}
+    // The junction view of lane guidance and the moving map's overlay object.
+    virtual void ResetJunctionView() {}
+    virtual void ResetMapOverlay() {}
+
+    // ---- points of interest (null: nothing to warn of)
+    virtual MPoiWarnerEnvironment* PoiEnvironment() { return nullptr; }
 };
 
 // ---- the null services
@@ -130,17 +189,3 @@ public:
     void ClearPendingReplan() override {}
 };
 
-class TNullTrackerGuidance : public MTrackerGuidance {
-public:
-    int32_t InstructionCount() override { return 0; }
-    int32_t InstructionNodes(int32_t, int32_t&, int32_t&) override { return -1; }
-    void ResetAnnouncementMarks() override {}
-};
-
-class TNullTrackerPoiWarner : public MTrackerPoiWarner {
-public:
-    int32_t IsEnabled() override { return 0; }
-    void Load() override {}
-    void ForgetCategory(int32_t) override {}
-    int32_t Run(const TPoint&, int32_t, int32_t) override { return 0; }
-};

@@ -156,7 +156,7 @@ public:
     int32_t TrackerSpeed() override { return 0; }
     int32_t HasRouteWithInstructions() override;
     int32_t IsScriptBlockingTips() override;
-    void ConfigurePoiWarner(int32_t) override {}
+    void ConfigurePoiWarner(int32_t aWhich) override;  // the tracker's warner (PoiServices.cpp)
     MPoiCategoryList* PoiCategories() override;  // the open map's (PoiServices.cpp)
     int32_t CurrentScreenId() override;
     int32_t ScreenCount() override { return 0; }

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "device/files/FileManager.h"
+#include "tracking/GpsTracker.h"
 
 // Hands the cache builder's visitor the points of one reading.
 class CEnvironmentPoi::TScanBridge : public CPOICallback {
@@ -64,3 +65,8 @@ int32_t CEnvironmentMapCorrections::Init(CGameEnvironment& /*aEnvironment*/, CDa
 }
 
 MPoiCategoryList* TEnvironmentServicesHost::PoiCategories() { return iEnvironment.PoiCategoryList(); }
+
+// The warner reads the categories again (-1) or forgets what it chose in one.
+void TEnvironmentServicesHost::ConfigurePoiWarner(int32_t aWhich) {
+    if (CGpsTracker* tracker = iEnvironment.GetGpsTracker()) tracker->ConfigurePoiWarner(aWhich);
+}

@@ -2,16 +2,25 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "DataCore/Database/Data.h"
+#include "DataCore/Database/records/LineSpeeds.h"
 #include "DataCore/Database/streets/Location.h"
 #include "app/GameEnvironment.h"
 #include "app/HostPaths.h"
 #include "app/environment/RoutePlanning.h"
+#include "app/voices/VoiceManager.h"
 #include "device/PDDevice.h"
 #include "device/sound/SoundManager.h"
+#include "guidance/InstructionList.h"
+#include "guidance/lanes/LaneInfoController.h"
+#include "poi/PoiCategories.h"
+#include "routing/route/RouteSettings.h"
 #include "foundation/files/DebugSettings.h"
 #include "positioning/GpsIdler.h"
+#include "routing/PlanPlaces.h"
+#include "routing/PlanningHandler.h"
 #include "routing/route/Route.h"
 
 namespace {
@@ -50,6 +59,42 @@ CEnvironmentPositioning::CEnvironmentPositioning(CGameEnvironment& aEnvironment)
     // A source chosen: positioning replays or listens to it.
     if (iSource[0]) iEnvironment.MutablePositioningWords()[EWordSourceKind] = 3;
     iTrace = IsDebugSettingSet("Positioning", "TraceFixes");
+    iTraceAnnouncements = IsDebugSettingSet("Positioning", "TraceAnnouncements");
+    // A destination to plan to once the vehicle is on a road (map units or
+    // degrees with a decimal point, "X,Y", quoted in the settings file).
+    Tbuf<64> destination;
+    if (CDebugSettings::GetString("Positioning", "Destination", destination)) {
+        iPlanPending = ParseMapPoint(destination.PtrZ(), iDestination);
+        if (!iPlanPending) std::fprintf(stderr, "CGameEnvironment: the destination \"%s\" is no point X,Y\n", destination.PtrZ());
+    }
+}
+
+int32_t CEnvironmentPositioning::ParseMapPoint(const char* aText, TPoint& aOut) {
+    // "X,Y" (or "X;Y", "X Y").
+    const char* comma = std::strpbrk(aText, ",; ");
+    if (!comma) return 0;
+    const auto value = [](const char* aFrom, int32_t& aValue) {
+        char* end = nullptr;
+        const double v = std::strtod(aFrom, &end);
+        if (end == aFrom) return false;
+        const bool degrees = std::memchr(aFrom, '.', size_t(end - aFrom)) != nullptr;
+        aValue = int32_t(degrees ? v * 100000.0 + (v < 0 ? -0.5 : 0.5) : v);
+        return *end == 0 || *end == ',' || *end == ';' || *end == ' ';
+    };
+    return value(aText, aOut.x) && value(comma + 1, aOut.y) ? 1 : 0;
+}
+
+void CEnvironmentPositioning::PlanPendingDestination() {
+    CPlanningHandler* handler = iEnvironment.GetPlanningHandler();
+    CData* map = iEnvironment.GetMapData();
+    if (!iPlanPending || !handler || !map || !iTracker.HasValidFix() || !iTracker.IsOnRoad()) return;
+    iPlanPending = 0;
+    TRoutePlace place;
+    if (PlaceOnNearestRoad(*map, iDestination, 500, place) != 0) {
+        std::fprintf(stderr, "CGameEnvironment: no road within 500 m of the destination\n");
+        return;
+    }
+    handler->PlanToDestination(place);
 }
 
 CEnvironmentPositioning::~CEnvironmentPositioning() {
@@ -128,7 +173,13 @@ int32_t CEnvironmentPositioning::IsSensorModeAllowed() {
 }
 
 void CEnvironmentPositioning::DemoSetStepInterval(int32_t aMs) { iEnvironment.TrackReplay().SetSpeed(aMs); }
-void CEnvironmentPositioning::DemoStep() { iEnvironment.TrackReplay().Step(); }
+void CEnvironmentPositioning::DemoStep() {
+    CTrackReplay& player = iEnvironment.TrackReplay();
+    player.Step();
+    // At the track's end the demonstration is over (the player would start
+    // it again).
+    if (!player.IsActive()) iEnvironment.MutablePositioningWords()[EWordDemoRunning] = 0;
+}
 int32_t CEnvironmentPositioning::DemoFixCounter() { return iEnvironment.TrackReplay().PointsEmitted(); }
 void CEnvironmentPositioning::SetDemoFixCounterCopy(int32_t aCount) {
     iEnvironment.MutablePositioningWords()[EWordDemoFixCount] = aCount;
@@ -139,16 +190,7 @@ int32_t CEnvironmentPositioning::DemoTakeNewFix(TGpsFix& aOut) {
     CTrackReplay& player = iEnvironment.TrackReplay();
     if (!player.IsReady()) return 0;
     player.ClearReady();
-    const TReplayFix& fix = player.Fix();
-    aOut.Clear();
-    aOut.iLongitude = fix.iLongitude;
-    aOut.iLatitude = fix.iLatitude;
-    aOut.iSpeedKmh = fix.iSpeedKmh;
-    aOut.iHeading = fix.iHeading;
-    aOut.iDateTime = fix.iDateTime;
-    aOut.iReceiveTime = fix.iReceiveTime;
-    aOut.iPositionValid = fix.iPositionValid;
-    aOut.iFixState = fix.iFixState;
+    iTracker.DemonstrationFix(player.Fix(), player.PointsEmitted(), aOut);
     return 1;
 }
 
@@ -160,6 +202,7 @@ int32_t CEnvironmentPositioning::HandFixToTracker(const TGpsFix& aFix) {
         std::fprintf(stderr, "CGameEnvironment: fix %s\n", line);
     }
     const int32_t result = iTracker.OnFix(iLastFix);
+    PlanPendingDestination();
     if (iTrace) {
         // Where the environment puts the vehicle after the fix.
         TLocation location;
@@ -185,6 +228,169 @@ void CEnvironmentPositioning::ShowFlashMessage(const char* aText, int32_t aDurat
 }
 
 int32_t CEnvironmentPositioning::SettingsWord(int32_t aWord) { return iEnvironment.SettingsWord(aWord); }
+
+// ---- guidance and sound
+
+CInstructions* CEnvironmentPositioning::Instructions() {
+    CEnvironmentPlanning* planning = iEnvironment.Planning();
+    return planning && planning->HasRouteWithInstructions() ? &planning->Instructions() : nullptr;
+}
+
+MInstructionToVoice* CEnvironmentPositioning::InstructionVoice() {
+    iVoice.Bind(iEnvironment.GetAudioPreferences(), nullptr, iEnvironment.GetSoundPlayer(),
+                iEnvironment.Planning() ? &iEnvironment.Planning()->Instructions() : nullptr);
+    return &iTracingVoice;
+}
+
+void CEnvironmentPositioning::OnPhrase(int32_t aCode, int32_t aResult) {
+    if (iTraceAnnouncements) std::fprintf(stderr, "CGpsTracker: phrase %d%s\n", aCode, aResult ? "" : " (silent)");
+}
+
+void CEnvironmentPositioning::OnAnnounce(const TAnnouncement& aRequest, int32_t aResult) {
+    const int32_t r = aResult;
+    if (iTraceAnnouncements) {
+        const CGpsTracker& tracker = iTracker;
+        const int32_t stage = aRequest.iStages;
+        std::fprintf(stderr, "CGpsTracker: announce instruction %d %s at %d m, fix %d:%02d:%02d, samples", aRequest.iIndex,
+                     stage & KStageFinal ? "final" : stage & KStageNear ? "near" : "far",
+                     tracker.GetDistanceToNextManoeuvre(), tracker.Fix().iDateTime.iHour, tracker.Fix().iDateTime.iMinute,
+                     tracker.Fix().iDateTime.iSecond);
+        for (int32_t k = 0; r && k < iVoice.SequenceCount(); ++k) std::fprintf(stderr, " %d", iVoice.SequenceSample(k));
+        std::fprintf(stderr, "%s\n", r ? "" : " none");
+    }
+}
+
+int32_t CEnvironmentPositioning::IsVoiceOutputOn() {
+    CVoiceManager* voices = iEnvironment.GetVoiceManager();
+    return voices && voices->HasSelectedVoice() && voices->IsVoiceOutputAvailable() ? 1 : 0;
+}
+
+int32_t CEnvironmentPositioning::IsSoundOn() {
+    Audio::IAudioPreferences* preferences = iEnvironment.GetAudioPreferences();
+    return SettingsWord(371) && preferences && preferences->IsSoundEnabled() ? 1 : 0;
+}
+
+Audio::ISoundPromptPlayer* CEnvironmentPositioning::PromptPlayer() { return iEnvironment.GetSoundPlayer(); }
+
+int32_t CEnvironmentPositioning::SoundId(int32_t aIndex) { return iEnvironment.GetSoundId(aIndex); }
+
+int32_t CEnvironmentPositioning::DistanceUnitMode() { return iEnvironment.Units().GetDistanceUnitMode(); }
+
+// A unit in its dock (a type other than none) speaks no announcements.
+int32_t CEnvironmentPositioning::IsDocked() {
+    MDock& dock = CPDDevice::Instance().Dock();
+    return dock.IsDockActive() && dock.Type() > 0 ? 1 : 0;
+}
+
+const char* CEnvironmentPositioning::LanguageText(int32_t aStringNumber) {
+    const char* text = iEnvironment.GetLanguageHandler()->String(aStringNumber);
+    return text ? text : "";
+}
+
+void CEnvironmentPositioning::ShowFlashMessage(const Tdes& aText, int32_t aDurationMs, int32_t aImage, int32_t aKind) {
+    iEnvironment.ShowFlashMessage(aText, aDurationMs, aImage, aKind);
+}
+
+void CEnvironmentPositioning::AddSavedMinutes(int32_t aMinutes) {
+    iTotalSavedMinutes += aMinutes;
+    iLastSavedMinutes = aMinutes;
+}
+
+MPoiWarnerEnvironment* CEnvironmentPositioning::PoiEnvironment() { return iPoi.PoiWarnings() ? &iPoi : nullptr; }
+
+void CEnvironmentPositioning::ResetJunctionView() {
+    if (CLaneInfoController* lanes = iEnvironment.GetLaneInfoController()) lanes->ResetJunctionView();
+}
+
+// ---- the point-of-interest warner's environment
+
+MPoiWarningSource* TPoiWarnerForTracker::PoiWarnings() { return iEnvironment.PoiWarnings(); }
+
+int32_t TPoiWarnerForTracker::UserCategoryForFile(const char* aFileName, int32_t& aId) {
+    aId = -1;
+    CPoiCategories* categories = iEnvironment.GetPoiCategories();
+    if (!categories || !aFileName) return 0;
+    for (int32_t i = 0; i < categories->Count(); ++i) {
+        if (!categories->IsUserCategory(i)) continue;
+        const Tdes& name = categories->GetName(i);
+        const int32_t length = int32_t(std::strlen(aFileName));
+        bool same = name.Length() == length;
+        for (int32_t k = 0; same && k < length; ++k) {
+            uint32_t c = name.CharAt(k);
+            if (c >= 'A' && c <= 'Z') c += 32;
+            uint32_t f = uint8_t(aFileName[k]);
+            if (f >= 'A' && f <= 'Z') f += 32;
+            same = c == f;
+        }
+        if (!same) continue;
+        aId = categories->GetId(i);
+        return 1;
+    }
+    return 0;
+}
+
+void TPoiWarnerForTracker::SetRoadBoundWarnings(int32_t aOn) {
+    CPoiCategories* categories = iEnvironment.GetPoiCategories();
+    if (!categories) return;
+    for (int32_t i = 0; i < categories->Count(); ++i) {
+        if (!categories->SharesWarning(i)) continue;
+        const TPoiCategory& c = categories->Entry(i);
+        categories->SetWarning(i, aOn, c.iWarnDistance, 0, c.iWarnValue ? c.iWarnValue : 15, c.iWarnSound,
+                               c.iWarnFlag, c.iWarnKind, c.iWarnText);
+    }
+}
+
+int32_t TPoiWarnerForTracker::IsComputerVoiceSelected() {
+    CVoiceManager* voices = iEnvironment.GetVoiceManager();
+    return voices ? voices->IsComputerVoiceSelected() : 0;
+}
+
+int32_t TPoiWarnerForTracker::FollowUpSearchSetting() { return iEnvironment.SettingsWord(38); }
+
+// ---- the route demonstration
+
+int32_t CEnvironmentPositioning::StartDemonstration(CDemoTrack& aTrack) {
+    CTrackReplay& player = iEnvironment.TrackReplay();
+    player.Stop();
+    player.SetTrack(&aTrack);
+    // Word 808 holds the demonstration speed as percent / 5 + 1 (21: real time).
+    const int32_t code = SettingsWord(808);
+    const int32_t percent = code >= 2 && code <= 41 ? (code - 1) * 5 : 100;
+    int32_t* words = iEnvironment.MutablePositioningWords();
+    words[EWordDemoStepInterval] = 1000 * 100 / percent;
+    words[EWordDemoRunning] = 1;
+    player.SetSpeed(words[EWordDemoStepInterval]);
+    player.Step();
+    return player.IsActive();
+}
+
+void CEnvironmentPositioning::StopReplay() {
+    iEnvironment.TrackReplay().Stop();
+    iEnvironment.MutablePositioningWords()[EWordDemoRunning] = 0;
+}
+
+void CEnvironmentPositioning::SetDemoStepInterval(int32_t aMs) {
+    iEnvironment.MutablePositioningWords()[EWordDemoStepInterval] = aMs;
+}
+
+void CEnvironmentPositioning::SetLogReplayInterval(int32_t aMs) {
+    iEnvironment.MutablePositioningWords()[EWordReplayInterval] = aMs;
+}
+
+// Travel mode 5 drives at its fixed speed.
+int32_t CEnvironmentPositioning::RouteMaxSpeedKmh() {
+    CRoute* route = iEnvironment.GetRoute();
+    CRouteSettings* settings = route ? route->Settings() : nullptr;
+    if (!settings || TravelMode() != 5) return 0;
+    return settings->FixedSpeed(5);
+}
+
+int32_t CEnvironmentPositioning::ReestimatesRouteTimes() {
+    CData* map = iEnvironment.GetMapData();
+    if (!map) return 0;
+    const CLineSpeedSettings& speeds = map->LineSpeedSettings();
+    return speeds.iFeatureSwitch1 && speeds.iFeatureSwitch2 ? 1 : 0;
+}
 
 int32_t CEnvironmentPositioning::HasStartPosition() { return ::HasStartPosition(); }
 

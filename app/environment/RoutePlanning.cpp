@@ -118,16 +118,42 @@ int32_t TTrackerForPlanning::RouteEndIndex(int32_t aVias) {
 }
 
 int32_t TTrackerForPlanning::DrivenSinceLeft() { return Tracker() ? Tracker()->DrivenSinceLeft() : -1; }
+int32_t TTrackerForPlanning::LeftRouteNode() { return Tracker() ? Tracker()->GetLeftRouteNode() : -1; }
+CRouteRoads* TTrackerForPlanning::TakeOldRoads() { return Tracker() ? Tracker()->TakeLeftRouteRoads() : nullptr; }
+
+void TTrackerForPlanning::RememberLeftRoute(int32_t aReset, int32_t aClear, int32_t aNode) {
+    if (CGpsTracker* tracker = Tracker()) tracker->RememberLeftRoute(aReset, aClear, aNode);
+}
 
 int32_t TTrackerForPlanning::DistanceToDestination() {
     CRouteBase* route = Route();
     if (!route) return -1;
-    return route->GetTotalLength() - route->Node(RouteIndex()).iLength;
+    return Tracker() ? Tracker()->GetDistanceToDestination() : route->GetTotalLength();
 }
 
 int32_t TTrackerForPlanning::TimeToDestination() {
     CRouteBase* route = Route();
-    return route ? route->RemainingTimeFrom(RouteIndex()) : -1;
+    if (!route) return -1;
+    return Tracker() ? Tracker()->GetTimeToDestination() : route->RemainingTimeFrom(0);
+}
+
+int32_t TTrackerForPlanning::RemainingTrafficDelay() { return Tracker() && Route() ? Tracker()->GetRemainingTrafficDelay() : 0; }
+int32_t TTrackerForPlanning::RemainingSecondDelay() { return Tracker() && Route() ? Tracker()->GetRemainingSecondDelay() : 0; }
+
+void TTrackerForPlanning::SetDistanceToVia(int32_t aMetres) {
+    if (CGpsTracker* tracker = Tracker()) tracker->SetDistanceToNextVia(aMetres);
+}
+
+void TTrackerForPlanning::UpdateRouteProgressMark() {
+    if (CGpsTracker* tracker = Tracker()) tracker->UpdateRouteProgressMark();
+}
+
+void TTrackerForPlanning::ResetAnnouncements() {
+    if (CGpsTracker* tracker = Tracker()) tracker->ResetAnnouncements();
+}
+
+void TTrackerForPlanning::DemoCommand(int32_t aCommand) {
+    if (CGpsTracker* tracker = Tracker()) tracker->DemoCommand(aCommand);
 }
 
 int32_t TTrackerForPlanning::IsAwayFromRouteStart() {

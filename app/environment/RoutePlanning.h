@@ -55,27 +55,26 @@ public:
     int32_t RouteIndex() override;
     int32_t CurrentRouteNode() override;
     int32_t RouteEndIndex(int32_t aVias) override;
-    // The tracker keeps no record of where the route was left (every
-    // off-route re-plan is a fresh one from the vehicle).
-    int32_t LeftRouteNode() override { return -1; }
-    CRouteRoads* TakeOldRoads() override { return nullptr; }
+    // Where the tracker left the route and the road list it left.
+    int32_t LeftRouteNode() override;
+    CRouteRoads* TakeOldRoads() override;
     int32_t DrivenSinceLeft() override;
-    void RememberLeftRoute(int32_t, int32_t, int32_t) override {}
+    void RememberLeftRoute(int32_t aReset, int32_t aClear, int32_t aNode) override;
     void SetLeftFiguresValid(int32_t) override {}
     int32_t DistanceToDestination() override;
     int32_t TimeToDestination() override;
-    int32_t RemainingTrafficDelay() override { return 0; }
-    int32_t RemainingSecondDelay() override { return 0; }
+    int32_t RemainingTrafficDelay() override;
+    int32_t RemainingSecondDelay() override;
     int32_t IsAwayFromRouteStart() override;
     void ResetRouteProgress(int32_t aViasToSkip) override;
     void ResetRouteFigures() override;
     void SetViasToSkip(int32_t) override {}
-    void SetDistanceToVia(int32_t) override {}
-    void UpdateRouteProgressMark() override {}
-    void ResetAnnouncements() override {}
+    void SetDistanceToVia(int32_t aMetres) override;
+    void UpdateRouteProgressMark() override;
+    void ResetAnnouncements() override;
     int32_t IsReplayActive() override;
     int32_t UsesFixedLocation() override { return 0; }
-    void DemoCommand(int32_t) override {}
+    void DemoCommand(int32_t aCommand) override;
     void StopHoldOffs() override;
     int32_t HoldOffRunning() override;
     void StartHoldOffs(int32_t aFirstMs, int32_t aSecondMs) override;
@@ -110,6 +109,14 @@ public:
     void CancelPlanning() override { iHandler.CancelPlanning(); }
     void PopVia() override { iHandler.PopVia(); }
     void ClearPendingReplan() override {}
+    int32_t PendingVia(int32_t aIndex, TRoutePlace& aOut) override {
+        const TPlanRequest& request = iHandler.Request();
+        if (aIndex < 0 || aIndex >= request.iViaCount || !request.iVias) return 0;
+        aOut = request.iVias[aIndex];
+        return 1;
+    }
+    int32_t IsLinkedToItinerary() override { return iHandler.Request().iItineraryLink >= 0; }
+    void RestartLastPlanWatch() override { iHandler.RestartReplanWatch(); }
 
 private:
     CPlanningHandler& iHandler;

@@ -4,8 +4,14 @@
 // location names the street driven, and closing the map under the match
 // leaves the frames running and the location off the streets; and a drive
 // that leaves the planned route: the tracker asks the coordinator for a
-// re-plan, and the new route starts where the car is.
+// re-plan, and the new route starts where the car is; the map's own speed
+// cameras, read from its point-of-interest database, warned as the car
+// passes them (checked against the extract the map was compiled from).
 #include <gtest/gtest.h>
+
+#include <osmium/handler.hpp>
+#include <osmium/io/any_input.hpp>
+#include <osmium/visitor.hpp>
 
 #include <cstdlib>
 #include <filesystem>
@@ -15,6 +21,8 @@
 #include "DataCore/Database/streets/Location.h"
 #include "app/GameEnvironment.h"
 #include "foundation/geometry/MapDistance.h"
+#include "guidance/InstructionList.h"
+#include "poi/PoiCategories.h"
 #include "routing/PlanPlaces.h"
 #include "routing/PlanningHandler.h"
 #include "routing/RouteBuilder.h"
@@ -49,6 +57,23 @@ bool StartOnDrive(TBridgeFixture& aBridge, const tracegen::TDrive& aDrive) {
     unsetenv("NAV_GPS_SOURCE");
     return started && aBridge.Environment()->LoadMap(
                           Tbuf<512>((aBridge.iFolder.Sys("maps/Monaco") + "\\").c_str()), -1) == 0;
+}
+
+// The route finder's route between two points driven by tracegen at aKmh
+// without noise, and the navigator started on it.
+bool StartOnDriveBetween(TBridgeFixture& aBridge, const TPoint& aFrom, const TPoint& aTo, int32_t aKmh,
+                         tracegen::TDrive& aDrive) {
+    tracegen::TDriveOptions options;
+    options.iUseFinder = true;
+    options.iFrom = aFrom;
+    options.iTo = aTo;
+    options.iSpeedKmh = aKmh;
+    std::string error;
+    if (tracegen::MakeDrive(NAV_DEMO_MAP_DIR, options, aDrive, error) != 0) {
+        ADD_FAILURE() << error;
+        return false;
+    }
+    return StartOnDrive(aBridge, aDrive);
 }
 
 TEST(TrackerInTheEnvironment, TheCurrentLocationNamesTheStreetDriven) {
@@ -188,10 +213,15 @@ TEST(TrackerInTheEnvironment, LeavingThePlannedRouteReplansFromTheCar) {
     // Following it, then leaving it.
     frames(20000, [&] { return tracker->IsOnRoute(); });
     EXPECT_TRUE(tracker->IsOnRoute());
-    frames(20000, [&] { return log.iRuns.size() >= 2 && !handler->IsPlanning(); });
-    ASSERT_GE(log.iRuns.size(), 2u);
-    const TRunLog::TRun& replan = log.iRuns[1];
-    // A fresh plan: the tracker keeps no record of where the route was left.
+    frames(20000, [&] { return log.iRuns.size() >= 3 && !handler->IsPlanning(); });
+    ASSERT_GE(log.iRuns.size(), 3u);
+    // The tracker remembered where the route was left: the coordinator first
+    // tries to re-join the old route from there; the car has driven off
+    // along another road, so the re-join fails and a fresh plan from the car
+    // follows.
+    EXPECT_EQ(log.iRuns[1].iKind, EPlanRejoinRoute);
+    EXPECT_EQ(log.iRuns[1].iLast, EBuilderRejoinFailed);
+    const TRunLog::TRun& replan = log.iRuns[2];
     EXPECT_EQ(replan.iKind, EPlanOffRoute);
     EXPECT_EQ(replan.iLast, EBuilderFinished);
     CRoute& route = *environment.GetRoute();
@@ -212,3 +242,162 @@ TEST(TrackerInTheEnvironment, LeavingThePlannedRouteReplansFromTheCar) {
 }
 
 }  // namespace
+
+namespace {
+
+// A route planned in the running system and demonstrated: the tracker's
+// command 3 builds the track, the environment's track player plays it
+// through the GPS idle object into the tracker, which follows the route,
+// announces its instructions and arrives; the demonstration then ends.
+TEST(TrackerInTheEnvironment, APlannedRouteIsDemonstratedThroughTheTrackPlayer) {
+    TBridgeFixture bridge;
+    tracegen::TDrive drive;
+    ASSERT_TRUE(StartOnDriveBetween(bridge, TPoint(741600, 4373000), TPoint(741700, 4373100), 10, drive));
+    CGameEnvironment& environment = *bridge.Environment();
+    CGpsTracker* tracker = environment.GetGpsTracker();
+    CPlanningHandler* handler = environment.GetPlanningHandler();
+    ASSERT_NE(tracker, nullptr);
+    ASSERT_NE(handler, nullptr);
+    TRoutePlace from, to;
+    ASSERT_EQ(PlaceOnNearestRoad(*environment.GetMapData(), TPoint(741600, 4373000), 500, from), 0);
+    ASSERT_EQ(PlaceOnNearestRoad(*environment.GetMapData(), TPoint(743400, 4374500), 500, to), 0);
+    handler->PlanRoute(from, to, 1, 0, 1);
+    for (int32_t frame = 0; frame < 2000 && handler->IsPlanning(); ++frame) {
+        bridge->RunFrame();
+        bridge.iClock->Advance(50);
+    }
+    ASSERT_TRUE(environment.HasRouteWithInstructions());
+    EXPECT_EQ(tracker->DemoMode(), 1) << "a route planned for a demonstration";
+    // Command 3: the demonstration runs (the answer is 0 once it does).
+    ASSERT_EQ(tracker->DemoCommand(3), 0);
+    EXPECT_TRUE(tracker->IsReplayActive());
+    const int32_t samples = tracker->DemoTrack().Count();
+    EXPECT_GT(samples, 150);
+    CInstructions& list = *environment.GetInstructions();
+    bool followed = false;
+    const int64_t start = bridge.iClock->NowMs();
+    for (int32_t frames = 0; frames < 20000 && tracker->IsReplayActive(); ++frames) {
+        bridge->RunFrame();
+        bridge.iClock->Advance(50);
+        followed = followed || (tracker->IsOnRoute() && tracker->GetCurrentInstructionIndex() >= 2);
+    }
+    EXPECT_TRUE(followed);
+    // Played to its end at the pace of the demonstration speed (settings
+    // word 808: percent / 5 + 1), arriving on the way.
+    EXPECT_FALSE(tracker->IsReplayActive());
+    const int32_t code = environment.SettingsWord(808);
+    const int32_t percent = code >= 2 && code <= 41 ? (code - 1) * 5 : 100;
+    EXPECT_NEAR(double(bridge.iClock->NowMs() - start), double(samples) * 1000 * 100 / percent, 3000.0);
+    EXPECT_EQ(tracker->GetRouteState(), 0);
+    for (int32_t i = 1; i < list.Count(); ++i) {
+        const TInstruction& x = list.GetInstruction(i);
+        if (x.iType != KPhraseNone && !(i > 1 && (list.GetInstruction(i - 1).iFlags & KInstructionJoined)))
+            EXPECT_TRUE(list.WasAnnounced(i, KStageFinal)) << "instruction " << i;
+    }
+    // Stopped (command 4 when one runs): nothing to stop now.
+    EXPECT_EQ(tracker->DemoCommand(4), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The speed cameras of the extract (highway=speed_camera nodes), read by
+// osmium on its own: position in 1/100,000 degree and the maxspeed tag.
+struct TOsmCamera {
+    TPoint iPoint;
+    int32_t iMaxSpeed = 0;
+};
+
+std::vector<TOsmCamera> ExtractCameras() {
+    struct THandler : osmium::handler::Handler {
+        std::vector<TOsmCamera> iOut;
+        void node(const osmium::Node& aNode) {
+            const char* highway = aNode.tags()["highway"];
+            if (!highway || std::string(highway) != "speed_camera" || !aNode.location().valid()) return;
+            TOsmCamera c;
+            c.iPoint = TPoint(int32_t(std::lround(aNode.location().lon() * 100000)),
+                              int32_t(std::lround(aNode.location().lat() * 100000)));
+            const char* speed = aNode.tags()["maxspeed"];
+            c.iMaxSpeed = speed ? std::atoi(speed) : 0;
+            iOut.push_back(c);
+        }
+    } handler;
+    osmium::io::Reader reader(NAV_DEMO_OSM, osmium::osm_entity_bits::node);
+    osmium::apply(reader, handler);
+    reader.close();
+    return handler.iOut;
+}
+
+// The map's speed-camera category switched on in the running system: the
+// services tell the tracker's warner, which watches the category from then
+// on; driven along Avenue Paul Doumer westwards past its two cameras, each
+// is warned once, ahead of the car and within the warning distance (the
+// first as it comes within 200 m), at the place the extract gives it, with
+// the built-in alert sounded.
+TEST(TrackerInTheEnvironment, TheMapsSpeedCamerasAreWarnedAsTheCarPassesThem) {
+    if (!std::filesystem::exists(NAV_DEMO_OSM)) GTEST_SKIP() << "no extract";
+    TBridgeFixture bridge;
+    tracegen::TDrive drive;
+    ASSERT_TRUE(StartOnDriveBetween(bridge, TPoint(747750, 4375605), TPoint(746900, 4375778), 40, drive));
+    CGameEnvironment& environment = *bridge.Environment();
+    CGpsTracker* tracker = environment.GetGpsTracker();
+    CPoiCategories* categories = environment.GetPoiCategories();
+    ASSERT_NE(tracker, nullptr);
+    ASSERT_NE(categories, nullptr);
+    const int32_t camera = categories->FindById(9150);
+    ASSERT_GE(camera, 0);
+    const TPoiCategory& c = categories->Entry(camera);
+    categories->SetWarning(camera, 1, 0, 0, c.iWarnValue, c.iWarnSound, c.iWarnFlag, c.iWarnKind, c.iWarnText);
+    environment.Services().ValidatePoiHotList();
+    CPoiWarner& warner = tracker->PoiWarner();
+    ASSERT_EQ(warner.RecordCount(), 1);
+    TPoiWarning watched;
+    ASSERT_TRUE(categories->GetWarning(camera, watched));
+    EXPECT_EQ(watched.iWatched, 1);
+
+    struct TWarned {
+        TPoint iCamera, iCar;
+        int32_t iDistance, iSpeedLimit, iSounded, iSpeed;
+    };
+    std::vector<TWarned> warned;
+    int64_t lastWarning = 0;
+    for (int32_t frame = 0; frame < 20000 && LastFixSecond(environment) < int32_t(drive.iTruth.size()) - 1; ++frame) {
+        bridge->RunFrame();
+        bridge.iClock->Advance(50);
+        const TPoiWarnRec& rec = warner.Record(0);
+        if (rec.iWarned && rec.iWarnedTime != lastWarning) {
+            lastWarning = rec.iWarnedTime;
+            warned.push_back({TPoint(rec.iPoi.iX, rec.iPoi.iY), tracker->GetMatchedPosition(), rec.iDistance,
+                              rec.iPoi.iSpeedLimit, rec.iSecondWarned, tracker->GetSpeed()});
+        }
+    }
+    // The extract's two cameras beside the road driven.
+    std::vector<TOsmCamera> onTheWay;
+    for (const TOsmCamera& k : ExtractCameras())
+        if (k.iPoint.x > 746950 && k.iPoint.x < 747300 && std::abs(k.iPoint.y - 4375816) < 20) onTheWay.push_back(k);
+    ASSERT_EQ(onTheWay.size(), 2u);
+    ASSERT_EQ(warned.size(), 2u) << "each camera once";
+    // Eastmost first: the drive runs west.
+    if (onTheWay[0].iPoint.x < onTheWay[1].iPoint.x) std::swap(onTheWay[0], onTheWay[1]);
+    EXPECT_GT(warned[0].iDistance, 150) << "warned as it comes within 200 m";
+    for (size_t k = 0; k < 2; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_LE(MapDistance(warned[k].iCamera, onTheWay[k].iPoint), 2);
+        EXPECT_EQ(warned[k].iSpeedLimit, onTheWay[k].iMaxSpeed);
+        // Ahead of the car (west of it), no farther than the warning
+        // distance: 12 s at the speed, at least 200 m.
+        EXPECT_LT(warned[k].iCamera.x, warned[k].iCar.x);
+        EXPECT_GT(warned[k].iDistance, 0);
+        EXPECT_LE(warned[k].iDistance, std::max(200, warned[k].iSpeed * 12 * 1000 / 3600) + 15);
+        // Measured along the road, which bends: no shorter than the straight
+        // line to the camera, not much longer.
+        const int32_t straight = MapDistance(warned[k].iCar, warned[k].iCamera);
+        EXPECT_GE(warned[k].iDistance, straight - 3);
+        EXPECT_LE(warned[k].iDistance, straight * 13 / 10);
+        EXPECT_EQ(warned[k].iSounded, 1);
+    }
+}
+
+}  // namespace
+

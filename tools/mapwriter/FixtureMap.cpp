@@ -109,6 +109,16 @@ struct TPendingRestriction {
     int32_t iLine = 0;
 };
 
+// A signpost line waits too: "abc sign exit=56 ref=A8 to=Nice" puts a
+// signpost on the line a -> b at the junction b pointing to c (more letters
+// follow the way further); exit= is an exit number, ref= a road number,
+// to= a destination (values run over the following words).
+struct TPendingSign {
+    std::string iLetters;
+    std::vector<std::pair<int32_t, std::string>> iEntries;
+    int32_t iLine = 0;
+};
+
 // The way drawn through two letters that follow each other in its letter
 // string (either order); -1 when none, -2 when several.
 int32_t WayThrough(const std::vector<std::pair<std::string, int32_t>>& aWays, char aA, char aB) {
@@ -152,6 +162,7 @@ bool CompileFixtureMap(const std::string& aGrid, const std::string& aWays, const
     std::map<char, int32_t> pointOf, placeOf;
     std::vector<std::pair<std::string, int32_t>> drawnWays;  // letters, way number
     std::vector<TPendingRestriction> restrictions;
+    std::vector<TPendingSign> signs;
     std::istringstream in(aWays);
     int32_t number = 0;
     for (std::string line; std::getline(in, line);) {
@@ -162,6 +173,27 @@ bool CompileFixtureMap(const std::string& aGrid, const std::string& aWays, const
             aError = "line " + std::to_string(number) + " \"" + line + "\": " + aWhat;
             return false;
         };
+        if (words.size() >= 2 && words[1] == "sign") {
+            TPendingSign sign;
+            sign.iLetters = words[0];
+            sign.iLine = number;
+            for (char c : words[0])
+                if (!aOut.iPoints.count(c)) return fail(std::string("letter ") + c + " is not in the grid");
+            if (words[0].size() < 3) return fail("a signpost needs three letters");
+            for (size_t i = 2; i < words.size(); ++i) {
+                const size_t eq = words[i].find('=');
+                const std::string key = eq == std::string::npos ? words[i] : words[i].substr(0, eq);
+                const int32_t kind = key == "ref" ? 1 : key == "exit" ? 2 : key == "to" ? 3 : 0;
+                if (!kind || eq == std::string::npos) return fail("a signpost entry is exit=, ref= or to=");
+                std::string value = words[i].substr(eq + 1);
+                while (i + 1 < words.size() && words[i + 1].find('=') == std::string::npos) value += " " + words[++i];
+                if (value.empty()) return fail("an empty signpost entry");
+                sign.iEntries.emplace_back(kind, value);
+            }
+            if (sign.iEntries.empty()) return fail("a signpost without entries");
+            signs.push_back(sign);
+            continue;
+        }
         std::map<std::string, std::string> tags;
         std::string error;
         if (!LineTags(words, tags, error)) return fail(error);
@@ -264,6 +296,19 @@ bool CompileFixtureMap(const std::string& aGrid, const std::string& aWays, const
         restriction.iOnly = pending.iOnly;
         restriction.iSourceId = pending.iLine;
         builder.AddTurnRestriction(restriction);
+    }
+    for (const TPendingSign& pending : signs) {
+        TSignDesc sign;
+        for (char c : pending.iLetters) {
+            auto it = pointOf.find(c);
+            if (it == pointOf.end()) {
+                aError = "line " + std::to_string(pending.iLine) + ": letter " + c + " lies on no way";
+                return false;
+            }
+            sign.iPoints.push_back(it->second);
+        }
+        sign.iEntries = pending.iEntries;
+        builder.AddSign(sign);
     }
     if (!builder.Write(aFolder, "Fixture", aError)) return false;
     for (const auto& [c, place] : placeOf) aOut.iNodes[c] = builder.NodeOfPlace(place);

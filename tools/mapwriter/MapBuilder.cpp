@@ -284,6 +284,7 @@ struct CMapBuilder::TImpl {
     std::vector<TAreaDesc> iFaces;
     std::vector<TTurnRestrictionDesc> iRestrictions;
     std::vector<TRestrictionResult> iRestrictionResults;
+    std::vector<TSignDesc> iSigns;
     TMapBuildStats iStats;
     std::vector<int32_t> iNodeOfPoint;
     std::vector<int32_t> iNodeOfPlace;
@@ -470,6 +471,8 @@ int32_t CMapBuilder::AddWay(const TWayDesc& aWay) {
     way.iProfileSpeed = way.iSpeed;
     return number;
 }
+void CMapBuilder::AddSign(const TSignDesc& aSign) { iImpl->iSigns.push_back(aSign); }
+
 void CMapBuilder::AddTurnRestriction(const TTurnRestrictionDesc& aRestriction) {
     iImpl->iRestrictions.push_back(aRestriction);
 }
@@ -547,6 +550,8 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
         return aWay.iProfileSpeed > 0 && aWay.iClass <= 10;
     });
     if (profileSpeeds) features |= KFeatureProfileSpeeds;
+    // Signposts travel in the junction blocks, their texts among the names.
+    if (!iSigns.empty()) features |= 0x60000;
     for (const TFaceDesc& face : faces)
         if (face.iRings.size() > 1) features |= KFeatureFaceHoles;
 
@@ -572,6 +577,10 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
     }
     for (int32_t p = 0; p < pointCount; ++p)
         if (uses[size_t(p)] >= 2) isNode[size_t(p)] = true;
+    // A signpost names the lines it lies on and points along: their points are nodes.
+    for (const TSignDesc& sign : iSigns)
+        for (int32_t p : sign.iPoints)
+            if (p >= 0 && p < pointCount) isNode[size_t(p)] = true;
     if (iOptions.iHouseAnchors && !iHouses.empty()) AnchorHouses(wayPoints, isNode, uses);
 
     // ---- levels: a way's points lie on its level, a point where ways meet
@@ -763,6 +772,8 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
     }
     note(iCountry.iName);
     for (const TCountryDesc& country : iCountries) note(country.iName);
+    for (const TSignDesc& sign : iSigns)
+        for (const auto& entry : sign.iEntries) note(TNameText{entry.second, iCountry.iName.iLanguage});
     if (plain.empty()) plain.emplace(std::make_pair(std::string(), std::string("ENG")), 0);
     iNameNumbers.clear();
     for (auto& [key, number] : plain) {
@@ -876,6 +887,26 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
         nodesOfWay.push_back(b);
     }
     AddTurnRestrictions(iRestrictions, wayNodes, iNodeOfPoint, lists, iStats, iRestrictionResults);
+    // Signposts: a group of kind 8 on the line record at the first node,
+    // its values the line indexes of the way it points along.
+    for (const TSignDesc& sign : iSigns) {
+        std::vector<int32_t> nodes;
+        for (int32_t p : sign.iPoints) nodes.push_back(size_t(p) < iNodeOfPoint.size() ? iNodeOfPoint[size_t(p)] : -1);
+        if (nodes.size() < 3 || std::count(nodes.begin(), nodes.end(), -1) > 0)
+            throw std::invalid_argument("a signpost's points must be nodes of the map");
+        const auto indexAt = [&](int32_t aNode, int32_t aTo) {
+            const std::vector<TLineDesc>& list = lists[size_t(aNode)];
+            for (size_t k = 0; k < list.size(); ++k)
+                if (list[k].iTo == aTo) return int32_t(k);
+            throw std::invalid_argument("a signpost's points must follow a road");
+        };
+        TJunctionGroupDesc group;
+        group.iKind = 8;
+        for (size_t k = 1; k + 1 < nodes.size(); ++k) group.iValues.push_back(uint32_t(indexAt(nodes[k], nodes[k + 1])));
+        for (const auto& [kind, text] : sign.iEntries)
+            group.iPairs.emplace_back(uint32_t(kind), plain.at(nameKey(TNameText{text, iCountry.iName.iLanguage})));
+        lists[size_t(nodes[0])][size_t(indexAt(nodes[0], nodes[1]))].iJunctionGroups.push_back(group);
+    }
     if (lanes) {
         std::vector<TLaneLine> laneLines;
         std::vector<size_t> lastLineOfWay(iWays.size(), SIZE_MAX), firstLineOfWay(iWays.size(), SIZE_MAX);
@@ -958,6 +989,18 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
     };
     const THuffmanCode attrPresence = codeOf(symbols.iAttrPresence), attrValue = codeOf(symbols.iAttrValue),
                        attrRun = codeOf(symbols.iAttrRun);
+    const THuffmanCode junctionCount = codeOf(symbols.iJunctionCount), junctionKind = codeOf(symbols.iJunctionKind),
+                       junctionValueCount = codeOf(symbols.iJunctionValueCount),
+                       junctionValue = codeOf(symbols.iJunctionValue), junctionNameCount = codeOf(symbols.iJunctionNameCount),
+                       junctionNameKind = codeOf(symbols.iJunctionNameKind);
+    if (features & 0x60000) {
+        codes.iJunctionCount = &junctionCount;
+        codes.iJunctionKind = &junctionKind;
+        codes.iJunctionValueCount = &junctionValueCount;
+        codes.iJunctionValue = &junctionValue;
+        codes.iJunctionNameCount = &junctionNameCount;
+        codes.iJunctionNameKind = &junctionNameKind;
+    }
     if (levels) {
         codes.iPointAttrPresence = &attrPresence;
         codes.iPointAttrValue = &attrValue;
@@ -1005,6 +1048,14 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
     desc.iHuffmanTables[ESpeedTable] = speed.TableBytes();
     if (profileSpeeds) desc.iHuffmanTables[ESpeedProfileTable] = profile.TableBytes();
     if (flagsTable) desc.iHuffmanTables[ELineFlagsTable] = lineFlags.TableBytes();
+    if (features & 0x60000) {
+        desc.iHuffmanTables[EJunctionCountTable] = junctionCount.TableBytes();
+        desc.iHuffmanTables[EJunctionKindTable] = junctionKind.TableBytes();
+        desc.iHuffmanTables[EJunctionValueCountTable] = junctionValueCount.TableBytes();
+        desc.iHuffmanTables[EJunctionValueTable] = junctionValue.TableBytes();
+        desc.iHuffmanTables[EJunctionNameCountTable] = junctionNameCount.TableBytes();
+        desc.iHuffmanTables[EJunctionNameKindTable] = junctionNameKind.TableBytes();
+    }
     if (levels) {
         desc.iHuffmanTables[EPointAttrPresenceTable] = attrPresence.TableBytes();
         desc.iHuffmanTables[EPointAttrValueTable] = attrValue.TableBytes();

@@ -129,6 +129,15 @@ struct TTurnRestrictionDesc {
     int64_t iSourceId = 0;          // the source's relation id, for messages
 };
 
+// A signpost at a junction: seen on the line from the first point to the
+// second (the junction), it points along the way through the following
+// points; its entries are (kind, text): 1 a road number, 2 an exit number,
+// 3 a destination.
+struct TSignDesc {
+    std::vector<int32_t> iPoints;  // point numbers as AddPoint returns them, at least three
+    std::vector<std::pair<int32_t, std::string>> iEntries;
+};
+
 // What became of a turn restriction.
 enum class ERestrictionOutcome : int32_t { EKept, ENotJoined, ETooLong, ENodeFull };
 struct TRestrictionResult {
@@ -228,6 +237,8 @@ public:
     int32_t AddPoint(int32_t aX, int32_t aY);  // returns the point number
     int32_t AddWay(const TWayDesc& aWay);      // returns the way number
     void AddTurnRestriction(const TTurnRestrictionDesc& aRestriction);
+    // A signpost (the map then carries junction blocks with their names).
+    void AddSign(const TSignDesc& aSign);
     void AddPlace(const TPlaceDesc& aPlace);
     void AddHouseNumber(const THouseNumberDesc& aHouse);
     void AddFace(const TAreaDesc& aFace);

@@ -85,6 +85,7 @@ public:
     CRouteRePlanner* RePlanner() override { return iRePlanner.get(); }
     int32_t ReplanPreference() override { return iPreference; }
     int32_t ClockSeconds() override { return iClock; }
+    int32_t DistanceUnitMode() override { return iUnitMode; }
 
     // Runs scheduler passes until no run is in progress (at most aMaxPasses):
     // the passes run.
@@ -106,6 +107,8 @@ public:
     void SetTraffic(MPlanningTraffic* aTraffic) { iTraffic = aTraffic; }
     void SetPreference(int32_t aPreference) { iPreference = aPreference; }
     void SetClock(int32_t aSeconds) { iClock = aSeconds; }
+    // The distance-unit mode the instructions are built for (0 metric).
+    void SetUnitMode(int32_t aMode) { iUnitMode = aMode; }
     COSALActiveScheduler& Scheduler() { return *iScheduler; }
     void EnableFeature(int32_t aFeature) { iFeatures[aFeature] = 1; }
 
@@ -130,6 +133,7 @@ private:
     std::vector<int64_t> iStepTimes = std::vector<int64_t>(20, 0);
     int32_t iPreference = 2;
     int32_t iClock = 1700000000;
+    int32_t iUnitMode = 0;
 };
 
 int Run(const std::vector<std::string>& aArgs, std::ostream& aOut, std::ostream& aErr);

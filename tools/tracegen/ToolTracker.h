@@ -1,5 +1,5 @@
 // The tracker's environment in the tools and the benchmark: the open map,
-// no route, the null planning, guidance and warner services, no features.
+// no route, the null planning service, no features.
 #pragma once
 #include "DataCore/Database/views/RoadMatcher.h"
 #include "tracking/GpsTracker.h"
@@ -14,8 +14,6 @@ public:
     MRoadMatcher* Map() override { return iMap; }
     CRouteBase* FollowedRoute() override { return nullptr; }
     MTrackerPlanning& Planning() override { return iPlanning; }
-    MTrackerGuidance& Guidance() override { return iGuidance; }
-    MTrackerPoiWarner& PoiWarner() override { return iWarner; }
     MTrackerTripEvents* TripEvents() override { return nullptr; }
     int32_t IsFeatureEnabled(int32_t) override { return 0; }
     int32_t IsFlightMode() override { return 0; }
@@ -38,8 +36,6 @@ public:
 private:
     MRoadMatcher* iMap;
     TNullTrackerPlanning iPlanning;
-    TNullTrackerGuidance iGuidance;
-    TNullTrackerPoiWarner iWarner;
 };
 
 }  // namespace tracegen

@@ -92,4 +92,22 @@ public:
     // (origin code aOrigin, no name): 1 when attached, else 0 with a plain
     // position location.
     virtual int32_t SnapLocation(TLocation& aLocation, const TPoint& aPoint, int32_t aOrigin) = 0;
+
+    // ---- What the tracker's look-ahead and warnings read
+    // Region code of a point (0 other, 1 British Isles, 2 USA, 3 Canada, ...,
+    // 6 Australia, 9 Taiwan, 11 China) and the tests the look-ahead makes.
+    virtual int32_t GetRegionOfPoint(const TPoint& aPoint) const = 0;
+    virtual int32_t IsInTaiwan(const TPoint& aPoint) const = 0;
+    virtual int32_t IsPointInUsa(const TPoint& aPoint) const = 0;
+    virtual int32_t IsLeftHandTraffic(const TPoint& aPoint) const = 0;
+    virtual int32_t IsTaiwanMap() const = 0;
+    virtual int32_t IsChinaMap() const = 0;
+    virtual int32_t IsAustraliaMap() const = 0;
+    // 1 when the map carries signpost data.
+    virtual int32_t HasSignposts() const = 0;
+    // 1 when the two lines' shapes run side by side (directions within 15
+    // degrees, no farther apart than aLimit metres), with their heading; 0
+    // otherwise; -9000 when a node or shape cannot be read.
+    virtual int32_t GetAngleBetweenLines(const TLineRec& aA, const TLineRec& aB, int32_t aLimit,
+                                         int32_t* aHeading) = 0;
 };

@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# The same route twice: demonstrated by demodrive, and driven from a tracegen
+# NMEA drive through the desktop host, which plans to the destination once
+# the car is on the road and prints each announcement the tracker has the
+# voice say. Both give the same announcements (instruction and stage, in
+# order), each within one fix of the other (12 m: both drive at 12 m/s).
+#   navhost_announcements_test.sh <navhost> <tracegen> <demodrive> <demo data folder>
+set -u
+navhost=$1 tracegen=$2 demodrive=$3 data=$4
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+from=741600,4373000 to=743400,4374500
+
+"$tracegen" "$data/Monaco" --from $from --to $to --speed 43 --noise 3 --seed 5 --out "$work/drive.nmea" >/dev/null ||
+  fail "tracegen failed"
+printf '[Positioning]\nTraceAnnouncements=true\nDestination="%s"\n' "$to" > "$work/DebugSettings.ini"
+NAV_AUDIO=sink "$navhost" --headless --virtual-time --data "$data" --workdir "$work" --frames 8000 --gps "$work/drive.nmea" \
+    --png "$work/screen.png" >"$work/out" 2>"$work/err" || fail "navhost exit $? ($(tail -5 "$work/err"))"
+grep '^CGpsTracker: announce ' "$work/err" > "$work/host" || fail "navhost announced nothing"
+# The distance unit the host speaks in: yards (sample 58) or metres.
+units=0
+grep -q ' 58 ' "$work/host" && units=1
+"$demodrive" "$data/Monaco" --from $from --to $to --speed 43 --units $units --every 0 > "$work/demo" 2>&1 ||
+  fail "demodrive exit $? ($(tail -3 "$work/demo"))"
+python3 - "$work/host" "$work/demo" <<'PY' || exit 1
+import re, sys
+host = [(int(m[1]), m[2], int(m[3])) for m in
+        (re.match(r'CGpsTracker: announce instruction (\d+) (\w+) at (\d+) m', l) for l in open(sys.argv[1])) if m]
+demo = [(int(m[1]), m[2], int(m[3])) for m in
+        (re.search(r'announce  instruction (\d+) (\w+) at (\d+) m', l) for l in open(sys.argv[2])) if m]
+print('host:', host)
+print('demo:', demo)
+if [(i, s) for i, s, _ in host] != [(i, s) for i, s, _ in demo]:
+    sys.exit('FAIL: the announcements differ')
+worst = max(abs(a[2] - b[2]) for a, b in zip(host, demo))
+if worst > 12:
+    sys.exit('FAIL: an announcement %d m from the demonstration\'s' % worst)
+print('%d announcements, the same in both, at most %d m apart' % (len(host), worst))
+PY
