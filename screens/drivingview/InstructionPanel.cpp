@@ -83,7 +83,10 @@ void CMovingMapGadget::DismissJunctionView() {
     if (CLaneInfoController* lanes = LaneController()) lanes->DismissJunctionView();
 }
 
-MInstructionToVoice* CMovingMapGadget::InstructionVoice() { return nullptr; }
+MInstructionToVoice* CMovingMapGadget::InstructionVoice() {
+    CGpsTracker* tracker = Tracker();
+    return tracker ? tracker->InstructionVoice() : nullptr;
+}
 
 int32_t CMovingMapGadget::GetInstructionIcon(const TInstruction& aInstruction, int32_t aLeftHand, int32_t& aSet,
                                              int32_t& aFrame) {
@@ -120,36 +123,24 @@ TGuidanceFacts CMovingMapGadget::GatherGuidanceFacts() {
     TLineRec nearest;
     if (!facts.iMatched && tracker->Matcher() && tracker->Matcher()->GetMatchedLine(&nearest) == 0)
         facts.iLowCoverageRoad = (nearest.iFlags & KLowCoverageBits) ? 1 : 0;
-    // The manoeuvre ahead: the first instruction beyond the vehicle's shown
-    // place on the route.
+    // The manoeuvre the tracker follows the route to, its distance, and the
+    // one shown with it when the two are joined.
     CInstructions* list = iEnvironment->GetInstructions();
     CRoute* route = iEnvironment->GetRoute();
     if (!list || !route || !facts.iFollowing || list->Count() < 2) return facts;
-    int32_t remaining = 0, time = 0;
-    if (!RemainingRouteFigures(remaining, time)) return facts;
     const int32_t count = route->NodeCount();
-    const int32_t total = route->Node(count - 1).iLength;
-    const int32_t travelled = total - remaining;
-    int32_t index = list->Count() - 1;
-    for (int32_t i = 1; i < list->Count(); ++i) {
-        const int32_t node = std::clamp(list->GetInstruction(i).iNodeIndex, 0, count - 1);
-        if (route->Node(node).iLength > travelled) {
-            index = i;
-            break;
-        }
-    }
     auto leftHand = [&](const TInstruction& aInstruction) {
-        const int32_t node = std::clamp(aInstruction.iNodeIndex, 0, count - 1);
-        return map ? map->IsLeftHandTraffic(TPoint(route->Node(node).iX, route->Node(node).iY)) : 0;
+        const int32_t node = std::clamp(aInstruction.iNodeIndex, 0, std::max(0, count - 1));
+        return map && count > 0 ? map->IsLeftHandTraffic(TPoint(route->Node(node).iX, route->Node(node).iY)) : 0;
     };
+    const int32_t index = tracker->GetCurrentInstructionIndex();
+    if (index < -1 || index >= list->Count()) return facts;
     facts.iInstructionIndex = index;
     facts.iInstruction = list->GetInstruction(index);
     facts.iLeftHand = leftHand(facts.iInstruction);
-    const int32_t node = std::clamp(facts.iInstruction.iNodeIndex, 0, count - 1);
-    facts.iDistance = route->Node(node).iLength - travelled;
-    facts.iNear = facts.iDistance >= 0 && facts.iDistance < KNearMetres ? 1 : 0;
-    // A manoeuvre joined to this one follows at once.
-    if ((facts.iInstruction.iFlags & KInstructionJoined) && index + 1 < list->Count()) {
+    facts.iDistance = tracker->GetDistanceToNextManoeuvre();
+    facts.iNear = tracker->IsNearNextManoeuvre();
+    if ((facts.iInstruction.iFlags & KInstructionJoined) && index >= 0 && index + 1 < list->Count()) {
         facts.iHasChained = 1;
         facts.iChained = list->GetInstruction(index + 1);
         facts.iChainedLeftHand = leftHand(facts.iChained);
