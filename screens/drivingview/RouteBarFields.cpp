@@ -454,6 +454,9 @@ void CMovingMapGadget::DrawSpeedField(const TRect& aRect, const TBarFieldFacts& 
 // ---- planning progress ----------------------------------------------------------------------------
 
 int32_t CMovingMapGadget::OnBuilderProgress(int32_t aEvent, int32_t aA, int32_t aB, int32_t aC) {
+    // The bar shows each step of the progress, whether or not a map pass
+    // ends meanwhile to draw the view again.
+    if (IsHotspotPresent(KRouteBar)) HighlightHotspot(KRouteBar);
     switch (aEvent) {
         case 1:
             iProgressPercent = aA;

@@ -1,20 +1,19 @@
-// The driving view guiding a drive on the compiled Monaco map with a route:
-// the navigator started with the GPS replaying a tracegen drive, the route
-// planned to the drive's end through the planning handler, the view's own
-// bars (the status bar switched off), frames on the virtual clock. The
-// next-instruction panel shows the manoeuvre's arrow and a distance that
-// falls to it, the road-name bar the street the route leads onto; pictures
-// along the drive are written beside the tests
-// (build/test/tests/screens/guidance-*.png) for a person to look at.
+// The driving view guiding a drive on the compiled Monaco map with a route,
+// with the view's own bars: the navigator started with the GPS replaying a
+// tracegen drive, the route planned to the drive's end through the planning
+// handler, frames on the virtual clock. Pictures of the states the driver
+// sees besides plain guidance: the planning progress while the route is
+// planned, the map hidden by an outside application's request (the large
+// arrow with the road's name), and the low-coverage notice (written beside
+// the tests, build/test/tests/screens/guidance-*.png, for a person to look
+// at).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
-#include <vector>
 
 #include "DataCore/Database/Data.h"
 #include "app/GameEnvironment.h"
-#include "app/settings/GameSettings.h"
-#include "guidance/InstructionList.h"
 #include "routing/PlanPlaces.h"
 #include "routing/PlanningHandler.h"
 #include "routing/RouteBuilder.h"
@@ -28,18 +27,23 @@ namespace {
 // From the Fontvieille roundabout up to Boulevard Rainier III and on.
 const TPoint KFrom(742550, 4373850), KTo(743150, 4374450);
 
-bool PlanTo(TDrivingView& aRun, const TPoint& aFrom, const TPoint& aTo) {
-    CGameEnvironment& env = aRun.Environment();
-    TRoutePlace a, b;
-    if (PlaceOnNearestRoad(*env.GetMapData(), aFrom, 500, a) != 0) return false;
-    if (PlaceOnNearestRoad(*env.GetMapData(), aTo, 500, b) != 0) return false;
-    if (env.GetPlanningHandler()->PlanRoute(a, b, 0, 0, 1) != 1) return false;
-    CRouteBuilder* builder = env.GetRouteBuilder();
-    for (int32_t k = 0; k < 400 && (builder->IsActive() || builder->StepNumber() != 0); ++k) aRun.Frames(1);
-    return env.HasRouteWithInstructions();
+// The share of the map area in the bars' dark blue (which the fill shades
+// from top to bottom), in percent.
+int32_t BarShare(TDrivingView& aRun) {
+    const TRect map = aRun.View().GetHotspot(CMovingMapGadget::KMap).Rect();
+    const int32_t stride = aRun.Environment().Screen()->Stride() / 2;
+    int64_t dark = 0, all = 0;
+    for (int32_t y = map.top; y < map.bottom; ++y)
+        for (int32_t x = map.left; x < map.right; ++x) {
+            const uint16_t p = aRun.Pixels()[y * stride + x];
+            const int32_t r = (p >> 11) & 31, g = (p >> 5) & 63, b = p & 31;
+            dark += r < 6 && g < 12 && b > r + 4;
+            ++all;
+        }
+    return int32_t(dark * 100 / std::max<int64_t>(all, 1));
 }
 
-TEST(GuidanceFrames, LookAt) {
+TEST(GuidanceFrames, PlanningMapHiddenAndLowCoverage) {
     const std::string nmea = MonacoDrive(KFrom, KTo, 36);
     ASSERT_FALSE(nmea.empty());
     TRunOptions options;
@@ -49,34 +53,63 @@ TEST(GuidanceFrames, LookAt) {
     options.iWords = {{659, 0}, {812, 1}};
     TDrivingView run(options);
     ASSERT_TRUE(run.Started());
-    run.Frames(5);
-    ASSERT_TRUE(PlanTo(run, KFrom, KTo));
-    {
-        TGuidanceFacts f = run.View().GatherGuidanceFacts();
-        f.iFixValid = 1;
-        f.iFollowing = 1;
-        f.iInstructionIndex = 2;
-        f.iInstruction.iType = 23;
-        f.iInstruction.iSector = 2;
-        f.iDistance = 250;
-        run.View().SetGuidanceFacts(&f);
-        run.Frames(30);
-        run.WritePicture("guidance-fixed");
-        run.Environment().SetMapHidingRequest(1, 0);
-        run.Frames(10);
-        run.WritePicture("guidance-hidden");
-        run.Environment().SetMapHidingRequest(0, 0);
-        run.View().SetGuidanceFacts(nullptr);
-    }
-    for (int32_t frame = 1; frame <= 300; ++frame) {
+    CGameEnvironment& env = run.Environment();
+    CGpsTracker* tracker = env.GetGpsTracker();
+    for (int32_t k = 0; k < 200 && !(tracker->HasValidFix() && tracker->IsOnRoad()); ++k) run.Frames(1);
+    ASSERT_TRUE(tracker->IsOnRoad());
+    // Planning: the route bar shows the progress while the route is planned.
+    TRoutePlace a, b;
+    ASSERT_EQ(PlaceOnNearestRoad(*env.GetMapData(), tracker->GetMatchedPosition(), 500, a), 0);
+    ASSERT_EQ(PlaceOnNearestRoad(*env.GetMapData(), KTo, 500, b), 0);
+    ASSERT_EQ(env.GetPlanningHandler()->PlanRoute(a, b, 0, 0, 1), 1);
+    int32_t planningFrames = 0;
+    CRouteBuilder* builder = env.GetRouteBuilder();
+    for (int32_t k = 0; k < 400 && (builder->IsActive() || builder->StepNumber() != 0); ++k) {
+        TTextLog log(*env.Screen());
         run.Frames(1);
-        if (frame % 100 == 0) {
-            const TGuidanceFacts f = run.View().GatherGuidanceFacts();
-            std::printf("frame %d: instruction %d type %d distance %d road '%s'\n", int(frame), int(f.iInstructionIndex),
-                        int(f.iInstruction.iType), int(f.iDistance), Tbuf<256>(run.View().RoadNameText()).PtrZ());
-            run.WritePicture("guidance-" + std::to_string(frame));
-        }
+        // Drawn while planning: the progress's texts in the route bar, not
+        // the fields (the speed's unit).
+        if (!run.View().PlanningShown() || log.Joined().empty() || log.Joined().find("km/h") != std::string::npos) continue;
+        if (planningFrames++ == 0) run.WritePicture("guidance-planning");
     }
+    EXPECT_GT(planningFrames, 0) << "the progress was shown while planning";
+    ASSERT_TRUE(env.HasRouteWithInstructions());
+    // As the route status screen's closing over the view leaves it.
+    if (tracker->GetRouteState() == 1) tracker->SetRouteState(2);
+    int32_t guided = 0;
+    for (int32_t k = 0; k < 200; ++k) {
+        run.Frames(1);
+        guided += run.View().FollowingRoute();
+    }
+    ASSERT_GT(guided, 100) << "the route is followed";
+    run.WritePicture("guidance-following");
+    // The map hidden: the arrow of the manoeuvre and the road's name in
+    // the map area's place, on the bars' colour.
+    env.SetMapHidingRequest(1, 0);
+    run.Frames(10);
+    EXPECT_TRUE(run.View().IsMapHidden());
+    EXPECT_GT(BarShare(run), 60);
+    EXPECT_GT(run.View().RoadNameText().Length(), 0);
+    run.WritePicture("guidance-hidden");
+    env.SetMapHidingRequest(0, 0);
+    run.Frames(10);
+    EXPECT_FALSE(run.View().IsMapHidden());
+    EXPECT_LT(BarShare(run), 20);
+    // Low coverage: the matcher's report of the vehicle off the roads for
+    // more than 10 s with a low-coverage road nearest (the compiled maps
+    // carry no such roads, so the report is given over the drive's own
+    // facts): the notice in the instruction panel, steady after its 3 s of
+    // blinking.
+    TGuidanceFacts facts = run.View().GatherGuidanceFacts();
+    facts.iMatched = 0;
+    facts.iSecondsMatchLost = 11;
+    facts.iLowCoverageRoad = 1;
+    run.View().SetGuidanceFacts(&facts);
+    run.Frames(80);
+    EXPECT_EQ(run.View().LowCoverageState(), 2);
+    run.WritePicture("guidance-low-coverage");
+    run.View().SetGuidanceFacts(nullptr);
+    CMovingMapGadget::LowCoverageFlag() = 0;
 }
 
 }  // namespace
