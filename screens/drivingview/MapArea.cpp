@@ -373,7 +373,8 @@ void CMovingMapGadget::DrawMapHiddenView(const TGuidanceFacts& aFacts) {
             r.top = a.bottom;
             r.bottom = bottom - 3;
             CGpsTracker* tracker = Tracker();
-            const bool sign = false;  // the tracker's signpost finder has no sign
+            CNextSignpostFinder* signs = tracker ? tracker->GetNextSignpostFinder() : nullptr;
+            const bool sign = signs && signs->Found();
             const bool skipName = SettingsWord(KWordExitInformation) && (aFacts.iFixValid || aFacts.iDeadReckoning) &&
                                   iFollowingRoute && !iMapPassRunning && tracker && sign;
             if (!skipName) {

@@ -12,7 +12,9 @@
 #include "graphics/canvas/Canvas.h"
 #include "graphics/canvas/Sprite.h"
 #include "graphics/fonts/SpriteFont.h"
+#include "foundation/text/TextUtil.h"
 #include "guidance/InstructionList.h"
+#include "routing/route/Route.h"
 #include "render/renderer/RoadShields.h"
 #include "screens/drivingview/MovingMapGadget.h"
 #include "screens/drivingview/Rects.h"
@@ -49,10 +51,61 @@ void CMovingMapGadget::SetSignpostFacts(const TSignpostFacts* aFacts) {
     }
 }
 
+namespace {
+
+std::string Utf8(const Tdes& aText) {
+    Tbuf<512> copy(aText);
+    return copy.PtrZ();
+}
+
+// The kind of shield a road number takes in a region (0: none).
+int32_t ShieldKind(const Tdes& aText, int32_t aRegion) {
+    if (aText.Length() == 0) return 0;
+    Tbuf<256> text(aText), number, following;
+    int32_t kind = 0;
+    SplitRoadNumber(text, kind, number, following, aRegion, 0);
+    return number.Length() > 0 ? kind : 0;
+}
+
+}  // namespace
+
 TSignpostFacts CMovingMapGadget::GatherSignpostFacts() {
     if (iSignOverride) return *iSignOverride;
-    // The tracker finds no signpost or motorway exit ahead yet.
-    return TSignpostFacts();
+    TSignpostFacts facts;
+    CGpsTracker* tracker = Tracker();
+    CRoute* route = iEnvironment ? iEnvironment->GetRoute() : nullptr;
+    MScreenMap* map = iEnvironment ? iEnvironment->ScreenMap() : nullptr;
+    if (!tracker || !route) return facts;
+    auto region = [&](const TPoint& aPoint) { return map && iEnvironment->GetMapData() ? map->GetRegionOfPoint(aPoint) : 0; };
+    if (CNextSignpostFinder* signs = tracker->GetNextSignpostFinder()) {
+        const int32_t node = signs->SignNode();
+        if (signs->Found() && node >= 0 && node < route->NodeCount()) {
+            facts.iSign = 1;
+            facts.iExitNumber = Utf8(signs->Text());
+            facts.iRoadNumber = Utf8(signs->Number());
+            facts.iDestination = Utf8(signs->Name());
+            facts.iSignPoint = TPoint(route->Node(node).iX, route->Node(node).iY);
+            facts.iShieldNumber = Utf8(signs->SplitNumber());
+            facts.iShieldSuffix = Utf8(signs->SplitRest());
+            if (!facts.iShieldNumber.empty()) facts.iShieldType = ShieldKind(signs->Name(), region(facts.iSignPoint));
+        }
+    }
+    if (CNextHighwayFinder* exits = tracker->GetNextHighwayFinder()) {
+        if (!exits->Done() && exits->Instruction() >= 0 && exits->ExitText().Length() > 0) {
+            facts.iExit = exits->Instruction();
+            facts.iExitInstruction = exits->Instruction();
+            facts.iExitKind = exits->TextKind();
+            facts.iExitKindFour = exits->TextKind() == 4 ? 1 : 0;
+            // A road change without a street name is not worth a panel.
+            facts.iExitSuppressed = exits->NoStreetName();
+            facts.iExitName = Utf8(exits->RestText().Length() > 0 ? exits->RestText() : exits->ExitText());
+            facts.iExitPoint = exits->CurrentNodePosition();
+            facts.iExitShieldNumber = Utf8(exits->NumberText());
+            if (!facts.iExitShieldNumber.empty())
+                facts.iExitShieldType = ShieldKind(exits->ExitText(), region(facts.iExitPoint));
+        }
+    }
+    return facts;
 }
 
 void CMovingMapGadget::DrawSignpostPanel(const TGuidanceFacts& aFacts) {
