@@ -152,7 +152,7 @@ void CMovingMapGadget::DrawMapArea(const TGuidanceFacts& aFacts) {
         DrawVehicleMarker();
     }
     // 7. The sky's third rectangle is free again; the warning icons over the map.
-    if (CHorizonShader* sky = SkyPainter()) sky->iViewRects[1] = TRect(INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN);
+    if (CHorizonShader* sky = SkyPainter()) sky->iViewRects[2] = TRect(INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN);
     iMapOverlayIconsDrawn = 0;
     if (!iMapPassRunning) {
         TPoint beside;

@@ -117,7 +117,7 @@ void CMovingMapGadget::Draw() {
     CHorizonShader* sky = SkyPainter();
     if (sky) {
         const TFlashMessage& flash = iEnvironment->FlashMessage();
-        sky->iViewRects[2] = flash.iText.Length() > 0 ? flash.iBox : TRect(INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN);
+        sky->iViewRects[1] = flash.iText.Length() > 0 ? flash.iBox : TRect(INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN);
     }
     // 15.
     if (iRedrawCountdown) --iRedrawCountdown;

@@ -13,6 +13,7 @@
 #include "graphics/canvas/Canvas.h"
 #include "graphics/canvas/Sprite.h"
 #include "graphics/fonts/SpriteFont.h"
+#include "graphics/horizon/HorizonShader.h"
 #include "routing/route/Route.h"
 #include "screens/drivingview/MovingMapGadget.h"
 #include "screens/drivingview/Rects.h"
@@ -409,7 +410,38 @@ void CMovingMapGadget::DrawTrafficOverlay() {
             default: break;
         }
     }
-    if (online && IsDelayLabelShown()) DrawDelayLabel(GetHotspot(KTrafficHeader).Rect(), t, line);
+    if (online && IsDelayLabelShown()) {
+        DrawDelayLabel(GetHotspot(KTrafficHeader).Rect(), t, line);
+    } else if (!online && IsHotspotPresent(KTrafficHeader)) {
+        // The tab over the column: two layers, the line colour under the
+        // tab's colour, with the traffic icon in the middle.
+        const int32_t w = iCanvas->Width(), h = iCanvas->Height();
+        const bool side = SettingsWord(KWordSidePanel) != 0;
+        TRect tab = GetHotspot(KTrafficHeader).Rect();
+        CStatusBar* bar = statusBar ? StatusBar() : nullptr;
+        TRect item;
+        const bool iconOnly = bar && bar->GetItemRect(CStatusBar::KSecondPanel, item);
+        if (iconOnly) {
+            tab = item;
+        } else {
+            tab.left -= IsLarge(w, h) ? 21 : 12;
+            auto layer = [&](const TRect& aTab, int32_t aColour) {
+                iCanvas->FillRect(aTab, aColour, 4);
+                TRect inner = aTab;
+                if (CPDDevice::Instance().ModelId() == 4001) inner.left += 4;
+                else inner.Move(4, 0);
+                if (side) inner.right -= 4;
+                iCanvas->FillRect(inner, aColour, 0);
+            };
+            layer(tab, line);
+            tab.left += 1;
+            tab.bottom -= 1;
+            layer(tab, t);
+        }
+        DrawLevelIndicator(TPoint((tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2), t);
+    } else if (!IsHotspotPresent(KTrafficHeader)) {
+        if (CHorizonShader* sky = SkyPainter()) sky->iViewFlag = 0;
+    }
     if (!IsHotspotPresent(KTrafficBar)) return;
     TRect r = GetHotspot(KTrafficBar).Rect();
     if (!statusBar) {
