@@ -75,14 +75,6 @@ bool InModels3000(int32_t aModel) { return aModel >= 3000 && aModel <= 3999; }
 
 bool IsLarge(int32_t aW, int32_t aH) { return (aW >= 480 && aH >= 480) || (aW == 640 && aH == 320); }
 
-// Manoeuvres whose picture says it all: no junction sketch under them.
-bool DrawnWithoutSketch(int32_t aType) {
-    switch (aType) {
-        case 0: case 1: case 51: case 52: case 27: case 47: case 11: case 12: return true;
-        default: return false;
-    }
-}
-
 // A copy of a plain 16-bit picture with every drawn pixel dark: the
 // picture's silhouette, which blended softly makes its shadow.
 CSprite* MakeSilhouette(const CSprite& aSprite) {
@@ -365,10 +357,10 @@ void CMovingMapGadget::DrawMapHiddenView(const TGuidanceFacts& aFacts) {
         if (arrow && arrow != PlaceholderSprite() && arrow->Width() > 0 && arrow->Height() > 0) {
             const int32_t k = std::min({RectWidth(r) / arrow->Width(), RectHeight(r) / arrow->Height(), 8});
             const TRect a = CentreRect(r, TPoint(arrow->Width() * std::max(1, k), arrow->Height() * std::max(1, k)));
-            // The sketch of the junction under the arrow needs the map's
-            // junction drawing, which this build's renderer does not offer:
-            // every manoeuvre shows its arrow alone.
-            (void)DrawnWithoutSketch(aFacts.iInstruction.iType);
+            // A sketch of the junction's roads under the arrow needs the
+            // renderer's junction drawing, which it does not offer: every
+            // manoeuvre shows its arrow alone, as departures, arrivals,
+            // ferries and U-turns always do.
             iCanvas->DrawSpriteInRect(a, arrow, 0, 0);
             r.top = a.bottom;
             r.bottom = bottom - 3;

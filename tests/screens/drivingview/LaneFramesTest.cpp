@@ -8,6 +8,7 @@
 // beside the tests (build/test/tests/screens/lanes-*.png).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "app/GameEnvironment.h"
@@ -25,9 +26,21 @@ namespace {
 
 struct TLaneFrames {
     int32_t iPanelFrames = 0, iViewFrames = 0;
-    int32_t iPanelPainted = 0;   // frames whose lane place differs from the panel's plain fill
-    int32_t iPicturePainted = 0; // frames whose map area is not the map's picture
+    int32_t iPanelPainted = 0;    // frames whose lane place shows a recommended (green) arrow
+    int32_t iPicturePainted = 0;  // frames whose map area shows the picture's sky
 };
+
+// Pixels of a rectangle of the screen that pass a test of their channels.
+template <class TTest> int32_t CountPixels(TDrivingView& aRun, const TRect& aRect, TTest aTest) {
+    const int32_t stride = aRun.Environment().Screen()->Stride() / 2;
+    int32_t n = 0;
+    for (int32_t y = std::max(0, aRect.top); y < std::min(aRun.Height(), aRect.bottom); ++y)
+        for (int32_t x = std::max(0, aRect.left); x < std::min(aRun.Width(), aRect.right); ++x) {
+            const uint16_t p = aRun.Pixels()[y * stride + x];
+            n += aTest(((p >> 11) & 31) << 3, ((p >> 5) & 63) << 2, (p & 31) << 3) ? 1 : 0;
+        }
+    return n;
+}
 
 TLaneFrames DriveIntoTheTurn(bool aStatusBar, const std::string& aName) {
     TLaneFrames result;
@@ -82,7 +95,7 @@ w---c---e
     if (tracker->GetRouteState() == 1) tracker->SetRouteState(2);
     run.View().Layout();
     bool panelWritten = false, viewWritten = false;
-    for (int32_t frame = 0; frame < 600; ++frame) {
+    for (int32_t frame = 0; frame < 320; ++frame) {
         run.Frames(1);
         CMovingMapGadget& view = run.View();
         const int32_t panel = view.IsLaneGuidanceShown(), picture = view.IsComplexJunctionShown();
@@ -92,15 +105,23 @@ w---c---e
             run.WritePicture(aName + "-panel");
             panelWritten = true;
         }
-        if (picture && !viewWritten && frame > 300) {
+        if (picture && !viewWritten && frame > 160) {
             run.WritePicture(aName + "-view");
             viewWritten = true;
         }
-        if (picture) {
-            // The map area shows the junction picture, not the map: far
-            // fewer map colours (the picture's sky and road).
-            result.iPicturePainted += view.MapPassRunning() ? 0 : 1;
-        }
+        if (view.MapPassRunning()) continue;
+        // The junction picture's sky in the map area's upper part (the map
+        // itself is drawn from above, without a sky).
+        const TRect map = view.GetHotspot(CMovingMapGadget::KMap).Rect();
+        const TRect top(map.left, map.top, map.right, map.top + (map.bottom - map.top) / 4);
+        const int32_t sky = CountPixels(run, top, [](int r, int g, int b) { return b > 150 && b > r + 40 && b > g; });
+        if (picture && sky > (top.right - top.left) * (top.bottom - top.top) / 3) ++result.iPicturePainted;
+        // A recommended lane's arrow is drawn green.
+        TRect lanes = aStatusBar ? TRect(0, map.bottom, run.Width(), run.Height())
+                                 : view.GetHotspot(CMovingMapGadget::KLanes).Rect();
+        if (!aStatusBar) lanes.right = run.Width();
+        const int32_t green = CountPixels(run, lanes, [](int r, int g, int b) { return g > 150 && g > r + 60 && g > b + 60; });
+        if (panel && green > 20) ++result.iPanelPainted;
     }
     return result;
 }
@@ -109,8 +130,11 @@ TEST(LaneFrames, TheLanePanelAndTheJunctionViewOnTheWayIntoTheTurn) {
     const TLaneFrames own = DriveIntoTheTurn(false, "lanes-bars");
     EXPECT_GT(own.iPanelFrames, 0) << "the lane panel before the turn";
     EXPECT_GT(own.iViewFrames, 0) << "the junction view before the turn";
+    EXPECT_GT(own.iPanelPainted, own.iPanelFrames / 2) << "the lanes drawn in the instruction panel's place";
+    EXPECT_GT(own.iPicturePainted, own.iViewFrames / 2) << "the junction picture drawn in the map area";
     const TLaneFrames bar = DriveIntoTheTurn(true, "lanes-statusbar");
-    EXPECT_GT(bar.iPanelFrames + bar.iViewFrames, 0);
+    EXPECT_GT(bar.iPanelPainted, bar.iPanelFrames / 2) << "the lanes drawn in the status bar";
+    EXPECT_GT(bar.iPicturePainted, bar.iViewFrames / 2);
 }
 
 }  // namespace
