@@ -33,6 +33,7 @@
 #include "screens/drivingview/StatusParams.h"
 #include "screens/drivingview/WarningPanel.h"
 #include "screens/mainmenu/MainMenuRecords.h"
+#include "screens/mapbrowse/records/MapBrowseRecords.h"
 #include "ui/factory/GadgetFactory.h"
 #include "ui/framework/TitledGadget.h"
 #include "ui/generic/IconMenu.h"
@@ -175,15 +176,6 @@ struct TFrequentDestinationsParams {
     TLocation iLocation;
     int32_t iWord5 = 0;
     int32_t iWord6 = 0;
-};
-
-// The map browser's opening record (gadget 26): the mode word the driving
-// view sets; the browser is not part of this build.
-struct TMapBrowseOpening {
-    void Reset() { iMode = 0, iCentre = TPoint(), iZoom = 0; }
-    int32_t iMode = 0;
-    TPoint iCentre;
-    int32_t iZoom = 0;
 };
 
 // The locations the user marked for a later map correction (at most 40).
@@ -561,7 +553,7 @@ public:
     TParamsQueryGadget& Query2() { return iQuery2; }
     TParamsStatusGadget* StatusParams() { return iStatusParams; }
     TParamsTrafficMenu& TrafficMenuParams() { return iTrafficMenuParams; }
-    TMapBrowseOpening& MapBrowseParams() { return iMapBrowseParams; }
+    TParamsMapBrowseGadget& MapBrowseParams() { return iMapBrowseParams; }
     const int32_t* TripParams() const { return iTripParams; }
     const int32_t* WhereAmIParams() const { return iWhereAmIParams; }
     CQuickReportList& QuickReports() { return iQuickReports; }
@@ -687,7 +679,7 @@ private:
     int32_t iReportingKnownCamera = 0;
     TStopWatch iReportFeedbackTimer;
     TParamsTrafficMenu iTrafficMenuParams;
-    TMapBrowseOpening iMapBrowseParams;
+    TParamsMapBrowseGadget iMapBrowseParams;
     int32_t iTripParams[5] = {};
     int32_t iWhereAmIParams[4] = {};
     TIncidentHook iIncidentHook = nullptr;

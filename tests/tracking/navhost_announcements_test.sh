@@ -14,6 +14,10 @@ trap 'rm -rf "$work"' EXIT
 cp -r "$data" "$work/demo-data" || { echo "FAIL: cannot copy $data"; exit 1; }
 data=$work/demo-data
 fail() { echo "FAIL: $*"; exit 1; }
+# A copy of the demo data: the route the host plans is saved with the map's
+# settings, and the other tests start from the demo data as it was built.
+cp -r "$data" "$work/data" || fail "cannot copy the demo data"
+data=$work/data
 from=741600,4373000 to=743400,4374500
 
 "$tracegen" "$data/Monaco" --from $from --to $to --speed 43 --noise 3 --seed 5 --out "$work/drive.nmea" >/dev/null ||

@@ -494,6 +494,11 @@ void CGameGadgetController::RefreshMapBrowser() {
     if (auto* view = dynamic_cast<MMapViewScreen*>(GetGadget(KMapBrowser))) view->TakeOverViewSettings();
 }
 
+void CGameGadgetController::ZoomMapBrowser(int32_t aStep) {
+    if (iCurrentGadget != KMapBrowser) return;
+    if (auto* view = dynamic_cast<MZoomableMapScreen*>(GetGadget(KMapBrowser))) view->ZoomStep(aStep);
+}
+
 void CGameGadgetController::TapHotspotOnCurrent(int32_t aIndex) {
     if (CGadget* current = CurrentGadget()) current->TapHotspot(aIndex);
 }
