@@ -15,8 +15,8 @@
 #include "graphics/canvas/Sprite.h"
 #include "graphics/images/ImageFiles.h"
 #include "guidance/Instruction.h"
+#include "guidance/InstructionIcon.h"
 #include "render/renderer/MapViewOptions.h"
-#include "screens/drivingview/InstructionIcon.h"
 #include "tests/screens/drivingview/DrivingViewTestSupport.h"
 
 using namespace drivetest;
