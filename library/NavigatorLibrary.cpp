@@ -10,6 +10,8 @@
 #include "screens/drivingview/routestatus/StatusGadget.h"
 #include "screens/mainmenu/MainMenuGadget.h"
 #include "screens/mapbrowse/MapBrowseGadget.h"
+#include "screens/preferences/PreferenceScreens.h"
+#include "tasks/TaskScreens.h"
 #include "ui/factory/GadgetFactory.h"
 
 namespace {
@@ -32,6 +34,8 @@ extern "C" __attribute__((visibility("default"))) NavigatorBridgeInterface* GetN
     AddMainMenuScreenClasses();
     AddMapBrowseScreenClasses();
     AddDestinationScreenClasses();
+    AddPreferenceScreenClasses();
+    AddTaskScreenClasses();
     SetRouteSummaryOpener(&OpenLegSummary);
     SetGadgetControllerFactory(&NewGameGadgetController);
     return NewNavigatorBridge();

@@ -261,9 +261,10 @@ int32_t CMainMenuGadget::DispatchOwn(int32_t aCommand) {
         case 19513: OpenGadget(KSetClockType, Value(KUnitsValue), aCommand); break;
         case 19511:
             iSmall.ResetClockSetter();
-            iSmall.iClockSetter[0] = KClockSetterMode;
-            iSmall.iClockSetter[1] = 1;
-            OpenGadget(KClockSetter, iSmall.iClockSetter, aCommand);
+            // The device's own clock, under "Set the clock".
+            iSmall.iClockSetter.iMessageText = KClockSetterMode;
+            iSmall.iClockSetter.iLiveClock = 1;
+            OpenGadget(KClockSetter, &iSmall.iClockSetter, aCommand);
             break;
         case 19539:
             OpenGadget(KUnitSettings, IsFeatureEnabled(KFeatureRuzevuWeather) ? Value(KUnitsValue) : nullptr,
