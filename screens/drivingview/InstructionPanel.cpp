@@ -39,7 +39,6 @@ constexpr int64_t KNoticeBlinkMs = 3000;
 constexpr int64_t KNoticeSteadyMs = 300000;
 constexpr int32_t KCoverageHoldSeconds = 10;
 constexpr int32_t KLostTextSeconds = 240;
-constexpr int32_t KNearMetres = 16;
 constexpr uint32_t KLowCoverageBits = 0x03;
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 
 #include "DataCore/Database/Data.h"
 #include "DataCore/Database/views/ScreenMap.h"
@@ -22,7 +23,9 @@
 #include "graphics/images/ImageFiles.h"
 #include "graphics/raster/RasterContext.h"
 #include "guidance/InstructionList.h"
+#include "render/renderer/JunctionView.h"
 #include "render/renderer/MapRenderer.h"
+#include "screens/drivingview/JunctionSketch.h"
 #include "screens/drivingview/MovingMapGadget.h"
 #include "screens/drivingview/Rects.h"
 #include "tracking/GpsTracker.h"
@@ -306,6 +309,46 @@ void CMovingMapGadget::DrawVehicleShadow(const TRect& aSymbol) {
 
 // ---- the map-hidden view -------------------------------------------------------------------------------
 
+namespace {
+
+// Departures, arrivals, ferries and U-turns show their arrow without the
+// roads around them.
+bool ArrowAlone(int32_t aType) {
+    switch (aType) {
+        case 0: case 1: case 51: case 52: case 27: case 47: case 11: case 12: return true;
+        default: return false;
+    }
+}
+
+}  // namespace
+
+// The roads of the coming junction sketched under the arrow box aArrow
+// (drawn k times its picture's size): a little narrower than the arrow,
+// taller by the junction picture's proportions, never wider than the screen
+// less 20. 1 when the sketch was drawn.
+int32_t CMovingMapGadget::DrawJunctionSketch(const TRect& aArrow, int32_t aScale, int32_t aInstruction) {
+    if (!iEnvironment) return 0;
+    TRect j = aArrow;
+    int32_t inset = 4 * aScale - 4;
+    if (inset == 4) inset = 8;
+    j.Shrink(inset, 0);
+    if (RectWidth(j) >= 128) j.Move(0, -4);
+    const TRect area = GetHotspot(KMap).Rect();
+    const int32_t height = std::min(RectWidth(j) * CJunctionView::KWidth / CJunctionView::KHeight, RectWidth(area));
+    const int32_t grow = height - RectHeight(j);
+    j.top -= grow / 2;
+    j.bottom = j.top + height;
+    const int32_t widest = RectWidth(iCanvas->SurfaceRect()) - 20;
+    if (RectWidth(j) > widest && RectWidth(j) > 0) {
+        const int32_t excess = RectWidth(j) - widest;
+        const int32_t less = int32_t(int64_t(RectHeight(j)) * excess / RectWidth(j));
+        j.Shrink(excess / 2, less / 2);
+    }
+    if (RectWidth(j) <= 0 || RectHeight(j) <= 0) return 0;
+    if (!iIntersectionView) iIntersectionView = new (std::nothrow) CJunctionSketch(*iEnvironment);
+    return iIntersectionView ? iIntersectionView->Draw(j, *iCanvas, aInstruction, iBarTextColour, iViewOptions.iPerspective) : 0;
+}
+
 void CMovingMapGadget::DrawMapHiddenView(const TGuidanceFacts& aFacts) {
     const int32_t w = iCanvas->Width(), h = iCanvas->Height();
     const int32_t secondary = ThemeColour(112);
@@ -355,13 +398,14 @@ void CMovingMapGadget::DrawMapHiddenView(const TGuidanceFacts& aFacts) {
         const CSprite* arrow = nullptr;
         if (GetInstructionIcon(aFacts.iInstruction, aFacts.iLeftHand, set, frame)) arrow = GetImage(set, frame);
         if (arrow && arrow != PlaceholderSprite() && arrow->Width() > 0 && arrow->Height() > 0) {
-            const int32_t k = std::min({RectWidth(r) / arrow->Width(), RectHeight(r) / arrow->Height(), 8});
-            const TRect a = CentreRect(r, TPoint(arrow->Width() * std::max(1, k), arrow->Height() * std::max(1, k)));
-            // A sketch of the junction's roads under the arrow needs the
-            // renderer's junction drawing, which it does not offer: every
-            // manoeuvre shows its arrow alone, as departures, arrivals,
-            // ferries and U-turns always do.
-            iCanvas->DrawSpriteInRect(a, arrow, 0, 0);
+            const int32_t k = std::max(1, std::min({RectWidth(r) / arrow->Width(), RectHeight(r) / arrow->Height(), 8}));
+            const TRect a = CentreRect(r, TPoint(arrow->Width() * k, arrow->Height() * k));
+            if (ArrowAlone(aFacts.iInstruction.iType) || aFacts.iInstructionIndex < 0) {
+                iCanvas->DrawSpriteInRect(a, arrow, 0, 0);
+            } else if (DrawJunctionSketch(a, k, aFacts.iInstructionIndex)) {
+                // The arrow over the roads it turns between.
+                iCanvas->DrawSpriteInRect(a, arrow, 0, 0);
+            }
             r.top = a.bottom;
             r.bottom = bottom - 3;
             CGpsTracker* tracker = Tracker();

@@ -9,6 +9,7 @@
 #include "render/renderer/MapRenderer.h"
 #include "routing/PlanningHandler.h"
 #include "routing/route/Route.h"
+#include "screens/drivingview/JunctionSketch.h"
 #include "screens/drivingview/Rects.h"
 #include "tracking/GpsTracker.h"
 #include "ui/framework/GadgetController.h"
@@ -66,6 +67,8 @@ CMovingMapGadget::~CMovingMapGadget() {
         CSprite::Free(*sprite);
         *sprite = nullptr;
     }
+    delete iIntersectionView;
+    iIntersectionView = nullptr;
 }
 
 CGpsTracker* CMovingMapGadget::Tracker() { return iEnvironment ? iEnvironment->GetGpsTracker() : nullptr; }
@@ -91,6 +94,8 @@ void CMovingMapGadget::Start(void*) {
 void CMovingMapGadget::Prepare() {
     UpdateTrafficBarState();
     iVoiceNoticeArmed = 1;
+    // The junction sketch starts again on the map and route of now.
+    if (iIntersectionView) iIntersectionView->Reset();
     Layout();
     // Builder events reach the view's planning progress.
     if (CPlanningHandler* planner = iEnvironment ? iEnvironment->GetPlanningHandler() : nullptr)
@@ -145,6 +150,7 @@ int32_t CMovingMapGadget::CheckMapChanged() {
     iViewOptions.Reset();
     // Set up again by the next pass for the new map.
     iViewport = TMapViewport();
+    if (iIntersectionView) iIntersectionView->Reset();
     return 1;
 }
 

@@ -43,6 +43,7 @@ class CCanvas;
 class CGpsTracker;
 class CHorizonShader;
 class CInfoForScript;
+class CJunctionSketch;
 class CLaneInfoController;
 class CSprite;
 class MInstructionToVoice;
@@ -484,6 +485,7 @@ public:
     const Tdes& RoadNameText() const { return iRoadName; }
     void DrawMapArea(const TGuidanceFacts& aFacts);
     void DrawMapHiddenView(const TGuidanceFacts& aFacts);
+    int32_t DrawJunctionSketch(const TRect& aArrow, int32_t aScale, int32_t aInstruction);
     // The map picture copied into the map area (1 when the vehicle goes on it).
     int32_t DrawMapPicture();
     void DrawVehicleMarker();
@@ -701,6 +703,7 @@ private:
     CSprite* iVehicleScaled = nullptr;
     CSprite* iVehicleMask = nullptr;
     int32_t iVehicleFromTheme = 0;
+    CJunctionSketch* iIntersectionView = nullptr;  // owned, made at the first sketch
     std::string iVehicleSymbolName;  // of the symbol loaded
     int32_t iPictureLaneClosed = 0;
     int32_t iMapOverlayIconsDrawn = 0;

@@ -4,7 +4,7 @@
 // handler, frames on the virtual clock. Pictures of the states the driver
 // sees besides plain guidance: the planning progress while the route is
 // planned, the map hidden by an outside application's request (the large
-// arrow with the road's name), and the low-coverage notice (written beside
+// arrow over a sketch of the junction's roads, with the road's name), and the low-coverage notice (written beside
 // the tests, build/test/tests/screens/guidance-*.png, for a person to look
 // at).
 #include <gtest/gtest.h>
@@ -41,6 +41,22 @@ int32_t BarShare(TDrivingView& aRun) {
             ++all;
         }
     return int32_t(dark * 100 / std::max<int64_t>(all, 1));
+}
+
+// Pixels of the map area in the junction sketch's dark red (the border of
+// its route arrow); neither the manoeuvre's arrow picture nor the bars'
+// colours have any.
+int32_t DarkRedPixels(TDrivingView& aRun) {
+    const TRect map = aRun.View().GetHotspot(CMovingMapGadget::KMap).Rect();
+    const int32_t stride = aRun.Environment().Screen()->Stride() / 2;
+    int32_t red = 0;
+    for (int32_t y = map.top; y < map.bottom; ++y)
+        for (int32_t x = map.left; x < map.right; ++x) {
+            const uint16_t p = aRun.Pixels()[y * stride + x];
+            const int32_t r = (p >> 11) & 31, g = (p >> 5) & 63, b = p & 31;
+            red += r >= 12 && g < 8 && b < 6;
+        }
+    return red;
 }
 
 TEST(GuidanceFrames, PlanningMapHiddenAndLowCoverage) {
@@ -90,7 +106,22 @@ TEST(GuidanceFrames, PlanningMapHiddenAndLowCoverage) {
     EXPECT_TRUE(run.View().IsMapHidden());
     EXPECT_GT(BarShare(run), 60);
     EXPECT_GT(run.View().RoadNameText().Length(), 0);
+    // A turn shows the junction's roads sketched under its arrow.
+    EXPECT_GT(DarkRedPixels(run), 100) << "the junction sketch under the arrow";
     run.WritePicture("guidance-hidden");
+    // A U-turn's arrow stands alone, without the roads.
+    {
+        TGuidanceFacts facts = run.View().GatherGuidanceFacts();
+        ASSERT_GE(facts.iInstructionIndex, 0);
+        facts.iInstruction.iType = 11;
+        run.View().SetGuidanceFacts(&facts);
+        run.View().Invalidate();
+        run.Frames(1);
+        EXPECT_EQ(DarkRedPixels(run), 0);
+        EXPECT_GT(BarShare(run), 60);
+        run.WritePicture("guidance-hidden-u-turn");
+        run.View().SetGuidanceFacts(nullptr);
+    }
     env.SetMapHidingRequest(0, 0);
     run.Frames(10);
     EXPECT_FALSE(run.View().IsMapHidden());

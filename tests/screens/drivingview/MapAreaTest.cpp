@@ -41,8 +41,6 @@ uint16_t Pixel(TDrivingView& aRun, int32_t aX, int32_t aY) {
     return aRun.Pixels()[aY * (aRun.Environment().Screen()->Stride() / 2) + aX];
 }
 
-int32_t Brightness(uint16_t aPixel) { return ((aPixel >> 11) & 31) * 2 + ((aPixel >> 5) & 63) + (aPixel & 31) * 2; }
-
 TEST(MapArea, VehicleSymbolWithItsShadowIn3D) {
     TRunOptions options;
     options.iMonaco = true;
