@@ -35,6 +35,7 @@ class CLanePictureOverlay;
 class CRouteDrawSource;
 class MLocationHouseNumbers;
 class MMapShapeReader;
+class MMapRouteSource;
 class MScreenMap;
 class TEnvironmentLanePictureHost;
 class CLaneInfoController;
@@ -244,6 +245,9 @@ public:
     CPerspective* MapPerspective() { return iMapPerspective; }
     // The open map's shapes as the renderer reads them; null without a map.
     MMapShapeReader* MapShapes();
+    // The route the renderer draws (the route stream's, whichever it is at
+    // the time of reading); null without a map.
+    MMapRouteSource* MapRouteView();
     // The junction picture and sign overlay of the driving view, made at
     // start-up when device feature 171 is on (else null); each map load
     // hands it that map's junction-view files.

@@ -5,26 +5,10 @@
 #include <vector>
 
 #include "app/GameEnvironment.h"
-#include "app/environment/RouteDrawSource.h"
 #include "foundation/geometry/Headings.h"
 #include "graphics/canvas/Canvas.h"
 #include "guidance/InstructionList.h"
 #include "render/renderer/JunctionView.h"
-#include "routing/RouteStream.h"
-
-// The route the environment follows at the time of drawing.
-class CJunctionSketch::TRouteView : public CRouteDrawSource {
-public:
-    TRouteView(MMapShapeReader& aShapes, CGameEnvironment& aEnvironment)
-        : CRouteDrawSource(aShapes), iEnvironment(aEnvironment) {}
-    const CRoute* Route() const override {
-        CRouteStream* stream = iEnvironment.RouteStream();
-        return stream ? stream->iRoute : nullptr;
-    }
-
-private:
-    CGameEnvironment& iEnvironment;
-};
 
 // The environment's instruction list as the junction view reads it: the
 // stretch of route nodes each manoeuvre spans, its kind, the kind of the
@@ -87,21 +71,20 @@ CJunctionSketch::~CJunctionSketch() { Reset(); }
 void CJunctionSketch::Reset() {
     delete iView;
     delete iInstructions;
-    delete iRoute;
     iView = nullptr;
     iInstructions = nullptr;
     iRoute = nullptr;
 }
 
-int32_t CJunctionSketch::Renderings() const { return iView ? iView->Renderings() : 0; }
-
 bool CJunctionSketch::Make(CCanvas& aCanvas) {
     MMapShapeReader* shapes = iEnvironment.MapShapes();
     if (!shapes) return false;
-    iRoute = new (std::nothrow) TRouteView(*shapes, iEnvironment);
+    iRoute = iEnvironment.MapRouteView();
     iInstructions = iRoute ? new (std::nothrow) TInstructionView(iEnvironment, *iRoute, *shapes) : nullptr;
     iView = iInstructions ? new CJunctionView : nullptr;
-    if (!iView || iView->Init(iRoute, iInstructions, shapes, aCanvas.Palette() ? aCanvas.Palette() : &iEnvironment.Palette()) != 0) {
+    CPalette* palette = aCanvas.Palette() ? aCanvas.Palette() : &iEnvironment.Palette();
+    iMapGeneration = iEnvironment.MapGeneration();
+    if (!iView || iView->Init(iRoute, iInstructions, shapes, palette) != 0) {
         Reset();
         return false;
     }
@@ -111,6 +94,8 @@ bool CJunctionSketch::Make(CCanvas& aCanvas) {
 int32_t CJunctionSketch::Draw(const TRect& aBox, CCanvas& aCanvas, int32_t aInstruction, int32_t aBackground,
                               int32_t aPerspective) {
     if (!iEnvironment.HasMap()) return 0;
+    // The map's route view and lines go with the map that was open.
+    if (iView && iMapGeneration != iEnvironment.MapGeneration()) Reset();
     if (!iView && !Make(aCanvas)) return 0;
     if (!iRoute->IsValid() || aBox.right <= aBox.left || aBox.bottom <= aBox.top) return 0;
     return iView->Draw(aBox, aCanvas, aInstruction, aBackground, 0, aPerspective) == 0 ? 1 : 0;

@@ -10,6 +10,7 @@
 class CCanvas;
 class CGameEnvironment;
 class CJunctionView;
+class MMapRouteSource;
 
 class CJunctionSketch {
 public:
@@ -25,16 +26,14 @@ public:
     // were drawn into aBox on aCanvas over aBackground (a palette index),
     // flat or in perspective; 0 without a map, a route or the instruction.
     int32_t Draw(const TRect& aBox, CCanvas& aCanvas, int32_t aInstruction, int32_t aBackground, int32_t aPerspective);
-    // How many times a picture was rendered rather than only reduced again.
-    int32_t Renderings() const;
 
 private:
-    class TRouteView;
     class TInstructionView;
     bool Make(CCanvas& aCanvas);  // on the canvas's palette
 
     CGameEnvironment& iEnvironment;
     CJunctionView* iView = nullptr;
-    TRouteView* iRoute = nullptr;
+    MMapRouteSource* iRoute = nullptr;  // the environment's
     TInstructionView* iInstructions = nullptr;
+    int32_t iMapGeneration = -1;  // of the map the sketch reads
 };
