@@ -1,8 +1,11 @@
 #include "tests/screens/drivingview/DrivingViewTestSupport.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 #include "DataCore/Database/Data.h"
@@ -188,6 +191,36 @@ std::string ReadTextFile(const std::string& aPath) {
     text << in.rdbuf();
     return text.str();
 }
+
+std::string RunHost(const std::string& aData, const std::string& aWork, const std::string& aArguments,
+                    const std::string& aErr, const std::string& aOut) {
+    const std::string command = std::string("\"") + NAV_NAVHOST + "\" --headless --virtual-time --data \"" + aData +
+                                "\" --workdir \"" + aWork + "\" " + aArguments + " >\"" + aOut + "\" 2>\"" + aErr + "\"";
+    EXPECT_EQ(std::system(command.c_str()), 0) << ReadTextFile(aErr).substr(0, 2000);
+    return ReadTextFile(aErr);
+}
+
+std::vector<std::vector<std::string>> MatchingLines(const std::string& aText, const std::string& aPattern) {
+    std::vector<std::vector<std::string>> lines;
+    const std::regex pattern(aPattern);
+    std::istringstream in(aText);
+    std::string line;
+    std::smatch m;
+    while (std::getline(in, line))
+        if (std::regex_search(line, m, pattern)) lines.emplace_back(m.begin(), m.end());
+    return lines;
+}
+
+const char* const KLaneCrossPicture = R"(
+    n
+    |
+w---c---e
+    |
+    s
+)";
+const char* const KLaneCrossTags =
+    "sc primary oneway turn:lanes=left|through|through;right junction_view=0\n"
+    "wc primary lanes=2\nce primary lanes=2\ncn primary lanes=2\n";
 
 std::string MonacoDrive(const TPoint& aFrom, const TPoint& aTo, int32_t aSpeedKmh) {
     tracegen::TDriveOptions options;

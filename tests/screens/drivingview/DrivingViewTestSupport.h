@@ -138,6 +138,23 @@ std::string DriveOverNodes(const std::string& aMapFolder, const std::vector<int3
                            TPoint& aStart, int32_t& aPoints);
 // The text of a file, empty when it cannot be read.
 std::string ReadTextFile(const std::string& aPath);
+// navhost on the data folder, headless on the virtual clock, with the
+// working folder and further arguments; its standard error stream into
+// aErr (and its standard output into aOut, or nowhere), whose text is
+// returned. The run is expected to end with 0.
+std::string RunHost(const std::string& aData, const std::string& aWork, const std::string& aArguments,
+                    const std::string& aErr, const std::string& aOut = "/dev/null");
+// The groups of every line of aText that aPattern matches (the whole match
+// first), in order.
+std::vector<std::vector<std::string>> MatchingLines(const std::string& aText, const std::string& aPattern);
+
+// A drawn cross whose southern approach (a one-way primary road) carries
+// lane arrows (left, two through, through and right) and junction view 0;
+// the other arms carry two lanes each. Drawn on a grid of
+// KLaneCrossGridMetres.
+extern const char* const KLaneCrossPicture;
+extern const char* const KLaneCrossTags;
+constexpr int32_t KLaneCrossGridMetres = 350;
 
 // A drive on the compiled Monaco map between two points (world units), at a
 // speed, as NMEA text.

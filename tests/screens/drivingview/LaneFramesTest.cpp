@@ -45,17 +45,8 @@ template <class TTest> int32_t CountPixels(TDrivingView& aRun, const TRect& aRec
 TLaneFrames DriveIntoTheTurn(bool aStatusBar, const std::string& aName) {
     TLaneFrames result;
     mapwriter::TFixtureOptions fixture;
-    fixture.iGridMetres = 350;
-    test::TFixtureMapData map(R"(
-    n
-    |
-w---c---e
-    |
-    s
-)",
-                              "sc primary oneway turn:lanes=left|through|through;right junction_view=0\n"
-                              "wc primary lanes=2\nce primary lanes=2\ncn primary lanes=2\n",
-                              fixture);
+    fixture.iGridMetres = KLaneCrossGridMetres;
+    test::TFixtureMapData map(KLaneCrossPicture, KLaneCrossTags, fixture);
     EXPECT_TRUE(map.IsOpen()) << map.Error();
     if (!map.IsOpen()) return result;
     const auto& points = map.Map().iPoints;

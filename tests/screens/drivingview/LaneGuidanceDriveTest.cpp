@@ -133,17 +133,8 @@ TEST(LaneGuidanceDrive, LanesComeOnAtTheNearDistanceOfTheManoeuvre) {
 // the vehicle is past the turn.
 TEST(LaneGuidanceDrive, OnADrawnJunctionTheViewShowsThePanelAndThePicture) {
     mapwriter::TFixtureOptions fixture;
-    fixture.iGridMetres = 350;
-    test::TFixtureMapData map(R"(
-    n
-    |
-w---c---e
-    |
-    s
-)",
-                              "sc primary oneway turn:lanes=left|through|through;right junction_view=0\n"
-                              "wc primary lanes=2\nce primary lanes=2\ncn primary lanes=2\n",
-                              fixture);
+    fixture.iGridMetres = KLaneCrossGridMetres;
+    test::TFixtureMapData map(KLaneCrossPicture, KLaneCrossTags, fixture);
     ASSERT_TRUE(map.IsOpen()) << map.Error();
     const auto& points = map.Map().iPoints;
     const TPoint s(points.at('s').first, points.at('s').second), c(points.at('c').first, points.at('c').second);

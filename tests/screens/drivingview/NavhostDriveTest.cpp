@@ -45,16 +45,11 @@ struct TBarLine {
 // "CMovingMapGadget: route bar: route 1, to go 812 m 96 s, speed 48 km/h, limit 50, speeding 0, limit alarm 0, ..."
 std::vector<TBarLine> ReadTrace(const std::string& aText) {
     std::vector<TBarLine> lines;
-    const std::regex pattern(
-        "CMovingMapGadget: route bar: route (\\d+), to go (\\d+) m (\\d+) s, speed (\\d+) km/h, limit (\\d+), "
-        "speeding (\\d+), limit alarm (\\d+)");
-    std::istringstream in(aText);
-    std::string line;
-    std::smatch m;
-    while (std::getline(in, line))
-        if (std::regex_search(line, m, pattern))
-            lines.push_back({std::stoi(m[1]), std::stoi(m[2]), std::stoi(m[3]), std::stoi(m[4]), std::stoi(m[5]),
-                             std::stoi(m[6]), std::stoi(m[7])});
+    for (const std::vector<std::string>& m : MatchingLines(
+             aText, "CMovingMapGadget: route bar: route (\\d+), to go (\\d+) m (\\d+) s, speed (\\d+) km/h, "
+                    "limit (\\d+), speeding (\\d+), limit alarm (\\d+)"))
+        lines.push_back({std::stoi(m[1]), std::stoi(m[2]), std::stoi(m[3]), std::stoi(m[4]), std::stoi(m[5]),
+                         std::stoi(m[6]), std::stoi(m[7])});
     return lines;
 }
 
@@ -97,11 +92,11 @@ TEST(NavhostDrive, TheRouteBarCountsDownAndTheAlarmSoundsOnAnnonciade) {
     char start[64];
     std::snprintf(start, sizeof start, "%d,%d", int(startPoint.x), int(startPoint.y));
     const std::string err = root.Os("err.txt");
-    const std::string command = std::string("\"") + NAV_NAVHOST + "\" --headless --virtual-time --data \"" + data +
-                                "\" --workdir \"" + work + "\" --start " + start + " --gps \"" + nmea +
-                                "\" --frames " + std::to_string(frames) + " --png-at 200,500,800,1100,1300 --png \"" +
-                                pictures + "/navhost-drive.png\" >\"" + root.Os("out.txt") + "\" 2>\"" + err + "\"";
-    ASSERT_EQ(std::system(command.c_str()), 0) << ReadFile(err).substr(0, 2000);
+    RunHost(data, work,
+            std::string("--start ") + start + " --gps \"" + nmea + "\" --frames " + std::to_string(frames) +
+                " --png-at 200,500,800,1100,1300 --png \"" + pictures + "/navhost-drive.png\"",
+            err, root.Os("out.txt"));
+    ASSERT_FALSE(testing::Test::HasFailure());
     const std::string out = ReadFile(root.Os("out.txt"));
     EXPECT_NE(out.find("navhost-drive-800.png"), std::string::npos) << out;
 

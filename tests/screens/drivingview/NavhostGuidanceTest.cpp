@@ -82,27 +82,13 @@ struct TGuidanceLine {
 // road "Rue Grimaldi", lanes 0, junction view 0, low coverage 0, scale 120, 2d 0, hidden 0"
 std::vector<TGuidanceLine> ReadGuidance(const std::string& aText) {
     std::vector<TGuidanceLine> lines;
-    const std::regex pattern(
-        "guidance: following (\\d+), instruction (-?\\d+), type (\\d+), arrow (-?\\d+)/(-?\\d+), distance (-?\\d+) m, "
-        "shown (-?\\d+) m, road \"([^\"]*)\", lanes \\d+, junction view \\d+, low coverage \\d+, scale (\\d+), 2d (\\d+)");
-    std::istringstream in(aText);
-    std::string line;
-    std::smatch m;
-    while (std::getline(in, line))
-        if (std::regex_search(line, m, pattern))
-            lines.push_back({std::stoi(m[1]), std::stoi(m[2]), std::stoi(m[3]), std::stoi(m[4]), std::stoi(m[5]),
-                             std::stoi(m[6]), std::stoi(m[7]), m[8], std::stoi(m[9]), std::stoi(m[10])});
+    for (const std::vector<std::string>& m : MatchingLines(
+             aText, "guidance: following (\\d+), instruction (-?\\d+), type (\\d+), arrow (-?\\d+)/(-?\\d+), "
+                    "distance (-?\\d+) m, shown (-?\\d+) m, road \"([^\"]*)\", lanes \\d+, junction view \\d+, "
+                    "low coverage \\d+, scale (\\d+), 2d (\\d+)"))
+        lines.push_back({std::stoi(m[1]), std::stoi(m[2]), std::stoi(m[3]), std::stoi(m[4]), std::stoi(m[5]),
+                         std::stoi(m[6]), std::stoi(m[7]), m[8], std::stoi(m[9]), std::stoi(m[10])});
     return lines;
-}
-
-// navhost on the data, headless on the virtual clock; its standard error
-// stream's text.
-std::string RunHost(const std::string& aData, const std::string& aWork, const std::string& aArguments,
-                    const std::string& aErr) {
-    const std::string command = std::string("\"") + NAV_NAVHOST + "\" --headless --virtual-time --data \"" + aData +
-                                "\" --workdir \"" + aWork + "\" " + aArguments + " >/dev/null 2>\"" + aErr + "\"";
-    EXPECT_EQ(std::system(command.c_str()), 0) << ReadTextFile(aErr).substr(0, 2000);
-    return ReadTextFile(aErr);
 }
 
 TEST(NavhostGuidance, AMonacoDriveShowsTheManoeuvreTheRoadAndTheVehicle) {
