@@ -46,18 +46,12 @@ protected:
     }
     CGadgetController& Controller() { return iRun->Ui().Controller(); }
     CMovingMapGadget& View() { return iRun->View(); }
-    int32_t Current() { return Controller().CurrentGadgetId(); }
+    int32_t Current() { return iRun->Current(); }
     // The result code the screen on top was opened with (0 when the view is on top).
-    int32_t TopCode() {
-        const int32_t depth = Controller().StackDepth();
-        return depth > 0 ? Controller().StackEntry(depth - 1).iResultCode : 0;
-    }
+    int32_t TopCode() { return iRun->TopCode(); }
     // Closes whatever the view opened, back to the view.
     void Back() {
-        for (int32_t k = 0; k < 5 && Current() != CMovingMapGadget::KGadgetNumber; ++k) {
-            if (CGadget* top = Controller().CurrentGadget()) top->Close();
-            iRun->Frames(1);
-        }
+        iRun->BackToView();
         ASSERT_EQ(Current(), CMovingMapGadget::KGadgetNumber);
     }
     CGenericQueryGadget& Query() { return *static_cast<CGenericQueryGadget*>(Controller().GetGadget(KQuery)); }

@@ -41,17 +41,9 @@ protected:
     CGadgetController& Controller() { return iRun->Ui().Controller(); }
     CMovingMapGadget& View() { return iRun->View(); }
     CGameSettings& Settings() { return *iRun->Environment().GetSettings(); }
-    int32_t Current() { return Controller().CurrentGadgetId(); }
-    int32_t TopCode() {
-        const int32_t depth = Controller().StackDepth();
-        return depth > 0 ? Controller().StackEntry(depth - 1).iResultCode : 0;
-    }
-    void Back() {
-        for (int32_t k = 0; k < 5 && Current() != CMovingMapGadget::KGadgetNumber; ++k) {
-            if (CGadget* top = Controller().CurrentGadget()) top->Close();
-            iRun->Frames(1);
-        }
-    }
+    int32_t Current() { return iRun->Current(); }
+    int32_t TopCode() { return iRun->TopCode(); }
+    void Back() { iRun->BackToView(); }
     // A tap as the host makes it: pointer down and up at one point.
     void Tap(const TPoint& aAt) {
         iRun->Ui().iBridge->PointerDown(aAt.x, aAt.y);

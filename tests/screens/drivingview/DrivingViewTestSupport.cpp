@@ -84,6 +84,19 @@ const uint16_t* TDrivingView::Pixels() {
 int32_t TDrivingView::Width() { return iUi.Environment().Screen()->Width(); }
 int32_t TDrivingView::Height() { return iUi.Environment().Screen()->Height(); }
 
+int32_t TDrivingView::TopCode() {
+    CGadgetController& controller = iUi.Controller();
+    const int32_t depth = controller.StackDepth();
+    return depth > 0 ? controller.StackEntry(depth - 1).iResultCode : 0;
+}
+
+void TDrivingView::BackToView() {
+    for (int32_t k = 0; k < 5 && Current() != CMovingMapGadget::KGadgetNumber; ++k) {
+        if (CGadget* top = iUi.Controller().CurrentGadget()) top->Close();
+        Frames(1);
+    }
+}
+
 std::string TDrivingView::WritePicture(const std::string& aName) {
     const std::string folder = std::string(NAV_SCREEN_PICTURES);
     std::filesystem::create_directories(folder);

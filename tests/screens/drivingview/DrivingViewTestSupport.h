@@ -45,6 +45,11 @@ public:
     int32_t Height();
     // Writes the screen as PNG beside the tests (tests/screens/<aName>.png).
     std::string WritePicture(const std::string& aName);
+    // The screen on top and the result code it was opened with (0 while
+    // the view is on top); closing whatever the view opened, back to it.
+    int32_t Current() { return iUi.Controller().CurrentGadgetId(); }
+    int32_t TopCode();
+    void BackToView();
 
 private:
     uitest::TUiBridge iUi;
