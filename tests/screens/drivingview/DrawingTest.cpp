@@ -229,6 +229,8 @@ TSignRun SignOn(const char* aCountry, int32_t aX, int32_t aY, int32_t aNight, co
     TTextLog log(canvas);
     view.DrawSignpostPanel(f, aSign);
     result.iText = log.Joined();
+    // The board over the map, for a person to look at.
+    run.WritePicture(std::string("signpost-") + aCountry + (aNight ? "-night" : "") + (aSign.iSign ? "" : "-none"));
     const TRect r = view.SignpostRect();
     result.iDrawn = r.right > r.left;
     if (result.iDrawn) {
