@@ -52,9 +52,8 @@ int32_t BitCount(int32_t aBits) {
 // ---- what covers the map ---------------------------------------------------------------------------
 
 // The lane-guidance controller answers whether the lane panel or the
-// complex-junction view is shown (MovingMapLanes.cpp); picture lanes are not
-// held yet: they never cover the map.
-int32_t CMovingMapGadget::IsPictureLaneShown() { return 0; }
+// complex-junction view is shown (MovingMapLanes.cpp), the lane-picture
+// overlay whether a picture lane is (PictureLane.cpp).
 
 int32_t CMovingMapGadget::HasMessageIndicator() {
     // No message box is kept in this build.

@@ -146,6 +146,8 @@ void CMovingMapGadget::DrawMapArea(const TGuidanceFacts& aFacts) {
     } else if (DrawMapPicture()) {
         DrawVehicleMarker();
     }
+    // The picture lane in its band beside the map.
+    DrawPictureLane();
     // 7. The sky's third rectangle is free again; the warning icons over the map.
     if (CHorizonShader* sky = SkyPainter()) sky->iViewRects[2] = TRect(INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN);
     iMapOverlayIconsDrawn = 0;

@@ -223,6 +223,7 @@ void CMovingMapGadget::Update() {
             HighlightHotspotsInRect(TRect(GetHotspot(KPanelTouch).iLeft, GetHotspot(KPanelTouch).iTop,
                                           GetHotspot(KPanelTouch).iLeft + 1, GetHotspot(KPanelTouch).iTop + 1));
         }
+        UpdatePictureLane();
         SetUpPass();
         UpdateLaneGuidance();
         if (iMapHidden) {

@@ -45,6 +45,7 @@ class CHorizonShader;
 class CInfoForScript;
 class CJunctionSketch;
 class CLaneInfoController;
+class CLanePictureOverlay;
 class CSprite;
 class MInstructionToVoice;
 class CMapRenderer;
@@ -456,6 +457,14 @@ public:
     void DrawWarningDistance(const TRect& aBox, int32_t aDistance);
     int32_t IsLaneGuidanceShown();     // MovingMapLanes.cpp
     int32_t IsPictureLaneShown();
+    // The lane-picture overlay while feature 171 is on and it has pictures
+    // the device shows (PictureLane.cpp); null otherwise.
+    CLanePictureOverlay* PictureLaneSource();
+    void UpdatePictureLane();
+    void LayoutPictureLaneBand(TRect& aArea);
+    void LayoutPictureLaneBox(const TRect& aArea);
+    void DrawPictureLane();
+    void DrawPictureLaneBox();
     int32_t IsComplexJunctionShown();  // MovingMapLanes.cpp
     int32_t HasMessageIndicator();
     int32_t IsCameraReportOffered();

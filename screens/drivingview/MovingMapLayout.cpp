@@ -304,12 +304,13 @@ void CMovingMapGadget::Layout() {
         iSliderTrackLeft = track.left;
         iSliderTrackRight = track.right;
     }
-    // 16. Right side of the map: the traffic column with its header and
-    // touch area (no picture lane is shown in this build).
+    // 16. Right side of the map: the band of a picture lane shown, else the
+    // traffic column with its header and touch area.
     RemoveHotspot(KTrafficHeader);
     RemoveHotspot(KTrafficBar);
     RemoveHotspot(KTrafficTouch);
-    if (iTrafficBarShown && trafficActive) {
+    LayoutPictureLaneBand(area);
+    if (!IsHotspotPresent(KPictureLane) && iTrafficBarShown && trafficActive) {
         const int32_t hh = w <= 176 ? 20 : large ? 42 : 28;
         TRect column, header;
         TRect item;
@@ -390,6 +391,7 @@ void CMovingMapGadget::Layout() {
         }
         AddHotspot(KTopBand, top, 0);
     }
+    LayoutPictureLaneBox(area);
     if (word(KWordLeftHanded)) {
         iZoomButtons[0] = KZoomOut, iZoomButtons[1] = KZoomOutTwin, iZoomButtons[2] = KSmallButtonLeft;
     } else {

@@ -66,10 +66,8 @@ void CMovingMapGadget::DrawOverlays() {
     CPlanningHandler* planner = iEnvironment->GetPlanningHandler();
     const bool planning = iPlanningShown && planner && planner->IsPlanningInForeground();
     if (!IsFeatureEnabled(KFeatureStatusBar) && planning && side) DrawPlanningPanel(ThemeColour(112));
-    // 4. The picture-lane mini view: no picture-lane source draws pictures
-    // here, so neither of its hotspots takes a touch.
-    if (IsHotspotPresent(KPictureLaneText)) ClearHotspotFlags(KPictureLaneText, KHotspotTouchable);
-    if (IsHotspotPresent(KPictureLaneButton)) ClearHotspotFlags(KPictureLaneButton, KHotspotTouchable);
+    // 4. The picture lane's sign box or its opening button.
+    DrawPictureLaneBox();
     // 5. The traffic tab and bar.
     DrawTrafficOverlay();
     // 6. The phone and message button: no phone and no message box here,

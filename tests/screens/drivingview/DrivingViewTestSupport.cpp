@@ -64,6 +64,9 @@ TDrivingView::TDrivingView(const TRunOptions& aOptions) : iUi(aOptions.iWidth, a
             if (settings) (*settings)[w.first] = w.second;
     };
     apply();
+    // The junction picture overlay of a device with the picture lane, made
+    // at start-up, which came before the features were set.
+    environment.CreateLanePictures();
     if (!mapSource.empty()) {
         const std::string map = iUi.iBridge.iFolder.Sys("maps/" + mapName) + "\\";
         iStarted = environment.LoadMap(Tbuf<512>(map.c_str()), -1) == 0;
@@ -205,6 +208,8 @@ std::string ReadTextFile(const std::string& aPath) {
     return text.str();
 }
 
+// Only the tests that run the desktop host know where it is.
+#ifdef NAV_NAVHOST
 std::string RunHost(const std::string& aData, const std::string& aWork, const std::string& aArguments,
                     const std::string& aErr, const std::string& aOut) {
     const std::string command = std::string("\"") + NAV_NAVHOST + "\" --headless --virtual-time --data \"" + aData +
@@ -212,6 +217,7 @@ std::string RunHost(const std::string& aData, const std::string& aWork, const st
     EXPECT_EQ(std::system(command.c_str()), 0) << ReadTextFile(aErr).substr(0, 2000);
     return ReadTextFile(aErr);
 }
+#endif
 
 std::vector<std::vector<std::string>> MatchingLines(const std::string& aText, const std::string& aPattern) {
     std::vector<std::vector<std::string>> lines;
