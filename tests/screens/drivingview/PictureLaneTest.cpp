@@ -4,7 +4,8 @@
 // lane-picture overlay shows the junction's picture there (its background
 // with the arrow laid over it, the two taking turns) from its trigger
 // distance; past the turn the band goes and the map has its whole width
-// again. The frames are written beside the tests
+// again; there the signs of the road ahead show in a box that a tap
+// closes to its corner button. The frames are written beside the tests
 // (build/test/tests/screens/picture-lane*.png).
 #include <gtest/gtest.h>
 
@@ -54,7 +55,14 @@ w---c---e
     // e: a sky over a grey road as its background, a green arrow over it.
     const uint32_t s = uint32_t(map.NodeId('s')), c = uint32_t(map.NodeId('c')), e = uint32_t(map.NodeId('e'));
     test::TJvFiles files;
-    files.iNodes = {{s, {{0, 0, 0, {s, c, e}}}, -1}};
+    // After the turn, signs for the road on: the node at its end stands
+    // 1,000 m along the signed road, Menton 1,900 m and Italia 3,000 m
+    // along it.
+    files.iNodes = {{s, {{0, 0, 0, {s, c, e}}}, -1}, {e, {}, 0}};
+    files.iLanguages = {"ENG"};
+    files.iSignEntries = {{100, 1, false}};
+    files.iSignLists.resize(2);
+    files.iSignLists[1] = {{190, 2, 3, {u"Menton"}}, {300, 3, 3, {u"Italia"}}};
     files.iPictures.resize(1);
     test::TJvImage& day = files.iPictures[0].iDay;
     day.iBackground = canvastest::MakeJpeg(160, 120, 3, [](int32_t, int32_t y) { return y < 50 ? KSky : KRoad; });
@@ -130,7 +138,40 @@ w---c---e
     EXPECT_GT(after, 0) << "the picture goes past the turn";
     EXPECT_FALSE(run.View().IsHotspotPresent(CMovingMapGadget::KPictureLane));
     EXPECT_EQ(run.View().GetHotspot(CMovingMapGadget::KMap).iRight, fullWidth);
-    run.WritePicture("picture-lane-after");
+
+    // On the road after the turn the signs ahead show in the box below the
+    // top band; a tap closes it to its corner button, a tap on that opens it.
+    CMovingMapGadget& view = run.View();
+    CLanePictureOverlay& pictures = *environment.LanePictures();
+    std::string drawn;
+    for (int32_t k = 0; k < 100 && drawn.empty(); ++k) {
+        TTextLog log(*environment.Screen());
+        view.Invalidate();
+        run.Frames(1);
+        if (pictures.IsSignShown() && log.Joined().find("Menton") != std::string::npos) drawn = log.Joined();
+    }
+    ASSERT_FALSE(drawn.empty()) << "the signs ahead in the box";
+    EXPECT_NE(drawn.find("Italia"), std::string::npos) << drawn;
+    ASSERT_TRUE(view.HotspotHasFlags(CMovingMapGadget::KPictureLaneText, KHotspotTouchable));
+    EXPECT_FALSE(view.HotspotHasFlags(CMovingMapGadget::KPictureLaneButton, KHotspotTouchable));
+    run.WritePicture("picture-lane-signs");
+    auto tap = [&](int32_t aIndex) {
+        const TRect r = view.GetHotspot(aIndex).Rect();
+        const TPoint at((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        run.Ui().iBridge->PointerDown(at.x, at.y);
+        run.Frames(1);
+        run.Ui().iBridge->PointerUp(at.x, at.y);
+        run.Frames(5);
+    };
+    tap(CMovingMapGadget::KPictureLaneText);
+    EXPECT_EQ(view.PictureLaneClosed(), 1);
+    EXPECT_EQ(run.Current(), CMovingMapGadget::KGadgetNumber) << "the tap went to the box, not to the map";
+    EXPECT_TRUE(view.HotspotHasFlags(CMovingMapGadget::KPictureLaneButton, KHotspotTouchable));
+    EXPECT_FALSE(view.HotspotHasFlags(CMovingMapGadget::KPictureLaneText, KHotspotTouchable));
+    run.WritePicture("picture-lane-closed");
+    tap(CMovingMapGadget::KPictureLaneButton);
+    EXPECT_EQ(view.PictureLaneClosed(), 0);
+    EXPECT_TRUE(view.HotspotHasFlags(CMovingMapGadget::KPictureLaneText, KHotspotTouchable));
 }
 
 }  // namespace
