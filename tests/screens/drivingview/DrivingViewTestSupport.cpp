@@ -241,7 +241,8 @@ const char* const KLaneCrossTags =
     "sc primary oneway turn:lanes=left|through|through;right junction_view=0\n"
     "wc primary lanes=2\nce primary lanes=2\ncn primary lanes=2\n";
 
-std::string MonacoDrive(const TPoint& aFrom, const TPoint& aTo, int32_t aSpeedKmh) {
+std::string MapDrive(const std::string& aMapFolder, const TPoint& aFrom, const TPoint& aTo, int32_t aSpeedKmh,
+                     std::string* aError) {
     tracegen::TDriveOptions options;
     options.iUseFinder = true;
     options.iFrom = aFrom;
@@ -251,8 +252,15 @@ std::string MonacoDrive(const TPoint& aFrom, const TPoint& aTo, int32_t aSpeedKm
     options.iSeed = 7;
     tracegen::TDrive drive;
     std::string error;
-    if (tracegen::MakeDrive(NAV_DEMO_MAP_DIR, options, drive, error) != 0) return "";
+    if (tracegen::MakeDrive(aMapFolder, options, drive, error) != 0) {
+        if (aError) *aError = error;
+        return "";
+    }
     return drive.iNmea;
+}
+
+std::string MonacoDrive(const TPoint& aFrom, const TPoint& aTo, int32_t aSpeedKmh) {
+    return MapDrive(NAV_DEMO_MAP_DIR, aFrom, aTo, aSpeedKmh);
 }
 
 std::string HotspotText(const CAnyGadget& aScreen) {

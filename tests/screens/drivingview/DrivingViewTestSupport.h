@@ -161,8 +161,13 @@ extern const char* const KLaneCrossPicture;
 extern const char* const KLaneCrossTags;
 constexpr int32_t KLaneCrossGridMetres = 350;
 
-// A drive on the compiled Monaco map between two points (world units), at a
-// speed, as NMEA text.
+// A tracegen drive on a compiled map folder between two points (world
+// units) over the route the finder takes, at a speed, without noise, as
+// NMEA text (empty, with tracegen's message in *aError, when none could be
+// made).
+std::string MapDrive(const std::string& aMapFolder, const TPoint& aFrom, const TPoint& aTo, int32_t aSpeedKmh,
+                     std::string* aError = nullptr);
+// The same on the compiled Monaco map.
 std::string MonacoDrive(const TPoint& aFrom, const TPoint& aTo, int32_t aSpeedKmh);
 
 // Every present hotspot of a screen as lines "index flags left,top-right,bottom".

@@ -17,7 +17,6 @@
 #include "routing/PlanningHandler.h"
 #include "tests/DataCore/FixtureMapSupport.h"
 #include "tests/screens/drivingview/DrivingViewTestSupport.h"
-#include "tools/tracegen/TraceGen.h"
 #include "tracking/GpsTracker.h"
 
 using namespace drivetest;
@@ -51,18 +50,11 @@ TLaneFrames DriveIntoTheTurn(bool aStatusBar, const std::string& aName) {
     if (!map.IsOpen()) return result;
     const auto& points = map.Map().iPoints;
     const TPoint s(points.at('s').first, points.at('s').second), e(points.at('e').first, points.at('e').second);
-    tracegen::TDriveOptions drive;
-    drive.iUseFinder = true;
-    drive.iFrom = s;
-    drive.iTo = e;
-    drive.iSpeedKmh = 60;
-    drive.iNoiseMetres = 0;
-    drive.iSeed = 7;
-    tracegen::TDrive trace;
     std::string error;
-    EXPECT_EQ(tracegen::MakeDrive(map.OsPath(), drive, trace, error), 0) << error;
+    const std::string nmea = MapDrive(map.OsPath(), s, e, 60, &error);
+    EXPECT_FALSE(nmea.empty()) << error;
     TRunOptions options;
-    options.iNmea = trace.iNmea;
+    options.iNmea = nmea;
     options.iMapFolder = map.OsPath();
     options.iFeatures = {{129, 1}, {130, 1}, {158, aStatusBar ? 1 : 0}};
     options.iWords = {{853, 1}, {854, 1}, {812, 1}};

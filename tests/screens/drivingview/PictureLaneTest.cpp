@@ -19,7 +19,6 @@
 #include "tests/graphics/CanvasTestSupport.h"
 #include "tests/guidance/JunctionViewWriter.h"
 #include "tests/screens/drivingview/DrivingViewTestSupport.h"
-#include "tools/tracegen/TraceGen.h"
 #include "tracking/GpsTracker.h"
 
 using namespace drivetest;
@@ -73,20 +72,13 @@ w---c---e
 
     const auto& points = map.Map().iPoints;
     const TPoint from(points.at('s').first, points.at('s').second), to(points.at('e').first, points.at('e').second);
-    tracegen::TDriveOptions drive;
-    drive.iUseFinder = true;
-    drive.iFrom = from;
-    drive.iTo = to;
-    drive.iSpeedKmh = 60;
-    drive.iNoiseMetres = 0;
-    drive.iSeed = 7;
-    tracegen::TDrive trace;
     std::string error;
-    ASSERT_EQ(tracegen::MakeDrive(map.OsPath(), drive, trace, error), 0) << error;
+    const std::string nmea = MapDrive(map.OsPath(), from, to, 60, &error);
+    ASSERT_FALSE(nmea.empty()) << error;
 
     TRunOptions options;
     options.iMapFolder = map.OsPath();
-    options.iNmea = trace.iNmea;
+    options.iNmea = nmea;
     options.iFeatures = {{158, 0}, {171, 1}};
     options.iWords = {{659, 1}, {853, 1}, {812, 1}};
     TDrivingView run(options);
