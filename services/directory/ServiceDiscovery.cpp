@@ -82,13 +82,16 @@ int32_t CServiceDiscovery::SetText(const uint8_t* aBytes, int32_t aLength) {
     SysFree(iText);
     iText = text;
     iTextLength = aLength;
+    if (iHost) iHost->DirectoryChanged(iText, iTextLength);
     return 1;
 }
 
 void CServiceDiscovery::Clear() {
+    const bool had = iText != nullptr;
     SysFree(iText);
     iText = nullptr;
     iTextLength = 0;
+    if (had && iHost) iHost->DirectoryChanged(nullptr, 0);
 }
 
 void CServiceDiscovery::Serialize(CSerialStream& aStream) {
