@@ -108,6 +108,8 @@ public:
     bool TakeMessage(TByteBuffer& aOut);
     // The keep-alive time out in ms: the interval plus 90 s, at most 390 s.
     int32_t DeadAfterMs() const;
+    // When a byte last came (or the hello went), process clock ms.
+    int64_t LastReceiveMs() const { return iLastReceive; }
     // The link the channel's requests and socket use.
     CDataConnection* Link() const;
 

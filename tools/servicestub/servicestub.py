@@ -54,6 +54,8 @@ Control endpoints (for tests and for trying faults by hand), under /_stub/:
   POST push/frame        send {"code": N, "text": "..." or "hex": "..."} as one
                          frame ("length" overrides the length byte)
   POST push/keepalive    send one keep-alive byte {"byte": 0..3}
+  POST push/answer       answer the next hellos with {"byte": N} (null: 0 when
+                         the hello holds, else 1)
   POST push/drop         close the push connection
   GET  push/state        {"connections": N, "open": true|false}
   POST backend/answers   queue tagged replies (JSON), one per envelope
@@ -1072,6 +1074,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
             if what == 'push/keepalive':
                 return self.reply(200 if stub.push_send(bytes([json.loads(posted.decode() or '{}').get('byte', 0)]))
                                   else 409, b'')
+            if what == 'push/answer':
+                with stub.lock:
+                    stub.push_answer = json.loads(posted.decode() or '{}').get('byte')
+                return self.reply(200, b'')
             if what == 'push/drop':
                 stub.push_drop()
                 return self.reply(200, b'')
