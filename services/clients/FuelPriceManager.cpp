@@ -162,6 +162,8 @@ void CFuelPriceManager::CollectResult(int32_t& aStatus, int32_t& aReplyStatus, b
     Reset();
 }
 
+bool CFuelPriceManager::IsFinished() const { return iHandler && iHandler->IsIdle(); }
+
 void CFuelPriceManager::Reset() {
     if (iHandler) {
         iHandler->Close();

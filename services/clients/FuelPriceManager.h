@@ -58,6 +58,8 @@ public:
     // The query the last answer covers.
     const TQuery& LastAnswered() const { return iLast; }
     bool IsRunning() const { return iRunning; }
+    // The query in progress has its answer (or failure), to be collected.
+    bool IsFinished() const;
     const CRequest* Request() const { return iRequest; }
     void Reset();
 
