@@ -14,7 +14,6 @@
 #include "foundation/active/Active.h"
 #include "foundation/active/Base.h"
 #include "tracking/GpsTracker.h"
-#include "ui/factory/SwitchOnScreen.h"
 #include "ui/framework/Gadget.h"
 #include "ui/generic/BluetoothDiscovery.h"
 #include "ui/generic/InputScreen.h"
@@ -342,7 +341,6 @@ void AddUserInterfaceScreenClasses() {
     AddScreenClass(CCheckboxGadget::KGadgetNumber, &New<CCheckboxGadget>);
     AddScreenClass(CBrowseCameraReportType::KGadgetNumber, &New<CBrowseCameraReportType>);
     AddScreenClass(CBluetoothDiscoveryGadget::KGadgetNumber, &New<CBluetoothDiscoveryGadget>);
-    AddScreenClass(COffGadget::KGadgetNumber, &New<COffGadget>);
 }
 
 // ---- the application's controller ------------------------------------------------------------------

@@ -79,13 +79,6 @@ void TParamsFrequentDestinations::Reset(int32_t aKeepKind) {
     if (!aKeepKind) iKind = iTitle = -1;
 }
 
-void TParamsBrowseLocations::Reset() {
-    iTitle = -1;
-    iBrowseMode = 8;
-    iSelectorWord = iFlags = iHideFrequent = iNeedPosition = iChosen = 0;
-    iLocation.Reset();
-}
-
 void TParamsBrowsePoi::Reset() {
     iTitle = -1;
     iOpenResults = iToggleMode = 0;

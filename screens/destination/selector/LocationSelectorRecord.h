@@ -129,24 +129,6 @@ public:
     int32_t iIds[2] = {-1, -1};
 };
 
-// The record of the stored-place lists (favourites, recent destinations,
-// friends): their caption, the first bottom button's text, the list's
-// options and the chosen place.
-class TParamsBrowseLocations {
-public:
-    TParamsBrowseLocations() { Reset(); }
-    void Reset();  // title -1, browse mode 8 (StrCancel), no choice
-
-    int32_t iTitle = -1;
-    int32_t iBrowseMode = 8;
-    int32_t iSelectorWord = 0;     // the selector's *back on list cancel*
-    int32_t iFlags = 0;
-    int32_t iHideFrequent = 0;
-    int32_t iNeedPosition = 0;     // friends: ask for positions
-    int32_t iChosen = 0;           // out: a place was chosen
-    TLocation iLocation;           // out
-};
-
 // The record of the point-of-interest quick menu and result list.
 class TParamsBrowsePoi {
 public:

@@ -441,7 +441,7 @@ void CLocationSelectorGadget::FavouritesResult() {
         Finish(iFrequent.iLocation);
         return;
     }
-    if (!iFavourites.iChosen) {
+    if (iFavourites.iChosenIndex < 0) {
         if (r.iBackOnListCancel) OnBack();
         else EmptyHanded();
         return;
@@ -655,7 +655,7 @@ void CLocationSelectorGadget::ChildResult(int32_t aCode) {
             return;
         case KCommandFavourite: FavouritesResult(); return;
         case KCommandRecent:
-            if (!iRecents.iChosen) {
+            if (iRecents.iChosenIndex < 0) {
                 if (r.iBackOnListCancel) OnBack();
                 else EmptyHanded();
                 return;
@@ -724,7 +724,7 @@ void CLocationSelectorGadget::ChildResult(int32_t aCode) {
         case KCommandPostcodeBrowser: PostcodeResult(aCode); return;
         case KCommandPostcodeHouseNumber: PostcodeHouseNumberResult(); return;
         case KCommandFriend:
-            if (iFriends.iChosen) Finish(iFriends.iLocation);
+            if (iFriends.iChosenIndex >= 0) Finish(iFriends.iLocation);
             return;
         case KCommandSearchNearYou:
         case KCommandSearchNearDestination:
