@@ -268,7 +268,7 @@ bool CAmbroskRequest::Resolve(MAsyncRequest& aTransfer, MRequestStream* /*aStrea
         char text[260];
         iDirectoryPath.CopyToBuffer(text, sizeof text);
         SetQuery(text);
-        SetBody(nullptr, 0);
+        ClearBody();
         return aTransfer.SetUp(*this, nullptr) == 1;
     }
     Tbuf<CServiceDiscovery::KResultSize> address(aIdentity.Directory().ServiceUrl(iServiceNumber));

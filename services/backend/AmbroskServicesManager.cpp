@@ -222,8 +222,8 @@ int32_t CAmbroskServicesManager::EncipherForLogin(TByteBuffer& aOut, const uint8
 }
 
 void CAmbroskServicesManager::ApplyLogin(const COstragArg& aReply) {
-    iLoginAttempts = 0;
-    iLastLoginAttempt = 0;
+    // The login count restarts only with a session: a server that answers
+    // logins without a token must not get a login on every selection.
     for (int32_t i = 0; i < iKindCount; ++i) {
         const bool wasOpen = iSessions[i].iOpen;
         iSessions[i] = TSession{};
@@ -251,6 +251,8 @@ void CAmbroskServicesManager::ApplyLogin(const COstragArg& aReply) {
     while (iCipherKey.ByteLength() % 8) iCipherKey.AppendChar('\t');
     std::memset(plain, 0, sizeof plain);
     std::memset(text.Data(), 0, size_t(text.Length()));
+    iLoginAttempts = 0;
+    iLastLoginAttempt = 0;
     iSessionEstablished = true;
 }
 

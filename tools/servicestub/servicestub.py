@@ -65,6 +65,8 @@ Control endpoints (for tests and for trying faults by hand), under /_stub/:
   POST codec/<form>/echo the body decoded and written again by this stub's
                          codecs (header X-Stub-Decoded: the decoded JSON)
   POST codec/xmsg-request/echo  likewise for the XMsg request form
+  POST codec/blowfish    {"key": "...", "hex": "..."}: the bytes, zero-padded to
+                         whole blocks, enciphered by this stub's Blowfish (hex)
 
 An answer is a JSON object; every key is optional:
   {"path": "/svc/logon", "m": "gnm",
@@ -1109,6 +1111,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 decoded = decode_request_form(posted)
                 out = encode_request_form(decoded['texts'], decoded['kind'], decoded['args'], decoded['coded'])
                 return self.reply(200, out, extra={'X-Stub-Decoded': json.dumps(decoded)})
+            if what == 'codec/blowfish':
+                x = json.loads(posted.decode())
+                out = Blowfish(x['key'].encode('latin-1')).encrypt(pad8(bytes.fromhex(x.get('hex', ''))))
+                return self.reply(200, out.hex().encode(), 'text/plain')
             if what == 'codec/tagged/make':
                 return self.reply(200, tagged_encode(json.loads(posted.decode())))
             if what == 'codec/tagged/echo':
