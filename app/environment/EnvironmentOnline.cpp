@@ -3,13 +3,27 @@
 #include "app/GameEnvironment.h"
 #include "app/HostPaths.h"
 #include "app/environment/Services.h"
+#include "app/settings/GameSettings.h"
 #include "device/HardwareMonitor.h"
 #include "device/PDDevice.h"
 #include "device/language/LanguageHandler.h"
 #include "foundation/files/GameFile.h"
 #include "DataCore/Database/streets/Location.h"
+#include "services/online/OnlineServices.h"
+#include "services/online/PreRequisitesManager.h"
 
 CEnvironmentOnline::~CEnvironmentOnline() {
+    if (iWeatherWatch.iScheduler) iWeatherWatch.iScheduler->Remove(&iWeatherWatch);
+    if (iServices) iServices->Stop();
+    delete iServices;
+    iServices = nullptr;
+    // The settings outlive this part: they keep the directory's last text.
+    if (CGameSettings* settings = iEnvironment.GetSettings()) {
+        if (settings->iServices.iDirectory == &iIdentity.Directory()) {
+            if (iIdentity.Directory().HasText()) settings->iServices.iServiceDirectory = iIdentity.Directory().Text();
+            settings->iServices.iDirectory = nullptr;
+        }
+    }
     iIdentity.Stop();
     if (iConnections) iConnections->OnConnectionClosed(&iLink);
     delete iConnections;
@@ -25,11 +39,67 @@ void CEnvironmentOnline::StartUp() {
     ProductText(agent);
     agent.Append(Tptr("/9.510"));
     iIdentity.SetUserAgent(agent);
+    // The settings write the directory from the running one and restore a
+    // kept one into it.
+    if (CGameSettings* settings = iEnvironment.GetSettings()) settings->iServices.iDirectory = &iIdentity.Directory();
+}
+
+void CEnvironmentOnline::StartServices() {
+    if (iServices || !iConnections) return;
+    if (CGameSettings* settings = iEnvironment.GetSettings()) {
+        const std::string& kept = settings->iServices.iServiceDirectory;
+        if (!iIdentity.Directory().HasText() && !kept.empty())
+            iIdentity.Directory().SetText(reinterpret_cast<const uint8_t*>(kept.data()), int32_t(kept.size()));
+    }
+    iServices = new COnlineServices(*this);
+    iServices->AddLink(&iConnection);
+    iServices->Start();
+    if (COSALActiveScheduler* scheduler = Scheduler()) {
+        scheduler->Add(&iWeatherWatch);
+        iWeatherWatch.After(0);
+    }
+}
+
+MRequestPrerequisites* CEnvironmentOnline::Prerequisites() {
+    return iServices ? iServices->Prerequisites() : nullptr;
+}
+
+void CEnvironmentOnline::WatchWeather() {
+    CWeatherManager* weather = iServices ? iServices->Weather() : nullptr;
+    if (!weather) return;
+    if (iWeatherAsked) {
+        TWeatherResult result;
+        const int32_t collected = weather->GetResult(result);
+        if (collected == CWeatherManager::EStillRunning) {
+            iWeatherWatch.After(KWeatherPollMs);
+            return;
+        }
+        iWeatherAsked = false;
+        if (collected == CWeatherManager::ECopied) {
+            iWeather = result;
+            iHaveWeather = true;
+        }
+        iWeatherWatch.After(KWeatherEveryMs);
+        return;
+    }
+    TWeatherLocation location;
+    if (!CurrentPosition(location.iPoint)) {
+        iWeatherWatch.After(KWeatherPollMs * 4);
+        return;
+    }
+    TLocation current;
+    if (iEnvironment.GetCurrentLocation(current)) location.iTitle.Copy(current.iTitle);
+    const int32_t asked = weather->RequestWeather(location);
+    iWeatherAsked = asked == CWeatherManager::ESent || asked == CWeatherManager::ERunning ||
+                    asked == CWeatherManager::EKept;
+    iWeatherWatch.After(iWeatherAsked ? KWeatherPollMs : KWeatherEveryMs);
 }
 
 COSALActiveScheduler* CEnvironmentOnline::Scheduler() { return iEnvironment.GetScheduler(); }
 
 int32_t CEnvironmentOnline::IsFeatureEnabled(int32_t aFeature) { return iEnvironment.Features().IsEnabled(aFeature); }
+
+int32_t CEnvironmentOnline::FeatureValue(int32_t aFeature) { return iEnvironment.Features().Value(aFeature); }
 
 const char* CEnvironmentOnline::LanguageText(int32_t aStringNumber) {
     const char* text = aStringNumber >= 0 ? iEnvironment.GetLanguageHandler()->String(aStringNumber) : nullptr;
@@ -88,16 +158,28 @@ void CEnvironmentOnline::ModemValue(int32_t aWhich, Tdes& aOut) {
     }
 }
 
-void CEnvironmentOnline::ProvisionedServiceKey(Tdes& aOut) {
-    // The deployment puts the key shared with its servers into the user's
-    // data folder; the program holds none of its own.
+void CEnvironmentOnline::ProvisionedServiceKey(Tdes& aOut) { KeyFileLine(0, aOut); }
+
+void CEnvironmentOnline::ProvisionedKey(int32_t aWhich, Tdes& aOut) {
+    aOut.SetLength(0);
+    if (aWhich == EKeyBackEndToken) KeyFileLine(1, aOut);
+    if (aWhich == EKeyBackEndPreLogin) KeyFileLine(2, aOut);
+}
+
+void CEnvironmentOnline::KeyFileLine(int32_t aLine, Tdes& aOut) {
+    // The deployment puts the keys shared with its servers into the user's
+    // data folder, one a line; the program holds none of its own.
     aOut.SetLength(0);
     Tbuf<520> path(GetUserDataPath());
     if (!JoinPath(path, Tptr("servicekey.txt"))) return;
     RGameFile file;
     if (file.Open(path) != 0) return;
     char line[32];
-    int32_t length = file.ReadLine(line, int32_t(sizeof line));
+    int32_t length = 0;
+    for (int32_t i = 0; i <= aLine; ++i) {
+        length = file.ReadLine(line, int32_t(sizeof line));
+        if (length <= 0) return;
+    }
     while (length > 0 && (line[length - 1] == '\r' || line[length - 1] == '\n')) --length;
     if (length > 0) aOut.CopyBytes(line, length);
 }

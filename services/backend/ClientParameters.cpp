@@ -216,7 +216,7 @@ void CClientParameterManager::MarkChanged(int32_t aIndex) {
 }
 
 bool CClientParameterManager::HasActiveConnection() {
-    return iManager.Host().IsFeatureEnabled(KFeatureBackEnd) && CConnectionObserver::HasActiveConnection();
+    return iManager.Host().FeatureValue(KFeatureBackEnd) && CConnectionObserver::HasActiveConnection();
 }
 
 void CClientParameterManager::DoCancel() {
@@ -294,7 +294,7 @@ void CClientParameterManager::OnMessage(int32_t aType, int32_t /*aKind*/, const 
 }
 
 void CClientParameterManager::SerializeState(CSerialStream& aStream, int32_t aMarker) {
-    if (!iManager.Host().IsFeatureEnabled(KFeatureBackEnd)) return;
+    if (!iManager.Host().FeatureValue(KFeatureBackEnd)) return;
     int32_t marker = aMarker;
     aStream.Int(marker);
     int32_t count = KSlots;

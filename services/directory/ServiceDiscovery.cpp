@@ -151,7 +151,7 @@ const Tdes& CServiceDiscovery::DirectoryUrl(int32_t aFile) {
 const Tdes& CServiceDiscovery::Lookup(const Tdes& aName, const Tdes& aKey) {
     iResult.SetLength(0);
     if (Equals(aName, "ServiceDiscovery") && Equals(aKey, "SDRegion")) return DirectoryUrl(KDirectoryFile);
-    if (iHost && iHost->IsFeatureEnabled(CPXRuzevuManager::KFeatureBackEnd) && Equals(aName, "AMBROSK") &&
+    if (iHost && iHost->FeatureValue(CPXRuzevuManager::KFeatureBackEnd) && Equals(aName, "AMBROSK") &&
         Equals(aKey, "AMBROSK")) {
         iResult.Copy(iBackEndAddress);
         return iResult;

@@ -133,7 +133,7 @@ void CPXRuzevuManager::Reset(int32_t aFlags) {
         GetMuid(muid);
         iClientRecord.Build(muid);
     }
-    if ((aFlags & KResetBackEndToken) && iBackEnd && iHost && iHost->IsFeatureEnabled(KFeatureBackEnd))
+    if ((aFlags & KResetBackEndToken) && iBackEnd && iHost && iHost->FeatureValue(KFeatureBackEnd))
         iBackEnd->ResetAll();
     if (iHost && iHost->Prerequisites()) iHost->Prerequisites()->Reset(aFlags);
 }

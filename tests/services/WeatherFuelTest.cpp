@@ -335,9 +335,10 @@ TEST(FuelRules, TheRouteAreaFollowsTheRouteNearThePositionOrFallsBackToItsWholeC
     // at the far one; grown by 60,000 units.
     TRect area = fuel.RouteArea(TPoint(742000, 4373500));
     EXPECT_EQ(area, TRect(700000 - 60000, 4300000 - 60000, 800000 + 60000, 4400000 + 60000));
-    // Farther from the first box, the walk starts at the second.
+    // Farther from the first box, the walk starts at the second and again
+    // stops at the far one: the last box, beyond it, is not taken.
     area = fuel.RouteArea(TPoint(790000, 4385000));
-    EXPECT_EQ(area, TRect(720000 - 60000, 4320000 - 60000, 820000 + 60000, 4420000 + 60000));
+    EXPECT_EQ(area, TRect(720000 - 60000, 4320000 - 60000, 800000 + 60000, 4400000 + 60000));
     // Far from every box: the whole course, grown and clipped to the box
     // of 1,100 km around the position.
     TRect limit;

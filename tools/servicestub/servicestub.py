@@ -49,6 +49,9 @@ Control endpoints (for tests and for trying faults by hand), under /_stub/:
   GET  log               every request so far, one JSON object a line
   POST reset             forget the log and the queued answers
   POST answers           queue answers (a JSON list) for the next requests
+  POST identity          the device identity signatures are checked with, as
+                         {"MUID": ..., "IMEI": ..., "ICCID": ..., "OPERATOR": ...}
+                         (instead of the --sim file's)
   POST messages          the mailbox: a JSON list of rows [id, type, sender,
                          URL-encoded text, time]
   POST push/frame        send {"code": N, "text": "..." or "hex": "..."} as one
@@ -1063,6 +1066,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 stub.answers.extend(json.loads(posted.decode() or '[]'))
             return self.reply(200, b'')
         try:
+            if what == 'identity':
+                values = json.loads(posted.decode() or '{}')
+                with stub.lock:
+                    stub.identity = {k.upper(): str(v) for k, v in values.items()}
+                return self.reply(200, b'')
             if what == 'messages':
                 with stub.lock:
                     stub.mailbox = json.loads(posted.decode() or '[]')
