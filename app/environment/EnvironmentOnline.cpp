@@ -9,11 +9,19 @@
 #include "device/language/LanguageHandler.h"
 #include "foundation/files/GameFile.h"
 #include "DataCore/Database/streets/Location.h"
+#include "services/backend/ClientParameters.h"
 #include "services/online/OnlineServices.h"
 #include "services/online/PreRequisitesManager.h"
 
 CEnvironmentOnline::~CEnvironmentOnline() {
     if (iWeatherWatch.iScheduler) iWeatherWatch.iScheduler->Remove(&iWeatherWatch);
+    if (CGameSettings* settings = iEnvironment.GetSettings()) {
+        if (iServices && settings->iServices.iClientParameters == iServices->ClientParameters() &&
+            settings->iServices.iClientParameters) {
+            settings->iServices.iClientParameters->GetFlags(settings->iServices.iParameterFlags);
+            settings->iServices.iClientParameters = nullptr;
+        }
+    }
     if (iServices) iServices->Stop();
     delete iServices;
     iServices = nullptr;
@@ -46,14 +54,33 @@ void CEnvironmentOnline::StartUp() {
 
 void CEnvironmentOnline::StartServices() {
     if (iServices || !iConnections) return;
+    // Without the key the deployment shares with its servers no logon can
+    // hold: the components would only send requests bound to fail.
+    Tbuf<32> key;
+    ProvisionedServiceKey(key);
+    if (key.ByteLength() == 0) return;
     if (CGameSettings* settings = iEnvironment.GetSettings()) {
         const std::string& kept = settings->iServices.iServiceDirectory;
         if (!iIdentity.Directory().HasText() && !kept.empty())
             iIdentity.Directory().SetText(reinterpret_cast<const uint8_t*>(kept.data()), int32_t(kept.size()));
     }
     iServices = new COnlineServices(*this);
+    if (!iServices) return;
     iServices->AddLink(&iConnection);
     iServices->Start();
+    if (!iServices->IsStarted()) {
+        delete iServices;
+        iServices = nullptr;
+        return;
+    }
+    // The client parameters' kept flags, and the settings write them from
+    // the running manager from now on.
+    if (CClientParameterManager* parameters = iServices->ClientParameters()) {
+        if (CGameSettings* settings = iEnvironment.GetSettings()) {
+            parameters->SetFlags(settings->iServices.iParameterFlags);
+            settings->iServices.iClientParameters = parameters;
+        }
+    }
     if (COSALActiveScheduler* scheduler = Scheduler()) {
         scheduler->Add(&iWeatherWatch);
         iWeatherWatch.After(0);

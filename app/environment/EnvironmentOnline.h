@@ -32,7 +32,8 @@ public:
     // the transfer pool and opens the desktop link on it.
     void StartUp();
     // Starts the online components on the link (after the settings are
-    // read); nothing when the unit is kept offline.
+    // read); nothing when the unit is kept offline or no service key is
+    // provisioned (servicekey.txt in the user's data folder).
     void StartServices();
     COnlineServices* Services() { return iServices; }
     CInternetConnectionManager* Connections() { return iConnections; }

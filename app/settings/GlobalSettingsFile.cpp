@@ -496,14 +496,7 @@ void CGameSettings::SerializeGlobalBlocks(CSerialStream& aStream, int32_t aVaria
     if (Begin(aStream, n, 7491, [](int32_t v) { return v == 7491; })) {
         if (host.FeatureOn(22)) {
             DroppedInt(aStream, 7491);
-            DroppedInt(aStream, 7491);
-            int32_t count = 10;
-            Range(aStream, count, 0, 64);
-            for (int32_t i = 0; i < count && ok(); ++i) {
-                int32_t exists = 0;
-                aStream.Bool(exists);
-                if (exists) DroppedInt(aStream, 0);
-            }
+            iServices.SerializeClientParameters(aStream, 7491);
         }
         DroppedInt(aStream, 7491);
         uint8_t zeros[8] = {};

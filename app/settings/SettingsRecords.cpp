@@ -55,6 +55,12 @@ void TServicesRecords::SerializeDirectory(CSerialStream& aStream) {
     if (length > 0) aStream.Bytes(iServiceDirectory.data(), length);
 }
 
+void TServicesRecords::SerializeClientParameters(CSerialStream& aStream, int32_t aMarker) {
+    if (aStream.IsWriting() && iClientParameters) iClientParameters->GetFlags(iParameterFlags);
+    CClientParameterManager::SerializeFlags(aStream, aMarker, iParameterFlags);
+    if (!aStream.IsWriting() && !aStream.Error() && iClientParameters) iClientParameters->SetFlags(iParameterFlags);
+}
+
 void TServicesRecords::DropDirectory() {
     iServiceDirectory.clear();
     iDirectoryDropped = 1;
@@ -63,6 +69,7 @@ void TServicesRecords::DropDirectory() {
 
 void TServicesRecords::Reset() {
     iServiceDirectory.clear();
+    for (auto& flags : iParameterFlags) flags = TClientParameterFlags{};
     iIdentity.SetLength(0);
     iSecondText.SetLength(0);
     std::fill(std::begin(iServiceStates), std::end(iServiceStates), 0);

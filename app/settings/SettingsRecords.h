@@ -11,6 +11,7 @@
 #include "DataCore/Database/streets/Location.h"
 #include "search/LocationLists.h"
 #include "foundation/text/Tdes.h"
+#include "services/backend/ClientParameters.h"
 
 class CSerialStream;
 class CServiceDiscovery;
@@ -47,6 +48,10 @@ struct TServicesRecords {
     // the running directory it is written from and restored into.
     std::string iServiceDirectory;
     CServiceDiscovery* iDirectory = nullptr;
+    // The client parameters' flags (block 7491), and the running manager
+    // they are written from and restored into.
+    TClientParameterFlags iParameterFlags[CClientParameterManager::KSlots];
+    CClientParameterManager* iClientParameters = nullptr;
     Tbuf<84> iIdentity;
     Tbuf<84> iSecondText;
     int32_t iServiceStates[KStates] = {};
@@ -65,6 +70,8 @@ struct TServicesRecords {
     void SerializeDirectory(CSerialStream& aStream);
     // Another directory source was found: the kept directory goes.
     void DropDirectory();
+    // The client parameters' block (with the back end's feature).
+    void SerializeClientParameters(CSerialStream& aStream, int32_t aMarker);
     void ResetServicesRecord();  // the record of block 7013 to its initial state
     void SerializeStates(CSerialStream& aStream, int32_t aBlockNumber);
     void SerializeOnline(CSerialStream& aStream);

@@ -293,42 +293,58 @@ void CClientParameterManager::OnMessage(int32_t aType, int32_t /*aKind*/, const 
     iManager.MessageQueue().Release(aResult);
 }
 
-void CClientParameterManager::SerializeState(CSerialStream& aStream, int32_t aMarker) {
-    if (!iManager.Host().FeatureValue(KFeatureBackEnd)) return;
+void CClientParameterManager::SerializeFlags(CSerialStream& aStream, int32_t aMarker,
+                                             TClientParameterFlags (&aFlags)[KSlots]) {
     int32_t marker = aMarker;
     aStream.Int(marker);
     int32_t count = KSlots;
     aStream.Int(count);
-    if (aStream.Error() || count < 0) {
-        if (!aStream.Error()) aStream.SetError(CSerialStream::KErrRange);
+    if (aStream.Error()) return;
+    if (count < 0 || count > 64) {
+        aStream.SetError(CSerialStream::KErrRange);
         return;
     }
     for (int32_t slot = 0; slot < count && !aStream.Error(); ++slot) {
-        CClientParameter* parameter = slot < KSlots ? iSlots[slot] : nullptr;
-        bool present = parameter != nullptr;
+        TClientParameterFlags ignored;
+        TClientParameterFlags& flags = slot < KSlots ? aFlags[slot] : ignored;
+        bool present = flags.iPresent;
         aStream.Bool(present);
+        if (!aStream.IsWriting()) flags = TClientParameterFlags{present, false, false, false};
         if (!present) continue;
-        bool requested = parameter && parameter->iRequested;
-        bool changed = parameter && parameter->iChanged;
-        bool pending = parameter && parameter->iPending;
-        aStream.Bool(requested);
-        aStream.Bool(changed);
-        aStream.Bool(pending);
-        if (!aStream.IsWriting() && !aStream.Error() && parameter) {
-            parameter->iRequested = requested;
-            parameter->iChanged = changed;
-            parameter->iPending = pending;
-        }
+        aStream.Bool(flags.iRequested);
+        aStream.Bool(flags.iChanged);
+        aStream.Bool(flags.iPending);
     }
 }
 
-void CClientParameterManager::SerializeAbsent(CSerialStream& aStream, int32_t aMarker) {
-    int32_t marker = aMarker;
-    aStream.Int(marker);
-    int32_t count = KSlots;
-    aStream.Int(count);
+void CClientParameterManager::GetFlags(TClientParameterFlags (&aOut)[KSlots]) const {
     for (int32_t slot = 0; slot < KSlots; ++slot) {
-        bool present = false;
-        aStream.Bool(present);
+        const CClientParameter* parameter = iSlots[slot];
+        aOut[slot] = parameter ? TClientParameterFlags{true, parameter->iRequested, parameter->iChanged,
+                                                       parameter->iPending}
+                               : TClientParameterFlags{};
     }
+}
+
+void CClientParameterManager::SetFlags(const TClientParameterFlags (&aFlags)[KSlots]) {
+    for (int32_t slot = 0; slot < KSlots; ++slot) {
+        CClientParameter* parameter = iSlots[slot];
+        if (!parameter || !aFlags[slot].iPresent) continue;
+        parameter->iRequested = aFlags[slot].iRequested;
+        parameter->iChanged = aFlags[slot].iChanged;
+        parameter->iPending = aFlags[slot].iPending;
+    }
+}
+
+void CClientParameterManager::SerializeState(CSerialStream& aStream, int32_t aMarker) {
+    if (!iManager.Host().FeatureValue(KFeatureBackEnd)) return;
+    TClientParameterFlags flags[KSlots];
+    GetFlags(flags);
+    SerializeFlags(aStream, aMarker, flags);
+    if (!aStream.IsWriting() && !aStream.Error()) SetFlags(flags);
+}
+
+void CClientParameterManager::SerializeAbsent(CSerialStream& aStream, int32_t aMarker) {
+    TClientParameterFlags flags[KSlots];
+    SerializeFlags(aStream, aMarker, flags);
 }

@@ -45,6 +45,14 @@ protected:
     MServicesHost& iHost;
 };
 
+// What the settings keep of a parameter slot.
+struct TClientParameterFlags {
+    bool iPresent = false;
+    bool iRequested = false;
+    bool iChanged = false;
+    bool iPending = false;
+};
+
 class CClientParameterManager : public CConnectionObserver, public COSALActive, public CAmbroskAsyncQueueObserver {
 public:
     static constexpr int32_t KServiceId = 30;
@@ -71,6 +79,14 @@ public:
     void SerializeState(CSerialStream& aStream, int32_t aMarker);
     // Without a manager every slot is written as absent.
     static void SerializeAbsent(CSerialStream& aStream, int32_t aMarker);
+    // The block over kept flags: the marker, the slot count (10), then per
+    // slot present and, when present, requested, changed and pending.
+    // Reading takes every entry's flags (what lies beyond the tenth is read
+    // and ignored); a count outside 0 to 64 is a range error.
+    static void SerializeFlags(CSerialStream& aStream, int32_t aMarker, TClientParameterFlags (&aFlags)[KSlots]);
+    void GetFlags(TClientParameterFlags (&aOut)[KSlots]) const;
+    // Restores the three flags of each present parameter.
+    void SetFlags(const TClientParameterFlags (&aFlags)[KSlots]);
 
     bool HasActiveConnection() override;
 

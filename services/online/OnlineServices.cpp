@@ -15,17 +15,21 @@ COnlineServices::~COnlineServices() { Stop(); }
 void COnlineServices::Start() {
     if (iStarted) return;
     iStarted = true;
+    // A component that could not be made is left out (out of memory); the
+    // back end and the prerequisites are what the others stand on.
     iBackEnd = new CAmbroskServicesManager(iHost);
     if (CPXRuzevuManager* identity = iHost.Identity()) identity->SetBackEnd(iBackEnd);
     iPrerequisites = new CPreRequisitesManager(this, iHost);
+    if (!iBackEnd || !iPrerequisites) {
+        Stop();
+        return;
+    }
     iPrerequisites->Start();
     if (iHost.FeatureValue(KFeaturePush)) iPush = new CPushChannelManager(this, iHost);
     if (iPush) iPush->Start();
     if (iHost.FeatureValue(KFeatureMessages)) iMessages = new CSMSMessageNotificationManager(this, iHost, iPush);
-    if (iHost.FeatureValue(KFeatureWeather)) {
-        iWeather = new CWeatherManager(this, iHost);
-        iWeather->Start();
-    }
+    if (iHost.FeatureValue(KFeatureWeather)) iWeather = new CWeatherManager(this, iHost);
+    if (iWeather) iWeather->Start();
     iFuel = new CFuelPriceManager(this, iHost);
     iBackEnd->Executor().Attach();
     const bool backEnd = iHost.FeatureValue(KFeatureBackEnd) != 0;

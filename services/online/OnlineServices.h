@@ -30,7 +30,8 @@ public:
     explicit COnlineServices(MServicesHost& aHost) : iHost(aHost) {}
     ~COnlineServices() override;
 
-    // Makes and starts the components, then offers the links.
+    // Makes and starts the components, then offers the links. Without
+    // memory for the back end or the prerequisites nothing is started.
     void Start();
     void Stop();
     bool IsStarted() const { return iStarted; }

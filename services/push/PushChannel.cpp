@@ -135,8 +135,7 @@ void CPushChannel::Close() {
         if (pool) pool->ReturnSocket(iSocket);
         iSocket = nullptr;
     }
-    iInFrame = false;
-    iExpected = iReceived = 0;
+    iFramer = TPushFrameReader();
     iState = EClosed;
 }
 
@@ -155,31 +154,39 @@ bool CPushChannel::TakeMessage(TByteBuffer& aOut) {
 
 bool CPushChannel::PeerClosed() { return iSocket && iSocket->Available() == 0 && iSocket->WaitReadable(0) > 0; }
 
+int32_t TPushFrameReader::Take(const uint8_t* aBytes, int32_t aCount) {
+    if (aCount <= 0) return iInFrame ? EGoingOn : EKeepAlive;
+    if (!iInFrame) {
+        const int32_t length = aBytes[0];
+        if (length <= 3) return EKeepAlive;
+        iInFrame = true;
+        iExpected = length;
+        iReceived = 0;
+        return EGoingOn;
+    }
+    const int32_t take = aCount < iExpected - iReceived ? aCount : iExpected - iReceived;
+    std::memcpy(iFrame + iReceived, aBytes, size_t(take));
+    iReceived += take;
+    if (iReceived < iExpected) return EGoingOn;
+    iInFrame = false;
+    return EComplete;
+}
+
 int32_t CPushChannel::Read() {
     const int32_t waiting = iSocket ? iSocket->Available() : -1;
     if (waiting < 0) return -1;
     if (waiting == 0) return PeerClosed() ? -1 : 0;
-    if (!iInFrame) {
-        char length = 0;
-        if (iSocket->Receive(&length, 1) != 1) return -1;
-        iLastReceive = TickCountMs();
-        const int32_t l = uint8_t(length);
-        if (l <= 3) return 0;  // a keep-alive
-        iInFrame = true;
-        iExpected = l;
-        iReceived = 0;
-        return 1;
-    }
-    const int32_t got = iSocket->Receive(reinterpret_cast<char*>(iFrame) + iReceived, iExpected - iReceived);
-    if (got < 0) return -1;
+    const bool lengthByte = !iFramer.InFrame();
+    uint8_t bytes[TPushFrameReader::KMaxFrame];
+    const int32_t got = iSocket->Receive(reinterpret_cast<char*>(bytes), iFramer.Wanted());
+    if (got < 0 || (lengthByte && got != 1)) return -1;
     if (got > 0) iLastReceive = TickCountMs();
-    iReceived += got;
-    if (iReceived >= iExpected) {
+    const int32_t taken = iFramer.Take(bytes, got);
+    if (taken == TPushFrameReader::EComplete) {
         iPending.Clear();
-        if (iPending.Append(iFrame, iExpected)) iHasPending = true;
-        iInFrame = false;
+        if (iPending.Append(iFramer.Frame(), iFramer.FrameLength())) iHasPending = true;
     }
-    return 1;
+    return taken == TPushFrameReader::EKeepAlive ? 0 : 1;
 }
 
 int32_t CPushChannel::Step() {
@@ -292,7 +299,7 @@ int32_t CPushChannel::Step() {
             if (iSocket->Receive(&answer, 1) == 1 && answer == 0) {
                 iState = EOpen;
                 iLastReceive = TickCountMs();
-                iInFrame = false;
+                iFramer = TPushFrameReader();
                 return KNone;
             }
             Fail();

@@ -70,6 +70,29 @@ public:
     bool Verify(CXMsgReply& aReply) override;
 };
 
+// The push socket's framing: a length byte (0 to 3: a keep-alive, nothing
+// follows), then a message of that many bytes (its push code first).
+class TPushFrameReader {
+public:
+    enum TTaken : int32_t { EKeepAlive = 0, EGoingOn = 1, EComplete = 2 };
+    static constexpr int32_t KMaxFrame = 255;
+
+    // The bytes the reader takes next: 1 for a length byte.
+    int32_t Wanted() const { return iInFrame ? iExpected - iReceived : 1; }
+    bool InFrame() const { return iInFrame; }
+    // Takes at most Wanted() bytes (the rest is not looked at): a keep-alive,
+    // a frame begun or going on, or a frame complete (Frame()).
+    int32_t Take(const uint8_t* aBytes, int32_t aCount);
+    const uint8_t* Frame() const { return iFrame; }
+    int32_t FrameLength() const { return iExpected; }
+
+private:
+    bool iInFrame = false;
+    int32_t iExpected = 0;
+    int32_t iReceived = 0;
+    uint8_t iFrame[KMaxFrame] = {};
+};
+
 class CPushChannel : public CConnectionObserver, public MRequestErrorHandler {
 public:
     enum TState : int32_t {
@@ -137,10 +160,7 @@ private:
     int32_t iState = EClosed;
     int64_t iLastReceive = 0;
     int64_t iConnectStart = 0;
-    bool iInFrame = false;
-    int32_t iExpected = 0;
-    int32_t iReceived = 0;
-    uint8_t iFrame[255] = {};
+    TPushFrameReader iFramer;
     TByteBuffer iPending;
     bool iHasPending = false;
 };

@@ -18,6 +18,7 @@
 #include "services/backend/AmbroskRequestsExecutor.h"
 #include "services/backend/AmbroskServicesManager.h"
 #include "services/backend/ClientParameters.h"
+#include "foundation/stream/SerialStream.h"
 #include "services/request/Request.h"
 #include "tests/services/OnlineFixture.h"
 #include "tests/services/ServicesTestSupport.h"
@@ -467,6 +468,75 @@ TEST_F(BackendTest, ServerMessage19SetsTheLocationParametersPeriod) {
     // The back end acknowledged: nothing is pending.
     ASSERT_TRUE(RunUntil([&] { return !parameters.IsSending(); }));
     EXPECT_FALSE(location->iPending);
+}
+
+TEST_F(BackendTest, TheClientParametersFlagsGoThroughTheSettingsStreamAndABadCountIsRefused) {
+    Ready({KFeatureBackEnd});
+    CClientParameterManager& parameters = *iServices.ClientParameters();
+    parameters.MarkChanged(3);
+    parameters.MarkChanged(9);  // the country: a request
+    parameters.Parameter(8)->iPending = true;
+    std::vector<uint8_t> buffer(1024);
+    CSerialStream writer;
+    ASSERT_EQ(writer.OpenMemory(true, buffer.data(), int32_t(buffer.size())), 0);
+    parameters.SerializeState(writer, CClientParameterManager::KMarker);
+    const int32_t used = writer.Close();
+    ASSERT_GT(used, 0);
+
+    // Read back into fresh flags: slot 0 absent, the nine present.
+    TClientParameterFlags flags[CClientParameterManager::KSlots];
+    CSerialStream reader;
+    ASSERT_EQ(reader.OpenMemory(false, buffer.data(), used), 0);
+    CClientParameterManager::SerializeFlags(reader, CClientParameterManager::KMarker, flags);
+    ASSERT_EQ(reader.Error(), 0);
+    EXPECT_EQ(reader.BytesLeft(), 0);
+    reader.Close();
+    EXPECT_FALSE(flags[0].iPresent);
+    for (int32_t slot = 1; slot < CClientParameterManager::KSlots; ++slot) {
+        SCOPED_TRACE(slot);
+        EXPECT_TRUE(flags[slot].iPresent);
+        EXPECT_EQ(flags[slot].iChanged, slot == 3);
+        EXPECT_EQ(flags[slot].iRequested, slot == 9);
+        EXPECT_EQ(flags[slot].iPending, slot == 8);
+    }
+    // Into the manager after the flags were cleared.
+    for (int32_t slot = 1; slot < CClientParameterManager::KSlots; ++slot) {
+        CClientParameter& p = *parameters.Parameter(slot);
+        p.iChanged = p.iRequested = p.iPending = false;
+    }
+    CSerialStream again;
+    ASSERT_EQ(again.OpenMemory(false, buffer.data(), used), 0);
+    parameters.SerializeState(again, CClientParameterManager::KMarker);
+    EXPECT_EQ(again.Error(), 0);
+    again.Close();
+    EXPECT_TRUE(parameters.Parameter(3)->iChanged);
+    EXPECT_TRUE(parameters.Parameter(9)->iRequested);
+    EXPECT_TRUE(parameters.Parameter(8)->iPending);
+    EXPECT_FALSE(parameters.Parameter(2)->iPending);
+
+    // Without a manager every slot is absent; a count of 65 is refused and
+    // changes nothing.
+    CSerialStream absent;
+    ASSERT_EQ(absent.OpenMemory(true, buffer.data(), int32_t(buffer.size())), 0);
+    CClientParameterManager::SerializeAbsent(absent, CClientParameterManager::KMarker);
+    const int32_t absentUsed = absent.Close();
+    CSerialStream readAbsent;
+    ASSERT_EQ(readAbsent.OpenMemory(false, buffer.data(), absentUsed), 0);
+    CClientParameterManager::SerializeFlags(readAbsent, CClientParameterManager::KMarker, flags);
+    readAbsent.Close();
+    for (const TClientParameterFlags& f : flags) EXPECT_FALSE(f.iPresent);
+    CSerialStream bad;
+    ASSERT_EQ(bad.OpenMemory(true, buffer.data(), int32_t(buffer.size())), 0);
+    int32_t marker = CClientParameterManager::KMarker, count = 65;
+    bad.Int(marker);
+    bad.Int(count);
+    const int32_t badUsed = bad.Close();
+    CSerialStream readBad;
+    ASSERT_EQ(readBad.OpenMemory(false, buffer.data(), badUsed), 0);
+    parameters.SerializeState(readBad, CClientParameterManager::KMarker);
+    EXPECT_EQ(readBad.Error(), CSerialStream::KErrRange);
+    readBad.Close();
+    EXPECT_TRUE(parameters.Parameter(3)->iChanged);
 }
 
 } // namespace
