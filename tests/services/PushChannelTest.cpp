@@ -31,7 +31,7 @@ protected:
     void OpenChannel() {
         StartServices({KFeaturePush, KFeatureMessages, KFeatureMessageBoxes});
         AttachLink(true);
-        ASSERT_TRUE(RunUntil([&] { return Channel().State() == CPushChannel::EOpen; }, 60000));
+        ASSERT_TRUE(RunUntil([&] { return Channel().State() == CPushChannel::EOpen; }, 60000, KStepMs));
     }
     int32_t Count(const std::string& aSummaryPart) {
         int32_t n = 0;
@@ -39,8 +39,13 @@ protected:
             if (JsonField(line, "summary").find(aSummaryPart) != std::string::npos) ++n;
         return n;
     }
-    // Runs passes with the stand-in working in real time, until aDone.
-    template <class F> bool Settle(F&& aDone, int64_t aVirtualMs = 20000) { return RunUntil(aDone, aVirtualMs); }
+    // Runs passes with the stand-in working in real time, until aDone. The
+    // steps are short so that a busy machine's slow exchange does not turn
+    // into minutes of virtual time (the channel's own time-outs among them).
+    static constexpr int32_t KStepMs = 20;
+    template <class F> bool Settle(F&& aDone, int64_t aVirtualMs = 20000) {
+        return RunUntil(aDone, aVirtualMs, KStepMs);
+    }
 };
 
 TEST_F(PushChannelTest, SubscribesRegistersAndOpensWithTheHelloThenDispatchesByCode) {
@@ -124,7 +129,7 @@ TEST_F(PushChannelTest, ARefusedHelloFailsTheChannelAndForgetsThePushId) {
     iStub->Control("push/answer", R"({"byte": 1})");
     StartServices({KFeaturePush, KFeatureMessages});
     AttachLink(true);
-    ASSERT_TRUE(RunUntil([&] { return Channel().State() == CPushChannel::EFailed; }, 60000));
+    ASSERT_TRUE(RunUntil([&] { return Channel().State() == CPushChannel::EFailed; }, 60000, KStepMs));
     EXPECT_EQ(iWorld.iIdentity.PushData().iPushId, 0);
     EXPECT_EQ(iWorld.iIdentity.PushData().iInterval, 0);
     EXPECT_EQ(Count("answer=1"), 1);
