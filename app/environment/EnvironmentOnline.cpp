@@ -9,6 +9,8 @@
 #include "device/language/LanguageHandler.h"
 #include "foundation/files/GameFile.h"
 #include "DataCore/Database/streets/Location.h"
+#include "poi/FuelPrices.h"
+#include "poi/PoiCategories.h"
 #include "services/backend/ClientParameters.h"
 #include "services/online/OnlineServices.h"
 #include "services/online/PreRequisitesManager.h"
@@ -223,4 +225,23 @@ void CEnvironmentOnline::ShowRequestError(int32_t aStringNumber, const Tdes& aPr
     if (!aShow) return;
     if (CGadgetControllerInterface* controller = iEnvironment.GetGadgetController())
         controller->ShowOverlay(KErrorOverlayBit, KErrorScreen, 0);
+}
+
+int32_t CEnvironmentOnline::FuelCategoryId() {
+    if (iEnvironment.FuelPriceCategory() >= 0) return iEnvironment.FuelPriceCategory();
+    CPoiCategories* categories = iEnvironment.GetPoiCategories();
+    if (!categories) return -1;
+    for (int32_t i = 0; i < categories->Count(); ++i)
+        if (categories->HasFuelPrices(i)) return categories->GetId(i);
+    return -1;
+}
+
+int32_t CEnvironmentOnline::ApplyFuelPriceUpdate(const uint8_t* aBytes, int32_t aLength, int32_t aFuelType,
+                                                 int32_t aAreaKind, const TRect& aArea, int64_t aClockSeconds,
+                                                 int32_t aLink) {
+    CPoiCategories* categories = iEnvironment.GetPoiCategories();
+    const int32_t id = FuelCategoryId();
+    CFuelPriceStore* store = categories && id >= 0 ? categories->FuelPriceStore(categories->FindById(id)) : nullptr;
+    if (!store) return KErrNotFound;
+    return store->ApplyUpdate(aBytes, aLength, aFuelType, aAreaKind, aArea, aClockSeconds, aLink);
 }

@@ -73,6 +73,11 @@ public:
     void ProvisionedKey(int32_t aWhich, Tdes& aOut) override;
     bool ErrorScreensSuppressed() override { return false; }
     void ShowFlashMessage(const Tdes& aText, int32_t aDurationMs, int32_t aImage, int32_t aKind) override;
+    // The fuel category: the one the environment names, else the open map's
+    // first category that carries fuel prices; its store takes the updates.
+    int32_t FuelCategoryId() override;
+    int32_t ApplyFuelPriceUpdate(const uint8_t* aBytes, int32_t aLength, int32_t aFuelType, int32_t aAreaKind,
+                                 const TRect& aArea, int64_t aClockSeconds, int32_t aLink) override;
     void ShowRequestError(int32_t aStringNumber, const Tdes& aPrimary, const Tdes& aSecondary, bool aShow) override;
 
     static constexpr int32_t KWeatherEveryMs = 600000;

@@ -2,7 +2,8 @@
 // transfers exist, the desktop link is open on them, and a request sent
 // through them reaches the local stand-in of the services and comes back;
 // the online components run on that link: the weather of the current
-// position (a stationary fix in Monaco) reaches the environment, and the
+// position (a stationary fix in Monaco) reaches the environment, fuel
+// prices around it reach the Monaco map's fuel category's store, and the
 // service directory the prerequisites fetched is kept whole across a
 // restart, so that the next start asks for it no more.
 #include <gtest/gtest.h>
@@ -16,6 +17,9 @@
 #include "app/environment/EnvironmentOnline.h"
 #include "foundation/files/DebugSettings.h"
 #include "foundation/files/FileHelpers.h"
+#include "poi/FuelPrices.h"
+#include "poi/PoiCategories.h"
+#include "services/clients/FuelPriceManager.h"
 #include "services/online/OnlineServices.h"
 #include "services/online/PreRequisitesManager.h"
 #include "services/request/Request.h"
@@ -162,7 +166,7 @@ TEST(EnvironmentOnline, TheIdentityTransfersAndLinkServeARequestToTheStandIn) {
     bridge.iBridge = nullptr;
 }
 
-TEST(EnvironmentOnline, TheWeatherOfTheCurrentPositionReachesTheEnvironment) {
+TEST(EnvironmentOnline, TheWeatherOfTheCurrentPositionReachesTheEnvironmentAndFuelPricesTheMapsStore) {
     // The desktop has no modem: the weather client is switched on by the
     // debug settings' feature override, read when the bridge is made.
     test::TTempFolder settings;
@@ -209,6 +213,28 @@ TEST(EnvironmentOnline, TheWeatherOfTheCurrentPositionReachesTheEnvironment) {
                   "w2/gwl " + std::to_string(weather.iPoint.x) + "x" + std::to_string(weather.iPoint.y));
     }
     EXPECT_EQ(asked, 1);
+
+    // Fuel prices around the position go to the map's fuel category's store
+    // (the stand-in's three records: 1.59 a day old, none, 1.72).
+    CFuelPriceManager& fuel = *online.Services()->FuelPrices();
+    const int32_t category = online.FuelCategoryId();
+    ASSERT_GE(category, 0);
+    ASSERT_EQ(fuel.RequestFuelPrices(weather.iPoint, 1, CFuelPriceManager::EAround, true, nullptr, false),
+              CFuelPriceManager::ESent);
+    ASSERT_TRUE(RunFramesUntil(bridge, [&] { return fuel.IsFinished(); }));
+    int32_t status = 0, replyStatus = 0;
+    bool stored = false;
+    fuel.CollectResult(status, replyStatus, stored);
+    EXPECT_TRUE(stored) << status << " " << replyStatus;
+    CPoiCategories& categories = *environment.GetPoiCategories();
+    CPoiFuelPrices* prices = categories.GetFuelPrices(categories.FindById(category));
+    ASSERT_NE(prices, nullptr);
+    EXPECT_EQ(prices->RecordCount(), 3);
+    int32_t price = 0, age = 0;
+    EXPECT_EQ(prices->Price(0, price, age), 1);
+    EXPECT_EQ(price, 159);
+    EXPECT_EQ(prices->Price(2, price, age), 1);
+    EXPECT_EQ(price, 172);
     bridge->Release();
     bridge.iBridge = nullptr;
 }
