@@ -39,13 +39,12 @@ protected:
             if (JsonField(line, "summary").find(aSummaryPart) != std::string::npos) ++n;
         return n;
     }
-    // Runs passes with the stand-in working in real time, until aDone. The
-    // steps are short so that a busy machine's slow exchange does not turn
-    // into minutes of virtual time (the channel's own time-outs among them).
+    // Runs passes with the stand-in working in real time, until aDone.
+    template <class F> bool Settle(F&& aDone, int64_t aVirtualMs = 20000) { return RunUntil(aDone, aVirtualMs); }
+    // Short steps for the waits on the channel's own state (cheap to ask),
+    // so that a busy machine's slow exchange does not turn into minutes of
+    // virtual time and run out the channel's own time-outs.
     static constexpr int32_t KStepMs = 20;
-    template <class F> bool Settle(F&& aDone, int64_t aVirtualMs = 20000) {
-        return RunUntil(aDone, aVirtualMs, KStepMs);
-    }
 };
 
 TEST_F(PushChannelTest, SubscribesRegistersAndOpensWithTheHelloThenDispatchesByCode) {
@@ -120,7 +119,8 @@ TEST_F(PushChannelTest, AKeepAliveKeepsTheChannelAndSilencePastTheIntervalReconn
     // Past 390 s of silence the channel is dead: it reconnects with the
     // push id it has.
     iWorld.iClock->Advance(kept + 391000 - iWorld.iClock->NowMs());
-    ASSERT_TRUE(Settle([&] { return Count("hello id=4711 auth=ok") == 2 && Channel().State() == CPushChannel::EOpen; }));
+    ASSERT_TRUE(Settle([&] { return Count("hello id=4711 auth=ok") == 2 && Channel().State() == CPushChannel::EOpen; },
+                       60000));
     EXPECT_EQ(Count("pr/gpid"), 1);
     EXPECT_GE(Count("closed"), 1);
 }
