@@ -470,6 +470,34 @@ TEST_F(BackendTest, ServerMessage19SetsTheLocationParametersPeriod) {
     EXPECT_FALSE(location->iPending);
 }
 
+TEST_F(BackendTest, TheSessionKeeperOpensKindTwoOnceItsRetryLimitHasPassed) {
+    constexpr int32_t KFeatureBackEndTraffic = 23;
+    Ready({KFeatureBackEnd, KFeatureBackEndTraffic});
+    CDravikManager* keeper = iServices.SessionKeeper();
+    ASSERT_NE(keeper, nullptr);
+    ASSERT_NE(keeper->Handler(), nullptr);
+    LogIn();
+    ASSERT_TRUE(RunUntil([&] { return keeper->Handler()->IsIdle(); }));
+    // Kind 2 closed and last tried 100 s ago: two runs (one of them the
+    // run that may open it) send nothing.
+    CAmbroskServicesManager::TSession& session = BackEnd().SessionRecord(CDravikManager::KKind);
+    session.iOpen = false;
+    session.iLastAttempt = iWorld.iClock->NowMs() - 100000;
+    keeper->Beat();
+    keeper->Beat();
+    EXPECT_TRUE(keeper->Handler()->IsIdle());
+    // At 120 s it opens the session, which the back end acknowledges.
+    session.iLastAttempt = iWorld.iClock->NowMs() - 120000;
+    keeper->Beat();
+    if (keeper->Handler()->IsIdle()) keeper->Beat();
+    EXPECT_FALSE(keeper->Handler()->IsIdle());
+    ASSERT_TRUE(RunUntil([&] { return keeper->Handler()->IsIdle(); }));
+    EXPECT_TRUE(BackEnd().IsSessionOpen(CDravikManager::KKind));
+    bool opened = false;
+    for (const std::string& sent : Exchanges()) opened = opened || sent.find("[6/session/ok {5:2,6:120}]") != std::string::npos;
+    EXPECT_TRUE(opened);
+}
+
 TEST_F(BackendTest, TheClientParametersFlagsGoThroughTheSettingsStreamAndABadCountIsRefused) {
     Ready({KFeatureBackEnd});
     CClientParameterManager& parameters = *iServices.ClientParameters();
