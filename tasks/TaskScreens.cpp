@@ -1,7 +1,9 @@
 #include "tasks/TaskScreens.h"
 
 #include "tasks/HandleRequestTask.h"
+#include "tasks/DepartureAdvisor.h"
 #include "tasks/KeyboardTask.h"
+#include "tasks/PlanRouteTask.h"
 #include "tasks/OnlineRequests.h"
 #include "ui/factory/GadgetFactory.h"
 
@@ -12,6 +14,8 @@ template <class T> CGadget* New(CGameEnvironment& aEnvironment) { return new T(&
 void AddTaskScreenClasses() {
     AddScreenClass(CTask_HandleRequest::KGadgetNumber, &New<CTask_HandleRequest>);
     AddScreenClass(CTask_Keyboard::KGadgetNumber, &New<CTask_Keyboard>);
+    AddScreenClass(CTask_PlanRoute::KGadgetNumber, &New<CTask_PlanRoute>);
+    AddScreenClass(CDepartureAdvisorGadget::KGadgetNumber, &CDepartureAdvisorGadget::New);
     // The request core's handlers run the server request task's requests.
     SetServerRequestHandlerFactory(&NewOnlineRequestHandler);
 }
