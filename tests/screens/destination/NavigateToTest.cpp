@@ -10,6 +10,8 @@
 #include "screens/destination/DestinationCommon.h"
 #include "screens/destination/selector/LocationSelector.h"
 #include "screens/mainmenu/MainMenuGadget.h"
+#include "tasks/PlanRouteTask.h"
+#include "tasks/TaskScreens.h"
 #include "search/LocationLists.h"
 #include "tests/screens/destination/DestinationTestSupport.h"
 
@@ -23,6 +25,7 @@ constexpr int32_t KNavigateTo = 700004;
 struct TMenuUi {
     TMenuUi() {
         AddMainMenuScreenClasses();
+        AddTaskScreenClasses();
         if (!iUi.Started()) return;
         iUi.Ui()->SetStartPosition(742000, 4373500);
         iUi.Frames(5);
@@ -74,6 +77,15 @@ TEST(NavigateTo, TheMenuPlansTheRouteToTheAddressChosen) {
     CRecentDestinations& recent = m.iUi.Environment().GetSettings()->iRecentDestinations;
     ASSERT_GE(recent.Count(), 1);
     EXPECT_EQ(Utf8(recent.Get(0)->iTitle), "Avenue Albert II 4-6, Monaco");
+    // The plan went through the route-planning task, once, with the menu's
+    // plan-route record of kind 8 on the chosen place.
+    auto* task = m.iUi.Screen<CTask_PlanRoute>(CTask_PlanRoute::KGadgetNumber);
+    ASSERT_NE(task, nullptr);
+    EXPECT_EQ(task->PlanRequests(), 1);
+    EXPECT_EQ(task->LastPlanRequest(), "PlanToDestinationNow");
+    EXPECT_EQ(m.iMenu->iPlanRoute.iKind, TParamsPlanRoute::KFromSelector);
+    EXPECT_EQ(m.iMenu->iPlanRoute.iLocation, &r.iLocation);
+    EXPECT_EQ(task->IsRunning(), 0);
 }
 
 TEST(NavigateTo, LeftWithoutAPlaceTheMenuStays) {
