@@ -58,6 +58,11 @@ public:
     int32_t PlanRequests() const { return iPlanRequests; }
     const std::string& LastPlanRequest() const { return iLastPlanRequest; }
 
+protected:
+    // The departure the checks use: the vehicle's cached location, else
+    // (with aRouteFallback) the current route's departure, else empty.
+    virtual void CheckDeparture(TLocation& aOut, int32_t aRouteFallback);
+
 private:
     // ---- the road kinds at the ends and vias of the plan
     enum : int32_t { KViaNone = 0, KViaRoute = 1, KViaItinerary = 2 };
@@ -74,9 +79,6 @@ private:
     void CheckThenContinue(int32_t aCode, int32_t aNext, const TLocation* aDestination, const TLocation* aVia,
                            int32_t aViaOption);
 
-    // The departure the checks use: the vehicle's cached location, else
-    // (with aRouteFallback) the current route's departure, else empty.
-    void CheckDeparture(TLocation& aOut, int32_t aRouteFallback);
     // 1 when a valid route exists; else the no-route message and the task closes.
     int32_t RequireRoute();
     void OpenSummary(int32_t aCode, int32_t aWithContext);
