@@ -3,6 +3,7 @@
 #include "tasks/HandleRequestTask.h"
 #include "tasks/DepartureAdvisor.h"
 #include "tasks/KeyboardTask.h"
+#include "tasks/MapShareTask.h"
 #include "tasks/PlanRouteTask.h"
 #include "tasks/OnlineRequests.h"
 #include "ui/factory/GadgetFactory.h"
@@ -16,6 +17,7 @@ void AddTaskScreenClasses() {
     AddScreenClass(CTask_Keyboard::KGadgetNumber, &New<CTask_Keyboard>);
     AddScreenClass(CTask_PlanRoute::KGadgetNumber, &New<CTask_PlanRoute>);
     AddScreenClass(CDepartureAdvisorGadget::KGadgetNumber, &CDepartureAdvisorGadget::New);
+    AddScreenClass(CTask_JoinQuillnote::KGadgetNumber, &New<CTask_JoinQuillnote>);
     // The request core's handlers run the server request task's requests.
     SetServerRequestHandlerFactory(&NewOnlineRequestHandler);
 }
