@@ -5,6 +5,7 @@
 #include "tasks/KeyboardTask.h"
 #include "tasks/MapShareTask.h"
 #include "tasks/PlanRouteTask.h"
+#include "tasks/PreviewRouteTask.h"
 #include "tasks/OnlineRequests.h"
 #include "ui/factory/GadgetFactory.h"
 
@@ -18,6 +19,7 @@ void AddTaskScreenClasses() {
     AddScreenClass(CTask_PlanRoute::KGadgetNumber, &New<CTask_PlanRoute>);
     AddScreenClass(CDepartureAdvisorGadget::KGadgetNumber, &CDepartureAdvisorGadget::New);
     AddScreenClass(CTask_JoinQuillnote::KGadgetNumber, &New<CTask_JoinQuillnote>);
+    AddScreenClass(CTask_PreviewRoute::KGadgetNumber, &New<CTask_PreviewRoute>);
     // The request core's handlers run the server request task's requests.
     SetServerRequestHandlerFactory(&NewOnlineRequestHandler);
 }
