@@ -2,6 +2,7 @@
 
 #include "tasks/HandleRequestTask.h"
 #include "tasks/DepartureAdvisor.h"
+#include "tasks/FrequentDestinationsTask.h"
 #include "tasks/KeyboardTask.h"
 #include "tasks/MapShareTask.h"
 #include "tasks/PlanRouteTask.h"
@@ -20,6 +21,9 @@ void AddTaskScreenClasses() {
     AddScreenClass(CDepartureAdvisorGadget::KGadgetNumber, &CDepartureAdvisorGadget::New);
     AddScreenClass(CTask_JoinQuillnote::KGadgetNumber, &New<CTask_JoinQuillnote>);
     AddScreenClass(CTask_PreviewRoute::KGadgetNumber, &New<CTask_PreviewRoute>);
+    AddScreenClass(CTask_FrequentDestinations::KGadgetNumber, &New<CTask_FrequentDestinations>);
+    AddScreenClass(CFrequentDestinationsGadget::KGadgetNumber, &New<CFrequentDestinationsGadget>);
+    AddScreenClass(CDestinationIconBrowser::KGadgetNumber, &New<CDestinationIconBrowser>);
     // The request core's handlers run the server request task's requests.
     SetServerRequestHandlerFactory(&NewOnlineRequestHandler);
 }
