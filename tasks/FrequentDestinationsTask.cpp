@@ -47,9 +47,11 @@ std::vector<int32_t> PickerCommands(CGameSettings& aSettings, int32_t aPage, int
     const int32_t count = int32_t(set.size());
     const int32_t pages = count / 6 + 1;
     std::vector<int32_t> commands;
-    for (int32_t k = 5 * aPage; k < std::min(count, 5 * aPage + 5); ++k)
+    // Editing offers the slots only: six of them fill the one page.
+    const int32_t perPage = aEditMode && count <= 6 ? 6 : 5;
+    for (int32_t k = perPage * aPage; k < std::min(count, perPage * aPage + perPage); ++k)
         commands.push_back(CFrequentDestinationsGadget::KCommandSlot + set[size_t(k)]);
-    if (aPage == pages - 1) {
+    if (aPage == pages - 1 && !aEditMode) {
         commands.push_back(CFrequentDestinationsGadget::KCommandOtherDestination);
         // Other favourites, unless every favourite is a slot.
         TFrequentDestinations slots(aSettings);
@@ -118,9 +120,9 @@ void CFrequentDestinationsGadget::BuildPage() {
     CGameSettings* settings = GetSettings();
     if (!iRecord || !settings) return;
     const TParamsFrequentPicker& r = *iRecord;
-    SetTitleText(GetText(r.iEditMode ? KTextPickIconToEdit : r.iTitleText >= 0 ? r.iTitleText : KTextMenuNavigateTo));
     SetTitle(-1, 10, 0);
     SetExtraButtons(r.iEditMode || IsSafetyLocked() ? -1 : KTextConfigure, -1);
+    SetTitleText(GetText(r.iEditMode ? KTextPickIconToEdit : r.iTitleText >= 0 ? r.iTitleText : KTextMenuNavigateTo));
     iCommands = PickerCommands(*settings, r.iPage, r.iEditMode);
     TFrequentDestinations slots(*settings);
     const int32_t set = iCanvas && iCanvas->Width() == 480 && iCanvas->Height() == 272 ? KSmallIconSet : KIconSet;

@@ -48,7 +48,8 @@ int32_t FindFrequentDestinationFavourite(CGameSettings& aSettings, const Tdes& a
 // The picker's commands on page aPage: 95000 + slot for the set slots of
 // the page, and on the last page the other destination (96010), the other
 // favourites (96020, unless every favourite is a slot) and the next-page
-// entry (96000) with more than six slots, or six in pick mode.
+// entry (96000) with more than six slots, or six in pick mode; in edit
+// mode the slots only (six fill one page).
 std::vector<int32_t> PickerCommands(CGameSettings& aSettings, int32_t aPage, int32_t aEditMode);
 // The page after aPage of a picker with aCount slots.
 int32_t NextPickerPage(int32_t aPage, int32_t aCount);
