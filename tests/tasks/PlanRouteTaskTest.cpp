@@ -230,3 +230,49 @@ TEST(PlanRouteTask, UnknownKindsCloseOnceAndRouteChangesNeedARoute) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PlanRouteTask, HomeAndTheLastDestinationPlanAtOnceWithTheirChecksInTheSummary) {
+    TRoadKindMap drawn;
+    ASSERT_TRUE(drawn.iMap.IsOpen()) << drawn.iMap.Error();
+    TPlanRouteUi ui;
+    ASSERT_TRUE(ui.Ready());
+    // Home lies on the toll road; the last destination is a plain point.
+    ui.iUi.Settings().SetHome(drawn.OnLine('a', 'b'));
+    ui.iUi.Word(933) = 1;
+    TLocation last;
+    last.SetPosition(TPoint(742600, 4373800), 0, nullptr);
+    last.SetTitle(Tptr("Last"));
+    ui.iUi.Settings().iRecentDestinations.Add(last);
+    struct TCase {
+        int32_t iKind;
+        TPoint iDestination;
+        int32_t iTollEnds;
+    } cases[] = {{TParamsPlanRoute::KLastDestination, TPoint(742600, 4373800), 0},
+                 {TParamsPlanRoute::KHome, drawn.OnLine('a', 'b').iPoint, 2}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.iKind);
+        const int32_t requests = ui.Task().PlanRequests(), warnings = ui.Task().WarningsShown();
+        TParamsPlanRoute record;
+        record.Plain(c.iKind, 0);
+        ui.iUi.Open(CTask_PlanRoute::KGadgetNumber, &record, KRoute);
+        // No question: the summary at once, with the toll end in its record.
+        ASSERT_TRUE(IsSummary(ui.iUi.Current())) << ui.iUi.Current();
+        const auto* summary = static_cast<TParamsStatusGadget*>(ui.iUi.LastOpened().iRecord);
+        EXPECT_EQ(summary->iKind, 1);
+        EXPECT_EQ(summary->iTollEndpoints, c.iTollEnds);
+        EXPECT_EQ(ui.Task().WarningsShown(), warnings);
+        EXPECT_EQ(ui.Task().PlanRequests() - requests, 1);
+        EXPECT_EQ(ui.Task().LastPlanRequest(), "PlanToDestinationNow");
+        CPlanningHandler* planner = ui.iUi.Environment().GetPlanningHandler();
+        ASSERT_NE(planner->GetDestination(), nullptr);
+        EXPECT_EQ(planner->GetDestination()->iPoint, c.iDestination);
+        EXPECT_EQ(ui.iUi.Settings().iRecentDestinations.Get(0)->iPoint, c.iDestination);
+        ui.iUi.Answer();
+        EXPECT_EQ(ui.iUi.Events(), "result 777771");
+        planner->CancelPlanning();
+    }
+}
+
+}  // namespace
