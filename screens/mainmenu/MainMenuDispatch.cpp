@@ -411,10 +411,13 @@ int32_t CMainMenuGadget::DispatchFamily(TMenuCommandFamily aFamily, int32_t aCom
             return 0;
         case 700115: return Dispatch(700004);
         case 700000: OpenGadget(KMapBrowse, nullptr, 700000); return 0;
+        case 700013:
         case 700018:
         case 700019:
+        case 700106:
         case 760006:
         case 760007:
+        case 760009:
         case KPlanToChosenPlace: PlanFromMenu(aCommand); return 0;
         default: return 0;
     }

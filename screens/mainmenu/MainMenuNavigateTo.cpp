@@ -12,6 +12,7 @@
 #include "device/language/StringNames.h"
 #include "routing/PlanningHandler.h"
 #include "screens/mainmenu/MainMenuGadget.h"
+#include "search/Itinerary.h"
 #include "search/LocationLists.h"
 
 namespace {
@@ -25,6 +26,8 @@ constexpr int32_t KTextCancel = 8;
 constexpr int32_t KTextBack = 10;
 constexpr int32_t KFeatureDepartureAdvice = 61;
 constexpr int32_t KPlanRouteTask = 315;
+constexpr int32_t KPreviewRouteTask = 133;
+constexpr int32_t KWordPreviewState = 811;
 constexpr int32_t KCloseWithTask = -916275;
 constexpr int32_t KWordRouteType = 786;
 constexpr int32_t KWordPreferredRouteType = 788;
@@ -71,6 +74,23 @@ void CMainMenuGadget::PlanFromMenu(int32_t aCommand) {
             p.PlannedFromSelector(context, IsFeatureEnabled(KFeatureDepartureAdvice) ? 1 : 0, &iNavigateTo.iLocation, 0);
             OpenGadget(KPlanRouteTask, &p, KPlanToChosenPlace);
             return;
+        case 700013:
+            // Planning between two places the user picks: the preview task's word.
+            if (CGameSettings* settings = GetSettings()) (*settings)[KWordPreviewState] = 2;
+            iSmall.iPreview = 0;
+            OpenGadget(KPreviewRouteTask, &iSmall.iPreview, KPlanToChosenPlace);
+            return;
+        case 760009: {
+            CGameSettings* settings = GetSettings();
+            if (!settings || settings->iItinerary.Count() == 0 || settings->iItinerary.AllVisited()) {
+                FlashTextById(StringNumberOfName("StrErrNoStopoversLeft"), 1500);
+                return Close();
+            }
+            p.Plain(TParamsPlanRoute::KNextStop, context);
+            OpenGadget(KPlanRouteTask, &p, KPlanToChosenPlace);
+            return;
+        }
+        case 700106: p.Plain(TParamsPlanRoute::KAvoidPart, context); break;
         case 700018: p.Plain(TParamsPlanRoute::KAlternative, context); break;
         case 700019: p.Plain(TParamsPlanRoute::KRecalculate, context); break;
         case 760006:

@@ -100,4 +100,51 @@ TEST(NavigateTo, LeftWithoutAPlaceTheMenuStays) {
     EXPECT_FALSE(m.iUi.Environment().HasRoute());
 }
 
+TEST(NavigateTo, HomeAndTheLastDestinationGoThroughTheRoutePlanningTask) {
+    struct TCase {
+        const char* iName;
+        int32_t iCommand;
+        bool iWithPlace;  // home set, or a recent destination kept
+        int32_t iKind;
+    } cases[] = {
+        {"home not set", 760006, false, -1},
+        {"home", 760006, true, TParamsPlanRoute::KHome},
+        {"no recent destination", 760007, false, -1},
+        {"the last destination", 760007, true, TParamsPlanRoute::KLastDestination},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.iName);
+        TMenuUi m;
+        ASSERT_NE(m.iMenu, nullptr) << m.iUi.Error();
+        CGameSettings& settings = *m.iUi.Environment().GetSettings();
+        TLocation place;
+        place.SetPosition(TPoint(741617, 4372945), 0, nullptr);
+        place.SetTitle(Tptr("Stade Louis II"));
+        while (settings.iRecentDestinations.Count() > 0) settings.iRecentDestinations.Remove(0);
+        settings[933] = 0;
+        if (c.iWithPlace && c.iCommand == 760006) {
+            settings.SetHome(place);
+            settings[933] = 1;
+        }
+        if (c.iWithPlace && c.iCommand == 760007) settings.iRecentDestinations.Add(place);
+        m.iMenu->iPlanRoute.iKind = -1;
+        m.iMenu->Dispatch(c.iCommand);
+        m.iUi.Settle();
+        EXPECT_EQ(m.iMenu->iPlanRoute.iKind, c.iKind);
+        EXPECT_NE(m.iUi.Current(), CMainMenuGadget::KGadgetNumber) << "the menu closes in either case";
+        auto* task = m.iUi.Screen<CTask_PlanRoute>(CTask_PlanRoute::KGadgetNumber);
+        if (!c.iWithPlace) {
+            EXPECT_TRUE(task == nullptr || task->PlanRequests() == 0);
+            continue;
+        }
+        ASSERT_NE(task, nullptr);
+        EXPECT_EQ(task->PlanRequests(), 1);
+        CPlanningHandler* handler = m.iUi.Environment().GetPlanningHandler();
+        ASSERT_NE(handler, nullptr);
+        ASSERT_NE(handler->GetDestination(), nullptr);
+        EXPECT_EQ(handler->GetDestination()->iPoint, place.iPoint);
+        handler->CancelPlanning();
+    }
+}
+
 }  // namespace
