@@ -17,7 +17,7 @@
 #include "DataCore/Database/streets/Location.h"
 #include "foundation/time/DateTime.h"
 #include "screens/destination/PlanRouteRecord.h"
-#include "screens/drivingview/StatusParams.h"
+#include "screens/drivingview/records/StatusParams.h"
 #include "screens/preferences/Setters.h"
 #include "tasks/ProceduralGadget.h"
 #include "ui/generic/QueryDialog.h"

@@ -12,7 +12,7 @@
 
 #include "DataCore/Database/streets/Location.h"
 #include "screens/destination/selector/LocationSelectorRecord.h"
-#include "screens/drivingview/StatusParams.h"
+#include "screens/drivingview/records/StatusParams.h"
 #include "screens/preferences/Setters.h"
 #include "tasks/ProceduralGadget.h"
 #include "ui/generic/QueryDialog.h"
