@@ -11,6 +11,7 @@
 #include "app/environment/RoutePlanning.h"
 #include "device/language/StringNames.h"
 #include "routing/PlanningHandler.h"
+#include "tasks/DepartureAdvisor.h"
 #include "tasks/PlanRouteTask.h"
 #include "tests/DataCore/FixtureMapSupport.h"
 #include "tests/tasks/TaskHarness.h"
@@ -272,6 +273,44 @@ TEST(PlanRouteTask, HomeAndTheLastDestinationPlanAtOnceWithTheirChecksInTheSumma
         ui.iUi.Answer();
         EXPECT_EQ(ui.iUi.Events(), "result 777771");
         planner->CancelPlanning();
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PlanRouteTask, TheDepartureAdvisorAsksTheArrivalTimeBeforeThePlan) {
+    TPlanRouteUi ui({KSummary, KPanelSummary, KQuery, KMapShare, CDepartureAdvisorGadget::KGadgetNumber});
+    ASSERT_TRUE(ui.Ready());
+    TLocation destination;
+    destination.SetPosition(TPoint(742500, 4373600), 0, nullptr);
+    destination.SetTitle(Tptr("Oceanographic museum"));
+    struct TCase {
+        int32_t iChosen, iTime, iWord869;
+    } cases[] = {{1, 41400, 41400}, {0, 86401, 86401}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.iChosen);
+        TParamsPlanRoute record;
+        record.PlannedFromSelector(0, 1, &destination, 0);
+        ui.iUi.Open(CTask_PlanRoute::KGadgetNumber, &record, KRoute);
+        ASSERT_EQ(ui.iUi.Current(), KMapShare);
+        ui.iUi.Answer();
+        ASSERT_EQ(ui.iUi.Current(), CDepartureAdvisorGadget::KGadgetNumber);
+        auto* advisor = static_cast<TParamsDepartureAdvisor*>(ui.iUi.LastOpened().iRecord);
+        EXPECT_EQ(advisor, &TParamsDepartureAdvisor::Shared());
+        EXPECT_EQ(advisor->iArrivalTimeOnly, 1);
+        EXPECT_EQ(advisor->iShowAdvice, 0);
+        EXPECT_EQ(advisor->iDestination.iPoint, destination.iPoint);
+        ui.iUi.Answer([&](void* r) {
+            auto* a = static_cast<TParamsDepartureAdvisor*>(r);
+            a->iArrivalTimeSet = c.iChosen;
+            a->iArrivalTime = c.iTime;
+        });
+        EXPECT_EQ(ui.iUi.Word(869), c.iWord869);
+        ASSERT_TRUE(IsSummary(ui.iUi.Current()));
+        ui.iUi.Answer();
+        EXPECT_EQ(ui.iUi.Events(), "result 777771");
     }
 }
 
