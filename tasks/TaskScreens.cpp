@@ -8,6 +8,7 @@
 #include "tasks/PlanRouteTask.h"
 #include "tasks/PreviewRouteTask.h"
 #include "tasks/OnlineRequests.h"
+#include "tasks/VoiceTasks.h"
 #include "ui/factory/GadgetFactory.h"
 
 namespace {
@@ -24,6 +25,8 @@ void AddTaskScreenClasses() {
     AddScreenClass(CTask_FrequentDestinations::KGadgetNumber, &New<CTask_FrequentDestinations>);
     AddScreenClass(CFrequentDestinationsGadget::KGadgetNumber, &New<CFrequentDestinationsGadget>);
     AddScreenClass(CDestinationIconBrowser::KGadgetNumber, &New<CDestinationIconBrowser>);
+    AddScreenClass(CTask_SelectVoice::KGadgetNumber, &New<CTask_SelectVoice>);
+    AddScreenClass(CTask_VoiceRecording::KGadgetNumber, &New<CTask_VoiceRecording>);
     // The request core's handlers run the server request task's requests.
     SetServerRequestHandlerFactory(&NewOnlineRequestHandler);
 }
