@@ -127,19 +127,12 @@ int32_t CCardEventGadget::IsMapUsable() {
 }
 
 void CCardEventGadget::StartSwitchMap() {
-    iMaps.Reset();
-    iMaps.iMapName.Copy(CFileManager::MapFolder());
-    iMaps.iKeepLoaded = 1;
-    iMaps.iBrowseMode = IsFeatureEnabled(231) ? 10 : IsFeatureEnabled(246) ? 9 : 8;
+    PrepareSwitchMap(iMaps, *this);
     OpenGadget(CBrowseMaps::KGadgetNumber, &iMaps, KSwitchMapDone);
 }
 
 void CCardEventGadget::LoadChosenMap() {
-    if (iMaps.iSelectedIndex < 0 || !iEnvironment) return;
-    Tbuf<256> message;
-    FillText(Tptr(GetText(Text("StrFmtMsgSwitchingToMap"))), {iMaps.iDisplayName}, message);
-    ShowFlashMessage(message.PtrZ(), 2502);
-    iEnvironment->LoadMap(iMaps.iMapName, iMaps.iSelectedIndex);
+    if (iEnvironment) SwitchToChosenMap(iMaps, *this, *iEnvironment);
 }
 
 // ---- a card inserted ------------------------------------------------------------------------------------------------

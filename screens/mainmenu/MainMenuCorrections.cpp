@@ -1,5 +1,5 @@
 // The menu's commands for home, the start position of the desktop build,
-// the points of interest shown on the map, and the ways into the
+// the warnings of the points of interest, and the ways into the
 // map-correction and map-error-report task flows with what follows when
 // they close.
 #include "app/GameEnvironment.h"
@@ -14,16 +14,13 @@
 namespace {
 
 enum : int32_t {
-    KHome = 19505, KStartPosition = 23205, KPickStartPosition = 23206, KPoiOnMap = 19507, KPoiMenu = 19782,
-    KPoiWarnings = 19783, KCorrectionList = 26000, KCorrectionsPage = 26063, KCorrectionDone = 26025,
+    KHome = 19505, KStartPosition = 23205, KPickStartPosition = 23206, KPoiWarnings = 19783, KCorrectionList = 26000, KCorrectionsPage = 26063, KCorrectionDone = 26025,
     KReportDone = 26077, KAnotherChange = 26069
 };
 enum : int32_t {
-    KGadgetQuery = 24, KGadgetSelector = 27, KGadgetPoiCategories = 31, KGadgetPoiMenu = 113,
-    KGadgetErrorReport = 223, KGadgetShowPoi = 299
+    KGadgetSelector = 27, KGadgetPoiMenu = 113, KGadgetErrorReport = 223
 };
-enum : int32_t { KFeatureAltStatusBar = 158, KFeatureTarrowin = 163, KFeatureDisableUpload = 179 };
-constexpr int32_t KListModeSeveral = 9;
+constexpr int32_t KFeatureDisableUpload = 179;
 constexpr int32_t KPoiKind = 6;
 
 int32_t Text(const char* aName) { return StringNumberOfName(aName); }
@@ -114,24 +111,12 @@ int32_t CMainMenuGadget::DispatchCorrections(int32_t aCommand) {
             iFlows.iPickingStartPosition = 1;
             select(Text("StrPickPcLocation"), aCommand);
             return 1;
-        case KPoiOnMap:
-            if (Services().PoiCategoryCount() == 0) {
-                FlashTextById(Text("StrNoPoiFound"), 1500);
-                return 1;
-            }
-            iFlows.iPoiBrowse.Reset();
-            iFlows.iPoiBrowse.iTitle = Text("StrPoicatMark");
-            iFlows.iPoiBrowse.iBrowseMode = KListModeSeveral;
-            iFlows.iPoiBrowse.iToggleMode = 1;
-            iFlows.iPoiBrowse.iOpenResults = 1;
-            OpenGadget(KGadgetPoiCategories, &iFlows.iPoiBrowse, aCommand);
-            return 1;
-        case KPoiMenu:
         case KPoiWarnings:
-            iFlows.iPoiMenu.Reset();
-            // The warnings' menu: the record's warning-mode word.
-            if (aCommand == KPoiWarnings) iFlows.iPoiMenu.iPage = 1;
-            OpenGadget(KGadgetPoiMenu, &iFlows.iPoiMenu, aCommand);
+            // The points-of-interest menu for their warnings (the menu's own
+            // entry is the places' flow).
+            iFlows.iPoiWarnings.Reset();
+            iFlows.iPoiWarnings.iPoiWarnings = 1;
+            OpenGadget(KGadgetPoiMenu, &iFlows.iPoiWarnings, aCommand);
             return 1;
         case KAnotherChange: {
             const TLocation& place = iCorrectionLocation.iLocation;
@@ -153,10 +138,7 @@ int32_t CMainMenuGadget::ResumeCorrections(int32_t aCode) {
         case KHome: {
             if (iAddFavourite.iCancelled || !settings) return 1;
             settings->SetHome(iAddFavourite.iLocation);
-            if (iEnvironment) {
-                iEnvironment->SaveMapSettingsNow(0);
-                iEnvironment->SaveSettingsNow(0);
-            }
+            SaveNow();
             Tbuf<300> message;
             FillText(Tptr(GetText(Text("StrFmtHomeChangedTo"))), {iAddFavourite.iLocation.iTitle}, message);
             ShowFlashMessage(message.PtrZ(), 2502);
@@ -168,13 +150,6 @@ int32_t CMainMenuGadget::ResumeCorrections(int32_t aCode) {
                 ReportStartPosition(iAddFavourite.iLocation.iPoint.x, iAddFavourite.iLocation.iPoint.y);
             Close();
             iFlows.iPickingStartPosition = 0;
-            return 1;
-        case KPoiOnMap:
-            if (IsFeatureEnabled(KFeatureTarrowin) && IsFeatureEnabled(KFeatureAltStatusBar) &&
-                Services().PoiCategoryCount() > 0)
-                OpenGadget(KGadgetShowPoi, nullptr, 850020);
-            else
-                Close();
             return 1;
         case KCorrectionDone: {
             TParamsMapCorrectionTask& task = iCorrectionTask;

@@ -16,6 +16,7 @@
 #include "foundation/text/TextUtil.h"
 #include "routing/PlanningHandler.h"
 #include "screens/mainmenu/MainMenuGadget.h"
+#include "screens/mainmenu/MapLists.h"
 #include "search/LocationLists.h"
 #include "tracking/GpsTracker.h"
 
@@ -149,12 +150,7 @@ int32_t CMainMenuGadget::DispatchFlows(int32_t aCommand) {
             return 1;
         }
         case KSwitchMap:
-            iFlows.iMaps.Reset();
-            iFlows.iMaps.iMapName.Copy(CFileManager::MapFolder());
-            iFlows.iMaps.iKeepLoaded = 1;
-            iFlows.iMaps.iBrowseMode = IsFeatureEnabled(KFeatureSimpleMainMenu)           ? 10
-                                       : IsFeatureEnabled(KFeatureExitButtonsRedesigned) ? 9
-                                                                                          : 8;
+            PrepareSwitchMap(iFlows.iMaps, *this);
             OpenGadget(KGadgetMaps, &iFlows.iMaps, aCommand);
             return 1;
         // ---- trip reporting
@@ -271,10 +267,7 @@ int32_t CMainMenuGadget::DispatchFlows(int32_t aCommand) {
                 Tbuf<300> message;
                 FillText(Tptr(GetText(Text("StrFmtAdded"))), {here.iTitle}, message);
                 ShowFlashMessage(message.PtrZ(), 2000);
-                if (iEnvironment) {
-                    iEnvironment->SaveMapSettingsNow(0);
-                    iEnvironment->SaveSettingsNow(0);
-                }
+                SaveNow();
             }
             Close();
             return 1;
@@ -336,12 +329,8 @@ int32_t CMainMenuGadget::ResumeFlows(int32_t aCode) {
             Dispatch(KNavigateTo);
             return 1;
         case KSwitchMap: {
-            TParamsBrowseMaps& r = iFlows.iMaps;
-            if (r.iSelectedIndex < 0 || !iEnvironment) return 1;
-            Tbuf<256> message;
-            FillText(Tptr(GetText(Text("StrFmtMsgSwitchingToMap"))), {r.iDisplayName}, message);
-            ShowFlashMessage(reinterpret_cast<const char*>(message.PtrZ()), 2502);
-            if (iEnvironment->LoadMap(r.iMapName, r.iSelectedIndex) == 0 && settings &&
+            if (!iEnvironment) return 1;
+            if (SwitchToChosenMap(iFlows.iMaps, *this, *iEnvironment) == 0 && settings &&
                 IsFeatureEnabled(KFeatureDisableUpload)) {
                 (*settings)[333] = 0;
                 (*settings)[38937] = 0;
@@ -420,10 +409,7 @@ int32_t CMainMenuGadget::ResumeFlows(int32_t aCode) {
             else PlanningLastStep();
             return 1;
         case KReplannerSettings:
-            if (!IsFeatureEnabled(151) && iEnvironment) {
-                iEnvironment->SaveMapSettingsNow(0);
-                iEnvironment->SaveSettingsNow(0);
-            }
+            if (!IsFeatureEnabled(151)) SaveNow();
             // No map here carries low-coverage data: the step is left out.
             TollStep();
             return 1;
@@ -434,9 +420,8 @@ int32_t CMainMenuGadget::ResumeFlows(int32_t aCode) {
         case KTollPrefs:
             if (IsFeatureEnabled(151) && IsFeatureEnabled(80)) {
                 Dispatch(IsFeatureEnabled(81) ? KFerryPrefs : KHovPrefs);
-            } else if (iEnvironment) {
-                iEnvironment->SaveMapSettingsNow(0);
-                iEnvironment->SaveSettingsNow(0);
+            } else {
+                SaveNow();
             }
             return 1;
         case KFerryPrefs:
@@ -451,10 +436,7 @@ int32_t CMainMenuGadget::ResumeFlows(int32_t aCode) {
         case KAutoCloseSummary:
             if (iChoice.iClosedWithSecond) return 1;
             if (settings) (*settings)[792] = iChoice.iEntries[0].iSelected ? 1 : 0;
-            if (iEnvironment) {
-                iEnvironment->SaveMapSettingsNow(0);
-                iEnvironment->SaveSettingsNow(0);
-            }
+            SaveNow();
             return 1;
         case KDemoSpeed: {
             CGpsTracker* tracker = iEnvironment ? iEnvironment->GetGpsTracker() : nullptr;

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "foundation/text/Tdes.h"
+#include "screens/destination/poi/PoiRecords.h"
 #include "screens/destination/selector/LocationSelectorRecord.h"
 #include "screens/mainmenu/MenuWeather.h"
 #include "ui/generic/IconMenu.h"
@@ -65,8 +66,7 @@ struct TMainMenuFlows {
     int32_t iLegalNotice[2] = {1, 0};
     int32_t iQuickMenuOffer = 0;
     int32_t iPickingStartPosition = 0;  // the start-position selector is open
-    TParamsBrowsePoi iPoiBrowse;        // the categories shown on the map
-    TParamsMenuGadget iPoiMenu;         // the points-of-interest menu
+    destpoi::TParamsPoiMenu iPoiWarnings;  // the warning set-up of the points of interest
     MMenuWeather* iWeather = nullptr;   // not owned; null: no weather client
     void* iActiveRequest = nullptr;     // the weather request the waiting screen watches
     TMenuWeatherResult iWeatherResult;

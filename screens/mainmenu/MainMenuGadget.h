@@ -253,6 +253,7 @@ protected:
     void AskQuery(int32_t aFlags, int32_t aMessage, int32_t aTitle, int32_t aCode);
     void AskNumber(int32_t aTitle, int32_t aMinimum, int32_t aMaximum, int32_t aCode);
     void SavePinNow();
+    void SaveNow();  // the settings written at once
     // The flows of navigate-to's checks, the trip-reporting set-up and the
     // map switch (MainMenuFlows.cpp): 1 when the command or code was theirs.
     int32_t DispatchFlows(int32_t aCommand);

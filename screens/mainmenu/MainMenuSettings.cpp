@@ -62,12 +62,16 @@ void CMainMenuGadget::AskNumber(int32_t aTitle, int32_t aMinimum, int32_t aMaxim
     OpenGadget(KGadgetInput, &iInput, aCode);
 }
 
-void CMainMenuGadget::SavePinNow() {
-    CGameSettings::PinChanged() = 1;
-    // The PIN goes with the map's settings, the rest with the global ones.
+void CMainMenuGadget::SaveNow() {
+    // The map's settings (the PIN among them) and the global ones.
     if (!iEnvironment) return;
     iEnvironment->SaveMapSettingsNow(0);
     iEnvironment->SaveSettingsNow(0);
+}
+
+void CMainMenuGadget::SavePinNow() {
+    CGameSettings::PinChanged() = 1;
+    SaveNow();
 }
 
 // ---- dispatch ---------------------------------------------------------------------------------------------------
@@ -311,10 +315,7 @@ void CMainMenuGadget::FactoryReset(int32_t aTransportMode) {
     if (env) env->InvalidateState(-1);
     step("route state");
     step("save");
-    if (env) {
-        env->SaveMapSettingsNow(0);
-        env->SaveSettingsNow(0);
-    }
+    SaveNow();
     step("camera categories");
     step("trip, warnings and online records");
     if (aTransportMode) step("transport-mode file");

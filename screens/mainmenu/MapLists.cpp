@@ -14,6 +14,7 @@
 #include "device/files/FileManager.h"
 #include "device/language/StringNames.h"
 #include "foundation/text/CharClass.h"
+#include "foundation/text/TextUtil.h"
 #include "graphics/canvas/Canvas.h"
 #include "ui/factory/GadgetFactory.h"
 #include "app/environment/InfoForScript.h"
@@ -52,6 +53,23 @@ CGadget* NewBrowseMapCountries(CGameEnvironment& aEnvironment) { return new CBro
 void AddMapListScreenClasses() {
     AddScreenClass(CBrowseMaps::KGadgetNumber, &NewBrowseMaps);
     AddScreenClass(CBrowseMapCountries::KGadgetNumber, &NewBrowseMapCountries);
+}
+
+// ---- the switch-map flow ----------------------------------------------------------------------------------------
+
+void PrepareSwitchMap(TParamsBrowseMaps& aRecord, CAnyGadget& aOpener) {
+    aRecord.Reset();
+    aRecord.iMapName.Copy(CFileManager::MapFolder());
+    aRecord.iKeepLoaded = 1;
+    aRecord.iBrowseMode = aOpener.IsFeatureEnabled(231) ? 10 : aOpener.IsFeatureEnabled(246) ? 9 : 8;
+}
+
+int32_t SwitchToChosenMap(const TParamsBrowseMaps& aRecord, CAnyGadget& aOpener, CGameEnvironment& aEnvironment) {
+    if (aRecord.iSelectedIndex < 0) return -1;
+    Tbuf<256> message;
+    FillText(Tptr(aOpener.GetText(Text("StrFmtMsgSwitchingToMap"))), {aRecord.iDisplayName}, message);
+    aOpener.ShowFlashMessage(message.PtrZ(), 2502);
+    return aEnvironment.LoadMap(aRecord.iMapName, aRecord.iSelectedIndex);
 }
 
 // ---- the map list ------------------------------------------------------------------------------------------------

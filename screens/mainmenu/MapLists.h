@@ -77,5 +77,13 @@ private:
     Tbuf<128> iItemText;
 };
 
+// The switch-map flow, as the menu's "Switch map" and the card screens run
+// it: the record set for the map list on the current maps folder (the map
+// stays loaded while the list is shown), then the chosen map loaded with
+// the message naming it. SwitchToChosenMap: 0 loaded, -1 none chosen, else
+// the load's error.
+void PrepareSwitchMap(TParamsBrowseMaps& aRecord, CAnyGadget& aOpener);
+int32_t SwitchToChosenMap(const TParamsBrowseMaps& aRecord, CAnyGadget& aOpener, CGameEnvironment& aEnvironment);
+
 // Contributes the two lists to the screen factory.
 void AddMapListScreenClasses();
