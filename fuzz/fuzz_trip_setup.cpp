@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "fuzz/FuzzFiles.h"
-#include "screens/mainmenu/MainMenuFlows.h"
+#include "screens/mainmenu/TripReportingSetup.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
     static const std::string path = fuzz::ScratchPath("tripsetup.dat");

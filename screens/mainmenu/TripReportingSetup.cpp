@@ -6,7 +6,7 @@
 
 #include "device/files/FileManager.h"
 #include "foundation/files/OsPath.h"
-#include "screens/mainmenu/MainMenuFlows.h"
+#include "screens/mainmenu/TripReportingSetup.h"
 
 namespace {
 
