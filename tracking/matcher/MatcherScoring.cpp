@@ -355,6 +355,20 @@ int32_t CMapMatcher::Update(TPoint& aPosition, int32_t aAccuracy, int32_t aHeadi
             // between bends. Where the odometer has run past the chosen line,
             // the match is the line it lies on along the way; then it is held
             // within the matched line.
+            // After the estimate was given up, the fix's own place on the
+            // chosen road is the best start: the odometer carried over from
+            // before the gap can lie anywhere along it.
+            if (iAlongFresh) {
+                const TMatchSegment& g = iSegments[size_t(iCurrent)];
+                TPoint q;
+                const TPoint seg[2] = {g.iStart, g.iEnd};
+                PointToSegment(q, seg, iPosition);
+                const double length = MapDistanceF(g.iStart, g.iEnd);
+                const double into = length > 0 ? MapDistanceF(g.iStart, q) / length * std::max<int32_t>(g.iLength, 1) : 0;
+                iAlong = g.iStartDistance + into;
+                iOdometer = int32_t(std::lround(iAlong));
+            }
+            iAlongFresh = 0;
             EstimateAlong(li);
             iOdometer = int32_t(std::lround(iAlong));
             FollowOdometer(li);
@@ -496,6 +510,7 @@ void CMapMatcher::PropagateHistory() {
 // fix's position (after a new search around it, or a gap in the fixes).
 void CMapMatcher::LoseAlong() {
     iAlong = iOdometer;
+    iAlongFresh = 1;
     const double spread = iSpreadDm > 0 ? iSpreadDm / 10.0 : 5.0;
     iAlongVariance = std::clamp(spread * spread, 4.0, KAlongVarianceLost);
 }
@@ -627,7 +642,6 @@ void CMapMatcher::FollowOdometer(int32_t aLine) {
     const TMatchLine& line = iLines[size_t(aLine)];
     const int32_t end = line.iEndDistance, start = end - line.iLength;
     const int32_t O = iOdometer;
-    if (O >= start && O <= end) return;
     auto segmentAt = [&](int32_t aL) {
         const TRoadID road = iLines[size_t(aL)].iRoad;
         for (int32_t k = FirstSegment(road); k >= 0 && k < SegmentCount() && iSegments[k].iRoad == road; ++k) {
@@ -638,7 +652,13 @@ void CMapMatcher::FollowOdometer(int32_t aLine) {
         return -1;
     };
     int32_t pick = -1;
-    if (O < start) {
+    if (O >= start && O <= end) {
+        // On the chosen line: the segment the odometer lies on. Where two
+        // pieces of one road meet, both fit the fix alike (the first of
+        // equal scores would keep the match on the piece behind).
+        pick = segmentAt(aLine);
+        if (pick == iCurrent) return;
+    } else if (O < start) {
         const int32_t parent = FindLine(line.iParentRoad);
         if (parent >= 0 && parent != aLine && int32_t(iLines[size_t(parent)].iToNode) == RoadNode(line.iRoad))
             pick = segmentAt(parent);
