@@ -18,6 +18,7 @@ PACKAGES=(
   libjpeg62-turbo-dev
   libfreetype-dev fonts-dejavu-core fonts-droid-fallback
   libosmium2-dev libprotozero-dev libexpat1-dev zlib1g-dev libbz2-dev
+  libcurl4-openssl-dev
 )
 
 install_missing() {

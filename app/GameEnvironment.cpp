@@ -1,4 +1,5 @@
 #include "app/GameEnvironment.h"
+#include "app/environment/EnvironmentOnline.h"
 
 #include <new>
 
@@ -99,6 +100,7 @@ CGameEnvironment::CGameEnvironment() {
     iLook = new CEnvironmentLook(*this);
     iVoiceManager = new CVoiceManager(iDeviceLinks);
     if (iVoiceManager) iVoiceManager->ConvertSelectedVoiceToIndex();
+    iOnline = new CEnvironmentOnline(*this);
     // The micro-browser controller, track replay and car-stereo link come
     // with their subsystems and stay null until then.
 }
@@ -156,6 +158,9 @@ void CGameEnvironment::ClosePack(CResourceHandler*& aPack) {
 }
 
 CGameEnvironment::~CGameEnvironment() {
+    // The online services first: their transfers end before anything they use.
+    delete iOnline;
+    iOnline = nullptr;
     // The sound manager outlives this part (the base deletes it): it must no
     // longer play from the main pack's sounds or report to this object.
     if (iSoundManager) {
@@ -290,9 +295,10 @@ void CGameEnvironment::StartUp() {
     if (iVoiceManager) iVoiceManager->Reset();
     // Every settings file goes through the base's settings stream.
     if (iSettingsService) iSettingsService->UseSettingsStream(SettingsStream());
-    // Services of later subsystems (connections, inter-process services,
-    // phone, music, warnings, trip computer, map lister) are created here
-    // once they exist; until then they stay null.
+    // The online services' identity and transfers first; services of later
+    // subsystems (inter-process services, phone, music, warnings, trip
+    // computer, map lister) are created here once they exist.
+    if (iOnline) iOnline->StartUp();
     if (Trap([&] { iHardwareMonitor = new CHardwareMonitor(&iDeviceLinks); }) != KErrNone) {
         iHardwareMonitor = nullptr;
     }
@@ -770,6 +776,12 @@ void CGameEnvironment::ShowUsbOverlay() {
     iUsbOverlay = 1;
     iServices.ShowUsbOverlay();
     iGadgetController->ShowOverlay(0x4000, 244, 0);
+}
+
+CPXRuzevuManager* CGameEnvironment::GetServicesIdentity() { return iOnline ? iOnline->Identity() : nullptr; }
+
+CInternetConnectionManager* CGameEnvironment::GetInternetConnectionManager() {
+    return iOnline ? iOnline->Connections() : nullptr;
 }
 
 void CGameEnvironment::CurrentLanguageCode(Tdes& aOut) {

@@ -8,6 +8,7 @@
 #include "app/MapTypes.h"
 #include "app/environment/BaseEnvironment.h"
 #include "app/environment/EnvironmentLinks.h"
+#include "app/environment/MapOverlayPlaces.h"
 #include "app/environment/Services.h"
 #include "app/environment/SystemSnapshot.h"
 #include "foundation/containers/Array.h"
@@ -20,6 +21,7 @@
 #include "routing/route/RouteSettings.h"
 
 class CEnvironmentLook;
+class CEnvironmentOnline;
 class CEnvironmentPlanning;
 class CResourcePackSounds;
 class CUniqueResourceManager;
@@ -275,6 +277,9 @@ public:
     // the open map changes).
     const CSprite* GetPoiIcon(int32_t aCategory, int32_t aVariant, int32_t aSize, int32_t aExtra = 0);
     CPoiIconCache& PoiIcons() { return iPoiIcons; }
+    // What the map screens' render delegates draw of the environment.
+    MMapOverlayPlaces* OverlayPlaces() { return &iOverlayPlaces; }
+    CEnvironmentOverlayPlaces* EnvironmentOverlayPlaces() { return &iOverlayPlaces; }
     CAddOnIcons& AddOnIcons() { return iAddOnIcons; }
 
     // ---- components the screens install
@@ -414,6 +419,8 @@ public:
     // Tells the point-of-interest type-list observers that the categories changed.
     void TellPoiTypeListObservers();
     int32_t* GetMapTimeProfile() override { return nullptr; }
+    // The three-letter code of the country the open map gives aPoint.
+    bool CountryCodeOfPoint(const TPoint& aPoint, Tdes& aCode) { return MapCountryOfPoint(aPoint, aCode); }
     CRouteStream* GetRouteStream() override;
     CStreamedRouteBuilderDelegate* GetRouteBuilderDelegate() override;
     // The per-map settings' saved route (CEnvironmentPlanning::SerializeRoute):
@@ -451,8 +458,11 @@ public:
     int32_t TrackerHasValidFix();
     int32_t TrackerSpeedKmh();
     CPlanningHandler* GetPlanningHandler() override;
-    CPXRuzevuManager* GetServicesIdentity() override { return nullptr; }
-    CInternetConnectionManager* GetInternetConnectionManager() override { return nullptr; }
+    CPXRuzevuManager* GetServicesIdentity() override;
+    CInternetConnectionManager* GetInternetConnectionManager() override;
+    // The online services: the identity, the transfers and the data link
+    // (null only when memory ran out at construction).
+    CEnvironmentOnline* Online() { return iOnline; }
     void* GetMapMemoryManager() override { return iMapMemory; }
     CVoiceManager* GetVoiceManager() override { return iVoiceManager; }
     bool HasLocationTracker() override { return iLocationTracker != nullptr; }
@@ -540,14 +550,17 @@ private:
     CColourSchemes iColourSchemes{&iServicesHost};
     TMapColourScheme iMapColours;
     TEnvironmentImages iImages{*this};
-    TNoPoiCategories iPoiCategoryInfo;
-    CPoiIconCache iPoiIcons{&iImages, &iPoiCategoryInfo};
+    // The sets, favourites, home and route flags every map screen's
+    // delegate draws; also the icon cache's view of the categories.
+    CEnvironmentOverlayPlaces iOverlayPlaces{*this};
+    CPoiIconCache iPoiIcons{&iImages, &iOverlayPlaces};
     TNoAddOnApplications iAddOnHost;
     CAddOnIcons iAddOnIcons{&iAddOnHost, &iImages};
     // Empties the icon cache when the open map goes.
     TPoiIconMapObserver iPoiIconObserver{iPoiIcons};
     CHardwareMonitor* iHardwareMonitor = nullptr;
     CEnvironmentLook* iLook = nullptr;
+    CEnvironmentOnline* iOnline = nullptr;
     CResourcePackSounds* iMainPackSounds = nullptr;  // the main pack's sounds, for the sound manager
     CVoiceManager* iVoiceManager = nullptr;         // its loaded pack is held by iDeviceLinks
     // The icon packs; loaded for the screen size by the theme and icon code.

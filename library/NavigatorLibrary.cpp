@@ -2,17 +2,41 @@
 // makes the linker take it, and with it the whole application core, from
 // the static libraries into libnavigator.so.
 #include "app/Bridge.h"
-#include "screens/drivingview/MovingMapGadget.h"
+#include "screens/destination/DestinationCommon.h"
+#include "screens/drivingview/paneltraffic/PanelsTrafficInfoGadget.h"
 #include "screens/destination/DestinationScreens.h"
+#include "screens/destination/places/ItineraryScreens.h"
+#include "screens/drivingview/MovingMapGadget.h"
 #include "screens/drivingview/routestatus/StatusGadget.h"
 #include "screens/mainmenu/MainMenuGadget.h"
+#include "screens/mapbrowse/MapBrowseGadget.h"
+#include "screens/preferences/PreferenceScreens.h"
+#include "tasks/TaskScreens.h"
 #include "ui/factory/GadgetFactory.h"
+
+namespace {
+
+// The route summary that shows the planning of an itinerary leg.
+TParamsStatusGadget gLegSummary;
+
+int32_t OpenLegSummary(CAnyGadget& aOpener, int32_t, int32_t, int32_t aCode) {
+    gLegSummary.Reset();
+    gLegSummary.iKind = 1;
+    return destination::OpenScreen(aOpener, 1, &gLegSummary, aCode);
+}
+
+}  // namespace
 
 extern "C" __attribute__((visibility("default"))) NavigatorBridgeInterface* GetNavigatorBridgeInterface() {
     AddDrivingViewScreenClasses();
     AddRouteStatusScreenClasses();
+    AddPanelsTrafficScreenClasses();
     AddMainMenuScreenClasses();
+    AddMapBrowseScreenClasses();
     AddDestinationScreenClasses();
+    AddPreferenceScreenClasses();
+    AddTaskScreenClasses();
+    SetRouteSummaryOpener(&OpenLegSummary);
     SetGadgetControllerFactory(&NewGameGadgetController);
     return NewNavigatorBridge();
 }

@@ -1031,6 +1031,9 @@ int32_t CMapRenderer::DrawMapText(const TPoint& aPoint, const Tdes& aText, int32
             return 1;
         }
         ink(aTextColour);
+        // A box measured before (flag 0x80) skipped the copy above: the
+        // text must still be laid out from its own characters.
+        plain.Copy(aText, std::min(aText.ByteLength(), plain.Capacity() - 2));
         TTextExtent extent;
         TRect inner = box;
         inner.Shrink(2, 2);

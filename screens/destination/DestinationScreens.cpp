@@ -8,6 +8,13 @@
 #include "screens/destination/address/HouseNumberInput.h"
 #include "screens/destination/address/PostcodeBrowser.h"
 #include "screens/destination/address/StreetBrowsers.h"
+#include "screens/destination/places/FavouriteAdder.h"
+#include "screens/destination/places/FavouriteStepper.h"
+#include "screens/destination/places/InstructionBrowser.h"
+#include "screens/destination/places/ItineraryScreens.h"
+#include "screens/destination/places/MaintainFavourite.h"
+#include "screens/destination/places/PlaceLists.h"
+#include "screens/destination/places/RouteStepper.h"
 #include "screens/destination/selector/LocationSelector.h"
 #include "ui/factory/GadgetFactory.h"
 
@@ -26,4 +33,14 @@ void AddDestinationScreenClasses() {
     AddScreenClass(CBrowseCountryList::KGadgetNumber, &New<CBrowseCountryList>);
     AddScreenClass(CBrowsePostcodes::KGadgetNumber, &New<CBrowsePostcodes>);
     AddLocationSelectorClasses();
+    AddScreenClass(CBrowseFavs::KGadgetNumber, &New<CBrowseFavs>);
+    AddScreenClass(CBrowseRecents::KGadgetNumber, &New<CBrowseRecents>);
+    AddScreenClass(CBrowseBuddies::KGadgetNumber, &New<CBrowseBuddies>);
+    AddScreenClass(CMaintainFavGadget::KGadgetNumber, &New<CMaintainFavGadget>);
+    AddScreenClass(CTask_FavAdder::KGadgetNumber, &New<CTask_FavAdder>);
+    AddScreenClass(CFavouriteStepper::KGadgetNumber, &New<CFavouriteStepper>);
+    AddScreenClass(CRouteStepper::KGadgetNumber, &New<CRouteStepper>);
+    AddScreenClass(CInstructionBrowser::KGadgetNumber, &New<CInstructionBrowser>);
+    AddScreenClass(CBrowseItinerary::KGadgetNumber, &New<CBrowseItinerary>);
+    AddScreenClass(CMenuItinerary::KGadgetNumber, &New<CMenuItinerary>);
 }

@@ -488,7 +488,7 @@ void CMovingMapGadget::ExecuteShortcut(int32_t aItem, int32_t aHotspot) {
         case 120: iEnvironment->SoundHooks().ToggleSound(); break;
         case 130:
             iMapBrowseParams.Reset();
-            iMapBrowseParams.iMode = 4;
+            iMapBrowseParams.iMode = EMapBrowseFriends;
             OpenGadget(KMapBrowser, &iMapBrowseParams, 130);
             break;
         case 140: menu(67, 2, none, none, 0); break;

@@ -237,6 +237,8 @@ void CMovingMapGadget::Update() {
             iMapTimer.Start();
             iEnvironment->ColourSchemes().ApplyCurrentColourScheme();
             CopyDisplaySettings();
+            // The points of interest, favourites, home and route flags.
+            iRenderDelegate.SetPlaces(iEnvironment->OverlayPlaces());
             const int32_t result = renderer->BeginDraw(iViewOptions, iViewport, *iMapCanvas, nullptr, &iRenderDelegate, 0);
             if (result < 0) return;
             iMapPassRunning = 1;

@@ -31,6 +31,7 @@
 #include "screens/drivingview/StatusParams.h"
 #include "screens/drivingview/WarningPanel.h"
 #include "screens/mainmenu/MainMenuRecords.h"
+#include "screens/mapbrowse/records/MapBrowseRecords.h"
 #include "ui/factory/GadgetFactory.h"
 #include "ui/framework/TitledGadget.h"
 #include "ui/generic/IconMenu.h"
@@ -92,15 +93,6 @@ struct TBarFieldFacts {
     int32_t iTimeToGo = 0;          // seconds
     int32_t iClockSeconds = 0;      // the time of day
     int32_t iClockState = 0;        // the clock's state (5 and 6: the time is known)
-};
-
-// The map browser's opening record (gadget 26): the mode word the driving
-// view sets; the browser is not part of this build.
-struct TMapBrowseOpening {
-    void Reset() { iMode = 0, iCentre = TPoint(), iZoom = 0; }
-    int32_t iMode = 0;
-    TPoint iCentre;
-    int32_t iZoom = 0;
 };
 
 // The locations the user marked for a later map correction (at most 40).
@@ -363,7 +355,7 @@ public:
     TParamsQueryGadget& Query2() { return iQuery2; }
     TParamsStatusGadget* StatusParams() { return iStatusParams; }
     TParamsTrafficMenu& TrafficMenuParams() { return iTrafficMenuParams; }
-    TMapBrowseOpening& MapBrowseParams() { return iMapBrowseParams; }
+    TParamsMapBrowseGadget& MapBrowseParams() { return iMapBrowseParams; }
     const int32_t* TripParams() const { return iTripParams; }
     const int32_t* WhereAmIParams() const { return iWhereAmIParams; }
     CQuickReportList& QuickReports() { return iQuickReports; }
@@ -490,7 +482,7 @@ private:
     int32_t iReportingKnownCamera = 0;
     TStopWatch iReportFeedbackTimer;
     TParamsTrafficMenu iTrafficMenuParams;
-    TMapBrowseOpening iMapBrowseParams;
+    TParamsMapBrowseGadget iMapBrowseParams;
     int32_t iTripParams[5] = {};
     int32_t iWhereAmIParams[4] = {};
     TIncidentHook iIncidentHook = nullptr;

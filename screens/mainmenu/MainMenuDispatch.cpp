@@ -261,9 +261,10 @@ int32_t CMainMenuGadget::DispatchOwn(int32_t aCommand) {
         case 19513: OpenGadget(KSetClockType, Value(KUnitsValue), aCommand); break;
         case 19511:
             iSmall.ResetClockSetter();
-            iSmall.iClockSetter[0] = KClockSetterMode;
-            iSmall.iClockSetter[1] = 1;
-            OpenGadget(KClockSetter, iSmall.iClockSetter, aCommand);
+            // The device's own clock, under "Set the clock".
+            iSmall.iClockSetter.iMessageText = KClockSetterMode;
+            iSmall.iClockSetter.iLiveClock = 1;
+            OpenGadget(KClockSetter, &iSmall.iClockSetter, aCommand);
             break;
         case 19539:
             OpenGadget(KUnitSettings, IsFeatureEnabled(KFeatureRuzevuWeather) ? Value(KUnitsValue) : nullptr,
@@ -402,6 +403,7 @@ int32_t CMainMenuGadget::DispatchFamily(TMenuCommandFamily aFamily, int32_t aCom
     // place chosen (MainMenuNavigateTo.cpp); the map browser opens by its
     // number, its record and answers come with its flow (until then it
     // starts with a record of its own).
+    if (aFamily == EMenuFamilyPlaces || aCommand == 19512 || aCommand == 19518) return DispatchPlaces(aCommand);
     if (aFamily != EMenuFamilyNavigation) return 0;
     switch (aCommand) {
         case 700004:
@@ -414,6 +416,7 @@ int32_t CMainMenuGadget::DispatchFamily(TMenuCommandFamily aFamily, int32_t aCom
 }
 
 int32_t CMainMenuGadget::ResumeFamily(TMenuCommandFamily aFamily, int32_t aCode) {
+    if (aFamily == EMenuFamilyPlaces || aCode == 19518) return ResumePlaces(aCode);
     if (aFamily != EMenuFamilyNavigation) return 0;
     switch (aCode) {
         case 700004: ReturnFromNavigateTo(); return 1;

@@ -18,6 +18,8 @@
 #include <cstdint>
 #include <initializer_list>
 
+#include "screens/destination/places/InstructionBrowser.h"
+#include "screens/destination/places/PlaceListRecords.h"
 #include "screens/destination/selector/LocationSelectorRecord.h"
 #include "screens/mainmenu/MainMenuRecords.h"
 #include "ui/generic/IconMenu.h"
@@ -171,6 +173,16 @@ public:
     TParamsLocationSelector iNavigateTo;
     Tbuf<512> iDocument;         // the document browser's record
     int32_t iItineraryBrowse[2] = {0, 0};
+    // The places' records (MainMenuPlaces.cpp): the favourites list, the
+    // favourite to maintain, the selector and the adder of a new favourite,
+    // the instruction browser.
+    TParamsBrowseFavs iFavourites;
+    int32_t iFavouriteShown = 0;
+    int32_t iMaintainedFavourite = 0;
+    TParamsLocationSelector iAddFavourite;
+    TParamsFavAdder iFavAdder;
+    Tbuf<64> iSearchText;
+    TParamsInstructionBrowser iInstructions;
 
 protected:
     CMenuFactory* Factory();
@@ -211,6 +223,9 @@ protected:
     void OpenNavigateTo();
     void ReturnFromNavigateTo();
     int32_t ResumeFamily(TMenuCommandFamily aFamily, int32_t aCode);
+    // The favourites' commands and the instruction browser (MainMenuPlaces.cpp).
+    int32_t DispatchPlaces(int32_t aCommand);
+    int32_t ResumePlaces(int32_t aCode);
     // The common ends of the flows.
     void CloseMenu() { Close(); }
     void SimpleMenuEnd();

@@ -123,20 +123,14 @@ void TMenuSmallRecords::ResetLanguageChooser() {
     std::copy(KReset, KReset + 4, iLanguageChooser);
 }
 
-void TMenuSmallRecords::ResetClockSetter() {
-    static constexpr int32_t KReset[12] = {-1, 0, 0, 0, 0, 0, 1, -1, -1, -1, 0, 1};
-    std::copy(KReset, KReset + 12, iClockSetter);
-}
+void TMenuSmallRecords::ResetClockSetter() { iClockSetter.Reset(); }
 
 void TMenuSmallRecords::ResetOdometer() {
     static constexpr int32_t KReset[5] = {3, 0, 0, 0, 0};
     std::copy(KReset, KReset + 5, iOdometer);
 }
 
-void TMenuSmallRecords::ResetSpinControl() {
-    static constexpr int32_t KReset[5] = {-1, 0, 10, 0, 1};
-    std::copy(KReset, KReset + 5, iSpinControl);
-}
+void TMenuSmallRecords::ResetSpinControl() { iSpinControl.Reset(); }
 
 void TMenuSmallRecords::ResetCannedMessages() {
     iCannedMessages[0] = 0;

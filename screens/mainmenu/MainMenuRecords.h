@@ -9,6 +9,7 @@
 #include "foundation/containers/Array.h"
 #include "foundation/geometry/Geometry.h"
 #include "foundation/text/Tdes.h"
+#include "screens/preferences/Setters.h"
 #include "ui/generic/IconMenu.h"
 #include "ui/generic/QueryDialog.h"
 
@@ -169,9 +170,9 @@ struct TMenuSmallRecords {
     void ResetMicroBrowserRequest();
 
     int32_t iLanguageChooser[4] = {};
-    int32_t iClockSetter[12] = {};
+    TParamsClockSetter iClockSetter;
     int32_t iOdometer[5] = {};
-    int32_t iSpinControl[5] = {-1, 0, 10, 0, 1};
+    TParamsSpinControl iSpinControl;
     int32_t iCannedMessages[156] = {};
     int32_t iMicroBrowser[3] = {1, 0, 0};
     Tbuf<32> iMicroBrowserText;

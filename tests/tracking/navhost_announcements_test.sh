@@ -10,6 +10,10 @@ navhost=$1 tracegen=$2 demodrive=$3 data=$4
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
+# A copy of the demo data: the route the host plans is saved with the map's
+# settings, and the other tests start from the demo data as it was built.
+cp -r "$data" "$work/data" || fail "cannot copy the demo data"
+data=$work/data
 from=741600,4373000 to=743400,4374500
 
 "$tracegen" "$data/Monaco" --from $from --to $to --speed 43 --noise 3 --seed 5 --out "$work/drive.nmea" >/dev/null ||

@@ -34,5 +34,5 @@ expect "CTestScreen: 9 child result 7, value 0"
 count "CTestScreen: 9 release 12" 4
 expect "CTestScreen: 300 key 102"
 # Screens the application does not have yet are refused by number.
-expect "request for gadget with id 26 failed"
+expect "request for gadget with id 317 failed"
 grep -q "navhost: 90 frames run; the screen is in $png (480x272)" <<<"$out" || fail "no PNG report"

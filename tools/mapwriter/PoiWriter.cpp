@@ -170,6 +170,10 @@ const std::vector<TPoiCategoryDesc>& StandardPoiCategories() {
             c.iFlags = r.iFlags;
             c.iName = r.iName;
             c.iNameText = r.iNn ? KNameText + r.iNn : KPoiOwnNameText;
+            // The map drawing skips a category whose display level lies
+            // below the view's effective scale: every point is drawn up to
+            // views of a few kilometres across.
+            c.iDisplayLevel = KStandardPoiDisplayLevel;
             out.push_back(c);
         }
         return out;

@@ -32,6 +32,10 @@ struct TPoiCategoryDesc {
     int32_t iDisplayLevel = 0;
 };
 
+// The display level of the compiler's categories: the largest effective
+// map scale at which their points are drawn.
+constexpr int32_t KStandardPoiDisplayLevel = 128;
+
 struct TPoiDesc {
     int32_t iCategory = 0;  // the category's id
     int32_t iX = 0, iY = 0;

@@ -918,7 +918,8 @@ bool IsPiece(const std::string& aName) {
                                           "bar-left", "bar-mid", "bar-right", "tab-left", "tab-mid", "tab-right",
                                           "tab-sep", "track", "knob", "check-off", "check-on", "radio-off", "radio-on",
                                           "round", "round-on", "round-pressed", "edge", "section", "section-pressed",
-                                          "badge", "frame", "panel", "panel-left", "panel-right"};
+                                          "badge", "frame", "panel", "panel-left", "panel-right", "sheet",
+                                          "tab-left-off", "tab-mid-off", "tab-right-off"};
     return std::find(std::begin(KPieces), std::end(KPieces), aName) != std::end(KPieces);
 }
 
@@ -960,6 +961,23 @@ void DrawPiece(CCanvas& aCanvas, int32_t aW, int32_t aH, const std::string& aNam
         if (right) aCanvas.FillRectRgb(TRect(aW - 2, 0, aW, aH), rim, 0);
         return;
     }
+    if (aName == "sheet") {
+        // A panel's background that stretches to any size: the paper a
+        // shade lighter at the top, a thin rim, a light line inside it.
+        for (int32_t y = 0; y < aH; ++y) {
+            auto mix = [&](int32_t aShift) {
+                const int32_t base = (fill >> aShift) & 0xFF;
+                const int32_t top = std::min(255, base + 12), bottom = std::max(0, base - 10);
+                return uint32_t(top + (bottom - top) * y / std::max(1, aH - 1)) << aShift;
+            };
+            aCanvas.FillRectRgb(TRect(0, y, aW, y + 1), mix(16) | mix(8) | mix(0), 0);
+        }
+        edge(TRect(0, 0, aW, 2));
+        edge(TRect(0, aH - 2, aW, aH));
+        edge(TRect(0, 0, 2, aH));
+        edge(TRect(aW - 2, 0, aW, aH));
+        return;
+    }
     if (aName == "c" || aName == "plate") {
         aCanvas.FillRectRgb(TRect(0, 0, aW, aH), fill, 0);
         return;
@@ -967,6 +985,8 @@ void DrawPiece(CCanvas& aCanvas, int32_t aW, int32_t aH, const std::string& aNam
     if (aName == "button" || aName == "button-pressed" || aName == "button-on" || aName == "box" ||
         aName == "highlight" || aName == "section" || aName == "section-pressed" || aName == "frame") {
         const bool pressed = aName == "button-pressed" || aName == "section-pressed";
+        // Sections stand in a panel: a thin rim.
+        const int32_t t = aName == "section" || aName == "section-pressed" ? 2 : std::max(1, std::min(aW, aH) / 8);
         const uint32_t body = pressed ? aS.iSecond : aName == "button-on" || aName == "highlight" ? accent
                               : aName == "box" || aName == "section" || aName == "frame" ? fill
                                                                                           : accent;
@@ -984,18 +1004,23 @@ void DrawPiece(CCanvas& aCanvas, int32_t aW, int32_t aH, const std::string& aNam
         return;
     }
     if (aName == "bar-left" || aName == "bar-mid" || aName == "bar-right") {
-        aCanvas.FillRectRgb(TRect(0, 0, aW, aH), aS.iSecond, 0);
+        // The empty track of a progress bar: its fill is drawn over it.
+        aCanvas.FillRectRgb(TRect(0, 0, aW, aH), fill, 0);
         edge(TRect(0, 0, aW, 1));
         edge(TRect(0, aH - 1, aW, aH));
         if (aName == "bar-left") edge(TRect(0, 0, 1, aH));
         if (aName == "bar-right") edge(TRect(aW - 1, 0, aW, aH));
         return;
     }
-    if (aName == "tab-left" || aName == "tab-mid" || aName == "tab-right" || aName == "tab-sep") {
-        aCanvas.FillRectRgb(TRect(0, 0, aW, aH), aName == "tab-sep" ? frame : accent, 0);
-        if (aName != "tab-sep") edge(TRect(0, 0, aW, 1));
-        if (aName == "tab-left") edge(TRect(0, 0, 1, aH));
-        if (aName == "tab-right") edge(TRect(aW - 1, 0, aW, aH));
+    if (aName.rfind("tab-", 0) == 0) {
+        // Tabs: the chosen one in the accent, the others in the paper.
+        const bool off = aName.size() > 4 && aName.compare(aName.size() - 4, 4, "-off") == 0;
+        const std::string part = off ? aName.substr(0, aName.size() - 4) : aName;
+        aCanvas.FillRectRgb(TRect(0, 0, aW, aH), part == "tab-sep" ? frame : off ? fill : accent, 0);
+        if (part != "tab-sep") edge(TRect(0, 0, aW, 1));
+        if (part == "tab-left") edge(TRect(0, 0, 1, aH));
+        if (part == "tab-right") edge(TRect(aW - 1, 0, aW, aH));
+        if (off) edge(TRect(0, aH - 1, aW, aH));
         return;
     }
     if (aName == "knob" || aName == "round" || aName == "round-on" || aName == "round-pressed" || aName == "badge") {

@@ -14,7 +14,6 @@
 #include "foundation/active/Active.h"
 #include "foundation/active/Base.h"
 #include "tracking/GpsTracker.h"
-#include "ui/factory/SwitchOnScreen.h"
 #include "ui/framework/Gadget.h"
 #include "ui/generic/BluetoothDiscovery.h"
 #include "ui/generic/InputScreen.h"
@@ -342,7 +341,6 @@ void AddUserInterfaceScreenClasses() {
     AddScreenClass(CCheckboxGadget::KGadgetNumber, &New<CCheckboxGadget>);
     AddScreenClass(CBrowseCameraReportType::KGadgetNumber, &New<CBrowseCameraReportType>);
     AddScreenClass(CBluetoothDiscoveryGadget::KGadgetNumber, &New<CBluetoothDiscoveryGadget>);
-    AddScreenClass(COffGadget::KGadgetNumber, &New<COffGadget>);
 }
 
 // ---- the application's controller ------------------------------------------------------------------
@@ -492,6 +490,11 @@ int32_t CGameGadgetController::IsBackgroundSearchRunning() {
 void CGameGadgetController::RefreshMapBrowser() {
     if (iCurrentGadget != KMapBrowser) return;
     if (auto* view = dynamic_cast<MMapViewScreen*>(GetGadget(KMapBrowser))) view->TakeOverViewSettings();
+}
+
+void CGameGadgetController::ZoomMapBrowser(int32_t aStep) {
+    if (iCurrentGadget != KMapBrowser) return;
+    if (auto* view = dynamic_cast<MZoomableMapScreen*>(GetGadget(KMapBrowser))) view->ZoomStep(aStep);
 }
 
 void CGameGadgetController::TapHotspotOnCurrent(int32_t aIndex) {

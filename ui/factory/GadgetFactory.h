@@ -65,6 +65,15 @@ protected:
     ~MMapViewScreen() = default;
 };
 
+// The map browser as the host's wheel reaches it: one zoom step.
+class MZoomableMapScreen {
+public:
+    virtual void ZoomStep(int32_t aDelta) = 0;
+
+protected:
+    ~MZoomableMapScreen() = default;
+};
+
 // A search screen whose list search runs in the background: the active
 // object that runs it (null when it has none).
 class MBackgroundSearchScreen {
@@ -100,6 +109,8 @@ public:
     // The map browser, when it is the shown screen, takes over the view
     // settings and prepares its map again.
     void RefreshMapBrowser() override;
+    // The wheel's step to the map browser, when it is the shown screen.
+    void ZoomMapBrowser(int32_t aStep) override;
     // Questions about the shown screen.
     int32_t IsSmsProgressCurrent() override { return iCurrentGadget == 103 ? 1 : 0; }
     int32_t IsDrivingViewCurrent() override { return iCurrentGadget == 0 ? 1 : 0; }

@@ -17,6 +17,7 @@
 #include <cstdint>
 
 #include "screens/destination/address/AddressPicker.h"
+#include "screens/destination/places/PlaceListRecords.h"
 #include "screens/destination/selector/LocationSelectorRecord.h"
 #include "ui/generic/IconMenu.h"
 #include "ui/generic/InputScreen.h"
@@ -83,8 +84,9 @@ public:
     TParamsAddressPicker& AddressPicker() { return iAddressPicker; }
     TParamsGenericInputGadget& CoordinateEntry() { return iCoordinateEntry; }
     TParamsBrowsePostcodes& Postcodes() { return iPostcodes; }
-    TParamsBrowseLocations& Favourites() { return iFavourites; }
-    TParamsBrowseLocations& Recents() { return iRecents; }
+    TParamsBrowseFavs& Favourites() { return iFavourites; }
+    TParamsBrowseRecents& Recents() { return iRecents; }
+    TParamsBrowseBuddies& Friends() { return iFriends; }
     TParamsBrowsePoi& Poi() { return iPoi; }
     TParamsMapBrowseGadget& MapBrowser() { return iMapBrowser; }
     const TPoint& EnteredCoordinates() const { return iEntered; }
@@ -146,9 +148,9 @@ protected:
     // The records of what the selector opens, owned and reused.
     TParamsPlimseySearch iLocalSearch;
     TParamsAddressPicker iAddressPicker;
-    TParamsBrowseLocations iFavourites;
-    TParamsBrowseLocations iRecents;
-    TParamsBrowseLocations iFriends;
+    TParamsBrowseFavs iFavourites;
+    TParamsBrowseRecents iRecents;
+    TParamsBrowseBuddies iFriends;
     TParamsBrowsePoi iPoi;
     TParamsMapBrowseGadget iMapBrowser;
     TParamsBrowsePostcodes iPostcodes;

@@ -79,32 +79,6 @@ void TParamsFrequentDestinations::Reset(int32_t aKeepKind) {
     if (!aKeepKind) iKind = iTitle = -1;
 }
 
-void TParamsBrowseLocations::Reset() {
-    iTitle = -1;
-    iBrowseMode = 8;
-    iSelectorWord = iFlags = iHideFrequent = iNeedPosition = iChosen = 0;
-    iLocation.Reset();
-}
-
-void TParamsMapBrowseGadget::Reset() {
-    iOpener = -1;
-    iHasResult = iNeedMapLocation = 0;
-    iCentre = TPoint();
-    iZoomKind = -1;
-    iCommand = 0;
-    iLocation.Reset();
-    iTitle = -1;
-    iText = nullptr;
-    iStreetOnly = 0;
-    iAddressMode = -1;
-    iWords[0] = iWords[1] = iWords[2] = -1;
-    iWords[3] = 10;
-    iGotResult = 0;
-    iPoints[0] = iPoints[1] = TPoint(INT_MAX, INT_MAX);
-    iKind = -1;
-    iResultWord = 0;
-}
-
 void TParamsBrowsePoi::Reset() {
     iTitle = -1;
     iOpenResults = iToggleMode = 0;

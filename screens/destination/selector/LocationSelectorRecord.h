@@ -19,6 +19,7 @@
 
 #include "DataCore/Database/streets/Location.h"
 #include "foundation/text/Tdes.h"
+#include "screens/mapbrowse/records/MapBrowseRecords.h"
 #include "ui/generic/IconMenu.h"
 
 // The prompt kinds of the selector's title.
@@ -126,49 +127,6 @@ public:
     int32_t iNoResult = 1;
     TLocation iLocation;
     int32_t iIds[2] = {-1, -1};
-};
-
-// The record of the stored-place lists (favourites, recent destinations,
-// friends): their caption, the first bottom button's text, the list's
-// options and the chosen place.
-class TParamsBrowseLocations {
-public:
-    TParamsBrowseLocations() { Reset(); }
-    void Reset();  // title -1, browse mode 8 (StrCancel), no choice
-
-    int32_t iTitle = -1;
-    int32_t iBrowseMode = 8;
-    int32_t iSelectorWord = 0;     // the selector's *back on list cancel*
-    int32_t iFlags = 0;
-    int32_t iHideFrequent = 0;
-    int32_t iNeedPosition = 0;     // friends: ask for positions
-    int32_t iChosen = 0;           // out: a place was chosen
-    TLocation iLocation;           // out
-};
-
-// The record of the map browser when a caller asks it for a point.
-class TParamsMapBrowseGadget {
-public:
-    TParamsMapBrowseGadget() { Reset(); }
-    void Reset();
-
-    int32_t iOpener = -1;
-    int32_t iHasResult = 0;
-    int32_t iNeedMapLocation = 0;
-    TPoint iCentre;
-    int32_t iZoomKind = -1;
-    int32_t iCommand = 0;
-    TLocation iLocation;           // in (the centre's place) and out
-    int32_t iTitle = -1;
-    Tdes* iText = nullptr;
-    int32_t iStreetOnly = 0;
-    int32_t iAddressMode = -1;
-    int32_t iWords[4] = {-1, -1, -1, 10};
-    // out
-    int32_t iGotResult = 0;
-    TPoint iPoints[2] = {{INT_MAX, INT_MAX}, {INT_MAX, INT_MAX}};
-    int32_t iKind = -1;
-    int32_t iResultWord = 0;
 };
 
 // The record of the point-of-interest quick menu and result list.

@@ -104,46 +104,52 @@ void CLocationSelectorGadget::OpenAddressPicker(int32_t aCommand, int32_t aKind)
 
 void CLocationSelectorGadget::OpenMapBrowserForCorrection(int32_t aCommand) {
     TParamsLocationSelector& r = *iParams;
+    // The browser in pick mode, snapped to the roads: Done hands back the
+    // street (or, through the first pass-through word, what that word asks
+    // for) in the record.
     iMapBrowser.Reset();
-    iMapBrowser.iOpener = Controller() ? Controller()->CurrentGadgetId() : KGadgetNumber;
-    iMapBrowser.iHasResult = 1;
-    iMapBrowser.iNeedMapLocation = r.iNeedMapLocation;
-    iMapBrowser.iCommand = aCommand;
+    iMapBrowser.iReturnLocation = 1;
+    iMapBrowser.iRequireMapLocation = r.iNeedMapLocation;
+    iMapBrowser.iCommandCode = aCommand;
+    iMapBrowser.iPickMode = 1;
+    iMapBrowser.iSnapToRoad = 1;
     if (r.iCentreStreetCorrection) {
-        constexpr int32_t KZoomStreet = 6;
+        constexpr int32_t KZoomStreet = 6;  // level units
         CGpsTracker* tracker = iEnvironment ? iEnvironment->GetGpsTracker() : nullptr;
         switch (aCommand) {
             case KCommandCorrectNearYou:
                 if (tracker) tracker->GetPosition(iMapBrowser.iCentre);
-                iMapBrowser.iZoomKind = KZoomStreet;
+                iMapBrowser.iScale = KZoomStreet;
                 break;
             case KCommandCorrectNearHome:
                 iMapBrowser.iCentre = TPoint(SettingsWord(KWordHomeX), SettingsWord(KWordHomeY));
-                iMapBrowser.iZoomKind = KZoomStreet;
+                iMapBrowser.iScale = KZoomStreet;
                 break;
             case KCommandCorrectFound:
                 iMapBrowser.iCentre = iAddressPicker.iLocation.iPoint;
                 iMapBrowser.iLocation = iAddressPicker.iLocation;
-                iMapBrowser.iZoomKind = KZoomStreet;
+                iMapBrowser.iScale = KZoomStreet;
                 break;
             case KCommandCorrectOnMap:
                 if (r.iLocation.iKind != ELocationEmpty) {
                     iMapBrowser.iCentre = r.iUseEnteredPoint ? r.iLocation.iEntered : r.iLocation.iPoint;
                     iMapBrowser.iLocation = r.iLocation;
-                    iMapBrowser.iZoomKind = KZoomStreet;
+                    iMapBrowser.iScale = KZoomStreet;
                 }
                 break;
             default: break;
         }
     }
-    iMapBrowser.iStreetOnly = r.iAddressKindOverride == -1 || r.iAddressKindOverride == EAddressStreetOnly ? 1 : 0;
-    iMapBrowser.iAddressMode = r.iAddressMode;
-    iMapBrowser.iWords[0] = r.iMapBrowserWord1;
-    iMapBrowser.iWords[1] = r.iMapBrowserWord2;
-    iMapBrowser.iWords[2] = r.iMapBrowserWord3;
-    iMapBrowser.iWords[3] = r.iMapBrowserWord4;
-    iMapBrowser.iTitle = r.iTitleTextId;
-    iMapBrowser.iText = r.iResultText;
+    const bool streetOnly = r.iAddressKindOverride == -1 || r.iAddressKindOverride == EAddressStreetOnly;
+    // The four pass-through words are the browser's purpose, its variant,
+    // the segment mode and the back button's text.
+    iMapBrowser.iPurpose = r.iMapBrowserWord1 != -1 ? r.iMapBrowserWord1 : streetOnly ? EPickStreet : EPickPoint;
+    iMapBrowser.iSubPurpose = r.iMapBrowserWord2;
+    iMapBrowser.iSegmentMode = r.iMapBrowserWord3;
+    iMapBrowser.iBackTextId = r.iMapBrowserWord4;
+    iMapBrowser.iSelectorOption = r.iAddressMode;
+    iMapBrowser.iTitleTextId = r.iTitleTextId;
+    iMapBrowser.iPoiPhone = r.iResultText;
     OpenGadget(KGadgetMapBrowser, &iMapBrowser, aCommand);
 }
 
@@ -377,11 +383,11 @@ void CLocationSelectorGadget::Dispatch(int32_t aCommand) {
         }
         case KCommandMapPoint:
             iMapBrowser.Reset();
-            iMapBrowser.iOpener = Controller() ? Controller()->CurrentGadgetId() : KGadgetNumber;
-            iMapBrowser.iHasResult = 1;
-            iMapBrowser.iTitle = r.iTitleTextId;
-            iMapBrowser.iNeedMapLocation = r.iNeedMapLocation;
-            iMapBrowser.iText = r.iResultText;
+            iMapBrowser.iReturnLocation = 1;
+            iMapBrowser.iTitleTextId = r.iTitleTextId;
+            iMapBrowser.iRequireMapLocation = r.iNeedMapLocation;
+            iMapBrowser.iPoiPhone = r.iResultText;
+            iMapBrowser.iCommandCode = aCommand;
             OpenGadget(KGadgetMapBrowser, &iMapBrowser, aCommand);
             break;
         case KCommandCoordinates:
@@ -435,7 +441,7 @@ void CLocationSelectorGadget::FavouritesResult() {
         Finish(iFrequent.iLocation);
         return;
     }
-    if (!iFavourites.iChosen) {
+    if (iFavourites.iChosenIndex < 0) {
         if (r.iBackOnListCancel) OnBack();
         else EmptyHanded();
         return;
@@ -634,13 +640,13 @@ void CLocationSelectorGadget::ChildResult(int32_t aCode) {
         case KCommandCorrectNearYou:
         case KCommandCorrectNearHome:
         case KCommandCorrectFound:
-            r.iMapBrowserPoint = iMapBrowser.iPoints[0];
-            if (iMapBrowser.iGotResult) {
-                const TLocation& place = iMapBrowser.iLocation;
+            r.iMapBrowserPoint = iMapBrowser.iTapPoint;
+            if (iMapBrowser.iReturnLocation) {
+                const TLocation& place = iMapBrowser.iResult;
                 if (place.iKind == ELocationEmpty) return;
                 if (r.iNeedMapLocation && !place.HasNode()) return;
-                r.iMapBrowserKind = iMapBrowser.iKind;
-                r.iMapBrowserResult = iMapBrowser.iResultWord;
+                r.iMapBrowserKind = iMapBrowser.iScale;
+                r.iMapBrowserResult = iMapBrowser.iResultSet;
                 Finish(place);
                 return;
             }
@@ -649,7 +655,7 @@ void CLocationSelectorGadget::ChildResult(int32_t aCode) {
             return;
         case KCommandFavourite: FavouritesResult(); return;
         case KCommandRecent:
-            if (!iRecents.iChosen) {
+            if (iRecents.iChosenIndex < 0) {
                 if (r.iBackOnListCancel) OnBack();
                 else EmptyHanded();
                 return;
@@ -709,9 +715,8 @@ void CLocationSelectorGadget::ChildResult(int32_t aCode) {
             Finish(iPoi.iLocation);
             return;
         case KCommandMapPoint:
-            if (iMapBrowser.iGotResult && iMapBrowser.iLocation.iKind != ELocationEmpty &&
-                (!r.iNeedMapLocation || iMapBrowser.iLocation.HasNode())) {
-                Finish(iMapBrowser.iLocation);
+            if (iMapBrowser.HasResult() && (!r.iNeedMapLocation || iMapBrowser.iResult.HasNode())) {
+                Finish(iMapBrowser.iResult);
             }
             return;
         case KCommandCoordinates:
@@ -719,7 +724,7 @@ void CLocationSelectorGadget::ChildResult(int32_t aCode) {
         case KCommandPostcodeBrowser: PostcodeResult(aCode); return;
         case KCommandPostcodeHouseNumber: PostcodeHouseNumberResult(); return;
         case KCommandFriend:
-            if (iFriends.iChosen) Finish(iFriends.iLocation);
+            if (iFriends.iChosenIndex >= 0) Finish(iFriends.iLocation);
             return;
         case KCommandSearchNearYou:
         case KCommandSearchNearDestination:

@@ -22,6 +22,7 @@
 #include "ui/factory/GadgetFactory.h"
 #include "ui/framework/GadgetController.h"
 #include "screens/drivingview/MovingMapGadget.h"
+#include "screens/drivingview/panelstatus/PanelsStatusGadget.h"
 #include "screens/drivingview/routestatus/RouteStatusPlanner.h"
 
 namespace {
@@ -34,7 +35,6 @@ constexpr int32_t KFeatureBackgroundInstructions = 223;
 constexpr int32_t KFeatureNoMapDuringPlanning = 227;
 constexpr int32_t KFeatureSimpleMainMenu = 231;
 constexpr int32_t KFeaturePanelLayoutScreen = 212;
-constexpr int32_t KPanelsStatusGadget = 2;
 constexpr int32_t KWordAutoClose = 792;
 constexpr int32_t KWordNoLongRouteTip = 38153;
 constexpr int32_t KWordCoordinateFormat = 810;
@@ -719,9 +719,8 @@ void CStatusGadget::OnPlanStage(int32_t aEvent) {
 // ---- the factory --------------------------------------------------------------------------------------
 
 void AddRouteStatusScreenClasses() {
-    AddScreenClass(CStatusGadget::KGadgetNumber, &CStatusGadget::New);
-    // The panel form of the screen is not built yet: with the panel layout
-    // the controller asks for screen 2, and this screen serves there too.
-    AddScreenClass(KPanelsStatusGadget, &CStatusGadget::New);
+    // Gadget 1 is this screen, or its panel form on devices with the panel
+    // layout; gadget 2 is always the panel form.
+    AddPanelsStatusScreenClasses();
     AddRouteStatusStartAction();
 }

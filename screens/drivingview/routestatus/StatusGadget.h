@@ -235,7 +235,7 @@ public:
     // A ferry on the rest of the route.
     int32_t RouteHasFerryAhead();
 
-private:
+protected:
     class TOverviewPlaces;
     void CreatePlaces();
     void DeletePlaces();

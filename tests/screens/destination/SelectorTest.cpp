@@ -291,44 +291,49 @@ TEST(SelectorStart, TheSetHomeTipAfterTwentyOpensWithoutHome) {
     EXPECT_EQ(s.Settings()[KWordSelectorCount], 21);
 }
 
-// A stand-in for the stored-place lists, which come with their own Part:
-// it closes at once, with the place it is given or without a choice.
-class CPlaceListStandIn : public CAnyGadget {
+// A stand-in for the stored-place lists (the lists themselves are tested
+// in PlaceListsTest.cpp): it closes at once, with the place it is given or
+// without a choice.
+struct TPlaceListChoice {
+    static inline TLocation iChosen;
+    static inline int32_t iStarts = 0;
+    static inline int32_t iBrowseMode = 0;
+};
+template <class TRecord> class CPlaceListStandIn : public CAnyGadget, public TPlaceListChoice {
 public:
     explicit CPlaceListStandIn(CGameEnvironment* aEnvironment) : CAnyGadget(aEnvironment, 1) {}
     void Start(void* aParameters) override {
         ++iStarts;
-        auto* record = static_cast<TParamsBrowseLocations*>(aParameters);
+        auto* record = static_cast<TRecord*>(aParameters);
         iBrowseMode = record ? record->iBrowseMode : -1;
         if (record && iChosen.iKind != ELocationEmpty) {
-            record->iChosen = 1;
+            record->iChosenIndex = 0;
             record->iLocation = iChosen;
         }
         Close();
     }
     void Prepare() override {}
-    static inline TLocation iChosen;
-    static inline int32_t iStarts = 0;
-    static inline int32_t iBrowseMode = 0;
 };
 
-CGadget* NewPlaceList(CGameEnvironment& aEnvironment) { return new CPlaceListStandIn(&aEnvironment); }
-
+template <class TRecord> CGadget* NewPlaceList(CGameEnvironment& aEnvironment) {
+    return new CPlaceListStandIn<TRecord>(&aEnvironment);
+}
 TEST(SelectorLists, FavouritesAndRecentDestinations) {
-    AddScreenClass(KGadgetFavourites, &NewPlaceList);
-    AddScreenClass(KGadgetRecents, &NewPlaceList);
     {
         TSelectorUi s;
         ASSERT_TRUE(s.iUi.Started()) << s.iUi.Error();
+        // In place of the real lists, contributed when the navigator started.
+        AddScreenClass(KGadgetFavourites, &NewPlaceList<TParamsBrowseFavs>);
+        AddScreenClass(KGadgetRecents, &NewPlaceList<TParamsBrowseRecents>);
         TLocation inside;
         ASSERT_TRUE(s.iUi.Environment().ResolveLocation(inside, TPoint(742000, 4373500), 1, 0, nullptr, 0, 0));
         s.Settings().iFavourites.Add(inside, 0);
         s.Settings().iRecentDestinations.Add(inside);
         // A favourite on the open map is the choice.
-        CPlaceListStandIn::iChosen = inside;
+        TPlaceListChoice::iChosen = inside;
         s.Open();
         s.iUi.Key('2');
-        EXPECT_EQ(CPlaceListStandIn::iBrowseMode, 10);
+        EXPECT_EQ(TPlaceListChoice::iBrowseMode, 10);
         EXPECT_EQ(s.iUi.Current(), CTestScreen::KRoot);
         EXPECT_EQ(s.iRecord.iCancelled, 0);
         EXPECT_EQ(s.iRecord.iLocation.iPoint, inside.iPoint);
@@ -336,7 +341,7 @@ TEST(SelectorLists, FavouritesAndRecentDestinations) {
         TLocation far;
         far.SetPosition(TPoint(235000, 4885000), 1, nullptr);
         far.iKind = ELocationNode;
-        CPlaceListStandIn::iChosen = far;
+        TPlaceListChoice::iChosen = far;
         s.iRecord.Reset();
         s.Open();
         s.iUi.Key('2');
@@ -344,7 +349,7 @@ TEST(SelectorLists, FavouritesAndRecentDestinations) {
         EXPECT_EQ(s.iUi.Current(), CTestScreen::KRoot);
         EXPECT_EQ(s.iRecord.iCancelled, 1);
         // A list left without a choice: the selector stays ...
-        CPlaceListStandIn::iChosen.Reset();
+        TPlaceListChoice::iChosen.Reset();
         s.iRecord.Reset();
         CLocationSelectorGadget* selector = s.Open();
         s.iUi.Key('4');
@@ -359,7 +364,7 @@ TEST(SelectorLists, FavouritesAndRecentDestinations) {
         EXPECT_EQ(s.iUi.Current(), CTestScreen::KRoot);
         EXPECT_EQ(s.iRecord.iCancelled, 1);
         // The recent destination chosen.
-        CPlaceListStandIn::iChosen = inside;
+        TPlaceListChoice::iChosen = inside;
         s.iRecord.Reset();
         s.Open();
         s.iUi.Key('4');
@@ -369,7 +374,7 @@ TEST(SelectorLists, FavouritesAndRecentDestinations) {
         TLocation unnamed;
         unnamed.SetPosition(TPoint(741610, 4372950), 1, nullptr);
         unnamed.iKind = ELocationNode;
-        CPlaceListStandIn::iChosen = unnamed;
+        TPlaceListChoice::iChosen = unnamed;
         s.iRecord.Reset();
         s.Open();
         s.iUi.Key('4');

@@ -137,6 +137,9 @@ TRunOptions Options(int32_t aWidth = 480, int32_t aHeight = 272) {
     options.iWidth = aWidth;
     options.iHeight = aHeight;
     options.iMonaco = true;
+    // The screen's own form: without the panel layout that model 29 has
+    // (PanelStatusTest shows the panel form).
+    options.iFeatures = {{212, 0}};
     return options;
 }
 
@@ -616,6 +619,7 @@ TEST(RouteStatus, TollAndFerryOnTheRouteAskOnlyTheTollAndYesClearsTheFerry) {
                                              folder, drawn, error))
         << error;
     ASSERT_EQ(environment.LoadMap(Tbuf<512>((run.Run().Ui().iBridge.iFolder.Sys("maps/drawn") + "\\").c_str()), -1), 0);
+    environment.Features().SetFeature(212, 0);  // a map load reads the device's features again
     auto point = [&](char aLetter) { return TPoint(drawn.iPoints.at(aLetter).first, drawn.iPoints.at(aLetter).second); };
     const TPoint from((point('z').x + point('a').x) / 2, point('z').y), to((point('c').x + point('d').x) / 2, point('d').y);
     run.Plan(&from, to);
@@ -671,6 +675,7 @@ TEST(RouteStatus, ARunWithoutARouteEndsOnTheFailureText) {
         << error;
     ASSERT_EQ(run.Environment().LoadMap(Tbuf<512>((run.Run().Ui().iBridge.iFolder.Sys("maps/apart") + "\\").c_str()), -1),
               0);
+    run.Environment().Features().SetFeature(212, 0);  // a map load reads the device's features again
     auto point = [&](char aLetter) { return TPoint(drawn.iPoints.at(aLetter).first, drawn.iPoints.at(aLetter).second); };
     const TPoint from((point('a').x + point('b').x) / 2, point('a').y), to((point('c').x + point('d').x) / 2, point('c').y);
     run.Plan(&from, to);

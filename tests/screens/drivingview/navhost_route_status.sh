@@ -18,7 +18,8 @@ mkdir -p "$pictures"
 cp -r "$data" "$work/data" || fail "cannot copy the demo data"
 data=$work/data
 # East of the casino, planned from where the vehicle stands.
-printf '[RouteStatus]\nDestination="743400,4374500"\n' >"$work/DebugSettings.ini"
+# The screen's own form: the panel layout of the demo device switched off.
+printf '[RouteStatus]\nDestination="743400,4374500"\n[Features]\n-KFeaturePanelLayout=0\n' >"$work/DebugSettings.ini"
 run() {  # frames, picture, input file (or "")
   local input=()
   [ -n "$3" ] && input=(--input "$3")

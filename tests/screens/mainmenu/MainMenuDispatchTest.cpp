@@ -44,7 +44,7 @@ struct TDispatchCase {
 // The record a command opened its screen with, as the case names it.
 void* MemberRecord(CMainMenuGadget& aMenu, int32_t aCommand) {
     switch (aCommand) {
-        case 19511: return aMenu.iSmall.iClockSetter;
+        case 19511: return &aMenu.iSmall.iClockSetter;
         case 197782: return &aMenu.iDocument;
         case 23701: return aMenu.iItineraryBrowse;
         case 19497:

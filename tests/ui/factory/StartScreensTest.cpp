@@ -10,7 +10,6 @@
 #include "app/settings/GameSettings.h"
 #include "tests/ui/UiTestSupport.h"
 #include "ui/factory/GadgetFactory.h"
-#include "ui/factory/SwitchOnScreen.h"
 
 using namespace uitest;
 
@@ -124,33 +123,6 @@ TEST_F(StartScreensTest, OwnerInformationShowsItsOverlay) {
         Game().ShowStartScreens(0);
         EXPECT_EQ((Game().OverlayMask() & 0x40000) != 0, c.iOverlay != 0) << c.iPin << " " << c.iText;
     }
-}
-
-TEST_F(StartScreensTest, TheSwitchOnScreenHandsOverOnceTheDeviceIsSetUp) {
-    // The bridge's root 9 is a test screen: the switch-on screen goes in
-    // under a free number.
-    constexpr int32_t KSwitchOn = 302;
-    auto* screen = new COffGadget(&iUi.Environment());
-    Game().AddGadget(screen, "COffGadget", KSwitchOn);
-    Words()[4] = 0;  // not set up: the screen stays
-    ASSERT_EQ(Game().ShowAsRoot(KSwitchOn), 0);
-    EXPECT_EQ(Game().CurrentGadgetId(), KSwitchOn);
-    EXPECT_TRUE(gCommands.empty());
-
-    Words()[4] = 2;
-    Words()[8] = 1;  // no legal warning, no map-age reminder
-    Feature(154, 0);
-    Words()[358] = 4;
-    screen->Layout();
-    EXPECT_EQ(screen->StartScreensShown(), 1);
-    EXPECT_EQ(Codes(), (std::vector<int32_t>{KCommandMusic, KCommandMusicMenu, KCommandAskStartPosition}));
-    EXPECT_EQ(Stack(), std::vector<int32_t>{325});
-    EXPECT_EQ(Game().StackEntry(0).iPreviousGadget, 0);  // the driving view is the root
-    EXPECT_NE(std::string(Tbuf<256>(iUi.Environment().FlashMessage().iText).PtrZ()).find("Welcome to "),
-              std::string::npos);
-    gCommands.clear();
-    screen->Layout();  // once per switch-on
-    EXPECT_TRUE(gCommands.empty());
 }
 
 } // namespace

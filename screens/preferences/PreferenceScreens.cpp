@@ -1,0 +1,59 @@
+#include "screens/preferences/PreferenceScreens.h"
+
+#include "screens/preferences/OptionScreen.h"
+#include "screens/preferences/RouteTypeScreens.h"
+#include "screens/preferences/Setters.h"
+#include "screens/preferences/StartScreen.h"
+#include "ui/factory/GadgetFactory.h"
+
+namespace {
+
+template <class T> CGadget* New(CGameEnvironment& aEnvironment) { return new T(&aEnvironment); }
+template <class T> void Add() { AddScreenClass(T::KGadgetNumber, &New<T>); }
+
+}  // namespace
+
+void AddPreferenceScreenClasses() {
+    Add<CSetDistanceUnits>();
+    Add<CSetTempUnits>();
+    Add<CSetBatterySaving>();
+    Add<CSetBarometerUnits>();
+    Add<CSetClockType>();
+    Add<CSetBacklight>();
+    Add<CSetInstructionsDetail>();
+    Add<CSetPreferredSearchProvider>();
+    Add<CUnitSettingsGadget>();
+    Add<CLeftRightGadget>();
+    Add<CNederlandsVlaamsGadget>();
+    Add<CSchematicSettingsGadget>();
+    Add<CSetKeyboardSize>();
+    Add<CSetKeyboardType>();
+    Add<CSetKeyboardSpellingAid>();
+    Add<CSetTollPreference>();
+    Add<CSetFerryPreference>();
+    Add<CSetHOVLanePreference>();
+    Add<CSetUnpavedRoadPreference>();
+    Add<CSetNoGpsFixPlanPreference>();
+    Add<CSetSafetyLock>();
+    Add<CSetMapView>();
+    Add<CSet2DMapView>();
+    Add<CSetCompass>();
+    Add<CSetCompassText>();
+    Add<CSetStartupPreference>();
+    Add<CSetAutoAnswerPreference>();
+    Add<CSetMusicSpeaker>();
+    Add<CSetVoiceSpeaker>();
+    Add<CSetDrivingLaneWarning>();
+    Add<CSetFlightMode>();
+    Add<CSetDepartureTimeChoice>();
+    Add<CSetCurrentSpeed>();
+    Add<CSetCurrentPlanning>();
+    Add<CClassicSetCurrentPlanning>();
+    Add<CSetPlanningPreference>();
+    Add<CClockSetter>();
+    Add<CDateSetter>();
+    Add<CSpinControlGadget>();
+    Add<COffGadget>();
+    Add<COSALActiveViewer>();
+    Add<CRuzevuErrorGadget>();
+}

@@ -1,0 +1,54 @@
+#include "services/identity/ServiceRecords.h"
+
+#include <cstring>
+
+#include "device/files/FileManager.h"
+#include "foundation/files/GameFile.h"
+#include "foundation/stream/Checksums.h"
+#include "foundation/stream/SerialStream.h"
+
+void CSessionKey::Serialize(CSerialStream& aStream) {
+    aStream.Des(iKey);
+    aStream.Des(iSecond);
+}
+
+void CClientIDData::Build(const Tdes& aMuid) {
+    iText.Copy(aMuid);
+    TMd5Context context;
+    MD5Init(context);
+    MD5Update(context, aMuid.Ptr(), uint32_t(aMuid.ByteLength()));
+    uint8_t digest[16];
+    MD5Final(context, digest);
+    std::memcpy(iRecord + 3, digest, 8);
+}
+
+namespace {
+
+// One line of at most 62 characters, line ends removed, blanks and tabs
+// trimmed at both ends.
+void ReadTrimmedLine(RGameFile& aFile, Tdes& aOut) {
+    aOut.SetLength(0);
+    char line[64];
+    const int32_t length = aFile.ReadLine(line, int32_t(sizeof line) - 1);
+    if (length <= 0) return;
+    int32_t end = length;
+    while (end > 0 && (line[end - 1] == '\r' || line[end - 1] == '\n')) --end;
+    int32_t start = 0;
+    while (start < end && (line[start] == ' ' || line[start] == '\t')) ++start;
+    while (end > start && (line[end - 1] == ' ' || line[end - 1] == '\t')) --end;
+    aOut.CopyBytes(line + start, end - start);
+}
+
+} // namespace
+
+void CTrafficData::Load() {
+    iName.SetLength(0);
+    iKey.SetLength(0);
+    Tbuf<520> path(CFileManager::GetFilePath(KFile));
+    if (!path.ByteLength()) return;
+    RGameFile file;
+    if (file.Open(path) != 0) return;
+    ReadTrimmedLine(file, iName);
+    ReadTrimmedLine(file, iKey);
+    if (!iKey.ByteLength()) iName.SetLength(0);
+}

@@ -1,0 +1,17 @@
+#include "tasks/TaskScreens.h"
+
+#include "tasks/HandleRequestTask.h"
+#include "tasks/KeyboardTask.h"
+#include "tasks/OnlineRequests.h"
+#include "ui/factory/GadgetFactory.h"
+
+namespace {
+template <class T> CGadget* New(CGameEnvironment& aEnvironment) { return new T(&aEnvironment); }
+}  // namespace
+
+void AddTaskScreenClasses() {
+    AddScreenClass(CTask_HandleRequest::KGadgetNumber, &New<CTask_HandleRequest>);
+    AddScreenClass(CTask_Keyboard::KGadgetNumber, &New<CTask_Keyboard>);
+    // The request core's handlers run the server request task's requests.
+    SetServerRequestHandlerFactory(&NewOnlineRequestHandler);
+}

@@ -1,0 +1,848 @@
+#!/usr/bin/env python3
+"""A local stand-in of the navigator's online services, on loopback only.
+
+It answers what the device asks of the online services: the service
+directory, the signed service queries of every service (their signature
+checked), and raw downloads. Its wire codecs (XMsg with the fixed Huffman
+code, binary tagged messages, file wrappers, Blowfish, the signature) are
+its own, written from the message formats, so that a fault in the
+navigator's codecs does not hide behind the same fault here.
+
+    servicestub.py [--port N] [--port-file FILE] [--session-key KEY]
+                   [--sim FILE] [--traffic NAME,KEY] [--log FILE]
+
+--port 0 (the default) takes a free port; the port is printed on the first
+line of standard output ("servicestub listening on 127.0.0.1:PORT") and
+written to --port-file when given. Point the navigator at it with a
+"servicediscovery.txt" in its data folder holding the two lines
+"127.0.0.1:PORT" and "/proxy/directory.php".
+
+The identity the signatures are checked with comes from --sim, the same
+"Mobility.sim" file the navigator reads (section GPRS: MUID, IMEI, ICCID,
+OPERATOR), and --session-key, the session key the device signs with.
+
+Control endpoints (for tests and for trying faults by hand), under /_stub/:
+  GET  log               every request so far, one JSON object a line
+  POST reset             forget the log and the queued answers
+  POST answers           queue answers (a JSON list) for the next requests
+  POST codec/<form>/make a message from JSON: xmsg-reply, tagged, wrapper
+  POST codec/<form>/echo the body decoded and written again by this stub's
+                         codecs (header X-Stub-Decoded: the decoded JSON)
+  POST codec/xmsg-request/echo  likewise for the XMsg request form
+
+An answer is a JSON object; every key is optional:
+  {"xmsg": {"status": 200, "args": [...], "coded": false, "trailer": [0,0,0]},
+   "body_hex": "...", "http_status": 503, "content_length": 10**12,
+   "cut": 17, "delay_ms": 1500, "stall_ms": 60000, "close": true}
+"cut" sends only that many bytes of the body (the announced length kept)
+and closes; "stall_ms" sends the headers and stops for that long; "close"
+closes without any reply. XMsg arguments are {"t": TYPE, ...} with TYPE one
+of bool, int, string, list, table, mime, xml, buffer, location.
+"""
+
+import argparse
+import base64
+import hashlib
+import http.server
+import json
+import os
+import socketserver
+import sys
+import threading
+import time
+import urllib.parse
+
+# ---------------------------------------------------------------------------
+# The XMsg Huffman code: 256 code lengths, canonical, longest codes smallest.
+
+CODE_LENGTHS = [
+    4, 8, 11, 11, 11, 11, 8, 6, 7, 5, 7, 11, 11, 11, 10, 10,
+    10, 11, 11, 11, 11, 11, 11, 11, 11, 11, 11, 11, 10, 11, 11, 11,
+    4, 11, 10, 11, 11, 11, 11, 11, 8, 8, 11, 7, 11, 6, 9, 8,
+    4, 4, 5, 5, 5, 5, 5, 5, 5, 6, 9, 11, 7, 11, 7, 11,
+    12, 8, 10, 9, 9, 10, 11, 10, 9, 11, 11, 10, 9, 9, 7, 5,
+    9, 11, 9, 8, 10, 10, 9, 10, 11, 11, 10, 11, 11, 11, 12, 11,
+    11, 6, 7, 8, 7, 5, 9, 8, 8, 6, 10, 9, 7, 8, 6, 7,
+    8, 11, 6, 7, 6, 8, 8, 9, 6, 9, 10, 10, 10, 10, 10, 10,
+    10, 10, 11, 10, 11, 12, 11, 11, 12, 12, 10, 11, 11, 11, 11, 11,
+    11, 11, 11, 11, 10, 11, 11, 10, 9, 10, 10, 10, 10, 10, 10, 10,
+    10, 11, 10, 10, 11, 11, 10, 10, 11, 11, 11, 11, 11, 11, 11, 11,
+    10, 11, 11, 11, 11, 11, 11, 11, 11, 11, 11, 12, 11, 11, 11, 11,
+    11, 11, 11, 11, 11, 11, 11, 11, 11, 11, 11, 10, 10, 10, 10, 10,
+    10, 11, 11, 10, 10, 11, 11, 11, 10, 10, 10, 10, 9, 10, 10, 10,
+    10, 10, 10, 11, 10, 10, 11, 10, 10, 10, 10, 10, 11, 11, 10, 11,
+    11, 11, 11, 12, 11, 11, 11, 11, 11, 11, 11, 11, 11, 12, 11, 9,
+]
+
+
+def _make_codes():
+    order = sorted(range(256), key=lambda b: (-CODE_LENGTHS[b], b))
+    codes = {}
+    code, previous = 0, None
+    for b in order:
+        length = CODE_LENGTHS[b]
+        if previous is not None:
+            code = (code + 1) >> (previous - length)
+        codes[b] = (code, length)
+        previous = length
+    by_bits = {(c, n): b for b, (c, n) in codes.items()}
+    return codes, by_bits
+
+
+CODES, SYMBOL_OF = _make_codes()
+
+
+def huffman_encode(plain):
+    out = bytearray(len(plain).to_bytes(4, 'big'))
+    bits = ''.join(format(CODES[b][0], '0%db' % CODES[b][1]) for b in plain)
+    whole, rest = divmod(len(bits), 8)
+    for i in range(whole):
+        out.append(int(bits[8 * i:8 * i + 8], 2))
+    out.append(int(bits[8 * whole:].ljust(8, '0'), 2))
+    if plain:
+        e = rest + 12 - CODES[plain[-1]][1] - 8
+        if e > 0:
+            out += bytes((e + 7) // 8)
+    return bytes(out)
+
+
+def huffman_decode(data, pos):
+    """The plain bytes of a coded stream at data[pos:], and the position
+    after the coder's whole ending."""
+    if len(data) < pos + 4:
+        raise ValueError('cut count')
+    count = int.from_bytes(data[pos:pos + 4], 'big')
+    bits = ''.join(format(b, '08b') for b in data[pos + 4:])
+    out = bytearray()
+    at = 0
+    last = 0
+    for _ in range(count):
+        for n in range(4, 13):
+            key = (int(bits[at:at + n], 2), n) if at + n <= len(bits) else None
+            if key in SYMBOL_OF:
+                out.append(SYMBOL_OF[key])
+                at += n
+                last = n
+                break
+        else:
+            raise ValueError('coded bits run out')
+    ending = 1 + (max(0, (at % 8) + 12 - last - 8) + 7) // 8 if count else 1
+    end = pos + 4 + at // 8 + ending
+    if end > len(data):
+        raise ValueError('cut ending')
+    return bytes(out), end
+
+
+# ---------------------------------------------------------------------------
+# XMsg arguments and messages, as JSON-friendly dictionaries.
+
+TYPE_DIGITS = {'bool': 0, 'int': 1, 'string': 2, 'list': 3, 'table': 4, 'mime': 5, 'xml': 6,
+               'buffer': 7, 'location': 8}
+TYPE_NAMES = {v: k for k, v in TYPE_DIGITS.items()}
+
+
+def field(value, width):
+    text = str(value).encode()
+    if len(text) > width:
+        raise ValueError('%r does not fit %d columns' % (value, width))
+    return text.ljust(width, b' ')
+
+
+def read_field(data, pos, width):
+    raw = data[pos:pos + width]
+    if len(raw) < width:
+        raise ValueError('cut field')
+    text = raw.decode('latin-1').lstrip(' \t')
+    sign = 1
+    if text[:1] in '+-' and text[:1]:
+        sign = -1 if text[0] == '-' else 1
+        text = text[1:]
+    digits = ''
+    for c in text:
+        if not c.isdigit():
+            break
+        digits += c
+    value = sign * int(digits) if digits else 0
+    if value == 0 and not chr(raw[0]).isdigit():
+        raise ValueError('a zero field that does not start with a digit')
+    return value
+
+
+def _bytes_of(arg, key='v'):
+    if 'hex' in arg:
+        return bytes.fromhex(arg['hex'])
+    value = arg.get(key, '')
+    return value.encode('latin-1') if isinstance(value, str) else bytes(value)
+
+
+def encode_argument(arg):
+    kind = arg['t']
+    digit = str(TYPE_DIGITS[kind]).encode()
+    if kind == 'bool':
+        return digit + (b'1' if arg.get('v') else b'0')
+    if kind == 'int':
+        return digit + field(int(arg['v']), 12)
+    if kind in ('string', 'xml'):
+        data = _bytes_of(arg)
+        return digit + field(len(data), 6) + data
+    if kind in ('list', 'location'):
+        sep = arg.get('sep', ',').encode('latin-1')
+        items = arg['v'] if kind == 'list' else [str(arg['x']), str(arg['y'])] + list(arg.get('more', []))
+        data = sep.join(i.encode('latin-1') for i in items)
+        return digit + sep + field(len(data), 6) + data
+    if kind == 'table':
+        col = arg.get('col', '\t').encode('latin-1')
+        row = arg.get('row', '\n').encode('latin-1')
+        data = row.join(col.join(c.encode('latin-1') for c in r) for r in arg['v'])
+        return digit + col + row + field(len(data), 6) + data
+    if kind == 'mime':
+        text = arg.get('text', '').encode('latin-1')
+        content = _bytes_of(arg, 'content') if 'content_hex' not in arg else bytes.fromhex(arg['content_hex'])
+        return digit + field(len(text), 6) + text + field(len(content), 8) + content
+    if kind == 'buffer':
+        data = _bytes_of(arg)
+        return digit + field(len(data), 8) + data
+    raise ValueError('unknown type ' + kind)
+
+
+def decode_argument(data, pos):
+    if pos >= len(data):
+        raise ValueError('cut argument')
+    digit = data[pos] - 0x30
+    if digit not in TYPE_NAMES:
+        raise ValueError('bad type digit')
+    kind = TYPE_NAMES[digit]
+    pos += 1
+
+    def take(n):
+        nonlocal pos
+        if n < 0 or pos + n > len(data):
+            raise ValueError('cut data')
+        chunk = data[pos:pos + n]
+        pos += n
+        return chunk
+
+    if kind == 'bool':
+        return {'t': kind, 'v': take(1) == b'1'}, pos
+    if kind == 'int':
+        value = read_field(data, pos, 12)
+        pos += 12
+        return {'t': kind, 'v': value}, pos
+    if kind in ('string', 'xml'):
+        n = read_field(data, pos, 6)
+        pos += 6
+        return {'t': kind, 'hex': take(n).hex()}, pos
+    if kind in ('list', 'location'):
+        sep = take(1)
+        n = read_field(data, pos, 6)
+        pos += 6
+        raw = take(n)
+        items = [i.decode('latin-1') for i in raw.split(sep)] if raw else []
+        if kind == 'list':
+            return {'t': kind, 'sep': sep.decode('latin-1'), 'v': items}, pos
+        return {'t': kind, 'sep': sep.decode('latin-1'), 'x': int(items[0]), 'y': int(items[1]),
+                'more': items[2:]}, pos
+    if kind == 'table':
+        col, row = take(1), take(1)
+        n = read_field(data, pos, 6)
+        pos += 6
+        raw = take(n)
+        rows = [[c.decode('latin-1') for c in r.split(col)] for r in raw.split(row)] if raw else []
+        return {'t': kind, 'col': col.decode('latin-1'), 'row': row.decode('latin-1'), 'v': rows}, pos
+    if kind == 'mime':
+        n = read_field(data, pos, 6)
+        pos += 6
+        text = take(n)
+        m = read_field(data, pos, 8)
+        pos += 8
+        return {'t': kind, 'text': text.decode('latin-1'), 'content_hex': take(m).hex()}, pos
+    n = read_field(data, pos, 8)
+    pos += 8
+    return {'t': kind, 'hex': take(n).hex()}, pos
+
+
+def encode_reply(status=200, args=(), coded=False, trailer=(0, 0, 0)):
+    body = b''.join(encode_argument(a) for a in args)
+    plain = field(8 + len(body), 8) + field(status, 4) + field(len(args), 4) + body
+    with_trailer = any(trailer)
+    tail = b''.join(field(v, 12) for v in trailer) if with_trailer else b''
+    if coded:
+        return (b'B' if with_trailer else b'A') + huffman_encode(plain) + tail
+    return (b'C' if with_trailer else b'') + plain + tail
+
+
+def decode_reply(data):
+    data = bytes(data)
+    marker = data[:1]
+    trailer = marker in (b'B', b'C')
+    coded = marker in (b'A', b'B')
+    if coded:
+        plain, after = huffman_decode(data, 1)
+    else:
+        start = 1 if marker == b'C' else 0
+        plain, after = data[start:], None
+    length = read_field(plain, 0, 8)
+    if length < 8:
+        raise ValueError('length below 8')
+    status = read_field(plain, 8, 4)
+    count = read_field(plain, 12, 4)
+    if count < 0 or count > 32:
+        raise ValueError('argument count')
+    pos = 16
+    args = []
+    for _ in range(count):
+        arg, pos = decode_argument(plain, pos)
+        args.append(arg)
+    values = [0, 0, 0]
+    if trailer:
+        rest, at = (data, after) if coded else (plain, pos)
+        values = [read_field(rest, at + 12 * i, 12) for i in range(3)]
+    return {'status': status, 'args': args, 'coded': coded, 'trailer': values}
+
+
+def decode_request_form(data):
+    """The request form the device writes (the stored camera reports)."""
+    data = bytes(data)
+    coded = data[:1] == b'A'
+    if coded:
+        plain, end = huffman_decode(data, 1)
+        if data[end:end + 1] != b'1':
+            raise ValueError('coded request form without its closing "1"')
+    else:
+        plain = data
+    length = read_field(plain, 0, 8)
+    pos = 8
+    texts = []
+    kind = None
+    for i in range(5):
+        if i == 3:
+            kind = 'LOGS'.index(chr(plain[pos])) + 1
+            pos += 1
+        n = read_field(plain, pos, 6)
+        texts.append(plain[pos + 6:pos + 6 + n].decode('latin-1'))
+        pos += 6 + n
+    count = read_field(plain, pos, 4)
+    pos += 4
+    args = []
+    for _ in range(count):
+        arg, pos = decode_argument(plain, pos)
+        args.append(arg)
+    if length != len(plain) - 8:
+        raise ValueError('length field %d, message %d' % (length, len(plain) - 8))
+    return {'texts': texts, 'kind': kind, 'args': args, 'coded': coded}
+
+
+def encode_request_form(texts, kind, args, coded=False):
+    body = b''.join(encode_argument(a) for a in args)
+    encoded = [t.encode('latin-1') for t in texts]
+    parts = [field(len(t), 6) + t for t in encoded]
+    plain_wo = parts[0] + parts[1] + parts[2] + b'LOGS'[kind - 1:kind] + parts[3] + parts[4] + field(len(args), 4) + body
+    plain = field(len(plain_wo), 8) + plain_wo
+    return b'A' + huffman_encode(plain) + b'1' if coded else plain
+
+
+# ---------------------------------------------------------------------------
+# Binary tagged messages as JSON: null, true/false, {"int": n, "w": bytes},
+# {"text": s}, {"buf": hex}, {"table": [[key, value], ...]}, {"list": [...]}.
+
+def tagged_encode(value, key=None):
+    out = bytearray() if key is None else bytearray([key])
+    if value is None:
+        out.append(0x0F)
+    elif value is True or value is False:
+        out.append(0xC1 if value else 0xC0)
+    elif 'int' in value:
+        n = value['int']
+        width = value.get('w')
+        magnitude = -n if n < 0 else n
+        if width is None:
+            width = 1 if magnitude <= 255 else 2 if magnitude <= 65535 else 4 if -2**31 <= n < 2**31 else 8
+        tag = {1: 0xC2, 2: 0xC4, 4: 0xC6, 8: 0xC8}[width] | (1 if n < 0 else 0)
+        out.append(tag)
+        out += magnitude.to_bytes(width, 'big')
+    elif 'text' in value:
+        data = value['text'].encode('utf-8')[:16383]
+        out += bytes([0x40 | (len(data) >> 8), len(data) & 0xFF]) + data
+    elif 'buf' in value:
+        data = bytes.fromhex(value['buf'])
+        if len(data) > 16383:
+            raise ValueError('buffer too long for 14 bits')
+        out += bytes([0x80 | (len(data) >> 8), len(data) & 0xFF]) + data
+    else:
+        table = 'table' in value
+        items = value['table'] if table else value['list']
+        n = len(items)
+        base = 0x10 if table else 0x20
+        out += bytes([base | n]) if n < 8 else bytes([base | 8 | (n >> 8), n & 0xFF])
+        for item in items:
+            out += tagged_encode(item[1], item[0]) if table else tagged_encode(item)
+    return bytes(out)
+
+
+def tagged_decode(data, pos=0, keyed=False, depth=0):
+    def need(n):
+        if pos + n > len(data):
+            raise ValueError('cut tagged value')
+    key = None
+    if keyed:
+        need(1)
+        key = data[pos]
+        pos += 1
+    need(1)
+    tag = data[pos]
+    pos += 1
+    if tag == 0x0F:
+        value = None
+    elif tag in (0xC0, 0xC1):
+        value = tag == 0xC1
+    elif 0xC2 <= tag <= 0xC9:
+        width = 1 << ((tag - 0xC2) // 2)
+        need(width)
+        magnitude = int.from_bytes(data[pos:pos + width], 'big')
+        pos += width
+        value = {'int': -magnitude if tag & 1 else magnitude, 'w': width}
+    elif 0x40 <= tag <= 0xBF:
+        need(1)
+        n = ((tag & 0x3F) << 8) | data[pos]
+        pos += 1
+        need(n)
+        raw = data[pos:pos + n]
+        pos += n
+        value = {'text': raw.decode('utf-8', 'replace')} if tag < 0x80 else {'buf': raw.hex()}
+    elif 0x10 <= tag <= 0x2F:
+        if depth >= 64:
+            raise ValueError('nested too deep')
+        table = tag < 0x20
+        n = tag & 7
+        if tag & 8:
+            need(1)
+            n = (n << 8) | data[pos]
+            pos += 1
+        items = []
+        for _ in range(n):
+            item, pos, item_key = tagged_decode(data, pos, table, depth + 1)
+            items.append([item_key, item] if table else item)
+        value = {'table': items} if table else {'list': items}
+    else:
+        raise ValueError('bad tag 0x%02X' % tag)
+    return value, pos, key
+
+
+# ---------------------------------------------------------------------------
+# File wrappers: a little-endian header of the files that follow it.
+
+def crc32_posix(data):
+    register = 0
+    for b in data:
+        register ^= b << 24
+        for _ in range(8):
+            register = ((register << 1) ^ 0x04C11DB7) if register & 0x80000000 else register << 1
+            register &= 0xFFFFFFFF
+    return register ^ 0xFFFFFFFF
+
+
+def wrapper_encode(files, flags=0):
+    """files: [(name, bytes)] -> header and contents."""
+    entries = b''
+    for name, content in files:
+        raw = name.encode('latin-1')
+        entries += len(content).to_bytes(4, 'little') + crc32_posix(content).to_bytes(4, 'little') + bytes([len(raw)]) + raw
+    header_size = 12 + len(entries) + 1
+    total = header_size + sum(len(c) for _, c in files)
+    head = (total.to_bytes(4, 'little') + header_size.to_bytes(2, 'little') + flags.to_bytes(4, 'little') +
+            len(files).to_bytes(2, 'little') + entries)
+    checksum = 0
+    for b in head:
+        checksum ^= b
+    return head + bytes([checksum]) + b''.join(c for _, c in files)
+
+
+def wrapper_decode(data):
+    header_size = int.from_bytes(data[4:6], 'little')
+    if len(data) < header_size or header_size < 13:
+        raise ValueError('cut header')
+    count = int.from_bytes(data[10:12], 'little')
+    pos = 12
+    entries = []
+    for _ in range(count):
+        size = int.from_bytes(data[pos:pos + 4], 'little')
+        crc = int.from_bytes(data[pos + 4:pos + 8], 'little')
+        n = data[pos + 8]
+        entries.append({'name': data[pos + 9:pos + 9 + n].decode('latin-1'), 'size': size, 'crc': crc})
+        pos += 9 + n
+    checksum = 0
+    for b in data[:pos]:
+        checksum ^= b
+    if pos != header_size - 1 or data[pos] != checksum:
+        raise ValueError('checksum')
+    return {'total': int.from_bytes(data[0:4], 'little'), 'header': header_size,
+            'flags': int.from_bytes(data[6:10], 'little'), 'entries': entries}
+
+
+# ---------------------------------------------------------------------------
+# Blowfish (big-endian words, ECB), its tables made from the hexadecimal
+# digits of pi.
+
+def _pi_hex_words(count):
+    digits = count * 8 + 8
+    bits = 4 * digits + 64
+    one = 1 << bits
+
+    def arctan_inverse(x):
+        total, term, n, sign = 0, one // x, 1, 1
+        x2 = x * x
+        while term:
+            total += sign * (term // n)
+            term //= x2
+            n += 2
+            sign = -sign
+        return total
+
+    pi = 16 * arctan_inverse(5) - 4 * arctan_inverse(239)
+    fraction = pi - 3 * one
+    text = format(fraction >> (bits - 4 * digits), '0%dx' % digits)
+    return [int(text[8 * i:8 * i + 8], 16) for i in range(count)]
+
+
+_PI = _pi_hex_words(18 + 4 * 256)
+
+
+class Blowfish:
+    def __init__(self, key):
+        if not key:
+            raise ValueError('empty key')
+        self.s = [list(_PI[18 + 256 * i:18 + 256 * (i + 1)]) for i in range(4)]
+        # The key's bytes cycle over the 18 words of the P-array.
+        cyc = bytes(key[i % len(key)] for i in range(72))
+        self.p = [_PI[i] ^ int.from_bytes(cyc[4 * i:4 * i + 4], 'big') for i in range(18)]
+        left = right = 0
+        for i in range(0, 18, 2):
+            left, right = self._encrypt(left, right)
+            self.p[i], self.p[i + 1] = left, right
+        for box in self.s:
+            for i in range(0, 256, 2):
+                left, right = self._encrypt(left, right)
+                box[i], box[i + 1] = left, right
+
+    def _f(self, x):
+        s = self.s
+        h = (s[0][x >> 24] + s[1][(x >> 16) & 255]) & 0xFFFFFFFF
+        return ((h ^ s[2][(x >> 8) & 255]) + s[3][x & 255]) & 0xFFFFFFFF
+
+    def _encrypt(self, left, right):
+        for i in range(16):
+            left ^= self.p[i]
+            right ^= self._f(left)
+            left, right = right, left
+        left, right = right, left
+        right ^= self.p[16]
+        left ^= self.p[17]
+        return left, right
+
+    def _decrypt(self, left, right):
+        for i in range(17, 1, -1):
+            left ^= self.p[i]
+            right ^= self._f(left)
+            left, right = right, left
+        left, right = right, left
+        right ^= self.p[1]
+        left ^= self.p[0]
+        return left, right
+
+    def encrypt(self, data):
+        if len(data) % 8:
+            raise ValueError('not whole blocks')
+        out = bytearray()
+        for i in range(0, len(data), 8):
+            left, right = self._encrypt(int.from_bytes(data[i:i + 4], 'big'), int.from_bytes(data[i + 4:i + 8], 'big'))
+            out += left.to_bytes(4, 'big') + right.to_bytes(4, 'big')
+        return bytes(out)
+
+    def decrypt(self, data):
+        if len(data) % 8:
+            raise ValueError('not whole blocks')
+        out = bytearray()
+        for i in range(0, len(data), 8):
+            left, right = self._decrypt(int.from_bytes(data[i:i + 4], 'big'), int.from_bytes(data[i + 4:i + 8], 'big'))
+            out += left.to_bytes(4, 'big') + right.to_bytes(4, 'big')
+        return bytes(out)
+
+
+def _self_check():
+    # The published vector of an all-zero key and block.
+    assert Blowfish(bytes(8)).encrypt(bytes(8)).hex() == '4ef997456198dd78'
+    assert crc32_posix(b'123456789') == 0x765E7680
+    assert encode_reply(200, coded=True).hex() == '4100000010aeeeeeeebfbb7b774000'
+
+
+# ---------------------------------------------------------------------------
+# The request signature: MD5 of the query before "&x=" as lower-case hex
+# (for "&pc=1" the last digit d becomes 15 - d), Blowfish under
+# MD5("K\tMUID\tIMEI\tICCID\tOPERATOR") with K the first 17 bytes of the
+# session key, then Base64.
+
+def url_unquote(text):
+    """The request encoding's inverse: "%xx" bytes and "&#x" entities (also
+    escaped as "%26%23%78") of four hex digits."""
+    out = []
+    i = 0
+    while i < len(text):
+        if text.startswith('%26%23%78', i) and len(text) >= i + 13:
+            out.append(chr(int(text[i + 9:i + 13], 16)))
+            i += 13
+        elif text[i] == '%' and i + 3 <= len(text):
+            out.append(chr(int(text[i + 1:i + 3], 16)))
+            i += 3
+        else:
+            out.append(text[i])
+            i += 1
+    return ''.join(out)
+
+
+def expected_signature(query_before_x, session_key, identity):
+    key = session_key.encode('latin-1')[:17]
+    sign_key = hashlib.md5(b'\t'.join([key] + [identity.get(k, '').encode('latin-1')
+                                               for k in ('MUID', 'IMEI', 'ICCID', 'OPERATOR')])).digest()
+    digest = hashlib.md5(query_before_x.encode('latin-1')).hexdigest()
+    if '&pc=1' in query_before_x:
+        digest = digest[:-1] + format(15 - int(digest[-1], 16), 'x')
+    return base64.b64encode(Blowfish(sign_key).encrypt(digest.encode())).decode()
+
+
+def read_sim(path):
+    values = {}
+    if not path:
+        return values
+    section = None
+    with open(path, encoding='latin-1') as f:
+        for line in f:
+            line = line.strip()
+            if line.startswith('['):
+                section = line.strip('[]').upper()
+            elif '=' in line and section == 'GPRS':
+                k, v = line.split('=', 1)
+                values[k.strip().upper()] = v.strip().strip('"')
+    return values
+
+
+# ---------------------------------------------------------------------------
+# The directory: every service name and key of the device's table at an
+# address of this stub; WEATHER2 twice, to show the load sharing.
+
+DIRECTORY_SERVICES = [
+    ('APN', 'APN_LOG'), ('APN', 'TEST_BIN'), ('SPD_DD', 'DD'), ('SPD_GD', 'GD'), ('SPD_MD', 'MD'),
+    ('SPD_PD', 'PD'), ('SPD_CD', 'CD'), ('SPD_NV', 'NV'), ('SPD_VD', 'VD'), ('SPD_RT', 'RT'),
+    ('MESSAGE', 'MESSAGE'), ('ROUTER2', 'KESWITH'), ('LOGON', 'LOGON'), ('WEATHER2', 'WEATHER'),
+    ('SPD_SD', 'SD'), ('BUDDY', 'BUDDY'), ('DYNSC', 'DYNSC'), ('ROADCONDITIONS', 'ROADCONDITIONS'),
+    ('SPD_CU', 'CU'), ('FUELPRICES', 'FUELPRICES'), ('FUELPRICES', 'FUELPRICESEUROPE'), ('MISC', 'MB'),
+    ('SPD_DDS', 'DDS'), ('AMBROSK', 'AMBROSK'), ('LOCALSEARCH', 'LOCALSEARCH'), ('TRACK', 'TRACK'),
+]
+
+
+def directory_text(base, traffic):
+    blocks = {}
+    for name, key in DIRECTORY_SERVICES + ([traffic] if traffic else []):
+        blocks.setdefault(name, []).append('%s|%s/svc/%s/%s' % (key, base, name.lower(), key.lower()))
+    blocks['WEATHER2'].append('WEATHER|%s/svc/weather2/weather-b' % base)
+    return ''.join('%s\n%s\n\n' % (name, '\n'.join(entries)) for name, entries in blocks.items())
+
+
+# ---------------------------------------------------------------------------
+# The server.
+
+class Stub:
+    def __init__(self, args):
+        self.session_key = args.session_key or ''
+        self.identity = read_sim(args.sim)
+        self.traffic = tuple(args.traffic.split(',', 1)) if args.traffic else None
+        self.log_path = args.log
+        self.lock = threading.Lock()
+        self.log = []
+        self.answers = []
+        self.base = ''
+
+    def record(self, entry):
+        with self.lock:
+            self.log.append(entry)
+        if self.log_path:
+            with open(self.log_path, 'a') as f:
+                f.write(json.dumps(entry) + '\n')
+
+    def next_answer(self):
+        with self.lock:
+            return self.answers.pop(0) if self.answers else None
+
+
+class Handler(http.server.BaseHTTPRequestHandler):
+    protocol_version = 'HTTP/1.1'
+    server_version = 'servicestub/1'
+
+    def log_message(self, *args):
+        pass
+
+    @property
+    def stub(self):
+        return self.server.stub
+
+    def body(self):
+        n = int(self.headers.get('Content-Length') or 0)
+        return self.rfile.read(n) if n else b''
+
+    def reply(self, status, body, content_type='application/octet-stream', extra=None):
+        self.send_response(status)
+        self.send_header('Content-Type', content_type)
+        self.send_header('Content-Length', str(len(body)))
+        for k, v in (extra or {}).items():
+            self.send_header(k, v)
+        self.end_headers()
+        self.wfile.write(body)
+
+    def do_GET(self):
+        self.serve(b'')
+
+    def do_POST(self):
+        self.serve(self.body())
+
+    def serve(self, posted):
+        path, _, query = self.path.partition('?')
+        if path.startswith('/_stub/'):
+            return self.control(path[len('/_stub/'):], posted)
+        entry = {'method': self.command, 'path': path, 'query': query,
+                 'agent': self.headers.get('User-Agent', ''),
+                 'encoding': self.headers.get('Accept-Encoding', '')}
+        if posted:
+            entry['body_hex'] = posted.hex()
+        params = []
+        for part in query.split('&') if query else []:
+            k, _, v = part.partition('=')
+            params.append([k, v])
+        entry['params'] = params
+        default = None
+        if path == '/proxy/directory.php':
+            default = {'body_hex': directory_text(self.stub.base, self.stub.traffic).encode().hex()}
+        elif path.startswith('/svc/'):
+            if ('r', '2') in [tuple(p) for p in params]:
+                before, sep, x = query.rpartition('&x=')
+                entry['signature_ok'] = bool(sep) and self.stub.session_key != '' and \
+                    url_unquote(x) == expected_signature(before, self.stub.session_key, self.stub.identity)
+                default = {'xmsg': {'status': 200 if entry['signature_ok'] else 401, 'args': []}}
+            else:
+                default = {'body_hex': b'ok'.hex()}
+        else:
+            default = {'http_status': 404}
+        answer = self.stub.next_answer() or default
+        entry['answer'] = answer
+        self.stub.record(entry)
+        self.answer(answer)
+
+    def answer(self, a):
+        if a.get('delay_ms'):
+            time.sleep(a['delay_ms'] / 1000.0)
+        if a.get('close'):
+            self.close_connection = True
+            return
+        status = a.get('http_status', 200)
+        if 'xmsg' in a:
+            x = a['xmsg']
+            body = encode_reply(x.get('status', 200), x.get('args', []), x.get('coded', False),
+                                tuple(x.get('trailer', (0, 0, 0))))
+        else:
+            body = bytes.fromhex(a.get('body_hex', ''))
+        # A stalled reply announces a body, so that the client waits for it.
+        length = a.get('content_length', len(body) if body or not a.get('stall_ms') else 16)
+        self.send_response(status)
+        self.send_header('Content-Type', 'application/octet-stream')
+        self.send_header('Content-Length', str(length))
+        self.end_headers()
+        self.wfile.flush()
+        if a.get('stall_ms'):
+            time.sleep(a['stall_ms'] / 1000.0)
+            self.close_connection = True
+            return
+        cut = a.get('cut')
+        self.wfile.write(body if cut is None else body[:cut])
+        self.wfile.flush()
+        if cut is not None or length != len(body):
+            self.close_connection = True
+
+    def control(self, what, posted):
+        stub = self.stub
+        if what == 'log':
+            with stub.lock:
+                text = ''.join(json.dumps(e) + '\n' for e in stub.log)
+            return self.reply(200, text.encode(), 'text/plain')
+        if what == 'reset':
+            with stub.lock:
+                stub.log.clear()
+                stub.answers.clear()
+            return self.reply(200, b'')
+        if what == 'answers':
+            with stub.lock:
+                stub.answers.extend(json.loads(posted.decode() or '[]'))
+            return self.reply(200, b'')
+        try:
+            if what == 'codec/xmsg-reply/make':
+                x = json.loads(posted.decode())
+                out = encode_reply(x.get('status', 200), x.get('args', []), x.get('coded', False),
+                                   tuple(x.get('trailer', (0, 0, 0))))
+                return self.reply(200, out)
+            if what == 'codec/xmsg-reply/echo':
+                decoded = decode_reply(posted)
+                out = encode_reply(decoded['status'], decoded['args'], decoded['coded'], tuple(decoded['trailer']))
+                return self.reply(200, out, extra={'X-Stub-Decoded': json.dumps(decoded)})
+            if what == 'codec/xmsg-request/echo':
+                decoded = decode_request_form(posted)
+                out = encode_request_form(decoded['texts'], decoded['kind'], decoded['args'], decoded['coded'])
+                return self.reply(200, out, extra={'X-Stub-Decoded': json.dumps(decoded)})
+            if what == 'codec/tagged/make':
+                return self.reply(200, tagged_encode(json.loads(posted.decode())))
+            if what == 'codec/tagged/echo':
+                value, end, _ = tagged_decode(posted)
+                if end != len(posted):
+                    raise ValueError('bytes after the value')
+                return self.reply(200, tagged_encode(value), extra={'X-Stub-Decoded': json.dumps(value)})
+            if what == 'codec/wrapper/make':
+                files = [(f['name'], bytes.fromhex(f['hex'])) for f in json.loads(posted.decode())]
+                return self.reply(200, wrapper_encode(files))
+            if what == 'codec/wrapper/echo':
+                decoded = wrapper_decode(posted)
+                return self.reply(200, b'', extra={'X-Stub-Decoded': json.dumps(decoded)})
+        except (ValueError, KeyError, IndexError) as fault:
+            return self.reply(422, str(fault).encode(), 'text/plain')
+        return self.reply(404, b'')
+
+
+class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
+    daemon_threads = True
+    allow_reuse_address = False
+
+
+def main(argv):
+    parser = argparse.ArgumentParser(description='A local stand-in of the online services, on loopback.')
+    parser.add_argument('--port', type=int, default=0, help='port on 127.0.0.1 (0: a free one)')
+    parser.add_argument('--port-file', help='where to write the port once listening')
+    parser.add_argument('--session-key', default='', help='the session key requests are signed with')
+    parser.add_argument('--sim', help='the Mobility.sim file whose GPRS values sign requests')
+    parser.add_argument('--traffic', help='the traffic service name and key, as NAME,KEY')
+    parser.add_argument('--log', help='append every request as a JSON line to this file')
+    args = parser.parse_args(argv)
+    _self_check()
+    stub = Stub(args)
+    server = Server(('127.0.0.1', args.port), Handler)
+    server.stub = stub
+    port = server.server_address[1]
+    stub.base = 'http://127.0.0.1:%d' % port
+    if args.port_file:
+        with open(args.port_file + '.part', 'w') as f:
+            f.write('%d\n' % port)
+        os.replace(args.port_file + '.part', args.port_file)
+    print('servicestub listening on 127.0.0.1:%d' % port, flush=True)
+    try:
+        server.serve_forever(poll_interval=0.1)
+    except KeyboardInterrupt:
+        pass
+    return 0
+
+
+if __name__ == '__main__':
+    sys.exit(main(sys.argv[1:]))
