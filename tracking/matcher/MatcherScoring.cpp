@@ -487,6 +487,16 @@ void CMapMatcher::PropagateHistory() {
         byEnd[l] = {iLines[l].iToNode, int32_t(l)};
     }
     std::sort(byEnd.begin(), byEnd.end());
+    // The way in passes its history on only where the vehicle may have
+    // come along it by now: from the line it was matched to at the last fix,
+    // or from a line whose end the odometer has reached (give or take this
+    // fix's distance driven and twice the spread of the odometer's place).
+    // A road running beside the one driven, joined to it by a short link
+    // ahead, would otherwise take over the driven road's history at once, as
+    // if the vehicle had driven the link, and a fix that drifts towards it
+    // would move the match across.
+    const TRoadID own = iCurrent >= 0 && iCurrent < SegmentCount() ? iSegments[size_t(iCurrent)].iRoad : KNoRoad;
+    const double reach = iOdometer + std::max(iStepCm, 0) / 100.0 + 2.0 * std::sqrt(std::max(iAlongVariance, 0.0));
     for (int32_t pass = 0; pass < 3; ++pass) {
         bool changed = false;
         for (size_t l = 0; l < n; ++l) {
@@ -496,6 +506,7 @@ void CMapMatcher::PropagateHistory() {
             for (; it != byEnd.end() && it->first == from; ++it) {
                 const TMatchLine& p = iLines[size_t(it->second)];
                 if (uint32_t(RoadNode(p.iRoad)) == line.iToNode && p.iToNode != line.iToNode) continue;
+                if (p.iRoad != own && p.iEndDistance > reach) continue;
                 if (p.iDeficitIn < line.iDeficitIn) {
                     line.iDeficitIn = p.iDeficitIn;
                     changed = true;
