@@ -3,6 +3,7 @@
 #include "tasks/HandleRequestTask.h"
 #include "tasks/KeyboardTask.h"
 #include "tasks/OnlineRequests.h"
+#include "tasks/VoiceTasks.h"
 #include "ui/factory/GadgetFactory.h"
 
 namespace {
@@ -12,6 +13,8 @@ template <class T> CGadget* New(CGameEnvironment& aEnvironment) { return new T(&
 void AddTaskScreenClasses() {
     AddScreenClass(CTask_HandleRequest::KGadgetNumber, &New<CTask_HandleRequest>);
     AddScreenClass(CTask_Keyboard::KGadgetNumber, &New<CTask_Keyboard>);
+    AddScreenClass(CTask_SelectVoice::KGadgetNumber, &New<CTask_SelectVoice>);
+    AddScreenClass(CTask_VoiceRecording::KGadgetNumber, &New<CTask_VoiceRecording>);
     // The request core's handlers run the server request task's requests.
     SetServerRequestHandlerFactory(&NewOnlineRequestHandler);
 }
