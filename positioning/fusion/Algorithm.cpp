@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include "positioning/fusion/HeadingAlgorithm.h"
+
 int32_t PureGpsAlgorithm::Process() {
     CSensorBuffer<TGpsChannelSample>* gps = iData->iGpsStandardBuffer;
     if (!gps) return 0;
@@ -40,6 +42,7 @@ int32_t AlgorithmSetForMask(uint32_t aMask, EAlgorithm aOut[3]) {
 Algorithm* CreateAlgorithm(EAlgorithm aKind, TPositioningData* aData) {
     switch (aKind) {
     case EAlgorithm::EPureGps: return new (std::nothrow) PureGpsAlgorithm(aData);
+    case EAlgorithm::EHeading: return new (std::nothrow) HeadingAlgorithm(aData);
     default: return nullptr;
     }
 }
