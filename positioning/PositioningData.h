@@ -130,6 +130,7 @@ public:
     CSensorBuffer<TSpeedPitchOutput>* iSpeedPitchOutputBuffer = nullptr;
     CSensorBuffer<TPositionOutput>* iPositionOutputBuffer = nullptr;
     THeadingCalibration iHeadingCalibration;
+    TSpeedPitchStatus iSpeedPitchStatus;
     TPositioningDiagnostics iDiagnostics = {};
     int32_t iResetBookkeeping = 0;
     int32_t iBookkeptRequest = 0;

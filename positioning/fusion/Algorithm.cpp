@@ -3,6 +3,7 @@
 #include <new>
 
 #include "positioning/fusion/HeadingAlgorithm.h"
+#include "positioning/fusion/SpeedPitchAlgorithm.h"
 
 int32_t PureGpsAlgorithm::Process() {
     CSensorBuffer<TGpsChannelSample>* gps = iData->iGpsStandardBuffer;
@@ -43,6 +44,7 @@ Algorithm* CreateAlgorithm(EAlgorithm aKind, TPositioningData* aData) {
     switch (aKind) {
     case EAlgorithm::EPureGps: return new (std::nothrow) PureGpsAlgorithm(aData);
     case EAlgorithm::EHeading: return new (std::nothrow) HeadingAlgorithm(aData);
+    case EAlgorithm::ESpeedPitch: return new (std::nothrow) SpeedPitchAlgorithm(aData);
     default: return nullptr;
     }
 }

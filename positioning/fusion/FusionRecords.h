@@ -31,3 +31,10 @@ struct THeadingCalibration {
     int32_t iValid = 0;       // the calibration was learned with GPS
     int32_t iCalibrated = 0;  // the heading filter is past its learning
 };
+
+// What the speed and pitch algorithm publishes besides its samples.
+struct TSpeedPitchStatus {
+    int32_t iCalibrated = 0;  // past its learning (state above 2)
+    double iProgress = 0;     // 0..100: how far the mounting yaw is learned
+    int32_t iStill = 0;       // the vehicle stands
+};

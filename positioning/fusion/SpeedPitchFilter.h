@@ -164,6 +164,8 @@ public:
 
     double AcceptedAltitude() const { return iAltitude; }
     int32_t WindowLength() const { return iWindow; }
+    // The time between the last two samples.
+    double LastInterval() const { return iDt; }
 
 private:
     void MeanAndSpread(double& aMean, double& aSpread) const;
