@@ -3,6 +3,7 @@
 #include <new>
 
 #include "positioning/fusion/HeadingAlgorithm.h"
+#include "positioning/fusion/PositionAlgorithm.h"
 #include "positioning/fusion/SpeedPitchAlgorithm.h"
 
 int32_t PureGpsAlgorithm::Process() {
@@ -45,6 +46,7 @@ Algorithm* CreateAlgorithm(EAlgorithm aKind, TPositioningData* aData) {
     case EAlgorithm::EPureGps: return new (std::nothrow) PureGpsAlgorithm(aData);
     case EAlgorithm::EHeading: return new (std::nothrow) HeadingAlgorithm(aData);
     case EAlgorithm::ESpeedPitch: return new (std::nothrow) SpeedPitchAlgorithm(aData);
+    case EAlgorithm::EPosition: return new (std::nothrow) PositionAlgorithm(aData);
     default: return nullptr;
     }
 }

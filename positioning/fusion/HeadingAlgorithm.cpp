@@ -4,6 +4,7 @@
 #include <cmath>
 #include <new>
 
+#include "positioning/Geodesy.h"
 #include "positioning/PositioningLog.h"
 
 namespace {
@@ -19,13 +20,7 @@ double Radians(double aDegrees) { return aDegrees * KPi / 180; }
 
 } // namespace
 
-double WrapAngle(double aRadians) {
-    if (!std::isfinite(aRadians)) return 0;
-    double a = std::fmod(aRadians, 2 * KPi);
-    if (a > KPi) a -= 2 * KPi;
-    else if (a < -KPi) a += 2 * KPi;
-    return a;
-}
+double WrapAngle(double aRadians) { return std::isfinite(aRadians) ? WrapPi(aRadians) : 0; }
 
 // ---- models and observation ---------------------------------------------------------
 

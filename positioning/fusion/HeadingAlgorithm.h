@@ -65,7 +65,7 @@ struct MotionDetector {
     double iThreshold = 0;
 };
 
-// Wraps an angle into -pi..pi.
+// Wraps an angle into -pi..pi; 0 for a value that is not a number.
 double WrapAngle(double aRadians);
 
 class HeadingAlgorithm : public Algorithm {
