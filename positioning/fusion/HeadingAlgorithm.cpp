@@ -192,16 +192,17 @@ void HeadingAlgorithm::DetectMotion() {
     if (!gyro) return;
     while (const TSensorTriple* sample = gyro->NextAfter(iMotionCursor)) {
         iMotionCursor = sample->iTime;
-        iDetectors[0].Feed(sample->iAxes[0].iValue);
-        iDetectors[1].Feed(sample->iAxes[1].iValue);
+        // A reading that is not a number tells nothing about movement.
+        if (std::isfinite(sample->iAxes[0].iValue)) iDetectors[0].Feed(sample->iAxes[0].iValue);
+        if (std::isfinite(sample->iAxes[1].iValue)) iDetectors[1].Feed(sample->iAxes[1].iValue);
     }
     if (iDetectors[0].iFlag || iDetectors[1].iFlag) {
         iData->iResetRequest = 1;
         iData->iResetArgument = 0;
         auto& movement = iData->iDiagnostics.iMovement;
         movement.iDetected = 1;
-        movement.iHorizontal = int32_t(iDetectors[0].iAccumulator);
-        movement.iVertical = int32_t(iDetectors[1].iAccumulator);
+        movement.iHorizontal = int32_t(std::min(iDetectors[0].iAccumulator, 1e9));
+        movement.iVertical = int32_t(std::min(iDetectors[1].iAccumulator, 1e9));
         iDetectors[0].Clear();
         iDetectors[1].Clear();
     }
