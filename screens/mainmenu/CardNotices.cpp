@@ -434,7 +434,10 @@ void CMapUpdateReminderGadget::Start(void*) {
         iOwn.iAffirmativeText = Text("StrOk");
         iOwn.iNegativeText = iOwn.iThirdText = -1;
     }
+    // Nothing due: gone at once, unseen (no closing transition either).
+    if (iStage == 0) {
+        CGadget::Close();
+        return;
+    }
     CGenericQueryGadget::Start(&iOwn);
-    // Nothing due: gone at once.
-    if (iStage == 0) CGenericQueryGadget::Close();
 }

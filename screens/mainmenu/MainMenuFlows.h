@@ -40,7 +40,6 @@ struct TMainMenuFlows {
     int32_t iTripLoaded = 0;
     int32_t iLegalNotice[2] = {1, 0};
     int32_t iQuickMenuOffer = 0;
-    int32_t iPickingStartPosition = 0;  // the start-position selector is open
     destpoi::TParamsPoiMenu iPoiWarnings;  // the warning set-up of the points of interest
     MMenuWeather* iWeather = nullptr;   // not owned; null: no weather client
     void* iActiveRequest = nullptr;     // the weather request the waiting screen watches
