@@ -3,6 +3,7 @@
 #include "screens/preferences/OptionScreen.h"
 #include "screens/preferences/RouteTypeScreens.h"
 #include "screens/preferences/Setters.h"
+#include "screens/preferences/SliderPages.h"
 #include "screens/preferences/StartScreen.h"
 #include "ui/factory/GadgetFactory.h"
 
@@ -56,4 +57,23 @@ void AddPreferenceScreenClasses() {
     Add<COffGadget>();
     Add<COSALActiveViewer>();
     Add<CRuzevuErrorGadget>();
+    Add<CPromptSettings>();
+    Add<CTrafficSettings>();
+    Add<CAdvancedPreferences1Gadget>();
+    Add<CAdvancedPreferences2Gadget>();
+    Add<CShortAdvancedPreferencesGadget>();
+    Add<CNameDisplayGadget>();
+    Add<CCradlePrefGadget>();
+    Add<CMp3Options>();
+    Add<CAudioBookSpeeds>();
+    Add<CSMSOptions>();
+    Add<CPhoneDeletions>();
+    Add<CSlideShowSpeedGadget>();
+    Add<CSafetyPreferences>();
+    Add<CPowerPreferences>();
+    Add<CSetKeyboardMode>();
+    Add<CAutoZoomPrefs>();
+    Add<CSetMapViewTarrowin>();
+    Add<CShowPoi2D3D>();
+    Add<CSetLowCoveragePreferences>();
 }
