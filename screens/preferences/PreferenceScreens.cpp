@@ -2,6 +2,7 @@
 
 #include "screens/preferences/OptionScreen.h"
 #include "screens/preferences/RouteTypeScreens.h"
+#include "screens/preferences/DeviceSettings.h"
 #include "screens/preferences/Setters.h"
 #include "screens/preferences/SliderPages.h"
 #include "screens/preferences/StartScreen.h"
@@ -76,4 +77,10 @@ void AddPreferenceScreenClasses() {
     Add<CSetMapViewTarrowin>();
     Add<CShowPoi2D3D>();
     Add<CSetLowCoveragePreferences>();
+    Add<CBrightnessGadget>();
+    Add<CSoundVolumeGadget>();
+    Add<CTestHeadSetGadget>();
+    Add<CDemoSpeedGadget>();
+    Add<CFMSettingsGadget>();
+    Add<CAutoSuspendGadget>();
 }
