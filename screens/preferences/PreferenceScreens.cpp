@@ -6,6 +6,7 @@
 #include "screens/preferences/Setters.h"
 #include "screens/preferences/SliderPages.h"
 #include "screens/preferences/StartScreen.h"
+#include "screens/preferences/StatusScreens.h"
 #include "ui/factory/GadgetFactory.h"
 
 namespace {
@@ -83,4 +84,5 @@ void AddPreferenceScreenClasses() {
     Add<CDemoSpeedGadget>();
     Add<CFMSettingsGadget>();
     Add<CAutoSuspendGadget>();
+    Add<CColorSchemeGadget>();
 }
