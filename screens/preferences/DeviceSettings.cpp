@@ -16,7 +16,6 @@ namespace {
 
 constexpr int32_t KTextFormat = 512;         // StrFmt
 constexpr int32_t KTextContinue = 6;         // StrContinue
-constexpr int32_t KTextCancel = 8;           // StrCancel
 constexpr int32_t KTextFinished = 9;         // StrFinished
 constexpr int32_t KTextTestSound = 29;       // StrTestSound
 constexpr int32_t KTextChange = 35;          // StrChange

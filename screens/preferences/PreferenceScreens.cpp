@@ -85,4 +85,5 @@ void AddPreferenceScreenClasses() {
     Add<CFMSettingsGadget>();
     Add<CAutoSuspendGadget>();
     Add<CColorSchemeGadget>();
+    Add<CStatusbarSettings>();
 }

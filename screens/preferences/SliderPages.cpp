@@ -10,6 +10,7 @@
 #include "graphics/canvas/Canvas.h"
 #include "guidance/lanes/LaneInfoController.h"
 #include "routing/PlanningHandler.h"
+#include "ui/framework/GadgetController.h"
 
 namespace {
 
@@ -676,4 +677,106 @@ void CSetLowCoveragePreferences::Start(void*) {
     BeginPage("StrLowCoverageWarnPrefTitle", IsFeatureEnabled(174) ? "StrNext" : nullptr);
     AddWordRow("StrLowCoverageWarnPrefOption", 41916);
     Prepare();
+}
+
+// ---- 82 status bar ------------------------------------------------------------------------------------------------------------
+
+int32_t CStatusbarSettings::AllowsVerticalBar(int32_t aWidth, int32_t aHeight, int32_t aModel) {
+    if (aHeight <= 200 || (aWidth == 480 && aHeight == 240) || aWidth < aHeight) return 0;
+    if (aModel == 16 || aModel == 17) return 0;
+    return aWidth == 480 || (aWidth != 320 && aWidth >= 448) || (aWidth == 320 && (aHeight == 240 || aHeight == aWidth))
+               ? 1
+               : 0;
+}
+
+void CStatusbarSettings::Start(void*) {
+    iStart867 = Word(867);
+    const int32_t w = iCanvas ? iCanvas->Width() : 0, h = iCanvas ? iCanvas->Height() : 0;
+    if (AllowsVerticalBar(w, h, ModelId())) {
+        iChoice.Reset();
+        iChoice.iMessageText = Text("StrTitlePositionStatusBar");
+        iChoice.iSecondText = Text("StrPromptPositionStatusBar");
+        iChoice.iButton1Text = Text("StrNext");
+        AddChoiceItem(iChoice, Text("StrStatusBarHorizontal"), 0);
+        AddChoiceItem(iChoice, Text("StrStatusBarVertical"), 1);
+        iChoice.iEntries[Word(847) ? 1 : 0].iSelected = 1;
+        ShowRows();
+        OpenGadget(225, &iChoice, KCodePosition);
+        return;
+    }
+    ShowRows();
+}
+
+void CStatusbarSettings::ShowRows() {
+    BeginPage("StrStatusbarShowPrompt", IsFeatureEnabled(173) ? "StrNext" : nullptr);
+    iCompassRow = iLaneRow = iTimeRow = -1;
+    if (IsFeatureEnabled(158)) {
+        AddWordRow("StrStatusMaxSpeed", 851);
+        AddWordRow("StrStatusbarCurrentTime", 840);
+        AddWordRow("StrStatusbarRemainingDistance", 839);
+        if (IsFeatureEnabled(61)) AddWordRow("StrStatusbarWendil", 867);
+        if (!IsFeatureEnabled(159)) iCompassRow = AddTickRow("StrShowCompass", (Word(835) & 0xFFFF) != 0);
+        if (IsFeatureEnabled(129)) {
+            CLaneInfoController* lanes = iEnvironment ? iEnvironment->GetLaneInfoController() : nullptr;
+            iLaneRow = AddTickRow("StrShowLaneInfo", lanes && lanes->IsLaneInfoEnabled());
+        }
+    } else {
+        // The remaining and arrival times have no word of their own: the
+        // rows show the time fields' one switch.
+        AddTickRow("StrStatusbarRemainingTime", 1);
+        iTimeRow = AddTickRow("StrStatusbarCurrentTime", Word(840));
+        AddTickRow("StrStatusbarArrivalTime", 1);
+    }
+    Prepare();
+}
+
+void CStatusbarSettings::ChildResult(int32_t aCode) {
+    switch (aCode) {
+        case KCodePosition:
+            if (iChoice.iClosedWithSecond) {
+                Close();
+                return;
+            }
+            Word(847) = iChoice.iEntries[1].iSelected ? 1 : 0;
+            ShowRows();
+            return;
+        case KCodeWendil: LegalNotice(); return;
+        case KCodeLegal:
+        case KCodeFinish: Close(); return;
+        default: return;
+    }
+}
+
+void CStatusbarSettings::Confirm(int32_t) {
+    if (!IsFeatureEnabled(158)) {
+        Word(840) = IsRowTicked(iTimeRow);
+        LegalNotice();
+        return;
+    }
+    WriteWordRows();
+    if (iCompassRow >= 0) Word(835) = (Word(835) & ~0xFFFF) | (IsRowTicked(iCompassRow) ? 2 : 0);
+    if (iLaneRow >= 0) {
+        if (CLaneInfoController* lanes = iEnvironment ? iEnvironment->GetLaneInfoController() : nullptr) {
+            if (IsRowTicked(iLaneRow)) lanes->EnableLaneInfo();
+            else lanes->DisableLaneInfo();
+        }
+    }
+    if (Word(867) == 1 && !(iStart867 == 1 && Word(868) == 1)) {
+        Word(868) = 1;
+        iQuery.Set(TParamsQueryGadget::KSingleContinue, Text("StrWendilWarn1"), Text("StrPLEASENOTE"), nullptr, nullptr);
+        OpenGadget(24, &iQuery, KCodeWendil);
+        return;
+    }
+    LegalNotice();
+}
+
+void CStatusbarSettings::LegalNotice() {
+    if (Word(843) == 0) {
+        Word(843) = 1;
+        OpenGadget(121, nullptr, KCodeLegal);
+        // Without a legal-notice screen the page closes at once.
+        if (iController && iController->CurrentGadget() == this) Close();
+        return;
+    }
+    Close();
 }

@@ -379,3 +379,35 @@ public:
         : CWordRowsPage(aEnvironment, "CSetLowCoveragePreferences") {}
     void Start(void* aParameters) override;
 };
+
+// 82: the status bar's fields, its position on wide screens (asked first
+// where the screen allows a vertical bar), and on confirmation a one-time
+// warning about the Wendil field and a one-time legal notice.
+class CStatusbarSettings : public CSliderPage {
+public:
+    static constexpr int32_t KGadgetNumber = 82;
+    enum : int32_t {
+        KCodeFinish = 9789231, KCodeLegal = 9789232, KCodeTooMany = 9789234, KCodeWendil = 9789235,
+        KCodePosition = 9789236
+    };
+    explicit CStatusbarSettings(CGameEnvironment* aEnvironment) : CSliderPage(aEnvironment, "CStatusbarSettings") {}
+    void Start(void* aParameters) override;
+    void ChildResult(int32_t aCode) override;
+    // Whether a screen of that size may place the bar vertically.
+    static int32_t AllowsVerticalBar(int32_t aWidth, int32_t aHeight, int32_t aModel);
+    const TParamsChoiceGadget& PositionChoice() const { return iChoice; }
+    const TParamsQueryGadget& Warning() const { return iQuery; }
+
+protected:
+    void Confirm(int32_t aButton) override;
+
+private:
+    void ShowRows();
+    void LegalNotice();
+    TParamsChoiceGadget iChoice;
+    TParamsQueryGadget iQuery;
+    int32_t iStart867 = 0;
+    int32_t iCompassRow = -1;
+    int32_t iLaneRow = -1;
+    int32_t iTimeRow = -1;
+};

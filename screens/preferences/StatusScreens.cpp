@@ -16,7 +16,7 @@ namespace {
 
 constexpr int32_t KTextFinished = 9;   // StrFinished
 constexpr int32_t KTextBack = 10;      // StrBack
-constexpr int32_t KTextCancel = 8;     // StrCancel
+
 constexpr int32_t KTextSelect = 34;    // StrSelect
 constexpr int32_t KTextAdvanced = 375; // StrAdvanced
 constexpr int32_t KTextStatus = 26;    // StrStatus
