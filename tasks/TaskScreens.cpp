@@ -3,6 +3,7 @@
 #include "tasks/HandleRequestTask.h"
 #include "tasks/KeyboardTask.h"
 #include "tasks/OnlineRequests.h"
+#include "tasks/QuickMenuTask.h"
 #include "ui/factory/GadgetFactory.h"
 
 namespace {
@@ -12,6 +13,9 @@ template <class T> CGadget* New(CGameEnvironment& aEnvironment) { return new T(&
 void AddTaskScreenClasses() {
     AddScreenClass(CTask_HandleRequest::KGadgetNumber, &New<CTask_HandleRequest>);
     AddScreenClass(CTask_Keyboard::KGadgetNumber, &New<CTask_Keyboard>);
+    AddScreenClass(CQuickMenuGadget::KGadgetNumber, &New<CQuickMenuGadget>);
+    AddScreenClass(CTask_QuickMenu::KGadgetNumber, &New<CTask_QuickMenu>);
+    AddScreenClass(CTask_RouteReplannerSettings::KGadgetNumber, &New<CTask_RouteReplannerSettings>);
     // The request core's handlers run the server request task's requests.
     SetServerRequestHandlerFactory(&NewOnlineRequestHandler);
 }

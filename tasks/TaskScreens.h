@@ -1,7 +1,8 @@
 // The task flows' classes for the gadget factory.
 #pragma once
 
-// Contributes the server request task (gadget 136) and the keyboard
-// preference task (281), and makes the online services' request handlers
-// the server request task's.
+// Contributes the server request task (gadget 136), the keyboard
+// preference task (281), the quick menu (227) with its preference task
+// (226) and the re-planner preference task (318), and makes the online
+// services' request handlers the server request task's.
 void AddTaskScreenClasses();
