@@ -86,4 +86,6 @@ void AddPreferenceScreenClasses() {
     Add<CAutoSuspendGadget>();
     Add<CColorSchemeGadget>();
     Add<CStatusbarSettings>();
+    Add<CMapDetailGadget>();
+    Add<CMapDetailAdvancedGadget>();
 }

@@ -1,14 +1,20 @@
 #include "screens/preferences/SliderPages.h"
 
+#include <cstdio>
+
 #include "DataCore/Database/streets/Location.h"
 #include "app/GameEnvironment.h"
 #include "app/settings/GameSettings.h"
 #include "device/ModelRules.h"
 #include "device/PDDevice.h"
+#include "device/files/FileManager.h"
 #include "device/language/StringNames.h"
+#include "foundation/files/FileScanner.h"
 #include "foundation/text/TextUtil.h"
 #include "graphics/canvas/Canvas.h"
 #include "guidance/lanes/LaneInfoController.h"
+#include "poi/PoiCategories.h"
+#include "render/renderer/MapViewOptions.h"
 #include "routing/PlanningHandler.h"
 #include "ui/framework/GadgetController.h"
 
@@ -777,6 +783,123 @@ void CStatusbarSettings::LegalNotice() {
         // Without a legal-notice screen the page closes at once.
         if (iController && iController->CurrentGadget() == this) Close();
         return;
+    }
+    Close();
+}
+
+// ---- 21 map details ----------------------------------------------------------------------------------------------------------
+
+namespace {
+int32_t TrafficFromServices(CGameEnvironment& aEnvironment) { return aEnvironment.TrafficServiceAvailable(); }
+int32_t (*gTrafficAvailableQuery)(CGameEnvironment&) = &TrafficFromServices;
+
+constexpr int32_t KFolderPictures = 23;
+constexpr int32_t KTypePicture = 22;
+
+// Whether the picture folder holds a file of the picture kind.
+int32_t HasPictures(CGameSettings* aSettings) {
+    if (!aSettings) return 0;
+    Tbuf<512> folder;
+    aSettings->Host().DirectoryPath(KFolderPictures, folder);
+    CFileScanner scanner(folder, CFileScanner::KFilesOnly);
+    for (CFileScanner::TEntry* entry = scanner.First(); entry; entry = scanner.Next()) {
+        if (entry->iPath && CFileManager::HasFileType(*entry->iPath, KTypePicture)) return 1;
+    }
+    return 0;
+}
+}  // namespace
+
+void CMapDetailGadget::SetTrafficAvailableQuery(int32_t (*aQuery)(CGameEnvironment&)) {
+    gTrafficAvailableQuery = aQuery ? aQuery : &TrafficFromServices;
+}
+
+int32_t CMapDetailGadget::HasPoiSets() const {
+    CPoiCategories* categories = iEnvironment ? iEnvironment->GetPoiCategories() : nullptr;
+    return categories && categories->Count() > 0 ? 1 : 0;
+}
+
+void CMapDetailGadget::Start(void* aParameters) {
+    iOptions = static_cast<TMapViewOptions*>(aParameters);
+    BeginPage("StrMapDetailPreference");
+    AddTickRow("StrSliderTraffic", iOptions && iOptions->iShowTraffic);
+    iPoiRow = AddTickRow("StrSliderPOI", Word(667) && HasPoiSets());
+    iFavouriteRow = AddWordRow("StrSliderFAV", 669);
+    iImageRow = HasPictures(Settings()) ? AddWordRow("StrSliderImages", 672) : -1;
+    iResting = -1;
+    UpdateRows();
+    Prepare();
+}
+
+void CMapDetailGadget::UpdateRows() {
+    // Traffic available and shown: the other rows rest and the third button goes.
+    const int32_t resting = iEnvironment && gTrafficAvailableQuery(*iEnvironment) && IsRowTicked(0) ? 1 : 0;
+    if (resting == iResting) return;
+    iResting = resting;
+    for (int32_t i = 1; i < iRowCount; ++i) {
+        iRows[i].iEnabled = !resting;
+        std::printf("Update() set MapDetails slider #%d to enabled:%d\n", int(i), int(!resting));
+    }
+    SetExtraButtons(Text("StrAdvanced"), resting ? -1 : Text("StrPOIbutton"));
+    Layout();
+}
+
+void CMapDetailGadget::Update() {
+    CSliderPage::Update();
+    UpdateRows();
+}
+
+void CMapDetailGadget::OnValueChanged(int32_t aRow, int32_t aValue) {
+    std::printf("Update() set MapDetails slider #%d to value:%d\n", int(aRow), int(aValue));
+    if (aRow == 0) UpdateRows();
+}
+
+void CMapDetailGadget::Confirm(int32_t aButton) {
+    if (aButton == KButton2) {
+        OpenGadget(CMapDetailAdvancedGadget::KGadgetNumber, iOptions, KCodeAdvanced);
+        return;
+    }
+    if (iOptions) iOptions->iShowTraffic = IsRowTicked(0);
+    if (IsRowTicked(iPoiRow) && !HasPoiSets()) {
+        FlashTextById(Text("StrNoPoiFound"), 1500);
+    } else {
+        Word(667) = IsRowTicked(iPoiRow);
+    }
+    WriteWordRows();
+    std::printf("HandleHotspotClick() setting: show traffic:%d poi:%d fav:%d sat:%d\n", int(IsRowTicked(0)),
+                int(IsRowTicked(iPoiRow)), int(IsRowTicked(iFavouriteRow)), int(iImageRow >= 0 && IsRowTicked(iImageRow)));
+    Close();
+}
+
+void CMapDetailGadget::OnOtherButton(int32_t aHotspot) {
+    if (aHotspot != KButton3 || iResting) return;
+    if (!HasPoiSets()) {
+        FlashTextById(Text("StrNoPoiFound"), 1500);
+        return;
+    }
+    SetRow(iPoiRow, KTickedValue);
+    OpenGadget(31, nullptr, KCodePoiCategories);
+}
+
+void CMapDetailGadget::ChildResult(int32_t) { Layout(); }
+
+// ---- 22 advanced map details ---------------------------------------------------------------------------------------------------
+
+void CMapDetailAdvancedGadget::Start(void* aParameters) {
+    iOptions = static_cast<TMapViewOptions*>(aParameters);
+    BeginPage("StrMapDetailPreference");
+    AddWordRow("StrSliderRoadNames", 671);
+    if (IsFeatureEnabled(133)) AddWordRow("StrMarkers", 67);
+    // Friends on the map need the friends service, which is not attached.
+    if (IsFeatureEnabled(177)) Word(673) = 0;
+    else AddWordRow("StrCOORDINATES", 673);
+    Prepare();
+}
+
+void CMapDetailAdvancedGadget::Confirm(int32_t aButton) {
+    if (aButton == KButton1) {
+        WriteWordRows();
+        // The detail the map browser asks of the map: with road names or without.
+        if (iOptions) iOptions->iSpare = Word(671) ? 15 : 3;
     }
     Close();
 }

@@ -411,3 +411,50 @@ private:
     int32_t iLaneRow = -1;
     int32_t iTimeRow = -1;
 };
+
+class TMapViewOptions;
+
+// 21: what the map browser's map shows (traffic, points of interest,
+// favourites, pictures); the opener's view options carry the traffic switch.
+// While traffic is available and shown the other rows rest.
+class CMapDetailGadget : public CSliderPage {
+public:
+    static constexpr int32_t KGadgetNumber = 21;
+    static constexpr int32_t KCodeAdvanced = 192828283;
+    static constexpr int32_t KCodePoiCategories = 192828282;
+    explicit CMapDetailGadget(CGameEnvironment* aEnvironment) : CSliderPage(aEnvironment, "CMapDetailGadget") {}
+    void Start(void* aParameters) override;
+    void Update() override;
+    void OnValueChanged(int32_t aRow, int32_t aValue) override;
+    void ChildResult(int32_t aCode) override;
+    // Whether traffic is available (the online services' traffic part says
+    // so; asked every frame).
+    static void SetTrafficAvailableQuery(int32_t (*aQuery)(CGameEnvironment&));
+
+protected:
+    void Confirm(int32_t aButton) override;
+    void OnOtherButton(int32_t aHotspot) override;
+
+private:
+    int32_t HasPoiSets() const;
+    void UpdateRows();
+    TMapViewOptions* iOptions = nullptr;
+    int32_t iPoiRow = -1, iFavouriteRow = -1, iImageRow = -1;
+    int32_t iResting = -1;
+};
+
+// 22: the advanced map details: road names, markers, coordinates.
+class CMapDetailAdvancedGadget : public CSliderPage {
+public:
+    static constexpr int32_t KGadgetNumber = 22;
+    explicit CMapDetailAdvancedGadget(CGameEnvironment* aEnvironment)
+        : CSliderPage(aEnvironment, "CMapDetailAdvancedGadget") {}
+    void Start(void* aParameters) override;
+
+protected:
+    void Confirm(int32_t aButton) override;
+    void OnOtherButton(int32_t) override { Close(); }
+
+private:
+    TMapViewOptions* iOptions = nullptr;
+};

@@ -12,6 +12,7 @@
 
 #include "device/language/StringNames.h"
 #include "foundation/text/TextUtil.h"
+#include "render/renderer/MapViewOptions.h"
 #include "screens/preferences/SliderPages.h"
 #include "tests/tasks/TaskHarness.h"
 
@@ -396,6 +397,69 @@ TEST(StatusbarSettingsTest, TheLegalNoticeOnTheFirstConfirmationOnly) {
     h.Key(6);
     EXPECT_TRUE(h.Opened().empty());
     EXPECT_EQ(h.Events(), "result 4");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MapDetailTest, TrafficShownRestsTheOtherRows) {
+    THarness h;
+    ASSERT_TRUE(h.Started());
+    TMapViewOptions options;
+    options.iShowTraffic = 0;
+    h.Word(667) = 1;  // points of interest asked for, but the demo data opens no map: no sets
+    h.Word(669) = 0;
+    testing::internal::CaptureStdout();
+    h.Open(CMapDetailGadget::KGadgetNumber, &options, 111115);
+    auto& page = h.Screen<CMapDetailGadget>(21);
+    ASSERT_EQ(page.RowCount(), 3);  // no pictures in the picture folder
+    EXPECT_EQ(page.IsRowTicked(1), 0);
+    EXPECT_EQ(page.ButtonText(2), StringNumberOfName("StrAdvanced"));
+    EXPECT_EQ(page.ButtonText(3), StringNumberOfName("StrPOIbutton"));
+    page.OnSliderButton(8);
+    EXPECT_EQ(h.TakeFlash(), h.Text("StrNoPoiFound"));
+    h.Key(KKeyBack);
+
+    // Traffic available and shown: the rows rest and the third button goes;
+    // unticking traffic brings them back at once.
+    CMapDetailGadget::SetTrafficAvailableQuery([](CGameEnvironment&) { return 1; });
+    options.iShowTraffic = 1;
+    h.Open(21, &options, 111115);
+    EXPECT_EQ(page.Row(1).iEnabled, 0);
+    EXPECT_EQ(page.Row(2).iEnabled, 0);
+    EXPECT_EQ(page.ButtonText(3), -1);
+    h.Key(' ');
+    EXPECT_EQ(page.Row(2).iEnabled, 1);
+    EXPECT_EQ(page.ButtonText(3), StringNumberOfName("StrPOIbutton"));
+    h.Key(KKeyDown);
+    h.Key(KKeyDown);
+    h.Key(' ');  // favourites
+    h.Key(6);
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_NE(printed.find("Update() set MapDetails slider #2 to enabled:1\n"), std::string::npos);
+    EXPECT_NE(printed.find("HandleHotspotClick() setting: show traffic:0 poi:0 fav:1 sat:0\n"), std::string::npos);
+    EXPECT_EQ(options.iShowTraffic, 0);
+    EXPECT_EQ(h.Word(669), 1);
+    EXPECT_EQ(h.Word(667), 0);
+    EXPECT_EQ(h.Events(), "result 111115");
+    CMapDetailGadget::SetTrafficAvailableQuery(nullptr);
+
+    // The second button: the advanced details with the same record.
+    h.Feature(133, 1);
+    h.Feature(177, 0);
+    h.Word(671) = 0;
+    h.Open(21, &options, 111115);
+    h.Key(14);
+    ASSERT_EQ(h.Current(), CMapDetailAdvancedGadget::KGadgetNumber);
+    auto& advanced = h.Screen<CSliderPage>(22);
+    ASSERT_EQ(advanced.RowCount(), 3);
+    EXPECT_EQ(std::string(advanced.GetText(advanced.Row(2).iLabelText)), h.Text("StrCOORDINATES"));
+    h.Key(' ');  // road names
+    h.Key(6);
+    EXPECT_EQ(h.Word(671), 1);
+    EXPECT_EQ(options.iSpare, 15);
+    EXPECT_EQ(h.Current(), 21);
 }
 
 }  // namespace
