@@ -68,6 +68,11 @@ void CSliderPage::SetLiteralPrompt(const Tdes& aText) {
 }
 
 void CSliderPage::Prepare() {
+    // Pages of check-boxes only spread their rows over the body, so that
+    // four to seven of them fit above the bottom bar.
+    bool boxes = iRowCount > 0;
+    for (int32_t i = 0; i < iRowCount; ++i) boxes = boxes && iRows[i].IsCheckbox();
+    iSpreadRows = boxes ? 1 : 0;
     CGenericSliderGadget::Prepare();
     if (iHasLiteral) SetMessageText(iLiteral.PtrZ());
 }

@@ -210,3 +210,34 @@ TEST(DeviceSettingsTest, TheUnitSuspendsAfterTenSecondsUnlessAKeyIsPressed) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DeviceSettingsTest, TheHeadsetTestFollowsTheHeadsetAndCountsItsTests) {
+    THarness h;
+    ASSERT_TRUE(h.Started());
+    h.Word(800) = 50;
+    TParamsHeadsetTest record;
+    record.iMode = 1;
+    record.iInstruction = "Press Test sound and listen";
+    record.iResult = 9;
+    h.Open(CTestHeadSetGadget::KGadgetNumber, &record, 200);
+    auto& screen = h.Screen<CTestHeadSetGadget>(106);
+    EXPECT_EQ(record.iResult, 0);
+    EXPECT_EQ(screen.Row(0).iLabelText, StringNumberOfName("StrHiFiVolume"));
+    EXPECT_EQ(screen.ButtonText(1), StringNumberOfName("StrContinue"));
+    EXPECT_EQ(screen.ButtonText(2), StringNumberOfName("StrTestSound"));
+    screen.SetVolumeFromHeadset(72);
+    EXPECT_EQ(screen.Row(0).iValue, 70);
+    EXPECT_EQ(h.Word(800), 70);
+    h.Key(14);  // test sound: one moment, one test counted
+    EXPECT_EQ(h.TakeFlash(), h.Text("StrOneMomentPlease"));
+    EXPECT_EQ(screen.TestsPlayed(), 1);
+    h.Frames(24);  // the blink changes with no sound playing: the test is heard out
+    EXPECT_EQ(record.iResult, 1);
+    h.Picture("headset-test");
+    h.Key(6);
+    EXPECT_EQ(h.Events(), "result 200");
+}
+
+}  // namespace

@@ -83,6 +83,7 @@ std::vector<TPageCase> Cases() {
         // Model 29 is a car model: no light-sensor rows, the car title.
         {"cradle", 23, {}, {{378, 0}, {373, 1}}, {"StrLinkSchemeToHeadlights", "StrMuteRadio"}, {1}, {0},
          {{378, 1}, {373, 1}}},
+        {"power", 238, {}, {{852, 0}}, {"StrPowerlossSwitchesOff"}, {}, {0}, {{852, 1}}},
         {"advanced 2", 47, {{130, 0}}, {{849, 0}, {850, 1}, {354, 0}, {351, 0}},
          {"StrTitleAutoZoom2DShort", "StrTitleAutoZoom3DShort", "StrShowTips"}, {1}, {0, 2},
          {{849, 1}, {850, 1}, {354, 1}, {351, 1}}},
@@ -121,6 +122,10 @@ TEST_F(SliderPagesTest, EveryPageShowsAndWritesItsRows) {
             const bool ticked = std::find(c.iTicked.begin(), c.iTicked.end(), i) != c.iTicked.end();
             EXPECT_EQ(page.IsRowTicked(i), ticked ? 1 : 0) << "row " << i;
         }
+        std::string picture = std::string("slider-page-") + c.iName;
+        std::replace(picture.begin(), picture.end(), ' ', '-');
+        std::replace(picture.begin(), picture.end(), '/', '-');
+        h.Picture(picture);
         // Back writes nothing.
         ToggleRows(c.iToggle, page.RowCount());
         h.Key(KKeyBack);
@@ -154,6 +159,7 @@ TEST_F(SliderPagesTest, TheSlideShowSpeedKeepsItsLastPosition) {
     Tbuf<64> shown;
     Page(157).FormatValue(Page(157).Row(0), shown);
     EXPECT_EQ(std::string(shown.PtrZ()), h.Text("StrSlideshowManual"));
+    h.Picture("slideshow-speed-manual");
     h.Key(6);
     EXPECT_EQ(h.Word(360), -2173 * 1000);
     h.Open(157, nullptr, 3);
@@ -271,6 +277,7 @@ TEST_F(SliderPagesTest, TheSafetyPageHasTwoPagesWithFeature87) {
     EXPECT_EQ(std::string(page.PromptShown()), std::string(second.PtrZ()));
     ASSERT_EQ(page.RowCount(), 4);
     EXPECT_EQ(std::string(page.GetText(page.Row(0).iLabelText)), h.Text("StrSafetyPreferenceChurchSchool"));
+    h.Picture("safety-preferences-page-2");
     h.Key(KKeyDown);
     h.Key(KKeyDown);
     h.Key(' ');  // speed exceeded
@@ -278,6 +285,43 @@ TEST_F(SliderPagesTest, TheSafetyPageHasTwoPagesWithFeature87) {
     EXPECT_EQ(h.Events(), "result 9");
     EXPECT_EQ(h.Word(38420), 1);
     EXPECT_EQ(h.Word(38421), 50);  // 80 km/h in miles, rounded
+}
+
+TEST_F(SliderPagesTest, WithAComputerVoiceThePromptsStartOnTheirFirstPage) {
+    THarness& h = *iHarness;
+    CPromptSettings::SetComputerVoiceQuery([](CGameEnvironment&) { return 1; });
+    h.Feature(13, 0);
+    for (int32_t w : {32, 33, 34, 35, 36, 37, 38}) h.Word(w) = 0;
+    h.Open(CPromptSettings::KGadgetNumber, nullptr, 12);
+    auto& page = h.Screen<CPromptSettings>(81);
+    EXPECT_EQ(page.Page(), 0);
+    // Model 29 hears text messages; no weather without feature 13.
+    ASSERT_EQ(page.RowCount(), 6);
+    EXPECT_EQ(page.RowOfLabel("StrSpeakIncomingSMS"), 3);
+    EXPECT_EQ(page.RowOfLabel("StrSpeakWeather"), -1);
+    h.Key(KKeyDown);
+    h.Key(' ');  // foreign street names
+    h.Key(6);
+    EXPECT_EQ(h.Word(33), 1);
+    EXPECT_EQ(page.Page(), 1);
+    EXPECT_EQ(h.Current(), 81);
+    ASSERT_EQ(page.RowCount(), 6);
+    h.Key(6);
+    EXPECT_EQ(h.Events(), "result 12");
+    CPromptSettings::SetComputerVoiceQuery(nullptr);
+}
+
+TEST_F(SliderPagesTest, TheAudioBookSpeedMarksTheOpenersNumber) {
+    THarness& h = *iHarness;
+    int32_t speed = 2;
+    h.Open(CAudioBookSpeeds::KGadgetNumber, &speed, 982);
+    auto& screen = h.Screen<COptionScreen>(151);
+    ASSERT_EQ(screen.RowCount(), 3);
+    EXPECT_EQ(screen.Selected(), 2);
+    h.Key('1');
+    h.Key(KKeySelect);
+    EXPECT_EQ(speed, 0);
+    EXPECT_EQ(h.Events(), "result 982");
 }
 
 TEST_F(SliderPagesTest, TheSlideShowRowObeysTheSafetyLock) {
