@@ -11,6 +11,7 @@
 #include "device/sound/SoundManager.h"
 #include "foundation/text/TextUtil.h"
 #include "graphics/canvas/Canvas.h"
+#include "screens/preferences/StatusScreens.h"
 
 namespace {
 
@@ -35,7 +36,6 @@ int32_t IsSoundPlaying(CGameEnvironment* aEnvironment) {
     return player ? player->IsPlaying() : 0;
 }
 
-int32_t BlinkPhase(CGameEnvironment* aEnvironment) { return aEnvironment ? aEnvironment->FlashMessage().iBlinkPhase : 0; }
 
 void ApplyBrightness(CGameSettings* aSettings) {
     if (aSettings) aSettings->ApplyBacklight(1);
@@ -215,7 +215,7 @@ void CTestHeadSetGadget::Confirm(int32_t aButton) {
 
 void CTestHeadSetGadget::Update() {
     CSliderPage::Update();
-    const int32_t phase = BlinkPhase(iEnvironment);
+    const int32_t phase = EnvironmentBlinkPhase(iEnvironment);
     if (phase != iBlink && iPending && !IsSoundPlaying(iEnvironment)) {
         // A test sound has been heard out: the test counts as confirmed.
         iPending = 0;

@@ -8,6 +8,7 @@
 #include "device/ModelRules.h"
 #include "device/PDDevice.h"
 #include "device/files/FileManager.h"
+#include "device/sound/SoundManager.h"
 #include "device/language/StringNames.h"
 #include "foundation/files/FileScanner.h"
 #include "foundation/text/TextUtil.h"
@@ -111,6 +112,19 @@ void CSliderPage::WriteWordRows() {
         const int32_t ticked = IsRowTicked(iBound[i].iRow);
         Word(iBound[i].iWord) = iBound[i].iInverted ? !ticked : ticked;
     }
+}
+
+int32_t CSliderPage::AddLaneImagesRow() {
+    if (!IsFeatureEnabled(130)) return -1;
+    CLaneInfoController* lanes = iEnvironment ? iEnvironment->GetLaneInfoController() : nullptr;
+    return AddTickRow("StrShowLaneImages", lanes && lanes->IsEnabled());
+}
+
+void CSliderPage::WriteLaneImagesRow(int32_t aRow) {
+    CLaneInfoController* lanes = iEnvironment ? iEnvironment->GetLaneInfoController() : nullptr;
+    if (aRow < 0 || !lanes) return;
+    if (IsRowTicked(aRow)) lanes->Enable();
+    else lanes->Disable();
 }
 
 void CSliderPage::OnSliderButton(int32_t aHotspot) {
@@ -244,26 +258,13 @@ void CShortAdvancedPreferencesGadget::Start(void*) {
     Tbuf<256> prompt(GetText(Text("StrAdvancedPreferences")));
     SetLiteralPrompt(prompt);
     AddNameRows();
-    iLaneRow = -1;
-    if (IsFeatureEnabled(130)) {
-        CLaneInfoController* lanes = iEnvironment ? iEnvironment->GetLaneInfoController() : nullptr;
-        iLaneRow = AddTickRow("StrShowLaneImages", lanes && lanes->IsEnabled());
-    }
+    iLaneRow = AddLaneImagesRow();
     Prepare();
 }
 
-namespace {
-void SwitchLaneImages(CGameEnvironment* aEnvironment, int32_t aOn) {
-    CLaneInfoController* lanes = aEnvironment ? aEnvironment->GetLaneInfoController() : nullptr;
-    if (!lanes) return;
-    if (aOn) lanes->Enable();
-    else lanes->Disable();
-}
-}  // namespace
-
 void CShortAdvancedPreferencesGadget::Confirm(int32_t) {
     WriteNameRows(0);
-    if (iLaneRow >= 0) SwitchLaneImages(iEnvironment, IsRowTicked(iLaneRow));
+    WriteLaneImagesRow(iLaneRow);
     Close();
 }
 
@@ -288,11 +289,7 @@ void CAdvancedPreferences2Gadget::Start(void*) {
     const bool shortNames = ModelId() == 29;
     AddWordRow(shortNames ? "StrTitleAutoZoom2DShort" : "StrTitleAutoZoom2D", 849);
     AddWordRow(shortNames ? "StrTitleAutoZoom3DShort" : "StrTitleAutoZoom3D", 850);
-    iLaneRow = -1;
-    if (IsFeatureEnabled(130)) {
-        CLaneInfoController* lanes = iEnvironment ? iEnvironment->GetLaneInfoController() : nullptr;
-        iLaneRow = AddTickRow("StrShowLaneImages", lanes && lanes->IsEnabled());
-    }
+    iLaneRow = AddLaneImagesRow();
     if (ModelId() != 42 || IsFeatureEnabled(181)) AddWordRow("StrShowTips", 354);
     Prepare();
 }
@@ -300,7 +297,7 @@ void CAdvancedPreferences2Gadget::Start(void*) {
 void CAdvancedPreferences2Gadget::Confirm(int32_t) {
     const int32_t tipsBefore = Word(354);
     WriteWordRows();
-    if (iLaneRow >= 0) SwitchLaneImages(iEnvironment, IsRowTicked(iLaneRow));
+    WriteLaneImagesRow(iLaneRow);
     if (Word(354) == 1 && tipsBefore != 1) Word(351) = 1;
     Close();
 }
@@ -331,8 +328,9 @@ void CCradlePrefGadget::Start(void*) {
 
 void CCradlePrefGadget::Confirm(int32_t) {
     WriteWordRows();
-    // The sound manager mutes the car radio while it speaks by word 373,
-    // which it reads when it next plays.
+    // The sound manager plays with the radio muted or not.
+    if (Audio::IAudioPreferences* audio = iEnvironment ? iEnvironment->GetAudioPreferences() : nullptr)
+        audio->SetPlayParameter(Word(373));
     Close();
 }
 

@@ -51,6 +51,9 @@ protected:
     void SetRow(int32_t aRow, int32_t aValue);
     // Every bound row's word from its tick.
     void WriteWordRows();
+    // The lane-images row (with feature 130; -1 without) and its switch.
+    int32_t AddLaneImagesRow();
+    void WriteLaneImagesRow(int32_t aRow);
     // Forgets the bound rows (the page turns).
     void ForgetWordRows() { iBoundCount = 0; }
 

@@ -25,10 +25,13 @@ constexpr int32_t KTextNightPrompt = 604;
 constexpr int32_t KStatusIcons = 139;
 constexpr int32_t KPreviewGroup = 0;  // the main pack's pictures
 
-int32_t BlinkPhase(CGameEnvironment* aEnvironment) { return aEnvironment ? aEnvironment->FlashMessage().iBlinkPhase : 0; }
 int32_t FontHeight(const CSpriteFont* aFont) { return aFont ? aFont->Height() : 0; }
 
 }  // namespace
+
+int32_t EnvironmentBlinkPhase(CGameEnvironment* aEnvironment) {
+    return aEnvironment ? aEnvironment->FlashMessage().iBlinkPhase : 0;
+}
 
 // ---- the status base ---------------------------------------------------------------------------------------
 
@@ -154,7 +157,7 @@ void CBaseStatusGadget::Update() {
         if (addedOrRemoved) Invalidate();
     }
     // The values stay current: the screen is drawn again every blink.
-    const int32_t phase = BlinkPhase(iEnvironment);
+    const int32_t phase = EnvironmentBlinkPhase(iEnvironment);
     if (phase != iBlink) {
         iBlink = phase;
         Invalidate();
@@ -289,7 +292,7 @@ void CColorSchemeGadget::Draw() {
 
 void CColorSchemeGadget::Update() {
     CTitledGadget::Update();
-    const int32_t phase = BlinkPhase(iEnvironment);
+    const int32_t phase = EnvironmentBlinkPhase(iEnvironment);
     if (phase != iBlink) {
         iBlink = phase;
         Invalidate();

@@ -11,6 +11,10 @@
 #include "ui/framework/TitledGadget.h"
 #include "ui/generic/QueryDialog.h"
 
+// The blink phase the screens share (it changes every 500 ms); 0 without
+// an environment.
+int32_t EnvironmentBlinkPhase(CGameEnvironment* aEnvironment);
+
 class CBaseStatusGadget : public CTitledGadget {
 public:
     static constexpr int32_t KMaxLines = 7;
