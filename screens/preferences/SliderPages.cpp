@@ -173,6 +173,8 @@ void CPromptSettings::Confirm(int32_t) {
         ShowPage(1);
         return;
     }
+    // The keep-lane announcements on or off for the voice.
+    if (iEnvironment) iEnvironment->SetWord837Flag(Word(837) == 0 ? 1 : 0);
     // A change of the keep-lane announcements or of the foreign street names
     // changes the route's instructions: the route is planned again.
     if ((Word(837) != iStart837 || Word(33) != iStart33) && iEnvironment) {

@@ -292,6 +292,7 @@ TEST_F(SliderPagesTest, WithAComputerVoiceThePromptsStartOnTheirFirstPage) {
     CPromptSettings::SetComputerVoiceQuery([](CGameEnvironment&) { return 1; });
     h.Feature(13, 0);
     for (int32_t w : {32, 33, 34, 35, 36, 37, 38}) h.Word(w) = 0;
+    h.Word(837) = 1;
     h.Open(CPromptSettings::KGadgetNumber, nullptr, 12);
     auto& page = h.Screen<CPromptSettings>(81);
     EXPECT_EQ(page.Page(), 0);
@@ -306,8 +307,13 @@ TEST_F(SliderPagesTest, WithAComputerVoiceThePromptsStartOnTheirFirstPage) {
     EXPECT_EQ(page.Page(), 1);
     EXPECT_EQ(h.Current(), 81);
     ASSERT_EQ(page.RowCount(), 6);
+    // The keep-lane row (inverted) ticked: the voice says keep-lane again.
+    for (int32_t i = 0; i < 4; ++i) h.Key(KKeyDown);
+    h.Key(' ');
     h.Key(6);
     EXPECT_EQ(h.Events(), "result 12");
+    EXPECT_EQ(h.Word(837), 0);
+    EXPECT_EQ(h.Environment().Word837Flag(), 1);
     CPromptSettings::SetComputerVoiceQuery(nullptr);
 }
 
