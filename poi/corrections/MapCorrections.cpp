@@ -3,6 +3,7 @@
 #include <ctime>
 
 #include "DataCore/Database/Data.h"
+#include "DataCore/Database/records/Lines.h"
 #include "DataCore/Database/records/MapPatchIndex.h"
 #include "foundation/active/Errors.h"
 #include "foundation/geometry/MapDistance.h"
@@ -109,11 +110,62 @@ void CMapCorrections::Rebuild() {
                 }
                 break;
             }
+            case EPatchTurnRestriction: AddRestrictionCodes(lines, r.iValue == 0, shared, set.iRestrictions); break;
             default: break;
             }
         }
     }
     iIndex->SetCorrections(std::move(set));
+}
+
+// A turn over the lines (node pairs, one after the other through the
+// crossings) becomes a code on its last line, read at that line's far end,
+// that names the lines back to the start (for a search against the
+// traffic), and one on its first line at its own node naming the lines on
+// to the end (for a search along it): the forms in which the map stores its
+// own restrictions. A turn whose lines do not meet, or which a code cannot
+// name, is left out.
+void CMapCorrections::AddRestrictionCodes(const std::vector<std::pair<int32_t, int32_t>>& aLines, bool aForbidden,
+                                          int32_t aShared, std::vector<TRestrictionPatch>& aOut) const {
+    const size_t m = aLines.size();
+    if (!iMap || m < 2 || m > 9) return;
+    auto shares = [](const std::pair<int32_t, int32_t>& a, int32_t aNode) { return a.first == aNode || a.second == aNode; };
+    // The nodes of the turn, whichever way round each line was given.
+    std::vector<int32_t> nodes;
+    for (size_t i = 0; i + 1 < m; ++i) {
+        const auto& a = aLines[i];
+        const auto& b = aLines[i + 1];
+        const int32_t join = shares(b, a.second) ? a.second : shares(b, a.first) ? a.first : -1;
+        if (join < 0) return;
+        if (i == 0) nodes.push_back(join == a.second ? a.first : a.second);
+        else if (nodes.back() == join) return;  // a line that leads back
+        nodes.push_back(join);
+    }
+    const auto& last = aLines[m - 1];
+    nodes.push_back(last.first == nodes.back() ? last.second : last.first);
+    for (int32_t group = 0; group < 2; ++group) {
+        uint32_t code = 0;
+        for (size_t k = 0; k + 1 < m; ++k) {
+            // Group 0 walks back from the far end of the last line, group 1
+            // on from the first line's far end.
+            const size_t i = group == 0 ? m - 1 - k : k + 1;
+            const int32_t index = iMap->FindLineIndexAtNode(nodes[i], nodes[group == 0 ? i - 1 : i + 1]);
+            if (index < 0 || index > 12) return;
+            code |= uint32_t(index + 1) << (4 * k);
+        }
+        const int32_t carrier = group == 0 ? nodes[m] : nodes[0];
+        const int32_t to = group == 0 ? nodes[m - 1] : nodes[1];
+        const int32_t at = iMap->FindLineIndexAtNode(carrier, to);
+        if (at < 0) return;
+        TRestrictionPatch patch;
+        patch.iLine = MakeRoadID(carrier, at);
+        patch.iTo = to;
+        patch.iGroup = group;
+        patch.iKey = {-1, code};
+        patch.iValue = aForbidden ? 1 : 0;
+        patch.iShared = aShared;
+        aOut.push_back(patch);
+    }
 }
 
 int32_t CMapCorrections::Resolve(const TRoadID* aRoads, int32_t aCount, std::vector<std::pair<int32_t, int32_t>>& aOut) {
@@ -211,7 +263,7 @@ int32_t CMapCorrections::AddRoundaboutCorrection(const TNodeRec& aCrossing, int3
 }
 
 int32_t CMapCorrections::AddTurnRestriction(const TPoint& aShowPoint, const TRoadID* aRoads, int32_t aCount,
-                                            int32_t aShare, int32_t aFlags, int32_t* aOutIds) {
+                                            int32_t aShare, int32_t aFlags, int32_t* aOutIds, int32_t aAllowed) {
     std::vector<std::pair<int32_t, int32_t>> lines;
     if (aCount < 2) return KErrBadInput;
     if (const int32_t error = Resolve(aRoads, aCount, lines); error != KErrNone) return error;
@@ -219,6 +271,7 @@ int32_t CMapCorrections::AddTurnRestriction(const TPoint& aShowPoint, const TRoa
     r.iType = EPatchTurnRestriction;
     r.iShare = uint8_t(aShare);
     r.iFlags = uint32_t(aFlags);
+    r.iValue = aAllowed ? 1 : 0;
     r.AddLines(lines);
     r.AddPoint(EFieldPosition, aShowPoint);
     const int32_t index = Store(std::move(r));

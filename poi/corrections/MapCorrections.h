@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "DataCore/Database/records/MapPatchIndex.h"
 #include "DataCore/Database/records/RoadId.h"
 #include "DataCore/Database/streets/Location.h"
 #include "foundation/active/Base.h"
@@ -17,7 +18,6 @@
 #include "poi/corrections/MapPatchStore.h"
 
 class CData;
-class CMapPatchIndex;
 
 class CMapCorrections : public CBase, public MPoiDeletedTest {
 public:
@@ -53,9 +53,11 @@ public:
     // aValue 1: the lines form a roundabout at aCrossing; 0: they do not.
     int32_t AddRoundaboutCorrection(const TNodeRec& aCrossing, int32_t aValue, int32_t aShare, int32_t aFlags,
                                     const TRoadID* aRoads, int32_t aCount);
-    // No turn from the first road into the last at the node they share.
+    // No turn from the first road over the others into the last (a turn at
+    // one crossing: two roads); with aAllowed, the turn allowed again where
+    // the map forbids it. The route search keeps to it at once.
     int32_t AddTurnRestriction(const TPoint& aShowPoint, const TRoadID* aRoads, int32_t aCount, int32_t aShare,
-                               int32_t aFlags, int32_t* aOutIds);
+                               int32_t aFlags, int32_t* aOutIds, int32_t aAllowed = 0);
 
     // ---- points of interest
     int32_t AddPoi(int32_t aCategory, const TPoint& aPoint, const Tdes& aName, const Tdes& aPhone, int32_t aShare,
@@ -99,6 +101,8 @@ private:
     int32_t Resolve(const TRoadID* aRoads, int32_t aCount, std::vector<std::pair<int32_t, int32_t>>& aOut);
     int32_t Store(TPatchRecord aRecord);
     void Rebuild();
+    void AddRestrictionCodes(const std::vector<std::pair<int32_t, int32_t>>& aLines, bool aForbidden, int32_t aShared,
+                             std::vector<TRestrictionPatch>& aOut) const;
     int32_t NthOfKind(int32_t aKind, int32_t aIndex) const;
 
     CMapPatchStore* iUser = nullptr;

@@ -6,11 +6,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 
 #include "DataCore/Database/Data.h"
 #include "DataCore/Database/blocks/MemBlockPool.h"
+#include "DataCore/Database/records/Lines.h"
 #include "DataCore/Database/records/MapPatchIndex.h"
+#include "DataCore/Database/names/StreetNames.h"
+#include "DataCore/Database/streets/RoadFinder.h"
+#include "DataCore/Database/streets/Streets.h"
 #include "poi/corrections/MapCorrections.h"
 #include "routing/route/Route.h"
 #include "routing/route/RouteSettings.h"
@@ -222,6 +227,201 @@ TEST_F(MapCorrections, ARenamedStreetAndOtherRecords) {
         renamed = again.Line(route[1].first, route[1].second);
         EXPECT_LT(again.iData->GetLineNameId(renamed), KFirstPatchNameId);
     }
+}
+
+// The turns of a route as node triples (from, crossing, to).
+std::vector<std::array<int32_t, 3>> Turns(const std::vector<std::pair<int32_t, int32_t>>& aRoute) {
+    std::vector<std::array<int32_t, 3>> turns;
+    for (size_t i = 0; i + 1 < aRoute.size(); ++i)
+        if (aRoute[i].second == aRoute[i + 1].first)
+            turns.push_back({aRoute[i].first, aRoute[i].second, aRoute[i + 1].second});
+    return turns;
+}
+
+bool Takes(const std::vector<std::pair<int32_t, int32_t>>& aRoute, const std::array<int32_t, 3>& aTurn) {
+    const auto turns = Turns(aRoute);
+    return std::find(turns.begin(), turns.end(), aTurn) != turns.end();
+}
+
+// The place of the line to aTo in aNode's list, found by reading the list.
+int32_t ListPlace(CData& aData, int32_t aNode, int32_t aTo) {
+    TNodeRec node;
+    if (!aData.ReadNode(aNode, &node)) return -1;
+    TLineRec lines[16];
+    const int32_t n = aData.ReadNodeLines(node, ELineReadPlain, lines, 16);
+    for (int32_t i = 0; i < n; ++i)
+        if (lines[i].iTo == aTo) return i;
+    return -1;
+}
+
+// The turn-restriction codes of the line from aA to aB, read as the route
+// search reads them (group 0 against the traffic, group 1 along it).
+std::vector<uint32_t> Codes(CData& aData, int32_t aA, int32_t aB, uint32_t aReadType) {
+    TNodeRec node;
+    TLineRec line;
+    if (!aData.ReadNode(aA, &node) || aData.ReadLineToNode(&line, node, aB, aReadType) < 0) return {};
+    if (!line.iData || !(line.iFlags & KLineHasTurnCodes)) return {};
+    const uint32_t* words = static_cast<const uint32_t*>(line.iData);
+    return std::vector<uint32_t>(words, words + line.iCount);
+}
+
+bool Has(const std::vector<uint32_t>& aCodes, uint32_t aCode) {
+    return std::find(aCodes.begin(), aCodes.end(), aCode) != aCodes.end();
+}
+
+TEST_F(MapCorrections, AForbiddenTurnIsDrivenRoundAndAllowedAgain) {
+    std::array<int32_t, 3> turn{};
+    int32_t before = 0;
+    uint32_t against = 0, along = 0;
+    {
+        TOpenMap map(iFolder);
+        ASSERT_EQ(map.iInit, 0);
+        const auto route = map.Route(nullptr, &before);
+        const auto turns = Turns(route);
+        ASSERT_GE(turns.size(), 4u);
+        // A turn in the middle of the route, at a crossing of three lines or more.
+        for (size_t k = turns.size() / 2; k < turns.size() && turn[1] == 0; ++k) {
+            TNodeRec node;
+            TLineRec lines[16];
+            ASSERT_NE(map.iData->ReadNode(turns[k][1], &node), nullptr);
+            if (map.iData->ReadNodeLines(node, ELineReadPlain, lines, 16) >= 3) turn = turns[k];
+        }
+        ASSERT_NE(turn[1], 0) << "a crossing on the route";
+        // The codes by hand: against the traffic the exit line, read from its
+        // far end, names the line back to the start by its place at the
+        // crossing (plus one); along it the first line names the exit.
+        against = uint32_t(ListPlace(*map.iData, turn[1], turn[0]) + 1);
+        along = uint32_t(ListPlace(*map.iData, turn[1], turn[2]) + 1);
+        EXPECT_FALSE(Has(Codes(*map.iData, turn[2], turn[1], ELineReadTurnCodes), against));
+
+        const uint32_t roads[] = {map.Road(turn[0], turn[1]), map.Road(turn[1], turn[2])};
+        ASSERT_GE(map.iCorrections.AddTurnRestriction(TPoint(0, 0), roads, 2, EShareNever, 0, nullptr), 0);
+        EXPECT_TRUE(Has(Codes(*map.iData, turn[2], turn[1], ELineReadTurnCodes), against));
+        EXPECT_TRUE(Has(Codes(*map.iData, turn[0], turn[1], ELineReadSecondTurnCodes), along));
+        // As the map stores it, the line is as compiled.
+        EXPECT_FALSE(Has(Codes(*map.iData, turn[2], turn[1], ELineReadStoredTurnCodes), against));
+        int32_t after = 0;
+        const auto round = map.Route(nullptr, &after);
+        EXPECT_FALSE(Takes(round, turn));
+        EXPECT_GT(after, before);
+        std::cout << "turn " << turn[0] << ">" << turn[1] << ">" << turn[2] << " forbidden: route " << before
+                  << " m, then " << after << " m\n";
+    }
+    {
+        // After a restart the turn is still forbidden; allowed again by a
+        // later correction, the route is the first one.
+        TOpenMap map(iFolder);
+        ASSERT_EQ(map.iInit, 0);
+        EXPECT_FALSE(Takes(map.Route(), turn));
+        // The roads referred to from their other ends: the same turn.
+        const uint32_t roads[] = {map.Road(turn[1], turn[0]), map.Road(turn[2], turn[1])};
+        ASSERT_GE(map.iCorrections.AddTurnRestriction(TPoint(0, 0), roads, 2, EShareNever, 0, nullptr, 1), 0);
+        EXPECT_FALSE(Has(Codes(*map.iData, turn[2], turn[1], ELineReadTurnCodes), against));
+        int32_t length = 0;
+        EXPECT_TRUE(Takes(map.Route(nullptr, &length), turn));
+        EXPECT_EQ(length, before);
+        // Roads that do not meet are no turn.
+        const uint32_t apart[] = {map.Road(turn[0], turn[1]), map.Road(turn[0], turn[1])};
+        EXPECT_GE(map.iCorrections.AddTurnRestriction(TPoint(0, 0), apart, 2, EShareNever, 0, nullptr), 0);
+        EXPECT_TRUE(Takes(map.Route(), turn));
+    }
+}
+
+TEST_F(MapCorrections, ATurnTheMapForbidsIsAllowedByTheUser) {
+    TOpenMap map(iFolder);
+    ASSERT_EQ(map.iInit, 0);
+    // The first line of the map that carries a code of one value: the turn
+    // from the line named (at the carrier's far end) into the carrier.
+    int32_t carrier = -1, via = -1, from = -1;
+    uint32_t code = 0;
+    for (int32_t n = 0; n < int32_t(map.iData->NodeCount()) && carrier < 0; ++n) {
+        TNodeRec node;
+        if (!map.iData->ReadNode(n, &node)) continue;
+        TLineRec lines[16];
+        const int32_t count = map.iData->ReadNodeLines(node, ELineReadStoredTurnCodes, lines, 16);
+        for (int32_t i = 0; i < count && carrier < 0; ++i) {
+            if (!lines[i].iData || !(lines[i].iFlags & KLineHasTurnCodes)) continue;
+            const uint32_t* words = static_cast<const uint32_t*>(lines[i].iData);
+            for (int32_t c = 0; c < lines[i].iCount; ++c)
+                if (words[c] != 0 && words[c] <= 13) {
+                    TNodeRec far;
+                    TLineRec farLines[16];
+                    if (!map.iData->ReadNode(lines[i].iTo, &far)) continue;
+                    const int32_t farCount = map.iData->ReadNodeLines(far, ELineReadPlain, farLines, 16);
+                    if (int32_t(words[c]) > farCount) continue;
+                    carrier = n;
+                    via = lines[i].iTo;
+                    from = farLines[words[c] - 1].iTo;
+                    code = words[c];
+                    break;
+                }
+        }
+    }
+    ASSERT_GE(carrier, 0) << "the demo map keeps turn restrictions";
+    ASSERT_TRUE(Has(Codes(*map.iData, carrier, via, ELineReadTurnCodes), code));
+    const uint32_t roads[] = {map.Road(from, via), map.Road(via, carrier)};
+    ASSERT_GE(map.iCorrections.AddTurnRestriction(TPoint(0, 0), roads, 2, EShareNever, 0, nullptr, 1), 0);
+    EXPECT_FALSE(Has(Codes(*map.iData, carrier, via, ELineReadTurnCodes), code));
+    EXPECT_TRUE(Has(Codes(*map.iData, carrier, via, ELineReadStoredTurnCodes), code));
+    // Without turn restrictions among the trusted corrections, the map's stands.
+    map.iCorrections.SetEnabledCorrectionTypes(CMapCorrections::KAllTypes & ~(1 << EPatchTurnRestriction));
+    EXPECT_TRUE(Has(Codes(*map.iData, carrier, via, ELineReadTurnCodes), code));
+}
+
+TEST_F(MapCorrections, ARenamedLineIsAStreetOfItsOwnWithItsCrossings) {
+    TOpenMap map(iFolder);
+    ASSERT_EQ(map.iInit, 0);
+    const auto route = map.Route();
+    // A line of the route whose street goes on along the next line.
+    size_t k = 0;
+    int32_t oldName = -1;
+    for (size_t i = 1; i + 1 < route.size() && oldName == -1; ++i) {
+        TLineRec a = map.Line(route[i].first, route[i].second), b = map.Line(route[i + 1].first, route[i + 1].second);
+        const int32_t name = map.iData->GetLineNameId(a);
+        if (name != -1 && name == map.iData->GetLineNameId(b) && route[i].second == route[i + 1].first) {
+            k = i;
+            oldName = name;
+        }
+    }
+    ASSERT_NE(oldName, -1) << "a street of two lines on the route";
+    Tbuf<256> oldText;
+    ASSERT_EQ(map.iData->GetStreetName(oldName, oldText, ENameStyleJoined, nullptr), 0);
+    const uint32_t road = map.Road(route[k].first, route[k].second);
+    const int32_t cities[] = {1};
+    ASSERT_GE(map.iCorrections.AddStreetNameCorrection(cities, 1, Tbuf<32>("Rue Neuve"), 0x465245, EShareNever, 0,
+                                                       &road, 1),
+              0);
+    TLineRec line = map.Line(route[k].first, route[k].second);
+    CRoadNodes roads;
+    TRect bounds;
+    ASSERT_EQ(map.iData->CollectStreet(line, nullptr, &roads, &bounds, KWalkLineMode), 0);
+    // The lines of the street (the walk also lists the nodes it ends at).
+    std::vector<uint32_t> lines;
+    for (int32_t i = 0; i < roads.Count(); ++i)
+        if ((roads[i] >> 28) != 15) lines.push_back(roads[i]);
+    ASSERT_EQ(lines.size(), 1u) << "the renamed line alone";
+    EXPECT_EQ(lines[0], roads[0]) << "the line leads the list";
+    EXPECT_EQ(map.iData->GetRoadEndNode(&roads[0]) + NodeOf(roads[0]), route[k].first + route[k].second);
+    // The old street, from the next line, no longer holds it.
+    TLineRec next = map.Line(route[k + 1].first, route[k + 1].second);
+    CRoadNodes old;
+    ASSERT_EQ(map.iData->CollectStreet(next, nullptr, &old, nullptr, KWalkLineMode), 0);
+    for (int32_t i = 0; i < old.Count(); ++i) {
+        const int32_t a = NodeOf(old[i]), b = map.iData->GetRoadEndNode(&old[i]);
+        EXPECT_FALSE((a == route[k].first && b == route[k].second) || (a == route[k].second && b == route[k].first));
+    }
+    // Its crossings: the old street meets it at an end.
+    TLocation street;
+    street.iKind = ELocationStreet;
+    street.iLine = line;
+    street.iName.CopyZ("Rue Neuve");
+    CCrossings crossings;
+    ASSERT_GE(map.iData->GetStreetCrossings(street, crossings), 2);
+    bool met = false;
+    for (int32_t i = 1; i < crossings.Count(); ++i)
+        if (PoiUtf8(*crossings[i].iText) == PoiUtf8(oldText))
+            met = crossings[i].iNode == route[k].first || crossings[i].iNode == route[k].second;
+    EXPECT_TRUE(met) << PoiUtf8(oldText) << " at one end of the renamed line";
 }
 
 TEST_F(MapCorrections, DamagedStoresAreRefusedAndKept) {

@@ -241,6 +241,55 @@ TEST(TrackerInTheEnvironment, LeavingThePlannedRouteReplansFromTheCar) {
     handler->SetListener(nullptr);
 }
 
+
+TEST(TrackerInTheEnvironment, ACarStandingStillAfterAReplanIsNotReplannedAgain) {
+    // The drive of the test above, standing still for two minutes where it
+    // ends, off the route planned first.
+    const TPoint start(743350, 4374450), planned(744300, 4375300), driven(743700, 4375000);
+    tracegen::TDriveOptions options;
+    options.iUseFinder = true;
+    options.iFrom = start;
+    options.iTo = driven;
+    options.iSpeedKmh = 40;
+    options.iNoiseMetres = 3;
+    options.iSeed = 11;
+    tracegen::TDrive probe;
+    std::string error;
+    ASSERT_EQ(tracegen::MakeDrive(NAV_DEMO_MAP_DIR, options, probe, error), 0) << error;
+    const double end = double(probe.iTruth.size()) - 2;
+    options.iStands.push_back({end, 120});
+    tracegen::TDrive drive;
+    ASSERT_EQ(tracegen::MakeDrive(NAV_DEMO_MAP_DIR, options, drive, error), 0) << error;
+
+    TBridgeFixture bridge;
+    ASSERT_TRUE(StartOnDrive(bridge, drive));
+    CGameEnvironment& environment = *bridge.Environment();
+    CGpsTracker* tracker = environment.GetGpsTracker();
+    CPlanningHandler* handler = environment.GetPlanningHandler();
+    TRunLog log(environment);
+    handler->SetListener(&log);
+    auto frames = [&](int32_t aCount, auto aUntil) {
+        for (int32_t k = 0; k < aCount && !aUntil(); ++k) {
+            bridge->RunFrame();
+            bridge.iClock->Advance(50);
+        }
+    };
+    frames(20000, [&] { return LastFixSecond(environment) >= 5 && tracker->IsOnRoad(); });
+    TRoutePlace destination;
+    ASSERT_EQ(PlaceOnNearestRoad(*environment.GetMapData(), planned, 500, destination), 0);
+    handler->PlanToDestination(destination);
+    frames(2000, [&] { return !handler->IsPlanning(); });
+    // Until the car stands, then a minute more.
+    frames(40000, [&] { return LastFixSecond(environment) >= int32_t(end) + 10; });
+    const size_t runsWhenStanding = log.iRuns.size();
+    const int32_t generation = environment.GetRoute()->GetGeneration();
+    frames(40000, [&] { return LastFixSecond(environment) >= int32_t(end) + 100; });
+    std::cout << "runs when standing " << runsWhenStanding << ", after 90 s standing " << log.iRuns.size()
+              << "; on route " << tracker->IsOnRoute() << ", on road " << tracker->IsOnRoad() << "\n";
+    EXPECT_EQ(log.iRuns.size(), runsWhenStanding);
+    EXPECT_EQ(environment.GetRoute()->GetGeneration(), generation);
+    handler->SetListener(nullptr);
+}
 }  // namespace
 
 namespace {

@@ -618,7 +618,11 @@ int32_t CLineReader::SkipJunctionGroups(int32_t aLineCount, TBitReader& aReader)
 void CLineReader::ReleaseLineBuffers(TLineRec& aLine) {
     if (aLine.iPointAttrs) iAttrPool.Release(aLine.iPointAttrs);
     void* data = aLine.iData;
-    const bool codes = data >= static_cast<void*>(iCodes) && data < static_cast<void*>(iCodes + KRestrictionCodeSlots);
+    // Restriction codes live in the reader's buffer or, rebuilt from the
+    // corrections, in the correction index's: neither is the pools'.
+    const CMapPatchIndex* index = iPatchIndex ? *iPatchIndex : nullptr;
+    const bool codes = (data >= static_cast<void*>(iCodes) && data < static_cast<void*>(iCodes + KRestrictionCodeSlots)) ||
+                       (index && index->OwnsCodeWords(data));
     if (data && !codes) {
         if (iJunctionPool.InPool(static_cast<uint32_t*>(data))) iJunctionPool.Release(static_cast<uint32_t*>(data));
         else iPointPool.Release(static_cast<TPoint*>(data));

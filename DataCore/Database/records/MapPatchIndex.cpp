@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "DataCore/Database/records/Lines.h"
 #include "foundation/active/Errors.h"
 #include "foundation/stream/MapRecords.h"
 #include "foundation/text/Tdes.h"
@@ -105,13 +106,49 @@ void CMapPatchIndex::TrimCache() {
     if (iFile.IsOpen()) iCache.FitToConfigured(true);
 }
 
-int32_t CMapPatchIndex::GetLineRestrictionCodes(TLineRec& /*aLine*/, int32_t /*aSharedOnly*/, int32_t /*aGroup*/) {
-    return 0;
+int32_t CMapPatchIndex::GetLineRestrictionCodes(TLineRec& aLine, int32_t aSharedOnly, int32_t aGroup) {
+    if (IsActive() || iSet.iRestrictions.empty()) return 0;
+    uint32_t* words = nullptr;
+    int32_t count = 0;
+    bool changed = false;
+    // Shared corrections first, so that the user's own have the last word.
+    for (int32_t pass = 1; pass >= 0; --pass) {
+        if (pass == 0 && aSharedOnly) break;
+        for (const TRestrictionPatch& r : iSet.iRestrictions) {
+            if (r.iShared != pass || r.iGroup != aGroup || int32_t(r.iLine & 0x0FFFFFFFu) != aLine.iFrom ||
+                r.iTo != aLine.iTo || r.iKey.iCode == 0)
+                continue;
+            if (!words) {
+                words = iCodeWords[iNextBuffer];
+                iNextBuffer = (iNextBuffer + 1) % KCodeBuffers;
+                const uint32_t* stored = static_cast<const uint32_t*>(aLine.iData);
+                if (stored && (aLine.iFlags & KLineHasTurnCodes))
+                    for (int32_t i = 0; i < aLine.iCount && count < KCodesPerLine; ++i) words[count++] = stored[i];
+            }
+            uint32_t* const end = words + count;
+            uint32_t* const at = std::find(words, end, r.iKey.iCode);
+            if (r.iValue == 0 && at != end) {
+                std::copy(at + 1, end, at);
+                --count;
+                changed = true;
+            } else if (r.iValue != 0 && at == end && count < KCodesPerLine) {
+                words[count++] = r.iKey.iCode;
+                changed = true;
+            }
+        }
+    }
+    if (!changed) return 0;
+    aLine.iData = words;
+    aLine.iCount = uint8_t(count);
+    aLine.iFlags |= KLineHasTurnCodes;
+    return 1;
 }
 
 int32_t CMapPatchIndex::GetRestrictionValue(const TRestrictionCodeKey& aKey, const uint32_t& aLine) {
     for (const TRestrictionPatch& r : iSet.iRestrictions)
-        if (!r.iShared && r.iLine == aLine && r.iKey.iIndex == aKey.iIndex && r.iKey.iCode == aKey.iCode) return r.iValue;
+        if (!r.iShared && r.iLine == aLine && (r.iKey.iIndex < 0 || r.iKey.iIndex == aKey.iIndex) &&
+            r.iKey.iCode == aKey.iCode)
+            return r.iValue;
     return 255;
 }
 
@@ -211,6 +248,15 @@ int32_t CMapPatchIndex::GetLineNames(const TLineRec& aLine, int32_t* aOut, int32
         ++count;
     }
     return count > 0 ? count : KErrArgument;
+}
+
+int32_t CMapPatchIndex::CorrectedNameOf(const TLineRec& aLine) const {
+    int32_t name = -1;
+    for (const TLinePatch& patch : iSet.iLines)
+        if (patch.iType == ELinePatchName && ((patch.iNodeA == aLine.iFrom && patch.iNodeB == aLine.iTo) ||
+                                              (patch.iNodeA == aLine.iTo && patch.iNodeB == aLine.iFrom)))
+            name = patch.iValue;
+    return name;
 }
 
 int32_t CMapPatchIndex::ResolveStreetNameId(int32_t& aNameId, const TLineRec& aLine, int32_t aCurrentId,

@@ -50,11 +50,14 @@ struct TNodePatch {
     int32_t iNode = -1;
     uint32_t iRecord[4] = {};          // x, y, two bytes of data
 };
+// A turn-restriction code that a correction puts on a line or takes off it.
 struct TRestrictionPatch {
-    uint32_t iLine = 0;                // TRoadID of the line
-    TRestrictionCodeKey iKey{};
-    int32_t iValue = 255;
+    uint32_t iLine = 0;                // TRoadID of the carrying line at the node whose list holds it
+    TRestrictionCodeKey iKey{};        // iIndex -1: wherever the code stands among the line's codes
+    int32_t iValue = 255;              // 1 the code is added (the turn forbidden), 0 taken off (allowed)
     int32_t iShared = 0;
+    int32_t iTo = -1;                  // the carrying line's far node
+    int32_t iGroup = 0;                // 0 the codes for a search against the traffic, 1 along it
 };
 struct TMapPatchSet {
     std::vector<TLinePatch> iLines;
@@ -99,10 +102,16 @@ public:
     // code words; aGroup 0 the first group, 1 the second), rebuilt from the
     // stored corrections: the shared ones always, the user's own too when
     // aSharedOnly is 0. The rebuilt codes may be words the index owns (valid
-    // until its next call); the record then points at them. Non-zero when the
-    // codes changed; 0, changing nothing, while the index is busy. The index
-    // file holds no restriction corrections, so this one never changes a code.
+    // until the index has been asked for KCodeBuffers more lines); the record
+    // then points at them. Non-zero when the codes changed; 0, changing
+    // nothing, while the index is busy.
     virtual int32_t GetLineRestrictionCodes(TLineRec& aLine, int32_t aSharedOnly, int32_t aGroup);
+    static constexpr int32_t KCodeBuffers = 32;
+    bool OwnsCodeWords(const void* aData) const {
+        return aData >= static_cast<const void*>(&iCodeWords[0][0]) &&
+               aData < static_cast<const void*>(&iCodeWords[0][0] + KCodeBuffers * KCodesPerLine);
+    }
+    static constexpr int32_t KCodesPerLine = 32;
     // The value the user's own corrections store for a restriction code of
     // a line; 255 when none.
     virtual int32_t GetRestrictionValue(const TRestrictionCodeKey& aKey, const uint32_t& aLine);
@@ -127,6 +136,9 @@ public:
     // The corrected names of a line: their number into aOut; -18 while
     // the index is busy, -6 when the line has none.
     int32_t GetLineNames(const TLineRec& aLine, int32_t* aOut, int32_t aCapacity);
+    // The name a correction gave the line (either way round; the last one
+    // applied), -1 when none did.
+    int32_t CorrectedNameOf(const TLineRec& aLine) const;
     // For a corrected name id: 1 when one of the line's corrected names
     // reads aName (ignoring case), with that id in aNameId; otherwise
     // aNameId becomes aCurrentId and the result is 0.
@@ -153,4 +165,8 @@ private:
     CCachedFlags iFlags;
     uint32_t iPageCount = 0;
     int32_t iUnitCount;
+    // The rebuilt codes: one buffer per line asked about, taken in turn, so
+    // that the codes of every line of a node stay valid while it is read.
+    uint32_t iCodeWords[KCodeBuffers][KCodesPerLine] = {};
+    int32_t iNextBuffer = 0;
 };

@@ -9,6 +9,7 @@
 #include "DataCore/Database/names/Names.h"
 #include "DataCore/Database/names/StreetNames.h"
 #include "DataCore/Database/records/Lines.h"
+#include "DataCore/Database/records/MapPatchIndex.h"
 #include "DataCore/Database/streets/Location.h"
 #include "DataCore/Database/streets/Streets.h"
 #include "foundation/active/Errors.h"
@@ -163,6 +164,11 @@ bool CRoadFinder::NameMatches(int32_t aNameId, bool aCompareTexts) {
 
 bool CRoadFinder::Belongs(TLineRec* aLines, int32_t aCount, int32_t aIndex, bool aCompareTexts) {
     const TLineRec& line = aLines[aIndex];
+    // A line a correction renamed belongs to the street of its new name only.
+    if (CMapPatchIndex* index = iMap->PatchIndex()) {
+        const int32_t corrected = index->CorrectedNameOf(line);
+        if (corrected != -1) return corrected == iNameId;
+    }
     if (line.iNameId == iNameId) return true;
     if (FormOfWay(line) == KConnectorForm && iConnectors) return true;
     if (aCount == 2 && RoadClass(aLines[0]) > 8 && RoadClass(aLines[0]) == RoadClass(aLines[1])) return true;

@@ -92,8 +92,9 @@ int32_t CData::StreetNameIdForName(TLineRec& aLine, const Tdes* aName, int32_t* 
     StreetPartOfName(*aName, part);
     part.SetLength(SignificantNameLength(region == 1 ? 5 : 1, part, -1, this, nullptr));
     if (nameId == -1) return nameId;
-    // Without the correction store a corrected id stands for the line's current name.
-    if (nameId > KCorrectedNameIds) return GetCurrentLineNameId(aLine);
+    // Without the correction index a corrected id stands for the line's
+    // current name; with it, the street is the lines the correction named.
+    if (nameId > KCorrectedNameIds) return iPatchIndex ? nameId : GetCurrentLineNameId(aLine);
     if (IsNameGroup(nameId)) return FindNameGroupMember(nameId, part, region);
     return nameId;
 }
