@@ -273,6 +273,11 @@ void CTask_QuickMenu::ApplyItemSetting(int32_t aItem, int32_t aTicked) {
 
 void CTask_QuickMenu::ChildResult(int32_t aCode) {
     if (aCode != KStepChoose) return;
+    // Cancel keeps the list as it was.
+    if (iChoice.iClosedWithSecond) {
+        Close();
+        return;
+    }
     if (CGameSettings* settings = GetSettings()) {
         int32_t* list = settings->GetQuickMenuList();
         const int32_t capacity = settings->GetQuickMenuCapacity();

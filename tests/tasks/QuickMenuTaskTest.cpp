@@ -149,6 +149,14 @@ TEST(QuickMenuTaskTest, TheListTakesSixAndTheDrivingBreakTakesAFreedPlace) {
     EXPECT_EQ(h.Word(683), 0);
     h.Key(KKeyBack);
     EXPECT_EQ(h.Events(), "result 6");
+
+    // Cancel keeps the list as it was.
+    const std::vector<int32_t> kept = ListItems(h);
+    h.Open(226, nullptr, 8);
+    screen.SelectItem(breakEntry);
+    screen.OnButton2();
+    EXPECT_EQ(h.Events(), "result 8");
+    EXPECT_EQ(ListItems(h), kept);
 }
 
 TEST(QuickMenuTaskTest, TheMenuRefusesLockedItemsUnderTheSafetyLock) {
