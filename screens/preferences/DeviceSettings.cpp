@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "app/GameEnvironment.h"
+#include "app/environment/EnvironmentLook.h"
 #include "app/settings/GameSettings.h"
 #include "app/voices/VoiceManager.h"
 #include "device/ModelRules.h"
@@ -82,6 +83,8 @@ void CBrightnessGadget::Confirm(int32_t aButton) {
     if (iDarknessRow >= 0) {
         if (iSensorRow >= 0) Word(381) = IsRowTicked(iSensorRow);
         Word(379) = IsRowTicked(iDarknessRow);
+        // The colours follow the sun: checked at once.
+        if (IsFeatureEnabled(126) && iEnvironment && iEnvironment->Look()) iEnvironment->Look()->NightCheck().RunNow();
         Word(380) = 0;
     }
     ApplyBrightness(Settings());

@@ -91,6 +91,19 @@ TEST(DeviceSettingsTest, TheBrightnessIsTriedAndBackStoresNothing) {
     EXPECT_EQ(h.Word(801), 60);
     EXPECT_EQ(h.Word(802), 25);
     EXPECT_EQ(cancelled, 0);
+    // Colours by the sun (feature 126) without a light sensor: the darkness link alone.
+    h.Feature(126, 1);
+    h.Word(379) = 0;
+    h.Word(380) = 1;
+    h.Open(19, &cancelled, 3);
+    ASSERT_EQ(screen.RowCount(), 3);
+    EXPECT_EQ(screen.Row(2).iLabelText, StringNumberOfName("StrLinkSchemeToDarkness"));
+    h.Key(KKeyDown);
+    h.Key(KKeyDown);
+    h.Key(' ');
+    h.Key(6);
+    EXPECT_EQ(h.Word(379), 1);
+    EXPECT_EQ(h.Word(380), 0);
 }
 
 TEST(DeviceSettingsTest, TheDemoSpeedIsStoredAsACode) {
