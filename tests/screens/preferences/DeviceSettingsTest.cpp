@@ -31,6 +31,9 @@ TEST(DeviceSettingsTest, TheVolumeStopsAtTenPercentWithoutFeature53) {
         EXPECT_EQ(h.Word(800), c.second);  // each change applies at once
         h.Key(KKeyRight);
         EXPECT_EQ(h.Word(800), c.second + 5);
+        // No voice is loaded in the demo data: the test sound says so.
+        h.Key(14);
+        EXPECT_EQ(h.TakeFlash(), h.Text("StrErrNoVoiceSelected"));
         h.Key(6);
         EXPECT_EQ(h.Events(), "result 2");
         EXPECT_EQ(h.Word(377), c.second + 5);

@@ -404,6 +404,32 @@ TEST(StatusbarSettingsTest, ThePositionChoiceOnlyWhereAVerticalBarFits) {
     }
 }
 
+TEST(StatusbarSettingsTest, WithoutTheAlternativeBarOnlyTheTimesAreShown) {
+    THarnessOptions options;
+    options.iWidth = 480;
+    options.iHeight = 240;
+    options.iStandIns = {121};
+    THarness h(options);
+    ASSERT_TRUE(h.Started());
+    h.Feature(158, 0);
+    h.Feature(173, 1);
+    h.Word(840) = 1;
+    h.Word(843) = 1;  // the notice was shown before
+    h.Open(CStatusbarSettings::KGadgetNumber, nullptr, 3);
+    auto& page = h.Screen<CStatusbarSettings>(82);
+    ASSERT_EQ(page.RowCount(), 3);
+    EXPECT_EQ(page.RowOfLabel("StrStatusbarRemainingTime"), 0);
+    EXPECT_EQ(page.RowOfLabel("StrStatusbarCurrentTime"), 1);
+    EXPECT_EQ(page.RowOfLabel("StrStatusbarArrivalTime"), 2);
+    EXPECT_EQ(page.ButtonText(1), StringNumberOfName("StrNext"));
+    h.Key(KKeyDown);
+    h.Key(' ');
+    h.Key(6);
+    EXPECT_EQ(h.Word(840), 0);
+    EXPECT_TRUE(h.Opened().empty());
+    EXPECT_EQ(h.Events(), "result 3");
+}
+
 TEST(StatusbarSettingsTest, TheLegalNoticeOnTheFirstConfirmationOnly) {
     THarnessOptions options;
     options.iWidth = 480;

@@ -51,6 +51,22 @@ TEST(ColourSchemeTest, TheNightSchemeTwelveTakesTheFourthTileAndBackRestoresIt) 
     h.Key(KKeyBack);
     EXPECT_EQ(h.Word(396), 12);
     EXPECT_EQ(h.Current(), COpener::KNumber);
+    // Test scripts see each tile's scheme and which one is current.
+    h.Open(17, &flags, 19500);
+    uitest::TScriptText tile;
+    const int32_t fourth = CColorSchemeGadget::KFirstTile + 3;
+    screen.DescribeHotspotForScript(tile, screen.GetHotspot(fourth), &fourth);
+    EXPECT_NE(tile.iText.find("id=S=SCHEME_3\n"), std::string::npos) << tile.iText;
+    EXPECT_NE(tile.iText.find("scheme_id=I=12\n"), std::string::npos);
+    EXPECT_NE(tile.iText.find("is_selected=B=true\n"), std::string::npos);
+    // Touch: moving over a tile makes its scheme current, letting go there chooses it.
+    const TPoint second = screen.GetHotspot(CColorSchemeGadget::KFirstTile + 1).Rect().Center();
+    screen.PointerDown(second);
+    screen.PointerMove(second);
+    EXPECT_EQ(h.Word(396), 7);
+    screen.PointerUp(second);
+    EXPECT_EQ(h.Word(396), 7);
+    EXPECT_EQ(h.Current(), COpener::KNumber);
     // The day scheme: a digit picks its tile and closes.
     h.Word(395) = 0;
     flags = 8;
