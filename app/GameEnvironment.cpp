@@ -356,6 +356,9 @@ void CGameEnvironment::StartUp() {
                           iFeatures.IsEnabled(KFeatureSoundObserverA))) {
         iSoundManager->SetObserver(this);
     }
+    // The user's recorded phrases, with their feature; the voice selected
+    // next binds them.
+    if (iFeatures.IsEnabled(CSoundManager::KFeatureVoiceRecording)) iServices.CreateVoiceRecordingHandler();
     LoadStartMap();
     if (iVoiceManager) Trap([&] { iVoiceManager->StartVoice(); });
     if (iSettingsService) iSettingsService->ReadCompanionFile(0);

@@ -391,6 +391,8 @@ void CGameEnvironment::CloseMap() {
             iSettingsService->WriteDeviceInfo();
         }
         DestroyMapRenderer();
+        // The spoken instructions go with the instruction list they read.
+        if (iVoiceManager) iVoiceManager->DropInstructionVoice();
         FreeMapObjects();
     }
     ResetMapUserData();

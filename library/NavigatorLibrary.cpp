@@ -10,6 +10,7 @@
 #include "screens/drivingview/routestatus/StatusGadget.h"
 #include "screens/mainmenu/MainMenuGadget.h"
 #include "screens/mapbrowse/MapBrowseGadget.h"
+#include "screens/voices/VoiceScreens.h"
 #include "screens/preferences/PreferenceScreens.h"
 #include "tasks/TaskScreens.h"
 #include "ui/factory/GadgetFactory.h"
@@ -34,6 +35,7 @@ extern "C" __attribute__((visibility("default"))) NavigatorBridgeInterface* GetN
     AddMainMenuScreenClasses();
     AddMapBrowseScreenClasses();
     AddDestinationScreenClasses();
+    AddVoiceScreenClasses();
     AddPreferenceScreenClasses();
     AddTaskScreenClasses();
     SetRouteSummaryOpener(&OpenLegSummary);

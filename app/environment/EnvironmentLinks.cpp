@@ -5,6 +5,8 @@
 #include "app/environment/EnvironmentSoundPacks.h"
 #include "app/settings/GameSettings.h"
 #include "device/PDDevice.h"
+#include "device/files/FileManager.h"
+#include "device/sound/SoundRecorder.h"
 #include "foundation/files/FileHelpers.h"
 #include "graphics/GameFrame/FRAMECOMMON/ResourceHandler.h"
 #include "graphics/canvas/Canvas.h"
@@ -121,6 +123,13 @@ void TEnvironmentDeviceLinks::SetLoadedVoicePack(CResourceHandler* aPack) {
     if (aPack) iVoiceSounds = CResourcePackSounds::New(aPack);
 }
 
+CVoiceRecordingHandler* TEnvironmentDeviceLinks::RecordingHandler() {
+    // The environment's services hold it as created by the services host.
+    return static_cast<CVoiceRecordingHandler*>(iEnvironment.Services().VoiceRecordingHandler());
+}
+
+CInstructions* TEnvironmentDeviceLinks::InstructionList() { return iEnvironment.GetInstructions(); }
+
 void TEnvironmentDeviceLinks::SetSettingsWord(int32_t aWord, int32_t aValue) { iSettings.SetWord(aWord, aValue); }
 
 void TEnvironmentDeviceLinks::ScheduleSettingsSave(int32_t aMinutes) { iEnvironment.ScheduleSettingsSave(aMinutes); }
@@ -207,6 +216,45 @@ int32_t TEnvironmentServicesHost::SettingsAllowTip(int32_t aKind) {
 
 int32_t TEnvironmentServicesHost::IsFeatureEnabled(int32_t aFeature) {
     return iEnvironment.Features().IsEnabled(aFeature) ? 1 : 0;
+}
+
+CBase* TEnvironmentServicesHost::CreateVoiceRecordingHandler() {
+    auto* handler = new CVoiceRecordingHandler(iRecordingLink);
+    if (handler) handler->BuildPhraseList();
+    return handler;
+}
+
+// ---- the recorded phrases
+
+int32_t TEnvironmentRecordingLink::IsMetricUnits() {
+    CGameSettings* store = iEnvironment.GetSettings();
+    return store ? store->GetMetricUnits() : 1;
+}
+
+int32_t TEnvironmentRecordingLink::DistanceUnitMode() { return iEnvironment.Units().GetDistanceUnitMode(); }
+
+int32_t TEnvironmentRecordingLink::LanguageSetting() { return iEnvironment.SettingsWord(2); }
+
+int32_t TEnvironmentRecordingLink::UseOwnRecordings() { return iEnvironment.SettingsWord(38147); }
+
+std::string TEnvironmentRecordingLink::RecordingFolder() {
+    Tbuf<512> folder;
+    CFileManager::GetDirectoryPath(46, &folder);
+    char utf8[3 * 512 + 1] = {};
+    folder.ToUtf8(utf8, sizeof utf8);
+    return utf8;
+}
+
+Audio::ISoundPromptRecorder* TEnvironmentRecordingLink::Recorder() {
+    CSoundManager* sound = iEnvironment.GetSoundManager();
+    return sound && sound->Recorder() ? sound : nullptr;
+}
+
+Audio::ISoundPromptPlayer* TEnvironmentRecordingLink::Player() { return iEnvironment.GetSoundPlayer(); }
+
+std::string TEnvironmentRecordingLink::LanguageString(int32_t aStringNumber) {
+    const char* text = iEnvironment.GetLanguageHandler()->String(aStringNumber);
+    return text ? text : "";
 }
 
 int32_t TEnvironmentServicesHost::IsSoundRecording() {

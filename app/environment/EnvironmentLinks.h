@@ -18,6 +18,7 @@
 #include "device/services/SettingsAccess.h"
 #include "device/services/TrackReplay.h"
 #include "device/sound/SoundManager.h"
+#include "guidance/VoiceRecordings.h"
 
 class CGameEnvironment;
 class CResourcePackSounds;
@@ -86,6 +87,8 @@ public:
     void SettingsText(int32_t aWord, Tdes& aOut) override { iSettings.Text(aWord, aOut); }
     CResourceHandler* LoadedVoicePack() override { return iVoicePack; }
     void SetLoadedVoicePack(CResourceHandler* aPack) override;
+    CVoiceRecordingHandler* RecordingHandler() override;  // null without feature 34
+    CInstructions* InstructionList() override;            // the open map's
 
     // ---- MEnvironmentSoundContext
     int32_t SettingsWord(int32_t aWord) override;
@@ -110,6 +113,25 @@ private:
     MSoundPack* iMainSounds = nullptr;
     CResourceHandler* iVoicePack = nullptr;         // owned by the voice manager
     CResourcePackSounds* iVoiceSounds = nullptr;  // owned: the caches over iVoicePack
+};
+
+// The environment as the user's recorded phrases see it: the units, the
+// language, the own-recordings switch (settings word 38147), the folder of
+// kind 46 and the sound manager's recorder and player.
+class TEnvironmentRecordingLink : public MVoiceRecordingHost {
+public:
+    explicit TEnvironmentRecordingLink(CGameEnvironment& aEnvironment) : iEnvironment(aEnvironment) {}
+    int32_t IsMetricUnits() override;
+    int32_t DistanceUnitMode() override;
+    int32_t LanguageSetting() override;
+    int32_t UseOwnRecordings() override;
+    std::string RecordingFolder() override;
+    Audio::ISoundPromptRecorder* Recorder() override;
+    Audio::ISoundPromptPlayer* Player() override;
+    std::string LanguageString(int32_t aStringNumber) override;
+
+private:
+    CGameEnvironment& iEnvironment;
 };
 
 class TEnvironmentUnitsLink : public MEnvironmentUnitsContext {
@@ -166,7 +188,9 @@ public:
     void EndOverlay(int32_t) override {}
     void PushGadget(int32_t aGadget, int32_t aResultCode, int32_t aReplaceable) override;
     int32_t MapMajorVersion() override { return 0; }
-    CBase* CreateVoiceRecordingHandler() override { return nullptr; }
+    // The recorded phrases' handler over the recording link, its phrase
+    // table built.
+    CBase* CreateVoiceRecordingHandler() override;
     void InvalidateMapViews() override;
     void ServicesIdentityText(Tdes& aOut) override { aOut.SetLength(0); }
 
@@ -193,6 +217,7 @@ private:
     CEnvironmentServices& iServices;
     CTrackReplay& iReplay;
     TEnvironmentSettingsAccess iSettings;
+    TEnvironmentRecordingLink iRecordingLink{iEnvironment};
 };
 
 // Pictures through the graphics subsystem: image files decoded into sprites,

@@ -237,8 +237,16 @@ CInstructions* CEnvironmentPositioning::Instructions() {
 }
 
 MInstructionToVoice* CEnvironmentPositioning::InstructionVoice() {
+    // The selected voice's converter, which the voice manager binds to the
+    // user's recordings too; before a voice was selected, one of our own.
+    CVoiceManager* voices = iEnvironment.GetVoiceManager();
+    if (CInstructionToVoice* selected = voices ? voices->InstructionVoice() : nullptr) {
+        iTracingVoice.Use(*selected);
+        return &iTracingVoice;
+    }
     iVoice.Bind(iEnvironment.GetAudioPreferences(), nullptr, iEnvironment.GetSoundPlayer(),
                 iEnvironment.Planning() ? &iEnvironment.Planning()->Instructions() : nullptr);
+    iTracingVoice.Use(iVoice);
     return &iTracingVoice;
 }
 
@@ -255,7 +263,8 @@ void CEnvironmentPositioning::OnAnnounce(const TAnnouncement& aRequest, int32_t 
                      stage & KStageFinal ? "final" : stage & KStageNear ? "near" : "far",
                      tracker.GetDistanceToNextManoeuvre(), tracker.Fix().iDateTime.iHour, tracker.Fix().iDateTime.iMinute,
                      tracker.Fix().iDateTime.iSecond);
-        for (int32_t k = 0; r && k < iVoice.SequenceCount(); ++k) std::fprintf(stderr, " %d", iVoice.SequenceSample(k));
+        for (int32_t k = 0; r && k < iTracingVoice.Voice().SequenceCount(); ++k)
+            std::fprintf(stderr, " %d", iTracingVoice.Voice().SequenceSample(k));
         std::fprintf(stderr, "%s\n", r ? "" : " none");
     }
 }

@@ -11,6 +11,9 @@
 #include "foundation/text/Collation.h"
 #include "foundation/text/Tdes.h"
 #include "graphics/GameFrame/FRAMECOMMON/ResourceHandler.h"
+#include "device/sound/SoundManager.h"
+#include "guidance/InstructionVoice.h"
+#include "guidance/VoiceRecordings.h"
 
 namespace {
 
@@ -140,22 +143,26 @@ int32_t VoiceFlagOfNumber(int32_t aNumber) { return LookUp(KFlagNumbers, aNumber
 
 CVoiceManager::~CVoiceManager() {
     ClearStates();
+    delete iEngine;
+    iEngine = nullptr;
+    ReleaseInstructionVoice();
     UnloadVoice();
 }
 
 void CVoiceManager::ClearStates() {
-    for (TFileState& state : iStates) {
+    for (TVoiceFileState& state : iStates) {
         SysFree(state.iName);
-        state = TFileState();
+        state = TVoiceFileState();
     }
 }
 
 void CVoiceManager::Reset() {
+    ReleaseInstructionVoice();
     ClearStates();
     iLoadedIndex = -1;
 }
 
-CVoiceManager::TFileState* CVoiceManager::State(int32_t aNumber) {
+CVoiceManager::TVoiceFileState* CVoiceManager::State(int32_t aNumber) {
     return aNumber >= 0 && aNumber < KVoiceNumberCount ? &iStates[aNumber] : nullptr;
 }
 
@@ -163,13 +170,23 @@ int32_t CVoiceManager::IsComputerVoiceNumber(int32_t aNumber) {
     return (aNumber >= 120 && aNumber <= 158) || (aNumber >= 190 && aNumber <= 219) ? 1 : 0;
 }
 
-int32_t CVoiceManager::HasInfoFile(int32_t aNumber) {
+int32_t CVoiceManager::IsVoiceWithInfoFile(int32_t aNumber) {
     return (aNumber >= 61 && aNumber <= 116) || (aNumber >= 500 && aNumber <= 699) ? 1 : 0;
 }
 
 int32_t CVoiceManager::IsComputerVoice(int32_t aIndex) {
     if (aIndex < 0 || aIndex >= KVoiceTableSize) return 0;
     return IsComputerVoiceNumber(EntryAt(aIndex).iNumber);
+}
+
+int32_t CVoiceManager::CanUseComputerVoice(int32_t aIndex) {
+    return iEngine && aIndex >= 0 && aIndex < KVoiceTableSize && IsComputerVoice(aIndex) ? 1 : 0;
+}
+
+int32_t CVoiceManager::IsComputerVoiceSelected() {
+    if (!iHost.IsFeatureEnabled(KFeatureTextToSpeech) || !iEngine) return 0;
+    const int32_t selected = GetSelectedVoice();
+    return selected >= 0 && selected < KVoiceTableSize && IsComputerVoice(selected) ? 1 : 0;
 }
 
 void CVoiceManager::PackPath(int32_t aNumber, Tdes& aOut) {
@@ -183,8 +200,8 @@ const TVoiceInfo& CVoiceManager::GetVoiceInfo(int32_t aIndex) {
     if (aIndex < 0 || aIndex >= KVoiceTableSize) aIndex = 0;
     const TVoiceTableEntry entry = EntryAt(aIndex);
     iInfo = TVoiceInfo{entry.iNumber, entry.iLanguage, entry.iFlag, entry.iGender, entry.iName};
-    if (HasInfoFile(entry.iNumber)) IsVoiceAvailable(aIndex);
-    TFileState* state = State(entry.iNumber);
+    if (IsVoiceWithInfoFile(entry.iNumber)) IsVoiceAvailable(aIndex);
+    TVoiceFileState* state = State(entry.iNumber);
     if (state && state->iSeen) {
         if (state->iLanguage > 0) iInfo.iLanguage = state->iLanguage;
         iInfo.iGender = state->iGender;
@@ -202,7 +219,7 @@ const TVoiceInfo& CVoiceManager::GetVoiceInfo(int32_t aIndex) {
 int32_t CVoiceManager::IsVoiceAvailable(int32_t aIndex) {
     if (aIndex < 0 || aIndex >= KVoiceTableSize) return 0;
     const TVoiceTableEntry entry = EntryAt(aIndex);
-    TFileState* state = State(entry.iNumber);
+    TVoiceFileState* state = State(entry.iNumber);
     if (state->iSeen) return state->iAvailable;
     state->iSeen = 1;
     state->iGender = entry.iGender;
@@ -213,11 +230,11 @@ int32_t CVoiceManager::IsVoiceAvailable(int32_t aIndex) {
     Tbuf<512> path;
     PackPath(entry.iNumber, path);
     state->iAvailable = CFileExistsCache::Instance().FileExists(path);
-    if (state->iAvailable && HasInfoFile(entry.iNumber)) ReadVoiceInfo(path, *state);
+    if (state->iAvailable && IsVoiceWithInfoFile(entry.iNumber)) ReadVoiceInfo(path, *state);
     return state->iAvailable;
 }
 
-void CVoiceManager::ReadVoiceInfo(const Tdes& aPackPath, TFileState& aState) {
+void CVoiceManager::ReadVoiceInfo(const Tdes& aPackPath, TVoiceFileState& aState) {
     Tbuf<512> path(aPackPath);
     CFileManager::ReplaceExtension(path, KTypeInfoFile);
     RGameFile file;
@@ -264,14 +281,15 @@ int32_t CVoiceManager::IsVoiceEncrypted(int32_t aIndex) {
     uint8_t head[4];
     const int32_t read = file.Read(head, 4);
     file.Close();
-    if (read < 4) Leave(KErrGeneral);
+    if (read < 4) return 0;
     return head[0] >> 7;
 }
 
 int32_t CVoiceManager::FindVoiceForLanguage(int32_t aLanguage) {
     for (int32_t i = 0; i < KVoiceTableSize; ++i) {
         const TVoiceInfo info = GetVoiceInfo(i);
-        // Rule 1's Mexican computer voice needs an engine, which never exists.
+        if (aLanguage == 2066 && info.iLanguage == 2073 && IsVoiceAvailable(i) && iEngine && IsComputerVoice(i))
+            return i;
         if (aLanguage == 2061 && info.iLanguage == 2087 && IsVoiceAvailable(i)) return i;
         if (info.iLanguage == aLanguage && IsVoiceAvailable(i)) return i;
         if (info.iLanguage == 2083 || info.iLanguage == 2084) {
@@ -314,6 +332,7 @@ void CVoiceManager::UnloadVoice() {
 }
 
 void CVoiceManager::SelectVoice(int32_t aIndex, int32_t aPreload) {
+    ReleaseInstructionVoice();
     if (aIndex != iLoadedIndex || aIndex < 0) {
         UnloadVoice();
         iLoadedIndex = aIndex;
@@ -321,6 +340,48 @@ void CVoiceManager::SelectVoice(int32_t aIndex, int32_t aPreload) {
             LoadVoice(aIndex, aPreload);
         }
     }
+    CreateInstructionVoice();
+    if (CVoiceRecordingHandler* recordings = iHost.RecordingHandler()) recordings->RebuildPhraseList();
+}
+
+void CVoiceManager::CreateInstructionVoice() {
+    ReleaseInstructionVoice();
+    auto* converter = new CInstructionToVoice;
+    if (!converter) LeaveNoMemory();
+    converter->Bind(iHost.AudioPreferences(), iHost.RecordingHandler(), iHost.PromptPlayer(), iHost.InstructionList());
+    iConverter = converter;
+}
+
+void CVoiceManager::ReleaseInstructionVoice() {
+    // What it queued belongs to the sound manager, which stops it when the
+    // pack it plays from goes.
+    delete iConverter;
+    iConverter = nullptr;
+}
+
+void CVoiceManager::AttachTextToSpeechEngine(ITextToSpeechEngine* aEngine) {
+    if (iEngine == aEngine) return;
+    delete iEngine;
+    iEngine = aEngine;
+}
+
+void CVoiceManager::SpeakText(int32_t aMode, const Tdes& aText, int32_t aInterrupt) {
+    if (aInterrupt || iHost.SettingsWord(KWordSoundOn) != 0) {
+        if (Audio::ISoundPromptPlayer* player = iHost.PromptPlayer()) player->Stop();
+    }
+    if (iEngine) iEngine->Speak(aMode, aText);
+}
+
+int32_t CVoiceManager::IsSpeaking() {
+    return iHost.IsFeatureEnabled(KFeatureTextToSpeech) && iEngine && iEngine->IsSpeaking() ? 1 : 0;
+}
+
+void CVoiceManager::StopSpeaking() {
+    if (iEngine) iEngine->Stop();
+}
+
+void CVoiceManager::PrepareSpeech() {
+    if (iEngine) iEngine->Prepare();
 }
 
 int32_t CVoiceManager::LoadVoice(int32_t aIndex, int32_t aPreload) {
@@ -350,6 +411,7 @@ void CVoiceManager::StartVoice() {
     iHost.SettingsText(KWordVoiceName, name);
     if (name.ByteLength() > 0) SelectVoiceByName(name);
     SelectVoice(GetSelectedVoice(), 1);
+    if (iConverter) iConverter->SetFarAnnouncementsOff(iHost.SettingsWord(KWordFarAnnouncementsOff));
 }
 
 void CVoiceManager::SwitchVoiceOff() {
@@ -383,7 +445,7 @@ void CVoiceManager::DeleteVoiceFiles(int32_t aIndex) {
 }
 
 void CVoiceManager::MarkVoiceRemoved(int32_t aNumber) {
-    TFileState* state = State(aNumber);
+    TVoiceFileState* state = State(aNumber);
     if (!state) return;
     state->iSeen = 1;
     state->iAvailable = 0;
@@ -393,7 +455,7 @@ void CVoiceManager::MarkVoiceRemoved(int32_t aNumber) {
 }
 
 void CVoiceManager::RefreshVoicePack(int32_t aNumber) {
-    TFileState* state = State(aNumber);
+    TVoiceFileState* state = State(aNumber);
     if (!state) return;
     state->iSeen = 0;
     Tbuf<512> path;
@@ -404,5 +466,5 @@ void CVoiceManager::RefreshVoicePack(int32_t aNumber) {
 }
 
 void CVoiceManager::InvalidateVoiceChecks() {
-    for (TFileState& state : iStates) state.iSeen = 0;
+    for (TVoiceFileState& state : iStates) state.iSeen = 0;
 }

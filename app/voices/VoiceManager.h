@@ -5,15 +5,36 @@
 // manager loads is held by its host, from which the sound manager takes the
 // samples with numbers from 0 up.
 //
-// No text-to-speech engine exists on this platform: computer voices are never
-// usable, and every question about the engine answers "no".
+// The manager also owns the converter that turns guidance instructions into
+// the loaded voice's samples (made anew whenever a voice is selected), and an
+// optional text-to-speech engine for the computer voices. No engine exists on
+// this platform: unless one is attached, computer voices are never usable,
+// and every question about the engine answers "no".
 #pragma once
 #include <cstdint>
 
 #include "foundation/active/Base.h"
 
+class CInstructionToVoice;
+class CInstructions;
 class CResourceHandler;
+class CVoiceRecordingHandler;
 class Tdes;
+namespace Audio {
+class IAudioPreferences;
+class ISoundPromptPlayer;
+}  // namespace Audio
+
+// A text-to-speech engine, in the order the manager uses it; the manager
+// deletes the engine it was given.
+class ITextToSpeechEngine {
+public:
+    virtual ~ITextToSpeechEngine() = default;
+    virtual void Speak(int32_t aMode, const Tdes& aText) = 0;
+    virtual int32_t IsSpeaking() = 0;
+    virtual void Stop() = 0;
+    virtual void Prepare() = 0;
+};
 
 // What the manager needs of the environment.
 class MVoiceManagerHost {
@@ -27,6 +48,13 @@ public:
     virtual CResourceHandler* LoadedVoicePack() = 0;
     // Hands over the new pack (null: none); the manager has deleted the old one.
     virtual void SetLoadedVoicePack(CResourceHandler* aPack) = 0;
+    // What the instruction-to-voice converter is bound to: the sound
+    // manager's preferences and prompt player, the user's recordings and the
+    // open map's instruction list (each null when there is none).
+    virtual Audio::IAudioPreferences* AudioPreferences() { return nullptr; }
+    virtual Audio::ISoundPromptPlayer* PromptPlayer() { return nullptr; }
+    virtual CVoiceRecordingHandler* RecordingHandler() { return nullptr; }
+    virtual CInstructions* InstructionList() { return nullptr; }
 };
 
 // A voice as the screens show it; the name stays owned by the table or the
@@ -52,6 +80,9 @@ public:
     static constexpr int32_t KWordVoiceKept = 41952;
     static constexpr int32_t KWordSwitchKept = 41953;
     static constexpr int32_t KWordVoiceName = 44881;
+    static constexpr int32_t KWordFarAnnouncementsOff = 836;
+    static constexpr int32_t KWordSoundOn = 371;
+    static constexpr int32_t KFeatureTextToSpeech = 37;
     static constexpr int32_t KVoiceNumberCount = 800;
 
     explicit CVoiceManager(MVoiceManagerHost& aHost) : iHost(aHost) {}
@@ -75,16 +106,17 @@ public:
     int32_t IsVoiceAvailable(int32_t aIndex);
     int32_t IsComputerVoice(int32_t aIndex);
     static int32_t IsComputerVoiceNumber(int32_t aNumber);
-    static int32_t HasInfoFile(int32_t aNumber);
-    int32_t CanUseComputerVoice(int32_t) { return 0; }
-    int32_t IsComputerVoiceSelected() { return 0; }
-    int32_t IsSpeaking() { return 0; }
+    static int32_t IsVoiceWithInfoFile(int32_t aNumber);
+    // An engine is attached and the index is a computer voice of the table.
+    int32_t CanUseComputerVoice(int32_t aIndex);
+    int32_t IsComputerVoiceSelected();
     int32_t IsVoiceOutputAvailable() { return HasLoadedVoice() || IsComputerVoiceSelected(); }
     int32_t HasLoadedVoice() { return iHost.LoadedVoicePack() ? 1 : 0; }
     int32_t GetLoadedVoiceIndex() const { return iLoadedIndex; }
     int32_t HasAnyVoice();
-    // The scrambled-index bit of the voice's pack; leaves -9000 for a pack
-    // shorter than 4 bytes.
+    // The scrambled-index bit of the voice's pack: 0 when the pack is
+    // missing, cannot be opened or is shorter than 4 bytes (a truncated
+    // file on the card is no reason to stop).
     int32_t IsVoiceEncrypted(int32_t aIndex);
     int32_t FindVoiceForLanguage(int32_t aLanguage);
     int32_t SelectVoiceByName(const Tdes& aName);
@@ -95,6 +127,24 @@ public:
     void SwitchVoiceOff();
     void SwitchVoiceOn();
 
+    // The converter of the selected voice (null until a voice was selected,
+    // and after it was dropped): made anew, bound to the host's player,
+    // recordings and instruction list, or finished and deleted.
+    CInstructionToVoice* InstructionVoice() const { return iConverter; }
+    void CreateInstructionVoice();
+    void ReleaseInstructionVoice();
+    // At map close: the converter goes with the instruction list it reads.
+    void DropInstructionVoice() { ReleaseInstructionVoice(); }
+
+    // The computer voice: the engine (owned; null detaches) and what is
+    // asked of it.
+    void AttachTextToSpeechEngine(ITextToSpeechEngine* aEngine);
+    int32_t HasTextToSpeechEngine() const { return iEngine ? 1 : 0; }
+    void SpeakText(int32_t aMode, const Tdes& aText, int32_t aInterrupt);
+    int32_t IsSpeaking();
+    void StopSpeaking();
+    void PrepareSpeech();
+
     void DeleteVoiceFiles(int32_t aIndex);
     void MarkVoiceRemoved(int32_t aNumber);
     void RefreshVoicePack(int32_t aNumber);
@@ -104,7 +154,7 @@ public:
     static void PackPath(int32_t aNumber, Tdes& aOut);
 
 private:
-    struct TFileState {
+    struct TVoiceFileState {
         int32_t iSeen = 0;
         int32_t iAvailable = 0;
         int32_t iGender = 0;
@@ -112,15 +162,17 @@ private:
         int32_t iFlag = 0;
         char* iName = nullptr;
     };
-    TFileState* State(int32_t aNumber);
-    void ReadVoiceInfo(const Tdes& aPackPath, TFileState& aState);
+    TVoiceFileState* State(int32_t aNumber);
+    void ReadVoiceInfo(const Tdes& aPackPath, TVoiceFileState& aState);
     void UnloadVoice();
     void ClearStates();
 
     MVoiceManagerHost& iHost;
-    TFileState iStates[KVoiceNumberCount];
+    TVoiceFileState iStates[KVoiceNumberCount];
     TVoiceInfo iInfo;
     int32_t iLoadedIndex = -1;
+    CInstructionToVoice* iConverter = nullptr;  // owned
+    ITextToSpeechEngine* iEngine = nullptr;     // owned
 };
 
 // The info-file number tables: a language number to a language name's string

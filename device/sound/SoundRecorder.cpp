@@ -169,12 +169,11 @@ void CWindowsSoundRecorder::BufferFilled(int32_t aBytes) {
 void CWindowsSoundRecorder::EndRecording() {
     if (iState == ERecording) {
         iState = EStopping;
+        // What the input gathered up to the stop, as the device's last
+        // buffer: read before the input stops, which drops what it holds.
+        const int32_t got = iInput->Read(iBuffers[iExpected] + iFilled, KBufferBytes - iFilled);
+        if (got > 0) iFilled += got;
         iInput->Stop();
-        // What the input gathered up to the stop, as the device's last buffer.
-        if (iInput) {
-            const int32_t got = iInput->Read(iBuffers[iExpected] + iFilled, KBufferBytes - iFilled);
-            if (got > 0) iFilled += got;
-        }
         if (iFilled > 0 && iTotal <= KRecordingLimit) BufferFilled(iFilled);
     }
     CloseWavFile();

@@ -404,6 +404,7 @@ int32_t CMainMenuGadget::DispatchFamily(TMenuCommandFamily aFamily, int32_t aCom
     // place chosen (MainMenuNavigateTo.cpp); the map browser opens by its
     // number, its record and answers come with its flow (until then it
     // starts with a record of its own).
+    if (aFamily == EMenuFamilySettings) return DispatchVoice(aCommand);
     if (aFamily == EMenuFamilyPlaces || aCommand == 19512 || aCommand == 19518) return DispatchPlaces(aCommand);
     if (aFamily != EMenuFamilyNavigation) return 0;
     switch (aCommand) {
@@ -417,6 +418,7 @@ int32_t CMainMenuGadget::DispatchFamily(TMenuCommandFamily aFamily, int32_t aCom
 }
 
 int32_t CMainMenuGadget::ResumeFamily(TMenuCommandFamily aFamily, int32_t aCode) {
+    if (aFamily == EMenuFamilySettings) return ResumeVoice(aCode);
     if (aFamily == EMenuFamilyPlaces || aCode == 19518) return ResumePlaces(aCode);
     if (aFamily != EMenuFamilyNavigation) return 0;
     switch (aCode) {

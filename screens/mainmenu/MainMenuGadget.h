@@ -223,6 +223,10 @@ protected:
     void OpenNavigateTo();
     void ReturnFromNavigateTo();
     int32_t ResumeFamily(TMenuCommandFamily aFamily, int32_t aCode);
+    // The voice commands of the settings family (MainMenuVoice.cpp): the
+    // voice chooser opened, and what follows its return.
+    int32_t DispatchVoice(int32_t aCommand);
+    int32_t ResumeVoice(int32_t aCode);
     // The favourites' commands and the instruction browser (MainMenuPlaces.cpp).
     int32_t DispatchPlaces(int32_t aCommand);
     int32_t ResumePlaces(int32_t aCode);

@@ -337,8 +337,8 @@ void CColorSchemeGadget::OpenBrowser() {
 }
 
 void CColorSchemeGadget::OpenAdvanced() {
-    iAdvancedParameter = (iFlags >> 3) & 3;
-    OpenGadget(iNight ? 16 : 15, &iAdvancedParameter, KCodeAdvanced);
+    // The choosers take their flags as the parameter itself.
+    OpenGadget(iNight ? 16 : 15, reinterpret_cast<void*>(intptr_t((iFlags >> 3) & 3)), KCodeAdvanced);
 }
 
 int32_t CColorSchemeGadget::HandleCommand(int32_t aCode) {

@@ -105,7 +105,6 @@ private:
     int32_t iNight = 0;
     int32_t iStartValue = 0;
     int32_t iTiles[4] = {};
-    int32_t iAdvancedParameter = 0;
     int32_t iAdvancedButton = -1;
     int32_t iBackButton = -1;
     int32_t iBlink = -1;

@@ -229,6 +229,10 @@ const std::map<std::string, TPictogram>& Pictograms() {
              p.Disc(50, 26, 16, c);
              p.Poly({{20, 92}, {24, 56}, {38, 46}, {62, 46}, {76, 56}, {80, 92}}, c);
          }},
+        {"woman", [](P& p, uint32_t c, uint32_t) {
+             p.Disc(50, 24, 15, c);
+             p.Poly({{40, 42}, {60, 42}, {84, 92}, {16, 92}}, c);
+         }},
         {"people", [](P& p, uint32_t c, uint32_t a) {
              p.Disc(34, 30, 13, a);
              p.Poly({{12, 86}, {15, 56}, {26, 48}, {44, 48}, {54, 56}, {56, 86}}, a);

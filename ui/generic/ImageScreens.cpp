@@ -64,7 +64,9 @@ void CGenericImageChooser::Prepare() {
         iButtonText[1] = iButtonText[2] = -1;
     } else {
         SetTitle(-1, KTextSelect, 0);
-        SetExtraButtons(HasPreview() ? KTextTestSound : -1, HasSecondButton() ? KTextCancel : -1);
+        // The second button goes back and the third previews (PointerUp):
+        // each shows what it does.
+        SetExtraButtons(HasSecondButton() ? KTextCancel : -1, HasPreview() ? KTextTestSound : -1);
     }
     if (iTitleText >= 0) SetMessageTextId(iTitleText);
     if (iStartItem < 0 || iStartItem >= iItemCount) iStartItem = 0;

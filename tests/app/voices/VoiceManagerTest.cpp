@@ -9,7 +9,9 @@
 #include <string>
 
 #include "app/voices/VoiceManager.h"
+#include "device/sound/SoundManager.h"
 #include "foundation/active/Errors.h"
+#include "guidance/InstructionVoice.h"
 #include "graphics/GameFrame/FRAMECOMMON/ResourceHandler.h"
 #include "tests/device/DeviceTestSupport.h"
 #include "tools/packwriter/PackWriter.h"
@@ -22,13 +24,18 @@ public:
     int32_t SettingsWord(int32_t aWord) override { return iWords.count(aWord) ? iWords[aWord] : 0; }
     void SetSettingsWord(int32_t aWord, int32_t aValue) override { iWords[aWord] = aValue; }
     void SettingsText(int32_t, Tdes& aOut) override { aOut.CopyZ(iName.c_str()); }
-    int32_t IsFeatureEnabled(int32_t aFeature) override { return aFeature == 34 ? iRecording : 0; }
+    int32_t IsFeatureEnabled(int32_t aFeature) override {
+        return aFeature == 34 ? iRecording : aFeature == 37 ? iTextToSpeech : 0;
+    }
+    int32_t iTextToSpeech = 0;
     CResourceHandler* LoadedVoicePack() override { return iPack; }
     void SetLoadedVoicePack(CResourceHandler* aPack) override {
         iPack = aPack;
         ++iChanges;
     }
+    Audio::ISoundPromptPlayer* PromptPlayer() override { return iPlayer; }
     std::map<int32_t, int32_t> iWords;
+    Audio::ISoundPromptPlayer* iPlayer = nullptr;
     std::string iName;
     int32_t iRecording = 0;
     CResourceHandler* iPack = nullptr;
@@ -213,8 +220,113 @@ TEST_F(VoiceManagerTest, DamagedPacks) {
     EXPECT_EQ(iManager->IsVoiceEncrypted(KIndexVoice4), 1);
     EXPECT_EQ(iManager->IsVoiceEncrypted(36), 0);
     test::WriteBytes(Base() + "voices/data07.chk", "ab");
-    EXPECT_EQ(Trap([&] { iManager->IsVoiceEncrypted(43); }), KErrGeneral);  // voice 7
+    // A truncated pack answers "not encrypted" rather than leaving: the
+    // chooser asks while it draws, where a leave would stop the navigator.
+    int32_t encrypted = -1;
+    EXPECT_EQ(Trap([&] { encrypted = iManager->IsVoiceEncrypted(43); }), KErrNone);  // voice 7
+    EXPECT_EQ(encrypted, 0);
     EXPECT_EQ(iManager->IsVoiceEncrypted(42), 0);                            // voice 16: no file
+}
+
+// The converter comes with every selected voice and goes with the map; its
+// far announcements follow settings word 836 from the start.
+TEST_F(VoiceManagerTest, EveryVoiceSelectedGetsItsConverter) {
+    WritePack("data04.chk", 62);
+    EXPECT_EQ(iManager->InstructionVoice(), nullptr);
+    iHost.iWords[674] = KIndexVoice4;
+    iHost.iWords[836] = 1;
+    iManager->StartVoice();
+    CInstructionToVoice* first = iManager->InstructionVoice();
+    ASSERT_NE(first, nullptr);
+    // Far announcements are off: a far request is accepted and nothing is said.
+    TAnnouncement far;
+    far.iStages = 1;
+    far.iInstruction.iFarPhrase = 13;
+    EXPECT_EQ(first->Announce(far, 0), 1);
+    EXPECT_EQ(first->SequenceCount(), 0);
+    iManager->SelectVoice(KIndexVoice4, 1);
+    ASSERT_NE(iManager->InstructionVoice(), nullptr);
+    iManager->DropInstructionVoice();
+    EXPECT_EQ(iManager->InstructionVoice(), nullptr);
+    iManager->SelectVoice(-1, 0);
+    EXPECT_NE(iManager->InstructionVoice(), nullptr);  // silent, but there to be asked
+    EXPECT_EQ(iManager->HasLoadedVoice(), 0);
+}
+
+// Mandarin packs only: a traditional-Chinese user gets the first Mandarin
+// voice with the 0xAC0005 flag, a simplified-Chinese one the first with
+// 0xAC0004; the computer voices among them never count without an engine.
+TEST_F(VoiceManagerTest, ChineseUsersGetAMandarinVoiceByItsFlag) {
+    for (const char* pack : {"data53.chk", "data54.chk", "data59.chk", "data117.chk"}) WritePack(pack, 1);
+    EXPECT_EQ(iManager->FindVoiceForLanguage(2070), 11);  // voice 59, before voice 117
+    EXPECT_EQ(VoiceNumberOfIndex(11), 59);
+    EXPECT_EQ(iManager->FindVoiceForLanguage(2069), 13);  // voice 54
+    EXPECT_EQ(iManager->FindVoiceForLanguage(2083), 11);  // Mandarin itself: the first
+    EXPECT_EQ(iManager->FindVoiceForLanguage(2084), -1);
+    // Without the Asian fonts the Mandarin voices are named in Latin letters.
+    EXPECT_STREQ(iManager->GetVoiceInfo(11).iName, "Mandarin E");
+}
+
+// What an attached engine changes: computer voices become usable, selected
+// and spoken through it; without one every question answers no and text is
+// not spoken, though a sound playing still stops when the sound is on.
+TEST_F(VoiceManagerTest, ComputerVoicesNeedAnEngine) {
+    class TEngine : public ITextToSpeechEngine {
+    public:
+        explicit TEngine(std::string& aLog) : iLog(aLog) {}
+        void Speak(int32_t aMode, const Tdes& aText) override {
+            iLog += "speak " + std::to_string(aMode) + " " + std::string(reinterpret_cast<const char*>(aText.Ptr()),
+                                                                        size_t(aText.ByteLength())) + ";";
+        }
+        int32_t IsSpeaking() override { return 1; }
+        void Stop() override { iLog += "stop;"; }
+        void Prepare() override { iLog += "prepare;"; }
+        std::string& iLog;
+    };
+    class TPlayer : public Audio::ISoundPromptPlayer {
+    public:
+        int32_t PlayFile(const Tdes&, int32_t, int32_t, int32_t, int32_t) override { return 0; }
+        int32_t PlayPrompts(int32_t, int32_t, int32_t, int32_t, int32_t) override { return 0; }
+        void Stop() override { ++iStops; }
+        int32_t IsPlaying() override { return 0; }
+        int32_t IsBusy() override { return 0; }
+        int32_t IsPlayingFlagged() override { return 0; }
+        int32_t iStops = 0;
+    } player;
+    iHost.iPlayer = &player;
+    constexpr int32_t KComputerVoice = 34;  // voice 120, English
+    iHost.iWords[674] = KComputerVoice;
+    iHost.iTextToSpeech = 1;
+    EXPECT_EQ(iManager->CanUseComputerVoice(KComputerVoice), 0);
+    EXPECT_EQ(iManager->IsComputerVoiceSelected(), 0);
+    EXPECT_EQ(iManager->IsSpeaking(), 0);
+    iHost.iWords[371] = 0;
+    iManager->SpeakText(1, Tptr("Turn left"), 0);
+    EXPECT_EQ(player.iStops, 0);  // sound off and no interrupt: nothing stopped
+    iHost.iWords[371] = 1;
+    iManager->SpeakText(1, Tptr("Turn left"), 0);
+    EXPECT_EQ(player.iStops, 1);
+
+    std::string log;
+    iManager->AttachTextToSpeechEngine(new TEngine(log));
+    EXPECT_EQ(iManager->CanUseComputerVoice(KComputerVoice), 1);
+    EXPECT_EQ(iManager->CanUseComputerVoice(KIndexVoice4), 0);
+    EXPECT_EQ(iManager->CanUseComputerVoice(399), 0);
+    EXPECT_EQ(iManager->IsComputerVoiceSelected(), 1);
+    EXPECT_EQ(iManager->IsVoiceOutputAvailable(), 1);  // no pack loaded
+    EXPECT_EQ(iManager->IsSpeaking(), 1);
+    iManager->PrepareSpeech();
+    iManager->SpeakText(512, Tptr("Turn left"), 1);
+    iManager->StopSpeaking();
+    EXPECT_EQ(log, "prepare;speak 512 Turn left;stop;");
+    EXPECT_EQ(player.iStops, 2);
+    iHost.iTextToSpeech = 0;  // the device's feature decides too
+    EXPECT_EQ(iManager->IsComputerVoiceSelected(), 0);
+    EXPECT_EQ(iManager->IsSpeaking(), 0);
+    // A computer voice's pack is never loaded: it has none.
+    iManager->SelectVoice(KComputerVoice, 1);
+    EXPECT_EQ(iManager->HasLoadedVoice(), 0);
+    EXPECT_EQ(iManager->IsVoiceAvailable(KComputerVoice), 0);
 }
 
 } // namespace

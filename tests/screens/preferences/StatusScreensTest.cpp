@@ -85,7 +85,7 @@ TEST(ColourSchemeTest, TheCustomSchemeTakesAFileOrRestores) {
     THarness h(options);
     ASSERT_TRUE(h.Started());
     h.Word(395) = 14;
-    int32_t flags = 2;  // the advanced way on
+    int32_t flags = 2 | 8;  // the advanced way on, the first button Finished
     h.Open(CColorSchemeGadget::KGadgetNumber, &flags, 3);
     auto& screen = h.Screen<CColorSchemeGadget>(17);
     EXPECT_EQ(screen.TileScheme(3), 14);
@@ -104,7 +104,7 @@ TEST(ColourSchemeTest, TheCustomSchemeTakesAFileOrRestores) {
     EXPECT_EQ(screen.TileScheme(3), 4);
     h.Key('a');
     ASSERT_EQ(h.LastOpened().iGadget, 15);
-    EXPECT_EQ(*static_cast<int32_t*>(h.LastOpened().iRecord), 0);
+    EXPECT_EQ(reinterpret_cast<intptr_t>(h.LastOpened().iRecord), 1);  // bit 3 becomes the chooser's Finished
     h.Word(395) = 14;  // the chooser chose the custom scheme
     h.Answer(nullptr, 0);
     ASSERT_EQ(h.LastOpened().iGadget, 13);

@@ -1,0 +1,54 @@
+// The voice commands of the menu's settings family: the voice item opens the
+// voice list (with the voice-browser feature) or the voice image chooser on
+// the menu's chooser record; "delete a voice" opens it with deleting
+// allowed. The other settings commands come with their flows.
+#include "app/GameEnvironment.h"
+#include "app/settings/GameSettings.h"
+#include "app/voices/VoiceManager.h"
+#include "screens/mainmenu/MainMenuGadget.h"
+#include "screens/voices/VoiceChooser.h"
+#include "screens/voices/VoiceList.h"
+
+namespace {
+
+constexpr int32_t KCommandVoice = 19495;
+constexpr int32_t KCommandDeleteVoice = 194952;
+constexpr int32_t KFeatureVoiceBrowser = 50;
+constexpr int32_t KFeatureTarrowin = 163;
+constexpr int32_t KWordVoiceGuidance = 39006;
+constexpr int32_t KTextDeleteVoice = 3270;  // StrDeleteVoice
+
+// The chooser record the menu keeps (one menu screen exists).
+TParamsVoiceChooser& ChooserRecord() {
+    static TParamsVoiceChooser record;
+    return record;
+}
+
+}  // namespace
+
+int32_t CMainMenuGadget::DispatchVoice(int32_t aCommand) {
+    if (aCommand != KCommandVoice && aCommand != KCommandDeleteVoice) return 0;
+    TParamsVoiceChooser& record = ChooserRecord();
+    record.Reset();
+    if (aCommand == KCommandDeleteVoice) {
+        record.iDeleteAllowed = 1;
+        record.iTitle = KTextDeleteVoice;
+    }
+    const int32_t gadget = IsFeatureEnabled(KFeatureVoiceBrowser) ? CBrowseVoice::KGadgetNumber
+                                                                  : CImgChoiceVoice::KGadgetNumber;
+    OpenGadget(gadget, &record, aCommand);
+    return 0;
+}
+
+int32_t CMainMenuGadget::ResumeVoice(int32_t aCode) {
+    if (aCode != KCommandVoice) return 0;
+    const TParamsVoiceChooser& record = ChooserRecord();
+    // With the simplified voice menu a chosen voice switches the spoken
+    // instructions on.
+    if (IsFeatureEnabled(KFeatureTarrowin) && !record.iDeleteAllowed && record.iChosenIndex >= 0) {
+        if (CGameSettings* settings = GetSettings()) (*settings)[KWordVoiceGuidance] = 1;
+    }
+    SaveWithin(15);
+    CloseUnlessSimpleMenu();
+    return 1;
+}
