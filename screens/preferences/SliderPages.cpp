@@ -5,6 +5,7 @@
 #include "DataCore/Database/streets/Location.h"
 #include "app/GameEnvironment.h"
 #include "app/settings/GameSettings.h"
+#include "app/voices/VoiceManager.h"
 #include "device/ModelRules.h"
 #include "device/PDDevice.h"
 #include "device/files/FileManager.h"
@@ -24,11 +25,14 @@ namespace {
 constexpr int32_t KTickedValue = 100;
 constexpr int32_t KTextSafetyEnabled = 3010;  // StrSafetyEnabled
 
-int32_t NoComputerVoice(CGameEnvironment&) { return 0; }
+int32_t VoiceManagerComputerVoice(CGameEnvironment& aEnvironment) {
+    CVoiceManager* voices = aEnvironment.GetVoiceManager();
+    return voices ? voices->IsComputerVoiceSelected() : 0;
+}
 int32_t OwnPlayerEngine(CGameEnvironment&) { return 0; }
 TPhoneListCounts NoPhoneLists(CGameEnvironment&) { return TPhoneListCounts(); }
 
-int32_t (*gComputerVoiceQuery)(CGameEnvironment&) = &NoComputerVoice;
+int32_t (*gComputerVoiceQuery)(CGameEnvironment&) = &VoiceManagerComputerVoice;
 int32_t (*gIpodEngineQuery)(CGameEnvironment&) = &OwnPlayerEngine;
 TPhoneListCounts (*gPhoneListsQuery)(CGameEnvironment&) = &NoPhoneLists;
 
@@ -135,7 +139,7 @@ void CSliderPage::OnSliderButton(int32_t aHotspot) {
 // ---- 81 spoken prompts ------------------------------------------------------------------------------------
 
 void CPromptSettings::SetComputerVoiceQuery(int32_t (*aQuery)(CGameEnvironment&)) {
-    gComputerVoiceQuery = aQuery ? aQuery : &NoComputerVoice;
+    gComputerVoiceQuery = aQuery ? aQuery : &VoiceManagerComputerVoice;
 }
 
 void CPromptSettings::Start(void*) {

@@ -84,8 +84,8 @@ public:
     explicit CPromptSettings(CGameEnvironment* aEnvironment) : CSliderPage(aEnvironment, "CPromptSettings") {}
     void Start(void* aParameters) override;
     int32_t Page() const { return iPage; }
-    // Whether a computer voice is chosen (the first page is shown); the
-    // voice layer has no computer voices yet, so a test may say so.
+    // Whether a computer voice is chosen (the first page is shown): the
+    // voice manager answers unless a test says otherwise (null: it again).
     static void SetComputerVoiceQuery(int32_t (*aQuery)(CGameEnvironment&));
 
 protected:
