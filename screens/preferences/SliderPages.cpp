@@ -14,6 +14,7 @@
 #include "foundation/files/FileScanner.h"
 #include "foundation/text/TextUtil.h"
 #include "graphics/canvas/Canvas.h"
+#include "guidance/InstructionVoice.h"
 #include "guidance/lanes/LaneInfoController.h"
 #include "poi/PoiCategories.h"
 #include "render/renderer/MapViewOptions.h"
@@ -177,8 +178,14 @@ void CPromptSettings::Confirm(int32_t) {
         ShowPage(1);
         return;
     }
-    // The keep-lane announcements on or off for the voice.
-    if (iEnvironment) iEnvironment->SetWord837Flag(Word(837) == 0 ? 1 : 0);
+    // The voice says the far announcements (word 836 off) and the keep-lane
+    // ones (word 837 off) or not.
+    if (iEnvironment) {
+        CVoiceManager* voices = iEnvironment->GetVoiceManager();
+        if (CInstructionToVoice* converter = voices ? voices->InstructionVoice() : nullptr)
+            converter->SetFarAnnouncementsOff(Word(836));
+        iEnvironment->SetWord837Flag(Word(837) == 0 ? 1 : 0);
+    }
     // A change of the keep-lane announcements or of the foreign street names
     // changes the route's instructions: the route is planned again.
     if ((Word(837) != iStart837 || Word(33) != iStart33) && iEnvironment) {

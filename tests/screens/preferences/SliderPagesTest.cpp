@@ -10,7 +10,9 @@
 
 #include <set>
 
+#include "app/voices/VoiceManager.h"
 #include "device/language/StringNames.h"
+#include "guidance/InstructionVoice.h"
 #include "foundation/text/TextUtil.h"
 #include "render/renderer/MapViewOptions.h"
 #include "screens/preferences/SliderPages.h"
@@ -293,6 +295,7 @@ TEST_F(SliderPagesTest, WithAComputerVoiceThePromptsStartOnTheirFirstPage) {
     h.Feature(13, 0);
     for (int32_t w : {32, 33, 34, 35, 36, 37, 38}) h.Word(w) = 0;
     h.Word(837) = 1;
+    h.Word(836) = 0;
     h.Open(CPromptSettings::KGadgetNumber, nullptr, 12);
     auto& page = h.Screen<CPromptSettings>(81);
     EXPECT_EQ(page.Page(), 0);
@@ -307,13 +310,31 @@ TEST_F(SliderPagesTest, WithAComputerVoiceThePromptsStartOnTheirFirstPage) {
     EXPECT_EQ(page.Page(), 1);
     EXPECT_EQ(h.Current(), 81);
     ASSERT_EQ(page.RowCount(), 6);
-    // The keep-lane row (inverted) ticked: the voice says keep-lane again.
-    for (int32_t i = 0; i < 4; ++i) h.Key(KKeyDown);
+    // The voice's far announcements: said before the page.
+    CVoiceManager* voices = h.Environment().GetVoiceManager();
+    ASSERT_NE(voices, nullptr);
+    if (!voices->InstructionVoice()) voices->CreateInstructionVoice();
+    CInstructionToVoice* converter = voices->InstructionVoice();
+    ASSERT_NE(converter, nullptr);
+    TAnnouncement far;
+    far.iStages = KStageFar;
+    far.iInstruction.iType = KPhraseStraight;
+    far.iInstruction.iFarPhrase = KPhraseStraight;
+    converter->Announce(far, 0);
+    EXPECT_GT(converter->SequenceCount(), 0);
+    // The aheads row (inverted) unticked and the keep-lane row (inverted)
+    // ticked: no far announcements, keep-lane said again.
+    for (int32_t i = 0; i < 3; ++i) h.Key(KKeyDown);
+    h.Key(' ');
+    h.Key(KKeyDown);
     h.Key(' ');
     h.Key(6);
     EXPECT_EQ(h.Events(), "result 12");
+    EXPECT_EQ(h.Word(836), 1);
     EXPECT_EQ(h.Word(837), 0);
     EXPECT_EQ(h.Environment().Word837Flag(), 1);
+    converter->Announce(far, 0);
+    EXPECT_EQ(converter->SequenceCount(), 0);
     CPromptSettings::SetComputerVoiceQuery(nullptr);
 }
 
