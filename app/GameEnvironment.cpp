@@ -329,6 +329,8 @@ void CGameEnvironment::StartUp() {
             iSettingsService->SaveSettings(0);
         }
     }
+    // The online components once the settings (and the kept directory) are read.
+    if (iOnline) iOnline->StartServices();
     if (TGadgetControllerFactory factory = GadgetControllerFactory()) iGadgetController = factory(*this);
     if (!iScreen) iScreen = new CCanvas(&iPalette);
     if (iScreen) {
@@ -841,4 +843,19 @@ CSprite* CGameEnvironment::LoadUserIcon(const Tdes& aPath) { return ::LoadUserIc
 
 const CSprite* CGameEnvironment::GetPoiIcon(int32_t aCategory, int32_t aVariant, int32_t aSize, int32_t aExtra) {
     return iPoiIcons.GetPoiIcon(aCategory, aVariant, aSize, aExtra);
+}
+
+// ---- map hiding ----------------------------------------------------------------
+
+void CGameEnvironment::SetMapHidingRequest(int32_t aAlways, int32_t aSpeedKmh) {
+    iMapHideAlways = aAlways ? 1 : 0;
+    iMapHideSpeed = aSpeedKmh > 0 ? aSpeedKmh : 0;
+    if (!iMapHideSpeed) iMapHidingLatch = 0;
+}
+
+int32_t CGameEnvironment::IsMapHidingRequested() {
+    if (iMapHideAlways) return 1;
+    if (!iMapHideSpeed) return 0;
+    if (iGpsTracker && iGpsTracker->HasValidFix() && iGpsTracker->GetSpeed() >= iMapHideSpeed) iMapHidingLatch = 1;
+    return iMapHidingLatch;
 }

@@ -20,6 +20,7 @@
 
 #include "screens/destination/places/InstructionBrowser.h"
 #include "screens/destination/places/PlaceListRecords.h"
+#include "screens/destination/poi/PoiRecords.h"
 #include "screens/destination/selector/LocationSelectorRecord.h"
 #include "screens/mainmenu/MainMenuRecords.h"
 #include "ui/generic/IconMenu.h"
@@ -152,6 +153,8 @@ public:
 
     // The records handed to the screens the commands open.
     TParamsQueryGadget iQuery;
+    destpoi::TParamsPoiMenu iPoiMenu;           // Manage POI
+    destpoi::TParamsBrowsePoi iPoiCategories;   // the categories shown on the map
     TParamsQueryGadget iSecondQuery;
     TParamsPlanRoute iPlanRoute;
     TParamsMapShowPoint iShowPoint;
@@ -222,6 +225,11 @@ protected:
     // menu's record, and what follows its return.
     void OpenNavigateTo();
     void ReturnFromNavigateTo();
+    // Opens the route-planning task for a plan command of the menu (777771
+    // the place chosen in navigate-to, home, the last destination, the
+    // alternative and the recalculated route).
+    void PlanFromMenu(int32_t aCommand);
+    static constexpr int32_t KPlanToChosenPlace = 777771;
     int32_t ResumeFamily(TMenuCommandFamily aFamily, int32_t aCode);
     // The voice commands of the settings family (MainMenuVoice.cpp): the
     // voice chooser opened, and what follows its return.
