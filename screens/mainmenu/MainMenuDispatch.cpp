@@ -33,7 +33,7 @@ enum : int32_t {
     KPlanningPreference = 72, KSafetyLock = 74, KCompass = 79, KCompassText = 80, KPromptSettings = 81,
     KStatusbarSettings = 82, KBrowseItinerary = 85, KLegalWarning = 121, KDemoSpeed = 122, KRouteStepper = 127,
     KStartupPreference = 129, KStartupWizard = 134, KDocBrowser = 158, KVoiceRecording = 212,
-    KQuickMenu = 226, KLaneWarning = 237, KWembicService = 252, KMapCorrections = 269, KKeyboardTask = 281,
+    KQuickMenu = 226, KSafetyPreferences = 229, KLaneWarning = 237, KWembicService = 252, KMapCorrections = 269, KKeyboardTask = 281,
     KReplannerSettings = 318, KLowCoverage = 321, KPrivacyTask = 324, KMapBrowse = 26, KLocationSelector = 27
 };
 enum : int32_t {
@@ -93,7 +93,7 @@ TMenuCommandFamily MenuCommandFamily(int32_t aCommand) {
     if (OneOf(c, {19496, 194962, 19497, 708003, 19499, 19500, 19501, 19508, 19509, 19510, 19513, 19511, 19539,
                   195097, 195098, 19520, 19522, 19523, 19524, 195202, 195211, 19532, 19533, 19534, 19535, 19537,
                   19538, 19545, 19546, 195360, 195361, 195362, 195363, 197791, 197782, 23555, 23556, 23557, 23751,
-                  23760, 23761, 23762, 700012, 706613, 43012, 19653, 20105, 23701, 7425521, 7425535, 7425536,
+                  23760, 23761, 23762, 700012, 706613, 43012, 19653, 20105, 23701, 7425521, 7425524, 7425535, 7425536,
                   25000, 19514, 19515, 19516, 19526, 19600, 19662, 19666, 194951, 26063, 26120, 23718, 760005,
                   44030}) ||
         TutorialPage(c) != 0)
@@ -320,6 +320,7 @@ int32_t CMainMenuGadget::DispatchOwn(int32_t aCommand) {
             iOneValue = 1;
             OpenGadget(KSafetyLock, &iOneValue, aCommand);
             break;
+        case 7425524: OpenGadget(KSafetyPreferences, nullptr, aCommand); break;
         case 7425535:
             iOneValue = 1;
             OpenGadget(KLaneWarning, &iOneValue, aCommand);
