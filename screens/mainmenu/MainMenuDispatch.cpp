@@ -405,6 +405,8 @@ int32_t CMainMenuGadget::DispatchFamily(TMenuCommandFamily aFamily, int32_t aCom
     // starts with a record of its own).
     if (aFamily == EMenuFamilySettings) return DispatchVoice(aCommand);
     if (aFamily == EMenuFamilyPlaces || aCommand == 19512 || aCommand == 19518) return DispatchPlaces(aCommand);
+    if (aFamily == EMenuFamilyPhone) return DispatchPhone(aCommand);
+    if (aFamily == EMenuFamilyCameras) return DispatchCameras(aCommand);
     if (aFamily != EMenuFamilyNavigation) return 0;
     switch (aCommand) {
         case 700004:
@@ -419,6 +421,8 @@ int32_t CMainMenuGadget::DispatchFamily(TMenuCommandFamily aFamily, int32_t aCom
 int32_t CMainMenuGadget::ResumeFamily(TMenuCommandFamily aFamily, int32_t aCode) {
     if (aFamily == EMenuFamilySettings) return ResumeVoice(aCode);
     if (aFamily == EMenuFamilyPlaces || aCode == 19518) return ResumePlaces(aCode);
+    if (aFamily == EMenuFamilyPhone) return ResumePhone(aCode);
+    if (aFamily == EMenuFamilyCameras) return ResumeCameras(aCode);
     if (aFamily != EMenuFamilyNavigation) return 0;
     switch (aCode) {
         case 700004: ReturnFromNavigateTo(); return 1;
