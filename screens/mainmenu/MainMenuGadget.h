@@ -194,7 +194,7 @@ public:
     // report-type screen's {mode, chosen index}, the speed spinner's
     // {title, value, maximum, minimum, step}, and whether the camera service
     // answered for this place.
-    TCameraReport iCameraReport;
+    TMenuCameraReport iCameraReport;
     TParamsMapBrowseGadget iCameraBrowse;
     int32_t iReportType[2] = {1, -1};
     int32_t iCameraSpin[5] = {};

@@ -17,7 +17,7 @@
 
 // The report of a safety camera, as the menu fills it and the camera
 // component receives it.
-struct TCameraReport {
+struct TMenuCameraReport {
     int32_t iKind = 0;       // 0 mobile, 1 fixed speed, 2 red light, 3 average speed, 5 toll, 8 vehicle, 9 other
     TPoint iPoint;           // 1/100,000 degree
     int32_t iSpeed = 0;      // km/h, 0 none
@@ -29,7 +29,7 @@ struct TCameraReport {
     int32_t iFlags[2] = {1, 0};
     int32_t iSpare = 0;
 
-    void Reset() { *this = TCameraReport(); }
+    void Reset() { *this = TMenuCameraReport(); }
     // Stored modulo 360; -1 stays none.
     void SetHeadingDegrees(int32_t aDegrees) { iHeading = aDegrees < 0 ? -1 : aDegrees % 360; }
 };
@@ -47,7 +47,7 @@ public:
     virtual void CurrentCamera(TCurrentCamera& aOut) = 0;
     // 1 when the camera service is allowed here, else 0 with an optional reason.
     virtual int32_t RegionCheck(Tdes& aReason) = 0;
-    virtual void Submit(const TCameraReport& aReport) = 0;
+    virtual void Submit(const TMenuCameraReport& aReport) = 0;
 };
 
 class MMenuBuddyManager {
