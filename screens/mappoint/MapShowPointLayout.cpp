@@ -86,9 +86,9 @@ void CMapShowPoint::Layout() {
         AddHotspot(KNextImage, Square(map.right - 2 - s, map.bottom - 2 - s, s), KHotspotPresent);
         const int32_t cw = W(map) / 3, ch = H(map) / 3;
         AddHotspot(KPrevious, TRect(map.left, map.bottom - ch, map.left + cw, map.bottom),
-                   KHotspotPresent | KHotspotTouchable | KHotspotRepeatSlow, "LEFT");
+                   KHotspotPresent | KHotspotTouchable | KHotspotRepeatSlow, "LEFT", 0);
         AddHotspot(KNext, TRect(map.right - cw, map.bottom - ch, map.right, map.bottom),
-                   KHotspotPresent | KHotspotTouchable | KHotspotRepeatSlow, "RIGHT");
+                   KHotspotPresent | KHotspotTouchable | KHotspotRepeatSlow, "RIGHT", 0);
     }
     // The zoom images.
     const int32_t model = CurrentModelId();
@@ -110,9 +110,9 @@ void CMapShowPoint::Layout() {
     // The zoom touch areas: the top corners of a 3 x 3 division of the body.
     const int32_t bw = W(body) / 3, bh = H(body) / 3;
     AddHotspot(KZoomIn, TRect(body.left, body.top, body.left + bw, body.top + bh),
-               KHotspotPresent | KHotspotTouchable | KHotspotRepeatSlow, "ZOOM_IN");
+               KHotspotPresent | KHotspotTouchable | KHotspotRepeatSlow, "ZOOM_IN", 0);
     AddHotspot(KZoomOut, TRect(body.right - bw, body.top, body.right, body.top + bh),
-               KHotspotPresent | KHotspotTouchable | KHotspotRepeatSlow, "ZOOM_OUT");
+               KHotspotPresent | KHotspotTouchable | KHotspotRepeatSlow, "ZOOM_OUT", 0);
     if (m == EShowPointTurns && IsHotspotPresent(KTurnPanel)) {
         const int32_t rows = std::max(1, [&] {
             int32_t top = 0;
@@ -161,8 +161,8 @@ void CMapShowPoint::LayoutDirectionButtons(const TRect& aMap) {
     }
     AddHotspot(KTopButton, t, KHotspotPresent);
     AddHotspot(KBottomButton, b, KHotspotPresent);
-    AddHotspot(KTop, tt, KHotspotPresent | KHotspotTouchable, "TOP");
-    AddHotspot(KBottom, bt, KHotspotPresent | KHotspotTouchable, "BOTTOM");
+    AddHotspot(KTop, tt, KHotspotPresent | KHotspotTouchable, "TOP", 0);
+    AddHotspot(KBottom, bt, KHotspotPresent | KHotspotTouchable, "BOTTOM", 0);
 }
 
 void CMapShowPoint::LayoutTurnPanel(const TRect& aMap) {
@@ -193,7 +193,7 @@ void CMapShowPoint::LayoutTurnPanel(const TRect& aMap) {
         if (a.iHotspot < 0) continue;
         const int32_t y = aMap.bottom - 6 - size - a.iRow * (size + 3);
         const TRect cell = Square(columnX[a.iColumn], y, size);
-        AddHotspot(a.iHotspot, cell, KHotspotPresent | KHotspotTouchable, "");
+        AddHotspot(a.iHotspot, cell, KHotspotPresent | KHotspotTouchable, nullptr, 0);
         panel.left = std::min(panel.left, cell.left);
         panel.top = std::min(panel.top, cell.top);
         panel.right = std::max(panel.right, cell.right);
@@ -510,8 +510,10 @@ void CMapShowPoint::DescribeStateForScript(CInfoForScript& aWriter) {
 }
 
 void CMapShowPoint::DescribeHotspotForScript(CInfoForScript& aWriter, const THotspot& aHotspot, const int32_t* aIndex) {
-    CTitledGadget::DescribeHotspotForScript(aWriter, aHotspot, aIndex);
-    if (!aIndex || *aIndex < KFirstArrow || *aIndex >= KFirstArrow + 15) return;
+    if (!aIndex || *aIndex < KFirstArrow || *aIndex >= KFirstArrow + 15) {
+        CTitledGadget::DescribeHotspotForScript(aWriter, aHotspot, aIndex);
+        return;
+    }
     for (int32_t i = 0; i < iArrowCount; ++i) {
         if (iArrows[i].iHotspot != *aIndex) continue;
         char id[32];
@@ -519,5 +521,9 @@ void CMapShowPoint::DescribeHotspotForScript(CInfoForScript& aWriter, const THot
         aWriter.WriteString("id", id);
         aWriter.WriteString("turn_direction", ShowPointArrowName(iArrows[i].iClass));
         aWriter.WriteBool("allowed", (iArrows[i].iClass & 1) == 0 ? 1 : 0);
+        aWriter.WriteInt("x", aHotspot.iLeft);
+        aWriter.WriteInt("y", aHotspot.iTop);
+        aWriter.WriteInt("width", aHotspot.iRight - aHotspot.iLeft);
+        aWriter.WriteInt("height", aHotspot.iBottom - aHotspot.iTop);
     }
 }
