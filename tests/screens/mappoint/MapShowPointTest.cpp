@@ -409,7 +409,7 @@ TEST(MapShowPointMonaco, CrossingTurnArrowsFollowTheExtractsRestriction) {
     record.iLocation = approach;
     ASSERT_EQ(FillShowPointTurns(map, approach, record.iTurns), 0);
     const TPoint at(approach.iNode.iX, approach.iNode.iY);
-    record.iArea = TRect(at.x - 60, at.y - 60, at.x + 60, at.y + 60);
+    record.iArea = TRect(at.x - 15, at.y - 15, at.x + 15, at.y + 15);
     s.Open(record);
     ASSERT_TRUE(s.IsOpen());
     CMapShowPoint& screen = *s.Screen();
