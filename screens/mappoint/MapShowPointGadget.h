@@ -189,6 +189,7 @@ private:
     int32_t iPhase = 0, iProgress = 0;
     TParamsQueryGadget iQuery;
     Tbuf<256> iQuestion;
+    TRect iBody;  // the body less the question band
     int32_t iMarginSize = 10;
     int32_t iLabelFont = 1;
     int32_t iQuestionFont = 1;

@@ -79,6 +79,7 @@ void CMapShowPoint::Layout() {
     const TRect map(body.left + (W(body) - mw) / 2, body.top + (H(body) - mh) / 2,
                     body.left + (W(body) - mw) / 2 + mw, body.top + (H(body) - mh) / 2 + mh);
     AddHotspot(KMapArea, map, KHotspotPresent | KHotspotTouchable);
+    iBody = body;
     // Previous and next (mode 3).
     if (m == EShowPointMarked) {
         const int32_t s = iSmallButton;
@@ -282,13 +283,12 @@ void CMapShowPoint::Draw() {
         if (IsHotspotPresent(i) && HotspotHasFlags(i, KHotspotRedraw)) controlsDirty = true;
     if (mapDirty || controlsDirty) {
         DrawQuestion();
-        if (!IsHotspotPresent(KQuestion)) {
-            TRect body = GetHotspot(KMapArea).Rect();
-            body.Grow(8, 8);
-            body.top = std::max(body.top, TitleBandHeight());
-            body.bottom = std::min(body.bottom, iCanvas->Height() - BottomBarHeight());
-            iCanvas->FillRect(body, KBodyBackground, KFlatFill);
-        }
+        // The margins of the body around the map area.
+        const TRect map = GetHotspot(KMapArea).Rect();
+        iCanvas->FillRect(TRect(iBody.left, iBody.top, iBody.right, map.top), KBodyBackground, KFlatFill);
+        iCanvas->FillRect(TRect(iBody.left, map.bottom, iBody.right, iBody.bottom), KBodyBackground, KFlatFill);
+        iCanvas->FillRect(TRect(iBody.left, map.top, map.left, map.bottom), KBodyBackground, KFlatFill);
+        iCanvas->FillRect(TRect(map.right, map.top, iBody.right, map.bottom), KBodyBackground, KFlatFill);
         DrawMapImage();
         DrawTurnPanel();
         DrawDirectionButtons();
