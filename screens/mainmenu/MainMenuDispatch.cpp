@@ -54,13 +54,13 @@ void* Value(int32_t aValue) { return reinterpret_cast<void*>(intptr_t(aValue)); 
 
 // The second numbers under which the lists show an action again with
 // another label: each runs its first number. (730510102 keeps its own
-// number: it names its camera service with another text.)
+// number: it names its camera service with another text; so does
+// 730510502, whose report skips the kind screen.)
 int32_t FirstNumber(int32_t aCommand) {
     switch (aCommand) {
         case 196312: return 19631;
         case 173051072: return 17305107;
         case 730510302: return 7305103;
-        case 730510502: return 7305105;
         case 730510802: return 7305108;
         default: return aCommand;
     }
