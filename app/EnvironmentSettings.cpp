@@ -113,6 +113,14 @@ public:
     void DataConnection(int32_t aOn) override { iEnvironment.ApplyMobileData(aOn); }
     void ReloadIconSet() override { iEnvironment.ReloadIconResources(); }
     void SetStartupImage(const Tdes& aPath) override { iEnvironment.CreateSplashImage(aPath, 0, 0); }
+    // The vehicle symbol's file, found in the car-symbol folders: the
+    // driving view loads it again.
+    // Kept apart until the settings are in (loading them resets it), then
+    // committed.
+    void SetCarSymbol(const Tdes& aPath) override {
+        iSettings.SetPendingCarSymbol(aPath);
+        iEnvironment.SetCarSymbolChanged(1);
+    }
     void NightModeChanged(int32_t aOn) override {
         if (CEnvironmentLook* look = iEnvironment.Look()) look->Theme().SetNightMode(aOn);
     }

@@ -842,3 +842,18 @@ CSprite* CGameEnvironment::LoadUserIcon(const Tdes& aPath) { return ::LoadUserIc
 const CSprite* CGameEnvironment::GetPoiIcon(int32_t aCategory, int32_t aVariant, int32_t aSize, int32_t aExtra) {
     return iPoiIcons.GetPoiIcon(aCategory, aVariant, aSize, aExtra);
 }
+
+// ---- map hiding ----------------------------------------------------------------
+
+void CGameEnvironment::SetMapHidingRequest(int32_t aAlways, int32_t aSpeedKmh) {
+    iMapHideAlways = aAlways ? 1 : 0;
+    iMapHideSpeed = aSpeedKmh > 0 ? aSpeedKmh : 0;
+    if (!iMapHideSpeed) iMapHidingLatch = 0;
+}
+
+int32_t CGameEnvironment::IsMapHidingRequested() {
+    if (iMapHideAlways) return 1;
+    if (!iMapHideSpeed) return 0;
+    if (iGpsTracker && iGpsTracker->HasValidFix() && iGpsTracker->GetSpeed() >= iMapHideSpeed) iMapHidingLatch = 1;
+    return iMapHidingLatch;
+}

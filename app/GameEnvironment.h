@@ -35,6 +35,7 @@ class CLanePictureOverlay;
 class CRouteDrawSource;
 class MLocationHouseNumbers;
 class MMapShapeReader;
+class MMapRouteSource;
 class MScreenMap;
 class TEnvironmentLanePictureHost;
 class CLaneInfoController;
@@ -244,6 +245,9 @@ public:
     CPerspective* MapPerspective() { return iMapPerspective; }
     // The open map's shapes as the renderer reads them; null without a map.
     MMapShapeReader* MapShapes();
+    // The route the renderer draws (the route stream's, whichever it is at
+    // the time of reading); null without a map.
+    MMapRouteSource* MapRouteView();
     // The junction picture and sign overlay of the driving view, made at
     // start-up when device feature 171 is on (else null); each map load
     // hands it that map's junction-view files.
@@ -441,6 +445,15 @@ public:
     void DescribeForScript(CInfoForScript* aWriter, int32_t aSection) override;
     bool IsFollowingRoute() override;
 
+    // Map hiding asked for by an outside application (the driving view then
+    // shows a large arrow in the map's place): always, or while the vehicle
+    // drives at or above aSpeedKmh (0: no speed rule). Once the speed rule
+    // has applied it holds until the latch is cleared (a screen opened over
+    // the driving view closes).
+    void SetMapHidingRequest(int32_t aAlways, int32_t aSpeedKmh);
+    int32_t IsMapHidingRequested();
+    void ClearMapHidingLatch() { iMapHidingLatch = 0; }
+
     // ---- IUIObserver
     void OnDeviceEvent(int32_t aCode, int32_t aValue) override;
     void SetLockMode(int32_t aMode) override;
@@ -610,6 +623,7 @@ private:
     CLanePictureOverlay* iLanePictures = nullptr;
     TEnvironmentJunctionImages* iJunctionImages = nullptr;
     TEnvironmentLaneGuidanceHost* iLaneGuidanceHost = nullptr;
+    int32_t iMapHideAlways = 0, iMapHideSpeed = 0, iMapHidingLatch = 0;
     CLaneInfoController* iLaneInfoController = nullptr;
     CEnvironmentPlanning* iPlanning = nullptr;
     CRouteSettings iRouteSettings;

@@ -190,6 +190,9 @@ public:
     // ---- spoken instructions (Announcements.cpp)
     int32_t CheckInstructionAnnouncements();
     const TInstruction* GetCurrentInstruction();
+    // The voice that speaks the instructions (the driving view repeats one
+    // through it); null without one.
+    MInstructionToVoice* InstructionVoice() { return iTrackerEnvironment ? iTrackerEnvironment->InstructionVoice() : nullptr; }
     int32_t GetInstructionAtManoeuvre(TInstruction& aOut);
     void ResetAnnouncements();
     // The flags of the last decision that announced (1 far, 2 near, 4 final,

@@ -19,6 +19,7 @@
 #include "DataCore/Database/views/RoadGraph.h"
 #include "DataCore/Database/views/RouteMap.h"
 #include "DataCore/Database/views/ScreenMap.h"
+#include "DataCore/Database/views/TrafficMap.h"
 #include "DataCore/Database/records/RoadId.h"
 #include "DataCore/Database/views/RoadMatcher.h"
 #include "foundation/stream/MapRecords.h"
@@ -73,7 +74,8 @@ class CData final : public CBase,
                     public MRoadGraph,
                     public MRouteMap,
                     public MGuidanceMap,
-                    public MScreenMap {
+                    public MScreenMap,
+                    public MTrafficMap {
 public:
     CData(MMapAvoidList* aAvoidList, CMemBlockPool* aPool, CFileManager* aFiles, int32_t aHostValue,
           IRoutingFeatures* aFeatures = nullptr);
@@ -98,6 +100,14 @@ public:
     CLineSpeedSettings& LineSpeedSettings() override { return iLineSpeeds; }
     MMapAvoidList* AvoidList() const { return iAvoidList; }
     bool IsOpen() const override { return iOpenFlag; }
+
+    // ---- MTrafficMap (TrafficMap.cpp)
+    MRouteMap& Routes() override { return *this; }
+    std::string FolderPath() override;
+    int32_t HasTmcChainKeys() const override;
+    int32_t LineTravelSpeed(TLineRec& aLine) override;
+    int32_t LineManoeuvres(const TLineRec& aLine, uint32_t* aOut, int32_t aCapacity) override;
+    int32_t ExpandManoeuvre(const TLineRec& aLine, uint32_t aCode, int32_t* aNodes, int32_t aCapacity) override;
     int32_t MapVersion() const override { return iInfo.iMapVersion; }
     TRect MapBounds() const override { return iInfo.iMapRect; }
     int32_t MapKind() const override { return iInfo.iMapKind; }
@@ -112,7 +122,7 @@ public:
     const Tdes& ParentFolder() const { return iParentFolder; }
     bool HasSmartIndex() const { return iInfo.iHasSmartIndex; }
     int32_t GetSpeedProfileLevel() const { return iInfo.iSpeedValueCount; }
-    int32_t HasSpeedData() const;
+    int32_t HasSpeedData() const override;
     int32_t HasTimeSpeeds() const;
     // One byte of a time-slot profile; 0 outside the profiles.
     int32_t GetProfileSpeed(int32_t aProfile, int32_t aSlot) const;

@@ -216,6 +216,7 @@ void CGameEnvironment::DestroyMapRenderer() {
 }
 
 MMapShapeReader* CGameEnvironment::MapShapes() { return iMapShapes; }
+MMapRouteSource* CGameEnvironment::MapRouteView() { return iRouteView; }
 
 void CGameEnvironment::ApplyLanguageToMapServices() {
     if (!iMapData) return;

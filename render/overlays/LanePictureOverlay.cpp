@@ -139,8 +139,10 @@ void CLanePictureOverlay::Update() {
         iBuilder->ClearBuilt();
     }
     if (iBuilder->Count() > 0 && IsEnabled()) {
+        // The records stand for the instructions between the departure and
+        // the arrival: record i for instruction i + 1.
         const int32_t i = tracker->CurrentInstructionIndex() - 1;
-        if (i >= 0 && i < iBuilder->Count() - 2 && iBuilder->Instruction(i).iHasPicture) {
+        if (i >= 0 && i < iBuilder->Count() && iBuilder->Instruction(i).iHasPicture) {
             const int32_t d = tracker->DistanceToNextManoeuvre();
             iLastDistance = d;
             int32_t trigger = iBuilder->Instruction(i).iTriggerDistance;

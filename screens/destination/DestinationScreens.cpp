@@ -15,6 +15,11 @@
 #include "screens/destination/places/MaintainFavourite.h"
 #include "screens/destination/places/PlaceLists.h"
 #include "screens/destination/places/RouteStepper.h"
+#include "screens/destination/poi/FuelPriceMenu.h"
+#include "screens/destination/poi/PoiCategoryList.h"
+#include "screens/destination/poi/PoiHotlist.h"
+#include "screens/destination/poi/PoiMenu.h"
+#include "screens/destination/poi/PoiResultList.h"
 #include "screens/destination/selector/LocationSelector.h"
 #include "ui/factory/GadgetFactory.h"
 
@@ -43,4 +48,11 @@ void AddDestinationScreenClasses() {
     AddScreenClass(CInstructionBrowser::KGadgetNumber, &New<CInstructionBrowser>);
     AddScreenClass(CBrowseItinerary::KGadgetNumber, &New<CBrowseItinerary>);
     AddScreenClass(CMenuItinerary::KGadgetNumber, &New<CMenuItinerary>);
+    AddScreenClass(destpoi::CBrowsePoiCat::KGadgetNumber, &New<destpoi::CBrowsePoiCat>);
+    AddScreenClass(destpoi::CBrowsePoi::KGadgetNumber, &New<destpoi::CBrowsePoi>);
+    AddScreenClass(destpoi::CPoiHotlistGadget::KGadgetNumber, &New<destpoi::CPoiHotlistGadget>);
+    AddScreenClass(destpoi::CBrowsePoiIcons::KGadgetNumber, &New<destpoi::CBrowsePoiIcons>);
+    AddScreenClass(destpoi::CPoiStepper::KGadgetNumber, &New<destpoi::CPoiStepper>);
+    AddScreenClass(destpoi::CMenuPoiGadget::KGadgetNumber, &New<destpoi::CMenuPoiGadget>);
+    AddScreenClass(destpoi::CFuelPricePoiMenuGadget::KGadgetNumber, &New<destpoi::CFuelPricePoiMenuGadget>);
 }

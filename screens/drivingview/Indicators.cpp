@@ -52,9 +52,8 @@ int32_t BitCount(int32_t aBits) {
 // ---- what covers the map ---------------------------------------------------------------------------
 
 // The lane-guidance controller answers whether the lane panel or the
-// complex-junction view is shown (MovingMapLanes.cpp); picture lanes are not
-// held yet: they never cover the map.
-int32_t CMovingMapGadget::IsPictureLaneShown() { return 0; }
+// complex-junction view is shown (MovingMapLanes.cpp), the lane-picture
+// overlay whether a picture lane is (PictureLane.cpp).
 
 int32_t CMovingMapGadget::HasMessageIndicator() {
     // No message box is kept in this build.
@@ -216,7 +215,7 @@ void CMovingMapGadget::DrawGpsIndicator(int32_t aSatellites, const TRect& aRect)
     r.right -= 2;
     if (RectWidth(r) > 21) r.Shrink(4, 0);
     const int32_t w = RectWidth(r), h = RectHeight(r);
-    const int32_t on = GetThemeColour(115), off = GetThemeColour(114);
+    const int32_t on = ThemeColour(115), off = ThemeColour(114);
     for (int32_t i = 0; i < 5; ++i) {
         TRect bar;
         if (RectWidth(aRect) < 25) {

@@ -30,7 +30,6 @@ constexpr int32_t KQueryScreen = 24;
 constexpr int32_t KMapBrowser = 26;
 constexpr int32_t KMainMenu = 29;
 constexpr int32_t KPhoneMenu = 95;
-constexpr int32_t KHtmlBrowser = 178;
 constexpr int32_t KWhereAmI = 219;
 constexpr int32_t KBreakMenu = 231;
 constexpr int32_t KTripReport = 272;
@@ -291,11 +290,6 @@ int32_t CMovingMapGadget::ExecuteAction(int32_t aAction) {
     }
 }
 
-void CMovingMapGadget::ShowWhatsNew() {
-    // The what's-new page is an HTML text the HTML browser shows.
-    OpenGadget(KHtmlBrowser, nullptr, KResultRelayout);
-}
-
 int32_t CMovingMapGadget::CanQuickReport() {
     // The environment is ready when a map is open and the tracker knows
     // where the vehicle is; the list takes reports until it is full.
@@ -314,6 +308,8 @@ void CMovingMapGadget::ChildResult(int32_t aCode) {
         if (MSettingsService* settings = iEnvironment->SettingsService()) settings->SaveSettings(1);
         std::fprintf(stderr, "CMovingMapGadget: restart requested\n");
     }
+    // The speed rule of map hiding starts again.
+    iEnvironment->ClearMapHidingLatch();
     // Any screen closing over the view closes the volume slider.
     iSliderShown = iSliderDragging = 0;
     iKnobHeld = 0;

@@ -1,19 +1,25 @@
-// The driving view on the screen: the map picture that Update had the
-// renderer draw is copied into the map area with the vehicle on it, then the
-// status bar and the title bar are painted over it. Large areas are painted
-// only when their hotspot is marked for redraw, so a frame whose map pass is
-// still running costs little.
+// The driving view on the screen, in a fixed order: the bars and the
+// next-instruction panel (unless the status bar takes their place), the map
+// area with the vehicle, the map buttons and the signpost panel, then what
+// lies over the map or beside it, the title bar and the volume slider. Draw
+// never runs the renderer: it copies the picture Update had it draw. Large
+// areas are painted only when their hotspot is marked for redraw, so a
+// frame whose map pass is still running costs little. This file holds the
+// sequence, the route bar and the road-name bar.
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
+#include "DataCore/Database/spatial/Regions.h"
+#include "DataCore/Database/views/ScreenMap.h"
 #include "app/GameEnvironment.h"
+#include "app/environment/EnvironmentLook.h"
+#include "graphics/horizon/HorizonShader.h"
 #include "app/settings/GameSettings.h"
-#include "graphics/fonts/SpriteFont.h"
-#include "routing/PlanningHandler.h"
 #include "graphics/canvas/Canvas.h"
-#include "graphics/raster/RasterContext.h"
-#include "render/renderer/MapRenderer.h"
-#include "view/TiltedProjection.h"
+#include "graphics/fonts/SpriteFont.h"
+#include "guidance/InstructionList.h"
+#include "routing/PlanningHandler.h"
 #include "screens/drivingview/MovingMapGadget.h"
 #include "screens/drivingview/Rects.h"
 #include "tracking/GpsTracker.h"
@@ -22,196 +28,224 @@ namespace {
 
 constexpr int32_t KFeatureStatusBar = 158;
 constexpr int32_t KWordSidePanel = 847;
-constexpr int32_t KWord2D = 659;
-constexpr int32_t KWordNorthUp = 663;
-constexpr int32_t KMarkerFill = 0x30CFCC;
-constexpr int32_t KMarkerOutline = 0x218D8B;
-constexpr int32_t KMapBackground = 220;
-
-// The map picture's pixels copied unscaled to aAt of the screen (both 16-bit),
-// cut to the screen and to aWidth x aHeight.
-void CopyPicture(CCanvas& aScreen, CCanvas& aPicture, const TPoint& aAt, int32_t aWidth, int32_t aHeight) {
-    if (aScreen.BitsPerPixel() != 16 || aPicture.BitsPerPixel() != 16 || !aScreen.Pixels() || !aPicture.Pixels()) return;
-    const int32_t x0 = std::max(0, aAt.x), y0 = std::max(0, aAt.y);
-    const int32_t x1 = std::min({aScreen.Width(), aAt.x + aWidth, aAt.x + aPicture.Width()});
-    const int32_t y1 = std::min({aScreen.Height(), aAt.y + aHeight, aAt.y + aPicture.Height()});
-    if (x1 <= x0) return;
-    const size_t bytes = size_t(x1 - x0) * 2;
-    for (int32_t y = y0; y < y1; ++y) {
-        const uint8_t* from = aPicture.Pixels() + size_t(y - aAt.y) * aPicture.Stride() + size_t(x0 - aAt.x) * 2;
-        std::memcpy(aScreen.Pixels() + size_t(y) * aScreen.Stride() + size_t(x0) * 2, from, bytes);
-    }
-}
+constexpr int32_t KWordRoomBesideName = 848;
+constexpr int32_t KWordNight = 386;
+constexpr int32_t KCornerFill = 0x100;
 
 }  // namespace
 
+void CMovingMapGadget::TraceGuidance(const TGuidanceFacts& aFacts) {
+    int32_t set = -1, frame = -1;
+    if (iFollowingRoute) GetInstructionIcon(aFacts.iInstruction, aFacts.iLeftHand, set, frame);
+    char line[512];
+    std::snprintf(line, sizeof line,
+                  "CMovingMapGadget: guidance: following %d, instruction %d, type %d, arrow %d/%d, distance %d m, "
+                  "shown %d m, road \"%s\", lanes %d, junction view %d, low coverage %d, scale %d, 2d %d, hidden %d",
+                  int(iFollowingRoute), int(aFacts.iInstructionIndex), int(aFacts.iInstruction.iType), int(set),
+                  int(frame), int(aFacts.iDistance), int(iShownDistance == INT32_MAX ? -1 : iShownDistance),
+                  Tbuf<256>(iRoadName).PtrZ(), int(IsLaneGuidanceShown()), int(IsComplexJunctionShown()),
+                  int(iLowCoverageState), int(*GetActiveScale()), int(SettingsWord(659)), int(IsMapHidden()));
+    if (iTracedGuidance == line) return;
+    iTracedGuidance = line;
+    std::fprintf(stderr, "%s\n", line);
+}
+
+int32_t CMovingMapGadget::ShieldRegionAt(const TPoint& aPoint) {
+    MScreenMap* map = iEnvironment ? iEnvironment->ScreenMap() : nullptr;
+    const bool taiwan = map && iEnvironment->GetMapData() && map->IsInTaiwan(aPoint);
+    return IsInNorthAmerica(aPoint) || IsInAustralia(aPoint) || taiwan ? 1 : 0;
+}
+
+int32_t CMovingMapGadget::ThemeColour(int32_t aNumber) {
+    if (CEnvironmentLook* look = iEnvironment ? iEnvironment->Look() : nullptr) return look->Theme().GetColour(aNumber);
+    return GetThemeColour(aNumber);
+}
+
+int32_t CMovingMapGadget::ThemeColourRgb(int32_t aNumber) {
+    CEnvironmentLook* look = iEnvironment ? iEnvironment->Look() : nullptr;
+    if (!look) return aNumber == 71 ? GetThemeColourRgb() : -1;
+    return look->Theme().HasColour(aNumber) ? int32_t(look->Theme().GetColourRgb(aNumber) & 0xFFFFFF) : -1;
+}
+
+int32_t CMovingMapGadget::LineColour() { return ThemeColour(SettingsWord(KWordNight) ? 111 : 110); }
+
 void CMovingMapGadget::Draw() {
     if (!iCanvas || !iEnvironment) return;
+    // 1, 2.
     iWarningLimitShown = 0;
     CGpsTracker* tracker = Tracker();
     if (tracker) iFixValid = tracker->HasValidFix();
+    // 3. With the display off nothing is drawn and every mark stays.
     if (!iEnvironment->IsDisplayOn()) return;
-    iBarTextColour = GetThemeColour(109);
-    iBarOutlineColour = GetThemeColour(113);
-    // While a route is planned in the foreground the bar shows its progress.
+    // 5. A complex-junction view takes the side panel's room; when it ends
+    // the layout comes back first and the next frame draws it.
+    if (!IsPictureLaneShown()) {
+        if (IsComplexJunctionShown()) {
+            SuspendWideLayoutForCommand(1);
+        } else if (iCommandSuspension) {
+            SuspendWideLayoutForCommand(0);
+            return;
+        }
+    }
+    // 6, 7.
+    iBarTextColour = ThemeColour(109);
+    iBarOutlineColour = ThemeColour(113);
     CPlanningHandler* planner = iEnvironment->GetPlanningHandler();
     const bool planning = iPlanningShown && planner && planner->IsPlanningInForeground();
-    iFollowingRoute = !planning && iEnvironment->HasRoute() && tracker && tracker->IsFollowingRoute() ? 1 : 0;
-    if (!IsFeatureEnabled(KFeatureStatusBar)) DrawRouteBar(planning);
+    const TGuidanceFacts facts = GatherGuidanceFacts();
+    iFollowingRoute = !planning && facts.iFollowing ? 1 : 0;
+    // 8.
+    MScreenMap* screenMap = iEnvironment->ScreenMap();
+    iRegion = screenMap && iEnvironment->GetMapData() ? screenMap->GetRegionOfPoint(iViewport.Centre()) : 0;
+    // 9.
+    if (!IsFeatureEnabled(KFeatureStatusBar)) DrawBars(planning ? 1 : 0, facts);
+    if (iTraceGuidance) TraceGuidance(facts);
+    // 10.
     const THotspot& map = GetHotspot(KMap);
-    if (IsHotspotPresent(KMap) && (map.iFlags & KHotspotRedraw)) DrawMapArea();
+    if (IsHotspotPresent(KMap) && (map.iFlags & KHotspotRedraw)) {
+        DrawMapArea(facts);
+        if (tracker && !IsComplexJunctionShown() && iFollowingRoute && !iMapPassRunning) DrawSignpostPanel(facts);
+        else if (tracker && !iMapPassRunning) ResetSignpostRect();
+    } else if (tracker && !iMapPassRunning) {
+        ResetSignpostRect();
+    }
+    // 11.
     DrawOverlays();
+    // 12.
     ClearHotspotHighlights();
+    // 13. The flash message's place, for the sky of the 3D view.
+    CHorizonShader* sky = SkyPainter();
+    if (sky) {
+        const TFlashMessage& flash = iEnvironment->FlashMessage();
+        sky->iViewRects[1] = flash.iText.Length() > 0 ? flash.iBox : TRect(INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN);
+    }
+    // 15.
     if (iRedrawCountdown) --iRedrawCountdown;
 }
 
-void CMovingMapGadget::DrawRouteBar(int32_t aPlanning) {
-    const bool redraw = HotspotHasFlags(KRouteBar, KHotspotPresent | KHotspotRedraw) ||
-                        HotspotHasFlags(KBarTouch, KHotspotPresent | KHotspotRedraw);
-    if (!redraw || !IsHotspotPresent(KRouteBar)) return;
+CHorizonShader* CMovingMapGadget::SkyPainter() {
+    CEnvironmentLook* look = iEnvironment ? iEnvironment->Look() : nullptr;
+    return look ? &look->HorizonShader() : nullptr;
+}
+
+void CMovingMapGadget::ResetSignpostRect() {
+    if (CHorizonShader* sky = SkyPainter()) sky->iViewRects[0] = TRect(INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN);
+}
+
+// ---- the bars ---------------------------------------------------------------------------------------------
+
+void CMovingMapGadget::DrawBars(int32_t aPlanning, const TGuidanceFacts& aFacts) {
     const bool side = SettingsWord(KWordSidePanel) != 0;
+    const int32_t line = LineColour();
+    auto marked = [&](int32_t aIndex) { return HotspotHasFlags(aIndex, KHotspotPresent | KHotspotRedraw) != 0; };
+    // 1. Floating panels stand on a fill in the line colour.
+    if (iPanelCornerStyle) {
+        HighlightHotspotsInRect(TRect(iCornerFillRect.left, iCornerFillRect.top, iCornerFillRect.left + 1,
+                                      iCornerFillRect.top + 1));
+        iCanvas->FillRect(iCornerFillRect, line, KCornerFill);
+    }
+    const bool barMarked = marked(KRouteBar) || marked(KBarTouch);
+    const bool panelMarked = marked(KPanel) || marked(KPanelTouch);
+    // 2.
+    if (barMarked && IsHotspotPresent(KRouteBar)) DrawRouteBar(aPlanning);
+    // 3.
+    if (aPlanning && !side) DrawPlanningPanel(ThemeColour(112));
+    // 4.
+    if ((!aPlanning || side) && panelMarked) DrawInstructionPanel(aFacts);
+    // 5.
+    if (!iPanelCornerStyle) {
+        auto edges = [&](int32_t aIndex) {
+            const THotspot& h = GetHotspot(aIndex);
+            iCanvas->DrawHLine(h.iLeft, h.iTop, h.iRight - h.iLeft, line);
+            iCanvas->DrawHLine(h.iLeft, h.iBottom, h.iRight - h.iLeft, line);
+        };
+        if (barMarked) edges(KRouteBar);
+        if (panelMarked) edges(KPanel);
+    }
+    // 6.
+    if (barMarked && IsHotspotPresent(KNextRoad)) DrawRoadNameBar(aFacts);
+    // 7.
+    if (barMarked && PressedHotspot() == KBarTouch) iCanvas->FillRectStippled(GetHotspot(KRouteBar).Rect(), 0);
+    if (panelMarked && PressedHotspot() == KPanelTouch) iCanvas->FillRectStippled(GetHotspot(KPanel).Rect(), 0);
+}
+
+void CMovingMapGadget::DrawRouteBar(int32_t aPlanning) {
+    const bool side = SettingsWord(KWordSidePanel) != 0;
+    const int32_t line = LineColour();
     TRect r = GetHotspot(KRouteBar).Rect();
-    if (side) r.bottom += 1;
-    iCanvas->FillRect(r, iBarTextColour, iPanelCornerStyle);
-    if (aPlanning && !side) {
-        DrawPlanningPanel(GetThemeColour(112));
+    TRect fill = r;
+    if (side) fill.bottom += 1;
+    iCanvas->FillRect(fill, iBarTextColour, iPanelCornerStyle);
+    if (!iPanelCornerStyle) {
+        iCanvas->DrawHLine(r.left, r.top, RectWidth(r), line);
+        if (!(aPlanning && !side)) iCanvas->DrawVLine(r.left, r.top, RectHeight(r), line);
+    }
+    CGpsTracker* tracker = Tracker();
+    if (tracker && tracker->IsFlightMode() && !tracker->IsReplayActive()) {
+        DrawFlightModeNotice(r);
         return;
     }
-    DrawRouteBarFields();
+    if (!aPlanning || side) DrawRouteBarFields();
     if (IsHotspotPresent(KCornerBox)) {
-        CGpsTracker* tracker = Tracker();
-        const int32_t satellites = !tracker ? 0 : tracker->HasValidFix() ? tracker->CountUsedSatellites() : -1;
-        DrawGpsIndicator(satellites, GetHotspot(KCornerBox).Rect());
-    }
-}
-
-void CMovingMapGadget::DrawOverlays() {
-    // The status bar, the indicators, the traffic column and the warning
-    // icons, then the title bar and the volume slider.
-    CStatusBarComponent* component = CStatusBarComponent::Of(iEnvironment);
-    if (IsFeatureEnabled(KFeatureStatusBar) && component && component->IsActive()) {
-        FeedStatusBar();
-        if (CStatusBar* bar = StatusBar()) bar->Draw(nullptr);
-    }
-    if (!IsComplexJunctionShown() && !iMapPassRunning && IsHotspotPresent(KMap)) {
-        TRect strip;
-        DrawIndicatorStrip(strip, GetHotspot(KMap).Rect(), ComputeIndicatorFlags());
-    }
-    DrawTrafficOverlay();
-    if (!iMapPassRunning) {
-        TPoint beside;
-        DrawWarningIcons(beside);
-    }
-    CTitledGadget::Draw();
-    if (iSliderShown) DrawVolumeSlider();
-}
-
-void CMovingMapGadget::DrawVolumeSlider() {
-    CGameSettings* settings = GetSettings();
-    if (!settings) return;
-    const int32_t labelLight = GetThemeColour(80), labelDark = GetThemeColour(116);
-    const TRect& area = iVolumeSliderRect;
-    iCanvas->DrawHLine(area.left, area.top - 1, RectWidth(area), GetThemeColour(119));
-    DrawThemedBox(area, 3);
-    const int32_t cy = (area.top + area.bottom) / 2;
-    TRect track(iSliderTrackLeft, cy - 2, iSliderTrackRight, cy + 2);
-    iCanvas->FillRect(track, GetThemeColour(117), KFlatFill);
-    TRect inner = track;
-    inner.Shrink(1, 1);
-    iCanvas->FillRect(inner, GetThemeColour(118), KFlatFill);
-    const int32_t v = settings->IsAudioOnExternalSpeaker() ? 100 : (*settings)[800];
-    const TPoint knob(track.left + (v - iVolumeMinimum) * RectWidth(track) / std::max(1, iVolumeRange), track.top);
-    TRect label(track.left - iKnobSize.x / 2, area.top, track.right + iKnobSize.x / 2, track.top - iSliderGap);
-    const int32_t w = iCanvas->Width();
-    CSpriteFont* font = GetFont(w <= 176 ? 0 : w >= 440 ? 5 : 1);
-    const int32_t flags = KTextAlignBottom | (v <= 55 ? KTextAlignRight : 0);
-    iCanvas->SetColourise(labelLight, labelDark);
-    TTextExtent extent;
-    iCanvas->DrawText(extent, flags, GetText(556), label, font);
-    Tbuf<16> value;
-    value.Format("%d%%", int(v));
-    TRect below = label;
-    below.Move(0, (font ? font->Height() : 0) + 2 * iSliderGap + 4);
-    iCanvas->DrawTextInRect(extent, flags, value, below, font);
-    ResetTextStyle();
-    // The knob, drawn by hand: a shadow, the face, two frames and the grip.
-    TRect k(knob.x - iKnobSize.x / 2, knob.y + 2 - iKnobSize.y / 2, knob.x - iKnobSize.x / 2 + iKnobSize.x,
-            knob.y + 2 - iKnobSize.y / 2 + iKnobSize.y);
-    const int32_t e = iSliderDragging || iKnobHeld ? 1 : 0;
-    TRect shadow = k;
-    shadow.Move(e, e);
-    iCanvas->FillRect(shadow, 215, 0);
-    TRect face = shadow;
-    face.Move(-1, -1);
-    iCanvas->FillRect(face, MakeColour(204, 204, 204), 0);
-    TRect light = k;
-    light.left += e, light.top += e;
-    iCanvas->DrawRect(light, MakeColour(238, 238, 238), 0);
-    iCanvas->DrawRect(k, MakeColour(136, 136, 136), 0);
-    k.Shrink(iSliderGap + 1, iSliderGap + 2);
-    for (int32_t x = k.left + 2; x < k.right; x += iSliderGap + 3) {
-        iCanvas->DrawVLine(x, k.top, RectHeight(k), MakeColour(136, 136, 136));
-        iCanvas->DrawVLine(x + 1, k.top + 1, RectHeight(k), MakeColour(238, 238, 238));
-    }
-}
-
-void CMovingMapGadget::DrawMapArea() {
-    if (DrawMapPicture()) DrawVehicleMarker();
-}
-
-int32_t CMovingMapGadget::DrawMapPicture() {
-    const TRect area = GetHotspot(KMap).Rect();
-    CMapRenderer* renderer = iEnvironment->MapRenderer();
-    if (iMapPassRunning) {
-        if (!iRedrawCountdown) return 0;
-        if (!iMapCanvas) {
-            iCanvas->FillRect(area, KMapBackground, 0);
-            return 0;
+        TRect g = GetHotspot(KCornerBox).Rect();
+        if (!g.Intersects(r)) {
+            TRect f = g;
+            f.top += 1;
+            iCanvas->FillRect(f, iBarTextColour, iPanelCornerStyle);
         }
-        if (renderer) renderer->FinishDraw();
+        if (RectWidth(g) > 24 && iPanelCornerStyle && side) g.bottom -= 1;
+        const int32_t satellites = !tracker ? 0 : tracker->HasValidFix() ? tracker->CountUsedSatellites() : -1;
+        DrawGpsIndicator(satellites, g);
     }
-    if (!iMapCanvas) {
-        iCanvas->FillRect(area, KMapBackground, 0);
-        return 0;
-    }
-    CopyPicture(*iCanvas, *iMapCanvas, TPoint(area.left, area.top), RectWidth(area), RectHeight(area));
-    // The map goes grey while a fix it had has been lost for more than 3 s
-    // (before the first fix there is none to lose).
-    CGpsTracker* tracker = Tracker();
-    if (tracker && tracker->GetLastKnownPosition() != TPoint() && !tracker->HasValidFix() &&
-        tracker->GetSecondsWithoutFix() > 3 && !tracker->IsDeadReckoningActive())
-        iCanvas->GreyRect(area, 0, 100);
-    return iRedrawCountdown == 0 ? 1 : 0;
 }
 
-void CMovingMapGadget::DrawVehicleMarker() {
-    TPoint p;
-    CPerspective* perspective = Perspective();
-    if (SettingsWord(KWord2D)) {
-        p = GetVehicleScreenPoint();
-    } else if (perspective) {
-        perspective->GetAnchorPoint(p, iTargetZoom && iTargetBehind ? 1 : 0);
+void CMovingMapGadget::DrawRoadNameBar(const TGuidanceFacts& aFacts) {
+    const bool side = SettingsWord(KWordSidePanel) != 0;
+    const int32_t line = LineColour();
+    TRect r = GetHotspot(iFollowingRoute ? KNextRoad : KNextRoadFull).Rect();
+    if (side || !iPanelCornerStyle) {
+        if (iNarrowLayout) iCanvas->DrawHLine(r.left, r.top, RectWidth(r), line);
+        r.top += 1;
     }
-    DrawVehicle(p);
-}
-
-void CMovingMapGadget::DrawVehicle(const TPoint& aPoint) {
-    const TRect area = GetHotspot(KMap).Rect();
-    const int32_t w = iCanvas->Width(), h = iCanvas->Height();
-    const int32_t radius = w >= 480 && h >= 480 ? 18 : 12;
-    CGpsTracker* tracker = Tracker();
-    const bool flat = SettingsWord(KWord2D) != 0;
-    int32_t heading = 0;
-    if (SettingsWord(KWordNorthUp) && flat && tracker && PositionKnown()) heading = tracker->GetHeading();
-    CRasterContext raster;
-    CPerspective* perspective = Perspective();
-    // The same size as the map picture, so the perspective keeps its tables.
-    const int32_t bound = flat || !perspective || !iMapCanvas
-                              ? raster.Begin(iCanvas, RectWidth(area), RectHeight(area))
-                              : raster.BeginPerspective(iCanvas, perspective, iMapCanvas->Width(), iMapCanvas->Height());
-    if (!bound) return;
-    raster.SetClipY(area.top, area.bottom - 1);
-    raster.SetClipX(area.left, area.right - 1);
-    raster.DrawLocationMarker(aPoint, heading, ScaleByDetailLevel(iViewport), 1, radius, KMarkerFill, KMarkerOutline);
-    raster.End();
+    if (iPanelCornerStyle && side) {
+        iCanvas->FillRect(TRect(0, r.top, r.right, iCanvas->Clip().bottom), line, KCornerFill);
+        r.right -= 1;
+    }
+    iCanvas->FillRect(r, iBarTextColour, iPanelCornerStyle);
+    const bool estimated = aFacts.iEstimatedFlag || aFacts.iDeadReckoningActive;
+    iCanvas->SetColourise(iBarTextColour, iFixValid && !estimated ? 0 : iBarOutlineColour);
+    r.bottom -= 1;
+    r.left += 2;
+    int32_t f = iBarFieldsLarge ? iBarSmallFont : iBarFont;
+    const int32_t slack = side ? 1 : 3;
+    if (side && SettingsWord(KWordRoomBesideName))
+        r.right -= 8 + (IsHotspotPresent(KTrafficBar) ? GetHotspot(KTrafficBar).iRight - GetHotspot(KTrafficBar).iLeft : 0);
+    auto height = [&](int32_t aSize) {
+        CSpriteFont* font = GetFont(aSize);
+        return font ? font->Height() : 0;
+    };
+    if (f > 0 && height(f) >= RectHeight(r) + slack) --f;
+    if (height(f) >= RectHeight(r) + 1) r.top -= 1;
+    iRoadName.SetLength(0);
+    CInstructions* list = iEnvironment->GetInstructions();
+    if (iFollowingRoute && list) {
+        std::string name;
+        list->GetRoadName(aFacts.iInstructionIndex, name);
+        iRoadName.CopyZ(name.c_str());
+        TTextExtent extent;
+        if (ShieldRegionAt(list->GetInstructionPosition(aFacts.iInstructionIndex, 0)))
+            DrawTextWithRoadShields(iRoadName.PtrZ(), r, 0, f, 1, iRegion, 0x10002);
+        else
+            iCanvas->DrawTextInRect(extent, KTextCentre, iRoadName, r, GetFont(f));
+    } else if (iFixValid && aFacts.iMatched) {
+        TLocation here;
+        Tracker()->GetCachedLocation(here);
+        iRoadName.Copy(here.iTitle);
+        if (iRoadName.Length() > 0) {
+            TTextExtent extent;
+            if (ShieldRegionAt(here.iPoint)) DrawTextWithRoadShields(iRoadName.PtrZ(), r, 0, f, 1, iRegion, 0x10002);
+            else iCanvas->DrawText(extent, KTextCentre, iRoadName.PtrZ(), r, GetFont(f));
+        }
+    }
+    ResetTextStyle();
 }

@@ -5,9 +5,11 @@
 #include "foundation/active/Active.h"
 #include "foundation/files/DebugSettings.h"
 #include "graphics/canvas/Canvas.h"
+#include "graphics/canvas/Sprite.h"
 #include "render/renderer/MapRenderer.h"
 #include "routing/PlanningHandler.h"
 #include "routing/route/Route.h"
+#include "screens/drivingview/JunctionSketch.h"
 #include "screens/drivingview/Rects.h"
 #include "tracking/GpsTracker.h"
 #include "ui/framework/GadgetController.h"
@@ -21,8 +23,6 @@ constexpr int32_t KWordMapHiddenException = 799;
 constexpr int32_t KFramePeriodMs = 10000;
 constexpr int32_t KEventCapture = 65548;
 constexpr int32_t KKeyCapture = 147;
-constexpr int32_t KMainMenu = 29;
-constexpr int32_t KMapBackground = 220;
 
 }  // namespace
 
@@ -47,6 +47,10 @@ CMovingMapGadget::CMovingMapGadget(CGameEnvironment* aEnvironment) : CTitledGadg
     iAutoZoomTimer.Start();
     iStatusParams = new TParamsStatusGadget;
     iTraceRouteBar = IsDebugSettingSet("DrivingView", "TraceRouteBar");
+    iTraceGuidance = IsDebugSettingSet("DrivingView", "TraceGuidance");
+    // A test aid: "[DrivingView] HideMap=true" stands for an outside
+    // application that hides the map.
+    if (IsDebugSettingSet("DrivingView", "HideMap") && aEnvironment) aEnvironment->SetMapHidingRequest(1, 0);
     iCreatedAt = TickCountMs();
 }
 
@@ -59,6 +63,12 @@ CMovingMapGadget::~CMovingMapGadget() {
     iMapCanvas = nullptr;
     delete iStatusParams;
     iStatusParams = nullptr;
+    for (CSprite** sprite : {&iVehicleSprite, &iVehicleShadow, &iVehicleScaled, &iVehicleMask}) {
+        CSprite::Free(*sprite);
+        *sprite = nullptr;
+    }
+    delete iIntersectionView;
+    iIntersectionView = nullptr;
 }
 
 CGpsTracker* CMovingMapGadget::Tracker() { return iEnvironment ? iEnvironment->GetGpsTracker() : nullptr; }
@@ -84,6 +94,8 @@ void CMovingMapGadget::Start(void*) {
 void CMovingMapGadget::Prepare() {
     UpdateTrafficBarState();
     iVoiceNoticeArmed = 1;
+    // The junction sketch starts again on the map and route of now.
+    if (iIntersectionView) iIntersectionView->Reset();
     Layout();
     // Builder events reach the view's planning progress.
     if (CPlanningHandler* planner = iEnvironment ? iEnvironment->GetPlanningHandler() : nullptr)
@@ -138,6 +150,7 @@ int32_t CMovingMapGadget::CheckMapChanged() {
     iViewOptions.Reset();
     // Set up again by the next pass for the new map.
     iViewport = TMapViewport();
+    if (iIntersectionView) iIntersectionView->Reset();
     return 1;
 }
 
@@ -161,28 +174,13 @@ int32_t CMovingMapGadget::UpdateTrafficBarState() {
 }
 
 int32_t CMovingMapGadget::IsMapHidden() {
-    // The environment keeps no hiding requests of outside applications yet;
-    // the exception for the arrow view stands for when it does.
-    const int32_t requested = 0;
+    // An outside application asks the environment to hide the map; the
+    // arrow view of feature 163 keeps it in 2D when word 799 says so.
+    const int32_t requested = iEnvironment ? iEnvironment->IsMapHidingRequested() : 0;
     if (!requested) return 0;
     if (IsFeatureEnabled(KFeatureTarrowinView) && SettingsWord(KWord2D) && SettingsWord(KWordMapHiddenException) == 2)
         return 0;
     return 1;
-}
-
-int32_t CMovingMapGadget::HandleCommand(int32_t aCode) {
-    switch (aCode) {
-        // The start-up sequence's commands: the main menu on its pages.
-        case KCommandMainMenu:
-        case KCommandAskStartPosition:
-        case KCommandNavigate:
-        case KCommandMusic:
-        case KCommandSlideShow:
-        case -1000:
-            OpenGadget(KMainMenu, nullptr, KResultRelayout);
-            return 1;
-        default: return CTitledGadget::HandleCommand(aCode);
-    }
 }
 
 // ---- the per-frame update ------------------------------------------------------------------
@@ -225,6 +223,7 @@ void CMovingMapGadget::Update() {
             HighlightHotspotsInRect(TRect(GetHotspot(KPanelTouch).iLeft, GetHotspot(KPanelTouch).iTop,
                                           GetHotspot(KPanelTouch).iLeft + 1, GetHotspot(KPanelTouch).iTop + 1));
         }
+        UpdatePictureLane();
         SetUpPass();
         UpdateLaneGuidance();
         if (iMapHidden) {

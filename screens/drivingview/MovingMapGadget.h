@@ -18,10 +18,12 @@
 // shortcut icons and warning icons), WarningPanel.cpp (the warning panel).
 #pragma once
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "DataCore/Database/streets/Location.h"
 #include "foundation/time/StopWatch.h"
+#include "guidance/Instruction.h"
 #include "render/overlays/NostraveMapRenderDelegate.h"
 #include "render/renderer/MapViewOptions.h"
 #include "routing/RouteBuilder.h"
@@ -39,6 +41,13 @@
 
 class CCanvas;
 class CGpsTracker;
+class CHorizonShader;
+class CInfoForScript;
+class CJunctionSketch;
+class CLaneInfoController;
+class CLanePictureOverlay;
+class CSprite;
+class MInstructionToVoice;
 class CMapRenderer;
 class CPerspective;
 
@@ -95,6 +104,82 @@ struct TBarFieldFacts {
     int32_t iClockState = 0;        // the clock's state (5 and 6: the time is known)
 };
 
+// What the next-instruction panel, the road-name bar, the signpost panel
+// and the map-hidden view read of the tracker, the route and its
+// instructions in one frame; gathered by the view from the real objects
+// (and given directly by tests that show fixed guidance).
+struct TGuidanceFacts {
+    int32_t iHasTracker = 0;
+    int32_t iFixValid = 0;
+    int32_t iDeadReckoning = 0;        // the tracker reports dead reckoning
+    int32_t iDeadReckoningActive = 0;
+    int32_t iEstimatedFlag = 0;        // the estimated-position flag
+    int32_t iSecondsWithoutFix = 0;
+    int32_t iHasFixSource = 0;         // the receiver has a fix source
+    int32_t iFlightMode = 0;
+    int32_t iReplay = 0;               // a log replay or a route demonstration
+    int32_t iHasRoute = 0;             // the environment has an active route
+    int32_t iFollowing = 0;            // the tracker follows it
+    int32_t iPlanning = 0;             // the planning handler plans
+    int32_t iInstructionIndex = -1;    // the tracker's current instruction
+    TInstruction iInstruction;
+    int32_t iLeftHand = 0;             // left-hand traffic at its route node
+    int32_t iHasChained = 0;           // a manoeuvre follows the current one at once
+    TInstruction iChained;
+    int32_t iChainedLeftHand = 0;
+    int32_t iDistance = 0;             // metres to the next manoeuvre
+    int32_t iNear = 0;                 // the vehicle is at the manoeuvre
+    int32_t iMatched = 0;              // matched to a road
+    int32_t iSecondsMatched = 0;       // since the match was gained
+    int32_t iSecondsMatchLost = 0;     // since it was lost
+    int32_t iLowCoverageRoad = 0;      // the nearest road is a low-coverage road
+    int32_t iChinaOrTaiwan = 0;        // the open map
+};
+
+// What the signpost panel reads of the tracker's next-signpost and
+// next-motorway-exit finders.
+struct TSignpostFacts {
+    int32_t iSign = 0;               // a signpost lies ahead
+    std::string iDestination;        // its main destination text
+    std::string iRoadNumber;
+    std::string iExitNumber;
+    int32_t iShieldType = 0;         // the road-number shield: type, number and suffix
+    std::string iShieldNumber;
+    std::string iShieldSuffix;
+    TPoint iSignPoint;               // the sign's route node
+    int32_t iExit = -1;              // the motorway exit ahead, -1 none
+    int32_t iExitKind = 0;
+    int32_t iExitSuppressed = 0;
+    int32_t iExitInstruction = -1;
+    int32_t iExitKindFour = 0;       // kind 4 with an exit
+    std::string iExitName;
+    int32_t iExitShieldType = 0;
+    std::string iExitShieldNumber;
+    std::string iExitShieldSuffix;
+    TPoint iExitPoint;
+};
+
+// The what's-new page as the HTML browser (gadget 178) takes it: the page
+// text, its second argument and the browser's display settings.
+struct TParamsHtmlBrowserGadget {
+    void SetText(const std::string& aText, int32_t aFlag) { iText = aText, iTextFlag = aFlag; }
+    std::string iText;
+    int32_t iTextFlag = 0;
+    int32_t iFlags[4] = {};
+    int32_t iValues[3] = {};
+    int32_t iBaseFontSize = 0;
+};
+
+// The frequent-destinations screen's opening record (gadget 300).
+struct TFrequentDestinationsParams {
+    int32_t iKind = 0;
+    int32_t iWord2 = 0;
+    int32_t iWord3 = 0;
+    TLocation iLocation;
+    int32_t iWord5 = 0;
+    int32_t iWord6 = 0;
+};
+
 // The locations the user marked for a later map correction (at most 40).
 class CQuickReportList {
 public:
@@ -134,7 +219,7 @@ public:
         KIndicators = 38, KPhoneButton = 39, KShortcut = 44, KQuickMenu = 45, KShortStrip = 46, KBreakReminder = 47,
         KSideReminder = 48, KLanes = 49, KIndicatorsLarge = 51, KStatusLeft = 53, KStatusRight = 54,
         KStatusCentre = 55, KPictureLane = 56, KPictureLaneText = 57, KPictureLaneButton = 58, KWarningAction = 59,
-        KStatusSign = 61,
+        KStatusSign = 61, KMenuButton50 = 50,
     };
     // The shortcut icons of the map (hotspots 40 to 44 and 52).
     enum : int32_t { KQuickReportIcon = 40, KCameraShortcut = 41, KMusicShortcut = 42, KChinaShortcut = 43,
@@ -210,6 +295,10 @@ public:
     // With "[DrivingView] TraceRouteBar=true" in the debug settings, the
     // figures of the bar go to the standard error stream as they change.
     void TraceRouteBar();
+    // With "[DrivingView] TraceGuidance=true" the instruction panel's and
+    // the road-name bar's content goes to the standard error stream as it
+    // changes.
+    void TraceGuidance(const TGuidanceFacts& aFacts);
 
     // ---- route-bar fields, planning progress (RouteBarFields.cpp)
     TBarFieldFacts GatherBarFieldFacts();
@@ -243,7 +332,7 @@ public:
     int32_t ArrivalMarginMinutes(const TBarFieldFacts& aFacts);
     // The distance in the bar's units (short names, coarse steps) and the
     // figure shown (metres, or thousandths of the large unit).
-    int32_t FormatDistanceFigure(Tdes& aOut, int32_t aMetres);
+    int32_t FormatDistanceFigure(Tdes& aOut, int32_t aMetres, int32_t aUnitStyle = 2);
     // The metres and seconds left of the route from the vehicle's shown
     // position: 1 with a route.
     int32_t RemainingRouteFigures(int32_t& aDistance, int32_t& aTime);
@@ -254,6 +343,76 @@ public:
     void ShowRouteTrafficNotice(int32_t aEvent);
     int32_t CanQuickReport();
     void ShowWhatsNew();
+
+    // ---- commands and the pointer's release (MovingMapCommands.cpp)
+    void DescribeHotspotForScript(CInfoForScript& aWriter, const THotspot& aHotspot, const int32_t* aIndex) override;
+    int32_t PhoneConnectionValue();
+    // The sound goes through a phone (the volume-up form, or the general).
+    int32_t IsPhoneAudio(int32_t aVolumeUpForm);
+    int32_t HasMusicFeatures();
+    // 1 when no voice can speak (flashing the notice, unless music waits).
+    int32_t NoVoiceTest(int32_t aPhoneAudio);
+    void ApplyVolume(int32_t aVolume);
+    void VolumeUp();
+    void VolumeDown();
+    void EndVolumeChange();
+    void ChangeTrack(int32_t aNext);
+    void Switch2D3D();
+    void QuickMenuKey();
+    void QuickMenuButton();
+    void MarkCurrentPosition();
+    void VolumeSliderCommand();
+    void RepeatInstruction(int32_t aVoiceOk);
+    void AnchorTransition(int32_t aKind, int32_t aHotspot);
+    // A tap on a button of its own: 1 when it ends the release.
+    int32_t TapButton(int32_t aHotspot);
+    void ShortcutOf(int32_t aHotspot, int32_t aPassed);
+    const TFrequentDestinationsParams& FrequentParams() const { return iFrequentParams; }
+    int32_t PictureLaneClosed() const { return iPictureLaneClosed; }
+
+    // ---- what's new and the test-script description (ScriptDescription.cpp)
+    void DescribeStateForScript(CInfoForScript& aWriter) override;
+    void DescribeStatusIcons(CInfoForScript& aWriter);
+    void DescribeMenuButton(CInfoForScript& aWriter);
+    // The traffic bar's reports while a description runs (nothing otherwise).
+    void DescribeDelayLabel(const char* aText);
+    void DescribeFirstIncident(int32_t aIncident, const char* aKey, const char* aText);
+    void DescribeBarIncident(int32_t aIncident, int32_t aDistance, int32_t aDelay);
+    // The what's-new page's HTML text.
+    void BuildWhatsNewPage(std::string& aOut);
+    const TParamsHtmlBrowserGadget& WhatsNewPage() const { return iWhatsNewPage; }
+    // The writer the traffic bar reports to (null: none), as a description sets it.
+    void SetScriptWriter(CInfoForScript* aWriter) { iScriptWriter = aWriter; }
+
+    // ---- guidance as the drawing reads it (InstructionPanel.cpp)
+    TGuidanceFacts GatherGuidanceFacts();
+    // Tests give fixed guidance (null: the real objects again).
+    void SetGuidanceFacts(const TGuidanceFacts* aFacts);
+    CLaneInfoController* LaneController();
+    void DismissJunctionView();
+    MInstructionToVoice* InstructionVoice();
+    // The arrow of an instruction: 1 with its set and frame.
+    int32_t GetInstructionIcon(const TInstruction& aInstruction, int32_t aLeftHand, int32_t& aSet, int32_t& aFrame);
+    // The distance to the manoeuvre as shown: formatted into aOut after the
+    // acceptance rule (a figure falls freely, rises only with a new
+    // instruction, at the 402 m mark in miles, or a second after it fell).
+    void AcceptManoeuvreDistance(Tdes& aOut, int32_t aMetres, int32_t aInstruction);
+    // The same as the metres to show.
+    int32_t AcceptManoeuvreDistance(int32_t aMetres, int32_t aInstruction);
+    int32_t ShownDistanceRounded() const { return iShownDistanceRounded; }
+    int32_t ShownDistance() const { return iShownDistance; }
+    int32_t ShownInstruction() const { return iShownInstruction; }
+    TStopWatch& ShownDistanceTimer() { return iShownDistanceTimer; }
+    void DrawInstructionPanel(const TGuidanceFacts& aFacts);
+    void UpdateLowCoverage(const TGuidanceFacts& aFacts);
+    int32_t LowCoverageState() const { return iLowCoverageState; }
+    static int32_t& LowCoverageFlag();
+    void DrawPanelMessage(const TGuidanceFacts& aFacts);
+    void DrawManoeuvreDistance(const TGuidanceFacts& aFacts, int32_t aDimmed, int32_t aDim);
+    // The lane controller's panel in place of the arrow and the distance.
+    void DrawLanePanel();
+    // The distance text split into its number and unit.
+    static void SplitDistanceText(const Tdes& aText, Tdes& aNumber, Tdes& aUnit);
 
     // ---- volume slider and speed alarms (VolumeSlider.cpp)
     void SetVolumeFromSlider(const TPoint& aPoint);
@@ -298,22 +457,72 @@ public:
     void DrawWarningDistance(const TRect& aBox, int32_t aDistance);
     int32_t IsLaneGuidanceShown();     // MovingMapLanes.cpp
     int32_t IsPictureLaneShown();
+    // The lane-picture overlay while feature 171 is on and it has pictures
+    // the device shows (PictureLane.cpp); null otherwise.
+    CLanePictureOverlay* PictureLaneSource();
+    void UpdatePictureLane();
+    void LayoutPictureLaneBand(TRect& aArea);
+    void LayoutPictureLaneBox(const TRect& aArea);
+    void DrawPictureLane();
+    void DrawPictureLaneBox();
     int32_t IsComplexJunctionShown();  // MovingMapLanes.cpp
     int32_t HasMessageIndicator();
     int32_t IsCameraReportOffered();
     // A warning is active (the warning panel's values are shown).
     int32_t IsWarningActive() const { return iWarningValues.iShown; }
 
-    // ---- the drawing's steps (MovingMapDrawing.cpp): the map picture copied
-    // into the map area (1 when the vehicle goes on it), the vehicle, and
-    // what is painted after the map.
+    // ---- the drawing's steps (MovingMapDrawing.cpp: the sequence, the bars
+    // and the road-name bar; MapArea.cpp: the map area, the vehicle and the
+    // map buttons; SignpostPanel.cpp; Overlays.cpp: what is painted after
+    // the map)
+    void DrawBars(int32_t aPlanning, const TGuidanceFacts& aFacts);
+    // A place whose names carry road-number shields (North America,
+    // Australia, Taiwan).
+    int32_t ShieldRegionAt(const TPoint& aPoint);
+    int32_t LineColour();
+    // A colour of the environment's theme (the view's screens share it),
+    // by number: a palette index.
+    int32_t ThemeColour(int32_t aNumber);
+    // A theme colour as RGB, -1 when the theme does not define it.
+    int32_t ThemeColourRgb(int32_t aNumber);
+    CHorizonShader* SkyPainter();
+    void ResetSignpostRect();
+    // The route bar of the view's own (without the status bar): its fields
+    // and GPS bars.
+    void DrawRouteBar(int32_t aPlanning);
+    void DrawRoadNameBar(const TGuidanceFacts& aFacts);
+    const Tdes& RoadNameText() const { return iRoadName; }
+    void DrawMapArea(const TGuidanceFacts& aFacts);
+    void DrawMapHiddenView(const TGuidanceFacts& aFacts);
+    int32_t DrawJunctionSketch(const TRect& aArrow, int32_t aScale, int32_t aInstruction);
+    // The map picture copied into the map area (1 when the vehicle goes on it).
     int32_t DrawMapPicture();
     void DrawVehicleMarker();
+    void DrawVehicleSymbol(const TPoint& aPoint);
+    void DrawVehicleShadow(const TRect& aSymbol);
+    void ReloadVehicleSymbol();
+    void DrawMapButtons();
+    void DrawMenuButton();
+    // The picture a single shortcut button shows for a main-menu item.
+    static void QuickItemPicture(int32_t aItem, int32_t& aSet, int32_t& aFrame);
+    // The complex-junction view in the map area.
+    void DrawJunctionViewInto(const TRect& aRect);
+    void DrawSignpostPanel(const TGuidanceFacts& aFacts);
+    void DrawSignpostPanel(const TGuidanceFacts& aFacts, const TSignpostFacts& aSign);
+    TSignpostFacts GatherSignpostFacts();
+    // Tests give a fixed signpost (null: the tracker's finders again).
+    void SetSignpostFacts(const TSignpostFacts* aFacts);
+    // The signpost panel's rectangle as last painted (empty when none).
+    const TRect& SignpostRect() const { return iSignpostRect; }
     void DrawOverlays();
-    // The route bar of the view's own (without the status bar): its fields
-    // and GPS bars, or the planning progress.
-    void DrawRouteBar(int32_t aPlanning);
     void DrawVolumeSlider();
+    void DrawDemonstrationMark();
+    void DrawMapFocus();
+    const CSprite* VehicleSprite() const { return iVehicleSprite; }
+    const CSprite* VehicleShadow() const { return iVehicleShadow; }
+    // The size a vehicle symbol of aSize is drawn at (the symbol's
+    // rectangle around the vehicle point).
+    TRect VehicleSymbolRect(const TPoint& aPoint, const TPoint& aSize);
 
     // ---- state (read by tests, the drawing and the benchmark)
     TMapViewport& Viewport() { return iViewport; }
@@ -399,7 +608,6 @@ public:
 
 private:
     void AdvanceMapPass();
-    void DrawMapArea();
     void DrawVehicle(const TPoint& aPoint);
     CPerspective* Perspective();
     CGpsTracker* Tracker();
@@ -490,8 +698,33 @@ private:
     CQuickReportList iQuickReports;
     CMovingMapGadgetProgressDelegate iProgressDelegate{*this};
     int32_t iTraceRouteBar = 0;
+    int32_t iTraceGuidance = 0;
+    std::string iTracedGuidance;
     int32_t iProjectedNode = 0, iProjectedGeneration = -1;
     int32_t iTraced[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
+    // The drawing's own state.
+    int32_t iLowCoverageState = 0;
+    int64_t iLowCoverageDeadline = 0;
+    int32_t iRegion = 0;          // of the view's map point, for the road names
+    Tbuf<256> iRoadName;
+    CSprite* iVehicleSprite = nullptr;   // owned, the four buffers of the vehicle symbol
+    CSprite* iVehicleShadow = nullptr;
+    CSprite* iVehicleScaled = nullptr;
+    CSprite* iVehicleMask = nullptr;
+    int32_t iVehicleFromTheme = 0;
+    CJunctionSketch* iIntersectionView = nullptr;  // owned, made at the first sketch
+    std::string iVehicleSymbolName;  // of the symbol loaded
+    int32_t iPictureLaneClosed = 0;
+    int32_t iMapOverlayIconsDrawn = 0;
+    int32_t iMessageIconShown = 0;
+    CInfoForScript* iScriptWriter = nullptr;
+    TParamsHtmlBrowserGadget iWhatsNewPage;
+    TFrequentDestinationsParams iFrequentParams;
+    const TGuidanceFacts* iFactsOverride = nullptr;
+    const TSignpostFacts* iSignOverride = nullptr;
+    TSignpostFacts iSignCopy;
+    TRect iSignpostRect;
+    TGuidanceFacts iFactsCopy;
 };
 
 // Contributes the driving view to the factory (gadget 0).

@@ -11,6 +11,7 @@
 #include "app/settings/GameSettings.h"
 #include "device/PDDevice.h"
 #include "graphics/canvas/Canvas.h"
+#include "guidance/lanes/LaneInfoController.h"
 #include "view/TiltedProjection.h"
 #include "screens/drivingview/MovingMapGadget.h"
 #include "screens/drivingview/Rects.h"
@@ -28,6 +29,7 @@ constexpr int32_t KFeatureCameraSign = 262;
 constexpr int32_t KFeatureMusicShortcut = 42;
 constexpr int32_t KFeatureMusicServer = 43;
 constexpr int32_t KFeatureItem160 = 35;
+constexpr int32_t KFeatureLanePanel = 129;
 
 constexpr int32_t KWordNextRoad = 844;
 constexpr int32_t KWordSidePanel = 847;
@@ -302,12 +304,13 @@ void CMovingMapGadget::Layout() {
         iSliderTrackLeft = track.left;
         iSliderTrackRight = track.right;
     }
-    // 16. Right side of the map: the traffic column with its header and
-    // touch area (no picture lane is shown in this build).
+    // 16. Right side of the map: the band of a picture lane shown, else the
+    // traffic column with its header and touch area.
     RemoveHotspot(KTrafficHeader);
     RemoveHotspot(KTrafficBar);
     RemoveHotspot(KTrafficTouch);
-    if (iTrafficBarShown && trafficActive) {
+    LayoutPictureLaneBand(area);
+    if (!IsHotspotPresent(KPictureLane) && iTrafficBarShown && trafficActive) {
         const int32_t hh = w <= 176 ? 20 : large ? 42 : 28;
         TRect column, header;
         TRect item;
@@ -388,6 +391,7 @@ void CMovingMapGadget::Layout() {
         }
         AddHotspot(KTopBand, top, 0);
     }
+    LayoutPictureLaneBox(area);
     if (word(KWordLeftHanded)) {
         iZoomButtons[0] = KZoomOut, iZoomButtons[1] = KZoomOutTwin, iZoomButtons[2] = KSmallButtonLeft;
     } else {
@@ -411,6 +415,11 @@ void CMovingMapGadget::Layout() {
     if (iWideLayout) panel = Cut(q, 0, iBarButtonSize + 42);
     else if (iShortLayout) panel = Cut(q, 1, 72);
     else panel = Cut(q, 2, pw);
+    // The lane panel takes the instruction panel's place.
+    RemoveHotspot(KLanes);
+    if (!w847 && IsFeatureEnabled(KFeatureLanePanel))
+        if (CLaneInfoController* lanes = LaneController())
+            if (lanes->IsComplexJunctionViewAvailable()) AddHotspot(KLanes, panel, 0);
     if (iPanelCornerStyle) {
         panel.right -= 1;
         if (iEnvironment && iEnvironment->HasRoute()) panel.bottom -= 1;

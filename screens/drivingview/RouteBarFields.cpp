@@ -195,10 +195,11 @@ int32_t CMovingMapGadget::ArrivalMarginMinutes(const TBarFieldFacts& aFacts) {
                            aFacts.iTimeToGo);
 }
 
-int32_t CMovingMapGadget::FormatDistanceFigure(Tdes& aOut, int32_t aMetres) {
-    // The bar's distance: short unit names, fine rounding, the user's units.
+int32_t CMovingMapGadget::FormatDistanceFigure(Tdes& aOut, int32_t aMetres, int32_t aUnitStyle) {
+    // The bar's distance: short unit names (the instruction panel's long
+    // ones), fine rounding, the user's units.
     CDistanceConversionSettings settings;
-    settings.iUnitTextStyle = 2;
+    settings.iUnitTextStyle = aUnitStyle;
     settings.iCoarse = 0;
     settings.iSmallImperial = iEnvironment && iEnvironment->Units().GetDistanceUnitMode() == 2 ? 2 : 0;
     settings.iMetric = SettingsWord(KWordMetric) ? 1 : 0;
@@ -453,6 +454,9 @@ void CMovingMapGadget::DrawSpeedField(const TRect& aRect, const TBarFieldFacts& 
 // ---- planning progress ----------------------------------------------------------------------------
 
 int32_t CMovingMapGadget::OnBuilderProgress(int32_t aEvent, int32_t aA, int32_t aB, int32_t aC) {
+    // The bar shows each step of the progress, whether or not a map pass
+    // ends meanwhile to draw the view again.
+    if (IsHotspotPresent(KRouteBar)) HighlightHotspot(KRouteBar);
     switch (aEvent) {
         case 1:
             iProgressPercent = aA;

@@ -6,6 +6,7 @@
 
 #include "DataCore/Database/Data.h"
 #include "app/GameEnvironment.h"
+#include "guidance/lanes/LaneInfoController.h"
 #include "foundation/active/Active.h"
 #include "graphics/canvas/Canvas.h"
 #include "routing/PlanningHandler.h"
@@ -134,12 +135,29 @@ void CMovingMapGadget::FeedStatusBar() {
                                    IsPositionEstimated()
                                ? 1
                                : 0;
-    // 12. Guidance: what covers the map, and the lane panel in the centre
-    // while lanes are shown. The turn icon and the distance to the turn
-    // follow from the tracker's next manoeuvre.
+    // 12. Guidance: what covers the map; the lane panel in the centre while
+    // lanes are shown, else the turn's arrow with the "then" arrow or the
+    // distance to the turn, accepted as the instruction panel accepts it.
+    const TGuidanceFacts facts = GatherGuidanceFacts();
     if (!foreground && iFollowingRoute && known) {
         v.iViewCovered = IsComplexJunctionShown() || IsPictureLaneShown() ? 1 : 0;
+        CLaneInfoController* lanes = LaneController();
+        int32_t set = 0, frame = 0;
+        if (IsLaneGuidanceShown() && lanes) {
+            TPoint size;
+            bar->GetContentSize(size);
+            v.SetCentreSprite(lanes->CreateLaneInfoSprite(*iCanvas, size, bar->GetBackgroundRgb(), 0));
+        } else {
+            if (GetInstructionIcon(facts.iInstruction, facts.iLeftHand, set, frame)) v.SetTurnIcon(set, frame);
+            if (facts.iHasChained && GetInstructionIcon(facts.iChained, facts.iChainedLeftHand, set, frame))
+                v.SetThenIcon(set, frame);
+            else if (!facts.iNear)
+                v.iTurnDistance = AcceptManoeuvreDistance(facts.iDistance, facts.iInstructionIndex);
+        }
     }
+    // 13. The low-coverage notice's phases, as the instruction panel keeps them.
+    UpdateLowCoverage(facts);
+    v.iCoverageState = iLowCoverageState;
     v.iStamp = TickCountMs();
     if (iTraceRouteBar) TraceRouteBar();
     bar->SetValues(v);

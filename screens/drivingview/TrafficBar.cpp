@@ -13,6 +13,7 @@
 #include "graphics/canvas/Canvas.h"
 #include "graphics/canvas/Sprite.h"
 #include "graphics/fonts/SpriteFont.h"
+#include "graphics/horizon/HorizonShader.h"
 #include "routing/route/Route.h"
 #include "screens/drivingview/MovingMapGadget.h"
 #include "screens/drivingview/Rects.h"
@@ -162,6 +163,7 @@ void CMovingMapGadget::DrawDelayLabel(const TRect& aRect, int32_t aFill, int32_t
     TTextExtent extent;
     iCanvas->DrawText(extent, KTextMiddle, text.PtrZ(), TRect(x, r.top, r.right, r.bottom), font);
     ResetTextStyle();
+    DescribeDelayLabel(text.PtrZ());
 }
 
 // ---- the bar ---------------------------------------------------------------------------------------
@@ -293,6 +295,7 @@ int32_t CMovingMapGadget::DrawTrafficIncidents(const TRect& aBar, int32_t aFill,
         char number[16];
         std::snprintf(number, sizeof number, "%d", int(record.iNumber));
         if (iIncidentHook) iIncidentHook(iIncidentContext, number);
+        DescribeBarIncident(record.iNumber, record.iDistance, record.iDelay);
         iCanvas->DrawSpriteInRect(at, icon, aFill, 0);
         record.iIcon = at;
         ++drawn;
@@ -338,6 +341,8 @@ int32_t CMovingMapGadget::DrawTrafficIncidents(const TRect& aBar, int32_t aFill,
                 iIncidentHook(iIncidentContext, number.PtrZ());
                 if (withUnit) iIncidentHook(iIncidentContext, unitText);
             }
+            DescribeFirstIncident(first.iNumber, "distance", number.PtrZ());
+            if (withUnit) DescribeFirstIncident(first.iNumber, "units", unitText);
         }
     }
     if (firstDrawn) {
@@ -369,6 +374,7 @@ int32_t CMovingMapGadget::DrawTrafficIncidents(const TRect& aBar, int32_t aFill,
             iCanvas->DrawText(extent, KTextMiddle | KTextCentre, text.PtrZ(), inner, font);
             ResetTextStyle();
             if (iIncidentHook) iIncidentHook(iIncidentContext, text.PtrZ());
+            DescribeFirstIncident(first.iNumber, "incident_delay_on_route", text.PtrZ());
         }
     }
     // The focus mark over the bar.
@@ -391,7 +397,7 @@ void CMovingMapGadget::DrawTrafficOverlay() {
     const bool statusBar = IsFeatureEnabled(KFeatureStatusBar) != 0;
     const bool online = IsFeatureEnabled(KFeatureOnlineTraffic) != 0;
     const bool night = SettingsWord(KWordNight) != 0;
-    const int32_t line = GetThemeColour(night ? 111 : 110);
+    const int32_t line = ThemeColour(night ? 111 : 110);
     int32_t t = iBarTextColour;
     if (IsHotspotPresent(KTrafficBar)) {
         switch (traffic->StrategyQuery4()) {
@@ -404,7 +410,38 @@ void CMovingMapGadget::DrawTrafficOverlay() {
             default: break;
         }
     }
-    if (online && IsDelayLabelShown()) DrawDelayLabel(GetHotspot(KTrafficHeader).Rect(), t, line);
+    if (online && IsDelayLabelShown()) {
+        DrawDelayLabel(GetHotspot(KTrafficHeader).Rect(), t, line);
+    } else if (!online && IsHotspotPresent(KTrafficHeader)) {
+        // The tab over the column: two layers, the line colour under the
+        // tab's colour, with the traffic icon in the middle.
+        const int32_t w = iCanvas->Width(), h = iCanvas->Height();
+        const bool side = SettingsWord(KWordSidePanel) != 0;
+        TRect tab = GetHotspot(KTrafficHeader).Rect();
+        CStatusBar* bar = statusBar ? StatusBar() : nullptr;
+        TRect item;
+        const bool iconOnly = bar && bar->GetItemRect(CStatusBar::KSecondPanel, item);
+        if (iconOnly) {
+            tab = item;
+        } else {
+            tab.left -= IsLarge(w, h) ? 21 : 12;
+            auto layer = [&](const TRect& aTab, int32_t aColour) {
+                iCanvas->FillRect(aTab, aColour, 4);
+                TRect inner = aTab;
+                if (CPDDevice::Instance().ModelId() == 4001) inner.left += 4;
+                else inner.Move(4, 0);
+                if (side) inner.right -= 4;
+                iCanvas->FillRect(inner, aColour, 0);
+            };
+            layer(tab, line);
+            tab.left += 1;
+            tab.bottom -= 1;
+            layer(tab, t);
+        }
+        DrawLevelIndicator(TPoint((tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2), t);
+    } else if (!IsHotspotPresent(KTrafficHeader)) {
+        if (CHorizonShader* sky = SkyPainter()) sky->iViewFlag = 0;
+    }
     if (!IsHotspotPresent(KTrafficBar)) return;
     TRect r = GetHotspot(KTrafficBar).Rect();
     if (!statusBar) {

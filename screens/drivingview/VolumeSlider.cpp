@@ -136,17 +136,6 @@ void CMovingMapGadget::PointerMove(const TPoint& aPoint) {
     CTitledGadget::PointerMove(aPoint);
 }
 
-int32_t CMovingMapGadget::PointerUp(const TPoint& aPoint) {
-    ReleasePressedHotspot();
-    if (iSliderDragging) {
-        // The release is the slider's last position.
-        SetVolumeFromSlider(aPoint);
-        iSliderDragging = 0;
-        return 1;
-    }
-    return CTitledGadget::PointerUp(aPoint);
-}
-
 // ---- the speed alarms ------------------------------------------------------------------------------
 
 int32_t CMovingMapGadget::PlayAlarmSound(int32_t aSoundId, const Tdes* aFile) {

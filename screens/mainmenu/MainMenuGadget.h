@@ -20,6 +20,7 @@
 
 #include "screens/destination/places/InstructionBrowser.h"
 #include "screens/destination/places/PlaceListRecords.h"
+#include "screens/destination/poi/PoiRecords.h"
 #include "screens/destination/selector/LocationSelectorRecord.h"
 #include "screens/mainmenu/MainMenuPeripherals.h"
 #include "screens/mainmenu/MainMenuRecords.h"
@@ -154,6 +155,8 @@ public:
 
     // The records handed to the screens the commands open.
     TParamsQueryGadget iQuery;
+    destpoi::TParamsPoiMenu iPoiMenu;           // Manage POI
+    destpoi::TParamsBrowsePoi iPoiCategories;   // the categories shown on the map
     TParamsQueryGadget iSecondQuery;
     TParamsPlanRoute iPlanRoute;
     TParamsMapShowPoint iShowPoint;

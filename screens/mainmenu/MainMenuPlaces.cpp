@@ -2,7 +2,8 @@
 // instructions: maintain the favourites (the favourites list, then the
 // maintenance screen of the one chosen, again while favourites remain),
 // add a favourite (the location selector, then the favourite adder with the
-// place chosen), and the instruction browser of the planned route.
+// place chosen), the instruction browser of the planned route, the POI
+// maintenance menu and the categories of points shown on the map.
 #include "app/GameEnvironment.h"
 #include "app/settings/GameSettings.h"
 #include "device/language/StringNames.h"
@@ -13,10 +14,11 @@ namespace {
 
 enum : int32_t {
     KMaintainFavourites = 19492, KMaintainOne = 19493, KAddFavourite = 700002, KStoreFavourite = 700023,
-    KInstructionBrowser = 19512, KInstructionBrowserOfPage = 19518
+    KInstructionBrowser = 19512, KInstructionBrowserOfPage = 19518, KPoiOnMap = 19507, KMaintainPoi = 19782
 };
 enum : int32_t { KGadgetFavourites = 25, KGadgetLocationSelector = 27, KGadgetMaintainFavourite = 34,
-                 KGadgetInstructionBrowser = 43, KGadgetFavouriteAdder = 131 };
+                 KGadgetInstructionBrowser = 43, KGadgetFavouriteAdder = 131, KGadgetPoiCategories = 31,
+                 KGadgetPoiMenu = 113 };
 constexpr int32_t KFeatureFavouriteStepper = 211;
 constexpr int32_t KFeatureSimpleMainMenu = 231;
 constexpr int32_t KFeatureExitButtonsRedesigned = 246;
@@ -72,6 +74,18 @@ int32_t CMainMenuGadget::DispatchPlaces(int32_t aCommand) {
             iInstructions.iAvoidMode = 0;
             OpenGadget(KGadgetInstructionBrowser, &iInstructions, aCommand);
             return 1;
+        case KMaintainPoi:
+            iPoiMenu.Reset();
+            OpenGadget(KGadgetPoiMenu, &iPoiMenu, aCommand);
+            return 1;
+        case KPoiOnMap:
+            iPoiCategories.Reset();
+            iPoiCategories.iToggleMode = 1;
+            iPoiCategories.iTitle = Text("StrPoicatMark");
+            iPoiCategories.iPrompt = Text("StrPromptPoiCategoryOnMap");
+            iPoiCategories.iBottomText = Text("StrFinished");
+            OpenGadget(KGadgetPoiCategories, &iPoiCategories, aCommand);
+            return 1;
         default: return 0;
     }
 }
@@ -100,6 +114,8 @@ int32_t CMainMenuGadget::ResumePlaces(int32_t aCode) {
             return 1;
         case KInstructionBrowser:
         case KInstructionBrowserOfPage: Close(); return 1;
+        case KMaintainPoi:
+        case KPoiOnMap: Layout(); return 1;
         default: return 0;
     }
 }

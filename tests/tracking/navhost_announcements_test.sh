@@ -9,6 +9,10 @@ set -u
 navhost=$1 tracegen=$2 demodrive=$3 data=$4
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# A copy of the demo data: what a run writes (map settings, stored places,
+# a saved route) stays out of the folder the other tests start from.
+cp -r "$data" "$work/demo-data" || { echo "FAIL: cannot copy $data"; exit 1; }
+data=$work/demo-data
 fail() { echo "FAIL: $*"; exit 1; }
 # A copy of the demo data: the route the host plans is saved with the map's
 # settings, and the other tests start from the demo data as it was built.

@@ -551,6 +551,7 @@ bool CompileOsm(const TCompileOptions& aOptions, TCompileReport& aReport, std::s
     // Every point of a line within half this of one of its ends, so that a
     // scan around a point meets the lines that pass it.
     build.iMaxLineLength = std::min(build.iMaxLineLength, KOsmMaxLineLength);
+    if (!aOptions.iTmcTable.empty()) build.iTmcChainKeys = true;
     mapwriter::CMapBuilder builder(build);
     mapwriter::TCountryDesc country;
     country.iCode = aOptions.iCountry;
@@ -610,6 +611,9 @@ bool CompileOsm(const TCompileOptions& aOptions, TCompileReport& aReport, std::s
     }
     aReport.iMap = builder.Stats();
     aReport.iRestrictionResults = builder.RestrictionResults();
+    if (!aOptions.iTmcTable.empty() &&
+        !WriteTrafficTables(aOptions.iOutput, aOptions.iName, aOptions.iTmcTable, aReport.iTmc, aError))
+        return false;
     aReport.iMilliseconds = TickCountMs() - start;
     return true;
 }

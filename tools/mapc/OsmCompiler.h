@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/mapc/TrafficTables.h"
 #include "tools/mapwriter/MapBuilder.h"
 
 namespace mapc {
@@ -23,6 +24,9 @@ struct TCompileOptions {
     std::string iName = "Map";        // map name: "<name>.meta", "<name>.pna"
     std::string iLanguage = "ENG";    // language of untranslated names
     std::string iCountry = "XXX";     // country code of the city table
+    // The project's TMC location table (docs/formats/tmc-locations.md):
+    // "traffic.dat" and "tmccodes.dat" are written beside the map when set.
+    std::string iTmcTable;
     mapwriter::TMapBuildOptions iBuild;
 };
 
@@ -55,6 +59,7 @@ struct TCompileReport {
     // What became of each of them, in the same order (the nodes of each kept one).
     std::vector<mapwriter::TRestrictionResult> iRestrictionResults;
     int64_t iMilliseconds = 0;
+    TTmcReport iTmc;
     mapwriter::TMapBuildStats iMap;
 };
 

@@ -9,7 +9,8 @@ namespace {
 
 int Usage() {
     std::cerr << "usage: mapc [--name NAME] [--language LNG] [--country CCC] [--map-number N] [--build N]\n"
-                 "            [--version 780|800] [--smart-index] <input.osm.pbf | input.osm[.bz2|.gz]> <map folder>\n"
+                 "            [--version 780|800] [--smart-index] [--tmc-table FILE]\n"
+                 "            <input.osm.pbf | input.osm[.bz2|.gz]> <map folder>\n"
                  "  --smart-index writes the smart name index of a predictive keyboard\n"
                  "  --version 800 (the default) keeps house numbers in \"housenrs.dat\"; 780 keeps\n"
                  "  only counted ranges of plain numbers, in the line records\n";
@@ -30,6 +31,7 @@ int main(int argc, char** argv) {
         else if (std::strcmp(a, "--map-number") == 0 && hasValue) options.iBuild.iMapNumber = std::atoi(argv[++i]);
         else if (std::strcmp(a, "--build") == 0 && hasValue) options.iBuild.iBuild = std::atoi(argv[++i]);
         else if (std::strcmp(a, "--smart-index") == 0) options.iBuild.iSmartIndex = true;
+        else if (std::strcmp(a, "--tmc-table") == 0 && hasValue) options.iTmcTable = argv[++i];
         else if (std::strcmp(a, "--version") == 0 && hasValue) {
             options.iBuild.iVersion = std::atoi(argv[++i]);
             if (options.iBuild.iVersion != 780 && options.iBuild.iVersion != 800) return Usage();
@@ -58,6 +60,11 @@ int main(int argc, char** argv) {
         std::cout << "mapc: lanes: " << report.iLaneWays << " roads with lanes on " << m.iLaneLines << " lines, "
                   << m.iLaneConnections << " lane connections; " << report.iLaneTagsLeftOut
                   << " roads whose lane tags could not be used\n";
+    if (!options.iTmcTable.empty()) {
+        std::cout << "mapc: TMC locations: " << report.iTmc.iLocations << " on " << report.iTmc.iStretches
+                  << " stretches, " << report.iTmc.iLeftOut.size() << " stretches left out\n";
+        for (const std::string& why : report.iTmc.iLeftOut) std::cout << "mapc:   " << why << "\n";
+    }
     const std::string restrictions = mapc::RestrictionSummary(report);
     if (!restrictions.empty()) std::cout << "mapc: " << restrictions << "\n";
     if (report.iCutAreas || report.iSeaFaces || report.iOpenChains || report.iCutCountries || report.iOpenCountries)

@@ -756,6 +756,7 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
     // Every range the builder makes lies on a side.
     if (iStats.iHouseRanges > 0) features |= KFeatureHouseNumberSide;
     if (iOptions.iHouseNumbersAlongLines) features |= KFeatureHouseNumbersAlongLines;
+    if (iOptions.iTmcChainKeys) features |= KFeatureTmcChainKeys;
 
     // ---- names: plain names first (sorted), then the groups.
     std::vector<TNameDesc> names;

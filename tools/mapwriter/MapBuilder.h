@@ -162,6 +162,9 @@ struct TMapBuildOptions {
     // lines, an entry per side (a flag of the map information; the map's
     // data are the same).
     bool iHouseNumbersAlongLines = false;
+    // Mark the map as one whose TMC code table ("tmccodes.dat", written
+    // beside it by the map compiler) holds each location's neighbours.
+    bool iTmcChainKeys = false;
     // Give the one-way ways that are one half of a divided road the form of
     // a carriageway (DividedRoads.h): a source that draws both halves as
     // one-way ways of one name.

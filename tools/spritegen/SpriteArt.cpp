@@ -245,6 +245,19 @@ const std::map<std::string, TPictogram>& Pictograms() {
              p.Disc(27, 78, 10, KBlack);
              p.Disc(73, 78, 10, KBlack);
          }},
+        // A car seen from behind, as the 3D view shows the vehicle: body,
+        // rear window, tail lights, bumper and the two rear wheels.
+        {"car-rear", [](P& p, uint32_t c, uint32_t a) {
+             p.Rect(10, 70, 28, 94, KBlack, 2);
+             p.Rect(72, 70, 90, 94, KBlack, 2);
+             p.Poly({{4, 50}, {14, 40}, {24, 14}, {76, 14}, {86, 40}, {96, 50}, {96, 84}, {4, 84}}, a);
+             p.Poly({{28, 20}, {72, 20}, {80, 42}, {20, 42}}, 0x203040);
+             p.Rect(8, 52, 24, 62, KRed, 2);
+             p.Rect(76, 52, 92, 62, KRed, 2);
+             p.Rect(34, 58, 66, 66, KWhite);
+             p.Rect(4, 74, 96, 84, 0x666666);
+             (void)c;
+         }},
         {"truck", [](P& p, uint32_t c, uint32_t a) {
              p.Rect(6, 22, 62, 72, c);
              p.Poly({{62, 38}, {82, 38}, {94, 54}, {94, 72}, {62, 72}}, a);
@@ -839,17 +852,128 @@ bool TurnAngle(const std::string& aKind, double& aAngle) {
     return true;
 }
 
+// "roundabout-exit-<sector>" and "roundabout-exit-<sector>-lht": a
+// roundabout entered from below and left by the exit in that eighth of a
+// turn (clockwise from straight on), driven counter-clockwise, or clockwise
+// where traffic keeps left. The sector through aSector, the side through
+// aLeftHand.
+bool RoundaboutExit(const std::string& aKind, int32_t& aSector, bool& aLeftHand) {
+    static const std::string prefix = "roundabout-exit-";
+    if (aKind.rfind(prefix, 0) != 0 || aKind.size() < prefix.size() + 1) return false;
+    const char digit = aKind[prefix.size()];
+    if (digit < '0' || digit > '7') return false;
+    const std::string rest = aKind.substr(prefix.size() + 1);
+    if (!rest.empty() && rest != "-lht") return false;
+    aSector = digit - '0';
+    aLeftHand = !rest.empty();
+    return true;
+}
+
+// The manoeuvres drawn by pictures of their own: the n-th road to a side,
+// a change of lane (or to a parallel road), joining a motorway by its ramp,
+// and the small mark that announces a manoeuvre following at once.
+bool IsRoadPictureKind(const std::string& aKind) {
+    static const char* const KKinds[] = {"second-right", "third-right", "second-left", "third-left",
+                                         "lane-change-right", "lane-change-left", "merge", "then",
+                                         "turn-sharp-right", "turn-sharp-left"};
+    return std::find(std::begin(KKinds), std::end(KKinds), aKind) != std::end(KKinds);
+}
+
 bool IsTurnKind(const std::string& aKind) {
     double angle;
     static const char* const KSpecial[] = {"uturn", "uturn-right", "roundabout", "roundabout-left", "arrive",
                                            "depart", "ferry", "via", "motorway", "leave-motorway"};
     if (TurnAngle(aKind, angle)) return true;
+    int32_t sector = 0;
+    bool leftHand = false;
+    if (RoundaboutExit(aKind, sector, leftHand) || IsRoadPictureKind(aKind)) return true;
     return std::find(std::begin(KSpecial), std::end(KSpecial), aKind) != std::end(KSpecial);
+}
+
+// The pictures of IsRoadPictureKind and RoundaboutExit.
+void DrawRoadPicture(TPainter& aP, const std::string& aKind, uint32_t aInk) {
+    const double w = 16;
+    int32_t sector = 0;
+    bool leftHand = false;
+    if (RoundaboutExit(aKind, sector, leftHand)) {
+        // Drawn for driving on the right; keeping left mirrors the picture
+        // of the mirrored exit.
+        const double m = leftHand ? -1 : 1;
+        const int32_t s = leftHand ? (8 - sector) % 8 : sector;
+        const double cx = 50, cy = 46, r = 21;
+        aP.Ring(cx, cy, r + 5, 10, KGrey);
+        for (int32_t arm = 0; arm < 8; arm += 2) {
+            if (arm == 4) continue;
+            const double a = arm * KPi / 4;
+            aP.Line(cx + m * (r + 4) * std::sin(a), cy - (r + 4) * std::cos(a), cx + m * 46 * std::sin(a),
+                    cy - 46 * std::cos(a), w * 0.6, KGrey);
+        }
+        // From the entry at the bottom round against the clock to the exit.
+        const double from = 180, to = s == 4 ? -180 : s * 45.0 <= 180 ? s * 45.0 : s * 45.0 - 360;
+        std::vector<std::pair<double, double>> path = {{cx, 96}, {cx, cy + r}};
+        for (double d = from; d >= to; d -= 7.5) {
+            const double a = d * KPi / 180;
+            path.emplace_back(cx + m * r * std::sin(a), cy - r * std::cos(a));
+        }
+        const double a = to * KPi / 180;
+        path.emplace_back(cx + m * r * std::sin(a), cy - r * std::cos(a));
+        path.emplace_back(cx + m * 38 * std::sin(a), cy - 38 * std::cos(a));
+        aP.Polyline(path, w * 0.75, aInk);
+        aP.Head(cx + m * 50 * std::sin(a), cy - 50 * std::cos(a), m * std::sin(a), -std::cos(a), 18, aInk);
+        return;
+    }
+    if (aKind == "second-right" || aKind == "third-right" || aKind == "second-left" || aKind == "third-left") {
+        const double m = aKind.find("left") != std::string::npos ? -1 : 1;
+        const bool third = aKind.rfind("third", 0) == 0;
+        const std::vector<double> roads = third ? std::vector<double>{74, 52, 30} : std::vector<double>{66, 36};
+        aP.Line(50, 96, 50, 8, w * 0.7, KGrey);
+        for (double y : roads) aP.Line(50, y, 50 + m * 40, y, w * 0.6, KGrey);
+        const double y = roads.back();
+        aP.Polyline({{50, 96}, {50, y}, {50 + m * 30, y}}, w, aInk);
+        aP.Head(50 + m * 46, y, m, 0, 20, aInk);
+        return;
+    }
+    if (aKind == "lane-change-right" || aKind == "lane-change-left") {
+        const double m = aKind == "lane-change-left" ? -1 : 1;
+        for (double y = 8; y < 96; y += 22) aP.Line(50, y, 50, y + 10, 4, KGrey);
+        aP.Polyline({{50 - m * 20, 96}, {50 - m * 20, 68}, {50 + m * 20, 40}, {50 + m * 20, 26}}, w, aInk);
+        aP.Head(50 + m * 20, 6, 0, -1, 22, aInk);
+        return;
+    }
+    if (aKind == "merge") {
+        // The motorway in grey, the ramp joining it from the right.
+        aP.Line(40, 96, 40, 8, w * 1.2, KGrey);
+        aP.Polyline({{82, 96}, {76, 74}, {58, 56}, {42, 46}, {40, 30}}, w, aInk);
+        aP.Head(40, 8, 0, -1, 22, aInk);
+        return;
+    }
+    if (aKind == "turn-sharp-right" || aKind == "turn-sharp-left") {
+        // The road in up one side of the picture, the way out going back
+        // down the other at 135 degrees, with the road ahead in grey.
+        const double m = aKind == "turn-sharp-left" ? -1 : 1;
+        const double x = 50 - m * 16, y = 26;
+        const double dx = m * std::sin(135 * KPi / 180), dy = -std::cos(135 * KPi / 180);
+        aP.Line(x, y, x, 4, w * 0.6, KGrey);
+        aP.Polyline({{x, 96}, {x, y}, {x + dx * 34, y + dy * 34}}, w, aInk);
+        aP.Head(x + dx * 52, y + dy * 52, dx, dy, 22, aInk);
+        return;
+    }
+    if (aKind == "then") {
+        for (int32_t i = 0; i < 3; ++i) aP.Disc(14 + i * 20, 50, 7, aInk);
+        aP.Polyline({{70, 26}, {90, 50}, {70, 74}}, 12, aInk);
+        return;
+    }
 }
 
 void DrawTurn(TPainter& aP, const std::string& aKind, uint32_t aInk, uint32_t aAccent) {
     const double w = 16;
     double angle;
+    int32_t exitSector = 0;
+    bool leftHand = false;
+    if (RoundaboutExit(aKind, exitSector, leftHand) || IsRoadPictureKind(aKind)) {
+        DrawRoadPicture(aP, aKind, aInk);
+        return;
+    }
     if (TurnAngle(aKind, angle)) {
         const double a = angle * KPi / 180;
         const double ex = 50 + 36 * std::sin(a), ey = 44 - 36 * std::cos(a);

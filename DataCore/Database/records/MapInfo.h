@@ -26,6 +26,9 @@ enum : uint32_t {
     KFeaturePointAttributes = 0x800,
     KFeatureHouseNumberSide = 0x1000,
     KFeatureHouseNumbersAlongLines = 0x2000,  // read by the map drawing only
+    // The TMC code table beside the map ("tmccodes.dat") holds the keys of
+    // each location's neighbours along its chain: five words an entry.
+    KFeatureTmcChainKeys = 0x4000,
     KFeatureJunctionBlock = 0x20000,
     KFeatureJunctionNames = 0x40000,
     KFeatureWideMapTexts = 0x100000,

@@ -18,6 +18,7 @@
 
 #include "screens/destination/address/AddressPicker.h"
 #include "screens/destination/places/PlaceListRecords.h"
+#include "screens/destination/poi/PoiRecords.h"
 #include "screens/destination/selector/LocationSelectorRecord.h"
 #include "ui/generic/IconMenu.h"
 #include "ui/generic/InputScreen.h"
@@ -87,7 +88,7 @@ public:
     TParamsBrowseFavs& Favourites() { return iFavourites; }
     TParamsBrowseRecents& Recents() { return iRecents; }
     TParamsBrowseBuddies& Friends() { return iFriends; }
-    TParamsBrowsePoi& Poi() { return iPoi; }
+    destpoi::TParamsBrowsePoi& Poi() { return iPoi; }
     TParamsMapBrowseGadget& MapBrowser() { return iMapBrowser; }
     const TPoint& EnteredCoordinates() const { return iEntered; }
 
@@ -151,7 +152,7 @@ protected:
     TParamsBrowseFavs iFavourites;
     TParamsBrowseRecents iRecents;
     TParamsBrowseBuddies iFriends;
-    TParamsBrowsePoi iPoi;
+    destpoi::TParamsBrowsePoi iPoi;
     TParamsMapBrowseGadget iMapBrowser;
     TParamsBrowsePostcodes iPostcodes;
     TParamsFrequentDestinations iFrequent;

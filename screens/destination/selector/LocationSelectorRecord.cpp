@@ -79,19 +79,6 @@ void TParamsFrequentDestinations::Reset(int32_t aKeepKind) {
     if (!aKeepKind) iKind = iTitle = -1;
 }
 
-void TParamsBrowsePoi::Reset() {
-    iTitle = -1;
-    iOpenResults = iToggleMode = 0;
-    iBrowseMode = 8;
-    iCategoryFilter = 0;
-    for (int32_t& option : iOptions) option = 0;
-    iOptionBits = iAction = iReferenceKind = iNameIndexOption = 0;
-    iCentre.Reset();
-    iResultText = nullptr;
-    iCategory = iPoi = -1;
-    iLocation.Reset();
-}
-
 void TParamsBrowsePostcodes::Reset() {
     iTitle = 217;
     iBackText = 9;

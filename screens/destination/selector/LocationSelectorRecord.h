@@ -129,30 +129,6 @@ public:
     int32_t iIds[2] = {-1, -1};
 };
 
-// The record of the point-of-interest quick menu and result list.
-class TParamsBrowsePoi {
-public:
-    TParamsBrowsePoi() { Reset(); }
-    void Reset();
-
-    int32_t iTitle = -1;
-    int32_t iOpenResults = 0;
-    int32_t iToggleMode = 0;
-    int32_t iBrowseMode = 8;
-    int32_t iCategoryFilter = 0;
-    int32_t iOptions[6] = {};
-    int32_t iOptionBits = 0;
-    int32_t iAction = 0;           // 0 select, 1 call
-    int32_t iReferenceKind = 0;    // the centre: 0 none, 1 a city, 2 home, 3 the last destination, 4 the route, 5 here
-    int32_t iNameIndexOption = 0;
-    TLocation iCentre;
-    Tdes* iResultText = nullptr;
-    // out
-    int32_t iCategory = -1;
-    int32_t iPoi = -1;
-    TLocation iLocation;
-};
-
 // The record of the postcode browser.
 class TParamsBrowsePostcodes {
 public:

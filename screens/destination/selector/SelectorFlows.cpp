@@ -166,41 +166,44 @@ void CLocationSelectorGadget::OpenPoiSearch(int32_t aCommand) {
     iPoi.iTitle = r.iTitleTextId;
     iPoi.iOpenResults = 1;
     iPoi.iToggleMode = 0;
-    iPoi.iBrowseMode = 10;
-    iPoi.iCategoryFilter = r.iPoiCategoryFilter;
-    iPoi.iOptions[3] = r.iNeedMapLocation;
-    iPoi.iResultText = r.iResultText;
-    iPoi.iOptions[4] = aCommand == KCommandPoiNearYou && iAddressPicker.iKind != EAddressPoiCity ? 1
-                       : aCommand == KCommandPoiOnRoute                                         ? 2
-                                                                                                : 0;
+    iPoi.iFilterBits = r.iPoiCategoryFilter;
+    iPoi.iOptionWords[2] = r.iNeedMapLocation;
+    iPoi.iPhoneOutput = r.iResultText;
+    iPoi.iOptionWords[3] = aCommand == KCommandPoiNearYou && iAddressPicker.iKind != EAddressPoiCity ? 1
+                           : aCommand == KCommandPoiOnRoute                                         ? 2
+                                                                                                    : 0;
     iPoi.iOptionBits |= 1;
+    iPoi.iSearch.iAction = 0;
+    iPoi.iSearch.iNameIndexOption = 0;
+    // The search on the route runs along it once a route is planned.
+    iPoi.iSearch.iAllowRoute = 1;
     if (r.iPoiPhoneOption || r.iPoiCall) {
-        iPoi.iOptions[2] = 1;
-        iPoi.iOptions[1] = 0;
-        iPoi.iAction = r.iPoiCall ? 1 : 0;
+        iPoi.iOptionWords[1] = 1;
+        iPoi.iOptionWords[0] = 0;
+        iPoi.iSearch.iAction = r.iPoiCall ? 1 : 0;
     }
     CGameSettings* settings = GetSettings();
     TLocation centre;
     switch (aCommand) {
         case KCommandPoiNearHome:
-            iPoi.iReferenceKind = 2;
+            iPoi.iSearch.iReferenceKind = 2;
             if (settings) centre = settings->iHome;
             break;
         case KCommandPoiNearDestination:
-            iPoi.iReferenceKind = 3;
+            iPoi.iSearch.iReferenceKind = 3;
             if (settings && settings->iRecentDestinations.Count() > 0) centre = *settings->iRecentDestinations.Get(0);
             break;
         case KCommandPoiOnRoute:
-            iPoi.iReferenceKind = 4;
+            iPoi.iSearch.iReferenceKind = 4;
             if (HasValidPosition() && iEnvironment) iEnvironment->GetCurrentLocation(centre);
             break;
         default:
             if (iAddressPicker.iKind == EAddressPoiCity && iAddressPicker.iLocation.iKind != ELocationEmpty) {
-                iPoi.iReferenceKind = 1;
-                iPoi.iNameIndexOption = 1;
+                iPoi.iSearch.iReferenceKind = 1;
+                iPoi.iSearch.iNameIndexOption = 1;
                 centre = iAddressPicker.iLocation;
             } else {
-                iPoi.iReferenceKind = 5;
+                iPoi.iSearch.iReferenceKind = 5;
                 if (HasValidPosition() && iEnvironment) iEnvironment->GetCurrentLocation(centre);
             }
             break;
@@ -215,7 +218,7 @@ void CLocationSelectorGadget::OpenPoiSearch(int32_t aCommand) {
         else if (settings && settings->iRecentAddresses.Count() > 0) centre = *settings->iRecentAddresses.Get(0);
         if (centre.iKind == ELocationEmpty) return;
     }
-    iPoi.iCentre = centre;
+    iPoi.iSearch.iReference = centre;
     if (r.iOpenPoiList) OpenGadget(KGadgetPoiQuickMenu, &iPoi, aCommand);
     else Finish(centre);
 }
@@ -706,13 +709,14 @@ void CLocationSelectorGadget::ChildResult(int32_t aCode) {
         case KCommandPoiNearDestination:
         case KCommandPoiOnRoute:
         case KCommandPoiNearHome:
-            if (iPoi.iPoi < 0 || iPoi.iLocation.iKind == ELocationEmpty) {
+            if (iPoi.iChosenCategory < 0 || iPoi.iSearch.iChosenRow < 0 ||
+                iPoi.iSearch.iResult.iKind == ELocationEmpty) {
                 EmptyHanded();
                 return;
             }
-            r.iChosenPoi = iPoi.iPoi;
-            r.PoiCategory() = iPoi.iCategory;
-            Finish(iPoi.iLocation);
+            r.iChosenPoi = iPoi.iSearch.iChosenRow;
+            r.PoiCategory() = iPoi.iChosenCategory;
+            Finish(iPoi.iSearch.iResult);
             return;
         case KCommandMapPoint:
             if (iMapBrowser.HasResult() && (!r.iNeedMapLocation || iMapBrowser.iResult.HasNode())) {

@@ -179,7 +179,9 @@ TEST_F(LanePicture, ShownWithinTheTriggerDistanceAndHeldForAManoeuvreCloseBehind
         {"the next manoeuvre within 300 m is held", {{1, 150, true}, {2, 280, true}, {2, 295, true}, {2, 301, false}}, 2},
         {"the next one farther than 300 m is not", {{1, 150, true}, {2, 310, false}}, -1},
         {"an instruction without a picture", {{4, 10, false}}, -1},
-        {"the last two instructions never show", {{5, 10, false}, {6, 10, false}}, -1},
+        // A record stands for each instruction between the departure and
+        // the arrival: the last one shows, none follows it.
+        {"the last record shows, nothing after it", {{6, 10, true}, {7, 10, false}}, -1},
     };
     for (const auto& c : cases) {
         CLanePictureOverlay overlay(iHost);

@@ -21,25 +21,7 @@ using namespace drivetest;
 
 namespace {
 
-// A screen the build does not have, standing in for its number: it keeps
-// the record it was started with.
-struct TOpened {
-    void* iParams = nullptr;
-    int32_t iStarts = 0;
-};
-std::map<int32_t, TOpened> gOpened;
-
-class CStandIn : public CTitledGadget {
-public:
-    CStandIn(CGameEnvironment* aEnvironment, int32_t aNumber) : CTitledGadget(aEnvironment, 8), iNumber(aNumber) {}
-    void Start(void* aParameters) override {
-        gOpened[iNumber].iParams = aParameters;
-        ++gOpened[iNumber].iStarts;
-    }
-    void Prepare() override {}
-    int32_t iNumber;
-};
-template <int32_t N> CGadget* NewStandIn(CGameEnvironment& aEnvironment) { return new CStandIn(&aEnvironment, N); }
+std::map<int32_t, TOpened>& gOpened = OpenedScreens();
 
 constexpr int32_t KQuery = 24;
 constexpr int32_t KMenu = 29;
@@ -54,36 +36,22 @@ protected:
         iRun = std::make_unique<TDrivingView>(aOptions);
         ASSERT_TRUE(iRun->Started());
         if (aStandIns) {
-            CGadgetController& c = Controller();
             // The route status screen, and its panel form on a device with
             // the panel layout (gadget 2).
-            c.RegisterGadgetClass(1, &NewStandIn<1>, "CStandIn");
-            c.RegisterGadgetClass(2, &NewStandIn<1>, "CStandIn");
-            if (aMenuStandIn) c.RegisterGadgetClass(KMenu, &NewStandIn<KMenu>, "CStandIn");
-            c.RegisterGadgetClass(10, &NewStandIn<10>, "CStandIn");
-            c.RegisterGadgetClass(26, &NewStandIn<26>, "CStandIn");
-            c.RegisterGadgetClass(95, &NewStandIn<95>, "CStandIn");
-            c.RegisterGadgetClass(178, &NewStandIn<178>, "CStandIn");
-            c.RegisterGadgetClass(219, &NewStandIn<219>, "CStandIn");
-            c.RegisterGadgetClass(231, &NewStandIn<231>, "CStandIn");
-            c.RegisterGadgetClass(317, &NewStandIn<317>, "CStandIn");
+            RegisterStandIns(Controller(), {1, 10, 26, 95, 178, 219, 231, 317});
+            RegisterStandIn(Controller(), 2, 1);
+            if (aMenuStandIn) RegisterStandIns(Controller(), {KMenu});
         }
         iRun->Frames(2);
     }
     CGadgetController& Controller() { return iRun->Ui().Controller(); }
     CMovingMapGadget& View() { return iRun->View(); }
-    int32_t Current() { return Controller().CurrentGadgetId(); }
+    int32_t Current() { return iRun->Current(); }
     // The result code the screen on top was opened with (0 when the view is on top).
-    int32_t TopCode() {
-        const int32_t depth = Controller().StackDepth();
-        return depth > 0 ? Controller().StackEntry(depth - 1).iResultCode : 0;
-    }
+    int32_t TopCode() { return iRun->TopCode(); }
     // Closes whatever the view opened, back to the view.
     void Back() {
-        for (int32_t k = 0; k < 5 && Current() != CMovingMapGadget::KGadgetNumber; ++k) {
-            if (CGadget* top = Controller().CurrentGadget()) top->Close();
-            iRun->Frames(1);
-        }
+        iRun->BackToView();
         ASSERT_EQ(Current(), CMovingMapGadget::KGadgetNumber);
     }
     CGenericQueryGadget& Query() { return *static_cast<CGenericQueryGadget*>(Controller().GetGadget(KQuery)); }

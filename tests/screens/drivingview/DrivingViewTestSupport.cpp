@@ -1,11 +1,21 @@
 #include "tests/screens/drivingview/DrivingViewTestSupport.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
+#include <sstream>
 
+#include "DataCore/Database/Data.h"
 #include "app/GameEnvironment.h"
 #include "app/settings/GameSettings.h"
+#include "routing/PlanPlaces.h"
+#include "routing/PlanningHandler.h"
+#include "routing/RouteBuilder.h"
+#include "routing/route/Route.h"
+#include "tests/app/AppTestSupport.h"
 #include "graphics/canvas/Canvas.h"
 #include "tools/pngwriter/PngWriter.h"
 #include "tools/tracegen/TraceGen.h"
@@ -16,6 +26,14 @@ namespace drivetest {
 TDrivingView::TDrivingView(const TRunOptions& aOptions) : iUi(aOptions.iWidth, aOptions.iHeight, aOptions.iModel) {
     AddDrivingViewScreenClasses();
     const std::string folder = iUi.iBridge.iFolder.Os();
+    // The icon packs (map buttons, menu pictures) and the junction pictures
+    // as the demo data has them.
+    for (const auto& entry : std::filesystem::directory_iterator(NAV_DEMO_DATA_DIR)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("data_i", 0) == 0 || name.rfind("data_li", 0) == 0)
+            std::filesystem::copy_file(entry.path(), folder + "/" + name,
+                                       std::filesystem::copy_options::overwrite_existing);
+    }
     const std::string mapName = aOptions.iMonaco ? "Monaco" : "Drawn";
     const std::string mapSource = aOptions.iMonaco ? std::string(NAV_DEMO_MAP_DIR) : aOptions.iMapFolder;
     if (!mapSource.empty()) {
@@ -23,13 +41,10 @@ TDrivingView::TDrivingView(const TRunOptions& aOptions) : iUi(aOptions.iWidth, a
         std::filesystem::copy(mapSource, folder + "/maps/" + mapName,
                               std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
     }
-    if (aOptions.iIconPacks) {
-        for (const auto& entry : std::filesystem::directory_iterator(NAV_DEMO_DATA_DIR)) {
-            const std::string name = entry.path().filename().string();
-            if (name.rfind("data_i", 0) == 0 && entry.path().extension() == ".chk")
-                std::filesystem::copy_file(entry.path(), folder + "/" + name,
-                                           std::filesystem::copy_options::overwrite_existing);
-        }
+    if (aOptions.iVoice) {
+        std::filesystem::create_directories(folder + "/voices");
+        std::filesystem::copy_file(std::string(NAV_DEMO_DATA_DIR) + "voices/data04.chk", folder + "/voices/data04.chk",
+                                   std::filesystem::copy_options::overwrite_existing);
     }
     if (!aOptions.iNmea.empty()) {
         const std::string trace = folder + "/drive.nmea";
@@ -49,6 +64,9 @@ TDrivingView::TDrivingView(const TRunOptions& aOptions) : iUi(aOptions.iWidth, a
             if (settings) (*settings)[w.first] = w.second;
     };
     apply();
+    // The junction picture overlay of a device with the picture lane, made
+    // at start-up, which came before the features were set.
+    environment.CreateLanePictures();
     if (!mapSource.empty()) {
         const std::string map = iUi.iBridge.iFolder.Sys("maps/" + mapName) + "\\";
         iStarted = environment.LoadMap(Tbuf<512>(map.c_str()), -1) == 0;
@@ -69,6 +87,19 @@ const uint16_t* TDrivingView::Pixels() {
 int32_t TDrivingView::Width() { return iUi.Environment().Screen()->Width(); }
 int32_t TDrivingView::Height() { return iUi.Environment().Screen()->Height(); }
 
+int32_t TDrivingView::TopCode() {
+    CGadgetController& controller = iUi.Controller();
+    const int32_t depth = controller.StackDepth();
+    return depth > 0 ? controller.StackEntry(depth - 1).iResultCode : 0;
+}
+
+void TDrivingView::BackToView() {
+    for (int32_t k = 0; k < 5 && Current() != CMovingMapGadget::KGadgetNumber; ++k) {
+        if (CGadget* top = iUi.Controller().CurrentGadget()) top->Close();
+        Frames(1);
+    }
+}
+
 std::string TDrivingView::WritePicture(const std::string& aName) {
     const std::string folder = std::string(NAV_SCREEN_PICTURES);
     std::filesystem::create_directories(folder);
@@ -78,7 +109,140 @@ std::string TDrivingView::WritePicture(const std::string& aName) {
     return path;
 }
 
-std::string MonacoDrive(const TPoint& aFrom, const TPoint& aTo, int32_t aSpeedKmh) {
+namespace {
+
+class CStandIn : public CTitledGadget {
+public:
+    CStandIn(CGameEnvironment* aEnvironment, int32_t aNumber) : CTitledGadget(aEnvironment, 8), iNumber(aNumber) {}
+    void Start(void* aParameters) override {
+        OpenedScreens()[iNumber].iParams = aParameters;
+        ++OpenedScreens()[iNumber].iStarts;
+    }
+    void Prepare() override {}
+    int32_t iNumber;
+};
+
+template <int32_t N> CGadget* NewStandIn(CGameEnvironment& aEnvironment) { return new CStandIn(&aEnvironment, N); }
+
+// The numbers a stand-in can record as.
+using TMaker = CGadget* (*)(CGameEnvironment&);
+TMaker MakerFor(int32_t aNumber) {
+    switch (aNumber) {
+        case 1: return &NewStandIn<1>;
+        case 10: return &NewStandIn<10>;
+        case 26: return &NewStandIn<26>;
+        case 29: return &NewStandIn<29>;
+        case 95: return &NewStandIn<95>;
+        case 178: return &NewStandIn<178>;
+        case 219: return &NewStandIn<219>;
+        case 227: return &NewStandIn<227>;
+        case 231: return &NewStandIn<231>;
+        case 266: return &NewStandIn<266>;
+        case 300: return &NewStandIn<300>;
+        case 317: return &NewStandIn<317>;
+        default: return nullptr;
+    }
+}
+
+}  // namespace
+
+std::map<int32_t, TOpened>& OpenedScreens() {
+    static std::map<int32_t, TOpened> opened;
+    return opened;
+}
+
+void RegisterStandIns(CGadgetController& aController, std::initializer_list<int32_t> aNumbers) {
+    for (int32_t number : aNumbers) RegisterStandIn(aController, number, number);
+}
+
+void RegisterStandIn(CGadgetController& aController, int32_t aNumber, int32_t aRecordedAs) {
+    if (TMaker maker = MakerFor(aRecordedAs)) aController.RegisterGadgetClass(aNumber, maker, "CStandIn");
+}
+
+std::vector<int32_t> PlanAndKeepRoute(const std::string& aData, const TPoint& aFrom, const TPoint& aTo,
+                                      TSettingsStep aSettings, TSettingsStep aAfterPlanning) {
+    std::vector<int32_t> nodes;
+    apptest::TBridgeFixture bridge(false, 480, 272);
+    apptest::gAnswers.iUserDataPath = aData + "/";
+    if (!bridge.Init(aData)) return nodes;
+    CGameEnvironment* env = bridge.Environment();
+    if (!env || !env->HasMap()) return nodes;
+    if (aSettings) aSettings(*env);
+    TRoutePlace a, b;
+    if (PlaceOnNearestRoad(*env->GetMapData(), aFrom, 500, a) != 0 || PlaceOnNearestRoad(*env->GetMapData(), aTo, 500, b) != 0)
+        return nodes;
+    if (env->GetPlanningHandler()->PlanRoute(a, b, 0, 0, 1) != 1) return nodes;
+    CRouteBuilder* builder = env->GetRouteBuilder();
+    for (int32_t k = 0; k < 2000 && (builder->IsActive() || builder->StepNumber() != 0); ++k) {
+        bridge->RunFrame();
+        bridge.iClock->Advance(50);
+    }
+    if (!env->HasRouteWithInstructions()) return nodes;
+    if (aAfterPlanning) aAfterPlanning(*env);
+    const CRoute& route = *env->GetRoute();
+    for (int32_t i = 0; i < route.NodeCount(); ++i) nodes.push_back(int32_t(route.Node(i).iNodeId));
+    env->SettingsService()->SaveSettings(0);
+    env->CloseMap();  // the map's settings, with the route, go to its folder
+    return nodes;
+}
+
+std::string DriveOverNodes(const std::string& aMapFolder, const std::vector<int32_t>& aNodes, int32_t aSpeedKmh,
+                           TPoint& aStart, int32_t& aPoints) {
+    tracegen::TDriveOptions drive;
+    drive.iNodes = aNodes;
+    drive.iSpeedKmh = aSpeedKmh;
+    drive.iNoiseMetres = 0;
+    drive.iSeed = 7;
+    tracegen::TDrive made;
+    std::string error;
+    if (tracegen::MakeDrive(aMapFolder, drive, made, error) != 0 || made.iTruth.empty()) return "";
+    aStart = made.iTruth.front().iPoint;
+    aPoints = int32_t(made.iTruth.size());
+    return made.iNmea;
+}
+
+std::string ReadTextFile(const std::string& aPath) {
+    std::ifstream in(aPath, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Only the tests that run the desktop host know where it is.
+#ifdef NAV_NAVHOST
+std::string RunHost(const std::string& aData, const std::string& aWork, const std::string& aArguments,
+                    const std::string& aErr, const std::string& aOut) {
+    const std::string command = std::string("\"") + NAV_NAVHOST + "\" --headless --virtual-time --data \"" + aData +
+                                "\" --workdir \"" + aWork + "\" " + aArguments + " >\"" + aOut + "\" 2>\"" + aErr + "\"";
+    EXPECT_EQ(std::system(command.c_str()), 0) << ReadTextFile(aErr).substr(0, 2000);
+    return ReadTextFile(aErr);
+}
+#endif
+
+std::vector<std::vector<std::string>> MatchingLines(const std::string& aText, const std::string& aPattern) {
+    std::vector<std::vector<std::string>> lines;
+    const std::regex pattern(aPattern);
+    std::istringstream in(aText);
+    std::string line;
+    std::smatch m;
+    while (std::getline(in, line))
+        if (std::regex_search(line, m, pattern)) lines.emplace_back(m.begin(), m.end());
+    return lines;
+}
+
+const char* const KLaneCrossPicture = R"(
+    n
+    |
+w---c---e
+    |
+    s
+)";
+const char* const KLaneCrossTags =
+    "sc primary oneway turn:lanes=left|through|through;right junction_view=0\n"
+    "wc primary lanes=2\nce primary lanes=2\ncn primary lanes=2\n";
+
+std::string MapDrive(const std::string& aMapFolder, const TPoint& aFrom, const TPoint& aTo, int32_t aSpeedKmh,
+                     std::string* aError) {
     tracegen::TDriveOptions options;
     options.iUseFinder = true;
     options.iFrom = aFrom;
@@ -88,8 +252,15 @@ std::string MonacoDrive(const TPoint& aFrom, const TPoint& aTo, int32_t aSpeedKm
     options.iSeed = 7;
     tracegen::TDrive drive;
     std::string error;
-    if (tracegen::MakeDrive(NAV_DEMO_MAP_DIR, options, drive, error) != 0) return "";
+    if (tracegen::MakeDrive(aMapFolder, options, drive, error) != 0) {
+        if (aError) *aError = error;
+        return "";
+    }
     return drive.iNmea;
+}
+
+std::string MonacoDrive(const TPoint& aFrom, const TPoint& aTo, int32_t aSpeedKmh) {
+    return MapDrive(NAV_DEMO_MAP_DIR, aFrom, aTo, aSpeedKmh);
 }
 
 std::string HotspotText(const CAnyGadget& aScreen) {

@@ -22,7 +22,6 @@
 #include "routing/route/Route.h"
 #include "tests/DataCore/FixtureMapSupport.h"
 #include "tests/screens/drivingview/DrivingViewTestSupport.h"
-#include "tools/tracegen/TraceGen.h"
 #include "tracking/GpsTracker.h"
 
 using namespace drivetest;
@@ -133,33 +132,17 @@ TEST(LaneGuidanceDrive, LanesComeOnAtTheNearDistanceOfTheManoeuvre) {
 // the vehicle is past the turn.
 TEST(LaneGuidanceDrive, OnADrawnJunctionTheViewShowsThePanelAndThePicture) {
     mapwriter::TFixtureOptions fixture;
-    fixture.iGridMetres = 350;
-    test::TFixtureMapData map(R"(
-    n
-    |
-w---c---e
-    |
-    s
-)",
-                              "sc primary oneway turn:lanes=left|through|through;right junction_view=0\n"
-                              "wc primary lanes=2\nce primary lanes=2\ncn primary lanes=2\n",
-                              fixture);
+    fixture.iGridMetres = KLaneCrossGridMetres;
+    test::TFixtureMapData map(KLaneCrossPicture, KLaneCrossTags, fixture);
     ASSERT_TRUE(map.IsOpen()) << map.Error();
     const auto& points = map.Map().iPoints;
     const TPoint s(points.at('s').first, points.at('s').second), c(points.at('c').first, points.at('c').second);
     const TPoint e(points.at('e').first, points.at('e').second);
-    tracegen::TDriveOptions drive;
-    drive.iUseFinder = true;
-    drive.iFrom = s;
-    drive.iTo = e;
-    drive.iSpeedKmh = 100;
-    drive.iNoiseMetres = 0;
-    drive.iSeed = 7;
-    tracegen::TDrive trace;
     std::string error;
-    ASSERT_EQ(tracegen::MakeDrive(map.OsPath(), drive, trace, error), 0) << error;
+    const std::string nmea = MapDrive(map.OsPath(), s, e, 100, &error);
+    ASSERT_FALSE(nmea.empty()) << error;
 
-    TRunOptions options = LaneOptions(trace.iNmea);
+    TRunOptions options = LaneOptions(nmea);
     options.iMapFolder = map.OsPath();
     TDrivingView run(options);
     StartAndPlan(run, e);

@@ -29,7 +29,10 @@
 #include "routing/RouteBuilder.h"
 #include "routing/route/Route.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/screens/drivingview/DrivingViewTestSupport.h"
 #include "tools/tracegen/TraceGen.h"
+
+using namespace drivetest;
 
 namespace {
 
@@ -42,25 +45,15 @@ struct TBarLine {
 // "CMovingMapGadget: route bar: route 1, to go 812 m 96 s, speed 48 km/h, limit 50, speeding 0, limit alarm 0, ..."
 std::vector<TBarLine> ReadTrace(const std::string& aText) {
     std::vector<TBarLine> lines;
-    const std::regex pattern(
-        "CMovingMapGadget: route bar: route (\\d+), to go (\\d+) m (\\d+) s, speed (\\d+) km/h, limit (\\d+), "
-        "speeding (\\d+), limit alarm (\\d+)");
-    std::istringstream in(aText);
-    std::string line;
-    std::smatch m;
-    while (std::getline(in, line))
-        if (std::regex_search(line, m, pattern))
-            lines.push_back({std::stoi(m[1]), std::stoi(m[2]), std::stoi(m[3]), std::stoi(m[4]), std::stoi(m[5]),
-                             std::stoi(m[6]), std::stoi(m[7])});
+    for (const std::vector<std::string>& m : MatchingLines(
+             aText, "CMovingMapGadget: route bar: route (\\d+), to go (\\d+) m (\\d+) s, speed (\\d+) km/h, "
+                    "limit (\\d+), speeding (\\d+), limit alarm (\\d+)"))
+        lines.push_back({std::stoi(m[1]), std::stoi(m[2]), std::stoi(m[3]), std::stoi(m[4]), std::stoi(m[5]),
+                         std::stoi(m[6]), std::stoi(m[7])});
     return lines;
 }
 
-std::string ReadFile(const std::string& aPath) {
-    std::ifstream in(aPath, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+std::string ReadFile(const std::string& aPath) { return drivetest::ReadTextFile(aPath); }
 
 TEST(NavhostDrive, TheRouteBarCountsDownAndTheAlarmSoundsOnAnnonciade) {
     test::TTempFolder root;
@@ -69,15 +62,8 @@ TEST(NavhostDrive, TheRouteBarCountsDownAndTheAlarmSoundsOnAnnonciade) {
     const TPoint from(742921, 4374489), to(743075, 4374767);
 
     // The route, planned and kept with the map's settings, with the alarm on.
-    std::vector<int32_t> nodes;
-    {
-        apptest::TBridgeFixture bridge(false, 480, 272);
-        apptest::gAnswers.iUserDataPath = data + "/";
-        ASSERT_TRUE(bridge.Init(data));
-        CGameEnvironment* env = bridge.Environment();
-        ASSERT_NE(env, nullptr);
-        ASSERT_TRUE(env->HasMap()) << "the demo data opens its map";
-        CGameSettings& settings = *env->GetSettings();
+    const std::vector<int32_t> nodes = PlanAndKeepRoute(data, from, to, [](CGameEnvironment& aEnv) {
+        CGameSettings& settings = *aEnv.GetSettings();
         settings[812] = 1;    // metric
         settings[38288] = 1;  // the road-limit alarm
         settings[851] = 1;    // the limit beside the speed
@@ -85,34 +71,16 @@ TEST(NavhostDrive, TheRouteBarCountsDownAndTheAlarmSoundsOnAnnonciade) {
         settings[841] = 0;    // the bar's right side: distance and time to go
         settings[839] = 1;
         settings[838] = 1;
-        TRoutePlace a, b;
-        ASSERT_EQ(PlaceOnNearestRoad(*env->GetMapData(), from, 500, a), 0);
-        ASSERT_EQ(PlaceOnNearestRoad(*env->GetMapData(), to, 500, b), 0);
-        ASSERT_EQ(env->GetPlanningHandler()->PlanRoute(a, b, 0, 0, 1), 1);
-        CRouteBuilder* builder = env->GetRouteBuilder();
-        for (int32_t k = 0; k < 2000 && (builder->IsActive() || builder->StepNumber() != 0); ++k) {
-            bridge->RunFrame();
-            bridge.iClock->Advance(50);
-        }
-        ASSERT_TRUE(env->HasRouteWithInstructions());
-        const CRoute& route = *env->GetRoute();
-        for (int32_t i = 0; i < route.NodeCount(); ++i) nodes.push_back(int32_t(route.Node(i).iNodeId));
-        env->SettingsService()->SaveSettings(0);
-        env->CloseMap();  // the map's settings, with the route, go to its folder
-    }
+    });
     ASSERT_GE(nodes.size(), 8u);
 
     // The drive over the route's nodes.
-    tracegen::TDriveOptions drive;
-    drive.iNodes = nodes;
-    drive.iSpeedKmh = 48;
-    drive.iNoiseMetres = 0;
-    drive.iSeed = 7;
-    tracegen::TDrive made;
-    std::string error;
-    ASSERT_EQ(tracegen::MakeDrive(data + "/Monaco", drive, made, error), 0) << error;
+    TPoint startPoint;
+    int32_t points = 0;
+    const std::string made = DriveOverNodes(data + "/Monaco", nodes, 48, startPoint, points);
+    ASSERT_FALSE(made.empty());
     const std::string nmea = root.Os("drive.nmea");
-    std::ofstream(nmea, std::ios::binary) << made.iNmea;
+    std::ofstream(nmea, std::ios::binary) << made;
 
     // The host, headless, with the bar's figures traced.
     const std::string work = root.Os("work");
@@ -120,15 +88,15 @@ TEST(NavhostDrive, TheRouteBarCountsDownAndTheAlarmSoundsOnAnnonciade) {
     std::ofstream(work + "/DebugSettings.ini") << "[DrivingView]\nTraceRouteBar=true\n";
     const std::string pictures = std::string(NAV_SCREEN_PICTURES);
     fs::create_directories(pictures);
-    const int32_t frames = int32_t(made.iTruth.size()) * 20 + 200;
+    const int32_t frames = points * 20 + 200;
     char start[64];
-    std::snprintf(start, sizeof start, "%d,%d", int(made.iTruth.front().iPoint.x), int(made.iTruth.front().iPoint.y));
+    std::snprintf(start, sizeof start, "%d,%d", int(startPoint.x), int(startPoint.y));
     const std::string err = root.Os("err.txt");
-    const std::string command = std::string("\"") + NAV_NAVHOST + "\" --headless --virtual-time --data \"" + data +
-                                "\" --workdir \"" + work + "\" --start " + start + " --gps \"" + nmea +
-                                "\" --frames " + std::to_string(frames) + " --png-at 200,500,800,1100,1300 --png \"" +
-                                pictures + "/navhost-drive.png\" >\"" + root.Os("out.txt") + "\" 2>\"" + err + "\"";
-    ASSERT_EQ(std::system(command.c_str()), 0) << ReadFile(err).substr(0, 2000);
+    RunHost(data, work,
+            std::string("--start ") + start + " --gps \"" + nmea + "\" --frames " + std::to_string(frames) +
+                " --png-at 200,500,800,1100,1300 --png \"" + pictures + "/navhost-drive.png\"",
+            err, root.Os("out.txt"));
+    ASSERT_FALSE(testing::Test::HasFailure());
     const std::string out = ReadFile(root.Os("out.txt"));
     EXPECT_NE(out.find("navhost-drive-800.png"), std::string::npos) << out;
 

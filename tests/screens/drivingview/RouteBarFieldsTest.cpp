@@ -21,23 +21,6 @@ namespace {
 
 constexpr int32_t KFieldWords[] = {840, 841, 839, 838, 842, 846, 845};
 
-// Every text the canvas draws while it is in scope.
-struct TTextLog {
-    explicit TTextLog(CCanvas& aCanvas) : iCanvas(aCanvas) { iCanvas.SetTextHook(&Hook, this); }
-    ~TTextLog() { iCanvas.SetTextHook(nullptr, nullptr); }
-    static void Hook(void* aData, const Tdes& aText) {
-        Tbuf<256> copy(aText);
-        static_cast<TTextLog*>(aData)->iTexts.push_back(copy.PtrZ());
-    }
-    std::string Joined() const {
-        std::string all;
-        for (const std::string& t : iTexts) all += (all.empty() ? "" : "|") + t;
-        return all;
-    }
-    CCanvas& iCanvas;
-    std::vector<std::string> iTexts;
-};
-
 class RouteBarFields : public testing::Test {
 protected:
     void Start(std::vector<std::pair<int32_t, int32_t>> aWords, std::vector<std::pair<int32_t, int32_t>> aFeatures = {}) {

@@ -49,6 +49,8 @@ TEST_F(VolumeSlider, ValueAlongTheTrackInStepsOfFive) {
     CMovingMapGadget& view = View();
     view.ShowVolumeSlider();
     ASSERT_TRUE(view.SliderShown());
+    iRun->Frames(1);
+    iRun->WritePicture("volume-slider");
     const int32_t y = Y();
     const int32_t left = view.SliderTrackLeft(), right = view.SliderTrackRight();
     ASSERT_LT(left, right);

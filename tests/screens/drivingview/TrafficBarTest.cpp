@@ -24,49 +24,6 @@ using namespace drivetest;
 
 namespace {
 
-struct TIncident {
-    int32_t iDelay;     // hundredths of a second
-    int32_t iDistance;  // metres ahead
-    int32_t iSeverity = 2;
-    int32_t iIcon = 5;
-};
-
-// The traffic manager as the driving view reads it, with a list of incidents.
-class TTrafficStandIn : public MDrivingViewTraffic {
-public:
-    int32_t IsActive() override { return 1; }
-    const void* Connection() override { return this; }
-    int32_t IsSourceFlagSet() override { return 0; }
-    int32_t HasData() override { return 1; }
-    int32_t IsReceiving() override { return 1; }
-    int32_t GetRouteDelay(int32_t& aFirst, int32_t& aSecond) override {
-        aFirst = iDelayMinutes;
-        aSecond = 0;
-        return iDelayMinutes > 0;
-    }
-    int32_t ListIncidentsAhead(int32_t* aNumbers, int32_t aMax) override {
-        int32_t n = 0;
-        for (auto& [number, incident] : iIncidents)
-            if (n < aMax) aNumbers[n++] = number;
-        return n;
-    }
-    int32_t CountIncidentsAhead() override { return int32_t(iIncidents.size()); }
-    int32_t IncidentByNumber(int32_t aNumber, int32_t& aDelay, int32_t& aDistance) override {
-        auto it = iIncidents.find(aNumber);
-        if (it == iIncidents.end()) return 0;
-        aDelay = it->second.iDelay;
-        aDistance = it->second.iDistance;
-        return 1;
-    }
-    int32_t IncidentIcon(int32_t aNumber) override { return iIncidents[aNumber].iIcon; }
-    int32_t IncidentSeverityClass(int32_t aNumber) override { return iIncidents[aNumber].iSeverity; }
-    int32_t StrategyQuery3() override { return 0; }
-    int32_t StrategyQuery4() override { return 0; }
-
-    std::map<int32_t, TIncident> iIncidents;
-    int32_t iDelayMinutes = 0;
-};
-
 // What the bar reports while it draws.
 void Record(void* aContext, const char* aText) { static_cast<std::vector<std::string>*>(aContext)->push_back(aText); }
 
