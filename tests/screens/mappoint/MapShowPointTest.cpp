@@ -516,3 +516,48 @@ TEST(MapShowPointMonaco, ZoomStopsAtTheLimits) {
     EXPECT_EQ(screen.Scale(), 12);
     s.Settle();
 }
+
+TEST(MapShowPointMonaco, ForbiddingEveryExitOfAOneWayApproachWarnsTwice) {
+    TPointScreen s;
+    ASSERT_TRUE(s.Started());
+    CData& map = s.Map();
+    TOneWay street;
+    ASSERT_TRUE(FindOneWay(map, street, 60));
+    // The crossing at the street's far end, approached along it: one way
+    // into the crossing.
+    TLocation approach;
+    const int32_t far = street.iLocation.iSecondNode.iId, near = street.iLocation.iNode.iId;
+    ASSERT_TRUE(LocationOnLine(map, far, near, TPoint(street.iLocation.iSecondNode.iX, street.iLocation.iSecondNode.iY),
+                               approach));
+    TParamsMapShowPoint record;
+    record.Reset();
+    record.iMode = EShowPointTurns;
+    record.iLocation = approach;
+    ASSERT_EQ(FillShowPointTurns(map, approach, record.iTurns), 0);
+    ASSERT_GT(record.iTurns.Count(), 0);
+    s.Open(record);
+    ASSERT_TRUE(s.IsOpen());
+    ASSERT_EQ(s.Screen()->LineDirection(), 0x10);  // seen from the crossing: one way towards it
+    // Every allowed turn forbidden, one after another: the last one warns.
+    int32_t toggled = 0;
+    for (int32_t i = 0; i < s.Screen()->ArrowCount(); ++i) {
+        const TShowPointArrow a = s.Screen()->Arrow(i);
+        if (a.iHotspot < 0 || (record.iTurns[a.iTurn].iFlags & TShowPointTurn::KRestricted)) continue;
+        s.iBrowser->Environment().ClearFlashMessage();
+        s.Command(a.iHotspot <= 29 ? a.iHotspot + 81 : a.iHotspot + 83);
+        ++toggled;
+    }
+    ASSERT_GT(toggled, 0);
+    bool all = true;
+    for (const TShowPointTurn& t : record.iTurns) all = all && (t.iFlags & TShowPointTurn::KRestricted);
+    if (!all) GTEST_SKIP() << "a turn of this crossing has no arrow";
+    EXPECT_EQ(s.Screen()->WarningFlag(), 1);
+    Tbuf<256> flash(s.iBrowser->Environment().FlashMessage().iText);
+    EXPECT_NE(std::string(flash.PtrZ()), "");
+    s.WritePicture("mode4-all-forbidden");
+    // Confirming asks first; the screen stays until the answer.
+    s.Screen()->HandleCommand(13);
+    s.iBrowser->Frames(2);
+    EXPECT_EQ(s.iBrowser->CurrentGadget(), 24);
+    EXPECT_EQ(record.iChanged, 1);
+}
