@@ -561,3 +561,81 @@ TEST(MapShowPointMonaco, ForbiddingEveryExitOfAOneWayApproachWarnsTwice) {
     EXPECT_EQ(s.iBrowser->CurrentGadget(), 24);
     EXPECT_EQ(record.iChanged, 1);
 }
+
+TEST(MapShowPointMonaco, MarkedLocationsStepAndDelete) {
+    TPointScreen s;
+    ASSERT_TRUE(s.Started());
+    TOneWay street;
+    ASSERT_TRUE(FindOneWay(s.Map(), street, 60));
+    CMapCorrections* store = s.Environment().MapCorrections();
+    ASSERT_NE(store, nullptr);
+    while (store->MarkedLocationCount() > 0) store->RemoveMarkedLocation(0);
+    store->AddMarkedLocation(street.iLocation);
+    TParamsMapShowPoint record;
+    record.Reset();
+    record.iMode = EShowPointMarked;
+    s.Open(record);
+    ASSERT_EQ(s.Screen()->MarkedCount(), 1);
+    // One location: previous, next, first and last leave it shown.
+    for (int32_t code : {22, 23, 11, 12}) {
+        s.Command(code);
+        EXPECT_EQ(s.Screen()->ShownMarked(), 0) << code;
+    }
+    // Deleting the only one closes the screen as backed out.
+    s.Command(100);
+    EXPECT_FALSE(s.IsOpen());
+    EXPECT_EQ(record.iCancelled, 1);
+    EXPECT_EQ(record.iMarkedIndex, -1);
+    EXPECT_EQ(store->MarkedLocationCount(), 0);
+    Tbuf<256> flash(s.Environment().FlashMessage().iText);
+    EXPECT_NE(std::string(flash.PtrZ()), "");
+
+    // Three: next wraps from the last to the first, delete keeps a place shown.
+    for (int32_t i = 0; i < 3; ++i) store->AddMarkedLocation(street.iLocation);
+    record.Reset();
+    record.iMode = EShowPointMarked;
+    record.iMarkedIndex = 7;  // clamped to the last
+    s.Open(record);
+    EXPECT_EQ(s.Screen()->ShownMarked(), 2);
+    s.Command(23);
+    EXPECT_EQ(s.Screen()->ShownMarked(), 0);
+    s.Command(22);
+    EXPECT_EQ(s.Screen()->ShownMarked(), 2);
+    s.Command(100);
+    EXPECT_TRUE(s.IsOpen());
+    EXPECT_EQ(s.Screen()->MarkedCount(), 2);
+    EXPECT_EQ(s.Screen()->ShownMarked(), 1);
+    s.Command(13);
+    EXPECT_EQ(record.iMarkedIndex, 1);
+    EXPECT_EQ(record.iCancelled, 0);
+}
+
+TEST(MapShowPointMonaco, SmallScreenSizes) {
+    TPointScreen s(240, 320);
+    ASSERT_TRUE(s.Started());
+    TOneWay street;
+    ASSERT_TRUE(FindOneWay(s.Map(), street, 60));
+    TParamsMapShowPoint record;
+    record.Reset();
+    record.iMode = EShowPointBlockStreet;
+    record.iLocation = street.iLocation;
+    s.Open(record);
+    ASSERT_TRUE(s.IsOpen());
+    CMapShowPoint& screen = *s.Screen();
+    const TRect map = screen.GetHotspot(CMapShowPoint::KMapArea).Rect();
+    EXPECT_EQ((map.right - map.left) % 8, 0);
+    EXPECT_EQ((map.bottom - map.top) % 8, 0);
+    const TRect zoom = screen.GetHotspot(CMapShowPoint::KZoomInImage).Rect();
+    EXPECT_EQ(zoom.right - zoom.left, 30);  // the small buttons
+    EXPECT_EQ(zoom.left, map.left + 2);
+    // The direction buttons one margin (5) inside the map area, at most 75
+    // pixels from its centre line.
+    const TRect top = screen.GetHotspot(CMapShowPoint::KTopButton).Rect();
+    const TRect bottom = screen.GetHotspot(CMapShowPoint::KBottomButton).Rect();
+    const TRect upper = top.top < bottom.top ? top : bottom, lower = top.top < bottom.top ? bottom : top;
+    const int32_t centre = (map.top + map.bottom) / 2;
+    EXPECT_GE(upper.top, map.top + 5);
+    EXPECT_LE(centre - upper.bottom, 75);
+    EXPECT_LE(lower.top - centre, 75);
+    s.WritePicture("mode1-240x320");
+}
