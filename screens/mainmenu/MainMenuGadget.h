@@ -203,8 +203,9 @@ public:
     int32_t iCameraSpin[5] = {};
     int32_t iCameraServiceKnown = 1;
     // The friends flow: the chosen friend (-1 none), the position sent and the message.
-    int32_t iFriendChosen = -1;
+    TParamsBrowseBuddies iFriendList;
     int32_t iFriendListCommand = 0;
+    int32_t iLegalNotice[2] = {1, -1};
     TLocation iFriendPosition;
     int32_t iFriendPositionCancelled = 0;
     Tbuf<512> iFriendMessage;
@@ -263,7 +264,10 @@ protected:
     int32_t ResumeCameras(int32_t aCode);
     // Flight mode or Bluetooth off: the message shown, 1.
     int32_t BluetoothGate(int32_t aFeatureText);
-    int32_t OpenFriendsList(int32_t aCommand);
+    int32_t OpenFriendsList(int32_t aCommand, int32_t aTitle);
+    int32_t DispatchFriends(int32_t aCommand);
+    int32_t ResumeFriends(int32_t aCode);
+    void ChosenFriendName(Tdes& aOut);
     void SendFriendMessage();
     void CurrentCamera(TCurrentCamera& aOut);
     // The common ends of the flows.

@@ -12,6 +12,7 @@
 #include "app/settings/GameSettings.h"
 #include "device/language/StringNames.h"
 #include "foundation/geometry/MapDistance.h"
+#include "foundation/text/Collation.h"
 #include "foundation/text/TextUtil.h"
 #include "screens/mainmenu/MainMenuGadget.h"
 #include "tracking/GpsTracker.h"
@@ -135,8 +136,12 @@ int32_t CMainMenuGadget::DispatchPhone(int32_t aCommand) {
             if (iEnvironment &&
                 !iEnvironment->ResolveLocation(iFriendPosition, tracker->GetDisplayPosition(), 1, 8, nullptr, -1, 10000))
                 iFriendPosition.SetPosition(tracker->GetDisplayPosition(), 0, nullptr);
-            return OpenFriendsList(aCommand);
+            return OpenFriendsList(aCommand, Text("StrBudSendPos"));
         }
+        case 7304000: case 7304222: case 7304223: case 7304001: case 7304003: case 7304004: case 7304011:
+        case 7304012: case 7304013: case 7304015: case 7304016: case 7304211: case 7304212: case 7304213:
+        case 7304300:
+            return DispatchFriends(aCommand);
         case 7304214: {
             // My position to the chosen friend, then sent as a message.
             if (iFriendPositionCancelled) return 0;
@@ -152,18 +157,170 @@ int32_t CMainMenuGadget::DispatchPhone(int32_t aCommand) {
     }
 }
 
-int32_t CMainMenuGadget::OpenFriendsList(int32_t aCommand) {
-    iFriendChosen = -1;
+int32_t CMainMenuGadget::OpenFriendsList(int32_t aCommand, int32_t aTitle) {
+    iFriendList.Reset();
+    iFriendList.iTitle = aTitle;
     iFriendListCommand = aCommand;
-    OpenGadget(KBrowseBuddies, &iFriendChosen, aCommand);
+    if (aCommand == 7304011 || aCommand == 7304012) iFriendList.iUpdateButton = 0;
+    if (aCommand == 7304011) iFriendList.iNameOnly = 1;
+    if (aCommand == 7304013) iFriendList.iNeedPosition = 1;
+    OpenGadget(KBrowseBuddies, &iFriendList, aCommand);
     return 0;
 }
 
+void CMainMenuGadget::ChosenFriendName(Tdes& aOut) {
+    aOut.SetLength(0);
+    if (iBuddies && iFriendList.iChosenIndex >= 0 && iFriendList.iChosenIndex < iBuddies->BuddyCount())
+        iBuddies->BuddyName(iFriendList.iChosenIndex, aOut);
+}
+
 void CMainMenuGadget::SendFriendMessage() {
-    if (!iBuddies || iFriendChosen < 0 || iFriendChosen >= iBuddies->BuddyCount()) return;
     Tbuf<64> name;
-    iBuddies->BuddyName(iFriendChosen, name);
+    ChosenFriendName(name);
+    if (!iBuddies || name.Length() == 0) return;
     iBuddies->SendMessage(iFriendMessage, name, 7304220);
+}
+
+// ---- the friends service ---------------------------------------------------------------------------------
+
+int32_t CMainMenuGadget::DispatchFriends(int32_t aCommand) {
+    constexpr int32_t KWordLegalAccepted = 11, KWordTutorialSeen = 13, KWordBuddiesOn = 15, KWordBuddiesShown = 670;
+    constexpr int32_t KLegalWarning = 121;
+    CGameSettings* settings = GetSettings();
+    switch (aCommand) {
+        case 7304000:
+            if (PrivacyGate(-916273)) return 0;
+            if (settings && !SettingsWord(KWordLegalAccepted)) {
+                (*settings)[KWordLegalAccepted] = 1;
+                iLegalNotice[0] = 1;
+                iLegalNotice[1] = Text("StrLegalNoticeBuddies");
+                OpenGadget(KLegalWarning, iLegalNotice, 7304007);
+                return 0;
+            }
+            return Dispatch(7304222);
+        case 7304222: return Dispatch(7304223);
+        case 7304223:
+            SetPage(36);
+            if (settings && !SettingsWord(KWordTutorialSeen)) {
+                // Seen once it has been shown.
+                (*settings)[KWordTutorialSeen] = 1;
+                OpenTutorial(1800, 7304006);
+            }
+            return 0;
+        case 7304001:
+            iQuery = TParamsQueryGadget();
+            if (!SettingsWord(KWordBuddiesOn))
+                iQuery.Set(2, Text("StrBuddyEnabled"), Text("StrBuddyEnable"), nullptr, nullptr);
+            else
+                iQuery.Set(2, Text("StrBuddyDisabled"), Text("StrBuddyDisable"), nullptr, nullptr);
+            OpenGadget(KQuery, &iQuery, 7304001);
+            return 0;
+        case 7304003:
+            if (iBuddies) iBuddies->SetUpdates(1, 7304020);
+            return 0;
+        case 7304004:
+            iSecondInput.Reset(1);
+            iSecondInput.iTitle.Copy(Tptr(GetText(Text("StrBuddyAdd")) ? GetText(Text("StrBuddyAdd")) : ""));
+            iSecondInput.SetLengths(1, 43);
+            iSecondInput.iBrowserFlags = 0x2500;
+            OpenGadget(35, &iSecondInput, 7304004);
+            return 0;
+        case 7304011: return OpenFriendsList(aCommand, Text("StrBudDelete"));
+        case 7304012: return OpenFriendsList(aCommand, Text("StrBudUpdate"));
+        case 7304013: return OpenFriendsList(aCommand, Text("StrBudOnMap"));
+        case 7304015: return OpenFriendsList(aCommand, Text("StrBudSendLoc"));
+        case 7304016: return OpenFriendsList(aCommand, Text("StrBudSendMsg"));
+        case 7304211: {
+            Tbuf<64> name;
+            ChosenFriendName(name);
+            iQuery = TParamsQueryGadget();
+            iQuery.SetWithText(1, Text("StrQueryDelete"), Text("StrBudDelete"), name);
+            OpenGadget(KQuery, &iQuery, 7304211);
+            return 0;
+        }
+        case 7304212: {
+            Tbuf<64> name;
+            ChosenFriendName(name);
+            if (iBuddies && name.Length() > 0) iBuddies->RequestPositions(name, 7304020);
+            return 0;
+        }
+        case 7304213:
+            iCameraBrowse.Reset();
+            if (iBuddies && iFriendList.iChosenIndex >= 0) iCameraBrowse.iCentre = iBuddies->BuddyPosition(iFriendList.iChosenIndex);
+            iCameraBrowse.iScale = 6;
+            iCameraBrowse.iMode = EMapBrowseShowPoint;
+            if (settings) (*settings)[KWordBuddiesShown] = 1;
+            OpenGadget(KMapBrowse, &iCameraBrowse, 7304213);
+            return 0;
+        case 7304300:
+            iSecondInput.Reset(1);
+            iSecondInput.iTitle.Copy(Tptr(GetText(Text("StrBudSendMsg")) ? GetText(Text("StrBudSendMsg")) : ""));
+            iSecondInput.SetLengths(1, TParamsGenericInputGadget::KMaxText);
+            iSecondInput.iBrowserFlags = 0xd000;
+            OpenGadget(KComposeMessage, &iSecondInput, 7304300);
+            return 0;
+        default: return 0;
+    }
+}
+
+int32_t CMainMenuGadget::ResumeFriends(int32_t aCode) {
+    switch (aCode) {
+        case 7304007: Dispatch(7304222); return 1;
+        case 7304001:
+            if (iBuddies) iBuddies->SetEnabled(SettingsWord(15) ? 0 : 1, 7304020);
+            Layout();
+            return 1;
+        case 7304004: {
+            if (iSecondInput.iCancelled || !iBuddies) return 1;
+            for (int32_t i = 0; i < iBuddies->BuddyCount(); ++i) {
+                Tbuf<64> name;
+                iBuddies->BuddyName(i, name);
+                if (CompareCaseless(name, iSecondInput.iText) == 0) {
+                    FlashTextById(Text("StrBuddyExists"), 1500);
+                    return 1;
+                }
+            }
+            iBuddies->AddBuddy(iSecondInput.iText, 7304020);
+            Layout();
+            return 1;
+        }
+        case 7304011: case 7304012: case 7304013: case 7304015: case 7304016:
+            if (iFriendList.iChosenIndex < 0) return 1;
+            Dispatch(aCode == 7304016 ? 7304300 : aCode + 200);
+            return 1;
+        case 7304211: {
+            if (!iQuery.iAnswerAffirmative || !iBuddies) return 1;
+            Tbuf<64> name;
+            ChosenFriendName(name);
+            iBuddies->RemoveBuddy(name, 7304020);
+            Layout();
+            return 1;
+        }
+        case 7304300:
+            if (iSecondInput.iCancelled) return 1;
+            iFriendMessage.Copy(iSecondInput.iText);
+            SendFriendMessage();
+            return 1;
+        case 7304020: {
+            int32_t state = 0;
+            if (iBuddies) iBuddies->Step(aCode, state);
+            Layout();
+            return 1;
+        }
+        case 7304220: {
+            int32_t state = 0;
+            const int32_t sent = iBuddies ? iBuddies->Step(aCode, state) : 0;
+            if (sent) {
+                FlashTextById(Text("StrSMSSent"), 2002);
+                Close();
+            } else if (state == 2) {
+                Close();
+            }
+            Layout();
+            return 1;
+        }
+        default: return 0;
+    }
 }
 
 int32_t CMainMenuGadget::ResumePhone(int32_t aCode) {
@@ -177,9 +334,9 @@ int32_t CMainMenuGadget::ResumePhone(int32_t aCode) {
             else Close();
             return 1;
         case 7304014:
-            if (iFriendChosen >= 0) Dispatch(7304214);
+            if (iFriendList.iChosenIndex >= 0) Dispatch(7304214);
             return 1;
-        default: return 0;
+        default: return ResumeFriends(aCode);
     }
 }
 

@@ -58,6 +58,14 @@ public:
     // Each request is carried by a task whose end the menu sees as aTask.
     virtual void SendMessage(const Tdes& aText, const Tdes& aBuddy, int32_t aTask) = 0;
     virtual void RequestPositions(const Tdes& aBuddy, int32_t aTask) = 0;
+    virtual void SetEnabled(int32_t aOn, int32_t aTask) = 0;
+    virtual void SetUpdates(int32_t aOn, int32_t aTask) = 0;
+    virtual void AddBuddy(const Tdes& aName, int32_t aTask) = 0;
+    virtual void RemoveBuddy(const Tdes& aName, int32_t aTask) = 0;
+    // A request's task ended: 1 when it succeeded; its state (2 sent).
+    virtual int32_t Step(int32_t aTask, int32_t& aState) = 0;
+    // The friend's last known position, (0, 0) none.
+    virtual TPoint BuddyPosition(int32_t aIndex) = 0;
 };
 
 // The position part of a friends message: "PXPosition:<lat> <lon> " with

@@ -226,3 +226,75 @@ TEST(MainMenuBluetooth, TheGateWithoutBluetooth) {
         }
     }
 }
+
+namespace {
+
+// The friends service as the menu sees it: two friends and every request.
+class TBuddies final : public MMenuBuddyManager {
+public:
+    int32_t BuddyCount() override { return int32_t(iNames.size()); }
+    void BuddyName(int32_t aIndex, Tdes& aOut) override { aOut.Copy(Tptr(iNames[size_t(aIndex)].c_str())); }
+    void SendMessage(const Tdes& aText, const Tdes& aBuddy, int32_t aTask) override {
+        iRequests.push_back("send " + Str(aBuddy) + ": " + Str(aText) + " @" + std::to_string(aTask));
+    }
+    void RequestPositions(const Tdes& aBuddy, int32_t aTask) override {
+        iRequests.push_back("positions " + Str(aBuddy) + " @" + std::to_string(aTask));
+    }
+    void SetEnabled(int32_t aOn, int32_t aTask) override { iRequests.push_back("enabled " + std::to_string(aOn)); }
+    void SetUpdates(int32_t aOn, int32_t aTask) override { iRequests.push_back("updates " + std::to_string(aOn)); }
+    void AddBuddy(const Tdes& aName, int32_t aTask) override { iRequests.push_back("add " + Str(aName)); }
+    void RemoveBuddy(const Tdes& aName, int32_t aTask) override { iRequests.push_back("remove " + Str(aName)); }
+    int32_t Step(int32_t aTask, int32_t& aState) override {
+        aState = 2;
+        return iSucceed;
+    }
+    TPoint BuddyPosition(int32_t aIndex) override { return TPoint(742000 + aIndex, 4373000); }
+    static std::string Str(const Tdes& aText) { return Tbuf<512>(aText).PtrZ(); }
+    std::vector<std::string> iNames{"anna", "bert"};
+    std::vector<std::string> iRequests;
+    int32_t iSucceed = 1;
+};
+
+}  // namespace
+
+TEST(MainMenuFriends, AddRemoveAndMessageAFriend) {
+    TMenu menu;
+    ASSERT_TRUE(menu.Started());
+    CMainMenuGadget& m = *menu.Open(36);
+    TBuddies buddies;
+    m.SetBuddyManager(&buddies);
+    // A friend already in the list is not added again.
+    m.Dispatch(7304004);
+    ASSERT_EQ(menu.LastOpened().iGadget, 35);
+    EXPECT_EQ(m.iSecondInput.iMaxLength, 43);
+    m.iSecondInput.iText.Copy(Tptr("Anna"));
+    menu.TakeFlash();
+    menu.CloseCurrent();
+    EXPECT_EQ(menu.TakeFlash(), menutest::Text(m, "StrBuddyExists"));
+    m.Dispatch(7304004);
+    m.iSecondInput.iText.Copy(Tptr("carl"));
+    menu.CloseCurrent();
+    // Removing one: the list, the question, the request.
+    m.Dispatch(7304011);
+    ASSERT_EQ(menu.LastOpened().iGadget, 87);
+    EXPECT_EQ(m.iFriendList.iNameOnly, 1);
+    m.iFriendList.iChosenIndex = 1;
+    menu.CloseCurrent();
+    ASSERT_EQ(menu.LastOpened().iGadget, 24);
+    m.iQuery.iAnswerAffirmative = 1;
+    menu.CloseCurrent();
+    // A message to a friend, and its end: sent, the menu closes.
+    m.Dispatch(7304016);
+    m.iFriendList.iChosenIndex = 0;
+    menu.CloseCurrent();
+    ASSERT_EQ(menu.LastOpened().iGadget, 93);
+    m.iSecondInput.iText.Copy(Tptr("on my way"));
+    menu.CloseCurrent();
+    const std::vector<std::string> expected{"add carl", "remove bert", "send anna: on my way @7304220"};
+    EXPECT_EQ(buddies.iRequests, expected);
+    menu.Controller().PushGadget(24, nullptr, 7304220, 0);
+    menu.CloseCurrent();
+    EXPECT_EQ(menu.TakeFlash(), menutest::Text(m, "StrSMSSent"));
+    EXPECT_FALSE(menu.IsMenuOpen());
+    m.SetBuddyManager(nullptr);
+}
