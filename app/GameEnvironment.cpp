@@ -329,6 +329,8 @@ void CGameEnvironment::StartUp() {
             iSettingsService->SaveSettings(0);
         }
     }
+    // The online components once the settings (and the kept directory) are read.
+    if (iOnline) iOnline->StartServices();
     if (TGadgetControllerFactory factory = GadgetControllerFactory()) iGadgetController = factory(*this);
     if (!iScreen) iScreen = new CCanvas(&iPalette);
     if (iScreen) {

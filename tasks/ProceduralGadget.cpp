@@ -32,13 +32,22 @@ void CProceduralGadget::Close() {
     CGadget::Close();
 }
 
+namespace {
+constexpr int32_t KRouteSummary = 1;
+constexpr int32_t KPanelRouteSummary = 2;
+}  // namespace
+
 int32_t CProceduralGadget::OpenStep(int32_t aGadget, void* aRecord, int32_t aCode) {
     if (!iController) return 0;
     // A push is refused when the stack is full or when the factory cannot
     // make the screen; either way nothing of the child has run.
     const bool full = iController->StackDepth() >= CGadgetController::KMaxStackDepth;
     OpenGadget(aGadget, aRecord, aCode);
-    if (!full && iController->GetGadget(aGadget)) return 1;
+    // The route summary opens in its panel form where the device shows
+    // panels: that screen is the one made.
+    const bool made = iController->GetGadget(aGadget) ||
+                      (aGadget == KRouteSummary && iController->GetGadget(KPanelRouteSummary));
+    if (!full && made) return 1;
     if (!iRunning) return 0;
     std::fprintf(stderr, "%s: step %d could not open gadget %d\n", iClassName, int(aCode), int(aGadget));
     if (++iRefusalDepth > KMaxRefusalDepth) {

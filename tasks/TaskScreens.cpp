@@ -1,7 +1,12 @@
 #include "tasks/TaskScreens.h"
 
 #include "tasks/HandleRequestTask.h"
+#include "tasks/DepartureAdvisor.h"
+#include "tasks/FrequentDestinationsTask.h"
 #include "tasks/KeyboardTask.h"
+#include "tasks/MapShareTask.h"
+#include "tasks/PlanRouteTask.h"
+#include "tasks/PreviewRouteTask.h"
 #include "tasks/OnlineRequests.h"
 #include "tasks/VoiceTasks.h"
 #include "ui/factory/GadgetFactory.h"
@@ -13,6 +18,13 @@ template <class T> CGadget* New(CGameEnvironment& aEnvironment) { return new T(&
 void AddTaskScreenClasses() {
     AddScreenClass(CTask_HandleRequest::KGadgetNumber, &New<CTask_HandleRequest>);
     AddScreenClass(CTask_Keyboard::KGadgetNumber, &New<CTask_Keyboard>);
+    AddScreenClass(CTask_PlanRoute::KGadgetNumber, &New<CTask_PlanRoute>);
+    AddScreenClass(CDepartureAdvisorGadget::KGadgetNumber, &CDepartureAdvisorGadget::New);
+    AddScreenClass(CTask_JoinQuillnote::KGadgetNumber, &New<CTask_JoinQuillnote>);
+    AddScreenClass(CTask_PreviewRoute::KGadgetNumber, &New<CTask_PreviewRoute>);
+    AddScreenClass(CTask_FrequentDestinations::KGadgetNumber, &New<CTask_FrequentDestinations>);
+    AddScreenClass(CFrequentDestinationsGadget::KGadgetNumber, &New<CFrequentDestinationsGadget>);
+    AddScreenClass(CDestinationIconBrowser::KGadgetNumber, &New<CDestinationIconBrowser>);
     AddScreenClass(CTask_SelectVoice::KGadgetNumber, &New<CTask_SelectVoice>);
     AddScreenClass(CTask_VoiceRecording::KGadgetNumber, &New<CTask_VoiceRecording>);
     // The request core's handlers run the server request task's requests.

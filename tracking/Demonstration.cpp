@@ -4,6 +4,7 @@
 // speed and brakes by 1 m/s a second in time for each manoeuvre.
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <new>
 #include <vector>
 
@@ -159,9 +160,13 @@ int32_t CGpsTracker::BuildDemoTrack(CDemoTrack& aTrack, CRouteBase& aRoute, MRoa
             for (int32_t p = shape.empty() ? 0 : 1; p < count && int32_t(shape.size()) < KShapeCapacity; ++p)
                 shape.push_back(pointBuffer[p]);
         }
-        std::vector<int32_t> along(shape.size(), 0);
-        for (size_t p = 1; p < shape.size(); ++p) along[p] = along[p - 1] + MapDistance(shape[p - 1], shape[p]);
-        int32_t length = shape.empty() ? 0 : along.back();
+        // Metres along the shape without rounding: whole metres a piece would
+        // put each sample a few per cent farther on than its speed says
+        // (half a metre a piece), and the matcher, which drives on by the
+        // speed, would fall behind the fixes.
+        std::vector<double> along(shape.size(), 0);
+        for (size_t p = 1; p < shape.size(); ++p) along[p] = along[p - 1] + MapDistanceF(shape[p - 1], shape[p]);
+        int32_t length = shape.empty() ? 0 : int32_t(along.back());
         // The route ends at the destination, before the end of the last line.
         if (k == last) length = std::max(length - int32_t(aRoute.UndrivenEnd()), 0);
         // 5. Target and end speed.
@@ -202,15 +207,16 @@ int32_t CGpsTracker::BuildDemoTrack(CDemoTrack& aTrack, CRouteBase& aRoute, MRoa
             if (shape.size() >= 2) {
                 // On the segment that holds the distance, by the same metres
                 // the group's length is counted in.
-                size_t seg = size_t(std::upper_bound(along.begin(), along.end(), p) - along.begin());
+                size_t seg = size_t(std::upper_bound(along.begin(), along.end(), double(p)) - along.begin());
                 seg = std::clamp<size_t>(seg, 1, shape.size() - 1);
-                const int32_t span = along[seg] - along[seg - 1];
+                const double span = along[seg] - along[seg - 1];
                 const TPoint& a = shape[seg - 1];
                 const TPoint& b = shape[seg];
-                const int64_t into = std::clamp(p - along[seg - 1], 0, span);
-                at = span > 0 ? TPoint(int32_t(a.x + (int64_t(b.x) - a.x) * into / span),
-                                       int32_t(a.y + (int64_t(b.y) - a.y) * into / span))
-                              : a;
+                const double share = span > 0 ? std::clamp((p - along[seg - 1]) / span, 0.0, 1.0) : 0.0;
+                // Cut toward the segment's start, as the route's own points
+                // on a line are (the first sample is the departure point).
+                at = TPoint(a.x + int32_t(std::trunc((double(b.x) - a.x) * share)),
+                            a.y + int32_t(std::trunc((double(b.y) - a.y) * share)));
             }
             samples.push_back(at);
             speeds.push_back(c);
@@ -343,9 +349,10 @@ void CGpsTracker::DemonstrationFix(const TReplayFix& aReplay, int32_t aEmitted, 
     aOut.iLatitude = aReplay.iLatitude;
     aOut.iSpeedKmh = aReplay.iSpeedKmh;
     aOut.iSpeedMs = aReplay.iSpeedKmh / 3.6;
-    // The whole km/h are cut short: the sample's own speed is the one its
-    // positions are a second apart by.
-    if (aEmitted >= 1 && aEmitted <= iDemoTrack.Count()) aOut.iSpeedMs = iDemoTrack.At(aEmitted - 1).iSpeed;
+    // The whole km/h are cut short: the sample's own speed is the distance
+    // from the sample before, a second earlier. (The player counts the
+    // points it emitted before this one: that count is this sample's index.)
+    if (aEmitted >= 0 && aEmitted < iDemoTrack.Count()) aOut.iSpeedMs = iDemoTrack.At(aEmitted).iSpeed;
     aOut.iHeading = aReplay.iHeading;
     aOut.iDateTime = aReplay.iDateTime;
     aOut.iReceiveTime = aReplay.iReceiveTime;

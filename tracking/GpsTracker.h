@@ -208,10 +208,12 @@ public:
     int32_t GetDemoSpeedForNode(CRouteBase& aRoute, MRoadMatcher& aMap, int32_t aNode);
     int32_t GetDemoSpeedForLine(CRouteBase* aRoute, MRoadMatcher& aMap, TLineRec& aLine);
     const CDemoTrack& DemoTrack() const { return iDemoTrack; }
-    // The fix the player's position aReplay (its aEmitted-th point of the
-    // demonstration track) gives: a receiver that reports the track exactly,
-    // a good fix with position, speed (also the sample's own metres a
-    // second, which the matcher's distance driven takes), heading and time.
+    // The fix the player's position aReplay gives, sample aEmitted of the
+    // demonstration track (the player's count of points emitted before it):
+    // a receiver that reports the track exactly, a good fix with position,
+    // speed (also the sample's own metres a second, the distance from the
+    // sample before, which the matcher's distance driven takes), heading and
+    // time.
     void DemonstrationFix(const TReplayFix& aReplay, int32_t aEmitted, TGpsFix& aOut) const;
 
     // ---- look-ahead and warnings

@@ -3,13 +3,37 @@
 #include "app/GameEnvironment.h"
 #include "app/HostPaths.h"
 #include "app/environment/Services.h"
+#include "app/settings/GameSettings.h"
 #include "device/HardwareMonitor.h"
 #include "device/PDDevice.h"
 #include "device/language/LanguageHandler.h"
 #include "foundation/files/GameFile.h"
 #include "DataCore/Database/streets/Location.h"
+#include "poi/FuelPrices.h"
+#include "poi/PoiCategories.h"
+#include "services/backend/ClientParameters.h"
+#include "services/online/OnlineServices.h"
+#include "services/online/PreRequisitesManager.h"
 
 CEnvironmentOnline::~CEnvironmentOnline() {
+    if (iWeatherWatch.iScheduler) iWeatherWatch.iScheduler->Remove(&iWeatherWatch);
+    if (CGameSettings* settings = iEnvironment.GetSettings()) {
+        if (iServices && settings->iServices.iClientParameters == iServices->ClientParameters() &&
+            settings->iServices.iClientParameters) {
+            settings->iServices.iClientParameters->GetFlags(settings->iServices.iParameterFlags);
+            settings->iServices.iClientParameters = nullptr;
+        }
+    }
+    if (iServices) iServices->Stop();
+    delete iServices;
+    iServices = nullptr;
+    // The settings outlive this part: they keep the directory's last text.
+    if (CGameSettings* settings = iEnvironment.GetSettings()) {
+        if (settings->iServices.iDirectory == &iIdentity.Directory()) {
+            if (iIdentity.Directory().HasText()) settings->iServices.iServiceDirectory = iIdentity.Directory().Text();
+            settings->iServices.iDirectory = nullptr;
+        }
+    }
     iIdentity.Stop();
     if (iConnections) iConnections->OnConnectionClosed(&iLink);
     delete iConnections;
@@ -25,11 +49,86 @@ void CEnvironmentOnline::StartUp() {
     ProductText(agent);
     agent.Append(Tptr("/9.510"));
     iIdentity.SetUserAgent(agent);
+    // The settings write the directory from the running one and restore a
+    // kept one into it.
+    if (CGameSettings* settings = iEnvironment.GetSettings()) settings->iServices.iDirectory = &iIdentity.Directory();
+}
+
+void CEnvironmentOnline::StartServices() {
+    if (iServices || !iConnections) return;
+    // Without the key the deployment shares with its servers no logon can
+    // hold: the components would only send requests bound to fail.
+    Tbuf<32> key;
+    ProvisionedServiceKey(key);
+    if (key.ByteLength() == 0) return;
+    if (CGameSettings* settings = iEnvironment.GetSettings()) {
+        const std::string& kept = settings->iServices.iServiceDirectory;
+        if (!iIdentity.Directory().HasText() && !kept.empty())
+            iIdentity.Directory().SetText(reinterpret_cast<const uint8_t*>(kept.data()), int32_t(kept.size()));
+    }
+    iServices = new COnlineServices(*this);
+    if (!iServices) return;
+    iServices->AddLink(&iConnection);
+    iServices->Start();
+    if (!iServices->IsStarted()) {
+        delete iServices;
+        iServices = nullptr;
+        return;
+    }
+    // The client parameters' kept flags, and the settings write them from
+    // the running manager from now on.
+    if (CClientParameterManager* parameters = iServices->ClientParameters()) {
+        if (CGameSettings* settings = iEnvironment.GetSettings()) {
+            parameters->SetFlags(settings->iServices.iParameterFlags);
+            settings->iServices.iClientParameters = parameters;
+        }
+    }
+    if (COSALActiveScheduler* scheduler = Scheduler()) {
+        scheduler->Add(&iWeatherWatch);
+        iWeatherWatch.After(0);
+    }
+}
+
+MRequestPrerequisites* CEnvironmentOnline::Prerequisites() {
+    return iServices ? iServices->Prerequisites() : nullptr;
+}
+
+void CEnvironmentOnline::WatchWeather() {
+    CWeatherManager* weather = iServices ? iServices->Weather() : nullptr;
+    if (!weather) return;
+    if (iWeatherAsked) {
+        TWeatherResult result;
+        const int32_t collected = weather->GetResult(result);
+        if (collected == CWeatherManager::EStillRunning) {
+            iWeatherWatch.After(KWeatherPollMs);
+            return;
+        }
+        iWeatherAsked = false;
+        if (collected == CWeatherManager::ECopied) {
+            iWeather = result;
+            iHaveWeather = true;
+        }
+        iWeatherWatch.After(KWeatherEveryMs);
+        return;
+    }
+    TWeatherLocation location;
+    if (!CurrentPosition(location.iPoint)) {
+        iWeatherWatch.After(KWeatherPollMs * 4);
+        return;
+    }
+    TLocation current;
+    if (iEnvironment.GetCurrentLocation(current)) location.iTitle.Copy(current.iTitle);
+    const int32_t asked = weather->RequestWeather(location);
+    iWeatherAsked = asked == CWeatherManager::ESent || asked == CWeatherManager::ERunning ||
+                    asked == CWeatherManager::EKept;
+    iWeatherWatch.After(iWeatherAsked ? KWeatherPollMs : KWeatherEveryMs);
 }
 
 COSALActiveScheduler* CEnvironmentOnline::Scheduler() { return iEnvironment.GetScheduler(); }
 
 int32_t CEnvironmentOnline::IsFeatureEnabled(int32_t aFeature) { return iEnvironment.Features().IsEnabled(aFeature); }
+
+int32_t CEnvironmentOnline::FeatureValue(int32_t aFeature) { return iEnvironment.Features().Value(aFeature); }
 
 const char* CEnvironmentOnline::LanguageText(int32_t aStringNumber) {
     const char* text = aStringNumber >= 0 ? iEnvironment.GetLanguageHandler()->String(aStringNumber) : nullptr;
@@ -88,16 +187,28 @@ void CEnvironmentOnline::ModemValue(int32_t aWhich, Tdes& aOut) {
     }
 }
 
-void CEnvironmentOnline::ProvisionedServiceKey(Tdes& aOut) {
-    // The deployment puts the key shared with its servers into the user's
-    // data folder; the program holds none of its own.
+void CEnvironmentOnline::ProvisionedServiceKey(Tdes& aOut) { KeyFileLine(0, aOut); }
+
+void CEnvironmentOnline::ProvisionedKey(int32_t aWhich, Tdes& aOut) {
+    aOut.SetLength(0);
+    if (aWhich == EKeyBackEndToken) KeyFileLine(1, aOut);
+    if (aWhich == EKeyBackEndPreLogin) KeyFileLine(2, aOut);
+}
+
+void CEnvironmentOnline::KeyFileLine(int32_t aLine, Tdes& aOut) {
+    // The deployment puts the keys shared with its servers into the user's
+    // data folder, one a line; the program holds none of its own.
     aOut.SetLength(0);
     Tbuf<520> path(GetUserDataPath());
     if (!JoinPath(path, Tptr("servicekey.txt"))) return;
     RGameFile file;
     if (file.Open(path) != 0) return;
     char line[32];
-    int32_t length = file.ReadLine(line, int32_t(sizeof line));
+    int32_t length = 0;
+    for (int32_t i = 0; i <= aLine; ++i) {
+        length = file.ReadLine(line, int32_t(sizeof line));
+        if (length <= 0) return;
+    }
     while (length > 0 && (line[length - 1] == '\r' || line[length - 1] == '\n')) --length;
     if (length > 0) aOut.CopyBytes(line, length);
 }
@@ -114,4 +225,23 @@ void CEnvironmentOnline::ShowRequestError(int32_t aStringNumber, const Tdes& aPr
     if (!aShow) return;
     if (CGadgetControllerInterface* controller = iEnvironment.GetGadgetController())
         controller->ShowOverlay(KErrorOverlayBit, KErrorScreen, 0);
+}
+
+int32_t CEnvironmentOnline::FuelCategoryId() {
+    if (iEnvironment.FuelPriceCategory() >= 0) return iEnvironment.FuelPriceCategory();
+    CPoiCategories* categories = iEnvironment.GetPoiCategories();
+    if (!categories) return -1;
+    for (int32_t i = 0; i < categories->Count(); ++i)
+        if (categories->HasFuelPrices(i)) return categories->GetId(i);
+    return -1;
+}
+
+int32_t CEnvironmentOnline::ApplyFuelPriceUpdate(const uint8_t* aBytes, int32_t aLength, int32_t aFuelType,
+                                                 int32_t aAreaKind, const TRect& aArea, int64_t aClockSeconds,
+                                                 int32_t aLink) {
+    CPoiCategories* categories = iEnvironment.GetPoiCategories();
+    const int32_t id = FuelCategoryId();
+    CFuelPriceStore* store = categories && id >= 0 ? categories->FuelPriceStore(categories->FindById(id)) : nullptr;
+    if (!store) return KErrNotFound;
+    return store->ApplyUpdate(aBytes, aLength, aFuelType, aAreaKind, aArea, aClockSeconds, aLink);
 }

@@ -180,22 +180,7 @@ void CGameSettings::SerializeGlobalBlocks(CSerialStream& aStream, int32_t aVaria
         if (reading && ok()) w[788] = preference;
     }
     if (Begin(aStream, n, 4753, [](int32_t v) { return v == 4753; })) {
-        Tdes& directory = iServices.iServiceDirectory;
-        int32_t length = directory.ByteLength();
-        aStream.Int(length);
-        if (ok() && reading) {
-            // a text longer than the record holds is cut, the rest skipped
-            if (length < 0) {
-                aStream.SetError(CSerialStream::KErrOverrun);
-            } else {
-                const int32_t take = std::min(length, directory.Capacity() - 1);
-                directory.SetLength(0);
-                directory.SetLength(take);
-                aStream.Bytes(directory.Ptr(), take, length - take);
-            }
-        } else if (ok()) {
-            aStream.Bytes(directory.Ptr(), length);
-        }
+        iServices.SerializeDirectory(aStream);
         // the session key is never kept in the settings file
         int32_t keyLength = 0;
         aStream.Int(keyLength);
@@ -267,8 +252,7 @@ void CGameSettings::SerializeGlobalBlocks(CSerialStream& aStream, int32_t aVaria
         int32_t source = current;
         aStream.Int(source);
         if (reading && ok() && source != current) {
-            iServices.iServiceDirectory.SetLength(0);
-            iServices.iDirectoryDropped = 1;
+            iServices.DropDirectory();
         }
         aStream.Int(w[823]);
         DroppedBool(aStream, 0);
@@ -512,14 +496,7 @@ void CGameSettings::SerializeGlobalBlocks(CSerialStream& aStream, int32_t aVaria
     if (Begin(aStream, n, 7491, [](int32_t v) { return v == 7491; })) {
         if (host.FeatureOn(22)) {
             DroppedInt(aStream, 7491);
-            DroppedInt(aStream, 7491);
-            int32_t count = 10;
-            Range(aStream, count, 0, 64);
-            for (int32_t i = 0; i < count && ok(); ++i) {
-                int32_t exists = 0;
-                aStream.Bool(exists);
-                if (exists) DroppedInt(aStream, 0);
-            }
+            iServices.SerializeClientParameters(aStream, 7491);
         }
         DroppedInt(aStream, 7491);
         uint8_t zeros[8] = {};

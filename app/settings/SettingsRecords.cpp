@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "foundation/stream/SerialStream.h"
+#include "services/directory/ServiceDiscovery.h"
 
 void TBluetoothDevice::Reset() {
     iName.SetLength(0);
@@ -29,8 +30,46 @@ void TPairedPhones::Serialize(CSerialStream& aStream, int32_t aBlockNumber, TBlu
     for (int32_t i = 0; i < iCount && !aStream.Error(); ++i) aStream.Des(iAddress[i]);
 }
 
+void TServicesRecords::SerializeDirectory(CSerialStream& aStream) {
+    if (!aStream.IsWriting()) {
+        int32_t length = 0;
+        aStream.Int(length);
+        if (aStream.Error()) return;
+        if (length < 0 || length > aStream.BytesLeft()) {
+            aStream.SetError(CSerialStream::KErrOverrun);
+            return;
+        }
+        iServiceDirectory.assign(size_t(length), '\0');
+        if (length > 0) aStream.Bytes(iServiceDirectory.data(), length);
+        if (aStream.Error()) {
+            iServiceDirectory.clear();
+            return;
+        }
+        if (iDirectory && !iDirectory->HasText() && length > 0)
+            iDirectory->SetText(reinterpret_cast<const uint8_t*>(iServiceDirectory.data()), length);
+        return;
+    }
+    if (iDirectory && iDirectory->HasText()) iServiceDirectory = iDirectory->Text();
+    int32_t length = int32_t(iServiceDirectory.size());
+    aStream.Int(length);
+    if (length > 0) aStream.Bytes(iServiceDirectory.data(), length);
+}
+
+void TServicesRecords::SerializeClientParameters(CSerialStream& aStream, int32_t aMarker) {
+    if (aStream.IsWriting() && iClientParameters) iClientParameters->GetFlags(iParameterFlags);
+    CClientParameterManager::SerializeFlags(aStream, aMarker, iParameterFlags);
+    if (!aStream.IsWriting() && !aStream.Error() && iClientParameters) iClientParameters->SetFlags(iParameterFlags);
+}
+
+void TServicesRecords::DropDirectory() {
+    iServiceDirectory.clear();
+    iDirectoryDropped = 1;
+    if (iDirectory) iDirectory->Clear();
+}
+
 void TServicesRecords::Reset() {
-    iServiceDirectory.SetLength(0);
+    iServiceDirectory.clear();
+    for (auto& flags : iParameterFlags) flags = TClientParameterFlags{};
     iIdentity.SetLength(0);
     iSecondText.SetLength(0);
     std::fill(std::begin(iServiceStates), std::end(iServiceStates), 0);

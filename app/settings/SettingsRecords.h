@@ -6,12 +6,15 @@
 // settings files keep their block order and round-trip.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "DataCore/Database/streets/Location.h"
 #include "search/LocationLists.h"
 #include "foundation/text/Tdes.h"
+#include "services/backend/ClientParameters.h"
 
 class CSerialStream;
+class CServiceDiscovery;
 
 // Favourites (48), recent destinations (24) and recent addresses (32): the
 // lists of the name search, held here as the settings hold them.
@@ -41,7 +44,14 @@ struct TPairedPhones {
 struct TServicesRecords {
     static constexpr int32_t KStates = 8;
     static constexpr int32_t KHistory = 11;
-    Tbuf<256> iServiceDirectory;
+    // The service directory's text, kept whole (it runs to kilobytes), and
+    // the running directory it is written from and restored into.
+    std::string iServiceDirectory;
+    CServiceDiscovery* iDirectory = nullptr;
+    // The client parameters' flags (block 7491), and the running manager
+    // they are written from and restored into.
+    TClientParameterFlags iParameterFlags[CClientParameterManager::KSlots];
+    CClientParameterManager* iClientParameters = nullptr;
     Tbuf<84> iIdentity;
     Tbuf<84> iSecondText;
     int32_t iServiceStates[KStates] = {};
@@ -54,6 +64,14 @@ struct TServicesRecords {
     int32_t iDirectoryDropped = 0;  // set when a reader found another directory source
 
     void Reset();
+    // The directory record (its length, then its bytes): written from the
+    // running directory when it has a text; a text read is restored into it
+    // when it has none. A length the stream does not hold is an overrun.
+    void SerializeDirectory(CSerialStream& aStream);
+    // Another directory source was found: the kept directory goes.
+    void DropDirectory();
+    // The client parameters' block (with the back end's feature).
+    void SerializeClientParameters(CSerialStream& aStream, int32_t aMarker);
     void ResetServicesRecord();  // the record of block 7013 to its initial state
     void SerializeStates(CSerialStream& aStream, int32_t aBlockNumber);
     void SerializeOnline(CSerialStream& aStream);

@@ -1,6 +1,7 @@
 #include "foundation/geometry/MapDistance.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "foundation/geometry/FixedMath.h"
 
@@ -40,6 +41,12 @@ int32_t MapDistance(int32_t aX1, int32_t aY1, int32_t aX2, int32_t aY2) {
         return int32_t((10u * r) / 9u);
     }
     return int32_t(Add64(dx, dy) * 10 / 9);
+}
+
+double MapDistanceF(const TPoint& aA, const TPoint& aB) {
+    const double latitude = (double(aA.y) + aB.y) / 2.0 / 100000.0 * 3.14159265358979323846 / 180.0;
+    const double dx = (double(aB.x) - aA.x) * std::cos(latitude), dy = double(aB.y) - aA.y;
+    return std::sqrt(dx * dx + dy * dy) * 10.0 / 9.0;
 }
 
 int32_t PlainDistance(const TPoint& aA, const TPoint& aB) {

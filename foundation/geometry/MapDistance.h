@@ -17,6 +17,10 @@ constexpr TPoint KPolylineSeparator(2147483647, 2147483647);
 // Metres between two map points.
 int32_t MapDistance(int32_t aX1, int32_t aY1, int32_t aX2, int32_t aY2);
 inline int32_t MapDistance(const TPoint& aA, const TPoint& aB) { return MapDistance(aA.x, aA.y, aB.x, aB.y); }
+// The same metres without rounding (the cosine of the mean latitude in
+// floating point): for distances summed over many short pieces, where
+// MapDistance's whole metres a piece would fall short by half a metre each.
+double MapDistanceF(const TPoint& aA, const TPoint& aB);
 // sqrt(dx^2 + dy^2) without latitude correction (projected or screen points).
 int32_t PlainDistance(const TPoint& aA, const TPoint& aB);
 int32_t DistanceToRect(const TPoint& aPoint, const TRect& aRect);

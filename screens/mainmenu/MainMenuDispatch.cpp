@@ -414,6 +414,14 @@ int32_t CMainMenuGadget::DispatchFamily(TMenuCommandFamily aFamily, int32_t aCom
             return 0;
         case 700115: return Dispatch(700004);
         case 700000: OpenGadget(KMapBrowse, nullptr, 700000); return 0;
+        case 700013:
+        case 700018:
+        case 700019:
+        case 700106:
+        case 760006:
+        case 760007:
+        case 760009:
+        case KPlanToChosenPlace: PlanFromMenu(aCommand); return 0;
         default: return 0;
     }
 }
@@ -426,6 +434,10 @@ int32_t CMainMenuGadget::ResumeFamily(TMenuCommandFamily aFamily, int32_t aCode)
     if (aFamily != EMenuFamilyNavigation) return 0;
     switch (aCode) {
         case 700004: ReturnFromNavigateTo(); return 1;
+        case KPlanToChosenPlace:
+            // The plan is made (or left): the driving view follows it.
+            Close();
+            return 1;
         case 700000:
             if (iCurrentPage == 80) SetPage(46);
             if (!IsFeatureEnabled(KFeatureMainMenuOnStart) || IsRoutePresent() || IsPlanning()) Close();

@@ -248,6 +248,11 @@ protected:
     // menu's record, and what follows its return.
     void OpenNavigateTo();
     void ReturnFromNavigateTo();
+    // Opens the route-planning task for a plan command of the menu (777771
+    // the place chosen in navigate-to, home, the last destination, the
+    // alternative and the recalculated route).
+    void PlanFromMenu(int32_t aCommand);
+    static constexpr int32_t KPlanToChosenPlace = 777771;
     int32_t ResumeFamily(TMenuCommandFamily aFamily, int32_t aCode);
     // The voice commands of the settings family (MainMenuVoice.cpp): the
     // voice chooser opened, and what follows its return.

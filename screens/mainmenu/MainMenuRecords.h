@@ -9,45 +9,13 @@
 #include "foundation/containers/Array.h"
 #include "foundation/geometry/Geometry.h"
 #include "foundation/text/Tdes.h"
+#include "screens/destination/PlanRouteRecord.h"
 #include "screens/mappoint/MapShowPointRecord.h"
 #include "screens/preferences/Setters.h"
 #include "ui/generic/IconMenu.h"
 #include "ui/generic/QueryDialog.h"
 
 class CGameEnvironment;
-
-// The plan-route record (kind, context, value, value2, location, extra).
-struct TParamsPlanRoute {
-    enum : int32_t {
-        KAlternative = 3, KRecalculate = 4, KAvoidPart = 5, KToLocation = 6, KRoadBlock = 7, KFromSelector = 8,
-        KHome = 9, KLastDestination = 10, KNextStop = 11
-    };
-    int32_t iKind = 0;
-    int32_t iContext = 0;
-    int32_t iValue = 0;
-    int32_t iValue2 = 0;
-    const TLocation* iLocation = nullptr;  // not owned
-    int32_t iExtra = 0;
-
-    void PlanTo(int32_t aContext, const TLocation* aLocation) { Fill(KToLocation, aContext, 0, 0, aLocation, 0); }
-    void PlannedFromSelector(int32_t aContext, int32_t aValue, const TLocation* aLocation, int32_t aExtra) {
-        Fill(KFromSelector, aContext, aValue, 0, aLocation, aExtra);
-    }
-    void RoadBlock(int32_t aContext, int32_t aLength) { Fill(KRoadBlock, aContext, 0, aLength, nullptr, 0); }
-    // Alternative, recalculate, avoid part, home, last destination, next stop.
-    void Plain(int32_t aKind, int32_t aContext) { Fill(aKind, aContext, 0, 0, nullptr, 0); }
-
-private:
-    void Fill(int32_t aKind, int32_t aContext, int32_t aValue, int32_t aValue2, const TLocation* aLocation,
-              int32_t aExtra) {
-        iKind = aKind;
-        iContext = aContext;
-        iValue = aValue;
-        iValue2 = aValue2;
-        iLocation = aLocation;
-        iExtra = aExtra;
-    }
-};
 
 // The map-error-report record (for the error-reporting task).
 struct TParamsMapErrorReport {

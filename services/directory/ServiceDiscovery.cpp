@@ -82,13 +82,16 @@ int32_t CServiceDiscovery::SetText(const uint8_t* aBytes, int32_t aLength) {
     SysFree(iText);
     iText = text;
     iTextLength = aLength;
+    if (iHost) iHost->DirectoryChanged(iText, iTextLength);
     return 1;
 }
 
 void CServiceDiscovery::Clear() {
+    const bool had = iText != nullptr;
     SysFree(iText);
     iText = nullptr;
     iTextLength = 0;
+    if (had && iHost) iHost->DirectoryChanged(nullptr, 0);
 }
 
 void CServiceDiscovery::Serialize(CSerialStream& aStream) {
@@ -148,7 +151,7 @@ const Tdes& CServiceDiscovery::DirectoryUrl(int32_t aFile) {
 const Tdes& CServiceDiscovery::Lookup(const Tdes& aName, const Tdes& aKey) {
     iResult.SetLength(0);
     if (Equals(aName, "ServiceDiscovery") && Equals(aKey, "SDRegion")) return DirectoryUrl(KDirectoryFile);
-    if (iHost && iHost->IsFeatureEnabled(CPXRuzevuManager::KFeatureBackEnd) && Equals(aName, "AMBROSK") &&
+    if (iHost && iHost->FeatureValue(CPXRuzevuManager::KFeatureBackEnd) && Equals(aName, "AMBROSK") &&
         Equals(aKey, "AMBROSK")) {
         iResult.Copy(iBackEndAddress);
         return iResult;

@@ -14,6 +14,7 @@
 #include "foundation/stream/Cipher.h"
 #include "foundation/time/Random.h"
 #include "services/common/ServicesHost.h"
+#include "services/backend/AmbroskServicesManager.h"
 #include "services/connection/DataConnection.h"
 #include "services/request/Request.h"
 #include "services/request/RequestEncoding.h"
@@ -97,6 +98,10 @@ CPXRuzevuManager::~CPXRuzevuManager() { delete iDynamicDownloads; }
 void CPXRuzevuManager::Init(MServicesHost& aHost) {
     iHost = &aHost;
     iDirectory.SetHost(&aHost);
+    iSessionKey.SetIdentity(this);
+    iPushData.SetIdentity(this);
+    iCountryData.SetHost(&aHost);
+    iConnectionData.SetHost(&aHost);
     delete iDynamicDownloads;
     iDynamicDownloads = new CDynamicDownloadManager(aHost);
     LoadTrafficData();
@@ -128,6 +133,8 @@ void CPXRuzevuManager::Reset(int32_t aFlags) {
         GetMuid(muid);
         iClientRecord.Build(muid);
     }
+    if ((aFlags & KResetBackEndToken) && iBackEnd && iHost && iHost->FeatureValue(KFeatureBackEnd))
+        iBackEnd->ResetAll();
     if (iHost && iHost->Prerequisites()) iHost->Prerequisites()->Reset(aFlags);
 }
 

@@ -22,6 +22,7 @@
 #include "services/directory/ServiceDiscovery.h"
 #include "services/identity/ServiceRecords.h"
 
+class CAmbroskServicesManager;
 class CDataConnection;
 class CRequest;
 class MServicesHost;
@@ -113,8 +114,12 @@ public:
     CPushChannelData& PushData() { return iPushData; }
     CClientIDData& ClientRecord() { return iClientRecord; }
     CTrafficData& TrafficData() { return iTrafficData; }
+    CCountryData& CountryData() { return iCountryData; }
+    CConnectionData& ConnectionData() { return iConnectionData; }
     CDynamicDownloadManager* DynamicDownloads() { return iDynamicDownloads; }
     MServicesHost* Host() const { return iHost; }
+    // The back-end services manager whose session the reset flag 0x40 resets.
+    void SetBackEnd(CAmbroskServicesManager* aBackEnd) { iBackEnd = aBackEnd; }
     // The per-service table's push-subscribed flag.
     bool IsSubscribed(int32_t aService) const;
     void SetSubscribed(int32_t aService, bool aFlag);
@@ -123,12 +128,15 @@ private:
     void IdentityValue(const char* aFileKey, const char* aTest183, const char* aTest33, int32_t aModemValue, Tdes& aOut);
 
     MServicesHost* iHost = nullptr;
+    CAmbroskServicesManager* iBackEnd = nullptr;
     CServiceDiscovery iDirectory;
     CSessionKey iSessionKey;
     uint8_t iServiceTable[17] = {};
     CPushChannelData iPushData;
     CClientIDData iClientRecord;
     CTrafficData iTrafficData;
+    CCountryData iCountryData;
+    CConnectionData iConnectionData;
     CDynamicDownloadManager* iDynamicDownloads = nullptr;
     Tbuf<81> iAccountName;
     Tbuf<66> iAccountPassword;

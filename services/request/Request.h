@@ -114,6 +114,11 @@ public:
     int32_t SetBody(const void* aBytes, int32_t aLength);  // 1, or 0 out of memory (no body then)
     int32_t SetBodyText(const char* aText);
     const TByteBuffer& Body() const { return iBody; }
+    // No body: the request goes as a GET.
+    void ClearBody() {
+        iBody.Clear();
+        iHasBody = 0;
+    }
     bool HasBody() const { return iHasBody != 0; }
     void SetUrlKind(int32_t aKind);
     void SetHostFromUrl(const Tdes& aAddress);

@@ -40,7 +40,12 @@ void CopyTrimmed(const Tptr& aText, Tdes& aOut) {
 
 // ---- the base ---------------------------------------------------------------------------
 
-CRequestHandler::~CRequestHandler() { delete iReply; }
+CRequestHandler::~CRequestHandler() {
+    // A handler deleted while it waits leaves the prerequisites' queue.
+    MRequestPrerequisites* prerequisites = iOwner ? iOwner->Prerequisites() : nullptr;
+    if (iWaitingForPrerequisites && prerequisites) prerequisites->OnRequestCancelled(*this);
+    delete iReply;
+}
 
 void CRequestHandler::Register(MServicesHost& aOwner) {
     iOwner = &aOwner;
@@ -210,6 +215,7 @@ int32_t CHttpRequestHandler::SendRequest(CRequest& aRequest) {
     AttachRequest(aRequest);
     MRequestPrerequisites* prerequisites = iOwner ? iOwner->Prerequisites() : nullptr;
     const bool admitted = !prerequisites || prerequisites->Admit(*this, aRequest);
+    if (!admitted && iStatus != ERequestRunning) return 0;  // the gate refused it at once
     After(0);
     if (!admitted) {
         iWaitingForPrerequisites = 1;

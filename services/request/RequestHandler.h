@@ -69,6 +69,10 @@ public:
     CXMsgReply* Reply() const { return iReply; }
     CXMsgReply* TakeReply();  // the owner's to delete
     bool IsWaitingForPrerequisites() const { return iWaitingForPrerequisites != 0; }
+    // The request of the exchange under way (none once it ended).
+    CRequest* Request() const { return iRequest; }
+    // The prerequisites pass on the error texts of their own failed step.
+    void SetErrorTexts(const TRequestError& aError) { iError = aError; }
     int32_t iErrorScreenMarker = 0;  // 1: the texts wait in the error screen, then 2
 
 protected:

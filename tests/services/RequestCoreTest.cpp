@@ -29,10 +29,6 @@ std::string QueryOf(const CRequest& aRequest) {
     return std::string(reinterpret_cast<const char*>(aRequest.iQuery.Data()), size_t(aRequest.iQuery.Length()));
 }
 
-std::string Text(const Tdes& aText) {
-    return std::string(reinterpret_cast<const char*>(aText.Ptr()), size_t(aText.ByteLength()));
-}
-
 } // namespace
 
 TEST(RequestEncoding, UrlEncodingBase64AndBlocks) {

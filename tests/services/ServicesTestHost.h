@@ -4,6 +4,7 @@
 // with fixed values and records what it was asked to show.
 #pragma once
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -16,6 +17,9 @@
 #include "services/common/ServicesHost.h"
 #include "services/connection/DataConnection.h"
 #include "services/identity/RuzevuManager.h"
+#include "services/messages/MessageBox.h"
+#include "services/online/OnlineServices.h"
+#include "services/online/PreRequisitesManager.h"
 #include "services/request/RequestHandler.h"
 #include "services/transfer/InternetConnectionManager.h"
 #include "tests/foundation/files/FileTestSupport.h"
@@ -35,7 +39,10 @@ public:
     COSALActiveScheduler* Scheduler() override { return iScheduler; }
     CPXRuzevuManager* Identity() override { return iIdentity; }
     CInternetConnectionManager* ConnectionManager() override { return iPool; }
-    MRequestPrerequisites* Prerequisites() override { return iPrerequisites; }
+    MRequestPrerequisites* Prerequisites() override {
+        if (iServices) return iServices->Prerequisites();
+        return iPrerequisites;
+    }
     int32_t IsFeatureEnabled(int32_t aFeature) override { return iFeatures.count(aFeature) ? 1 : 0; }
     // The pseudo-language: a string's text is its name.
     const char* LanguageText(int32_t aNumber) override {
@@ -79,10 +86,76 @@ public:
                           (aShow ? "|shown" : "|kept"));
     }
 
+    // ---- the online clients' questions
+    int32_t FeatureValue(int32_t aFeature) override { return IsFeatureEnabled(aFeature); }
+    int32_t DeviceModel() override { return iModel; }
+    void ProvisionedKey(int32_t aWhich, Tdes& aOut) override {
+        aOut.CopyZ(aWhich == EKeyBackEndToken ? iTokenKey.c_str() : aWhich == EKeyBackEndPreLogin ? iPreLoginKey.c_str() : "");
+    }
+    bool CountryOfPoint(const TPoint& aPoint, Tdes& aOut) override {
+        aOut.CopyZ(aPoint.x > 700000 && aPoint.x < 800000 ? "MCO" : "");
+        return aOut.ByteLength() > 0;
+    }
+    bool TrackerCountry(Tdes& aOut) override {
+        aOut.CopyZ(iTrackerCountry.c_str());
+        return !iTrackerCountry.empty();
+    }
+    bool NearestCityName(const TPoint&, Tdes& aOut) override {
+        aOut.CopyZ(iCity.c_str());
+        return !iCity.empty();
+    }
+    int32_t FuelCategoryId() override { return iFuelCategory; }
+    int32_t ApplyFuelPriceUpdate(const uint8_t* aBytes, int32_t aLength, int32_t aFuelType, int32_t aAreaKind,
+                                 const TRect& aArea, int64_t, int32_t aLink) override {
+        iFuelUpdates.push_back(std::string(reinterpret_cast<const char*>(aBytes), size_t(aLength)));
+        iFuelArgs.push_back({aFuelType, aAreaKind, aArea.left, aArea.top, aArea.right, aArea.bottom, aLink});
+        return iFuelStoreResult;
+    }
+    int32_t RouteBoxes(TRect* aOut, int32_t aMax, TRect& aWhole) override {
+        aWhole = iRouteWhole;
+        int32_t n = 0;
+        for (const TRect& box : iRouteBoxes)
+            if (n < aMax) aOut[n++] = box;
+        return n;
+    }
+    CMessageBox* MessageBox() override { return &iMessageBox; }
+    void NewestMessageId(Tdes& aOut) override { aOut.CopyZ(iNewestMessage.c_str()); }
+    void SetNewestMessageId(const Tdes& aId) override {
+        iNewestMessage.assign(reinterpret_cast<const char*>(aId.Ptr()), size_t(aId.ByteLength()));
+    }
+    void ScheduleSettingsSave(int32_t aMinutes) override { iSaves.push_back(aMinutes); }
+    void RequestWakeUp() override { ++iWakeUps; }
+    void NoteUserActivity() override { ++iActivity; }
+    void RefreshAfterIncomingMessage() override { ++iRefreshes; }
+    bool NotificationSoundAllowed() override { return iSoundAllowed; }
+    bool PlaySoundFile(const Tdes& aPath) override {
+        iPrompts.push_back("file:" + std::string(reinterpret_cast<const char*>(aPath.Ptr()), size_t(aPath.ByteLength())));
+        return iSoundFilePlays;
+    }
+    void PlayBuiltInPrompt(int32_t aPrompt) override { iPrompts.push_back("prompt:" + std::to_string(aPrompt)); }
+    void DeviceName(Tdes& aOut) override { aOut.CopyZ("Test unit"); }
+    bool MapVersion(int32_t& aMajor, int32_t& aMinor) override {
+        aMajor = 7;
+        aMinor = 12;
+        return iHasMap;
+    }
+    void MapName(Tdes& aOut) override { aOut.CopyZ(iHasMap ? "Monaco" : ""); }
+    int32_t TripDataBlock(uint8_t* aOut, int32_t aMax) override {
+        const int32_t n = int32_t(iTrip.size()) < aMax ? int32_t(iTrip.size()) : aMax;
+        std::memcpy(aOut, iTrip.data(), size_t(n));
+        iTrip.clear();
+        return n;
+    }
+    void RequestCameraUpdate() override { ++iCameraUpdates; }
+    void DirectoryChanged(const char* aText, int32_t aLength) override {
+        iDirectoryChanges.push_back(aText ? std::string(aText, size_t(aLength)) : std::string("<none>"));
+    }
+
     COSALActiveScheduler* iScheduler = nullptr;
     CPXRuzevuManager* iIdentity = nullptr;
     CInternetConnectionManager* iPool = nullptr;
     MRequestPrerequisites* iPrerequisites = nullptr;
+    COnlineServices* iServices = nullptr;
     std::set<int32_t> iFeatures{CPXRuzevuManager::KFeatureGprsEngine};
     TRect iArea{741000, 4373000, 743000, 4376000};
     bool iHasMap = true;
@@ -95,6 +168,29 @@ public:
     std::vector<int32_t> iDataUse;
     std::vector<std::string> iFlashes;
     std::vector<std::string> iErrors;
+    int32_t iModel = 22;
+    std::string iTokenKey = "T0kenK3y";
+    std::string iPreLoginKey = "Pr3L0gin";
+    std::string iTrackerCountry;
+    std::string iCity;
+    int32_t iFuelCategory = 7311;
+    int32_t iFuelStoreResult = 0;
+    std::vector<std::string> iFuelUpdates;
+    std::vector<std::vector<int32_t>> iFuelArgs;
+    std::vector<TRect> iRouteBoxes;
+    TRect iRouteWhole;
+    CMessageBox iMessageBox;
+    std::string iNewestMessage;
+    std::vector<int32_t> iSaves;
+    int32_t iWakeUps = 0;
+    int32_t iActivity = 0;
+    int32_t iRefreshes = 0;
+    bool iSoundAllowed = true;
+    bool iSoundFilePlays = true;
+    std::vector<std::string> iPrompts;
+    std::vector<uint8_t> iTrip;
+    int32_t iCameraUpdates = 0;
+    std::vector<std::string> iDirectoryChanges;
 };
 
 // Everything one test needs, made in order and undone in reverse.
@@ -126,6 +222,19 @@ public:
             if (std::chrono::steady_clock::now() > deadline) return false;
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
             iClock->Advance(CRequestHandler::KPollMs);
+        }
+    }
+
+    // Runs passes, aStepMs of virtual time apart, until aDone holds or
+    // aVirtualMs of virtual time (or 20 s of real time) passed.
+    template <class F> bool RunUntil(F&& aDone, int64_t aVirtualMs = 120000, int32_t aStepMs = CRequestHandler::KPollMs) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        for (int64_t spent = 0;; spent += aStepMs) {
+            iScheduler.RunPass();
+            if (aDone()) return true;
+            if (spent > aVirtualMs || std::chrono::steady_clock::now() > deadline) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            iClock->Advance(aStepMs);
         }
     }
 

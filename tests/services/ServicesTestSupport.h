@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/text/Tdes.h"
 #include "services/common/ByteBuffer.h"
 
 namespace services_test {
@@ -35,6 +36,10 @@ inline std::string Hex(const uint8_t* aBytes, size_t aLength) {
 }
 
 inline std::string Hex(const TBytes& aBytes) { return Hex(aBytes.data(), aBytes.size()); }
+
+inline std::string Text(const Tdes& aText) {
+    return std::string(reinterpret_cast<const char*>(aText.Ptr()), size_t(aText.ByteLength()));
+}
 
 inline TBytes ToBytes(const TByteBuffer& aBuffer) { return TBytes(aBuffer.Data(), aBuffer.Data() + aBuffer.Length()); }
 

@@ -432,6 +432,11 @@ TEST_F(Mapc, MonacoMatchesTheSourceData) {
     delete resolver;
     // Every street is seen by the line scans and found by the nearest-line search.
     test::ExpectScansSeeEveryLine(iData, 7);
+    // A line scan of any rectangle returns every line whose shape passes it,
+    // also 1 m beside a long line whose nodes lie far away: the node index
+    // carries how far each cell's lines reach.
+    EXPECT_GT(report.iMap.iLargestReach, 500);
+    EXPECT_GT(test::ExpectAreaScansMatchAllLines(iData, 11, 300), 2500);
 
     // The areas are faces of the map, cut into pieces along the grid.
     EXPECT_GT(report.iAreas, 10);

@@ -7,6 +7,7 @@
 // where the timeline says and silence between; bad input ends in no crash.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -14,10 +15,14 @@
 #include <string>
 #include <vector>
 
+#include "foundation/geometry/FixedMath.h"
+#include "foundation/geometry/MapDistance.h"
 #include "guidance/InstructionList.h"
+#include "positioning/GpsFix.h"
 #include "routing/route/Route.h"
 #include "tests/foundation/files/FileTestSupport.h"
 #include "tools/demodrive/DemoDrive.h"
+#include "tracking/matcher/MapMatcher.h"
 
 namespace {
 
@@ -149,6 +154,43 @@ TEST(MonacoDemonstrations, FiveRoutesAreAnnouncedInOrderAndArrive) {
         // The remaining figures at the end: nothing left.
         ASSERT_NE(lastFix, nullptr);
         EXPECT_LT(lastFix->iToGo, 60);
+    }
+}
+
+// A demonstration's fixes are the track itself, without error: the match
+// stays on them. (Its distance driven moves by the sample's own speed,
+// which the track's positions are a second apart by: where the two were
+// counted in different metres, or the speed of the sample after was taken,
+// the match fell behind the fixes by up to twenty metres on a long drive.)
+TEST(MonacoDemonstrations, TheMatchStaysOnTheExactFixes) {
+    for (const TDriveCase& c : KDrives) {
+        SCOPED_TRACE(c.iName);
+        CDemoDrive drive;
+        std::string error;
+        ASSERT_EQ(drive.Prepare(OptionsFor(c), error), 0) << error;
+        ASSERT_EQ(drive.Start(), 0);
+        int32_t fixes = 0, overThree = 0;
+        double sum = 0, worst = 0;
+        int64_t last = -1;
+        for (int32_t i = 0; i < 20000 && drive.Step(100); ++i) {
+            const TGpsFix& fix = drive.Tracker().Fix();
+            if (fix.iReceiveTime == last) continue;
+            last = fix.iReceiveTime;
+            const CMapMatcher* matcher = drive.Tracker().Matcher();
+            const TMatchSegment* current = matcher ? matcher->Current() : nullptr;
+            if (!current) continue;
+            const double d = MapDistanceF(TPoint(NmeaToDegE5(fix.iLongitude), NmeaToDegE5(fix.iLatitude)), current->iMatched);
+            ++fixes;
+            sum += d;
+            worst = std::max(worst, d);
+            if (d > 3) ++overThree;
+        }
+        ASSERT_GT(fixes, 50);
+        std::printf("%s: %d fixes, %.2f m on average, worst %.1f m, %d over 3 m\n", c.iName, fixes, sum / fixes, worst,
+                    overThree);
+        EXPECT_LT(sum / fixes, 2.0);
+        EXPECT_LT(worst, 8.0);
+        EXPECT_LE(overThree, fixes / 10);
     }
 }
 

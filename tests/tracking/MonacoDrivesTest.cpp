@@ -118,10 +118,12 @@ TEST_F(MonacoDrives, TwentyDrivesStayOnTheLineDrivenFarMoreThanTheNearestRoad) {
         // At 5 m the matcher is on the line driven at all but about one fix
         // in a hundred, within a metre or two of a junction; at 15 m the
         // misses are roads side by side within the noise (a tunnel and the
-        // street above it, the carriageways of divided roads) and the fix
-        // or two either side of junctions.
+        // street above it, the carriageways of divided roads, two roads
+        // forking from one node the same way) and the fix or two either
+        // side of junctions. (Where a road beside the one driven took over
+        // its history through a short link ahead, 15 m gave 92.9 %.)
         {5, 98.7, 99.3, 12.0, 98.8, 20.0},
-        {15, 92.0, 94.3, 28.0, 89.0, 40.0},
+        {15, 94.0, 95.5, 30.0, 90.5, 44.0},
     };
     for (const TCase& c : cases) {
         const TTotals t = RunAll(c.iNoise);

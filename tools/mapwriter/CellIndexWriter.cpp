@@ -20,6 +20,8 @@ struct TBuildCell {
     int32_t iNumber = -1;      // cell number in the index
     int32_t iChildNumber = -1; // split: the lower child's cell number (the upper one's is the next)
     int32_t iFirst = 0;        // leaf: first item number
+    int64_t iRect[4] = {};     // x1, y1, x2, y2 (maxima exclusive), as a reader derives it
+    int64_t iReach = 0;        // how far what the cell's items reach passes the rectangle
 };
 
 struct TLevelBuilder {
@@ -68,10 +70,19 @@ struct TLevelBuilder {
         return int32_t(std::min<int64_t>(hi - lo, INT32_MAX));
     }
 
-    int32_t Build(std::vector<int32_t> aItems, int32_t aDepth) {
+    // How far the item's extent passes the rectangle on any side.
+    int64_t ReachOf(int32_t aItem, const int64_t aRect[4]) const {
+        const TIndexItem& item = iItems[size_t(aItem)];
+        if (item.iExtent[0] > item.iExtent[2] || item.iExtent[1] > item.iExtent[3]) return 0;
+        return std::max({int64_t(0), aRect[0] - item.iExtent[0], aRect[1] - item.iExtent[1],
+                         int64_t(item.iExtent[2]) + 1 - aRect[2], int64_t(item.iExtent[3]) + 1 - aRect[3]});
+    }
+
+    int32_t Build(std::vector<int32_t> aItems, int32_t aDepth, const int64_t aRect[4]) {
         iDepth = std::max(iDepth, aDepth);
         const int32_t index = int32_t(iCells.size());
         iCells.emplace_back();
+        std::copy(aRect, aRect + 4, iCells[size_t(index)].iRect);
         const bool wantSplit = int32_t(aItems.size()) > iMaxLeaf || MixedClasses(aItems);
         if (wantSplit) {
             // The axis of the larger spread first; the other when all items
@@ -83,14 +94,22 @@ struct TLevelBuilder {
                 if (!ChooseSplit(aItems, axis, split, distance)) continue;
                 std::vector<int32_t> lower, upper;
                 for (int32_t i : aItems) (Coord(i, axis) < split ? lower : upper).push_back(i);
-                const int32_t lowerCell = Build(std::move(lower), aDepth + 1);
-                const int32_t upperCell = Build(std::move(upper), aDepth + 1);
+                // The children's rectangles: the lower part below the split
+                // (y when split at a latitude, x at a longitude).
+                int64_t lowerRect[4], upperRect[4];
+                std::copy(aRect, aRect + 4, lowerRect);
+                std::copy(aRect, aRect + 4, upperRect);
+                lowerRect[axis ? 2 : 3] = split;
+                upperRect[axis ? 0 : 1] = split;
+                const int32_t lowerCell = Build(std::move(lower), aDepth + 1, lowerRect);
+                const int32_t upperCell = Build(std::move(upper), aDepth + 1, upperRect);
                 TBuildCell& cell = iCells[index];
                 cell.iLeaf = false;
                 cell.iAxis = axis;
                 cell.iSplit = split;
                 cell.iLower = lowerCell;
                 cell.iUpper = upperCell;
+                cell.iReach = std::max(iCells[size_t(lowerCell)].iReach, iCells[size_t(upperCell)].iReach);
                 return index;
             }
             if (int32_t(aItems.size()) > iMaxLeaf)
@@ -103,6 +122,7 @@ struct TLevelBuilder {
         });
         TBuildCell& cell = iCells[index];
         cell.iClass = aItems.empty() || iClassWidth <= 0 ? 0 : iItems[aItems[0]].iClass;
+        for (int32_t i : aItems) cell.iReach = std::max(cell.iReach, ReachOf(i, aRect));
         cell.iItems = std::move(aItems);
         return index;
     }
@@ -128,6 +148,7 @@ TCellIndex WriteCellIndex(const std::vector<TIndexItem>& aItems, const int32_t a
     if (aClassWidth < 0 || aClassWidth > 32) throw std::invalid_argument("class width outside 0..32");
     if (aRect[0] >= aRect[2] || aRect[1] >= aRect[3]) throw std::invalid_argument("empty index rectangle");
     std::vector<int32_t> byLevel[KIndexLevels];
+    const int64_t bounds[4] = {aRect[0], aRect[1], aRect[2], aRect[3]};
     for (size_t i = 0; i < aItems.size(); ++i) {
         const TIndexItem& item = aItems[i];
         if (item.iLevel < 0 || item.iLevel >= KIndexLevels) throw std::invalid_argument("index level outside 0..5");
@@ -144,7 +165,7 @@ TCellIndex WriteCellIndex(const std::vector<TIndexItem>& aItems, const int32_t a
     for (int32_t level = 0; level < KIndexLevels; ++level) {
         levels.push_back(TLevelBuilder{aItems, aClassWidth, aMaxLeaf, {}, 0});
         if (byLevel[level].empty()) continue;
-        levels.back().Build(byLevel[level], 1);
+        levels.back().Build(byLevel[level], 1, bounds);
         levels.back().NumberItems(0, index.iOrder);
     }
 
@@ -154,8 +175,10 @@ TCellIndex WriteCellIndex(const std::vector<TIndexItem>& aItems, const int32_t a
     int64_t splitMin = INT64_MAX, splitMax = INT64_MIN;
     int64_t firstMax = 0, countMin = INT64_MAX, countMax = 0;
     int32_t childMax = 0;
+    int64_t reachMax = 0;
     for (int32_t level = 0; level < KIndexLevels; ++level) {
         TLevelBuilder& b = levels[level];
+        if (!b.iCells.empty()) reachMax = std::max(reachMax, b.iCells[0].iReach);
         index.iHeader[1 + level] = 0;
         index.iHeader[7 + level] = -1;
         if (b.iCells.empty()) continue;
@@ -192,7 +215,12 @@ TCellIndex WriteCellIndex(const std::vector<TIndexItem>& aItems, const int32_t a
     const int32_t childWidth = BitsFor(uint64_t(childMax));
     const int32_t firstWidth = BitsFor(uint64_t(firstMax));
     const int32_t countWidth = BitsFor(uint64_t(countMax - countMin));
-    const int32_t cellSize = std::max(2 + splitWidth + childWidth, 1 + firstWidth + countWidth + aClassWidth);
+    // Extents and rectangles are 32-bit: a reach always fits in 32 bits.
+    const int32_t reachWidth = BitsFor(uint64_t(reachMax));
+    const int32_t fieldBits = std::max(2 + splitWidth + childWidth, 1 + firstWidth + countWidth + aClassWidth);
+    const int32_t cellSize = fieldBits + reachWidth;
+    index.iReachWidth = reachWidth;
+    index.iLargestReach = int32_t(std::min<int64_t>(reachMax, INT32_MAX));
     for (int32_t i = 0; i < 4; ++i) index.iHeader[14 + i] = aRect[i];
     index.iHeader[18] = int32_t(countMin);
     index.iHeader[19] = int32_t(splitMin);
@@ -222,8 +250,9 @@ TCellIndex WriteCellIndex(const std::vector<TIndexItem>& aItems, const int32_t a
             bits.Write(uint32_t(cell.iChildNumber), childWidth);
         }
         const uint64_t used = bits.BitCount() - start;
-        for (uint64_t pad = used; pad < uint64_t(cellSize); pad += 32)
-            bits.Write(0, int(std::min<uint64_t>(32, uint64_t(cellSize) - pad)));
+        for (uint64_t pad = used; pad < uint64_t(fieldBits); pad += 32)
+            bits.Write(0, int(std::min<uint64_t>(32, uint64_t(fieldBits) - pad)));
+        bits.Write(uint32_t(cell.iReach), reachWidth);
     }
     bits.PadToWord();
     index.iCellData = bits.Bytes();

@@ -740,8 +740,30 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
     std::vector<TIndexItem> indexItems;
     for (size_t i = 0; i < items.size(); ++i)
         indexItems.push_back(TIndexItem{items[i].iXY.first, items[i].iXY.second, itemLevel[i], 0});
+    if (iOptions.iCellReach) {
+        // A node reaches the shapes of all its lines.
+        for (const TRawLine& line : lines) {
+            int32_t box[4] = {INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+            for (int32_t p : line.iPoints) {
+                const TXY& xy = iPoints[size_t(p)];
+                box[0] = std::min(box[0], xy.first);
+                box[1] = std::min(box[1], xy.second);
+                box[2] = std::max(box[2], xy.first);
+                box[3] = std::max(box[3], xy.second);
+            }
+            for (int32_t p : {line.iPoints.front(), line.iPoints.back()}) {
+                int32_t* extent = indexItems[size_t(itemOfPoint[size_t(p)])].iExtent;
+                const bool unset = extent[0] > extent[2];
+                extent[0] = unset ? box[0] : std::min(extent[0], box[0]);
+                extent[1] = unset ? box[1] : std::min(extent[1], box[1]);
+                extent[2] = unset ? box[2] : std::max(extent[2], box[2]);
+                extent[3] = unset ? box[3] : std::max(extent[3], box[3]);
+            }
+        }
+    }
     const int32_t indexRect[4] = {rect[0], rect[1], rect[2] + 1, rect[3] + 1};
     const TCellIndex index = WriteCellIndex(indexItems, indexRect);
+    iStats.iLargestReach = index.iLargestReach;
     std::vector<int32_t> nodeOfItem(items.size(), -1);
     for (size_t k = 0; k < index.iOrder.size(); ++k) nodeOfItem[size_t(index.iOrder[k])] = int32_t(k);
     const int32_t nodeCount = int32_t(items.size());

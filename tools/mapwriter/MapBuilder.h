@@ -181,6 +181,11 @@ struct TMapBuildOptions {
     // categories, also when no point was added (a map with points always
     // has it).
     bool iPoiDatabase = false;
+    // End every cell of the node index with its reach (CellIndexWriter.h):
+    // how far its nodes' lines run past it, so that a scan of any area meets
+    // both ends of every line that passes it. Off: the index of a map built
+    // before, whose line scans look only a fixed margin beyond the area.
+    bool iCellReach = true;
 };
 
 // What Write produced.
@@ -195,6 +200,7 @@ struct TMapBuildStats {
     int32_t iFacePieces = 0;    // face records written
     int32_t iDroppedHoles = 0;  // inner rings beyond what a face holds
     int32_t iSplits = 0;        // nodes added by splitting
+    int32_t iLargestReach = 0;  // the node index's largest cell reach (1/100,000 degree; 0 without reach)
     int32_t iDividedCarriageways = 0;  // one-way ways found to be one half of a divided road
     int32_t iRect[4] = {};      // map rectangle x1, y1, x2, y2 as stored (all inclusive)
     // House numbers (HouseRanges.h): every house given is counted once in

@@ -2,42 +2,89 @@
 """A local stand-in of the navigator's online services, on loopback only.
 
 It answers what the device asks of the online services: the service
-directory, the signed service queries of every service (their signature
-checked), and raw downloads. Its wire codecs (XMsg with the fixed Huffman
-code, binary tagged messages, file wrappers, Blowfish, the signature) are
-its own, written from the message formats, so that a fault in the
-navigator's codecs does not hide behind the same fault here.
+directory, the logon that hands out the session key, the signed service
+queries of every service (their signature checked) with canned answers of
+the push-channel control, message, weather and fuel-price services, raw
+downloads, the back end (its directory and its tagged requests), and the
+push channel's TCP server. Its wire codecs (XMsg with the fixed Huffman
+code, binary tagged messages, file wrappers, Blowfish, the signature, the
+logon body, the back end's cipher and compression) are its own, written
+from the message formats, so that a fault in the navigator's codecs does
+not hide behind the same fault here.
 
-    servicestub.py [--port N] [--port-file FILE] [--session-key KEY]
-                   [--sim FILE] [--traffic NAME,KEY] [--log FILE]
+    servicestub.py [--port N] [--port-file FILE] [--service-key KEY]
+                   [--session-key KEY] [--token-key KEY] [--prelogin-key KEY]
+                   [--push-interval S] [--sim FILE] [--traffic NAME,KEY]
+                   [--log FILE]
 
 --port 0 (the default) takes a free port; the port is printed on the first
-line of standard output ("servicestub listening on 127.0.0.1:PORT") and
-written to --port-file when given. Point the navigator at it with a
-"servicediscovery.txt" in its data folder holding the two lines
-"127.0.0.1:PORT" and "/proxy/directory.php".
+line of standard output ("servicestub listening on 127.0.0.1:PORT (push
+127.0.0.1:PUSHPORT)") and written to --port-file when given. Point the
+navigator at it with a "servicediscovery.txt" in its data folder holding
+the two lines "127.0.0.1:PORT" and "/proxy/directory.php" (and an
+"ambroskdiscovery.txt" with "127.0.0.1:PORT" and "/services/directory.php"
+for the back end). The push server listens on a free port of its own; the
+directory names it (block ROUTER2, key ROUTER).
 
-The identity the signatures are checked with comes from --sim, the same
+Keys (docs/formats/online-services.md): --service-key is the key the device
+reads from "servicekey.txt" (it enciphers the logon body, the session key
+handed out, and the push hello); --token-key and --prelogin-key are the back
+end's two keys (the second and third lines of that file). The logon hands
+out --session-key, or a new key when none is given; signatures are checked
+against the key handed out last, with the identity in --sim, the same
 "Mobility.sim" file the navigator reads (section GPRS: MUID, IMEI, ICCID,
-OPERATOR), and --session-key, the session key the device signs with.
+OPERATOR).
+
+Canned answers: "pr/gpid" the push id 4711 and --push-interval (60; 0 leaves
+the interval out); "mr/gnm" the mailbox rows after the newest id the device
+names; "w2/gwl" five days of weather at the point asked; "fp/gfld" and
+"fp/gfl2" status 0 with a fuel-price file (dated or not) for the area; every
+other signed query status 200 without arguments (401 when the signature
+does not hold). The back end answers a login with a new session token and
+every other command with an acknowledgement; every request it is sent is
+logged with a "summary": the flag byte, the body's length as sent and
+plain, and per envelope "[command/cipher/ok arguments]".
 
 Control endpoints (for tests and for trying faults by hand), under /_stub/:
   GET  log               every request so far, one JSON object a line
   POST reset             forget the log and the queued answers
   POST answers           queue answers (a JSON list) for the next requests
+  POST identity          the device identity signatures are checked with, as
+                         {"MUID": ..., "IMEI": ..., "ICCID": ..., "OPERATOR": ...}
+                         (instead of the --sim file's)
+  POST messages          the mailbox: a JSON list of rows [id, type, sender,
+                         URL-encoded text, time]
+  POST push/frame        send {"code": N, "text": "..." or "hex": "..."} as one
+                         frame ("length" overrides the length byte)
+  POST push/keepalive    send one keep-alive byte {"byte": 0..3}
+  POST push/answer       answer the next hellos with {"byte": N} (null: 0 when
+                         the hello holds, else 1)
+  POST push/drop         close the push connection
+  GET  push/state        {"connections": N, "open": true|false}
+  POST backend/answers   queue tagged replies (JSON), one per envelope
+  POST backend/messages  queue server messages behind the next reply
+  POST backend/zlib      true: replies go compressed (flag 0x10)
   POST codec/<form>/make a message from JSON: xmsg-reply, tagged, wrapper
   POST codec/<form>/echo the body decoded and written again by this stub's
                          codecs (header X-Stub-Decoded: the decoded JSON)
   POST codec/xmsg-request/echo  likewise for the XMsg request form
+  POST codec/blowfish    {"key": "...", "hex": "..."}: the bytes, zero-padded to
+                         whole blocks, enciphered by this stub's Blowfish (hex)
 
 An answer is a JSON object; every key is optional:
-  {"xmsg": {"status": 200, "args": [...], "coded": false, "trailer": [0,0,0]},
-   "body_hex": "...", "http_status": 503, "content_length": 10**12,
-   "cut": 17, "delay_ms": 1500, "stall_ms": 60000, "close": true}
+  {"path": "/svc/logon", "m": "gnm",
+   "xmsg": {"status": 200, "args": [...], "coded": false, "trailer": [0,0,0]},
+   "tagged": {...}, "flag": 0, "body_hex": "...", "http_status": 503,
+   "content_length": 10**12, "cut": 17, "delay_ms": 1500, "stall_ms": 60000,
+   "close": true}
+"path" (a prefix of the request's path) and "m" (its command) say which
+request takes the answer; an answer without them takes the next request.
 "cut" sends only that many bytes of the body (the announced length kept)
 and closes; "stall_ms" sends the headers and stops for that long; "close"
 closes without any reply. XMsg arguments are {"t": TYPE, ...} with TYPE one
-of bool, int, string, list, table, mime, xml, buffer, location.
+of bool, int, string, list, table, mime, xml, buffer, location. Tagged
+values are null, true/false, {"int": n}, {"text": s}, {"buf": hex},
+{"table": [[key, value], ...]} and {"list": [...]}.
 """
 
 import argparse
@@ -46,11 +93,14 @@ import hashlib
 import http.server
 import json
 import os
+import socket
 import socketserver
+import struct
 import sys
 import threading
 import time
 import urllib.parse
+import zlib
 
 # ---------------------------------------------------------------------------
 # The XMsg Huffman code: 256 code lengths, canonical, longest codes smallest.
@@ -627,7 +677,8 @@ def read_sim(path):
 
 # ---------------------------------------------------------------------------
 # The directory: every service name and key of the device's table at an
-# address of this stub; WEATHER2 twice, to show the load sharing.
+# address of this stub; WEATHER2 twice, to show the load sharing; the push
+# server's address in the ROUTER2 block.
 
 DIRECTORY_SERVICES = [
     ('APN', 'APN_LOG'), ('APN', 'TEST_BIN'), ('SPD_DD', 'DD'), ('SPD_GD', 'GD'), ('SPD_MD', 'MD'),
@@ -639,12 +690,93 @@ DIRECTORY_SERVICES = [
 ]
 
 
-def directory_text(base, traffic):
+def directory_text(base, traffic, router=None):
     blocks = {}
     for name, key in DIRECTORY_SERVICES + ([traffic] if traffic else []):
         blocks.setdefault(name, []).append('%s|%s/svc/%s/%s' % (key, base, name.lower(), key.lower()))
     blocks['WEATHER2'].append('WEATHER|%s/svc/weather2/weather-b' % base)
+    if router:
+        blocks['ROUTER2'].append('ROUTER|%s' % router)
     return ''.join('%s\n%s\n\n' % (name, '\n'.join(entries)) for name, entries in blocks.items())
+
+
+# ---------------------------------------------------------------------------
+# What the device and this stub agree on beyond the formats
+# (docs/formats/online-services.md).
+
+HELLO_TEXT = b'NAVPUSH-HELLO-01'   # the push hello's authenticator enciphers it
+BUILD_NUMBER = '1234792'
+
+
+def pad8(data):
+    return data + bytes((-len(data)) % 8)
+
+
+def client_record(muid):
+    return bytes([1, 0, 0]) + hashlib.md5(muid.encode('latin-1')).digest()[:8] + bytes([0, 0, 1, 0, 9, 0])
+
+
+def session_cipher_key(token, identity):
+    """The back end's session key: the token, a tab, the MUID, a tab, the
+    IMEI and the ICCID; cut to 56 bytes, filled with tabs to whole blocks."""
+    text = token + b'\t' + identity.get('MUID', '').encode('latin-1') + b'\t' + \
+        identity.get('IMEI', '').encode('latin-1') + identity.get('ICCID', '').encode('latin-1')
+    text = text[:56]
+    return text + b'\t' * ((-len(text)) % 8)
+
+
+def tagged_repr(value):
+    """A compact text of a tagged value for the log: {k:v,...}, [v,...]."""
+    if value is None:
+        return 'null'
+    if value is True or value is False:
+        return 'true' if value else 'false'
+    if 'int' in value:
+        return str(value['int'])
+    if 'text' in value:
+        return "'%s'" % value['text']
+    if 'buf' in value:
+        return '<%s>' % value['buf']
+    if 'table' in value:
+        return '{%s}' % ','.join('%d:%s' % (k, tagged_repr(v)) for k, v in value['table'])
+    return '[%s]' % ','.join(tagged_repr(v) for v in value['list'])
+
+
+def table_items(value):
+    return {k: v for k, v in value.get('table', [])} if isinstance(value, dict) else {}
+
+
+# ---------------------------------------------------------------------------
+# Canned service answers.
+
+def weather_table(x, y, rows=5):
+    codes = ['so____', 'mbr2__', 'wbs1__', 'bwsn1_', 'nbr3__']
+    out = []
+    for i in range(rows):
+        out.append([str(1700000000 + 86400 * i), str(18 + i), str(9 + i), codes[i % len(codes)], str(12 + i),
+                    str(270), '0', str(20 + i), str(3), str(40 + i), str(5), str(65 + i), '0', str(10000),
+                    str(1013 + i)])
+    return out
+
+
+def weather_reply(point, rows=5):
+    x, _, y = point.partition('x')
+    table = weather_table(int(x or 0), int(y or 0), rows)
+    return {'status': 200, 'args': [{'t': 'location', 'x': int(x or 0), 'y': int(y or 0)},
+                                    {'t': 'int', 'v': len(table)}, {'t': 'table', 'v': table}]}
+
+
+FUEL_PRICES = [(159, 1), (0, 0), (172, 3)]
+
+
+def fuel_update(area, fuel_type, dated, now):
+    """A whole fuel-price file (docs/formats/fuel-prices.md) for the area."""
+    left, top, right, bottom = area
+    out = (b'FPF1' if dated else b'FPF0') + struct.pack('<I', fuel_type) + struct.pack('<4i', left, top, right, bottom)
+    out += struct.pack('<III', now, 0, now if dated else 0) + struct.pack('<I', len(FUEL_PRICES))
+    for price, age in FUEL_PRICES:
+        out += struct.pack('<H', price) + (bytes([age]) if dated else b'')
+    return out
 
 
 # ---------------------------------------------------------------------------
@@ -653,13 +785,28 @@ def directory_text(base, traffic):
 class Stub:
     def __init__(self, args):
         self.session_key = args.session_key or ''
+        self.service_key = (args.service_key or '').encode('latin-1')
+        self.token_key = (args.token_key or '').encode('latin-1')
+        self.prelogin_key = (args.prelogin_key or '').encode('latin-1')
         self.identity = read_sim(args.sim)
         self.traffic = tuple(args.traffic.split(',', 1)) if args.traffic else None
         self.log_path = args.log
+        self.push_interval = args.push_interval
         self.lock = threading.Lock()
         self.log = []
         self.answers = []
         self.base = ''
+        self.router = None
+        self.push_id = 4711
+        self.push_answer = None      # None: 0 when the authenticator holds, else 1
+        self.push_conn = None
+        self.push_count = 0
+        self.mailbox = []
+        self.backend_answers = []    # one per envelope, in order
+        self.backend_messages = []   # server messages behind the next reply
+        self.backend_zlib = False
+        self.backend_token = None
+        self.session_established = False
 
     def record(self, entry):
         with self.lock:
@@ -668,9 +815,22 @@ class Stub:
             with open(self.log_path, 'a') as f:
                 f.write(json.dumps(entry) + '\n')
 
-    def next_answer(self):
+    def next_answer(self, path='', command=''):
+        """The first queued answer whose "path" (a prefix) and "m" filters
+        fit the request; answers without filters fit any."""
         with self.lock:
-            return self.answers.pop(0) if self.answers else None
+            for i, a in enumerate(self.answers):
+                if 'path' in a and not path.startswith(a['path']):
+                    continue
+                if 'm' in a and a['m'] != command:
+                    continue
+                return self.answers.pop(i)
+        return None
+
+    def new_session_key(self):
+        if not self.session_key:
+            self.session_key = base64.b32encode(os.urandom(10)).decode()[:16]
+        return self.session_key
 
 
 class Handler(http.server.BaseHTTPRequestHandler):
@@ -717,23 +877,144 @@ class Handler(http.server.BaseHTTPRequestHandler):
             k, _, v = part.partition('=')
             params.append([k, v])
         entry['params'] = params
+        named = {k: v for k, v in params}
+        command = named.get('m', '')
+        if command:
+            entry['m'] = command
+        answer = self.stub.next_answer(path, command)
         default = None
         if path == '/proxy/directory.php':
-            default = {'body_hex': directory_text(self.stub.base, self.stub.traffic).encode().hex()}
+            default = {'body_hex': directory_text(self.stub.base, self.stub.traffic, self.stub.router).encode().hex()}
+        elif path == '/services/directory.php':
+            default = {'body_hex': (self.stub.base + '/backend').encode().hex()}
+        elif path == '/backend':
+            default = self.backend(posted, entry) if answer is None else None
+        elif path == '/svc/logon/logon':
+            default = self.logon(named, entry)
         elif path.startswith('/svc/'):
             if ('r', '2') in [tuple(p) for p in params]:
                 before, sep, x = query.rpartition('&x=')
                 entry['signature_ok'] = bool(sep) and self.stub.session_key != '' and \
                     url_unquote(x) == expected_signature(before, self.stub.session_key, self.stub.identity)
-                default = {'xmsg': {'status': 200 if entry['signature_ok'] else 401, 'args': []}}
+                if entry['signature_ok']:
+                    default = {'xmsg': self.service(named, entry)}
+                else:
+                    default = {'xmsg': {'status': 401, 'args': []}}
             else:
                 default = {'body_hex': b'ok'.hex()}
         else:
             default = {'http_status': 404}
-        answer = self.stub.next_answer() or default
+        answer = answer or default
         entry['answer'] = answer
         self.stub.record(entry)
         self.answer(answer)
+
+    # ---- the logon
+    def logon(self, named, entry):
+        stub = self.stub
+        uid = url_unquote(named.get('uid', ''))
+        body = url_unquote(named.get('body', ''))
+        try:
+            plain = Blowfish(stub.service_key).decrypt(base64.b64decode(body.encode('latin-1'), validate=True))
+        except (ValueError, TypeError):
+            entry['summary'] = 'logon body does not decipher'
+            return {'xmsg': {'status': 403, 'args': []}}
+        plain = plain.rstrip(b'\0')
+        raw_uid = uid.encode('latin-1')
+        record = plain[len(raw_uid):len(raw_uid) + 17]
+        fields = plain[len(raw_uid) + 17:].decode('latin-1').split('\t')
+        record_ok = plain.startswith(raw_uid) and record == client_record(uid)
+        entry['logon'] = {'uid': uid, 'record_hex': record.hex(), 'fields': fields}
+        entry['summary'] = 'uid=%s record=%s fields=%s' % (uid, 'ok' if record_ok else 'bad', '|'.join(fields))
+        key = stub.new_session_key().encode('latin-1')
+        cipher = Blowfish(stub.service_key).encrypt(pad8(key))
+        return {'xmsg': {'status': 200, 'args': [{'t': 'buffer', 'hex': cipher.hex()}, {'t': 'int', 'v': 3600}]}}
+
+    # ---- the signed services
+    def service(self, named, entry):
+        stub = self.stub
+        code, command = named.get('a', ''), named.get('m', '')
+        args = [url_unquote(named.get('p%d' % i, '')) for i in range(1, 33) if 'p%d' % i in named]
+        entry['args'] = args
+        entry['summary'] = '%s/%s %s' % (code, command, ' '.join(args))
+        if (code, command) == ('pr', 'gpid'):
+            out = [{'t': 'int', 'v': stub.push_id}]
+            if stub.push_interval:
+                out.append({'t': 'int', 'v': stub.push_interval})
+            return {'status': 200, 'args': out}
+        if (code, command) == ('mr', 'gnm'):
+            newest = args[0] if args else ''
+            rows = stub.mailbox
+            ids = [r[0] for r in rows]
+            if newest in ids:
+                rows = rows[ids.index(newest) + 1:]
+            return {'status': 200, 'args': [{'t': 'table', 'v': rows}]}
+        if (code, command) == ('w2', 'gwl'):
+            return weather_reply(args[0] if args else '0x0')
+        if code == 'fp' and command in ('gfld', 'gfl2'):
+            area = [int(v) for v in (args[0] if args else '0x0x0x0').split('x')]
+            fuel_type = int(args[1]) if len(args) > 1 else 1
+            update = fuel_update((area + [0, 0, 0, 0])[:4], fuel_type, command == 'gfld', int(time.time()))
+            return {'status': 0, 'args': [{'t': 'int', 'v': len(FUEL_PRICES)}, {'t': 'buffer', 'hex': update.hex()}]}
+        return {'status': 200, 'args': []}
+
+    # ---- the back end
+    def backend(self, posted, entry):
+        stub = self.stub
+        if not posted:
+            entry['summary'] = 'no body'
+            return {'http_status': 400}
+        flag = posted[0]
+        try:
+            data = zlib.decompress(posted[1:]) if flag >> 4 == 1 else posted[1:]
+            value, end, _ = tagged_decode(data)
+        except (ValueError, zlib.error) as fault:
+            entry['summary'] = 'body does not decode: %s' % fault
+            return {'http_status': 400}
+        envelopes = [value] if 'table' in value else value.get('list', [])
+        lines = []
+        replies = []
+        for envelope in envelopes:
+            items = table_items(envelope)
+            command = items.get(1, {}).get('int') if isinstance(items.get(1), dict) else None
+            user = items.get(2, {}).get('text', '') if isinstance(items.get(2), dict) else ''
+            arguments = items.get(3)
+            if command == 3:
+                which, key = 'login', stub.service_key
+            elif stub.session_established:
+                which, key = 'session', session_cipher_key(stub.backend_token, stub.identity)
+            else:
+                which, key = 'prelogin', stub.prelogin_key
+            shown, ok = 'null', arguments is None
+            if isinstance(arguments, dict) and 'buf' in arguments:
+                try:
+                    plain = Blowfish(key).decrypt(bytes.fromhex(arguments['buf']))
+                    decoded, _, _ = tagged_decode(plain)
+                    shown, ok = tagged_repr(decoded), 'table' in decoded
+                except (ValueError, IndexError):
+                    shown = 'undecipherable'
+            lines.append('[%s/%s/%s %s]' % (command, which, 'ok' if ok else 'bad', shown))
+            with stub.lock:
+                queued = stub.backend_answers.pop(0) if stub.backend_answers else None
+            if queued is not None:
+                replies.append(queued)
+            elif command == 3:
+                stub.backend_token = os.urandom(8)
+                stub.session_established = True
+                token = Blowfish(stub.token_key).encrypt(stub.backend_token)
+                replies.append({'table': [[1, {'int': 3}], [6, {'table': [[18, {'buf': token.hex()}]]}]]})
+            else:
+                replies.append({'table': [[1, {'int': 1}]]})
+        with stub.lock:
+            messages, stub.backend_messages = stub.backend_messages, []
+        items = replies + messages
+        reply = items[0] if len(items) == 1 and 'table' in value else {'list': items}
+        encoded = tagged_encode(reply)
+        body = bytes([0x10]) + zlib.compress(encoded) if stub.backend_zlib else bytes([0x00]) + encoded
+        entry['summary'] = 'flag=0x%02x sent=%d plain=%d n=%d %s' % (flag, len(posted) - 1, len(data),
+                                                                     len(envelopes), ' '.join(lines))
+        entry['reply'] = tagged_repr(reply)
+        return {'body_hex': body.hex()}
 
     def answer(self, a):
         if a.get('delay_ms'):
@@ -746,6 +1027,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
             x = a['xmsg']
             body = encode_reply(x.get('status', 200), x.get('args', []), x.get('coded', False),
                                 tuple(x.get('trailer', (0, 0, 0))))
+        elif 'tagged' in a:
+            body = bytes([a.get('flag', 0)]) + tagged_encode(a['tagged'])
         else:
             body = bytes.fromhex(a.get('body_hex', ''))
         # A stalled reply announces a body, so that the client waits for it.
@@ -775,12 +1058,54 @@ class Handler(http.server.BaseHTTPRequestHandler):
             with stub.lock:
                 stub.log.clear()
                 stub.answers.clear()
+                stub.backend_answers.clear()
+                stub.backend_messages.clear()
             return self.reply(200, b'')
         if what == 'answers':
             with stub.lock:
                 stub.answers.extend(json.loads(posted.decode() or '[]'))
             return self.reply(200, b'')
         try:
+            if what == 'identity':
+                values = json.loads(posted.decode() or '{}')
+                with stub.lock:
+                    stub.identity = {k.upper(): str(v) for k, v in values.items()}
+                return self.reply(200, b'')
+            if what == 'messages':
+                with stub.lock:
+                    stub.mailbox = json.loads(posted.decode() or '[]')
+                return self.reply(200, b'')
+            if what == 'push/frame':
+                frame = json.loads(posted.decode())
+                payload = bytes.fromhex(frame['hex']) if 'hex' in frame else frame.get('text', '').encode('latin-1')
+                message = struct.pack('<i', frame['code']) + payload
+                data = bytes([frame.get('length', len(message))]) + message
+                return self.reply(200 if stub.push_send(data) else 409, b'')
+            if what == 'push/keepalive':
+                return self.reply(200 if stub.push_send(bytes([json.loads(posted.decode() or '{}').get('byte', 0)]))
+                                  else 409, b'')
+            if what == 'push/answer':
+                with stub.lock:
+                    stub.push_answer = json.loads(posted.decode() or '{}').get('byte')
+                return self.reply(200, b'')
+            if what == 'push/drop':
+                stub.push_drop()
+                return self.reply(200, b'')
+            if what == 'push/state':
+                with stub.lock:
+                    state = {'connections': stub.push_count, 'open': stub.push_conn is not None}
+                return self.reply(200, json.dumps(state).encode(), 'application/json')
+            if what == 'backend/answers':
+                with stub.lock:
+                    stub.backend_answers.extend(json.loads(posted.decode() or '[]'))
+                return self.reply(200, b'')
+            if what == 'backend/messages':
+                with stub.lock:
+                    stub.backend_messages.extend(json.loads(posted.decode() or '[]'))
+                return self.reply(200, b'')
+            if what == 'backend/zlib':
+                stub.backend_zlib = bool(json.loads(posted.decode() or 'true'))
+                return self.reply(200, b'')
             if what == 'codec/xmsg-reply/make':
                 x = json.loads(posted.decode())
                 out = encode_reply(x.get('status', 200), x.get('args', []), x.get('coded', False),
@@ -794,6 +1119,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 decoded = decode_request_form(posted)
                 out = encode_request_form(decoded['texts'], decoded['kind'], decoded['args'], decoded['coded'])
                 return self.reply(200, out, extra={'X-Stub-Decoded': json.dumps(decoded)})
+            if what == 'codec/blowfish':
+                x = json.loads(posted.decode())
+                out = Blowfish(x['key'].encode('latin-1')).encrypt(pad8(bytes.fromhex(x.get('hex', ''))))
+                return self.reply(200, out.hex().encode(), 'text/plain')
             if what == 'codec/tagged/make':
                 return self.reply(200, tagged_encode(json.loads(posted.decode())))
             if what == 'codec/tagged/echo':
@@ -816,12 +1145,117 @@ class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
     daemon_threads = True
     allow_reuse_address = False
 
+    def handle_error(self, request, client_address):
+        # A client that gave up an exchange is no fault of the stub's.
+        if not isinstance(sys.exc_info()[1], ConnectionError):
+            super().handle_error(request, client_address)
+
+
+# ---------------------------------------------------------------------------
+# The push server: one client at a time; the hello is checked, answered,
+# and from then on frames go out when the control endpoints say so.
+
+class PushServer(threading.Thread):
+    def __init__(self, stub):
+        super().__init__(daemon=True)
+        self.stub = stub
+        self.listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        self.listener.bind(('127.0.0.1', 0))
+        self.listener.listen(4)
+        self.port = self.listener.getsockname()[1]
+
+    def run(self):
+        while True:
+            try:
+                conn, _ = self.listener.accept()
+            except OSError:
+                return
+            threading.Thread(target=self.serve, args=(conn,), daemon=True).start()
+
+    def serve(self, conn):
+        stub = self.stub
+        conn.settimeout(120)
+        hello = b''
+        try:
+            while len(hello) < 20:
+                chunk = conn.recv(20 - len(hello))
+                if not chunk:
+                    break
+                hello += chunk
+        except OSError:
+            pass
+        if len(hello) < 20:
+            stub.record({'method': 'PUSH', 'path': '_push', 'summary': 'hello cut at %d bytes' % len(hello)})
+            conn.close()
+            return
+        push_id = struct.unpack('<i', hello[:4])[0]
+        auth_ok = bool(stub.service_key) and Blowfish(stub.service_key).decrypt(hello[4:]) == HELLO_TEXT
+        answer = stub.push_answer if stub.push_answer is not None else (0 if auth_ok and push_id == stub.push_id else 1)
+        with stub.lock:
+            stub.push_count += 1
+            old, stub.push_conn = stub.push_conn, (conn if answer == 0 else None)
+        if old is not None:
+            try:
+                old.close()
+            except OSError:
+                pass
+        stub.record({'method': 'PUSH', 'path': '_push', 'summary': 'hello id=%d auth=%s answer=%d' %
+                     (push_id, 'ok' if auth_ok else 'bad', answer)})
+        try:
+            conn.sendall(bytes([answer]))
+        except OSError:
+            pass
+        if answer != 0:
+            conn.close()
+            return
+        conn.settimeout(None)
+        try:
+            while conn.recv(256):
+                pass
+        except OSError:
+            pass
+        with stub.lock:
+            if stub.push_conn is conn:
+                stub.push_conn = None
+        stub.record({'method': 'PUSH', 'path': '_push', 'summary': 'closed'})
+
+
+def push_send(self, data):
+    with self.lock:
+        conn = self.push_conn
+    if conn is None:
+        return False
+    try:
+        conn.sendall(data)
+    except OSError:
+        return False
+    return True
+
+
+def push_drop(self):
+    with self.lock:
+        conn, self.push_conn = self.push_conn, None
+    if conn is not None:
+        try:
+            conn.shutdown(socket.SHUT_RDWR)
+            conn.close()
+        except OSError:
+            pass
+
+
+Stub.push_send = push_send
+Stub.push_drop = push_drop
+
 
 def main(argv):
     parser = argparse.ArgumentParser(description='A local stand-in of the online services, on loopback.')
     parser.add_argument('--port', type=int, default=0, help='port on 127.0.0.1 (0: a free one)')
     parser.add_argument('--port-file', help='where to write the port once listening')
-    parser.add_argument('--session-key', default='', help='the session key requests are signed with')
+    parser.add_argument('--session-key', default='', help='the session key the logon hands out (default: a new one)')
+    parser.add_argument('--service-key', default='', help='the 8-character service key shared with the device')
+    parser.add_argument('--token-key', default='', help="the back end's token key (8 characters)")
+    parser.add_argument('--prelogin-key', default='', help="the back end's pre-login key (8 characters)")
+    parser.add_argument('--push-interval', type=int, default=60, help='the keep-alive interval the push id reply names')
     parser.add_argument('--sim', help='the Mobility.sim file whose GPRS values sign requests')
     parser.add_argument('--traffic', help='the traffic service name and key, as NAME,KEY')
     parser.add_argument('--log', help='append every request as a JSON line to this file')
@@ -832,11 +1266,14 @@ def main(argv):
     server.stub = stub
     port = server.server_address[1]
     stub.base = 'http://127.0.0.1:%d' % port
+    push = PushServer(stub)
+    stub.router = '127.0.0.1:%d' % push.port
+    push.start()
     if args.port_file:
         with open(args.port_file + '.part', 'w') as f:
             f.write('%d\n' % port)
         os.replace(args.port_file + '.part', args.port_file)
-    print('servicestub listening on 127.0.0.1:%d' % port, flush=True)
+    print('servicestub listening on 127.0.0.1:%d (push 127.0.0.1:%d)' % (port, push.port), flush=True)
     try:
         server.serve_forever(poll_interval=0.1)
     except KeyboardInterrupt:

@@ -63,16 +63,6 @@ std::string NmeaAngle(int32_t aValue, bool aLongitude) {
     return text;
 }
 
-// Metres between two map points without rounding: the drive's distance is
-// summed over many short shape pieces, and whole metres per piece (the
-// system's MapDistance truncates) would make the car run ahead of its speed
-// by half a metre a piece, a few per cent on a town's streets.
-double ExactDistance(const TPoint& aA, const TPoint& aB) {
-    const double latitude = (aA.y + aB.y) / 2.0 / 100000.0 * 3.14159265358979 / 180.0;
-    const double dx = (double(aB.x) - aA.x) * std::cos(latitude), dy = double(aB.y) - aA.y;
-    return std::sqrt(dx * dx + dy * dy) * 10.0 / 9.0;
-}
-
 // The drive's path: its points, the line each point begins, the distance
 // from the start at each point.
 struct TPath {
@@ -117,7 +107,10 @@ int32_t BuildPath(CData& aData, const std::vector<int32_t>& aNodes, TPath& aOut,
     }
     aOut.iAlong.assign(aOut.iPoints.size(), 0);
     for (size_t k = 1; k < aOut.iPoints.size(); ++k)
-        aOut.iAlong[k] = aOut.iAlong[k - 1] + ExactDistance(aOut.iPoints[k - 1], aOut.iPoints[k]);
+        // Without rounding: whole metres a piece (MapDistance truncates)
+        // would make the car run ahead of its speed by half a metre a
+        // piece, a few per cent on a town's streets.
+        aOut.iAlong[k] = aOut.iAlong[k - 1] + MapDistanceF(aOut.iPoints[k - 1], aOut.iPoints[k]);
     return 0;
 }
 

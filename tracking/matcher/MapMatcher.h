@@ -329,6 +329,9 @@ private:
     // the distance driven and weighed against each fix (EstimateAlong).
     double iAlong = 10000;
     double iAlongVariance = 100;
+    // Set when the along estimate was given up (a new graph, re-anchoring):
+    // the next choice puts it where the fix projects onto the chosen road.
+    int32_t iAlongFresh = 1;
     int32_t iStepCm = -1;
     int32_t iSpreadDm = -1;
     int32_t iSpeedCms = 0;

@@ -3,6 +3,7 @@
 // of a line at low speed, the re-anchoring pass, compaction and the sorted
 // tables with their searches.
 #include <algorithm>
+#include <cmath>
 #include <new>
 
 #include "DataCore/Database/views/RoadMatcher.h"
@@ -298,16 +299,17 @@ int32_t CMapMatcher::ReadLineGeometry(const TNodeRec& aFrom, const TNodeRec& aTo
     int32_t n = iMap->MatchLineShape(aFrom, aTo, iShape.data(), KMaxShapePoints);
     if (n < 2) return 0;
     iShapeCount = n;
-    int64_t total = 0;
+    double total = 0;
     for (int32_t i = 0; i + 1 < n; ++i) {
         iRawLengths[i] = MapDistance(iShape[i], iShape[i + 1]);
-        total += iRawLengths[i];
+        total += MapDistanceF(iShape[i], iShape[i + 1]);
     }
     if (total < 1) total = 1;
-    int64_t cumulative = 0, previous = 0;
+    double cumulative = 0;
+    int64_t previous = 0;
     for (int32_t i = 0; i + 1 < n; ++i) {
-        cumulative += iRawLengths[i];
-        const int64_t now = int64_t(aStoredLength) * cumulative / total;
+        cumulative += MapDistanceF(iShape[i], iShape[i + 1]);
+        const int64_t now = int64_t(std::floor(aStoredLength * cumulative / total + 1e-9));
         const int32_t scaled = int32_t(now - previous);
         iScaledLengths[i] = scaled < 1 ? 1 : scaled;
         previous = now;

@@ -355,6 +355,20 @@ int32_t CMapMatcher::Update(TPoint& aPosition, int32_t aAccuracy, int32_t aHeadi
             // between bends. Where the odometer has run past the chosen line,
             // the match is the line it lies on along the way; then it is held
             // within the matched line.
+            // After the estimate was given up, the fix's own place on the
+            // chosen road is the best start: the odometer carried over from
+            // before the gap can lie anywhere along it.
+            if (iAlongFresh) {
+                const TMatchSegment& g = iSegments[size_t(iCurrent)];
+                TPoint q;
+                const TPoint seg[2] = {g.iStart, g.iEnd};
+                PointToSegment(q, seg, iPosition);
+                const double length = MapDistanceF(g.iStart, g.iEnd);
+                const double into = length > 0 ? MapDistanceF(g.iStart, q) / length * std::max<int32_t>(g.iLength, 1) : 0;
+                iAlong = g.iStartDistance + into;
+                iOdometer = int32_t(std::lround(iAlong));
+            }
+            iAlongFresh = 0;
             EstimateAlong(li);
             iOdometer = int32_t(std::lround(iAlong));
             FollowOdometer(li);
@@ -473,6 +487,16 @@ void CMapMatcher::PropagateHistory() {
         byEnd[l] = {iLines[l].iToNode, int32_t(l)};
     }
     std::sort(byEnd.begin(), byEnd.end());
+    // The way in passes its history on only where the vehicle may have
+    // come along it by now: from the line it was matched to at the last fix,
+    // or from a line whose end the odometer has reached (give or take this
+    // fix's distance driven and twice the spread of the odometer's place).
+    // A road running beside the one driven, joined to it by a short link
+    // ahead, would otherwise take over the driven road's history at once, as
+    // if the vehicle had driven the link, and a fix that drifts towards it
+    // would move the match across.
+    const TRoadID own = iCurrent >= 0 && iCurrent < SegmentCount() ? iSegments[size_t(iCurrent)].iRoad : KNoRoad;
+    const double reach = iOdometer + std::max(iStepCm, 0) / 100.0 + 2.0 * std::sqrt(std::max(iAlongVariance, 0.0));
     for (int32_t pass = 0; pass < 3; ++pass) {
         bool changed = false;
         for (size_t l = 0; l < n; ++l) {
@@ -482,6 +506,7 @@ void CMapMatcher::PropagateHistory() {
             for (; it != byEnd.end() && it->first == from; ++it) {
                 const TMatchLine& p = iLines[size_t(it->second)];
                 if (uint32_t(RoadNode(p.iRoad)) == line.iToNode && p.iToNode != line.iToNode) continue;
+                if (p.iRoad != own && p.iEndDistance > reach) continue;
                 if (p.iDeficitIn < line.iDeficitIn) {
                     line.iDeficitIn = p.iDeficitIn;
                     changed = true;
@@ -496,6 +521,7 @@ void CMapMatcher::PropagateHistory() {
 // fix's position (after a new search around it, or a gap in the fixes).
 void CMapMatcher::LoseAlong() {
     iAlong = iOdometer;
+    iAlongFresh = 1;
     const double spread = iSpreadDm > 0 ? iSpreadDm / 10.0 : 5.0;
     iAlongVariance = std::clamp(spread * spread, 4.0, KAlongVarianceLost);
 }
@@ -627,7 +653,6 @@ void CMapMatcher::FollowOdometer(int32_t aLine) {
     const TMatchLine& line = iLines[size_t(aLine)];
     const int32_t end = line.iEndDistance, start = end - line.iLength;
     const int32_t O = iOdometer;
-    if (O >= start && O <= end) return;
     auto segmentAt = [&](int32_t aL) {
         const TRoadID road = iLines[size_t(aL)].iRoad;
         for (int32_t k = FirstSegment(road); k >= 0 && k < SegmentCount() && iSegments[k].iRoad == road; ++k) {
@@ -638,7 +663,13 @@ void CMapMatcher::FollowOdometer(int32_t aLine) {
         return -1;
     };
     int32_t pick = -1;
-    if (O < start) {
+    if (O >= start && O <= end) {
+        // On the chosen line: the segment the odometer lies on. Where two
+        // pieces of one road meet, both fit the fix alike (the first of
+        // equal scores would keep the match on the piece behind).
+        pick = segmentAt(aLine);
+        if (pick == iCurrent) return;
+    } else if (O < start) {
         const int32_t parent = FindLine(line.iParentRoad);
         if (parent >= 0 && parent != aLine && int32_t(iLines[size_t(parent)].iToNode) == RoadNode(line.iRoad))
             pick = segmentAt(parent);

@@ -93,6 +93,7 @@ void CAreaResolver::SetArea(const TRect& aArea, int32_t aMinLevel, int32_t aMaxL
     iMinLevel = aMinLevel;
     iMaxLevel = iDetail = aMaxLevel;
     iClearAtEnd = 1;
+    iLineReach = 1;
 }
 
 void CAreaResolver::SetFaceArea(const TRect& aArea, int32_t aMinLevel, int32_t aDetail, int32_t aScale) {
@@ -162,6 +163,7 @@ int32_t CAreaResolver::WalkLevel(int32_t aLevel, int32_t aMode, int32_t aKind, c
     }
     if (open == KErrNoMemory) return 0;  // no stack: the level is skipped
     if (open < 0) return open;
+    iTree.SetUseReach(aKind != EAreaFaceCells && iLineReach);
     iTree.SetQuery(iQueryRect);
     iTree.PushRoot();
     TIndexCell cell;
@@ -184,7 +186,8 @@ int32_t CAreaResolver::WalkLevel(int32_t aLevel, int32_t aMode, int32_t aKind, c
         if (aRects) {
             if (aRectCount <= 0) continue;
             int32_t nearest = INT32_MAX;
-            for (int32_t i = 0; i < aRectCount; ++i) nearest = std::min(nearest, RectDistance(cell.iRect, aRects[i]));
+            const TRect reach = cell.ReachRect();
+            for (int32_t i = 0; i < aRectCount; ++i) nearest = std::min(nearest, RectDistance(reach, aRects[i]));
             if (nearest > KNearRectMetres) continue;
         }
         if (cell.iCount == 0) continue;

@@ -118,6 +118,11 @@ public:
     int32_t iClearAtEnd = 0;
     int32_t iEdgeMargin = 0;
     int32_t iShapeMinLength = 0;
+    // Node cells are met by their rectangles grown by their reach (what
+    // their nodes' lines reach), so that a line scan meets both ends of
+    // every line that passes the area. SetArea turns it on; a node scan,
+    // which keeps only the nodes inside the area, turns it off.
+    int32_t iLineReach = 1;
     int32_t iUseRenderCache = 0;
     int32_t iCellNodeCount = 0;
     int32_t iCellNodeNext = 0;

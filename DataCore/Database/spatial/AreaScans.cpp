@@ -189,6 +189,7 @@ int32_t CData::ReadRawNodeRecords(int32_t aFirst, int32_t aCount, CAreaResolver&
 int32_t CData::StartScan(const TRect& aArea, int32_t aMinLevel, int32_t aMaxLevel, int32_t aScale, int32_t aShapes,
                          int32_t aMode, int32_t aKind, CAreaResolver& aResolver, bool aLines) {
     aResolver.SetArea(aArea, aMinLevel, aMaxLevel, aScale, aShapes);
+    aResolver.iLineReach = aLines ? 1 : 0;
     const int32_t err = aResolver.Begin(aMode, aKind);
     aResolver.FillNextBlock(aLines);
     return err;
@@ -302,6 +303,26 @@ bool ShapeTouches(const TLineRec& aLine, const TPoint& aStart, const TPoint& aEn
     return SegmentCrossesRect(p, aEnd, aArea) != 0;
 }
 
+// A line read without its steps (a read type that brings none) whose
+// straight piece from node to node misses the area: its shape decides.
+bool ShapeTouchesWithoutSteps(CData& aData, const TLineRec& aLine, const TNodeRec& aFrom, const TNodeRec& aTo,
+                              const TRect& aArea, int32_t aReadType) {
+    if (WantsShapes(uint32_t(aReadType)) || !(aLine.iFlags & KLineHasShape) || aLine.iData) return false;
+    // A line cannot reach farther from its end than its length (a metre
+    // or two of rounding aside).
+    const int64_t reach = int64_t(aLine.iLength) + 2 + aLine.iLength / 50;
+    if (DistanceToRect(TPoint(aFrom.iX, aFrom.iY), aArea) > reach) return false;
+    uint32_t ref = KNoRoad;
+    TPoint* points = nullptr;
+    int32_t count = 0;
+    aData.ReadLineShape(&ref, aFrom, aTo, &points, &count, nullptr);
+    bool touches = false;
+    for (int32_t i = 1; points && i < count && !touches; ++i)
+        touches = SegmentCrossesRect(points[i - 1], points[i], aArea) != 0;
+    aData.ReleaseShapeBuffer(points);
+    return touches;
+}
+
 } // namespace
 
 TLineRec* CData::NextLineInArea(int32_t* aSegment, CAreaResolver& aResolver, int32_t aReadType) {
@@ -319,8 +340,8 @@ TLineRec* CData::NextLineInArea(int32_t* aSegment, CAreaResolver& aResolver, int
         TPoint a(from.iX, from.iY), b;
         if (uint32_t(to - aResolver.iCellFirst) < uint32_t(aResolver.iCellEnd - aResolver.iCellFirst)) {
             if (from.iId < to) continue;  // returned from its higher-numbered end
-            const TNodeRec& t = aResolver.iCellNodes[to - aResolver.iCellFirst];
-            b = TPoint(t.iX, t.iY);
+            far = aResolver.iCellNodes[to - aResolver.iCellFirst];
+            b = TPoint(far.iX, far.iY);
         } else if (aResolver.iVisited.IsSet(uint32_t(to))) {
             if (from.iId < to) continue;
             if (!ReadNode(to, &far)) {
@@ -349,7 +370,8 @@ TLineRec* CData::NextLineInArea(int32_t* aSegment, CAreaResolver& aResolver, int
                 std::swap(a, b);
             }
         }
-        if (ShapeTouches(*line, a, b, aResolver.iArea)) {
+        if (ShapeTouches(*line, a, b, aResolver.iArea) ||
+            ShapeTouchesWithoutSteps(*this, *line, from, far, aResolver.iArea, aReadType)) {
             if (aSegment) {
                 aSegment[0] = a.x;
                 aSegment[1] = a.y;

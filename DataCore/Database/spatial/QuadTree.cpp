@@ -25,7 +25,17 @@ int32_t Clamp(int32_t aValue, int32_t aLow, int32_t aHigh) {
     return aValue < aLow ? aLow : (aValue > aHigh ? aHigh : aValue);
 }
 
+int32_t Widened(int64_t aValue) { return int32_t(std::clamp<int64_t>(aValue, INT32_MIN, INT32_MAX)); }
+
+TRect Grown(const TRect& aRect, int32_t aBy) {
+    if (aBy <= 0) return aRect;
+    return TRect(Widened(int64_t(aRect.left) - aBy), Widened(int64_t(aRect.top) - aBy),
+                 Widened(int64_t(aRect.right) + aBy), Widened(int64_t(aRect.bottom) + aBy));
+}
+
 } // namespace
+
+TRect TIndexCell::ReachRect() const { return Grown(iRect, iReach); }
 
 CQuadTree::CQuadTree() { FreeStack(); }
 
@@ -59,6 +69,9 @@ int32_t CQuadTree::Open(const int32_t* aHeader, int32_t aClassWidth, int32_t aLe
         cellSize > KMaxCellSize)
         return KErrMapRead;
     iCellSize = cellSize;
+    // The bits past the fields carry the reach; more than a word is none.
+    const int32_t slack = cellSize - std::max(2 + splitWidth + childWidth, 1 + firstWidth + countWidth + aClassWidth);
+    iReachWidth = slack <= 32 ? slack : 0;
     // Only cells whose bytes exist count: this also bounds every walk.
     int64_t bytes = aHeader[0];
     if (aCache) bytes = std::min<int64_t>(bytes, std::max<int64_t>(0, int64_t(aCache->iFileSize) - aCellBase));
@@ -84,12 +97,13 @@ void CQuadTree::PushRoot() {
     iVisits = 0;
     if (!iOpen) return;
     const TRect bounds(iHeader[14], iHeader[15], iHeader[16], iHeader[17]);
-    Push(iRoot, 1, bounds);
+    // The root's reach is not known before it is read.
+    Push(iRoot, 1, bounds, iUseReach && iReachWidth > 0 ? INT32_MAX : 0);
 }
 
-bool CQuadTree::Push(int32_t aCell, int32_t aDepth, const TRect& aRect) {
+bool CQuadTree::Push(int32_t aCell, int32_t aDepth, const TRect& aRect, int32_t aReach) {
     if (iStackTop - iStackBase >= iStackCapacity || aDepth > iDepth) return false;
-    *iStackTop++ = TStackEntry{aCell, aDepth, aRect};
+    *iStackTop++ = TStackEntry{aCell, aDepth, aRect, aReach};
     return true;
 }
 
@@ -127,19 +141,27 @@ int32_t CQuadTree::ReadCell(TIndexCell& aOut, int32_t aNumber, int32_t aReadClas
         aOut.iCount = count < 0 || count > INT32_MAX ? -1 : int32_t(count);
         aOut.iSplitOrClass = aReadClass && iClassWidth > 0 ? int32_t(ReadBits(iReader, iClassWidth)) : 0;
     }
+    aOut.iReach = 0;
+    if (iReachWidth > 0) {
+        TBitReader reach(bytes, uint32_t(got), uint32_t(bit & 7) + uint32_t(iCellSize - iReachWidth));
+        aOut.iReach = int32_t(std::min<uint32_t>(ReadBits(reach, iReachWidth), INT32_MAX));
+    }
     return 1;
 }
 
 int32_t CQuadTree::NextLeaf(TIndexCell& aOut, int32_t aReadClass) {
     while (iStackTop > iStackBase) {
         const TStackEntry entry = *--iStackTop;
-        if (!Meets(entry.iRect, iQuery)) continue;
+        if (!Meets(Grown(entry.iRect, entry.iReach), iQuery)) continue;
         // A tree visits each cell at most once; more visits than cells means
         // the children lead back to cells already walked.
         if (entry.iCell < 0 || entry.iCell >= iCellCount || ++iVisits > iCellCount) return Fail();
         if (!ReadCell(aOut, entry.iCell, aReadClass)) continue;
         aOut.iRect = entry.iRect;
         const TRect& r = entry.iRect;
+        if (!iUseReach) aOut.iReach = 0;
+        // A cell met only through its parent's reach: its own decides.
+        if (entry.iReach > 0 && !Meets(aOut.ReachRect(), iQuery)) continue;
         if (aOut.iAxis == 0) {
             const int64_t end = int64_t(aOut.iFirst) + aOut.iCount;
             if (aOut.iFirst < 0 || aOut.iCount < 0 || (iMaxCount > 0 && aOut.iCount > iMaxCount) ||
@@ -159,7 +181,8 @@ int32_t CQuadTree::NextLeaf(TIndexCell& aOut, int32_t aReadClass) {
             lower.right = s;
             upper.left = s;
         }
-        if (!Push(aOut.iChild, entry.iDepth + 1, lower) || !Push(aOut.iChild + 1, entry.iDepth + 1, upper))
+        if (!Push(aOut.iChild, entry.iDepth + 1, lower, aOut.iReach) ||
+            !Push(aOut.iChild + 1, entry.iDepth + 1, upper, aOut.iReach))
             return Fail();
     }
     return 0;

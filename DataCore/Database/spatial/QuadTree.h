@@ -11,6 +11,15 @@
 // c + 1); a leaf holds its first item, its count and, in the face index, a
 // class.
 //
+// Reach: the bits of a cell beyond its fields (the cell size less the larger
+// of the split cell's and the leaf's fields), when there are any and at most
+// 32, hold the cell's reach: how far (1/100,000 degree) what its items reach
+// (a node's lines) passes the cell's rectangle on any side; a split cell's
+// is the largest below it. With the reach used (SetUseReach), a cell is met
+// when its rectangle grown by its reach meets the query, so a line is met at
+// both its ends wherever it passes the query. An index without those bits
+// has no reach and is walked by the rectangles alone.
+//
 // The walk is bounded: a cell number past the cell data, a tree deeper than
 // its declared depth, a cell met twice in one walk (a cycle) and, where
 // limits are set, a leaf with too many items or items past the end stop the
@@ -37,6 +46,9 @@ struct TIndexCell {
     int32_t iSplitOrClass = 0; // split coordinate, or the leaf's class
     int32_t iChild = -1;
     TRect iRect;
+    int32_t iReach = 0;  // how far what the cell's items reach passes iRect (0 without reach)
+    // iRect grown by the reach on every side (within the 32-bit range).
+    TRect ReachRect() const;
 };
 
 class CQuadTree : public CBase {
@@ -53,6 +65,10 @@ public:
     // (0: no limit) are corrupt.
     void SetLimits(int32_t aMaxCount, uint32_t aItemCount) { iMaxCount = aMaxCount; iItemCount = aItemCount; }
     void SetQuery(const TRect& aQuery) { iQuery = aQuery; }
+    // Whether cells are met by their rectangles grown by their reach (on by
+    // default; an index without reach is walked alike either way).
+    void SetUseReach(bool aUse) { iUseReach = aUse; }
+    int32_t ReachWidth() const { return iReachWidth; }
     // Empties the stack and pushes the level's root with the bounding rectangle.
     void PushRoot();
     // 1 with the next leaf that meets the query, 0 when the walk is done
@@ -69,8 +85,9 @@ private:
         int32_t iCell;
         int32_t iDepth;
         TRect iRect;
+        int32_t iReach;  // the parent's reach: no cell below reaches farther
     };
-    bool Push(int32_t aCell, int32_t aDepth, const TRect& aRect);
+    bool Push(int32_t aCell, int32_t aDepth, const TRect& aRect, int32_t aReach);
     int32_t Fail();
 
     const int32_t* iHeader = nullptr;
@@ -88,6 +105,8 @@ private:
     uint32_t iLeafWidths = 0;
     uint32_t iSplitWidths = 0;
     int32_t iCellSize = 0;
+    int32_t iReachWidth = 0;
+    bool iUseReach = true;
     int32_t iCellCount = 0;
     int32_t iDepth = 0;
     int32_t iVisits = 0;

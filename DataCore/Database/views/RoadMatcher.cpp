@@ -64,7 +64,8 @@ int32_t CData::MatchLinesInArea(const TRect& aArea, TRoadID* aOut, int32_t aCapa
     if (begun != 0) return begun;
     int32_t count = 0;
     int32_t segment[4];
-    while (TLineRec* line = NextLineInArea(segment, *resolver, ELineReadPlain)) {
+    // With the shapes, as a line is found where its shape passes the area.
+    while (TLineRec* line = NextLineInArea(segment, *resolver, ELineReadShapes)) {
         const TRoadID road = resolver->iLastLineRef;
         ReleaseLineBuffers(*line);
         if (count < aCapacity) aOut[count++] = road;

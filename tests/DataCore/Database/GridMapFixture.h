@@ -4,6 +4,10 @@
 // named, of class byte 12 or 0x1C, or not drivable (class 11), and some
 // nodes cities. The cell index writer numbers the nodes; the writer's own
 // geometry (positions and polylines) is kept for brute-force comparisons.
+// Shaped lines bulge up to aBulge units to the side. With aReach the index
+// carries each cell's reach (how far its nodes' lines reach,
+// CellIndexWriter.h), as the map builder writes it; without, it is the
+// index of a map built before the reach.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -43,7 +47,7 @@ struct TGridGeometry {
 
 // The geometry and the network description of the grid.
 inline TNetworkDesc GridNetwork(TGridGeometry& aGeo, uint32_t aSeed, mapwriter::TCellIndex& aIndex,
-                               int32_t aMaxLeaf = 100) {
+                               int32_t aMaxLeaf = 100, bool aReach = false, int32_t aBulge = 20) {
     std::mt19937 rng(aSeed);
     const int32_t n = aGeo.iSize;
     std::vector<mapwriter::TIndexItem> items;
@@ -54,6 +58,14 @@ inline TNetworkDesc GridNetwork(TGridGeometry& aGeo, uint32_t aSeed, mapwriter::
             item.iX = aGeo.iOrigin.x + i * aGeo.iSpacing;
             item.iY = aGeo.iOrigin.y + j * aGeo.iSpacing;
             item.iLevel = (i % 6 == 0 && j % 6 == 0) ? 1 : 0;
+            if (aReach) {
+                // The lines to the four neighbours, with their bulges.
+                const int32_t by = aGeo.iSpacing + aBulge;
+                item.iExtent[0] = item.iX - (i > 0 ? by : aBulge);
+                item.iExtent[1] = item.iY - (j > 0 ? by : aBulge);
+                item.iExtent[2] = item.iX + (i + 1 < n ? by : aBulge);
+                item.iExtent[3] = item.iY + (j + 1 < n ? by : aBulge);
+            }
             items.push_back(item);
             // Level-0 nodes are cities now and then (raw classes 4 to 7).
             rawClass.push_back(item.iLevel == 0 && rng() % 9 == 0 ? 4 + rng() % 4 : rng() % 4);
@@ -97,8 +109,8 @@ inline TNetworkDesc GridNetwork(TGridGeometry& aGeo, uint32_t aSeed, mapwriter::
                 line.iLevel = uint8_t(rng() % 2);
                 line.iNameId = rng() % 3 == 0 ? int32_t(rng() % 2) : -1;
                 if (rng() % 4 == 0) {
-                    // Two shape points bulging up to 20 units to the side.
-                    const int32_t side = int32_t(rng() % 41) - 20;
+                    // Two shape points bulging to the side.
+                    const int32_t side = int32_t(rng() % uint32_t(2 * aBulge + 1)) - aBulge;
                     const TPoint d = b - a;
                     const TPoint normal(d.y == 0 ? 0 : side, d.x == 0 ? 0 : side);
                     line.iPolyline.push_back(TPoint(a.x + d.x / 3 + normal.x, a.y + d.y / 3 + normal.y));
@@ -134,11 +146,11 @@ inline TNetworkDesc GridNetwork(TGridGeometry& aGeo, uint32_t aSeed, mapwriter::
 class TGridMap {
 public:
     explicit TGridMap(uint32_t aSeed = 1, int32_t aSize = 30, MMapAvoidList* aAvoidList = nullptr,
-                      int32_t aMaxLeaf = 100, int32_t aSpacing = 60)
+                      int32_t aMaxLeaf = 100, int32_t aSpacing = 60, bool aReach = false, int32_t aBulge = 20)
         : iData(aAvoidList, &iPool, nullptr, 0) {
         iGeo.iSize = aSize;
         iGeo.iSpacing = aSpacing;
-        iNet = std::make_unique<TRoadNetwork>(GridNetwork(iGeo, aSeed, iIndex, aMaxLeaf));
+        iNet = std::make_unique<TRoadNetwork>(GridNetwork(iGeo, aSeed, iIndex, aMaxLeaf, aReach, aBulge));
         EXPECT_EQ(iPool.Init(), 0);
     }
 

@@ -16,6 +16,7 @@
 #include "screens/destination/places/PlaceLists.h"
 #include "screens/destination/selector/LocationSelector.h"
 #include "screens/mainmenu/MainMenuGadget.h"
+#include "tasks/TaskScreens.h"
 #include "search/LocationLists.h"
 #include "tests/screens/destination/DestinationTestSupport.h"
 #include "ui/generic/QueryDialog.h"
@@ -28,6 +29,7 @@ namespace {
 struct TMenuUi {
     TMenuUi() {
         AddMainMenuScreenClasses();
+        AddTaskScreenClasses();
         if (!iUi.Started()) return;
         iUi.Ui()->SetStartPosition(742000, 4373500);
         iUi.Frames(5);

@@ -10,6 +10,8 @@
 #include "screens/destination/DestinationCommon.h"
 #include "screens/destination/selector/LocationSelector.h"
 #include "screens/mainmenu/MainMenuGadget.h"
+#include "tasks/PlanRouteTask.h"
+#include "tasks/TaskScreens.h"
 #include "search/LocationLists.h"
 #include "tests/screens/destination/DestinationTestSupport.h"
 
@@ -23,6 +25,7 @@ constexpr int32_t KNavigateTo = 700004;
 struct TMenuUi {
     TMenuUi() {
         AddMainMenuScreenClasses();
+        AddTaskScreenClasses();
         if (!iUi.Started()) return;
         iUi.Ui()->SetStartPosition(742000, 4373500);
         iUi.Frames(5);
@@ -74,6 +77,15 @@ TEST(NavigateTo, TheMenuPlansTheRouteToTheAddressChosen) {
     CRecentDestinations& recent = m.iUi.Environment().GetSettings()->iRecentDestinations;
     ASSERT_GE(recent.Count(), 1);
     EXPECT_EQ(Utf8(recent.Get(0)->iTitle), "Avenue Albert II 4-6, Monaco");
+    // The plan went through the route-planning task, once, with the menu's
+    // plan-route record of kind 8 on the chosen place.
+    auto* task = m.iUi.Screen<CTask_PlanRoute>(CTask_PlanRoute::KGadgetNumber);
+    ASSERT_NE(task, nullptr);
+    EXPECT_EQ(task->PlanRequests(), 1);
+    EXPECT_EQ(task->LastPlanRequest(), "PlanToDestinationNow");
+    EXPECT_EQ(m.iMenu->iPlanRoute.iKind, TParamsPlanRoute::KFromSelector);
+    EXPECT_EQ(m.iMenu->iPlanRoute.iLocation, &r.iLocation);
+    EXPECT_EQ(task->IsRunning(), 0);
 }
 
 TEST(NavigateTo, LeftWithoutAPlaceTheMenuStays) {
@@ -86,6 +98,53 @@ TEST(NavigateTo, LeftWithoutAPlaceTheMenuStays) {
     EXPECT_EQ(m.iMenu->iNavigateTo.iCancelled, 1);
     EXPECT_EQ(m.iUi.Current(), CMainMenuGadget::KGadgetNumber);
     EXPECT_FALSE(m.iUi.Environment().HasRoute());
+}
+
+TEST(NavigateTo, HomeAndTheLastDestinationGoThroughTheRoutePlanningTask) {
+    struct TCase {
+        const char* iName;
+        int32_t iCommand;
+        bool iWithPlace;  // home set, or a recent destination kept
+        int32_t iKind;
+    } cases[] = {
+        {"home not set", 760006, false, -1},
+        {"home", 760006, true, TParamsPlanRoute::KHome},
+        {"no recent destination", 760007, false, -1},
+        {"the last destination", 760007, true, TParamsPlanRoute::KLastDestination},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.iName);
+        TMenuUi m;
+        ASSERT_NE(m.iMenu, nullptr) << m.iUi.Error();
+        CGameSettings& settings = *m.iUi.Environment().GetSettings();
+        TLocation place;
+        place.SetPosition(TPoint(741617, 4372945), 0, nullptr);
+        place.SetTitle(Tptr("Stade Louis II"));
+        while (settings.iRecentDestinations.Count() > 0) settings.iRecentDestinations.Remove(0);
+        settings[933] = 0;
+        if (c.iWithPlace && c.iCommand == 760006) {
+            settings.SetHome(place);
+            settings[933] = 1;
+        }
+        if (c.iWithPlace && c.iCommand == 760007) settings.iRecentDestinations.Add(place);
+        m.iMenu->iPlanRoute.iKind = -1;
+        m.iMenu->Dispatch(c.iCommand);
+        m.iUi.Settle();
+        EXPECT_EQ(m.iMenu->iPlanRoute.iKind, c.iKind);
+        EXPECT_NE(m.iUi.Current(), CMainMenuGadget::KGadgetNumber) << "the menu closes in either case";
+        auto* task = m.iUi.Screen<CTask_PlanRoute>(CTask_PlanRoute::KGadgetNumber);
+        if (!c.iWithPlace) {
+            EXPECT_TRUE(task == nullptr || task->PlanRequests() == 0);
+            continue;
+        }
+        ASSERT_NE(task, nullptr);
+        EXPECT_EQ(task->PlanRequests(), 1);
+        CPlanningHandler* handler = m.iUi.Environment().GetPlanningHandler();
+        ASSERT_NE(handler, nullptr);
+        ASSERT_NE(handler->GetDestination(), nullptr);
+        EXPECT_EQ(handler->GetDestination()->iPoint, place.iPoint);
+        handler->CancelPlanning();
+    }
 }
 
 }  // namespace

@@ -284,6 +284,74 @@ TEST(AreaScansLongLines, LinesToNodesOutsideTheScannedCellsFollowTheEdgeRule) {
     delete resolver;
 }
 
+// Long lines, some with detours far to the side, with the reach in the
+// index (what the map builder writes): a line scan returns every line that
+// passes the area, also where both its nodes lie far outside the cells the
+// fixed margin would select, and also when read without its shape steps.
+TEST(AreaScansLongLines, WithTheCellsReachEveryLineThatPassesTheAreaIsReturned) {
+    test::TGridMap map(9, 12, nullptr, 3, 250, true, 300);
+    ASSERT_EQ(map.Write(), 0);
+    EXPECT_GT(map.iIndex.iReachWidth, 0);
+    auto* resolver = new CAreaResolver(&map.iData, 0);
+    std::mt19937 rng(23);
+    std::vector<const test::TGridLine*> shaped;
+    for (const test::TGridLine& line : map.iGeo.iLines)
+        if (line.iPolyline.size() > 2) shaped.push_back(&line);
+    ASSERT_GT(shaped.size(), 10u);
+    int32_t farFromBothEnds = 0, total = 0;
+    for (int32_t round = 0; round < 200; ++round) {
+        // Random rectangles, and small squares around the shape points.
+        int32_t x = 741000 + int32_t(rng() % 2800), y = 4373000 + int32_t(rng() % 2800);
+        const int32_t size = 1 + int32_t(rng() % (round % 2 ? 40 : 400));
+        if (round % 2) {
+            const TPoint at = shaped[rng() % shaped.size()]->iPolyline[1 + rng() % 2];
+            x = at.x - size / 2;
+            y = at.y - size / 2;
+        }
+        const TRect area(x, y, x + size, y + 1 + int32_t(rng() % size));
+        // The nodes of the cells a walk by the rectangles alone selects.
+        TRect query = area;
+        query.Grow(389120 / CosMeanLatitude(area.top, area.bottom), 95);
+        std::set<int32_t> scanned;
+        for (int32_t level = 0; level <= 1; ++level) {
+            CQuadTree tree;
+            const TMapInfo& info = map.iData.Info();
+            ASSERT_EQ(
+                tree.Open(info.iNodeIndexHeader, 0, level, &map.iData.NodeIndexCache(), info.iNodeIndexCellPos), 0);
+            tree.SetUseReach(false);
+            tree.SetQuery(query);
+            tree.PushRoot();
+            TIndexCell cell;
+            while (tree.NextLeaf(cell, 0))
+                for (int32_t k = cell.iFirst; k < cell.iFirst + cell.iCount; ++k) scanned.insert(k);
+        }
+        std::set<TPair> expected, chord;
+        for (const test::TGridLine& line : map.iGeo.iLines) {
+            if (line.iClass == 12) continue;
+            if (Touches({line.iPolyline.front(), line.iPolyline.back()}, area)) chord.insert(Key(line.iA, line.iB));
+            if (!Touches(line.iPolyline, area)) continue;
+            expected.insert(Key(line.iA, line.iB));
+            farFromBothEnds += !scanned.count(line.iA) && !scanned.count(line.iB);
+        }
+        total += int32_t(expected.size());
+        for (int32_t readType : {0, 7}) {
+            ASSERT_EQ(map.iData.BeginAreaScan(area, 0, 1, *resolver), 0);
+            std::set<TPair> got;
+            int32_t segment[4];
+            while (TLineRec* line = map.iData.NextLineInArea(segment, *resolver, readType))
+                EXPECT_TRUE(got.insert(Key(line->iFrom, line->iTo)).second);
+            for (const TPair& key : expected)
+                EXPECT_TRUE(got.count(key)) << "round " << round << ", " << key.first << "-" << key.second;
+            // Besides, only lines whose straight piece touches the area.
+            for (const TPair& key : got)
+                EXPECT_TRUE(expected.count(key) || chord.count(key)) << key.first << "-" << key.second;
+        }
+    }
+    EXPECT_GT(farFromBothEnds, 5);
+    EXPECT_GT(total, 200);
+    delete resolver;
+}
+
 TEST(AreaScansManyCells, TheCellListMovesToTheHeapAndKeepsWhatItHasWithoutMemory) {
     // One node a leaf: 2,500 cells.
     test::TGridMap map(7, 50, nullptr, 1);

@@ -166,6 +166,81 @@ TEST(CellIndexWriter, FaceLeavesCarryTheirLowestClassAndAreOrderedByClass) {
     EXPECT_EQ(total, int32_t(items.size()));
 }
 
+// Items that reach beyond their point (a node's lines): the same tree and
+// numbers as without, each cell ending with its reach. A walk that uses the
+// reach meets exactly the leaves whose rectangle grown by the reach meets
+// the query, and so every leaf with an item that reaches into it; a walk
+// that does not (a reader that knows no reach) meets what it met before.
+TEST(CellIndexWriter, CellsCarryTheirReachAndReadersWithoutItWalkAsBefore) {
+    std::mt19937 rng(17);
+    const std::vector<mapwriter::TIndexItem> plain = RandomItems(rng, 2000);
+    std::vector<mapwriter::TIndexItem> reaching = plain;
+    for (mapwriter::TIndexItem& item : reaching) {
+        // Most reach a little; now and then one reaches far to one side.
+        const int32_t far = rng() % 20 == 0 ? 5000 + int32_t(rng() % 20000) : 0;
+        const int32_t side = int32_t(rng() % 4);
+        item.iExtent[0] = item.iX - int32_t(rng() % 200) - (side == 0 ? far : 0);
+        item.iExtent[1] = item.iY - int32_t(rng() % 200) - (side == 1 ? far : 0);
+        item.iExtent[2] = item.iX + int32_t(rng() % 200) + (side == 2 ? far : 0);
+        item.iExtent[3] = item.iY + int32_t(rng() % 200) + (side == 3 ? far : 0);
+    }
+    const mapwriter::TCellIndex without = mapwriter::WriteCellIndex(plain, KRect);
+    const mapwriter::TCellIndex with = mapwriter::WriteCellIndex(reaching, KRect);
+    EXPECT_EQ(without.iReachWidth, 0);
+    EXPECT_EQ(without.iLargestReach, 0);
+    EXPECT_GT(with.iReachWidth, 0);
+    EXPECT_GE(with.iLargestReach, 5000);
+    EXPECT_EQ(with.iOrder, without.iOrder);
+    EXPECT_EQ(with.iHeader[24], without.iHeader[24] + with.iReachWidth);
+    TIndexFile plainFile(without), reachFile(with);
+    const TRect whole(KRect[0], KRect[1], KRect[2], KRect[3]);
+    for (int32_t level : {0, 2}) {
+        CQuadTree tree;
+        ASSERT_EQ(reachFile.Open(tree, level), 0);
+        EXPECT_EQ(tree.ReachWidth(), with.iReachWidth);
+        ASSERT_EQ(plainFile.Open(tree, level), 0);
+        EXPECT_EQ(tree.ReachWidth(), 0);
+        // Every leaf's reach covers what its items reach.
+        const std::vector<TIndexCell> all = reachFile.Leaves(level, whole);
+        for (const TIndexCell& leaf : all)
+            for (int32_t k = leaf.iFirst; k < leaf.iFirst + leaf.iCount; ++k) {
+                const mapwriter::TIndexItem& item = reaching[size_t(with.iOrder[size_t(k)])];
+                const TRect r = leaf.ReachRect();
+                EXPECT_TRUE(r.left <= item.iExtent[0] && r.top <= item.iExtent[1] && item.iExtent[2] < r.right &&
+                            item.iExtent[3] < r.bottom)
+                    << k;
+            }
+        int32_t widened = 0;
+        for (int32_t round = 0; round < 150; ++round) {
+            const int32_t x = KRect[0] + int32_t(rng() % 80000), y = KRect[1] + int32_t(rng() % 100000);
+            const TRect query(x, y, x + 1 + int32_t(rng() % 5000), y + 1 + int32_t(rng() % 5000));
+            auto firsts = [](const std::vector<TIndexCell>& aLeaves) {
+                std::set<int32_t> out;
+                for (const TIndexCell& leaf : aLeaves) out.insert(leaf.iFirst);
+                return out;
+            };
+            // Without the reach: the leaves of the index without it.
+            CQuadTree tree;
+            ASSERT_EQ(reachFile.Open(tree, level), 0);
+            tree.SetUseReach(false);
+            tree.SetQuery(query);
+            tree.PushRoot();
+            std::vector<TIndexCell> blind;
+            TIndexCell cell;
+            while (tree.NextLeaf(cell, 0)) blind.push_back(cell);
+            EXPECT_EQ(firsts(blind), firsts(plainFile.Leaves(level, query)));
+            // With it: the leaves whose grown rectangle meets the query.
+            std::set<int32_t> expected;
+            for (const TIndexCell& leaf : all)
+                if (Meets(leaf.ReachRect(), query)) expected.insert(leaf.iFirst);
+            const std::set<int32_t> met = firsts(reachFile.Leaves(level, query));
+            EXPECT_EQ(met, expected) << "round " << round;
+            widened += int32_t(met.size() - firsts(blind).size());
+        }
+        EXPECT_GT(widened, 0);
+    }
+}
+
 TEST(CellIndexWriter, RefusesWhatTheFormatCannotHold) {
     std::vector<mapwriter::TIndexItem> crowd(101, mapwriter::TIndexItem{710000, 4310000, 0, 0});
     EXPECT_THROW(mapwriter::WriteCellIndex(crowd, KRect), std::invalid_argument);
