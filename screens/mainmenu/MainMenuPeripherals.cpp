@@ -349,7 +349,77 @@ void CMainMenuGadget::CurrentCamera(TCurrentCamera& aOut) {
 
 int32_t CMainMenuGadget::DispatchCameras(int32_t aCommand) {
     const int32_t metric = IsMetric();
+    constexpr int32_t KWordLegal = 8, KWordCameraLegal = 10, KWordCameraTutorial = 14, KWordWarnings = 332,
+                      KWordAutoUpdates = 334;
+    constexpr int32_t KFeatureStaticCameras = 18, KLegalWarning = 121;
+    CGameSettings* settings = GetSettings();
+    auto setWord = [&](int32_t aWord, int32_t aValue) {
+        if (settings) (*settings)[aWord] = aValue;
+    };
     switch (aCommand) {
+        case 7305101:
+        case 730510102: {
+            if (!IsFeatureEnabled(KFeatureStaticCameras)) {
+                iQuery = TParamsQueryGadget();
+                iQuery.Set(2, Text(aCommand == 7305101 ? "StrQueryCamService" : "StrRenQueryCamService"), -1, nullptr,
+                           nullptr);
+                iQuery.iAffirmativeText = 3;
+                iQuery.iNegativeText = -1;
+                OpenGadget(KQuery, &iQuery, aCommand);
+                return 0;
+            }
+            // Whether the camera service answers here: allowed, or a reason why not.
+            Tbuf<256> reason;
+            int32_t answer = 1;
+            iCameraServiceKnown = 0;
+            if (iCameras) answer = iCameras->RegionCheck(reason);
+            iCameraServiceKnown = answer != 0 || reason.Length() > 0 ? 1 : 0;
+            if (!answer && reason.Length() > 0) {
+                iQuery = TParamsQueryGadget();
+                iQuery.SetWithText(2, -1, -1, reason);
+                iQuery.iAffirmativeText = 3;
+                iQuery.iNegativeText = -1;
+                OpenGadget(KQuery, &iQuery, aCommand);
+                return 0;
+            }
+            if (!SettingsWord(KWordCameraLegal)) {
+                setWord(KWordWarnings, 1);
+                setWord(KWordCameraLegal, 1);
+                setWord(KWordLegal, 0);
+                OpenGadget(KLegalWarning, nullptr, 7305109);
+                return 0;
+            }
+            const int32_t model = DeviceModel();
+            if (!SettingsWord(KWordCameraTutorial) && !IsFeatureEnabled(KFeatureDangerZones) &&
+                (model == 39 || model == 40 || model == 49 || model == 41 || model == 42 || model == 29 ||
+                 model == 44 || model == 68)) {
+                setWord(KWordCameraTutorial, 1);
+                OpenTutorial(2100, 730510101);
+                return 0;
+            }
+            if (iStartRecord) iStartRecord->iPage = 39;
+            SetPage(39);
+            return 0;
+        }
+        case 7305103:
+            if (!iCameraServiceKnown) {
+                FlashTextById(Text("StrErrPoorGpsLong"), 1502);
+                return 0;
+            }
+            setWord(KWordWarnings, SettingsWord(KWordWarnings) ? 0 : 1);
+            Layout();
+            return 0;
+        case 7305104:
+            if (SettingsWord(KWordAutoUpdates)) {
+                setWord(KWordAutoUpdates, 0);
+                Layout();
+                return 0;
+            }
+            setWord(KWordAutoUpdates, 1);
+            iQuery = TParamsQueryGadget();
+            iQuery.Set(2, Text("StrQueryCamUpdates"), Text("StrCamAutoUpdates"), nullptr, nullptr);
+            OpenGadget(KQuery, &iQuery, 7305127);
+            return 0;
         case 7305105:
         case 730510502: {
             if (!iCameraServiceKnown) {
@@ -487,6 +557,25 @@ int32_t CMainMenuGadget::DispatchCameras(int32_t aCommand) {
 
 int32_t CMainMenuGadget::ResumeCameras(int32_t aCode) {
     switch (aCode) {
+        case 7305101:
+            // Opened for the camera pages alone (open mode 6): the menu ends with them.
+            if (iStartRecord && iStartRecord->iWord11 == 6) Close();
+            return 1;
+        case 730510102: return 1;
+        case 7305109: {
+            const int32_t model = DeviceModel();
+            CGameSettings* settings = GetSettings();
+            if (settings && !SettingsWord(14) && !IsFeatureEnabled(KFeatureDangerZones) &&
+                (model == 39 || model == 40 || model == 41 || model == 42 || model == 29)) {
+                (*settings)[14] = 1;
+                OpenTutorial(2100, 730510101);
+            } else {
+                SetPage(39);
+            }
+            return 1;
+        }
+        case 730510101: SetPage(39); return 1;
+        case 7305127: Layout(); return 1;
         case 7305141:
             if (iReportType[1] >= 0 && iReportType[1] <= 14) {
                 iCameraReport.iKind = iReportType[1];

@@ -298,3 +298,39 @@ TEST(MainMenuFriends, AddRemoveAndMessageAFriend) {
     EXPECT_FALSE(menu.IsMenuOpen());
     m.SetBuddyManager(nullptr);
 }
+
+TEST(MainMenuCameraPages, OpeningTheCameraPagesAndTheSwitches) {
+    {
+        // Without the camera service feature: a question only.
+        TMenuOptions options;
+        options.iFeatures = {{18, 0}};
+        TMenu menu(options);
+        ASSERT_TRUE(menu.Started());
+        CMainMenuGadget& m = *menu.Open(10);
+        m.Dispatch(7305101);
+        EXPECT_EQ(menu.LastOpened().iGadget, 24);
+        EXPECT_EQ(menu.LastOpened().iCode, 7305101);
+        EXPECT_EQ(m.iQuery.iMessageText, StringNumberOfName("StrQueryCamService"));
+    }
+    {
+        // The camera service feature follows the environment's answer,
+        // which is "no" until the camera service is there: the switches.
+        TMenuOptions options;
+        options.iWords = {{332, 0}, {334, 0}};
+        TMenu menu(options);
+        ASSERT_TRUE(menu.Started());
+        CMainMenuGadget& m = *menu.Open(39);
+        // The warnings switch flips word 332 (both labels).
+        m.Dispatch(7305103);
+        EXPECT_EQ(m.SettingsWord(332), 1);
+        m.Dispatch(730510302);
+        EXPECT_EQ(m.SettingsWord(332), 0);
+        // Automatic updates: on asks and lays out again, off at once.
+        m.Dispatch(7305104);
+        EXPECT_EQ(m.SettingsWord(334), 1);
+        EXPECT_EQ(menu.LastOpened().iCode, 7305127);
+        menu.CloseCurrent();
+        m.Dispatch(7305104);
+        EXPECT_EQ(m.SettingsWord(334), 0);
+    }
+}
