@@ -8,17 +8,15 @@
 #include "foundation/geometry/Geometry.h"
 #include "positioning/GpsFix.h"
 #include "positioning/SensorBuffer.h"
+#include "positioning/fusion/FusionRecords.h"
 
 class CPositioningLog;
 class MRoadMatcher;
 class MGpsTrackerLink;
 class CRoute;
 
-// The output records of the fusion algorithms that own those channels.
-struct THeadingOutput;
+// The output record of the tick-distance algorithm, which owns its channel.
 struct TDistanceOutput;
-struct TSpeedPitchOutput;
-struct TPositionOutput;
 
 // The matcher's road segment behind a hint: its two ends.
 struct TMatchHintSegment {
@@ -131,6 +129,8 @@ public:
     CSensorBuffer<TDistanceOutput>* iDistanceOutputBuffer = nullptr;
     CSensorBuffer<TSpeedPitchOutput>* iSpeedPitchOutputBuffer = nullptr;
     CSensorBuffer<TPositionOutput>* iPositionOutputBuffer = nullptr;
+    THeadingCalibration iHeadingCalibration;
+    TSpeedPitchStatus iSpeedPitchStatus;
     TPositioningDiagnostics iDiagnostics = {};
     int32_t iResetBookkeeping = 0;
     int32_t iBookkeptRequest = 0;

@@ -226,3 +226,27 @@ inline int32_t SetConsistencyMark(CSensorBuffer<TGpsChannelSample>& aBuffer, dou
     record->iConsistency = aValue;
     return 1;
 }
+
+// A channel made in a slot of the shared block (any channel there before is
+// deleted): false, with the slot empty, when memory runs out.
+template <class T> bool CreateChannel(CSensorBuffer<T>*& aSlot, int32_t aCapacity) {
+    delete aSlot;
+    aSlot = nullptr;
+    auto* channel = new CSensorBuffer<T>;
+    if (!channel) return false;
+    if (!channel->Create(aCapacity)) {
+        delete channel;
+        return false;
+    }
+    aSlot = channel;
+    return true;
+}
+
+template <class T> void DeleteChannel(CSensorBuffer<T>*& aSlot) {
+    delete aSlot;
+    aSlot = nullptr;
+}
+
+template <class T> void ResetChannel(CSensorBuffer<T>* aSlot) {
+    if (aSlot) aSlot->Reset();
+}

@@ -11,28 +11,6 @@
 
 namespace {
 
-template <class T> bool CreateChannel(CSensorBuffer<T>*& aSlot, int32_t aCapacity) {
-    delete aSlot;
-    aSlot = nullptr;
-    auto* channel = new CSensorBuffer<T>;
-    if (!channel) return false;
-    if (!channel->Create(aCapacity)) {
-        delete channel;
-        return false;
-    }
-    aSlot = channel;
-    return true;
-}
-
-template <class T> void DeleteChannel(CSensorBuffer<T>*& aSlot) {
-    delete aSlot;
-    aSlot = nullptr;
-}
-
-template <class T> void ResetChannel(CSensorBuffer<T>* aSlot) {
-    if (aSlot) aSlot->Reset();
-}
-
 TCoordinateOffsetModel gOffsetModel = nullptr;
 
 // Days from 1980-01-06 (the start of GPS week 0) to the date.

@@ -2,6 +2,10 @@
 
 #include <new>
 
+#include "positioning/fusion/HeadingAlgorithm.h"
+#include "positioning/fusion/PositionAlgorithm.h"
+#include "positioning/fusion/SpeedPitchAlgorithm.h"
+
 int32_t PureGpsAlgorithm::Process() {
     CSensorBuffer<TGpsChannelSample>* gps = iData->iGpsStandardBuffer;
     if (!gps) return 0;
@@ -40,6 +44,9 @@ int32_t AlgorithmSetForMask(uint32_t aMask, EAlgorithm aOut[3]) {
 Algorithm* CreateAlgorithm(EAlgorithm aKind, TPositioningData* aData) {
     switch (aKind) {
     case EAlgorithm::EPureGps: return new (std::nothrow) PureGpsAlgorithm(aData);
+    case EAlgorithm::EHeading: return new (std::nothrow) HeadingAlgorithm(aData);
+    case EAlgorithm::ESpeedPitch: return new (std::nothrow) SpeedPitchAlgorithm(aData);
+    case EAlgorithm::EPosition: return new (std::nothrow) PositionAlgorithm(aData);
     default: return nullptr;
     }
 }

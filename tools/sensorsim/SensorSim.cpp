@@ -1,0 +1,244 @@
+#include "tools/sensorsim/SensorSim.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <sstream>
+
+#include "positioning/PositioningLog.h"
+
+namespace sensorsim {
+
+namespace {
+
+constexpr double KPi = 3.14159265358979;
+constexpr double KMetresPerE5 = 1.11195;  // metres per 1/100,000 degree of latitude
+constexpr double KGravity = 9.81;
+constexpr double KVoltsPerCount = 3.0 / 4096;
+constexpr double KGyroScale = 95 * KPi / 180;  // rad per volt-second
+constexpr double KSensorLag = 1.0;             // the sensors' clock runs this far behind
+constexpr double KStart = 10;                  // the log's first second
+
+enum : int32_t { EDataGps = 1, EDataAccel = 3, EDataBaro = 6, EDataGyro = 7, EDataPps = 10 };
+
+struct TRecord {
+    double iTime;
+    int32_t iOrder;
+    int32_t iData;
+    std::string iText;
+};
+
+double Wrap(double aRadians) {
+    double a = std::fmod(aRadians, 2 * KPi);
+    if (a > KPi) a -= 2 * KPi;
+    if (a < -KPi) a += 2 * KPi;
+    return a;
+}
+
+// Metres east and north from a to b.
+void Metres(const TPoint& aA, const TPoint& aB, double& aEast, double& aNorth) {
+    const double latitude = aA.y / 100000.0 * KPi / 180;
+    aEast = (aB.x - aA.x) * KMetresPerE5 * std::cos(latitude);
+    aNorth = (aB.y - aA.y) * KMetresPerE5;
+}
+
+std::string Three(double a, double b, double c) {
+    char text[96];
+    std::snprintf(text, sizeof text, "%.4f,%.4f,%.4f", a, b, c);
+    return text;
+}
+
+std::string Two(double a, double b, int32_t aDecimals) {
+    char text[96];
+    if (aDecimals == 3) std::snprintf(text, sizeof text, "%.3f,%.3f", a, b);
+    else std::snprintf(text, sizeof text, "%.4f,%.4f", a, b);
+    return text;
+}
+
+// A sentence with its "$", checksum and nothing after.
+std::string Sentence(const std::string& aBody) {
+    uint8_t sum = 0;
+    for (char c : aBody) sum ^= uint8_t(c);
+    char tail[8];
+    std::snprintf(tail, sizeof tail, "*%02X", unsigned(sum));
+    return "$" + aBody + tail;
+}
+
+} // namespace
+
+int32_t Simulate(const std::string& aMapFolder, const TSimOptions& aOptions, TSimulation& aOut, std::string& aError) {
+    tracegen::TDriveOptions drive = aOptions.iDrive;
+    drive.iRateHz = 1.0;
+    tracegen::TDrive made;
+    const int32_t result = tracegen::MakeDrive(aMapFolder, drive, made, aError);
+    if (result != 0) return result;
+    aOut = TSimulation();
+    aOut.iTruth = made.iTruth;
+    const size_t n = made.iTruth.size();
+
+    // Speed, heading and yaw rate of each second from the truth.
+    std::vector<double> speed(n, 0), heading(n, 0);
+    double last = 0;
+    for (size_t k = 0; k + 1 < n; ++k) {
+        double east = 0, north = 0;
+        Metres(made.iTruth[k].iPoint, made.iTruth[k + 1].iPoint, east, north);
+        speed[k] = std::hypot(east, north);
+        if (speed[k] > 0.05) last = std::atan2(east, north);
+        heading[k] = last;
+    }
+    if (n > 1) {
+        speed[n - 1] = speed[n - 2];
+        heading[n - 1] = heading[n - 2];
+    }
+    aOut.iHeadings = heading;
+
+    std::mt19937 random(drive.iSeed * 7919 + 13);
+    std::normal_distribution<double> gauss(0, 1);
+    std::vector<TRecord> records;
+    // The NMEA of each epoch, in the order tracegen wrote it: an epoch
+    // begins with its RMC.
+    std::vector<std::vector<std::string>> epochs;
+    std::istringstream nmea(made.iNmea);
+    for (std::string line; std::getline(nmea, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty()) continue;
+        if (line.compare(0, 6, "$GPRMC") == 0 || epochs.empty()) epochs.emplace_back();
+        epochs.back().push_back(line);
+    }
+    const double pressure = 101325 * std::pow(1 - aOptions.iAltitude / 44330, 1 / 0.19);
+    for (size_t k = 0; k < n; ++k) {
+        const double second = KStart + double(k);
+        records.push_back({second, 0, EDataPps, ""});
+        if (k < epochs.size()) {
+            for (const std::string& sentence : epochs[k]) records.push_back({second + 0.05, 1, EDataGps, sentence});
+            // The receiver's status sentence, which the fusion reads to judge
+            // a fix good: a small first value and a second one set while it
+            // tracks.
+            const bool valid = made.iTruth[k].iValid != 0;
+            records.push_back({second + 0.05, 1, EDataGps, Sentence(valid ? "PGLOR,STA,0,0,0,0,0,2,1,0" : "PGLOR,STA,0,0,0,0,0,15,0,0")});
+        }
+        // The second after the epoch, as the sensors measure it.
+        const size_t next = std::min(k + 1, n - 1);
+        const double rate = speed[k] > 0.05 ? Wrap(heading[next] - heading[k]) : 0;
+        const double acceleration = speed[next] - speed[k];
+        for (int32_t i = 1; i <= 10; ++i) {
+            const double t = second + i / 10.0 - 0.05;
+            const double stamp = t - KSensorLag;
+            const double v = speed[k] + acceleration * (i - 0.5) / 10;
+            const double shake = v > 0.05 ? aOptions.iVibrationCounts * gauss(random) : 0;
+            const double x = 2048 + v * rate * 800 / KGravity + shake * 0.3;
+            const double y = 2048 - acceleration * 820 / KGravity + shake;
+            const double z = 2048 + 800 + shake * 0.5;
+            records.push_back({stamp, 2, EDataAccel, Three(x, y, z)});
+            const double yaw = (aOptions.iGyroZeroRate + rate / KGyroScale) / KVoltsPerCount +
+                               aOptions.iGyroNoiseCounts * gauss(random);
+            const double pitch = 341 + aOptions.iGyroNoiseCounts * gauss(random);
+            records.push_back({stamp + 0.02, 3, EDataGyro, Two(yaw, pitch, 4)});
+            if (i == 4 || i == 9)
+                records.push_back({stamp + 0.04, 4, EDataBaro,
+                                   Two(pressure + 2 * gauss(random), aOptions.iTemperature, 3)});
+        }
+    }
+    std::stable_sort(records.begin(), records.end(), [](const TRecord& a, const TRecord& b) {
+        return a.iTime < b.iTime || (a.iTime == b.iTime && a.iOrder < b.iOrder);
+    });
+
+    std::string& log = aOut.iLog;
+    const char* const values[8] = {"sensorsim", "1", "0", "0", "0", "0", "0", "1"};
+    log += "HEADER:";
+    for (int32_t i = 0; i < 8; ++i) log += std::string(i ? "," : "") + KDeviceHeaderNames[i] + "=" + values[i];
+    log += "\r\n";
+    const struct {
+        int32_t iDriver;
+        const char* iName;
+        int32_t iData;
+        int32_t iPeriod;
+    } sensors[] = {{0, "PPS", EDataPps, 1000},     {1, "Standard GPS", EDataGps, 1000}, {3, "KXP94", EDataAccel, 100},
+                   {6, "SCP1000", EDataBaro, 500}, {7, "EWTS98PA21", EDataGyro, 100}};
+    for (const auto& s : sensors) {
+        char line[160];
+        std::snprintf(line, sizeof line, "SENSOR:Driver Id=%03d,Driver Name=%s,Data Id=%03d,Data Period=%d\r\n",
+                      s.iDriver, s.iName, s.iData, s.iPeriod);
+        log += line;
+    }
+    log += "END:Start time 01/01/2026 10:00:00\r\n";
+    for (const TRecord& r : records) {
+        if (r.iTime <= 0) continue;
+        char head[48];
+        std::snprintf(head, sizeof head, "%.3f,%d", r.iTime, int(r.iData));
+        log += head;
+        if (!r.iText.empty()) log += "," + r.iText;
+        log += "\r\n";
+    }
+    log += "Close log file. Date[01/01/2026] Time[10:00:00]. Thanks for using me ^_^\r\n";
+    return 0;
+}
+
+int RunSensorsim(const std::vector<std::string>& aArgs, std::string& aOut, std::string& aErr) {
+    static const char* const KUsage =
+        "usage: sensorsim MAP --from X,Y --to X,Y [--speed KMH] [--noise M] [--outage FROM-TO]... [--seed N]\n"
+        "                 [--zero-rate V] [--vibration COUNTS]\n"
+        "writes a positioning log (sensor mask 0xCB) to the standard output\n";
+    if (aArgs.empty()) {
+        aErr = KUsage;
+        return 1;
+    }
+    TSimOptions options;
+    options.iDrive.iUseFinder = true;
+    options.iDrive.iNoiseMetres = 2;
+    bool from = false, to = false;
+    auto point = [](const std::string& aText, TPoint& aOut) {
+        int x = 0, y = 0;
+        char rest = 0;
+        if (std::sscanf(aText.c_str(), "%d,%d%c", &x, &y, &rest) != 2) return false;
+        aOut = TPoint(x, y);
+        return true;
+    };
+    auto number = [](const std::string& aText, double& aOut) {
+        char* end = nullptr;
+        aOut = std::strtod(aText.c_str(), &end);
+        return end && *end == 0 && !aText.empty() && std::isfinite(aOut);
+    };
+    for (size_t i = 1; i < aArgs.size(); ++i) {
+        const std::string& a = aArgs[i];
+        const bool more = i + 1 < aArgs.size();
+        double v = 0;
+        if (a == "--from" && more && point(aArgs[i + 1], options.iDrive.iFrom)) from = true, ++i;
+        else if (a == "--to" && more && point(aArgs[i + 1], options.iDrive.iTo)) to = true, ++i;
+        else if (a == "--speed" && more && number(aArgs[i + 1], v) && v > 0 && v < 300) options.iDrive.iSpeedKmh = int32_t(v), ++i;
+        else if (a == "--noise" && more && number(aArgs[i + 1], v) && v >= 0 && v < 100) options.iDrive.iNoiseMetres = v, ++i;
+        else if (a == "--seed" && more && number(aArgs[i + 1], v) && v >= 0) options.iDrive.iSeed = uint32_t(v), ++i;
+        else if (a == "--zero-rate" && more && number(aArgs[i + 1], v) && v > 0 && v < 3) options.iGyroZeroRate = v, ++i;
+        else if (a == "--vibration" && more && number(aArgs[i + 1], v) && v >= 0 && v < 500) options.iVibrationCounts = v, ++i;
+        else if (a == "--outage" && more) {
+            double s = 0, e = 0;
+            char rest = 0;
+            if (std::sscanf(aArgs[i + 1].c_str(), "%lf-%lf%c", &s, &e, &rest) != 2 || !(e > s) || s < 0) {
+                aErr = "sensorsim: an outage is FROM-TO in seconds\n";
+                return 1;
+            }
+            options.iDrive.iOutages.push_back({s, e});
+            ++i;
+        } else {
+            aErr = "sensorsim: " + a + ": not understood\n" + KUsage;
+            return 1;
+        }
+    }
+    if (!from || !to) {
+        aErr = KUsage;
+        return 1;
+    }
+    TSimulation simulation;
+    std::string error;
+    const int32_t result = Simulate(aArgs[0], options, simulation, error);
+    if (result != 0) {
+        aErr = "sensorsim: " + error + "\n";
+        return result == 1 ? 3 : 2;
+    }
+    aOut = simulation.iLog;
+    return 0;
+}
+
+}  // namespace sensorsim

@@ -1,0 +1,37 @@
+// sensorsim: positioning logs of a simulated vehicle with a yaw and pitch
+// gyroscope, a barometer with its thermometer and a three-axis
+// accelerometer (sensor mask 0xCB), driven along a route of a compiled map:
+// pulse-per-second at 1 Hz, the drive's NMEA GPS (with its outages), and
+// the sensors at 10 Hz with seeded noise, a gyroscope zero rate off the
+// nominal one and vibration. The log replays through the positioning
+// engine as a recorded device's would.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tools/tracegen/TraceGen.h"
+
+namespace sensorsim {
+
+struct TSimOptions {
+    tracegen::TDriveOptions iDrive;  // the route, speed, GPS noise and outages
+    double iGyroZeroRate = 1.52;     // V; the filters start from 1.5
+    double iGyroNoiseCounts = 1.0;   // spread of the gyroscope's counts
+    double iVibrationCounts = 25.0;  // the accelerometer's shaking, counts
+    double iAltitude = 100;          // m above sea level
+    double iTemperature = 25;        // degrees
+};
+
+struct TSimulation {
+    std::string iLog;                        // the positioning log
+    std::vector<tracegen::TTruthFix> iTruth;  // one per second
+    std::vector<double> iHeadings;           // the true heading (radians) at each truth fix
+};
+
+// 0; 1 no route, 2 a map that does not open (aError says why).
+int32_t Simulate(const std::string& aMapFolder, const TSimOptions& aOptions, TSimulation& aOut, std::string& aError);
+
+int RunSensorsim(const std::vector<std::string>& aArgs, std::string& aOut, std::string& aErr);
+
+}  // namespace sensorsim
