@@ -54,13 +54,13 @@ void* Value(int32_t aValue) { return reinterpret_cast<void*>(intptr_t(aValue)); 
 
 // The second numbers under which the lists show an action again with
 // another label: each runs its first number. (730510102 keeps its own
-// number: it names its camera service with another text.)
+// number: it names its camera service with another text; so does
+// 730510502, whose report skips the kind screen.)
 int32_t FirstNumber(int32_t aCommand) {
     switch (aCommand) {
         case 196312: return 19631;
         case 173051072: return 17305107;
         case 730510302: return 7305103;
-        case 730510502: return 7305105;
         case 730510802: return 7305108;
         default: return aCommand;
     }
@@ -406,6 +406,8 @@ int32_t CMainMenuGadget::DispatchFamily(TMenuCommandFamily aFamily, int32_t aCom
     // starts with a record of its own).
     if (aFamily == EMenuFamilySettings) return DispatchVoice(aCommand);
     if (aFamily == EMenuFamilyPlaces || aCommand == 19512 || aCommand == 19518) return DispatchPlaces(aCommand);
+    if (aFamily == EMenuFamilyPhone) return DispatchPhone(aCommand);
+    if (aFamily == EMenuFamilyCameras) return DispatchCameras(aCommand);
     if (aFamily != EMenuFamilyNavigation) return 0;
     switch (aCommand) {
         case 700004:
@@ -428,6 +430,8 @@ int32_t CMainMenuGadget::DispatchFamily(TMenuCommandFamily aFamily, int32_t aCom
 int32_t CMainMenuGadget::ResumeFamily(TMenuCommandFamily aFamily, int32_t aCode) {
     if (aFamily == EMenuFamilySettings) return ResumeVoice(aCode);
     if (aFamily == EMenuFamilyPlaces || aCode == 19518) return ResumePlaces(aCode);
+    if (aFamily == EMenuFamilyPhone) return ResumePhone(aCode);
+    if (aFamily == EMenuFamilyCameras) return ResumeCameras(aCode);
     if (aFamily != EMenuFamilyNavigation) return 0;
     switch (aCode) {
         case 700004: ReturnFromNavigateTo(); return 1;

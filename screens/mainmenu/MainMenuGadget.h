@@ -22,7 +22,9 @@
 #include "screens/destination/places/PlaceListRecords.h"
 #include "screens/destination/poi/PoiRecords.h"
 #include "screens/destination/selector/LocationSelectorRecord.h"
+#include "screens/mainmenu/MainMenuPeripherals.h"
 #include "screens/mainmenu/MainMenuRecords.h"
+#include "screens/mapbrowse/records/MapBrowseRecords.h"
 #include "ui/generic/IconMenu.h"
 #include "ui/generic/InputScreen.h"
 #include "ui/generic/OptionsGadget.h"
@@ -186,6 +188,27 @@ public:
     TParamsFavAdder iFavAdder;
     Tbuf<64> iSearchText;
     TParamsInstructionBrowser iInstructions;
+    // The phone, friends and camera parts (not owned; null: the device has none).
+    void SetCameraManager(MMenuCameraManager* aCameras) { iCameras = aCameras; }
+    void SetBuddyManager(MMenuBuddyManager* aBuddies) { iBuddies = aBuddies; }
+    MMenuCameraManager* iCameras = nullptr;
+    MMenuBuddyManager* iBuddies = nullptr;
+    // The camera report's records: the report, the map browser's, the
+    // report-type screen's {mode, chosen index}, the speed spinner's
+    // {title, value, maximum, minimum, step}, and whether the camera service
+    // answered for this place.
+    TMenuCameraReport iCameraReport;
+    TParamsMapBrowseGadget iCameraBrowse;
+    int32_t iReportType[2] = {1, -1};
+    int32_t iCameraSpin[5] = {};
+    int32_t iCameraServiceKnown = 1;
+    // The friends flow: the chosen friend (-1 none), the position sent and the message.
+    TParamsBrowseBuddies iFriendList;
+    int32_t iFriendListCommand = 0;
+    int32_t iLegalNotice[2] = {1, -1};
+    TLocation iFriendPosition;
+    int32_t iFriendPositionCancelled = 0;
+    Tbuf<512> iFriendMessage;
 
 protected:
     CMenuFactory* Factory();
@@ -238,6 +261,20 @@ protected:
     // The favourites' commands and the instruction browser (MainMenuPlaces.cpp).
     int32_t DispatchPlaces(int32_t aCommand);
     int32_t ResumePlaces(int32_t aCode);
+    // The phone, file exchange and friends commands and the safety-camera
+    // report (MainMenuPeripherals.cpp).
+    int32_t DispatchPhone(int32_t aCommand);
+    int32_t ResumePhone(int32_t aCode);
+    int32_t DispatchCameras(int32_t aCommand);
+    int32_t ResumeCameras(int32_t aCode);
+    // Flight mode or Bluetooth off: the message shown, 1.
+    int32_t BluetoothGate(int32_t aFeatureText);
+    int32_t OpenFriendsList(int32_t aCommand, int32_t aTitle);
+    int32_t DispatchFriends(int32_t aCommand);
+    int32_t ResumeFriends(int32_t aCode);
+    void ChosenFriendName(Tdes& aOut);
+    void SendFriendMessage();
+    void CurrentCamera(TCurrentCamera& aOut);
     // The common ends of the flows.
     void CloseMenu() { Close(); }
     void SimpleMenuEnd();
