@@ -144,24 +144,6 @@ int32_t PanelStars(int32_t aRating) {
     return aRating >= 90 ? 5 : aRating >= 70 ? 4 : aRating >= 50 ? 3 : aRating >= 30 ? 2 : aRating >= 10 ? 1 : 0;
 }
 
-TSearchResultItem& TSearchResultItem::operator=(const TSearchResultItem& aOther) {
-    if (this == &aOther) return *this;
-    iIdentifier = aOther.iIdentifier;
-    iName = aOther.iName;
-    iPhone = aOther.iPhone;
-    iAddress = aOther.iAddress;
-    iSpare = aOther.iSpare;
-    iLongitude = aOther.iLongitude;
-    iLatitude = aOther.iLatitude;
-    iSponsored = aOther.iSponsored;
-    iRating = aOther.iRating;
-    iDistance = aOther.iDistance;
-    iProviderText = aOther.iProviderText;
-    iContentProvider = aOther.iContentProvider;
-    iDistanceKind = aOther.iDistanceKind;
-    return *this;
-}
-
 bool ReadResult(const COstragArg& aTable, int32_t aProviderKind, TSearchResultItem& aOut) {
     if (aTable.Type() != COstragArg::ETable) return false;
     TSearchResultItem item;
@@ -343,14 +325,6 @@ void CSearchHistory::Serialize(CSerialStream& aStream) {
         aStream.Des(text);
         if (!aStream.Error()) PushText(text);
     }
-}
-
-TDetailsHistoryItem& TDetailsHistoryItem::operator=(const TDetailsHistoryItem& aOther) {
-    if (this != &aOther) {
-        iKey = aOther.iKey;
-        iPage = aOther.iPage;
-    }
-    return *this;
 }
 
 void CDetailsCache::Add(const Tdes& aKey, const Tdes& aPage) {

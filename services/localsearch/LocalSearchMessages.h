@@ -88,7 +88,6 @@ struct TSearchResultItem {
     Tbuf<200> iProviderText;
     int32_t iContentProvider = 0;
     int32_t iDistanceKind = 4;
-    TSearchResultItem& operator=(const TSearchResultItem& aOther);
 };
 // Fills aOut from one result table; false (aOut untouched) when the item is
 // not a table.
@@ -148,7 +147,6 @@ public:
 struct TDetailsHistoryItem {
     Tbuf<500> iKey;
     TDetailsPage iPage;
-    TDetailsHistoryItem& operator=(const TDetailsHistoryItem& aOther);
 };
 class CDetailsCache : public QuickQueue<TDetailsHistoryItem, 6> {
 public:
