@@ -307,7 +307,7 @@ int32_t COstragArg::SetText(const Tdes& aText) {
         TByteBuffer utf8;
         if (!Latin1ToUtf8(aText.Ptr(), aText.ByteLength(), utf8)) return 0;
         // The text ends at its first NUL.
-        const void* nul = std::memchr(utf8.Data(), 0, size_t(utf8.Length()));
+        const void* nul = utf8.Length() > 0 ? std::memchr(utf8.Data(), 0, size_t(utf8.Length())) : nullptr;
         const int32_t length = nul ? int32_t(static_cast<const uint8_t*>(nul) - utf8.Data()) : utf8.Length();
         return SetBytes(EText, utf8.Data(), length);
     }

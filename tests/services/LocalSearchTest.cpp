@@ -305,3 +305,33 @@ TEST(LocalSearch, DetailsCacheKeepsSixPagesFoundWithoutCase) {
     ASSERT_NE(found, nullptr);
     EXPECT_EQ(Str(found->iPage), "page 3");
 }
+
+TEST(LocalSearch, ArgumentTablesOfDetailsAndOfEmptyTexts) {
+    // An empty country is left out; an empty language is an empty text.
+    TServiceCall call;
+    call.iText.CopyZ("x");
+    call.iCount = 300;
+    call.iFirst = 70000;
+    call.iNear = 1;
+    call.iNearText.CopyZ("Nice");
+    COstragArg table;
+    ASSERT_EQ(BuildArguments(call, table), 1);
+    EXPECT_EQ(table.FindByKey(3), nullptr);
+    ASSERT_NE(table.FindByKey(4), nullptr);
+    EXPECT_EQ(table.FindByKey(4)->Type(), COstragArg::EText);
+    EXPECT_EQ(table.FindByKey(4)->TextUtf8().ByteLength(), 0);
+    EXPECT_EQ(table.FindByKey(5)->Type(), COstragArg::EInt16);
+    EXPECT_EQ(table.FindByKey(6)->Type(), COstragArg::EInt32);
+    EXPECT_EQ(Str(Tbuf<16>(table.FindByKey(10)->TextUtf8())), "Nice");
+    // The near text only for the places provider.
+    call.iProviderKind = 1;
+    ASSERT_EQ(BuildArguments(call, table), 1);
+    EXPECT_EQ(table.FindByKey(10), nullptr);
+    // Details: three items.
+    call.iKind = TServiceCall::EKindDetails;
+    ASSERT_EQ(BuildArguments(call, table), 1);
+    EXPECT_EQ(table.Count(), 3);
+    EXPECT_EQ(table.FindByKey(0)->IntValue(), 2);
+    TByteBuffer bytes;
+    EXPECT_EQ(table.Encode(bytes, false), 1);
+}
