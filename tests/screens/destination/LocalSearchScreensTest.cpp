@@ -147,15 +147,18 @@ TEST(LocalSearchScreens, SearchOnMonacoPagesShowsDetailsAndNavigatesToAResult) {
     record.iTitle = CPlimseySearchGadget::KTextTitle;
     record.iCentre = TPoint(742300, 4373500);  // the harbour
     record.iSelector = &selector;
+    const size_t before = stub.Log().size();
     ui.Open(CPlimseySearchGadget::KGadgetNumber, &record, 1);
     auto* entry = ui.Screen<CPlimseySearchGadget>(CPlimseySearchGadget::KGadgetNumber);
     ASSERT_NE(entry, nullptr);
     entry->Confirm();
     EXPECT_EQ(ui.Current(), CPlimseySearchGadget::KGadgetNumber);
-    EXPECT_TRUE(stub.Log().empty());
+    EXPECT_EQ(stub.Log().size(), before);
 
-    // Petrol stations, nearest first, from the map's points.
+    // Petrol stations, nearest first, from the map's points (the keyboard
+    // starts the text with a capital).
     ui.Type("fuel");
+    EXPECT_EQ(Str(entry->Text()), "Fuel");
     entry->Confirm();
     ui.Frames(2);
     auto* list = ui.Screen<CSearchResultGadget>(CSearchResultGadget::KGadgetNumber);
@@ -167,8 +170,8 @@ TEST(LocalSearchScreens, SearchOnMonacoPagesShowsDetailsAndNavigatesToAResult) {
     // The distance agrees with one measured here from the result's point.
     EXPECT_NEAR(list->Result(0).iDistance,
                 MapDistance(record.iCentre, TPoint(list->Result(0).iLongitude, list->Result(0).iLatitude)), 1);
-    EXPECT_EQ(Str(service->GetHistory().Get(0)), "fuel");
-    EXPECT_NE(Str(list->Title()).find("fuel"), std::string::npos) << Str(list->Title());
+    EXPECT_EQ(Str(service->GetHistory().Get(0)), "Fuel");
+    EXPECT_EQ(Str(list->Title()), "Places 1-" + std::to_string(std::min(list->Rows(), list->HeldCount())) + " for Fuel");
     ui.Picture("localsearch-results");
 
     // Details: the second opening is served from the cache.
