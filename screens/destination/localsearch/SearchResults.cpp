@@ -401,15 +401,18 @@ void CSearchResultGadget::DrawEmptyList(const TRect& aRect) {
 void CSearchResultGadget::DrawItem(const TRect& aRect, int32_t aIndex, int32_t aFontSize, int32_t aFocused) {
     DrawRowBackground(aRect, aFocused);
     if (aIndex == iSeeAll) {
-        DrawItemText(aRect, Tptr(GetText(KTextSeeAll)), aFontSize, 1, 0);
+        iRowText.Copy(Tptr(" "));
+        iRowText.Append(Tptr(GetText(KTextSeeAll)));
+        DrawItemText(aRect, iRowText, aFontSize, 1, 0);
         return;
     }
     if (aIndex < 0 || aIndex >= HeldCount()) return;
     const TSearchResultItem& item = iResults[size_t(aIndex)];
     // Distance, name, then the stars as asterisks and the sponsored mark.
     Tbuf<64> distance;
-    FormatDistance(distance, item.iDistance, 0, nullptr);
-    iRowText.Copy(distance);
+    FormatDistance(distance, item.iDistance, 2, nullptr);  // with the short unit
+    iRowText.Copy(Tptr(" "));
+    iRowText.Append(distance);
     iRowText.Append(Tptr("  "));
     iRowText.Append(item.iName);
     const int32_t stars = ListStars(item.iRating);
