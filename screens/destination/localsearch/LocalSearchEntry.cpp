@@ -1,6 +1,7 @@
 #include "screens/destination/localsearch/LocalSearchEntry.h"
 
 #include "app/GameEnvironment.h"
+#include "screens/destination/localsearch/HelpMeMenu.h"
 #include "screens/destination/localsearch/LocalSearchService.h"
 #include "ui/factory/GadgetFactory.h"
 
@@ -140,6 +141,7 @@ void AddLocalSearchScreenClasses() {
     AddScreenClass(CSearchResultGadget::KGadgetNumber, &New<CSearchResultGadget>);
     AddScreenClass(CPlimseySearchGadget::KGadgetNumber, &New<CPlimseySearchGadget>);
     AddScreenClass(CPlimseySearchHistoryGadget::KGadgetNumber, &New<CPlimseySearchHistoryGadget>);
+    AddScreenClass(helpme::CMenuHelpme::KGadgetNumber, &New<helpme::CMenuHelpme>);
 }
 
 }  // namespace localsearch

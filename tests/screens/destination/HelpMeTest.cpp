@@ -13,6 +13,7 @@
 #include "poi/PoiCategories.h"
 #include "poi/PoiSets.h"
 #include "screens/destination/localsearch/HelpMe.h"
+#include "screens/destination/localsearch/HelpMeMenu.h"
 #include "tests/screens/destination/DestinationTestSupport.h"
 
 using namespace helpme;
@@ -139,4 +140,49 @@ TEST(HelpMe, NearestPoliceAndHospitalOnMonaco) {
     }
     // Kind 1 (the motoring club) has no category.
     EXPECT_EQ(CategoryOfKind(1, categories, sets), -1);
+}
+
+// The menu on Monaco: its pages, the items dimmed by the map's points and
+// by what lies within reach, the emergency number said, the nearest police
+// station asked of the point-of-interest list.
+TEST(HelpMe, MenuPagesAndItemStatesOnMonaco) {
+    desttest::TDestinationUi ui;
+    ASSERT_TRUE(ui.Started()) << ui.Error();
+    ui.Ui()->SetStartPosition(742300, 4373500);
+    ui.Frames(5);
+    int32_t mode = 0;
+    ui.Open(CMenuHelpme::KGadgetNumber, &mode, 1);
+    auto* menu = ui.Screen<CMenuHelpme>(CMenuHelpme::KGadgetNumber);
+    ASSERT_NE(menu, nullptr);
+    int32_t commands[13];
+    auto page = [&] {
+        const int32_t n = menu->CommandsOnPage(commands, 13);
+        return std::vector<int32_t>(commands, commands + n);
+    };
+    EXPECT_EQ(page(), (std::vector<int32_t>{200002, 200003, 200004, 200001, 200005, 200006}));
+    menu->OnItemActivated(CMenuHelpme::KPhoneHelp);
+    EXPECT_EQ(menu->CurrentPage(), CMenuHelpme::KPagePhone1);
+    // Outside the United States and without a user file of fire stations
+    // the doctor takes their place.
+    EXPECT_EQ(page(), (std::vector<int32_t>{200112, 200110, 200103, 200102, 200101, 200115}));
+    EXPECT_EQ(menu->ItemState(200103), 0);                                // police: in the map's points
+    EXPECT_EQ(menu->ItemState(200110), CGenericIconMenuGadget::KItemDisabled);  // no home phone
+    // The national alarm says the number of where the vehicle is.
+    menu->OnItemActivated(CMenuHelpme::KNationalAlarm);
+    EXPECT_NE(ui.FlashText().find("112"), std::string::npos) << ui.FlashText();
+    menu->OnBack();
+    EXPECT_EQ(menu->CurrentPage(), CMenuHelpme::KPageStart);
+    // Drive to help: the reach check from the position.
+    menu->OnItemActivated(CMenuHelpme::KDriveHelp);
+    EXPECT_EQ(menu->CurrentPage(), CMenuHelpme::KPageDrive);
+    EXPECT_EQ(menu->Reachable(9, 2), 1);
+    EXPECT_EQ(menu->Reachable(6, 2), 1);
+    EXPECT_EQ(menu->ItemState(200200), 0);
+    ui.Picture("helpme-drive");
+    // The nearest police station, asked of the result list within 125 km.
+    menu->OnItemActivated(200200);
+    EXPECT_EQ(ui.Current(), CMenuHelpme::KPoiList);
+    EXPECT_EQ(menu->Search().iCategoryId, 7322);
+    EXPECT_EQ(menu->Search().iRadius, KCarRadius);
+    ui.Picture("helpme-police");
 }
