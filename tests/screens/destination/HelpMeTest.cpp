@@ -178,11 +178,13 @@ TEST(HelpMe, MenuPagesAndItemStatesOnMonaco) {
     EXPECT_EQ(menu->Reachable(9, 2), 1);
     EXPECT_EQ(menu->Reachable(6, 2), 1);
     EXPECT_EQ(menu->ItemState(200200), 0);
+    ui.Frames(2);
     ui.Picture("helpme-drive");
     // The nearest police station, asked of the result list within 125 km.
     menu->OnItemActivated(200200);
     EXPECT_EQ(ui.Current(), CMenuHelpme::KPoiList);
     EXPECT_EQ(menu->Search().iCategoryId, 7322);
     EXPECT_EQ(menu->Search().iRadius, KCarRadius);
+    ui.Frames(2);
     ui.Picture("helpme-police");
 }
