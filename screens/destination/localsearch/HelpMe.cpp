@@ -46,6 +46,13 @@ struct TBox {
     }
 };
 
+// Whether the rectangle's point nearest to the centre lies beyond the radius.
+bool AreaBeyond(const TPoint& aCentre, int32_t aRadius, int32_t aLeft, int32_t aTop, int32_t aRight, int32_t aBottom) {
+    const int32_t x = std::clamp(aCentre.x, std::min(aLeft, aRight), std::max(aLeft, aRight));
+    const int32_t y = std::clamp(aCentre.y, std::min(aTop, aBottom), std::max(aTop, aBottom));
+    return MapDistance(aCentre, TPoint(x, y)) > aRadius;
+}
+
 }  // namespace
 
 const THelpKind& HelpKind(int32_t aKind) {
@@ -180,10 +187,7 @@ int32_t CFindSomePoi::OnPoi(int32_t aCategory, int32_t aX, int32_t aY, const Tde
 }
 
 bool CFindSomePoi::SkipArea(int32_t aLeft, int32_t aTop, int32_t aRight, int32_t aBottom) {
-    // A block whose nearest point to the centre lies beyond the radius.
-    const int32_t x = std::clamp(iCentre.x, std::min(aLeft, aRight), std::max(aLeft, aRight));
-    const int32_t y = std::clamp(iCentre.y, std::min(aTop, aBottom), std::max(aTop, aBottom));
-    return MapDistance(iCentre, TPoint(x, y)) > iRadius;
+    return AreaBeyond(iCentre, iRadius, aLeft, aTop, aRight, aBottom);
 }
 
 namespace {
@@ -203,9 +207,7 @@ public:
         return 1;
     }
     bool SkipArea(int32_t aLeft, int32_t aTop, int32_t aRight, int32_t aBottom) override {
-        const int32_t x = std::clamp(iCentre.x, std::min(aLeft, aRight), std::max(aLeft, aRight));
-        const int32_t y = std::clamp(iCentre.y, std::min(aTop, aBottom), std::max(aTop, aBottom));
-        return MapDistance(iCentre, TPoint(x, y)) > iBest;
+        return AreaBeyond(iCentre, iBest, aLeft, aTop, aRight, aBottom);
     }
     int32_t CentreX() const override { return iCentre.x; }
     int32_t CentreY() const override { return iCentre.y; }
