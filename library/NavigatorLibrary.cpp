@@ -10,6 +10,7 @@
 #include "screens/drivingview/routestatus/StatusGadget.h"
 #include "screens/mainmenu/MainMenuGadget.h"
 #include "screens/mapbrowse/MapBrowseGadget.h"
+#include "screens/mappoint/MapShowPointGadget.h"
 #include "screens/voices/VoiceScreens.h"
 #include "screens/preferences/PreferenceScreens.h"
 #include "tasks/TaskScreens.h"
@@ -34,6 +35,7 @@ extern "C" __attribute__((visibility("default"))) NavigatorBridgeInterface* GetN
     AddPanelsTrafficScreenClasses();
     AddMainMenuScreenClasses();
     AddMapBrowseScreenClasses();
+    AddMapShowPointScreenClasses();
     AddDestinationScreenClasses();
     AddVoiceScreenClasses();
     AddPreferenceScreenClasses();

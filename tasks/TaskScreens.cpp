@@ -8,6 +8,7 @@
 #include "tasks/PlanRouteTask.h"
 #include "tasks/PreviewRouteTask.h"
 #include "tasks/OnlineRequests.h"
+#include "tasks/QuickMenuTask.h"
 #include "tasks/VoiceTasks.h"
 #include "ui/factory/GadgetFactory.h"
 
@@ -18,6 +19,9 @@ template <class T> CGadget* New(CGameEnvironment& aEnvironment) { return new T(&
 void AddTaskScreenClasses() {
     AddScreenClass(CTask_HandleRequest::KGadgetNumber, &New<CTask_HandleRequest>);
     AddScreenClass(CTask_Keyboard::KGadgetNumber, &New<CTask_Keyboard>);
+    AddScreenClass(CQuickMenuGadget::KGadgetNumber, &New<CQuickMenuGadget>);
+    AddScreenClass(CTask_QuickMenu::KGadgetNumber, &New<CTask_QuickMenu>);
+    AddScreenClass(CTask_RouteReplannerSettings::KGadgetNumber, &New<CTask_RouteReplannerSettings>);
     AddScreenClass(CTask_PlanRoute::KGadgetNumber, &New<CTask_PlanRoute>);
     AddScreenClass(CDepartureAdvisorGadget::KGadgetNumber, &CDepartureAdvisorGadget::New);
     AddScreenClass(CTask_JoinQuillnote::KGadgetNumber, &New<CTask_JoinQuillnote>);

@@ -2,7 +2,8 @@
 #pragma once
 
 // Contributes the server request task (gadget 136), the keyboard
-// preference task (281), the voice selection task (177) and the voice
-// recording task (212), and makes the online services' request handlers
-// the server request task's.
+// preference task (281), the quick menu (227) with its preference task
+// (226), the re-planner preference task (318), the voice selection task
+// (177) and the voice recording task (212), and makes the online services'
+// request handlers the server request task's.
 void AddTaskScreenClasses();

@@ -8,6 +8,7 @@
 #include "screens/destination/address/HouseNumberInput.h"
 #include "screens/destination/address/PostcodeBrowser.h"
 #include "screens/destination/address/StreetBrowsers.h"
+#include "screens/destination/localsearch/LocalSearchEntry.h"
 #include "screens/destination/places/FavouriteAdder.h"
 #include "screens/destination/places/FavouriteStepper.h"
 #include "screens/destination/places/InstructionBrowser.h"
@@ -55,4 +56,5 @@ void AddDestinationScreenClasses() {
     AddScreenClass(destpoi::CPoiStepper::KGadgetNumber, &New<destpoi::CPoiStepper>);
     AddScreenClass(destpoi::CMenuPoiGadget::KGadgetNumber, &New<destpoi::CMenuPoiGadget>);
     AddScreenClass(destpoi::CFuelPricePoiMenuGadget::KGadgetNumber, &New<destpoi::CFuelPricePoiMenuGadget>);
+    localsearch::AddLocalSearchScreenClasses();
 }

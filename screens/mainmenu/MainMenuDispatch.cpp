@@ -33,7 +33,7 @@ enum : int32_t {
     KPlanningPreference = 72, KSafetyLock = 74, KCompass = 79, KCompassText = 80, KPromptSettings = 81,
     KStatusbarSettings = 82, KBrowseItinerary = 85, KLegalWarning = 121, KDemoSpeed = 122, KRouteStepper = 127,
     KStartupPreference = 129, KStartupWizard = 134, KDocBrowser = 158, KVoiceRecording = 212,
-    KQuickMenu = 226, KLaneWarning = 237, KWembicService = 252, KMapCorrections = 269, KKeyboardTask = 281,
+    KQuickMenu = 226, KSafetyPreferences = 229, KLaneWarning = 237, KWembicService = 252, KMapCorrections = 269, KKeyboardTask = 281,
     KReplannerSettings = 318, KLowCoverage = 321, KPrivacyTask = 324, KMapBrowse = 26, KLocationSelector = 27
 };
 enum : int32_t {
@@ -54,13 +54,13 @@ void* Value(int32_t aValue) { return reinterpret_cast<void*>(intptr_t(aValue)); 
 
 // The second numbers under which the lists show an action again with
 // another label: each runs its first number. (730510102 keeps its own
-// number: it names its camera service with another text.)
+// number: it names its camera service with another text; so does
+// 730510502, whose report skips the kind screen.)
 int32_t FirstNumber(int32_t aCommand) {
     switch (aCommand) {
         case 196312: return 19631;
         case 173051072: return 17305107;
         case 730510302: return 7305103;
-        case 730510502: return 7305105;
         case 730510802: return 7305108;
         default: return aCommand;
     }
@@ -93,7 +93,7 @@ TMenuCommandFamily MenuCommandFamily(int32_t aCommand) {
     if (OneOf(c, {19496, 194962, 19497, 708003, 19499, 19500, 19501, 19508, 19509, 19510, 19513, 19511, 19539,
                   195097, 195098, 19520, 19522, 19523, 19524, 195202, 195211, 19532, 19533, 19534, 19535, 19537,
                   19538, 19545, 19546, 195360, 195361, 195362, 195363, 197791, 197782, 23555, 23556, 23557, 23751,
-                  23760, 23761, 23762, 700012, 706613, 43012, 19653, 20105, 23701, 7425521, 7425535, 7425536,
+                  23760, 23761, 23762, 700012, 706613, 43012, 19653, 20105, 23701, 7425521, 7425524, 7425535, 7425536,
                   25000, 19514, 19515, 19516, 19526, 19600, 19662, 19666, 194951, 26063, 26120, 23718, 760005,
                   44030}) ||
         TutorialPage(c) != 0)
@@ -321,6 +321,7 @@ int32_t CMainMenuGadget::DispatchOwn(int32_t aCommand) {
             iOneValue = 1;
             OpenGadget(KSafetyLock, &iOneValue, aCommand);
             break;
+        case 7425524: OpenGadget(KSafetyPreferences, nullptr, aCommand); break;
         case 7425535:
             iOneValue = 1;
             OpenGadget(KLaneWarning, &iOneValue, aCommand);
@@ -407,6 +408,8 @@ int32_t CMainMenuGadget::DispatchFamily(TMenuCommandFamily aFamily, int32_t aCom
     if (DispatchFlows(aCommand)) return 0;
     if (aFamily == EMenuFamilySettings) return DispatchVoice(aCommand);
     if (aFamily == EMenuFamilyPlaces || aCommand == 19512 || aCommand == 19518) return DispatchPlaces(aCommand);
+    if (aFamily == EMenuFamilyPhone) return DispatchPhone(aCommand);
+    if (aFamily == EMenuFamilyCameras) return DispatchCameras(aCommand);
     if (aFamily != EMenuFamilyNavigation) return 0;
     switch (aCommand) {
         case 700004:
@@ -432,6 +435,8 @@ int32_t CMainMenuGadget::ResumeFamily(TMenuCommandFamily aFamily, int32_t aCode)
     if (ResumeFlows(aCode)) return 1;
     if (aFamily == EMenuFamilySettings) return ResumeVoice(aCode);
     if (aFamily == EMenuFamilyPlaces || aCode == 19518) return ResumePlaces(aCode);
+    if (aFamily == EMenuFamilyPhone) return ResumePhone(aCode);
+    if (aFamily == EMenuFamilyCameras) return ResumeCameras(aCode);
     if (aFamily != EMenuFamilyNavigation) return 0;
     switch (aCode) {
         case 700004: ReturnFromNavigateTo(); return 1;

@@ -22,7 +22,9 @@
 #include "screens/destination/places/PlaceListRecords.h"
 #include "screens/destination/poi/PoiRecords.h"
 #include "screens/destination/selector/LocationSelectorRecord.h"
+#include "screens/mainmenu/MainMenuPeripherals.h"
 #include "screens/mainmenu/MainMenuRecords.h"
+#include "screens/mapbrowse/records/MapBrowseRecords.h"
 #include "ui/generic/IconMenu.h"
 #include "ui/generic/InputScreen.h"
 #include "ui/generic/OptionsGadget.h"
@@ -193,6 +195,27 @@ public:
     TParamsInstructionBrowser iInstructions;
     // What the multi-step flows keep between their steps.
     TMainMenuFlows iFlows;
+    // The phone, friends and camera parts (not owned; null: the device has none).
+    void SetCameraManager(MMenuCameraManager* aCameras) { iCameras = aCameras; }
+    void SetBuddyManager(MMenuBuddyManager* aBuddies) { iBuddies = aBuddies; }
+    MMenuCameraManager* iCameras = nullptr;
+    MMenuBuddyManager* iBuddies = nullptr;
+    // The camera report's records: the report, the map browser's, the
+    // report-type screen's {mode, chosen index}, the speed spinner's
+    // {title, value, maximum, minimum, step}, and whether the camera service
+    // answered for this place.
+    TMenuCameraReport iCameraReport;
+    TParamsMapBrowseGadget iCameraBrowse;
+    int32_t iReportType[2] = {1, -1};
+    int32_t iCameraSpin[5] = {};
+    int32_t iCameraServiceKnown = 1;
+    // The friends flow: the chosen friend (-1 none), the position sent and the message.
+    TParamsBrowseBuddies iFriendList;
+    int32_t iFriendListCommand = 0;
+    int32_t iLegalNotice[2] = {1, -1};
+    TLocation iFriendPosition;
+    int32_t iFriendPositionCancelled = 0;
+    Tbuf<512> iFriendMessage;
 
 protected:
     CMenuFactory* Factory();
@@ -268,13 +291,27 @@ protected:
     int32_t DispatchOnline(int32_t aCommand);
     int32_t ResumeOnline(int32_t aCode);
     int32_t OnlineStep(int32_t aCommand);
-    // Home, the start position, the points of interest on the map and the
-    // ways into the map-correction and error-report tasks (MainMenuCorrections.cpp).
+    // Home, the warnings of the points of interest and the ways into the
+    // map-correction and error-report tasks (MainMenuCorrections.cpp).
     int32_t DispatchCorrections(int32_t aCommand);
     int32_t ResumeCorrections(int32_t aCode);
     void OpenErrorReport(int32_t aKind);
     // Navigate-to's first step: 1 when it asked something else first.
     int32_t NavigateToShortcut();
+    // The phone, file exchange and friends commands and the safety-camera
+    // report (MainMenuPeripherals.cpp).
+    int32_t DispatchPhone(int32_t aCommand);
+    int32_t ResumePhone(int32_t aCode);
+    int32_t DispatchCameras(int32_t aCommand);
+    int32_t ResumeCameras(int32_t aCode);
+    // Flight mode or Bluetooth off: the message shown, 1.
+    int32_t BluetoothGate(int32_t aFeatureText);
+    int32_t OpenFriendsList(int32_t aCommand, int32_t aTitle);
+    int32_t DispatchFriends(int32_t aCommand);
+    int32_t ResumeFriends(int32_t aCode);
+    void ChosenFriendName(Tdes& aOut);
+    void SendFriendMessage();
+    void CurrentCamera(TCurrentCamera& aOut);
     // The common ends of the flows.
     void CloseMenu() { Close(); }
     void SimpleMenuEnd();

@@ -5,57 +5,6 @@
 
 #include "foundation/active/Errors.h"
 
-void TParamsMapShowPoint::Reset() {
-    iLocation.Reset();
-    iZoom = -1;
-    iMode = 0;
-    iHeading = -1;
-    iArea = TRect(INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX);
-    iTitleTextId = -1;
-    iQuestionTextId = -1;
-    iRoads = nullptr;
-    iCancelled = 0;
-    iChanged = 0;
-    iMarkedIndex = -1;
-    iTurns.Reset();
-    iOpenerValue = -1;
-    iTitle.SetLength(0);
-    iText.SetLength(0);
-}
-
-int32_t TParamsMapShowPoint::Copy(const TParamsMapShowPoint& aOther) {
-    if (&aOther == this) return 0;
-    // The turns first: when they cannot be copied nothing has changed.
-    CSimpleArray<TShowPointTurn> turns(KTurnGrowth);
-    for (const TShowPointTurn& turn : aOther.iTurns)
-        if (turns.Append(turn) != 0) return KErrNoMemory;
-    iTurns.Reset();
-    for (const TShowPointTurn& turn : turns) iTurns.Append(turn);
-    iLocation = aOther.iLocation;
-    iZoom = aOther.iZoom;
-    iMode = aOther.iMode;
-    iHeading = aOther.iHeading;
-    iArea = aOther.iArea;
-    iTitleTextId = aOther.iTitleTextId;
-    iQuestionTextId = aOther.iQuestionTextId;
-    iRoads = aOther.iRoads;
-    iCancelled = aOther.iCancelled;
-    iChanged = aOther.iChanged;
-    iMarkedIndex = aOther.iMarkedIndex;
-    iOpenerValue = aOther.iOpenerValue;
-    iTitle.Copy(aOther.iTitle);
-    iText.Copy(aOther.iText);
-    iResult = aOther.iResult;
-    iCentre = aOther.iCentre;
-    iKindByte = aOther.iKindByte;
-    iRadius = aOther.iRadius;
-    return 0;
-}
-
-int32_t TParamsMapShowPoint::AppendTurn(const TShowPointTurn& aTurn) {
-    return iTurns.Append(aTurn) == 0 ? 0 : KErrNoMemory;
-}
-
 void TParamsMapErrorReport::Reset(int32_t aKeepKind) {
     iFromCorrection = aKeepKind ? iFromCorrection : 0;
     if (!aKeepKind) {

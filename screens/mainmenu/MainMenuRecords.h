@@ -10,52 +10,12 @@
 #include "foundation/geometry/Geometry.h"
 #include "foundation/text/Tdes.h"
 #include "screens/destination/PlanRouteRecord.h"
+#include "screens/mappoint/MapShowPointRecord.h"
 #include "screens/preferences/Setters.h"
 #include "ui/generic/IconMenu.h"
 #include "ui/generic/QueryDialog.h"
 
 class CGameEnvironment;
-
-// One turn record of the map point screen.
-struct TShowPointTurn {
-    TPoint iPoint;
-    int32_t iHeading = 0;
-    int32_t iAllowed = 0;
-};
-
-// The record of the map point screen.
-class TParamsMapShowPoint {
-public:
-    static constexpr int32_t KTurnGrowth = 16;
-
-    TParamsMapShowPoint() : iTurns(KTurnGrowth) {}
-    // Everything but the result, the centre, the kind byte and the radius.
-    void Reset();
-    // Every field; the turns refilled from aOther (kept when it is this one).
-    int32_t Copy(const TParamsMapShowPoint& aOther);
-    // 0, or -4 with the turns as they were when memory runs out.
-    int32_t AppendTurn(const TShowPointTurn& aTurn);
-
-    TLocation iLocation;
-    int32_t iZoom = 0;
-    int32_t iMode = 0;
-    int32_t iHeading = 0;
-    TRect iArea;
-    int32_t iTitleTextId = 0;
-    int32_t iQuestionTextId = 0;
-    const void* iRoads = nullptr;
-    int32_t iCancelled = 0;
-    int32_t iChanged = 0;
-    int32_t iMarkedIndex = 0;
-    CSimpleArray<TShowPointTurn> iTurns;
-    int32_t iOpenerValue = 0;
-    Tbuf<256> iTitle;
-    Tbuf<256> iText;
-    int32_t iResult = 0;
-    TPoint iCentre;
-    uint8_t iKindByte = 0;
-    int32_t iRadius = 0;
-};
 
 // The map-error-report record (for the error-reporting task).
 struct TParamsMapErrorReport {

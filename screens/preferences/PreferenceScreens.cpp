@@ -2,8 +2,11 @@
 
 #include "screens/preferences/OptionScreen.h"
 #include "screens/preferences/RouteTypeScreens.h"
+#include "screens/preferences/DeviceSettings.h"
 #include "screens/preferences/Setters.h"
+#include "screens/preferences/SliderPages.h"
 #include "screens/preferences/StartScreen.h"
+#include "screens/preferences/StatusScreens.h"
 #include "ui/factory/GadgetFactory.h"
 
 namespace {
@@ -56,4 +59,33 @@ void AddPreferenceScreenClasses() {
     Add<COffGadget>();
     Add<COSALActiveViewer>();
     Add<CRuzevuErrorGadget>();
+    Add<CPromptSettings>();
+    Add<CTrafficSettings>();
+    Add<CAdvancedPreferences1Gadget>();
+    Add<CAdvancedPreferences2Gadget>();
+    Add<CShortAdvancedPreferencesGadget>();
+    Add<CNameDisplayGadget>();
+    Add<CCradlePrefGadget>();
+    Add<CMp3Options>();
+    Add<CAudioBookSpeeds>();
+    Add<CSMSOptions>();
+    Add<CPhoneDeletions>();
+    Add<CSlideShowSpeedGadget>();
+    Add<CSafetyPreferences>();
+    Add<CPowerPreferences>();
+    Add<CSetKeyboardMode>();
+    Add<CAutoZoomPrefs>();
+    Add<CSetMapViewTarrowin>();
+    Add<CShowPoi2D3D>();
+    Add<CSetLowCoveragePreferences>();
+    Add<CBrightnessGadget>();
+    Add<CSoundVolumeGadget>();
+    Add<CTestHeadSetGadget>();
+    Add<CDemoSpeedGadget>();
+    Add<CFMSettingsGadget>();
+    Add<CAutoSuspendGadget>();
+    Add<CColorSchemeGadget>();
+    Add<CStatusbarSettings>();
+    Add<CMapDetailGadget>();
+    Add<CMapDetailAdvancedGadget>();
 }

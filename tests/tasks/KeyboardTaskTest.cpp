@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "screens/preferences/OptionScreen.h"
+#include "screens/preferences/SliderPages.h"
 #include "tasks/KeyboardTask.h"
 #include "tests/tasks/TaskHarness.h"
 
@@ -82,7 +83,10 @@ TEST(KeyboardTaskTest, TheRealScreensStoreTheirChoices) {
     h.Key(KKeyDown);
     EXPECT_EQ(h.Word(675), 1);  // the screen mirrors at once
     h.Key(KKeySelect);
-    // The keyboard mode screen is not built here: the flow goes on to the size.
+    // The keyboards that may be chosen: Latin stays, confirmed.
+    ASSERT_EQ(h.Current(), CSetKeyboardMode::KGadgetNumber);
+    h.Key(6);
+    EXPECT_EQ(h.Word(KWordTypes) & 1, 1);
     ASSERT_EQ(h.Current(), CSetKeyboardSize::KGadgetNumber);
     h.Key(KKeyDown);  // small
     h.Key(KKeySelect);

@@ -79,6 +79,20 @@ An answer is a JSON object; every key is optional:
    "close": true}
 "path" (a prefix of the request's path) and "m" (its command) say which
 request takes the answer; an answer without them takes the next request.
+  {"xmsg": {"status": 200, "args": [...], "coded": false, "trailer": [0,0,0]},
+   "body_hex": "...", "http_status": 503, "content_length": 10**12,
+   "cut": 17, "delay_ms": 1500, "stall_ms": 60000, "close": true}
+Local search (the back end's command 16 at the directory's LOCALSEARCH
+address): a POST whose body is a zero byte and the tagged request
+{1: 16, 2: identity, 3: {5: 4, 16: arguments}} is answered from the places
+of --places FILE (JSON lines {"id", "name", "lon", "lat", "phone",
+"address", "rating", "sponsored", "category"}, coordinates in 1/100,000
+degree): a search (arguments {0: 1, 2: text, 5: count, 6: first, 7: lat,
+8: lon, ...}) finds the places whose name or category holds the text,
+nearest first; a details request ({0: 2, 2: key}) answers the phones and a
+provider section of the place the key ends with. A search text
+"error:CODE" answers the error payload with that code.
+
 "cut" sends only that many bytes of the body (the announced length kept)
 and closes; "stall_ms" sends the headers and stops for that long; "close"
 closes without any reply. XMsg arguments are {"t": TYPE, ...} with TYPE one
@@ -777,6 +791,96 @@ def fuel_update(area, fuel_type, dated, now):
     for price, age in FUEL_PRICES:
         out += struct.pack('<H', price) + (bytes([age]) if dated else b'')
     return out
+# Local search over a list of places.
+
+def read_places(path):
+    places = []
+    if path:
+        with open(path, encoding='utf-8') as f:
+            for line in f:
+                line = line.strip()
+                if line:
+                    places.append(json.loads(line))
+    return places
+
+
+def _int(n):
+    return {'int': int(n)}
+
+
+def _keyed(table, key):
+    for k, v in table.get('table', []):
+        if k == key:
+            return v
+    return None
+
+
+def _text_of(value):
+    return value.get('text', '') if isinstance(value, dict) else ''
+
+
+def _int_of(value, default=0):
+    return value['int'] if isinstance(value, dict) and 'int' in value else default
+
+
+def _metres(lon_a, lat_a, lon_b, lat_b):
+    import math
+    k = math.pi / 180 / 100000.0
+    x = (lon_b - lon_a) * k * math.cos((lat_a + lat_b) / 2 * k)
+    y = (lat_b - lat_a) * k
+    return 6371000.0 * math.hypot(x, y)
+
+
+def local_search_answer(places, request):
+    """The reply to one tagged local-search request (JSON form), or None."""
+    if _int_of(_keyed(request, 1), -1) != 16:
+        return None
+    inner = _keyed(request, 3) or {}
+    args = _keyed(inner, 16) or {}
+    kind = _int_of(_keyed(args, 0), 0)
+    text = _text_of(_keyed(args, 2))
+
+    def wrap(payload):
+        return {'list': [_int(16), {'list': [_int(4), payload]}]}
+
+    if text.startswith('error:'):
+        return wrap({'list': [{'list': [_int(int(text[6:] or 0))]}]})
+    if kind == 1:
+        lon, lat = _int_of(_keyed(args, 8)), _int_of(_keyed(args, 7))
+        count, first = max(0, _int_of(_keyed(args, 5))), max(0, _int_of(_keyed(args, 6)))
+        needle = text.casefold()
+        found = [p for p in places
+                 if needle in p.get('name', '').casefold() or needle == p.get('category', '').casefold()]
+        found.sort(key=lambda p: (_metres(lon, lat, p['lon'], p['lat']), p.get('id', '')))
+        page = found[first:first + count]
+        results = []
+        for p in page:
+            row = [[1, {'text': str(p.get('id', ''))}], [2, {'text': p.get('name', '')}],
+                   [3, _int(p['lat'])], [4, _int(p['lon'])], [6, bool(p.get('sponsored'))]]
+            if p.get('rating') is not None:
+                row.append([7, _int(p['rating'])])
+            row.append([8, {'text': p.get('address', '')}])
+            if p.get('phone'):
+                row.append([9, {'text': p['phone']}])
+            row += [[10, {'text': 'stand-in places'}], [11, _int(p.get('provider', 0))]]
+            results.append({'table': row})
+        payload = {'table': [[0, _int(len(found))], [1, _int(len(results))],
+                             [2, {'text': 'set:%s:' % needle}], [3, {'text': '%d places for "%s"' % (len(found), text)}],
+                             [4, {'list': results}]]}
+        return wrap(payload)
+    if kind == 2:
+        ident = text.rsplit(':', 1)[-1]
+        place = next((p for p in places if str(p.get('id', '')) == ident), None)
+        if place is None:
+            return wrap({'list': [{'list': [_int(5004)]}]})
+        phones = [{'table': [[0, {'text': t}], [1, {'text': n}]]} for t, n in place.get('phones', [])]
+        if not phones and place.get('phone'):
+            phones = [{'table': [[0, {'text': 'DEFAULT_TYPE'}], [1, {'text': place['phone']}]]}]
+        pairs = [{'table': [[1, {'text': 'Category'}], [2, {'text': place.get('category', '')}]]}]
+        sections = [{'table': [[0, {'text': 'stand-in places'}], [2, {'list': pairs}]]}]
+        return wrap({'table': [[0, _int(len(phones))], [1, _int(len(sections))],
+                               [2, {'list': phones}], [3, {'list': sections}]]})
+    return None
 
 
 # ---------------------------------------------------------------------------
@@ -792,6 +896,7 @@ class Stub:
         self.traffic = tuple(args.traffic.split(',', 1)) if args.traffic else None
         self.log_path = args.log
         self.push_interval = args.push_interval
+        self.places = read_places(getattr(args, 'places', None))
         self.lock = threading.Lock()
         self.log = []
         self.answers = []
@@ -885,6 +990,14 @@ class Handler(http.server.BaseHTTPRequestHandler):
         default = None
         if path == '/proxy/directory.php':
             default = {'body_hex': directory_text(self.stub.base, self.stub.traffic, self.stub.router).encode().hex()}
+        elif path == '/svc/localsearch/localsearch' and posted:
+            try:
+                request, end, _ = tagged_decode(posted, 1)
+                entry['tagged'] = request
+                reply = local_search_answer(self.stub.places, request)
+            except (ValueError, KeyError, IndexError, TypeError):
+                reply = None
+            default = {'body_hex': tagged_encode(reply).hex()} if reply is not None else {'http_status': 400}
         elif path == '/services/directory.php':
             default = {'body_hex': (self.stub.base + '/backend').encode().hex()}
         elif path == '/backend':
@@ -1258,6 +1371,7 @@ def main(argv):
     parser.add_argument('--push-interval', type=int, default=60, help='the keep-alive interval the push id reply names')
     parser.add_argument('--sim', help='the Mobility.sim file whose GPRS values sign requests')
     parser.add_argument('--traffic', help='the traffic service name and key, as NAME,KEY')
+    parser.add_argument('--places', help='JSON lines of the places local search answers from')
     parser.add_argument('--log', help='append every request as a JSON line to this file')
     args = parser.parse_args(argv)
     _self_check()

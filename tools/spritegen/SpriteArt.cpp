@@ -1663,7 +1663,7 @@ std::pair<std::string, int32_t> SplitNumber(const std::string& aText) {
 bool KnownPictogram(const std::string& aName) {
     const auto [name, level] = SplitNumber(aName);
     if (level >= 0 && (name == "battery" || name == "signal" || name == "spinner" || name == "wind" || name == "stars" ||
-                       name == "limit"))
+                       name == "limit" || name == "nowind" || name == "uturn" || name == "nouturn"))
         return true;
     return Pictograms().count(aName) > 0;
 }
@@ -1701,6 +1701,23 @@ void DrawPictogram(TPainter& aP, const std::string& aName, uint32_t aInk, uint32
         aP.Ring(50, 50, 44, 5, aInk);
         aP.Line(50 - 30 * std::sin(a), 50 + 30 * std::cos(a), 50 + 20 * std::sin(a), 50 - 20 * std::cos(a), 9, aAccent);
         aP.Head(50 + 36 * std::sin(a), 50 - 36 * std::cos(a), std::sin(a), -std::cos(a), 18, aAccent);
+        return;
+    }
+    // Turn arrows: a wind arrow or a U-turn (level 1 turns to the right, for
+    // left-hand traffic), with a red bar across when the turn is forbidden.
+    if (level >= 0 && (name == "nowind" || name == "uturn" || name == "nouturn")) {
+        if (name == "nowind") {
+            DrawPictogram(aP, "wind" + std::to_string(level), aInk, aAccent);
+        } else {
+            const double side = level == 1 ? 1 : -1;
+            aP.Ring(50, 50, 44, 5, aInk);
+            aP.Polyline({{50 - 12 * side, 78}, {50 - 12 * side, 36}, {50, 26}, {50 + 12 * side, 36}, {50 + 12 * side, 62}}, 9,
+                        aAccent);
+            aP.Head(50 + 12 * side, 76, 0, 1, 18, aAccent);
+        }
+        // The bar crosses the arrow: the other diagonal for the north-west and south-east ones.
+        const bool along = name == "nowind" && (level == 3 || level == 7);
+        if (name != "uturn") aP.Line(20, along ? 80 : 20, 80, along ? 20 : 80, 10, KRed);
         return;
     }
     if (level >= 0 && name == "stars") {

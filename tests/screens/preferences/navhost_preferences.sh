@@ -9,7 +9,8 @@
 # and the units screen marks kilometres. Then a fresh data folder (no
 # settings file) with a master.script: the start screen asks whether to
 # run it, and after "No" the run goes on (no start-up wizard here) to the
-# driving view with the welcome message. The PNGs are left to look at.
+# driving view with the welcome message. Last, the quick menu's items
+# opened from the preference pages. The PNGs are left to look at.
 #   navhost_preferences.sh <navhost> <demo data folder> <input folder> <output folder>
 set -u
 navhost=$1 data=$2 inputs=$3 out=$4
@@ -77,7 +78,14 @@ grep -qxF "Adding gadget CMovingMapGadget" "$work/fresh/fresh-start.err" || fail
 # The question's red box fills the screen at frame 10.
 [ "$(pixels "$out/preferences-fresh-start-10.png" 10,10)" = "156,0,0" ] ||
   fail "no question on the start screen: $(pixels "$out/preferences-fresh-start-10.png" 10,10)"
-for f in kilometres-210 kilometres miles restart restart-15 fresh-start-10 fresh-start-25 fresh-start; do
+# The quick menu's items from the preference pages: the task and its
+# choice list, the first row unticked.
+copy "$work/quick"
+run "$work/quick" quick-menu 90 "" "$inputs/to-quick-menu.input"
+grep -qxF "Adding gadget CTask_QuickMenu" "$work/quick/quick-menu.err" || fail "the quick-menu task was not opened"
+grep -qxF "Adding gadget CGenericMultiChoiceGadget" "$work/quick/quick-menu.err" || fail "no choice list"
+
+for f in kilometres-210 kilometres miles restart restart-15 fresh-start-10 fresh-start-25 fresh-start quick-menu; do
   [ -s "$out/preferences-$f.png" ] || fail "no picture $f"
 done
 echo "kilometres saved and read back; the fresh start asked about master.script; pictures in $out/preferences-*.png"

@@ -1,0 +1,298 @@
+#include "screens/destination/localsearch/HelpMeMenu.h"
+
+#include <algorithm>
+
+#include "DataCore/Database/spatial/Regions.h"
+#include "app/GameEnvironment.h"
+#include "app/settings/GameSettings.h"
+#include "poi/PoiCategories.h"
+#include "poi/PoiSets.h"
+#include "screens/destination/DestinationCommon.h"
+#include "screens/destination/localsearch/HelpMe.h"
+
+namespace helpme {
+
+namespace {
+
+struct TCommandKind {
+    int32_t iCommand, iKind, iMode;
+};
+constexpr TCommandKind KCommandKinds[] = {
+    {200101, 6, 1}, {200102, 4, 1}, {200103, 9, 1}, {200104, 1, 1}, {200105, 3, 1}, {200106, 8, 1},
+    {200107, 11, 1}, {200108, 2, 1}, {200109, 5, 1}, {200111, 10, 1}, {200113, 12, 1},
+    {200200, 9, 2}, {200201, 4, 2}, {200202, 6, 2}, {200203, 8, 2}, {200204, 11, 2}, {200205, 2, 2},
+    {200206, 3, 2}, {200207, 12, 2},
+    {200301, 7, 3}, {200302, 10, 3}, {200303, 9, 3}, {200304, 8, 3}, {200306, 4, 3}, {200307, 12, 3},
+};
+constexpr int32_t KWordFireRadius = 253;
+using destination::Text;
+
+}  // namespace
+
+CMenuHelpme::CMenuHelpme(CGameEnvironment* aEnvironment) : CGenericIconMenuGadget(aEnvironment) {
+    iClassName = "CMenuHelpme";
+    for (auto& r : iReach) r[0] = r[1] = 1;
+}
+
+int32_t CMenuHelpme::KindOfCommand(int32_t aCommand, int32_t& aMode) {
+    for (const TCommandKind& k : KCommandKinds)
+        if (k.iCommand == aCommand) {
+            aMode = k.iMode;
+            return k.iKind;
+        }
+    aMode = 0;
+    return 0;
+}
+
+void CMenuHelpme::Start(void* aParameters) {
+    iStartMode = aParameters ? *static_cast<int32_t*>(aParameters) : 0;
+    iState.Reset();
+    iState.iPage = KPageStart;
+    iMenuState = &iState;
+    Prepare();
+    TPoint here;
+    if (!Position(here)) FlashTextById(Text("StrNoValidGpsSignal"), 1500);
+}
+
+bool CMenuHelpme::Position(TPoint& aOut) {
+    TLocation location;
+    if (!iEnvironment || !iEnvironment->GetCurrentLocation(location)) return false;
+    aOut = location.iPoint;
+    return true;
+}
+
+int32_t CMenuHelpme::CategoryOf(int32_t aKind) {
+    CPoiCategories* categories = iEnvironment ? iEnvironment->GetPoiCategories() : nullptr;
+    CPoiSets* sets = iEnvironment ? iEnvironment->GetPoiSets() : nullptr;
+    const int32_t id = CategoryOfKind(aKind, categories, sets);
+    return id > 0 && categories && categories->Contains(id) ? id : -1;
+}
+
+int32_t CMenuHelpme::FireStationsOffered() {
+    CPoiCategories* categories = iEnvironment ? iEnvironment->GetPoiCategories() : nullptr;
+    CPoiSets* sets = iEnvironment ? iEnvironment->GetPoiSets() : nullptr;
+    TPoint here;
+    if (iEnvironment && iEnvironment->TrackerHasValidFix() && Position(here) && IsInUsa(here) && categories &&
+        categories->Contains(7392))
+        return 1;
+    int32_t id = 0;
+    return sets && sets->FindUserCategoryForFile(Tptr("fire_stations"), id) ? 1 : 0;
+}
+
+int32_t CMenuHelpme::Reachable(int32_t aKind, int32_t aMode) const {
+    if (aKind < 1 || aKind > 12) return 0;
+    return iReach[aKind - 1][aMode == 3 ? 1 : 0];
+}
+
+void CMenuHelpme::CheckReach(int32_t aMode) {
+    CPoiCategories* categories = iEnvironment ? iEnvironment->GetPoiCategories() : nullptr;
+    CPoiSets* sets = iEnvironment ? iEnvironment->GetPoiSets() : nullptr;
+    TPoint here;
+    const bool placed = Position(here);
+    const int32_t radius = aMode == 3 ? KWalkRadius : KCarRadius;
+    for (int32_t kind = 1; kind <= 12; ++kind) {
+        int32_t& flag = iReach[kind - 1][aMode == 3 ? 1 : 0];
+        if (kind == 1 || kind == 5) {
+            flag = 1;
+            continue;
+        }
+        const int32_t category = CategoryOf(kind);
+        if (category < 0 || !placed || !sets || !categories) {
+            flag = 0;
+            continue;
+        }
+        CFindSomePoi finder(here, radius);
+        TPoiScanState state(finder);
+        const int32_t index = categories->FindById(category);
+        while (sets->ReadStep(state, *categories, index) > 0) {
+        }
+        flag = finder.FoundName().Length() > 0 || finder.FoundPoint().x != 0 || finder.FoundPoint().y != 0 ? 1 : 0;
+    }
+}
+
+void CMenuHelpme::BuildPage() {
+    const int32_t page = CurrentPage() > 0 ? CurrentPage() : KPageStart;
+    BeginItems(-1, -2, -2);
+    iCommandCount = 0;
+    auto add = [this](int32_t aCommand, const char* aText) {
+        const int32_t texts[5] = {aText ? Text(aText) : -1, -1, -1, -1, -1};
+        AddItem(aCommand, -1, texts);
+        if (iCommandCount < 13) iCommands[iCommandCount++] = aCommand;
+    };
+    auto kindText = [](int32_t aKind) { return HelpKind(aKind).iMenuText; };
+    switch (page) {
+        case KPagePhone1:
+            SetTitle(Text("StrPhoneHelp"), Text("StrBack"), 0);
+            add(KNationalAlarm, "StrNationalAlarm");
+            add(KCallHome, "StrPhonePickHome");
+            add(200103, kindText(9));
+            if (FireStationsOffered()) add(200113, kindText(12));
+            else add(200102, kindText(4));
+            add(200101, kindText(6));
+            add(KPhonePage2, "StrMore");
+            break;
+        case KPagePhone2:
+            SetTitle(Text("StrPhoneHelp"), Text("StrBack"), 0);
+            add(200111, kindText(10));
+            add(200108, kindText(2));
+            add(200105, kindText(3));
+            add(200106, kindText(8));
+            add(200107, kindText(11));
+            add(KPhonePage1, "StrBack");
+            break;
+        case KPageGuides:
+            SetTitle(Text("StrUsefulGuides"), Text("StrBack"), 0);
+            add(KMedicalInfo, "StrMedicalInfo");
+            add(KCountryGuide, "StrGuideCountry");
+            add(KTrafficGuide, "StrGuideTraffic");
+            add(KRepairGuide, "StrGuideRepair");
+            break;
+        case KPageDrive:
+            SetTitle(Text("StrNavigateToHelp"), Text("StrBack"), 0);
+            add(200205, kindText(2));
+            add(200202, kindText(6));
+            if (FireStationsOffered()) add(200207, kindText(12));
+            else add(200201, kindText(4));
+            add(200200, kindText(9));
+            add(200203, kindText(8));
+            add(200206, kindText(3));
+            break;
+        case KPageWalk:
+            SetTitle(Text("StrWalkToHelp"), Text("StrBack"), 0);
+            add(200301, kindText(7));
+            add(200302, kindText(10));
+            add(200303, kindText(9));
+            add(200304, kindText(8));
+            add(KWalkHome, "StrWalkToHome");
+            if (FireStationsOffered()) add(200307, kindText(12));
+            else add(200306, kindText(4));
+            break;
+        default:
+            SetTitle(Text("StrHelpMe"), Text("StrFinished"), 0);
+            add(KPhoneHelp, "StrPhoneHelp");
+            add(KDriveHelp, "StrNavigateToHelp");
+            add(KWalkHelp, "StrWalkToHelp");
+            add(KWhereAmI, "StrWhereAmI");
+            add(KMedicalInfo, "StrMedicalInfo");
+            add(KOtherInfo, "StrOtherInfo");
+            break;
+    }
+}
+
+int32_t CMenuHelpme::CommandsOnPage(int32_t* aOut, int32_t aMax) const {
+    const int32_t n = std::min(aMax, iCommandCount);
+    for (int32_t i = 0; i < n; ++i) aOut[i] = iCommands[i];
+    return n;
+}
+
+int32_t CMenuHelpme::ItemState(int32_t aCommand) {
+    int32_t mode = 0;
+    const int32_t kind = KindOfCommand(aCommand, mode);
+    if (kind > 0) {
+        if (CategoryOf(kind) < 0) return KItemDisabled;
+        if (mode >= 2 && !Reachable(kind, mode)) return KItemDisabled;
+        return 0;
+    }
+    if (aCommand == KCallHome) {
+        CGameSettings* settings = GetSettings();
+        return settings && settings->iHomePhone.Length() > 0 ? 0 : KItemDisabled;
+    }
+    return 0;
+}
+
+void CMenuHelpme::EmergencyNumberHere(Tdes& aOut) {
+    TPoint here;
+    if (!Position(here)) {
+        EmergencyNumber(false, 0, Tptr(""), aOut);
+        return;
+    }
+    Tbuf<16> country;
+    if (iEnvironment) iEnvironment->CountryCodeOfPoint(here, country);
+    TMapRegionContext context;
+    EmergencyNumber(true, GetRegionOfPoint(here, context), country, aOut);
+}
+
+void CMenuHelpme::FindNearest(int32_t aCommand, int32_t aKind, int32_t aMode) {
+    const int32_t category = CategoryOf(aKind);
+    if (category < 0) {
+        FlashTextById(Text("StrFeatureNotAvailable"), 1500);
+        return;
+    }
+    TPoint here;
+    if (!Position(here)) {
+        FlashTextById(Text("StrNoValidGpsSignal"), 1500);
+        return;
+    }
+    iSearch.Reset();
+    iSearch.iReference.Reset();
+    iSearch.iReference.iPoint = iSearch.iReference.iEntered = here;
+    iSearch.iCategoryId = category;
+    iSearch.iStepper = 0;
+    if (aMode == 1) {
+        iSearch.iTitle = Text("StrPhoneHelp");
+        iSearch.iPhoneMode = 1;
+    } else if (aMode == 2) {
+        iSearch.iTitle = Text("StrNavigateToHelp");
+        iSearch.iRadius = KCarRadius;
+    } else {
+        iSearch.iTitle = Text("StrWalkToHelp");
+        iSearch.iRadius = SettingsWord(KWordFireRadius) ? 50000 : KWalkRadius;
+    }
+    OpenGadget(KPoiList, &iSearch, aCommand);
+}
+
+void CMenuHelpme::OnItemActivated(int32_t aCommand) {
+    switch (aCommand) {
+        case KPhoneHelp: SetPage(KPagePhone1); return;
+        case KPhonePage2: SetPage(KPagePhone2); return;
+        case KPhonePage1: SetPage(KPagePhone1); return;
+        case KUsefulGuides: SetPage(KPageGuides); return;
+        case KDriveHelp:
+            CheckReach(2);
+            SetPage(KPageDrive);
+            return;
+        case KWalkHelp:
+            CheckReach(3);
+            SetPage(KPageWalk);
+            return;
+        case KNationalAlarm:
+        case KCallEmergency: {
+            // No phone on this unit: the number is said, the call refused.
+            Tbuf<64> number, message;
+            EmergencyNumberHere(number);
+            message.CopyZ(GetText(Text("StrCalling")));
+            message.AppendChar(' ');
+            message.Append(number);
+            ShowFlashMessage(message.PtrZ(), 3500);
+            return;
+        }
+        case KNearestPhone: FlashTextById(Text("StrFeatureNotAvailable"), 1500); return;
+        default: break;
+    }
+    int32_t mode = 0;
+    const int32_t kind = KindOfCommand(aCommand, mode);
+    if (kind > 0) FindNearest(aCommand, kind, mode);
+}
+
+void CMenuHelpme::ChildResult(int32_t aCode) {
+    int32_t mode = 0;
+    if (KindOfCommand(aCode, mode) > 0) {
+        // The nearest help chosen in the list stays in the search record.
+        RelayoutCurrentScreen();
+        return;
+    }
+    CGenericIconMenuGadget::ChildResult(aCode);
+}
+
+void CMenuHelpme::OnBack() {
+    const int32_t page = CurrentPage();
+    if ((page == KPagePhone1 || page == KPagePhone2 || page == KPageDrive || page == KPageWalk ||
+         page == KPageGuides) &&
+        iStartMode != 1) {
+        SetPage(KPageStart);
+        return;
+    }
+    Close();
+}
+
+}  // namespace helpme

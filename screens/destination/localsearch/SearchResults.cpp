@@ -1,0 +1,460 @@
+#include "screens/destination/localsearch/SearchResults.h"
+
+#include <algorithm>
+
+#include "app/GameEnvironment.h"
+#include "app/settings/GameSettings.h"
+#include "foundation/geometry/MapDistance.h"
+#include "screens/destination/DestinationCommon.h"
+#include "screens/destination/localsearch/LocalSearchService.h"
+#include "services/directory/ServiceDiscovery.h"
+#include "services/identity/RuzevuManager.h"
+#include "services/localsearch/LocalSearchExchange.h"
+
+namespace localsearch {
+
+namespace {
+
+constexpr int32_t KTextContinue = 6;       // StrContinue
+constexpr int32_t KTextSeeAll = 689;       // StrPlimseySeeAllResults
+constexpr int32_t KTextSponsored = 682;    // StrPlimseySponsored
+constexpr int32_t KTextRating = 685;       // StrPlimseyDetailRatingText
+constexpr int32_t KTextConnFailed = 1218;  // StrCommErrorConnFailed
+constexpr int32_t KFlashConnection = 1500;
+constexpr int32_t KResultLocationKind = 6;
+
+// The back end at the directory's local-search address.
+class CDirectoryBackEnd : public MLocalSearchBackEnd {
+public:
+    explicit CDirectoryBackEnd(CGameEnvironment* aEnvironment) : iEnvironment(aEnvironment) {}
+    int32_t Call(const TServiceCall& aCall, COstragArg& aReply) override {
+        CPXRuzevuManager* identity = iEnvironment ? iEnvironment->GetServicesIdentity() : nullptr;
+        if (!identity) return 0;
+        Tbuf<512> address(identity->Directory().ServiceUrl(KService));
+        if (address.Length() == 0) return 0;
+        if (address.Find(Tptr("://")) < 0) address.Prepend(Tptr("http://"));
+        Tbuf<128> client;
+        if (CGameSettings* settings = iEnvironment->GetSettings()) client.Copy(settings->iServices.iIdentity);
+        CLocalSearchExchange exchange(address, client);
+        return exchange.Run(aCall, aReply) == CLocalSearchExchange::EStatusDone ? 1 : 0;
+    }
+
+private:
+    CGameEnvironment* iEnvironment;
+};
+
+MLocalSearchBackEnd* gBackEnd = nullptr;
+
+// The page's texts from the language.
+class CLanguageTexts : public MDetailsTexts {
+public:
+    CLanguageTexts(CTitledGadget& aGadget, CSearchProvider& aProvider) : iGadget(aGadget), iProvider(aProvider) {}
+    void Text(int32_t aTextId, Tdes& aOut) override { aOut.CopyZ(iGadget.GetText(aTextId)); }
+    void RatingText(int32_t aStars, Tdes& aOut) override {
+        FillTemplate(iGadget.GetText(KTextRating), &aStars, 1, nullptr, 0, aOut);
+    }
+    bool ContentProvider(int32_t aId, Tdes& aName, int32_t& aImage) override {
+        if (!iProvider.IsContentProvider(aId)) return false;
+        // The language's table of content providers is not installed on
+        // this unit: the entry's number stands for the name.
+        aName.Format("%d", iProvider.ContentProviderTextEntry(aId));
+        aImage = iProvider.ContentProviderImage(aId);
+        return true;
+    }
+
+private:
+    CTitledGadget& iGadget;
+    CSearchProvider& iProvider;
+};
+
+}  // namespace
+
+void TLocalSearchRequest::Reset() {
+    iText.SetLength(0);
+    iCentre = TPoint();
+    iOption = 0;
+    iNearText.SetLength(0);
+    iSelector = nullptr;
+    iExitAll = iChosen = iResultOffset = iCancelled = 0;
+}
+
+void SetLocalSearchBackEnd(MLocalSearchBackEnd* aBackEnd) { gBackEnd = aBackEnd; }
+
+MLocalSearchBackEnd& LocalSearchBackEnd(CGameEnvironment* aEnvironment) {
+    static CDirectoryBackEnd* directory = nullptr;
+    if (gBackEnd) return *gBackEnd;
+    delete directory;
+    directory = new CDirectoryBackEnd(aEnvironment);
+    return *directory;
+}
+
+void FillTemplate(const char* aTemplate, const int32_t* aNumbers, int32_t aNumberCount, const Tdes* const* aTexts,
+                  int32_t aTextCount, Tdes& aOut) {
+    aOut.SetLength(0);
+    if (!aTemplate) return;
+    int32_t number = 0, text = 0;
+    for (const char* p = aTemplate; *p; ++p) {
+        if (p[0] == '%' && p[1] == 'd') {
+            if (number < aNumberCount) aOut.AppendNum(aNumbers[number++]);
+            ++p;
+        } else if (p[0] == '%' && p[1] == 's') {
+            if (text < aTextCount && aTexts[text]) {
+                const int32_t room = aOut.MaxLength() - aOut.Length() - 1;
+                Tptr part;
+                aOut.Append(aTexts[text]->Length() > room ? aTexts[text]->Left(part, std::max(room, 0)) : *aTexts[text]);
+            }
+            ++text;
+            ++p;
+        } else if (p[0] == '%' && p[1] == '%') {
+            aOut.AppendChar('%');
+            ++p;
+        } else if (aOut.Length() + 1 < aOut.MaxLength()) {
+            aOut.AppendChar(uint8_t(*p));
+        }
+    }
+}
+
+CDetailsCache& CSearchResultGadget::Cache() {
+    // Kept while the program runs, as the details task's own cache.
+    static CDetailsCache* cache = new CDetailsCache();
+    return *cache;
+}
+
+CSearchResultGadget::CSearchResultGadget(CGameEnvironment* aEnvironment) : CGenericBrowserGadget(aEnvironment) {
+    iClassName = "CSearchResultGadget";
+    iResults.reserve(64);
+}
+
+int32_t CSearchResultGadget::Rows() const { return PageSize() > 0 ? PageSize() : KDefaultCompactRows; }
+
+void CSearchResultGadget::Start(void* aParameters) {
+    if (aParameters) {
+        iRequest = static_cast<TLocalSearchRequest*>(aParameters);
+    } else {
+        iOwnRequest.Reset();
+        iRequest = &iOwnRequest;
+    }
+    iService = LocalSearchService(iEnvironment);
+    iPageOffset = 0;
+    Prepare();
+    FirstSearch();
+}
+
+void CSearchResultGadget::InitList() {
+    SetFlags(KBrowseList);
+    SetTitleColourScheme(0);
+    SetDoneButtonText(8);  // StrCancel
+    SetLiteralTitle(iTitle.PtrZ());
+    SetItemCount(iItemCountValue, FirstShown());
+}
+
+TServiceCall CSearchResultGadget::BaseCall() const {
+    TServiceCall call;
+    call.iKind = TServiceCall::EKindSearch;
+    call.iProviderKind = iService ? iService->GetProvider().ProviderKind() : KProviderPlaces;
+    call.iText.Copy(iQuery);
+    if (iService) call.iCountry.Copy(iService->CountryText());
+    Tbuf<16> language;
+    if (iEnvironment) iEnvironment->CurrentLanguageCode(language);
+    if (language.Length() > 2) language.SetLength(2);
+    call.iLanguage.Copy(language);
+    call.iLongitude = iCentre.x;
+    call.iLatitude = iCentre.y;
+    // A search near a chosen place carries that place's name.
+    call.iNear = iRequest && iRequest->iNearText.Length() > 0 ? 1 : 0;
+    if (call.iNear && iRequest) call.iNearText.Copy(iRequest->iNearText);
+    return call;
+}
+
+bool CSearchResultGadget::Exchange(TServiceCall& aCall, COstragArg& aReply, const COstragArg*& aPayload,
+                                   TReplyCheck& aCheck) {
+    aPayload = nullptr;
+    aCheck = EReplyBad;
+    ++iRequests;
+    if (!LocalSearchBackEnd(iEnvironment).Call(aCall, aReply)) return false;
+    aCheck = CheckReply(aReply, aCall.iKind, aPayload);
+    return aCheck == EReplyGood;
+}
+
+void CSearchResultGadget::FirstSearch() {
+    if (!iRequest) return;
+    iQuery.Copy(iRequest->iText);
+    iCentre = iRequest->iCentre;
+    if (iCentre.x == 0 && iCentre.y == 0) GetDisplayPosition(iCentre);
+    ClearResults();
+    TServiceCall call = BaseCall();
+    call.iCount = Rows();
+    call.iFirst = 0;
+    call.iFirstPage = 1;
+    COstragArg reply;
+    const COstragArg* payload = nullptr;
+    TReplyCheck check;
+    if (!Exchange(call, reply, payload, check)) {
+        iRequest->iExitAll = 1;
+        iExitFlag = 1;
+        if (check == EReplyError) {
+            ShowError(payload);
+            return;
+        }
+        FlashTextById(KTextConnFailed, KFlashConnection);
+        ClearResults();
+        Close();
+        return;
+    }
+    TSearchReplyHead head;
+    ReadSearchHead(*payload, head);
+    iTotal = head.iTotal;
+    iSetKey.Copy(head.iKey);
+    iCaption.Copy(head.iCaption);
+    ParseReply(*payload);
+    if (iService) iService->AddToHistory(iQuery);
+    const int32_t rows = Rows();
+    const int32_t held = HeldCount();
+    iSeeAll = held < rows && iTotal > held ? held : -1;
+    iItemCountValue = iSeeAll >= 0 ? iSeeAll + 1 : std::min(rows * KPagesHeld, iTotal);
+    if (iTotal > held && iSeeAll < 0) StartBackgroundFetch();
+    UpdateTitle();
+    Prepare();
+}
+
+void CSearchResultGadget::ParseReply(const COstragArg& aPayload) {
+    TSearchReplyHead head;
+    ReadSearchHead(aPayload, head);
+    if (!head.iResults) return;
+    const int32_t limit = Rows() * KPagesHeld;
+    const int32_t take = std::min(head.iResults->Count(), limit - HeldCount());
+    const int32_t provider = iService ? iService->GetProvider().ProviderKind() : KProviderPlaces;
+    for (int32_t i = 0; i < take; ++i) {
+        TSearchResultItem item;
+        if (!ReadResult(*head.iResults->ItemAt(i), provider, item)) continue;
+        ComputeDistance(item);
+        if (HeldCount() < limit) iResults.push_back(item);
+    }
+}
+
+void CSearchResultGadget::ComputeDistance(TSearchResultItem& aItem) const {
+    // Straight-line distance from the search centre (kind 4).
+    aItem.iDistanceKind = 4;
+    aItem.iDistance = MapDistance(iCentre, TPoint(aItem.iLongitude, aItem.iLatitude));
+}
+
+void CSearchResultGadget::StartBackgroundFetch() {
+    const int32_t rows = Rows();
+    if (iPending || HeldCount() >= rows * KPagesHeld || HeldCount() >= iTotal) return;
+    iPending = 1;
+}
+
+void CSearchResultGadget::RunBackgroundFetch() {
+    if (!iPending) return;
+    iPending = 0;
+    const int32_t rows = Rows();
+    TServiceCall call = BaseCall();
+    call.iCount = rows - HeldCount() % rows;
+    call.iFirst = HeldCount() + iPageOffset;
+    call.iFirstPage = 0;
+    COstragArg reply;
+    const COstragArg* payload = nullptr;
+    TReplyCheck check;
+    // A failed background page is not shown: the user pages on and the
+    // page is asked for again then.
+    if (!Exchange(call, reply, payload, check)) return;
+    ParseReply(*payload);
+    if (iSeeAll < 0) {
+        iItemCountValue = std::min(rows * KPagesHeld, iTotal);
+        ApplyItemCount(FirstShown());
+    }
+}
+
+void CSearchResultGadget::Update() {
+    if (iPending) RunBackgroundFetch();
+    CGenericBrowserGadget::Update();
+}
+
+void CSearchResultGadget::ApplyItemCount(int32_t aFirst) { SetItemCount(iItemCountValue, aFirst); }
+
+void CSearchResultGadget::ShowMore() {
+    const int32_t rows = Rows();
+    const int32_t target = iSeeAll < 0 ? FirstShown() + rows : FirstShown();
+    iSeeAll = -1;
+    iItemCountValue = std::min(iTotal, rows * KPagesHeld);
+    const int32_t needed = std::min(iItemCountValue, target + rows);
+    if (HeldCount() >= needed) {
+        if (!iPending && HeldCount() < iTotal && HeldCount() < FirstShown() + 3 * rows) StartBackgroundFetch();
+    } else {
+        if (iPending) iPending = 0;  // asked for now instead
+        TServiceCall call = BaseCall();
+        call.iCount = 2 * rows - HeldCount() % rows;
+        call.iFirst = HeldCount() + iPageOffset;
+        call.iFirstPage = 0;
+        COstragArg reply;
+        const COstragArg* payload = nullptr;
+        TReplyCheck check;
+        if (!Exchange(call, reply, payload, check)) {
+            if (check == EReplyError) ShowError(payload);
+            else FlashTextById(KTextConnFailed, KFlashConnection);
+            UpdateTitle();
+            ApplyItemCount(FirstShown());
+            return;
+        }
+        ParseReply(*payload);
+        if (HeldCount() < iTotal) StartBackgroundFetch();
+    }
+    UpdateTitle();
+    ApplyItemCount(std::min(target, std::max(0, iItemCountValue - 1)));
+    ShowItemPage(std::min(target, std::max(0, iItemCountValue - 1)));
+}
+
+void CSearchResultGadget::PageDown() {
+    if (FirstShown() + Rows() >= iItemCountValue && iSeeAll < 0) return;
+    ShowMore();
+}
+
+void CSearchResultGadget::UpdateTitle() {
+    const int32_t rows = Rows();
+    const int32_t limit = iSeeAll >= 0 ? iSeeAll : HeldCount();
+    const int32_t numbers[2] = {std::min(FirstShown() + 1, HeldCount()), std::min(FirstShown() + rows, limit)};
+    const Tdes* texts[1] = {&iQuery};
+    const int32_t titleId = iService ? iService->GetProvider().ResultListTitleId() : 672;
+    FillTemplate(GetText(titleId), numbers, 2, texts, 1, iTitle);
+    SetLiteralTitle(iTitle.PtrZ());
+}
+
+void CSearchResultGadget::ShowError(const COstragArg* aErrorPayload) {
+    iQueryRecord = TParamsQueryGadget();
+    const int32_t code = aErrorPayload ? ErrorCode(*aErrorPayload) : 0;
+    iQueryRecord.Set(TParamsQueryGadget::KError, ErrorTextId(code), -1, GetText(KTextContinue), nullptr);
+    OpenGadget(KQueryGadget, &iQueryRecord, KCodeError);
+}
+
+void CSearchResultGadget::ChildResult(int32_t aCode) {
+    switch (aCode) {
+        case KCodeError:
+            if (iExitFlag) {
+                ClearResults();
+                Close();
+            }
+            return;
+        default: CGenericBrowserGadget::ChildResult(aCode); return;
+    }
+}
+
+void CSearchResultGadget::OnCancel() {
+    if (iRequest) iRequest->iCancelled = 1;
+    ClearResults();
+    Close();
+}
+
+void CSearchResultGadget::OnButton2() {
+    if (iRequest) iRequest->iExitAll = 1;
+    ClearResults();
+    Close();
+}
+
+void CSearchResultGadget::SelectItem(int32_t aIndex) {
+    if (aIndex == iSeeAll) {
+        ShowMore();
+        return;
+    }
+    if (aIndex < 0 || aIndex >= HeldCount()) return;
+    Choose(aIndex);
+}
+
+void CSearchResultGadget::Choose(int32_t aIndex) {
+    iChosenIndex = aIndex;
+    iChosenFlag = 1;
+    if (!iRequest) return;
+    iRequest->iChosen = 1;
+    const TSearchResultItem& result = iResults[size_t(aIndex)];
+    // The result snapped to the map, for the selector that opened the search.
+    TLocation location;
+    const bool placed = iEnvironment && iEnvironment->ResolveLocation(location, TPoint(result.iLongitude, result.iLatitude),
+                                                                        KResultLocationKind, 12, &result.iName, 0, 0);
+    if (placed) location.iTitle.Copy(result.iName);
+    if (TParamsLocationSelector* record = iRequest->iSelector) {
+        if (placed) record->iLocation = location;
+        record->iCancelled = placed ? 0 : 1;
+    }
+    if (!placed) iRequest->iChosen = 0;
+    ClearResults();
+    Close();
+}
+
+void CSearchResultGadget::ClearResults() {
+    iResults.clear();
+    iItemCountValue = 0;
+    iSeeAll = -1;
+    iPending = 0;
+}
+
+const char* CSearchResultGadget::GetItemText(int32_t aIndex) {
+    if (aIndex == iSeeAll) return GetText(KTextSeeAll);
+    if (aIndex < 0 || aIndex >= HeldCount()) return "";
+    iRowText.Copy(iResults[size_t(aIndex)].iName);
+    return iRowText.PtrZ();
+}
+
+void CSearchResultGadget::DrawEmptyList(const TRect& aRect) {
+    Tbuf<128> text(GetText(KTextNoMatches));
+    DrawEmptyText(aRect, text);
+}
+
+void CSearchResultGadget::DrawItem(const TRect& aRect, int32_t aIndex, int32_t aFontSize, int32_t aFocused) {
+    DrawRowBackground(aRect, aFocused);
+    if (aIndex == iSeeAll) {
+        iRowText.Copy(Tptr(" "));
+        iRowText.Append(Tptr(GetText(KTextSeeAll)));
+        DrawItemText(aRect, iRowText, aFontSize, 1, 0);
+        return;
+    }
+    if (aIndex < 0 || aIndex >= HeldCount()) return;
+    const TSearchResultItem& item = iResults[size_t(aIndex)];
+    // Distance, name, then the stars as asterisks and the sponsored mark.
+    Tbuf<64> distance;
+    FormatDistance(distance, item.iDistance, 2, nullptr);  // with the short unit
+    iRowText.Copy(Tptr(" "));
+    iRowText.Append(distance);
+    iRowText.Append(Tptr("  "));
+    iRowText.Append(item.iName);
+    const int32_t stars = ListStars(item.iRating);
+    if (stars >= 0) {
+        iRowText.Append(Tptr("  "));
+        iRowText.AppendRepeated('*', stars);
+    }
+    if (item.iSponsored) {
+        iRowText.Append(Tptr("  "));
+        iRowText.Append(Tptr(GetText(KTextSponsored)));
+    }
+    DrawItemText(aRect, iRowText, aFontSize, 1, 0);
+}
+
+bool CSearchResultGadget::ShowDetails(int32_t aIndex) {
+    if (aIndex < 0 || aIndex >= HeldCount() || !iService) return false;
+    iChosenIndex = aIndex;
+    const TSearchResultItem& item = iResults[size_t(aIndex)];
+    Tbuf<501> key(iSetKey);
+    key.Append(item.iIdentifier);
+    if (const TDetailsHistoryItem* cached = Cache().Find(key)) {
+        iPage.Copy(cached->iPage);
+        return true;
+    }
+    CLanguageTexts texts(*this, iService->GetProvider());
+    iPage.SetLength(0);
+    AppendAddressSection(item, texts, iPage);
+    TServiceCall call;
+    call.iKind = TServiceCall::EKindDetails;
+    call.iProviderKind = iService->GetProvider().ProviderKind();
+    call.iText.Copy(key);
+    COstragArg reply;
+    const COstragArg* payload = nullptr;
+    TReplyCheck check;
+    if (!Exchange(call, reply, payload, check)) {
+        if (check == EReplyError) ShowError(payload);
+        iPage.SetLength(0);
+        return false;
+    }
+    AppendDetailsSections(*payload, item, call.iProviderKind, texts, iPage);
+    Cache().Add(key, iPage);
+    return true;
+}
+
+}  // namespace localsearch

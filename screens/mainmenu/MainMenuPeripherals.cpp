@@ -1,0 +1,629 @@
+// The phone, Bluetooth, file exchange and friends commands and the safety
+// camera report of the main menu: the Bluetooth gate, the file exchange
+// pages and screens, the headset and the phone menu, sending the user's
+// position to a friend, and reporting a camera (its kind, its place on the
+// map and the confirmation of that place, the speed limit in the user's
+// unit, the side of the road, the report handed to the camera component
+// and the thanks).
+#include <algorithm>
+#include <cstdlib>
+
+#include "app/GameEnvironment.h"
+#include "app/settings/GameSettings.h"
+#include "device/language/StringNames.h"
+#include "foundation/geometry/MapDistance.h"
+#include "foundation/text/Collation.h"
+#include "foundation/text/TextUtil.h"
+#include "screens/mainmenu/MainMenuGadget.h"
+#include "tracking/GpsTracker.h"
+
+namespace {
+
+int32_t Text(const char* aName) { return StringNumberOfName(aName); }
+
+enum : int32_t {
+    KQuery = 24, KMapBrowse = 26, KLocationSelector = 27, KBrowseBuddies = 87, KComposeMessage = 93,
+    KPhoneMenu = 95, KHeadsetDiscovery = 105, KReportType = 130, KShowPoint = 214, KSendFile = 221,
+    KReceiveFile = 222, KSpinControl = 235,
+};
+constexpr int32_t KWordBluetoothOn = 388;
+constexpr int32_t KWordFlightMode = 390;
+constexpr int32_t KWordPrivacyAnswered = 41917;
+constexpr int32_t KFeatureDangerZones = 263;
+constexpr int32_t KFeatureTorvanel = 262;
+constexpr int32_t KCameraSnapMetres = 3;
+
+// One coordinate as sign, whole degrees and five decimals.
+void AppendCoordinate(Tdes& aOut, int32_t aValue) {
+    const int64_t magnitude = std::llabs(int64_t(aValue));
+    Tbuf<32> part;
+    part.Format("%s%d.%05d ", aValue < 0 ? "-" : "", int32_t(magnitude / 100000), int32_t(magnitude % 100000));
+    aOut.Append(part);
+}
+
+}  // namespace
+
+void FormatFriendsPosition(const TPoint& aPoint, Tdes& aOut) {
+    aOut.Copy(Tptr("PXPosition:"));
+    AppendCoordinate(aOut, aPoint.y);
+    AppendCoordinate(aOut, aPoint.x);
+}
+
+// A mile is 1.609344 km.
+int32_t KmhToUserSpeed(int32_t aKmh, int32_t aMetric) {
+    return aMetric ? aKmh : int32_t((int64_t(aKmh) * 1000000 + 804672) / 1609344);
+}
+
+int32_t UserSpeedToKmh(int32_t aSpeed, int32_t aMetric) {
+    return aMetric ? aSpeed : int32_t((int64_t(aSpeed) * 1609344 + 500000) / 1000000);
+}
+
+// ---- the Bluetooth gate ---------------------------------------------------------------------------
+
+int32_t CMainMenuGadget::BluetoothGate(int32_t aFeatureText) {
+    if (SettingsWord(KWordFlightMode)) {
+        Tbuf<256> message;
+        const char* format = GetText(Text("StrFlightModeFeatureDisabled"));
+        const char* feature = GetText(aFeatureText);
+        FillText(Tptr(format ? format : "%s"), Tptr(feature ? feature : ""), message);
+        ShowFlashMessage(reinterpret_cast<const char*>(message.PtrZ()), 1500);
+        return 1;
+    }
+    if (!SettingsWord(KWordBluetoothOn)) {
+        FlashTextById(Text("StrBTDisabled"), 1500);
+        return 1;
+    }
+    return 0;
+}
+
+// ---- phone, file exchange, friends -------------------------------------------------------------------
+
+int32_t CMainMenuGadget::DispatchPhone(int32_t aCommand) {
+    switch (aCommand) {
+        case 42000:
+            if (BluetoothGate(Text("StrBluetooth"))) return 0;
+            SetPage(42);
+            return 0;
+        case 42001:
+            if (BluetoothGate(Text("StrBluetooth"))) return 0;
+            iQuery = TParamsQueryGadget();
+            iQuery.Set(0, Text("StrSendCheckReady"), Text("StrSendFile"), nullptr, nullptr);
+            iQuery.iAffirmativeText = 6;
+            iQuery.iNegativeText = 8;
+            iQuery.iThirdText = -1;
+            OpenGadget(KQuery, &iQuery, 42011);
+            return 0;
+        case 42011:
+            iSendFile.iAnswerAffirmative = 0;  // the device-ready word
+            OpenGadget(KSendFile, &iSendFile, 42012);
+            return 0;
+        case 42012: SetPage(43); return 0;
+        case 42013: OpenGadget(KSendFile, &iSendFile, 42013); return 0;
+        case 42002: {
+            if (BluetoothGate(Text("StrBluetooth"))) return 0;
+            iReceiveFile = TParamsBTReceiveFile();
+            Tbuf<64> device;
+            GetDeviceName(device);
+            const char* format = GetText(Text("StrWaitingReveice"));
+            FillText(Tptr(format ? format : "%s"), device, iReceiveFile.iWaitingText);
+            const char* title = GetText(Text("StrTitleExchangeFile"));
+            iReceiveFile.iTitle.Copy(Tptr(title ? title : ""));
+            OpenGadget(KReceiveFile, &iReceiveFile, 42002);
+            return 0;
+        }
+        case 23200:
+            if (BluetoothGate(Text("StrBluetooth"))) return 0;
+            return Dispatch(23201);
+        case 23201: OpenGadget(KHeadsetDiscovery, nullptr, 23201); return 0;
+        case 23199:
+            if (SettingsWord(KWordFlightMode)) {
+                BluetoothGate(Text("StrPhoneUse"));
+                if (iCurrentPage == 66 || iCurrentPage == 67) Close();
+                return 0;
+            }
+            iPhoneMenu.Reset();
+            iPhoneMenu.iPage = 38;
+            OpenGadget(KPhoneMenu, &iPhoneMenu, 23199);
+            return 0;
+        case 7304014: {
+            CGpsTracker* tracker = iEnvironment ? iEnvironment->GetGpsTracker() : nullptr;
+            if (!tracker || !tracker->HasValidFix()) {
+                FlashTextById(Text("StrErrPoorGpsLong"), 1502);
+                return 0;
+            }
+            iFriendPosition.Reset();
+            iFriendPositionCancelled = 0;
+            if (iEnvironment &&
+                !iEnvironment->ResolveLocation(iFriendPosition, tracker->GetDisplayPosition(), 1, 8, nullptr, -1, 10000))
+                iFriendPosition.SetPosition(tracker->GetDisplayPosition(), 0, nullptr);
+            return OpenFriendsList(aCommand, Text("StrBudSendPos"));
+        }
+        case 7304000: case 7304222: case 7304223: case 7304001: case 7304003: case 7304004: case 7304011:
+        case 7304012: case 7304013: case 7304015: case 7304016: case 7304211: case 7304212: case 7304213:
+        case 7304300:
+            return DispatchFriends(aCommand);
+        case 7304214: {
+            // My position to the chosen friend, then sent as a message.
+            if (iFriendPositionCancelled) return 0;
+            iSecondInput = TParamsGenericInputGadget();
+            Tbuf<512> text;
+            FormatFriendsPosition(iFriendPosition.iPoint, text);
+            text.Append(iFriendPosition.iTitle);
+            iFriendMessage.Copy(text);
+            SendFriendMessage();
+            return 0;
+        }
+        default: return 0;
+    }
+}
+
+int32_t CMainMenuGadget::OpenFriendsList(int32_t aCommand, int32_t aTitle) {
+    iFriendList.Reset();
+    iFriendList.iTitle = aTitle;
+    iFriendListCommand = aCommand;
+    if (aCommand == 7304011 || aCommand == 7304012) iFriendList.iUpdateButton = 0;
+    if (aCommand == 7304011) iFriendList.iNameOnly = 1;
+    if (aCommand == 7304013) iFriendList.iNeedPosition = 1;
+    OpenGadget(KBrowseBuddies, &iFriendList, aCommand);
+    return 0;
+}
+
+void CMainMenuGadget::ChosenFriendName(Tdes& aOut) {
+    aOut.SetLength(0);
+    if (iBuddies && iFriendList.iChosenIndex >= 0 && iFriendList.iChosenIndex < iBuddies->BuddyCount())
+        iBuddies->BuddyName(iFriendList.iChosenIndex, aOut);
+}
+
+void CMainMenuGadget::SendFriendMessage() {
+    Tbuf<64> name;
+    ChosenFriendName(name);
+    if (!iBuddies || name.Length() == 0) return;
+    iBuddies->SendMessage(iFriendMessage, name, 7304220);
+}
+
+// ---- the friends service ---------------------------------------------------------------------------------
+
+int32_t CMainMenuGadget::DispatchFriends(int32_t aCommand) {
+    constexpr int32_t KWordLegalAccepted = 11, KWordTutorialSeen = 13, KWordBuddiesOn = 15, KWordBuddiesShown = 670;
+    constexpr int32_t KLegalWarning = 121;
+    CGameSettings* settings = GetSettings();
+    switch (aCommand) {
+        case 7304000:
+            if (PrivacyGate(-916273)) return 0;
+            if (settings && !SettingsWord(KWordLegalAccepted)) {
+                (*settings)[KWordLegalAccepted] = 1;
+                iLegalNotice[0] = 1;
+                iLegalNotice[1] = Text("StrLegalNoticeBuddies");
+                OpenGadget(KLegalWarning, iLegalNotice, 7304007);
+                return 0;
+            }
+            return Dispatch(7304222);
+        case 7304222: return Dispatch(7304223);
+        case 7304223:
+            SetPage(36);
+            if (settings && !SettingsWord(KWordTutorialSeen)) {
+                // Seen once it has been shown.
+                (*settings)[KWordTutorialSeen] = 1;
+                OpenTutorial(1800, 7304006);
+            }
+            return 0;
+        case 7304001:
+            iQuery = TParamsQueryGadget();
+            if (!SettingsWord(KWordBuddiesOn))
+                iQuery.Set(2, Text("StrBuddyEnabled"), Text("StrBuddyEnable"), nullptr, nullptr);
+            else
+                iQuery.Set(2, Text("StrBuddyDisabled"), Text("StrBuddyDisable"), nullptr, nullptr);
+            OpenGadget(KQuery, &iQuery, 7304001);
+            return 0;
+        case 7304003:
+            if (iBuddies) iBuddies->SetUpdates(1, 7304020);
+            return 0;
+        case 7304004:
+            iSecondInput.Reset(1);
+            iSecondInput.iTitle.Copy(Tptr(GetText(Text("StrBuddyAdd")) ? GetText(Text("StrBuddyAdd")) : ""));
+            iSecondInput.SetLengths(1, 43);
+            iSecondInput.iBrowserFlags = 0x2500;
+            OpenGadget(35, &iSecondInput, 7304004);
+            return 0;
+        case 7304011: return OpenFriendsList(aCommand, Text("StrBudDelete"));
+        case 7304012: return OpenFriendsList(aCommand, Text("StrBudUpdate"));
+        case 7304013: return OpenFriendsList(aCommand, Text("StrBudOnMap"));
+        case 7304015: return OpenFriendsList(aCommand, Text("StrBudSendLoc"));
+        case 7304016: return OpenFriendsList(aCommand, Text("StrBudSendMsg"));
+        case 7304211: {
+            Tbuf<64> name;
+            ChosenFriendName(name);
+            iQuery = TParamsQueryGadget();
+            iQuery.SetWithText(1, Text("StrQueryDelete"), Text("StrBudDelete"), name);
+            OpenGadget(KQuery, &iQuery, 7304211);
+            return 0;
+        }
+        case 7304212: {
+            Tbuf<64> name;
+            ChosenFriendName(name);
+            if (iBuddies && name.Length() > 0) iBuddies->RequestPositions(name, 7304020);
+            return 0;
+        }
+        case 7304213:
+            iCameraBrowse.Reset();
+            if (iBuddies && iFriendList.iChosenIndex >= 0) iCameraBrowse.iCentre = iBuddies->BuddyPosition(iFriendList.iChosenIndex);
+            iCameraBrowse.iScale = 6;
+            iCameraBrowse.iMode = EMapBrowseShowPoint;
+            if (settings) (*settings)[KWordBuddiesShown] = 1;
+            OpenGadget(KMapBrowse, &iCameraBrowse, 7304213);
+            return 0;
+        case 7304300:
+            iSecondInput.Reset(1);
+            iSecondInput.iTitle.Copy(Tptr(GetText(Text("StrBudSendMsg")) ? GetText(Text("StrBudSendMsg")) : ""));
+            iSecondInput.SetLengths(1, TParamsGenericInputGadget::KMaxText);
+            iSecondInput.iBrowserFlags = 0xd000;
+            OpenGadget(KComposeMessage, &iSecondInput, 7304300);
+            return 0;
+        default: return 0;
+    }
+}
+
+int32_t CMainMenuGadget::ResumeFriends(int32_t aCode) {
+    switch (aCode) {
+        case 7304007: Dispatch(7304222); return 1;
+        case 7304001:
+            if (iBuddies) iBuddies->SetEnabled(SettingsWord(15) ? 0 : 1, 7304020);
+            Layout();
+            return 1;
+        case 7304004: {
+            if (iSecondInput.iCancelled || !iBuddies) return 1;
+            for (int32_t i = 0; i < iBuddies->BuddyCount(); ++i) {
+                Tbuf<64> name;
+                iBuddies->BuddyName(i, name);
+                if (CompareCaseless(name, iSecondInput.iText) == 0) {
+                    FlashTextById(Text("StrBuddyExists"), 1500);
+                    return 1;
+                }
+            }
+            iBuddies->AddBuddy(iSecondInput.iText, 7304020);
+            Layout();
+            return 1;
+        }
+        case 7304011: case 7304012: case 7304013: case 7304015: case 7304016:
+            if (iFriendList.iChosenIndex < 0) return 1;
+            Dispatch(aCode == 7304016 ? 7304300 : aCode + 200);
+            return 1;
+        case 7304211: {
+            if (!iQuery.iAnswerAffirmative || !iBuddies) return 1;
+            Tbuf<64> name;
+            ChosenFriendName(name);
+            iBuddies->RemoveBuddy(name, 7304020);
+            Layout();
+            return 1;
+        }
+        case 7304300:
+            if (iSecondInput.iCancelled) return 1;
+            iFriendMessage.Copy(iSecondInput.iText);
+            SendFriendMessage();
+            return 1;
+        case 7304020: {
+            int32_t state = 0;
+            if (iBuddies) iBuddies->Step(aCode, state);
+            Layout();
+            return 1;
+        }
+        case 7304220: {
+            int32_t state = 0;
+            const int32_t sent = iBuddies ? iBuddies->Step(aCode, state) : 0;
+            if (sent) {
+                FlashTextById(Text("StrSMSSent"), 2002);
+                Close();
+            } else if (state == 2) {
+                Close();
+            }
+            Layout();
+            return 1;
+        }
+        default: return 0;
+    }
+}
+
+int32_t CMainMenuGadget::ResumePhone(int32_t aCode) {
+    switch (aCode) {
+        case 42011:
+            return Dispatch(iQuery.iAnswerAffirmative ? 42011 : 42000), 1;
+        case 42012:
+            return Dispatch(iSendFile.iAnswerAffirmative ? 42012 : 42000), 1;
+        case 42002:
+            if (iReceiveFile.iAnswerAffirmative) Dispatch(42000);
+            else Close();
+            return 1;
+        case 7304014:
+            if (iFriendList.iChosenIndex >= 0) Dispatch(7304214);
+            return 1;
+        default: return ResumeFriends(aCode);
+    }
+}
+
+// ---- the safety-camera report -------------------------------------------------------------------------
+
+void CMainMenuGadget::CurrentCamera(TCurrentCamera& aOut) {
+    aOut = TCurrentCamera();
+    if (iCameras) iCameras->CurrentCamera(aOut);
+}
+
+int32_t CMainMenuGadget::DispatchCameras(int32_t aCommand) {
+    const int32_t metric = IsMetric();
+    constexpr int32_t KWordLegal = 8, KWordCameraLegal = 10, KWordCameraTutorial = 14, KWordWarnings = 332,
+                      KWordAutoUpdates = 334;
+    constexpr int32_t KFeatureStaticCameras = 18, KLegalWarning = 121;
+    CGameSettings* settings = GetSettings();
+    auto setWord = [&](int32_t aWord, int32_t aValue) {
+        if (settings) (*settings)[aWord] = aValue;
+    };
+    switch (aCommand) {
+        case 7305101:
+        case 730510102: {
+            if (!IsFeatureEnabled(KFeatureStaticCameras)) {
+                iQuery = TParamsQueryGadget();
+                iQuery.Set(2, Text(aCommand == 7305101 ? "StrQueryCamService" : "StrRenQueryCamService"), -1, nullptr,
+                           nullptr);
+                iQuery.iAffirmativeText = 3;
+                iQuery.iNegativeText = -1;
+                OpenGadget(KQuery, &iQuery, aCommand);
+                return 0;
+            }
+            // Whether the camera service answers here: allowed, or a reason why not.
+            Tbuf<256> reason;
+            int32_t answer = 1;
+            iCameraServiceKnown = 0;
+            if (iCameras) answer = iCameras->RegionCheck(reason);
+            iCameraServiceKnown = answer != 0 || reason.Length() > 0 ? 1 : 0;
+            if (!answer && reason.Length() > 0) {
+                iQuery = TParamsQueryGadget();
+                iQuery.SetWithText(2, -1, -1, reason);
+                iQuery.iAffirmativeText = 3;
+                iQuery.iNegativeText = -1;
+                OpenGadget(KQuery, &iQuery, aCommand);
+                return 0;
+            }
+            if (!SettingsWord(KWordCameraLegal)) {
+                setWord(KWordWarnings, 1);
+                setWord(KWordCameraLegal, 1);
+                setWord(KWordLegal, 0);
+                OpenGadget(KLegalWarning, nullptr, 7305109);
+                return 0;
+            }
+            const int32_t model = DeviceModel();
+            if (!SettingsWord(KWordCameraTutorial) && !IsFeatureEnabled(KFeatureDangerZones) &&
+                (model == 39 || model == 40 || model == 49 || model == 41 || model == 42 || model == 29 ||
+                 model == 44 || model == 68)) {
+                setWord(KWordCameraTutorial, 1);
+                OpenTutorial(2100, 730510101);
+                return 0;
+            }
+            if (iStartRecord) iStartRecord->iPage = 39;
+            SetPage(39);
+            return 0;
+        }
+        case 7305103:
+            if (!iCameraServiceKnown) {
+                FlashTextById(Text("StrErrPoorGpsLong"), 1502);
+                return 0;
+            }
+            setWord(KWordWarnings, SettingsWord(KWordWarnings) ? 0 : 1);
+            Layout();
+            return 0;
+        case 7305104:
+            if (SettingsWord(KWordAutoUpdates)) {
+                setWord(KWordAutoUpdates, 0);
+                Layout();
+                return 0;
+            }
+            setWord(KWordAutoUpdates, 1);
+            iQuery = TParamsQueryGadget();
+            iQuery.Set(2, Text("StrQueryCamUpdates"), Text("StrCamAutoUpdates"), nullptr, nullptr);
+            OpenGadget(KQuery, &iQuery, 7305127);
+            return 0;
+        case 7305105:
+        case 730510502: {
+            if (!iCameraServiceKnown) {
+                FlashTextById(Text("StrErrPoorGpsLong"), 1502);
+                return 0;
+            }
+            TCurrentCamera camera;
+            CurrentCamera(camera);
+            iCameraBrowse.Reset();
+            iCameraBrowse.iScale = 10;
+            iCameraBrowse.iResult = camera.iLocation;
+            iCameraBrowse.iCentre = camera.iLocation.iPoint;
+            CGpsTracker* tracker = iEnvironment ? iEnvironment->GetGpsTracker() : nullptr;
+            if (iCameraBrowse.iCentre == TPoint() && tracker) iCameraBrowse.iCentre = tracker->GetDisplayPosition();
+            if (iCameraBrowse.iCentre == TPoint()) {
+                FlashTextById(Text("StrErrPoorGpsLong"), 1502);
+                return 0;
+            }
+            iCameraSideFlag = 0;
+            iCameraReport.Reset();
+            iCameraReport.iThisSide = 1;
+            iCameraReport.SetHeadingDegrees(camera.iHeading);
+            iReportType[0] = 1;
+            iReportType[1] = -1;
+            if (aCommand == 7305105) {
+                OpenGadget(KReportType, iReportType, 7305141);
+                return 0;
+            }
+            iCameraReport.iKind = 0;
+            return Dispatch(7305118);
+        }
+        case 7305118:
+            FlashTextById(Text(IsFeatureEnabled(KFeatureDangerZones) ? "StrRenSpecifyCamLocation"
+                                                                     : "StrSpecifyCamLocation"),
+                          1501);
+            iCameraBrowse.iMode = EMapBrowseCamera;
+            iCameraBrowse.iReturnLocation = 1;
+            iCameraBrowse.iRequireMapLocation = 1;
+            OpenGadget(KMapBrowse, &iCameraBrowse, 7305118);
+            Layout();
+            return 0;
+        case 7305119: {
+            iShowPoint.Reset();
+            iShowPoint.iMode = EShowPointCamera;
+            TCurrentCamera camera;
+            CurrentCamera(camera);
+            iShowPoint.iLocation = iCameraSideFlag ? camera.iLocation : iCameraBrowse.iResult;
+            OpenGadget(KShowPoint, &iShowPoint, 7305119);
+            return 0;
+        }
+        case 7305112: iCameraReport.iKind = 1; SetPage(57); return 0;
+        case 7305113:
+            iCameraReport.iKind = 0;
+            iCameraReport.iThisSide = 1;
+            return Dispatch(7305106);
+        case 7305114:
+        case 7305115:
+            iCameraReport.iThisSide = aCommand == 7305114 ? 1 : 0;
+            return Dispatch(iCameraSideFlag ? 7305119 : 7305106);
+        case 7305116: iCameraReport.iKind = 1; return Dispatch(7305118);
+        case 7305117: iCameraReport.iKind = 0; return Dispatch(7305118);
+        case 7305120: SetPage(61); return 0;
+        case 7305121:
+            if (iReportType[1] == -1) iCameraReport.iKind = 1;
+            return Dispatch(7305130);
+        case 7305122: iCameraReport.iKind = 2; return Dispatch(7305130);
+        case 7305124: iCameraReport.iKind = 3; return Dispatch(7305130);
+        case 7305123: case 7305125: case 7305126:
+            iCameraReport.iKind = aCommand == 7305123 ? 5 : aCommand == 7305125 ? 8 : 1;
+            iCameraReport.iSpeed = 0;
+            return Dispatch(7305140);
+        case 7305130: SetPage(63); return 0;
+        case 7305131: case 7305132: case 7305133: case 7305134: case 7305135: case 7305136: case 7305137:
+        case 7305138: {
+            static constexpr int32_t KSpeeds[8] = {0, 30, 40, 50, 60, 70, 80, 100};
+            iCameraReport.iSpeed = KSpeeds[aCommand - 7305131];
+            return Dispatch(7305140);
+        }
+        case 7305139: {
+            TCurrentCamera camera;
+            CurrentCamera(camera);
+            const int32_t maximum = metric ? 200 : 125;
+            int32_t value = (KmhToUserSpeed(camera.iSpeed, metric) + 2) / 5 * 5;
+            if (value < 10) value = metric ? 70 : 40;
+            value = std::min(value, maximum);
+            iCameraSpin[0] = Text("StrCamSpeedMenu");
+            iCameraSpin[1] = value;
+            iCameraSpin[2] = maximum;
+            iCameraSpin[3] = 10;
+            iCameraSpin[4] = 5;
+            OpenGadget(KSpinControl, iCameraSpin, 7305139);
+            return 0;
+        }
+        case 7305140:
+            iCameraReport.iSpeed = UserSpeedToKmh(iCameraReport.iSpeed, metric);
+            if (iCameraSideFlag) SetPage(57);
+            else Dispatch(7305106);
+            return 0;
+        case 7305106: {
+            if (iCameras) iCameras->Submit(iCameraReport);
+            if (!SettingsWord(KWordPrivacyAnswered)) {
+                Close();
+                return 0;
+            }
+            if (!IsFeatureEnabled(KFeatureTorvanel)) {
+                iQuery = TParamsQueryGadget();
+                iQuery.Set(2, Text("StrCamThankYouNonConnected"), Text("StrMapErrorThankYouTitle"), nullptr, nullptr);
+                iQuery.iAffirmativeText = 3;
+                iQuery.iNegativeText = -1;
+                iQuery.iThirdText = -1;
+                iQuery.iTimeOut = 5;
+                OpenGadget(KQuery, &iQuery, -916275);
+                return 0;
+            }
+            const char* kind = "StrCamSpeedCameraAdded";
+            switch (iCameraReport.iKind) {
+                case 0: kind = IsFeatureEnabled(KFeatureDangerZones) ? "StrRenSafetyCameraReported" : "StrCamMobileAdded"; break;
+                case 1: kind = iCameraSideFlag ? "StrCamSpeedCameraAdded" : "StrCamFixAdded"; break;
+                case 2: kind = "StrCamRedLightAdded"; break;
+                case 5: kind = "StrCamTollAdded"; break;
+                case 9: kind = "StrCamOtherAdded"; break;
+                default: break;
+            }
+            Tbuf<256> message;
+            const char* a = GetText(Text(kind));
+            const char* b = GetText(Text("StrCamReportThankyou"));
+            message.Format("%s %s", a ? a : "", b ? b : "");
+            ShowFlashMessage(reinterpret_cast<const char*>(message.PtrZ()), 3000);
+            Close();
+            return 0;
+        }
+        default: return 0;
+    }
+}
+
+int32_t CMainMenuGadget::ResumeCameras(int32_t aCode) {
+    switch (aCode) {
+        case 7305101:
+            // Opened for the camera pages alone (open mode 6): the menu ends with them.
+            if (iStartRecord && iStartRecord->iWord11 == 6) Close();
+            return 1;
+        case 730510102: return 1;
+        case 7305109: {
+            const int32_t model = DeviceModel();
+            CGameSettings* settings = GetSettings();
+            if (settings && !SettingsWord(14) && !IsFeatureEnabled(KFeatureDangerZones) &&
+                (model == 39 || model == 40 || model == 41 || model == 42 || model == 29)) {
+                (*settings)[14] = 1;
+                OpenTutorial(2100, 730510101);
+            } else {
+                SetPage(39);
+            }
+            return 1;
+        }
+        case 730510101: SetPage(39); return 1;
+        case 7305127: Layout(); return 1;
+        case 7305141:
+            if (iReportType[1] >= 0 && iReportType[1] <= 14) {
+                iCameraReport.iKind = iReportType[1];
+                Dispatch(7305118);
+            } else {
+                SetPage(39);
+            }
+            return 1;
+        case 7305118: {
+            TCurrentCamera camera;
+            CurrentCamera(camera);
+            if (iCameraBrowse.iReturnLocation) {
+                const TPoint chosen = iCameraBrowse.iResult.iPoint;
+                const TPoint at = camera.iLocation.iPoint;
+                // A place chosen next to the known camera is that camera.
+                if (at != TPoint() && MapDistance(at, chosen) <= KCameraSnapMetres) {
+                    iCameraReport.iPoint = at;
+                    iCameraReport.SetHeadingDegrees(camera.iHeading);
+                } else {
+                    iCameraReport.iPoint = chosen;
+                    iCameraReport.iHeading = -1;
+                }
+                iCameraReport.iText.Copy(iCameraBrowse.iResult.iTitle);
+                Dispatch(iCameraSideFlag ? 7305106 : 7305119);
+            } else if (!iCameraSideFlag || IsFeatureEnabled(KFeatureDangerZones) || IsFeatureEnabled(KFeatureTorvanel)) {
+                if (IsFeatureEnabled(KFeatureDangerZones)) SetPage(39);
+                else Dispatch(7305105);
+            } else {
+                SetPage(57);
+            }
+            return 1;
+        }
+        case 7305119: {
+            if (iShowPoint.iCancelled) {
+                TCurrentCamera camera;
+                CurrentCamera(camera);
+                iCameraBrowse.iResult = camera.iLocation;
+                iCameraBrowse.iCentre = iCameraReport.iPoint;
+                Dispatch(7305118);
+            } else {
+                Dispatch(iCameraReport.iKind == 1 && !iCameraSideFlag ? 7305139 : 7305106);
+            }
+            return 1;
+        }
+        case 7305139:
+            iCameraReport.iSpeed = std::max(iCameraSpin[1], 10);
+            Dispatch(7305140);
+            return 1;
+        default: return 0;
+    }
+}

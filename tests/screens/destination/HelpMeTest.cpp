@@ -1,0 +1,190 @@
+// The help-me menu's reckoning: emergency numbers by region and country,
+// the roadside-assistance regions of positions and of the open map, the
+// search order of help pages and manuals, the file-name rule, and on
+// Monaco the nearest police station and hospital of the map's points.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+#include <vector>
+
+#include "app/GameEnvironment.h"
+#include "foundation/geometry/MapDistance.h"
+#include "poi/PoiCategories.h"
+#include "poi/PoiSets.h"
+#include "screens/destination/localsearch/HelpMe.h"
+#include "screens/destination/localsearch/HelpMeMenu.h"
+#include "tests/screens/destination/DestinationTestSupport.h"
+
+using namespace helpme;
+
+namespace {
+
+std::string Str(const Tdes& aText) {
+    Tbuf<1024> copy(aText);
+    return copy.PtrZ();
+}
+
+}  // namespace
+
+TEST(HelpMe, EmergencyNumbersByRegionAndCountry) {
+    struct TCase { bool iLocation; int32_t iRegion; const char* iCountry; const char* iNumber; };
+    for (const TCase& c : {TCase{false, 2, "USA", "112"}, TCase{true, 0, "MCO", "112"}, TCase{true, 1, "GBR", "112"},
+                           TCase{true, 11, "XXX", "112"}, TCase{true, 2, "USA", "911"}, TCase{true, 3, "CAN", "911"},
+                           TCase{true, 4, "MEX", "060"}, TCase{true, 5, "BRA", "192"}, TCase{true, 5, "ARG", "911"},
+                           TCase{true, 5, "ury", "911"}, TCase{true, 6, "AUS", "000"}, TCase{true, 7, "NZL", "111"},
+                           TCase{true, 8, "SGP", "999"}, TCase{true, 8, "MYS", "999"}, TCase{true, 8, "HKG", "999"},
+                           TCase{true, 8, "MAC", "999"}, TCase{true, 8, "THA", "191"}, TCase{true, 8, "IDN", "110"},
+                           TCase{true, 8, "BRN", "991"}, TCase{true, 8, "PHL", "112"}, TCase{true, 9, "TWN", "112"},
+                           TCase{true, 10, "ZAF", "10111"}}) {
+        Tbuf<16> number;
+        EmergencyNumber(c.iLocation, c.iRegion, Tptr(c.iCountry), number);
+        EXPECT_EQ(Str(number), c.iNumber) << c.iRegion << " " << c.iCountry;
+    }
+}
+
+TEST(HelpMe, RoadsideRegionBoxesAndTheirEdges) {
+    struct TCase { int32_t iX, iY, iRegion; };
+    for (const TCase& c : {TCase{11500000, -3000000, 24}, TCase{11300000, -1000000, 24},  // left and top edges in
+                           TCase{12800000, -2000000, 25},  // the right edge of 24 is 25's left edge
+                           TCase{13000000, -3000000, 26}, TCase{14000000, -2000000, 27},
+                           TCase{14500000, -3000000, 28},  // north of -3,400,000
+                           TCase{15300000, -3900000, 29},  // south of the line
+                           TCase{15300000, -3500000, 28},  // north of the line
+                           TCase{14200000, -3500000, 29},  // the line is at -3,440,000 there
+                           TCase{14500000, -4000000, 30}, TCase{15400000, -3000000, 0},  // right edge out
+                           TCase{11500000, -4400000, 0},  // bottom edge out
+                           TCase{742000, 4373000, 0}}) {
+        EXPECT_EQ(AustralianRegionOfPoint(TPoint(c.iX, c.iY)), c.iRegion) << c.iX << "," << c.iY;
+    }
+    // Monaco's map lies in the box of region 15 and in that of 12: the first wins.
+    EXPECT_EQ(RegionOfMapRect(TRect(740000, 4376000, 745000, 4372000)), 15);
+    EXPECT_EQ(RegionOfMapRect(TRect(1200000, 4000000, 1300000, 3900000)), 12);
+    EXPECT_EQ(RegionOfMapRect(TRect(16700000, -3400000, 17000000, -4000000)), 31);
+    // One corner outside every box.
+    EXPECT_EQ(RegionOfMapRect(TRect(-700000, 5000000, 0, 4200000)), KNoRegion);
+}
+
+TEST(HelpMe, HelpPagesAndManualsAreLookedForInOrder) {
+    std::vector<std::string> asked;
+    std::vector<std::string> present;
+    TFileExists exists = [&](int32_t aKind, const Tdes& aName, Tdes& aPath) {
+        asked.push_back(std::to_string(aKind) + ":" + Str(aName));
+        for (const std::string& p : present)
+            if (p == Str(aName)) {
+                aPath.Copy(aName);
+                return true;
+            }
+        return false;
+    };
+    Tbuf<256> path;
+    EXPECT_FALSE(FindHelpPage(50, Tptr("fr-CA"), exists, path));
+    EXPECT_EQ(asked, (std::vector<std::string>{"50:index_fr-CA.htt", "50:index_fr-CA.html", "50:index_fr.htt",
+                                               "50:index_fr.html", "50:index.htt", "50:index.html"}));
+    asked.clear();
+    present = {"index_fr.html", "index.htt"};
+    EXPECT_TRUE(FindHelpPage(53, Tptr("fr-CA"), exists, path));
+    EXPECT_EQ(Str(path), "index_fr.html");
+    EXPECT_EQ(asked.size(), 4u);
+    asked.clear();
+    EXPECT_TRUE(FindHelpPage(51, Tptr(""), exists, path));
+    EXPECT_EQ(Str(path), "index.htt");
+    // The manual: the region part dropped when its file is missing; "en"
+    // for an empty code.
+    asked.clear();
+    present = {"manual_pt.mnl", "manual_en.mnl"};
+    EXPECT_TRUE(FindManual(Tptr("pt-BR"), exists, path));
+    EXPECT_EQ(asked, (std::vector<std::string>{"21:manual_pt-BR.mnl", "21:manual_pt.mnl"}));
+    EXPECT_TRUE(FindManual(Tptr(""), exists, path));
+    EXPECT_EQ(Str(path), "manual_en.mnl");
+    present.clear();
+    EXPECT_FALSE(FindManual(Tptr("de"), exists, path));
+}
+
+TEST(HelpMe, FileNamesLoseTheCharactersFilesCannotHold) {
+    Tbuf<64> name(Tptr("Trip: Nice/Monaco, 2.5 km?*\"<>|%^=;&\\ ok"));
+    SanitiseFileName(name);
+    EXPECT_EQ(Str(name), "Trip__Nice_Monaco__2_5_km_____|_______ok");
+}
+
+TEST(HelpMe, NearestPoliceAndHospitalOnMonaco) {
+    desttest::TDestinationUi ui;
+    ASSERT_TRUE(ui.Started()) << ui.Error();
+    CGameEnvironment& environment = ui.Environment();
+    CPoiSets* sets = environment.GetPoiSets();
+    CPoiCategories* categories = environment.GetPoiCategories();
+    ASSERT_NE(sets, nullptr);
+    ASSERT_NE(categories, nullptr);
+    const TPoint harbour(742300, 4373500);
+    for (int32_t kind : {9, 6}) {
+        const int32_t category = CategoryOfKind(kind, categories, sets);
+        ASSERT_GT(category, 0) << kind;
+        Tbuf<256> name;
+        TPoint at;
+        ASSERT_TRUE(NearestPoiOfCategory(*sets, *categories, category, harbour, KCarRadius, name, at)) << kind;
+        // Every point of the category, measured here: none is nearer.
+        int32_t best = INT_MAX;
+        for (int32_t c = 0; c < sets->SetCategoryCount(0); ++c) {
+            if (sets->SetCategory(0, c).iId != category) continue;
+            for (int32_t b = 0; b < sets->BlockCount(0, c); ++b) {
+                int32_t first = 0, count = 0;
+                sets->BlockPoints(0, c, b, first, count);
+                for (int32_t i = first; i < first + count; ++i) {
+                    TPoiSetPoint point;
+                    if (sets->Point(0, i, point)) best = std::min(best, MapDistance(harbour, point.iPosition));
+                }
+            }
+        }
+        EXPECT_EQ(MapDistance(harbour, at), best) << kind << " " << Str(name);
+        std::printf("kind %d: %s at %d m\n", kind, Str(name).c_str(), best);
+    }
+    // Kind 1 (the motoring club) has no category.
+    EXPECT_EQ(CategoryOfKind(1, categories, sets), -1);
+}
+
+// The menu on Monaco: its pages, the items dimmed by the map's points and
+// by what lies within reach, the emergency number said, the nearest police
+// station asked of the point-of-interest list.
+TEST(HelpMe, MenuPagesAndItemStatesOnMonaco) {
+    desttest::TDestinationUi ui;
+    ASSERT_TRUE(ui.Started()) << ui.Error();
+    ui.Ui()->SetStartPosition(742300, 4373500);
+    ui.Frames(5);
+    int32_t mode = 0;
+    ui.Open(CMenuHelpme::KGadgetNumber, &mode, 1);
+    auto* menu = ui.Screen<CMenuHelpme>(CMenuHelpme::KGadgetNumber);
+    ASSERT_NE(menu, nullptr);
+    int32_t commands[13];
+    auto page = [&] {
+        const int32_t n = menu->CommandsOnPage(commands, 13);
+        return std::vector<int32_t>(commands, commands + n);
+    };
+    EXPECT_EQ(page(), (std::vector<int32_t>{200002, 200003, 200004, 200001, 200005, 200006}));
+    menu->OnItemActivated(CMenuHelpme::KPhoneHelp);
+    EXPECT_EQ(menu->CurrentPage(), CMenuHelpme::KPagePhone1);
+    // Outside the United States and without a user file of fire stations
+    // the doctor takes their place.
+    EXPECT_EQ(page(), (std::vector<int32_t>{200112, 200110, 200103, 200102, 200101, 200115}));
+    EXPECT_EQ(menu->ItemState(200103), 0);                                // police: in the map's points
+    EXPECT_EQ(menu->ItemState(200110), CGenericIconMenuGadget::KItemDisabled);  // no home phone
+    // The national alarm says the number of where the vehicle is.
+    menu->OnItemActivated(CMenuHelpme::KNationalAlarm);
+    EXPECT_NE(ui.FlashText().find("112"), std::string::npos) << ui.FlashText();
+    menu->OnBack();
+    EXPECT_EQ(menu->CurrentPage(), CMenuHelpme::KPageStart);
+    // Drive to help: the reach check from the position.
+    menu->OnItemActivated(CMenuHelpme::KDriveHelp);
+    EXPECT_EQ(menu->CurrentPage(), CMenuHelpme::KPageDrive);
+    EXPECT_EQ(menu->Reachable(9, 2), 1);
+    EXPECT_EQ(menu->Reachable(6, 2), 1);
+    EXPECT_EQ(menu->ItemState(200200), 0);
+    ui.Frames(2);
+    ui.Picture("helpme-drive");
+    // The nearest police station, asked of the result list within 125 km.
+    menu->OnItemActivated(200200);
+    EXPECT_EQ(ui.Current(), CMenuHelpme::KPoiList);
+    EXPECT_EQ(menu->Search().iCategoryId, 7322);
+    EXPECT_EQ(menu->Search().iRadius, KCarRadius);
+    ui.Frames(2);
+    ui.Picture("helpme-police");
+}
