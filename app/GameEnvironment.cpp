@@ -1,9 +1,8 @@
 #include "app/GameEnvironment.h"
 #include "app/environment/EnvironmentOnline.h"
 
-#include <new>
-
 #include <cstring>
+#include <new>
 
 #include "DataCore/Database/Data.h"
 #include "DataCore/Database/names/MapLanguages.h"
@@ -426,6 +425,9 @@ uint32_t CGameEnvironment::PrepareForStandby(int32_t aClearRoute) {
         (!GetGpsTracker() || !HasRouteWithInstructions())) {
         iStandbyRouteState = 2;
     }
+    // A route the suspend clears is offered again at the next navigate-to.
+    if (iFeatures.IsEnabled(KFeatureClearRouteOnSuspend) && aClearRoute && HasRoute())
+        SetClearedRoute(TickCountMs() / 1000);
     if (iSettingsService) {
         iSettingsService->CleanUpCountdown();
         iSettingsService->SaveMapSettings(1);
@@ -456,8 +458,28 @@ void CGameEnvironment::ResetToDefaults() {
 int32_t CGameEnvironment::FrameStep() {
     TestScriptStep();
     SaveSettingsIfDue();
+    PollStorageCard();
     // Without a gadget controller there is nothing to draw; the frame goes on.
     return iGadgetController ? iGadgetController->RunFrame() : 1;
+}
+
+void CGameEnvironment::PollStorageCard() {
+    constexpr int32_t KCardAdded = 145, KCardRemoved = 146, KAddedBit = 0x1000, KRemovedBit = 0x2000;
+    const int64_t now = TickCountMs();
+    const Tdes& folder = CFileManager::MapFolder();
+    // A map opened from another folder: that folder is the card now.
+    const Tdes& watched = iCardWatch.Folder();
+    const bool same = folder.ByteLength() == watched.ByteLength() &&
+                      std::memcmp(folder.Ptr(), watched.Ptr(), size_t(folder.ByteLength())) == 0;
+    if (folder.Length() > 0 && !same) iCardWatch.Watch(folder, now);
+    const CStorageCardWatch::TEvent event = iCardWatch.Poll(now);
+    if (event == CStorageCardWatch::ENone || !iGadgetController) return;
+    if (event == CStorageCardWatch::ERemoved) {
+        iGadgetController->ShowOverlay(KRemovedBit, KCardRemoved, 0);
+    } else if (!(iGadgetController->OverlayMask() & KRemovedBit)) {
+        // While the removal screen runs it waits for the card itself.
+        iGadgetController->ShowOverlay(KAddedBit, KCardAdded, 0);
+    }
 }
 
 void CGameEnvironment::TestScriptStep() {

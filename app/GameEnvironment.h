@@ -16,6 +16,7 @@
 #include "foundation/text/CodePage.h"
 #include "graphics/GameFrame/FRAMECOMMON/ResourceData.h"
 #include "device/Features.h"
+#include "device/files/StorageCardWatch.h"
 #include "graphics/GameFrame/FRAMECOMMON/ResourceEnvironment.h"
 #include "render/renderer/MapColourScheme.h"
 #include "routing/route/RouteSettings.h"
@@ -173,6 +174,20 @@ public:
     // kept, 2 route done or dropped).
     int32_t StandbyRouteState() const { return iStandbyRouteState; }
     void SetStandbyRouteState(int32_t aState) { iStandbyRouteState = aState; }
+    // A route cleared on suspend (1; 0 none, 2 its offer declined) and when
+    // (seconds of the clock; 0 unknown): navigate-to offers its destination.
+    // The storage card: each frame looks whether a poll is due; a removed
+    // card shows the removal screen (146), an inserted one the insertion
+    // screen (145), each as an overlay. It watches the open map's folder.
+    CStorageCardWatch& CardWatch() { return iCardWatch; }
+    void PollStorageCard();
+    int32_t ClearedRouteState() const { return iClearedRouteState; }
+    void SetClearedRouteState(int32_t aState) { iClearedRouteState = aState; }
+    int64_t ClearedRouteTime() const { return iClearedRouteTime; }
+    void SetClearedRoute(int64_t aSeconds) {
+        iClearedRouteState = 1;
+        iClearedRouteTime = aSeconds;
+    }
     // Set when the car symbol changed (or none is chosen); the driving view reads it.
     int32_t CarSymbolChanged() const { return iCarSymbolChanged; }
     void SetCarSymbolChanged(int32_t aFlag) { iCarSymbolChanged = aFlag; }
@@ -595,6 +610,9 @@ private:
     int32_t iStandby = 0;
     int64_t iStandbyTime = 0;
     int32_t iStandbyRouteState = 0;
+    int32_t iClearedRouteState = 0;
+    CStorageCardWatch iCardWatch;
+    int64_t iClearedRouteTime = 0;
     int32_t iCarSymbolChanged = 0;
     int32_t iWord837Flag = 0;
     CCodePage iCodePages;

@@ -187,6 +187,7 @@ void CMainMenuGadget::ClearPrivacyDate() {
 void CMainMenuGadget::StartOnlineCommand(int32_t aCommand) {
     if (PrivacyGate(KResultRelayout) != 0) return;
     // The command's online step belongs to its family's flow.
+    if (OnlineStep(aCommand)) return;
     DispatchFamily(MenuCommandFamily(aCommand), aCommand);
 }
 
@@ -254,7 +255,7 @@ int32_t CMainMenuGadget::DispatchOwn(int32_t aCommand) {
             break;
         case 19508:
             // The map list of the switch-map flow opens on the current maps folder.
-            OpenGadget(KBrowseMaps, nullptr, aCommand);
+            DispatchFlows(aCommand);
             break;
         case 19509: OpenWithSave(KSetDistanceUnits, Value(KUnitsValue), aCommand, 15); break;
         case 19510:
@@ -404,6 +405,7 @@ int32_t CMainMenuGadget::DispatchFamily(TMenuCommandFamily aFamily, int32_t aCom
     // place chosen (MainMenuNavigateTo.cpp); the map browser opens by its
     // number, its record and answers come with its flow (until then it
     // starts with a record of its own).
+    if (DispatchFlows(aCommand)) return 0;
     if (aFamily == EMenuFamilySettings) return DispatchVoice(aCommand);
     if (aFamily == EMenuFamilyPlaces || aCommand == 19512 || aCommand == 19518) return DispatchPlaces(aCommand);
     if (aFamily == EMenuFamilyPhone) return DispatchPhone(aCommand);
@@ -411,6 +413,8 @@ int32_t CMainMenuGadget::DispatchFamily(TMenuCommandFamily aFamily, int32_t aCom
     if (aFamily != EMenuFamilyNavigation) return 0;
     switch (aCommand) {
         case 700004:
+            if (NavigateToShortcut()) return 0;
+            iFlows.iDepartureAsked = 0;
             OpenNavigateTo();
             return 0;
         case 700115: return Dispatch(700004);
@@ -428,6 +432,7 @@ int32_t CMainMenuGadget::DispatchFamily(TMenuCommandFamily aFamily, int32_t aCom
 }
 
 int32_t CMainMenuGadget::ResumeFamily(TMenuCommandFamily aFamily, int32_t aCode) {
+    if (ResumeFlows(aCode)) return 1;
     if (aFamily == EMenuFamilySettings) return ResumeVoice(aCode);
     if (aFamily == EMenuFamilyPlaces || aCode == 19518) return ResumePlaces(aCode);
     if (aFamily == EMenuFamilyPhone) return ResumePhone(aCode);

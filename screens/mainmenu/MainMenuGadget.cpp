@@ -1,4 +1,6 @@
 #include "screens/mainmenu/MainMenuGadget.h"
+#include "screens/mainmenu/CardNotices.h"
+#include "screens/mainmenu/MapLists.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -47,7 +49,11 @@ int32_t TextNumber(const char* aName) { return StringNumberOfName(aName); }
 
 } // namespace
 
-void AddMainMenuScreenClasses() { AddScreenClass(CMainMenuGadget::KGadgetNumber, &NewMainMenu); }
+void AddMainMenuScreenClasses() {
+    AddScreenClass(CMainMenuGadget::KGadgetNumber, &NewMainMenu);
+    AddMapListScreenClasses();
+    AddCardNoticeScreenClasses();
+}
 
 CMainMenuGadget::CMainMenuGadget(CGameEnvironment* aEnvironment)
     : CGenericIconMenuGadget(aEnvironment),

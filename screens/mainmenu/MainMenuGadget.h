@@ -30,6 +30,7 @@
 #include "ui/generic/OptionsGadget.h"
 #include "ui/generic/QueryDialog.h"
 
+#include "screens/mainmenu/MainMenuFlows.h"
 #include "screens/mainmenu/MainMenuServices.h"
 
 class CMenuFactory;
@@ -110,6 +111,8 @@ public:
     // The parts around the menu, as the menu asks them (not owned; null:
     // the environment's).
     void SetServices(MMainMenuServices* aServices) { iServicesOverride = aServices; }
+    // The weather client the weather commands ask (not owned; null none).
+    void SetWeather(MMenuWeather* aWeather) { iFlows.iWeather = aWeather; }
     MMainMenuServices& Services();
 
     // ---- the page builder (MainMenuPages.cpp)
@@ -147,6 +150,8 @@ public:
     // a menu opened for one action goes with it); no tutorial pages (word 4).
     int32_t CloseWhenDone() const { return iStartRecord && iStartRecord->iReplayed; }
     int32_t NoTutorial() const { return iStartRecord && iStartRecord->iWord4; }
+    // Opened for one service straight from outside the menu (word 5).
+    int32_t DirectEntry() const { return iStartRecord && iStartRecord->iWord5; }
     // The page frame as the builder set it, and the caption as shown.
     int32_t BackTarget() const { return iBackTarget; }
     int32_t PreviousPage() const { return iPreviousPage; }
@@ -188,6 +193,8 @@ public:
     TParamsFavAdder iFavAdder;
     Tbuf<64> iSearchText;
     TParamsInstructionBrowser iInstructions;
+    // What the multi-step flows keep between their steps.
+    TMainMenuFlows iFlows;
     // The phone, friends and camera parts (not owned; null: the device has none).
     void SetCameraManager(MMenuCameraManager* aCameras) { iCameras = aCameras; }
     void SetBuddyManager(MMenuBuddyManager* aBuddies) { iBuddies = aBuddies; }
@@ -261,6 +268,36 @@ protected:
     // The favourites' commands and the instruction browser (MainMenuPlaces.cpp).
     int32_t DispatchPlaces(int32_t aCommand);
     int32_t ResumePlaces(int32_t aCode);
+    // The settings flows (MainMenuSettings.cpp): the language, the owner's
+    // address and PIN, the factory reset, the advanced menus and help.
+    int32_t DispatchSettings(int32_t aCommand);
+    int32_t ResumeSettings(int32_t aCode);
+    void FactoryReset(int32_t aTransportMode);
+    void AskQuery(int32_t aFlags, int32_t aMessage, int32_t aTitle, int32_t aCode);
+    void AskNumber(int32_t aTitle, int32_t aMinimum, int32_t aMaximum, int32_t aCode);
+    void SavePinNow();
+    void SaveNow();  // the settings written at once
+    // The flows of navigate-to's checks, the trip-reporting set-up and the
+    // map switch (MainMenuFlows.cpp): 1 when the command or code was theirs.
+    int32_t DispatchFlows(int32_t aCommand);
+    int32_t ResumeFlows(int32_t aCode);
+    void LoadTripSetup(int32_t aCode);
+    void TollStep();
+    void PlanningLastStep();
+    int32_t OneOfModels(std::initializer_list<int32_t> aModels) const;
+    // The online service, traffic, product and music commands
+    // (MainMenuOnline.cpp); OnlineStep is a service's step after the
+    // privacy gate.
+    int32_t DispatchOnline(int32_t aCommand);
+    int32_t ResumeOnline(int32_t aCode);
+    int32_t OnlineStep(int32_t aCommand);
+    // Home, the warnings of the points of interest and the ways into the
+    // map-correction and error-report tasks (MainMenuCorrections.cpp).
+    int32_t DispatchCorrections(int32_t aCommand);
+    int32_t ResumeCorrections(int32_t aCode);
+    void OpenErrorReport(int32_t aKind);
+    // Navigate-to's first step: 1 when it asked something else first.
+    int32_t NavigateToShortcut();
     // The phone, file exchange and friends commands and the safety-camera
     // report (MainMenuPeripherals.cpp).
     int32_t DispatchPhone(int32_t aCommand);

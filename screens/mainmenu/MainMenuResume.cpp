@@ -163,6 +163,9 @@ int32_t CMainMenuGadget::ResumeOwn(int32_t aCode) {
         case 19500:
             if (GetLastResult() == 0) CloseUnlessSimpleMenu();
             return 1;
+        case 19508: case 23556: case 23557: case 23751: case 23760: case 23761: case 23762: case 706613:
+            ResumeFlows(aCode);
+            return 1;
         case 19509: Dispatch(19513); return 1;
         case 19510: Dispatch(19511); return 1;
         case 19513:

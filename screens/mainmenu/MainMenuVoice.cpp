@@ -27,7 +27,7 @@ TParamsVoiceChooser& ChooserRecord() {
 }  // namespace
 
 int32_t CMainMenuGadget::DispatchVoice(int32_t aCommand) {
-    if (aCommand != KCommandVoice && aCommand != KCommandDeleteVoice) return 0;
+    if (aCommand != KCommandVoice && aCommand != KCommandDeleteVoice) return DispatchSettings(aCommand);
     TParamsVoiceChooser& record = ChooserRecord();
     record.Reset();
     if (aCommand == KCommandDeleteVoice) {
@@ -41,7 +41,7 @@ int32_t CMainMenuGadget::DispatchVoice(int32_t aCommand) {
 }
 
 int32_t CMainMenuGadget::ResumeVoice(int32_t aCode) {
-    if (aCode != KCommandVoice) return 0;
+    if (aCode != KCommandVoice) return ResumeSettings(aCode);
     const TParamsVoiceChooser& record = ChooserRecord();
     // With the simplified voice menu a chosen voice switches the spoken
     // instructions on.

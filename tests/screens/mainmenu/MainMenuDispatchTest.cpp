@@ -49,6 +49,7 @@ void* MemberRecord(CMainMenuGadget& aMenu, int32_t aCommand) {
         case 23701: return aMenu.iItineraryBrowse;
         case 19497:
         case 706613: return &aMenu.iSmall.iSetter;
+        case 19508: return &aMenu.iFlows.iMaps;  // the switch-map flow's map list record
         default: return nullptr;
     }
 }
@@ -105,7 +106,7 @@ TEST(MainMenuDispatchTest, SingleStepCommands) {
         {19499, 17, 19499, EPointsTo, 30, 15, -1, false, nullptr, {}, {}, 0},
         {19500, 17, 19500, EPointsTo, 31, 15, -1, false, nullptr, {}, {}, 0},
         {19501, 17, 19499, EPointsTo, 6, 15, -1, false, nullptr, {}, {}, 0},
-        {19508, 12, 19508, ENoRecord, 0, -1, -1, false, nullptr, {}, {}, 0},
+        {19508, 12, 19508, EMember, 0, -1, -1, false, nullptr, {}, {}, 0},
         {19509, 4, 19509, EValue, 11, 15, -1, false, nullptr, {}, {}, 0},
         {19510, 8, 19510, EValue, 11, -1, -1, false, nullptr, {}, {}, 0},
         {19513, 8, 19513, EValue, 11, -1, -1, false, nullptr, {}, {}, 0},
@@ -270,7 +271,7 @@ TEST(MainMenuDispatchTest, ScreensTheFactoryHasNotAreRefusedAndTheMenuStays) {
     struct TCase {
         int32_t iCommand;
         int32_t iGadget;
-    } refused[] = {{19538, 42}, {19497, 19}, {700012, 41}, {23711, 10}, {19508, 12}, {700004, 27}, {700000, 26}};
+    } refused[] = {{19538, 42}, {19497, 19}, {700012, 41}, {23711, 10}, {700004, 27}, {700000, 26}};
     for (const TCase& c : refused) {
         testing::internal::CaptureStderr();
         m.Dispatch(c.iCommand);
