@@ -217,7 +217,7 @@ bool CCameraStateStore::LoadAll() {
     const int32_t fixed = LoadCameras(KFixedFile, true);
     if (fixed < 0) return false;
     if (fixed == 0) return true;  // without fixed cameras the special ones are not read
-    // A "spec.cam" of another version is deleted like the other two files:
+    // A special-cameras file of another version is deleted like the other two:
     // kept, it would fail every start until a download replaced it.
     return LoadCameras(KSpecialFile, true) >= 0;
 }

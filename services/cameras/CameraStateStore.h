@@ -1,5 +1,5 @@
 // The safety-camera state files: the cell grid ("cells.cam", file 22), the
-// fixed cameras ("fixed.cam", 23) and the special cameras ("spec.cam", 24),
+// fixed cameras ("fixed.cam", 23) and the special cameras (file 24),
 // kept between runs. Big-endian; every file starts with 0xAF and the
 // version 1004. Cells: the six grid members (in the order 1, 3, 2, 4, 5, 6),
 // a count and 16-byte cells (corner y, corner x, first and second value).

@@ -202,6 +202,14 @@ uint32_t FreeKb = 10000;
 uint32_t TestFreeSpace(const Tdes&) { return FreeKb; }
 
 std::string CameraFile(const DataFolder& aFolder, const char* aName) { return aFolder.Os(std::string("statdata/") + aName); }
+std::string CameraFile(const DataFolder& aFolder, const std::string& aName) { return CameraFile(aFolder, aName.c_str()); }
+
+// The special cameras' file by the name the file catalogue gives it.
+std::string SpecialCamerasName() {
+    const std::string path = CFileManager::GetFilePath(CCameraStateStore::KSpecialFile).PtrZ();
+    const size_t cut = path.find_last_of("\\/");
+    return cut == std::string::npos ? path : path.substr(cut + 1);
+}
 
 std::string CameraImage(int32_t aCount, uint8_t aSignature = 0xAF, int32_t aVersion = 1004) {
     std::string image = {char(aSignature), char(aVersion >> 8), char(aVersion & 0xFF)};
@@ -247,6 +255,9 @@ TEST(CameraStateFiles, SaveAndLoadBackByteForByte) {
     EXPECT_EQ(loaded.Fixed(0).iX, 742393);
     ASSERT_EQ(loaded.SpecialCount(), 1);
     EXPECT_EQ(loaded.Special(0).iSecond, -1);
+    // The special cameras went to their own file beside the other two.
+    ASSERT_TRUE(test::Exists(CameraFile(folder, SpecialCamerasName())));
+    EXPECT_NE(SpecialCamerasName(), "fixed.cam");
     EXPECT_EQ(loaded.Grid().iMember[2], grid.iMember[2]);
 
     // Without cells both files go.
@@ -254,7 +265,7 @@ TEST(CameraStateFiles, SaveAndLoadBackByteForByte) {
     ASSERT_TRUE(store.SaveAll());
     EXPECT_FALSE(test::Exists(CameraFile(folder, "cells.cam")));
     EXPECT_FALSE(test::Exists(CameraFile(folder, "fixed.cam")));
-    EXPECT_FALSE(test::Exists(CameraFile(folder, "spec.cam")));
+    EXPECT_FALSE(test::Exists(CameraFile(folder, SpecialCamerasName())));
 }
 
 TEST(CameraStateFiles, RoomDamageAndTooManyCameras) {
@@ -295,20 +306,20 @@ TEST(CameraStateFiles, RoomDamageAndTooManyCameras) {
     // A wrong signature or version deletes the file; a file shorter than its
     // count is not read past its end and goes too.
     for (const std::string& image : {CameraImage(1, 0xAE), CameraImage(1, 0xAF, 1003), CameraImage(2).substr(0, 30)}) {
-        test::WriteBytes(CameraFile(folder, "spec.cam"), image);
+        test::WriteBytes(CameraFile(folder, SpecialCamerasName()), image);
         CCameraInformationManager m;
         CCameraStateStore r(m);
         EXPECT_FALSE(r.LoadAll());
-        EXPECT_FALSE(test::Exists(CameraFile(folder, "spec.cam")));
+        EXPECT_FALSE(test::Exists(CameraFile(folder, SpecialCamerasName())));
         EXPECT_EQ(m.SpecialCount(), 0);
     }
     // Damaged cells take the camera files with them.
     test::WriteBytes(CameraFile(folder, "cells.cam"), "\xAF\x03");
-    test::WriteBytes(CameraFile(folder, "spec.cam"), CameraImage(1));
+    test::WriteBytes(CameraFile(folder, SpecialCamerasName()), CameraImage(1));
     CCameraInformationManager m;
     CCameraStateStore r(m);
     EXPECT_FALSE(r.LoadAll());
     EXPECT_FALSE(test::Exists(CameraFile(folder, "cells.cam")));
     EXPECT_FALSE(test::Exists(CameraFile(folder, "fixed.cam")));
-    EXPECT_FALSE(test::Exists(CameraFile(folder, "spec.cam")));
+    EXPECT_FALSE(test::Exists(CameraFile(folder, SpecialCamerasName())));
 }
