@@ -112,28 +112,16 @@ void AccelGeometry::Evaluate(const State& aState, const double aAccel[3]) {
 
 // ---- observations --------------------------------------------------------------------------
 
-void SpeedObs::Innovation(const State& aState, Vector& aY, Vector& aS) {
+void DirectObs::Innovation(const State& aState, Vector& aY, Vector& aS) {
     aY.SetSize(1);
-    aY[0] = iValue - aState.iX[ESpeed];
+    aY[0] = iValue - aState.iX[iElement];
     aS.SetSize(1);
-    aS[0] = aState.GetDiagonal(ESpeed) + iVariance;
+    aS[0] = aState.GetDiagonal(iElement) + iVariance;
 }
 
-void SpeedObs::ObservationMatrix(Matrix& aOut, const State& aState) {
+void DirectObs::ObservationMatrix(Matrix& aOut, const State& aState) {
     aOut.Resize(1, aState.iDimension);
-    aOut(0, ESpeed) = 1;
-}
-
-void AltitudeObs::Innovation(const State& aState, Vector& aY, Vector& aS) {
-    aY.SetSize(1);
-    aY[0] = iValue - aState.iX[EAltitude];
-    aS.SetSize(1);
-    aS[0] = aState.GetDiagonal(EAltitude) + iVariance;
-}
-
-void AltitudeObs::ObservationMatrix(Matrix& aOut, const State& aState) {
-    aOut.Resize(1, aState.iDimension);
-    aOut(0, EAltitude) = 1;
+    aOut(0, iElement) = 1;
 }
 
 void AccelObs::Innovation(const State& aState, Vector& aY, Vector& aS) {

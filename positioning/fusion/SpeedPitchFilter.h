@@ -77,17 +77,26 @@ public:
     TTerm iLateral;
 };
 
-// z - x0 (the GPS speed, or 0 for a vehicle at rest).
-class SpeedObs : public KalmanObs {
+// z - x[element]: one element of the state measured directly.
+class DirectObs : public KalmanObs {
 public:
+    explicit DirectObs(int32_t aElement) : iElement(aElement) {}
     void Innovation(const State& aState, Vector& aY, Vector& aS) override;
     void ObservationMatrix(Matrix& aOut, const State& aState) override;
+
+private:
+    int32_t iElement;
 };
 
-class AltitudeObs : public KalmanObs {
+// The GPS speed, or 0 for a vehicle at rest.
+class SpeedObs : public DirectObs {
 public:
-    void Innovation(const State& aState, Vector& aY, Vector& aS) override;
-    void ObservationMatrix(Matrix& aOut, const State& aState) override;
+    SpeedObs() : DirectObs(ESpeed) {}
+};
+
+class AltitudeObs : public DirectObs {
+public:
+    AltitudeObs() : DirectObs(EAltitude) {}
 };
 
 // The accelerometer observations: gravity (SpeedObs2), along the road
