@@ -10,6 +10,9 @@
 #include "tasks/OnlineRequests.h"
 #include "tasks/QuickMenuTask.h"
 #include "tasks/VoiceTasks.h"
+#include "tasks/script/MicroBrowser.h"
+#include "tasks/script/SdkScreen.h"
+#include "tasks/script/SdkUiTask.h"
 #include "ui/factory/GadgetFactory.h"
 
 namespace {
@@ -31,6 +34,10 @@ void AddTaskScreenClasses() {
     AddScreenClass(CDestinationIconBrowser::KGadgetNumber, &New<CDestinationIconBrowser>);
     AddScreenClass(CTask_SelectVoice::KGadgetNumber, &New<CTask_SelectVoice>);
     AddScreenClass(CTask_VoiceRecording::KGadgetNumber, &New<CTask_VoiceRecording>);
+    // The service scripts: the micro browser, the SDK screen and the custom screens of other applications.
+    AddScreenClass(CTask_MicroBrowser::KGadgetNumber, &New<CTask_MicroBrowser>);
+    AddScreenClass(CSdkGadget::KGadgetNumber, &New<CSdkGadget>);
+    AddScreenClass(CTask_SdkUi::KGadgetNumber, &New<CTask_SdkUi>);
     // The request core's handlers run the server request task's requests.
     SetServerRequestHandlerFactory(&NewOnlineRequestHandler);
 }

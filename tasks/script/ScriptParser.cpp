@@ -1,0 +1,1044 @@
+// The tokenizer of the script language and every element's attributes.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "foundation/text/CharClass.h"
+#include "foundation/text/Tdes.h"
+#include "tasks/script/ScriptElements.h"
+
+namespace {
+
+constexpr const char* KAround = "around the code --> ";
+constexpr const char* KBadToken = "Bad Token --> ";
+constexpr const char* KMissing = "Missing Fundemental attribute for --> ";
+
+bool IsSpace(char aChar) { return aChar == ' ' || aChar == '\t' || aChar == '\r' || aChar == '\n'; }
+bool IsDigit(char aChar) { return aChar >= '0' && aChar <= '9'; }
+bool IsLetter(char aChar) { return IsLetterChar(uint8_t(aChar)) != 0; }
+
+char* SkipSpace(char* aCursor) {
+    while (IsSpace(*aCursor)) ++aCursor;
+    return aCursor;
+}
+
+int32_t LetterRun(const char* aCursor) {
+    int32_t n = 0;
+    while (IsLetter(aCursor[n])) ++n;
+    return n;
+}
+
+char FoldAscii(char aChar) { return char(FoldByte(uint8_t(aChar))); }
+
+bool SameIgnoringCase(const char* aA, int32_t aLength, const char* aB) {
+    const int32_t length = int32_t(std::strlen(aB));
+    if (length != aLength) return false;
+    for (int32_t i = 0; i < length; ++i) {
+        if (FoldAscii(aA[i]) != FoldAscii(aB[i])) return false;
+    }
+    return true;
+}
+
+// Whether aName (aLength bytes) begins with aTag, ignoring case.
+bool BeginsWith(const char* aName, int32_t aLength, const char* aTag) {
+    const int32_t length = int32_t(std::strlen(aTag));
+    if (aLength < length) return false;
+    for (int32_t i = 0; i < length; ++i) {
+        if (FoldAscii(aName[i]) != FoldAscii(aTag[i])) return false;
+    }
+    return true;
+}
+
+bool AllDigits(const char* aText, int32_t aLength) {
+    if (aLength <= 0) return false;
+    for (int32_t i = 0; i < aLength; ++i) {
+        if (!IsDigit(aText[i])) return false;
+    }
+    return true;
+}
+
+int32_t DecimalValue(const char* aText, int32_t aLength) {
+    int64_t value = 0;
+    for (int32_t i = 0; i < aLength; ++i) {
+        value = value * 10 + (aText[i] - '0');
+        if (value > INT32_MAX) value = INT32_MAX;
+    }
+    return int32_t(value);
+}
+
+// ---- reading attribute values into an element's fields --------------------------------------------------
+
+class TReader {
+public:
+    TReader(TScriptParser& aParser, TScriptError& aError) : iParser(aParser), iError(aError) {}
+
+    bool Text(const ScriptAttribute& aAttribute, std::string& aOut) {
+        if (aAttribute.iValueLength <= 0) return Fail(11, KAround, aAttribute.iName);
+        aOut = aAttribute.Text();
+        return true;
+    }
+    bool Integer(const ScriptAttribute& aAttribute, int32_t& aOut) {
+        if (aAttribute.iInteger == KScriptNoInteger) return Fail(11, KAround, aAttribute.iName);
+        aOut = aAttribute.iInteger;
+        return true;
+    }
+    bool TextId(const ScriptAttribute& aAttribute, int32_t& aOut) {
+        if (aAttribute.iValueLength <= 0) return Fail(11, KAround, aAttribute.iName);
+        return Register(aAttribute.iValue, aAttribute.iValueLength, aOut);
+    }
+    bool Register(const char* aText, int32_t aLength, int32_t& aOut) {
+        const int32_t id = iParser.iHost ? iParser.iHost->RegisterText(aText, aLength) : -1;
+        if (id < 0) {
+            iError.SetCode(9);
+            return false;
+        }
+        aOut = id;
+        return true;
+    }
+    // "[-]item:sub", both numbers all digits.
+    bool Image(const ScriptAttribute& aAttribute, ScriptImageRef& aOut) {
+        const char* text = aAttribute.iValue;
+        int32_t length = aAttribute.iValueLength;
+        ScriptImageRef reference;
+        if (length > 0 && text[0] == '-') {
+            reference.iMainPack = 1;
+            ++text;
+            --length;
+        }
+        const char* colon = static_cast<const char*>(std::memchr(text, ':', size_t(length > 0 ? length : 0)));
+        if (!colon) return Fail13();
+        const int32_t first = int32_t(colon - text);
+        const int32_t second = length - first - 1;
+        if (!AllDigits(text, first) || !AllDigits(colon + 1, second)) return Fail13();
+        reference.iItem = DecimalValue(text, first);
+        reference.iSubImage = DecimalValue(colon + 1, second);
+        if (!reference.iMainPack && iParser.iHost) iParser.iHost->AdjustImageRef(reference);
+        aOut = reference;
+        return true;
+    }
+    bool Fail(int32_t aCode, const char* aFormat, const char* aText) {
+        iError.Set(aCode, aFormat, aText);
+        return false;
+    }
+    bool Fail13() {
+        iError.SetCode(13);
+        return false;
+    }
+    bool Missing(const char* aLabel) { return Fail(10, KMissing, aLabel); }
+
+    TScriptParser& iParser;
+    TScriptError& iError;
+};
+
+// The raw content of "ms", "msl" and "mx": up to "</" + a name that begins
+// with aTag + ">" (white space allowed between), the cursor left on its "<".
+bool ReadElementContent(const char* aTag, char*& aCursor, std::string& aOut, bool aTrim, TScriptError& aError) {
+    for (char* at = aCursor; (at = std::strchr(at, '<')) != nullptr; ++at) {
+        char* p = SkipSpace(at + 1);
+        if (*p != '/') continue;
+        p = SkipSpace(p + 1);
+        const int32_t name = LetterRun(p);
+        if (name == 0 || !BeginsWith(p, name, aTag)) continue;
+        p = SkipSpace(p + name);
+        if (*p != '>') continue;
+        const char* begin = aCursor;
+        const char* end = at;
+        if (aTrim) {
+            while (begin < end && IsSpace(*begin)) ++begin;
+            while (end > begin && IsSpace(end[-1])) --end;
+        }
+        aOut.assign(begin, size_t(end - begin));
+        aCursor = at;
+        return true;
+    }
+    aError.Set(5, KAround, SkipSpace(aCursor));
+    return false;
+}
+
+// A text in the system's form: decoded from UTF-8, at most 254 bytes.
+std::string DecodeText(const std::string& aUtf8) {
+    Tbuf<KScriptMaxValueBytes + 1> decoded;
+    Tptr view;
+    decoded.CopyFromUtf8(view, aUtf8.c_str(), int32_t(aUtf8.size()));
+    const int32_t bytes = decoded.ByteLength() < KScriptMaxValueBytes ? decoded.ByteLength() : KScriptMaxValueBytes;
+    return std::string(reinterpret_cast<const char*>(decoded.Ptr()), size_t(bytes));
+}
+
+void AppendId(std::string& aOut, const char* aName, int32_t aId) {
+    if (aId >= 0) aOut += std::string(" ") + aName + "=#" + std::to_string(aId);
+}
+void AppendText(std::string& aOut, const char* aName, const std::string& aText) {
+    if (!aText.empty()) aOut += std::string(" ") + aName + "=\"" + aText + "\"";
+}
+void AppendImage(std::string& aOut, const char* aName, const ScriptImageRef& aImage) {
+    if (aImage.IsNone()) return;
+    aOut += std::string(" ") + aName + "=" + (aImage.iMainPack ? "-" : "") + std::to_string(aImage.iItem) + ":" +
+            std::to_string(aImage.iSubImage);
+}
+
+}  // namespace
+
+// ---- errors and attributes ---------------------------------------------------------------------------
+
+void TScriptError::Set(int32_t aCode, const char* aPrefix, const char* aText, int32_t aLength) {
+    iCode = aCode;
+    std::string text = aText ? (aLength < 0 ? std::string(aText) : std::string(aText, size_t(aLength))) : "";
+    size_t start = 0;
+    while (start < text.size() && text[start] == ' ') ++start;
+    const std::string message = std::string(aPrefix) + text.substr(start);
+    const size_t n = std::min(message.size(), sizeof iMessage - 1);
+    std::memcpy(iMessage, message.data(), n);
+    iMessage[n] = 0;
+}
+
+std::string TScriptError::Describe() const {
+    char text[128];
+    if (iMessage[0]) std::snprintf(text, sizeof text, "Script error %d %s", iCode, iMessage);
+    else std::snprintf(text, sizeof text, "Script error %d", iCode);
+    return text;
+}
+
+bool ScriptAttribute::Is(const char* aName) const { return SameIgnoringCase(iName, iNameLength, aName); }
+
+int32_t UnescapeScriptValue(char* aValue, int32_t aLength) {
+    int32_t out = 0;
+    for (int32_t i = 0; i < aLength; ++i) {
+        if (aValue[i] != '\\') {
+            aValue[out++] = aValue[i];
+            continue;
+        }
+        const char next = i + 1 < aLength ? aValue[i + 1] : 0;
+        if (next == '"' || next == '\'' || next == '`') {
+            aValue[out++] = next;
+            ++i;
+        }
+    }
+    if (out < aLength) aValue[out] = 0;
+    return out;
+}
+
+// ---- the description of the tree (sfscript) ---------------------------------------------------------
+
+void CScriptObject::Describe(std::string& aOut, int32_t aDepth) const {
+    aOut.append(size_t(aDepth) * 2, ' ');
+    aOut += TagName();
+    DescribeFields(aOut);
+    AppendText(aOut, "a", iAction);
+    aOut += "\n";
+}
+
+void CScriptStatement::DescribeFields(std::string& aOut) const { aOut += " id=\"" + iId + "\""; }
+
+void CScript::Describe(std::string& aOut, int32_t aDepth) const {
+    aOut.append(size_t(aDepth) * 2, ' ');
+    aOut += "s id=\"" + iId + "\"";
+    AppendText(aOut, "re", iPackName);
+    AppendText(aOut, "sea", iStartAtId);
+    if (iContentSize) aOut += " cs=" + std::to_string(iContentSize);
+    aOut += "\n";
+    for (const auto& statement : iStatements) statement->Describe(aOut, aDepth + 1);
+}
+
+void CScriptOption::DescribeFields(std::string& aOut) const {
+    aOut += " id=" + std::to_string(iId);
+    AppendId(aOut, "t", iTextId);
+    AppendImage(aOut, "i", iImage);
+    if (iState) aOut += " st=" + std::to_string(iState);
+}
+
+void CScriptActionOption::DescribeFields(std::string& aOut) const {
+    CScriptOption::DescribeFields(aOut);
+    AppendId(aOut, "alt", iAltTextId);
+    AppendImage(aOut, "ali", iAltImage);
+    AppendText(aOut, "alc", iCondition);
+    AppendText(aOut, "ir", iImageFile);
+}
+
+CScriptOption* CScriptSelectBase::Option(int32_t aIndex) const {
+    return dynamic_cast<CScriptOption*>(iOptions[size_t(aIndex)].get());
+}
+
+void CScriptSelectBase::DescribeChildren(std::string& aOut, int32_t aDepth) const {
+    for (const auto& option : iOptions) option->Describe(aOut, aDepth);
+}
+
+void CScriptMenu::DescribeFields(std::string& aOut) const {
+    CScriptStatement::DescribeFields(aOut);
+    AppendId(aOut, "tt", iMessageText);
+    AppendId(aOut, "bt", iTitleText);
+    AppendId(aOut, "bct", iTitleTextId);
+    AppendId(aOut, "clt", iButtonText);
+}
+
+void CScriptMenu::Describe(std::string& aOut, int32_t aDepth) const {
+    CScriptObject::Describe(aOut, aDepth);
+    for (const auto& item : iItems) item->Describe(aOut, aDepth + 1);
+}
+
+void CScriptSelect::Describe(std::string& aOut, int32_t aDepth) const {
+    CScriptObject::Describe(aOut, aDepth);
+    DescribeChildren(aOut, aDepth + 1);
+}
+void CScriptCheckList::Describe(std::string& aOut, int32_t aDepth) const {
+    CScriptObject::Describe(aOut, aDepth);
+    DescribeChildren(aOut, aDepth + 1);
+}
+void CScriptRadioList::Describe(std::string& aOut, int32_t aDepth) const {
+    CScriptObject::Describe(aOut, aDepth);
+    DescribeChildren(aOut, aDepth + 1);
+}
+
+void CScriptInputText::DescribeFields(std::string& aOut) const {
+    CScriptStatement::DescribeFields(aOut);
+    static const char* const KFormats[] = {"text", "integer", "emailAddress", "password"};
+    aOut += std::string(" fmt=") + KFormats[iFormat];
+    AppendText(aOut, "iv", iInitial);
+}
+
+void CScriptMessage::DescribeFields(std::string& aOut) const {
+    CScriptStatement::DescribeFields(aOut);
+    AppendId(aOut, "tt", iTitle);
+    AppendText(aOut, "ca", iCancelAction);
+    aOut += " text=\"" + iContent + "\"";
+}
+
+void CScriptMessageExCommand::DescribeFields(std::string& aOut) const {
+    CScriptStatement::DescribeFields(aOut);
+    AppendText(aOut, "tt", iTitle);
+    aOut += " page=" + std::to_string(iPage.size()) + " bytes";
+}
+
+void CScriptMessageSelection::DescribeFields(std::string& aOut) const {
+    aOut += " id=" + std::to_string(iId);
+    AppendText(aOut, "first", iFirst);
+    AppendText(aOut, "second", iSecond);
+}
+
+void CScriptExeLocalCommand::DescribeFields(std::string& aOut) const {
+    CScriptStatement::DescribeFields(aOut);
+    AppendText(aOut, "ex", iCode);
+    AppendText(aOut, "p", iParameter);
+    AppendText(aOut, "ea", iFailAction);
+}
+
+void CScriptSDKCommand::DescribeFields(std::string& aOut) const {
+    CScriptStatement::DescribeFields(aOut);
+    AppendText(aOut, "c", iCommand);
+    if (iAfterClose) aOut += " qb=1";
+}
+
+void CScriptDownload::DescribeFields(std::string& aOut) const {
+    CScriptStatement::DescribeFields(aOut);
+    AppendText(aOut, "s", iService);
+    AppendText(aOut, "r", iRequest);
+    AppendText(aOut, "iid", iContentId);
+}
+
+// ---- nesting ---------------------------------------------------------------------------------------
+
+bool CScript::AddChild(CScriptObject* aChild) {
+    if (!aChild->IsStatement()) return false;
+    iStatements.emplace_back(static_cast<CScriptStatement*>(aChild));
+    return true;
+}
+
+bool CScriptMenu::AddChild(CScriptObject* aChild) {
+    auto* item = dynamic_cast<CScriptActionOption*>(aChild);
+    if (!item) return false;
+    iItems.emplace_back(item);
+    return true;
+}
+
+bool CScriptSelect::AddChild(CScriptObject* aChild) {
+    iOptions.emplace_back(aChild);
+    return true;
+}
+
+bool CScriptCheckList::AddChild(CScriptObject* aChild) {
+    iOptions.emplace_back(aChild);
+    return true;
+}
+
+bool CScriptRadioList::AddChild(CScriptObject* aChild) {
+    if (OptionCount() >= KMaxOptions) return false;
+    iOptions.emplace_back(aChild);
+    return true;
+}
+
+// ---- the elements' attributes ---------------------------------------------------------------------------
+
+bool CScript::ParseAttributes(TScriptParser& aParser, CScriptObject* aParent, char*&, TScriptAttributes& aAttributes,
+                              TScriptError& aError) {
+    iParent = aParent;
+    iStartAt = 0;
+    TReader r(aParser, aError);
+    bool id = false;
+    for (const ScriptAttribute& a : aAttributes) {
+        if (a.Is("id")) {
+            if (!r.Text(a, iId)) return false;
+            id = true;
+        } else if (a.Is("re")) {
+            if (a.iValueLength <= 0) return r.Fail(8, KBadToken, a.iName);
+            iPackName = a.Text();
+        } else if (a.Is("sea")) {
+            if (!r.Text(a, iStartAtId)) return false;
+        } else if (a.Is("cs")) {
+            if (a.iInteger == KScriptNoInteger) return r.Fail(8, KBadToken, a.iName);
+            iContentSize = a.iInteger;
+        }
+    }
+    return id || r.Missing("Script");
+}
+
+bool CScriptOption::ParseAttributes(TScriptParser& aParser, CScriptObject* aParent, char*&,
+                                    TScriptAttributes& aAttributes, TScriptError& aError) {
+    iParent = aParent;
+    TReader r(aParser, aError);
+    bool id = false, text = false;
+    for (const ScriptAttribute& a : aAttributes) {
+        if (a.Is("id")) {
+            if (!r.Integer(a, iId)) return false;
+            id = true;
+        } else if (a.Is("t")) {
+            if (!r.TextId(a, iTextId)) return false;
+            text = true;
+        } else if (a.Is("i")) {
+            if (!r.Image(a, iImage)) return false;
+        } else if (a.Is("st")) {
+            int32_t state = 0;
+            if (!r.Integer(a, state)) return false;
+            iState = state & 0xFF;
+        } else if (a.Is("a")) {
+            if (!r.Text(a, iAction)) return false;
+        }
+    }
+    return (id && text) || r.Missing("List Option");
+}
+
+bool CScriptActionOption::ParseAttributes(TScriptParser& aParser, CScriptObject* aParent, char*&,
+                                          TScriptAttributes& aAttributes, TScriptError& aError) {
+    iParent = aParent;
+    TReader r(aParser, aError);
+    bool id = false, text = false;
+    for (const ScriptAttribute& a : aAttributes) {
+        int32_t value = 0;
+        if (a.Is("id")) {
+            if (!r.Integer(a, iId)) return false;
+            id = true;
+        } else if (a.Is("t")) {
+            if (!r.TextId(a, iTextId)) return false;
+            text = true;
+        } else if (a.Is("alt")) {
+            if (!r.TextId(a, iAltTextId)) return false;
+        } else if (a.Is("i")) {
+            if (!r.Image(a, iImage)) return false;
+        } else if (a.Is("ali")) {
+            if (!r.Image(a, iAltImage)) return false;
+        } else if (a.Is("alc")) {
+            if (!r.Text(a, iCondition)) return false;
+        } else if (a.Is("f")) {
+            if (!r.Integer(a, value)) return false;
+            if (value) iState |= KDisabled;
+            else iState &= ~KDisabled;
+        } else if (a.Is("ir")) {
+            if (!r.Text(a, iImageFile)) return false;
+        } else if (a.Is("st")) {
+            if (!r.Integer(a, value)) return false;
+            iState |= value;
+        } else if (a.Is("a")) {
+            if (!r.Text(a, iAction)) return false;
+        }
+    }
+    return (id && text) || r.Missing("Action Option");
+}
+
+bool CScriptMenu::ParseAttributes(TScriptParser& aParser, CScriptObject* aParent, char*&,
+                                  TScriptAttributes& aAttributes, TScriptError& aError) {
+    iParent = aParent;
+    TReader r(aParser, aError);
+    bool id = false, tt = false, clt = false;
+    for (const ScriptAttribute& a : aAttributes) {
+        if (a.Is("id")) {
+            if (!r.Text(a, iId)) return false;
+            id = true;
+        } else if (a.Is("tt")) {
+            if (!r.TextId(a, iMessageText)) return false;
+            tt = true;
+        } else if (a.Is("bt")) {
+            if (!r.TextId(a, iTitleText)) return false;
+        } else if (a.Is("bct")) {
+            if (!r.TextId(a, iTitleTextId)) return false;
+        } else if (a.Is("clt")) {
+            if (!r.TextId(a, iButtonText)) return false;
+            clt = true;
+        } else if (a.Is("a")) {
+            if (!r.Text(a, iAction)) return false;
+        }
+    }
+    return (id && tt && clt) || r.Missing("Menu");
+}
+
+bool CScriptSelect::ParseAttributes(TScriptParser& aParser, CScriptObject* aParent, char*&,
+                                    TScriptAttributes& aAttributes, TScriptError& aError) {
+    iParent = aParent;
+    TReader r(aParser, aError);
+    bool id = false, tt = false, left = false, middle = false;
+    for (const ScriptAttribute& a : aAttributes) {
+        if (a.Is("id")) {
+            if (!r.Text(a, iId)) return false;
+            id = true;
+        } else if (a.Is("tt")) {
+            if (!r.TextId(a, iTitle)) return false;
+            tt = true;
+        } else if (a.Is("pr")) {
+            if (!r.TextId(a, iCaption)) return false;
+        } else if (a.Is("ct")) {
+            if (!r.TextId(a, iBackText)) return false;
+        } else if (a.Is("ca")) {
+            if (!r.Text(a, iBackAction)) return false;
+        } else if (a.Is("lt")) {
+            if (!r.TextId(a, iLeftText)) return false;
+            left = true;
+        } else if (a.Is("la")) {
+            if (!r.Text(a, iLeftAction)) return false;
+            left = true;
+        } else if (a.Is("mt")) {
+            if (!r.TextId(a, iMiddleText)) return false;
+            middle = true;
+        } else if (a.Is("ma")) {
+            if (!r.Text(a, iMiddleAction)) return false;
+            middle = true;
+        } else if (a.Is("et")) {
+            if (!r.TextId(a, iEmptyText)) return false;
+        } else if (a.Is("fk")) {
+            if (!r.Integer(a, iFind)) return false;
+        } else if (a.Is("a")) {
+            if (!r.Text(a, iAction)) return false;
+        }
+    }
+    if (!id || !tt) return r.Missing("Select");
+    // The search keyboard takes the places of the left and middle buttons.
+    if (iFind && left) return r.Fail(13, KMissing, "Lft Btn/Force Find");
+    if (iFind && middle) return r.Fail(13, KMissing, "Mdl Btn'/Force Find");
+    return true;
+}
+
+bool CScriptCheckList::ParseAttributes(TScriptParser& aParser, CScriptObject* aParent, char*&,
+                                       TScriptAttributes& aAttributes, TScriptError& aError) {
+    iParent = aParent;
+    TReader r(aParser, aError);
+    bool id = false, tt = false, dt = false, action = false;
+    for (const ScriptAttribute& a : aAttributes) {
+        if (a.Is("id")) {
+            if (!r.Text(a, iId)) return false;
+            id = true;
+        } else if (a.Is("tt")) {
+            if (!r.TextId(a, iTitle)) return false;
+            tt = true;
+        } else if (a.Is("dt")) {
+            if (!r.TextId(a, iDoneText)) return false;
+            dt = true;
+        } else if (a.Is("f")) {
+            if (!r.Integer(a, iAlwaysList)) return false;
+        } else if (a.Is("a")) {
+            if (!r.Text(a, iAction)) return false;
+            action = true;
+        }
+    }
+    return (id && tt && dt && action) || r.Missing("Check List");
+}
+
+bool CScriptRadioList::ParseAttributes(TScriptParser& aParser, CScriptObject* aParent, char*&,
+                                       TScriptAttributes& aAttributes, TScriptError& aError) {
+    iParent = aParent;
+    TReader r(aParser, aError);
+    bool id = false, tt = false, dt = false, t = false;
+    for (const ScriptAttribute& a : aAttributes) {
+        if (a.Is("id")) {
+            if (!r.Text(a, iId)) return false;
+            id = true;
+        } else if (a.Is("tt")) {
+            if (!r.TextId(a, iMessage)) return false;
+            tt = true;
+        } else if (a.Is("t")) {
+            if (!r.TextId(a, iExplanation)) return false;
+            t = true;
+        } else if (a.Is("bt")) {
+            if (!r.TextId(a, iTitle)) return false;
+        } else if (a.Is("dt")) {
+            if (!r.TextId(a, iDoneText)) return false;
+            dt = true;
+        } else if (a.Is("lt")) {
+            if (!r.TextId(a, iFurtherText)) return false;
+        } else if (a.Is("la")) {
+            if (!r.Text(a, iFurtherAction)) return false;
+        } else if (a.Is("sid")) {
+            if (!r.Integer(a, iSelected)) return false;
+        } else if (a.Is("a")) {
+            if (!r.Text(a, iAction)) return false;
+        }
+    }
+    if (!t) iExplanation = iMessage;
+    return (id && tt && dt) || r.Missing("Radio List");
+}
+
+bool CScriptInputText::ParseAttributes(TScriptParser& aParser, CScriptObject* aParent, char*&,
+                                       TScriptAttributes& aAttributes, TScriptError& aError) {
+    iParent = aParent;
+    TReader r(aParser, aError);
+    bool id = false, tt = false, action = false;
+    for (const ScriptAttribute& a : aAttributes) {
+        if (a.Is("id")) {
+            if (!r.Text(a, iId)) return false;
+            id = true;
+        } else if (a.Is("tt")) {
+            if (!r.TextId(a, iTitle)) return false;
+            tt = true;
+        } else if (a.Is("stt")) {
+            if (!r.TextId(a, iSubTitle)) return false;
+        } else if (a.Is("em")) {
+            if (!r.TextId(a, iErrorText)) return false;
+        } else if (a.Is("ia")) {
+            if (!r.Integer(a, iKeyboard)) return false;
+            // Reported, but the element is kept with the value as given.
+            if (iKeyboard < 0 || iKeyboard > 3) aError.Set(11, KAround, a.iName);
+        } else if (a.Is("fmt")) {
+            const std::string format = a.Text();
+            if (SameIgnoringCase(format.c_str(), int32_t(format.size()), "text")) iFormat = EText;
+            else if (SameIgnoringCase(format.c_str(), int32_t(format.size()), "integer")) iFormat = EInteger;
+            else if (SameIgnoringCase(format.c_str(), int32_t(format.size()), "emailAddress")) iFormat = EEmail;
+            else if (SameIgnoringCase(format.c_str(), int32_t(format.size()), "password")) iFormat = EPassword;
+            else return r.Fail(11, KAround, a.iName);
+        } else if (a.Is("mn")) {
+            if (!r.Integer(a, iMin)) return false;
+        } else if (a.Is("mx")) {
+            if (!r.Integer(a, iMax)) return false;
+        } else if (a.Is("iv")) {
+            if (!r.Text(a, iInitial)) return false;
+        } else if (a.Is("ct")) {
+            if (!r.TextId(a, iCancelText)) return false;
+        } else if (a.Is("ca")) {
+            if (!r.Text(a, iCancelAction)) return false;
+        } else if (a.Is("at")) {
+            if (!r.TextId(a, iAcceptText)) return false;
+        } else if (a.Is("a")) {
+            if (!r.Text(a, iAction)) return false;
+            action = true;
+        }
+    }
+    if (iFormat == EPassword) {
+        for (char& c : iInitial) c = char(LowerByte(uint8_t(c)));
+    }
+    return (id && tt && action) || r.Missing("Input Text");
+}
+
+bool CScriptMessage::ParseAttributes(TScriptParser& aParser, CScriptObject* aParent, char*& aCursor,
+                                     TScriptAttributes& aAttributes, TScriptError& aError) {
+    iParent = aParent;
+    TReader r(aParser, aError);
+    bool id = false, tt = false, action = false;
+    for (const ScriptAttribute& a : aAttributes) {
+        if (a.Is("id")) {
+            if (!r.Text(a, iId)) return false;
+            id = true;
+        } else if (a.Is("tt")) {
+            if (!r.TextId(a, iTitle)) return false;
+            tt = true;
+        } else if (a.Is("rs")) {
+            if (!r.Integer(a, iSubstitute)) return false;
+        } else if (a.Is("ct")) {
+            if (!r.TextId(a, iCancelText)) return false;
+        } else if (a.Is("ca")) {
+            if (!r.Text(a, iCancelAction)) return false;
+        } else if (a.Is("at")) {
+            if (!r.TextId(a, iAcceptText)) return false;
+        } else if (a.Is("bt")) {
+            if (!r.Text(a, iSecondLine)) return false;
+        } else if (a.Is("er")) {
+            if (!r.Integer(a, iError)) return false;
+        } else if (a.Is("a")) {
+            if (!r.Text(a, iAction)) return false;
+            action = true;
+        }
+    }
+    if (!id || !tt || !action) return r.Missing("Text Message");
+    std::string raw;
+    if (!ReadElementContent("ms", aCursor, raw, true, aError)) return false;
+    iContent = DecodeText(raw);
+    return r.Register(iContent.c_str(), int32_t(iContent.size()), iText);
+}
+
+bool CSelectLocationCommand::ParseAttributes(TScriptParser& aParser, CScriptObject* aParent, char*&,
+                                             TScriptAttributes& aAttributes, TScriptError& aError) {
+    iParent = aParent;
+    TReader r(aParser, aError);
+    bool tt = false, action = false;
+    static const char* const KFlags[5] = {"ng", "nf", "nh", "nm", "dn"};
+    for (const ScriptAttribute& a : aAttributes) {
+        bool flag = false;
+        for (int32_t i = 0; i < 5; ++i) {
+            if (!a.Is(KFlags[i])) continue;
+            flag = true;
+            int32_t value = 0;
+            if (!r.Integer(a, value)) return false;
+            iFlags[i] = value > 0 ? 1 : 0;
+        }
+        if (flag) continue;
+        if (a.Is("id")) {
+            if (!r.Text(a, iId)) return false;
+        } else if (a.Is("tt")) {
+            if (!r.TextId(a, iTitle)) return false;
+            tt = true;
+        } else if (a.Is("at")) {
+            if (!r.TextId(a, iSecondText)) return false;
+        } else if (a.Is("ca")) {
+            if (!r.Text(a, iCancelAction)) return false;
+        } else if (a.Is("a")) {
+            if (!r.Text(a, iAction)) return false;
+            action = true;
+        }
+    }
+    if (!tt || !action) return r.Missing("Location");
+    iRecord.Reset();
+    iRecord.iTitleTextId = iTitle;
+    if (iSecondText >= 0) iRecord.iBackTextId = iSecondText;
+    iRecord.iNoMyLocation = iFlags[0];
+    iRecord.iNoFavourite = iFlags[1];
+    iRecord.iNoHome = iFlags[2];
+    iRecord.iNoMapPoint = iFlags[3];
+    iRecord.iNoPoi = iFlags[4];
+    return true;
+}
+
+bool CScriptMessageExCommand::ParseAttributes(TScriptParser& aParser, CScriptObject* aParent, char*& aCursor,
+                                              TScriptAttributes& aAttributes, TScriptError& aError) {
+    iParent = aParent;
+    TReader r(aParser, aError);
+    bool id = false, tt = false;
+    for (const ScriptAttribute& a : aAttributes) {
+        if (a.Is("id")) {
+            if (!r.Text(a, iId)) return false;
+            id = true;
+        } else if (a.Is("tt")) {
+            if (!r.Text(a, iTitle)) return false;
+            tt = true;
+        } else if (a.Is("t")) {
+            if (!r.TextId(a, iButtonText)) return false;
+        } else if (a.Is("a")) {
+            if (!r.Text(a, iAction)) return false;
+        }
+    }
+    if (!id || !tt) return r.Missing("MessageEx");
+    return ReadElementContent("mx", aCursor, iPage, false, aError);
+}
+
+bool CScriptMessageSelection::ParseAttributes(TScriptParser& aParser, CScriptObject* aParent, char*& aCursor,
+                                              TScriptAttributes& aAttributes, TScriptError& aError) {
+    iParent = aParent;
+    TReader r(aParser, aError);
+    std::string content;
+    if (!ReadElementContent("msl", aCursor, content, true, aError)) return false;
+    const size_t bar = content.find("||");
+    auto trim = [](std::string aText) {
+        const size_t first = aText.find_first_not_of(" \t");
+        if (first == std::string::npos) return std::string();
+        return aText.substr(first, aText.find_last_not_of(" \t") - first + 1);
+    };
+    if (bar == std::string::npos) {
+        iSecond = trim(content);
+    } else {
+        iFirst = trim(content.substr(0, bar));
+        iSecond = trim(content.substr(bar + 2));
+    }
+    for (const ScriptAttribute& a : aAttributes) {
+        if (a.Is("id")) {
+            if (!r.Integer(a, iId)) return false;
+        } else if (a.Is("tt")) {
+            if (!r.TextId(a, iTitle)) return false;
+        } else if (a.Is("im")) {
+            if (!r.Text(a, iImage)) return false;
+        }
+    }
+    return true;
+}
+
+bool CScriptExeLocalCommand::ParseAttributes(TScriptParser& aParser, CScriptObject* aParent, char*&,
+                                             TScriptAttributes& aAttributes, TScriptError& aError) {
+    iParent = aParent;
+    TReader r(aParser, aError);
+    bool code = false;
+    for (const ScriptAttribute& a : aAttributes) {
+        if (a.Is("id")) {
+            if (!r.Text(a, iId)) return false;
+        } else if (a.Is("ex")) {
+            if (!r.Text(a, iCode)) return false;
+            code = true;
+        } else if (a.Is("p")) {
+            if (!r.Text(a, iParameter)) return false;
+        } else if (a.Is("ea")) {
+            if (!r.Text(a, iFailAction)) return false;
+        } else if (a.Is("a")) {
+            if (!r.Text(a, iAction)) return false;
+        }
+    }
+    return code || r.Missing("Local Command action");
+}
+
+bool CScriptSDKCommand::ParseAttributes(TScriptParser& aParser, CScriptObject* aParent, char*&,
+                                        TScriptAttributes& aAttributes, TScriptError& aError) {
+    iParent = aParent;
+    TReader r(aParser, aError);
+    for (const ScriptAttribute& a : aAttributes) {
+        if (a.Is("id")) {
+            if (!r.Text(a, iId)) return false;
+        } else if (a.Is("c")) {
+            if (!r.Text(a, iCommand)) return false;
+        } else if (a.Is("qb")) {
+            if (!r.Integer(a, iAfterClose)) return false;
+        } else if (a.Is("a")) {
+            if (!r.Text(a, iAction)) return false;
+        }
+    }
+    return true;
+}
+
+bool CScriptDownload::ParseAttributes(TScriptParser& aParser, CScriptObject* aParent, char*&,
+                                      TScriptAttributes& aAttributes, TScriptError& aError) {
+    iParent = aParent;
+    TReader r(aParser, aError);
+    iDestination = std::string(".") + PathSeparator;
+    struct TText {
+        const char* iName;
+        std::string* iField;
+        bool iRequired;
+    };
+    const TText texts[] = {{"id", &iId, true},          {"s", &iService, true},       {"r", &iRequest, true},
+                           {"ap", &iCommand, true},     {"gm", &iGroup, true},        {"am", &iKind, true},
+                           {"iid", &iContentId, true},  {"dwt", &iTitle, true},       {"arg", &iArgument, false},
+                           {"de", &iDestination, false}, {"u", &iFurther, false},     {"cf", &iCachedFiles, false},
+                           {"ea", &iErrorAction, false}, {"sea", &iOtherAction, false}, {"ca", &iCancelAction, true},
+                           {"fa", &iFailAction, true},  {"a", &iAction, true}};
+    bool given[sizeof texts / sizeof texts[0]] = {};
+    for (const ScriptAttribute& a : aAttributes) {
+        bool known = false;
+        for (size_t i = 0; i < sizeof texts / sizeof texts[0]; ++i) {
+            if (!a.Is(texts[i].iName)) continue;
+            known = true;
+            if (!r.Text(a, *texts[i].iField)) return false;
+            given[i] = true;
+        }
+        if (known) continue;
+        if (a.Is("cc")) {
+            if (!r.Integer(a, iCheckCache)) return false;
+        } else if (a.Is("cs")) {
+            if (!r.Integer(a, iSize)) return false;
+        } else if (a.Is("t")) {
+            if (!r.TextId(a, iBusyText)) return false;
+        } else if (a.Is("dt")) {
+            if (!r.TextId(a, iDoneText)) return false;
+        } else if (a.Is("ert")) {
+            if (!r.TextId(a, iErrorText)) return false;
+        }
+    }
+    for (size_t i = 0; i < sizeof texts / sizeof texts[0]; ++i) {
+        if (texts[i].iRequired && !given[i]) return r.Missing("Download");
+    }
+    return true;
+}
+
+// ---- the tokenizer -----------------------------------------------------------------------------------
+
+namespace {
+
+CScriptObject* NewElement(const char* aName, int32_t aLength, bool aRestricted) {
+    if (SameIgnoringCase(aName, aLength, "lo")) return new CScriptOption;
+    if (SameIgnoringCase(aName, aLength, "mi")) return new CScriptActionOption;
+    if (SameIgnoringCase(aName, aLength, "s")) return new CScript;
+    if (SameIgnoringCase(aName, aLength, "m")) return new CScriptMenu;
+    if (SameIgnoringCase(aName, aLength, "se")) return new CScriptSelect;
+    if (SameIgnoringCase(aName, aLength, "ch")) return new CScriptCheckList;
+    if (SameIgnoringCase(aName, aLength, "r")) return new CScriptRadioList;
+    if (SameIgnoringCase(aName, aLength, "i")) return new CScriptInputText;
+    if (SameIgnoringCase(aName, aLength, "ms")) return new CScriptMessage;
+    if (SameIgnoringCase(aName, aLength, "l")) return new CSelectLocationCommand;
+    if (SameIgnoringCase(aName, aLength, "mx")) return new CScriptMessageExCommand;
+    if (SameIgnoringCase(aName, aLength, "msl")) return new CScriptMessageSelection;
+    if (SameIgnoringCase(aName, aLength, "el")) return new CScriptExeLocalCommand;
+    if (aRestricted) return nullptr;
+    if (SameIgnoringCase(aName, aLength, "sdk")) return new CScriptSDKCommand;
+    if (SameIgnoringCase(aName, aLength, "d")) return new CScriptDownload;
+    return nullptr;
+}
+
+enum class EValue { EValue, ENone, EEnd };
+
+// Reads a value at aCursor into aAttribute, decoding and unescaping it in
+// place; the cursor goes past it.
+EValue ReadValue(char*& aCursor, ScriptAttribute& aAttribute) {
+    char* raw = nullptr;
+    int32_t length = 0;
+    if (*aCursor == '"' || *aCursor == '\'') {
+        char* p = aCursor + 1;
+        while (*p && *p != '"' && *p != '\'') {
+            if (*p == '\\' && p[1]) ++p;
+            ++p;
+        }
+        if (!*p) return EValue::ENone;  // the text ends before the closing quote
+        raw = aCursor + 1;
+        length = int32_t(p - raw);
+        aCursor = p + 1;
+        if (length == 0) {
+            // An empty quoted value reads as one space (the closing quote's place holds it).
+            raw[0] = ' ';
+            length = 1;
+            raw[1] = 0;
+        }
+    } else if (IsDigit(*aCursor)) {
+        raw = aCursor;
+        while (IsDigit(aCursor[length])) ++length;
+        aCursor += length;
+    } else {
+        return EValue::ENone;
+    }
+    aAttribute.iValue = raw;
+    if (AllDigits(raw, length)) {
+        aAttribute.iInteger = DecimalValue(raw, length);
+        aAttribute.iValueLength = length;
+        return EValue::EValue;
+    }
+    aAttribute.iInteger = KScriptNoInteger;
+    const std::string decoded = DecodeText(std::string(raw, size_t(length)));
+    if (int32_t(decoded.size()) <= length) {
+        std::memcpy(raw, decoded.data(), decoded.size());
+        length = int32_t(decoded.size());
+    } else {
+        aAttribute.iOwned = decoded;
+        raw = aAttribute.iOwned.data();
+        aAttribute.iValue = raw;
+        length = int32_t(decoded.size());
+    }
+    aAttribute.iValueLength = UnescapeScriptValue(raw, length);
+    return EValue::EValue;
+}
+
+}  // namespace
+
+int32_t ParseScriptText(TScriptParser& aParser, char* aText, int32_t aLength, TScriptList& aOut, TScriptError& aError,
+                        const char*) {
+    aError.Reset();
+    aOut.clear();
+    if (!aText) {
+        aError.SetCode(1);
+        return 0;
+    }
+    if (aText[aLength] != 0) aText[aLength] = 0;
+    // Children that their parent refused: not part of the tree, but they may
+    // still be open while their own children and closing tag are read.
+    std::vector<std::unique_ptr<CScriptObject>> refused;
+    TScriptAttributes attributes;
+    CScriptObject* current = nullptr;
+    auto fail = [&]() {
+        aOut.clear();
+        return 0;
+    };
+    char* p = aText;
+    for (;;) {
+        // Between tags.
+        p = SkipSpace(p);
+        if (!*p) return 1;
+        if (*p != '<') {
+            aError.Set(2, KAround, p);
+            return fail();
+        }
+        p = SkipSpace(p + 1);
+        if (!*p) return 1;
+        if (*p == '/') {
+            p = SkipSpace(p + 1);
+            if (!*p) return 1;
+            const int32_t name = LetterRun(p);
+            if (name == 0 || name > KScriptMaxTagLength) {
+                aError.Set(21, KAround, p);
+                return fail();
+            }
+            char* nameStart = p;
+            p = SkipSpace(p + name);
+            if (!*p) return 1;
+            if (*p != '>' || !current || !BeginsWith(nameStart, name, current->TagName())) {
+                aError.Set(5, KAround, nameStart);
+                return fail();
+            }
+            current = current->iParent;
+            if (!current) return 1;  // a top-level element is complete: the rest is not read
+            ++p;
+            continue;
+        }
+        // A start tag.
+        const int32_t name = LetterRun(p);
+        if (name == 0 || name > KScriptMaxTagLength) {
+            aError.Set(21, KAround, p);
+            return fail();
+        }
+        char* tag = p;
+        if (current && current->AllowedChildTag() && !BeginsWith(tag, name, current->AllowedChildTag())) {
+            aError.Set(16, KAround, tag);
+            return fail();
+        }
+        p += name;
+        attributes.clear();
+        bool selfClosed = false;
+        for (;;) {
+            p = SkipSpace(p);
+            if (!*p) return 1;  // the element of an unfinished start tag is not made
+            if (*p == '>') {
+                ++p;
+                break;
+            }
+            if (*p == '/' && p[1] == '>') {
+                p += 2;
+                selfClosed = true;
+                break;
+            }
+            if (!IsLetter(*p)) {
+                aError.Set(8, KAround, p);
+                return fail();
+            }
+            ScriptAttribute attribute;
+            attribute.iName = p;
+            attribute.iNameLength = LetterRun(p);
+            p = SkipSpace(p + attribute.iNameLength);
+            if (!*p) return 1;
+            if (*p != '=') {
+                aError.Set(8, KAround, attribute.iName);
+                return fail();
+            }
+            p = SkipSpace(p + 1);
+            if (!*p) return 1;
+            if (ReadValue(p, attribute) != EValue::EValue) {
+                aError.Set(13, KAround, attribute.iName);
+                return fail();
+            }
+            attributes.push_back(std::move(attribute));
+        }
+        // The tag name is cut off from what follows only now: the value
+        // reader above may still have needed the bytes after it.
+        const std::string tagName(tag, size_t(name));
+        std::unique_ptr<CScriptObject> element(NewElement(tagName.c_str(), name, aParser.iRestricted != 0));
+        if (!element) {
+            aError.Set(7, KBadToken, tagName.c_str());
+            return fail();
+        }
+        if (!element->ParseAttributes(aParser, current, p, attributes, aError)) return fail();
+        attributes.clear();
+        CScriptObject* made = element.get();
+        if (!current) {
+            aOut.push_back(std::move(element));
+        } else if (current->AddChild(made)) {
+            element.release();
+        } else {
+            // Recorded; the parse goes on without the child.
+            aError.Set(16, KAround, tag);
+            refused.push_back(std::move(element));
+        }
+        if (!selfClosed) current = made;
+    }
+}
