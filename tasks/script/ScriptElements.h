@@ -66,12 +66,14 @@ struct TScriptError {
 struct ScriptAttribute {
     const char* iName = nullptr;  // in the script buffer; also where its error text starts
     int32_t iNameLength = 0;
-    const char* iValue = nullptr;  // decoded and unescaped: in the buffer or in iOwned
+    const char* iInBuffer = nullptr;  // the decoded and unescaped value when it stayed in the buffer
     int32_t iValueLength = 0;
     int32_t iInteger = KScriptNoInteger;
-    std::string iOwned;
+    std::string iOwned;  // the value when it grew in decoding (or is the one space of "")
+    bool iIsOwned = false;
     bool Is(const char* aName) const;
-    std::string Text() const { return std::string(iValue, size_t(iValueLength)); }
+    const char* Value() const { return iIsOwned ? iOwned.data() : iInBuffer; }
+    std::string Text() const { return std::string(Value(), size_t(iValueLength)); }
 };
 using TScriptAttributes = std::vector<ScriptAttribute>;
 

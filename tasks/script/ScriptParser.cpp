@@ -84,7 +84,7 @@ public:
     }
     bool TextId(const ScriptAttribute& aAttribute, int32_t& aOut) {
         if (aAttribute.iValueLength <= 0) return Fail(11, KAround, aAttribute.iName);
-        return Register(aAttribute.iValue, aAttribute.iValueLength, aOut);
+        return Register(aAttribute.Value(), aAttribute.iValueLength, aOut);
     }
     bool Register(const char* aText, int32_t aLength, int32_t& aOut) {
         const int32_t id = iParser.iHost ? iParser.iHost->RegisterText(aText, aLength) : -1;
@@ -97,7 +97,7 @@ public:
     }
     // "[-]item:sub", both numbers all digits.
     bool Image(const ScriptAttribute& aAttribute, ScriptImageRef& aOut) {
-        const char* text = aAttribute.iValue;
+        const char* text = aAttribute.Value();
         int32_t length = aAttribute.iValueLength;
         ScriptImageRef reference;
         if (length > 0 && text[0] == '-') {
@@ -888,10 +888,12 @@ EValue ReadValue(char*& aCursor, ScriptAttribute& aAttribute) {
         length = int32_t(p - raw);
         aCursor = p + 1;
         if (length == 0) {
-            // An empty quoted value reads as one space (the closing quote's place holds it).
-            raw[0] = ' ';
-            length = 1;
-            raw[1] = 0;
+            // An empty quoted value reads as one space.
+            aAttribute.iOwned = " ";
+            aAttribute.iIsOwned = true;
+            aAttribute.iValueLength = 1;
+            aAttribute.iInteger = KScriptNoInteger;
+            return EValue::EValue;
         }
     } else if (IsDigit(*aCursor)) {
         raw = aCursor;
@@ -900,7 +902,7 @@ EValue ReadValue(char*& aCursor, ScriptAttribute& aAttribute) {
     } else {
         return EValue::ENone;
     }
-    aAttribute.iValue = raw;
+    aAttribute.iInBuffer = raw;
     if (AllDigits(raw, length)) {
         aAttribute.iInteger = DecimalValue(raw, length);
         aAttribute.iValueLength = length;
@@ -913,8 +915,8 @@ EValue ReadValue(char*& aCursor, ScriptAttribute& aAttribute) {
         length = int32_t(decoded.size());
     } else {
         aAttribute.iOwned = decoded;
+        aAttribute.iIsOwned = true;
         raw = aAttribute.iOwned.data();
-        aAttribute.iValue = raw;
         length = int32_t(decoded.size());
     }
     aAttribute.iValueLength = UnescapeScriptValue(raw, length);
