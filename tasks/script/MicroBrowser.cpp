@@ -29,13 +29,6 @@ constexpr int32_t KCacheFolderKind = 14;
 constexpr int32_t KFlashImage = 496;
 constexpr int32_t KFlashKind = 25;
 
-bool HasPrefix(const std::string& aText, const char* aPrefix, size_t aLength) {
-    if (aText.size() < aLength) return false;
-    for (size_t i = 0; i < aLength; ++i) {
-        if (FoldByte(uint8_t(aText[i])) != FoldByte(uint8_t(aPrefix[i]))) return false;
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -135,14 +128,14 @@ CScript* CTask_MicroBrowser::ParseReply() {
         ShowScriptError(error);
         return nullptr;
     }
-    const bool anyIsCandidate = HasPrefix(iRequestedName, ScriptNameFor(0, "").c_str(), ScriptNameFor(0, "").size());
+    const bool anyIsCandidate = CScriptManager::HasPrefix(iRequestedName, ScriptNameFor(0, "").c_str());
     std::unique_ptr<CScript> candidate;
     for (auto& element : elements) {
         auto* parsed = dynamic_cast<CScript*>(element.get());
         if (!parsed) continue;  // only scripts stand at the top of a reply
         element.release();
         std::unique_ptr<CScript> script(parsed);
-        if (anyIsCandidate || HasPrefix(iRequestedName, script->iId.c_str(), script->iId.size())) {
+        if (anyIsCandidate || CScriptManager::HasPrefix(iRequestedName, script->iId.c_str())) {
             candidate = std::move(script);  // the last candidate wins; the earlier ones go
         } else {
             iManager.AddScript(std::move(script), 1);
@@ -233,18 +226,18 @@ void CTask_MicroBrowser::ExecuteAction(const std::string& aAction) {
         RunTarget(1, statement, script);
         return;
     }
-    if (HasPrefix(aAction, "go:", 3)) {
+    if (CScriptManager::HasPrefix(aAction, "go:")) {
         CScriptManager::SplitTarget(aAction.substr(3), script, statement);
         RunTarget(1, statement, script);
         return;
     }
-    if (HasPrefix(aAction, "push:", 5)) {
+    if (CScriptManager::HasPrefix(aAction, "push:")) {
         CScriptManager::SplitTarget(aAction.substr(5), script, statement);
         RunTarget(0, statement, script);
         return;
     }
-    const bool secure = HasPrefix(aAction, "sscript:", 8);
-    if (secure || HasPrefix(aAction, "script:", 7)) {
+    const bool secure = CScriptManager::HasPrefix(aAction, "sscript:");
+    if (secure || CScriptManager::HasPrefix(aAction, "script:")) {
         iRequestedName = iManager.Substitute(aAction.substr(secure ? 8 : 7));
         iRequestKind = secure ? KRequestSecureScript : KRequestScript;
         Step(KStepRequest);

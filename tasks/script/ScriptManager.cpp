@@ -138,6 +138,10 @@ bool CScriptManager::SameText(const std::string& aA, const std::string& aB) {
     return aA.size() == aB.size() && Folded(aA) == Folded(aB);
 }
 
+bool CScriptManager::HasPrefix(const std::string& aText, const char* aPrefix) {
+    return BeginsWithIgnoringCase(aText, aPrefix);
+}
+
 void CScriptManager::SplitTarget(const std::string& aTarget, std::string& aScriptId, std::string& aStatementId) {
     const size_t dot = aTarget.find('.');
     if (dot == std::string::npos) {

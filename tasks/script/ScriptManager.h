@@ -113,6 +113,8 @@ public:
 
     // The words of targets and names, compared without case.
     static bool SameText(const std::string& aA, const std::string& aB);
+    // Whether aText begins with aPrefix, ignoring case (the action words "go:", "script:"...).
+    static bool HasPrefix(const std::string& aText, const char* aPrefix);
     // "script.statement", ".statement" or "statement" split at the first ".".
     static void SplitTarget(const std::string& aTarget, std::string& aScriptId, std::string& aStatementId);
 

@@ -76,6 +76,19 @@ bool FillListItem(CScriptManager& aManager, const CScriptOption& aOption, TListG
     return true;
 }
 
+// The list entries of a statement's options (at most the list's 128):
+// false when an image of one does not exist.
+bool FillListItems(CScriptManager& aManager, const CScriptSelectBase& aOptions, TParamsListGadget& aList) {
+    aList.iCount = 0;
+    for (int32_t i = 0; i < aOptions.OptionCount() && aList.iCount < TParamsListGadget::KMaxItems; ++i) {
+        const CScriptOption* option = aOptions.Option(i);
+        if (!option) continue;
+        if (!FillListItem(aManager, *option, aList.iItems[aList.iCount])) return false;
+        ++aList.iCount;
+    }
+    return true;
+}
+
 // The key table of the answers the services read scrambled.
 bool AnswerKeyTable(CScriptManager& aManager, uint8_t aTable[KScriptKeyTableSize]) {
     CGameEnvironment* environment = aManager.Environment();
@@ -153,13 +166,7 @@ int32_t CScriptSelect::Run(CScriptManager& aManager) {
     r.iCheckMode = 0;
     r.iEmptyText = iEmptyText;
     r.iKeyboard = iFind ? 1 : 0;
-    r.iCount = 0;
-    for (int32_t i = 0; i < OptionCount() && r.iCount < TParamsListGadget::KMaxItems; ++i) {
-        const CScriptOption* option = Option(i);
-        if (!option) continue;
-        if (!FillListItem(aManager, *option, r.iItems[r.iCount])) return 2;
-        ++r.iCount;
-    }
+    if (!FillListItems(aManager, *this, r)) return 2;
     return aManager.OpenScreen(KList, &r) ? 1 : 2;
 }
 
@@ -210,13 +217,7 @@ int32_t CScriptCheckList::Run(CScriptManager& aManager) {
         r.iMessageText = iTitle;
         r.iDoneText = iDoneText;
         r.iCheckMode = 1;
-        r.iCount = 0;
-        for (int32_t i = 0; i < OptionCount() && r.iCount < TParamsListGadget::KMaxItems; ++i) {
-            const CScriptOption* option = Option(i);
-            if (!option) continue;
-            if (!FillListItem(aManager, *option, r.iItems[r.iCount])) return 2;
-            ++r.iCount;
-        }
+        if (!FillListItems(aManager, *this, r)) return 2;
         return aManager.OpenScreen(KList, &r) ? 1 : 2;
     }
     iBoxes.Reset();

@@ -11,13 +11,6 @@ constexpr int32_t KFlashImage = 496;
 constexpr int32_t KFlashKind = 25;
 constexpr int32_t KHostResultCode = 0x80003;
 
-bool HasPrefix(const std::string& aText, const char* aPrefix, size_t aLength) {
-    if (aText.size() < aLength) return false;
-    for (size_t i = 0; i < aLength; ++i) {
-        if (FoldByte(uint8_t(aText[i])) != FoldByte(uint8_t(aPrefix[i]))) return false;
-    }
-    return true;
-}
 }  // namespace
 
 // ---- the host -------------------------------------------------------------------------------------------
@@ -115,7 +108,7 @@ int32_t CSdkScriptHost::IsStop(const std::string* aAction) {
 }
 
 int32_t CSdkScriptHost::IsScriptAction(const std::string& aAction, std::string& aName) {
-    if (!HasPrefix(aAction, "script:", 7)) return 0;
+    if (!CScriptManager::HasPrefix(aAction, "script:")) return 0;
     aName = aAction.substr(7);
     return 1;
 }
@@ -126,8 +119,8 @@ int32_t CSdkScriptHost::Navigate(const std::string& aAction) {
         if (iManager.HistoryCount() <= 1 || !iManager.PreviousStatement(script, statement)) return 0;
         return RunTarget(1, statement, script) == 2 ? 0 : 1;
     }
-    const bool go = HasPrefix(aAction, "go:", 3);
-    const bool push = !go && HasPrefix(aAction, "push:", 5);
+    const bool go = CScriptManager::HasPrefix(aAction, "go:");
+    const bool push = !go && CScriptManager::HasPrefix(aAction, "push:");
     if (!go && !push) return 0;
     CScriptManager::SplitTarget(aAction.substr(go ? 3 : 5), script, statement);
     return RunTarget(go ? 1 : 0, statement, script) == 2 ? 0 : 1;
