@@ -10,7 +10,10 @@
 #include <thread>
 
 #include "app/environment/EnvironmentOnline.h"
+#include "device/files/FileManager.h"
 #include "foundation/files/FileHelpers.h"
+#include "foundation/files/OsPath.h"
+#include <filesystem>
 #include "services/identity/RuzevuManager.h"
 #include "services/xmsg/XMsgReply.h"
 #include "tasks/script/MicroBrowser.h"
@@ -37,7 +40,7 @@ std::string Json(const std::string& aText) {
 class MicroBrowserTest : public testing::Test {
 protected:
     void SetUp() override {
-        iHarness = std::make_unique<THarness>();
+        iHarness = std::make_unique<THarness>(iOptions);
         ASSERT_TRUE(iHarness->Started());
         auto& folder = iHarness->iUi.iBridge.iFolder;
         test::WriteBytes(folder.Os("SIMCARD/Mobility.sim"),
@@ -89,6 +92,7 @@ protected:
     }
     CTask_MicroBrowser& Browser() { return iHarness->Screen<CTask_MicroBrowser>(CTask_MicroBrowser::KGadgetNumber); }
 
+    THarnessOptions iOptions;
     std::unique_ptr<THarness> iHarness;
     std::unique_ptr<services_test::TServiceStub> iStub;
     TParamsMicroBrowser iRecord;
@@ -183,6 +187,95 @@ TEST_F(MicroBrowserTest, AnUnknownActionFlashesItsTextAndThePasswordAnswerIsScra
     EXPECT_EQ(h.TakeFlash(), "Invalid MicroBrowser Script action!");
     EXPECT_EQ(h.Current(), COpener::KNumber);
     EXPECT_EQ(h.Events(), "result 96");
+}
+
+// With the download screen a stand-in that the test answers.
+class MicroBrowserPackTest : public MicroBrowserTest {
+protected:
+    MicroBrowserPackTest() { iOptions.iStandIns = {167}; }
+};
+
+TEST_F(MicroBrowserPackTest, AMissingPackIsDownloadedAndTheScriptStartsWhereTheStatusSays) {
+    THarness& h = *iHarness;
+    const std::string page =
+        "<s id=\"SInitVD\" re=\"V_3\" cs=\"4096\" sea=\"late\"><el id=\"first\" ex=\"sv\" p=\"1\" a=\"stop\"/>"
+        "<el id=\"late\" ex=\"sv\" p=\"2\" a=\"stop\"/></s>"
+        "<s id=\"SOther\"><el id=\"o\" ex=\"sv\" p=\"3\" a=\"stop\"/></s>";
+    Scripts("{\"SInitVD\": {\"text\": " + Json(page) + "}}");
+    iRecord.iEntryKind = TParamsMicroBrowser::EInitVD;
+    h.Open(CTask_MicroBrowser::KGadgetNumber, &iRecord, 95);
+    ASSERT_TRUE(WaitForReply());
+    // Only the first script of the reply is read; its pack is not there: it is fetched.
+    EXPECT_EQ(Browser().Manager().ScriptCount(), 1);
+    ASSERT_EQ(h.LastOpened().iGadget, 167);
+    TParamsDownloadGadget& download = Browser().DownloadRecord();
+    EXPECT_EQ(download.iContentId, "V_3");
+    EXPECT_EQ(download.iContentGroup, "SCommonRes");
+    EXPECT_EQ(download.iContentKind, "rda");
+    EXPECT_EQ(download.iServiceCommand, "dd");
+    EXPECT_EQ(download.iSize, 4096);
+    // The screen reports status 3: the script starts at its "sea" statement,
+    // without loading the pack (there is none to load).
+    download.iStatus = TParamsDownloadGadget::EStatusOther;
+    h.CurrentGadget()->Close();
+    EXPECT_EQ(Browser().Manager().HistoryCount(), 1);
+    EXPECT_EQ(Browser().Manager().HistoryEntry(0).iStatementId, "late");
+    h.Frames(1);
+    EXPECT_EQ(h.Events(), "result 95");
+    // A cancelled download: "Cancelled" flashes and the browser ends.
+    h.Open(CTask_MicroBrowser::KGadgetNumber, &iRecord, 94);
+    ASSERT_TRUE(WaitForReply());
+    ASSERT_EQ(h.LastOpened().iGadget, 167);
+    Browser().DownloadRecord().iStatus = TParamsDownloadGadget::EStatusCancelled;
+    h.CurrentGadget()->Close();
+    EXPECT_EQ(h.TakeFlash(), h.Opener().GetText(1210));
+    EXPECT_EQ(h.Current(), COpener::KNumber);
+    // A failed one: the reply dialog.
+    h.Open(CTask_MicroBrowser::KGadgetNumber, &iRecord, 93);
+    ASSERT_TRUE(WaitForReply());
+    Browser().DownloadRecord().iStatus = TParamsDownloadGadget::EStatusFailed;
+    h.CurrentGadget()->Close();
+    EXPECT_EQ(h.Current(), CGenericQueryGadget::KGadgetNumber);
+    EXPECT_EQ(Browser().ErrorRecord().iMessageText, 2143);
+    h.CurrentGadget()->HandleCommand('Y');
+    h.Frames(1);
+    EXPECT_EQ(h.Current(), COpener::KNumber);
+}
+
+TEST_F(MicroBrowserTest, AStatementThatCannotRunOffersToStartAgainAndSscriptAsksSecurely) {
+    THarness& h = *iHarness;
+    const std::string page = "<s id=\"SEEGetData\"><ms id=\"ask\" tt=\"Next\" ca=\"go:broken\" a=\"sscript:SSecure\">"
+                             "Go?</ms><el id=\"broken\" ex=\"nosuchcode\"/></s>";
+    Scripts("{\"SEEGetData\": {\"text\": " + Json(page) + "}}");
+    // The cache folder is emptied when the browser closes.
+    Tbuf<512> cache;
+    CFileManager::GetDirectoryPath(14, &cache);
+    const std::string folder = TOsPath(cache).Get();
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder + "/picture.bmp") << "x";
+    iRecord.iEntryKind = TParamsMicroBrowser::EGetData;
+    h.Open(CTask_MicroBrowser::KGadgetNumber, &iRecord, 92);
+    ASSERT_TRUE(WaitForReply());
+    ASSERT_EQ(h.Current(), CGenericQueryGadget::KGadgetNumber);
+    h.CurrentGadget()->HandleCommand('N');  // "go:broken": a local command that does not exist
+    ASSERT_EQ(h.Current(), CGenericQueryGadget::KGadgetNumber);
+    EXPECT_EQ(Browser().ErrorRecord().iMessageText, 2144);  // the statement dialog: Ok and Cancel
+    EXPECT_EQ(Browser().ErrorRecord().iHeadingText, 2143);
+    std::cout << "picture: " << h.Picture("microbrowser-statement-error") << "\n";
+    h.CurrentGadget()->HandleCommand('Y');  // Ok: the script from its first statement again
+    ASSERT_EQ(h.Current(), CGenericQueryGadget::KGadgetNumber);
+    EXPECT_EQ(Browser().CurrentStatementId(), "ask");
+    h.CurrentGadget()->HandleCommand('Y');  // "sscript:": request kind 3, the secure script service
+    EXPECT_EQ(Browser().RequestKind(), CTask_MicroBrowser::KRequestSecureScript);
+    EXPECT_EQ(Browser().RequestedName(), "SSecure");
+    // The stand-in serves no secure addresses; whatever the request's end, the browser ends.
+    ASSERT_TRUE(WaitForReply());
+    for (int32_t i = 0; i < 5 && h.Current() != COpener::KNumber; ++i) {
+        if (h.Current() == CGenericQueryGadget::KGadgetNumber || h.Current() == 125) h.CurrentGadget()->HandleCommand('Y');
+        h.Frames(1);
+    }
+    EXPECT_EQ(h.Current(), COpener::KNumber);
+    EXPECT_FALSE(std::filesystem::exists(folder + "/picture.bmp"));
 }
 
 }  // namespace
