@@ -59,9 +59,10 @@ void CTask_MicroBrowser::Start(void* aParameters) {
     iRecord = static_cast<TParamsMicroBrowser*>(aParameters);
     if (iRecord) {
         iRecord->iResult = 1;
-        iRecord->iPointer = nullptr;
+        iRecord->iPointer = 0;
     }
-    iRequestedName = ScriptNameFor(iRecord ? iRecord->iEntryKind : 0, iRecord ? iRecord->iName : std::string());
+    const int32_t kind = iRecord ? iRecord->iEntryKind : 0;
+    iRequestedName = ScriptNameFor(kind, kind == TParamsMicroBrowser::ENamed ? iRecord->iName.CStr() : "");
     Step(KStepRequest);
 }
 

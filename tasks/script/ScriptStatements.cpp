@@ -384,7 +384,8 @@ int32_t CScriptMessage::Answer(CScriptManager&, char* aBuffer, int32_t aSize, st
 int32_t CSelectLocationCommand::Run(CScriptManager& aManager) {
     CGameEnvironment* environment = aManager.Environment();
     CGpsTracker* tracker = environment ? environment->GetGpsTracker() : nullptr;
-    iRecord.iNoMyLocation = tracker && tracker->IsCurrentLocationNear() == 0 ? 1 : 0;
+    // Without a position near the map there is no "my location" to offer.
+    iRecord.iNoMyLocation = !tracker || tracker->IsCurrentLocationNear() == 0 ? 1 : 0;
     iRecord.iCancelled = 1;
     return aManager.OpenScreen(KLocationSelector, &iRecord) ? 1 : 2;
 }

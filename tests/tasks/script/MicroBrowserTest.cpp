@@ -164,7 +164,7 @@ TEST_F(MicroBrowserTest, AnUnknownActionFlashesItsTextAndThePasswordAnswerIsScra
     const std::string second = "<s id=\"SCheck\"><el id=\"v\" ex=\"sv\" p=\"x\" a=\"jump:nowhere\"/></s>";
     Scripts("{\"SLogin\": {\"text\": " + Json(first) + "}, \"SCheck\": {\"text\": " + Json(second) + "}}");
     iRecord.iEntryKind = TParamsMicroBrowser::ENamed;
-    iRecord.iName = "SLogin";
+    iRecord.iName.CopyZ("SLogin");
     h.Open(CTask_MicroBrowser::KGadgetNumber, &iRecord, 96);
     ASSERT_TRUE(WaitForReply());
     ASSERT_EQ(h.Current(), CGenericInputGadget::KNumber);
