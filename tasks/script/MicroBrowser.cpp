@@ -56,6 +56,7 @@ std::string CTask_MicroBrowser::ScriptNameFor(int32_t aEntryKind, const std::str
 
 void CTask_MicroBrowser::Start(void* aParameters) {
     BeginRun(aParameters);
+    iAnsweredAtOnce = 0;
     iRecord = static_cast<TParamsMicroBrowser*>(aParameters);
     if (iRecord) {
         iRecord->iResult = 1;
@@ -193,9 +194,17 @@ void CTask_MicroBrowser::RunTarget(int32_t aTruncate, const std::string& aStatem
         case 0:
             iScriptId = iManager.CurrentScriptId();
             iStatementId = iManager.CurrentStatementId();
+            if (++iAnsweredAtOnce > KMaxAnsweredAtOnce) {
+                std::string ignored;
+                iManager.CollectAnswer(ignored);
+                iAnsweredAtOnce = 0;
+                ShowErrorDialog(EErrorDialog::EStatement);
+                return;
+            }
             ChildResult(KStepStatement);  // answered without a screen
             return;
         case 1:
+            iAnsweredAtOnce = 0;
             iScriptId = iManager.CurrentScriptId();
             iStatementId = iManager.CurrentStatementId();
             return;

@@ -35,6 +35,9 @@ public:
     enum : int32_t { KRequestScript = 2, KRequestSecureScript = 3 };
     enum class EErrorDialog { EReply, EStatement };
     static constexpr int32_t KWordMoreServices = 686;
+    // Statements answered one after another without a screen: a script that
+    // keeps going to such statements is stopped after this many.
+    static constexpr int32_t KMaxAnsweredAtOnce = 64;
 
     explicit CTask_MicroBrowser(CGameEnvironment* aEnvironment);
 
@@ -94,6 +97,7 @@ private:
     TParamsDownloadGadget iDownload;
     std::string iPackName, iDownloadTitle;
     int32_t iErrorShown = 0;
+    int32_t iAnsweredAtOnce = 0;
     int32_t iRequestKind = KRequestScript;
     TParamsMicroBrowser* iRecord = nullptr;
 };

@@ -34,6 +34,7 @@ class CScriptManager;
 constexpr int32_t KScriptNoInteger = -999999999;
 constexpr int32_t KScriptMaxTagLength = 64;
 constexpr int32_t KScriptMaxValueBytes = 254;
+constexpr int32_t KScriptMaxDepth = 32;  // elements open at once
 
 // An image of a script option: in the main resource pack, or in the
 // script's own pack (whose item indexes follow the main pack's).

@@ -981,6 +981,14 @@ int32_t ParseScriptText(TScriptParser& aParser, char* aText, int32_t aLength, TS
             return fail();
         }
         char* tag = p;
+        // Scripts nest three deep (script, statement, option); a text that
+        // nests far deeper is refused before it can exhaust the stack.
+        int32_t depth = 0;
+        for (const CScriptObject* open = current; open; open = open->iParent) ++depth;
+        if (depth >= KScriptMaxDepth) {
+            aError.Set(16, KAround, tag);
+            return fail();
+        }
         if (current && current->AllowedChildTag() && !BeginsWith(tag, name, current->AllowedChildTag())) {
             aError.Set(16, KAround, tag);
             return fail();

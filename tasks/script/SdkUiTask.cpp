@@ -239,8 +239,15 @@ void CTask_SdkUi::ChildResult(int32_t aCode) {
 }
 
 void CTask_SdkUi::StatementDone() {
-    // Statements that answer without a screen are followed at once.
-    for (;;) {
+    // Statements that answer without a screen are followed at once; a
+    // script that keeps going to such statements is ended.
+    for (int32_t answered = 0;; ++answered) {
+        if (answered > KMaxAnsweredAtOnce) {
+            std::string ignored;
+            iHost.Manager().CollectAnswer(ignored);
+            Close();
+            return;
+        }
         const std::string* action = iHost.CollectAction();
         iHost.KeepAnswer();
         std::string name;

@@ -88,6 +88,7 @@ public:
     static constexpr int32_t KWaitScreen = 124;
     static constexpr int32_t KStrCommErrorCancel = 1210;
     static constexpr int32_t KStrContinue = 6;
+    static constexpr int32_t KMaxAnsweredAtOnce = 64;
 
     explicit CTask_SdkUi(CGameEnvironment* aEnvironment);
     ~CTask_SdkUi() override;

@@ -189,6 +189,23 @@ TEST_F(MicroBrowserTest, AnUnknownActionFlashesItsTextAndThePasswordAnswerIsScra
     EXPECT_EQ(h.Events(), "result 96");
 }
 
+TEST_F(MicroBrowserTest, AScriptThatKeepsAnsweringItselfIsStopped) {
+    THarness& h = *iHarness;
+    const std::string page = "<s id=\"SInitPD\"><el id=\"a\" ex=\"sv\" p=\"x\" a=\"push:a\"/></s>";
+    Scripts("{\"SInitPD\": {\"text\": " + Json(page) + "}}");
+    iRecord.iEntryKind = TParamsMicroBrowser::EInitPD;
+    h.Open(CTask_MicroBrowser::KGadgetNumber, &iRecord, 91);
+    ASSERT_TRUE(WaitForReply());
+    // After 64 answers without a screen the statement dialog stops it; Cancel ends the browser.
+    ASSERT_EQ(h.Current(), CGenericQueryGadget::KGadgetNumber);
+    EXPECT_EQ(Browser().ErrorRecord().iMessageText, 2144);
+    EXPECT_EQ(Browser().Manager().HistoryCount(), CTask_MicroBrowser::KMaxAnsweredAtOnce + 1);
+    h.CurrentGadget()->HandleCommand('N');
+    h.Frames(1);
+    EXPECT_EQ(h.Current(), COpener::KNumber);
+    EXPECT_EQ(h.Events(), "result 91");
+}
+
 // With the download screen a stand-in that the test answers.
 class MicroBrowserPackTest : public MicroBrowserTest {
 protected:

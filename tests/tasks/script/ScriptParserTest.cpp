@@ -88,6 +88,11 @@ TEST(ScriptParser, TheTableOfTextsAndOutcomes) {
         {"ia out of range is recorded, kept", "<s id=\"a\"><i id=\"i\" tt=\"t\" ia=\"7\" a=\"x\"/></s>", false, 1, 11,
          nullptr, 1},
         {"fmt of another kind", "<s id=\"a\"><i id=\"i\" tt=\"t\" fmt=\"date\" a=\"x\"/></s>", false, 0, 11, nullptr, 0},
+        {"nesting far deeper than scripts do", "<s id=\"a\">" + [] {
+             std::string deep;
+             for (int i = 0; i < 40; ++i) deep += "<se id=\"x\" tt=\"y\">";
+             return deep;
+         }(), false, 0, 16, nullptr, 0},
         {"mx without its closing tag", "<s id=\"a\"><mx id=\"x\" tt=\"t\">page</s>", false, 0, 5,
          "around the code --> page</s>", 0},
     };

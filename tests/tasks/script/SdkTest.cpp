@@ -207,6 +207,14 @@ TEST_F(CustomScreenTest, RefusedScriptsAndWrongIdsAreReportedWithTheirCodes) {
     EXPECT_EQ(h.TakeFlash(), "Waiting for the application");
 }
 
+TEST_F(CustomScreenTest, AScriptThatKeepsAnsweringItselfIsEnded) {
+    ASSERT_EQ(Start("<s id=\"app\"><el id=\"a\" ex=\"sv\" p=\"x\" a=\"go:a\"/></s>"), 0);
+    FramesWhile(CTask_SdkUi::KWaitScreen);
+    EXPECT_EQ(Record().iRunning, 0);
+    EXPECT_EQ(Record().iResultText, "x");
+    EXPECT_EQ(iHarness->Controller().StackDepth(), 0);
+}
+
 TEST_F(CustomScreenTest, NoScriptWithinThirtySecondsEndsWithTheTimeOutNotice) {
     THarness& h = *iHarness;
     ASSERT_EQ(Start("<s id=\"app\"><el id=\"v\" ex=\"sv\" p=\"first\" a=\"script:Next\"/></s>"), 0);
