@@ -17,6 +17,7 @@
 #include "services/identity/RuzevuManager.h"
 #include "services/xmsg/XMsgReply.h"
 #include "tasks/script/MicroBrowser.h"
+#include "tasks/script/SdkScreen.h"
 #include "tests/services/ServiceStub.h"
 #include "tests/tasks/TaskHarness.h"
 
@@ -204,6 +205,29 @@ TEST_F(MicroBrowserTest, AScriptThatKeepsAnsweringItselfIsStopped) {
     h.Frames(1);
     EXPECT_EQ(h.Current(), COpener::KNumber);
     EXPECT_EQ(h.Events(), "result 91");
+}
+
+TEST_F(MicroBrowserTest, AnSdkCommandRunAfterLeavingEndsTheBrowser) {
+    THarness& h = *iHarness;
+    // The command runs only once the browser's statement is done; here it
+    // asks for a custom screen while the user's screens are up, which the
+    // interface refuses by flashing the given text.
+    const std::string page = "<s id=\"SStartTrafficPull\"><sdk id=\"k\" c=\"StartCustomUI|0|Later please|x|\" qb=\"1\" "
+                             "a=\"go:k\"/></s>";
+    Scripts("{\"SStartTrafficPull\": {\"text\": " + Json(page) + "}}");
+    iRecord.iEntryKind = TParamsMicroBrowser::EStartTrafficPull;
+    h.Open(CTask_MicroBrowser::KGadgetNumber, &iRecord, 90);
+    ASSERT_TRUE(WaitForReply());
+    // The name has 17 characters: it reaches the services whole.
+    EXPECT_EQ(ScriptRequests(), std::vector<std::string>{"SStartTrafficPull"});
+    ASSERT_EQ(h.Current(), CSdkGadget::KGadgetNumber);
+    EXPECT_EQ(h.TakeFlash(), "");
+    h.Frames(1);  // the statement is done ("stop"), then the command runs on a second SDK screen
+    EXPECT_EQ(h.TakeFlash(), "Later please");
+    EXPECT_EQ(h.Current(), CSdkGadget::KGadgetNumber);
+    h.Frames(1);  // its close sends Back to the browser, which ends
+    EXPECT_EQ(h.Current(), COpener::KNumber);
+    EXPECT_EQ(h.Events(), "result 90");
 }
 
 // With the download screen a stand-in that the test answers.
