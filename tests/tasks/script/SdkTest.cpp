@@ -207,6 +207,26 @@ TEST_F(CustomScreenTest, RefusedScriptsAndWrongIdsAreReportedWithTheirCodes) {
     EXPECT_EQ(h.TakeFlash(), "Waiting for the application");
 }
 
+TEST_F(CustomScreenTest, BackGoesToTheAnswerBeforeAndWithNoneEndsTheDialogue) {
+    THarness& h = *iHarness;
+    ASSERT_EQ(Start("<s id=\"app\"><ms id=\"one\" tt=\"First\" ca=\"back\" a=\"push:two\">One</ms>"
+                    "<ms id=\"two\" tt=\"Second\" ca=\"back\" a=\"stop\">Two</ms></s>"),
+              0);
+    FramesWhile(CTask_SdkUi::KWaitScreen);
+    ASSERT_EQ(h.Current(), CGenericQueryGadget::KGadgetNumber);
+    h.CurrentGadget()->HandleCommand('Y');  // "push:two"
+    auto& task = h.Screen<CTask_SdkUi>(CTask_SdkUi::KGadgetNumber);
+    EXPECT_EQ(task.Host().StatementId(), "two");
+    h.CurrentGadget()->HandleCommand('N');  // "back": "one" again
+    EXPECT_EQ(task.Host().StatementId(), "one");
+    EXPECT_EQ(Record().iRunning, 1);
+    h.CurrentGadget()->HandleCommand('N');  // "back" with one answer: the dialogue ends
+    EXPECT_EQ(Record().iRunning, 0);
+    EXPECT_EQ(Record().iDone, 1);
+    EXPECT_EQ(Record().iResultText, "cancel");
+    EXPECT_EQ(h.Controller().StackDepth(), 0);
+}
+
 TEST_F(CustomScreenTest, AScriptThatKeepsAnsweringItselfIsEnded) {
     ASSERT_EQ(Start("<s id=\"app\"><el id=\"a\" ex=\"sv\" p=\"x\" a=\"go:a\"/></s>"), 0);
     FramesWhile(CTask_SdkUi::KWaitScreen);
