@@ -2,6 +2,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <initializer_list>
 
 #include "foundation/text/CharClass.h"
 #include "foundation/text/Tdes.h"
@@ -367,159 +369,173 @@ bool CScriptRadioList::AddChild(CScriptObject* aChild) {
 
 // ---- the elements' attributes ---------------------------------------------------------------------------
 
+namespace {
+
+// One attribute an element reads: its name, how its value is read and where it goes.
+struct TField {
+    enum EKind { EText, EInteger, ETextId, EImage, EFlagOn };  // EFlagOn: an integer, 1 when above 0
+    const char* iName;
+    EKind iKind;
+    void* iTarget;
+    bool iRequired = false;
+};
+
+// Reads every attribute in the order written (a later one of a name wins);
+// names not in the table go to aOther, when given, and are otherwise
+// ignored. Fails with error 10 and aLabel when a required one is missing.
+// aGiven, when given, gets a bit per table row that was read.
+bool ReadFields(TReader& aReader, const TScriptAttributes& aAttributes, std::initializer_list<TField> aFields,
+                const char* aLabel, const std::function<bool(const ScriptAttribute&)>& aOther = nullptr,
+                uint32_t* aGiven = nullptr) {
+    uint32_t given = 0;
+    for (const ScriptAttribute& a : aAttributes) {
+        uint32_t bit = 1;
+        const TField* field = nullptr;
+        for (const TField& f : aFields) {
+            if (a.Is(f.iName)) {
+                field = &f;
+                break;
+            }
+            bit <<= 1;
+        }
+        if (!field) {
+            if (aOther && !aOther(a)) return false;
+            continue;
+        }
+        bool read = false;
+        switch (field->iKind) {
+            case TField::EText: read = aReader.Text(a, *static_cast<std::string*>(field->iTarget)); break;
+            case TField::EInteger: read = aReader.Integer(a, *static_cast<int32_t*>(field->iTarget)); break;
+            case TField::ETextId: read = aReader.TextId(a, *static_cast<int32_t*>(field->iTarget)); break;
+            case TField::EImage: read = aReader.Image(a, *static_cast<ScriptImageRef*>(field->iTarget)); break;
+            case TField::EFlagOn: {
+                int32_t value = 0;
+                read = aReader.Integer(a, value);
+                *static_cast<int32_t*>(field->iTarget) = value > 0 ? 1 : 0;
+                break;
+            }
+        }
+        if (!read) return false;
+        given |= bit;
+    }
+    if (aGiven) *aGiven = given;
+    uint32_t bit = 1;
+    for (const TField& f : aFields) {
+        if (f.iRequired && !(given & bit)) return aReader.Missing(aLabel);
+        bit <<= 1;
+    }
+    return true;
+}
+
+constexpr bool KRequired = true;
+
+}  // namespace
+
 bool CScript::ParseAttributes(TScriptParser& aParser, CScriptObject* aParent, char*&, TScriptAttributes& aAttributes,
                               TScriptError& aError) {
     iParent = aParent;
     iStartAt = 0;
     TReader r(aParser, aError);
-    bool id = false;
-    for (const ScriptAttribute& a : aAttributes) {
-        if (a.Is("id")) {
-            if (!r.Text(a, iId)) return false;
-            id = true;
-        } else if (a.Is("re")) {
+    // "re" and "cs" report their faults as bad tokens.
+    auto other = [&](const ScriptAttribute& a) {
+        if (a.Is("re")) {
             if (a.iValueLength <= 0) return r.Fail(8, KBadToken, a.iName);
             iPackName = a.Text();
-        } else if (a.Is("sea")) {
-            if (!r.Text(a, iStartAtId)) return false;
         } else if (a.Is("cs")) {
             if (a.iInteger == KScriptNoInteger) return r.Fail(8, KBadToken, a.iName);
             iContentSize = a.iInteger;
         }
-    }
-    return id || r.Missing("Script");
+        return true;
+    };
+    return ReadFields(r, aAttributes, {{"id", TField::EText, &iId, KRequired}, {"sea", TField::EText, &iStartAtId}},
+                      "Script", other);
 }
 
 bool CScriptOption::ParseAttributes(TScriptParser& aParser, CScriptObject* aParent, char*&,
                                     TScriptAttributes& aAttributes, TScriptError& aError) {
     iParent = aParent;
     TReader r(aParser, aError);
-    bool id = false, text = false;
-    for (const ScriptAttribute& a : aAttributes) {
-        if (a.Is("id")) {
-            if (!r.Integer(a, iId)) return false;
-            id = true;
-        } else if (a.Is("t")) {
-            if (!r.TextId(a, iTextId)) return false;
-            text = true;
-        } else if (a.Is("i")) {
-            if (!r.Image(a, iImage)) return false;
-        } else if (a.Is("st")) {
-            int32_t state = 0;
-            if (!r.Integer(a, state)) return false;
-            iState = state & 0xFF;
-        } else if (a.Is("a")) {
-            if (!r.Text(a, iAction)) return false;
-        }
+    int32_t state = 0;
+    uint32_t given = 0;
+    if (!ReadFields(r, aAttributes,
+                    {{"id", TField::EInteger, &iId, KRequired},
+                     {"t", TField::ETextId, &iTextId, KRequired},
+                     {"i", TField::EImage, &iImage},
+                     {"st", TField::EInteger, &state},
+                     {"a", TField::EText, &iAction}},
+                    "List Option", nullptr, &given)) {
+        return false;
     }
-    return (id && text) || r.Missing("List Option");
+    if (given & 8) iState = state & 0xFF;  // its low byte replaces the state
+    return true;
 }
 
 bool CScriptActionOption::ParseAttributes(TScriptParser& aParser, CScriptObject* aParent, char*&,
                                           TScriptAttributes& aAttributes, TScriptError& aError) {
     iParent = aParent;
     TReader r(aParser, aError);
-    bool id = false, text = false;
-    for (const ScriptAttribute& a : aAttributes) {
+    // "f" and "st" both change the state, in the order they are written.
+    auto state = [&](const ScriptAttribute& a) {
         int32_t value = 0;
-        if (a.Is("id")) {
-            if (!r.Integer(a, iId)) return false;
-            id = true;
-        } else if (a.Is("t")) {
-            if (!r.TextId(a, iTextId)) return false;
-            text = true;
-        } else if (a.Is("alt")) {
-            if (!r.TextId(a, iAltTextId)) return false;
-        } else if (a.Is("i")) {
-            if (!r.Image(a, iImage)) return false;
-        } else if (a.Is("ali")) {
-            if (!r.Image(a, iAltImage)) return false;
-        } else if (a.Is("alc")) {
-            if (!r.Text(a, iCondition)) return false;
-        } else if (a.Is("f")) {
+        if (a.Is("f")) {
             if (!r.Integer(a, value)) return false;
-            if (value) iState |= KDisabled;
-            else iState &= ~KDisabled;
-        } else if (a.Is("ir")) {
-            if (!r.Text(a, iImageFile)) return false;
+            iState = value ? iState | KDisabled : iState & ~KDisabled;
         } else if (a.Is("st")) {
             if (!r.Integer(a, value)) return false;
             iState |= value;
-        } else if (a.Is("a")) {
-            if (!r.Text(a, iAction)) return false;
         }
-    }
-    return (id && text) || r.Missing("Action Option");
+        return true;
+    };
+    return ReadFields(r, aAttributes,
+                      {{"id", TField::EInteger, &iId, KRequired},
+                       {"t", TField::ETextId, &iTextId, KRequired},
+                       {"alt", TField::ETextId, &iAltTextId},
+                       {"i", TField::EImage, &iImage},
+                       {"ali", TField::EImage, &iAltImage},
+                       {"alc", TField::EText, &iCondition},
+                       {"ir", TField::EText, &iImageFile},
+                       {"a", TField::EText, &iAction}},
+                      "Action Option", state);
 }
 
 bool CScriptMenu::ParseAttributes(TScriptParser& aParser, CScriptObject* aParent, char*&,
                                   TScriptAttributes& aAttributes, TScriptError& aError) {
     iParent = aParent;
     TReader r(aParser, aError);
-    bool id = false, tt = false, clt = false;
-    for (const ScriptAttribute& a : aAttributes) {
-        if (a.Is("id")) {
-            if (!r.Text(a, iId)) return false;
-            id = true;
-        } else if (a.Is("tt")) {
-            if (!r.TextId(a, iMessageText)) return false;
-            tt = true;
-        } else if (a.Is("bt")) {
-            if (!r.TextId(a, iTitleText)) return false;
-        } else if (a.Is("bct")) {
-            if (!r.TextId(a, iTitleTextId)) return false;
-        } else if (a.Is("clt")) {
-            if (!r.TextId(a, iButtonText)) return false;
-            clt = true;
-        } else if (a.Is("a")) {
-            if (!r.Text(a, iAction)) return false;
-        }
-    }
-    return (id && tt && clt) || r.Missing("Menu");
+    return ReadFields(r, aAttributes,
+                      {{"id", TField::EText, &iId, KRequired},
+                       {"tt", TField::ETextId, &iMessageText, KRequired},
+                       {"bt", TField::ETextId, &iTitleText},
+                       {"bct", TField::ETextId, &iTitleTextId},
+                       {"clt", TField::ETextId, &iButtonText, KRequired},
+                       {"a", TField::EText, &iAction}},
+                      "Menu");
 }
 
 bool CScriptSelect::ParseAttributes(TScriptParser& aParser, CScriptObject* aParent, char*&,
                                     TScriptAttributes& aAttributes, TScriptError& aError) {
     iParent = aParent;
     TReader r(aParser, aError);
-    bool id = false, tt = false, left = false, middle = false;
-    for (const ScriptAttribute& a : aAttributes) {
-        if (a.Is("id")) {
-            if (!r.Text(a, iId)) return false;
-            id = true;
-        } else if (a.Is("tt")) {
-            if (!r.TextId(a, iTitle)) return false;
-            tt = true;
-        } else if (a.Is("pr")) {
-            if (!r.TextId(a, iCaption)) return false;
-        } else if (a.Is("ct")) {
-            if (!r.TextId(a, iBackText)) return false;
-        } else if (a.Is("ca")) {
-            if (!r.Text(a, iBackAction)) return false;
-        } else if (a.Is("lt")) {
-            if (!r.TextId(a, iLeftText)) return false;
-            left = true;
-        } else if (a.Is("la")) {
-            if (!r.Text(a, iLeftAction)) return false;
-            left = true;
-        } else if (a.Is("mt")) {
-            if (!r.TextId(a, iMiddleText)) return false;
-            middle = true;
-        } else if (a.Is("ma")) {
-            if (!r.Text(a, iMiddleAction)) return false;
-            middle = true;
-        } else if (a.Is("et")) {
-            if (!r.TextId(a, iEmptyText)) return false;
-        } else if (a.Is("fk")) {
-            if (!r.Integer(a, iFind)) return false;
-        } else if (a.Is("a")) {
-            if (!r.Text(a, iAction)) return false;
-        }
+    uint32_t given = 0;
+    if (!ReadFields(r, aAttributes,
+                    {{"id", TField::EText, &iId, KRequired},
+                     {"tt", TField::ETextId, &iTitle, KRequired},
+                     {"pr", TField::ETextId, &iCaption},
+                     {"ct", TField::ETextId, &iBackText},
+                     {"ca", TField::EText, &iBackAction},
+                     {"lt", TField::ETextId, &iLeftText},    // bit 5
+                     {"la", TField::EText, &iLeftAction},    // bit 6
+                     {"mt", TField::ETextId, &iMiddleText},  // bit 7
+                     {"ma", TField::EText, &iMiddleAction},  // bit 8
+                     {"et", TField::ETextId, &iEmptyText},
+                     {"fk", TField::EInteger, &iFind},
+                     {"a", TField::EText, &iAction}},
+                    "Select", nullptr, &given)) {
+        return false;
     }
-    if (!id || !tt) return r.Missing("Select");
     // The search keyboard takes the places of the left and middle buttons.
-    if (iFind && left) return r.Fail(13, KMissing, "Lft Btn/Force Find");
-    if (iFind && middle) return r.Fail(13, KMissing, "Mdl Btn'/Force Find");
+    if (iFind && (given & (0x20 | 0x40))) return r.Fail(13, KMissing, "Lft Btn/Force Find");
+    if (iFind && (given & (0x80 | 0x100))) return r.Fail(13, KMissing, "Mdl Btn'/Force Find");
     return true;
 }
 
@@ -527,141 +543,97 @@ bool CScriptCheckList::ParseAttributes(TScriptParser& aParser, CScriptObject* aP
                                        TScriptAttributes& aAttributes, TScriptError& aError) {
     iParent = aParent;
     TReader r(aParser, aError);
-    bool id = false, tt = false, dt = false, action = false;
-    for (const ScriptAttribute& a : aAttributes) {
-        if (a.Is("id")) {
-            if (!r.Text(a, iId)) return false;
-            id = true;
-        } else if (a.Is("tt")) {
-            if (!r.TextId(a, iTitle)) return false;
-            tt = true;
-        } else if (a.Is("dt")) {
-            if (!r.TextId(a, iDoneText)) return false;
-            dt = true;
-        } else if (a.Is("f")) {
-            if (!r.Integer(a, iAlwaysList)) return false;
-        } else if (a.Is("a")) {
-            if (!r.Text(a, iAction)) return false;
-            action = true;
-        }
-    }
-    return (id && tt && dt && action) || r.Missing("Check List");
+    return ReadFields(r, aAttributes,
+                      {{"id", TField::EText, &iId, KRequired},
+                       {"tt", TField::ETextId, &iTitle, KRequired},
+                       {"dt", TField::ETextId, &iDoneText, KRequired},
+                       {"f", TField::EInteger, &iAlwaysList},
+                       {"a", TField::EText, &iAction, KRequired}},
+                      "Check List");
 }
 
 bool CScriptRadioList::ParseAttributes(TScriptParser& aParser, CScriptObject* aParent, char*&,
                                        TScriptAttributes& aAttributes, TScriptError& aError) {
     iParent = aParent;
     TReader r(aParser, aError);
-    bool id = false, tt = false, dt = false, t = false;
-    for (const ScriptAttribute& a : aAttributes) {
-        if (a.Is("id")) {
-            if (!r.Text(a, iId)) return false;
-            id = true;
-        } else if (a.Is("tt")) {
-            if (!r.TextId(a, iMessage)) return false;
-            tt = true;
-        } else if (a.Is("t")) {
-            if (!r.TextId(a, iExplanation)) return false;
-            t = true;
-        } else if (a.Is("bt")) {
-            if (!r.TextId(a, iTitle)) return false;
-        } else if (a.Is("dt")) {
-            if (!r.TextId(a, iDoneText)) return false;
-            dt = true;
-        } else if (a.Is("lt")) {
-            if (!r.TextId(a, iFurtherText)) return false;
-        } else if (a.Is("la")) {
-            if (!r.Text(a, iFurtherAction)) return false;
-        } else if (a.Is("sid")) {
-            if (!r.Integer(a, iSelected)) return false;
-        } else if (a.Is("a")) {
-            if (!r.Text(a, iAction)) return false;
-        }
+    uint32_t given = 0;
+    if (!ReadFields(r, aAttributes,
+                    {{"id", TField::EText, &iId, KRequired},
+                     {"tt", TField::ETextId, &iMessage, KRequired},
+                     {"t", TField::ETextId, &iExplanation},  // bit 2
+                     {"bt", TField::ETextId, &iTitle},
+                     {"dt", TField::ETextId, &iDoneText, KRequired},
+                     {"lt", TField::ETextId, &iFurtherText},
+                     {"la", TField::EText, &iFurtherAction},
+                     {"sid", TField::EInteger, &iSelected},
+                     {"a", TField::EText, &iAction}},
+                    "Radio List", nullptr, &given)) {
+        return false;
     }
-    if (!t) iExplanation = iMessage;
-    return (id && tt && dt) || r.Missing("Radio List");
+    if (!(given & 4)) iExplanation = iMessage;
+    return true;
 }
 
 bool CScriptInputText::ParseAttributes(TScriptParser& aParser, CScriptObject* aParent, char*&,
                                        TScriptAttributes& aAttributes, TScriptError& aError) {
     iParent = aParent;
     TReader r(aParser, aError);
-    bool id = false, tt = false, action = false;
-    for (const ScriptAttribute& a : aAttributes) {
-        if (a.Is("id")) {
-            if (!r.Text(a, iId)) return false;
-            id = true;
-        } else if (a.Is("tt")) {
-            if (!r.TextId(a, iTitle)) return false;
-            tt = true;
-        } else if (a.Is("stt")) {
-            if (!r.TextId(a, iSubTitle)) return false;
-        } else if (a.Is("em")) {
-            if (!r.TextId(a, iErrorText)) return false;
-        } else if (a.Is("ia")) {
+    auto other = [&](const ScriptAttribute& a) {
+        if (a.Is("ia")) {
             if (!r.Integer(a, iKeyboard)) return false;
             // Reported, but the element is kept with the value as given.
             if (iKeyboard < 0 || iKeyboard > 3) aError.Set(11, KAround, a.iName);
         } else if (a.Is("fmt")) {
+            static const char* const KFormats[] = {"text", "integer", "emailAddress", "password"};
             const std::string format = a.Text();
-            if (SameIgnoringCase(format.c_str(), int32_t(format.size()), "text")) iFormat = EText;
-            else if (SameIgnoringCase(format.c_str(), int32_t(format.size()), "integer")) iFormat = EInteger;
-            else if (SameIgnoringCase(format.c_str(), int32_t(format.size()), "emailAddress")) iFormat = EEmail;
-            else if (SameIgnoringCase(format.c_str(), int32_t(format.size()), "password")) iFormat = EPassword;
-            else return r.Fail(11, KAround, a.iName);
-        } else if (a.Is("mn")) {
-            if (!r.Integer(a, iMin)) return false;
-        } else if (a.Is("mx")) {
-            if (!r.Integer(a, iMax)) return false;
-        } else if (a.Is("iv")) {
-            if (!r.Text(a, iInitial)) return false;
-        } else if (a.Is("ct")) {
-            if (!r.TextId(a, iCancelText)) return false;
-        } else if (a.Is("ca")) {
-            if (!r.Text(a, iCancelAction)) return false;
-        } else if (a.Is("at")) {
-            if (!r.TextId(a, iAcceptText)) return false;
-        } else if (a.Is("a")) {
-            if (!r.Text(a, iAction)) return false;
-            action = true;
+            for (int32_t i = 0;; ++i) {
+                if (i == 4) return r.Fail(11, KAround, a.iName);
+                if (SameIgnoringCase(format.c_str(), int32_t(format.size()), KFormats[i])) {
+                    iFormat = i;
+                    break;
+                }
+            }
         }
+        return true;
+    };
+    if (!ReadFields(r, aAttributes,
+                    {{"id", TField::EText, &iId, KRequired},
+                     {"tt", TField::ETextId, &iTitle, KRequired},
+                     {"stt", TField::ETextId, &iSubTitle},
+                     {"em", TField::ETextId, &iErrorText},
+                     {"mn", TField::EInteger, &iMin},
+                     {"mx", TField::EInteger, &iMax},
+                     {"iv", TField::EText, &iInitial},
+                     {"ct", TField::ETextId, &iCancelText},
+                     {"ca", TField::EText, &iCancelAction},
+                     {"at", TField::ETextId, &iAcceptText},
+                     {"a", TField::EText, &iAction, KRequired}},
+                    "Input Text", other)) {
+        return false;
     }
     if (iFormat == EPassword) {
         for (char& c : iInitial) c = char(LowerByte(uint8_t(c)));
     }
-    return (id && tt && action) || r.Missing("Input Text");
+    return true;
 }
 
 bool CScriptMessage::ParseAttributes(TScriptParser& aParser, CScriptObject* aParent, char*& aCursor,
                                      TScriptAttributes& aAttributes, TScriptError& aError) {
     iParent = aParent;
     TReader r(aParser, aError);
-    bool id = false, tt = false, action = false;
-    for (const ScriptAttribute& a : aAttributes) {
-        if (a.Is("id")) {
-            if (!r.Text(a, iId)) return false;
-            id = true;
-        } else if (a.Is("tt")) {
-            if (!r.TextId(a, iTitle)) return false;
-            tt = true;
-        } else if (a.Is("rs")) {
-            if (!r.Integer(a, iSubstitute)) return false;
-        } else if (a.Is("ct")) {
-            if (!r.TextId(a, iCancelText)) return false;
-        } else if (a.Is("ca")) {
-            if (!r.Text(a, iCancelAction)) return false;
-        } else if (a.Is("at")) {
-            if (!r.TextId(a, iAcceptText)) return false;
-        } else if (a.Is("bt")) {
-            if (!r.Text(a, iSecondLine)) return false;
-        } else if (a.Is("er")) {
-            if (!r.Integer(a, iError)) return false;
-        } else if (a.Is("a")) {
-            if (!r.Text(a, iAction)) return false;
-            action = true;
-        }
+    if (!ReadFields(r, aAttributes,
+                    {{"id", TField::EText, &iId, KRequired},
+                     {"tt", TField::ETextId, &iTitle, KRequired},
+                     {"rs", TField::EInteger, &iSubstitute},
+                     {"ct", TField::ETextId, &iCancelText},
+                     {"ca", TField::EText, &iCancelAction},
+                     {"at", TField::ETextId, &iAcceptText},
+                     {"bt", TField::EText, &iSecondLine},
+                     {"er", TField::EInteger, &iError},
+                     {"a", TField::EText, &iAction, KRequired}},
+                    "Text Message")) {
+        return false;
     }
-    if (!id || !tt || !action) return r.Missing("Text Message");
     std::string raw;
     if (!ReadElementContent("ms", aCursor, raw, true, aError)) return false;
     iContent = DecodeText(raw);
@@ -672,33 +644,20 @@ bool CSelectLocationCommand::ParseAttributes(TScriptParser& aParser, CScriptObje
                                              TScriptAttributes& aAttributes, TScriptError& aError) {
     iParent = aParent;
     TReader r(aParser, aError);
-    bool tt = false, action = false;
-    static const char* const KFlags[5] = {"ng", "nf", "nh", "nm", "dn"};
-    for (const ScriptAttribute& a : aAttributes) {
-        bool flag = false;
-        for (int32_t i = 0; i < 5; ++i) {
-            if (!a.Is(KFlags[i])) continue;
-            flag = true;
-            int32_t value = 0;
-            if (!r.Integer(a, value)) return false;
-            iFlags[i] = value > 0 ? 1 : 0;
-        }
-        if (flag) continue;
-        if (a.Is("id")) {
-            if (!r.Text(a, iId)) return false;
-        } else if (a.Is("tt")) {
-            if (!r.TextId(a, iTitle)) return false;
-            tt = true;
-        } else if (a.Is("at")) {
-            if (!r.TextId(a, iSecondText)) return false;
-        } else if (a.Is("ca")) {
-            if (!r.Text(a, iCancelAction)) return false;
-        } else if (a.Is("a")) {
-            if (!r.Text(a, iAction)) return false;
-            action = true;
-        }
+    if (!ReadFields(r, aAttributes,
+                    {{"id", TField::EText, &iId},
+                     {"tt", TField::ETextId, &iTitle, KRequired},
+                     {"at", TField::ETextId, &iSecondText},
+                     {"ng", TField::EFlagOn, &iFlags[0]},
+                     {"nf", TField::EFlagOn, &iFlags[1]},
+                     {"nh", TField::EFlagOn, &iFlags[2]},
+                     {"nm", TField::EFlagOn, &iFlags[3]},
+                     {"dn", TField::EFlagOn, &iFlags[4]},
+                     {"ca", TField::EText, &iCancelAction},
+                     {"a", TField::EText, &iAction, KRequired}},
+                    "Location")) {
+        return false;
     }
-    if (!tt || !action) return r.Missing("Location");
     iRecord.Reset();
     iRecord.iTitleTextId = iTitle;
     if (iSecondText >= 0) iRecord.iBackTextId = iSecondText;
@@ -714,22 +673,13 @@ bool CScriptMessageExCommand::ParseAttributes(TScriptParser& aParser, CScriptObj
                                               TScriptAttributes& aAttributes, TScriptError& aError) {
     iParent = aParent;
     TReader r(aParser, aError);
-    bool id = false, tt = false;
-    for (const ScriptAttribute& a : aAttributes) {
-        if (a.Is("id")) {
-            if (!r.Text(a, iId)) return false;
-            id = true;
-        } else if (a.Is("tt")) {
-            if (!r.Text(a, iTitle)) return false;
-            tt = true;
-        } else if (a.Is("t")) {
-            if (!r.TextId(a, iButtonText)) return false;
-        } else if (a.Is("a")) {
-            if (!r.Text(a, iAction)) return false;
-        }
-    }
-    if (!id || !tt) return r.Missing("MessageEx");
-    return ReadElementContent("mx", aCursor, iPage, false, aError);
+    return ReadFields(r, aAttributes,
+                      {{"id", TField::EText, &iId, KRequired},
+                       {"tt", TField::EText, &iTitle, KRequired},
+                       {"t", TField::ETextId, &iButtonText},
+                       {"a", TField::EText, &iAction}},
+                      "MessageEx") &&
+           ReadElementContent("mx", aCursor, iPage, false, aError);
 }
 
 bool CScriptMessageSelection::ParseAttributes(TScriptParser& aParser, CScriptObject* aParent, char*& aCursor,
@@ -750,56 +700,34 @@ bool CScriptMessageSelection::ParseAttributes(TScriptParser& aParser, CScriptObj
         iFirst = trim(content.substr(0, bar));
         iSecond = trim(content.substr(bar + 2));
     }
-    for (const ScriptAttribute& a : aAttributes) {
-        if (a.Is("id")) {
-            if (!r.Integer(a, iId)) return false;
-        } else if (a.Is("tt")) {
-            if (!r.TextId(a, iTitle)) return false;
-        } else if (a.Is("im")) {
-            if (!r.Text(a, iImage)) return false;
-        }
-    }
-    return true;
+    return ReadFields(r, aAttributes,
+                      {{"id", TField::EInteger, &iId}, {"tt", TField::ETextId, &iTitle}, {"im", TField::EText, &iImage}},
+                      "");
 }
 
 bool CScriptExeLocalCommand::ParseAttributes(TScriptParser& aParser, CScriptObject* aParent, char*&,
                                              TScriptAttributes& aAttributes, TScriptError& aError) {
     iParent = aParent;
     TReader r(aParser, aError);
-    bool code = false;
-    for (const ScriptAttribute& a : aAttributes) {
-        if (a.Is("id")) {
-            if (!r.Text(a, iId)) return false;
-        } else if (a.Is("ex")) {
-            if (!r.Text(a, iCode)) return false;
-            code = true;
-        } else if (a.Is("p")) {
-            if (!r.Text(a, iParameter)) return false;
-        } else if (a.Is("ea")) {
-            if (!r.Text(a, iFailAction)) return false;
-        } else if (a.Is("a")) {
-            if (!r.Text(a, iAction)) return false;
-        }
-    }
-    return code || r.Missing("Local Command action");
+    return ReadFields(r, aAttributes,
+                      {{"id", TField::EText, &iId},
+                       {"ex", TField::EText, &iCode, KRequired},
+                       {"p", TField::EText, &iParameter},
+                       {"ea", TField::EText, &iFailAction},
+                       {"a", TField::EText, &iAction}},
+                      "Local Command action");
 }
 
 bool CScriptSDKCommand::ParseAttributes(TScriptParser& aParser, CScriptObject* aParent, char*&,
                                         TScriptAttributes& aAttributes, TScriptError& aError) {
     iParent = aParent;
     TReader r(aParser, aError);
-    for (const ScriptAttribute& a : aAttributes) {
-        if (a.Is("id")) {
-            if (!r.Text(a, iId)) return false;
-        } else if (a.Is("c")) {
-            if (!r.Text(a, iCommand)) return false;
-        } else if (a.Is("qb")) {
-            if (!r.Integer(a, iAfterClose)) return false;
-        } else if (a.Is("a")) {
-            if (!r.Text(a, iAction)) return false;
-        }
-    }
-    return true;
+    return ReadFields(r, aAttributes,
+                      {{"id", TField::EText, &iId},
+                       {"c", TField::EText, &iCommand},
+                       {"qb", TField::EInteger, &iAfterClose},
+                       {"a", TField::EText, &iAction}},
+                      "");
 }
 
 bool CScriptDownload::ParseAttributes(TScriptParser& aParser, CScriptObject* aParent, char*&,
@@ -807,43 +735,30 @@ bool CScriptDownload::ParseAttributes(TScriptParser& aParser, CScriptObject* aPa
     iParent = aParent;
     TReader r(aParser, aError);
     iDestination = std::string(".") + PathSeparator;
-    struct TText {
-        const char* iName;
-        std::string* iField;
-        bool iRequired;
-    };
-    const TText texts[] = {{"id", &iId, true},          {"s", &iService, true},       {"r", &iRequest, true},
-                           {"ap", &iCommand, true},     {"gm", &iGroup, true},        {"am", &iKind, true},
-                           {"iid", &iContentId, true},  {"dwt", &iTitle, true},       {"arg", &iArgument, false},
-                           {"de", &iDestination, false}, {"u", &iFurther, false},     {"cf", &iCachedFiles, false},
-                           {"ea", &iErrorAction, false}, {"sea", &iOtherAction, false}, {"ca", &iCancelAction, true},
-                           {"fa", &iFailAction, true},  {"a", &iAction, true}};
-    bool given[sizeof texts / sizeof texts[0]] = {};
-    for (const ScriptAttribute& a : aAttributes) {
-        bool known = false;
-        for (size_t i = 0; i < sizeof texts / sizeof texts[0]; ++i) {
-            if (!a.Is(texts[i].iName)) continue;
-            known = true;
-            if (!r.Text(a, *texts[i].iField)) return false;
-            given[i] = true;
-        }
-        if (known) continue;
-        if (a.Is("cc")) {
-            if (!r.Integer(a, iCheckCache)) return false;
-        } else if (a.Is("cs")) {
-            if (!r.Integer(a, iSize)) return false;
-        } else if (a.Is("t")) {
-            if (!r.TextId(a, iBusyText)) return false;
-        } else if (a.Is("dt")) {
-            if (!r.TextId(a, iDoneText)) return false;
-        } else if (a.Is("ert")) {
-            if (!r.TextId(a, iErrorText)) return false;
-        }
-    }
-    for (size_t i = 0; i < sizeof texts / sizeof texts[0]; ++i) {
-        if (texts[i].iRequired && !given[i]) return r.Missing("Download");
-    }
-    return true;
+    return ReadFields(r, aAttributes,
+                      {{"id", TField::EText, &iId, KRequired},
+                       {"s", TField::EText, &iService, KRequired},
+                       {"r", TField::EText, &iRequest, KRequired},
+                       {"ap", TField::EText, &iCommand, KRequired},
+                       {"gm", TField::EText, &iGroup, KRequired},
+                       {"am", TField::EText, &iKind, KRequired},
+                       {"iid", TField::EText, &iContentId, KRequired},
+                       {"dwt", TField::EText, &iTitle, KRequired},
+                       {"arg", TField::EText, &iArgument},
+                       {"de", TField::EText, &iDestination},
+                       {"u", TField::EText, &iFurther},
+                       {"cf", TField::EText, &iCachedFiles},
+                       {"cc", TField::EInteger, &iCheckCache},
+                       {"cs", TField::EInteger, &iSize},
+                       {"t", TField::ETextId, &iBusyText},
+                       {"dt", TField::ETextId, &iDoneText},
+                       {"ert", TField::ETextId, &iErrorText},
+                       {"ea", TField::EText, &iErrorAction},
+                       {"sea", TField::EText, &iOtherAction},
+                       {"ca", TField::EText, &iCancelAction, KRequired},
+                       {"fa", TField::EText, &iFailAction, KRequired},
+                       {"a", TField::EText, &iAction, KRequired}},
+                      "Download");
 }
 
 // ---- the tokenizer -----------------------------------------------------------------------------------
