@@ -496,8 +496,9 @@ int32_t CScriptDownload::StartDownload(CScriptManager& aManager) {
             break;
         }
     }
-    // The services' directory numbers its services; the data download service is number 5.
-    iRecord.iServiceNumber = iService == "SPD_DD" ? 5 : 0;
+    iRecord.iServiceNumber = iRecord.iIdentity ? iRecord.iIdentity->Directory().ServiceIdFor(
+                                                     Tptr(iService.c_str()), Tptr(iRequest.c_str()))
+                                               : 0;
     iRecord.iTitle = iTitle;
     iRecord.iDestination = iDestination;
     iRecord.iFurtherText = iFurther;

@@ -172,6 +172,7 @@ TEST_F(StatementsTest, ADownloadWhoseCachedFilesExistOpensNoDownloadScreen) {
     EXPECT_EQ(get.iRecord.iSize, 1234);
     EXPECT_EQ(get.iService, "SPD_DD");  // the content services go through the data download service
     EXPECT_EQ(get.iRequest, "DD");
+    EXPECT_EQ(get.iRecord.iServiceNumber, 5);  // the directory's number of the data download service
     const struct {
         int32_t iStatus;
         const char* iExpected;
