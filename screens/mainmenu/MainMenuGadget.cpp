@@ -15,6 +15,7 @@
 #include "graphics/canvas/Canvas.h"
 #include "screens/mainmenu/MainMenuServices.h"
 #include "screens/mainmenu/MenuList.h"
+#include "screens/mainmenu/MenuOnlineClients.h"
 #include "screens/mainmenu/MenuValues.h"
 #include "ui/factory/GadgetFactory.h"
 #include "device/language/StringNames.h"
@@ -89,11 +90,22 @@ CMainMenuGadget::CMainMenuGadget(CGameEnvironment* aEnvironment)
     };
     numbers("Tour", iTour, 64, iTourCount);
     numbers("TestPage", iTestPage, 6, iTestPageCount);
+    // The point-of-interest screens the menu leads to download fuel prices
+    // and dial numbers through the online services.
+    InstallPoiScreenClients(aEnvironment);
 }
 
 CMainMenuGadget::~CMainMenuGadget() {
+    UninstallPoiScreenClients(iEnvironment);
+    delete iOwnWeather;
     delete iQueryHandler;
     delete iServices;
+}
+
+MMenuWeather* CMainMenuGadget::Weather() {
+    if (iFlows.iWeather) return iFlows.iWeather;
+    if (!iOwnWeather && iEnvironment) iOwnWeather = new CMenuWeatherClient(iEnvironment);
+    return iOwnWeather && iOwnWeather->IsPresent() ? iOwnWeather : nullptr;
 }
 
 MMainMenuServices& CMainMenuGadget::Services() {

@@ -35,6 +35,7 @@
 
 class CMenuFactory;
 class CMenuList;
+class CMenuWeatherClient;
 
 // The families of commands the dispatcher hands on to their own flows (the
 // single steps, pages and tutorial pages it runs itself).
@@ -111,8 +112,12 @@ public:
     // The parts around the menu, as the menu asks them (not owned; null:
     // the environment's).
     void SetServices(MMainMenuServices* aServices) { iServicesOverride = aServices; }
-    // The weather client the weather commands ask (not owned; null none).
+    // The weather client the weather commands ask (not owned; null: the
+    // online services' own).
     void SetWeather(MMenuWeather* aWeather) { iFlows.iWeather = aWeather; }
+    // The client asked: the one set, else the online services' when the
+    // device has one; null none.
+    MMenuWeather* Weather();
     MMainMenuServices& Services();
 
     // ---- the page builder (MainMenuPages.cpp)
@@ -162,6 +167,10 @@ public:
     TParamsQueryGadget iQuery;
     destpoi::TParamsPoiMenu iPoiMenu;           // Manage POI
     destpoi::TParamsBrowsePoi iPoiCategories;   // the categories shown on the map
+    destpoi::TParamsPoiSearch iFuelSearch;      // the fuel-price menu's search and the station chosen
+    int32_t iFuelSearchDirect = 0;              // the menu was opened for the fuel prices only
+    int32_t iFuelSearchOnline = 0;              // the fuel menu may fetch prices online
+    TLocation iFuelStation;                     // the station driven to or via
     TParamsQueryGadget iSecondQuery;
     TParamsPlanRoute iPlanRoute;
     TParamsMapShowPoint iShowPoint;
@@ -268,6 +277,7 @@ protected:
     // The favourites' commands and the instruction browser (MainMenuPlaces.cpp).
     int32_t DispatchPlaces(int32_t aCommand);
     int32_t ResumePlaces(int32_t aCode);
+    int32_t FuelSearchCategory();
     // The settings flows (MainMenuSettings.cpp): the language, the owner's
     // address and PIN, the factory reset, the advanced menus and help.
     int32_t DispatchSettings(int32_t aCommand);
@@ -356,6 +366,7 @@ protected:
     int32_t iOneValue = 1;           // the value handed to the lock and lane-warning setters
     MMainMenuServices* iServices = nullptr;          // owned, made on first use
     MMainMenuServices* iServicesOverride = nullptr;  // not owned
+    CMenuWeatherClient* iOwnWeather = nullptr;       // the online services' weather client, owned
     // The names of the add-on applications whose entries the page shows.
     static constexpr int32_t KAddOnNames = 13;
     TMenuAddOnApplication iAddOnNames[KAddOnNames];

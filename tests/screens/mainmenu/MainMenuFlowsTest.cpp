@@ -691,7 +691,7 @@ public:
         return EResultValid;
     }
     int32_t RequestState() override { return iState; }
-    void* ActiveRequest() override { return this; }
+    COSALActive* ActiveRequest() override { return nullptr; }
 
     int32_t iAnswer = ERequestSent;
     int32_t iHasResult = 0;
