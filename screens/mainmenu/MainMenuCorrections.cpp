@@ -1,7 +1,9 @@
-// The menu's commands for home, the warnings of the points of interest, and the ways into the
+// The menu's commands for home, the start position of the desktop build,
+// the warnings of the points of interest, and the ways into the
 // map-correction and map-error-report task flows with what follows when
 // they close.
 #include "app/GameEnvironment.h"
+#include "app/HostPaths.h"
 #include "app/settings/GameSettings.h"
 #include "device/language/StringNames.h"
 #include "foundation/text/TextUtil.h"
@@ -12,7 +14,7 @@
 namespace {
 
 enum : int32_t {
-    KHome = 19505, KPoiWarnings = 19783, KCorrectionList = 26000, KCorrectionsPage = 26063, KCorrectionDone = 26025,
+    KHome = 19505, KStartPosition = 23205, KPickStartPosition = 23206, KPoiWarnings = 19783, KCorrectionList = 26000, KCorrectionsPage = 26063, KCorrectionDone = 26025,
     KReportDone = 26077, KAnotherChange = 26069
 };
 enum : int32_t {
@@ -94,6 +96,32 @@ int32_t CMainMenuGadget::DispatchCorrections(int32_t aCommand) {
     };
     switch (aCommand) {
         case KHome: select(Text("StrChangeHomeLoc"), aCommand); return 1;
+        case KStartPosition: {
+            int32_t x = 0, y = 0;
+            if (HasStartPosition()) GetStartPosition(x, y);
+            // The desktop host's main menu chooses this item by itself: it
+            // asks only while the host knows no start position; given one,
+            // the start page stays for the user to choose from.
+            const int32_t byHost = iStartPageReplay;
+            iStartPageReplay = 0;
+            if (byHost && (x != 0 || y != 0)) return 1;
+            if (x == 0 && y == 0) {
+                // The desktop build does not know where it is: the user is told why it asks.
+                AskQuery(2, Text("StrExplainPCLocation"), -1, aCommand);
+                return 1;
+            }
+            Dispatch(KPickStartPosition);
+            return 1;
+        }
+        case KPickStartPosition:
+            iFlows.iPickingStartPosition = 1;
+            iAddFavourite.Reset();
+            iAddFavourite.iTitleTextId = Text("StrPickPcLocation");
+            iAddFavourite.Word(2) = 8;
+            // Any point will do: the desktop build may start off the roads.
+            iAddFavourite.Word(12) = 0;
+            OpenGadget(KGadgetSelector, &iAddFavourite, aCommand);
+            return 1;
         case KPoiWarnings:
             // The points-of-interest menu for their warnings (the menu's own
             // entry is the places' flow).
@@ -127,6 +155,13 @@ int32_t CMainMenuGadget::ResumeCorrections(int32_t aCode) {
             ShowFlashMessage(message.PtrZ(), 2502);
             return 1;
         }
+        case KStartPosition: Dispatch(KPickStartPosition); return 1;
+        case KPickStartPosition:
+            if (!iAddFavourite.iCancelled)
+                ReportStartPosition(iAddFavourite.iLocation.iPoint.x, iAddFavourite.iLocation.iPoint.y);
+            Close();
+            iFlows.iPickingStartPosition = 0;
+            return 1;
         case KCorrectionDone: {
             TParamsMapCorrectionTask& task = iCorrectionTask;
             iCorrectionKind = task.iCorrectionIndex;

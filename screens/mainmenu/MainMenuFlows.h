@@ -41,6 +41,7 @@ struct TMainMenuFlows {
     int32_t iTripLoaded = 0;
     int32_t iLegalNotice[2] = {1, 0};
     int32_t iQuickMenuOffer = 0;
+    int32_t iPickingStartPosition = 0;  // the start-position selector is open
     destpoi::TParamsPoiMenu iPoiWarnings;  // the warning set-up of the points of interest
     MMenuWeather* iWeather = nullptr;   // not owned; null: the online services' client
     // The waiting screen's record: its question and the weather request it watches.

@@ -157,6 +157,7 @@ void CMainMenuGadget::Start(void* aParameters) {
         iOwnRecord.iPage = KFirstMainPage;
         iStartRecord = &iOwnRecord;
     }
+    iStartPageReplay = iStartRecord->iPage == 8 && iStartRecord->iPendingSelection >= 0 && !iStartRecord->iReplayed;
     if (iOpenAt > 0 && iStartRecord->iPage == 8) iStartRecord->iPage = iOpenAt;
     iTourNext = 0;
     iMenuState = iStartRecord;
@@ -197,6 +198,7 @@ void CMainMenuGadget::Start(void* aParameters) {
 
 void CMainMenuGadget::Update() {
     CGenericIconMenuGadget::Update();
+    iStartPageReplay = 0;
     // The tour shows its next page every second frame, so that each page
     // is drawn before the next replaces it.
     if (iTourNext < iTourCount && (++iTourFrames & 1) == 0) SetPage(iTour[iTourNext++]);

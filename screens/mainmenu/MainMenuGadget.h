@@ -342,6 +342,9 @@ protected:
     TParamsMenuGadget* iStartRecord = nullptr;  // the opener's, not owned
     TParamsMenuGadget iOwnRecord;               // when opened without one
     int32_t iLockedStart = 0;
+    // The start page was opened with its start-position item to be chosen at
+    // once (the desktop host's main menu): until the first frame.
+    int32_t iStartPageReplay = 0;
     int64_t iStartTime = 0;
     int32_t iRoutePresentSeen = 0;
     int32_t iRouteReadySeen = 0;
