@@ -5,6 +5,8 @@
 #include "app/GameEnvironment.h"
 #include "app/HostPaths.h"
 #include "app/settings/GameSettings.h"
+#include "DataCore/Database/Data.h"
+#include "poi/corrections/MapCorrections.h"
 #include "device/language/StringNames.h"
 #include "foundation/text/TextUtil.h"
 #include "screens/mainmenu/MainMenuGadget.h"
@@ -22,6 +24,12 @@ enum : int32_t {
 };
 constexpr int32_t KFeatureDisableUpload = 179;
 constexpr int32_t KPoiKind = 6;
+// The roundabout modes of the correction task and the error reports they lead to.
+constexpr int32_t KRoundaboutMissing = 11, KRoundaboutWrong = 12;
+constexpr int32_t KReportRoundaboutMissing = 10, KReportRoundaboutWrong = 11;
+constexpr int32_t KRecordCorrection = 1;  // the correction store's kind of a correction
+constexpr int32_t KNodeRadius = 5000;     // how far the nearest map node is looked for, map units
+constexpr int32_t KRoundaboutOrigin = 1;  // the origin code of a place set on a road by the menu
 
 int32_t Text(const char* aName) { return StringNumberOfName(aName); }
 
@@ -143,6 +151,17 @@ int32_t CMainMenuGadget::DispatchCorrections(int32_t aCommand) {
     }
 }
 
+int32_t CMainMenuGadget::ReturnToCorrections() {
+    if (iCorrectionKind == -1) {
+        if (iMapBrowseReturn == 0) return 0;
+        Close();
+        return 1;
+    }
+    iQuery.iAnswerIndex = 0;
+    Dispatch(KCorrectionList);
+    return 1;
+}
+
 int32_t CMainMenuGadget::ResumeCorrections(int32_t aCode) {
     CGameSettings* settings = GetSettings();
     switch (aCode) {
@@ -167,6 +186,33 @@ int32_t CMainMenuGadget::ResumeCorrections(int32_t aCode) {
             iCorrectionKind = task.iCorrectionIndex;
             iMapBrowseReturn = task.iMapBrowseReturn;
             iCorrectionLocation.Copy(task.iLocation);
+            // The roundabout modes: the answer leads to the error report of
+            // the roundabout (a missing one at a map node, a wrong one).
+            if (task.iMode == KRoundaboutMissing && task.iRoundaboutAnswer == 2) {
+                TLocation& place = iCorrectionLocation.iLocation;
+                place = task.iRoundaboutLocation;
+                const Tbuf<256> title(place.iTitle);
+                CData* map = iEnvironment ? iEnvironment->GetMapData() : nullptr;
+                if (place.iKind != ELocationNode && map) {
+                    // Reported at the map node nearest the place, on its road.
+                    TNodeRec node;
+                    if (map->FindNearestNode(place.iPoint, &node, KNodeRadius) > 0) {
+                        TLocation onRoad;
+                        if (map->SnapLocation(onRoad, TPoint(node.iX, node.iY), KRoundaboutOrigin)) place = onRoad;
+                    }
+                    place.iTitle.Copy(title);
+                }
+                OpenErrorReport(KReportRoundaboutMissing);
+                return 1;
+            }
+            if (task.iMode == KRoundaboutWrong && task.iRoundaboutAnswer == 1) {
+                iCorrectionLocation.iLocation = task.iRoundaboutLocation;
+                OpenErrorReport(KReportRoundaboutWrong);
+                return 1;
+            }
+            if ((task.iMode == KRoundaboutMissing || task.iMode == KRoundaboutWrong) && task.iCancelled &&
+                iCorrectionKind == -1 && iMapBrowseReturn == 0 && iCurrentPage == 80)
+                return 1;
             if (task.iNextPage > 0) {
                 if (IsFeatureEnabled(KFeatureDisableUpload)) Dispatch(KCorrectionsPage);
                 else SetPage(task.iNextPage);
@@ -176,15 +222,23 @@ int32_t CMainMenuGadget::ResumeCorrections(int32_t aCode) {
             Close();
             return 1;
         }
-        case KReportDone:
-            if (iCorrectionKind == -1) {
-                if (iMapBrowseReturn != 0) Close();
+        case KReportDone: {
+            const int32_t page = iCurrentPage;
+            if (iCorrectionTask.iCancelled) {
+                FlashTextById(Text("StrMapErrorReportCancelled"), 1500);
+            } else if (iCorrectionKind != -1 && iMapErrorReport.iSent) {
+                // The report now stands for the correction reviewed: it leaves
+                // the user's list.
+                if (CMapCorrections* corrections = iEnvironment ? iEnvironment->MapCorrections() : nullptr)
+                    corrections->DeleteRecord(KRecordCorrection, iCorrectionKind);
+                iCorrectionKind = -1;
+                if (!ReturnToCorrections()) Dispatch(KCorrectionList);
             } else {
-                iQuery.iAnswerIndex = 0;
-                Dispatch(KCorrectionList);
+                ReturnToCorrections();
             }
-            if (iCurrentPage == 80) Close();
+            if (page == 80 && iCurrentPage == 80) Close();
             return 1;
+        }
         default: return 0;
     }
 }

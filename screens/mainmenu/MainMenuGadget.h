@@ -136,6 +136,8 @@ public:
     int32_t PrivacyGate(int32_t aResumeCode);
     int32_t CanUseWendil();
     int32_t ReturnFromCorrection();
+    // After an error report: back to the correction list (1 when something was done).
+    int32_t ReturnToCorrections();
     void OpenMapErrorReport(int32_t aKind);
 
     int32_t LockedStart() const { return iLockedStart; }
