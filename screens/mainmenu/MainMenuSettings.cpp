@@ -9,7 +9,10 @@
 #include "app/GameEnvironment.h"
 #include "app/settings/GameSettings.h"
 #include "app/voices/VoiceManager.h"
+#include "device/files/FileManager.h"
 #include "device/language/StringNames.h"
+#include "services/identity/RuzevuManager.h"
+#include "tracking/GpsTracker.h"
 #include "screens/mainmenu/MainMenuGadget.h"
 #include "screens/mainmenu/MainMenuServices.h"
 #include "ui/framework/GadgetController.h"
@@ -270,6 +273,11 @@ int32_t CMainMenuGadget::ResumeSettings(int32_t aCode) {
 
 // ---- the factory reset ----------------------------------------------------------------------------------------
 
+namespace {
+constexpr int32_t KBluetoothOff = 2;    // the Bluetooth state the reset leaves
+constexpr int32_t KFileCurrentMap = 9;  // the well-known file of the map in use
+}  // namespace
+
 void CMainMenuGadget::FactoryReset(int32_t aTransportMode) {
     // The order matters: the stored lists go before the defaults are put
     // back, the language before the voice of the language, the save after
@@ -280,6 +288,11 @@ void CMainMenuGadget::FactoryReset(int32_t aTransportMode) {
     CGameEnvironment* env = iEnvironment;
     CGameSettings* settings = GetSettings();
     step("connections");
+    // The online identity starts afresh: no directory, session or account.
+    if (CPXRuzevuManager* identity = env ? env->GetServicesIdentity() : nullptr) {
+        identity->FullReset();
+        identity->ClearAccount();
+    }
     if (IsFeatureEnabled(KFeaturePhone)) {
         step("phone pairing");
         if (settings) {
@@ -308,16 +321,23 @@ void CMainMenuGadget::FactoryReset(int32_t aTransportMode) {
         iCorrectionLocation.Reset();
         iNavigateTo.Reset();
     }
-    if (IsFeatureEnabled(KFeatureBluetooth) && IsFeatureEnabled(KFeaturePhone)) step("bluetooth");
+    if (IsFeatureEnabled(KFeatureBluetooth) && IsFeatureEnabled(KFeaturePhone)) {
+        step("bluetooth");
+        if (env) env->SoundHooks().SetBluetoothState(KBluetoothOff, 0, 0);
+    }
     step("point-of-interest categories");
     if (env && env->HasMap()) env->TellPoiTypeListObservers();
     step("cached state");
     if (env) env->InvalidateState(-1);
     step("route state");
+    if (CGpsTracker* tracker = env ? env->GetGpsTracker() : nullptr) tracker->SetRouteState(0);
     step("save");
     SaveNow();
     step("camera categories");
     step("trip, warnings and online records");
-    if (aTransportMode) step("transport-mode file");
+    if (aTransportMode) {
+        step("transport-mode file");
+        DeleteWellKnownFile(KFileCurrentMap);
+    }
     step("application lists");
 }
