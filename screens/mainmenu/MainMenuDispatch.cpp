@@ -321,7 +321,13 @@ int32_t CMainMenuGadget::DispatchOwn(int32_t aCommand) {
             iOneValue = 1;
             OpenGadget(KSafetyLock, &iOneValue, aCommand);
             break;
-        case 7425524: OpenGadget(KSafetyPreferences, nullptr, aCommand); break;
+        case 7425524:
+            // What the chain compares when the preferences close.
+            iFlows.iSavedSafetyLock = SettingsWord(658);
+            iFlows.iQuickMenuOffer = SettingsWord(38153) == 0 ? 1 : 0;
+            iFlows.iSavedSchoolWarnings = SettingsWord(38152);
+            OpenGadget(KSafetyPreferences, nullptr, aCommand);
+            break;
         case 7425535:
             iOneValue = 1;
             OpenGadget(KLaneWarning, &iOneValue, aCommand);

@@ -41,6 +41,11 @@ struct TMainMenuFlows {
     int32_t iTripLoaded = 0;
     int32_t iLegalNotice[2] = {1, 0};
     int32_t iQuickMenuOffer = 0;
+    // The safety preferences as they were when their screen opened, and the
+    // schematic setting while its screen runs.
+    int32_t iSavedSafetyLock = 0;
+    int32_t iSavedSchoolWarnings = 0;
+    int32_t iSavedSchematic = 0;
     int32_t iPickingStartPosition = 0;  // the start-position selector is open
     destpoi::TParamsPoiMenu iPoiWarnings;  // the warning set-up of the points of interest
     MMenuWeather* iWeather = nullptr;   // not owned; null: the online services' client

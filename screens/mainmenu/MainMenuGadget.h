@@ -24,6 +24,7 @@
 #include "screens/destination/selector/LocationSelectorRecord.h"
 #include "screens/mainmenu/MainMenuPeripherals.h"
 #include "screens/mainmenu/MainMenuRecords.h"
+#include "screens/voices/SoundBrowser.h"
 #include "screens/mapbrowse/records/MapBrowseRecords.h"
 #include "ui/generic/IconMenu.h"
 #include "ui/generic/InputScreen.h"
@@ -138,6 +139,26 @@ public:
     int32_t ReturnFromCorrection();
     // After an error report: back to the correction list (1 when something was done).
     int32_t ReturnToCorrections();
+    // The camera commands' parts (MainMenuPeripherals.cpp): the camera
+    // update's online step, the warner's camera warnings and display.
+    int32_t CameraUpdateStep(int32_t aCommand);
+    void SetCameraWarnings(int32_t aOn);
+    void SetCameraDisplay(int32_t aValue);
+    // The safety-warning chain (MainMenuSafety.cpp).
+    int32_t DispatchSafetyChain(int32_t aCommand);
+    int32_t ResumeSafetyChain(int32_t aCode);
+    void ContinueSafetyChain(int32_t aStep);
+    void OpenWarningSound(int32_t aSoundWord, const char* aTitle, int32_t aCode);
+    void StoreWarningSound(int32_t aSoundWord);
+    // A category's warning on (with its distance, the sound, and the sound's
+    // file when the text is a path) or off; the warner follows.
+    void SetPoiWarning(int32_t aCategoryId, int32_t aOn, int32_t aSound, const Tdes& aSoundText);
+    // The schematic (map switched off) mode: 19543, its end and its speed (19504).
+    int32_t SchematicCommand();
+    int32_t SchematicEnd();
+    void AskSchematicSpeed();
+    int32_t SchematicSpeedEntered();
+    TParamsSoundBrowser iWarningSound;  // the warning sound the chain chooses
     void OpenMapErrorReport(int32_t aKind);
 
     int32_t LockedStart() const { return iLockedStart; }

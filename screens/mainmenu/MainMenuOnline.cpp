@@ -181,6 +181,8 @@ int32_t CMainMenuGadget::OnlineStep(int32_t aCommand) {
         case KDownloadScheme: OpenGadget(KGadgetDownloadScheme, nullptr, KResultCloseToo); return 1;
         case KCheckUpdate: browse(2, KResultCloseToo); return 1;
         case KDownloadMore: browse(0, KDownloadMoreDone); return 1;
+        case 7305110:
+        case 7305111: return CameraUpdateStep(aCommand);
         default: return 0;
     }
 }

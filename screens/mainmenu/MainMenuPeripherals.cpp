@@ -10,6 +10,7 @@
 
 #include "app/GameEnvironment.h"
 #include "app/settings/GameSettings.h"
+#include "device/PDDevice.h"
 #include "device/language/StringNames.h"
 #include "foundation/geometry/MapDistance.h"
 #include "foundation/text/Collation.h"
@@ -24,7 +25,7 @@ int32_t Text(const char* aName) { return StringNumberOfName(aName); }
 enum : int32_t {
     KQuery = 24, KMapBrowse = 26, KLocationSelector = 27, KBrowseBuddies = 87, KComposeMessage = 93,
     KPhoneMenu = 95, KHeadsetDiscovery = 105, KReportType = 130, KShowPoint = 214, KSendFile = 221,
-    KReceiveFile = 222, KSpinControl = 235,
+    KReceiveFile = 222, KSpinControl = 235, KPoiMenu = 113, KChoice = 225,
 };
 constexpr int32_t KWordBluetoothOn = 388;
 constexpr int32_t KWordFlightMode = 390;
@@ -32,6 +33,10 @@ constexpr int32_t KWordPrivacyAnswered = 41917;
 constexpr int32_t KFeatureDangerZones = 263;
 constexpr int32_t KFeatureTorvanel = 262;
 constexpr int32_t KCameraSnapMetres = 3;
+constexpr int32_t KWordCameraWarnings = 332, KWordIcons = 333;
+constexpr int32_t KQuickMenuCameraIcons = 20;   // the quick menu's camera-icons item
+constexpr int32_t KFeatureOffline = 28;
+constexpr int32_t KConnectionBluetoothPhone = 6;  // a camera link through a Bluetooth phone
 
 // One coordinate as sign, whole degrees and five decimals.
 void AppendCoordinate(Tdes& aOut, int32_t aValue) {
@@ -384,6 +389,7 @@ int32_t CMainMenuGadget::DispatchCameras(int32_t aCommand) {
             }
             if (!SettingsWord(KWordCameraLegal)) {
                 setWord(KWordWarnings, 1);
+                SetCameraWarnings(1);
                 setWord(KWordCameraLegal, 1);
                 setWord(KWordLegal, 0);
                 OpenGadget(KLegalWarning, nullptr, 7305109);
@@ -402,12 +408,60 @@ int32_t CMainMenuGadget::DispatchCameras(int32_t aCommand) {
             return 0;
         }
         case 7305103:
+        case 730510302:
             if (!iCameraServiceKnown) {
                 FlashTextById(Text("StrErrPoorGpsLong"), 1502);
                 return 0;
             }
             setWord(KWordWarnings, SettingsWord(KWordWarnings) ? 0 : 1);
+            SetCameraWarnings(SettingsWord(KWordWarnings));
             Layout();
+            return 0;
+        case 7305102:
+            if (PrivacyGate(KResultRelayout)) return 0;
+            if (!IsFeatureEnabled(KFeatureOffline)) {
+                SetPage(53);
+                return 0;
+            }
+            // A device kept offline: where camera updates come from instead.
+            iQuery = TParamsQueryGadget();
+            iSmall.iText.Copy(CPDDevice::Instance().ProductName());
+            iQuery.SetWithText(2, Text("StrCamUpdateMessageOffline"), -1, iSmall.iText);
+            iQuery.iAffirmativeText = 3;
+            iQuery.iNegativeText = iQuery.iThirdText = -1;
+            OpenGadget(KQuery, &iQuery, KResultRelayout);
+            return 0;
+        case 7305110:
+        case 7305111: StartOnlineCommand(aCommand); return 0;
+        case 7305108:
+        case 730510802: {
+            const int32_t wasOff = SettingsWord(KWordIcons) == 0;
+            setWord(KWordIcons, wasOff ? 1 : 0);
+            Layout();
+            // Without camera icons the quick menu loses their item.
+            if (settings && !SettingsWord(KWordIcons)) settings->FindOrRemoveQuickMenuItem(KQuickMenuCameraIcons, 0);
+            if (wasOff && SettingsWord(KWordIcons) && settings && settings->HasSeveralQuickMenuItems()) {
+                iQuery = TParamsQueryGadget();
+                iQuery.Set(2, Text("StrQuickMenuInfo"), Text("StrPLEASENOTE"), nullptr, nullptr);
+                iQuery.SetAnimation(462, 2, 1, 0);
+                OpenGadget(KQuery, &iQuery, KResultRelayout);
+            }
+            return 0;
+        }
+        case 195204:
+            iChoice.Reset();
+            iChoice.iMessageText = Text("StrSafetyAlerts");
+            AddChoiceItem(iChoice, Text("StrCamWarnEnableLong"), 1);
+            AddChoiceItem(iChoice, Text("StrCamWarnDisableLong"), 0);
+            iChoice.iEntries[SettingsWord(KWordWarnings) == 1 ? 0 : 1].iSelected = 1;
+            OpenGadget(KChoice, &iChoice, aCommand);
+            return 0;
+        case 17305107:
+        case 173051072:
+            // The POI menu starts on the safety cameras' warning settings.
+            iPoiMenu.Reset();
+            iPoiMenu.iCameraWarnings = 1;
+            OpenGadget(KPoiMenu, &iPoiMenu, KResultRelayout);
             return 0;
         case 7305104:
             if (SettingsWord(KWordAutoUpdates)) {
@@ -458,6 +512,8 @@ int32_t CMainMenuGadget::DispatchCameras(int32_t aCommand) {
             iCameraBrowse.iMode = EMapBrowseCamera;
             iCameraBrowse.iReturnLocation = 1;
             iCameraBrowse.iRequireMapLocation = 1;
+            // The cameras already known show on the map to be chosen.
+            SetCameraDisplay(1);
             OpenGadget(KMapBrowse, &iCameraBrowse, 7305118);
             Layout();
             return 0;
@@ -551,12 +607,47 @@ int32_t CMainMenuGadget::DispatchCameras(int32_t aCommand) {
             Close();
             return 0;
         }
-        default: return 0;
+        default: return DispatchSafetyChain(aCommand);
     }
 }
 
+int32_t CMainMenuGadget::CameraUpdateStep(int32_t aCommand) {
+    // Over a phone's Bluetooth link the user is asked first (it may cost).
+    if (aCommand == 7305110 && iCameras && iCameras->ConnectionType() == KConnectionBluetoothPhone) {
+        AskQuery(0, Text("StrQueryCamUpdate"), -1, 7305210);
+        return 1;
+    }
+    if (aCommand == 7305110 && iCameras) iCameras->RequestUpdate();
+    Close();
+    return 1;
+}
+
+void CMainMenuGadget::SetCameraWarnings(int32_t aOn) {
+    if (CGpsTracker* tracker = iEnvironment ? iEnvironment->GetGpsTracker() : nullptr)
+        tracker->PoiWarner().SetAllEnabled(aOn);
+}
+
+void CMainMenuGadget::SetCameraDisplay(int32_t aValue) {
+    if (CGpsTracker* tracker = iEnvironment ? iEnvironment->GetGpsTracker() : nullptr)
+        tracker->PoiWarner().SetCameraDisplay(aValue);
+}
+
 int32_t CMainMenuGadget::ResumeCameras(int32_t aCode) {
+    if (ResumeSafetyChain(aCode)) return 1;
     switch (aCode) {
+        case 195204:
+            if (iChoice.iClosedWithSecond) return 1;
+            if (CGameSettings* settings = GetSettings()) (*settings)[KWordCameraWarnings] = iChoice.iEntries[0].iSelected ? 1 : 0;
+            SetCameraWarnings(SettingsWord(KWordCameraWarnings));
+            SaveNow();
+            Close();
+            return 1;
+        case 7305210:
+            if (iQuery.iAnswerAffirmative) {
+                if (iCameras) iCameras->RequestUpdate();
+                Close();
+            }
+            return 1;
         case 7305101:
             // Opened for the camera pages alone (open mode 6): the menu ends with them.
             if (iStartRecord && iStartRecord->iWord11 == 6) Close();
@@ -587,6 +678,7 @@ int32_t CMainMenuGadget::ResumeCameras(int32_t aCode) {
         case 7305118: {
             TCurrentCamera camera;
             CurrentCamera(camera);
+            SetCameraDisplay(0);
             if (iCameraBrowse.iReturnLocation) {
                 const TPoint chosen = iCameraBrowse.iResult.iPoint;
                 const TPoint at = camera.iLocation.iPoint;

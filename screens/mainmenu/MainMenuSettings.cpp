@@ -20,7 +20,7 @@
 namespace {
 
 enum : int32_t {
-    KLanguage = 19498, KLanguageChanged = 19541, KVoice = 19495, KHelp = 19542, KReset = 19544, KResetConfirm = 19547,
+    KSchematic = 19543, KSchematicSpeed = 19504, KLanguage = 19498, KLanguageChanged = 19541, KVoice = 19495, KHelp = 19542, KReset = 19544, KResetConfirm = 19547,
     KStartupWizard = 19545, KAskOwner = 19801, KOwnerLine1 = 19802, KOwnerLine4 = 19805, KOldCode = 19808,
     KNewCode1 = 19809, KNewCode2 = 19810, KPinSwitch = 19811, KAskProtect = 19806, KAlreadyPinned = 19807,
     KPrivacyAfterPin = 196611, KAdvanced = 700112
@@ -82,6 +82,8 @@ void CMainMenuGadget::SavePinNow() {
 int32_t CMainMenuGadget::DispatchSettings(int32_t aCommand) {
     CGameSettings* settings = GetSettings();
     switch (aCommand) {
+        case KSchematic: return SchematicCommand();
+        case KSchematicSpeed: AskSchematicSpeed(); return 1;
         case KLanguage:
             iFlows.iSavedLanguage = SettingsWord(KWordLanguage);
             iSmall.ResetLanguageChooser();
@@ -171,6 +173,8 @@ int32_t CMainMenuGadget::DispatchSettings(int32_t aCommand) {
 int32_t CMainMenuGadget::ResumeSettings(int32_t aCode) {
     CGameSettings* settings = GetSettings();
     const int32_t yes = iQuery.iAnswerAffirmative;
+    if (aCode == KSchematic) return SchematicEnd();
+    if (aCode == KSchematicSpeed) return SchematicSpeedEntered();
     const auto invalidCode = [this](int32_t aNext) {
         FlashTextById(Text("StrDownloadInvalidPassword"), 1500);
         Dispatch(aNext);
