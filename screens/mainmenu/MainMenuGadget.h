@@ -25,6 +25,8 @@
 #include "screens/mainmenu/MainMenuPeripherals.h"
 #include "screens/mainmenu/MainMenuRecords.h"
 #include "screens/voices/SoundBrowser.h"
+#include "screens/voices/VoiceChooserRecord.h"
+#include "screens/destination/places/BrowseFilesRecord.h"
 #include "screens/mapbrowse/records/MapBrowseRecords.h"
 #include "ui/generic/IconMenu.h"
 #include "ui/generic/InputScreen.h"
@@ -139,6 +141,16 @@ public:
     int32_t ReturnFromCorrection();
     // After an error report: back to the correction list (1 when something was done).
     int32_t ReturnToCorrections();
+    // The friends' message texts need the phone or message-box features.
+    int32_t HasMessageTexts();
+    // The file choosers of the file exchange (43001 to 43010) and their returns.
+    int32_t ChooseFileToSend(int32_t aCommand);
+    int32_t ResumeFileToSend(int32_t aCode);
+    TParamsLocationSelector iFriendPlace;     // the place sent to a friend
+    TParamsVoiceChooser iSendVoice;           // the voice sent
+    TParamsBrowseFiles iSendBrowse;           // the scheme or itinerary sent
+    destpoi::TParamsBrowsePoi iSendCategories;  // the category whose file is sent
+    int32_t iFileChooser = 0;
     // The camera commands' parts (MainMenuPeripherals.cpp): the camera
     // update's online step, the warner's camera warnings and display.
     int32_t CameraUpdateStep(int32_t aCommand);

@@ -71,6 +71,7 @@ struct TParamsBTSendFile : public TParamsQueryGadget {
     TParamsBTSendFile();
     Tbuf<512> iPath;
     Tbuf<64> iTitle;
+    int32_t iFileKind = 0;  // what the file is to the receiver (0x40000001 a file, ...)
 };
 struct TParamsBTReceiveFile : public TParamsQueryGadget {
     TParamsBTReceiveFile();
