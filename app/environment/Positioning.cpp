@@ -349,6 +349,21 @@ void TPoiWarnerForTracker::SetRoadBoundWarnings(int32_t aOn) {
     }
 }
 
+void TPoiWarnerForTracker::SetRoadBoundDisplay(int32_t aValue) {
+    CPoiCategories* categories = iEnvironment.GetPoiCategories();
+    if (!categories) return;
+    if (aValue) {
+        for (int32_t i = 0; i < categories->Count(); ++i) {
+            if (!categories->SharesWarning(i) || categories->IsEnabled(i)) continue;
+            categories->SetEnabled(i, 1);
+            iShownForCameras.push_back(categories->GetId(i));
+        }
+        return;
+    }
+    for (int32_t id : iShownForCameras) categories->SetEnabled(categories->FindById(id), 0);
+    iShownForCameras.clear();
+}
+
 int32_t TPoiWarnerForTracker::IsComputerVoiceSelected() {
     CVoiceManager* voices = iEnvironment.GetVoiceManager();
     return voices ? voices->IsComputerVoiceSelected() : 0;
