@@ -237,8 +237,16 @@ int32_t CLocationTracker::CheckSpace(int32_t& aFinished) {
             {
                 CFileScanner::TEntry* entry = iEntry;
                 const Tdes& path = *entry->iPath;
-                if (path.ByteLength() != iFileStrategy->CurrentPath().ByteLength() ||
-                    std::memcmp(path.Ptr(), iFileStrategy->CurrentPath().Ptr(), size_t(path.ByteLength())) != 0) {
+                Tbuf<64> today;
+                iFileStrategy->MakeName(today);
+                const bool isToday = path.ByteLength() - entry->iNameStart == today.ByteLength() &&
+                                     std::memcmp(path.Ptr() + entry->iNameStart, today.Ptr(),
+                                                 size_t(today.ByteLength())) == 0;
+                const bool isCurrent =
+                    path.ByteLength() == iFileStrategy->CurrentPath().ByteLength() &&
+                    std::memcmp(path.Ptr(), iFileStrategy->CurrentPath().Ptr(), size_t(path.ByteLength())) == 0;
+                // Today's file is counted by its size at the start.
+                if (!isCurrent && !isToday) {
                     RGameFile file;
                     if (file.Open(path) == 0) {
                         const int32_t size = file.Size();

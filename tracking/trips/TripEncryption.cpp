@@ -92,8 +92,12 @@ void CTripEncryptionBlowFish::GenerateKey() {
 
 int32_t CTripEncryptionBlowFish::EncryptWith(uint8_t* aBuffer, int32_t aLength, const uint8_t* aKey,
                                              int32_t aKeyLength) {
-    // The caller's buffer holds the rounded length (the work buffer does).
-    return BlowfishEncryptSwapped(aBuffer, aLength, aKey, aKeyLength, (aLength + 7) & ~7);
+    // The caller's buffer holds the rounded length (the work buffer does);
+    // the added bytes are zero before encryption.
+    if (!aBuffer || aLength <= 0) return 0;
+    const int32_t rounded = (aLength + 7) & ~7;
+    std::memset(aBuffer + aLength, 0, size_t(rounded - aLength));
+    return BlowfishEncryptSwapped(aBuffer, rounded, aKey, aKeyLength, rounded);
 }
 
 int32_t CTripEncryptionBlowFish::DecryptWith(uint8_t* aBuffer, int32_t aLength, const uint8_t* aKey,

@@ -80,7 +80,13 @@ void CTripFileStrategy::OpenOrRoll() {
     CFileManager::GetDirectoryPath(KTripDataFolderKind, &path);
     path.Append(name);
     int32_t existing = FileExistsCached(path);
-    if (existing) existing = iTracker.KeyMatches();
+    if (existing) {
+        existing = iTracker.KeyMatches();
+        // Today's file begun under another key (an earlier run, or bytes
+        // that are no log of ours) is kept under a name of its own rather
+        // than cut: a new file follows with the current key.
+        if (!existing) SetAside(path, name);
+    }
     iPath.Copy(path);
     if (iFile.OpenWrite(path, nullptr, existing != 0) != 0) return;
     if (existing) {
@@ -96,6 +102,24 @@ void CTripFileStrategy::OpenOrRoll() {
     if (tripType >= 1 && tripType <= 3) {
         const uint8_t type = uint8_t(tripType);
         WriteShortRecord(ETripType, &type, 1);
+    }
+}
+
+void CTripFileStrategy::SetAside(const Tdes& aPath, const Tdes& aName) {
+    // "triplog-YYYY-MM-DD.dat" becomes "triplog-YYYY-MM-DD.N.dat", the
+    // first N free; it sorts before the day's current file.
+    const int32_t stem = aName.ByteLength() - 4;
+    if (stem <= 0) return;
+    for (int32_t number = 1; number < 1000; ++number) {
+        Tbuf<520> target;
+        CFileManager::GetDirectoryPath(KTripDataFolderKind, &target);
+        target.AppendBytes(aName.Ptr(), stem);
+        target.AppendChar('.');
+        target.AppendNum(number);
+        target.Append(Tptr(".dat"));
+        if (FileExistsCached(target)) continue;
+        MoveFileUncached(aPath, target);
+        return;
     }
 }
 

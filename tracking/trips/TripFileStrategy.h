@@ -7,6 +7,10 @@
 // device's RSA key), the codec record and, with a trip type set, a trip-type
 // record.
 //
+// Today's file found begun under another key (an earlier run's, or bytes
+// that are no log of ours) is not cut: it is renamed
+// "triplog-YYYY-MM-DD.N.dat" and a new file begins.
+//
 // A write that fails (a full disk) loses that record only: the file is cut
 // back to its last whole record and closed, so that the records before it
 // stay readable and the next record, when it can be written, follows them.
@@ -58,6 +62,7 @@ public:
 
 protected:
     int32_t WriteKeyRecord();
+    void SetAside(const Tdes& aPath, const Tdes& aName);
     int32_t WriteRaw(const uint8_t* aBytes, int32_t aLength);
 
     CLocationTracker& iTracker;

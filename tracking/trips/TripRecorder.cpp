@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "device/HostValues.h"
 #include "foundation/active/Active.h"
 #include "foundation/files/GameFile.h"
 #include "foundation/time/WallClock.h"
@@ -32,7 +33,8 @@ void Put32(uint8_t* aOut, uint32_t aValue) {
 int32_t ReadTripMapNumber(const Tdes& aMapName) {
     if (aMapName.ByteLength() == 0) return 0;
     Tbuf<520> path;
-    path.Copy(aMapName);
+    path.Copy(HostValues().BasePath());
+    path.Append(aMapName);
     path.Append(Tptr(".pna"));
     RGameFile file;
     if (file.Open(path) != 0) return 0;

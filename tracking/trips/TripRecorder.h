@@ -103,6 +103,5 @@ private:
 };
 
 // The map number of the time record: the integer on the second line of
-// "<map name>.pna" (read through the file layer, like the program's other
-// marker files); 0 when the file or the line is missing.
+// "<map name>.pna" in the base folder; 0 when the file or the line is missing.
 int32_t ReadTripMapNumber(const Tdes& aMapName);
