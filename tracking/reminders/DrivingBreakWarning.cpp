@@ -112,24 +112,32 @@ void CDrivingBreakOSALActive::RunL() {
         }
         break;
     case 2:
+    case 3:
+        // A stop of an hour or more starts the cycle afresh, also when the
+        // vehicle sets off in the very second the hour is reached.
+        if (now - iStopTime >= KHourMs) {
+            FullReset();
+            if (driving) {
+                iState = 1;
+                ScheduleStep();
+            }
+            break;
+        }
+        if (iState == 3) {
+            if (driving) {
+                // The break moves everything still to come by its length.
+                const int64_t length = now - iStopTime;
+                iState = 1;
+                iNextDue += length;
+                if (iBreakDue) iBreakDue += length;
+            }
+            break;
+        }
         if (driving) {
             iState = 1;
-        } else if (now - iStopTime < KHourMs) {
+        } else {
             const bool shortStop = now - iStopTime < KShortStopMs && !InPlainDock();
             if (!shortStop && iStepIndex < iFirstReminderStep) iState = 3;
-        } else {
-            FullReset();
-        }
-        break;
-    case 3:
-        if (driving) {
-            // The break moves everything still to come by its length.
-            const int64_t length = now - iStopTime;
-            iState = 1;
-            iNextDue += length;
-            if (iBreakDue) iBreakDue += length;
-        } else if (now - iStopTime >= KHourMs) {
-            FullReset();
         }
         break;
     }
@@ -240,13 +248,15 @@ int32_t CDrivingBreakOSALActive::TickDisplay() {
         changed = 1;
         if (iDisplayCount == 0) ArmTimers();
     }
-    if (iHideTime > 0 && now >= iHideTime) {
-        ClearDisplay();
-        changed = 1;
-    }
+    // The hold first: a display cleared at the same time takes its message
+    // with it.
     if (iHoldEnd > 0 && now >= iHoldEnd) {
         iHoldEnd = 0;
         iEnvironment.ClearFlashMessage();
+        changed = 1;
+    }
+    if (iHideTime > 0 && now >= iHideTime) {
+        ClearDisplay();
         changed = 1;
     }
     return changed;
