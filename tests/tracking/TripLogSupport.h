@@ -280,7 +280,7 @@ class TTripEnvironment : public MTripEnvironment {
 public:
     explicit TTripEnvironment(MDeviceKeyService* aKeys) : iKeys(aKeys) {}
     CGpsTracker* GpsTracker() override { return iTracker; }
-    int32_t IsFeatureEnabled(int32_t aFeature) override { return aFeature == KFeatureTripReporting && iReporting; }
+    int32_t IsFeatureEnabled(int32_t aFeature) override { return aFeature == KFeatureRuzevuTripReporting && iReporting; }
     int32_t TripTypeSetting() override { return iTripType; }
     int32_t MapName(Tdes& aOut) override {
         aOut.CopyZ(iMapName.c_str());

@@ -51,7 +51,7 @@ CLocationTracker::CLocationTracker(MTripEnvironment* aEnvironment) : iEnvironmen
     const uint8_t* provisioned = iEnvironment->ProvisionedExportKey(exportKey) ? exportKey : nullptr;
     iFileCipher = std::make_unique<CTripEncryptionBlowFishRSA>(provisioned, iEnvironment->DeviceKeyService());
     iReportCipher = std::make_unique<CTripEncryptionBlowFish>(provisioned);
-    if (iEnvironment->IsFeatureEnabled(KFeatureTripReporting)) iReporting = std::make_unique<CTripReporting>(*this);
+    if (iEnvironment->IsFeatureEnabled(KFeatureRuzevuTripReporting)) iReporting = std::make_unique<CTripReporting>(*this);
 }
 
 CLocationTracker::~CLocationTracker() {
@@ -135,7 +135,7 @@ void CLocationTracker::StopRecording() {
 }
 
 void CLocationTracker::StartReporting() {
-    if (!iEnvironment || !iEnvironment->IsFeatureEnabled(KFeatureTripReporting)) return;
+    if (!iEnvironment || !iEnvironment->IsFeatureEnabled(KFeatureRuzevuTripReporting)) return;
     if (!iReporting || iReporting->IsActive()) return;
     iReporting->Start();
     Activate();

@@ -28,7 +28,7 @@
 
 class CGpsTracker;
 
-constexpr int32_t KFeatureTripReporting = 29;
+constexpr int32_t KFeatureRuzevuTripReporting = 29;
 constexpr int32_t KTripHousekeepingMs = 1200000;
 constexpr int64_t KTripMinFreeKb = 3072;
 constexpr int64_t KTripFolderLimitKb = 1536;
