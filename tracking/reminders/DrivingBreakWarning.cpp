@@ -225,14 +225,7 @@ int32_t CDrivingBreakOSALActive::GetReminderDisplay(int32_t& aIcon, int32_t& aVa
     aVariant = iReminder->iSecondVariant;
     if (!(iDisplayCount <= 0 && iHoldEnd == 0)) {
         const int64_t now = TickCountMs();
-        if (iShowFirstTime) {
-            iShowFirstTime = 0;
-            iEnvironment.ShowFlashMessage(iText, KReminderFlashMs, KReminderFlashImage, KReminderFlashKind);
-            iEnvironment.SaveFlashMessage();
-        } else {
-            area.iText.Copy(iText);
-            iEnvironment.RestoreFlashMessage();
-        }
+        ShowReminderText(iEnvironment, iText, iShowFirstTime);
         area.iEnd = iHoldEnd ? iHoldEnd : now + (now - area.iStart) % 500;
         area.iRepeat = iDisplayCount > 0;
     }

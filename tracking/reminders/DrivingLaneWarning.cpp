@@ -80,14 +80,7 @@ int32_t CDrivingLaneOSALActive::GetDisplay(int32_t& aIcon, int32_t& aLeft) {
     aIcon = setting == 1 || setting == 2 ? KDrivingSideIcon : 0;
     aLeft = setting == 1;
     const int64_t now = TickCountMs();
-    if (iShowFirstTime) {
-        iShowFirstTime = 0;
-        iEnvironment.ShowFlashMessage(iText, KReminderFlashMs, KReminderFlashImage, KReminderFlashKind);
-        iEnvironment.SaveFlashMessage();
-    } else {
-        area.iText.Copy(iText);
-        iEnvironment.RestoreFlashMessage();
-    }
+    ShowReminderText(iEnvironment, iText, iShowFirstTime);
     area.iEnd = iHoldEnd ? iHoldEnd : now + iHoldTime;
     area.iRepeat = iDisplayCount > 0;
     return 1;

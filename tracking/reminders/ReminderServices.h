@@ -54,3 +54,8 @@ constexpr int32_t KReminderFlashMs = 1500;
 constexpr int32_t KReminderFlashImage = 496;
 constexpr int32_t KReminderFlashKind = 25;
 constexpr int32_t KReminderStopSpeedKmh = 8;
+
+// A reminder's text: the first time as a flash message (the environment's
+// flash-message record kept), later written into the message area (the
+// record put back). aFirstTime is cleared once the flash was shown.
+void ShowReminderText(MReminderEnvironment& aEnvironment, const Tdes& aText, int32_t& aFirstTime);

@@ -77,19 +77,29 @@ int32_t TTripCodec::CodeFlag(TBitWriter& aWriter, int32_t aFlag) {
     return 2;
 }
 
-int32_t TTripCodec::CodeFirst(TBitWriter& aWriter, const TPositionSample& aSample) {
-    const int32_t dy = TripQuantise(aSample.iPosition.y, iStep) - TripQuantise(iLast.iPosition.y, iStep);
-    const int32_t dx = TripQuantise(aSample.iPosition.x, iStep) - TripQuantise(iLast.iPosition.x, iStep);
-    const int32_t dz = TripQuantise(aSample.iAltitude, iAltitudeStep) - TripQuantise(iLast.iAltitude, iAltitudeStep);
-    if (!iCoordinate.Fits(dy) || !iCoordinate.Fits(dx) || (iAltitude && !iHeight.Fits(dz))) return -1;
-    int32_t bits = iCoordinate.Bits(dy) + iCoordinate.Bits(dx);
-    WriteValue(aWriter, iCoordinate, dy);
-    WriteValue(aWriter, iCoordinate, dx);
+int32_t TTripCodec::CodeValues(TBitWriter& aWriter, int32_t aDy, int32_t aDx, int32_t aDz, int32_t aFlag) {
+    if (!iCoordinate.Fits(aDy) || !iCoordinate.Fits(aDx) || (iAltitude && !iHeight.Fits(aDz))) return -1;
+    int32_t bits = iCoordinate.Bits(aDy) + iCoordinate.Bits(aDx);
+    WriteValue(aWriter, iCoordinate, aDy);
+    WriteValue(aWriter, iCoordinate, aDx);
     if (iAltitude) {
-        WriteValue(aWriter, iHeight, dz);
-        bits += iHeight.Bits(dz);
+        WriteValue(aWriter, iHeight, aDz);
+        bits += iHeight.Bits(aDz);
     }
-    bits += CodeFlag(aWriter, KTripFlagPosition);
+    return bits + CodeFlag(aWriter, aFlag);
+}
+
+void TTripCodec::Differences(const TPositionSample& aSample, int32_t& aDy, int32_t& aDx, int32_t& aDz) const {
+    aDy = TripQuantise(aSample.iPosition.y, iStep) - TripQuantise(iLast.iPosition.y, iStep);
+    aDx = TripQuantise(aSample.iPosition.x, iStep) - TripQuantise(iLast.iPosition.x, iStep);
+    aDz = TripQuantise(aSample.iAltitude, iAltitudeStep) - TripQuantise(iLast.iAltitude, iAltitudeStep);
+}
+
+int32_t TTripCodec::CodeFirst(TBitWriter& aWriter, const TPositionSample& aSample) {
+    int32_t dy = 0, dx = 0, dz = 0;
+    Differences(aSample, dy, dx, dz);
+    const int32_t bits = CodeValues(aWriter, dy, dx, dz, KTripFlagPosition);
+    if (bits < 0) return -1;
     iLastDy = dy;
     iLastDx = dx;
     iLastDz = dz;
@@ -99,34 +109,21 @@ int32_t TTripCodec::CodeFirst(TBitWriter& aWriter, const TPositionSample& aSampl
 
 int32_t TTripCodec::CodeNext(TBitWriter& aWriter, const TPositionSample& aSample) {
     const bool hasPosition = !(aSample.iPosition.x == -1 && aSample.iPosition.y == -1);
-    int32_t sy = 0, sx = 0, sz = 0, dy = 0, dx = 0, dz = 0;
-    if (hasPosition) {
-        dy = TripQuantise(aSample.iPosition.y, iStep) - TripQuantise(iLast.iPosition.y, iStep);
-        dx = TripQuantise(aSample.iPosition.x, iStep) - TripQuantise(iLast.iPosition.x, iStep);
-        dz = TripQuantise(aSample.iAltitude, iAltitudeStep) - TripQuantise(iLast.iAltitude, iAltitudeStep);
-        sy = dy - iLastDy;
-        sx = dx - iLastDx;
-        sz = dz - iLastDz;
-        if (!iCoordinate.Fits(sy) || !iCoordinate.Fits(sx) || (iAltitude && !iHeight.Fits(sz))) return -1;
-    }
-    int32_t bits = iCoordinate.Bits(sy) + iCoordinate.Bits(sx);
-    WriteValue(aWriter, iCoordinate, sy);
-    WriteValue(aWriter, iCoordinate, sx);
-    if (iAltitude) {
-        WriteValue(aWriter, iHeight, sz);
-        bits += iHeight.Bits(sz);
-    }
-    bits += CodeFlag(aWriter, hasPosition ? KTripFlagPosition : KTripFlagNoPosition);
-    if (hasPosition) {
-        iLastDy = dy;
-        iLastDx = dx;
-        iLastDz = dz;
-        iLast = aSample;
-    } else {
-        // The next sample's differences are taken from the last position,
-        // against running differences of 0.
+    if (!hasPosition) {
+        // Coded with second differences 0; the next sample's differences
+        // are taken from the last position, against running differences 0.
+        const int32_t bits = CodeValues(aWriter, 0, 0, 0, KTripFlagNoPosition);
         iLastDy = iLastDx = iLastDz = 0;
+        return bits;
     }
+    int32_t dy = 0, dx = 0, dz = 0;
+    Differences(aSample, dy, dx, dz);
+    const int32_t bits = CodeValues(aWriter, dy - iLastDy, dx - iLastDx, dz - iLastDz, KTripFlagPosition);
+    if (bits < 0) return -1;
+    iLastDy = dy;
+    iLastDx = dx;
+    iLastDz = dz;
+    iLast = aSample;
     return bits;
 }
 

@@ -87,6 +87,9 @@ private:
         int32_t Bits(int32_t aValue) const { return aValue >= -iShort && aValue <= iShort ? iS : iS + iN; }
     };
     void WriteValue(TBitWriter& aWriter, const TLimits& aLimits, int32_t aValue);
+    // The three value codes and the flag: bits, or -1 (nothing written).
+    int32_t CodeValues(TBitWriter& aWriter, int32_t aDy, int32_t aDx, int32_t aDz, int32_t aFlag);
+    void Differences(const TPositionSample& aSample, int32_t& aDy, int32_t& aDx, int32_t& aDz) const;
     int32_t Finish(uint8_t* aBuffer, int32_t aBits, int32_t aCapacity, TBitWriter& aWriter,
                    CTripEncryptionStrategy& aCipher);
 
