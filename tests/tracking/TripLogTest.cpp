@@ -396,6 +396,63 @@ TEST(TripLogs, RecorderClosesRecordsOnGapsClocksAndLostPositions) {
                            {0, 1, 2}, {10, 11, 12}, {20, 21, -1, -1, -1, -1, -1, -1, -1, -1, -1}, {30}}));
 }
 
+TEST(TripLogs, AfterSuspendTheSameKeyGoesOnAndANewTrackerStartsAfresh) {
+    TTripWorld world(K2Jan2014Noon);
+    TDeviceKeyPair keys(1024);
+    ASSERT_TRUE(keys.WritePublicKey(world.DeviceKeyPath()));
+    TSampleTracker samples;
+    TFileKeyService service(world.DeviceKeyPath());
+    TTripEnvironment environment(&service);
+    environment.iTracker = &samples.iTracker;
+    const std::string folder = world.StatData();
+    const std::string today = folder + "/triplog-2014-01-02.dat";
+    auto drive = [&](CLocationTracker& aTracker, int32_t aFrom, int32_t aCount) {
+        for (int32_t i = 0; i < aCount; ++i) {
+            TPositionSample sample = {};
+            sample.iClock = TickCountMs();
+            sample.iSeconds = ClockNowSeconds(0);
+            sample.iPosition = TPoint(742000 + aFrom + i, 4373000);
+            environment.iTracker->AddPositionSample(sample);
+            world.iClock->Advance(1000);
+            aTracker.RunL();
+        }
+    };
+    {
+        CLocationTracker tracker(&environment);
+        tracker.StartLogging();
+        drive(tracker, 0, 5);
+        tracker.OnSuspend();  // event 0, the file closed, the key remembered
+        world.iClock->Advance(60000);
+        drive(tracker, 100, 5);
+        tracker.StopLogging();
+        tracker.StartLogging();  // started again in the same run: the same file goes on
+        drive(tracker, 200, 5);
+        tracker.StopLogging();
+    }
+    TLog log = ReadLog(Slurp(today), keys);
+    EXPECT_FALSE(log.iDamaged);
+    int32_t keyRecords = 0;
+    for (const TRecord& r : log.iRecords) keyRecords += r.iType == 9;
+    EXPECT_EQ(keyRecords, 1);
+    EXPECT_EQ(PositionsOf(log, 11).size(), 15u);
+    const std::string first = Slurp(today);
+    {
+        // A new tracker (a new run, with a history of its own) draws a new
+        // key: today's file is kept aside and begun anew.
+        TSampleTracker fresh;
+        environment.iTracker = &fresh.iTracker;
+        CLocationTracker tracker(&environment);
+        tracker.StartLogging();
+        drive(tracker, 300, 5);
+        tracker.StopLogging();
+    }
+    EXPECT_EQ(Slurp(folder + "/triplog-2014-01-02.1.dat"), first);
+    log = ReadLog(Slurp(today), keys);
+    EXPECT_FALSE(log.iDamaged);
+    ASSERT_EQ(PositionsOf(log, 11).size(), 5u);
+    EXPECT_EQ(PositionsOf(log, 11).front().iLongitude, 742300);
+}
+
 // ---- encryption
 
 TEST(TripLogs, KeyStrategies) {
