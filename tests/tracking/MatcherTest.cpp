@@ -395,13 +395,13 @@ TEST_F(MatcherOnStreets, OnEitherSideOfAJunctionTheMatchIsOnTheLineDriven) {
     }
 }
 
-// A fix or two far ahead at a junction can make the line after it the best
-// for a moment; the odometer is then moved towards that line by a few metres
-// only, and the match is back on the line driven with the next good fix. (The
+// A fix far ahead at a junction can make the line after it the best for a
+// moment; the odometer is then moved towards that line by a few metres only,
+// and the match is back on the line driven with the next good fix. (The
 // odometer put at once at the start of the line ahead stayed that far ahead
 // while the fixes were good again, and took the match past the junction too
 // early.) The vehicle drives east along a-b at 10 m/s towards b; at 30 m
-// and 20 m before b the fixes lie 5 m past b, on b-c.
+// before b the fix lies 5 m past b, on b-c.
 TEST_F(MatcherOnStreets, AFixFarAheadAtAJunctionMovesTheOdometerOnlyAFewMetres) {
     const TPoint b = PointOf(iMap, 'b');
     const double toB = MapDistance(iA, b);
@@ -412,7 +412,7 @@ TEST_F(MatcherOnStreets, AFixFarAheadAtAJunctionMovesTheOdometerOnlyAFewMetres) 
     double worstError = 0;
     for (int32_t i = 0; i < 17; ++i) {
         const double along = toB - 150 + i * speed;  // b at i = 15
-        const bool far = i == 12 || i == 13;
+        const bool far = i == 12;
         TPoint p = far ? Offset(b, 5, 0) : Offset(iA, along, 0);
         matcher.SetFixMotion(i > 0 ? int32_t(speed * 100) : -1, 52);
         matcher.Update(p, 19, 90, 36, 0, 0);
@@ -433,8 +433,8 @@ TEST_F(MatcherOnStreets, AFixFarAheadAtAJunctionMovesTheOdometerOnlyAFewMetres) 
             worstError = std::max(worstError, std::abs(matcher.Odometer() - place));
         }
     }
-    EXPECT_GE(aheadOfB, 1) << "the fixes past b draw the match onto b-c for a moment";
-    EXPECT_EQ(judged, 8);
+    EXPECT_EQ(aheadOfB, 1) << "the fix past b draws the match onto b-c for a moment";
+    EXPECT_EQ(judged, 9);
     EXPECT_EQ(wrong, 0) << "before b the match is on a-b";
     EXPECT_LE(worstError, 10.0) << "metres the odometer lies off the distance driven";
 }

@@ -383,18 +383,21 @@ int32_t CMapMatcher::Update(TPoint& aPosition, int32_t aAccuracy, int32_t aHeadi
             const int32_t matchedLine = FindLine(iSegments[size_t(iCurrent)].iRoad);
             const TMatchLine& l = iLines[size_t(matchedLine >= 0 ? matchedLine : li)];
             // Where the odometer lies outside the matched line it is moved
-            // towards it, but by no more than the match's lead allows a fix
-            // (F = (2 x best - runner-up) / 200 metres, 4 to 5 m): the
-            // choice between two lines meeting at a junction is the part of
-            // the match the fix's error sways most, and an odometer put at
-            // once at the start of a line chosen a fix too early (or held at
-            // the end of one left a fix too late) kept the error, 30 m ahead
-            // or behind, as if it were the distance driven. The place along
-            // is then known no better than the move made.
+            // towards it, but by no more than twice the correction the
+            // match's lead allows a fix ((2 x best - runner-up) / 100
+            // metres, 8 to 10 m): the choice between two lines meeting at a
+            // junction is the part of the match the fix's error sways most,
+            // and an odometer put at once at the start of a line chosen a
+            // fix too early (or held at the end of one left a fix too late)
+            // kept the error, 30 m ahead or behind, as if it were the
+            // distance driven. The place along is then known no better than
+            // the move made. (Once the correction itself, 4 to 5 m, held the
+            // odometer too far from a line chosen rightly where the fixes
+            // scatter afresh each second; the README gives the figures.)
             const int32_t end = l.iEndDistance, start = end - l.iLength;
             const int32_t held = std::clamp(iOdometer, std::min(start, end), end);
             if (held != iOdometer) {
-                const int32_t limit = std::max(0, (2 * iBestScore - RunnerUpScore()) / 200);
+                const int32_t limit = std::max(0, (2 * iBestScore - RunnerUpScore()) / 100);
                 const int32_t move = std::clamp(iOdometer - held, -limit, limit);
                 iOdometer -= move;
                 iAlong = iOdometer;
