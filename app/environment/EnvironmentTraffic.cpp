@@ -1,6 +1,7 @@
 #include "app/environment/EnvironmentTraffic.h"
 
 #include <cstdlib>
+#include <cstring>
 
 #include "DataCore/Database/Data.h"
 #include "app/GameEnvironment.h"
@@ -13,6 +14,8 @@
 #include "routing/RouteRePlanner.h"
 #include "routing/route/Route.h"
 #include "tracking/GpsTracker.h"
+#include "traffic/receiver/RdsTmcTuner.h"
+#include "traffic/sources/TrafficFactories.h"
 
 namespace {
 
@@ -20,6 +23,8 @@ TTrafficManagerHook gHook = nullptr;
 
 // Traffic's sounds are the sound pack's samples.
 constexpr int32_t KSoundFlags = 0;
+// The temperature is shown in Fahrenheit.
+constexpr int32_t KWordFahrenheit = 38144;
 
 }  // namespace
 
@@ -27,9 +32,15 @@ void SetTrafficManagerHook(TTrafficManagerHook aHook) { gHook = aHook; }
 
 CEnvironmentTraffic::CEnvironmentTraffic(CGameEnvironment& aEnvironment)
     : iEnvironment(aEnvironment), iManager(new CTrafficManager(*this)) {
+    RegisterTrafficFactories(*iManager);
     if (gHook) gHook(iManager.get());
+    // The desktop host starts with the receiver attached when told where
+    // its process listens ("1" for the standard port).
     const char* receiver = std::getenv("NAV_TMC_RECEIVER");
-    if (receiver && *receiver) iReceiverAttached = 1;
+    if (receiver && *receiver) {
+        iReceiverAttached = 1;
+        if (std::strchr(receiver, '.')) iReceiverAddress = receiver;
+    }
 }
 
 CEnvironmentTraffic::~CEnvironmentTraffic() {
@@ -41,8 +52,15 @@ CEnvironmentTraffic::~CEnvironmentTraffic() {
 
 void CEnvironmentTraffic::MapOpened() {
     iManager->MarkChanged();
-    if (iReceiverAttached) iManager->OnConnectionAvailable(&iReceiverLink);
-    else OfferNetwork();
+    if (iReceiverAttached) {
+        iReceiverAttached = 0;
+        if (CRDSTMCTuner* tuner = iManager->GetTuner(); tuner && !iReceiverAddress.empty())
+            tuner->Link().SetAddress(iReceiverAddress);
+        iManager->HandleCommand("ActivateRDSTMC");
+        if (!iReceiverAttached) OfferNetwork();
+    } else {
+        OfferNetwork();
+    }
 }
 
 void CEnvironmentTraffic::MapClosing() { iManager->ClearChanged(); }
@@ -131,6 +149,21 @@ void CEnvironmentTraffic::CloseCurrentScreen() {
     // The traffic screens close themselves when they find traffic stopped.
     RefreshScreen(CurrentScreen());
 }
+
+TRect CEnvironmentTraffic::MapRect() {
+    CData* map = iEnvironment.GetMapData();
+    return map ? map->MapBounds() : TRect();
+}
+
+std::string CEnvironmentTraffic::CurrentCountry() {
+    Tbuf<16> code;
+    iEnvironment.CurrentCountryCode(code);
+    return std::string(code.PtrZ());
+}
+
+int32_t CEnvironmentTraffic::UsesMetricUnits() { return iEnvironment.Units().GetDistanceUnitMode() == 0 ? 1 : 0; }
+
+int32_t CEnvironmentTraffic::UsesFahrenheit() { return iEnvironment.SettingsWord(KWordFahrenheit) == 1 ? 1 : 0; }
 
 // ---- MTrafficVehicle ------------------------------------------------------------------------
 

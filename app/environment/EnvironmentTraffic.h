@@ -15,6 +15,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "foundation/active/Base.h"
 #include "services/connection/DataConnection.h"
@@ -63,6 +64,11 @@ public:
     int32_t IsSoundOn() override;
     void PlaySound(int32_t aSoundIndex) override;
     void HoldTrafficResources(int32_t) override {}
+    void AttachReceiverLink(int32_t aOn) override { AttachReceiver(aOn); }
+    TRect MapRect() override;
+    std::string CurrentCountry() override;
+    int32_t UsesMetricUnits() override;
+    int32_t UsesFahrenheit() override;
     COSALActiveScheduler* Scheduler() override;
     int32_t CurrentScreen() override;
     int32_t IsScreenOpen(int32_t aScreen) override;
@@ -90,4 +96,6 @@ private:
     CDesktopDataLink iReceiverLink{KReceiverLinkType};
     CDesktopDataLink iNetworkLink;
     int32_t iReceiverAttached = 0;
+    // The receiver process's address when not the standard one.
+    std::string iReceiverAddress;
 };
