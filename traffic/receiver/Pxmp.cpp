@@ -381,7 +381,15 @@ int32_t pxmp_connection_create(PXMPConnection** aOut, int64_t aTimeout, uint32_t
 
 int32_t pxmp_disconnect(PXMPConnection* aConnection) {
     if (int32_t r = CheckConnection(aConnection); r != KPxmpOk) return r;
-    if (aConnection->iSocket >= 0) platform::NetClose(aConnection->iSocket);
+    if (aConnection->iSocket >= 0) {
+        // What the peer sent and nobody read is taken first: closing over
+        // unread bytes resets the connection, and the peer would lose the
+        // last frame sent to it (the kill).
+        uint8_t drain[512];
+        for (int32_t k = 0; k < 256 && platform::NetReceive(aConnection->iSocket, drain, sizeof drain) > 0; ++k) {
+        }
+        platform::NetClose(aConnection->iSocket);
+    }
     aConnection->iSocket = -1;
     aConnection->iSendState = aConnection->iReceiveState = EPxmpClosed;
     FreeChunk(aConnection->iOutgoing);

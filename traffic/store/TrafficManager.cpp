@@ -36,6 +36,7 @@ constexpr int32_t KStaleSeconds = 1080;
 constexpr int32_t KIconAvoided = 6;
 constexpr int32_t KIconPlain = 8;
 constexpr int32_t KReceiverKindCommand = 17;
+constexpr int32_t KWordReceiverFrequency = 825;
 
 constexpr int32_t KDescriptors[6][5] = {
     {0, 0, 0, 0, 0}, {0, 1, 1, 0, 0}, {0, 1, 1, 0, 1}, {0, 1, 0, 0, 0}, {0, 0, 0, 0, 0}, {1, 0, 2, 2, 0}};
@@ -544,6 +545,11 @@ void CTrafficManager::OnIncidentsUpdated() {
 int32_t CTrafficManager::UpdateIntervalSeconds() { return iStrategy ? iStrategy->UpdateIntervalSeconds() : 0; }
 
 int32_t CTrafficManager::StrategyTimeLimit(int32_t aKind) { return iStrategy ? iStrategy->DataTimeLimit(aKind) : 0; }
+
+int32_t CTrafficManager::TuneReceiver(int32_t aFrequency) {
+    iEnvironment.SetSettingsWord(KWordReceiverFrequency, aFrequency);
+    return iTuner ? iTuner->SetFrequency(aFrequency) : 0;
+}
 
 int32_t CTrafficManager::HandleCommand(const char* aCommand) {
     if (!aCommand) return 0;

@@ -89,6 +89,9 @@ public:
     int32_t IsSourceFlagSet();
     // The RDS-TMC tuner: made with the open map's TMC tables.
     CRDSTMCTuner* GetTuner() { return iTuner.get(); }
+    // Tunes the receiver (10 kHz units) and keeps the frequency in settings
+    // word 825: the tuner's answer (0 without a tuner or link).
+    int32_t TuneReceiver(int32_t aFrequency);
     int32_t IsProviderDataOld();
     int32_t UpdateGeneration() const { return iGeneration; }
     int32_t IsReceiving();
