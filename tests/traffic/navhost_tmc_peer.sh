@@ -4,7 +4,7 @@
 # naming the peer's port, a route planned from the debug settings across
 # Boulevard des Moulins. The peer first serves a jam on the boulevard (the
 # driving view's traffic bar shows it on the route ahead), then, from its
-# fourth request on, also a closure further along: the route is planned
+# second request on, also a closure further along: the route is planned
 # again around it (no incident left ahead, the time to the destination
 # grows). The pictures before and after are left for a person to look at.
 #   navhost_tmc_peer.sh <navhost> <demo data folder> <source folder> <picture folder>
@@ -36,7 +36,7 @@ cat >"$work/closure.json" <<'JSON'
   "events": [{"code": 401, "type": 255}]}]
 JSON
 python3 "$source/tools/tmcpeer/tmcpeer.py" --port 0 --port-file "$work/port" --log "$work/peer.log" \
-    --incidents "$work/jam.json" --then "$work/closure.json" --after 3 &
+    --incidents "$work/jam.json" --then "$work/closure.json" --after 1 &
 peer=$!
 for _ in $(seq 100); do [ -s "$work/port" ] && break; sleep 0.05; done
 [ -s "$work/port" ] || fail "the peer did not start"
@@ -44,14 +44,14 @@ port=$(cat "$work/port")
 printf '[RouteStatus]\nDestination="743050,4374650"\n[Features]\n-KFeaturePanelLayout=0\n' >"$work/DebugSettings.ini"
 printf '40 key 13\n' >"$work/finish.input"
 NAV_TMC_RECEIVER=127.0.0.1:$port "$navhost" --headless --virtual-time --data "$work/data" --workdir "$work" \
-    --start 742450,4373900 --frames 1500 --input "$work/finish.input" --png "$work/shot.png" --png-at 600,1499 \
+    --start 742450,4373900 --frames 650 --input "$work/finish.input" --png "$work/shot.png" --png-at 250,649 \
     >"$work/out" 2>"$work/err" || fail "exit $? ($(tail -5 "$work/err"))"
-cp "$work/shot-600.png" "$pictures/navhost-tmc-jam.png"
-cp "$work/shot-1499.png" "$pictures/navhost-tmc-closure.png"
+cp "$work/shot-250.png" "$pictures/navhost-tmc-jam.png"
+cp "$work/shot-649.png" "$pictures/navhost-tmc-closure.png"
 grep '^CEnvironmentTraffic' "$work/err"
 grep -q '"event": "greeting", "version": 65537, "identity": \[1, 1\]' "$work/peer.log" || fail "no greeting at the peer"
 requests=$(grep -c '"event": "received", "id": 40' "$work/peer.log")
-[ "$requests" -ge 5 ] || fail "only $requests traffic requests reached the peer"
+[ "$requests" -ge 3 ] || fail "only $requests traffic requests reached the peer"
 grep -q '^CEnvironmentTraffic: 1 incidents (0 closures), 1 on the route ahead$' "$work/err" ||
   fail "the jam was never on the route ahead"
 grep -q '^CEnvironmentTraffic: 2 incidents (1 closures), 0 on the route ahead$' "$work/err" ||
