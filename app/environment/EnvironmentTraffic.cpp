@@ -6,6 +6,7 @@
 
 #include "DataCore/Database/Data.h"
 #include "app/GameEnvironment.h"
+#include "app/environment/EnvironmentOnline.h"
 #include "app/environment/RoutePlanning.h"
 #include "device/language/LanguageHandler.h"
 #include "device/language/StringNames.h"
@@ -67,14 +68,32 @@ void CEnvironmentTraffic::MapOpened() {
 
 void CEnvironmentTraffic::MapClosing() { iManager->ClearChanged(); }
 
-void CEnvironmentTraffic::OfferNetwork() { iManager->OnConnectionAvailable(&iNetworkLink); }
+void CEnvironmentTraffic::OfferNetwork() {
+    // The online layer's link when it runs (its requests go over it), else
+    // the desktop's network of traffic's own.
+    CEnvironmentOnline* online = iEnvironment.Online();
+    iManager->OnConnectionAvailable(online ? online->Connection().Link() : &iNetworkLink);
+}
+
+MServicesHost* CEnvironmentTraffic::OnlineHost() { return iEnvironment.Online(); }
+
+CDataConnection* CEnvironmentTraffic::DataConnectionFor(MDataLink* aLink) {
+    // The desktop has one network: the online layer's connection carries
+    // whichever modem link traffic follows.
+    CEnvironmentOnline* online = iEnvironment.Online();
+    if (!online || !aLink) return nullptr;
+    const int32_t type = aLink->Type();
+    return aLink == online->Connection().Link() || (type >= ELinkGprsInternal && type <= 10) ? &online->Connection()
+                                                                                              : nullptr;
+}
 
 void CEnvironmentTraffic::AttachReceiver(int32_t aOn) {
     if (aOn == iReceiverAttached) return;
     iReceiverAttached = aOn ? 1 : 0;
     if (iReceiverAttached) {
         // The receiver's link takes over from the network.
-        iManager->ReleaseConnection(&iNetworkLink);
+        CEnvironmentOnline* online = iEnvironment.Online();
+        iManager->ReleaseConnection(online ? online->Connection().Link() : &iNetworkLink);
         iManager->OnConnectionAvailable(&iReceiverLink);
     } else {
         iManager->ReleaseConnection(&iReceiverLink);

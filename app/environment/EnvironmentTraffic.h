@@ -68,6 +68,8 @@ public:
     void PlaySound(int32_t aSoundIndex) override;
     void HoldTrafficResources(int32_t) override {}
     void AttachReceiverLink(int32_t aOn) override { AttachReceiver(aOn); }
+    MServicesHost* OnlineHost() override;
+    CDataConnection* DataConnectionFor(MDataLink* aLink) override;
     TRect MapRect() override;
     std::string CurrentCountry() override;
     int32_t UsesMetricUnits() override;
