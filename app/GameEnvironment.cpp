@@ -887,6 +887,6 @@ int32_t CGameEnvironment::IsMapHidingRequested() {
     return iMapHidingLatch;
 }
 
-CTrafficManager* CGameEnvironment::GetTrafficManager() { return iTraffic ? &iTraffic->Manager() : nullptr; }
+CTrafficManager* CGameEnvironment::GetTrafficManager() { return iTraffic ? iTraffic->Manager() : nullptr; }
 
 int32_t CGameEnvironment::IsTmcReceiverAttached() { return iTraffic && iTraffic->IsReceiverAttached() ? 1 : 0; }

@@ -34,6 +34,7 @@ void SetTrafficManagerHook(TTrafficManagerHook aHook) { gHook = aHook; }
 
 CEnvironmentTraffic::CEnvironmentTraffic(CGameEnvironment& aEnvironment)
     : iEnvironment(aEnvironment), iManager(new CTrafficManager(*this)) {
+    if (!iManager) return;
     RegisterTrafficFactories(*iManager);
     iManager->AddIncidentObserver(this);
     if (gHook) gHook(iManager.get());
@@ -47,6 +48,7 @@ CEnvironmentTraffic::CEnvironmentTraffic(CGameEnvironment& aEnvironment)
 }
 
 CEnvironmentTraffic::~CEnvironmentTraffic() {
+    if (!iManager) return;
     if (gHook) gHook(nullptr);
     iManager->Stop();
     iManager->ClearChanged();
@@ -54,6 +56,7 @@ CEnvironmentTraffic::~CEnvironmentTraffic() {
 }
 
 void CEnvironmentTraffic::MapOpened() {
+    if (!iManager) return;
     iManager->MarkChanged();
     if (iReceiverAttached) {
         iReceiverAttached = 0;
@@ -66,9 +69,12 @@ void CEnvironmentTraffic::MapOpened() {
     }
 }
 
-void CEnvironmentTraffic::MapClosing() { iManager->ClearChanged(); }
+void CEnvironmentTraffic::MapClosing() {
+    if (iManager) iManager->ClearChanged();
+}
 
 void CEnvironmentTraffic::OfferNetwork() {
+    if (!iManager) return;
     // The online layer's link when it runs (its requests go over it), else
     // the desktop's network of traffic's own.
     CEnvironmentOnline* online = iEnvironment.Online();
@@ -88,7 +94,7 @@ CDataConnection* CEnvironmentTraffic::DataConnectionFor(MDataLink* aLink) {
 }
 
 void CEnvironmentTraffic::AttachReceiver(int32_t aOn) {
-    if (aOn == iReceiverAttached) return;
+    if (aOn == iReceiverAttached || !iManager) return;
     iReceiverAttached = aOn ? 1 : 0;
     if (iReceiverAttached) {
         // The receiver's link takes over from the network.

@@ -39,7 +39,8 @@ public:
     explicit CEnvironmentTraffic(CGameEnvironment& aEnvironment);
     ~CEnvironmentTraffic() override;
 
-    CTrafficManager& Manager() { return *iManager; }
+    // Null when it could not be made (out of memory): traffic is then off.
+    CTrafficManager* Manager() { return iManager.get(); }
     // The open map changed: its TMC tables are loaded (or let go), and the
     // manager starts on the link in use.
     void MapOpened();
