@@ -44,4 +44,9 @@ public:
     virtual void ResetMatcherOnResume() = 0;
     // The matcher's fix-in-progress flag (the environment's BeginFix and EndFix).
     virtual void SetFixInProgress(int32_t aOn) = 0;
+    // The odometer's settings: the distance per tick the user gave (mm; 0
+    // when none) and the text naming the vehicle the unit is fitted in
+    // (empty when none); a system without these settings keeps the answers.
+    virtual int32_t TachoDistancePerTickMm() { return 0; }
+    virtual const char* TachoVehicleIdentification() { return ""; }
 };
