@@ -189,6 +189,8 @@ void CPositioningEngine::SetMapMatchHint(double aTime, double aHeading, int32_t 
     h.iQuality = aQuality;
     h.iSegment = aSegment;
     LatLonToVector(NmeaToRadians(aLatitude), NmeaToRadians(aLongitude), h.iVector);
+    // Consistent until the odometer set's checks find otherwise.
+    h.iConsistency = 1;
     h.iNew = 1;
 }
 

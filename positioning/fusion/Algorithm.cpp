@@ -5,6 +5,7 @@
 #include "positioning/fusion/HeadingAlgorithm.h"
 #include "positioning/fusion/PositionAlgorithm.h"
 #include "positioning/fusion/SpeedPitchAlgorithm.h"
+#include "positioning/odometer/ConsistencyAlgorithm.h"
 #include "positioning/odometer/TicksDistanceAlgorithm.h"
 
 int32_t PureGpsAlgorithm::Process() {
@@ -48,6 +49,7 @@ Algorithm* CreateAlgorithm(EAlgorithm aKind, TPositioningData* aData) {
     case EAlgorithm::EHeading: return new (std::nothrow) HeadingAlgorithm(aData);
     case EAlgorithm::ESpeedPitch: return new (std::nothrow) SpeedPitchAlgorithm(aData);
     case EAlgorithm::EPosition: return new (std::nothrow) PositionAlgorithm(aData);
+    case EAlgorithm::EConsistency: return new (std::nothrow) CConsistencyAlgo(aData);
     case EAlgorithm::ETicksDistance: return new (std::nothrow) TicksDistanceAlgo(aData);
     default: return nullptr;
     }
