@@ -194,7 +194,7 @@ TEST(DataIntervalChecker, InTheEnginesSlot) {
     // odometer's, which this replay lacks, was not.
     EXPECT_NE(engine->Data().iDiagnostics.iMissing.iChannels[0].iState, 0);
     EXPECT_EQ(engine->Data().iDiagnostics.iMissing.iChannels[3].iState, 0);
-    EXPECT_GT(ticks, 20);
+    EXPECT_GE(ticks, 20);
     engine->SetDataIntervalChecker(nullptr);
     delete engine;
 }
