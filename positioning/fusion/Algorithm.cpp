@@ -6,6 +6,7 @@
 #include "positioning/fusion/PositionAlgorithm.h"
 #include "positioning/fusion/SpeedPitchAlgorithm.h"
 #include "positioning/odometer/ConsistencyAlgorithm.h"
+#include "positioning/odometer/TarnackPositionAlgorithm.h"
 #include "positioning/odometer/TicksDistanceAlgorithm.h"
 
 int32_t PureGpsAlgorithm::Process() {
@@ -51,6 +52,7 @@ Algorithm* CreateAlgorithm(EAlgorithm aKind, TPositioningData* aData) {
     case EAlgorithm::EPosition: return new (std::nothrow) PositionAlgorithm(aData);
     case EAlgorithm::EConsistency: return new (std::nothrow) CConsistencyAlgo(aData);
     case EAlgorithm::ETicksDistance: return new (std::nothrow) TicksDistanceAlgo(aData);
+    case EAlgorithm::ETarnackPosition: return new (std::nothrow) TarnackPositionAlgo(aData);
     default: return nullptr;
     }
 }
