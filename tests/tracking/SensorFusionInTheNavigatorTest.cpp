@@ -16,10 +16,14 @@
 #include <iostream>
 #include <map>
 
+#include "DataCore/Database/Data.h"
 #include "app/GameEnvironment.h"
 #include "device/PDDevice.h"
 #include "positioning/Geodesy.h"
 #include "positioning/GpsFix.h"
+#include "routing/PlanPlaces.h"
+#include "routing/PlanningHandler.h"
+#include "routing/route/Route.h"
 #include "tests/app/AppTestSupport.h"
 #include "tools/sensorsim/SensorSim.h"
 #include "tracking/GpsTracker.h"
@@ -42,11 +46,13 @@ int32_t DriveSecond(const TGpsFix& aFix) {
 struct TRun {
     std::map<int32_t, TGpsFix> iFixes;  // the tracker's fix of each second
     int32_t iDocked = -1;
+    int32_t iOnRoute = 0;  // fixes with the tracker on the planned route
 };
 
 // The navigator on Monaco with the log as its GPS source, run on the
 // virtual clock until the log's last second has been handed over.
-bool RunNavigator(const std::string& aLog, int32_t aSeconds, int32_t aDockType, TRun& aRun) {
+bool RunNavigator(const std::string& aLog, int32_t aSeconds, int32_t aDockType, TRun& aRun,
+                  const TPoint* aDestination = nullptr) {
     TBridgeFixture bridge;
     WritePacks(bridge.iFolder.Os());
     std::filesystem::create_directories(bridge.iFolder.Os("maps/Monaco"));
@@ -64,13 +70,24 @@ bool RunNavigator(const std::string& aLog, int32_t aSeconds, int32_t aDockType, 
     if (environment.LoadMap(Tbuf<512>((bridge.iFolder.Sys("maps/Monaco") + "\\").c_str()), -1) != 0) return false;
     CGpsTracker* tracker = environment.GetGpsTracker();
     if (!tracker) return false;
+    bool planned = aDestination == nullptr;
     for (int32_t frame = 0; frame < (aSeconds + 30) * 40; ++frame) {
         bridge->RunFrame();
         bridge.iClock->Advance(25);
         const TGpsFix& fix = tracker->Fix();
         const int32_t second = DriveSecond(fix);
-        if (fix.iFixState != 0 && second >= 0 && second < aSeconds) aRun.iFixes[second] = fix;
+        if (fix.iFixState != 0 && second >= 0 && second < aSeconds && !aRun.iFixes.count(second)) {
+            aRun.iFixes[second] = fix;
+            if (tracker->IsOnRoute()) ++aRun.iOnRoute;
+        }
         if (second >= aSeconds - 1) break;
+        // On the road with a fix, the driver asks for the route to the drive's end.
+        if (!planned && second >= 5 && tracker->IsOnRoad()) {
+            planned = true;
+            TRoutePlace destination;
+            if (PlaceOnNearestRoad(*environment.GetMapData(), *aDestination, 500, destination) != 0) return false;
+            environment.GetPlanningHandler()->PlanToDestination(destination);
+        }
     }
     aRun.iDocked = CPDDevice::Instance().Dock().Type();
     return true;
@@ -143,6 +160,56 @@ TEST(SensorFusionInTheNavigator, AMinuteWithoutGpsAcrossMonaco) {
     }
     EXPECT_EQ(looseSensor, 0);
     EXPECT_EQ(looseValidInOutage, 0);
+}
+
+// The odometer through the running navigator: sensorsim's car with an
+// odometer (0.31 m a tick) on a route the navigator planned across
+// Monaco; once the distance per tick is learned, GPS is lost for 30 s and
+// the fixes are placed on the route, moved by the ticks times the factor.
+TEST(OdometerInTheNavigator, RoutePlacedFixesThroughAnOutage) {
+    sensorsim::TSimOptions options;
+    options.iKind = sensorsim::ESensorKind::EOdometer;
+    options.iMetresPerTick = 0.31;
+    options.iDrive.iUseFinder = true;
+    options.iDrive.iFrom = TPoint(743350, 4374450);
+    options.iDrive.iTo = TPoint(744300, 4375300);
+    options.iDrive.iSpeedKmh = 40;
+    options.iDrive.iNoiseMetres = 2;
+    options.iDrive.iSeed = 11;
+    sensorsim::TSimulation simulation;
+    std::string error;
+    ASSERT_EQ(sensorsim::Simulate(NAV_DEMO_MAP_DIR, options, simulation, error), 0) << error;
+    const int32_t length = int32_t(simulation.iTruth.size());
+    ASSERT_GT(length, 150);
+    const int32_t outageFrom = length - 50, outageTo = length - 20;
+    options.iDrive.iOutages.push_back({double(outageFrom), double(outageTo)});
+    ASSERT_EQ(sensorsim::Simulate(NAV_DEMO_MAP_DIR, options, simulation, error), 0) << error;
+
+    TRun run;
+    ASSERT_TRUE(RunNavigator(simulation.iLog, length, -1, run, &options.iDrive.iTo));
+    EXPECT_GT(run.iOnRoute, length / 2) << "the route was planned and followed";
+    int32_t placed = 0, lastSecond = -1;
+    TGpsFix lastGps{}, lastPlaced{};
+    for (const auto& [second, fix] : run.iFixes) {
+        const bool routePlaced = (fix.iFixFlags & KFixRoutePlaced) && (fix.iFixFlags & KFixSensorAided);
+        if (routePlaced && fix.iPositionValid && second >= outageFrom && second < outageTo) {
+            ++placed;
+            lastPlaced = fix;
+            lastSecond = second;
+        } else if (fix.iPositionValid && second < outageFrom) {
+            lastGps = fix;
+        }
+    }
+    ASSERT_GT(lastSecond, 0) << "no route-placed fixes through the outage";
+    const TPoint truth = simulation.iTruth[size_t(lastSecond)].iPoint;
+    const double placedError = Metres(lastPlaced.iLongitude, lastPlaced.iLatitude, truth);
+    const double stopped = Metres(lastGps.iLongitude, lastGps.iLatitude, truth);
+    std::cout << "the odometer in the navigator on a route across Monaco, 40 km/h, GPS lost from " << outageFrom
+              << " s for " << outageTo - outageFrom << " s: " << placed << " route-placed fixes; at the outage's end "
+              << placedError << " m off the truth; the last GPS fix " << stopped << " m\n";
+    EXPECT_GE(placed, outageTo - outageFrom - 3);
+    EXPECT_LT(placedError, 25);
+    EXPECT_LT(placedError, stopped / 5);
 }
 
 } // namespace
