@@ -160,7 +160,7 @@ int32_t Simulate(const std::string& aMapFolder, const TSimOptions& aOptions, TSi
                 counted += ticks;
                 const double driven = second - KStart + i / 10.0;
                 bool silent = false;
-                for (const auto& gap : aOptions.iOdometerSilences) silent = silent || (driven >= gap.first && driven < gap.second);
+                for (const auto& gap : aOptions.iOdometerSilences) silent = silent || (driven >= gap.iFrom && driven < gap.iTo);
                 char text[64];
                 std::snprintf(text, sizeof text, "%d,1,%d,1", int(ticks), int(aOptions.iForwardLevel));
                 if (!silent) records.push_back({t, 2, EDataDistance, text});
@@ -277,23 +277,14 @@ int RunSensorsim(const std::vector<std::string>& aArgs, std::string& aOut, std::
             ++i;
         } else if (a == "--kxp74") {
             options.iKind = ESensorKind::EPreprocessor;
-        } else if (a == "--odometer-silence" && more) {
+        } else if ((a == "--odometer-silence" || a == "--outage") && more) {
             double s = 0, e = 0;
             char rest = 0;
             if (std::sscanf(aArgs[i + 1].c_str(), "%lf-%lf%c", &s, &e, &rest) != 2 || !(e > s) || s < 0) {
-                aErr = "sensorsim: a silence is FROM-TO in seconds\n";
+                aErr = "sensorsim: " + a.substr(2) + " takes FROM-TO in seconds\n";
                 return 1;
             }
-            options.iOdometerSilences.push_back({s, e});
-            ++i;
-        } else if (a == "--outage" && more) {
-            double s = 0, e = 0;
-            char rest = 0;
-            if (std::sscanf(aArgs[i + 1].c_str(), "%lf-%lf%c", &s, &e, &rest) != 2 || !(e > s) || s < 0) {
-                aErr = "sensorsim: an outage is FROM-TO in seconds\n";
-                return 1;
-            }
-            options.iDrive.iOutages.push_back({s, e});
+            (a == "--outage" ? options.iDrive.iOutages : options.iOdometerSilences).push_back({s, e});
             ++i;
         } else {
             aErr = "sensorsim: " + a + ": not understood\n" + KUsage;

@@ -29,7 +29,7 @@ struct TSimOptions {
     double iMetresPerTick = 0.3;     // the odometer's wheel
     int32_t iForwardLevel = 1;       // the reverse signal's level when driving forward
     // Seconds of the drive in which the odometer sends nothing.
-    std::vector<std::pair<double, double>> iOdometerSilences;
+    std::vector<tracegen::TDriveOptions::TSpan> iOdometerSilences;
     double iGyroZeroRate = 1.52;     // V; the filters start from 1.5
     double iGyroNoiseCounts = 1.0;   // spread of the gyroscope's counts
     double iVibrationCounts = 25.0;  // the accelerometer's shaking, counts
