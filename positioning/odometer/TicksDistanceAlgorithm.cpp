@@ -99,6 +99,8 @@ int32_t TicksDistanceAlgo::Process() {
     if (!next) return 0;
     iCurrent = *next;
     iOutput.iTime = iCurrent.iTime;
+    // A count that runs backwards is no odometer's: the record is not valid.
+    if (iCurrent.iValues[ETicks] < 0) iCurrent.iValues[EValid] = 0;
     if (!iCurrent.iValues[EValid]) return 0;
 
     Calibrate();
@@ -247,6 +249,8 @@ void TicksDistanceAlgo::Calibrate() {
 
     const double metres = (g0.iSpeed + g1.iSpeed) / 2 * (te - ts);
     const double b = metres / double(sum);
+    // No wheel turns 10 m a tick: a count out of all reason calibrates nothing.
+    if (!(b > 0 && b <= 10)) return;
     iDistancePerTick += (b - iDistancePerTick) * 0.001;
     ++iCalibrations;
     if (std::fabs(b - iDistancePerTick) / iDistancePerTick > 0.03) {

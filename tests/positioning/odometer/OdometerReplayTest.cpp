@@ -7,6 +7,7 @@
 // positioning log's mask lines show.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -89,6 +90,61 @@ TEST(OdometerReplay, CalibrationAndTheSilentOdometer) {
     EXPECT_NE(body.find("MASK:Driver Id=9,Driver Name=Remote Distance"), std::string::npos) << recorded;
     EXPECT_NE(body.find("Setting=515"), std::string::npos);
     EXPECT_NE(body.find("Setting=3\r"), std::string::npos) << "the mask line without bit 9";
+}
+
+TEST(OdometerReplay, DamagedOdometerRecordsBringNoNumberlessFix) {
+    if (KMap.empty() || !std::filesystem::exists(KMap + "mapinfo.dat")) GTEST_SKIP() << "no demo map";
+    sensorsim::TSimOptions options;
+    options.iKind = sensorsim::ESensorKind::EOdometer;
+    options.iDrive.iUseFinder = true;
+    options.iDrive.iFrom = TPoint(741650, 4373250);
+    options.iDrive.iTo = TPoint(744300, 4375300);
+    options.iDrive.iSpeedKmh = 40;
+    options.iDrive.iOutages.push_back({120, 150});
+    sensorsim::TSimulation simulation;
+    std::string error;
+    ASSERT_EQ(sensorsim::Simulate(KMap, options, simulation, error), 0) << error;
+    // Every 23rd odometer record damaged in turn: a saturated count, one
+    // running backwards, not a number, cut short, a time from the past.
+    std::istringstream in(simulation.iLog);
+    std::string damaged, line;
+    int32_t count = 0;
+    const char* const KBad[] = {"2147483647,1,1,1", "-40,1,1,1", "nan,nan,1,1", "7,1"};
+    while (std::getline(in, line)) {
+        const size_t comma = line.find(',');
+        if (comma != std::string::npos && line.compare(comma, 3, ",9,") == 0 && ++count % 23 == 0) {
+            const int32_t kind = (count / 23) % 5;
+            if (kind == 4) line = "1.000" + line.substr(comma);
+            else line = line.substr(0, comma + 3) + KBad[kind] + "\r";
+        }
+        damaged += line + "\n";
+    }
+    test::TTempFolder folder;
+    const std::string log = folder.Os("damaged.log");
+    std::ofstream(log, std::ios::binary) << damaged;
+    platform::TVirtualClock clock(1000);
+    platform::SetClock(&clock);
+    CPositioningEngine* engine = nullptr;
+    ASSERT_EQ(Trap([&] { engine = CPositioningEngine::NewL(); }), KErrNone);
+    engine->SetReplaySource(log.c_str());
+    engine->SetReplaySpeed(1000);
+    engine->SetMode(EModeReplay);
+    int32_t fixes = 0;
+    for (int32_t tick = 0; tick < 400000 && !engine->Log().ReplayEnded(); ++tick) {
+        engine->Tick();
+        clock.Advance(20);
+        if (!engine->HasNewFix(1)) continue;
+        ++fixes;
+        const TGpsFix& fix = engine->GetFix();
+        EXPECT_FALSE(std::isnan(fix.iSpeedMs));
+        EXPECT_GE(fix.iHeading, 0);
+        EXPECT_LT(fix.iHeading, 36000);
+        const double factor = engine->Data().iTachoFactor;
+        EXPECT_TRUE(factor > 0 && factor <= 10) << factor;
+    }
+    EXPECT_GT(fixes, 200);
+    delete engine;
+    platform::SetClock(nullptr);
 }
 
 } // namespace
