@@ -8,6 +8,7 @@
 #include "positioning/odometer/ConsistencyAlgorithm.h"
 #include "positioning/odometer/TarnackPositionAlgorithm.h"
 #include "positioning/odometer/TicksDistanceAlgorithm.h"
+#include "positioning/preprocess/Lumbrix1Algorithm.h"
 
 int32_t PureGpsAlgorithm::Process() {
     CSensorBuffer<TGpsChannelSample>* gps = iData->iGpsStandardBuffer;
@@ -53,6 +54,7 @@ Algorithm* CreateAlgorithm(EAlgorithm aKind, TPositioningData* aData) {
     case EAlgorithm::EConsistency: return new (std::nothrow) CConsistencyAlgo(aData);
     case EAlgorithm::ETicksDistance: return new (std::nothrow) TicksDistanceAlgo(aData);
     case EAlgorithm::ETarnackPosition: return new (std::nothrow) TarnackPositionAlgo(aData);
+    case EAlgorithm::ELumbrix1: return new (std::nothrow) Lumbrix1Algorithm(aData);
     default: return nullptr;
     }
 }

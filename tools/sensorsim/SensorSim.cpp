@@ -119,6 +119,16 @@ int32_t Simulate(const std::string& aMapFolder, const TSimOptions& aOptions, TSi
     const double pressure = 101325 * std::pow(1 - aOptions.iAltitude / 44330, 1 / 0.19);
     double wheel = 0;
     int32_t counted = 0;
+    // The route's corners are sharp, a car's turns are not: for the
+    // integer gyroscope (whose shake alarm a corner taken in a tenth of a
+    // second would trip) the yaw rate spread over five seconds.
+    std::vector<double> smoothRate(n, 0);
+    for (size_t k = 0; k < n; ++k) {
+        double sum = 0;
+        for (size_t j = k >= 2 ? k - 2 : 0; j <= k + 2 && j + 1 < n; ++j)
+            sum += speed[j] > 0.05 ? Wrap(heading[j + 1] - heading[j]) : 0;
+        smoothRate[k] = sum / 5;
+    }
     for (size_t k = 0; k < n; ++k) {
         const double second = KStart + double(k);
         records.push_back({second, 0, EDataPps, ""});
@@ -146,7 +156,9 @@ int32_t Simulate(const std::string& aMapFolder, const TSimOptions& aOptions, TSi
         }
         // The second after the epoch, as the sensors measure it.
         const size_t next = std::min(k + 1, n - 1);
-        const double rate = speed[k] > 0.05 ? Wrap(heading[next] - heading[k]) : 0;
+        const double rate = aOptions.iKind == ESensorKind::EPreprocessor ? smoothRate[k]
+                            : speed[k] > 0.05                           ? Wrap(heading[next] - heading[k])
+                                                                        : 0;
         const double acceleration = speed[next] - speed[k];
         for (int32_t i = 1; i <= 10; ++i) {
             const double t = second + i / 10.0 - 0.05;
@@ -174,9 +186,18 @@ int32_t Simulate(const std::string& aMapFolder, const TSimOptions& aOptions, TSi
                                aOptions.iGyroNoiseCounts * gauss(random);
             const double pitch = 341 + aOptions.iGyroNoiseCounts * gauss(random);
             if (aOptions.iKind == ESensorKind::EPreprocessor) {
-                records.push_back({stamp, 2, EDataKxp74, Three(x, y, z)});
+                // This accelerometer lies in the horizontal plane: the vertical
+                // first, then across and along the car, 1.65 V (2048 counts) at
+                // rest and 14 m/s^2 a volt. The integer gyroscope reads 1.5 V
+                // at rest and 250 degrees a second a volt, 3.3 V in 1024
+                // counts, rising as the car turns left.
+                constexpr double KCountsPerMs2 = 4096 / 3.3 / 14;
+                const double across = 2048 + v * rate * KCountsPerMs2 + shake * 0.1;
+                const double along = 2048 - acceleration * KCountsPerMs2 + shake * 0.1;
+                records.push_back({stamp, 2, EDataKxp74, Three(2048 + 800 + shake * 0.1, across, along)});
+                const double counts = (1.5 - rate * 180 / KPi / 250) * 1024 / 3.3 + aOptions.iGyroNoiseCounts * gauss(random);
                 char text[64];
-                std::snprintf(text, sizeof text, "%d,%d", int(std::lround(yaw)), int(std::lround(pitch)));
+                std::snprintf(text, sizeof text, "%d,%d", int(std::lround(counts)), int(std::lround(pitch)));
                 records.push_back({stamp + 0.02, 3, EDataIdgGyro, text});
                 continue;
             }
