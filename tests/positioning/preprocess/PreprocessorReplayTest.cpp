@@ -8,9 +8,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <sstream>
 #include <vector>
 
 #include "foundation/active/Base.h"
@@ -96,6 +98,71 @@ TEST(PreprocessorReplay, DeadReckonedFixesAndTheSensorsThroughAnOutage) {
     EXPECT_GE(sensor, outageTo - outageFrom - 3);
     EXPECT_LT(worstSpeed, 15);
     EXPECT_LT(median, 10);
+}
+
+// The device shaken in its holder for a second (a run of exactly ten
+// gyroscope readings swinging 54 counts) just before GPS is lost: the calibration starts over,
+// so through that outage the fixes are GPS copies, not the sensors'.
+TEST(PreprocessorReplay, AShakeRestartsTheCalibration) {
+    if (KMap.empty() || !std::filesystem::exists(KMap + "mapinfo.dat")) GTEST_SKIP() << "no demo map";
+    sensorsim::TSimOptions options;
+    options.iKind = sensorsim::ESensorKind::EPreprocessor;
+    options.iDrive.iUseFinder = true;
+    options.iDrive.iFrom = TPoint(741650, 4373250);
+    options.iDrive.iTo = TPoint(744300, 4375300);
+    options.iDrive.iSpeedKmh = 40;
+    options.iDrive.iNoiseMetres = 1;
+    options.iDrive.iSeed = 5;
+    options.iDrive.iStands.push_back({1, 15});
+    options.iDrive.iOutages.push_back({200, 215});
+    sensorsim::TSimulation simulation;
+    std::string error;
+    ASSERT_EQ(sensorsim::Simulate(KMap, options, simulation, error), 0) << error;
+    auto replay = [&](bool aShake) {
+        std::istringstream in(simulation.iLog);
+        std::string text, line;
+        int32_t swing = 0;
+        while (std::getline(in, line)) {
+            const size_t comma = line.find(',');
+            const double t = std::atof(line.c_str());
+            // The log's seconds run from 10: drive second 195 is 205 there.
+            if (aShake && comma != std::string::npos && line.compare(comma, 3, ",5,") == 0 && t >= 204 && swing < 12) {
+                // Down, ten readings up by 54 counts, and down again.
+                const int32_t value = swing == 0 ? 440 : swing <= 10 ? 600 + 6 * (swing - 1) : 400;
+                line = line.substr(0, comma + 3) + std::to_string(value) + ",341\r";
+                ++swing;
+            }
+            text += line + "\n";
+        }
+        test::TTempFolder folder;
+        const std::string log = folder.Os("shaken.log");
+        std::ofstream(log, std::ios::binary) << text;
+        platform::TVirtualClock clock(1000);
+        platform::SetClock(&clock);
+        CPositioningEngine* engine = nullptr;
+        int32_t sensor = 0;
+        if (Trap([&] { engine = CPositioningEngine::NewL(); }) == KErrNone) {
+            engine->SetReplaySource(log.c_str());
+            engine->SetReplaySpeed(1000);
+            engine->SetMode(EModeReplay);
+            for (int32_t tick = 0; tick < 800000 && !engine->Log().ReplayEnded(); ++tick) {
+                engine->Tick();
+                clock.Advance(20);
+                if (!engine->HasNewFix(1)) continue;
+                const TGpsFix& fix = engine->GetFix();
+                const int32_t second = fix.iDateTime.iMinute * 60 + fix.iDateTime.iSecond;
+                if (second > 200 && second < 215 && (fix.iFixFlags & KFixSensorAided)) ++sensor;
+            }
+            delete engine;
+        }
+        platform::SetClock(nullptr);
+        return sensor;
+    };
+    const int32_t calm = replay(false), shaken = replay(true);
+    std::cout << "sensor fixes in the 14 s without GPS: " << calm << " undisturbed, " << shaken
+              << " after a shake just before\n";
+    EXPECT_GE(calm, 12);
+    EXPECT_EQ(shaken, 0);
 }
 
 } // namespace
