@@ -254,10 +254,10 @@ int RunSensorsim(const std::vector<std::string>& aArgs, std::string& aOut, std::
         "usage: sensorsim MAP --from X,Y --to X,Y [--speed KMH] [--noise M] [--outage FROM-TO]... [--seed N]\n"
         "                 [--zero-rate V] [--vibration COUNTS]\n"
         "                 [--odometer M-PER-TICK [--forward-level 0|1] [--odometer-silence FROM-TO]...]\n"
-        "                 [--kxp74]\n"
+        "                 [--kxp74] [--stand AT+SECONDS]...\n"
         "writes a positioning log to the standard output: gyroscope, barometer and accelerometer (sensor\n"
         "mask 0xCB); with --odometer the vehicle's odometer instead (0x203); with --kxp74 the other\n"
-        "accelerometer and the integer gyroscope (0x27)\n";
+        "accelerometer and the integer gyroscope (0x27), which learns its rest levels in a stand-still\n";
     if (aArgs.empty()) {
         aErr = KUsage;
         return 1;
@@ -298,6 +298,15 @@ int RunSensorsim(const std::vector<std::string>& aArgs, std::string& aOut, std::
             ++i;
         } else if (a == "--kxp74") {
             options.iKind = ESensorKind::EPreprocessor;
+        } else if (a == "--stand" && more) {
+            double at = 0, seconds = 0;
+            char rest = 0;
+            if (std::sscanf(aArgs[i + 1].c_str(), "%lf+%lf%c", &at, &seconds, &rest) != 2 || !(at > 0) || !(seconds > 0)) {
+                aErr = "sensorsim: a stand-still is AT+SECONDS, after the first second\n";
+                return 1;
+            }
+            options.iDrive.iStands.push_back({at, seconds});
+            ++i;
         } else if ((a == "--odometer-silence" || a == "--outage") && more) {
             double s = 0, e = 0;
             char rest = 0;
