@@ -1,7 +1,10 @@
-// A positioning log of a device with the other accelerometer and the
-// integer gyroscope (pulses, GPS, both sensors: the preprocessor fusion),
-// damaged by the input, replayed through the engine. The undamaged log
-// gives fixes, or the damaged ones would tell nothing.
+// Positioning logs of the fused sensor devices, damaged by the input and
+// replayed through the engine: an odometer device (pulses, GPS and the
+// vehicle's speed-sensor ticks: the consistency, tick-distance and
+// route-placement algorithms) and a device with the other accelerometer
+// and the integer gyroscope (the preprocessor fusion); the input's first
+// byte picks the log and the pace. The undamaged logs give fixes, or the
+// damaged ones would tell nothing.
 // fuzz-runs: 800
 #include <cmath>
 #include <cstdint>
@@ -23,7 +26,40 @@ std::string Sentence(const std::string& aBody) {
     return "$" + aBody + tail;
 }
 
-const std::string& BaseLog() {
+const std::string& OdometerLog() {
+    static const std::string log = [] {
+        std::string text =
+            "HEADER:DeviceName=x,DeviceVersionHW=,DeviceSerialNumber=,DeviceUniqueID=,RamDiskVersion=,"
+            "BootLoaderVersion=,LinuxVersion=,ApplicationVersionVersionNumber=\r\n"
+            "SENSOR:Driver Id=000,Driver Name=PPS,Data Id=010,Data Period=1000\r\n"
+            "SENSOR:Driver Id=001,Driver Name=Standard GPS,Data Id=001,Data Period=1000\r\n"
+            "SENSOR:Driver Id=009,Driver Name=Remote Distance,Data Id=009,Data Period=100\r\n"
+            "END:Start time 01/01/2026 10:00:00\r\n";
+        char line[160];
+        for (int32_t k = 0; k < 6; ++k) {
+            const double t = 10 + k;
+            std::snprintf(line, sizeof line, "%.3f,10\r\n", t);
+            text += line;
+            char body[96];
+            std::snprintf(body, sizeof body, "GPRMC,1000%02d.00,A,4344.%04d,N,00725.2000,E,29.2,0.0,010126,,", int(k),
+                          int(1000 + 81 * k));
+            std::snprintf(line, sizeof line, "%.3f,1,%s\r\n", t + 0.05, Sentence(body).c_str());
+            text += line;
+            std::snprintf(body, sizeof body, "GPGGA,1000%02d.00,4344.%04d,N,00725.2000,E,1,08,0.8,50.0,M,47.0,M,,",
+                          int(k), int(1000 + 81 * k));
+            std::snprintf(line, sizeof line, "%.3f,1,%s\r\n", t + 0.05, Sentence(body).c_str());
+            text += line;
+            for (int32_t i = 1; i <= 10; ++i) {
+                std::snprintf(line, sizeof line, "%.3f,9,%d,1,1,1\r\n", t + i / 10.0 - 0.05, int(5 + (i & 1)));
+                text += line;
+            }
+        }
+        return text + "Close log file. Date[01/01/2026] Time[10:00:00]. Thanks for using me ^_^\r\n";
+    }();
+    return log;
+}
+
+const std::string& PreprocessorLog() {
     static const std::string log = [] {
         std::string text =
             "HEADER:DeviceName=x,DeviceVersionHW=,DeviceSerialNumber=,DeviceUniqueID=,RamDiskVersion=,"
@@ -61,7 +97,7 @@ const std::string& BaseLog() {
 }
 
 int32_t Replay(const std::string& aLog, bool aRealPace) {
-    static const std::string path = fuzz::ScratchPath("preprocessor.log");
+    static const std::string path = fuzz::ScratchPath("sensor.log");
     if (!fuzz::WriteFile(path, aLog)) return 0;
     platform::TVirtualClock clock;
     platform::SetClock(&clock);
@@ -89,8 +125,10 @@ int32_t Replay(const std::string& aLog, bool aRealPace) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
-    static const bool based = (fuzz::ExpectBase(Replay(BaseLog(), false) > 0, "no fix from the log"), true);
+    static const bool based = (fuzz::ExpectBase(Replay(OdometerLog(), false) > 0, "no fix from the odometer log"),
+                               fuzz::ExpectBase(Replay(PreprocessorLog(), false) > 0, "no fix from the other log"), true);
     (void)based;
-    Replay(fuzz::Damaged(BaseLog(), aData, aSize), aSize && (aData[0] & 1));
+    const std::string& log = aSize && (aData[0] & 2) ? PreprocessorLog() : OdometerLog();
+    Replay(fuzz::Damaged(log, aData, aSize), aSize && (aData[0] & 1));
     return 0;
 }
