@@ -1,5 +1,6 @@
 #include "app/GameEnvironment.h"
 #include "app/environment/EnvironmentOnline.h"
+#include "services/online/OnlineServices.h"
 
 #include <cstring>
 #include <new>
@@ -806,6 +807,10 @@ void CGameEnvironment::ShowUsbOverlay() {
 }
 
 CPXRuzevuManager* CGameEnvironment::GetServicesIdentity() { return iOnline ? iOnline->Identity() : nullptr; }
+
+CAmbroskServicesManager* CGameEnvironment::GetServicesManager() {
+    return iOnline && iOnline->Services() ? iOnline->Services()->BackEnd() : nullptr;
+}
 
 CInternetConnectionManager* CGameEnvironment::GetInternetConnectionManager() {
     return iOnline ? iOnline->Connections() : nullptr;

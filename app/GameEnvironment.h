@@ -500,7 +500,8 @@ public:
     CRouteRePlanner* GetRouteRePlanner() override;
     CConnectionServiceRegistry* GetConnectionServiceRegistry() override { return nullptr; }
     CConnectionControlManager* GetConnectionControlManager() override { return nullptr; }
-    CAmbroskServicesManager* GetServicesManager() override { return nullptr; }
+    // The online services' back end (null until they started).
+    CAmbroskServicesManager* GetServicesManager() override;
     void ShowUsbOverlay() override;
 
     // ---- MFeatureEnvironment: what the feature conditions read

@@ -91,7 +91,12 @@ degree): a search (arguments {0: 1, 2: text, 5: count, 6: first, 7: lat,
 8: lon, ...}) finds the places whose name or category holds the text,
 nearest first; a details request ({0: 2, 2: key}) answers the phones and a
 provider section of the place the key ends with. A search text
-"error:CODE" answers the error payload with that code.
+"error:CODE" answers the error payload with that code; "made:TOTAL[:MAX]"
+answers made-up places ("Place N", rating 90, spread northwards from the
+harbour) from a set of TOTAL, at most MAX in one reply.
+The same local search reaches the back end (POST /backend) as command 16
+of kind 4, its arguments enciphered like every other call's: the reply's
+result (key 6) then holds what the LOCALSEARCH address would answer.
 
 "cut" sends only that many bytes of the body (the announced length kept)
 and closes; "stall_ms" sends the headers and stops for that long; "close"
@@ -845,6 +850,8 @@ def local_search_answer(places, request):
 
     if text.startswith('error:'):
         return wrap({'list': [{'list': [_int(int(text[6:] or 0))]}]})
+    if kind == 1 and text.startswith('made:'):
+        return wrap(made_up_answer(text, args))
     if kind == 1:
         lon, lat = _int_of(_keyed(args, 8)), _int_of(_keyed(args, 7))
         count, first = max(0, _int_of(_keyed(args, 5))), max(0, _int_of(_keyed(args, 6)))
@@ -881,6 +888,31 @@ def local_search_answer(places, request):
         return wrap({'table': [[0, _int(len(phones))], [1, _int(len(sections))],
                                [2, {'list': phones}], [3, {'list': sections}]]})
     return None
+
+
+def made_up_answer(text, args):
+    """The search payload of "made:TOTAL[:MAX]": made-up places."""
+    parts = text.split(':')
+    total = max(0, int(parts[1] or 0)) if len(parts) > 1 and parts[1].isdigit() else 0
+    most = int(parts[2]) if len(parts) > 2 and parts[2].isdigit() else None
+    count, first = max(0, _int_of(_keyed(args, 5))), max(0, _int_of(_keyed(args, 6)))
+    last = min(total, first + count)
+    if most is not None:
+        last = min(last, first + most)
+    results = []
+    for i in range(first, max(first, last)):
+        results.append({'table': [[1, {'text': 'q%d' % i}], [2, {'text': 'Place %d' % i}],
+                                  [3, _int(4373000 + 100 * i)], [4, _int(742500)], [6, False],
+                                  [7, _int(90)], [8, {'text': 'Quai %d' % i}]]})
+    return {'table': [[0, _int(total)], [1, _int(len(results))], [2, {'text': 'made:'}],
+                      [3, {'text': ''}], [4, {'list': results}]]}
+
+
+def backend_local_search(places, arguments):
+    """The result of a back-end call of kind 4 (local search), or None."""
+    if not isinstance(arguments, dict) or _int_of(_keyed(arguments, 5), -1) != 4:
+        return None
+    return local_search_answer(places, {'table': [[1, _int(16)], [3, arguments]]})
 
 
 # ---------------------------------------------------------------------------
@@ -1099,6 +1131,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
             else:
                 which, key = 'prelogin', stub.prelogin_key
             shown, ok = 'null', arguments is None
+            decoded = None
             if isinstance(arguments, dict) and 'buf' in arguments:
                 try:
                     plain = Blowfish(key).decrypt(bytes.fromhex(arguments['buf']))
@@ -1109,8 +1142,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
             lines.append('[%s/%s/%s %s]' % (command, which, 'ok' if ok else 'bad', shown))
             with stub.lock:
                 queued = stub.backend_answers.pop(0) if stub.backend_answers else None
+            searched = backend_local_search(stub.places, decoded) if command == 16 and queued is None else None
             if queued is not None:
                 replies.append(queued)
+            elif searched is not None:
+                replies.append({'table': [[1, {'int': 1}], [6, searched]]})
             elif command == 3:
                 stub.backend_token = os.urandom(8)
                 stub.session_established = True
