@@ -196,7 +196,7 @@ void PageToPlainText(const Tdes& aPage, Tdes& aOut) {
                 const uint32_t t = aPage.CharAt(end);
                 if (tag.size() < 8) tag += char(t >= 'A' && t <= 'Z' ? t + 32 : t);
             }
-            if (tag == "br" || tag == "br/") aOut.AppendChar('\n');
+            if ((tag == "br" || tag == "br/") && aOut.Length() > 0 && aOut.CharAt(aOut.Length() - 1) != '|') aOut.AppendChar('|');
             i = end + 1;
             continue;
         }

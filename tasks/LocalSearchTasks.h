@@ -62,7 +62,7 @@ public:
     const Tdes& Title() const { return iTitle; }
     const localsearch::TDetailsPage& Page() const { return iPage; }
     // The page as the text screen shows it: the tags taken out, a line
-    // break for each "<br>".
+    // break ('|', the dialog's own) for each "<br>", empty lines dropped.
     const Tdes& ShownText() const { return iShownText; }
     localsearch::CDetailsCache& Cache() { return iCache; }
     // Details requests sent since the task was made.
@@ -102,6 +102,6 @@ private:
     Tbuf<300> iCommand;
 };
 
-// Page text for a plain text screen: the tags removed, "<br>" a new line,
-// the common entities written out.
+// Page text for the dialog screen: the tags removed, "<br>" its line break
+// '|' (empty lines dropped), the common entities written out.
 void PageToPlainText(const Tdes& aPage, Tdes& aOut);

@@ -4,11 +4,6 @@
 
 namespace localsearch {
 
-namespace {
-constexpr uint8_t KReplyType = 1;
-constexpr uint8_t KReplyResult = 6;
-}  // namespace
-
 void TPlimseyServiceCall::ClearResult() {
     iFailed = 0;
     iCheck = EReplyBad;
@@ -20,9 +15,8 @@ bool TPlimseyServiceCall::TakeAnswer(const COstragArg* aAnswer) {
     iPayload.Clear();
     iHasReply = false;
     iCheck = EReplyBad;
-    const COstragArg* reply = LocalSearchReplyOf(aAnswer);
     const COstragArg* payload = nullptr;
-    if (reply) iCheck = CheckReply(*reply, iCall.iKind, payload);
+    if (aAnswer) iCheck = CheckReply(*aAnswer, iCall.iKind, payload);
     if (payload && iPayload.CopyFrom(payload) == 1) iHasReply = true;
     else if (payload) iCheck = EReplyBad;  // no memory for the copy: as no reply
     iFailed = iCheck == EReplyGood ? 0 : 1;
@@ -36,12 +30,6 @@ bool SetupLocalSearchRequest(CAmbroskRequest& aRequest, CAmbroskServicesManager&
     aRequest.iKind = KRequestKind;
     aRequest.SetupPayloadCall(aManager, arguments, aConnection);
     return true;
-}
-
-const COstragArg* LocalSearchReplyOf(const COstragArg* aAnswer) {
-    if (!aAnswer) return nullptr;
-    if (aAnswer->Type() == COstragArg::ETable && aAnswer->FindByKey(KReplyType)) return aAnswer->FindByKey(KReplyResult);
-    return aAnswer;
 }
 
 }  // namespace localsearch

@@ -1,8 +1,9 @@
 // Local search as a back-end request: the record a service call is run
-// with (what the caller asks, and what comes back), the back-end request
-// of kind 4 that carries it (command 16 to the local-search service, the
-// argument table inside the payload) and the local-search reply found in
-// the back end's answer. The request goes through the back end's executor
+// with (what the caller asks, and what comes back) and the back-end
+// request of kind 4 that carries it (command 16 to the local-search
+// service, the argument table as the payload). The back end answers with
+// the reply table {1: 16, 6: {5: 4, 16: payload}}, which the reply check
+// reads item by item. The request goes through the back end's executor
 // like every other call (directory, login, the kind's session, the
 // enciphered arguments), run by the server request task or by a handler
 // of the caller's own.
@@ -42,8 +43,5 @@ private:
 // cannot be built (out of memory).
 bool SetupLocalSearchRequest(CAmbroskRequest& aRequest, CAmbroskServicesManager& aManager, const TServiceCall& aCall,
                              CDataConnection* aConnection);
-// The local-search reply inside the back end's answer: its result (key 6)
-// when the answer is a reply table, else the answer itself; null for none.
-const COstragArg* LocalSearchReplyOf(const COstragArg* aAnswer);
 
 }  // namespace localsearch

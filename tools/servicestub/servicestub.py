@@ -95,8 +95,8 @@ provider section of the place the key ends with. A search text
 answers made-up places ("Place N", rating 90, spread northwards from the
 harbour) from a set of TOTAL, at most MAX in one reply.
 The same local search reaches the back end (POST /backend) as command 16
-of kind 4, its arguments enciphered like every other call's: the reply's
-result (key 6) then holds what the LOCALSEARCH address would answer.
+of kind 4, its arguments enciphered like every other call's; the reply is
+the table {1: 16, 6: {5: 4, 16: payload}}.
 
 "cut" sends only that many bytes of the body (the announced length kept)
 and closes; "stall_ms" sends the headers and stops for that long; "close"
@@ -909,10 +909,15 @@ def made_up_answer(text, args):
 
 
 def backend_local_search(places, arguments):
-    """The result of a back-end call of kind 4 (local search), or None."""
+    """The back end's reply to a call of kind 4 (local search), or None:
+    {1: 16, 6: {5: 4, 16: payload}}, the request's own form mirrored."""
     if not isinstance(arguments, dict) or _int_of(_keyed(arguments, 5), -1) != 4:
         return None
-    return local_search_answer(places, {'table': [[1, _int(16)], [3, arguments]]})
+    answer = local_search_answer(places, {'table': [[1, _int(16)], [3, arguments]]})
+    if answer is None:
+        return None
+    payload = answer['list'][1]['list'][1]
+    return {'table': [[1, _int(16)], [6, {'table': [[5, _int(4)], [16, payload]]}]]}
 
 
 # ---------------------------------------------------------------------------
@@ -1146,7 +1151,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
             if queued is not None:
                 replies.append(queued)
             elif searched is not None:
-                replies.append({'table': [[1, {'int': 1}], [6, searched]]})
+                replies.append(searched)
             elif command == 3:
                 stub.backend_token = os.urandom(8)
                 stub.session_established = True

@@ -83,11 +83,22 @@ CSearchResultGadget::CSearchResultGadget(CGameEnvironment* aEnvironment) : CGene
     iResults.reserve(64);
 }
 
-CSearchResultGadget::~CSearchResultGadget() {
+CSearchResultGadget::~CSearchResultGadget() { ReleaseBackground(); }
+
+void CSearchResultGadget::ReleaseBackground() {
     CancelBackgroundFetch();
     if (iBackHandler) iBackHandler->Close();
     delete iBackHandler;
+    iBackHandler = nullptr;
     delete iBackRequest;
+    iBackRequest = nullptr;
+}
+
+void CSearchResultGadget::CloseWithResult(int32_t aCode) {
+    // The handler belongs to the back end, which may end before the screen
+    // object does.
+    ReleaseBackground();
+    CGenericBrowserGadget::CloseWithResult(aCode);
 }
 
 int32_t CSearchResultGadget::Rows() const { return PageSize() > 0 ? PageSize() : KDefaultCompactRows; }

@@ -77,6 +77,8 @@ public:
     void Start(void* aParameters) override;
     void Update() override;
     void ChildResult(int32_t aCode) override;
+    // The background request and its handler end with the list.
+    void CloseWithResult(int32_t aCode) override;
     int32_t OnTextChanged() override { return 0; }
     void InitList() override;
     void OnCancel() override;
@@ -126,6 +128,7 @@ private:
     void ClearResults();
     void ApplyItemCount(int32_t aFirst);
     void ShowPageAt(int32_t aTarget);
+    void ReleaseBackground();
 
     TLocalSearchRequest iOwnRequest;
     TLocalSearchRequest* iRequest = nullptr;
