@@ -1,5 +1,6 @@
 #include "app/GameEnvironment.h"
 #include "app/environment/EnvironmentOnline.h"
+#include "services/backend/AmbroskServicesManager.h"
 #include "services/online/OnlineServices.h"
 
 #include <cstring>
@@ -810,6 +811,16 @@ CPXRuzevuManager* CGameEnvironment::GetServicesIdentity() { return iOnline ? iOn
 
 CAmbroskServicesManager* CGameEnvironment::GetServicesManager() {
     return iOnline && iOnline->Services() ? iOnline->Services()->BackEnd() : nullptr;
+}
+
+int32_t CGameEnvironment::ServiceAvailability(EFeatureService aService, int32_t aNumber) {
+    if (aService != EFeatureService::ERegistryNumber || !iOnline || !iOnline->Services()) return 0;
+    return iOnline->Identity()->CheckAvailability(aNumber, &iOnline->Connection());
+}
+
+int32_t CGameEnvironment::ServicesManagerWord126() {
+    CAmbroskServicesManager* manager = GetServicesManager();
+    return manager && manager->IsRegistered() ? 1 : 0;
 }
 
 CInternetConnectionManager* CGameEnvironment::GetInternetConnectionManager() {

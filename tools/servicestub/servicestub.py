@@ -64,6 +64,9 @@ Control endpoints (for tests and for trying faults by hand), under /_stub/:
   POST backend/answers   queue tagged replies (JSON), one per envelope
   POST backend/messages  queue server messages behind the next reply
   POST backend/zlib      true: replies go compressed (flag 0x10)
+  POST backend/message   {"text": "..."}: what the message service (command 9
+                         of kind 1) answers, as {1: 9, 6: {16: text}}; null
+                         (the start) answers the acknowledgement
   POST codec/<form>/make a message from JSON: xmsg-reply, tagged, wrapper
   POST codec/<form>/echo the body decoded and written again by this stub's
                          codecs (header X-Stub-Decoded: the decoded JSON)
@@ -947,6 +950,7 @@ class Stub:
         self.backend_answers = []    # one per envelope, in order
         self.backend_messages = []   # server messages behind the next reply
         self.backend_zlib = False
+        self.service_message = None   # the message service's text (None: acknowledged)
         self.backend_token = None
         self.session_established = False
 
@@ -1148,6 +1152,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
             with stub.lock:
                 queued = stub.backend_answers.pop(0) if stub.backend_answers else None
             searched = backend_local_search(stub.places, decoded) if command == 16 and queued is None else None
+            if command == 9 and queued is None and stub.service_message is not None and \
+                    isinstance(decoded, dict) and _int_of(_keyed(decoded, 5), -1) == 1:
+                searched = {'table': [[1, _int(9)], [6, {'table': [[16, {'text': stub.service_message}]]}]]}
             if queued is not None:
                 replies.append(queued)
             elif searched is not None:
@@ -1256,6 +1263,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
             if what == 'backend/messages':
                 with stub.lock:
                     stub.backend_messages.extend(json.loads(posted.decode() or '[]'))
+                return self.reply(200, b'')
+            if what == 'backend/message':
+                x = json.loads(posted.decode() or 'null')
+                stub.service_message = x.get('text') if isinstance(x, dict) else None
                 return self.reply(200, b'')
             if what == 'backend/zlib':
                 stub.backend_zlib = bool(json.loads(posted.decode() or 'true'))

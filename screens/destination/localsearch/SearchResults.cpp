@@ -348,6 +348,21 @@ void CSearchResultGadget::ChildResult(int32_t aCode) {
         case KCodeFirstSearch: FirstSearchDone(); return;
         case KCodeMore: MoreDone(); return;
         case KCodeDetails: Prepare(); return;
+        case KCodeStepper:
+            // The stepper's choice: every screen closes on an exit, the list
+            // returns a chosen result, else it stays.
+            if (iRequest && iExitFlag) {
+                iRequest->iExitAll = 1;
+                ClearResults();
+                Close();
+                return;
+            }
+            if (iRequest && iChosenFlag && iChosenIndex >= 0 && iChosenIndex < HeldCount()) {
+                ReturnChosen(iChosenIndex);
+                return;
+            }
+            Prepare();
+            return;
         case KCodeError:
             if (iExitFlag) {
                 ClearResults();
@@ -383,6 +398,17 @@ void CSearchResultGadget::Choose(int32_t aIndex) {
     iChosenIndex = aIndex;
     iChosenFlag = 1;
     if (!iRequest) return;
+    // With the preview on selection (the default) the result is shown in
+    // the stepper first.
+    if (SettingsWord(KWordPreview)) {
+        iExitFlag = 0;
+        OpenGadget(KStepperGadget, this, KCodeStepper);
+        return;
+    }
+    ReturnChosen(aIndex);
+}
+
+void CSearchResultGadget::ReturnChosen(int32_t aIndex) {
     iRequest->iChosen = 1;
     const TSearchResultItem& result = iResults[size_t(aIndex)];
     // The result snapped to the map, for the selector that opened the search.
@@ -451,8 +477,7 @@ void CSearchResultGadget::ShowDetails(int32_t aIndex) {
     if (aIndex < 0 || aIndex >= HeldCount()) return;
     iChosenIndex = aIndex;
     iChosenFlag = 1;
-    iSelf = this;
-    OpenGadget(KDetailsGadget, &iSelf, KCodeDetails);
+    OpenGadget(KDetailsGadget, SelfPointer(), KCodeDetails);
 }
 
 }  // namespace localsearch

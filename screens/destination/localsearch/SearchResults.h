@@ -64,6 +64,7 @@ public:
     static constexpr int32_t KQueryGadget = 24;
     static constexpr int32_t KServiceCallGadget = 253;
     static constexpr int32_t KDetailsGadget = 284;
+    static constexpr int32_t KStepperGadget = 283;
     enum : int32_t {
         KCodeFirstSearch = 401000, KCodeMore = 401001, KCodeError = 401002, KCodeStepper = 401003,
         KCodeWait = 401004, KCodeSelector = 401005, KCodeDetails = 7800128
@@ -105,6 +106,18 @@ public:
     // Service calls asked (the first search, further pages, background pages).
     int32_t Requests() const { return iRequests; }
     CLocalSearchService* Service() const { return iService; }
+    // The stepper's side: the result it shows, and what it chose (a
+    // resolved result, or an exit).
+    void SetChosenIndex(int32_t aIndex) { iChosenIndex = aIndex; }
+    void MarkChosen(int32_t aChosen, int32_t aExit) {
+        iChosenFlag = aChosen;
+        iExitFlag = aExit;
+    }
+    // What the details task is opened with: a pointer to this list.
+    CSearchResultGadget** SelfPointer() {
+        iSelf = this;
+        return &iSelf;
+    }
     // The details page of a result: marks it chosen and opens the details
     // task, which shows the page from its cache or asks the back end.
     void ShowDetails(int32_t aIndex);
@@ -125,6 +138,7 @@ private:
     void ShowError(const COstragArg* aErrorPayload);
     void ShowConnectionMessage();
     void Choose(int32_t aIndex);
+    void ReturnChosen(int32_t aIndex);
     void ClearResults();
     void ApplyItemCount(int32_t aFirst);
     void ShowPageAt(int32_t aTarget);

@@ -20,6 +20,7 @@
 #include "poi/PoiSets.h"
 #include "screens/destination/localsearch/LocalSearchEntry.h"
 #include "screens/destination/localsearch/LocalSearchService.h"
+#include "screens/destination/localsearch/SearchResultStepper.h"
 #include "screens/destination/localsearch/SearchResults.h"
 #include "services/identity/RuzevuManager.h"
 #include "tasks/LocalSearchTasks.h"
@@ -274,12 +275,33 @@ TEST(LocalSearchScreens, SearchOnMonacoPagesShowsDetailsAndNavigatesToAResult) {
     EXPECT_EQ(details()->Requests(), 1);
     EXPECT_EQ(online.Stub().Log().size(), asked);
     EXPECT_EQ(Str(details()->Page()), page);
-    ui.Key(KEnter);
+    ui.Controller().CurrentGadget()->CloseWithResult(0);
     ui.Frames(2);
+    EXPECT_EQ(ui.Current(), CSearchResultGadget::KGadgetNumber);
 
-    // Choosing the nearest: the selector's record gets it snapped to the map.
+    // Choosing the nearest: shown first in the stepper beside the map (the
+    // preview on selection is on by default), which pages through the
+    // results; chosen there, the selector's record gets it snapped to the
+    // map.
     const TSearchResultItem nearest = list->Result(0);
     list->SelectItem(0);
+    ui.Frames(3);
+    ASSERT_EQ(ui.Current(), CSearchResultStepper::KGadgetNumber);
+    auto* stepper = ui.Screen<CSearchResultStepper>(CSearchResultStepper::KGadgetNumber);
+    ASSERT_NE(stepper, nullptr);
+    EXPECT_EQ(stepper->Count(), std::min(list->HeldCount(), CSearchResultStepper::KMostShown));
+    EXPECT_EQ(stepper->Index(), 0);
+    stepper->ShowNextItem();
+    EXPECT_EQ(stepper->Index(), 1);
+    EXPECT_EQ(list->ChosenIndex(), 1);
+    Tbuf<300> name;
+    stepper->GetItemName(stepper->Index(), name);
+    EXPECT_EQ(Str(name), Str(list->Result(1).iName));
+    stepper->ShowPreviousItem();
+    EXPECT_EQ(stepper->Index(), 0);
+    ui.Frames(3);
+    ui.Picture("localsearch-stepper");
+    stepper->ChooseItem();
     ui.Frames(2);
     EXPECT_NE(ui.Current(), CSearchResultGadget::KGadgetNumber);
     EXPECT_NE(ui.Current(), CPlimseySearchGadget::KGadgetNumber);
@@ -374,4 +396,29 @@ TEST(LocalSearchScreens, PagingFiguresErrorsAndTheHistoryAcrossARestart) {
     EXPECT_EQ(again->GetHistory().Count(), 11);
     EXPECT_EQ(Str(again->GetHistory().Get(0)), "text 11");
     EXPECT_EQ(Str(again->GetHistory().Get(10)), "text 1");
+}
+
+// The back end's message service: the task asks behind the wait screen, and
+// the text the service answers is flashed for 5 s through the command
+// interface's flash message; an answer without text shows nothing.
+TEST(LocalSearchScreens, TheMessageServiceTextIsFlashed) {
+    TOnlineUi online(false);
+    ASSERT_TRUE(online.Ready()) << online.Error();
+    TDestinationUi& ui = online.Ui();
+    online.Stub().Control("backend/message", "{\"text\": \"Roadworks on the A8 tonight\"}");
+    ui.Open(CTask_WembicServiceCall::KGadgetNumber, nullptr, 1);
+    ASSERT_TRUE(online.RunUntil([&] { return ui.Current() != 124 && ui.Current() != 136 && ui.Current() != 252; }));
+    auto* task = ui.Screen<CTask_WembicServiceCall>(CTask_WembicServiceCall::KGadgetNumber);
+    ASSERT_NE(task, nullptr);
+    EXPECT_EQ(Str(task->CommandLine()), "FlashMessage|Roadworks on the A8 tonight|5000|");
+    EXPECT_EQ(ui.FlashText(), "Roadworks on the A8 tonight");
+    // The call went as command 9 with only its kind inside.
+    bool sent = false;
+    for (const std::string& line : online.Stub().Log()) sent = sent || line.find("[9/session/ok {5:1}]") != std::string::npos;
+    EXPECT_TRUE(sent);
+
+    online.Stub().Control("backend/message", "null");
+    ui.Open(CTask_WembicServiceCall::KGadgetNumber, nullptr, 1);
+    ASSERT_TRUE(online.RunUntil([&] { return ui.Current() != 124 && ui.Current() != 136 && ui.Current() != 252; }));
+    EXPECT_EQ(Str(task->CommandLine()), "");
 }
