@@ -339,7 +339,10 @@ void CSearchResultGadget::UpdateTitle() {
 void CSearchResultGadget::ShowError(const COstragArg* aErrorPayload) {
     iQueryRecord = TParamsQueryGadget();
     const int32_t code = aErrorPayload ? ErrorCode(*aErrorPayload) : 0;
-    iQueryRecord.Set(TParamsQueryGadget::KError, ErrorTextId(code), -1, GetText(KTextContinue), nullptr);
+    iQueryRecord.Set(TParamsQueryGadget::KError, ErrorTextId(code), -1, nullptr, nullptr);
+    // One button: Continue.
+    iQueryRecord.iAffirmativeText = KTextContinue;
+    iQueryRecord.iNegativeText = -1;
     OpenGadget(KQueryGadget, &iQueryRecord, KCodeError);
 }
 

@@ -250,6 +250,7 @@ TEST(LocalSearchScreens, SearchOnMonacoPagesShowsDetailsAndNavigatesToAResult) {
                 MapDistance(record.iCentre, TPoint(list->Result(0).iLongitude, list->Result(0).iLatitude)), 1);
     EXPECT_EQ(Str(service->GetHistory().Get(0)), "Fuel");
     EXPECT_EQ(Str(list->Title()), "Places 1-" + std::to_string(std::min(list->Rows(), list->HeldCount())) + " for Fuel");
+    ui.Frames(2);  // drawn after the wait screen went
     ui.Picture("localsearch-results");
 
     // Details through the details task: asked once, shown on the text
@@ -353,6 +354,7 @@ TEST(LocalSearchScreens, PagingFiguresErrorsAndTheHistoryAcrossARestart) {
     // Rating 90: 4 stars in the list, 5 in the panel.
     EXPECT_EQ(ListStars(list->Result(0).iRating), 4);
     EXPECT_EQ(PanelStars(list->Result(0).iRating), 5);
+    ui.Frames(2);  // drawn after the wait screen went
     ui.Picture("localsearch-forty");
     list->CloseWithResult(0);
 
@@ -363,6 +365,7 @@ TEST(LocalSearchScreens, PagingFiguresErrorsAndTheHistoryAcrossARestart) {
     EXPECT_EQ(list->ItemCount(), 5);
     EXPECT_EQ(list->BackgroundPending(), 0);
     EXPECT_STREQ(list->GetItemText(4), "See all results");
+    ui.Frames(2);  // drawn after the wait screen went
     ui.Picture("localsearch-see-all");
     // The see-all row asks for more at once, behind the wait screen.
     list->SelectItem(4);
@@ -380,6 +383,13 @@ TEST(LocalSearchScreens, PagingFiguresErrorsAndTheHistoryAcrossARestart) {
     list = open("error:5004");
     EXPECT_EQ(ui.Current(), CSearchResultGadget::KQueryGadget);
     EXPECT_EQ(request.iExitAll, 1);
+    auto* query = ui.Screen<CGenericQueryGadget>(CSearchResultGadget::KQueryGadget);
+    ASSERT_NE(query, nullptr);
+    ASSERT_NE(query->Params(), nullptr);
+    EXPECT_EQ(query->Params()->iMessageText, KTextError5xxx);
+    EXPECT_EQ(query->Params()->iAffirmativeText, 6);  // Continue, the one button
+    EXPECT_FALSE(query->Params()->HasNegative());
+    ui.Frames(2);  // drawn after the wait screen went
     ui.Picture("localsearch-error");
     ui.Key(KEnter);
     ui.Frames(2);
