@@ -1,5 +1,6 @@
 #include "screens/preferences/PreferenceScreens.h"
 
+#include "screens/preferences/Calculator.h"
 #include "screens/preferences/OptionScreen.h"
 #include "screens/preferences/RouteTypeScreens.h"
 #include "screens/preferences/DeviceSettings.h"
@@ -78,6 +79,7 @@ void AddPreferenceScreenClasses() {
     Add<CSetMapViewTarrowin>();
     Add<CShowPoi2D3D>();
     Add<CSetLowCoveragePreferences>();
+    Add<CCalculatorGadget>();
     Add<CBrightnessGadget>();
     Add<CSoundVolumeGadget>();
     Add<CTestHeadSetGadget>();
