@@ -12,6 +12,7 @@
 #include "screens/mapbrowse/MapBrowseGadget.h"
 #include "screens/mappoint/MapShowPointGadget.h"
 #include "screens/voices/VoiceScreens.h"
+#include "screens/info/InfoScreens.h"
 #include "screens/preferences/PreferenceScreens.h"
 #include "tasks/TaskScreens.h"
 #include "ui/factory/GadgetFactory.h"
@@ -39,6 +40,7 @@ extern "C" __attribute__((visibility("default"))) NavigatorBridgeInterface* GetN
     AddDestinationScreenClasses();
     AddVoiceScreenClasses();
     AddPreferenceScreenClasses();
+    AddInformationScreenClasses();
     AddTaskScreenClasses();
     SetRouteSummaryOpener(&OpenLegSummary);
     SetGadgetControllerFactory(&NewGameGadgetController);
