@@ -1,5 +1,7 @@
 #include "app/GameEnvironment.h"
+
 #include "app/environment/EnvironmentOnline.h"
+#include "app/environment/EnvironmentTrips.h"
 
 #include <cstring>
 #include <new>
@@ -160,6 +162,10 @@ CGameEnvironment::~CGameEnvironment() {
     // The online services first: their transfers end before anything they use.
     delete iOnline;
     iOnline = nullptr;
+    // The location tracker reads the trip services' side: it goes first.
+    StopLocationTracking();
+    delete iTrips;
+    iTrips = nullptr;
     // The sound manager outlives this part (the base deletes it): it must no
     // longer play from the main pack's sounds or report to this object.
     if (iSoundManager) {
@@ -360,6 +366,7 @@ void CGameEnvironment::StartUp() {
     // The user's recorded phrases, with their feature; the voice selected
     // next binds them.
     if (iFeatures.IsEnabled(CSoundManager::KFeatureVoiceRecording)) iServices.CreateVoiceRecordingHandler();
+    if (!iTrips) iTrips = new CEnvironmentTrips(*this);
     LoadStartMap();
     if (iVoiceManager) Trap([&] { iVoiceManager->StartVoice(); });
     if (iSettingsService) iSettingsService->ReadCompanionFile(0);
@@ -372,6 +379,10 @@ void CGameEnvironment::StartUp() {
     ReloadIconResources();
     iColourSchemes.ApplyCurrentColourScheme();
     if (iLook) iLook->StartNightCheck();
+    // The trip computer and the driving reminders; the location tracker
+    // the start map's loading began writes the start-up.
+    if (iTrips) iTrips->StartUp();
+    if (iLocationTracker) iLocationTracker->OnStartUp();
     if (iGadgetController) iGadgetController->ShowAsRoot(KFirstScreen);
 }
 
@@ -412,7 +423,8 @@ uint32_t CGameEnvironment::PrepareForStandby(int32_t aClearRoute) {
     if (iFeatures.IsEnabled(KFeatureStandbySound)) iSoundHooks.PlayStandbySound(1, 3);
     iSnapshot.Write();
     CPDDevice::Instance().Backlight().SwitchOff();
-    if (iLocationTracker) iLocationTracker->Suspend();
+    if (iLocationTracker) iLocationTracker->OnSuspend();
+    if (iTrips) iTrips->PrepareForStandby();
     if (iHardwareMonitor) iHardwareMonitor->SuspendElements();
     if (iSoundManager) iSoundManager->Stop();
     if (iLook) iLook->NightCheck().Stop();

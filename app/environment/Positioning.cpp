@@ -8,6 +8,7 @@
 #include "DataCore/Database/records/LineSpeeds.h"
 #include "DataCore/Database/streets/Location.h"
 #include "app/GameEnvironment.h"
+#include "app/environment/EnvironmentTrips.h"
 #include "app/HostPaths.h"
 #include "app/environment/RoutePlanning.h"
 #include "app/voices/VoiceManager.h"
@@ -450,6 +451,10 @@ IGpsPosition* CGameEnvironment::GetGpsPosition() { return iGpsTracker; }
 int32_t CGameEnvironment::GetCurrentLocation(TLocation& aOut) {
     aOut.Reset();
     return iGpsTracker ? iGpsTracker->GetCurrentLocation(aOut) : 0;
+}
+
+MTrackerTripEvents* CEnvironmentPositioning::TripEvents() {
+    return iEnvironment.GetLocationTracker() ? iEnvironment.Trips() : nullptr;
 }
 
 int32_t CGameEnvironment::TrackerHasValidFix() { return iGpsTracker ? iGpsTracker->HasValidFix() : 0; }

@@ -103,7 +103,8 @@ public:
     CRouteBase* FollowedRoute() override;
     // The coordinator of the open map; without a map, planning that plans nothing.
     MTrackerPlanning& Planning() override;
-    MTrackerTripEvents* TripEvents() override { return nullptr; }
+    // The location tracker's trip event (through the environment's trip services).
+    MTrackerTripEvents* TripEvents() override;
     int32_t IsFlightMode() override { return SettingsWord(390); }
     int32_t IsDemoRunning() override { return DemoIsRunning(); }
     int64_t DemoTime() override;
