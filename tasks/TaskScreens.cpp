@@ -4,6 +4,7 @@
 #include "tasks/DepartureAdvisor.h"
 #include "tasks/FrequentDestinationsTask.h"
 #include "tasks/KeyboardTask.h"
+#include "tasks/LocalSearchTasks.h"
 #include "tasks/MapShareTask.h"
 #include "tasks/PlanRouteTask.h"
 #include "tasks/PreviewRouteTask.h"
@@ -34,6 +35,9 @@ void AddTaskScreenClasses() {
     AddScreenClass(CDestinationIconBrowser::KGadgetNumber, &New<CDestinationIconBrowser>);
     AddScreenClass(CTask_SelectVoice::KGadgetNumber, &New<CTask_SelectVoice>);
     AddScreenClass(CTask_VoiceRecording::KGadgetNumber, &New<CTask_VoiceRecording>);
+    AddScreenClass(CTask_PlimseyServiceCall::KGadgetNumber, &New<CTask_PlimseyServiceCall>);
+    AddScreenClass(CTask_PlimseyDetails::KGadgetNumber, &New<CTask_PlimseyDetails>);
+    AddScreenClass(CTask_WembicServiceCall::KGadgetNumber, &New<CTask_WembicServiceCall>);
     // The service scripts: the micro browser, the SDK screen and the custom screens of other applications.
     AddScreenClass(CTask_MicroBrowser::KGadgetNumber, &New<CTask_MicroBrowser>);
     AddScreenClass(CSdkGadget::KGadgetNumber, &New<CSdkGadget>);
