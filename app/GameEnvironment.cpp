@@ -155,6 +155,17 @@ CResourceHandler* CGameEnvironment::OpenPack(int32_t aFileNumber) {
     return pack;
 }
 
+int32_t CGameEnvironment::OpenScriptResourcePack(const Tdes& aPath) {
+    ClosePack(iScriptPack);
+    CResourceHandler* pack = nullptr;
+    const int32_t error = Trap([&] { pack = CResourceHandler::NewL(aPath, 0, Tptr(""), &iOpenFiles); });
+    if (error == KErrNoMemory) LeaveNoMemory();
+    if (error != KErrNone) return 0;
+    if (iUniqueResources) iUniqueResources->RegisterPack(pack);
+    iScriptPack = pack;
+    return 1;
+}
+
 void CGameEnvironment::ClosePack(CResourceHandler*& aPack) {
     if (!aPack) return;
     if (iUniqueResources) iUniqueResources->UnregisterPack(aPack);
@@ -219,6 +230,7 @@ CGameEnvironment::~CGameEnvironment() {
         iDashboard = nullptr;
         StopLocationTracking();
         iIconResources.Close();
+        ClosePack(iScriptPack);
         ClosePack(iMainPack);
         ClosePack(iTrafficPack);
         ClosePack(iSearchPack);

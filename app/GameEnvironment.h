@@ -145,6 +145,16 @@ public:
     void ShowNextQueuedFlashMessage();
     CFlashMessageQueue& FlashQueue() { return iFlashQueue; }
 
+    // ---- the service scripts' state
+    // The quick-locate flag (0 or 1), read and switched only by the scripts.
+    int32_t QuickLocateFlag() const { return iQuickLocate; }
+    void SetQuickLocateFlag(int32_t aOn) { iQuickLocate = aOn ? 1 : 0; }
+    // The resource pack of the running script: Open destroys the one held
+    // before and opens the file (1 when it opened); Close destroys it.
+    int32_t OpenScriptResourcePack(const Tdes& aPath);
+    void CloseScriptResourcePack() { ClosePack(iScriptPack); }
+    CResourceHandler* ScriptResourcePack() { return iScriptPack; }
+
     // ---- settings
     MSettingsService* SettingsService() { return iSettingsService; }
     int32_t SettingsWord(int32_t aWord) override;  // 0 without a settings store
@@ -604,6 +614,8 @@ private:
     CHardwareMonitor* iHardwareMonitor = nullptr;
     CEnvironmentLook* iLook = nullptr;
     CEnvironmentOnline* iOnline = nullptr;
+    CResourceHandler* iScriptPack = nullptr;  // the running service script's pack
+    int32_t iQuickLocate = 0;
     CResourcePackSounds* iMainPackSounds = nullptr;  // the main pack's sounds, for the sound manager
     CVoiceManager* iVoiceManager = nullptr;         // its loaded pack is held by iDeviceLinks
     // The icon packs; loaded for the screen size by the theme and icon code.

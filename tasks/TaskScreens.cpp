@@ -11,6 +11,9 @@
 #include "tasks/OnlineRequests.h"
 #include "tasks/QuickMenuTask.h"
 #include "tasks/VoiceTasks.h"
+#include "tasks/script/MicroBrowser.h"
+#include "tasks/script/SdkScreen.h"
+#include "tasks/script/SdkUiTask.h"
 #include "ui/factory/GadgetFactory.h"
 
 namespace {
@@ -35,6 +38,10 @@ void AddTaskScreenClasses() {
     AddScreenClass(CTask_PlimseyServiceCall::KGadgetNumber, &New<CTask_PlimseyServiceCall>);
     AddScreenClass(CTask_PlimseyDetails::KGadgetNumber, &New<CTask_PlimseyDetails>);
     AddScreenClass(CTask_WembicServiceCall::KGadgetNumber, &New<CTask_WembicServiceCall>);
+    // The service scripts: the micro browser, the SDK screen and the custom screens of other applications.
+    AddScreenClass(CTask_MicroBrowser::KGadgetNumber, &New<CTask_MicroBrowser>);
+    AddScreenClass(CSdkGadget::KGadgetNumber, &New<CSdkGadget>);
+    AddScreenClass(CTask_SdkUi::KGadgetNumber, &New<CTask_SdkUi>);
     // The request core's handlers run the server request task's requests.
     SetServerRequestHandlerFactory(&NewOnlineRequestHandler);
 }

@@ -63,7 +63,7 @@ void CDynamicDownloadManager::SplitFirstToken(const Tdes& aItem, Tdes& aCommand,
 
 void CDynamicDownloadManager::FillRequest(CRequest& aRequest, CDataConnection* aConnection, int32_t aService,
                                           const char* aServiceCode, const Tdes& aCommandCode) {
-    char command[17];
+    char command[33];
     aCommandCode.CopyToBuffer(command, sizeof command);
     aRequest.Setup(aConnection, aService, CRequest::ETypeServiceQuery, aServiceCode, command);
     Tbuf<16> language;

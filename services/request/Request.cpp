@@ -382,7 +382,7 @@ bool CRequest::SetupDownload(MServicesHost& aHost, CDataConnection* aConnection,
 void CRequest::SetupDynamicDownload(MServicesHost& aHost, CDataConnection* aConnection, const Tdes& aItem) {
     CPXRuzevuManager* identity = aHost.Identity();
     if (!identity || !identity->DynamicDownloads()) return;
-    Tbuf<17> command;
+    Tbuf<33> command;
     Tbuf<1024> rest;
     CDynamicDownloadManager::SplitFirstToken(aItem, command, rest);
     const bool secure = iSecure != 0;

@@ -160,7 +160,7 @@ public:
     Tbuf<65> iUserAgent;
     Tbuf<65> iHost;
     Tbuf<9> iServiceCode;
-    Tbuf<17> iCommandCode;
+    Tbuf<33> iCommandCode;  // a dynamic download's is its item's first token: script names reach 17 characters
     TByteBuffer iQuery;  // at most 4,096 bytes
     TByteBuffer iPath;
     uint16_t iPort = 0;

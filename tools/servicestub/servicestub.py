@@ -54,6 +54,12 @@ Control endpoints (for tests and for trying faults by hand), under /_stub/:
                          (instead of the --sim file's)
   POST messages          the mailbox: a JSON list of rows [id, type, sender,
                          URL-encoded text, time]
+  POST scripts           service scripts by name, {"NAME": {"text": "...",
+                         "check_delta": 0, "arguments": 2}}: a signed "dd" or
+                         "odp" query whose command is NAME is answered with
+                         the text and its check word (docs/formats/
+                         service-scripts.md), the word off by check_delta
+  POST scripts/password  {"text": answer}: {"plain": the password typed, or null}
   POST push/frame        send {"code": N, "text": "..." or "hex": "..."} as one
                          frame ("length" overrides the length byte)
   POST push/keepalive    send one keep-alive byte {"byte": 0..3}
@@ -1013,6 +1019,54 @@ def traffic_backend_message(sequence, incidents):
 # ---------------------------------------------------------------------------
 # The server.
 
+# ---------------------------------------------------------------------------
+# The service scripts (docs/formats/service-scripts.md): the check word of a
+# script reply and the password answers, written from that note.
+
+SCRIPT_CHECK_CONSTANT = 0x5A3C
+# The substitution scheme's 95 printable characters in its order.
+SCRIPT_ALPHABET = ("G)AVSjpu'cN2-~q4r![^\\]Z:1=s0+wTal\"EXi;#fnF5Cy|M}eg93KtWmxU/Hb<zvk,L78?@ Y{.>oBd`Q_O"
+                   "(%I$6PD&RJh*")
+
+
+def script_check(data):
+    """The 16-bit check word over the bytes of a script text."""
+    word = SCRIPT_CHECK_CONSTANT
+    for b in data:
+        word = ((word << 1) | (word >> 15)) & 0xFFFF
+        word = (word + b) & 0xFFFF
+    return word ^ SCRIPT_CHECK_CONSTANT
+
+
+def script_key_table(service_key):
+    """The 48 bytes the password answers are scrambled under."""
+    return b''.join(hashlib.md5(b'service scripts' + service_key + d).digest() for d in (b'0', b'1', b'2'))
+
+
+def script_password_decode(text, service_key):
+    """The typed password (upper-cased) of a scrambled answer, or None."""
+    table = script_key_table(service_key)
+    data = text.encode('latin-1')
+    if not data or any(chr(b) not in SCRIPT_ALPHABET for b in data):
+        return None
+    previous = SCRIPT_ALPHABET.index(chr(data[-1]))
+    out = []
+    for b in reversed(data[:-1]):
+        v = SCRIPT_ALPHABET.index(chr(b))
+        out.append(SCRIPT_ALPHABET[(v - table[previous % len(table)]) % len(SCRIPT_ALPHABET)])
+        previous = v
+    return ''.join(reversed(out))
+
+
+def script_reply(script):
+    """The XMsg answer of a registered script: its text and check word (off
+    by "check_delta" when a test asks for a damaged one)."""
+    data = script.get('text', '').encode('utf-8')
+    check = (script_check(data) + int(script.get('check_delta', 0))) & 0xFFFF
+    args = [{'t': 'string', 'hex': data.hex()}, {'t': 'int', 'v': check}]
+    return {'status': 200, 'args': args[:int(script.get('arguments', 2))]}
+
+
 class Stub:
     def __init__(self, args):
         self.session_key = args.session_key or ''
@@ -1040,6 +1094,7 @@ class Stub:
         self.service_message = None   # the message service's text (None: acknowledged)
         self.backend_token = None
         self.session_established = False
+        self.scripts = {}            # service scripts by name: {"text", "check_delta", "arguments"}
         self.traffic_state = json.loads(json.dumps(TRAFFIC_DEFAULT))
 
     def record(self, entry):
@@ -1179,6 +1234,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         args = [url_unquote(named.get('p%d' % i, '')) for i in range(1, 33) if 'p%d' % i in named]
         entry['args'] = args
         entry['summary'] = '%s/%s %s' % (code, command, ' '.join(args))
+        if code in ('dd', 'odp') and command in stub.scripts:
+            return script_reply(stub.scripts[command])
         if (code, command) == ('pr', 'gpid'):
             out = [{'t': 'int', 'v': stub.push_id}]
             if stub.push_interval:
@@ -1322,6 +1379,14 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 with stub.lock:
                     stub.identity = {k.upper(): str(v) for k, v in values.items()}
                 return self.reply(200, b'')
+            if what == 'scripts':
+                with stub.lock:
+                    stub.scripts.update(json.loads(posted.decode() or '{}'))
+                return self.reply(200, b'')
+            if what == 'scripts/password':
+                text = json.loads(posted.decode() or '{}').get('text', '')
+                plain = script_password_decode(text, stub.service_key)
+                return self.reply(200, json.dumps({'plain': plain}).encode(), 'application/json')
             if what == 'messages':
                 with stub.lock:
                     stub.mailbox = json.loads(posted.decode() or '[]')

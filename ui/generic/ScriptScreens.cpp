@@ -105,7 +105,11 @@ void CIconMenuGadget::BuildPage() {
         const int32_t texts[5] = {item.iTextId, -1, -1, -1, -1};
         const int32_t image = int32_t(uint32_t(item.iImageSet) << 16 | uint32_t(item.iImageFrame & 0xFFFF));
         const int32_t packed = item.iImageSet < 0 && item.iImageFrame < 0 ? -1 : image;
-        AddItem(item.iCommand, packed, texts);
+        AddItem(item.iCommand, item.iSprite ? -1 : packed, texts);
+        if (item.iSprite) {
+            SetItemImage(const_cast<CSprite*>(item.iSprite), 0, 0, 0);
+            continue;
+        }
         if (packed != -1 || !item.iImageFile || !iCanvas) continue;
         // A picture file of the script: none when it cannot be read.
         Tbuf<260> path;

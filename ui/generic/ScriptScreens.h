@@ -26,6 +26,7 @@ struct TIconMenuItem {
     int32_t iImageSet = -1;
     int32_t iImageFrame = -1;
     const char* iImageFile = nullptr;  // loaded when set and frame give no image
+    const CSprite* iSprite = nullptr;  // an image of the caller's pack, used before set and frame
 };
 
 struct TParamsIconMenuGadget {

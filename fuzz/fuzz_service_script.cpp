@@ -1,0 +1,55 @@
+// Service-flow scripts (the online services' pages and the scripts other
+// applications send) through the script parser, with and without the
+// restricted tag set, and the element tree written out as sfscript does.
+// An input with an odd first byte is spliced into a script that uses every
+// element, at the place its second byte names, so that damage reaches the
+// attribute readers and the content elements; otherwise it is the script.
+#include <cstdint>
+#include <string>
+
+#include "fuzz/FuzzFiles.h"
+#include "tools/sfscript/SfScript.h"
+
+namespace {
+
+const char KBase[] =
+    "<s id=\"SInitialLess\" re=\"A_2\" sea=\"m1\" cs=\"12\">"
+    "<m id=\"m1\" tt=\"Menu\" bt=\"T\" bct='B' clt=\"Back\" a=\"stop\">"
+    "<mi id=\"1\" t=\"One\" i=\"-3:0\" ali=\"1:2\" alc=\"ee\" alt=\"Alt\" f=\"0\" st=\"1\" a=\"go:se\"/>"
+    "<mi id=2 t=\"Two\" ir=\"x.bmp\" a=\"push:.ch\"/></m>"
+    "<se id=\"se\" tt=\"List\" pr=\"P\" ct=\"C\" ca=\"back\" et=\"E\" a=\"go:r\"><lo id=\"3\" t=\"Three\" st=\"3\"/></se>"
+    "<ch id=\"ch\" tt=\"Check\" dt=\"Done\" f=\"1\" a=\"go:i\"><lo id=\"7\" t=\"Seven\" i=\"0:0\"/></ch>"
+    "<r id=\"r\" tt=\"Radio\" t=\"Pick\" dt=\"Ok\" lt=\"More\" la=\"stop\" sid=\"4\"><lo id=\"4\" t=\"Four\" a=\"go:i\"/></r>"
+    "<i id=\"i\" tt=\"Name\" stt=\"Sub\" em=\"Err\" ia=\"2\" fmt=\"password\" mn=\"1\" mx=\"8\" iv=\"Ab\\\"c\" a=\"go:ms\"/>"
+    "<ms id=\"ms\" tt=\"Msg\" rs=\"1\" ca=\"back\" bt=\"line\" er=\"1\" a=\"go:l\">Hello $(i) \xc3\xa9</ms>"
+    "<l id=\"l\" tt=\"Where\" ng=\"1\" nf=\"0\" nh=\"2\" nm=\"0\" dn=\"1\" ca=\"stop\" a=\"go:mx\"/>"
+    "<mx id=\"mx\" tt=\"Page\" t=\"Fin\" a=\"go:el\"><b>bold</b><msl id=\"1\" tt=\"x\">a || b</msl></mx>"
+    "<el id=\"el\" ex=\"sv\" p=\"value\" ea=\"stop\" a=\"go:sdk\"/>"
+    "<sdk id=\"sdk\" c=\"StartCustomUI|0|t|s|\" qb=\"0\" a=\"go:d\"/>"
+    "<d id=\"d\" s=\"SPD_CD\" r=\"x\" ap=\"dd\" gm=\"gcd\" am=\"k\" iid=\"id\" dwt=\"T\" cf=\"a;b\" cc=\"1\" cs=\"5\" ca=\"stop\""
+    " fa=\"stop\" a=\"stop\"/>"
+    "</s><s id=\"after\"></s>";
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
+    static const bool checked = [] {
+        std::string out;
+        fuzz::ExpectBase(sfscript::Describe(KBase, false, out) && out.find("d id=\"d\"") != std::string::npos,
+                         "the script with every element");
+        return true;
+    }();
+    (void)checked;
+    std::string text;
+    if (aSize >= 2 && (aData[0] & 1)) {
+        text = KBase;
+        const size_t at = aData[1] * (text.size() - 1) / 255;
+        text.insert(at, reinterpret_cast<const char*>(aData + 2), aSize - 2);
+    } else {
+        text.assign(reinterpret_cast<const char*>(aData), aSize);
+    }
+    std::string out;
+    sfscript::Describe(text, false, out);
+    sfscript::Describe(text, true, out);
+    return 0;
+}
