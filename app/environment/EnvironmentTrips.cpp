@@ -36,7 +36,12 @@ CEnvironmentTrips::CEnvironmentTrips(CGameEnvironment& aEnvironment) : iEnvironm
 CEnvironmentTrips::~CEnvironmentTrips() { delete iTripComputer; }
 
 void CEnvironmentTrips::StartUp() {
-    if (!iTripComputer) iTripComputer = new CTripComputer(*this);
+    if (!iTripComputer) {
+        // The totals count from each start of the system.
+        iTotals = TTripTotals();
+        iOwnStatistics.ResetAll();
+        iTripComputer = new CTripComputer(*this);
+    }
     const bool single = iEnvironment.IsSingleDevice();
     if (!single || iEnvironment.Features().IsEnabled(KFeatureBreakWarning)) iBreakWarning.Configure();
     if (!single || iEnvironment.Features().IsEnabled(KFeatureLaneWarning)) iLaneWarning.Configure();
