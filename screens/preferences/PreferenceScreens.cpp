@@ -7,6 +7,7 @@
 #include "screens/preferences/SliderPages.h"
 #include "screens/preferences/StartScreen.h"
 #include "screens/preferences/StatusScreens.h"
+#include "screens/preferences/TripComputerScreen.h"
 #include "ui/factory/GadgetFactory.h"
 
 namespace {
@@ -88,4 +89,5 @@ void AddPreferenceScreenClasses() {
     Add<CStatusbarSettings>();
     Add<CMapDetailGadget>();
     Add<CMapDetailAdvancedGadget>();
+    Add<CTripComputerGadget>();
 }
