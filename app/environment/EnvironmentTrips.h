@@ -16,6 +16,7 @@
 #include <cstdint>
 
 #include "foundation/active/Base.h"
+#include "app/environment/TripLogBook.h"
 #include "tracking/TrackerServices.h"
 #include "tracking/reminders/DrivingBreakWarning.h"
 #include "tracking/reminders/DrivingLaneWarning.h"
@@ -56,6 +57,14 @@ public:
     void SetTripStatistics(MTripStatistics* aStatistics) { iStatistics = aStatistics ? aStatistics : &iOwnStatistics; }
     // The environment's statistics and their totals (cleared at start-up).
     TTripStatistics& Statistics() { return iOwnStatistics; }
+    // The trip log book (feature 143; null without it). Made at start-up
+    // with the feature, or when the feature is switched on later.
+    CTripLogBook* TripLogBook() { return iLogBook; }
+    CTripLogBook* CreateTripLogBook();
+    // Every new fix: the vehicle's position, (0, 0) without a valid fix.
+    void OnPosition(const TPoint& aPosition) {
+        if (iLogBook) iLogBook->OnPosition(aPosition);
+    }
     // The user's trip type; a change is written to the trip log.
     void SetTripType(int32_t aType);
 
@@ -102,6 +111,7 @@ private:
     CDrivingBreakWarning iBreakWarning{*this};
     CDrivingLaneWarning iLaneWarning{*this};
     CTripComputer* iTripComputer = nullptr;
+    CTripLogBook* iLogBook = nullptr;
     TTripTotals iTotals;
     TTripStatistics iOwnStatistics{iTotals};
     MTripStatistics* iStatistics = &iOwnStatistics;
