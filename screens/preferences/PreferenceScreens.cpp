@@ -8,6 +8,7 @@
 #include "screens/preferences/StartScreen.h"
 #include "screens/preferences/StatusScreens.h"
 #include "screens/preferences/TripComputerScreen.h"
+#include "screens/preferences/TripReportingScreens.h"
 #include "ui/factory/GadgetFactory.h"
 
 namespace {
@@ -90,4 +91,6 @@ void AddPreferenceScreenClasses() {
     Add<CMapDetailGadget>();
     Add<CMapDetailAdvancedGadget>();
     Add<CTripComputerGadget>();
+    Add<COdometerSetter>();
+    Add<CMileageCorrectionGadget>();
 }
