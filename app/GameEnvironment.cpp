@@ -1,6 +1,7 @@
 #include "app/GameEnvironment.h"
 
 #include "app/environment/EnvironmentOnline.h"
+#include "app/environment/EnvironmentTraffic.h"
 #include "app/environment/EnvironmentTrips.h"
 
 #include <cstring>
@@ -102,6 +103,7 @@ CGameEnvironment::CGameEnvironment() {
     iVoiceManager = new CVoiceManager(iDeviceLinks);
     if (iVoiceManager) iVoiceManager->ConvertSelectedVoiceToIndex();
     iOnline = new CEnvironmentOnline(*this);
+    iTraffic = new CEnvironmentTraffic(*this);
     // The micro-browser controller, track replay and car-stereo link come
     // with their subsystems and stay null until then.
 }
@@ -162,6 +164,9 @@ CGameEnvironment::~CGameEnvironment() {
     // The online services first: their transfers end before anything they use.
     delete iOnline;
     iOnline = nullptr;
+    // Traffic lets go of the map and the route before they go.
+    delete iTraffic;
+    iTraffic = nullptr;
     // The location tracker reads the trip services' side: it goes first.
     StopLocationTracking();
     delete iTrips;
@@ -893,3 +898,7 @@ int32_t CGameEnvironment::IsMapHidingRequested() {
     if (iGpsTracker && iGpsTracker->HasValidFix() && iGpsTracker->GetSpeed() >= iMapHideSpeed) iMapHidingLatch = 1;
     return iMapHidingLatch;
 }
+
+CTrafficManager* CGameEnvironment::GetTrafficManager() { return iTraffic ? iTraffic->Manager() : nullptr; }
+
+int32_t CGameEnvironment::IsTmcReceiverAttached() { return iTraffic && iTraffic->IsReceiverAttached() ? 1 : 0; }

@@ -24,6 +24,8 @@
 class CEnvironmentLook;
 class CEnvironmentOnline;
 class CEnvironmentPlanning;
+class CEnvironmentTraffic;
+class CTrafficManager;
 class CEnvironmentTrips;
 class CResourcePackSounds;
 class CUniqueResourceManager;
@@ -373,6 +375,10 @@ public:
     CRouteStream* RouteStream() { return GetRouteStream(); }
     // Route planning of the open map (null while no map is open).
     CEnvironmentPlanning* Planning() { return iPlanning; }
+    // Traffic information: made with the environment, it follows the open
+    // map (null only while the environment is made or deleted).
+    CEnvironmentTraffic* Traffic() { return iTraffic; }
+    CTrafficManager* GetTrafficManager();
     // The route-planning settings: made with the environment, attached to
     // each map as it opens (their speed percentages and the vehicle's top
     // speed go into the map's speed profile, which travel times read).
@@ -515,7 +521,8 @@ public:
     int32_t ServicesManagerWord126() override { return 0; }
     int32_t IsTripRecorderRecording() override;
     int32_t IsExternalGprsOpen() override { return 0; }
-    int32_t IsTmcReceiverAttached() override { return 0; }
+    // Traffic's RDS-TMC receiver is attached.
+    int32_t IsTmcReceiverAttached() override;
     int32_t ConnectionStatusState() override { return -1; }
     void CurrentLanguageCode(Tdes& aOut) override;
     int32_t IsIpodConnected() override { return 0; }
@@ -648,6 +655,7 @@ private:
     int32_t iMapHideAlways = 0, iMapHideSpeed = 0, iMapHidingLatch = 0;
     CLaneInfoController* iLaneInfoController = nullptr;
     CEnvironmentPlanning* iPlanning = nullptr;
+    CEnvironmentTraffic* iTraffic = nullptr;
     CRouteSettings iRouteSettings;
     TRouteProfile iRouteProfile;  // the route-profile record the settings take at every map load
     CLocationTracker* iLocationTracker = nullptr;
