@@ -3,6 +3,7 @@
 #include "screens/preferences/OptionScreen.h"
 #include "screens/preferences/RouteTypeScreens.h"
 #include "screens/preferences/DeviceSettings.h"
+#include "screens/preferences/DrivingBreakMenu.h"
 #include "screens/preferences/Setters.h"
 #include "screens/preferences/SliderPages.h"
 #include "screens/preferences/StartScreen.h"
@@ -93,4 +94,5 @@ void AddPreferenceScreenClasses() {
     Add<CTripComputerGadget>();
     Add<COdometerSetter>();
     Add<CMileageCorrectionGadget>();
+    Add<CMenuDrivingBreak>();
 }
