@@ -33,13 +33,27 @@ CLocationTracker* NewEnvironmentLocationTracker(CGameEnvironment& aEnvironment) 
 
 CEnvironmentTrips::CEnvironmentTrips(CGameEnvironment& aEnvironment) : iEnvironment(aEnvironment) {}
 
-CEnvironmentTrips::~CEnvironmentTrips() { delete iTripComputer; }
+CEnvironmentTrips::~CEnvironmentTrips() {
+    delete iTripComputer;
+    delete iLogBook;
+}
 
 void CEnvironmentTrips::StartUp() {
-    if (!iTripComputer) iTripComputer = new CTripComputer(*this);
+    if (!iTripComputer) {
+        // The totals count from each start of the system.
+        iTotals = TTripTotals();
+        iOwnStatistics.ResetAll();
+        iTripComputer = new CTripComputer(*this);
+    }
+    CreateTripLogBook();
     const bool single = iEnvironment.IsSingleDevice();
     if (!single || iEnvironment.Features().IsEnabled(KFeatureBreakWarning)) iBreakWarning.Configure();
     if (!single || iEnvironment.Features().IsEnabled(KFeatureLaneWarning)) iLaneWarning.Configure();
+}
+
+CTripLogBook* CEnvironmentTrips::CreateTripLogBook() {
+    if (!iLogBook && iEnvironment.Features().IsEnabled(KFeatureTripLogBook)) iLogBook = new CTripLogBook(&iEnvironment);
+    return iLogBook;
 }
 
 void CEnvironmentTrips::PrepareForStandby() {

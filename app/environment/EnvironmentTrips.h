@@ -16,11 +16,13 @@
 #include <cstdint>
 
 #include "foundation/active/Base.h"
+#include "app/environment/TripLogBook.h"
 #include "tracking/TrackerServices.h"
 #include "tracking/reminders/DrivingBreakWarning.h"
 #include "tracking/reminders/DrivingLaneWarning.h"
 #include "tracking/trips/LocationTracker.h"
 #include "tracking/trips/TripComputer.h"
+#include "tracking/trips/TripStatistics.h"
 
 class CGameEnvironment;
 
@@ -50,9 +52,19 @@ public:
     CDrivingBreakWarning& BreakWarning() { return iBreakWarning; }
     CDrivingLaneWarning& LaneWarning() { return iLaneWarning; }
     CTripComputer* TripComputer() { return iTripComputer; }
-    // The trip statistics the trip computer feeds (the trip-statistics
-    // screens install theirs; not owned).
-    void SetTripStatistics(MTripStatistics* aStatistics) { iStatistics = aStatistics; }
+    // The trip statistics the trip computer feeds: the environment's own
+    // unless another is installed (not owned; null restores the own).
+    void SetTripStatistics(MTripStatistics* aStatistics) { iStatistics = aStatistics ? aStatistics : &iOwnStatistics; }
+    // The environment's statistics and their totals (cleared at start-up).
+    TTripStatistics& Statistics() { return iOwnStatistics; }
+    // The trip log book (feature 143; null without it). Made at start-up
+    // with the feature, or when the feature is switched on later.
+    CTripLogBook* TripLogBook() { return iLogBook; }
+    CTripLogBook* CreateTripLogBook();
+    // Every new fix: the vehicle's position, (0, 0) without a valid fix.
+    void OnPosition(const TPoint& aPosition) {
+        if (iLogBook) iLogBook->OnPosition(aPosition);
+    }
     // The user's trip type; a change is written to the trip log.
     void SetTripType(int32_t aType);
 
@@ -99,7 +111,10 @@ private:
     CDrivingBreakWarning iBreakWarning{*this};
     CDrivingLaneWarning iLaneWarning{*this};
     CTripComputer* iTripComputer = nullptr;
-    MTripStatistics* iStatistics = nullptr;
+    CTripLogBook* iLogBook = nullptr;
+    TTripTotals iTotals;
+    TTripStatistics iOwnStatistics{iTotals};
+    MTripStatistics* iStatistics = &iOwnStatistics;
     TReminderMessageArea iMessageArea;
     int32_t iTripType = 0;
     Tbuf<256> iSavedFlashText;

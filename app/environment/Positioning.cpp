@@ -203,6 +203,8 @@ int32_t CEnvironmentPositioning::HandFixToTracker(const TGpsFix& aFix) {
         std::fprintf(stderr, "CGameEnvironment: fix %s\n", line);
     }
     const int32_t result = iTracker.OnFix(iLastFix);
+    if (CEnvironmentTrips* trips = iEnvironment.Trips())
+        trips->OnPosition(iTracker.HasValidFix() ? iTracker.GetDisplayPosition() : TPoint(0, 0));
     PlanPendingDestination();
     if (iTrace) {
         // Where the environment puts the vehicle after the fix.

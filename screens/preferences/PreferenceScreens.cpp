@@ -5,10 +5,13 @@
 #include "screens/preferences/OptionScreen.h"
 #include "screens/preferences/RouteTypeScreens.h"
 #include "screens/preferences/DeviceSettings.h"
+#include "screens/preferences/DrivingBreakMenu.h"
 #include "screens/preferences/Setters.h"
 #include "screens/preferences/SliderPages.h"
 #include "screens/preferences/StartScreen.h"
 #include "screens/preferences/StatusScreens.h"
+#include "screens/preferences/TripComputerScreen.h"
+#include "screens/preferences/TripReportingScreens.h"
 #include "ui/factory/GadgetFactory.h"
 
 namespace {
@@ -92,4 +95,8 @@ void AddPreferenceScreenClasses() {
     Add<CStatusbarSettings>();
     Add<CMapDetailGadget>();
     Add<CMapDetailAdvancedGadget>();
+    Add<CTripComputerGadget>();
+    Add<COdometerSetter>();
+    Add<CMileageCorrectionGadget>();
+    Add<CMenuDrivingBreak>();
 }

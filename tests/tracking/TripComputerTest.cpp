@@ -104,6 +104,7 @@ TEST(TripComputer, FeedsTheStatistics) {
         EXPECT_EQ(last.iPosition, rig.iTracker.GetLastKnownPosition());
         EXPECT_EQ(last.iSpeed, 0);
         EXPECT_EQ(last.iHeading, 0);
+        EXPECT_EQ(last.iValid, 0);
         // Every 2 seconds through the scheduler.
         const size_t before = environment.iStatistics.iUpdates.size();
         rig.iClock->Advance(1001);

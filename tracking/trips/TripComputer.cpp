@@ -32,7 +32,11 @@ void CTripComputer::Update() {
     if (!tracker || !statistics) return;
     TPoint position;
     int32_t speed = 0, heading = 0;
-    if (tracker->HasValidFix()) {
+    // Without a fix the step is handed as not valid: a last known position
+    // (or none) taken as the drive's first would set off every later step
+    // as an impossible jump, and the trip would never count a metre.
+    const int32_t valid = tracker->HasValidFix() ? 1 : 0;
+    if (valid) {
         tracker->UpdateDisplayPosition(0);
         position = tracker->GetDisplayPosition();
         speed = tracker->Fix().iSpeedKmh;
@@ -47,7 +51,7 @@ void CTripComputer::Update() {
                               ? TPoint(iEnvironment.SettingsWord(76), iEnvironment.SettingsWord(77))
                               : TPoint(0, 0);
     statistics->SetReferencePositions(first, second);
-    statistics->Update(position, speed, 0, heading, 1, int32_t(tracker->Fix().iHdop), 0);
+    statistics->Update(position, speed, 0, heading, valid, int32_t(tracker->Fix().iHdop), 0);
 }
 
 void CTripComputer::Pause() {
