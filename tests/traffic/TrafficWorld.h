@@ -53,9 +53,10 @@ public:
     int32_t ShouldRequestUpdate() override { return 0; }
     int32_t StatusIcon() override { return 1; }
     std::string StatusText() override { return "receiving"; }
-    int32_t IsReceiving() override { return 1; }
+    int32_t IsReceiving() override { return iReceiving; }
     int32_t UpdateIntervalSeconds() override { return 60; }
     int32_t DataTimeLimit(int32_t aLevel) override { return aLevel == 1 ? 900 : 1800; }
+    int32_t iReceiving = 1;
 };
 
 class TTrafficWorld : public MTrafficEnvironment, public MTrafficVehicle {

@@ -1,0 +1,8 @@
+#include "screens/traffic/TrafficScreens.h"
+
+#include "screens/traffic/TrafficInfoGadget.h"
+#include "ui/factory/GadgetFactory.h"
+
+void AddTrafficScreenClasses() {
+    AddScreenClass(CTrafficInfoGadget::KGadgetNumber, &CTrafficInfoGadget::New);
+}

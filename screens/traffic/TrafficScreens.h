@@ -1,0 +1,7 @@
+// The traffic screens' classes for the gadget factory: the traffic
+// information screen (84), the traffic menu (317), the waiting screen of a
+// traffic update (232), the traffic device notice (246), and the home and
+// work traffic screen (316) of the destination screens.
+#pragma once
+
+void AddTrafficScreenClasses();

@@ -1,0 +1,77 @@
+#include "tests/screens/traffic/TrafficScreensTestSupport.h"
+
+#include <filesystem>
+
+#include "app/GameEnvironment.h"
+#include "graphics/canvas/Canvas.h"
+#include "render/renderer/MapRenderer.h"
+#include "render/renderer/MapViewOptions.h"
+#include "screens/traffic/TrafficScreens.h"
+#include "tools/pngwriter/PngWriter.h"
+#include "view/MapViewport.h"
+
+namespace traffictest {
+
+CTrafficEvent TmcEvent(uint32_t aId, int32_t aKind, uint16_t aLocation, int8_t aExtent, uint16_t aSpeed) {
+    CTrafficEvent e;
+    e.iId = aId;
+    e.iKind = aKind;
+    e.iSpeed = aSpeed;
+    e.iExtraLength = KNoExtraLength;
+    e.iTmcExtent = aExtent;
+    e.iTmcLocation = aLocation;
+    e.iTmcTable = Tptr("MC1");
+    e.iDirection = 1;
+    return e;
+}
+
+TTrafficUi::TTrafficUi(const desttest::TOptions& aOptions) : iUi([&] {
+    AddTrafficScreenClasses();
+    return aOptions;
+}()) {
+    if (!Ready()) return;
+    iWorld.StartTraffic();
+    iBridge = new CTrafficScreensBridge(iWorld.Manager());
+    iBridge->Install();
+}
+
+TTrafficUi::~TTrafficUi() { delete iBridge; }
+
+const CSprite* TTrafficUi::Image(int32_t aSet, int32_t aIndex) {
+    return iUi.Ui().Screen(9).GetImage(aSet, aIndex);
+}
+
+bool TTrafficUi::RenderMap(TMapViewport& aViewport, CCanvas& aCanvas) {
+    CMapRenderer* renderer = Environment().MapRenderer();
+    CData* map = Environment().GetMapData();
+    if (!renderer || !map) return false;
+    TMapViewOptions options;
+    options.iViewId = 123185;
+    options.iShowRoute = 0;
+    options.iRouteGeneration = -1;
+    options.iRouteProgressIndex = -1;
+    options.iManoeuvreReference = -1;
+    options.SelectLayersForScale(aViewport, *map);
+    renderer->Abort();
+    if (renderer->BeginDraw(options, aViewport, aCanvas, nullptr, nullptr, 0) < 0) return false;
+    int32_t phase = 0, progress = 0;
+    for (int32_t i = 0; i < 100000; ++i) {
+        if (!renderer->Draw(&phase, &progress, 0)) {
+            renderer->FinishDraw();
+            return true;
+        }
+    }
+    renderer->Abort();
+    return false;
+}
+
+std::string TTrafficUi::Picture(CCanvas& aCanvas, const std::string& aName) {
+    const std::string folder = std::string(NAV_SCREEN_PICTURES);
+    std::filesystem::create_directories(folder);
+    const std::string path = folder + "/" + aName + ".png";
+    WriteRgb565Png(path, reinterpret_cast<const uint16_t*>(aCanvas.Pixels()), aCanvas.Stride() / 2, aCanvas.Width(),
+                   aCanvas.Height(), 1);
+    return path;
+}
+
+}  // namespace traffictest
