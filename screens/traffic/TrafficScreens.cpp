@@ -1,8 +1,10 @@
 #include "screens/traffic/TrafficScreens.h"
 
 #include "screens/traffic/TrafficInfoGadget.h"
+#include "screens/traffic/TrafficMenu.h"
 #include "ui/factory/GadgetFactory.h"
 
 void AddTrafficScreenClasses() {
     AddScreenClass(CTrafficInfoGadget::KGadgetNumber, &CTrafficInfoGadget::New);
+    AddScreenClass(CTrafficMenuGadget::KGadgetNumber, &CTrafficMenuGadget::New);
 }

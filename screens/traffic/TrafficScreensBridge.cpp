@@ -218,12 +218,21 @@ int32_t CPanelTrafficBridge::CountIncidentsAhead() {
 
 // ---- Installing -----------------------------------------------------------------------------
 
+namespace {
+CTrafficScreensBridge* gInstalled = nullptr;
+}  // namespace
+
+CTrafficScreensBridge* InstalledTrafficScreens() { return gInstalled; }
+CTrafficManager* GetTrafficManager() { return gInstalled ? &gInstalled->Manager() : nullptr; }
+
 void CTrafficScreensBridge::Install() {
     SetTrafficInfoSource(&iInfo);
+    gInstalled = this;
     iInstalled = true;
 }
 
 void CTrafficScreensBridge::Uninstall() {
     if (iInstalled && TrafficInfoSource() == &iInfo) SetTrafficInfoSource(nullptr);
+    if (gInstalled == this) gInstalled = nullptr;
     iInstalled = false;
 }

@@ -33,10 +33,6 @@ protected:
         iTraffic.Deliver({TmcEvent(KJam, 1, 100, 9, 10), TmcEvent(KClosure, 8, 200, 6, 0),
                           TmcEvent(KSlow, 2, 800, 5, 20)});
         ASSERT_EQ(Manager().IncidentCount(), 3);
-        for (int32_t i = 0; i < 3; ++i) {
-            const CTrafficIncident& n = *Manager().IncidentAt(i);
-            std::printf("incident %u: %d nodes, offsets %d %d, length %d, start (%d,%d) end (%d,%d) bounds %d %d %d %d\n", n.iId, n.iNodeCount, n.iStartOffset, n.iEndOffset, n.iLength, n.iStartPoint.x, n.iStartPoint.y, n.iEndPoint.x, n.iEndPoint.y, n.iBounds.left, n.iBounds.top, n.iBounds.right, n.iBounds.bottom);
-        }
         iImages = [this](int32_t aSet, int32_t aIndex) { return iTraffic.Image(aSet, aIndex); };
         iPixels = CSprite::New(TPoint(480, 272), 1, 16);
         ASSERT_NE(iPixels, nullptr);
@@ -126,10 +122,6 @@ TEST_F(TrafficMap, ThreeIncidentsOverTheMap) {
     for (int32_t i = 0; i < iAnimations.AnimationCount(); ++i) {
         const CTrafficAnimation& a = iAnimations.Animation(i);
         EXPECT_GE(a.iFragmentCount, 1);
-        for (int32_t k = 0; k < a.iFragmentCount; ++k) {
-            const CTrafficAnimationFragment& f = iAnimations.Fragment(a, k);
-            std::printf("anim %d class %d frag %d: (%d,%d) dir (%d,%d) len %d\n", i, a.iClass, k, f.iStartX, f.iStartY, f.iDirX, f.iDirY, f.iLength);
-        }
         EXPECT_EQ(a.iSide, 1);  // Monaco keeps to the right
     }
     Draw();
