@@ -34,7 +34,7 @@ public:
     using CTrafficProvider::CTrafficProvider;
     void RunL() override {}
     void CancelDetails() override {}
-    void Cancel() override {}
+    void Cancel() override { ++iCancels; }
     void Refresh() override {}
     void Stop() override { iStatus = EProviderNone; }
     int32_t UpdateArea(int32_t, int32_t, int32_t) override { return 0; }
@@ -45,6 +45,7 @@ public:
     // A new batch: the events are written by aFill into the manager's pool.
     void Deliver(const std::vector<CTrafficEvent>& aEvents, int32_t aReplace1 = 0, int32_t aReplace2 = 0);
     int32_t iProcessed = 0;
+    int32_t iCancels = 0;
 };
 
 class TPlainStrategy : public CTrafficUIStrategy {
