@@ -1,5 +1,6 @@
 #include "app/GameEnvironment.h"
 #include "app/environment/EnvironmentOnline.h"
+#include "app/environment/EnvironmentTraffic.h"
 
 #include <cstring>
 #include <new>
@@ -100,6 +101,7 @@ CGameEnvironment::CGameEnvironment() {
     iVoiceManager = new CVoiceManager(iDeviceLinks);
     if (iVoiceManager) iVoiceManager->ConvertSelectedVoiceToIndex();
     iOnline = new CEnvironmentOnline(*this);
+    iTraffic = new CEnvironmentTraffic(*this);
     // The micro-browser controller, track replay and car-stereo link come
     // with their subsystems and stay null until then.
 }
@@ -160,6 +162,9 @@ CGameEnvironment::~CGameEnvironment() {
     // The online services first: their transfers end before anything they use.
     delete iOnline;
     iOnline = nullptr;
+    // Traffic lets go of the map and the route before they go.
+    delete iTraffic;
+    iTraffic = nullptr;
     // The sound manager outlives this part (the base deletes it): it must no
     // longer play from the main pack's sounds or report to this object.
     if (iSoundManager) {
@@ -881,3 +886,5 @@ int32_t CGameEnvironment::IsMapHidingRequested() {
     if (iGpsTracker && iGpsTracker->HasValidFix() && iGpsTracker->GetSpeed() >= iMapHideSpeed) iMapHidingLatch = 1;
     return iMapHidingLatch;
 }
+
+CTrafficManager* CGameEnvironment::GetTrafficManager() { return iTraffic ? &iTraffic->Manager() : nullptr; }

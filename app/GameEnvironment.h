@@ -24,6 +24,8 @@
 class CEnvironmentLook;
 class CEnvironmentOnline;
 class CEnvironmentPlanning;
+class CEnvironmentTraffic;
+class CTrafficManager;
 class CResourcePackSounds;
 class CUniqueResourceManager;
 class CMemBlockPool;
@@ -372,6 +374,10 @@ public:
     CRouteStream* RouteStream() { return GetRouteStream(); }
     // Route planning of the open map (null while no map is open).
     CEnvironmentPlanning* Planning() { return iPlanning; }
+    // Traffic information: made with the environment, it follows the open
+    // map (null only while the environment is made or deleted).
+    CEnvironmentTraffic* Traffic() { return iTraffic; }
+    CTrafficManager* GetTrafficManager();
     // The route-planning settings: made with the environment, attached to
     // each map as it opens (their speed percentages and the vehicle's top
     // speed go into the map's speed profile, which travel times read).
@@ -644,6 +650,7 @@ private:
     int32_t iMapHideAlways = 0, iMapHideSpeed = 0, iMapHidingLatch = 0;
     CLaneInfoController* iLaneInfoController = nullptr;
     CEnvironmentPlanning* iPlanning = nullptr;
+    CEnvironmentTraffic* iTraffic = nullptr;
     CRouteSettings iRouteSettings;
     TRouteProfile iRouteProfile;  // the route-profile record the settings take at every map load
     CLocationTracker* iLocationTracker = nullptr;

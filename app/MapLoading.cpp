@@ -9,6 +9,7 @@
 #include "DataCore/Database/MapLister.h"
 #include "DataCore/Database/blocks/MemBlockPool.h"
 #include "app/GameEnvironment.h"
+#include "app/environment/EnvironmentTraffic.h"
 #include "tracking/GpsTracker.h"
 
 #include "app/voices/VoiceManager.h"
@@ -346,6 +347,8 @@ int32_t CGameEnvironment::OpenMapObjects(const Tdes& aFolder, int32_t aMapId, in
     if (!iPlanning) fail(KErrNoMemory);
     if (int32_t error = iPlanning->Open(*iMapData, *iMapMemory, *iAvoid, iRouteSettings); error < 0) fail(error);
     ++iMapGeneration;
+    // Traffic loads the map's TMC tables and starts on the link in use.
+    if (iTraffic) iTraffic->MapOpened();
     TellDatabaseObservers(EOpened);
     return 0;
 }
@@ -356,6 +359,8 @@ void CGameEnvironment::FreeMapObjects() {
     iPendingStartMap = nullptr;
     // The tracker's match lets go of the route before it goes.
     if (iGpsTracker && iGpsTracker->Matcher()) iGpsTracker->Matcher()->SetRoute(nullptr);
+    // Traffic lets go of the map's TMC tables and of the route.
+    if (iTraffic) iTraffic->MapClosing();
     delete iPlanning;
     iPlanning = nullptr;
     if (iCacheBuilder) {

@@ -13,6 +13,8 @@
 #include "screens/mappoint/MapShowPointGadget.h"
 #include "screens/voices/VoiceScreens.h"
 #include "screens/preferences/PreferenceScreens.h"
+#include "screens/traffic/TrafficScreensInstall.h"
+#include "app/environment/EnvironmentTraffic.h"
 #include "tasks/TaskScreens.h"
 #include "ui/factory/GadgetFactory.h"
 
@@ -41,6 +43,8 @@ extern "C" __attribute__((visibility("default"))) NavigatorBridgeInterface* GetN
     AddPreferenceScreenClasses();
     AddTaskScreenClasses();
     SetRouteSummaryOpener(&OpenLegSummary);
+    // The screens read the environment's traffic manager through their adapters.
+    SetTrafficManagerHook(&InstallTrafficScreens);
     SetGadgetControllerFactory(&NewGameGadgetController);
     return NewNavigatorBridge();
 }

@@ -96,6 +96,18 @@ int32_t NetPollConnect(int32_t aFd) {
     return 1;
 }
 
+int32_t NetPollWritable(int32_t aFd, int32_t aTimeoutMs) {
+    pollfd one{aFd, POLLOUT, 0};
+    int rc;
+    do {
+        rc = poll(&one, 1, aTimeoutMs);
+    } while (rc < 0 && errno == EINTR);
+    if (rc < 0) return -1;
+    if (rc == 0) return 0;
+    if (one.revents & (POLLERR | POLLNVAL)) return -1;
+    return (one.revents & POLLOUT) ? 1 : -1;
+}
+
 int32_t NetAvailable(int32_t aFd) {
     int waiting = 0;
     if (ioctl(aFd, FIONREAD, &waiting) != 0) return -1;

@@ -24,6 +24,10 @@ void NetClose(int32_t aFd);
 int32_t NetPollReadable(const int32_t* aFds, int32_t aCount, uint8_t* aReady, int32_t aTimeoutMs);
 // A pending non-blocking connect: 1 connected, 0 still pending, -1 failed.
 int32_t NetPollConnect(int32_t aFd);
+// Writability (or an error condition) of one descriptor within aTimeoutMs
+// (-1 without limit): 1 writable, 0 not within the time, -1 an error
+// condition on the socket.
+int32_t NetPollWritable(int32_t aFd, int32_t aTimeoutMs);
 // Bytes waiting to be read, or -1.
 int32_t NetAvailable(int32_t aFd);
 // Bytes the system took (0 when a non-blocking socket is full), or -1. Never

@@ -10,6 +10,7 @@
 #include "routing/route/Route.h"
 #include "routing/route/RouteSettings.h"
 #include "screens/destination/places/InstructionBrowser.h"
+#include "traffic/store/TrafficManager.h"
 #include "search/Itinerary.h"
 #include "search/LocationLists.h"
 #include "tasks/DepartureAdvisor.h"
@@ -316,14 +317,39 @@ void CTask_PlanRoute::Step(int32_t aCode) {
             PlanNewDestination(iDestination, 1);
             return;
         }
-        case KStepDelays:
-            // Delays come from the traffic receiver; without one there are none.
+        case KStepDelays: {
             if (SettingsWord(KWordRouteType) == 1 && settings) {
                 (*settings)[KWordSavedRouteType] = 1;
                 (*settings)[KWordRouteType] = 0;
             }
-            FlashAndClose(KTextNoDelaysInRoute, 1500);
+            // The delays come from the traffic manager; without one, or
+            // without a delay on the route, there is nothing to minimise.
+            CTrafficManager* traffic = iEnvironment->GetTrafficManager();
+            int32_t delay = 0, historic = 0;
+            if (!traffic || !traffic->GetRouteDelay(delay, historic) || !planner) {
+                FlashAndClose(KTextNoDelaysInRoute, 1500);
+                return;
+            }
+            iSummary.Reset();
+            iSummary.iKind = 1;
+            // The summary compares the new route with this one.
+            CRoute* route = iEnvironment->GetRoute();
+            CGpsTracker* tracker = iEnvironment->GetGpsTracker();
+            if (tracker && tracker->IsFollowingRoute()) {
+                iSummary.iPreviousTime = tracker->GetTimeToDestination();
+                iSummary.iPreviousDistance = tracker->GetDistanceToDestination();
+            } else if (route) {
+                iSummary.iPreviousTime = route->CurrentTime() / 100;
+                iSummary.iPreviousDistance = route->CurrentLength();
+            }
+            for (int32_t k = 0; route && k < route->NodeCount(); ++k)
+                iSummary.iPreviousRouteNodes.Append(int32_t(route->Node(k).iNodeId));
+            OpenStep(KGadgetSummary, &iSummary, aCode);
+            traffic->ApplyAvoidances(0);
+            planner->MinimiseTrafficDelays(1);
+            Request("MinimiseTrafficDelays");
             return;
+        }
         case KStepAroundTraffic:
             OpenSummary(aCode, 0);
             if (planner) {

@@ -1,4 +1,5 @@
 #include "app/environment/RoutePlanning.h"
+#include "traffic/store/TrafficManager.h"
 
 #include "app/environment/LaneGuidanceHost.h"
 #include "render/overlays/LanePictureOverlay.h"
@@ -278,6 +279,8 @@ MJunctionImages* CEnvironmentPlanning::Images() {
 }
 
 MPlanningTracker* CEnvironmentPlanning::Tracker() { return iEnvironment.GetGpsTracker() ? &iTracker : nullptr; }
+
+MPlanningTraffic* CEnvironmentPlanning::Traffic() { return iEnvironment.GetTrafficManager(); }
 
 int32_t CEnvironmentPlanning::SettingsWord(int32_t aWord) { return iEnvironment.SettingsWord(aWord); }
 

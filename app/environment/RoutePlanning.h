@@ -164,6 +164,8 @@ public:
     // The junction pictures' stage when the map has junction views.
     MJunctionImages* Images() override;
     CRouteRePlanner* RePlanner() override { return iRePlanner.get(); }
+    // The environment's traffic manager: the closures and slowed roads it knows.
+    MPlanningTraffic* Traffic() override;
     int32_t SettingsWord(int32_t aWord) override;
     void SetSettingsWord(int32_t aWord, int32_t aValue) override;
     int32_t IsFeatureEnabled(int32_t aFeature) override;

@@ -21,6 +21,8 @@
 #include "routing/route/RouteSettings.h"
 #include "screens/mainmenu/MainMenuRecords.h"
 #include "screens/traffic/TrafficScreensBridge.h"
+#include "screens/traffic/TrafficScreensInstall.h"
+#include "traffic/receiver/RdsTmcTuner.h"
 #include "tracking/GpsTracker.h"
 #include "traffic/store/TrafficManager.h"
 #include "traffic/store/TrafficOnRoute.h"
@@ -401,8 +403,7 @@ void CTrafficMenuGadget::Dispatch(int32_t aStep) {
             OpenGadget(KGadgetMapBrowser, &iMapBrowse, KTrafficBrowseMap);
             return;
         case KTrafficTuneStation: {
-            CTrafficScreensBridge* screens = InstalledTrafficScreens();
-            MTrafficTuner* tuner = screens ? screens->Tuner() : nullptr;
+            CRDSTMCTuner* tuner = manager ? manager->GetTuner() : nullptr;
             const int32_t state = tuner ? tuner->TuningState() : 0;
             if (state == 0) {
                 Flash("StrTrafficInvalidParameter", 1500);
@@ -423,8 +424,7 @@ void CTrafficMenuGadget::Dispatch(int32_t aStep) {
             return;
         }
         case KTrafficFindStation: {
-            CTrafficScreensBridge* screens = InstalledTrafficScreens();
-            MTrafficTuner* tuner = screens ? screens->Tuner() : nullptr;
+            CRDSTMCTuner* tuner = manager ? manager->GetTuner() : nullptr;
             const char* text = "StrRDSTMCContinueTuning";
             if (tuner && tuner->IsTuned()) {
                 tuner->SetFrequency(0);
@@ -566,12 +566,11 @@ void CTrafficMenuGadget::ChildResult(int32_t aCode) {
         case KTrafficGuidedTour: Rebuild(); return;
         case KTrafficHelp: CloseMenu(); return;
         case KTrafficTuneStation: {
-            CTrafficScreensBridge* screens = InstalledTrafficScreens();
-            MTrafficTuner* tuner = screens ? screens->Tuner() : nullptr;
             if (!iNumber.iCancelled && IsReceiverAttached()) {
                 const double f = std::atof(Utf8(iNumber.iText).c_str());
                 const int32_t v = int32_t(std::lround(f * 10.0)) * 10;
-                if (tuner) tuner->SetFrequency(v);
+                // The tuner is told, and the frequency kept in word 825.
+                if (manager) manager->TuneReceiver(v);
                 SetWord(KWordTunedFrequency, v);
                 if (std::strcmp(GetText(1), "FR") == 0) {
                     ShowFlashMessage("Synchronisation...", 1500);

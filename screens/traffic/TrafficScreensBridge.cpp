@@ -4,6 +4,7 @@
 #include <string>
 
 #include "routing/route/Route.h"
+#include "screens/traffic/TrafficScreensInstall.h"
 #include "services/connection/DataConnection.h"
 #include "traffic/sources/TrafficSource.h"
 #include "traffic/store/TrafficIncident.h"
@@ -218,21 +219,17 @@ int32_t CPanelTrafficBridge::CountIncidentsAhead() {
 
 // ---- Installing -----------------------------------------------------------------------------
 
-namespace {
-CTrafficScreensBridge* gInstalled = nullptr;
-}  // namespace
-
-CTrafficScreensBridge* InstalledTrafficScreens() { return gInstalled; }
-CTrafficManager* GetTrafficManager() { return gInstalled ? &gInstalled->Manager() : nullptr; }
+CTrafficManager* GetTrafficManager() {
+    CTrafficScreensBridge* screens = InstalledTrafficScreens();
+    return screens ? &screens->Manager() : nullptr;
+}
 
 void CTrafficScreensBridge::Install() {
     SetTrafficInfoSource(&iInfo);
-    gInstalled = this;
     iInstalled = true;
 }
 
 void CTrafficScreensBridge::Uninstall() {
     if (iInstalled && TrafficInfoSource() == &iInfo) SetTrafficInfoSource(nullptr);
-    if (gInstalled == this) gInstalled = nullptr;
     iInstalled = false;
 }

@@ -106,18 +106,6 @@ private:
     CTrafficScreenReader& iReader;
 };
 
-// The RDS-TMC receiver's tuner as the traffic menu drives it: its tuning
-// state (0 no receiver, 1 a receiver of the wrong kind, 2 or 3 tunable),
-// whether a station is tuned, and tuning (a frequency in 10 kHz, 0 the next
-// station).
-class MTrafficTuner {
-public:
-    virtual ~MTrafficTuner() = default;
-    virtual int32_t TuningState() = 0;
-    virtual int32_t IsTuned() = 0;
-    virtual void SetFrequency(int32_t aFrequency) = 0;
-};
-
 class CTrafficScreensBridge {
 public:
     explicit CTrafficScreensBridge(CTrafficManager& aManager)
@@ -134,9 +122,6 @@ public:
     MPanelTrafficManager& Panels() { return iPanels; }
     CTrafficScreenReader& Reader() { return iReader; }
     CTrafficManager& Manager() { return iReader.Manager(); }
-    // The receiver's tuner, null while there is none.
-    MTrafficTuner* Tuner() { return iTuner; }
-    void SetTuner(MTrafficTuner* aTuner) { iTuner = aTuner; }
 
 private:
     CTrafficScreenReader iReader;
@@ -144,11 +129,9 @@ private:
     CDrivingViewTrafficBridge iDrivingView;
     CRouteStatusTrafficBridge iRouteStatus;
     CPanelTrafficBridge iPanels;
-    MTrafficTuner* iTuner = nullptr;
     bool iInstalled = false;
 };
 
-// The traffic screens' way to the traffic manager: the installed bridge,
-// null while traffic has none.
-CTrafficScreensBridge* InstalledTrafficScreens();
+// The traffic screens' way to the traffic manager: the manager of the
+// installed adapters (TrafficScreensInstall.h), null while there is none.
 CTrafficManager* GetTrafficManager();

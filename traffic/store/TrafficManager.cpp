@@ -10,6 +10,7 @@
 #include "services/connection/DataConnection.h"
 #include "traffic/store/TrafficClock.h"
 #include "traffic/location/TmcMapManager.h"
+#include "traffic/receiver/RdsTmcTuner.h"
 #include "traffic/store/TrafficServices.h"
 
 namespace {
@@ -34,6 +35,8 @@ constexpr int32_t KMoreMinutes = 5;
 constexpr int32_t KStaleSeconds = 1080;
 constexpr int32_t KIconAvoided = 6;
 constexpr int32_t KIconPlain = 8;
+constexpr int32_t KReceiverKindCommand = 17;
+constexpr int32_t KWordReceiverFrequency = 825;
 
 constexpr int32_t KDescriptors[6][5] = {
     {0, 0, 0, 0, 0}, {0, 1, 1, 0, 0}, {0, 1, 1, 0, 1}, {0, 1, 0, 0, 0}, {0, 0, 0, 0, 0}, {1, 0, 2, 2, 0}};
@@ -170,19 +173,20 @@ int32_t CTrafficManager::ConnectionUsable(MDataLink* aLink) const {
 
 void CTrafficManager::MarkChanged() {
     iChanged = 1;
+    // The source reads the tables and the tuner: it goes before them.
+    Stop();
+    DeleteSource();
     iTables.reset();
     if (MTrafficMap* map = iEnvironment.Map()) {
         iTables.reset(new CTMCMapManager(map));
         if (!iTables->Load()) iTables.reset();
     }
     iHasTables = iTables ? 1 : 0;
+    iTuner.reset();
     if (iHasTables) {
-        if (ConnectionInUse()) {
-            Stop();
-            Start();
-        }
-    } else {
-        Stop();
+        iTuner.reset(new CRDSTMCTuner(iEnvironment));
+        iTuner->ClearReceiverSettings();
+        if (ConnectionInUse()) Start();
     }
 }
 
@@ -190,6 +194,7 @@ void CTrafficManager::ClearChanged() {
     iChanged = 0;
     Stop();
     DeleteSource();
+    iTuner.reset();
     iTables.reset();
     iHasTables = 0;
 }
@@ -541,11 +546,24 @@ int32_t CTrafficManager::UpdateIntervalSeconds() { return iStrategy ? iStrategy-
 
 int32_t CTrafficManager::StrategyTimeLimit(int32_t aKind) { return iStrategy ? iStrategy->DataTimeLimit(aKind) : 0; }
 
+int32_t CTrafficManager::TuneReceiver(int32_t aFrequency) {
+    iEnvironment.SetSettingsWord(KWordReceiverFrequency, aFrequency);
+    return iTuner ? iTuner->SetFrequency(aFrequency) : 0;
+}
+
 int32_t CTrafficManager::HandleCommand(const char* aCommand) {
     if (!aCommand) return 0;
-    // Without a receiver link on this unit the receiver commands have
-    // nothing to attach or detach: they are taken and do nothing more.
-    if (SameCommand(aCommand, "ActivateRDSTMC") || SameCommand(aCommand, "DeactivateRDSTMC")) return 1;
+    // The receiver's connection is attached (kind 17) or detached; the
+    // environment offers or takes back the receiver's link.
+    if (SameCommand(aCommand, "ActivateRDSTMC")) {
+        if (iTuner && iTuner->Activate(KReceiverKindCommand)) iEnvironment.AttachReceiverLink(1);
+        return 1;
+    }
+    if (SameCommand(aCommand, "DeactivateRDSTMC")) {
+        if (iTuner) iTuner->Deactivate();
+        iEnvironment.AttachReceiverLink(0);
+        return 1;
+    }
     if (SameCommand(aCommand, "Enable")) {
         Start();
         return 1;

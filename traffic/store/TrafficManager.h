@@ -27,6 +27,7 @@
 #include "traffic/store/TrafficOnRoute.h"
 
 class CAvoid;
+class CRDSTMCTuner;
 class CTMCMapManager;
 class MDataLink;
 class MTrafficEnvironment;
@@ -86,7 +87,11 @@ public:
     void Start();
     void Stop();
     int32_t IsSourceFlagSet();
-    void* GetTuner() { return nullptr; }
+    // The RDS-TMC tuner: made with the open map's TMC tables.
+    CRDSTMCTuner* GetTuner() { return iTuner.get(); }
+    // Tunes the receiver (10 kHz units) and keeps the frequency in settings
+    // word 825: the tuner's answer (0 without a tuner or link).
+    int32_t TuneReceiver(int32_t aFrequency);
     int32_t IsProviderDataOld();
     int32_t UpdateGeneration() const { return iGeneration; }
     int32_t IsReceiving();
@@ -179,6 +184,7 @@ private:
     int32_t iChanged = 0;
     int32_t iFailureCount = 0;
     std::unique_ptr<CTMCMapManager> iTables;
+    std::unique_ptr<CRDSTMCTuner> iTuner;
     CTrafficProvider* iProvider = nullptr;
     int32_t iStarted = 0;
     CTrafficInformationManager* iStore = nullptr;

@@ -68,6 +68,22 @@ public:
     // The route lays its traffic marks again (after an update).
     virtual void RouteTrafficChanged() {}
 
+    // The open map's rectangle (map units) and whether its information
+    // refuses the RDS-TMC receiver (the flag 0x20 of its second flag word).
+    virtual TRect MapRect() { return TRect(); }
+    virtual int32_t MapRefusesReceiver() { return 0; }
+    // The country the position tracker places the vehicle in (its code;
+    // empty when not known).
+    virtual std::string CurrentCountry() { return std::string(); }
+    // The distance unit is metric, the temperature in Fahrenheit, the
+    // clock format (settings word 805).
+    virtual int32_t UsesMetricUnits() { return 1; }
+    virtual int32_t UsesFahrenheit() { return 0; }
+    // The phrase of a TMC event code in the user's language, with its
+    // quantity as a bracket holding "Q" ("queue (Q) long"); empty when the
+    // language has none.
+    virtual std::string TmcEventPhrase(int32_t aEventCode) { return std::string(); }
+
     // ---- settings, features and texts
     virtual int32_t SettingsWord(int32_t aWord) = 0;
     virtual void SetSettingsWord(int32_t aWord, int32_t aValue) = 0;
@@ -88,6 +104,8 @@ public:
     // ---- data connections
     // The links the service registry lists for traffic's service.
     virtual int32_t CandidateConnectionCount() { return 0; }
+    // The RDS-TMC receiver's link is offered to traffic (1) or taken back.
+    virtual void AttachReceiverLink(int32_t aOn) {}
     virtual void ShowExternalModemNotice() {}
 
     // ---- screens

@@ -14,6 +14,8 @@
 #include "device/language/StringNames.h"
 #include "screens/mainmenu/MainMenuRecords.h"
 #include "screens/traffic/TrafficMenu.h"
+#include "screens/traffic/TrafficScreensInstall.h"
+#include "traffic/receiver/RdsTmcTuner.h"
 #include "tests/screens/traffic/TrafficScreensTestSupport.h"
 #include "traffic/store/TrafficManager.h"
 #include "ui/generic/InputScreen.h"
@@ -28,17 +30,6 @@ std::vector<int32_t> Items(int32_t aList) {
     return std::vector<int32_t>(items, items + n);
 }
 
-// A tuner standing in for the receiver's until the receiver link names one.
-class TTuner : public MTrafficTuner {
-public:
-    int32_t TuningState() override { return iState; }
-    int32_t IsTuned() override { return iTuned; }
-    void SetFrequency(int32_t aFrequency) override { iSet.push_back(aFrequency); }
-    int32_t iState = 2;
-    int32_t iTuned = 0;
-    std::vector<int32_t> iSet;
-};
-
 desttest::TOptions Options() {
     desttest::TOptions options;
     // The first-use tutorial has been seen.
@@ -50,11 +41,9 @@ class TrafficMenu : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(iTraffic.Ready()) << iTraffic.Error();
-        InstalledTrafficScreens()->SetTuner(&iTuner);
+        ASSERT_NE(iTraffic.Manager().GetTuner(), nullptr);
     }
-    void TearDown() override {
-        if (CTrafficScreensBridge* screens = InstalledTrafficScreens()) screens->SetTuner(nullptr);
-    }
+    CRDSTMCTuner& Tuner() { return *iTraffic.Manager().GetTuner(); }
     desttest::TDestinationUi& Ui() { return iTraffic.Ui(); }
     CTrafficMenuGadget* Menu() { return Ui().Screen<CTrafficMenuGadget>(CTrafficMenuGadget::KGadgetNumber); }
     void Open(int32_t aCommand = -1) {
@@ -82,7 +71,6 @@ protected:
 
     traffictest::TTrafficUi iTraffic{Options()};
     TParamsTrafficMenu iRecord;
-    TTuner iTuner;
 };
 
 TEST(TrafficMenuLists, TheSixListsAndTheirChoice) {
@@ -168,6 +156,8 @@ TEST_F(TrafficMenu, TheListsOnTheRealMenuByReceiverAndVoice) {
 
 TEST_F(TrafficMenu, EnteringTheFrequencyTunesAndStoresIt) {
     Receiver(1);
+    // The receiver searches for a station: the frequency can be entered.
+    ASSERT_EQ(Tuner().TuningState(), ETuningSearching);
     Open();
     ASSERT_NE(Menu(), nullptr);
     Menu()->Dispatch(KTrafficTuneStation);
@@ -175,30 +165,24 @@ TEST_F(TrafficMenu, EnteringTheFrequencyTunesAndStoresIt) {
     ASSERT_EQ(Ui().Current(), CGenericInputGadget::KNumber);
     auto* entry = Ui().Screen<CGenericInputGadget>(CGenericInputGadget::KNumber);
     ASSERT_NE(entry, nullptr);
-    Ui().Key(8);
-    for (int32_t i = 0; i < 6; ++i) entry->HandleCommand(8);
+    entry->InputText().SetLength(0);
     Ui().Type("101.7");
     ASSERT_EQ(entry->Accept(0), 1);
     Ui().Frames(2);
-    ASSERT_EQ(iTuner.iSet.size(), 1u);
-    EXPECT_EQ(iTuner.iSet[0], 10170);
+    EXPECT_EQ(Tuner().RequestedFrequency(), 10170);
     EXPECT_EQ(Word(825), 10170);
+    EXPECT_EQ(iTraffic.World().SettingsWord(825), 10170) << "the manager's own store of it";
     EXPECT_NE(Ui().Current(), CTrafficMenuGadget::KGadgetNumber) << "the menu closes";
-    std::printf("flash: %s\n", Ui().FlashText().c_str());
-    EXPECT_NE(Ui().FlashText().find("101"), std::string::npos);
-    // A receiver of the wrong kind: the notice, and the menu closes.
-    iTuner.iState = 1;
-    Open();
-    Menu()->Dispatch(KTrafficTuneStation);
-    EXPECT_NE(Ui().Current(), CTrafficMenuGadget::KGadgetNumber);
-    EXPECT_EQ(iTuner.iSet.size(), 1u);
-    // Finding a station: the next one when one is tuned.
-    iTuner.iState = 2;
-    iTuner.iTuned = 1;
+    EXPECT_EQ(Ui().FlashText(), "Tuning to 101.70 MHz");
+    // Tuned to a station: finding one asks the receiver for the next.
+    Tuner().OnFrequencyMessage(10170, "RADIO");
+    ASSERT_EQ(Tuner().IsTuned(), 1);
     Open();
     Menu()->Dispatch(KTrafficFindStation);
-    ASSERT_EQ(iTuner.iSet.size(), 2u);
-    EXPECT_EQ(iTuner.iSet[1], 0);
+    EXPECT_EQ(Tuner().RequestedFrequency(), -1);
+    EXPECT_EQ(Tuner().TuningState(), ETuningSearching);
+    EXPECT_EQ(Ui().FlashText(), Text("StrRDSTMCTuneNext"));
+    EXPECT_NE(Ui().Current(), CTrafficMenuGadget::KGadgetNumber);
 }
 
 TEST_F(TrafficMenu, TrafficOffStopsTheManagerAndClosesTheMenuOnStartsAndAsks) {

@@ -7,6 +7,7 @@
 #include "render/renderer/MapRenderer.h"
 #include "render/renderer/MapViewOptions.h"
 #include "screens/traffic/TrafficScreens.h"
+#include "screens/traffic/TrafficScreensInstall.h"
 #include "tools/pngwriter/PngWriter.h"
 #include "view/MapViewport.h"
 
@@ -31,11 +32,15 @@ TTrafficUi::TTrafficUi(const desttest::TOptions& aOptions) : iUi([&] {
 }()) {
     if (!Ready()) return;
     iWorld.StartTraffic();
-    iBridge = new CTrafficScreensBridge(iWorld.Manager());
-    iBridge->Install();
+    // The screens read this manager in place of the environment's own.
+    InstallTrafficScreens(&iWorld.Manager());
 }
 
-TTrafficUi::~TTrafficUi() { delete iBridge; }
+TTrafficUi::~TTrafficUi() {
+    if (CTrafficScreensBridge* screens = InstalledTrafficScreens();
+        screens && &screens->Manager() == &iWorld.Manager())
+        InstallTrafficScreens(nullptr);
+}
 
 const CSprite* TTrafficUi::Image(int32_t aSet, int32_t aIndex) {
     return iUi.Ui().Screen(9).GetImage(aSet, aIndex);

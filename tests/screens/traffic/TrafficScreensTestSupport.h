@@ -49,7 +49,6 @@ public:
 private:
     desttest::TDestinationUi iUi;
     test::TTrafficWorld iWorld;
-    CTrafficScreensBridge* iBridge = nullptr;
 };
 
 }  // namespace traffictest

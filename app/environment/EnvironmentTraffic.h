@@ -1,0 +1,101 @@
+// The environment's traffic: it makes and owns the traffic manager, and is
+// the environment the manager and its sources read (the open map and its
+// TMC tables, the route and its avoid list, the position tracker's figures
+// along the route, route planning's traffic re-plan, settings, texts,
+// messages and screens). The manager loads the map's TMC tables whenever a
+// map opens and lets them go when it closes. The links a source runs over:
+// the desktop's own network (the online sources) and the RDS-TMC receiver,
+// attached by the external command "ActivateRDSTMC" or by starting the host
+// with NAV_TMC_RECEIVER set (the receiver process answers on the loopback
+// port the tuner link connects to).
+//
+// The screens read the manager through adapters of their own, made by the
+// layer that sees both (the library): the hook is told when the manager is
+// made and before it goes.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "foundation/active/Base.h"
+#include "services/connection/DataConnection.h"
+#include "traffic/store/TrafficManager.h"
+#include "traffic/store/TrafficServices.h"
+
+class CGameEnvironment;
+
+using TTrafficManagerHook = void (*)(CTrafficManager* aManager);
+// Called with the manager once it is made and with null before it goes.
+void SetTrafficManagerHook(TTrafficManagerHook aHook);
+
+class CEnvironmentTraffic : public CBase, public MTrafficEnvironment, public MTrafficVehicle {
+public:
+    // The link type of an attached RDS-TMC receiver.
+    static constexpr int32_t KReceiverLinkType = 2;
+
+    explicit CEnvironmentTraffic(CGameEnvironment& aEnvironment);
+    ~CEnvironmentTraffic() override;
+
+    CTrafficManager& Manager() { return *iManager; }
+    // The open map changed: its TMC tables are loaded (or let go), and the
+    // manager starts on the link in use.
+    void MapOpened();
+    void MapClosing();
+    // The RDS-TMC receiver is attached (1) or detached (0).
+    void AttachReceiver(int32_t aOn);
+    int32_t IsReceiverAttached() const { return iReceiverAttached; }
+    // The desktop's network link is offered to traffic.
+    void OfferNetwork();
+    MDataLink& ReceiverLink() { return iReceiverLink; }
+    MDataLink& NetworkLink() { return iNetworkLink; }
+
+    // ---- MTrafficEnvironment
+    MTrafficMap* Map() override;
+    CAvoid* AvoidList() override;
+    CRouteBase* Route() override;
+    MTrafficVehicle* Vehicle() override { return this; }
+    int32_t CanReplanForTraffic() override;
+    void ReplanForTraffic(int32_t aContinuous) override;
+    int32_t SettingsWord(int32_t aWord) override;
+    void SetSettingsWord(int32_t aWord, int32_t aValue) override;
+    int32_t IsFeatureEnabled(int32_t aFeature) override;
+    std::string Text(const char* aId) override;
+    void ShowFlashMessage(const char* aText, int32_t aDurationMs, int32_t aImage, int32_t aKind) override;
+    int32_t IsSoundOn() override;
+    void PlaySound(int32_t aSoundIndex) override;
+    void HoldTrafficResources(int32_t) override {}
+    void AttachReceiverLink(int32_t aOn) override { AttachReceiver(aOn); }
+    TRect MapRect() override;
+    std::string CurrentCountry() override;
+    int32_t UsesMetricUnits() override;
+    int32_t UsesFahrenheit() override;
+    COSALActiveScheduler* Scheduler() override;
+    int32_t CurrentScreen() override;
+    int32_t IsScreenOpen(int32_t aScreen) override;
+    void RefreshScreen(int32_t aScreen) override;
+    void CloseCurrentScreen() override;
+
+    // ---- MTrafficVehicle (the position tracker; nothing without one)
+    int32_t Position(TPoint& aOut) override;
+    int32_t FollowsRoute() override;
+    int32_t RouteIndex() override;
+    int32_t ElementLengthLeft() override;
+    int32_t DrivenDistance() override;
+    int32_t DrivenTime() override;
+    int32_t DrivenDelay() override;
+    int32_t DistanceToRouteNode(int32_t aNode) override;
+    int32_t TimeToRouteNode(int32_t aNode) override;
+    int32_t RemainingTrafficDelay() override;
+    int32_t RemainingHistoricalDelay() override;
+    int32_t RemainingJamLength() override;
+    void RoutePosition(int32_t& aNode, int32_t& aOffset) override;
+
+private:
+    CGameEnvironment& iEnvironment;
+    std::unique_ptr<CTrafficManager> iManager;
+    CDesktopDataLink iReceiverLink{KReceiverLinkType};
+    CDesktopDataLink iNetworkLink;
+    int32_t iReceiverAttached = 0;
+    // The receiver process's address when not the standard one.
+    std::string iReceiverAddress;
+};

@@ -1,0 +1,44 @@
+#include "traffic/sources/TrafficFactories.h"
+
+#include <new>
+
+#include "traffic/receiver/RdsTmcTuner.h"
+#include "traffic/sources/RdsProvider.h"
+#include "traffic/sources/TrafficStrategies.h"
+#include "traffic/store/TrafficInformationManager.h"
+#include "traffic/store/TrafficManager.h"
+
+namespace {
+
+void DeleteAll(TTrafficSourceObjects& aOut) {
+    delete aOut.iStrategy;
+    delete aOut.iProvider;
+    delete aOut.iStore;
+    delete aOut.iGenerator;
+    aOut = TTrafficSourceObjects();
+}
+
+}  // namespace
+
+int32_t CRDSTrafficFactory::Create(MTrafficEnvironment& aEnvironment, CTrafficManager& aManager,
+                                   TTrafficSourceObjects& aOut) {
+    aOut = TTrafficSourceObjects();
+    CRDSTMCTuner* tuner = aManager.GetTuner();
+    if (!tuner) return 0;
+    aOut.iGenerator = new (std::nothrow) CRDSTMCTIGenerator(aEnvironment);
+    if (aOut.iGenerator)
+        aOut.iStore = new CTrafficInformationManager(aEnvironment, &aManager, aManager.TmcTables(), aOut.iGenerator);
+    CTrafficProviderRDS* provider = nullptr;
+    if (aOut.iStore) aOut.iProvider = provider = new CTrafficProviderRDS(aEnvironment, aManager, *aOut.iStore, *tuner);
+    if (provider)
+        aOut.iStrategy = new CTrafficUIStrategyRDS(aEnvironment, *aOut.iStore, *provider, *tuner);
+    if (!aOut.iStrategy) {
+        DeleteAll(aOut);
+        return 0;
+    }
+    return 1;
+}
+
+void RegisterTrafficFactories(CTrafficManager& aManager) {
+    aManager.RegisterFactory(5, [] { return new (std::nothrow) CRDSTrafficFactory; });
+}
