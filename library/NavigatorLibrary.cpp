@@ -13,6 +13,7 @@
 #include "screens/mappoint/MapShowPointGadget.h"
 #include "screens/voices/VoiceScreens.h"
 #include "screens/preferences/PreferenceScreens.h"
+#include "screens/traffic/TrafficScreens.h"
 #include "screens/traffic/TrafficScreensInstall.h"
 #include "app/environment/EnvironmentTraffic.h"
 #include "tasks/TaskScreens.h"
@@ -35,6 +36,7 @@ extern "C" __attribute__((visibility("default"))) NavigatorBridgeInterface* GetN
     AddDrivingViewScreenClasses();
     AddRouteStatusScreenClasses();
     AddPanelsTrafficScreenClasses();
+    AddTrafficScreenClasses();
     AddMainMenuScreenClasses();
     AddMapBrowseScreenClasses();
     AddMapShowPointScreenClasses();

@@ -37,7 +37,10 @@ public:
     void Cancel() override { ++iCancels; }
     void Refresh() override {}
     void Stop() override { iStatus = EProviderNone; }
-    int32_t UpdateArea(int32_t, int32_t, int32_t) override { return 0; }
+    int32_t UpdateArea(int32_t aX, int32_t aY, int32_t aReason) override {
+        iAreas.push_back({aX, aY, aReason});
+        return iAreaAnswer;
+    }
     void RequestDetails(uint32_t) override {}
     int32_t Status() override { return iStatus; }
     void OnUpdateProcessed() override { ++iProcessed; }
@@ -46,6 +49,9 @@ public:
     void Deliver(const std::vector<CTrafficEvent>& aEvents, int32_t aReplace1 = 0, int32_t aReplace2 = 0);
     int32_t iProcessed = 0;
     int32_t iCancels = 0;
+    // The areas asked for (x, y, reason) and the answer given.
+    std::vector<std::vector<int32_t>> iAreas;
+    int32_t iAreaAnswer = 0;
 };
 
 class TPlainStrategy : public CTrafficUIStrategy {

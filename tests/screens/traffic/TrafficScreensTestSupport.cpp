@@ -5,8 +5,12 @@
 #include "app/GameEnvironment.h"
 #include "graphics/canvas/Canvas.h"
 #include "render/renderer/MapRenderer.h"
+#include "routing/route/Route.h"
 #include "render/renderer/MapViewOptions.h"
+#include "screens/drivingview/paneltraffic/PanelsTrafficInfoGadget.h"
 #include "screens/traffic/TrafficScreens.h"
+#include "traffic/store/TrafficInformationManager.h"
+#include "traffic/store/TrafficManager.h"
 #include "screens/traffic/TrafficScreensInstall.h"
 #include "tools/pngwriter/PngWriter.h"
 #include "view/MapViewport.h"
@@ -28,6 +32,7 @@ CTrafficEvent TmcEvent(uint32_t aId, int32_t aKind, uint16_t aLocation, int8_t a
 
 TTrafficUi::TTrafficUi(const desttest::TOptions& aOptions) : iUi([&] {
     AddTrafficScreenClasses();
+    AddPanelsTrafficScreenClasses();
     return aOptions;
 }()) {
     if (!Ready()) return;
@@ -40,20 +45,69 @@ TTrafficUi::~TTrafficUi() {
     if (CTrafficScreensBridge* screens = InstalledTrafficScreens();
         screens && &screens->Manager() == &iWorld.Manager())
         InstallTrafficScreens(nullptr);
+    // The scripted source goes before the environment's manager does.
+    if (CTrafficManager* manager = iEnvironmentProvider ? EnvironmentManager() : nullptr) manager->Stop();
+}
+
+namespace {
+
+// The scripted source for the environment's manager.
+class TEnvironmentFactory : public CTrafficFactory {
+public:
+    explicit TEnvironmentFactory(test::TScriptedProvider*& aProvider) : iProvider(aProvider) {}
+    int32_t Create(MTrafficEnvironment& aEnvironment, CTrafficManager& aManager, TTrafficSourceObjects& aOut) override {
+        aOut.iStore = new CTrafficInformationManager(aEnvironment, &aManager, aManager.TmcTables(), nullptr);
+        iProvider = new test::TScriptedProvider(aEnvironment, aManager, *aOut.iStore);
+        aOut.iProvider = iProvider;
+        aOut.iStrategy = new test::TPlainStrategy;
+        return 1;
+    }
+
+private:
+    test::TScriptedProvider*& iProvider;
+};
+
+}  // namespace
+
+CTrafficManager* TTrafficUi::EnvironmentManager() { return Environment().GetTrafficManager(); }
+
+bool TTrafficUi::UseEnvironmentTraffic() {
+    CTrafficManager* manager = EnvironmentManager();
+    if (!manager || !manager->HasTmcTables()) return false;
+    for (int32_t type = 1; type <= 5; ++type)
+        manager->RegisterFactory(type, [this] { return new TEnvironmentFactory(iEnvironmentProvider); });
+    manager->OnConnectionAvailable(&iEnvironmentLink);
+    manager->Start();
+    InstallTrafficScreens(manager);
+    return manager->IsStarted() && iEnvironmentProvider;
+}
+
+void TTrafficUi::DeliverToEnvironment(const std::vector<CTrafficEvent>& aEvents) {
+    CTrafficManager* manager = EnvironmentManager();
+    if (!manager || !iEnvironmentProvider) return;
+    iEnvironmentProvider->Deliver(aEvents);
+    while (manager->Store() && !manager->Store()->IsIdle()) manager->Store()->Step();
+    iUi.Frames(2);
+}
+
+bool TTrafficUi::LocationAt(const TPoint& aPoint, TLocation& aOut) {
+    return Environment().ResolveLocation(aOut, aPoint, 1, 3, nullptr, 10000, 0) != 0;
 }
 
 const CSprite* TTrafficUi::Image(int32_t aSet, int32_t aIndex) {
     return iUi.Ui().Screen(9).GetImage(aSet, aIndex);
 }
 
-bool TTrafficUi::RenderMap(TMapViewport& aViewport, CCanvas& aCanvas) {
+bool TTrafficUi::RenderMap(TMapViewport& aViewport, CCanvas& aCanvas, int32_t aShowRoute) {
     CMapRenderer* renderer = Environment().MapRenderer();
     CData* map = Environment().GetMapData();
     if (!renderer || !map) return false;
     TMapViewOptions options;
     options.iViewId = 123185;
-    options.iShowRoute = 0;
-    options.iRouteGeneration = -1;
+    CRoute* route = aShowRoute ? Environment().GetRoute() : nullptr;
+    options.iShowRoute = route ? 1 : 0;
+    options.iRouteGeneration = route ? route->GetGeneration() : -1;
+    options.iRouteMarkerMode = 1;
     options.iRouteProgressIndex = -1;
     options.iManoeuvreReference = -1;
     options.SelectLayersForScale(aViewport, *map);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "screens/traffic/TrafficScreensBridge.h"
+#include "services/connection/DataConnection.h"
 #include "tests/screens/destination/DestinationTestSupport.h"
 #include "tests/traffic/TrafficWorld.h"
 #include "traffic/store/TrafficIncident.h"
@@ -36,11 +37,21 @@ public:
     CGameEnvironment& Environment() { return iUi.Environment(); }
     // Delivers a batch and lets the screens see the new generation.
     void Deliver(const std::vector<CTrafficEvent>& aEvents) { iWorld.Deliver(aEvents); }
+    // Traffic of the environment's own manager (the one route planning
+    // reads) fed by a scripted source over a link of its own: false when the
+    // manager has no TMC tables or does not start. The screens then read it.
+    bool UseEnvironmentTraffic();
+    CTrafficManager* EnvironmentManager();
+    test::TScriptedProvider* EnvironmentProvider() { return iEnvironmentProvider; }
+    void DeliverToEnvironment(const std::vector<CTrafficEvent>& aEvents);
+    // A location of the open map at a point (map units).
+    bool LocationAt(const TPoint& aPoint, TLocation& aOut);
     // The main pack's image as the screens take it.
     const CSprite* Image(int32_t aSet, int32_t aIndex);
     // Renders the map of a viewport into aCanvas with the environment's
-    // renderer: false when the pass did not finish.
-    bool RenderMap(TMapViewport& aViewport, CCanvas& aCanvas);
+    // renderer (with the environment's route when asked): false when the
+    // pass did not finish.
+    bool RenderMap(TMapViewport& aViewport, CCanvas& aCanvas, int32_t aShowRoute = 0);
     // Writes a canvas as PNG beside the other screen pictures.
     std::string Picture(CCanvas& aCanvas, const std::string& aName);
 
@@ -49,6 +60,8 @@ public:
 private:
     desttest::TDestinationUi iUi;
     test::TTrafficWorld iWorld;
+    test::TScriptedProvider* iEnvironmentProvider = nullptr;
+    CDesktopDataLink iEnvironmentLink;
 };
 
 }  // namespace traffictest
