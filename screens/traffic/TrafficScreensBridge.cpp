@@ -79,7 +79,9 @@ int32_t CTrafficInfoSourceBridge::Incident(int32_t aMode, int32_t aIndex, TTraff
     aOut = TTrafficIncidentInfo();
     aOut.iId = int32_t(n->ExportedId());
     aOut.iLength = n->iAffectedLength ? n->iAffectedLength * 100 : n->iLength;
+    // At most 72 s for every 100 m of the stretch.
     aOut.iDelay = n->iDelay / 100;
+    if (n->iAffectedLength > 0) aOut.iDelay = std::min(aOut.iDelay, 72 * int32_t(n->iAffectedLength));
     aOut.iPoint = n->iAnchor;
     aOut.iArea = n->iBounds;
     if (aMode == KModeRoute) {
