@@ -184,7 +184,8 @@ protected:
     CCanvas* iMapCanvas = nullptr;  // owned
     CSprite* iMapPixels = nullptr;  // owned
     int32_t iPreviewDrawing = 0;
-    // The spec'd texts of the text box.
+    // The texts of the screen's own text box: first to fourth line, the
+    // description and the location, and the layout they were built for.
     Tbuf<128> iInfoLines[4];
     Tbuf<160> iDescription;
     Tbuf<256> iLocationLine;
