@@ -534,12 +534,16 @@ void CTrafficInfoGadget::LengthAndDelayTexts() {
     DelayText(iDelayText, iIncident.iDelay);
 }
 
-int32_t CTrafficInfoGadget::BuildIncidentTexts() {
+void CTrafficInfoGadget::ClearTexts() {
     iDistanceText.SetLength(0);
     iDelayText.SetLength(0);
     for (Tbuf<128>& line : iInfoLines) line.SetLength(0);
     iDescription.SetLength(0);
     iLocationLine.SetLength(0);
+}
+
+int32_t CTrafficInfoGadget::BuildIncidentTexts() {
+    ClearTexts();
     MTrafficInfoSource* source = TrafficInfoSource();
     const Tptr state(GetText(TextNumber(source && source->IsProviderDataOld() ? "StrTrafficDataUpdating"
                                                                                 : "StrTrafficDataNone")));
@@ -607,11 +611,7 @@ int32_t CTrafficInfoGadget::BuildIncidentTexts() {
 }
 
 void CTrafficInfoGadget::BuildSummaryTexts() {
-    iDistanceText.SetLength(0);
-    iDelayText.SetLength(0);
-    for (Tbuf<128>& line : iInfoLines) line.SetLength(0);
-    iDescription.SetLength(0);
-    iLocationLine.SetLength(0);
+    ClearTexts();
     MTrafficInfoSource* source = TrafficInfoSource();
     if (!source) return;
     const int32_t width = iCanvas ? iCanvas->Width() : 320;

@@ -160,6 +160,7 @@ protected:
     void DelayText(Tdes& aOut, int32_t aSeconds);
     void StartPreview();
     void LengthAndDelayTexts();
+    void ClearTexts();
     void DrawTextBox();
     void DrawTrafficOverlays(const TRect& aArea);
     void DrawDelayLabel(CCanvas& aCanvas, const TRect& aArea);
