@@ -888,3 +888,5 @@ int32_t CGameEnvironment::IsMapHidingRequested() {
 }
 
 CTrafficManager* CGameEnvironment::GetTrafficManager() { return iTraffic ? &iTraffic->Manager() : nullptr; }
+
+int32_t CGameEnvironment::IsTmcReceiverAttached() { return iTraffic && iTraffic->IsReceiverAttached() ? 1 : 0; }

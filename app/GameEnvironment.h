@@ -517,7 +517,8 @@ public:
     int32_t ServicesManagerWord126() override { return 0; }
     int32_t IsTripRecorderRecording() override { return 0; }
     int32_t IsExternalGprsOpen() override { return 0; }
-    int32_t IsTmcReceiverAttached() override { return 0; }
+    // Traffic's RDS-TMC receiver is attached.
+    int32_t IsTmcReceiverAttached() override;
     int32_t ConnectionStatusState() override { return -1; }
     void CurrentLanguageCode(Tdes& aOut) override;
     int32_t IsIpodConnected() override { return 0; }

@@ -1,5 +1,6 @@
 #include "app/environment/EnvironmentTraffic.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -33,6 +34,7 @@ void SetTrafficManagerHook(TTrafficManagerHook aHook) { gHook = aHook; }
 CEnvironmentTraffic::CEnvironmentTraffic(CGameEnvironment& aEnvironment)
     : iEnvironment(aEnvironment), iManager(new CTrafficManager(*this)) {
     RegisterTrafficFactories(*iManager);
+    iManager->AddIncidentObserver(this);
     if (gHook) gHook(iManager.get());
     // The desktop host starts with the receiver attached when told where
     // its process listens ("1" for the standard port).
@@ -100,7 +102,17 @@ int32_t CEnvironmentTraffic::CanReplanForTraffic() {
 }
 
 void CEnvironmentTraffic::ReplanForTraffic(int32_t) {
+    std::fprintf(stderr, "CEnvironmentTraffic: re-plan for traffic\n");
     if (CPlanningHandler* handler = iEnvironment.GetPlanningHandler()) handler->MinimiseTrafficDelays(0);
+}
+
+void CEnvironmentTraffic::OnTrafficIncidentsUpdated() {
+    int32_t closures = 0;
+    for (int32_t i = 0; i < iManager->IncidentCount(); ++i)
+        if (const CTrafficIncident* incident = iManager->IncidentAt(i); incident && incident->iKind == KKindClosure)
+            ++closures;
+    std::fprintf(stderr, "CEnvironmentTraffic: %d incidents (%d closures), %d on the route ahead\n",
+                 int(iManager->IncidentCount()), int(closures), int(iManager->CountIncidentsOnRoute()));
 }
 
 int32_t CEnvironmentTraffic::SettingsWord(int32_t aWord) { return iEnvironment.SettingsWord(aWord); }

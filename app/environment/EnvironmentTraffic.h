@@ -28,7 +28,10 @@ using TTrafficManagerHook = void (*)(CTrafficManager* aManager);
 // Called with the manager once it is made and with null before it goes.
 void SetTrafficManagerHook(TTrafficManagerHook aHook);
 
-class CEnvironmentTraffic : public CBase, public MTrafficEnvironment, public MTrafficVehicle {
+class CEnvironmentTraffic : public CBase,
+                            public MTrafficEnvironment,
+                            public MTrafficVehicle,
+                            public MTrafficIncidentObserver {
 public:
     // The link type of an attached RDS-TMC receiver.
     static constexpr int32_t KReceiverLinkType = 2;
@@ -74,6 +77,10 @@ public:
     int32_t IsScreenOpen(int32_t aScreen) override;
     void RefreshScreen(int32_t aScreen) override;
     void CloseCurrentScreen() override;
+
+    // ---- MTrafficIncidentObserver: each update is traced (the incidents
+    // and those on the route ahead), for the host's log.
+    void OnTrafficIncidentsUpdated() override;
 
     // ---- MTrafficVehicle (the position tracker; nothing without one)
     int32_t Position(TPoint& aOut) override;

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <memory>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -14,6 +15,7 @@
 
 #include "platform/Http.h"
 #include "tests/foundation/files/FileTestSupport.h"
+#include "tests/support/LocalPeer.h"
 
 namespace services_test {
 
@@ -25,30 +27,9 @@ public:
         std::vector<std::string> words = {"python3", std::string(NAV_SOURCE_DIR) + "/tools/servicestub/servicestub.py",
                                           "--port", "0", "--port-file", portFile};
         words.insert(words.end(), aArguments.begin(), aArguments.end());
-        iPid = fork();
-        if (iPid == 0) {
-            std::vector<char*> argv;
-            for (std::string& w : words) argv.push_back(w.data());
-            argv.push_back(nullptr);
-            // Its greeting is not the test's output.
-            freopen("/dev/null", "w", stdout);
-            execvp("python3", argv.data());
-            _exit(127);
-        }
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-        while (std::chrono::steady_clock::now() < deadline) {
-            std::ifstream in(portFile);
-            if (in >> iPort) break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
+        iPeer = std::make_unique<test::TLocalPeer>(words, portFile, true);
+        iPort = iPeer->Port();
         iSession.Open();
-    }
-    ~TServiceStub() {
-        if (iPid > 0) {
-            kill(iPid, SIGTERM);
-            int status = 0;
-            waitpid(iPid, &status, 0);
-        }
     }
     TServiceStub(const TServiceStub&) = delete;
     TServiceStub& operator=(const TServiceStub&) = delete;
@@ -94,7 +75,7 @@ private:
     };
 
     test::TTempFolder iFolder;
-    pid_t iPid = -1;
+    std::unique_ptr<test::TLocalPeer> iPeer;
     int32_t iPort = 0;
     platform::CHttpSession iSession;
 };

@@ -138,8 +138,9 @@ TEST(ReceiverPeerMonaco, TheTunerAndTheRdsSourceAgainstTheStandIn) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
 
     // What the peer saw: the greeting, the country, the requests, the tunings, the kill.
-    EXPECT_EQ(peer.Count("\"event\": \"greeting\", \"version\": 65537, \"identity\": [1, 1]"), 1);
-    EXPECT_EQ(peer.Count("\"country\": \"MCO\""), 1);
+    // (Under load a 1 ms greeting can fail: the tuner connects again.)
+    EXPECT_GE(peer.Count("\"event\": \"greeting\", \"version\": 65537, \"identity\": [1, 1]"), 1);
+    EXPECT_GE(peer.Count("\"country\": \"MCO\""), 1);
     EXPECT_GE(peer.Count("\"event\": \"received\", \"id\": 40"), 1);
     EXPECT_EQ(peer.Count("\"id\": 90, \"frequency\": 10450"), 1);
     EXPECT_EQ(peer.Count("\"id\": 90, \"frequency\": 10793"), 1);

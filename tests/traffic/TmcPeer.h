@@ -2,17 +2,14 @@
 // test: started with an incidents file, stopped at the end; its log (one
 // JSON object a line) tells what it received.
 #pragma once
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
+#include <cstdio>
 #include <fstream>
+#include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/foundation/files/FileTestSupport.h"
+#include "tests/support/LocalPeer.h"
 
 namespace test {
 
@@ -28,33 +25,13 @@ public:
                                           "--port", "0", "--port-file", portFile, "--log", iLogFile,
                                           "--incidents", iIncidentsFile};
         words.insert(words.end(), aMore.begin(), aMore.end());
-        iPid = fork();
-        if (iPid == 0) {
-            std::vector<char*> argv;
-            for (std::string& w : words) argv.push_back(w.data());
-            argv.push_back(nullptr);
-            execvp("python3", argv.data());
-            _exit(127);
-        }
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-        while (std::chrono::steady_clock::now() < deadline) {
-            std::ifstream in(portFile);
-            if (in >> iPort) break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-    }
-    ~TTmcPeer() {
-        if (iPid > 0) {
-            kill(iPid, SIGTERM);
-            int status = 0;
-            waitpid(iPid, &status, 0);
-        }
+        iPeer = std::make_unique<TLocalPeer>(words, portFile, false);
     }
     TTmcPeer(const TTmcPeer&) = delete;
     TTmcPeer& operator=(const TTmcPeer&) = delete;
 
-    int32_t Port() const { return iPort; }
-    std::string Address() const { return "127.0.0.1:" + std::to_string(iPort); }
+    int32_t Port() const { return iPeer->Port(); }
+    std::string Address() const { return "127.0.0.1:" + std::to_string(Port()); }
     void SetIncidents(const std::string& aJson) {
         std::ofstream(iIncidentsFile + ".tmp") << aJson;
         std::rename((iIncidentsFile + ".tmp").c_str(), iIncidentsFile.c_str());
@@ -75,8 +52,7 @@ public:
 private:
     TTempFolder iFolder;
     std::string iIncidentsFile, iLogFile;
-    pid_t iPid = -1;
-    int32_t iPort = 0;
+    std::unique_ptr<TLocalPeer> iPeer;
 };
 
 }  // namespace test

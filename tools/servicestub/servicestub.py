@@ -884,6 +884,93 @@ def local_search_answer(places, request):
 
 
 # ---------------------------------------------------------------------------
+# Traffic: the online traffic service ("nt": gtuo, gstuo, gtmo, gtd2), its
+# road conditions ("rc": grc) and the back end's numbered incident messages
+# (service 7). The incidents are the stand-in's own, set with the control
+# endpoint "traffic" (JSON: versions, rows, details, grid); the replies are
+# written with this file's own XMsg and tagged encoders.
+
+TRAFFIC_DEFAULT = {
+    'versions': [7, 8],
+    # class, number, direction, location text, kind, speed, offset, length
+    'rows': [['1', '17', '+', 'C1+12345;6', '8', '-40', '300', '1200'],
+             ['0', '18', '-', '>742515x4373972', '1', '45', '0', '500']],
+    'details': {'17': ['1', '17', 'Monte-Carlo', 'Fontvieille', 'Road closed', 'Works']},
+    # origin, cell size, counts (first, second), the cells before run-length coding
+    'grid': {'origin': [742000, 4374000], 'cell': [500, 500], 'counts': [2, 3], 'cells': [0, 4, 4, 4, 0, 1]},
+}
+
+
+def rle_encode(cells):
+    """Runs of 2 or more (or values from 0x80) as 0x80|n value; else literals."""
+    out = bytearray()
+    i = 0
+    while i < len(cells):
+        value, n = cells[i], 1
+        while i + n < len(cells) and cells[i + n] == value and n < 127:
+            n += 1
+        if n >= 2 or value >= 0x80:
+            out += bytes([0x80 | n, value])
+        else:
+            out.append(value)
+        i += n
+    return bytes(out)
+
+
+def traffic_service(stub, code, command, args):
+    state = stub.traffic_state
+    if code == 'rc' and command == 'grc':
+        g = state['grid']
+        return {'status': 200, 'args': [
+            {'t': 'location', 'x': g['origin'][0], 'y': g['origin'][1]},
+            {'t': 'location', 'x': g['cell'][0], 'y': g['cell'][1]},
+            {'t': 'location', 'x': g['counts'][0], 'y': g['counts'][1]},
+            {'t': 'buffer', 'hex': rle_encode(g['cells']).hex()}]}
+    if code != 'nt':
+        return {'status': 200, 'args': []}
+    v1, v2 = state['versions']
+    if command in ('gtuo', 'gstuo'):
+        return {'status': 200, 'args': [{'t': 'int', 'v': v1}, {'t': 'int', 'v': v2},
+                                        {'t': 'table', 'v': state['rows']}]}
+    if command == 'gtmo':
+        # Without the class column: 7 columns.
+        return {'status': 200, 'args': [{'t': 'table', 'v': [r[1:] for r in state['rows']]}]}
+    if command == 'gtd2':
+        number = args[2] if len(args) > 2 else ''
+        row = state['details'].get(number)
+        if row is None:
+            return {'status': 404, 'args': []}
+        return {'status': 200, 'args': [{'t': 'table', 'v': [row]}]}
+    return {'status': 200, 'args': []}
+
+
+def traffic_backend_message(sequence, incidents):
+    """A back-end message of service 7: {6: {16: {1: sequence, 2: [incidents]}}}."""
+    def incident(item):
+        table = [[10, {'int': item['number']}]]
+        if 'class2' in item:
+            table.append([11, bool(item['class2'])])
+        if item.get('deleted'):
+            table.append([22, True])
+        else:
+            if 'direction' in item:
+                table.append([12, item['direction'] > 0])
+            if 'location' in item:
+                table.append([13, {'text': item['location']}])
+            table.append([14, {'int': item.get('kind', 0)}])
+            table.append([16, {'int': item.get('speed', 0)}])
+            table.append([15, {'int': item.get('offset', 0)}])
+            table.append([17, {'int': item.get('length', 0)}])
+            if 'reference_hex' in item:
+                table.append([23, {'buf': item['reference_hex']}])
+        return {'table': table}
+    body = [[2, {'list': [incident(i) for i in incidents]}]]
+    if sequence is not None:
+        body.insert(0, [1, {'int': sequence}])
+    return {'table': [[6, {'table': [[16, {'table': body}]]}]]}
+
+
+# ---------------------------------------------------------------------------
 # The server.
 
 class Stub:
@@ -912,6 +999,7 @@ class Stub:
         self.backend_zlib = False
         self.backend_token = None
         self.session_established = False
+        self.traffic_state = json.loads(json.dumps(TRAFFIC_DEFAULT))
 
     def record(self, entry):
         with self.lock:
@@ -1062,6 +1150,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
             if newest in ids:
                 rows = rows[ids.index(newest) + 1:]
             return {'status': 200, 'args': [{'t': 'table', 'v': rows}]}
+        if code in ('nt', 'rc'):
+            return traffic_service(stub, code, command, args)
         if (code, command) == ('w2', 'gwl'):
             return weather_reply(args[0] if args else '0x0')
         if code == 'fp' and command in ('gfld', 'gfl2'):
@@ -1219,6 +1309,18 @@ class Handler(http.server.BaseHTTPRequestHandler):
             if what == 'backend/zlib':
                 stub.backend_zlib = bool(json.loads(posted.decode() or 'true'))
                 return self.reply(200, b'')
+            if what == 'traffic':
+                with stub.lock:
+                    stub.traffic_state.update(json.loads(posted.decode() or '{}'))
+                return self.reply(200, b'')
+            if what == 'traffic/reply':
+                # What the service answers a command (without the signed request around it).
+                x = json.loads(posted.decode())
+                a = traffic_service(stub, x.get('code', 'nt'), x.get('command', ''), x.get('args', []))
+                return self.reply(200, encode_reply(a['status'], a['args']))
+            if what == 'traffic/backend-message':
+                x = json.loads(posted.decode())
+                return self.reply(200, tagged_encode(traffic_backend_message(x.get('sequence'), x.get('incidents', []))))
             if what == 'codec/xmsg-reply/make':
                 x = json.loads(posted.decode())
                 out = encode_reply(x.get('status', 200), x.get('args', []), x.get('coded', False),

@@ -29,7 +29,8 @@ Incidents file: a JSON list of objects; every key is optional:
    "cancelled": 0, "inverted": 0,
    "events": [{"code": 101, "type": 9, "value": 15, "exponent": -1}]}
 The file is read again on every request, so editing it while the peer runs
-changes what the navigator receives next ("remove_all": true in an object
+changes what the navigator receives next (or --then FILE --after N serves
+another file from the request after the N-th on) ("remove_all": true in an object
 {"remove_all": true, "incidents": [...]} replaces everything).
 
 Start the desktop host with NAV_TMC_RECEIVER=127.0.0.1:PORT (or 1 for the
@@ -163,6 +164,7 @@ class Peer:
         self.args = args
         self.stations = [int(s) for s in args.stations.split(",") if s]
         self.frequency = args.frequency
+        self.requests = 0
         self.log = open(args.log, "a", buffering=1) if args.log else None
 
     def note(self, **entry):
@@ -173,10 +175,14 @@ class Peer:
             print("tmcpeer:", json.dumps(entry), file=sys.stderr, flush=True)
 
     def incidents(self):
-        if not self.args.incidents:
+        self.requests += 1
+        name = self.args.incidents
+        if self.args.then and self.requests > self.args.after:
+            name = self.args.then
+        if not name:
             return False, []
         try:
-            with open(self.args.incidents, encoding="utf-8") as f:
+            with open(name, encoding="utf-8") as f:
                 data = json.load(f)
         except (OSError, ValueError) as error:
             self.note(event="incidents unreadable", error=str(error))
@@ -268,6 +274,8 @@ def main():
     parser = argparse.ArgumentParser(description="RDS-TMC receiver stand-in on loopback")
     parser.add_argument("--port", type=int, default=8888)
     parser.add_argument("--incidents", help="JSON file of incidents (read on every request)")
+    parser.add_argument("--then", help="the incidents file served after --after requests")
+    parser.add_argument("--after", type=int, default=0, help="traffic requests served from --incidents first")
     parser.add_argument("--frequency", type=int, default=10790, help="the station, 10 kHz units")
     parser.add_argument("--label", default="STATION1")
     parser.add_argument("--stations", default="10790,10450,9870", help="stations found, 10 kHz units")

@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# The desktop host on Monaco fed by the receiver stand-in (tools/tmcpeer):
+# navhost headless on a copy of the demo data, virtual time, NAV_TMC_RECEIVER
+# naming the peer's port, a route planned from the debug settings across
+# Boulevard des Moulins. The peer first serves a jam on the boulevard (the
+# driving view's traffic bar shows it on the route ahead), then, from its
+# second request on, also a closure further along: the route is planned
+# again around it (no incident left ahead, the time to the destination
+# grows). The pictures before and after are left for a person to look at.
+#   navhost_tmc_peer.sh <navhost> <demo data folder> <source folder> <picture folder>
+set -u
+navhost=$1 data=$2 source=$3 pictures=$4
+work=$(mktemp -d)
+peer=
+cleanup() {
+  [ -n "$peer" ] && kill "$peer" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+mkdir -p "$pictures" "$work/data"
+for f in "$data"/*; do
+  case $(basename "$f") in
+    *.chk | *.ttf) ln -s "$(realpath "$f")" "$work/data/$(basename "$f")" ;;
+    *) cp -r "$f" "$work/data/" ;;
+  esac
+done
+cat >"$work/jam.json" <<'JSON'
+[{"number": 20, "table": "MC1", "location": 102, "extent": 1, "direction": 0, "kind": 1, "speed1": 8,
+  "delay": 3, "events": [{"code": 101, "type": 9, "value": 5, "exponent": 2}]}]
+JSON
+cat >"$work/closure.json" <<'JSON'
+[{"number": 20, "table": "MC1", "location": 102, "extent": 1, "direction": 0, "kind": 1, "speed1": 8,
+  "delay": 3, "events": [{"code": 101, "type": 9, "value": 5, "exponent": 2}]},
+ {"number": 21, "table": "MC1", "location": 104, "extent": 1, "direction": 0, "kind": 8, "long_lived": 1,
+  "events": [{"code": 401, "type": 255}]}]
+JSON
+python3 "$source/tools/tmcpeer/tmcpeer.py" --port 0 --port-file "$work/port" --log "$work/peer.log" \
+    --incidents "$work/jam.json" --then "$work/closure.json" --after 1 &
+peer=$!
+for _ in $(seq 100); do [ -s "$work/port" ] && break; sleep 0.05; done
+[ -s "$work/port" ] || fail "the peer did not start"
+port=$(cat "$work/port")
+printf '[RouteStatus]\nDestination="743050,4374650"\n[Features]\n-KFeaturePanelLayout=0\n' >"$work/DebugSettings.ini"
+printf '40 key 13\n' >"$work/finish.input"
+NAV_TMC_RECEIVER=127.0.0.1:$port "$navhost" --headless --virtual-time --data "$work/data" --workdir "$work" \
+    --start 742450,4373900 --frames 650 --input "$work/finish.input" --png "$work/shot.png" --png-at 250,649 \
+    >"$work/out" 2>"$work/err" || fail "exit $? ($(tail -5 "$work/err"))"
+cp "$work/shot-250.png" "$pictures/navhost-tmc-jam.png"
+cp "$work/shot-649.png" "$pictures/navhost-tmc-closure.png"
+grep '^CEnvironmentTraffic' "$work/err"
+grep -q '"event": "greeting", "version": 65537, "identity": \[1, 1\]' "$work/peer.log" || fail "no greeting at the peer"
+requests=$(grep -c '"event": "received", "id": 40' "$work/peer.log")
+[ "$requests" -ge 3 ] || fail "only $requests traffic requests reached the peer"
+grep -q '^CEnvironmentTraffic: 1 incidents (0 closures), 1 on the route ahead$' "$work/err" ||
+  fail "the jam was never on the route ahead"
+grep -q '^CEnvironmentTraffic: 2 incidents (1 closures), 0 on the route ahead$' "$work/err" ||
+  fail "the route was not planned around the closure"
+PYTHONPATH="$source/tests/support" python3 - "$pictures/navhost-tmc-jam.png" "$pictures/navhost-tmc-closure.png" <<'PY' ||
+import sys
+from png_pixels import read
+def marks(path):
+    # The traffic bar at the right edge: the incident's mark is coloured
+    # (not the bar's greys and the map's whites and yellows).
+    w, h, pixel = read(path)
+    n = 0
+    for y in range(0, h - 60):
+        for x in range(w - 26, w):
+            r, g, b = pixel(x, y)
+            if r > 150 and g < 120 and b < 120:
+                n += 1
+    return n
+jam, after = marks(sys.argv[1]), marks(sys.argv[2])
+print('traffic bar: %d incident pixels with the jam ahead, %d after the re-plan' % (jam, after))
+assert jam > 20, 'no incident in the traffic bar'
+assert after < jam, 'the incident stayed in the traffic bar'
+PY
+  fail "the traffic bar"
+echo "pictures: $pictures/navhost-tmc-jam.png $pictures/navhost-tmc-closure.png"
