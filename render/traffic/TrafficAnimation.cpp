@@ -11,6 +11,7 @@
 #include "graphics/raster/RasterContext.h"
 #include "render/renderer/MapViewOptions.h"
 #include "traffic/location/PathManagers.h"
+#include "traffic/roadconditions/RoadConditions.h"
 #include "traffic/store/TrafficManager.h"
 #include "view/MapViewport.h"
 
@@ -109,21 +110,6 @@ int32_t RoadConditionIconIndex(int32_t aType) {
     return aType >= 0 && aType <= 5 ? KIndex[aType] : 0;
 }
 
-TRect TRoadConditionGrid::CellRect(int32_t aIndex) const {
-    if (iSecondCount <= 0) return TRect();
-    const int32_t column = aIndex % iSecondCount, row = aIndex / iSecondCount;
-    const int32_t left = iOrigin.x + column * iCellWidth;
-    // Rows run southwards: y falls from the origin.
-    return TRect(left, iOrigin.y - row * iCellHeight, left + iCellWidth, iOrigin.y - (row + 1) * iCellHeight);
-}
-
-TRect TRoadConditionGrid::WorldRect() const {
-    if (!iCells || iFirstCount <= 0 || iSecondCount <= 0) return TRect();
-    const TRect first = CellRect(0), last = CellRect(iFirstCount * iSecondCount - 1);
-    return TRect(std::min(first.left, last.left), std::max(first.top, last.top), std::max(first.right, last.right),
-                 std::min(first.bottom, last.bottom));
-}
-
 // ---- the manager --------------------------------------------------------------------------------
 
 CTrafficAnimationManager::CTrafficAnimationManager() {
@@ -148,7 +134,8 @@ void CTrafficAnimationManager::Clear() {
 }
 
 void CTrafficAnimationManager::RebuildTrafficAnimations(MTrafficMap& aMap, const TTrafficImageSource& aImages,
-                                                        CTrafficManager* aTraffic, const TRoadConditionGrid* aGrid,
+                                                        CTrafficManager* aTraffic,
+                                                        const CRoadConditionsManager* aConditions,
                                                         const TMapViewport& aViewport, const CPalette& aPalette,
                                                         uint32_t aSelected) {
     Clear();
@@ -188,7 +175,7 @@ void CTrafficAnimationManager::RebuildTrafficAnimations(MTrafficMap& aMap, const
         BuildAnimation(aMap, *remembered, aViewport, view, scale,
                        aPalette.NearestColourRgb(TrafficSeverityColour(cls)), cls, 1);
     }
-    if (aGrid) BuildRoadConditionAreas(*aGrid, aViewport);
+    if (aConditions) BuildRoadConditionAreas(*aConditions, aViewport);
     iSingleIncident = selected != 0 ? 1 : 0;
 }
 
@@ -339,9 +326,11 @@ void CTrafficAnimationManager::AddIcon(const TPoint& aAnchor, int32_t aIcon, int
     if (joined < 0) iHeads.push_back(index);
 }
 
-void CTrafficAnimationManager::BuildRoadConditionAreas(const TRoadConditionGrid& aGrid,
+void CTrafficAnimationManager::BuildRoadConditionAreas(const CRoadConditionsManager& aConditions,
                                                        const TMapViewport& aViewport) {
-    if (aGrid.iAlertCount <= 0 || !aGrid.iCells) return;
+    const TRoadConditionGrid* grid = aConditions.Grid();
+    if (aConditions.Alerts().empty() || !grid || grid->iCells.empty()) return;
+    const TRoadConditionGrid& aGrid = *grid;
     const TRect world = aGrid.WorldRect();
     if (world.IsEmpty() && world.left == world.right) return;
     const TRect g = ScreenRect(aViewport, world);
@@ -375,7 +364,8 @@ void CTrafficAnimationManager::BuildRoadConditionAreas(const TRoadConditionGrid&
             int32_t counts[6] = {};
             for (int32_t c = c0; c < c1; ++c) {
                 for (int32_t r = r0; r < r1; ++r) {
-                    const uint8_t cell = aGrid.iCells[r * columns + c];
+                    const size_t at = size_t(r) * size_t(columns) + size_t(c);
+                    const uint8_t cell = at < aGrid.iCells.size() ? aGrid.iCells[at] : 0;
                     if ((cell & 0x1F) == 0) ++counts[0];
                     for (int32_t t = 1; t <= 5; ++t)
                         if (cell & (1 << (t - 1))) ++counts[t];

@@ -23,6 +23,7 @@ class CPalette;
 class CRasterContext;
 class CSprite;
 class CTrafficIncident;
+class CRoadConditionsManager;
 class CTrafficManager;
 class MTrafficMap;
 class TMapViewport;
@@ -42,23 +43,6 @@ int32_t RoadConditionIconIndex(int32_t aType);
 constexpr int32_t KTrafficIconSet = 194;
 constexpr int32_t KTrafficLabelArrowSet = 198;
 constexpr int32_t KRoadConditionIconSet = 199;
-
-// The road-condition grid as the road-conditions manager keeps it: the
-// grid's north-west corner, the size of a cell (map units), the two counts
-// and the cells (first x second bytes, bits 0..4 condition types 1..5).
-struct TRoadConditionGrid {
-    TPoint iOrigin;
-    int32_t iCellWidth = 0;
-    int32_t iCellHeight = 0;
-    const uint8_t* iCells = nullptr;
-    int32_t iFirstCount = 0;
-    int32_t iSecondCount = 0;
-    int32_t iAlertCount = 0;  // alerts made from the grid; none: nothing drawn
-    // The world rectangle of cell i (column i mod second, row i div second).
-    TRect CellRect(int32_t aIndex) const;
-    // The union of the first and the last cell; empty without cells.
-    TRect WorldRect() const;
-};
 
 // (set, index) -> image, null when there is none.
 using TTrafficImageSource = std::function<const CSprite*(int32_t aSet, int32_t aIndex)>;
@@ -102,11 +86,11 @@ public:
 
     CTrafficAnimationManager();
 
-    // Builds the figures of the view. aGrid is the road-condition grid (null
-    // without a road-conditions manager); aSelected the identifier of the
-    // incident the screen highlights, 0 none.
+    // Builds the figures of the view. aConditions is the road-conditions
+    // manager (null without one); aSelected the identifier of the incident
+    // the screen highlights, 0 none.
     void RebuildTrafficAnimations(MTrafficMap& aMap, const TTrafficImageSource& aImages, CTrafficManager* aTraffic,
-                                  const TRoadConditionGrid* aGrid, const TMapViewport& aViewport,
+                                  const CRoadConditionsManager* aConditions, const TMapViewport& aViewport,
                                   const CPalette& aPalette, uint32_t aSelected);
     // Draws flow lines, areas and icons, moving the arrows by the ticks.
     void Update(int32_t aScale, CCanvas& aCanvas, CRasterContext& aRaster, const TTrafficImageSource& aImages);
@@ -144,7 +128,7 @@ private:
                         const TRect& aView, int32_t aScale, int32_t aColour, int32_t aClass, int32_t aSelected);
     void AddIcon(const TPoint& aAnchor, int32_t aIcon, int32_t aSelected, int32_t aRawScale,
                  const TMapViewport& aViewport, const TRect& aView, const TTrafficImageSource& aImages);
-    void BuildRoadConditionAreas(const TRoadConditionGrid& aGrid, const TMapViewport& aViewport);
+    void BuildRoadConditionAreas(const CRoadConditionsManager& aConditions, const TMapViewport& aViewport);
     void AddFragment(const TPoint& aFrom, const TPoint& aTo);
     void CloseAnimation(const TPoint& aEnd);
     void SetUp(int32_t aScale, CCanvas& aCanvas);

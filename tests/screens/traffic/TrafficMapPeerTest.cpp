@@ -34,6 +34,9 @@ public:
         if (IsOpen()) Manager().RegisterFactory(5, [] { return new CRDSTrafficFactory; });
     }
     std::string CurrentCountry() override { return "MCO"; }
+    std::string TmcEventPhrase(int32_t aCode) override {
+        return aCode == 101 ? "queue" : aCode == 401 ? "closed" : aCode == 701 ? "roadworks" : std::string();
+    }
     void AttachReceiverLink(int32_t aOn) override {
         if (aOn) Manager().OnConnectionAvailable(&iReceiver);
         else Manager().ReleaseConnection(&iReceiver);
@@ -42,18 +45,18 @@ public:
 };
 
 const char KIncidents[] = R"([
-  {"number": 1, "table": "MC1", "location": 100, "extent": 8, "direction": 0, "kind": 1, "speed1": 10,
+  {"number": 1, "table": "MC1", "location": 100, "extent": 8, "direction": 0, "kind": 1,
+   "speed1": 10, "delay": 6, "length": 1,
    "events": [{"code": 101, "type": 255}]},
-  {"number": 2, "table": "MC1", "location": 200, "extent": 5, "direction": 0, "kind": 8,
+  {"number": 2, "table": "MC1", "location": 200, "extent": 5, "direction": 0, "kind": 8, "long_lived": 1,
    "events": [{"code": 401, "type": 255}]},
-  {"number": 3, "table": "MC1", "location": 800, "extent": 4, "direction": 0, "kind": 2, "speed1": 30,
-   "events": [{"code": 101, "type": 255}]}
+  {"number": 3, "table": "MC1", "location": 800, "extent": 4, "direction": 0, "kind": 2,
+   "speed1": 30, "delay": 2, "length": 1,
+   "events": [{"code": 701, "type": 255}]}
 ])";
 
 TEST(TrafficMapPeer, IncidentsFromTheReceiverOverTheMap) {
     test::TVirtualTrafficClock clock;
-    desttest::TDestinationUi ui;
-    ASSERT_TRUE(ui.Started()) << ui.Error();
     TRdsWorld world;
     ASSERT_TRUE(world.IsOpen()) << world.Error();
     test::TTmcPeer peer(KIncidents, {"--frequency", "10170", "--label", "MONACO"});
@@ -68,8 +71,12 @@ TEST(TrafficMapPeer, IncidentsFromTheReceiverOverTheMap) {
         test::TVirtualTrafficClock::Advance(200);
         std::this_thread::sleep_for(std::chrono::microseconds(300));
     }
-    ASSERT_EQ(manager.IncidentCount(), 3);
+    ASSERT_EQ(manager.IncidentCount(), 3) << "tuning state " << manager.GetTuner()->TuningState() << ", active "
+                                           << manager.IsActive() << ", peer log lines " << peer.Log().size();
     ASSERT_EQ(manager.IsReceiving(), 1);
+    // The navigator whose renderer and images draw them.
+    desttest::TDestinationUi ui;
+    ASSERT_TRUE(ui.Started()) << ui.Error();
 
     CSprite* pixels = CSprite::New(TPoint(480, 272), 1, 16);
     ASSERT_NE(pixels, nullptr);

@@ -17,6 +17,7 @@
 #include "render/renderer/MapViewOptions.h"
 #include "render/traffic/TrafficAnimation.h"
 #include "tests/screens/traffic/TrafficScreensTestSupport.h"
+#include "traffic/roadconditions/RoadConditions.h"
 #include "traffic/store/TrafficManager.h"
 #include "view/MapViewport.h"
 
@@ -61,7 +62,7 @@ protected:
         iViewport.SetScale(aScale > 0 ? aScale : iViewport.ScaleToFit(area, 110), &centre);
         ASSERT_TRUE(iTraffic.RenderMap(iViewport, *iCanvas));
     }
-    void Rebuild(uint32_t aSelected = 0, const TRoadConditionGrid* aGrid = nullptr) {
+    void Rebuild(uint32_t aSelected = 0, const CRoadConditionsManager* aGrid = nullptr) {
         iAnimations.RebuildTrafficAnimations(iTraffic.World().Data(), iImages, &Manager(), aGrid, iViewport,
                                              *iCanvas->Palette(), aSelected);
     }
@@ -294,22 +295,23 @@ TEST_F(TrafficMap, RoadConditionAreasByTheDominantCondition) {
     // 2) among clear ones, the rest clear.
     TRect world;
     iViewport.ScreenRectToWorld(world, TRect(12, 12, 468, 260));
-    uint8_t cells[33] = {};
+    uint8_t cells[32] = {};
     for (int32_t r = 0; r < 4; ++r)
         for (int32_t c = 4; c < 8; ++c) cells[r * 8 + c] = 0x10;
     cells[0] = 0x04;
     cells[9] = 0x04 | 0x01;  // the lowest bit decides the alert; both count here
-    TRoadConditionGrid grid;
-    grid.iOrigin = TPoint(std::min(world.left, world.right), std::max(world.top, world.bottom));
-    grid.iCellWidth = std::abs(world.right - world.left) / 8;
-    grid.iCellHeight = std::abs(world.top - world.bottom) / 4;
-    grid.iCells = cells;
-    grid.iFirstCount = 4;
-    grid.iSecondCount = 8;
-    grid.iAlertCount = 18;
+    // The cells as the service sends them: bytes below 0x80 stand for
+    // themselves in the run-length stream.
+    CRoadConditionsManager grid;
+    const int32_t w = std::abs(world.right - world.left) / 8, h = std::abs(world.top - world.bottom) / 4;
+    const TPoint origin(std::min(world.left, world.right), std::max(world.top, world.bottom));
+    ASSERT_EQ(grid.BuildGrid(origin.x, origin.y, w, h, 4, 8, cells, int32_t(sizeof cells)), 1);
+    EXPECT_EQ(grid.Alerts().size(), 18u);
     // Cell 9: column 1, row 1.
-    EXPECT_EQ(grid.CellRect(9).left, grid.iOrigin.x + grid.iCellWidth);
-    EXPECT_EQ(grid.CellRect(9).top, grid.iOrigin.y - grid.iCellHeight);
+    const TRect nine = grid.Grid()->CellRect(9);
+    EXPECT_EQ(nine.left, origin.x + w);
+    EXPECT_EQ(std::max(nine.top, nine.bottom), origin.y - h);
+    EXPECT_EQ(std::min(nine.top, nine.bottom), origin.y - 2 * h);
     Rebuild(0, &grid);
     ASSERT_GT(iAnimations.AreaCount(), 0);
     int32_t five = 0, three = 0, leftBottom = 0;
@@ -336,7 +338,7 @@ TEST_F(TrafficMap, RoadConditionAreasByTheDominantCondition) {
     Draw();
     iTraffic.Picture(*iCanvas, "traffic_map_conditions");
     // Without alerts nothing.
-    grid.iAlertCount = 0;
+    grid.ClearAlerts();
     Rebuild(0, &grid);
     EXPECT_EQ(iAnimations.AreaCount(), 0);
 }
