@@ -102,6 +102,10 @@ CGameEnvironment::CGameEnvironment() {
     if (iVoiceManager) iVoiceManager->ConvertSelectedVoiceToIndex();
     iOnline = new CEnvironmentOnline(*this);
     iTraffic = new CEnvironmentTraffic(*this);
+    if (iTraffic && !iTraffic->HasManager()) {
+        delete iTraffic;
+        iTraffic = nullptr;
+    }
     // The micro-browser controller, track replay and car-stereo link come
     // with their subsystems and stay null until then.
 }

@@ -33,6 +33,8 @@ void SetTrafficManagerHook(TTrafficManagerHook aHook) { gHook = aHook; }
 
 CEnvironmentTraffic::CEnvironmentTraffic(CGameEnvironment& aEnvironment)
     : iEnvironment(aEnvironment), iManager(new CTrafficManager(*this)) {
+    // Without memory for the manager the environment goes without traffic.
+    if (!iManager) return;
     RegisterTrafficFactories(*iManager);
     iManager->AddIncidentObserver(this);
     if (gHook) gHook(iManager.get());
@@ -46,6 +48,7 @@ CEnvironmentTraffic::CEnvironmentTraffic(CGameEnvironment& aEnvironment)
 }
 
 CEnvironmentTraffic::~CEnvironmentTraffic() {
+    if (!iManager) return;
     if (gHook) gHook(nullptr);
     iManager->Stop();
     iManager->ClearChanged();

@@ -40,6 +40,8 @@ public:
     ~CEnvironmentTraffic() override;
 
     CTrafficManager& Manager() { return *iManager; }
+    // The manager could be made (it is not when memory runs out).
+    int32_t HasManager() const { return iManager ? 1 : 0; }
     // The open map changed: its TMC tables are loaded (or let go), and the
     // manager starts on the link in use.
     void MapOpened();
