@@ -331,6 +331,8 @@ void CTrafficMenuGadget::Start(void* aParameters) {
     }
     iRecord->iAnswer = 0;
     iMenuState = &iRecord->iMenu;
+    CTrafficManager* manager = Manager();
+    iConnection = manager ? static_cast<const void*>(manager->ConnectionInUse()) : nullptr;
     if (iMenuState->iPage != KPageSecond) iMenuState->iPage = KPageFirst;
     ChooseList();
     Prepare();
@@ -339,6 +341,14 @@ void CTrafficMenuGadget::Start(void* aParameters) {
 
 void CTrafficMenuGadget::Update() {
     CGenericIconMenuGadget::Update();
+    // The traffic connection changed since the pages were built: back to
+    // the first page.
+    CTrafficManager* manager = Manager();
+    const void* connection = manager ? static_cast<const void*>(manager->ConnectionInUse()) : nullptr;
+    if (connection != iConnection) {
+        iConnection = connection;
+        ReturnToFirstPage();
+    }
 }
 
 void CTrafficMenuGadget::OnBack() {

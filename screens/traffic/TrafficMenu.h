@@ -133,4 +133,5 @@ private:
     Tbuf<512> iStatusTitle;
     char iStatusTitleUtf8[1024] = {};
     Tbuf<128> iQuestionText;
+    const void* iConnection = nullptr;  // the traffic connection the pages were built with
 };

@@ -204,6 +204,19 @@ TEST_F(TrafficMenu, TrafficOffStopsTheManagerAndClosesTheMenuOnStartsAndAsks) {
     EXPECT_NE(Ui().Current(), CTrafficMenuGadget::KGadgetNumber);
 }
 
+TEST_F(TrafficMenu, OnTheSecondPageAChangedConnectionReturnsToTheFirst) {
+    iTraffic.Environment().Features().SetFeature(37, 0);
+    Open();
+    ASSERT_EQ(Menu()->List(), ETrafficListC);
+    Menu()->OnHotspotCommand(5, CTrafficMenuGadget::KPageSecond);
+    Ui().Frames(2);
+    ASSERT_EQ(Menu()->CurrentPage(), CTrafficMenuGadget::KPageSecond);
+    iTraffic.Manager().OnConnectionLost(iTraffic.Manager().ConnectionInUse());
+    Ui().Frames(2);
+    EXPECT_EQ(Menu()->CurrentPage(), CTrafficMenuGadget::KPageFirst);
+    EXPECT_EQ(Page(), (std::vector<int32_t>{6000001, 6000007, 6000002, 6000012, 6000006, 34}));
+}
+
 TEST_F(TrafficMenu, WithoutParametersTheMenuCloses) {
     Ui().Open(CTrafficMenuGadget::KGadgetNumber, nullptr, 20201);
     EXPECT_NE(Ui().Current(), CTrafficMenuGadget::KGadgetNumber);
