@@ -19,6 +19,7 @@ PACKAGES=(
   libfreetype-dev fonts-dejavu-core fonts-droid-fallback
   libosmium2-dev libprotozero-dev libexpat1-dev zlib1g-dev libbz2-dev
   libcurl4-openssl-dev
+  libssl-dev nettle-dev
 )
 
 install_missing() {

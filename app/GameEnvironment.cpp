@@ -1,6 +1,8 @@
 #include "app/GameEnvironment.h"
+
 #include "app/environment/EnvironmentOnline.h"
 #include "app/environment/EnvironmentTraffic.h"
+#include "app/environment/EnvironmentTrips.h"
 
 #include <cstring>
 #include <new>
@@ -169,6 +171,10 @@ CGameEnvironment::~CGameEnvironment() {
     // Traffic lets go of the map and the route before they go.
     delete iTraffic;
     iTraffic = nullptr;
+    // The location tracker reads the trip services' side: it goes first.
+    StopLocationTracking();
+    delete iTrips;
+    iTrips = nullptr;
     // The sound manager outlives this part (the base deletes it): it must no
     // longer play from the main pack's sounds or report to this object.
     if (iSoundManager) {
@@ -369,6 +375,7 @@ void CGameEnvironment::StartUp() {
     // The user's recorded phrases, with their feature; the voice selected
     // next binds them.
     if (iFeatures.IsEnabled(CSoundManager::KFeatureVoiceRecording)) iServices.CreateVoiceRecordingHandler();
+    if (!iTrips) iTrips = new CEnvironmentTrips(*this);
     LoadStartMap();
     if (iVoiceManager) Trap([&] { iVoiceManager->StartVoice(); });
     if (iSettingsService) iSettingsService->ReadCompanionFile(0);
@@ -381,6 +388,10 @@ void CGameEnvironment::StartUp() {
     ReloadIconResources();
     iColourSchemes.ApplyCurrentColourScheme();
     if (iLook) iLook->StartNightCheck();
+    // The trip computer and the driving reminders; the location tracker
+    // the start map's loading began writes the start-up.
+    if (iTrips) iTrips->StartUp();
+    if (iLocationTracker) iLocationTracker->OnStartUp();
     if (iGadgetController) iGadgetController->ShowAsRoot(KFirstScreen);
 }
 
@@ -421,7 +432,8 @@ uint32_t CGameEnvironment::PrepareForStandby(int32_t aClearRoute) {
     if (iFeatures.IsEnabled(KFeatureStandbySound)) iSoundHooks.PlayStandbySound(1, 3);
     iSnapshot.Write();
     CPDDevice::Instance().Backlight().SwitchOff();
-    if (iLocationTracker) iLocationTracker->Suspend();
+    if (iLocationTracker) iLocationTracker->OnSuspend();
+    if (iTrips) iTrips->PrepareForStandby();
     if (iHardwareMonitor) iHardwareMonitor->SuspendElements();
     if (iSoundManager) iSoundManager->Stop();
     if (iLook) iLook->NightCheck().Stop();

@@ -26,6 +26,7 @@ class CEnvironmentOnline;
 class CEnvironmentPlanning;
 class CEnvironmentTraffic;
 class CTrafficManager;
+class CEnvironmentTrips;
 class CResourcePackSounds;
 class CUniqueResourceManager;
 class CMemBlockPool;
@@ -384,6 +385,9 @@ public:
     CRouteSettings& RouteSettings() { return iRouteSettings; }
 
     // ---- trip logging
+    // The trip services' side of the environment (the reminders, the trip
+    // computer, what the location tracker reads); made at start-up.
+    CEnvironmentTrips* Trips() { return iTrips; }
     void StartTripServices();
     void StartLocationTracking();
     void StartTripReporting();
@@ -515,7 +519,7 @@ public:
     int32_t SafetyCamerasStaticAnswer() override { return 0; }
     int32_t TrafficServiceAvailable() override { return 0; }
     int32_t ServicesManagerWord126() override { return 0; }
-    int32_t IsTripRecorderRecording() override { return 0; }
+    int32_t IsTripRecorderRecording() override;
     int32_t IsExternalGprsOpen() override { return 0; }
     // Traffic's RDS-TMC receiver is attached.
     int32_t IsTmcReceiverAttached() override;
@@ -655,6 +659,7 @@ private:
     CRouteSettings iRouteSettings;
     TRouteProfile iRouteProfile;  // the route-profile record the settings take at every map load
     CLocationTracker* iLocationTracker = nullptr;
+    CEnvironmentTrips* iTrips = nullptr;
     CGpsTracker* iGpsTracker = nullptr;  // owned by the GPS idle object's positioning part
     MPoiScanCategories* iPoiScanCategories = nullptr;  // borrowed
     CEnvironmentPoi* iPoi = nullptr;  // the points of interest of the open map

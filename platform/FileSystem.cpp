@@ -269,6 +269,13 @@ int64_t FileSizeAt(const char* aPath) {
     return int64_t(st.st_size);
 }
 
+int32_t TruncateFileAt(const char* aPath, int64_t aSize) {
+    if (aSize < 0) return -1;
+    const std::string path = Resolve(aPath);
+    Changed(aPath);
+    return ::truncate(path.c_str(), off_t(aSize)) == 0 ? 0 : -1;
+}
+
 int32_t FileModifiedSeconds(const char* aPath, int64_t* aSeconds) {
     struct stat st;
     if (::stat(Resolve(aPath).c_str(), &st) != 0) return 1;

@@ -48,6 +48,8 @@ int32_t DeleteFileAt(const char* aPath);   // 0, or -1 (folders are not deleted)
 int32_t MoveNoReplace(const char* aFrom, const char* aTo);
 int32_t CopyFileReplacing(const char* aFrom, const char* aTo);  // 0 or -1
 int64_t FileSizeAt(const char* aPath);     // bytes, or -1
+// Cuts (or extends with zeros) a file to aSize bytes: 0, or -1.
+int32_t TruncateFileAt(const char* aPath, int64_t aSize);
 // Last-write time in seconds since 1970 (UTC): 0, or 1 when it cannot be had.
 int32_t FileModifiedSeconds(const char* aPath, int64_t* aSeconds);
 // Sets the last-write time (tests, and tools that copy files): 0 or -1.

@@ -60,6 +60,9 @@ public:
     // Switches the warning of every road-bound category (a seconds value of
     // 15 where it had none).
     virtual void SetRoadBoundWarnings(int32_t) {}
+    // Shows the road-bound categories on the map (1), or leaves them as
+    // they were before (0).
+    virtual void SetRoadBoundDisplay(int32_t) {}
     // The follow-up search of the computer voice: the voice and settings word 38.
     virtual int32_t IsComputerVoiceSelected() { return 0; }
     virtual int32_t FollowUpSearchSetting() { return 0; }

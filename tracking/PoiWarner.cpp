@@ -959,6 +959,12 @@ void CPoiWarner::SetAllEnabled(int32_t aFlag) {
     Load(iEnvironment);
 }
 
+void CPoiWarner::SetCameraDisplay(int32_t aValue) {
+    if (!iEnvironment) return;
+    iEnvironment->SetRoadBoundDisplay(aValue);
+    Load(iEnvironment);
+}
+
 void CPoiWarner::SetRoadBoundValue(int32_t aValue) {
     for (TPoiWarning& w : iWarnings)
         if (w.iRoadBound) w.iRoadBoundValue = aValue;

@@ -183,7 +183,11 @@ public:
     void MarkWarned(TPoiWarnRec& aRecord, int32_t aSecond);
     void ForgetPoiAt(const TPoint& aPosition);
     void ForgetCategory(int32_t aCategoryId);
+    // The warnings of the road-bound (camera) categories on or off.
     void SetAllEnabled(int32_t aFlag);
+    // The road-bound (camera) categories shown on the map while a camera's
+    // place is chosen (1), then as they were (0).
+    void SetCameraDisplay(int32_t aValue);
     void SetRoadBoundValue(int32_t aValue);
     void Reset();
 

@@ -8,6 +8,7 @@
 #include "DataCore/Database/records/LineSpeeds.h"
 #include "DataCore/Database/streets/Location.h"
 #include "app/GameEnvironment.h"
+#include "app/environment/EnvironmentTrips.h"
 #include "app/HostPaths.h"
 #include "app/environment/RoutePlanning.h"
 #include "app/voices/VoiceManager.h"
@@ -349,6 +350,21 @@ void TPoiWarnerForTracker::SetRoadBoundWarnings(int32_t aOn) {
     }
 }
 
+void TPoiWarnerForTracker::SetRoadBoundDisplay(int32_t aValue) {
+    CPoiCategories* categories = iEnvironment.GetPoiCategories();
+    if (!categories) return;
+    if (aValue) {
+        for (int32_t i = 0; i < categories->Count(); ++i) {
+            if (!categories->SharesWarning(i) || categories->IsEnabled(i)) continue;
+            categories->SetEnabled(i, 1);
+            iShownForCameras.push_back(categories->GetId(i));
+        }
+        return;
+    }
+    for (int32_t id : iShownForCameras) categories->SetEnabled(categories->FindById(id), 0);
+    iShownForCameras.clear();
+}
+
 int32_t TPoiWarnerForTracker::IsComputerVoiceSelected() {
     CVoiceManager* voices = iEnvironment.GetVoiceManager();
     return voices ? voices->IsComputerVoiceSelected() : 0;
@@ -435,6 +451,10 @@ IGpsPosition* CGameEnvironment::GetGpsPosition() { return iGpsTracker; }
 int32_t CGameEnvironment::GetCurrentLocation(TLocation& aOut) {
     aOut.Reset();
     return iGpsTracker ? iGpsTracker->GetCurrentLocation(aOut) : 0;
+}
+
+MTrackerTripEvents* CEnvironmentPositioning::TripEvents() {
+    return iEnvironment.GetLocationTracker() ? iEnvironment.Trips() : nullptr;
 }
 
 int32_t CGameEnvironment::TrackerHasValidFix() { return iGpsTracker ? iGpsTracker->HasValidFix() : 0; }

@@ -19,6 +19,7 @@
 // stage, distance, fix time, samples); Destination="X,Y" plans a route there
 // once the vehicle is on a road.
 #pragma once
+#include <vector>
 #include <cstdint>
 
 #include "foundation/active/Active.h"
@@ -44,11 +45,13 @@ public:
     MPoiWarningSource* PoiWarnings() override;
     int32_t UserCategoryForFile(const char* aFileName, int32_t& aId) override;
     void SetRoadBoundWarnings(int32_t aOn) override;
+    void SetRoadBoundDisplay(int32_t aValue) override;
     int32_t IsComputerVoiceSelected() override;
     int32_t FollowUpSearchSetting() override;
 
 private:
     CGameEnvironment& iEnvironment;
+    std::vector<int32_t> iShownForCameras;  // the ids of the categories shown only for a camera's place
 };
 
 class CEnvironmentPositioning : public CBase,
@@ -100,7 +103,8 @@ public:
     CRouteBase* FollowedRoute() override;
     // The coordinator of the open map; without a map, planning that plans nothing.
     MTrackerPlanning& Planning() override;
-    MTrackerTripEvents* TripEvents() override { return nullptr; }
+    // The location tracker's trip event (through the environment's trip services).
+    MTrackerTripEvents* TripEvents() override;
     int32_t IsFlightMode() override { return SettingsWord(390); }
     int32_t IsDemoRunning() override { return DemoIsRunning(); }
     int64_t DemoTime() override;

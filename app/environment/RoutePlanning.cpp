@@ -11,6 +11,7 @@
 #include "DataCore/Database/streets/Location.h"
 #include "DataCore/Database/blocks/MemBlockPool.h"
 #include "app/GameEnvironment.h"
+#include "app/environment/TripLogging.h"
 #include "app/environment/EnvironmentUnits.h"
 #include "device/PDDevice.h"
 #include "device/language/StringNames.h"
@@ -295,6 +296,10 @@ int32_t CEnvironmentPlanning::IsFeatureEnabled(int32_t aFeature) {
 void CEnvironmentPlanning::InvalidateState(int32_t aFlags) {
     MPlanningEnvironment::InvalidateState(aFlags);
     iEnvironment.InvalidateState(aFlags & ~KBuilderBit);
+}
+
+void CEnvironmentPlanning::DestinationSet() {
+    if (CLocationTracker* tracker = iEnvironment.GetLocationTracker()) tracker->OnRoutePlanned();
 }
 
 void CEnvironmentPlanning::ResetForMapChange(int32_t aKeepRoute) {

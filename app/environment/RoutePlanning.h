@@ -171,6 +171,8 @@ public:
     int32_t IsFeatureEnabled(int32_t aFeature) override;
     void InvalidateState(int32_t aFlags) override;
     void ResetForMapChange(int32_t aKeepRoute) override;
+    // The location tracker writes the planning of a route to a destination.
+    void DestinationSet() override;
     int32_t DistanceUnitMode() override;
     int64_t FreeMemory() override;
     void ReleaseMemory(int64_t aBytes) override;

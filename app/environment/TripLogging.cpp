@@ -1,6 +1,7 @@
 #include "app/environment/TripLogging.h"
 
 #include "app/GameEnvironment.h"
+#include "app/environment/EnvironmentTrips.h"
 #include "device/files/FileManager.h"
 #include "foundation/files/FileHelpers.h"
 #include "foundation/files/FileScanner.h"
@@ -11,7 +12,6 @@ namespace {
 TLocationTrackerFactory gTrackerFactory = nullptr;
 
 constexpr int32_t KFileAllowTrip = 63;
-constexpr int32_t KFileDisallowTrip = 64;
 constexpr int32_t KKindStatData = 45;
 // The safety-camera state files (catalogue numbers 21-25 and the privacy
 // log 130) and the trip permission file, in the order they are deleted.
@@ -38,25 +38,9 @@ bool StartsWithTriplog(const uint8_t* aName, int32_t aLength) {
 void SetLocationTrackerFactory(TLocationTrackerFactory aFactory) { gTrackerFactory = aFactory; }
 TLocationTrackerFactory LocationTrackerFactory() { return gTrackerFactory; }
 
-void SyncTripPermissionFiles() {
-    const int32_t allowed = WellKnownFileExists(KFileAllowTrip);
-    const int32_t refused = WellKnownFileExists(KFileDisallowTrip);
-    if (allowed && refused) {
-        DeleteWellKnownFile(KFileDisallowTrip);
-    } else if (!allowed && !refused) {
-        Tbuf<512> folder;
-        CFileManager::CreateDirectoryOfKind(KKindStatData, folder);
-        Tbuf<512> path;
-        path.Copy(CFileManager::GetFilePath(KFileAllowTrip));
-        RGameFile file;
-        if (file.OpenWrite(path) == 0) {
-            file.Write("1", 1);
-            file.Close();
-        }
-    }
-}
+void SyncTripPermissionFiles() { CLocationTracker::NormaliseMarkers(); }
 
-int32_t IsTripLoggingAllowed() { return WellKnownFileExists(KFileAllowTrip); }
+int32_t IsTripLoggingAllowed() { return CLocationTracker::IsRecordingAllowed(); }
 
 void DeleteTripLogFiles(int32_t aMode) {
     Tbuf<512> folder;
@@ -79,6 +63,8 @@ void DeleteTripLogFiles(int32_t aMode) {
 
 // ---- the environment's part -----------------------------------------------------------
 
+int32_t CGameEnvironment::IsTripRecorderRecording() { return iLocationTracker && iLocationTracker->IsRecording(); }
+
 void CGameEnvironment::StartTripServices() {
     if (iFeatures.IsEnabled(KFeatureChinaMap)) return;  // no tracking while a map of China is open
     StartLocationTracking();
@@ -89,14 +75,16 @@ void CGameEnvironment::StartLocationTracking() {
     if (iLocationTracker) return;
     SyncTripPermissionFiles();
     if (!IsTripLoggingAllowed()) return;
-    if (TLocationTrackerFactory factory = LocationTrackerFactory()) iLocationTracker = factory(*this);
+    TLocationTrackerFactory factory = LocationTrackerFactory();
+    iLocationTracker = factory ? factory(*this) : NewEnvironmentLocationTracker(*this);
     if (iLocationTracker) iLocationTracker->StartLogging();
 }
 
 void CGameEnvironment::StartTripReporting() {
     if (!iFeatures.IsEnabled(KFeatureTripReporting)) return;
     if (!iLocationTracker) {
-        if (TLocationTrackerFactory factory = LocationTrackerFactory()) iLocationTracker = factory(*this);
+        TLocationTrackerFactory factory = LocationTrackerFactory();
+        iLocationTracker = factory ? factory(*this) : NewEnvironmentLocationTracker(*this);
     }
     if (iLocationTracker && !iLocationTracker->IsReporting()) iLocationTracker->StartReporting();
 }

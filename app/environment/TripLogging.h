@@ -1,5 +1,5 @@
-// The trip logs: the location tracker that keeps them (its own subsystem
-// provides it through the factory below; until then no tracker exists) and
+// The trip logs: the location tracker that keeps them (tracking/trips; a
+// factory set here makes another, which tests use) and
 // the permission files in the "statdata" folder that decide whether
 // logging is allowed: "allowtrip.dat" (allowed, holds "1" when the system
 // writes it) and "disallowtrip.dat" (refused).
@@ -7,19 +7,10 @@
 #include <cstdint>
 
 #include "foundation/active/Base.h"
+#include "tracking/trips/LocationTracker.h"
 
 class CGameEnvironment;
 
-class CLocationTracker : public CBase {
-public:
-    virtual void StartLogging() = 0;
-    virtual void StopLogging() = 0;
-    virtual void StartReporting() = 0;
-    virtual void StopReporting() = 0;
-    virtual int32_t IsReporting() = 0;
-    virtual void Suspend() = 0;
-    virtual void OnMapLoaded() = 0;
-};
 using TLocationTrackerFactory = CLocationTracker* (*)(CGameEnvironment& aEnvironment);
 void SetLocationTrackerFactory(TLocationTrackerFactory aFactory);
 TLocationTrackerFactory LocationTrackerFactory();

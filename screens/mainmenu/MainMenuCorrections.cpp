@@ -1,8 +1,12 @@
-// The menu's commands for home, the warnings of the points of interest, and the ways into the
+// The menu's commands for home, the start position of the desktop build,
+// the warnings of the points of interest, and the ways into the
 // map-correction and map-error-report task flows with what follows when
 // they close.
 #include "app/GameEnvironment.h"
+#include "app/HostPaths.h"
 #include "app/settings/GameSettings.h"
+#include "DataCore/Database/Data.h"
+#include "poi/corrections/MapCorrections.h"
 #include "device/language/StringNames.h"
 #include "foundation/text/TextUtil.h"
 #include "screens/mainmenu/MainMenuGadget.h"
@@ -12,7 +16,7 @@
 namespace {
 
 enum : int32_t {
-    KHome = 19505, KPoiWarnings = 19783, KCorrectionList = 26000, KCorrectionsPage = 26063, KCorrectionDone = 26025,
+    KHome = 19505, KStartPosition = 23205, KPickStartPosition = 23206, KPoiWarnings = 19783, KCorrectionList = 26000, KCorrectionsPage = 26063, KCorrectionDone = 26025,
     KReportDone = 26077, KAnotherChange = 26069
 };
 enum : int32_t {
@@ -20,6 +24,12 @@ enum : int32_t {
 };
 constexpr int32_t KFeatureDisableUpload = 179;
 constexpr int32_t KPoiKind = 6;
+// The roundabout modes of the correction task and the error reports they lead to.
+constexpr int32_t KRoundaboutMissing = 11, KRoundaboutWrong = 12;
+constexpr int32_t KReportRoundaboutMissing = 10, KReportRoundaboutWrong = 11;
+constexpr int32_t KRecordCorrection = 1;  // the correction store's kind of a correction
+constexpr int32_t KNodeRadius = 5000;     // how far the nearest map node is looked for, map units
+constexpr int32_t KRoundaboutOrigin = 1;  // the origin code of a place set on a road by the menu
 
 int32_t Text(const char* aName) { return StringNumberOfName(aName); }
 
@@ -94,6 +104,32 @@ int32_t CMainMenuGadget::DispatchCorrections(int32_t aCommand) {
     };
     switch (aCommand) {
         case KHome: select(Text("StrChangeHomeLoc"), aCommand); return 1;
+        case KStartPosition: {
+            int32_t x = 0, y = 0;
+            if (HasStartPosition()) GetStartPosition(x, y);
+            // The desktop host's main menu chooses this item by itself: it
+            // asks only while the host knows no start position; given one,
+            // the start page stays for the user to choose from.
+            const int32_t byHost = iStartPageReplay;
+            iStartPageReplay = 0;
+            if (byHost && (x != 0 || y != 0)) return 1;
+            if (x == 0 && y == 0) {
+                // The desktop build does not know where it is: the user is told why it asks.
+                AskQuery(2, Text("StrExplainPCLocation"), -1, aCommand);
+                return 1;
+            }
+            Dispatch(KPickStartPosition);
+            return 1;
+        }
+        case KPickStartPosition:
+            iFlows.iPickingStartPosition = 1;
+            iAddFavourite.Reset();
+            iAddFavourite.iTitleTextId = Text("StrPickPcLocation");
+            iAddFavourite.Word(2) = 8;
+            // Any point will do: the desktop build may start off the roads.
+            iAddFavourite.Word(12) = 0;
+            OpenGadget(KGadgetSelector, &iAddFavourite, aCommand);
+            return 1;
         case KPoiWarnings:
             // The points-of-interest menu for their warnings (the menu's own
             // entry is the places' flow).
@@ -115,6 +151,17 @@ int32_t CMainMenuGadget::DispatchCorrections(int32_t aCommand) {
     }
 }
 
+int32_t CMainMenuGadget::ReturnToCorrections() {
+    if (iCorrectionKind == -1) {
+        if (iMapBrowseReturn == 0) return 0;
+        Close();
+        return 1;
+    }
+    iQuery.iAnswerIndex = 0;
+    Dispatch(KCorrectionList);
+    return 1;
+}
+
 int32_t CMainMenuGadget::ResumeCorrections(int32_t aCode) {
     CGameSettings* settings = GetSettings();
     switch (aCode) {
@@ -127,11 +174,45 @@ int32_t CMainMenuGadget::ResumeCorrections(int32_t aCode) {
             ShowFlashMessage(message.PtrZ(), 2502);
             return 1;
         }
+        case KStartPosition: Dispatch(KPickStartPosition); return 1;
+        case KPickStartPosition:
+            if (!iAddFavourite.iCancelled)
+                ReportStartPosition(iAddFavourite.iLocation.iPoint.x, iAddFavourite.iLocation.iPoint.y);
+            Close();
+            iFlows.iPickingStartPosition = 0;
+            return 1;
         case KCorrectionDone: {
             TParamsMapCorrectionTask& task = iCorrectionTask;
             iCorrectionKind = task.iCorrectionIndex;
             iMapBrowseReturn = task.iMapBrowseReturn;
             iCorrectionLocation.Copy(task.iLocation);
+            // The roundabout modes: the answer leads to the error report of
+            // the roundabout (a missing one at a map node, a wrong one).
+            if (task.iMode == KRoundaboutMissing && task.iRoundaboutAnswer == 2) {
+                TLocation& place = iCorrectionLocation.iLocation;
+                place = task.iRoundaboutLocation;
+                const Tbuf<256> title(place.iTitle);
+                CData* map = iEnvironment ? iEnvironment->GetMapData() : nullptr;
+                if (place.iKind != ELocationNode && map) {
+                    // Reported at the map node nearest the place, on its road.
+                    TNodeRec node;
+                    if (map->FindNearestNode(place.iPoint, &node, KNodeRadius) > 0) {
+                        TLocation onRoad;
+                        if (map->SnapLocation(onRoad, TPoint(node.iX, node.iY), KRoundaboutOrigin)) place = onRoad;
+                    }
+                    place.iTitle.Copy(title);
+                }
+                OpenErrorReport(KReportRoundaboutMissing);
+                return 1;
+            }
+            if (task.iMode == KRoundaboutWrong && task.iRoundaboutAnswer == 1) {
+                iCorrectionLocation.iLocation = task.iRoundaboutLocation;
+                OpenErrorReport(KReportRoundaboutWrong);
+                return 1;
+            }
+            if ((task.iMode == KRoundaboutMissing || task.iMode == KRoundaboutWrong) && task.iCancelled &&
+                iCorrectionKind == -1 && iMapBrowseReturn == 0 && iCurrentPage == 80)
+                return 1;
             if (task.iNextPage > 0) {
                 if (IsFeatureEnabled(KFeatureDisableUpload)) Dispatch(KCorrectionsPage);
                 else SetPage(task.iNextPage);
@@ -141,15 +222,23 @@ int32_t CMainMenuGadget::ResumeCorrections(int32_t aCode) {
             Close();
             return 1;
         }
-        case KReportDone:
-            if (iCorrectionKind == -1) {
-                if (iMapBrowseReturn != 0) Close();
+        case KReportDone: {
+            const int32_t page = iCurrentPage;
+            if (iCorrectionTask.iCancelled) {
+                FlashTextById(Text("StrMapErrorReportCancelled"), 1500);
+            } else if (iCorrectionKind != -1 && iMapErrorReport.iSent) {
+                // The report now stands for the correction reviewed: it leaves
+                // the user's list.
+                if (CMapCorrections* corrections = iEnvironment ? iEnvironment->MapCorrections() : nullptr)
+                    corrections->DeleteRecord(KRecordCorrection, iCorrectionKind);
+                iCorrectionKind = -1;
+                if (!ReturnToCorrections()) Dispatch(KCorrectionList);
             } else {
-                iQuery.iAnswerIndex = 0;
-                Dispatch(KCorrectionList);
+                ReturnToCorrections();
             }
-            if (iCurrentPage == 80) Close();
+            if (page == 80 && iCurrentPage == 80) Close();
             return 1;
+        }
         default: return 0;
     }
 }

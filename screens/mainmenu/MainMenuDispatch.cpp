@@ -104,7 +104,7 @@ TMenuCommandFamily MenuCommandFamily(int32_t aCommand) {
         Between(c, 700114, 700116) || Between(c, 760006, 760010))
         return EMenuFamilyNavigation;
     if (OneOf(c, {19492, 19493, 19505, 19507, 19782, 19783, 23205, 23206, 26000, 26060, 26079, 26090, 26095, 26100,
-                  26105, 26110, 26120, 26125, 26130, 43013, 43014, 700002, 700023}) ||
+                  26105, 26110, 26120, 26125, 26130, 43013, 43014, 43016, 43017, 700002, 700023}) ||
         Between(c, 26063, 26067) || Between(c, 26069, 26076))
         return EMenuFamilyPlaces;
     if (OneOf(c, {19495, 19498, 19504, 19517, 19521, 19547, 19711, 19712, 19778, 44000, 194952, 195171, 196611,
@@ -321,7 +321,13 @@ int32_t CMainMenuGadget::DispatchOwn(int32_t aCommand) {
             iOneValue = 1;
             OpenGadget(KSafetyLock, &iOneValue, aCommand);
             break;
-        case 7425524: OpenGadget(KSafetyPreferences, nullptr, aCommand); break;
+        case 7425524:
+            // What the chain compares when the preferences close.
+            iFlows.iSavedSafetyLock = SettingsWord(658);
+            iFlows.iQuickMenuOffer = SettingsWord(38153) == 0 ? 1 : 0;
+            iFlows.iSavedSchoolWarnings = SettingsWord(38152);
+            OpenGadget(KSafetyPreferences, nullptr, aCommand);
+            break;
         case 7425535:
             iOneValue = 1;
             OpenGadget(KLaneWarning, &iOneValue, aCommand);

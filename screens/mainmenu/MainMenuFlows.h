@@ -8,6 +8,7 @@
 #include "screens/destination/selector/LocationSelectorRecord.h"
 #include "screens/mainmenu/MenuWeather.h"
 #include "screens/mainmenu/TripReportingSetup.h"
+#include "screens/preferences/StartScreen.h"
 #include "ui/generic/IconMenu.h"
 
 // The record of the map list (gadget 12).
@@ -40,9 +41,16 @@ struct TMainMenuFlows {
     int32_t iTripLoaded = 0;
     int32_t iLegalNotice[2] = {1, 0};
     int32_t iQuickMenuOffer = 0;
+    // The safety preferences as they were when their screen opened, and the
+    // schematic setting while its screen runs.
+    int32_t iSavedSafetyLock = 0;
+    int32_t iSavedSchoolWarnings = 0;
+    int32_t iSavedSchematic = 0;
+    int32_t iPickingStartPosition = 0;  // the start-position selector is open
     destpoi::TParamsPoiMenu iPoiWarnings;  // the warning set-up of the points of interest
-    MMenuWeather* iWeather = nullptr;   // not owned; null: no weather client
-    void* iActiveRequest = nullptr;     // the weather request the waiting screen watches
+    MMenuWeather* iWeather = nullptr;   // not owned; null: the online services' client
+    // The waiting screen's record: its question and the weather request it watches.
+    TParamsOSALActiveViewer iWeatherWait;
     TMenuWeatherResult iWeatherResult;
     // The weather screens' records: the result, and the extended screen's
     // {result, context}.

@@ -15,6 +15,7 @@
 #include "graphics/canvas/Canvas.h"
 #include "screens/mainmenu/MainMenuServices.h"
 #include "screens/mainmenu/MenuList.h"
+#include "screens/mainmenu/MenuOnlineClients.h"
 #include "screens/mainmenu/MenuValues.h"
 #include "ui/factory/GadgetFactory.h"
 #include "device/language/StringNames.h"
@@ -89,11 +90,22 @@ CMainMenuGadget::CMainMenuGadget(CGameEnvironment* aEnvironment)
     };
     numbers("Tour", iTour, 64, iTourCount);
     numbers("TestPage", iTestPage, 6, iTestPageCount);
+    // The point-of-interest screens the menu leads to download fuel prices
+    // and dial numbers through the online services.
+    InstallPoiScreenClients(aEnvironment);
 }
 
 CMainMenuGadget::~CMainMenuGadget() {
+    UninstallPoiScreenClients(iEnvironment);
+    delete iOwnWeather;
     delete iQueryHandler;
     delete iServices;
+}
+
+MMenuWeather* CMainMenuGadget::Weather() {
+    if (iFlows.iWeather) return iFlows.iWeather;
+    if (!iOwnWeather && iEnvironment) iOwnWeather = new CMenuWeatherClient(iEnvironment);
+    return iOwnWeather && iOwnWeather->IsPresent() ? iOwnWeather : nullptr;
 }
 
 MMainMenuServices& CMainMenuGadget::Services() {
@@ -145,6 +157,7 @@ void CMainMenuGadget::Start(void* aParameters) {
         iOwnRecord.iPage = KFirstMainPage;
         iStartRecord = &iOwnRecord;
     }
+    iStartPageReplay = iStartRecord->iPage == 8 && iStartRecord->iPendingSelection >= 0 && !iStartRecord->iReplayed;
     if (iOpenAt > 0 && iStartRecord->iPage == 8) iStartRecord->iPage = iOpenAt;
     iTourNext = 0;
     iMenuState = iStartRecord;
@@ -185,6 +198,7 @@ void CMainMenuGadget::Start(void* aParameters) {
 
 void CMainMenuGadget::Update() {
     CGenericIconMenuGadget::Update();
+    iStartPageReplay = 0;
     // The tour shows its next page every second frame, so that each page
     // is drawn before the next replaces it.
     if (iTourNext < iTourCount && (++iTourFrames & 1) == 0) SetPage(iTour[iTourNext++]);

@@ -24,6 +24,9 @@
 #include "screens/destination/selector/LocationSelectorRecord.h"
 #include "screens/mainmenu/MainMenuPeripherals.h"
 #include "screens/mainmenu/MainMenuRecords.h"
+#include "screens/voices/SoundBrowser.h"
+#include "screens/voices/VoiceChooserRecord.h"
+#include "screens/destination/places/BrowseFilesRecord.h"
 #include "screens/mapbrowse/records/MapBrowseRecords.h"
 #include "ui/generic/IconMenu.h"
 #include "ui/generic/InputScreen.h"
@@ -35,6 +38,7 @@
 
 class CMenuFactory;
 class CMenuList;
+class CMenuWeatherClient;
 
 // The families of commands the dispatcher hands on to their own flows (the
 // single steps, pages and tutorial pages it runs itself).
@@ -111,8 +115,12 @@ public:
     // The parts around the menu, as the menu asks them (not owned; null:
     // the environment's).
     void SetServices(MMainMenuServices* aServices) { iServicesOverride = aServices; }
-    // The weather client the weather commands ask (not owned; null none).
+    // The weather client the weather commands ask (not owned; null: the
+    // online services' own).
     void SetWeather(MMenuWeather* aWeather) { iFlows.iWeather = aWeather; }
+    // The client asked: the one set, else the online services' when the
+    // device has one; null none.
+    MMenuWeather* Weather();
     MMainMenuServices& Services();
 
     // ---- the page builder (MainMenuPages.cpp)
@@ -131,6 +139,38 @@ public:
     int32_t PrivacyGate(int32_t aResumeCode);
     int32_t CanUseWendil();
     int32_t ReturnFromCorrection();
+    // After an error report: back to the correction list (1 when something was done).
+    int32_t ReturnToCorrections();
+    // The friends' message texts need the phone or message-box features.
+    int32_t HasMessageTexts();
+    // The file choosers of the file exchange (43001 to 43010) and their returns.
+    int32_t ChooseFileToSend(int32_t aCommand);
+    int32_t ResumeFileToSend(int32_t aCode);
+    TParamsLocationSelector iFriendPlace;     // the place sent to a friend
+    TParamsVoiceChooser iSendVoice;           // the voice sent
+    TParamsBrowseFiles iSendBrowse;           // the scheme or itinerary sent
+    destpoi::TParamsBrowsePoi iSendCategories;  // the category whose file is sent
+    int32_t iFileChooser = 0;
+    // The camera commands' parts (MainMenuPeripherals.cpp): the camera
+    // update's online step, the warner's camera warnings and display.
+    int32_t CameraUpdateStep(int32_t aCommand);
+    void SetCameraWarnings(int32_t aOn);
+    void SetCameraDisplay(int32_t aValue);
+    // The safety-warning chain (MainMenuSafety.cpp).
+    int32_t DispatchSafetyChain(int32_t aCommand);
+    int32_t ResumeSafetyChain(int32_t aCode);
+    void ContinueSafetyChain(int32_t aStep);
+    void OpenWarningSound(int32_t aSoundWord, const char* aTitle, int32_t aCode);
+    void StoreWarningSound(int32_t aSoundWord);
+    // A category's warning on (with its distance, the sound, and the sound's
+    // file when the text is a path) or off; the warner follows.
+    void SetPoiWarning(int32_t aCategoryId, int32_t aOn, int32_t aSound, const Tdes& aSoundText);
+    // The schematic (map switched off) mode: 19543, its end and its speed (19504).
+    int32_t SchematicCommand();
+    int32_t SchematicEnd();
+    void AskSchematicSpeed();
+    int32_t SchematicSpeedEntered();
+    TParamsSoundBrowser iWarningSound;  // the warning sound the chain chooses
     void OpenMapErrorReport(int32_t aKind);
 
     int32_t LockedStart() const { return iLockedStart; }
@@ -162,6 +202,10 @@ public:
     TParamsQueryGadget iQuery;
     destpoi::TParamsPoiMenu iPoiMenu;           // Manage POI
     destpoi::TParamsBrowsePoi iPoiCategories;   // the categories shown on the map
+    destpoi::TParamsPoiSearch iFuelSearch;      // the fuel-price menu's search and the station chosen
+    int32_t iFuelSearchDirect = 0;              // the menu was opened for the fuel prices only
+    int32_t iFuelSearchOnline = 0;              // the fuel menu may fetch prices online
+    TLocation iFuelStation;                     // the station driven to or via
     TParamsQueryGadget iSecondQuery;
     TParamsPlanRoute iPlanRoute;
     TParamsMapShowPoint iShowPoint;
@@ -268,6 +312,7 @@ protected:
     // The favourites' commands and the instruction browser (MainMenuPlaces.cpp).
     int32_t DispatchPlaces(int32_t aCommand);
     int32_t ResumePlaces(int32_t aCode);
+    int32_t FuelSearchCategory();
     // The settings flows (MainMenuSettings.cpp): the language, the owner's
     // address and PIN, the factory reset, the advanced menus and help.
     int32_t DispatchSettings(int32_t aCommand);
@@ -332,6 +377,9 @@ protected:
     TParamsMenuGadget* iStartRecord = nullptr;  // the opener's, not owned
     TParamsMenuGadget iOwnRecord;               // when opened without one
     int32_t iLockedStart = 0;
+    // The start page was opened with its start-position item to be chosen at
+    // once (the desktop host's main menu): until the first frame.
+    int32_t iStartPageReplay = 0;
     int64_t iStartTime = 0;
     int32_t iRoutePresentSeen = 0;
     int32_t iRouteReadySeen = 0;
@@ -356,6 +404,7 @@ protected:
     int32_t iOneValue = 1;           // the value handed to the lock and lane-warning setters
     MMainMenuServices* iServices = nullptr;          // owned, made on first use
     MMainMenuServices* iServicesOverride = nullptr;  // not owned
+    CMenuWeatherClient* iOwnWeather = nullptr;       // the online services' weather client, owned
     // The names of the add-on applications whose entries the page shows.
     static constexpr int32_t KAddOnNames = 13;
     TMenuAddOnApplication iAddOnNames[KAddOnNames];

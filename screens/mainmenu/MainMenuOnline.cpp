@@ -96,7 +96,7 @@ int32_t CMainMenuGadget::DispatchOnline(int32_t aCommand) {
             return 1;
         // ---- weather
         case KWeather: {
-            if (!iFlows.iWeather) return 1;
+            if (!Weather()) return 1;
             if (PrivacyGate(DirectEntry() ? KResultCloseToo : KResultRelayout)) return 1;
             Dispatch(StartRecord().iWord11 == KOpenForHere ? KWeatherRequest : KWeatherPlace);
             return 1;
@@ -109,7 +109,7 @@ int32_t CMainMenuGadget::DispatchOnline(int32_t aCommand) {
             OpenGadget(KGadgetSelector, &iAddFavourite, aCommand);
             return 1;
         case KWeatherRequest: {
-            MMenuWeather* weather = iFlows.iWeather;
+            MMenuWeather* weather = Weather();
             if (!weather) return 1;
             // For here: the current position's place.
             if (StartRecord().iWord11 == KOpenForHere) {
@@ -119,11 +119,14 @@ int32_t CMainMenuGadget::DispatchOnline(int32_t aCommand) {
             }
             const int32_t answer = weather->RequestWeather(iAddFavourite.iLocation);
             if (answer == MMenuWeather::ERequestSent) {
-                iQuery = TParamsQueryGadget();
-                iQuery.Set(8, Text("StrBusyConnecting"), Text("StrShowWheather"), nullptr, nullptr);
-                iQuery.iBusyTitleText = Text("StrPelmarWeather");
-                iFlows.iActiveRequest = weather->ActiveRequest();
-                OpenGadget(KGadgetActiveViewer, &iQuery, aCommand);
+                // The waiting screen reads its own record (the question and
+                // the request it watches).
+                TParamsOSALActiveViewer& wait = iFlows.iWeatherWait;
+                wait = TParamsOSALActiveViewer();
+                wait.Set(8, Text("StrBusyConnecting"), Text("StrShowWheather"), nullptr, nullptr);
+                wait.iBusyTitleText = Text("StrPelmarWeather");
+                wait.iActive = weather->ActiveRequest();
+                OpenGadget(KGadgetActiveViewer, &wait, aCommand);
             } else if (answer == MMenuWeather::EResultValid) {
                 if (weather->GetResult(iFlows.iWeatherResult) == MMenuWeather::EResultValid) Dispatch(KWeatherShow);
             } else if (weather->RequestState() == MMenuWeather::ERequestFailed) {
@@ -178,6 +181,8 @@ int32_t CMainMenuGadget::OnlineStep(int32_t aCommand) {
         case KDownloadScheme: OpenGadget(KGadgetDownloadScheme, nullptr, KResultCloseToo); return 1;
         case KCheckUpdate: browse(2, KResultCloseToo); return 1;
         case KDownloadMore: browse(0, KDownloadMoreDone); return 1;
+        case 7305110:
+        case 7305111: return CameraUpdateStep(aCommand);
         default: return 0;
     }
 }
@@ -209,7 +214,7 @@ int32_t CMainMenuGadget::ResumeOnline(int32_t aCode) {
             else Dispatch(KWeatherRequest);
             return 1;
         case KWeatherRequest:
-            if (iFlows.iWeather && iFlows.iWeather->GetResult(iFlows.iWeatherResult) == MMenuWeather::EResultValid)
+            if (Weather() && Weather()->GetResult(iFlows.iWeatherResult) == MMenuWeather::EResultValid)
                 Dispatch(KWeatherShow);
             else if (DirectEntry() || StartRecord().iWord10)
                 Close();

@@ -10,6 +10,10 @@
 
 #include "app/GameEnvironment.h"
 #include "app/settings/GameSettings.h"
+#include "device/PDDevice.h"
+#include "device/files/FileManager.h"
+#include "poi/PoiSets.h"
+#include "app/voices/VoiceManager.h"
 #include "device/language/StringNames.h"
 #include "foundation/geometry/MapDistance.h"
 #include "foundation/text/Collation.h"
@@ -24,7 +28,8 @@ int32_t Text(const char* aName) { return StringNumberOfName(aName); }
 enum : int32_t {
     KQuery = 24, KMapBrowse = 26, KLocationSelector = 27, KBrowseBuddies = 87, KComposeMessage = 93,
     KPhoneMenu = 95, KHeadsetDiscovery = 105, KReportType = 130, KShowPoint = 214, KSendFile = 221,
-    KReceiveFile = 222, KSpinControl = 235,
+    KReceiveFile = 222, KSpinControl = 235, KPoiMenu = 113, KChoice = 225, KCannedTextList = 109, KVoiceImages = 11,
+    KVoiceList = 256, KBrowseFiles = 13, KPoiCategories = 31,
 };
 constexpr int32_t KWordBluetoothOn = 388;
 constexpr int32_t KWordFlightMode = 390;
@@ -32,6 +37,22 @@ constexpr int32_t KWordPrivacyAnswered = 41917;
 constexpr int32_t KFeatureDangerZones = 263;
 constexpr int32_t KFeatureTorvanel = 262;
 constexpr int32_t KCameraSnapMetres = 3;
+constexpr int32_t KWordCameraWarnings = 332, KWordIcons = 333;
+constexpr int32_t KQuickMenuCameraIcons = 20;   // the quick menu's camera-icons item
+constexpr int32_t KFeatureOffline = 28;
+constexpr int32_t KConnectionBluetoothPhone = 6;  // a camera link through a Bluetooth phone
+constexpr int32_t KFeaturePhoneFeatures = 67, KFeatureMessageBoxes = 115, KFeatureVoiceBrowser = 50;
+// The friends message's canned texts: 0 the user writes, 1 only the place.
+constexpr int32_t KCannedLocationOnly = 1;
+constexpr const char* KCannedTexts[] = {"StrCannedMessageEnterMessage", "StrCannedMessageNoMessage",
+                                        "StrCannedMessageAmHere",       "StrCannedMessageTextMeetHere",
+                                        "StrCannedMessageThisIs",       "StrCannedMessageGoingHere"};
+constexpr int32_t KCannedTextCount = 6;
+constexpr int32_t KMaxFriendMessage = 402;
+// The folders and files of what is sent.
+constexpr int32_t KKindSchemes = 7, KKindItineraries = 11, KKindPictures = 36, KFileRingtone = 40;
+
+TPoint AskedPointOf(const TLocation& aPlace) { return aPlace.iEntered != TPoint() ? aPlace.iEntered : aPlace.iPoint; }
 
 // One coordinate as sign, whole degrees and five decimals.
 void AppendCoordinate(Tdes& aOut, int32_t aValue) {
@@ -140,8 +161,11 @@ int32_t CMainMenuGadget::DispatchPhone(int32_t aCommand) {
         }
         case 7304000: case 7304222: case 7304223: case 7304001: case 7304003: case 7304004: case 7304011:
         case 7304012: case 7304013: case 7304015: case 7304016: case 7304211: case 7304212: case 7304213:
-        case 7304300:
+        case 7304215: case 7304216: case 7304217: case 7304300:
             return DispatchFriends(aCommand);
+        case 43001: case 43002: case 43003: case 43004: case 43005: case 43006: case 43007: case 43008:
+        case 43009: case 43010:
+            return ChooseFileToSend(aCommand);
         case 7304214: {
             // My position to the chosen friend, then sent as a message.
             if (iFriendPositionCancelled) return 0;
@@ -182,6 +206,93 @@ void CMainMenuGadget::SendFriendMessage() {
 }
 
 // ---- the friends service ---------------------------------------------------------------------------------
+
+int32_t CMainMenuGadget::HasMessageTexts() {
+    return IsFeatureEnabled(KFeaturePhoneFeatures) || IsFeatureEnabled(KFeatureMessageBoxes) ? 1 : 0;
+}
+
+// ---- the files sent to another device --------------------------------------------------------------------
+
+int32_t CMainMenuGadget::ChooseFileToSend(int32_t aCommand) {
+    iFileChooser = aCommand;
+    switch (aCommand) {
+        case 43001:
+            iSendVoice.Reset();
+            OpenGadget(IsFeatureEnabled(KFeatureVoiceBrowser) ? KVoiceList : KVoiceImages, &iSendVoice, aCommand);
+            return 0;
+        case 43002:
+        case 43007: {
+            TParamsBrowseFiles& files = iSendBrowse;
+            files.Reset();
+            files.iCaption = Text("StrSelectFileToSend");
+            files.iDirectoryKind = aCommand == 43002 ? KKindSchemes : KKindItineraries;
+            files.iBrowseMode = aCommand == 43002 ? 4 : 7;
+            files.iIcon = aCommand == 43002 ? 0x1f00015 : 0x1f0003c;
+            files.iNoMatchText = Text(aCommand == 43002 ? "StrNoSchemesFound" : "StrNoItinerariesFound");
+            OpenGadget(KBrowseFiles, &files, aCommand);
+            return 0;
+        }
+        case 43006:
+            iSendCategories.Reset();
+            iSendCategories.iTitle = Text("StrSelectFileToSend");
+            // One category chosen, not switched on the map.
+            iSendCategories.iToggleMode = 0;
+            OpenGadget(KPoiCategories, &iSendCategories, aCommand);
+            return 0;
+        case 43009:
+        case 43010: ResumeFileToSend(aCommand); return 0;
+        default:
+            // The music, document and picture choosers are screens of their own
+            // subsystems; until they exist the entry does nothing.
+            return 0;
+    }
+}
+
+int32_t CMainMenuGadget::ResumeFileToSend(int32_t aCode) {
+    Tbuf<512> path;
+    int32_t kind = 0;
+    switch (aCode) {
+        case 43001:
+            if (iSendVoice.iChosenIndex < 0 || !iEnvironment || !iEnvironment->GetVoiceManager()) return 1;
+            path.Copy(CFileManager::FindVoicePack(iEnvironment->GetVoiceManager()->GetVoiceInfo(iSendVoice.iChosenIndex).iNumber));
+            kind = 0x40000002;
+            break;
+        case 43002:
+        case 43007:
+            path.Copy(iSendBrowse.iChosenPath);
+            kind = 0x40000001;
+            break;
+        case 43006: {
+            // Only a category of the user's own has a file to send.
+            CPoiSets* sets = iEnvironment ? iEnvironment->GetPoiSets() : nullptr;
+            const int32_t set = sets && iSendCategories.iChosenCategory >= 0
+                                    ? sets->UserSetOfId(iSendCategories.iChosenCategory)
+                                    : -1;
+            if (set < 0) return 1;
+            sets->UserSetPath(set, path);
+            kind = 0x40000003;
+            break;
+        }
+        case 43009: {
+            const int32_t wide = iCanvas && iCanvas->Width() > 320;
+            path.Copy(CFileManager::GetDirectoryPath(KKindPictures));
+            path.Append(Tptr(wide ? "splashw.bmp" : "splash.bmp"));
+            kind = 0x40000005;
+            break;
+        }
+        case 43010:
+            path.Copy(CFileManager::GetFilePath(KFileRingtone));
+            kind = 0x40000006;
+            break;
+        default: return 0;
+    }
+    if (path.Length() == 0) return 1;
+    iSendFile = TParamsBTSendFile();
+    iSendFile.iPath.Copy(path);
+    iSendFile.iFileKind = kind;
+    Dispatch(42013);
+    return 1;
+}
 
 int32_t CMainMenuGadget::DispatchFriends(int32_t aCommand) {
     constexpr int32_t KWordLegalAccepted = 11, KWordTutorialSeen = 13, KWordBuddiesOn = 15, KWordBuddiesShown = 670;
@@ -252,6 +363,48 @@ int32_t CMainMenuGadget::DispatchFriends(int32_t aCommand) {
             if (settings) (*settings)[KWordBuddiesShown] = 1;
             OpenGadget(KMapBrowse, &iCameraBrowse, 7304213);
             return 0;
+        case 7304215:
+            // The place to send: any place, chosen in the selector.
+            iFriendPlace.Reset();
+            iFriendPlace.iTitleTextId = Text("StrBudSendLoc");
+            iFriendPlace.Word(3) = 3;
+            iFriendPlace.Word(2) = 10;
+            iFriendPlace.Word(12) = 0;
+            OpenGadget(KLocationSelector, &iFriendPlace, aCommand);
+            return 0;
+        case 7304216:
+            if (!HasMessageTexts()) return 0;
+            iSmall.ResetCannedMessages();
+            iSmall.iCannedMessages[0] = 1;
+            iSmall.iCannedMessages[1] = 0;
+            OpenGadget(KCannedTextList, iSmall.iCannedMessages, aCommand);
+            return 0;
+        case 7304217: {
+            if (!HasMessageTexts()) return 0;
+            iSecondInput.Reset(1);
+            iSecondInput.iTitle.Copy(Tptr(GetText(Text("StrPhoneWriteMsg")) ? GetText(Text("StrPhoneWriteMsg")) : ""));
+            iSecondInput.SetLengths(0, TParamsGenericInputGadget::KMaxText);
+            iSecondInput.iBrowserFlags = 0xd100;
+            iSecondInput.iDoneText = Text("StrSend");
+            const int32_t canned = iSmall.iCannedMessages[3];
+            if (canned == KCannedLocationOnly) {
+                // Only the place goes: no text to write.
+                iSecondInput.iText.Copy(iFriendPlace.iLocation.iTitle);
+                iSecondInput.iCancelled = 0;
+                ResumeFriends(7304217);
+                return 0;
+            }
+            if (canned > KCannedLocationOnly && canned < KCannedTextCount) {
+                // The chosen text starts the message, its full stops gone.
+                Tbuf<256> start(Tptr(GetText(Text(KCannedTexts[canned])) ? GetText(Text(KCannedTexts[canned])) : ""));
+                while (start.Length() > 0 && start.PtrZ()[start.Length() - 1] == '.') start.SetLength(start.Length() - 1);
+                start.Append(Tptr(" "));
+                iSecondInput.iText.Copy(start);
+                iSecondInput.iBrowserFlags &= ~0x4000;
+            }
+            OpenGadget(KComposeMessage, &iSecondInput, aCommand);
+            return 0;
+        }
         case 7304300:
             iSecondInput.Reset(1);
             iSecondInput.iTitle.Copy(Tptr(GetText(Text("StrBudSendMsg")) ? GetText(Text("StrBudSendMsg")) : ""));
@@ -301,6 +454,31 @@ int32_t CMainMenuGadget::ResumeFriends(int32_t aCode) {
             iFriendMessage.Copy(iSecondInput.iText);
             SendFriendMessage();
             return 1;
+        case 7304215:
+            Dispatch(iFriendPlace.iCancelled ? 7304015 : 7304216);
+            return 1;
+        case 7304216:
+            if (!HasMessageTexts()) return 1;
+            Dispatch(iSmall.iCannedMessages[3] < 0 ? 7304215 : 7304217);
+            return 1;
+        case 7304217: {
+            if (!HasMessageTexts()) return 1;
+            if (iSecondInput.iCancelled) {
+                Dispatch(7304216);
+                return 1;
+            }
+            // The written text, then the place as the friends service reads it.
+            Tbuf<512> message(iSecondInput.iText);
+            if (message.Length() > 0) message.Append(Tptr(" "));
+            Tbuf<64> position;
+            FormatFriendsPosition(AskedPointOf(iFriendPlace.iLocation), position);
+            message.Append(position);
+            message.Append(iFriendPlace.iLocation.iTitle);
+            if (message.Length() > KMaxFriendMessage) message.SetLength(KMaxFriendMessage);
+            iFriendMessage.Copy(message);
+            SendFriendMessage();
+            return 1;
+        }
         case 7304020: {
             int32_t state = 0;
             if (iBuddies) iBuddies->Step(aCode, state);
@@ -336,6 +514,8 @@ int32_t CMainMenuGadget::ResumePhone(int32_t aCode) {
         case 7304014:
             if (iFriendList.iChosenIndex >= 0) Dispatch(7304214);
             return 1;
+        case 43001: case 43002: case 43003: case 43004: case 43005: case 43006: case 43007: case 43008:
+        case 43009: case 43010: return ResumeFileToSend(aCode);
         default: return ResumeFriends(aCode);
     }
 }
@@ -384,6 +564,7 @@ int32_t CMainMenuGadget::DispatchCameras(int32_t aCommand) {
             }
             if (!SettingsWord(KWordCameraLegal)) {
                 setWord(KWordWarnings, 1);
+                SetCameraWarnings(1);
                 setWord(KWordCameraLegal, 1);
                 setWord(KWordLegal, 0);
                 OpenGadget(KLegalWarning, nullptr, 7305109);
@@ -402,12 +583,60 @@ int32_t CMainMenuGadget::DispatchCameras(int32_t aCommand) {
             return 0;
         }
         case 7305103:
+        case 730510302:
             if (!iCameraServiceKnown) {
                 FlashTextById(Text("StrErrPoorGpsLong"), 1502);
                 return 0;
             }
             setWord(KWordWarnings, SettingsWord(KWordWarnings) ? 0 : 1);
+            SetCameraWarnings(SettingsWord(KWordWarnings));
             Layout();
+            return 0;
+        case 7305102:
+            if (PrivacyGate(KResultRelayout)) return 0;
+            if (!IsFeatureEnabled(KFeatureOffline)) {
+                SetPage(53);
+                return 0;
+            }
+            // A device kept offline: where camera updates come from instead.
+            iQuery = TParamsQueryGadget();
+            iSmall.iText.Copy(CPDDevice::Instance().ProductName());
+            iQuery.SetWithText(2, Text("StrCamUpdateMessageOffline"), -1, iSmall.iText);
+            iQuery.iAffirmativeText = 3;
+            iQuery.iNegativeText = iQuery.iThirdText = -1;
+            OpenGadget(KQuery, &iQuery, KResultRelayout);
+            return 0;
+        case 7305110:
+        case 7305111: StartOnlineCommand(aCommand); return 0;
+        case 7305108:
+        case 730510802: {
+            const int32_t wasOff = SettingsWord(KWordIcons) == 0;
+            setWord(KWordIcons, wasOff ? 1 : 0);
+            Layout();
+            // Without camera icons the quick menu loses their item.
+            if (settings && !SettingsWord(KWordIcons)) settings->FindOrRemoveQuickMenuItem(KQuickMenuCameraIcons, 0);
+            if (wasOff && SettingsWord(KWordIcons) && settings && settings->HasSeveralQuickMenuItems()) {
+                iQuery = TParamsQueryGadget();
+                iQuery.Set(2, Text("StrQuickMenuInfo"), Text("StrPLEASENOTE"), nullptr, nullptr);
+                iQuery.SetAnimation(462, 2, 1, 0);
+                OpenGadget(KQuery, &iQuery, KResultRelayout);
+            }
+            return 0;
+        }
+        case 195204:
+            iChoice.Reset();
+            iChoice.iMessageText = Text("StrSafetyAlerts");
+            AddChoiceItem(iChoice, Text("StrCamWarnEnableLong"), 1);
+            AddChoiceItem(iChoice, Text("StrCamWarnDisableLong"), 0);
+            iChoice.iEntries[SettingsWord(KWordWarnings) == 1 ? 0 : 1].iSelected = 1;
+            OpenGadget(KChoice, &iChoice, aCommand);
+            return 0;
+        case 17305107:
+        case 173051072:
+            // The POI menu starts on the safety cameras' warning settings.
+            iPoiMenu.Reset();
+            iPoiMenu.iCameraWarnings = 1;
+            OpenGadget(KPoiMenu, &iPoiMenu, KResultRelayout);
             return 0;
         case 7305104:
             if (SettingsWord(KWordAutoUpdates)) {
@@ -458,6 +687,8 @@ int32_t CMainMenuGadget::DispatchCameras(int32_t aCommand) {
             iCameraBrowse.iMode = EMapBrowseCamera;
             iCameraBrowse.iReturnLocation = 1;
             iCameraBrowse.iRequireMapLocation = 1;
+            // The cameras already known show on the map to be chosen.
+            SetCameraDisplay(1);
             OpenGadget(KMapBrowse, &iCameraBrowse, 7305118);
             Layout();
             return 0;
@@ -551,12 +782,47 @@ int32_t CMainMenuGadget::DispatchCameras(int32_t aCommand) {
             Close();
             return 0;
         }
-        default: return 0;
+        default: return DispatchSafetyChain(aCommand);
     }
 }
 
+int32_t CMainMenuGadget::CameraUpdateStep(int32_t aCommand) {
+    // Over a phone's Bluetooth link the user is asked first (it may cost).
+    if (aCommand == 7305110 && iCameras && iCameras->ConnectionType() == KConnectionBluetoothPhone) {
+        AskQuery(0, Text("StrQueryCamUpdate"), -1, 7305210);
+        return 1;
+    }
+    if (aCommand == 7305110 && iCameras) iCameras->RequestUpdate();
+    Close();
+    return 1;
+}
+
+void CMainMenuGadget::SetCameraWarnings(int32_t aOn) {
+    if (CGpsTracker* tracker = iEnvironment ? iEnvironment->GetGpsTracker() : nullptr)
+        tracker->PoiWarner().SetAllEnabled(aOn);
+}
+
+void CMainMenuGadget::SetCameraDisplay(int32_t aValue) {
+    if (CGpsTracker* tracker = iEnvironment ? iEnvironment->GetGpsTracker() : nullptr)
+        tracker->PoiWarner().SetCameraDisplay(aValue);
+}
+
 int32_t CMainMenuGadget::ResumeCameras(int32_t aCode) {
+    if (ResumeSafetyChain(aCode)) return 1;
     switch (aCode) {
+        case 195204:
+            if (iChoice.iClosedWithSecond) return 1;
+            if (CGameSettings* settings = GetSettings()) (*settings)[KWordCameraWarnings] = iChoice.iEntries[0].iSelected ? 1 : 0;
+            SetCameraWarnings(SettingsWord(KWordCameraWarnings));
+            SaveNow();
+            Close();
+            return 1;
+        case 7305210:
+            if (iQuery.iAnswerAffirmative) {
+                if (iCameras) iCameras->RequestUpdate();
+                Close();
+            }
+            return 1;
         case 7305101:
             // Opened for the camera pages alone (open mode 6): the menu ends with them.
             if (iStartRecord && iStartRecord->iWord11 == 6) Close();
@@ -587,6 +853,7 @@ int32_t CMainMenuGadget::ResumeCameras(int32_t aCode) {
         case 7305118: {
             TCurrentCamera camera;
             CurrentCamera(camera);
+            SetCameraDisplay(0);
             if (iCameraBrowse.iReturnLocation) {
                 const TPoint chosen = iCameraBrowse.iResult.iPoint;
                 const TPoint at = camera.iLocation.iPoint;

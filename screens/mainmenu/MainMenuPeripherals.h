@@ -48,6 +48,10 @@ public:
     // 1 when the camera service is allowed here, else 0 with an optional reason.
     virtual int32_t RegionCheck(Tdes& aReason) = 0;
     virtual void Submit(const TMenuCameraReport& aReport) = 0;
+    // The type of the camera service's data connection (-1 none; 6 a
+    // Bluetooth phone) and a camera-data update asked for.
+    virtual int32_t ConnectionType() { return -1; }
+    virtual void RequestUpdate() {}
 };
 
 class MMenuBuddyManager {

@@ -15,6 +15,7 @@ void TParamsMapErrorReport::Reset(int32_t aKeepKind) {
     } else {
         iFlags &= 2;
     }
+    iSent = 0;
     iSecondLocation.Reset();
     static constexpr int32_t KState[5] = {1, 8, 0, 255, -1};
     std::copy(KState, KState + 5, iState);
@@ -38,6 +39,9 @@ void TParamsMapCorrectionTask::Reset() {
     iPointCorrection = 0;
     iNextPage = -1;
     iAnswers[0] = iAnswers[1] = 0;
+    iCancelled = 0;
+    iRoundaboutAnswer = 0;
+    iRoundaboutLocation.Reset();
 }
 
 namespace {

@@ -26,6 +26,7 @@ struct TParamsMapErrorReport {
 
     int32_t iFromCorrection = 0;
     int32_t iReportKind = 0;
+    int32_t iSent = 0;  // out: the task sent the report
     int32_t iLocationGiven = 0;
     int32_t iFlags = 0;
     TLocation iLocation;
@@ -57,6 +58,11 @@ struct TParamsMapCorrectionTask {
     int32_t iPointCorrection = 0;
     int32_t iNextPage = 0;
     int32_t iAnswers[2] = {};
+    // What the task leaves besides: given up, and in the roundabout modes
+    // (11, 12) the answer (1 or 2) with the place it is about.
+    int32_t iCancelled = 0;
+    int32_t iRoundaboutAnswer = 0;
+    TLocation iRoundaboutLocation;
     CGameEnvironment* iEnvironment;
 };
 
@@ -65,6 +71,7 @@ struct TParamsBTSendFile : public TParamsQueryGadget {
     TParamsBTSendFile();
     Tbuf<512> iPath;
     Tbuf<64> iTitle;
+    int32_t iFileKind = 0;  // what the file is to the receiver (0x40000001 a file, ...)
 };
 struct TParamsBTReceiveFile : public TParamsQueryGadget {
     TParamsBTReceiveFile();

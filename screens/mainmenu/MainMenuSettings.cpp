@@ -9,7 +9,10 @@
 #include "app/GameEnvironment.h"
 #include "app/settings/GameSettings.h"
 #include "app/voices/VoiceManager.h"
+#include "device/files/FileManager.h"
 #include "device/language/StringNames.h"
+#include "services/identity/RuzevuManager.h"
+#include "tracking/GpsTracker.h"
 #include "screens/mainmenu/MainMenuGadget.h"
 #include "screens/mainmenu/MainMenuServices.h"
 #include "ui/framework/GadgetController.h"
@@ -17,7 +20,7 @@
 namespace {
 
 enum : int32_t {
-    KLanguage = 19498, KLanguageChanged = 19541, KVoice = 19495, KHelp = 19542, KReset = 19544, KResetConfirm = 19547,
+    KSchematic = 19543, KSchematicSpeed = 19504, KLanguage = 19498, KLanguageChanged = 19541, KVoice = 19495, KHelp = 19542, KReset = 19544, KResetConfirm = 19547,
     KStartupWizard = 19545, KAskOwner = 19801, KOwnerLine1 = 19802, KOwnerLine4 = 19805, KOldCode = 19808,
     KNewCode1 = 19809, KNewCode2 = 19810, KPinSwitch = 19811, KAskProtect = 19806, KAlreadyPinned = 19807,
     KPrivacyAfterPin = 196611, KAdvanced = 700112
@@ -79,6 +82,8 @@ void CMainMenuGadget::SavePinNow() {
 int32_t CMainMenuGadget::DispatchSettings(int32_t aCommand) {
     CGameSettings* settings = GetSettings();
     switch (aCommand) {
+        case KSchematic: return SchematicCommand();
+        case KSchematicSpeed: AskSchematicSpeed(); return 1;
         case KLanguage:
             iFlows.iSavedLanguage = SettingsWord(KWordLanguage);
             iSmall.ResetLanguageChooser();
@@ -168,6 +173,8 @@ int32_t CMainMenuGadget::DispatchSettings(int32_t aCommand) {
 int32_t CMainMenuGadget::ResumeSettings(int32_t aCode) {
     CGameSettings* settings = GetSettings();
     const int32_t yes = iQuery.iAnswerAffirmative;
+    if (aCode == KSchematic) return SchematicEnd();
+    if (aCode == KSchematicSpeed) return SchematicSpeedEntered();
     const auto invalidCode = [this](int32_t aNext) {
         FlashTextById(Text("StrDownloadInvalidPassword"), 1500);
         Dispatch(aNext);
@@ -270,6 +277,11 @@ int32_t CMainMenuGadget::ResumeSettings(int32_t aCode) {
 
 // ---- the factory reset ----------------------------------------------------------------------------------------
 
+namespace {
+constexpr int32_t KBluetoothOff = 2;    // the Bluetooth state the reset leaves
+constexpr int32_t KFileCurrentMap = 9;  // the well-known file of the map in use
+}  // namespace
+
 void CMainMenuGadget::FactoryReset(int32_t aTransportMode) {
     // The order matters: the stored lists go before the defaults are put
     // back, the language before the voice of the language, the save after
@@ -280,6 +292,11 @@ void CMainMenuGadget::FactoryReset(int32_t aTransportMode) {
     CGameEnvironment* env = iEnvironment;
     CGameSettings* settings = GetSettings();
     step("connections");
+    // The online identity starts afresh: no directory, session or account.
+    if (CPXRuzevuManager* identity = env ? env->GetServicesIdentity() : nullptr) {
+        identity->FullReset();
+        identity->ClearAccount();
+    }
     if (IsFeatureEnabled(KFeaturePhone)) {
         step("phone pairing");
         if (settings) {
@@ -308,16 +325,23 @@ void CMainMenuGadget::FactoryReset(int32_t aTransportMode) {
         iCorrectionLocation.Reset();
         iNavigateTo.Reset();
     }
-    if (IsFeatureEnabled(KFeatureBluetooth) && IsFeatureEnabled(KFeaturePhone)) step("bluetooth");
+    if (IsFeatureEnabled(KFeatureBluetooth) && IsFeatureEnabled(KFeaturePhone)) {
+        step("bluetooth");
+        if (env) env->SoundHooks().SetBluetoothState(KBluetoothOff, 0, 0);
+    }
     step("point-of-interest categories");
     if (env && env->HasMap()) env->TellPoiTypeListObservers();
     step("cached state");
     if (env) env->InvalidateState(-1);
     step("route state");
+    if (CGpsTracker* tracker = env ? env->GetGpsTracker() : nullptr) tracker->SetRouteState(0);
     step("save");
     SaveNow();
     step("camera categories");
     step("trip, warnings and online records");
-    if (aTransportMode) step("transport-mode file");
+    if (aTransportMode) {
+        step("transport-mode file");
+        DeleteWellKnownFile(KFileCurrentMap);
+    }
     step("application lists");
 }

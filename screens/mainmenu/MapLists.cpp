@@ -5,6 +5,8 @@
 // The country list offers incremental search from seven entries on.
 #include "screens/mainmenu/MapLists.h"
 
+#include <cstring>
+
 #include "DataCore/Database/Data.h"
 #include "DataCore/Database/MapLister.h"
 #include "DataCore/Database/records/CityTable.h"
@@ -16,6 +18,7 @@
 #include "foundation/text/CharClass.h"
 #include "foundation/text/TextUtil.h"
 #include "graphics/canvas/Canvas.h"
+#include "tracking/GpsTracker.h"
 #include "ui/factory/GadgetFactory.h"
 #include "app/environment/InfoForScript.h"
 
@@ -240,11 +243,46 @@ void CBrowseMapCountries::InitList() {
     }
     SetListCaption(Text(states ? "StrSelectCountryOrState" : "StrSelectCountry"), -1, -1);
     iButtonText[1] = iButtonText[2] = -1;
-    // The current country first.
+    // The current country first, unless the position says where the user is.
     int32_t first = 0;
     for (int32_t i = 0; i < iListed.Count(); ++i)
         if (iEnvironment->Country(iListed[i]).iRegionIndex == SettingsWord(KWordCountry)) first = i;
+    const int32_t here = PositionEntry();
+    if (here >= 0) {
+        first = here;
+        if (CGameSettings* settings = GetSettings(); settings && (*settings)[KWordCountryByGps]) {
+            const int32_t id = iEnvironment->Country(iListed[here]).iRegionIndex;
+            (*settings)[KWordCountry] = id;
+            if (CData* map = iEnvironment->GetMapData()) map->CityTable().SetCurrentSection(id);
+        }
+    }
+    iStartEntry = first;
     SetItemCount(iListed.Count(), first);
+}
+
+int32_t CBrowseMapCountries::PositionEntry() {
+    CGpsTracker* tracker = iEnvironment ? iEnvironment->GetGpsTracker() : nullptr;
+    CData* map = iEnvironment ? iEnvironment->GetMapData() : nullptr;
+    TPoint position;
+    if (!tracker || !map || !tracker->GetPosition(position) || position == TPoint()) return -1;
+    // The country of the city nearest the position.
+    CCityTable& cities = map->CityTable();
+    int64_t best = INT64_MAX;
+    int32_t nearest = -1;
+    int32_t record[ECityWords];
+    for (int32_t city = 0; city < cities.CityCount(); ++city) {
+        if (cities.ReadCity(city, record) != 0) continue;
+        const int64_t dx = int64_t(record[ECityX]) - position.x, dy = int64_t(record[ECityY]) - position.y;
+        if (dx * dx + dy * dy < best) {
+            best = dx * dx + dy * dy;
+            nearest = city;
+        }
+    }
+    const TCountrySection* section = nearest >= 0 ? cities.Section(cities.FindSectionOfId(nearest)) : nullptr;
+    if (!section) return -1;
+    for (int32_t i = 0; i < iListed.Count(); ++i)
+        if (std::strncmp(iEnvironment->Country(iListed[i]).iCode, section->iCode, 3) == 0) return i;
+    return -1;
 }
 
 int32_t CBrowseMapCountries::OnTextChanged() {
@@ -267,11 +305,64 @@ const char* CBrowseMapCountries::GetItemText(int32_t aIndex) {
     return iItemText.PtrZ();
 }
 
+namespace {
+
+// A one-pixel frame in an RGB colour.
+void FrameRgb(CCanvas& aCanvas, const TRect& aRect, uint32_t aRgb) {
+    aCanvas.FillRectRgb(TRect(aRect.left, aRect.top, aRect.right, aRect.top + 1), aRgb, 0);
+    aCanvas.FillRectRgb(TRect(aRect.left, aRect.bottom - 1, aRect.right, aRect.bottom), aRgb, 0);
+    aCanvas.FillRectRgb(TRect(aRect.left, aRect.top, aRect.left + 1, aRect.bottom), aRgb, 0);
+    aCanvas.FillRectRgb(TRect(aRect.right - 1, aRect.top, aRect.right, aRect.bottom), aRgb, 0);
+}
+
+TRect Shrunk(const TRect& aRect, int32_t aBy) {
+    return TRect(aRect.left + aBy, aRect.top + aBy, aRect.right - aBy, aRect.bottom - aBy);
+}
+
+}  // namespace
+
+TRect CBrowseMapCountries::FlagRect(const TRect& aRow) const {
+    // 30 x 18, 40 x 24 on screens wider than 479 pixels, at the row's left.
+    const bool wide = iCanvas && iCanvas->Width() > 479;
+    const int32_t width = wide ? 40 : 30, height = wide ? 24 : 18;
+    const int32_t top = (aRow.top + aRow.bottom - height) / 2;
+    return TRect(aRow.left + 2, top, aRow.left + 2 + width, top + height);
+}
+
 void CBrowseMapCountries::DrawItem(const TRect& aRect, int32_t aIndex, int32_t aFontSize, int32_t aFocused) {
-    if (aIndex >= 0 && aIndex < iListed.Count() && iCanvas && HasThemeColour(KThemeMarkedRow) &&
-        iEnvironment->Country(iListed[aIndex]).iRegionIndex == SettingsWord(KWordCountry))
+    if (aIndex < 0 || aIndex >= iListed.Count() || !iCanvas || !iEnvironment) {
+        CGenericBrowserGadget::DrawItem(aRect, aIndex, aFontSize, aFocused);
+        return;
+    }
+    const TMapCountry& country = iEnvironment->Country(iListed[aIndex]);
+    if (HasThemeColour(KThemeMarkedRow) && country.iRegionIndex == SettingsWord(KWordCountry))
         iCanvas->FillRect(aRect, GetThemeColour(KThemeMarkedRow), KFlatFill);
-    CGenericBrowserGadget::DrawItem(aRect, aIndex, aFontSize, aFocused);
+    const TRect flag = FlagRect(aRect);
+    // The row's text colours map what is drawn: the flag keeps its own.
+    uint8_t rowMap[KPaletteSize];
+    const bool mapped = iCanvas->ColourMapOn();
+    if (mapped) std::memcpy(rowMap, iCanvas->ColourMap(), sizeof rowMap);
+    iCanvas->ClearColourMap();
+    const CSprite* image =
+        country.iImage != KUnknownCountryImage ? GetImage(country.iImage >> 16, country.iImage & 0xFFFF) : nullptr;
+    if (image) {
+        FrameRgb(*iCanvas, flag, 0xA0A0A0);
+        iCanvas->DrawSpriteStretched(Shrunk(flag, 1), image, 0, 0);
+    } else {
+        // No flag of its own: its code in a green and black frame.
+        FrameRgb(*iCanvas, flag, 0x149632);
+        FrameRgb(*iCanvas, Shrunk(flag, 1), 0x000000);
+        SetTextColours(215, 0);
+        TTextExtent extent;
+        iCanvas->DrawText(extent, KTextCentre | KTextMiddle, country.iCode, Shrunk(flag, 2), GetFont(1));
+    }
+    if (mapped) iCanvas->SetColourMap(rowMap);
+    // Grey without voice data when that is what the list is for.
+    if (iVoiceCheck && !country.iSpeechData) SetTextColours(0, 220);
+    // The name 2 pixels right of the flag (the row's text starts 2 in).
+    TRect text = aRect;
+    text.left = flag.right;
+    CGenericBrowserGadget::DrawItem(text, aIndex, aFontSize, aFocused);
 }
 
 void CBrowseMapCountries::SelectItem(int32_t aIndex) {

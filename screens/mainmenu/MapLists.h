@@ -59,10 +59,17 @@ public:
     void OnCancel() override { Close(); }
     void SelectItem(int32_t aIndex) override;
     const char* GetItemText(int32_t aIndex) override;
+    // Where a row's flag goes.
+    TRect FlagRect(const TRect& aRow) const;
+    // The listed entry of the country the position lies in (by its nearest
+    // city); -1 without a position.
+    int32_t PositionEntry();
     void DrawItem(const TRect& aRect, int32_t aIndex, int32_t aFontSize, int32_t aFocused) override;
 
     // The entries listed now (indexes into the environment's country table).
     int32_t ListedCount() const { return iListed.Count(); }
+    // The listed entry the list was opened on.
+    int32_t StartEntry() const { return iStartEntry; }
     int32_t Listed(int32_t aIndex) const { return iListed[aIndex]; }
     int32_t IsIncremental() const { return iIncremental; }
 
@@ -72,6 +79,7 @@ private:
     int32_t Filter(const Tdes& aText);
 
     int32_t iVoiceCheck = 0;
+    int32_t iStartEntry = 0;
     int32_t iIncremental = 0;
     CSimpleArray<int32_t> iListed{16};
     Tbuf<128> iItemText;

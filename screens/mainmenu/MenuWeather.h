@@ -1,12 +1,14 @@
 // What the menu's weather commands ask of the weather client: a request for
 // the weather at a place, its state, and the result once it is there. The
-// menu holds one through SetWeather; without one the weather commands do
-// nothing (no weather client on the device).
+// menu asks the online services' weather client (MenuOnlineClients.h)
+// unless SetWeather gave it another; without a client on the device the
+// weather commands do nothing.
 #pragma once
 #include <cstdint>
 
 #include "foundation/text/Tdes.h"
 
+class COSALActive;
 class TLocation;
 
 // The part of a weather result the menu looks at; the screens that show it
@@ -25,6 +27,9 @@ public:
     virtual int32_t RequestWeather(const TLocation& aPlace) = 0;
     virtual int32_t GetResult(TMenuWeatherResult& aOut) = 0;  // EResultValid when there is one
     virtual int32_t RequestState() = 0;                       // ERequestFailed after a failure
-    // The request object the waiting screen watches.
-    virtual void* ActiveRequest() = 0;
+    // The object the waiting screen watches: it closes when it is idle
+    // (null: the screen waits for its time-out).
+    virtual COSALActive* ActiveRequest() = 0;
+    // Whether there is a weather client on the device at all.
+    virtual int32_t IsPresent() { return 1; }
 };

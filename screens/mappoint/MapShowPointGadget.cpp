@@ -1,5 +1,7 @@
 #include "screens/mappoint/MapShowPointGadget.h"
 
+#include "app/settings/GameSettings.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -18,6 +20,8 @@ namespace {
 
 constexpr int32_t KFlatPhase = 75;
 constexpr int32_t KPerspectivePhase = 110;
+constexpr int32_t KWordNightColours = 386;
+constexpr int32_t KRoundaboutImages = 208;  // the turn pictures, with the roundabout at 18 and 19
 constexpr int32_t KPerspectiveMinimum = 12;
 constexpr int32_t KWordImages = 672;
 constexpr int32_t KWordMapDetail = 671;
@@ -88,6 +92,10 @@ void CMapShowPoint::Start(void* aParameters) {
     iParams = aParameters ? static_cast<TParamsMapShowPoint*>(aParameters) : &iOwnRecord;
     TParamsMapShowPoint& r = *iParams;
     r.iChanged = 0;
+    if (CGameSettings* settings = GetSettings()) {
+        iSavedNight = (*settings)[KWordNightColours];
+        (*settings)[KWordNightColours] = 0;
+    }
     iMaxFlat = 768;
     iMaxPerspective = 352;
     iPerspective = 0;
@@ -294,12 +302,34 @@ void CMapShowPoint::FrameView() {
                 if (fit > 0) scale = fit;
             }
         } else if (m == EShowPointRoundabout2 && r.HasArea()) {
-            scale = iViewport.ScaleToFit(r.iArea, 200);
+            scale = FitRoundabout(iViewport.ScaleToFit(r.iArea, 200));
         }
     }
     const int32_t whole = iViewport.ScaleToFit(map->MapBounds(), 100);
     if (whole > 0) iMaxFlat = std::min(iMaxFlat, whole);
     iScale = std::clamp(scale, iViewport.MinimumScale(), std::max(iMaxFlat, iViewport.MinimumScale()));
+}
+
+int32_t CMapShowPoint::FitRoundabout(int32_t aScale) {
+    const TParamsMapShowPoint& r = *iParams;
+    const CSprite* sprite = GetImage(KRoundaboutImages, IsLeftHandTrafficAt(r.iCentre) ? 19 : 18);
+    if (!sprite || aScale <= 0) return aScale;
+    const TPoint centre((r.iArea.left + r.iArea.right) / 2, (r.iArea.top + r.iArea.bottom) / 2);
+    const int32_t cap = std::min(iMaxFlat, 120);
+    int32_t scale = aScale;
+    for (int32_t i = 0; i < 10; ++i) {
+        iViewport.SetScale(scale, &centre);
+        TPoint a, b;
+        iViewport.WorldToScreen(TPoint(r.iArea.left, r.iArea.top), a);
+        iViewport.WorldToScreen(TPoint(r.iArea.right, r.iArea.bottom), b);
+        const int32_t shift = iViewport.SubpixelShift();
+        const int32_t w = std::abs((b.x - a.x) >> shift), h = std::abs((b.y - a.y) >> shift);
+        if (sprite->Width() >= w + 10 && sprite->Height() >= h + 10) break;
+        const int32_t next = std::min(scale * 5 / 2, cap);
+        if (next == scale) break;
+        scale = next;
+    }
+    return scale;
 }
 
 // ---- the render passes ----------------------------------------------------------------------------
@@ -650,6 +680,10 @@ void CMapShowPoint::ChildResult(int32_t aCode) {
 void CMapShowPoint::CloseScreen() { Close(); }
 
 void CMapShowPoint::Close() {
+    if (iSavedNight >= 0) {
+        if (CGameSettings* settings = GetSettings()) (*settings)[KWordNightColours] = iSavedNight;
+        iSavedNight = -1;
+    }
     ClearFlashMessage();
     iStreet.Reset();
     iSavedFlags.Reset();

@@ -169,6 +169,12 @@ private:
     int32_t iArrowSize = 48;
     CSimpleArray<int32_t> iSavedFlags{16};
     int32_t iWarning = 0;
+    // The night-colour setting while the screen is open (the map point is
+    // always shown in day colours); -1 nothing saved.
+    int32_t iSavedNight = -1;
+    // The roundabout mode's scale: zoomed out until the roundabout picture
+    // stands clear of the crossing's area.
+    int32_t FitRoundabout(int32_t aScale);
     TMapViewport iViewport;
     TMapViewOptions iOptions;
     CNostraveMapRenderDelegate iDelegate;

@@ -199,6 +199,8 @@ void CWeatherManager::Stop() {
     iRunning = false;
 }
 
+COSALActive* CWeatherManager::ActiveRequest() const { return iHandler; }
+
 int32_t CWeatherManager::RequestWeather(const TWeatherLocation& aLocation) {
     if (!iHandler || aLocation.iKind == TWeatherLocation::KEmpty) return EFailed;
     if (iRunning) return ERunning;

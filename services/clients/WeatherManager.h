@@ -18,6 +18,7 @@
 #include "services/request/Request.h"
 
 class CHttpRequestHandler;
+class COSALActive;
 class CXMsgReply;
 class MServicesHost;
 
@@ -103,6 +104,9 @@ public:
     int32_t GetResult(TWeatherResult& aOut);
     bool IsRunning() const { return iRunning; }
     bool HasResult() const { return iHaveResult; }
+    // The object that carries a request (what a waiting screen watches):
+    // active while a request runs; null before the client started.
+    COSALActive* ActiveRequest() const;
 
     // Parses a reply into a result (the place and point from aLocation).
     static bool ParseReply(MServicesHost& aHost, const TWeatherLocation& aLocation, CXMsgReply& aReply,

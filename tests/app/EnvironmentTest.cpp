@@ -328,7 +328,7 @@ TEST(EnvironmentTest, TrafficAndSearchPacksAreNotNeededWhenNoFeatureAsks) {
 // words start-up sets; it can leave in LoadSettings.
 struct TSettingsLog {
     std::vector<std::string> iCalls;
-    int32_t iWords[1000] = {};
+    int32_t iWords[42000] = {};  // up to the highest word the environment reads (41917)
     int32_t iLeaveInLoad = 0;
 };
 TSettingsLog gSettings;

@@ -395,6 +395,95 @@ TEST_F(MatcherOnStreets, OnEitherSideOfAJunctionTheMatchIsOnTheLineDriven) {
     }
 }
 
+// A fix far ahead at a junction can make the line after it the best for a
+// moment; the odometer is then moved towards that line by a few metres only,
+// and the match is back on the line driven with the next good fix. (The
+// odometer put at once at the start of the line ahead stayed that far ahead
+// while the fixes were good again, and took the match past the junction too
+// early.) The vehicle drives east along a-b at 10 m/s towards b; at 30 m
+// before b the fix lies 5 m past b, on b-c.
+TEST_F(MatcherOnStreets, AFixFarAheadAtAJunctionMovesTheOdometerOnlyAFewMetres) {
+    const TPoint b = PointOf(iMap, 'b');
+    const double toB = MapDistance(iA, b);
+    CMapMatcher matcher(&iMap.Data());
+    ASSERT_EQ(matcher.Init(0), 0);
+    const double speed = 10;
+    int32_t aheadOfB = 0, judged = 0, wrong = 0;
+    double worstError = 0;
+    for (int32_t i = 0; i < 17; ++i) {
+        const double along = toB - 150 + i * speed;  // b at i = 15
+        const bool far = i == 12;
+        TPoint p = far ? Offset(b, 5, 0) : Offset(iA, along, 0);
+        matcher.SetFixMotion(i > 0 ? int32_t(speed * 100) : -1, 52);
+        matcher.Update(p, 19, 90, 36, 0, 0);
+        TLineRec line;
+        if (matcher.GetMatchedLine(&line) != 0) continue;
+        const bool onAB = (line.iFrom == iMap.NodeId('a') || line.iTo == iMap.NodeId('a'));
+        if (far) {
+            aheadOfB += onAB ? 0 : 1;
+            continue;
+        }
+        if (i < 5 || along >= toB - 5) continue;
+        ++judged;
+        if (!onAB) ++wrong;
+        // The odometer against the true point's place along a-b.
+        for (const TMatchLine& l : matcher.Lines()) {
+            if (RoadNode(l.iRoad) != iMap.NodeId('a') || int32_t(l.iToNode) != iMap.NodeId('b')) continue;
+            const double place = l.iEndDistance - l.iLength + along;
+            worstError = std::max(worstError, std::abs(matcher.Odometer() - place));
+        }
+    }
+    EXPECT_EQ(aheadOfB, 1) << "the fix past b draws the match onto b-c for a moment";
+    EXPECT_EQ(judged, 9);
+    EXPECT_EQ(wrong, 0) << "before b the match is on a-b";
+    EXPECT_LE(worstError, 10.0) << "metres the odometer lies off the distance driven";
+}
+
+// The lines straight ahead of the match follow on one another along the
+// odometer: each starts where the one before it ends, although c is also
+// reached round the block b-e-f-c, 40 m further, and the fixes drift 30 m
+// behind the vehicle (where the place the way round gives fits them better).
+TEST(MatcherGraph, TheLinesAheadTakeTheirPlaceFromTheShortestWayThere) {
+    mapwriter::TFixtureOptions options;
+    options.iGridMetres = 20;
+    test::TFixtureMapData map(R"(
+a     b c           x
+      e f
+)", "abcx secondary name=Main Street\nbe residential\nef residential\nfc residential\n", options);
+    ASSERT_TRUE(map.IsOpen()) << map.Error();
+    test::ScopedVirtualClock clock;
+    CMapMatcher matcher(&map.Data());
+    ASSERT_EQ(matcher.Init(0), 0);
+    const TPoint a = PointOf(map, 'a');
+    auto lineOf = [&](char aFrom, char aTo) -> const TMatchLine* {
+        for (const TMatchLine& l : matcher.Lines())
+            if (RoadNode(l.iRoad) == map.NodeId(aFrom) && int32_t(l.iToNode) == map.NodeId(aTo)) return &l;
+        return nullptr;
+    };
+    const std::string way = "abcx";
+    int32_t checked = 0;
+    for (int32_t i = 0; i < 36; ++i) {
+        const double along = 10 + i * 10.0;  // b at 120 m, c at 160 m, x at 400 m
+        const double error = -std::min(30.0, std::max(0.0, (along - 100) * 0.5));
+        TPoint p = Offset(a, along + error, 0);
+        matcher.SetFixMotion(i > 0 ? 1000 : -1, 52);
+        matcher.Update(p, 19, 90, 36, 0, 0);
+        TLineRec line;
+        if (matcher.GetMatchedLine(&line) != 0) continue;
+        for (size_t k = 0; k + 2 < way.size(); ++k) {
+            if (line.iFrom != map.NodeId(way[k]) && line.iTo != map.NodeId(way[k])) continue;
+            if (line.iFrom != map.NodeId(way[k + 1]) && line.iTo != map.NodeId(way[k + 1])) continue;
+            const TMatchLine* current = lineOf(way[k], way[k + 1]);
+            const TMatchLine* ahead = lineOf(way[k + 1], way[k + 2]);
+            if (!current || !ahead) continue;
+            ++checked;
+            EXPECT_EQ(ahead->iEndDistance - ahead->iLength, current->iEndDistance)
+                << "fix " << i << ": the line after " << way.substr(k, 2) << " starts where it ends";
+        }
+    }
+    EXPECT_GE(checked, 10);
+}
+
 TEST(MatcherGraph, BothDirectionsEnterWithTheOneWayPenaltyOnTheForbiddenOne) {
     test::TFixtureMapData map(R"(
 e       f

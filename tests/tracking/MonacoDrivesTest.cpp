@@ -121,9 +121,11 @@ TEST_F(MonacoDrives, TwentyDrivesStayOnTheLineDrivenFarMoreThanTheNearestRoad) {
         // street above it, the carriageways of divided roads, two roads
         // forking from one node the same way) and the fix or two either
         // side of junctions. (Where a road beside the one driven took over
-        // its history through a short link ahead, 15 m gave 92.9 %.)
+        // its history through a short link ahead, 15 m gave 92.9 %; where
+        // the odometer was put at once into the matched line, and the lines
+        // ahead were placed by the way that fitted the fix best, 94.5 %.)
         {5, 98.7, 99.3, 12.0, 98.8, 20.0},
-        {15, 94.0, 95.5, 30.0, 90.5, 44.0},
+        {15, 94.5, 96.0, 30.0, 92.0, 44.0},
     };
     for (const TCase& c : cases) {
         const TTotals t = RunAll(c.iNoise);

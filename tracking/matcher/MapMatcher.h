@@ -243,6 +243,7 @@ private:
     void EstimateAlong(int32_t aLine);
     void FollowOdometer(int32_t aLine);
     int32_t CourseDifference(TMatchSegment& aSegment) const;
+    int32_t RunnerUpScore() const;
     void SaveCurrentKey(TRoadID& aRoad, int32_t& aOrder) const;
     void RestoreCurrentKey(TRoadID aRoad, int32_t aOrder);
 

@@ -485,19 +485,6 @@ int32_t CMapMatcher::AddSuccessor(int32_t aParent, const TLineRec& aLineIn, TRoa
             s.iFlags &= ~KMatchExpanded;
             return 0;
         }
-        if (onWay && iLines[existing].iParentRoad == parent.iRoad && !(iLines[existing].iFlags & KMatchOnWay)) {
-            // Already reached this way: it follows where its parent now ends,
-            // and its own successors are read again.
-            TMatchLine& l = iLines[existing];
-            l.iFlags |= KMatchOnWay;
-            const int32_t shift = parent.iEndDistance + l.iLength - l.iEndDistance;
-            if (shift != 0) {
-                for (int32_t k = FirstSegment(road); k >= 0 && k < SegmentCount() && iSegments[k].iRoad == road; ++k)
-                    iSegments[k].iStartDistance += shift;
-                l.iEndDistance += shift;
-            }
-            l.iFlags &= ~KMatchExpanded;
-        }
         // Rescore as if the line began where the parent ends.
         const int32_t first = FirstSegment(road);
         std::vector<TMatchSegment> trial;
@@ -509,15 +496,22 @@ int32_t CMapMatcher::AddSuccessor(int32_t aParent, const TLineRec& aLineIn, TRoa
             best = std::max(best, ScoreSegment(t));
             trial.push_back(t);
         }
-        // The way ahead of the current match gives the lines on it their
-        // place on the odometer, even where another way reached them first
-        // and fitted as well (or better) while the vehicle was far off.
-        const bool takeWay = onWay && !(iLines[existing].iFlags & KMatchOnWay) &&
-                             iLines[existing].iParentRoad != parent.iRoad;
-        if (best > iLines[existing].iBestScore || takeWay) {
+        // On the way ahead of the current match a line takes its place on
+        // the odometer from the shortest way there, the way the vehicle
+        // reaches it first, and no other way moves it while it lies on it.
+        // Taken from whichever way fits the fix best, its place followed the
+        // fix's error along the road: at a junction reached by several ways
+        // (the arms of a roundabout, a cluster of short links, the way round
+        // a block back to the same node) the line ahead moved tens of metres
+        // from fix to fix, and the odometer, held within the matched line,
+        // with it.
+        TMatchLine& s2 = iLines[existing];
+        const bool placedByWay = (s2.iFlags & KMatchOnWay) != 0;
+        const int32_t endByParent = parent.iEndDistance + s2.iLength;
+        const bool takeWay = onWay && (!placedByWay || endByParent < s2.iEndDistance);
+        if (takeWay || (!onWay && !placedByWay && best > s2.iBestScore)) {
             for (size_t k = 0; k < trial.size(); ++k) iSegments[size_t(first) + k] = trial[k];
-            TMatchLine& s2 = iLines[existing];
-            s2.iEndDistance = parent.iEndDistance + s2.iLength;
+            s2.iEndDistance = endByParent;
             s2.iBestScore = best;
             s2.iFlags &= ~KMatchExpanded;
             s2.iParentRoad = parent.iRoad;

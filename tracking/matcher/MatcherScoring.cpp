@@ -172,6 +172,14 @@ void CMapMatcher::ComputeReverseAttribute() {
     iReverseAttribute = iMap->HasLineMarkBits(back) ? 1 : 0;
 }
 
+// The highest score of any segment other than the current one.
+int32_t CMapMatcher::RunnerUpScore() const {
+    int32_t best = 0;
+    for (int32_t k = 0; k < SegmentCount(); ++k)
+        if (k != iCurrent) best = std::max<int32_t>(best, iSegments[size_t(k)].iScore);
+    return best;
+}
+
 void CMapMatcher::SaveCurrentKey(TRoadID& aRoad, int32_t& aOrder) const {
     if (iCurrent >= 0 && iCurrent < SegmentCount()) {
         aRoad = iSegments[iCurrent].iRoad;
@@ -353,8 +361,8 @@ int32_t CMapMatcher::Update(TPoint& aPosition, int32_t aAccuracy, int32_t aHeadi
             // follows the error along the road, while the distance driven,
             // measured by the receiver's speed, stays within a metre or two
             // between bends. Where the odometer has run past the chosen line,
-            // the match is the line it lies on along the way; then it is held
-            // within the matched line.
+            // the match is the line it lies on along the way; then it is
+            // moved towards the matched line, a few metres a fix.
             // After the estimate was given up, the fix's own place on the
             // chosen road is the best start: the odometer carried over from
             // before the gap can lie anywhere along it.
@@ -374,14 +382,26 @@ int32_t CMapMatcher::Update(TPoint& aPosition, int32_t aAccuracy, int32_t aHeadi
             FollowOdometer(li);
             const int32_t matchedLine = FindLine(iSegments[size_t(iCurrent)].iRoad);
             const TMatchLine& l = iLines[size_t(matchedLine >= 0 ? matchedLine : li)];
-            {
+            // Where the odometer lies outside the matched line it is moved
+            // towards it, but by no more than twice the correction the
+            // match's lead allows a fix ((2 x best - runner-up) / 100
+            // metres, 8 to 10 m): the choice between two lines meeting at a
+            // junction is the part of the match the fix's error sways most,
+            // and an odometer put at once at the start of a line chosen a
+            // fix too early (or held at the end of one left a fix too late)
+            // kept the error, 30 m ahead or behind, as if it were the
+            // distance driven. The place along is then known no better than
+            // the move made. (Once the correction itself, 4 to 5 m, held the
+            // odometer too far from a line chosen rightly where the fixes
+            // scatter afresh each second; the README gives the figures.)
             const int32_t end = l.iEndDistance, start = end - l.iLength;
             const int32_t held = std::clamp(iOdometer, std::min(start, end), end);
             if (held != iOdometer) {
-                iOdometer = held;
-                iAlong = held;
-                iAlongVariance = std::min(iAlongVariance, 4.0);
-            }
+                const int32_t limit = std::max(0, (2 * iBestScore - RunnerUpScore()) / 100);
+                const int32_t move = std::clamp(iOdometer - held, -limit, limit);
+                iOdometer -= move;
+                iAlong = iOdometer;
+                iAlongVariance = std::max(iAlongVariance, double(move) * move);
             }
         }
     }

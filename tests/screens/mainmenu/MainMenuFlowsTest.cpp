@@ -17,6 +17,8 @@
 #include "foundation/files/OsPath.h"
 #include "platform/Clock.h"
 #include "screens/mainmenu/MapLists.h"
+#include "services/identity/RuzevuManager.h"
+#include "tracking/GpsTracker.h"
 #include "tests/DataCore/Database/MapInfoFixture.h"
 #include "tests/screens/mainmenu/MainMenuTestSupport.h"
 
@@ -238,6 +240,12 @@ TEST(MainMenuFlowsTest, TheFactoryResetRunsItsStepsInOrderAfterTwoQuestions) {
     const int32_t itinerary = m.IsFeatureEnabled(56), work = m.IsFeatureEnabled(198);
     const char* text = itinerary ? (work ? "StrWorkAskLoseAllSettings" : "StrAskLoseAllSettings")
                                  : (work ? "StrWorkAskLoseAllSettings2" : "StrAskLoseAllSettings2");
+    // What the reset undoes besides the settings: the online identity's
+    // account and the tracker's route state.
+    CPXRuzevuManager& identity = *menu.Environment().GetServicesIdentity();
+    identity.SetAccountName(Tbuf<16>("driver"));
+    ASSERT_EQ(S(identity.AccountName()), "DRIVER");
+    menu.Environment().GetGpsTracker()->SetRouteState(2);
     m.Dispatch(19544);
     ExpectOpened(menu, 24, 19544);
     EXPECT_EQ(OpenQuery(menu).iMessageText, Text(text)) << text;
@@ -258,6 +266,8 @@ TEST(MainMenuFlowsTest, TheFactoryResetRunsItsStepsInOrderAfterTwoQuestions) {
                              "trip, warnings and online records", "application lists"})
         expected.push_back(step);
     EXPECT_EQ(MainMenuFactoryResetTrace(), expected);
+    EXPECT_EQ(S(identity.AccountName()), "");
+    EXPECT_EQ(menu.Environment().GetGpsTracker()->GetRouteState(), 0);
 }
 
 TEST(MainMenuFlowsTest, NoToTheFirstResetQuestionKeepsTheSettings) {
@@ -691,7 +701,7 @@ public:
         return EResultValid;
     }
     int32_t RequestState() override { return iState; }
-    void* ActiveRequest() override { return this; }
+    COSALActive* ActiveRequest() override { return nullptr; }
 
     int32_t iAnswer = ERequestSent;
     int32_t iHasResult = 0;

@@ -95,6 +95,7 @@ TMenu::TMenu(const TMenuOptions& aOptions) : iUi(aOptions.iWidth, aOptions.iHeig
                               std::filesystem::copy_options::recursive |
                                   std::filesystem::copy_options::overwrite_existing);
     }
+    if (aOptions.iBeforeStart) aOptions.iBeforeStart(folder);
     iStarted = iUi.Start();
     if (!iStarted) return;
     CGameEnvironment& environment = iUi.Environment();

@@ -6,6 +6,7 @@
 // are still to come stood in for by answers the test sets.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -129,6 +130,8 @@ struct TMenuOptions {
     std::set<int32_t> iReal;
     std::vector<std::pair<int32_t, int32_t>> iFeatures;
     std::vector<std::pair<int32_t, int32_t>> iWords;
+    // Run on the data folder before the navigator starts (files it reads at start).
+    std::function<void(const std::string&)> iBeforeStart;
 };
 
 class TMenu {

@@ -25,6 +25,7 @@
 #include "poi/corrections/MapCorrections.h"
 #include "screens/mappoint/MapShowPointGadget.h"
 #include "tests/screens/mapbrowse/MapBrowseTestSupport.h"
+#include "app/settings/GameSettings.h"
 #include "tools/pngwriter/PngWriter.h"
 #include "ui/factory/GadgetFactory.h"
 #include "ui/framework/GadgetController.h"
@@ -638,4 +639,44 @@ TEST(MapShowPointMonaco, SmallScreenSizes) {
     EXPECT_LE(centre - upper.bottom, 75);
     EXPECT_LE(lower.top - centre, 75);
     s.WritePicture("mode1-240x320");
+}
+
+TEST(MapShowPointMonaco, TheRoundaboutModeZoomsOutUntilThePictureStandsClearAndNightWaitsOutside) {
+    TPointScreen s;
+    ASSERT_TRUE(s.Started());
+    TOneWay street;
+    ASSERT_TRUE(FindOneWay(s.Map(), street, 60));
+    CGameSettings& settings = *s.Environment().GetSettings();
+    settings[386] = 1;  // night colours
+    TParamsMapShowPoint record;
+    record.Reset();
+    record.iMode = EShowPointRoundabout2;
+    // A crossing given by its point alone: no street to fit.
+    const TPoint c(street.iLocation.iNode.iX, street.iLocation.iNode.iY);
+    record.iLocation.Reset();
+    record.iLocation.SetPosition(c, 0, nullptr);
+    record.iArea = TRect(c.x - 60, c.y - 60, c.x + 60, c.y + 60);
+    record.iCentre = c;
+    s.Open(record);
+    ASSERT_TRUE(s.IsOpen());
+    // Day colours while the point is shown.
+    EXPECT_EQ(settings[386], 0);
+    CMapShowPoint& screen = *s.Screen();
+    const CSprite* picture = screen.GetImage(208, 18);
+    ASSERT_NE(picture, nullptr);
+    // Either the picture is 10 pixels clear of the area's corners, or the
+    // scale reached its cap.
+    TPoint a, b;
+    screen.Viewport().WorldToScreen(TPoint(record.iArea.left, record.iArea.top), a);
+    screen.Viewport().WorldToScreen(TPoint(record.iArea.right, record.iArea.bottom), b);
+    const int32_t shift = screen.Viewport().SubpixelShift();
+    const int32_t w = std::abs((b.x - a.x) >> shift), h = std::abs((b.y - a.y) >> shift);
+    const bool clear = picture->Width() >= w + 10 && picture->Height() >= h + 10;
+    EXPECT_TRUE(clear || screen.Scale() == std::min(screen.MaxFlatScale(), 120))
+        << "scale " << screen.Scale() << " area " << w << "x" << h;
+    EXPECT_GT(screen.Scale(), screen.Viewport().ScaleToFit(record.iArea, 200)) << "zoomed out from the plain fit";
+    s.WritePicture("mode6-framed");
+    s.Command(13);
+    EXPECT_FALSE(s.IsOpen());
+    EXPECT_EQ(settings[386], 1);
 }

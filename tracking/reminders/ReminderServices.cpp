@@ -1,0 +1,12 @@
+#include "tracking/reminders/ReminderServices.h"
+
+void ShowReminderText(MReminderEnvironment& aEnvironment, const Tdes& aText, int32_t& aFirstTime) {
+    if (aFirstTime) {
+        aFirstTime = 0;
+        aEnvironment.ShowFlashMessage(aText, KReminderFlashMs, KReminderFlashImage, KReminderFlashKind);
+        aEnvironment.SaveFlashMessage();
+    } else {
+        aEnvironment.MessageArea().iText.Copy(aText);
+        aEnvironment.RestoreFlashMessage();
+    }
+}
