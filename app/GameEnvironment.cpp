@@ -104,10 +104,6 @@ CGameEnvironment::CGameEnvironment() {
     if (iVoiceManager) iVoiceManager->ConvertSelectedVoiceToIndex();
     iOnline = new CEnvironmentOnline(*this);
     iTraffic = new CEnvironmentTraffic(*this);
-    if (iTraffic && !iTraffic->HasManager()) {
-        delete iTraffic;
-        iTraffic = nullptr;
-    }
     // The micro-browser controller, track replay and car-stereo link come
     // with their subsystems and stay null until then.
 }
@@ -903,6 +899,6 @@ int32_t CGameEnvironment::IsMapHidingRequested() {
     return iMapHidingLatch;
 }
 
-CTrafficManager* CGameEnvironment::GetTrafficManager() { return iTraffic ? &iTraffic->Manager() : nullptr; }
+CTrafficManager* CGameEnvironment::GetTrafficManager() { return iTraffic ? iTraffic->Manager() : nullptr; }
 
 int32_t CGameEnvironment::IsTmcReceiverAttached() { return iTraffic && iTraffic->IsReceiverAttached() ? 1 : 0; }

@@ -6,6 +6,7 @@
 
 #include "DataCore/Database/Data.h"
 #include "app/GameEnvironment.h"
+#include "app/environment/EnvironmentOnline.h"
 #include "app/environment/RoutePlanning.h"
 #include "device/language/LanguageHandler.h"
 #include "device/language/StringNames.h"
@@ -33,7 +34,6 @@ void SetTrafficManagerHook(TTrafficManagerHook aHook) { gHook = aHook; }
 
 CEnvironmentTraffic::CEnvironmentTraffic(CGameEnvironment& aEnvironment)
     : iEnvironment(aEnvironment), iManager(new CTrafficManager(*this)) {
-    // Without memory for the manager the environment goes without traffic.
     if (!iManager) return;
     RegisterTrafficFactories(*iManager);
     iManager->AddIncidentObserver(this);
@@ -56,6 +56,7 @@ CEnvironmentTraffic::~CEnvironmentTraffic() {
 }
 
 void CEnvironmentTraffic::MapOpened() {
+    if (!iManager) return;
     iManager->MarkChanged();
     if (iReceiverAttached) {
         iReceiverAttached = 0;
@@ -68,16 +69,37 @@ void CEnvironmentTraffic::MapOpened() {
     }
 }
 
-void CEnvironmentTraffic::MapClosing() { iManager->ClearChanged(); }
+void CEnvironmentTraffic::MapClosing() {
+    if (iManager) iManager->ClearChanged();
+}
 
-void CEnvironmentTraffic::OfferNetwork() { iManager->OnConnectionAvailable(&iNetworkLink); }
+void CEnvironmentTraffic::OfferNetwork() {
+    if (!iManager) return;
+    // The online layer's link when it runs (its requests go over it), else
+    // the desktop's network of traffic's own.
+    CEnvironmentOnline* online = iEnvironment.Online();
+    iManager->OnConnectionAvailable(online ? online->Connection().Link() : &iNetworkLink);
+}
+
+MServicesHost* CEnvironmentTraffic::OnlineHost() { return iEnvironment.Online(); }
+
+CDataConnection* CEnvironmentTraffic::DataConnectionFor(MDataLink* aLink) {
+    // The desktop has one network: the online layer's connection carries
+    // whichever modem link traffic follows.
+    CEnvironmentOnline* online = iEnvironment.Online();
+    if (!online || !aLink) return nullptr;
+    const int32_t type = aLink->Type();
+    return aLink == online->Connection().Link() || (type >= ELinkGprsInternal && type <= 10) ? &online->Connection()
+                                                                                              : nullptr;
+}
 
 void CEnvironmentTraffic::AttachReceiver(int32_t aOn) {
-    if (aOn == iReceiverAttached) return;
+    if (aOn == iReceiverAttached || !iManager) return;
     iReceiverAttached = aOn ? 1 : 0;
     if (iReceiverAttached) {
         // The receiver's link takes over from the network.
-        iManager->ReleaseConnection(&iNetworkLink);
+        CEnvironmentOnline* online = iEnvironment.Online();
+        iManager->ReleaseConnection(online ? online->Connection().Link() : &iNetworkLink);
         iManager->OnConnectionAvailable(&iReceiverLink);
     } else {
         iManager->ReleaseConnection(&iReceiverLink);

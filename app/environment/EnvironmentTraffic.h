@@ -39,9 +39,8 @@ public:
     explicit CEnvironmentTraffic(CGameEnvironment& aEnvironment);
     ~CEnvironmentTraffic() override;
 
-    CTrafficManager& Manager() { return *iManager; }
-    // The manager could be made (it is not when memory runs out).
-    int32_t HasManager() const { return iManager ? 1 : 0; }
+    // Null when it could not be made (out of memory): traffic is then off.
+    CTrafficManager* Manager() { return iManager.get(); }
     // The open map changed: its TMC tables are loaded (or let go), and the
     // manager starts on the link in use.
     void MapOpened();
@@ -70,6 +69,8 @@ public:
     void PlaySound(int32_t aSoundIndex) override;
     void HoldTrafficResources(int32_t) override {}
     void AttachReceiverLink(int32_t aOn) override { AttachReceiver(aOn); }
+    MServicesHost* OnlineHost() override;
+    CDataConnection* DataConnectionFor(MDataLink* aLink) override;
     TRect MapRect() override;
     std::string CurrentCountry() override;
     int32_t UsesMetricUnits() override;

@@ -367,6 +367,22 @@ TEST(TrafficProviders, TheAgeCheckEmptiesTheStoreOnceTheDataIsOld) {
     EXPECT_EQ(factory.Create(env, world.Manager(), objects), 0);
     EXPECT_EQ(objects.iProvider, nullptr);
     EXPECT_EQ(objects.iStore, nullptr);
+    for (int32_t high : {0, 1}) {
+        CKeswithTrafficFactory online(high);
+        EXPECT_EQ(online.Create(env, world.Manager(), objects), 0);
+        EXPECT_EQ(objects.iStrategy, nullptr);
+    }
+    // With the map's tables the online factory builds its four objects; the
+    // provider asks nothing while there is no online layer.
+    world.Manager().MarkChanged();
+    CKeswithTrafficFactory online(1);
+    ASSERT_EQ(online.Create(world, world.Manager(), objects), 1);
+    ASSERT_NE(dynamic_cast<CTrafficUIStrategyHD*>(objects.iStrategy), nullptr);
+    EXPECT_EQ(objects.iProvider->UpdateArea(0, 0, 3), 0);
+    delete objects.iStrategy;
+    delete objects.iProvider;
+    delete objects.iStore;
+    delete objects.iGenerator;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "traffic/online/OnlineProviders.h"
 #include "traffic/receiver/RdsTmcTuner.h"
 #include "traffic/sources/RdsProvider.h"
 #include "traffic/sources/TrafficStrategies.h"
@@ -39,6 +40,30 @@ int32_t CRDSTrafficFactory::Create(MTrafficEnvironment& aEnvironment, CTrafficMa
     return 1;
 }
 
+int32_t CKeswithTrafficFactory::Create(MTrafficEnvironment& aEnvironment, CTrafficManager& aManager,
+                                       TTrafficSourceObjects& aOut) {
+    aOut = TTrafficSourceObjects();
+    if (!aManager.GetTuner()) return 0;
+    aOut.iGenerator = new (std::nothrow) CGPRSTIGenerator(aEnvironment);
+    if (aOut.iGenerator)
+        aOut.iStore = new CTrafficInformationManager(aEnvironment, &aManager, aManager.TmcTables(), aOut.iGenerator);
+    CTrafficProviderKeswith* provider = nullptr;
+    if (aOut.iStore) aOut.iProvider = provider = new CTrafficProviderKeswith(aEnvironment, aManager, *aOut.iStore);
+    if (provider) {
+        if (iHighDetail)
+            aOut.iStrategy = new CTrafficUIStrategyHD(aEnvironment, *aOut.iStore, *provider, &aManager, provider);
+        else
+            aOut.iStrategy = new CTrafficUIStrategyLD(aEnvironment, *aOut.iStore, *provider, provider);
+    }
+    if (!aOut.iStrategy) {
+        DeleteAll(aOut);
+        return 0;
+    }
+    return 1;
+}
+
 void RegisterTrafficFactories(CTrafficManager& aManager) {
     aManager.RegisterFactory(5, [] { return new (std::nothrow) CRDSTrafficFactory; });
+    aManager.RegisterFactory(3, [] { return new (std::nothrow) CKeswithTrafficFactory(1); });
+    aManager.RegisterFactory(4, [] { return new (std::nothrow) CKeswithTrafficFactory(0); });
 }

@@ -15,7 +15,17 @@ public:
     int32_t Create(MTrafficEnvironment& aEnvironment, CTrafficManager& aManager, TTrafficSourceObjects& aOut) override;
 };
 
+// The online traffic service, high detail (source type 3) or low (4).
+class CKeswithTrafficFactory : public CTrafficFactory {
+public:
+    explicit CKeswithTrafficFactory(int32_t aHighDetail) : iHighDetail(aHighDetail) {}
+    int32_t Create(MTrafficEnvironment& aEnvironment, CTrafficManager& aManager, TTrafficSourceObjects& aOut) override;
+
+private:
+    int32_t iHighDetail;
+};
+
 // The factories of every source kind this system builds, registered with
-// the manager (source type 5: the RDS-TMC receiver; 1 and 2 the back-end
-// service; 3 and 4 the online service).
+// the manager (source type 5: the RDS-TMC receiver; 3 and 4 the online
+// service; the back end's types 1 and 2 have none yet).
 void RegisterTrafficFactories(CTrafficManager& aManager);

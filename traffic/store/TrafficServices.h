@@ -15,6 +15,9 @@ class CAvoid;
 class CRouteBase;
 class COSALActiveScheduler;
 class MTrafficMap;
+class CDataConnection;
+class MDataLink;
+class MServicesHost;
 
 // The position tracker as traffic reads it.
 class MTrafficVehicle {
@@ -104,6 +107,10 @@ public:
     // ---- data connections
     // The links the service registry lists for traffic's service.
     virtual int32_t CandidateConnectionCount() { return 0; }
+    // The online layer the online sources send their requests through, and
+    // the data connection over a link (null: no online services).
+    virtual MServicesHost* OnlineHost() { return nullptr; }
+    virtual CDataConnection* DataConnectionFor(MDataLink* aLink) { return nullptr; }
     // The RDS-TMC receiver's link is offered to traffic (1) or taken back.
     virtual void AttachReceiverLink(int32_t aOn) {}
     virtual void ShowExternalModemNotice() {}

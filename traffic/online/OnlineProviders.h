@@ -1,0 +1,84 @@
+// The online traffic service's provider (CTrafficProviderKeswith): an
+// active object with a small request state machine. It asks for the
+// incidents of the interest area around the vehicle ("gtuo" with the data
+// versions it holds, "gtmo" around a point it is given), again at the
+// interval of its status strategy, asks for the texts of one incident on
+// demand ("gtd2"), turns the replies into event batches for the store and
+// reports its status; a refusal of the service stops traffic.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "services/request/Request.h"
+#include "traffic/online/OnlineTraffic.h"
+#include "traffic/sources/TrafficSource.h"
+#include "traffic/sources/TrafficStrategies.h"
+
+class CHttpRequestHandler;
+class CTrafficInterestAreaUpdateStrategy;
+
+class CTrafficProviderKeswith : public CTrafficProvider,
+                                public MOnlineProviderState,
+                                public MRequestErrorHandler {
+public:
+    enum TState : int32_t { EIdle = 0, EIncidents = 1, EDetails = 2, EDelivered = 3 };
+    static constexpr int32_t KService = 17;
+    static constexpr int32_t KPollMs = 200;
+
+    CTrafficProviderKeswith(MTrafficEnvironment& aEnvironment, ITrafficManagerCallback& aCallback,
+                            CTrafficInformationManager& aStore);
+    ~CTrafficProviderKeswith() override;
+    Tptr Name() const override { return Tptr("CTrafficProviderKeswith"); }
+    void RunL() override;
+    void CancelDetails() override;
+    void Cancel() override;
+    void Refresh() override;
+    void Stop() override;
+    int32_t UpdateArea(int32_t aX, int32_t aY, int32_t aReason) override;
+    void RequestDetails(uint32_t aIncidentId) override;
+    int32_t Status() override { return iStatus; }
+    void OnUpdateProcessed() override;
+    void Start() override;
+
+    // ---- MOnlineProviderState
+    const std::string& ErrorText() const override { return iErrorText; }
+    int32_t AcceptsUpdate(int32_t aReason) override { return iState == EIdle && Preconditions(aReason) ? 1 : 0; }
+    // ---- MRequestErrorHandler: the service refused (kinds 5, 6, 7, 14, 16 stop traffic).
+    void OnRequestError(int32_t aStatus, const TRequestError& aError) override;
+
+    CKeswithTrafficReplies& Replies() { return iReplies; }
+    const CRequest& LastRequest() const { return iRequest; }
+
+private:
+    int32_t Preconditions(int32_t aReason);
+    void RunIdle();
+    void CheckRequest();
+    int32_t SendRequest();
+    void ComposeIncidentsRequest(int32_t aKind);
+
+    class TIncidentsVerifier : public MReplyFormatVerifier {
+    public:
+        bool Verify(CXMsgReply& aReply) override { return VerifyIncidentsReply(aReply); }
+    } iIncidentsVerifier;
+    class TSimpleVerifier : public MReplyFormatVerifier {
+    public:
+        bool Verify(CXMsgReply& aReply) override { return VerifySimpleIncidentsReply(aReply); }
+    } iSimpleVerifier;
+    class TDetailsVerifier : public MReplyFormatVerifier {
+    public:
+        bool Verify(CXMsgReply& aReply) override { return VerifyDetailsReply(aReply); }
+    } iDetailsVerifier;
+
+    CRequest iRequest;
+    CHttpRequestHandler* iHandler = nullptr;
+    std::unique_ptr<CTrafficInterestAreaUpdateStrategy> iArea;
+    CKeswithTrafficReplies iReplies;
+    int32_t iStatusBefore = EProviderStarting;
+    uint32_t iPendingDetails = 0;
+    TPoint iPendingPoint;
+    int32_t iPendingReason = 0;
+    int64_t iLastRequest;
+    std::string iErrorText;
+    int32_t iStarted = 0;
+};
