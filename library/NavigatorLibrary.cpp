@@ -14,6 +14,7 @@
 #include "screens/voices/VoiceScreens.h"
 #include "screens/info/InfoScreens.h"
 #include "screens/preferences/PreferenceScreens.h"
+#include "screens/traffic/TrafficScreens.h"
 #include "screens/traffic/TrafficScreensInstall.h"
 #include "app/environment/EnvironmentTraffic.h"
 #include "tasks/TaskScreens.h"
@@ -36,6 +37,7 @@ extern "C" __attribute__((visibility("default"))) NavigatorBridgeInterface* GetN
     AddDrivingViewScreenClasses();
     AddRouteStatusScreenClasses();
     AddPanelsTrafficScreenClasses();
+    AddTrafficScreenClasses();
     AddMainMenuScreenClasses();
     AddMapBrowseScreenClasses();
     AddMapShowPointScreenClasses();

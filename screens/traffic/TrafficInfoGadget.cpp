@@ -6,12 +6,18 @@
 #include "DataCore/Database/Data.h"
 #include "app/GameEnvironment.h"
 #include "device/PDDevice.h"
+#include "device/language/StringNames.h"
+#include "foundation/text/CharClass.h"
+#include "foundation/text/Collation.h"
 #include "foundation/text/TextUtil.h"
 #include "graphics/canvas/Canvas.h"
 #include "graphics/fonts/SpriteFont.h"
+#include "graphics/raster/RasterContext.h"
 #include "render/renderer/MapRenderer.h"
 #include "routing/route/Route.h"
 #include "tracking/GpsTracker.h"
+#include "screens/traffic/TrafficScreensBridge.h"
+#include "traffic/store/TrafficManager.h"
 #include "ui/framework/GadgetController.h"
 
 namespace {
@@ -33,6 +39,9 @@ constexpr int32_t KTextDataUpdating = 937;  // StrTrafficDataUpdating
 constexpr int32_t KTextDelay = 888;         // StrDelay
 constexpr int32_t KTextLastUpdate = 898;
 constexpr int32_t KTextIncidentGone = 897;
+constexpr int32_t KFeatureHistoricDelays = 162;
+constexpr int32_t KFeatureNoDelayLabel = 212;
+constexpr int32_t KDetailPageCode = 900001;
 
 }  // namespace
 
@@ -47,6 +56,8 @@ CTrafficInfoGadget::CTrafficInfoGadget(CGameEnvironment* aEnvironment)
 CTrafficInfoGadget::~CTrafficInfoGadget() {
     delete iMapCanvas;
     CSprite::Free(iMapPixels);
+    delete iOverlayCanvas;
+    CSprite::Free(iOverlayPixels);
 }
 
 // ---- the selection ---------------------------------------------------------------------------------
@@ -274,9 +285,12 @@ void CTrafficInfoGadget::DelayText(Tdes& aOut, int32_t aSeconds) {
     aOut.SetLength(0);
     const int32_t minutes = aSeconds > 0 && aSeconds < 30 ? 1 : (aSeconds + 30) / 60;
     if (minutes <= 0) return;
-    char text[32];
-    std::snprintf(text, sizeof text, "%d %s", int(minutes), GetText(KTextUnitMin));
-    aOut.CopyZ(text);
+    if (minutes < 60) {
+        FillText(Tptr("%d %s"), {minutes, Tptr(GetText(KTextUnitMin))}, aOut);
+        return;
+    }
+    const int32_t width = iCanvas ? iCanvas->Width() : 320;
+    FormatTimeValue(aOut, minutes * 60, width >= 160 ? 5 : 4);
 }
 
 void CTrafficInfoGadget::FillRouteTrafficTexts() {
@@ -337,31 +351,24 @@ void CTrafficInfoGadget::FillIncidentTexts() {
     }
 }
 
-void CTrafficInfoGadget::ShowIncidentTexts() {
-    if (!HotspotHasFlags(KTextArea, KHotspotPresent | KHotspotRedraw)) return;
-    if (IsRouteSummary()) FillRouteTrafficTexts();
-    else FillIncidentTexts();
-    const TRect box = GetHotspot(KTextArea).Rect();
-    iCanvas->FillRect(box, MakeColour(240, 240, 240), KFlatFill);
-    int32_t y = box.top;
-    SetTextColours(KIndexBlack, MakeColour(240, 240, 240));
-    const Tdes* lines[4] = {&iLocationText, &iLines[0], &iLines[1], &iLines[2]};
-    for (int32_t i = 0; i < 4; ++i) {
-        if (lines[i]->Length() == 0) continue;
-        const CSpriteFont* font = GetFont(i == 0 ? 4 : 1);
-        if (!font) continue;
-        TTextExtent extent;
-        DrawTextLine(extent, KTextCentre, *lines[i], TRect(box.left, y, box.right, y + font->Height() + 1), font);
-        y += font->Height() + 1;
-    }
-    ResetTextStyle();
-}
+void CTrafficInfoGadget::ShowIncidentTexts() { DrawTextBox(); }
 
 void CTrafficInfoGadget::UpdateMessageText() {
-    char text[64];
-    if (iSelected != 0 || Mode() == 1) std::snprintf(text, sizeof text, "%d/%d", int(iPosition + 1), int(iCount));
-    else std::snprintf(text, sizeof text, "%d", int(iCount));
-    SetMessageText(text);
+    Tbuf<512> message;
+    StatusLine(message);
+    if (IsRouteSummary() == 0 && Mode() == 2 && iSelected != 0) {
+        // How far and how long to the incident, without a trailing ':'.
+        Tbuf<32> distance, time;
+        FormatDistance(distance, iIncident.iDistance, 1, nullptr);
+        FormatTimeValue(time, iIncidentTime / 100, 2);
+        Tbuf<256> where;
+        FillText(Tptr(GetText(StringNumberOfName("StrIncidentDistance"))), {distance, time}, where);
+        if (where.Length() && where.CharAt(where.Length() - 1) == ':') where.SetLength(where.Length() - 1);
+        message.Append(where);
+    }
+    char utf8[1100] = {};
+    message.ToUtf8(utf8, sizeof utf8);
+    SetMessageText(utf8);
 }
 
 // ---- drawing ------------------------------------------------------------------------------------------
@@ -387,7 +394,8 @@ void CTrafficInfoGadget::DrawMapArea() {
     if (iMapPixels) {
         iCanvas->PushClip();
         iCanvas->SetClip(area);
-        iCanvas->DrawSprite(TPoint(area.left, area.top), iMapPixels, 0);
+        DrawTrafficOverlays(area);
+        iCanvas->DrawSprite(TPoint(area.left, area.top), iOverlayPixels ? iOverlayPixels : iMapPixels, 0);
         iCanvas->PopClip();
     } else {
         iCanvas->FillRect(area, 220, KFlatFill);
@@ -419,6 +427,22 @@ int32_t CTrafficInfoGadget::HandleCommand(int32_t aCode) {
     switch (aCode) {
         case 20: case KCommandPrevious: Step(-1); return 1;
         case 21: case KCommandNext: Step(1); return 1;
+        case 11: case 25:
+            // The selection dropped, then the one before: the last one.
+            iSelected = 0;
+            Step(-1);
+            return 1;
+        case 12: case 24: case 32:
+            iSelected = 0;
+            iPosition = 0;
+            if (Mode() == 1) Step(1);
+            else {
+                RefreshSelection();
+                StartPreview();
+                Layout();
+            }
+            return 1;
+        case KCommandDetail: OpenDetailPage(); return 1;
         case 65: case KCommandAvoid:
             if (iSelected != 0 && source) {
                 source->SetIncidentAvoided(iSelected, iIncident.iAvoided ? 0 : 1);
@@ -427,11 +451,14 @@ int32_t CTrafficInfoGadget::HandleCommand(int32_t aCode) {
             Close();
             return 1;
         case 14:
-            if (IsRouteSummary()) {
+            if (Mode() == 1) {
+                if (CTrafficManager* manager = GetTrafficManager()) manager->ProviderQuery12(2);
+                Layout();
+            } else if (IsRouteSummary()) {
                 if (iParams) iParams->iResult = 2;
                 Close();
             } else {
-                HandleCommand(KCommandAvoid);
+                HandleCommand(65);
             }
             return 1;
         case 82: case KCommandReplan:
@@ -456,10 +483,435 @@ int32_t CTrafficInfoGadget::PointerUp(const TPoint& aPoint) {
     return released;
 }
 
+void CTrafficInfoGadget::ChildResult(int32_t aCode) {
+    if (aCode == KDetailPageCode) {
+        iDetailHtml.SetLength(0);
+        iDetailUtf8[0] = 0;
+        Invalidate();
+    }
+}
+
 void CTrafficInfoGadget::Close() {
+    // The provider drops the details it was asked for.
+    if (!IsRouteSummary()) {
+        if (CTrafficManager* manager = GetTrafficManager()) manager->ProviderCall7();
+    }
     if (iPreviewDrawing) {
         if (CMapRenderer* renderer = iEnvironment ? iEnvironment->MapRenderer() : nullptr) renderer->Abort();
         iPreviewDrawing = 0;
     }
     if (iController && iController->CurrentGadget() == this) CTitledGadget::Close();
+}
+
+// ---- the screen's own texts ---------------------------------------------------------------------
+
+namespace {
+
+int32_t TextNumber(const char* aName) { return StringNumberOfName(aName); }
+
+bool SameIgnoringCase(const Tdes& aA, const Tdes& aB) { return CompareFolded(aA, aB) == 0; }
+
+bool SameText(const Tdes& aA, const Tdes& aB) {
+    if (aA.Length() != aB.Length()) return false;
+    for (int32_t k = 0; k < aA.Length(); ++k)
+        if (aA.CharAt(k) != aB.CharAt(k)) return false;
+    return true;
+}
+
+void Join(const Tdes& aA, const Tdes& aB, Tdes& aOut) { FillText(Tptr("%s - %s"), {aA, aB}, aOut); }
+
+}  // namespace
+
+int32_t CTrafficInfoGadget::TextLines() const {
+    const int32_t w = iCanvas ? iCanvas->Width() : 320, h = iCanvas ? iCanvas->Height() : 240;
+    return h > w ? 3 : 2;
+}
+
+void CTrafficInfoGadget::LengthAndDelayTexts() {
+    const int32_t width = iCanvas ? iCanvas->Width() : 320;
+    iDistanceText.SetLength(0);
+    if (iIncident.iLength > 0) FormatDistance(iDistanceText, iIncident.iLength, width < 160 ? 0 : 2, nullptr);
+    DelayText(iDelayText, iIncident.iDelay);
+}
+
+void CTrafficInfoGadget::ClearTexts() {
+    iDistanceText.SetLength(0);
+    iDelayText.SetLength(0);
+    for (Tbuf<128>& line : iInfoLines) line.SetLength(0);
+    iDescription.SetLength(0);
+    iLocationLine.SetLength(0);
+}
+
+int32_t CTrafficInfoGadget::BuildIncidentTexts() {
+    ClearTexts();
+    MTrafficInfoSource* source = TrafficInfoSource();
+    const Tptr state(GetText(TextNumber(source && source->IsProviderDataOld() ? "StrTrafficDataUpdating"
+                                                                                : "StrTrafficDataNone")));
+    if (iSelected == 0) {
+        iInfoLines[0].Copy(state);
+        return iLayout = 2;
+    }
+    LengthAndDelayTexts();
+    CData* map = iEnvironment ? iEnvironment->GetMapData() : nullptr;
+    const bool taiwan = map && map->IsInTaiwan(map->MapBounds().Center());
+    const Tdes& primary = taiwan ? static_cast<const Tdes&>(iIncident.iRoadName) : iIncident.iRoadNumber;
+    const Tdes& secondary = taiwan ? static_cast<const Tdes&>(iIncident.iRoadNumber) : iIncident.iRoadName;
+    iInfoLines[0].Copy(primary);
+    iLocationLine.Copy(primary.Length() ? primary : secondary);
+    iLayout = iDistanceText.Length() || iDelayText.Length() ? 1 : 2;
+    Tbuf<128>* lines = iInfoLines;
+    if (!iIncident.iHasTextPage) {
+        if (iLayout == 1) {
+            lines[1].Copy(state);
+        } else {
+            if (lines[0].Length()) lines[0].Append(Tptr(" - "));
+            lines[0].Append(state);
+        }
+        return iLayout;
+    }
+    const Tdes& d = iIncident.iDescription;
+    const Tdes& r = iIncident.iReason;
+    const Tdes& f = iIncident.iFrom;
+    const bool hasR = r.Length() > 0, hasF = f.Length() > 0;
+    const bool hasT = iIncident.iTo.Length() > 0 && !SameIgnoringCase(iIncident.iTo, f);
+    const Tdes& t = iIncident.iTo;
+    if (iLayout == 1) {
+        iDescription.Copy(d);
+        if (SameText(iDescription, Tptr(GetText(TextNumber("StrTrafficDataNone"))))) iDescription.SetLength(0);
+    } else {
+        if (lines[0].Length()) lines[0].Append(Tptr(" - "));
+        iDescription.Copy(d);
+    }
+    const bool three = TextLines() == 3;
+    // The lines after the first: third and fourth in layout 1, second to
+    // fourth in layout 2.
+    Tbuf<128>* out = iLayout == 1 ? &lines[2] : &lines[1];
+    if (hasR && hasF && hasT) {
+        out[0].Copy(r);
+        if (iLayout == 2 && three) {
+            out[1].Copy(f);
+            out[2].Copy(t);
+        } else {
+            Join(f, t, out[1]);
+        }
+    } else if (hasF && hasT) {
+        if (iLayout == 2 || three) {
+            out[0].Copy(f);
+            out[1].Copy(t);
+        } else {
+            Join(f, t, out[0]);
+        }
+    } else {
+        int32_t k = 0;
+        if (hasR) out[k++].Copy(r);
+        if (hasF) out[k++].Copy(f);
+        if (hasT) out[k++].Copy(t);
+    }
+    return iLayout;
+}
+
+void CTrafficInfoGadget::BuildSummaryTexts() {
+    ClearTexts();
+    MTrafficInfoSource* source = TrafficInfoSource();
+    if (!source) return;
+    const int32_t width = iCanvas ? iCanvas->Width() : 320;
+    CGpsTracker* tracker = iEnvironment ? iEnvironment->GetGpsTracker() : nullptr;
+    const CRoute* route = iEnvironment ? iEnvironment->GetRoute() : nullptr;
+    int32_t remaining = 0;
+    if (tracker && tracker->IsOnRoute()) remaining = tracker->GetDistanceToDestination();
+    else if (route) remaining = route->GetTotalLength();
+    if (remaining > 0) FormatDistance(iDistanceText, remaining, width < 160 ? 0 : 2, nullptr);
+    int32_t t = 0, h = 0;
+    source->GetRouteDelay(t, h);
+    DelayText(iDelayText, (t + h) * 60);
+    const auto text = [this](const char* aName) { return Tptr(GetText(TextNumber(aName))); };
+    if (IsFeatureEnabled(KFeatureHistoricDelays)) {
+        if (iDelayText.Length() && iDistanceText.Length())
+            FillText(text("StrDelay"), {iDelayText, iDistanceText}, iInfoLines[0]);
+        else if (iDelayText.Length())
+            FillText(text("StrTotalDelay"), {iDelayText}, iInfoLines[0]);
+        const int32_t n = source->IncidentCount(2);
+        if (n == 0) iInfoLines[1].Copy(text("StrMapIncidents0"));
+        else if (n == 1) iInfoLines[1].Copy(text("StrMapIncidents1"));
+        else FillText(text("StrMapIncidentsN"), {n}, iInfoLines[1]);
+        if (t > 0 || h > 0) iInfoLines[1].Append(Tptr(". "));
+        if (t > 0) {
+            Tbuf<32> delay;
+            DelayText(delay, t * 60);
+            Tbuf<128> part;
+            FillText(text("StrIncidentDelay"), {delay, Tptr("")}, part);
+            iInfoLines[1].Append(part);
+            if (h > 0) iInfoLines[1].Append(Tptr(" +"));
+        }
+        if (h > 0) {
+            Tbuf<32> delay;
+            DelayText(delay, h * 60);
+            Tbuf<128> part;
+            FillText(text("StrTotalHistoricDelay"), {delay}, part);
+            iInfoLines[1].Append(part);
+        }
+        return;
+    }
+    Tbuf<128> status;
+    source->StatusText(status);
+    if (source->IsReceiving()) FillText(Tptr("%s %s"), {text("StrLastTrafficUpdate"), status}, iInfoLines[1]);
+    else iInfoLines[1].Copy(status);
+    if (iDistanceText.Length() && iDelayText.Length()) {
+        FillText(text("StrDelay"), {iDelayText, iDistanceText}, iInfoLines[0]);
+    } else {
+        iInfoLines[0].Copy(iInfoLines[1]);
+        iInfoLines[1].SetLength(0);
+    }
+}
+
+void CTrafficInfoGadget::StatusLine(Tdes& aOut) {
+    aOut.SetLength(0);
+    MTrafficInfoSource* source = TrafficInfoSource();
+    if (iSelected != 0 || Mode() == 1) {
+        FillText(Tptr("%d/%d "), {iPosition + 1, iCount}, aOut);
+        if (iIncident.iDescription.Length()) {
+            Tbuf<160> description(iIncident.iDescription);
+            if (description.Length()) description.SetCharAt(0, UnicodeUpper(description.CharAt(0)));
+            Tbuf<170> part;
+            FillText(Tptr("%s "), {description}, part);
+            aOut.Append(part);
+        }
+        return;
+    }
+    if (!source) return;
+    if (IsFeatureEnabled(KFeatureHistoricDelays)) {
+        source->StatusText(aOut);
+    } else if (!source->IsReceiving()) {
+        aOut.CopyZ(GetText(TextNumber("StrTrafficDataNone")));
+    } else {
+        const int32_t n = source->IncidentCount(2);
+        if (n == 0) aOut.CopyZ(GetText(TextNumber("StrRouteIncidents0")));
+        else if (n == 1) aOut.CopyZ(GetText(TextNumber("StrRouteIncidents1")));
+        else FillText(Tptr(GetText(TextNumber("StrRouteIncidentsN"))), {n}, aOut);
+    }
+}
+
+int32_t CTrafficInfoGadget::BuildDetailPage(Tdes& aOut) {
+    aOut.SetLength(0);
+    if (iSelected == 0 || !iIncident.iHasTextPage) return 0;
+    BuildIncidentTexts();
+    const Tdes& road = iLocationLine;
+    const Tdes& r = iIncident.iReason;
+    const Tdes& f = iIncident.iFrom;
+    const Tdes& t = iIncident.iTo;
+    aOut.Append(Tptr("<font size=6><font size=+1><ul>"));
+    if (road.Length()) {
+        aOut.Append(road);
+        aOut.Append(Tptr(": "));
+    }
+    aOut.Append(iIncident.iDescription);
+    aOut.Append(Tptr("<font size=-1><br>"));
+    if (r.Length() || f.Length() || t.Length() || (iDelayText.Length() && iDistanceText.Length()))
+        aOut.Append(Tptr("<ul>"));
+    if (r.Length()) {
+        aOut.Append(Tptr("<li>"));
+        aOut.Append(r);
+        aOut.Append(Tptr("<br>"));
+    }
+    if (f.Length() && t.Length() && !SameIgnoringCase(f, t)) {
+        aOut.Append(Tptr("<li>"));
+        aOut.Append(f);
+        aOut.Append(Tptr(" - "));
+        aOut.Append(t);
+        aOut.Append(Tptr("<br>"));
+    } else if (f.Length() || t.Length()) {
+        aOut.Append(Tptr("<li>"));
+        aOut.Append(f.Length() ? f : t);
+        aOut.Append(Tptr("<br>"));
+    }
+    if (iDelayText.Length() && iDistanceText.Length()) {
+        Tbuf<256> delay;
+        FillText(Tptr(GetText(TextNumber("StrDelay"))), {iDelayText, iDistanceText}, delay);
+        aOut.Append(Tptr("<li>"));
+        aOut.Append(delay);
+        aOut.Append(Tptr("<br>"));
+    }
+    if (aOut.Length() > 1024) aOut.SetLength(1024);
+    return 1;
+}
+
+void CTrafficInfoGadget::OpenDetailPage() {
+    if (!BuildDetailPage(iDetailHtml)) return;
+    iDetailHtml.ToUtf8(iDetailUtf8, sizeof iDetailUtf8);
+    iBrowser = TParamsTextBrowser();
+    iBrowser.iHeading = GetText(TextNumber("StrPelmarTraffic"));
+    iBrowser.iPage = iDetailUtf8;
+    iBrowser.iTextColour = 142;
+    OpenGadget(CGenericTextBrowser::KGadgetNumber, &iBrowser, KDetailPageCode);
+}
+
+void CTrafficInfoGadget::DrawTextBox() {
+    if (!HotspotHasFlags(KTextArea, KHotspotPresent | KHotspotRedraw)) return;
+    if (IsRouteSummary()) BuildSummaryTexts();
+    else BuildIncidentTexts();
+    const TRect box = GetHotspot(KTextArea).Rect();
+    const uint32_t background = IsRouteSummary() ? MakeColour(224, 224, 255) : MakeColour(240, 240, 240);
+    iCanvas->FillRect(box, background, KFlatFill);
+    SetTextColours(GetThemeColour(142), background);
+    const int32_t width = iCanvas->Width(), height = iCanvas->Height();
+    int32_t sizes[3] = {4, 1, 1};
+    if (width <= 160) sizes[0] = 1, sizes[1] = 0, sizes[2] = 0;
+    else if (width <= 176) sizes[0] = 1, sizes[1] = 1, sizes[2] = 0;
+    else if (width <= 208) sizes[0] = 4, sizes[1] = 2, sizes[2] = 1;
+    else if (width <= 319) sizes[0] = 5, sizes[1] = 2, sizes[2] = 1;
+    else if (width <= 479) sizes[0] = 6, sizes[1] = 4, sizes[2] = 1;
+    else if (width == 480 && height == 272) sizes[0] = 6, sizes[1] = 4, sizes[2] = 2;
+    else if (height > 240) sizes[0] = 9, sizes[1] = 7, sizes[2] = 5;
+    int32_t y = box.top;
+    int32_t cap = sizes[1];
+    bool updatingShown = false;
+    const Tptr updating(GetText(TextNumber("StrTrafficDataUpdating")));
+    const auto draw = [&](const Tdes& aText, int32_t aLargest) {
+        // The largest size that fits the box, down to 0 (used untested).
+        int32_t index = aLargest;
+        char utf8[600] = {};
+        aText.ToUtf8(utf8, sizeof utf8);
+        for (; index > 0; --index) {
+            const CSpriteFont* font = GetFont(index);
+            if (font && font->TextWidth(utf8) <= box.right - box.left - 2) break;
+        }
+        const CSpriteFont* font = GetFont(index);
+        if (!font) return index;
+        TTextExtent extent;
+        DrawTextLine(extent, 2, aText, TRect(box.left, y, box.right, y + font->Height() + 1), font);
+        y += font->Height() + 1;
+        return index;
+    };
+    if (IsRouteSummary()) {
+        if (iInfoLines[0].Length()) draw(iInfoLines[0], sizes[0]);
+    } else if (iLocationLine.Length()) {
+        const int32_t used = draw(iLocationLine, sizes[1]);
+        if (iLayout == 2) cap = std::min(cap, used);
+    }
+    const int32_t last = TextLines() == 3 ? 3 : 2;
+    for (int32_t k = 1; k <= last; ++k) {
+        const Tdes& line = iInfoLines[k];
+        if (!line.Length()) continue;
+        const bool isUpdating = SameText(line, updating);
+        if (isUpdating && updatingShown) continue;
+        updatingShown = updatingShown || isUpdating;
+        const int32_t used = draw(line, cap);
+        if (iLayout == 2) cap = std::min(cap, used);
+    }
+    ResetTextStyle();
+}
+
+// ---- the preview's traffic ----------------------------------------------------------------------
+
+void CTrafficInfoGadget::DrawTrafficOverlays(const TRect& aArea) {
+    iDelayLabel = TRect();
+    iDelayArrow = -1;
+    CTrafficManager* manager = GetTrafficManager();
+    CData* map = iEnvironment ? iEnvironment->GetMapData() : nullptr;
+    if (!iMapPixels || !iMapCanvas || !manager || !map) return;
+    const TPoint size(iMapCanvas->Width(), iMapCanvas->Height());
+    if (iOverlayCanvas && (iOverlayCanvas->Width() != size.x || iOverlayCanvas->Height() != size.y)) {
+        delete iOverlayCanvas;
+        iOverlayCanvas = nullptr;
+        CSprite::Free(iOverlayPixels);
+        iOverlayPixels = nullptr;
+    }
+    if (!iOverlayCanvas) {
+        iOverlayPixels = CSprite::New(size, 1, 16);
+        iOverlayCanvas = iOverlayPixels ? new CCanvas(iCanvas->Palette()) : nullptr;
+        if (iOverlayCanvas && !iOverlayCanvas->CreateWithBuffer(size, iOverlayPixels->Pixels(), 16)) {
+            delete iOverlayCanvas;
+            iOverlayCanvas = nullptr;
+        }
+        if (!iOverlayCanvas) {
+            CSprite::Free(iOverlayPixels);
+            iOverlayPixels = nullptr;
+            return;
+        }
+    }
+    // The finished map, then the traffic over it.
+    iOverlayCanvas->DrawSprite(TPoint(0, 0), iMapPixels, 0);
+    const TTrafficImageSource images = [this](int32_t aSet, int32_t aIndex) { return GetImage(aSet, aIndex); };
+    iAnimations.RebuildTrafficAnimations(*map, images, manager, nullptr, iViewport, *iCanvas->Palette(),
+                                         uint32_t(iSelected));
+    iAnimations.Tick();
+    CRasterContext raster;
+    iAnimations.Update(ScaleByDetailLevel(iViewport), *iOverlayCanvas, raster, images);
+    if (!IsFeatureEnabled(KFeatureNoDelayLabel)) DrawDelayLabel(*iOverlayCanvas, TRect(0, 0, size.x, size.y));
+    (void)aArea;
+}
+
+void CTrafficInfoGadget::DrawDelayLabel(CCanvas& aCanvas, const TRect& aArea) {
+    const TPoint a = iAnimations.Anchor();
+    if (a.x == 0 || a.y == 0 || iSelected == 0) return;
+    BuildIncidentTexts();
+    Tbuf<256> text;
+    const Tptr delayFormat(GetText(StringNumberOfName("StrIncidentDelay")));
+    if (iDelayText.Length() && iDistanceText.Length()) {
+        Tbuf<64> length;
+        FillText(Tptr("(%s)"), {iDistanceText}, length);
+        FillText(delayFormat, {iDelayText, length}, text);
+    } else if (iDelayText.Length()) {
+        FillText(delayFormat, {iDelayText, Tptr("")}, text);
+    } else if (iDistanceText.Length()) {
+        FillText(Tptr(GetText(StringNumberOfName("StrIncidentLength"))), {iDistanceText}, text);
+    } else {
+        return;
+    }
+    const int32_t w = iCanvas->Width(), hs = iCanvas->Height();
+    const CSpriteFont* font = GetFont(w < 480 || hs < 240 ? 3 : 4);
+    if (!font) return;
+    char utf8[600] = {};
+    text.ToUtf8(utf8, sizeof utf8);
+    const CSprite* arrow = GetImage(KTrafficLabelArrowSet, 0);
+    const int32_t h = arrow ? arrow->Height() : 24;
+    const int32_t boxW = font->TextWidth(utf8) + 14, boxH = font->Height() + 14;
+    // The buttons over the map's bottom corners, in the map's coordinates.
+    const THotspot& mapArea = GetHotspot(KMapArea);
+    const int32_t previousWidth = IsHotspotPresent(KPrevious) ? GetHotspot(KPrevious).iRight - GetHotspot(KPrevious).iLeft : 0;
+    const int32_t nextWidth = IsHotspotPresent(KNext) ? GetHotspot(KNext).iRight - GetHotspot(KNext).iLeft : 0;
+    (void)mapArea;
+    // To the right and below the anchor first.
+    bool right = true;
+    TRect box(a.x + 5, a.y + h - 6, a.x + 5 + boxW, a.y + h - 6 + boxH);
+    if (box.right > aArea.right - nextWidth) {
+        right = false;
+        box = TRect(a.x - 5 - boxW, box.top, a.x - 5, box.bottom);
+    }
+    int32_t frame = -1;
+    TPoint arrowAt;
+    if (box.bottom < aArea.bottom && box.left > aArea.left + previousWidth) {
+        frame = right ? 1 : 3;
+        arrowAt = right ? a : TPoint(a.x - h, a.y);
+    } else {
+        // Above the anchor.
+        box.Move(0, -(box.bottom - box.top) - 2 * (h - 6));
+        if (box.top > aArea.top) {
+            frame = right ? 0 : 2;
+            arrowAt = right ? TPoint(a.x, a.y - h) : TPoint(a.x - h, a.y - h);
+        } else {
+            // Across the anchor, without an arrow.
+            box = TRect(a.x - boxW / 2, a.y - boxH / 2, a.x - boxW / 2 + boxW, a.y - boxH / 2 + boxH);
+        }
+    }
+    if (box.left < aArea.left) box.Move(aArea.left - box.left, 0);
+    if (box.right > aArea.right) box.Move(aArea.right - box.right, 0);
+    iDelayLabel = box;
+    iDelayArrow = frame;
+    aCanvas.FillRect(box, KIndexBlack, KFlatFill);
+    TRect inner = box;
+    inner.Shrink(2, 2);
+    aCanvas.FillRect(inner, KIndexWhite, KFlatFill);
+    if (frame >= 0) {
+        if (const CSprite* image = GetImage(KTrafficLabelArrowSet, frame)) aCanvas.DrawSprite(arrowAt, image, 1);
+    }
+    // The text in the screen's canvas functions: drawn through a temporary
+    // switch of the gadget's canvas.
+    CCanvas* screen = iCanvas;
+    iCanvas = &aCanvas;
+    SetTextColours(KIndexBlack, KIndexWhite);
+    TTextExtent extent;
+    DrawTextLine(extent, 2, text, TRect(box.left - 1, box.top + 5, box.right - 1, box.bottom), font);
+    ResetTextStyle();
+    iCanvas = screen;
 }

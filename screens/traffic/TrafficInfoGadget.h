@@ -18,6 +18,8 @@
 #include "foundation/text/Tdes.h"
 #include "render/overlays/NostraveMapRenderDelegate.h"
 #include "render/renderer/MapViewOptions.h"
+#include "render/traffic/TrafficAnimation.h"
+#include "ui/generic/TextBrowser.h"
 #include "ui/framework/TitledGadget.h"
 #include "view/MapViewport.h"
 
@@ -89,6 +91,7 @@ public:
     void Draw() override;
     int32_t HandleCommand(int32_t aCode) override;
     int32_t PointerUp(const TPoint& aPoint) override;
+    void ChildResult(int32_t aCode) override;
     void Close() override;
 
     // ---- the hooks of the panel form, in order
@@ -114,6 +117,27 @@ public:
     int32_t RefreshSelection();
     void Step(int32_t aDirection);
 
+    // ---- the texts of the screen's own text box
+    // The texts of the selected incident (or, without one, of the data's
+    // state): the layout, 1 (a length or delay to show) or 2.
+    int32_t BuildIncidentTexts();
+    // The route summary's texts (route mode without a selection).
+    void BuildSummaryTexts();
+    // The counter and description above the map, or the route's state.
+    void StatusLine(Tdes& aOut);
+    // The HTML of the detail page (at most 1,024 characters): 0 when the
+    // incident has no text page.
+    int32_t BuildDetailPage(Tdes& aOut);
+    const Tdes& InfoLine(int32_t aIndex) const { return iInfoLines[aIndex]; }  // first to fourth
+    const Tdes& Description() const { return iDescription; }
+    const Tdes& LocationLine() const { return iLocationLine; }
+    int32_t TextLines() const;
+    // The traffic over the preview and the delay label's box (empty when
+    // none was drawn).
+    const CTrafficAnimationManager& Animations() const { return iAnimations; }
+    const TRect& DelayLabel() const { return iDelayLabel; }
+    int32_t DelayLabelArrow() const { return iDelayArrow; }
+
     // ---- what the screen holds
     const TParamsTrafficInfo* Params() const { return iParams; }
     int32_t Mode() const { return iParams ? iParams->iMode : 0; }
@@ -135,6 +159,12 @@ public:
 protected:
     void DelayText(Tdes& aOut, int32_t aSeconds);
     void StartPreview();
+    void LengthAndDelayTexts();
+    void ClearTexts();
+    void DrawTextBox();
+    void DrawTrafficOverlays(const TRect& aArea);
+    void DrawDelayLabel(CCanvas& aCanvas, const TRect& aArea);
+    void OpenDetailPage();
 
     TParamsTrafficInfo* iParams = nullptr;
     int32_t iCount = 0;
@@ -155,4 +185,20 @@ protected:
     CCanvas* iMapCanvas = nullptr;  // owned
     CSprite* iMapPixels = nullptr;  // owned
     int32_t iPreviewDrawing = 0;
+    // The texts of the screen's own text box: first to fourth line, the
+    // description and the location, and the layout they were built for.
+    Tbuf<128> iInfoLines[4];
+    Tbuf<160> iDescription;
+    Tbuf<256> iLocationLine;
+    int32_t iLayout = 2;
+    // The preview's traffic, drawn over a copy of the finished map.
+    CTrafficAnimationManager iAnimations;
+    CCanvas* iOverlayCanvas = nullptr;  // owned
+    CSprite* iOverlayPixels = nullptr;  // owned
+    TRect iDelayLabel;
+    int32_t iDelayArrow = -1;
+    // The detail page.
+    TParamsTextBrowser iBrowser;
+    Tbuf<1100> iDetailHtml;
+    char iDetailUtf8[3400] = {};
 };

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "routing/route/Route.h"
+#include "screens/traffic/TrafficScreensInstall.h"
 #include "services/connection/DataConnection.h"
 #include "traffic/sources/TrafficSource.h"
 #include "traffic/store/TrafficIncident.h"
@@ -78,7 +79,9 @@ int32_t CTrafficInfoSourceBridge::Incident(int32_t aMode, int32_t aIndex, TTraff
     aOut = TTrafficIncidentInfo();
     aOut.iId = int32_t(n->ExportedId());
     aOut.iLength = n->iAffectedLength ? n->iAffectedLength * 100 : n->iLength;
+    // At most 72 s for every 100 m of the stretch.
     aOut.iDelay = n->iDelay / 100;
+    if (n->iAffectedLength > 0) aOut.iDelay = std::min(aOut.iDelay, 72 * int32_t(n->iAffectedLength));
     aOut.iPoint = n->iAnchor;
     aOut.iArea = n->iBounds;
     if (aMode == KModeRoute) {
@@ -217,6 +220,11 @@ int32_t CPanelTrafficBridge::CountIncidentsAhead() {
 }
 
 // ---- Installing -----------------------------------------------------------------------------
+
+CTrafficManager* GetTrafficManager() {
+    CTrafficScreensBridge* screens = InstalledTrafficScreens();
+    return screens ? &screens->Manager() : nullptr;
+}
 
 void CTrafficScreensBridge::Install() {
     SetTrafficInfoSource(&iInfo);

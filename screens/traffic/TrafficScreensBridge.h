@@ -120,6 +120,8 @@ public:
     MDrivingViewTraffic& DrivingView() { return iDrivingView; }
     MRouteStatusTraffic& RouteStatus() { return iRouteStatus; }
     MPanelTrafficManager& Panels() { return iPanels; }
+    CTrafficScreenReader& Reader() { return iReader; }
+    CTrafficManager& Manager() { return iReader.Manager(); }
 
 private:
     CTrafficScreenReader iReader;
@@ -129,3 +131,7 @@ private:
     CPanelTrafficBridge iPanels;
     bool iInstalled = false;
 };
+
+// The traffic screens' way to the traffic manager: the manager of the
+// installed adapters (TrafficScreensInstall.h), null while there is none.
+CTrafficManager* GetTrafficManager();

@@ -34,10 +34,13 @@ public:
     using CTrafficProvider::CTrafficProvider;
     void RunL() override {}
     void CancelDetails() override {}
-    void Cancel() override {}
+    void Cancel() override { ++iCancels; }
     void Refresh() override {}
     void Stop() override { iStatus = EProviderNone; }
-    int32_t UpdateArea(int32_t, int32_t, int32_t) override { return 0; }
+    int32_t UpdateArea(int32_t aX, int32_t aY, int32_t aReason) override {
+        iAreas.push_back({aX, aY, aReason});
+        return iAreaAnswer;
+    }
     void RequestDetails(uint32_t) override {}
     int32_t Status() override { return iStatus; }
     void OnUpdateProcessed() override { ++iProcessed; }
@@ -45,6 +48,10 @@ public:
     // A new batch: the events are written by aFill into the manager's pool.
     void Deliver(const std::vector<CTrafficEvent>& aEvents, int32_t aReplace1 = 0, int32_t aReplace2 = 0);
     int32_t iProcessed = 0;
+    int32_t iCancels = 0;
+    // The areas asked for (x, y, reason) and the answer given.
+    std::vector<std::vector<int32_t>> iAreas;
+    int32_t iAreaAnswer = 0;
 };
 
 class TPlainStrategy : public CTrafficUIStrategy {
@@ -53,9 +60,10 @@ public:
     int32_t ShouldRequestUpdate() override { return 0; }
     int32_t StatusIcon() override { return 1; }
     std::string StatusText() override { return "receiving"; }
-    int32_t IsReceiving() override { return 1; }
+    int32_t IsReceiving() override { return iReceiving; }
     int32_t UpdateIntervalSeconds() override { return 60; }
     int32_t DataTimeLimit(int32_t aLevel) override { return aLevel == 1 ? 900 : 1800; }
+    int32_t iReceiving = 1;
 };
 
 class TTrafficWorld : public MTrafficEnvironment, public MTrafficVehicle {

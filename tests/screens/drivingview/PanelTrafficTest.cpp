@@ -522,13 +522,14 @@ TEST(PanelTraffic, WithoutThePanelLayoutTheScreenKeepsItsTitleTextAreaAndMapButt
     EXPECT_GE(text.top, map.bottom);
     EXPECT_TRUE(map.Contains(RectOf(*screen, 15).Center()));
     EXPECT_TRUE(map.Contains(RectOf(*screen, 16).Center()));
-    // The message: the incident count in the route summary.
-    EXPECT_STREQ(screen->HeadingLiteral(), "2");
+    // The message: in the route summary the source's status (with the
+    // historic delays of feature 162).
+    EXPECT_STREQ(screen->HeadingLiteral(), "RDS-TMC");
     run.Run().WritePicture("traffic-info-summary-320x240");
-    // Next: the first incident, "1/2".
+    // Next: the first incident, "1/2" and its description.
     run.TapHotspot(16);
     run.Frames(60);
     EXPECT_EQ(screen->SelectedIncident(), 11);
-    EXPECT_STREQ(screen->HeadingLiteral(), "1/2");
+    EXPECT_EQ(std::string(screen->HeadingLiteral()).rfind("1/2 Stationary traffic ", 0), 0u) << screen->HeadingLiteral();
     run.Run().WritePicture("traffic-info-incident-320x240");
 }
