@@ -5,6 +5,7 @@
 #include "tasks/FrequentDestinationsTask.h"
 #include "tasks/KeyboardTask.h"
 #include "tasks/MapShareTask.h"
+#include "tasks/PrivacyTask.h"
 #include "tasks/PlanRouteTask.h"
 #include "tasks/PreviewRouteTask.h"
 #include "tasks/OnlineRequests.h"
@@ -25,6 +26,7 @@ void AddTaskScreenClasses() {
     AddScreenClass(CTask_PlanRoute::KGadgetNumber, &New<CTask_PlanRoute>);
     AddScreenClass(CDepartureAdvisorGadget::KGadgetNumber, &CDepartureAdvisorGadget::New);
     AddScreenClass(CTask_JoinQuillnote::KGadgetNumber, &New<CTask_JoinQuillnote>);
+    AddScreenClass(CTask_PrivacyMenus::KGadgetNumber, &New<CTask_PrivacyMenus>);
     AddScreenClass(CTask_PreviewRoute::KGadgetNumber, &New<CTask_PreviewRoute>);
     AddScreenClass(CTask_FrequentDestinations::KGadgetNumber, &New<CTask_FrequentDestinations>);
     AddScreenClass(CFrequentDestinationsGadget::KGadgetNumber, &New<CFrequentDestinationsGadget>);
