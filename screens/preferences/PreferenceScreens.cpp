@@ -1,5 +1,6 @@
 #include "screens/preferences/PreferenceScreens.h"
 
+#include "screens/preferences/LanguageHotlist.h"
 #include "screens/preferences/OptionScreen.h"
 #include "screens/preferences/RouteTypeScreens.h"
 #include "screens/preferences/DeviceSettings.h"
@@ -17,6 +18,7 @@ template <class T> void Add() { AddScreenClass(T::KGadgetNumber, &New<T>); }
 }  // namespace
 
 void AddPreferenceScreenClasses() {
+    Add<CMenuLanguageHotlist>();
     Add<CSetDistanceUnits>();
     Add<CSetTempUnits>();
     Add<CSetBatterySaving>();
