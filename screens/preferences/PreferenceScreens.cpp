@@ -1,5 +1,6 @@
 #include "screens/preferences/PreferenceScreens.h"
 
+#include "screens/preferences/LanguageChooser.h"
 #include "screens/preferences/LanguageHotlist.h"
 #include "screens/preferences/OptionScreen.h"
 #include "screens/preferences/RouteTypeScreens.h"
@@ -19,6 +20,7 @@ template <class T> void Add() { AddScreenClass(T::KGadgetNumber, &New<T>); }
 
 void AddPreferenceScreenClasses() {
     Add<CMenuLanguageHotlist>();
+    Add<CSetLanGadget>();
     Add<CSetDistanceUnits>();
     Add<CSetTempUnits>();
     Add<CSetBatterySaving>();
