@@ -2,6 +2,7 @@
 
 #include "tasks/HandleRequestTask.h"
 #include "tasks/DepartureAdvisor.h"
+#include "tasks/DisplayErrorsTask.h"
 #include "tasks/FrequentDestinationsTask.h"
 #include "tasks/KeyboardTask.h"
 #include "tasks/MapShareTask.h"
@@ -27,6 +28,7 @@ void AddTaskScreenClasses() {
     AddScreenClass(CDepartureAdvisorGadget::KGadgetNumber, &CDepartureAdvisorGadget::New);
     AddScreenClass(CTask_JoinQuillnote::KGadgetNumber, &New<CTask_JoinQuillnote>);
     AddScreenClass(CTask_PrivacyMenus::KGadgetNumber, &New<CTask_PrivacyMenus>);
+    AddScreenClass(CTask_DisplayErrors::KGadgetNumber, &New<CTask_DisplayErrors>);
     AddScreenClass(CTask_PreviewRoute::KGadgetNumber, &New<CTask_PreviewRoute>);
     AddScreenClass(CTask_FrequentDestinations::KGadgetNumber, &New<CTask_FrequentDestinations>);
     AddScreenClass(CFrequentDestinationsGadget::KGadgetNumber, &New<CFrequentDestinationsGadget>);
