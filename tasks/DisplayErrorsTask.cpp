@@ -4,6 +4,7 @@
 
 #include "device/HostValues.h"
 #include "foundation/files/GameFile.h"
+#include "foundation/text/TextUtil.h"
 
 namespace {
 
@@ -14,23 +15,6 @@ enum : int32_t {
 constexpr int32_t KGadgetQuery = 24;
 constexpr int32_t KPiece = 19;
 constexpr int32_t KMaxFile = 64 * 1024;
-
-// The format's "%s" places filled in order.
-std::string Fill(const char* aFormat, const char* aFirst, const char* aSecond) {
-    std::string out;
-    const char* args[2] = {aFirst ? aFirst : "", aSecond ? aSecond : ""};
-    int32_t used = 0;
-    for (const char* p = aFormat ? aFormat : ""; *p; ++p) {
-        if (p[0] == '%' && p[1] == 's') {
-            if (used < 2) out += args[used];
-            ++used;
-            ++p;
-        } else {
-            out += *p;
-        }
-    }
-    return out;
-}
 
 bool ParseNumber(const char*& aAt, const char* aEnd, uint32_t& aOut) {
     const char* p = aAt;
@@ -131,13 +115,17 @@ void CTask_DisplayErrors::Ask(const TServiceError& aError, int32_t aCode) {
         const char* own = GetText(aError.iText >= 0 ? aError.iText : KTextFaq1);
         first = own ? own : "";
     }
-    iMessage = Fill(GetText(format), first.c_str(), GetText(url));
+    const char* urlText = GetText(url);
+    Tbuf<1024> message;
+    FillText(Tptr(GetText(format) ? GetText(format) : ""), {Tptr(first.c_str()), Tptr(urlText ? urlText : "")},
+             message);
+    iMessage.assign(reinterpret_cast<const char*>(message.Ptr()), size_t(message.ByteLength()));
     if (aError.iCode != -1) {
-        char line[64];
         const char* title = GetText(KTextCodeTitle);
-        std::snprintf(line, sizeof line, "%s %d", title ? title : "", aError.iCode);
+        Tbuf<128> line;
+        FillText(Tptr("%s %d"), {Tptr(title ? title : ""), aError.iCode}, line);
         iMessage += "\n";
-        iMessage += line;
+        iMessage.append(reinterpret_cast<const char*>(line.Ptr()), size_t(line.ByteLength()));
     }
     iQuery = TParamsQueryGadget();
     iQuery.Set(flags, KTextFmt, caption, iMessage.c_str(), nullptr);

@@ -12,6 +12,7 @@
 #include "device/files/FileManager.h"
 #include "foundation/files/FileHelpers.h"
 #include "foundation/files/GameFile.h"
+#include "foundation/text/TextUtil.h"
 #include "graphics/canvas/Canvas.h"
 #include "ui/framework/GadgetController.h"
 #include "poi/corrections/MapCorrections.h"
@@ -35,21 +36,10 @@ constexpr int32_t KSwitchedDisplayCode = 2500;
 constexpr int32_t KLastYearBeforeClock = 2006;
 constexpr int32_t KVersionMajor = 9, KVersionMinor = 510, KVersionBuild = 1234792;
 
-std::string Format(const char* aFormat, const char* aFirst, const char* aSecond = "") {
-    // The texts' own "%s" places, filled in order; any other text is kept.
-    std::string out;
-    const char* args[2] = {aFirst ? aFirst : "", aSecond ? aSecond : ""};
-    int32_t used = 0;
-    for (const char* p = aFormat ? aFormat : ""; *p; ++p) {
-        if (p[0] == '%' && p[1] == 's') {
-            out += used < 2 ? args[used] : "";
-            ++used;
-            ++p;
-        } else {
-            out += *p;
-        }
-    }
-    return out;
+std::string Format(const char* aFormat, const char* aFirst, const char* aSecond) {
+    Tbuf<1024> out;
+    FillText(Tptr(aFormat ? aFormat : ""), {Tptr(aFirst ? aFirst : ""), Tptr(aSecond ? aSecond : "")}, out);
+    return std::string(reinterpret_cast<const char*>(out.Ptr()), size_t(out.ByteLength()));
 }
 
 std::string HtmlColour(int32_t aRgb) {
