@@ -2,10 +2,12 @@
 
 #include "tasks/HandleRequestTask.h"
 #include "tasks/DepartureAdvisor.h"
+#include "tasks/DisplayErrorsTask.h"
 #include "tasks/FrequentDestinationsTask.h"
 #include "tasks/KeyboardTask.h"
 #include "tasks/LocalSearchTasks.h"
 #include "tasks/MapShareTask.h"
+#include "tasks/PrivacyTask.h"
 #include "tasks/PlanRouteTask.h"
 #include "tasks/PreviewRouteTask.h"
 #include "tasks/OnlineRequests.h"
@@ -29,6 +31,8 @@ void AddTaskScreenClasses() {
     AddScreenClass(CTask_PlanRoute::KGadgetNumber, &New<CTask_PlanRoute>);
     AddScreenClass(CDepartureAdvisorGadget::KGadgetNumber, &CDepartureAdvisorGadget::New);
     AddScreenClass(CTask_JoinQuillnote::KGadgetNumber, &New<CTask_JoinQuillnote>);
+    AddScreenClass(CTask_PrivacyMenus::KGadgetNumber, &New<CTask_PrivacyMenus>);
+    AddScreenClass(CTask_DisplayErrors::KGadgetNumber, &New<CTask_DisplayErrors>);
     AddScreenClass(CTask_PreviewRoute::KGadgetNumber, &New<CTask_PreviewRoute>);
     AddScreenClass(CTask_FrequentDestinations::KGadgetNumber, &New<CTask_FrequentDestinations>);
     AddScreenClass(CFrequentDestinationsGadget::KGadgetNumber, &New<CFrequentDestinationsGadget>);

@@ -52,7 +52,10 @@ void DeleteTripLogFiles(int32_t aMode) {
         CFileManager::DeleteMatchingFiles(pattern);
         return;
     }
-    for (int32_t number : KTripFiles) DeleteWellKnownFile(number);
+    for (int32_t number : KTripFiles) {
+        if (aMode == KKeepPrivacyCopy && number == 130) continue;
+        DeleteWellKnownFile(number);
+    }
     CFileScanner scanner(folder, CFileScanner::KFilesOnly);
     for (CFileScanner::TEntry* entry = scanner.First(); entry; entry = scanner.Next()) {
         const Tdes& path = *entry->iPath;

@@ -22,5 +22,7 @@ void SyncTripPermissionFiles();
 int32_t IsTripLoggingAllowed();  // "allowtrip.dat" exists
 // Mode 1: every file of the "statdata" folder. Other modes: the six trip
 // files, "allowtrip.dat" and every file whose name starts with "triplog"
-// in any letter case. Missing files are passed over.
+// in any letter case. Missing files are passed over. Mode 2 keeps the
+// offline camera data put aside while the services are off.
+constexpr int32_t KKeepPrivacyCopy = 2;
 void DeleteTripLogFiles(int32_t aMode);

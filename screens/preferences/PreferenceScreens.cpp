@@ -2,6 +2,8 @@
 
 #include "screens/preferences/Calculator.h"
 #include "screens/preferences/GpsStatus.h"
+#include "screens/preferences/LanguageChooser.h"
+#include "screens/preferences/LanguageHotlist.h"
 #include "screens/preferences/OptionScreen.h"
 #include "screens/preferences/RouteTypeScreens.h"
 #include "screens/preferences/DeviceSettings.h"
@@ -22,6 +24,8 @@ template <class T> void Add() { AddScreenClass(T::KGadgetNumber, &New<T>); }
 }  // namespace
 
 void AddPreferenceScreenClasses() {
+    Add<CMenuLanguageHotlist>();
+    Add<CSetLanGadget>();
     Add<CSetDistanceUnits>();
     Add<CSetTempUnits>();
     Add<CSetBatterySaving>();
