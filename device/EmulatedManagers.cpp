@@ -1,5 +1,6 @@
 #include "device/EmulatedManagers.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 
@@ -31,6 +32,12 @@ TBatteryEmulation gBattery = {1, 0, 1};
 
 int32_t CEmulatedRadioTransmitter::CanAttach() { return ModelIn({12, 13, 16, 17}); }
 int32_t CEmulatedRadioTransmitter::IsBuiltIn() { return ModelIn({22, 29, 30}); }
+
+CEmulatedDock::CEmulatedDock() {
+    SetType(ENotDocked);
+    const char* type = std::getenv("NAV_DOCK_TYPE");
+    if (type && type[0] >= '0' && type[0] <= '3' && type[1] == 0) SetType(type[0] - '0');
+}
 
 Tptr CEmulatedDock::TypeName() {
     switch (iType) {

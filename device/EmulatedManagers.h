@@ -29,9 +29,12 @@ public:
 };
 
 // Starts not docked (printing the type as any change does); never redetects.
+// The desktop host may seat the unit in a dock for the whole run: a dock
+// type 0..3 in NAV_DOCK_TYPE (navhost --dock), for instance the car dock,
+// in which the sensor fusion runs.
 class CEmulatedDock : public MDock {
 public:
-    CEmulatedDock() { SetType(ENotDocked); }
+    CEmulatedDock();
     int32_t IsDockActive() override { return 0; }
     Tptr TypeName() override;
     void Redetect() override {}

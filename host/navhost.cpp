@@ -28,6 +28,9 @@
 //                       its recorded pace), a serial receiver ("/dev/ttyUSB0",
 //                       "/dev/ttyACM0@9600") or "gpsd" (a local GPS daemon)
 //   --scale N           window scale (default 1)
+//   --dock TYPE         seats the unit in a dock for the whole run: none,
+//                       car, station or tmc (NAV_DOCK_TYPE; the emulated unit
+//                       starts out of its dock, where no sensor fusion runs)
 //
 // Exit codes: 0 done; 1 bad arguments or host failure; 2 the navigator did
 // not start (Init false); 3 a leave out of Init.
@@ -73,6 +76,7 @@ struct TOptions {
     bool iVirtualTime = false;
     int32_t iScale = 1;
     std::string iGps;
+    int32_t iDock = -1;
     std::vector<long long> iPngAt;
 };
 
@@ -171,6 +175,15 @@ bool ParseArguments(int aArgc, char** aArgv) {
             gOptions.iPng = v;
         } else if (option == "--gps") {
             gOptions.iGps = v;
+        } else if (option == "--dock") {
+            const char* const KDocks[] = {"none", "car", "station", "tmc"};
+            gOptions.iDock = -1;
+            for (int32_t i = 0; i < 4; ++i)
+                if (!std::strcmp(v, KDocks[i])) gOptions.iDock = i;
+            if (gOptions.iDock < 0) {
+                std::fprintf(stderr, "navhost: --dock takes none, car, station or tmc\n");
+                return false;
+            }
         } else if (option == "--png-at") {
             std::string list = v;
             for (size_t from = 0; from <= list.size();) {
@@ -552,7 +565,8 @@ int main(int aArgc, char** aArgv) {
         std::fprintf(stderr, "usage: navhost [--headless] [--data DIR] [--user DIR] [--second DIR] [--size WxH]\n"
                              "               [--model N] [--device-type TEXT] [--start X,Y] [--library PATH]\n"
                              "               [--workdir DIR] [--frames N] [--input FILE] [--png FILE]\n"
-                             "               [--virtual-time] [--scale N] [--gps FILE|DEVICE|gpsd]\n");
+                             "               [--virtual-time] [--scale N] [--gps FILE|DEVICE|gpsd]\n"
+                             "               [--dock none|car|station|tmc]\n");
         return 1;
     }
     gOptions.iLibrary = AbsolutePath(gOptions.iLibrary);
@@ -578,6 +592,7 @@ int main(int aArgc, char** aArgv) {
     }
     if (gOptions.iVirtualTime) setenv("NAV_VIRTUAL_CLOCK", "1000", 1);
     if (!gOptions.iGps.empty()) setenv("NAV_GPS_SOURCE", gOptions.iGps.c_str(), 1);
+    if (gOptions.iDock >= 0) setenv("NAV_DOCK_TYPE", std::to_string(gOptions.iDock).c_str(), 1);
 
     bool window = !gOptions.iHeadless;
     const char* why = "";

@@ -44,4 +44,24 @@ public:
     virtual void ResetMatcherOnResume() = 0;
     // The matcher's fix-in-progress flag (the environment's BeginFix and EndFix).
     virtual void SetFixInProgress(int32_t aOn) = 0;
+    // The odometer's settings: the distance per tick the user gave (mm; 0
+    // when none) and the text naming the vehicle the unit is fitted in
+    // (empty when none); a system without these settings keeps the answers.
+    virtual int32_t TachoDistancePerTickMm() { return 0; }
+    virtual const char* TachoVehicleIdentification() { return ""; }
+
+    // What the odometer's placement reads of the route followed: its node
+    // count (0 when no route is followed), each node's map node and metres
+    // from the departure, whether the vehicle is matched on the route, the
+    // route node it passed last and where it is matched.
+    virtual int32_t PlacementRouteNodeCount() { return 0; }
+    virtual int32_t PlacementRouteNode(int32_t /*aIndex*/, int32_t& /*aNodeId*/, int32_t& /*aMetres*/) { return 0; }
+    virtual int32_t PlacementOnRoute() { return 0; }
+    virtual int32_t PlacementRouteIndex() { return -1; }
+    virtual int32_t PlacementMatchedPoint(TPoint& /*aOut*/) { return 0; }
+    // The matcher's display cursor, for a placement on the matched road:
+    // started where the vehicle is matched, then moved along the road by
+    // whole metres (1 with the point reached and its heading in degrees).
+    virtual int32_t StartMatcherCursor() { return 0; }
+    virtual int32_t AdvanceMatcherCursor(int32_t /*aMetres*/, TPoint& /*aOut*/, int32_t& /*aHeading*/) { return 0; }
 };

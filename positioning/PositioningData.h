@@ -116,6 +116,8 @@ public:
     double iRoadSpeed = 0;
     int32_t iModeParameters[3] = {0, 4800, 0};  // the second is the receiver's baud rate
     int32_t iPulseFlag = 0;
+    // The odometer's metres per tick (published by the tick-distance algorithm).
+    double iTachoFactor = 0;
     CSensorBuffer<TPulseSample>* iPpsStandardBuffer = nullptr;
     CSensorBuffer<TGpsChannelSample>* iGpsStandardBuffer = nullptr;
     CSensorBuffer<TGyroSample>* iSpareGyroBuffer = nullptr;  // never created

@@ -5,6 +5,7 @@
 
 #include "device/PDDevice.h"
 #include "foundation/active/Active.h"
+#include "positioning/DataIntervalChecker.h"
 #include "positioning/PositioningLog.h"
 #include "positioning/Geodesy.h"
 #include "positioning/SensorDrivers.h"
@@ -109,7 +110,16 @@ void CPositioningEngine::SetMode(int32_t aMode, int32_t aParameter1, int32_t aPa
     ApplyMode(aMode, parameters);
 }
 
+void CPositioningEngine::SetDataIntervalChecker(CDataIntervalChecker* aChecker) {
+    iChecker = aChecker;
+    if (iChecker) {
+        iChecker->Reset();
+        iChecker->OpenLog();
+    }
+}
+
 void CPositioningEngine::ApplyMode(int32_t aMode, const int32_t aParameters[3]) {
+    if (iChecker) iChecker->Reset();
     std::memcpy(iData.iModeParameters, aParameters, sizeof iData.iModeParameters);
     iData.iMode = aMode;
     iData.iSensorMask = 0;
@@ -189,6 +199,8 @@ void CPositioningEngine::SetMapMatchHint(double aTime, double aHeading, int32_t 
     h.iQuality = aQuality;
     h.iSegment = aSegment;
     LatLonToVector(NmeaToRadians(aLatitude), NmeaToRadians(aLongitude), h.iVector);
+    // Consistent until the odometer set's checks find otherwise.
+    h.iConsistency = 1;
     h.iNew = 1;
 }
 
@@ -280,6 +292,7 @@ void CPositioningEngine::Tick() {
             BuildAlgorithms();
             LogSensorMask();
             iBuiltMask = iData.iSensorMask;
+            if (iChecker) iChecker->Reset();
         }
         int32_t delivered = 0;
         if (iData.iMode == EModeReplay) {
@@ -311,6 +324,7 @@ void CPositioningEngine::Tick() {
         }
         break;
     }
+    if (iChecker) iChecker->CheckAll();
     if (iData.iResetBookkeeping) {
         iData.iBookkeptRequest = iData.iResetRequest;
         iData.iBookkeptArgument = iData.iResetArgument;

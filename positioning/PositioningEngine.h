@@ -13,6 +13,8 @@ class SensorDriver;
 class Algorithm;
 class CPositioningLog;
 
+class CDataIntervalChecker;
+
 class CPositioningEngine : public CBase {
 public:
     static constexpr int32_t KAlgorithmSlots = 15;
@@ -52,6 +54,9 @@ public:
     void SetRoadSpeedHint(double aSpeed);
     void GetDiagnostics(TPositioningDiagnostics* aOut) const;
     void ResetAll();
+    // The slot for a data-interval checker (not owned; null empties it): reset
+    // on every pipeline rebuild and mode change, run at the end of every tick.
+    void SetDataIntervalChecker(CDataIntervalChecker* aChecker);
 
     TPositioningData& Data() { return iData; }
     CPositioningLog& Log() { return *iData.iLog; }
@@ -82,6 +87,7 @@ private:
     Algorithm* iRunList[KAlgorithmSlots] = {};
     int32_t iRunCount = 0;
     uint32_t iBuiltMask = 0;
+    CDataIntervalChecker* iChecker = nullptr;
     int32_t iReplaySpeed = 1000;
 };
 

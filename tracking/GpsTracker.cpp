@@ -212,6 +212,40 @@ void CGpsTracker::ClearMatcherHint() {
     if (iMatcher) iMatcher->ClearHint();
 }
 
+int32_t CGpsTracker::PlacementRouteNodeCount() {
+    CRouteBase* route = Route();
+    return route && route->IsValid() ? route->NodeCount() : 0;
+}
+
+int32_t CGpsTracker::PlacementRouteNode(int32_t aIndex, int32_t& aNodeId, int32_t& aMetres) {
+    CRouteBase* route = Route();
+    if (!route || aIndex < 0 || aIndex >= route->NodeCount()) return 0;
+    const TRouteNodeInfo& node = route->Node(aIndex);
+    aNodeId = int32_t(node.iNodeId);
+    aMetres = node.iLength;
+    return 1;
+}
+
+int32_t CGpsTracker::PlacementMatchedPoint(TPoint& aOut) {
+    if (!iMatchedLocation) return 0;
+    aOut = iMatchedPosition;
+    return 1;
+}
+
+int32_t CGpsTracker::StartMatcherCursor() {
+    if (!iMatcher) return 0;
+    iMatcher->StartCursor();
+    return 1;
+}
+
+int32_t CGpsTracker::AdvanceMatcherCursor(int32_t aMetres, TPoint& aOut, int32_t& aHeading) {
+    if (!iMatcher) return 0;
+    int16_t heading = 0;
+    if (iMatcher->AdvanceCursor(aMetres, &aOut, &heading) <= 0) return 0;
+    aHeading = heading;
+    return 1;
+}
+
 void CGpsTracker::AddPositionSample(const TPositionSample& aSample) {
     if (iHistory) iHistory->Add(aSample);
 }

@@ -274,6 +274,14 @@ public:
     int32_t FindPositionSample(int64_t aTick, TPositionSample& aOut) const;
     void ConfigurePoiWarner(int32_t aWhat) override;
     void ResetMatcherOnResume() override;
+    // The odometer's placement on the route followed or the matched road.
+    int32_t PlacementRouteNodeCount() override;
+    int32_t PlacementRouteNode(int32_t aIndex, int32_t& aNodeId, int32_t& aMetres) override;
+    int32_t PlacementOnRoute() override { return Route() && IsOnRoute() ? 1 : 0; }
+    int32_t PlacementRouteIndex() override { return GetRouteNode(); }
+    int32_t PlacementMatchedPoint(TPoint& aOut) override;
+    int32_t StartMatcherCursor() override;
+    int32_t AdvanceMatcherCursor(int32_t aMetres, TPoint& aOut, int32_t& aHeading) override;
     void SetFixInProgress(int32_t aOn) override { iFixInProgress = aOn; }
 
 private:

@@ -5,6 +5,10 @@
 #include "positioning/fusion/HeadingAlgorithm.h"
 #include "positioning/fusion/PositionAlgorithm.h"
 #include "positioning/fusion/SpeedPitchAlgorithm.h"
+#include "positioning/odometer/ConsistencyAlgorithm.h"
+#include "positioning/odometer/TarnackPositionAlgorithm.h"
+#include "positioning/odometer/TicksDistanceAlgorithm.h"
+#include "positioning/preprocess/Lumbrix1Algorithm.h"
 
 int32_t PureGpsAlgorithm::Process() {
     CSensorBuffer<TGpsChannelSample>* gps = iData->iGpsStandardBuffer;
@@ -47,6 +51,10 @@ Algorithm* CreateAlgorithm(EAlgorithm aKind, TPositioningData* aData) {
     case EAlgorithm::EHeading: return new (std::nothrow) HeadingAlgorithm(aData);
     case EAlgorithm::ESpeedPitch: return new (std::nothrow) SpeedPitchAlgorithm(aData);
     case EAlgorithm::EPosition: return new (std::nothrow) PositionAlgorithm(aData);
+    case EAlgorithm::EConsistency: return new (std::nothrow) CConsistencyAlgo(aData);
+    case EAlgorithm::ETicksDistance: return new (std::nothrow) TicksDistanceAlgo(aData);
+    case EAlgorithm::ETarnackPosition: return new (std::nothrow) TarnackPositionAlgo(aData);
+    case EAlgorithm::ELumbrix1: return new (std::nothrow) Lumbrix1Algorithm(aData);
     default: return nullptr;
     }
 }

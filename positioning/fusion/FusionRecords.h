@@ -38,3 +38,15 @@ struct TSpeedPitchStatus {
     double iProgress = 0;     // 0..100: how far the mounting yaw is learned
     int32_t iStill = 0;       // the vehicle stands
 };
+
+// One sample of the odometer's distance per odometer record.
+struct TDistanceOutput {
+    enum EDirection : int32_t { EForward = 0, EReverse = 1, EStandstill = 2, ENoSignal = 3 };
+    double iTime;
+    double iDistance;     // m of this sample, negative when reversing
+    double iAccumulated;  // m driven in all, always growing
+    int32_t iDirection;
+    double iSpeed;        // m/s from the ticks of the last second
+    int32_t iSpeedValid;
+    int32_t iCalibrated;  // the distance per tick rests on 200 m of GPS
+};

@@ -298,8 +298,12 @@ void HeadingAlgorithm::GyroSample(double aTime, double aCounts) {
     if (iFilter) iFilter->PredictTo(aTime);
     iControl.iValues[EGyroVoltage] = volts;
     if (iState == 3 || iState == 4) {
+        // The dead-reckoned heading moves with the creeping zero rate; its
+        // uncertainty grows through the heading model as the filter's does.
+        const double from = iDrState.iTime;
         iIntegrator.Propagate(aTime, iDrModel, iDrState);
         iDrState.iX[0] = WrapAngle(iDrState.iX[0]);
+        if (iSecondFilter && iDrState.iTime > from) iSecondFilter->PredictCovariance(iDrState.iTime - from);
     }
     PublishHeading();
 }
@@ -402,6 +406,7 @@ void HeadingAlgorithm::StateMachineStep(bool aValid, bool aGood) {
         if (!aValid) {
             iState = 3;
             iDrState.iX.Assign(iFilterState.iX);
+            iDrState.iP.Assign(iFilterState.iP);
             iDrState.iTime = iFilterState.iTime;
             iCounter = 0;
         }

@@ -40,8 +40,13 @@ void DynamicalModel::Propagate(double aTime, State& aState) {
     if (dt == 0) return;
     if (iIntegrator) iIntegrator->Propagate(aTime, *this, aState);
     FixUpState(aState);
+    PropagateCovariance(dt, aState);
+}
+
+void DynamicalModel::PropagateCovariance(double aDt, State& aState) {
+    if (aDt == 0) return;
     Matrix f, g;
-    BuildTransition(dt, aState, f, g);
+    BuildTransition(aDt, aState, f, g);
     Vector p, q;
     Congruence(f, aState.iP, p);
     NoiseCongruence(g, iProcessNoise, q);

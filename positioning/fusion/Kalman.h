@@ -70,6 +70,9 @@ public:
     // then P = F P F' + G diag(q) G' with F and G built for the elapsed time
     // (negative for an observation older than the state).
     virtual void Propagate(double aTime, State& aState);
+    // The covariance alone carried over aDt from the state as it stands:
+    // for a state whose vector another model integrates.
+    void PropagateCovariance(double aDt, State& aState);
     // The state's time derivative at aTime.
     virtual void Derivative(Vector& aOut, double aTime, const State& aState) = 0;
 
@@ -107,6 +110,9 @@ public:
     virtual ~KalmanFilter() = default;
 
     void PredictTo(double aTime);
+    // The covariance carried over aDt through the model's transition, the
+    // state's vector and time left as they are.
+    void PredictCovariance(double aDt) { iModel->PropagateCovariance(aDt, *iState); }
     // Propagates to the observation's time, then updates.
     int32_t UpdateAt(KalmanObs& aObs);
     // The measurement update at the state's time: 1 done (or nothing to

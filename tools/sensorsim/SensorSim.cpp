@@ -21,7 +21,16 @@ constexpr double KGyroScale = 95 * KPi / 180;  // rad per volt-second
 constexpr double KSensorLag = 1.0;             // the sensors' clock runs this far behind
 constexpr double KStart = 10;                  // the log's first second
 
-enum : int32_t { EDataGps = 1, EDataAccel = 3, EDataBaro = 6, EDataGyro = 7, EDataPps = 10 };
+enum : int32_t {
+    EDataGps = 1,
+    EDataKxp74 = 2,
+    EDataAccel = 3,
+    EDataIdgGyro = 5,
+    EDataBaro = 6,
+    EDataGyro = 7,
+    EDataDistance = 9,
+    EDataPps = 10
+};
 
 struct TRecord {
     double iTime;
@@ -108,33 +117,91 @@ int32_t Simulate(const std::string& aMapFolder, const TSimOptions& aOptions, TSi
         epochs.back().push_back(line);
     }
     const double pressure = 101325 * std::pow(1 - aOptions.iAltitude / 44330, 1 / 0.19);
+    double wheel = 0;
+    int32_t counted = 0;
+    // The route's corners are sharp, a car's turns are not: for the
+    // integer gyroscope (whose shake alarm a corner taken in a tenth of a
+    // second would trip) the yaw rate spread over five seconds.
+    std::vector<double> smoothRate(n, 0);
+    for (size_t k = 0; k < n; ++k) {
+        double sum = 0;
+        for (size_t j = k >= 2 ? k - 2 : 0; j <= k + 2 && j + 1 < n; ++j)
+            sum += speed[j] > 0.05 ? Wrap(heading[j + 1] - heading[j]) : 0;
+        smoothRate[k] = sum / 5;
+    }
     for (size_t k = 0; k < n; ++k) {
         const double second = KStart + double(k);
         records.push_back({second, 0, EDataPps, ""});
         if (k < epochs.size()) {
             for (const std::string& sentence : epochs[k]) records.push_back({second + 0.05, 1, EDataGps, sentence});
+            // The satellites in view, those of the fix strong, so that the
+            // odometer's calibration trusts the epoch; weak in an outage.
+            const bool valid = made.iTruth[k].iValid != 0;
+            static const int32_t KPrns[8] = {1, 3, 6, 9, 12, 17, 22, 28};
+            for (int32_t part = 0; part < 2; ++part) {
+                std::string body = "GPGSV,2," + std::to_string(part + 1) + ",08";
+                for (int32_t j = 0; j < 4; ++j) {
+                    const int32_t n = part * 4 + j;
+                    char satellite[32];
+                    std::snprintf(satellite, sizeof satellite, ",%02d,%02d,%03d,%02d", int(KPrns[n]), int(20 + 7 * n),
+                                  int(40 * n + 15), int(valid ? 38 + (n * 5 + int(k)) % 9 : 12));
+                    body += satellite;
+                }
+                records.push_back({second + 0.05, 1, EDataGps, Sentence(body)});
+            }
             // The receiver's status sentence, which the fusion reads to judge
             // a fix good: a small first value and a second one set while it
             // tracks.
-            const bool valid = made.iTruth[k].iValid != 0;
             records.push_back({second + 0.05, 1, EDataGps, Sentence(valid ? "PGLOR,STA,0,0,0,0,0,2,1,0" : "PGLOR,STA,0,0,0,0,0,15,0,0")});
         }
         // The second after the epoch, as the sensors measure it.
         const size_t next = std::min(k + 1, n - 1);
-        const double rate = speed[k] > 0.05 ? Wrap(heading[next] - heading[k]) : 0;
+        const double rate = aOptions.iKind == ESensorKind::EPreprocessor ? smoothRate[k]
+                            : speed[k] > 0.05                           ? Wrap(heading[next] - heading[k])
+                                                                        : 0;
         const double acceleration = speed[next] - speed[k];
         for (int32_t i = 1; i <= 10; ++i) {
             const double t = second + i / 10.0 - 0.05;
             const double stamp = t - KSensorLag;
             const double v = speed[k] + acceleration * (i - 0.5) / 10;
+            if (aOptions.iKind == ESensorKind::EOdometer) {
+                // The wheel's ticks of the tenth of a second, the reverse
+                // signal at its forward level; nothing while it is silent.
+                wheel += v * 0.1 / aOptions.iMetresPerTick;
+                const int32_t ticks = int32_t(wheel) - counted;
+                counted += ticks;
+                const double driven = second - KStart + i / 10.0;
+                bool silent = false;
+                for (const auto& gap : aOptions.iOdometerSilences) silent = silent || (driven >= gap.iFrom && driven < gap.iTo);
+                char text[64];
+                std::snprintf(text, sizeof text, "%d,1,%d,1", int(ticks), int(aOptions.iForwardLevel));
+                if (!silent) records.push_back({t, 2, EDataDistance, text});
+                continue;
+            }
             const double shake = v > 0.05 ? aOptions.iVibrationCounts * gauss(random) : 0;
             const double x = 2048 + v * rate * 800 / KGravity + shake * 0.3;
             const double y = 2048 - acceleration * 820 / KGravity + shake;
             const double z = 2048 + 800 + shake * 0.5;
-            records.push_back({stamp, 2, EDataAccel, Three(x, y, z)});
             const double yaw = (aOptions.iGyroZeroRate + rate / KGyroScale) / KVoltsPerCount +
                                aOptions.iGyroNoiseCounts * gauss(random);
             const double pitch = 341 + aOptions.iGyroNoiseCounts * gauss(random);
+            if (aOptions.iKind == ESensorKind::EPreprocessor) {
+                // This accelerometer lies in the horizontal plane: the vertical
+                // first, then across and along the car, 1.65 V (2048 counts) at
+                // rest and 14 m/s^2 a volt. The integer gyroscope reads 1.5 V
+                // at rest and 250 degrees a second a volt, 3.3 V in 1024
+                // counts, rising as the car turns left.
+                constexpr double KCountsPerMs2 = 4096 / 3.3 / 14;
+                const double across = 2048 + v * rate * KCountsPerMs2 + shake * 0.1;
+                const double along = 2048 - acceleration * KCountsPerMs2 + shake * 0.1;
+                records.push_back({stamp, 2, EDataKxp74, Three(2048 + 800 + shake * 0.1, across, along)});
+                const double counts = (1.5 - rate * 180 / KPi / 250) * 1024 / 3.3 + aOptions.iGyroNoiseCounts * gauss(random);
+                char text[64];
+                std::snprintf(text, sizeof text, "%d,%d", int(std::lround(counts)), int(std::lround(pitch)));
+                records.push_back({stamp + 0.02, 3, EDataIdgGyro, text});
+                continue;
+            }
+            records.push_back({stamp, 2, EDataAccel, Three(x, y, z)});
             records.push_back({stamp + 0.02, 3, EDataGyro, Two(yaw, pitch, 4)});
             if (i == 4 || i == 9)
                 records.push_back({stamp + 0.04, 4, EDataBaro,
@@ -156,8 +223,14 @@ int32_t Simulate(const std::string& aMapFolder, const TSimOptions& aOptions, TSi
         int32_t iData;
         int32_t iPeriod;
     } sensors[] = {{0, "PPS", EDataPps, 1000},     {1, "Standard GPS", EDataGps, 1000}, {3, "KXP94", EDataAccel, 100},
-                   {6, "SCP1000", EDataBaro, 500}, {7, "EWTS98PA21", EDataGyro, 100}};
+                   {6, "SCP1000", EDataBaro, 500}, {7, "EWTS98PA21", EDataGyro, 100},
+                   {9, "Remote Distance", EDataDistance, 100}, {2, "KXP74", EDataKxp74, 100},
+                   {5, "IDG-PX101", EDataIdgGyro, 100}};
+    const uint32_t mask = aOptions.iKind == ESensorKind::EOdometer        ? 0x203u
+                          : aOptions.iKind == ESensorKind::EPreprocessor ? 0x27u
+                                                                          : 0xCBu;
     for (const auto& s : sensors) {
+        if (!(mask & (1u << s.iDriver))) continue;
         char line[160];
         std::snprintf(line, sizeof line, "SENSOR:Driver Id=%03d,Driver Name=%s,Data Id=%03d,Data Period=%d\r\n",
                       s.iDriver, s.iName, s.iData, s.iPeriod);
@@ -180,7 +253,11 @@ int RunSensorsim(const std::vector<std::string>& aArgs, std::string& aOut, std::
     static const char* const KUsage =
         "usage: sensorsim MAP --from X,Y --to X,Y [--speed KMH] [--noise M] [--outage FROM-TO]... [--seed N]\n"
         "                 [--zero-rate V] [--vibration COUNTS]\n"
-        "writes a positioning log (sensor mask 0xCB) to the standard output\n";
+        "                 [--odometer M-PER-TICK [--forward-level 0|1] [--odometer-silence FROM-TO]...]\n"
+        "                 [--kxp74] [--stand AT+SECONDS]...\n"
+        "writes a positioning log to the standard output: gyroscope, barometer and accelerometer (sensor\n"
+        "mask 0xCB); with --odometer the vehicle's odometer instead (0x203); with --kxp74 the other\n"
+        "accelerometer and the integer gyroscope (0x27), which learns its rest levels in a stand-still\n";
     if (aArgs.empty()) {
         aErr = KUsage;
         return 1;
@@ -212,14 +289,32 @@ int RunSensorsim(const std::vector<std::string>& aArgs, std::string& aOut, std::
         else if (a == "--seed" && more && number(aArgs[i + 1], v) && v >= 0) options.iDrive.iSeed = uint32_t(v), ++i;
         else if (a == "--zero-rate" && more && number(aArgs[i + 1], v) && v > 0 && v < 3) options.iGyroZeroRate = v, ++i;
         else if (a == "--vibration" && more && number(aArgs[i + 1], v) && v >= 0 && v < 500) options.iVibrationCounts = v, ++i;
-        else if (a == "--outage" && more) {
+        else if (a == "--odometer" && more && number(aArgs[i + 1], v) && v > 0.01 && v < 10) {
+            options.iKind = ESensorKind::EOdometer;
+            options.iMetresPerTick = v;
+            ++i;
+        } else if (a == "--forward-level" && more && (aArgs[i + 1] == "0" || aArgs[i + 1] == "1")) {
+            options.iForwardLevel = aArgs[i + 1] == "1" ? 1 : 0;
+            ++i;
+        } else if (a == "--kxp74") {
+            options.iKind = ESensorKind::EPreprocessor;
+        } else if (a == "--stand" && more) {
+            double at = 0, seconds = 0;
+            char rest = 0;
+            if (std::sscanf(aArgs[i + 1].c_str(), "%lf+%lf%c", &at, &seconds, &rest) != 2 || !(at > 0) || !(seconds > 0)) {
+                aErr = "sensorsim: a stand-still is AT+SECONDS, after the first second\n";
+                return 1;
+            }
+            options.iDrive.iStands.push_back({at, seconds});
+            ++i;
+        } else if ((a == "--odometer-silence" || a == "--outage") && more) {
             double s = 0, e = 0;
             char rest = 0;
             if (std::sscanf(aArgs[i + 1].c_str(), "%lf-%lf%c", &s, &e, &rest) != 2 || !(e > s) || s < 0) {
-                aErr = "sensorsim: an outage is FROM-TO in seconds\n";
+                aErr = "sensorsim: " + a.substr(2) + " takes FROM-TO in seconds\n";
                 return 1;
             }
-            options.iDrive.iOutages.push_back({s, e});
+            (a == "--outage" ? options.iDrive.iOutages : options.iOdometerSilences).push_back({s, e});
             ++i;
         } else {
             aErr = "sensorsim: " + a + ": not understood\n" + KUsage;

@@ -121,8 +121,22 @@ TEST(HeadingAlgorithm, LearnsTheGyroscopeAndKeepsTheHeadingThroughAnOutage) {
     EXPECT_NEAR(algorithm.FilterState().iX[1], 1.52, 0.002) << "the learned zero rate";
     const double atOutage = drive.iHeading;
 
-    // A minute without GPS while the road bends by 1.2 rad.
-    for (; k < 280; ++k) drive.Second(algorithm, k, false);
+    // A minute without GPS while the road bends by 1.2 rad. The
+    // dead-reckoned heading starts from the filter's, with its variance,
+    // and grows more uncertain second by second through the heading model,
+    // as the filter's own does between GPS updates.
+    const double variance = algorithm.FilterState().GetDiagonal(0);
+    drive.Second(algorithm, k++, false);
+    EXPECT_EQ(algorithm.CalibrationState(), 3);
+    double previous = algorithm.DeadReckoningState().GetDiagonal(0);
+    EXPECT_GE(previous, variance);
+    for (; k < 280; ++k) {
+        drive.Second(algorithm, k, false);
+        const double now = algorithm.DeadReckoningState().GetDiagonal(0);
+        EXPECT_GT(now, previous) << "second " << k;
+        previous = now;
+    }
+    EXPECT_GT(previous, variance + 0.1) << "a minute's uncertainty";
     EXPECT_EQ(algorithm.CalibrationState(), 3);
     THeadingOutput last{};
     ASSERT_TRUE(channels.data.iHeadingOutputBuffer->Latest(last));

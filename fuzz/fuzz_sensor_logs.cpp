@@ -1,0 +1,134 @@
+// Positioning logs of the fused sensor devices, damaged by the input and
+// replayed through the engine: an odometer device (pulses, GPS and the
+// vehicle's speed-sensor ticks: the consistency, tick-distance and
+// route-placement algorithms) and a device with the other accelerometer
+// and the integer gyroscope (the preprocessor fusion); the input's first
+// byte picks the log and the pace. The undamaged logs give fixes, or the
+// damaged ones would tell nothing.
+// fuzz-runs: 800
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "fuzz/FuzzFiles.h"
+#include "platform/Clock.h"
+#include "positioning/PositioningEngine.h"
+#include "positioning/PositioningLog.h"
+
+namespace {
+
+std::string Sentence(const std::string& aBody) {
+    uint8_t sum = 0;
+    for (char c : aBody) sum ^= uint8_t(c);
+    char tail[8];
+    std::snprintf(tail, sizeof tail, "*%02X", sum);
+    return "$" + aBody + tail;
+}
+
+const std::string& OdometerLog() {
+    static const std::string log = [] {
+        std::string text =
+            "HEADER:DeviceName=x,DeviceVersionHW=,DeviceSerialNumber=,DeviceUniqueID=,RamDiskVersion=,"
+            "BootLoaderVersion=,LinuxVersion=,ApplicationVersionVersionNumber=\r\n"
+            "SENSOR:Driver Id=000,Driver Name=PPS,Data Id=010,Data Period=1000\r\n"
+            "SENSOR:Driver Id=001,Driver Name=Standard GPS,Data Id=001,Data Period=1000\r\n"
+            "SENSOR:Driver Id=009,Driver Name=Remote Distance,Data Id=009,Data Period=100\r\n"
+            "END:Start time 01/01/2026 10:00:00\r\n";
+        char line[160];
+        for (int32_t k = 0; k < 6; ++k) {
+            const double t = 10 + k;
+            std::snprintf(line, sizeof line, "%.3f,10\r\n", t);
+            text += line;
+            char body[96];
+            std::snprintf(body, sizeof body, "GPRMC,1000%02d.00,A,4344.%04d,N,00725.2000,E,29.2,0.0,010126,,", int(k),
+                          int(1000 + 81 * k));
+            std::snprintf(line, sizeof line, "%.3f,1,%s\r\n", t + 0.05, Sentence(body).c_str());
+            text += line;
+            std::snprintf(body, sizeof body, "GPGGA,1000%02d.00,4344.%04d,N,00725.2000,E,1,08,0.8,50.0,M,47.0,M,,",
+                          int(k), int(1000 + 81 * k));
+            std::snprintf(line, sizeof line, "%.3f,1,%s\r\n", t + 0.05, Sentence(body).c_str());
+            text += line;
+            for (int32_t i = 1; i <= 10; ++i) {
+                std::snprintf(line, sizeof line, "%.3f,9,%d,1,1,1\r\n", t + i / 10.0 - 0.05, int(5 + (i & 1)));
+                text += line;
+            }
+        }
+        return text + "Close log file. Date[01/01/2026] Time[10:00:00]. Thanks for using me ^_^\r\n";
+    }();
+    return log;
+}
+
+const std::string& PreprocessorLog() {
+    static const std::string log = [] {
+        std::string text =
+            "HEADER:DeviceName=x,DeviceVersionHW=,DeviceSerialNumber=,DeviceUniqueID=,RamDiskVersion=,"
+            "BootLoaderVersion=,LinuxVersion=,ApplicationVersionVersionNumber=\r\n"
+            "SENSOR:Driver Id=000,Driver Name=PPS,Data Id=010,Data Period=1000\r\n"
+            "SENSOR:Driver Id=001,Driver Name=Standard GPS,Data Id=001,Data Period=1000\r\n"
+            "SENSOR:Driver Id=002,Driver Name=KXP74,Data Id=002,Data Period=100\r\n"
+            "SENSOR:Driver Id=005,Driver Name=IDG-PX101,Data Id=005,Data Period=100\r\n"
+            "END:Start time 01/01/2026 10:00:00\r\n";
+        char line[160];
+        for (int32_t k = 0; k < 6; ++k) {
+            const double t = 10 + k;
+            std::snprintf(line, sizeof line, "%.3f,10\r\n", t);
+            text += line;
+            char body[96];
+            std::snprintf(body, sizeof body, "GPRMC,1000%02d.00,A,4344.%04d,N,00725.2000,E,29.2,0.0,010126,,", int(k),
+                          int(1000 + 81 * k));
+            std::snprintf(line, sizeof line, "%.3f,1,%s\r\n", t + 0.05, Sentence(body).c_str());
+            text += line;
+            std::snprintf(body, sizeof body, "GPGGA,1000%02d.00,4344.%04d,N,00725.2000,E,1,08,0.8,50.0,M,47.0,M,,",
+                          int(k), int(1000 + 81 * k));
+            std::snprintf(line, sizeof line, "%.3f,1,%s\r\n", t + 0.05, Sentence(body).c_str());
+            text += line;
+            for (int32_t i = 1; i <= 10; ++i) {
+                std::snprintf(line, sizeof line, "%.3f,2,2848.0,%d.0,%d.0\r\n", t + i / 10.0 - 0.07, int(2048 + (i & 1)),
+                              int(2048 - (i & 2)));
+                text += line;
+                std::snprintf(line, sizeof line, "%.3f,5,%d,341\r\n", t + i / 10.0 - 0.05, int(465 + (i & 1)));
+                text += line;
+            }
+        }
+        return text + "Close log file. Date[01/01/2026] Time[10:00:00]. Thanks for using me ^_^\r\n";
+    }();
+    return log;
+}
+
+int32_t Replay(const std::string& aLog, bool aRealPace) {
+    static const std::string path = fuzz::ScratchPath("sensor.log");
+    if (!fuzz::WriteFile(path, aLog)) return 0;
+    platform::TVirtualClock clock;
+    platform::SetClock(&clock);
+    int32_t fixes = 0;
+    CPositioningEngine* engine = nullptr;
+    if (Trap([&] { engine = CPositioningEngine::NewL(); }) == KErrNone) {
+        engine->SetReplaySource(path.c_str());
+        engine->SetReplaySpeed(aRealPace ? 1000 : 1);
+        engine->SetMode(EModeReplay);
+        for (int i = 0; i < 200; ++i) {
+            engine->Tick();
+            if (engine->HasNewFix(1)) {
+                const TGpsFix& fix = engine->GetFix();
+                if (std::isnan(fix.iSpeedMs) || fix.iHeading < 0 || fix.iHeading >= 36000) __builtin_trap();
+                if (fix.iPositionValid) ++fixes;
+            }
+            clock.Advance(50);
+        }
+        delete engine;
+    }
+    platform::SetClock(nullptr);
+    return fixes;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
+    static const bool based = (fuzz::ExpectBase(Replay(OdometerLog(), false) > 0, "no fix from the odometer log"),
+                               fuzz::ExpectBase(Replay(PreprocessorLog(), false) > 0, "no fix from the other log"), true);
+    (void)based;
+    const std::string& log = aSize && (aData[0] & 2) ? PreprocessorLog() : OdometerLog();
+    Replay(fuzz::Damaged(log, aData, aSize), aSize && (aData[0] & 1));
+    return 0;
+}
