@@ -3,6 +3,8 @@
 #include "app/environment/EnvironmentOnline.h"
 #include "app/environment/EnvironmentTraffic.h"
 #include "app/environment/EnvironmentTrips.h"
+#include "services/backend/AmbroskServicesManager.h"
+#include "services/online/OnlineServices.h"
 
 #include <cstring>
 #include <new>
@@ -823,6 +825,20 @@ void CGameEnvironment::ShowUsbOverlay() {
 }
 
 CPXRuzevuManager* CGameEnvironment::GetServicesIdentity() { return iOnline ? iOnline->Identity() : nullptr; }
+
+CAmbroskServicesManager* CGameEnvironment::GetServicesManager() {
+    return iOnline && iOnline->Services() ? iOnline->Services()->BackEnd() : nullptr;
+}
+
+int32_t CGameEnvironment::ServiceAvailability(EFeatureService aService, int32_t aNumber) {
+    if (aService != EFeatureService::ERegistryNumber || !iOnline || !iOnline->Services()) return 0;
+    return iOnline->Identity()->CheckAvailability(aNumber, &iOnline->Connection());
+}
+
+int32_t CGameEnvironment::ServicesManagerWord126() {
+    CAmbroskServicesManager* manager = GetServicesManager();
+    return manager && manager->IsRegistered() ? 1 : 0;
+}
 
 CInternetConnectionManager* CGameEnvironment::GetInternetConnectionManager() {
     return iOnline ? iOnline->Connections() : nullptr;

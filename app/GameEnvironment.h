@@ -510,15 +510,19 @@ public:
     CRouteRePlanner* GetRouteRePlanner() override;
     CConnectionServiceRegistry* GetConnectionServiceRegistry() override { return nullptr; }
     CConnectionControlManager* GetConnectionControlManager() override { return nullptr; }
-    CAmbroskServicesManager* GetServicesManager() override { return nullptr; }
+    // The online services' back end (null until they started).
+    CAmbroskServicesManager* GetServicesManager() override;
     void ShowUsbOverlay() override;
 
     // ---- MFeatureEnvironment: what the feature conditions read
-    int32_t ServiceAvailability(EFeatureService, int32_t) override { return 0; }
+    // The registry's services by number, as the identity's directory and the
+    // data link have them (4 usable); 0 for the other kinds of service.
+    int32_t ServiceAvailability(EFeatureService aService, int32_t aNumber) override;
     int32_t SafetyCamerasDynamicAvailable() override { return 0; }
     int32_t SafetyCamerasStaticAnswer() override { return 0; }
     int32_t TrafficServiceAvailable() override { return 0; }
-    int32_t ServicesManagerWord126() override { return 0; }
+    // The back end's services run: the back end's own directory is known.
+    int32_t ServicesManagerWord126() override;
     int32_t IsTripRecorderRecording() override;
     int32_t IsExternalGprsOpen() override { return 0; }
     // Traffic's RDS-TMC receiver is attached.

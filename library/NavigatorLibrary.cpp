@@ -12,6 +12,7 @@
 #include "screens/mapbrowse/MapBrowseGadget.h"
 #include "screens/mappoint/MapShowPointGadget.h"
 #include "screens/voices/VoiceScreens.h"
+#include "screens/info/InfoScreens.h"
 #include "screens/preferences/PreferenceScreens.h"
 #include "screens/traffic/TrafficScreensInstall.h"
 #include "app/environment/EnvironmentTraffic.h"
@@ -41,6 +42,7 @@ extern "C" __attribute__((visibility("default"))) NavigatorBridgeInterface* GetN
     AddDestinationScreenClasses();
     AddVoiceScreenClasses();
     AddPreferenceScreenClasses();
+    AddInformationScreenClasses();
     AddTaskScreenClasses();
     SetRouteSummaryOpener(&OpenLegSummary);
     // The screens read the environment's traffic manager through their adapters.

@@ -2,6 +2,7 @@
 
 #include "app/GameEnvironment.h"
 #include "app/environment/EnvironmentOnline.h"
+#include "services/backend/AmbroskRequestsExecutor.h"
 #include "services/request/Request.h"
 #include "services/request/RequestHandler.h"
 #include "services/xmsg/XMsgReply.h"
@@ -44,6 +45,48 @@ private:
     int32_t iRefused = 0;
 };
 
+// A back-end request (reply kind 5): the back end's own handler, made on
+// the environment's back-end services once the task registers it, hands
+// the request to the executor; the reply is the tagged answer.
+class CBackEndRequestHandler : public MServerRequestHandler {
+public:
+    ~CBackEndRequestHandler() override { delete iHandler; }
+
+    void Register(CGameEnvironment& aEnvironment) override {
+        CEnvironmentOnline* online = aEnvironment.Online();
+        CAmbroskServicesManager* manager = aEnvironment.GetServicesManager();
+        if (!online || !manager || iHandler) return;
+        iHandler = new CAmbroskServiceRequestHandler(*manager);
+        if (iHandler) iHandler->Register(*online);
+    }
+    int32_t SendRequest(MServerRequest& aRequest) override {
+        auto* online = dynamic_cast<TOnlineRequest*>(&aRequest);
+        if (!online || !iHandler) {
+            // No back end on this unit (offline, or its services not started).
+            iRefused = 1;
+            return 0;
+        }
+        return iHandler->SendRequest(online->Request());
+    }
+    COSALActive* ActiveObject() override { return iHandler; }
+    int32_t Status() const override {
+        return iRefused || !iHandler ? KRequestStatusNotAvailable : iHandler->Status();
+    }
+    int32_t Detail() const override { return iRefused || !iHandler ? 0 : iHandler->Detail(); }
+    int32_t ErrorDisplayState() const override { return iHandler ? iHandler->iErrorScreenMarker : KErrorDisplayNone; }
+    void SetErrorDisplayState(int32_t aState) override {
+        if (iHandler) iHandler->iErrorScreenMarker = aState;
+    }
+    CBase* TakeReply() override { return iHandler ? iHandler->TakeTaggedReply() : nullptr; }
+    void Close() override {
+        if (iHandler) iHandler->Close();
+    }
+
+private:
+    CAmbroskServiceRequestHandler* iHandler = nullptr;  // owned
+    int32_t iRefused = 0;
+};
+
 }  // namespace
 
 int32_t TOnlineRequest::ReplyKind() const { return iRequest.iRequestType; }
@@ -53,6 +96,7 @@ void TOnlineRequest::SetErrorMode(int32_t aMode) {
 }
 
 MServerRequestHandler* NewOnlineRequestHandler(int32_t aReplyKind) {
+    if (aReplyKind == CRequest::ETypeBackEnd) return new CBackEndRequestHandler();
     CHttpRequestHandler* handler = CreateRequestHandler(aReplyKind);
     return handler ? new COnlineRequestHandler(handler) : nullptr;
 }

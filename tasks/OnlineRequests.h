@@ -28,6 +28,7 @@ private:
     CRequest& iRequest;
 };
 
-// Makes the request core's handler of a reply kind (1 to 4); null for
-// another kind.
+// Makes the request core's handler of a reply kind (1 to 4, and 5 for a
+// back-end request, run by the environment's back end); null for another
+// kind.
 MServerRequestHandler* NewOnlineRequestHandler(int32_t aReplyKind);

@@ -4,6 +4,7 @@
 #include "tasks/DepartureAdvisor.h"
 #include "tasks/FrequentDestinationsTask.h"
 #include "tasks/KeyboardTask.h"
+#include "tasks/LocalSearchTasks.h"
 #include "tasks/MapShareTask.h"
 #include "tasks/PlanRouteTask.h"
 #include "tasks/PreviewRouteTask.h"
@@ -31,6 +32,9 @@ void AddTaskScreenClasses() {
     AddScreenClass(CDestinationIconBrowser::KGadgetNumber, &New<CDestinationIconBrowser>);
     AddScreenClass(CTask_SelectVoice::KGadgetNumber, &New<CTask_SelectVoice>);
     AddScreenClass(CTask_VoiceRecording::KGadgetNumber, &New<CTask_VoiceRecording>);
+    AddScreenClass(CTask_PlimseyServiceCall::KGadgetNumber, &New<CTask_PlimseyServiceCall>);
+    AddScreenClass(CTask_PlimseyDetails::KGadgetNumber, &New<CTask_PlimseyDetails>);
+    AddScreenClass(CTask_WembicServiceCall::KGadgetNumber, &New<CTask_WembicServiceCall>);
     // The request core's handlers run the server request task's requests.
     SetServerRequestHandlerFactory(&NewOnlineRequestHandler);
 }

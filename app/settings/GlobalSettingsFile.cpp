@@ -494,7 +494,23 @@ void CGameSettings::SerializeGlobalBlocks(CSerialStream& aStream, int32_t aVaria
         aStream.Bool(w[782]);
     }
     if (Begin(aStream, n, 7491, [](int32_t v) { return v == 7491; })) {
-        if (host.FeatureOn(22)) {
+        // The back end's records go in only while its services run (feature
+        // 22); a reader takes them by what the file holds, since a file
+        // written with them is read before the back end is known again.
+        bool withBackEnd = host.FeatureOn(22) != 0;
+        if (!aStream.IsWriting()) {
+            // The client parameters' block starts with its own marker where
+            // the other form has its eight raw bytes (which need not read as
+            // a number at all): look, then go back.
+            const int32_t at = aStream.Position();
+            int32_t first = 0, second = 0;
+            aStream.Int(first);
+            aStream.Int(second);
+            withBackEnd = aStream.Error() == 0 && second == 7491;
+            aStream.SetError(0);
+            aStream.Seek(at);
+        }
+        if (withBackEnd) {
             DroppedInt(aStream, 7491);
             iServices.SerializeClientParameters(aStream, 7491);
         }

@@ -1,5 +1,7 @@
 #include "screens/preferences/PreferenceScreens.h"
 
+#include "screens/preferences/Calculator.h"
+#include "screens/preferences/GpsStatus.h"
 #include "screens/preferences/OptionScreen.h"
 #include "screens/preferences/RouteTypeScreens.h"
 #include "screens/preferences/DeviceSettings.h"
@@ -78,6 +80,8 @@ void AddPreferenceScreenClasses() {
     Add<CSetMapViewTarrowin>();
     Add<CShowPoi2D3D>();
     Add<CSetLowCoveragePreferences>();
+    Add<CCalculatorGadget>();
+    Add<CGPSGadget>();
     Add<CBrightnessGadget>();
     Add<CSoundVolumeGadget>();
     Add<CTestHeadSetGadget>();

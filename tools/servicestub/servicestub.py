@@ -64,6 +64,9 @@ Control endpoints (for tests and for trying faults by hand), under /_stub/:
   POST backend/answers   queue tagged replies (JSON), one per envelope
   POST backend/messages  queue server messages behind the next reply
   POST backend/zlib      true: replies go compressed (flag 0x10)
+  POST backend/message   {"text": "..."}: what the message service (command 9
+                         of kind 1) answers, as {1: 9, 6: {16: text}}; null
+                         (the start) answers the acknowledgement
   POST codec/<form>/make a message from JSON: xmsg-reply, tagged, wrapper
   POST codec/<form>/echo the body decoded and written again by this stub's
                          codecs (header X-Stub-Decoded: the decoded JSON)
@@ -91,7 +94,12 @@ degree): a search (arguments {0: 1, 2: text, 5: count, 6: first, 7: lat,
 8: lon, ...}) finds the places whose name or category holds the text,
 nearest first; a details request ({0: 2, 2: key}) answers the phones and a
 provider section of the place the key ends with. A search text
-"error:CODE" answers the error payload with that code.
+"error:CODE" answers the error payload with that code; "made:TOTAL[:MAX]"
+answers made-up places ("Place N", rating 90, spread northwards from the
+harbour) from a set of TOTAL, at most MAX in one reply.
+The same local search reaches the back end (POST /backend) as command 16
+of kind 4, its arguments enciphered like every other call's; the reply is
+the table {1: 16, 6: {5: 4, 16: payload}}.
 
 "cut" sends only that many bytes of the body (the announced length kept)
 and closes; "stall_ms" sends the headers and stops for that long; "close"
@@ -845,6 +853,8 @@ def local_search_answer(places, request):
 
     if text.startswith('error:'):
         return wrap({'list': [{'list': [_int(int(text[6:] or 0))]}]})
+    if kind == 1 and text.startswith('made:'):
+        return wrap(made_up_answer(text, args))
     if kind == 1:
         lon, lat = _int_of(_keyed(args, 8)), _int_of(_keyed(args, 7))
         count, first = max(0, _int_of(_keyed(args, 5))), max(0, _int_of(_keyed(args, 6)))
@@ -881,6 +891,36 @@ def local_search_answer(places, request):
         return wrap({'table': [[0, _int(len(phones))], [1, _int(len(sections))],
                                [2, {'list': phones}], [3, {'list': sections}]]})
     return None
+
+
+def made_up_answer(text, args):
+    """The search payload of "made:TOTAL[:MAX]": made-up places."""
+    parts = text.split(':')
+    total = max(0, int(parts[1] or 0)) if len(parts) > 1 and parts[1].isdigit() else 0
+    most = int(parts[2]) if len(parts) > 2 and parts[2].isdigit() else None
+    count, first = max(0, _int_of(_keyed(args, 5))), max(0, _int_of(_keyed(args, 6)))
+    last = min(total, first + count)
+    if most is not None:
+        last = min(last, first + most)
+    results = []
+    for i in range(first, max(first, last)):
+        results.append({'table': [[1, {'text': 'q%d' % i}], [2, {'text': 'Place %d' % i}],
+                                  [3, _int(4373000 + 100 * i)], [4, _int(742500)], [6, False],
+                                  [7, _int(90)], [8, {'text': 'Quai %d' % i}]]})
+    return {'table': [[0, _int(total)], [1, _int(len(results))], [2, {'text': 'made:'}],
+                      [3, {'text': ''}], [4, {'list': results}]]}
+
+
+def backend_local_search(places, arguments):
+    """The back end's reply to a call of kind 4 (local search), or None:
+    {1: 16, 6: {5: 4, 16: payload}}, the request's own form mirrored."""
+    if not isinstance(arguments, dict) or _int_of(_keyed(arguments, 5), -1) != 4:
+        return None
+    answer = local_search_answer(places, {'table': [[1, _int(16)], [3, arguments]]})
+    if answer is None:
+        return None
+    payload = answer['list'][1]['list'][1]
+    return {'table': [[1, _int(16)], [6, {'table': [[5, _int(4)], [16, payload]]}]]}
 
 
 # ---------------------------------------------------------------------------
@@ -997,6 +1037,7 @@ class Stub:
         self.backend_answers = []    # one per envelope, in order
         self.backend_messages = []   # server messages behind the next reply
         self.backend_zlib = False
+        self.service_message = None   # the message service's text (None: acknowledged)
         self.backend_token = None
         self.session_established = False
         self.traffic_state = json.loads(json.dumps(TRAFFIC_DEFAULT))
@@ -1189,6 +1230,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
             else:
                 which, key = 'prelogin', stub.prelogin_key
             shown, ok = 'null', arguments is None
+            decoded = None
             if isinstance(arguments, dict) and 'buf' in arguments:
                 try:
                     plain = Blowfish(key).decrypt(bytes.fromhex(arguments['buf']))
@@ -1199,8 +1241,14 @@ class Handler(http.server.BaseHTTPRequestHandler):
             lines.append('[%s/%s/%s %s]' % (command, which, 'ok' if ok else 'bad', shown))
             with stub.lock:
                 queued = stub.backend_answers.pop(0) if stub.backend_answers else None
+            searched = backend_local_search(stub.places, decoded) if command == 16 and queued is None else None
+            if command == 9 and queued is None and stub.service_message is not None and \
+                    isinstance(decoded, dict) and _int_of(_keyed(decoded, 5), -1) == 1:
+                searched = {'table': [[1, _int(9)], [6, {'table': [[16, {'text': stub.service_message}]]}]]}
             if queued is not None:
                 replies.append(queued)
+            elif searched is not None:
+                replies.append(searched)
             elif command == 3:
                 stub.backend_token = os.urandom(8)
                 stub.session_established = True
@@ -1305,6 +1353,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
             if what == 'backend/messages':
                 with stub.lock:
                     stub.backend_messages.extend(json.loads(posted.decode() or '[]'))
+                return self.reply(200, b'')
+            if what == 'backend/message':
+                x = json.loads(posted.decode() or 'null')
+                stub.service_message = x.get('text') if isinstance(x, dict) else None
                 return self.reply(200, b'')
             if what == 'backend/zlib':
                 stub.backend_zlib = bool(json.loads(posted.decode() or 'true'))

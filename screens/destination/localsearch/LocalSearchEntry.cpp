@@ -1,4 +1,5 @@
 #include "screens/destination/localsearch/LocalSearchEntry.h"
+#include "screens/destination/localsearch/SearchResultStepper.h"
 
 #include "app/GameEnvironment.h"
 #include "screens/destination/localsearch/HelpMeMenu.h"
@@ -141,6 +142,7 @@ void AddLocalSearchScreenClasses() {
     AddScreenClass(CSearchResultGadget::KGadgetNumber, &New<CSearchResultGadget>);
     AddScreenClass(CPlimseySearchGadget::KGadgetNumber, &New<CPlimseySearchGadget>);
     AddScreenClass(CPlimseySearchHistoryGadget::KGadgetNumber, &New<CPlimseySearchHistoryGadget>);
+    AddScreenClass(CSearchResultStepper::KGadgetNumber, &New<CSearchResultStepper>);
     AddScreenClass(helpme::CMenuHelpme::KGadgetNumber, &New<helpme::CMenuHelpme>);
 }
 

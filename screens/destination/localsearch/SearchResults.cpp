@@ -1,15 +1,16 @@
 #include "screens/destination/localsearch/SearchResults.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "app/GameEnvironment.h"
 #include "app/settings/GameSettings.h"
 #include "foundation/geometry/MapDistance.h"
 #include "screens/destination/DestinationCommon.h"
 #include "screens/destination/localsearch/LocalSearchService.h"
-#include "services/directory/ServiceDiscovery.h"
-#include "services/identity/RuzevuManager.h"
-#include "services/localsearch/LocalSearchExchange.h"
+#include "app/environment/EnvironmentOnline.h"
+#include "services/backend/AmbroskRequest.h"
+#include "services/backend/AmbroskRequestsExecutor.h"
 
 namespace localsearch {
 
@@ -23,49 +24,7 @@ constexpr int32_t KTextConnFailed = 1218;  // StrCommErrorConnFailed
 constexpr int32_t KFlashConnection = 1500;
 constexpr int32_t KResultLocationKind = 6;
 
-// The back end at the directory's local-search address.
-class CDirectoryBackEnd : public MLocalSearchBackEnd {
-public:
-    explicit CDirectoryBackEnd(CGameEnvironment* aEnvironment) : iEnvironment(aEnvironment) {}
-    int32_t Call(const TServiceCall& aCall, COstragArg& aReply) override {
-        CPXRuzevuManager* identity = iEnvironment ? iEnvironment->GetServicesIdentity() : nullptr;
-        if (!identity) return 0;
-        Tbuf<512> address(identity->Directory().ServiceUrl(KService));
-        if (address.Length() == 0) return 0;
-        if (address.Find(Tptr("://")) < 0) address.Prepend(Tptr("http://"));
-        Tbuf<128> client;
-        if (CGameSettings* settings = iEnvironment->GetSettings()) client.Copy(settings->iServices.iIdentity);
-        CLocalSearchExchange exchange(address, client);
-        return exchange.Run(aCall, aReply) == CLocalSearchExchange::EStatusDone ? 1 : 0;
-    }
-
-private:
-    CGameEnvironment* iEnvironment;
-};
-
-MLocalSearchBackEnd* gBackEnd = nullptr;
-
-// The page's texts from the language.
-class CLanguageTexts : public MDetailsTexts {
-public:
-    CLanguageTexts(CTitledGadget& aGadget, CSearchProvider& aProvider) : iGadget(aGadget), iProvider(aProvider) {}
-    void Text(int32_t aTextId, Tdes& aOut) override { aOut.CopyZ(iGadget.GetText(aTextId)); }
-    void RatingText(int32_t aStars, Tdes& aOut) override {
-        FillTemplate(iGadget.GetText(KTextRating), &aStars, 1, nullptr, 0, aOut);
-    }
-    bool ContentProvider(int32_t aId, Tdes& aName, int32_t& aImage) override {
-        if (!iProvider.IsContentProvider(aId)) return false;
-        // The language's table of content providers is not installed on
-        // this unit: the entry's number stands for the name.
-        aName.Format("%d", iProvider.ContentProviderTextEntry(aId));
-        aImage = iProvider.ContentProviderImage(aId);
-        return true;
-    }
-
-private:
-    CTitledGadget& iGadget;
-    CSearchProvider& iProvider;
-};
+constexpr int32_t KSilent = 2;  // the request core's display kind of failures not shown
 
 }  // namespace
 
@@ -78,14 +37,19 @@ void TLocalSearchRequest::Reset() {
     iExitAll = iChosen = iResultOffset = iCancelled = 0;
 }
 
-void SetLocalSearchBackEnd(MLocalSearchBackEnd* aBackEnd) { gBackEnd = aBackEnd; }
+void CDetailsLanguageTexts::Text(int32_t aTextId, Tdes& aOut) { aOut.CopyZ(iGadget.GetText(aTextId)); }
 
-MLocalSearchBackEnd& LocalSearchBackEnd(CGameEnvironment* aEnvironment) {
-    static CDirectoryBackEnd* directory = nullptr;
-    if (gBackEnd) return *gBackEnd;
-    delete directory;
-    directory = new CDirectoryBackEnd(aEnvironment);
-    return *directory;
+void CDetailsLanguageTexts::RatingText(int32_t aStars, Tdes& aOut) {
+    FillTemplate(iGadget.GetText(KTextRating), &aStars, 1, nullptr, 0, aOut);
+}
+
+bool CDetailsLanguageTexts::ContentProvider(int32_t aId, Tdes& aName, int32_t& aImage) {
+    if (!iProvider.IsContentProvider(aId)) return false;
+    // The language's table of content providers is not installed on this
+    // unit: the entry's number stands for the name.
+    aName.Format("%d", iProvider.ContentProviderTextEntry(aId));
+    aImage = iProvider.ContentProviderImage(aId);
+    return true;
 }
 
 void FillTemplate(const char* aTemplate, const int32_t* aNumbers, int32_t aNumberCount, const Tdes* const* aTexts,
@@ -114,15 +78,27 @@ void FillTemplate(const char* aTemplate, const int32_t* aNumbers, int32_t aNumbe
     }
 }
 
-CDetailsCache& CSearchResultGadget::Cache() {
-    // Kept while the program runs, as the details task's own cache.
-    static CDetailsCache* cache = new CDetailsCache();
-    return *cache;
-}
-
 CSearchResultGadget::CSearchResultGadget(CGameEnvironment* aEnvironment) : CGenericBrowserGadget(aEnvironment) {
     iClassName = "CSearchResultGadget";
     iResults.reserve(64);
+}
+
+CSearchResultGadget::~CSearchResultGadget() { ReleaseBackground(); }
+
+void CSearchResultGadget::ReleaseBackground() {
+    CancelBackgroundFetch();
+    if (iBackHandler) iBackHandler->Close();
+    delete iBackHandler;
+    iBackHandler = nullptr;
+    delete iBackRequest;
+    iBackRequest = nullptr;
+}
+
+void CSearchResultGadget::CloseWithResult(int32_t aCode) {
+    // The handler belongs to the back end, which may end before the screen
+    // object does.
+    ReleaseBackground();
+    CGenericBrowserGadget::CloseWithResult(aCode);
 }
 
 int32_t CSearchResultGadget::Rows() const { return PageSize() > 0 ? PageSize() : KDefaultCompactRows; }
@@ -166,37 +142,32 @@ TServiceCall CSearchResultGadget::BaseCall() const {
     return call;
 }
 
-bool CSearchResultGadget::Exchange(TServiceCall& aCall, COstragArg& aReply, const COstragArg*& aPayload,
-                                   TReplyCheck& aCheck) {
-    aPayload = nullptr;
-    aCheck = EReplyBad;
-    ++iRequests;
-    if (!LocalSearchBackEnd(iEnvironment).Call(aCall, aReply)) return false;
-    aCheck = CheckReply(aReply, aCall.iKind, aPayload);
-    return aCheck == EReplyGood;
-}
-
 void CSearchResultGadget::FirstSearch() {
     if (!iRequest) return;
     iQuery.Copy(iRequest->iText);
     iCentre = iRequest->iCentre;
     if (iCentre.x == 0 && iCentre.y == 0) GetDisplayPosition(iCentre);
     ClearResults();
-    TServiceCall call = BaseCall();
-    call.iCount = Rows();
-    call.iFirst = 0;
-    call.iFirstPage = 1;
-    COstragArg reply;
-    const COstragArg* payload = nullptr;
-    TReplyCheck check;
-    if (!Exchange(call, reply, payload, check)) {
+    iCall.ClearResult();
+    iCall.iCall = BaseCall();
+    iCall.iCall.iCount = Rows();
+    iCall.iCall.iFirst = 0;
+    iCall.iCall.iFirstPage = 1;
+    ++iRequests;
+    OpenGadget(KServiceCallGadget, &iCall, KCodeFirstSearch);
+}
+
+void CSearchResultGadget::FirstSearchDone() {
+    if (!iRequest) return;
+    const COstragArg* payload = iCall.Reply();
+    if (iCall.iFailed || !payload) {
         iRequest->iExitAll = 1;
         iExitFlag = 1;
-        if (check == EReplyError) {
+        if (iCall.iCheck == EReplyError && payload) {
             ShowError(payload);
             return;
         }
-        FlashTextById(KTextConnFailed, KFlashConnection);
+        ShowConnectionMessage();
         ClearResults();
         Close();
         return;
@@ -216,6 +187,8 @@ void CSearchResultGadget::FirstSearch() {
     UpdateTitle();
     Prepare();
 }
+
+void CSearchResultGadget::ShowConnectionMessage() { FlashTextById(KTextConnFailed, KFlashConnection); }
 
 void CSearchResultGadget::ParseReply(const COstragArg& aPayload) {
     TSearchReplyHead head;
@@ -240,33 +213,58 @@ void CSearchResultGadget::ComputeDistance(TSearchResultItem& aItem) const {
 
 void CSearchResultGadget::StartBackgroundFetch() {
     const int32_t rows = Rows();
-    if (iPending || HeldCount() >= rows * KPagesHeld || HeldCount() >= iTotal) return;
-    iPending = 1;
-}
-
-void CSearchResultGadget::RunBackgroundFetch() {
-    if (!iPending) return;
-    iPending = 0;
-    const int32_t rows = Rows();
+    if (iPending || HeldCount() >= rows * KPagesHeld || HeldCount() >= iTotal || !iEnvironment) return;
+    CAmbroskServicesManager* manager = iEnvironment->GetServicesManager();
+    CEnvironmentOnline* online = iEnvironment->Online();
+    if (!manager || !online) return;
+    if (!iBackHandler) {
+        iBackHandler = new CAmbroskServiceRequestHandler(*manager);
+        if (!iBackHandler) return;
+        iBackHandler->Register(*online);
+    }
+    if (!iBackRequest) iBackRequest = new CAmbroskRequest();
+    if (!iBackRequest) return;
     TServiceCall call = BaseCall();
     call.iCount = rows - HeldCount() % rows;
     call.iFirst = HeldCount() + iPageOffset;
     call.iFirstPage = 0;
-    COstragArg reply;
-    const COstragArg* payload = nullptr;
-    TReplyCheck check;
-    // A failed background page is not shown: the user pages on and the
-    // page is asked for again then.
-    if (!Exchange(call, reply, payload, check)) return;
-    ParseReply(*payload);
-    if (iSeeAll < 0) {
-        iItemCountValue = std::min(rows * KPagesHeld, iTotal);
-        ApplyItemCount(FirstShown());
+    if (!SetupLocalSearchRequest(*iBackRequest, *manager, call, &online->Connection())) return;
+    // Quietly: a page that does not come is asked for again when needed.
+    iBackRequest->iErrorDisplayKind = KSilent;
+    ++iRequests;
+    if (iBackHandler->SendRequest(*iBackRequest) == 1) iPending = 1;
+}
+
+void CSearchResultGadget::TakeBackgroundReply() {
+    iPending = 0;
+    std::unique_ptr<COstragMsg> reply(iBackHandler ? iBackHandler->TakeTaggedReply() : nullptr);
+    const bool done = iBackHandler && iBackHandler->Status() == ERequestRunning && reply;
+    TPlimseyServiceCall answer;
+    answer.iCall.iKind = TServiceCall::EKindSearch;
+    if (done && answer.TakeAnswer(reply.get())) {
+        ParseReply(*answer.Reply());
+        if (iSeeAll < 0) iItemCountValue = std::min(Rows() * KPagesHeld, iTotal);
     }
+    const int32_t target = iShowWhenIn;
+    iShowWhenIn = -1;
+    if (target >= 0) {
+        // The user paged on while the page was under way.
+        if (HeldCount() > target) ShowPageAt(target);
+        else PageUp();
+        UpdateTitle();
+        return;
+    }
+    ApplyItemCount(FirstShown());
+}
+
+void CSearchResultGadget::CancelBackgroundFetch() {
+    if (iPending && iBackHandler) iBackHandler->Reset();
+    iPending = 0;
+    iShowWhenIn = -1;
 }
 
 void CSearchResultGadget::Update() {
-    if (iPending) RunBackgroundFetch();
+    if (iPending && iBackHandler && iBackHandler->IsIdle()) TakeBackgroundReply();
     CGenericBrowserGadget::Update();
 }
 
@@ -277,31 +275,50 @@ void CSearchResultGadget::ShowMore() {
     const int32_t target = iSeeAll < 0 ? FirstShown() + rows : FirstShown();
     iSeeAll = -1;
     iItemCountValue = std::min(iTotal, rows * KPagesHeld);
+    UpdateTitle();
     const int32_t needed = std::min(iItemCountValue, target + rows);
     if (HeldCount() >= needed) {
         if (!iPending && HeldCount() < iTotal && HeldCount() < FirstShown() + 3 * rows) StartBackgroundFetch();
-    } else {
-        if (iPending) iPending = 0;  // asked for now instead
-        TServiceCall call = BaseCall();
-        call.iCount = 2 * rows - HeldCount() % rows;
-        call.iFirst = HeldCount() + iPageOffset;
-        call.iFirstPage = 0;
-        COstragArg reply;
-        const COstragArg* payload = nullptr;
-        TReplyCheck check;
-        if (!Exchange(call, reply, payload, check)) {
-            if (check == EReplyError) ShowError(payload);
-            else FlashTextById(KTextConnFailed, KFlashConnection);
-            UpdateTitle();
-            ApplyItemCount(FirstShown());
-            return;
-        }
-        ParseReply(*payload);
-        if (HeldCount() < iTotal) StartBackgroundFetch();
+        ShowPageAt(target);
+        return;
     }
+    if (iPending) {
+        // The page is under way in the background: turned to when it is in.
+        iShowWhenIn = target;
+        ApplyItemCount(FirstShown());
+        return;
+    }
+    iShowWhenIn = target;
+    iCall.ClearResult();
+    iCall.iCall = BaseCall();
+    iCall.iCall.iCount = 2 * rows - HeldCount() % rows;
+    iCall.iCall.iFirst = HeldCount() + iPageOffset;
+    iCall.iCall.iFirstPage = 0;
+    ++iRequests;
+    OpenGadget(KServiceCallGadget, &iCall, KCodeMore);
+}
+
+void CSearchResultGadget::MoreDone() {
+    const int32_t target = iShowWhenIn;
+    iShowWhenIn = -1;
+    const COstragArg* payload = iCall.Reply();
+    if (iCall.iFailed || !payload) {
+        if (iCall.iCheck == EReplyError && payload) ShowError(payload);
+        else ShowConnectionMessage();
+        UpdateTitle();
+        ApplyItemCount(FirstShown());
+        return;
+    }
+    ParseReply(*payload);
+    if (HeldCount() < iTotal) StartBackgroundFetch();
+    ShowPageAt(target >= 0 ? target : FirstShown());
+}
+
+void CSearchResultGadget::ShowPageAt(int32_t aTarget) {
+    const int32_t index = std::min(aTarget, std::max(0, iItemCountValue - 1));
+    ApplyItemCount(index);
+    ShowItemPage(index);
     UpdateTitle();
-    ApplyItemCount(std::min(target, std::max(0, iItemCountValue - 1)));
-    ShowItemPage(std::min(target, std::max(0, iItemCountValue - 1)));
 }
 
 void CSearchResultGadget::PageDown() {
@@ -322,12 +339,33 @@ void CSearchResultGadget::UpdateTitle() {
 void CSearchResultGadget::ShowError(const COstragArg* aErrorPayload) {
     iQueryRecord = TParamsQueryGadget();
     const int32_t code = aErrorPayload ? ErrorCode(*aErrorPayload) : 0;
-    iQueryRecord.Set(TParamsQueryGadget::KError, ErrorTextId(code), -1, GetText(KTextContinue), nullptr);
+    iQueryRecord.Set(TParamsQueryGadget::KError, ErrorTextId(code), -1, nullptr, nullptr);
+    // One button: Continue.
+    iQueryRecord.iAffirmativeText = KTextContinue;
+    iQueryRecord.iNegativeText = -1;
     OpenGadget(KQueryGadget, &iQueryRecord, KCodeError);
 }
 
 void CSearchResultGadget::ChildResult(int32_t aCode) {
     switch (aCode) {
+        case KCodeFirstSearch: FirstSearchDone(); return;
+        case KCodeMore: MoreDone(); return;
+        case KCodeDetails: Prepare(); return;
+        case KCodeStepper:
+            // The stepper's choice: every screen closes on an exit, the list
+            // returns a chosen result, else it stays.
+            if (iRequest && iExitFlag) {
+                iRequest->iExitAll = 1;
+                ClearResults();
+                Close();
+                return;
+            }
+            if (iRequest && iChosenFlag && iChosenIndex >= 0 && iChosenIndex < HeldCount()) {
+                ReturnChosen(iChosenIndex);
+                return;
+            }
+            Prepare();
+            return;
         case KCodeError:
             if (iExitFlag) {
                 ClearResults();
@@ -363,6 +401,17 @@ void CSearchResultGadget::Choose(int32_t aIndex) {
     iChosenIndex = aIndex;
     iChosenFlag = 1;
     if (!iRequest) return;
+    // With the preview on selection (the default) the result is shown in
+    // the stepper first.
+    if (SettingsWord(KWordPreview)) {
+        iExitFlag = 0;
+        OpenGadget(KStepperGadget, this, KCodeStepper);
+        return;
+    }
+    ReturnChosen(aIndex);
+}
+
+void CSearchResultGadget::ReturnChosen(int32_t aIndex) {
     iRequest->iChosen = 1;
     const TSearchResultItem& result = iResults[size_t(aIndex)];
     // The result snapped to the map, for the selector that opened the search.
@@ -380,10 +429,10 @@ void CSearchResultGadget::Choose(int32_t aIndex) {
 }
 
 void CSearchResultGadget::ClearResults() {
+    CancelBackgroundFetch();
     iResults.clear();
     iItemCountValue = 0;
     iSeeAll = -1;
-    iPending = 0;
 }
 
 const char* CSearchResultGadget::GetItemText(int32_t aIndex) {
@@ -427,34 +476,11 @@ void CSearchResultGadget::DrawItem(const TRect& aRect, int32_t aIndex, int32_t a
     DrawItemText(aRect, iRowText, aFontSize, 1, 0);
 }
 
-bool CSearchResultGadget::ShowDetails(int32_t aIndex) {
-    if (aIndex < 0 || aIndex >= HeldCount() || !iService) return false;
+void CSearchResultGadget::ShowDetails(int32_t aIndex) {
+    if (aIndex < 0 || aIndex >= HeldCount()) return;
     iChosenIndex = aIndex;
-    const TSearchResultItem& item = iResults[size_t(aIndex)];
-    Tbuf<501> key(iSetKey);
-    key.Append(item.iIdentifier);
-    if (const TDetailsHistoryItem* cached = Cache().Find(key)) {
-        iPage.Copy(cached->iPage);
-        return true;
-    }
-    CLanguageTexts texts(*this, iService->GetProvider());
-    iPage.SetLength(0);
-    AppendAddressSection(item, texts, iPage);
-    TServiceCall call;
-    call.iKind = TServiceCall::EKindDetails;
-    call.iProviderKind = iService->GetProvider().ProviderKind();
-    call.iText.Copy(key);
-    COstragArg reply;
-    const COstragArg* payload = nullptr;
-    TReplyCheck check;
-    if (!Exchange(call, reply, payload, check)) {
-        if (check == EReplyError) ShowError(payload);
-        iPage.SetLength(0);
-        return false;
-    }
-    AppendDetailsSections(*payload, item, call.iProviderKind, texts, iPage);
-    Cache().Add(key, iPage);
-    return true;
+    iChosenFlag = 1;
+    OpenGadget(KDetailsGadget, SelfPointer(), KCodeDetails);
 }
 
 }  // namespace localsearch

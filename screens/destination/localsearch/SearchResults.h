@@ -1,21 +1,29 @@
-// The local-search results list (gadget 277): runs the first search,
-// shows the results page by page with a see-all row when the back end has
-// more than it sent, fetches further pages (in the background, on the
-// list's next update, or at once behind the list when the user pages past
-// what is held), adds the search text to the history, shows a result's
-// details page and returns the chosen result as a location on the map.
+// The local-search results list (gadget 277): runs the first search
+// through the service-call task (253), shows the results page by page with
+// a see-all row when the back end has more than it sent, fetches further
+// pages (in the background through a back-end handler of its own, or
+// through the service-call task when the user pages past what is held),
+// adds the search text to the history, opens a result's details page (the
+// details task, 284) and returns the chosen result as a location on the
+// map.
 #pragma once
 #include <cstdint>
 #include <vector>
 
 #include "screens/destination/selector/LocationSelectorRecord.h"
 #include "services/localsearch/LocalSearchMessages.h"
+#include "services/localsearch/LocalSearchRequest.h"
 #include "ui/generic/ListBrowser.h"
 #include "ui/generic/QueryDialog.h"
+
+class CAmbroskRequest;
+class CAmbroskServiceRequestHandler;
+class CAnyGadget;
 
 namespace localsearch {
 
 class CLocalSearchService;
+class CSearchProvider;
 
 // The search handed from the entry screen.
 struct TLocalSearchRequest {
@@ -32,28 +40,31 @@ struct TLocalSearchRequest {
     void Reset();
 };
 
-// Runs one service call against the back end: 1 and the reply, or 0 when
-// the exchange failed (no address, no connection, not a reply).
-class MLocalSearchBackEnd {
-public:
-    virtual ~MLocalSearchBackEnd() = default;
-    virtual int32_t Call(const TServiceCall& aCall, COstragArg& aReply) = 0;
-};
-// The back end the screens use; null gives the one at the service
-// directory's local-search address.
-void SetLocalSearchBackEnd(MLocalSearchBackEnd* aBackEnd);
-MLocalSearchBackEnd& LocalSearchBackEnd(CGameEnvironment* aEnvironment);
-
 // A language text with "%d" and "%s" filled in order from aNumbers and
 // aTexts (never used as a printf format).
 void FillTemplate(const char* aTemplate, const int32_t* aNumbers, int32_t aNumberCount, const Tdes* const* aTexts,
                   int32_t aTextCount, Tdes& aOut);
 
+// The details page's texts from the language of a screen.
+class CDetailsLanguageTexts : public MDetailsTexts {
+public:
+    CDetailsLanguageTexts(CAnyGadget& aGadget, CSearchProvider& aProvider) : iGadget(aGadget), iProvider(aProvider) {}
+    void Text(int32_t aTextId, Tdes& aOut) override;
+    void RatingText(int32_t aStars, Tdes& aOut) override;
+    bool ContentProvider(int32_t aId, Tdes& aName, int32_t& aImage) override;
+
+private:
+    CAnyGadget& iGadget;
+    CSearchProvider& iProvider;
+};
+
 class CSearchResultGadget : public CGenericBrowserGadget {
 public:
     static constexpr int32_t KGadgetNumber = 277;
     static constexpr int32_t KQueryGadget = 24;
-    static constexpr int32_t KHtmlGadget = 178;
+    static constexpr int32_t KServiceCallGadget = 253;
+    static constexpr int32_t KDetailsGadget = 284;
+    static constexpr int32_t KStepperGadget = 283;
     enum : int32_t {
         KCodeFirstSearch = 401000, KCodeMore = 401001, KCodeError = 401002, KCodeStepper = 401003,
         KCodeWait = 401004, KCodeSelector = 401005, KCodeDetails = 7800128
@@ -62,10 +73,13 @@ public:
     static constexpr int32_t KWordPreview = 661;
 
     explicit CSearchResultGadget(CGameEnvironment* aEnvironment);
+    ~CSearchResultGadget() override;
 
     void Start(void* aParameters) override;
     void Update() override;
     void ChildResult(int32_t aCode) override;
+    // The background request and its handler end with the list.
+    void CloseWithResult(int32_t aCode) override;
     int32_t OnTextChanged() override { return 0; }
     void InitList() override;
     void OnCancel() override;
@@ -76,7 +90,7 @@ public:
     void DrawItem(const TRect& aRect, int32_t aIndex, int32_t aFontSize, int32_t aFocused) override;
     void PageDown() override;
 
-    // ---- what the tests and the stepper read
+    // ---- what the tests, the stepper and the details task read
     int32_t Rows() const;
     int32_t Total() const { return iTotal; }
     int32_t SeeAllIndex() const { return iSeeAll; }
@@ -87,30 +101,48 @@ public:
     const Tdes& Caption() const { return iCaption; }
     const Tdes& SetKey() const { return iSetKey; }
     int32_t ChosenIndex() const { return iChosenIndex; }
+    int32_t ChosenFlag() const { return iChosenFlag; }
+    int32_t ExitFlag() const { return iExitFlag; }
+    // Service calls asked (the first search, further pages, background pages).
     int32_t Requests() const { return iRequests; }
-    // The details page of a result: from the cache, else asked of the back
-    // end (a failed exchange: false, and the error query when the back end
-    // sent an error); the page is then shown.
-    bool ShowDetails(int32_t aIndex);
-    const Tdes& DetailsPage() const { return iPage; }
-    static CDetailsCache& Cache();
+    CLocalSearchService* Service() const { return iService; }
+    // The stepper's side: the result it shows, and what it chose (a
+    // resolved result, or an exit).
+    void SetChosenIndex(int32_t aIndex) { iChosenIndex = aIndex; }
+    void MarkChosen(int32_t aChosen, int32_t aExit) {
+        iChosenFlag = aChosen;
+        iExitFlag = aExit;
+    }
+    // What the details task is opened with: a pointer to this list.
+    CSearchResultGadget** SelfPointer() {
+        iSelf = this;
+        return &iSelf;
+    }
+    // The details page of a result: marks it chosen and opens the details
+    // task, which shows the page from its cache or asks the back end.
+    void ShowDetails(int32_t aIndex);
     // The more-results step: turns a page, asking for more when needed.
     void ShowMore();
-    // Takes the background page now (as the list's next update would).
-    void RunBackgroundFetch();
 
 private:
     TServiceCall BaseCall() const;
-    bool Exchange(TServiceCall& aCall, COstragArg& aReply, const COstragArg*& aPayload, TReplyCheck& aCheck);
     void FirstSearch();
+    void FirstSearchDone();
+    void MoreDone();
     void ParseReply(const COstragArg& aPayload);
     void ComputeDistance(TSearchResultItem& aItem) const;
     void StartBackgroundFetch();
+    void TakeBackgroundReply();
+    void CancelBackgroundFetch();
     void UpdateTitle();
     void ShowError(const COstragArg* aErrorPayload);
+    void ShowConnectionMessage();
     void Choose(int32_t aIndex);
+    void ReturnChosen(int32_t aIndex);
     void ClearResults();
     void ApplyItemCount(int32_t aFirst);
+    void ShowPageAt(int32_t aTarget);
+    void ReleaseBackground();
 
     TLocalSearchRequest iOwnRequest;
     TLocalSearchRequest* iRequest = nullptr;
@@ -130,8 +162,12 @@ private:
     int32_t iPageOffset = 0;
     int32_t iPending = 0;
     int32_t iRequests = 0;
+    int32_t iShowWhenIn = -1;  // the page to turn to once the background page is in
+    TPlimseyServiceCall iCall;
+    CAmbroskRequest* iBackRequest = nullptr;                // owned
+    CAmbroskServiceRequestHandler* iBackHandler = nullptr;  // owned
+    CSearchResultGadget* iSelf = this;                      // for the details task
     TParamsQueryGadget iQueryRecord;
-    TDetailsPage iPage;
     Tbuf<512> iRowText;
 };
 

@@ -17,56 +17,43 @@ const TPanelStatusServices& PanelStatusServices() { return gServices; }
 
 // ---- the cheapest station ----------------------------------------------------------------------------
 
-CCheapestFuelFinder::CCheapestFuelFinder(CGameEnvironment& aEnvironment, MCheapestFuelObserver& aObserver)
-    : iEnvironment(aEnvironment), iObserver(aObserver) {}
+CCheapestFuelFinderPanel::CCheapestFuelFinderPanel(CGameEnvironment& aEnvironment, MCheapestFuelObserver& aObserver)
+    : TPanelFuelHolder(aEnvironment), destpoi::CCheapestFuelFinder(iHolder, &aEnvironment), iObserver(aObserver) {}
 
-CCheapestFuelFinder::~CCheapestFuelFinder() { delete iSource; }
-
-void CCheapestFuelFinder::StartSearch(CPOIDataSource* aSource) {
+void CCheapestFuelFinderPanel::StartSearch(CPOIDataSource* aSource, const TPoint& aCentre) {
     Cancel();
-    delete iSource;
-    iSource = aSource;
-    if (iSource) After(0);
+    iHolder.SetSource(aSource, aCentre, destpoi::CEngine_POI::ERefGps, iEnvironment ? iEnvironment->GetMapData() : nullptr);
+    if (aSource) Start();
 }
 
-void CCheapestFuelFinder::RunL() {
-    if (!iSource) return;
-    const int32_t result = iSource->Search(KSliceMs);
-    if (result == 1 || result == CPOIDataSource::KRestart) {
-        After(0);
-        return;
-    }
-    // The cheapest station with a price; without prices, nothing.
-    const CPOIDataSource::TPOIData* best = nullptr;
-    for (int32_t i = 0; result >= 0 && i < iSource->ResultCount(); ++i) {
-        const CPOIDataSource::TPOIData* data = iSource->GetResult(i);
-        if (data && data->iFuelPrice > 0 && (!best || data->iFuelPrice < best->iFuelPrice)) best = data;
-    }
-    if (!best) {
+void CCheapestFuelFinderPanel::OnCheapestFound(const destpoi::TCheapestFuelRecord& aRecord,
+                                               const CPOIDataSource::TPOIData* aPoi) {
+    // The cheapest comes first; a first without a price means none has one.
+    if (!aPoi || aRecord.iPrice <= 0) {
         iObserver.OnCheapestFuelFound(nullptr);
         return;
     }
     TCheapestStation station;
-    station.iPrice = best->iFuelPrice;
-    station.iDistance = best->iDistance;
-    station.iOffRoute = iSource->AlongRoute() ? best->iOffRoute : 0;
-    station.iPoint = TPoint(best->iX, best->iY);
-    station.iName.Copy(best->iText);
+    station.iPrice = aRecord.iPrice;
+    station.iDistance = aRecord.iDistance;
+    station.iOffRoute = Source() && Source()->AlongRoute() ? aPoi->iOffRoute : 0;
+    station.iPoint = TPoint(aPoi->iX, aPoi->iY);
+    station.iName.Copy(aRecord.iName);
     iObserver.OnCheapestFuelFound(&station);
 }
 
 // ---- the cameras along the route ----------------------------------------------------------------------
 
-CCameraFinderActive::CCameraFinderActive(CGameEnvironment& aEnvironment) : iEnvironment(aEnvironment) {}
+CRouteCameraCounter::CRouteCameraCounter(CGameEnvironment& aEnvironment) : iEnvironment(aEnvironment) {}
 
-CCameraFinderActive::~CCameraFinderActive() { delete iSource; }
+CRouteCameraCounter::~CRouteCameraCounter() { delete iSource; }
 
-void CCameraFinderActive::DoCancel() {
+void CRouteCameraCounter::DoCancel() {
     delete iSource;
     iSource = nullptr;
 }
 
-void CCameraFinderActive::Start() {
+void CRouteCameraCounter::Start() {
     DoCancel();
     iFinished = iFailed = 0;
     iFixed = iMobile = 0;
@@ -74,7 +61,7 @@ void CCameraFinderActive::Start() {
     After(0);
 }
 
-int32_t CCameraFinderActive::NextCategory() {
+int32_t CRouteCameraCounter::NextCategory() {
     CPoiCategories* categories = iEnvironment.GetPoiCategories();
     if (!categories) return -1;
     for (int32_t i = iCategory + 1; i < categories->Count(); ++i) {
@@ -83,7 +70,7 @@ int32_t CCameraFinderActive::NextCategory() {
     return -1;
 }
 
-void CCameraFinderActive::RunL() {
+void CRouteCameraCounter::RunL() {
     CRoute* route = iEnvironment.GetRoute();
     CPoiCategories* categories = iEnvironment.GetPoiCategories();
     CPoiSets* sets = iEnvironment.GetPoiSets();

@@ -17,6 +17,7 @@
 #include "foundation/geometry/Geometry.h"
 #include "foundation/text/Tdes.h"
 #include "poi/PoiDataSource.h"
+#include "screens/destination/poi/PoiFinders.h"
 
 class CGameEnvironment;
 class CRoute;
@@ -144,31 +145,37 @@ public:
 };
 
 // Looks for the cheapest station of a fuel category along the route (or
-// around the position without one), a slice per scheduler pass.
-class CCheapestFuelFinder : public COSALActive {
+// around the position without one), a slice per scheduler pass: the
+// point-of-interest screens' finder over a holder of its own, its answer
+// handed on as a station (none when no station has a price).
+struct TPanelFuelHolder {
+    explicit TPanelFuelHolder(CGameEnvironment& aEnvironment) : iHolder(&aEnvironment) {}
+    destpoi::CEngine_POI iHolder;
+};
+class CCheapestFuelFinderPanel : private TPanelFuelHolder, public destpoi::CCheapestFuelFinder {
 public:
-    CCheapestFuelFinder(CGameEnvironment& aEnvironment, MCheapestFuelObserver& aObserver);
-    ~CCheapestFuelFinder() override;
+    CCheapestFuelFinderPanel(CGameEnvironment& aEnvironment, MCheapestFuelObserver& aObserver);
     Tptr Name() const override { return Tptr("CCheapestFuelFinder"); }
-    // The search over the data source (owned) starts on the next pass.
-    void StartSearch(CPOIDataSource* aSource);
-    void DoCancel() override {}
-    void RunL() override;
-    CPOIDataSource* Source() const { return iSource; }
+    // The search over the data source (owned; its centre, radius and route
+    // context set) starts on the next pass.
+    void StartSearch(CPOIDataSource* aSource, const TPoint& aCentre);
+    CPOIDataSource* Source() const { return iHolder.Source(); }
+    void OnCheapestFound(const destpoi::TCheapestFuelRecord& aRecord, const CPOIDataSource::TPOIData* aPoi) override;
 
 private:
-    CGameEnvironment& iEnvironment;
     MCheapestFuelObserver& iObserver;
-    CPOIDataSource* iSource = nullptr;
 };
 
-// Counts the safety cameras along the route: the map's camera points and
-// the mobile cameras the camera service reports.
-class CCameraFinderActive : public COSALActive, public MPoiSearchObserver {
+// Counts the safety cameras along the route: every camera point of the map
+// along it from its start (no fix needed), and the mobile cameras the
+// camera service reports along it. (The point-of-interest screens' camera
+// finder lists something else: the nearest service cameras ahead of the
+// vehicle, which needs a fix.)
+class CRouteCameraCounter : public COSALActive, public MPoiSearchObserver {
 public:
-    explicit CCameraFinderActive(CGameEnvironment& aEnvironment);
-    ~CCameraFinderActive() override;
-    Tptr Name() const override { return Tptr("CCameraFinderActive"); }
+    explicit CRouteCameraCounter(CGameEnvironment& aEnvironment);
+    ~CRouteCameraCounter() override;
+    Tptr Name() const override { return Tptr("CRouteCameraCounter"); }
     void Start();
     void DoCancel() override;
     void RunL() override;

@@ -43,7 +43,7 @@ CPanelsStatusGadget::CPanelsStatusGadget(CGameEnvironment* aEnvironment)
       iSummaryPanel(aEnvironment) {
     iClassName = "CPanelsStatusGadget";
     if (aEnvironment) {
-        iFuelFinder = new CCheapestFuelFinder(*aEnvironment, *this);
+        iFuelFinder = new CCheapestFuelFinderPanel(*aEnvironment, *this);
         if (COSALActiveScheduler* scheduler = ActiveScheduler()) scheduler->Add(iFuelFinder);
     }
     iServicesValues.Reset();

@@ -119,7 +119,7 @@ public:
     const CQuoretPanelValues& ServicesValues() const { return iServicesValues; }
     const CQuoretPanelSettings& ServicesSettings() const { return iServicesSettings; }
     const TCheapestStation& CheapestStation() const { return iStation; }
-    const CCameraFinderActive* CameraFinder() const { return iCameraFinder; }
+    const CRouteCameraCounter* CameraFinder() const { return iCameraFinder; }
     int32_t ProgressKindOfLastBuild() const { return iLastProgressKind; }
 
     // The message panel variants.
@@ -171,8 +171,8 @@ private:
     CNoRoutePossiblePanel iNoRoutePanel;
     CNoRoutePossiblePanel iBusyPanel;
     CRouteSummaryPanel iSummaryPanel;
-    CCheapestFuelFinder* iFuelFinder = nullptr;  // owned
-    CCameraFinderActive* iCameraFinder = nullptr;  // owned, made on the first camera search
+    CCheapestFuelFinderPanel* iFuelFinder = nullptr;  // owned
+    CRouteCameraCounter* iCameraFinder = nullptr;  // owned, made on the first camera search
 
     // The panel form's state.
     int32_t iDrawn[KDrawnCount] = {};

@@ -292,7 +292,7 @@ void CPanelsStatusGadget::SearchCheapestFuel() {
         source->SetCentre(centre.x, centre.y);
         source->SetRadius(10000000, 0);
     }
-    iFuelFinder->StartSearch(source);
+    iFuelFinder->StartSearch(source, centre);
     iFuelState = KFuelSearching;
 }
 
@@ -394,7 +394,7 @@ void CPanelsStatusGadget::UpdateRouteCameras() {
 
 void CPanelsStatusGadget::StartCameraFinder() {
     if (!iCameraFinder) {
-        iCameraFinder = new CCameraFinderActive(*iEnvironment);
+        iCameraFinder = new CRouteCameraCounter(*iEnvironment);
     } else {
         iCameraFinder->Cancel();
     }

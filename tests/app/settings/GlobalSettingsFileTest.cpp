@@ -393,3 +393,40 @@ TEST_F(GlobalSettingsTest, TheDriverRetriesWithAnOlderServicesLayout) {
 }
 
 }  // namespace
+
+// The client parameters' flags go into block 7491 only while the back end's
+// services run (feature 22); a file is read by what it holds, as the next
+// start reads it before the back end is known again.
+TEST_F(GlobalSettingsTest, TheClientParameterFlagsAreReadByWhatTheFileHolds) {
+    const auto flagsOf = [](CGameSettings& aSettings) {
+        std::string out;
+        for (const TClientParameterFlags& f : aSettings.iServices.iParameterFlags)
+            out += std::string(f.iPresent ? "P" : "-") + (f.iRequested ? "R" : "-") + (f.iChanged ? "C" : "-") +
+                   (f.iPending ? "W" : "-") + " ";
+        return out;
+    };
+    auto a = New();
+    a->iServices.iParameterFlags[3] = {true, true, false, true};
+    a->iServices.iParameterFlags[6] = {true, false, true, false};
+    const std::string kept = flagsOf(*a);
+    struct TCase {
+        bool iWriteWith, iReadWith;
+    };
+    for (const TCase c : {TCase{true, false}, TCase{true, true}, TCase{false, true}, TCase{false, false}}) {
+        SCOPED_TRACE(std::string("written ") + (c.iWriteWith ? "with" : "without") + ", read " +
+                     (c.iReadWith ? "with" : "without"));
+        if (c.iWriteWith) iHost.iFeatures.insert(22);
+        else iHost.iFeatures.erase(22);
+        ASSERT_EQ(SaveTo(*a, Path()), 0);
+        if (c.iReadWith) iHost.iFeatures.insert(22);
+        else iHost.iFeatures.erase(22);
+        auto b = New();
+        ASSERT_EQ(LoadFrom(*b, Path()), 0);
+        // Whatever follows the block is read in its place.
+        for (int32_t word = 2; word < CGameSettings::KWordCount; ++word) {
+            if (word == 800) continue;
+            ASSERT_EQ((*a)[word], (*b)[word]) << "word " << word;
+        }
+        EXPECT_EQ(flagsOf(*b), c.iWriteWith ? kept : flagsOf(*New()));
+    }
+}

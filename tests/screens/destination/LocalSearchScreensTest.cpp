@@ -5,20 +5,29 @@
 // selector's record as a location on the map.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <string>
+#include <thread>
 
 #include "app/GameEnvironment.h"
+#include "foundation/files/DebugSettings.h"
+#include "foundation/files/FileHelpers.h"
 #include "foundation/geometry/MapDistance.h"
-#include "platform/Http.h"
 #include "poi/PoiSets.h"
 #include "screens/destination/localsearch/LocalSearchEntry.h"
 #include "screens/destination/localsearch/LocalSearchService.h"
+#include "screens/destination/localsearch/SearchResultStepper.h"
 #include "screens/destination/localsearch/SearchResults.h"
-#include "services/directory/ServiceDiscovery.h"
 #include "services/identity/RuzevuManager.h"
+#include "tasks/LocalSearchTasks.h"
+#include "screens/preferences/PreferenceScreens.h"
+#include "tasks/TaskScreens.h"
 #include "tests/screens/destination/DestinationTestSupport.h"
+#include "tests/foundation/files/FileTestSupport.h"
 #include "tests/services/ServiceStub.h"
 
 using namespace localsearch;
@@ -75,62 +84,121 @@ int32_t WriteMapPlaces(CGameEnvironment& aEnvironment, const std::string& aPath)
     return written;
 }
 
-struct TCollect : platform::IHttpReceiver {
-    bool OnBody(const uint8_t* aBytes, int32_t aLength) override {
-        iText.append(reinterpret_cast<const char*>(aBytes), size_t(aLength));
+constexpr int32_t KEnter = 13;
+constexpr const char* KServiceKey = "K3yOf8Ch";
+constexpr const char* KTokenKey = "T0kenK3y";
+constexpr const char* KPreLoginKey = "Pr3L0gin";
+
+// The navigator on Monaco with its online services on the stand-in: the
+// deployment's keys and directory files written, the back end and local
+// search switched on, the navigator started again on them.
+class TOnlineUi {
+public:
+    explicit TOnlineUi(bool aPlaces) {
+        AddTaskScreenClasses();
+        AddPreferenceScreenClasses();  // the wait screen and the services' error box
+        if (!iUi.Started()) {
+            iError = iUi.Error();
+            return;
+        }
+        std::vector<std::string> arguments = {"--service-key", KServiceKey, "--token-key", KTokenKey,
+                                              "--prelogin-key", KPreLoginKey};
+        if (aPlaces) {
+            const std::string places = iUi.Folder() + "/places.jsonl";
+            iPlaces = WriteMapPlaces(iUi.Environment(), places);
+            arguments.insert(arguments.end(), {"--places", places});
+        }
+        iStub = std::make_unique<services_test::TServiceStub>(arguments);
+        if (iStub->Port() <= 0) {
+            iError = "the stand-in did not start";
+            return;
+        }
+        const std::string folder = iUi.Folder();
+        test::WriteBytes(folder + "/servicekey.txt", std::string(KServiceKey) + "\n" + KTokenKey + "\n" + KPreLoginKey + "\n");
+        test::WriteBytes(folder + "/servicediscovery.txt", iStub->HostAndPort() + "\n/proxy/directory.php\n");
+        test::WriteBytes(folder + "/ambroskdiscovery.txt", iStub->HostAndPort() + "\n/services/directory.php\n");
+        test::WriteBytes(folder + "/DebugSettings.ini", "[Features]\nAmbrosk=1\nPlimsey=1\n");
+        iWas = std::filesystem::current_path();
+        std::filesystem::current_path(folder);
+        CDebugSettings::Unload();
+        CFileExistsCache::Instance().Clear();
+        if (!iUi.Restart()) {
+            iError = iUi.Error();
+            return;
+        }
+        if (!iUi.Environment().GetServicesManager() || !iUi.Environment().GetServicesIdentity()) {
+            iError = "no back end after the restart";
+            return;
+        }
+        // The stand-in derives the session's cipher key from the identity
+        // the unit logs in with.
+        CPXRuzevuManager& identity = *iUi.Environment().GetServicesIdentity();
+        Tbuf<64> muid, imei, iccid, code;
+        identity.GetMuid(muid);
+        identity.GetImei(imei);
+        identity.GetIccid(iccid);
+        identity.GetOperator(code);
+        iStub->Control("identity", "{\"MUID\": \"" + test::Bytes(muid) + "\", \"IMEI\": \"" + test::Bytes(imei) +
+                                       "\", \"ICCID\": \"" + test::Bytes(iccid) + "\", \"OPERATOR\": \"" +
+                                       test::Bytes(code) + "\"}");
+        iReady = true;
+    }
+    ~TOnlineUi() {
+        if (!iWas.empty()) std::filesystem::current_path(iWas);
+        CDebugSettings::Unload();
+    }
+    bool Ready() const { return iReady; }
+    const std::string& Error() const { return iError; }
+    TDestinationUi& Ui() { return iUi; }
+    services_test::TServiceStub& Stub() { return *iStub; }
+    int32_t Places() const { return iPlaces; }
+
+    // Frames on the virtual clock, with real time for the transfers'
+    // threads, until aDone holds (at most 20 s).
+    template <class F> bool RunUntil(F&& aDone) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!aDone()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            iUi.Frames(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
         return true;
     }
-    std::string iText;
-};
-
-// The stand-in's service directory handed to the navigator's identity.
-bool UseStandInDirectory(CGameEnvironment& aEnvironment, services_test::TServiceStub& aStub) {
-    platform::CHttpSession session;
-    session.Open();
-    const std::string url = "http://" + aStub.HostAndPort() + "/proxy/directory.php";
-    platform::THttpRequest request;
-    request.iUrl = url.c_str();
-    TCollect collect;
-    int32_t status = 0;
-    session.Perform(request, collect, status);
-    CPXRuzevuManager* identity = aEnvironment.GetServicesIdentity();
-    if (status != 200 || !identity) return false;
-    identity->Directory().SetText(reinterpret_cast<const uint8_t*>(collect.iText.data()), int32_t(collect.iText.size()));
-    return identity->Directory().ServiceUrl(KService).Length() > 0;
-}
-
-// A search payload built by the stand-in's own encoder: total, and aCount
-// results spread northwards.
-std::string SearchAnswer(services_test::TServiceStub& aStub, int aTotal, int aCount) {
-    std::string results;
-    for (int i = 0; i < aCount; ++i) {
-        if (i) results += ",";
-        results += "{\"table\": [[1, {\"text\": \"q" + std::to_string(i) + "\"}], [2, {\"text\": \"Place " +
-                   std::to_string(i) + "\"}], [3, {\"int\": " + std::to_string(4373000 + 100 * i) +
-                   "}], [4, {\"int\": 742500}], [7, {\"int\": 90}]]}";
+    // Until the wait screens of a back-end exchange are gone.
+    bool RunWhileWaiting() {
+        return RunUntil([this] {
+            const int32_t current = iUi.Current();
+            return current != 124 && current != 136 && current != 253 && current != 284;
+        });
     }
-    const std::string payload = "{\"table\": [[0, {\"int\": " + std::to_string(aTotal) + "}], [1, {\"int\": " +
-                                std::to_string(aCount) + "}], [2, {\"text\": \"k:\"}], [3, {\"text\": \"\"}], [4, " +
-                                "{\"list\": [" + results + "]}]]}";
-    const std::string reply = "{\"list\": [{\"int\": 16}, {\"list\": [{\"int\": 4}, " + payload + "]}]}";
-    const std::string bytes = aStub.Control("codec/tagged/make", reply);
-    std::string hex;
-    static const char* digits = "0123456789abcdef";
-    for (unsigned char c : bytes) hex += digits[c >> 4], hex += digits[c & 15];
-    return "{\"body_hex\": \"" + hex + "\"}";
-}
+    // The local-search calls the stand-in's back end answered, in order:
+    // their deciphered arguments.
+    std::vector<std::string> Searches() {
+        std::vector<std::string> out;
+        for (const std::string& line : iStub->Log()) {
+            const size_t at = line.find("[16/session/ok {5:4,16:");
+            if (at != std::string::npos) out.push_back(line.substr(at, line.find(']', at) - at));
+        }
+        return out;
+    }
+
+private:
+    TDestinationUi iUi;
+    std::unique_ptr<services_test::TServiceStub> iStub;
+    std::filesystem::path iWas;
+    std::string iError;
+    int32_t iPlaces = 0;
+    bool iReady = false;
+};
 
 }  // namespace
 
 TEST(LocalSearchScreens, SearchOnMonacoPagesShowsDetailsAndNavigatesToAResult) {
-    TDestinationUi ui;
-    ASSERT_TRUE(ui.Started()) << ui.Error();
+    TOnlineUi online(true);
+    ASSERT_TRUE(online.Ready()) << online.Error();
+    ASSERT_GT(online.Places(), 50);
+    TDestinationUi& ui = online.Ui();
     CGameEnvironment& environment = ui.Environment();
-    const std::string places = ui.Folder() + "/places.jsonl";
-    ASSERT_GT(WriteMapPlaces(environment, places), 50);
-    services_test::TServiceStub stub({"--places", places});
-    ASSERT_GT(stub.Port(), 0);
-    ASSERT_TRUE(UseStandInDirectory(environment, stub));
 
     // The service is ready for the map's country.
     CLocalSearchService* service = LocalSearchService(&environment);
@@ -147,24 +215,34 @@ TEST(LocalSearchScreens, SearchOnMonacoPagesShowsDetailsAndNavigatesToAResult) {
     record.iTitle = CPlimseySearchGadget::KTextTitle;
     record.iCentre = TPoint(742300, 4373500);  // the harbour
     record.iSelector = &selector;
-    const size_t before = stub.Log().size();
     ui.Open(CPlimseySearchGadget::KGadgetNumber, &record, 1);
     auto* entry = ui.Screen<CPlimseySearchGadget>(CPlimseySearchGadget::KGadgetNumber);
     ASSERT_NE(entry, nullptr);
     entry->Confirm();
     EXPECT_EQ(ui.Current(), CPlimseySearchGadget::KGadgetNumber);
-    EXPECT_EQ(stub.Log().size(), before);
 
     // Petrol stations, nearest first, from the map's points (the keyboard
-    // starts the text with a capital).
+    // starts the text with a capital), asked behind the request task's
+    // wait screen.
     ui.Type("fuel");
     EXPECT_EQ(Str(entry->Text()), "Fuel");
     entry->Confirm();
-    ui.Frames(2);
+    EXPECT_EQ(ui.Current(), 124);
+    EXPECT_NE(ui.Screen<CTask_PlimseyServiceCall>(CTask_PlimseyServiceCall::KGadgetNumber), nullptr);
+    ASSERT_TRUE(online.RunWhileWaiting());
     auto* list = ui.Screen<CSearchResultGadget>(CSearchResultGadget::KGadgetNumber);
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(ui.Current(), CSearchResultGadget::KGadgetNumber);
     ASSERT_GT(list->HeldCount(), 1);
+    // The call went through the back end: directory, login, the session of
+    // local search, then the search, its arguments deciphered by the
+    // stand-in under the session key it handed out.
+    const std::vector<std::string> searches = online.Searches();
+    ASSERT_GE(searches.size(), 1u);
+    EXPECT_NE(searches[0].find("{0:1,1:2,2:'Fuel',3:'MCO',4:'EN',5:" + std::to_string(list->Rows()) +
+                               ",6:0,7:4373500,8:742300,9:true}"),
+              std::string::npos)
+        << searches[0];
     for (int32_t i = 1; i < list->HeldCount(); ++i)
         EXPECT_LE(list->Result(i - 1).iDistance, list->Result(i).iDistance) << i;
     // The distance agrees with one measured here from the result's point.
@@ -172,21 +250,59 @@ TEST(LocalSearchScreens, SearchOnMonacoPagesShowsDetailsAndNavigatesToAResult) {
                 MapDistance(record.iCentre, TPoint(list->Result(0).iLongitude, list->Result(0).iLatitude)), 1);
     EXPECT_EQ(Str(service->GetHistory().Get(0)), "Fuel");
     EXPECT_EQ(Str(list->Title()), "Places 1-" + std::to_string(std::min(list->Rows(), list->HeldCount())) + " for Fuel");
+    ui.Frames(2);  // drawn after the wait screen went
     ui.Picture("localsearch-results");
 
-    // Details: the second opening is served from the cache.
-    const size_t asked = stub.Log().size();
-    ASSERT_TRUE(list->ShowDetails(0));
-    EXPECT_EQ(stub.Log().size(), asked + 1);
-    const std::string page = Str(list->DetailsPage());
+    // Details through the details task: asked once, shown on the text
+    // screen; the second opening is served from the cache.
+    auto details = [&] { return ui.Screen<CTask_PlimseyDetails>(CTask_PlimseyDetails::KGadgetNumber); };
+    list->ShowDetails(0);
+    ASSERT_TRUE(online.RunWhileWaiting());
+    ASSERT_NE(details(), nullptr);
+    EXPECT_EQ(details()->Requests(), 1);
+    EXPECT_EQ(ui.Current(), CTask_PlimseyDetails::KQueryGadget);
+    const std::string page = Str(details()->Page());
     EXPECT_NE(page.find("<b>Category:</b> <x>fuel</x><br>"), std::string::npos) << page;
-    ASSERT_TRUE(list->ShowDetails(0));
-    EXPECT_EQ(stub.Log().size(), asked + 1);
-    EXPECT_EQ(Str(list->DetailsPage()), page);
+    EXPECT_NE(Str(details()->ShownText()).find("Category: fuel|Provider: stand-in places|"), std::string::npos) << Str(details()->ShownText());
+    EXPECT_EQ(Str(details()->Title()), Str(list->Result(0).iName));
+    ui.Frames(2);
+    ui.Picture("localsearch-details");
+    ui.Key(KEnter);
+    ui.Frames(2);
+    EXPECT_EQ(ui.Current(), CSearchResultGadget::KGadgetNumber);
+    const size_t asked = online.Stub().Log().size();
+    list->ShowDetails(0);
+    ui.Frames(1);
+    EXPECT_EQ(details()->Requests(), 1);
+    EXPECT_EQ(online.Stub().Log().size(), asked);
+    EXPECT_EQ(Str(details()->Page()), page);
+    ui.Controller().CurrentGadget()->CloseWithResult(0);
+    ui.Frames(2);
+    EXPECT_EQ(ui.Current(), CSearchResultGadget::KGadgetNumber);
 
-    // Choosing the nearest: the selector's record gets it snapped to the map.
+    // Choosing the nearest: shown first in the stepper beside the map (the
+    // preview on selection is on by default), which pages through the
+    // results; chosen there, the selector's record gets it snapped to the
+    // map.
     const TSearchResultItem nearest = list->Result(0);
     list->SelectItem(0);
+    ui.Frames(3);
+    ASSERT_EQ(ui.Current(), CSearchResultStepper::KGadgetNumber);
+    auto* stepper = ui.Screen<CSearchResultStepper>(CSearchResultStepper::KGadgetNumber);
+    ASSERT_NE(stepper, nullptr);
+    EXPECT_EQ(stepper->Count(), std::min(list->HeldCount(), CSearchResultStepper::KMostShown));
+    EXPECT_EQ(stepper->Index(), 0);
+    stepper->ShowNextItem();
+    EXPECT_EQ(stepper->Index(), 1);
+    EXPECT_EQ(list->ChosenIndex(), 1);
+    Tbuf<300> name;
+    stepper->GetItemName(stepper->Index(), name);
+    EXPECT_EQ(Str(name), Str(list->Result(1).iName));
+    stepper->ShowPreviousItem();
+    EXPECT_EQ(stepper->Index(), 0);
+    ui.Frames(3);
+    ui.Picture("localsearch-stepper");
+    stepper->ChooseItem();
     ui.Frames(2);
     EXPECT_NE(ui.Current(), CSearchResultGadget::KGadgetNumber);
     EXPECT_NE(ui.Current(), CPlimseySearchGadget::KGadgetNumber);
@@ -198,73 +314,89 @@ TEST(LocalSearchScreens, SearchOnMonacoPagesShowsDetailsAndNavigatesToAResult) {
 }
 
 TEST(LocalSearchScreens, PagingFiguresErrorsAndTheHistoryAcrossARestart) {
-    TDestinationUi ui;
-    ASSERT_TRUE(ui.Started()) << ui.Error();
-    CGameEnvironment& environment = ui.Environment();
-    services_test::TServiceStub stub({});
-    ASSERT_TRUE(UseStandInDirectory(environment, stub));
-    CLocalSearchService* service = LocalSearchService(&environment);
+    TOnlineUi online(false);
+    ASSERT_TRUE(online.Ready()) << online.Error();
+    TDestinationUi& ui = online.Ui();
+    CLocalSearchService* service = LocalSearchService(&ui.Environment());
     service->GetHistory().Clear();
 
     TLocalSearchRequest request;
     request.iCentre = TPoint(742300, 4373500);
+    auto open = [&](const char* aText) -> CSearchResultGadget* {
+        request.iText.CopyZ(aText);
+        request.iExitAll = request.iCancelled = 0;
+        ui.Open(CSearchResultGadget::KGadgetNumber, &request, 1);
+        if (!online.RunWhileWaiting()) return nullptr;
+        return ui.Screen<CSearchResultGadget>(CSearchResultGadget::KGadgetNumber);
+    };
 
     // Total 40 with a page of results: 40 items, the next page in the background.
-    request.iText.CopyZ("forty");
-    ui.Open(CSearchResultGadget::KGadgetNumber, &request, 1);
-    auto* list = ui.Screen<CSearchResultGadget>(CSearchResultGadget::KGadgetNumber);
+    CSearchResultGadget* list = open("made:40");
     ASSERT_NE(list, nullptr);
     const int32_t rows = list->Rows();
     ASSERT_GE(rows, 5);
-    list->CloseWithResult(0);
-    stub.Answers("[" + SearchAnswer(stub, 40, rows) + "," + SearchAnswer(stub, 40, rows) + "]");
-    ui.Open(CSearchResultGadget::KGadgetNumber, &request, 1);
-    list = ui.Screen<CSearchResultGadget>(CSearchResultGadget::KGadgetNumber);
-    ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->Total(), 40);
+    EXPECT_EQ(list->HeldCount(), rows);
     EXPECT_EQ(list->ItemCount(), 40);
     EXPECT_EQ(list->SeeAllIndex(), -1);
-    // The next page came on the list's next update: asked from index rows on.
-    ui.Frames(1);
-    EXPECT_EQ(list->BackgroundPending(), 0);
+    EXPECT_EQ(list->BackgroundPending(), 1);
+    // The next page comes through the list's own handler, no wait screen:
+    // asked from index rows on, not as a first page.
+    ASSERT_TRUE(online.RunUntil([&] { return list->BackgroundPending() == 0; }));
+    EXPECT_EQ(ui.Current(), CSearchResultGadget::KGadgetNumber);
     EXPECT_EQ(list->HeldCount(), 2 * rows);
-    const std::vector<std::string> log = stub.Log();
-    ASSERT_GE(log.size(), 3u);
-    EXPECT_NE(log.back().find("[6, {\"int\": " + std::to_string(rows) + ", \"w\": 1}]"), std::string::npos)
-        << log.back();
-    EXPECT_NE(log.back().find("[9, false]"), std::string::npos) << log.back();
+    std::vector<std::string> searches = online.Searches();
+    ASSERT_GE(searches.size(), 2u);
+    EXPECT_NE(searches.back().find("5:" + std::to_string(rows) + ",6:" + std::to_string(rows) + ","),
+              std::string::npos)
+        << searches.back();
+    EXPECT_NE(searches.back().find("9:false"), std::string::npos) << searches.back();
     // Rating 90: 4 stars in the list, 5 in the panel.
     EXPECT_EQ(ListStars(list->Result(0).iRating), 4);
     EXPECT_EQ(PanelStars(list->Result(0).iRating), 5);
+    ui.Frames(2);  // drawn after the wait screen went
     ui.Picture("localsearch-forty");
+    list->CloseWithResult(0);
 
     // Total 20 with 4 results: the see-all row at index 4.
-    list->CloseWithResult(0);
-    stub.Answers("[" + SearchAnswer(stub, 20, 4) + "]");
-    ui.Open(CSearchResultGadget::KGadgetNumber, &request, 1);
-    list = ui.Screen<CSearchResultGadget>(CSearchResultGadget::KGadgetNumber);
+    list = open("made:20:4");
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->SeeAllIndex(), 4);
     EXPECT_EQ(list->ItemCount(), 5);
     EXPECT_EQ(list->BackgroundPending(), 0);
     EXPECT_STREQ(list->GetItemText(4), "See all results");
+    ui.Frames(2);  // drawn after the wait screen went
     ui.Picture("localsearch-see-all");
-    // The see-all row asks for more at once.
-    stub.Answers("[" + SearchAnswer(stub, 20, 2 * rows - 4) + "]");
+    // The see-all row asks for more at once, behind the wait screen.
     list->SelectItem(4);
     EXPECT_EQ(list->SeeAllIndex(), -1);
+    ASSERT_TRUE(online.RunWhileWaiting());
+    EXPECT_EQ(ui.Current(), CSearchResultGadget::KGadgetNumber);
     EXPECT_EQ(list->ItemCount(), 20);
-    EXPECT_EQ(list->HeldCount(), 2 * rows);
+    EXPECT_EQ(list->HeldCount(), 8);  // at most 4 in a reply
+    searches = online.Searches();
+    EXPECT_NE(searches.back().find("5:" + std::to_string(2 * rows - 4) + ",6:4,"), std::string::npos)
+        << searches.back();
     list->CloseWithResult(0);
 
     // Error 5004: the 5xxx message, then the list closes.
-    request.iText.CopyZ("error:5004");
-    ui.Open(CSearchResultGadget::KGadgetNumber, &request, 1);
+    list = open("error:5004");
     EXPECT_EQ(ui.Current(), CSearchResultGadget::KQueryGadget);
     EXPECT_EQ(request.iExitAll, 1);
+    auto* query = ui.Screen<CGenericQueryGadget>(CSearchResultGadget::KQueryGadget);
+    ASSERT_NE(query, nullptr);
+    ASSERT_NE(query->Params(), nullptr);
+    EXPECT_EQ(query->Params()->iMessageText, KTextError5xxx);
+    EXPECT_EQ(query->Params()->iAffirmativeText, 6);  // Continue, the one button
+    EXPECT_FALSE(query->Params()->HasNegative());
+    ui.Frames(2);  // drawn after the wait screen went
     ui.Picture("localsearch-error");
+    ui.Key(KEnter);
+    ui.Frames(2);
+    EXPECT_NE(ui.Current(), CSearchResultGadget::KGadgetNumber);
 
     // The history: the searches made, and 12 adds drop the oldest.
+    EXPECT_EQ(Str(service->GetHistory().Get(0)), "made:20:4");
     for (int i = 0; i < 12; ++i) service->AddToHistory(Tbuf<16>(("text " + std::to_string(i)).c_str()));
     EXPECT_EQ(service->GetHistory().Count(), 11);
     EXPECT_EQ(Str(service->GetHistory().Get(10)), "text 1");
@@ -274,4 +406,29 @@ TEST(LocalSearchScreens, PagingFiguresErrorsAndTheHistoryAcrossARestart) {
     EXPECT_EQ(again->GetHistory().Count(), 11);
     EXPECT_EQ(Str(again->GetHistory().Get(0)), "text 11");
     EXPECT_EQ(Str(again->GetHistory().Get(10)), "text 1");
+}
+
+// The back end's message service: the task asks behind the wait screen, and
+// the text the service answers is flashed for 5 s through the command
+// interface's flash message; an answer without text shows nothing.
+TEST(LocalSearchScreens, TheMessageServiceTextIsFlashed) {
+    TOnlineUi online(false);
+    ASSERT_TRUE(online.Ready()) << online.Error();
+    TDestinationUi& ui = online.Ui();
+    online.Stub().Control("backend/message", "{\"text\": \"Roadworks on the A8 tonight\"}");
+    ui.Open(CTask_WembicServiceCall::KGadgetNumber, nullptr, 1);
+    ASSERT_TRUE(online.RunUntil([&] { return ui.Current() != 124 && ui.Current() != 136 && ui.Current() != 252; }));
+    auto* task = ui.Screen<CTask_WembicServiceCall>(CTask_WembicServiceCall::KGadgetNumber);
+    ASSERT_NE(task, nullptr);
+    EXPECT_EQ(Str(task->CommandLine()), "FlashMessage|Roadworks on the A8 tonight|5000|");
+    EXPECT_EQ(ui.FlashText(), "Roadworks on the A8 tonight");
+    // The call went as command 9 with only its kind inside.
+    bool sent = false;
+    for (const std::string& line : online.Stub().Log()) sent = sent || line.find("[9/session/ok {5:1}]") != std::string::npos;
+    EXPECT_TRUE(sent);
+
+    online.Stub().Control("backend/message", "null");
+    ui.Open(CTask_WembicServiceCall::KGadgetNumber, nullptr, 1);
+    ASSERT_TRUE(online.RunUntil([&] { return ui.Current() != 124 && ui.Current() != 136 && ui.Current() != 252; }));
+    EXPECT_EQ(Str(task->CommandLine()), "");
 }

@@ -1,0 +1,4 @@
+// The information screens: where-am-I.
+#pragma once
+
+void AddInformationScreenClasses();
