@@ -15,6 +15,7 @@
 #include "routing/PlanningHandler.h"
 #include "routing/RouteRePlanner.h"
 #include "routing/route/Route.h"
+#include "services/identity/RuzevuManager.h"
 #include "tracking/GpsTracker.h"
 #include "traffic/receiver/RdsTmcTuner.h"
 #include "traffic/sources/TrafficFactories.h"
@@ -57,6 +58,9 @@ CEnvironmentTraffic::~CEnvironmentTraffic() {
 
 void CEnvironmentTraffic::MapOpened() {
     if (!iManager) return;
+    // "traffic.dat" lies in the map's folder: the online traffic service's
+    // directory name and key are the open map's.
+    if (CPXRuzevuManager* identity = iEnvironment.GetServicesIdentity()) identity->LoadTrafficData();
     iManager->MarkChanged();
     if (iReceiverAttached) {
         iReceiverAttached = 0;
@@ -73,12 +77,22 @@ void CEnvironmentTraffic::MapClosing() {
     if (iManager) iManager->ClearChanged();
 }
 
-void CEnvironmentTraffic::OfferNetwork() {
-    if (!iManager) return;
+int32_t CEnvironmentTraffic::NetworkLinkType() {
+    const char* modem = std::getenv("NAV_TRAFFIC_MODEM");
+    const int32_t type = modem && *modem ? std::atoi(modem) : 0;
+    return type >= ELinkGprsInternal && type <= 10 ? type : ELinkGprsInternal;
+}
+
+MDataLink* CEnvironmentTraffic::OfferedNetwork() {
     // The online layer's link when it runs (its requests go over it), else
-    // the desktop's network of traffic's own.
+    // the desktop's network of traffic's own; a modem named for traffic is
+    // that network, carried by the online layer's connection.
     CEnvironmentOnline* online = iEnvironment.Online();
-    iManager->OnConnectionAvailable(online ? online->Connection().Link() : &iNetworkLink);
+    return online && iNetworkLink.Type() == ELinkGprsInternal ? online->Connection().Link() : &iNetworkLink;
+}
+
+void CEnvironmentTraffic::OfferNetwork() {
+    if (iManager) iManager->OnConnectionAvailable(OfferedNetwork());
 }
 
 MServicesHost* CEnvironmentTraffic::OnlineHost() { return iEnvironment.Online(); }
@@ -98,8 +112,7 @@ void CEnvironmentTraffic::AttachReceiver(int32_t aOn) {
     iReceiverAttached = aOn ? 1 : 0;
     if (iReceiverAttached) {
         // The receiver's link takes over from the network.
-        CEnvironmentOnline* online = iEnvironment.Online();
-        iManager->ReleaseConnection(online ? online->Connection().Link() : &iNetworkLink);
+        iManager->ReleaseConnection(OfferedNetwork());
         iManager->OnConnectionAvailable(&iReceiverLink);
     } else {
         iManager->ReleaseConnection(&iReceiverLink);

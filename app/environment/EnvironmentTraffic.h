@@ -104,7 +104,13 @@ private:
     CGameEnvironment& iEnvironment;
     std::unique_ptr<CTrafficManager> iManager;
     CDesktopDataLink iReceiverLink{KReceiverLinkType};
-    CDesktopDataLink iNetworkLink;
+    // The desktop's network as the modem traffic follows: the internal one,
+    // or the link type NAV_TRAFFIC_MODEM names (8 a modem on a serial line,
+    // 9 on USB, 10 a phone's; over those the online traffic service is the
+    // source, over the internal modem the back end).
+    static int32_t NetworkLinkType();
+    MDataLink* OfferedNetwork();
+    CDesktopDataLink iNetworkLink{NetworkLinkType()};
     int32_t iReceiverAttached = 0;
     // The receiver process's address when not the standard one.
     std::string iReceiverAddress;

@@ -317,7 +317,7 @@ void AssignTmcLocations(CData& aMap, const TTmcTable& aTable, std::vector<TTmcEn
     }
 }
 
-bool WriteTrafficTables(const std::string& aFolder, const std::string& aMapName, const std::string& aTablePath,
+bool WriteTrafficTables(const std::string& aFolder, const std::string& /*aMapName*/, const std::string& aTablePath,
                         TTmcReport& aReport, std::string& aError) {
     TTmcTable table;
     if (!ReadTmcTable(aTablePath, table, aError)) return false;
@@ -336,8 +336,11 @@ bool WriteTrafficTables(const std::string& aFolder, const std::string& aMapName,
     AssignTmcLocations(map, table, entries, aReport);
     const bool chainKeys = map.HasTmcChainKeys() != 0;
     map.CloseMap();
-    return WriteTrafficDat(path + "traffic.dat", aMapName + " TMC locations",
-                           std::to_string(aReport.iLocations) + " locations", table.iCodes, aError) &&
+    // Lines 1 and 2 name the online traffic service of the map's tables in
+    // the service directory: "TRAFFIC" and "TMC_" with the table codes.
+    std::string key = "TMC";
+    for (const std::string& code : table.iCodes) key += "_" + code;
+    return WriteTrafficDat(path + "traffic.dat", "TRAFFIC", key, table.iCodes, aError) &&
            WriteTmcCodes(path + "tmccodes.dat", entries, chainKeys, aError);
 }
 
