@@ -58,6 +58,8 @@ TEST(TripsInTheEnvironment, TheDriveIsRecordedIntoTodaysLog) {
     // The clock agrees with a fed source (quality 5), as the receiver's
     // times make it on a long enough drive.
     CWallClock::Instance().iSource = 1;
+    TDateTime startDay;
+    GetClockDateTime(startDay, 0);
     environment.StartTripServices();
     ASSERT_TRUE(environment.HasLocationTracker());
     EXPECT_TRUE(environment.IsTripRecorderRecording());
@@ -67,12 +69,18 @@ TEST(TripsInTheEnvironment, TheDriveIsRecordedIntoTodaysLog) {
         bridge.iClock->Advance(50);
     }
     environment.StopLocationTracking();  // the open record is written, the file closed
+    // The log is named by the day recording began; a run across midnight
+    // ends on the next day, so both days' names are looked for.
     TDateTime today;
     GetClockDateTime(today, 0);
     char name[64];
-    std::snprintf(name, sizeof name, "statdata/triplog-%04d-%02d-%02d.dat", today.iYear, today.iMonth + 1,
-                  today.iDay + 1);
-    const std::string bytes = test::ReadBytes(bridge.iFolder.Os(name));
+    std::string bytes;
+    for (const TDateTime& day : {startDay, today}) {
+        std::snprintf(name, sizeof name, "statdata/triplog-%04d-%02d-%02d.dat", day.iYear, day.iMonth + 1,
+                      day.iDay + 1);
+        bytes = test::ReadBytes(bridge.iFolder.Os(name));
+        if (!bytes.empty()) break;
+    }
     ASSERT_FALSE(bytes.empty()) << name;
     const triptest::TLog log = triptest::ReadLog(bytes, keys);
     EXPECT_FALSE(log.iDamaged);
