@@ -28,8 +28,15 @@ namespace fs = std::filesystem;
 class TDataFolder {
 public:
     TDataFolder() {
-        char pattern[] = "/tmp/navhost-lib-XXXXXX";
-        iPath = mkdtemp(pattern);
+        // In memory where the system offers it: the timing test measures the
+        // library's own waiting, and a disk busy with other tests' writes
+        // would add its flushes to the count.
+        std::error_code error;
+        const bool memory = fs::is_directory("/dev/shm", error) && access("/dev/shm", W_OK) == 0;
+        char pattern[] = "/dev/shm/navhost-lib-XXXXXX";
+        char fallback[] = "/tmp/navhost-lib-XXXXXX";
+        const char* made = memory ? mkdtemp(pattern) : nullptr;
+        iPath = made ? made : mkdtemp(fallback);
         for (const char* pack : {"data.chk", "data_ra.chk", "data_ts.chk", "data_sp.chk"}) {
             fs::copy_file(fs::path(NAV_DEMO_DATA) / pack, iPath / pack);
         }
