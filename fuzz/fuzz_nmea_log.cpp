@@ -6,21 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "fuzz/FuzzFiles.h"
-#include "platform/Clock.h"
-#include "positioning/PositioningEngine.h"
+#include "fuzz/FuzzPositioning.h"
 #include "positioning/PositioningLog.h"
 
 namespace {
 
-// A sentence with its checksum: the XOR of the bytes between "$" and "*".
-std::string Sentence(const std::string& aBody) {
-    uint8_t sum = 0;
-    for (char c : aBody) sum ^= uint8_t(c);
-    char tail[8];
-    std::snprintf(tail, sizeof tail, "*%02X", sum);
-    return "$" + aBody + tail;
-}
+using fuzz::Sentence;
 
 // The receiver with the pulse and an accelerometer the mask record adds
 // (a remote distance sensor would hand the fixes to dead reckoning, which
@@ -49,25 +40,7 @@ const std::string& BaseLog() {
 
 // Replays the log: the number of fixes with a position the engine gave.
 int32_t Replay(const std::string& aLog, bool aRealPace) {
-    static const std::string path = fuzz::ScratchPath("positioning.log");
-    if (!fuzz::WriteFile(path, aLog)) return 0;
-    platform::TVirtualClock clock;
-    platform::SetClock(&clock);
-    int32_t fixes = 0;
-    CPositioningEngine* engine = nullptr;
-    if (Trap([&] { engine = CPositioningEngine::NewL(); }) == KErrNone) {
-        engine->SetReplaySource(path.c_str());
-        engine->SetReplaySpeed(aRealPace ? 1 : 1000);
-        engine->SetMode(EModeReplay);
-        for (int i = 0; i < 50; ++i) {
-            engine->Tick();
-            if (engine->HasNewFix(1) && engine->GetFix().iPositionValid) ++fixes;
-            clock.Advance(100);
-        }
-        delete engine;
-    }
-    platform::SetClock(nullptr);
-    return fixes;
+    return fuzz::ReplayLog("positioning.log", aLog, aRealPace ? 1 : 1000, 50, 100, [](const TGpsFix&) {});
 }
 
 } // namespace

@@ -11,20 +11,10 @@
 #include <cstdio>
 #include <string>
 
-#include "fuzz/FuzzFiles.h"
-#include "platform/Clock.h"
-#include "positioning/PositioningEngine.h"
+#include "fuzz/FuzzPositioning.h"
 #include "positioning/PositioningLog.h"
 
 namespace {
-
-std::string Sentence(const std::string& aBody) {
-    uint8_t sum = 0;
-    for (char c : aBody) sum ^= uint8_t(c);
-    char tail[8];
-    std::snprintf(tail, sizeof tail, "*%02X", sum);
-    return "$" + aBody + tail;
-}
 
 // Six seconds of a drive north through Monaco: pulses and GPS a second
 // apart behind the header naming aDrivers, and at each tenth of a second
@@ -45,11 +35,11 @@ std::string SensorLog(const char* aDrivers, Tenth aTenth) {
         char body[96];
         std::snprintf(body, sizeof body, "GPRMC,1000%02d.00,A,4344.%04d,N,00725.2000,E,29.2,0.0,010126,,", int(k),
                       int(1000 + 81 * k));
-        std::snprintf(line, sizeof line, "%.3f,1,%s\r\n", t + 0.05, Sentence(body).c_str());
+        std::snprintf(line, sizeof line, "%.3f,1,%s\r\n", t + 0.05, fuzz::Sentence(body).c_str());
         text += line;
         std::snprintf(body, sizeof body, "GPGGA,1000%02d.00,4344.%04d,N,00725.2000,E,1,08,0.8,50.0,M,47.0,M,,",
                       int(k), int(1000 + 81 * k));
-        std::snprintf(line, sizeof line, "%.3f,1,%s\r\n", t + 0.05, Sentence(body).c_str());
+        std::snprintf(line, sizeof line, "%.3f,1,%s\r\n", t + 0.05, fuzz::Sentence(body).c_str());
         text += line;
         for (int32_t i = 1; i <= 10; ++i) aTenth(text, t + i / 10.0, i);
     }
@@ -83,29 +73,9 @@ const std::string& PreprocessorLog() {
 }
 
 int32_t Replay(const std::string& aLog, bool aRealPace) {
-    static const std::string path = fuzz::ScratchPath("sensor.log");
-    if (!fuzz::WriteFile(path, aLog)) return 0;
-    platform::TVirtualClock clock;
-    platform::SetClock(&clock);
-    int32_t fixes = 0;
-    CPositioningEngine* engine = nullptr;
-    if (Trap([&] { engine = CPositioningEngine::NewL(); }) == KErrNone) {
-        engine->SetReplaySource(path.c_str());
-        engine->SetReplaySpeed(aRealPace ? 1000 : 1);
-        engine->SetMode(EModeReplay);
-        for (int i = 0; i < 200; ++i) {
-            engine->Tick();
-            if (engine->HasNewFix(1)) {
-                const TGpsFix& fix = engine->GetFix();
-                if (std::isnan(fix.iSpeedMs) || fix.iHeading < 0 || fix.iHeading >= 36000) __builtin_trap();
-                if (fix.iPositionValid) ++fixes;
-            }
-            clock.Advance(50);
-        }
-        delete engine;
-    }
-    platform::SetClock(nullptr);
-    return fixes;
+    return fuzz::ReplayLog("sensor.log", aLog, aRealPace ? 1000 : 1, 200, 50, [](const TGpsFix& aFix) {
+        if (std::isnan(aFix.iSpeedMs) || aFix.iHeading < 0 || aFix.iHeading >= 36000) __builtin_trap();
+    });
 }
 
 } // namespace
