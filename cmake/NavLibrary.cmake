@@ -30,7 +30,7 @@ endfunction()
 # and the PRECOMPILE headers (paths from the source root) that most of its
 # files include.
 function(nav_add_test name folder)
-  cmake_parse_arguments(ARG "" "" "DEPENDS;PRECOMPILE" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPENDS;PRECOMPILE;PROPERTIES" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/${folder}/*.cpp")
   if(NOT srcs)
     return()
@@ -54,5 +54,5 @@ function(nav_add_test name folder)
   endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY "${CMAKE_BINARY_DIR}/tests"
-    PROPERTIES ENVIRONMENT "NAV_SHARED_DATA=${CMAKE_SOURCE_DIR}/../shared/data")
+    PROPERTIES ENVIRONMENT "NAV_SHARED_DATA=${CMAKE_SOURCE_DIR}/../shared/data" ${ARG_PROPERTIES})
 endfunction()
