@@ -591,6 +591,7 @@ const uint8_t* CHtmlParser::SkipToEndTag(const uint8_t* aAt, const char* aName) 
 }
 
 const uint8_t* CHtmlParser::Tag(const uint8_t* aAt) {
+    Flush();
     uint8_t* p = const_cast<uint8_t*>(aAt) + 1;
     uint8_t* const end = const_cast<uint8_t*>(iTextEnd);
     const bool closing = *p == '/';
@@ -1135,7 +1136,12 @@ void CHtmlParser::Image() {
     uint32_t same = 0;
     for (uint32_t at = iLastImage; at && !same; at = Get24(iBuffer + at)) {
         const uint8_t length = iBuffer[at + 3];
-        if (length && length == nameLength && !std::memcmp(iBuffer + at + 4, name, size_t(length))) same = at;
+        bool equal = length && length == nameLength;
+        for (int32_t i = 0; equal && i < length; ++i) {
+            const uint8_t stored = iBuffer[at + 4 + i];
+            equal = stored == (name[i] == '/' ? uint8_t(PathSeparator) : name[i]);
+        }
+        if (equal) same = at;
     }
     if (same) {
         Byte(0);
