@@ -418,7 +418,10 @@ void CHtmlLayout::Walk(int32_t aBlock, bool aDraw, int32_t aYOffset) {
             break;
         case EHtmlCellMarker: CellMarker(p, aDraw, aYOffset); break;
         case EHtmlRowMarker: RowMarker(p, aDraw, aYOffset); break;
-        default: break;  // anchors, rows
+        case EHtmlAnchor:
+            if (int32_t(p - start) == iAnchorTarget) iAnchorItem = iWriteCount;
+            break;
+        default: break;  // rows
         }
         p += n;
     }
@@ -1071,10 +1074,16 @@ int32_t CHtmlLayout::ShowAnchor(const uint8_t* aName, int32_t aLength) {
             }
             if (same) {
                 const int32_t block = at - Get16(record + 5) + 9;
-                const int32_t item = Get16(record + 7);
                 iTopBlock = std::clamp(block, 0, size);
+                // The item the anchor stands before, counted as the layout
+                // places items.
+                iAnchorTarget = at;
+                iAnchorItem = -1;
+                iMeasured = -1;
                 LayoutBlock(iTopBlock, 0, 0);
-                iOffset = (iItemCount > 0 && item < iItemCount) ? -iItems[item].iY : 0;
+                iAnchorTarget = -1;
+                const int32_t item = iAnchorItem;
+                iOffset = (item >= 0 && item < iItemCount) ? -iItems[item].iY : 0;
                 if (iTopBlock == iPage.iLastContent && iOffset < iArea.Size().y - iBlockHeight)
                     iOffset = std::min(0, iArea.Size().y - iBlockHeight);
                 iScrolledDown = 1;

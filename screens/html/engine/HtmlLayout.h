@@ -206,6 +206,7 @@ private:
     int32_t iHitBlock = -1, iHitFirst = -1, iHitLast = -1;
     int32_t iHitDrawn = 0;
     int32_t iDrawBlock = -1;
+    int32_t iAnchorTarget = -1, iAnchorItem = -1;
     // Links.
     TPoint iTap;
     int32_t iTapPending = 0;
