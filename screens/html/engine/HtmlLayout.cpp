@@ -485,7 +485,7 @@ void CHtmlLayout::DrawRunText(bool aFilled, int32_t aX, int32_t aY, const Tdes& 
     iCanvas->DrawTextLine(aText, aX, aY, iFont, iState.iBold ? KTextBold : 0);
     iCanvas->SetItalic(0);
     const int32_t width = Width(iFont, aText) + aGap;
-    const int32_t colour = iState.iLink ? iHost.LayoutThemeColour(102) : TextColour();
+    const int32_t colour = iState.iLink && !aFilled ? iPage.iLinkColour : TextColour();
     const int32_t number = FontNumber(iState.iSuper ? iState.iSize - 1 : iState.iSize);
     if ((iState.iUnderline || iState.iLink) && !aFilled)
         iCanvas->DrawHLine(aX, aY + iFontHeight - KDescent[number] + 2, width, colour);
@@ -545,7 +545,7 @@ void CHtmlLayout::TextRun(const uint8_t* aBytes, int32_t aLength, bool aSpace, b
         fill = iHost.LayoutThemeColour(102);
         colour = iHost.LayoutThemeColour(103);
     } else if (iState.iLink) {
-        colour = iHost.LayoutThemeColour(102);
+        colour = iPage.iLinkColour;  // the page's own link colour stays readable on its background
     }
     if (fill >= 0 && iCanvas) {
         const int32_t fillWidth = item.iWidth + 2 + (iState.iItalic ? item.iHeight / 3 : 0) + (hit ? space : 0);
@@ -980,7 +980,10 @@ int32_t CHtmlLayout::DrawPage(CCanvas* aCanvas) {
         const int32_t top = iTopBlock, was = iOffset;
         MoveToEnd();
         iScrolledDown = 0;
-        if (iTopBlock != top || iOffset != was) return DrawPage(aCanvas) | 2;
+        if (iTopBlock != top || iOffset != was) {
+            if (aCanvas) aCanvas->FillRect(iArea, iPage.iBackground, 0);
+            return DrawPage(aCanvas) | 2;
+        }
     }
     return more;
 }
