@@ -247,9 +247,9 @@ void CHtmlBrowserGadget::Prepare() {
     if (!iRecord) return;
     const TParamsHtmlBrowserGadget& r = *iRecord;
     SetTitleColourScheme(r.iTitleScheme);
-    if (r.iTitleText) SetTitleText(r.iTitleText);
-    if (r.iTitleIcon) SetTitleIcon(r.iTitleIcon);
     SetTitle(-1, r.iDoneTextId, 0);
+    if (r.iTitleText) SetMessageText(r.iTitleText);  // the heading of the title band
+    if (r.iTitleIcon) SetTitleIcon(r.iTitleIcon);
     if (r.iViewerButtons && r.iFindButton) SetExtraButtons(KTextMapFind, KTextZoom);
     else if (r.iViewerButtons) SetExtraButtons(KTextZoomOut, KTextZoomIn);
     else if (r.iCancelButton && r.iBackButton) SetExtraButtons(r.iBackTextId, r.iCancelTextId);
