@@ -4,7 +4,7 @@
 // (PNGs beside the tests), paged, searched and zoomed; links followed to an
 // anchor of the same file, to a text file, to a missing page handed back to
 // the opener; the page record's defaults and the two-column table of
-// "label: value" lines.
+// "label: value" lines; the privacy statement answered by tapping.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -13,7 +13,10 @@
 #include <string>
 
 #include "app/GameEnvironment.h"
+#include "app/settings/GameSettings.h"
 #include "screens/html/HtmlBrowserGadget.h"
+#include "tasks/PrivacyTask.h"
+#include "tasks/TaskScreens.h"
 #include "tests/screens/drivingview/DrivingViewTestSupport.h"
 #include "tools/pngwriter/PngWriter.h"
 #include "ui/framework/GadgetController.h"
@@ -202,4 +205,41 @@ TEST(HtmlBrowser, DrawsPagesAndFollowsLinksOnTheNavigator) {
     htt.SetFile(Tptr(base.c_str()), Tptr("help.htt"), 0);
     Open(run, htt);
     EXPECT_NE(run.Current(), CHtmlBrowserGadget::KGadgetNumber);
+}
+
+// The privacy statement on the running navigator: its page in the browser,
+// more information through the page's link and back, consent given by
+// tapping the page's accept button, the answer stored.
+TEST(HtmlBrowser, PrivacyStatementAnsweredByTapping) {
+    AddHtmlScreenClasses();
+    AddTaskScreenClasses();
+    TRunOptions options;
+    options.iMonaco = true;
+    TDrivingView run(options);
+    ASSERT_TRUE(run.Started());
+    CGameSettings& settings = *run.Environment().GetSettings();
+    settings[CTask_PrivacyMenus::KWordAllowed] = 0;
+    run.Ui().Controller().PushGadget(CTask_PrivacyMenus::KGadgetNumber, nullptr, CTask_PrivacyMenus::KOpenerResult, 0);
+    run.Frames(3);
+    ASSERT_EQ(run.Current(), CHtmlBrowserGadget::KGadgetNumber);
+    auto* browser = static_cast<CHtmlBrowserGadget*>(run.Ui().Controller().GetGadget(CHtmlBrowserGadget::KGadgetNumber));
+    ASSERT_TRUE(browser && browser->HasDocument());
+    run.WritePicture("html-privacy-page");
+    // More information: the link at the end of the page, then back.
+    browser->FollowLink(Tptr(TPrivacyPage::KMoreInfoLink));
+    run.Frames(3);
+    ASSERT_EQ(run.Current(), CHtmlBrowserGadget::KGadgetNumber);
+    run.WritePicture("html-privacy-more-information");
+    browser->HandleCommand(27);
+    run.Frames(3);
+    ASSERT_EQ(run.Current(), CHtmlBrowserGadget::KGadgetNumber);
+    // Accept: the third button, tapped.
+    ASSERT_TRUE(browser->IsHotspotPresent(CTitledGadget::KButton3));
+    const TPoint accept = browser->GetHotspot(CTitledGadget::KButton3).Centre();
+    browser->PointerDown(accept);
+    browser->PointerUp(accept);
+    run.Frames(3);
+    EXPECT_NE(run.Current(), CHtmlBrowserGadget::KGadgetNumber);
+    EXPECT_EQ(settings[CTask_PrivacyMenus::KWordAllowed], 1);
+    EXPECT_EQ(settings[CTask_PrivacyMenus::KWordAnsweredLanguage], settings[CTask_PrivacyMenus::KWordLanguage]);
 }
