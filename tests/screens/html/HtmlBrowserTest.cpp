@@ -201,6 +201,22 @@ TEST(HtmlBrowser, DrawsPagesAndFollowsLinksOnTheNavigator) {
     browser->HandleCommand(101);
     run.Frames(1);
     EXPECT_EQ(files.iCancelled, 1);
+    // A page packed as the one item of a resource pack (stored, packing 0).
+    std::string packed(16, '\0');
+    packed[3] = 1;
+    packed[7] = 12;
+    const std::string inner = "<b>Packed</b> page..";  // 20 bytes: 5 units of 4
+    packed[15] = char(inner.size() / 4);
+    packed += inner;
+    TParamsHtmlBrowserGadget pack;
+    pack.SetText(Tptr(packed.data(), int32_t(packed.size())), 0);
+    browser = Open(run, pack);
+    ASSERT_NE(browser, nullptr);
+    ASSERT_TRUE(browser->HasDocument());
+    const std::string document(reinterpret_cast<const char*>(browser->Parser().Start()), size_t(browser->Parser().Size()));
+    EXPECT_NE(document.find("Packed"), std::string::npos);
+    browser->HandleCommand(27);
+    run.Frames(1);
     TParamsHtmlBrowserGadget htt;
     htt.SetFile(Tptr(base.c_str()), Tptr("help.htt"), 0);
     Open(run, htt);
