@@ -143,6 +143,25 @@ TEST(HtmlBrowser, DrawsPagesAndFollowsLinksOnTheNavigator) {
     EXPECT_EQ(browser->Layouter().ZoomLevel(), (zoom + 2) % 10);
     EXPECT_EQ(browser->Find(Tptr("not on the page")), 0);
 
+    // A location link inside the open map opens the map browser there; one
+    // outside it leaves the page as it was.
+    RegisterStandIns(run.Ui().Controller(), {CHtmlBrowserGadget::KGadgetMapBrowse});
+    const int32_t starts = OpenedScreens()[CHtmlBrowserGadget::KGadgetMapBrowse].iStarts;
+    browser->FollowLink(Tptr("pelmar:10.5 10.5"));
+    EXPECT_EQ(run.Current(), CHtmlBrowserGadget::KGadgetNumber);
+    EXPECT_EQ(OpenedScreens()[CHtmlBrowserGadget::KGadgetMapBrowse].iStarts, starts);
+    browser->FollowLink(Tptr("PELMAR:43.73840 : 7.42460"));
+    run.Frames(1);
+    ASSERT_EQ(OpenedScreens()[CHtmlBrowserGadget::KGadgetMapBrowse].iStarts, starts + 1);
+    const auto* shown =
+        static_cast<const TParamsMapBrowseGadget*>(OpenedScreens()[CHtmlBrowserGadget::KGadgetMapBrowse].iParams);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->iCentre, TPoint(742460, 4373840));
+    EXPECT_EQ(shown->iScale, 6);
+    run.Ui().Controller().CurrentGadget()->CloseWithResult(0);
+    run.Frames(1);
+    ASSERT_EQ(run.Current(), CHtmlBrowserGadget::KGadgetNumber);
+
     // Closing through the key leaves neither result flag.
     browser->HandleCommand(27);
     run.Frames(1);
