@@ -131,6 +131,20 @@ TEST(HtmlBrowser, DrawsPagesAndFollowsLinksOnTheNavigator) {
     browser->HandleCommand(12);
     run.Frames(1);
 
+    // A tap on the link "more below" (drawn at the left, under the table)
+    // follows it as the focused link did.
+    browser->PointerDown(TPoint(40, 135));
+    browser->PointerUp(TPoint(40, 135));
+    run.Frames(2);
+    EXPECT_TRUE(browser->Layouter().TopBlock() != 0 || browser->Layouter().TopOffset() < 0) << "the tap followed the link";
+    // Searching for a text above the page starts again at the top.
+    const int32_t endBlock = browser->Layouter().TopBlock();
+    ASSERT_EQ(browser->Find(Tptr("Row 2 of")), 1);
+    EXPECT_LE(browser->Layouter().HitBlock(), endBlock);
+    EXPECT_LT(browser->Layouter().HitBlock(), browser->Parser().LastContentBlock());
+    browser->HandleCommand(12);
+    run.Frames(1);
+
     // Find: the hit is highlighted a third down the page; zoom keeps it.
     ASSERT_EQ(browser->Find(Tptr("row 17 of")), 1);
     run.Frames(2);
