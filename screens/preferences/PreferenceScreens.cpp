@@ -103,4 +103,9 @@ void AddPreferenceScreenClasses() {
     Add<COdometerSetter>();
     Add<CMileageCorrectionGadget>();
     Add<CMenuDrivingBreak>();
+    Add<CTripTypeSelectionGadget>();
+    Add<CTripReportingPreferenceGadget>();
+    Add<CResumeTripQueryGadget>();
+    Add<CVehicleSelectorGadget>();
+    InstallResumeTripQuestion();
 }
