@@ -159,7 +159,7 @@ void CTripLogBook::OnPosition(const TPoint& aPosition) {
 // the next trip is asked.
 void CTripLogBook::ReactToDock() {
     MDock& dock = CPDDevice::Instance().Dock();
-    const int32_t type = dock.IsDockActive() ? dock.Type() : MDock::ENotDocked;
+    const int32_t type = dock.Type();
     if (type <= MDock::ENotDocked) {
         iDockLatch = 0;
         return;

@@ -268,7 +268,7 @@ void FlashText(CGameEnvironment* aEnvironment, const char* aText, int32_t aDurat
 
 int32_t DockType() {
     MDock& dock = CPDDevice::Instance().Dock();
-    return dock.IsDockActive() && dock.Type() > MDock::ENotDocked ? dock.Type() : MDock::ENotDocked;
+    return dock.Type() > MDock::ENotDocked ? dock.Type() : MDock::ENotDocked;
 }
 
 }  // namespace
