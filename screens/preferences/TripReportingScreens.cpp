@@ -571,12 +571,12 @@ void CVehicleSelectorGadget::Draw() {
         TRect picture = r;
         const CSpriteFont* label = GetFont(5);
         const int32_t labelHeight = (label ? label->Height() : 14) + 4;
-        picture.bottom -= labelHeight;
+        picture.bottom -= labelHeight + 8;
         if (const CSprite* sprite = GetImage(KVehicleImages, button.iFrame)) DrawSpriteCentred(picture, sprite);
         const char* name = GetText(button.iText);
-        SetTextColours(GetThemeColour(74), iCanvas->ReadPixelColour(TPoint(r.left + 4, r.bottom - 4)));
+        SetTextColours(GetThemeColour(74), iCanvas->ReadPixelColour(TPoint(r.left + 12, r.bottom - 14)));
         DrawTextLine(extent, KTextCentre | KTextMiddle, Tptr(name ? name : ""),
-                     TRect(r.left, r.bottom - labelHeight, r.right, r.bottom - 2), label);
+                     TRect(r.left, r.bottom - labelHeight - 10, r.right, r.bottom - 10), label);
     }
     ResetTextStyle();
     CTitledGadget::Draw();
