@@ -687,6 +687,8 @@ void CMenuPoiGadget::ChildResult(int32_t aCode) {
             iWarnerFlags.iFlag = &iWarnerFlag;
             iWarnerFlags.iReset = 1;
             OpenGadget(KGadgetWarnerFlags, &iWarnerFlags, KWarnerFlags);
+            // Without the switch screen the category's own flag is stored.
+            if (Controller() && Controller()->CurrentGadgetId() != KGadgetWarnerFlags) StoreWarning();
             return;
         }
         case KWarnerFlags:
