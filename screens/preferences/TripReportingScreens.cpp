@@ -567,7 +567,10 @@ void CVehicleSelectorGadget::Draw() {
     DrawTextLine(extent, KTextCentre | KTextMiddle, Tptr(question ? question : ""), message, GetFont(iMessageFont));
     for (const TVehicleButton& button : KVehicleButtons) {
         const TRect r = GetHotspot(button.iHotspot).Rect();
-        DrawFramedBox(r, nullptr, PressedHotspot() == button.iHotspot ? 1 : 0, 0, 0, 0);
+        // Opaque: a box drawn again over itself looks the same.
+        iCanvas->FillRect(r, GetThemeColour(76), 3);
+        iCanvas->DrawRect(r, GetThemeColour(74), 3);
+        if (PressedHotspot() == button.iHotspot) iCanvas->FillRectStippled(r, 220);
         TRect picture = r;
         const CSpriteFont* label = GetFont(5);
         const int32_t labelHeight = (label ? label->Height() : 14) + 4;
