@@ -674,6 +674,8 @@ void CMapBrowseGadget::Update() {
     }
     CGpsTracker* tracker = Tracker();
     if (!iViewOptions.iShowTraffic && tracker && tracker->HasValidFix()) HighlightHotspot(KMapArea);
+    // Moving arrows: the map area again every frame while traffic is drawn.
+    if (iTrafficDrawn) HighlightHotspot(KMapArea);
     if (iYouAreHereTime && tracker && tracker->HasValidFix()) HighlightHotspot(KMapArea);
 }
 

@@ -25,6 +25,7 @@
 #include "foundation/time/StopWatch.h"
 #include "render/overlays/NostraveMapRenderDelegate.h"
 #include "render/renderer/MapViewOptions.h"
+#include "render/traffic/TrafficMapOverlay.h"
 #include "screens/destination/selector/LocationSelectorRecord.h"
 #include "screens/drivingview/StatusParams.h"
 #include "screens/mapbrowse/records/MapBrowseRecords.h"
@@ -178,6 +179,7 @@ public:
     CCanvas* MapCanvas() { return iMapCanvas; }
     CHitTestMap* HitMap() { return iHitMap; }
     CNostraveMapRenderDelegate& RenderDelegate() { return iRenderDelegate; }
+    const CTrafficMapOverlay& TrafficOverlay() const { return iTrafficOverlay; }
     CRoadNodes& Roads() { return iRoads; }
     int32_t Drawing() const { return iDrawing; }
     int32_t Panning() const { return iPanning; }
@@ -204,6 +206,9 @@ protected:
     int32_t IsTouchScreen();
     int32_t IsLeftHanded() const;
     void DrawMapArea();
+    // The traffic over the shown picture while the traffic switch is on and
+    // the picture is of the current view: 1 when drawn.
+    int32_t DrawTraffic();
     void DrawSlider();
     void DrawButtons();
     void DrawPickMarkers();
@@ -283,6 +288,8 @@ protected:
     int32_t iTrafficInfoParams[4] = {0, 0, 0, -2};
     int32_t iTappedIncident = 0;
     CNostraveMapRenderDelegate iRenderDelegate;
+    CTrafficMapOverlay iTrafficOverlay;
+    int32_t iTrafficDrawn = 0;  // the last frame drew traffic: the next draws it moved on
     int32_t iHouseNumberOrder = 0;
     int32_t iForceRelayout = 0;
     int32_t iSavedPoiSwitch = -1;  // settings word 667 before a point-of-interest pick
