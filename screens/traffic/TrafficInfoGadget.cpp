@@ -27,6 +27,8 @@ MTrafficInfoSource* gSource = nullptr;
 constexpr int32_t KFeatureOnlineTraffic = 21;
 constexpr int32_t KFeatureRdsTmc = 182;
 constexpr int32_t KViewId = 123184;
+constexpr uint32_t KVehicleFill = 0x30CFCC;
+constexpr uint32_t KVehicleOutline = 0x218D8B;
 constexpr int32_t KFitMargin = 125;
 constexpr int32_t KTextFinished = 9;
 constexpr int32_t KTextAvoidIncident = 789;
@@ -397,11 +399,35 @@ void CTrafficInfoGadget::DrawMapArea() {
         DrawTrafficOverlays(area);
         iCanvas->DrawSprite(TPoint(area.left, area.top), iOverlayPixels ? iOverlayPixels : iMapPixels, 0);
         iCanvas->PopClip();
+        DrawVehicleMarker(area);
     } else {
         iCanvas->FillRect(area, 220, KFlatFill);
     }
     iCanvas->DrawRect(area, 220, 0);
     DrawScrollButtons();
+}
+
+void CTrafficInfoGadget::DrawVehicleMarker(const TRect& aArea) {
+    iVehiclePoint = TPoint(-1, -1);
+    CGpsTracker* tracker = iEnvironment ? iEnvironment->GetGpsTracker() : nullptr;
+    if (!tracker || !iViewport.IsSetUp()) return;
+    const bool fix = tracker->HasValidFix() != 0;
+    TPoint position = tracker->GetLastKnownPosition();
+    if (fix) tracker->GetPosition(position);
+    if (position == TPoint()) return;
+    TPoint at;
+    iViewport.WorldToScreen(position, at);
+    at += TPoint(aArea.left, aArea.top);
+    CRasterContext raster;
+    if (!raster.Begin(iCanvas, iCanvas->Width(), iCanvas->Height())) return;
+    raster.SetClipY(aArea.top, aArea.bottom - 1);
+    raster.SetClipX(aArea.left, aArea.right - 1);
+    const int32_t size = iCanvas->Width() >= 480 && iCanvas->Height() >= 480 ? 18 : 12;
+    const int32_t heading = fix ? tracker->GetHeading() : tracker->GetLastKnownHeading();
+    raster.DrawLocationMarker(at, heading, ScaleByDetailLevel(iViewport), fix ? 1 : 0, size, KVehicleFill,
+                              KVehicleOutline);
+    raster.End();
+    iVehiclePoint = at;
 }
 
 void CTrafficInfoGadget::Draw() {
