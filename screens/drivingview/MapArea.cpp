@@ -188,16 +188,17 @@ int32_t CMovingMapGadget::DrawMapPicture() {
 }
 
 int32_t CMovingMapGadget::DrawTrafficOverMap(const TRect& aArea) {
-    // The figures lie on the flat map; the tilted view has no place for them.
+    // In 3D the figures lie on the tilted plane the picture was drawn through.
     CData* map = iEnvironment->GetMapData();
     CTrafficManager* traffic = iEnvironment->GetTrafficManager();
-    if (!SettingsWord(KWord2D) || !map || !traffic || !iPassViewport.IsSetUp()) {
+    CPerspective* tilted = SettingsWord(KWord2D) ? nullptr : Perspective();
+    if (!map || !traffic || !iPassViewport.IsSetUp() || (!SettingsWord(KWord2D) && !tilted)) {
         iTrafficOverlay.Clear();
         return 0;
     }
     const TTrafficImageSource images = [this](int32_t aSet, int32_t aIndex) { return GetImage(aSet, aIndex); };
     return iTrafficOverlay.Draw(*map, images, traffic, nullptr, iPassViewport, TPoint(aArea.left, aArea.top), *iCanvas,
-                                aArea);
+                                aArea, tilted);
 }
 
 void CMovingMapGadget::DrawVehicleMarker() {

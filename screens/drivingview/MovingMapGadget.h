@@ -499,7 +499,7 @@ public:
     // The map picture copied into the map area (1 when the vehicle goes on it).
     int32_t DrawMapPicture();
     void DrawVehicleMarker();
-    // The traffic over the flat map picture (none in 3D): 1 when drawn.
+    // The traffic over the map picture, flat or tilted: 1 when drawn.
     int32_t DrawTrafficOverMap(const TRect& aArea);
     const CTrafficMapOverlay& TrafficOverlay() const { return iTrafficOverlay; }
     void DrawVehicleSymbol(const TPoint& aPoint);
