@@ -61,6 +61,8 @@ int32_t CTrafficMapOverlay::Draw(MTrafficMap& aMap, const TTrafficImageSource& a
         }
         iAnimations.RebuildTrafficAnimations(aMap, aImages, aTraffic, aConditions, view, *aCanvas.Palette(), 0);
         iAnimations.SetViewRect(nullptr);
+        iAnimations.SetStrictScale(iStrict);
+        iAnimations.SetCompact(iCompact);
         iFor = now;
         iBuilt = 1;
         ++iBuildCount;

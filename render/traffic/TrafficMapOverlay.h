@@ -33,6 +33,12 @@ public:
     int32_t Draw(MTrafficMap& aMap, const TTrafficImageSource& aImages, CTrafficManager* aTraffic,
                  const CRoadConditionsManager* aConditions, const TMapViewport& aViewport, const TPoint& aAt,
                  CCanvas& aCanvas, const TRect& aClip, CPerspective* aPerspective = nullptr);
+    // The route summary's way: icons by the strict scale limits and the
+    // medium line set at every scale (kept across rebuilds).
+    void SetSummaryFlags(int32_t aStrict, int32_t aCompact) {
+        iStrict = aStrict ? 1 : 0;
+        iCompact = aCompact ? 1 : 0;
+    }
     // The next Draw builds the figures again.
     void Invalidate() { iBuilt = 0; }
     // Nothing is kept: no figures until traffic is drawn again.
@@ -62,5 +68,6 @@ private:
     CCanvas* iScratch = nullptr;  // owned
     TBuiltFor iFor;
     int32_t iBuilt = 0;
+    int32_t iStrict = 0, iCompact = 0;
     int32_t iBuildCount = 0;
 };

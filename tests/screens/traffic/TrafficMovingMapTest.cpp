@@ -13,8 +13,13 @@
 #include "app/GameEnvironment.h"
 #include "graphics/canvas/Canvas.h"
 #include "graphics/canvas/Palette.h"
+#include "render/renderer/MapViewOptions.h"
 #include "render/traffic/TrafficAnimation.h"
 #include "render/traffic/TrafficMapOverlay.h"
+#include "routing/PlanPlaces.h"
+#include "routing/route/Route.h"
+#include "screens/drivingview/routestatus/RouteStatusPlanner.h"
+#include "screens/drivingview/routestatus/StatusGadget.h"
 #include "screens/mainmenu/MainMenuServices.h"
 #include "screens/mapbrowse/MapBrowseGadget.h"
 #include "screens/traffic/TrafficMenu.h"
@@ -28,14 +33,20 @@ namespace {
 
 constexpr uint32_t KJam = 31, KClosure = 32, KSlow = 33;
 
-// The map browser's class, registered before the navigator starts.
+// The map browser's and the route summary's classes, registered before
+// the navigator starts.
 struct TWithMapBrowser {
-    TWithMapBrowser() { AddMapBrowseScreenClasses(); }
+    TWithMapBrowser() {
+        AddMapBrowseScreenClasses();
+        AddRouteStatusScreenClasses();
+    }
 };
 
 desttest::TOptions Options() {
     desttest::TOptions options;
     options.iWords = {{12, 1}, {72, 1}, {5, 0}};
+    // Traffic on the route summary; the summary as its own screen.
+    options.iFeatures = {{157, 1}, {212, 0}};
     return options;
 }
 
@@ -196,6 +207,40 @@ TEST_F(TrafficOnScreenMaps, MainMenuTrafficItemsComeFromTheTrafficMenu) {
     EXPECT_EQ(state, 2);
     // A command the traffic menu does not know is not answered.
     EXPECT_EQ(services->TrafficItemState(6000099, state), 0);
+}
+
+TEST_F(TrafficOnScreenMaps, RouteSummaryShowsTheTrafficOnItsMap) {
+    // A route along Boulevard des Moulins, through the jam.
+    CData& map = *iTraffic.Environment().GetMapData();
+    TRoutePlace from, to;
+    ASSERT_EQ(PlaceOnNearestRoad(map, TPoint(742515, 4373972), 500, from), 0);
+    ASSERT_EQ(PlaceOnNearestRoad(map, TPoint(743011, 4374593), 500, to), 0);
+    TParamsStatusGadget record;
+    ASSERT_EQ(StartPlanWithStatusScreen(iTraffic.Environment(), Ui().Controller(), record, &from, to), 1);
+    auto* summary = Ui().Screen<CStatusGadget>(CStatusGadget::KGadgetNumber);
+    ASSERT_NE(summary, nullptr);
+    for (int32_t i = 0; i < 1500; ++i) {
+        if (iTraffic.Environment().HasRoute() && summary->PlanningMode() == 0 && !summary->MapDrawing() &&
+            summary->TrafficOverlay().BuildCount() > 0)
+            break;
+        Ui().Frames(1);
+    }
+    ASSERT_TRUE(iTraffic.Environment().HasRoute());
+    for (int32_t i = 0; i < 400 && (summary->MapDrawing() || summary->MapDirty()); ++i) Ui().Frames(1);
+    Ui().Frames(5);
+    ASSERT_EQ(Ui().Current(), CStatusGadget::KGadgetNumber);
+    const CTrafficAnimationManager& figures = summary->TrafficOverlay().Animations();
+    ASSERT_GT(summary->TrafficOverlay().BuildCount(), 0) << "no traffic over the summary's map";
+    // The jam lies along the route: its flow line over the summary's map.
+    EXPECT_GE(figures.AnimationCount(), 1);
+    const TRect box = summary->GetHotspot(CStatusGadget::KMap).Rect();
+    const int32_t pale = CountColour(TrafficSeverityPaleColour(3), box);
+    std::printf("summary map %d x %d: %d lines, %d icons, %d pale red pixels\n", box.right - box.left,
+                box.bottom - box.top, figures.AnimationCount(), figures.IconCount(), pale);
+    // The summary's line set: the medium one at every scale.
+    EXPECT_EQ(figures.LineWidth(), ScaleByDetailLevel(summary->Viewport()) > 256 ? 5 : 7);
+    EXPECT_GT(pale, 20);
+    std::printf("%s\n", Ui().Picture("traffic_route_summary").c_str());
 }
 
 }  // namespace
