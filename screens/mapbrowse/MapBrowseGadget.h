@@ -146,6 +146,10 @@ public:
     void SelectAtPoint(const TPoint& aScreen);
     // The road under a screen point: its identifier (-1 none).
     int32_t PickRoadAt(TLocation& aOut, const TPoint& aScreen, const TPoint& aWorld, int32_t aKind, int32_t aFlags);
+    // The incident whose icon holds a map-canvas point while traffic is
+    // shown: 1 with iTappedIncident set.
+    int32_t HitTrafficIncident(const TPoint& aCanvasPoint);
+    int32_t TappedIncident() const { return iTappedIncident; }
     int32_t PickMapIcon(TLocation& aOut, const TPoint& aCanvasPoint, int32_t aFlags, int32_t aCompareName,
                         int32_t aKindFromLocation);
     void OpenMapMenuAt(const TPoint& aScreen);
@@ -287,6 +291,7 @@ protected:
     TParamsQueryGadget iQueryParams;   // the dial question's (gadget 24)
     int32_t iTrafficInfoParams[4] = {0, 0, 0, -2};
     int32_t iTappedIncident = 0;
+    TPoint iTappedIncidentPoint;
     CNostraveMapRenderDelegate iRenderDelegate;
     CTrafficMapOverlay iTrafficOverlay;
     int32_t iTrafficDrawn = 0;  // the last frame drew traffic: the next draws it moved on

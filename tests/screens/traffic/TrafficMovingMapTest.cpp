@@ -22,6 +22,8 @@
 #include "screens/drivingview/routestatus/StatusGadget.h"
 #include "screens/mainmenu/MainMenuServices.h"
 #include "screens/mapbrowse/MapBrowseGadget.h"
+#include "screens/traffic/TrafficInfoGadget.h"
+#include "screens/traffic/TrafficScreensInstall.h"
 #include "screens/traffic/TrafficMenu.h"
 #include "tests/screens/traffic/TrafficScreensTestSupport.h"
 #include "traffic/store/TrafficManager.h"
@@ -40,6 +42,14 @@ struct TWithMapBrowser {
         AddMapBrowseScreenClasses();
         AddRouteStatusScreenClasses();
     }
+};
+
+// A device whose traffic service answers: the traffic features' run-time
+// conditions hold.
+class TTrafficConditions : public desttest::TFeatureConditions {
+public:
+    int32_t TrafficServiceAvailable() override { return 1; }
+    int32_t IsTmcReceiverAttached() override { return 1; }
 };
 
 desttest::TOptions Options() {
@@ -104,6 +114,7 @@ protected:
     }
 
     TWithMapBrowser iRegistered;
+    TTrafficConditions iConditions;
     traffictest::TTrafficUi iTraffic;
     TParamsMapBrowseGadget iRecord;
     TRect iArea;  // of the three incidents
@@ -165,6 +176,35 @@ TEST_F(TrafficOnScreenMaps, MapBrowserDrawsTheIncidentsOverItsPicture) {
     Ui().Frames(2);
     EXPECT_GT(b.TrafficOverlay().BuildCount(), built);
     EXPECT_EQ(figures.AnimationCount(), 2);
+}
+
+TEST_F(TrafficOnScreenMaps, ATapOnAnIncidentsIconOpensItsTrafficInformation) {
+    // A device with traffic information: taps on incidents open it.
+    iTraffic.Environment().Features().Init(&iConditions);
+    iTraffic.Environment().Features().SetFeature(21, 1);
+    // The traffic screens read the environment's manager, as on the device.
+    InstallTrafficScreens(&Manager());
+    Browse(1);
+    CMapBrowseGadget& b = *Browser();
+    const CTrafficIncident& closure = *Manager().IncidentAt(Manager().FindIncident(KClosure));
+    TPoint at;
+    b.MapToScreen(closure.iAnchor, at);
+    // Beside every icon nothing opens (the tap selects on the map as ever).
+    Ui().Tap(TPoint(at.x + 60, at.y + 40));
+    Ui().Frames(2);
+    EXPECT_EQ(Ui().Current(), 26);
+    EXPECT_EQ(b.TappedIncident(), 0);
+    Ui().Tap(at);
+    Ui().Frames(2);
+    EXPECT_EQ(b.TappedIncident(), int32_t(KClosure));
+    ASSERT_EQ(Ui().Current(), CTrafficInfoGadget::KGadgetNumber);
+    auto* info = Ui().Screen<CTrafficInfoGadget>(CTrafficInfoGadget::KGadgetNumber);
+    ASSERT_NE(info, nullptr);
+    ASSERT_NE(info->Params(), nullptr);
+    EXPECT_EQ(info->Params()->iMode, 1);
+    EXPECT_EQ(info->Params()->iIncident, int32_t(KClosure));
+    EXPECT_EQ(info->SelectedIncident(), int32_t(KClosure));
+    InstallTrafficScreens(&iTraffic.World().Manager());
 }
 
 TEST_F(TrafficOnScreenMaps, NoTrafficWithTheSwitchOffOrWithoutReception) {
