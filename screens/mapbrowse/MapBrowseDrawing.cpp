@@ -323,6 +323,12 @@ void CMapBrowseGadget::Draw() {
         DrawCursorMark();
         DrawPulse();
         DrawScaleBar();
+        // The traffic service's state in the map's corner while traffic is shown.
+        if (iViewOptions.iShowTraffic) {
+            const TRect area = GetHotspot(KMapArea).Rect();
+            DrawLevelIndicator(TPoint(IsLeftHanded() ? area.right - 12 : area.left + 12, area.top + 12),
+                               MakeColour(0, 128, 0));
+        }
         DrawCoordinates();
     }
     CTitledGadget::Draw();
