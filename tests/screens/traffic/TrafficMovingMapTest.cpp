@@ -204,6 +204,33 @@ TEST_F(TrafficOnScreenMaps, ATapOnAnIncidentsIconOpensItsTrafficInformation) {
     EXPECT_EQ(info->Params()->iMode, 1);
     EXPECT_EQ(info->Params()->iIncident, int32_t(KClosure));
     EXPECT_EQ(info->SelectedIncident(), int32_t(KClosure));
+    std::printf("%s\n", Ui().Picture("traffic_info_from_map").c_str());
+    InstallTrafficScreens(&iTraffic.World().Manager());
+}
+
+TEST_F(TrafficOnScreenMaps, TheInformationScreensTextsStandOutFromTheirBox) {
+    InstallTrafficScreens(&Manager());
+    TParamsTrafficInfo params;
+    params.iMode = 1;
+    params.iIncident = int32_t(KJam);
+    Ui().Open(CTrafficInfoGadget::KGadgetNumber, &params, 111118);
+    Ui().Frames(3);
+    ASSERT_EQ(Ui().Current(), CTrafficInfoGadget::KGadgetNumber);
+    auto* info = Ui().Screen<CTrafficInfoGadget>(CTrafficInfoGadget::KGadgetNumber);
+    // The road and the incident's kind below the map, in dark letters on
+    // the light box whatever the theme's text colour.
+    const TRect text = info->GetHotspot(CTrafficInfoGadget::KTextArea).Rect();
+    ASSERT_GT(text.right - text.left, 100);
+    CCanvas& screen = *iTraffic.Environment().Screen();
+    int32_t dark = 0;
+    for (int32_t y = text.top; y < text.bottom; ++y)
+        for (int32_t x = text.left; x < text.right; ++x) {
+            const uint16_t p = reinterpret_cast<const uint16_t*>(screen.Pixels() + size_t(y) * screen.Stride())[x];
+            dark += ((p >> 11) & 0x1F) < 12 && ((p >> 5) & 0x3F) < 24 && (p & 0x1F) < 12 ? 1 : 0;
+        }
+    std::printf("text box %d x %d: %d dark pixels\n", text.right - text.left, text.bottom - text.top, dark);
+    EXPECT_GT(dark, 100);
+    std::printf("%s\n", Ui().Picture("traffic_info_texts").c_str());
     InstallTrafficScreens(&iTraffic.World().Manager());
 }
 
