@@ -5,7 +5,9 @@
 # slow traffic on Boulevard Albert 1er) over the driving view in 3D, then
 # the map browser opened from the main menu's "Browse map" with traffic
 # shown (it also leaves the view in 2D: [MapBrowse] Word659=1), zoomed in
-# by the wheel, and after "Finished" the driving view in 2D. The same run
+# by the wheel, a tap on the closure's icon that opens its traffic
+# information (the vehicle on its map preview), and after "Finished" the
+# driving view in 2D. The same run
 # against a peer without incidents is the baseline: the jam's pale red fill
 # and its red arrow heads are on the pictures only with the incidents, and
 # the 2D arrows move from one frame to the next. The pictures are left for
@@ -39,13 +41,18 @@ cat >"$work/three.json" <<'JSON'
 JSON
 echo '[]' >"$work/none.json"
 printf '[Features]\n-KFeaturePanelLayout=0\n[MainMenu]\nOpenAt=11\n[MapBrowse]\nWord659=1\n' >"$work/DebugSettings.ini"
-# Frame 250 the main menu's "Browse map", four wheel steps in, frame 480
-# "Finished" back to the driving view.
-printf '250 mainmenu\n300 wheel -1\n320 wheel -1\n340 wheel -1\n360 wheel -1\n380 wheel -1\n480 down 420 250\n482 up 420 250\n' \
-  >"$work/input"
+# Frame 250 the main menu's "Browse map", five wheel steps in; with the
+# incidents frame 480 a tap on the closure's icon opens its traffic
+# information, whose "Finished" at frame 600 closes the browser with it;
+# without them the browser's own "Finished" at frame 640. Then the driving
+# view, in 2D.
+zoom='250 mainmenu\n300 wheel -1\n320 wheel -1\n340 wheel -1\n360 wheel -1\n380 wheel -1\n'
+printf "$zoom"'480 down 219 100\n482 up 219 100\n600 down 395 250\n602 up 395 250\n' \
+  >"$work/traffic.input"
+printf "$zoom"'640 down 420 250\n642 up 420 250\n' >"$work/baseline.input"
 
 # run <name> <incidents file>: pictures <name>-240 (3D), -470 (browser),
-# -698 and -699 (2D).
+# -560 (the traffic information), -748 and -749 (2D).
 run() {
   # Each run on its own copy of the data: the browser leaves the view in 2D.
   rm -rf "$work/data.run"; cp -a "$work/data" "$work/data.run"
@@ -58,8 +65,8 @@ run() {
   for _ in $(seq 100); do [ -s "$work/$name/port" ] && break; sleep 0.05; done
   [ -s "$work/$name/port" ] || fail "$name: the peer did not start"
   NAV_TMC_RECEIVER=127.0.0.1:$(cat "$work/$name/port") "$navhost" --headless --virtual-time --data "$work/data.run" \
-      --workdir "$work/$name" --start 742600,4374050 --frames 700 --input "$work/input" \
-      --png "$work/$name/shot.png" --png-at 240,470,698,699 >"$work/$name/out" 2>"$work/$name/err" ||
+      --workdir "$work/$name" --start 742600,4374050 --frames 750 --input "$work/$name.input" \
+      --png "$work/$name/shot.png" --png-at 240,470,560,748,749 >"$work/$name/out" 2>"$work/$name/err" ||
     fail "$name: exit $? ($(tail -5 "$work/$name/err"))"
   kill "$peer" 2>/dev/null
   wait "$peer" 2>/dev/null
@@ -71,7 +78,9 @@ grep -q '^CEnvironmentTraffic: 3 incidents (1 closures)' "$work/traffic/err" || 
 grep -q 'Adding gadget CMapBrowseGadget' "$work/traffic/err" || fail "the map browser did not open"
 cp "$work/traffic/shot-240.png" "$pictures/navhost-traffic-3d.png"
 cp "$work/traffic/shot-470.png" "$pictures/navhost-traffic-browser.png"
-cp "$work/traffic/shot-699.png" "$pictures/navhost-traffic-2d.png"
+cp "$work/traffic/shot-560.png" "$pictures/navhost-traffic-info.png"
+cp "$work/traffic/shot-749.png" "$pictures/navhost-traffic-2d.png"
+grep -q 'Adding gadget CTrafficInfoGadget' "$work/traffic/err" || fail "the tap on the icon opened no traffic information"
 PYTHONPATH="$source/tests/support" python3 - "$work" <<'PY' || fail "the traffic on the pictures"
 import sys
 from png_pixels import read
@@ -91,7 +100,7 @@ def marks(path):
                 arrows += 1
                 points.add((x, y))
     return fill, arrows, points
-for frame, what in (('240', 'driving view in 3D'), ('470', 'map browser'), ('699', 'driving view in 2D')):
+for frame, what in (('240', 'driving view in 3D'), ('470', 'map browser'), ('749', 'driving view in 2D')):
     with_traffic = marks('%s/traffic/shot-%s.png' % (work, frame))
     without = marks('%s/baseline/shot-%s.png' % (work, frame))
     print('%s: %d pale red and %d red pixels with the incidents, %d and %d without'
@@ -100,8 +109,16 @@ for frame, what in (('240', 'driving view in 3D'), ('470', 'map browser'), ('699
     if frame != '470':
         assert with_traffic[1] >= without[1] + 40, 'no arrow heads in the ' + what
 # The arrows move on from frame to frame.
-a, b = marks(work + '/traffic/shot-698.png')[2], marks(work + '/traffic/shot-699.png')[2]
+a, b = marks(work + '/traffic/shot-748.png')[2], marks(work + '/traffic/shot-749.png')[2]
 print('2D arrows: %d red pixels moved between two frames' % len(a ^ b))
 assert len(a ^ b) > 10, 'the arrows stand still'
+# The traffic information's map preview: the closure's grey and the vehicle
+# marker's turquoise (0x30CFCC) beside it.
+w, h, pixel = read(work + '/traffic/shot-560.png')
+vehicle = sum(1 for y in range(20, h - 80) for x in range(0, w)
+              if abs(pixel(x, y)[0] - 0x30) < 24 and abs(pixel(x, y)[1] - 0xCF) < 24 and abs(pixel(x, y)[2] - 0xCC) < 24)
+print('traffic information: %d vehicle-marker pixels in the preview' % vehicle)
+assert vehicle > 20, 'no vehicle on the preview'
 PY
-echo "pictures: $pictures/navhost-traffic-3d.png $pictures/navhost-traffic-browser.png $pictures/navhost-traffic-2d.png"
+echo "pictures: $pictures/navhost-traffic-3d.png $pictures/navhost-traffic-browser.png" \
+  "$pictures/navhost-traffic-info.png $pictures/navhost-traffic-2d.png"
