@@ -174,7 +174,9 @@ void CGameEnvironment::ClosePack(CResourceHandler*& aPack) {
 }
 
 CGameEnvironment::~CGameEnvironment() {
-    // The online services first: their transfers end before anything they use.
+    // The online services first: their transfers end before anything they
+    // use (traffic's source is a client of the back end: it goes before).
+    if (iTraffic) iTraffic->OnlineClosing();
     delete iOnline;
     iOnline = nullptr;
     // Traffic lets go of the map and the route before they go.

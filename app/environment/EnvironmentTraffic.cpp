@@ -77,6 +77,10 @@ void CEnvironmentTraffic::MapClosing() {
     if (iManager) iManager->ClearChanged();
 }
 
+void CEnvironmentTraffic::OnlineClosing() {
+    if (iManager) iManager->Stop();
+}
+
 int32_t CEnvironmentTraffic::NetworkLinkType() {
     const char* modem = std::getenv("NAV_TRAFFIC_MODEM");
     const int32_t type = modem && *modem ? std::atoi(modem) : 0;
@@ -96,6 +100,8 @@ void CEnvironmentTraffic::OfferNetwork() {
 }
 
 MServicesHost* CEnvironmentTraffic::OnlineHost() { return iEnvironment.Online(); }
+
+CAmbroskServicesManager* CEnvironmentTraffic::BackendServices() { return iEnvironment.GetServicesManager(); }
 
 CDataConnection* CEnvironmentTraffic::DataConnectionFor(MDataLink* aLink) {
     // The desktop has one network: the online layer's connection carries

@@ -45,6 +45,9 @@ public:
     // manager starts on the link in use.
     void MapOpened();
     void MapClosing();
+    // The online services are about to go: the source, which may be their
+    // client, stops first.
+    void OnlineClosing();
     // The RDS-TMC receiver is attached (1) or detached (0).
     void AttachReceiver(int32_t aOn);
     int32_t IsReceiverAttached() const { return iReceiverAttached; }
@@ -71,6 +74,7 @@ public:
     void AttachReceiverLink(int32_t aOn) override { AttachReceiver(aOn); }
     MServicesHost* OnlineHost() override;
     CDataConnection* DataConnectionFor(MDataLink* aLink) override;
+    CAmbroskServicesManager* BackendServices() override;
     TRect MapRect() override;
     std::string CurrentCountry() override;
     int32_t UsesMetricUnits() override;

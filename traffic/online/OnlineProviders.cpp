@@ -38,21 +38,38 @@ void CTrafficProviderKeswith::Start() {
     (void)none;
 }
 
-int32_t CTrafficProviderKeswith::Preconditions(int32_t aReason) {
-    MDataLink* link = iCallback.ActiveConnection();
+int32_t OnlineTrafficPreconditions(MTrafficEnvironment& aEnvironment, ITrafficManagerCallback& aCallback,
+                                   int32_t aReason) {
+    MDataLink* link = aCallback.ActiveConnection();
     if (!link) return 0;
-    if (aReason != 1 && aReason != 2 && !iEnvironment.SettingsWord(KWordOnlineTraffic) &&
-        !iEnvironment.IsFeatureEnabled(KFeatureHighDetail))
+    if (aReason != 1 && aReason != 2 && !aEnvironment.SettingsWord(KWordOnlineTraffic) &&
+        !aEnvironment.IsFeatureEnabled(KFeatureHighDetail))
         return 0;
-    if (!iCallback.IsStarted() || link->State() != ELinkOpened || !iEnvironment.OnlineHost()) return 0;
+    if (!aCallback.IsStarted() || link->State() != ELinkOpened || !aEnvironment.OnlineHost()) return 0;
     if (aReason != 2) {
         TPoint position;
-        MTrafficVehicle* vehicle = iEnvironment.Vehicle();
+        MTrafficVehicle* vehicle = aEnvironment.Vehicle();
         if (!vehicle) return 0;
         vehicle->Position(position);
         if (position.x == 0 && position.y == 0) return 0;
     }
     return 1;
+}
+
+void OnlineTrafficRefusal(MTrafficEnvironment& aEnvironment, int32_t aStatus, std::string& aErrorText,
+                          int32_t& aRunFlag) {
+    // The service refuses this unit: traffic stops, the reason is shown.
+    if (aStatus == 5 || aStatus == 6 || aStatus == 14 || aStatus == 16) {
+        aErrorText = aEnvironment.Text("StrCommDisableService");
+        aRunFlag = 0;
+    } else if (aStatus == 7) {
+        aErrorText = aEnvironment.Text("StrConnTrafficSubExpired");
+        aRunFlag = 0;
+    }
+}
+
+int32_t CTrafficProviderKeswith::Preconditions(int32_t aReason) {
+    return OnlineTrafficPreconditions(iEnvironment, iCallback, aReason);
 }
 
 void CTrafficProviderKeswith::RunL() {
@@ -220,12 +237,5 @@ void CTrafficProviderKeswith::OnUpdateProcessed() {
 }
 
 void CTrafficProviderKeswith::OnRequestError(int32_t aStatus, const TRequestError&) {
-    // The service refuses this unit: traffic stops, the reason is shown.
-    if (aStatus == 5 || aStatus == 6 || aStatus == 14 || aStatus == 16) {
-        iErrorText = iEnvironment.Text("StrCommDisableService");
-        iRunFlag = 0;
-    } else if (aStatus == 7) {
-        iErrorText = iEnvironment.Text("StrConnTrafficSubExpired");
-        iRunFlag = 0;
-    }
+    OnlineTrafficRefusal(iEnvironment, aStatus, iErrorText, iRunFlag);
 }

@@ -17,6 +17,18 @@
 
 class CHttpRequestHandler;
 class CTrafficInterestAreaUpdateStrategy;
+class ITrafficManagerCallback;
+
+// What an online source needs before it asks (reasons 1 and 2 come from
+// the user, 3 from the start, 4 from the timer): the manager's link open
+// and started, online traffic switched on (not needed for 1 and 2), the
+// online layer there, and a known position (not needed for 2).
+int32_t OnlineTrafficPreconditions(MTrafficEnvironment& aEnvironment, ITrafficManagerCallback& aCallback,
+                                   int32_t aReason);
+// A service refusal (kinds 5, 6, 14, 16 disabled, 7 the subscription
+// expired) stops traffic with the reason's text.
+void OnlineTrafficRefusal(MTrafficEnvironment& aEnvironment, int32_t aStatus, std::string& aErrorText,
+                          int32_t& aRunFlag);
 
 class CTrafficProviderKeswith : public CTrafficProvider,
                                 public MOnlineProviderState,

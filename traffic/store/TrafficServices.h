@@ -11,6 +11,7 @@
 
 #include "foundation/geometry/Geometry.h"
 
+class CAmbroskServicesManager;
 class CAvoid;
 class CRouteBase;
 class COSALActiveScheduler;
@@ -111,6 +112,9 @@ public:
     // the data connection over a link (null: no online services).
     virtual MServicesHost* OnlineHost() { return nullptr; }
     virtual CDataConnection* DataConnectionFor(MDataLink* aLink) { return nullptr; }
+    // The back end's services manager the back-end sources are clients of
+    // (null: no back end).
+    virtual CAmbroskServicesManager* BackendServices() { return nullptr; }
     // The RDS-TMC receiver's link is offered to traffic (1) or taken back.
     virtual void AttachReceiverLink(int32_t aOn) {}
     virtual void ShowExternalModemNotice() {}
