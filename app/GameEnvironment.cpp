@@ -931,4 +931,10 @@ int32_t CGameEnvironment::IsMapHidingRequested() {
 
 CTrafficManager* CGameEnvironment::GetTrafficManager() { return iTraffic ? iTraffic->Manager() : nullptr; }
 
+int32_t CGameEnvironment::TrafficServiceAvailable() {
+    CTrafficManager* manager = GetTrafficManager();
+    const int32_t type = manager && manager->IsStarted() ? manager->Descriptor().SourceType() : 0;
+    return type >= 1 && type <= 3 ? 1 : 0;
+}
+
 int32_t CGameEnvironment::IsTmcReceiverAttached() { return iTraffic && iTraffic->IsReceiverAttached() ? 1 : 0; }

@@ -111,6 +111,12 @@ TEST(EnvironmentTrafficBackend, PushedMessagesInOrderAGapReopensTheSessionAndRep
     EXPECT_EQ(provider->Messages().Sequence(), 2);
     std::vector<std::string> exchanges = TrafficExchanges(stub);
     EXPECT_EQ(exchanges, (std::vector<std::string>{"6", "16:areas"}));
+    // Up to date and received: nothing needs the driver's attention.
+    RunFramesUntil(bridge, [&] { return provider->Status() == EProviderUpToDate; });
+    for (int32_t i = 0; i < 20; ++i) RunFramesUntil(bridge, [] { return true; }), bridge->RunFrame();
+    EXPECT_EQ(provider->Status(), EProviderUpToDate);
+    EXPECT_EQ(manager->IsReceiving(), 1);
+    EXPECT_EQ(manager->StrategyQuery3(), 0) << "icon " << manager->StatusIcon() << " state " << provider->iState;
 
     // Messages 2 and 3 (incidents 43, 44), then 5 (incident 46) ride with
     // the answer to a details request: 2 and 3 are read, 5 is not, the
