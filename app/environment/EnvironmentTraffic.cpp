@@ -125,6 +125,11 @@ MServicesHost* CEnvironmentTraffic::OnlineHost() { return iEnvironment.Online();
 
 CAmbroskServicesManager* CEnvironmentTraffic::BackendServices() { return iEnvironment.GetServicesManager(); }
 
+CPushChannelManager* CEnvironmentTraffic::PushChannels() {
+    CEnvironmentOnline* online = iEnvironment.Online();
+    return online && online->Services() ? online->Services()->PushChannel() : nullptr;
+}
+
 CDataConnection* CEnvironmentTraffic::DataConnectionFor(MDataLink* aLink) {
     // The desktop has one network: the online layer's connection carries
     // whichever modem link traffic follows.

@@ -80,6 +80,7 @@ public:
     MServicesHost* OnlineHost() override;
     CDataConnection* DataConnectionFor(MDataLink* aLink) override;
     CAmbroskServicesManager* BackendServices() override;
+    CPushChannelManager* PushChannels() override;
     TRect MapRect() override;
     std::string CurrentCountry() override;
     int32_t UsesMetricUnits() override;

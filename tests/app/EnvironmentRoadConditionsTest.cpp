@@ -22,6 +22,7 @@
 #include "services/backend/AmbroskServicesManager.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/app/OnlineTestSupport.h"
+#include "tests/app/TrafficOnlineWorld.h"
 #include "tests/services/ServiceStub.h"
 #include "traffic/roadconditions/RoadConditionServices.h"
 #include "traffic/sources/TrafficSource.h"
@@ -48,70 +49,10 @@ int32_t ExpectedType(int32_t aX, int32_t aY) {
     return KTypes[row * 3 + column];
 }
 
-class TRoadConditionsWorld {
+class TRoadConditionsWorld : public TTrafficOnlineWorld {
 public:
-    explicit TRoadConditionsWorld(const char* aFeatures, bool aTrafficModem) {
-        if (aTrafficModem) setenv("NAV_TRAFFIC_MODEM", "8", 1);
-        else unsetenv("NAV_TRAFFIC_MODEM");
-        WritePacks(iBridge.iFolder.Os());
-        std::filesystem::create_directories(iBridge.iFolder.Os("maps/Monaco"));
-        std::filesystem::copy(NAV_DEMO_MAP_DIR, iBridge.iFolder.Os("maps/Monaco"),
-                              std::filesystem::copy_options::recursive |
-                                  std::filesystem::copy_options::overwrite_existing);
-        std::filesystem::remove(iBridge.iFolder.Os("maps/Monaco/mapsettings.cfg"));
-        std::string name, key;
-        {
-            std::ifstream dat(iBridge.iFolder.Os("maps/Monaco/traffic.dat"));
-            std::getline(dat, name);
-            std::getline(dat, key);
-            while (!name.empty() && name.back() == '\r') name.pop_back();
-            while (!key.empty() && key.back() == '\r') key.pop_back();
-        }
-        const std::string trace = iBridge.iFolder.Os("standing.nmea");
-        std::ofstream(trace, std::ios::binary) << StandingFix();
-        std::vector<std::string> arguments = StubArguments(iBridge.iFolder);
-        arguments.insert(arguments.end(), {"--traffic", name + "," + key});
-        iStub = std::make_unique<services_test::TServiceStub>(arguments);
-        WriteOnlineFiles(iBridge.iFolder, *iStub);
-        iStub->Control("traffic", KGrid);
-        iFeatures = std::make_unique<TFeatureOverride>(iBridge.iFolder, aFeatures);
-        setenv("NAV_GPS_SOURCE", trace.c_str(), 1);
-        iStarted = iBridge.Init();
-        unsetenv("NAV_GPS_SOURCE");
-        unsetenv("NAV_TRAFFIC_MODEM");
-        if (!iStarted) return;
-        TellIdentity(*iStub, *Environment().GetServicesIdentity());
-        iStarted = Environment().LoadMap(Tbuf<512>((iBridge.iFolder.Sys("maps/Monaco") + "\\").c_str()), -1) == 0;
-    }
-    ~TRoadConditionsWorld() {
-        if (iBridge.iBridge) {
-            iBridge->Release();
-            iBridge.iBridge = nullptr;
-        }
-    }
-    bool Started() const { return iStarted; }
-    CGameEnvironment& Environment() { return *iBridge.Environment(); }
+    TRoadConditionsWorld(const char* aFeatures, bool aTrafficModem) : TTrafficOnlineWorld(aFeatures, aTrafficModem, KGrid) {}
     CRoadConditionsService* Service() { return Environment().Traffic()->RoadConditions(); }
-    services_test::TServiceStub& Stub() { return *iStub; }
-    template <class F> bool RunUntil(F&& aDone) { return RunFramesUntil(iBridge, aDone); }
-    void Advance(int64_t aMs) { iBridge.iClock->Advance(aMs); }
-
-    // Fontvieille to the east of the casino.
-    bool PlanAcrossMonaco() {
-        CPlanningHandler* handler = Environment().GetPlanningHandler();
-        if (!handler) return false;
-        TRoutePlace from, to;
-        if (PlaceOnNearestRoad(*Environment().GetMapData(), TPoint(741600, 4373000), 500, from) != 0 ||
-            PlaceOnNearestRoad(*Environment().GetMapData(), TPoint(743400, 4374500), 500, to) != 0)
-            return false;
-        if (handler->PlanRoute(from, to, 0, 0, 1) != 1) return false;
-        CRouteBuilder* builder = Environment().GetRouteBuilder();
-        for (int32_t k = 0; k < 2000 && builder && (builder->IsActive() || builder->StepNumber() != 0); ++k) {
-            iBridge->RunFrame();
-            iBridge.iClock->Advance(50);
-        }
-        return !handler->IsPlanning() && Environment().HasRouteWithInstructions();
-    }
     // The route's nodes by the type their last word carries; every node's
     // type checked against the cells.
     std::map<int32_t, int32_t> MarkedTypes(bool aCheck = true) {
@@ -125,23 +66,6 @@ public:
         }
         return types;
     }
-    int32_t Asked(const std::string& aCommand) {
-        int32_t n = 0;
-        for (const std::string& line : iStub->Log())
-            if (services_test::JsonField(line, "m") == aCommand) ++n;
-        return n;
-    }
-    int32_t Subscriptions() {
-        int32_t n = 0;
-        for (const std::string& line : iStub->Log()) n += line.find("[6/session/ok {5:5,") != std::string::npos;
-        return n;
-    }
-
-private:
-    TBridgeFixture iBridge;
-    std::unique_ptr<services_test::TServiceStub> iStub;
-    std::unique_ptr<TFeatureOverride> iFeatures;
-    bool iStarted = false;
 };
 
 }  // namespace

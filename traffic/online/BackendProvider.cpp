@@ -204,7 +204,7 @@ void CTrafficProviderAmbrosk::CheckRequest() {
             if (VerifyBackendIncidents(*reply)) ParseIncidentsReply(*reply);
             else iStatus = EProviderSearching;
             iCallback.ResetFailureCount();
-        } else if (status == ERequestCancelled) {
+        } else if (status == ERequestCancelled || status == ERequestTrafficFailed) {
             iStatus = iStatusBefore;
         } else {
             iStatus = EProviderSearching;

@@ -50,7 +50,9 @@ int32_t CKeswithTrafficFactory::Create(MTrafficEnvironment& aEnvironment, CTraff
     if (aOut.iGenerator)
         aOut.iStore = new CTrafficInformationManager(aEnvironment, &aManager, aManager.TmcTables(), aOut.iGenerator);
     CTrafficProviderKeswith* provider = nullptr;
-    if (aOut.iStore) aOut.iProvider = provider = new CTrafficProviderKeswith(aEnvironment, aManager, *aOut.iStore);
+    if (aOut.iStore)
+        aOut.iProvider = provider =
+            new CTrafficProviderKeswithPush(aEnvironment, aManager, *aOut.iStore, aEnvironment.PushChannels());
     if (provider) {
         if (iHighDetail)
             aOut.iStrategy = new CTrafficUIStrategyHD(aEnvironment, *aOut.iStore, *provider, &aManager, provider);
