@@ -96,9 +96,9 @@ TEST(EnvironmentRoadConditions, TheOnlineServiceIsAskedEveryThirtyMinutesAndTheR
     // The route planned afterwards is marked with the next grid, half an
     // hour later; not before.
     ASSERT_TRUE(world.PlanAcrossMonaco());
-    for (int32_t k = 0; k < 20; ++k) world.RunUntil([] { return true; });
+    world.Frames(20);
     world.Advance(60 * 1000);
-    world.RunUntil([] { return true; });
+    world.Frames(20);
     EXPECT_EQ(world.Asked("grc"), 1);
     world.Advance(1800 * 1000);
     ASSERT_TRUE(world.RunUntil([&] { return world.Asked("grc") == 2 && service->State() == 0; }));

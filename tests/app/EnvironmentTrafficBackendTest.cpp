@@ -15,6 +15,7 @@
 #include "services/backend/AmbroskServicesManager.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/app/OnlineTestSupport.h"
+#include "tests/app/TrafficOnlineWorld.h"
 #include "tests/services/ServiceStub.h"
 #include "traffic/online/BackendProvider.h"
 #include "traffic/sources/TrafficSource.h"
@@ -25,13 +26,6 @@ using namespace apptest;
 using namespace onlinetest;
 
 namespace {
-
-std::set<uint32_t> Ids(CTrafficManager& aManager) {
-    std::set<uint32_t> ids;
-    for (int32_t i = 0; i < aManager.IncidentCount(); ++i)
-        if (const CTrafficIncident* incident = aManager.IncidentAt(i)) ids.insert(incident->iId);
-    return ids;
-}
 
 // The back-end exchanges of kind 7 the stand-in saw, in order: "6" a
 // session opened, "7" closed, "16:areas" an incidents request, "16:41" the
@@ -66,36 +60,20 @@ std::string Incident(int32_t aNumber, bool aClass2, const char* aPoint) {
 }  // namespace
 
 TEST(EnvironmentTrafficBackend, PushedMessagesInOrderAGapReopensTheSessionAndReplacesAll) {
-    unsetenv("NAV_TRAFFIC_MODEM");
-    TBridgeFixture bridge;
-    WritePacks(bridge.iFolder.Os());
-    std::filesystem::create_directories(bridge.iFolder.Os("maps/Monaco"));
-    std::filesystem::copy(NAV_DEMO_MAP_DIR, bridge.iFolder.Os("maps/Monaco"),
-                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
-    std::filesystem::remove(bridge.iFolder.Os("maps/Monaco/mapsettings.cfg"));
-    const std::string trace = bridge.iFolder.Os("standing.nmea");
-    std::ofstream(trace, std::ios::binary) << StandingFix();
-    services_test::TServiceStub stub(StubArguments(bridge.iFolder));
-    ASSERT_GT(stub.Port(), 0);
-    WriteOnlineFiles(bridge.iFolder, stub);
     // Incident 41 (class 2) and 42 (class 1), both at points in Monaco.
-    stub.Control("traffic", "{\"backend\": [" + Incident(41, true, "742515x4373972") + ", " +
-                                Incident(42, false, "742700x4374250") + "]}");
-    TFeatureOverride features(bridge.iFolder, "[Features]\nAmbrosk=1\n");
-    setenv("NAV_GPS_SOURCE", trace.c_str(), 1);
-    const bool started = bridge.Init();
-    unsetenv("NAV_GPS_SOURCE");
-    ASSERT_TRUE(started);
-    CGameEnvironment& environment = *bridge.Environment();
+    const std::string incidents = "{\"backend\": [" + Incident(41, true, "742515x4373972") + ", " +
+                                  Incident(42, false, "742700x4374250") + "]}";
+    TTrafficOnlineWorld world("[Features]\nAmbrosk=1\n", false, incidents.c_str());
+    ASSERT_TRUE(world.Started());
+    services_test::TServiceStub& stub = world.Stub();
+    CGameEnvironment& environment = world.Environment();
     ASSERT_NE(environment.GetServicesManager(), nullptr);
-    TellIdentity(stub, *environment.GetServicesIdentity());
-    ASSERT_EQ(environment.LoadMap(Tbuf<512>((bridge.iFolder.Sys("maps/Monaco") + "\\").c_str()), -1), 0);
     CTrafficManager* manager = environment.GetTrafficManager();
     ASSERT_NE(manager, nullptr);
 
     // The first request opens the session and brings incidents 41 and 42
     // as message 1.
-    ASSERT_TRUE(RunFramesUntil(bridge, [&] { return manager->IncidentCount() >= 2; }))
+    ASSERT_TRUE(world.RunUntil([&] { return manager->IncidentCount() >= 2; }))
         << "source " << manager->Descriptor().SourceType() << " provider "
         << (manager->Provider() ? manager->Provider()->Status() : -1) << " link "
         << (manager->ConnectionInUse() ? manager->ConnectionInUse()->Type() : -1) << " queued "
@@ -106,14 +84,14 @@ TEST(EnvironmentTrafficBackend, PushedMessagesInOrderAGapReopensTheSessionAndRep
     auto* provider = dynamic_cast<CTrafficProviderAmbrosk*>(manager->Provider());
     ASSERT_NE(provider, nullptr);
     EXPECT_EQ(test::Bytes(Tbuf<64>(provider->Name())), "CTrafficProviderAmbrosk");
-    EXPECT_EQ(Ids(*manager), (std::set<uint32_t>{KIncidentClass2 | 41, KIncidentClass1 | 42}));
+    EXPECT_EQ(IncidentIds(*manager), (std::set<uint32_t>{KIncidentClass2 | 41, KIncidentClass1 | 42}));
     EXPECT_TRUE(environment.GetServicesManager()->IsSessionOpen(7));
     EXPECT_EQ(provider->Messages().Sequence(), 2);
     std::vector<std::string> exchanges = TrafficExchanges(stub);
     EXPECT_EQ(exchanges, (std::vector<std::string>{"6", "16:areas"}));
     // Up to date and received: nothing needs the driver's attention.
-    RunFramesUntil(bridge, [&] { return provider->Status() == EProviderUpToDate; });
-    for (int32_t i = 0; i < 20; ++i) RunFramesUntil(bridge, [] { return true; }), bridge->RunFrame();
+    world.RunUntil([&] { return provider->Status() == EProviderUpToDate; });
+    world.Frames(20);
     EXPECT_EQ(provider->Status(), EProviderUpToDate);
     EXPECT_EQ(manager->IsReceiving(), 1);
     EXPECT_EQ(manager->StrategyQuery3(), 0) << "icon " << manager->StatusIcon() << " state " << provider->iState;
@@ -130,16 +108,16 @@ TEST(EnvironmentTrafficBackend, PushedMessagesInOrderAGapReopensTheSessionAndRep
     std::set<std::set<uint32_t>> seen;
     provider->RequestDetails(KIncidentClass2 | 41);
     std::string closureTexts;
-    ASSERT_TRUE(RunFramesUntil(bridge, [&] {
-        seen.insert(Ids(*manager));
+    ASSERT_TRUE(world.RunUntil([&] {
+        seen.insert(IncidentIds(*manager));
         for (int32_t i = 0; i < manager->IncidentCount(); ++i)
             if (const CTrafficIncident* incident = manager->IncidentAt(i);
                 incident->iId == (KIncidentClass2 | 41) && incident->iTexts && closureTexts.empty())
                 closureTexts = test::Bytes(incident->iTexts->iDescription) + "|" +
                                test::Bytes(incident->iTexts->iFrom) + "|" + test::Bytes(incident->iTexts->iTo);
-        return Ids(*manager).count(KIncidentClass1 | 45) == 1;
+        return IncidentIds(*manager).count(KIncidentClass1 | 45) == 1;
     })) << "exchanges " << TrafficExchanges(stub).size() << ", state " << provider->iState;
-    EXPECT_EQ(Ids(*manager), (std::set<uint32_t>{KIncidentClass2 | 41, KIncidentClass1 | 45}));
+    EXPECT_EQ(IncidentIds(*manager), (std::set<uint32_t>{KIncidentClass2 | 41, KIncidentClass1 | 45}));
     // Messages 2 and 3 were read in order before the gap.
     EXPECT_TRUE(seen.count({KIncidentClass2 | 41, KIncidentClass1 | 42, KIncidentClass1 | 43}));
     EXPECT_TRUE(seen.count({KIncidentClass2 | 41, KIncidentClass1 | 42, KIncidentClass1 | 43, KIncidentClass2 | 44}));
@@ -151,6 +129,4 @@ TEST(EnvironmentTrafficBackend, PushedMessagesInOrderAGapReopensTheSessionAndRep
     EXPECT_EQ(closureTexts, "Road closed|Fontvieille|Monte-Carlo");
     EXPECT_TRUE(environment.GetServicesManager()->IsSessionOpen(7));
     EXPECT_EQ(provider->Messages().Sequence(), 2);
-    bridge->Release();
-    bridge.iBridge = nullptr;
 }

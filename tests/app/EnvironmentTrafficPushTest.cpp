@@ -53,6 +53,16 @@ bool Push(TTrafficOnlineWorld& aWorld, const std::string& aHex) {
     });
 }
 
+// Virtual time passes in steps of 30 s with the stand-in's keep-alive
+// between them, so that the push channel stays up.
+void Wait(TTrafficOnlineWorld& aWorld, int32_t aSeconds) {
+    for (int32_t t = 0; t < aSeconds; t += 30) {
+        aWorld.Stub().Control("push/keepalive", R"({"byte": 0})");
+        aWorld.Advance(30000);
+        aWorld.Frames(4);
+    }
+}
+
 }  // namespace
 
 TEST(EnvironmentTrafficPush, PushedChangesDecideWhatIsAskedFor) {
@@ -71,12 +81,12 @@ TEST(EnvironmentTrafficPush, PushedChangesDecideWhatIsAskedFor) {
     // up); after it, an interval without news asks nothing.
     const int32_t interval = manager->UpdateIntervalSeconds();
     ASSERT_GT(interval, 0);
-    world.Advance(int64_t(interval) * 1000 + 1000);
+    Wait(world, interval + 30);
     ASSERT_TRUE(world.RunUntil([&] { return provider->IsIdle() && Requests(world.Stub()).size() >= 2; }));
     EXPECT_EQ(Requests(world.Stub())[1].rfind("gtuo: ", 0), 0u) << Requests(world.Stub())[1];
     const size_t settled = Requests(world.Stub()).size();
-    world.Advance(int64_t(interval) * 1000 + 1000);
-    for (int32_t k = 0; k < 10; ++k) world.RunUntil([] { return true; });
+    Wait(world, interval + 30);
+    world.Frames(40);
     EXPECT_EQ(Requests(world.Stub()).size(), settled) << "asked without news";
 
     // A pushed message of 24 bytes (its push type, the box and one cell
@@ -98,7 +108,7 @@ TEST(EnvironmentTrafficPush, PushedChangesDecideWhatIsAskedFor) {
     EXPECT_EQ(changed.top, 4372000 + int32_t(64 * (4000.0 / 255)));
     EXPECT_EQ(changed.right, 740000 + int32_t(191 * (4000.0 / 255)));
     EXPECT_EQ(changed.bottom, 4372000 + int32_t(191 * (4000.0 / 255)));
-    world.Advance(int64_t(interval) * 1000 + 1000);
+    Wait(world, interval + 30);
     ASSERT_TRUE(world.RunUntil([&] { return Requests(world.Stub()).size() == settled + 1 && provider->IsIdle(); }));
     const std::string asked = Requests(world.Stub()).back();
     EXPECT_EQ(asked.rfind("gtuo: \"7\", \"8\", ", 0), 0u) << asked;

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -18,8 +19,26 @@
 #include "tests/app/AppTestSupport.h"
 #include "tests/app/OnlineTestSupport.h"
 #include "tests/services/ServiceStub.h"
+#include "traffic/store/TrafficIncident.h"
+#include "traffic/store/TrafficManager.h"
 
 namespace onlinetest {
+
+// The identifiers of the incidents the traffic manager holds.
+inline std::set<uint32_t> IncidentIds(CTrafficManager& aManager) {
+    std::set<uint32_t> ids;
+    for (int32_t i = 0; i < aManager.IncidentCount(); ++i)
+        if (const CTrafficIncident* incident = aManager.IncidentAt(i)) ids.insert(incident->iId);
+    return ids;
+}
+
+// How many signed queries of that command the stand-in answered.
+inline int32_t AskedCount(services_test::TServiceStub& aStub, const std::string& aCommand) {
+    int32_t n = 0;
+    for (const std::string& line : aStub.Log())
+        if (services_test::JsonField(line, "m") == aCommand) ++n;
+    return n;
+}
 
 class TTrafficOnlineWorld {
 public:
@@ -69,6 +88,13 @@ public:
     services_test::TServiceStub& Stub() { return *iStub; }
     template <class F> bool RunUntil(F&& aDone) { return RunFramesUntil(iBridge, aDone); }
     void Advance(int64_t aMs) { iBridge.iClock->Advance(aMs); }
+    // Frames on the virtual clock, 250 ms apart.
+    void Frames(int32_t aCount) {
+        for (int32_t k = 0; k < aCount; ++k) {
+            iBridge->RunFrame();
+            iBridge.iClock->Advance(250);
+        }
+    }
 
     // Fontvieille to the east of the casino.
     bool PlanAcrossMonaco() {
@@ -86,12 +112,7 @@ public:
         }
         return !handler->IsPlanning() && Environment().HasRouteWithInstructions();
     }
-    int32_t Asked(const std::string& aCommand) {
-        int32_t n = 0;
-        for (const std::string& line : iStub->Log())
-            if (services_test::JsonField(line, "m") == aCommand) ++n;
-        return n;
-    }
+    int32_t Asked(const std::string& aCommand) { return AskedCount(*iStub, aCommand); }
     int32_t Subscriptions() {
         int32_t n = 0;
         for (const std::string& line : iStub->Log()) n += line.find("[6/session/ok {5:5,") != std::string::npos;
