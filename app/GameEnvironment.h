@@ -530,7 +530,9 @@ public:
     int32_t ServiceAvailability(EFeatureService aService, int32_t aNumber) override;
     int32_t SafetyCamerasDynamicAvailable() override { return 0; }
     int32_t SafetyCamerasStaticAnswer() override { return 0; }
-    int32_t TrafficServiceAvailable() override { return 0; }
+    // High-detail traffic runs: the traffic manager's source is the back
+    // end's (types 1, 2) or the online service's high-detail one (3).
+    int32_t TrafficServiceAvailable() override;
     // The back end's services run: the back end's own directory is known.
     int32_t ServicesManagerWord126() override;
     int32_t IsTripRecorderRecording() override;
