@@ -1,5 +1,6 @@
 #include "screens/info/InfoScreens.h"
 
+#include "screens/info/WeatherScreens.h"
 #include "screens/info/WhereAmI.h"
 #include "ui/factory/GadgetFactory.h"
 
@@ -9,4 +10,8 @@ template <class T> CGadget* New(CGameEnvironment& aEnvironment) { return new T(&
 
 }  // namespace
 
-void AddInformationScreenClasses() { AddScreenClass(CWhereAmIGadget::KGadgetNumber, &New<CWhereAmIGadget>); }
+void AddInformationScreenClasses() {
+    AddScreenClass(CWhereAmIGadget::KGadgetNumber, &New<CWhereAmIGadget>);
+    AddScreenClass(CWeatherGadget::KGadgetNumber, &New<CWeatherGadget>);
+    AddScreenClass(CWeatherRuzevuGadget::KGadgetNumber, &New<CWeatherRuzevuGadget>);
+}
