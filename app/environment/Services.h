@@ -34,6 +34,8 @@ public:
     virtual void RelayoutCurrentIfLocked() = 0;
     virtual int32_t ShowOverlay(int32_t aMaskBit, int32_t aId, int32_t aParameter) = 0;
     virtual int32_t OverlayMask() = 0;
+    // Ends the overlay of a mask bit (the screen beneath returns when none is left).
+    virtual int32_t EndOverlay(int32_t /*aMaskBit*/) { return 0; }
     virtual int32_t CurrentGadgetId() = 0;    // -1 when no screen is current
     virtual int32_t HasGadget(int32_t aId) = 0;  // the screen exists in the table
     virtual void ZoomMapBrowser(int32_t aStep) = 0;  // the map browser (gadget 26)

@@ -199,33 +199,41 @@ void CTutorialGadget::Finish() {
     CloseWithResult(0);
 }
 
+int32_t CTutorialGadget::PageRule(TTable aTable, int32_t aPage, int32_t aRunOnce, const TDevice& aDevice) {
+    const int32_t chapter = aPage / 100;
+    if (TrafficTable(aTable)) {
+        if (aPage == 1799 && aDevice.iModel == 42) return aRunOnce ? EPassOver : EClose;
+        if (chapter == 15 || (chapter == 16 && !aDevice.iTrafficReceiver && aDevice.iTrafficFeature) ||
+            (chapter == 17 && !aDevice.iTrafficFeature) || (aPage == 1798 && aDevice.iModel != 42))
+            return EPassOver;
+    }
+    if (chapter == 18 && !aDevice.iBuddies) return EPassOver;
+    if (chapter == 19 && !aDevice.iFmTransmitter) return EPassOver;
+    if (aPage == 2099 || aPage == 3099 || aPage == 4099 || aPage == 5099) return EPassOver;
+    if ((aTable == EModel22 || aTable == EModel39) &&
+        ((chapter == 21 && !GroupCModel(aDevice.iModel)) || (chapter == 22 && GroupCModel(aDevice.iModel))))
+        return EPassOver;
+    return EKeep;
+}
+
+CTutorialGadget::TDevice CTutorialGadget::Device() const {
+    TDevice device;
+    device.iModel = CurrentModelId();
+    device.iTrafficFeature = IsFeatureEnabled(KFeatureTraffic);
+    device.iBuddies = IsFeatureEnabled(KFeatureBuddies);
+    device.iTrafficReceiver = iEnvironment && iEnvironment->IsTmcReceiverAttached() ? 1 : 0;
+    device.iFmTransmitter = CPDDevice::Instance().RadioTransmitter().IsAvailable();
+    return device;
+}
+
 int32_t CTutorialGadget::PassOver(int32_t aIndex, int32_t& aClose) const {
     const std::vector<TTutorialPage>& pages = Pages();
-    const int32_t model = CurrentModelId();
-    const bool feature21 = IsFeatureEnabled(KFeatureTraffic);
-    const bool traffic = iEnvironment && iEnvironment->IsTmcReceiverAttached();
+    const TDevice device = Device();
     aClose = 0;
-    while (!IsEnd(aIndex)) {
-        const int32_t page = pages[size_t(aIndex)].iPage, chapter = page / 100;
-        bool skip = false;
-        if (TrafficTable(iTable)) {
-            skip = chapter == 15 || (chapter == 16 && !traffic && feature21) || (chapter == 17 && !feature21) ||
-                   (page == 1798 && model != 42);
-            if (page == 1799 && model == 42) {
-                if (!iRunOnce) {
-                    aClose = 1;
-                    return aIndex;
-                }
-                skip = true;
-            }
-        }
-        skip = skip || (chapter == 18 && !IsFeatureEnabled(KFeatureBuddies));
-        skip = skip || (chapter == 19 && !CPDDevice::Instance().RadioTransmitter().IsAvailable());
-        skip = skip || page == 2099 || page == 3099 || page == 4099 || page == 5099;
-        if (iTable == EModel22 || iTable == EModel39)
-            skip = skip || (chapter == 21 && !GroupCModel(model)) || (chapter == 22 && GroupCModel(model));
-        if (!skip) break;
-        ++aIndex;
+    for (; !IsEnd(aIndex); ++aIndex) {
+        const int32_t rule = PageRule(iTable, pages[size_t(aIndex)].iPage, iRunOnce, device);
+        if (rule == EClose) aClose = 1;
+        if (rule != EPassOver) break;
     }
     return aIndex;
 }
@@ -278,7 +286,7 @@ void CTutorialGadget::Back() {
             return;
         }
     }
-    if (iEnvironment && iEnvironment->IsUsbOverlayShown()) {
+    if (iEnvironment && iController && (iController->OverlayMask() & KOverlayHdNotice)) {
         iEnvironment->Services().EndUsbOverlay();
         return;
     }

@@ -54,6 +54,17 @@ public:
                                    int32_t aTraffic);
     // The records of a table: the chapters' pages, then 9999.
     static std::vector<TTutorialPage> PageTable(TTable aTable);
+    // What the pages passed over depend on.
+    struct TDevice {
+        int32_t iModel = 0;
+        int32_t iTrafficFeature = 0;  // feature 21
+        int32_t iBuddies = 0;         // feature 15
+        int32_t iTrafficReceiver = 0;
+        int32_t iFmTransmitter = 0;
+    };
+    enum : int32_t { EKeep = 0, EPassOver = 1, EClose = 2 };
+    // Whether the next command passes over a page, stops on it, or closes.
+    static int32_t PageRule(TTable aTable, int32_t aPage, int32_t aRunOnce, const TDevice& aDevice);
     // "Pelmar Navigator" in a text becomes the variant's name.
     static void ApplyProductName(Tdes& aText, int32_t aModel, int32_t aSimpleMenu, int32_t aFile132,
                                  const Tdes& aDeviceName);
@@ -75,6 +86,7 @@ private:
     const std::vector<TTutorialPage>& Pages() const { return iTestTable ? *iTestTable : iPages; }
     int32_t IsEnd(int32_t aIndex) const;
     int32_t PassOver(int32_t aIndex, int32_t& aClose) const;
+    TDevice Device() const;
     void Next();
     void Back();
     void Previous();
