@@ -346,7 +346,9 @@ void CTutorialGadget::Draw() {
     CTitledGadget::Draw();
     if (!iCanvas || !IsHotspotPresent(KBody)) return;
     const TRect area = GetHotspot(KBody).Rect();
-    DrawThemedBox(area, 8);
+    // A page of its own over the whole body (the theme's box image is a
+    // panel, not a page, so the page is plain).
+    iCanvas->FillRect(area, KIndexWhite, KFlatFill);
     if (IsEnd(iIndex)) return;
     const TTutorialPage& page = Pages()[size_t(iIndex)];
     const int32_t w = iCanvas->Width(), h = iCanvas->Height();
@@ -418,7 +420,11 @@ void CTutorialGadget::Draw() {
         if (extent.iHeight <= text.bottom - text.top && !extent.iOverflow) break;
     }
     SetTextColours(MakeColour(32, 82, 187), KIndexWhite);
-    iCanvas->DrawText(extent, KTextWrap | KTextCentre | KTextMiddle, body, text, GetFont(size));
+    // Centred in the room left, down as well as across.
+    TRect centred = text;
+    const int32_t spare = (text.bottom - text.top) - extent.iHeight;
+    if (spare > 0) centred.top += spare / 2;
+    iCanvas->DrawText(extent, KTextWrap | KTextCentre, body, centred, GetFont(size));
     ResetTextStyle();
 }
 

@@ -130,6 +130,7 @@ TEST(DeviceNotices, TheReceiverNoticeLeadsToTheMapNoticeOrTheTutorial) {
         auto& tutorial = *static_cast<CTutorialGadget*>(controller.CurrentGadget());
         EXPECT_EQ(tutorial.Table(), CTutorialGadget::EModel22);
         EXPECT_EQ(tutorial.CurrentPage(), 1601);
+        run.Frames(1);
         run.WritePicture("info-tutorial-traffic");
         // Back from the tutorial ends the receiver's notice too.
         tutorial.HandleCommand(KKeyBack);
@@ -302,6 +303,7 @@ TEST(Tutorial, PageRulesOnTablesOfItsOwn) {
     EXPECT_EQ(tutorial.CurrentPage(), 1299);
     tutorial.HandleCommand('y');
     EXPECT_EQ(tutorial.CurrentPage(), 3000);
+    run.Frames(1);
     const std::string path = run.WritePicture("info-tutorial-page");
     EXPECT_GT(Colours(path), 4u);
     tutorial.HandleCommand(KKeyUp);
