@@ -104,6 +104,21 @@ public:
     virtual void ClearText() = 0;
 };
 
+// What a text test script that shows slides tells the picture screen: the
+// picture's file, the caption, how the picture dissolves in, and the
+// script's own moves (on at a label, back to where it was reading).
+class MShowBitmapInfo {
+public:
+    virtual ~MShowBitmapInfo() = default;
+    virtual const Tdes& PictureFile() = 0;  // at most 512 bytes
+    virtual const Tdes& Caption() = 0;
+    virtual int32_t Dissolve() = 0;
+    virtual int32_t DissolveStep() = 0;
+    virtual int32_t DissolveMs() = 0;
+    virtual void JumpToLabel(const char* aLabel) = 0;
+    virtual void Resume() = 0;
+};
+
 class CCanvas;
 // Gives the screen canvas a new 16-bit surface of the size, all black:
 // false when out of memory (the canvas then has no pixels).

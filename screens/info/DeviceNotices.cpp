@@ -12,17 +12,13 @@
 #include "graphics/canvas/Canvas.h"
 #include "graphics/canvas/Palette.h"
 #include "graphics/fonts/SpriteFont.h"
+#include "screens/info/InfoDrawing.h"
 #include "screens/info/InfoTexts.h"
 #include "ui/framework/GadgetController.h"
 
 namespace {
 
 constexpr int32_t KTutorialGadget = 10;
-
-Tptr Text(const CAnyGadget& aGadget, const char* aName) {
-    const char* text = aGadget.GetText(StringNumberOfName(aName));
-    return Tptr(text ? text : "");
-}
 
 void EndOverlay(CGadgetController* aController, int32_t aBit) {
     if (aController) aController->EndOverlay(aBit);
@@ -194,7 +190,7 @@ void CUserInfoGadget::Draw() {
         if (extent.iHeight <= area.bottom - area.top && !extent.iOverflow) break;
     }
     SetTextColours(KIndexBlack, background);
-    iCanvas->DrawText(extent, KTextWrap | KTextCentre | KTextMiddle, text, area, GetFont(size));
+    infodraw::DrawWrappedCentred(*iCanvas, text, area, GetFont(size));
     ResetTextStyle();
 }
 

@@ -1,6 +1,7 @@
 #include "screens/info/InfoScreens.h"
 
 #include "screens/info/DeviceNotices.h"
+#include "screens/info/PictureScreen.h"
 #include "screens/info/TipBox.h"
 #include "screens/info/Tutorial.h"
 #include "screens/info/WeatherScreens.h"
@@ -24,4 +25,5 @@ void AddInformationScreenClasses() {
     AddScreenClass(CUserInfoGadget::KGadgetNumber, &New<CUserInfoGadget>);
     AddScreenClass(CTipBox::KGadgetNumber, &New<CTipBox>);
     AddScreenClass(CTutorialGadget::KGadgetNumber, &New<CTutorialGadget>);
+    AddScreenClass(CShowBmpGadget::KGadgetNumber, &New<CShowBmpGadget>);
 }

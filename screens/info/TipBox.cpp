@@ -13,6 +13,7 @@
 #include "graphics/canvas/Palette.h"
 #include "graphics/canvas/Sprite.h"
 #include "graphics/fonts/SpriteFont.h"
+#include "screens/info/InfoDrawing.h"
 #include "routing/route/Route.h"
 #include "tracking/GpsTracker.h"
 #include "ui/framework/GadgetController.h"
@@ -280,7 +281,7 @@ void CTipBox::Draw() {
         if (extent.iHeight <= body.bottom - body.top && !extent.iOverflow) break;
     }
     SetTextColours(KIndexBlack, KIndexWhite);
-    iCanvas->DrawText(extent, KTextWrap | KTextCentre | KTextMiddle, tip, body, GetFont(size));
+    infodraw::DrawWrappedCentred(*iCanvas, tip, body, GetFont(size));
     ResetTextStyle();
 }
 

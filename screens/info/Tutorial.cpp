@@ -14,6 +14,7 @@
 #include "graphics/canvas/Palette.h"
 #include "graphics/canvas/Sprite.h"
 #include "graphics/fonts/SpriteFont.h"
+#include "screens/info/InfoDrawing.h"
 #include "ui/framework/GadgetController.h"
 
 namespace {
@@ -420,11 +421,7 @@ void CTutorialGadget::Draw() {
         if (extent.iHeight <= text.bottom - text.top && !extent.iOverflow) break;
     }
     SetTextColours(MakeColour(32, 82, 187), KIndexWhite);
-    // Centred in the room left, down as well as across.
-    TRect centred = text;
-    const int32_t spare = (text.bottom - text.top) - extent.iHeight;
-    if (spare > 0) centred.top += spare / 2;
-    iCanvas->DrawText(extent, KTextWrap | KTextCentre, body, centred, GetFont(size));
+    infodraw::DrawWrappedCentred(*iCanvas, body, text, GetFont(size));
     ResetTextStyle();
 }
 

@@ -14,6 +14,7 @@
 #include "graphics/canvas/Palette.h"
 #include "graphics/canvas/Sprite.h"
 #include "graphics/fonts/SpriteFont.h"
+#include "screens/info/InfoDrawing.h"
 #include "screens/info/InfoTexts.h"
 
 namespace {
@@ -204,10 +205,9 @@ void CWeatherGadget::Draw() {
     if (day.iFlags & KDescriptionFlags) weathertext::Description(day, *this, description);
     if (description.Length() > 0) {
         const TRect area = GetHotspot(KDescription).Rect();
-        TTextExtent extent;
-        iCanvas->MeasureTextBalanced(extent, description.CStr(), area.right - area.left - 2, GetFont(iLargeFont));
         SetTextColours(warm, background);
-        iCanvas->DrawText(extent, KTextWrap | KTextCentre | KTextMiddle, description.CStr(), area, GetFont(iLargeFont));
+        infodraw::DrawWrappedCentred(*iCanvas, description.CStr(), TRect(area.left + 1, area.top, area.right - 1, area.bottom),
+                                     GetFont(iLargeFont));
         ResetTextStyle();
         const TRect icon = GetHotspot(KIcon).Rect();
         if ((day.iFlags & TWeatherDay::KSky) && day.iSkyImage >= 0) {
