@@ -123,10 +123,11 @@ void SplitDescription(const Tdes& aText, Tdes& aFirst, Tdes& aSecond) {
         }
     }
     if (cut < 0 || from >= n) return;
+    const bool comma = aText.CharAt(cut) == ',';
     aText.CopyMid(aFirst, 0, cut);
     aText.CopyFrom(aSecond, from);
     const uint32_t c = aSecond.CharAt(0);
-    if (c >= 'a' && c <= 'z') aSecond.SetCharAt(0, c - 'a' + 'A');
+    if (comma && c >= 'a' && c <= 'z') aSecond.SetCharAt(0, c - 'a' + 'A');
 }
 
 TArrow CompassArrow(const TPoint& aCentre, int32_t aAngle) {
