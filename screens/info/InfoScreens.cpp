@@ -14,6 +14,14 @@ template <class T> CGadget* New(CGameEnvironment& aEnvironment) { return new T(&
 
 }  // namespace
 
+int32_t ParameterWord(const void* aParameters) {
+    // No object lies in the first 64 KiB of the address space, and no
+    // number passed this way reaches it.
+    const uintptr_t value = reinterpret_cast<uintptr_t>(aParameters);
+    if (value < 0x10000) return int32_t(value);
+    return *static_cast<const int32_t*>(aParameters);
+}
+
 void AddInformationScreenClasses() {
     AddScreenClass(CWhereAmIGadget::KGadgetNumber, &New<CWhereAmIGadget>);
     AddScreenClass(CWeatherGadget::KGadgetNumber, &New<CWeatherGadget>);

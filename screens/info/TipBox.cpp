@@ -3,18 +3,18 @@
 #include <algorithm>
 
 #include "app/GameEnvironment.h"
+#include "app/environment/EnvironmentServices.h"
 #include "app/settings/GameSettings.h"
 #include "device/ModelRules.h"
 #include "device/PDDevice.h"
 #include "device/language/StringNames.h"
-#include "device/sound/SoundManager.h"
 #include "foundation/text/TextUtil.h"
 #include "graphics/canvas/Canvas.h"
 #include "graphics/canvas/Palette.h"
 #include "graphics/canvas/Sprite.h"
 #include "graphics/fonts/SpriteFont.h"
 #include "screens/info/InfoDrawing.h"
-#include "routing/route/Route.h"
+#include "screens/info/InfoScreens.h"
 #include "tracking/GpsTracker.h"
 #include "ui/framework/GadgetController.h"
 
@@ -30,20 +30,7 @@ bool PhoneModel(int32_t aModel) { return aModel >= 3000 && aModel <= 3999; }
 }  // namespace
 
 int32_t ShouldShowTip(CGameEnvironment* aEnvironment, int32_t aKind, int32_t aIgnoreRoute) {
-    if (!aEnvironment) return 0;
-    CGameSettings* settings = aEnvironment->GetSettings();
-    if (!settings || !settings->CanShowTip(aKind)) return 0;
-    if (aEnvironment->IsTestScriptActive()) return 0;
-    if (CSoundManager* sound = aEnvironment->GetSoundManager())
-        if (sound->IsPlaying()) return 0;
-    if (aKind == 25) return 1;
-    CGpsTracker* tracker = aEnvironment->GetGpsTracker();
-    if (tracker && tracker->GetSpeed() != 0) return 0;
-    if (!aIgnoreRoute) {
-        CRoute* route = aEnvironment->GetRoute();
-        if (route && route->IsValid()) return 0;
-    }
-    return 1;
+    return aEnvironment ? aEnvironment->Services().CanShowTip(aKind, aIgnoreRoute) : 0;
 }
 
 CTipBox::CTipBox(CGameEnvironment* aEnvironment) : CTitledGadget(aEnvironment, 12) { iClassName = "CTipBox"; }
@@ -58,7 +45,7 @@ void CTipBox::Start(void* aParameters) {
         CGadget* beneath = iController->GetGadget(previous);
         if (beneath != this) iBeneath = beneath;
     }
-    ShowKind(int32_t(reinterpret_cast<intptr_t>(aParameters)));
+    ShowKind(ParameterWord(aParameters));
 }
 
 void CTipBox::ShowKind(int32_t aKind) {

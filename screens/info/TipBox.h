@@ -12,10 +12,7 @@
 
 class CGameEnvironment;
 
-// Whether a tip of a kind may be shown now: the settings allow it (tips on,
-// not yet read, the last one more than 120 s ago), no sound plays, no test
-// script runs and, for every kind but 25, the vehicle stands and (unless
-// aIgnoreRoute) no route is planned.
+// Whether a tip of a kind may be shown now (the environment's rule).
 int32_t ShouldShowTip(CGameEnvironment* aEnvironment, int32_t aKind, int32_t aIgnoreRoute);
 
 class CTipBox : public CTitledGadget {

@@ -15,6 +15,7 @@
 #include "graphics/canvas/Sprite.h"
 #include "graphics/fonts/SpriteFont.h"
 #include "screens/info/InfoDrawing.h"
+#include "screens/info/InfoScreens.h"
 #include "ui/framework/GadgetController.h"
 
 namespace {
@@ -154,7 +155,7 @@ void CTutorialGadget::ApplyProductName(Tdes& aText, int32_t aModel, int32_t aSim
 }
 
 void CTutorialGadget::Start(void* aParameters) {
-    const int32_t value = int32_t(reinterpret_cast<intptr_t>(aParameters));
+    const int32_t value = ParameterWord(aParameters);
     iSkipChapter = (value & KSkipChapter) ? 1 : 0;
     iRunOnce = (value & KRunOnce) ? 1 : 0;
     int32_t page = value & ~(KSkipChapter | KRunOnce);

@@ -251,6 +251,16 @@ TEST(TipBox, OnTheVirtualClockQuickAndForgottenTipsStayUnread) {
     EXPECT_NE(run.Current(), CTipBox::KGadgetNumber);
     EXPECT_EQ(settings[351] & 1, 0);
 
+    // Opened with a pointer to the kind's word, as the list screens open it.
+    allow();
+    int32_t slot = 10;
+    controller.PushGadget(CTipBox::KGadgetNumber, &slot, KResultRelayout, 0);
+    EXPECT_EQ(tip.Kind(), 10);
+    EXPECT_EQ(tip.TextId(), StringNumberOfName("StrTipItineraryTap"));
+    tip.HandleCommand(KKeyBack);
+    run.Frames(1);
+    EXPECT_NE(run.Current(), CTipBox::KGadgetNumber) << "back answers the tip too";
+
     // Not while the vehicle moves or a route is planned, but tip 25 may.
     allow();
     EXPECT_EQ(ShouldShowTip(&run.Environment(), 25, 0), 1);
@@ -284,6 +294,12 @@ TEST(Tutorial, PageRulesOnTablesOfItsOwn) {
         controller.PushGadget(CTutorialGadget::KGadgetNumber, reinterpret_cast<void*>(intptr_t(aValue)), 0, 0);
         run.Frames(1);
     };
+    // As an overlay, the page in the overlay's word.
+    controller.ShowOverlay(0x800000, CTutorialGadget::KGadgetNumber, 3000);
+    EXPECT_EQ(tutorial.CurrentPage(), 3000);
+    tutorial.HandleCommand(KKeyBack);
+    EXPECT_EQ(controller.OverlayMask() & 0x800000, 0) << "back ends the tutorial's overlay";
+    run.Frames(1);
     // A start page no record carries: the last record.
     open(4242);
     EXPECT_EQ(tutorial.CurrentIndex(), int32_t(table.size()) - 1);
