@@ -110,6 +110,9 @@ public:
     // Takes ownership of a test-script engine; a running one is stopped first.
     void AttachTestScript(MTestScriptEngine* aEngine);
     int32_t IsScriptRunning() const { return iScriptRunning; }
+    // The slide interface of a running text script (not owned; null none).
+    MShowBitmapInfo* SlideInfo() const { return iSlideInfo; }
+    void SetSlideInfo(MShowBitmapInfo* aInfo) { iSlideInfo = aInfo; }
     // Set by the script engine before it pushes a key of its own, so that
     // the key does not stop the script.
     void SetNextKeyFromScript(int32_t aFlag) { iNextKeyFromScript = aFlag; }
@@ -634,6 +637,7 @@ private:
     int64_t iSaveDeadline = 0;  // process clock seconds; 0 = none
     int32_t iExitRequested = 0;
     int32_t iNextKeyFromScript = 0;
+    MShowBitmapInfo* iSlideInfo = nullptr;
     int32_t iSingleDevice = -1;  // -1 not yet looked up
     int32_t iUsbOverlay = 0;
     int32_t iStandby = 0;
