@@ -3,6 +3,7 @@
 #include "tasks/HandleRequestTask.h"
 #include "tasks/DepartureAdvisor.h"
 #include "tasks/DisplayErrorsTask.h"
+#include "tasks/DownloadTasks.h"
 #include "tasks/FrequentDestinationsTask.h"
 #include "tasks/KeyboardTask.h"
 #include "tasks/LocalSearchTasks.h"
@@ -46,6 +47,7 @@ void AddTaskScreenClasses() {
     AddScreenClass(CTask_MicroBrowser::KGadgetNumber, &New<CTask_MicroBrowser>);
     AddScreenClass(CSdkGadget::KGadgetNumber, &New<CSdkGadget>);
     AddScreenClass(CTask_SdkUi::KGadgetNumber, &New<CTask_SdkUi>);
+    AddDownloadTaskClasses();
     // The request core's handlers run the server request task's requests.
     SetServerRequestHandlerFactory(&NewOnlineRequestHandler);
 }
