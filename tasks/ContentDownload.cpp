@@ -17,6 +17,21 @@ void AppendZ(Tdes& aOut, const char* aText) { aOut.Append(Tptr(aText)); }
 
 }  // namespace
 
+void CDownloadManager::MakeFolders(const Tdes& aFolder) {
+    // Every folder on the way, from the top (those that exist stay).
+    const int32_t n = aFolder.ByteLength();
+    for (int32_t i = 1; i <= n; ++i) {
+        if (i < n && aFolder.Ptr()[i] != '/' && aFolder.Ptr()[i] != '\\') continue;
+        TOsPath path(Tptr(aFolder.Ptr(), i));
+        if (!path.IsEmpty() && !platform::IsFolder(path.Get())) platform::CreateFolder(path.Get());
+    }
+}
+
+void CDownloadManager::DownloadFolder(Tdes& aOut) {
+    CFileManager::GetDirectoryPath(KDownloadFolderKind, &aOut);
+    MakeFolders(aOut);
+}
+
 CDownloadManager::~CDownloadManager() {
     // A download that never finished leaves nothing behind.
     if (!iFinished && iPart.ByteLength()) Finish(0);
@@ -53,8 +68,7 @@ bool CDownloadManager::ParseCheckValue(const Tdes& aText, uint32_t& aValue) {
 bool CDownloadManager::HasStorageSpace(int64_t aBytes) {
     if (aBytes < 0) return false;
     Tbuf<512> folder;
-    CFileManager::CreateDirectoryOfKind(KDownloadFolderKind, folder);
-    CFileManager::GetDirectoryPath(KDownloadFolderKind, &folder);
+    DownloadFolder(folder);
     TOsPath path(folder);
     if (path.IsEmpty()) return false;
     const int64_t free = platform::FreeBytesAvailable(path.Get());
@@ -73,8 +87,7 @@ bool CDownloadManager::Prepare(const Tdes& aName, const Tdes& aFolder, int64_t a
     iHasCheck = ParseCheckValue(aCheckValue, iCheck) ? 1 : 0;
     if (aSize < 0 || !IsPlainName(aName) || aFolder.ByteLength() == 0) return false;
     Tbuf<512> download;
-    CFileManager::CreateDirectoryOfKind(KDownloadFolderKind, download);
-    CFileManager::GetDirectoryPath(KDownloadFolderKind, &download);
+    DownloadFolder(download);
     if (download.ByteLength() + aName.ByteLength() + 8 > iPart.MaxLength() ||
         aFolder.ByteLength() + aName.ByteLength() > iTarget.MaxLength())
         return false;
@@ -134,8 +147,7 @@ int32_t CDownloadManager::Finish(int32_t aStatus) {
         while (parent.ByteLength() && parent.Ptr()[parent.ByteLength() - 1] != '\\' &&
                parent.Ptr()[parent.ByteLength() - 1] != '/')
             parent.SetLength(parent.ByteLength() - 1);
-        TOsPath parentPath(parent);
-        if (!parentPath.IsEmpty()) platform::CreateFolder(parentPath.Get());
+        MakeFolders(parent);
         Tbuf<512> kept(iTarget);
         AppendZ(kept, ".old");
         const bool hadOld = FileExistsCached(iTarget) != 0;

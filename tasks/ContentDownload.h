@@ -56,6 +56,10 @@ public:
     static bool ParseCheckValue(const Tdes& aText, uint32_t& aValue);
     // Whether the download folder has room for aBytes.
     static bool HasStorageSpace(int64_t aBytes);
+    // The download folder (a device path ending with a separator), made
+    // when missing; any folder with the folders above it.
+    static void DownloadFolder(Tdes& aOut);
+    static void MakeFolders(const Tdes& aFolder);
 
 private:
     void CloseFile();

@@ -161,6 +161,7 @@ int32_t CTask_ContentDownload::ShowList(int32_t aCode, int32_t aSlot, int32_t aT
         return 0;
     }
     iList.iTitle = aTitle;
+    if (aSlot == 0) iSingleFirst = iList.iCount == 1 ? 1 : 0;
     if (iList.iCount == 1) {
         // One entry: taken as though it had been chosen.
         iList.iChosenRow = 0;
@@ -228,8 +229,8 @@ void CTask_ContentDownload::NoRoom(int32_t aCode, int32_t aTitle) {
 }
 
 void CTask_ContentDownload::FolderOfKind(int32_t aKind, Tdes& aOut) {
-    CFileManager::CreateDirectoryOfKind(aKind, aOut);
     CFileManager::GetDirectoryPath(aKind, &aOut);
+    CDownloadManager::MakeFolders(aOut);
 }
 
 bool CTask_ContentDownload::Download(int32_t aCode, const char* aCommand, const Tdes& aName, const Tdes& aFolder) {
@@ -358,11 +359,11 @@ void CTask_DownloadMap::ChildResult(int32_t aCode) {
         }
         case 2:
             if (Succeeded() && KeepReply(1)) Step(KBase + 3);
-            else Step(KBase + 1);
+            else BackToCountries();
             return;
         case 3: {
             const int32_t row = ChosenRow(1);
-            if (row < 0) return Step(KBase + 1);
+            if (row < 0) return BackToCountries();
             Cell(1, row, 0, iRegionId);
             Cell(1, row, 1, iRegionName);
             if (iRegionId.ByteLength() == 0) return Close();
@@ -447,6 +448,13 @@ void CTask_DownloadMap::ChildResult(int32_t aCode) {
     }
 }
 
+void CTask_DownloadMap::BackToCountries() {
+    // A country list of one entry was never shown: going back to it would
+    // take the same country again, so the task ends instead.
+    if (iSingleFirst) Close();
+    else Step(KBase + 1);
+}
+
 // ---- points of interest, voices, colour schemes ----------------------------------------------------------
 
 CTask_CatalogueDownload::CTask_CatalogueDownload(CGameEnvironment* aEnvironment, const TFlow& aFlow)
@@ -481,7 +489,6 @@ void CTask_CatalogueDownload::Step(int32_t aCode) {
         DropReplies();
         Request(aCode, iFlow.iFirstList, none, none, Tptr(Text(iTitle)), KStrBusyConnecting);
     } else if (step == 1) {
-        iSingleFirst = 0;
         const int32_t shown = ShowList(aCode, 0, iFlow.iFirstTitle);
         if (shown == 0) Close();
     } else if (step == 2 && iFlow.iSecondList) {
@@ -508,8 +515,6 @@ void CTask_CatalogueDownload::ChildResult(int32_t aCode) {
         if (Succeeded() && KeepReply(0)) Step(iBase + 1);
         else Close();
     } else if (step == 1 && iFlow.iSecondList) {
-        // A single entry was taken without showing the list.
-        if (iList.iChosenRow == 0 && RowCount(0) == 1) iSingleFirst = 1;
         const int32_t row = ChosenRow(0);
         if (row < 0) return Close();
         Cell(0, row, 0, iFirstId);

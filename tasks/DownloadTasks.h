@@ -133,6 +133,8 @@ public:
     const TParamsGenericInputGadget& Input() const { return iInput; }
 
 private:
+    void BackToCountries();
+
     Tbuf<128> iCountryId;
     Tbuf<128> iRegionId;
     Tbuf<256> iRegionName;
