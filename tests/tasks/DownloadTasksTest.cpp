@@ -25,6 +25,7 @@
 #include "services/files/FileWrapper.h"
 #include "tasks/ContentDownload.h"
 #include "tasks/DownloadTasks.h"
+#include "tasks/script/ScriptManager.h"
 #include "tests/app/OnlineTestSupport.h"
 #include "tests/services/ServiceStub.h"
 #include "tests/tasks/TaskHarness.h"
@@ -319,6 +320,27 @@ TEST_F(DownloadTasksTest, SchemesAndPointsOfInterestGoToTheFoldersOfTheirTypes) 
     ASSERT_EQ(Asked("glp").size(), 1u);
     EXPECT_NE(Asked("glp")[0].find("pd/glp FRA"), std::string::npos) << Asked("glp")[0];
     ASSERT_EQ(Asked("gp").size(), 1u);
+}
+
+TEST_F(DownloadTasksTest, AServiceScriptsLocalCommandStartsTheDownloadTasks) {
+    // "el" with the download codes opens the task, which asks the catalogue.
+    CScriptManager manager(&H().Environment(), 0x80003);
+    TScriptParser parser;
+    parser.iHost = &manager;
+    std::string text = "<s id=\"s\"><el id=\"voice\" ex=\"dv\" a=\"go:done\"/></s>";
+    std::string buffer = text + '\0';
+    TScriptList elements;
+    TScriptError error;
+    ASSERT_EQ(ParseScriptText(parser, buffer.data(), int32_t(text.size()), elements, error), 1) << error.Describe();
+    for (auto& element : elements)
+        manager.AddScript(std::unique_ptr<CScript>(static_cast<CScript*>(element.release())), 1);
+    ASSERT_EQ(manager.RunStatement(1, "voice", ""), 1);
+    ASSERT_TRUE(Settle());
+    ASSERT_EQ(H().Current(), KList);
+    EXPECT_EQ(Shown(List()), "English,Deutsch");
+    EXPECT_EQ(Asked("gll").size(), 1u);
+    Choose("");
+    EXPECT_EQ(H().Current(), COpener::KNumber);
 }
 
 // The download client on its own: names from the server, sizes and check
