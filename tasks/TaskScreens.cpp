@@ -4,6 +4,7 @@
 #include "tasks/DepartureAdvisor.h"
 #include "tasks/DisplayErrorsTask.h"
 #include "tasks/DownloadTasks.h"
+#include "tasks/ServiceConnectionTask.h"
 #include "tasks/FrequentDestinationsTask.h"
 #include "tasks/KeyboardTask.h"
 #include "tasks/LocalSearchTasks.h"
@@ -48,6 +49,7 @@ void AddTaskScreenClasses() {
     AddScreenClass(CSdkGadget::KGadgetNumber, &New<CSdkGadget>);
     AddScreenClass(CTask_SdkUi::KGadgetNumber, &New<CTask_SdkUi>);
     AddDownloadTaskClasses();
+    AddServiceConnectionClasses();
     // The request core's handlers run the server request task's requests.
     SetServerRequestHandlerFactory(&NewOnlineRequestHandler);
 }
