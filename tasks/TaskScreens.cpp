@@ -5,6 +5,7 @@
 #include "tasks/DisplayErrorsTask.h"
 #include "tasks/DownloadTasks.h"
 #include "tasks/ServiceConnectionTask.h"
+#include "tasks/StartupWizardTask.h"
 #include "tasks/FrequentDestinationsTask.h"
 #include "tasks/KeyboardTask.h"
 #include "tasks/LocalSearchTasks.h"
@@ -50,6 +51,7 @@ void AddTaskScreenClasses() {
     AddScreenClass(CTask_SdkUi::KGadgetNumber, &New<CTask_SdkUi>);
     AddDownloadTaskClasses();
     AddServiceConnectionClasses();
+    AddScreenClass(CTask_StartupWizard::KGadgetNumber, &New<CTask_StartupWizard>);
     // The request core's handlers run the server request task's requests.
     SetServerRequestHandlerFactory(&NewOnlineRequestHandler);
 }
