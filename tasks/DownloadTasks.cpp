@@ -372,7 +372,8 @@ void CTask_DownloadMap::ChildResult(int32_t aCode) {
             return;
         }
         case 4:
-            if (iQuery.iAnswerCancelled) return Step(KBase + 3);
+            // City (the first answer) asks for the city's name; area, the
+            // second answer, takes the whole region.
             if (iQuery.iAnswerAffirmative) return Step(KBase + 5);
             iCity.SetLength(0);
             Step(KBase + 6);

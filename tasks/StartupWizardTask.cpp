@@ -107,8 +107,15 @@ void CTask_StartupWizard::Step(int32_t aCode) {
             OpenStep(KLanguageScreen, &iLanguage, aCode);
             return;
         case KStepHello:
-            if (ModelInRange(3000, 3999)) Ask(aCode, KStrWizardSayHello2, TParamsQueryGadget::KSingleContinue);
-            else Ask(aCode, KStrWizardSayHello, 0);
+            if (ModelInRange(3000, 3999)) {
+                Ask(aCode, KStrWizardSayHello2, TParamsQueryGadget::KSingleContinue);
+                return;
+            }
+            // The greeting has no buttons: a tap anywhere goes on.
+            iQuestion.Set(0, KStrWizardSayHello, -1, nullptr, nullptr);
+            iQuestion.iAffirmativeText = -1;
+            iQuestion.iNegativeText = -1;
+            OpenStep(KQuery, &iQuestion, aCode);
             return;
         case KStepLeftRight:
             if (ModelInRange(3000, 3999)) {
