@@ -28,7 +28,8 @@ constexpr int32_t KLanguageHotlist = 323, KLanguageScreen = 3, KQuery = 24, KLef
                   KClockType = 8, KClockSetter = 45, KHeadsetDiscovery = 105, KVoiceList = 256, KVoiceImages = 11,
                   KSelectVoice = 177, KLocationSelector = 27, KTutorial = 10, KJoinCorrections = 267,
                   KFrequentDestinations = 300, KPromotion = 209, KPrivacy = 324;
-constexpr int32_t KFileCarSymbol = 120;
+constexpr int32_t KFileCarSymbol = 120, KFileDefaultSettings = 116;
+constexpr int32_t KFeatureSettingsOverride = 247;
 constexpr int32_t KHomeFlashCode = 2502;
 
 // The warned categories a first start sets, and their warning values.
@@ -75,6 +76,15 @@ void CTask_StartupWizard::Start(void* aParameters) {
             identity->Reset(CPXRuzevuManager::KResetSessionKey | CPXRuzevuManager::KResetPushData);
     }
     words.DefaultColourSchemesForMap();
+    // A deployment's defaults for a first start, when it ships them.
+    if (IsFeatureEnabled(KFeatureSettingsOverride) && words[KWordStartupState] == 0 &&
+        WellKnownFileExists(KFileDefaultSettings)) {
+        Tbuf<512> path;
+        path.Copy(CFileManager::GetFilePath(KFileDefaultSettings));
+        int32_t voiceChosen = 0;
+        words.ApplySettingsIni(path, voiceChosen);
+        iDefaultsChoseVoice = voiceChosen ? 1 : 0;
+    }
     Step(KStepHotlist);
 }
 

@@ -14,6 +14,9 @@
 #include "app/GameEnvironment.h"
 #include "app/settings/GameSettings.h"
 #include "app/voices/VoiceManager.h"
+#include "device/files/FileManager.h"
+#include "foundation/files/FileHelpers.h"
+#include "foundation/files/OsPath.h"
 #include "screens/destination/selector/LocationSelectorRecord.h"
 #include "screens/preferences/LanguageChooser.h"
 #include "tasks/StartupWizardTask.h"
@@ -164,6 +167,27 @@ TEST(StartupWizard, StepsFallAwayAsTheDeviceAndTheUserAnswer) {
             EXPECT_EQ(h.Word(CTask_StartupWizard::KWordHomeSet), 1);
             EXPECT_EQ(h.TakeFlash().find("Quai Antoine") != std::string::npos, true);
         }
+    }
+}
+
+TEST(StartupWizard, TheDeploymentsDefaultsFileIsAppliedOnAFirstStartWithItsFeature) {
+    for (int32_t feature : {1, 0}) {
+        SCOPED_TRACE(feature);
+        THarness h(Options());
+        ASSERT_TRUE(h.Started());
+        h.Feature(247, feature);
+        h.Feature(164, 0);
+        Tbuf<512> path;
+        path.Copy(CFileManager::GetFilePath(116));
+        test::WriteBytes(TOsPath(path).Get(), "[Settings]\nReadAloudRoadNumbers=0\n");
+        CFileExistsCache::Instance().Clear();
+        h.Word(CTask_StartupWizard::KWordStartupState) = 0;
+        h.Word(34) = 1;
+        h.Open(CTask_StartupWizard::KGadgetNumber, nullptr, 73);
+        // Read before the first screen is answered.
+        EXPECT_EQ(h.Word(34), feature ? 0 : 1);
+        Walk(h);
+        EXPECT_EQ(h.Word(CTask_StartupWizard::KWordStartupState), 2);
     }
 }
 
