@@ -828,7 +828,7 @@ def content_download(content, code, command, args):
         return None
     item = content.get(code, {}).get('files', {}).get(args[0] if args else '')
     if item is None:
-        return {'http_status': 404}
+        return None  # not in the catalogue: the plain signed answer, as for any other query
     answer = {'body_hex': item['bytes'].hex()}
     if 'cut' in item:
         answer['cut'] = item['cut']
