@@ -23,6 +23,8 @@
 #include "screens/destination/address/CountryList.h"
 #include "screens/preferences/StartScreen.h"
 #include "services/files/FileWrapper.h"
+#include "screens/voices/VoiceList.h"
+#include "screens/voices/VoiceScreens.h"
 #include "tasks/ContentDownload.h"
 #include "tasks/DownloadTasks.h"
 #include "tasks/script/ScriptManager.h"
@@ -264,6 +266,17 @@ TEST_F(DownloadTasksTest, AVoiceIsDownloadedInstalledSelectedAndOffered) {
     EXPECT_EQ(voices.GetLoadedVoiceIndex(), KIndexOfVoice61);
     ASSERT_EQ(Asked("vda").size(), 1u);
     EXPECT_NE(Asked("vda")[0].find("vd/vda 61 0"), std::string::npos) << Asked("vda")[0];
+    // The voice list offers it (the table's name of voice number 61).
+    AddVoiceScreenClasses();
+    TParamsVoiceChooser chooser;
+    chooser.Reset();
+    H().Open(CBrowseVoice::KGadgetNumber, &chooser, 78);
+    ASSERT_EQ(H().Current(), CBrowseVoice::KGadgetNumber);
+    auto& list = H().Screen<CBrowseVoice>(CBrowseVoice::KGadgetNumber);
+    std::string rows;
+    for (int32_t i = 0; i < list.ItemCount(); ++i) rows += std::string(list.GetItemText(i)) + ";";
+    EXPECT_NE(rows.find("Special 1"), std::string::npos) << rows;
+    std::cout << "picture: " << H().Picture("download-voice-offered") << "\n";
 }
 
 TEST_F(DownloadTasksTest, NoFreeVoiceNumberRefusesTheVoiceDownload) {
