@@ -3,6 +3,7 @@
 #include "app/GameEnvironment.h"
 #include "app/environment/EnvironmentOnline.h"
 #include "app/settings/GameSettings.h"
+#include "foundation/active/Active.h"
 #include "services/connection/DataConnection.h"
 #include "services/online/PreRequisitesManager.h"
 #include "ui/factory/GadgetFactory.h"
@@ -247,12 +248,10 @@ void CTask_ServiceConnection::Step(int32_t aCode) {
                 return;
             }
             // Nothing failed: the services may be switched off; the privacy
-            // choices say so and let the user switch them on.
-            if (CGameSettings* settings = GetSettings()) {
-                int32_t seconds = 0;
-                GetTimeOfDay(seconds);
-                (*settings)[KWordCheckTime] = seconds;
-            }
+            // choices say so and let the user switch them on. The time of
+            // the check is kept with the task (no settings word is known to
+            // be free for it).
+            iCheckTime = TickCountMs();
             OpenStep(KPrivacyTask, nullptr, KStepPrivacy);
             return;
         case KStepPhoneSetup:

@@ -84,7 +84,6 @@ public:
     };
     static constexpr int32_t KMaxAttempts = 10;
     static constexpr int32_t KWordFlightMode = 390;
-    static constexpr int32_t KWordCheckTime = 41918;
 
     explicit CTask_ServiceConnection(CGameEnvironment* aEnvironment);
     ~CTask_ServiceConnection() override;
@@ -106,6 +105,8 @@ public:
 
     // Whether dial-up through a phone can be used (features 68, 198, 204).
     int32_t DialUpUsable() const;
+    // When the last check found no connection possible (tick count, ms).
+    int64_t LastCheckTime() const { return iCheckTime; }
 
 private:
     MServiceConnectionDevices& Devices();
@@ -124,6 +125,7 @@ private:
     TParamsQueryGadget iTrafficQuestion;
     TParamsConnectionQuery iConnectionQuestion;
     TServiceError iModemError;
+    int64_t iCheckTime = 0;
     int32_t iModemResult = 0;
     int32_t iAttempts = 0;
     int32_t iReceiverAnswered = 0;
