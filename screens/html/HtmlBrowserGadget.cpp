@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "DataCore/Database/Data.h"
 #include "app/GameEnvironment.h"
@@ -12,6 +13,7 @@
 #include "foundation/files/GameFile.h"
 #include "foundation/geometry/CoordinateText.h"
 #include "graphics/canvas/Canvas.h"
+#include "graphics/GameFrame/FRAMECOMMON/ResourceHandler.h"
 #include "graphics/canvas/Sprite.h"
 #include "graphics/images/ImageFiles.h"
 #include "ui/factory/GadgetFactory.h"
@@ -26,21 +28,10 @@ constexpr int32_t KWordLeftHanded = 675;
 constexpr int32_t KDirectoryCodePages = 5;
 constexpr int32_t KMaxFileBytes = 8 * 1024 * 1024;
 
-bool EndsWith(const Tdes& aText, const char* aEnd) {
-    const int32_t n = int32_t(std::strlen(aEnd));
-    const int32_t length = aText.ByteLength();
-    if (length < n) return false;
-    const uint8_t* p = aText.Ptr() + length - n;
-    for (int32_t i = 0; i < n; ++i) {
-        uint8_t c = p[i];
-        if (c >= 'A' && c <= 'Z') c = uint8_t(c + 32);
-        if (c != uint8_t(aEnd[i])) return false;
-    }
-    return true;
-}
 
 bool IsPictureName(const Tdes& aName) {
-    return EndsWith(aName, ".jpg") || EndsWith(aName, ".jpeg") || EndsWith(aName, ".gif") || EndsWith(aName, ".bmp");
+    return html::NameEndsWith(aName, ".jpg") || html::NameEndsWith(aName, ".jpeg") ||
+           html::NameEndsWith(aName, ".gif") || html::NameEndsWith(aName, ".bmp");
 }
 
 // Position of aNeedle in aText ignoring letter case, or -1.
@@ -151,7 +142,7 @@ bool CHtmlBrowserGadget::LoadText(uint8_t*& aText, int32_t& aLength) {
         return true;
     }
     const Tdes& file = r.iFile;
-    if (EndsWith(file, ".htt")) {
+    if (html::NameEndsWith(file, ".htt")) {
         ShowFlashMessage("HTT not supported", KFlashShort);
         return false;
     }
@@ -166,7 +157,7 @@ bool CHtmlBrowserGadget::LoadText(uint8_t*& aText, int32_t& aLength) {
         std::memcpy(aText, page.Ptr(), size_t(page.ByteLength()));
         return true;
     }
-    if (EndsWith(file, ".txt")) r.iPlainText = 1;
+    if (html::NameEndsWith(file, ".txt")) r.iPlainText = 1;
     RGameFile in;
     if (in.Open(file) != 0) return false;
     const int32_t size = in.Size();
@@ -179,6 +170,31 @@ bool CHtmlBrowserGadget::LoadText(uint8_t*& aText, int32_t& aLength) {
     }
     in.Close();
     aLength = size + 1;
+    return true;
+}
+
+bool CHtmlBrowserGadget::UnpackPage(uint8_t*& aText, int32_t& aLength) {
+    const int32_t bytes = aLength - 1;  // without the terminating zero
+    if (bytes <= 16 || aText[0] != 0 || aText[3] != 1 || aText[7] != 12) return true;
+    const int32_t kind = aText[12];
+    const int32_t packing = aText[13];
+    const int32_t size = (aText[14] << 8 | aText[15]) * (kind == 2 ? 16 : 4);
+    auto* unpacked = new (std::nothrow) uint8_t[size_t(size) + 4]();
+    if (!unpacked) {
+        delete[] aText;
+        aText = nullptr;
+        return false;
+    }
+    const int32_t failed = DecompressPackBlock(packing, aText + 16, bytes - 16, unpacked, size);
+    delete[] aText;
+    aText = unpacked;
+    aLength = size + 1;
+    if (failed) {
+        // What came out before the damage is shown; the rest stays zero.
+        int32_t end = 0;
+        while (end < size && unpacked[end]) ++end;
+        aLength = end + 1;
+    }
     return true;
 }
 
@@ -200,6 +216,11 @@ void CHtmlBrowserGadget::Start(void* aParameters) {
     uint8_t* text = nullptr;
     int32_t length = 0;
     if (!LoadText(text, length) || !text) {
+        Close();
+        return;
+    }
+    // A page packed as the one item of a resource pack is unpacked first.
+    if (!UnpackPage(text, length)) {
         Close();
         return;
     }
@@ -546,7 +567,7 @@ void CHtmlBrowserGadget::FollowLink(const Tdes& aTarget) {
     Tbuf<512> folder, name;
     folder.AppendBytes(path.Ptr(), cut);
     name.AppendBytes(path.Ptr() + cut, path.ByteLength() - cut);
-    r.SetFile(folder, name, EndsWith(name, ".txt") ? 1 : 0);
+    r.SetFile(folder, name, html::NameEndsWith(name, ".txt") ? 1 : 0);
     r.iAnchor.Copy(anchor);
     Start(iRecord);
 }

@@ -66,6 +66,9 @@ public:
 
 private:
     bool LoadText(uint8_t*& aText, int32_t& aLength);
+    // A page packed as a resource pack's one item, unpacked in place of
+    // the text; false when memory runs out (the text is then freed).
+    bool UnpackPage(uint8_t*& aText, int32_t& aLength);
     void FindCommand(int32_t aAction);
     void DrawButtons();
     bool FileExists(const Tdes& aPath) const;

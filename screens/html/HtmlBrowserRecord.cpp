@@ -25,12 +25,7 @@ void TParamsHtmlBrowserGadget::SetText(const Tdes& aText, int32_t aPlainText) {
     iText = const_cast<char*>(reinterpret_cast<const char*>(aText.Ptr()));
     iTextLength = aText.ByteLength() + 1;
     iPlainText = aPlainText;
-    iButtonLayout = 5;
-    iReturnMissingLinks = 0;
-    iKeyValueTable = 0;
-    iCharset = 0;
-    iZoom = -1;
-    iFindButton = 1;
+    ResetPageSettings();
 }
 
 void TParamsHtmlBrowserGadget::SetFile(const Tdes& aFolder, const Tdes& aName, int32_t aPlainText) {
@@ -42,6 +37,10 @@ void TParamsHtmlBrowserGadget::SetFile(const Tdes& aFolder, const Tdes& aName, i
     iLinkResult.SetLength(0);
     iText = nullptr;
     iTextLength = 0;
+    ResetPageSettings();
+}
+
+void TParamsHtmlBrowserGadget::ResetPageSettings() {
     iButtonLayout = 5;
     iReturnMissingLinks = 0;
     iKeyValueTable = 0;

@@ -47,4 +47,9 @@ public:
     const CSprite* iTitleIcon = nullptr;
     int32_t iCharset = 0;  // 0 the code page, 1 UTF-8, 12 UTF-16 little-endian
     Tbuf<128> iLinkResult;  // result: the link that closed the browser
+
+private:
+    // What both setters start a page with: page buttons, no returned links,
+    // no table, the code page, the browser's zoom, the find button.
+    void ResetPageSettings();
 };

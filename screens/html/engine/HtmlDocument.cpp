@@ -1,5 +1,9 @@
 #include "screens/html/engine/HtmlDocument.h"
 
+#include <cstring>
+
+#include "foundation/text/Tdes.h"
+
 namespace html {
 
 int32_t WriteStyle(const TStyle& aStyle, uint8_t* aOut) {
@@ -113,6 +117,19 @@ int32_t ItemLength(const uint8_t* aAt, const uint8_t* aEnd) {
     default:
         return (first >= 130 && first <= 182) ? 1 : 0;
     }
+}
+
+bool NameEndsWith(const Tdes& aName, const char* aEnd) {
+    const int32_t n = int32_t(std::strlen(aEnd));
+    const int32_t length = aName.ByteLength();
+    if (length < n) return false;
+    const uint8_t* p = aName.Ptr() + length - n;
+    for (int32_t i = 0; i < n; ++i) {
+        uint8_t c = p[i];
+        if (c >= 'A' && c <= 'Z') c = uint8_t(c + 32);
+        if (c != uint8_t(aEnd[i])) return false;
+    }
+    return true;
 }
 
 }  // namespace html

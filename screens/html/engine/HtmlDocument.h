@@ -15,6 +15,8 @@
 #pragma once
 #include <cstdint>
 
+class Tdes;
+
 enum EHtmlRecord : uint8_t {
     EHtmlBoldOn = 130,
     EHtmlBoldOff = 131,
@@ -137,5 +139,9 @@ int32_t ReadStyle(const uint8_t* aIn, TStyle& aStyle);
 // The length of the record or run that starts at aAt, with aEnd the limit;
 // 0 for a byte that starts neither (or a record cut by the limit).
 int32_t ItemLength(const uint8_t* aAt, const uint8_t* aEnd);
+
+// Whether a name ends with aEnd (lower-case ASCII), letter case ignored:
+// the kinds of files a page names.
+bool NameEndsWith(const Tdes& aName, const char* aEnd);
 
 }  // namespace html

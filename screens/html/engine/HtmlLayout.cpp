@@ -27,18 +27,6 @@ constexpr int32_t KDescent[10] = {1, 2, 3, 3, 3, 4, 4, 4, 3, 9};
 
 int32_t Width(const CSpriteFont* aFont, const Tdes& aText) { return aFont ? aFont->StringWidth(aText) : 6 * aText.Length(); }
 
-bool EndsWithNoCase(const Tdes& aText, const char* aEnd) {
-    const int32_t n = int32_t(std::strlen(aEnd));
-    const int32_t length = aText.ByteLength();
-    if (length < n) return false;
-    const uint8_t* p = aText.Ptr() + length - n;
-    for (int32_t i = 0; i < n; ++i) {
-        uint8_t c = p[i];
-        if (c >= 'A' && c <= 'Z') c = uint8_t(c + 32);
-        if (c != uint8_t(aEnd[i])) return false;
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -661,7 +649,7 @@ void CHtmlLayout::ImageRecord(const uint8_t* aAt, bool aDraw, int32_t aYOffset) 
     const int32_t source = ImageSource(field, name);
     Tbuf<1100> path;
     int32_t group = -1, index = -1;
-    if (EndsWithNoCase(name, "") && name.ByteLength() >= 8 && !std::memcmp(name.Ptr(), "data.chk", 8)) {
+    if (name.ByteLength() >= 8 && !std::memcmp(name.Ptr(), "data.chk", 8)) {
         const uint8_t* p = name.Ptr() + 8;
         const uint8_t* e = name.Ptr() + name.ByteLength();
         auto number = [&]() {
@@ -787,7 +775,7 @@ void CHtmlLayout::ImageRecord(const uint8_t* aAt, bool aDraw, int32_t aYOffset) 
         iCanvas->DrawRect(rect, frameColour, 0);
         return;
     }
-    if (picture->BitsPerPixel() == 16) iCanvas->DrawSprite16Stretched(rect, picture, EndsWithNoCase(name, ".gif") ? 1 : 0);
+    if (picture->BitsPerPixel() == 16) iCanvas->DrawSprite16Stretched(rect, picture, html::NameEndsWith(name, ".gif") ? 1 : 0);
     else iCanvas->DrawSpriteStretched(rect, picture, 0, 0);
     CSprite::Free(picture);
 }

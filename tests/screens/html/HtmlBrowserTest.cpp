@@ -131,6 +131,20 @@ TEST(HtmlBrowser, DrawsPagesAndFollowsLinksOnTheNavigator) {
     browser->HandleCommand(12);
     run.Frames(1);
 
+    // A tap on the link "more below" (drawn at the left, under the table)
+    // follows it as the focused link did.
+    browser->PointerDown(TPoint(40, 135));
+    browser->PointerUp(TPoint(40, 135));
+    run.Frames(2);
+    EXPECT_TRUE(browser->Layouter().TopBlock() != 0 || browser->Layouter().TopOffset() < 0) << "the tap followed the link";
+    // Searching for a text above the page starts again at the top.
+    const int32_t endBlock = browser->Layouter().TopBlock();
+    ASSERT_EQ(browser->Find(Tptr("Row 2 of")), 1);
+    EXPECT_LE(browser->Layouter().HitBlock(), endBlock);
+    EXPECT_LT(browser->Layouter().HitBlock(), browser->Parser().LastContentBlock());
+    browser->HandleCommand(12);
+    run.Frames(1);
+
     // Find: the hit is highlighted a third down the page; zoom keeps it.
     ASSERT_EQ(browser->Find(Tptr("row 17 of")), 1);
     run.Frames(2);
@@ -142,6 +156,25 @@ TEST(HtmlBrowser, DrawsPagesAndFollowsLinksOnTheNavigator) {
     run.Frames(2);
     EXPECT_EQ(browser->Layouter().ZoomLevel(), (zoom + 2) % 10);
     EXPECT_EQ(browser->Find(Tptr("not on the page")), 0);
+
+    // A location link inside the open map opens the map browser there; one
+    // outside it leaves the page as it was.
+    RegisterStandIns(run.Ui().Controller(), {CHtmlBrowserGadget::KGadgetMapBrowse});
+    const int32_t starts = OpenedScreens()[CHtmlBrowserGadget::KGadgetMapBrowse].iStarts;
+    browser->FollowLink(Tptr("pelmar:10.5 10.5"));
+    EXPECT_EQ(run.Current(), CHtmlBrowserGadget::KGadgetNumber);
+    EXPECT_EQ(OpenedScreens()[CHtmlBrowserGadget::KGadgetMapBrowse].iStarts, starts);
+    browser->FollowLink(Tptr("PELMAR:43.73840 : 7.42460"));
+    run.Frames(1);
+    ASSERT_EQ(OpenedScreens()[CHtmlBrowserGadget::KGadgetMapBrowse].iStarts, starts + 1);
+    const auto* shown =
+        static_cast<const TParamsMapBrowseGadget*>(OpenedScreens()[CHtmlBrowserGadget::KGadgetMapBrowse].iParams);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->iCentre, TPoint(742460, 4373840));
+    EXPECT_EQ(shown->iScale, 6);
+    run.Ui().Controller().CurrentGadget()->CloseWithResult(0);
+    run.Frames(1);
+    ASSERT_EQ(run.Current(), CHtmlBrowserGadget::KGadgetNumber);
 
     // Closing through the key leaves neither result flag.
     browser->HandleCommand(27);
@@ -201,6 +234,22 @@ TEST(HtmlBrowser, DrawsPagesAndFollowsLinksOnTheNavigator) {
     browser->HandleCommand(101);
     run.Frames(1);
     EXPECT_EQ(files.iCancelled, 1);
+    // A page packed as the one item of a resource pack (stored, packing 0).
+    std::string packed(16, '\0');
+    packed[3] = 1;
+    packed[7] = 12;
+    const std::string inner = "<b>Packed</b> page..";  // 20 bytes: 5 units of 4
+    packed[15] = char(inner.size() / 4);
+    packed += inner;
+    TParamsHtmlBrowserGadget pack;
+    pack.SetText(Tptr(packed.data(), int32_t(packed.size())), 0);
+    browser = Open(run, pack);
+    ASSERT_NE(browser, nullptr);
+    ASSERT_TRUE(browser->HasDocument());
+    const std::string document(reinterpret_cast<const char*>(browser->Parser().Start()), size_t(browser->Parser().Size()));
+    EXPECT_NE(document.find("Packed"), std::string::npos);
+    browser->HandleCommand(27);
+    run.Frames(1);
     TParamsHtmlBrowserGadget htt;
     htt.SetFile(Tptr(base.c_str()), Tptr("help.htt"), 0);
     Open(run, htt);
