@@ -3,6 +3,9 @@
 #include "tasks/HandleRequestTask.h"
 #include "tasks/DepartureAdvisor.h"
 #include "tasks/DisplayErrorsTask.h"
+#include "tasks/DownloadTasks.h"
+#include "tasks/ServiceConnectionTask.h"
+#include "tasks/StartupWizardTask.h"
 #include "tasks/FrequentDestinationsTask.h"
 #include "tasks/KeyboardTask.h"
 #include "tasks/LocalSearchTasks.h"
@@ -46,6 +49,9 @@ void AddTaskScreenClasses() {
     AddScreenClass(CTask_MicroBrowser::KGadgetNumber, &New<CTask_MicroBrowser>);
     AddScreenClass(CSdkGadget::KGadgetNumber, &New<CSdkGadget>);
     AddScreenClass(CTask_SdkUi::KGadgetNumber, &New<CTask_SdkUi>);
+    AddDownloadTaskClasses();
+    AddServiceConnectionClasses();
+    AddScreenClass(CTask_StartupWizard::KGadgetNumber, &New<CTask_StartupWizard>);
     // The request core's handlers run the server request task's requests.
     SetServerRequestHandlerFactory(&NewOnlineRequestHandler);
 }

@@ -49,7 +49,7 @@ TEST(LanguageImages, PseudoLanguageNamesItsStrings) {
         EXPECT_LE(index, i);
         found += index == i;
     }
-    EXPECT_EQ(found, 4815 - 123 - 9);
+    EXPECT_EQ(found, 4815 - 121 - 9);
 }
 
 TEST(PackWriterTool, WritesAPackTheReaderReads) {

@@ -58,6 +58,7 @@ THarness::THarness(const THarnessOptions& aOptions) : iUi(aOptions.iWidth, aOpti
                                            std::filesystem::copy_options::overwrite_existing);
         }
     }
+    if (aOptions.iBeforeStart) aOptions.iBeforeStart(iUi.iBridge.iFolder.Os());
     iStarted = iUi.Start();
     if (!iStarted) return;
     for (const auto& f : aOptions.iFeatures) Feature(f.first, f.second);

@@ -62,6 +62,8 @@ struct THarnessOptions {
     std::set<int32_t> iStandIns;
     std::vector<std::pair<int32_t, int32_t>> iFeatures;
     bool iIconPacks = false;  // the demo data's icon packs in the folder (the screens' images)
+    // Writes files into the data folder before the navigator starts.
+    std::function<void(const std::string&)> iBeforeStart;
 };
 
 class THarness {

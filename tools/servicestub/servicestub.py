@@ -63,6 +63,9 @@ Control endpoints (for tests and for trying faults by hand), under /_stub/:
                          the text and its check word (docs/formats/
                          service-scripts.md), the word off by check_delta
   POST scripts/password  {"text": answer}: {"plain": the password typed, or null}
+  POST content           parts of the content services' catalogue and files
+                         (maps, points of interest, voices, schemes, versions;
+                         see content_catalogue)
   POST push/frame        send {"code": N, "text": "..." or "hex": "..."} as one
                          frame ("length" overrides the length byte)
   POST push/keepalive    send one keep-alive byte {"byte": 0..3}
@@ -746,6 +749,130 @@ def directory_text(base, traffic, router=None):
 
 
 # ---------------------------------------------------------------------------
+# The content services (maps "md", points of interest "pd", colour schemes
+# "cd", versions "nv", voices "vd"): catalogue queries answer a table whose
+# rows are [id, name, number, check value] (the number a file's size in
+# bytes, or a map region's count of cities; the check value the file's
+# CRC-32/POSIX in 8 hex digits), the download commands answer the file's
+# bytes raw, and the outcome reports status 200. POST /_stub/content
+# replaces parts of the catalogue: {"md": {"files": {"map-mco": {"hex": ...,
+# "name": ..., "check": ...}}, "lists": {"glr": [[...], ...]}}, ...}; a
+# file's "check" overrides the value the catalogue announces, "size" the
+# size it announces (the bytes stay), "cut" sends only that many bytes.
+
+def _content_file(text, name):
+    return {'name': name, 'bytes': text.encode('latin-1')}
+
+
+CONTENT_DEFAULT = {
+    'md': {
+        'lists': {
+            'glr': [['MCO', 'Monaco', '1', '']],
+            'glc': {'MCO': [['MCO-V', 'Monaco-Ville', '1', ''], ['MCO-F', 'Fontvieille', '0', '']]},
+            'glm': ['map-mco', 'map-huge'],
+        },
+        'files': {
+            'map-mco': dict(_content_file('stand-in map of Monaco\n' * 64, 'Monaco (stand-in)'),
+                            file='monaco.dat', folder='MonacoDownload'),
+            'map-huge': dict(_content_file('x', 'All of Europe'), size=10 ** 15, file='europe.dat', folder='Europe'),
+        },
+    },
+    'pd': {
+        'lists': {'glc': [['MCO', 'Monaco', '0', ''], ['FRA', 'France', '0', '']], 'glp': ['cams.ov2']},
+        'files': {'cams.ov2': _content_file('stand-in points\n' * 16, 'Safety cameras')},
+    },
+    'cd': {
+        'lists': {'glo': ['Night.clr', 'Dusk.clr']},
+        'files': {'Night.clr': _content_file('night scheme\n' * 8, 'Night'),
+                  'Dusk.clr': _content_file('dusk scheme\n' * 8, 'Dusk')},
+    },
+    'vd': {
+        'lists': {'gll': [['ENG', 'English', '1', ''], ['DEU', 'Deutsch', '1', '']], 'glv': ['61']},
+        'files': {'61': _content_file('stand-in voice pack\n' * 32, 'Stand-in voice')},
+    },
+    'nv': {'manifest': {'count': 2, 'version': '9.600', 'file': 'update960.bin'},
+           'files': {'update960.bin': _content_file('stand-in upgrade\n' * 32, '9.600')}},
+}
+
+CONTENT_DOWNLOADS = {('md', 'gmd'), ('pd', 'gp'), ('vd', 'gv'), ('cd', 'gc'), ('nv', 'gud')}
+
+
+def _content_row(item_id, item):
+    size = item.get('size', len(item['bytes']))
+    check = item.get('check', '%08x' % crc32_posix(item['bytes']))
+    return [item_id, item.get('name', item_id), str(size), check]
+
+
+def content_catalogue(content, code, command, args):
+    """The answer of a catalogue query (a list of XMsg arguments), or None."""
+    service = content.get(code)
+    if service is None:
+        return None
+    if code == 'nv' and command == 'gum':
+        m = service.get('manifest', {})
+        item = service['files'].get(m.get('file', ''), {'bytes': b''})
+        return [{'t': 'int', 'v': m.get('count', 0)}, {'t': 'string', 'v': m.get('version', '')},
+                {'t': 'string', 'v': m.get('file', '')}, {'t': 'string', 'v': str(item.get('size', len(item['bytes'])))},
+                {'t': 'string', 'v': '%08x' % crc32_posix(item['bytes'])}]
+    if command == 'gmc':
+        item = service['files'].get(args[0] if args else '')
+        if item is None:
+            return []
+        return [{'t': 'string', 'v': item.get('file', '')}, {'t': 'string', 'v': item.get('folder', '')}]
+    lists = service.get('lists', {})
+    if command not in lists:
+        return None
+    rows = lists[command]
+    if isinstance(rows, dict):
+        rows = rows.get(args[0] if args else '', [])
+    out = []
+    for row in rows:
+        if isinstance(row, str):
+            item = service['files'].get(row)
+            if item is not None:
+                out.append(_content_row(row, item))
+        else:
+            out.append(list(row))
+    return [{'t': 'table', 'v': out}]
+
+
+def content_download(content, code, command, args):
+    """The raw answer of a download command, or None when it is not one."""
+    if (code, command) not in CONTENT_DOWNLOADS:
+        return None
+    item = content.get(code, {}).get('files', {}).get(args[0] if args else '')
+    if item is None:
+        return None  # not in the catalogue: the plain signed answer, as for any other query
+    answer = {'body_hex': item['bytes'].hex()}
+    if 'cut' in item:
+        answer['cut'] = item['cut']
+    return answer
+
+
+def _copy_content(content):
+    out = {}
+    for code, service in content.items():
+        out[code] = {k: (json.loads(json.dumps(v)) if k != 'files' else {f: dict(i) for f, i in v.items()})
+                     for k, v in service.items()}
+    return out
+
+
+def content_update(content, changes):
+    for code, change in changes.items():
+        service = content.setdefault(code, {'lists': {}, 'files': {}})
+        for key, given in change.get('files', {}).items():
+            # The given fields over the file's old ones.
+            item = dict(service['files'].get(key, {'bytes': b''}))
+            item.update({k: v for k, v in given.items() if k != 'hex'})
+            if 'hex' in given:
+                item['bytes'] = bytes.fromhex(given['hex'])
+            service['files'][key] = item
+        service.setdefault('lists', {}).update(change.get('lists', {}))
+        if 'manifest' in change:
+            service['manifest'] = change['manifest']
+
+
+# ---------------------------------------------------------------------------
 # What the device and this stub agree on beyond the formats
 # (docs/formats/online-services.md).
 
@@ -1203,6 +1330,7 @@ class Stub:
         self.session_established = False
         self.scripts = {}            # service scripts by name: {"text", "check_delta", "arguments"}
         self.traffic_state = json.loads(json.dumps(TRAFFIC_DEFAULT))
+        self.content = _copy_content(CONTENT_DEFAULT)
 
     def record(self, entry):
         with self.lock:
@@ -1301,7 +1429,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 entry['signature_ok'] = bool(sep) and self.stub.session_key != '' and \
                     url_unquote(x) == expected_signature(before, self.stub.session_key, self.stub.identity)
                 if entry['signature_ok']:
-                    default = {'xmsg': self.service(named, entry)}
+                    default = self.content_answer(named, entry) or {'xmsg': self.service(named, entry)}
                 else:
                     default = {'xmsg': {'status': 401, 'args': []}}
             else:
@@ -1357,6 +1485,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return {'status': 200, 'args': [{'t': 'table', 'v': rows}]}
         if code in ('nt', 'rc'):
             return traffic_service(stub, code, command, args)
+        catalogue = content_catalogue(stub.content, code, command, args)
+        if catalogue is not None:
+            return {'status': 200, 'args': catalogue}
         if (code, command) == ('sc', 'brc'):
             return camera_reports_answer(bytes.fromhex(entry.get('body_hex', '')), entry)
         if (code, command) == ('w2', 'gwl'):
@@ -1367,6 +1498,17 @@ class Handler(http.server.BaseHTTPRequestHandler):
             update = fuel_update((area + [0, 0, 0, 0])[:4], fuel_type, command == 'gfld', int(time.time()))
             return {'status': 0, 'args': [{'t': 'int', 'v': len(FUEL_PRICES)}, {'t': 'buffer', 'hex': update.hex()}]}
         return {'status': 200, 'args': []}
+
+    # ---- the content downloads: the file's bytes as they are
+    def content_answer(self, named, entry):
+        code, command = named.get('a', ''), named.get('m', '')
+        args = [url_unquote(named.get('p%d' % i, '')) for i in range(1, 33) if 'p%d' % i in named]
+        with self.stub.lock:
+            answer = content_download(self.stub.content, code, command, args)
+        if answer is not None:
+            entry['args'] = args
+            entry['summary'] = '%s/%s %s (download)' % (code, command, ' '.join(args))
+        return answer
 
     # ---- the back end
     def backend(self, posted, entry):
@@ -1483,6 +1625,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 stub.answers.clear()
                 stub.backend_answers.clear()
                 stub.backend_messages.clear()
+                stub.content = _copy_content(CONTENT_DEFAULT)
             return self.reply(200, b'')
         if what == 'answers':
             with stub.lock:
@@ -1540,6 +1683,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 return self.reply(200, b'')
             if what == 'backend/zlib':
                 stub.backend_zlib = bool(json.loads(posted.decode() or 'true'))
+                return self.reply(200, b'')
+            if what == 'content':
+                with stub.lock:
+                    content_update(stub.content, json.loads(posted.decode() or '{}'))
                 return self.reply(200, b'')
             if what == 'traffic':
                 with stub.lock:

@@ -184,7 +184,7 @@ TEST(StringNames, TableOfNames) {
     EXPECT_EQ(StringNumberOfName("StrNoSuchName"), -1);
     int32_t named = 0;
     for (int32_t i = 0; i < KStringNameCount; ++i) named += StringName(i) != nullptr;
-    EXPECT_EQ(named, 4815 - 123);
+    EXPECT_EQ(named, 4815 - 121);
 }
 
 } // namespace

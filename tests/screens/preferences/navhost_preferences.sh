@@ -8,8 +8,8 @@
 # units word. The next start reads it back: the driving view shows km/h
 # and the units screen marks kilometres. Then a fresh data folder (no
 # settings file) with a master.script: the start screen asks whether to
-# run it, and after "No" the run goes on (no start-up wizard here) to the
-# driving view with the welcome message. Last, the quick menu's items
+# run it, and after "No" the run goes on to the start-up wizard, which a
+# device that was never set up meets first. Last, the quick menu's items
 # opened from the preference pages. The PNGs are left to look at.
 #   navhost_preferences.sh <navhost> <demo data folder> <input folder> <output folder>
 set -u
@@ -70,8 +70,8 @@ grep -qxF "Adding gadget COffGadget" "$work/km/restart.err" || fail "the start s
 copy "$work/fresh" without-settings
 echo "wait 1" >"$work/fresh/master.script"
 run "$work/fresh" fresh-start 60 10,25 "$inputs/answer-no.input"
-grep -q "request for gadget with id 134 failed" "$work/fresh/fresh-start.err" ||
-  fail "a fresh folder did not ask for the start-up wizard"
+grep -qxF "Adding gadget CTask_StartupWizard" "$work/fresh/fresh-start.err" ||
+  fail "a fresh folder did not open the start-up wizard"
 grep -qxF "Adding gadget CGenericQueryGadget" "$work/fresh/fresh-start.err" || fail "no question about master.script"
 ! grep -q "master.script not started" "$work/fresh/fresh-start.err" || fail "the script was started after No"
 grep -qxF "Adding gadget CMovingMapGadget" "$work/fresh/fresh-start.err" || fail "no driving view"
