@@ -243,12 +243,11 @@ int32_t CMapMatcher::Update(TPoint& aPosition, int32_t aAccuracy, int32_t aHeadi
     // from. The other branch of a fork passed, or a road beside the one
     // driven reached only through it, is not: the vehicle would have had
     // to leave the way it was on.
-    auto connected = [&](int32_t aLine) {
+    // (aCameFrom: the line the previous one was reached from.)
+    auto connected = [&](int32_t aLine, TRoadID aCameFrom) {
         if (previousRoad == KNoRoad || aLine < 0) return true;
         const TMatchLine& l = iLines[size_t(aLine)];
-        if (l.iRoad == previousRoad || (l.iFlags & KMatchOnWay)) return true;
-        const int32_t p = FindLine(previousRoad);
-        return p < 0 || l.iRoad == iLines[size_t(p)].iParentRoad;
+        return l.iRoad == previousRoad || (l.iFlags & KMatchOnWay) || l.iRoad == aCameFrom;
     };
 
     auto choose = [&]() {
@@ -256,6 +255,8 @@ int32_t CMapMatcher::Update(TPoint& aPosition, int32_t aAccuracy, int32_t aHeadi
         iBestRoad = iSecondRoad = KNoRoad;
         int32_t bestIndex = -1, bestKey = -1, lineDeficit = 0;
         TRoadID lineRoad = KNoRoad;
+        const int32_t previousLine = previousRoad == KNoRoad ? -1 : FindLine(previousRoad);
+        const TRoadID cameFrom = previousLine >= 0 ? iLines[size_t(previousLine)].iParentRoad : KNoRoad;
         for (int32_t i = 0; i < SegmentCount(); ++i) {
             const TMatchSegment& s = iSegments[i];
             // The way the vehicle came counts beside this fix: a road that
@@ -271,7 +272,7 @@ int32_t CMapMatcher::Update(TPoint& aPosition, int32_t aAccuracy, int32_t aHeadi
                 // both fit a fix that drifts towards the one not driven,
                 // and the match should cross only once the fixes keep
                 // favouring the other road, not at the first that does.
-                if (!connected(li)) lineDeficit += KLeaveWayCost;
+                if (previousLine >= 0 && !connected(li, cameFrom)) lineDeficit += KLeaveWayCost;
             }
             const int32_t key = s.iScore - lineDeficit;
             if (key > bestKey) {
