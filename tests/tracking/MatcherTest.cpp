@@ -660,6 +660,58 @@ a          b
     }
 }
 
+// A lane joins the road driven at b and a side road leaves it at c, 10 m
+// further on; the turn at g has told the matcher where along the road the
+// vehicle is. While the vehicle is still 12 m short of b, a fix 20 or 25 m
+// ahead of it, past b (a receiver's error along the road), must not take
+// the match onto the line beyond b: the vehicle cannot have got there yet.
+// (It did, a fix early.) Once the vehicle is past b, the match follows.
+TEST(MatcherGraph, ALineAheadCountsOnceTheVehicleCanHaveReachedIt) {
+    mapwriter::TFixtureOptions options;
+    options.iGridMetres = 10;
+    test::TFixtureMapData map(R"(
+a
+           n
+
+
+g          b c                          d
+              f                         e
+)", "agbcd secondary name=Main Road\nbn residential name=North Lane\ncfe secondary name=Side Road\n", options);
+    ASSERT_TRUE(map.IsOpen()) << map.Error();
+    const double cases[] = {0, 20, 25};  // metres the fix just before b lies ahead of the vehicle
+    const TPoint a = PointOf(map, 'a'), g = PointOf(map, 'g');
+    for (const double ahead : cases) {
+        test::ScopedVirtualClock clock;
+        CMapMatcher matcher(&map.Data());
+        ASSERT_EQ(matcher.Init(0), 0);
+        const double speed = 40 / 3.6;
+        int32_t fixesAhead = 0, fixesPast = 0;
+        for (int32_t i = 0; i < 20; ++i) {
+            // South from a for 40 m to g, then east: b at 150 m, c at 160 m.
+            const double along = 5 + i * speed;
+            // The fixes 5 m or more before b that lie past it (the turn at
+            // g has left the odometer's place known to a metre or two).
+            const bool early = along < 145 && along + ahead > 150;
+            const double x = early ? along + ahead : along;
+            TPoint p = x < 40 ? Offset(a, 0, -x) : Offset(g, x - 40, 0);
+            matcher.SetFixMotion(i > 0 ? int32_t(std::lround(speed * 100)) : -1, 150);
+            matcher.Update(p, 57, x < 40 ? 180 : 90, 40, 0, 0);
+            TLineRec line;
+            if (i < 4 || matcher.GetMatchedLine(&line) != 0) continue;
+            const bool beforeB = line.iFrom == map.NodeId('a') || line.iTo == map.NodeId('a');
+            if (early) {
+                ++fixesAhead;
+                EXPECT_TRUE(beforeB) << ahead << " m ahead, at " << along << " m: still on the way to b";
+            } else if (along > 155) {
+                ++fixesPast;
+                EXPECT_FALSE(beforeB) << ahead << " m ahead, at " << along << " m: past b";
+            }
+        }
+        EXPECT_EQ(fixesAhead > 0, ahead > 0) << ahead;
+        EXPECT_GE(fixesPast, 5) << ahead;
+    }
+}
+
 TEST(MatcherResume, AfterAGapTheGraphIsKeptOnlyWhereItStillHoldsTheVehicle) {
     // Two streets running east, 200 m apart and not joined: after a gap the
     // fixes come back either further along the street driven (the graph

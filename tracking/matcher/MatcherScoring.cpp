@@ -239,15 +239,23 @@ int32_t CMapMatcher::Update(TPoint& aPosition, int32_t aAccuracy, int32_t aHeadi
     const TRoadID previousRoad =
         iMatched && !iFreeMode && iCurrent >= 0 && iCurrent < SegmentCount() ? iSegments[size_t(iCurrent)].iRoad : KNoRoad;
     // Whether the vehicle may have got onto line aLine since the last fix:
-    // the line matched then, the way ahead of it, or the line it was reached
-    // from. The other branch of a fork passed, or a road beside the one
-    // driven reached only through it, is not: the vehicle would have had
-    // to leave the way it was on.
+    // the line matched then, the line it was reached from, or a line on the
+    // way ahead of it whose start the vehicle has reached. The other branch
+    // of a fork passed, or a road beside the one driven reached only
+    // through it, is not: the vehicle would have had to leave the way it
+    // was on.
     // (aCameFrom: the line the previous one was reached from.)
     auto connected = [&](int32_t aLine, TRoadID aCameFrom) {
         if (previousRoad == KNoRoad || aLine < 0) return true;
         const TMatchLine& l = iLines[size_t(aLine)];
-        return l.iRoad == previousRoad || (l.iFlags & KMatchOnWay) || l.iRoad == aCameFrom;
+        if (l.iRoad == previousRoad || l.iRoad == aCameFrom) return true;
+        // A line on the way ahead only once the odometer has reached its
+        // start, give or take the spread of its place (and the metre it is
+        // rounded to): until then a fix that lies nearer the next line, or
+        // a side road leaving at the junction ahead, is the receiver's
+        // error along the road, not the vehicle there.
+        return (l.iFlags & KMatchOnWay) &&
+               l.iEndDistance - l.iLength <= iOdometer + std::sqrt(std::max(iAlongVariance, 0.0)) + 1;
     };
 
     auto choose = [&]() {
