@@ -556,6 +556,14 @@ x   a                       b
     EXPECT_EQ(onNorth, fixes);
 }
 
+// One fix of a drive at 40 km/h, a fix a second, with 15 m of noise on each
+// axis (a dilution of precision of 3.8): the accuracy figure the tracker
+// gives the matcher, and the distance driven from the receiver's speed.
+void NoisyFix(CMapMatcher& aMatcher, TPoint aPoint, int32_t aCourse, bool aFirst) {
+    aMatcher.SetFixMotion(aFirst ? -1 : int32_t(std::lround(40 / 3.6 * 100)), 150);
+    aMatcher.Update(aPoint, 57, aCourse, 40, 0, 0);
+}
+
 // Two roads part at b and run on side by side, 20 m apart; ahead, a one-way
 // link leads from the southern one onto the northern one, the road driven
 // (as a slip road joins a through road). The vehicle cannot drive the link
@@ -589,8 +597,7 @@ a    b          c                        d
         // Six fixes past c lie on Gate Road (15 m of noise drifting).
         const double south = along >= 160 && along < 160 + 6 * speed ? 20 : 0;
         TPoint p = Offset(a, along, -south);
-        matcher.SetFixMotion(i > 0 ? int32_t(std::lround(speed * 100)) : -1, 150);
-        matcher.Update(p, 57, 90, 40, 0, 0);
+        NoisyFix(matcher, p, 90, i == 0);
         TLineRec matched;
         if (i < 6 || matcher.GetMatchedLine(&matched) != 0) continue;
         ++fixes;
@@ -645,8 +652,7 @@ a          b
             const double north = std::clamp(along - 110, 0.0, 10.0);
             const bool across = past >= c.iFrom && past < c.iFrom + c.iCount;
             TPoint p = Offset(a, along, across ? -north : north);
-            matcher.SetFixMotion(i > 0 ? int32_t(std::lround(speed * 100)) : -1, 150);
-            matcher.Update(p, 57, 90, 40, 0, 0);
+            NoisyFix(matcher, p, 90, i == 0);
             TLineRec line;
             if (past < 0 || matcher.GetMatchedLine(&line) != 0) continue;
             ++fixes;
@@ -694,8 +700,7 @@ g          b c                          d
             const bool early = along < 145 && along + ahead > 150;
             const double x = early ? along + ahead : along;
             TPoint p = x < 40 ? Offset(a, 0, -x) : Offset(g, x - 40, 0);
-            matcher.SetFixMotion(i > 0 ? int32_t(std::lround(speed * 100)) : -1, 150);
-            matcher.Update(p, 57, x < 40 ? 180 : 90, 40, 0, 0);
+            NoisyFix(matcher, p, x < 40 ? 180 : 90, i == 0);
             TLineRec line;
             if (i < 4 || matcher.GetMatchedLine(&line) != 0) continue;
             const bool beforeB = line.iFrom == map.NodeId('a') || line.iTo == map.NodeId('a');
