@@ -26,12 +26,14 @@
 #include "guidance/Instruction.h"
 #include "render/overlays/NostraveMapRenderDelegate.h"
 #include "render/renderer/MapViewOptions.h"
+#include "render/traffic/TrafficMapOverlay.h"
 #include "routing/RouteBuilder.h"
 #include "view/MapViewport.h"
 #include "screens/drivingview/DrivingViewServices.h"
 #include "screens/drivingview/StatusBar.h"
 #include "screens/drivingview/StatusParams.h"
 #include "screens/drivingview/WarningPanel.h"
+#include "screens/html/HtmlBrowserRecord.h"
 #include "screens/mainmenu/MainMenuRecords.h"
 #include "screens/mapbrowse/records/MapBrowseRecords.h"
 #include "ui/factory/GadgetFactory.h"
@@ -41,6 +43,8 @@
 
 class CCanvas;
 class CGpsTracker;
+class CDrivingBreakWarning;
+class CDrivingLaneWarning;
 class CHorizonShader;
 class CInfoForScript;
 class CJunctionSketch;
@@ -157,17 +161,6 @@ struct TSignpostFacts {
     std::string iExitShieldNumber;
     std::string iExitShieldSuffix;
     TPoint iExitPoint;
-};
-
-// The what's-new page as the HTML browser (gadget 178) takes it: the page
-// text, its second argument and the browser's display settings.
-struct TParamsHtmlBrowserGadget {
-    void SetText(const std::string& aText, int32_t aFlag) { iText = aText, iTextFlag = aFlag; }
-    std::string iText;
-    int32_t iTextFlag = 0;
-    int32_t iFlags[4] = {};
-    int32_t iValues[3] = {};
-    int32_t iBaseFontSize = 0;
 };
 
 // The frequent-destinations screen's opening record (gadget 300).
@@ -498,10 +491,19 @@ public:
     // The map picture copied into the map area (1 when the vehicle goes on it).
     int32_t DrawMapPicture();
     void DrawVehicleMarker();
+    // The traffic over the map picture, flat or tilted: 1 when drawn.
+    int32_t DrawTrafficOverMap(const TRect& aArea);
+    const CTrafficMapOverlay& TrafficOverlay() const { return iTrafficOverlay; }
     void DrawVehicleSymbol(const TPoint& aPoint);
     void DrawVehicleShadow(const TRect& aSymbol);
     void ReloadVehicleSymbol();
     void DrawMapButtons();
+    // The environment's break and driving-side reminders (null without
+    // them); their display advanced once a frame, drawn over the map.
+    CDrivingBreakWarning* BreakReminder();
+    CDrivingLaneWarning* SideReminder();
+    void TickReminders();
+    void DrawReminders();
     void DrawMenuButton();
     // The picture a single shortcut button shows for a main-menu item.
     static void QuickItemPicture(int32_t aItem, int32_t& aSet, int32_t& aFrame);
@@ -634,6 +636,9 @@ private:
     TMapViewOptions iViewOptions;
     TMapViewport iViewport;
     CCanvas* iMapCanvas = nullptr;  // owned offscreen picture of the map
+    // The view the last pass drew the picture for, and the traffic over it.
+    TMapViewport iPassViewport;
+    CTrafficMapOverlay iTrafficOverlay;
     TStopWatch iMapTimer;
     int32_t iDrawTimeAverage = 100;
     int32_t iPassCount = 0, iLastPeriodCount = 0;
@@ -719,6 +724,7 @@ private:
     int32_t iMessageIconShown = 0;
     CInfoForScript* iScriptWriter = nullptr;
     TParamsHtmlBrowserGadget iWhatsNewPage;
+    std::string iWhatsNewText;  // the page iWhatsNewPage shows
     TFrequentDestinationsParams iFrequentParams;
     const TGuidanceFacts* iFactsOverride = nullptr;
     const TSignpostFacts* iSignOverride = nullptr;
