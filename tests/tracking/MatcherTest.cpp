@@ -4,7 +4,10 @@
 // detector.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <iterator>
 #include <vector>
 
 #include "DataCore/Database/Data.h"
@@ -551,6 +554,167 @@ x   a                       b
         if (line.iFrom == map.NodeId('a') || line.iFrom == map.NodeId('b') || line.iTo == map.NodeId('b')) ++onNorth;
     }
     EXPECT_EQ(onNorth, fixes);
+}
+
+// One fix of a drive at 40 km/h, a fix a second, with 15 m of noise on each
+// axis (a dilution of precision of 3.8): the accuracy figure the tracker
+// gives the matcher, and the distance driven from the receiver's speed.
+void NoisyFix(CMapMatcher& aMatcher, TPoint aPoint, int32_t aCourse, bool aFirst) {
+    aMatcher.SetFixMotion(aFirst ? -1 : int32_t(std::lround(40 / 3.6 * 100)), 150);
+    aMatcher.Update(aPoint, 57, aCourse, 40, 0, 0);
+}
+
+// Two roads part at b and run on side by side, 20 m apart; ahead, a one-way
+// link leads from the southern one onto the northern one, the road driven
+// (as a slip road joins a through road). The vehicle cannot drive the link
+// backwards, so the southern road must not take over the driven road's
+// history through it: it keeps its own, built while the fixes lay on the
+// road driven since b. When it took the driven road's, the two stood level
+// past the link, and fixes drifting onto the southern road for a few
+// seconds decided between them on their own.
+TEST(MatcherGraph, NoHistoryPassesAgainstAOneWayLink) {
+    mapwriter::TFixtureOptions options;
+    options.iGridMetres = 10;
+    test::TFixtureMapData map(R"(
+a    b          c                        d
+                |
+        q       r                        s
+)", "abcd secondary name=Harbour Road\nbqrs secondary name=Gate Road\nrc secondary oneway\n", options);
+    ASSERT_TRUE(map.IsOpen()) << map.Error();
+    test::ScopedVirtualClock clock;
+    CMapMatcher matcher(&map.Data());
+    ASSERT_EQ(matcher.Init(0), 0);
+    const TPoint a = PointOf(map, 'a');
+    const double speed = 40 / 3.6;
+    auto line = [&](char aFrom, char aTo) -> const TMatchLine* {
+        for (const TMatchLine& l : matcher.Lines())
+            if (RoadNode(l.iRoad) == map.NodeId(aFrom) && int32_t(l.iToNode) == map.NodeId(aTo)) return &l;
+        return nullptr;
+    };
+    int32_t onHarbour = 0, fixes = 0, compared = 0;
+    for (int32_t i = 0; i < 30; ++i) {
+        const double along = 5 + i * speed;  // c at 160 m
+        // Six fixes past c lie on Gate Road (15 m of noise drifting).
+        const double south = along >= 160 && along < 160 + 6 * speed ? 20 : 0;
+        TPoint p = Offset(a, along, -south);
+        NoisyFix(matcher, p, 90, i == 0);
+        TLineRec matched;
+        if (i < 6 || matcher.GetMatchedLine(&matched) != 0) continue;
+        ++fixes;
+        const int32_t north[] = {map.NodeId('a'), map.NodeId('b'), map.NodeId('c'), map.NodeId('d')};
+        if (std::count(std::begin(north), std::end(north), matched.iFrom) &&
+            std::count(std::begin(north), std::end(north), matched.iTo))
+            ++onHarbour;
+        const TMatchLine* driven = line('c', 'd');
+        const TMatchLine* beside = line('r', 's');
+        if (along < 160 || !driven || !beside) continue;
+        ++compared;
+        EXPECT_GE(beside->iDeficitIn - driven->iDeficitIn, 40)
+            << "at " << along << " m: Gate Road past the link keeps its own history";
+    }
+    EXPECT_EQ(fixes, 24);
+    EXPECT_EQ(onHarbour, fixes);
+    EXPECT_GE(compared, 8);
+}
+
+// Two roads fork from one node, one bearing left and one right, and run on
+// side by side 20 m apart; the fixes carry 15 m of noise, so each fix tells
+// the two apart by only a few score points. Past the fork the branch not
+// taken is off the way the vehicle is on: a few fixes on it (a receiver's
+// error drifting across) must not move the match there, while fixes that
+// keep lying on it do.
+TEST(MatcherGraph, LeavingTheWayDrivenNeedsAClearLead) {
+    mapwriter::TFixtureOptions options;
+    options.iGridMetres = 10;
+    test::TFixtureMapData map(R"(
+            c                           d
+a          b
+            e                           f
+)", "abcd secondary name=North Fork\nbef secondary name=South Fork\n", options);
+    ASSERT_TRUE(map.IsOpen()) << map.Error();
+    struct TCase {
+        int32_t iFrom, iCount;  // fixes (counted from the fork) that lie on South Fork
+        bool iStaysNorth;
+    } const cases[] = {
+        {3, 3, true},    // three fixes across, then back on North Fork
+        {3, 99, false},  // from the third fix on: the vehicle is on South Fork
+    };
+    for (const TCase& c : cases) {
+        test::ScopedVirtualClock clock;
+        CMapMatcher matcher(&map.Data());
+        ASSERT_EQ(matcher.Init(0), 0);
+        const TPoint a = PointOf(map, 'a');
+        const double speed = 40 / 3.6;
+        int32_t onSouth = 0, fixes = 0;
+        for (int32_t i = 0; i < 26; ++i) {
+            const double along = 5 + i * speed;  // the fork b at 110 m, the branches 20 m apart from 120 m
+            const int32_t past = int32_t(std::floor((along - 110) / speed));
+            const double north = std::clamp(along - 110, 0.0, 10.0);
+            const bool across = past >= c.iFrom && past < c.iFrom + c.iCount;
+            TPoint p = Offset(a, along, across ? -north : north);
+            NoisyFix(matcher, p, 90, i == 0);
+            TLineRec line;
+            if (past < 0 || matcher.GetMatchedLine(&line) != 0) continue;
+            ++fixes;
+            if (line.iFrom == map.NodeId('e') || line.iTo == map.NodeId('e') || line.iTo == map.NodeId('f') ||
+                line.iFrom == map.NodeId('f'))
+                ++onSouth;
+        }
+        EXPECT_GE(fixes, 14);
+        if (c.iStaysNorth) EXPECT_EQ(onSouth, 0) << c.iCount << " fixes across";
+        else EXPECT_GE(onSouth, fixes / 2) << c.iCount << " fixes across: " << onSouth << " of " << fixes;
+    }
+}
+
+// A lane joins the road driven at b and a side road leaves it at c, 10 m
+// further on; the turn at g has told the matcher where along the road the
+// vehicle is. While the vehicle is still 12 m short of b, a fix 20 or 25 m
+// ahead of it, past b (a receiver's error along the road), must not take
+// the match onto the line beyond b: the vehicle cannot have got there yet.
+// (It did, a fix early.) Once the vehicle is past b, the match follows.
+TEST(MatcherGraph, ALineAheadCountsOnceTheVehicleCanHaveReachedIt) {
+    mapwriter::TFixtureOptions options;
+    options.iGridMetres = 10;
+    test::TFixtureMapData map(R"(
+a
+           n
+
+
+g          b c                          d
+              f                         e
+)", "agbcd secondary name=Main Road\nbn residential name=North Lane\ncfe secondary name=Side Road\n", options);
+    ASSERT_TRUE(map.IsOpen()) << map.Error();
+    const double cases[] = {0, 20, 25};  // metres the fix just before b lies ahead of the vehicle
+    const TPoint a = PointOf(map, 'a'), g = PointOf(map, 'g');
+    for (const double ahead : cases) {
+        test::ScopedVirtualClock clock;
+        CMapMatcher matcher(&map.Data());
+        ASSERT_EQ(matcher.Init(0), 0);
+        const double speed = 40 / 3.6;
+        int32_t fixesAhead = 0, fixesPast = 0;
+        for (int32_t i = 0; i < 20; ++i) {
+            // South from a for 40 m to g, then east: b at 150 m, c at 160 m.
+            const double along = 5 + i * speed;
+            // The fixes 5 m or more before b that lie past it (the turn at
+            // g has left the odometer's place known to a metre or two).
+            const bool early = along < 145 && along + ahead > 150;
+            const double x = early ? along + ahead : along;
+            TPoint p = x < 40 ? Offset(a, 0, -x) : Offset(g, x - 40, 0);
+            NoisyFix(matcher, p, x < 40 ? 180 : 90, i == 0);
+            TLineRec line;
+            if (i < 4 || matcher.GetMatchedLine(&line) != 0) continue;
+            const bool beforeB = line.iFrom == map.NodeId('a') || line.iTo == map.NodeId('a');
+            if (early) {
+                ++fixesAhead;
+                EXPECT_TRUE(beforeB) << ahead << " m ahead, at " << along << " m: still on the way to b";
+            } else if (along > 155) {
+                ++fixesPast;
+                EXPECT_FALSE(beforeB) << ahead << " m ahead, at " << along << " m: past b";
+            }
+        }
+        EXPECT_EQ(fixesAhead > 0, ahead > 0) << ahead;
+        EXPECT_GE(fixesPast, 5) << ahead;
+    }
 }
 
 TEST(MatcherResume, AfterAGapTheGraphIsKeptOnlyWhereItStillHoldsTheVehicle) {

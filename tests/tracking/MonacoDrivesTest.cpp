@@ -123,9 +123,12 @@ TEST_F(MonacoDrives, TwentyDrivesStayOnTheLineDrivenFarMoreThanTheNearestRoad) {
         // side of junctions. (Where a road beside the one driven took over
         // its history through a short link ahead, 15 m gave 92.9 %; where
         // the odometer was put at once into the matched line, and the lines
-        // ahead were placed by the way that fitted the fix best, 94.5 %.)
-        {5, 98.7, 99.3, 12.0, 98.8, 20.0},
-        {15, 94.5, 96.0, 30.0, 92.0, 44.0},
+        // ahead were placed by the way that fitted the fix best, 94.5 %;
+        // where history passed backwards along one-way links and the match
+        // left the way it was on at the first fix that favoured another
+        // road, 94.9 %.)
+        {5, 99.0, 99.5, 12.0, 99.5, 20.0},
+        {15, 95.0, 96.0, 30.0, 92.5, 44.0},
     };
     for (const TCase& c : cases) {
         const TTotals t = RunAll(c.iNoise);

@@ -28,6 +28,8 @@ class CRouteBase;
 class TLocation;
 
 constexpr int32_t KMatchNoHeading = 0x7fff;
+// The most a line's history can fall behind the best way (score points).
+constexpr int32_t KDeficitLimit = 600;
 constexpr int16_t KBearingUnknown = -1;
 
 // Flags of a candidate line or segment for one direction of travel.
@@ -238,6 +240,11 @@ private:
     int32_t Margin();
     void ComputeReverseAttribute();
     void PropagateHistory();
+    // The line may not be driven this way (against a one-way road, the
+    // rules not relaxed): the vehicle cannot have come along it.
+    bool Forbidden(const TMatchLine& aLine) const {
+        return (aLine.iFlags & KMatchHardOneWay) && !iRelaxed && !(iClosedHold && (aLine.iFlags & KMatchClosed));
+    }
     void AdvanceOdometer(int32_t aJ);
     void LoseAlong();
     void EstimateAlong(int32_t aLine);

@@ -515,7 +515,7 @@ int32_t CMapMatcher::AddSuccessor(int32_t aParent, const TLineRec& aLineIn, TRoa
             s2.iBestScore = best;
             s2.iFlags &= ~KMatchExpanded;
             s2.iParentRoad = parent.iRoad;
-            s2.iDeficit = std::min(s2.iDeficit, parent.iDeficit);
+            if (!Forbidden(parent)) s2.iDeficit = std::min(s2.iDeficit, parent.iDeficit);
             if (takeWay) s2.iFlags |= KMatchOnWay;
         }
         return 0;
@@ -574,7 +574,9 @@ int32_t CMapMatcher::AddSuccessor(int32_t aParent, const TLineRec& aLineIn, TRoa
         ml.iFlags = flags | (aSensor && from.iId < far.iId ? KMatchFromLowerNode : 0) | (onWay ? KMatchOnWay : 0);
         ml.iAnchorSlot = parent.iAnchorSlot;
         ml.iParentRoad = parent.iRoad;
-        ml.iDeficit = parent.iDeficit;
+        // History comes only along a way the vehicle may drive: after a
+        // line against its one-way direction, the worst it can be.
+        ml.iDeficit = Forbidden(parent) ? KDeficitLimit : parent.iDeficit;
         if (InsertLine(ml) >= 0) return 1;
     }
     RemoveRoadSegments(road);

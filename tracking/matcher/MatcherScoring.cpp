@@ -27,6 +27,14 @@ int32_t PieceBearing(const TPoint& aA, const TPoint& aB) {
     return (d % 360 + 360) % 360;
 }
 
+// The lead (score points) a line the vehicle cannot have reached since the
+// last fix needs over the way it was on: as much as a course 11 degrees off
+// the road costs at speed, or a fix 30 m farther from it at 5 m of noise
+// (85 m at 15 m, where the position counts for less). Less let the match
+// follow a fix drifting onto a road beside the one driven; much more held
+// it on a wrong branch after a fork.
+constexpr int32_t KLeaveWayCost = 20;
+
 // The along estimate's variance (square metres) at most.
 constexpr double KAlongVarianceLost = 400.0;
 
@@ -227,12 +235,36 @@ int32_t CMapMatcher::Update(TPoint& aPosition, int32_t aAccuracy, int32_t aHeadi
     iBestScore = iSecondScore = 0;
     iBestRoad = iSecondRoad = KNoRoad;
     bool chose = false;
+    // The line matched at the last fix, before this fix moves anything.
+    const TRoadID previousRoad =
+        iMatched && !iFreeMode && iCurrent >= 0 && iCurrent < SegmentCount() ? iSegments[size_t(iCurrent)].iRoad : KNoRoad;
+    // Whether the vehicle may have got onto line aLine since the last fix:
+    // the line matched then, the line it was reached from, or a line on the
+    // way ahead of it whose start the vehicle has reached. The other branch
+    // of a fork passed, or a road beside the one driven reached only
+    // through it, is not: the vehicle would have had to leave the way it
+    // was on.
+    // (aCameFrom: the line the previous one was reached from.)
+    auto connected = [&](int32_t aLine, TRoadID aCameFrom) {
+        if (previousRoad == KNoRoad || aLine < 0) return true;
+        const TMatchLine& l = iLines[size_t(aLine)];
+        if (l.iRoad == previousRoad || l.iRoad == aCameFrom) return true;
+        // A line on the way ahead only once the odometer has reached its
+        // start, give or take the spread of its place (and the metre it is
+        // rounded to): until then a fix that lies nearer the next line, or
+        // a side road leaving at the junction ahead, is the receiver's
+        // error along the road, not the vehicle there.
+        return (l.iFlags & KMatchOnWay) &&
+               l.iEndDistance - l.iLength <= iOdometer + std::sqrt(std::max(iAlongVariance, 0.0)) + 1;
+    };
 
     auto choose = [&]() {
         iBestScore = iSecondScore = 0;
         iBestRoad = iSecondRoad = KNoRoad;
         int32_t bestIndex = -1, bestKey = -1, lineDeficit = 0;
         TRoadID lineRoad = KNoRoad;
+        const int32_t previousLine = previousRoad == KNoRoad ? -1 : FindLine(previousRoad);
+        const TRoadID cameFrom = previousLine >= 0 ? iLines[size_t(previousLine)].iParentRoad : KNoRoad;
         for (int32_t i = 0; i < SegmentCount(); ++i) {
             const TMatchSegment& s = iSegments[i];
             // The way the vehicle came counts beside this fix: a road that
@@ -243,6 +275,12 @@ int32_t CMapMatcher::Update(TPoint& aPosition, int32_t aAccuracy, int32_t aHeadi
                 lineRoad = s.iRoad;
                 const int32_t li = FindLine(s.iRoad);
                 lineDeficit = li >= 0 ? iLines[size_t(li)].iDeficitIn : 0;
+                // Leaving the way the vehicle was on costs a clear lead:
+                // two roads forking the same way, or running side by side,
+                // both fit a fix that drifts towards the one not driven,
+                // and the match should cross only once the fixes keep
+                // favouring the other road, not at the first that does.
+                if (previousLine >= 0 && !connected(li, cameFrom)) lineDeficit += KLeaveWayCost;
             }
             const int32_t key = s.iScore - lineDeficit;
             if (key > bestKey) {
@@ -348,7 +386,7 @@ int32_t CMapMatcher::Update(TPoint& aPosition, int32_t aAccuracy, int32_t aHeadi
     {
         int32_t top = 0;
         for (const TMatchLine& l : iLines) top = std::max(top, l.iBestScore);
-        for (TMatchLine& l : iLines) l.iDeficit = std::min(l.iDeficitIn * 15 / 16 + (top - l.iBestScore), 600);
+        for (TMatchLine& l : iLines) l.iDeficit = std::min(l.iDeficitIn * 15 / 16 + (top - l.iBestScore), KDeficitLimit);
     }
     if (chose && iCurrent >= 0 && iCurrent < SegmentCount()) {
         const int32_t li = FindLine(iSegments[iCurrent].iRoad);
@@ -527,6 +565,12 @@ void CMapMatcher::PropagateHistory() {
                 const TMatchLine& p = iLines[size_t(it->second)];
                 if (uint32_t(RoadNode(p.iRoad)) == line.iToNode && p.iToNode != line.iToNode) continue;
                 if (p.iRoad != own && p.iEndDistance > reach) continue;
+                // Nor through a line the vehicle may not drive: a one-way
+                // link from a road beside the one driven onto it would
+                // otherwise hand that road the driven road's history
+                // backwards, and a fix drifting towards it draws the match
+                // across.
+                if (Forbidden(p)) continue;
                 if (p.iDeficitIn < line.iDeficitIn) {
                     line.iDeficitIn = p.iDeficitIn;
                     changed = true;
