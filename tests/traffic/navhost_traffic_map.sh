@@ -4,7 +4,8 @@
 # jam on Boulevard des Moulins, a closure on Boulevard Princesse Charlotte,
 # slow traffic on Boulevard Albert 1er) over the driving view in 3D, then
 # the map browser opened from the main menu's "Browse map" with traffic
-# shown (it also leaves the view in 2D: [MapBrowse] Word659=1), zoomed in
+# shown (it also leaves the view in 2D: [MapBrowse] Word659=1; Word5=0 as for
+# a user who has seen the browser's first-use tutorial), zoomed in
 # by the wheel, a tap on the closure's icon that opens its traffic
 # information (the vehicle on its map preview), and after "Finished" the
 # driving view in 2D. The same run
@@ -40,7 +41,7 @@ cat >"$work/three.json" <<'JSON'
   "speed1": 30, "delay": 2, "length": 1, "events": [{"code": 701, "type": 255}]}]
 JSON
 echo '[]' >"$work/none.json"
-printf '[Features]\n-KFeaturePanelLayout=0\n[MainMenu]\nOpenAt=11\n[MapBrowse]\nWord659=1\n' >"$work/DebugSettings.ini"
+printf '[Features]\n-KFeaturePanelLayout=0\n[MainMenu]\nOpenAt=11\n[MapBrowse]\nWord659=1\nWord5=0\n' >"$work/DebugSettings.ini"
 # Frame 250 the main menu's "Browse map", five wheel steps in; with the
 # incidents frame 480 a tap on the closure's icon opens its traffic
 # information, whose "Finished" at frame 600 closes the browser with it;

@@ -256,7 +256,10 @@ TEST_F(TrafficOnScreenMaps, MainMenuTrafficItemsComeFromTheTrafficMenu) {
                             int32_t(KTrafficHelp)}) {
         int32_t face[4] = {-7, -7, -7, -7};
         TTrafficMenuItem item;
-        const int32_t known = GetTrafficMenuItem(command, 0, item);
+        // The menu's own variant: the high-detail faces while the unit's
+        // traffic source gives that detail (feature 21).
+        const int32_t highDetail = iTraffic.Environment().Features().IsEnabled(21) ? 1 : 0;
+        const int32_t known = GetTrafficMenuItem(command, highDetail, item);
         EXPECT_EQ(services->TrafficItemFace(command, face), known) << command;
         if (!known) continue;
         EXPECT_EQ(face[0], item.iIcon) << command;
