@@ -13,6 +13,7 @@
 #include "tasks/OnlineRequests.h"
 #include "tasks/QuickMenuTask.h"
 #include "tasks/VoiceTasks.h"
+#include "tasks/corrections/MapCorrectionsTask.h"
 #include "tasks/script/MicroBrowser.h"
 #include "tasks/script/SdkScreen.h"
 #include "tasks/script/SdkUiTask.h"
@@ -46,6 +47,8 @@ void AddTaskScreenClasses() {
     AddScreenClass(CTask_MicroBrowser::KGadgetNumber, &New<CTask_MicroBrowser>);
     AddScreenClass(CSdkGadget::KGadgetNumber, &New<CSdkGadget>);
     AddScreenClass(CTask_SdkUi::KGadgetNumber, &New<CTask_SdkUi>);
+    // The map corrections and their small block/unblock task.
+    AddMapCorrectionTaskClasses();
     // The request core's handlers run the server request task's requests.
     SetServerRequestHandlerFactory(&NewOnlineRequestHandler);
 }

@@ -66,6 +66,7 @@ void CMapCorrections::Rebuild() {
     for (CMapPatchStore* store : {iServer, iUser}) {
         if (!store || store->Refused()) continue;
         const int32_t shared = store == iServer ? 1 : 0;
+        if (!(iTrustMask & (shared ? KTrustOthers : KTrustOwn))) continue;
         for (const TPatchRecord& r : store->Records()) {
             if (!IsCorrection(r.iType) || !(iTypeMask & (1 << r.iType))) continue;
             const auto lines = r.Lines();
@@ -452,6 +453,12 @@ int32_t CMapCorrections::DeleteOldestCorrection(int32_t /*aKind*/) {
 
 void CMapCorrections::SetEnabledCorrectionTypes(int32_t aMask) {
     iTypeMask = aMask;
+    Rebuild();
+}
+
+void CMapCorrections::ApplyTrustMask(int32_t aMask) {
+    if (aMask == iTrustMask) return;
+    iTrustMask = aMask;
     Rebuild();
 }
 

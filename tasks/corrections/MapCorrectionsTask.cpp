@@ -1,0 +1,997 @@
+#include "tasks/corrections/MapCorrectionsTask.h"
+
+#include <algorithm>
+
+#include "DataCore/Database/Data.h"
+#include "app/GameEnvironment.h"
+#include "app/settings/GameSettings.h"
+#include "device/language/StringNames.h"
+#include "foundation/text/Collation.h"
+#include "foundation/text/TextUtil.h"
+#include "poi/corrections/MapCorrections.h"
+#include "tasks/corrections/CorrectionRules.h"
+#include "ui/factory/GadgetFactory.h"
+
+using namespace corrections;
+
+namespace {
+
+// The step codes (the menu commands that start the flows, and the codes the
+// screens close with).
+enum : int32_t {
+    KStepMenu = 26000, KStepAddPoi = 26079, KStepFixPoi = 26090, KStepBlock = 26064, KStepReverse = 26065,
+    KStepName = 26066, KStepTurns = 26105, KStepSpeed = 26110, KStepPreferences = 26060, KStepDownload = 26067,
+    KStepToRoundabout = 26125, KStepToCrossing = 26130,
+    KCodeReview = 26068, KCodeKind = 26026, KCodeShare = 26027, KCodeTypeOfChange = 26028, KCodeSaving = 26021,
+    KCodeShared = 26029, KCodeOffer = 26030, KCodeSubscribed = 26032, KCodeError = 26033, KCodeUnsubscribe = 26101,
+    KCodeVehicle = 26115
+};
+enum : int32_t {
+    KGadgetQuery = 24, KGadgetBrowser = 26, KGadgetSelector = 27, KGadgetInput = 35, KGadgetShowPoint = 214,
+    KGadgetShare = 216, KGadgetReportButton = 217, KGadgetTrustSlider = 270, KGadgetVehicleSelector = 271
+};
+// Settings words.
+enum : int32_t {
+    KWordShare = 38935, KWordPrefsSeen = 38936, KWordReportButton = 38937, KWordSubscription = 38939,
+    KWordVehicle = 38956, KWordServices = 41917
+};
+constexpr int32_t KSubscribed = 0x02, KHasShared = 0x01;
+constexpr int32_t KOwnCorrections = 0x80, KOthersMask = 0x5F, KMakerVerified = 0x01;
+constexpr int32_t KUnverified = 0x02 | 0x04 | 0x08;
+constexpr int32_t KFlash = 1500;
+constexpr int32_t KFeatureSimpleMainMenu = 231, KFeatureSpeedUnitsOfCountry = 261;
+constexpr int32_t KFeatureLiveTraffic = 11, KFeatureConnectedServices = 229;
+constexpr int32_t KPageCorrections = 41, KPageCorrectTheMap = 45;
+
+// The saved trust bits of the subscription word, or the maker's when none.
+int32_t SavedTrust(int32_t aWord) {
+    const int32_t saved = (aWord >> 16) & KOthersMask;
+    return saved ? saved : KMakerVerified;
+}
+
+}  // namespace
+
+// ---- the block/unblock task ---------------------------------------------------------------------------------
+
+void CTask_MapCorrectionsVehicleConditional::Start(void* aParameters) {
+    BeginRun(aParameters);
+    iRecord = static_cast<TParamsVehicleConditional*>(aParameters);
+    if (iRecord) iRecord->iResult = 0;
+    iSteps.Reset();
+    iSkipOnBack.Reset();
+    iSteps.Append(KStepShowStreet);
+    iBackIndex = BackTarget(-1);
+    iCurrent = 0;
+    if (iSteps.Count() == 0 || !iRecord) {
+        Close();
+        return;
+    }
+    Step(iSteps[0]);
+}
+
+int32_t CTask_MapCorrectionsVehicleConditional::BackTarget(int32_t aIndex) const {
+    if (aIndex < 0 || iSkipOnBack.Count() == 0) return aIndex;
+    const long code = iSteps[aIndex];
+    for (int32_t i = 0; i < iSkipOnBack.Count(); ++i)
+        if (iSkipOnBack[i] == code) return iBackIndex;
+    return aIndex;
+}
+
+void CTask_MapCorrectionsVehicleConditional::Step(int32_t aCode) {
+    if (aCode != KStepShowStreet || !iRecord || !iRecord->iCorrection) return;
+    TParamsMapShowPoint& point = iRecord->iCorrection->iLocation;
+    point.Reset();
+    if (iRecord->iLocation) point.iLocation = *iRecord->iLocation;
+    point.iOpenerValue = iRecord->iReference;
+    point.iMode = EShowPointBlockStreet;
+    point.iTitleTextId = uint32_t(StringNumberOfName("StrTitleBlockUnblock"));
+    OpenStep(KGadgetShowPoint, &point, KStepShowStreet);
+}
+
+void CTask_MapCorrectionsVehicleConditional::ChildResult(int32_t aCode) {
+    if (aCode != KStepShowStreet || !iRecord || !iRecord->iCorrection) return;
+    if (iRecord->iCorrection->iLocation.iCancelled) Back();
+    else Forwards();
+}
+
+void CTask_MapCorrectionsVehicleConditional::Forwards() {
+    iBackIndex = BackTarget(iCurrent);
+    ++iCurrent;
+    if (iCurrent < iSteps.Count()) Step(iSteps[iCurrent]);
+    else Close();
+}
+
+void CTask_MapCorrectionsVehicleConditional::Back() {
+    const int32_t old = iBackIndex;
+    iCurrent = iBackIndex;
+    iBackIndex = iBackIndex - 1;
+    if (old >= 0) {
+        Step(iSteps[old]);
+        return;
+    }
+    iRecord->iResult = 2;
+    Close();
+}
+
+// ---- the map corrections task: the frame ----------------------------------------------------------------------
+
+CTask_MapCorrections::CTask_MapCorrections(CGameEnvironment* aEnvironment) : CProceduralGadget(aEnvironment) {}
+CTask_MapCorrections::~CTask_MapCorrections() = default;
+
+CData* CTask_MapCorrections::Map() const { return iEnvironment ? iEnvironment->GetMapData() : nullptr; }
+CMapCorrections* CTask_MapCorrections::Store() const { return iEnvironment ? iEnvironment->MapCorrections() : nullptr; }
+int32_t& CTask_MapCorrections::Word(int32_t aWord) {
+    static int32_t scratch = 0;
+    CGameSettings* settings = GetSettings();
+    return settings ? (*settings)[aWord] : scratch;
+}
+int32_t CTask_MapCorrections::Text(const char* aName) const { return StringNumberOfName(aName); }
+int32_t CTask_MapCorrections::MetricUnits() {
+    CGameSettings* settings = GetSettings();
+    return settings ? (settings->GetMetricUnits() ? 1 : 0) : 1;
+}
+
+void CTask_MapCorrections::Ask(int32_t aFlags, int32_t aMessage, int32_t aTitle, int32_t aCode, int32_t aFirst,
+                               int32_t aSecond) {
+    iQuery.Set(aFlags, aMessage, aTitle, nullptr, nullptr);
+    if (aFirst >= 0) iQuery.iAffirmativeText = aFirst;
+    if (aSecond >= 0) iQuery.iNegativeText = aSecond;
+    iQuery.iAnswerIndex = 1;
+    OpenStep(KGadgetQuery, &iQuery, aCode);
+}
+
+void CTask_MapCorrections::AskText(int32_t aFlags, const Tdes& aText, int32_t aTitle, int32_t aCode, int32_t aFirst,
+                                   int32_t aSecond) {
+    iQuery.SetWithText(aFlags, -1, aTitle, aText);
+    if (aFirst >= 0) iQuery.iAffirmativeText = aFirst;
+    if (aSecond >= 0) iQuery.iNegativeText = aSecond;
+    iQuery.iAnswerIndex = 1;
+    OpenStep(KGadgetQuery, &iQuery, aCode);
+}
+
+void CTask_MapCorrections::ApplyMask(int32_t aMask) {
+    if (CGameSettings* settings = GetSettings()) settings->SetMapCorrectionMask(aMask);
+    if (CMapCorrections* store = Store()) store->ApplyTrustMask(aMask);
+    if (CGameSettings* settings = GetSettings()) settings->ForgetLocationChecks();
+}
+
+void CTask_MapCorrections::AddOwnCorrections() {
+    CGameSettings* settings = GetSettings();
+    ApplyMask((settings ? settings->GetMapCorrectionMask() : 0) | KOwnCorrections);
+}
+
+void CTask_MapCorrections::Start(void* aParameters) {
+    BeginRun(aParameters);
+    iRecord = static_cast<TParamsMapCorrectionTask*>(aParameters);
+    iKind = -1;
+    iSubStep = 0;
+    iShare = KShareNot;
+    iTemporary = iVehicle = 0;
+    iVehicleRecord[0] = iVehicleRecord[1] = 0;
+    iKeepRunning = 1;
+    iFinishing = iSubscribeAsked = iNoteShown = iFromReverse = iSpeedMissing = 0;
+    iOfferAfterSaving = 0;
+    iRoads.Reset();
+    if (!iRecord) {
+        Close();
+        return;
+    }
+    iRecord->iNextPage = -1;
+    iRecord->iAnswers[0] = 0;
+    iRecord->iCancelled = 0;
+    iRecord->iRoundaboutAnswer = 0;
+    switch (iRecord->iMode) {
+        case 0: Step(KStepAddPoi); break;
+        case 1: Step(KStepFixPoi); break;
+        case 2: Step(KStepMenu); break;
+        case 3:
+            iRecord->iMode = 2;
+            iQuery.iAnswerIndex = 0;
+            ChildResult(KStepMenu);
+            break;
+        case 4: Step(KStepBlock); break;
+        case 5: Step(KStepReverse); break;
+        case 6: Step(KStepName); break;
+        case 7: Step(KStepTurns); break;
+        case 8: Step(KStepSpeed); break;
+        case 9: Step(KStepPreferences); break;
+        case 10: Step(KStepDownload); break;
+        case 11: Step(KStepToRoundabout); break;
+        case 12: Step(KStepToCrossing); break;
+        default: Close(); break;
+    }
+}
+
+void CTask_MapCorrections::Step(int32_t aCode) {
+    iLastStep = aCode;
+    switch (aCode) {
+        case KStepMenu: EnterCorrectionsMenu(); return;
+        case KStepBlock: ChooseRoad(KKindBlock, 0); return;
+        case KStepReverse: ChooseRoad(KKindReverse, 0); return;
+        case KStepName: ChooseRoad(KKindName, 4); return;
+        case KStepSpeed: ChooseRoad(KKindSpeed, 4); return;
+        case KStepPreferences: Preferences(); return;
+        case KStepDownload:
+            if (Word(KWordSubscription) & KSubscribed) {
+                iSubStep = 0;
+                Unsubscribe(0);
+            } else {
+                iSubscribeAsked = 1;
+                Step(KStepPreferences);
+            }
+            return;
+        case KStepAddPoi:
+        case KStepFixPoi:
+        case KStepTurns:
+        case KStepToRoundabout:
+        case KStepToCrossing:
+            // These flows are not built yet: the user is told nothing changed.
+            NoChanges();
+            return;
+        default: return;
+    }
+}
+
+void CTask_MapCorrections::ChildResult(int32_t aCode) {
+    switch (aCode) {
+        case KStepMenu: MarkedQuestionDone(); break;
+        case KCodeReview: ReviewDone(); break;
+        case KCodeKind: KindResult(); break;
+        case KCodeShare: ShareAnswered(); break;
+        case KCodeTypeOfChange: TypeOfChangeAnswered(); break;
+        case KCodeSaving: SharedNoteDone(); break;
+        case KCodeShared: StoreNow(); break;
+        case KCodeOffer: SubscriptionAnswered(); break;
+        case KCodeSubscribed:
+            if (iOfferAfterSaving) iSubscribeAsked = 1;
+            Step(KStepPreferences);
+            break;
+        case KCodeError: Finish(); break;
+        case KStepPreferences: PreferenceStep(); break;
+        case KCodeUnsubscribe: Unsubscribe(iSubStep); break;
+        case KCodeVehicle: VehicleChosen(); break;
+        default:
+            // The 750 note closed under a step that went on: nothing more.
+            if (aCode == iLastStep && iNoteShown) return;
+            iKeepRunning = 0;
+            CloseTask();
+            return;
+    }
+}
+
+void CTask_MapCorrections::CloseTask() {
+    if (IsRunning()) Close();
+}
+
+void CTask_MapCorrections::EnterCorrectionsMenu() {
+    CMapCorrections* store = Store();
+    if (!Map() || !store) {
+        iRecord->iMode = 3;
+        Ask(TParamsQueryGadget::KError | TParamsQueryGadget::KSingleContinue,
+            Text("StrQuillnoteMapIncompatibleNew"), Text("StrMapCorrections"), KCodeError);
+        return;
+    }
+    const int32_t n = store->MarkedLocationCount();
+    if (n < 1) iRecord->iCorrectionIndex = -1;
+    if (iRecord->iCorrectionIndex == -1 && n > 0) {
+        if (n == 1) {
+            Ask(0, Text("StrAskConfirmPendingPatch"), Text("StrMapCorrections"), KStepMenu);
+        } else {
+            Tbuf<32> count;
+            count.Num(n);
+            FillText(Tptr(GetText(Text("StrAskConfirmPendingPatches"))), {count}, iMessage);
+            AskText(0, iMessage, Text("StrMapCorrections"), KStepMenu);
+        }
+        return;
+    }
+    iQuery.iAnswerIndex = (iRecord->iCorrectionIndex == -1 || n < 1) ? 1 : 0;
+    MarkedQuestionDone();
+}
+
+void CTask_MapCorrections::MarkedQuestionDone() {
+    CMapCorrections* store = Store();
+    const int32_t n = store ? store->MarkedLocationCount() : 0;
+    if (iQuery.iAnswerIndex == 0 && n > 0) {
+        TParamsMapShowPoint& point = iRecord->iLocation;
+        const int32_t start = iRecord->iCorrectionIndex < 0 ? 0 : std::min(iRecord->iCorrectionIndex, n - 1);
+        point.Reset();
+        store->LoadMarkedLocation(start, point.iLocation);
+        point.iMode = EShowPointMarked;
+        point.iOpenerValue = 6;
+        point.iMarkedIndex = start;
+        OpenStep(KGadgetShowPoint, &point, KCodeReview);
+        return;
+    }
+    if (n < 1) iRecord->iCorrectionIndex = -1;
+    iRecord->iNextPage = KPageCorrections;
+    iRecord->iAnswers[0] = 0;
+    if (!iFinishing) CloseTask();
+}
+
+void CTask_MapCorrections::ReviewDone() {
+    TParamsMapShowPoint& point = iRecord->iLocation;
+    if (point.iCancelled) {
+        point.Reset();
+        iRecord->iCorrectionIndex = -1;
+        iQuery.iAnswerIndex = 1;
+        MarkedQuestionDone();
+        return;
+    }
+    iRecord->iCorrectionIndex = point.iMarkedIndex;
+    if (iRecord->iCorrectionIndex != -1) {
+        iRecord->iNextPage = KPageCorrectTheMap;
+        iRecord->iAnswers[0] = 0;
+        CloseTask();
+    }
+}
+
+int32_t CTask_MapCorrections::Finish() {
+    iFinishing = 1;
+    iKeepRunning = 1;
+    iRecord->iAnswers[0] = 1;
+    if (iRecord->iCorrectionIndex == -1) {
+        iKeepRunning = iFinishing = 0;
+        iRecord->iAnswers[0] = 0;
+        CloseTask();
+        return 0;
+    }
+    // Back to the review of the marked locations.
+    iQuery.iAnswerIndex = 0;
+    Step(KStepMenu);
+    iFinishing = 0;
+    iKeepRunning = 1;
+    if (iRecord->iNextPage != -1) CloseTask();
+    return 1;
+}
+
+void CTask_MapCorrections::NoChanges() {
+    FlashTextById(Text("StrMsgStreetNoChanges"), KFlash);
+    Finish();
+}
+
+void CTask_MapCorrections::Cancelled() {
+    const int32_t kind = iKind, subStep = iSubStep;
+    const int32_t given = iRecord->iMapBrowseReturn;
+    iRecord->iCancelled = 1;
+    if (Finish() == 0 && !given) {
+        iRecord->iLocation.Reset();
+        iSelector.Reset();
+        const bool flash = kind == KKindBlock || kind == KKindReverse || kind == KKindTurns ||
+                           ((kind == KKindName || kind == KKindSpeed) && subStep == 4);
+        if (flash) FlashTextById(Text("StrMsgStreetNoChanges"), KFlash);
+    }
+}
+
+int32_t CTask_MapCorrections::StoreLimitNote(int32_t aCode) {
+    const int32_t shown = iNoteShown;
+    iNoteShown = 0;
+    CMapCorrections* store = Store();
+    if (shown || !store || iRecord->iLocation.iCancelled || store->CorrectionCount() < KStoreLimit) return 0;
+    iNoteShown = 1;
+    Ask(TParamsQueryGadget::KError | TParamsQueryGadget::KSingleContinue, Text("StrMaxNewReplacesOldest"),
+        Text("StrPLEASENOTE"), aCode);
+    return 1;
+}
+
+// ---- choosing the street --------------------------------------------------------------------------------------
+
+void CTask_MapCorrections::ChooseRoad(int32_t aKind, int32_t aFirstSubStep) {
+    iKind = aKind;
+    iSubStep = aFirstSubStep;
+    StoreLimitNote(iLastStep);
+    const bool given = iRecord->iMapBrowseReturn && !iRecord->iLocation.iCancelled;
+    if (!given) {
+        const TLocation preset = iRecord->iCorrectionIndex >= 0 ? iRecord->iLocation.iLocation : TLocation();
+        iSelector.Reset();
+        static constexpr const char* KTitles[] = {"StrMarkLocation3", "StrMarkLocation4", "StrMarkLocation9"};
+        iSelector.iTitleTextId = Text(aKind == KKindSpeed ? "StrSelectStreetToChangeSpeed1" : KTitles[aKind]);
+        iSelector.iNeedMapLocation = 1;
+        if (preset.iKind != ELocationEmpty) iSelector.iLocation = preset;
+        iRoads.Reset();
+        OpenStep(KGadgetSelector, &iSelector, KCodeKind);
+        return;
+    }
+    // A location the opener gave: it must lie on a road.
+    TLocation place = iRecord->iLocation.iLocation;
+    if (!place.IsOnLine() || place.iOrigin == 6) {
+        FlashTextById(Text("StrCorrectErrNotRoad"), KFlash);
+        CloseTask();
+        return;
+    }
+    iSelector.Reset();
+    iSelector.iLocation = place;
+    iSelector.iCancelled = 0;
+    if (aKind == KKindName || aKind == KKindSpeed) {
+        iRoads.Reset();
+        if (CollectStreetRoads(iSelector.iLocation) <= 0) {
+            FlashTextById(Text("StrCorrectErrNotRoad"), KFlash);
+            CloseTask();
+            return;
+        }
+    }
+    KindResult();
+}
+
+int32_t CTask_MapCorrections::CollectStreetRoads(TLocation& aLocation) {
+    CData* map = Map();
+    if (!map || !aLocation.IsOnLine()) return 0;
+    if (iRoads.Count() > 0) return iRoads.Count();
+    TLineRec line = aLocation.iLine;
+    if (map->CollectStreet(line, aLocation.iName.Length() ? &aLocation.iName : nullptr, &iRoads, nullptr, 0) < 0 ||
+        iRoads.Count() == 0) {
+        // A line of no street: the line alone.
+        TRoadID road = KNoRoad;
+        map->MakeRoadIdFromLine(&road, aLocation.iLine);
+        if (road != KNoRoad) iRoads.Append(road);
+    }
+    return iRoads.Count();
+}
+
+void CTask_MapCorrections::KindResult() {
+    switch (iKind) {
+        case KKindBlock: BlockResult(); return;
+        case KKindReverse: ReverseResult(); return;
+        case KKindName: NameResult(); return;
+        case KKindSpeed: SpeedResult(); return;
+        default: Finish(); return;
+    }
+}
+
+// ---- kind 0: block or unblock ---------------------------------------------------------------------------------
+
+void CTask_MapCorrections::BlockResult() {
+    if (iSubStep == 0) {
+        if (iSelector.iCancelled || !iSelector.iLocation.IsOnLine()) {
+            Cancelled();
+            return;
+        }
+        iSubStep = 1;
+        iVehicleConditional.Reset();
+        iVehicleConditional.iCorrection = iRecord;
+        iVehicleConditional.iLocation = &iSelector.iLocation;
+        iVehicleConditional.iReference = iSelector.iChosenPoi;
+        OpenStep(CTask_MapCorrectionsVehicleConditional::KGadgetNumber, &iVehicleConditional, KCodeKind);
+        return;
+    }
+    if (iVehicleConditional.iResult == 2) {
+        const int32_t fromReverse = iFromReverse;
+        iFromReverse = 0;
+        iRecord->iLocation.iCancelled = 1;
+        Step(fromReverse ? KStepReverse : KStepBlock);
+        return;
+    }
+    iFromReverse = 0;
+    if (iRecord->iLocation.iChanged) SaveTail();
+    else NoChanges();
+}
+
+// ---- kind 1: reverse the direction ----------------------------------------------------------------------------
+
+void CTask_MapCorrections::ReverseResult() {
+    CData* map = Map();
+    switch (iSubStep) {
+        case 0: {
+            if (iSelector.iCancelled || !map || !iSelector.iLocation.IsOnLine()) {
+                Cancelled();
+                return;
+            }
+            TLineRec line = iSelector.iLocation.iLine;
+            const uint32_t direction = map->GetLineFlags(line) & 0x18;
+            if (direction == 0 || direction == 0x18) {
+                // Two-way or closed: there is no direction to reverse; the
+                // block/unblock screen is offered instead.
+                iSubStep = 1;
+                iMessage.Copy(iSelector.iLocation.iTitle);
+                iMessage.Append(Tptr("||"));
+                iMessage.Append(Tptr(GetText(Text(direction == 0x18 ? "StrStreetFullyBlocked" : "StrStreetFullyOpen"))));
+                AskText(0, iMessage, Text("StrMenuReverseDir"), KCodeKind);
+                return;
+            }
+            iSubStep = 2;
+            TParamsMapShowPoint& point = iRecord->iLocation;
+            point.Reset();
+            point.iLocation = iSelector.iLocation;
+            point.iOpenerValue = iSelector.iChosenPoi;
+            point.iMode = EShowPointReverseStreet;
+            point.iTitleTextId = uint32_t(Text("StrMenuReverseDir"));
+            point.iQuestionTextId = uint32_t(Text("StrStreetReverseDir"));
+            OpenStep(KGadgetShowPoint, &point, KCodeKind);
+            return;
+        }
+        case 1:
+            if (iQuery.iAnswerIndex == 0) {
+                iFromReverse = 1;
+                iKind = KKindBlock;
+                iSubStep = 0;
+                BlockResult();
+            } else {
+                iFromReverse = 0;
+                NoChanges();
+            }
+            return;
+        default:
+            if (iRecord->iLocation.iChanged && !iRecord->iLocation.iCancelled) SaveTail();
+            else NoChanges();
+            return;
+    }
+}
+
+// ---- kinds 2 and 12: the street's name and speed --------------------------------------------------------------
+
+void CTask_MapCorrections::ShowStreetReview(int32_t aKind) {
+    iSubStep = 5;
+    TParamsMapShowPoint& point = iRecord->iLocation;
+    point.Reset();
+    point.iLocation = iSelector.iLocation;
+    point.iMode = EShowPointConfirmStreet;
+    point.iRoads = &iRoads;
+    if (aKind == KKindName) {
+        point.iTitleTextId = uint32_t(Text("StrReviewStreetTitle2"));
+    } else {
+        point.iTitleTextId = uint32_t(Text("StrTitleMakeSpeedChanges"));
+        if (IsFeatureEnabled(KFeatureSpeedUnitsOfCountry)) {
+            // The review is left out: on as if it closed.
+            SpeedResult();
+            return;
+        }
+    }
+    point.iQuestionTextId = uint32_t(Text("StrReviewStreetInfo"));
+    OpenStep(KGadgetShowPoint, &point, KCodeKind);
+}
+
+void CTask_MapCorrections::NameResult() {
+    CData* map = Map();
+    switch (iSubStep) {
+        case 4:
+            if (iSelector.iCancelled || !iSelector.iLocation.IsOnLine() || CollectStreetRoads(iSelector.iLocation) <= 0) {
+                Cancelled();
+                return;
+            }
+            ShowStreetReview(KKindName);
+            return;
+        case 5:
+            if (iRecord->iLocation.iCancelled) {
+                // Back: the street is chosen again.
+                Step(KStepName);
+                return;
+            }
+            iSubStep = 1;
+            iStreetName.SetLength(0);
+            if (map) {
+                TLineRec line = iSelector.iLocation.iLine;
+                map->GetLineStreetName(line, iStreetName, 0, nullptr, 0);
+            }
+            iInput.Reset(1);
+            iInput.iTitle.Copy(Tptr(GetText(Text("StrChangeStreetName"))));
+            iInput.SetInput(1, iSelector.iLocation.iTitle.Length() ? iSelector.iLocation.iTitle : iStreetName);
+            iInput.iMaxLength = 63;
+            iInput.iBrowserFlags = 0x40005000;
+            OpenStep(KGadgetInput, &iInput, KCodeKind);
+            return;
+        default: {
+            if (iInput.iCancelled) {
+                iRecord->iLocation.iCancelled = 1;
+                Step(KStepName);
+                return;
+            }
+            Tbuf<256> cleaned;
+            CleanStreetName(iInput.iText, cleaned);
+            iInput.iText.Copy(cleaned);
+            if (cleaned.Length() == 0 || CompareCodePoints(cleaned, iStreetName) == 0) NoChanges();
+            else SaveTail();
+            return;
+        }
+    }
+}
+
+int32_t CTask_MapCorrections::LineSpeed(TLineRec& aLine, int32_t& aMissing) {
+    CData* map = Map();
+    aMissing = 0;
+    if (!map) {
+        aMissing = 1;
+        return 0;
+    }
+    int32_t common = -1;
+    // The street's common speed; two roads that differ leave it missing.
+    for (int32_t i = 0; i < iRoads.Count(); ++i) {
+        TLineRec line;
+        if (map->ReadLineByRef(&iRoads[i], &line, ELineReadPlain) <= 0) continue;
+        const int32_t speed = map->GetLineProfileSpeed(line);
+        if (speed < 1 || speed > 250) continue;
+        if (common == -1) common = speed;
+        else if (common != speed) aMissing = 1;
+    }
+    if (aMissing) return 0;
+    if (common > 0) return common;
+    const int32_t own = map->GetLineProfileSpeed(aLine);
+    if (own < 1 || own > 250) {
+        aMissing = 1;
+        return 0;
+    }
+    return own;
+}
+
+void CTask_MapCorrections::SpeedResult() {
+    switch (iSubStep) {
+        case 4:
+            if (iSelector.iCancelled || !iSelector.iLocation.IsOnLine() || CollectStreetRoads(iSelector.iLocation) <= 0) {
+                Cancelled();
+                return;
+            }
+            ShowStreetReview(KKindSpeed);
+            return;
+        case 5: {
+            if (iRecord->iLocation.iCancelled) {
+                Step(KStepSpeed);
+                return;
+            }
+            iSubStep = 1;
+            TLineRec line = iSelector.iLocation.iLine;
+            const int32_t kmh = LineSpeed(line, iSpeedMissing);
+            const int32_t imperial = MetricUnits() ? 0 : 1;
+            iShownSpeed = OfferedSpeed(KilometresToUserUnits(kmh, imperial));
+            iInput.Reset(1);
+            iInput.iTitle.Copy(Tptr(GetText(Text("StrMapErrorEnterCorrectSpeed"))));
+            iInput.iHint.Copy(Tptr(GetText(Text(imperial ? "StrPostfixMPH" : "StrPostfixKMH"))));
+            iInput.SetNumberInput(10, imperial ? 150 : 250, iShownSpeed);
+            if (iShownSpeed == 0) iInput.iText.SetLength(0);
+            OpenStep(KGadgetInput, &iInput, KCodeKind);
+            return;
+        }
+        default: {
+            if (iInput.iCancelled) {
+                ShowStreetReview(KKindSpeed);
+                return;
+            }
+            const int32_t typed = iInput.GetNumber();
+            if (typed > 0 && (typed != iShownSpeed || iSpeedMissing)) SaveTail();
+            else NoChanges();
+            return;
+        }
+    }
+}
+
+// ---- the saving tail ------------------------------------------------------------------------------------------
+
+void CTask_MapCorrections::SaveTail() {
+    iTemporary = 0;
+    iVehicle = 0;
+    const int32_t share = Word(KWordShare);
+    if (iEnvironment && iEnvironment->IsChinaMap()) {
+        iShare = KShareNot;
+    } else if (share == 1) {
+        iShare = KShareNot;
+    } else if (share == 2) {
+        iShare = KShareYes;
+    } else {
+        iShare = KShareAsk;
+        Ask(0, Text("StrShareChanges2"), Text("StrMapHasChanged"), KCodeShare, Text("StrButtonShare"),
+            Text("StrButtonDontShare"));
+        return;
+    }
+    iQuery.iAnswerIndex = 0;
+    ShareAnswered();
+}
+
+void CTask_MapCorrections::ShareAnswered() {
+    const bool pointLike = iKind == KKindName || iKind == KKindAddPoi || iKind == KKindFixPoi;
+    const int32_t vehicleClass = Word(KWordVehicle);
+    const bool sharing = iShare == KShareYes || (iShare == KShareAsk && iQuery.iAnswerIndex == 0);
+    if (!sharing) {
+        if (!pointLike && vehicleClass == 0) {
+            iShare = KShareNot;
+            iVehicleRecord[0] = iVehicleRecord[1] = 0;
+            OpenStep(KGadgetVehicleSelector, iVehicleRecord, KCodeVehicle);
+            return;
+        }
+        iShare = KShareNot;
+        iVehicle = vehicleClass == 3 ? KVehicleTruck : KVehicleCar;
+        TypeOfChangeAnswered();
+        return;
+    }
+    if (pointLike) {
+        iShare = KShareYes;
+        iVehicle = KVehicleCar;
+        iQuery.iAnswerIndex = 0;
+        TypeOfChangeAnswered();
+        return;
+    }
+    iShare = KShareAsk;
+    if (vehicleClass == 0) {
+        iVehicle = KVehicleCar;
+        iVehicleRecord[0] = iVehicleRecord[1] = 0;
+        OpenStep(KGadgetVehicleSelector, iVehicleRecord, KCodeVehicle);
+        return;
+    }
+    if (vehicleClass == 3) {
+        iVehicle = KVehicleTruck;
+        iQuery.iAnswerIndex = 0;
+        TypeOfChangeAnswered();
+        return;
+    }
+    iVehicle = KVehicleCar;
+    AskTypeOfChange();
+}
+
+void CTask_MapCorrections::AskTypeOfChange() {
+    Ask(0, Text("StrTypeOfChangeQuestion"), Text("StrTypeOfChangeTitle"), KCodeTypeOfChange,
+        Text("StrTypeOfChangePermanent"), Text("StrTypeOfChangeTemporary"));
+}
+
+void CTask_MapCorrections::VehicleChosen() {
+    const int32_t chosen = iVehicleRecord[0];
+    Word(KWordVehicle) = chosen;
+    if (iEnvironment) iEnvironment->ScheduleSettingsSave(0);
+    iVehicle = VehicleAnswer(chosen);
+    if (iVehicle == KVehicleCar) {
+        AskTypeOfChange();
+        return;
+    }
+    // A declined share stays declined: only a share the user took is
+    // stored as shared.
+    iQuery.iAnswerIndex = 0;
+    TypeOfChangeAnswered();
+}
+
+void CTask_MapCorrections::TypeOfChangeAnswered() {
+    if (iShare == KShareAsk) {
+        iShare = KShareYes;
+        if (iQuery.iAnswerIndex == 1) iTemporary = 1;
+    }
+    SharedNoteDone();
+}
+
+void CTask_MapCorrections::SharedNoteDone() {
+    if (iShare != KShareYes) {
+        StoreNow();
+        return;
+    }
+    int32_t& subscription = Word(KWordSubscription);
+    subscription |= KHasShared;
+    CGameSettings* settings = GetSettings();
+    ApplyMask((settings ? settings->GetMapCorrectionMask() : 0) | SavedTrust(subscription));
+    Ask(TParamsQueryGadget::KSingleContinue, Text("StrInformCorrectionShared"), Text("StrTitleCorrectionShared"),
+        KCodeShared);
+}
+
+void CTask_MapCorrections::StoreNow() {
+    iLastShare = iShare;
+    iLastFlags = StoreFlags(iTemporary, iVehicle);
+    const int32_t result = StoreKind();
+    CMapCorrections* store = Store();
+    if (result < 0) {
+        static constexpr const char* KTitles[] = {"StrBlockUnblockRoad", "StrMenuReverseDir", "StrChangeStreetName"};
+        const char* title = iKind <= KKindName ? KTitles[iKind] : "StrChangeStreetName";
+        Ask(TParamsQueryGadget::KSingleContinue, Text("StrMapCorrectionSaveErr"), Text(title), KCodeError);
+        return;
+    }
+    if (store && iRecord->iCorrectionIndex >= 0) store->RemoveMarkedLocation(iRecord->iCorrectionIndex);
+    iRecord->iCorrectionIndex = -1;
+    FlashTextById(Text("StrMapCorrectionSaved"), KFlash);
+    if (!iRecord->iMapBrowseReturn) {
+        if (Finish()) return;
+        if (!IsRunning()) {
+            // The task closed: the subscription offer has no screen left to
+            // run over.
+            return;
+        }
+    }
+    if ((Word(KWordSubscription) & KSubscribed) || (iEnvironment && iEnvironment->IsChinaMap())) {
+        CloseTask();
+        return;
+    }
+    iOfferAfterSaving = 1;
+    Ask(0, Text("StrInformAboutCorrections"), Text("StrMapCorrections"), KCodeOffer, Text("StrButtonSubscribe"),
+        Text("StrContinue"));
+}
+
+int32_t CTask_MapCorrections::StoreKind() {
+    switch (iKind) {
+        case KKindBlock:
+        case KKindReverse: return StoreLine();
+        case KKindName: return StoreName();
+        case KKindSpeed: return StoreSpeed();
+        default: return KErrNotSupported;
+    }
+}
+
+int32_t CTask_MapCorrections::StoreLine() {
+    CData* map = Map();
+    CMapCorrections* store = Store();
+    TParamsMapShowPoint& point = iRecord->iLocation;
+    if (!map || !store || !point.iLocation.IsOnLine()) return KErrNotFound;
+    TRoadID road = KNoRoad;
+    map->MakeRoadIdFromLine(&road, point.iLocation.iLine);
+    if (road == KNoRoad) return KErrNotFound;
+    if (store->CorrectionCount() > KStoreLimit - 1) store->DeleteOldestCorrection(1);
+    AddOwnCorrections();
+    // The screen's direction as the store's bits along the road from its
+    // first node.
+    int32_t value = 0;
+    switch (point.iResult) {
+        case EShowPointClosed: value = 0x18; break;
+        case EShowPointFirstToSecond: value = 0x08; break;
+        case EShowPointSecondToFirst: value = 0x10; break;
+        default: value = 0; break;
+    }
+    return store->AddLineCorrection(value, iLastShare, iLastFlags, nullptr, &road, 1);
+}
+
+int32_t CTask_MapCorrections::StoreName() {
+    CData* map = Map();
+    CMapCorrections* store = Store();
+    if (!map || !store || iRoads.Count() == 0) return KErrNotFound;
+    if (store->CorrectionCount() > KStoreLimit - 1) store->DeleteOldestCorrection(1);
+    AddOwnCorrections();
+    const int32_t city = iSelector.iLocation.iCityId;
+    const int32_t language = std::max(0, map->PreferredMapLanguage(0));
+    return store->AddStreetNameCorrection(city >= 0 ? &city : nullptr, city >= 0 ? 1 : 0, iInput.iText, language,
+                                          iLastShare, iLastFlags, &iRoads[0], iRoads.Count());
+}
+
+int32_t CTask_MapCorrections::StoreSpeed() {
+    CMapCorrections* store = Store();
+    if (!store || iRoads.Count() == 0) return KErrNotFound;
+    if (store->CorrectionCount() > KStoreLimit - 1) store->DeleteOldestCorrection(1);
+    AddOwnCorrections();
+    const int32_t imperial = MetricUnits() ? 0 : 1;
+    int32_t typed = iInput.GetNumber();
+    if (!IsFeatureEnabled(KFeatureSpeedUnitsOfCountry)) typed = OfferedSpeed(typed);
+    return store->AddSpeedCorrection(StoredSpeed(typed, imperial), iLastShare, iLastFlags, nullptr, &iRoads[0],
+                                     iRoads.Count());
+}
+
+// ---- the subscription and the preferences ---------------------------------------------------------------------
+
+void CTask_MapCorrections::SubscriptionAnswered() {
+    if (iQuery.iAnswerIndex != 0) {
+        iSubscribeAsked = 0;
+        if (iOfferAfterSaving) {
+            iOfferAfterSaving = 0;
+            if (!Finish()) CloseTask();
+            return;
+        }
+        iSubStep = 1;
+        iQuery.iAnswerIndex = 0;
+        PreferenceStep();
+        return;
+    }
+    Subscribe();
+}
+
+void CTask_MapCorrections::Subscribe() {
+    int32_t& subscription = Word(KWordSubscription);
+    subscription |= KSubscribed;
+    CGameSettings* settings = GetSettings();
+    ApplyMask((settings ? settings->GetMapCorrectionMask() : 0) | SavedTrust(subscription));
+    Ask(TParamsQueryGadget::KSingleContinue, Text("StrGetCorrectionsCongrats2"), Text("StrThanks"), KCodeSubscribed);
+}
+
+void CTask_MapCorrections::Preferences() {
+    CGameSettings* settings = GetSettings();
+    iPrefMask = settings ? settings->GetMapCorrectionMask() : 0;
+    if (Word(KWordSubscription) & KSubscribed) {
+        iSubStep = 0;
+        iOfferAfterSaving = 0;
+        OpenStep(KGadgetTrustSlider, &iPreferenceCount, KStepPreferences);
+        return;
+    }
+    iOfferAfterSaving = 0;
+    const int32_t asked = iSubscribeAsked;
+    Ask(0, Text("StrInformAboutCorrections"), Text(asked ? "StrGetCorrectionsTitle" : "StrCorrectionPrefs"),
+        KCodeOffer, Text("StrButtonSubscribe"), Text(asked ? "StrCancel" : "StrContinue"));
+}
+
+void CTask_MapCorrections::PreferenceStep() {
+    CGameSettings* settings = GetSettings();
+    const int32_t mask = settings ? settings->GetMapCorrectionMask() : 0;
+    switch (iSubStep) {
+        case 0:
+            iSubStep = 1;
+            if ((Word(KWordSubscription) & KSubscribed) && (mask & KUnverified)) {
+                Ask(0, Text("StrWarnAboutNonVerifiedCorrections"), Text("StrCONFIRM"), KStepPreferences,
+                    Text("StrAccept"), Text("StrBack"));
+                return;
+            }
+            iQuery.iAnswerIndex = 0;
+            [[fallthrough]];
+        case 1:
+            if (iQuery.iAnswerIndex != 0) {
+                Step(KStepPreferences);
+                return;
+            }
+            if (iSubscribeAsked) {
+                iSubscribeAsked = 0;
+                if (!Finish()) CloseTask();
+                return;
+            }
+            iSubStep = 2;
+            if ((Word(KWordSubscription) & KSubscribed) && (mask & KMakerVerified) && Store() &&
+                !(Store()->GetServerCorrectionTypes() & KMakerVerified) && Store()->GetServerCorrectionTypes() != 0) {
+                Ask(TParamsQueryGadget::KSingleContinue, Text("StrCorrectionsOnDevice"),
+                    Text("StrTitleConnectToTarvish"), KStepPreferences);
+                return;
+            }
+            [[fallthrough]];
+        case 2:
+            iSubStep = 3;
+            if (Word(KWordServices)) {
+                if (OpenStep(KGadgetShare, nullptr, KStepPreferences)) return;
+            } else {
+                iQuery.SetWithText(TParamsQueryGadget::KSingleContinue, Text("StrPrivacyQuillnoteText1"),
+                                   Text("StrPrefFixCompleteTitle"),
+                                   Tptr(GetText(Text(IsFeatureEnabled(KFeatureConnectedServices) ||
+                                                             IsFeatureEnabled(KFeatureLiveTraffic)
+                                                         ? "StrPrivacyQuillnoteTextLive2"
+                                                         : "StrPrivacyQuillnoteText2"))));
+                OpenStep(KGadgetQuery, &iQuery, KStepPreferences);
+                return;
+            }
+            [[fallthrough]];
+        case 3:
+            Word(KWordPrefsSeen) = 0;
+            iSubStep = 4;
+            if (!IsFeatureEnabled(KFeatureSimpleMainMenu)) {
+                iReportWasOff = Word(KWordReportButton) == 0;
+                if (OpenStep(KGadgetReportButton, nullptr, KStepPreferences)) return;
+            }
+            [[fallthrough]];
+        case 4:
+            iSubStep = 5;
+            if (iReportWasOff && Word(KWordReportButton)) {
+                iQuery.Set(TParamsQueryGadget::KSingleContinue, Text("StrQuickMenuInfo"), Text("StrPLEASENOTE"),
+                           nullptr, nullptr);
+                iQuery.SetAnimation(462, 2, 1, 0);
+                OpenStep(KGadgetQuery, &iQuery, KStepPreferences);
+                return;
+            }
+            [[fallthrough]];
+        default:
+            if (iEnvironment) iEnvironment->ScheduleSettingsSave(0);
+            CloseTask();
+            return;
+    }
+}
+
+void CTask_MapCorrections::Unsubscribe(int32_t aSubStep) {
+    switch (aSubStep) {
+        case 0:
+            iSubStep = 1;
+            Ask(0, Text("StrGetCorrectionsCongrats2"), Text("StrGetCorrectionsTitle"), KCodeUnsubscribe,
+                Text("StrContinue"), Text("StrButtonUnsubscribe"));
+            return;
+        case 1:
+            if (iQuery.iAnswerIndex == 0) {
+                iSubscribeAsked = 1;
+                Step(KStepPreferences);
+                return;
+            }
+            iSubStep = 2;
+            Ask(0, Text("StrConfirmUnsubscribe"), Text("StrCONFIRM"), KCodeUnsubscribe);
+            return;
+        default: {
+            if (iQuery.iAnswerIndex == 0) {
+                int32_t& subscription = Word(KWordSubscription);
+                CGameSettings* settings = GetSettings();
+                const int32_t mask = settings ? settings->GetMapCorrectionMask() : 0;
+                subscription = (subscription & 0xFF & ~KSubscribed) | ((mask & KOthersMask) << 16);
+                ApplyMask(mask & ~KOthersMask);
+                if (iEnvironment) iEnvironment->ScheduleSettingsSave(0);
+                FlashTextById(Text("StrMsgUnsubscribed"), KFlash);
+            }
+            CloseTask();
+            return;
+        }
+    }
+}
+
+// ---- the factory ----------------------------------------------------------------------------------------------
+
+namespace {
+template <class T> CGadget* New(CGameEnvironment& aEnvironment) { return new T(&aEnvironment); }
+}  // namespace
+
+void AddMapCorrectionTaskClasses() {
+    AddScreenClass(CTask_MapCorrections::KGadgetNumber, &New<CTask_MapCorrections>);
+    AddScreenClass(CTask_MapCorrectionsVehicleConditional::KGadgetNumber, &New<CTask_MapCorrectionsVehicleConditional>);
+}
