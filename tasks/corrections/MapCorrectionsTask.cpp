@@ -1,8 +1,10 @@
 #include "tasks/corrections/MapCorrectionsTask.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "DataCore/Database/Data.h"
+#include "DataCore/Database/names/StreetNames.h"
 #include "app/GameEnvironment.h"
 #include "app/settings/GameSettings.h"
 #include "device/language/StringNames.h"
@@ -42,6 +44,9 @@ constexpr int32_t KFlash = 1500;
 constexpr int32_t KFeatureSimpleMainMenu = 231, KFeatureSpeedUnitsOfCountry = 261;
 constexpr int32_t KFeatureLiveTraffic = 11, KFeatureConnectedServices = 229;
 constexpr int32_t KPageCorrections = 41, KPageCorrectTheMap = 45;
+
+// The street walk lists the nodes it ends at besides the lines.
+bool IsNodeEntry(TRoadID aRoad) { return (aRoad >> 28) == 15; }
 
 // The saved trust bits of the subscription word, or the maker's when none.
 int32_t SavedTrust(int32_t aWord) {
@@ -251,8 +256,11 @@ void CTask_MapCorrections::ChildResult(int32_t aCode) {
         case KCodeUnsubscribe: Unsubscribe(iSubStep); break;
         case KCodeVehicle: VehicleChosen(); break;
         default:
-            // The 750 note closed under a step that went on: nothing more.
-            if (aCode == iLastStep && iNoteShown) return;
+            // The 750 note closed: the step it came before goes on.
+            if (aCode == iLastStep && iNoteShown) {
+                Step(aCode);
+                return;
+            }
             iKeepRunning = 0;
             CloseTask();
             return;
@@ -378,7 +386,8 @@ int32_t CTask_MapCorrections::StoreLimitNote(int32_t aCode) {
 void CTask_MapCorrections::ChooseRoad(int32_t aKind, int32_t aFirstSubStep) {
     iKind = aKind;
     iSubStep = aFirstSubStep;
-    StoreLimitNote(iLastStep);
+    // The note comes first; the step runs again when it closes.
+    if (StoreLimitNote(iLastStep)) return;
     const bool given = iRecord->iMapBrowseReturn && !iRecord->iLocation.iCancelled;
     if (!given) {
         const TLocation preset = iRecord->iCorrectionIndex >= 0 ? iRecord->iLocation.iLocation : TLocation();
@@ -559,7 +568,13 @@ void CTask_MapCorrections::NameResult() {
             iStreetName.SetLength(0);
             if (map) {
                 TLineRec line = iSelector.iLocation.iLine;
-                map->GetLineStreetName(line, iStreetName, 0, nullptr, 0);
+                // The name as the map shows it, corrections applied.
+                std::string shown;
+                if (map->LineName(line, shown) >= 0 && !shown.empty()) {
+                    Tptr text;
+                    Utf8ToTdes(text, shown.c_str());
+                    iStreetName.Copy(text);
+                }
             }
             iInput.Reset(1);
             iInput.iTitle.Copy(Tptr(GetText(Text("StrChangeStreetName"))));
@@ -577,7 +592,7 @@ void CTask_MapCorrections::NameResult() {
             Tbuf<256> cleaned;
             CleanStreetName(iInput.iText, cleaned);
             iInput.iText.Copy(cleaned);
-            if (cleaned.Length() == 0 || CompareCodePoints(cleaned, iStreetName) == 0) NoChanges();
+            if (cleaned.Length() == 0 || CompareFolded(cleaned, iStreetName) == 0) NoChanges();
             else SaveTail();
             return;
         }
@@ -594,8 +609,9 @@ int32_t CTask_MapCorrections::LineSpeed(TLineRec& aLine, int32_t& aMissing) {
     int32_t common = -1;
     // The street's common speed; two roads that differ leave it missing.
     for (int32_t i = 0; i < iRoads.Count(); ++i) {
+        if (IsNodeEntry(iRoads[i])) continue;
         TLineRec line;
-        if (map->ReadLineByRef(&iRoads[i], &line, ELineReadPlain) <= 0) continue;
+        if (map->ReadLineByRef(&iRoads[i], &line, ELineReadPlain) < 0) continue;
         const int32_t speed = map->GetLineProfileSpeed(line);
         if (speed < 1 || speed > 250) continue;
         if (common == -1) common = speed;
@@ -825,8 +841,17 @@ int32_t CTask_MapCorrections::StoreName() {
     AddOwnCorrections();
     const int32_t city = iSelector.iLocation.iCityId;
     const int32_t language = std::max(0, map->PreferredMapLanguage(0));
+    const std::vector<TRoadID> lines = StreetLines();
+    if (lines.empty()) return KErrNotFound;
     return store->AddStreetNameCorrection(city >= 0 ? &city : nullptr, city >= 0 ? 1 : 0, iInput.iText, language,
-                                          iLastShare, iLastFlags, &iRoads[0], iRoads.Count());
+                                          iLastShare, iLastFlags, lines.data(), int32_t(lines.size()));
+}
+
+std::vector<TRoadID> CTask_MapCorrections::StreetLines() const {
+    std::vector<TRoadID> lines;
+    for (int32_t i = 0; i < iRoads.Count(); ++i)
+        if (!IsNodeEntry(iRoads[i])) lines.push_back(iRoads[i]);
+    return lines;
 }
 
 int32_t CTask_MapCorrections::StoreSpeed() {
@@ -837,8 +862,10 @@ int32_t CTask_MapCorrections::StoreSpeed() {
     const int32_t imperial = MetricUnits() ? 0 : 1;
     int32_t typed = iInput.GetNumber();
     if (!IsFeatureEnabled(KFeatureSpeedUnitsOfCountry)) typed = OfferedSpeed(typed);
-    return store->AddSpeedCorrection(StoredSpeed(typed, imperial), iLastShare, iLastFlags, nullptr, &iRoads[0],
-                                     iRoads.Count());
+    const std::vector<TRoadID> lines = StreetLines();
+    if (lines.empty()) return KErrNotFound;
+    return store->AddSpeedCorrection(StoredSpeed(typed, imperial), iLastShare, iLastFlags, nullptr, lines.data(),
+                                     int32_t(lines.size()));
 }
 
 // ---- the subscription and the preferences ---------------------------------------------------------------------

@@ -18,6 +18,7 @@
 // the task's own.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "DataCore/Database/streets/Location.h"
 #include "screens/destination/selector/LocationSelectorRecord.h"
@@ -130,6 +131,7 @@ private:
     int32_t StoreLine();
     int32_t StoreName();
     int32_t StoreSpeed();
+    std::vector<TRoadID> StreetLines() const;
     // ---- helpers
     CData* Map() const;
     CMapCorrections* Store() const;

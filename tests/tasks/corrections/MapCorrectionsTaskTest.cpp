@@ -1,0 +1,358 @@
+// The map corrections task on the started navigator with the compiled
+// Monaco map and its real correction store: the screens the task opens
+// (selector, question, entry, map point, vehicle selector) are stood in for
+// and answered as a user would; the block/unblock task is the real one.
+// What reaches the store (share state, flags, the value, the name, the
+// speed) is read back from the user's store and from the map itself.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "DataCore/Database/Data.h"
+#include "DataCore/Database/names/StreetNames.h"
+#include "app/settings/GameSettings.h"
+#include "device/language/StringNames.h"
+#include "poi/corrections/MapCorrections.h"
+#include "screens/mainmenu/MainMenuRecords.h"
+#include "tasks/corrections/CorrectionRules.h"
+#include "tasks/corrections/MapCorrectionsTask.h"
+#include "tests/screens/mapbrowse/MapBrowseTestSupport.h"
+#include "ui/factory/GadgetFactory.h"
+#include "ui/framework/GadgetController.h"
+#include "ui/framework/TitledGadget.h"
+#include "ui/generic/InputScreen.h"
+#include "ui/generic/QueryDialog.h"
+
+namespace {
+
+constexpr int32_t KQuery = 24, KSelector = 27, KInput = 35, KShowPoint = 214, KVehicles = 271;
+
+struct TOpen {
+    int32_t iGadget;
+    void* iRecord;
+};
+std::vector<TOpen> gOpened;
+
+class CAnswered : public CTitledGadget {
+public:
+    explicit CAnswered(CGameEnvironment* aEnvironment) : CTitledGadget(aEnvironment, 8) {}
+    void Start(void* aParameters) override {
+        gOpened.push_back({Controller()->CurrentGadgetId(), aParameters});
+    }
+    void Prepare() override {}
+    void Layout() override {}
+    void Draw() override {}
+    int32_t HandleCommand(int32_t) override { return 0; }
+};
+CGadget* NewAnswered(CGameEnvironment& aEnvironment) { return new CAnswered(&aEnvironment); }
+
+int32_t Id(const char* aName) { return StringNumberOfName(aName); }
+
+// The user's answers: to each question by its message name (first or
+// second button), to the vehicle selector, the entry and the map point
+// screen.
+struct TUser {
+    std::map<std::string, int32_t> iAnswers;
+    int32_t iVehicleClass = 1;
+    std::string iTyped;
+    int32_t iTypedNumber = -1;
+    uint32_t iDirection = EShowPointClosed;
+    int32_t iChange = 1;
+};
+
+class TCorrectionWorld {
+public:
+    TCorrectionWorld() {
+        uitest::gExtraScreens = [](CGadgetController& aController) {
+            for (int32_t number : {KQuery, KSelector, KInput, KShowPoint, KVehicles}) {
+                const TGadgetRow* row = FindGadgetRow(number);
+                aController.RegisterGadgetClass(number, &NewAnswered, row ? row->iName : "CAnswered");
+            }
+        };
+        AddMapCorrectionTaskClasses();
+        iBrowser = std::make_unique<browsetest::TMapBrowser>();
+    }
+    bool Started() const { return iBrowser->Started(); }
+    CGameEnvironment& Environment() { return iBrowser->Environment(); }
+    CData& Map() { return *Environment().GetMapData(); }
+    CMapCorrections& Store() { return *Environment().MapCorrections(); }
+    int32_t& Word(int32_t aWord) { return (*Environment().GetSettings())[aWord]; }
+    CGadgetController& Controller() { return iBrowser->Ui().Controller(); }
+
+    // A street of the map near the point.
+    TLocation Street(const TPoint& aNear) {
+        TLocation place;
+        Map().SnapLocationToRoad(place, aNear, 1, nullptr, 300, 0);
+        return place;
+    }
+
+    // Runs the task in aMode on aPlace (given by the opener) and answers
+    // every screen it opens; the questions asked, by message name.
+    std::vector<std::string> Run(int32_t aMode, const TLocation& aPlace, const TUser& aUser) {
+        gOpened.clear();
+        iRecord.iMode = aMode;
+        iRecord.iLocation.Reset();
+        iRecord.iLocation.iLocation = aPlace;
+        iRecord.iCorrectionIndex = -1;
+        iRecord.iMapBrowseReturn = aPlace.iKind != ELocationEmpty ? 1 : 0;
+        iRecord.iNextPage = -1;
+        Controller().PushGadget(CTask_MapCorrections::KGadgetNumber, &iRecord, 26025, 0);
+        std::vector<std::string> asked;
+        for (int32_t guard = 0; guard < 40; ++guard) {
+            const int32_t current = Controller().CurrentGadgetId();
+            if (gOpened.empty() || current != gOpened.back().iGadget) break;
+            const TOpen open = gOpened.back();
+            int32_t result = 0;
+            if (open.iGadget == KQuery) {
+                auto& query = *static_cast<TParamsQueryGadget*>(open.iRecord);
+                std::string name = query.iMessageText >= 0 ? StringName(query.iMessageText) : "(text)";
+                asked.push_back(name);
+                const auto answer = aUser.iAnswers.find(name);
+                query.iAnswerIndex = answer == aUser.iAnswers.end() ? 0 : answer->second;
+            } else if (open.iGadget == KVehicles) {
+                asked.push_back("vehicle");
+                static_cast<int32_t*>(open.iRecord)[0] = aUser.iVehicleClass;
+                static_cast<int32_t*>(open.iRecord)[1] = 1;
+            } else if (open.iGadget == KShowPoint) {
+                auto& point = *static_cast<TParamsMapShowPoint*>(open.iRecord);
+                asked.push_back("point " + std::to_string(point.iMode));
+                point.iChanged = aUser.iChange;
+                point.iResult = aUser.iDirection;
+            } else if (open.iGadget == KInput) {
+                auto& input = *static_cast<TParamsGenericInputGadget*>(open.iRecord);
+                iOffered = input.iText.PtrZ();
+                asked.push_back("entry");
+                if (aUser.iTypedNumber >= 0) input.iText.Num(aUser.iTypedNumber);
+                else input.iText.Copy(Tbuf<256>(aUser.iTyped.c_str()));
+                input.iCancelled = 0;
+            } else {
+                asked.push_back("gadget " + std::to_string(open.iGadget));
+            }
+            Controller().CurrentGadget()->CloseWithResult(result);
+        }
+        EXPECT_NE(Controller().CurrentGadgetId(), CTask_MapCorrections::KGadgetNumber) << "the task is still open";
+        return asked;
+    }
+    const TPatchRecord* LastRecord() {
+        auto& records = Store().UserStore().Records();
+        return records.empty() ? nullptr : &records.back();
+    }
+
+    std::unique_ptr<browsetest::TMapBrowser> iBrowser;
+    TParamsMapCorrectionTask iRecord{nullptr};
+    std::string iOffered;  // the entry's initial text
+};
+
+const TPoint KStreetPoint(741650, 4373250);
+
+std::string Join(const std::vector<std::string>& aList) {
+    std::string text;
+    for (const std::string& item : aList) text += (text.empty() ? "" : ", ") + item;
+    return text;
+}
+
+TEST(MapCorrectionsTask, SharingAndVehicleMatrixReachesTheStore) {
+    TCorrectionWorld world;
+    if (!world.Started()) GTEST_SKIP() << "no demo data";
+    const TLocation street = world.Street(KStreetPoint);
+    ASSERT_TRUE(street.IsOnLine());
+    struct TCase {
+        int32_t iShareWord, iVehicleWord, iMode;  // mode 4 block, 6 name
+        std::map<std::string, int32_t> iAnswers;
+        int32_t iChosenClass;
+        int32_t iShare, iFlags;
+        std::string iAsked;
+    };
+    const std::vector<TCase> cases = {
+        // Always share: a name goes without any question.
+        {2, 0, 6, {}, 1, 2, 1, "point 5, entry, StrInformCorrectionShared"},
+        // Always share, a truck: flags 2, no permanent or temporary question.
+        {2, 3, 4, {}, 1, 2, 2, "point 1, StrInformCorrectionShared"},
+        // Always share, a car: the type of change asked; temporary.
+        {2, 1, 4, {{"StrTypeOfChangeQuestion", 1}}, 1, 2, 0x1001,
+         "point 1, StrTypeOfChangeQuestion, StrInformCorrectionShared"},
+        // Always share, no class yet: the vehicle asked first, a van.
+        {2, 0, 4, {{"StrTypeOfChangeQuestion", 0}}, 2, 2, 1,
+         "point 1, vehicle, StrTypeOfChangeQuestion, StrInformCorrectionShared"},
+        // Never share: no share question, a known car goes straight on.
+        {1, 1, 4, {}, 1, 0, 1, "point 1"},
+        // Never share, a truck.
+        {1, 3, 4, {}, 1, 0, 2, "point 1"},
+        // Never share, no class: the vehicle asked; a truck, stays unshared.
+        {1, 0, 4, {}, 3, 0, 2, "point 1, vehicle"},
+        // Ask: declined, a car: no type-of-change question.
+        {0, 1, 4, {{"StrShareChanges2", 1}}, 1, 0, 1, "point 1, StrShareChanges2"},
+        // Ask: shared, a car, permanent.
+        {0, 2, 4, {{"StrShareChanges2", 0}, {"StrTypeOfChangeQuestion", 0}}, 1, 2, 1,
+         "point 1, StrShareChanges2, StrTypeOfChangeQuestion, StrInformCorrectionShared"},
+        // Ask: a name shared needs neither vehicle nor type of change.
+        {0, 0, 6, {{"StrShareChanges2", 0}}, 1, 2, 1, "point 5, entry, StrShareChanges2, StrInformCorrectionShared"},
+    };
+    int32_t n = 0;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE("case " + std::to_string(n++));
+        world.Word(38935) = c.iShareWord;
+        world.Word(38956) = c.iVehicleWord;
+        world.Word(38939) = 0x02;  // subscribed: no offer after saving
+        TUser user;
+        user.iAnswers = c.iAnswers;
+        user.iVehicleClass = c.iChosenClass;
+        user.iTyped = "Rue du Test " + std::to_string(n);
+        const size_t before = world.Store().UserStore().Records().size();
+        const auto asked = world.Run(c.iMode, street, user);
+        EXPECT_EQ(Join(asked), c.iAsked);
+        ASSERT_EQ(world.Store().UserStore().Records().size(), before + 1);
+        const TPatchRecord* r = world.LastRecord();
+        EXPECT_EQ(r->iType, c.iMode == 6 ? EPatchStreetName : EPatchLine);
+        EXPECT_EQ(int32_t(r->iShare), c.iShare);
+        EXPECT_EQ(int32_t(r->iFlags), c.iFlags);
+        if (c.iChosenClass && c.iVehicleWord == 0 && c.iMode == 4) EXPECT_EQ(world.Word(38956), c.iChosenClass);
+    }
+}
+
+TEST(MapCorrectionsTask, ABlockedStreetIsClosedForTheMapAndTheOldestGoesAtTheLimit) {
+    TCorrectionWorld world;
+    if (!world.Started()) GTEST_SKIP() << "no demo data";
+    const TLocation street = world.Street(KStreetPoint);
+    ASSERT_TRUE(street.IsOnLine());
+    world.Word(38935) = 1;
+    world.Word(38956) = 1;
+    TUser user;
+    user.iDirection = EShowPointClosed;
+    world.Word(38939) = 0x02;
+    world.Run(4, street, user);
+    TLineRec line = street.iLine;
+    EXPECT_EQ(world.Map().GetLineFlags(line) & 0x18, 0x18u) << "the map reads the street closed";
+    const TPatchRecord* r = world.LastRecord();
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->iValue, 0x18);
+
+    // 750 corrections stored: the next one first deletes the oldest.
+    auto& records = world.Store().UserStore().Records();
+    TPatchRecord filler = records.back();
+    while (world.Store().CorrectionCount() < 750) {
+        filler.iTime = 1000 + uint32_t(records.size());
+        records.insert(records.begin(), filler);
+    }
+    records.front().iTime = 5;  // the oldest
+    records.front().iValue = 0x08;
+    EXPECT_EQ(world.Store().CorrectionCount(), 750);
+    user.iDirection = EShowPointBothWays;
+    const auto asked = world.Run(4, street, user);
+    // The note about the limit comes before the street is chosen.
+    EXPECT_EQ(Join(asked), "StrMaxNewReplacesOldest, point 1");
+    EXPECT_EQ(world.Store().CorrectionCount(), 750);
+    for (const TPatchRecord& k : records) EXPECT_NE(k.iTime, 5u) << "the oldest went";
+    EXPECT_EQ(records.back().iValue, 0);
+    line = street.iLine;
+    EXPECT_EQ(world.Map().GetLineFlags(line) & 0x18, 0u) << "opened again";
+}
+
+TEST(MapCorrectionsTask, StreetNameIsTidiedAndShownByTheMap) {
+    TCorrectionWorld world;
+    if (!world.Started()) GTEST_SKIP() << "no demo data";
+    const TLocation street = world.Street(KStreetPoint);
+    ASSERT_TRUE(street.IsOnLine());
+    world.Word(38935) = 1;
+    world.Word(38939) = 0x02;
+    TUser user;
+    user.iTyped = "A - B (x), C";
+    EXPECT_EQ(Join(world.Run(6, street, user)), "point 5, entry");
+    const TPatchRecord* r = world.LastRecord();
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->iType, EPatchStreetName);
+    EXPECT_EQ(r->Text(EFieldName), "A-B x C");
+    TLineRec line = street.iLine;
+    Tbuf<256> name;
+    int32_t language = 0;
+    EXPECT_EQ(world.Map().ReadNameText(world.Map().GetLineNameId(line), name, &language), 0);
+    EXPECT_EQ(std::string(name.PtrZ()), "A-B x C");
+    std::string shown;
+    world.Map().LineName(line, shown);
+    std::cout << "the renamed street reads \"" << shown << "\"\n";
+
+    // The same name typed again: nothing changes.
+    const size_t count = world.Store().UserStore().Records().size();
+    user.iTyped = "A-B x C";
+    world.Run(6, street, user);
+    EXPECT_EQ(world.Store().UserStore().Records().size(), count);
+}
+
+TEST(MapCorrectionsTask, SpeedOfferedOnAMultipleOfFiveAndAMissingSpeedAlwaysSaves) {
+    TCorrectionWorld world;
+    if (!world.Started()) GTEST_SKIP() << "no demo data";
+    const TLocation street = world.Street(KStreetPoint);
+    ASSERT_TRUE(street.IsOnLine());
+    world.Word(38935) = 1;
+    world.Word(38956) = 1;
+    world.Word(38939) = 0x02;
+    world.Word(812) = 1;  // metric
+    TUser user;
+    // A speed of 47 km/h stored: the entry offers 45.
+    user.iTypedNumber = 47;
+    world.Run(8, street, user);
+    ASSERT_NE(world.LastRecord(), nullptr);
+    EXPECT_EQ(world.LastRecord()->iValue, 45) << "a typed 47 is stored as 45";
+    world.Store().UserStore().Records().back().iValue = 47;
+    world.Store().ApplyTrustMask(0);
+    world.Store().ApplyTrustMask(0xFF);
+    TLineRec line = street.iLine;
+    ASSERT_EQ(world.Map().GetLineProfileSpeed(line), 47);
+    user.iTypedNumber = 45;
+    const size_t count = world.Store().UserStore().Records().size();
+    world.Run(8, street, user);
+    EXPECT_EQ(world.iOffered, "45");
+    EXPECT_EQ(world.Store().UserStore().Records().size(), count) << "the offered value kept: no change";
+
+    // Roads of differing speeds: missing, the entry starts empty and the
+    // value the user confirms is saved all the same.
+    auto& records = world.Store().UserStore().Records();
+    records.back().iValue = 30;
+    auto lines = records.back().Lines();
+    if (lines.size() >= 2) {
+        TPatchRecord other = records.back();
+        other.iFields.clear();
+        other.AddLines({lines.front()});
+        other.iValue = 50;
+        records.push_back(other);
+        world.Store().ApplyTrustMask(0);
+        world.Store().ApplyTrustMask(0xFF);
+        user.iTypedNumber = 50;
+        const size_t before = records.size();
+        world.Run(8, street, user);
+        EXPECT_EQ(world.iOffered, "");
+        EXPECT_EQ(records.size(), before + 1) << "a missing speed always saves";
+    }
+}
+
+TEST(MapCorrectionRules, NamesSpeedsAndFlags) {
+    struct TName {
+        const char* iTyped;
+        const char* iStored;
+    };
+    for (const TName& c : {TName{"A - B (x), C", "A-B x C"}, TName{"Rue A-B", "Rue A-B"},
+                           TName{"X - - Y", "X-- Y"}, TName{"(a),(b)", "ab"}, TName{" - ", "-"}}) {
+        Tbuf<64> out;
+        corrections::CleanStreetName(Tbuf<64>(c.iTyped), out);
+        EXPECT_EQ(std::string(out.PtrZ()), c.iStored) << c.iTyped;
+    }
+    struct TSpeed {
+        int32_t iKmh, iImperial, iOffered;
+    };
+    // By hand: 47 -> 45, 48 -> 50, 50 km/h = 31.07 mph rounded up 32 -> 30.
+    for (const TSpeed& c : {TSpeed{47, 0, 45}, TSpeed{48, 0, 50}, TSpeed{0, 0, 0}, TSpeed{50, 1, 30},
+                            TSpeed{130, 1, 80}}) {
+        EXPECT_EQ(corrections::OfferedSpeed(corrections::KilometresToUserUnits(c.iKmh, c.iImperial)), c.iOffered)
+            << c.iKmh;
+    }
+    EXPECT_EQ(corrections::StoredSpeed(30, 1), 50);  // 48.27 km/h
+    EXPECT_EQ(corrections::StoredSpeed(47, 0), 45);
+    EXPECT_EQ(corrections::StoreFlags(1, corrections::KVehicleCar), 0x1001);
+    EXPECT_EQ(corrections::StoreFlags(0, corrections::KVehicleTruck), 2);
+    EXPECT_EQ(corrections::StoreFlags(0, corrections::KVehicleNone), 0);
+}
+
+}  // namespace
