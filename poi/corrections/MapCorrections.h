@@ -95,6 +95,12 @@ public:
     // the shared store. A store switched off is kept but not applied.
     static constexpr int32_t KTrustOwn = 0x80, KTrustOthers = 0x5F;
     void ApplyTrustMask(int32_t aMask);
+    // The trust levels of the preferences' slider (0 the maker's verified
+    // corrections only, 1 also trusted sources, 2 also those reported by
+    // many users, 3 also those reported by some), as masks made from the
+    // current mask, and the level a mask shows.
+    static int32_t TrustMaskOfLevel(int32_t aLevel, int32_t aMask);
+    static int32_t TrustLevelOfMask(int32_t aMask);
     int32_t TrustMask() const { return iTrustMask; }
     // The types the server's store holds (bits), 0 when none are known.
     int32_t GetServerCorrectionTypes() const;

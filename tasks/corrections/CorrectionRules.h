@@ -5,6 +5,7 @@
 // imperial units.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "foundation/text/Tdes.h"
 
@@ -35,5 +36,41 @@ int32_t KilometresToUserUnits(int32_t aKmh, int32_t aImperial);
 int32_t StoreFlags(int32_t aTemporary, int32_t aVehicleAnswer);
 // The vehicle answer of a vehicle class (1 car, 2 van, 3 truck, 0 none).
 int32_t VehicleAnswer(int32_t aVehicleClass);
+
+}  // namespace corrections
+
+class TCalDateTime;
+
+namespace corrections {
+
+// ---- the time-dependent correction's dates and windows
+
+// The until date first offered: the last day of this month at 00:00, or of
+// the next month when today is the last day; never before tomorrow.
+void OfferedUntilDate(const TCalDateTime& aNow, TCalDateTime& aOut);
+// Whether a second window is offered after a first ending at aEnd seconds
+// of the day: an end above 0 and at most 22:00.
+int32_t OffersSecondWindow(int32_t aEndSeconds);
+// The end setter of a window starting at aStart seconds of the day with
+// the end aEnd (0 none): value, minimum and maximum in seconds of the day.
+struct TWindowEnd {
+    int32_t iValue, iMinimum, iMaximum;
+};
+TWindowEnd WindowEndSetter(int32_t aStart, int32_t aEnd);
+
+// ---- the map error report's rules
+
+// The three-letter language code of an alternative city name by the text
+// of the language chosen ("GER" for German, ..., "ENG" for any other).
+const char* LanguageCodeOfText(int32_t aTextId);
+// Whether the postal codes of a country (ISO 3166 alpha-3, any case) hold
+// letters.
+int32_t HasLetterPostcodes(const char* aCountry);
+// A label of the summary page: the page's end tidied after the label's
+// text (trailing blanks and tabs, then "...", removed; "?" not after ":"
+// becomes ":"; ":" appended when missing).
+void TidyLabelEnd(std::string& aPage);
+// The colour name of a palette index on the summary page.
+const char* SummaryColourName(int32_t aIndex);
 
 }  // namespace corrections
