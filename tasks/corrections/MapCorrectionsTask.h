@@ -22,7 +22,7 @@
 
 #include "DataCore/Database/streets/Location.h"
 #include "screens/destination/selector/LocationSelectorRecord.h"
-#include "screens/mainmenu/MainMenuRecords.h"
+#include "screens/mappoint/CorrectionTaskRecords.h"
 #include "screens/mapbrowse/records/MapBrowseRecords.h"
 #include "screens/mappoint/MapShowPointRecord.h"
 #include "tasks/ProceduralGadget.h"

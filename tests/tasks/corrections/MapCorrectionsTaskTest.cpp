@@ -16,7 +16,7 @@
 #include "app/settings/GameSettings.h"
 #include "device/language/StringNames.h"
 #include "poi/corrections/MapCorrections.h"
-#include "screens/mainmenu/MainMenuRecords.h"
+#include "screens/mappoint/CorrectionTaskRecords.h"
 #include "tasks/corrections/CorrectionRules.h"
 #include "tasks/corrections/MapCorrectionsTask.h"
 #include "tests/screens/mapbrowse/MapBrowseTestSupport.h"
