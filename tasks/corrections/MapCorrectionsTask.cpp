@@ -44,6 +44,8 @@ constexpr int32_t KFlash = 1500;
 constexpr int32_t KFeatureSimpleMainMenu = 231, KFeatureSpeedUnitsOfCountry = 261;
 constexpr int32_t KFeatureLiveTraffic = 11, KFeatureConnectedServices = 229;
 constexpr int32_t KPageCorrections = 41, KPageCorrectTheMap = 45;
+constexpr int32_t KPoiOrigin = 6;     // the origin of a point of interest's place
+constexpr int32_t KSnapRadius = 60;   // map units an address may lie off its line
 
 // The street walk lists the nodes it ends at besides the lines.
 bool IsNodeEntry(TRoadID aRoad) { return (aRoad >> 28) == 15; }
@@ -251,7 +253,7 @@ void CTask_MapCorrections::ChildResult(int32_t aCode) {
             if (iOfferAfterSaving) iSubscribeAsked = 1;
             Step(KStepPreferences);
             break;
-        case KCodeError: Finish(); break;
+        case KCodeError: FinishAndClose(); break;
         case KStepPreferences: PreferenceStep(); break;
         case KCodeUnsubscribe: Unsubscribe(iSubStep); break;
         case KCodeVehicle: VehicleChosen(); break;
@@ -340,7 +342,9 @@ int32_t CTask_MapCorrections::Finish() {
     if (iRecord->iCorrectionIndex == -1) {
         iKeepRunning = iFinishing = 0;
         iRecord->iAnswers[0] = 0;
-        CloseTask();
+        // A place the opener gave: back to it at once. Otherwise the
+        // caller closes the task once nothing more is to be asked.
+        if (iRecord->iMapBrowseReturn) CloseTask();
         return 0;
     }
     // Back to the review of the marked locations.
@@ -354,7 +358,11 @@ int32_t CTask_MapCorrections::Finish() {
 
 void CTask_MapCorrections::NoChanges() {
     FlashTextById(Text("StrMsgStreetNoChanges"), KFlash);
-    Finish();
+    FinishAndClose();
+}
+
+void CTask_MapCorrections::FinishAndClose() {
+    if (!Finish()) CloseTask();
 }
 
 void CTask_MapCorrections::Cancelled() {
@@ -368,6 +376,7 @@ void CTask_MapCorrections::Cancelled() {
                            ((kind == KKindName || kind == KKindSpeed) && subStep == 4);
         if (flash) FlashTextById(Text("StrMsgStreetNoChanges"), KFlash);
     }
+    CloseTask();
 }
 
 int32_t CTask_MapCorrections::StoreLimitNote(int32_t aCode) {
@@ -402,7 +411,7 @@ void CTask_MapCorrections::ChooseRoad(int32_t aKind, int32_t aFirstSubStep) {
     }
     // A location the opener gave: it must lie on a road.
     TLocation place = iRecord->iLocation.iLocation;
-    if (!place.IsOnLine() || place.iOrigin == 6) {
+    if (place.iOrigin == KPoiOrigin || !PlaceOnLine(place)) {
         FlashTextById(Text("StrCorrectErrNotRoad"), KFlash);
         CloseTask();
         return;
@@ -436,13 +445,30 @@ int32_t CTask_MapCorrections::CollectStreetRoads(TLocation& aLocation) {
     return iRoads.Count();
 }
 
+int32_t CTask_MapCorrections::PlaceOnLine(TLocation& aLocation) {
+    if (aLocation.IsOnLine()) return 1;
+    CData* map = Map();
+    if (!map || aLocation.iKind == ELocationEmpty || aLocation.iOrigin == KPoiOrigin) return 0;
+    // An address or a crossing: the line it lies on.
+    TLocation onLine;
+    const Tbuf<256> title(aLocation.iTitle);
+    if (!map->SnapLocationToRoad(onLine, aLocation.iPoint, aLocation.iOrigin, &title, KSnapRadius, 0) ||
+        !onLine.IsOnLine())
+        return 0;
+    onLine.SetTitle(title);
+    aLocation = onLine;
+    return 1;
+}
+
 void CTask_MapCorrections::KindResult() {
+    if (iSubStep == 0 || (iSubStep == 4 && (iKind == KKindName || iKind == KKindSpeed)))
+        if (!iSelector.iCancelled) PlaceOnLine(iSelector.iLocation);
     switch (iKind) {
         case KKindBlock: BlockResult(); return;
         case KKindReverse: ReverseResult(); return;
         case KKindName: NameResult(); return;
         case KKindSpeed: SpeedResult(); return;
-        default: Finish(); return;
+        default: FinishAndClose(); return;
     }
 }
 
@@ -784,14 +810,8 @@ void CTask_MapCorrections::StoreNow() {
     if (store && iRecord->iCorrectionIndex >= 0) store->RemoveMarkedLocation(iRecord->iCorrectionIndex);
     iRecord->iCorrectionIndex = -1;
     FlashTextById(Text("StrMapCorrectionSaved"), KFlash);
-    if (!iRecord->iMapBrowseReturn) {
-        if (Finish()) return;
-        if (!IsRunning()) {
-            // The task closed: the subscription offer has no screen left to
-            // run over.
-            return;
-        }
-    }
+    // Back to the marked-location review, when there is one: nothing more.
+    if (!iRecord->iMapBrowseReturn && Finish()) return;
     if ((Word(KWordSubscription) & KSubscribed) || (iEnvironment && iEnvironment->IsChinaMap())) {
         CloseTask();
         return;
@@ -875,7 +895,7 @@ void CTask_MapCorrections::SubscriptionAnswered() {
         iSubscribeAsked = 0;
         if (iOfferAfterSaving) {
             iOfferAfterSaving = 0;
-            if (!Finish()) CloseTask();
+            FinishAndClose();
             return;
         }
         iSubStep = 1;
@@ -929,7 +949,7 @@ void CTask_MapCorrections::PreferenceStep() {
             }
             if (iSubscribeAsked) {
                 iSubscribeAsked = 0;
-                if (!Finish()) CloseTask();
+                FinishAndClose();
                 return;
             }
             iSubStep = 2;

@@ -100,6 +100,7 @@ private:
     void ReviewDone();
     // Ends a correction (after saving, on no changes, on cancel).
     int32_t Finish();
+    void FinishAndClose();
     void NoChanges();
     void Cancelled();
     void CloseTask();
@@ -143,6 +144,8 @@ private:
     void ApplyMask(int32_t aMask);
     void AddOwnCorrections();
     int32_t CollectStreetRoads(TLocation& aLocation);
+    // A location that is not on a line is placed on the line it lies on: 1, or 0 when none.
+    int32_t PlaceOnLine(TLocation& aLocation);
     int32_t LineSpeed(TLineRec& aLine, int32_t& aMissing);
     int32_t MetricUnits();
 
