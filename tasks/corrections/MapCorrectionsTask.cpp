@@ -604,7 +604,9 @@ void CTask_MapCorrections::NameResult() {
             }
             iInput.Reset(1);
             iInput.iTitle.Copy(Tptr(GetText(Text("StrChangeStreetName"))));
-            iInput.SetInput(1, iSelector.iLocation.iTitle.Length() ? iSelector.iLocation.iTitle : iStreetName);
+            // The street's own name to start from (an address's title also
+            // holds its house number and city).
+            iInput.SetInput(1, iStreetName.Length() ? iStreetName : iSelector.iLocation.iTitle);
             iInput.iMaxLength = 63;
             iInput.iBrowserFlags = 0x40005000;
             OpenStep(KGadgetInput, &iInput, KCodeKind);
