@@ -1,3 +1,4 @@
+#include "screens/preferences/CorrectionPreferences.h"
 #include "screens/preferences/PreferenceScreens.h"
 
 #include "screens/preferences/Calculator.h"
@@ -24,6 +25,7 @@ template <class T> void Add() { AddScreenClass(T::KGadgetNumber, &New<T>); }
 }  // namespace
 
 void AddPreferenceScreenClasses() {
+    AddCorrectionPreferenceClasses();
     Add<CMenuLanguageHotlist>();
     Add<CSetLanGadget>();
     Add<CSetDistanceUnits>();
