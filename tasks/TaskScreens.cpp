@@ -14,6 +14,7 @@
 #include "tasks/QuickMenuTask.h"
 #include "tasks/VoiceTasks.h"
 #include "tasks/corrections/MapCorrectionsTask.h"
+#include "tasks/corrections/MapErrorReportTask.h"
 #include "tasks/script/MicroBrowser.h"
 #include "tasks/script/SdkScreen.h"
 #include "tasks/script/SdkUiTask.h"
@@ -49,6 +50,7 @@ void AddTaskScreenClasses() {
     AddScreenClass(CTask_SdkUi::KGadgetNumber, &New<CTask_SdkUi>);
     // The map corrections and their small block/unblock task.
     AddMapCorrectionTaskClasses();
+    AddMapErrorReportTaskClass();
     // The request core's handlers run the server request task's requests.
     SetServerRequestHandlerFactory(&NewOnlineRequestHandler);
 }
