@@ -15,6 +15,7 @@
 #include "tasks/VoiceTasks.h"
 #include "tasks/corrections/MapCorrectionsTask.h"
 #include "tasks/corrections/MapErrorReportTask.h"
+#include "tasks/corrections/TimeDependantTask.h"
 #include "tasks/script/MicroBrowser.h"
 #include "tasks/script/SdkScreen.h"
 #include "tasks/script/SdkUiTask.h"
@@ -51,6 +52,7 @@ void AddTaskScreenClasses() {
     // The map corrections and their small block/unblock task.
     AddMapCorrectionTaskClasses();
     AddMapErrorReportTaskClass();
+    AddTimeDependantTaskClass();
     // The request core's handlers run the server request task's requests.
     SetServerRequestHandlerFactory(&NewOnlineRequestHandler);
 }

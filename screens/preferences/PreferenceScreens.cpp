@@ -1,4 +1,5 @@
 #include "screens/preferences/CorrectionPreferences.h"
+#include "screens/preferences/TemporaryCorrectionScreens.h"
 #include "screens/preferences/PreferenceScreens.h"
 
 #include "screens/preferences/Calculator.h"
@@ -26,6 +27,7 @@ template <class T> void Add() { AddScreenClass(T::KGadgetNumber, &New<T>); }
 
 void AddPreferenceScreenClasses() {
     AddCorrectionPreferenceClasses();
+    AddTemporaryCorrectionScreenClasses();
     Add<CMenuLanguageHotlist>();
     Add<CSetLanGadget>();
     Add<CSetDistanceUnits>();
