@@ -1,6 +1,7 @@
 #include "tasks/corrections/MapCorrectionsTask.h"
 
 #include <algorithm>
+#include <climits>
 #include <vector>
 
 #include "DataCore/Database/Data.h"
@@ -11,6 +12,7 @@
 #include "foundation/text/Collation.h"
 #include "foundation/text/TextUtil.h"
 #include "poi/corrections/MapCorrections.h"
+#include "screens/mappoint/MapShowPointGadget.h"
 #include "tasks/corrections/CorrectionRules.h"
 #include "ui/factory/GadgetFactory.h"
 
@@ -227,9 +229,9 @@ void CTask_MapCorrections::Step(int32_t aCode) {
                 Step(KStepPreferences);
             }
             return;
+        case KStepTurns: ChooseRoad(KKindTurns, 0); return;
         case KStepAddPoi:
         case KStepFixPoi:
-        case KStepTurns:
         case KStepToRoundabout:
         case KStepToCrossing:
             // These flows are not built yet: the user is told nothing changed.
@@ -402,7 +404,9 @@ void CTask_MapCorrections::ChooseRoad(int32_t aKind, int32_t aFirstSubStep) {
         const TLocation preset = iRecord->iCorrectionIndex >= 0 ? iRecord->iLocation.iLocation : TLocation();
         iSelector.Reset();
         static constexpr const char* KTitles[] = {"StrMarkLocation3", "StrMarkLocation4", "StrMarkLocation9"};
-        iSelector.iTitleTextId = Text(aKind == KKindSpeed ? "StrSelectStreetToChangeSpeed1" : KTitles[aKind]);
+        iSelector.iTitleTextId = Text(aKind == KKindSpeed   ? "StrSelectStreetToChangeSpeed1"
+                                      : aKind == KKindTurns ? "StrSelectCrossingToChange"
+                                                            : KTitles[aKind]);
         iSelector.iNeedMapLocation = 1;
         if (preset.iKind != ELocationEmpty) iSelector.iLocation = preset;
         iRoads.Reset();
@@ -453,8 +457,12 @@ int32_t CTask_MapCorrections::PlaceOnLine(TLocation& aLocation) {
     TLocation onLine;
     const Tbuf<256> title(aLocation.iTitle);
     if (!map->SnapLocationToRoad(onLine, aLocation.iPoint, aLocation.iOrigin, &title, KSnapRadius, 0) ||
-        !onLine.IsOnLine())
-        return 0;
+        !onLine.IsOnLine()) {
+        // A crossing ties to its node: the nearest of its lines then.
+        if (map->SetLocationToNearestLine(onLine, aLocation.iPoint, aLocation.iOrigin, &title, KSnapRadius, 0, 0) < 0 ||
+            !onLine.IsOnLine())
+            return 0;
+    }
     onLine.SetTitle(title);
     aLocation = onLine;
     return 1;
@@ -468,6 +476,7 @@ void CTask_MapCorrections::KindResult() {
         case KKindReverse: ReverseResult(); return;
         case KKindName: NameResult(); return;
         case KKindSpeed: SpeedResult(); return;
+        case KKindTurns: TurnsResult(); return;
         default: FinishAndClose(); return;
     }
 }
@@ -695,6 +704,108 @@ void CTask_MapCorrections::SpeedResult() {
     }
 }
 
+// ---- kind 11: turn restrictions --------------------------------------------------------------------------------
+
+void CTask_MapCorrections::OpenCrossingBrowser() {
+    iSubStep = 2;
+    iBrowse.Reset();
+    iBrowse.iTitleTextId = Text("StrSelectRoadTowardsCrossing");
+    iBrowse.iCentre = iSelector.iLocation.iPoint;
+    iBrowse.iLocation = iSelector.iLocation;
+    iBrowse.iReturnLocation = 1;
+    iBrowse.iPickMode = 1;
+    iBrowse.iPurpose = EPickCrossing;
+    OpenStep(KGadgetBrowser, &iBrowse, KCodeKind);
+}
+
+int32_t CTask_MapCorrections::ApproachTowards(const TLocation& aRoad, const TPoint& aCrossing, TLocation& aOut) {
+    CData* map = Map();
+    if (!map || !aRoad.IsOnLine()) return 0;
+    // The line's end nearer the crossing is the node the turns go through.
+    const auto distance = [&](const TNodeRec& aNode) {
+        const int64_t dx = aNode.iX - aCrossing.x, dy = aNode.iY - aCrossing.y;
+        return dx * dx + dy * dy;
+    };
+    const bool second = distance(aRoad.iSecondNode) < distance(aRoad.iNode);
+    const TNodeRec via = second ? aRoad.iSecondNode : aRoad.iNode;
+    const TNodeRec from = second ? aRoad.iNode : aRoad.iSecondNode;
+    aOut.Reset();
+    aOut.iNode = via;
+    aOut.iSecondNode = from;
+    if (map->ReadLineToNode(&aOut.iLine, via, from.iId, ELineReadPlain) < 0) return 0;
+    aOut.iKind = ELocationOnLine;
+    aOut.iPoint = aOut.iEntered = TPoint(via.iX, via.iY);
+    aOut.SetTitle(aRoad.iTitle);
+    return 1;
+}
+
+void CTask_MapCorrections::TurnsResult() {
+    CData* map = Map();
+    TParamsMapShowPoint& point = iRecord->iLocation;
+    switch (iSubStep) {
+        case 0:
+            if (iSelector.iCancelled || !iSelector.iLocation.IsOnLine() || !map) {
+                Cancelled();
+                return;
+            }
+            OpenCrossingBrowser();
+            return;
+        case 2: {
+            TLocation approach;
+            // Nothing picked on the map: the crossing is chosen again.
+            if (!iBrowse.HasResult() || !ApproachTowards(iBrowse.iResult, iSelector.iLocation.iPoint, approach)) {
+                point.iCancelled = 1;
+                Step(KStepTurns);
+                return;
+            }
+            iSubStep = 3;
+            point.Reset();
+            point.iLocation = approach;
+            point.iMode = EShowPointTurns;
+            point.iTitleTextId = uint32_t(Text("StrChangeRestrictionsNew"));
+            if (FillShowPointTurns(*map, approach, point.iTurns) != 0 || point.iTurns.Count() == 0) {
+                FlashTextById(Text("StrSelectCrossingToChange"), KFlash);
+                FinishAndClose();
+                return;
+            }
+            iTurnsBefore.Reset();
+            for (const TShowPointTurn& turn : point.iTurns) iTurnsBefore.Append(turn);
+            const TPoint at = approach.iPoint;
+            point.iArea = TRect(at.x - 15, at.y - 15, at.x + 15, at.y + 15);
+            OpenStep(KGadgetShowPoint, &point, KCodeKind);
+            return;
+        }
+        default:
+            if (point.iCancelled) {
+                OpenCrossingBrowser();
+                return;
+            }
+            if (point.iChanged) SaveTail();
+            else NoChanges();
+            return;
+    }
+}
+
+int32_t CTask_MapCorrections::StoreTurns() {
+    CMapCorrections* store = Store();
+    TParamsMapShowPoint& point = iRecord->iLocation;
+    if (!store || point.iLocation.iKind == ELocationEmpty || point.iTurns.Count() == 0) return KErrNotFound;
+    AddOwnCorrections();
+    int32_t stored = 0, result = 0;
+    for (int32_t i = 0; i < point.iTurns.Count() && i < iTurnsBefore.Count(); ++i) {
+        const TShowPointTurn& turn = point.iTurns[i];
+        const bool now = turn.iFlags & TShowPointTurn::KRestricted;
+        const bool before = iTurnsBefore[i].iFlags & TShowPointTurn::KRestricted;
+        if (now == before) continue;
+        result = store->AddTurnRestriction(point.iLocation.iPoint, turn.iRoads, turn.iCount, iLastShare, iLastFlags,
+                                           nullptr, now ? 0 : 1);
+        if (result < 0) break;
+        ++stored;
+    }
+    point.iTurns.Reset();
+    return result < 0 ? result : stored > 0 ? 0 : KErrNotFound;
+}
+
 // ---- the saving tail ------------------------------------------------------------------------------------------
 
 void CTask_MapCorrections::SaveTail() {
@@ -805,7 +916,8 @@ void CTask_MapCorrections::StoreNow() {
     CMapCorrections* store = Store();
     if (result < 0) {
         static constexpr const char* KTitles[] = {"StrBlockUnblockRoad", "StrMenuReverseDir", "StrChangeStreetName"};
-        const char* title = iKind <= KKindName ? KTitles[iKind] : "StrChangeStreetName";
+        const char* title = iKind <= KKindName ? KTitles[iKind] : iKind == KKindTurns ? "StrMenuTurnRestrictions"
+                                                                                       : "StrChangeStreetName";
         Ask(TParamsQueryGadget::KSingleContinue, Text("StrMapCorrectionSaveErr"), Text(title), KCodeError);
         return;
     }
@@ -829,6 +941,7 @@ int32_t CTask_MapCorrections::StoreKind() {
         case KKindReverse: return StoreLine();
         case KKindName: return StoreName();
         case KKindSpeed: return StoreSpeed();
+        case KKindTurns: return StoreTurns();
         default: return KErrNotSupported;
     }
 }

@@ -128,6 +128,11 @@ private:
     void NameResult();
     void SpeedResult();
     void ShowStreetReview(int32_t aKind);
+    void TurnsResult();
+    void OpenCrossingBrowser();
+    // The location on aRoad at its end nearer aCrossing, facing the crossing: 1, or 0.
+    int32_t ApproachTowards(const TLocation& aRoad, const TPoint& aCrossing, TLocation& aOut);
+    int32_t StoreTurns();
     int32_t StoreKind();
     int32_t StoreLine();
     int32_t StoreName();
@@ -177,6 +182,7 @@ private:
     TParamsMapShowPoint iShowPoint;
     TParamsVehicleConditional iVehicleConditional;
     CRoadNodes iRoads;  // the street being renamed or given a speed
+    CSimpleArray<TShowPointTurn> iTurnsBefore{16};  // the crossing's turns as the map has them
     Tbuf<256> iStreetName;
     Tbuf<1024> iMessage;
     int32_t iPreferenceCount = 0;  // the trust slider's record

@@ -28,7 +28,7 @@
 
 namespace {
 
-constexpr int32_t KQuery = 24, KSelector = 27, KInput = 35, KShowPoint = 214, KVehicles = 271;
+constexpr int32_t KQuery = 24, KSelector = 27, KInput = 35, KShowPoint = 214, KVehicles = 271, KBrowser = 26;
 
 struct TOpen {
     int32_t iGadget;
@@ -67,7 +67,7 @@ class TCorrectionWorld {
 public:
     TCorrectionWorld() {
         uitest::gExtraScreens = [](CGadgetController& aController) {
-            for (int32_t number : {KQuery, KSelector, KInput, KShowPoint, KVehicles}) {
+            for (int32_t number : {KQuery, KSelector, KInput, KShowPoint, KVehicles, KBrowser}) {
                 const TGadgetRow* row = FindGadgetRow(number);
                 aController.RegisterGadgetClass(number, &NewAnswered, row ? row->iName : "CAnswered");
             }
@@ -121,6 +121,10 @@ public:
                 asked.push_back("point " + std::to_string(point.iMode));
                 point.iChanged = aUser.iChange;
                 point.iResult = aUser.iDirection;
+                iTurnsShown = point.iTurns.Count();
+                // Mode 4: the first turn's button tapped.
+                if (point.iMode == EShowPointTurns && point.iTurns.Count() > 0)
+                    point.iTurns[0].iFlags ^= TShowPointTurn::KRestricted;
             } else if (open.iGadget == KInput) {
                 auto& input = *static_cast<TParamsGenericInputGadget*>(open.iRecord);
                 iOffered = input.iText.PtrZ();
@@ -128,6 +132,11 @@ public:
                 if (aUser.iTypedNumber >= 0) input.iText.Num(aUser.iTypedNumber);
                 else input.iText.Copy(Tbuf<256>(aUser.iTyped.c_str()));
                 input.iCancelled = 0;
+            } else if (open.iGadget == KBrowser) {
+                // The road towards the crossing: the street chosen.
+                auto& browse = *static_cast<TParamsMapBrowseGadget*>(open.iRecord);
+                asked.push_back("browser");
+                browse.iResult = browse.iLocation;
             } else {
                 asked.push_back("gadget " + std::to_string(open.iGadget));
             }
@@ -144,6 +153,7 @@ public:
     std::unique_ptr<browsetest::TMapBrowser> iBrowser;
     TParamsMapCorrectionTask iRecord{nullptr};
     std::string iOffered;  // the entry's initial text
+    int32_t iTurnsShown = 0;
 };
 
 const TPoint KStreetPoint(741650, 4373250);
@@ -326,6 +336,25 @@ TEST(MapCorrectionsTask, SpeedOfferedOnAMultipleOfFiveAndAMissingSpeedAlwaysSave
         EXPECT_EQ(world.iOffered, "");
         EXPECT_EQ(records.size(), before + 1) << "a missing speed always saves";
     }
+}
+
+TEST(MapCorrectionsTask, ATurnForbiddenAtACrossingIsStored) {
+    TCorrectionWorld world;
+    if (!world.Started()) GTEST_SKIP() << "no demo data";
+    const TLocation street = world.Street(KStreetPoint);
+    ASSERT_TRUE(street.IsOnLine());
+    world.Word(38935) = 1;
+    world.Word(38956) = 1;
+    world.Word(38939) = 0x02;
+    const size_t before = world.Store().UserStore().Records().size();
+    TUser user;
+    EXPECT_EQ(Join(world.Run(7, street, user)), "browser, point 4");
+    ASSERT_GT(world.iTurnsShown, 0) << "the crossing's turns listed for the screen";
+    auto& records = world.Store().UserStore().Records();
+    ASSERT_GT(records.size(), before);
+    EXPECT_EQ(records.back().iType, EPatchTurnRestriction);
+    EXPECT_EQ(int32_t(records.back().iShare), 0);
+    EXPECT_EQ(int32_t(records.back().iFlags), 1);
 }
 
 TEST(MapCorrectionRules, NamesSpeedsAndFlags) {

@@ -5,7 +5,9 @@
 # it, and after a restart the same street shown blocked by the map point
 # screen and a route to Avenue des Papalins planned round it (beside the
 # same route on the uncorrected map); then the street renamed "Rue Neuve",
-# the driving view showing the new name, and again after a restart.
+# the driving view showing the new name, and again after a restart; the map
+# point screen on the one-way street (reverse direction) and at a crossing
+# with its turn buttons, a turn forbidden and stored.
 #   navhost_map_corrections.sh <navhost> <demo data folder> <input folder> <output folder>
 set -u
 navhost=$1 data=$2 inputs=$3 out=$4
@@ -45,6 +47,19 @@ run blocked "$west" 300 plan-papalins.input route-blocked
 fresh plain
 run plain "$west" 300 plan-papalins.input route-plain
 grep -aq 'Adding gadget CTask_PlanRoute' "$work/err" || fail "the route-planning task never ran"
+
+# The map point screen of a one-way street and of a crossing with its turn buttons.
+menu_at_corrections
+fresh oneway
+run oneway "$on" 260 one-way-street.input point-one-way
+grep -aq 'Adding gadget CMapShowPoint' "$work/err" || fail "no map point screen for the one-way street"
+fresh turns
+run turns "$on" 340 crossing-turns.input point-crossing
+fresh turns
+run turns "$on" 370 crossing-turns.input point-crossing-forbidden
+fresh turns
+run turns "$on" 500 crossing-turns.input crossing-saved
+[ -s "$work/turns/Monaco/userpatch.dat" ] || fail "the turn restriction was not stored"
 
 # Renamed: the driving view shows the new name, and again after a restart.
 menu_at_corrections
