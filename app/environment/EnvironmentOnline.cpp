@@ -14,6 +14,7 @@
 #include "services/backend/ClientParameters.h"
 #include "services/online/OnlineServices.h"
 #include "services/online/PreRequisitesManager.h"
+#include "tracking/GpsTracker.h"
 
 CEnvironmentOnline::~CEnvironmentOnline() {
     if (iWeatherWatch.iScheduler) iWeatherWatch.iScheduler->Remove(&iWeatherWatch);
@@ -167,6 +168,14 @@ bool CEnvironmentOnline::CurrentPosition(TPoint& aOut) {
     TLocation location;
     if (!iEnvironment.GetCurrentLocation(location)) return false;
     aOut = location.iPoint;
+    return true;
+}
+
+bool CEnvironmentOnline::CurrentCourse(int32_t& aSpeedKmh, int32_t& aHeadingDegrees) {
+    CGpsTracker* tracker = iEnvironment.GetGpsTracker();
+    if (!tracker || !tracker->HasValidFix()) return false;
+    aSpeedKmh = tracker->GetSpeed();
+    aHeadingDegrees = ((tracker->GetHeading() + 50) / 100) % 360;  // the tracker's 1/100 degree
     return true;
 }
 

@@ -64,6 +64,7 @@ public:
     bool IsNorthAmericanMap() override;
     int32_t NorthAmericanCountryOf(const TPoint& aPoint) override;
     bool CurrentPosition(TPoint& aOut) override;
+    bool CurrentCourse(int32_t& aSpeedKmh, int32_t& aHeadingDegrees) override;
     bool ConnectionsBlocked() override { return false; }
     bool OnlineServicesUsable() override;
     void ModemValue(int32_t aWhich, Tdes& aOut) override;

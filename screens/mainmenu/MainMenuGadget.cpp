@@ -98,6 +98,7 @@ CMainMenuGadget::CMainMenuGadget(CGameEnvironment* aEnvironment)
 CMainMenuGadget::~CMainMenuGadget() {
     UninstallPoiScreenClients(iEnvironment);
     delete iOwnWeather;
+    delete iOwnCameras;
     delete iQueryHandler;
     delete iServices;
 }
@@ -106,6 +107,12 @@ MMenuWeather* CMainMenuGadget::Weather() {
     if (iFlows.iWeather) return iFlows.iWeather;
     if (!iOwnWeather && iEnvironment) iOwnWeather = new CMenuWeatherClient(iEnvironment);
     return iOwnWeather && iOwnWeather->IsPresent() ? iOwnWeather : nullptr;
+}
+
+MMenuCameraManager* CMainMenuGadget::Cameras() {
+    if (iCameras) return iCameras;
+    if (!iOwnCameras && iEnvironment) iOwnCameras = new CMenuCameraClient(iEnvironment);
+    return iOwnCameras && iOwnCameras->IsPresent() ? iOwnCameras : nullptr;
 }
 
 MMainMenuServices& CMainMenuGadget::Services() {

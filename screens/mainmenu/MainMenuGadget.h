@@ -38,6 +38,7 @@
 
 class CMenuFactory;
 class CMenuList;
+class CMenuCameraClient;
 class CMenuWeatherClient;
 
 // The families of commands the dispatcher hands on to their own flows (the
@@ -244,6 +245,9 @@ public:
     void SetBuddyManager(MMenuBuddyManager* aBuddies) { iBuddies = aBuddies; }
     MMenuCameraManager* iCameras = nullptr;
     MMenuBuddyManager* iBuddies = nullptr;
+    // The camera part set on the menu, else the online services' camera
+    // manager (null when the unit runs none).
+    MMenuCameraManager* Cameras();
     // The camera report's records: the report, the map browser's, the
     // report-type screen's {mode, chosen index}, the speed spinner's
     // {title, value, maximum, minimum, step}, and whether the camera service
@@ -405,6 +409,7 @@ protected:
     MMainMenuServices* iServices = nullptr;          // owned, made on first use
     MMainMenuServices* iServicesOverride = nullptr;  // not owned
     CMenuWeatherClient* iOwnWeather = nullptr;       // the online services' weather client, owned
+    CMenuCameraClient* iOwnCameras = nullptr;        // the online services' camera manager, owned
     // The names of the add-on applications whose entries the page shows.
     static constexpr int32_t KAddOnNames = 13;
     TMenuAddOnApplication iAddOnNames[KAddOnNames];

@@ -524,7 +524,7 @@ int32_t CMainMenuGadget::ResumePhone(int32_t aCode) {
 
 void CMainMenuGadget::CurrentCamera(TCurrentCamera& aOut) {
     aOut = TCurrentCamera();
-    if (iCameras) iCameras->CurrentCamera(aOut);
+    if (MMenuCameraManager* cameras = Cameras()) cameras->CurrentCamera(aOut);
 }
 
 int32_t CMainMenuGadget::DispatchCameras(int32_t aCommand) {
@@ -552,7 +552,7 @@ int32_t CMainMenuGadget::DispatchCameras(int32_t aCommand) {
             Tbuf<256> reason;
             int32_t answer = 1;
             iCameraServiceKnown = 0;
-            if (iCameras) answer = iCameras->RegionCheck(reason);
+            if (MMenuCameraManager* cameras = Cameras()) answer = cameras->RegionCheck(reason);
             iCameraServiceKnown = answer != 0 || reason.Length() > 0 ? 1 : 0;
             if (!answer && reason.Length() > 0) {
                 iQuery = TParamsQueryGadget();
@@ -750,7 +750,7 @@ int32_t CMainMenuGadget::DispatchCameras(int32_t aCommand) {
             else Dispatch(7305106);
             return 0;
         case 7305106: {
-            if (iCameras) iCameras->Submit(iCameraReport);
+            if (MMenuCameraManager* cameras = Cameras()) cameras->Submit(iCameraReport);
             if (!SettingsWord(KWordPrivacyAnswered)) {
                 Close();
                 return 0;
@@ -788,11 +788,11 @@ int32_t CMainMenuGadget::DispatchCameras(int32_t aCommand) {
 
 int32_t CMainMenuGadget::CameraUpdateStep(int32_t aCommand) {
     // Over a phone's Bluetooth link the user is asked first (it may cost).
-    if (aCommand == 7305110 && iCameras && iCameras->ConnectionType() == KConnectionBluetoothPhone) {
+    if (aCommand == 7305110 && Cameras() && Cameras()->ConnectionType() == KConnectionBluetoothPhone) {
         AskQuery(0, Text("StrQueryCamUpdate"), -1, 7305210);
         return 1;
     }
-    if (aCommand == 7305110 && iCameras) iCameras->RequestUpdate();
+    if (aCommand == 7305110 && Cameras()) Cameras()->RequestUpdate();
     Close();
     return 1;
 }
@@ -819,7 +819,7 @@ int32_t CMainMenuGadget::ResumeCameras(int32_t aCode) {
             return 1;
         case 7305210:
             if (iQuery.iAnswerAffirmative) {
-                if (iCameras) iCameras->RequestUpdate();
+                if (MMenuCameraManager* cameras = Cameras()) cameras->RequestUpdate();
                 Close();
             }
             return 1;

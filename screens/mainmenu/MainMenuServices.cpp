@@ -4,6 +4,7 @@
 #include "DataCore/Database/streets/Location.h"
 #include "DataCore/Database/views/ScreenMap.h"
 #include "app/GameEnvironment.h"
+#include "app/environment/EnvironmentOnline.h"
 #include "app/environment/EnvironmentServices.h"
 #include "app/settings/GameSettings.h"
 #include "app/voices/VoiceManager.h"
@@ -13,6 +14,8 @@
 #include "poi/PoiCategories.h"
 #include "poi/corrections/MapCorrections.h"
 #include "render/overlays/LanePictureOverlay.h"
+#include "services/cameras/CameraManager.h"
+#include "services/online/OnlineServices.h"
 #include "tracking/GpsTracker.h"
 
 namespace {
@@ -66,10 +69,17 @@ public:
         CPoiCategories* categories = iEnvironment.GetPoiCategories();
         return categories && categories->Contains(aId) ? 1 : 0;
     }
-    // The friends and the camera information come with their subsystems.
+    // The friends come with their subsystem.
     int32_t BuddyCount() override { return 0; }
     int32_t SelectedBuddyStatus() override { return -1; }
-    int32_t CameraInformationCount() override { return 0; }
+    // The cameras the online services' camera manager keeps.
+    int32_t CameraInformationCount() override {
+        CEnvironmentOnline* online = iEnvironment.Online();
+        COnlineServices* services = online ? online->Services() : nullptr;
+        CCameraManager* cameras = services ? services->Cameras() : nullptr;
+        if (!cameras) return 0;
+        return cameras->Information().FixedCount() + cameras->Information().SpecialCount();
+    }
 
     int32_t HasTouchScreen() override { return CPDDevice::Instance().TouchScreen().IsAvailable(); }
     int32_t HasDataModem() override { return CPDDevice::Instance().HasWirelessData(); }

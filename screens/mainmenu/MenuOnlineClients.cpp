@@ -182,3 +182,52 @@ void UninstallPoiScreenClients(CGameEnvironment* aEnvironment) {
     destpoi::SetInternationalNumberTest(nullptr);
     gInstalledFor = nullptr;
 }
+
+// ---- safety cameras
+
+CCameraManager* CMenuCameraClient::Manager() const {
+    COnlineServices* services = OnlineServices(iEnvironment);
+    return services ? services->Cameras() : nullptr;
+}
+
+void CMenuCameraClient::CurrentCamera(TCurrentCamera& aOut) {
+    aOut = TCurrentCamera();
+    CCameraManager* cameras = Manager();
+    if (!cameras) return;
+    TCameraCurrent current;
+    cameras->Current(current);
+    if (current.iPoint == TPoint()) return;
+    aOut.iLocation.SetPosition(current.iPoint, 0, nullptr);
+    aOut.iSpeed = current.iSpeed;
+    aOut.iHeading = current.iHeading;
+}
+
+int32_t CMenuCameraClient::RegionCheck(Tdes& aReason) {
+    aReason.SetLength(0);
+    CCameraManager* cameras = Manager();
+    return cameras ? cameras->RegionCheck(aReason) : 0;
+}
+
+void CMenuCameraClient::Submit(const TMenuCameraReport& aReport) {
+    CCameraManager* cameras = Manager();
+    if (!cameras) return;
+    TCameraReport report;
+    report.iKind = aReport.iKind;
+    report.iPoint = aReport.iPoint;
+    report.iSpeed = aReport.iSpeed;
+    report.iHeading = aReport.iHeading;
+    report.iThisSide = aReport.iThisSide;
+    report.iText.Copy(aReport.iText);
+    report.iFlags[0] = aReport.iFlags[0];
+    report.iFlags[1] = aReport.iFlags[1];
+    cameras->Submit(report);
+}
+
+int32_t CMenuCameraClient::ConnectionType() {
+    CCameraManager* cameras = Manager();
+    return cameras ? cameras->ConnectionType() : -1;
+}
+
+void CMenuCameraClient::RequestUpdate() {
+    if (CCameraManager* cameras = Manager()) cameras->RequestUpdate();
+}

@@ -8,7 +8,9 @@
 #include <cstdint>
 
 #include "screens/destination/poi/PoiScreenServices.h"
+#include "screens/mainmenu/MainMenuPeripherals.h"
 #include "screens/mainmenu/MenuWeather.h"
+#include "services/cameras/CameraManager.h"
 #include "services/clients/FuelPriceManager.h"
 #include "services/clients/WeatherManager.h"
 
@@ -69,3 +71,22 @@ private:
 // for aEnvironment.
 void InstallPoiScreenClients(CGameEnvironment* aEnvironment);
 void UninstallPoiScreenClients(CGameEnvironment* aEnvironment);
+
+// The safety-camera manager of the environment's online services: the
+// vehicle's place, speed and heading for a new report, the region check,
+// and the report handed over to be sent.
+class CMenuCameraClient final : public MMenuCameraManager {
+public:
+    explicit CMenuCameraClient(CGameEnvironment* aEnvironment) : iEnvironment(aEnvironment) {}
+
+    void CurrentCamera(TCurrentCamera& aOut) override;
+    int32_t RegionCheck(Tdes& aReason) override;
+    void Submit(const TMenuCameraReport& aReport) override;
+    int32_t ConnectionType() override;
+    void RequestUpdate() override;
+    int32_t IsPresent() const { return Manager() ? 1 : 0; }
+    CCameraManager* Manager() const;
+
+private:
+    CGameEnvironment* iEnvironment;
+};

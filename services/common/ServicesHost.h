@@ -103,6 +103,9 @@ public:
     }
     // The tracker's last known position (false when there is none).
     virtual bool LastKnownPosition(TPoint& /*aOut*/) { return false; }
+    // The vehicle's speed (km/h) and heading (degrees, -1 none) while a
+    // position is known.
+    virtual bool CurrentCourse(int32_t& /*aSpeedKmh*/, int32_t& /*aHeadingDegrees*/) { return false; }
     // The data modem's identification text.
     virtual void ModemIdentification(Tdes& aOut) { aOut.SetLength(0); }
     // The name of the city nearest to a point, weighed by size (false

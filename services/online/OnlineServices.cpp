@@ -2,6 +2,7 @@
 
 #include "services/backend/AmbroskServicesManager.h"
 #include "services/backend/ClientParameters.h"
+#include "services/cameras/CameraManager.h"
 #include "services/clients/FuelPriceManager.h"
 #include "services/clients/WeatherManager.h"
 #include "services/common/ServicesHost.h"
@@ -31,6 +32,8 @@ void COnlineServices::Start() {
     if (iHost.FeatureValue(KFeatureWeather)) iWeather = new CWeatherManager(this, iHost);
     if (iWeather) iWeather->Start();
     iFuel = new CFuelPriceManager(this, iHost);
+    iCameras = new CCameraManager(this, iHost);
+    if (iCameras) iCameras->Start();
     iBackEnd->Executor().Attach();
     const bool backEnd = iHost.FeatureValue(KFeatureBackEnd) != 0;
     const bool sessionKeeper = backEnd && iHost.FeatureValue(KFeatureBackEndTraffic);
@@ -46,6 +49,8 @@ void COnlineServices::Stop() {
     iClientParameters = nullptr;
     delete iSessionKeeper;
     iSessionKeeper = nullptr;
+    delete iCameras;
+    iCameras = nullptr;
     delete iFuel;
     iFuel = nullptr;
     delete iWeather;

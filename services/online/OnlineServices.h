@@ -10,6 +10,7 @@
 #include "services/connection/ConnectionObserver.h"
 
 class CAmbroskServicesManager;
+class CCameraManager;
 class CClientParameterManager;
 class CDravikManager;
 class CFuelPriceManager;
@@ -41,6 +42,7 @@ public:
     CSMSMessageNotificationManager* Messages() const { return iMessages; }
     CWeatherManager* Weather() const { return iWeather; }
     CFuelPriceManager* FuelPrices() const { return iFuel; }
+    CCameraManager* Cameras() const { return iCameras; }
     CAmbroskServicesManager* BackEnd() const { return iBackEnd; }
     CClientParameterManager* ClientParameters() const { return iClientParameters; }
     CDravikManager* SessionKeeper() const { return iSessionKeeper; }
@@ -54,6 +56,7 @@ private:
     CSMSMessageNotificationManager* iMessages = nullptr;
     CWeatherManager* iWeather = nullptr;
     CFuelPriceManager* iFuel = nullptr;
+    CCameraManager* iCameras = nullptr;
     CClientParameterManager* iClientParameters = nullptr;
     CDravikManager* iSessionKeeper = nullptr;
 };

@@ -582,7 +582,7 @@ const char* const KUsage =
     "  CAMERA a camera type (1 always warns, 2 only when speeding); --warn switches on the\n"
     "  warning of one of the map's point-of-interest categories (its name or number)\n";
 
-bool ParsePoint(const std::string& aText, TPoint& aOut, std::vector<std::string>* aRest = nullptr) {
+bool ParsePointAndRest(const std::string& aText, TPoint& aOut, std::vector<std::string>* aRest = nullptr) {
     std::vector<std::string> parts;
     std::string part;
     std::istringstream in(aText);
@@ -591,14 +591,6 @@ bool ParsePoint(const std::string& aText, TPoint& aOut, std::vector<std::string>
     if (!ParseCoordinate(parts[0], 18000000, aOut.x) || !ParseCoordinate(parts[1], 9000000, aOut.y)) return false;
     if (aRest) aRest->assign(parts.begin() + 2, parts.end());
     else if (parts.size() > 2) return false;
-    return true;
-}
-
-bool ParseInt(const std::string& aText, int32_t aMin, int32_t aMax, int32_t& aOut) {
-    char* end = nullptr;
-    const long v = std::strtol(aText.c_str(), &end, 10);
-    if (aText.empty() || !end || *end || v < aMin || v > aMax) return false;
-    aOut = int32_t(v);
     return true;
 }
 
@@ -612,7 +604,7 @@ int Run(const std::vector<std::string>& aArgs, std::ostream& aOut, std::ostream&
         const bool value = i + 1 < aArgs.size();
         if ((a == "--from" || a == "--to" || a == "--via") && value) {
             TPoint p;
-            if (!ParsePoint(aArgs[++i], p)) {
+            if (!ParsePointAndRest(aArgs[++i], p)) {
                 aErr << "demodrive: bad point \"" << aArgs[i] << "\"\n" << KUsage;
                 return 2;
             }
@@ -622,7 +614,7 @@ int Run(const std::vector<std::string>& aArgs, std::ostream& aOut, std::ostream&
         } else if (a == "--poi" && value) {
             TDrawnPoi poi;
             std::vector<std::string> rest;
-            if (!ParsePoint(aArgs[++i], poi.iPoint, &rest) || rest.size() > 2 ||
+            if (!ParsePointAndRest(aArgs[++i], poi.iPoint, &rest) || rest.size() > 2 ||
                 (rest.size() >= 1 && !ParseInt(rest[0], 1, 999999, poi.iCategory)) ||
                 (rest.size() == 2 && !ParseInt(rest[1], 1, 99, poi.iCameraType))) {
                 aErr << "demodrive: bad point of interest \"" << aArgs[i] << "\" (X,Y[,CAT[,CAMERA]])\n" << KUsage;

@@ -283,3 +283,18 @@ bool ParseCoordinate(const std::string& aText, int32_t aLimit, int32_t& aOut) {
     aOut = int32_t(std::lround(units));
     return true;
 }
+
+bool ParsePoint(const std::string& aText, TPoint& aOut) {
+    const size_t comma = aText.find(',');
+    if (comma == std::string::npos) return false;
+    return ParseCoordinate(aText.substr(0, comma), 18000000, aOut.x) &&
+           ParseCoordinate(aText.substr(comma + 1), 9000000, aOut.y);
+}
+
+bool ParseInt(const std::string& aText, int32_t aMin, int32_t aMax, int32_t& aOut) {
+    char* end = nullptr;
+    const long v = std::strtol(aText.c_str(), &end, 10);
+    if (aText.empty() || !end || *end || v < aMin || v > aMax) return false;
+    aOut = static_cast<int32_t>(v);
+    return true;
+}

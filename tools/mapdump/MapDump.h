@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "foundation/geometry/Geometry.h"
+
 // aArgs: the folder, then the command and its number (default "info").
 // Returns 0, or 1 with a message on aErr.
 int32_t MapDump(const std::vector<std::string>& aArgs, std::ostream& aOut, std::ostream& aErr);
@@ -18,3 +20,9 @@ int32_t MapDump(const std::vector<std::string>& aArgs, std::ostream& aOut, std::
 // A map coordinate: degrees when the text has a decimal point, else
 // 1/100,000 degree; false when it is no number or beyond +-aLimit units.
 bool ParseCoordinate(const std::string& aText, int32_t aLimit, int32_t& aOut);
+
+// "X,Y": two map coordinates as ParseCoordinate reads them.
+bool ParsePoint(const std::string& aText, TPoint& aOut);
+
+// A whole decimal number from aMin to aMax, nothing after it.
+bool ParseInt(const std::string& aText, int32_t aMin, int32_t aMax, int32_t& aOut);

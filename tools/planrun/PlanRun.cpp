@@ -163,21 +163,13 @@ const char* const KUsage =
     "               [--avoid ahead=M | --avoid area=X,Y,R | --avoid instruction=I] [--poi X,Y[,NAME]]...\n"
     "  X,Y in degrees with a decimal point or in 1/100,000 degree; kinds 0..13\n";
 
-bool ParsePoint(const std::string& aText, TPoint& aOut) {
+bool ParseLeadingPoint(const std::string& aText, TPoint& aOut) {
     const size_t comma = aText.find(',');
     if (comma == std::string::npos) return false;
     std::string second = aText.substr(comma + 1);
     const size_t more = second.find(',');
     if (more != std::string::npos) second = second.substr(0, more);
     return ParseCoordinate(aText.substr(0, comma), 18000000, aOut.x) && ParseCoordinate(second, 9000000, aOut.y);
-}
-
-bool ParseInt(const std::string& aText, int32_t aMin, int32_t aMax, int32_t& aOut) {
-    char* end = nullptr;
-    const long v = std::strtol(aText.c_str(), &end, 10);
-    if (aText.empty() || !end || *end || v < aMin || v > aMax) return false;
-    aOut = int32_t(v);
-    return true;
 }
 
 const char* const KStepNames[20] = {"idle",         "start",         "plain start", "rejoin start",
@@ -204,7 +196,7 @@ int Run(const std::vector<std::string>& aArgs, std::ostream& aOut, std::ostream&
         const std::string& a = aArgs[i];
         const bool value = i + 1 < aArgs.size();
         auto point = [&](TPoint& aPoint) {
-            if (ParsePoint(aArgs[++i], aPoint)) return true;
+            if (ParseLeadingPoint(aArgs[++i], aPoint)) return true;
             aErr << "planrun: bad point \"" << aArgs[i] << "\"\n" << KUsage;
             return false;
         };
@@ -330,7 +322,7 @@ int Run(const std::vector<std::string>& aArgs, std::ostream& aOut, std::ostream&
                 TPoint p;
                 const std::string rest = avoid.substr(5);
                 const size_t last = rest.rfind(',');
-                if (last == std::string::npos || !ParsePoint(rest.substr(0, last), p)) {
+                if (last == std::string::npos || !ParseLeadingPoint(rest.substr(0, last), p)) {
                     aErr << "planrun: bad area \"" << avoid << "\"\n";
                     return 2;
                 }

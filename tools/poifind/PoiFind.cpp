@@ -31,21 +31,6 @@ const char* const KUsage =
     "               [--sort nearest|price|nearest-price] [--user-folder DIR] [--name TEXT]\n"
     "  X,Y in degrees with a decimal point or in 1/100,000 degree; NAME a category's name or id\n";
 
-bool ParsePoint(const std::string& aText, TPoint& aOut) {
-    const size_t comma = aText.find(',');
-    if (comma == std::string::npos) return false;
-    return ParseCoordinate(aText.substr(0, comma), 18000000, aOut.x) &&
-           ParseCoordinate(aText.substr(comma + 1), 9000000, aOut.y);
-}
-
-bool ParseInt(const std::string& aText, int32_t aMin, int32_t aMax, int32_t& aOut) {
-    char* end = nullptr;
-    const long v = std::strtol(aText.c_str(), &end, 10);
-    if (aText.empty() || !end || *end || v < aMin || v > aMax) return false;
-    aOut = static_cast<int32_t>(v);
-    return true;
-}
-
 std::string Degrees(int32_t aUnits) {
     char text[32];
     std::snprintf(text, sizeof text, "%.5f", aUnits / 100000.0);

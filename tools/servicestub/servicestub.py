@@ -38,7 +38,10 @@ OPERATOR).
 Canned answers: "pr/gpid" the push id 4711 and --push-interval (60; 0 leaves
 the interval out); "mr/gnm" the mailbox rows after the newest id the device
 names; "w2/gwl" five days of weather at the point asked; "fp/gfld" and
-"fp/gfl2" status 0 with a fuel-price file (dated or not) for the area; every
+"fp/gfl2" status 0 with a fuel-price file (dated or not) for the area;
+"sc/brc" the safety-camera reports of the posted request form, logged as
+"camera_reports" and answered with their count (a form that does not decode
+gets status 400); every
 other signed query status 200 without arguments (401 when the signature
 does not hold). The back end answers a login with a new session token and
 every other command with an acknowledgement; every request it is sent is
@@ -777,6 +780,40 @@ def table_items(value):
 # ---------------------------------------------------------------------------
 # Canned service answers.
 
+CAMERA_REPORT_COLUMNS = ('kind', 'x', 'y', 'speed', 'heading', 'this_side', 'reported', 'expires', 'flag1', 'flag2')
+
+
+def camera_reports_answer(body, entry):
+    """Safety-camera reports posted as the stored request form: text 3
+    "cams", 4 "sc", 5 "brc", a buffer of place titles (one a line) and a
+    table of the reports' numbers (docs/formats/online-services.md)."""
+    try:
+        form = decode_request_form(body)
+    except (ValueError, IndexError) as fault:
+        entry['summary'] = 'camera reports do not decode: %s' % fault
+        return {'status': 400, 'args': []}
+    texts, args = form['texts'], form['args']
+    if texts[2:] != ['cams', 'sc', 'brc'] or form['kind'] != 3 or len(args) != 2 or \
+            args[0].get('t') != 'buffer' or args[1].get('t') != 'table':
+        entry['summary'] = 'not a camera report form: %r' % (texts,)
+        return {'status': 400, 'args': []}
+    titles = bytes.fromhex(args[0].get('hex', '')).decode('latin-1').split('\n')
+    reports = []
+    rows = [r for r in args[1].get('v', []) if r != ['']]
+    for i, row in enumerate(rows):
+        if len(row) != len(CAMERA_REPORT_COLUMNS):
+            entry['summary'] = 'camera report row %d has %d cells' % (i, len(row))
+            return {'status': 400, 'args': []}
+        report = {name: int(cell) for name, cell in zip(CAMERA_REPORT_COLUMNS, row)}
+        report['title'] = titles[i] if i < len(titles) else ''
+        reports.append(report)
+    entry['camera_reports'] = reports
+    entry['identity'] = texts[1]
+    entry['summary'] = 'sc/brc %d report(s): %s' % (len(reports), '; '.join(
+        '%(kind)d at %(x)dx%(y)d %(speed)d km/h heading %(heading)d' % r for r in reports))
+    return {'status': 200, 'args': [{'t': 'int', 'v': len(reports)}]}
+
+
 def weather_table(x, y, rows=5):
     codes = ['so____', 'mbr2__', 'wbs1__', 'bwsn1_', 'nbr3__']
     out = []
@@ -1250,6 +1287,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return {'status': 200, 'args': [{'t': 'table', 'v': rows}]}
         if code in ('nt', 'rc'):
             return traffic_service(stub, code, command, args)
+        if (code, command) == ('sc', 'brc'):
+            return camera_reports_answer(bytes.fromhex(entry.get('body_hex', '')), entry)
         if (code, command) == ('w2', 'gwl'):
             return weather_reply(args[0] if args else '0x0')
         if code == 'fp' and command in ('gfld', 'gfl2'):

@@ -384,6 +384,36 @@ const std::map<std::string, TPictogram>& Pictograms() {
              p.Rect(40, 62, 50, 92, c);
              p.Poly({{74, 34}, {92, 26}, {92, 60}, {74, 52}}, c);
          }},
+        // Speed-limit sign blanks: the status bar writes the limit into them.
+        // Round (white disc, red ring) and the North American white panel with
+        // "SPEED LIMIT" above the number; the camera-enforced ones carry a small
+        // camera under the number.
+        {"limitsign", [](P& p, uint32_t, uint32_t) {
+             p.Disc(50, 50, 46, 0xFFFFFF);
+             p.Ring(50, 50, 46, 10, KRed);
+         }},
+        {"limitsign-cam", [](P& p, uint32_t, uint32_t) {
+             p.Disc(50, 50, 46, 0xFFFFFF);
+             p.Ring(50, 50, 46, 10, KRed);
+             p.Rect(42, 74, 54, 81, 0x202020, 1);
+             p.Poly({{54, 75}, {59, 72}, {59, 83}, {54, 80}}, 0x202020);
+         }},
+        // (The panel's two words are too small to read at a sign's size:
+        // two black lines stand for them above the number.)
+        {"limitsign-na", [](P& p, uint32_t, uint32_t) {
+             p.Rect(8, 2, 92, 98, 0x000000, 2);
+             p.Rect(14, 7, 86, 93, 0xFFFFFF, 2);
+             p.Rect(24, 16, 76, 22, 0x000000);
+             p.Rect(28, 30, 72, 36, 0x000000);
+         }},
+        {"limitsign-na-cam", [](P& p, uint32_t, uint32_t) {
+             p.Rect(8, 2, 92, 98, 0x000000, 2);
+             p.Rect(14, 7, 86, 93, 0xFFFFFF, 2);
+             p.Rect(22, 16, 58, 22, 0x000000);
+             p.Rect(22, 30, 58, 36, 0x000000);
+             p.Rect(62, 18, 74, 30, 0x202020, 1);
+             p.Poly({{74, 20}, {80, 16}, {80, 32}, {74, 28}}, 0x202020);
+         }},
         {"fuel", [](P& p, uint32_t c, uint32_t a) {
              p.Rect(16, 14, 62, 90, c, 2);
              p.Rect(24, 22, 54, 44, a);
@@ -1798,8 +1828,10 @@ std::vector<uint16_t> DrawPicture(const TCatalogueItem& aItem, int32_t aWidth, i
         TPainter p(canvas, aWidth, aHeight, 0.2);
         p.SetBack(s.iAccent);
         DrawPictogram(p, a, night ? 0x000000 : 0xFFFFFF, night ? 0x2D2D2D : s.iSecond);
-    } else if (m == "glyph" && (a.rfind("stars", 0) == 0 || a.rfind("battery", 0) == 0 || a.rfind("signal", 0) == 0)) {
-        // rows of stars, a battery and signal bars fill the whole box, however wide
+    } else if (m == "glyph" && (a.rfind("stars", 0) == 0 || a.rfind("battery", 0) == 0 || a.rfind("signal", 0) == 0 ||
+                                a.rfind("limitsign", 0) == 0)) {
+        // rows of stars, a battery, signal bars and the blank speed-limit
+        // signs fill the whole box, however wide
         TPainter p = TPainter::Stretched(canvas, aWidth, aHeight);
         DrawPictogram(p, a, s.iInk, s.iAccent);
     } else if (m == "glyph") {

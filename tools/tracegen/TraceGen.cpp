@@ -24,13 +24,6 @@ namespace {
 constexpr int32_t KStartSecondOfDay = 10 * 3600;  // the drives start at 10:00:00 UTC
 constexpr size_t KMaxTruthFixes = 1000000;
 
-bool ParsePoint(const std::string& aText, TPoint& aOut) {
-    const size_t comma = aText.find(',');
-    if (comma == std::string::npos) return false;
-    return ParseCoordinate(aText.substr(0, comma), 18000000, aOut.x) &&
-           ParseCoordinate(aText.substr(comma + 1), 9000000, aOut.y);
-}
-
 bool ParseNumber(const std::string& aText, double aMin, double aMax, double& aOut) {
     char* end = nullptr;
     const double v = std::strtod(aText.c_str(), &end);

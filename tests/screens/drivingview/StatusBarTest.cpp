@@ -4,6 +4,8 @@
 // pushes the sections out, and the speeding check's 5,000 ms confirmation.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "app/GameEnvironment.h"
 #include "app/environment/EnvironmentLook.h"
 #include "foundation/active/Active.h"
@@ -205,6 +207,54 @@ TEST(StatusBar, ACentrePictureDropsTheSectionsOneByOne) {
     EXPECT_EQ(bar.LeftOn(), 1);
     EXPECT_EQ(bar.RightOn(), 1);
     EXPECT_EQ(bar.CentreRect(), TRect(155, 216, 325, 272));
+}
+
+// The speed-limit sign in the corner over the map: the round sign (a red
+// ring) or the North American panel (black edge, white inside), the limit
+// written into it in the user's units rounded to 5, camera-enforced limits
+// in their own blank. Drawn on the real navigator's screen and looked at.
+TEST(StatusBar, TheSpeedLimitSignShowsTheLimitInsideASign) {
+    TDrivingView run(TRunOptions{});
+    ASSERT_TRUE(run.Started());
+    CStatusBar bar(&run.Environment());
+    bar.SetScreen(&run.View());
+    bar.SetSettings(Settings(1, TRect(0, 0, 480, 272)));
+    const struct {
+        const char* iName;
+        int32_t iNorthAmerican, iCamera;
+    } cases[] = {{"statusbar-limit-round", 0, 0},
+                 {"statusbar-limit-round-camera", 0, 1},
+                 {"statusbar-limit-panel", 1, 0},
+                 {"statusbar-limit-panel-camera", 1, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.iName);
+        CStatusBarValues values;
+        values.iPositionKnown = 1;
+        values.iSpeedLimit = 50;
+        values.iNorthAmericanSign = c.iNorthAmerican;
+        values.iCameraLimit = c.iCamera;
+        bar.SetValues(values);
+        run.Frames(1);
+        bar.Draw(nullptr);
+        run.WritePicture(c.iName);
+        TRect sign;
+        ASSERT_EQ(bar.GetItemRect(2, sign), 1);
+        const uint16_t* px = run.Pixels();
+        const int32_t stride = run.Environment().Screen()->Stride() / 2;
+        int32_t red = 0, white = 0, dark = 0;
+        for (int32_t y = std::max(sign.top, 0); y < sign.bottom; ++y)
+            for (int32_t x = sign.left; x < sign.right; ++x) {
+                const uint16_t v = px[y * stride + x];
+                const int32_t r = (v >> 11) << 3, g = ((v >> 5) & 63) << 2, b = (v & 31) << 3;
+                if (r > 160 && g < 60 && b < 60) ++red;
+                if (r > 230 && g > 230 && b > 230) ++white;
+                if (r < 70 && g < 70 && b < 70) ++dark;
+            }
+        EXPECT_GT(white, 300) << "the sign's white face";
+        EXPECT_GT(dark, 20) << "the limit's digits (and the panel's edge)";
+        if (c.iNorthAmerican) EXPECT_LT(red, 20) << "no red ring on the panel";
+        else EXPECT_GT(red, 150) << "the red ring";
+    }
 }
 
 TEST(StatusBar, SpeedingIsConfirmedAfterFiveSecondsOverTheThreshold) {

@@ -23,6 +23,7 @@
 #include "screens/mainmenu/MenuOnlineClients.h"
 #include "screens/preferences/PreferenceScreens.h"
 #include "screens/preferences/StartScreen.h"
+#include "services/cameras/CameraManager.h"
 #include "services/online/OnlineServices.h"
 #include "tests/app/OnlineTestSupport.h"
 #include "tests/screens/mainmenu/MainMenuTestSupport.h"
@@ -248,4 +249,99 @@ TEST(MainMenuOnline, WithoutAPositionTheFuelPricesAreLookedForAroundHome) {
     auto& fuel = *static_cast<destpoi::TParamsPoiSearch*>(menu.LastOpened().iRecord);
     EXPECT_EQ(test::Bytes(fuel.iReference.iTitle), "Home");
     menu.CloseCurrent(0);
+}
+
+// A safety camera reported through the menu on the started navigator: the
+// report item is offered once the camera manager keeps cameras (from its
+// state files), the vehicle's place and speed come from the GPS fix, and
+// the report the camera manager stamped reaches the stand-in as the stored
+// camera-report form, with the kind, place, speed in km/h (50 mph typed,
+// 80 km/h sent) and no heading for a place of the user's own choosing.
+TEST(MainMenuOnline, AReportedSafetyCameraReachesTheStandInAsTheCameraManagerSendsIt) {
+    TOnlineMenu online;
+    ASSERT_TRUE(online.iReady);
+    TMenu& menu = online.Menu();
+    CCameraManager* cameras = online.Online().Services()->Cameras();
+    ASSERT_NE(cameras, nullptr);
+    // The fix stands in Monaco-Ville.
+    ASSERT_TRUE(online.Until([&] {
+        TCameraCurrent current;
+        cameras->Current(current);
+        return current.iPoint != TPoint();
+    }));
+    TCameraCurrent current;
+    cameras->Current(current);
+    EXPECT_NEAR(current.iPoint.x, 742460, 30);
+    EXPECT_NEAR(current.iPoint.y, 4373840, 30);
+    EXPECT_EQ(current.iSpeed, 0);
+
+    CMainMenuGadget& m = *menu.Open(39);
+    menu.Settings().SetMetricUnits(0);
+    menu.Settings()[332] = 1;  // camera warnings on
+    const int32_t withoutCameras = m.ItemState(7305105);
+    ASSERT_EQ(cameras->Information().AddFixedCamera(1, 742270, 4373490, 50), 0);
+    const int32_t withCameras = m.ItemState(7305105);
+    EXPECT_NE(withoutCameras, withCameras) << "greyed without kept cameras, offered with one";
+    EXPECT_EQ(withCameras, 0);
+
+    m.Dispatch(7305105);
+    ASSERT_EQ(menu.LastOpened().iGadget, 130);
+    m.iReportType[1] = 1;  // a fixed camera
+    menu.CloseCurrent();
+    ASSERT_EQ(menu.LastOpened().iGadget, 26);
+    const TPoint chosen(742380, 4373700);
+    m.iCameraBrowse.iResult.SetPosition(chosen, 0, nullptr);
+    m.iCameraBrowse.iResult.iTitle.Copy(Tptr("Avenue de la Porte Neuve"));
+    menu.CloseCurrent();
+    ASSERT_EQ(menu.LastOpened().iGadget, 214);
+    m.iShowPoint.iCancelled = 0;
+    menu.CloseCurrent();
+    ASSERT_EQ(menu.LastOpened().iGadget, 235);
+    m.iCameraSpin[1] = 50;  // mph
+    menu.CloseCurrent();
+
+    // Stamped and queued, then sent and answered.
+    ASSERT_TRUE(online.Until([&] { return cameras->SentCount() == 1; }));
+    EXPECT_EQ(cameras->QueuedCount(), 0);
+    const std::vector<std::string> sent = online.Asked("brc");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_TRUE(services_test::JsonFlag(sent[0], "signature_ok"));
+    EXPECT_EQ(services_test::JsonField(sent[0], "summary"), "sc/brc 1 report(s): 1 at 742380x4373700 80 km/h heading -1");
+    EXPECT_NE(sent[0].find("\"title\": \"Avenue de la Porte Neuve\""), std::string::npos) << sent[0];
+    EXPECT_NE(sent[0].find("\"expires\": 0"), std::string::npos) << "a fixed camera does not expire";
+}
+
+// What the camera manager does with reports the service does not take: a
+// refused message keeps its reports queued and is sent again a minute
+// later with the reports made meanwhile behind it; a mobile camera expires
+// three hours after its report time.
+TEST(MainMenuOnline, TheCameraManagerKeepsRefusedReportsAndSendsThemAgain) {
+    TOnlineMenu online;
+    ASSERT_TRUE(online.iReady);
+    CCameraManager* cameras = online.Online().Services()->Cameras();
+    ASSERT_NE(cameras, nullptr);
+    online.iStub.Answers(R"([{"m": "brc", "xmsg": {"status": 500, "args": []}}])");
+    TCameraReport mobile;
+    mobile.iKind = 0;
+    mobile.iPoint = TPoint(742270, 4373490);
+    mobile.iSpeed = 50;
+    mobile.iText.CopyZ("Quai\tAlbert\n1er");
+    ASSERT_EQ(cameras->Submit(mobile), 1);
+    ASSERT_EQ(cameras->QueuedCount(), 1);
+    const TCameraReport& stamped = cameras->Queued(0);
+    ASSERT_NE(stamped.iReportTime, 0u);
+    EXPECT_EQ(stamped.iExpiryTime, stamped.iReportTime + 10800);
+    ASSERT_TRUE(online.Until([&] { return online.Asked("brc").size() == 1 && cameras->SentCount() == 0; }));
+    // Refused: still queued; a second report joins it.
+    TCameraReport fixed = mobile;
+    fixed.iKind = 1;
+    fixed.iText.CopyZ("Boulevard Albert 1er");
+    ASSERT_EQ(cameras->Submit(fixed), 1);
+    ASSERT_TRUE(online.Until([&] { return cameras->SentCount() == 2; }));
+    EXPECT_EQ(cameras->QueuedCount(), 0);
+    const std::vector<std::string> sent = online.Asked("brc");
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(services_test::JsonField(sent[1], "summary"),
+              "sc/brc 2 report(s): 0 at 742270x4373490 50 km/h heading -1; 1 at 742270x4373490 50 km/h heading -1");
+    EXPECT_NE(sent[1].find("\"title\": \"Quai Albert 1er\""), std::string::npos) << "tabs and line breaks kept out";
 }
