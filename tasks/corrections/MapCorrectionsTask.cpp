@@ -12,6 +12,7 @@
 #include "foundation/text/Collation.h"
 #include "foundation/text/TextUtil.h"
 #include "poi/corrections/MapCorrections.h"
+#include "poi/PoiCategories.h"
 #include "screens/mappoint/MapShowPointGadget.h"
 #include "tasks/corrections/CorrectionRules.h"
 #include "ui/factory/GadgetFactory.h"
@@ -32,12 +33,13 @@ enum : int32_t {
 };
 enum : int32_t {
     KGadgetQuery = 24, KGadgetBrowser = 26, KGadgetSelector = 27, KGadgetInput = 35, KGadgetShowPoint = 214,
-    KGadgetShare = 216, KGadgetReportButton = 217, KGadgetTrustSlider = 270, KGadgetVehicleSelector = 271
+    KGadgetShare = 216, KGadgetReportButton = 217, KGadgetTrustSlider = 270, KGadgetVehicleSelector = 271,
+    KGadgetCategories = 31
 };
 // Settings words.
 enum : int32_t {
     KWordShare = 38935, KWordPrefsSeen = 38936, KWordReportButton = 38937, KWordSubscription = 38939,
-    KWordVehicle = 38956, KWordServices = 41917
+    KWordVehicle = 38956, KWordServices = 41917, KWordMapPois = 667
 };
 constexpr int32_t KSubscribed = 0x02, KHasShared = 0x01;
 constexpr int32_t KOwnCorrections = 0x80, KOthersMask = 0x5F, KMakerVerified = 0x01;
@@ -189,6 +191,7 @@ void CTask_MapCorrections::Start(void* aParameters) {
     iRecord->iAnswers[0] = 0;
     iRecord->iCancelled = 0;
     iRecord->iRoundaboutAnswer = 0;
+    iRecord->iPointCorrection = 0;
     switch (iRecord->iMode) {
         case 0: Step(KStepAddPoi); break;
         case 1: Step(KStepFixPoi); break;
@@ -230,8 +233,8 @@ void CTask_MapCorrections::Step(int32_t aCode) {
             }
             return;
         case KStepTurns: ChooseRoad(KKindTurns, 0); return;
-        case KStepAddPoi:
-        case KStepFixPoi:
+        case KStepAddPoi: StartAddPoi(); return;
+        case KStepFixPoi: StartFixPoi(); return;
         case KStepToRoundabout:
         case KStepToCrossing:
             // These flows are not built yet: the user is told nothing changed.
@@ -469,7 +472,8 @@ int32_t CTask_MapCorrections::PlaceOnLine(TLocation& aLocation) {
 }
 
 void CTask_MapCorrections::KindResult() {
-    if (iSubStep == 0 || (iSubStep == 4 && (iKind == KKindName || iKind == KKindSpeed)))
+    if ((iSubStep == 0 && iKind != KKindAddPoi && iKind != KKindFixPoi) ||
+        (iSubStep == 4 && (iKind == KKindName || iKind == KKindSpeed)))
         if (!iSelector.iCancelled) PlaceOnLine(iSelector.iLocation);
     switch (iKind) {
         case KKindBlock: BlockResult(); return;
@@ -477,6 +481,8 @@ void CTask_MapCorrections::KindResult() {
         case KKindName: NameResult(); return;
         case KKindSpeed: SpeedResult(); return;
         case KKindTurns: TurnsResult(); return;
+        case KKindAddPoi: AddPoiResult(); return;
+        case KKindFixPoi: FixPoiResult(); return;
         default: FinishAndClose(); return;
     }
 }
@@ -806,6 +812,293 @@ int32_t CTask_MapCorrections::StoreTurns() {
     return result < 0 ? result : stored > 0 ? 0 : KErrNotFound;
 }
 
+// ---- kinds 4 and 5: points of interest -------------------------------------------------------------------------
+
+CPoiCategories* CTask_MapCorrections::Categories() const {
+    return iEnvironment ? iEnvironment->GetPoiCategories() : nullptr;
+}
+
+void CTask_MapCorrections::ShowCategory(int32_t aCategoryId) {
+    CPoiCategories* categories = Categories();
+    iCategory = aCategoryId;
+    iCategorySwitched = iMapPoisSwitched = 0;
+    if (!categories) return;
+    const int32_t index = categories->FindById(aCategoryId);
+    if (index >= 0 && !categories->IsEnabled(index)) {
+        categories->SetEnabled(index, 1);
+        iCategorySwitched = 1;
+    }
+    if (Word(KWordMapPois) == 0) {
+        Word(KWordMapPois) = 1;
+        iMapPoisSwitched = 1;
+    }
+}
+
+void CTask_MapCorrections::RestoreCategory() {
+    CPoiCategories* categories = Categories();
+    if (iCategorySwitched && categories) {
+        const int32_t index = categories->FindById(iCategory);
+        if (index >= 0) categories->SetEnabled(index, 0);
+    }
+    if (iMapPoisSwitched) Word(KWordMapPois) = 0;
+    iCategorySwitched = iMapPoisSwitched = 0;
+}
+
+void CTask_MapCorrections::PoiNoChanges() {
+    RestoreCategory();
+    NoChanges();
+}
+
+void CTask_MapCorrections::StartAddPoi() {
+    iKind = KKindAddPoi;
+    iSubStep = 0;
+    iBrowsePoi.Reset();
+    iBrowsePoi.iTitle = Text("StrToWhichCategory");
+    const TLocation& given = iRecord->iLocation.iLocation;
+    if (iRecord->iMapBrowseReturn && given.iOrigin == KPoiOrigin) iBrowsePoi.iPreselectedCategory = given.iPacked;
+    OpenStep(KGadgetCategories, &iBrowsePoi, KCodeKind);
+}
+
+void CTask_MapCorrections::AskPoiText(const char* aTitle, const Tdes& aInitial, int32_t aMaxLength, int32_t aFlags) {
+    iInput.Reset(1);
+    iInput.iTitle.Copy(Tptr(GetText(Text(aTitle))));
+    iInput.SetInput(0, aInitial);
+    iInput.iMaxLength = aMaxLength;
+    iInput.iBrowserFlags = aFlags;
+    iInput.iCancelled = 0;
+    OpenStep(KGadgetInput, &iInput, KCodeKind);
+}
+
+void CTask_MapCorrections::AddPoiResult() {
+    switch (iSubStep) {
+        case 0: {
+            const int32_t category = iBrowsePoi.iChosenCategory;
+            if (category < 0) {
+                NoChanges();
+                return;
+            }
+            ShowCategory(category);
+            if (iRecord->iMapBrowseReturn || iRecord->iCorrectionIndex >= 0) {
+                iSubStep = 2;
+                iBrowse.Reset();
+                iBrowse.iTitleTextId = Text("StrSelectLocToAddPoi");
+                iBrowse.iCentre = iRecord->iLocation.iLocation.iPoint;
+                iBrowse.iReturnLocation = 1;
+                iBrowse.iPickMode = 1;
+                iBrowse.iPurpose = EPickNewPoi;
+                iBrowse.iPoiCategory = category;
+                iSelector.iCancelled = 1;
+                OpenStep(KGadgetBrowser, &iBrowse, KCodeKind);
+                return;
+            }
+            iSubStep = 1;
+            iSelector.Reset();
+            iSelector.iTitleTextId = Text("StrSelectLocToAddPoi");
+            iBrowse.Reset();
+            OpenStep(KGadgetSelector, &iSelector, KCodeKind);
+            return;
+        }
+        case 1:
+            if (iSelector.iCancelled || iSelector.iLocation.iKind == ELocationEmpty) {
+                PoiNoChanges();
+                return;
+            }
+            iPoiPlace = iSelector.iLocation;
+            iSubStep = 3;
+            AskPoiText("StrAddPoiName", Tbuf<4>(), 63, 0x5000);
+            return;
+        case 2:
+            if (!iBrowse.HasResult()) {
+                RestoreCategory();
+                FinishAndClose();
+                return;
+            }
+            iPoiPlace = iBrowse.iResult;
+            iSubStep = 3;
+            AskPoiText("StrAddPoiName", iBrowse.iPoiName, 63, 0x5000);
+            return;
+        case 3:
+            if (iInput.iCancelled) {
+                PoiNoChanges();
+                return;
+            }
+            iPoiName.Copy(iInput.iText);
+            iSubStep = 4;
+            AskPoiText("StrEnterPhoneNr", Tbuf<4>(), 18, 0x20001);
+            return;
+        default:
+            if (iInput.iCancelled) {
+                PoiNoChanges();
+                return;
+            }
+            iPoiPhone.Copy(iInput.iText);
+            SaveTail();
+            return;
+    }
+}
+
+void CTask_MapCorrections::StartFixPoi() {
+    iKind = KKindFixPoi;
+    const TLocation& given = iRecord->iLocation.iLocation;
+    if (iRecord->iMapBrowseReturn) {
+        CPoiCategories* categories = Categories();
+        const int32_t index = categories ? categories->FindById(given.iPacked) : -1;
+        const bool poi = given.iOrigin == KPoiOrigin && given.iKind != ELocationEmpty;
+        const bool fuel = categories && index >= 0 && categories->IsFuelPriceCategoryId(given.iPacked);
+        if (!poi || fuel || (given.iPacked >= 20000 && index < 0)) {
+            iRecord->iPointCorrection = 1;
+            FlashTextById(Text("StrCorrectErrNotPoi"), KFlash);
+            CloseTask();
+            return;
+        }
+        iSelector.Reset();
+        iSelector.iLocation = given;
+        iSelector.iCancelled = 0;
+        iSubStep = 0;
+        FixPoiResult();
+        return;
+    }
+    iSubStep = 0;
+    iSelector.Reset();
+    iSelector.iTitleTextId = Text("StrSelectPoi");
+    OpenStep(KGadgetSelector, &iSelector, KCodeKind);
+}
+
+void CTask_MapCorrections::NextPoiField(int32_t aAfter) {
+    const int32_t fields = iFixFields.iFields;
+    for (int32_t bit = aAfter << 1; bit <= TParamsFixPoiFields::KMove; bit <<= 1) {
+        if (!(fields & bit)) continue;
+        switch (bit) {
+            case TParamsFixPoiFields::KRename:
+                iSubStep = 3;
+                AskPoiText("StrAddPoiName", iPoiName, 255, 0x5000);
+                return;
+            case TParamsFixPoiFields::KPhone:
+                iSubStep = 4;
+                AskPoiText("StrEnterPhoneNr", iPoiPhone, 18, 0x20001);
+                return;
+            case TParamsFixPoiFields::KCategory:
+                iSubStep = 5;
+                iBrowsePoi.Reset();
+                iBrowsePoi.iTitle = Text("StrSelectNewPoiCategory");
+                iBrowsePoi.iPreselectedCategory = iOldCategory;
+                OpenStep(KGadgetCategories, &iBrowsePoi, KCodeKind);
+                return;
+            case TParamsFixPoiFields::KMove:
+                iSubStep = 6;
+                iBrowse.Reset();
+                iBrowse.iTitleTextId = Text("StrMarkLocation5");
+                iBrowse.iCentre = iOldPlace.iPoint;
+                iBrowse.iReturnLocation = 1;
+                iBrowse.iPickMode = 1;
+                iBrowse.iPurpose = EPickMovePoi;
+                iBrowse.iPoiCategory = iOldCategory;
+                OpenStep(KGadgetBrowser, &iBrowse, KCodeKind);
+                return;
+            default: break;
+        }
+    }
+    // Every field asked: what changed.
+    iChangedFields = 0;
+    if ((fields & TParamsFixPoiFields::KRename) && CompareCodePoints(iPoiName, iOldPlace.iTitle) != 0)
+        iChangedFields |= 0x10;
+    if ((fields & TParamsFixPoiFields::KPhone) && CompareCodePoints(iPoiPhone, iOldPhone) != 0) iChangedFields |= 0x20;
+    if ((fields & TParamsFixPoiFields::KCategory) && iNewCategory != iOldCategory) iChangedFields |= 0x80;
+    if ((fields & TParamsFixPoiFields::KMove) && !(iPoiPlace.iPoint == iOldPlace.iPoint)) iChangedFields |= 0x40;
+    if (iChangedFields) SaveTail();
+    else PoiNoChanges();
+}
+
+void CTask_MapCorrections::FixPoiResult() {
+    switch (iSubStep) {
+        case 0:
+            if (iSelector.iCancelled || iSelector.iLocation.iOrigin != KPoiOrigin) {
+                NoChanges();
+                return;
+            }
+            iSubStep = 1;
+            iFixFields.iName.Copy(iSelector.iLocation.iTitle);
+            iFixFields.iFields = 0;
+            OpenStep(CFixPoiFields::KGadgetNumber, &iFixFields, KCodeKind);
+            return;
+        case 1:
+            if (iFixFields.iFields <= 0) {
+                NoChanges();
+                return;
+            }
+            iOldPlace = iPoiPlace = iSelector.iLocation;
+            iOldCategory = iNewCategory = iSelector.iLocation.iPacked;
+            iPoiName.Copy(iOldPlace.iTitle);
+            ShowCategory(iOldCategory);
+            if (iFixFields.iFields & TParamsFixPoiFields::KDelete) {
+                iSubStep = 2;
+                FillText(Tptr(GetText(Text("StrQueryDelete"))), {iOldPlace.iTitle}, iMessage);
+                AskText(0, iMessage, Text("StrCONFIRM"), KCodeKind, Text("StrYES"), Text("StrNO"));
+                return;
+            }
+            NextPoiField(TParamsFixPoiFields::KDelete);
+            return;
+        case 2:
+            if (iQuery.iAnswerIndex == 0) {
+                SaveTail();
+                return;
+            }
+            RestoreCategory();
+            FinishAndClose();
+            return;
+        case 3:
+            if (iInput.iCancelled) {
+                RestoreCategory();
+                FinishAndClose();
+                return;
+            }
+            iPoiName.Copy(iInput.iText);
+            NextPoiField(TParamsFixPoiFields::KRename);
+            return;
+        case 4:
+            if (iInput.iCancelled) {
+                RestoreCategory();
+                FinishAndClose();
+                return;
+            }
+            iPoiPhone.Copy(iInput.iText);
+            NextPoiField(TParamsFixPoiFields::KPhone);
+            return;
+        case 5:
+            if (iBrowsePoi.iChosenCategory < 0) {
+                RestoreCategory();
+                FinishAndClose();
+                return;
+            }
+            iNewCategory = iBrowsePoi.iChosenCategory;
+            NextPoiField(TParamsFixPoiFields::KCategory);
+            return;
+        default:
+            if (!iBrowse.HasResult()) {
+                Step(KStepFixPoi);
+                return;
+            }
+            iPoiPlace = iBrowse.iResult;
+            NextPoiField(TParamsFixPoiFields::KMove);
+            return;
+    }
+}
+
+int32_t CTask_MapCorrections::StorePoi() {
+    CMapCorrections* store = Store();
+    if (!store) return KErrNotFound;
+    AddOwnCorrections();
+    if (iKind == KKindAddPoi) {
+        if (iPoiPlace.iKind == ELocationEmpty) return KErrNotFound;
+        return store->AddPoi(iCategory, iPoiPlace.iPoint, iPoiName, iPoiPhone, iLastShare, iLastFlags);
+    }
+    if (iOldPlace.iOrigin != KPoiOrigin || iFixFields.iFields <= 0) return KErrNotFound;
+    if (iFixFields.iFields & TParamsFixPoiFields::KDelete)
+        return store->DeletePoi(iOldPlace.iPoint, iOldPlace.iTitle, iOldCategory, iLastShare, iLastFlags);
+    return store->FixPoi(iOldPlace.iPoint, iOldPlace.iTitle, iOldCategory, iChangedFields, iNewCategory, iPoiPlace.iPoint,
+                         iPoiName, iPoiPhone, iLastShare, iLastFlags);
+}
+
 // ---- the saving tail ------------------------------------------------------------------------------------------
 
 void CTask_MapCorrections::SaveTail() {
@@ -916,9 +1209,14 @@ void CTask_MapCorrections::StoreNow() {
     CMapCorrections* store = Store();
     if (result < 0) {
         static constexpr const char* KTitles[] = {"StrBlockUnblockRoad", "StrMenuReverseDir", "StrChangeStreetName"};
-        const char* title = iKind <= KKindName ? KTitles[iKind] : iKind == KKindTurns ? "StrMenuTurnRestrictions"
-                                                                                       : "StrChangeStreetName";
-        Ask(TParamsQueryGadget::KSingleContinue, Text("StrMapCorrectionSaveErr"), Text(title), KCodeError);
+        const char* title = iKind <= KKindName       ? KTitles[iKind]
+                            : iKind == KKindTurns   ? "StrMenuTurnRestrictions"
+                            : iKind == KKindAddPoi  ? "StrMenuAddMissingPoi"
+                            : iKind == KKindFixPoi  ? "StrMenuFixPoiError"
+                                                    : "StrChangeStreetName";
+        const bool poi = iKind == KKindAddPoi || iKind == KKindFixPoi;
+        Ask(TParamsQueryGadget::KSingleContinue, Text(poi ? "StrMapCorrectionSaveErrPois" : "StrMapCorrectionSaveErr"),
+            Text(title), KCodeError);
         return;
     }
     if (store && iRecord->iCorrectionIndex >= 0) store->RemoveMarkedLocation(iRecord->iCorrectionIndex);
@@ -942,6 +1240,8 @@ int32_t CTask_MapCorrections::StoreKind() {
         case KKindName: return StoreName();
         case KKindSpeed: return StoreSpeed();
         case KKindTurns: return StoreTurns();
+        case KKindAddPoi:
+        case KKindFixPoi: return StorePoi();
         default: return KErrNotSupported;
     }
 }

@@ -21,16 +21,19 @@
 #include <vector>
 
 #include "DataCore/Database/streets/Location.h"
+#include "screens/destination/poi/PoiRecords.h"
 #include "screens/destination/selector/LocationSelectorRecord.h"
 #include "screens/mappoint/CorrectionTaskRecords.h"
 #include "screens/mapbrowse/records/MapBrowseRecords.h"
 #include "screens/mappoint/MapShowPointRecord.h"
+#include "screens/preferences/CorrectionPreferences.h"
 #include "tasks/ProceduralGadget.h"
 #include "ui/generic/InputScreen.h"
 #include "ui/generic/QueryDialog.h"
 
 class CData;
 class CMapCorrections;
+class CPoiCategories;
 
 // The block/unblock task's record: the calling task's record and the result
 // (0 done, 2 the user went back out of the first step).
@@ -133,6 +136,17 @@ private:
     // The location on aRoad at its end nearer aCrossing, facing the crossing: 1, or 0.
     int32_t ApproachTowards(const TLocation& aRoad, const TPoint& aCrossing, TLocation& aOut);
     int32_t StoreTurns();
+    CPoiCategories* Categories() const;
+    void ShowCategory(int32_t aCategoryId);
+    void RestoreCategory();
+    void PoiNoChanges();
+    void StartAddPoi();
+    void StartFixPoi();
+    void AddPoiResult();
+    void FixPoiResult();
+    void NextPoiField(int32_t aAfter);
+    void AskPoiText(const char* aTitle, const Tdes& aInitial, int32_t aMaxLength, int32_t aFlags);
+    int32_t StorePoi();
     int32_t StoreKind();
     int32_t StoreLine();
     int32_t StoreName();
@@ -186,6 +200,15 @@ private:
     Tbuf<256> iStreetName;
     Tbuf<1024> iMessage;
     int32_t iPreferenceCount = 0;  // the trust slider's record
+    // ---- the point of interest being added or fixed
+    destpoi::TParamsBrowsePoi iBrowsePoi;
+    TParamsFixPoiFields iFixFields;
+    TLocation iPoiPlace, iOldPlace;
+    Tbuf<256> iPoiName;
+    Tbuf<64> iPoiPhone, iOldPhone;
+    int32_t iCategory = -1, iOldCategory = -1, iNewCategory = -1;
+    int32_t iChangedFields = 0;
+    int32_t iCategorySwitched = 0, iMapPoisSwitched = 0;
 };
 
 // Adds the correction tasks and their preference screens to the factory.

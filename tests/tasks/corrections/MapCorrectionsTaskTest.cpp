@@ -15,6 +15,7 @@
 #include "DataCore/Database/names/StreetNames.h"
 #include "app/settings/GameSettings.h"
 #include "device/language/StringNames.h"
+#include "poi/PoiCategories.h"
 #include "poi/corrections/MapCorrections.h"
 #include "screens/mappoint/CorrectionTaskRecords.h"
 #include "tasks/corrections/CorrectionRules.h"
@@ -28,7 +29,8 @@
 
 namespace {
 
-constexpr int32_t KQuery = 24, KSelector = 27, KInput = 35, KShowPoint = 214, KVehicles = 271, KBrowser = 26;
+constexpr int32_t KQuery = 24, KSelector = 27, KInput = 35, KShowPoint = 214, KVehicles = 271, KBrowser = 26,
+                  KCategories = 31, KFixFields = 218;
 
 struct TOpen {
     int32_t iGadget;
@@ -61,13 +63,17 @@ struct TUser {
     int32_t iTypedNumber = -1;
     uint32_t iDirection = EShowPointClosed;
     int32_t iChange = 1;
+    std::vector<std::string> iTexts;  // the entries' texts in order (else iTyped)
+    int32_t iCategory = -1;           // the category list's choice
+    int32_t iFields = 0;              // the wrong fields of a point of interest
+    TLocation iSelected;              // the selector's choice (empty: the place given)
 };
 
 class TCorrectionWorld {
 public:
     TCorrectionWorld() {
         uitest::gExtraScreens = [](CGadgetController& aController) {
-            for (int32_t number : {KQuery, KSelector, KInput, KShowPoint, KVehicles, KBrowser}) {
+            for (int32_t number : {KQuery, KSelector, KInput, KShowPoint, KVehicles, KBrowser, KCategories, KFixFields}) {
                 const TGadgetRow* row = FindGadgetRow(number);
                 aController.RegisterGadgetClass(number, &NewAnswered, row ? row->iName : "CAnswered");
             }
@@ -101,6 +107,7 @@ public:
         iRecord.iNextPage = -1;
         Controller().PushGadget(CTask_MapCorrections::KGadgetNumber, &iRecord, 26025, 0);
         std::vector<std::string> asked;
+        size_t entries = 0;
         for (int32_t guard = 0; guard < 40; ++guard) {
             const int32_t current = Controller().CurrentGadgetId();
             if (gOpened.empty() || current != gOpened.back().iGadget) break;
@@ -130,8 +137,21 @@ public:
                 iOffered = input.iText.PtrZ();
                 asked.push_back("entry");
                 if (aUser.iTypedNumber >= 0) input.iText.Num(aUser.iTypedNumber);
+                else if (entries < aUser.iTexts.size()) input.iText.Copy(Tbuf<256>(aUser.iTexts[entries].c_str()));
                 else input.iText.Copy(Tbuf<256>(aUser.iTyped.c_str()));
+                ++entries;
                 input.iCancelled = 0;
+            } else if (open.iGadget == KCategories) {
+                asked.push_back("categories");
+                static_cast<destpoi::TParamsBrowsePoi*>(open.iRecord)->iChosenCategory = aUser.iCategory;
+            } else if (open.iGadget == KFixFields) {
+                asked.push_back("fields");
+                static_cast<TParamsFixPoiFields*>(open.iRecord)->iFields = aUser.iFields;
+            } else if (open.iGadget == KSelector) {
+                asked.push_back("selector");
+                auto& selector = *static_cast<TParamsLocationSelector*>(open.iRecord);
+                selector.iLocation = aUser.iSelected;
+                selector.iCancelled = aUser.iSelected.iKind == ELocationEmpty ? 1 : 0;
             } else if (open.iGadget == KBrowser) {
                 // The road towards the crossing: the street chosen.
                 auto& browse = *static_cast<TParamsMapBrowseGadget*>(open.iRecord);
@@ -355,6 +375,80 @@ TEST(MapCorrectionsTask, ATurnForbiddenAtACrossingIsStored) {
     EXPECT_EQ(records.back().iType, EPatchTurnRestriction);
     EXPECT_EQ(int32_t(records.back().iShare), 0);
     EXPECT_EQ(int32_t(records.back().iFlags), 1);
+}
+
+TEST(MapCorrectionsTask, PointsOfInterestAddedFixedAndDeleted) {
+    TCorrectionWorld world;
+    if (!world.Started()) GTEST_SKIP() << "no demo data";
+    CPoiCategories& categories = *world.Environment().GetPoiCategories();
+    ASSERT_GT(categories.Count(), 0);
+    const int32_t id = categories.Entry(0).iId;
+    categories.SetEnabled(0, 0);
+    world.Word(667) = 0;
+    world.Word(38935) = 0;
+    world.Word(38939) = 0x02;
+    auto& records = world.Store().UserStore().Records();
+
+    // Added: a category, a place, a name and a phone; shared without the
+    // vehicle or type-of-change questions.
+    TUser user;
+    user.iCategory = id;
+    user.iSelected = world.Street(KStreetPoint);
+    user.iTexts = {"Chez Test", "+377 93 00 00 00"};
+    EXPECT_EQ(Join(world.Run(0, TLocation(), user)),
+              "categories, selector, entry, entry, StrShareChanges2, StrInformCorrectionShared");
+    ASSERT_FALSE(records.empty());
+    const TPatchRecord& added = records.back();
+    EXPECT_EQ(added.iType, EPatchPoi);
+    EXPECT_EQ(added.iOperation, 1);
+    EXPECT_EQ(int32_t(added.iShare), 2);
+    EXPECT_EQ(added.Text(EFieldPoiName), "Chez Test");
+    EXPECT_EQ(added.Text(EFieldPhone), "+377 93 00 00 00");
+    EXPECT_EQ(categories.IsEnabled(0), 1) << "the new point stays shown";
+    EXPECT_EQ(world.Word(667), 1);
+
+    // The category list left: nothing is stored, the display as it was.
+    categories.SetEnabled(0, 0);
+    world.Word(667) = 0;
+    const size_t count = records.size();
+    user.iCategory = -1;
+    world.Run(0, TLocation(), user);
+    EXPECT_EQ(records.size(), count);
+    // A place left without one: the category shown for it is switched off again.
+    user.iCategory = id;
+    user.iSelected = TLocation();
+    world.Run(0, TLocation(), user);
+    EXPECT_EQ(records.size(), count);
+    EXPECT_EQ(categories.IsEnabled(0), 0);
+    EXPECT_EQ(world.Word(667), 0);
+
+    // Fixed: renamed, the phone unchanged.
+    TLocation poi = world.Street(KStreetPoint);
+    poi.iOrigin = 6;
+    poi.iPacked = id;
+    poi.SetTitle(Tbuf<32>("Chez Test"));
+    world.Word(38935) = 1;
+    TUser fix;
+    fix.iSelected = poi;
+    fix.iFields = TParamsFixPoiFields::KRename | TParamsFixPoiFields::KPhone;
+    fix.iTexts = {"Chez Neuf", ""};
+    EXPECT_EQ(Join(world.Run(1, TLocation(), fix)), "selector, fields, entry, entry");
+    ASSERT_GT(records.size(), count);
+    const TPatchRecord& fixed = records.back();
+    EXPECT_EQ(fixed.iType, EPatchPoi);
+    EXPECT_EQ(fixed.iOperation, 3);
+    int32_t changed = 0;
+    ASSERT_TRUE(fixed.Word(EFieldChanged, changed));
+    EXPECT_EQ(changed, 0x10) << "only the name changed";
+
+    // Deleted after the question.
+    fix.iFields = TParamsFixPoiFields::KDelete;
+    EXPECT_EQ(Join(world.Run(1, TLocation(), fix)), "selector, fields, (text)");
+    EXPECT_EQ(records.back().iOperation, 2);
+    // Not a point of interest: nothing to correct.
+    TLocation street = world.Street(KStreetPoint);
+    world.Run(1, street, fix);
+    EXPECT_EQ(world.iRecord.iPointCorrection, 1);
 }
 
 TEST(MapCorrectionRules, NamesSpeedsAndFlags) {
