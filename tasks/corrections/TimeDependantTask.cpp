@@ -74,6 +74,16 @@ void CTask_MapTimeDependant::ResetWindow(int32_t aWindow) {
     iClockEnd[aWindow].Reset();
 }
 
+void CTask_MapTimeDependant::OpenClock(TParamsClockSetter& aClock, const char* aMessage, int32_t aCode) {
+    aClock.iMessageText = Text(aMessage);
+    aClock.iTenMinuteCarry = 1;
+    aClock.iBackButton = 1;
+    aClock.iMinuteStep = 1;
+    aClock.iBlinkingColon = 0;
+    aClock.iCancelled = 0;
+    OpenStep(KGadgetClock, &aClock, aCode);
+}
+
 void CTask_MapTimeDependant::Step(int32_t aCode) {
     const TCalDateTime now = Now();
     switch (aCode) {
@@ -148,14 +158,8 @@ void CTask_MapTimeDependant::Step(int32_t aCode) {
                 clock.iMinimum = earliest;
             }
             clock.iValue = start;
-            clock.iMessageText = Text(iWindow == 0 ? "StrStartTimeOfSituation" : "StrStartTimeOfSituation2");
-            clock.iTenMinuteCarry = 1;
-            clock.iBackButton = 1;
-            clock.iMinuteStep = 1;
             clock.iMaximum = 82800;
-            clock.iBlinkingColon = 0;
-            clock.iCancelled = 0;
-            OpenStep(KGadgetClock, &clock, aCode);
+            OpenClock(clock, iWindow == 0 ? "StrStartTimeOfSituation" : "StrStartTimeOfSituation2", aCode);
             return;
         }
         case KStepWindowEnd: {
@@ -166,13 +170,7 @@ void CTask_MapTimeDependant::Step(int32_t aCode) {
             clock.iValue = end.iValue;
             clock.iMinimum = end.iMinimum;
             clock.iMaximum = end.iMaximum;
-            clock.iMessageText = Text(iWindow == 0 ? "StrEndTimeOfSituation" : "StrEndTimeOfSituation2");
-            clock.iTenMinuteCarry = 1;
-            clock.iBackButton = 1;
-            clock.iMinuteStep = 1;
-            clock.iBlinkingColon = 0;
-            clock.iCancelled = 0;
-            OpenStep(KGadgetClock, &clock, aCode);
+            OpenClock(clock, iWindow == 0 ? "StrEndTimeOfSituation" : "StrEndTimeOfSituation2", aCode);
             return;
         }
         default: return;

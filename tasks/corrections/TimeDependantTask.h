@@ -42,6 +42,7 @@ protected:
 
 private:
     void ResetWindow(int32_t aWindow);
+    void OpenClock(TParamsClockSetter& aClock, const char* aMessage, int32_t aCode);
     void WriteRecord();
     void AfterYear();
     TParamsTimeDependant* iRecord = nullptr;

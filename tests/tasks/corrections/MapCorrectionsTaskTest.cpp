@@ -67,6 +67,7 @@ struct TUser {
     int32_t iCategory = -1;           // the category list's choice
     int32_t iFields = 0;              // the wrong fields of a point of interest
     TLocation iSelected;              // the selector's choice (empty: the place given)
+    int32_t iMarkedChoice = -1;       // the marked location chosen in the review (-1 Back)
 };
 
 class TCorrectionWorld {
@@ -128,6 +129,10 @@ public:
                 asked.push_back("point " + std::to_string(point.iMode));
                 point.iChanged = aUser.iChange;
                 point.iResult = aUser.iDirection;
+                if (point.iMode == EShowPointMarked) {
+                    point.iCancelled = aUser.iMarkedChoice < 0 ? 1 : 0;
+                    point.iMarkedIndex = aUser.iMarkedChoice;
+                }
                 iTurnsShown = point.iTurns.Count();
                 // Mode 4: the first turn's button tapped.
                 if (point.iMode == EShowPointTurns && point.iTurns.Count() > 0)
@@ -164,6 +169,16 @@ public:
         }
         EXPECT_NE(Controller().CurrentGadgetId(), CTask_MapCorrections::KGadgetNumber) << "the task is still open";
         return asked;
+    }
+    // The street near KStreetPoint with the share and vehicle words set and
+    // the user subscribed (no offer after saving).
+    TLocation Prepare(int32_t aShare, int32_t aVehicle) {
+        Word(38935) = aShare;
+        Word(38956) = aVehicle;
+        Word(38939) = 0x02;
+        const TLocation street = Street(TPoint(741650, 4373250));
+        EXPECT_TRUE(street.IsOnLine());
+        return street;
     }
     const TPatchRecord* LastRecord() {
         auto& records = Store().UserStore().Records();
@@ -246,13 +261,9 @@ TEST(MapCorrectionsTask, SharingAndVehicleMatrixReachesTheStore) {
 TEST(MapCorrectionsTask, ABlockedStreetIsClosedForTheMapAndTheOldestGoesAtTheLimit) {
     TCorrectionWorld world;
     if (!world.Started()) GTEST_SKIP() << "no demo data";
-    const TLocation street = world.Street(KStreetPoint);
-    ASSERT_TRUE(street.IsOnLine());
-    world.Word(38935) = 1;
-    world.Word(38956) = 1;
+    const TLocation street = world.Prepare(1, 1);
     TUser user;
     user.iDirection = EShowPointClosed;
-    world.Word(38939) = 0x02;
     world.Run(4, street, user);
     TLineRec line = street.iLine;
     EXPECT_EQ(world.Map().GetLineFlags(line) & 0x18, 0x18u) << "the map reads the street closed";
@@ -284,10 +295,7 @@ TEST(MapCorrectionsTask, ABlockedStreetIsClosedForTheMapAndTheOldestGoesAtTheLim
 TEST(MapCorrectionsTask, StreetNameIsTidiedAndShownByTheMap) {
     TCorrectionWorld world;
     if (!world.Started()) GTEST_SKIP() << "no demo data";
-    const TLocation street = world.Street(KStreetPoint);
-    ASSERT_TRUE(street.IsOnLine());
-    world.Word(38935) = 1;
-    world.Word(38939) = 0x02;
+    const TLocation street = world.Prepare(1, 0);
     TUser user;
     user.iTyped = "A - B (x), C";
     EXPECT_EQ(Join(world.Run(6, street, user)), "point 5, entry");
@@ -314,11 +322,7 @@ TEST(MapCorrectionsTask, StreetNameIsTidiedAndShownByTheMap) {
 TEST(MapCorrectionsTask, SpeedOfferedOnAMultipleOfFiveAndAMissingSpeedAlwaysSaves) {
     TCorrectionWorld world;
     if (!world.Started()) GTEST_SKIP() << "no demo data";
-    const TLocation street = world.Street(KStreetPoint);
-    ASSERT_TRUE(street.IsOnLine());
-    world.Word(38935) = 1;
-    world.Word(38956) = 1;
-    world.Word(38939) = 0x02;
+    const TLocation street = world.Prepare(1, 1);
     world.Word(812) = 1;  // metric
     TUser user;
     // A speed of 47 km/h stored: the entry offers 45.
@@ -361,11 +365,7 @@ TEST(MapCorrectionsTask, SpeedOfferedOnAMultipleOfFiveAndAMissingSpeedAlwaysSave
 TEST(MapCorrectionsTask, ATurnForbiddenAtACrossingIsStored) {
     TCorrectionWorld world;
     if (!world.Started()) GTEST_SKIP() << "no demo data";
-    const TLocation street = world.Street(KStreetPoint);
-    ASSERT_TRUE(street.IsOnLine());
-    world.Word(38935) = 1;
-    world.Word(38956) = 1;
-    world.Word(38939) = 0x02;
+    const TLocation street = world.Prepare(1, 1);
     const size_t before = world.Store().UserStore().Records().size();
     TUser user;
     EXPECT_EQ(Join(world.Run(7, street, user)), "browser, point 4");
@@ -449,6 +449,57 @@ TEST(MapCorrectionsTask, PointsOfInterestAddedFixedAndDeleted) {
     TLocation street = world.Street(KStreetPoint);
     world.Run(1, street, fix);
     EXPECT_EQ(world.iRecord.iPointCorrection, 1);
+}
+
+TEST(MapCorrectionsTask, TheMarkedLocationsReview) {
+    TCorrectionWorld world;
+    if (!world.Started()) GTEST_SKIP() << "no demo data";
+    CMapCorrections& store = world.Store();
+    while (store.MarkedLocationCount() > 0) store.RemoveMarkedLocation(0);
+    TUser user;
+    // None marked: the corrections page at once.
+    EXPECT_EQ(Join(world.Run(2, TLocation(), user)), "");
+    EXPECT_EQ(world.iRecord.iNextPage, 41);
+    EXPECT_EQ(world.iRecord.iCorrectionIndex, -1);
+    // Two marked: asked, reviewed, the second chosen: the correct-the-map page with its index.
+    const TLocation street = world.Street(KStreetPoint);
+    store.AddMarkedLocation(street);
+    store.AddMarkedLocation(street);
+    user.iMarkedChoice = 1;
+    EXPECT_EQ(Join(world.Run(2, TLocation(), user)), "(text), point 3");
+    EXPECT_EQ(world.iRecord.iNextPage, 45);
+    EXPECT_EQ(world.iRecord.iCorrectionIndex, 1);
+    // Back from the review: the corrections page.
+    user.iMarkedChoice = -1;
+    EXPECT_EQ(Join(world.Run(2, TLocation(), user)), "(text), point 3");
+    EXPECT_EQ(world.iRecord.iNextPage, 41);
+    EXPECT_EQ(world.iRecord.iCorrectionIndex, -1);
+    // Declined: the corrections page.
+    user.iAnswers = {{"(text)", 1}};
+    EXPECT_EQ(Join(world.Run(2, TLocation(), user)), "(text)");
+    EXPECT_EQ(world.iRecord.iNextPage, 41);
+}
+
+TEST(MapCorrectionsTask, SubscribingAndUnsubscribing) {
+    TCorrectionWorld world;
+    if (!world.Started()) GTEST_SKIP() << "no demo data";
+    CGameSettings& settings = *world.Environment().GetSettings();
+    settings.SetMapCorrectionMask(0x80);
+    world.Word(38939) = 0x07 << 16;  // reported by many and trusted kept from before
+    TUser user;
+    // With unverified sources trusted again, the user is warned.
+    EXPECT_EQ(Join(world.Run(10, TLocation(), user)),
+              "StrInformAboutCorrections, StrGetCorrectionsCongrats2, StrWarnAboutNonVerifiedCorrections");
+    EXPECT_EQ(world.Word(38939) & 0x02, 0x02);
+    EXPECT_EQ(settings.GetMapCorrectionMask(), 0x87) << "the kept trust comes back";
+    EXPECT_EQ(world.Store().TrustMask(), 0x87);
+    // Subscribed: unsubscribing keeps the trust for next time.
+    user.iAnswers = {{"StrGetCorrectionsCongrats2", 1}, {"StrConfirmUnsubscribe", 0}};
+    EXPECT_EQ(Join(world.Run(10, TLocation(), user)), "StrGetCorrectionsCongrats2, StrConfirmUnsubscribe");
+    EXPECT_EQ(world.Word(38939) & 0x02, 0);
+    EXPECT_EQ((world.Word(38939) >> 16) & 0x5F, 0x07);
+    EXPECT_EQ(settings.GetMapCorrectionMask(), 0x80);
+    EXPECT_EQ(world.Store().TrustMask(), 0x80);
 }
 
 TEST(MapCorrectionRules, NamesSpeedsAndFlags) {
