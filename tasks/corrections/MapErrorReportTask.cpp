@@ -8,6 +8,7 @@
 #include "app/settings/GameSettings.h"
 #include "device/language/StringNames.h"
 #include "foundation/text/Collation.h"
+#include "poi/PoiCategories.h"
 #include "poi/corrections/MapCorrections.h"
 #include "poi/corrections/MapPatchStore.h"
 #include "tasks/corrections/CorrectionRules.h"
@@ -31,6 +32,8 @@ constexpr int32_t KWordVehicle = 38956;
 constexpr int32_t KFeatureFullReports = 123;
 constexpr int32_t KFlash = 1500;
 constexpr int32_t KMaxPage = 4096;
+constexpr int32_t KPoiOrigin = 6;  // the origin of a point of interest's place
+constexpr int32_t KGadgetCategories = 31;
 
 // The report types and titles the steps set.
 struct TKind {
@@ -50,6 +53,12 @@ constexpr TKind KKinds[] = {
     {13006100, 227, "StrMapErrorDifferentPostCode"},   {13006200, 221, "StrMapErrorPostalCodeMissing"},
     {13006300, 223, "StrMapErrorOtherPostalCodeError"}, {13007000, 224, "StrMapErrorOtherMapError"},
     {13009100, 225, "StrRbMenuCrossingToRoundabout3"}, {13009200, 226, "StrMapErrorCrossingIsRoundabout"},
+    {13030100, 216, "StrMapErrorPOIDoesNotExist"},     {13030200, 201, "StrMapErrorWrongPOIName"},
+    {13030300, 215, "StrMapErrorWrongPOIPhone"},       {13030400, 204, "StrMapErrorWrongPOILocation"},
+    {13030500, 202, "StrMapErrorWrongPOICategory"},    {13030600, 229, "StrMapErrorOtherPOIError"},
+    {13040100, 183, "StrMapErrorEntranceMissing"},     {13040200, 185, "StrMapErrorEntranceDoesNotExist"},
+    {13040300, 184, "StrMapErrorExitMissing"},         {13040400, 186, "StrMapErrorExitDoesNotExist"},
+    {13040500, 187, "StrMapErrorWrongEntranceName"},   {13040700, 188, "StrMapErrorWrongExitName"},
 };
 const TKind* KindOfStep(int32_t aStep) {
     for (const TKind& kind : KKinds)
@@ -251,6 +260,10 @@ void CTask_MapErrorReporting::Start(void* aParameters) {
     switch (iReport->iReportKind) {
         case 0: Step(13010000); break;
         case 1: Step(13020000); break;
+        case 2: Step(13030000); break;
+        case 3: Step(13040000); break;
+        case 4: Step(13040010); break;
+        case 5: Step(13040020); break;
         case 6: Step(13006000); break;
         case 7: Step(13050000); break;
         case 8: Step(13007000); break;
@@ -261,10 +274,7 @@ void CTask_MapErrorReporting::Start(void* aParameters) {
             if (iReport->iReportKind == 10) Title() = Text("StrMapErrorCrossingIsRoundabout");
             Step(KStepExtraInfo);
             break;
-        default:
-            // Points of interest and motorway entrances are not reported here yet.
-            Close();
-            break;
+        default: Close(); break;
     }
 }
 
@@ -398,6 +408,123 @@ void CTask_MapErrorReporting::Step(int32_t aCode) {
             const int32_t texts[] = {Text("StrStreetDirTwoWayStreet"), Text("StrStreetDirOneWayStreet"),
                                      Text("StrStreetDirBlockedStreet")};
             AskSingle("StrMapErrorChooseTrafficDir", texts, values, 3, 0, KPartRule, KStepExtraInfo, KStepCancel);
+            return;
+        }
+        // ---- points of interest
+        case 13030000:
+            if (r.iLocation.iOrigin == KPoiOrigin && r.iLocationGiven) {
+                iRemembered.Reset();
+                Step(13030010);
+                return;
+            }
+            AskLocation("StrMapErrorSelectPOIToReport", KPartLocation, 13030010, KStepClose);
+            return;
+        case 13030010: {
+            if (r.iLocation.iOrigin != KPoiOrigin) {
+                Close();
+                return;
+            }
+            if (!IsFeatureEnabled(KFeatureFullReports)) {
+                Step(13030600);
+                return;
+            }
+            static const int32_t steps[] = {13030100, 13030200, 13030300, 13030400, 13030500, 13030600};
+            const int32_t texts[] = {Text("StrMapErrorPOIDoesNotExist"), Text("StrMapErrorWrongPOIName"),
+                                     Text("StrMapErrorWrongPOIPhone"),   Text("StrMapErrorWrongPOILocation"),
+                                     Text("StrMapErrorWrongPOICategory"), Text("StrMapErrorOther")};
+            AskMulti("StrMapErrorChooseErrorTypes", texts, steps, 6);
+            return;
+        }
+        case 13030100:
+            SetKind(aCode);
+            Step(KStepExtraInfo);
+            return;
+        case 13030200:
+            SetKind(aCode);
+            AskText("StrMapErrorEnterCorrectPOIName", KPartPoiName, r.iLocation.iTitle, 255, 0, KStepExtraInfo,
+                    KStepCancel);
+            return;
+        case 13030300: {
+            const Tbuf<32> phone(r.iText1);
+            SetKind(aCode);
+            r.iText1.Copy(phone);
+            AskText("StrMapErrorEnterCorrectPOIPhone", KPartPhone, phone, 18, 0, KStepExtraInfo, KStepCancel);
+            return;
+        }
+        case 13030400:
+            SetKind(aCode);
+            iRemembered = r.iLocation;
+            AskBrowser("StrMapErrorSelectCorrectPOILocation", EMapBrowseCamera, KPartPosition, KStepExtraInfo,
+                       KStepCancel);
+            return;
+        case 13030500:
+            SetKind(aCode);
+            Expect(EExpectCategory, KPartCategory, KStepExtraInfo, KStepCancel);
+            iCategories.Reset();
+            iCategories.iTitle = Text("StrMapErrorChooseCorrectPOICategory");
+            iCategories.iPreselectedCategory = r.iLocation.iPacked;
+            OpenStep(KGadgetCategories, &iCategories, iStep);
+            return;
+        case 13030600:
+            SetKind(aCode);
+            if (!IsFeatureEnabled(KFeatureFullReports)) Title() = Text("StrMapErrorPOIError");
+            AskText(IsFeatureEnabled(KFeatureFullReports) ? "StrMapErrorDescribeError" : "StrMapErrorDescribePoiError",
+                    KPartComment, r.iText0, 401, 1, KStepSummary, 13030000);
+            return;
+        // ---- motorway entrances and exits
+        case 13040000:
+            Expect(EExpectQuery, 0, 13040010, 13040020);
+            iQuery.Set(0, Text("StrMapErrorAskEntranceOrExit"), Text("StrStreetTypeHighway"), nullptr, nullptr);
+            iQuery.iAffirmativeText = Text("StrMapErrorEntrance");
+            iQuery.iNegativeText = Text("StrMapErrorExit");
+            iQuery.iAnswerIndex = 1;
+            OpenStep(KGadgetQuery, &iQuery, iStep);
+            return;
+        case 13040010:
+        case 13040020: {
+            const bool entrance = aCode == 13040010;
+            const int32_t steps[] = {entrance ? 13040100 : 13040300, entrance ? 13040200 : 13040400,
+                                     entrance ? 13040500 : 13040700, entrance ? 13040600 : 13040800};
+            const int32_t texts[] = {
+                Text(entrance ? "StrMapErrorEntranceMissing" : "StrMapErrorExitMissing"),
+                Text(entrance ? "StrMapErrorEntranceDoesNotExist" : "StrMapErrorExitDoesNotExist"),
+                Text(entrance ? "StrMapErrorWrongEntranceName" : "StrMapErrorWrongExitName"),
+                Text(entrance ? "StrMapErrorEntranceOnOppositeSide" : "StrMapErrorExitOnOppositeSide")};
+            AskSingle("StrMapErrorChooseErrorTypes", texts, steps, 4, -1, 0, -1, KStepCancel);
+            return;
+        }
+        case 13040100:
+        case 13040200:
+        case 13040300:
+        case 13040400:
+        case 13040500:
+        case 13040700:
+        case 13040600:
+        case 13040800: {
+            const bool entrance = aCode <= 13040600 && aCode != 13040300 && aCode != 13040400;
+            if (aCode != 13040600 && aCode != 13040800) SetKind(aCode);
+            else ResetKind();
+            const int32_t next = aCode == 13040500   ? 13040510
+                                 : aCode == 13040700 ? 13040710
+                                 : aCode == 13040600 ? 13040610
+                                 : aCode == 13040800 ? 13040810
+                                                     : KStepExtraInfo;
+            AskLocation(entrance ? "StrMapErrorLocateEntranceOnMap" : "StrMapErrorLocateExitOnMap", KPartLocation,
+                        next, KStepCancel);
+            return;
+        }
+        case 13040510:
+        case 13040710:
+            AskText("StrMapErrorEnterCorrectStreetName", KPartName, r.iLocation.iName, 255, 0, KStepExtraInfo,
+                    KStepCancel);
+            return;
+        case 13040610:
+        case 13040810: {
+            const bool entrance = aCode == 13040610;
+            const int32_t values[] = {entrance ? 189 : 191, entrance ? 190 : 192};
+            const int32_t texts[] = {Text(entrance ? "StrMapErrorLeftEntranceOnRight" : "StrMapErrorLeftExitOnRight"),
+                                     Text(entrance ? "StrMapErrorRightEntranceOnLeft" : "StrMapErrorRightExitOnLeft")};
+            AskSingle("StrMapErrorChooseErrorTypes", texts, values, 2, -1, KPartType, KStepExtraInfo, KStepCancel);
             return;
         }
         // ---- postal codes
@@ -674,6 +801,15 @@ void CTask_MapErrorReporting::TakeResult() {
             } else if (iPart == KPartSecond) {
                 r.iSecondLocation = place;
                 r.iFlags |= KPartSecond;
+            } else if (iPart == KPartPosition) {
+                r.iMoreState[0] = place.iPoint.x;
+                r.iMoreState[1] = place.iPoint.y;
+                std::string text;
+                LocationText(place, 0, text);
+                Tptr converted;
+                Utf8ToTdes(converted, text.c_str());
+                r.iText8.Copy(converted);
+                r.iFlags |= KPartPosition;
             }
             Step(success);
             return;
@@ -695,6 +831,8 @@ void CTask_MapErrorReporting::TakeResult() {
                 case KPartPostcode: r.iText7.Copy(iInput.iText); break;
                 case KPartSpeed: Speed() = iInput.GetNumber(); break;
                 case KPartLanes: Lanes() = iInput.GetNumber(); break;
+                case KPartPoiName: r.iText3.Copy(iInput.iText); break;
+                case KPartPhone: r.iText1.Copy(iInput.iText); break;
                 default: break;
             }
             r.iFlags |= iPart;
@@ -723,6 +861,10 @@ void CTask_MapErrorReporting::TakeResult() {
                 StreetType() = value;
             } else if (iPart == KPartRule) {
                 Rule() = value;
+            } else if (iPart == KPartType) {
+                // The side of an entrance or exit: the report type, its text the title.
+                Type() = value;
+                Title() = iChoice.iEntries[chosen].iText;
             }
             r.iFlags |= iPart;
             Step(success);
@@ -789,6 +931,22 @@ void CTask_MapErrorReporting::TakeResult() {
             Step(KStepTypeOfChange);
             return;
         }
+        case EExpectCategory: {
+            const int32_t chosen = iCategories.iChosenCategory;
+            if (chosen < 0) {
+                Step(cancel);
+                return;
+            }
+            if (chosen == r.iLocation.iPacked) {
+                Nothing();
+                return;
+            }
+            r.iState[2] = chosen;
+            CategoryName(chosen, r.iText9);
+            r.iFlags |= KPartCategory;
+            Step(success);
+            return;
+        }
         case EExpectLanguage: {
             if (iLanguage.iCancelled || iLanguage.iChosen < 0) {
                 Step(KStepCancel);
@@ -806,6 +964,18 @@ void CTask_MapErrorReporting::TakeResult() {
             if (iStep == KStepWrite) NextKind(KStepClose);
             return;
     }
+}
+
+int32_t CTask_MapErrorReporting::CategoryName(int32_t aId, Tdes& aOut) {
+    aOut.SetLength(0);
+    CPoiCategories* categories = iEnvironment ? iEnvironment->GetPoiCategories() : nullptr;
+    const int32_t index = categories ? categories->FindById(aId) : -1;
+    if (index < 0) return 0;
+    // The category's own name, or its language text.
+    const int32_t text = categories->GetNameTextId(index);
+    if (text == KPoiOwnName) aOut.Copy(categories->Entry(index).iName);
+    else aOut.CopyZ(GetText(text));
+    return aOut.Length() > 0 ? 1 : 0;
 }
 
 // ---- the summary page --------------------------------------------------------------------------------------------
@@ -829,6 +999,14 @@ void CTask_MapErrorReporting::LocationText(const TLocation& aLocation, int32_t a
     if (rest.Length() && place.iTitle.Find(rest) < 0) {
         aOut += "<BR>";
         AppendUtf8(aOut, rest);
+    }
+    // A point of interest: its category's name.
+    if (aMain && place.iOrigin == KPoiOrigin) {
+        Tbuf<256> name;
+        if (CategoryName(place.iPacked, name)) {
+            aOut += "<BR>";
+            AppendUtf8(aOut, name);
+        }
     }
 }
 
@@ -901,6 +1079,26 @@ std::string CTask_MapErrorReporting::SummaryPage() {
         case 135:
             label(Type() == 134 ? "StrMapErrorNoLeftTurnCaption" : "StrMapErrorNoRightTurnCaption", 215);
             LocationText(r.iSecondLocation, 0, page);
+            end();
+            break;
+        case 201:
+            label("StrMapErrorCorrectedPOIName", 210);
+            text(r.iText3);
+            end();
+            break;
+        case 202:
+            label("StrMapErrorCorrectedPOICategory", 210);
+            text(r.iText9);
+            end();
+            break;
+        case 204:
+            label("StrMapErrorCorrectedPOIPos", 210);
+            text(r.iText8);
+            end();
+            break;
+        case 215:
+            label("StrMapErrorCorrectedPOIPhone", 210);
+            text(r.iText1);
             end();
             break;
         case 211:

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <string>
 
+#include "screens/destination/poi/PoiRecords.h"
 #include "screens/destination/selector/LocationSelectorRecord.h"
 #include "screens/mapbrowse/records/MapBrowseRecords.h"
 #include "screens/mappoint/CorrectionTaskRecords.h"
@@ -61,7 +62,7 @@ public:
 
 private:
     enum TExpect : int32_t { EExpectNone, EExpectLocation, EExpectText, EExpectSingle, EExpectMulti, EExpectQuery,
-                             EExpectSummary, EExpectVehicle, EExpectLanguage };
+                             EExpectSummary, EExpectVehicle, EExpectLanguage, EExpectCategory };
     // The record's fields by their meaning.
     int32_t& Type() { return iReport->iState[3]; }
     int32_t& Title() { return iReport->iState[4]; }
@@ -94,6 +95,8 @@ private:
     int32_t Write();
     void LocationText(const TLocation& aLocation, int32_t aMain, std::string& aOut);
     int32_t LineSpeedInUserUnits();
+    // The name of a point-of-interest category: 1, or 0 when there is none.
+    int32_t CategoryName(int32_t aId, Tdes& aOut);
     int32_t MetricUnits();
     int32_t Text(const char* aName) const;
     std::string Utf8(int32_t aText);
@@ -119,6 +122,7 @@ private:
     TParamsGenericInputGadget iInput;
     TParamsQueryGadget iQuery;
     TParamsLanguageChooser iLanguage{};
+    destpoi::TParamsBrowsePoi iCategories;
     TParamsHtmlSummary iHtml;
     std::string iPage;
     Tbuf<1100> iMessage;

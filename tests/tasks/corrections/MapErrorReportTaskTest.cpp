@@ -16,6 +16,7 @@
 #include "app/environment/FlashMessages.h"
 #include "app/settings/GameSettings.h"
 #include "device/language/StringNames.h"
+#include "poi/PoiCategories.h"
 #include "poi/corrections/MapCorrections.h"
 #include "tasks/corrections/MapErrorReportTask.h"
 #include "tests/screens/mapbrowse/MapBrowseTestSupport.h"
@@ -26,7 +27,7 @@
 namespace {
 
 constexpr int32_t KQuery = 24, KSelector = 27, KInput = 35, KMulti = 224, KSingle = 225, KLanguages = 3,
-                  KHtml = 178, KVehicles = 271, KBrowser = 26;
+                  KHtml = 178, KVehicles = 271, KBrowser = 26, KCategories = 31;
 
 struct TOpen {
     int32_t iGadget;
@@ -52,6 +53,7 @@ struct TReportUser {
     std::vector<std::string> iTyped;           // entries, one per entry
     std::map<std::string, int32_t> iAnswers;   // questions by message name (default first button)
     int32_t iLanguage = -1;                    // the language list's index
+    int32_t iCategory = -1;                    // the category list's choice
     int32_t iVehicleClass = 0;
 };
 
@@ -59,7 +61,8 @@ class TReportWorld {
 public:
     TReportWorld() {
         uitest::gExtraScreens = [](CGadgetController& aController) {
-            for (int32_t number : {KQuery, KSelector, KInput, KMulti, KSingle, KLanguages, KHtml, KVehicles, KBrowser}) {
+            for (int32_t number :
+                 {KQuery, KSelector, KInput, KMulti, KSingle, KLanguages, KHtml, KVehicles, KBrowser, KCategories}) {
                 const TGadgetRow* row = FindGadgetRow(number);
                 aController.RegisterGadgetClass(number, &NewReportAnswered, row ? row->iName : "CReportAnswered");
             }
@@ -153,6 +156,10 @@ public:
                     l.iCancelled = aUser.iLanguage < 0;
                     break;
                 }
+                case KCategories:
+                    shown.push_back("categories");
+                    static_cast<destpoi::TParamsBrowsePoi*>(open.iRecord)->iChosenCategory = aUser.iCategory;
+                    break;
                 case KVehicles:
                     shown.push_back("vehicle");
                     static_cast<int32_t*>(open.iRecord)[0] = aUser.iVehicleClass;
@@ -291,6 +298,57 @@ TEST(MapErrorReport, PostcodesOfTheMapsCountryAndTheAlternativeNamesLanguage) {
     EXPECT_EQ(r.iValue, 219);
     EXPECT_EQ(r.Text(EFieldName, 0), "GER");
     EXPECT_EQ(r.Text(EFieldName, 1), "Monaco-Ville");
+}
+
+TEST(MapErrorReport, APointOfInterestsNameAndCategoryAndAMotorwayEntrance) {
+    TReportWorld world;
+    if (!world.Started()) GTEST_SKIP() << "no demo data";
+    CPoiCategories& categories = *world.Environment().GetPoiCategories();
+    ASSERT_GT(categories.Count(), 1);
+    TLocation poi = world.Street();
+    poi.iOrigin = 6;
+    poi.iPacked = categories.Entry(0).iId;
+    poi.SetTitle(Tbuf<32>("Chez Test"));
+    TReportUser user;
+    user.iChoose = {"StrMapErrorWrongPOIName", "StrMapErrorWrongPOICategory"};
+    user.iTyped = {"Chez Neuf"};
+    user.iCategory = categories.Entry(1).iId;
+    user.iAnswers = {{"(extra info)", 1}};
+    const size_t before = world.Reports().size();
+    EXPECT_EQ(Join(world.Run(2, poi, user)),
+              "multi, entry, (extra info), summary, StrMapErrorThankYouMessage, categories, (extra info), summary, "
+              "StrMapErrorThankYouMessage");
+    auto reports = world.Reports();
+    ASSERT_EQ(reports.size(), before + 2);
+    EXPECT_EQ(reports[before]->iValue, 201);
+    EXPECT_EQ(reports[before]->Text(EFieldPoiName), "Chez Neuf");
+    EXPECT_EQ(reports[before + 1]->iValue, 202);
+    int32_t category = 0;
+    ASSERT_TRUE(reports[before + 1]->Word(EFieldCategory, category));
+    EXPECT_EQ(category, user.iCategory);
+    ASSERT_EQ(world.iPages.size(), 2u);
+    // The place's text names the point's category after it.
+    const int32_t text = categories.GetNameTextId(0);
+    std::string categoryName =
+        text == KPoiOwnName ? std::string(Tbuf<256>(categories.Entry(0).iName).PtrZ()) : world.Text(text);
+    EXPECT_NE(world.iPages[0].find("<BR>" + categoryName + "</FONT>"), std::string::npos) << world.iPages[0];
+    // The same category chosen again: nothing to report.
+    user.iChoose = {"StrMapErrorWrongPOICategory"};
+    user.iCategory = poi.iPacked;
+    EXPECT_EQ(Join(world.Run(2, poi, user)), "multi, categories");
+    EXPECT_EQ(world.Reports().size(), before + 2);
+
+    // A motorway entrance on the wrong side: the type from the side chosen,
+    // the vehicle known (a car), asked permanent or temporary.
+    (*world.Environment().GetSettings())[38956] = 1;
+    TReportUser entrance;
+    entrance.iSingle = {"StrMapErrorEntranceOnOppositeSide", "StrMapErrorLeftEntranceOnRight"};
+    entrance.iAnswers = {{"(extra info)", 1}, {"StrTypeOfChangeQuestion", 0}};
+    EXPECT_EQ(Join(world.Run(3, world.Street(), entrance)),
+              "StrMapErrorAskEntranceOrExit, single, selector, single, (extra info), summary, StrTypeOfChangeQuestion, "
+              "StrMapErrorThankYouMessage");
+    EXPECT_EQ(world.Reports().back()->iValue, 189);
+    EXPECT_EQ(int32_t(world.Reports().back()->iFlags), 1);
 }
 
 TEST(MapErrorReport, TheVehicleIsAskedOnlyWhereItMatters) {
