@@ -50,6 +50,8 @@ constexpr int32_t KFeatureLiveTraffic = 11, KFeatureConnectedServices = 229;
 constexpr int32_t KPageCorrections = 41, KPageCorrectTheMap = 45;
 constexpr int32_t KPoiOrigin = 6;     // the origin of a point of interest's place
 constexpr int32_t KSnapRadius = 60;   // map units an address may lie off its line
+constexpr int32_t KNodeRadius = 500;  // map units the crossing's node is looked for
+constexpr int32_t KRoundaboutReach = 20;
 
 // The street walk lists the nodes it ends at besides the lines.
 bool IsNodeEntry(TRoadID aRoad) { return (aRoad >> 28) == 15; }
@@ -235,11 +237,8 @@ void CTask_MapCorrections::Step(int32_t aCode) {
         case KStepTurns: ChooseRoad(KKindTurns, 0); return;
         case KStepAddPoi: StartAddPoi(); return;
         case KStepFixPoi: StartFixPoi(); return;
-        case KStepToRoundabout:
-        case KStepToCrossing:
-            // These flows are not built yet: the user is told nothing changed.
-            NoChanges();
-            return;
+        case KStepToRoundabout: ChooseRoad(KKindToRoundabout, 10); return;
+        case KStepToCrossing: ChooseRoad(KKindToCrossing, 20); return;
         default: return;
     }
 }
@@ -407,9 +406,11 @@ void CTask_MapCorrections::ChooseRoad(int32_t aKind, int32_t aFirstSubStep) {
         const TLocation preset = iRecord->iCorrectionIndex >= 0 ? iRecord->iLocation.iLocation : TLocation();
         iSelector.Reset();
         static constexpr const char* KTitles[] = {"StrMarkLocation3", "StrMarkLocation4", "StrMarkLocation9"};
-        iSelector.iTitleTextId = Text(aKind == KKindSpeed   ? "StrSelectStreetToChangeSpeed1"
-                                      : aKind == KKindTurns ? "StrSelectCrossingToChange"
-                                                            : KTitles[aKind]);
+        iSelector.iTitleTextId = Text(aKind == KKindSpeed          ? "StrSelectStreetToChangeSpeed1"
+                                      : aKind == KKindTurns        ? "StrSelectCrossingToChange"
+                                      : aKind == KKindToRoundabout ? "StrRbMenuCrossingToRoundabout2"
+                                      : aKind == KKindToCrossing   ? "StrRbMenuCrossingToRoundabout3"
+                                                                   : KTitles[aKind]);
         iSelector.iNeedMapLocation = 1;
         if (preset.iKind != ELocationEmpty) iSelector.iLocation = preset;
         iRoads.Reset();
@@ -473,7 +474,7 @@ int32_t CTask_MapCorrections::PlaceOnLine(TLocation& aLocation) {
 
 void CTask_MapCorrections::KindResult() {
     if ((iSubStep == 0 && iKind != KKindAddPoi && iKind != KKindFixPoi) ||
-        (iSubStep == 4 && (iKind == KKindName || iKind == KKindSpeed)))
+        (iSubStep == 4 && (iKind == KKindName || iKind == KKindSpeed)) || iSubStep == 10 || iSubStep == 20)
         if (!iSelector.iCancelled) PlaceOnLine(iSelector.iLocation);
     switch (iKind) {
         case KKindBlock: BlockResult(); return;
@@ -482,6 +483,8 @@ void CTask_MapCorrections::KindResult() {
         case KKindSpeed: SpeedResult(); return;
         case KKindTurns: TurnsResult(); return;
         case KKindAddPoi: AddPoiResult(); return;
+        case KKindToRoundabout:
+        case KKindToCrossing: RoundaboutResult(); return;
         case KKindFixPoi: FixPoiResult(); return;
         default: FinishAndClose(); return;
     }
@@ -810,6 +813,109 @@ int32_t CTask_MapCorrections::StoreTurns() {
     }
     point.iTurns.Reset();
     return result < 0 ? result : stored > 0 ? 0 : KErrNotFound;
+}
+
+// ---- kinds 13 and 14: crossings and roundabouts -----------------------------------------------------------------
+
+int32_t CTask_MapCorrections::RoundaboutTest(const TLocation& aLocation, const TPoint& aPoint) {
+    CData* map = Map();
+    if (!map || !aLocation.IsOnLine()) return 0;
+    for (const TNodeRec* node : {&aLocation.iNode, &aLocation.iSecondNode}) {
+        if (!map->IsPatchedNode(node->iId)) continue;
+        const int64_t dx = node->iX - aPoint.x, dy = node->iY - aPoint.y;
+        // Within about 20 m (a map unit is about a metre here).
+        if (dx * dx + dy * dy < KRoundaboutReach * KRoundaboutReach) return 1;
+    }
+    return ((aLocation.iLine.iClass >> 4) & 15) == 3 ? 2 : 0;
+}
+
+void CTask_MapCorrections::RoundaboutResult() {
+    CData* map = Map();
+    const bool toRoundabout = iKind == KKindToRoundabout;
+    TParamsMapShowPoint& point = iRecord->iLocation;
+    switch (iSubStep) {
+        case 10:
+        case 20: {
+            if (iSelector.iCancelled || !map || !iSelector.iLocation.IsOnLine()) {
+                Cancelled();
+                return;
+            }
+            const int32_t test = RoundaboutTest(iSelector.iLocation, iSelector.iLocation.iPoint);
+            const int32_t found = map->FindNearestNode(iSelector.iLocation.iPoint, &iCrossing, KNodeRadius);
+            if (toRoundabout && test != 0) {
+                // Already a roundabout.
+                iSubStep = 12;
+                Ask(TParamsQueryGadget::KSingleContinue, Text("StrRbInfoRoundabout"), Text("StrRbTitleRoundabout"),
+                    KCodeKind);
+                return;
+            }
+            if (!toRoundabout && test == 0) {
+                FlashTextById(Text("StrRbSelectRoundaboutToChange"), KFlash);
+                CloseTask();
+                return;
+            }
+            if ((toRoundabout && found <= 0) || (!toRoundabout && test == 2)) {
+                // A correction cannot change this one: an error report is offered.
+                iSubStep = toRoundabout ? 13 : 22;
+                Ask(TParamsQueryGadget::KSingleContinue,
+                    Text(toRoundabout ? "StrRbInfoCantPatchMakeErrorReportC" : "StrRbInfoCantPatchMakeErrorReportR"),
+                    Text("StrMapErrorThankYouTitle"), KCodeKind);
+                return;
+            }
+            iSubStep = toRoundabout ? 11 : 21;
+            // The lines at the crossing.
+            iRoads.Reset();
+            TLineRec line;
+            for (int32_t i = 0; map->ReadNodeLineAt(iCrossing, i, &line, ELineReadPlain) == 0; ++i) {
+                TRoadID road = KNoRoad;
+                map->MakeRoadIdFromLine(&road, line);
+                if (road != KNoRoad) iRoads.Append(road);
+            }
+            point.Reset();
+            point.iLocation = iSelector.iLocation;
+            point.iMode = toRoundabout ? EShowPointRoundabout2 : EShowPointRoundabout3;
+            point.iQuestionTextId = uint32_t(Text("StrRbTitleSituationCorrect"));
+            const TPoint at(iCrossing.iX, iCrossing.iY);
+            point.iCentre = at;
+            point.iArea = TRect(at.x - 15, at.y - 15, at.x + 15, at.y + 15);
+            point.iRoads = &iRoads;
+            point.iKindByte = uint8_t(iCrossing.iClass);
+            point.iRadius = 15;
+            OpenStep(KGadgetShowPoint, &point, KCodeKind);
+            return;
+        }
+        case 11:
+        case 21:
+            if (point.iCancelled) {
+                Step(toRoundabout ? KStepToRoundabout : KStepToCrossing);
+                return;
+            }
+            if (point.iChanged) SaveTail();
+            else NoChanges();
+            return;
+        case 12:
+            iRecord->iRoundaboutAnswer = 0;
+            FinishAndClose();
+            return;
+        default:
+            // 13 and 22: the opener starts the error report.
+            iRecord->iRoundaboutAnswer = toRoundabout ? 2 : 1;
+            iRecord->iRoundaboutLocation = iSelector.iLocation;
+            CloseTask();
+            return;
+    }
+}
+
+int32_t CTask_MapCorrections::StoreRoundabout() {
+    CMapCorrections* store = Store();
+    TParamsMapShowPoint& point = iRecord->iLocation;
+    if (!store || point.iLocation.iKind == ELocationEmpty || iRoads.Count() == 0) return KErrNotFound;
+    AddOwnCorrections();
+    const std::vector<TRoadID> lines = StreetLines();
+    if (lines.empty()) return KErrNotFound;
+    // The store's value says whether the lines form a roundabout.
+    return store->AddRoundaboutCorrection(iCrossing, iKind == KKindToRoundabout ? 1 : 0, iLastShare, iLastFlags,
+                                          lines.data(), int32_t(lines.size()));
 }
 
 // ---- kinds 4 and 5: points of interest -------------------------------------------------------------------------
@@ -1213,6 +1319,8 @@ void CTask_MapCorrections::StoreNow() {
                             : iKind == KKindTurns   ? "StrMenuTurnRestrictions"
                             : iKind == KKindAddPoi  ? "StrMenuAddMissingPoi"
                             : iKind == KKindFixPoi  ? "StrMenuFixPoiError"
+                            : iKind == KKindToRoundabout ? "StrRbMenuCrossingToRoundabout2"
+                            : iKind == KKindToCrossing   ? "StrRbMenuCrossingToRoundabout3"
                                                     : "StrChangeStreetName";
         const bool poi = iKind == KKindAddPoi || iKind == KKindFixPoi;
         Ask(TParamsQueryGadget::KSingleContinue, Text(poi ? "StrMapCorrectionSaveErrPois" : "StrMapCorrectionSaveErr"),
@@ -1242,6 +1350,8 @@ int32_t CTask_MapCorrections::StoreKind() {
         case KKindTurns: return StoreTurns();
         case KKindAddPoi:
         case KKindFixPoi: return StorePoi();
+        case KKindToRoundabout:
+        case KKindToCrossing: return StoreRoundabout();
         default: return KErrNotSupported;
     }
 }

@@ -147,6 +147,10 @@ private:
     void NextPoiField(int32_t aAfter);
     void AskPoiText(const char* aTitle, const Tdes& aInitial, int32_t aMaxLength, int32_t aFlags);
     int32_t StorePoi();
+    // 1 a node of the line changed by a correction near aPoint, 2 a roundabout of the map, 0 neither.
+    int32_t RoundaboutTest(const TLocation& aLocation, const TPoint& aPoint);
+    void RoundaboutResult();
+    int32_t StoreRoundabout();
     int32_t StoreKind();
     int32_t StoreLine();
     int32_t StoreName();
@@ -209,6 +213,7 @@ private:
     int32_t iCategory = -1, iOldCategory = -1, iNewCategory = -1;
     int32_t iChangedFields = 0;
     int32_t iCategorySwitched = 0, iMapPoisSwitched = 0;
+    TNodeRec iCrossing;  // the crossing made a roundabout or back
 };
 
 // Adds the correction tasks and their preference screens to the factory.

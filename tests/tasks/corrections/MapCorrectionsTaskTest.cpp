@@ -502,6 +502,30 @@ TEST(MapCorrectionsTask, SubscribingAndUnsubscribing) {
     EXPECT_EQ(world.Store().TrustMask(), 0x80);
 }
 
+TEST(MapCorrectionsTask, ACrossingMadeARoundaboutAndAStreetThatIsNone) {
+    TCorrectionWorld world;
+    if (!world.Started()) GTEST_SKIP() << "no demo data";
+    const TLocation street = world.Prepare(1, 1);
+    auto& records = world.Store().UserStore().Records();
+    const size_t before = records.size();
+    TUser user;
+    EXPECT_EQ(Join(world.Run(11, street, user)), "point 6");
+    ASSERT_EQ(records.size(), before + 1);
+    EXPECT_EQ(records.back().iType, EPatchRoundabout);
+    EXPECT_EQ(records.back().iValue, 1);
+    EXPECT_FALSE(records.back().Lines().empty());
+    // The crossing is now a roundabout made by a correction: asked again, the
+    // user is told so and nothing more is stored.
+    TLocation again = world.Street(KStreetPoint);
+    EXPECT_EQ(Join(world.Run(11, again, user)), "StrRbInfoRoundabout");
+    EXPECT_EQ(records.size(), before + 1);
+    // A plain street is no roundabout to turn back into a crossing.
+    const TLocation plain = world.Street(TPoint(741560, 4372960));
+    ASSERT_TRUE(plain.IsOnLine());
+    EXPECT_EQ(Join(world.Run(12, plain, user)), "");
+    EXPECT_EQ(records.size(), before + 1);
+}
+
 TEST(MapCorrectionRules, NamesSpeedsAndFlags) {
     struct TName {
         const char* iTyped;
