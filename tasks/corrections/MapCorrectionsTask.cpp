@@ -1199,8 +1199,13 @@ int32_t CTask_MapCorrections::StorePoi() {
         return store->AddPoi(iCategory, iPoiPlace.iPoint, iPoiName, iPoiPhone, iLastShare, iLastFlags);
     }
     if (iOldPlace.iOrigin != KPoiOrigin || iFixFields.iFields <= 0) return KErrNotFound;
-    if (iFixFields.iFields & TParamsFixPoiFields::KDelete)
+    if (iFixFields.iFields & TParamsFixPoiFields::KDelete) {
+        // A deleted point leaves the recent destinations too.
+        if (CGameSettings* settings = GetSettings())
+            while (settings->iRecentDestinations.RemoveLocation(iOldPlace) == 1) {
+            }
         return store->DeletePoi(iOldPlace.iPoint, iOldPlace.iTitle, iOldCategory, iLastShare, iLastFlags);
+    }
     return store->FixPoi(iOldPlace.iPoint, iOldPlace.iTitle, iOldCategory, iChangedFields, iNewCategory, iPoiPlace.iPoint,
                          iPoiName, iPoiPhone, iLastShare, iLastFlags);
 }

@@ -15,7 +15,9 @@
 #include "DataCore/Database/names/StreetNames.h"
 #include "app/settings/GameSettings.h"
 #include "device/language/StringNames.h"
+#include "foundation/text/Collation.h"
 #include "poi/PoiCategories.h"
+#include "search/LocationLists.h"
 #include "poi/corrections/MapCorrections.h"
 #include "screens/mappoint/CorrectionTaskRecords.h"
 #include "tasks/corrections/CorrectionRules.h"
@@ -441,10 +443,20 @@ TEST(MapCorrectionsTask, PointsOfInterestAddedFixedAndDeleted) {
     ASSERT_TRUE(fixed.Word(EFieldChanged, changed));
     EXPECT_EQ(changed, 0x10) << "only the name changed";
 
-    // Deleted after the question.
+    // Deleted after the question; it leaves the recent destinations.
+    CRecentDestinations& recent = world.Environment().GetSettings()->iRecentDestinations;
+    recent.Add(poi);
+    const int32_t listed = recent.Count();
+    ASSERT_GT(listed, 0);
     fix.iFields = TParamsFixPoiFields::KDelete;
     EXPECT_EQ(Join(world.Run(1, TLocation(), fix)), "selector, fields, (text)");
     EXPECT_EQ(records.back().iOperation, 2);
+    EXPECT_EQ(recent.Count(), listed - 1);
+    for (int32_t i = 0; i < recent.Count(); ++i) {
+        const TLocation* kept = recent.Get(i);
+        ASSERT_NE(kept, nullptr);
+        EXPECT_FALSE(kept->iPoint == poi.iPoint && CompareCodePoints(kept->iTitle, poi.iTitle) == 0);
+    }
     // Not a point of interest: nothing to correct.
     TLocation street = world.Street(KStreetPoint);
     world.Run(1, street, fix);
