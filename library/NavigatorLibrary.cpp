@@ -11,6 +11,7 @@
 #include "screens/mainmenu/MainMenuGadget.h"
 #include "screens/mapbrowse/MapBrowseGadget.h"
 #include "screens/mappoint/MapShowPointGadget.h"
+#include "screens/html/HtmlBrowserGadget.h"
 #include "screens/voices/VoiceScreens.h"
 #include "screens/info/InfoScreens.h"
 #include "screens/preferences/PreferenceScreens.h"
@@ -41,6 +42,7 @@ extern "C" __attribute__((visibility("default"))) NavigatorBridgeInterface* GetN
     AddMainMenuScreenClasses();
     AddMapBrowseScreenClasses();
     AddMapShowPointScreenClasses();
+    AddHtmlScreenClasses();
     AddDestinationScreenClasses();
     AddVoiceScreenClasses();
     AddPreferenceScreenClasses();

@@ -1,5 +1,7 @@
 #include "tasks/LocalSearchTasks.h"
 
+#include <cstring>
+
 #include <algorithm>
 #include <string>
 
@@ -129,15 +131,19 @@ void CTask_PlimseyDetails::Step(int32_t aCode) {
         }
         case KStepShow: {
             PageToPlainText(iPage, iShownText);
-            // No page browser on this unit: the page's text is shown on the
-            // dialog screen, titled with the result's name.
-            iQuery = TParamsQueryGadget();
-            iQuery.InitWithText(0, TParamsQueryGadget::KSingleContinue, -1, -1, iShownText);
-            iQuery.iHeadingLiteral = iTitle.PtrZ();
-            iQuery.iAffirmativeText = KTextContinue;
-            iQuery.iNegativeText = -1;
-            iQuery.iMessageAlignment = 0;
-            OpenStep(KQueryGadget, &iQuery, KStepShow);
+            // The page in the HTML browser, as UTF-8, titled with the
+            // result's name, with a back button and the page buttons.
+            iPageUtf8.assign(size_t(iPage.Length()) * 3 + 4, '\0');
+            iPage.ToUtf8(iPageUtf8.data(), int32_t(iPageUtf8.size()));
+            iPageUtf8.resize(std::strlen(iPageUtf8.c_str()));
+            iHtml = TParamsHtmlBrowserGadget();
+            iHtml.SetText(Tptr(iPageUtf8.c_str()), 0);
+            iHtml.iCharset = 1;
+            iHtml.iButtonLayout = 3;
+            iHtml.iTitleText = iTitle.PtrZ();
+            iHtml.iViewerButtons = 0;
+            iHtml.iBackButton = 1;
+            OpenStep(KHtmlGadget, &iHtml, KStepShow);
             return;
         }
         default: return;

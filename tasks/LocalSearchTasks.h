@@ -10,11 +10,13 @@
 //        as a flash message.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "services/backend/AmbroskRequest.h"
 #include "services/localsearch/LocalSearchRequest.h"
 #include "tasks/HandleRequestTask.h"
 #include "tasks/OnlineRequests.h"
+#include "screens/html/HtmlBrowserRecord.h"
 #include "tasks/ProceduralGadget.h"
 #include "ui/generic/QueryDialog.h"
 
@@ -50,7 +52,7 @@ class CTask_PlimseyDetails : public CProceduralGadget {
 public:
     static constexpr int32_t KGadgetNumber = 284;
     enum : int32_t { KStepAsk = 1004, KStepShow = 1005, KStepError = 1006 };
-    static constexpr int32_t KHtmlGadget = 178;
+    static constexpr int32_t KHtmlGadget = TParamsHtmlBrowserGadget::KGadgetNumber;
     static constexpr int32_t KQueryGadget = 24;
 
     explicit CTask_PlimseyDetails(CGameEnvironment* aEnvironment);
@@ -61,8 +63,8 @@ public:
 
     const Tdes& Title() const { return iTitle; }
     const localsearch::TDetailsPage& Page() const { return iPage; }
-    // The page as the text screen shows it: the tags taken out, a line
-    // break ('|', the dialog's own) for each "<br>", empty lines dropped.
+    // The page's text without its tags: a line break ('|') for each
+    // "<br>", empty lines dropped.
     const Tdes& ShownText() const { return iShownText; }
     localsearch::CDetailsCache& Cache() { return iCache; }
     // Details requests sent since the task was made.
@@ -73,6 +75,8 @@ private:
     localsearch::CDetailsCache iCache;
     localsearch::TPlimseyServiceCall iCall;
     TParamsQueryGadget iQuery;
+    TParamsHtmlBrowserGadget iHtml;
+    std::string iPageUtf8;  // the page the browser shows
     Tbuf<256> iTitle;
     localsearch::TDetailsPage iPage;
     Tbuf<localsearch::KPageSize> iShownText;

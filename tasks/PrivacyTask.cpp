@@ -1,5 +1,7 @@
 #include "tasks/PrivacyTask.h"
 
+#include <cstring>
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -21,7 +23,7 @@
 namespace {
 
 enum : int32_t {
-    KTextDecline = 39, KTextAccept = 723, KTextYes = 31, KTextNo = 32, KTextOk = 3, KTextMoreInfo = 1080,
+    KTextBackButton = 10, KTextDecline = 39, KTextAccept = 723, KTextYes = 31, KTextNo = 32, KTextOk = 3, KTextMoreInfo = 1080,
     KTextSettingsTitle = 1081, KTextMoreInfoTitle = 1082, KTextQuoret = 1083, KTextRuzevu = 1084,
     KTextServicesEnabled = 1085, KTextServicesDisabled = 1086, KTextFirstTime = 1095, KTextFirstTimeAsk = 1096,
     KTextFirstTimeQuoret2 = 1097, KTextFirstTimeQuoretAsk = 1098, KTextSecondThought = 1099,
@@ -323,7 +325,7 @@ void CTask_PrivacyMenus::BuildPage(int32_t aStep) {
     page += "</FONT>";
     page += "</BODY>";
 
-    iPage = TParamsHtmlBrowserGadget();
+    iPage = TPrivacyPage();
     iPage.iPage = page;
     iPage.iTitle = title;
     if (moreInfo) {
@@ -340,13 +342,51 @@ void CTask_PrivacyMenus::BuildPage(int32_t aStep) {
         iPage.iButtons[2] = KTextMoreInfo;
     }
     iPage.iStatus = status;
+
+    // The browser's record: the first button closes without an answer, the
+    // back and cancel buttons carry the two answers, more information is a
+    // link that comes back as the returned link.
+    TParamsHtmlBrowserGadget& record = iPage.iRecord;
+    iPage.iRecordText = page;
+    if (iPage.iButtons[2] >= 0) {
+        const std::string link = std::string("<BR><A HREF=\"") + TPrivacyPage::KMoreInfoLink + "\">" +
+                                 (GetText(iPage.iButtons[2]) ? GetText(iPage.iButtons[2]) : "") + "</A><BR>";
+        iPage.iRecordText.insert(iPage.iRecordText.size() - std::strlen("</FONT></BODY>"), link);
+    }
+    record.SetText(Tptr(iPage.iRecordText.c_str()), 0);
+    record.iReturnMissingLinks = 1;
+    record.iViewerButtons = 0;
+    record.iTitleText = nullptr;
+    if (status >= 0 && GetText(status)) {
+        iPage.iStatusText = GetText(status);
+        record.iTitleText = iPage.iStatusText.c_str();
+    }
+    record.iCancelled = record.iWentBack = 0;
+    if (moreInfo) {
+        record.iDoneTextId = KTextOk;
+        record.iBackButton = record.iCancelButton = 0;
+    } else {
+        record.iDoneTextId = KTextBackButton;
+        record.iBackButton = record.iCancelButton = 1;
+        record.iBackTextId = iPage.iButtons[0];
+        record.iCancelTextId = iPage.iButtons[1];
+    }
+}
+
+int32_t CTask_PrivacyMenus::PageAnswer() const {
+    if (iPage.iAnswer) return iPage.iAnswer;  // set by the opener of a stand-in page
+    const TParamsHtmlBrowserGadget& record = iPage.iRecord;
+    if (record.iWentBack) return EAnswerFirst;
+    if (record.iCancelled) return EAnswerSecond;
+    if (!std::strcmp(Tbuf<160>(record.iLinkResult).CStr(), TPrivacyPage::KMoreInfoLink)) return EAnswerMoreInfo;
+    return 0;
 }
 
 void CTask_PrivacyMenus::Step(int32_t aCode) {
     if (aCode < KStepFirstTime || aCode > KStepMoreInfo) return;
     if (aCode != KStepMoreInfo) iReturnStep = aCode;
     BuildPage(aCode);
-    OpenStep(KGadgetHtmlBrowser, &iPage, aCode);
+    OpenStep(KGadgetHtmlBrowser, &iPage.iRecord, aCode);
 }
 
 void CTask_PrivacyMenus::ChildResult(int32_t aCode) {
@@ -355,7 +395,7 @@ void CTask_PrivacyMenus::ChildResult(int32_t aCode) {
         return;
     }
     if (aCode < KStepFirstTime || aCode > KStepSecondThought) return;
-    const int32_t answer = iPage.iAnswer;
+    const int32_t answer = PageAnswer();
     const int32_t service = ServiceFlag();
     if (answer == EAnswerMoreInfo) {
         Step(KStepMoreInfo);

@@ -15,23 +15,31 @@
 #include <vector>
 
 #include "foundation/time/DateTime.h"
+#include "screens/html/HtmlBrowserRecord.h"
 #include "tasks/ProceduralGadget.h"
 
-// The record of a page of the HTML browser: what the page shows, its
-// buttons, and the answer the browser leaves when it closes.
-struct TParamsHtmlBrowserGadget {
+// A page of the statement: what it shows and its answers, and the HTML
+// browser's record that shows it. The browser tells three closings apart:
+// its first button (or the Back key: no answer), its back button (the first
+// answer) and its cancel button (the second answer); "more information" is
+// a link at the end of the page, handed back as the browser's returned link.
+struct TPrivacyPage {
+    static constexpr const char* KMoreInfoLink = "privacy-more-information";
     std::string iPage;              // the page's HTML
     int32_t iTitle = -1;            // title text, -1 none
     int32_t iButtons[3] = {-1, -1, -1};  // first answer, second answer, more information (-1 none)
     int32_t iStatus = -1;           // status text above the page, -1 none
     int32_t iLayout = 0;            // 0 question, 1 second-thought question, 2 one button
-    int32_t iAnswer = 0;            // out: 1 first answer, 2 more information, 3 second answer
+    int32_t iAnswer = 0;            // 1 first answer, 2 more information, 3 second answer
+    TParamsHtmlBrowserGadget iRecord;
+    std::string iRecordText;  // the page as the browser shows it, with its more-information link
+    std::string iStatusText;
 };
 
 class CTask_PrivacyMenus : public CProceduralGadget {
 public:
     static constexpr int32_t KGadgetNumber = 324;
-    static constexpr int32_t KGadgetHtmlBrowser = 178;
+    static constexpr int32_t KGadgetHtmlBrowser = TParamsHtmlBrowserGadget::KGadgetNumber;
     static constexpr int32_t KOpenerResult = -916273;
     enum : int32_t { KStepFirstTime = 1, KStepEnabled = 2, KStepDisabled = 3, KStepSecondThought = 4, KStepMoreInfo = 5 };
     enum : int32_t { EAnswerFirst = 1, EAnswerMoreInfo = 2, EAnswerSecond = 3 };
@@ -66,7 +74,7 @@ public:
     int32_t ServiceFlag() const;
     int32_t ShowAgain() const { return iShowAgain; }
     int32_t AnswerOnly() const { return iAnswerOnly; }
-    const TParamsHtmlBrowserGadget& Page() const { return iPage; }
+    const TPrivacyPage& Page() const { return iPage; }
     // The page of a step as text lines (the question last), for the page
     // builder and for tests.
     void PageLines(int32_t aStep, std::vector<std::string>& aLines, int32_t& aStatus) const;
@@ -80,11 +88,12 @@ private:
     void StoreAnswer();
     void SetAllowed(int32_t aAllowed);
     void BuildPage(int32_t aStep);
+    int32_t PageAnswer() const;  // the answer the browser's record holds
     void SaveNow();
     int32_t ThemeRgb(int32_t aNumber) const;
 
     int32_t iShowAgain = 0;
     int32_t iAnswerOnly = 0;
     int32_t iReturnStep = KStepFirstTime;
-    TParamsHtmlBrowserGadget iPage;
+    TPrivacyPage iPage;
 };

@@ -32,6 +32,7 @@
 #include "screens/drivingview/StatusBar.h"
 #include "screens/drivingview/StatusParams.h"
 #include "screens/drivingview/WarningPanel.h"
+#include "screens/html/HtmlBrowserRecord.h"
 #include "screens/mainmenu/MainMenuRecords.h"
 #include "screens/mapbrowse/records/MapBrowseRecords.h"
 #include "ui/factory/GadgetFactory.h"
@@ -157,17 +158,6 @@ struct TSignpostFacts {
     std::string iExitShieldNumber;
     std::string iExitShieldSuffix;
     TPoint iExitPoint;
-};
-
-// The what's-new page as the HTML browser (gadget 178) takes it: the page
-// text, its second argument and the browser's display settings.
-struct TParamsHtmlBrowserGadget {
-    void SetText(const std::string& aText, int32_t aFlag) { iText = aText, iTextFlag = aFlag; }
-    std::string iText;
-    int32_t iTextFlag = 0;
-    int32_t iFlags[4] = {};
-    int32_t iValues[3] = {};
-    int32_t iBaseFontSize = 0;
 };
 
 // The frequent-destinations screen's opening record (gadget 300).
@@ -719,6 +709,7 @@ private:
     int32_t iMessageIconShown = 0;
     CInfoForScript* iScriptWriter = nullptr;
     TParamsHtmlBrowserGadget iWhatsNewPage;
+    std::string iWhatsNewText;  // the page iWhatsNewPage shows
     TFrequentDestinationsParams iFrequentParams;
     const TGuidanceFacts* iFactsOverride = nullptr;
     const TSignpostFacts* iSignOverride = nullptr;

@@ -68,13 +68,18 @@ void CMovingMapGadget::BuildWhatsNewPage(std::string& aOut) {
 }
 
 void CMovingMapGadget::ShowWhatsNew() {
-    std::string page;
-    BuildWhatsNewPage(page);
+    BuildWhatsNewPage(iWhatsNewText);
     iWhatsNewPage = TParamsHtmlBrowserGadget();
-    iWhatsNewPage.SetText(page, 0);
-    const int32_t values[3] = {3, 4, 1};
-    for (int32_t i = 0; i < 3; ++i) iWhatsNewPage.iValues[i] = values[i];
-    iWhatsNewPage.iBaseFontSize = iCanvas && iCanvas->Width() <= 320 ? 3 : 5;
+    iWhatsNewPage.SetText(Tptr(iWhatsNewText.c_str()), 0);
+    // No viewer, cancel or back buttons; page buttons, the title colours
+    // and the find button as the browser's defaults; the starting zoom by
+    // the screen's width.
+    iWhatsNewPage.iAlwaysShowButtons = iWhatsNewPage.iViewerButtons = 0;
+    iWhatsNewPage.iCancelButton = iWhatsNewPage.iBackButton = 0;
+    iWhatsNewPage.iButtonLayout = 3;
+    iWhatsNewPage.iTitleScheme = 4;
+    iWhatsNewPage.iFindButton = 1;
+    iWhatsNewPage.iZoom = iCanvas && iCanvas->Width() <= 320 ? 3 : 5;
     OpenGadget(KHtmlBrowser, &iWhatsNewPage, KResultWhatsNew);
 }
 

@@ -75,7 +75,14 @@ struct TPrivacyUi {
     // The page on screen is answered.
     void Answer(int32_t aAnswer) {
         ASSERT_EQ(iUi.Current(), KBrowser);
-        iUi.Answer([aAnswer](void* aRecord) { static_cast<TParamsHtmlBrowserGadget*>(aRecord)->iAnswer = aAnswer; });
+        // As the browser leaves its record: the back button, the cancel
+        // button, the more-information link; nothing for a close.
+        iUi.Answer([aAnswer](void* aRecord) {
+            auto* record = static_cast<TParamsHtmlBrowserGadget*>(aRecord);
+            if (aAnswer == CTask_PrivacyMenus::EAnswerFirst) record->iWentBack = 1;
+            if (aAnswer == CTask_PrivacyMenus::EAnswerSecond) record->iCancelled = 1;
+            if (aAnswer == CTask_PrivacyMenus::EAnswerMoreInfo) record->iLinkResult.CopyZ(TPrivacyPage::KMoreInfoLink);
+        });
     }
     int32_t OpenedStep() { return iUi.Opened().empty() ? 0 : iUi.LastOpened().iCode; }
     // A statement answered at aWhen in the current language and version.
@@ -160,7 +167,7 @@ TEST(PrivacyTask, ConnectedServicesAskTwiceBeforeTheyGoOff) {
     ui.iUi.Open(KTask, nullptr, CTask_PrivacyMenus::KOpenerResult);
     ASSERT_EQ(ui.OpenedStep(), CTask_PrivacyMenus::KStepEnabled);
     // The page names the service and carries the question last.
-    const TParamsHtmlBrowserGadget& page = ui.Task().Page();
+    const TPrivacyPage& page = ui.Task().Page();
     EXPECT_EQ(page.iPage.rfind("<BODY BGCOLOR=", 0), 0u) << page.iPage;
     EXPECT_NE(page.iPage.find("<B>" + ui.iUi.Text("StrPrivacySettingsTitle") + "</B>"), std::string::npos);
     EXPECT_NE(page.iPage.find(ui.iUi.Text("StrQUORET")), std::string::npos);

@@ -9,6 +9,8 @@
 #include "poi/PoiSets.h"
 #include "screens/destination/DestinationCommon.h"
 #include "screens/destination/localsearch/HelpMe.h"
+#include "device/files/FileManager.h"
+#include "foundation/files/FileHelpers.h"
 
 namespace helpme {
 
@@ -241,6 +243,31 @@ void CMenuHelpme::FindNearest(int32_t aCommand, int32_t aKind, int32_t aMode) {
     OpenGadget(KPoiList, &iSearch, aCommand);
 }
 
+void CMenuHelpme::ShowHelpPage(int32_t aKind) {
+    Tbuf<32> language;
+    if (iEnvironment) iEnvironment->CurrentLanguageCode(language);
+    const TFileExists exists = [](int32_t aFolderKind, const Tdes& aName, Tdes& aPath) {
+        CFileManager::ResolveFile(aFolderKind, aName, &aPath);
+        return PathExists(aPath) != 0;
+    };
+    Tbuf<520> path;
+    // The guides fall back on the other information's pages first.
+    bool found = aKind >= 53 && FindHelpPage(51, language, exists, path);
+    if (!found) found = FindHelpPage(aKind, language, exists, path);
+    if (!found) {
+        FlashTextById(Text("StrNoHelpDataAvailable"), 1500);
+        return;
+    }
+    int32_t cut = path.ByteLength();
+    while (cut > 0 && path.Ptr()[cut - 1] != '\\' && path.Ptr()[cut - 1] != '/') --cut;
+    Tbuf<512> folder, name;
+    folder.AppendBytes(path.Ptr(), cut);
+    name.AppendBytes(path.Ptr() + cut, path.ByteLength() - cut);
+    iHelpPage = TParamsHtmlBrowserGadget();
+    iHelpPage.SetFile(folder, name, 0);
+    OpenGadget(TParamsHtmlBrowserGadget::KGadgetNumber, &iHelpPage, KResultHelpPage);
+}
+
 void CMenuHelpme::OnItemActivated(int32_t aCommand) {
     switch (aCommand) {
         case KPhoneHelp: SetPage(KPagePhone1); return;
@@ -267,6 +294,11 @@ void CMenuHelpme::OnItemActivated(int32_t aCommand) {
             return;
         }
         case KNearestPhone: FlashTextById(Text("StrFeatureNotAvailable"), 1500); return;
+        case KMedicalInfo: ShowHelpPage(50); return;
+        case KOtherInfo: ShowHelpPage(51); return;
+        case KCountryGuide: ShowHelpPage(53); return;
+        case KTrafficGuide: ShowHelpPage(54); return;
+        case KRepairGuide: ShowHelpPage(55); return;
         default: break;
     }
     int32_t mode = 0;

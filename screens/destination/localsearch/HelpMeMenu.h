@@ -6,6 +6,7 @@
 #pragma once
 #include <cstdint>
 
+#include "screens/html/HtmlBrowserRecord.h"
 #include "screens/destination/poi/PoiRecords.h"
 #include "ui/generic/IconMenu.h"
 
@@ -15,6 +16,7 @@ class CMenuHelpme : public CGenericIconMenuGadget {
 public:
     static constexpr int32_t KGadgetNumber = 220;
     static constexpr int32_t KPoiList = 32;
+    static constexpr int32_t KResultHelpPage = -916273;  // the screen resumes under the help page
     enum : int32_t { KPageStart = 50, KPagePhone1 = 51, KPagePhone2 = 52, KPageGuides = 53, KPageDrive = 55,
                      KPageWalk = 60 };
     enum : int32_t {
@@ -52,8 +54,11 @@ private:
     int32_t CategoryOf(int32_t aKind);
     bool Position(TPoint& aOut);
     void FindNearest(int32_t aCommand, int32_t aKind, int32_t aMode);
+    // The help page of a folder kind in the HTML browser, or "no help data".
+    void ShowHelpPage(int32_t aKind);
 
     TParamsMenuGadget iState;
+    TParamsHtmlBrowserGadget iHelpPage;
     int32_t iStartMode = 0;
     int32_t iReach[12][2];
     destpoi::TParamsPoiSearch iSearch;

@@ -359,23 +359,23 @@ int32_t CPoiStepper::HasDetails(int32_t aIndex) {
 }
 
 void CPoiStepper::ShowDetails() {
-    // The description: its lines as one message under the POI's name (the
-    // rich-text browser is not among this system's screens).
+    // The description as an HTML page, titled with the POI's name.
     const CPOIDataSource::TPOIData* poi = iList ? iList->Engine().Result(iIndex) : nullptr;
     CPoiSets* sets = iEnvironment ? iEnvironment->GetPoiSets() : nullptr;
     if (!poi || poi->iDescription < 0 || !sets) return;
     Tbuf<1536> description;
     if (sets->GetDescriptionHtml(poi->iPlace, description, poi->iCategory, 0) != 0) return;
-    for (int32_t at = description.Find(Tptr("<BR>")); at >= 0; at = description.Find(Tptr("<BR>"))) {
-        description.Delete(at, 4);
-        description.InsertChar(at, ' ');
-        description.InsertChar(at, ',');
-    }
-    Tbuf<256> name;
-    GetItemName(iIndex, name);
-    iDetails = TParamsQueryGadget();
-    iDetails.InitWithTexts(TParamsQueryGadget::KSingleContinue, 0, Text("StrFmt"), -1, name, description);
-    OpenGadget(places::KGadgetQuery, &iDetails, KDetailsResult);
+    // As UTF-8, so that a description in two-byte text keeps its characters.
+    std::string text(size_t(description.Length()) * 3 + 4, '\0');
+    description.ToUtf8(text.data(), int32_t(text.size()));
+    text.resize(std::strlen(text.c_str()));
+    iDetailsPage = "<html><body>" + text + "</body></html>";
+    GetItemName(iIndex, iDetailsTitle);
+    iDetails = TParamsHtmlBrowserGadget();
+    iDetails.SetText(Tptr(iDetailsPage.c_str()), 0);
+    iDetails.iCharset = 1;
+    iDetails.iTitleText = iDetailsTitle.PtrZ();
+    OpenGadget(TParamsHtmlBrowserGadget::KGadgetNumber, &iDetails, KDetailsResult);
 }
 
 void CPoiStepper::ChildResult(int32_t aCode) {

@@ -8,10 +8,12 @@
 // through them and choose one.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "screens/destination/address/AddressPicker.h"
 #include "screens/destination/poi/PoiRecords.h"
 #include "screens/destination/steppers/Steppers.h"
+#include "screens/html/HtmlBrowserRecord.h"
 #include "ui/generic/IconMenu.h"
 #include "ui/generic/InputScreen.h"
 #include "ui/generic/QueryDialog.h"
@@ -109,7 +111,9 @@ public:
 
 private:
     CBrowsePoi* iList = nullptr;
-    TParamsQueryGadget iDetails;
+    TParamsHtmlBrowserGadget iDetails;
+    std::string iDetailsPage;  // the page iDetails shows
+    Tbuf<256> iDetailsTitle;
     int32_t iFuelPricePoi = 0;
     int32_t iCategory = -1;
 };

@@ -1,19 +1,26 @@
 // The help-me menu's reckoning: emergency numbers by region and country,
 // the roadside-assistance regions of positions and of the open map, the
 // search order of help pages and manuals, the file-name rule, and on
-// Monaco the nearest police station and hospital of the map's points.
+// Monaco the nearest police station and hospital of the map's points; the
+// help pages shown in the HTML browser.
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "app/GameEnvironment.h"
+#include "device/files/FileManager.h"
+#include "foundation/files/FileHelpers.h"
+#include "foundation/files/GameFile.h"
 #include "foundation/geometry/MapDistance.h"
 #include "poi/PoiCategories.h"
 #include "poi/PoiSets.h"
 #include "screens/destination/localsearch/HelpMe.h"
 #include "screens/destination/localsearch/HelpMeMenu.h"
+#include "screens/html/HtmlBrowserGadget.h"
 #include "tests/screens/destination/DestinationTestSupport.h"
 
 using namespace helpme;
@@ -187,4 +194,57 @@ TEST(HelpMe, MenuPagesAndItemStatesOnMonaco) {
     EXPECT_EQ(menu->Search().iRadius, KCarRadius);
     ui.Frames(2);
     ui.Picture("helpme-police");
+}
+
+TEST(HelpMe, HelpPagesOpenInTheHtmlBrowser) {
+    AddHtmlScreenClasses();
+    desttest::TDestinationUi ui;
+    ASSERT_TRUE(ui.Started()) << ui.Error();
+    ui.Frames(2);
+    int32_t mode = 0;
+    ui.Open(CMenuHelpme::KGadgetNumber, &mode, 1);
+    auto* menu = ui.Screen<CMenuHelpme>(CMenuHelpme::KGadgetNumber);
+    ASSERT_NE(menu, nullptr);
+    // No page of the kind: "no help data".
+    menu->OnItemActivated(CMenuHelpme::KMedicalInfo);
+    EXPECT_EQ(ui.Current(), CMenuHelpme::KGadgetNumber);
+    EXPECT_FALSE(ui.FlashText().empty());
+    // A page of the other information, written where the folder kind keeps
+    // its files: shown in the browser; the guides find it too.
+    Tbuf<520> path;
+    CFileManager::ResolveFile(51, Tptr("index.html"), &path);
+    // Through the file layer, which turns the system's separators into the
+    // host's.
+    Tbuf<520> folder;
+    CFileManager::GetDirectoryPath(51, &folder);
+    for (int32_t i = 1; i <= folder.ByteLength(); ++i)
+        if (i == folder.ByteLength() || folder.Ptr()[i] == '\\') {
+            Tbuf<520> part;
+            part.AppendBytes(folder.Ptr(), i);
+            MakeDirectory(part);
+        }
+    {
+        RGameFile out;
+        ASSERT_EQ(out.OpenWrite(path), 0) << Str(path);
+        const std::string page = "<h2>Other information</h2>Tyres: 2.2 bar<br><b>Oil</b>: check monthly";
+        out.Write(page.data(), int32_t(page.size()));
+        out.Close();
+    }
+    CFileExistsCache::Instance().Clear();
+    menu->OnItemActivated(CMenuHelpme::KOtherInfo);
+    ASSERT_EQ(ui.Current(), CHtmlBrowserGadget::KGadgetNumber);
+    auto* browser = ui.Screen<CHtmlBrowserGadget>(CHtmlBrowserGadget::KGadgetNumber);
+    ASSERT_NE(browser, nullptr);
+    EXPECT_TRUE(browser->HasDocument());
+    ui.Frames(2);
+    ui.Picture("helpme-other-information");
+    browser->HandleCommand(27);
+    ui.Frames(1);
+    EXPECT_EQ(ui.Current(), CMenuHelpme::KGadgetNumber);
+    menu->OnItemActivated(CMenuHelpme::KRepairGuide);
+    EXPECT_EQ(ui.Current(), CHtmlBrowserGadget::KGadgetNumber);
+    browser->HandleCommand(27);
+    ui.Frames(1);
+    FileDelete(path);
+    CFileExistsCache::Instance().Clear();
 }

@@ -19,6 +19,7 @@
 #include "foundation/geometry/MapDistance.h"
 #include "poi/PoiSets.h"
 #include "screens/destination/localsearch/LocalSearchEntry.h"
+#include "screens/html/HtmlBrowserGadget.h"
 #include "screens/destination/localsearch/LocalSearchService.h"
 #include "screens/destination/localsearch/SearchResultStepper.h"
 #include "screens/destination/localsearch/SearchResults.h"
@@ -97,6 +98,7 @@ public:
     explicit TOnlineUi(bool aPlaces) {
         AddTaskScreenClasses();
         AddPreferenceScreenClasses();  // the wait screen and the services' error box
+        AddHtmlScreenClasses();        // the details page
         if (!iUi.Started()) {
             iError = iUi.Error();
             return;
@@ -253,21 +255,24 @@ TEST(LocalSearchScreens, SearchOnMonacoPagesShowsDetailsAndNavigatesToAResult) {
     ui.Frames(2);  // drawn after the wait screen went
     ui.Picture("localsearch-results");
 
-    // Details through the details task: asked once, shown on the text
-    // screen; the second opening is served from the cache.
+    // Details through the details task: asked once, shown in the HTML
+    // browser; the second opening is served from the cache.
     auto details = [&] { return ui.Screen<CTask_PlimseyDetails>(CTask_PlimseyDetails::KGadgetNumber); };
     list->ShowDetails(0);
     ASSERT_TRUE(online.RunWhileWaiting());
     ASSERT_NE(details(), nullptr);
     EXPECT_EQ(details()->Requests(), 1);
-    EXPECT_EQ(ui.Current(), CTask_PlimseyDetails::KQueryGadget);
+    EXPECT_EQ(ui.Current(), CTask_PlimseyDetails::KHtmlGadget);
     const std::string page = Str(details()->Page());
     EXPECT_NE(page.find("<b>Category:</b> <x>fuel</x><br>"), std::string::npos) << page;
     EXPECT_NE(Str(details()->ShownText()).find("Category: fuel|Provider: stand-in places|"), std::string::npos) << Str(details()->ShownText());
     EXPECT_EQ(Str(details()->Title()), Str(list->Result(0).iName));
     ui.Frames(2);
     ui.Picture("localsearch-details");
-    ui.Key(KEnter);
+    auto* browser = ui.Screen<CHtmlBrowserGadget>(CHtmlBrowserGadget::KGadgetNumber);
+    ASSERT_NE(browser, nullptr);
+    EXPECT_TRUE(browser->HasDocument());
+    browser->HandleCommand(98);  // its back button
     ui.Frames(2);
     EXPECT_EQ(ui.Current(), CSearchResultGadget::KGadgetNumber);
     const size_t asked = online.Stub().Log().size();
