@@ -635,11 +635,21 @@ void CTask_MapErrorReporting::CommonEnd(int32_t aCode) {
             AskText("StrMapErrorDescribeError", KPartComment, r.iText0, 401, 1, KStepSummary, KStepExtraInfo);
             return;
         case KStepSummary:
+            // The page confirmed in the HTML browser: Send, Cancel, or Edit
+            // (the viewer's back button) to add to the comment.
             iPage = SummaryPage();
-            iHtml = TParamsHtmlSummary();
-            iHtml.iText = iPage.c_str();
-            iHtml.iTitleText = Text("StrMapErrorReportSummarySending");
-            iHtml.iFirstButtonText = Text("StrSend");
+            iHtml = TParamsHtmlBrowserGadget();
+            iHtml.iText = iPage.data();
+            iHtml.iTextLength = int32_t(iPage.size()) + 1;
+            iHtml.iCharset = 1;
+            iHtml.iPlainText = 0;
+            iHtml.iDoneTextId = Text("StrSend");
+            iHtml.iViewerButtons = 0;
+            iHtml.iCancelButton = 1;
+            iHtml.iBackButton = 1;
+            iHtml.iBackTextId = Text("StrEdit");
+            iTitleLine = Utf8(Text("StrMapErrorReportSummarySending"));
+            iHtml.iTitleText = iTitleLine.c_str();
             Expect(EExpectSummary, 0, KStepVehicle, KStepCancel);
             OpenStep(KGadgetHtml, &iHtml, iStep);
             return;
@@ -914,9 +924,9 @@ void CTask_MapErrorReporting::TakeResult() {
             Step(iQuery.iAnswerIndex == 0 ? success : cancel);
             return;
         case EExpectSummary:
-            if (iHtml.iResult == TParamsHtmlSummary::KCancel) {
+            if (iHtml.iCancelled) {
                 Step(KStepCancel);
-            } else if (iHtml.iResult == TParamsHtmlSummary::KEdit) {
+            } else if (iHtml.iWentBack) {
                 r.iText0.SetLength(0);
                 r.iFlags &= ~KPartComment;
                 Step(KStepExtraInfo);

@@ -19,6 +19,7 @@
 #include <string>
 
 #include "screens/destination/poi/PoiRecords.h"
+#include "screens/html/HtmlBrowserRecord.h"
 #include "screens/destination/selector/LocationSelectorRecord.h"
 #include "screens/mapbrowse/records/MapBrowseRecords.h"
 #include "screens/mappoint/CorrectionTaskRecords.h"
@@ -27,18 +28,6 @@
 #include "ui/generic/InputScreen.h"
 #include "ui/generic/OptionsGadget.h"
 #include "ui/generic/QueryDialog.h"
-
-// The summary page as the HTML browser (gadget 178) is handed it in its
-// confirmation mode, and its answer.
-struct TParamsHtmlSummary {
-    static constexpr int32_t KConfirmMode = 3;
-    enum : int32_t { KSend = 0, KCancel = 1, KEdit = 2 };
-    const char* iText = nullptr;  // UTF-8
-    int32_t iMode = KConfirmMode;
-    int32_t iTitleText = -1;
-    int32_t iFirstButtonText = -1;
-    int32_t iResult = KSend;
-};
 
 class CTask_MapErrorReporting : public CProceduralGadget {
 public:
@@ -123,7 +112,8 @@ private:
     TParamsQueryGadget iQuery;
     TParamsLanguageChooser iLanguage{};
     destpoi::TParamsBrowsePoi iCategories;
-    TParamsHtmlSummary iHtml;
+    TParamsHtmlBrowserGadget iHtml;
+    std::string iTitleLine;
     std::string iPage;
     Tbuf<1100> iMessage;
     Tbuf<256> iHeading;

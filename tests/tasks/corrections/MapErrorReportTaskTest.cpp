@@ -18,6 +18,7 @@
 #include "device/language/StringNames.h"
 #include "poi/PoiCategories.h"
 #include "poi/corrections/MapCorrections.h"
+#include "screens/html/HtmlBrowserGadget.h"
 #include "tasks/corrections/MapErrorReportTask.h"
 #include "tests/screens/mapbrowse/MapBrowseTestSupport.h"
 #include "ui/factory/GadgetFactory.h"
@@ -34,6 +35,7 @@ struct TOpen {
     void* iRecord;
 };
 std::vector<TOpen> gShown;
+bool gRealBrowser = false;
 
 class CReportAnswered : public CTitledGadget {
 public:
@@ -59,10 +61,12 @@ struct TReportUser {
 
 class TReportWorld {
 public:
-    TReportWorld() {
+    explicit TReportWorld(bool aRealBrowser = false) {
+        gRealBrowser = aRealBrowser;
         uitest::gExtraScreens = [](CGadgetController& aController) {
             for (int32_t number :
                  {KQuery, KSelector, KInput, KMulti, KSingle, KLanguages, KHtml, KVehicles, KBrowser, KCategories}) {
+                if (number == KHtml && gRealBrowser) continue;
                 const TGadgetRow* row = FindGadgetRow(number);
                 aController.RegisterGadgetClass(number, &NewReportAnswered, row ? row->iName : "CReportAnswered");
             }
@@ -105,6 +109,15 @@ public:
         std::vector<std::string> shown;
         size_t single = 0, typed = 0;
         for (int32_t guard = 0; guard < 60; ++guard) {
+            if (gRealBrowser && Controller().CurrentGadgetId() == KHtml) {
+                // The real browser shows the page: its picture, then Send.
+                shown.push_back("browser");
+                iBrowser->Frames(3);
+                iPicture = iBrowser->WritePicture("error-report-summary");
+                Controller().CurrentGadget()->HandleCommand(15);  // Send
+                iBrowser->Frames(1);
+                continue;
+            }
             if (gShown.empty() || Controller().CurrentGadgetId() != gShown.back().iGadget) break;
             const TOpen open = gShown.back();
             switch (open.iGadget) {
@@ -143,10 +156,11 @@ public:
                     break;
                 }
                 case KHtml: {
-                    auto& h = *static_cast<TParamsHtmlSummary*>(open.iRecord);
+                    auto& h = *static_cast<TParamsHtmlBrowserGadget*>(open.iRecord);
                     shown.push_back("summary");
                     iPages.push_back(h.iText ? h.iText : "");
-                    h.iResult = TParamsHtmlSummary::KSend;
+                    EXPECT_EQ(h.iCharset, 1) << "the page is UTF-8";
+                    h.iCancelled = h.iWentBack = 0;
                     break;
                 }
                 case KLanguages: {
@@ -183,6 +197,7 @@ public:
     std::unique_ptr<browsetest::TMapBrowser> iBrowser;
     TParamsMapErrorReport iRecord{nullptr};
     std::vector<std::string> iPages;
+    std::string iPicture;
     std::vector<TParamsGenericInputGadget*> iEntries;
     std::vector<std::string> iEntryTexts;
     struct TLimits {
@@ -265,6 +280,21 @@ TEST(MapErrorReport, TheSummaryPageVerbatim) {
         "<FONT SIZE=6 COLOR=GRAY>Corrected name:</FONT><BR><FONT SIZE=5 COLOR=GREEN>Rue Neuve</FONT><BR><BR>"
         "<FONT SIZE=6 COLOR=GRAY>Comments:</FONT><BR><FONT SIZE=5 COLOR=BLACK>Signs say so</FONT><BR><BR>";
     EXPECT_EQ(world.iPages[0], expected);
+}
+
+TEST(MapErrorReport, TheSummaryInTheHtmlBrowser) {
+    AddHtmlScreenClasses();
+    TReportWorld world(true);
+    if (!world.Started()) GTEST_SKIP() << "no demo data";
+    TLocation street = world.Street();
+    TReportUser user;
+    user.iChoose = {"StrMapErrorWrongStreetName"};
+    user.iTyped = {"Rue Neuve", "Signs say so"};
+    const size_t before = world.Reports().size();
+    const auto shown = world.Run(0, street, user);
+    std::cout << "picture: " << world.iPicture << "\n";
+    EXPECT_EQ(Join(shown), "selector, multi, entry, (extra info), entry, browser, StrMapErrorThankYouMessage");
+    EXPECT_EQ(world.Reports().size(), before + 1) << "Send in the browser writes the report";
 }
 
 TEST(MapErrorReport, PostcodesOfTheMapsCountryAndTheAlternativeNamesLanguage) {
