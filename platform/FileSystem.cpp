@@ -290,7 +290,24 @@ int32_t SetFileModifiedSeconds(const char* aPath, int64_t aSeconds) {
     return ::utimes(Resolve(aPath).c_str(), times) == 0 ? 0 : -1;
 }
 
+namespace {
+std::string gReportedFolder;
+int64_t gReportedFree = 0;
+}  // namespace
+
+void SetReportedFreeSpace(const char* aFolder, int64_t aBytes) {
+    gReportedFolder = aFolder && *aFolder ? Resolve(aFolder) : std::string();
+    while (gReportedFolder.size() > 1 && gReportedFolder.back() == '/') gReportedFolder.pop_back();
+    gReportedFree = aBytes;
+}
+
 int64_t FreeBytesAvailable(const char* aPath) {
+    if (!gReportedFolder.empty()) {
+        const std::string path = Resolve(aPath);
+        if (path.compare(0, gReportedFolder.size(), gReportedFolder) == 0 &&
+            (path.size() == gReportedFolder.size() || path[gReportedFolder.size()] == '/'))
+            return gReportedFree;
+    }
     struct statvfs vfs;
     if (::statvfs(Resolve(aPath).c_str(), &vfs) != 0) return -1;
     return int64_t(uint64_t(vfs.f_bavail) * uint64_t(vfs.f_frsize));

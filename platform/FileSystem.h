@@ -55,6 +55,9 @@ int32_t FileModifiedSeconds(const char* aPath, int64_t* aSeconds);
 // Sets the last-write time (tests, and tools that copy files): 0 or -1.
 int32_t SetFileModifiedSeconds(const char* aPath, int64_t aSeconds);
 int64_t FreeBytesAvailable(const char* aPath);  // bytes the caller may use, or -1
+// A volume of a chosen size for trying the low-space rules: paths in
+// aFolder (and below it) report aBytes free; a null or empty folder ends it.
+void SetReportedFreeSpace(const char* aFolder, int64_t aBytes);
 // Creates an empty file named "TMP" + a unique suffix in the temporary folder
 // ($TMPDIR, else /tmp) and writes its path: the path length, or -1.
 int32_t CreateUniqueTempFile(char* aOut, int32_t aSize);

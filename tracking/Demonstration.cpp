@@ -352,7 +352,7 @@ void CGpsTracker::DemonstrationFix(const TReplayFix& aReplay, int32_t aEmitted, 
     // The whole km/h are cut short: the sample's own speed is the distance
     // from the sample before, a second earlier. (The player counts the
     // points it emitted before this one: that count is this sample's index.)
-    if (aEmitted >= 0 && aEmitted < iDemoTrack.Count()) aOut.iSpeedMs = iDemoTrack.At(aEmitted).iSpeed;
+    if (aEmitted >= 0 && aEmitted < iDemoTrack.Count()) aOut.iSpeedMs = iDemoTrack.SpeedAt(aEmitted);
     aOut.iHeading = aReplay.iHeading;
     aOut.iDateTime = aReplay.iDateTime;
     aOut.iReceiveTime = aReplay.iReceiveTime;

@@ -1,5 +1,7 @@
 #include "tracking/RouteDemoTrack.h"
 
+#include "tracking/DemoTrack.h"
+
 #include <algorithm>
 
 namespace {
@@ -43,4 +45,46 @@ int32_t CRouteDemoTrack::Next(int32_t& aX, int32_t& aY, int32_t& aStep, int32_t&
     iRunning.iHeading = record.iHeading;
     ++iReadIndex;
     return 0;
+}
+
+int32_t CRouteDemoTrack::PointAt(int32_t aIndex, TPointValues& aOut) const {
+    if (aIndex < 0 || aIndex >= iCount) return 0;
+    aOut = iBase;
+    for (int32_t i = 0; i <= aIndex; ++i) {
+        const TRecord& record = iRecords[i];
+        aOut.iX += record.iDx;
+        aOut.iY += record.iDy;
+        aOut.iStep += record.iDStep;
+        aOut.iHeading = record.iHeading;
+    }
+    return 1;
+}
+
+// ---- the demonstration's reading of it
+
+
+TDemoSample CDemoTrack::At(int32_t aIndex) const {
+    CRouteDemoTrack::TPointValues point;
+    TDemoSample sample;
+    if (iTrack.PointAt(aIndex, point)) sample = TDemoSample{point.iX, point.iY, point.iStep, point.iHeading};
+    return sample;
+}
+
+int32_t CDemoTrack::SpeedAt(int32_t aIndex) const {
+    if (aIndex == iEmitted - 1) return iLast.iSpeed;
+    return At(aIndex).iSpeed;
+}
+
+int32_t CDemoTrack::NextPoint(TTrackPoint& aOut) {
+    if (iEmitted >= iTrack.Count()) return 0;
+    int32_t x = 0, y = 0, step = 0, heading = 0, index = 0;
+    int32_t result = iTrack.Next(x, y, step, heading, index);
+    // The reading hands the first point out twice (at indexes 0 and 1) and
+    // the last one with the end: each is taken once.
+    if (result == 0 && index == 1) result = iTrack.Next(x, y, step, heading, index);
+    (void)result;
+    iLast = TDemoSample{x, y, step, heading};
+    aOut = TTrackPoint{x, y, step, heading, iEmitted};
+    ++iEmitted;
+    return 1;
 }

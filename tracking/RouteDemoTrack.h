@@ -36,6 +36,10 @@ public:
     // (the outputs then hold the last point reached).
     int32_t Next(int32_t& aX, int32_t& aY, int32_t& aStep, int32_t& aHeading, int32_t& aIndex);
 
+    // Point aIndex as appended (after the clamping), without touching the
+    // reading; 0 when there is no such point.
+    int32_t PointAt(int32_t aIndex, TPointValues& aOut) const;
+
     int32_t Count() const { return iCount; }
     int32_t ReadIndex() const { return iReadIndex; }
     const TPointValues& Running() const { return iRunning; }

@@ -7,6 +7,8 @@
 #include "DataCore/Database/Data.h"
 #include "app/GameEnvironment.h"
 #include "app/settings/GameSettings.h"
+#include "app/environment/Services.h"
+#include "device/PDDevice.h"
 #include "device/files/FileManager.h"
 #include "foundation/files/FileHelpers.h"
 #include "foundation/files/GameFile.h"
@@ -78,7 +80,12 @@ private:
     CGameEnvironment& iEnvironment;
 };
 
+TResumeTripQuestion gResumeTripQuestion = nullptr;
+
 }  // namespace
+
+void SetResumeTripQuestion(TResumeTripQuestion aQuestion) { gResumeTripQuestion = aQuestion; }
+TResumeTripQuestion ResumeTripQuestion() { return gResumeTripQuestion; }
 
 CTripLogBook::CTripLogBook(CGameEnvironment* aEnvironment) : iEnvironment(aEnvironment) {
     iAnchor = TPoint(0, 0);
@@ -137,6 +144,7 @@ void CTripLogBook::OnPosition(const TPoint& aPosition) {
     if (!HasFeature()) return;
     CGpsTracker* tracker = iEnvironment->GetGpsTracker();
     if (tracker && tracker->DemoMode() && iEnvironment->IsSingleDevice()) return;
+    ReactToDock();
     TPoint position = aPosition;
     if (IsOrigin(position)) {
         const CGameSettings& settings = *iEnvironment->GetSettings();
@@ -144,6 +152,31 @@ void CTripLogBook::OnPosition(const TPoint& aPosition) {
         if (IsOrigin(position)) return;
     }
     if (iTrip.iActive) AccumulatePosition(position);
+}
+
+// Once per docking: a running trip asks whether it goes on; with no trip, in
+// continuous logging and with trip reporting in the short list, the kind of
+// the next trip is asked.
+void CTripLogBook::ReactToDock() {
+    MDock& dock = CPDDevice::Instance().Dock();
+    const int32_t type = dock.Type();
+    if (type <= MDock::ENotDocked) {
+        iDockLatch = 0;
+        return;
+    }
+    if (iDockLatch) return;
+    iDockLatch = 1;
+    if (IsTripActive()) {
+        if (gResumeTripQuestion) gResumeTripQuestion(*iEnvironment, KResumeCode);
+        return;
+    }
+    CGameSettings* settings = iEnvironment->GetSettings();
+    if (settings && settings->HasQuickMenuItem(KTripMenuItem) && iLoggingMode == 1) {
+        for (int32_t& word : iTripTypeParams) word = 0;
+        iTripTypeParams[0] = 0;  // the kind of the trip to start
+        if (CGadgetControllerInterface* controller = iEnvironment->GetGadgetController())
+            controller->PushGadget(KTripTypeGadget, iTripTypeParams, KTripTypeCode, 0);
+    }
 }
 
 void CTripLogBook::AccumulatePosition(const TPoint& aPosition) {

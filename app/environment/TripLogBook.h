@@ -23,6 +23,13 @@ class CTripLogBook;
 
 constexpr int32_t KFeatureTripLogBook = 143;
 
+// The resume-trip question, which the screens keep for the whole run: the
+// log book asks it on docking while a trip runs (aCode 390994). Installed
+// by the screens' subsystem; without it docking asks nothing.
+using TResumeTripQuestion = void (*)(CGameEnvironment& aEnvironment, int32_t aCode);
+void SetResumeTripQuestion(TResumeTripQuestion aQuestion);
+TResumeTripQuestion ResumeTripQuestion();
+
 struct TTripLogEntry {
     enum TType : int32_t { ECommuting = 0, EPrivate = 1, EBusiness = 2, EUnspecified = 3 };
     int32_t iType = EUnspecified;
@@ -71,6 +78,15 @@ public:
     void ApplySetup();
     void TurnOff(int32_t aRemove);
 
+    // The docking reaction's screens: the trip-type question (272) opened
+    // with result 390990, the resume question's code 390994.
+    static constexpr int32_t KTripTypeGadget = 272;
+    static constexpr int32_t KTripTypeCode = 390990;
+    static constexpr int32_t KResumeCode = 390994;
+    static constexpr int32_t KTripMenuItem = 250;  // the trip reporting entry of the short list
+    // 1 after the docking reaction ran for the current docking.
+    int32_t DockLatch() const { return iDockLatch; }
+
     // The distance in user units that a mileage correction adds.
     int32_t iPendingAddedDistance = 0;
 
@@ -84,6 +100,7 @@ public:
 
 private:
     void AccumulatePosition(const TPoint& aPosition);
+    void ReactToDock();
     void WriteLogLine();
     void Flash(int32_t aText);
     void SaveSettingsWithin(int32_t aMinutes);
@@ -105,4 +122,8 @@ private:
     int32_t iDockLatch = 0;
     int32_t iReportingEnabled = 1;
     int32_t iStartPending = 0;
+    // The trip-type question's record at docking, in the layout of the menu
+    // screens' record (its first word the variant); the screen writes the
+    // rest.
+    int32_t iTripTypeParams[16] = {};
 };

@@ -194,6 +194,7 @@ void CMovingMapGadget::Update() {
     }
     CTitledGadget::Update();
     TFlashMessage& blink = iEnvironment->FlashMessage();
+    TickReminders();
     if (blink.iBlinkChanged && UpdateTrafficBarState()) Layout();
     UpdateSliderTimeOut();
     if (blink.iBlinkChanged && (iEnvironment->IsScriptRunning() || blink.iBlinkPhase)) iEnvironment->SaveSettingsIfDue();

@@ -42,6 +42,8 @@
 
 class CCanvas;
 class CGpsTracker;
+class CDrivingBreakWarning;
+class CDrivingLaneWarning;
 class CHorizonShader;
 class CInfoForScript;
 class CJunctionSketch;
@@ -492,6 +494,12 @@ public:
     void DrawVehicleShadow(const TRect& aSymbol);
     void ReloadVehicleSymbol();
     void DrawMapButtons();
+    // The environment's break and driving-side reminders (null without
+    // them); their display advanced once a frame, drawn over the map.
+    CDrivingBreakWarning* BreakReminder();
+    CDrivingLaneWarning* SideReminder();
+    void TickReminders();
+    void DrawReminders();
     void DrawMenuButton();
     // The picture a single shortcut button shows for a main-menu item.
     static void QuickItemPicture(int32_t aItem, int32_t& aSet, int32_t& aFrame);

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "app/GameEnvironment.h"
+#include "app/environment/EnvironmentTrips.h"
 #include "app/environment/EnvironmentLook.h"
 #include "app/settings/GameSettings.h"
 #include "graphics/canvas/Canvas.h"
@@ -16,6 +17,8 @@
 #include "screens/drivingview/MovingMapGadget.h"
 #include "screens/drivingview/Rects.h"
 #include "tracking/GpsTracker.h"
+#include "tracking/reminders/DrivingBreakWarning.h"
+#include "tracking/reminders/DrivingLaneWarning.h"
 
 namespace {
 
@@ -76,24 +79,8 @@ void CMovingMapGadget::DrawOverlays() {
                                IsFeatureEnabled(KFeatureMessageBox) || IsFeatureEnabled(KFeaturePhoneButton);
     iMessageIconShown = 0;
     if (phoneFeatures && IsHotspotPresent(KPhoneButton) && PhoneConnectionValue() == 0) RemoveHotspot(KPhoneButton);
-    // 7, 8. The driving-side and break reminders: the tracker gives none,
-    // so their hotspots go; a single quick item keeps its button.
-    if (!complex) {
-        if (IsHotspotPresent(KSideReminder)) RemoveHotspot(KSideReminder);
-        CGameSettings* settings = GetSettings();
-        const bool singleQuick = settings && !settings->HasSeveralQuickMenuItems() && settings->HasQuickMenuItem(180) &&
-                                 !IsWarningActive();
-        if (!(IsHotspotPresent(KPhoneButton) && !singleQuick) && IsHotspotPresent(KBreakReminder)) {
-            if (singleQuick) {
-                int32_t set = 0, frame = 0;
-                QuickItemPicture(settings->FirstQuickMenuItem(), set, frame);
-                DrawMapButton(PressedHotspot() == KBreakReminder, GetHotspot(KBreakReminder).Rect(),
-                              GetImage(set, frame), 0, 1, -1);
-            } else {
-                RemoveHotspot(KBreakReminder);
-            }
-        }
-    }
+    // 7, 8. The driving-side and break reminders, and the quick-menu button.
+    if (!complex) DrawReminders();
     // 9. The mark of the route node the vehicle is at.
     CRoute* route = iEnvironment->GetRoute();
     CGpsTracker* tracker = Tracker();
@@ -121,6 +108,89 @@ void CMovingMapGadget::DrawOverlays() {
     if (iSliderShown) DrawVolumeSlider();
     DrawMapFocus();
     (void)w;
+}
+
+CDrivingBreakWarning* CMovingMapGadget::BreakReminder() {
+    CEnvironmentTrips* trips = iEnvironment ? iEnvironment->Trips() : nullptr;
+    return trips ? &trips->BreakWarning() : nullptr;
+}
+
+CDrivingLaneWarning* CMovingMapGadget::SideReminder() {
+    CEnvironmentTrips* trips = iEnvironment ? iEnvironment->Trips() : nullptr;
+    return trips ? &trips->LaneWarning() : nullptr;
+}
+
+// The reminders show their notices through the environment's message area,
+// which this view holds: a notice is on screen in the blink's on phase, and
+// each turn to the off phase uses up one of its showings; once they are
+// used up the notice stays until its own time runs out.
+void CMovingMapGadget::TickReminders() {
+    CEnvironmentTrips* trips = iEnvironment ? iEnvironment->Trips() : nullptr;
+    if (!trips) return;
+    const TFlashMessage& blink = iEnvironment->FlashMessage();
+    TReminderMessageArea& area = trips->MessageArea();
+    area.iShown = blink.iBlinkPhase == 1 ? 1 : 0;
+    area.iReady = blink.iBlinkChanged && blink.iBlinkPhase == 0 ? 1 : 0;
+    CDrivingLaneWarning& side = trips->LaneWarning();
+    const int32_t sideWas = side.IsWarning();
+    const int32_t sideChanged = side.TickDisplay();
+    // The side reminder uses the phone button's place when that is taken.
+    const int32_t sideSpot = IsHotspotPresent(KPhoneButton) ? KPhoneButton : KSideReminder;
+    if (sideChanged || (blink.iBlinkChanged && side.IsWarning())) {
+        if (IsHotspotPresent(sideSpot)) HighlightHotspot(sideSpot);
+        else Invalidate();
+    }
+    if (sideWas && !side.IsWarning()) Invalidate();
+    CDrivingBreakWarning& pause = trips->BreakWarning();
+    const int32_t pauseChanged = pause.TickDisplay();
+    if (pauseChanged || (blink.iBlinkChanged && pause.HasReminder())) {
+        if (IsHotspotPresent(KBreakReminder)) HighlightHotspot(KBreakReminder);
+        else Invalidate();
+    }
+}
+
+void CMovingMapGadget::DrawReminders() {
+    const TRect s = GetButtonRect(iCanvas->SurfaceRect(), 39);
+    // 7. The driving side.
+    CDrivingLaneWarning* side = SideReminder();
+    if (side && side->IsWarning()) {
+        if (!IsHotspotPresent(KPhoneButton) && !IsHotspotPresent(KSideReminder))
+            AddHotspot(KSideReminder, s, KHotspotPresent);
+        int32_t icon = 0, left = 0;
+        if (side->GetDisplay(icon, left) && icon)
+            if (const CSprite* sprite = GetImage(icon, left)) iCanvas->DrawSprite(TPoint(s.left, s.top), sprite, 0);
+    } else if (IsHotspotPresent(KSideReminder)) {
+        RemoveHotspot(KSideReminder);
+    }
+    // 8. The break reminder, or the single quick item in its place.
+    CGameSettings* settings = GetSettings();
+    const bool singleQuick = settings && !settings->HasSeveralQuickMenuItems() && settings->HasQuickMenuItem(180) &&
+                             !IsWarningActive();
+    if (IsHotspotPresent(KPhoneButton) && !singleQuick) return;
+    CDrivingBreakWarning* pause = BreakReminder();
+    int32_t icon = 0, variant = 0;
+    if (pause && pause->GetReminderDisplay(icon, variant)) {
+        if (!IsHotspotPresent(KBreakReminder)) {
+            if (singleQuick) {
+                const TRect area = GetHotspot(KMap).Rect();
+                AddHotspot(KBreakReminder, GetVolumeAreaRect(area, 0, 0), KHotspotTouchable);
+                AddHotspot(KQuickMenu, GetVolumeAreaRect(area, 0, 1), KHotspotTouchable, "QM", 0);
+            } else {
+                AddHotspot(KBreakReminder, s, KHotspotTouchable);
+            }
+        }
+        DrawMapButton(PressedHotspot() == KBreakReminder, GetHotspot(KBreakReminder).Rect(), GetImage(icon, variant), 0,
+                      1, -1);
+    } else if (IsHotspotPresent(KBreakReminder)) {
+        if (singleQuick) {
+            int32_t set = 0, frame = 0;
+            QuickItemPicture(settings->FirstQuickMenuItem(), set, frame);
+            DrawMapButton(PressedHotspot() == KBreakReminder, GetHotspot(KBreakReminder).Rect(), GetImage(set, frame), 0,
+                          1, -1);
+        } else {
+            RemoveHotspot(KBreakReminder);
+        }
+    }
 }
 
 void CMovingMapGadget::DrawDemonstrationMark() {

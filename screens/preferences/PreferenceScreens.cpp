@@ -8,6 +8,7 @@
 #include "screens/preferences/LanguageHotlist.h"
 #include "screens/preferences/OptionScreen.h"
 #include "screens/preferences/RouteTypeScreens.h"
+#include "screens/preferences/SafetyScreens.h"
 #include "screens/preferences/DeviceSettings.h"
 #include "screens/preferences/DrivingBreakMenu.h"
 #include "screens/preferences/Setters.h"
@@ -107,4 +108,11 @@ void AddPreferenceScreenClasses() {
     Add<COdometerSetter>();
     Add<CMileageCorrectionGadget>();
     Add<CMenuDrivingBreak>();
+    Add<CTripTypeSelectionGadget>();
+    Add<CTripReportingPreferenceGadget>();
+    Add<CResumeTripQueryGadget>();
+    Add<CVehicleSelectorGadget>();
+    Add<CSetPoiwarnerFlags>();
+    Add<CSafetyReminder>();
+    InstallResumeTripQuestion();
 }

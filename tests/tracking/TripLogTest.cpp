@@ -15,6 +15,7 @@
 #include <map>
 #include <set>
 
+#include "platform/FileSystem.h"
 #include "positioning/GpsFix.h"
 #include "tests/tracking/TripLogSupport.h"
 #include "tools/demodrive/DemoDrive.h"
@@ -688,6 +689,65 @@ TEST(TripLogs, TodaysLogAloneOverTheLimitStopsRecording) {
         tracker.RunL();
     }
     EXPECT_FALSE(tracker.IsRecording());
+}
+
+// The data volume with 3,072 KB free is too full to record on; one KB more
+// is enough. While recording, the volume filling to the boundary ends the
+// recording at the next housekeeping and takes today's log with it.
+TEST(TripLogs, FreeSpaceOfTheDataVolumeAtTheBoundary) {
+    TTripWorld world(K2Jan2014Noon);
+    Tbuf<512> volume;
+    CFileManager::GetDirectoryPath(36, &volume);
+    const std::string folder = TOsPath(volume).Get();
+    struct TReported {
+        explicit TReported(const std::string& aFolder) : iFolder(aFolder) {}
+        ~TReported() { platform::SetReportedFreeSpace(nullptr, 0); }
+        void Set(int64_t aKb) { platform::SetReportedFreeSpace(iFolder.c_str(), aKb * 1024); }
+        std::string iFolder;
+    } reported(folder);
+    struct TCase {
+        int64_t iFreeKb;
+        bool iRecords;
+    };
+    for (const TCase& c : {TCase{3072, false}, TCase{3073, true}, TCase{0, false}, TCase{1 << 20, true}}) {
+        reported.Set(c.iFreeKb);
+        TSampleTracker samples;
+        TTripEnvironment environment(nullptr);
+        environment.iTracker = &samples.iTracker;
+        CLocationTracker tracker(&environment);
+        tracker.StartLogging();
+        for (int32_t i = 0; i < 5; ++i) {
+            samples.Add(TPoint(742000 + i * 10, 4373000), 0);
+            world.iClock->Advance(1000);
+            tracker.RunL();
+        }
+        EXPECT_EQ(tracker.IsRecording() != 0, c.iRecords) << c.iFreeKb << " KB free";
+        tracker.StopLogging();
+    }
+    // Recording with room, then the volume fills: the 20-minute housekeeping
+    // stops the recording and deletes today's log.
+    reported.Set(8192);
+    TSampleTracker samples;
+    TTripEnvironment environment(nullptr);
+    environment.iTracker = &samples.iTracker;
+    CLocationTracker tracker(&environment);
+    tracker.StartLogging();
+    tracker.OnStartUp();
+    for (int32_t i = 0; i < 30; ++i) {
+        samples.Add(TPoint(742000 + i * 10, 4373000), 0);
+        world.iClock->Advance(1000);
+        tracker.RunL();
+    }
+    ASSERT_TRUE(tracker.IsRecording());
+    ASSERT_TRUE(test::Exists(world.StatData() + "/triplog-2014-01-02.dat"));
+    reported.Set(3072);
+    for (int32_t i = 0; i < 21 * 60 && tracker.IsRecording(); ++i) {
+        samples.Add(TPoint(742000 + (i % 100) * 10, 4373000), 0);
+        world.iClock->Advance(1000);
+        tracker.RunL();
+    }
+    EXPECT_FALSE(tracker.IsRecording());
+    EXPECT_FALSE(test::Exists(world.StatData() + "/triplog-2014-01-02.dat"));
 }
 
 // ---- bad input

@@ -2,10 +2,15 @@
 // navigator on it, as a host would, and saving its settings with the device
 // marked as set up. The start opens the map the folder names as the one open
 // last (the demo map), so the settings written are those a first start on
-// that map gives, for the default device model.
-//   demosettings <demo data folder>
+// that map gives, for the default device model. Further arguments set
+// settings words before the save (runs that need a preference on).
+//   demosettings <demo data folder> [WORD=VALUE ...]
 #include <cstdio>
+#include <climits>
+#include <cstdlib>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/Bridge.h"
 #include "app/GameEnvironment.h"
@@ -25,8 +30,21 @@ void Answer(int32_t aCode, void* aData) {
 }  // namespace
 
 int main(int aArgc, char** aArgv) {
-    if (aArgc != 2) {
-        std::fprintf(stderr, "usage: demosettings <demo data folder>\n");
+    std::vector<std::pair<int32_t, int32_t>> words;
+    for (int32_t i = 2; i < aArgc; ++i) {
+        char* end = nullptr;
+        const long word = std::strtol(aArgv[i], &end, 10);
+        char* valueEnd = nullptr;
+        const long value = end && *end == '=' ? std::strtol(end + 1, &valueEnd, 10) : 0;
+        if (!end || *end != '=' || end == aArgv[i] || !valueEnd || *valueEnd || valueEnd == end + 1 || word < 0 ||
+            word >= CGameSettings::KWordCount || value < INT32_MIN || value > INT32_MAX) {
+            std::fprintf(stderr, "demosettings: bad setting \"%s\" (WORD=VALUE)\n", aArgv[i]);
+            return 2;
+        }
+        words.emplace_back(int32_t(word), int32_t(value));
+    }
+    if (aArgc < 2) {
+        std::fprintf(stderr, "usage: demosettings <demo data folder> [WORD=VALUE ...]\n");
         return 2;
     }
     gFolder = aArgv[1];
@@ -45,6 +63,7 @@ int main(int aArgc, char** aArgv) {
             std::fprintf(stderr, "demosettings: the navigator did not start on %s with its map\n", gFolder.c_str());
         } else {
             (*settings)[KWordSetUp] = KSetUpCompleted;
+            for (const auto& [word, value] : words) (*settings)[word] = value;
             environment->SettingsService()->SaveSettings(0);
             status = 0;
         }

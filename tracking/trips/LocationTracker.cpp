@@ -280,8 +280,10 @@ void CLocationTracker::RunL() {
     if (IsRecording() && TickCountMs() - iLastHousekeeping >= KTripHousekeepingMs) {
         int32_t finished = 1;
         if (!CheckSpace(finished)) {
-            iFileStrategy->DeleteCurrent();
+            // Stopped first: the recorder's closing records would otherwise
+            // open the deleted file again.
             StopRecording();
+            iFileStrategy->DeleteCurrent();
         }
         if (finished) iLastHousekeeping = TickCountMs();
     }

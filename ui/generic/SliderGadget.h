@@ -30,6 +30,14 @@ struct TSliderRow {
     bool IsTicked() const { return iValue == iMaximum; }
 };
 
+// The record of the one-switch page of a point-of-interest category's
+// warning (gadget 62): the flag word it edits and a reset request (when set,
+// the page clears it and starts from the flag's value).
+struct TParamsPoiWarnerFlags {
+    int32_t* iFlag = nullptr;
+    int32_t iReset = 0;
+};
+
 class CGenericSliderGadget : public CTitledGadget {
 public:
     static constexpr int32_t KMaxRows = 7;

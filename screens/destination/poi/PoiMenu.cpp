@@ -29,6 +29,7 @@ namespace destpoi {
 namespace {
 
 constexpr int32_t KGadgetCategoryList = 31;
+constexpr int32_t KGadgetWarnerFlags = 62;  // the switch of a category's warning
 constexpr int32_t KGadgetIcons = 114;
 constexpr int32_t KIconSet = 186;
 constexpr int32_t KIconBackground = 215;
@@ -433,8 +434,7 @@ void CMenuPoiGadget::StoreWarning() {
     CPoiCategories* table = iEnvironment ? iEnvironment->GetPoiCategories() : nullptr;
     if (!table || !table->Valid(iCategoryIndex)) return;
     const int32_t yards = SettingsWord(KWordMetric) == 0 && GetSettings() ? 1 : 0;
-    table->SetWarning(iCategoryIndex, 1, iDistance, yards, iWarnValue, iSoundId, table->Entry(iCategoryIndex).iWarnFlag,
-                      iSoundKind, iSoundName);
+    table->SetWarning(iCategoryIndex, 1, iDistance, yards, iWarnValue, iSoundId, iWarnerFlag, iSoundKind, iSoundName);
     if (CGpsTracker* tracker = iEnvironment->GetGpsTracker()) tracker->ConfigurePoiWarner(KWarnerRefresh);
     if (!(IsFeatureEnabled(KFeatureFewerMenuPrefs) && SettingsWord(KWordFewerMenuPrefs))) Close();
 }
@@ -680,12 +680,20 @@ void CMenuPoiGadget::ChildResult(int32_t aCode) {
             // The sound: a plain sound stays with its id, a chosen file stays,
             // anything else becomes the plain default.
             if (iSoundKind != 2 && iSoundKind != 5) iSoundKind = 2, iSoundId = 0, iSoundName.SetLength(0);
-            // The sound and the warner's flags are kept as the category has
-            // them: the sound browser's and the flags screen's records
-            // belong to screen groups built after this one.
-            StoreWarning();
+            // The sound is kept as the category has it (the sound browser's
+            // record belongs to a screen group built after this one); the
+            // warner's flag is asked on its switch screen first.
+            iWarnerFlag = table->Entry(iCategoryIndex).iWarnFlag;
+            iWarnerFlags.iFlag = &iWarnerFlag;
+            iWarnerFlags.iReset = 1;
+            OpenGadget(KGadgetWarnerFlags, &iWarnerFlags, KWarnerFlags);
+            // Without the switch screen the category's own flag is stored.
+            if (Controller() && Controller()->CurrentGadgetId() != KGadgetWarnerFlags) StoreWarning();
             return;
         }
+        case KWarnerFlags:
+            StoreWarning();
+            return;
         case KCameraTypes: {
             if (iCategories.iChosenRow < 0) {
                 Close();

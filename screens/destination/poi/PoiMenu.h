@@ -13,6 +13,7 @@
 #include "ui/generic/InputScreen.h"
 #include "ui/generic/OptionsGadget.h"
 #include "ui/generic/QueryDialog.h"
+#include "ui/generic/SliderGadget.h"
 
 namespace destpoi {
 
@@ -111,6 +112,9 @@ private:
     int32_t iSoundKind = 2;
     int32_t iSoundId = 0;
     Tbuf<132> iSoundName;
+    // The warner flag the switch screen (62) edits before the warning is stored.
+    int32_t iWarnerFlag = 1;
+    TParamsPoiWarnerFlags iWarnerFlags;
     int32_t iCameraRow = -1;
     int32_t iCameraSpeeding = 0;  // the record offers "only when speeding"
     TParamsChoiceGadget iCameraModes;
