@@ -180,7 +180,7 @@ void CTask_MapCorrections::Start(void* aParameters) {
     iSubStep = 0;
     iShare = KShareNot;
     iTemporary = iVehicle = 0;
-    iVehicleRecord[0] = iVehicleRecord[1] = 0;
+    iVehicleRecord = TParamsVehicleSelector();
     iKeepRunning = 1;
     iFinishing = iSubscribeAsked = iNoteShown = iFromReverse = iSpeedMissing = 0;
     iOfferAfterSaving = 0;
@@ -1239,8 +1239,8 @@ void CTask_MapCorrections::ShareAnswered() {
     if (!sharing) {
         if (!pointLike && vehicleClass == 0) {
             iShare = KShareNot;
-            iVehicleRecord[0] = iVehicleRecord[1] = 0;
-            OpenStep(KGadgetVehicleSelector, iVehicleRecord, KCodeVehicle);
+            iVehicleRecord = TParamsVehicleSelector();
+            OpenStep(KGadgetVehicleSelector, &iVehicleRecord, KCodeVehicle);
             return;
         }
         iShare = KShareNot;
@@ -1258,8 +1258,8 @@ void CTask_MapCorrections::ShareAnswered() {
     iShare = KShareAsk;
     if (vehicleClass == 0) {
         iVehicle = KVehicleCar;
-        iVehicleRecord[0] = iVehicleRecord[1] = 0;
-        OpenStep(KGadgetVehicleSelector, iVehicleRecord, KCodeVehicle);
+        iVehicleRecord = TParamsVehicleSelector();
+        OpenStep(KGadgetVehicleSelector, &iVehicleRecord, KCodeVehicle);
         return;
     }
     if (vehicleClass == 3) {
@@ -1278,7 +1278,7 @@ void CTask_MapCorrections::AskTypeOfChange() {
 }
 
 void CTask_MapCorrections::VehicleChosen() {
-    const int32_t chosen = iVehicleRecord[0];
+    const int32_t chosen = iVehicleRecord.iKind;
     Word(KWordVehicle) = chosen;
     if (iEnvironment) iEnvironment->ScheduleSettingsSave(0);
     iVehicle = VehicleAnswer(chosen);

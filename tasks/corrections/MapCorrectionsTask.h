@@ -27,6 +27,7 @@
 #include "screens/mapbrowse/records/MapBrowseRecords.h"
 #include "screens/mappoint/MapShowPointRecord.h"
 #include "screens/preferences/CorrectionPreferences.h"
+#include "screens/preferences/TripReportingScreens.h"
 #include "tasks/ProceduralGadget.h"
 #include "ui/generic/InputScreen.h"
 #include "ui/generic/QueryDialog.h"
@@ -179,7 +180,7 @@ private:
     int32_t iShare = KShareNot;
     int32_t iTemporary = 0;
     int32_t iVehicle = 0;
-    int32_t iVehicleRecord[2] = {};
+    TParamsVehicleSelector iVehicleRecord;
     int32_t iAnswer = 0;
     int32_t iKeepRunning = 0;
     int32_t iFinishing = 0;

@@ -665,9 +665,9 @@ void CTask_MapErrorReporting::CommonEnd(int32_t aCode) {
             iVehicleClass = settings ? (*settings)[KWordVehicle] : 0;
             if (iVehicleClass == 0) {
                 Expect(EExpectVehicle, 0, KStepTypeOfChange, KStepTypeOfChange);
-                iVehicleRecord[0] = iVehicleRecord[1] = 0;
+                iVehicleRecord = TParamsVehicleSelector();
                 iStep = KStepVehicleChosen;
-                OpenStep(KGadgetVehicles, iVehicleRecord, iStep);
+                OpenStep(KGadgetVehicles, &iVehicleRecord, iStep);
                 return;
             }
             Step(KStepTypeOfChange);
@@ -935,7 +935,7 @@ void CTask_MapErrorReporting::TakeResult() {
             }
             return;
         case EExpectVehicle: {
-            iVehicleClass = iVehicleRecord[0];
+            iVehicleClass = iVehicleRecord.iKind;
             if (CGameSettings* settings = GetSettings()) (*settings)[KWordVehicle] = iVehicleClass;
             if (iEnvironment) iEnvironment->ScheduleSettingsSave(0);
             Step(KStepTypeOfChange);

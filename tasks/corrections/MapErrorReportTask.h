@@ -24,6 +24,7 @@
 #include "screens/mapbrowse/records/MapBrowseRecords.h"
 #include "screens/mappoint/CorrectionTaskRecords.h"
 #include "screens/preferences/LanguageChooser.h"
+#include "screens/preferences/TripReportingScreens.h"
 #include "tasks/ProceduralGadget.h"
 #include "ui/generic/InputScreen.h"
 #include "ui/generic/OptionsGadget.h"
@@ -102,7 +103,7 @@ private:
     int32_t iNumeric = 0;
     int32_t iWritten = 0;
     int32_t iVehicleClass = 0;
-    int32_t iVehicleRecord[2] = {};
+    TParamsVehicleSelector iVehicleRecord;
     TLocation iRemembered;
     Tbuf<512> iInitial;
     TParamsChoiceGadget iChoice;
