@@ -13,6 +13,7 @@ constexpr int32_t KTextPoiWarning = 739;    // StrPoiWarning
 constexpr int32_t KTextWarnOnRoute = 750;   // StrWarnIfOnRoute
 constexpr int32_t KTextNoticeTitle = 3891;  // StrTitleResponsibilityReminder
 constexpr int32_t KTextNotice = 3892;       // StrTextResponsibilityReminder
+constexpr int32_t KTextAccept = 723;        // StrAccept
 constexpr int32_t KWordLanguage = 2;
 constexpr int32_t KWordNoticeStyle = 286;
 constexpr int32_t KPageLanguage = 28;
@@ -121,11 +122,14 @@ void CSafetyReminder::Start(void* aParameters) {
         const auto rgb = [&](int32_t aNumber) {
             return theme && theme->HasColour(aNumber) ? int32_t(theme->GetColourRgb(aNumber) & 0xFFFFFF) : -1;
         };
-        iBrowser = TBrowserPage();
+        iBrowser.iPage.clear();
         BuildPage(w, h, IsNightMode(), rgb(71), rgb(70), GetText(KTextNoticeTitle), iBrowser.iPage);
-        iBrowser.iWidth = w;
-        iBrowser.iHeight = h;
-        OpenGadget(KBrowserGadget, &iBrowser, KBrowserCode);
+        // A confirmation: the page with one button, "Accept".
+        iBrowser.iRecord = TParamsHtmlBrowserGadget();
+        iBrowser.iRecord.SetText(Tptr(iBrowser.iPage.c_str()), 0);
+        iBrowser.iRecord.iViewerButtons = 0;
+        iBrowser.iRecord.iDoneTextId = KTextAccept;
+        OpenGadget(KBrowserGadget, &iBrowser.iRecord, KBrowserCode);
         return;
     }
     iQuery = TParamsQueryGadget();

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "foundation/text/Tdes.h"
+#include "screens/html/HtmlBrowserRecord.h"
 #include "ui/generic/QueryDialog.h"
 #include "ui/generic/SliderGadget.h"
 
@@ -42,13 +43,10 @@ public:
 
     // What the browser is opened with: the page, its style, the title text
     // of its button, the screen size and its own flag.
+    // The page and the browser's record that points at it.
     struct TBrowserPage {
         std::string iPage;
-        int32_t iStyle = 3;
-        int32_t iTitle = 723;  // StrAccept
-        int32_t iWidth = 0;
-        int32_t iHeight = 0;
-        int32_t iFlag = 1;
+        TParamsHtmlBrowserGadget iRecord;
     };
 
     explicit CSafetyReminder(CGameEnvironment* aEnvironment);

@@ -5,6 +5,7 @@
 // whose closing leaves the notice too; the page's size and colour rules.
 #include <gtest/gtest.h>
 
+#include "screens/html/HtmlBrowserGadget.h"
 #include "screens/preferences/SafetyScreens.h"
 #include "tests/tasks/TaskHarness.h"
 
@@ -83,14 +84,39 @@ TEST(ResponsibilityNotice, AQueryOrAPageInTheBrowser) {
     ASSERT_EQ(h.Current(), CSafetyReminder::KBrowserGadget);
     const TOpened browser = h.LastOpened();
     EXPECT_EQ(browser.iCode, CSafetyReminder::KBrowserCode);
-    const auto& page = *static_cast<const CSafetyReminder::TBrowserPage*>(browser.iRecord);
-    EXPECT_EQ(page.iStyle, 3);
-    EXPECT_EQ(page.iTitle, 723);
-    EXPECT_EQ(page.iWidth, 480);
-    EXPECT_EQ(page.iFlag, 1);
-    EXPECT_EQ(page.iPage.rfind("<BODY BGCOLOR=", 0), 0u);
-    EXPECT_NE(page.iPage.find("RESPONSIBILITY REMINDER</FONT>"), std::string::npos) << page.iPage;
+    // The browser's own record, pointing at the page: one "Accept" button.
+    const auto& record = *static_cast<const TParamsHtmlBrowserGadget*>(browser.iRecord);
+    EXPECT_EQ(record.iDoneTextId, 723);
+    EXPECT_EQ(record.iViewerButtons, 0);
+    ASSERT_NE(record.iText, nullptr);
+    const std::string page(record.iText);
+    EXPECT_EQ(page.rfind("<BODY BGCOLOR=", 0), 0u);
+    EXPECT_NE(page.find("RESPONSIBILITY REMINDER</FONT>"), std::string::npos) << page;
     h.Answer();  // the browser closes: so does the notice
+    EXPECT_EQ(h.Current(), COpener::KNumber);
+    h.Word(2) = language;
+    h.Word(286) = 0;
+}
+
+// The page in the real browser: it takes the notice's record, lays out the
+// page and closes the notice with it.
+TEST(ResponsibilityNotice, ThePageOpensInTheRealBrowser) {
+    AddHtmlScreenClasses();
+    THarnessOptions options;
+    options.iIconPacks = true;
+    THarness h(options);
+    ASSERT_TRUE(h.Started());
+    const int32_t language = h.Word(2);
+    h.Word(2) = 28;
+    h.Word(286) = 1;
+    h.Open(CSafetyReminder::KGadgetNumber, nullptr, 1);
+    ASSERT_EQ(h.Current(), CHtmlBrowserGadget::KGadgetNumber);
+    auto& browser = h.Screen<CHtmlBrowserGadget>(CHtmlBrowserGadget::KGadgetNumber);
+    EXPECT_TRUE(browser.HasDocument());
+    h.Frames(2);
+    h.Picture("preferences-responsibility-page");
+    browser.HandleCommand(27);
+    h.Frames(1);
     EXPECT_EQ(h.Current(), COpener::KNumber);
     h.Word(2) = language;
     h.Word(286) = 0;
