@@ -174,7 +174,9 @@ void CGameEnvironment::ClosePack(CResourceHandler*& aPack) {
 }
 
 CGameEnvironment::~CGameEnvironment() {
-    // The online services first: their transfers end before anything they use.
+    // The online services first: their transfers end before anything they
+    // use (traffic's source is a client of the back end: it goes before).
+    if (iTraffic) iTraffic->OnlineClosing();
     delete iOnline;
     iOnline = nullptr;
     // Traffic lets go of the map and the route before they go.
@@ -928,5 +930,11 @@ int32_t CGameEnvironment::IsMapHidingRequested() {
 }
 
 CTrafficManager* CGameEnvironment::GetTrafficManager() { return iTraffic ? iTraffic->Manager() : nullptr; }
+
+int32_t CGameEnvironment::TrafficServiceAvailable() {
+    CTrafficManager* manager = GetTrafficManager();
+    const int32_t type = manager && manager->IsStarted() ? manager->Descriptor().SourceType() : 0;
+    return type >= 1 && type <= 3 ? 1 : 0;
+}
 
 int32_t CGameEnvironment::IsTmcReceiverAttached() { return iTraffic && iTraffic->IsReceiverAttached() ? 1 : 0; }

@@ -110,6 +110,9 @@ public:
     // Takes ownership of a test-script engine; a running one is stopped first.
     void AttachTestScript(MTestScriptEngine* aEngine);
     int32_t IsScriptRunning() const { return iScriptRunning; }
+    // The slide interface of a running text script (not owned; null none).
+    MShowBitmapInfo* SlideInfo() const { return iSlideInfo; }
+    void SetSlideInfo(MShowBitmapInfo* aInfo) { iSlideInfo = aInfo; }
     // Set by the script engine before it pushes a key of its own, so that
     // the key does not stop the script.
     void SetNextKeyFromScript(int32_t aFlag) { iNextKeyFromScript = aFlag; }
@@ -530,7 +533,9 @@ public:
     int32_t ServiceAvailability(EFeatureService aService, int32_t aNumber) override;
     int32_t SafetyCamerasDynamicAvailable() override { return 0; }
     int32_t SafetyCamerasStaticAnswer() override { return 0; }
-    int32_t TrafficServiceAvailable() override { return 0; }
+    // High-detail traffic runs: the traffic manager's source is the back
+    // end's (types 1, 2) or the online service's high-detail one (3).
+    int32_t TrafficServiceAvailable() override;
     // The back end's services run: the back end's own directory is known.
     int32_t ServicesManagerWord126() override;
     int32_t IsTripRecorderRecording() override;
@@ -632,6 +637,7 @@ private:
     int64_t iSaveDeadline = 0;  // process clock seconds; 0 = none
     int32_t iExitRequested = 0;
     int32_t iNextKeyFromScript = 0;
+    MShowBitmapInfo* iSlideInfo = nullptr;
     int32_t iSingleDevice = -1;  // -1 not yet looked up
     int32_t iUsbOverlay = 0;
     int32_t iStandby = 0;

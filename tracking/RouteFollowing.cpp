@@ -381,7 +381,7 @@ void CGpsTracker::UpdateRouteFigures() {
         driven = std::clamp(driven, 0, std::max(L, 0));
         left = std::clamp(left, 0, std::max(L, 0));
         // Traffic on the element.
-        const bool slowed = n0.iSlowInfo && n0.iSlowSpeed != 0 && n0.iSlowSpeed != 255;
+        const bool slowed = n0.SlowSection() && n0.iSlowSpeed != 0 && n0.iSlowSpeed != 255;
         int32_t slowedDriven = 0, slowedTotal = 0;
         if (slowed) {
             const auto overlap = [&](int32_t aStart, int32_t aEnd) {

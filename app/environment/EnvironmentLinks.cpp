@@ -289,6 +289,10 @@ void TEnvironmentServicesHost::ShowOverlay(int32_t aGadget, int32_t aMaskBit, in
     }
 }
 
+void TEnvironmentServicesHost::EndOverlay(int32_t aMaskBit) {
+    if (CGadgetControllerInterface* controller = iEnvironment.GetGadgetController()) controller->EndOverlay(aMaskBit);
+}
+
 void TEnvironmentServicesHost::PushGadget(int32_t aGadget, int32_t aResultCode, int32_t aReplaceable) {
     if (CGadgetControllerInterface* controller = iEnvironment.GetGadgetController()) {
         controller->PushGadget(aGadget, nullptr, aResultCode, aReplaceable);

@@ -185,7 +185,7 @@ public:
     void InvalidateScreen(int32_t aScreenId) override;
     int32_t OverlayMask() override;
     void ShowOverlay(int32_t aGadget, int32_t aMaskBit, int32_t aParameter) override;
-    void EndOverlay(int32_t) override {}
+    void EndOverlay(int32_t aMaskBit) override;
     void PushGadget(int32_t aGadget, int32_t aResultCode, int32_t aReplaceable) override;
     int32_t MapMajorVersion() override { return 0; }
     // The recorded phrases' handler over the recording link, its phrase

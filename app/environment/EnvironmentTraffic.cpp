@@ -16,8 +16,10 @@
 #include "routing/RouteRePlanner.h"
 #include "routing/route/Route.h"
 #include "services/identity/RuzevuManager.h"
+#include "services/online/OnlineServices.h"
 #include "tracking/GpsTracker.h"
 #include "traffic/receiver/RdsTmcTuner.h"
+#include "traffic/roadconditions/RoadConditionServices.h"
 #include "traffic/sources/TrafficFactories.h"
 
 namespace {
@@ -49,6 +51,7 @@ CEnvironmentTraffic::CEnvironmentTraffic(CGameEnvironment& aEnvironment)
 }
 
 CEnvironmentTraffic::~CEnvironmentTraffic() {
+    iRoadConditions.reset();
     if (!iManager) return;
     if (gHook) gHook(nullptr);
     iManager->Stop();
@@ -62,6 +65,7 @@ void CEnvironmentTraffic::MapOpened() {
     // directory name and key are the open map's.
     if (CPXRuzevuManager* identity = iEnvironment.GetServicesIdentity()) identity->LoadTrafficData();
     iManager->MarkChanged();
+    StartRoadConditions();
     if (iReceiverAttached) {
         iReceiverAttached = 0;
         if (CRDSTMCTuner* tuner = iManager->GetTuner(); tuner && !iReceiverAddress.empty())
@@ -75,6 +79,28 @@ void CEnvironmentTraffic::MapOpened() {
 
 void CEnvironmentTraffic::MapClosing() {
     if (iManager) iManager->ClearChanged();
+}
+
+void CEnvironmentTraffic::OnlineClosing() {
+    if (iRoadConditions) iRoadConditions->Stop();
+    iRoadConditions.reset();
+    if (iManager) iManager->Stop();
+}
+
+void CEnvironmentTraffic::StartRoadConditions() {
+    // Chosen once, by the deployment's back-end switch (its stored value:
+    // whether the back end answers is not known yet).
+    constexpr int32_t KFeatureBackEnd = 22;
+    CEnvironmentOnline* online = iEnvironment.Online();
+    COnlineServices* services = online ? online->Services() : nullptr;
+    if (iRoadConditions || !iManager || !services || !services->IsStarted()) return;
+    CAmbroskServicesManager* backEnd = services->BackEnd();
+    if (online->FeatureValue(KFeatureBackEnd) && backEnd)
+        iRoadConditions = std::make_unique<CAmbroskRoadConditionsManager>(services, *this, *iManager, *backEnd);
+    else
+        iRoadConditions = std::make_unique<CKeswithRoadConditionsManager>(services, *this, *iManager);
+    iRoadConditions->Start();
+    iRoadConditions->TryConnect();
 }
 
 int32_t CEnvironmentTraffic::NetworkLinkType() {
@@ -96,6 +122,13 @@ void CEnvironmentTraffic::OfferNetwork() {
 }
 
 MServicesHost* CEnvironmentTraffic::OnlineHost() { return iEnvironment.Online(); }
+
+CAmbroskServicesManager* CEnvironmentTraffic::BackendServices() { return iEnvironment.GetServicesManager(); }
+
+CPushChannelManager* CEnvironmentTraffic::PushChannels() {
+    CEnvironmentOnline* online = iEnvironment.Online();
+    return online && online->Services() ? online->Services()->PushChannel() : nullptr;
+}
 
 CDataConnection* CEnvironmentTraffic::DataConnectionFor(MDataLink* aLink) {
     // The desktop has one network: the online layer's connection carries

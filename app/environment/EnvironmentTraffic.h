@@ -23,6 +23,7 @@
 #include "traffic/store/TrafficServices.h"
 
 class CGameEnvironment;
+class CRoadConditionsService;
 
 using TTrafficManagerHook = void (*)(CTrafficManager* aManager);
 // Called with the manager once it is made and with null before it goes.
@@ -45,11 +46,18 @@ public:
     // manager starts on the link in use.
     void MapOpened();
     void MapClosing();
+    // The online services are about to go: the source, which may be their
+    // client, stops first.
+    void OnlineClosing();
     // The RDS-TMC receiver is attached (1) or detached (0).
     void AttachReceiver(int32_t aOn);
     int32_t IsReceiverAttached() const { return iReceiverAttached; }
     // The desktop's network link is offered to traffic.
     void OfferNetwork();
+    // The road-condition service the deployment chose (the back end's with
+    // the back end, else the online traffic service's); made once the
+    // online services run and a map is open. Null before.
+    CRoadConditionsService* RoadConditions() { return iRoadConditions.get(); }
     MDataLink& ReceiverLink() { return iReceiverLink; }
     MDataLink& NetworkLink() { return iNetworkLink; }
 
@@ -71,6 +79,8 @@ public:
     void AttachReceiverLink(int32_t aOn) override { AttachReceiver(aOn); }
     MServicesHost* OnlineHost() override;
     CDataConnection* DataConnectionFor(MDataLink* aLink) override;
+    CAmbroskServicesManager* BackendServices() override;
+    CPushChannelManager* PushChannels() override;
     TRect MapRect() override;
     std::string CurrentCountry() override;
     int32_t UsesMetricUnits() override;
@@ -101,8 +111,11 @@ public:
     void RoutePosition(int32_t& aNode, int32_t& aOffset) override;
 
 private:
+    void StartRoadConditions();
+
     CGameEnvironment& iEnvironment;
     std::unique_ptr<CTrafficManager> iManager;
+    std::unique_ptr<CRoadConditionsService> iRoadConditions;
     CDesktopDataLink iReceiverLink{KReceiverLinkType};
     // The desktop's network as the modem traffic follows: the internal one,
     // or the link type NAV_TRAFFIC_MODEM names (8 a modem on a serial line,

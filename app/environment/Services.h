@@ -34,6 +34,8 @@ public:
     virtual void RelayoutCurrentIfLocked() = 0;
     virtual int32_t ShowOverlay(int32_t aMaskBit, int32_t aId, int32_t aParameter) = 0;
     virtual int32_t OverlayMask() = 0;
+    // Ends the overlay of a mask bit (the screen beneath returns when none is left).
+    virtual int32_t EndOverlay(int32_t /*aMaskBit*/) { return 0; }
     virtual int32_t CurrentGadgetId() = 0;    // -1 when no screen is current
     virtual int32_t HasGadget(int32_t aId) = 0;  // the screen exists in the table
     virtual void ZoomMapBrowser(int32_t aStep) = 0;  // the map browser (gadget 26)
@@ -100,6 +102,21 @@ public:
     virtual void AppendEntry(const char* aName, const char* aData, const char* aValue) = 0;
     virtual const char* TextAt(int32_t* aPosition) = 0;
     virtual void ClearText() = 0;
+};
+
+// What a text test script that shows slides tells the picture screen: the
+// picture's file, the caption, how the picture dissolves in, and the
+// script's own moves (on at a label, back to where it was reading).
+class MShowBitmapInfo {
+public:
+    virtual ~MShowBitmapInfo() = default;
+    virtual const Tdes& PictureFile() = 0;  // at most 512 bytes
+    virtual const Tdes& Caption() = 0;
+    virtual int32_t Dissolve() = 0;
+    virtual int32_t DissolveStep() = 0;
+    virtual int32_t DissolveMs() = 0;
+    virtual void JumpToLabel(const char* aLabel) = 0;
+    virtual void Resume() = 0;
 };
 
 class CCanvas;

@@ -14,6 +14,7 @@
 #include "traffic/roadconditions/RoadConditions.h"
 #include "traffic/store/TrafficManager.h"
 #include "view/MapViewport.h"
+#include "view/TiltedProjection.h"
 
 namespace {
 
@@ -149,7 +150,7 @@ void CTrafficAnimationManager::RebuildTrafficAnimations(MTrafficMap& aMap, const
             if (image) iGroupingDistance = std::max(image->Width(), image->Height());
         }
     }
-    const TRect view = ViewRect(aViewport);
+    const TRect view = iHasView ? iView : ViewRect(aViewport);
     const uint32_t selected = aSelected & KIncidentIdMask;
     const CTrafficIncident* remembered = nullptr;
     for (int32_t i = 0; i < n; ++i) {
@@ -457,7 +458,7 @@ void CTrafficAnimationManager::DrawAnimation(CTrafficAnimation& aAnimation, CRas
     if (count <= 0) return;
     const CTrafficAnimationFragment* f = &iFragments[size_t(aAnimation.iFirstFragment)];
     auto pointAt = [&](int32_t aIndex) {
-        return aIndex < count ? TPoint(f[aIndex].iStartX, f[aIndex].iStartY) : aAnimation.iEnd;
+        return Plane(aIndex < count ? TPoint(f[aIndex].iStartX, f[aIndex].iStartY) : aAnimation.iEnd);
     };
     aRaster.SetThickLineMode(0);
     aRaster.SetPenStyle(0);
@@ -488,9 +489,9 @@ void CTrafficAnimationManager::DrawAnimation(CTrafficAnimation& aAnimation, CRas
         while (o < f[i].iLength) {
             const TPoint t(s.x + int32_t((e * o + 16384) >> 15), s.y + int32_t((g * o + 16384) >> 15));
             const TPoint a(t.x + w1.x, t.y + w1.y), b(t.x + w2.x, t.y + w2.y);
-            aRaster.DrawLine(a, t);
-            aRaster.DrawLine(t, b);
-            aRaster.DrawLine(b, a);
+            aRaster.DrawLine(Plane(a), Plane(t));
+            aRaster.DrawLine(Plane(t), Plane(b));
+            aRaster.DrawLine(Plane(b), Plane(a));
             o += spacing;
         }
         o -= f[i].iLength;
@@ -508,24 +509,34 @@ void CTrafficAnimationManager::DrawArea(const CRCAnimationArea& aArea, CCanvas& 
 
 void CTrafficAnimationManager::DrawIcon(const CTrafficAnimationIcon& aIcon, int32_t aScale, CCanvas& aCanvas,
                                         CRasterContext& aRaster, const TTrafficImageSource& aImages) {
+    // Through a perspective the image stands upright at the projected
+    // anchor; an anchor off the visible plane has none.
+    TPoint anchor = aIcon.iAnchor;
+    if (iPerspective) {
+        const TPoint plane = Plane(anchor);
+        if (!iPerspective->PlaneWindow().Contains(plane)) return;
+        iPerspective->Project(anchor, plane);
+    }
+    const TPoint corner(anchor.x + aIcon.iOffset.x, anchor.y + aIcon.iOffset.y);
     if (aIcon.iIcon < 0) {
         const CSprite* image = aImages ? aImages(KTrafficIconSet, ~aIcon.iIcon) : nullptr;
-        if (image) aCanvas.DrawSprite(TPoint(aIcon.iAnchor.x + aIcon.iOffset.x, aIcon.iAnchor.y + aIcon.iOffset.y), image, 1);
+        if (image) aCanvas.DrawSprite(corner, image, 1);
         return;
     }
     if (iSingleIncident || !IsIncidentShownAtScale(aIcon.iIcon, aScale, iStrictScale)) {
-        // The small marker: a white square in a red ring.
+        // The small marker: a white square in a red ring, on the plane.
         const int32_t m = aScale <= 4096 ? 4 : 2;
+        const TPoint c = aIcon.iAnchor;
         aRaster.SetColour(iWhite);
-        aRaster.FillRect(TRect(aIcon.iAnchor.x - m / 2, aIcon.iAnchor.y - m / 2, aIcon.iAnchor.x - m / 2 + m - 1,
-                               aIcon.iAnchor.y - m / 2 + m - 1));
+        const TPoint from = Plane(TPoint(c.x - m / 2, c.y - m / 2)), to = Plane(TPoint(c.x - m / 2 + m - 1, c.y - m / 2 + m - 1));
+        aRaster.FillRect(TRect(from.x, from.y, to.x, to.y));
         aRaster.SetPenWidth(std::max(1, m / 2));
         aRaster.SetColour(iRed);
-        aRaster.DrawCircle(aIcon.iAnchor, m);
+        aRaster.DrawCircle(Plane(c), m << iPlaneShift);
         return;
     }
     const CSprite* image = aImages ? aImages(KTrafficIconSet, aIcon.iIcon) : nullptr;
-    if (image) aCanvas.DrawSprite(TPoint(aIcon.iAnchor.x + aIcon.iOffset.x, aIcon.iAnchor.y + aIcon.iOffset.y), image, 1);
+    if (image) aCanvas.DrawSprite(corner, image, 1);
 }
 
 void CTrafficAnimationManager::DrawAllIcons(int32_t aScale, CCanvas& aCanvas, CRasterContext& aRaster,
@@ -542,9 +553,11 @@ void CTrafficAnimationManager::DrawAllIcons(int32_t aScale, CCanvas& aCanvas, CR
 }
 
 void CTrafficAnimationManager::Update(int32_t aScale, CCanvas& aCanvas, CRasterContext& aRaster,
-                                      const TTrafficImageSource& aImages) {
+                                      const TTrafficImageSource& aImages, const CPerspective* aPerspective) {
     const int32_t bound = aRaster.IsBound();
     if (!bound && !aRaster.Begin(&aCanvas)) return;
+    iPerspective = aPerspective;
+    iPlaneShift = aPerspective ? aPerspective->SubpixelShift() : 0;
     if (!iSetUp) SetUp(aScale, aCanvas);
     const CPalette* palette = aCanvas.Palette();
     for (int32_t c = 0; c <= 5; ++c) iPale[c] = palette ? palette->NearestColourRgb(TrafficSeverityPaleColour(c)) : 0;
@@ -558,6 +571,8 @@ void CTrafficAnimationManager::Update(int32_t aScale, CCanvas& aCanvas, CRasterC
     for (const CRCAnimationArea& area : iAreas) DrawArea(area, aCanvas, aImages);
     DrawAllIcons(aScale, aCanvas, aRaster, aImages, iDrawCount & 1);
     ++iDrawCount;
+    iPerspective = nullptr;
+    iPlaneShift = 0;
     if (!bound) aRaster.End();
 }
 

@@ -20,6 +20,7 @@
 
 class CCanvas;
 class CPalette;
+class CPerspective;
 class CRasterContext;
 class CSprite;
 class CTrafficIncident;
@@ -93,12 +94,23 @@ public:
                                   const CRoadConditionsManager* aConditions, const TMapViewport& aViewport,
                                   const CPalette& aPalette, uint32_t aSelected);
     // Draws flow lines, areas and icons, moving the arrows by the ticks.
-    void Update(int32_t aScale, CCanvas& aCanvas, CRasterContext& aRaster, const TTrafficImageSource& aImages);
+    // With a perspective the figures were built on its plane in whole pixels
+    // (a view without sub-pixel shift) and aRaster is bound through it: the
+    // lines are drawn tilted and the icons stand at their projected anchors.
+    void Update(int32_t aScale, CCanvas& aCanvas, CRasterContext& aRaster, const TTrafficImageSource& aImages,
+                const CPerspective* aPerspective = nullptr);
     // Draws only the icons and moves nothing.
     void DrawIcons(int32_t aScale, CCanvas& aCanvas, CRasterContext& aRaster, const TTrafficImageSource& aImages);
     void Tick() { ++iTicks; }
     void Clear();
 
+    // The rectangle the figures are built for in place of the viewport's
+    // (a tilted view's visible plane reaches beyond the viewport's); null
+    // goes back to the viewport's.
+    void SetViewRect(const TRect* aView) {
+        iHasView = aView ? 1 : 0;
+        if (aView) iView = *aView;
+    }
     void SetStrictScale(int32_t aOn) { iStrictScale = aOn ? 1 : 0; }
     void SetCompact(int32_t aOn) { iCompact = aOn ? 1 : 0; }
 
@@ -132,6 +144,11 @@ private:
     void AddFragment(const TPoint& aFrom, const TPoint& aTo);
     void CloseAnimation(const TPoint& aEnd);
     void SetUp(int32_t aScale, CCanvas& aCanvas);
+    // A built point as the raster context takes it: on a perspective's plane
+    // in its sub-pixel units.
+    TPoint Plane(const TPoint& aPoint) const {
+        return iPlaneShift ? TPoint(aPoint.x * (1 << iPlaneShift), aPoint.y * (1 << iPlaneShift)) : aPoint;
+    }
     void OffsetAnimation(CTrafficAnimation& aAnimation, int32_t aDistance);
     void DrawAnimation(CTrafficAnimation& aAnimation, CRasterContext& aRaster);
     void DrawArea(const CRCAnimationArea& aArea, CCanvas& aCanvas, const TTrafficImageSource& aImages);
@@ -157,6 +174,10 @@ private:
     int32_t iBlack = 0, iWhite = 0, iRed = 0;
     int32_t iPale[6] = {};  // palette indexes of the classes' pale fills
     int32_t iCompact = 0;
+    const CPerspective* iPerspective = nullptr;  // while drawing through one
+    TRect iView;
+    int32_t iHasView = 0;
+    int32_t iPlaneShift = 0;
     uint32_t iRandom = 0x2545F491u;
     // The animation being built: open while iOpen is set.
     int32_t iOpen = 0;

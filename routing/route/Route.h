@@ -99,7 +99,13 @@ struct TRouteNodeInfo {
     uint8_t iSpeedBytes[2] = {};
     uint8_t iTimeSpeedBase = 0;
     uint16_t iDayProfiles[7] = {};
+    // The slow-road section (the incident number in bits 0 to 15) and, in
+    // bits 28 to 31, the road condition of the node's cell: each writer
+    // keeps the other's bits.
     uint32_t iSlowInfo = 0;
+    static constexpr uint32_t KConditionBits = 0xF0000000u;
+    uint32_t SlowSection() const { return iSlowInfo & ~KConditionBits; }
+    void SetSlowSection(uint32_t aValue) { iSlowInfo = (iSlowInfo & KConditionBits) | (aValue & ~KConditionBits); }
 
     void CopyFrom(const TRouteNodeInfo& aOther) { *this = aOther; }
 };

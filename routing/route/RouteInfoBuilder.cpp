@@ -266,7 +266,7 @@ void CRouteBase::ComputeUndrivenEnds() {
 void CRouteBase::ClearSlowFields() {
     for (int32_t i = 0; i + 1 < iNodeCount; ++i) {
         TRouteNodeInfo& n = iNodes[i];
-        n.iSlowInfo = 0;
+        n.SetSlowSection(0);
         n.iSlowSpeed = 255;
         n.iSlowLength = 0;
         n.iSlowDelay = 0;

@@ -68,7 +68,7 @@ void CRouteBase::RecomputeTimesFrom(int32_t aTime, int32_t aSlowDelay, int32_t a
             if (k == last - 1) endLimit = iUndrivenEnd;
         }
         int32_t slow = 0;
-        if (node.iSlowInfo && iSlowRoadUse) {
+        if (node.SlowSection() && iSlowRoadUse) {
             slow = SlowLength(lineLength, node.iSlowStart, node.iSlowEnd, startLimit, endLimit);
             slowMetres += slow;
             const int32_t s = node.iSlowSpeed;
@@ -121,11 +121,11 @@ void CRouteBase::ApplySlowRoads(CAvoid* aAvoid, const CSlowRoadsData& aSlowRoads
                     node.iSlowStart = start;
                     node.iSlowEnd = end;
                 }
-                node.iSlowInfo = value;
+                node.SetSlowSection(value);
             }
         }
     }
-    iNodes[iNodeCount - 1].iSlowInfo = 0;
+    iNodes[iNodeCount - 1].SetSlowSection(0);
     SetProgressMark(aVehicleNode, aOffset, 1, 0, 0);
 }
 
@@ -165,7 +165,7 @@ void CRouteBase::SetProgressMark(int32_t aVehicleNode, int32_t aRemaining, int32
         int32_t t = now;
         int32_t d = 0, p = 0, s = 0;
         const TRouteNodeInfo& on = iNodes[a - 1];
-        if (on.iSlowInfo && on.iSlowSpeed != 0 && on.iSlowSpeed != 255 && on.iSlowSpeed != 254 && iSlowRoadUse) {
+        if (on.SlowSection() && on.iSlowSpeed != 0 && on.iSlowSpeed != 255 && on.iSlowSpeed != 254 && iSlowRoadUse) {
             s = SlowLength(ahead, on.iSlowStart, on.iSlowEnd, 0xFFFF, 0xFFFF);
             if (on.iSlowSpeed < f) d = s * 360 / on.iSlowSpeed - s * 360 / f;
             t += s * 360 / on.iSlowSpeed / 100;

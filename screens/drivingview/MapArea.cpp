@@ -25,6 +25,7 @@
 #include "guidance/InstructionList.h"
 #include "render/renderer/JunctionView.h"
 #include "render/renderer/MapRenderer.h"
+#include "render/traffic/TrafficMapOverlay.h"
 #include "screens/drivingview/JunctionSketch.h"
 #include "screens/drivingview/MovingMapGadget.h"
 #include "screens/drivingview/Rects.h"
@@ -144,6 +145,7 @@ void CMovingMapGadget::DrawMapArea(const TGuidanceFacts& aFacts) {
         if (IsHotspotPresent(KTrafficBar)) j.right = iCanvas->Width();
         DrawJunctionViewInto(j);
     } else if (DrawMapPicture()) {
+        DrawTrafficOverMap(area);
         DrawVehicleMarker();
     }
     // The picture lane in its band beside the map.
@@ -183,6 +185,20 @@ int32_t CMovingMapGadget::DrawMapPicture() {
         tracker->GetSecondsWithoutFix() > 3 && !tracker->IsDeadReckoningActive())
         iCanvas->GreyRect(area, 0, 100);
     return iMapPassRunning ? 0 : 1;
+}
+
+int32_t CMovingMapGadget::DrawTrafficOverMap(const TRect& aArea) {
+    // In 3D the figures lie on the tilted plane the picture was drawn through.
+    CData* map = iEnvironment->GetMapData();
+    CTrafficManager* traffic = iEnvironment->GetTrafficManager();
+    CPerspective* tilted = SettingsWord(KWord2D) ? nullptr : Perspective();
+    if (!map || !traffic || !iPassViewport.IsSetUp() || (!SettingsWord(KWord2D) && !tilted)) {
+        iTrafficOverlay.Clear();
+        return 0;
+    }
+    const TTrafficImageSource images = [this](int32_t aSet, int32_t aIndex) { return GetImage(aSet, aIndex); };
+    return iTrafficOverlay.Draw(*map, images, traffic, nullptr, iPassViewport, TPoint(aArea.left, aArea.top), *iCanvas,
+                                aArea, tilted);
 }
 
 void CMovingMapGadget::DrawVehicleMarker() {

@@ -75,7 +75,7 @@ void CMovingMapGadget::SetUpPass() {
         o.iShowFavourites = 0;
         o.iRouteMarkerMode = 1;
     }
-    o.iShowTraffic = 0;  // no traffic manager holds data in this build
+    o.iShowTraffic = 0;  // the screen draws traffic over the finished picture
     CData* map = iEnvironment->GetMapData();
     if (!iViewport.IsSetUp() && map) {
         iViewport.SetZoomLevel(6);

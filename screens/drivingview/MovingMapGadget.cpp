@@ -241,6 +241,7 @@ void CMovingMapGadget::Update() {
             iRenderDelegate.SetPlaces(iEnvironment->OverlayPlaces());
             const int32_t result = renderer->BeginDraw(iViewOptions, iViewport, *iMapCanvas, nullptr, &iRenderDelegate, 0);
             if (result < 0) return;
+            iPassViewport = iViewport;
             iMapPassRunning = 1;
         }
     }

@@ -26,6 +26,7 @@
 #include "guidance/Instruction.h"
 #include "render/overlays/NostraveMapRenderDelegate.h"
 #include "render/renderer/MapViewOptions.h"
+#include "render/traffic/TrafficMapOverlay.h"
 #include "routing/RouteBuilder.h"
 #include "view/MapViewport.h"
 #include "screens/drivingview/DrivingViewServices.h"
@@ -490,6 +491,9 @@ public:
     // The map picture copied into the map area (1 when the vehicle goes on it).
     int32_t DrawMapPicture();
     void DrawVehicleMarker();
+    // The traffic over the map picture, flat or tilted: 1 when drawn.
+    int32_t DrawTrafficOverMap(const TRect& aArea);
+    const CTrafficMapOverlay& TrafficOverlay() const { return iTrafficOverlay; }
     void DrawVehicleSymbol(const TPoint& aPoint);
     void DrawVehicleShadow(const TRect& aSymbol);
     void ReloadVehicleSymbol();
@@ -632,6 +636,9 @@ private:
     TMapViewOptions iViewOptions;
     TMapViewport iViewport;
     CCanvas* iMapCanvas = nullptr;  // owned offscreen picture of the map
+    // The view the last pass drew the picture for, and the traffic over it.
+    TMapViewport iPassViewport;
+    CTrafficMapOverlay iTrafficOverlay;
     TStopWatch iMapTimer;
     int32_t iDrawTimeAverage = 100;
     int32_t iPassCount = 0, iLastPeriodCount = 0;

@@ -9,6 +9,7 @@
 #include "app/environment/EnvironmentDisplay.h"
 #include "app/settings/GameSettings.h"
 #include "device/ModelRules.h"
+#include "foundation/geometry/Headings.h"
 #include "foundation/geometry/MapDistance.h"
 #include "graphics/canvas/Canvas.h"
 #include "graphics/canvas/Palette.h"
@@ -17,7 +18,9 @@
 #include "graphics/raster/RasterContext.h"
 #include "render/renderer/MapRenderer.h"
 #include "routing/route/Route.h"
+#include "screens/info/TipBox.h"
 #include "tracking/GpsTracker.h"
+#include "ui/framework/GadgetController.h"
 
 namespace {
 
@@ -45,6 +48,145 @@ CWhereAmIGadget::CWhereAmIGadget(CGameEnvironment* aEnvironment) : CTitledGadget
 CWhereAmIGadget::~CWhereAmIGadget() {
     AbortMapDrawing();
     delete iMapCanvas;
+    delete iPanel;
+    delete iPhonePanel;
+}
+
+int32_t CWhereAmIGadget::PhoneUsable() {
+    // Hands-free audio over a connected phone; the device's phone link
+    // reports it (none on a device without one).
+    return iEnvironment && IsFeatureEnabled(KFeaturePhone) && iEnvironment->IsPhoneConnectedWith(66) ? 1 : 0;
+}
+
+int32_t CWhereAmIGadget::PhoneCallCount() { return 0; }
+
+int32_t CWhereAmIGadget::WantsPhoneButton() {
+    const int32_t kind = iParams ? iParams->iKind : 0;
+    return kind >= TParamsWhereAmI::KHelpPlace && kind <= TParamsWhereAmI::KNamedHelpPlace && PhoneUsable() ? 1 : 0;
+}
+
+void CWhereAmIGadget::FormattedPhone(Tdes& aOut) const {
+    aOut.SetLength(0);
+    if (!iParams) return;
+    const TLocation& place = iParams->iLocation;
+    const bool america = place.iKind != ELocationEmpty && (IsInUsa(place.iPoint) || IsInCanada(place.iPoint));
+    FormatHelpPhone(iParams->iPhone, america, aOut);
+}
+
+void CWhereAmIGadget::OpenPhoneMenu() {
+    iPhoneMenu.Reset();
+    iPhoneMenu.iPage = 33;
+    const int32_t model = CurrentModelId();
+    const bool listed = model == 12 || model == 13 || model == 22 || model == 29 || model == 30 || model == 42;
+    iPhoneMenu.iPendingSelection = PhoneCallCount() <= 1 && !listed ? 0 : -1;
+    OpenGadget(KPhoneMenu, &iPhoneMenu, KPhoneMenuCode);
+}
+
+void CWhereAmIGadget::PreparePanels() {
+    const int32_t night = SettingsWord(386) ? 1 : 0;
+    if (!iPanel) {
+        iPanel = new CWhereAmIPanel(iEnvironment);
+        iPanelSettings.Reset();
+        iPanelSettings.iId = 12003;
+        const char* title = GetText(KTextWhereAmI);
+        iPanelSettings.iTitle.CopyZ(title ? title : "");
+    }
+    iPanelSettings.iStyle = night ? 3 : 2;
+    delete iPhonePanel;
+    iPhonePanel = new CPhoneForHelpPanel(iEnvironment);
+    iPhoneSettings.Reset();
+    iPhoneSettings.iId = 12004;
+    iPhoneSettings.iStyle = night ? 3 : 2;
+}
+
+void CWhereAmIGadget::LayoutPanels(const TRect& aBody, TRect& aMap) {
+    const int32_t h = iCanvas->Height();
+    const int32_t width = ::TPanelStyle::Of(iPanelSettings.iStyle).PanelWidth();
+    Tbuf<48> phone;
+    FormattedPhone(phone);
+    const bool help = iParams && iParams->iKind != TParamsWhereAmI::KPlain && phone.Length() > 0;
+    const int32_t phoneTop = h * 3 / 5 + 4;
+    // The where-am-I panel down the left, the phone-for-help panel below it.
+    const TRect where(aBody.left, aBody.top, aBody.left + width, help ? phoneTop - 4 : aBody.bottom);
+    iPanelSettings.Place(iPanelSettings.iStyle, EPanelAbsolute, where.right - where.left, h);
+    iPanelSettings.iX = where.left, iPanelSettings.iY = where.top, iPanelSettings.iHeight = where.bottom - where.top;
+    iPanelSettings.iChanged = 1;
+    iPanel->SetSettings(&iPanelSettings);
+    iPanel->LayoutNow();
+    TRect outer;
+    iPanel->GetRect(outer);
+    AddHotspot(KWhereAmIPanel, outer, 0);
+    RemoveHotspot(KPhonePanel);
+    if (help) {
+        iPhoneSettings.Place(iPhoneSettings.iStyle, EPanelAbsolute, width, h);
+        iPhoneSettings.iX = aBody.left, iPhoneSettings.iY = phoneTop, iPhoneSettings.iHeight = aBody.bottom - phoneTop;
+        iPhoneSettings.iChanged = 1;
+        iPhonePanel->SetSettings(&iPhoneSettings);
+        iPhonePanel->LayoutNow();
+        TRect phoneRect;
+        iPhonePanel->GetRect(phoneRect);
+        AddHotspot(KPhonePanel, phoneRect, 0, "PHONE_FOR_HELP");
+        SetHotspotCommand(KPhonePanel, 0);
+    }
+    aMap = TRect(std::max(outer.right, aBody.left), aBody.top, aBody.right, aBody.bottom);
+}
+
+void CWhereAmIGadget::FillPhoneForHelpPanel() {
+    iPhoneValues.Reset();
+    if (!iParams) return;
+    const TParamsWhereAmI& r = *iParams;
+    // The title: the place's own or the record's, and how far it is.
+    Tbuf<256>& title = iPhoneValues.iDescription;
+    if (r.iKind == TParamsWhereAmI::KNamedHelpPlace) {
+        title.CopyZ(r.iTitle ? r.iTitle : "");
+    } else if (r.iLocation.iTitle.Length() > 0) {
+        title.Copy(r.iLocation.iTitle);
+    } else if (const char* text = GetText(r.iTitleText)) {
+        title.CopyZ(text);
+    }
+    if (r.iLocation.iKind != ELocationEmpty) {
+        Tbuf<64> distance;
+        FormatDistance(distance, MapDistance(iPosition, r.iLocation.iPoint), 1, nullptr);
+        title.Append(Tptr(" - "));
+        title.Append(distance);
+    }
+    FormattedPhone(iPhoneValues.iNumber);
+    CGpsTracker* tracker = iEnvironment ? iEnvironment->GetGpsTracker() : nullptr;
+    iPhoneValues.iFix = tracker && tracker->HasValidFix() ? 1 : 0;
+    iPhoneValues.iArrow = r.iLocation.iKind != ELocationEmpty ? 1 : 0;
+    int32_t heading = 0;
+    if (SettingsWord(KWordPerspective) && tracker) heading = tracker->HasValidFix() ? tracker->GetHeading() : tracker->GetLastKnownHeading();
+    int32_t angle = heading - 100 * MapBearing(iPlace.Current().iPoint, r.iLocation.iPoint);
+    if (angle < 0) angle += 36000;
+    if (angle > 36000) angle -= 36000;
+    iPhoneValues.iRelativeBearing = angle;
+}
+
+void CWhereAmIGadget::DrawPanels() {
+    if (!iPanel) return;
+    iPanelValues.Reset();
+    iPanelValues.iText.Copy(iDescription);
+    iPanelValues.iLatitude.Copy(iLatitude);
+    iPanelValues.iLongitude.Copy(iLongitude);
+    iPanel->SetValues(&iPanelValues);
+    iPanel->Draw(nullptr);
+    if (iPhonePanel && IsHotspotPresent(KPhonePanel)) {
+        FillPhoneForHelpPanel();
+        iPhonePanel->SetValues(&iPhoneValues);
+        iPhonePanel->Draw(nullptr);
+    }
+}
+
+void CWhereAmIGadget::DrawPhoneButton() {
+    if (!IsHotspotPresent(KPhoneButton)) return;
+    const TRect button = GetHotspot(KPhoneButton).Rect();
+    const int32_t focused = PressedHotspot() == KPhoneButton;
+    DrawButtonFrame(button, KIndexWhite, focused, 0);
+    if (const CSprite* icon = GetImage(KPhoneImages, PhoneCallCount() > 0 ? 8 : 4)) {
+        TRect inside = button;
+        inside.Shrink(4, 4);
+        iCanvas->DrawSpriteInRect(inside, icon, KIndexKey, 0);
+    }
 }
 
 CMapRenderer* CWhereAmIGadget::Renderer() { return iEnvironment ? iEnvironment->MapRenderer() : nullptr; }
@@ -73,12 +215,16 @@ void CWhereAmIGadget::Start(void* aParameters) {
     iDescribedSeconds = -1;
     UpdateLocation();
     Prepare();
+    // Without a fix, the hint to take the device outside.
+    if (!iLive && ShouldShowTip(iEnvironment, KTipGoOutside, 0))
+        OpenGadget(CTipBox::KGadgetNumber, reinterpret_cast<void*>(intptr_t(KTipGoOutside)), KResultRelayout);
     StartMapDrawing();
 }
 
 void CWhereAmIGadget::Prepare() {
-    SetTitleColourScheme(4);
+    if (!IsPanelLayout()) SetTitleColourScheme(4);
     AbortMapDrawing();
+    if (IsPanelLayout()) PreparePanels();
     Layout();
     CGpsTracker* tracker = iEnvironment ? iEnvironment->GetGpsTracker() : nullptr;
     if (iParams && iParams->iKind == TParamsWhereAmI::KPlain && (!tracker || !tracker->HasValidFix()))
@@ -122,18 +268,21 @@ void CWhereAmIGadget::Layout() {
     iSmallFont = KFonts[heightClass][0];
     iLargeFont = KFonts[heightClass][1];
     iCoordinateFont = KFonts[heightClass][2] < 0 ? x : KFonts[heightClass][2];
-    // Title and buttons by kind.
-    switch (r.iKind) {
+    // Title and buttons by kind (the panel layout has no title bar); the
+    // first button first, which clears the title text.
+    SetTitle(-1, KTextFinished, 0);
+    if (IsPanelLayout()) {
+        SetMessageTextId(-1001);
+    } else switch (r.iKind) {
         case TParamsWhereAmI::KPlain: SetMessageTextId(KTextWhereAmI); break;
         case TParamsWhereAmI::KHelpPlace:
-            if (r.iLocation.iTitle.Length() > 0) SetTitleText(Tbuf<256>(r.iLocation.iTitle).CStr());
+            if (r.iLocation.iTitle.Length() > 0) SetMessageText(Tbuf<256>(r.iLocation.iTitle).CStr());
             else SetMessageTextId(r.iTitleText);
             break;
         case TParamsWhereAmI::KAlarmNumber: SetMessageTextId(KTextNationalAlarm); break;
-        case TParamsWhereAmI::KCallHome: SetTitleText(Tbuf<32>(r.iPhone).CStr()); break;
-        default: SetTitleText(r.iTitle ? r.iTitle : ""); break;
+        case TParamsWhereAmI::KCallHome: SetMessageText(Tbuf<32>(r.iPhone).CStr()); break;
+        default: SetMessageText(r.iTitle ? r.iTitle : ""); break;
     }
-    SetTitle(-1, KTextFinished, 0);
     const bool simple = IsFeatureEnabled(KFeatureSimpleHelp);
     if (r.iKind == TParamsWhereAmI::KPlain) {
         if (simple) SetExtraButtons(KTextNavigateToHelp, KTextPhoneForHelp);
@@ -146,16 +295,21 @@ void CWhereAmIGadget::Layout() {
         SetExtraButtons(-1, -1);
     }
     TRect body(0, 0, w, h);
-    LayoutTitleBar(body, 1);
+    const bool panels = IsPanelLayout() && iPanel;
+    if (!panels) LayoutTitleBar(body, 1);
     LayoutBottomButtons(body);
     AddHotspot(KBody, body, 0);
-    body.left += 4, body.right -= 4, body.top += 4;
+    if (!panels) body.left += 4, body.right -= 4, body.top += 4;
     const int32_t large = FontHeight(GetFont(iLargeFont));
     const int32_t coordinates = FontHeight(GetFont(iCoordinateFont));
     const int32_t model = CurrentModelId();
     TRect mapArea = body, description, coordinateArea, phoneArea;
     RemoveHotspot(KColumn);
-    if ((model >= 2000 && model <= 2999) || model == 5000) {
+    RemoveHotspot(KWhereAmIPanel);
+    RemoveHotspot(KPhonePanel);
+    if (panels) {
+        LayoutPanels(body, mapArea);
+    } else if ((model >= 2000 && model <= 2999) || model == 5000) {
         description = TRect(body.left, body.bottom - 3 * large, body.right, body.bottom);
         mapArea.bottom = description.top;
     } else if (aspect <= 1) {
@@ -183,13 +337,25 @@ void CWhereAmIGadget::Layout() {
     if (!phoneArea.IsEmpty()) AddHotspot(KPhoneArea, phoneArea, 0);
     else RemoveHotspot(KPhoneArea);
     RemoveHotspot(KPhoneButton);
+    // The phone button in the map's top-left corner.
+    int32_t below = 0;
+    if (WantsPhoneButton()) {
+        const TPoint size = w >= 480 && h >= 272 ? TPoint(90, 62) : TPoint(72, 48);
+        const TRect button(mapArea.left + 4, mapArea.top + 4, mapArea.left + 4 + size.x, mapArea.top + 4 + size.y);
+        AddHotspot(KPhoneButton, button, KHotspotTouchable);
+        below = button.bottom - mapArea.top;
+    }
     // The zoom buttons in the map's top corners, their touch areas the
-    // top cells of a three-by-three division of the map.
-    const TRect area = aspect <= 1 ? description : mapArea;
+    // top cells of a three-by-three division of the map (below the phone
+    // button when there is one).
+    const TRect area = aspect <= 1 && !panels ? description : mapArea;
     const int32_t cw = (area.right - area.left) / 3, ch = (area.bottom - area.top) / 3;
+    RemoveHotspot(KZoomIn);
+    RemoveHotspot(KZoomOut);
     if (CurrentModelId() / 1000 != 3 || CurrentModelId() == 4001) {
-        AddHotspot(KZoomIn, TRect(mapArea.left, mapArea.top, mapArea.left + cw, mapArea.top + ch), KHotspotTouchable);
-        AddHotspot(KZoomOut, TRect(mapArea.right - cw, mapArea.top, mapArea.right, mapArea.top + ch), KHotspotTouchable);
+        const int32_t top = mapArea.top + below;
+        AddHotspot(KZoomIn, TRect(mapArea.left, top, mapArea.left + cw, top + ch), KHotspotTouchable);
+        AddHotspot(KZoomOut, TRect(mapArea.right - cw, top, mapArea.right, top + ch), KHotspotTouchable);
     }
     // The map's own canvas, its sides rounded up to multiples of 8.
     const TPoint size(((mapArea.right - mapArea.left) + 7) / 8 * 8, ((mapArea.bottom - mapArea.top) + 7) / 8 * 8);
@@ -296,6 +462,11 @@ void CWhereAmIGadget::Update() {
         }
     }
     StepMapDrawing();
+    // The phone button follows the phone's connection.
+    const int32_t kind = iParams ? iParams->iKind : 0;
+    if (kind >= TParamsWhereAmI::KHelpPlace && kind <= TParamsWhereAmI::KNamedHelpPlace &&
+        WantsPhoneButton() != HasPhoneButton())
+        Layout();
 }
 
 void CWhereAmIGadget::ZoomIn() {
@@ -367,7 +538,9 @@ void CWhereAmIGadget::DrawZoomButton(int32_t aHotspot, int32_t aIn) {
     const CSprite* sprite = GetImage(KButtonImages, image);
     if (!sprite) return;
     const TRect map = GetHotspot(KMapArea).Rect();
-    const TPoint corner = aIn ? TPoint(map.left + 4, map.top + 4) : TPoint(map.right - 4 - sprite->Width(), map.top + 4);
+    // With a phone button both sit at the bottom instead.
+    const int32_t y = IsHotspotPresent(KPhoneButton) ? map.bottom - 4 - sprite->Height() : map.top + 4;
+    const TPoint corner = aIn ? TPoint(map.left + 4, y) : TPoint(map.right - 4 - sprite->Width(), y);
     const bool limit = aIn ? (iZoom != 0 && iZoom <= 2) : iZoom >= 768;
     if (limit) {
         const TRect rect(corner.x, corner.y, corner.x + sprite->Width(), corner.y + sprite->Height());
@@ -443,6 +616,11 @@ void CWhereAmIGadget::Draw() {
     DrawMap();
     DrawZoomButton(KZoomIn, 1);
     DrawZoomButton(KZoomOut, 0);
+    DrawPhoneButton();
+    if (IsPanelLayout() && iPanel) {
+        DrawPanels();
+        return;
+    }
     DrawDescription();
     DrawCoordinates();
     DrawPhone();
@@ -501,6 +679,9 @@ int32_t CWhereAmIGadget::PointerUp(const TPoint& aPoint) {
         case KMapArea: HandleCommand(9); break;
         case KZoomIn: ZoomIn(); break;
         case KZoomOut: ZoomOut(); break;
+        case KPhoneButton:
+            if (PhoneUsable()) OpenPhoneMenu();
+            break;
         default: break;
     }
     return index;

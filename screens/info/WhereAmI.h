@@ -10,7 +10,10 @@
 
 #include "DataCore/Database/streets/Location.h"
 #include "render/renderer/MapViewOptions.h"
+#include "screens/panels/PhoneForHelpPanel.h"
+#include "screens/panels/WhereAmIPanel.h"
 #include "screens/panels/WhereAmIText.h"
+#include "ui/generic/IconMenu.h"
 #include "ui/framework/TitledGadget.h"
 #include "view/MapViewport.h"
 
@@ -34,8 +37,13 @@ public:
     static constexpr int32_t KViewId = 219219;
     enum : int32_t {
         KBody = 10, KMapArea = 11, KTextBlock = 12, KDescription = 14, KCoordinates = 15, KPhoneArea = 17,
-        KColumn = 18, KPhoneButton = 19, KZoomIn = 22, KZoomOut = 23,
+        KColumn = 18, KPhoneButton = 19, KZoomIn = 22, KZoomOut = 23, KPhonePanel = 32, KWhereAmIPanel = 33,
     };
+    static constexpr int32_t KPhoneMenu = 95;
+    static constexpr int32_t KPhoneMenuCode = 15000;
+    static constexpr int32_t KTipGoOutside = 19;
+    static constexpr int32_t KFeaturePhone = 67;
+    static constexpr int32_t KFeaturePanels = 212;
     static constexpr int32_t KWordPerspective = 664;
     static constexpr int32_t KWordCoordinateFormat = 810;
     static constexpr int32_t KFeatureSimpleHelp = 244;
@@ -73,6 +81,18 @@ public:
     int32_t SecondsWithoutFix() const { return iSecondsWithoutFix; }
     const TPoint& Position() const { return iPosition; }
     int32_t MapDrawn() const { return iImageReady; }
+    int32_t HasPhoneButton() const { return IsHotspotPresent(KPhoneButton); }
+    int32_t IsPanelLayout() const { return IsFeatureEnabled(KFeaturePanels); }
+    const TParamsMenuGadget& PhoneMenuRecord() const { return iPhoneMenu; }
+    const CWhereAmIPanelValues& PanelValues() const { return iPanelValues; }
+    const CPhoneForHelpPanelValues& PhonePanelValues() const { return iPhoneValues; }
+
+protected:
+    // The phone as the screen needs it: usable for a call (phone features
+    // on, hands-free audio or a ready phone, and connected), and the calls
+    // it holds. Without a phone on the device neither holds.
+    virtual int32_t PhoneUsable();
+    virtual int32_t PhoneCallCount();
 
 private:
     CMapRenderer* Renderer();
@@ -86,6 +106,14 @@ private:
     void DrawDescription();
     void DrawCoordinates();
     void DrawPhone();
+    void DrawPhoneButton();
+    void OpenPhoneMenu();
+    void PreparePanels();
+    void LayoutPanels(const TRect& aBody, TRect& aMap);
+    void FillPhoneForHelpPanel();
+    void DrawPanels();
+    int32_t WantsPhoneButton();
+    void FormattedPhone(Tdes& aOut) const;
 
     TParamsWhereAmI* iParams = nullptr;
     TParamsWhereAmI iOwnParams;
@@ -113,4 +141,12 @@ private:
     int32_t iSmallFont = 2;
     int32_t iLargeFont = 6;
     int32_t iCoordinateFont = 3;
+    // The phone and the panels.
+    TParamsMenuGadget iPhoneMenu;
+    CWhereAmIPanel* iPanel = nullptr;
+    CWhereAmIPanelSettings iPanelSettings;
+    CWhereAmIPanelValues iPanelValues;
+    CPhoneForHelpPanel* iPhonePanel = nullptr;
+    CPanelSettings iPhoneSettings;
+    CPhoneForHelpPanelValues iPhoneValues;
 };

@@ -15,6 +15,7 @@
 #include "screens/mainmenu/MainMenuGadget.h"
 #include "screens/mainmenu/MainMenuServices.h"
 #include "screens/mainmenu/MenuValues.h"
+#include "traffic/store/TrafficManager.h"
 #include "ui/framework/GadgetController.h"
 
 namespace {
@@ -41,6 +42,9 @@ enum : int32_t {
     KFeatureMultiKeyboards = 168, KFeatureDisableUpload = 179, KFeatureQuoretServices = 229,
     KFeatureAdvancedPrefs = 237, KFeatureMainMenuOnStart = 242
 };
+constexpr int32_t KFeatureOnlineTraffic = 21;
+constexpr int32_t KFeatureTmcTraffic = 182;
+constexpr int32_t KWordTrafficOnMap = 815;
 constexpr int32_t KWordPrivacyAnswered = 41917;
 constexpr int32_t KWordPrivacyDate = 41930;
 constexpr int32_t KSchemeDaySet = 30;
@@ -424,7 +428,16 @@ int32_t CMainMenuGadget::DispatchFamily(TMenuCommandFamily aFamily, int32_t aCom
             OpenNavigateTo();
             return 0;
         case 700115: return Dispatch(700004);
-        case 700000: OpenGadget(KMapBrowse, nullptr, 700000); return 0;
+        case 700000: {
+            iBrowseRecord.Reset();
+            if (IsFeatureEnabled(KFeatureTmcTraffic) || IsFeatureEnabled(KFeatureOnlineTraffic)) {
+                CTrafficManager* traffic = iEnvironment ? iEnvironment->GetTrafficManager() : nullptr;
+                iBrowseRecord.iTrafficRequested = 1;
+                iBrowseRecord.iShowTraffic = traffic && traffic->IsStarted() && SettingsWord(KWordTrafficOnMap) ? 1 : 0;
+            }
+            OpenGadget(KMapBrowse, &iBrowseRecord, 700000);
+            return 0;
+        }
         case 700013:
         case 700018:
         case 700019:

@@ -6,6 +6,7 @@
 #include "foundation/text/Tdes.h"
 #include "screens/destination/poi/PoiRecords.h"
 #include "screens/destination/selector/LocationSelectorRecord.h"
+#include "screens/info/WeatherRecord.h"
 #include "screens/mainmenu/MenuWeather.h"
 #include "screens/mainmenu/TripReportingSetup.h"
 #include "screens/preferences/StartScreen.h"
@@ -52,10 +53,6 @@ struct TMainMenuFlows {
     // The waiting screen's record: its question and the weather request it watches.
     TParamsOSALActiveViewer iWeatherWait;
     TMenuWeatherResult iWeatherResult;
-    // The weather screens' records: the result, and the extended screen's
-    // {result, context}.
-    struct TWeatherScreen {
-        TMenuWeatherResult* iResult;
-        int32_t iContext;
-    } iWeatherScreen = {nullptr, 0};  // the music setting was off when its options opened  // the legal notice's mode and text
+    // The forecast screen's record: {the result, the context}.
+    TParamsWeatherForecast iWeatherScreen;  // the music setting was off when its options opened  // the legal notice's mode and text
 };

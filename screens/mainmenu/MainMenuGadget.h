@@ -397,6 +397,9 @@ protected:
     int32_t iRoadBlockLength = 0;
     int32_t iCorrectionKind = -1;
     int32_t iMapBrowseReturn = 0;
+    // The record of "Browse map": with traffic the browser shows it as the
+    // traffic display switch says.
+    TParamsMapBrowseGadget iBrowseRecord;
     int32_t iProgressAttached = 0;
     CMainMenuQueryGadgetEventHandler* iQueryHandler = nullptr;
     int32_t iCameraSideFlag = 0;

@@ -139,10 +139,10 @@ int32_t CMainMenuGadget::DispatchOnline(int32_t aCommand) {
         case KWeatherShow: {
             TMenuWeatherResult& result = iFlows.iWeatherResult;
             if (result.iExtended) {
-                iFlows.iWeatherScreen = {&result, StartRecord().iWord10};
+                iFlows.iWeatherScreen = {&result.iFull, StartRecord().iWord10};
                 OpenGadget(KGadgetWeatherExtended, &iFlows.iWeatherScreen, aCommand);
             } else if (result.iPlace.Length() > 0 && result.iAfterTexts) {
-                OpenGadget(KGadgetWeather, &result, aCommand);
+                OpenGadget(KGadgetWeather, &result.iFull, aCommand);
             } else {
                 ResumeOnline(aCommand);
             }

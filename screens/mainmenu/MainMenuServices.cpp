@@ -23,6 +23,8 @@ namespace {
 constexpr int32_t KWordHomeSet = 933;
 constexpr int32_t KWordHome = 934;
 
+MTrafficMenuItems* gTrafficMenuItems = nullptr;
+
 class TEnvironmentMenuServices final : public MMainMenuServices {
 public:
     explicit TEnvironmentMenuServices(CGameEnvironment& aEnvironment) : iEnvironment(aEnvironment) {}
@@ -116,9 +118,15 @@ public:
         return pictures && pictures->IsEnabled() ? 1 : 0;
     }
 
-    // The traffic menu screen comes with the traffic subsystem.
-    int32_t TrafficItemState(int32_t, int32_t&) override { return 0; }
-    int32_t TrafficItemFace(int32_t, int32_t[4]) override { return 0; }
+    // The traffic menu screen answers for its items.
+    int32_t TrafficItemState(int32_t aCommand, int32_t& aState) override {
+        MTrafficMenuItems* items = TrafficMenuItems();
+        return items ? items->ItemState(iEnvironment, aCommand, aState) : 0;
+    }
+    int32_t TrafficItemFace(int32_t aCommand, int32_t aFace[4]) override {
+        MTrafficMenuItems* items = TrafficMenuItems();
+        return items ? items->ItemFace(iEnvironment, aCommand, aFace) : 0;
+    }
     // The add-on applications come with the external application interface.
     int32_t AddOnApplication(int32_t, TMenuAddOnApplication&) override { return 0; }
     void SendAddOnMessage(const TMenuAddOnApplication&) override {}
@@ -132,6 +140,9 @@ private:
 };
 
 } // namespace
+
+void SetTrafficMenuItems(MTrafficMenuItems* aItems) { gTrafficMenuItems = aItems; }
+MTrafficMenuItems* TrafficMenuItems() { return gTrafficMenuItems; }
 
 MMainMenuServices* NewEnvironmentMenuServices(CGameEnvironment& aEnvironment) {
     return new TEnvironmentMenuServices(aEnvironment);

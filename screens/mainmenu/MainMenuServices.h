@@ -78,3 +78,17 @@ public:
 
 // The environment's answers (the parts still to come answer "none").
 MMainMenuServices* NewEnvironmentMenuServices(CGameEnvironment& aEnvironment);
+
+// The traffic menu screen's answers about its items, which the main menu's
+// traffic items take over: the traffic screens name theirs when their
+// classes are added (without them the main menu has no traffic items).
+class MTrafficMenuItems {
+public:
+    virtual ~MTrafficMenuItems() = default;
+    // 1 when the traffic menu knows the command, with its state.
+    virtual int32_t ItemState(CGameEnvironment& aEnvironment, int32_t aCommand, int32_t& aState) = 0;
+    // 1 with icon, text number, second icon, second text number.
+    virtual int32_t ItemFace(CGameEnvironment& aEnvironment, int32_t aCommand, int32_t aFace[4]) = 0;
+};
+void SetTrafficMenuItems(MTrafficMenuItems* aItems);
+MTrafficMenuItems* TrafficMenuItems();

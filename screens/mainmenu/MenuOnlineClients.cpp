@@ -56,6 +56,7 @@ int32_t CMenuWeatherClient::GetResult(TMenuWeatherResult& aOut) {
     if (dx * dx + dy * dy > CWeatherManager::KNearSquared) return 0;
     iResult = result;
     aOut = TMenuWeatherResult();
+    aOut.iFull = result;
     aOut.iPlace.Copy(result.iPlace);
     aOut.iAfterTexts = result.iDayCount;
     // The client gives plain forecasts only.

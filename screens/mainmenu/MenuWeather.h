@@ -7,13 +7,15 @@
 #include <cstdint>
 
 #include "foundation/text/Tdes.h"
+#include "services/clients/WeatherManager.h"
 
 class COSALActive;
 class TLocation;
 
-// The part of a weather result the menu looks at; the screens that show it
-// read the rest from the client.
+// The part of a weather result the menu looks at, and the whole result the
+// weather screens show.
 struct TMenuWeatherResult {
+    TWeatherResult iFull;
     Tbuf<128> iPlace;
     int32_t iAfterTexts = 0;  // the word after the texts: non-zero with a forecast
     int32_t iExtended = 0;    // the last word of the first day: an extended result

@@ -19,6 +19,7 @@
 #include "graphics/raster/RasterContext.h"
 #include "poi/PoiCategories.h"
 #include "render/renderer/MapRenderer.h"
+#include "render/traffic/TrafficMapOverlay.h"
 #include "routing/route/Route.h"
 #include "screens/mapbrowse/MapBrowseGadget.h"
 #include "tracking/GpsTracker.h"
@@ -316,11 +317,18 @@ void CMapBrowseGadget::Draw() {
                            ((area.iFlags & KHotspotRedraw) || HotspotHasFlags(KScaleBox, KHotspotRedraw));
     if (mapMarked) {
         DrawMapArea();
+        iTrafficDrawn = DrawTraffic();
         DrawPoiSelection();
         if (!iSliderDragging) DrawPosition();
         DrawCursorMark();
         DrawPulse();
         DrawScaleBar();
+        // The traffic service's state in the map's corner while traffic is shown.
+        if (iViewOptions.iShowTraffic) {
+            const TRect area = GetHotspot(KMapArea).Rect();
+            DrawLevelIndicator(TPoint(IsLeftHanded() ? area.right - 12 : area.left + 12, area.top + 12),
+                               MakeColour(0, 128, 0));
+        }
         DrawCoordinates();
     }
     CTitledGadget::Draw();
@@ -411,6 +419,21 @@ void CMapBrowseGadget::DrawMapArea() {
         }
     }
     iCanvas->PopClip();
+}
+
+int32_t CMapBrowseGadget::DrawTraffic() {
+    CData* map = Map();
+    CTrafficManager* traffic = iEnvironment ? iEnvironment->GetTrafficManager() : nullptr;
+    if (!iViewOptions.iShowTraffic || !map || !traffic || !iShownImage || !iViewport.IsSetUp()) {
+        iTrafficOverlay.Clear();
+        return 0;
+    }
+    // While a pass runs or the picture is moved by hand it is not of the
+    // current view; the figures wait for the next picture.
+    if (iDrawing || iPanning || iSliderDragging || iShownOffset != TPoint()) return 0;
+    const TRect area = GetHotspot(KMapArea).Rect();
+    const TTrafficImageSource images = [this](int32_t aSet, int32_t aIndex) { return GetImage(aSet, aIndex); };
+    return iTrafficOverlay.Draw(*map, images, traffic, nullptr, iViewport, CanvasOffset(), *iCanvas, area);
 }
 
 void CMapBrowseGadget::DrawZoomPreview(const TRect& aArea) {

@@ -22,6 +22,7 @@
 #include "render/renderer/MapRenderer.h"
 #include "routing/route/Route.h"
 #include "screens/mapbrowse/MapMenuGadget.h"
+#include "traffic/store/TrafficManager.h"
 #include "tracking/GpsTracker.h"
 #include "ui/framework/GadgetController.h"
 #include "ui/generic/CoordinateText.h"
@@ -32,6 +33,7 @@ namespace {
 constexpr int32_t KWordTutorial = 5;
 constexpr int32_t KWordPoisShown = 667;
 constexpr int32_t KWordCoordinates = 673;
+constexpr int32_t KWordTrafficOnMap = 815;
 constexpr int32_t KWordLeftHanded = 675;
 constexpr int32_t KWordHouseNumberFirst = 872;
 constexpr int32_t KFeatureSimpleMainMenu = 231;
@@ -176,6 +178,12 @@ void CMapBrowseGadget::Start(void* aParameters) {
     }
     iSelectKeyCommand = 105;
     iSegmentChosen = iSkipStreetCollect = iRoundaboutState = 0;
+    // An opener that asks for it gets the traffic switch of settings word
+    // 815 while traffic runs.
+    if (iParams->iTrafficRequested) {
+        CTrafficManager* traffic = iEnvironment ? iEnvironment->GetTrafficManager() : nullptr;
+        if (traffic && traffic->IsStarted()) iParams->iShowTraffic = SettingsWord(KWordTrafficOnMap) ? 1 : 0;
+    }
     iViewOptions.iShowTraffic = iParams->iShowTraffic;
     // No friends are drawn in this build (no friends manager): word 670
     // has no view option to go to.
@@ -186,8 +194,6 @@ void CMapBrowseGadget::Start(void* aParameters) {
         AbortDrawing();
         OpenGadget(KTutorial, reinterpret_cast<void*>(intptr_t(KTutorialPage)), KChildTutorial);
     }
-    // No traffic component exists in this build: the record's traffic
-    // switch stays the opener's.
     if (Controller() && Controller()->CurrentGadget() == this) ApplyStartParameters();
 }
 
@@ -674,6 +680,8 @@ void CMapBrowseGadget::Update() {
     }
     CGpsTracker* tracker = Tracker();
     if (!iViewOptions.iShowTraffic && tracker && tracker->HasValidFix()) HighlightHotspot(KMapArea);
+    // Moving arrows: the map area again every frame while traffic is drawn.
+    if (iTrafficDrawn) HighlightHotspot(KMapArea);
     if (iYouAreHereTime && tracker && tracker->HasValidFix()) HighlightHotspot(KMapArea);
 }
 

@@ -25,6 +25,7 @@
 #include "foundation/time/StopWatch.h"
 #include "render/overlays/NostraveMapRenderDelegate.h"
 #include "render/renderer/MapViewOptions.h"
+#include "render/traffic/TrafficMapOverlay.h"
 #include "screens/destination/selector/LocationSelectorRecord.h"
 #include "screens/drivingview/StatusParams.h"
 #include "screens/mapbrowse/records/MapBrowseRecords.h"
@@ -145,6 +146,10 @@ public:
     void SelectAtPoint(const TPoint& aScreen);
     // The road under a screen point: its identifier (-1 none).
     int32_t PickRoadAt(TLocation& aOut, const TPoint& aScreen, const TPoint& aWorld, int32_t aKind, int32_t aFlags);
+    // The incident whose icon holds a map-canvas point while traffic is
+    // shown: 1 with iTappedIncident set.
+    int32_t HitTrafficIncident(const TPoint& aCanvasPoint);
+    int32_t TappedIncident() const { return iTappedIncident; }
     int32_t PickMapIcon(TLocation& aOut, const TPoint& aCanvasPoint, int32_t aFlags, int32_t aCompareName,
                         int32_t aKindFromLocation);
     void OpenMapMenuAt(const TPoint& aScreen);
@@ -178,6 +183,7 @@ public:
     CCanvas* MapCanvas() { return iMapCanvas; }
     CHitTestMap* HitMap() { return iHitMap; }
     CNostraveMapRenderDelegate& RenderDelegate() { return iRenderDelegate; }
+    const CTrafficMapOverlay& TrafficOverlay() const { return iTrafficOverlay; }
     CRoadNodes& Roads() { return iRoads; }
     int32_t Drawing() const { return iDrawing; }
     int32_t Panning() const { return iPanning; }
@@ -204,6 +210,9 @@ protected:
     int32_t IsTouchScreen();
     int32_t IsLeftHanded() const;
     void DrawMapArea();
+    // The traffic over the shown picture while the traffic switch is on and
+    // the picture is of the current view: 1 when drawn.
+    int32_t DrawTraffic();
     void DrawSlider();
     void DrawButtons();
     void DrawPickMarkers();
@@ -282,7 +291,10 @@ protected:
     TParamsQueryGadget iQueryParams;   // the dial question's (gadget 24)
     int32_t iTrafficInfoParams[4] = {0, 0, 0, -2};
     int32_t iTappedIncident = 0;
+    TPoint iTappedIncidentPoint;
     CNostraveMapRenderDelegate iRenderDelegate;
+    CTrafficMapOverlay iTrafficOverlay;
+    int32_t iTrafficDrawn = 0;  // the last frame drew traffic: the next draws it moved on
     int32_t iHouseNumberOrder = 0;
     int32_t iForceRelayout = 0;
     int32_t iSavedPoiSwitch = -1;  // settings word 667 before a point-of-interest pick

@@ -10,12 +10,16 @@
 #include "DataCore/Database/Data.h"
 #include "app/GameEnvironment.h"
 #include "app/settings/GameSettings.h"
+#include "device/ModelRules.h"
 #include "foundation/geometry/MapDistance.h"
 #include "foundation/text/TextUtil.h"
 #include "poi/PoiCategories.h"
 #include "render/renderer/MapRenderer.h"
+#include "render/traffic/TrafficAnimation.h"
 #include "screens/mapbrowse/MapBrowseGadget.h"
 #include "search/NameFinder.h"
+#include "traffic/store/TrafficIncident.h"
+#include "traffic/store/TrafficManager.h"
 #include "view/HitTestMap.h"
 
 namespace {
@@ -25,7 +29,8 @@ constexpr int32_t KUnnamedPoi = 540;     // R_UNNAMED_POI
 constexpr int32_t KCoordinates = 565;    // StrCOORDINATES
 constexpr int32_t KWordHouseNumberFirst = 872;
 constexpr TRoadID KNodeBit = 0xF0000000u;
-constexpr int32_t KCityScale = 128;      // level units above which a tap picks a city
+constexpr int32_t KCityScale = 128;
+constexpr int32_t KTrafficTapScale = 2000;  // level units below which incidents are tapped      // level units above which a tap picks a city
 
 int32_t ISqrt(int64_t aValue) { return aValue <= 0 ? 0 : int32_t(std::sqrt(double(aValue))); }
 
@@ -297,6 +302,33 @@ int32_t CMapBrowseGadget::PickMapIcon(TLocation& aOut, const TPoint& aCanvasPoin
     return 0;
 }
 
+// ---- the traffic incidents on the map ---------------------------------------------------------
+
+int32_t CMapBrowseGadget::HitTrafficIncident(const TPoint& aCanvasPoint) {
+    CTrafficManager* traffic = iEnvironment ? iEnvironment->GetTrafficManager() : nullptr;
+    if (!iViewOptions.iShowTraffic || !traffic || !traffic->IsReceiving()) return 0;
+    const int32_t n = traffic->IncidentCount();
+    // Phones have no room to aim: any incident is the one meant.
+    if (n > 0 && CurrentModelId() >= 3000 && CurrentModelId() <= 3999) return 1;
+    const int32_t scale = LevelScale();
+    for (int32_t i = 0; i < n; ++i) {
+        const CTrafficIncident* incident = traffic->IncidentAt(i);
+        if (!incident) continue;
+        const int32_t icon = traffic->IncidentIcon(*incident);
+        const CSprite* image = GetImage(KTrafficIconSet, icon);
+        const TPoint size = image ? image->Size() : TPoint(CTrafficAnimationManager::KIconSquare,
+                                                           CTrafficAnimationManager::KIconSquare);
+        TPoint at;
+        iViewport.WorldToScreen(incident->iAnchor, at);
+        const TRect box(at.x - size.x / 2, at.y - size.y / 2, at.x - size.x / 2 + size.x, at.y - size.y / 2 + size.y);
+        if (!box.Contains(aCanvasPoint) || !IsIncidentShownAtScale(icon, scale, 0)) continue;
+        iTappedIncident = int32_t(incident->ExportedId());
+        iTappedIncidentPoint = incident->iAnchor;
+        return 1;
+    }
+    return 0;
+}
+
 // ---- a tap ----------------------------------------------------------------------------------------
 
 void CMapBrowseGadget::SelectAtPoint(const TPoint& aScreen) {
@@ -424,6 +456,16 @@ void CMapBrowseGadget::SelectAtPoint(const TPoint& aScreen) {
             iSelectionTimer.Stop();
             ClearHighlight();
             overlayPassAndCursor();
+            return;
+        }
+        // An incident's icon opens its traffic information.
+        if (!r.iPickMode && iViewOptions.iShowTraffic && LevelScale() < KTrafficTapScale &&
+            HitTrafficIncident(canvasPoint)) {
+            TPoint at;
+            MapToScreen(iTappedIncidentPoint, at);
+            SetCursor(at, iTappedIncidentPoint);
+            AbortDrawing();
+            OpenChild(KChildTrafficInfo);
             return;
         }
         TLocation icon = s;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 #include "DataCore/Database/Data.h"
 #include "app/GameEnvironment.h"
@@ -11,6 +12,7 @@
 #include "foundation/text/Collation.h"
 #include "foundation/text/TextUtil.h"
 #include "graphics/canvas/Canvas.h"
+#include "graphics/canvas/Palette.h"
 #include "graphics/fonts/SpriteFont.h"
 #include "graphics/raster/RasterContext.h"
 #include "render/renderer/MapRenderer.h"
@@ -27,6 +29,9 @@ MTrafficInfoSource* gSource = nullptr;
 constexpr int32_t KFeatureOnlineTraffic = 21;
 constexpr int32_t KFeatureRdsTmc = 182;
 constexpr int32_t KViewId = 123184;
+constexpr uint32_t KVehicleFill = 0x30CFCC;
+constexpr int32_t KMinTextContrast = 96;  // brightness steps between text and box
+constexpr uint32_t KVehicleOutline = 0x218D8B;
 constexpr int32_t KFitMargin = 125;
 constexpr int32_t KTextFinished = 9;
 constexpr int32_t KTextAvoidIncident = 789;
@@ -397,11 +402,35 @@ void CTrafficInfoGadget::DrawMapArea() {
         DrawTrafficOverlays(area);
         iCanvas->DrawSprite(TPoint(area.left, area.top), iOverlayPixels ? iOverlayPixels : iMapPixels, 0);
         iCanvas->PopClip();
+        DrawVehicleMarker(area);
     } else {
         iCanvas->FillRect(area, 220, KFlatFill);
     }
     iCanvas->DrawRect(area, 220, 0);
     DrawScrollButtons();
+}
+
+void CTrafficInfoGadget::DrawVehicleMarker(const TRect& aArea) {
+    iVehiclePoint = TPoint(-1, -1);
+    CGpsTracker* tracker = iEnvironment ? iEnvironment->GetGpsTracker() : nullptr;
+    if (!tracker || !iViewport.IsSetUp()) return;
+    const bool fix = tracker->HasValidFix() != 0;
+    TPoint position = tracker->GetLastKnownPosition();
+    if (fix) tracker->GetPosition(position);
+    if (position == TPoint()) return;
+    TPoint at;
+    iViewport.WorldToScreen(position, at);
+    at += TPoint(aArea.left, aArea.top);
+    CRasterContext raster;
+    if (!raster.Begin(iCanvas, iCanvas->Width(), iCanvas->Height())) return;
+    raster.SetClipY(aArea.top, aArea.bottom - 1);
+    raster.SetClipX(aArea.left, aArea.right - 1);
+    const int32_t size = iCanvas->Width() >= 480 && iCanvas->Height() >= 480 ? 18 : 12;
+    const int32_t heading = fix ? tracker->GetHeading() : tracker->GetLastKnownHeading();
+    raster.DrawLocationMarker(at, heading, ScaleByDetailLevel(iViewport), fix ? 1 : 0, size, KVehicleFill,
+                              KVehicleOutline);
+    raster.End();
+    iVehiclePoint = at;
 }
 
 void CTrafficInfoGadget::Draw() {
@@ -752,7 +781,17 @@ void CTrafficInfoGadget::DrawTextBox() {
     const TRect box = GetHotspot(KTextArea).Rect();
     const uint32_t background = IsRouteSummary() ? MakeColour(224, 224, 255) : MakeColour(240, 240, 240);
     iCanvas->FillRect(box, background, KFlatFill);
-    SetTextColours(GetThemeColour(142), background);
+    // The theme's text colour, unless it hardly differs from the light box
+    // (themes that give it as a light colour): then black.
+    int32_t text = GetThemeColour(142);
+    if (const CPalette* palette = iCanvas->Palette()) {
+        auto luma = [](uint32_t aRgb) {
+            return int32_t((aRgb >> 16 & 0xFF) * 299 + (aRgb >> 8 & 0xFF) * 587 + (aRgb & 0xFF) * 114) / 1000;
+        };
+        if (std::abs(luma(palette->Colour(text)) - luma(palette->Colour(int32_t(background)))) < KMinTextContrast)
+            text = KIndexBlack;
+    }
+    SetTextColours(text, background);
     const int32_t width = iCanvas->Width(), height = iCanvas->Height();
     int32_t sizes[3] = {4, 1, 1};
     if (width <= 160) sizes[0] = 1, sizes[1] = 0, sizes[2] = 0;

@@ -137,6 +137,8 @@ public:
     const CTrafficAnimationManager& Animations() const { return iAnimations; }
     const TRect& DelayLabel() const { return iDelayLabel; }
     int32_t DelayLabelArrow() const { return iDelayArrow; }
+    // Where the vehicle was drawn on the screen, (-1, -1) when it was not.
+    const TPoint& VehiclePoint() const { return iVehiclePoint; }
 
     // ---- what the screen holds
     const TParamsTrafficInfo* Params() const { return iParams; }
@@ -164,6 +166,8 @@ protected:
     void DrawTextBox();
     void DrawTrafficOverlays(const TRect& aArea);
     void DrawDelayLabel(CCanvas& aCanvas, const TRect& aArea);
+    // The vehicle over the preview, cut to the map area.
+    void DrawVehicleMarker(const TRect& aArea);
     void OpenDetailPage();
 
     TParamsTrafficInfo* iParams = nullptr;
@@ -197,6 +201,7 @@ protected:
     CSprite* iOverlayPixels = nullptr;  // owned
     TRect iDelayLabel;
     int32_t iDelayArrow = -1;
+    TPoint iVehiclePoint = TPoint(-1, -1);
     // The detail page.
     TParamsTextBrowser iBrowser;
     Tbuf<1100> iDetailHtml;

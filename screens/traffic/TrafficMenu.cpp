@@ -201,6 +201,16 @@ int32_t CTrafficMenuGadget::ItemState(int32_t aCommand) {
     }
 }
 
+int32_t CTrafficMenuGadget::ItemFace(int32_t aCommand, int32_t aFace[4]) {
+    TTrafficMenuItem item;
+    const int32_t known = GetTrafficMenuItem(aCommand, IsFeatureEnabled(KFeatureHighDetail), item);
+    aFace[0] = item.iIcon;
+    aFace[1] = item.iText;
+    aFace[2] = item.iSecondIcon;
+    aFace[3] = item.iSecondText;
+    return known;
+}
+
 // ---- pages ------------------------------------------------------------------------------------
 
 void CTrafficMenuGadget::ChooseList() {

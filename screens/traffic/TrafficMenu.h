@@ -85,6 +85,10 @@ public:
     void OnBack() override;
     void OnItemActivated(int32_t aCommand) override { Dispatch(aCommand); }
     int32_t ItemState(int32_t aCommand) override;
+    // The face of an item as other menus show it: icon, text number, second
+    // icon, second text number (by the high-detail feature); 1 when the
+    // command has a text.
+    int32_t ItemFace(int32_t aCommand, int32_t aFace[4]);
     void DrawTitleBar(const TRect& aRect) override;
 
     // A command or a step of the menu.

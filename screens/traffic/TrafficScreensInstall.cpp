@@ -6,9 +6,18 @@
 #include "screens/drivingview/panelstatus/PanelStatusServices.h"
 #include "screens/drivingview/routestatus/StatusGadget.h"
 #include "screens/traffic/TrafficScreensBridge.h"
+#include "traffic/store/TrafficManager.h"
+#include "ui/framework/TitledGadget.h"
 
 namespace {
 std::unique_ptr<CTrafficScreensBridge> gBridge;
+
+// The traffic service's status icon the screens' title bars and maps show:
+// the installed manager's while it runs, none (-1) otherwise.
+int32_t InstalledStatusIcon(CGameEnvironment&) {
+    CTrafficManager* manager = gBridge ? &gBridge->Manager() : nullptr;
+    return manager && manager->IsStarted() ? manager->StatusIcon() : -1;
+}
 }
 
 void InstallTrafficScreens(CTrafficManager* aManager) {
@@ -28,6 +37,7 @@ void InstallTrafficScreens(CTrafficManager* aManager) {
         panels.iTraffic = &gBridge->Panels();
         SetRouteStatusTraffic(&gBridge->RouteStatus());
     }
+    CTitledGadget::SetTrafficStatusIconSource(gBridge ? &InstalledStatusIcon : nullptr);
     SetDrivingViewServices(driving);
     SetPanelStatusServices(panels);
 }

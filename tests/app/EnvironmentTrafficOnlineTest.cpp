@@ -15,6 +15,7 @@
 #include "services/identity/RuzevuManager.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/app/OnlineTestSupport.h"
+#include "tests/app/TrafficOnlineWorld.h"
 #include "tests/services/ServiceStub.h"
 #include "traffic/sources/TrafficSource.h"
 #include "traffic/store/TrafficIncident.h"
@@ -22,24 +23,6 @@
 
 using namespace apptest;
 using namespace onlinetest;
-
-namespace {
-
-std::set<uint32_t> Ids(CTrafficManager& aManager) {
-    std::set<uint32_t> ids;
-    for (int32_t i = 0; i < aManager.IncidentCount(); ++i)
-        if (const CTrafficIncident* incident = aManager.IncidentAt(i)) ids.insert(incident->iId);
-    return ids;
-}
-
-int32_t Asked(services_test::TServiceStub& aStub, const std::string& aCommand) {
-    int32_t n = 0;
-    for (const std::string& line : aStub.Log())
-        if (services_test::JsonField(line, "m") == aCommand) ++n;
-    return n;
-}
-
-}  // namespace
 
 TEST(EnvironmentTrafficOnline, TheServiceNamedByTheMapAnswersAndVersionsReplaceClassTwoOnly) {
     // Over the internal modem traffic comes from the back end; over a modem
@@ -95,9 +78,9 @@ TEST(EnvironmentTrafficOnline, TheServiceNamedByTheMapAnswersAndVersionsReplaceC
     ASSERT_TRUE(RunFramesUntil(bridge, [&] { return manager->IncidentCount() >= 2; }))
         << "tables " << manager->HasTmcTables() << " started " << manager->IsStarted() << " link "
         << (manager->ConnectionInUse() ? manager->ConnectionInUse()->Type() : -1) << " provider status " << (manager->Provider() ? manager->Provider()->Status() : -1) << ", asked "
-        << Asked(stub, "gtuo") << ", kept " << manager->IncidentCount() << " first "
+        << AskedCount(stub, "gtuo") << ", kept " << manager->IncidentCount() << " first "
         << (manager->IncidentCount() ? manager->IncidentAt(0)->iId : 0);
-    EXPECT_EQ(Ids(*manager), (std::set<uint32_t>{KIncidentClass2 | 17, KIncidentClass1 | 18}));
+    EXPECT_EQ(IncidentIds(*manager), (std::set<uint32_t>{KIncidentClass2 | 17, KIncidentClass1 | 18}));
     EXPECT_NE(test::Bytes(directory.ServiceUrl(17)).find("http://127.0.0.1:"), std::string::npos);
     for (const std::string& line : stub.Log())
         if (services_test::JsonField(line, "m") == "gtuo") EXPECT_TRUE(services_test::JsonFlag(line, "signature_ok"));
@@ -105,11 +88,11 @@ TEST(EnvironmentTrafficOnline, TheServiceNamedByTheMapAnswersAndVersionsReplaceC
     // Versions 7 and 9: the class-2 incidents are the new answer's, the
     // class-1 ones stay although the answer no longer lists them.
     stub.Control("traffic", R"({"versions": [7, 9], "rows": [["1", "27", "+", ">742515x4373972", "1", "-30", "0", "400"]]})");
-    const int32_t before = Asked(stub, "gtuo");
+    const int32_t before = AskedCount(stub, "gtuo");
     manager->Provider()->Refresh();
-    ASSERT_TRUE(RunFramesUntil(bridge, [&] { return Ids(*manager).count(KIncidentClass2 | 27) == 1; }))
-        << "asked " << Asked(stub, "gtuo") - before << " more";
-    EXPECT_EQ(Ids(*manager), (std::set<uint32_t>{KIncidentClass2 | 27, KIncidentClass1 | 18}));
+    ASSERT_TRUE(RunFramesUntil(bridge, [&] { return IncidentIds(*manager).count(KIncidentClass2 | 27) == 1; }))
+        << "asked " << AskedCount(stub, "gtuo") - before << " more";
+    EXPECT_EQ(IncidentIds(*manager), (std::set<uint32_t>{KIncidentClass2 | 27, KIncidentClass1 | 18}));
     bridge->Release();
     bridge.iBridge = nullptr;
 }

@@ -44,7 +44,7 @@ TEST(TrafficInterestArea, ASmallMapIsItsOwnArea) {
     EXPECT_EQ(area, monaco);
     car.iPoint = TPoint(1000000, 5000000);  // far away: still no new area
     EXPECT_EQ(strategy.NeedsUpdate(), 0);
-    CEmptyInterestAreaUpdateStrategy empty;
+    CEmptyTrafficAreaStrategy empty;
     EXPECT_EQ(empty.HasArea(), 1);
 }
 

@@ -76,6 +76,14 @@ Control endpoints (for tests and for trying faults by hand), under /_stub/:
   POST backend/message   {"text": "..."}: what the message service (command 9
                          of kind 1) answers, as {1: 9, 6: {16: text}}; null
                          (the start) answers the acknowledgement
+  POST traffic          the traffic state (JSON, merged): the online service's
+                         versions, rows, details and road-condition grid, the
+                         back end's incidents ("backend", "backend_details")
+  POST traffic/backend-push  {"sequence": N (the next one when left out),
+                         "incidents": [...]}: a numbered traffic message of
+                         kind 7 behind the next reply
+  POST roadconditions/backend-push  the grid as a road-condition message of
+                         kind 5 behind the next reply
   POST codec/<form>/make a message from JSON: xmsg-reply, tagged, wrapper
   POST codec/<form>/echo the body decoded and written again by this stub's
                          codecs (header X-Stub-Decoded: the decoded JSON)
@@ -106,6 +114,12 @@ provider section of the place the key ends with. A search text
 "error:CODE" answers the error payload with that code; "made:TOTAL[:MAX]"
 answers made-up places ("Place N", rating 90, spread northwards from the
 harbour) from a set of TOTAL, at most MAX in one reply.
+Traffic on the back end (kind 7): a call with areas ({5: 7, 16: {3: [...]}})
+is answered with the incidents as the next numbered message {1: 16, 6: {5:
+7, 16: {1: sequence, 2: [incidents]}}}, a call with a number ({16: {10: N}})
+with that incident's details; opening the session of kind 7 starts the
+numbering at 1 again, opening the one of kind 5 (road conditions) pushes the
+grid behind the reply.
 The same local search reaches the back end (POST /backend) as command 16
 of kind 4, its arguments enciphered like every other call's; the reply is
 the table {1: 16, 6: {5: 4, 16: payload}}.
@@ -981,6 +995,13 @@ TRAFFIC_DEFAULT = {
     'details': {'17': ['1', '17', 'Monte-Carlo', 'Fontvieille', 'Road closed', 'Works']},
     # origin, cell size, counts (first, second), the cells before run-length coding
     'grid': {'origin': [742000, 4374000], 'cell': [500, 500], 'counts': [2, 3], 'cells': [0, 4, 4, 4, 0, 1]},
+    # The back end's incidents (service 7), in the form traffic_backend_message
+    # takes, its details by number (class 2, to, from, description, reason),
+    # and the sequence number of its next message (1 again with each session).
+    'backend': [{'number': 41, 'class2': True, 'direction': 1, 'location': '>742515x4373972', 'kind': 8,
+                 'speed': -40, 'length': 300}],
+    'backend_details': {'41': [True, 'Monte-Carlo', 'Fontvieille', 'Road closed', 'Works']},
+    'backend_sequence': 1,
 }
 
 
@@ -1028,7 +1049,7 @@ def traffic_service(stub, code, command, args):
 
 
 def traffic_backend_message(sequence, incidents):
-    """A back-end message of service 7: {6: {16: {1: sequence, 2: [incidents]}}}."""
+    """A back-end message of service 7: {1: 16, 6: {5: 7, 16: {1: sequence, 2: [incidents]}}}."""
     def incident(item):
         table = [[10, {'int': item['number']}]]
         if 'class2' in item:
@@ -1050,7 +1071,56 @@ def traffic_backend_message(sequence, incidents):
     body = [[2, {'list': [incident(i) for i in incidents]}]]
     if sequence is not None:
         body.insert(0, [1, {'int': sequence}])
-    return {'table': [[6, {'table': [[16, {'table': body}]]}]]}
+    return {'table': [[1, {'int': 16}], [6, {'table': [[5, {'int': 7}], [16, {'table': body}]]}]]}
+
+
+def traffic_backend_next(state):
+    """The sequence number of the back end's next traffic message (1 after 511)."""
+    sequence = state.get('backend_sequence', 1)
+    state['backend_sequence'] = 1 if sequence >= 511 else sequence + 1
+    return sequence
+
+
+def backend_road_conditions(stub, command, arguments):
+    """What the back end pushes when a unit subscribes to road conditions (a
+    session of kind 5): the grid of the traffic state as a message of type
+    16, {5: 5, 16: {1, 2: origin, 3, 4: cell size, 5, 6: counts, 7: cells
+    run-length coded}}; None for anything else."""
+    if command != 6 or not isinstance(arguments, dict) or _int_of(_keyed(arguments, 5), -1) != 5:
+        return None
+    g = stub.traffic_state['grid']
+    values = [g['origin'][0], g['origin'][1], g['cell'][0], g['cell'][1], g['counts'][0], g['counts'][1]]
+    table = [[k + 1, {'int': v}] for k, v in enumerate(values)] + [[7, {'buf': rle_encode(g['cells']).hex()}]]
+    return {'table': [[1, {'int': 16}], [6, {'table': [[5, {'int': 5}], [16, {'table': table}]]}]]}
+
+
+def backend_traffic(stub, command, arguments):
+    """The back end's answer to traffic's exchanges (kind 7), or None: a new
+    session restarts the numbering; a call with areas (key 3) gets the
+    incidents as the next numbered message, one with a number (key 10) that
+    incident's details."""
+    if not isinstance(arguments, dict) or _int_of(_keyed(arguments, 5), -1) != 7:
+        return None
+    state = stub.traffic_state
+    if command == 6:
+        state['backend_sequence'] = 1
+        return None
+    if command != 16:
+        return None
+    payload = _keyed(arguments, 16)
+    if not isinstance(payload, dict):
+        return None
+    if _keyed(payload, 3) is not None:
+        return traffic_backend_message(traffic_backend_next(state), state.get('backend', []))
+    number = _int_of(_keyed(payload, 10), -1)
+    row = state.get('backend_details', {}).get(str(number))
+    if row is None:
+        return {'table': [[1, {'int': 16}], [6, {'table': [[5, {'int': 7}], [16, {'table': [
+            [10, {'int': number}], [22, True]]}]]}]]}
+    cls, to, frm, description, reason = row
+    return {'table': [[1, {'int': 16}], [6, {'table': [[5, {'int': 7}], [16, {'table': [
+        [10, {'int': number}], [11, bool(cls)], [18, {'text': to}], [19, {'text': frm}],
+        [20, {'text': description}], [21, {'text': reason}]]}]]}]]}
 
 
 # ---------------------------------------------------------------------------
@@ -1338,6 +1408,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
             with stub.lock:
                 queued = stub.backend_answers.pop(0) if stub.backend_answers else None
             searched = backend_local_search(stub.places, decoded) if command == 16 and queued is None else None
+            if searched is None and queued is None:
+                with stub.lock:
+                    searched = backend_traffic(stub, command, decoded)
+                    pushed = backend_road_conditions(stub, command, decoded)
+                    if pushed is not None:
+                        stub.backend_messages.append(pushed)
             if command == 9 and queued is None and stub.service_message is not None and \
                     isinstance(decoded, dict) and _int_of(_keyed(decoded, 5), -1) == 1:
                 searched = {'table': [[1, _int(9)], [6, {'table': [[16, {'text': stub.service_message}]]}]]}
@@ -1474,6 +1550,18 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 x = json.loads(posted.decode())
                 a = traffic_service(stub, x.get('code', 'nt'), x.get('command', ''), x.get('args', []))
                 return self.reply(200, encode_reply(a['status'], a['args']))
+            if what == 'roadconditions/backend-push':
+                # The grid of the traffic state, pushed with the next exchange.
+                with stub.lock:
+                    stub.backend_messages.append(backend_road_conditions(stub, 6, {'table': [[5, {'int': 5}]]}))
+                return self.reply(200, b'')
+            if what == 'traffic/backend-push':
+                # Pushed with the next exchange: the given number, or the next one.
+                x = json.loads(posted.decode())
+                with stub.lock:
+                    sequence = x['sequence'] if 'sequence' in x else traffic_backend_next(stub.traffic_state)
+                    stub.backend_messages.append(traffic_backend_message(sequence, x.get('incidents', [])))
+                return self.reply(200, b'')
             if what == 'traffic/backend-message':
                 x = json.loads(posted.decode())
                 return self.reply(200, tagged_encode(traffic_backend_message(x.get('sequence'), x.get('incidents', []))))

@@ -1,7 +1,11 @@
 #include "traffic/online/OnlineProviders.h"
 
+#include <algorithm>
+#include <new>
+
 #include "services/common/OnlineCodes.h"
 #include "services/connection/DataConnection.h"
+#include "routing/route/Route.h"
 #include "services/request/RequestHandler.h"
 #include "services/xmsg/XMsgReply.h"
 #include "traffic/store/InterestArea.h"
@@ -38,21 +42,38 @@ void CTrafficProviderKeswith::Start() {
     (void)none;
 }
 
-int32_t CTrafficProviderKeswith::Preconditions(int32_t aReason) {
-    MDataLink* link = iCallback.ActiveConnection();
+int32_t OnlineTrafficPreconditions(MTrafficEnvironment& aEnvironment, ITrafficManagerCallback& aCallback,
+                                   int32_t aReason) {
+    MDataLink* link = aCallback.ActiveConnection();
     if (!link) return 0;
-    if (aReason != 1 && aReason != 2 && !iEnvironment.SettingsWord(KWordOnlineTraffic) &&
-        !iEnvironment.IsFeatureEnabled(KFeatureHighDetail))
+    if (aReason != 1 && aReason != 2 && !aEnvironment.SettingsWord(KWordOnlineTraffic) &&
+        !aEnvironment.IsFeatureEnabled(KFeatureHighDetail))
         return 0;
-    if (!iCallback.IsStarted() || link->State() != ELinkOpened || !iEnvironment.OnlineHost()) return 0;
+    if (!aCallback.IsStarted() || link->State() != ELinkOpened || !aEnvironment.OnlineHost()) return 0;
     if (aReason != 2) {
         TPoint position;
-        MTrafficVehicle* vehicle = iEnvironment.Vehicle();
+        MTrafficVehicle* vehicle = aEnvironment.Vehicle();
         if (!vehicle) return 0;
         vehicle->Position(position);
         if (position.x == 0 && position.y == 0) return 0;
     }
     return 1;
+}
+
+void OnlineTrafficRefusal(MTrafficEnvironment& aEnvironment, int32_t aStatus, std::string& aErrorText,
+                          int32_t& aRunFlag) {
+    // The service refuses this unit: traffic stops, the reason is shown.
+    if (aStatus == 5 || aStatus == 6 || aStatus == 14 || aStatus == 16) {
+        aErrorText = aEnvironment.Text("StrCommDisableService");
+        aRunFlag = 0;
+    } else if (aStatus == 7) {
+        aErrorText = aEnvironment.Text("StrConnTrafficSubExpired");
+        aRunFlag = 0;
+    }
+}
+
+int32_t CTrafficProviderKeswith::Preconditions(int32_t aReason) {
+    return OnlineTrafficPreconditions(iEnvironment, iCallback, aReason);
 }
 
 void CTrafficProviderKeswith::RunL() {
@@ -65,20 +86,25 @@ void CTrafficProviderKeswith::RunL() {
     }
 }
 
-void CTrafficProviderKeswith::RunIdle() {
+int32_t CTrafficProviderKeswith::CommonStart() {
     if (!iStarted) {
         iStarted = 1;
         UpdateArea(0, 0, 3);
-        return;
+        return 0;
     }
     if (CheckAge()) {
         iState = EDelivered;
-        return;
+        return 0;
     }
     if (iPendingDetails) {
         RequestDetails(iPendingDetails);
-        return;
+        return 0;
     }
+    return 1;
+}
+
+void CTrafficProviderKeswith::RunIdle() {
+    if (!CommonStart()) return;
     const int32_t interval = iCallback.UpdateIntervalSeconds();
     if (TrafficTickMs() - iLastRequest >= int64_t(interval) * 1000) UpdateArea(0, 0, 4);
 }
@@ -99,7 +125,7 @@ int32_t CTrafficProviderKeswith::UpdateArea(int32_t aX, int32_t aY, int32_t aRea
                                           KFlashKind);
         return 1;
     }
-    ComposeIncidentsRequest(aX || aY ? 2 : 0);
+    ComposeIncidentsRequest();
     iPendingPoint = TPoint();
     iPendingReason = 0;
     if (!SendRequest()) return 1;
@@ -110,22 +136,29 @@ int32_t CTrafficProviderKeswith::UpdateArea(int32_t aX, int32_t aY, int32_t aRea
     return 1;
 }
 
-void CTrafficProviderKeswith::ComposeIncidentsRequest(int32_t aKind) {
+void CTrafficProviderKeswith::ComposeIncidentsRequest() {
     if (iArea && iArea->NeedsUpdate()) iReplies.iVersion1 = 0;
     CDataConnection* connection = iEnvironment.DataConnectionFor(iCallback.ActiveConnection());
-    const char* command = aKind == 2 ? "gtmo" : "gtuo";
+    // Around a point given; the changes the push channel reported; or all.
+    const int32_t kind = iPendingPoint.x || iPendingPoint.y ? 2 : iPushDriven ? 1 : 0;
+    iPushDriven = 0;
+    const char* command = kind == 2 ? "gtmo" : kind == 1 && !(iArea && iArea->IsFixed()) ? "gstuo" : "gtuo";
     iRequest.Setup(connection, KService, CRequest::ETypeServiceQuery, "nt", command);
     iRequest.ClearBody();
-    if (aKind != 2) {
+    if (kind != 2) {
         iRequest.AddIntegerArgument(iReplies.iVersion1);
         iRequest.AddIntegerArgument(iReplies.iVersion2);
     }
+    AddAreaArguments(kind);
+    iRequest.AddBooleanArgument(false);
+    iRequest.AddTextArgument(iEnvironment.Text("StrLanguageID").c_str());
+    iRequest.iVerifier = kind == 2 ? static_cast<MReplyFormatVerifier*>(&iSimpleVerifier) : &iIncidentsVerifier;
+}
+
+void CTrafficProviderKeswith::AddAreaArguments(int32_t) {
     TRect area;
     if (iArea) iArea->GetArea(area);
     iRequest.AddAreaArgument(area);
-    iRequest.AddBooleanArgument(false);
-    iRequest.AddTextArgument(iEnvironment.Text("StrLanguageID").c_str());
-    iRequest.iVerifier = aKind == 2 ? static_cast<MReplyFormatVerifier*>(&iSimpleVerifier) : &iIncidentsVerifier;
 }
 
 int32_t CTrafficProviderKeswith::SendRequest() {
@@ -155,7 +188,7 @@ void CTrafficProviderKeswith::CheckRequest() {
                 iStore.StartUpdate(replace1, replace2, iEvents);
             }
             iCallback.ResetFailureCount();
-        } else if (status == ERequestCancelled) {
+        } else if (status == ERequestCancelled || status == ERequestTrafficFailed) {
             iStatus = iStatusBefore;
         } else {
             iStatus = EProviderSearching;
@@ -215,17 +248,159 @@ void CTrafficProviderKeswith::Stop() {
 }
 
 void CTrafficProviderKeswith::OnUpdateProcessed() {
+    ResetPending();
     iStatus = EProviderUpToDate;
     iState = EIdle;
 }
 
 void CTrafficProviderKeswith::OnRequestError(int32_t aStatus, const TRequestError&) {
-    // The service refuses this unit: traffic stops, the reason is shown.
-    if (aStatus == 5 || aStatus == 6 || aStatus == 14 || aStatus == 16) {
-        iErrorText = iEnvironment.Text("StrCommDisableService");
-        iRunFlag = 0;
-    } else if (aStatus == 7) {
-        iErrorText = iEnvironment.Text("StrConnTrafficSubExpired");
-        iRunFlag = 0;
+    OnlineTrafficRefusal(iEnvironment, aStatus, iErrorText, iRunFlag);
+}
+
+// ---- the push variant ---------------------------------------------------------------------------
+
+namespace {
+
+// The push channel's view of the provider's interest area (the manager
+// takes it over with the subscription).
+class CTrafficPushArea : public MInterestAreaUpdateStrategy {
+public:
+    CTrafficPushArea(const TRect& aMapRect, MTrafficVehicle* aVehicle) : iArea(aMapRect, aVehicle) { iArea.Recompute(); }
+    bool HasArea() override { return iArea.HasArea() != 0; }
+    void GetArea(TRect& aOut) override { iArea.GetArea(aOut); }
+    bool AreaChanged() override { return iArea.NeedsUpdate() != 0; }
+    void MarkAreaSent() override { iArea.Recompute(); }
+
+private:
+    CTrafficInterestAreaUpdateStrategy iArea;
+};
+
+TPushObserverRecord TrafficPushRecord(MInterestAreaUpdateStrategy* aStrategy) {
+    TPushObserverRecord record;
+    record.iService = CTrafficProviderKeswith::KService;
+    record.iPushCode = CTrafficProviderKeswithPush::KPushType;
+    record.iStrategy = aStrategy;
+    record.iPushWanted = true;
+    return record;
+}
+
+}  // namespace
+
+CTrafficProviderKeswithPush::CTrafficProviderKeswithPush(MTrafficEnvironment& aEnvironment,
+                                                         ITrafficManagerCallback& aCallback,
+                                                         CTrafficInformationManager& aStore,
+                                                         CPushChannelManager* aPush)
+    : CTrafficProviderKeswith(aEnvironment, aCallback, aStore), iPush(aPush) {}
+
+CTrafficProviderKeswithPush::~CTrafficProviderKeswithPush() {
+    if (iPush && iSubscribed) iPush->RemoveObserver(this, TrafficPushRecord(nullptr));
+}
+
+void CTrafficProviderKeswithPush::OnChannelUp() {
+    iChannelUp = 1;
+    iResubscribe = 1;
+}
+
+void CTrafficProviderKeswithPush::OnChannelDown() { iChannelUp = 0; }
+
+void CTrafficProviderKeswithPush::OnPushMessage(const uint8_t* aMessage, int32_t aLength) {
+    // The areas being asked for are not changed under a running request.
+    PushMessageAreas(aMessage, aLength, iEnvironment.MapRect(), iAreas[iState == EIncidents ? 1 : 0]);
+}
+
+void CTrafficProviderKeswithPush::Subscribe(int32_t aOk) {
+    if ((aOk != 0) == (iSubscribed != 0) || !iPush) return;
+    const int64_t now = TrafficTickMs();
+    if (aOk) {
+        CTrafficPushArea* area = new (std::nothrow) CTrafficPushArea(iEnvironment.MapRect(), iEnvironment.Vehicle());
+        if (!area) return;
+        if (iPush->AddObserver(this, TrafficPushRecord(area)) == 1) {
+            iChannelUp = 1;
+            iResubscribe = 1;
+        } else {
+            iChannelUp = 0;
+        }
+        iSubscriptionTick = now;
+        // A request is due at once.
+        iLastRequest = now - int64_t(iCallback.UpdateIntervalSeconds()) * 1000;
+        iSubscribed = 1;
+        return;
     }
+    // A short lapse (under a minute) keeps the subscription.
+    if (iSubscriptionTick == -1 || now - iSubscriptionTick <= KUnsubscribeAfterMs) return;
+    iPush->RemoveObserver(this, TrafficPushRecord(nullptr));
+    iSubscriptionTick = -1;
+    iSubscribed = 0;
+    iChannelUp = 0;
+}
+
+void CTrafficProviderKeswithPush::RunIdle() {
+    if (iState != EIdle || !CommonStart()) return;
+    for (int32_t i = 0; i < iAreas[1].iCount && i < TTrafficAreaList::KCapacity; ++i)
+        AddChangedArea(iAreas[0], iAreas[1].iRects[i]);
+    if (iAreas[1].Overflowed()) AddChangedArea(iAreas[0], iAreas[1].iUnion);
+    iAreas[1].Clear();
+    const int32_t ok = Preconditions(4);
+    Subscribe(ok);
+    if (!ok || !iCallback.ActiveConnection()) return;
+    const int64_t now = TrafficTickMs();
+    if (now - iLastRequest < int64_t(iCallback.UpdateIntervalSeconds()) * 1000) return;
+    const int32_t pushDriven = iChannelUp && !iResubscribe ? 1 : 0;
+    if (pushDriven && iAreas[0].iCount == 0) {
+        // The channel reported no change: nothing to ask.
+        iLastRequest = now;
+    } else {
+        iPushDriven = pushDriven;
+        UpdateArea(0, 0, 4);
+    }
+    iResubscribe = 0;
+}
+
+bool CTrafficProviderKeswithPush::AwayFromRoute(const TRect& aArea) {
+    CRouteBase* route = iEnvironment.Route();
+    if (!route) return false;
+    for (int32_t i = 0; i + 1 < route->NodeCount(); ++i) {
+        const TRouteNodeInfo& a = route->Node(i);
+        const TRouteNodeInfo& b = route->Node(i + 1);
+        TRect leg(std::min(a.iX, b.iX), std::min(a.iY, b.iY), std::max(a.iX, b.iX) + 1, std::max(a.iY, b.iY) + 1);
+        if (leg.Intersects(aArea)) return false;
+    }
+    return true;
+}
+
+void CTrafficProviderKeswithPush::AddAreaArguments(int32_t aKind) {
+    if (aKind == 2) iResubscribe = 1;
+    CTrafficProviderKeswith::AddAreaArguments(aKind);
+    if (aKind != 1 || (iArea && iArea->IsFixed())) return;
+    TTrafficAreaList& areas = iAreas[0];
+    if (areas.iCount == 0) {
+        iRequest.AddAreaArgument(TRect(0, 0, 0, 0));
+        return;
+    }
+    if (areas.Overflowed()) {
+        iRequest.AddAreaArgument(areas.iUnion);
+        return;
+    }
+    if (areas.iCount == 1) {
+        iRequest.AddAreaArgument(areas.iRects[0]);
+        return;
+    }
+    // Areas away from the route are asked for by name and leave the list;
+    // those the route touches (all of them without a route) stay for the
+    // next request.
+    CRequest::CStringList list;
+    int32_t kept = 0;
+    bool full = false;
+    const int32_t count = areas.iCount;
+    for (int32_t i = 0; i < count; ++i) {
+        const TRect area = areas.iRects[i];
+        if (!full && AwayFromRoute(area)) {
+            if (list.AppendArea(area) == 0) continue;
+            full = true;
+        }
+        areas.iRects[kept++] = area;
+    }
+    areas.iCount = kept;
+    if (full) iRequest.AddAreaArgument(areas.iUnion);
+    else iRequest.AddTextListArgument(list);
 }

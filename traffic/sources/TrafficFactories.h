@@ -25,7 +25,19 @@ private:
     int32_t iHighDetail;
 };
 
+// The back end's incidents (source type 1, locations as TMC codes or
+// points; type 2, also as PXLR references whose road names the texts
+// give). Refused without the environment's back end.
+class CAmbroskTrafficFactory : public CTrafficFactory {
+public:
+    explicit CAmbroskTrafficFactory(int32_t aPxlr) : iPxlr(aPxlr) {}
+    int32_t Create(MTrafficEnvironment& aEnvironment, CTrafficManager& aManager, TTrafficSourceObjects& aOut) override;
+
+private:
+    int32_t iPxlr;
+};
+
 // The factories of every source kind this system builds, registered with
 // the manager (source type 5: the RDS-TMC receiver; 3 and 4 the online
-// service; the back end's types 1 and 2 have none yet).
+// service; 1 and 2 the back end).
 void RegisterTrafficFactories(CTrafficManager& aManager);

@@ -13,9 +13,9 @@
 class MTrafficVehicle;
 class Tdes;
 
-class MInterestAreaUpdateStrategy {
+class MTrafficAreaStrategy {
 public:
-    virtual ~MInterestAreaUpdateStrategy() = default;
+    virtual ~MTrafficAreaStrategy() = default;
     virtual int32_t HasArea() = 0;
     virtual void GetArea(TRect& aOut) = 0;
     virtual int32_t NeedsUpdate() = 0;
@@ -23,7 +23,7 @@ public:
 };
 
 // Data without an area: always "has an area", the empty rectangle.
-class CEmptyInterestAreaUpdateStrategy : public MInterestAreaUpdateStrategy {
+class CEmptyTrafficAreaStrategy : public MTrafficAreaStrategy {
 public:
     int32_t HasArea() override { return 1; }
     void GetArea(TRect& aOut) override { aOut = TRect(); }
@@ -31,7 +31,7 @@ public:
     void Recompute() override {}
 };
 
-class CTrafficInterestAreaUpdateStrategy : public MInterestAreaUpdateStrategy {
+class CTrafficInterestAreaUpdateStrategy : public MTrafficAreaStrategy {
 public:
     static constexpr int32_t KSmallMapKm2 = 102400;
     static constexpr int32_t KGridCell = 72000;      // units: the 40 km box around (0, 0)

@@ -11,7 +11,9 @@
 
 #include "foundation/geometry/Geometry.h"
 
+class CAmbroskServicesManager;
 class CAvoid;
+class CPushChannelManager;
 class CRouteBase;
 class COSALActiveScheduler;
 class MTrafficMap;
@@ -111,6 +113,12 @@ public:
     // the data connection over a link (null: no online services).
     virtual MServicesHost* OnlineHost() { return nullptr; }
     virtual CDataConnection* DataConnectionFor(MDataLink* aLink) { return nullptr; }
+    // The back end's services manager the back-end sources are clients of
+    // (null: no back end).
+    virtual CAmbroskServicesManager* BackendServices() { return nullptr; }
+    // The push channel the online traffic service reports its changes
+    // through (null: none, the source polls).
+    virtual CPushChannelManager* PushChannels() { return nullptr; }
     // The RDS-TMC receiver's link is offered to traffic (1) or taken back.
     virtual void AttachReceiverLink(int32_t aOn) {}
     virtual void ShowExternalModemNotice() {}

@@ -113,7 +113,7 @@ public:
     void PushGadget(int32_t aNumber, void* aParameters, int32_t aResultCode, int32_t aReplaceable) override;
     void PopGadget();
     int32_t ShowOverlay(int32_t aMaskBit, int32_t aNumber, int32_t aParameter) override;
-    int32_t EndOverlay(int32_t aMaskBit);
+    int32_t EndOverlay(int32_t aMaskBit) override;
     int32_t ShowAsRoot(int32_t aNumber) override;
     void CloseAll() override;
     int32_t AddAlwaysAllocated(int32_t aNumber) override;

@@ -26,6 +26,7 @@
 #include "foundation/time/StopWatch.h"
 #include "render/overlays/NostraveMapRenderDelegate.h"
 #include "render/renderer/MapViewOptions.h"
+#include "render/traffic/TrafficMapOverlay.h"
 #include "routing/BuilderDelegates.h"
 #include "screens/drivingview/StatusParams.h"
 #include "ui/framework/TitledGadget.h"
@@ -157,6 +158,9 @@ public:
     int32_t StartMapDraw(int32_t aOverlayOnly);
     void ContinueMapDraw();
     void DrawMap(const TRect& aRect);
+    // The traffic on the route summary's map (with that feature): 1 when drawn.
+    int32_t DrawTrafficOverMap(const TRect& aRect);
+    const CTrafficMapOverlay& TrafficOverlay() const { return iTrafficOverlay; }
     void MarkMapDirty(int32_t aDirty, int32_t aShowSnapshot);
     void AbortMapDraw();
     void RefitMap();
@@ -297,6 +301,7 @@ protected:
     TParamsQueryGadget iQuery;
     TRouteChoice iChoice;
     TMapViewport iViewport;
+    CTrafficMapOverlay iTrafficOverlay;
     TMapViewOptions iViewOptions;
     CNostraveMapRenderDelegate iRenderDelegate;
     int32_t iMapDrawing = 0;

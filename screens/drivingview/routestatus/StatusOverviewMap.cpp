@@ -31,6 +31,7 @@ constexpr int32_t KFeaturePanelLayoutScreen = 212;
 constexpr int32_t KFeatureTextures = 146;
 constexpr int32_t KFeatureRisenFootprints = 147;
 constexpr int32_t KFeatureReducedLineDetail = 167;
+constexpr int32_t KFeatureTrafficOnSummary = 157;
 constexpr int32_t KWordNight = 386;
 constexpr int32_t KRouteWalking = 3;
 constexpr int32_t KKeepMargin = 175;
@@ -143,8 +144,7 @@ void CStatusGadget::LayoutMapCanvases() {
         iMapDirty = 1;
         iShowSnapshot = 0;
     }
-    // The traffic snapshot is kept only for the size it was made for (this
-    // build shows no animated traffic over it).
+    // The traffic snapshot is kept only for the size it was made for.
     if (iSnapshotCanvas && (iSnapshotCanvas->Width() != size.x || iSnapshotCanvas->Height() != size.y)) {
         FreeMapCanvas(iSnapshotCanvas, iSnapshotPixels);
         iSnapshotValid = 0;
@@ -357,7 +357,21 @@ void CStatusGadget::DrawMap(const TRect& aRect) {
     iCanvas->SetClip(aRect);
     iCanvas->DrawSprite(TPoint(aRect.left, aRect.top), pixels, 0);
     iCanvas->PopClip();
+    if (!iMapDrawing) DrawTrafficOverMap(aRect);
     DrawVehicle(aRect);
+}
+
+int32_t CStatusGadget::DrawTrafficOverMap(const TRect& aRect) {
+    CData* map = iEnvironment ? iEnvironment->GetMapData() : nullptr;
+    CTrafficManager* traffic = iEnvironment ? iEnvironment->GetTrafficManager() : nullptr;
+    if (!IsFeatureEnabled(KFeatureTrafficOnSummary) || !HasRoute() || !map || !traffic || !iViewport.IsSetUp()) {
+        iTrafficOverlay.Clear();
+        return 0;
+    }
+    iTrafficOverlay.SetSummaryFlags(1, 1);
+    const TTrafficImageSource images = [this](int32_t aSet, int32_t aIndex) { return GetImage(aSet, aIndex); };
+    return iTrafficOverlay.Draw(*map, images, traffic, nullptr, iViewport, TPoint(aRect.left, aRect.top), *iCanvas,
+                                aRect);
 }
 
 void CStatusGadget::DrawVehicle(const TRect& aRect) {

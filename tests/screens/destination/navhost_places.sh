@@ -23,7 +23,8 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 mkdir -p "$out" "$work/run"
-printf '[MainMenu]\nOpenAt=12\n[LocationSelector]\nDescribeChoice=true\n' >"$work/run/DebugSettings.ini"
+# Word 5 clear: the map browser's first-use tutorial was seen before.
+printf '[MainMenu]\nOpenAt=12\n[LocationSelector]\nDescribeChoice=true\n[MapBrowse]\nWord5=0\n' >"$work/run/DebugSettings.ini"
 rm -rf "$work/data" && cp -r "$data" "$work/data" || fail "cannot copy $data"
 rm -f "$work/data/Monaco/favourites.dat" "$work/data/Monaco/recentdestinations.dat"
 casino=742760,4373970

@@ -16,6 +16,7 @@
 #include "tests/screens/drivingview/DrivingViewTestSupport.h"
 #include "tools/pngwriter/PngWriter.h"
 #include "tracking/GpsTracker.h"
+#include "ui/factory/GadgetFactory.h"
 #include "ui/framework/GadgetController.h"
 
 using namespace drivetest;
@@ -150,4 +151,127 @@ TEST(WhereAmI, PresentAndPastTenseWithoutAFix) {
     screen.HandleCommand(KKeyBack);
     run.Frames(1);
     EXPECT_EQ(params.iResult, TParamsWhereAmI::KResultClosed);
+}
+
+namespace {
+
+// The screen with a phone connected for a call (the device layer of the
+// desktop has no phone).
+class TPhoneWhereAmI final : public CWhereAmIGadget {
+public:
+    using CWhereAmIGadget::CWhereAmIGadget;
+    int32_t PhoneUsable() override { return 1; }
+    int32_t PhoneCallCount() override { return 0; }
+};
+
+TParamsWhereAmI HelpPlace() {
+    TParamsWhereAmI params;
+    params.iKind = TParamsWhereAmI::KHelpPlace;
+    params.iLocation.Reset();
+    params.iLocation.iKind = ELocationPosition;
+    params.iLocation.iPoint = TPoint(742100, 4373100);  // the hospital quarter, south-west of the harbour
+    params.iLocation.iTitle.CopyZ("Centre Hospitalier");
+    params.iPhone.CopyZ("97 98 99 00");
+    return params;
+}
+
+}  // namespace
+
+TEST(WhereAmI, ThePhoneButtonOpensThePhoneMenuAndMovesTheZoomButtonsDown) {
+    AddInformationScreenClasses();
+    AddScreenClass(CWhereAmIGadget::KGadgetNumber,
+                   [](CGameEnvironment& e) -> CGadget* { return new TPhoneWhereAmI(&e); });
+    TRunOptions options;
+    options.iMonaco = true;
+    options.iFeatures = {{CWhereAmIGadget::KFeaturePanels, 0}};  // the classic layout
+    TDrivingView run(options);
+    ASSERT_TRUE(run.Started());
+    RegisterStandIns(run.Ui().Controller(), {CWhereAmIGadget::KPhoneMenu});
+    TParamsWhereAmI params = HelpPlace();
+    CWhereAmIGadget& screen = OpenWhereAmI(run, params);
+    ASSERT_TRUE(screen.HasPhoneButton());
+    EXPECT_STREQ(screen.HeadingLiteral(), "Centre Hospitalier") << "the help place names the screen";
+    const TRect button = screen.GetHotspot(CWhereAmIGadget::KPhoneButton).Rect();
+    const TRect map = screen.GetHotspot(CWhereAmIGadget::KMapArea).Rect();
+    EXPECT_EQ(button.right - button.left, 90) << "480 x 272";
+    EXPECT_EQ(button.bottom - button.top, 62);
+    EXPECT_EQ(button.left, map.left + 4);
+    EXPECT_EQ(button.top, map.top + 4);
+    EXPECT_GE(screen.GetHotspot(CWhereAmIGadget::KZoomIn).Rect().top, button.bottom) << "the zoom area below the button";
+    for (int32_t k = 0; k < 60 && !screen.MapDrawn(); ++k) run.Frames(1);
+    run.Frames(1);
+    run.WritePicture("info-where-am-i-phone-button");
+    // The button opens the phone menu on its page 33; model 29 is one of
+    // those whose menu starts without a selection.
+    screen.PointerDown(button.Center());
+    screen.PointerUp(button.Center());
+    run.Frames(1);
+    ASSERT_EQ(run.Current(), CWhereAmIGadget::KPhoneMenu);
+    EXPECT_EQ(run.TopCode(), CWhereAmIGadget::KPhoneMenuCode);
+    const auto& menu = *static_cast<TParamsMenuGadget*>(OpenedScreens()[CWhereAmIGadget::KPhoneMenu].iParams);
+    EXPECT_EQ(menu.iPage, 33);
+    EXPECT_EQ(menu.iPendingSelection, -1);
+    EXPECT_EQ(menu.iLastActivated, -4) << "the rest as the reset leaves it";
+    AddInformationScreenClasses();
+}
+
+TEST(WhereAmI, ThePanelLayoutPutsTheTextsIntoItsPanels) {
+    AddInformationScreenClasses();
+    TRunOptions options;
+    options.iMonaco = true;
+    options.iFeatures = {{CWhereAmIGadget::KFeaturePanels, 1}};
+    options.iWords = {{812, 1}};
+    options.iNmea = MonacoDrive(TPoint(742390, 4373530), TPoint(742640, 4373780), 30);
+    TDrivingView run(options);
+    ASSERT_TRUE(run.Started());
+    CGpsTracker* tracker = run.Environment().GetGpsTracker();
+    for (int32_t k = 0; k < 400 && !tracker->HasValidFix(); ++k) run.Frames(1);
+    run.Frames(40);
+    TParamsWhereAmI params = HelpPlace();
+    CWhereAmIGadget& screen = OpenWhereAmI(run, params);
+    ASSERT_TRUE(screen.IsPanelLayout());
+    ASSERT_TRUE(screen.IsHotspotPresent(CWhereAmIGadget::KWhereAmIPanel));
+    ASSERT_TRUE(screen.IsHotspotPresent(CWhereAmIGadget::KPhonePanel)) << "a help place with a number";
+    const TRect panel = screen.GetHotspot(CWhereAmIGadget::KWhereAmIPanel).Rect();
+    const TRect phone = screen.GetHotspot(CWhereAmIGadget::KPhonePanel).Rect();
+    const TRect map = screen.GetHotspot(CWhereAmIGadget::KMapArea).Rect();
+    EXPECT_GE(map.left, panel.right) << "the map beside the panels";
+    EXPECT_GE(phone.top, run.Height() * 3 / 5) << "the phone panel from three fifths down";
+    for (int32_t k = 0; k < 60 && !screen.MapDrawn(); ++k) run.Frames(1);
+    run.Frames(1);
+    EXPECT_NE(Utf8(screen.PanelValues().iText).find("Quai Albert 1er"), std::string::npos)
+        << Utf8(screen.PanelValues().iText);
+    EXPECT_EQ(Utf8(screen.PhonePanelValues().iNumber), "9798-|9900") << "eight digits on two lines";
+    EXPECT_EQ(Utf8(screen.PhonePanelValues().iDescription).rfind("Centre Hospitalier - ", 0), 0u)
+        << Utf8(screen.PhonePanelValues().iDescription);
+    EXPECT_EQ(screen.PhonePanelValues().iArrow, 1);
+    // North up: the arrow turned by the bearing of the place (south-west of the vehicle).
+    const int32_t bearing = 36000 - screen.PhonePanelValues().iRelativeBearing;
+    EXPECT_GT(bearing, 18000);
+    EXPECT_LT(bearing, 27000);
+    const std::string path = run.WritePicture("info-where-am-i-panels");
+    std::vector<uint16_t> pixels;
+    int32_t width = 0, height = 0;
+    ASSERT_TRUE(ReadRgb565Png(path, pixels, width, height));
+    EXPECT_GT(std::set<uint16_t>(pixels.begin(), pixels.end()).size(), 20u);
+}
+
+TEST(WhereAmI, WithoutAFixTheGoOutsideTipOpens) {
+    AddInformationScreenClasses();
+    TRunOptions options;
+    options.iMonaco = true;
+    TDrivingView run(options);
+    ASSERT_TRUE(run.Started());
+    CGameSettings& settings = *run.Environment().GetSettings();
+    settings[354] = 1;
+    settings[353] = 0;
+    settings[351] = 0;
+    settings[352] = int32_t(run.Ui().Now() / 1000) - 1000;
+    TParamsWhereAmI params;
+    run.Ui().Controller().PushGadget(CWhereAmIGadget::KGadgetNumber, &params, 200250, 0);
+    run.Frames(1);
+    EXPECT_EQ(run.Current(), 110) << "the tip box over the screen";
+    run.Ui().Advance(21000);
+    run.Frames(1);
+    EXPECT_EQ(run.Current(), CWhereAmIGadget::KGadgetNumber) << "the tip gone, the screen again";
 }

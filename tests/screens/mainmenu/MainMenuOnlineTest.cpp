@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <set>
 #include <fstream>
 
 #include "app/environment/EnvironmentOnline.h"
@@ -19,6 +21,8 @@
 #include "poi/PoiCategories.h"
 #include "screens/destination/PlanRouteRecord.h"
 #include "screens/destination/poi/PoiScreenServices.h"
+#include "screens/info/InfoScreens.h"
+#include "screens/info/WeatherScreens.h"
 #include "screens/mainmenu/MainMenuGadget.h"
 #include "screens/mainmenu/MenuOnlineClients.h"
 #include "screens/preferences/PreferenceScreens.h"
@@ -27,6 +31,7 @@
 #include "services/online/OnlineServices.h"
 #include "tests/app/OnlineTestSupport.h"
 #include "tests/screens/mainmenu/MainMenuTestSupport.h"
+#include "tools/pngwriter/PngWriter.h"
 
 using namespace menutest;
 
@@ -117,8 +122,8 @@ TEST(MainMenuOnline, TheWeatherOfAChosenPlaceComesFromTheStandInThroughTheWaitin
     EXPECT_TRUE(static_cast<COSALActiveViewer*>(wait)->Record()->iActive->IsActive());
     ASSERT_TRUE(online.Until([&] { return menu.LastOpened().iGadget == 64; }));
     EXPECT_EQ(menu.LastOpened().iCode, 706657);
-    const auto& shown = *static_cast<TMenuWeatherResult*>(menu.LastOpened().iRecord);
-    EXPECT_EQ(shown.iAfterTexts, 5);
+    const auto& shown = *static_cast<TWeatherResult*>(menu.LastOpened().iRecord);
+    EXPECT_EQ(shown.iDayCount, 5);
     EXPECT_NE(test::Bytes(shown.iPlace).find("Nice"), std::string::npos) << test::Bytes(shown.iPlace);
     // Asked of the stand-in at the place's point, signed as it expects.
     const std::vector<std::string> asked = online.Asked("gwl");
@@ -142,6 +147,97 @@ TEST(MainMenuOnline, TheWeatherOfAChosenPlaceComesFromTheStandInThroughTheWaitin
     EXPECT_EQ(menu.LastOpened().iGadget, 64);
     EXPECT_EQ(online.Asked("gwl").size(), 2u);
     menu.CloseCurrent(0);
+}
+
+namespace {
+
+std::string WriteScreen(TMenu& aMenu, const std::string& aName) {
+    const std::string folder = std::string(NAV_SCREEN_PICTURES);
+    std::filesystem::create_directories(folder);
+    const std::string path = folder + "/" + aName + ".png";
+    CCanvas* screen = aMenu.Environment().Screen();
+    WriteRgb565Png(path, reinterpret_cast<const uint16_t*>(screen->Pixels()), screen->Stride() / 2, screen->Width(),
+                   screen->Height(), 1);
+    return path;
+}
+
+}  // namespace
+
+// The weather the stand-in gives for Nice reaches the real weather screen
+// through the menu: the first day's values as the stand-in wrote them, the
+// wind arrow turned to where the wind blows, drawn; the forecast screen on
+// the same result steps through its five days round the ends.
+TEST(MainMenuOnline, TheWeatherScreensShowTheStandInsForecast) {
+    AddInformationScreenClasses();
+    TOnlineMenu online({COSALActiveViewer::KGadgetNumber, CWeatherGadget::KGadgetNumber,
+                        CWeatherRuzevuGadget::KGadgetNumber});
+    ASSERT_TRUE(online.iReady);
+    TMenu& menu = online.Menu();
+    ASSERT_TRUE(online.Until([&] { return online.Online().CurrentWeather() != nullptr; }));
+    CMainMenuGadget& m = *menu.Open(30);
+    m.Dispatch(706655);
+    ASSERT_EQ(menu.LastOpened().iGadget, 27);
+    auto& selector = *static_cast<TParamsLocationSelector*>(menu.LastOpened().iRecord);
+    selector.iLocation.Reset();
+    selector.iLocation.iKind = ELocationPosition;
+    selector.iLocation.iPoint = TPoint(726200, 4370300);
+    selector.iLocation.iTitle.CopyZ("Nice");
+    selector.iCancelled = 0;
+    menu.CloseCurrent(0);
+    ASSERT_TRUE(online.Until([&] { return menu.Current() == CWeatherGadget::KGadgetNumber; }));
+    auto& screen = *static_cast<CWeatherGadget*>(menu.Controller().GetGadget(CWeatherGadget::KGadgetNumber));
+    ASSERT_NE(screen.Result(), nullptr);
+    const TWeatherDay& day = screen.Result()->iDays[0];
+    // The stand-in's first row: 18 and 9 degrees, sun, 12 km/h from 270.
+    EXPECT_EQ(day.iTemperature, 18);
+    EXPECT_EQ(day.iSecondTemperature, 9);
+    EXPECT_EQ(day.iWindSpeed, 12);
+    EXPECT_EQ(screen.ArrowAngle(), 270 + 180);
+    EXPECT_NE(test::Bytes(screen.Result()->iPlace).find("Nice"), std::string::npos);
+    menu.Frames(2);
+    const std::string path = WriteScreen(menu, "info-weather-day-nice");
+    std::vector<uint16_t> pixels;
+    int32_t width = 0, height = 0;
+    ASSERT_TRUE(ReadRgb565Png(path, pixels, width, height));
+    EXPECT_GT(std::set<uint16_t>(pixels.begin(), pixels.end()).size(), 8u);
+    // Any key but 0, 4 and 5 closes it.
+    screen.HandleCommand(4);
+    EXPECT_EQ(menu.Current(), CWeatherGadget::KGadgetNumber);
+    screen.HandleCommand(27);
+    menu.Frames(1);
+    EXPECT_NE(menu.Current(), CWeatherGadget::KGadgetNumber);
+
+    // The forecast of the same result.
+    TParamsWeatherForecast forecast{screen.Result(), 0};
+    menu.Controller().PushGadget(CWeatherRuzevuGadget::KGadgetNumber, &forecast, 706657, 0);
+    menu.Frames(2);
+    auto& five = *static_cast<CWeatherRuzevuGadget*>(menu.Controller().GetGadget(CWeatherRuzevuGadget::KGadgetNumber));
+    ASSERT_EQ(menu.Current(), CWeatherRuzevuGadget::KGadgetNumber);
+    EXPECT_EQ(five.SelectedDay(), 0);
+    const std::string line = test::Bytes(five.MessageLine());
+    EXPECT_NE(line.find("Pelmar weather - "), std::string::npos) << line;
+    // 1700000000 s is Tuesday 14 November 2023.
+    EXPECT_NE(line.find(", 14-11-2023"), std::string::npos) << line;
+    WriteScreen(menu, "info-weather-forecast-nice");
+    five.HandleCommand(KKeyUp);
+    EXPECT_EQ(five.SelectedDay(), 4) << "the day before the first is the fifth";
+    five.HandleCommand(KKeyRight);
+    EXPECT_EQ(five.SelectedDay(), 0);
+    five.HandleCommand(KKeyDown);
+    EXPECT_EQ(five.SelectedDay(), 1);
+    // The details shown on the whole screen where they have no room of their own.
+    five.HandleCommand(KKeySelect);
+    EXPECT_EQ(five.FullScreenDetail(), five.HasDetailPanel() ? 0 : 1);
+    menu.Frames(2);
+    WriteScreen(menu, "info-weather-forecast-detail");
+    five.HandleCommand(27);
+    EXPECT_EQ(five.FullScreenDetail(), 0);
+    if (!five.HasDetailPanel()) {
+        EXPECT_EQ(menu.Current(), CWeatherRuzevuGadget::KGadgetNumber) << "back closes the full-screen detail first";
+        five.HandleCommand(27);
+    }
+    menu.Frames(1);
+    EXPECT_NE(menu.Current(), CWeatherRuzevuGadget::KGadgetNumber);
 }
 
 TEST(MainMenuOnline, TheFuelPriceCommandsLeadFromTheMenuAroundThePositionToTheStation) {

@@ -20,6 +20,7 @@ mkdir -p "$out"
 cp -a "$data" "$work/data" || fail "no copy of $data"
 data=$work/data
 
+# (Word 5 clear: the browser's first-use tutorial was seen before.)
 # run <name> <size> <frames> <input text> [navhost options...]: the state
 # blocks of the run go to $work/<name>/states, one line per block.
 run() {
@@ -27,7 +28,7 @@ run() {
   shift 4
   mkdir -p "$work/$name"
   [ -f "$work/$name/DebugSettings.ini" ] ||
-    printf '[MainMenu]\nOpenAt=11\n[MapBrowse]\nDescribeState=true\nWord812=1\nWord673=1\n' >"$work/$name/DebugSettings.ini"
+    printf '[MainMenu]\nOpenAt=11\n[MapBrowse]\nDescribeState=true\nWord812=1\nWord673=1\nWord5=0\n' >"$work/$name/DebugSettings.ini"
   printf '%b' "$input" >"$work/$name/input"
   "$navhost" --headless --virtual-time --data "$data" --workdir "$work/$name" --size "$size" --frames "$frames" \
     --input "$work/$name/input" --png "$out/mapbrowse-$name.png" "$@" >"$work/$name/out" 2>"$work/$name/err" ||
@@ -126,7 +127,7 @@ echo "navigate: $out/mapbrowse-navigate.png"
 # sea: the header and 2,016 rows; "E" twice in a second on an empty list:
 # two headers in one file.
 mkdir -p "$work/routelog" "$work/routelog2"
-printf '[MainMenu]\nOpenAt=11\n[MapBrowse]\nDescribeState=true\nRouteTestLog=true\n' | tee "$work/routelog/DebugSettings.ini" \
+printf '[MainMenu]\nOpenAt=11\n[MapBrowse]\nDescribeState=true\nRouteTestLog=true\nWord5=0\n' | tee "$work/routelog/DebugSettings.ini" \
   >"$work/routelog2/DebugSettings.ini"
 printf '743133 4374420 743997 4375003\n743900 4370000 744200 4370100\n' >"$work/routelog/nodelist.txt"
 : >"$work/routelog2/nodelist.txt"
