@@ -16,6 +16,9 @@
 #include "tasks/OnlineRequests.h"
 #include "tasks/QuickMenuTask.h"
 #include "tasks/VoiceTasks.h"
+#include "tasks/corrections/MapCorrectionsTask.h"
+#include "tasks/corrections/MapErrorReportTask.h"
+#include "tasks/corrections/TimeDependantTask.h"
 #include "tasks/script/MicroBrowser.h"
 #include "tasks/script/SdkScreen.h"
 #include "tasks/script/SdkUiTask.h"
@@ -52,6 +55,10 @@ void AddTaskScreenClasses() {
     AddDownloadTaskClasses();
     AddServiceConnectionClasses();
     AddScreenClass(CTask_StartupWizard::KGadgetNumber, &New<CTask_StartupWizard>);
+    // The map corrections and their small block/unblock task.
+    AddMapCorrectionTaskClasses();
+    AddMapErrorReportTaskClass();
+    AddTimeDependantTaskClass();
     // The request core's handlers run the server request task's requests.
     SetServerRequestHandlerFactory(&NewOnlineRequestHandler);
 }

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <new>
 
+#include "app/GameEnvironment.h"
+#include "app/settings/GameSettings.h"
 #include "device/files/FileManager.h"
 #include "tracking/GpsTracker.h"
 
@@ -58,8 +60,10 @@ int32_t CEnvironmentPoi::ReadStep(CPoiScanCallBack& aVisitor, int32_t aIndex) {
     return iCategories.ReadStep(*iState, aIndex);
 }
 
-int32_t CEnvironmentMapCorrections::Init(CGameEnvironment& /*aEnvironment*/, CData& aMap) {
+int32_t CEnvironmentMapCorrections::Init(CGameEnvironment& aEnvironment, CData& aMap) {
     const int32_t result = iCorrections.Init(CFileManager::MapFolder(), aMap);
+    // The user's trust in corrections by their source, as the settings keep it.
+    if (CGameSettings* settings = aEnvironment.GetSettings()) iCorrections.ApplyTrustMask(settings->GetMapCorrectionMask());
     if (!iCorrections.Error().empty()) std::fprintf(stderr, "Map corrections: %s", iCorrections.Error().c_str());
     return result;
 }

@@ -66,6 +66,7 @@ void CMapCorrections::Rebuild() {
     for (CMapPatchStore* store : {iServer, iUser}) {
         if (!store || store->Refused()) continue;
         const int32_t shared = store == iServer ? 1 : 0;
+        if (!(iTrustMask & (shared ? KTrustOthers : KTrustOwn))) continue;
         for (const TPatchRecord& r : store->Records()) {
             if (!IsCorrection(r.iType) || !(iTypeMask & (1 << r.iType))) continue;
             const auto lines = r.Lines();
@@ -452,6 +453,29 @@ int32_t CMapCorrections::DeleteOldestCorrection(int32_t /*aKind*/) {
 
 void CMapCorrections::SetEnabledCorrectionTypes(int32_t aMask) {
     iTypeMask = aMask;
+    Rebuild();
+}
+
+int32_t CMapCorrections::TrustMaskOfLevel(int32_t aLevel, int32_t aMask) {
+    constexpr int32_t KBase = 0xC3, KMany = 0x04, KSome = 0x18;
+    switch (aLevel) {
+        case 0: return ((aMask & ~KBase) | 0xC1) & ~(KMany | KSome);
+        case 1: return (aMask | KBase) & ~(KMany | KSome);
+        case 2: return ((aMask | KBase | KMany) & ~KSome);
+        default: return aMask | KBase | KMany | KSome;
+    }
+}
+
+int32_t CMapCorrections::TrustLevelOfMask(int32_t aMask) {
+    if (aMask & 0x18) return 3;
+    if (aMask & 0x04) return 2;
+    if (aMask & 0x02) return 1;
+    return 0;
+}
+
+void CMapCorrections::ApplyTrustMask(int32_t aMask) {
+    if (aMask == iTrustMask) return;
+    iTrustMask = aMask;
     Rebuild();
 }
 

@@ -89,6 +89,19 @@ public:
     // ---- the store as a whole
     void SetEnabledCorrectionTypes(int32_t aMask);
     int32_t EnabledCorrectionTypes() const { return iTypeMask; }
+    // The user's trust in corrections by where they come from (the
+    // settings' correction mask): 0x80 the user's own store; any of 0x5F
+    // (the maker's, trusted sources, reported by many or by some users)
+    // the shared store. A store switched off is kept but not applied.
+    static constexpr int32_t KTrustOwn = 0x80, KTrustOthers = 0x5F;
+    void ApplyTrustMask(int32_t aMask);
+    // The trust levels of the preferences' slider (0 the maker's verified
+    // corrections only, 1 also trusted sources, 2 also those reported by
+    // many users, 3 also those reported by some), as masks made from the
+    // current mask, and the level a mask shows.
+    static int32_t TrustMaskOfLevel(int32_t aLevel, int32_t aMask);
+    static int32_t TrustLevelOfMask(int32_t aMask);
+    int32_t TrustMask() const { return iTrustMask; }
     // The types the server's store holds (bits), 0 when none are known.
     int32_t GetServerCorrectionTypes() const;
     // Share state 1 becomes 2 when allowed, 2 becomes 1 otherwise: 1, or 0
@@ -110,6 +123,7 @@ private:
     CData* iMap = nullptr;
     CMapPatchIndex* iIndex = nullptr;  // owned by the map
     int32_t iTypeMask = KAllTypes;
+    int32_t iTrustMask = KTrustOwn | KTrustOthers;
     std::string iError;
     TPatchRecord iReport;
     bool iReportOpen = false;

@@ -5,45 +5,6 @@
 
 #include "foundation/active/Errors.h"
 
-void TParamsMapErrorReport::Reset(int32_t aKeepKind) {
-    iFromCorrection = aKeepKind ? iFromCorrection : 0;
-    if (!aKeepKind) {
-        iReportKind = 12;
-        iLocationGiven = 0;
-        iFlags = 0;
-        iLocation.Reset();
-    } else {
-        iFlags &= 2;
-    }
-    iSent = 0;
-    iSecondLocation.Reset();
-    static constexpr int32_t KState[5] = {1, 8, 0, 255, -1};
-    std::copy(KState, KState + 5, iState);
-    iText0.SetLength(0);
-    if (!aKeepKind) iText1.SetLength(0);
-    for (Tdes* text : {static_cast<Tdes*>(&iText2), static_cast<Tdes*>(&iText3), static_cast<Tdes*>(&iText4),
-                       static_cast<Tdes*>(&iText5), static_cast<Tdes*>(&iText6), static_cast<Tdes*>(&iText7),
-                       static_cast<Tdes*>(&iText9)})
-        text->SetLength(0);
-    const int32_t sixth = iMoreState[5];
-    std::fill(iMoreState, iMoreState + 8, 0);
-    iMoreState[7] = -1;
-    if (aKeepKind) iMoreState[5] = sixth;
-}
-
-void TParamsMapCorrectionTask::Reset() {
-    iMode = -1;
-    iLocation.Reset();
-    iCorrectionIndex = -1;
-    iMapBrowseReturn = 0;
-    iPointCorrection = 0;
-    iNextPage = -1;
-    iAnswers[0] = iAnswers[1] = 0;
-    iCancelled = 0;
-    iRoundaboutAnswer = 0;
-    iRoundaboutLocation.Reset();
-}
-
 namespace {
 void QuestionWithColours(TParamsQueryGadget& aQuery) {
     aQuery.iColours[TParamsQueryGadget::KBackground] = 10;

@@ -10,61 +10,13 @@
 #include "foundation/geometry/Geometry.h"
 #include "foundation/text/Tdes.h"
 #include "screens/destination/PlanRouteRecord.h"
+#include "screens/mappoint/CorrectionTaskRecords.h"
 #include "screens/mappoint/MapShowPointRecord.h"
 #include "screens/preferences/Setters.h"
 #include "ui/generic/IconMenu.h"
 #include "ui/generic/QueryDialog.h"
 
 class CGameEnvironment;
-
-// The map-error-report record (for the error-reporting task).
-struct TParamsMapErrorReport {
-    explicit TParamsMapErrorReport(CGameEnvironment* aEnvironment) : iEnvironment(aEnvironment) {}
-    // With aKeepKind the kind, the location, the flag of value 2 and the
-    // second text are kept; the ninth text is kept always.
-    void Reset(int32_t aKeepKind);
-
-    int32_t iFromCorrection = 0;
-    int32_t iReportKind = 0;
-    int32_t iSent = 0;  // out: the task sent the report
-    int32_t iLocationGiven = 0;
-    int32_t iFlags = 0;
-    TLocation iLocation;
-    TLocation iSecondLocation;
-    int32_t iState[5] = {};
-    Tbuf<1024> iText0;
-    Tbuf<32> iText1;
-    Tbuf<256> iText2;
-    Tbuf<256> iText3;
-    Tbuf<64> iText4;
-    Tbuf<16> iText5;
-    Tbuf<16> iText6;
-    Tbuf<33> iText7;
-    Tbuf<256> iText8;
-    Tbuf<256> iText9;
-    int32_t iMoreState[8] = {};
-    CGameEnvironment* iEnvironment;
-};
-
-// The map-correction task record.
-struct TParamsMapCorrectionTask {
-    explicit TParamsMapCorrectionTask(CGameEnvironment* aEnvironment) : iEnvironment(aEnvironment) {}
-    void Reset();
-
-    int32_t iMode = 0;
-    TParamsMapShowPoint iLocation;
-    int32_t iCorrectionIndex = 0;
-    int32_t iMapBrowseReturn = 0;
-    int32_t iPointCorrection = 0;
-    int32_t iNextPage = 0;
-    int32_t iAnswers[2] = {};
-    // What the task leaves besides: given up, and in the roundabout modes
-    // (11, 12) the answer (1 or 2) with the place it is about.
-    int32_t iCancelled = 0;
-    int32_t iRoundaboutAnswer = 0;
-    TLocation iRoundaboutLocation;
-    CGameEnvironment* iEnvironment;
-};
 
 // The Bluetooth send and receive records: a question with colours 10 and 20.
 struct TParamsBTSendFile : public TParamsQueryGadget {

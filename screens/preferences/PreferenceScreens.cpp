@@ -1,3 +1,5 @@
+#include "screens/preferences/CorrectionPreferences.h"
+#include "screens/preferences/TemporaryCorrectionScreens.h"
 #include "screens/preferences/PreferenceScreens.h"
 
 #include "screens/preferences/Calculator.h"
@@ -25,6 +27,8 @@ template <class T> void Add() { AddScreenClass(T::KGadgetNumber, &New<T>); }
 }  // namespace
 
 void AddPreferenceScreenClasses() {
+    AddCorrectionPreferenceClasses();
+    AddTemporaryCorrectionScreenClasses();
     Add<CMenuLanguageHotlist>();
     Add<CSetLanGadget>();
     Add<CSetDistanceUnits>();

@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# The map corrections through the desktop host on the Monaco demo data, typed
+# and tapped as a user would: Avenue Albert II blocked both ways on the map
+# point screen (reached through the corrections task), the driving view after
+# it, and after a restart the same street shown blocked by the map point
+# screen and a route to Avenue des Papalins planned round it (beside the
+# same route on the uncorrected map); then the street renamed "Rue Neuve",
+# the driving view showing the new name, and again after a restart; the map
+# point screen on the one-way street (reverse direction) and at a crossing
+# with its turn buttons, a turn forbidden and stored.
+#   navhost_map_corrections.sh <navhost> <demo data folder> <input folder> <output folder>
+set -u
+navhost=$1 data=$2 inputs=$3 out=$4
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+mkdir -p "$out" "$work/run"
+fresh() { rm -rf "$work/$1" && cp -r "$data" "$work/$1" || fail "cannot copy $data"; }
+menu_at_corrections() { printf '[MainMenu]\nOpenAt=45\n' >"$work/run/DebugSettings.ini"; }
+menu_plain() { rm -f "$work/run/DebugSettings.ini"; }
+run() {  # <data copy> <start> <frames> <input> <png name>
+  "$navhost" --headless --virtual-time --data "$work/$1" --workdir "$work/run" --start "$2" \
+    --frames "$3" --input "$inputs/$4" --png "$out/navhost-corrections-$5.png" >"$work/out" 2>"$work/err" ||
+    fail "$5: exit $? ($(tail -3 "$work/err"))"
+  grep -q "navhost: $3 frames run" "$work/out" || fail "$5: no frames"
+  [ -s "$out/navhost-corrections-$5.png" ] || fail "no picture of $5"
+}
+west=741560,4372960 on=741620,4372925
+
+# Blocked: the map point screen with both directions blocked, then the driving view.
+menu_at_corrections
+fresh blocked
+run blocked "$on" 260 block-street.input point-before
+fresh blocked
+run blocked "$on" 290 block-street.input point-blocked
+fresh blocked
+run blocked "$on" 430 block-street.input blocked-driving
+grep -aq 'Adding gadget CTask_MapCorrections' "$work/err" || fail "the corrections task never ran"
+grep -aq 'Adding gadget CTask_MapCorrectionsVehicleConditional' "$work/err" || fail "no block/unblock step"
+grep -aq 'Adding gadget CMapShowPoint' "$work/err" || fail "the map point screen never opened"
+[ -s "$work/blocked/Monaco/userpatch.dat" ] || fail "the correction was not stored"
+# A restart: the same street on the map point screen reads blocked both ways.
+run blocked "$on" 260 look-again.input point-after-restart
+# A route planned on the corrected map and on the map as compiled.
+menu_plain
+run blocked "$west" 300 plan-papalins.input route-blocked
+fresh plain
+run plain "$west" 300 plan-papalins.input route-plain
+grep -aq 'Adding gadget CTask_PlanRoute' "$work/err" || fail "the route-planning task never ran"
+
+# The map point screen of a one-way street and of a crossing with its turn buttons.
+menu_at_corrections
+fresh oneway
+run oneway "$on" 260 one-way-street.input point-one-way
+grep -aq 'Adding gadget CMapShowPoint' "$work/err" || fail "no map point screen for the one-way street"
+fresh turns
+run turns "$on" 340 crossing-turns.input point-crossing
+fresh turns
+run turns "$on" 370 crossing-turns.input point-crossing-forbidden
+fresh turns
+run turns "$on" 500 crossing-turns.input crossing-saved
+[ -s "$work/turns/Monaco/userpatch.dat" ] || fail "the turn restriction was not stored"
+
+# Renamed: the driving view shows the new name, and again after a restart.
+menu_at_corrections
+fresh renamed
+run renamed "$west" 300 rename-street.input name-entry
+fresh renamed
+run renamed "$west" 480 rename-street.input renamed-driving
+grep -aq 'Adding gadget CGenericInputGadget' "$work/err" || fail "the name entry never opened"
+[ -s "$work/renamed/Monaco/userpatch.dat" ] || fail "the name was not stored"
+grep -aq 'Rue Neuve' "$work/renamed/Monaco/userpatch.dat" || grep -aq 'Rue neuve' "$work/renamed/Monaco/userpatch.dat" ||
+  fail "the store holds no new name"
+menu_plain
+run renamed "$west" 480 driving-view.input renamed-after-restart
+echo "pictures in $out/navhost-corrections-*.png"
