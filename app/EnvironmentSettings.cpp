@@ -16,6 +16,7 @@
 #include "foundation/text/TextUtil.h"
 #include "routing/route/Route.h"
 #include "poi/PoiCategories.h"
+#include "poi/corrections/MapCorrections.h"
 #include "graphics/GameFrame/FRAMECOMMON/ResourceHandler.h"
 
 namespace {
@@ -94,6 +95,10 @@ public:
     // ---- MSettingsHost: what needs the environment
     const char* LanguageString(int32_t aId) override { return iEnvironment.GetLanguageHandler()->String(aId); }
     int32_t HasMap() override { return iEnvironment.HasMap() ? 1 : 0; }
+    // The open map's corrections follow the enabled correction types at once.
+    void OnMapCorrectionMask(int32_t aValue) override {
+        if (CMapCorrections* corrections = iEnvironment.MapCorrections()) corrections->ApplyTrustMask(aValue);
+    }
     void ShowFlashMessage(const char* aStringName, const Tdes& aText, int32_t aMs, int32_t aImage,
                           int32_t aKind) override {
         Tbuf<512> message;

@@ -157,8 +157,12 @@ void CTask_JoinQuillnote::Join() {
     int32_t& flags = (*settings)[KWordFlags];
     flags |= KJoined;
     const int32_t saved = (flags >> 16) & KSavedChoiceMask;
+    // The enabled correction types (the settings' mask, which the open map's
+    // corrections follow) gain the saved choice, or the user's own.
+    const int32_t mask = settings->GetMapCorrectionMask() | (saved ? saved : 1);
+    settings->SetMapCorrectionMask(mask);
     if (CMapCorrections* corrections = iEnvironment ? iEnvironment->MapCorrections() : nullptr)
-        corrections->SetEnabledCorrectionTypes(corrections->EnabledCorrectionTypes() | (saved ? saved : 1));
+        corrections->ApplyTrustMask(mask);
     settings->ForgetLocationChecks();
     if (iEnvironment) iEnvironment->ScheduleSettingsSave(0);
 }

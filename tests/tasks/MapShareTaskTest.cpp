@@ -165,6 +165,7 @@ TEST(MapShare, TheDirectInvitationsAnswers) {
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.iName);
         ui.iUi.Word(CTask_JoinQuillnote::KWordFlags) = 0;
+        ui.iUi.Word(38934) = 0xC0;  // the enabled correction types, before
         ui.iUi.Open(CTask_JoinQuillnote::KGadgetNumber, nullptr, 92);
         ASSERT_EQ(ui.iUi.Current(), KQuery);
         EXPECT_EQ(static_cast<TParamsQueryGadget*>(ui.iUi.LastOpened().iRecord)->iMessageText, 4210);
@@ -181,6 +182,9 @@ TEST(MapShare, TheDirectInvitationsAnswers) {
         ASSERT_EQ(ui.iUi.Current(), KQuery);
         EXPECT_EQ(static_cast<TParamsQueryGadget*>(ui.iUi.LastOpened().iRecord)->iMessageText, c.iLast);
         EXPECT_EQ(ui.iUi.Word(CTask_JoinQuillnote::KWordFlags) & 2, c.iJoined);
+        // Joining adds the user's own corrections (no saved choice) to the
+        // enabled types; declining leaves them.
+        EXPECT_EQ(ui.iUi.Word(38934), c.iJoined ? 0xC1 : 0xC0);
         ui.iUi.Answer();
         EXPECT_EQ(ui.iUi.Events(), "result 92");
     }
