@@ -134,6 +134,19 @@ int32_t CSearchResultStepper::GetItemKind(int32_t aIndex) {
     return Valid(aIndex) ? iList->Result(aIndex).iDistanceKind : 4;
 }
 
+int32_t CSearchResultStepper::GetItemRating(int32_t aIndex) { return Valid(aIndex) ? iList->Result(aIndex).iRating : -1; }
+
+int32_t CSearchResultStepper::HasCaption() { return iList && iList->Caption().Length() > 0 ? 1 : 0; }
+
+void CSearchResultStepper::GetCaption(Tdes& aOut) {
+    aOut.SetLength(0);
+    if (iList) aOut.Copy(iList->Caption());
+}
+
+int32_t CSearchResultStepper::GetItemContentProvider(int32_t aIndex) {
+    return Valid(aIndex) ? iList->Result(aIndex).iContentProvider : 0;
+}
+
 int32_t CSearchResultStepper::GetNoPhoneText() { return destination::Text("StrPlimseyNoPhone"); }
 
 int32_t CSearchResultStepper::HasBadge() {

@@ -50,6 +50,13 @@ public:
     int32_t GetNoPhoneText() override;
     void DrawPreviewOverlay() override;
 
+    // The rating of a result (0 to 100, negative none), whether the result
+    // set has a caption and that caption, and a result's content provider.
+    int32_t GetItemRating(int32_t aIndex);
+    int32_t HasCaption();
+    void GetCaption(Tdes& aOut);
+    int32_t GetItemContentProvider(int32_t aIndex);
+
     CSearchResultGadget* List() const { return iList; }
 
 private:

@@ -14,6 +14,9 @@
 #include <thread>
 
 #include "app/GameEnvironment.h"
+#include "app/environment/RoutePlanning.h"
+#include "routing/PlanningHandler.h"
+#include "routing/route/Route.h"
 #include "foundation/files/DebugSettings.h"
 #include "foundation/files/FileHelpers.h"
 #include "foundation/geometry/MapDistance.h"
@@ -236,6 +239,10 @@ TEST(LocalSearchScreens, SearchOnMonacoPagesShowsDetailsAndNavigatesToAResult) {
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(ui.Current(), CSearchResultGadget::KGadgetNumber);
     ASSERT_GT(list->HeldCount(), 1);
+    // A next page the first reply promised is fetched in the background:
+    // let it come in before anything counts the stand-in's calls or the
+    // results held, so that they do not depend on when its reply lands.
+    ASSERT_TRUE(online.RunUntil([&] { return list->BackgroundPending() == 0; }));
     // The call went through the back end: directory, login, the session of
     // local search, then the search, its arguments deciphered by the
     // stand-in under the session key it handed out.
@@ -436,4 +443,97 @@ TEST(LocalSearchScreens, TheMessageServiceTextIsFlashed) {
     ui.Open(CTask_WembicServiceCall::KGadgetNumber, nullptr, 1);
     ASSERT_TRUE(online.RunUntil([&] { return ui.Current() != 124 && ui.Current() != 136 && ui.Current() != 252; }));
     EXPECT_EQ(Str(task->CommandLine()), "");
+}
+
+// With a route across Monaco (the harbour to Larvotto, no position yet, so
+// the whole route is still to drive) a result's distance is measured along
+// the route where the result lies on it or beside it, and straight from the
+// search centre where it lies off the route, behind, or without a route.
+TEST(LocalSearchScreens, DistanceKindsAlongARouteOnMonaco) {
+    TDestinationUi ui;
+    ASSERT_TRUE(ui.Started()) << ui.Error();
+    ui.Ui()->SetStartPosition(742000, 4373500);
+    ui.Frames(5);
+    TLocation destination;
+    ui.Environment().ResolveLocation(destination, TPoint(743540, 4374480), 0, 0, nullptr, 0, 0);
+    ui.Environment().GetPlanningHandler()->PlanToDestinationNow(PlaceOfLocation(destination));
+    for (int32_t i = 0; i < 600 && !ui.Environment().HasRoute(); ++i) ui.Frames(1);
+    ASSERT_TRUE(ui.Environment().HasRoute());
+    CRoute* route = ui.Environment().GetRoute();
+    ASSERT_GE(route->NodeCount(), 6);
+    const int32_t total = route->GetTotalLength();
+    const TPoint centre(742000, 4373500);
+    const int32_t middle = route->NodeCount() / 2;
+    const TPoint onRoute(route->Node(middle).iX, route->Node(middle).iY);
+    const int32_t along = route->Node(middle).iLength;
+    auto classify = [&](const TPoint& aPoint, IRoute* aRoute, int32_t aReference) {
+        TSearchResultItem item;
+        item.iLongitude = aPoint.x;
+        item.iLatitude = aPoint.y;
+        ClassifyResultDistance(centre, aRoute, aReference, item);
+        return item;
+    };
+    auto offRoute = [&](const TPoint& aPoint) {
+        int32_t remaining = 0;
+        return route->ProjectPosition(aPoint, &remaining, 0, 0, -1, nullptr, nullptr, nullptr);
+    };
+
+    // On the route: the metres driven to it.
+    TSearchResultItem item = classify(onRoute, route, total);
+    EXPECT_EQ(item.iDistanceKind, KDistanceOnRoute);
+    EXPECT_NEAR(item.iDistance, along, 25);
+    EXPECT_GT(item.iDistance, MapDistance(centre, onRoute) - 25);
+
+    // Just beside it (a point some 40 m north or south of the route): the
+    // metres along the route with the way off it.
+    bool beside = false;
+    for (int32_t dy : {36, -36, 54, -54}) {
+        const TPoint point(onRoute.x, onRoute.y + dy);
+        const int32_t c = offRoute(point);
+        item = classify(point, route, total);
+        if (item.iDistanceKind != KDistanceBesideRoute) continue;
+        beside = true;
+        // The way off the route plus the route up to where that way joins
+        // it, which lies near the middle node (the road from the point may
+        // join the route a little before it).
+        EXPECT_GT(item.iDistance, c) << dy;
+        EXPECT_NEAR(item.iDistance - c, along, 200) << dy;
+    }
+    EXPECT_TRUE(beside) << "no point near the route's middle counted as beside it";
+
+    // Some 600 to 1400 m from the route: near it, measured straight.
+    bool near = false;
+    for (int32_t dy = 600; dy <= 1400 && !near; dy += 100) {
+        for (int32_t sign : {1, -1}) {
+            const TPoint point(onRoute.x, onRoute.y + sign * dy * 9 / 10);
+            const int32_t c = offRoute(point);
+            if (c < 600 || c > 1400) continue;
+            item = classify(point, route, total);
+            EXPECT_EQ(item.iDistanceKind, KDistanceNear) << dy << " m, " << c << " m off the route";
+            EXPECT_EQ(item.iDistance, MapDistance(centre, point));
+            near = true;
+            break;
+        }
+    }
+    EXPECT_TRUE(near) << "no point 600 to 1400 m off the route";
+
+    // Far from the route (3 km north): away, measured straight.
+    const TPoint far(742500, 4376500);
+    item = classify(far, route, total);
+    EXPECT_EQ(item.iDistanceKind, KDistanceAway);
+    EXPECT_EQ(item.iDistance, MapDistance(centre, far));
+
+    // Behind: with only the last part of the route still to drive, a result
+    // at the route's middle has been passed.
+    const TPoint early(route->Node(1).iX, route->Node(1).iY);
+    item = classify(early, route, total - along);
+    EXPECT_EQ(item.iDistanceKind, KDistanceAway);
+    EXPECT_EQ(item.iDistance, MapDistance(centre, early));
+
+    // Without a route, or with nothing left of it: straight from the centre.
+    for (int32_t reference : {total, 0}) {
+        item = classify(onRoute, reference ? nullptr : route, reference);
+        EXPECT_EQ(item.iDistanceKind, KDistanceStraight);
+        EXPECT_EQ(item.iDistance, MapDistance(centre, onRoute));
+    }
 }
