@@ -537,3 +537,56 @@ TEST(LocalSearchScreens, DistanceKindsAlongARouteOnMonaco) {
         EXPECT_EQ(item.iDistance, MapDistance(centre, onRoute));
     }
 }
+
+// On a device with the panel layout the stepper shows the result in its
+// panel: the counter, the name, the rating as the panel counts its stars
+// (rating 90: 5), the distance, a call button that is inactive without a
+// phone and a show-info button that opens the details; the bar's four
+// buttons page and choose.
+TEST(LocalSearchScreens, StepperPanelShowsTheResultAndOpensItsDetails) {
+    TOnlineUi online(false);
+    ASSERT_TRUE(online.Ready()) << online.Error();
+    TDestinationUi& ui = online.Ui();
+    TLocalSearchRequest request;
+    request.iCentre = TPoint(742300, 4373500);
+    request.iText.CopyZ("made:3");
+    ui.Open(CSearchResultGadget::KGadgetNumber, &request, 1);
+    ASSERT_TRUE(online.RunWhileWaiting());
+    auto* list = ui.Screen<CSearchResultGadget>(CSearchResultGadget::KGadgetNumber);
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->HeldCount(), 3);
+    list->SelectItem(1);
+    ui.Frames(3);
+    ASSERT_EQ(ui.Current(), CSearchResultStepper::KGadgetNumber);
+    auto* stepper = ui.Screen<CSearchResultStepper>(CSearchResultStepper::KGadgetNumber);
+    ASSERT_NE(stepper, nullptr);
+    ASSERT_TRUE(stepper->PanelMode()) << "the panel layout is the test device's";
+    ASSERT_NE(stepper->Panel(), nullptr);
+    EXPECT_EQ(Str(stepper->PanelSettings().iTitle), "2/3");
+    EXPECT_EQ(Str(stepper->PanelValues().iFirstText), "Place 1");
+    EXPECT_EQ(stepper->PanelValues().iStarFrame, 5);
+    EXPECT_EQ(Str(stepper->PanelValues().iRatingText), "Rating: 5 stars");
+    EXPECT_EQ(Str(stepper->PanelValues().iSecondText).rfind("Distance: ", 0), 0u) << Str(stepper->PanelValues().iSecondText);
+    EXPECT_EQ(stepper->PanelValues().iDimmed[0], 1);  // the made-up places have no phone
+    for (int32_t hotspot : {int32_t(CSearchResultStepper::KPanelHotspot), int32_t(CSearchResultStepper::KCallButton),
+                            int32_t(CSearchResultStepper::KInfoButton), 32, 33, 34, 35, 36})
+        EXPECT_TRUE(stepper->IsHotspotPresent(hotspot)) << hotspot;
+    EXPECT_FALSE(stepper->IsHotspotPresent(CGenericStepper::KInfo));
+    // The panel beside the map, not over it.
+    EXPECT_LE(stepper->GetHotspot(CLocationPreviewBaseGadget::KMap).iRight,
+              stepper->GetHotspot(CSearchResultStepper::KPanelHotspot).iLeft);
+    ui.Frames(2);
+    ui.Picture("localsearch-stepper-panel");
+
+    // The bar's > pages on, its < back.
+    ui.Tap(ui.HotspotCentre(35));
+    EXPECT_EQ(stepper->Index(), 2);
+    EXPECT_EQ(Str(stepper->PanelSettings().iTitle), "3/3");
+    ui.Tap(ui.HotspotCentre(34));
+    EXPECT_EQ(stepper->Index(), 1);
+    // Show info: the details of the result shown.
+    ui.Tap(ui.HotspotCentre(CSearchResultStepper::KInfoButton));
+    EXPECT_NE(ui.Current(), CSearchResultStepper::KGadgetNumber);
+    EXPECT_NE(ui.Screen<CTask_PlimseyDetails>(CTask_PlimseyDetails::KGadgetNumber), nullptr);
+    EXPECT_EQ(list->ChosenIndex(), 1);
+}

@@ -4,9 +4,11 @@
 # map's own points of interest (listed here with tools/poifind): the
 # navigate-to selector's Search button, the privacy question accepted, Search
 # near you, "Restaurant" typed on the on-screen keyboard, the restaurants
-# nearest first, the second one opened in the stepper beside the map, its
-# details page, Back, Select: the route to it planned and driven in the
-# driving view. Every step is left as a PNG.
+# nearest first, the second one opened in the stepper beside the map (the
+# panel form of this device: the result in a panel, a bar of four buttons),
+# its details page from the panel's Show info, Back, the bar's Select: the
+# route to it planned and driven in the driving view. Every step is left as
+# a PNG.
 #   navhost_local_search.sh <navhost> <poifind> <demo data folder> <source folder> <input> <picture folder>
 set -u
 navhost=$1 poifind=$2 data=$3 source=$4 input=$5 pictures=$6
@@ -139,9 +141,14 @@ checks = [
     ('results', (0, 15, 415, 225), lambda p: p == (255, 255, 206), 30000, 'result rows'),
     ('results', (0, 15, 415, 225), lambda p: p == (49, 101, 206), 5000, 'the focused row'),
     ('results', (0, 15, 415, 225), lambda p: max(p) < 80, 1500, 'row texts'),
-    # The stepper's map preview: land and the harbour's water.
-    ('stepper', (0, 15, 480, 195), lambda p: p == (206, 255, 206), 10000, 'land on the preview'),
-    ('stepper', (0, 15, 480, 195), lambda p: p == (165, 170, 255), 10000, 'water on the preview'),
+    # The stepper's map preview left of its panel: land, the harbour's
+    # water and the chosen result's marker in the focus blue; the light
+    # panel at the right with the result's name and its buttons.
+    ('stepper', (0, 20, 315, 245), lambda p: p == (206, 255, 206), 10000, 'land on the preview'),
+    ('stepper', (0, 20, 315, 245), lambda p: p == (165, 170, 255), 10000, 'water on the preview'),
+    ('stepper', (0, 20, 315, 245), lambda p: p == (49, 101, 206), 80, "the chosen result's marker"),
+    ('stepper', (322, 20, 475, 245), lambda p: min(p) > 230, 15000, 'the result panel'),
+    ('stepper', (322, 40, 475, 100), lambda p: max(p) < 80, 300, "the result's name in the panel"),
     # The details page: a light page with its labels.
     ('details', (0, 20, 480, 230), lambda p: min(p) > 200, 40000, 'the details page'),
     ('details', (0, 20, 480, 100), lambda p: max(p) < 80, 300, 'the details labels'),
