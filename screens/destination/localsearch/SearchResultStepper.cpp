@@ -286,6 +286,19 @@ void CSearchResultStepper::DrawPanel() {
     iPanel->Draw(nullptr);
 }
 
+void CSearchResultStepper::LayoutExtraHotspots(const TRect& aArea) {
+    RemoveHotspot(KCallArea);
+    RemoveHotspot(KBelowCall);
+    if (iPanelMode || !IsWideScreen()) return;
+    // The right fifth of the body: the call area above (a tap calls), the
+    // area below it, which only takes the focus.
+    const TRect& body = GetHotspot(KBody).Rect();
+    const int32_t left = body.right - RectWidth(body) / 5;
+    const int32_t middle = body.top + RectHeight(body) / 2;
+    AddHotspot(KCallArea, TRect(left, body.top, body.right, middle), KHotspotPresent | KHotspotTouchable);
+    AddHotspot(KBelowCall, TRect(left, middle, body.right, std::max(middle, aArea.bottom)), KHotspotPresent);
+}
+
 void CSearchResultStepper::OnOtherHotspotTap(int32_t aHotspot) {
     if (!iPanelMode) return;
     if (aHotspot == KInfoButton) OnInfo();

@@ -55,6 +55,7 @@ public:
     int32_t GetNoPhoneText() override;
     void DrawPreviewOverlay() override;
     void OnOtherHotspotTap(int32_t aHotspot) override;
+    void LayoutExtraHotspots(const TRect& aArea) override;
 
     // The rating of a result (0 to 100, negative none), whether the result
     // set has a caption and that caption, and a result's content provider.

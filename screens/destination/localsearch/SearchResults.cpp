@@ -28,6 +28,7 @@ constexpr int32_t KTextRating = 685;       // StrPlimseyDetailRatingText
 constexpr int32_t KTextConnFailed = 1218;  // StrCommErrorConnFailed
 constexpr int32_t KFlashConnection = 1500;
 constexpr int32_t KKindImages = 496;  // the distance kinds' icons
+constexpr int32_t KStarImages = 216;  // a rating's stars, by their count
 constexpr int32_t KResultLocationKind = 6;
 constexpr int32_t KNearRouteMetres = 1500;   // nearer counts as near, farther from the route as away
 constexpr int32_t KRouteSearchMetres = 2000; // how far from the route a result is projected onto it
@@ -530,21 +531,40 @@ void CSearchResultGadget::DrawItem(const TRect& aRect, int32_t aIndex, int32_t a
                 iCanvas->DrawSpriteInRect(CentreRect(square, TPoint(side, side)), image, -1, 0);
         row.left = square.right;
     }
-    // Distance, name, then the stars as asterisks and the sponsored mark.
+    // A badge area twice the row's height at the right: the stars, and for
+    // a sponsored result the sponsored mark below them (the whole area
+    // without a rating). Without the star images the stars are asterisks
+    // after the name.
+    const int32_t stars = ListStars(item.iRating);
+    const CSprite* starImage = stars >= 0 ? GetImage(KStarImages, stars) : nullptr;
+    if ((starImage || item.iSponsored) && iCanvas) {
+        const int32_t width = std::max(2 * RectHeight(row), starImage ? starImage->Size().x + 4 : 0);
+        const TRect badge(row.right - width, row.top, row.right, row.bottom);
+        const TRect upper(badge.left, badge.top, badge.right, badge.top + RectHeight(badge) / 2);
+        const TRect lower(badge.left, upper.bottom, badge.right, badge.bottom);
+        if (starImage) {
+            // At the image's own size where it fits, centred.
+            const TRect area = item.iSponsored ? upper : badge;
+            const TPoint size = starImage->Size();
+            const bool fits = size.x <= RectWidth(area) && size.y <= RectHeight(area);
+            iCanvas->DrawSpriteInRect(fits ? CentreRect(area, size) : area, starImage, -1, 0);
+        }
+        if (item.iSponsored) {
+            const Tbuf<64> sponsored(GetText(KTextSponsored));
+            DrawTextFitted(starImage ? lower : badge, sponsored, 0, aFocused ? KIndexWhite : KIndexBlack);
+        }
+        row.right = badge.left;
+    }
+    // Distance, then the name.
     Tbuf<64> distance;
     FormatDistance(distance, item.iDistance, 2, nullptr);  // with the short unit
     iRowText.Copy(Tptr(" "));
     iRowText.Append(distance);
     iRowText.Append(Tptr("  "));
     iRowText.Append(item.iName);
-    const int32_t stars = ListStars(item.iRating);
-    if (stars >= 0) {
+    if (stars >= 0 && !starImage) {
         iRowText.Append(Tptr("  "));
         iRowText.AppendRepeated('*', stars);
-    }
-    if (item.iSponsored) {
-        iRowText.Append(Tptr("  "));
-        iRowText.Append(Tptr(GetText(KTextSponsored)));
     }
     DrawItemText(row, iRowText, aFontSize, 1, 0);
 }

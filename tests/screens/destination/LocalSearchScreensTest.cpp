@@ -98,7 +98,7 @@ constexpr const char* KPreLoginKey = "Pr3L0gin";
 // search switched on, the navigator started again on them.
 class TOnlineUi {
 public:
-    explicit TOnlineUi(bool aPlaces) {
+    explicit TOnlineUi(bool aPlaces, const std::string& aFeatures = "") {
         AddTaskScreenClasses();
         AddPreferenceScreenClasses();  // the wait screen and the services' error box
         AddHtmlScreenClasses();        // the details page
@@ -122,7 +122,7 @@ public:
         test::WriteBytes(folder + "/servicekey.txt", std::string(KServiceKey) + "\n" + KTokenKey + "\n" + KPreLoginKey + "\n");
         test::WriteBytes(folder + "/servicediscovery.txt", iStub->HostAndPort() + "\n/proxy/directory.php\n");
         test::WriteBytes(folder + "/ambroskdiscovery.txt", iStub->HostAndPort() + "\n/services/directory.php\n");
-        test::WriteBytes(folder + "/DebugSettings.ini", "[Features]\nAmbrosk=1\nPlimsey=1\n");
+        test::WriteBytes(folder + "/DebugSettings.ini", "[Features]\nAmbrosk=1\nPlimsey=1\n" + aFeatures);
         iWas = std::filesystem::current_path();
         std::filesystem::current_path(folder);
         CDebugSettings::Unload();
@@ -589,4 +589,41 @@ TEST(LocalSearchScreens, StepperPanelShowsTheResultAndOpensItsDetails) {
     EXPECT_NE(ui.Current(), CSearchResultStepper::KGadgetNumber);
     EXPECT_NE(ui.Screen<CTask_PlimseyDetails>(CTask_PlimseyDetails::KGadgetNumber), nullptr);
     EXPECT_EQ(list->ChosenIndex(), 1);
+}
+
+// Without the panel layout the stepper keeps its bottom buttons and info
+// band, and on this wide screen (480 x 272) its right fifth is the call area
+// above the area that only takes the focus; the result's badge shows its
+// stars in the info band.
+TEST(LocalSearchScreens, StepperWithoutPanelsHasTheCallAreaOnAWideScreen) {
+    TOnlineUi online(false, "-KFeaturePanelLayout=0\n");
+    ASSERT_TRUE(online.Ready()) << online.Error();
+    TDestinationUi& ui = online.Ui();
+    TLocalSearchRequest request;
+    request.iCentre = TPoint(742300, 4373500);
+    request.iText.CopyZ("made:3");
+    ui.Open(CSearchResultGadget::KGadgetNumber, &request, 1);
+    ASSERT_TRUE(online.RunWhileWaiting());
+    auto* list = ui.Screen<CSearchResultGadget>(CSearchResultGadget::KGadgetNumber);
+    ASSERT_NE(list, nullptr);
+    list->SelectItem(0);
+    ui.Frames(3);
+    auto* stepper = ui.Screen<CSearchResultStepper>(CSearchResultStepper::KGadgetNumber);
+    ASSERT_NE(stepper, nullptr);
+    ASSERT_EQ(ui.Current(), CSearchResultStepper::KGadgetNumber);
+    EXPECT_FALSE(stepper->PanelMode());
+    EXPECT_FALSE(stepper->IsHotspotPresent(CSearchResultStepper::KInfoButton));
+    EXPECT_TRUE(stepper->IsHotspotPresent(CGenericStepper::KInfo));
+    ASSERT_TRUE(stepper->IsHotspotPresent(CGenericStepper::KCallArea));
+    ASSERT_TRUE(stepper->IsHotspotPresent(CGenericStepper::KBelowCall));
+    const TRect body = stepper->GetHotspot(CGenericStepper::KBody).Rect();
+    const TRect call = stepper->GetHotspot(CGenericStepper::KCallArea).Rect();
+    const TRect below = stepper->GetHotspot(CGenericStepper::KBelowCall).Rect();
+    EXPECT_EQ(call.right, body.right);
+    EXPECT_NEAR(RectWidth(call), RectWidth(body) / 5, 1);
+    EXPECT_EQ(call.top, body.top);
+    EXPECT_EQ(below.top, call.bottom);
+    EXPECT_TRUE(stepper->HasBadge());  // rated 90
+    ui.Frames(2);
+    ui.Picture("localsearch-stepper-wide");
 }
