@@ -282,11 +282,20 @@ TEST(LocalSearchScreens, SearchOnMonacoPagesShowsDetailsAndNavigatesToAResult) {
     browser->HandleCommand(98);  // its back button
     ui.Frames(2);
     EXPECT_EQ(ui.Current(), CSearchResultGadget::KGadgetNumber);
-    const size_t asked = online.Stub().Log().size();
+    // Only the details requests the stand-in answered count: the unit's
+    // other online traffic (the message service's poll, the push channel)
+    // comes when it comes.
+    auto detailsAsked = [&] {
+        int32_t n = 0;
+        for (const std::string& search : online.Searches()) n += search.find("{5:4,16:{0:2,") != std::string::npos;
+        return n;
+    };
+    const int32_t asked = detailsAsked();
+    EXPECT_EQ(asked, 1);
     list->ShowDetails(0);
     ui.Frames(1);
     EXPECT_EQ(details()->Requests(), 1);
-    EXPECT_EQ(online.Stub().Log().size(), asked);
+    EXPECT_EQ(detailsAsked(), asked);
     EXPECT_EQ(Str(details()->Page()), page);
     ui.Controller().CurrentGadget()->CloseWithResult(0);
     ui.Frames(2);
