@@ -1,6 +1,7 @@
 #include "screens/destination/localsearch/SearchResults.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 
 #include "app/GameEnvironment.h"
@@ -514,6 +515,12 @@ void CSearchResultGadget::DrawItem(const TRect& aRect, int32_t aIndex, int32_t a
     if (aIndex < 0 || aIndex >= HeldCount()) return;
     const TSearchResultItem& item = iResults[size_t(aIndex)];
     TRect row = aRect;
+    // Images in their own colours: the text colours' map (left on by the
+    // rows drawn before) is set aside while they are drawn.
+    uint8_t textMap[KPaletteSize];
+    const bool mapped = iCanvas && iCanvas->ColourMapOn();
+    if (mapped) std::memcpy(textMap, iCanvas->ColourMap(), sizeof textMap);
+    if (iCanvas) iCanvas->ClearColourMap();
     // A sponsored result stands out in its own blue.
     if (item.iSponsored && !aFocused && iCanvas) iCanvas->FillRect(row, NearestColourIndex(149, 181, 207), KFlatFill);
     // With a route, the kind of distance as an icon at the left: along the
@@ -555,6 +562,7 @@ void CSearchResultGadget::DrawItem(const TRect& aRect, int32_t aIndex, int32_t a
         }
         row.right = badge.left;
     }
+    if (mapped) iCanvas->SetColourMap(textMap);
     // Distance, then the name.
     Tbuf<64> distance;
     FormatDistance(distance, item.iDistance, 2, nullptr);  // with the short unit
