@@ -99,6 +99,8 @@ void CTask_HandleRequest::Step(int32_t aCode) {
             iWait.iRequestKind = iRecord->iKind;
             iWait.iActive = iHandler->ActiveObject();
             iWait.iProgress = iRecord->iShowProgress ? iRecord->iProgress : nullptr;
+            // A download names what comes in above the message.
+            if (iWait.iProgress && iWaitText.ByteLength()) iWait.iHeadingLiteral = iWaitText.PtrZ();
             OpenStep(KWaitGadget, &iWait, aCode);
             return;
         }
