@@ -673,6 +673,7 @@ void CTask_MapCorrections::OpenSegmentBrowser() {
     iBrowse.iPurpose = speed ? EPickSpeedRoad : EPickStreet;
     iBrowse.iSubPurpose = 2;
     iBrowse.iShowSegments = 1;
+    iBrowse.iSnapToRoad = 1;
     iPickedRoads.Assign(iRoads);
     iBrowse.iChosenRoads = &iPickedRoads;
     OpenStep(KGadgetBrowser, &iBrowse, KCodeKind);
