@@ -6,6 +6,7 @@
 // speed) is read back from the user's store and from the map itself.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <string>
@@ -488,6 +489,62 @@ TEST(MapCorrectionsTask, DefaultSpeedsByRoadKindAndTheUnitsOfTheMapsCountry) {
     EXPECT_EQ(r->iValue, 60) << "60 km/h typed, 60 km/h stored";
     world.Environment().Features().SetFeature(261, 0);
     world.Word(812) = 1;
+}
+
+// With 750 corrections stored, a street's name, direction or speed first
+// deletes the oldest one; a turn restriction and a new point of interest do
+// not. Word 38935 = 2 shares a point of interest without any question.
+TEST(MapCorrectionsTask, TheLimitDeletesTheOldestForStreetsOnly) {
+    TCorrectionWorld world;
+    if (!world.Started()) GTEST_SKIP() << "no demo data";
+    const TLocation street = world.Prepare(1, 1);
+    world.Word(812) = 1;
+    auto& records = world.Store().UserStore().Records();
+    TUser first;
+    first.iTyped = "Rue du Plein";
+    world.Run(6, street, first);
+    ASSERT_FALSE(records.empty());
+    const TPatchRecord filler = records.back();
+    CPoiCategories& categories = *world.Environment().GetPoiCategories();
+    ASSERT_GT(categories.Count(), 0);
+    struct TCase {
+        int32_t iMode;
+        TUser iUser;
+        bool iDeletes;
+        uint8_t iType;
+    };
+    TUser name, speed, turn, poi;
+    name.iTyped = "Rue du Trop Plein";
+    speed.iTypedNumber = 20;
+    poi.iCategory = categories.Entry(0).iId;
+    poi.iSelected = world.Street(KStreetPoint);
+    poi.iTexts = {"Chez Plein", "+377 93 00 00 01"};
+    const std::vector<TCase> cases = {{6, name, true, EPatchStreetName},
+                                      {8, speed, true, EPatchSpeed},
+                                      {7, turn, false, EPatchTurnRestriction},
+                                      {0, poi, false, EPatchPoi}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE("mode " + std::to_string(c.iMode));
+        world.Word(38935) = c.iMode == 0 ? 2 : 1;
+        TPatchRecord oldest = filler;
+        while (world.Store().CorrectionCount() < 750) {
+            oldest.iTime = 1000 + uint32_t(records.size());
+            records.insert(records.begin(), oldest);
+        }
+        while (world.Store().CorrectionCount() > 750) records.erase(records.begin() + 1);
+        records.front().iTime = 5;  // the oldest
+        const auto asked = world.Run(c.iMode, c.iMode == 0 ? TLocation() : street, c.iUser);
+        ASSERT_FALSE(records.empty());
+        EXPECT_EQ(records.back().iType, c.iType) << Join(asked);
+        const bool oldestKept = std::any_of(records.begin(), records.end(), [](const TPatchRecord& r) { return r.iTime == 5; });
+        EXPECT_EQ(oldestKept, !c.iDeletes);
+        EXPECT_EQ(world.Store().CorrectionCount(), c.iDeletes ? 750 : 751);
+        if (c.iMode == 0) {
+            EXPECT_EQ(asked.end(), std::find(asked.begin(), asked.end(), "StrShareChanges2")) << Join(asked);
+            EXPECT_EQ(int32_t(records.back().iShare), 2);
+            EXPECT_EQ(int32_t(records.back().iFlags), 1);
+        }
+    }
 }
 
 TEST(MapCorrectionsTask, ATurnForbiddenAtACrossingIsStored) {
