@@ -1533,10 +1533,18 @@ int32_t CTask_MapCorrections::StoreSpeed() {
     const int32_t imperial = MetricUnits() ? 0 : 1;
     int32_t typed = iTypedSpeed;
     if (!IsFeatureEnabled(KFeatureSpeedUnitsOfCountry)) typed = OfferedSpeed(typed);
-    const std::vector<TRoadID> lines = StreetLines();
+    std::vector<TRoadID> lines = StreetLines();
     if (lines.empty()) return KErrNotFound;
-    return store->AddSpeedCorrection(StoredSpeed(typed, imperial), iLastShare, iLastFlags, nullptr, lines.data(),
-                                     int32_t(lines.size()));
+    const int32_t kmh = StoredSpeed(typed, imperial);
+    // The slip roads beside the street that are faster than the new limit
+    // take it too, in the same correction.
+    CRoadNodes parallel;
+    if (CData* map = Map(); map && map->AddParallelRoads(kmh, iRoads, parallel) == 0) {
+        for (int32_t i = 0; i < parallel.Count(); ++i)
+            if (!IsNodeEntry(parallel[i]) && std::find(lines.begin(), lines.end(), parallel[i]) == lines.end())
+                lines.push_back(parallel[i]);
+    }
+    return store->AddSpeedCorrection(kmh, iLastShare, iLastFlags, nullptr, lines.data(), int32_t(lines.size()));
 }
 
 // ---- the subscription and the preferences ---------------------------------------------------------------------
