@@ -243,7 +243,7 @@ int32_t CMainMenuGadget::ChooseFileToSend(int32_t aCommand) {
         case 43010: ResumeFileToSend(aCommand); return 0;
         default:
             // The music, document and picture choosers are screens of their own
-            // subsystems; until they exist the entry does nothing.
+            // subsystems; while they are not here their entries are greyed.
             return 0;
     }
 }

@@ -129,3 +129,26 @@ TEST(MainMenuExchange, TheFileChoosersPutThePathAndKindInTheSendRecord) {
     menu.CloseCurrent(0);
     EXPECT_EQ(menu.LastOpened().iGadget, 13);
 }
+
+// The send list's choosers that other subsystems bring (music, pictures,
+// documents) are not on this device: their entries are greyed even where
+// the feature asks for them, while the choosers that are here are offered.
+TEST(MainMenuExchange, TheChoosersThatAreNotHereAreGreyed) {
+    TMenuOptions options;
+    options.iFeatures = {{42, 1}, {116, 1}};  // music and car symbols on
+    TMenu menu(options);
+    ASSERT_TRUE(menu.Started());
+    CMainMenuGadget& m = *menu.Open(43);
+    const int32_t greyed = CGenericIconMenuGadget::KItemDisabled;
+    const struct {
+        int32_t iCommand;
+        bool iGreyed;
+    } rows[] = {
+        {43003, true},  {43004, true},  {43005, true},  {43008, true},  // no music, document or picture chooser
+        {43001, false}, {43002, false}, {43006, false}, {43007, false},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.iCommand);
+        EXPECT_EQ((m.ItemState(r.iCommand) & greyed) != 0, r.iGreyed);
+    }
+}
