@@ -12,6 +12,7 @@
 //   osmfacts EXTRACT restrictions X,Y METRES
 //     every turn restriction whose via node lies within METRES of the
 //     point, one a line: <restriction> from=<way name> to=<way name>
+//     via=<X,Y of the via node>
 //   osmfacts EXTRACT turns VIA_X,VIA_Y FROM_X,FROM_Y
 //     the crossing at the way node nearest to VIA (within 5 m), driven into
 //     along the arm that points towards FROM: "node=X,Y approach=<bearing>
@@ -158,8 +159,9 @@ int Restrictions(const TExtract& aX, const TXY& aPoint, double aMetres) {
         const auto via = aX.iNodes.find(r.iVia);
         if (via == aX.iNodes.end() || Metres(via->second, aPoint) > aMetres) continue;
         const auto from = aX.iWays.find(r.iFrom), to = aX.iWays.find(r.iTo);
-        std::printf("%s from=%s to=%s\n", r.iKind.c_str(), from != aX.iWays.end() ? from->second.iName.c_str() : "?",
-                    to != aX.iWays.end() ? to->second.iName.c_str() : "?");
+        std::printf("%s from=%s to=%s via=%.0f,%.0f\n", r.iKind.c_str(),
+                    from != aX.iWays.end() ? from->second.iName.c_str() : "?",
+                    to != aX.iWays.end() ? to->second.iName.c_str() : "?", via->second.x, via->second.y);
         ++found;
     }
     return found > 0 ? 0 : 2;

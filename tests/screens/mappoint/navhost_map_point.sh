@@ -9,7 +9,8 @@
 #   the street; Finished gives the street's own direction code unchanged,
 #   closed both ways with the open direction closed, open both ways with the
 #   other opened; Reverse traffic direction gives the other one-way code, and
-#   after a restart the street allows the other direction;
+#   after a restart the street allows the other direction; the street
+#   reviewed before it is renamed, its question naming the Edit button;
 # - a crossing on that street: its turn buttons, their directions and
 #   permissions against the extract's arms, one-way tags and restrictions;
 #   forbidding the only exit of the one-way approach warns;
@@ -123,6 +124,22 @@ run reverse 262 "$corrections/one-way-street.input" reverse-after-restart
 s=$(screen CMapShowPoint)
 echo "after a restart: $(value "$s" street_allowed_direction)"
 [ "$(value "$s" street_allowed_direction)" = "$other" ] || fail "after a restart: $(value "$s" street_allowed_direction)"
+
+# The street reviewed before its new name: the question names the Edit button; Yes confirms.
+fresh review
+run review 262 "$corrections/rename-street.input" review-street
+s=$(screen CMapShowPoint)
+echo "$s" | grep -E '^(title|street_|body_text)'
+[ "$(value "$s" title)" = "Review the street" ] || fail "title $(value "$s" title)"
+[ "$(value "$s" body_text)" = "Check the selected street and tap Edit to change it." ] ||
+  fail "question $(value "$s" body_text)"
+[ "$(value "$s" street_allowed_direction)" = "$travel" ] || fail "review: $(value "$s" street_allowed_direction)"
+fresh review
+run review 275 "$corrections/rename-street.input" review-confirmed
+a=$(answer)
+echo "$a"
+[ "$(field "$a" mode)" = 5 ] && [ "$(field "$a" cancelled)" = 0 ] && [ "$(field "$a" changed)" = 1 ] ||
+  fail "review: confirmed and changed wanted: $a"
 
 # ---- a crossing on the street -------------------------------------------------------------------------------
 fresh turns
