@@ -18,6 +18,7 @@
 #include "foundation/geometry/MapDistance.h"
 #include "foundation/text/Collation.h"
 #include "foundation/text/TextUtil.h"
+#include "screens/destination/steppers/LocationPreview.h"
 #include "screens/mainmenu/MainMenuGadget.h"
 #include "tracking/GpsTracker.h"
 
@@ -101,10 +102,44 @@ int32_t CMainMenuGadget::BluetoothGate(int32_t aFeatureText) {
 
 int32_t CMainMenuGadget::DispatchPhone(int32_t aCommand) {
     switch (aCommand) {
-        case 42000:
+        case 42000: {
+            // Not while the phone is on a call.
+            MPreviewPhone* phone = PreviewPhone();
+            if (phone && phone->HasCallAudio() && phone->IsInCall()) {
+                FlashTextById(Text("StrPhoneBusyCalling"), 1502);
+                return 0;
+            }
             if (BluetoothGate(Text("StrBluetooth"))) return 0;
             SetPage(42);
             return 0;
+        }
+        case 706614:
+            // A place chosen in the selector, which leaves its phone number in the search text.
+            iSearchText.SetLength(0);
+            iCallPlace.Reset();
+            iCallPlace.iTitleTextId = Text("StrPhone");
+            iCallPlace.Word(3) = 3;
+            iCallPlace.Word(14) = 4;
+            iCallPlace.Word(2) = 8;
+            iCallPlace.Word(10) = iCallPlace.Word(11) = iCallPlace.Word(13) = 1;
+            iCallPlace.iResultText = &iSearchText;
+            OpenGadget(KLocationSelector, &iCallPlace, 706614);
+            return 0;
+        case 706615: {
+            iQuery = TParamsQueryGadget();
+            if (CanPlaceCalls()) {
+                iQuery.SetWithText(0, Text("StrFmt"), -1, iCallPlace.iLocation.iTitle);
+                iQuery.iAffirmativeText = Text("StrPhoneDialButton");
+                iQuery.iNegativeText = 8;
+            } else {
+                iQuery.Set(0, Text("StrPhoneNoneFound"), -1, nullptr, nullptr);
+                iQuery.iAffirmativeText = 6;
+                iQuery.iNegativeText = -1;
+            }
+            iQuery.iThirdText = -1;
+            OpenGadget(KQuery, &iQuery, 706615);
+            return 0;
+        }
         case 42001:
             if (BluetoothGate(Text("StrBluetooth"))) return 0;
             iQuery = TParamsQueryGadget();
@@ -501,8 +536,29 @@ int32_t CMainMenuGadget::ResumeFriends(int32_t aCode) {
     }
 }
 
+// A phone that is connected can place a call; without the phone
+// subsystem's object there is none.
+int32_t CMainMenuGadget::CanPlaceCalls() {
+    MPreviewPhone* phone = PreviewPhone();
+    return phone && phone->IsConnected() ? 1 : 0;
+}
+
 int32_t CMainMenuGadget::ResumePhone(int32_t aCode) {
     switch (aCode) {
+        case 706614:
+            if (iSearchText.Length() == 0) Close();
+            else Dispatch(706615);
+            return 1;
+        case 706615:
+            if (CanPlaceCalls() && iQuery.iAnswerAffirmative) {
+                if (IsFeatureEnabled(KFeaturePhoneFeatures)) {
+                    PreviewPhone()->Dial(iSearchText, iCallPlace.iLocation.iTitle);
+                } else {
+                    FlashTextById(Text("StrNoDialTone"), 1502);
+                }
+            }
+            Close();
+            return 1;
         case 42011:
             return Dispatch(iQuery.iAnswerAffirmative ? 42011 : 42000), 1;
         case 42012:

@@ -27,6 +27,7 @@ constexpr int32_t KMarked = 4;
 constexpr int32_t KGreyedNoLabel = KGreyed | CGenericIconMenuGadget::KStateNoText;
 // The file choosers of the send list that other subsystems bring.
 constexpr int32_t KChooserMusic = 147, KChooserPictures = 156, KChooserDocuments = 158;
+constexpr int32_t KPhoneMenuScreen = 95;
 
 // Features the rules read.
 enum : int32_t {
@@ -81,6 +82,11 @@ int32_t CMainMenuGadget::ItemState(int32_t aCommand) {
     const auto download = [&] {
         return services.HasDataModem() && !(feature(KFeatureWork) && feature(KFeatureWorkUseRuzevu)) ? 0 : KGreyed;
     };
+
+    // The commands that open the phone menu wait for the phone subsystem's
+    // screen: without it they are greyed.
+    if (OneOf(aCommand, {19663, 19664, 23204, 23207, 706616, 706617, 706618}) && !HasScreenClass(KPhoneMenuScreen))
+        return KGreyed;
 
     switch (aCommand) {
         case 6:
