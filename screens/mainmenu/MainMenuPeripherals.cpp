@@ -563,6 +563,26 @@ int32_t CMainMenuGadget::ResumePhone(int32_t aCode) {
             return Dispatch(iQuery.iAnswerAffirmative ? 42011 : 42000), 1;
         case 42012:
             return Dispatch(iSendFile.iAnswerAffirmative ? 42012 : 42000), 1;
+        case 42013:
+            // Sent, failed or stopped: another file is offered unless the user stopped.
+            if (!iSendFile.iFailed && iSendFile.iCancelled) {
+                Dispatch(42000);
+                return 1;
+            }
+            iQuery = TParamsQueryGadget();
+            iQuery.Set(iSendFile.iFailed ? 1 : 0, Text(iSendFile.iFailed ? "StrSendDifferentFile" : "StrSendAnotherFile"),
+                       -1, nullptr, nullptr);
+            if (iSendFile.iTitle.Length() > 0) iQuery.iHeadingLiteral = iSendFile.iTitle.PtrZ();
+            OpenGadget(KQuery, &iQuery, 42014);
+            return 1;
+        case 42014:
+            if (iQuery.iAnswerAffirmative) {
+                Dispatch(42012);
+            } else {
+                iSendFile.iAnswerAffirmative = 0;  // no device is ready any more
+                Close();
+            }
+            return 1;
         case 42002:
             if (iReceiveFile.iAnswerAffirmative) Dispatch(42000);
             else Close();
