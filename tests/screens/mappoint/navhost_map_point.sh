@@ -13,9 +13,11 @@
 #   reviewed before it is renamed, its question naming the Edit button;
 # - a crossing on that street: its turn buttons, their directions and
 #   permissions against the extract's arms, one-way tags and restrictions;
-#   forbidding the only exit of the one-way approach warns;
+#   forbidding the only exit of the one-way approach warns; the crossing of
+#   the street with Avenue des Papalins confirmed as a roundabout to be;
 # - the exchange page without Bluetooth: both commands say Bluetooth is off.
 #   navhost_map_point.sh <navhost> <osmfacts> <extract> <demo data> <correction inputs> <inputs> <output folder>
+# (KEEP=1 in the environment leaves the working folder with the runs' logs.)
 set -u
 navhost=$1 osmfacts=$2 extract=$3 data=$4 corrections=$5 inputs=$6 out=$7
 work=$(mktemp -d)
@@ -172,6 +174,29 @@ if printf '%s' "$crossing" | grep -q "oneway=in" && [ "$(printf '%s\n' "$wanted"
     fail "no warning: $(value "$s" flash_msg)"
   printf '%s' "$s" | grep -q '^allowed=B=false' || fail "the turn is not shown forbidden"
 fi
+
+# The crossing to become a roundabout: the roundabout drawn on the crossing, the question; Yes confirms.
+debug 80
+fresh roundabout
+run roundabout 265 "$inputs/crossing-to-roundabout.input" crossing-to-roundabout
+s=$(screen CMapShowPoint)
+echo "$s" | grep -E '^(title|street_|body_text)'
+[ "$(value "$s" title)" = "The roundabout is a crossing" ] || fail "title $(value "$s" title)"
+[ "$(value "$s" body_text)" = "Is this correct?" ] || fail "question $(value "$s" body_text)"
+fresh roundabout
+run roundabout 300 "$inputs/crossing-to-roundabout.input" crossing-to-roundabout-confirmed
+a=$(answer)
+echo "$a"
+[ "$(field "$a" mode)" = 6 ] && [ "$(field "$a" cancelled)" = 0 ] && [ "$(field "$a" changed)" = 1 ] ||
+  fail "roundabout: confirmed and changed wanted: $a"
+# The line the location is on, as the extract has it at the crossing.
+f=$(field "$a" first) t=$(field "$a" second)
+facts=$("$osmfacts" "$extract" street "$(( (${f%,*} + ${t%,*}) / 2 )),$(( (${f#*,} + ${t#*,}) / 2 ))") ||
+  fail "osmfacts found no street at the crossing"
+echo "extract: $facts"
+[ "$(value "$s" street_direction)" = "$(field " $facts" axis)" ] &&
+  [ "$(value "$s" street_allowed_direction)" = "$(field " $facts" travel)" ] ||
+  fail "at the crossing: $(value "$s" street_direction) $(value "$s" street_allowed_direction), the extract $facts"
 
 # ---- the exchange page without Bluetooth ----------------------------------------------------------------------
 debug 42
