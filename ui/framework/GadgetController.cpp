@@ -377,10 +377,13 @@ public:
     std::string iText;
 
 private:
-    // Texts of the system's two-byte form are written as UTF-8.
+    // Texts are written as UTF-8 (the system's two-byte form and 8-bit
+    // letters beyond ASCII converted).
     static std::string Readable(const char* aText) {
         if (!aText) return "";
-        if (aText[0] != '>' || aText[1] != '>') return aText;
+        bool plain = !(aText[0] == '>' && aText[1] == '>');
+        for (const char* c = aText; plain && *c; ++c) plain = (static_cast<unsigned char>(*c) & 0x80) == 0;
+        if (plain) return aText;
         const Tptr text(aText);
         std::string out(size_t(text.Length()) * 3 + 1, '\0');
         if (!text.ToUtf8(out.data(), int32_t(out.size()))) return aText;
