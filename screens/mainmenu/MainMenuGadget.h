@@ -148,6 +148,7 @@ public:
     int32_t ChooseFileToSend(int32_t aCommand);
     int32_t ResumeFileToSend(int32_t aCode);
     TParamsLocationSelector iFriendPlace;     // the place sent to a friend
+    TParamsLocationSelector iCallPlace;       // the place whose phone number is called
     TParamsVoiceChooser iSendVoice;           // the voice sent
     TParamsBrowseFiles iSendBrowse;           // the scheme or itinerary sent
     destpoi::TParamsBrowsePoi iSendCategories;  // the category whose file is sent
@@ -351,6 +352,7 @@ protected:
     // report (MainMenuPeripherals.cpp).
     int32_t DispatchPhone(int32_t aCommand);
     int32_t ResumePhone(int32_t aCode);
+    int32_t CanPlaceCalls();
     int32_t DispatchCameras(int32_t aCommand);
     int32_t ResumeCameras(int32_t aCode);
     // Flight mode or Bluetooth off: the message shown, 1.

@@ -18,6 +18,7 @@
 #include "foundation/geometry/MapDistance.h"
 #include "foundation/text/Collation.h"
 #include "foundation/text/TextUtil.h"
+#include "screens/destination/steppers/LocationPreview.h"
 #include "screens/mainmenu/MainMenuGadget.h"
 #include "tracking/GpsTracker.h"
 
@@ -101,10 +102,44 @@ int32_t CMainMenuGadget::BluetoothGate(int32_t aFeatureText) {
 
 int32_t CMainMenuGadget::DispatchPhone(int32_t aCommand) {
     switch (aCommand) {
-        case 42000:
+        case 42000: {
+            // Not while the phone is on a call.
+            MPreviewPhone* phone = PreviewPhone();
+            if (phone && phone->HasCallAudio() && phone->IsInCall()) {
+                FlashTextById(Text("StrPhoneBusyCalling"), 1502);
+                return 0;
+            }
             if (BluetoothGate(Text("StrBluetooth"))) return 0;
             SetPage(42);
             return 0;
+        }
+        case 706614:
+            // A place chosen in the selector, which leaves its phone number in the search text.
+            iSearchText.SetLength(0);
+            iCallPlace.Reset();
+            iCallPlace.iTitleTextId = Text("StrPhone");
+            iCallPlace.Word(3) = 3;
+            iCallPlace.Word(14) = 4;
+            iCallPlace.Word(2) = 8;
+            iCallPlace.Word(10) = iCallPlace.Word(11) = iCallPlace.Word(13) = 1;
+            iCallPlace.iResultText = &iSearchText;
+            OpenGadget(KLocationSelector, &iCallPlace, 706614);
+            return 0;
+        case 706615: {
+            iQuery = TParamsQueryGadget();
+            if (CanPlaceCalls()) {
+                iQuery.SetWithText(0, Text("StrFmt"), -1, iCallPlace.iLocation.iTitle);
+                iQuery.iAffirmativeText = Text("StrPhoneDialButton");
+                iQuery.iNegativeText = 8;
+            } else {
+                iQuery.Set(0, Text("StrPhoneNoneFound"), -1, nullptr, nullptr);
+                iQuery.iAffirmativeText = 6;
+                iQuery.iNegativeText = -1;
+            }
+            iQuery.iThirdText = -1;
+            OpenGadget(KQuery, &iQuery, 706615);
+            return 0;
+        }
         case 42001:
             if (BluetoothGate(Text("StrBluetooth"))) return 0;
             iQuery = TParamsQueryGadget();
@@ -243,7 +278,7 @@ int32_t CMainMenuGadget::ChooseFileToSend(int32_t aCommand) {
         case 43010: ResumeFileToSend(aCommand); return 0;
         default:
             // The music, document and picture choosers are screens of their own
-            // subsystems; until they exist the entry does nothing.
+            // subsystems; while they are not here their entries are greyed.
             return 0;
     }
 }
@@ -501,12 +536,53 @@ int32_t CMainMenuGadget::ResumeFriends(int32_t aCode) {
     }
 }
 
+// A phone that is connected can place a call; without the phone
+// subsystem's object there is none.
+int32_t CMainMenuGadget::CanPlaceCalls() {
+    MPreviewPhone* phone = PreviewPhone();
+    return phone && phone->IsConnected() ? 1 : 0;
+}
+
 int32_t CMainMenuGadget::ResumePhone(int32_t aCode) {
     switch (aCode) {
+        case 706614:
+            if (iSearchText.Length() == 0) Close();
+            else Dispatch(706615);
+            return 1;
+        case 706615:
+            if (CanPlaceCalls() && iQuery.iAnswerAffirmative) {
+                if (IsFeatureEnabled(KFeaturePhoneFeatures)) {
+                    PreviewPhone()->Dial(iSearchText, iCallPlace.iLocation.iTitle);
+                } else {
+                    FlashTextById(Text("StrNoDialTone"), 1502);
+                }
+            }
+            Close();
+            return 1;
         case 42011:
             return Dispatch(iQuery.iAnswerAffirmative ? 42011 : 42000), 1;
         case 42012:
             return Dispatch(iSendFile.iAnswerAffirmative ? 42012 : 42000), 1;
+        case 42013:
+            // Sent, failed or stopped: another file is offered unless the user stopped.
+            if (!iSendFile.iFailed && iSendFile.iCancelled) {
+                Dispatch(42000);
+                return 1;
+            }
+            iQuery = TParamsQueryGadget();
+            iQuery.Set(iSendFile.iFailed ? 1 : 0, Text(iSendFile.iFailed ? "StrSendDifferentFile" : "StrSendAnotherFile"),
+                       -1, nullptr, nullptr);
+            if (iSendFile.iTitle.Length() > 0) iQuery.iHeadingLiteral = iSendFile.iTitle.PtrZ();
+            OpenGadget(KQuery, &iQuery, 42014);
+            return 1;
+        case 42014:
+            if (iQuery.iAnswerAffirmative) {
+                Dispatch(42012);
+            } else {
+                iSendFile.iAnswerAffirmative = 0;  // no device is ready any more
+                Close();
+            }
+            return 1;
         case 42002:
             if (iReceiveFile.iAnswerAffirmative) Dispatch(42000);
             else Close();

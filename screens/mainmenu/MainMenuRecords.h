@@ -22,8 +22,10 @@ class CGameEnvironment;
 struct TParamsBTSendFile : public TParamsQueryGadget {
     TParamsBTSendFile();
     Tbuf<512> iPath;
-    Tbuf<64> iTitle;
+    Tbuf<64> iTitle;        // the title of the question that follows the send
     int32_t iFileKind = 0;  // what the file is to the receiver (0x40000001 a file, ...)
+    int32_t iFailed = 0;    // set by the send screen when the file did not go
+    int32_t iCancelled = 0; // set by the send screen when the user stopped it
 };
 struct TParamsBTReceiveFile : public TParamsQueryGadget {
     TParamsBTReceiveFile();

@@ -45,7 +45,7 @@ TMenuCommandFamily StepFamily(int32_t aCode) {
     if (OneOf(aCode, {45001, 777773, 20202})) return EMenuFamilyNavigation;
     if (OneOf(aCode, {26025, 26077, 43016, 43017, 850020})) return EMenuFamilyPlaces;
     if (OneOf(aCode, {19525, 195203})) return EMenuFamilySettings;
-    if (OneOf(aCode, {23197, 23198, 7304007, 7304020, 7304220})) return EMenuFamilyPhone;
+    if (OneOf(aCode, {23197, 23198, 42014, 7304007, 7304020, 7304220})) return EMenuFamilyPhone;
     if (OneOf(aCode, {7305109, 7305127, 7305141, 7305210, 730510101}) || (aCode >= 7425521 && aCode <= 7425537))
         return EMenuFamilyCameras;
     if (OneOf(aCode, {19552, 19784, 20201, 708004, 1962101, 840003})) return EMenuFamilyOnline;

@@ -14,6 +14,7 @@
 #include "screens/mainmenu/MainMenuServices.h"
 #include "screens/mainmenu/MenuList.h"
 #include "screens/mainmenu/MenuValues.h"
+#include "ui/factory/GadgetFactory.h"
 
 namespace {
 
@@ -24,6 +25,9 @@ constexpr int32_t KOn = CGenericIconMenuGadget::KStateAlternative;
 constexpr int32_t KGreyed = CGenericIconMenuGadget::KItemDisabled;
 constexpr int32_t KMarked = 4;
 constexpr int32_t KGreyedNoLabel = KGreyed | CGenericIconMenuGadget::KStateNoText;
+// The file choosers of the send list that other subsystems bring.
+constexpr int32_t KChooserMusic = 147, KChooserPictures = 156, KChooserDocuments = 158;
+constexpr int32_t KPhoneMenuScreen = 95;
 
 // Features the rules read.
 enum : int32_t {
@@ -78,6 +82,11 @@ int32_t CMainMenuGadget::ItemState(int32_t aCommand) {
     const auto download = [&] {
         return services.HasDataModem() && !(feature(KFeatureWork) && feature(KFeatureWorkUseRuzevu)) ? 0 : KGreyed;
     };
+
+    // The commands that open the phone menu wait for the phone subsystem's
+    // screen: without it they are greyed.
+    if (OneOf(aCommand, {19663, 19664, 23204, 23207, 706616, 706617, 706618}) && !HasScreenClass(KPhoneMenuScreen))
+        return KGreyed;
 
     switch (aCommand) {
         case 6:
@@ -137,8 +146,12 @@ int32_t CMainMenuGadget::ItemState(int32_t aCommand) {
         case 26076: return UploadOff() ? KGreyedNoLabel : correctionPlace();
         case 26079: return GreyedUnless(poi());
         case 26090: return poi() ? correctionPlace() : KGreyed;
-        case 43003: return GreyedUnless(feature(KFeatureMp3));
-        case 43008: return GreyedUnless(feature(KFeatureCarSymbol));
+        // The music, document and picture choosers are screens of their own
+        // subsystems: a file is offered from them only while they are there.
+        case 43003: return GreyedUnless(feature(KFeatureMp3) && HasScreenClass(KChooserMusic));
+        case 43004: return GreyedUnless(HasScreenClass(KChooserDocuments));
+        case 43005: return GreyedUnless(HasScreenClass(KChooserPictures));
+        case 43008: return GreyedUnless(feature(KFeatureCarSymbol) && HasScreenClass(KChooserPictures));
         case 43009: {
             const bool narrow = iCanvas && iCanvas->Width() <= 320;
             return GreyedUnless(FileInFolder(KDirectoryArt, narrow ? "splash.bmp" : "splashw.bmp"));

@@ -3,12 +3,14 @@
 #include "app/settings/GameSettings.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "DataCore/Database/Data.h"
 #include "app/GameEnvironment.h"
 #include "device/language/StringNames.h"
 #include "graphics/canvas/Canvas.h"
+#include "foundation/files/DebugSettings.h"
 #include "foundation/text/TextUtil.h"
 #include "poi/corrections/MapCorrections.h"
 #include "render/renderer/MapRenderer.h"
@@ -688,6 +690,16 @@ void CMapShowPoint::Close() {
     iStreet.Reset();
     iSavedFlags.Reset();
     AbortPass();
+    // The answer the opener reads, for host runs that describe their screens.
+    if (iParams && IsDebugSettingSet("UserInterface", "DescribeScreens")) {
+        const TLocation& l = iParams->iLocation;
+        std::fprintf(stderr,
+                     "map point answer: mode=%d cancelled=%d changed=%d result=%u marked=%d point=%d,%d "
+                     "first=%d,%d second=%d,%d\n",
+                     int(iParams->iMode), int(iParams->iCancelled), int(iParams->iChanged),
+                     unsigned(iParams->iResult), int(iParams->iMarkedIndex), int(l.iPoint.x), int(l.iPoint.y),
+                     int(l.iNode.iX), int(l.iNode.iY), int(l.iSecondNode.iX), int(l.iSecondNode.iY));
+    }
     CTitledGadget::Close();
 }
 

@@ -8,7 +8,9 @@
 #include "device/PowerManager.h"
 #include "foundation/active/Active.h"
 #include "foundation/active/Memory.h"
+#include "app/environment/InfoForScript.h"
 #include "foundation/files/DebugSettings.h"
+#include "foundation/text/Tdes.h"
 #include "ui/framework/Gadget.h"
 #include "ui/framework/TestScreens.h"
 
@@ -353,6 +355,71 @@ void CGadgetController::DrawCurrent() {
     current->Draw();
     current->PostDraw();
     iFrameDrawn = 1;
+    if (iDescribeScreens) DescribeCurrent(*current);
+}
+
+namespace {
+
+// The lines of a test script's view: name, type marker, value.
+class TDescriptionLines : public CInfoForScript {
+public:
+    void WriteString(const char* aName, const char* aText) override {
+        iText += std::string(aName) + "=S=" + Readable(aText) + "\n";
+    }
+    void WriteInt(const char* aName, int32_t aValue) override {
+        iText += std::string(aName) + "=I=" + std::to_string(aValue) + "\n";
+    }
+    void WriteBool(const char* aName, int32_t aValue) override {
+        iText += std::string(aName) + "=B=" + (aValue ? "true" : "false") + "\n";
+    }
+    void WriteMarker(const char* aName) override { iText += std::string(aName) + "=T=\n"; }
+    void NewLine() override {}
+    std::string iText;
+
+private:
+    // Texts are written as UTF-8 (the system's two-byte form and 8-bit
+    // letters beyond ASCII converted).
+    static std::string Readable(const char* aText) {
+        if (!aText) return "";
+        bool plain = !(aText[0] == '>' && aText[1] == '>');
+        for (const char* c = aText; plain && *c; ++c) plain = (static_cast<unsigned char>(*c) & 0x80) == 0;
+        if (plain) return aText;
+        const Tptr text(aText);
+        std::string out(size_t(text.Length()) * 3 + 1, '\0');
+        if (!text.ToUtf8(out.data(), int32_t(out.size()))) return aText;
+        out.resize(std::strlen(out.c_str()));
+        return out;
+    }
+};
+
+// A script that never steps: while it is attached the screens name their
+// hotspots for the description as they do for a running test script.
+class CDescribingScript : public MTestScriptEngine {
+public:
+    int32_t Step() override { return 1; }
+    void EndRun() override {}
+    int32_t IsFinished() override { return 0; }
+    int32_t IsHalted() override { return 1; }
+    int32_t AppendText(const char*) override { return 0; }
+    void AppendEntry(const char*, const char*, const char*) override {}
+    const char* TextAt(int32_t*) override { return ""; }
+    void ClearText() override {}
+};
+
+}  // namespace
+
+void CGadgetController::DescribeCurrent(CGadget& aCurrent) {
+    if (!iEnvironment) return;
+    if (!iEnvironment->IsTestScriptActive()) {
+        // Screens laid out from now on are named; the shown one at once.
+        iEnvironment->AttachTestScript(new CDescribingScript);
+        aCurrent.Layout();
+    }
+    TDescriptionLines lines;
+    aCurrent.DescribeForScript(lines);
+    if (lines.iText == iLastDescription) return;
+    iLastDescription = lines.iText;
+    std::fprintf(stderr, "screen description:\n%sscreen description end\n", lines.iText.c_str());
 }
 
 int32_t CGadgetController::RelayoutCurrent() {
@@ -464,5 +531,6 @@ CGadgetControllerInterface* ConstructGadgetController(CGadgetController* aContro
         return nullptr;
     }
     if (IsDebugSettingSet("UserInterface", "TestScreens")) RegisterTestScreens(*aController);
+    if (IsDebugSettingSet("UserInterface", "DescribeScreens")) aController->SetDescribeScreens(1);
     return aController;
 }

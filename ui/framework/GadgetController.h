@@ -129,6 +129,7 @@ public:
     int32_t RunFrame() override;
     int32_t UpdateCurrent();  // whether the current screen changed
     void DrawCurrent();
+    void DescribeCurrent(CGadget& aCurrent);
     int32_t RelayoutCurrent();
     int32_t WasUserActiveRecently() const;
 
@@ -173,6 +174,11 @@ public:
     CUIManager& UIManager() { return iUIManager; }
     int32_t TableSize() const { return iTableSize; }
     int32_t FrameDrawn() const { return iFrameDrawn; }
+    // The shown screen's test-script description written on the standard
+    // error stream whenever it changes after a drawing (the debug settings'
+    // [UserInterface] DescribeScreens): what a test script would read,
+    // for host runs that check a screen's state beside its picture.
+    void SetDescribeScreens(int32_t aOn) { iDescribeScreens = aOn; }
 
 protected:
     // User activity reaches the power manager: the display wakes when it
@@ -210,6 +216,8 @@ protected:
     int32_t iOverlayMask = 0;
     int32_t iOverlayParameter = 0;  // the record an overlay is started with
     int32_t iFrameDrawn = 0;
+    int32_t iDescribeScreens = 0;
+    std::string iLastDescription;
     int32_t iReplaceableTop = 0;
     TGadgetStackEntry iStack[KMaxStackDepth] = {};
     int32_t iStackDepth = 0;

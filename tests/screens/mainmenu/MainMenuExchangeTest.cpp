@@ -129,3 +129,74 @@ TEST(MainMenuExchange, TheFileChoosersPutThePathAndKindInTheSendRecord) {
     menu.CloseCurrent(0);
     EXPECT_EQ(menu.LastOpened().iGadget, 13);
 }
+
+// The send list's choosers that other subsystems bring (music, pictures,
+// documents) are not on this device: their entries are greyed even where
+// the feature asks for them, while the choosers that are here are offered.
+TEST(MainMenuExchange, TheChoosersThatAreNotHereAreGreyed) {
+    TMenuOptions options;
+    options.iFeatures = {{42, 1}, {116, 1}};  // music and car symbols on
+    TMenu menu(options);
+    ASSERT_TRUE(menu.Started());
+    CMainMenuGadget& m = *menu.Open(43);
+    const int32_t greyed = CGenericIconMenuGadget::KItemDisabled;
+    const struct {
+        int32_t iCommand;
+        bool iGreyed;
+    } rows[] = {
+        {43003, true},  {43004, true},  {43005, true},  {43008, true},  // no music, document or picture chooser
+        {43001, false}, {43002, false}, {43006, false}, {43007, false},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.iCommand);
+        EXPECT_EQ((m.ItemState(r.iCommand) & greyed) != 0, r.iGreyed);
+    }
+}
+
+// After a file was sent: a failed send offers a different file, a sent one
+// another file, a stopped one goes back to the exchange; yes returns to
+// the list of things to send, no ends the menu.
+TEST(MainMenuExchange, AfterTheSendAnotherFileIsOffered) {
+    struct TRow {
+        const char* iName;
+        int32_t iFailed, iCancelled, iYes;
+        const char* iQuestion;  // "" none
+        int32_t iFlags;
+        bool iBackToTheList, iMenuOpen;
+        std::string iFlash;
+    } rows[] = {
+        {"failed, a different file", 1, 0, 1, "StrSendDifferentFile", 1, true, true, ""},
+        {"sent, another file", 0, 0, 1, "StrSendAnotherFile", 0, true, true, ""},
+        {"sent, no more", 0, 0, 0, "StrSendAnotherFile", 0, false, false, ""},
+        // Stopped: the exchange again, whose gate finds Bluetooth off here.
+        {"stopped", 0, 1, 0, "", 0, false, true, "Bluetooth is off"},
+    };
+    for (const TRow& r : rows) {
+        SCOPED_TRACE(r.iName);
+        TMenu menu;
+        ASSERT_TRUE(menu.Started());
+        CMainMenuGadget& m = *menu.Open(43);
+        m.Dispatch(43009);
+        ASSERT_EQ(menu.LastOpened().iGadget, 221);
+        m.iSendFile.iTitle.Copy(Tptr("Send a file"));
+        m.iSendFile.iFailed = r.iFailed;
+        m.iSendFile.iCancelled = r.iCancelled;
+        menu.ClearOpened();
+        menu.TakeFlash();
+        menu.CloseCurrent(0);
+        if (*r.iQuestion) {
+            ASSERT_EQ(menu.LastOpened().iGadget, 24);
+            EXPECT_EQ(menu.LastOpened().iCode, 42014);
+            EXPECT_EQ(m.iQuery.iMessageText, StringNumberOfName(r.iQuestion));
+            EXPECT_EQ(m.iQuery.iFlags, r.iFlags);
+            EXPECT_STREQ(m.iQuery.iHeadingLiteral, "Send a file");
+            m.iQuery.iAnswerAffirmative = r.iYes;
+            menu.CloseCurrent(0);
+        } else {
+            EXPECT_EQ(menu.LastOpened().iGadget, -1);
+        }
+        EXPECT_EQ(menu.IsMenuOpen(), r.iMenuOpen);
+        if (r.iBackToTheList) EXPECT_EQ(m.CurrentPage(), 43);
+        EXPECT_EQ(menu.TakeFlash(), r.iFlash);
+    }
+}

@@ -10,6 +10,7 @@
 
 #include "app/settings/GameSettings.h"
 #include "device/language/StringNames.h"
+#include "screens/destination/steppers/LocationPreview.h"
 #include "screens/mainmenu/MainMenuPeripherals.h"
 #include "tests/screens/mainmenu/MainMenuTestSupport.h"
 
@@ -332,5 +333,118 @@ TEST(MainMenuCameraPages, OpeningTheCameraPagesAndTheSwitches) {
         menu.CloseCurrent();
         m.Dispatch(7305104);
         EXPECT_EQ(m.SettingsWord(334), 0);
+    }
+}
+
+namespace {
+
+// The phone as the menu's phone commands see it: connected or not, on a
+// call or not, and every number dialled.
+class TPhone final : public MPreviewPhone {
+public:
+    int32_t IsConnected() override { return iConnected; }
+    int32_t ActiveCallCount() override { return iInCall; }
+    int32_t HasCallAudio() override { return iInCall; }
+    int32_t IsInCall() override { return iInCall; }
+    int32_t IsBluetoothOn() override { return 1; }
+    void Dial(const Tdes& aNumber, const Tdes&) override { iDialled.push_back(Tbuf<64>(aNumber).PtrZ()); }
+    void AddRecentCall(const Tdes&, const Tdes&) override {}
+    int32_t iConnected = 1, iInCall = 0;
+    std::vector<std::string> iDialled;
+};
+
+}  // namespace
+
+// Calling a place: the selector leaves the place's phone number in the
+// search text; the question offers to dial it when a phone can place the
+// call, and says no phone is there otherwise.
+TEST(MainMenuPhone, CallingAPlaceAsksBeforeItDials) {
+    struct TRow {
+        const char* iName;
+        bool iPhone;          // a connected phone
+        int32_t iFeature67;   // the phone features
+        const char* iNumber;  // what the selector leaves
+        bool iYes;
+        // What happens.
+        bool iAsked;
+        const char* iMessage;  // the question's text
+        std::vector<std::string> iDialled;
+        std::string iFlash;
+    } rows[] = {
+        {"no phone", false, 1, "0123456", true, true, "StrPhoneNoneFound", {}, ""},
+        {"a phone, dialled", true, 1, "0123456", true, true, "StrFmt", {"0123456"}, ""},
+        {"a phone, not wanted", true, 1, "0123456", false, true, "StrFmt", {}, ""},
+        {"a phone without the phone features", true, 0, "0123456", true, true, "StrFmt", {}, "StrNoDialTone"},
+        {"a place without a number", true, 1, "", true, false, "", {}, ""},
+    };
+    for (const TRow& r : rows) {
+        SCOPED_TRACE(r.iName);
+        TMenuOptions options;
+        options.iMonaco = true;
+        options.iFeatures = {{67, r.iFeature67}};
+        TMenu menu(options);
+        ASSERT_TRUE(menu.Started());
+        TPhone phone;
+        SetPreviewPhone(r.iPhone ? &phone : nullptr);
+        CMainMenuGadget& m = *menu.Open(66);
+        menu.TakeFlash();
+        m.Dispatch(706614);
+        ASSERT_EQ(menu.LastOpened().iGadget, 27);
+        EXPECT_EQ(menu.LastOpened().iRecord, &m.iCallPlace);
+        EXPECT_EQ(m.iCallPlace.iTitleTextId, StringNumberOfName("StrPhone"));
+        ASSERT_NE(m.iCallPlace.iResultText, nullptr);
+        m.iCallPlace.iResultText->Copy(Tptr(r.iNumber));
+        m.iCallPlace.iLocation.SetPosition(TPoint(742270, 4373490), 0, nullptr);
+        m.iCallPlace.iLocation.iTitle.Copy(Tptr("Casino (0123456)"));
+        m.iCallPlace.iCancelled = 0;
+        menu.ClearOpened();
+        menu.CloseCurrent();
+        if (!r.iAsked) {
+            EXPECT_EQ(menu.LastOpened().iGadget, -1);
+            EXPECT_FALSE(menu.IsMenuOpen());
+            continue;
+        }
+        ASSERT_EQ(menu.LastOpened().iGadget, 24);
+        EXPECT_EQ(m.iQuery.iMessageText, StringNumberOfName(r.iMessage));
+        if (r.iPhone) {
+            EXPECT_EQ(m.iQuery.iAffirmativeText, StringNumberOfName("StrPhoneDialButton"));
+            EXPECT_EQ(m.iQuery.iNegativeText, 8);
+        } else {
+            EXPECT_EQ(m.iQuery.iAffirmativeText, 6);
+            EXPECT_EQ(m.iQuery.iNegativeText, -1);
+        }
+        m.iQuery.iAnswerAffirmative = r.iYes ? 1 : 0;
+        menu.CloseCurrent();
+        EXPECT_EQ(phone.iDialled, r.iDialled);
+        EXPECT_EQ(menu.TakeFlash(), r.iFlash.empty() ? "" : menutest::Text(m, r.iFlash.c_str()));
+        EXPECT_FALSE(menu.IsMenuOpen());
+    }
+    SetPreviewPhone(nullptr);
+}
+
+// The file exchange waits while the phone is on a call; the commands that
+// open the phone menu are greyed while its screen is not on the device.
+TEST(MainMenuPhone, BusyOnACallAndThePhoneMenuCommandsWithoutTheirScreen) {
+    TMenuOptions options;
+    options.iWords = {{388, 1}};  // Bluetooth on
+    options.iFeatures = {{67, 1}, {103, 1}};
+    TMenu menu(options);
+    ASSERT_TRUE(menu.Started());
+    TPhone phone;
+    phone.iInCall = 1;
+    SetPreviewPhone(&phone);
+    CMainMenuGadget& m = *menu.Open(38);
+    menu.TakeFlash();
+    m.Dispatch(42000);
+    EXPECT_EQ(menu.TakeFlash(), menutest::Text(m, "StrPhoneBusyCalling"));
+    EXPECT_NE(m.CurrentPage(), 42);
+    phone.iInCall = 0;
+    m.Dispatch(42000);
+    EXPECT_EQ(menu.TakeFlash(), "");
+    EXPECT_EQ(m.CurrentPage(), 42);
+    SetPreviewPhone(nullptr);
+    for (int32_t command : {19663, 19664, 23204, 23207, 706616, 706617, 706618}) {
+        SCOPED_TRACE(command);
+        EXPECT_TRUE(m.ItemState(command) & CGenericIconMenuGadget::KItemDisabled);
     }
 }

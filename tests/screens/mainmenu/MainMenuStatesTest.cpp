@@ -16,6 +16,7 @@
 #include "poi/PoiCategories.h"
 #include "poi/corrections/MapCorrections.h"
 #include "tests/screens/mainmenu/MainMenuTestSupport.h"
+#include "ui/factory/GadgetFactory.h"
 
 namespace {
 
@@ -56,7 +57,25 @@ void Check(TMenu& aMenu, const std::vector<TCase>& aCases, const char* aWhere) {
 
 using A = TServices;
 
+// The phone menu and the music, picture and document choosers belong to
+// subsystems of their own; their rules are read as if those screens were
+// there (a class that is never opened here), and taken away again after.
+class TOtherSubsystemScreens {
+public:
+    TOtherSubsystemScreens() {
+        for (int32_t n : KScreens) AddScreenClass(n, &None);
+    }
+    ~TOtherSubsystemScreens() {
+        for (int32_t n : KScreens) AddScreenClass(n, nullptr);
+    }
+
+private:
+    static CGadget* None(CGameEnvironment&) { return nullptr; }
+    static constexpr int32_t KScreens[] = {95, 147, 156, 158};
+};
+
 TEST(MainMenuStatesTest, StatesOverSettingsFeaturesAndTheDevice) {
+    TOtherSubsystemScreens screens;
     TMenu menu;
     ASSERT_TRUE(menu.Started());
     menu.Open(10);
@@ -183,6 +202,7 @@ TEST(MainMenuStatesTest, UploadItemsLoseTheirLabelOnAChinaMap) {
 }
 
 TEST(MainMenuStatesTest, StatesByDeviceModel) {
+    TOtherSubsystemScreens screens;
     struct TModelCase {
         int32_t iModel;
         std::vector<TCase> iCases;
