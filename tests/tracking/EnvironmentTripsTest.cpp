@@ -81,7 +81,20 @@ TEST(TripsInTheEnvironment, TheDriveIsRecordedIntoTodaysLog) {
         bytes = test::ReadBytes(bridge.iFolder.Os(name));
         if (!bytes.empty()) break;
     }
-    ASSERT_FALSE(bytes.empty()) << name;
+    if (bytes.empty()) {
+        // Say what the folder holds and what the clock says, so that a run
+        // that records nowhere tells why.
+        std::string listing;
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator(bridge.iFolder.Os("statdata"), ec))
+            listing += " " + entry.path().filename().string();
+        TDateTime now;
+        const int32_t quality = GetClockDateTime(now, 0);
+        ADD_FAILURE() << "no log " << name << "; statdata holds:" << listing << "; clock quality " << quality << " on "
+                      << now.iYear << "-" << now.iMonth + 1 << "-" << now.iDay + 1 << " " << now.iHour << ":"
+                      << now.iMinute;
+        return;
+    }
     const triptest::TLog log = triptest::ReadLog(bytes, keys);
     EXPECT_FALSE(log.iDamaged);
     ASSERT_TRUE(log.iHasKey);
