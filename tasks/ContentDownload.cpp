@@ -84,6 +84,8 @@ bool CDownloadManager::Prepare(const Tdes& aName, const Tdes& aFolder, int64_t a
     iFinished = 0;
     iRegister = 0;
     iSize = aSize;
+    iExactSize = 1;
+    if (iProgress) *iProgress = 0;
     iHasCheck = ParseCheckValue(aCheckValue, iCheck) ? 1 : 0;
     if (aSize < 0 || !IsPlainName(aName) || aFolder.ByteLength() == 0) return false;
     Tbuf<512> download;
@@ -106,6 +108,17 @@ bool CDownloadManager::Prepare(const Tdes& aName, const Tdes& aFolder, int64_t a
     return true;
 }
 
+bool CDownloadManager::PrepareUpTo(const Tdes& aName, const Tdes& aFolder, int64_t aMostBytes) {
+    const bool prepared = Prepare(aName, aFolder, aMostBytes, Tptr(""));
+    iExactSize = 0;
+    return prepared;
+}
+
+void CDownloadManager::SetProgress(int32_t* aValue) {
+    iProgress = aValue;
+    if (iProgress) *iProgress = 0;
+}
+
 void CDownloadManager::CloseFile() {
     if (!iFile) return;
     if (std::fclose(iFile) != 0) iFailed = 1;
@@ -125,11 +138,16 @@ bool CDownloadManager::Write(const uint8_t* aBytes, int32_t aLength) {
     }
     iRegister = Crc32PosixUpdate(iRegister, aBytes, aLength);
     iReceived += aLength;
+    // 100 only once the whole file is in: a bound that is not the size
+    // stops short of it.
+    if (iProgress && iSize > 0) *iProgress = int32_t(iReceived * (iExactSize ? 100 : 99) / iSize);
     return true;
 }
 
 bool CDownloadManager::IsComplete() const {
-    if (iFailed || iReceived != iSize || iPart.ByteLength() == 0) return false;
+    if (iFailed || iPart.ByteLength() == 0) return false;
+    if (!iExactSize) return iReceived > 0 && iReceived <= iSize;
+    if (iReceived != iSize) return false;
     if (!iHasCheck) return true;
     return Crc32PosixFinal(iRegister) == iCheck;
 }

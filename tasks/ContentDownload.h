@@ -31,6 +31,13 @@ public:
     // empty for none) it must have. False, with nothing created, for a
     // name or size that cannot be taken.
     bool Prepare(const Tdes& aName, const Tdes& aFolder, int64_t aSize, const Tdes& aCheckValue);
+    // As Prepare for a download whose exact size is not known, only that it
+    // is at most aMostBytes: complete is then a transfer that ended well
+    // with at least one byte.
+    bool PrepareUpTo(const Tdes& aName, const Tdes& aFolder, int64_t aMostBytes);
+    // The value (0 to 100) that follows the bytes received against the
+    // size; null none.
+    void SetProgress(int32_t* aValue);
 
     // MRequestStream: the bytes as they arrive; false refuses more than the
     // announced size (the transfer then ends) or a write that failed.
@@ -72,6 +79,8 @@ private:
     uint32_t iCheck = 0;
     uint32_t iRegister = 0;
     int32_t iHasCheck = 0;
+    int32_t iExactSize = 1;
+    int32_t* iProgress = nullptr;
     int32_t iFailed = 0;
     int32_t iFinished = 0;
 };

@@ -128,6 +128,12 @@ void CTask_ContentDownload::Request(int32_t aCode, const char* aCommand, const T
     }
     iRecord.iShowErrors = aQuiet ? 0 : 1;
     if (aQuiet) iCore.iErrorDisplayKind = KQuietDisplay;
+    if (aTarget) {
+        // The wait dialog shows how much of the file is in.
+        iProgress = 0;
+        iRecord.iShowProgress = 1;
+        iRecord.iProgress = &iProgress;
+    }
     OpenStep(CTask_HandleRequest::KGadgetNumber, &iRecord, aCode);
 }
 
@@ -243,6 +249,7 @@ bool CTask_ContentDownload::Download(int32_t aCode, const char* aCommand, const 
         iDownloadStatus = KStatusIncomplete;
         return false;
     }
+    iDownload->SetProgress(&iProgress);
     Request(aCode, aCommand, iFileId, Tbuf<4>(), iEntryName, KStrBusyDownloading, false, false, iDownload);
     return true;
 }
@@ -586,13 +593,13 @@ void CTask_DownloadVoice::Start(void* aParameters) {
     CTask_CatalogueDownload::Start(aParameters);
 }
 
-bool CTask_DownloadVoice::Destination(Tdes& aName, Tdes& aFolder) {
+bool CTask_DownloadVoice::VoicePackOf(const Tdes& aNumber, int32_t& aVoice, Tdes& aName, Tdes& aFolder) {
     // The voice's id is its voice number, which names its pack.
-    const int64_t number = ParseNumber(iFileId);
-    iVoiceNumber = -1;
+    const int64_t number = ParseNumber(aNumber);
+    aVoice = -1;
     if (number < 0 || number >= CVoiceManager::KVoiceNumberCount || CVoiceManager::IsComputerVoiceNumber(int32_t(number)))
         return false;
-    iVoiceNumber = int32_t(number);
+    aVoice = int32_t(number);
     char name[32];
     std::snprintf(name, sizeof name, number < 100 ? "data%02d.chk" : "data%d.chk", int(number));
     aName.CopyZ(name);
@@ -600,17 +607,23 @@ bool CTask_DownloadVoice::Destination(Tdes& aName, Tdes& aFolder) {
     return true;
 }
 
-void CTask_DownloadVoice::Installed() {
-    CVoiceManager* voices = iEnvironment ? iEnvironment->GetVoiceManager() : nullptr;
-    if (!voices || iVoiceNumber < 0) return;
+void CTask_DownloadVoice::TakeNewVoice(CGameEnvironment* aEnvironment, int32_t aVoice) {
+    CVoiceManager* voices = aEnvironment ? aEnvironment->GetVoiceManager() : nullptr;
+    if (!voices || aVoice < 0) return;
     int32_t index = -1;
     for (int32_t i = 0; i < GetVoiceTableSize() && index < 0; ++i)
-        if (VoiceNumberOfIndex(i) == iVoiceNumber) index = i;
-    voices->RefreshVoicePack(iVoiceNumber);
+        if (VoiceNumberOfIndex(i) == aVoice) index = i;
+    voices->RefreshVoicePack(aVoice);
     if (index < 0) return;
     voices->SetSelectedVoice(index);
     voices->SelectVoice(index, 1);
 }
+
+bool CTask_DownloadVoice::Destination(Tdes& aName, Tdes& aFolder) {
+    return VoicePackOf(iFileId, iVoiceNumber, aName, aFolder);
+}
+
+void CTask_DownloadVoice::Installed() { TakeNewVoice(iEnvironment, iVoiceNumber); }
 
 // ---- a new software version ----------------------------------------------------------------------------
 

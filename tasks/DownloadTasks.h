@@ -119,6 +119,7 @@ protected:
     Tbuf<512> iInstalled;
     CDownloadManager* iDownload = nullptr;  // owned while a download runs
     int32_t iDownloadStatus = 0;
+    int32_t iProgress = 0;  // 0 to 100 while a file comes in
     int32_t iSingleFirst = 0;  // the first list had one entry and was not shown
 };
 
@@ -188,6 +189,12 @@ public:
     static constexpr int32_t KLastFreeNumber = 399;
     explicit CTask_DownloadVoice(CGameEnvironment* aEnvironment);
     void Start(void* aParameters) override;
+    // A downloaded voice's pack name ("data61.chk") and folder for a voice
+    // number that names one: false for another text or number.
+    static bool VoicePackOf(const Tdes& aNumber, int32_t& aVoice, Tdes& aName, Tdes& aFolder);
+    // A voice pack now in place: the voice manager sees it, and it becomes
+    // the selected voice, loaded.
+    static void TakeNewVoice(CGameEnvironment* aEnvironment, int32_t aVoice);
 
 protected:
     bool Destination(Tdes& aName, Tdes& aFolder) override;

@@ -29,6 +29,8 @@ void TParamsTaskHandleRequest::Set(int32_t aKind, const char* aExtraText, int32_
     iKind = aKind;
     iValue = aValue;
     iOptionWords[0] = iOptionWords[1] = 0;
+    iShowProgress = 0;
+    iProgress = nullptr;
     delete iReply;
     iReply = nullptr;
 }
@@ -96,6 +98,9 @@ void CTask_HandleRequest::Step(int32_t aCode) {
             iWait.iValue = iRecord->iValue;
             iWait.iRequestKind = iRecord->iKind;
             iWait.iActive = iHandler->ActiveObject();
+            iWait.iProgress = iRecord->iShowProgress ? iRecord->iProgress : nullptr;
+            // A download names what comes in above the message.
+            if (iWait.iProgress && iWaitText.ByteLength()) iWait.iHeadingLiteral = iWaitText.PtrZ();
             OpenStep(KWaitGadget, &iWait, aCode);
             return;
         }

@@ -35,6 +35,10 @@ public:
     int32_t iShowErrors = 0;
     int32_t iOptionWords[2] = {};
     int32_t iKind = 0;
+    // A download shows how far it is: the wait dialog's bar follows the
+    // value (0 to 100, not owned) while the flag is set.
+    int32_t iShowProgress = 0;
+    int32_t* iProgress = nullptr;
     CBase* iReply = nullptr;  // owned
 };
 

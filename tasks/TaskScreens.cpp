@@ -19,6 +19,7 @@
 #include "tasks/corrections/MapCorrectionsTask.h"
 #include "tasks/corrections/MapErrorReportTask.h"
 #include "tasks/corrections/TimeDependantTask.h"
+#include "tasks/script/DownloadScreen.h"
 #include "tasks/script/MicroBrowser.h"
 #include "tasks/script/SdkScreen.h"
 #include "tasks/script/SdkUiTask.h"
@@ -51,6 +52,7 @@ void AddTaskScreenClasses() {
     // The service scripts: the micro browser, the SDK screen and the custom screens of other applications.
     AddScreenClass(CTask_MicroBrowser::KGadgetNumber, &New<CTask_MicroBrowser>);
     AddScreenClass(CSdkGadget::KGadgetNumber, &New<CSdkGadget>);
+    AddDownloadScreenClass();
     AddScreenClass(CTask_SdkUi::KGadgetNumber, &New<CTask_SdkUi>);
     AddDownloadTaskClasses();
     AddServiceConnectionClasses();

@@ -87,6 +87,10 @@ void CEnvironmentTraffic::OnlineClosing() {
     if (iManager) iManager->Stop();
 }
 
+const CRoadConditionsManager* CEnvironmentTraffic::RoadConditionGrid() const {
+    return iRoadConditions ? &iRoadConditions->Conditions() : nullptr;
+}
+
 void CEnvironmentTraffic::StartRoadConditions() {
     // Chosen once, by the deployment's back-end switch (its stored value:
     // whether the back end answers is not known yet).
@@ -247,6 +251,11 @@ std::string CEnvironmentTraffic::CurrentCountry() {
 int32_t CEnvironmentTraffic::UsesMetricUnits() { return iEnvironment.Units().GetDistanceUnitMode() == 0 ? 1 : 0; }
 
 int32_t CEnvironmentTraffic::UsesFahrenheit() { return iEnvironment.SettingsWord(KWordFahrenheit) == 1 ? 1 : 0; }
+
+std::string CEnvironmentTraffic::TmcEventPhrase(int32_t aEventCode) {
+    TLanguageHandler* language = iEnvironment.GetLanguageHandler();
+    return language ? std::string(language->TmcEventPhrase(aEventCode)) : std::string();
+}
 
 // ---- MTrafficVehicle ------------------------------------------------------------------------
 

@@ -23,6 +23,7 @@
 #include "traffic/store/TrafficServices.h"
 
 class CGameEnvironment;
+class CRoadConditionsManager;
 class CRoadConditionsService;
 
 using TTrafficManagerHook = void (*)(CTrafficManager* aManager);
@@ -58,6 +59,9 @@ public:
     // the back end, else the online traffic service's); made once the
     // online services run and a map is open. Null before.
     CRoadConditionsService* RoadConditions() { return iRoadConditions.get(); }
+    // The grid the road-condition service holds (null while none runs),
+    // which the map screens draw as areas.
+    const CRoadConditionsManager* RoadConditionGrid() const;
     MDataLink& ReceiverLink() { return iReceiverLink; }
     MDataLink& NetworkLink() { return iNetworkLink; }
 
@@ -85,6 +89,7 @@ public:
     std::string CurrentCountry() override;
     int32_t UsesMetricUnits() override;
     int32_t UsesFahrenheit() override;
+    std::string TmcEventPhrase(int32_t aEventCode) override;
     COSALActiveScheduler* Scheduler() override;
     int32_t CurrentScreen() override;
     int32_t IsScreenOpen(int32_t aScreen) override;

@@ -56,6 +56,10 @@ public:
     const char* ExtraString0(int32_t aIndex) const { return ExtraString(0, aIndex); }
     const char* ExtraString1(int32_t aIndex) const { return ExtraString(1, aIndex); }
     const char* ExtraString3(int32_t aIndex) const { return ExtraString(3, aIndex); }
+    // The TMC event phrase of an event code: the traffic pack's language
+    // item (extra table 0) holds one phrase per event code, at the code's
+    // number; "" for a code without a phrase or while the table is missing.
+    const char* TmcEventPhrase(int32_t aCode) const { return ExtraString(0, aCode); }
 
     // The first string number from 0 to 4814 whose main-table text equals
     // aText ignoring letter case, else -1.

@@ -5,6 +5,7 @@
 
 #include "graphics/canvas/Canvas.h"
 #include "render/renderer/MapViewOptions.h"
+#include "traffic/roadconditions/RoadConditions.h"
 #include "traffic/store/TrafficManager.h"
 #include "view/TiltedProjection.h"
 
@@ -34,6 +35,8 @@ int32_t CTrafficMapOverlay::Draw(MTrafficMap& aMap, const TTrafficImageSource& a
     TBuiltFor now;
     now.iGeneration = aTraffic->UpdateGeneration();
     now.iReceiving = aTraffic->IsReceiving();
+    now.iConditions = aConditions;
+    now.iConditionsGeneration = aConditions ? aConditions->Generation() : 0;
     now.iCentre = aViewport.Centre();
     now.iAt = aAt;
     now.iScale = aViewport.ScaleY();

@@ -52,6 +52,8 @@ private:
     // What the figures were built for.
     struct TBuiltFor {
         int32_t iGeneration = 0, iReceiving = 0;
+        const CRoadConditionsManager* iConditions = nullptr;
+        int32_t iConditionsGeneration = 0;
         TPoint iCentre, iAt;
         int32_t iScale = 0, iZoom = 0, iRotation = 0, iTilted = 0;
         TRect iScreen;

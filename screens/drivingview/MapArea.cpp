@@ -25,6 +25,7 @@
 #include "guidance/InstructionList.h"
 #include "render/renderer/JunctionView.h"
 #include "render/renderer/MapRenderer.h"
+#include "app/environment/EnvironmentTraffic.h"
 #include "render/traffic/TrafficMapOverlay.h"
 #include "screens/drivingview/JunctionSketch.h"
 #include "screens/drivingview/MovingMapGadget.h"
@@ -197,7 +198,7 @@ int32_t CMovingMapGadget::DrawTrafficOverMap(const TRect& aArea) {
         return 0;
     }
     const TTrafficImageSource images = [this](int32_t aSet, int32_t aIndex) { return GetImage(aSet, aIndex); };
-    return iTrafficOverlay.Draw(*map, images, traffic, nullptr, iPassViewport, TPoint(aArea.left, aArea.top), *iCanvas,
+    return iTrafficOverlay.Draw(*map, images, traffic, (iEnvironment->Traffic() ? iEnvironment->Traffic()->RoadConditionGrid() : nullptr), iPassViewport, TPoint(aArea.left, aArea.top), *iCanvas,
                                 aArea, tilted);
 }
 

@@ -14,6 +14,7 @@
 #include "device/files/FileManager.h"
 #include "foundation/text/TextUtil.h"
 #include "graphics/transitions/TransitionManager.h"
+#include "poi/corrections/MapCorrections.h"
 #include "routing/PlanningHandler.h"
 #include "routing/route/Route.h"
 #include "screens/drivingview/MovingMapGadget.h"
@@ -234,6 +235,10 @@ int32_t CMovingMapGadget::ExecuteAction(int32_t aAction) {
                 return 1;
             }
             iQuickReports.Add(iReportLocation);
+            // The place waits in the open map's correction store as a marked
+            // location: the map corrections offer it for a correction or an
+            // error report later.
+            if (CMapCorrections* store = iEnvironment->MapCorrections()) store->AddMarkedLocation(iReportLocation);
             // The report's name: the location's title, else its street.
             Tbuf<256> name(iReportLocation.iTitle);
             if (name.Length() == 0) name.Copy(iReportLocation.iName);

@@ -247,9 +247,14 @@ void CMovingMapGadget::DrawTrafficBar(const TRect& aBar, TRect& aFrame, TRect& a
 int32_t CMovingMapGadget::DrawTrafficIncidents(const TRect& aBar, int32_t aFill, TRect& aLabel) {
     MDrivingViewTraffic* traffic = DrivingViewServices().iTraffic;
     CGpsTracker* tracker = Tracker();
-    if (!iCanvas || !traffic || !traffic->HasData() || !tracker || !iEnvironment ||
-        !iEnvironment->HasRouteWithInstructions())
-        return 0;
+    // The icons stand on the route the bar draws: a re-plan that replaces
+    // the route rebuilds its instructions over a few frames, and the bar,
+    // drawn afresh on each of them with its route line, would otherwise
+    // lose its icons there and blink them away at every re-plan.
+    const CRoute* route = iEnvironment ? iEnvironment->GetRoute() : nullptr;
+    const bool onRoute = iEnvironment && (iEnvironment->HasRouteWithInstructions() ||
+                                          (route && route->IsValid() && route->NodeCount() > 1));
+    if (!iCanvas || !traffic || !traffic->HasData() || !tracker || !onRoute) return 0;
     const bool online = IsFeatureEnabled(KFeatureOnlineTraffic) != 0;
     if (online && HasTrafficStatusIcon()) return 0;
     const int32_t w = iCanvas->Width(), h = iCanvas->Height();

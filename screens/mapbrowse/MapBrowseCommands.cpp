@@ -508,6 +508,7 @@ void CMapBrowseGadget::Close() {
         if (r.iPickMode) {
             iForceRelayout = 1;
             if (CheckPick(r.iResult) != 0) return;  // the screen stays
+            if (r.iChosenRoads) r.iChosenRoads->Assign(iRoads);
         } else if (r.iResult.iKind == ELocationEmpty || !shown.Contains(r.iResult.iPoint)) {
             TLocation found;
             const bool resolved = Resolve(found, iCursorWorld, 1, r.iRequireMapLocation ? 0 : 8);

@@ -19,6 +19,7 @@
 #include "graphics/raster/RasterContext.h"
 #include "poi/PoiCategories.h"
 #include "render/renderer/MapRenderer.h"
+#include "app/environment/EnvironmentTraffic.h"
 #include "render/traffic/TrafficMapOverlay.h"
 #include "routing/route/Route.h"
 #include "screens/mapbrowse/MapBrowseGadget.h"
@@ -433,7 +434,7 @@ int32_t CMapBrowseGadget::DrawTraffic() {
     if (iDrawing || iPanning || iSliderDragging || iShownOffset != TPoint()) return 0;
     const TRect area = GetHotspot(KMapArea).Rect();
     const TTrafficImageSource images = [this](int32_t aSet, int32_t aIndex) { return GetImage(aSet, aIndex); };
-    return iTrafficOverlay.Draw(*map, images, traffic, nullptr, iViewport, CanvasOffset(), *iCanvas, area);
+    return iTrafficOverlay.Draw(*map, images, traffic, (iEnvironment->Traffic() ? iEnvironment->Traffic()->RoadConditionGrid() : nullptr), iViewport, CanvasOffset(), *iCanvas, area);
 }
 
 void CMapBrowseGadget::DrawZoomPreview(const TRect& aArea) {

@@ -258,6 +258,13 @@ void CMapBrowseGadget::ApplyStartParameters() {
                 }
             } else {
                 CData* map = Map();
+                const bool segmentList = r.iChosenRoads && r.iSubPurpose == 2 &&
+                                         (r.iPurpose == EPickStreet || r.iPurpose == EPickSpeedRoad);
+                if (segmentList && r.iChosenRoads->Count() > 0) {
+                    // The opener's street, highlighted; taps add or take segments.
+                    iRoads.Assign(*r.iChosenRoads);
+                    if (iRoadHandOver == 0) iRoadHandOver = 1;
+                }
                 const bool usable = (r.iScale != -1 || r.iShowSegments) && r.iCentre != TPoint() && map &&
                                     map->MapBounds().Contains(r.iCentre);
                 if (usable) {
@@ -309,8 +316,11 @@ void CMapBrowseGadget::ApplyStartParameters() {
                             [[fallthrough]];
                         default: {
                             if ((r.iPurpose == EPickStreet || r.iPurpose == EPickSpeedRoad) && r.iSubPurpose == 2 &&
-                                r.iLocation.iKind != ELocationEmpty)
+                                r.iLocation.iKind != ELocationEmpty) {
+                                // Done without a tap keeps the opener's place.
+                                if (segmentList && s.iKind == ELocationEmpty) s = r.iLocation;
                                 break;
+                            }
                             const TLocation& given = r.iLocation;
                             const bool named = given.IsOnLine() &&
                                                (r.iCentre == given.iPoint || r.iCentre == given.iEntered);

@@ -84,10 +84,28 @@ int32_t CTrafficInfoGadget::RefreshSelection() {
             FlashTextById(KTextIncidentGone, 1502);
         } else {
             iPosition = index;
+            // A source that answers at once (RDS-TMC) has the texts now.
+            if (AskForDetails()) source->Incident(mode, index, iIncident);
         }
     }
     iSomethingToShow = mode == 2 || (iSelected != 0 && iCount > 0) ? 1 : 0;
     return iSomethingToShow;
+}
+
+// The texts of an incident come from its source on request (an RDS-TMC
+// incident's from its events, an online one's from the service): asked once
+// for each incident shown without them, forgotten once they are there.
+int32_t CTrafficInfoGadget::AskForDetails() {
+    if (iIncident.iHasTextPage) {
+        iDetailsAsked = 0;
+        return 0;
+    }
+    if (iSelected == iDetailsAsked) return 0;
+    CTrafficManager* manager = GetTrafficManager();
+    if (!manager) return 0;
+    manager->RequestUpdate(uint32_t(iSelected));
+    iDetailsAsked = iSelected;
+    return 1;
 }
 
 void CTrafficInfoGadget::Step(int32_t aDirection) {
@@ -120,6 +138,7 @@ void CTrafficInfoGadget::Start(void* aParameters) {
     }
     iParams->iResult = 0;
     iSelected = 0;
+    iDetailsAsked = 0;
     iPosition = 0;
     if (iParams->iMode == 1) {
         const int32_t index = source->FindIncident(1, iParams->iIncident);

@@ -115,6 +115,7 @@ public:
     int32_t IsRouteSummary() const;
     // The selection checked against the store: 0 when nothing is to be shown.
     int32_t RefreshSelection();
+    int32_t AskForDetails();
     void Step(int32_t aDirection);
 
     // ---- the texts of the screen's own text box
@@ -174,6 +175,7 @@ protected:
     int32_t iCount = 0;
     int32_t iPosition = 0;     // 0-based place of the selection in the list
     int32_t iSelected = 0;     // the incident's identifier, 0 none
+    int32_t iDetailsAsked = 0;  // the identifier whose texts were asked for, 0 none
     int32_t iIncidentTime = 0; // hundredths of a second (kept 0)
     TTrafficIncidentInfo iIncident;
     Tbuf<32> iDistanceText, iDelayText;

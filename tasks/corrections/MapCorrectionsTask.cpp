@@ -6,11 +6,14 @@
 
 #include "DataCore/Database/Data.h"
 #include "DataCore/Database/names/StreetNames.h"
+#include "DataCore/Database/spatial/Regions.h"
+#include "DataCore/Database/records/LineSpeeds.h"
 #include "app/GameEnvironment.h"
 #include "app/settings/GameSettings.h"
 #include "device/language/StringNames.h"
 #include "foundation/text/Collation.h"
 #include "foundation/text/TextUtil.h"
+#include "graphics/canvas/Canvas.h"
 #include "poi/corrections/MapCorrections.h"
 #include "poi/PoiCategories.h"
 #include "screens/mappoint/MapShowPointGadget.h"
@@ -55,6 +58,19 @@ constexpr int32_t KRoundaboutReach = 20;
 
 // The street walk lists the nodes it ends at besides the lines.
 bool IsNodeEntry(TRoadID aRoad) { return (aRoad >> 28) == 15; }
+constexpr int32_t KWordMetric = 812;
+
+// Whether one of the roads joins the same two nodes as the line.
+bool RoadListHasLine(CData& aMap, CRoadNodes& aRoads, const TLineRec& aLine) {
+    for (int32_t i = 0; i < aRoads.Count(); ++i) {
+        if (IsNodeEntry(aRoads[i])) continue;
+        TLineRec road;
+        if (aMap.ReadLineByRef(&aRoads[i], &road, ELineReadPlain) < 0) continue;
+        if ((road.iFrom == aLine.iFrom && road.iTo == aLine.iTo) || (road.iFrom == aLine.iTo && road.iTo == aLine.iFrom))
+            return true;
+    }
+    return false;
+}
 
 // The saved trust bits of the subscription word, or the maker's when none.
 int32_t SavedTrust(int32_t aWord) {
@@ -182,7 +198,7 @@ void CTask_MapCorrections::Start(void* aParameters) {
     iTemporary = iVehicle = 0;
     iVehicleRecord = TParamsVehicleSelector();
     iKeepRunning = 1;
-    iFinishing = iSubscribeAsked = iNoteShown = iFromReverse = iSpeedMissing = 0;
+    iFinishing = iSubscribeAsked = iNoteShown = iFromReverse = iSpeedMissing = iSegmentsChosen = iUnitsSwitched = 0;
     iOfferAfterSaving = 0;
     iRoads.Reset();
     if (!iRecord) {
@@ -370,14 +386,14 @@ void CTask_MapCorrections::FinishAndClose() {
 }
 
 void CTask_MapCorrections::Cancelled() {
-    const int32_t kind = iKind, subStep = iSubStep;
+    const int32_t kind = iKind, subStep = iSubStep, segments = iSegmentsChosen;
     const int32_t given = iRecord->iMapBrowseReturn;
     iRecord->iCancelled = 1;
     if (Finish() == 0 && !given) {
         iRecord->iLocation.Reset();
         iSelector.Reset();
         const bool flash = kind == KKindBlock || kind == KKindReverse || kind == KKindTurns ||
-                           ((kind == KKindName || kind == KKindSpeed) && subStep == 4);
+                           ((kind == KKindName || kind == KKindSpeed) && subStep == 4 && !segments);
         if (flash) FlashTextById(Text("StrMsgStreetNoChanges"), KFlash);
     }
     CloseTask();
@@ -399,6 +415,7 @@ int32_t CTask_MapCorrections::StoreLimitNote(int32_t aCode) {
 void CTask_MapCorrections::ChooseRoad(int32_t aKind, int32_t aFirstSubStep) {
     iKind = aKind;
     iSubStep = aFirstSubStep;
+    iSegmentsChosen = 0;
     // The note comes first; the step runs again when it closes.
     if (StoreLimitNote(iLastStep)) return;
     const bool given = iRecord->iMapBrowseReturn && !iRecord->iLocation.iCancelled;
@@ -592,27 +609,96 @@ void CTask_MapCorrections::ShowStreetReview(int32_t aKind) {
     OpenStep(KGadgetShowPoint, &point, KCodeKind);
 }
 
-void CTask_MapCorrections::NameResult() {
-    CData* map = Map();
+int32_t CTask_MapCorrections::StreetStep() {
+    const bool speed = iKind == KKindSpeed;
     switch (iSubStep) {
+        case 2:
+            // The map browser closed: the segments picked, or nothing (Back).
+            iSubStep = 4;
+            if (!iBrowse.HasResult() || iPickedRoads.Count() == 0) {
+                Cancelled();
+                return 1;
+            }
+            iRoads.Assign(iPickedRoads);
+            iSelector.iLocation = iBrowse.iResult;
+            iSelector.iCancelled = 0;
+            if (!PlaceOnLine(iSelector.iLocation)) {
+                Cancelled();
+                return 1;
+            }
+            ShowStreetReview(iKind);
+            return 1;
+        case 3:
+            OpenSegmentBrowser();
+            return 1;
         case 4:
             if (iSelector.iCancelled || !iSelector.iLocation.IsOnLine() || CollectStreetRoads(iSelector.iLocation) <= 0) {
                 Cancelled();
-                return;
+                return 1;
             }
-            ShowStreetReview(KKindName);
-            return;
-        case 5:
-            if (iRecord->iLocation.iCancelled) {
-                // Back: the street is chosen again.
-                Step(KStepName);
-                return;
+            ShowStreetReview(iKind);
+            return 1;
+        case 5: {
+            TParamsMapShowPoint& point = iRecord->iLocation;
+            if (!point.iCancelled) return 0;  // on to the entry
+            // Back on the review: the segments are picked on the map, the
+            // street as the map has it highlighted to start with.
+            point.iCancelled = 0;
+            if (iSegmentsChosen) {
+                OpenSegmentBrowser();
+                return 1;
             }
+            iSegmentsChosen = 1;
+            iSubStep = 3;
+            Ask(TParamsQueryGadget::KSingleContinue, Text(speed ? "StrRoadSpeedSegmentsInfo" : "StrStreetSegmentsInfo"),
+                Text(speed ? "StrRoadSpeedSegmentsTitle" : "StrStreetSegmentsTitle"), KCodeKind);
+            return 1;
+        }
+        default: return 0;
+    }
+}
+
+void CTask_MapCorrections::OpenSegmentBrowser() {
+    const bool speed = iKind == KKindSpeed;
+    iSubStep = 2;
+    iBrowse.Reset();
+    const bool wide = Canvas() && Canvas()->Width() > 320;
+    iBrowse.iTitleTextId = Text(!speed ? "StrSelectStreetSegments"
+                                : wide ? "StrSelectStreetToChangeSpeed2"
+                                       : "StrSelectStreetToChangeSpeed1");
+    iBrowse.iCentre = iSelector.iLocation.iPoint;
+    iBrowse.iLocation = iSelector.iLocation;
+    iBrowse.iReturnLocation = 1;
+    iBrowse.iPickMode = 1;
+    iBrowse.iPurpose = speed ? EPickSpeedRoad : EPickStreet;
+    iBrowse.iSubPurpose = 2;
+    iBrowse.iShowSegments = 1;
+    iBrowse.iSnapToRoad = 1;
+    iPickedRoads.Assign(iRoads);
+    iBrowse.iChosenRoads = &iPickedRoads;
+    OpenStep(KGadgetBrowser, &iBrowse, KCodeKind);
+}
+
+void CTask_MapCorrections::NameResult() {
+    CData* map = Map();
+    if (StreetStep()) return;
+    switch (iSubStep) {
+        case 5: {
             iSubStep = 1;
             iStreetName.SetLength(0);
             if (map) {
                 TLineRec line = iSelector.iLocation.iLine;
-                // The name as the map shows it, corrections applied.
+                // The name as the map shows it, corrections applied; a place
+                // off the segments picked takes the first segment's name.
+                if (!RoadListHasLine(*map, iRoads, line)) {
+                    for (int32_t i = 0; i < iRoads.Count(); ++i) {
+                        if (IsNodeEntry(iRoads[i])) continue;
+                        TLineRec road;
+                        if (map->ReadLineByRef(&iRoads[i], &road, ELineReadPlain) < 0) continue;
+                        line = road;
+                        break;
+                    }
+                }
                 std::string shown;
                 if (map->LineName(line, shown) >= 0 && !shown.empty()) {
                     Tptr text;
@@ -629,8 +715,13 @@ void CTask_MapCorrections::NameResult() {
             iInput.iBrowserFlags = 0x40005000;
             OpenStep(KGadgetInput, &iInput, KCodeKind);
             return;
+        }
         default: {
             if (iInput.iCancelled) {
+                if (iSegmentsChosen) {
+                    OpenSegmentBrowser();
+                    return;
+                }
                 iRecord->iLocation.iCancelled = 1;
                 Step(KStepName);
                 return;
@@ -645,6 +736,14 @@ void CTask_MapCorrections::NameResult() {
     }
 }
 
+int32_t CTask_MapCorrections::DefaultSpeed(TLineRec& aLine) {
+    CData* map = Map();
+    if (!map) return 0;
+    // A closed road has no speed to offer.
+    if ((map->GetLineFlags(aLine) & 0x18) == 0x18) return 0;
+    return map->LineSpeedSettings().ClassSpeed(aLine.iClass, 0);
+}
+
 int32_t CTask_MapCorrections::LineSpeed(TLineRec& aLine, int32_t& aMissing) {
     CData* map = Map();
     aMissing = 0;
@@ -652,44 +751,64 @@ int32_t CTask_MapCorrections::LineSpeed(TLineRec& aLine, int32_t& aMissing) {
         aMissing = 1;
         return 0;
     }
+    // The chosen line's own value; none or out of range counts as missing
+    // and its road kind's default speed stands in.
+    int32_t fallback = map->GetLineProfileSpeed(aLine);
+    if (fallback < 1 || fallback > 250) {
+        aMissing = 1;
+        fallback = DefaultSpeed(aLine);
+    }
     int32_t common = -1;
-    // The street's common speed; two roads that differ leave it missing.
+    // The street's common speed; two roads that differ leave it missing
+    // with an empty entry, unless the one that differs has no speed.
     for (int32_t i = 0; i < iRoads.Count(); ++i) {
         if (IsNodeEntry(iRoads[i])) continue;
         TLineRec line;
         if (map->ReadLineByRef(&iRoads[i], &line, ELineReadPlain) < 0) continue;
         const int32_t speed = map->GetLineProfileSpeed(line);
         if (speed < 1 || speed > 250) continue;
-        if (common == -1) common = speed;
-        else if (common != speed) aMissing = 1;
+        if (common == -1) {
+            common = speed;
+        } else if (common != speed) {
+            aMissing = 1;
+            return 0;
+        }
     }
-    if (aMissing) return 0;
     if (common > 0) return common;
-    const int32_t own = map->GetLineProfileSpeed(aLine);
-    if (own < 1 || own > 250) {
-        aMissing = 1;
-        return 0;
-    }
-    return own;
+    return fallback > 0 ? fallback : 0;
+}
+
+void CTask_MapCorrections::SwitchUnitsForEntry() {
+    iUnitsSwitched = 0;
+    if (!IsFeatureEnabled(KFeatureSpeedUnitsOfCountry)) return;
+    CGameSettings* settings = GetSettings();
+    if (!settings) return;
+    const TPoint at = iSelector.iLocation.iPoint;
+    const int32_t metric = IsInUsa(at) || IsInBritishIsles(at) ? 0 : 1;
+    iSavedMetric = MetricUnits();
+    if (metric == iSavedMetric) return;
+    (*settings)[KWordMetric] = metric;
+    iUnitsSwitched = 1;
+}
+
+int32_t CTask_MapCorrections::RestoreUnitsAfterEntry(int32_t aTyped) {
+    if (!iUnitsSwitched) return aTyped;
+    iUnitsSwitched = 0;
+    const int32_t entryMetric = MetricUnits();
+    if (CGameSettings* settings = GetSettings()) (*settings)[KWordMetric] = iSavedMetric;
+    if (aTyped <= 0) return aTyped;
+    // The typed value into the user's own units.
+    return entryMetric ? int32_t((int64_t(aTyped) * 1000 + 1100) / 1609) : int32_t((int64_t(aTyped) * 1609 + 500) / 1000);
 }
 
 void CTask_MapCorrections::SpeedResult() {
+    if (StreetStep()) return;
     switch (iSubStep) {
-        case 4:
-            if (iSelector.iCancelled || !iSelector.iLocation.IsOnLine() || CollectStreetRoads(iSelector.iLocation) <= 0) {
-                Cancelled();
-                return;
-            }
-            ShowStreetReview(KKindSpeed);
-            return;
         case 5: {
-            if (iRecord->iLocation.iCancelled) {
-                Step(KStepSpeed);
-                return;
-            }
             iSubStep = 1;
             TLineRec line = iSelector.iLocation.iLine;
             const int32_t kmh = LineSpeed(line, iSpeedMissing);
+            SwitchUnitsForEntry();
             const int32_t imperial = MetricUnits() ? 0 : 1;
             iShownSpeed = OfferedSpeed(KilometresToUserUnits(kmh, imperial));
             iInput.Reset(1);
@@ -701,11 +820,13 @@ void CTask_MapCorrections::SpeedResult() {
             return;
         }
         default: {
+            const int32_t typed = iInput.iCancelled ? 0 : iInput.GetNumber();
+            iTypedSpeed = RestoreUnitsAfterEntry(typed);
             if (iInput.iCancelled) {
-                ShowStreetReview(KKindSpeed);
+                if (IsFeatureEnabled(KFeatureSpeedUnitsOfCountry)) Step(KStepSpeed);
+                else ShowStreetReview(KKindSpeed);
                 return;
             }
-            const int32_t typed = iInput.GetNumber();
             if (typed > 0 && (typed != iShownSpeed || iSpeedMissing)) SaveTail();
             else NoChanges();
             return;
@@ -1410,12 +1531,20 @@ int32_t CTask_MapCorrections::StoreSpeed() {
     if (store->CorrectionCount() > KStoreLimit - 1) store->DeleteOldestCorrection(1);
     AddOwnCorrections();
     const int32_t imperial = MetricUnits() ? 0 : 1;
-    int32_t typed = iInput.GetNumber();
+    int32_t typed = iTypedSpeed;
     if (!IsFeatureEnabled(KFeatureSpeedUnitsOfCountry)) typed = OfferedSpeed(typed);
-    const std::vector<TRoadID> lines = StreetLines();
+    std::vector<TRoadID> lines = StreetLines();
     if (lines.empty()) return KErrNotFound;
-    return store->AddSpeedCorrection(StoredSpeed(typed, imperial), iLastShare, iLastFlags, nullptr, lines.data(),
-                                     int32_t(lines.size()));
+    const int32_t kmh = StoredSpeed(typed, imperial);
+    // The slip roads beside the street that are faster than the new limit
+    // take it too, in the same correction.
+    CRoadNodes parallel;
+    if (CData* map = Map(); map && map->AddParallelRoads(kmh, iRoads, parallel) == 0) {
+        for (int32_t i = 0; i < parallel.Count(); ++i)
+            if (!IsNodeEntry(parallel[i]) && std::find(lines.begin(), lines.end(), parallel[i]) == lines.end())
+                lines.push_back(parallel[i]);
+    }
+    return store->AddSpeedCorrection(kmh, iLastShare, iLastFlags, nullptr, lines.data(), int32_t(lines.size()));
 }
 
 // ---- the subscription and the preferences ---------------------------------------------------------------------

@@ -171,6 +171,16 @@ private:
     // A location that is not on a line is placed on the line it lies on: 1, or 0 when none.
     int32_t PlaceOnLine(TLocation& aLocation);
     int32_t LineSpeed(TLineRec& aLine, int32_t& aMissing);
+    // The map's speed for a line that gives none: its road kind's default.
+    int32_t DefaultSpeed(TLineRec& aLine);
+    // Sub-steps 2 to 5 of the street's name and speed (the selector, the
+    // review, the note and the segments picked on the map): 1 when handled.
+    int32_t StreetStep();
+    void OpenSegmentBrowser();
+    // The speed entry in the units of the map's country: the units word
+    // switched while it is open and put back after it.
+    void SwitchUnitsForEntry();
+    int32_t RestoreUnitsAfterEntry(int32_t aTyped);
     int32_t MetricUnits();
 
     TParamsMapCorrectionTask* iRecord = nullptr;
@@ -189,6 +199,10 @@ private:
     int32_t iFromReverse = 0;
     int32_t iSpeedMissing = 0;
     int32_t iShownSpeed = 0;
+    int32_t iTypedSpeed = 0;      // the speed typed, in the user's units
+    int32_t iSegmentsChosen = 0;  // the roads were picked on the map
+    int32_t iUnitsSwitched = 0;   // the entry switched the units word
+    int32_t iSavedMetric = 1;     // the units word before the switch
     int32_t iOfferAfterSaving = 0;  // the subscription offer came after a save
     int32_t iPrefMask = 0;
     int32_t iReportWasOff = 0;
@@ -201,6 +215,7 @@ private:
     TParamsMapShowPoint iShowPoint;
     TParamsVehicleConditional iVehicleConditional;
     CRoadNodes iRoads;  // the street being renamed or given a speed
+    CRoadNodes iPickedRoads;  // the segments the map browser starts with and hands back
     CSimpleArray<TShowPointTurn> iTurnsBefore{16};  // the crossing's turns as the map has them
     Tbuf<256> iStreetName;
     Tbuf<1024> iMessage;

@@ -27,6 +27,8 @@
 #include "screens/voices/VoiceScreens.h"
 #include "tasks/ContentDownload.h"
 #include "tasks/DownloadTasks.h"
+#include "tasks/script/DownloadScreen.h"
+#include "tasks/script/ScriptElements.h"
 #include "tasks/script/ScriptManager.h"
 #include "tests/app/OnlineTestSupport.h"
 #include "tests/services/ServiceStub.h"
@@ -354,6 +356,155 @@ TEST_F(DownloadTasksTest, AServiceScriptsLocalCommandStartsTheDownloadTasks) {
     EXPECT_EQ(Asked("gll").size(), 1u);
     Choose("");
     EXPECT_EQ(H().Current(), COpener::KNumber);
+}
+
+// ---- the download screen (gadget 167) that a service script's "d" statement opens ----------------------
+
+class ScriptDownloadTest : public DownloadTasksTest {
+protected:
+    static constexpr int32_t KIndexOfVoice61 = 143;
+    // A voice pack of three samples of aSampleBytes each, offered as voice 61
+    // by the stand-in, which sends it in pieces of aChunk bytes with aPaceMs
+    // after each.
+    std::string OfferVoice(int32_t aSampleBytes, int32_t aChunk, int32_t aPaceMs) {
+        const std::string pack = DataPath("built.chk");
+        packwriter::TPackBuilder builder;
+        for (int32_t i = 0; i < 3; ++i) {
+            builder.AddGroup();
+            const std::string sample(size_t(aSampleBytes), char('a' + i));
+            builder.AddRaw(sample.data(), sample.size());
+        }
+        builder.WriteFile(pack);
+        const std::string bytes = ReadAll(pack);
+        std::filesystem::remove(pack);
+        iStub->Control("content", "{\"vd\": {\"files\": {\"61\": {\"hex\": \"" + Hex(bytes) +
+                                      "\", \"name\": \"Stand-in voice\", \"chunk\": " + std::to_string(aChunk) +
+                                      ", \"pace_ms\": " + std::to_string(aPaceMs) + "}}}}");
+        return bytes;
+    }
+    // Runs the one "d" statement of a script: 1 when its screen opened.
+    int32_t RunDownload(const std::string& aAttributes) {
+        iManager = std::make_unique<CScriptManager>(&H().Environment(), 0x80003);
+        TScriptParser parser;
+        parser.iHost = iManager.get();
+        const std::string text = "<s id=\"s\"><d id=\"get\" s=\"SPD_VD\" r=\"VD\" ap=\"gv\" gm=\"voices\" am=\"vda\" "
+                                 "iid=\"61\" dwt=\"Stand-in voice\" ert=\"1218\" a=\"go:done\" fa=\"go:failed\" "
+                                 "ca=\"go:cancelled\" sea=\"go:noroom\" " + aAttributes + "/></s>";
+        std::string buffer = text + '\0';
+        TScriptList elements;
+        TScriptError error;
+        EXPECT_EQ(ParseScriptText(parser, buffer.data(), int32_t(text.size()), elements, error), 1) << error.Describe();
+        for (auto& element : elements)
+            iManager->AddScript(std::unique_ptr<CScript>(static_cast<CScript*>(element.release())), 1);
+        return iManager->RunStatement(1, "get", "");
+    }
+    std::string Action() {
+        std::string action;
+        EXPECT_EQ(iManager->CollectAnswer(action), 1);
+        return action;
+    }
+    // Frames while the wait dialog is up: the progress values it showed.
+    std::vector<int32_t> WatchProgress(int32_t aStopAfter = 1000) {
+        std::vector<int32_t> seen;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::chrono::steady_clock::now() < deadline && H().Current() != COpener::KNumber) {
+            if (H().Current() == COSALActiveViewer::KGadgetNumber) {
+                const TParamsOSALActiveViewer* wait =
+                    H().Screen<COSALActiveViewer>(COSALActiveViewer::KGadgetNumber).Record();
+                // The download's dialog has the bar; the report's after it none.
+                if (wait && wait->iProgress && (seen.empty() || seen.back() != *wait->iProgress))
+                    seen.push_back(*wait->iProgress);
+                if (!seen.empty() && seen.back() >= aStopAfter) return seen;
+            }
+            H().Frames(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return seen;
+    }
+    bool NoPartLeft() {
+        const std::string folder = DataPath("microbrowser/download");
+        if (!std::filesystem::exists(folder)) return true;
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            if (entry.path().extension() == ".part") return false;
+        return true;
+    }
+    std::unique_ptr<CScriptManager> iManager;
+};
+
+TEST_F(ScriptDownloadTest, AVoiceComesInWithItsProgressShownAndIsInstalled) {
+    const std::string bytes = OfferVoice(4000, 1024, 60);
+    CVoiceManager& voices = *H().Environment().GetVoiceManager();
+    EXPECT_FALSE(voices.IsVoiceAvailable(KIndexOfVoice61));
+    ASSERT_EQ(RunDownload("cs=\"16\""), 1);
+    EXPECT_EQ(H().Current(), COSALActiveViewer::KGadgetNumber);
+    const std::vector<int32_t> seen = WatchProgress();
+    ASSERT_EQ(H().Current(), COpener::KNumber);
+    // The bar moved through values between the start and the end.
+    ASSERT_GE(seen.size(), 3u);
+    int32_t between = 0;
+    for (size_t i = 0; i < seen.size(); ++i) {
+        if (i) EXPECT_GE(seen[i], seen[i - 1]);
+        if (seen[i] > 0 && seen[i] < 100) ++between;
+    }
+    EXPECT_GE(between, 2);
+    EXPECT_EQ(Action(), "go:done");
+    EXPECT_EQ(ReadAll(DataPath("voices/data61.chk")), bytes);
+    EXPECT_TRUE(NoPartLeft());
+    EXPECT_TRUE(voices.IsVoiceAvailable(KIndexOfVoice61));
+    EXPECT_EQ(voices.GetSelectedVoice(), KIndexOfVoice61);
+    // Through the data download, then the report of the outcome.
+    ASSERT_EQ(Asked("gv").size(), 1u);
+    EXPECT_NE(Asked("gv")[0].find("dd/gv 61 voices"), std::string::npos) << Asked("gv")[0];
+    ASSERT_EQ(Asked("vda").size(), 1u);
+    EXPECT_NE(Asked("vda")[0].find("dd/vda 61 voices 0"), std::string::npos) << Asked("vda")[0];
+}
+
+TEST_F(ScriptDownloadTest, StoppingTheDownloadLeavesNothingHalfInstalled) {
+    // Eighteen pieces, a fifth of a second apart: time to stop it.
+    OfferVoice(3000, 512, 200);
+    ASSERT_EQ(RunDownload("cs=\"16\""), 1);
+    const std::vector<int32_t> seen = WatchProgress(1);
+    ASSERT_EQ(H().Current(), COSALActiveViewer::KGadgetNumber);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_LT(seen.back(), 100);
+    std::cout << "picture: " << H().Picture("script-download-progress") << "\n";
+    H().Key(KKeySelect);  // the dialog's stop button
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(H().Current(), COpener::KNumber);
+    EXPECT_EQ(H().TakeFlash(), "Download aborted");
+    EXPECT_EQ(Action(), "go:cancelled");
+    // Nothing of it stays: no pack, no part file, no voice.
+    EXPECT_FALSE(std::filesystem::exists(DataPath("voices/data61.chk")));
+    EXPECT_TRUE(NoPartLeft());
+    EXPECT_FALSE(H().Environment().GetVoiceManager()->IsVoiceAvailable(KIndexOfVoice61));
+    ASSERT_EQ(Asked("vda").size(), 1u);
+    EXPECT_NE(Asked("vda")[0].find("dd/vda 61 voices 1"), std::string::npos) << Asked("vda")[0];
+}
+
+TEST_F(ScriptDownloadTest, NoRoomAsksNothingAndABrokenFileIsThrownAway) {
+    // Far more than any disk: the screen closes with its no-room status.
+    ASSERT_EQ(RunDownload("cs=\"2000000000\""), 1);
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(H().Current(), COpener::KNumber);
+    EXPECT_EQ(Action(), "go:noroom");
+    EXPECT_TRUE(Asked("gv").empty());
+    // The stand-in cuts the file short: failed, nothing installed.
+    const std::string bytes = OfferVoice(4000, 1024, 0);
+    iStub->Control("content", "{\"vd\": {\"files\": {\"61\": {\"cut\": 5000}}}}");
+    ASSERT_EQ(RunDownload("cs=\"16\""), 1);
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(H().Current(), COpener::KNumber);
+    EXPECT_EQ(Action(), "go:failed");
+    EXPECT_FALSE(std::filesystem::exists(DataPath("voices/data61.chk")));
+    EXPECT_TRUE(NoPartLeft());
+    // A file larger than the statement said is not the one offered.
+    iStub->Control("content", "{\"vd\": {\"files\": {\"61\": {\"cut\": 100000000}}}}");
+    ASSERT_EQ(RunDownload("cs=\"4\""), 1);
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(Action(), "go:failed");
+    EXPECT_FALSE(std::filesystem::exists(DataPath("voices/data61.chk")));
+    EXPECT_TRUE(NoPartLeft());
+    (void)bytes;
 }
 
 // The download client on its own: names from the server, sizes and check

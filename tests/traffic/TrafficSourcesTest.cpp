@@ -4,9 +4,14 @@
 // virtual clock.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
+
+#include "device/language/LanguageHandler.h"
+#include "device/language/StringNames.h"
 
 #include "tests/traffic/TrafficWorld.h"
 #include "traffic/receiver/RdsTmcTuner.h"
@@ -165,6 +170,101 @@ TEST(RdsTexts, QuantitiesInTheUsersUnits) {
     EXPECT_EQ(generator.SubstituteQuantity("no bracket Q", 3, 5, 0), "no bracket Q");
     // The formatter reads no argument it is not given.
     EXPECT_EQ(FormatTrafficText("%d.%02d MHz %s %x %%", {107, 9}), "107.09 MHz  %x %");
+}
+
+// The built English texts: the main table and the traffic pack's TMC event
+// phrases, as a started unit loads them.
+class TEnglishEnvironment : public TBareEnvironment {
+public:
+    TEnglishEnvironment() {
+        iMain = Read("english.lng");
+        iPhrases = Read("tmc_english.lng");
+        iLoaded = iLanguage.Load(nullptr, iMain.data(), int32_t(iMain.size())) > 0 &&
+                  iLanguage.LoadExtra0(nullptr, iPhrases.data(), int32_t(iPhrases.size())) > 0;
+    }
+    std::string Text(const char* aId) override {
+        const int32_t number = StringNumberOfName(aId);
+        const char* text = number >= 0 ? iLanguage.String(number) : "";
+        return *text ? std::string(text) : TBareEnvironment::Text(aId);
+    }
+    std::string TmcEventPhrase(int32_t aCode) override { return iLanguage.TmcEventPhrase(aCode); }
+    static std::vector<uint8_t> Read(const char* aName) {
+        std::ifstream in(std::string(NAV_LANGUAGE_DIR) + aName, std::ios::binary);
+        return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+    }
+    std::vector<uint8_t> iMain, iPhrases;
+    TLanguageHandler iLanguage;
+    bool iLoaded = false;
+};
+
+// The description an RDS-TMC incident gets: the phrase of its first event,
+// and the category text of its kind where the event has no phrase (or
+// there is none). Kind 8 is a closure, kind 2 roadworks; every kind outside
+// 1 to 10 shares one text.
+TEST(RdsTexts, CategoryAndEventTextsOfTheEnglishLanguage) {
+    TEnglishEnvironment env;
+    ASSERT_TRUE(env.iLoaded) << "the language images in " << NAV_LANGUAGE_DIR;
+    CRDSTMCTIGenerator generator(env);
+    struct TCase {
+        int32_t iKind;
+        uint16_t iCode;
+        uint8_t iQuantifier;
+        uint16_t iValue;
+        const char* iDescription;
+    } cases[] = {
+        // The events the receiver reports most, by their class.
+        {1, 101, 255, 0, "Stationary traffic"},
+        {8, 401, 255, 0, "Closed"},
+        {2, 701, 255, 0, "Roadworks"},
+        {6, 201, 255, 0, "Accident"},
+        {3, 115, 255, 0, "Slow traffic"},
+        {3, 115, 4, 30, "Slow traffic with average speeds up to 30 km/h"},
+        {5, 500, 0, 2, "2 lanes closed"},
+        {7, 1301, 255, 0, "Fog"},
+        // No phrase for the code, or no event: the kind's category.
+        {0, 0, 255, 0, "Traffic incident"},
+        {1, 0, 255, 0, "Traffic jam"},
+        {2, 0, 255, 0, "Roadworks"},
+        {3, 0, 255, 0, "Slow traffic"},
+        {4, 0, 255, 0, "Obstruction"},
+        {5, 0, 255, 0, "Lane closed"},
+        {6, 0, 255, 0, "Accident"},
+        {7, 0, 255, 0, "Poor visibility"},
+        {8, 0, 255, 0, "Road closed"},
+        {9, 0, 255, 0, "Bad weather"},
+        {10, 0, 255, 0, "Restrictions"},
+        {11, 0, 255, 0, "Traffic incident"},
+        {8, 1999, 255, 0, "Road closed"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.iKind) + " " + std::to_string(c.iCode));
+        CTrafficIncident incident;
+        incident.iKind = c.iKind;
+        incident.iEntries[0].iB = c.iCode;
+        incident.iEntries[0].iC = c.iQuantifier;
+        incident.iEntries[0].iE = c.iValue;
+        TTrafficIncidentDetails details;
+        generator.GenerateText(incident, details);
+        ASSERT_NE(incident.iTexts, nullptr);
+        EXPECT_EQ(std::string(incident.iTexts->iDescription.PtrZ()), c.iDescription);
+        delete incident.iTexts;
+        incident.iTexts = nullptr;
+    }
+    // Two events: the phrases one after the other.
+    CTrafficIncident both;
+    both.iKind = 8;
+    both.iEntries[0].iB = 701;
+    both.iEntries[1].iB = 401;
+    TTrafficIncidentDetails details;
+    generator.GenerateText(both, details);
+    ASSERT_NE(both.iTexts, nullptr);
+    EXPECT_EQ(std::string(both.iTexts->iDescription.PtrZ()), "Roadworks. Closed");
+    delete both.iTexts;
+    both.iTexts = nullptr;
+    // Codes without a phrase, and beyond the table.
+    EXPECT_STREQ(env.iLanguage.TmcEventPhrase(0), "");
+    EXPECT_STREQ(env.iLanguage.TmcEventPhrase(3), "");
+    EXPECT_STREQ(env.iLanguage.TmcEventPhrase(4000), "");
 }
 
 // A tuner whose state the strategy tests set.

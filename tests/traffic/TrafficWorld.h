@@ -41,7 +41,8 @@ public:
         iAreas.push_back({aX, aY, aReason});
         return iAreaAnswer;
     }
-    void RequestDetails(uint32_t) override {}
+    // The incidents whose texts were asked for.
+    void RequestDetails(uint32_t aId) override { iDetailsAsked.push_back(aId); }
     int32_t Status() override { return iStatus; }
     void OnUpdateProcessed() override { ++iProcessed; }
     void Start() override { iStatus = EProviderReceiving; }
@@ -49,6 +50,7 @@ public:
     void Deliver(const std::vector<CTrafficEvent>& aEvents, int32_t aReplace1 = 0, int32_t aReplace2 = 0);
     int32_t iProcessed = 0;
     int32_t iCancels = 0;
+    std::vector<uint32_t> iDetailsAsked;
     // The areas asked for (x, y, reason) and the answer given.
     std::vector<std::vector<int32_t>> iAreas;
     int32_t iAreaAnswer = 0;

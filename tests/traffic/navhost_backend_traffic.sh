@@ -15,9 +15,10 @@ work=$(mktemp -d)
 stub=
 cleanup() {
   [ -n "$stub" ] && kill "$stub" 2>/dev/null
-  rm -rf "$work"
+  [ -n "${KEEP:-}" ] || rm -rf "$work"
 }
 trap cleanup EXIT
+[ -n "${KEEP:-}" ] && echo "work: $work"
 fail() { echo "FAIL: $*"; exit 1; }
 mkdir -p "$pictures" "$work/data"
 for f in "$data"/*; do

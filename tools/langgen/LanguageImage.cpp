@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <cstdlib>
 #include <set>
 
 #include "device/language/StringNames.h"
@@ -158,6 +159,31 @@ TBytes BuildImage(const std::vector<std::string>& aTexts) {
         image.push_back(0);
     }
     return image;
+}
+
+TBytes BuildEventPhrases(const TTextTable& aPhrases, std::vector<std::string>& aErrors) {
+    constexpr int32_t KLastCode = 2047;
+    std::vector<std::string> texts;
+    for (const auto& [name, phrase] : aPhrases) {
+        char* end = nullptr;
+        const long code = std::strtol(name.c_str(), &end, 10);
+        if (name.empty() || *end != 0 || code < 1 || code > KLastCode) {
+            aErrors.push_back(name + ": not an event code from 1 to 2047");
+            continue;
+        }
+        std::string text, reason;
+        if (!ToSystemText(phrase, text, reason)) {
+            aErrors.push_back(name + ": " + reason);
+            continue;
+        }
+        if (text.find('%') != std::string::npos) {
+            aErrors.push_back(name + ": a phrase is no format text");
+            continue;
+        }
+        if (int32_t(texts.size()) <= code) texts.resize(size_t(code) + 1);
+        texts[size_t(code)] = text;
+    }
+    return BuildImage(texts);
 }
 
 TBytes BuildLanguage(const TTextTable& aTexts, const TTextTable& aSignatures, std::vector<std::string>& aErrors) {

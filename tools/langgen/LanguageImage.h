@@ -44,6 +44,12 @@ TBytes BuildImage(const std::vector<std::string>& aTexts);
 // signatures. Every named string must have a text; errors are collected.
 TBytes BuildLanguage(const TTextTable& aTexts, const TTextTable& aSignatures, std::vector<std::string>& aErrors);
 
+// The TMC event phrases: a table "code<TAB>phrase" (codes 1 to 2047,
+// decimal) as an image whose text for each string number is the phrase of
+// that event code (empty for the codes without one). A quantity stands in
+// the phrase as a bracket holding "Q". Errors are collected.
+TBytes BuildEventPhrases(const TTextTable& aPhrases, std::vector<std::string>& aErrors);
+
 // A listing a person can read: a heading, then one line per named string,
 // "number  name  text", the text as in the table (UTF-8, with "\n" for a
 // line break).

@@ -5,6 +5,8 @@
 //       format texts are checked against "name<TAB>conversions" signatures
 //   langgen listing <texts> <output text>
 //       a listing of every string's number, name and English text
+//   langgen phrases <phrases> <output image>
+//       the TMC event phrases, from a "code<TAB>phrase" table
 //   langgen names <output image>
 //       the pseudo-language whose text for each string is its name
 #include <cstdio>
@@ -38,6 +40,13 @@ int main(int aArgc, char** aArgv) {
         const std::string listing = langgen::BuildListing(texts);
         return Write(aArgv[3], langgen::TBytes(listing.begin(), listing.end()));
     }
+    if (mode == "phrases" && aArgc == 4) {
+        std::vector<std::string> errors;
+        langgen::TBytes image = langgen::BuildEventPhrases(langgen::ReadTable(aArgv[2], errors), errors);
+        for (const std::string& error : errors) std::fprintf(stderr, "langgen: %s\n", error.c_str());
+        if (!errors.empty()) return 1;
+        return Write(aArgv[3], image);
+    }
     if (mode == "language" && aArgc == 5) {
         std::vector<std::string> errors;
         langgen::TTextTable texts = langgen::ReadTable(aArgv[2], errors);
@@ -49,6 +58,7 @@ int main(int aArgc, char** aArgv) {
     }
     std::fprintf(stderr, "usage: langgen language <texts> <signatures> <output image>\n"
                          "       langgen listing <texts> <output text>\n"
+                         "       langgen phrases <phrases> <output image>\n"
                          "       langgen names <output image>\n");
     return 2;
 }

@@ -99,7 +99,7 @@ An answer is a JSON object; every key is optional:
    "xmsg": {"status": 200, "args": [...], "coded": false, "trailer": [0,0,0]},
    "tagged": {...}, "flag": 0, "body_hex": "...", "http_status": 503,
    "content_length": 10**12, "cut": 17, "delay_ms": 1500, "stall_ms": 60000,
-   "close": true}
+   "pace_ms": 50, "chunk": 512, "close": true}
 "path" (a prefix of the request's path) and "m" (its command) say which
 request takes the answer; an answer without them takes the next request.
   {"xmsg": {"status": 200, "args": [...], "coded": false, "trailer": [0,0,0]},
@@ -128,7 +128,8 @@ of kind 4, its arguments enciphered like every other call's; the reply is
 the table {1: 16, 6: {5: 4, 16: payload}}.
 
 "cut" sends only that many bytes of the body (the announced length kept)
-and closes; "stall_ms" sends the headers and stops for that long; "close"
+and closes; "pace_ms" sends the body in pieces of "chunk" bytes (1024)
+with that pause after each; "stall_ms" sends the headers and stops for that long; "close"
 closes without any reply. XMsg arguments are {"t": TYPE, ...} with TYPE one
 of bool, int, string, list, table, mime, xml, buffer, location. Tagged
 values are null, true/false, {"int": n}, {"text": s}, {"buf": hex},
@@ -758,7 +759,12 @@ def directory_text(base, traffic, router=None):
 # replaces parts of the catalogue: {"md": {"files": {"map-mco": {"hex": ...,
 # "name": ..., "check": ...}}, "lists": {"glr": [[...], ...]}}, ...}; a
 # file's "check" overrides the value the catalogue announces, "size" the
-# size it announces (the bytes stay), "cut" sends only that many bytes.
+# size it announces (the bytes stay), "cut" sends only that many bytes,
+# "delay_ms" waits before the answer and "pace_ms" sends the bytes in pieces
+# of "chunk" bytes (1024) with that pause after each. A service script's
+# download statement reaches the same files through the data download
+# ("dd" with the content service's download command and the file's id);
+# "dd" with the command "dd" fetches a script resource pack of content "dd".
 
 def _content_file(text, name):
     return {'name': name, 'bytes': text.encode('latin-1')}
@@ -838,14 +844,26 @@ def content_catalogue(content, code, command, args):
 
 def content_download(content, code, command, args):
     """The raw answer of a download command, or None when it is not one."""
-    if (code, command) not in CONTENT_DOWNLOADS:
+    if code in ('dd', 'odp'):
+        # A service script's download goes through the data download: its
+        # command names the content service's download ("gv" a voice ...),
+        # "dd" one of the scripts' resource packs (content "dd").
+        if command == 'dd':
+            code = 'dd'
+        else:
+            named = [c for c, m in CONTENT_DOWNLOADS if m == command]
+            if not named:
+                return None
+            code = named[0]
+    elif (code, command) not in CONTENT_DOWNLOADS:
         return None
     item = content.get(code, {}).get('files', {}).get(args[0] if args else '')
     if item is None:
         return None  # not in the catalogue: the plain signed answer, as for any other query
     answer = {'body_hex': item['bytes'].hex()}
-    if 'cut' in item:
-        answer['cut'] = item['cut']
+    for key in ('cut', 'delay_ms', 'pace_ms', 'chunk'):
+        if key in item:
+            answer[key] = item[key]
     return answer
 
 
@@ -1608,7 +1626,21 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.close_connection = True
             return
         cut = a.get('cut')
-        self.wfile.write(body if cut is None else body[:cut])
+        sent = body if cut is None else body[:cut]
+        if a.get('pace_ms'):
+            # A slow line: the body in pieces, a pause after each, so that
+            # the device's progress can be seen and the download stopped.
+            chunk = max(1, int(a.get('chunk', 1024)))
+            try:
+                for at in range(0, len(sent), chunk):
+                    self.wfile.write(sent[at:at + chunk])
+                    self.wfile.flush()
+                    time.sleep(a['pace_ms'] / 1000.0)
+            except (BrokenPipeError, ConnectionResetError):
+                self.close_connection = True
+                return
+        else:
+            self.wfile.write(sent)
         self.wfile.flush()
         if cut is not None or length != len(body):
             self.close_connection = True

@@ -62,6 +62,7 @@ bool DecodeRoadConditionCells(const uint8_t* aData, int32_t aLength, int32_t aSi
 
 int32_t CRoadConditionsManager::BuildGrid(int32_t aX, int32_t aY, int32_t aWidth, int32_t aHeight, int32_t aFirst,
                                           int32_t aSecond, const uint8_t* aData, int32_t aLength) {
+    ++iGeneration;
     iValid = 0;
     iGrid = TRoadConditionGrid();
     iAlerts.clear();
@@ -168,6 +169,7 @@ int32_t CRoadConditionsManager::MarkRoute(CRouteBase& aRoute) {
 }
 
 void CRoadConditionsManager::Reset() {
+    ++iGeneration;
     iValid = 0;
     iGrid = TRoadConditionGrid();
     iAlerts.clear();

@@ -57,8 +57,14 @@ public:
     int32_t ParseBackendMessage(const COstragArg& aMessage);
     // Marks the nodes of the route in a flagged cell: the alerts touched.
     int32_t MarkRoute(CRouteBase& aRoute);
-    void ClearAlerts() { iAlerts.clear(); }
+    void ClearAlerts() {
+        iAlerts.clear();
+        ++iGeneration;
+    }
     void Reset();
+    // Counts every change of the grid or its alerts: a screen that drew the
+    // areas builds them again when it moved on.
+    int32_t Generation() const { return iGeneration; }
 
     const std::vector<CRoadConditionAlert>& Alerts() const { return iAlerts; }
     const TRoadConditionGrid* Grid() const { return iValid ? &iGrid : nullptr; }
@@ -67,5 +73,6 @@ public:
 private:
     TRoadConditionGrid iGrid;
     int32_t iValid = 0;
+    int32_t iGeneration = 0;
     std::vector<CRoadConditionAlert> iAlerts;
 };

@@ -312,8 +312,19 @@ void CGenericQueryGadget::LayoutBusy() {
     upper.Shrink(inset, 0);
     upper.Move(0, 10);
     AddHotspot(KMessageArea, upper, 0);
-    const TRect lower(body.left, middle, body.right, body.bottom);
-    AddHotspot(KImage, CentreRect(lower, TPoint(80, 80)), 0);
+    TRect lower(body.left, middle, body.right, body.bottom);
+    if (p.iProgress) {
+        // A download's bar under the turning wheel, which moves up for it.
+        const int32_t barHeight = std::clamp((lower.bottom - lower.top) / 6, 6, 20);
+        const int32_t sixth = (body.right - body.left) / 6;
+        const int32_t barBottom = lower.bottom - barHeight / 2;
+        AddHotspot(KProgressBar, TRect(body.left + sixth, barBottom - barHeight, body.right - sixth, barBottom), 0);
+        lower.bottom = barBottom - barHeight - barHeight / 2;
+        const int32_t side = std::min(80, lower.bottom - lower.top);
+        AddHotspot(KImage, CentreRect(lower, TPoint(side, side)), 0);
+    } else {
+        AddHotspot(KImage, CentreRect(lower, TPoint(80, 80)), 0);
+    }
     Invalidate();
 }
 
@@ -605,7 +616,9 @@ void CGenericQueryGadget::DrawBusy() {
         DrawTextBox(extent, KTextCentre, text, area, GetFont(size));
         ResetTextStyle();
         DrawImage();
+        HighlightHotspot(KProgressBar);
     }
+    if (HotspotHasFlags(KProgressBar, KHotspotPresent | KHotspotRedraw)) DrawProgress();
 }
 
 // ---- texts ------------------------------------------------------------------------------------

@@ -71,6 +71,7 @@ public:
         iSubPurpose = -1;
         iSegmentMode = -1;
         iRoads = nullptr;
+        iChosenRoads = nullptr;
         iPoiCategory = -1;
         iBrowsePoiOnStart = 0;
         iCrossingValue = -1;
@@ -109,6 +110,10 @@ public:
     int32_t iSubPurpose;           // -1
     int32_t iSegmentMode;          // -1
     CRoadNodes* iRoads;            // out: the chosen street or segments (the screen's list)
+    // The opener's own list for a street or speed pick of single segments
+    // (sub-purpose 2): in, the roads the pick starts with highlighted; out on
+    // Done, the roads chosen. Null: the screen's list only.
+    CRoadNodes* iChosenRoads;
     int32_t iPoiCategory;          // -1
     int32_t iBrowsePoiOnStart;
     int32_t iCrossingValue;        // out, -1

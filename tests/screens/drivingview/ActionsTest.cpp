@@ -12,6 +12,7 @@
 
 #include "app/GameEnvironment.h"
 #include "app/settings/GameSettings.h"
+#include "poi/corrections/MapCorrections.h"
 #include "screens/mainmenu/MainMenuGadget.h"
 #include "tests/screens/drivingview/DrivingViewTestSupport.h"
 #include "tracking/GpsTracker.h"
@@ -314,9 +315,13 @@ TEST_F(DrivingViewActions, QuickReportsOfTheCurrentPlace) {
     ASSERT_TRUE(tracker->HasValidFix());
     // The first report explains itself once in a question with the place's name.
     settings[38938] = 1;
+    CMapCorrections* store = iRun->Environment().MapCorrections();
+    ASSERT_NE(store, nullptr);
+    const int32_t marked = store->MarkedLocationCount();
     view.ExecuteAction(329099);
     iRun->Frames(2);
     EXPECT_EQ(view.QuickReports().Count(), 1);
+    EXPECT_EQ(store->MarkedLocationCount(), marked + 1) << "the place marked for a later correction";
     EXPECT_EQ(settings[38938], 0);
     ASSERT_EQ(Current(), KQuery);
     EXPECT_EQ(view.Query2().iMessageText, 3359);

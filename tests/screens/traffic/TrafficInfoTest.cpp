@@ -205,6 +205,29 @@ TEST_F(TrafficInfo, StatusLineDetailPageAndTheMap) {
     EXPECT_EQ(Ui().Current(), 173);
 }
 
+// An incident shown without texts has them asked of its source, once while
+// it stays shown; one that has them is not asked for.
+TEST_F(TrafficInfo, TheTextsOfAnIncidentShownWithoutThemAreAskedFor) {
+    std::vector<uint32_t>& asked = iTraffic.World().Provider()->iDetailsAsked;
+    Texts(KSlow, "Roadworks", "", "", "");
+    delete Incident(KJam).iTexts;
+    Incident(KJam).iTexts = nullptr;
+    asked.clear();
+    Open(KJam);
+    ASSERT_EQ(Ui().Current(), CTrafficInfoGadget::KGadgetNumber);
+    for (int32_t i = 0; i < 20; ++i) Ui().Frames(1);
+    Screen()->Invalidate();
+    Ui().Frames(2);
+    EXPECT_EQ(asked, std::vector<uint32_t>{KJam});
+    Screen()->Close();
+    asked.clear();
+    Open(KSlow);
+    ASSERT_EQ(Ui().Current(), CTrafficInfoGadget::KGadgetNumber);
+    Ui().Frames(2);
+    EXPECT_TRUE(asked.empty()) << "asked for an incident that has its texts";
+    Screen()->Close();
+}
+
 TEST_F(TrafficInfo, AvoidingClosesWithResultOne) {
     Open(KSlow);
     ASSERT_EQ(Ui().Current(), CTrafficInfoGadget::KGadgetNumber);

@@ -6,6 +6,7 @@
 // speed) is read back from the user's store and from the map itself.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <string>
@@ -70,6 +71,8 @@ struct TUser {
     int32_t iFields = 0;              // the wrong fields of a point of interest
     TLocation iSelected;              // the selector's choice (empty: the place given)
     int32_t iMarkedChoice = -1;       // the marked location chosen in the review (-1 Back)
+    int32_t iReviewBack = 0;          // the street's first review left with Back
+    int32_t iKeepSegments = -1;       // the segments kept on the map (-1 all that are offered)
 };
 
 class TCorrectionWorld {
@@ -111,6 +114,9 @@ public:
         Controller().PushGadget(CTask_MapCorrections::KGadgetNumber, &iRecord, 26025, 0);
         std::vector<std::string> asked;
         size_t entries = 0;
+        bool reviewedOnce = false;
+        iReviewed.clear();
+        iOfferedSegments = -1;
         for (int32_t guard = 0; guard < 40; ++guard) {
             const int32_t current = Controller().CurrentGadgetId();
             if (gOpened.empty() || current != gOpened.back().iGadget) break;
@@ -129,6 +135,11 @@ public:
             } else if (open.iGadget == KShowPoint) {
                 auto& point = *static_cast<TParamsMapShowPoint*>(open.iRecord);
                 asked.push_back("point " + std::to_string(point.iMode));
+                if (point.iMode == EShowPointConfirmStreet) {
+                    iReviewed.push_back(point.iRoads ? point.iRoads->Count() : -1);
+                    if (aUser.iReviewBack && !reviewedOnce) point.iCancelled = 1;
+                    reviewedOnce = true;
+                }
                 point.iChanged = aUser.iChange;
                 point.iResult = aUser.iDirection;
                 if (point.iMode == EShowPointMarked) {
@@ -142,6 +153,7 @@ public:
             } else if (open.iGadget == KInput) {
                 auto& input = *static_cast<TParamsGenericInputGadget*>(open.iRecord);
                 iOffered = input.iText.PtrZ();
+                iMetricAtEntry = Word(812);
                 asked.push_back("entry");
                 if (aUser.iTypedNumber >= 0) input.iText.Num(aUser.iTypedNumber);
                 else if (entries < aUser.iTexts.size()) input.iText.Copy(Tbuf<256>(aUser.iTexts[entries].c_str()));
@@ -164,6 +176,16 @@ public:
                 auto& browse = *static_cast<TParamsMapBrowseGadget*>(open.iRecord);
                 asked.push_back("browser");
                 browse.iResult = browse.iLocation;
+                // Segments picked: the first ones of the street offered kept.
+                if (browse.iChosenRoads) {
+                    iOfferedSegments = browse.iChosenRoads->Count();
+                    if (aUser.iKeepSegments >= 0) {
+                        CRoadNodes kept;
+                        for (int32_t i = 0; i < browse.iChosenRoads->Count() && kept.Count() < aUser.iKeepSegments; ++i)
+                            kept.Append((*browse.iChosenRoads)[i]);
+                        browse.iChosenRoads->Assign(kept);
+                    }
+                }
             } else {
                 asked.push_back("gadget " + std::to_string(open.iGadget));
             }
@@ -190,6 +212,9 @@ public:
     std::unique_ptr<browsetest::TMapBrowser> iBrowser;
     TParamsMapCorrectionTask iRecord{nullptr};
     std::string iOffered;  // the entry's initial text
+    int32_t iMetricAtEntry = -1;   // the units word while the entry was open
+    std::vector<int32_t> iReviewed;  // the roads each street review showed
+    int32_t iOfferedSegments = -1;   // the roads the map browser started with
     int32_t iTurnsShown = 0;
 };
 
@@ -361,6 +386,164 @@ TEST(MapCorrectionsTask, SpeedOfferedOnAMultipleOfFiveAndAMissingSpeedAlwaysSave
         world.Run(8, street, user);
         EXPECT_EQ(world.iOffered, "");
         EXPECT_EQ(records.size(), before + 1) << "a missing speed always saves";
+    }
+}
+
+// Back on the street's review picks the segments on the map: the note, the
+// map browser starting with the whole street, the review of the segments
+// kept; only those are renamed or given the speed.
+TEST(MapCorrectionsTask, SegmentsPickedOnTheMapAreTheOnesCorrected) {
+    TCorrectionWorld world;
+    if (!world.Started()) GTEST_SKIP() << "no demo data";
+    const TLocation street = world.Prepare(1, 1);
+    world.Word(812) = 1;
+    TUser user;
+    user.iReviewBack = 1;
+    user.iKeepSegments = 1;
+    user.iTyped = "Rue des Segments";
+    EXPECT_EQ(Join(world.Run(6, street, user)), "point 5, StrStreetSegmentsInfo, browser, point 5, entry");
+    ASSERT_EQ(world.iReviewed.size(), 2u);
+    EXPECT_GT(world.iOfferedSegments, 1) << "the map browser starts with the whole street";
+    EXPECT_EQ(world.iReviewed[0], world.iOfferedSegments);
+    EXPECT_EQ(world.iReviewed[1], 1) << "the second review shows the segment kept";
+    const TPatchRecord* r = world.LastRecord();
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->iType, EPatchStreetName);
+    EXPECT_EQ(r->Text(EFieldName), "Rue des Segments");
+    EXPECT_EQ(r->Lines().size(), 1u) << "only the segment kept is renamed";
+
+    user.iTyped.clear();
+    user.iTypedNumber = 20;
+    EXPECT_EQ(Join(world.Run(8, street, user)), "point 5, StrRoadSpeedSegmentsInfo, browser, point 5, entry");
+    r = world.LastRecord();
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->iType, EPatchSpeed);
+    EXPECT_EQ(r->iValue, 20);
+    EXPECT_EQ(r->Lines().size(), 1u) << "only the segment kept gets the speed";
+
+    // Nothing kept on the map: the correction ends without a store.
+    const size_t count = world.Store().UserStore().Records().size();
+    user.iKeepSegments = 0;
+    EXPECT_EQ(Join(world.Run(8, street, user)), "point 5, StrRoadSpeedSegmentsInfo, browser");
+    EXPECT_EQ(world.Store().UserStore().Records().size(), count);
+}
+
+// A street with no speed of its own offers its road kind's default speed,
+// which counts as missing (saved even when confirmed); with the units of
+// the map's country the entry is in km/h on Monaco for a user of miles,
+// the units word is put back after it and the typed value converted.
+TEST(MapCorrectionsTask, DefaultSpeedsByRoadKindAndTheUnitsOfTheMapsCountry) {
+    TCorrectionWorld world;
+    if (!world.Started()) GTEST_SKIP() << "no demo data";
+    world.Prepare(1, 1);
+    world.Word(812) = 1;
+    CData& map = world.Map();
+    // A street without a speed: looked for around the town.
+    TLocation bare;
+    for (int32_t dx = -1500; dx <= 1500 && bare.iKind == ELocationEmpty; dx += 100) {
+        for (int32_t dy = -1500; dy <= 1500; dy += 100) {
+            TLocation place = world.Street(TPoint(KStreetPoint.x + dx, KStreetPoint.y + dy));
+            if (!place.IsOnLine()) continue;
+            TLineRec line = place.iLine;
+            CRoadNodes roads;
+            if (map.GetLineProfileSpeed(line) != 0 || (map.GetLineFlags(line) & 0x18) == 0x18) continue;
+            if (map.CollectStreet(line, place.iName.Length() ? &place.iName : nullptr, &roads, nullptr, 0) < 0) continue;
+            bool none = true;
+            for (int32_t i = 0; i < roads.Count() && none; ++i) {
+                TLineRec road;
+                if ((roads[i] >> 28) == 15 || map.ReadLineByRef(&roads[i], &road, ELineReadPlain) < 0) continue;
+                none = map.GetLineProfileSpeed(road) == 0;
+            }
+            if (!none) continue;
+            bare = place;
+            break;
+        }
+    }
+    if (bare.iKind != ELocationEmpty) {
+        TLineRec line = bare.iLine;
+        const int32_t kind = map.LineSpeedSettings().ClassSpeed(line.iClass, 0);
+        ASSERT_GT(kind, 0);
+        TUser user;
+        user.iTypedNumber = corrections::OfferedSpeed(kind);
+        const size_t count = world.Store().UserStore().Records().size();
+        world.Run(8, bare, user);
+        EXPECT_EQ(world.iOffered, std::to_string(corrections::OfferedSpeed(kind)))
+            << "the road kind's default speed offered";
+        EXPECT_EQ(world.Store().UserStore().Records().size(), count + 1) << "a default speed confirmed still saves";
+    } else {
+        std::cout << "every street of the demo map has a speed: the default is not offered here\n";
+    }
+
+    // The units of the map's country: Monaco's km/h for a user of miles.
+    const TLocation street = world.Street(KStreetPoint);
+    world.Environment().Features().SetFeature(261, 1);
+    world.Word(812) = 0;
+    TUser user;
+    user.iTypedNumber = 60;
+    EXPECT_EQ(Join(world.Run(8, street, user)), "entry") << "no street review with the country's units";
+    EXPECT_EQ(world.iMetricAtEntry, 1) << "the entry in km/h";
+    EXPECT_EQ(world.Word(812), 0) << "the user's units put back";
+    const TPatchRecord* r = world.LastRecord();
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->iType, EPatchSpeed);
+    EXPECT_EQ(r->iValue, 60) << "60 km/h typed, 60 km/h stored";
+    world.Environment().Features().SetFeature(261, 0);
+    world.Word(812) = 1;
+}
+
+// With 750 corrections stored, a street's name, direction or speed first
+// deletes the oldest one; a turn restriction and a new point of interest do
+// not. Word 38935 = 2 shares a point of interest without any question.
+TEST(MapCorrectionsTask, TheLimitDeletesTheOldestForStreetsOnly) {
+    TCorrectionWorld world;
+    if (!world.Started()) GTEST_SKIP() << "no demo data";
+    const TLocation street = world.Prepare(1, 1);
+    world.Word(812) = 1;
+    auto& records = world.Store().UserStore().Records();
+    TUser first;
+    first.iTyped = "Rue du Plein";
+    world.Run(6, street, first);
+    ASSERT_FALSE(records.empty());
+    const TPatchRecord filler = records.back();
+    CPoiCategories& categories = *world.Environment().GetPoiCategories();
+    ASSERT_GT(categories.Count(), 0);
+    struct TCase {
+        int32_t iMode;
+        TUser iUser;
+        bool iDeletes;
+        uint8_t iType;
+    };
+    TUser name, speed, turn, poi;
+    name.iTyped = "Rue du Trop Plein";
+    speed.iTypedNumber = 20;
+    poi.iCategory = categories.Entry(0).iId;
+    poi.iSelected = world.Street(KStreetPoint);
+    poi.iTexts = {"Chez Plein", "+377 93 00 00 01"};
+    const std::vector<TCase> cases = {{6, name, true, EPatchStreetName},
+                                      {8, speed, true, EPatchSpeed},
+                                      {7, turn, false, EPatchTurnRestriction},
+                                      {0, poi, false, EPatchPoi}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE("mode " + std::to_string(c.iMode));
+        world.Word(38935) = c.iMode == 0 ? 2 : 1;
+        TPatchRecord oldest = filler;
+        while (world.Store().CorrectionCount() < 750) {
+            oldest.iTime = 1000 + uint32_t(records.size());
+            records.insert(records.begin(), oldest);
+        }
+        while (world.Store().CorrectionCount() > 750) records.erase(records.begin() + 1);
+        records.front().iTime = 5;  // the oldest
+        const auto asked = world.Run(c.iMode, c.iMode == 0 ? TLocation() : street, c.iUser);
+        ASSERT_FALSE(records.empty());
+        EXPECT_EQ(records.back().iType, c.iType) << Join(asked);
+        const bool oldestKept = std::any_of(records.begin(), records.end(), [](const TPatchRecord& r) { return r.iTime == 5; });
+        EXPECT_EQ(oldestKept, !c.iDeletes);
+        EXPECT_EQ(world.Store().CorrectionCount(), c.iDeletes ? 750 : 751);
+        if (c.iMode == 0) {
+            EXPECT_EQ(asked.end(), std::find(asked.begin(), asked.end(), "StrShareChanges2")) << Join(asked);
+            EXPECT_EQ(int32_t(records.back().iShare), 2);
+            EXPECT_EQ(int32_t(records.back().iFlags), 1);
+        }
     }
 }
 

@@ -5,7 +5,10 @@
 # it, and after a restart the same street shown blocked by the map point
 # screen and a route to Avenue des Papalins planned round it (beside the
 # same route on the uncorrected map); then the street renamed "Rue Neuve",
-# the driving view showing the new name, and again after a restart; the map
+# the driving view showing the new name, and again after a restart (once
+# with the street's segments picked on the map browser); a road's speed
+# with its segments picked, stored on a multiple of 5, and in the units of
+# the map's country after a restart; the map
 # point screen on the one-way street (reverse direction) and at a crossing
 # with its turn buttons, a turn forbidden and stored.
 #   navhost_map_corrections.sh <navhost> <demo data folder> <input folder> <output folder>
@@ -18,6 +21,20 @@ mkdir -p "$out" "$work/run"
 fresh() { rm -rf "$work/$1" && cp -r "$data" "$work/$1" || fail "cannot copy $data"; }
 menu_at_corrections() { printf '[MainMenu]\nOpenAt=45\n' >"$work/run/DebugSettings.ini"; }
 menu_plain() { rm -f "$work/run/DebugSettings.ini"; }
+# The speeds entered in the units of the map's country.
+menu_country_units() { printf '[MainMenu]\nOpenAt=45\n[Features]\nMapCorrectionSpeedLimitMod=1\n' >"$work/run/DebugSettings.ini"; }
+speeds() {  # the speeds (km/h) of the speed corrections in a user store, in their order
+  local f=$1 n off type value len i
+  n=$(od -An -tu4 -j52 -N4 "$f" | tr -d ' ')
+  off=56
+  for ((i = 0; i < n; i++)); do
+    type=$(od -An -tu1 -j$off -N1 "$f" | tr -d ' ')
+    value=$(od -An -tu4 -j$((off + 12)) -N4 "$f" | tr -d ' ')
+    len=$(od -An -tu4 -j$((off + 16)) -N4 "$f" | tr -d ' ')
+    [ "$type" = 4 ] && echo "$value"
+    off=$((off + 20 + len))
+  done
+}
 run() {  # <data copy> <start> <frames> <input> <png name>
   "$navhost" --headless --virtual-time --data "$work/$1" --workdir "$work/run" --start "$2" \
     --frames "$3" --input "$inputs/$4" --png "$out/navhost-corrections-$5.png" >"$work/out" 2>"$work/err" ||
@@ -73,4 +90,36 @@ grep -aq 'Rue Neuve' "$work/renamed/Monaco/userpatch.dat" || grep -aq 'Rue neuve
   fail "the store holds no new name"
 menu_plain
 run renamed "$west" 480 driving-view.input renamed-after-restart
+# Renamed with its segments picked on the map: the browser on the street,
+# the review of the segments, the new name in the driving view and after a
+# restart.
+menu_at_corrections
+fresh segments
+run segments "$west" 360 rename-segments.input segments-browser
+fresh segments
+run segments "$west" 620 rename-segments.input segments-renamed-driving
+grep -aq 'Adding gadget CGenericInputGadget' "$work/err" || fail "no name entry after the segments"
+grep -aq 'Rue Neuve' "$work/segments/Monaco/userpatch.dat" || grep -aq 'Rue neuve' "$work/segments/Monaco/userpatch.dat" ||
+  fail "the segments' new name was not stored"
+menu_plain
+run segments "$west" 480 driving-view.input segments-after-restart
+# A speed with its segments picked on the map: 47 mph typed goes on a
+# multiple of 5 (45 mph) and is stored as 70 km/h. After a restart with
+# the units of the map's country the entry is in km/h and offers 70; 47
+# typed is stored as 45, and after another restart the entry offers 45.
+menu_at_corrections
+fresh speed
+run speed "$west" 360 speed-segments.input speed-browser
+run speed "$west" 395 speed-segments.input speed-review
+fresh speed
+run speed "$west" 600 speed-segments.input speed-saved
+grep -aq 'Adding gadget CVehicleSelectorGadget' "$work/err" || fail "the speed was not saved through the vehicle question"
+[ "$(speeds "$work/speed/Monaco/userpatch.dat" | tr '\n' ' ')" = "70 " ] ||
+  fail "47 mph was not stored as 70 km/h: $(speeds "$work/speed/Monaco/userpatch.dat" | tr '\n' ' ')"
+menu_country_units
+run speed "$west" 262 speed-country.input speed-country-entry
+run speed "$west" 420 speed-country.input speed-country-saved
+[ "$(speeds "$work/speed/Monaco/userpatch.dat" | tr '\n' ' ')" = "70 45 " ] ||
+  fail "47 km/h was not stored as 45: $(speeds "$work/speed/Monaco/userpatch.dat" | tr '\n' ' ')"
+run speed "$west" 262 speed-country.input speed-country-after-restart
 echo "pictures in $out/navhost-corrections-*.png"

@@ -20,6 +20,7 @@
 #include "tasks/script/SdkScreen.h"
 #include "tests/services/ServiceStub.h"
 #include "tests/tasks/TaskHarness.h"
+#include "tools/packwriter/PackWriter.h"
 
 using namespace tasktest;
 
@@ -281,6 +282,59 @@ TEST_F(MicroBrowserPackTest, AMissingPackIsDownloadedAndTheScriptStartsWhereTheS
     h.CurrentGadget()->HandleCommand('Y');
     h.Frames(1);
     EXPECT_EQ(h.Current(), COpener::KNumber);
+}
+
+// The same pack through the real download screen: fetched from the stand-in
+// (the data download "dd" of the pack's name), put into the scripts'
+// resource folder (the pack loads: no error dialog), reported, and the
+// script runs to its end.
+TEST_F(MicroBrowserTest, AMissingPackComesFromTheServiceThroughTheDownloadScreen) {
+    THarness& h = *iHarness;
+    const std::string built = h.iUi.iBridge.iFolder.Os("built.chk");
+    packwriter::TPackBuilder pack;
+    pack.AddGroup();
+    pack.AddInfo("1.00", {});
+    pack.AddGroup();
+    packwriter::TBytes pixels(4 * 4 * 2, uint8_t(0x1F));
+    pack.AddSprite(0x08 | 0x02, 4, 4, pixels);
+    pack.WriteFile(built);
+    std::ifstream in(built, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::filesystem::remove(built);
+    std::string hex;
+    for (unsigned char c : bytes) {
+        static const char* digits = "0123456789abcdef";
+        hex += digits[c >> 4];
+        hex += digits[c & 15];
+    }
+    iStub->Control("content", "{\"dd\": {\"files\": {\"V_3\": {\"hex\": \"" + hex + "\"}}}}");
+    const std::string page =
+        "<s id=\"SInitVD\" re=\"V_3\" cs=\"4\" sea=\"late\"><el id=\"first\" ex=\"sv\" p=\"1\" a=\"stop\"/>"
+        "<el id=\"late\" ex=\"sv\" p=\"2\" a=\"stop\"/></s>";
+    Scripts("{\"SInitVD\": {\"text\": " + Json(page) + "}}");
+    iRecord.iEntryKind = TParamsMicroBrowser::EInitVD;
+    h.Open(CTask_MicroBrowser::KGadgetNumber, &iRecord, 95);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (h.Current() != COpener::KNumber && std::chrono::steady_clock::now() < deadline) {
+        h.Frames(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_EQ(h.Events(), "result 95");
+    EXPECT_EQ(Browser().DownloadRecord().iStatus, TParamsDownloadGadget::EStatusCompleted);
+    Tbuf<512> folder;
+    CFileManager::GetDirectoryPath(16, &folder);
+    std::ifstream installed(std::string(TOsPath(folder).Get()) + "V_3.chk", std::ios::binary);
+    const std::string got((std::istreambuf_iterator<char>(installed)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(got, bytes);
+    std::vector<std::string> summaries;
+    for (const std::string& line : iStub->Log()) summaries.push_back(services_test::JsonField(line, "summary"));
+    const auto asked = [&](const std::string& aText) {
+        for (const std::string& s : summaries)
+            if (s.find(aText) != std::string::npos) return true;
+        return false;
+    };
+    EXPECT_TRUE(asked("dd/dd V_3 SCommonRes")) << testing::PrintToString(summaries);
+    EXPECT_TRUE(asked("dd/rda V_3 SCommonRes 0")) << testing::PrintToString(summaries);
 }
 
 TEST_F(MicroBrowserTest, AStatementThatCannotRunOffersToStartAgainAndSscriptAsksSecurely) {
