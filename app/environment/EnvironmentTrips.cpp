@@ -176,16 +176,26 @@ void CEnvironmentTrips::ShowFlashMessage(const Tdes& aText, int32_t aDurationMs,
 
 void CEnvironmentTrips::ClearFlashMessage() { iEnvironment.ClearFlashMessage(); }
 
-void CEnvironmentTrips::SaveFlashMessage() {
-    iSavedFlashText.Copy(iEnvironment.FlashMessage().iText);
-    iSavedFlashExpiry = iEnvironment.FlashMessage().iExpiry;
-    iFlashSaved = 1;
+void CEnvironmentTrips::SaveFlashMessage(TReminderFlashRecord& aRecord) {
+    const TFlashMessage& flash = iEnvironment.FlashMessage();
+    aRecord.iText.Copy(flash.iText);
+    aRecord.iExpiry = flash.iExpiry;
+    aRecord.iBox = flash.iBox;
+    aRecord.iImage = flash.iImage;
+    aRecord.iKind = flash.iKind;
+    aRecord.iSaved = 1;
 }
 
-void CEnvironmentTrips::RestoreFlashMessage() {
-    if (!iFlashSaved) return;
-    iEnvironment.FlashMessage().iText.Copy(iSavedFlashText);
-    iEnvironment.FlashMessage().iExpiry = iSavedFlashExpiry;
+void CEnvironmentTrips::RestoreFlashMessage(const TReminderFlashRecord& aRecord) {
+    if (!aRecord.iSaved) return;
+    TFlashMessage& flash = iEnvironment.FlashMessage();
+    flash.iText.Copy(aRecord.iText);
+    flash.iExpiry = aRecord.iExpiry;
+    // The box was measured for this text: another message shown meanwhile
+    // left its own.
+    flash.iBox = aRecord.iBox;
+    flash.iImage = aRecord.iImage;
+    flash.iKind = aRecord.iKind;
 }
 
 int32_t CEnvironmentTrips::VehiclePosition(TPoint& aOut) {

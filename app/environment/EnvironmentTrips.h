@@ -95,8 +95,8 @@ public:
     TReminderMessageArea& MessageArea() override { return iMessageArea; }
     void ShowFlashMessage(const Tdes& aText, int32_t aDurationMs, int32_t aImage, int32_t aKind) override;
     void ClearFlashMessage() override;
-    void SaveFlashMessage() override;
-    void RestoreFlashMessage() override;
+    void SaveFlashMessage(TReminderFlashRecord& aRecord) override;
+    void RestoreFlashMessage(const TReminderFlashRecord& aRecord) override;
     int32_t VehiclePosition(TPoint& aOut) override;
     int32_t IsLeftHandTraffic(const TPoint& aPoint) override;
     int32_t HasWalkingRoute() override;
@@ -117,9 +117,6 @@ private:
     MTripStatistics* iStatistics = &iOwnStatistics;
     TReminderMessageArea iMessageArea;
     int32_t iTripType = 0;
-    Tbuf<256> iSavedFlashText;
-    int64_t iSavedFlashExpiry = 0;
-    int32_t iFlashSaved = 0;
 };
 
 // The location tracker of the environment's trip logging.

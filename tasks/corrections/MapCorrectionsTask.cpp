@@ -840,7 +840,10 @@ void CTask_MapCorrections::OpenCrossingBrowser() {
     iSubStep = 2;
     iBrowse.Reset();
     iBrowse.iTitleTextId = Text("StrSelectRoadTowardsCrossing");
+    // Opened on the chosen crossing at street level: without a scale the
+    // browser keeps to the vehicle, which may be far from the crossing.
     iBrowse.iCentre = iSelector.iLocation.iPoint;
+    iBrowse.iScale = 6;
     iBrowse.iLocation = iSelector.iLocation;
     iBrowse.iReturnLocation = 1;
     iBrowse.iPickMode = 1;

@@ -41,12 +41,24 @@ public:
     }
     TReminderMessageArea& MessageArea() override { return iArea; }
     void ShowFlashMessage(const Tdes& aText, int32_t aDurationMs, int32_t, int32_t) override {
-        iFlashes.push_back(std::string(reinterpret_cast<const char*>(aText.Ptr()), size_t(aText.ByteLength())));
+        iFlash = std::string(reinterpret_cast<const char*>(aText.Ptr()), size_t(aText.ByteLength()));
+        iFlashes.push_back(iFlash);
         iFlashDuration = aDurationMs;
     }
-    void ClearFlashMessage() override { ++iFlashClears; }
-    void SaveFlashMessage() override { ++iSaves; }
-    void RestoreFlashMessage() override { ++iRestores; }
+    void ClearFlashMessage() override {
+        ++iFlashClears;
+        iFlash.clear();
+    }
+    // The environment's flash record is its text here.
+    void SaveFlashMessage(TReminderFlashRecord& aRecord) override {
+        ++iSaves;
+        aRecord.iText.CopyBytes(iFlash.data(), int32_t(iFlash.size()));
+        aRecord.iSaved = 1;
+    }
+    void RestoreFlashMessage(const TReminderFlashRecord& aRecord) override {
+        ++iRestores;
+        if (aRecord.iSaved) iFlash.assign(reinterpret_cast<const char*>(aRecord.iText.Ptr()), size_t(aRecord.iText.ByteLength()));
+    }
     int32_t VehiclePosition(TPoint& aOut) override {
         aOut = iPosition;
         return !(iPosition.x == 0 && iPosition.y == 0);
@@ -60,6 +72,7 @@ public:
     TReminderMessageArea iArea;
     std::vector<int32_t> iAlerts;
     std::vector<std::string> iFlashes;
+    std::string iFlash;  // the text on screen
     int32_t iFlashDuration = 0, iFlashClears = 0, iSaves = 0, iRestores = 0;
 };
 
@@ -319,6 +332,60 @@ TEST(DrivingSide, ReminderAfterAStop) {
         seconds(10, 50);
         EXPECT_FALSE(warning.IsWarning());
     }
+}
+
+// Both reminders on screen in the same minute: a stop of three minutes just
+// over a minute before the first break notice was due (a break: the notice
+// moves by its length) ends, the side reminder comes up on setting off and
+// its text holds while the break notice comes up a minute later. Each later showing brings back the
+// reminder's own text, whichever reminder showed its text last.
+TEST(Reminders, EachKeepsItsOwnTextWhenBothShow) {
+    TReminderEnvironment environment;
+    environment.iSide = 2;
+    environment.iPosition = KMonaco;
+    demodrive::CDemoDrive drive;  // the compiled Monaco map, for its traffic side
+    demodrive::TDemoOptions options;
+    options.iMap = NAV_DEMO_MAP_DIR;
+    options.iFrom = TPoint(741600, 4373000);
+    options.iTo = TPoint(743400, 4374500);
+    std::string error;
+    ASSERT_EQ(drive.Prepare(options, error), 0) << error;
+    environment.iMap = drive.Map();
+    test::ScopedVirtualClock clock(1000000);
+    CDrivingBreakWarning pause(environment);
+    CDrivingLaneWarning side(environment);
+    pause.Configure();
+    side.Configure();
+    auto seconds = [&](int32_t aCount, int32_t aSpeed) {
+        environment.iSpeed = aSpeed;
+        for (int32_t i = 0; i < aCount; ++i) {
+            pause.Active()->RunL();
+            side.Active()->RunL();
+            clock->Advance(1000);
+        }
+    };
+    seconds(105 * 60 - 62, 90);
+    seconds(181, 0);
+    environment.iArea.iShown = 1;
+    int32_t icon = 0, variant = 0;
+    seconds(2, 90);
+    ASSERT_TRUE(side.IsWarning());
+    ASSERT_FALSE(pause.HasReminder());
+    ASSERT_EQ(side.GetDisplay(icon, variant), 1);
+    EXPECT_EQ(environment.iFlash, "Drive on the right");
+    seconds(62, 90);
+    ASSERT_TRUE(pause.HasReminder());
+    ASSERT_EQ(pause.GetReminderDisplay(icon, variant), 1);
+    EXPECT_EQ(environment.iFlash, "Take a break in 15 minutes");
+    // The next showings: each its own text, not the one saved last.
+    for (int32_t round = 0; round < 2; ++round) {
+        ASSERT_EQ(side.GetDisplay(icon, variant), 1);
+        EXPECT_EQ(environment.iFlash, "Drive on the right") << round;
+        ASSERT_EQ(pause.GetReminderDisplay(icon, variant), 1);
+        EXPECT_EQ(environment.iFlash, "Take a break in 15 minutes") << round;
+    }
+    EXPECT_EQ(environment.iSaves, 2);
+    EXPECT_EQ(environment.iFlashes.size(), 2u);
 }
 
 } // namespace

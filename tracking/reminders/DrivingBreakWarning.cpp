@@ -225,7 +225,7 @@ int32_t CDrivingBreakOSALActive::GetReminderDisplay(int32_t& aIcon, int32_t& aVa
     aVariant = iReminder->iSecondVariant;
     if (!(iDisplayCount <= 0 && iHoldEnd == 0)) {
         const int64_t now = TickCountMs();
-        ShowReminderText(iEnvironment, iText, iShowFirstTime);
+        ShowReminderText(iEnvironment, iText, iShowFirstTime, iSavedFlash);
         area.iEnd = iHoldEnd ? iHoldEnd : now + (now - area.iStart) % 500;
         area.iRepeat = iDisplayCount > 0;
     }

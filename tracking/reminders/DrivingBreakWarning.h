@@ -98,6 +98,7 @@ private:
     int64_t iHoldEnd = 0;
     int32_t iTimersPending = 0;
     Tbuf<128> iText;
+    TReminderFlashRecord iSavedFlash;
 };
 
 class CDrivingBreakWarning : public CBase {

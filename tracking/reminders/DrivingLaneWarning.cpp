@@ -80,7 +80,7 @@ int32_t CDrivingLaneOSALActive::GetDisplay(int32_t& aIcon, int32_t& aLeft) {
     aIcon = setting == 1 || setting == 2 ? KDrivingSideIcon : 0;
     aLeft = setting == 1;
     const int64_t now = TickCountMs();
-    ShowReminderText(iEnvironment, iText, iShowFirstTime);
+    ShowReminderText(iEnvironment, iText, iShowFirstTime, iSavedFlash);
     area.iEnd = iHoldEnd ? iHoldEnd : now + iHoldTime;
     area.iRepeat = iDisplayCount > 0;
     return 1;

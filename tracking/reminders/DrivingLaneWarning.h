@@ -49,6 +49,7 @@ private:
     int32_t iHoldTime = 0;
     int64_t iHoldEnd = 0;
     Tbuf<128> iText;
+    TReminderFlashRecord iSavedFlash;
 };
 
 class CDrivingLaneWarning : public CBase {

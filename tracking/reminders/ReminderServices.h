@@ -19,6 +19,19 @@ struct TReminderMessageArea {
     int32_t iRepeat = 0;  // the message comes back (display count left)
 };
 
+// A copy of the environment's flash-message record as one reminder showed
+// it. Each reminder keeps its own: the two reminders may be on screen in
+// the same seconds, and each later showing must bring back its own text in
+// its own box, not the record the other reminder saved last.
+struct TReminderFlashRecord {
+    Tbuf<256> iText;
+    int64_t iExpiry = 0;  // ms
+    TRect iBox;
+    int32_t iImage = 0;
+    int32_t iKind = 0;
+    int32_t iSaved = 0;  // 0 until a showing saved the record
+};
+
 class MReminderEnvironment {
 public:
     virtual ~MReminderEnvironment() = default;
@@ -36,10 +49,11 @@ public:
     virtual TReminderMessageArea& MessageArea() = 0;
     virtual void ShowFlashMessage(const Tdes& aText, int32_t aDurationMs, int32_t aImage, int32_t aKind) = 0;
     virtual void ClearFlashMessage() = 0;
-    // The environment's flash-message record, kept while a reminder shows
-    // and put back afterwards.
-    virtual void SaveFlashMessage() = 0;
-    virtual void RestoreFlashMessage() = 0;
+    // The environment's flash-message record, copied into the reminder's
+    // own record while it shows and put back from it afterwards (nothing
+    // while the record was never saved).
+    virtual void SaveFlashMessage(TReminderFlashRecord& aRecord) = 0;
+    virtual void RestoreFlashMessage(const TReminderFlashRecord& aRecord) = 0;
     // The display position with a valid fix, else the last known one: 1,
     // or 0 without a position.
     virtual int32_t VehiclePosition(TPoint& aOut) = 0;
@@ -56,6 +70,8 @@ constexpr int32_t KReminderFlashKind = 25;
 constexpr int32_t KReminderStopSpeedKmh = 8;
 
 // A reminder's text: the first time as a flash message (the environment's
-// flash-message record kept), later written into the message area (the
-// record put back). aFirstTime is cleared once the flash was shown.
-void ShowReminderText(MReminderEnvironment& aEnvironment, const Tdes& aText, int32_t& aFirstTime);
+// flash-message record kept in aRecord), later written into the message
+// area (the record put back from aRecord). aFirstTime is cleared once the
+// flash was shown.
+void ShowReminderText(MReminderEnvironment& aEnvironment, const Tdes& aText, int32_t& aFirstTime,
+                      TReminderFlashRecord& aRecord);

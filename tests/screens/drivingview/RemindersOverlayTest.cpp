@@ -8,7 +8,10 @@
 // drawn the same way, as a touchable button that opens the break menu.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "app/GameEnvironment.h"
 #include "app/environment/EnvironmentTrips.h"
@@ -157,6 +160,98 @@ TEST(RemindersOnTheMap, TheBreakNoticeIsAButtonThatOpensTheBreakMenu) {
     run.Ui().iBridge->PointerUp(at.x, at.y);
     run.Frames(3);
     EXPECT_EQ(run.Current(), 231);
+}
+
+}  // namespace
+
+namespace {
+
+// The break reminder's notices on the map, cycle after cycle, on the started
+// navigator with the reminder on and a Monaco drive with a stop of an hour:
+// the break menu's skip to the suggestion brings the second notice and the
+// break due in the first minutes; the stop starts the cycle afresh, and
+// 105 minutes of driving after it the first notice of the new cycle shows,
+// and ten minutes later its second. Each notice's text comes up in the
+// message box and holds there, whatever the notice before it showed.
+TEST(RemindersOnTheMap, EveryNoticeOfTwoCyclesShowsItsText) {
+    tracegen::TDriveOptions drive;
+    drive.iUseFinder = true;
+    drive.iFrom = TPoint(743350, 4374450);
+    drive.iTo = TPoint(743750, 4374750);
+    drive.iSpeedKmh = 40;
+    drive.iNoiseMetres = 0;
+    drive.iStands.push_back({20, 3700});
+    drive.iRateHz = 0.2;  // a fix every 5 s: the clock below moves 5 s a frame
+    tracegen::TDrive made;
+    std::string error;
+    ASSERT_EQ(tracegen::MakeDrive(NAV_DEMO_MAP_DIR, drive, made, error), 0) << error;
+    TRunOptions options;
+    options.iMonaco = true;
+    options.iNmea = made.iNmea;
+    options.iWords = {{KWordBreakReminder, 1}, {812, 1}};
+    TDrivingView run(options);
+    ASSERT_TRUE(run.Started());
+    CEnvironmentTrips* trips = run.Environment().Trips();
+    ASSERT_TRUE(trips);
+    trips->ApplyReminderSettings();
+    CDrivingBreakWarning& pause = trips->BreakWarning();
+    run.Frames(100);  // driving
+    pause.SkipToSuggestion();
+    const int64_t start = TickCountMs();
+
+    struct TShown {
+        const TBreakReminder* iReminder;
+        std::string iText;
+        int32_t iMinute;
+    };
+    std::vector<TShown> shown;
+    const TBreakReminder* last = nullptr;
+    while (TickCountMs() - start < (3 * 3600 + 300) * 1000LL && shown.size() < 4) {
+        const TBreakReminder* now = pause.Active()->CurrentReminder();
+        if (now && now != last) {
+            // Frame by frame while the notice shows: its text in the box,
+            // drawn over the map, for its showings and its hold.
+            std::string text;
+            int32_t frames = 0, boxed = 0;
+            for (; frames < 600; ++frames) {
+                run.Frames(1);
+                const std::string flash = FlashText(run.Environment());
+                if (flash.empty()) continue;
+                if (text.empty()) text = flash;
+                EXPECT_EQ(flash, text) << "another text in the box";
+                // The box drawn on the screen: its face neutral grey with
+                // dark letters, where the map is green, blue or yellow.
+                const TRect box = run.Environment().FlashMessage().iBox;
+                int32_t neutral = 0, all = 0;
+                for (int32_t y = box.top + 6; y < box.bottom - 6; ++y) {
+                    for (int32_t x = box.left + 36; x < box.right - 12; ++x, ++all) {
+                        const uint16_t p = run.Pixels()[y * run.Width() + x];
+                        const int32_t r = (p >> 11 & 31) << 3, g = (p >> 5 & 63) << 2, b = (p & 31) << 3;
+                        if (std::abs(r - g) <= 12 && std::abs(g - b) <= 12) ++neutral;
+                    }
+                }
+                if (all > 200 && neutral * 100 >= all * 90) ++boxed;
+                if (boxed == 100) run.WritePicture("drivingview-break-cycle-" + std::to_string(shown.size() + 1));
+            }
+            shown.push_back({now, text, int32_t((TickCountMs() - start) / 60000)});
+            EXPECT_GE(boxed, 100) << text;  // 5 s and more of its 15-second hold
+        }
+        last = now;
+        run.Ui().Advance(4950);
+        run.Frames(1);
+    }
+    ASSERT_EQ(shown.size(), 4u);
+    EXPECT_EQ(shown[0].iReminder, &KBreakSecondNotice);
+    EXPECT_EQ(shown[0].iText, "Take a break in 5 minutes");
+    EXPECT_EQ(shown[1].iReminder, &KBreakDue);
+    EXPECT_EQ(shown[1].iText, "Take a break in 0 minutes");
+    EXPECT_EQ(shown[2].iReminder, &KBreakFirstNotice);
+    EXPECT_EQ(shown[2].iText, "Take a break in 15 minutes");
+    EXPECT_EQ(shown[3].iReminder, &KBreakSecondNotice);
+    EXPECT_EQ(shown[3].iText, "Take a break in 5 minutes");
+    // The new cycle counts from setting off after the hour's stop.
+    EXPECT_NEAR(shown[2].iMinute, (20 + 3700) / 60 + 105, 3);
+    EXPECT_NEAR(shown[3].iMinute - shown[2].iMinute, 10, 1);
 }
 
 }  // namespace

@@ -175,6 +175,8 @@ public:
                 // The road towards the crossing: the street chosen.
                 auto& browse = *static_cast<TParamsMapBrowseGadget*>(open.iRecord);
                 asked.push_back("browser");
+                iBrowseCentre = browse.iCentre;
+                iBrowseScale = browse.iScale;
                 browse.iResult = browse.iLocation;
                 // Segments picked: the first ones of the street offered kept.
                 if (browse.iChosenRoads) {
@@ -216,6 +218,8 @@ public:
     std::vector<int32_t> iReviewed;  // the roads each street review showed
     int32_t iOfferedSegments = -1;   // the roads the map browser started with
     int32_t iTurnsShown = 0;
+    TPoint iBrowseCentre;         // where the map browser was asked to open
+    int32_t iBrowseScale = -2;    // and at which scale (-1: none given)
 };
 
 const TPoint KStreetPoint(741650, 4373250);
@@ -554,6 +558,10 @@ TEST(MapCorrectionsTask, ATurnForbiddenAtACrossingIsStored) {
     const size_t before = world.Store().UserStore().Records().size();
     TUser user;
     EXPECT_EQ(Join(world.Run(7, street, user)), "browser, point 4");
+    // The browser opens on the crossing, not at the vehicle: it keeps to the
+    // vehicle when it is given a centre without a scale.
+    EXPECT_EQ(world.iBrowseCentre, street.iPoint);
+    EXPECT_NE(world.iBrowseScale, -1);
     ASSERT_GT(world.iTurnsShown, 0) << "the crossing's turns listed for the screen";
     auto& records = world.Store().UserStore().Records();
     ASSERT_GT(records.size(), before);
