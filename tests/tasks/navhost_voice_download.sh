@@ -7,6 +7,7 @@
 # voice chooser offers the new voice. A PNG of each step.
 #   navhost_voice_download.sh <navhost> <demo data folder> <source folder> <picture folder>
 set -u
+. "$(dirname "$0")/../host/navhost_lib.sh"
 navhost=$1 data=$2 source=$3 pictures=$4
 work=$(mktemp -d)
 stub=
@@ -17,15 +18,8 @@ cleanup() {
 trap cleanup EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 mkdir -p "$pictures" "$work/data" "$work/run"
-for f in "$data"/*; do
-  case $(basename "$f") in
-    *.chk | *.ttf) ln -s "$(realpath "$f")" "$work/data/$(basename "$f")" ;;
-    *) cp -r "$f" "$work/data/" ;;
-  esac
-done
-mkdir -p "$work/data/SIMCARD"
-printf '[GPRS]\nMUID=NAVHOST91\nIMEI=490154203237518\nICCID=8931040000000000016\nOPERATOR=20404\n' \
-    >"$work/data/SIMCARD/Mobility.sim"
+demo_data_copy "$data" "$work/data"
+sim_card "$work/data" NAVHOST91
 python3 "$source/tools/servicestub/servicestub.py" --port 0 --port-file "$work/port" --log "$work/stub.log" \
     --service-key K3yOf8Ch --token-key T0kenK3y --prelogin-key Pr3L0gin \
     --sim "$work/data/SIMCARD/Mobility.sim" >"$work/stub.out" 2>&1 &

@@ -10,6 +10,7 @@
 # picture is left for a person to look at.
 #   navhost_backend_traffic.sh <navhost> <demo data folder> <source folder> <picture folder>
 set -u
+. "$(dirname "$0")/../host/navhost_lib.sh"
 navhost=$1 data=$2 source=$3 pictures=$4
 work=$(mktemp -d)
 stub=
@@ -21,16 +22,9 @@ trap cleanup EXIT
 [ -n "${KEEP:-}" ] && echo "work: $work"
 fail() { echo "FAIL: $*"; exit 1; }
 mkdir -p "$pictures" "$work/data"
-for f in "$data"/*; do
-  case $(basename "$f") in
-    *.chk | *.ttf) ln -s "$(realpath "$f")" "$work/data/$(basename "$f")" ;;
-    *) cp -r "$f" "$work/data/" ;;
-  esac
-done
+demo_data_copy "$data" "$work/data"
 # The unit's identity, which the stand-in derives the session's key from.
-mkdir -p "$work/data/SIMCARD"
-printf '[GPRS]\nMUID=NAVHOST84\nIMEI=490154203237518\nICCID=8931040000000000016\nOPERATOR=20404\n' \
-    >"$work/data/SIMCARD/Mobility.sim"
+sim_card "$work/data" NAVHOST84
 # The directory lists the map's traffic service (the names of its
 # "traffic.dat"): with it the unit counts traffic as available.
 name=$(sed -n 1p "$work/data/Monaco/traffic.dat" | tr -d '\r')

@@ -14,6 +14,7 @@
 # two frames). The pictures are left for a person to look at.
 #   navhost_road_conditions.sh <navhost> <demo data folder> <source folder> <picture folder>
 set -u
+. "$(dirname "$0")/../host/navhost_lib.sh"
 navhost=$1 data=$2 source=$3 pictures=$4
 work=$(mktemp -d)
 stub=
@@ -25,15 +26,8 @@ trap cleanup EXIT
 [ -n "${KEEP:-}" ] && echo "work: $work"
 fail() { echo "FAIL: $*"; exit 1; }
 mkdir -p "$pictures" "$work/data"
-for f in "$data"/*; do
-  case $(basename "$f") in
-    *.chk | *.ttf) ln -s "$(realpath "$f")" "$work/data/$(basename "$f")" ;;
-    *) cp -r "$f" "$work/data/" ;;
-  esac
-done
-mkdir -p "$work/data/SIMCARD"
-printf '[GPRS]\nMUID=NAVHOST85\nIMEI=490154203237518\nICCID=8931040000000000016\nOPERATOR=20404\n' \
-    >"$work/data/SIMCARD/Mobility.sim"
+demo_data_copy "$data" "$work/data"
+sim_card "$work/data" NAVHOST85
 name=$(sed -n 1p "$work/data/Monaco/traffic.dat" | tr -d '\r')
 key=$(sed -n 2p "$work/data/Monaco/traffic.dat" | tr -d '\r')
 printf '[RouteStatus]\nDestination="743050,4374650"\n[Features]\n-KFeaturePanelLayout=0\nAmbrosk=1\nBrovikTraffic=1\n[MainMenu]\nOpenAt=11\n[MapBrowse]\nWord659=1\nWord5=0\n' \

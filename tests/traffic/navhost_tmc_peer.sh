@@ -9,6 +9,7 @@
 # grows). The pictures before and after are left for a person to look at.
 #   navhost_tmc_peer.sh <navhost> <demo data folder> <source folder> <picture folder>
 set -u
+. "$(dirname "$0")/../host/navhost_lib.sh"
 navhost=$1 data=$2 source=$3 pictures=$4
 work=$(mktemp -d)
 peer=
@@ -19,12 +20,7 @@ cleanup() {
 trap cleanup EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 mkdir -p "$pictures" "$work/data"
-for f in "$data"/*; do
-  case $(basename "$f") in
-    *.chk | *.ttf) ln -s "$(realpath "$f")" "$work/data/$(basename "$f")" ;;
-    *) cp -r "$f" "$work/data/" ;;
-  esac
-done
+demo_data_copy "$data" "$work/data"
 cat >"$work/jam.json" <<'JSON'
 [{"number": 20, "table": "MC1", "location": 102, "extent": 1, "direction": 0, "kind": 1, "speed1": 8,
   "delay": 3, "events": [{"code": 101, "type": 9, "value": 5, "exponent": 2}]}]

@@ -15,6 +15,7 @@
 # a person to look at.
 #   navhost_traffic_map.sh <navhost> <demo data folder> <source folder> <picture folder>
 set -u
+. "$(dirname "$0")/../host/navhost_lib.sh"
 navhost=$1 data=$2 source=$3 pictures=$4
 work=$(mktemp -d)
 peer=
@@ -26,12 +27,7 @@ trap cleanup EXIT
 [ -n "${KEEP:-}" ] && echo "work: $work"
 fail() { echo "FAIL: $*"; exit 1; }
 mkdir -p "$pictures" "$work/data"
-for f in "$data"/*; do
-  case $(basename "$f") in
-    *.chk | *.ttf) ln -s "$(realpath "$f")" "$work/data/$(basename "$f")" ;;
-    *) cp -r "$f" "$work/data/" ;;
-  esac
-done
+demo_data_copy "$data" "$work/data"
 cat >"$work/three.json" <<'JSON'
 [{"number": 1, "table": "MC1", "location": 100, "extent": 8, "direction": 0, "kind": 1,
   "speed1": 10, "delay": 6, "length": 1, "events": [{"code": 101, "type": 255}]},

@@ -11,6 +11,7 @@
 # version screen, which the factory refuses; the menu stays.
 #   navhost_menu_toggles.sh <navhost> <demo data folder> <output folder>
 set -u
+. "$(dirname "$0")/../../host/navhost_lib.sh"
 navhost=$1 data=$2 out=$3
 work=$(mktemp -d)
 mkdir -p "$out"
@@ -20,12 +21,7 @@ fail() { echo "FAIL: $*"; exit 1; }
 # A copy of the demo data whose files may be written (the packs are shared).
 copy() {
   mkdir -p "$1"
-  for f in "$data"/*; do
-    case $(basename "$f") in
-      *.chk | *.ttf) ln -s "$(realpath "$f")" "$1/$(basename "$f")" ;;
-      *) cp -r "$f" "$1/" ;;
-    esac
-  done
+  demo_data_copy "$data" "$1"
   printf '[MainMenu]\nOpenAt=98\nTestPage=19540_19703_700003_19538\nDescribePages=true\n' >"$1/DebugSettings.ini"
 }
 run() {  # <folder> <name> <frames> <events...>; $frames: the frames run

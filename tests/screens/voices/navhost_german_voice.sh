@@ -11,6 +11,7 @@
 # not with the English ones; and it is speech (loud, voiced frames, gaps).
 #   navhost_german_voice.sh <navhost> <tracegen> <demo data folder> <voice work folder> <output folder>
 set -u
+. "$(dirname "$0")/../../host/navhost_lib.sh"
 navhost=$1 tracegen=$2 data=$3 voicework=$4 out=$5
 work=$(mktemp -d)
 mkdir -p "$out"
@@ -19,12 +20,7 @@ fail() { echo "FAIL: $*"; exit 1; }
 
 # A copy of the demo data whose files may be written (the packs are shared).
 mkdir -p "$work/data"
-for f in "$data"/*; do
-  case $(basename "$f") in
-    *.chk | *.ttf) ln -s "$(realpath "$f")" "$work/data/$(basename "$f")" ;;
-    *) cp -r "$f" "$work/data/" ;;
-  esac
-done
+demo_data_copy "$data" "$work/data"
 # The menu opens at its voice page, and the voice item opens the voice list.
 printf '[MainMenu]\nOpenAt=32\n[Features]\nVoiceBrowser=true\n' >"$work/data/DebugSettings.ini"
 # "1" the voice item; a tap on the fourth row (Deutsch); Enter selects.

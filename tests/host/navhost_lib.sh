@@ -1,0 +1,26 @@
+# Helpers the desktop-host test scripts share; sourced, not run:
+#   . "$(dirname "$0")/<up to tests>/host/navhost_lib.sh"
+
+# demo_data_copy SRC DEST: a copy of the demo data folder SRC in DEST that a
+# run may write to (map settings, stored places, downloads), so that what
+# one run writes stays out of the folder the other tests start from. The
+# packs and fonts, large and only read, are linked.
+demo_data_copy() {
+  local src=$1 dest=$2 f
+  mkdir -p "$dest"
+  for f in "$src"/*; do
+    case $(basename "$f") in
+      *.chk | *.ttf) ln -s "$(realpath "$f")" "$dest/$(basename "$f")" ;;
+      *) cp -r "$f" "$dest/" ;;
+    esac
+  done
+}
+
+# sim_card DATA MUID: the unit's identity in the data folder DATA, from which
+# the online stand-in derives the session's key; each script names its own
+# unit so that parallel runs never share a session.
+sim_card() {
+  mkdir -p "$1/SIMCARD"
+  printf '[GPRS]\nMUID=%s\nIMEI=490154203237518\nICCID=8931040000000000016\nOPERATOR=20404\n' "$2" \
+      >"$1/SIMCARD/Mobility.sim"
+}
