@@ -174,6 +174,11 @@ void CGameEnvironment::ClosePack(CResourceHandler*& aPack) {
 }
 
 CGameEnvironment::~CGameEnvironment() {
+    // The screens before the services they use: a screen still open at the
+    // end (a search waiting for its reply, a results list with a page under
+    // way) lets go of its request handlers while their owners exist.
+    delete iGadgetController;
+    iGadgetController = nullptr;
     // The online services first: their transfers end before anything they
     // use (traffic's source is a client of the back end: it goes before).
     if (iTraffic) iTraffic->OnlineClosing();

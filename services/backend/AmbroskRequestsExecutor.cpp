@@ -45,8 +45,10 @@ CAmbroskServiceRequestHandler::CAmbroskServiceRequestHandler(CAmbroskServicesMan
 }
 
 CAmbroskServiceRequestHandler::~CAmbroskServiceRequestHandler() {
-    iManager.Executor().DropHandler(this);
-    iManager.RemoveHandler(this);
+    if (!iManagerGone) {
+        iManager.Executor().DropHandler(this);
+        iManager.RemoveHandler(this);
+    }
     delete iTaggedReply;
 }
 
@@ -70,6 +72,7 @@ COstragMsg* CAmbroskServiceRequestHandler::TakeTaggedReply() {
 int32_t CAmbroskServiceRequestHandler::StartTransfer(CRequest& aRequest) {
     delete iTaggedReply;
     iTaggedReply = nullptr;
+    if (iManagerGone) return 0;
     iManager.Executor().Submit(AsBackEnd(aRequest), *this);
     return 1;
 }
@@ -84,7 +87,7 @@ void CAmbroskServiceRequestHandler::RunL() {
 }
 
 void CAmbroskServiceRequestHandler::DoCancel() {
-    if (!iInCancel && iRequest) {
+    if (!iInCancel && iRequest && !iManagerGone) {
         iInCancel = 1;
         iManager.Executor().Cancel(AsBackEnd(*iRequest));
         iInCancel = 0;
@@ -109,7 +112,7 @@ void CAmbroskServiceRequestHandler::Finish(int32_t aStatus, int32_t aDetail, boo
             sub = d & 0xFF;
         }
         if (code == 1 || code == 2) {
-            if (iManager.MayLogIn()) iManager.ResetSession(false);
+            if (!iManagerGone && iManager.MayLogIn()) iManager.ResetSession(false);
         } else if (code == 0) {
             status = ERequestServerError;
         } else if (code == 4) {
@@ -118,7 +121,7 @@ void CAmbroskServiceRequestHandler::Finish(int32_t aStatus, int32_t aDetail, boo
             status = ERequestClientError;
         }
     }
-    if (!IsExecutorHandler() && iRequest) iManager.RecordAttempt(AsBackEnd(*iRequest));
+    if (!IsExecutorHandler() && iRequest && !iManagerGone) iManager.RecordAttempt(AsBackEnd(*iRequest));
     CRequestHandler::Finish(status, aDetail, aQuiet);
 }
 

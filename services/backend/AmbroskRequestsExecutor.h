@@ -38,6 +38,12 @@ public:
     COstragMsg* TaggedReply() const { return iTaggedReply; }
     COstragMsg* TakeTaggedReply();
     CAmbroskServicesManager& Manager() { return iManager; }
+    // The manager is ending while this handler lives on (a screen's handler
+    // outlives the back end when the navigator shuts down with the screen
+    // still open): from now on the handler sends nothing and no longer
+    // reports to the manager or its executor.
+    void ManagerGone() { iManagerGone = 1; }
+    int32_t IsManagerGone() const { return iManagerGone; }
 
 protected:
     int32_t StartTransfer(CRequest& aRequest) override;
@@ -47,6 +53,7 @@ protected:
     CAmbroskServicesManager& iManager;
     COstragMsg* iTaggedReply = nullptr;
     int32_t iInCancel = 0;
+    int32_t iManagerGone = 0;
 };
 
 // The executor's own handler: runs the HTTP exchange of a bundle.

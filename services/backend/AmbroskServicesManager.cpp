@@ -83,6 +83,10 @@ CAmbroskServicesManager::CAmbroskServicesManager(MServicesHost& aHost) : iHost(a
 }
 
 CAmbroskServicesManager::~CAmbroskServicesManager() {
+    // Handlers still registered (a screen's, kept past the back end's end)
+    // must not call back into this object.
+    for (int32_t i = 0; i < iHandlerCount; ++i)
+        if (iHandlers[i]) iHandlers[i]->ManagerGone();
     iQueue.RemoveObserver(this);
     iQueue.Clear();
     std::memset(iToken, 0, sizeof iToken);

@@ -10,6 +10,7 @@
 #include "screens/destination/DestinationCommon.h"
 #include "screens/destination/localsearch/LocalSearchService.h"
 #include "screens/destination/localsearch/SearchResults.h"
+#include "screens/panels/Panel.h"
 
 namespace localsearch {
 
@@ -17,12 +18,16 @@ namespace {
 constexpr int32_t KTextSponsored = 682;  // StrPlimseySponsored
 constexpr int32_t KDetailsGadget = 284;
 constexpr int32_t KMarkerSide = 14;
+constexpr int32_t KPanelButtonImages = 492;
+constexpr int32_t KWordNightColours = 386;
 }  // namespace
 
 CSearchResultStepper::CSearchResultStepper(CGameEnvironment* aEnvironment)
     : CGenericItemStepper(aEnvironment, KLayoutKind) {
     iClassName = "CSearchResultStepper";
 }
+
+CSearchResultStepper::~CSearchResultStepper() { delete iPanel; }
 
 bool CSearchResultStepper::Valid(int32_t aIndex) const {
     return iList && aIndex >= 0 && aIndex < std::min(iList->HeldCount(), KMostShown);
@@ -40,6 +45,21 @@ void CSearchResultStepper::Start(void* aParameters) {
 }
 
 void CSearchResultStepper::Prepare() {
+    // On a device with the panel layout the result is shown in a panel
+    // beside the map: a counter, the name, the rating and distance, and
+    // buttons to call and to show the details.
+    iPanelMode = IsFeatureEnabled(KFeaturePanels) ? 1 : 0;
+    if (iPanelMode) {
+        if (!iPanel) iPanel = new CSearchResultsStepperPanel(iEnvironment);
+        iPanelSettings.Reset();
+        iPanelSettings.iStyle = SettingsWord(KWordNightColours) ? 3 : 2;
+        iPanelSettings.iButtonImage[0] = {KPanelButtonImages, 5};
+        iPanelSettings.iButtonLabel[0].CopyZ(GetText(destination::Text("StrCall")));
+        iPanelSettings.iButtonCommand[0] = KCallButton;
+        iPanelSettings.iButtonImage[1] = {KPanelButtonImages, 9};
+        iPanelSettings.iButtonLabel[1].CopyZ(GetText(destination::Text("StrShowInfo")));
+        iPanelSettings.iButtonCommand[1] = KInfoButton;
+    }
     CLocationPreviewBaseGadget::Prepare();
     Layout();
     iLastDialled.SetLength(0);
@@ -134,6 +154,19 @@ int32_t CSearchResultStepper::GetItemKind(int32_t aIndex) {
     return Valid(aIndex) ? iList->Result(aIndex).iDistanceKind : 4;
 }
 
+int32_t CSearchResultStepper::GetItemRating(int32_t aIndex) { return Valid(aIndex) ? iList->Result(aIndex).iRating : -1; }
+
+int32_t CSearchResultStepper::HasCaption() { return iList && iList->Caption().Length() > 0 ? 1 : 0; }
+
+void CSearchResultStepper::GetCaption(Tdes& aOut) {
+    aOut.SetLength(0);
+    if (iList) aOut.Copy(iList->Caption());
+}
+
+int32_t CSearchResultStepper::GetItemContentProvider(int32_t aIndex) {
+    return Valid(aIndex) ? iList->Result(aIndex).iContentProvider : 0;
+}
+
 int32_t CSearchResultStepper::GetNoPhoneText() { return destination::Text("StrPlimseyNoPhone"); }
 
 int32_t CSearchResultStepper::HasBadge() {
@@ -186,6 +219,92 @@ void CSearchResultStepper::DrawInfoArea(const TRect& aRect) {
     DrawTextLine(extent, 0, text, first, font);
 }
 
+bool CSearchResultStepper::HasPhone() {
+    Tbuf<64> phone;
+    GetItemPhone(iIndex, phone);
+    return phone.Length() > 0;
+}
+
+void CSearchResultStepper::LayoutPanel(const TRect& aBody, TRect& aMap) {
+    aMap = aBody;
+    if (!iPanel || !iCanvas) return;
+    // The panel down the right of the body; the map takes the rest.
+    const int32_t width = std::min(::TPanelStyle::Of(iPanelSettings.iStyle).PanelWidth(), RectWidth(aBody) / 2);
+    iPanelSettings.Place(iPanelSettings.iStyle, EPanelAbsolute, width, iCanvas->Height());
+    iPanelSettings.iX = aBody.right - width;
+    iPanelSettings.iY = aBody.top;
+    iPanelSettings.iHeight = RectHeight(aBody);
+    iPanelSettings.iChanged = 1;
+    FillPanelValues();
+    iPanel->SetSettings(&iPanelSettings);
+    iPanel->SetValues(&iPanelValues);
+    // The panel's own layout places its texts and buttons (the base's
+    // placement alone leaves the buttons out).
+    iPanel->Layout();
+    TRect outer;
+    iPanel->GetRect(outer);
+    AddHotspot(KPanelHotspot, outer, KHotspotPresent);
+    TRect button;
+    if (iPanel->GetButtonRect(KCallButton, button))
+        AddHotspot(KCallButton, button, KHotspotPresent | KHotspotTouchable, "CALL");
+    if (iPanel->GetButtonRect(KInfoButton, button))
+        AddHotspot(KInfoButton, button, KHotspotPresent | KHotspotTouchable, "SHOW_INFO");
+    aMap.right = std::max(aBody.left, outer.left);
+}
+
+void CSearchResultStepper::FillPanelValues() {
+    iPanelValues.Reset();
+    if (!Valid(iIndex)) return;
+    const TSearchResultItem& item = iList->Result(iIndex);
+    iPanelSettings.iTitle.Format("%d/%d", iIndex + 1, iCount);
+    iPanelValues.iFirstText.Copy(item.iName);
+    const int32_t stars = PanelStars(item.iRating);
+    if (stars >= 0) {
+        FillTemplate(GetText(destination::Text("StrCommunityRating")), &stars, 1, nullptr, 0, iPanelValues.iRatingText);
+        iPanelValues.iStarFrame = stars;
+    }
+    // "Distance: 170 yd".
+    Tbuf<64> distance;
+    FormatDistance(distance, item.iDistance, 2, nullptr);
+    iPanelValues.iSecondText.CopyZ(GetText(destination::Text("StrDistance")));
+    iPanelValues.iSecondText.Append(Tptr(": "));
+    iPanelValues.iSecondText.Append(distance);
+    // Without a phone the call button is inactive; a focused button is
+    // highlighted.
+    const bool phone = HasPhone();
+    iPanelValues.iDimmed[0] = phone ? 0 : 1;
+    iPanelValues.iPressed[0] = phone && iPressedHotspot == KCallButton ? 1 : 0;
+    iPanelValues.iPressed[1] = iPressedHotspot == KInfoButton ? 1 : 0;
+}
+
+void CSearchResultStepper::DrawPanel() {
+    if (!iPanel) return;
+    FillPanelValues();
+    iPanelSettings.iChanged = 1;
+    iPanel->SetSettings(&iPanelSettings);
+    iPanel->SetValues(&iPanelValues);
+    iPanel->Draw(nullptr);
+}
+
+void CSearchResultStepper::LayoutExtraHotspots(const TRect& aArea) {
+    RemoveHotspot(KCallArea);
+    RemoveHotspot(KBelowCall);
+    if (iPanelMode || !IsWideScreen()) return;
+    // The right fifth of the body: the call area above (a tap calls), the
+    // area below it, which only takes the focus.
+    const TRect& body = GetHotspot(KBody).Rect();
+    const int32_t left = body.right - RectWidth(body) / 5;
+    const int32_t middle = body.top + RectHeight(body) / 2;
+    AddHotspot(KCallArea, TRect(left, body.top, body.right, middle), KHotspotPresent | KHotspotTouchable);
+    AddHotspot(KBelowCall, TRect(left, middle, body.right, std::max(middle, aArea.bottom)), KHotspotPresent);
+}
+
+void CSearchResultStepper::OnOtherHotspotTap(int32_t aHotspot) {
+    if (!iPanelMode) return;
+    if (aHotspot == KInfoButton) OnInfo();
+    else if (aHotspot == KCallButton && HasPhone()) CallItem();
+}
+
 void CSearchResultStepper::DrawMarker(const TPoint& aAt, int32_t aNumber, int32_t aCurrent) {
     // A numbered head above a short pin whose foot is the result's point.
     const TRect box(aAt.x - KMarkerSide / 2, aAt.y - KMarkerSide - 6, aAt.x + KMarkerSide / 2, aAt.y - 6);
@@ -193,7 +312,8 @@ void CSearchResultStepper::DrawMarker(const TPoint& aAt, int32_t aNumber, int32_
     iPreviewCanvas->FillRect(box, KIndexBlack, KFlatFill);
     TRect inside = box;
     inside.Shrink(1, 1);
-    iPreviewCanvas->FillRect(inside, aCurrent ? GetThemeColour(34) : KIndexWhite, KFlatFill);
+    // The current result stands out in the list's focus blue.
+    iPreviewCanvas->FillRect(inside, aCurrent ? NearestColourIndex(49, 101, 206) : KIndexWhite, KFlatFill);
     if (aCurrent) return;
     Tbuf<8> number;
     number.AppendNum(aNumber);

@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "screens/destination/steppers/Steppers.h"
+#include "screens/panels/StepperPanels.h"
 
 namespace localsearch {
 
@@ -21,7 +22,11 @@ public:
     static constexpr int32_t KMostShown = 60;
     static constexpr int32_t KDetailsResult = 7800128;
 
+    static constexpr int32_t KFeaturePanels = 212;
+    enum : int32_t { KPanelHotspot = 37, KInfoButton = 39, KCallButton = 40 };
+
     explicit CSearchResultStepper(CGameEnvironment* aEnvironment);
+    ~CSearchResultStepper() override;
 
     // aParameters: the results list.
     void Start(void* aParameters) override;
@@ -49,14 +54,36 @@ public:
     int32_t GetChooseAction() override { return 0; }
     int32_t GetNoPhoneText() override;
     void DrawPreviewOverlay() override;
+    void OnOtherHotspotTap(int32_t aHotspot) override;
+    void LayoutExtraHotspots(const TRect& aArea) override;
+
+    // The rating of a result (0 to 100, negative none), whether the result
+    // set has a caption and that caption, and a result's content provider.
+    int32_t GetItemRating(int32_t aIndex);
+    int32_t HasCaption();
+    void GetCaption(Tdes& aOut);
+    int32_t GetItemContentProvider(int32_t aIndex);
 
     CSearchResultGadget* List() const { return iList; }
+    // The panel form's panel and what it shows of the current result.
+    CSearchResultsStepperPanel* Panel() const { return iPanel; }
+    const CSearchResultsStepperPanelSettings& PanelSettings() const { return iPanelSettings; }
+    const CSearchResultsStepperPanelValues& PanelValues() const { return iPanelValues; }
+
+protected:
+    void LayoutPanel(const TRect& aBody, TRect& aMap) override;
+    void DrawPanel() override;
 
 private:
+    void FillPanelValues();
+    bool HasPhone();
     bool Valid(int32_t aIndex) const;
     void DrawMarker(const TPoint& aAt, int32_t aNumber, int32_t aCurrent);
 
     CSearchResultGadget* iList = nullptr;
+    CSearchResultsStepperPanel* iPanel = nullptr;  // owned; in the panel form only
+    CSearchResultsStepperPanelSettings iPanelSettings;
+    CSearchResultsStepperPanelValues iPanelValues;
 };
 
 }  // namespace localsearch

@@ -1,11 +1,17 @@
 #include "screens/destination/localsearch/SearchResults.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 
 #include "app/GameEnvironment.h"
 #include "app/settings/GameSettings.h"
+#include "graphics/canvas/Canvas.h"
+#include "graphics/canvas/Palette.h"
 #include "foundation/geometry/MapDistance.h"
+#include "poi/PoiText.h"
+#include "routing/route/Route.h"
+#include "tracking/GpsTracker.h"
 #include "screens/destination/DestinationCommon.h"
 #include "screens/destination/localsearch/LocalSearchService.h"
 #include "app/environment/EnvironmentOnline.h"
@@ -22,7 +28,11 @@ constexpr int32_t KTextSponsored = 682;    // StrPlimseySponsored
 constexpr int32_t KTextRating = 685;       // StrPlimseyDetailRatingText
 constexpr int32_t KTextConnFailed = 1218;  // StrCommErrorConnFailed
 constexpr int32_t KFlashConnection = 1500;
+constexpr int32_t KKindImages = 496;  // the distance kinds' icons
+constexpr int32_t KStarImages = 216;  // a rating's stars, by their count
 constexpr int32_t KResultLocationKind = 6;
+constexpr int32_t KNearRouteMetres = 1500;   // nearer counts as near, farther from the route as away
+constexpr int32_t KRouteSearchMetres = 2000; // how far from the route a result is projected onto it
 
 constexpr int32_t KSilent = 2;  // the request core's display kind of failures not shown
 
@@ -205,10 +215,57 @@ void CSearchResultGadget::ParseReply(const COstragArg& aPayload) {
     }
 }
 
+void ClassifyResultDistance(const TPoint& aCentre, IRoute* aRoute, int32_t aRouteReference, TSearchResultItem& aItem) {
+    const TPoint point(aItem.iLongitude, aItem.iLatitude);
+    const int32_t straight = MapDistance(aCentre, point);
+    aItem.iDistanceKind = KDistanceStraight;
+    aItem.iDistance = straight;
+    const int32_t b = aRouteReference;
+    if (!aRoute || aRoute->NodeCount() < 2 || b <= 0) return;
+    if (straight < KNearRouteMetres) aItem.iDistanceKind = KDistanceNear;
+    int32_t p = 0, node = -1, shape = 0;
+    TPoint on;
+    const int32_t c = aRoute->ProjectPosition(point, &p, KRouteSearchMetres, 0, -1, &on, &node, &shape);
+    // Far from the route, or where the route has already passed.
+    if (c < 0 || c > KNearRouteMetres || p >= b || node < 0 || node >= aRoute->NodeCount()) {
+        aItem.iDistanceKind = KDistanceAway;
+        return;
+    }
+    const TDetourAllowance allowance = DetourAllowanceByRoadClass(aRoute->Node(node).iClass);
+    if (c >= allowance.iFirst) {
+        aItem.iDistanceKind = KDistanceNear;
+        return;
+    }
+    int32_t reached = -1;
+    const int32_t r = aRoute->DistanceToRoute(point, on, node, allowance.iSecond, &reached, &p);
+    if (r < 0) {
+        aItem.iDistanceKind = KDistanceNear;
+    } else if (p >= b) {
+        aItem.iDistanceKind = KDistanceAway;
+    } else if (r == 0) {
+        aItem.iDistanceKind = KDistanceOnRoute;
+        aItem.iDistance = b - p;
+    } else {
+        aItem.iDistanceKind = KDistanceBesideRoute;
+        aItem.iDistance = c + b - p;
+    }
+}
+
+int32_t CSearchResultGadget::RouteReference(IRoute*& aRoute) const {
+    aRoute = nullptr;
+    CRoute* route = iEnvironment && iEnvironment->HasRoute() ? iEnvironment->GetRoute() : nullptr;
+    if (!route || route->NodeCount() < 2) return 0;
+    aRoute = route;
+    // Driving the route: what is left of it; else the whole planned route.
+    CGpsTracker* tracker = iEnvironment->GetGpsTracker();
+    if (tracker && tracker->HasValidFix() && tracker->IsFollowingRoute()) return tracker->GetDistanceToDestination();
+    return route->GetTotalLength();
+}
+
 void CSearchResultGadget::ComputeDistance(TSearchResultItem& aItem) const {
-    // Straight-line distance from the search centre (kind 4).
-    aItem.iDistanceKind = 4;
-    aItem.iDistance = MapDistance(iCentre, TPoint(aItem.iLongitude, aItem.iLatitude));
+    IRoute* route = nullptr;
+    const int32_t b = RouteReference(route);
+    ClassifyResultDistance(iCentre, route, b, aItem);
 }
 
 void CSearchResultGadget::StartBackgroundFetch() {
@@ -457,23 +514,67 @@ void CSearchResultGadget::DrawItem(const TRect& aRect, int32_t aIndex, int32_t a
     }
     if (aIndex < 0 || aIndex >= HeldCount()) return;
     const TSearchResultItem& item = iResults[size_t(aIndex)];
-    // Distance, name, then the stars as asterisks and the sponsored mark.
+    TRect row = aRect;
+    // Images in their own colours: the text colours' map (left on by the
+    // rows drawn before) is set aside while they are drawn.
+    uint8_t textMap[KPaletteSize];
+    const bool mapped = iCanvas && iCanvas->ColourMapOn();
+    if (mapped) std::memcpy(textMap, iCanvas->ColourMap(), sizeof textMap);
+    if (iCanvas) iCanvas->ClearColourMap();
+    // A sponsored result stands out in its own blue.
+    if (item.iSponsored && !aFocused && iCanvas) iCanvas->FillRect(row, NearestColourIndex(149, 181, 207), KFlatFill);
+    // With a route, the kind of distance as an icon at the left: along the
+    // route, with a detour, near the route.
+    IRoute* route = nullptr;
+    if (RouteReference(route) > 0 && iCanvas) {
+        const int32_t side = RectHeight(row) * 4 / 5;
+        const int32_t frame = item.iDistanceKind == KDistanceOnRoute       ? 71
+                              : item.iDistanceKind == KDistanceBesideRoute ? 70
+                              : item.iDistanceKind == KDistanceNear        ? 69
+                                                                           : -1;
+        const TRect square(row.left, row.top, row.left + RectHeight(row), row.bottom);
+        if (frame >= 0)
+            if (const CSprite* image = GetImage(KKindImages, frame))
+                iCanvas->DrawSpriteInRect(CentreRect(square, TPoint(side, side)), image, -1, 0);
+        row.left = square.right;
+    }
+    // A badge area twice the row's height at the right: the stars, and for
+    // a sponsored result the sponsored mark below them (the whole area
+    // without a rating). Without the star images the stars are asterisks
+    // after the name.
+    const int32_t stars = ListStars(item.iRating);
+    const CSprite* starImage = stars >= 0 ? GetImage(KStarImages, stars) : nullptr;
+    if ((starImage || item.iSponsored) && iCanvas) {
+        const int32_t width = std::max(2 * RectHeight(row), starImage ? starImage->Size().x + 4 : 0);
+        const TRect badge(row.right - width, row.top, row.right, row.bottom);
+        const TRect upper(badge.left, badge.top, badge.right, badge.top + RectHeight(badge) / 2);
+        const TRect lower(badge.left, upper.bottom, badge.right, badge.bottom);
+        if (starImage) {
+            // At the image's own size where it fits, centred.
+            const TRect area = item.iSponsored ? upper : badge;
+            const TPoint size = starImage->Size();
+            const bool fits = size.x <= RectWidth(area) && size.y <= RectHeight(area);
+            iCanvas->DrawSpriteInRect(fits ? CentreRect(area, size) : area, starImage, -1, 0);
+        }
+        if (item.iSponsored) {
+            const Tbuf<64> sponsored(GetText(KTextSponsored));
+            DrawTextFitted(starImage ? lower : badge, sponsored, 0, aFocused ? KIndexWhite : KIndexBlack);
+        }
+        row.right = badge.left;
+    }
+    if (mapped) iCanvas->SetColourMap(textMap);
+    // Distance, then the name.
     Tbuf<64> distance;
     FormatDistance(distance, item.iDistance, 2, nullptr);  // with the short unit
     iRowText.Copy(Tptr(" "));
     iRowText.Append(distance);
     iRowText.Append(Tptr("  "));
     iRowText.Append(item.iName);
-    const int32_t stars = ListStars(item.iRating);
-    if (stars >= 0) {
+    if (stars >= 0 && !starImage) {
         iRowText.Append(Tptr("  "));
         iRowText.AppendRepeated('*', stars);
     }
-    if (item.iSponsored) {
-        iRowText.Append(Tptr("  "));
-        iRowText.Append(Tptr(GetText(KTextSponsored)));
-    }
-    DrawItemText(aRect, iRowText, aFontSize, 1, 0);
+    DrawItemText(row, iRowText, aFontSize, 1, 0);
 }
 
 void CSearchResultGadget::ShowDetails(int32_t aIndex) {

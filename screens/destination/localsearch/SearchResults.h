@@ -17,6 +17,7 @@
 #include "ui/generic/QueryDialog.h"
 
 class CAmbroskRequest;
+class IRoute;
 class CAmbroskServiceRequestHandler;
 class CAnyGadget;
 
@@ -39,6 +40,19 @@ struct TLocalSearchRequest {
     int32_t iCancelled = 0;
     void Reset();
 };
+
+// How a result's distance is measured (its distance kind): along the route
+// to a result on it, along the route with the detour to one beside it, near
+// the route but off it, away from the route (or behind), and straight from
+// the search centre without a route.
+enum : int32_t {
+    KDistanceOnRoute = 0, KDistanceBesideRoute = 1, KDistanceNear = 2, KDistanceAway = 3, KDistanceStraight = 4
+};
+// Fills the distance and kind of a result: the straight-line distance from
+// aCentre, and with a route (aRouteReference the route's metres still to
+// drive, 0 without a route) the distance along the route to the result
+// where it lies on the route or beside it ahead.
+void ClassifyResultDistance(const TPoint& aCentre, IRoute* aRoute, int32_t aRouteReference, TSearchResultItem& aItem);
 
 // A language text with "%d" and "%s" filled in order from aNumbers and
 // aTexts (never used as a printf format).
@@ -131,6 +145,9 @@ private:
     void MoreDone();
     void ParseReply(const COstragArg& aPayload);
     void ComputeDistance(TSearchResultItem& aItem) const;
+    // The route a result's distance is measured along (null none) and its
+    // metres still to drive.
+    int32_t RouteReference(IRoute*& aRoute) const;
     void StartBackgroundFetch();
     void TakeBackgroundReply();
     void CancelBackgroundFetch();

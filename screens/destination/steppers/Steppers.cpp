@@ -116,7 +116,45 @@ void CGenericStepper::Prepare() {
     iLastDialled.SetLength(0);
 }
 
+void CGenericStepper::LayoutPanelForm() {
+    const int32_t w = iCanvas ? iCanvas->Width() : 0, h = iCanvas ? iCanvas->Height() : 0;
+    TRect body(0, 0, w, h);
+    LayoutTitleBar(body, 1);
+    LayoutPanelButtons(body);
+    AddHotspot(KBody, body, KHotspotPresent);
+    TRect area = body;
+    LayoutPanel(body, area);
+    LayoutPreview(area);
+    Invalidate();
+}
+
+void CGenericStepper::DrawPanelBar() {
+    if (!iCanvas || !IsHotspotPresent(KPanelBar)) return;
+    iCanvas->FillRect(GetHotspot(KPanelBar).Rect(), NearestColourIndex(204, 204, 204), KFlatFill);
+    const int32_t choose = IsResolvedPlace(iLocation) ? GetChooseButtonText() : Text("StrCancel");
+    const int32_t texts[4] = {Text("StrBack"), Text("StrSymbolPrevious"), Text("StrSymbolNext"), choose};
+    const CSpriteFont* font = GetFont(TitleFontSize());
+    for (int32_t i = 0; i < 4; ++i) {
+        if (!IsHotspotPresent(33 + i)) continue;
+        TRect button = GetHotspot(33 + i).Rect();
+        button.Shrink(2, 2);
+        // Previous and next only page with more than one item.
+        const bool active = (i != 1 && i != 2) || iCount > 1;
+        iCanvas->DrawRect(button, KIndexBlack, 0);
+        SetTextColours(active ? KIndexBlack : NearestColourIndex(128, 128, 128), NearestColourIndex(204, 204, 204));
+        const Tbuf<64> label(GetText(texts[i]));
+        TTextExtent extent;
+        DrawTextLine(extent, KTextCentre | KTextMiddle, label, button, font);
+    }
+    ResetTextStyle();
+}
+
 void CGenericStepper::Layout() {
+    if (iPanelMode) {
+        CTitledGadget::Layout();
+        LayoutPanelForm();
+        return;
+    }
     CTitledGadget::Layout();
     const int32_t w = iCanvas ? iCanvas->Width() : 0, h = iCanvas ? iCanvas->Height() : 0;
     TRect body(0, 0, w, h);
@@ -143,7 +181,9 @@ void CGenericStepper::Layout() {
 
 void CGenericStepper::LayoutPanelButtons(TRect& aBody) {
     const CSpriteFont* font = GetFont(TitleFontSize());
-    const int32_t height = ((font ? font->Height() : 16) + 2) / 8 * 8;
+    // At least 24 pixels: a bar of a small title font would be too low to
+    // read its labels or to tap.
+    const int32_t height = std::max(((font ? font->Height() : 16) + 2) / 8 * 8, 24);
     TRect bar = aBody;
     bar.top = aBody.bottom - height;
     aBody.bottom = bar.top;
@@ -450,6 +490,16 @@ void CGenericStepper::Draw() {
     if (!iCanvas) return;
     BeforeDraw();
     LoadItems();
+    if (iPanelMode) {
+        // The counter is the panel's; the bar takes the bottom buttons' place.
+        DrawControls();
+        UpdateTitleButtons();
+        DrawPanelBar();
+        DrawPanel();
+        CTitledGadget::Draw();
+        ClearHotspotHighlights();
+        return;
+    }
     Tbuf<300> title;
     GetTitleText(title);
     if (iCount > 0) {

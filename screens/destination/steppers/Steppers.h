@@ -103,8 +103,19 @@ public:
     // The address line of the info area.
     void AddressLine(Tdes& aOut);
     const Tdes& LastDialled() const { return iLastDialled; }
+    // The panel form (a stepper with a panel on a device with the panel
+    // layout): the item shown in a panel beside the map, the bottom buttons
+    // replaced by a bar of four (back, previous, next, choose).
+    int32_t PanelMode() const { return iPanelMode; }
 
 protected:
+    // The panel form's hooks: the panel placed in the body (its hotspots
+    // added) leaving the map area, and the panel drawn with the current
+    // item.
+    virtual void LayoutPanel(const TRect& aBody, TRect& aMap) { aMap = aBody; }
+    virtual void DrawPanel() {}
+    void LayoutPanelForm();
+    void DrawPanelBar();
     // The item's position resolved into the location and address text,
     // with the preview hints.
     void LoadLocation();
@@ -123,6 +134,7 @@ protected:
     // The item list (CGenericItemStepper).
     int32_t iCount = 0;
     int32_t iIndex = 0;
+    int32_t iPanelMode = 0;  // set by a concrete stepper with a panel
 };
 
 class CGenericItemStepper : public CGenericStepper {

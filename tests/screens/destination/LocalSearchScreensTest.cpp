@@ -14,6 +14,9 @@
 #include <thread>
 
 #include "app/GameEnvironment.h"
+#include "app/environment/RoutePlanning.h"
+#include "routing/PlanningHandler.h"
+#include "routing/route/Route.h"
 #include "foundation/files/DebugSettings.h"
 #include "foundation/files/FileHelpers.h"
 #include "foundation/geometry/MapDistance.h"
@@ -95,7 +98,7 @@ constexpr const char* KPreLoginKey = "Pr3L0gin";
 // search switched on, the navigator started again on them.
 class TOnlineUi {
 public:
-    explicit TOnlineUi(bool aPlaces) {
+    explicit TOnlineUi(bool aPlaces, const std::string& aFeatures = "") {
         AddTaskScreenClasses();
         AddPreferenceScreenClasses();  // the wait screen and the services' error box
         AddHtmlScreenClasses();        // the details page
@@ -119,7 +122,7 @@ public:
         test::WriteBytes(folder + "/servicekey.txt", std::string(KServiceKey) + "\n" + KTokenKey + "\n" + KPreLoginKey + "\n");
         test::WriteBytes(folder + "/servicediscovery.txt", iStub->HostAndPort() + "\n/proxy/directory.php\n");
         test::WriteBytes(folder + "/ambroskdiscovery.txt", iStub->HostAndPort() + "\n/services/directory.php\n");
-        test::WriteBytes(folder + "/DebugSettings.ini", "[Features]\nAmbrosk=1\nPlimsey=1\n");
+        test::WriteBytes(folder + "/DebugSettings.ini", "[Features]\nAmbrosk=1\nPlimsey=1\n" + aFeatures);
         iWas = std::filesystem::current_path();
         std::filesystem::current_path(folder);
         CDebugSettings::Unload();
@@ -236,6 +239,10 @@ TEST(LocalSearchScreens, SearchOnMonacoPagesShowsDetailsAndNavigatesToAResult) {
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(ui.Current(), CSearchResultGadget::KGadgetNumber);
     ASSERT_GT(list->HeldCount(), 1);
+    // A next page the first reply promised is fetched in the background:
+    // let it come in before anything counts the stand-in's calls or the
+    // results held, so that they do not depend on when its reply lands.
+    ASSERT_TRUE(online.RunUntil([&] { return list->BackgroundPending() == 0; }));
     // The call went through the back end: directory, login, the session of
     // local search, then the search, its arguments deciphered by the
     // stand-in under the session key it handed out.
@@ -275,11 +282,20 @@ TEST(LocalSearchScreens, SearchOnMonacoPagesShowsDetailsAndNavigatesToAResult) {
     browser->HandleCommand(98);  // its back button
     ui.Frames(2);
     EXPECT_EQ(ui.Current(), CSearchResultGadget::KGadgetNumber);
-    const size_t asked = online.Stub().Log().size();
+    // Only the details requests the stand-in answered count: the unit's
+    // other online traffic (the message service's poll, the push channel)
+    // comes when it comes.
+    auto detailsAsked = [&] {
+        int32_t n = 0;
+        for (const std::string& search : online.Searches()) n += search.find("{5:4,16:{0:2,") != std::string::npos;
+        return n;
+    };
+    const int32_t asked = detailsAsked();
+    EXPECT_EQ(asked, 1);
     list->ShowDetails(0);
     ui.Frames(1);
     EXPECT_EQ(details()->Requests(), 1);
-    EXPECT_EQ(online.Stub().Log().size(), asked);
+    EXPECT_EQ(detailsAsked(), asked);
     EXPECT_EQ(Str(details()->Page()), page);
     ui.Controller().CurrentGadget()->CloseWithResult(0);
     ui.Frames(2);
@@ -436,4 +452,187 @@ TEST(LocalSearchScreens, TheMessageServiceTextIsFlashed) {
     ui.Open(CTask_WembicServiceCall::KGadgetNumber, nullptr, 1);
     ASSERT_TRUE(online.RunUntil([&] { return ui.Current() != 124 && ui.Current() != 136 && ui.Current() != 252; }));
     EXPECT_EQ(Str(task->CommandLine()), "");
+}
+
+// With a route across Monaco (the harbour to Larvotto, no position yet, so
+// the whole route is still to drive) a result's distance is measured along
+// the route where the result lies on it or beside it, and straight from the
+// search centre where it lies off the route, behind, or without a route.
+TEST(LocalSearchScreens, DistanceKindsAlongARouteOnMonaco) {
+    TDestinationUi ui;
+    ASSERT_TRUE(ui.Started()) << ui.Error();
+    ui.Ui()->SetStartPosition(742000, 4373500);
+    ui.Frames(5);
+    TLocation destination;
+    ui.Environment().ResolveLocation(destination, TPoint(743540, 4374480), 0, 0, nullptr, 0, 0);
+    ui.Environment().GetPlanningHandler()->PlanToDestinationNow(PlaceOfLocation(destination));
+    for (int32_t i = 0; i < 600 && !ui.Environment().HasRoute(); ++i) ui.Frames(1);
+    ASSERT_TRUE(ui.Environment().HasRoute());
+    CRoute* route = ui.Environment().GetRoute();
+    ASSERT_GE(route->NodeCount(), 6);
+    const int32_t total = route->GetTotalLength();
+    const TPoint centre(742000, 4373500);
+    const int32_t middle = route->NodeCount() / 2;
+    const TPoint onRoute(route->Node(middle).iX, route->Node(middle).iY);
+    const int32_t along = route->Node(middle).iLength;
+    auto classify = [&](const TPoint& aPoint, IRoute* aRoute, int32_t aReference) {
+        TSearchResultItem item;
+        item.iLongitude = aPoint.x;
+        item.iLatitude = aPoint.y;
+        ClassifyResultDistance(centre, aRoute, aReference, item);
+        return item;
+    };
+    auto offRoute = [&](const TPoint& aPoint) {
+        int32_t remaining = 0;
+        return route->ProjectPosition(aPoint, &remaining, 0, 0, -1, nullptr, nullptr, nullptr);
+    };
+
+    // On the route: the metres driven to it.
+    TSearchResultItem item = classify(onRoute, route, total);
+    EXPECT_EQ(item.iDistanceKind, KDistanceOnRoute);
+    EXPECT_NEAR(item.iDistance, along, 25);
+    EXPECT_GT(item.iDistance, MapDistance(centre, onRoute) - 25);
+
+    // Just beside it (a point some 40 m north or south of the route): the
+    // metres along the route with the way off it.
+    bool beside = false;
+    for (int32_t dy : {36, -36, 54, -54}) {
+        const TPoint point(onRoute.x, onRoute.y + dy);
+        const int32_t c = offRoute(point);
+        item = classify(point, route, total);
+        if (item.iDistanceKind != KDistanceBesideRoute) continue;
+        beside = true;
+        // The way off the route plus the route up to where that way joins
+        // it, which lies near the middle node (the road from the point may
+        // join the route a little before it).
+        EXPECT_GT(item.iDistance, c) << dy;
+        EXPECT_NEAR(item.iDistance - c, along, 200) << dy;
+    }
+    EXPECT_TRUE(beside) << "no point near the route's middle counted as beside it";
+
+    // Some 600 to 1400 m from the route: near it, measured straight.
+    bool near = false;
+    for (int32_t dy = 600; dy <= 1400 && !near; dy += 100) {
+        for (int32_t sign : {1, -1}) {
+            const TPoint point(onRoute.x, onRoute.y + sign * dy * 9 / 10);
+            const int32_t c = offRoute(point);
+            if (c < 600 || c > 1400) continue;
+            item = classify(point, route, total);
+            EXPECT_EQ(item.iDistanceKind, KDistanceNear) << dy << " m, " << c << " m off the route";
+            EXPECT_EQ(item.iDistance, MapDistance(centre, point));
+            near = true;
+            break;
+        }
+    }
+    EXPECT_TRUE(near) << "no point 600 to 1400 m off the route";
+
+    // Far from the route (3 km north): away, measured straight.
+    const TPoint far(742500, 4376500);
+    item = classify(far, route, total);
+    EXPECT_EQ(item.iDistanceKind, KDistanceAway);
+    EXPECT_EQ(item.iDistance, MapDistance(centre, far));
+
+    // Behind: with only the last part of the route still to drive, a result
+    // at the route's middle has been passed.
+    const TPoint early(route->Node(1).iX, route->Node(1).iY);
+    item = classify(early, route, total - along);
+    EXPECT_EQ(item.iDistanceKind, KDistanceAway);
+    EXPECT_EQ(item.iDistance, MapDistance(centre, early));
+
+    // Without a route, or with nothing left of it: straight from the centre.
+    for (int32_t reference : {total, 0}) {
+        item = classify(onRoute, reference ? nullptr : route, reference);
+        EXPECT_EQ(item.iDistanceKind, KDistanceStraight);
+        EXPECT_EQ(item.iDistance, MapDistance(centre, onRoute));
+    }
+}
+
+// On a device with the panel layout the stepper shows the result in its
+// panel: the counter, the name, the rating as the panel counts its stars
+// (rating 90: 5), the distance, a call button that is inactive without a
+// phone and a show-info button that opens the details; the bar's four
+// buttons page and choose.
+TEST(LocalSearchScreens, StepperPanelShowsTheResultAndOpensItsDetails) {
+    TOnlineUi online(false);
+    ASSERT_TRUE(online.Ready()) << online.Error();
+    TDestinationUi& ui = online.Ui();
+    TLocalSearchRequest request;
+    request.iCentre = TPoint(742300, 4373500);
+    request.iText.CopyZ("made:3");
+    ui.Open(CSearchResultGadget::KGadgetNumber, &request, 1);
+    ASSERT_TRUE(online.RunWhileWaiting());
+    auto* list = ui.Screen<CSearchResultGadget>(CSearchResultGadget::KGadgetNumber);
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->HeldCount(), 3);
+    list->SelectItem(1);
+    ui.Frames(3);
+    ASSERT_EQ(ui.Current(), CSearchResultStepper::KGadgetNumber);
+    auto* stepper = ui.Screen<CSearchResultStepper>(CSearchResultStepper::KGadgetNumber);
+    ASSERT_NE(stepper, nullptr);
+    ASSERT_TRUE(stepper->PanelMode()) << "the panel layout is the test device's";
+    ASSERT_NE(stepper->Panel(), nullptr);
+    EXPECT_EQ(Str(stepper->PanelSettings().iTitle), "2/3");
+    EXPECT_EQ(Str(stepper->PanelValues().iFirstText), "Place 1");
+    EXPECT_EQ(stepper->PanelValues().iStarFrame, 5);
+    EXPECT_EQ(Str(stepper->PanelValues().iRatingText), "Rating: 5 stars");
+    EXPECT_EQ(Str(stepper->PanelValues().iSecondText).rfind("Distance: ", 0), 0u) << Str(stepper->PanelValues().iSecondText);
+    EXPECT_EQ(stepper->PanelValues().iDimmed[0], 1);  // the made-up places have no phone
+    for (int32_t hotspot : {int32_t(CSearchResultStepper::KPanelHotspot), int32_t(CSearchResultStepper::KCallButton),
+                            int32_t(CSearchResultStepper::KInfoButton), 32, 33, 34, 35, 36})
+        EXPECT_TRUE(stepper->IsHotspotPresent(hotspot)) << hotspot;
+    EXPECT_FALSE(stepper->IsHotspotPresent(CGenericStepper::KInfo));
+    // The panel beside the map, not over it.
+    EXPECT_LE(stepper->GetHotspot(CLocationPreviewBaseGadget::KMap).iRight,
+              stepper->GetHotspot(CSearchResultStepper::KPanelHotspot).iLeft);
+    ui.Frames(2);
+    ui.Picture("localsearch-stepper-panel");
+
+    // The bar's > pages on, its < back.
+    ui.Tap(ui.HotspotCentre(35));
+    EXPECT_EQ(stepper->Index(), 2);
+    EXPECT_EQ(Str(stepper->PanelSettings().iTitle), "3/3");
+    ui.Tap(ui.HotspotCentre(34));
+    EXPECT_EQ(stepper->Index(), 1);
+    // Show info: the details of the result shown.
+    ui.Tap(ui.HotspotCentre(CSearchResultStepper::KInfoButton));
+    EXPECT_NE(ui.Current(), CSearchResultStepper::KGadgetNumber);
+    EXPECT_NE(ui.Screen<CTask_PlimseyDetails>(CTask_PlimseyDetails::KGadgetNumber), nullptr);
+    EXPECT_EQ(list->ChosenIndex(), 1);
+}
+
+// Without the panel layout the stepper keeps its bottom buttons and info
+// band, and on this wide screen (480 x 272) its right fifth is the call area
+// above the area that only takes the focus; the result's badge shows its
+// stars in the info band.
+TEST(LocalSearchScreens, StepperWithoutPanelsHasTheCallAreaOnAWideScreen) {
+    TOnlineUi online(false, "-KFeaturePanelLayout=0\n");
+    ASSERT_TRUE(online.Ready()) << online.Error();
+    TDestinationUi& ui = online.Ui();
+    TLocalSearchRequest request;
+    request.iCentre = TPoint(742300, 4373500);
+    request.iText.CopyZ("made:3");
+    ui.Open(CSearchResultGadget::KGadgetNumber, &request, 1);
+    ASSERT_TRUE(online.RunWhileWaiting());
+    auto* list = ui.Screen<CSearchResultGadget>(CSearchResultGadget::KGadgetNumber);
+    ASSERT_NE(list, nullptr);
+    list->SelectItem(0);
+    ui.Frames(3);
+    auto* stepper = ui.Screen<CSearchResultStepper>(CSearchResultStepper::KGadgetNumber);
+    ASSERT_NE(stepper, nullptr);
+    ASSERT_EQ(ui.Current(), CSearchResultStepper::KGadgetNumber);
+    EXPECT_FALSE(stepper->PanelMode());
+    EXPECT_FALSE(stepper->IsHotspotPresent(CSearchResultStepper::KInfoButton));
+    EXPECT_TRUE(stepper->IsHotspotPresent(CGenericStepper::KInfo));
+    ASSERT_TRUE(stepper->IsHotspotPresent(CGenericStepper::KCallArea));
+    ASSERT_TRUE(stepper->IsHotspotPresent(CGenericStepper::KBelowCall));
+    const TRect body = stepper->GetHotspot(CGenericStepper::KBody).Rect();
+    const TRect call = stepper->GetHotspot(CGenericStepper::KCallArea).Rect();
+    const TRect below = stepper->GetHotspot(CGenericStepper::KBelowCall).Rect();
+    EXPECT_EQ(call.right, body.right);
+    EXPECT_NEAR(RectWidth(call), RectWidth(body) / 5, 1);
+    EXPECT_EQ(call.top, body.top);
+    EXPECT_EQ(below.top, call.bottom);
+    EXPECT_TRUE(stepper->HasBadge());  // rated 90
+    ui.Frames(2);
+    ui.Picture("localsearch-stepper-wide");
 }
