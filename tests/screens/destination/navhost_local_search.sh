@@ -11,6 +11,7 @@
 # a PNG.
 #   navhost_local_search.sh <navhost> <poifind> <demo data folder> <source folder> <input> <picture folder>
 set -u
+. "$(dirname "$0")/../../host/navhost_lib.sh"
 navhost=$1 poifind=$2 data=$3 source=$4 input=$5 pictures=$6
 work=$(mktemp -d)
 stub=
@@ -21,16 +22,9 @@ cleanup() {
 trap cleanup EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 mkdir -p "$pictures" "$work/data"
-for f in "$data"/*; do
-  case $(basename "$f") in
-    *.chk | *.ttf) ln -s "$(realpath "$f")" "$work/data/$(basename "$f")" ;;
-    *) cp -r "$f" "$work/data/" ;;
-  esac
-done
+demo_data_copy "$data" "$work/data"
 # The unit's identity, which the stand-in derives the session's key from.
-mkdir -p "$work/data/SIMCARD"
-printf '[GPRS]\nMUID=NAVHOST82\nIMEI=490154203237518\nICCID=8931040000000000016\nOPERATOR=20404\n' \
-    >"$work/data/SIMCARD/Mobility.sim"
+sim_card "$work/data" NAVHOST82
 
 # The stand-in's places: the map's named points of a few categories, the
 # category's name as the word they are found by.
