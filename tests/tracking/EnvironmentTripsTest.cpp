@@ -15,6 +15,8 @@
 #include "app/environment/EnvironmentTrips.h"
 #include "app/environment/TripLogging.h"
 #include "foundation/geometry/MapDistance.h"
+#include "foundation/time/DateTime.h"
+#include "foundation/time/WallClock.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/tracking/TripLogSupport.h"
 #include "tools/tracegen/TraceGen.h"
@@ -55,9 +57,16 @@ TEST(TripsInTheEnvironment, TheDriveIsRecordedIntoTodaysLog) {
     EXPECT_TRUE(environment.Trips()->TripComputer());
     EXPECT_TRUE(environment.Trips()->BreakWarning().IsCreated());
     EXPECT_TRUE(environment.Trips()->LaneWarning().Active());
-    // The clock agrees with a fed source (quality 5), as the receiver's
-    // times make it on a long enough drive.
-    CWallClock::Instance().iSource = 1;
+    // The clock already set from the receiver (quality 5, the receiver's
+    // date: tracegen's drives start on 1 January 2026 at 10:00 UTC), as a
+    // long enough drive makes it. A clock a year away from the receiver's
+    // times distrusts itself part-way through the drive until it re-bases on
+    // them, and while it does the day's log has no name: a run whose last
+    // record fell in that window wrote no log at all.
+    TDateTime driveStart;
+    ASSERT_EQ(driveStart.Set(2026, 0, 0, 10, 0, 0), 0);
+    ClockFeedGpsTime(driveStart, 1);
+    ClockSetSource(1);
     TDateTime startDay;
     GetClockDateTime(startDay, 0);
     environment.StartTripServices();
