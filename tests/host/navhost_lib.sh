@@ -24,3 +24,20 @@ sim_card() {
   printf '[GPRS]\nMUID=%s\nIMEI=490154203237518\nICCID=8931040000000000016\nOPERATOR=20404\n' "$2" \
       >"$1/SIMCARD/Mobility.sim"
 }
+
+# work_folder: a scratch folder in $work, removed when the script ends (kept,
+# and named, with KEEP=1 in the environment); a stand-in the script started
+# in the background, its process in $peer or $stub, is stopped then too.
+work_folder() {
+  work=$(mktemp -d)
+  peer= stub=
+  trap navhost_cleanup EXIT
+  if [ -n "${KEEP:-}" ]; then echo "work: $work"; fi
+}
+navhost_cleanup() {
+  [ -n "${peer:-}" ] && kill "$peer" 2>/dev/null
+  [ -n "${stub:-}" ] && kill "$stub" 2>/dev/null
+  [ -n "${KEEP:-}" ] || rm -rf "$work"
+}
+
+fail() { echo "FAIL: $*"; exit 1; }

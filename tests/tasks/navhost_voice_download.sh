@@ -9,14 +9,7 @@
 set -u
 . "$(dirname "$0")/../host/navhost_lib.sh"
 navhost=$1 data=$2 source=$3 pictures=$4
-work=$(mktemp -d)
-stub=
-cleanup() {
-  [ -n "$stub" ] && kill "$stub" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*"; exit 1; }
+work_folder
 mkdir -p "$pictures" "$work/data" "$work/run"
 demo_data_copy "$data" "$work/data"
 sim_card "$work/data" NAVHOST91

@@ -12,15 +12,7 @@
 set -u
 . "$(dirname "$0")/../host/navhost_lib.sh"
 navhost=$1 data=$2 source=$3 pictures=$4
-work=$(mktemp -d)
-stub=
-cleanup() {
-  [ -n "$stub" ] && kill "$stub" 2>/dev/null
-  [ -n "${KEEP:-}" ] || rm -rf "$work"
-}
-trap cleanup EXIT
-[ -n "${KEEP:-}" ] && echo "work: $work"
-fail() { echo "FAIL: $*"; exit 1; }
+work_folder
 mkdir -p "$pictures" "$work/data"
 demo_data_copy "$data" "$work/data"
 # The unit's identity, which the stand-in derives the session's key from.

@@ -12,15 +12,7 @@
 set -u
 . "$(dirname "$0")/../host/navhost_lib.sh"
 navhost=$1 data=$2 source=$3 pictures=$4
-work=$(mktemp -d)
-peer=
-cleanup() {
-  [ -n "$peer" ] && kill "$peer" 2>/dev/null
-  [ -n "${KEEP:-}" ] || rm -rf "$work"
-}
-trap cleanup EXIT
-[ -n "${KEEP:-}" ] && echo "work: $work"
-fail() { echo "FAIL: $*"; exit 1; }
+work_folder
 mkdir -p "$pictures" "$work/data" "$work/run"
 demo_data_copy "$data" "$work/data"
 cat >"$work/three.json" <<'JSON'

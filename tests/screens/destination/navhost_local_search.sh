@@ -13,14 +13,7 @@
 set -u
 . "$(dirname "$0")/../../host/navhost_lib.sh"
 navhost=$1 poifind=$2 data=$3 source=$4 input=$5 pictures=$6
-work=$(mktemp -d)
-stub=
-cleanup() {
-  [ -n "$stub" ] && kill "$stub" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*"; exit 1; }
+work_folder
 mkdir -p "$pictures" "$work/data"
 demo_data_copy "$data" "$work/data"
 # The unit's identity, which the stand-in derives the session's key from.
