@@ -9,6 +9,7 @@
 #include "render/renderer/MapRenderer.h"
 #include "routing/PlanningHandler.h"
 #include "routing/route/Route.h"
+#include "screens/drivingview/BetterRouteQuestionGadget.h"
 #include "screens/drivingview/JunctionSketch.h"
 #include "screens/drivingview/Rects.h"
 #include "tracking/GpsTracker.h"
@@ -283,4 +284,8 @@ void CMovingMapGadget::AdvanceMapPass() {
     }
 }
 
-void AddDrivingViewScreenClasses() { AddScreenClass(CMovingMapGadget::KGadgetNumber, &CMovingMapGadget::New); }
+void AddDrivingViewScreenClasses() {
+    AddScreenClass(CMovingMapGadget::KGadgetNumber, &CMovingMapGadget::New);
+    // The better-route question shows over the driving view.
+    AddBetterRouteQuestionScreenClass();
+}
