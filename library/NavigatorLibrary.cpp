@@ -6,6 +6,7 @@
 #include "screens/drivingview/paneltraffic/PanelsTrafficInfoGadget.h"
 #include "screens/destination/DestinationScreens.h"
 #include "screens/destination/places/ItineraryScreens.h"
+#include "screens/drivingview/DrivingViewServices.h"
 #include "screens/drivingview/MovingMapGadget.h"
 #include "screens/drivingview/routestatus/StatusGadget.h"
 #include "screens/mainmenu/MainMenuGadget.h"
@@ -51,6 +52,8 @@ extern "C" __attribute__((visibility("default"))) NavigatorBridgeInterface* GetN
     SetRouteSummaryOpener(&OpenLegSummary);
     // The screens read the environment's traffic manager through their adapters.
     SetTrafficManagerHook(&InstallTrafficScreens);
+    // The driving view and the panels read the warner and the online services.
+    InstallDrivingViewServices();
     SetGadgetControllerFactory(&NewGameGadgetController);
     return NewNavigatorBridge();
 }

@@ -5,6 +5,7 @@
 // danger zone or other point of interest the warner reports. Also the three
 // tests by which the view knows whether lanes or junction pictures cover it.
 #include <algorithm>
+#include <cstdio>
 
 #include "app/GameEnvironment.h"
 #include "app/settings/GameSettings.h"
@@ -382,6 +383,7 @@ void CMovingMapGadget::DrawCameraWarning(TPoint& aOut) {
         iWarningValues.iDistance = distance;
         iWarningSettings.CopyFrom(iWarningValues);
         if (iCanvas) iWarningSettings.Draw(r, *iCanvas, *this);
+        if (iTraceWarnings) TraceWarning(kind, distance);
         return;
     }
     if (!icon) {
@@ -412,6 +414,15 @@ void CMovingMapGadget::DrawCameraWarning(TPoint& aOut) {
     }
     DrawWarningDistance(box, distance);
     iWarningLimitShown = 1;
+    if (iTraceWarnings) TraceWarning(kind, distance);
+}
+
+void CMovingMapGadget::TraceWarning(int32_t aKind, int32_t aDistance) {
+    if (iTracedWarning[0] == aKind && iTracedWarning[1] == aDistance) return;
+    iTracedWarning[0] = aKind;
+    iTracedWarning[1] = aDistance;
+    std::fprintf(stderr, "CMovingMapGadget: warning kind %d, distance %d m, speed limit %d km/h\n", int(aKind),
+                 int(aDistance), int(iWarningSpeedLimit));
 }
 
 int32_t CMovingMapGadget::DrawWarningIcons(TPoint& aOut) {

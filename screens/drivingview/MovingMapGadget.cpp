@@ -49,6 +49,7 @@ CMovingMapGadget::CMovingMapGadget(CGameEnvironment* aEnvironment) : CTitledGadg
     iStatusParams = new TParamsStatusGadget;
     iTraceRouteBar = IsDebugSettingSet("DrivingView", "TraceRouteBar");
     iTraceGuidance = IsDebugSettingSet("DrivingView", "TraceGuidance");
+    iTraceWarnings = IsDebugSettingSet("DrivingView", "TraceWarnings");
     // A test aid: "[DrivingView] HideMap=true" stands for an outside
     // application that hides the map.
     if (IsDebugSettingSet("DrivingView", "HideMap") && aEnvironment) aEnvironment->SetMapHidingRequest(1, 0);
