@@ -8,6 +8,7 @@
 #include "screens/destination/places/ItineraryScreens.h"
 #include "screens/drivingview/DrivingViewServices.h"
 #include "screens/drivingview/MovingMapGadget.h"
+#include "screens/drivingview/panelstatus/PanelStatusServices.h"
 #include "screens/drivingview/routestatus/StatusGadget.h"
 #include "screens/mainmenu/MainMenuGadget.h"
 #include "screens/mapbrowse/MapBrowseGadget.h"
@@ -54,6 +55,7 @@ extern "C" __attribute__((visibility("default"))) NavigatorBridgeInterface* GetN
     SetTrafficManagerHook(&InstallTrafficScreens);
     // The driving view and the panels read the warner and the online services.
     InstallDrivingViewServices();
+    InstallPanelStatusServices();
     SetGadgetControllerFactory(&NewGameGadgetController);
     return NewNavigatorBridge();
 }

@@ -18,6 +18,7 @@
 #include "graphics/raster/RasterContext.h"
 #include "screens/drivingview/MovingMapGadget.h"
 #include "screens/drivingview/Rects.h"
+#include "screens/drivingview/panelstatus/PanelStatusServices.h"
 #include "tracking/GpsTracker.h"
 
 namespace {
@@ -89,9 +90,19 @@ int32_t CMovingMapGadget::ComputeIndicatorFlags() {
     if (IsFeatureEnabled(KFeatureStatusBar) && component && component->IsActive() && tracker &&
         (tracker->Fix().iFixFlags & KSensorAided))
         bits |= KIndicatorPositionHeld;
-    // With an internal modem the device has no modem link in this build.
-    if (IsFeatureEnabled(KFeatureInternalModem)) bits |= KIndicatorNoData;
+    if (IsFeatureEnabled(KFeatureInternalModem) && !HasDataConnection()) bits |= KIndicatorNoData;
     return bits;
+}
+
+int32_t CMovingMapGadget::HasDataConnection() {
+    // The services' data connection: a modem with its link up and a
+    // connection set up (status 5: none) that is not held off (status 1).
+    MServiceConnection* connection = PresentPanelServices().iConnection;
+    if (!connection) return 0;
+    const int32_t modem = connection->ModemState();
+    if (modem == 0 || (modem == 3 && connection->LinkState() == 0)) return 0;
+    const int32_t status = connection->ConnectionStatus();
+    return status == 5 || status == 1 ? 0 : 1;
 }
 
 TRect CMovingMapGadget::DrawIndicatorStrip(TRect& aOut, const TRect& aMap, int32_t aBits) {

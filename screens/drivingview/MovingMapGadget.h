@@ -435,6 +435,9 @@ public:
     // ---- indicators, shortcut icons, warning icons (Indicators.cpp)
     int32_t ComputeIndicatorFlags();
     int32_t IsBatteryIndicatorShown();
+    // The online services' data connection is there and usable (else the
+    // strip's no-data-connection sign shows).
+    int32_t HasDataConnection();
     TRect DrawIndicatorStrip(TRect& aOut, const TRect& aMap, int32_t aBits);
     void DrawCompassNeedle(const TRect& aRect);
     void DrawGpsIndicator(int32_t aSatellites, const TRect& aRect);
