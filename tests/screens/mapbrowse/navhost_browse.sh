@@ -95,19 +95,19 @@ echo "7 px: a tap on 480x272, a pan on 320x240"
 # reaches the outer ninth: the map scrolls and the cursor is back in the middle.
 run ninth 480x272 130 '30 mainmenu\n60 key 51\n70 key 39\n75 key 39\n80 key 39\n85 key 39\n'
 cursors=$(field cursor <"$work/ninth/states" | tail -4 | tr '\n' ' ')
-[ "$cursors" = "275,116 330,116 385,116 220,116 " ] || fail "cursor: $cursors"
+[ "$cursors" = "300,116 360,116 420,116 240,116 " ] || fail "cursor: $cursors"
 [ "$(tail -1 "$work/ninth/states" | field centre)" != "$(nth 2 ninth | field centre)" ] || fail "no scroll"
 echo "cursor keys: $cursors"
 
 # 7. Avenue Princesse Grace (the start position puts the view on it): a tap
-# at the cursor selects it, a second takes it away; then the map menu.
-run select 480x272 150 '30 mainmenu\n60 key 51\n80 down 220 116\n81 up 220 116\n' --start 743224,4374591
+# at the cursor (the middle of the map, which the zoom bar lies over) selects it, a second takes it away; then the map menu.
+run select 480x272 150 '30 mainmenu\n60 key 51\n80 down 240 116\n81 up 240 116\n' --start 743224,4374591
 tail -1 "$work/select/states" | grep -q "street_name=S=Avenue Princesse Grace" || fail "tap: $(tail -1 "$work/select/states")"
 cp "$out/mapbrowse-select.png" "$out/mapbrowse-selected.png"
-run deselect 480x272 150 '30 mainmenu\n60 key 51\n80 down 220 116\n81 up 220 116\n100 down 220 116\n101 up 220 116\n' \
+run deselect 480x272 150 '30 mainmenu\n60 key 51\n80 down 240 116\n81 up 240 116\n100 down 240 116\n101 up 240 116\n' \
   --start 743224,4374591
 tail -1 "$work/deselect/states" | grep -q "street_name=" && fail "the second tap kept the street"
-run menu 480x272 130 '30 mainmenu\n60 key 51\n80 down 220 116\n81 up 220 116\n100 key 65 shift\n' --start 743224,4374591
+run menu 480x272 130 '30 mainmenu\n60 key 51\n80 down 240 116\n81 up 240 116\n100 key 65 shift\n' --start 743224,4374591
 grep -qxF "Adding gadget CMapMenuGadget" "$work/menu/err" || fail "no map menu"
 echo "select: $(tail -1 "$work/select/states" | sed 's/.*street_name=S=//; s/ lat=.*//')"
 
