@@ -44,6 +44,8 @@ enum : int32_t {
     KFeatureAdvancedPrefs = 237, KFeatureMainMenuOnStart = 242
 };
 constexpr int32_t KWordPrivacyAnswered = 41917;
+constexpr int32_t KPoiOrigin = 6;           // a place that is a point of interest
+constexpr int32_t KCorrectionsPage = 26063;
 constexpr int32_t KWordPrivacyDate = 41930;
 constexpr int32_t KSchemeDaySet = 30;
 constexpr int32_t KSchemeNightSet = 31;
@@ -522,6 +524,23 @@ int32_t CMainMenuGadget::ResumeFamily(TMenuCommandFamily aFamily, int32_t aCode)
             Close();
             return 1;
         case 700000:
+        case 700005:
+        case 20202:
+            // A place the user took for a map correction (the map menu's
+            // correction location): the correction menu follows, for it.
+            if (iBrowseRecord.iResultSet) {
+                iBrowseRecord.iResultSet = 0;
+                iMapBrowseReturn = aCode;
+                iCorrectionLocation.iLocation = iBrowseRecord.iResult;
+                iCorrectionLocation.iMarkedIndex = 0;
+                if (iBrowseRecord.iResult.iOrigin == KPoiOrigin) {
+                    iCorrectionLocation.iText1.Copy(iBrowseRecord.iPoiName);
+                    iCorrectionLocation.iOpenerValue = iBrowseRecord.iPoiId;
+                }
+                Dispatch(KCorrectionsPage);
+                return 1;
+            }
+            if (aCode != 700000) return 1;
             if (iCurrentPage == 80) SetPage(46);
             if (!IsFeatureEnabled(KFeatureMainMenuOnStart) || IsRoutePresent() || IsPlanning()) Close();
             return 1;
