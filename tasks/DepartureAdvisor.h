@@ -75,6 +75,7 @@ public:
     static CGadget* New(CGameEnvironment& aEnvironment);
 
     void Start(void* aParameters) override;
+    const std::type_info& RecordType() const override { return typeid(TParamsDepartureAdvisor); }
     void Prepare() override;
     void Layout() override;
     void Draw() override;

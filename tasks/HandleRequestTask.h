@@ -62,6 +62,7 @@ public:
     ~CTask_HandleRequest() override;
 
     void Start(void* aParameters) override;
+    const std::type_info& RecordType() const override { return typeid(TParamsTaskHandleRequest); }
     void Step(int32_t aCode) override;
     void ChildResult(int32_t aCode) override;
     // Hands status, detail and reply to the record and ends the handler.

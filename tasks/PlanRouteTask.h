@@ -44,6 +44,7 @@ public:
     explicit CTask_PlanRoute(CGameEnvironment* aEnvironment);
 
     void Start(void* aParameters) override;
+    const std::type_info& RecordType() const override { return typeid(TParamsPlanRoute); }
     void Step(int32_t aCode) override;
     void ChildResult(int32_t aCode) override;
 

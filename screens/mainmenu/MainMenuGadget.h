@@ -86,6 +86,7 @@ public:
     ~CMainMenuGadget() override;
 
     void Start(void* aParameters) override;
+    const std::type_info& RecordType() const override { return typeid(TParamsMenuGadget); }
     void Layout() override;
     void Update() override;
     void Draw() override;
@@ -291,7 +292,7 @@ protected:
     int32_t IsRouteReady() const;
     int32_t IsRoutePresent() const;
     // Steps of the dispatcher.
-    void OpenWithSave(int32_t aGadget, void* aRecord, int32_t aCode, int32_t aMinutes);
+    void OpenWithSave(int32_t aGadget, TGadgetRecord aRecord, int32_t aCode, int32_t aMinutes);
     void OpenTutorial(int32_t aPage, int32_t aCode);
     void SaveWithin(int32_t aMinutes);
     void KeepFocusAndRelayout();

@@ -94,7 +94,7 @@ int32_t CMapBrowseGadget::OpenChild(int32_t aCode) {
             iSavedDisplay[8] = SettingsWord(KWordMarkersShown);
             if (IsFeatureEnabled(KFeatureSimpleButtonBar)) return open(KPoiCategoryList, nullptr);
             return open(KMapDetail, &iViewOptions);
-        case KChildTutorial: return open(KTutorial, reinterpret_cast<void*>(intptr_t(1200)));
+        case KChildTutorial: return open(KTutorial, TGadgetRecord::Value(1200));
         case KChildMapMenu: {
             TParamsMapMenuGadget& m = iMapMenuParams;
             // The selection, its name and phone stay: they are what the menu is about.

@@ -49,6 +49,7 @@ public:
     static CGadget* New(CGameEnvironment& aEnvironment) { return new CMapMenuGadget(&aEnvironment); }
 
     void Start(void* aParameters) override;
+    const std::type_info& RecordType() const override { return typeid(TParamsMapMenuGadget); }
     void ChildResult(int32_t aCode) override;
     void BuildPage() override;
     void OnBack() override;

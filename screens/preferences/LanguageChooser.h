@@ -47,6 +47,7 @@ public:
     explicit CSetLanGadget(CGameEnvironment* aEnvironment);
 
     void Start(void* aParameters) override;
+    const std::type_info& RecordType() const override { return typeid(TParamsLanguageChooser); }
     void Update() override;
     void ChildResult(int32_t aCode) override;
     void PointerDown(const TPoint& aPoint) override;

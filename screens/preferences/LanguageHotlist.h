@@ -39,6 +39,7 @@ public:
     explicit CMenuLanguageHotlist(CGameEnvironment* aEnvironment);
 
     void Start(void* aParameters) override;
+    const std::type_info& RecordType() const override { return typeid(TParamsLanguageHotlist); }
     void BuildPage() override;
     void OnBack() override;
     void OnItemActivated(int32_t aCommand) override { ChooseItem(aCommand); }

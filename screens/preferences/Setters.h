@@ -81,6 +81,7 @@ public:
     explicit CClockSetter(CGameEnvironment* aEnvironment);
 
     void Start(void* aParameters) override;
+    const std::type_info& RecordType() const override { return typeid(TParamsClockSetter); }
     void Prepare() override;
     void Layout() override;
     void Update() override;
@@ -153,6 +154,7 @@ public:
     explicit CDateSetter(CGameEnvironment* aEnvironment);
 
     void Start(void* aParameters) override;
+    const std::type_info& RecordType() const override { return typeid(TParamsDateSetter); }
     void Prepare() override { Layout(); }
     void Layout() override;
     void Draw() override;
@@ -196,6 +198,7 @@ public:
     explicit CSpinControlGadget(CGameEnvironment* aEnvironment);
 
     void Start(void* aParameters) override;
+    const std::type_info& RecordType() const override { return typeid(TParamsSpinControl); }
     void Prepare() override;
     void Layout() override;
     void Draw() override;

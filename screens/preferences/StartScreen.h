@@ -91,6 +91,7 @@ public:
     explicit COSALActiveViewer(CGameEnvironment* aEnvironment);
 
     void Start(void* aParameters) override;
+    const std::type_info& RecordType() const override { return typeid(TParamsOSALActiveViewer); }
     void Update() override;
     int32_t HandleCommand(int32_t aCode) override;
 

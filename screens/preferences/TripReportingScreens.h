@@ -43,6 +43,7 @@ public:
     explicit COdometerSetter(CGameEnvironment* aEnvironment);
 
     void Start(void* aParameters) override;
+    const std::type_info& RecordType() const override { return typeid(TParamsOdometerSetter); }
     void Prepare() override { Layout(); }
     void Layout() override;
     void Draw() override;
@@ -77,6 +78,7 @@ public:
     static constexpr int32_t KGadgetNumber = 274;
     explicit CMileageCorrectionGadget(CGameEnvironment* aEnvironment);
     void Start(void* aParameters) override;
+    const std::type_info& RecordType() const override { return typeid(TParamsMileageCorrection); }
     int32_t Difference() const { return iDifference; }
 
 private:
@@ -95,6 +97,7 @@ public:
     explicit CTripTypeSelectionGadget(CGameEnvironment* aEnvironment);
 
     void Start(void* aParameters) override;
+    const std::type_info& RecordType() const override { return typeid(int32_t); }
     void BuildPage() override;
     void OnBack() override { Close(); }
     void OnItemActivated(int32_t aCommand) override;
@@ -130,6 +133,7 @@ public:
     explicit CTripReportingPreferenceGadget(CGameEnvironment* aEnvironment);
 
     void Start(void* aParameters) override;
+    const std::type_info& RecordType() const override { return typeid(TParamsMenuGadget); }
     void BuildPage() override;
     void OnBack() override { Finish(KClosedByBack); }
     void OnItemActivated(int32_t aCommand) override;
@@ -201,6 +205,7 @@ public:
     explicit CVehicleSelectorGadget(CGameEnvironment* aEnvironment);
 
     void Start(void* aParameters) override;
+    const std::type_info& RecordType() const override { return typeid(TParamsVehicleSelector); }
     void Prepare() override { Layout(); }
     void Layout() override;
     void Draw() override;

@@ -13,7 +13,7 @@ public:
     void Start() override;
     int32_t IsReceiving() override;
     int32_t RequestArea(const TPoint& aPoint, int32_t aReason) override;
-    void* WaitingRecord(int32_t aMessage) override;
+    TGadgetRecord WaitingRecord(int32_t aMessage) override;
     const TParamsOSALActiveViewer& Waiting() const { return iWaiting; }
 
 private:

@@ -85,6 +85,7 @@ public:
 
     // ---- gadget slots
     void Start(void* aParameters) override;
+    const std::type_info& RecordType() const override { return typeid(TParamsTrafficInfo); }
     void Prepare() override {}
     void Layout() override;
     void Update() override;

@@ -39,6 +39,7 @@ public:
     static CGadget* New(CGameEnvironment& aEnvironment) { return new CTrafficDeviceQueryGadget(&aEnvironment); }
 
     void Start(void* aParameters) override;
+    const std::type_info& RecordType() const override { return typeid(TParamsQueryGadget); }
     void Update() override;
 
     int32_t ModemRegistered() const { return iModemRegistered; }

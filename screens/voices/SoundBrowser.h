@@ -47,6 +47,7 @@ public:
     explicit CSndBrowser(CGameEnvironment* aEnvironment);
 
     void Start(void* aParameters) override;
+    const std::type_info& RecordType() const override { return typeid(TParamsSoundBrowser); }
     void Prepare() override;
     void Layout() override;
     int32_t HandleCommand(int32_t aCode) override;
@@ -86,6 +87,7 @@ public:
     explicit CSndRecordingGadget(CGameEnvironment* aEnvironment);
 
     void Start(void* aParameters) override;
+    const std::type_info& RecordType() const override { return typeid(TParamsSoundRecording); }
     void Prepare() override;
     void Layout() override;
     void Update() override;

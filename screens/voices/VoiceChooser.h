@@ -48,6 +48,7 @@ public:
     ~CImgChoiceVoice() override;
 
     void Start(void* aParameters) override;
+    const std::type_info& RecordType() const override { return typeid(TParamsVoiceChooser); }
     void Prepare() override;
     void Update() override;
     int32_t HandleCommand(int32_t aCode) override;

@@ -19,6 +19,7 @@ public:
     explicit CBrowseVoice(CGameEnvironment* aEnvironment);
 
     void Start(void* aParameters) override;
+    const std::type_info& RecordType() const override { return typeid(TParamsVoiceChooser); }
     void ChildResult(int32_t aCode) override;
     void DescribeHotspotForScript(CInfoForScript& aWriter, const THotspot& aHotspot, const int32_t* aIndex) override;
 

@@ -28,6 +28,7 @@ public:
     static constexpr int32_t KGadgetNumber = 291;
     explicit CTask_MapTimeDependant(CGameEnvironment* aEnvironment) : CProceduralGadget(aEnvironment) {}
     void Start(void* aParameters) override;
+    const std::type_info& RecordType() const override { return typeid(TParamsTimeDependant); }
     void Step(int32_t aCode) override;
     void ChildResult(int32_t aCode) override;
 

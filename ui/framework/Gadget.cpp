@@ -86,6 +86,10 @@ void CGadget::PublishWidgetData() {
     if (iWidgetBridge) iWidgetBridge->Publish(*this);
 }
 
+int32_t CGadget::TakesRecord(const TGadgetRecord& aRecord) const {
+    return aRecord.iType && *aRecord.iType == RecordType() ? 1 : 0;
+}
+
 int32_t CGadget::ProcessQueuedKey() {
     if (!iEnvironment) return 0;
     const int32_t code = iEnvironment->KeyQueue().Pop();

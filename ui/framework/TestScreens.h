@@ -90,6 +90,7 @@ class CTestOverlay : public CTitledGadget {
 public:
     explicit CTestOverlay(CGameEnvironment* aEnvironment);
     void Start(void* aParameters) override;
+    const std::type_info& RecordType() const override { return typeid(int32_t); }
     void Prepare() override {}
     void Layout() override;
     void Draw() override;

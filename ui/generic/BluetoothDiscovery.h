@@ -28,6 +28,7 @@ public:
     explicit CBluetoothDiscoveryGadget(CGameEnvironment* aEnvironment);
 
     void Start(void* aParameters) override;
+    const std::type_info& RecordType() const override { return typeid(int32_t); }
     void Update() override;
     int32_t HandleCommand(int32_t aCode) override;
     void ChildResult(int32_t aCode) override;

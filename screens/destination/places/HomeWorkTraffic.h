@@ -31,7 +31,7 @@ public:
     // The record of the traffic waiting screen (gadget 232), set up with
     // aMessage (a language text number), flags 8 and no active object to
     // wait for; owned by the traffic side, which knows the record's type.
-    virtual void* WaitingRecord(int32_t aMessage) = 0;
+    virtual TGadgetRecord WaitingRecord(int32_t aMessage) = 0;
 };
 void SetCommuteTraffic(MCommuteTraffic* aTraffic);
 MCommuteTraffic* CommuteTraffic();
@@ -59,6 +59,7 @@ public:
     static CGadget* New(CGameEnvironment& aEnvironment) { return new CHomeWorkTrafficGadget(&aEnvironment); }
 
     void Start(void* aParameters) override;
+    const std::type_info& RecordType() const override { return typeid(int32_t); }
     void ChildResult(int32_t aCode) override;
     void BuildPage() override;
     void OnBack() override;

@@ -33,6 +33,7 @@ public:
     explicit CInstructionBrowser(CGameEnvironment* aEnvironment);
 
     void Start(void* aParameters) override;
+    const std::type_info& RecordType() const override { return typeid(TParamsInstructionBrowser); }
     void Update() override;
     void Draw() override;
     int32_t HandleCommand(int32_t aCode) override;

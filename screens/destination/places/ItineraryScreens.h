@@ -65,6 +65,7 @@ public:
     explicit CBrowseItinerary(CGameEnvironment* aEnvironment);
 
     void Start(void* aParameters) override;
+    const std::type_info& RecordType() const override { return typeid(TParamsBrowseItinerary); }
     int32_t HandleCommand(int32_t aCode) override;
     void ChildResult(int32_t aCode) override;
     int32_t OnTextChanged() override { return 0; }
@@ -128,6 +129,7 @@ public:
     explicit CMenuItinerary(CGameEnvironment* aEnvironment);
 
     void Start(void* aParameters) override;
+    const std::type_info& RecordType() const override { return typeid(TParamsMenuItinerary); }
     void BuildPage() override;
     void OnBack() override { Close(); }
     void OnItemActivated(int32_t aCommand) override;

@@ -118,6 +118,7 @@ public:
 
     // ---- gadget slots
     void Start(void* aParameters) override;
+    const std::type_info& RecordType() const override { return typeid(TParamsStatusGadget); }
     void Prepare() override;
     void Layout() override;
     void Update() override;
