@@ -24,11 +24,11 @@ struct TGadgetValue {
 };
 
 template <class T>
-constexpr size_t KRecordSize = sizeof(T);
+inline constexpr size_t KRecordSize = sizeof(T);
 template <>
-constexpr size_t KRecordSize<void> = 0;  // refused below, with a clear message
+inline constexpr size_t KRecordSize<void> = 0;  // refused below, with a clear message
 template <>
-constexpr size_t KRecordSize<const void> = 0;
+inline constexpr size_t KRecordSize<const void> = 0;
 
 struct TGadgetRecord {
     void* iData = nullptr;

@@ -18,13 +18,13 @@
 #include <cstdint>
 #include <initializer_list>
 
-#include "screens/destination/places/InstructionBrowser.h"
+#include "screens/destination/places/InstructionBrowserRecord.h"
 #include "screens/destination/places/PlaceListRecords.h"
 #include "screens/destination/poi/PoiRecords.h"
 #include "screens/destination/selector/LocationSelectorRecord.h"
 #include "screens/mainmenu/MainMenuPeripherals.h"
 #include "screens/mainmenu/MainMenuRecords.h"
-#include "screens/voices/SoundBrowser.h"
+#include "screens/voices/SoundBrowserRecord.h"
 #include "screens/voices/VoiceChooserRecord.h"
 #include "screens/destination/places/BrowseFilesRecord.h"
 #include "screens/mapbrowse/records/MapBrowseRecords.h"

@@ -18,7 +18,7 @@
 #include "foundation/geometry/MapDistance.h"
 #include "foundation/text/Collation.h"
 #include "foundation/text/TextUtil.h"
-#include "screens/destination/steppers/LocationPreview.h"
+#include "screens/destination/steppers/PreviewPhoneServices.h"
 #include "screens/mainmenu/MainMenuGadget.h"
 #include "tracking/GpsTracker.h"
 

@@ -12,7 +12,7 @@
 #include "screens/destination/PlanRouteRecord.h"
 #include "screens/mappoint/CorrectionTaskRecords.h"
 #include "screens/mappoint/MapShowPointRecord.h"
-#include "screens/preferences/Setters.h"
+#include "screens/preferences/SetterRecords.h"
 #include "ui/generic/IconMenu.h"
 #include "ui/generic/QueryDialog.h"
 

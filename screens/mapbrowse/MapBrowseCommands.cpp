@@ -60,7 +60,7 @@ int32_t CMapBrowseGadget::OpenChild(int32_t aCode) {
     AbortDrawing();
     TParamsMapBrowseGadget& r = *iParams;
     const int32_t before = Controller() ? Controller()->CurrentGadgetId() : -1;
-    auto open = [&](int32_t aNumber, void* aRecord) {
+    auto open = [&](int32_t aNumber, TGadgetRecord aRecord) {
         OpenGadget(aNumber, aRecord, aCode);
         return Controller() && Controller()->CurrentGadgetId() != before ? 1 : 0;
     };

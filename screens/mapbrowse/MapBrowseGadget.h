@@ -27,7 +27,7 @@
 #include "render/renderer/MapViewOptions.h"
 #include "render/traffic/TrafficMapOverlay.h"
 #include "screens/destination/selector/LocationSelectorRecord.h"
-#include "screens/drivingview/StatusParams.h"
+#include "screens/drivingview/records/StatusParams.h"
 #include "screens/mapbrowse/records/MapBrowseRecords.h"
 #include "ui/factory/GadgetFactory.h"
 #include "ui/framework/TitledGadget.h"

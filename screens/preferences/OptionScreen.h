@@ -296,7 +296,7 @@ public:
     explicit CSetNoGpsFixPlanPreference(CGameEnvironment* aEnvironment)
         : COptionScreen(aEnvironment, "CSetNoGpsFixPlanPreference") {}
     void Start(void* aParameters) override;
-    const std::type_info& RecordType() const override { return typeid(TLocation); }
+    const std::type_info& RecordType() const override;
     void ApplyOption(int32_t aIndex) override;
 
 private:

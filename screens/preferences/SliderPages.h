@@ -430,7 +430,7 @@ public:
     static constexpr int32_t KCodePoiCategories = 192828282;
     explicit CMapDetailGadget(CGameEnvironment* aEnvironment) : CSliderPage(aEnvironment, "CMapDetailGadget") {}
     void Start(void* aParameters) override;
-    const std::type_info& RecordType() const override { return typeid(TMapViewOptions); }
+    const std::type_info& RecordType() const override;
     void Update() override;
     void OnValueChanged(int32_t aRow, int32_t aValue) override;
     void ChildResult(int32_t aCode) override;
@@ -457,7 +457,7 @@ public:
     explicit CMapDetailAdvancedGadget(CGameEnvironment* aEnvironment)
         : CSliderPage(aEnvironment, "CMapDetailAdvancedGadget") {}
     void Start(void* aParameters) override;
-    const std::type_info& RecordType() const override { return typeid(TMapViewOptions); }
+    const std::type_info& RecordType() const override;
 
 protected:
     void Confirm(int32_t aButton) override;

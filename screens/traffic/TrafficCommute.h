@@ -3,7 +3,7 @@
 // start asked of the source), and the waiting screen's record is kept here.
 #pragma once
 
-#include "screens/destination/places/HomeWorkTraffic.h"
+#include "screens/destination/places/CommuteTrafficServices.h"
 #include "screens/traffic/TrafficWaiting.h"
 
 class CCommuteTrafficBridge : public MCommuteTraffic {

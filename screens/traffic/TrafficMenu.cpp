@@ -333,6 +333,8 @@ void CTrafficMenuGadget::ReturnToFirstPage() {
 
 // ---- start and the sequence ------------------------------------------------------------------
 
+const std::type_info& CTrafficMenuGadget::RecordType() const { return typeid(TParamsTrafficMenu); }
+
 void CTrafficMenuGadget::Start(void* aParameters) {
     iRecord = static_cast<TParamsTrafficMenu*>(aParameters);
     if (!iRecord) {

@@ -15,7 +15,7 @@
 #pragma once
 #include <cstdint>
 
-#include "screens/preferences/StartScreen.h"
+#include "ui/generic/WaitDialog.h"
 #include "ui/generic/QueryDialog.h"
 
 class CHardwareMonitor;

@@ -38,7 +38,7 @@ std::string VoicePackFileName(int32_t aNumber);
 
 class CImgChoiceVoice : public CGenericImageChooser {
 public:
-    static constexpr int32_t KGadgetNumber = 11;
+    static constexpr int32_t KGadgetNumber = KVoiceChooserGadget;
     // The questions' result codes.
     enum : int32_t { KCodeConfirmDelete = 12345011, KCodeLanguage = 12345012, KCodeVoiceNotFound = 12345013 };
     // Stepping modes.

@@ -12,7 +12,7 @@ class CVoiceManager;
 
 class CBrowseVoice : public CGenericBrowserGadget, private MVoiceLanguageNames {
 public:
-    static constexpr int32_t KGadgetNumber = 256;
+    static constexpr int32_t KGadgetNumber = KVoiceListGadget;
     // The result codes of the screens the list opens.
     enum : int32_t { KCodeChooser = 768901, KCodeEmpty = 768902, KCodeSuggestion = 768903 };
 

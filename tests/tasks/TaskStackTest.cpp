@@ -31,6 +31,7 @@ struct TChainRecord {
 class CChainTask : public CProceduralGadget {
 public:
     explicit CChainTask(CGameEnvironment* aEnvironment) : CProceduralGadget(aEnvironment) { iClassName = "CChainTask"; }
+    const std::type_info& RecordType() const override { return typeid(TChainRecord); }
     void Start(void* aParameters) override {
         BeginRun(aParameters);
         iRecord = static_cast<TChainRecord*>(aParameters);

@@ -9,15 +9,11 @@
 #include <cstdint>
 #include <string>
 
+#include "screens/destination/places/InstructionBrowserRecord.h"
 #include "ui/generic/ListBrowser.h"
 
 class CInstructionBase;
 class CRoute;
-
-struct TParamsInstructionBrowser {
-    int32_t iChosen = -1;     // out: -1 when left with Back
-    int32_t iAvoidMode = 0;   // non-zero: the avoid elements
-};
 
 class CInstructionBrowser : public CGenericBrowserGadget {
 public:

@@ -77,7 +77,7 @@ public:
     explicit CPoiStepper(CGameEnvironment* aEnvironment);
 
     void Start(void* aParameters) override;
-    const std::type_info& RecordType() const override { return typeid(CBrowsePoi); }
+    const std::type_info& RecordType() const override;
     void Prepare() override;
     void ChildResult(int32_t aCode) override;
     void ShowDetails() override;
