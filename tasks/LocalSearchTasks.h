@@ -33,7 +33,7 @@ public:
     explicit CTask_PlimseyServiceCall(CGameEnvironment* aEnvironment);
     // aParameters: the caller's localsearch::TPlimseyServiceCall.
     void Start(void* aParameters) override;
-    const std::type_info& RecordType() const override { return typeid(TPlimseyServiceCall); }
+    const std::type_info& RecordType() const override { return typeid(localsearch::TPlimseyServiceCall); }
     void Step(int32_t aCode) override;
     void ChildResult(int32_t aCode) override;
 

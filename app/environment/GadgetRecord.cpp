@@ -16,7 +16,11 @@ const char* RecordTypeName(const std::type_info& aType) {
     if (found == names.end()) {
         int status = 0;
         char* readable = abi::__cxa_demangle(aType.name(), nullptr, nullptr, &status);
-        found = names.emplace(aType.name(), status == 0 && readable ? readable : aType.name()).first;
+        std::string name = status == 0 && readable ? readable : aType.name();
+        // The screens' own records may lie in an unnamed namespace.
+        for (size_t at; (at = name.find("(anonymous namespace)::")) != std::string::npos;)
+            name.erase(at, sizeof "(anonymous namespace)::" - 1);
+        found = names.emplace(aType.name(), name).first;
         std::free(readable);
     }
     return found->second.c_str();

@@ -6,8 +6,8 @@
 // the type with the one the screen reads and refuses the opening otherwise.
 //
 // Any typed pointer converts to a record (`OpenGadget(KNumber, &iParams,
-// ...)`); an untyped `void*` does not compile, so that every opening names
-// the record's real type.
+// ...)`); an untyped `void*` or a const record does not compile, so that
+// every opening names the record's real type.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -23,13 +23,6 @@ struct TGadgetValue {
     int32_t iValue;
 };
 
-template <class T>
-inline constexpr size_t KRecordSize = sizeof(T);
-template <>
-inline constexpr size_t KRecordSize<void> = 0;  // refused below, with a clear message
-template <>
-inline constexpr size_t KRecordSize<const void> = 0;
-
 struct TGadgetRecord {
     void* iData = nullptr;
     const std::type_info* iType = nullptr;  // null with no record
@@ -37,12 +30,13 @@ struct TGadgetRecord {
 
     constexpr TGadgetRecord() = default;
     constexpr TGadgetRecord(std::nullptr_t) {}
+    // Any typed, writable record. An untyped void* names no type to check,
+    // and a const record cannot take the screen's result: both land on the
+    // deleted constructor, so such an opening does not compile.
     template <class T>
-    TGadgetRecord(T* aRecord)
-        : iData(const_cast<std::remove_const_t<T>*>(aRecord)), iType(aRecord ? &typeid(T) : nullptr), iSize(aRecord ? KRecordSize<T> : 0) {
-        static_assert(!std::is_void_v<T>, "open a screen with its record's own type, not with void*");
-        static_assert(!std::is_const_v<T>, "a screen may write its result into its record: pass it writable");
-    }
+        requires(!std::is_void_v<T> && !std::is_const_v<T>)
+    TGadgetRecord(T* aRecord) : iData(aRecord), iType(aRecord ? &typeid(T) : nullptr), iSize(aRecord ? sizeof(T) : 0) {}
+    TGadgetRecord(const void*) = delete;
 
     static TGadgetRecord Value(int32_t aValue) {
         TGadgetRecord record;

@@ -153,10 +153,14 @@ int32_t CGadgetController::CheckRecord(int32_t aNumber, CGadget& aGadget, const 
     ++iRefusedRecords;
     const std::type_info& wanted = aGadget.RecordType();
     if (wanted == typeid(void)) {
-        std::fprintf(stderr, "CGadgetController: gadget %d (%s) reads no record, given a %s of %zu bytes: not opened\n",
+        std::fprintf(stderr,
+                     "CGadgetController: gadget %d (%s) reads no record, given one of type %s (%zu bytes): "
+                     "not opened\n",
                      int(aNumber), aGadget.ClassName(), RecordTypeName(*aRecord.iType), aRecord.iSize);
     } else {
-        std::fprintf(stderr, "CGadgetController: gadget %d (%s) reads a %s, given a %s of %zu bytes: not opened\n",
+        std::fprintf(stderr,
+                     "CGadgetController: gadget %d (%s) reads a record of type %s, given one of type %s "
+                     "(%zu bytes): not opened\n",
                      int(aNumber), aGadget.ClassName(), RecordTypeName(wanted), RecordTypeName(*aRecord.iType),
                      aRecord.iSize);
     }
