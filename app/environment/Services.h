@@ -34,6 +34,9 @@ public:
     // not opened.
     virtual void PushGadget(int32_t aId, TGadgetRecord aRecord, int32_t aResultCode, int32_t aReplaceable) = 0;
     virtual int32_t ShowAsRoot(int32_t aId) = 0;
+    // Opens the main menu as the host's main-menu key does, with the main
+    // menu's own record (kept for the run); nothing without a main menu.
+    virtual void ShowMainMenu() {}
     virtual int32_t AddAlwaysAllocated(int32_t aId) = 0;  // its index in the list
     virtual void RelayoutCurrentIfLocked() = 0;
     virtual int32_t ShowOverlay(int32_t aMaskBit, int32_t aId, int32_t aParameter) = 0;

@@ -504,9 +504,10 @@ void CMovingMapGadget::ExecuteShortcut(int32_t aItem, int32_t aHotspot) {
                 // The trip log of this build keeps no odometer readings.
                 const bool needsOdometer = false;
                 if (needsOdometer) {
-                    const int32_t trip[5] = {3, 4303, 0, 0, 0};
-                    for (int32_t i = 0; i < 5; ++i) iTripParams[i] = trip[i];
-                    OpenGadget(KOdometer, iTripParams, KCodeOdometer);
+                    iTripParams = TParamsOdometerSetter();
+                    iTripParams.iTripType = 3;       // ending a trip
+                    iTripParams.iTitleText = 4303;
+                    OpenGadget(KOdometer, &iTripParams, KCodeOdometer);
                 } else {
                     iMenuParams.Reset();
                     OpenGadget(KTripReport, &iMenuParams, KCodeTripReport);

@@ -35,6 +35,7 @@
 #include "screens/drivingview/WarningPanel.h"
 #include "screens/html/HtmlBrowserRecord.h"
 #include "screens/info/WhereAmIRecord.h"
+#include "screens/preferences/TripReportingRecords.h"
 #include "screens/mainmenu/MainMenuRecords.h"
 #include "screens/mapbrowse/records/MapBrowseRecords.h"
 #include "ui/factory/GadgetFactory.h"
@@ -568,7 +569,7 @@ public:
     TParamsStatusGadget* StatusParams() { return iStatusParams; }
     TParamsTrafficMenu& TrafficMenuParams() { return iTrafficMenuParams; }
     TParamsMapBrowseGadget& MapBrowseParams() { return iMapBrowseParams; }
-    const int32_t* TripParams() const { return iTripParams; }
+    const TParamsOdometerSetter& TripParams() const { return iTripParams; }
     const TParamsWhereAmI& WhereAmIParams() const { return iWhereAmIParams; }
     CQuickReportList& QuickReports() { return iQuickReports; }
     const TLocation& ReportLocation() const { return iReportLocation; }
@@ -697,7 +698,7 @@ private:
     TStopWatch iReportFeedbackTimer;
     TParamsTrafficMenu iTrafficMenuParams;
     TParamsMapBrowseGadget iMapBrowseParams;
-    int32_t iTripParams[5] = {};
+    TParamsOdometerSetter iTripParams;
     TParamsWhereAmI iWhereAmIParams;  // where-am-I writes its result back into it
     TIncidentHook iIncidentHook = nullptr;
     void* iIncidentContext = nullptr;

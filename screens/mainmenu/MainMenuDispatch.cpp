@@ -318,8 +318,8 @@ int32_t CMainMenuGadget::DispatchOwn(int32_t aCommand) {
         case 19653: OpenGadget(KWembicService, nullptr, aCommand); break;
         case 20105: OpenGadget(KRouteStepper, nullptr, 20105); break;
         case 23701:
-            iItineraryBrowse[0] = iItineraryBrowse[1] = 0;
-            OpenGadget(KBrowseItinerary, iItineraryBrowse, aCommand);
+            iItineraryBrowse = TParamsBrowseItinerary();
+            OpenGadget(KBrowseItinerary, &iItineraryBrowse, aCommand);
             break;
         case 7425521:
             iOneValue = 1;

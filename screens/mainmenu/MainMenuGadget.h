@@ -19,6 +19,7 @@
 #include <initializer_list>
 
 #include "screens/destination/places/InstructionBrowserRecord.h"
+#include "screens/destination/places/ItineraryRecords.h"
 #include "screens/destination/places/PlaceListRecords.h"
 #include "screens/destination/poi/PoiRecords.h"
 #include "screens/destination/selector/LocationSelectorRecord.h"
@@ -229,7 +230,7 @@ public:
     // The navigate-to selector's record (command 700004).
     TParamsLocationSelector iNavigateTo;
     Tbuf<512> iDocument;         // the document browser's record
-    int32_t iItineraryBrowse[2] = {0, 0};
+    TParamsBrowseItinerary iItineraryBrowse;
     // The places' records (MainMenuPlaces.cpp): the favourites list, the
     // favourite to maintain, the selector and the adder of a new favourite,
     // the instruction browser.
@@ -257,7 +258,7 @@ public:
     TMenuCameraReport iCameraReport;
     TParamsMapBrowseGadget iCameraBrowse;
     int32_t iReportType[2] = {1, -1};
-    int32_t iCameraSpin[5] = {};
+    TParamsSpinControl iCameraSpin;  // the camera's speed
     int32_t iCameraServiceKnown = 1;
     // The friends flow: the chosen friend (-1 none), the position sent and the message.
     TParamsBrowseBuddies iFriendList;

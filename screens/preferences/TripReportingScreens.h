@@ -8,20 +8,13 @@
 #pragma once
 #include <cstdint>
 
+#include "screens/preferences/TripReportingRecords.h"
 #include "ui/framework/TitledGadget.h"
 #include "ui/generic/IconMenu.h"
 #include "ui/generic/OptionsGadget.h"
 #include "ui/generic/QueryDialog.h"
 
 class CTripLogBook;
-
-struct TParamsOdometerSetter {
-    int32_t iTripType = 0;      // 0 commuting, 1 private, 2 business; 3 ending a trip
-    int32_t iTitleText = 4302;  // StrOdometerStartConfirm
-    int32_t iReturnValue = 0;   // 1: only hand the value back
-    int32_t iCancelButton = 0;
-    int32_t iValue = 0;         // written in return-value mode
-};
 
 struct TParamsMileageCorrection : public TParamsChoiceGadget {
     void Reset() {

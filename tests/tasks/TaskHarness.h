@@ -81,7 +81,7 @@ public:
     COpener& Opener();
 
     // The opener opens a screen (its events and the stand-ins' starts cleared first).
-    void Open(int32_t aGadget, void* aRecord, int32_t aCode);
+    void Open(int32_t aGadget, TGadgetRecord aRecord, int32_t aCode);
     int32_t Current() { return Controller().CurrentGadgetId(); }
     CGadget* CurrentGadget() { return Controller().CurrentGadget(); }
     template <class T> T& Screen(int32_t aNumber) { return *static_cast<T*>(Controller().GetGadget(aNumber)); }

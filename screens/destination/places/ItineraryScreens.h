@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "screens/destination/places/BrowseFilesRecord.h"
+#include "screens/destination/places/ItineraryRecords.h"
 #include "screens/destination/selector/LocationSelectorRecord.h"
 #include "ui/generic/IconMenu.h"
 #include "ui/generic/InputScreen.h"
@@ -20,12 +21,6 @@
 
 class CItinerary;
 struct TRoutePlace;
-
-// The opener's record (two words; the main menu passes its pair).
-struct TParamsBrowseItinerary {
-    int32_t iStartNavigation = 0;  // non-zero: navigation starts at once
-    int32_t iPlanningKind = 0;     // the kind of the warning questions and of the route summary
-};
 
 class TParamsMenuItinerary {
 public:
