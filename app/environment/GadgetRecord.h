@@ -23,10 +23,21 @@ struct TGadgetValue {
     int32_t iValue;
 };
 
+// A record derived from another record names it as TRecordBase, and a
+// screen that reads the base takes the derived record too. Records derive
+// singly, so the base lies at the start of the derived one.
+template <class T>
+constexpr int32_t KRecordDepth = 0;
+template <class T>
+    requires requires { typename T::TRecordBase; }
+constexpr int32_t KRecordDepth<T> = 1 + KRecordDepth<typename T::TRecordBase>;
+
 struct TGadgetRecord {
+    static constexpr int32_t KMaxBases = 3;
     void* iData = nullptr;
     const std::type_info* iType = nullptr;  // null with no record
     size_t iSize = 0;
+    const std::type_info* iBases[KMaxBases] = {};  // the record bases it derives from, nearest first
 
     constexpr TGadgetRecord() = default;
     constexpr TGadgetRecord(std::nullptr_t) {}
@@ -35,7 +46,10 @@ struct TGadgetRecord {
     // deleted constructor, so such an opening does not compile.
     template <class T>
         requires(!std::is_void_v<T> && !std::is_const_v<T>)
-    TGadgetRecord(T* aRecord) : iData(aRecord), iType(aRecord ? &typeid(T) : nullptr), iSize(aRecord ? sizeof(T) : 0) {}
+    TGadgetRecord(T* aRecord) : iData(aRecord), iType(aRecord ? &typeid(T) : nullptr), iSize(aRecord ? sizeof(T) : 0) {
+        static_assert(KRecordDepth<T> <= KMaxBases, "a record derives from at most three others");
+        if (aRecord) AddBases<T>(0);
+    }
     TGadgetRecord(const void*) = delete;
 
     static TGadgetRecord Value(int32_t aValue) {
@@ -51,6 +65,25 @@ struct TGadgetRecord {
     template <class T>
     int32_t Is() const {
         return iType && *iType == typeid(T) ? 1 : 0;
+    }
+    // Whether it is of type aType or derives from it.
+    int32_t IsA(const std::type_info& aType) const {
+        if (!iType) return 0;
+        if (*iType == aType) return 1;
+        for (const std::type_info* base : iBases)
+            if (base && *base == aType) return 1;
+        return 0;
+    }
+
+private:
+    template <class T>
+    void AddBases(int32_t aLevel) {
+        if constexpr (requires { typename T::TRecordBase; }) {
+            using TBase = typename T::TRecordBase;
+            static_assert(std::is_base_of_v<TBase, T>, "a record's TRecordBase is a base of it");
+            iBases[aLevel] = &typeid(TBase);
+            AddBases<TBase>(aLevel + 1);
+        }
     }
 };
 

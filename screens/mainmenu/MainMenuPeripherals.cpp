@@ -750,7 +750,7 @@ int32_t CMainMenuGadget::DispatchCameras(int32_t aCommand) {
             iReportType[0] = 1;
             iReportType[1] = -1;
             if (aCommand == 7305105) {
-                OpenGadget(KReportType, iReportType, 7305141);
+                OpenGadget(KReportType, &iReportType, 7305141);
                 return 0;
             }
             iCameraReport.iKind = 0;

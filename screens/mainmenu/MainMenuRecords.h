@@ -20,6 +20,7 @@ class CGameEnvironment;
 
 // The Bluetooth send and receive records: a question with colours 10 and 20.
 struct TParamsBTSendFile : public TParamsQueryGadget {
+    using TRecordBase = TParamsQueryGadget;
     TParamsBTSendFile();
     Tbuf<512> iPath;
     Tbuf<64> iTitle;        // the title of the question that follows the send
@@ -28,6 +29,7 @@ struct TParamsBTSendFile : public TParamsQueryGadget {
     int32_t iCancelled = 0; // set by the send screen when the user stopped it
 };
 struct TParamsBTReceiveFile : public TParamsQueryGadget {
+    using TRecordBase = TParamsQueryGadget;
     TParamsBTReceiveFile();
     Tbuf<256> iWaitingText;
     Tbuf<256> iTitle;

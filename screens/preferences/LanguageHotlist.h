@@ -18,6 +18,7 @@ class Tdes;
 // The opener's record: the menu state, and the chosen language's name text
 // (2041 to 2070; -1 for "More" or nothing chosen).
 struct TParamsLanguageHotlist : public TParamsMenuGadget {
+    using TRecordBase = TParamsMenuGadget;
     int32_t iLanguageText = -1;
 };
 

@@ -136,9 +136,8 @@ void COdometerSetter::Select() {
         book->EndTrip();
         Close();
         if (book->GetLoggingMode() == 1) {
-            iMenu.Reset();
-            iMenu.iPage = 0;
-            OpenGadget(KTripTypeSelection, &iMenu, KCodeTripType);
+            iTripTypeVariant = 0;
+            OpenGadget(KTripTypeSelection, &iTripTypeVariant, KCodeTripType);
         }
         return;
     }
@@ -173,9 +172,8 @@ void COdometerSetter::ChildResult(int32_t aCode) {
     const int32_t second = iCorrection.iCount > 1 && iCorrection.iEntries[1].iSelected;
     if (aCode == KCodeHigher) {
         if (first) {
-            iMenu.Reset();
-            iMenu.iPage = 1;  // the kind of the trip to add
-            OpenGadget(KTripTypeSelection, &iMenu, KCodeTripType);
+            iTripTypeVariant = 1;  // the kind of the trip to add
+            OpenGadget(KTripTypeSelection, &iTripTypeVariant, KCodeTripType);
             return;
         }
         if (second) Layout();

@@ -17,6 +17,7 @@
 class CTripLogBook;
 
 struct TParamsMileageCorrection : public TParamsChoiceGadget {
+    using TRecordBase = TParamsChoiceGadget;
     void Reset() {
         TParamsChoiceGadget::Reset();
         iDifference = 0;
@@ -58,7 +59,7 @@ private:
     TParamsOdometerSetter iDefault;
     int32_t iValue = 0;
     TParamsMileageCorrection iCorrection;
-    TParamsMenuGadget iMenu;
+    int32_t iTripTypeVariant = 0;  // the trip type question's record: 1 asks for the kind of a trip to add
     int32_t iDigitFont = 15;
     int32_t iLabelFont = 8;
     int32_t iCellWidth = 0;

@@ -221,7 +221,6 @@ private:
     CSimpleArray<TShowPointTurn> iTurnsBefore{16};  // the crossing's turns as the map has them
     Tbuf<256> iStreetName;
     Tbuf<1024> iMessage;
-    int32_t iPreferenceCount = 0;  // the trust slider's record
     // ---- the point of interest being added or fixed
     destpoi::TParamsBrowsePoi iBrowsePoi;
     TParamsFixPoiFields iFixFields;

@@ -77,7 +77,7 @@ TEST_F(TaskStackTest, ATaskThatAsksNothingClosesInsideItsStartExactlyOnce) {
     TChainRecord none;
     const struct {
         int32_t iGadget;
-        void* iRecord;
+        TGadgetRecord iRecord;
     } cases[] = {{KTaskNumber, &none}, {KTaskNumber, nullptr}, {CTask_HandleRequest::KGadgetNumber, nullptr},
                  {CTask_HandleRequest::KGadgetNumber, &noRequest}};
     for (const auto& c : cases) {

@@ -44,20 +44,37 @@ struct TResultRecord {
     int32_t iKind = 0;
     int32_t iResult = 0;
 };
+// A record that derives from the screen's and says so is taken; one that
+// does not say so is not.
+struct TDerivedRecord : TResultRecord {
+    using TRecordBase = TResultRecord;
+    int32_t iMore = 0;
+};
+struct TUndeclaredRecord : TResultRecord {
+    int32_t iMore = 0;
+};
 struct TLargerRecord {
     int32_t iWords[274] = {};
 };
-class CRecordScreen : public CTestScreen {
+// The test screens take any record; these two check theirs as every
+// product screen does.
+class CStrictScreen : public CTestScreen {
 public:
     using CTestScreen::CTestScreen;
+    int32_t TakesRecord(const TGadgetRecord& aRecord) const override { return CGadget::TakesRecord(aRecord); }
+};
+CGadget* NewStrictScreen(CGameEnvironment& aEnvironment) { return new CStrictScreen(&aEnvironment, 312); }
+class CRecordScreen : public CStrictScreen {
+public:
+    using CStrictScreen::CStrictScreen;
     void Start(void* aParameters) override {
         iRecord = static_cast<TResultRecord*>(aParameters);
-        CTestScreen::Start(aParameters);
+        CStrictScreen::Start(aParameters);
     }
     const std::type_info& RecordType() const override { return typeid(TResultRecord); }
     void CloseWithResult(int32_t aCode) override {
         if (iRecord) iRecord->iResult = 4;
-        CTestScreen::CloseWithResult(aCode);
+        CStrictScreen::CloseWithResult(aCode);
     }
     TResultRecord* iRecord = nullptr;
 };
@@ -76,6 +93,7 @@ protected:
         gExtraScreens = [](CGadgetController& aController) {
             aController.RegisterGadgetClass(310, &NewRefusing, "CRefusingScreen");
             aController.RegisterGadgetClass(311, &NewRecordScreen, "CRecordScreen");
+            aController.RegisterGadgetClass(312, &NewStrictScreen, "CStrictScreen");
         };
         ASSERT_TRUE(iUi.Start());
     }
@@ -264,6 +282,8 @@ TEST_F(ControllerTest, FullStackEmptyStackAndUnknownNumbersAreRefused) {
 TEST_F(ControllerTest, ARecordOfAnotherTypeThanTheScreenReadsIsRefusedWithBothTypes) {
     TResultRecord own;
     TLargerRecord larger;
+    TDerivedRecord derived;
+    TUndeclaredRecord undeclared;
     int32_t words[4] = {};  // the four words the driving view once opened where-am-I with
     struct TCase {
         const char* iName;
@@ -274,11 +294,15 @@ TEST_F(ControllerTest, ARecordOfAnotherTypeThanTheScreenReadsIsRefusedWithBothTy
     const TCase cases[] = {
         {"its own record", 311, &own, nullptr},
         {"no record", 311, nullptr, nullptr},
+        {"a record derived from its own", 311, &derived, nullptr},
+        {"a derived record that does not name its base", 311, &undeclared,
+         "reads a record of type TResultRecord, given one of type TUndeclaredRecord (12 bytes)"},
         {"a larger record", 311, &larger,
          "gadget 311 (CRecordScreen) reads a record of type TResultRecord, given one of type TLargerRecord (1096 bytes)"},
         {"four words", 311, words, "reads a record of type TResultRecord, given one of type int (4 bytes): not opened"},
         {"a number", 311, TGadgetRecord::Value(5), "reads a record of type TResultRecord, given one of type TGadgetValue"},
-        {"a record to a screen that reads none", 300, &own, "gadget 300 (CTestScreen) reads no record, given one of type TResultRecord (8 bytes)"},
+        {"a record to a screen that reads none", 312, &own,
+         "gadget 312 (CStrictScreen) reads no record, given one of type TResultRecord (8 bytes)"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.iName);
@@ -294,7 +318,7 @@ TEST_F(ControllerTest, ARecordOfAnotherTypeThanTheScreenReadsIsRefusedWithBothTy
             EXPECT_EQ(static_cast<CRecordScreen&>(*Controller().GetGadget(311)).iRecord, c.iRecord.iData);
             EXPECT_EQ(Controller().RefusedRecordCount(), refused);
             Press('x');
-            EXPECT_EQ(own.iResult, c.iRecord.iData ? 4 : 0) << "the result lands in the opener's record";
+            if (c.iRecord.iData) EXPECT_EQ(static_cast<TResultRecord*>(c.iRecord.iData)->iResult, 4) << "the result lands in the opener's record";
             continue;
         }
         EXPECT_NE(log.find(c.iRefusal), std::string::npos) << log;

@@ -87,7 +87,7 @@ void CGadget::PublishWidgetData() {
 }
 
 int32_t CGadget::TakesRecord(const TGadgetRecord& aRecord) const {
-    return aRecord.iType && *aRecord.iType == RecordType() ? 1 : 0;
+    return aRecord.IsA(RecordType());
 }
 
 int32_t CGadget::ProcessQueuedKey() {

@@ -102,7 +102,8 @@ public:
     // none). The controller opens the screen only with no record or with a
     // record of exactly this type.
     virtual const std::type_info& RecordType() const { return typeid(void); }
-    // Whether the screen may be opened with aRecord (a non-empty one).
+    // Whether the screen may be opened with aRecord (a non-empty one): a
+    // record of its type or of one derived from it.
     virtual int32_t TakesRecord(const TGadgetRecord& aRecord) const;
 
     // IUIObserver: nothing in the base classes.

@@ -45,6 +45,9 @@ public:
     CTestScreen(CGameEnvironment* aEnvironment, int32_t aNumber);
 
     void Start(void* aParameters) override;
+    // A test screen stands in for any number, so it takes whatever record
+    // its opener hands it.
+    int32_t TakesRecord(const TGadgetRecord&) const override { return 1; }
     void Prepare() override {}
     void Layout() override;
     void Draw() override;

@@ -14,6 +14,7 @@
 // The pairing screen's record: a busy dialog with the device to pair.
 class TParamsBluetoothPairingGadget : public TParamsQueryGadget {
 public:
+    using TRecordBase = TParamsQueryGadget;
     const TBtDevice* iDevice = nullptr;
 };
 

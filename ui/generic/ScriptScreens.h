@@ -190,7 +190,8 @@ public:
     static constexpr int32_t KRows = 5;
     explicit CBrowseCameraReportType(CGameEnvironment* aEnvironment);
     void Start(void* aParameters) override;
-    const std::type_info& RecordType() const override { return typeid(int32_t); }
+    // Two words: 1 shows Back (else Cancel); the camera type chosen, -1 none.
+    const std::type_info& RecordType() const override { return typeid(int32_t[2]); }
     void InitList() override;
     int32_t OnTextChanged() override;
     void OnCancel() override;

@@ -13,6 +13,7 @@ class COSALActive;
 
 class TParamsOSALActiveViewer : public TParamsQueryGadget {
 public:
+    using TRecordBase = TParamsQueryGadget;
     COSALActive* iActive = nullptr;  // watched, not owned; null none
     int32_t iOptionWords[2] = {};
     int32_t iValue = 0;

@@ -29,12 +29,12 @@ python3 - "$err" <<'PY' || fail "the screens described"
 import re, sys
 text = open(sys.argv[1], encoding='utf-8', errors='replace').read()
 blocks = re.findall(r'screen description:\n(.*?)screen description end\n', text, re.S)
-# Each description names its screen's class in its first lines; where-am-I
-# and the driving view take turns: driving view, where-am-I, driving view,
+# Each description names its screen's class (name=S=...); where-am-I and
+# the driving view take turns: driving view, where-am-I, driving view,
 # where-am-I, driving view.
 def which(block):
-    if 'CWhereAmIGadget' in block or 'WhereAmI' in block: return 'where-am-I'
-    if 'CMovingMapGadget' in block or 'MovingMap' in block: return 'driving view'
+    if '\nname=S=CWhereAmIGadget\n' in '\n' + block: return 'where-am-I'
+    if '\nname=S=CMovingMapGadget\n' in '\n' + block: return 'driving view'
     return None
 seen = [w for w in map(which, blocks) if w]
 turns = [w for i, w in enumerate(seen) if i == 0 or seen[i - 1] != w]
