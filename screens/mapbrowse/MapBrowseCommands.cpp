@@ -107,11 +107,10 @@ int32_t CMapBrowseGadget::OpenChild(int32_t aCode) {
         }
         case KChildTrafficInfo:
             if (!IsFeatureEnabled(KFeatureTrafficInfo) && !IsFeatureEnabled(KFeatureTrafficRadio)) return 0;
-            iTrafficInfoParams[0] = 1;
-            iTrafficInfoParams[1] = iTappedIncident;
-            iTrafficInfoParams[2] = 0;
-            iTrafficInfoParams[3] = -2;
-            return open(KTrafficInfo, iTrafficInfoParams);
+            iTrafficInfoParams = TParamsTrafficInfo();
+            iTrafficInfoParams.iMode = 1;  // an incident of the map
+            iTrafficInfoParams.iIncident = iTappedIncident;
+            return open(KTrafficInfo, &iTrafficInfoParams);
         case KChildReplanTraffic:
         case KChildReplanDelays: {
             CPlanningHandler* planning = iEnvironment ? iEnvironment->GetPlanningHandler() : nullptr;

@@ -29,6 +29,7 @@
 #include "screens/destination/selector/LocationSelectorRecord.h"
 #include "screens/drivingview/records/StatusParams.h"
 #include "screens/mapbrowse/records/MapBrowseRecords.h"
+#include "screens/traffic/TrafficInfoRecord.h"
 #include "ui/factory/GadgetFactory.h"
 #include "ui/framework/TitledGadget.h"
 #include "ui/generic/IconMenu.h"
@@ -290,7 +291,7 @@ protected:
     TParamsStatusGadget iStatusParams;        // the route summary's (gadget 1)
     TParamsMenuGadget iMenuParams;     // the phone menu's (gadget 95)
     TParamsQueryGadget iQueryParams;   // the dial question's (gadget 24)
-    int32_t iTrafficInfoParams[4] = {0, 0, 0, -2};
+    TParamsTrafficInfo iTrafficInfoParams;
     int32_t iTappedIncident = 0;
     TPoint iTappedIncidentPoint;
     CNostraveMapRenderDelegate iRenderDelegate;

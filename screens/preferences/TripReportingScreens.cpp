@@ -402,9 +402,8 @@ void CTripReportingPreferenceGadget::OnItemActivated(int32_t aCommand) {
                 iOdometer = TParamsOdometerSetter{TTripLogEntry::EUnspecified, KTextEndConfirm, 0, 0, 0};
                 OpenGadget(COdometerSetter::KGadgetNumber, &iOdometer, CTripTypeSelectionGadget::KStartKind);
             } else {
-                iTripType.Reset();
-                iTripType.iPage = 0;
-                OpenGadget(CTripTypeSelectionGadget::KGadgetNumber, &iTripType, COdometerSetter::KCodeTripType);
+                iTripTypeVariant = 0;
+                OpenGadget(CTripTypeSelectionGadget::KGadgetNumber, &iTripTypeVariant, COdometerSetter::KCodeTripType);
             }
             // In continuous logging the docking reaction asks for the kind
             // of trip from now on.

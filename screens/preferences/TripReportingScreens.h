@@ -143,7 +143,7 @@ private:
 
     TParamsMenuGadget* iCaller = nullptr;  // not owned
     TParamsMenuGadget iParams;
-    TParamsMenuGadget iTripType;
+    int32_t iTripTypeVariant = 0;  // the trip type question's record
     TParamsOdometerSetter iOdometer;
     int32_t iVariant = 0;
 };
