@@ -100,7 +100,7 @@ public:
     virtual void PublishWidgetData();
     // The type of the parameter record Start reads (void: the screen reads
     // none). The controller opens the screen only with no record or with a
-    // record of exactly this type.
+    // record it takes (TakesRecord), and refuses any other.
     virtual const std::type_info& RecordType() const { return typeid(void); }
     // Whether the screen may be opened with aRecord (a non-empty one): a
     // record of its type or of one derived from it.
