@@ -53,9 +53,8 @@ void TMenuSmallRecords::ResetCannedMessages() {
 }
 
 void TMenuSmallRecords::ResetMicroBrowserRequest() {
-    iMicroBrowser[0] = 1;
-    iMicroBrowser[1] = iMicroBrowser[2] = 0;
-    iMicroBrowserText.SetLength(0);
+    iMicroBrowser = TParamsMicroBrowser();
+    iMicroBrowser.iResult = 1;
 }
 
 int32_t HasFourDigitPin(int32_t aPin) { return aPin >= 1000 && aPin <= 9999 ? 1 : 0; }

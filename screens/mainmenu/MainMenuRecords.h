@@ -11,6 +11,7 @@
 #include "foundation/text/Tdes.h"
 #include "screens/destination/PlanRouteRecord.h"
 #include "screens/mappoint/CorrectionTaskRecords.h"
+#include "screens/mapbrowse/records/MicroBrowserRecord.h"
 #include "screens/mappoint/MapShowPointRecord.h"
 #include "screens/preferences/SetterRecords.h"
 #include "ui/generic/IconMenu.h"
@@ -65,8 +66,7 @@ struct TMenuSmallRecords {
     int32_t iOdometer[5] = {};
     TParamsSpinControl iSpinControl;
     int32_t iCannedMessages[156] = {};
-    int32_t iMicroBrowser[3] = {1, 0, 0};
-    Tbuf<32> iMicroBrowserText;
+    TParamsMicroBrowser iMicroBrowser;
     int32_t iInstructionBrowser[2] = {-1, 0};
     int32_t iSetter = 0;
     int32_t iPreview = 0;
