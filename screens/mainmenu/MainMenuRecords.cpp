@@ -32,17 +32,11 @@ void TParamsMusicMenu::Reset() {
     iText.SetLength(0);
 }
 
-void TMenuSmallRecords::ResetLanguageChooser() {
-    static constexpr int32_t KReset[4] = {0, -1, -1, 0};
-    std::copy(KReset, KReset + 4, iLanguageChooser);
-}
+void TMenuSmallRecords::ResetLanguageChooser() { iLanguageChooser.Reset(); }
 
 void TMenuSmallRecords::ResetClockSetter() { iClockSetter.Reset(); }
 
-void TMenuSmallRecords::ResetOdometer() {
-    static constexpr int32_t KReset[5] = {3, 0, 0, 0, 0};
-    std::copy(KReset, KReset + 5, iOdometer);
-}
+void TMenuSmallRecords::ResetOdometer() { iOdometer = TParamsOdometerSetter{3, 0, 0, 0, 0}; }
 
 void TMenuSmallRecords::ResetSpinControl() { iSpinControl.Reset(); }
 

@@ -13,7 +13,9 @@
 #include "screens/mappoint/CorrectionTaskRecords.h"
 #include "screens/mapbrowse/records/MicroBrowserRecord.h"
 #include "screens/mappoint/MapShowPointRecord.h"
+#include "screens/preferences/LanguageChooserRecord.h"
 #include "screens/preferences/SetterRecords.h"
+#include "screens/preferences/TripReportingRecords.h"
 #include "ui/generic/IconMenu.h"
 #include "ui/generic/QueryDialog.h"
 
@@ -61,9 +63,9 @@ struct TMenuSmallRecords {
     void ResetCannedMessages();
     void ResetMicroBrowserRequest();
 
-    int32_t iLanguageChooser[4] = {};
+    TParamsLanguageChooser iLanguageChooser;
     TParamsClockSetter iClockSetter;
-    int32_t iOdometer[5] = {};
+    TParamsOdometerSetter iOdometer;
     TParamsSpinControl iSpinControl;
     int32_t iCannedMessages[156] = {};
     TParamsMicroBrowser iMicroBrowser;

@@ -136,8 +136,9 @@ void COdometerSetter::Select() {
         book->EndTrip();
         Close();
         if (book->GetLoggingMode() == 1) {
-            iTripTypeVariant = 0;
-            OpenGadget(KTripTypeSelection, &iTripTypeVariant, KCodeTripType);
+            iMenu.Reset();
+            iMenu.iPage = 0;
+            OpenGadget(KTripTypeSelection, &iMenu, KCodeTripType);
         }
         return;
     }
@@ -172,8 +173,9 @@ void COdometerSetter::ChildResult(int32_t aCode) {
     const int32_t second = iCorrection.iCount > 1 && iCorrection.iEntries[1].iSelected;
     if (aCode == KCodeHigher) {
         if (first) {
-            iTripTypeVariant = 1;  // the kind of the trip to add
-            OpenGadget(KTripTypeSelection, &iTripTypeVariant, KCodeTripType);
+            iMenu.Reset();
+            iMenu.iPage = 1;  // the kind of the trip to add
+            OpenGadget(KTripTypeSelection, &iMenu, KCodeTripType);
             return;
         }
         if (second) Layout();
@@ -402,8 +404,9 @@ void CTripReportingPreferenceGadget::OnItemActivated(int32_t aCommand) {
                 iOdometer = TParamsOdometerSetter{TTripLogEntry::EUnspecified, KTextEndConfirm, 0, 0, 0};
                 OpenGadget(COdometerSetter::KGadgetNumber, &iOdometer, CTripTypeSelectionGadget::KStartKind);
             } else {
-                iTripTypeVariant = 0;
-                OpenGadget(CTripTypeSelectionGadget::KGadgetNumber, &iTripTypeVariant, COdometerSetter::KCodeTripType);
+                iTripType.Reset();
+                iTripType.iPage = 0;
+                OpenGadget(CTripTypeSelectionGadget::KGadgetNumber, &iTripType, COdometerSetter::KCodeTripType);
             }
             // In continuous logging the docking reaction asks for the kind
             // of trip from now on.

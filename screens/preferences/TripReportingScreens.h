@@ -59,7 +59,7 @@ private:
     TParamsOdometerSetter iDefault;
     int32_t iValue = 0;
     TParamsMileageCorrection iCorrection;
-    int32_t iTripTypeVariant = 0;  // the trip type question's record: 1 asks for the kind of a trip to add
+    TParamsMenuGadget iMenu;
     int32_t iDigitFont = 15;
     int32_t iLabelFont = 8;
     int32_t iCellWidth = 0;
@@ -91,7 +91,12 @@ public:
     explicit CTripTypeSelectionGadget(CGameEnvironment* aEnvironment);
 
     void Start(void* aParameters) override;
-    const std::type_info& RecordType() const override { return typeid(int32_t); }
+    // A menu record whose first word is the variant; the trip log book,
+    // which lies below the screens, hands the variant word alone.
+    const std::type_info& RecordType() const override { return typeid(TParamsMenuGadget); }
+    int32_t TakesRecord(const TGadgetRecord& aRecord) const override {
+        return aRecord.Is<TParamsMenuGadget>() || aRecord.Is<int32_t>();
+    }
     void BuildPage() override;
     void OnBack() override { Close(); }
     void OnItemActivated(int32_t aCommand) override;
@@ -143,7 +148,7 @@ private:
 
     TParamsMenuGadget* iCaller = nullptr;  // not owned
     TParamsMenuGadget iParams;
-    int32_t iTripTypeVariant = 0;  // the trip type question's record
+    TParamsMenuGadget iTripType;
     TParamsOdometerSetter iOdometer;
     int32_t iVariant = 0;
 };

@@ -200,8 +200,10 @@ TEST(TripScreens, TheTripTypeQuestionAddsATripOrLeavesTheShortList) {
 
     // Another vehicle: the entry leaves the short list and nothing starts.
     h.Settings().FindOrRemoveQuickMenuItem(KTripMenuItem, 1);
-    int32_t variant = 0;
-    h.Open(CTripTypeSelectionGadget::KGadgetNumber, &variant, 390990);
+    TParamsMenuGadget record;
+    record.Reset();
+    record.iPage = 0;
+    h.Open(CTripTypeSelectionGadget::KGadgetNumber, &record, 390990);
     TapItem(h, kinds, 3);
     EXPECT_FALSE(h.Settings().HasQuickMenuItem(KTripMenuItem));
     EXPECT_EQ(h.Current(), COpener::KNumber);
