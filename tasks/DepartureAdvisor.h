@@ -12,7 +12,7 @@
 
 #include "DataCore/Database/streets/Location.h"
 #include "device/services/AlertManager.h"
-#include "screens/preferences/Setters.h"
+#include "screens/preferences/SetterRecords.h"
 #include "ui/framework/TitledGadget.h"
 #include "ui/generic/QueryDialog.h"
 

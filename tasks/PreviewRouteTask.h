@@ -13,7 +13,7 @@
 #include "DataCore/Database/streets/Location.h"
 #include "screens/destination/selector/LocationSelectorRecord.h"
 #include "screens/drivingview/records/StatusParams.h"
-#include "screens/preferences/Setters.h"
+#include "screens/preferences/SetterRecords.h"
 #include "tasks/ProceduralGadget.h"
 #include "ui/generic/QueryDialog.h"
 

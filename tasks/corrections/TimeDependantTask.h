@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "foundation/time/DateTime.h"
-#include "screens/preferences/Setters.h"
+#include "screens/preferences/SetterRecords.h"
 #include "screens/preferences/TemporaryCorrectionScreens.h"
 #include "tasks/ProceduralGadget.h"
 #include "ui/generic/QueryDialog.h"
