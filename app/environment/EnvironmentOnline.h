@@ -47,6 +47,15 @@ public:
     const Tdes& ErrorPrimary() const { return iErrorPrimary; }
     const Tdes& ErrorSecondary() const { return iErrorSecondary; }
     int32_t ErrorStringNumber() const { return iErrorString; }
+    // The connection prerequisites (directory and log-on) as the status
+    // screens read them; none without the online components: whether their
+    // manager runs, whether its last step failed, whether all are met (they
+    // are asked for when not, so that a unit that has asked the services
+    // nothing yet logs on now), whether any link could carry them.
+    bool HasPrerequisiteSteps();
+    bool PrerequisiteStepFailed();
+    bool EnsurePrerequisitesMet();
+    bool HasCandidateConnection();
 
     // ---- MServicesHost
     COSALActiveScheduler* Scheduler() override;

@@ -16,7 +16,6 @@
 #include "services/cameras/CameraManager.h"
 #include "services/clients/WeatherManager.h"
 #include "services/online/OnlineServices.h"
-#include "services/online/PreRequisitesManager.h"
 
 namespace {
 
@@ -188,29 +187,16 @@ public:
         if (!Services()) return KStatusNotSetUp;
         return LinkState() ? KStatusRegistered : 0;
     }
-    int32_t HasPrerequisites() override { return Prerequisites() ? 1 : 0; }
+    int32_t HasPrerequisites() override { return Online() && Services() && Online()->HasPrerequisiteSteps() ? 1 : 0; }
     int32_t PrerequisitesState() override {
-        CPreRequisitesManager* prerequisites = Prerequisites();
-        return prerequisites && prerequisites->StepStatus() == CPreRequisitesManager::EFailed ? KPrerequisitesFailed : 0;
+        return Online() && Services() && Online()->PrerequisiteStepFailed() ? KPrerequisitesFailed : 0;
     }
-    // The screen waits while the prerequisites are being met: it asks for
-    // them to be, so that a unit that has asked the services nothing yet
-    // logs on now.
+    // The screen waits while the prerequisites are being met.
     int32_t PrerequisitesServiceState() override {
-        CPreRequisitesManager* prerequisites = Prerequisites();
-        if (!prerequisites) return 0;
-        if (prerequisites->State() != CPreRequisitesManager::EReady) prerequisites->EnsureReady();
-        return prerequisites->State() == CPreRequisitesManager::EReady ? KPrerequisitesMet : 0;
+        return Online() && Services() && Online()->EnsurePrerequisitesMet() ? KPrerequisitesMet : 0;
     }
     int32_t HasCandidateConnection() override {
-        CPreRequisitesManager* prerequisites = Prerequisites();
-        return prerequisites ? prerequisites->HasCandidateConnection() : 0;
-    }
-
-private:
-    static CPreRequisitesManager* Prerequisites() {
-        COnlineServices* services = Services();
-        return services ? services->Prerequisites() : nullptr;
+        return Online() && Services() && Online()->HasCandidateConnection() ? 1 : 0;
     }
 };
 
