@@ -157,7 +157,8 @@ struct TPanelTextBox {
 void WritePanelHotspot(CInfoForScript& aWriter, int32_t aNumber, const char* aId, const char* aStringId,
                        const char* aText, int32_t aHighlighted, const TRect& aRect);
 
-// A text of a panel for test scripts, in UTF-8 (map names may be wide).
+// A text of a panel for test scripts, in the system's own form as the
+// screens write theirs (the description turns it into UTF-8).
 void WritePanelText(CInfoForScript& aWriter, const char* aName, const Tdes& aText);
 
 // A panel's section of a screen's test-script description: "PANEL_<id>",
