@@ -22,17 +22,15 @@
 #include "search/NameFinder.h"
 #include "search/NameKey.h"
 #include "tests/routing/search/OsmRoads.h"
+#include "tests/search/OsmAddresses.h"
 
 namespace {
 
 using test::Is;
 using test::IsCarHighway;
+using test::AddressMetres;
+using test::TOsmAddress;
 
-double Metres(double aLat1, double aLon1, double aLat2, double aLon2) {
-    const double k = M_PI / 180.0;
-    const double x = (aLon2 - aLon1) * k * std::cos((aLat1 + aLat2) / 2 * k), y = (aLat2 - aLat1) * k;
-    return std::hypot(x, y) * 6371008.8;
-}
 
 // Lower case and accents dropped, written here for the names of the
 // extract: what a person types who does not bother with accents.
@@ -78,30 +76,6 @@ struct TOsmWay {
     std::vector<osmium::object_id_type> iNodes;
 };
 
-struct TOsmAddress {
-    std::string iStreet;
-    std::string iNumber;
-    double iLat = 0, iLon = 0;
-    std::vector<std::pair<double, double>> iOutline;  // a building's (lat, lon), empty for a node
-
-    // Metres from a point to the address: 0 inside its building.
-    double MetresTo(double aLat, double aLon) const {
-        if (iOutline.size() < 3) return Metres(iLat, iLon, aLat, aLon);
-        bool inside = false;
-        double best = 1e9;
-        for (size_t i = 0, j = iOutline.size() - 1; i < iOutline.size(); j = i++) {
-            const auto [yi, xi] = iOutline[i];
-            const auto [yj, xj] = iOutline[j];
-            if ((yi > aLat) != (yj > aLat) && aLon < (xj - xi) * (aLat - yi) / (yj - yi) + xi) inside = !inside;
-            for (int s = 0; s <= 20; ++s) {
-                const double u = s / 20.0;
-                best = std::min(best, Metres(aLat, aLon, yi + u * (yj - yi), xi + u * (xj - xi)));
-            }
-        }
-        return inside ? 0 : best;
-    }
-};
-
 // What the extract says: named roads, addresses, node positions.
 struct TOsmExtract {
     std::vector<TOsmWay> iWays;
@@ -112,31 +86,8 @@ struct TOsmExtract {
         using TIndex = osmium::index::map::SparseMemArray<osmium::unsigned_object_id_type, osmium::Location>;
         struct THandler : osmium::handler::Handler {
             TOsmExtract* iOut;
-            void node(const osmium::Node& aNode) {
-                const char* number = aNode.tags()["addr:housenumber"];
-                if (number && aNode.location().valid()) Add(aNode.tags(), aNode.location().lat(), aNode.location().lon());
-            }
             void way(const osmium::Way& aWay) {
                 const osmium::TagList& tags = aWay.tags();
-                if (tags["addr:housenumber"]) {
-                    // The building's centre: the mean of its points.
-                    double lat = 0, lon = 0;
-                    int n = 0;
-                    for (const osmium::NodeRef& ref : aWay.nodes())
-                        if (ref.location().valid()) {
-                            lat += ref.location().lat();
-                            lon += ref.location().lon();
-                            ++n;
-                        }
-                    if (n > 0) {
-                        const size_t first = iOut->iAddresses.size();
-                        Add(tags, lat / n, lon / n);
-                        for (size_t a = first; a < iOut->iAddresses.size(); ++a)
-                            for (const osmium::NodeRef& ref : aWay.nodes())
-                                if (ref.location().valid())
-                                    iOut->iAddresses[a].iOutline.emplace_back(ref.location().lat(), ref.location().lon());
-                    }
-                }
                 if (!IsCarHighway(tags["highway"]) || Is(tags["area"], {"yes"}) || !tags["name"]) return;
                 TOsmWay way;
                 way.iName = tags["name"];
@@ -146,22 +97,6 @@ struct TOsmExtract {
                     iOut->iNodes[ref.ref()] = ref.location();
                 }
                 if (way.iNodes.size() >= 2) iOut->iWays.push_back(way);
-            }
-            void Add(const osmium::TagList& aTags, double aLat, double aLon) {
-                const char* street = aTags["addr:street"] ? aTags["addr:street"] : aTags["addr:place"];
-                if (!street) return;
-                // "1;3" is two houses at one place.
-                std::string numbers = aTags["addr:housenumber"];
-                for (size_t from = 0; from <= numbers.size();) {
-                    size_t to = numbers.find_first_of(";,", from);
-                    if (to == std::string::npos) to = numbers.size();
-                    std::string number = numbers.substr(from, to - from);
-                    while (!number.empty() && number.front() == ' ') number.erase(number.begin());
-                    while (!number.empty() && number.back() == ' ') number.pop_back();
-                    if (number.find_first_of("0123456789") != std::string::npos)
-                        iOut->iAddresses.push_back(TOsmAddress{street, number, aLat, aLon});
-                    from = to + 1;
-                }
             }
         };
         try {
@@ -176,7 +111,8 @@ struct TOsmExtract {
         } catch (const std::exception&) {
             return false;
         }
-        return true;
+        std::string error;
+        return test::ReadOsmAddresses(aFile, iAddresses, error);
     }
 };
 
@@ -335,7 +271,7 @@ TEST_F(MonacoAddress, CrossingsOfTwoStreetsLieAtTheirSharedNode) {
                 ASSERT_EQ(finder.GetResult(i, crossing, 1), 0);
                 for (osmium::object_id_type node : nodes) {
                     const osmium::Location at = sExtract->iNodes[node];
-                    if (Metres(at.lat(), at.lon(), crossing.iPoint.y / 100000.0, crossing.iPoint.x / 100000.0) < 2)
+                    if (AddressMetres(at.lat(), at.lon(), crossing.iPoint.y / 100000.0, crossing.iPoint.x / 100000.0) < 2)
                         ok = true;
                 }
             }
@@ -361,7 +297,7 @@ TEST_F(MonacoAddress, ReverseLookUpOfPointsOnStreetsNamesTheStreet) {
         const std::string key = namekey::FromUtf8(other.iName);
         for (size_t k = 0; k + 1 < other.iNodes.size(); ++k) {
             const osmium::Location p = sExtract->iNodes[other.iNodes[k]], q = sExtract->iNodes[other.iNodes[k + 1]];
-            const int steps = 1 + int(Metres(p.lat(), p.lon(), q.lat(), q.lon()) / 4);
+            const int steps = 1 + int(AddressMetres(p.lat(), p.lon(), q.lat(), q.lon()) / 4);
             for (int s = 0; s <= steps; ++s) {
                 const double u = double(s) / steps;
                 const double lat = p.lat() + u * (q.lat() - p.lat()), lon = p.lon() + u * (q.lon() - p.lon());
@@ -378,7 +314,7 @@ TEST_F(MonacoAddress, ReverseLookUpOfPointsOnStreetsNamesTheStreet) {
         const osmium::Location a = sExtract->iNodes[way.iNodes[i]], b = sExtract->iNodes[way.iNodes[i + 1]];
         const double t = std::uniform_real_distribution<double>(0.2, 0.8)(random);
         const double lat = a.lat() + t * (b.lat() - a.lat()), lon = a.lon() + t * (b.lon() - a.lon());
-        if (Metres(lat, lon, a.lat(), a.lon()) < 10 || Metres(lat, lon, b.lat(), b.lon()) < 10) continue;
+        if (AddressMetres(lat, lon, a.lat(), a.lon()) < 10 || AddressMetres(lat, lon, b.lat(), b.lon()) < 10) continue;
         const std::string key = namekey::FromUtf8(way.iName);
         bool alone = true;
         const auto [cy, cx] = cell(lat, lon);
@@ -387,7 +323,7 @@ TEST_F(MonacoAddress, ReverseLookUpOfPointsOnStreetsNamesTheStreet) {
                 const auto it = samples.find({cy + dy, cx + dx});
                 if (it == samples.end()) continue;
                 for (const auto& [at, name] : it->second)
-                    if (name != key && Metres(lat, lon, at.first, at.second) < 25) alone = false;
+                    if (name != key && AddressMetres(lat, lon, at.first, at.second) < 25) alone = false;
             }
         if (!alone) continue;
         ++tried;

@@ -454,6 +454,73 @@ TEST_F(CompiledOsm, CountriesCutByTheBorder) {
     }
 }
 
+// Streets and districts belong to a place of the municipality they lie in:
+// a large city's radius reaches over the border into the next commune, but
+// the street and the district there go with the village. A municipality the
+// extract cuts and leaves open inside it gives nothing (its places keep the
+// nearest-place rule).
+TEST_F(CompiledOsm, StreetsAndDistrictsBelongToTheirMunicipality) {
+    TOsmXml xml;
+    // West and East share the border way 101 at x = 743000.
+    xml.Node(1, 743000, 4373000);
+    xml.Node(2, 743000, 4376000);
+    xml.Node(3, 740000, 4376000);
+    xml.Node(4, 740000, 4373000);
+    xml.Node(5, 746000, 4376000);
+    xml.Node(6, 746000, 4373000);
+    xml.Way(101, {1, 2});
+    xml.Way(102, {2, 3, 4, 1});
+    xml.Way(103, {2, 5, 6, 1});
+    // A third commune whose way 199 is missing: left open.
+    xml.Node(7, 746000, 4377000);
+    xml.Node(8, 748000, 4377000);
+    xml.Way(104, {6, 7, 8});
+    xml.Node(14, 752000, 4382000);  // stretches the box: the cut end at 8 lies far inside it
+    const std::string commune = "type=boundary;boundary=administrative;admin_level=8;name=";
+    xml.Relation(201, {{101, "outer"}, {102, "outer"}}, commune + "Grandeville");
+    xml.Relation(202, {{101, "outer"}, {103, "outer"}}, commune + "Petitbourg");
+    xml.Relation(203, {{104, "outer"}, {199, "outer"}}, commune + "Coupee");
+    xml.Node(50, 741000, 4374500, "place=city;capital=yes;name=Grandeville");
+    xml.Node(51, 745500, 4374500, "place=village;name=Petitbourg");
+    // Nearer to Grandeville in the places' own sizes, but in Petitbourg.
+    xml.Node(52, 743300, 4374500, "place=suburb;name=Lisiere");
+    xml.Node(10, 743200, 4374000);
+    xml.Node(11, 743400, 4374000);
+    xml.Node(12, 741500, 4374000);
+    xml.Node(13, 741700, 4374000);
+    xml.Way(301, {10, 11}, "highway=residential;name=Rue de la Frontiere");
+    xml.Way(302, {12, 13}, "highway=residential;name=Avenue du Couchant");
+    xml.Way(303, {11, 13}, "highway=primary");
+    Compile(xml);
+    EXPECT_EQ(iReport.iMunicipalities, 2);
+    EXPECT_EQ(iReport.iOpenMunicipalities, 1);
+
+    CCityTable& table = iData.CityTable();
+    std::map<std::string, int32_t> cityOf;
+    for (int32_t c = 0; c < table.CityCount(); ++c) {
+        int32_t record[ECityWords];
+        ASSERT_EQ(table.ReadCity(c, record), 0);
+        cityOf[NameOf(iData, record[ECityName])] = c;
+    }
+    ASSERT_EQ(cityOf.size(), 3u);
+    int32_t record[ECityWords];
+    ASSERT_EQ(table.ReadCity(cityOf.at("lisiere"), record), 0);
+    EXPECT_EQ(record[ECityParent], cityOf.at("petitbourg"));
+
+    // Each street is found in its own town only (the district's streets
+    // with its town's).
+    auto found = [&](const char* aStreet, const char* aCity) {
+        CNameFinder finder(&iData);
+        EXPECT_EQ(finder.StartStreetSearch(Tbuf<64>(aStreet), cityOf.at(aCity)), 0);
+        finder.Finish();
+        return finder.ResultCount() > 0;
+    };
+    EXPECT_TRUE(found("Frontiere", "petitbourg"));
+    EXPECT_FALSE(found("Frontiere", "grandeville"));
+    EXPECT_TRUE(found("Couchant", "grandeville"));
+    EXPECT_FALSE(found("Couchant", "petitbourg"));
+}
+
 TEST(Countries, DrawnCountriesWithoutDefaultPlaces) {
     // Two countries drawn as outlines; every place lies in one of them, so
     // the default country gets no section.

@@ -285,6 +285,7 @@ struct CMapBuilder::TImpl {
     std::vector<TTurnRestrictionDesc> iRestrictions;
     std::vector<TRestrictionResult> iRestrictionResults;
     std::vector<TSignDesc> iSigns;
+    TAreaIndex iMunicipalities;
     TMapBuildStats iStats;
     std::vector<int32_t> iNodeOfPoint;
     std::vector<int32_t> iNodeOfPlace;
@@ -322,6 +323,7 @@ TBytes CMapBuilder::TImpl::AddressIndex(const std::vector<TRawLine>& aLines, con
                 const TPlaceDesc& place = iPlaces[it->second];
                 city.iNames.push_back(place.iName);
                 city.iNames.insert(city.iNames.end(), place.iTranslations.begin(), place.iTranslations.end());
+                city.iMunicipality = iMunicipalities.Find(place.iX, place.iY);
             }
             cities.push_back(city);
         }
@@ -337,7 +339,8 @@ TBytes CMapBuilder::TImpl::AddressIndex(const std::vector<TRawLine>& aLines, con
         for (int32_t p : raw.iPoints) line.iPoints.push_back(iPoints[size_t(p)]);
         line.iHouseNumbers = !aRanges[l].empty();
     }
-    return WriteAddressIndex(cities, lines, iHouses, nullptr, iOptions.iSmartIndex ? &iSmartIndex : nullptr);
+    return WriteAddressIndex(cities, lines, iHouses, nullptr, iOptions.iSmartIndex ? &iSmartIndex : nullptr,
+                             &iMunicipalities);
 }
 
 // The houses placed on the lines (after the nodes are numbered): the ranges
@@ -477,6 +480,10 @@ void CMapBuilder::AddTurnRestriction(const TTurnRestrictionDesc& aRestriction) {
     iImpl->iRestrictions.push_back(aRestriction);
 }
 void CMapBuilder::AddPlace(const TPlaceDesc& aPlace) { iImpl->iPlaces.push_back(aPlace); }
+
+void CMapBuilder::AddMunicipality(const TMunicipalityDesc& aMunicipality) {
+    if (!aMunicipality.iArea.empty()) iImpl->iMunicipalities.Add(aMunicipality.iArea);
+}
 void CMapBuilder::AddPoi(const TPoiDesc& aPoi) { iImpl->iPois.push_back(aPoi); }
 void CMapBuilder::AddHouseNumber(const THouseNumberDesc& aHouse) { iImpl->iHouses.push_back(aHouse); }
 void CMapBuilder::AddFace(const TAreaDesc& aFace) { iImpl->iFaces.push_back(aFace); }
@@ -1092,7 +1099,10 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
     desc.iTables.iCellData = index.iCellData;
 
     // The city table: the places country by country (CountrySections).
-    desc.iTables.iCountries = CountrySections(iCountry, iCountries, iPlaces, iNodeOfPlace, plainNumber);
+    std::vector<int32_t> placeMunicipality;
+    for (const TPlaceDesc& place : iPlaces) placeMunicipality.push_back(iMunicipalities.Find(place.iX, place.iY));
+    desc.iTables.iCountries =
+        CountrySections(iCountry, iCountries, iPlaces, iNodeOfPlace, plainNumber, &placeMunicipality);
     iStats.iPlaces = int32_t(iPlaces.size());
 
     const TMapInfoFiles info = WriteMapInfo(desc);

@@ -114,6 +114,13 @@ struct TCountryDesc {
     std::vector<std::vector<std::pair<int32_t, int32_t>>> iArea;
 };
 
+// A municipality (a town and the land it governs, whatever places lie in
+// it): its streets and houses belong to the places inside its area.
+struct TMunicipalityDesc {
+    TNameText iName;
+    std::vector<std::vector<std::pair<int32_t, int32_t>>> iArea;  // rings, even-odd
+};
+
 // A turn restriction as OpenStreetMap draws it: from a way over a node, or
 // over one or more ways, to a way. The from-way and each via way must end
 // where the next member starts (in either direction). "No" bars the turn
@@ -249,6 +256,10 @@ public:
     // A signpost (the map then carries junction blocks with their names).
     void AddSign(const TSignDesc& aSign);
     void AddPlace(const TPlaceDesc& aPlace);
+    // A municipality: a street, a house or a district that lies in its area
+    // belongs to a place that lies in it too, when one does (the first
+    // municipality added whose area holds a point is the point's).
+    void AddMunicipality(const TMunicipalityDesc& aMunicipality);
     void AddHouseNumber(const THouseNumberDesc& aHouse);
     void AddFace(const TAreaDesc& aFace);
     // A point of interest of "poi.dat" (PoiWriter.h).
