@@ -149,36 +149,52 @@ TOutcome ReadOutcome(const std::string& aPart) {
     return out;
 }
 
-// Runs one batch of addresses in a host of its own; their outcomes in order.
-std::vector<TOutcome> RunBatch(const std::string& aFolder, const std::vector<const test::TOsmAddress*>& aBatch,
-                               std::string& aError) {
-    const std::string data = aFolder + "/data", work = aFolder + "/work";
-    CopyDemoData(data);
-    fs::create_directories(work);
-    // Tips off, as a driver may switch them: a tip box takes the keys while
-    // it is up, at times the input cannot know.
-    const std::string settings = std::string("\"") + NAV_DEMOSETTINGS + "\" \"" + data + "\" 354=0 >\"" + aFolder +
-                                 "/settings.txt\" 2>&1";
+// A copy of the demo data for runs of the host, tips off (as a driver may
+// switch them: a tip box takes the keys while it is up, at times an input
+// file cannot know), with its working folder's debug settings.
+bool PrepareHost(const std::string& aFolder, const std::string& aDebugSettings, std::string& aError) {
+    CopyDemoData(aFolder + "/data");
+    fs::create_directories(aFolder + "/work");
+    const std::string settings = std::string("\"") + NAV_DEMOSETTINGS + "\" \"" + aFolder + "/data\" 354=0 >\"" +
+                                 aFolder + "/settings.txt\" 2>&1";
     if (std::system(settings.c_str()) != 0) {
         aError = "demosettings failed: " + ReadText(aFolder + "/settings.txt");
-        return {};
+        return false;
     }
-    std::ofstream(work + "/DebugSettings.ini")
-        << "[LocationSelector]\nDescribeChoice=true\n[AddressEntry]\nDescribeRows=true\n"
-           "[UserInterface]\nDescribeScreens=true\n";
-    std::ofstream input(aFolder + "/addresses.input");
+    std::ofstream(aFolder + "/work/DebugSettings.ini") << aDebugSettings;
+    return true;
+}
+
+// One run of the host on the prepared folder: its standard error, empty
+// with aError set when it failed.
+std::string RunHost(const std::string& aFolder, const std::string& aName, const std::string& aInput, int32_t aFrames,
+                    const char* aStart, std::string& aError) {
+    const std::string input = aFolder + "/" + aName + ".input", err = aFolder + "/" + aName + ".err";
+    std::ofstream(input) << aInput;
+    const std::string command = std::string("\"") + NAV_NAVHOST + "\" --headless --virtual-time --data \"" + aFolder +
+                                "/data\" --workdir \"" + aFolder + "/work\" --start " + aStart + " --frames " +
+                                std::to_string(aFrames) + " --input \"" + input + "\" >\"" + aFolder + "/" + aName +
+                                ".out\" 2>\"" + err + "\"";
+    if (std::system(command.c_str()) != 0) {
+        aError = aName + ": navhost failed: " + ReadText(err).substr(0, 2000);
+        return std::string();
+    }
+    return ReadText(err);
+}
+
+const char KAddressDebugSettings[] =
+    "[LocationSelector]\nDescribeChoice=true\n[AddressEntry]\nDescribeRows=true\n[UserInterface]\nDescribeScreens=true\n";
+const char KStart[] = "742000,4373500";  // Rue Princesse Antoinette
+
+// Types addresses one after another in one run; their outcomes in order.
+std::vector<TOutcome> TypeAddresses(const std::string& aFolder, const std::vector<const test::TOsmAddress*>& aBatch,
+                                    std::string& aError) {
+    if (!PrepareHost(aFolder, KAddressDebugSettings, aError)) return {};
+    std::ostringstream input;
     int32_t frame = 0;
     for (const test::TOsmAddress* address : aBatch) frame = TypeAddress(input, frame, *address);
-    input.close();
-    const std::string command = std::string("\"") + NAV_NAVHOST + "\" --headless --virtual-time --data \"" + data +
-                                "\" --workdir \"" + work + "\" --start 742000,4373500 --frames " +
-                                std::to_string(frame) + " --input \"" + aFolder + "/addresses.input\" >\"" + aFolder +
-                                "/out.txt\" 2>\"" + aFolder + "/err.txt\"";
-    if (std::system(command.c_str()) != 0) {
-        aError = "navhost failed: " + ReadText(aFolder + "/err.txt").substr(0, 2000);
-        return {};
-    }
-    const std::string err = ReadText(aFolder + "/err.txt");
+    const std::string err = RunHost(aFolder, "addresses", input.str(), frame, KStart, aError);
+    if (!aError.empty()) return {};
     const std::string marker = "navhost: command reply";
     std::vector<TOutcome> outcomes;
     for (size_t at = err.find(marker); at != std::string::npos;) {
@@ -212,7 +228,7 @@ TEST(AddressEntryHost, EveryAddressOfTheExtractIsReachedByTypingTownStreetAndNum
     std::vector<std::string> errors(KRuns);
     std::vector<std::thread> runs;
     for (size_t r = 0; r < KRuns; ++r)
-        runs.emplace_back([&, r] { outcomes[r] = RunBatch(root.Os("run" + std::to_string(r)), batches[r], errors[r]); });
+        runs.emplace_back([&, r] { outcomes[r] = TypeAddresses(root.Os("run" + std::to_string(r)), batches[r], errors[r]); });
     for (std::thread& run : runs) run.join();
     for (size_t r = 0; r < KRuns; ++r) ASSERT_TRUE(errors[r].empty()) << "run " << r << ": " << errors[r];
 
@@ -250,6 +266,64 @@ TEST(AddressEntryHost, EveryAddressOfTheExtractIsReachedByTypingTownStreetAndNum
     EXPECT_GE(reached * 100, total * 98) << reached << " of " << total << " reached; the others:" << failures;
     EXPECT_EQ(named, chosen) << "summaries naming another place:" << summaries;
     if (!failures.empty() && reached * 100 >= total * 98) std::printf("not reached:%s\n", failures.c_str());
+}
+
+}  // namespace
+
+namespace {
+
+// The route summary after choosing a place names the place chosen, not the
+// map's address of the point where the route ends: a house that lies nearer
+// to another number of its street (8 Avenue des Papalins, whose point is
+// nearest to 6), a house of a square beside another street (5 Place du
+// Campanin, beside Rue du Campanin), and a favourite by its own name where
+// the map would name the tunnel under the quay.
+TEST(RouteSummaryHost, NamesThePlaceChosen) {
+    test::TTempFolder root;
+    std::string error;
+    test::TOsmAddress papalins, campanin;
+    papalins.iTown = campanin.iTown = "Monaco";
+    papalins.iStreet = "Avenue des Papalins";
+    papalins.iNumber = "8";
+    campanin.iStreet = "Place du Campanin";
+    campanin.iNumber = "5";
+    const std::vector<TOutcome> outcomes = TypeAddresses(root.Os("addresses"), {&papalins, &campanin}, error);
+    ASSERT_TRUE(error.empty()) << error;
+    ASSERT_EQ(outcomes.size(), 2u);
+    for (const auto& [outcome, street] : {std::pair{outcomes[0], "Avenue des Papalins 8"}, {outcomes[1], "Place du Campanin 5"}}) {
+        ASSERT_TRUE(outcome.iChosen) << street << ": " << outcome.iWhy;
+        EXPECT_EQ(namekey::FromUtf8(outcome.iSummaryStreet), namekey::FromUtf8(street)) << outcome.iSummaryStreet;
+    }
+
+    // A favourite added at the quay of the harbour, "Port Hercule", then
+    // navigated to from Rue Princesse Antoinette. The menu opens on its
+    // third main page ([MainMenu] OpenAt=12), where the host's opening
+    // takes Add favourite; My location on the selector's next page.
+    const std::string folder = root.Os("favourite");
+    ASSERT_TRUE(PrepareHost(folder,
+                            "[MainMenu]\nOpenAt=12\n[LocationSelector]\nDescribeChoice=true\n[MapBrowse]\nWord5=0\n"
+                            "[UserInterface]\nDescribeScreens=true\n",
+                            error))
+        << error;
+    fs::remove(folder + "/data/Monaco/favourites.dat");
+    std::ostringstream add;
+    add << "0 mainmenu\n20 down 392 170\n21 up 392 170\n40 down 88 72\n41 up 88 72\n";
+    int32_t frame = 60;
+    for (uint32_t c : CodePoints("Port Hercule")) add << frame++ << " char " << c << "\n";
+    add << frame + 10 << " key 13\n" << frame + 30 << " down 125 218\n" << frame + 31 << " up 125 218\n";
+    RunHost(folder, "add", add.str(), frame + 60, "742330,4373420", error);
+    ASSERT_TRUE(error.empty()) << error;
+    // Back out of Add favourite's selector to the first main page, Navigate
+    // to, Go to favourite, its row; the summary.
+    const std::string navigate =
+        "0 mainmenu\n20 down 395 250\n21 up 395 250\n40 down 392 170\n41 up 392 170\n60 down 88 72\n"
+        "61 up 88 72\n80 down 240 72\n81 up 240 72\n100 down 240 43\n101 up 240 43\n";
+    const std::string err = RunHost(folder, "navigate", navigate, 250, KStart, error);
+    ASSERT_TRUE(error.empty()) << error;
+    const TOutcome favourite = ReadOutcome(err);
+    ASSERT_TRUE(favourite.iChosen) << err.substr(0, 3000);
+    EXPECT_EQ(namekey::FromUtf8(favourite.iTitle), "PORT HERCULE");
+    EXPECT_EQ(favourite.iSummaryStreet, favourite.iTitle);
 }
 
 }  // namespace
