@@ -3,6 +3,7 @@
 // own: street names, addresses, the nodes streets share, points on streets.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -19,6 +20,8 @@
 
 #include "DataCore/Database/Data.h"
 #include "DataCore/Database/blocks/MemBlockPool.h"
+#include "DataCore/Database/names/NameCase.h"
+#include "DataCore/Database/records/CityTable.h"
 #include "search/NameFinder.h"
 #include "search/NameKey.h"
 #include "tests/routing/search/OsmRoads.h"
@@ -79,6 +82,7 @@ struct TOsmWay {
 // What the extract says: named roads, addresses, node positions.
 struct TOsmExtract {
     std::vector<TOsmWay> iWays;
+    std::set<std::string> iPlaces;  // the names of the place nodes
     std::vector<TOsmAddress> iAddresses;
     std::map<osmium::object_id_type, osmium::Location> iNodes;
 
@@ -86,6 +90,9 @@ struct TOsmExtract {
         using TIndex = osmium::index::map::SparseMemArray<osmium::unsigned_object_id_type, osmium::Location>;
         struct THandler : osmium::handler::Handler {
             TOsmExtract* iOut;
+            void node(const osmium::Node& aNode) {
+                if (aNode.tags()["place"] && aNode.tags()["name"]) iOut->iPlaces.insert(aNode.tags()["name"]);
+            }
             void way(const osmium::Way& aWay) {
                 const osmium::TagList& tags = aWay.tags();
                 if (!IsCarHighway(tags["highway"]) || Is(tags["area"], {"yes"}) || !tags["name"]) return;
@@ -204,6 +211,51 @@ TEST_F(MonacoAddress, EveryNamedStreetIsFoundByEachPrefixOfThreeLettersOrMore) {
     for (const char* street : {"BOULEVARD PRINCESSE CHARLOTTE", "AVENUE PRINCESSE GRACE", "RUE PRINCESSE FLORESTINE"})
         EXPECT_TRUE(prince.count(street)) << street;
     EXPECT_TRUE(Streets(finder, "spelugues").count("AVENUE DES SPELUGUES"));
+}
+
+// What a driver reads of a street (the name the search gives its location,
+// the title of an address, the instruction and label texts all read it so)
+// is the name as the extract writes it: particles, numerals and letters
+// after an apostrophe as written ("Rue du Gabian", "Quai Antoine 1er",
+// "Avenue d'Ostende"). Every town's name too ("Cap-d'Ail"). Where the
+// extract spells one street two ways ("Route de La Turbie", "Route de la
+// Turbie") either is its name; a name the extract writes without a capital
+// ("quai de l'hirondelle") gets the map's capitals, so only its letters are
+// compared.
+TEST_F(MonacoAddress, EveryStreetAndTownReadsAsTheExtractWritesIt) {
+    std::map<std::string, std::set<std::string>> spellings;  // by key
+    for (const TOsmWay& way : sExtract->iWays) spellings[namekey::FromUtf8(way.iName)].insert(way.iName);
+    const auto lower = [](const std::string& aUtf8) {
+        Tbuf<512> text;
+        namekey::SetFromUtf8(text, aUtf8);
+        return !HasCapitals(text);
+    };
+    CNameFinder finder(&iData);
+    int32_t read = 0;
+    std::vector<std::string> wrong;
+    for (const auto& [key, names] : spellings) {
+        for (const TLocation& street : FindStreets(finder, *names.begin())) {
+            ++read;
+            const std::string shown = namekey::Utf8Of(street.iName);
+            const bool asWritten = names.count(shown) > 0 ||
+                                   (std::all_of(names.begin(), names.end(), lower) && namekey::FromUtf8(shown) == key);
+            if (!asWritten) wrong.push_back("\"" + *names.begin() + "\" reads \"" + shown + "\"");
+        }
+    }
+    EXPECT_GT(read, 300);
+    std::string list;
+    for (const std::string& w : wrong) list += "\n  " + w;
+    EXPECT_TRUE(wrong.empty()) << wrong.size() << " of " << read << " streets read otherwise:" << list;
+
+    CCityTable& table = iData.CityTable();
+    ASSERT_GT(table.CityCount(), 10);
+    for (int32_t c = 0; c < table.CityCount(); ++c) {
+        int32_t record[ECityWords];
+        ASSERT_EQ(table.ReadCity(c, record), 0);
+        Tbuf<256> city;
+        ASSERT_GE(iData.GetCityNameInLanguage(record, c, city), 0);
+        EXPECT_TRUE(sExtract->iPlaces.count(namekey::Utf8Of(city))) << namekey::Utf8Of(city);
+    }
 }
 
 TEST_F(MonacoAddress, EveryAddressIsFoundAtItsBuilding) {

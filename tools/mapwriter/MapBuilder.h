@@ -286,11 +286,16 @@ private:
     std::unique_ptr<TImpl> iImpl;
 };
 
-// A name as the map stores it: lower case (road numbers keep their case), in
-// the system's 8-bit or two-byte text form (characters it cannot store
-// become "?").
-std::string MapNameText(const std::string& aUtf8, bool aLower = true);
-// The same name as UTF-8: what a reader of the map gets back.
+// A name as the map stores it: as the source writes it, capitals kept
+// ("Quai Antoine 1er", "Cap-d'Ail"), so that readers show it so; in the
+// system's 8-bit or two-byte text form (characters it cannot store become
+// "?"). With aLower the letters are lower case (the form names are matched
+// in, MapNameKey).
+std::string MapNameText(const std::string& aUtf8, bool aLower = false);
+// The form in which names are compared while the map is built (a house's
+// street with the names of the lines): MapNameText in lower case.
+std::string MapNameKey(const std::string& aUtf8);
+// The stored name as UTF-8: what a reader of the map gets back.
 std::string MapNameUtf8(const std::string& aUtf8);
 
 // The detail level a class gets when a way gives none: 0 for the main roads

@@ -10,9 +10,10 @@
 // Each address must end at a place the selector chose (its debug line)
 // within 30 m of an object of the extract that carries that address (several
 // do for some: "25 Avenue Albert II" is six shops of one block), for at least
-// 98 % of them; the route summary that follows must name the chosen street
-// and number. Every address that fails is listed with the screens' last
-// word on it.
+// 98 % of them; the chosen title must write the street as the street list
+// showed it (the extract's name of the way, not capitalised anew), and the
+// route summary that follows must name the chosen street and number. Every
+// address that fails is listed with the screens' last word on it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -110,6 +111,7 @@ struct TOutcome {
     int32_t iX = 0, iY = 0, iEnteredX = 0, iEnteredY = 0;
     std::string iSummaryStreet;
     std::string iWhy;  // the fullest list and the last message the driver saw
+    std::string iStreetRow;  // the first row of the street list as far as it was typed
 };
 
 // The typed text of a list's debug line ("CAddressStreetBrowser: "Rue": 3 rows: ...").
@@ -145,6 +147,8 @@ TOutcome ReadOutcome(const std::string& aPart) {
             lastFlash = line.substr(12);
         }
     }
+    const size_t rows = streets.find(" rows: ");
+    if (rows != std::string::npos) out.iStreetRow = streets.substr(rows + 7, streets.find(" | ", rows) - rows - 7);
     out.iWhy = (streets.empty() ? cities : streets) + (lastFlash.empty() ? "" : " (message \"" + lastFlash + "\")");
     return out;
 }
@@ -232,8 +236,8 @@ TEST(AddressEntryHost, EveryAddressOfTheExtractIsReachedByTypingTownStreetAndNum
     for (std::thread& run : runs) run.join();
     for (size_t r = 0; r < KRuns; ++r) ASSERT_TRUE(errors[r].empty()) << "run " << r << ": " << errors[r];
 
-    int32_t reached = 0, named = 0, chosen = 0;
-    std::string failures, summaries;
+    int32_t reached = 0, named = 0, chosen = 0, written = 0;
+    std::string failures, summaries, rewritten;
     for (size_t r = 0; r < KRuns; ++r)
         for (size_t k = 0; k < batches[r].size(); ++k) {
             const test::TOsmAddress& address = *batches[r][k];
@@ -254,6 +258,11 @@ TEST(AddressEntryHost, EveryAddressOfTheExtractIsReachedByTypingTownStreetAndNum
                     metres = std::min(metres, same.MetresTo(lat, lon));
             if (metres <= 30) ++reached;
             else failures += "\n  " + what + ": \"" + outcome.iTitle + "\" chosen " + std::to_string(int(metres)) + " m away";
+            // The title reads the street as the list showed it, which is
+            // the extract's name of the way: not capitalised anew.
+            if (StreetOfTitle(outcome.iTitle).rfind(outcome.iStreetRow + " ", 0) == 0) ++written;
+            else rewritten += "\n  " + what + ": the list showed \"" + outcome.iStreetRow + "\", the title reads \"" +
+                              outcome.iTitle + "\"";
             // The summary names the place chosen.
             if (namekey::FromUtf8(outcome.iSummaryStreet) == namekey::FromUtf8(StreetOfTitle(outcome.iTitle))) ++named;
             else summaries += "\n  " + what + ": chose \"" + outcome.iTitle + "\", the summary reads \"" +
@@ -265,6 +274,7 @@ TEST(AddressEntryHost, EveryAddressOfTheExtractIsReachedByTypingTownStreetAndNum
     std::printf("%d of %d addresses reached within 30 m\n", reached, total);
     EXPECT_GE(reached * 100, total * 98) << reached << " of " << total << " reached; the others:" << failures;
     EXPECT_EQ(named, chosen) << "summaries naming another place:" << summaries;
+    EXPECT_EQ(written, chosen) << "titles that write the street otherwise:" << rewritten;
     if (!failures.empty() && reached * 100 >= total * 98) std::printf("not reached:%s\n", failures.c_str());
 }
 
