@@ -268,8 +268,8 @@ int32_t CMovingMapGadget::ExecuteAction(int32_t aAction) {
             query(iQuery2, aAction);
             return 1;
         case 350200:
-            for (int32_t& word : iWhereAmIParams) word = 0;
-            OpenGadget(KWhereAmI, iWhereAmIParams, KResultRelayout);
+            iWhereAmIParams = TParamsWhereAmI();
+            OpenGadget(KWhereAmI, &iWhereAmIParams, KResultRelayout);
             return 1;
         case 350400: OpenGadget(KBreakMenu, nullptr, KResultRelayout); return 1;
         case 700006: {

@@ -34,6 +34,7 @@
 #include "screens/drivingview/StatusParams.h"
 #include "screens/drivingview/WarningPanel.h"
 #include "screens/html/HtmlBrowserRecord.h"
+#include "screens/info/WhereAmI.h"
 #include "screens/mainmenu/MainMenuRecords.h"
 #include "screens/mapbrowse/records/MapBrowseRecords.h"
 #include "ui/factory/GadgetFactory.h"
@@ -568,7 +569,7 @@ public:
     TParamsTrafficMenu& TrafficMenuParams() { return iTrafficMenuParams; }
     TParamsMapBrowseGadget& MapBrowseParams() { return iMapBrowseParams; }
     const int32_t* TripParams() const { return iTripParams; }
-    const int32_t* WhereAmIParams() const { return iWhereAmIParams; }
+    const TParamsWhereAmI& WhereAmIParams() const { return iWhereAmIParams; }
     CQuickReportList& QuickReports() { return iQuickReports; }
     const TLocation& ReportLocation() const { return iReportLocation; }
     const TPoint& ReportPoint() const { return iReportPoint; }
@@ -697,7 +698,8 @@ private:
     TParamsTrafficMenu iTrafficMenuParams;
     TParamsMapBrowseGadget iMapBrowseParams;
     int32_t iTripParams[5] = {};
-    int32_t iWhereAmIParams[4] = {};
+    // The where-am-I screen reads a whole record of its own from it.
+    TParamsWhereAmI iWhereAmIParams;
     TIncidentHook iIncidentHook = nullptr;
     void* iIncidentContext = nullptr;
     CQuickReportList iQuickReports;

@@ -218,11 +218,9 @@ void WritePanelHotspot(CInfoForScript& aWriter, int32_t aNumber, const char* aId
 }
 
 void WritePanelText(CInfoForScript& aWriter, const char* aName, const Tdes& aText) {
-    // In the system's own form, as every screen writes its texts: the
-    // writer turns them into its readers' form (UTF-8 for the screen
-    // descriptions), so a text made UTF-8 here came out encoded twice.
-    Tbuf<1024> text(aText);
-    aWriter.WriteString(aName, text.PtrZ());
+    std::string utf8(size_t(aText.Length()) * 3 + 1, '\0');
+    aText.ToUtf8(utf8.data(), int32_t(utf8.size()));
+    aWriter.WriteString(aName, utf8.c_str());
 }
 
 void WritePanelSection(CInfoForScript& aWriter, IPanel& aPanel, int32_t aId) {

@@ -157,8 +157,7 @@ struct TPanelTextBox {
 void WritePanelHotspot(CInfoForScript& aWriter, int32_t aNumber, const char* aId, const char* aStringId,
                        const char* aText, int32_t aHighlighted, const TRect& aRect);
 
-// A text of a panel for test scripts, in the system's own form as the
-// screens write theirs (the description turns it into UTF-8).
+// A text of a panel for test scripts, in UTF-8 (map names may be wide).
 void WritePanelText(CInfoForScript& aWriter, const char* aName, const Tdes& aText);
 
 // A panel's section of a screen's test-script description: "PANEL_<id>",

@@ -389,4 +389,39 @@ TEST_F(MonacoAddress, ReverseLookUpOfPointsOnStreetsNamesTheStreet) {
     EXPECT_EQ(named, 200) << wrong.size() << " wrong, the first: " << (wrong.empty() ? "" : wrong.front());
 }
 
+// A point far from every street is named after the nearest city only
+// within reach of it: in the sea off Monaco it is Monaco; out at sea, on
+// another continent and at 0 degrees by 0 degrees the look-up fails and
+// the location is left as it was, with no city.
+TEST_F(MonacoAddress, ReverseLookUpFarFromEveryCityFails) {
+    CNameFinder finder(&iData);
+    const struct {
+        const char* iWhere;
+        TPoint iPoint;
+        bool iNamed;
+    } cases[] = {
+        {"5 km off the harbour", TPoint(742700, 4368600), true},
+        {"40 km out at sea", TPoint(742700, 4337000), false},
+        {"0 degrees by 0 degrees", TPoint(0, 0), false},
+        {"Paris", TPoint(235000, 4885600), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.iWhere);
+        TLocation location;
+        location.SetPosition(c.iPoint, 0, nullptr);
+        const std::string before = namekey::Utf8Of(location.iName);
+        const int32_t result = finder.ReverseGeocode(location, 0);
+        if (c.iNamed) {
+            EXPECT_EQ(result, 0);
+            EXPECT_EQ(namekey::Utf8Of(location.iCity), "Monaco");
+            EXPECT_GE(location.iCityId, 0);
+        } else {
+            EXPECT_EQ(result, KErrNotFound);
+            EXPECT_EQ(location.iCity.Length(), 0) << namekey::Utf8Of(location.iCity);
+            EXPECT_EQ(namekey::Utf8Of(location.iName), before);  // the location stays as it was
+            EXPECT_EQ(location.iCityId, -1);
+        }
+    }
+}
+
 }  // namespace

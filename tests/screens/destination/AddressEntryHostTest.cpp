@@ -110,6 +110,7 @@ struct TOutcome {
     std::string iTitle;
     int32_t iX = 0, iY = 0, iEnteredX = 0, iEnteredY = 0;
     std::string iSummaryStreet;
+    std::string iSummaryDistance;  // the route's length as the summary writes it
     std::string iWhy;  // the fullest list and the last message the driver saw
     std::string iStreetRow;  // the first row of the street list as far as it was typed
 };
@@ -139,6 +140,8 @@ TOutcome ReadOutcome(const std::string& aPart) {
             out.iEnteredY = std::stoi(m[5]);
         } else if (line.rfind("summary_address_street=S=", 0) == 0) {
             if (out.iChosen) out.iSummaryStreet = line.substr(25);
+        } else if (line.rfind("summary_distance=S=", 0) == 0) {
+            if (out.iChosen) out.iSummaryDistance = line.substr(19);
         } else if (line.rfind("CAddressStreetBrowser: ", 0) == 0) {
             if (TypedLength(line) >= TypedLength(streets)) streets = line;
         } else if (line.rfind("CAddressBrowseCities: ", 0) == 0) {
@@ -303,6 +306,10 @@ TEST(RouteSummaryHost, NamesThePlaceChosen) {
     for (const auto& [outcome, street] : {std::pair{outcomes[0], "Avenue des Papalins 8"}, {outcomes[1], "Place du Campanin 5"}}) {
         ASSERT_TRUE(outcome.iChosen) << street << ": " << outcome.iWhy;
         EXPECT_EQ(namekey::FromUtf8(outcome.iSummaryStreet), namekey::FromUtf8(street)) << outcome.iSummaryStreet;
+        // The demo data gives the units of the map's country: Monaco's
+        // kilometres and metres, not miles and yards.
+        EXPECT_TRUE(std::regex_match(outcome.iSummaryDistance, std::regex("[0-9.,]+ (km|m)")))
+            << outcome.iSummaryDistance;
     }
 
     // A favourite added at the quay of the harbour, "Port Hercule", then
