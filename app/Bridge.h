@@ -55,7 +55,7 @@ private:
     ~NavigatorBridge() = default;
     bool CreateEnvironment(int32_t aModel, int32_t aWidth, int32_t aHeight);
     void DeleteActiveObjectsAndEnvironment();
-    void PushKey(int32_t aCode);
+    void PushKey(int32_t aCode, bool aTyped = false);
 
     int32_t iMainMenu[13] = {};
     uint16_t* iFrameBuffer = nullptr;

@@ -339,8 +339,9 @@ TEST(RouteSummaryHost, NamesThePlaceChosen) {
     ASSERT_TRUE(error.empty()) << error;
     const TOutcome favourite = ReadOutcome(err);
     ASSERT_TRUE(favourite.iChosen) << err.substr(0, 3000);
-    EXPECT_EQ(namekey::FromUtf8(favourite.iTitle), "PORT HERCULE");
-    EXPECT_EQ(favourite.iSummaryStreet, favourite.iTitle);
+    // Typed capitals are kept: "Port Hercule", not "Port hercule".
+    EXPECT_EQ(favourite.iTitle, "Port Hercule");
+    EXPECT_EQ(favourite.iSummaryStreet, "Port Hercule");
 }
 
 }  // namespace
