@@ -96,6 +96,7 @@ CMainMenuGadget::CMainMenuGadget(CGameEnvironment* aEnvironment)
 }
 
 CMainMenuGadget::~CMainMenuGadget() {
+    ReleaseQueryPicture();
     UninstallPoiScreenClients(iEnvironment);
     delete iOwnWeather;
     delete iOwnCameras;

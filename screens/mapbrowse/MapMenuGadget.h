@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "screens/drivingview/StatusParams.h"
+#include "screens/destination/selector/LocationSelectorRecord.h"
 #include "screens/mapbrowse/records/MapBrowseRecords.h"
 #include "ui/generic/IconMenu.h"
 #include "ui/generic/QueryDialog.h"
@@ -87,6 +88,7 @@ private:
     std::vector<int32_t> iList;
     TParamsQueryGadget iQuery;
     TParamsStatusGadget iStatusParams;  // the route summary's (gadget 1), planning in progress
+    TParamsFavAdder iFavourite;         // the favourite adder's (gadget 131): a copy of the place
     Tbuf<48> iCallName;
     Tbuf<20> iCallNumber;
     int32_t iLastWarningText = -1;

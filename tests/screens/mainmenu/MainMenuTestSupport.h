@@ -119,6 +119,10 @@ private:
     std::map<int32_t, int32_t> iSet;
 };
 
+// The screen classes the application contributes, as the library's entry
+// point adds them (idempotent).
+void AddApplicationScreenClasses();
+
 struct TMenuOptions {
     int32_t iModel = 29;
     int32_t iWidth = 480;
