@@ -94,6 +94,13 @@ MRequestPrerequisites* CEnvironmentOnline::Prerequisites() {
     return iServices ? iServices->Prerequisites() : nullptr;
 }
 
+COnlineServices* CEnvironmentOnline::RunningServices() {
+    CGameEnvironment* environment = GetGameEnvironment();
+    CEnvironmentOnline* online = environment ? environment->Online() : nullptr;
+    COnlineServices* services = online ? online->Services() : nullptr;
+    return services && services->IsStarted() ? services : nullptr;
+}
+
 bool CEnvironmentOnline::HasPrerequisiteSteps() { return iServices && iServices->Prerequisites(); }
 
 bool CEnvironmentOnline::PrerequisiteStepFailed() {

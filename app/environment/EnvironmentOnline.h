@@ -36,6 +36,9 @@ public:
     // provisioned (servicekey.txt in the user's data folder).
     void StartServices();
     COnlineServices* Services() { return iServices; }
+    // The running navigator's online components once started; null without
+    // them (no service key, the unit kept offline, no environment).
+    static COnlineServices* RunningServices();
     CInternetConnectionManager* Connections() { return iConnections; }
     // The forecast of the current position, asked every 10 minutes while a
     // position is known (the weather client answers a near place within 30

@@ -37,9 +37,7 @@ CGpsTracker* Tracker() {
 }
 
 CCameraManager* CameraManager() {
-    CGameEnvironment* environment = GetGameEnvironment();
-    CEnvironmentOnline* online = environment ? environment->Online() : nullptr;
-    COnlineServices* services = online ? online->Services() : nullptr;
+    COnlineServices* services = CEnvironmentOnline::RunningServices();
     return services ? services->Cameras() : nullptr;
 }
 

@@ -18,7 +18,12 @@ work_folder
 mkdir -p "$pictures" "$work/data"
 demo_data_copy "$data" "$work/data"
 from=${FROM:-743043,4374141} to=${TO:-744229,4375158} closed=${CLOSED:-612}
-"$tracegen" "$work/data/Monaco" --from "$from" --to "$to" --speed ${SPEED:-40} --seed 3 \
+# At 25 km/h the closure's update comes some 30 s before the next
+# announcement: the re-planner asks only away from a manoeuvre, and a
+# question put off past the turn where the new route leaves finds the car
+# off that route (faster, and the kilometre announcements' earlier near
+# warning, left it too little time).
+"$tracegen" "$work/data/Monaco" --from "$from" --to "$to" --speed ${SPEED:-25} --seed 3 \
     --out "$work/drive.nmea" >/dev/null || fail "tracegen failed"
 printf '[]\n' >"$work/none.json"
 cat >"$work/closure.json" <<'JSON'

@@ -38,11 +38,7 @@ CEnvironmentOnline* Online() {
     return environment ? environment->Online() : nullptr;
 }
 
-COnlineServices* Services() {
-    CEnvironmentOnline* online = Online();
-    COnlineServices* services = online ? online->Services() : nullptr;
-    return services && services->IsStarted() ? services : nullptr;
-}
+COnlineServices* Services() { return CEnvironmentOnline::RunningServices(); }
 
 int32_t FeatureOn(int32_t aFeature) {
     CGameEnvironment* environment = Environment();
