@@ -106,13 +106,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
     CCameraStateStore reader(loaded);
     reader.SetFreeSpaceQuery(PlentyOfRoom);
     (void)reader.LoadAll();
-    // What was taken saves and loads back the same.
+    // What was taken saves and loads back the same (a file refused and
+    // left as it was is refused again).
     const std::vector<int32_t> first = Contents(loaded);
     if (reader.SaveAll()) {
         CFileExistsCache::Instance().Clear();
         CCameraInformationManager again;
         CCameraStateStore second(again);
-        if (!second.LoadAll() || Contents(again) != first) __builtin_trap();
+        (void)second.LoadAll();
+        if (Contents(again) != first) __builtin_trap();
     }
     reader.DeleteAll();
     CFileExistsCache::Instance().Clear();

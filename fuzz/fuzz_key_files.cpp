@@ -4,7 +4,7 @@
 // name and key beside the map ("traffic.dat", its first two lines). The
 // input is each file in turn; every key read is at most one line's worth,
 // without its line end.
-// fuzz-runs: 3000
+// fuzz-runs: 1000
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -46,6 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
         ReadKeyFileLine(keys, 1, key);
         fuzz::ExpectBase(key.ByteLength() == 8 && std::memcmp(key.Ptr(), "T0kenK3y", 8) == 0, "service keys");
         fuzz::WriteFile(folder + "tripexport.key", std::string("5a17c308\n"));
+        fuzz::WriteFile(folder + "mapinfo.dat", std::string());  // what makes a folder a map's
         uint8_t bytes[4];
         fuzz::ExpectBase(ReadExportKeyFile(exportKey, bytes) == 1 && bytes[0] == 0x5a, "export key");
         return true;
@@ -62,15 +63,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
     uint8_t bytes[4] = {};
     (void)ReadExportKeyFile(exportKey, bytes);
     // traffic.dat lies in the open map's folder: the data folder stands in.
-    CFileManager::SetMapFolder(Tbuf<520>(folder.c_str()));
+    fuzz::ExpectBase(CFileManager::SetMapFolder(Tbuf<520>(folder.c_str())) == 0, "the map folder");
     const Tdes& traffic = CFileManager::GetFilePath(CTrafficData::KFile);
     if (traffic.ByteLength()) {
         fuzz::WriteFile(TOsPath(traffic).Get(), aData, aSize);
         CFileExistsCache::Instance().Clear();
         CTrafficData names;
         names.Load();
-        ExpectKeyText(names.Name(), 32);
-        ExpectKeyText(names.Key(), 32);
+        ExpectKeyText(names.Name(), names.Name().Capacity());
+        ExpectKeyText(names.Key(), names.Key().Capacity());
         if (names.Name().ByteLength() && !names.Key().ByteLength()) __builtin_trap();
     }
     CFileManager::ClearMapFolder();

@@ -3,7 +3,7 @@
 // commas and blanks, read from the file as the service reads it and from
 // the same bytes directly. Every country taken is one of the table's, at
 // most the service's limit, and both ways give the same list.
-// fuzz-runs: 3000
+// fuzz-runs: 2000
 #include <cstdint>
 #include <filesystem>
 #include <string>

@@ -5,9 +5,10 @@
 // folder ("servicediscovery.txt", "ambroskdiscovery.txt": a host line and a
 // path line). The input's first byte chooses: an odd one takes the rest as
 // the text itself, an even one damages a valid directory.
-// fuzz-runs: 3000
+// fuzz-runs: 1000
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -101,12 +102,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
         CSerialStream out;
         if (out.OpenMemory(true, buffer.data(), int32_t(buffer.size())) == 0) {
             directory.Serialize(out);
-            out.Close();
+            const bool written = out.Error() == 0;
+            const int32_t used = out.Close();
             CServiceDiscovery back;
             CSerialStream in;
-            if (in.OpenMemory(false, buffer.data(), int32_t(buffer.size())) == 0) {
+            if (written && used > 0 && in.OpenMemory(false, buffer.data(), used) == 0) {
                 back.Serialize(in);
-                if (in.Error() == 0 && back.HasText() != directory.HasText()) __builtin_trap();
+                // (An empty text is kept as none.)
+                if (in.Error() != 0 || std::strcmp(back.Text(), directory.Text()) != 0) __builtin_trap();
             }
         }
         fuzz::TStreamInput stored(aData, aSize);

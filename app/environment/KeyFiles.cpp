@@ -15,35 +15,16 @@ int32_t HexDigit(char aChar) {
     return -1;
 }
 
-// The next whole line into aLine (without its line end): its length, 0 for
-// an empty one, KMaxKeyLineBytes + 1 for one too long (read to its end all
-// the same), -1 at the end of the file.
-int32_t NextLine(RGameFile& aFile, char (&aLine)[KMaxKeyLineBytes + 2]) {
-    int32_t length = aFile.ReadLine(aLine, int32_t(sizeof aLine));
-    if (length < 0) return -1;
-    bool tooLong = false;
-    // A piece that filled the buffer without its line feed: the rest of
-    // the line follows.
-    while (length == int32_t(sizeof aLine) - 1 && aLine[length - 1] != '\n') {
-        tooLong = true;
-        length = aFile.ReadLine(aLine, int32_t(sizeof aLine));
-        if (length < 0) break;
-    }
-    if (tooLong) return KMaxKeyLineBytes + 1;
-    while (length > 0 && (aLine[length - 1] == '\r' || aLine[length - 1] == '\n')) --length;
-    return length > KMaxKeyLineBytes ? KMaxKeyLineBytes + 1 : length;
-}
-
 } // namespace
 
 void ReadKeyFileLine(const Tdes& aPath, int32_t aLine, Tdes& aOut) {
     aOut.SetLength(0);
     RGameFile file;
     if (aLine < 0 || file.Open(aPath) != 0) return;
-    char line[KMaxKeyLineBytes + 2];
+    char line[KMaxKeyLineBytes + 1];
     int32_t length = 0;
     for (int32_t i = 0; i <= aLine; ++i) {
-        length = NextLine(file, line);
+        length = file.ReadWholeLine(line, int32_t(sizeof line));
         if (length < 0) return;
     }
     if (length > 0 && length <= KMaxKeyLineBytes) aOut.CopyBytes(line, length);
@@ -52,8 +33,8 @@ void ReadKeyFileLine(const Tdes& aPath, int32_t aLine, Tdes& aOut) {
 int32_t ReadExportKeyFile(const Tdes& aPath, uint8_t* aOut) {
     RGameFile file;
     if (file.Open(aPath) != 0) return 0;
-    char line[KMaxKeyLineBytes + 2] = {};
-    const int32_t length = NextLine(file, line);
+    char line[KMaxKeyLineBytes + 1] = {};
+    const int32_t length = file.ReadWholeLine(line, int32_t(sizeof line));
     if (length < 2 * KExportKeyLength || length > KMaxKeyLineBytes) return 0;
     uint8_t key[KExportKeyLength];
     for (int32_t i = 0; i < KExportKeyLength; ++i) {

@@ -150,7 +150,7 @@ TEST(FileWrappers, NamesThatLeaveTheTargetFolderAreRefused) {
         info.SetBasePath(Tbuf<8>("\\in"));
         ASSERT_TRUE(info.ParseHeader(0, bytes.data(), int32_t(bytes.size())));
         const Tdes& path = info.Entry(0)->iPath;
-        ASSERT_EQ(path.Length(), 6);
+        ASSERT_EQ(path.Length(), 7);
         std::u32string read;
         for (int32_t i = 0; i < path.Length(); ++i) read += char32_t(DecodeWideChar(path.CharAt(i)));
         EXPECT_EQ(read, U"\\in\\a\\\u4E2D");

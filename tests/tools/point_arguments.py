@@ -9,6 +9,7 @@ lies beyond the earth, before it opens the map.
     point_arguments.py MAP EXTRACT NAME=TOOL...
 """
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -66,8 +67,14 @@ def main(argv):
         for a, b in ((A[0], B[0]), (A[1], B[1])):
             with tempfile.TemporaryDirectory() as work:
                 result, out = run(tools[name], args, a, b, work)
-                written = [open(out, 'rb').read() if os.path.exists(out) else None for _ in files]
-                seen.append((result.returncode, result.stdout, written, result.stderr))
+                # The files a tool writes (tracegen's drive and its truth
+                # beside it); its own timings and the scratch folder's
+                # name are not what it read.
+                written = [open(f, 'rb').read() if os.path.exists(f) else None
+                           for f in [out, out + '.truth'][:2 * len(files)]]
+                text = re.sub(rb'\b\d+ ms\b', b'N ms', result.stdout.replace(work.encode(), b'WORK'))
+                text = re.sub(rb'step times:.*', b'step times', text)
+                seen.append((result.returncode, text, written, result.stderr))
         degrees, units = seen
         if degrees[0] != 0 or units[0] != 0:
             failures += 1
