@@ -434,11 +434,31 @@ TEST(SpokenRoute, TheSoundManagerPlaysAMonacoRouteIntoAWav) {
         }
     }
     ASSERT_GT(samples, 20);
-    // The manager decodes a slice per run; the player plays on the virtual clock.
-    for (int32_t step = 0; step < 100000 && (manager->IsBusy() || manager->IsPlaying()); ++step) {
+    // The manager decodes a slice per run; the player plays on the virtual
+    // clock. The capture is the speaker on that clock, so the clock moves on
+    // to the end of the sound that plays and no further until the player's
+    // thread has handed the next one over (this thread would otherwise
+    // outrun it and make pauses no device makes).
+    uint32_t seen = 0;
+    int64_t end = TickCountMs();
+    int32_t waits = 0;
+    for (int32_t step = 0; step < 100000; ++step) {
         if (manager->IsActive()) test::Step(*manager);
-        clock->Advance(10);
-        if (step % 64 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        const uint32_t bytes = test::CapturedDataBytes(capture);
+        if (bytes > seen) {
+            // Queued behind what still plays, or starting now.
+            end = std::max(end, TickCountMs()) + (int64_t(bytes - seen) * 1000 + 44099) / 44100;  // mono, 16 bits, 22,050 Hz
+            seen = bytes;
+        }
+        if (TickCountMs() < end) {
+            clock->Advance(std::min<int64_t>(10, end - TickCountMs()));
+        } else if (!(manager->IsBusy() || manager->IsPlaying())) {
+            break;
+        } else if (++waits % 5 == 0) {
+            clock->Advance(1);  // past the output's own rounding of each sound to whole milliseconds
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
     }
     manager.reset();
     int32_t rate = 0, channels = 0;
