@@ -411,11 +411,7 @@ void NavigatorBridge::ShowMainMenu() {
         CMapLister* lister = environment ? environment->GetMapLister() : nullptr;
         if (!controller || !lister || lister->Count() < 1) return;
         controller->CloseAll();
-        static constexpr int32_t KRecord[13] = {8, 0, 1, 0, 0, 0, -4, 0, -1, 0, 0, 0, 0};
-        for (int32_t i = 0; i < 13; ++i) {
-            if (i != 9) iMainMenu[i] = KRecord[i];  // word 9 keeps its value
-        }
-        controller->PushGadget(29, iMainMenu, -916273, 0);
+        controller->ShowMainMenu();
     });
 }
 

@@ -5,10 +5,12 @@ docs/structure.md: a folder may include its own files and what its row's
 "May include" column names (a folder, or a single header). Also checks that
 the table runs in the order of building (a row names only rows above it),
 that no two top folders include each other through their sub-folders, and
-that no code outside the error table writes an error code as a bare number
-(in a return, a comparison, a case label or a constant of its own), and
-that no fuzz target writes a fixed /tmp path or changes the working
-folder. Prints, folder by folder, what each includes
+that a screen folder includes another screen folder's records and services
+headers only, never its screens, that no code outside the error table
+writes an error code as a bare number (in a return, a comparison, a case
+label or a constant of its own), and that no fuzz target writes a fixed
+/tmp path or changes the working folder. Prints, folder by folder, what
+each includes
 and how often, then every fault; exits 1 when there is one.
 
     check_structure.py [ROOT] [--quiet]
@@ -41,6 +43,14 @@ NAMED_CODE = re.compile(r'\b(?P<name>[KE]\w*)\s*=\s*\(?\s*' + _CODE.replace('(',
 # The host's public header stands alone (it includes nothing); the bridge
 # checks at compile time that its two codes are the table's.
 STANDALONE = ('include/',)
+# A screen folder (screens/<group>/) reaches another screen folder only
+# through that folder's records and services headers (a header under
+# records/, or named ...Record.h, ...Records.h, ...Params.h, ...Services.h),
+# or through a single header its row names; never through a screen's own
+# header. The panels are the screens' shared framework.
+SCREEN_SHARED = ('panels',)
+SCREEN_INTERFACE = re.compile(r'(^|/)records/|(Records?|Params|Services)\.h$')
+
 # Folders whose numbers are the point: the tests check results against the
 # figures themselves.
 NO_ERROR_RULE = ('tests',)
@@ -95,6 +105,19 @@ def allowed(rows, folder, target):
         if entry == '*' or target == entry or target.startswith(entry + '/'):
             return True
     return False
+
+
+def screen_group(path):
+    """The screen folder a file lies in (screens/<group>/...), or None."""
+    parts = path.split('/')
+    return parts[1] if len(parts) > 2 and parts[0] == 'screens' else None
+
+
+def foreign_screen(rows, folder, path, target):
+    """Whether an include reaches another screen folder's screen header."""
+    here, there = screen_group(path), screen_group(target)
+    return (here is not None and there is not None and here != there and there not in SCREEN_SHARED
+            and not SCREEN_INTERFACE.search(target) and target not in rows[folder][1])
 
 
 def label(rows, folder, target):
@@ -250,6 +273,10 @@ def main(argv):
                     if not allowed(rows, folder, target):
                         broken.append(f'{path}:{number}: includes {written}, '
                                       f'which {folder}/ may not include')
+                    elif foreign_screen(rows, folder, path, target):
+                        broken.append(f'{path}:{number}: includes {written}, a screen of '
+                                      f'screens/{screen_group(target)}/: include its record or services '
+                                      f'header instead')
                     # Top folders that include each other (the tests and
                     # benchmarks, which may include anything, aside).
                     there = owner(rows, target)

@@ -86,6 +86,10 @@ void CGadget::PublishWidgetData() {
     if (iWidgetBridge) iWidgetBridge->Publish(*this);
 }
 
+int32_t CGadget::TakesRecord(const TGadgetRecord& aRecord) const {
+    return aRecord.IsA(RecordType());
+}
+
 int32_t CGadget::ProcessQueuedKey() {
     if (!iEnvironment) return 0;
     const int32_t code = iEnvironment->KeyQueue().Pop();
