@@ -460,6 +460,8 @@ TEST(SpokenRoute, TheSoundManagerPlaysAMonacoRouteIntoAWav) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     }
+    // The silence after the last sound, to the moment the sink goes.
+    const int64_t after = std::max<int64_t>(0, TickCountMs() - end);
     manager.reset();
     int32_t rate = 0, channels = 0;
     const std::vector<int16_t> pcm = ReadSamples(capture, rate, channels);
@@ -467,7 +469,7 @@ TEST(SpokenRoute, TheSoundManagerPlaysAMonacoRouteIntoAWav) {
     ASSERT_EQ(channels, 1);
     const double seconds = double(pcm.size()) / rate;
     // Each sample's duration is its length in whole milliseconds.
-    EXPECT_NEAR(seconds * 1000, double(expectedMs), samples * 1.0) << samples << " samples";
+    EXPECT_NEAR(seconds * 1000, double(expectedMs + after), samples * 1.0) << samples << " samples";
     // Speech: loud, with words and the gaps between them.
     const size_t frame = size_t(rate) / 50;
     int32_t frames = 0, voiced = 0, quiet = 0;
