@@ -210,6 +210,60 @@ TEST(NmeaParser, SatellitesInView) {
     EXPECT_DOUBLE_EQ(p.iFix.iVdop, 1.2);
 }
 
+// How many satellites a receiver uses: its satellites-in-use lists where it
+// sends them (every constellation's), else the position sentence's count;
+// neither is bounded by the table's 14 entries.
+TEST(NmeaParser, SatellitesUsedFromTheListsOrThePositionSentence) {
+    const std::string rmc = S("GNRMC,120000,A,4916.45,N,12311.12,W,1.0,10.0,010120,,");
+    auto gga = [](const char* aTalker, int32_t aUsed) {
+        char body[128];
+        std::snprintf(body, sizeof body, "%sGGA,120000,4916.45,N,12311.12,W,1,%02d,0.9,100.0,M,,M,,", aTalker, int(aUsed));
+        return S(body);
+    };
+    auto gsa = [](int32_t aFirst, int32_t aCount, int32_t aSystem) {
+        std::string body = "GNGSA,A,3";
+        for (int32_t i = 0; i < 12; ++i) body += i < aCount ? "," + std::to_string(aFirst + i) : ",";
+        body += ",1.5,0.9,1.2," + std::to_string(aSystem);
+        return S(body);
+    };
+    struct {
+        const char* iCase;
+        std::string iText;
+        int32_t iUsed;
+    } cases[] = {
+        {"position sentences only", gga("GP", 9) + rmc, 9},
+        {"position sentences only, more than the table holds", gga("GN", 25) + rmc, 25},
+        {"one list of each constellation", gga("GN", 25) + gsa(1, 12, 1) + gsa(65, 8, 2) + gsa(301, 5, 3) + rmc, 25},
+        {"the lists win over the position sentence's count", gga("GN", 7) + gsa(1, 5, 1) + rmc, 5},
+        {"a list and no position sentence", gsa(1, 12, 1) + gsa(65, 3, 2) + rmc, 15},
+        {"each constellation's position sentence", gga("GP", 10) + gga("GL", 5) + rmc, 15},
+        {"no fix", S("GPGGA,120000,,,,,0,00,,,M,,M,,") + S("GPRMC,120000,V,,,,,,,010120,,"), 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.iCase);
+        TParser p;
+        ASSERT_EQ(p.Feed(c.iText), 1);
+        EXPECT_EQ(p.iFix.iSatellitesUsed, c.iUsed);
+        EXPECT_LE(p.iFix.iSatelliteCount, KGpsFixSatelliteCount);
+        // The closed epoch carries the same count.
+        p.iParser.FinishInput();
+        TGpsFix closed;
+        ASSERT_TRUE(p.iParser.TakeClosedEpoch(closed));
+        EXPECT_EQ(closed.iSatellitesUsed, c.iUsed);
+    }
+    // The next epoch counts afresh: a list of the previous epoch does not
+    // hide the position sentence's count, and a forced "no fix" uses none.
+    TParser p;
+    p.Feed(gga("GN", 25) + gsa(1, 12, 1) + gsa(65, 8, 2) + rmc);
+    EXPECT_EQ(p.iFix.iSatellitesUsed, 20);
+    p.Feed(S("GNGGA,120001,4916.45,N,12311.12,W,1,11,0.9,100.0,M,,M,,") +
+           S("GNRMC,120001,A,4916.45,N,12311.12,W,1.0,10.0,010120,,"));
+    EXPECT_EQ(p.iFix.iSatellitesUsed, 11);
+    p.iParser.SetForceInvalid(1);
+    p.Feed(S("GNRMC,120002,A,4916.45,N,12311.12,W,1.0,10.0,010120,,") + gsa(1, 12, 1));
+    EXPECT_EQ(p.iFix.iSatellitesUsed, 0);
+}
+
 TEST(NmeaParser, ReceiverTimeAndHexadecimalMode) {
     TParser p;
     p.Feed(S("GPRMC,120000,A,4916.45,N,12311.12,W,0.0,10.0,010120,,"));
