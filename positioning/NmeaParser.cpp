@@ -948,26 +948,33 @@ bool CNmeaParser::CompleteFromMotion(TGpsFix& aFix) {
     const int64_t ms = ((int64_t(t.iHour) * 60 + t.iMinute) * 60 + t.iSecond) * 1000 + t.iMicroSecond / 1000;
     const bool ownSpeed = (c.iFixFlags & KFixSpeed) != 0;
     if (ownSpeed) iReportsMotion = 1;
+    int64_t sinceReport = ms - iLastReportedMs;
+    if (sinceReport < 0) sinceReport += 86400000;  // past midnight
+    // A receiver that reports its speed and lost the report for this epoch
+    // (its sentence damaged on the way) keeps the speed and course of its
+    // last report of a moment ago; after a longer loss the motion is
+    // measured from where it last reported, not from the fix before: two
+    // positions a second apart each carry the receiver's error, which in one
+    // second is a large part of the distance driven. A motion faster than
+    // any receiver reports is none.
+    const bool fromReport = !ownSpeed && iReportsMotion && iHasReported && sinceReport > 0;
+    const bool hold = fromReport && sinceReport <= KHoldReportedMs;
     double metres = 0, bearing = 0, seconds = 0;
-    if (iHasPrevious) {
+    if (fromReport) {
+        seconds = double(sinceReport) / 1000.0;
+        DistanceAndBearing(iReportedLongitude, iReportedLatitude, c.iLongitude, c.iLatitude, metres, bearing);
+    } else if (iHasPrevious) {
         int64_t step = ms - iPreviousMs;
-        if (step < 0) step += 86400000;  // past midnight
+        if (step < 0) step += 86400000;
         seconds = double(step) / 1000.0;
         DistanceAndBearing(iPreviousLongitude, iPreviousLatitude, c.iLongitude, c.iLatitude, metres, bearing);
     }
-    // A receiver that reports its speed and lost the report for this epoch
-    // (its sentence damaged on the way) keeps the speed and course of its
-    // last report of a moment ago: two positions a second apart each carry
-    // the receiver's error, which in one second is a large part of the
-    // distance driven. A motion faster than any receiver reports is none.
-    int64_t sinceReport = ms - iLastReportedMs;
-    if (sinceReport < 0) sinceReport += 86400000;
-    const bool hold =
-        !ownSpeed && iReportsMotion && iHasReported && sinceReport > 0 && sinceReport <= KHoldReportedMs;
-    const bool plausible = iHasPrevious && seconds > 0 && seconds <= 10 && metres / seconds <= KMaxSpeedMs;
+    const bool plausible = (fromReport || iHasPrevious) && seconds > 0 && seconds <= 10 && metres / seconds <= KMaxSpeedMs;
     bool derived = false;
     if (!(c.iFixFlags & KFixSpeed)) {
-        if (hold) {
+        if (hold || (fromReport && !plausible && sinceReport <= 10000)) {
+            // (A motion that no receiver reports, measured from a report a
+            // few seconds old, came of a damaged position: the report stands.)
             c.iSpeedMs = iReportedSpeedMs;
             c.iSpeedKmh = iReportedSpeedKmh;
         } else {
@@ -995,6 +1002,8 @@ bool CNmeaParser::CompleteFromMotion(TGpsFix& aFix) {
         iReportedSpeedMs = c.iSpeedMs;
         iReportedSpeedKmh = c.iSpeedKmh;
         iReportedHeading = c.iHeading;
+        iReportedLongitude = c.iLongitude;
+        iReportedLatitude = c.iLatitude;
     }
     iHasPrevious = 1;
     iPreviousLongitude = c.iLongitude;

@@ -42,7 +42,7 @@ public:
     static constexpr double KMaxSpeedMs = 1000 * 1852.0 / 3600.0;
     // An epoch of a receiver that reports its motion but lost the report
     // keeps the last one this long (ms of its time of day).
-    static constexpr int64_t KHoldReportedMs = 2500;
+    static constexpr int64_t KHoldReportedMs = 5000;
 
     explicit CNmeaParser(TGpsFix* aDestination);
 
@@ -179,13 +179,15 @@ private:
     // one without a checksum is refused.
     int32_t iChecksummed = 0;
     // The receiver reports speeds and courses itself, and its last report
-    // (time of day in ms, speed, course) of a closed fix.
+    // (time of day in ms, speed, course, where it was) of a closed fix.
     int32_t iReportsMotion = 0;
     int32_t iHasReported = 0;
     int64_t iLastReportedMs = 0;
     double iReportedSpeedMs = 0;
     int32_t iReportedSpeedKmh = 0;
     int32_t iReportedHeading = 0;
+    int32_t iReportedLongitude = 0;
+    int32_t iReportedLatitude = 0;
     int32_t iRefused = 0;
     int32_t iEmptyNoFix = 0;
     bool iSentenceEmptyNoFix = false;  // the sentence being parsed is such a one

@@ -264,6 +264,70 @@ TEST(NmeaParser, SatellitesUsedFromTheListsOrThePositionSentence) {
     EXPECT_EQ(p.iFix.iSatellitesUsed, 0);
 }
 
+// Damage on the way from the receiver: a sentence whose "*" was lost with
+// other bytes, a speed no receiver reports, a position jump between two
+// fixes; and an epoch whose speed sentence was lost keeps the receiver's
+// report of a moment ago rather than a speed measured between two noisy
+// positions. Closed fixes, as the GPS driver hands them on.
+TEST(NmeaParser, DamagedSentencesGiveNoFalseMotion) {
+    auto rmc = [](int32_t aSecond, const char* aLongitude, const char* aKnots) {
+        char body[128];
+        std::snprintf(body, sizeof body, "GPRMC,1200%02d,A,4344.6000,N,%s,E,%s,90.0,010120,,", int(aSecond), aLongitude,
+                      aKnots);
+        return S(body);
+    };
+    auto gga = [](int32_t aSecond, const char* aLongitude) {
+        char body[128];
+        std::snprintf(body, sizeof body, "GPGGA,1200%02d,4344.6000,N,%s,E,1,08,1.3,50.0,M,,M,,", int(aSecond), aLongitude);
+        return S(body);
+    };
+    // 27 knots east: 13.9 m a second, 0.0104 minutes of longitude at 43.7 N.
+    struct {
+        const char* iCase;
+        std::string iText;
+        std::vector<double> iKmh;  // of each closed valid fix
+        bool iSteady = true;       // each position 0.0104 minutes east of the one before
+    } cases[] = {
+        {"the speed sentence of the second epoch lost",
+         rmc(0, "00725.8000", "27.0") + gga(0, "00725.8000") + gga(1, "00725.8150") + rmc(2, "00725.8208", "27.0") +
+             gga(2, "00725.8208"),
+         {50.0, 50.0, 50.0}, false},
+        {"a sentence that lost its checksum and a digit",
+         rmc(0, "00725.8000", "27.0") + gga(0, "00725.8000") + rmc(1, "00725.8104", "27.0") +
+             "$GPGGA,120001,4344.6000,N,0075.8104,E,1,08,1.3,50.0,M,,M,,\r\n" + rmc(2, "00725.8208", "27.0"),
+         {50.0, 50.0, 50.0}},
+        {"a speed no receiver reports", rmc(0, "00725.8000", "27.0") + rmc(1, "00725.8104", "99999.0") +
+                                              gga(1, "00725.8104") + rmc(2, "00725.8208", "27.0"),
+         {50.0, 50.0, 50.0}},
+        {"a jump of a receiver that reports no speed", gga(0, "00725.8000") + gga(1, "00725.8104") + gga(2, "01725.8104"),
+         {0.0, 50.0, 0.0}, false},
+        {"positions only", gga(0, "00725.8000") + gga(1, "00725.8104") + gga(2, "00725.8208"), {0.0, 50.0, 50.0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.iCase);
+        TParser p;
+        p.Feed(c.iText);
+        p.iParser.FinishInput();
+        std::vector<double> kmh;
+        std::vector<int32_t> longitudes;
+        TGpsFix closed;
+        while (p.iParser.TakeClosedEpoch(closed)) {
+            if (!closed.iPositionValid) continue;
+            kmh.push_back(closed.iSpeedMs * 3.6);
+            longitudes.push_back(closed.iLongitude);
+        }
+        for (size_t i = 1; c.iSteady && i < longitudes.size(); ++i) {
+            EXPECT_NEAR(longitudes[i] - longitudes[i - 1], 104, 1) << i;
+        }
+        ASSERT_EQ(kmh.size(), c.iKmh.size());
+        for (size_t i = 0; i < kmh.size(); ++i) EXPECT_NEAR(kmh[i], c.iKmh[i], 1.0) << i;
+    }
+    // A receiver that never writes checksums is read as it writes.
+    TParser plain;
+    EXPECT_EQ(plain.Feed("$GPRMC,120000,A,4344.6000,N,00725.8000,E,27.0,90.0,010120,,\r\n"), 1);
+    EXPECT_EQ(plain.iParser.RefusedCount(), 0);
+}
+
 TEST(NmeaParser, ReceiverTimeAndHexadecimalMode) {
     TParser p;
     p.Feed(S("GPRMC,120000,A,4916.45,N,12311.12,W,0.0,10.0,010120,,"));
