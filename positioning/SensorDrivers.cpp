@@ -496,6 +496,7 @@ void GpsStandardDriver::Read() {
             // One epoch a pass: the fix handed on is this epoch's.
             Deliver(closed, iRecordTime);
             iLastEpochMs = TickCountMs();
+            iLastEpochValid = closed.iPositionValid != 0;
             iStoppedEarly = true;
             return;
         }
@@ -508,6 +509,7 @@ void GpsStandardDriver::Read() {
         if (iParser.TakeClosedEpoch(closed)) {
             Deliver(closed, iRecordTime);
             iLastEpochMs = TickCountMs();
+            iLastEpochValid = closed.iPositionValid != 0;
             return;
         }
     }
@@ -515,7 +517,9 @@ void GpsStandardDriver::Read() {
 }
 
 void GpsStandardDriver::WatchSilence() {
-    if (iLastEpochMs < 0) return;  // nothing has come yet: there is no fix to lose
+    // Only a fix can be lost: before the first, or after the receiver said
+    // it has none, the silence changes nothing.
+    if (iLastEpochMs < 0 || !iLastEpochValid) return;
     const int64_t now = TickCountMs();
     if (now - iLastEpochMs < KStreamSilenceMs) return;
     if (iLastSilentFixMs > iLastEpochMs && now - iLastSilentFixMs < KSilentFixIntervalMs) return;

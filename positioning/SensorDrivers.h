@@ -120,8 +120,10 @@ private:
     bool iInputFinished = false;
     bool iReceiverLost = false;
     // The monotonic clock (ms) at the last epoch the stream delivered (-1
-    // none yet) and at the last fix the watchdog handed on.
+    // none yet), whether it had a valid position, and the clock at the last
+    // fix the watchdog handed on.
     int64_t iLastEpochMs = -1;
+    bool iLastEpochValid = false;
     int64_t iLastSilentFixMs = -1;
     int32_t iRecordLine = 0;
     // The sentence being recorded, from its "$" (as long as a log line takes).
