@@ -35,6 +35,7 @@
 #include "tracking/TrackerServices.h"
 #include "tracking/matcher/MapMatcher.h"
 
+class CInfoForScript;
 class CLocationNameLookup;
 class CRouteRoads;
 
@@ -107,6 +108,12 @@ public:
     int32_t IsDeadReckoning();
     int32_t IsDeadReckoningActive();
     int32_t GetPosition(TPoint& aOut);
+    // The tracker's state for test scripts: the satellites used ("nr_sats",
+    // -1 without a valid fix), the position as latitude and longitude in
+    // the user's coordinate format (two "POS" texts), whether the route
+    // demonstration plays ("is_demo_playing") and whether it plays with a
+    // known replay time ("is_demo_looped").
+    void WriteScriptState(CInfoForScript& aWriter);
     const TPoint& GetDisplayPosition() const { return iDisplayPosition; }
     const TPoint& GetLastKnownPosition() const { return iLastKnownPosition; }
     const TPoint& GetMatchedPosition() const { return iMatchedPosition; }

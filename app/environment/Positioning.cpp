@@ -44,19 +44,25 @@ public:
     CEnvironmentPositioning* iLink;
 };
 
+// The GPS source the host chose (NAV_GPS_SOURCE), else the debug
+// settings' one: false when there is none.
+bool ReadGpsSource(char* aOut, size_t aSize) {
+    aOut[0] = 0;
+    const char* source = std::getenv("NAV_GPS_SOURCE");
+    if (source && *source) {
+        std::snprintf(aOut, aSize, "%s", source);
+    } else {
+        Tbuf<256> setting;
+        if (CDebugSettings::GetString("Positioning", "GpsSource", setting)) std::snprintf(aOut, aSize, "%s", setting.PtrZ());
+    }
+    return aOut[0] != 0;
+}
+
 } // namespace
 
 CEnvironmentPositioning::CEnvironmentPositioning(CGameEnvironment& aEnvironment) : iEnvironment(aEnvironment) {
     iTracker.SetEnvironment(this);
-    const char* source = std::getenv("NAV_GPS_SOURCE");
-    if (source && *source) {
-        std::snprintf(iSource, sizeof iSource, "%s", source);
-    } else {
-        Tbuf<256> setting;
-        if (CDebugSettings::GetString("Positioning", "GpsSource", setting)) {
-            std::snprintf(iSource, sizeof iSource, "%s", setting.PtrZ());
-        }
-    }
+    ReadGpsSource(iSource, sizeof iSource);
     // A source chosen: positioning replays or listens to it.
     if (iSource[0]) iEnvironment.MutablePositioningWords()[EWordSourceKind] = 3;
     iTrace = IsDebugSettingSet("Positioning", "TraceFixes");
@@ -469,5 +475,12 @@ MTrackerTripEvents* CEnvironmentPositioning::TripEvents() {
 }
 
 int32_t CGameEnvironment::TrackerHasValidFix() { return iGpsTracker ? iGpsTracker->HasValidFix() : 0; }
+
+int32_t CGameEnvironment::HasGpsSource() const {
+    // Read as positioning will read it: the start screens ask before
+    // positioning has opened the source.
+    char source[256];
+    return ReadGpsSource(source, sizeof source) ? 1 : 0;
+}
 
 int32_t CGameEnvironment::TrackerSpeedKmh() { return iGpsTracker ? iGpsTracker->GetSpeed() : 0; }

@@ -444,6 +444,7 @@ public:
     void DrawCompassNeedle(const TRect& aRect);
     void DrawGpsIndicator(int32_t aSatellites, const TRect& aRect);
     void DrawFlightModeNotice(const TRect& aRect);
+    void DrawNoMapNotice(const TRect& aRect);
     void DrawShortcutIcon(int32_t aSet, int32_t aFrame, int32_t aFramed, const TRect& aRect, int32_t aState,
                           int32_t aSquare);
     void DrawMapButton(int32_t aState, const TRect& aRect, const CSprite* aSprite, int32_t aFramed, int32_t aSquare,
