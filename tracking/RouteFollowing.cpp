@@ -142,6 +142,15 @@ void CGpsTracker::UpdateInstructionIndex(CRouteBase& aRoute, CInstructions& aLis
     }
 }
 
+int32_t CGpsTracker::GetFollowingInstruction(TInstruction& aOut) {
+    CInstructions* list = List();
+    const int32_t i = iOffRoadMode == 2 ? -1 : iInstructionIndex;
+    if (!list || i < 0 || i + 1 >= list->Count() || iPreviousDistanceToManoeuvre > 15) return 0;
+    if (!(list->GetInstruction(i).iFlags & KInstructionJoined)) return 0;
+    aOut = list->GetInstruction(i + 1);
+    return 1;
+}
+
 int32_t CGpsTracker::ViaOffset(CRouteBase& aRoute, int32_t aVia) {
     const TDriveBy& via = aRoute.Via(aVia);
     if (via.iPoint.iKind != TRoutePlace::EOnLine && via.iPoint.iKind != TRoutePlace::EAddressOnLine) return 0;
