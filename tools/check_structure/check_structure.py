@@ -5,7 +5,8 @@ docs/structure.md: a folder may include its own files and what its row's
 "May include" column names (a folder, or a single header). Also checks that
 the table runs in the order of building (a row names only rows above it),
 that no two top folders include each other through their sub-folders, and
-that no code outside the error table writes an error code as a bare number
+that a screen folder includes another screen folder's records and services
+headers only, never its screens, that no code outside the error table writes an error code as a bare number
 in a return or a comparison. Prints, folder by folder, what each includes
 and how often, then every fault; exits 1 when there is one.
 
@@ -29,6 +30,14 @@ BARE_CODE = re.compile(r'\breturn\b[^;{}]*?(?:\breturn\s+|[?:]\s*)' + _CODE.repl
                        r'|\breturn\s+' + _CODE.replace('(', '(?P<s>', 1) +
                        r'|[=!]=\s*' + _CODE.replace('(', '(?P<c>', 1) +
                        r'|(?<![\w)\]])' + _CODE.replace('(', '(?P<d>', 1) + r'\s*[=!]=')
+# A screen folder (screens/<group>/) reaches another screen folder only
+# through that folder's records and services headers (a header under
+# records/, or named ...Record.h, ...Records.h, ...Params.h, ...Services.h),
+# or through a single header its row names; never through a screen's own
+# header. The panels are the screens' shared framework.
+SCREEN_SHARED = ('panels',)
+SCREEN_INTERFACE = re.compile(r'(^|/)records/|(Records?|Params|Services)\.h$')
+
 # Folders whose numbers are the point: the tests check results against the
 # figures themselves.
 NO_ERROR_RULE = ('tests',)
@@ -83,6 +92,19 @@ def allowed(rows, folder, target):
         if entry == '*' or target == entry or target.startswith(entry + '/'):
             return True
     return False
+
+
+def screen_group(path):
+    """The screen folder a file lies in (screens/<group>/...), or None."""
+    parts = path.split('/')
+    return parts[1] if len(parts) > 2 and parts[0] == 'screens' else None
+
+
+def foreign_screen(rows, folder, path, target):
+    """Whether an include reaches another screen folder's screen header."""
+    here, there = screen_group(path), screen_group(target)
+    return (here is not None and there is not None and here != there and there not in SCREEN_SHARED
+            and not SCREEN_INTERFACE.search(target) and target not in rows[folder][1])
 
 
 def label(rows, folder, target):
@@ -215,6 +237,10 @@ def main(argv):
                     if not allowed(rows, folder, target):
                         broken.append(f'{path}:{number}: includes {written}, '
                                       f'which {folder}/ may not include')
+                    elif foreign_screen(rows, folder, path, target):
+                        broken.append(f'{path}:{number}: includes {written}, a screen of '
+                                      f'screens/{screen_group(target)}/: include its record or services '
+                                      f'header instead')
                     # Top folders that include each other (the tests and
                     # benchmarks, which may include anything, aside).
                     there = owner(rows, target)

@@ -38,6 +38,16 @@ CASES = [
     ('ui/framework/Screen.cpp', 'library/NavigatorLibrary.h', False),
     ('ui/generic/List.cpp', 'DataCore/Database/views/ScreenMap.h', True),  # the screens' map
     ('ui/generic/List.cpp', 'DataCore/Database/Data.h', False),
+    # Screen folders reach each other through records and services headers.
+    ('screens/mainmenu/Menu.cpp', 'screens/voices/VoiceList.h', False),          # another folder's screen
+    ('screens/mainmenu/Menu.cpp', 'screens/voices/VoiceChooserRecord.h', True),  # its record
+    ('screens/mainmenu/Menu.cpp', 'screens/preferences/SetterRecords.h', True),
+    ('screens/mapbrowse/Map.cpp', 'screens/drivingview/records/StatusParams.h', True),
+    ('screens/traffic/Bridge.cpp', 'screens/drivingview/routestatus/RouteStatusServices.h', True),
+    ('screens/traffic/Bridge.cpp', 'screens/drivingview/routestatus/StatusGadget.h', False),
+    ('screens/drivingview/View.cpp', 'screens/traffic/TrafficInfoGadget.h', False),
+    ('screens/drivingview/View.cpp', 'screens/panels/Panel.h', True),             # the shared panels
+    ('screens/drivingview/View.cpp', 'screens/drivingview/routestatus/StatusGadget.h', True),  # its own
 ]
 
 # (file, a line of code, refused by the check): error codes are named.

@@ -25,7 +25,7 @@ struct TPreferenceWorld {
     CGameSettings& Settings() { return *Environment().GetSettings(); }
     CMapCorrections& Store() { return *Environment().MapCorrections(); }
     CGadgetController& Controller() { return iBrowser->Ui().Controller(); }
-    void Open(int32_t aGadget, void* aRecord = nullptr) {
+    void Open(int32_t aGadget, TGadgetRecord aRecord = nullptr) {
         Controller().PushGadget(aGadget, aRecord, 4242, 0);
         iBrowser->Frames(2);
     }

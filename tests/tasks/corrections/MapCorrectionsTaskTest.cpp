@@ -44,6 +44,8 @@ std::vector<TOpen> gOpened;
 class CAnswered : public CTitledGadget {
 public:
     explicit CAnswered(CGameEnvironment* aEnvironment) : CTitledGadget(aEnvironment, 8) {}
+    // A stand-in takes whatever record its opener passes: the test reads it.
+    int32_t TakesRecord(const TGadgetRecord&) const override { return 1; }
     void Start(void* aParameters) override {
         gOpened.push_back({Controller()->CurrentGadgetId(), aParameters});
     }
