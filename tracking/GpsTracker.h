@@ -201,6 +201,11 @@ public:
     // through it); null without one.
     MInstructionToVoice* InstructionVoice() { return iTrackerEnvironment ? iTrackerEnvironment->InstructionVoice() : nullptr; }
     int32_t GetInstructionAtManoeuvre(TInstruction& aOut);
+    // The manoeuvre that follows the current one at once (the two are
+    // announced together), once the vehicle is at the current one (within
+    // 15 m): 1 and the following instruction, else 0. Until then the driver
+    // is shown the distance to the current one.
+    int32_t GetFollowingInstruction(TInstruction& aOut);
     void ResetAnnouncements();
     // The flags of the last decision that announced (1 far, 2 near, 4 final,
     // 0x10 final at the manoeuvre) and the distance of the last near one.

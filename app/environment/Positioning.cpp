@@ -277,10 +277,12 @@ void CEnvironmentPositioning::OnAnnounce(const TAnnouncement& aRequest, int32_t 
     if (iTraceAnnouncements) {
         const CGpsTracker& tracker = iTracker;
         const int32_t stage = aRequest.iStages;
-        std::fprintf(stderr, "CGpsTracker: announce instruction %d %s at %d m, fix %d:%02d:%02d, samples", aRequest.iIndex,
+        const CInstructions* list = iEnvironment.Planning() ? &iEnvironment.Planning()->Instructions() : nullptr;
+        const bool destination = list && list->Count() > 1 && aRequest.iIndex == list->Count() - 1;
+        std::fprintf(stderr, "CGpsTracker: announce instruction %d %s at %d m%s, fix %d:%02d:%02d, samples", aRequest.iIndex,
                      stage & KStageFinal ? "final" : stage & KStageNear ? "near" : "far",
-                     tracker.GetDistanceToNextManoeuvre(), tracker.Fix().iDateTime.iHour, tracker.Fix().iDateTime.iMinute,
-                     tracker.Fix().iDateTime.iSecond);
+                     tracker.GetDistanceToNextManoeuvre(), destination ? ", the destination" : "",
+                     tracker.Fix().iDateTime.iHour, tracker.Fix().iDateTime.iMinute, tracker.Fix().iDateTime.iSecond);
         for (int32_t k = 0; r && k < iTracingVoice.Voice().SequenceCount(); ++k)
             std::fprintf(stderr, " %d", iTracingVoice.Voice().SequenceSample(k));
         std::fprintf(stderr, "%s\n", r ? "" : " none");

@@ -51,7 +51,7 @@ lines = open(work + '/said').read().splitlines()
 print('captured %.1f s at %d Hz; %d announcements' % (seconds(len(pcm)), rate, count))
 at, heard, late = 0, [], []
 for k in range(count):
-    m = re.search(r'announce instruction (\d+) (\w+) at (\d+) m, fix (\d+):(\d+):(\d+)', lines[k])
+    m = re.search(r'announce instruction (\d+) (\w+) at (\d+) m(?:, the destination)?, fix (\d+):(\d+):(\d+)', lines[k])
     fix = int(m[4]) * 3600 + int(m[5]) * 60 + int(m[6])
     onset = None
     for piece in sorted(glob.glob('%s/said-%d-*.raw' % (work, k + 1)), key=lambda p: int(p.rsplit('-', 1)[1][:-4])):
