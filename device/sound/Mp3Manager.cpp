@@ -16,7 +16,7 @@ constexpr int32_t KChunkBytes = 16384;
 
 mpg123_handle* Handle(void* aDecoder) { return static_cast<mpg123_handle*>(aDecoder); }
 
-CMp3Manager* NewDesktopPlayer() { return new (std::nothrow) CWindowsMp3Manager; }
+CMp3Manager* NewDesktopPlayer() { return new CWindowsMp3Manager; }
 TMp3ManagerFactory gFactory = nullptr;
 } // namespace
 

@@ -50,6 +50,11 @@ constexpr const char* ErrorName(int32_t aCode) {
         case KErrCorrupt: return "KErrCorrupt";
         case KErrIncompleteWrite: return "KErrIncompleteWrite";
         case KErrGeneral: return "KErrGeneral";
+        case KErrMusicUnplayable: return "KErrMusicUnplayable";
+        case KErrMusicPause: return "KErrMusicPause";
+        case KErrPlayerFailed: return "KErrPlayerFailed";
+        case KErrPlayerBadChapter: return "KErrPlayerBadChapter";
+        case KErrPlayerUnplayable: return "KErrPlayerUnplayable";
         default: return "unknown";
     }
 }

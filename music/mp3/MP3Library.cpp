@@ -451,7 +451,7 @@ const char* TMP3Engine::FolderOf(const Tdes& aPath, int32_t aNameStart, int32_t 
     folder.Append(rest);
     for (int32_t tried = 0; tried < iFolderCount; ++tried) {
         const int32_t i = (iFolderLookup + tried) % iFolderCount;
-        if (Tptr(iFolders[i].iFolder).Compare(folder) == 0) {
+        if (SameText(Tptr(iFolders[i].iFolder), folder)) {
             iFolderLookup = i;
             return iFolders[i].iFolder;
         }

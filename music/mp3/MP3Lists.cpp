@@ -35,7 +35,7 @@ bool Matches(const char* aValue, const char* aWanted) { return !aWanted || aValu
 bool TMP3Engine::IsMusicFolderName(const char* aFolder, bool aCaseless) const {
     if (!aFolder) return false;
     const Tptr folder(aFolder);
-    if (!aCaseless) return folder.Compare(iMusicFolderName) == 0;
+    if (!aCaseless) return SameText(folder, iMusicFolderName);
     return CompareStoredCaseless(aFolder, reinterpret_cast<const char*>(const_cast<Tbuf<512>&>(iMusicFolderName).PtrZ())) == 0;
 }
 
@@ -253,7 +253,7 @@ void TMP3Engine::ListPlaylistSongs(const char* aFile, const char* aFolder) {
             if (!EqualsTdesFolded(Tptr(song.iFile), name)) continue;
             if (song.iFolder && song.iFolder[0]) {
                 SongPath(song.iFolder, song.iFile, songPath);
-                if (songPath.Compare(wanted) != 0) continue;
+                if (!SameText(songPath, wanted)) continue;
             }
             AddToList(&song);
             break;

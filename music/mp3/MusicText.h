@@ -31,3 +31,12 @@ inline bool StartsWithPath(const Tdes& aPath, const Tdes& aPrefix) {
 }
 
 inline bool SamePath(const Tdes& aA, const Tdes& aB) { return aA.Length() == aB.Length() && StartsWithPath(aA, aB); }
+
+// Character for character, letter case and separators as they stand.
+inline bool SameText(const Tdes& aA, const Tdes& aB) {
+    const int32_t n = aA.Length();
+    if (aB.Length() != n) return false;
+    for (int32_t i = 0; i < n; ++i)
+        if (aA.CharAt(i) != aB.CharAt(i)) return false;
+    return true;
+}

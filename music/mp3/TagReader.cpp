@@ -428,7 +428,7 @@ void CleanUpTitle(TSongTags& aTags) {
         DropLeadingSpaces(title);
     }
     // " - 05 - " inside the title becomes " - ".
-    for (size_t i = 6; i + 8 <= title.size(); ++i) {
+    for (size_t i = 5; i + 7 <= title.size(); ++i) {
         if (title[i - 1] == ' ' && title[i] == '-' && title[i + 1] == ' ' && IsDigit(title[i + 2]) &&
             IsDigit(title[i + 3]) && title[i + 4] == ' ' && title[i + 5] == '-' && title[i + 6] == ' ') {
             takeTrack(TwoDigits(title, i + 2));
@@ -444,7 +444,7 @@ void CleanUpTitle(TSongTags& aTags) {
                 ++hyphens;
                 at = i;
             }
-        if (hyphens == 1 && at > 5 && at + 1 < title.size() && title[at - 1] == ' ' && title[at + 1] == ' ') {
+        if (hyphens == 1 && at >= 5 && at + 1 < title.size() && title[at - 1] == ' ' && title[at + 1] == ' ') {
             SetChars(aTags.iArtist, title, 0, at - 1);
             CleanTagText(aTags.iArtist, false);
             title.erase(title.begin(), title.begin() + std::ptrdiff_t(at + 2));
