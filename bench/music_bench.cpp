@@ -89,7 +89,7 @@ void BM_FilterTenThousandSongs(benchmark::State& aState) {
     TFolderMusicHost host;
     TMP3Engine engine(host);
     LoadWholeLibrary(engine);
-    Tbuf<16> text(Tptr("ong 12"));
+    Tbuf<16> text(Tptr("ong 001"));
     int32_t kept = 0;
     for (auto _ : aState) {
         aState.PauseTiming();
