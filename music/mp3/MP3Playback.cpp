@@ -114,8 +114,12 @@ TMusicItem* TMP3Engine::QueueItem(int32_t aPosition) {
 void TMP3Engine::SelectIndex(int32_t aPosition, int32_t aBack) {
     iCurrent = aPosition;
     iAudioBookPlaying = iAudioBookList;
-    if (aBack) std::copy(iHistory + 1, iHistory + KHistorySize, iHistory);
-    else std::copy_backward(iHistory, iHistory + KHistorySize - 1, iHistory + KHistorySize);
+    if (aBack) {
+        std::copy(iHistory + 1, iHistory + KHistorySize, iHistory);
+        iHistory[KHistorySize - 1] = nullptr;
+    } else {
+        std::copy_backward(iHistory, iHistory + KHistorySize - 1, iHistory + KHistorySize);
+    }
     iHistory[0] = aPosition >= 0 && aPosition < iQueueCount ? iQueue[aPosition] : nullptr;
 }
 
