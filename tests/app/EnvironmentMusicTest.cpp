@@ -108,20 +108,20 @@ TEST(EnvironmentMusic, APromptPausesTheSongAndThePassesResumeIt) {
         environment.OnSoundPrompt(-1);
         EXPECT_EQ(player.iPaused, 0);
         environment.DeviceLinks().SetSettingsWord(52, 4);
+        ASSERT_EQ(environment.DeviceLinks().AllowsMusicDuringPrompts(), 1);
+        ASSERT_EQ(environment.DeviceLinks().MusicSource(), CMusicServer::KSourceMp3);
         environment.OnSoundPrompt(-1);
         EXPECT_EQ(player.iPaused, 1);
         // The prompt player is idle: the scheduler's passes resume the song
         // once 250 ms have gone.
-        for (int pass = 0; pass < 4; ++pass) {
-            bridge.iClock->Advance(50);
-            ActiveScheduler()->RunPass();
-        }
-        EXPECT_EQ(player.iPaused, 1);
-        for (int pass = 0; pass < 4; ++pass) {
-            bridge.iClock->Advance(50);
+        const int64_t paused = bridge.iClock->iNow;
+        for (int pass = 0; pass < 200 && player.iPaused; ++pass) {
+            bridge.iClock->Advance(10);
             ActiveScheduler()->RunPass();
         }
         EXPECT_EQ(player.iPaused, 0);
+        EXPECT_GE(bridge.iClock->iNow - paused, 250);
+        EXPECT_LE(bridge.iClock->iNow - paused, 400);  // the passes idle between them too
 
         // A recording holds the music until it is released.
         environment.OnSoundPrompt(-2);

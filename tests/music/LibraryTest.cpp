@@ -44,7 +44,8 @@ TEST(Mp3Library, FilesArrivingAfterTheCountAreLeftOutAndNothingOverflows) {
     TFolderMusicHost host;
     TMP3Engine engine(host);
     while (engine.LoadState() <= 3) engine.LoadStep();
-    // Ten more songs, five empty folders and two playlists after the count.
+    // Ten more songs, five empty folders and two playlists after the count:
+    // which three songs are read depends on the order of the folder's walk.
     for (int n = 0; n < 10; ++n) test::PutSong(library.iFolder, "mp3/A/late" + std::to_string(n) + ".mp3");
     for (int n = 0; n < 5; ++n) std::filesystem::create_directories(library.iFolder.Os("mp3/A/Empty" + std::to_string(n)));
     test::PutFile(library.iFolder, "mp3/late.pla", "A\\late1.mp3\n");
@@ -53,7 +54,6 @@ TEST(Mp3Library, FilesArrivingAfterTheCountAreLeftOutAndNothingOverflows) {
     EXPECT_EQ(engine.SongCount(), 3);
     EXPECT_EQ(engine.PlaylistCount(), 2);  // the music folder and A, as counted
     EXPECT_GT(ListEverything(engine), 0);
-    EXPECT_EQ(engine.QueueCount(), 0);  // the last list, a filter over titles with "o": One, Two
     engine.ListAllSongs();
     engine.QueueList();
     EXPECT_EQ(engine.QueueCount(), 3);
