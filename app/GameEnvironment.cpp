@@ -1,5 +1,7 @@
 #include "app/GameEnvironment.h"
 
+#include "music/MusicServer.h"
+
 #include "app/environment/EnvironmentOnline.h"
 #include "app/environment/EnvironmentTraffic.h"
 #include "app/environment/EnvironmentTrips.h"
@@ -191,6 +193,9 @@ CGameEnvironment::~CGameEnvironment() {
     StopLocationTracking();
     delete iTrips;
     iTrips = nullptr;
+    // The music stops with its players before the sound manager goes.
+    delete iMusicServer;
+    iMusicServer = nullptr;
     // The sound manager outlives this part (the base deletes it): it must no
     // longer play from the main pack's sounds or report to this object.
     if (iSoundManager) {
@@ -383,6 +388,11 @@ void CGameEnvironment::StartUp() {
     if (iGadgetController) {
         for (int32_t id : KAlwaysAllocated) iGadgetController->AddAlwaysAllocated(id);
     }
+    // The music server after the screens kept for the whole run.
+    if (!iMusicServer && (iFeatures.IsEnabled(CMusicServer::KFeatureMp3) || iFeatures.IsEnabled(CMusicServer::KFeatureIpod))) {
+        iMusicServer = new CMusicServer(iMusicHost);
+        if (iMusicServer) iMusicServer->Start();
+    }
     LoadResourceFonts(iMainPack);
     (void)IsSingleDevice();  // looked up once per run
     if (iSoundManager && (!IsSingleDevice() || iFeatures.IsEnabled(KFeatureSoundObserverB) ||
@@ -452,6 +462,7 @@ uint32_t CGameEnvironment::PrepareForStandby(int32_t aClearRoute) {
     if (iLocationTracker) iLocationTracker->OnSuspend();
     if (iTrips) iTrips->PrepareForStandby();
     if (iHardwareMonitor) iHardwareMonitor->SuspendElements();
+    if (iMusicServer) iMusicServer->Suspend();
     if (iSoundManager) iSoundManager->Stop();
     if (iLook) iLook->NightCheck().Stop();
     if (iTrueTypeManager) iTrueTypeManager->ReleaseFaces();

@@ -8,6 +8,7 @@
 #include "app/MapTypes.h"
 #include "app/environment/BaseEnvironment.h"
 #include "app/environment/EnvironmentLinks.h"
+#include "app/environment/MusicEnvironment.h"
 #include "app/environment/MapOverlayPlaces.h"
 #include "app/environment/Services.h"
 #include "app/environment/SystemSnapshot.h"
@@ -82,6 +83,8 @@ public:
     virtual ~MMapLoadListener() = default;
     virtual void OnMapLoaded() = 0;
 };
+
+class CMusicServer;
 
 class CGameEnvironment : public CBaseEnvironment,
                          public MSoundManagerObserver,
@@ -219,6 +222,8 @@ public:
 
     // ---- sound, units and the device services' view of the environment
     CEnvironmentSoundHooks& SoundHooks() { return iSoundHooks; }
+    // The one music object (null on a unit without music, or before start-up).
+    CMusicServer* MusicServer() const { return iMusicServer; }
     CEnvironmentUnits& Units() { return iUnits; }
     TEnvironmentDeviceLinks& DeviceLinks() { return iDeviceLinks; }
     CEnvironmentServices& Services() { return iServices; }
@@ -621,6 +626,8 @@ private:
     // Empties the icon cache when the open map goes.
     TPoiIconMapObserver iPoiIconObserver{iPoiIcons};
     CHardwareMonitor* iHardwareMonitor = nullptr;
+    TEnvironmentMusicHost iMusicHost{*this};
+    CMusicServer* iMusicServer = nullptr;
     CEnvironmentLook* iLook = nullptr;
     CEnvironmentOnline* iOnline = nullptr;
     CResourceHandler* iScriptPack = nullptr;  // the running service script's pack

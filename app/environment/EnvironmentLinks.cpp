@@ -1,5 +1,7 @@
 #include "app/environment/EnvironmentLinks.h"
 
+#include "music/MusicServer.h"
+
 #include "app/GameEnvironment.h"
 #include "app/environment/EnvironmentServicesSettings.h"
 #include "app/environment/EnvironmentSoundPacks.h"
@@ -17,6 +19,7 @@
 namespace {
 
 constexpr int32_t KWordSelectedVoice = 674;
+constexpr int32_t KWordAudio = 52;  // bit 2: music gives way to voice prompts
 
 } // namespace
 
@@ -387,3 +390,41 @@ void TEnvironmentImages::LanguageText(int32_t aStringId, Tdes& aOut) {
 int32_t TEnvironmentUnitsLink::HasGpsTracker() { return iEnvironment.GetGpsTracker() ? 1 : 0; }
 int32_t TEnvironmentUnitsLink::HasValidFix() { return iEnvironment.TrackerHasValidFix(); }
 int32_t TEnvironmentUnitsLink::GpsSpeedKmh() { return iEnvironment.TrackerSpeedKmh(); }
+
+// ---- the music server, where the unit has one
+
+int32_t TEnvironmentDeviceLinks::MusicServerState() {
+    CMusicServer* music = iEnvironment.MusicServer();
+    return music ? music->Source() : -1;
+}
+
+bool TEnvironmentDeviceLinks::HasMusicServer() { return iEnvironment.MusicServer() != nullptr; }
+
+int32_t TEnvironmentDeviceLinks::AllowsMusicDuringPrompts() { return (SettingsWord(KWordAudio) >> 2) & 1; }
+
+int32_t TEnvironmentDeviceLinks::MusicSource() {
+    CMusicServer* music = iEnvironment.MusicServer();
+    return music ? music->SelectSource() : CMusicServer::KSourceNone;
+}
+
+int32_t TEnvironmentDeviceLinks::MusicIsPaused() {
+    CMusicServer* music = iEnvironment.MusicServer();
+    return music ? music->IsPaused() : 0;
+}
+
+int32_t TEnvironmentDeviceLinks::MusicUserPaused() {
+    CMusicServer* music = iEnvironment.MusicServer();
+    return music ? music->IsPausedByUser() : 0;
+}
+
+void TEnvironmentDeviceLinks::MusicPauseOrContinue(int32_t aUser) {
+    if (CMusicServer* music = iEnvironment.MusicServer()) music->TogglePause(aUser);
+}
+
+void TEnvironmentDeviceLinks::MusicPromptStarted(int32_t aSource) {
+    if (CMusicServer* music = iEnvironment.MusicServer()) music->HoldSource(aSource);
+}
+
+void TEnvironmentDeviceLinks::MusicPromptCode(int32_t aSource, int32_t aCode) {
+    if (CMusicServer* music = iEnvironment.MusicServer()) music->PauseSourceForPrompt(aSource, aCode);
+}

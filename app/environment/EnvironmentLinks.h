@@ -61,7 +61,7 @@ public:
     // ---- MHardwareMonitorEnvironment
     MSettingsAccess* Settings() override;
     int32_t IsDisplayDimmed() override;
-    int32_t MusicServerState() override { return -1; }
+    int32_t MusicServerState() override;  // the music source; -1 without a music server
     int32_t AreHeadlightsOn() override { return 0; }
     void ShowFlashMessage(const Tdes& aText, int32_t aDurationMs, int32_t aImage, int32_t aKind) override;
     void LanguageText(int32_t aStringId, Tdes& aOut) override;
@@ -106,6 +106,14 @@ public:
     void RedrawMapViews() override;
     int32_t IsBusy() override;
     void ShowFlashMessage(const char* aText, int32_t aDurationMs, int32_t aImage, int32_t aKind) override;
+    bool HasMusicServer() override;
+    int32_t AllowsMusicDuringPrompts() override;  // settings word 52 bit 2: music gives way to the voice
+    int32_t MusicSource() override;
+    int32_t MusicIsPaused() override;
+    int32_t MusicUserPaused() override;
+    void MusicPauseOrContinue(int32_t aUser) override;
+    void MusicPromptStarted(int32_t aSource) override;
+    void MusicPromptCode(int32_t aSource, int32_t aCode) override;
 
 private:
     CGameEnvironment& iEnvironment;

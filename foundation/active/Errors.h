@@ -25,6 +25,15 @@ constexpr int32_t KErrTransferTooLong = KErrBadInput;     // a name too long, or
 constexpr int32_t KErrTransferFile = KErrNoMemory;        // a transfer file failed, or the call is not supported
 constexpr int32_t KErrTransferCancelled = KErrNotSupported;  // the peer cancelled
 constexpr int32_t KErrTransferEnd = KErrArgument;         // the end of the incoming data
+// The music engines and their player: what the engines report to the music
+// screens, and what the MP3 player holds after a failure.
+constexpr int32_t KErrMusicPlayback = KErrBadInput;  // playback failed (the player reported a failure)
+constexpr int32_t KErrMusicStart = KErrNotReady;     // the player failed to start the file
+constexpr int32_t KErrMusicUnplayable = -21;         // the player reported an unplayable file
+constexpr int32_t KErrMusicPause = -33;              // a pause or resume request failed
+constexpr int32_t KErrPlayerFailed = -101;           // the player stopped on a failure in the middle of a song
+constexpr int32_t KErrPlayerBadChapter = -102;       // the player could not go on with an audio book's chapter
+constexpr int32_t KErrPlayerUnplayable = -103;       // the player found the file unplayable
 
 // The name of a code for messages ("KErrNoMemory"); "unknown" for a number
 // that is not in the table.
@@ -41,6 +50,11 @@ constexpr const char* ErrorName(int32_t aCode) {
         case KErrCorrupt: return "KErrCorrupt";
         case KErrIncompleteWrite: return "KErrIncompleteWrite";
         case KErrGeneral: return "KErrGeneral";
+        case KErrMusicUnplayable: return "KErrMusicUnplayable";
+        case KErrMusicPause: return "KErrMusicPause";
+        case KErrPlayerFailed: return "KErrPlayerFailed";
+        case KErrPlayerBadChapter: return "KErrPlayerBadChapter";
+        case KErrPlayerUnplayable: return "KErrPlayerUnplayable";
         default: return "unknown";
     }
 }
