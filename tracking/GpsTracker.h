@@ -370,6 +370,9 @@ private:
     int32_t iPreviousHeadingChange = 0;
     TPoint iLastKnownPosition;
     int32_t iFixInterval = 1000;
+    // The time of the good fixes since the last one the matcher took (those
+    // held back as jumps): the matcher's next step covers them too.
+    int32_t iUnmatchedMs = 0;
     int64_t iLastFixTick = 0;
     int32_t iFixAge = 0;
 

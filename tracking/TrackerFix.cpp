@@ -119,6 +119,10 @@ int32_t CGpsTracker::AcceptFix(const TPoint& aPosition, int32_t aSpeed, int32_t 
         } else {
             m = int32_t(int64_t(c) * 15 / 1000);
         }
+        // The fix's own likely error: two fixes of a receiver whose error is
+        // fresh at every fix lie that much apart without any movement, and
+        // a fix held back for it costs the matcher a position.
+        if (iFix.iHdop > 0) m += int32_t(std::min(iFix.iHdop * KAccuracyPerHdop, 1000.0));
         jump = !sensorPosition && (jump || (m < f && l != 0));
         if (!aCommit) return jump ? 0 : 1;
         if (jump) {
@@ -150,7 +154,12 @@ int32_t CGpsTracker::AcceptFix(const TPoint& aPosition, int32_t aSpeed, int32_t 
     }
     ++iAcceptedCount;
     iJumpCount = 0;
-    return IsFixTrusted(iAcceptedCount);
+    // A receiver's fix is matched from the first: the match needs its first
+    // fixes to find the road, and a driver sees the position at once. Until
+    // three have come it is not trusted to dead-reckon from (step 22); a
+    // sensor unit's fixes keep their own rule.
+    const int32_t trusted = IsFixTrusted(iAcceptedCount);
+    return (trusted || !(iFix.iFixFlags & KFixDeadReckoned)) ? 1 : 0;
 }
 
 int32_t CGpsTracker::InstructionLimit(int32_t aWhileDeadReckoning) {
@@ -388,7 +397,9 @@ int32_t CGpsTracker::OnFix(const TGpsFix& aFix) {
     // The time since the previous fix, before a first fix after a loss
     // sets the interval to a second: the matcher's odometer moves by the
     // distance driven in it.
-    const int32_t sincePreviousMs = iFixInterval;
+    // A fix held back as a jump moved the previous good time on without the
+    // matcher: its time counts to the next fix the matcher takes.
+    const int32_t sincePreviousMs = std::min(iFixInterval + iUnmatchedMs, 60000);
     bool resumed = false;
     iLastFixTick = aFix.iReceiveTime;
     // 7. Position, speed and heading of a valid fix.
@@ -416,6 +427,7 @@ int32_t CGpsTracker::OnFix(const TGpsFix& aFix) {
     iOdometerGain = 0;
     // 11. Plausibility.
     if (aFix.iPositionValid && AcceptFix(position, aFix.iSpeedKmh, 1)) {
+        iUnmatchedMs = 0;
         // 12.
         iFixAge = int32_t(std::max<int64_t>(0, TickCountMs() - aFix.iReceiveTime));
         if (!hasSensorData) iSensorData = 0;
@@ -524,6 +536,7 @@ int32_t CGpsTracker::OnFix(const TGpsFix& aFix) {
             iOffRoadSince.Start();
         }
     } else {
+        if (aFix.iPositionValid) iUnmatchedMs = std::min(iUnmatchedMs + iFixInterval, 60000);
         // 21.
         if (aFix.iPositionValid && iSensorData && !hasSensorData && iNoFix.ElapsedMs() > 5000) {
             iAcceptedCount = 0;

@@ -310,6 +310,17 @@ int32_t CMapMatcher::Update(TPoint& aPosition, int32_t aAccuracy, int32_t aHeadi
         (void)r;
         PropagateHistory();
         iPreviousPosition = iPosition = aPosition;
+        // The new graph's candidates scored as at every later fix: the search's
+        // own scores (position and course, each half-weighted) stay below a
+        // strict accept threshold even for a fix on the road, so the first fix
+        // of a drive, or the first after the graph was lost, went unmatched.
+        if (!iSensorMode) {
+            for (int32_t i = 0; i < SegmentCount(); ++i) {
+                const int32_t sc = ScoreSegment(iSegments[size_t(i)]);
+                const int32_t li = FindLine(iSegments[size_t(i)].iRoad);
+                if (li >= 0) iLines[size_t(li)].iBestScore = std::max(iLines[size_t(li)].iBestScore, sc);
+            }
+        }
         if (choose() < 0) {
             iMatched = iOnRoute = iStanding = 0;
             iCurrent = 0;
