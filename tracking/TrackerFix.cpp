@@ -446,7 +446,10 @@ int32_t CGpsTracker::OnFix(const TGpsFix& aFix) {
             iValidFixSince.Start();
             iValidFix = 1;
             iFixInterval = 1000;
-            if (iNoFix.ElapsedMs() > 5000) {
+            // Also the first fix of all, before the matcher has a graph: a
+            // resumption that fails there puts the route progress back to
+            // its start, which gives the matcher the route to follow.
+            if (iNoFix.ElapsedMs() > 5000 || iMatcher->LineCount() == 0) {
                 const int32_t odometer = iMatcher->Odometer();
                 resumed = true;
                 if (iMatcher->Resume(iMatchedPosition, (iHeading + 50) / 100, iSpeed))

@@ -55,6 +55,7 @@ struct TDriveOptions {
     };
     std::vector<TSpan> iOutages;
     std::vector<TSpan> iStands;  // stand still from iFrom for iTo seconds
+    bool iTunnelOutages = false;  // no fix while the car is on a line under ground
     double iUTurnAt = -1;        // seconds from the start, -1 none
     double iRateHz = 1.0;
     uint32_t iSeed = 1;

@@ -392,11 +392,11 @@ void OnFix(const TGpsFix& aFix, void* aContext) {
             if (onTruth) *c.iOut << "  *";
             std::snprintf(text, sizeof text,
                           "    candidate %d-%d order %d score %d position %d heading %d start %d length %d odometer %d"
-                          " off %d vehicle %d deficit %d\n",
+                          " off %d vehicle %d deficit %d flags %x\n",
                           int(RoadNode(s.iRoad)), li >= 0 ? int(m.Lines()[size_t(li)].iToNode) : -1, int(s.iOrder),
                           int(s.iScore), int(s.iPositionScore), int(s.iHeading), int(s.iStartDistance),
                           int(s.iLength), int(m.Odometer()), int(MapDistance(s.iMatched, raw)), int(m.Heading()),
-                          li >= 0 ? int(m.Lines()[size_t(li)].iDeficitIn) : -1);
+                          li >= 0 ? int(m.Lines()[size_t(li)].iDeficitIn) : -1, unsigned(s.iFlags));
             *c.iOut << text;
         }
     }
