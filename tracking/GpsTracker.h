@@ -432,6 +432,10 @@ private:
     int32_t iDeadReckoningEnded = 0;
     int32_t iDeadReckoningSteps = 0;
     int32_t iDeadReckoningCm = 0;
+    // The point dead reckoning last reached, and for how many steps it has
+    // not moved from it.
+    TPoint iDeadReckonedPoint;
+    int32_t iDeadReckoningStill = 0;
     TStopWatch iValidFixSince;
     TStopWatch iNoFix;
     TStopWatch iLowSpeedHoldOff;

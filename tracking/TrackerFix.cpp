@@ -30,6 +30,10 @@ int32_t Seconds1970(const TDateTime& aTime) { return int32_t(DateTimeToSeconds(a
 // The accuracy figure per unit of dilution of precision (see step 17).
 constexpr double KAccuracyPerHdop = 15.0;
 
+// Dead-reckoning steps that move the position nothing before dead reckoning
+// ends.
+constexpr int32_t KStillSteps = 3;
+
 } // namespace
 
 void CGpsTracker::ResetHeadingAndSpeedFromFix() {
@@ -41,6 +45,7 @@ void CGpsTracker::ClearDeadReckoning() {
     iDeadReckoning = 0;
     iDeadReckoningOnRoad = 0;
     iDeadReckoningSteps = 0;
+    iDeadReckoningStill = 0;
 }
 
 void CGpsTracker::RecordAcceptedFix(const TGpsFix& aFix) {
@@ -284,6 +289,20 @@ int32_t CGpsTracker::DeadReckonStep(int32_t aMarked) {
     // Past a junction where the road could not be told: the travel is no
     // longer sure of the way.
     const bool reachedEnd = ended > 0;
+    // A reckoning that moves nothing any more (held at the end of the road
+    // it can follow, or slowed to nothing before a manoeuvre) is not one:
+    // after three such steps the fix counts as lost, as where the road
+    // could not be told, rather than a frozen place shown as the present.
+    if (iDeadReckoningSteps == 0) {
+        iDeadReckoningStill = copy.iMatched == iDeadReckonedPoint ? iDeadReckoningStill + 1 : 0;
+        iDeadReckonedPoint = copy.iMatched;
+        if (iDeadReckoningStill >= KStillSteps) {
+            ResetHeadingAndSpeedFromFix();
+            ClearDeadReckoning();
+            UpdateDisplayPosition(0);
+            return 0;
+        }
+    }
     if (aMarked && reachedEnd && iDeadReckoningSteps == 0) {
         ClearDeadReckoning();
         return 0;
@@ -560,7 +579,14 @@ int32_t CGpsTracker::OnFix(const TGpsFix& aFix) {
                 else iPreviousSpeed = iSpeed;
                 iHeadingChange = iPreviousHeadingChange = 0;
                 iPreviousHeading = iHeading;
-                iDeadReckoning = 1;
+                // A vehicle that stood when the fix went, on a unit without
+                // sensors, is not reckoned on: nothing moves it, and reckoned
+                // on it stayed where it stood, shown as the present for as
+                // long as dead reckoning may last, while its speed was raised
+                // towards the road's.
+                iDeadReckoning = (iSpeed > 1 || iSensorData) ? 1 : 0;
+                iDeadReckonedPoint = iMatchedPosition;
+                iDeadReckoningStill = 0;
                 iDeadReckoningOnRoad = IsMatchedLineMarked();
                 iDeadReckoningEnded = 0;
                 if (iSensorData && aFix.iPositionValid) {

@@ -268,8 +268,10 @@ int32_t CMovingMapGadget::ExecuteAction(int32_t aAction) {
             query(iQuery2, aAction);
             return 1;
         case 350200:
-            for (int32_t& word : iWhereAmIParams) word = 0;
-            OpenGadget(KWhereAmI, iWhereAmIParams, KResultRelayout);
+            // The plain where-am-I, which keeps its record of its own: an
+            // array of words in its place was read as that record, beyond
+            // its end.
+            OpenGadget(KWhereAmI, nullptr, KResultRelayout);
             return 1;
         case 350400: OpenGadget(KBreakMenu, nullptr, KResultRelayout); return 1;
         case 700006: {

@@ -568,7 +568,6 @@ public:
     TParamsTrafficMenu& TrafficMenuParams() { return iTrafficMenuParams; }
     TParamsMapBrowseGadget& MapBrowseParams() { return iMapBrowseParams; }
     const int32_t* TripParams() const { return iTripParams; }
-    const int32_t* WhereAmIParams() const { return iWhereAmIParams; }
     CQuickReportList& QuickReports() { return iQuickReports; }
     const TLocation& ReportLocation() const { return iReportLocation; }
     const TPoint& ReportPoint() const { return iReportPoint; }
@@ -697,7 +696,6 @@ private:
     TParamsTrafficMenu iTrafficMenuParams;
     TParamsMapBrowseGadget iMapBrowseParams;
     int32_t iTripParams[5] = {};
-    int32_t iWhereAmIParams[4] = {};
     TIncidentHook iIncidentHook = nullptr;
     void* iIncidentContext = nullptr;
     CQuickReportList iQuickReports;
