@@ -344,6 +344,7 @@ private:
     // Set by Resume: the lines on the way ahead of the match before the gap
     // (sorted), for the first step after it.
     std::vector<TRoadID> iWayBeforeGap;
+    int32_t iFixesSinceStart = 0;  // position steps since the graph was new (counted up to a few)
     int32_t iStepCm = -1;
     int32_t iSpreadDm = -1;
     int32_t iSpeedCms = 0;

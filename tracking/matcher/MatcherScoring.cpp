@@ -35,6 +35,10 @@ int32_t PieceBearing(const TPoint& aA, const TPoint& aB) {
 // it on a wrong branch after a fork.
 constexpr int32_t KLeaveWayCost = 20;
 
+// The fixes after a new start in which the match is still settling: leaving
+// the way it was on costs no lead yet.
+constexpr int32_t KSettledFixes = 3;
+
 // The along estimate's variance (square metres) at most.
 constexpr double KAlongVarianceLost = 400.0;
 
@@ -213,6 +217,8 @@ int32_t CMapMatcher::Update(TPoint& aPosition, int32_t aAccuracy, int32_t aHeadi
     }
     iRelaxed = aRelaxed ? 1 : 0;
     iRouteBonus = 1;
+    if (iLines.empty()) iFixesSinceStart = 0;
+    else if (iFixesSinceStart < KSettledFixes) ++iFixesSinceStart;
     if (iSensorMode && aRestart) {
         EmptyTables();
         iOdometer = 10000;
@@ -280,7 +286,11 @@ int32_t CMapMatcher::Update(TPoint& aPosition, int32_t aAccuracy, int32_t aHeadi
                 // both fit a fix that drifts towards the one not driven,
                 // and the match should cross only once the fixes keep
                 // favouring the other road, not at the first that does.
-                if (previousLine >= 0 && !connected(li, cameFrom)) lineDeficit += KLeaveWayCost;
+                // (Not in the first fixes of a new match: the way is then
+                // the choice of a fix or two, and held, it kept the match on
+                // the wrong one of two roads side by side after a gap.)
+                if (previousLine >= 0 && iFixesSinceStart >= KSettledFixes && !connected(li, cameFrom))
+                    lineDeficit += KLeaveWayCost;
             }
             const int32_t key = s.iScore - lineDeficit;
             if (key > bestKey) {
