@@ -70,6 +70,8 @@ std::vector<int32_t> PickerCommands(CGameSettings& aSettings, int32_t aPage, int
 using namespace frequent;
 
 namespace {
+constexpr int32_t KTickMarks = 206;
+constexpr int32_t KWordNightColours = 386;
 enum : int32_t {
     KTextMenuNavigateTo = 225, KTextNoRoute = 105, KTextPleaseNote = 981, KTextStartupPrefs = 2181,
     KTextInNavigate = 2183, KTextAskSmallSet = 4562, KTextAskStartUp = 4563, KTextAskStartUpEdit = 4564,
@@ -256,7 +258,16 @@ const char* CDestinationIconBrowser::GetItemText(int32_t aIndex) {
 
 void CDestinationIconBrowser::DrawItem(const TRect& aRect, int32_t aIndex, int32_t aFontSize, int32_t aFocused) {
     if (!iRecord || aIndex < 0 || aIndex >= KCategories) return;
-    DrawCheckBox(aRect, aRect.left + 2, iRecord->iTicked[aIndex]);
+    // The tick mark: image 206, ticked or not, by day or by night.
+    const int32_t ticked = iRecord->iTicked[aIndex] ? 1 : 0;
+    const CSprite* mark = GetImage(KTickMarks, ticked + (SettingsWord(KWordNightColours) ? 2 : 0));
+    if (mark && mark != PlaceholderSprite()) {
+        const TPoint size = mark->Size();
+        const int32_t top = (aRect.top + aRect.bottom - size.y) / 2;
+        iCanvas->DrawSprite(TPoint(aRect.left + 2, top), mark, 1);
+    } else {
+        DrawCheckBox(aRect, aRect.left + 2, ticked);
+    }
     TRect text = aRect;
     text.left += 24;
     TTextExtent extent;

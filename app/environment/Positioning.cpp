@@ -100,6 +100,11 @@ void CEnvironmentPositioning::PlanPendingDestination() {
 
 CEnvironmentPositioning::~CEnvironmentPositioning() {
     if (iEnvironment.GetGpsTracker() == &iTracker) iEnvironment.SetGpsTracker(nullptr);
+    // The demonstration's track is the tracker's: the replay that plays it
+    // must not reach for it once the tracker has gone.
+    CTrackReplay& player = iEnvironment.TrackReplay();
+    player.Stop();
+    player.SetTrack(nullptr);
 }
 
 int32_t CEnvironmentPositioning::InitTracker() {

@@ -5,7 +5,9 @@
 // the screen closes. A screen whose class the factory does not have is
 // refused there ("request for gadget with id N failed") and the menu stays
 // as it was. The commands of the multi-step families go to their flows.
+#include <cstdio>
 #include <initializer_list>
+#include <vector>
 
 #include "app/GameEnvironment.h"
 #include "app/settings/GameSettings.h"
@@ -15,7 +17,6 @@
 #include "screens/mainmenu/MainMenuGadget.h"
 #include "screens/mainmenu/MainMenuServices.h"
 #include "screens/mainmenu/MenuValues.h"
-#include "traffic/store/TrafficManager.h"
 #include "ui/framework/GadgetController.h"
 
 namespace {
@@ -42,10 +43,9 @@ enum : int32_t {
     KFeatureMultiKeyboards = 168, KFeatureDisableUpload = 179, KFeatureQuoretServices = 229,
     KFeatureAdvancedPrefs = 237, KFeatureMainMenuOnStart = 242
 };
-constexpr int32_t KFeatureOnlineTraffic = 21;
-constexpr int32_t KFeatureTmcTraffic = 182;
-constexpr int32_t KWordTrafficOnMap = 815;
 constexpr int32_t KWordPrivacyAnswered = 41917;
+constexpr int32_t KPoiOrigin = 6;           // a place that is a point of interest
+constexpr int32_t KCorrectionsPage = 26063;
 constexpr int32_t KWordPrivacyDate = 41930;
 constexpr int32_t KSchemeDaySet = 30;
 constexpr int32_t KSchemeNightSet = 31;
@@ -54,7 +54,7 @@ constexpr int32_t KSchemeNightVariants = 7;
 constexpr int32_t KUnitsValue = 11;
 constexpr int32_t KClockSetterMode = 241;
 
-void* Value(int32_t aValue) { return reinterpret_cast<void*>(intptr_t(aValue)); }
+TGadgetRecord Value(int32_t aValue) { return TGadgetRecord::Value(aValue); }
 
 // The second numbers under which the lists show an action again with
 // another label: each runs its first number. (730510102 keeps its own
@@ -89,48 +89,104 @@ int32_t TutorialPage(int32_t aCommand) {
 
 } // namespace
 
+namespace {
+
+// The command table: every number the dispatcher has a step for, by family.
+// A number listed under more than one family is the first family's (the
+// single steps before their families).
+struct TCommandRange {
+    int32_t iFirst;
+    int32_t iLast;
+    TMenuCommandFamily iFamily;
+};
+
+constexpr TCommandRange KCommandTable[] = {
+    // The single steps, pages and tutorial pages the dispatcher runs itself.
+    {19496, 19497, EMenuFamilyOwn}, {194962, 194962, EMenuFamilyOwn}, {708003, 708003, EMenuFamilyOwn},
+    {19499, 19501, EMenuFamilyOwn}, {19508, 19511, EMenuFamilyOwn}, {19513, 19516, EMenuFamilyOwn},
+    {19539, 19539, EMenuFamilyOwn}, {195097, 195098, EMenuFamilyOwn}, {19520, 19520, EMenuFamilyOwn},
+    {19522, 19524, EMenuFamilyOwn}, {195202, 195202, EMenuFamilyOwn}, {195211, 195211, EMenuFamilyOwn},
+    {19526, 19526, EMenuFamilyOwn}, {19532, 19535, EMenuFamilyOwn}, {19537, 19538, EMenuFamilyOwn},
+    {19545, 19546, EMenuFamilyOwn}, {195360, 195363, EMenuFamilyOwn}, {197791, 197791, EMenuFamilyOwn},
+    {197782, 197782, EMenuFamilyOwn}, {23554, 23557, EMenuFamilyOwn}, {23751, 23751, EMenuFamilyOwn},
+    {23760, 23762, EMenuFamilyOwn}, {700012, 700012, EMenuFamilyOwn}, {706613, 706613, EMenuFamilyOwn},
+    {43012, 43012, EMenuFamilyOwn}, {19653, 19653, EMenuFamilyOwn}, {20105, 20105, EMenuFamilyOwn},
+    {23701, 23701, EMenuFamilyOwn}, {7425521, 7425521, EMenuFamilyOwn}, {7425524, 7425524, EMenuFamilyOwn},
+    {7425535, 7425536, EMenuFamilyOwn}, {25000, 25000, EMenuFamilyOwn}, {19600, 19600, EMenuFamilyOwn},
+    {19662, 19662, EMenuFamilyOwn}, {19666, 19666, EMenuFamilyOwn}, {194951, 194951, EMenuFamilyOwn},
+    {26063, 26063, EMenuFamilyOwn}, {26120, 26120, EMenuFamilyOwn}, {23718, 23718, EMenuFamilyOwn},
+    {760005, 760005, EMenuFamilyOwn}, {44030, 44030, EMenuFamilyOwn}, {23711, 23712, EMenuFamilyOwn},
+    {23715, 23717, EMenuFamilyOwn}, {237130, 237131, EMenuFamilyOwn}, {7000062, 7000062, EMenuFamilyOwn},
+    {7304006, 7304006, EMenuFamilyOwn},
+    // Navigation, routes and planning preferences.
+    {19512, 19512, EMenuFamilyNavigation}, {19518, 19518, EMenuFamilyNavigation},
+    {20219, 20219, EMenuFamilyNavigation}, {23552, 23553, EMenuFamilyNavigation},
+    {45000, 45000, EMenuFamilyNavigation}, {45002, 45003, EMenuFamilyNavigation},
+    {235520, 235520, EMenuFamilyNavigation}, {700000, 700000, EMenuFamilyNavigation},
+    {700004, 700006, EMenuFamilyNavigation}, {700013, 700013, EMenuFamilyNavigation},
+    {700018, 700019, EMenuFamilyNavigation}, {700105, 700106, EMenuFamilyNavigation},
+    {700108, 700108, EMenuFamilyNavigation}, {700114, 700116, EMenuFamilyNavigation},
+    {704413, 704413, EMenuFamilyNavigation}, {705513, 705513, EMenuFamilyNavigation},
+    {760006, 760010, EMenuFamilyNavigation}, {777771, 777771, EMenuFamilyNavigation},
+    {850025, 850025, EMenuFamilyNavigation},
+    // Places, points of interest, fuel prices, map corrections.
+    {19492, 19493, EMenuFamilyPlaces}, {19505, 19505, EMenuFamilyPlaces}, {19507, 19507, EMenuFamilyPlaces},
+    {19782, 19783, EMenuFamilyPlaces}, {23205, 23206, EMenuFamilyPlaces}, {26000, 26000, EMenuFamilyPlaces},
+    {26060, 26060, EMenuFamilyPlaces}, {26064, 26067, EMenuFamilyPlaces}, {26069, 26076, EMenuFamilyPlaces},
+    {26079, 26079, EMenuFamilyPlaces}, {26090, 26090, EMenuFamilyPlaces}, {26095, 26095, EMenuFamilyPlaces},
+    {26100, 26100, EMenuFamilyPlaces}, {26105, 26105, EMenuFamilyPlaces}, {26110, 26110, EMenuFamilyPlaces},
+    {26125, 26125, EMenuFamilyPlaces}, {26130, 26130, EMenuFamilyPlaces}, {43013, 43014, EMenuFamilyPlaces},
+    {43016, 43017, EMenuFamilyPlaces}, {700002, 700002, EMenuFamilyPlaces}, {700023, 700023, EMenuFamilyPlaces},
+    // Voice, language, schematic mode, owner data and PIN, reset, pictures,
+    // image library, car symbol, advanced menus.
+    {19495, 19495, EMenuFamilySettings}, {19498, 19498, EMenuFamilySettings}, {19504, 19504, EMenuFamilySettings},
+    {19517, 19517, EMenuFamilySettings}, {19521, 19521, EMenuFamilySettings}, {19541, 19544, EMenuFamilySettings},
+    {19547, 19547, EMenuFamilySettings}, {19711, 19712, EMenuFamilySettings}, {19778, 19778, EMenuFamilySettings},
+    {19801, 19811, EMenuFamilySettings}, {44000, 44000, EMenuFamilySettings}, {194952, 194952, EMenuFamilySettings},
+    {195171, 195171, EMenuFamilySettings}, {196611, 196611, EMenuFamilySettings},
+    {197791, 197794, EMenuFamilySettings}, {700112, 700112, EMenuFamilySettings},
+    // Phone, Bluetooth, file exchange, friends.
+    {19663, 19664, EMenuFamilyPhone}, {23196, 23196, EMenuFamilyPhone}, {23199, 23201, EMenuFamilyPhone},
+    {23204, 23204, EMenuFamilyPhone}, {23207, 23207, EMenuFamilyPhone}, {42000, 42002, EMenuFamilyPhone},
+    {42011, 42013, EMenuFamilyPhone}, {43001, 43010, EMenuFamilyPhone}, {706614, 706618, EMenuFamilyPhone},
+    {7304000, 7304001, EMenuFamilyPhone}, {7304003, 7304004, EMenuFamilyPhone},
+    {7304011, 7304016, EMenuFamilyPhone}, {7304211, 7304217, EMenuFamilyPhone},
+    {7304222, 7304223, EMenuFamilyPhone}, {7304300, 7304300, EMenuFamilyPhone},
+    // Safety cameras and safety warnings.
+    {195204, 195204, EMenuFamilyCameras}, {7305101, 7305106, EMenuFamilyCameras},
+    {7305108, 7305108, EMenuFamilyCameras}, {7305110, 7305126, EMenuFamilyCameras},
+    {7305130, 7305140, EMenuFamilyCameras}, {7425521, 7425537, EMenuFamilyCameras},
+    {17305107, 17305107, EMenuFamilyCameras}, {173051072, 173051072, EMenuFamilyCameras},
+    {730510102, 730510102, EMenuFamilyCameras}, {730510302, 730510302, EMenuFamilyCameras},
+    {730510502, 730510502, EMenuFamilyCameras}, {730510802, 730510802, EMenuFamilyCameras},
+    // Online services, traffic menu, weather, trip reporting, product information, music.
+    {19550, 19550, EMenuFamilyOnline}, {19601, 19601, EMenuFamilyOnline}, {19611, 19611, EMenuFamilyOnline},
+    {19621, 19621, EMenuFamilyOnline}, {19631, 19631, EMenuFamilyOnline}, {19641, 19641, EMenuFamilyOnline},
+    {19651, 19652, EMenuFamilyOnline}, {19777, 19777, EMenuFamilyOnline}, {19780, 19781, EMenuFamilyOnline},
+    {20200, 20200, EMenuFamilyOnline}, {23714, 23714, EMenuFamilyOnline}, {44021, 44021, EMenuFamilyOnline},
+    {196312, 196312, EMenuFamilyOnline}, {706655, 706658, EMenuFamilyOnline}, {708001, 708001, EMenuFamilyOnline},
+    {840000, 840002, EMenuFamilyOnline}, {840010, 840011, EMenuFamilyOnline}, {840020, 840020, EMenuFamilyOnline},
+    {840030, 840031, EMenuFamilyOnline}, {840040, 840040, EMenuFamilyOnline}, {840050, 840050, EMenuFamilyOnline},
+    {840060, 840061, EMenuFamilyOnline}, {840070, 840070, EMenuFamilyOnline}, {840080, 840080, EMenuFamilyOnline},
+    {860001, 860001, EMenuFamilyOnline}, {6000002, 6000012, EMenuFamilyOnline},
+};
+
+} // namespace
+
 TMenuCommandFamily MenuCommandFamily(int32_t aCommand) {
     const int32_t c = aCommand;
     if (Between(c, 0, 99) || OneOf(c, {-6, -19, -20, -33})) return EMenuFamilyPage;
     if (Between(c, 23365, 23414)) return EMenuFamilyAddOn;
-    // The single steps, pages and tutorial pages the dispatcher runs itself.
-    if (OneOf(c, {19496, 194962, 19497, 708003, 19499, 19500, 19501, 19508, 19509, 19510, 19513, 19511, 19539,
-                  195097, 195098, 19520, 19522, 19523, 19524, 195202, 195211, 19532, 19533, 19534, 19535, 19537,
-                  19538, 19545, 19546, 195360, 195361, 195362, 195363, 197791, 197782, 23555, 23556, 23557, 23751,
-                  23760, 23761, 23762, 700012, 706613, 43012, 19653, 20105, 23701, 7425521, 7425524, 7425535, 7425536,
-                  25000, 19514, 19515, 19516, 19526, 19600, 19662, 19666, 194951, 26063, 26120, 23718, 760005,
-                  44030}) ||
-        TutorialPage(c) != 0)
-        return EMenuFamilyOwn;
-    if (OneOf(c, {19512, 19514, 19516, 19518, 20105, 20219, 23751, 45000, 45002, 45003, 235520, 700000, 700013,
-                  700018, 700019, 700105, 700106, 700108, 704413, 705513, 706613, 777771, 850025}) ||
-        Between(c, 23552, 23557) || Between(c, 23760, 23762) || Between(c, 700004, 700006) ||
-        Between(c, 700114, 700116) || Between(c, 760006, 760010))
-        return EMenuFamilyNavigation;
-    if (OneOf(c, {19492, 19493, 19505, 19507, 19782, 19783, 23205, 23206, 26000, 26060, 26079, 26090, 26095, 26100,
-                  26105, 26110, 26120, 26125, 26130, 43013, 43014, 43016, 43017, 700002, 700023}) ||
-        Between(c, 26063, 26067) || Between(c, 26069, 26076))
-        return EMenuFamilyPlaces;
-    if (OneOf(c, {19495, 19498, 19504, 19517, 19521, 19547, 19711, 19712, 19778, 44000, 194952, 195171, 196611,
-                  700112}) ||
-        Between(c, 19541, 19544) || Between(c, 19801, 19811) || Between(c, 197791, 197794))
-        return EMenuFamilySettings;
-    if (OneOf(c, {19663, 19664, 23196, 23204, 23207, 7304000, 7304001, 7304003, 7304004, 7304006, 7304222,
-                  7304223, 7304300}) ||
-        Between(c, 23199, 23201) || Between(c, 42000, 42002) || Between(c, 42011, 42013) ||
-        Between(c, 43001, 43010) || Between(c, 706614, 706618) || Between(c, 7304011, 7304016) ||
-        Between(c, 7304211, 7304217))
-        return EMenuFamilyPhone;
-    if (OneOf(c, {195204, 7305108, 730510102, 730510302, 730510502, 730510802, 17305107, 173051072}) ||
-        Between(c, 7305101, 7305106) || Between(c, 7305110, 7305126) || Between(c, 7305130, 7305140) ||
-        Between(c, 7425521, 7425537))
-        return EMenuFamilyCameras;
-    if (OneOf(c, {19550, 19600, 19601, 19611, 19621, 19631, 19641, 19651, 19652, 19777, 19780, 19781, 20200, 23714,
-                  44021, 196312, 708001, 840010, 840011, 840020, 840030, 840031, 840040, 840050, 840060, 840061,
-                  840070, 840080, 860001}) ||
-        Between(c, 706655, 706658) || Between(c, 840000, 840002) || Between(c, 6000002, 6000012))
-        return EMenuFamilyOnline;
+    for (const TCommandRange& range : KCommandTable)
+        if (Between(c, range.iFirst, range.iLast)) return range.iFamily;
     return EMenuFamilyNone;
+}
+
+void MenuCommandNumbers(std::vector<int32_t>& aOut) {
+    aOut.clear();
+    for (const TCommandRange& range : KCommandTable)
+        for (int32_t c = range.iFirst; c <= range.iLast; ++c)
+            if (MenuCommandFamily(c) == range.iFamily) aOut.push_back(c);
 }
 
 // ---- the steps ---------------------------------------------------------------------------------------------
@@ -139,7 +195,7 @@ void CMainMenuGadget::SaveWithin(int32_t aMinutes) {
     if (iEnvironment) iEnvironment->ScheduleSettingsSave(aMinutes);
 }
 
-void CMainMenuGadget::OpenWithSave(int32_t aGadget, void* aRecord, int32_t aCode, int32_t aMinutes) {
+void CMainMenuGadget::OpenWithSave(int32_t aGadget, TGadgetRecord aRecord, int32_t aCode, int32_t aMinutes) {
     OpenGadget(aGadget, aRecord, aCode);
     SaveWithin(aMinutes);
 }
@@ -318,8 +374,8 @@ int32_t CMainMenuGadget::DispatchOwn(int32_t aCommand) {
         case 19653: OpenGadget(KWembicService, nullptr, aCommand); break;
         case 20105: OpenGadget(KRouteStepper, nullptr, 20105); break;
         case 23701:
-            iItineraryBrowse[0] = iItineraryBrowse[1] = 0;
-            OpenGadget(KBrowseItinerary, iItineraryBrowse, aCommand);
+            iItineraryBrowse = TParamsBrowseItinerary();
+            OpenGadget(KBrowseItinerary, &iItineraryBrowse, aCommand);
             break;
         case 7425521:
             iOneValue = 1;
@@ -364,8 +420,17 @@ int32_t CMainMenuGadget::DispatchOwn(int32_t aCommand) {
             SetPage(KLockedAlternativesPage);
             break;
         case 44030: SetPage(KServicesMenuPage); break;
-        default: break;
+        default: return NoStep(aCommand);
     }
+    return 0;
+}
+
+int32_t CMainMenuGadget::NoStep(int32_t aCommand) {
+    // A number of the command table whose step is missing would otherwise
+    // do nothing without a word.
+    std::fprintf(stderr, "main menu: no step for command %d\n", int(aCommand));
+    ++iNoStepCount;
+    iLastNoStep = aCommand;
     return 0;
 }
 
@@ -420,7 +485,7 @@ int32_t CMainMenuGadget::DispatchFamily(TMenuCommandFamily aFamily, int32_t aCom
     if (aFamily == EMenuFamilyPlaces || aCommand == 19512 || aCommand == 19518) return DispatchPlaces(aCommand);
     if (aFamily == EMenuFamilyPhone) return DispatchPhone(aCommand);
     if (aFamily == EMenuFamilyCameras) return DispatchCameras(aCommand);
-    if (aFamily != EMenuFamilyNavigation) return 0;
+    if (aFamily != EMenuFamilyNavigation) return NoStep(aCommand);
     switch (aCommand) {
         case 700004:
             if (NavigateToShortcut()) return 0;
@@ -430,15 +495,10 @@ int32_t CMainMenuGadget::DispatchFamily(TMenuCommandFamily aFamily, int32_t aCom
         case 700115: return Dispatch(700004);
         case 700000: {
             iBrowseRecord.Reset();
-            if (IsFeatureEnabled(KFeatureTmcTraffic) || IsFeatureEnabled(KFeatureOnlineTraffic)) {
-                CTrafficManager* traffic = iEnvironment ? iEnvironment->GetTrafficManager() : nullptr;
-                iBrowseRecord.iTrafficRequested = 1;
-                iBrowseRecord.iShowTraffic = traffic && traffic->IsStarted() && SettingsWord(KWordTrafficOnMap) ? 1 : 0;
-            }
+            ShowTrafficOnBrowser();
             OpenGadget(KMapBrowse, &iBrowseRecord, 700000);
             return 0;
         }
-        case 700013:
         case 700018:
         case 700019:
         case 700106:
@@ -446,7 +506,7 @@ int32_t CMainMenuGadget::DispatchFamily(TMenuCommandFamily aFamily, int32_t aCom
         case 760007:
         case 760009:
         case KPlanToChosenPlace: PlanFromMenu(aCommand); return 0;
-        default: return 0;
+        default: return DispatchRoutes(aCommand);
     }
 }
 
@@ -464,9 +524,26 @@ int32_t CMainMenuGadget::ResumeFamily(TMenuCommandFamily aFamily, int32_t aCode)
             Close();
             return 1;
         case 700000:
+        case 700005:
+        case 20202:
+            // A place the user took for a map correction (the map menu's
+            // correction location): the correction menu follows, for it.
+            if (iBrowseRecord.iResultSet) {
+                iBrowseRecord.iResultSet = 0;
+                iMapBrowseReturn = aCode;
+                iCorrectionLocation.iLocation = iBrowseRecord.iResult;
+                iCorrectionLocation.iMarkedIndex = 0;
+                if (iBrowseRecord.iResult.iOrigin == KPoiOrigin) {
+                    iCorrectionLocation.iText1.Copy(iBrowseRecord.iPoiName);
+                    iCorrectionLocation.iOpenerValue = iBrowseRecord.iPoiId;
+                }
+                Dispatch(KCorrectionsPage);
+                return 1;
+            }
+            if (aCode != 700000) return 1;
             if (iCurrentPage == 80) SetPage(46);
             if (!IsFeatureEnabled(KFeatureMainMenuOnStart) || IsRoutePresent() || IsPlanning()) Close();
             return 1;
-        default: return 0;
+        default: return ResumeRoutes(aCode);
     }
 }

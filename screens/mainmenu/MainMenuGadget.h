@@ -17,16 +17,20 @@
 #pragma once
 #include <cstdint>
 #include <initializer_list>
+#include <vector>
 
-#include "screens/destination/places/InstructionBrowser.h"
+#include "screens/destination/places/InstructionBrowserRecord.h"
+#include "screens/destination/places/ItineraryRecords.h"
 #include "screens/destination/places/PlaceListRecords.h"
 #include "screens/destination/poi/PoiRecords.h"
 #include "screens/destination/selector/LocationSelectorRecord.h"
 #include "screens/mainmenu/MainMenuPeripherals.h"
 #include "screens/mainmenu/MainMenuRecords.h"
-#include "screens/voices/SoundBrowser.h"
+#include "screens/voices/SoundBrowserRecord.h"
 #include "screens/voices/VoiceChooserRecord.h"
 #include "screens/destination/places/BrowseFilesRecord.h"
+#include "screens/html/ImageBrowserRecord.h"
+#include "screens/drivingview/records/StatusParams.h"
 #include "screens/mapbrowse/records/MapBrowseRecords.h"
 #include "ui/generic/IconMenu.h"
 #include "ui/generic/InputScreen.h"
@@ -56,6 +60,8 @@ enum TMenuCommandFamily : int32_t {
     EMenuFamilyPage          // page numbers and the link placeholders of the lists
 };
 TMenuCommandFamily MenuCommandFamily(int32_t aCommand);
+// Every number of the command table, in the table's order.
+void MenuCommandNumbers(std::vector<int32_t>& aOut);
 
 // Catches the answers of the menu's questions: 0 clears the word, any
 // other value is added to it.
@@ -86,6 +92,7 @@ public:
     ~CMainMenuGadget() override;
 
     void Start(void* aParameters) override;
+    const std::type_info& RecordType() const override { return typeid(TParamsMenuGadget); }
     void Layout() override;
     void Update() override;
     void Draw() override;
@@ -104,6 +111,11 @@ public:
     // Runs a command (MainMenuDispatch.cpp): acts at once, or opens the
     // command's screen with one of the menu's records and a resume code.
     virtual int32_t Dispatch(int32_t aCommand);
+    // A command of the command table without a step: reported on the
+    // standard error stream and counted.
+    int32_t NoStep(int32_t aCommand);
+    int32_t NoStepCount() const { return iNoStepCount; }
+    int32_t LastNoStep() const { return iLastNoStep; }
     // The privacy gate, then the command's online step.
     virtual void StartOnlineCommand(int32_t aCommand);
     // What follows when a screen a command opened closes (MainMenuResume.cpp).
@@ -214,10 +226,12 @@ public:
     TParamsMapShowPoint iCorrectionLocation;
     TParamsMapErrorReport iMapErrorReport;
     TParamsMapCorrectionTask iCorrectionTask;
+    TParamsStatusGadget iStatus;  // the route status screen's record
     TParamsBTSendFile iSendFile;
     TParamsBTReceiveFile iReceiveFile;
     TParamsTrafficMenu iTrafficMenu;
     TParamsMusicMenu iMusicMenu;
+    int32_t iIpodConnection = 0;  // the iPod connection screen's word: non-zero when abandoned
     TParamsMenuGadget iPhoneMenu;
     TParamsMenuGadget iHelpMenu;
     TParamsMenuGadget iTripMenu;
@@ -228,7 +242,11 @@ public:
     // The navigate-to selector's record (command 700004).
     TParamsLocationSelector iNavigateTo;
     Tbuf<512> iDocument;         // the document browser's record
-    int32_t iItineraryBrowse[2] = {0, 0};
+    TParamsImgBrowser iImageBrowser;  // the image browser's record
+    Tbuf<512> iImageLibraryFolder;    // where the image library was left
+    CSprite* iQueryPicture = nullptr;  // the picture the start-up question shows (owned)
+    TParamsFrequentDestinations iFrequentStart;  // the frequent destinations offered at start
+    TParamsBrowseItinerary iItineraryBrowse;
     // The places' records (MainMenuPlaces.cpp): the favourites list, the
     // favourite to maintain, the selector and the adder of a new favourite,
     // the instruction browser.
@@ -256,7 +274,7 @@ public:
     TMenuCameraReport iCameraReport;
     TParamsMapBrowseGadget iCameraBrowse;
     int32_t iReportType[2] = {1, -1};
-    int32_t iCameraSpin[5] = {};
+    TParamsSpinControl iCameraSpin;  // the camera's speed
     int32_t iCameraServiceKnown = 1;
     // The friends flow: the chosen friend (-1 none), the position sent and the message.
     TParamsBrowseBuddies iFriendList;
@@ -291,7 +309,7 @@ protected:
     int32_t IsRouteReady() const;
     int32_t IsRoutePresent() const;
     // Steps of the dispatcher.
-    void OpenWithSave(int32_t aGadget, void* aRecord, int32_t aCode, int32_t aMinutes);
+    void OpenWithSave(int32_t aGadget, TGadgetRecord aRecord, int32_t aCode, int32_t aMinutes);
     void OpenTutorial(int32_t aPage, int32_t aCode);
     void SaveWithin(int32_t aMinutes);
     void KeepFocusAndRelayout();
@@ -309,6 +327,13 @@ protected:
     // alternative and the recalculated route).
     void PlanFromMenu(int32_t aCommand);
     static constexpr int32_t KPlanToChosenPlace = 777771;
+    // The other route commands (MainMenuNavigateTo.cpp): prepare a route,
+    // its preview, travel via, the route type question, the online search
+    // and the frequent destination's plan.
+    int32_t DispatchRoutes(int32_t aCommand);
+    // The map browser's traffic: asked for, and shown as the traffic switch says.
+    void ShowTrafficOnBrowser();
+    int32_t ResumeRoutes(int32_t aCode);
     int32_t ResumeFamily(TMenuCommandFamily aFamily, int32_t aCode);
     // The voice commands of the settings family (MainMenuVoice.cpp): the
     // voice chooser opened, and what follows its return.
@@ -318,6 +343,14 @@ protected:
     int32_t DispatchPlaces(int32_t aCommand);
     int32_t ResumePlaces(int32_t aCode);
     int32_t FuelSearchCategory();
+    // The picture commands (MainMenuPictures.cpp): the image library, the
+    // vehicle symbol, the start-up and shut-down pictures.
+    int32_t DispatchPictures(int32_t aCommand);
+    int32_t ResumePictures(int32_t aCode);
+    void OpenImageBrowser(int32_t aTitle, int32_t aCode);
+    void ReleaseQueryPicture();
+    // The voice switched off or on again (command 44000).
+    void SwitchVoice();
     // The settings flows (MainMenuSettings.cpp): the language, the owner's
     // address and PIN, the factory reset, the advanced menus and help.
     int32_t DispatchSettings(int32_t aCommand);
@@ -358,6 +391,8 @@ protected:
     // Flight mode or Bluetooth off: the message shown, 1.
     int32_t BluetoothGate(int32_t aFeatureText);
     int32_t OpenFriendsList(int32_t aCommand, int32_t aTitle);
+    // The phone menu (gadget 95) on a page with a variant.
+    int32_t OpenPhoneMenu(int32_t aPage, int32_t aVariant, int32_t aCode);
     int32_t DispatchFriends(int32_t aCommand);
     int32_t ResumeFriends(int32_t aCode);
     void ChosenFriendName(Tdes& aOut);
@@ -411,6 +446,8 @@ protected:
     int64_t iPlanningStart = 0;      // when the plan-route page was asked for (ms)
     int32_t iColourSchemeSet = 30;   // the scheme set handed to the colour-scheme chooser
     int32_t iOneValue = 1;           // the value handed to the lock and lane-warning setters
+    int32_t iNoStepCount = 0;
+    int32_t iLastNoStep = 0;
     MMainMenuServices* iServices = nullptr;          // owned, made on first use
     MMainMenuServices* iServicesOverride = nullptr;  // not owned
     CMenuWeatherClient* iOwnWeather = nullptr;       // the online services' weather client, owned

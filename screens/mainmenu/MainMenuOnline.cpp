@@ -10,6 +10,7 @@
 #include "screens/mainmenu/MainMenuGadget.h"
 #include "screens/mainmenu/MainMenuServices.h"
 #include "tracking/GpsTracker.h"
+#include "ui/factory/GadgetFactory.h"
 #include "ui/framework/GadgetController.h"
 
 namespace {
@@ -20,13 +21,14 @@ enum : int32_t {
     KDownloadMoreDone = 708004, KDeviceDenied = 19601, KConnectionStatus = 44021, KMusicPrefs = 19550,
     KQuickMenuHint = 19552, KServicesCommand = 19600, KTraffic = 20200, KTrafficDone = 20201, KMapBrowseReturn = 20202,
     KTrafficFirst = 6000002, KTrafficLast = 6000012, KTrafficJams = 23714, KProductInfo = 860001, KRouteSummary = 700006,
-    KWeather = 706655, KWeatherRequest = 706656, KWeatherShow = 706657, KWeatherPlace = 706658
+    KWeather = 706655, KWeatherRequest = 706656, KWeatherShow = 706657, KWeatherPlace = 706658,
+    KJukebox = 19777, KMultimedia = 19780, KIpod = 19781, KIpodMusic = 19784
 };
 enum : int32_t {
     KGadgetQuery = 24, KGadgetMicroBrowser = 162, KGadgetDownloadScheme = 143, KGadgetTrafficDevice = 246,
     KGadgetWorkTensol = 194, KGadgetWork = 193, KGadgetGsmStatus = 211, KGadgetMusicOptions = 150,
     KGadgetTrafficMenu = 317, KGadgetSelector = 27, KGadgetActiveViewer = 124, KGadgetServiceError = 125,
-    KGadgetWeather = 64, KGadgetWeatherExtended = 65
+    KGadgetWeather = 64, KGadgetWeatherExtended = 65, KGadgetMusicMenu = 147, KGadgetIpodConnect = 152
 };
 enum : int32_t {
     KFeatureOffline = 28, KFeatureGprs = 33, KFeatureMp3 = 42, KFeatureIpod = 43, KFeatureRdsTmc = 182,
@@ -35,6 +37,7 @@ enum : int32_t {
 constexpr int32_t KWordMusic = 683;
 constexpr int32_t KOpenForHere = 2;  // the menu opened for the weather at the current position
 constexpr int32_t KTextOk = 3;
+constexpr int32_t KMediaPage = 50;
 
 int32_t Text(const char* aName) { return StringNumberOfName(aName); }
 
@@ -148,6 +151,31 @@ int32_t CMainMenuGadget::DispatchOnline(int32_t aCommand) {
             }
             return 1;
         }
+        // ---- the music player and the media page
+        case KMultimedia:
+            // Without a music engine to show (none on this unit) the media page.
+            if ((!IsFeatureEnabled(KFeatureMp3) && !IsFeatureEnabled(KFeatureIpod)) || !HasScreenClass(KGadgetMusicMenu)) {
+                SetPage(KMediaPage);
+                return 1;
+            }
+            iMusicMenu.Reset();
+            iMusicMenu.iMenu.iPage = 1;
+            iMusicMenu.iMenu.iPendingSelection = 0;  // the variant
+            OpenGadget(KGadgetMusicMenu, &iMusicMenu, aCommand);
+            return 1;
+        case KJukebox:
+            if (!IsFeatureEnabled(KFeatureMp3)) {
+                Close();
+                return 1;
+            }
+            iMusicMenu.Reset();
+            OpenGadget(KGadgetMusicMenu, &iMusicMenu, aCommand);
+            return 1;
+        case KIpod:
+            if (!IsFeatureEnabled(KFeatureIpod)) return 1;
+            iIpodConnection = 0;
+            OpenGadget(KGadgetIpodConnect, &iIpodConnection, aCommand);
+            return 1;
         case KProductInfo: {
             Tbuf<128> product;
             product.Copy(CPDDevice::Instance().ProductName());
@@ -170,8 +198,8 @@ int32_t CMainMenuGadget::DispatchOnline(int32_t aCommand) {
 int32_t CMainMenuGadget::OnlineStep(int32_t aCommand) {
     const auto browse = [this, aCommand](int32_t aKind, int32_t aCode) {
         iSmall.ResetMicroBrowserRequest();
-        iSmall.iMicroBrowser[2] = aKind;
-        OpenGadget(KGadgetMicroBrowser, iSmall.iMicroBrowser, aCode);
+        iSmall.iMicroBrowser.iEntryKind = aKind;
+        OpenGadget(KGadgetMicroBrowser, &iSmall.iMicroBrowser, aCode);
         (void)aCommand;
     };
     switch (aCommand) {
@@ -181,6 +209,8 @@ int32_t CMainMenuGadget::OnlineStep(int32_t aCommand) {
         case KDownloadScheme: OpenGadget(KGadgetDownloadScheme, nullptr, KResultCloseToo); return 1;
         case KCheckUpdate: browse(2, KResultCloseToo); return 1;
         case KDownloadMore: browse(0, KDownloadMoreDone); return 1;
+        // The online search goes on in the location selector.
+        case 45000: Dispatch(45003); return 1;
         case 7305110:
         case 7305111: return CameraUpdateStep(aCommand);
         default: return 0;
@@ -198,8 +228,8 @@ int32_t CMainMenuGadget::ResumeOnline(int32_t aCode) {
             Close();
             return 1;
         case KDownloadMoreDone:
-            if (iSmall.iMicroBrowser[1]) Dispatch(KServicesCommand);
-            else if (iSmall.iMicroBrowser[0]) Close();
+            if (iSmall.iMicroBrowser.iPointer) Dispatch(KServicesCommand);
+            else if (iSmall.iMicroBrowser.iResult) Close();
             return 1;
         case KMusicPrefs:
             if (iFlows.iQuickMenuOffer && settings && (*settings)[KWordMusic] && settings->HasSeveralQuickMenuItems()) {
@@ -209,6 +239,11 @@ int32_t CMainMenuGadget::ResumeOnline(int32_t aCode) {
             }
             Close();
             return 1;
+        case KMultimedia: SetPage(KMediaPage); return 1;
+        // The music player's returns end the menu while no music server runs here.
+        case KJukebox:
+        case KIpod:
+        case KIpodMusic: Close(); return 1;
         case KWeatherPlace:
             if (iAddFavourite.iCancelled) Close();
             else Dispatch(KWeatherRequest);

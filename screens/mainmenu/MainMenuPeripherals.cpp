@@ -18,7 +18,7 @@
 #include "foundation/geometry/MapDistance.h"
 #include "foundation/text/Collation.h"
 #include "foundation/text/TextUtil.h"
-#include "screens/destination/steppers/LocationPreview.h"
+#include "screens/destination/steppers/PreviewPhoneServices.h"
 #include "screens/mainmenu/MainMenuGadget.h"
 #include "tracking/GpsTracker.h"
 
@@ -43,6 +43,11 @@ constexpr int32_t KQuickMenuCameraIcons = 20;   // the quick menu's camera-icons
 constexpr int32_t KFeatureOffline = 28;
 constexpr int32_t KConnectionBluetoothPhone = 6;  // a camera link through a Bluetooth phone
 constexpr int32_t KFeaturePhoneFeatures = 67, KFeatureMessageBoxes = 115, KFeatureVoiceBrowser = 50;
+constexpr int32_t KFeatureForceMessageNotification = 9, KFeatureCarPrefsAfterSpeakers = 152;
+constexpr int32_t KCradlePrefs = 23;
+constexpr int32_t KMusicMenu = 147, KDocumentBrowser = 158;
+constexpr int32_t KWordMusicChooser = 685;
+constexpr int32_t KDirectoryCarSymbols = 4;
 // The friends message's canned texts: 0 the user writes, 1 only the place.
 constexpr int32_t KCannedLocationOnly = 1;
 constexpr const char* KCannedTexts[] = {"StrCannedMessageEnterMessage", "StrCannedMessageNoMessage",
@@ -181,6 +186,19 @@ int32_t CMainMenuGadget::DispatchPhone(int32_t aCommand) {
             iPhoneMenu.iPage = 38;
             OpenGadget(KPhoneMenu, &iPhoneMenu, 23199);
             return 0;
+        // The phone menu's pages that other menus lead to (page, variant).
+        case 23196: return OpenPhoneMenu(40, 0, aCommand);
+        case 23204:
+        case 23207:
+            if (!IsFeatureEnabled(KFeatureForceMessageNotification) && !IsFeatureEnabled(KFeaturePhoneFeatures) &&
+                !IsFeatureEnabled(KFeatureMessageBoxes))
+                return 0;
+            return OpenPhoneMenu(46, aCommand == 23204 ? 0 : 1, 23199);
+        case 19663:
+        case 19664: return OpenPhoneMenu(32, aCommand == 19663 ? 0 : 1, aCommand);
+        case 706616: return OpenPhoneMenu(66, 0, aCommand);
+        case 706617: return OpenPhoneMenu(44, 3, aCommand);
+        case 706618: return OpenPhoneMenu(44, -1, aCommand);
         case 7304014: {
             CGpsTracker* tracker = iEnvironment ? iEnvironment->GetGpsTracker() : nullptr;
             if (!tracker || !tracker->HasValidFix()) {
@@ -212,8 +230,16 @@ int32_t CMainMenuGadget::DispatchPhone(int32_t aCommand) {
             SendFriendMessage();
             return 0;
         }
-        default: return 0;
+        default: return NoStep(aCommand);
     }
+}
+
+int32_t CMainMenuGadget::OpenPhoneMenu(int32_t aPage, int32_t aVariant, int32_t aCode) {
+    iPhoneMenu.Reset();
+    iPhoneMenu.iPage = aPage;
+    iPhoneMenu.iPendingSelection = aVariant;
+    OpenGadget(KPhoneMenu, &iPhoneMenu, aCode);
+    return 0;
 }
 
 int32_t CMainMenuGadget::OpenFriendsList(int32_t aCommand, int32_t aTitle) {
@@ -276,10 +302,24 @@ int32_t CMainMenuGadget::ChooseFileToSend(int32_t aCommand) {
             return 0;
         case 43009:
         case 43010: ResumeFileToSend(aCommand); return 0;
-        default:
-            // The music, document and picture choosers are screens of their own
-            // subsystems; while they are not here their entries are greyed.
+        // The music, document and picture choosers are screens of their own
+        // subsystems; while one is not on the unit its entry is greyed.
+        case 43003:
+            if (CGameSettings* settings = GetSettings()) (*settings)[KWordMusicChooser] = 0;
+            iMusicMenu.Reset();
+            OpenGadget(KMusicMenu, &iMusicMenu, aCommand);
             return 0;
+        case 43004:
+            iDocument.SetLength(0);
+            OpenGadget(KDocumentBrowser, &iDocument, aCommand);
+            return 0;
+        case 43005:
+        case 43008:
+            OpenImageBrowser(Text("StrSelectFileToSend"), aCommand);
+            iImageBrowser.iButtonTextId = KTextCancel;
+            if (aCommand == 43008) iImageBrowser.iDirectoryKind = KDirectoryCarSymbols;
+            return 0;
+        default: return NoStep(aCommand);
     }
 }
 
@@ -318,6 +358,24 @@ int32_t CMainMenuGadget::ResumeFileToSend(int32_t aCode) {
         case 43010:
             path.Copy(CFileManager::GetFilePath(KFileRingtone));
             kind = 0x40000006;
+            break;
+        case 43003:
+            // A name without a folder is one of the data folder's.
+            path.Copy(iMusicMenu.iText);
+            if (path.Length() > 0 && path.CharAt(0) != '/') {
+                path.Copy(CFileManager::GetDirectoryPath(KKindPictures));
+                path.Append(iMusicMenu.iText);
+            }
+            kind = 0x40000001;
+            break;
+        case 43004:
+            path.Copy(iDocument);
+            kind = 0x40000001;
+            break;
+        case 43005:
+        case 43008:
+            path.Copy(iImageBrowser.iFileName);
+            kind = aCode == 43008 ? 0x40000004 : 0x40000001;
             break;
         default: return 0;
     }
@@ -447,7 +505,7 @@ int32_t CMainMenuGadget::DispatchFriends(int32_t aCommand) {
             iSecondInput.iBrowserFlags = 0xd000;
             OpenGadget(KComposeMessage, &iSecondInput, 7304300);
             return 0;
-        default: return 0;
+        default: return NoStep(aCommand);
     }
 }
 
@@ -586,6 +644,27 @@ int32_t CMainMenuGadget::ResumePhone(int32_t aCode) {
         case 42002:
             if (iReceiveFile.iAnswerAffirmative) Dispatch(42000);
             else Close();
+            return 1;
+        case 19663:
+        case 19664:
+            // The phone menu's answers below -100 are those of its main page.
+            if (iPhoneMenu.iLastActivated < -100) ResumePhone(23199);
+            else if (iCurrentPage == 31) SetPage(37);
+            return 1;
+        case 706616:
+            if (IsFeatureEnabled(KFeatureCarPrefsAfterSpeakers) && Services().IsCarStereoLinkUp())
+                OpenGadget(KCradlePrefs, nullptr, 23555);
+            return 1;
+        case 23199:
+            // What the phone menu answered (its result word): the places it
+            // hands over go with the phone menu's own screen.
+            switch (iPhoneMenu.iLastActivated) {
+                case -103: Dispatch(700023); break;
+                case -104: Dispatch(20219); break;
+                case -105: Dispatch(700114); break;
+                case 260288: break;
+                default: Close(); break;
+            }
             return 1;
         case 7304014:
             if (iFriendList.iChosenIndex >= 0) Dispatch(7304214);
@@ -750,7 +829,7 @@ int32_t CMainMenuGadget::DispatchCameras(int32_t aCommand) {
             iReportType[0] = 1;
             iReportType[1] = -1;
             if (aCommand == 7305105) {
-                OpenGadget(KReportType, iReportType, 7305141);
+                OpenGadget(KReportType, &iReportType, 7305141);
                 return 0;
             }
             iCameraReport.iKind = 0;
@@ -812,12 +891,12 @@ int32_t CMainMenuGadget::DispatchCameras(int32_t aCommand) {
             int32_t value = (KmhToUserSpeed(camera.iSpeed, metric) + 2) / 5 * 5;
             if (value < 10) value = metric ? 70 : 40;
             value = std::min(value, maximum);
-            iCameraSpin[0] = Text("StrCamSpeedMenu");
-            iCameraSpin[1] = value;
-            iCameraSpin[2] = maximum;
-            iCameraSpin[3] = 10;
-            iCameraSpin[4] = 5;
-            OpenGadget(KSpinControl, iCameraSpin, 7305139);
+            iCameraSpin.iMessageText = Text("StrCamSpeedMenu");
+            iCameraSpin.iValue = value;
+            iCameraSpin.iMaximum = maximum;
+            iCameraSpin.iMinimum = 10;
+            iCameraSpin.iStep = 5;
+            OpenGadget(KSpinControl, &iCameraSpin, 7305139);
             return 0;
         }
         case 7305140:
@@ -964,7 +1043,7 @@ int32_t CMainMenuGadget::ResumeCameras(int32_t aCode) {
             return 1;
         }
         case 7305139:
-            iCameraReport.iSpeed = std::max(iCameraSpin[1], 10);
+            iCameraReport.iSpeed = std::max(iCameraSpin.iValue, 10);
             Dispatch(7305140);
             return 1;
         default: return 0;

@@ -185,7 +185,7 @@ int32_t CMainMenuGadget::DispatchPlaces(int32_t aCommand) {
             iPoiCategories.iBottomText = Text("StrFinished");
             OpenGadget(KGadgetPoiCategories, &iPoiCategories, aCommand);
             return 1;
-        default: return 0;
+        default: return NoStep(aCommand);
     }
 }
 

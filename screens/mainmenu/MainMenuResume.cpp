@@ -227,6 +227,7 @@ int32_t CMainMenuGadget::ResumeOwn(int32_t aCode) {
             OpenGadget(KPlanningPreference, &iSmall.iSetter, 23552);
             return 1;
         case 7000062: Dispatch(700006); return 1;
+        case 197791: return ResumePictures(aCode);
         // Steps with nothing further.
         case 708003: case 195098: case 19520: case 23555: case 43012: case 20105: case 23701: case 23711:
         case 23712: case 23715: case 23716: case 23717: case 237130: case 237131: return 1;

@@ -160,7 +160,7 @@ int32_t CMainMenuGadget::DispatchSafetyChain(int32_t aCommand) {
             iFlows.iSavedSchematic = SettingsWord(KWordSchematic);
             OpenGadget(KGadgetSchematic, nullptr, aCommand);
             return 1;
-        default: return 0;
+        default: return NoStep(aCommand);
     }
 }
 

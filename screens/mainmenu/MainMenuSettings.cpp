@@ -23,7 +23,7 @@ enum : int32_t {
     KSchematic = 19543, KSchematicSpeed = 19504, KLanguage = 19498, KLanguageChanged = 19541, KVoice = 19495, KHelp = 19542, KReset = 19544, KResetConfirm = 19547,
     KStartupWizard = 19545, KAskOwner = 19801, KOwnerLine1 = 19802, KOwnerLine4 = 19805, KOldCode = 19808,
     KNewCode1 = 19809, KNewCode2 = 19810, KPinSwitch = 19811, KAskProtect = 19806, KAlreadyPinned = 19807,
-    KPrivacyAfterPin = 196611, KAdvanced = 700112
+    KPrivacyAfterPin = 196611, KAdvanced = 700112, KPromptPrefs = 19521, KPromptSettings = 195211
 };
 enum : int32_t { KGadgetQuery = 24, KGadgetInput = 35, KGadgetLanguage = 3, KGadgetHelp = 220, KGadgetPrivacy = 324 };
 enum : int32_t {
@@ -31,7 +31,10 @@ enum : int32_t {
     KFeatureTransportMode = 125, KFeatureTarrowin = 163, KFeatureBluetooth = 184, KFeatureWork = 198,
     KFeatureQuoretServices = 229, KFeatureMainMenuOnStart = 242, KFeatureSimpleHelp = 244
 };
-enum : int32_t { KWordLanguage = 2, KWordAdvanced = 686, KWordPin = 688, KWordHelpSeen = 39882 };
+enum : int32_t {
+    KWordLanguage = 2, KWordAdvanced = 686, KWordPin = 688, KWordHelpSeen = 39882, KWordVoiceCheck = 836,
+    KWordVoiceGuidance = 39006
+};
 constexpr int32_t KNoPin = -1;
 constexpr int32_t KOwnerTextFlags = 0x5100;
 constexpr int32_t KOwnerTextKind = 10;
@@ -87,8 +90,8 @@ int32_t CMainMenuGadget::DispatchSettings(int32_t aCommand) {
         case KLanguage:
             iFlows.iSavedLanguage = SettingsWord(KWordLanguage);
             iSmall.ResetLanguageChooser();
-            iSmall.iLanguageChooser[0] = 0;
-            OpenGadget(KGadgetLanguage, iSmall.iLanguageChooser, aCommand);
+            iSmall.iLanguageChooser.iMode = 0;
+            OpenGadget(KGadgetLanguage, &iSmall.iLanguageChooser, aCommand);
             return 1;
         case KLanguageChanged:
             // Nothing to show: a voice of the new language is asked for.
@@ -155,6 +158,21 @@ int32_t CMainMenuGadget::DispatchSettings(int32_t aCommand) {
                      Text(on ? "StrTurnOnAdvanced" : "StrTurnOffAdvanced"), aCommand);
             return 1;
         }
+        case KPromptPrefs: {
+            // With the simplified voice menu the spoken instructions may be off:
+            // the user is asked to switch them on before the prompt settings.
+            CVoiceManager* voices = iEnvironment ? iEnvironment->GetVoiceManager() : nullptr;
+            const int32_t speaking = SettingsWord(KWordVoiceCheck) && Services().IsVoiceOutputAvailable();
+            if (IsFeatureEnabled(KFeatureTarrowin) && !speaking && !(voices && voices->IsComputerVoiceSelected())) {
+                AskQuery(2, Text("StrAskEnableSpokenInstructs"), -1, aCommand);
+                iQuery.iAffirmativeText = 4;
+                iQuery.iNegativeText = 5;
+                iQuery.iThirdText = -1;
+                return 1;
+            }
+            Dispatch(KPromptSettings);
+            return 1;
+        }
         case KHelp:
             iHelpMenu.Reset();
             iHelpMenu.iPage = 50;
@@ -164,7 +182,7 @@ int32_t CMainMenuGadget::DispatchSettings(int32_t aCommand) {
             if (settings && IsFeatureEnabled(KFeatureTarrowin) && SettingsWord(39007) && SettingsWord(659))
                 (*settings)[KWordHelpSeen] = 1;
             return 1;
-        default: return 0;
+        default: return DispatchPictures(aCommand);
     }
 }
 
@@ -267,11 +285,17 @@ int32_t CMainMenuGadget::ResumeSettings(int32_t aCode) {
             }
             return 1;
         case KAdvanced: Close(); return 1;
+        case KPromptPrefs:
+            if (IsFeatureEnabled(KFeatureTarrowin) && yes) {
+                if (settings) (*settings)[KWordVoiceGuidance] = 1;
+                Dispatch(KPromptSettings);
+            }
+            return 1;
         case KHelp:
             if (IsFeatureEnabled(KFeatureMainMenuOnStart) && !IsRoutePresent() && !IsPlanning()) SetPage(KFirstMainPage);
             else Close();
             return 1;
-        default: return 0;
+        default: return ResumePictures(aCode);
     }
 }
 

@@ -28,6 +28,7 @@ constexpr int32_t KGreyedNoLabel = KGreyed | CGenericIconMenuGadget::KStateNoTex
 // The file choosers of the send list that other subsystems bring.
 constexpr int32_t KChooserMusic = 147, KChooserPictures = 156, KChooserDocuments = 158;
 constexpr int32_t KPhoneMenuScreen = 95;
+constexpr int32_t KChangeServiceAccount = 19661;
 
 // Features the rules read.
 enum : int32_t {
@@ -52,6 +53,21 @@ constexpr int32_t KDirectoryRingtones = 24;
 constexpr int32_t KTrafficPage = 67;
 
 int32_t On(int32_t aCondition) { return aCondition ? KOn : 0; }
+
+// The screens of other subsystems that some commands open first: the about
+// box, the image browser, the document browser and the music player's
+// screens. While a screen is not on the unit its command is greyed rather
+// than refused when chosen.
+int32_t ScreenOfCommand(int32_t aCommand) {
+    switch (aCommand) {
+        case 19538: return 42;
+        case 19517: case 195171: case 19711: case 19712: case 19778: return 156;
+        case 197782: return 158;
+        case 19777: return 147;
+        case 19781: return 152;
+        default: return -1;
+    }
+}
 
 int32_t FileInFolder(int32_t aKind, const char* aName) {
     Tbuf<64> name;
@@ -87,6 +103,11 @@ int32_t CMainMenuGadget::ItemState(int32_t aCommand) {
     // screen: without it they are greyed.
     if (OneOf(aCommand, {19663, 19664, 23204, 23207, 706616, 706617, 706618}) && !HasScreenClass(KPhoneMenuScreen))
         return KGreyed;
+
+    if (const int32_t screen = ScreenOfCommand(aCommand); screen >= 0 && !HasScreenClass(screen)) return KGreyed;
+    // The lists hold the change of service account, but there is no step
+    // for it: greyed rather than doing nothing when chosen.
+    if (aCommand == KChangeServiceAccount) return KGreyed;
 
     switch (aCommand) {
         case 6:

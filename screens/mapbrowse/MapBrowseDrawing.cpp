@@ -305,7 +305,7 @@ void CMapBrowseGadget::Draw() {
         UnhighlightHotspot(KButtonBar);
     }
     DrawButtons();
-    DrawSlider();
+    if (!HasZoomBar()) DrawSlider();
     const THotspot& frame = GetHotspot(KMapFrame);
     if (IsHotspotPresent(KMapFrame) && (frame.iFlags & KHotspotRedraw)) {
         const TRect f = frame.Rect();
@@ -331,6 +331,14 @@ void CMapBrowseGadget::Draw() {
                                MakeColour(0, 128, 0));
         }
         DrawCoordinates();
+    }
+    // The zoom bar over the map's side, after the map and whenever its
+    // knob or buttons change.
+    if (HasZoomBar() && (mapMarked || HotspotHasFlags(KSlider, KHotspotRedraw) ||
+                         HotspotHasFlags(KZoomInButton, KHotspotRedraw) ||
+                         HotspotHasFlags(KZoomOutButton, KHotspotRedraw))) {
+        UpdateZoomBarValues();
+        iZoomBar->Draw(nullptr);
     }
     CTitledGadget::Draw();
     ClearHotspotHighlights();

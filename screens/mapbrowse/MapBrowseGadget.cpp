@@ -44,6 +44,11 @@ constexpr int32_t KTextZoom = 3773;      // StrZoom
 constexpr int32_t KTextZoomIn = 334;     // StrZoomIn
 constexpr int32_t KTextZoomOut = 335;    // StrZoomOut
 constexpr int32_t KCellsCount = 4;
+constexpr int32_t KFeatureZoomBarPanel = 213;
+constexpr int32_t KWordNightColours = 386;
+constexpr int32_t KZoomBarKnobHeight = 11;
+constexpr int64_t KZoomRepeatDelayMs = 1000;
+constexpr int64_t KZoomRepeatMs = 333;
 
 int32_t Width(const TRect& aRect) { return aRect.right - aRect.left; }
 int32_t Height(const TRect& aRect) { return aRect.bottom - aRect.top; }
@@ -76,6 +81,8 @@ CMapBrowseGadget::CMapBrowseGadget(CGameEnvironment* aEnvironment)
 
 CMapBrowseGadget::~CMapBrowseGadget() {
     AbortDrawing();
+    delete iZoomBar;
+    iZoomBar = nullptr;
     delete iHitMap;
     iHitMap = nullptr;
     delete iMapCanvas;
@@ -192,7 +199,7 @@ void CMapBrowseGadget::Start(void* aParameters) {
     if (IsTouchScreen() && SettingsWord(KWordTutorial) && !(CurrentModelId() >= 3000 && CurrentModelId() <= 3999) &&
         !IsFeatureEnabled(KFeatureSimpleMainMenu)) {
         AbortDrawing();
-        OpenGadget(KTutorial, reinterpret_cast<void*>(intptr_t(KTutorialPage)), KChildTutorial);
+        OpenGadget(KTutorial, TGadgetRecord::Value(KTutorialPage), KChildTutorial);
     }
     if (Controller() && Controller()->CurrentGadget() == this) ApplyStartParameters();
 }
@@ -542,19 +549,26 @@ void CMapBrowseGadget::Layout() {
         if (w == 320 && h == 240) sliderWidth += 8;
         if (w == 640 && h == 320) sliderWidth = 64;
         const int32_t column = ((sliderWidth + 7) & ~7) - 1;
-        TRect slider = leftHanded ? TRect(body.left, body.top, body.left + column, body.bottom)
-                                  : TRect(body.right - column, body.top, body.right, body.bottom);
-        if (leftHanded) body.left = slider.right;
-        else body.right = slider.left;
-        AddHotspot(KGpsButton, TRect(slider.left, slider.top, slider.right, slider.top + barHeight),
-                   KHotspotPresent | KHotspotTouchable, "GPS");
-        AddHotspot(KSlider, TRect(slider.left, slider.top + barHeight, slider.right, slider.bottom),
-                   KHotspotPresent | KHotspotTouchable, "ZOOM");
-        AddHotspot(KMapFrame, body, KHotspotPresent);
-        // Room for the frame lines on the slider side and at the bottom.
-        if (leftHanded) ++body.left;
-        else --body.right;
-        --body.bottom;
+        if (IsFeatureEnabled(KFeatureZoomBarPanel)) {
+            // The zoom bar lies over the map at its side: the map keeps the
+            // whole body.
+            LayoutZoomBar(leftHanded, titled ? titleHeight : 0);
+            AddHotspot(KMapFrame, body, KHotspotPresent);
+        } else {
+            TRect slider = leftHanded ? TRect(body.left, body.top, body.left + column, body.bottom)
+                                      : TRect(body.right - column, body.top, body.right, body.bottom);
+            if (leftHanded) body.left = slider.right;
+            else body.right = slider.left;
+            AddHotspot(KGpsButton, TRect(slider.left, slider.top, slider.right, slider.top + barHeight),
+                       KHotspotPresent | KHotspotTouchable, "GPS");
+            AddHotspot(KSlider, TRect(slider.left, slider.top + barHeight, slider.right, slider.bottom),
+                       KHotspotPresent | KHotspotTouchable, "ZOOM");
+            AddHotspot(KMapFrame, body, KHotspotPresent);
+            // Room for the frame lines on the slider side and at the bottom.
+            if (leftHanded) ++body.left;
+            else --body.right;
+            --body.bottom;
+        }
     } else {
         AddHotspot(KMapFrame, body, KHotspotPresent);
     }
@@ -580,6 +594,13 @@ void CMapBrowseGadget::Layout() {
     if (r.iShowTraffic && !leftHanded) {
         box.left += 24;
         if (!(w == 160 || w == 208)) box.right += 24;
+    }
+    if (HasZoomBar() && leftHanded) {
+        // Clear of the zoom bar on the left.
+        TRect bar;
+        iZoomBar->GetRect(bar);
+        const int32_t shift = bar.right + 8 - box.left;
+        if (shift > 0) box.Move(shift, 0);
     }
     box.right = std::min(box.right, body.right);
     AddHotspot(KScaleBox, box, KHotspotPresent);
@@ -663,8 +684,17 @@ void CMapBrowseGadget::Update() {
     CTitledGadget::Update();
     if (!iEnvironment) return;
     const int64_t now = Now();
-    // No zoom bar panel in this build: its buttons never repeat.
-    iRepeatTime = 0;
+    // A zoom button held repeats its step from a second after the press,
+    // then three times a second.
+    if (HasZoomBar() && iPressed && iHeldZoomButton && !iSliderDragging) {
+        if (now - iPressTimeMs >= KZoomRepeatDelayMs && now - iRepeatTime >= KZoomRepeatMs) {
+            const int32_t button = GetHotspot(KZoomInButton).Rect().Contains(iPressPoint) ? KZoomInButton : KZoomOutButton;
+            ZoomButtonStep(button);
+            iRepeatTime = now;
+        }
+    } else {
+        iRepeatTime = 0;
+    }
     if (iDrawing && IsHotspotPresent(KMapArea)) {
         if (iYouAreHereTime) iYouAreHereTime = now + 1000;
         DrawSlice();
@@ -768,6 +798,77 @@ void CMapBrowseGadget::DescribeHotspotForScript(CInfoForScript& aWriter, const T
         aWriter.WriteString("text", GetText(in ? KTextZoomIn : KTextZoomOut));
         aWriter.WriteString("str_id", in ? "StrZoomIn" : "StrZoomOut");
     }
+}
+
+// ---- the zoom bar panel -------------------------------------------------------------------------
+
+void CMapBrowseGadget::LayoutZoomBar(int32_t aLeftHanded, int32_t aTitleHeight) {
+    if (!iCanvas) return;
+    if (!iZoomBar) iZoomBar = new CZoomBarPanel(iEnvironment);
+    CZoomBarPanelSettings& z = iZoomBarSettings;
+    z.Reset();
+    z.iId = KPanelZoomBar;
+    z.iStyle = SettingsWord(KWordNightColours) ? 3 : 2;
+    z.iWidth = 20;
+    z.iHeight = ::TPanelStyle::Of(z.iStyle).GetPanelHeight(iCanvas->Height());
+    if (aTitleHeight > 0) {
+        z.iHeight -= aTitleHeight;
+        z.iBelowBand = 1;
+    }
+    z.iPlacement = aLeftHanded ? EPanelTopLeft : EPanelTopRight;
+    iZoomBar->SetSettings(&z);
+    iZoomBar->SetValues(&iZoomBarValues);
+    iZoomBar->Layout();
+    iKnobHeight = KZoomBarKnobHeight;
+    TRect out, in, track;
+    iZoomBar->GetPartRect(CZoomBarPanel::KPartMinus, out);
+    iZoomBar->GetPartRect(CZoomBarPanel::KPartPlus, in);
+    iZoomBar->GetPartRect(CZoomBarPanel::KPartTrack, track);
+    // The touch areas reach the screen's edge.
+    const auto toEdge = [this, aLeftHanded](TRect& aRect) {
+        const int32_t width = aRect.right - aRect.left;
+        if (aLeftHanded) {
+            aRect.left = 0;
+            aRect.right = width;
+        } else {
+            aRect.right = iCanvas->Width();
+            aRect.left = aRect.right - width;
+        }
+    };
+    toEdge(out);
+    toEdge(in);
+    toEdge(track);
+    track.top = std::max(track.top, out.bottom);
+    track.bottom = std::min(track.bottom, in.top);
+    AddHotspot(KZoomOutButton, out, KHotspotPresent | KHotspotTouchable, "ZOOM_OUT");
+    AddHotspot(KZoomInButton, in, KHotspotPresent | KHotspotTouchable, "ZOOM_IN");
+    AddHotspot(KSlider, track, KHotspotPresent | KHotspotTouchable, "ZOOM");
+}
+
+void CMapBrowseGadget::UpdateZoomBarValues() {
+    iKnobHeight = KZoomBarKnobHeight;
+    iZoomBarValues.iPlusPressed = IsPointerHeldIn(GetHotspot(KZoomInButton).Rect()) ? 1 : 0;
+    iZoomBarValues.iMinusPressed = IsPointerHeldIn(GetHotspot(KZoomOutButton).Rect()) ? 1 : 0;
+    iZoomBarValues.iKnobCentreY = ShownKnobPosition();
+}
+
+int32_t CMapBrowseGadget::ZoomButtonStep(int32_t aButton) {
+    // From the knob as shown, a trial position moves (down to zoom in, up to
+    // zoom out) until its scale puts the knob at least 2 pixels away.
+    const TRect slider = GetHotspot(KSlider).Rect();
+    const int32_t from = ShownKnobPosition();
+    const int32_t direction = aButton == KZoomInButton ? 1 : -1;
+    int32_t scale = iViewport.ScaleY();
+    for (int32_t trial = from + 2 * direction; trial >= slider.top && trial <= slider.bottom; trial += direction) {
+        scale = int32_t(ScaleForKnobPosition(trial) + 0.5);
+        if (std::abs(KnobPositionForScale(scale) - from) >= 2) break;
+    }
+    HighlightHotspot(KSlider);
+    if (!iMapCanvas || scale == iViewport.ScaleY()) return 0;
+    SetScaleKeepingCursor(scale, 1);
+    if (CData* map = Map()) iViewOptions.SelectLayersForScale(iViewport, *map);
+    StartDrawing(0);
+    return 1;
 }
 
 // ---- the factory ---------------------------------------------------------------------------

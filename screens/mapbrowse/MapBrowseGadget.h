@@ -27,8 +27,10 @@
 #include "render/renderer/MapViewOptions.h"
 #include "render/traffic/TrafficMapOverlay.h"
 #include "screens/destination/selector/LocationSelectorRecord.h"
-#include "screens/drivingview/StatusParams.h"
+#include "screens/drivingview/records/StatusParams.h"
 #include "screens/mapbrowse/records/MapBrowseRecords.h"
+#include "screens/panels/ZoomBarPanel.h"
+#include "screens/traffic/TrafficInfoRecord.h"
 #include "ui/factory/GadgetFactory.h"
 #include "ui/framework/TitledGadget.h"
 #include "ui/generic/IconMenu.h"
@@ -86,6 +88,7 @@ public:
 
     // ---- gadget slots
     void Start(void* aParameters) override;
+    const std::type_info& RecordType() const override { return typeid(TParamsMapBrowseGadget); }
     void Prepare() override;
     void Layout() override;
     void Update() override;
@@ -118,6 +121,16 @@ public:
     void ShowRect(const TRect& aWorld, int32_t aPercent);
     // Every zoom key: centred on the cursor, the scale set, a full pass.
     void ZoomTo(int32_t aScale);
+    // The zoom bar panel (device feature 213) in place of the plain slider
+    // and the position button: its buttons zoom in and out a step, held
+    // they repeat.
+    int32_t HasZoomBar() const { return iZoomBar != nullptr; }
+    CZoomBarPanel* ZoomBar() const { return iZoomBar; }
+    void LayoutZoomBar(int32_t aLeftHanded, int32_t aTitleHeight);
+    void UpdateZoomBarValues();
+    // One step of a zoom button (22 in, 23 out); 1 when the scale changed.
+    int32_t ZoomButtonStep(int32_t aButton);
+    int32_t ZoomButtonAt(const TPoint& aPoint);
     // The zoom slider (hotspot 11).
     int32_t KnobPositionForScale(int32_t aScale) const;
     double ScaleForKnobPosition(int32_t aY) const;
@@ -241,6 +254,9 @@ protected:
     TPoint iCursor;
     TPoint iCursorWorld;
     int32_t iKnobHeight = 11;
+    CZoomBarPanel* iZoomBar = nullptr;  // owned; made at the first layout with feature 213
+    CZoomBarPanelSettings iZoomBarSettings;
+    CZoomBarPanelValues iZoomBarValues;
     int32_t iSavedDisplay[9] = {};
     int32_t iPressed = 0;
     TPoint iPressPoint;
@@ -289,7 +305,7 @@ protected:
     TParamsStatusGadget iStatusParams;        // the route summary's (gadget 1)
     TParamsMenuGadget iMenuParams;     // the phone menu's (gadget 95)
     TParamsQueryGadget iQueryParams;   // the dial question's (gadget 24)
-    int32_t iTrafficInfoParams[4] = {0, 0, 0, -2};
+    TParamsTrafficInfo iTrafficInfoParams;
     int32_t iTappedIncident = 0;
     TPoint iTappedIncidentPoint;
     CNostraveMapRenderDelegate iRenderDelegate;

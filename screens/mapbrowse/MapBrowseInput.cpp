@@ -308,7 +308,11 @@ int32_t CMapBrowseGadget::KnobPositionForScale(int32_t aScale) const {
     // A map whose whole area fits at the closest scale has no range: the knob
     // stays at the bottom.
     const double r = f - m > 1.0 && aScale - m > 0 ? std::log(aScale - m) / std::log(f - m) : 0.0;
-    const int32_t y = slider.bottom - iKnobHeight / 2 - int32_t(r * (slider.bottom - iKnobHeight - slider.top));
+    // The zoom bar's knob runs the whole track; the plain slider keeps half
+    // a knob clear at both ends.
+    const int32_t y = HasZoomBar() ? slider.bottom - int32_t(r * (slider.bottom - slider.top))
+                                   : slider.bottom - iKnobHeight / 2 -
+                                         int32_t(r * (slider.bottom - iKnobHeight - slider.top));
     return std::clamp(y, slider.top, slider.bottom);
 }
 
@@ -316,8 +320,9 @@ double CMapBrowseGadget::ScaleForKnobPosition(int32_t aY) const {
     const TRect slider = GetHotspot(KSlider).Rect();
     const double m = iViewport.MinimumScale() - 1.0;
     const double f = FitScale();
-    const int32_t range = slider.bottom - iKnobHeight - slider.top;
-    double t = range > 0 ? double(slider.bottom - iKnobHeight / 2 - aY) / range : 0.0;
+    const int32_t range = HasZoomBar() ? slider.bottom - slider.top : slider.bottom - iKnobHeight - slider.top;
+    const int32_t bottom = HasZoomBar() ? slider.bottom : slider.bottom - iKnobHeight / 2;
+    double t = range > 0 ? double(bottom - aY) / range : 0.0;
     t = std::clamp(t, 0.0, 1.0);
     const double s = f - m > 1.0 ? std::exp(t * std::log(f - m)) + m : double(iViewport.MinimumScale());
     return std::clamp(s, double(iViewport.MinimumScale()), f);
@@ -430,7 +435,7 @@ int32_t CMapBrowseGadget::HandleCommand(int32_t aCode) {
         case 109:
             if (IsTouchScreen()) {
                 AbortDrawing();
-                OpenGadget(10, reinterpret_cast<void*>(intptr_t(1200)), KChildTutorial);
+                OpenGadget(10, TGadgetRecord::Value(1200), KChildTutorial);
             }
             return 1;
         case 79: ZoomTo(FitScale()); return 1;
@@ -451,6 +456,7 @@ void CMapBrowseGadget::PointerDown(const TPoint& aPoint) {
     iPressTimeMs = Now();
     CTitledGadget::PointerDown(aPoint);
     if (iHeldZoomButton) return;
+    if (ZoomButtonAt(aPoint)) return;
     if (IsHotspotPresent(KSlider) && GetHotspot(KSlider).Rect().Contains(aPoint) &&
         (!IsPhoneModel(CurrentModelId()) || ProductIdIs3902Or(0))) {
         iSliderDragging = 1;
@@ -467,7 +473,23 @@ void CMapBrowseGadget::PointerDown(const TPoint& aPoint) {
     if (iDescribeState) HighlightHotspot(KMapArea);
 }
 
+// A press, or a move of a held pointer, over a zoom button of the zoom
+// bar: the press time noted, a step made and the button held. 1 when it
+// was over one.
+int32_t CMapBrowseGadget::ZoomButtonAt(const TPoint& aPoint) {
+    if (!HasZoomBar()) return 0;
+    for (int32_t button : {KZoomInButton, KZoomOutButton}) {
+        if (!IsHotspotPresent(button) || !GetHotspot(button).Rect().Contains(aPoint)) continue;
+        iPressTimeMs = iRepeatTime = Now();
+        iHeldZoomButton = button;
+        ZoomButtonStep(button);
+        return 1;
+    }
+    return 0;
+}
+
 void CMapBrowseGadget::PointerMove(const TPoint& aPoint) {
+    if (iPressed && !iPanning && !iSliderDragging && ZoomButtonAt(aPoint)) return;
     if (iPanning) {
         iDragOffset = aPoint - iDragStart;
         if (!iDragThresholdPassed) {

@@ -420,7 +420,10 @@ void CMapMenuGadget::Dispatch(int32_t aCommand) {
         }
         case 88014: {
             const int32_t before = Controller() ? Controller()->CurrentGadgetId() : -1;
-            OpenGadget(KFavouriteAdder, nullptr, 88014);
+            // The adder names and stores a copy of the place.
+            iFavourite.ClearResult();
+            iFavourite.iLocation = iParams->iLocation;
+            OpenGadget(KFavouriteAdder, &iFavourite, 88014);
             if (Controller() && Controller()->CurrentGadgetId() != before) return;
             // Without the favourite adder the place goes straight into the
             // favourites under its title.
@@ -441,7 +444,7 @@ void CMapMenuGadget::Dispatch(int32_t aCommand) {
             return;
         }
         case 88026:
-            OpenGadget(KTutorial, reinterpret_cast<void*>(intptr_t(IsPhoneModel(Model()) ? 99 : 1201)), 88026);
+            OpenGadget(KTutorial, TGadgetRecord::Value(IsPhoneModel(Model()) ? 99 : 1201), 88026);
             return;
         case 88035:
             iPhoneList = 0;
@@ -474,7 +477,7 @@ void CMapMenuGadget::ChildResult(int32_t aCode) {
         case 88036: Dispatch(88031); return;
         case 88004:
         case 88031 + 1000: CloseWith(EMapActionRouteStarted); return;
-        case 88014: CloseWith(EMapActionFavouriteAdded); return;
+        case 88014: CloseWith(iFavourite.iStored ? EMapActionFavouriteAdded : EMapActionNone); return;
         case 88015: CloseWith(EMapActionPoiEdited); return;
         case 88026: CloseWith(EMapActionNone); return;
         default: return;

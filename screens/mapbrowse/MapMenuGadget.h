@@ -10,7 +10,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "screens/drivingview/StatusParams.h"
+#include "screens/drivingview/records/StatusParams.h"
+#include "screens/destination/selector/LocationSelectorRecord.h"
 #include "screens/mapbrowse/records/MapBrowseRecords.h"
 #include "ui/generic/IconMenu.h"
 #include "ui/generic/QueryDialog.h"
@@ -49,6 +50,7 @@ public:
     static CGadget* New(CGameEnvironment& aEnvironment) { return new CMapMenuGadget(&aEnvironment); }
 
     void Start(void* aParameters) override;
+    const std::type_info& RecordType() const override { return typeid(TParamsMapMenuGadget); }
     void ChildResult(int32_t aCode) override;
     void BuildPage() override;
     void OnBack() override;
@@ -87,6 +89,7 @@ private:
     std::vector<int32_t> iList;
     TParamsQueryGadget iQuery;
     TParamsStatusGadget iStatusParams;  // the route summary's (gadget 1), planning in progress
+    TParamsFavAdder iFavourite;         // the favourite adder's (gadget 131): a copy of the place
     Tbuf<48> iCallName;
     Tbuf<20> iCallNumber;
     int32_t iLastWarningText = -1;

@@ -23,7 +23,6 @@ constexpr int32_t KTextStatus = 26;    // StrStatus
 constexpr int32_t KTextDayPrompt = 603;
 constexpr int32_t KTextNightPrompt = 604;
 constexpr int32_t KStatusIcons = 139;
-constexpr int32_t KPreviewGroup = 0;  // the main pack's pictures
 
 int32_t FontHeight(const CSpriteFont* aFont) { return aFont ? aFont->Height() : 0; }
 
@@ -272,7 +271,8 @@ void CColorSchemeGadget::Draw() {
         tile.Shrink(2, 2);
         if (iTiles[i] == current) iCanvas->FillRect(tile, 95, KFlatFill);
         tile.Shrink(4, 4);
-        const CSprite* preview = GetImage(KPreviewGroup, PreviewImage(iTiles[i]));
+        // Each scheme's preview is a picture of the main pack by its number.
+        const CSprite* preview = GetImage(PreviewImage(iTiles[i]), 0);
         if (preview && preview != PlaceholderSprite()) {
             iCanvas->DrawSpriteStretched(tile, preview, 0, 0);
         } else {
@@ -338,7 +338,7 @@ void CColorSchemeGadget::OpenBrowser() {
 
 void CColorSchemeGadget::OpenAdvanced() {
     // The choosers take their flags as the parameter itself.
-    OpenGadget(iNight ? 16 : 15, reinterpret_cast<void*>(intptr_t((iFlags >> 3) & 3)), KCodeAdvanced);
+    OpenGadget(iNight ? 16 : 15, TGadgetRecord::Value((iFlags >> 3) & 3), KCodeAdvanced);
 }
 
 int32_t CColorSchemeGadget::HandleCommand(int32_t aCode) {

@@ -3,7 +3,8 @@
 # data without its settings and device information (a user folder that was
 # never set up), typed and tapped as a user would (tests/tasks/data/
 # startup-wizard.input): language, greeting, hand, units, clock type and
-# clock, voice, home, tour, frequent destinations, privacy, then the driving
+# clock, voice, home, tour, sharing map corrections (the demo map takes
+# them), frequent destinations, privacy, then the driving
 # view. The settings, the device information and the per-map settings are
 # written, the consent is stored, and a second start on the same folder
 # goes straight to the driving view: the device is set up. A PNG of each
@@ -21,13 +22,14 @@ touch "$work/started"
 sleep 1
 steps="15:language-search 25:language-list 35:language-page 45:language-confirm 68:greeting 90:hand 118:units
   143:clock-type 168:clock 190:voice-list 215:voice 240:home-question 265:home-selector 465:tour-question
-  490:frequent-question 515:privacy 560:driving-view"
+  490:corrections-question 515:corrections-again 540:corrections-declined 565:frequent-question 590:privacy
+  635:driving-view"
 at=""
 for s in $steps; do at="$at${at:+,}${s%%:*}"; done
 "$navhost" --headless --virtual-time --data "$work/data" --workdir "$work/run" --start 742000,4373500 \
-  --frames 561 --input "$inputs/startup-wizard.input" --png "$out/navhost-wizard.png" --png-at "$at" \
+  --frames 636 --input "$inputs/startup-wizard.input" --png "$out/navhost-wizard.png" --png-at "$at" \
   >"$work/out" 2>"$work/err" || fail "exit $? ($(tail -3 "$work/err"))"
-grep -q "navhost: 561 frames run" "$work/out" || fail "not every frame ran"
+grep -q "navhost: 636 frames run" "$work/out" || fail "not every frame ran"
 for s in $steps; do
   frame=${s%%:*} name=${s#*:}
   [ -s "$out/navhost-wizard-$frame.png" ] || fail "no picture of $name"
@@ -36,7 +38,7 @@ done
 # The wizard's screens, in their order.
 order=$(grep -a -o 'Adding gadget [A-Za-z_]*' "$work/err" | sed 's/Adding gadget //' | tr '\n' ' ')
 expect="CTask_StartupWizard CMenuLanguageHotlist CSetLanGadget CGenericQueryGadget CLeftRightGadget CSetDistanceUnits
-  CSetClockType CClockSetter CBrowseVoice CImgChoiceVoice CLocationSelectorGadget CTask_FrequentDestinations
+  CSetClockType CClockSetter CBrowseVoice CImgChoiceVoice CLocationSelectorGadget CTask_JoinQuillnote CTask_FrequentDestinations
   CTask_PrivacyMenus CHtmlBrowserGadget"
 rest=" $order"
 for g in $expect; do

@@ -36,7 +36,7 @@ printf '[Features]\n-KFeaturePanelLayout=0\n[MainMenu]\nOpenAt=11\n[MapBrowse]\n
 # without them the browser's own "Finished" at frame 640. Then the driving
 # view, in 2D.
 zoom='250 mainmenu\n300 wheel -1\n320 wheel -1\n340 wheel -1\n360 wheel -1\n380 wheel -1\n'
-printf "$zoom"'480 down 219 100\n482 up 219 100\n600 down 395 250\n602 up 395 250\n' \
+printf "$zoom"'480 down 239 100\n482 up 239 100\n600 down 395 250\n602 up 395 250\n' \
   >"$work/traffic.input"
 printf "$zoom"'640 down 420 250\n642 up 420 250\n' >"$work/baseline.input"
 

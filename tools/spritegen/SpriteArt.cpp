@@ -1663,6 +1663,43 @@ std::vector<uint8_t> ColourScheme(const std::string& aKind, int32_t aVariant) {
     return t;
 }
 
+// "day4" -> ("day", 4): the kind and item of a map colour scheme; ("", -1)
+// for anything else.
+std::pair<std::string, int32_t> MapPreviewScheme(const std::string& aText) {
+    for (const char* kind : {"day", "night"}) {
+        const std::string k(kind);
+        if (aText.rfind(k, 0) != 0 || aText.size() == k.size()) continue;
+        const std::string number = aText.substr(k.size());
+        if (number.find_first_not_of("0123456789") != std::string::npos || number.size() > 2) continue;
+        return {k, std::stoi(number)};
+    }
+    return {"", -1};
+}
+
+// A map in the colours of one of the map colour schemes, as the colour
+// scheme chooser shows it: land, a stretch of water, a park, a major road
+// with its casing and a minor road.
+void DrawMapPreview(CCanvas& aCanvas, int32_t aWidth, int32_t aHeight, const std::string& aScheme) {
+    const auto [kind, item] = MapPreviewScheme(aScheme);
+    const std::vector<uint8_t> t = ColourScheme(kind, item);
+    const auto rgb = [&t](int32_t aTriplet) {
+        const size_t i = size_t(3 * aTriplet);
+        return uint32_t(t[i]) << 16 | uint32_t(t[i + 1]) << 8 | t[i + 2];
+    };
+    constexpr int32_t KLand = 0, KWater = 2, KPark = 4, KMajorCasing = 18, KMajorFill = 19, KMinorFill = 23;
+    const int32_t w = aWidth, h = aHeight;
+    aCanvas.FillRectRgb(TRect(0, 0, w, h), rgb(KLand), 0);
+    aCanvas.FillRectRgb(TRect(0, h * 2 / 3, w * 2 / 5, h), rgb(KWater), 0);
+    aCanvas.FillRectRgb(TRect(w * 3 / 5, h / 8, w * 7 / 8, h * 3 / 8), rgb(KPark), 0);
+    const int32_t band = std::max(3, h / 6);
+    const int32_t y = h / 2 - band / 2;
+    aCanvas.FillRectRgb(TRect(0, y, w, y + band), rgb(KMajorCasing), 0);
+    aCanvas.FillRectRgb(TRect(0, y + 1, w, y + band - 1), rgb(KMajorFill), 0);
+    const int32_t x = w / 2, thin = std::max(2, w / 16);
+    aCanvas.FillRectRgb(TRect(x, 0, x + thin, y), rgb(KMinorFill), 0);
+    aCanvas.FillRectRgb(TRect(x, y + band, x + thin, h), rgb(KMinorFill), 0);
+}
+
 } // namespace
 
 bool FindScheme(const std::string& aName, TScheme& aScheme) {
@@ -1794,6 +1831,8 @@ bool CanDraw(const TCatalogueItem& aItem, std::string& aWhy) {
         ok = IsLanePanelPiece(a);
     } else if (m == "junction") {
         ok = IsJunctionPiece(a);
+    } else if (m == "mappreview") {
+        ok = MapPreviewScheme(a).first != "";
     }
     if (!ok) {
         aWhy = "no picture " + m + (a.empty() ? "" : ":" + a) + " for a " +
@@ -1869,6 +1908,8 @@ std::vector<uint16_t> DrawPicture(const TCatalogueItem& aItem, int32_t aWidth, i
         DrawLanePanelPiece(canvas, aWidth, aHeight, a);
     } else if (m == "junction") {
         DrawJunctionImage(canvas, aWidth, aHeight, aItem, night);
+    } else if (m == "mappreview") {
+        DrawMapPreview(canvas, aWidth, aHeight, a);
     }
     std::vector<uint16_t> pixels(size_t(aWidth) * size_t(aHeight));
     const uint8_t* rows = canvas.Pixels();

@@ -148,7 +148,26 @@ void CGadgetController::LeaveTouchNavigation(int32_t aFromHost) {
 
 // ---- the stack ----------------------------------------------------------------------------------
 
-void CGadgetController::PushGadget(int32_t aNumber, void* aParameters, int32_t aResultCode, int32_t aReplaceable) {
+int32_t CGadgetController::CheckRecord(int32_t aNumber, CGadget& aGadget, const TGadgetRecord& aRecord) const {
+    if (aRecord.IsEmpty() || aGadget.TakesRecord(aRecord)) return 1;
+    ++iRefusedRecords;
+    const std::type_info& wanted = aGadget.RecordType();
+    if (wanted == typeid(void)) {
+        std::fprintf(stderr,
+                     "CGadgetController: gadget %d (%s) reads no record, given one of type %s (%zu bytes): "
+                     "not opened\n",
+                     int(aNumber), aGadget.ClassName(), RecordTypeName(*aRecord.iType), aRecord.iSize);
+    } else {
+        std::fprintf(stderr,
+                     "CGadgetController: gadget %d (%s) reads a record of type %s, given one of type %s "
+                     "(%zu bytes): not opened\n",
+                     int(aNumber), aGadget.ClassName(), RecordTypeName(wanted), RecordTypeName(*aRecord.iType),
+                     aRecord.iSize);
+    }
+    return 0;
+}
+
+void CGadgetController::PushGadget(int32_t aNumber, TGadgetRecord aRecord, int32_t aResultCode, int32_t aReplaceable) {
     if (aNumber == KStatusGadget && iEnvironment && iEnvironment->Features().IsEnabled(KFeaturePanelLayout)) {
         aNumber = KPanelStatusGadget;
     }
@@ -161,6 +180,7 @@ void CGadgetController::PushGadget(int32_t aNumber, void* aParameters, int32_t a
     if (!GetGadget(aNumber)) CreateGadget(aNumber);
     CGadget* gadget = GetGadget(aNumber);
     if (!gadget) return;  // no screen of that number: the stack stays as it was
+    if (!CheckRecord(aNumber, *gadget, aRecord)) return;
     NoteUserActivity(0);
     if (replacesTop) PopGadget();
     TGadgetStackEntry& entry = iStack[iStackDepth++];
@@ -170,7 +190,7 @@ void CGadgetController::PushGadget(int32_t aNumber, void* aParameters, int32_t a
     iReplaceableTop = aReplaceable ? 1 : 0;
     MakeCurrent(aNumber);
     ReleaseWidgetsIfUnbridged();
-    gadget->Start(aParameters);
+    gadget->Start(aRecord.iData);
 }
 
 void CGadgetController::PopGadget() {
@@ -199,6 +219,9 @@ int32_t CGadgetController::ShowOverlay(int32_t aMaskBit, int32_t aNumber, int32_
     if (!GetGadget(aNumber)) CreateGadget(aNumber);
     CGadget* gadget = GetGadget(aNumber);
     if (!gadget) return -1;
+    // The parameter word reaches the screen as a record of one word.
+    int32_t word = aParameter;
+    if (!CheckRecord(aNumber, *gadget, TGadgetRecord(aParameter ? &word : nullptr))) return -1;
     NoteUserActivity(0);
     iOverlayMask |= aMaskBit;
     if (aNumber != iCurrentGadget) {
@@ -206,7 +229,6 @@ int32_t CGadgetController::ShowOverlay(int32_t aMaskBit, int32_t aNumber, int32_
         iOverlayPrevious = iCurrentGadget;
         MakeCurrent(aNumber);
     }
-    // The parameter word reaches the screen as a record of one word.
     iOverlayParameter = aParameter;
     gadget->Start(aParameter ? &iOverlayParameter : nullptr);
     ReleaseWidgetsIfUnbridged();
@@ -360,6 +382,22 @@ void CGadgetController::DrawCurrent() {
 
 namespace {
 
+// Whether a text is well-formed UTF-8 with at least one sequence of
+// several bytes (8-bit letters of the system's own form almost never are:
+// a letter beyond ASCII followed by one from 0x80 to 0xBF).
+bool IsMultiByteUtf8(const char* aText) {
+    bool multi = false;
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(aText); *p;) {
+        const int32_t n = *p < 0x80 ? 1 : (*p & 0xE0) == 0xC0 ? 2 : (*p & 0xF0) == 0xE0 ? 3 : (*p & 0xF8) == 0xF0 ? 4 : 0;
+        if (n == 0 || (n == 2 && *p < 0xC2)) return false;
+        for (int32_t k = 1; k < n; ++k)
+            if ((p[k] & 0xC0) != 0x80) return false;
+        multi = multi || n > 1;
+        p += n;
+    }
+    return multi;
+}
+
 // The lines of a test script's view: name, type marker, value.
 class TDescriptionLines : public CInfoForScript {
 public:
@@ -378,12 +416,14 @@ public:
 
 private:
     // Texts are written as UTF-8 (the system's two-byte form and 8-bit
-    // letters beyond ASCII converted).
+    // letters beyond ASCII converted). A text that comes as UTF-8 already
+    // (the panels write theirs so, for the script engine) stays as it is:
+    // read as 8-bit letters it came out encoded twice.
     static std::string Readable(const char* aText) {
         if (!aText) return "";
         bool plain = !(aText[0] == '>' && aText[1] == '>');
         for (const char* c = aText; plain && *c; ++c) plain = (static_cast<unsigned char>(*c) & 0x80) == 0;
-        if (plain) return aText;
+        if (plain || (aText[0] != '>' && IsMultiByteUtf8(aText))) return aText;
         const Tptr text(aText);
         std::string out(size_t(text.Length()) * 3 + 1, '\0');
         if (!text.ToUtf8(out.data(), int32_t(out.size()))) return aText;

@@ -1,5 +1,7 @@
 #include "screens/destination/places/FavouriteAdder.h"
 
+#include <cstring>
+
 #include "app/GameEnvironment.h"
 #include "app/settings/GameSettings.h"
 #include "foundation/text/TextUtil.h"
@@ -13,6 +15,32 @@ namespace {
 constexpr int32_t KWordHomeSet = 933;
 constexpr int32_t KConfirmation = 2502;
 constexpr uint32_t KNameFlags = 0x5000;
+constexpr int32_t KTextCoordinates = 565;  // StrCOORDINATES
+
+// A title that only gives where the place is (the coordinates, or the word
+// for them), not what it is called.
+bool IsCoordinateTitle(const Tdes& aTitle, const char* aCoordinatesWord) {
+    if (aTitle.Length() == 0) return true;
+    Tbuf<256> title(aTitle);
+    const char* text = title.PtrZ();
+    if (aCoordinatesWord && *aCoordinatesWord && std::strcmp(text, aCoordinatesWord) == 0) return true;
+    bool digit = false;
+    for (int32_t i = 0; i < aTitle.Length(); ++i) {
+        const uint32_t c = aTitle.CharAt(i);
+        if (c == 0xB0) return true;  // a degree sign
+        if (c >= '0' && c <= '9') {
+            digit = true;
+            continue;
+        }
+        // Hemispheres, signs and separators may stand between the numbers.
+        if (c == ' ' || c == '.' || c == ',' || c == '-' || c == '+' || c == '\'' || c == '"' || c == 'N' ||
+            c == 'S' || c == 'E' || c == 'W')
+            continue;
+        return false;
+    }
+    return digit;
+}
+
 }  // namespace
 
 CTask_FavAdder::CTask_FavAdder(CGameEnvironment* aEnvironment) : CAnyGadget(aEnvironment, 1) {
@@ -54,6 +82,13 @@ void CTask_FavAdder::Step(int32_t aCode) {
             iNameEntry.Reset(1);
             iNameEntry.iMessageText = Text("StrEnterNameForFavourite");
             iNameEntry.iBrowserFlags = int32_t(KNameFlags);
+            // A place on a street is offered under its address when its
+            // title only says where it is.
+            if (iRecord->iLocation.HasNode() && IsCoordinateTitle(iRecord->iLocation.iTitle, GetText(KTextCoordinates))) {
+                Tbuf<256> address;
+                iRecord->iLocation.FormatAddress(address, false, true);
+                if (address.Length() > 0) iRecord->iLocation.iTitle.Copy(address);
+            }
             iNameEntry.SetInput(1, iRecord->iLocation.iTitle);
             iNameEntry.SetLengths(1, KMaxNameLength);
             OpenGadget(CGenericInputGadget::KNumber, &iNameEntry, KStepName);

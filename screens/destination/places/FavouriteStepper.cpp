@@ -1,5 +1,7 @@
 #include "screens/destination/places/FavouriteStepper.h"
 
+#include <cstring>
+
 #include "app/GameEnvironment.h"
 #include "app/settings/GameSettings.h"
 #include "screens/destination/DestinationCommon.h"
@@ -15,6 +17,10 @@ using destination::Text;
 namespace {
 constexpr const char* KNoTitle = "Favourite stepper";
 constexpr int32_t KReverseLookUp = 500;
+constexpr int32_t KFeaturePanelLayout = 212;
+constexpr int32_t KWordNightColours = 386;
+constexpr int32_t KTitleIconSet = 425;
+constexpr int32_t KPanelButtonImages = 492;
 }  // namespace
 
 CFavouriteStepper::CFavouriteStepper(CGameEnvironment* aEnvironment) : CGenericItemStepper(aEnvironment, KLayoutKind) {
@@ -38,7 +44,26 @@ void CFavouriteStepper::Start(void* aParameters) {
     LoadItems();
 }
 
+CFavouriteStepper::~CFavouriteStepper() { delete iPanel; }
+
 void CFavouriteStepper::Prepare() {
+    // On a device with the panel layout the favourite is shown in a panel
+    // beside the map, with buttons to delete and to rename it.
+    iPanelMode = IsFeatureEnabled(KFeaturePanelLayout) ? 1 : 0;
+    if (iPanelMode) {
+        if (!iPanel) iPanel = new CGenericStepperPanel(iEnvironment);
+        CGenericStepperPanelSettings& p = iPanelSettings;
+        p.Reset();
+        p.iStyle = SettingsWord(KWordNightColours) ? 3 : 2;
+        p.iTitle.CopyZ(GetText(Text("StrGoFavourite")));
+        p.iTitleIcon = {KTitleIconSet, 1};
+        p.iButtonImage[0] = {KPanelButtonImages, 6};
+        p.iButtonLabel[0].CopyZ(GetText(Text("StrDelete")));
+        p.iButtonCommand[0] = KDeleteButton;
+        p.iButtonImage[1] = {KPanelButtonImages, 14};
+        p.iButtonLabel[1].CopyZ(GetText(Text("StrRename")));
+        p.iButtonCommand[1] = KRenameButton;
+    }
     CLocationPreviewBaseGadget::Prepare();
     Layout();
     PreviewOverlay().Clear();
@@ -125,6 +150,59 @@ void CFavouriteStepper::ChooseItem() {
     iAdder.ClearResult();
     iAdder.iEditExisting = 1;
     OpenGadget(CTask_FavAdder::KGadgetNumber, &iAdder, KRename);
+}
+
+void CFavouriteStepper::FillPanelValues() {
+    CGenericStepperPanelValues& v = iPanelValues;
+    v.Reset();
+    const TLocation& chosen = Chosen();
+    if (chosen.iTitle.Length() > 0) v.iFirstText.Copy(chosen.iTitle);
+    else v.iFirstText.CopyZ(KNoTitle);
+    // The street and the address under the name, or why there is none.
+    if (IsResolvedPlace(iLocation)) {
+        Tbuf<256> place;
+        GetPlaceText(place);
+        v.iSecondText.Copy(iLocation.iName);
+        // The address text begins with the street when it has one: said once.
+        const bool sameStreet = iAddress.ByteLength() >= iLocation.iName.ByteLength() &&
+                                std::memcmp(iAddress.Ptr(), iLocation.iName.Ptr(), size_t(iLocation.iName.ByteLength())) == 0;
+        if (sameStreet) v.iSecondText.Copy(iAddress);
+        else if (iAddress.Length() > 0) {
+            if (v.iSecondText.Length() > 0) v.iSecondText.Append(Tptr(" - "));
+            v.iSecondText.Append(iAddress);
+        }
+        if (place.Length() > 0) {
+            if (v.iSecondText.Length() > 0) v.iSecondText.Append(Tptr(", "));
+            v.iSecondText.Append(place);
+        }
+    } else {
+        v.iSecondText.CopyZ(GetText(Text("StrErrNoLocNearPosFound")));
+    }
+    v.iPressed[0] = iPressedHotspot == KDeleteButton ? 1 : 0;
+    v.iPressed[1] = iPressedHotspot == KRenameButton ? 1 : 0;
+}
+
+void CFavouriteStepper::LayoutPanel(const TRect& aBody, TRect& aMap) {
+    aMap = aBody;
+    if (!iPanel) return;
+    FillPanelValues();
+    static const char* const KNames[CGenericStepperPanelSettings::KMaxButtons] = {"DELETE", "RENAME", nullptr};
+    PlaceStepperPanel(*iPanel, iPanelSettings, iPanelValues, aBody, aMap, KPanelHotspot, KNames);
+}
+
+void CFavouriteStepper::DrawPanel() {
+    if (!iPanel) return;
+    FillPanelValues();
+    iPanelSettings.iChanged = 1;
+    iPanel->SetSettings(&iPanelSettings);
+    iPanel->SetValues(&iPanelValues);
+    iPanel->Draw(nullptr);
+}
+
+void CFavouriteStepper::OnOtherHotspotTap(int32_t aHotspot) {
+    if (!iPanelMode) return;
+    if (aHotspot == KRenameButton) ChooseItem();
+    else if (aHotspot == KDeleteButton) OnInfo();
 }
 
 void CFavouriteStepper::OnInfo() {

@@ -23,6 +23,7 @@ public:
     explicit CFavouriteStepper(CGameEnvironment* aEnvironment);
 
     void Start(void* aParameters) override;
+    const std::type_info& RecordType() const override { return typeid(TParamsBrowseFavs); }
     void Prepare() override;
     void ChildResult(int32_t aCode) override;
 
@@ -48,15 +49,31 @@ public:
     void Back() override { Close(); }
     void OnInfo() override;
     void ShowDetails() override {}
+    void OnOtherHotspotTap(int32_t aHotspot) override;
+    ~CFavouriteStepper() override;
 
     TParamsBrowseFavs* List() const { return iList; }
     const TParamsFavAdder& Adder() const { return iAdder; }
+    // The panel form's panel and what it shows (panel layout only).
+    CGenericStepperPanel* Panel() const { return iPanel; }
+    const CGenericStepperPanelSettings& PanelSettings() const { return iPanelSettings; }
+    const CGenericStepperPanelValues& PanelValues() const { return iPanelValues; }
+    // The panel's hotspots: the panel, rename and delete.
+    enum : int32_t { KPanelHotspot = 37, KRenameButton = 38, KDeleteButton = 39 };
+
+protected:
+    void LayoutPanel(const TRect& aBody, TRect& aMap) override;
+    void DrawPanel() override;
 
 private:
+    void FillPanelValues();
     const TLocation& Chosen() const;
 
     TParamsBrowseFavs* iList = nullptr;  // the favourites list's record
     TParamsQueryGadget iQuery;
     TLocation iScratch;
     TParamsFavAdder iAdder;
+    CGenericStepperPanel* iPanel = nullptr;  // owned; in the panel form only
+    CGenericStepperPanelSettings iPanelSettings;
+    CGenericStepperPanelValues iPanelValues;
 };

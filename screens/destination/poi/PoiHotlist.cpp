@@ -27,6 +27,10 @@ namespace destpoi {
 namespace {
 
 constexpr int32_t KAnyImageSet = 453;
+constexpr int32_t KFeaturePanelLayout = 212;
+constexpr int32_t KFeaturePhoneFeatures = 67;
+constexpr int32_t KWordNightColours = 386;
+constexpr int32_t KPanelButtonImages = 492;
 constexpr int32_t KAnyImage = 11;
 constexpr int32_t KFrameSet = 186;
 constexpr int32_t KFrameImage = 66;
@@ -247,6 +251,8 @@ CPoiStepper::CPoiStepper(CGameEnvironment* aEnvironment) : CGenericItemStepper(a
     iClassName = "CPoiStepper";
 }
 
+const std::type_info& CPoiStepper::RecordType() const { return typeid(CBrowsePoi); }
+
 void CPoiStepper::Start(void* aParameters) {
     iList = static_cast<CBrowsePoi*>(aParameters);
     if (!iList) {
@@ -258,10 +264,81 @@ void CPoiStepper::Start(void* aParameters) {
     LoadItems();
 }
 
+CPoiStepper::~CPoiStepper() { delete iPanel; }
+
 void CPoiStepper::Prepare() {
+    // On a device with the panel layout the point of interest is shown in a
+    // panel beside the map, with a button for its details and, on a unit
+    // with the phone, one to call it first.
+    iPanelMode = IsFeatureEnabled(KFeaturePanelLayout) ? 1 : 0;
+    if (iPanelMode) {
+        if (!iPanel) iPanel = new CGenericStepperPanel(iEnvironment);
+        CGenericStepperPanelSettings& p = iPanelSettings;
+        p.Reset();
+        p.iStyle = SettingsWord(KWordNightColours) ? 3 : 2;
+        p.iTitle.CopyZ(GetText(Text("StrTraffic")));
+        int32_t button = 0;
+        const auto add = [&p, &button, this](int32_t aImage, const char* aText, int32_t aCommand) {
+            p.iButtonImage[button] = {KPanelButtonImages, aImage};
+            p.iButtonLabel[button].CopyZ(GetText(Text(aText)));
+            p.iButtonCommand[button] = aCommand;
+            ++button;
+        };
+        if (IsFeatureEnabled(KFeaturePhoneFeatures)) add(5, "StrCall", KCallButton);
+        add(9, "StrShowInfo", KInfoButton);
+    }
     CLocationPreviewBaseGadget::Prepare();
     Layout();
     iLastDialled.SetLength(0);
+}
+
+int32_t CPoiStepper::HasPhone() {
+    Tbuf<64> phone;
+    GetItemPhone(iIndex, phone);
+    return phone.Length() > 0 ? 1 : 0;
+}
+
+void CPoiStepper::FillPanelValues() {
+    CGenericStepperPanelValues& v = iPanelValues;
+    v.Reset();
+    if (!iList || iCount <= 0) return;
+    // The category above, the name, and how far it is from where the search began.
+    Tbuf<256> title;
+    GetTitleText(title);
+    iPanelSettings.iTitle.Copy(title);
+    GetItemName(iIndex, v.iFirstText);
+    ReferenceText(v.iSecondText);
+    for (int32_t i = 0; i < CGenericStepperPanelSettings::KMaxButtons; ++i) {
+        const int32_t command = iPanelSettings.iButtonCommand[i];
+        if (command == KCallButton) v.iDimmed[i] = HasPhone() ? 0 : 1;
+        if (command == KInfoButton) v.iDimmed[i] = HasDetails(iIndex) ? 0 : 1;
+        v.iPressed[i] = command >= 0 && iPressedHotspot == command && !v.iDimmed[i] ? 1 : 0;
+    }
+}
+
+void CPoiStepper::LayoutPanel(const TRect& aBody, TRect& aMap) {
+    aMap = aBody;
+    if (!iPanel) return;
+    FillPanelValues();
+    const char* const names[CGenericStepperPanelSettings::KMaxButtons] = {
+        iPanelSettings.iButtonCommand[0] == KCallButton ? "CALL" : "SHOW_INFO",
+        iPanelSettings.iButtonCommand[1] == KInfoButton ? "SHOW_INFO" : nullptr, nullptr};
+    PlaceStepperPanel(*iPanel, iPanelSettings, iPanelValues, aBody, aMap, KPanelHotspot, names);
+}
+
+void CPoiStepper::DrawPanel() {
+    if (!iPanel) return;
+    FillPanelValues();
+    iPanelSettings.iChanged = 1;
+    iPanel->SetSettings(&iPanelSettings);
+    iPanel->SetValues(&iPanelValues);
+    iPanel->Draw(nullptr);
+}
+
+void CPoiStepper::OnOtherHotspotTap(int32_t aHotspot) {
+    if (!iPanelMode) return;
+    if (aHotspot == KInfoButton && HasDetails(iIndex)) OnInfo();
+    else if (aHotspot == KCallButton && HasPhone()) CallItem();
 }
 
 void CPoiStepper::LoadItems() {

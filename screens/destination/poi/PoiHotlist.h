@@ -47,6 +47,7 @@ public:
     ~CPoiHotlistGadget() override;
 
     void Start(void* aParameters) override;
+    const std::type_info& RecordType() const override { return typeid(TParamsBrowsePoi); }
     void ChildResult(int32_t aCode) override;
     void BuildPage() override;
     void OnBack() override;
@@ -76,6 +77,7 @@ public:
     explicit CPoiStepper(CGameEnvironment* aEnvironment);
 
     void Start(void* aParameters) override;
+    const std::type_info& RecordType() const override;
     void Prepare() override;
     void ChildResult(int32_t aCode) override;
     void ShowDetails() override;
@@ -103,13 +105,31 @@ public:
     void GetTitleText(Tdes& aOut) override;
     void DrawPreviewOverlay() override;
 
+    void OnOtherHotspotTap(int32_t aHotspot) override;
+    ~CPoiStepper() override;
+
     // "Distance from ...: 1.2 km" by the reference kind.
     void ReferenceText(Tdes& aOut);
+    // The panel form's panel and what it shows (panel layout only); its
+    // hotspots: the panel, the information and the call buttons.
+    enum : int32_t { KPanelHotspot = 37, KInfoButton = 39, KCallButton = 40 };
+    CGenericStepperPanel* Panel() const { return iPanel; }
+    const CGenericStepperPanelValues& PanelValues() const { return iPanelValues; }
+
+protected:
+    void LayoutPanel(const TRect& aBody, TRect& aMap) override;
+    void DrawPanel() override;
     // Whether the current POI is a station with a fuel price.
     int32_t IsFuelPricePoi() const { return iFuelPricePoi; }
     CBrowsePoi* List() const { return iList; }
 
 private:
+    void FillPanelValues();
+    int32_t HasPhone();
+
+    CGenericStepperPanel* iPanel = nullptr;  // owned; in the panel form only
+    CGenericStepperPanelSettings iPanelSettings;
+    CGenericStepperPanelValues iPanelValues;
     CBrowsePoi* iList = nullptr;
     TParamsHtmlBrowserGadget iDetails;
     std::string iDetailsPage;  // the page iDetails shows

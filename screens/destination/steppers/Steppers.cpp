@@ -128,6 +128,33 @@ void CGenericStepper::LayoutPanelForm() {
     Invalidate();
 }
 
+void CGenericStepper::PlaceStepperPanel(CGenericStepperPanel& aPanel, CGenericStepperPanelSettings& aSettings,
+                                        CGenericStepperPanelValues& aValues, const TRect& aBody, TRect& aMap,
+                                        int32_t aPanelHotspot,
+                                        const char* const aNames[CGenericStepperPanelSettings::KMaxButtons]) {
+    aMap = aBody;
+    if (!iCanvas) return;
+    const int32_t width = std::min(::TPanelStyle::Of(aSettings.iStyle).PanelWidth(), (aBody.right - aBody.left) / 2);
+    aSettings.Place(aSettings.iStyle, EPanelAbsolute, width, iCanvas->Height());
+    aSettings.iX = aBody.right - width;
+    aSettings.iY = aBody.top;
+    aSettings.iHeight = aBody.bottom - aBody.top;
+    aSettings.iChanged = 1;
+    aPanel.SetSettings(&aSettings);
+    aPanel.SetValues(&aValues);
+    aPanel.Layout();
+    TRect outer;
+    aPanel.GetRect(outer);
+    AddHotspot(aPanelHotspot, outer, KHotspotPresent);
+    for (int32_t i = 0; i < CGenericStepperPanelSettings::KMaxButtons; ++i) {
+        const int32_t command = aSettings.iButtonCommand[i];
+        TRect button;
+        if (command >= 0 && aPanel.GetButtonRect(command, button))
+            AddHotspot(command, button, KHotspotPresent | KHotspotTouchable, aNames ? aNames[i] : nullptr);
+    }
+    aMap.right = std::max(aBody.left, outer.left);
+}
+
 void CGenericStepper::DrawPanelBar() {
     if (!iCanvas || !IsHotspotPresent(KPanelBar)) return;
     iCanvas->FillRect(GetHotspot(KPanelBar).Rect(), NearestColourIndex(204, 204, 204), KFlatFill);

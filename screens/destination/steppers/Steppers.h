@@ -7,13 +7,15 @@
 // the title with the item counter, the focus order). A concrete stepper
 // supplies its items through the operations marked "supplied" below.
 //
-// The panel layout of the steppers (device feature 212) comes with the
-// panel family; these screens lay themselves out as without panels.
+// On a device with the panel layout (device feature 212) a stepper shows
+// its item in a stepper panel down the side of the map, with the panel's
+// buttons as touch areas, and a bar of four buttons below.
 #pragma once
 #include <cstdint>
 
 #include "DataCore/Database/streets/Location.h"
 #include "screens/destination/steppers/LocationPreview.h"
+#include "screens/panels/StepperPanels.h"
 
 // The phone number laid out for the call area: the characters above the
 // blank, '-' dropped outside the USA and Canada; seven or eight characters
@@ -116,6 +118,13 @@ protected:
     virtual void DrawPanel() {}
     void LayoutPanelForm();
     void DrawPanelBar();
+    // A stepper panel down the right of the body (at most half of it):
+    // hotspot aPanelHotspot its rectangle, each of its buttons the hotspot
+    // of its command (the names given for test scripts, null none); the map
+    // takes the rest.
+    void PlaceStepperPanel(CGenericStepperPanel& aPanel, CGenericStepperPanelSettings& aSettings,
+                           CGenericStepperPanelValues& aValues, const TRect& aBody, TRect& aMap,
+                           int32_t aPanelHotspot, const char* const aNames[CGenericStepperPanelSettings::KMaxButtons]);
     // The item's position resolved into the location and address text,
     // with the preview hints.
     void LoadLocation();

@@ -6,6 +6,8 @@
 // favourites; the instruction browser opened from the menu on the route.
 #include <gtest/gtest.h>
 
+#include "screens/destination/places/FavouriteStepper.h"
+
 #include "app/GameEnvironment.h"
 #include "app/settings/GameSettings.h"
 #include "routing/PlanningHandler.h"
@@ -79,10 +81,11 @@ TEST(FavouriteFlow, AddedFromHereRenamedAndNavigatedTo) {
     m.iMenu->Dispatch(19492);
     m.iUi.Settle();
     ASSERT_EQ(m.iUi.Current(), CBrowseFavs::KGadgetNumber);
-    // This device pages its favourites in the stepper (feature 211): Rename there.
+    // This device pages its favourites in the stepper (feature 211), the
+    // favourite in its panel (the panel layout): Rename there.
     m.iUi.Key(13);
     ASSERT_EQ(m.iUi.Current(), 285);
-    m.iUi.Tap(m.iUi.HotspotCentre(CTitledGadget::KButton1));
+    m.iUi.Tap(m.iUi.HotspotCentre(CFavouriteStepper::KRenameButton));
     ASSERT_EQ(m.iUi.Current(), 35);
     m.iUi.Type("Port hercule");
     m.iUi.Key(13);

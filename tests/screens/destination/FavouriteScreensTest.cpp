@@ -96,6 +96,34 @@ TEST(FavouriteAdder, StoresThePlaceUnderTheTypedNameAndOffersHome) {
     EXPECT_EQ(f.Titles().size(), 2u);
 }
 
+TEST(FavouriteAdder, APlaceTitledByItsCoordinatesIsOfferedUnderItsStreet) {
+    TFavUi f;
+    ASSERT_TRUE(f.iUi.Started()) << f.iUi.Error();
+    // The place resolved on a street of Monaco, as the map and the
+    // coordinate entry make it: titled only by where it is.
+    TLocation street = f.Place("");
+    ASSERT_TRUE(street.HasNode());
+    Tbuf<256> address;
+    street.FormatAddress(address, false, true);
+    ASSERT_GT(address.Length(), 0);
+    for (const char* title : {"", "43.73500, 7.42000", "N 43\xb0 44.100' E 7\xb0 25.200'"}) {
+        f.iAdder.ClearResult();
+        f.iAdder.iLocation = street;
+        f.iAdder.iLocation.iTitle.CopyZ(title);
+        f.iUi.Open(CTask_FavAdder::KGadgetNumber, &f.iAdder, 55);
+        auto* adder = f.iUi.Screen<CTask_FavAdder>(CTask_FavAdder::KGadgetNumber);
+        ASSERT_NE(adder, nullptr);
+        EXPECT_EQ(Utf8(adder->NameEntry().iText), Utf8(address)) << "title \"" << title << "\"";
+        f.iUi.Key(27);
+    }
+    // A place with a name of its own keeps it.
+    f.iAdder.ClearResult();
+    f.iAdder.iLocation = f.Place("Office 2");
+    f.iUi.Open(CTask_FavAdder::KGadgetNumber, &f.iAdder, 55);
+    EXPECT_EQ(Utf8(f.iUi.Screen<CTask_FavAdder>(CTask_FavAdder::KGadgetNumber)->NameEntry().iText), "Office 2");
+    f.iUi.Key(27);
+}
+
 TEST(FavouriteAdder, FullListRefusedAndOverwriteAskedFirst) {
     TFavUi f;
     ASSERT_TRUE(f.iUi.Started()) << f.iUi.Error();

@@ -719,6 +719,12 @@ TEST(PoiMaintenance, WarningDistanceLimitsAndTheCategoryFileName) {
     ASSERT_EQ(run.iUi.Current(), destination::KGadgetInput);
     run.Answer("9999");  // the limit: 99,990 m
     run.iUi.Frames(2);
+    // Where the preference screens are there (another test of the program
+    // brought them), the warner's switch screen asks first: its choice kept.
+    if (run.iUi.Current() == 62) {
+        run.iUi.Key(13);
+        run.iUi.Frames(2);
+    }
     const int32_t fuel = table->FindById(7311);
     EXPECT_TRUE(table->Entry(fuel).iWarnOn);
     EXPECT_EQ(PoiWarningDistance(table->Entry(fuel), 0), 99990);

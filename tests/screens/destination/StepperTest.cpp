@@ -173,10 +173,12 @@ TEST(MapPreview, PhoneBuildsHaveNoZoomButtonsButTheTouchPhoneHas) {
 namespace {
 
 struct TStepperUi {
-    TStepperUi() : iUi(Options()) {}
-    static TOptions Options() {
+    // The plain form (the panel layout off, as on the devices without it),
+    // or the panel form of model 29.
+    explicit TStepperUi(bool aPanels = false) : iUi(Options(aPanels)) {}
+    static TOptions Options(bool aPanels) {
         TOptions options;
-        options.iFeatures = {{211, 1}};
+        options.iFeatures = {{211, 1}, {212, aPanels ? 1 : 0}};
         return options;
     }
     CGameSettings& Settings() { return *iUi.Environment().GetSettings(); }
@@ -257,6 +259,44 @@ TEST(FavouriteStepper, PagesWithWrapAroundAndTheListFollows) {
     s.iUi.Key(27);
     EXPECT_EQ(s.iUi.Current(), CBrowseFavs::KGadgetNumber);
     EXPECT_EQ(Utf8(s.iFavs.iLocation.iTitle), "Echo");
+}
+
+TEST(FavouriteStepper, ThePanelFormShowsTheFavouriteBesideTheMapWithItsButtons) {
+    TStepperUi s(true);
+    ASSERT_TRUE(s.iUi.Started()) << s.iUi.Error();
+    s.Settings()[933] = 1;
+    s.Add("Alpha", TPoint(741800, 4373300));
+    s.Add("Bravo", TPoint(742000, 4373500));
+    CFavouriteStepper* stepper = s.OpenAt(1);
+    ASSERT_NE(stepper, nullptr);
+    s.Drawn(*stepper);
+    ASSERT_TRUE(stepper->PanelMode());
+    ASSERT_NE(stepper->Panel(), nullptr);
+    // The panel down the right of the body, the map to its left; its two
+    // buttons are touch areas.
+    const TRect panel = stepper->GetHotspot(CFavouriteStepper::KPanelHotspot).Rect();
+    const TRect body = stepper->GetHotspot(CGenericStepper::KBody).Rect();
+    EXPECT_EQ(panel.right, body.right);
+    EXPECT_GT(panel.left, body.left);
+    EXPECT_TRUE(stepper->IsHotspotPresent(CFavouriteStepper::KRenameButton));
+    EXPECT_TRUE(stepper->IsHotspotPresent(CFavouriteStepper::KDeleteButton));
+    EXPECT_EQ(Utf8(stepper->PanelSettings().iTitle), stepper->GetText(Text("StrGoFavourite")));
+    EXPECT_EQ(Utf8(stepper->PanelValues().iFirstText), "Bravo");
+    EXPECT_NE(Utf8(stepper->PanelValues().iSecondText), "");
+    s.iUi.Picture("places-favourite-stepper-panel");
+    // Paging shows the other favourite in the panel.
+    s.iUi.Key(39);
+    s.Drawn(*stepper);
+    EXPECT_EQ(Utf8(stepper->PanelValues().iFirstText), "Alpha");
+    // Delete asks first; Rename opens the name entry.
+    s.iUi.Tap(stepper->GetHotspot(CFavouriteStepper::KDeleteButton).Centre());
+    EXPECT_EQ(s.iUi.Current(), 24);
+    s.iUi.Key(27);
+    s.iUi.Settle();
+    stepper = s.OpenAt(0);
+    ASSERT_NE(stepper, nullptr);
+    s.iUi.Tap(stepper->GetHotspot(CFavouriteStepper::KRenameButton).Centre());
+    EXPECT_EQ(s.iUi.Current(), 35);
 }
 
 TEST(FavouriteStepper, OneFavouriteDoesNotPage) {

@@ -46,7 +46,7 @@ void* MemberRecord(CMainMenuGadget& aMenu, int32_t aCommand) {
     switch (aCommand) {
         case 19511: return &aMenu.iSmall.iClockSetter;
         case 197782: return &aMenu.iDocument;
-        case 23701: return aMenu.iItineraryBrowse;
+        case 23701: return &aMenu.iItineraryBrowse;
         case 19497:
         case 706613: return &aMenu.iSmall.iSetter;
         case 19508: return &aMenu.iFlows.iMaps;  // the switch-map flow's map list record
@@ -260,8 +260,10 @@ TEST(MainMenuDispatchTest, AFocusEntryGoesToTheFocusClientOnly) {
 }
 
 TEST(MainMenuDispatchTest, ScreensTheFactoryHasNotAreRefusedAndTheMenuStays) {
-    // The factory's own screens: the questions, choices and inputs open;
-    // the others are refused with the factory's line.
+    // The application's own screens: the about box, the document and
+    // image browsers are not on the unit yet and are refused with the
+    // factory's line (their items are greyed); the questions, choices and
+    // inputs open.
     TMenuOptions options;
     options.iStandIns = false;
     options.iFeatures = {{163, 0}};
@@ -271,7 +273,7 @@ TEST(MainMenuDispatchTest, ScreensTheFactoryHasNotAreRefusedAndTheMenuStays) {
     struct TCase {
         int32_t iCommand;
         int32_t iGadget;
-    } refused[] = {{19538, 42}, {19497, 19}, {700012, 41}, {23711, 10}, {700004, 27}, {700000, 26}};
+    } refused[] = {{19538, 42}, {197782, 158}, {19711, 156}, {19712, 156}};
     for (const TCase& c : refused) {
         testing::internal::CaptureStderr();
         m.Dispatch(c.iCommand);

@@ -71,7 +71,7 @@ public:
 
 private:
     static CGadget* None(CGameEnvironment&) { return nullptr; }
-    static constexpr int32_t KScreens[] = {95, 147, 156, 158};
+    static constexpr int32_t KScreens[] = {42, 95, 147, 152, 156, 158};
 };
 
 TEST(MainMenuStatesTest, StatesOverSettingsFeaturesAndTheDevice) {
@@ -162,7 +162,8 @@ TEST(MainMenuStatesTest, StatesOverSettingsFeaturesAndTheDevice) {
         {832010, {}, {{853, 1}}, {{A::EJunctionView, 0}, {A::ELanePictures, 0}}, 2},
         // Map kinds and other parts.
         {26074, {}, {}, {{A::ETaiwanMap, 1}}, 2}, {26074, {}, {}, {{A::EChinaMap, 1}}, 2}, {26074, {}, {}, {}, 0},
-        {19661, {}, {}, {{A::EDataModem, 1}}, 0}, {19661, {}, {}, {{A::EDataModem, 0}}, 2},
+        // The change of service account has no step: greyed whatever the modem.
+        {19661, {}, {}, {{A::EDataModem, 1}}, 2}, {19661, {}, {}, {{A::EDataModem, 0}}, 2},
         {44021, {}, {}, {{A::EGprs, 1}}, 0}, {44021, {}, {}, {{A::EGprs, 0}}, 2},
         {840000, {{143, 1}}, {}, {}, 4}, {840000, {{143, 0}}, {}, {}, 0},
         {706616, {{103, 1}}, {}, {}, 0}, {706616, {{103, 0}}, {}, {}, 2},
@@ -180,6 +181,28 @@ TEST(MainMenuStatesTest, StatesOverSettingsFeaturesAndTheDevice) {
         {19492, {}, {}, {}, 2}, {760007, {}, {}, {}, 2}, {760009, {}, {}, {}, 2},
     };
     Check(menu, cases, "model 29");
+}
+
+TEST(MainMenuStatesTest, ItemsWhoseScreenIsNotOnTheUnitAreGreyed) {
+    // Without the about box, the image and document browsers and the music
+    // player's screens their items cannot be chosen; with them (the rules
+    // read as above) the items follow their own rules.
+    TMenu menu;
+    ASSERT_TRUE(menu.Started());
+    menu.Open(10);
+    const std::vector<TCase> absent = {
+        {19538, {}, {}, {}, 2}, {19712, {}, {}, {}, 2}, {19711, {}, {}, {}, 2}, {19778, {}, {}, {}, 2},
+        {19517, {}, {}, {}, 2}, {195171, {}, {}, {}, 2}, {197782, {}, {}, {}, 2},
+    };
+    Check(menu, absent, "screens absent");
+    TOtherSubsystemScreens screens;
+    const std::vector<TCase> present = {
+        {19538, {}, {}, {}, 0}, {19712, {}, {}, {}, 0}, {19711, {}, {}, {}, 0}, {19778, {}, {}, {}, 0},
+        {19517, {}, {}, {}, 0}, {195171, {}, {}, {}, 0}, {197782, {}, {}, {}, 0},
+        // Always greyed by their own rule.
+        {19777, {}, {}, {}, 2}, {19781, {}, {}, {}, 2},
+    };
+    Check(menu, present, "screens present");
 }
 
 TEST(MainMenuStatesTest, UploadItemsLoseTheirLabelOnAChinaMap) {

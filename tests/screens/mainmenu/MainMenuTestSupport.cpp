@@ -15,6 +15,20 @@
 #include "routing/RouteBuilder.h"
 #include "tests/app/settings/SettingsTestSupport.h"
 #include "tools/mapwriter/FixtureMap.h"
+#include "screens/destination/DestinationScreens.h"
+#include "screens/drivingview/MovingMapGadget.h"
+#include "screens/traffic/paneltraffic/PanelsTrafficInfoGadget.h"
+#include "screens/drivingview/routestatus/StatusGadget.h"
+#include "screens/html/HtmlBrowserGadget.h"
+#include "screens/info/InfoScreens.h"
+#include "screens/mapbrowse/MapBrowseGadget.h"
+#include "screens/mappoint/MapShowPointGadget.h"
+#include "screens/preferences/PreferenceScreens.h"
+#include "screens/traffic/TrafficScreens.h"
+#include "screens/traffic/TrafficScreensInstall.h"
+#include "screens/voices/VoiceScreens.h"
+#include "tasks/TaskScreens.h"
+#include "app/environment/EnvironmentTraffic.h"
 #include "ui/factory/GadgetFactory.h"
 
 namespace menutest {
@@ -72,8 +86,26 @@ void TServices::SendAddOnMessage(const TMenuAddOnApplication& aApplication) {
 
 // ---- the menu --------------------------------------------------------------------------------------------------
 
-TMenu::TMenu(const TMenuOptions& aOptions) : iUi(aOptions.iWidth, aOptions.iHeight, aOptions.iModel) {
+void AddApplicationScreenClasses() {
+    AddDrivingViewScreenClasses();
+    AddRouteStatusScreenClasses();
+    AddPanelsTrafficScreenClasses();
+    AddTrafficScreenClasses();
     AddMainMenuScreenClasses();
+    AddMapBrowseScreenClasses();
+    AddMapShowPointScreenClasses();
+    AddHtmlScreenClasses();
+    AddDestinationScreenClasses();
+    AddVoiceScreenClasses();
+    AddPreferenceScreenClasses();
+    AddInformationScreenClasses();
+    AddTaskScreenClasses();
+    SetTrafficManagerHook(&InstallTrafficScreens);
+}
+
+TMenu::TMenu(const TMenuOptions& aOptions) : iUi(aOptions.iWidth, aOptions.iHeight, aOptions.iModel) {
+    // Every test of the program sees the application's own factory.
+    AddApplicationScreenClasses();
     gOpened.clear();
     gRealScreens = aOptions.iReal;
     if (aOptions.iStandIns) {

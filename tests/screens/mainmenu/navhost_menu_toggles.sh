@@ -7,8 +7,8 @@
 # settings file then differs from the one an exit-only run writes in the
 # two bytes that hold settings word 804 (the word is written twice in the
 # file), the next start shows the clock switch on its other face, and
-# switching back writes the first file byte for byte. "4" asks for the
-# version screen, which the factory refuses; the menu stays.
+# switching back writes the first file byte for byte. "4" is the version
+# information, greyed while its screen is not on the unit: nothing happens.
 #   navhost_menu_toggles.sh <navhost> <demo data folder> <output folder>
 set -u
 . "$(dirname "$0")/../../host/navhost_lib.sh"
@@ -60,12 +60,13 @@ run "$work/b" restarted 150
 run "$work/b" switched-back 200 "100 key 49" "150 key 51"
 cmp -s "$work/a/newsettings.dat" "$work/b/newsettings.dat" || fail "switching back did not restore the settings file"
 
-# A screen the factory cannot build: refused, and the menu stays.
+# The version screen is not on the unit: its item is greyed, choosing it
+# asks for nothing, and the menu stays (the clock switch there answers).
 copy "$work/c"
 run "$work/c" refused 150 "100 key 52" "120 key 49"
-grep -q 'request for gadget with id 42 failed' "$work/c/refused.err" || fail "the version screen was not refused"
-# Still the menu after the refusal: the clock switch there answers.
-sed -n '/request for gadget with id 42 failed/,$p' "$work/c/refused.err" >"$work/c/after"
-[ "$(clock_face "$work/c/after")" = "Show clock 0" ] || fail "the menu did not stay after the refusal"
+awk '/^CMainMenuGadget: page 98/ { p = 1 } p && /^command=I=19538$/ { c = 1 } c && /^state=I=/ { print; exit }' \
+  "$work/c/refused.err" | grep -q '^state=I=2$' || fail "the version item is not greyed"
+! grep -q 'request for gadget with id 42' "$work/c/refused.err" || fail "the greyed version item asked for its screen"
+[ "$(clock_face "$work/c/refused.err")" = "Show clock 0" ] || fail "the menu did not stay after the greyed item"
 for f in exit-only switched restarted switched-back refused; do [ -s "$out/mainmenu-toggle-$f.png" ] || fail "no picture $f"; done
 echo "clock switch saved, read back and restored; pictures in $out/mainmenu-toggle-*.png"

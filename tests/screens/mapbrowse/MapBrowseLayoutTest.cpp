@@ -30,6 +30,7 @@ TEST(MapBrowseLayout, HotspotsBySizeAndHand) {
         options.iWidth = c.iWidth;
         options.iHeight = c.iHeight;
         options.iWords = {{675, c.iLeftHanded ? 1 : 0}};
+        options.iFeatures = {{213, 0}};  // the plain slider column, without the zoom bar panel
         TMapBrowser browser(options);
         ASSERT_TRUE(browser.Started());
         browser.Open();
@@ -77,7 +78,9 @@ TEST(MapBrowseLayout, ReturnModeAndTitleBar) {
 }
 
 TEST(MapBrowseLayout, TheZoomSlider) {
-    TMapBrowser browser;
+    TBrowseOptions options;
+    options.iFeatures = {{213, 0}};
+    TMapBrowser browser(options);
     ASSERT_TRUE(browser.Started());
     browser.Open();
     CMapBrowseGadget& screen = browser.Screen();
@@ -125,6 +128,93 @@ TEST(MapBrowseLayout, TheZoomSlider) {
         browser.Frames(2);
         EXPECT_EQ(screen.Viewport().ScaleY(), closest + 1);
     }
+}
+
+TEST(MapBrowseLayout, TheZoomBarPanelLiesOverTheMapsSide) {
+    // Model 29 has the zoom bar panel: the map takes the whole body, the
+    // panel's buttons and track are the touch areas at the screen's edge
+    // (out above the track, in below it), and no position button is shown.
+    for (const bool left : {false, true}) {
+        TBrowseOptions options;
+        options.iWords = {{675, left ? 1 : 0}};
+        TMapBrowser browser(options);
+        ASSERT_TRUE(browser.Started());
+        browser.Open();
+        CMapBrowseGadget& screen = browser.Screen();
+        const char* what = left ? "left" : "right";
+        ASSERT_TRUE(screen.HasZoomBar()) << what;
+        const TRect area = Rect(screen, CMapBrowseGadget::KMapArea);
+        const TRect in = Rect(screen, CMapBrowseGadget::KZoomInButton), out = Rect(screen, CMapBrowseGadget::KZoomOutButton);
+        const TRect track = Rect(screen, CMapBrowseGadget::KSlider);
+        EXPECT_EQ(area.left, 0) << what;
+        EXPECT_EQ(area.right, 480) << what;
+        EXPECT_FALSE(screen.IsHotspotPresent(CMapBrowseGadget::KGpsButton)) << what;
+        if (left) {
+            EXPECT_EQ(in.left, 0) << what;
+            EXPECT_EQ(track.left, 0) << what;
+        } else {
+            EXPECT_EQ(in.right, 480) << what;
+            EXPECT_EQ(track.right, 480) << what;
+        }
+        EXPECT_LE(out.bottom, track.top) << what;
+        EXPECT_GE(in.top, track.bottom) << what;
+        EXPECT_LT(out.top, in.top) << what;
+        // The knob runs the whole track: the closest scale at its bottom,
+        // the whole map at its top.
+        EXPECT_EQ(screen.KnobHeight(), 11) << what;
+        EXPECT_EQ(screen.KnobPositionForScale(screen.MinimumScale()), track.bottom) << what;
+        EXPECT_EQ(screen.KnobPositionForScale(screen.FitScale()), track.top) << what;
+        EXPECT_NEAR(screen.ScaleForKnobPosition(track.bottom), screen.MinimumScale(), 0.5) << what;
+        // The scale box stays clear of a zoom bar on the left.
+        if (left) {
+            TRect bar;
+            screen.ZoomBar()->GetRect(bar);
+            EXPECT_GE(Rect(screen, CMapBrowseGadget::KScaleBox).left, bar.right + 8) << what;
+        }
+        browser.WritePicture(std::string("zoom-bar-") + what);
+    }
+}
+
+TEST(MapBrowseLayout, TheZoomBarsButtonsStepAndRepeatWhileHeld) {
+    TMapBrowser browser;
+    ASSERT_TRUE(browser.Started());
+    browser.Open();
+    CMapBrowseGadget& screen = browser.Screen();
+    screen.HandleCommand('5');  // scale 100
+    browser.Settle();
+    const int32_t start = screen.Viewport().ScaleY();
+    const TRect in = Rect(screen, CMapBrowseGadget::KZoomInButton), out = Rect(screen, CMapBrowseGadget::KZoomOutButton);
+    const TPoint inAt = in.Center(), outAt = out.Center();
+    // A tap on "in": one step, and the knob moves at least 2 pixels down.
+    const int32_t knob = screen.ShownKnobPosition();
+    browser.Ui()->PointerDown(inAt.x, inAt.y);
+    browser.Frames(1);
+    browser.Ui()->PointerUp(inAt.x, inAt.y);
+    browser.Settle();
+    const int32_t afterIn = screen.Viewport().ScaleY();
+    EXPECT_LT(afterIn, start);
+    EXPECT_GE(screen.ShownKnobPosition() - knob, 2);
+    // A tap on "out" goes the other way.
+    browser.Ui()->PointerDown(outAt.x, outAt.y);
+    browser.Frames(1);
+    browser.Ui()->PointerUp(outAt.x, outAt.y);
+    browser.Settle();
+    const int32_t afterOut = screen.Viewport().ScaleY();
+    EXPECT_GT(afterOut, afterIn);
+    // Held: a step at once, none more until a second has passed, then one
+    // every 333 ms: 1 + 3 steps in two seconds (frames of 50 ms).
+    std::vector<int32_t> scales;
+    browser.Ui()->PointerDown(outAt.x, outAt.y);
+    for (int32_t f = 0; f < 40; ++f) {
+        browser.Frames(1);
+        if (scales.empty() || scales.back() != screen.Viewport().ScaleY()) scales.push_back(screen.Viewport().ScaleY());
+    }
+    browser.Ui()->PointerUp(outAt.x, outAt.y);
+    browser.Settle();
+    ASSERT_EQ(scales.size(), 4u) << "steps while held";
+    for (size_t i = 1; i < scales.size(); ++i) EXPECT_GT(scales[i], scales[i - 1]);
+    EXPECT_GT(scales.front(), afterOut);
+    browser.WritePicture("zoom-bar-held");
 }
 
 TEST(MapBrowseLayout, TheSelectionTimesOutAfterThirtySeconds) {

@@ -5,8 +5,9 @@
 # steps, the zoom keys, the drag threshold at two screen sizes, a cursor key
 # into the outer ninth, a tap that selects a Monaco street and a second that
 # takes it away, the map menu, "navigate there" with a GPS drive, and the
-# route test log. The browser writes its state lines after each input
-# ([MapBrowse] DescribeState); the PNGs are left for a person to look at.
+# route test log, the zoom bar's buttons on either side. The browser writes
+# its state lines after each input ([MapBrowse] DescribeState); the PNGs are
+# left for a person to look at.
 #   navhost_browse.sh <navhost> <tracegen> <demo data folder> <output folder>
 set -u
 # The coordinates' degree mark is a byte of the system's fonts, not UTF-8.
@@ -95,19 +96,19 @@ echo "7 px: a tap on 480x272, a pan on 320x240"
 # reaches the outer ninth: the map scrolls and the cursor is back in the middle.
 run ninth 480x272 130 '30 mainmenu\n60 key 51\n70 key 39\n75 key 39\n80 key 39\n85 key 39\n'
 cursors=$(field cursor <"$work/ninth/states" | tail -4 | tr '\n' ' ')
-[ "$cursors" = "275,116 330,116 385,116 220,116 " ] || fail "cursor: $cursors"
+[ "$cursors" = "300,116 360,116 420,116 240,116 " ] || fail "cursor: $cursors"
 [ "$(tail -1 "$work/ninth/states" | field centre)" != "$(nth 2 ninth | field centre)" ] || fail "no scroll"
 echo "cursor keys: $cursors"
 
 # 7. Avenue Princesse Grace (the start position puts the view on it): a tap
-# at the cursor selects it, a second takes it away; then the map menu.
-run select 480x272 150 '30 mainmenu\n60 key 51\n80 down 220 116\n81 up 220 116\n' --start 743224,4374591
+# at the cursor (the middle of the map, which the zoom bar lies over) selects it, a second takes it away; then the map menu.
+run select 480x272 150 '30 mainmenu\n60 key 51\n80 down 240 116\n81 up 240 116\n' --start 743224,4374591
 tail -1 "$work/select/states" | grep -q "street_name=S=Avenue Princesse Grace" || fail "tap: $(tail -1 "$work/select/states")"
 cp "$out/mapbrowse-select.png" "$out/mapbrowse-selected.png"
-run deselect 480x272 150 '30 mainmenu\n60 key 51\n80 down 220 116\n81 up 220 116\n100 down 220 116\n101 up 220 116\n' \
+run deselect 480x272 150 '30 mainmenu\n60 key 51\n80 down 240 116\n81 up 240 116\n100 down 240 116\n101 up 240 116\n' \
   --start 743224,4374591
 tail -1 "$work/deselect/states" | grep -q "street_name=" && fail "the second tap kept the street"
-run menu 480x272 130 '30 mainmenu\n60 key 51\n80 down 220 116\n81 up 220 116\n100 key 65 shift\n' --start 743224,4374591
+run menu 480x272 130 '30 mainmenu\n60 key 51\n80 down 240 116\n81 up 240 116\n100 key 65 shift\n' --start 743224,4374591
 grep -qxF "Adding gadget CMapMenuGadget" "$work/menu/err" || fail "no map menu"
 echo "select: $(tail -1 "$work/select/states" | sed 's/.*street_name=S=//; s/ lat=.*//')"
 
@@ -144,4 +145,18 @@ logs=("$work"/routelog2/log*.log)
 [ ${#logs[@]} -eq 1 ] || fail "two presses in a second made ${#logs[@]} logs"
 [ "$(grep -c '^ID' "${logs[0]}")" -eq 2 ] || fail "two presses: $(wc -l <"${logs[0]}") lines"
 echo "route test log: $(basename "${logs[0]}"), header and $rows rows; twice in a second: two headers in one file"
+# 10. The zoom bar over the map's right side (model 29's panel): at 100
+# level units a tap on its out button ("-", at the top) is a step out, one
+# on its in button ("+", at the bottom) a step in; the out button held for
+# three seconds steps at once, then after a second every third of a second.
+# Left-handed (word 675) the bar is on the left: the same taps there.
+run zoombar 480x272 200 '30 mainmenu\n60 key 53\n80 down 470 18\n81 up 470 18\n100 down 470 212\n101 up 470 212\n120 down 470 18\n180 up 470 18\n'
+levels=$(field zoom_level <"$work/zoombar/states" | uniq | tr '\n' ' ')
+[ "$levels" = "I=100 I=107 I=98 I=107 I=111 I=118 I=129 I=138 I=151 " ] || fail "zoom bar: $levels"
+mkdir -p "$work/zoombar-left"
+printf '[MainMenu]\nOpenAt=11\n[MapBrowse]\nDescribeState=true\nWord5=0\nWord675=1\n' >"$work/zoombar-left/DebugSettings.ini"
+run zoombar-left 480x272 120 '30 mainmenu\n60 key 53\n80 down 10 18\n81 up 10 18\n100 down 10 212\n101 up 10 212\n'
+levels=$(field zoom_level <"$work/zoombar-left/states" | uniq | tr '\n' ' ')
+[ "$levels" = "I=100 I=107 I=98 " ] || fail "zoom bar on the left: $levels"
+echo "zoom bar: out, in, held out: $(field zoom_level <"$work/zoombar/states" | uniq | tr '\n' ' ')"
 echo "pictures in $out/mapbrowse-*.png"
