@@ -269,6 +269,12 @@ TEST_F(MonacoDrives, OutagesAreCarriedAlongTheRoadAndTheMatchComesBackAfter) {
         // dropped twice and taken the third time.
         EXPECT_LE(f.iFixesUntilAccepted, 3);
         EXPECT_EQ(f.iReanchoredAfterOutage, 1) << "the match comes back on the line driven";
+        // Back on the line driven within three fixes of the outage's end,
+        // taken or not (after 130 s it took four: two dropped as jumps, and
+        // the first taken still on the graph grown along the dead reckoning).
+        ASSERT_EQ(f.iRecoveries.size(), 1u);
+        EXPECT_GE(f.iRecoveries[0], 1) << c.iTo - c.iFrom << " s: the match never came back";
+        EXPECT_LE(f.iRecoveries[0], 3) << c.iTo - c.iFrom << " s";
     }
 }
 
@@ -293,6 +299,9 @@ TEST_F(MonacoDrives, ThroughTheTunnelsUnderTheRock) {
     EXPECT_GE(f.iDeadReckoned, 10);
     EXPECT_LE(f.iFixesUntilAccepted, 3);
     EXPECT_EQ(f.iReanchoredAfterOutage, 1);
+    ASSERT_EQ(f.iRecoveries.size(), 1u);
+    EXPECT_GE(f.iRecoveries[0], 1) << "the match never came back out of the tunnels";
+    EXPECT_LE(f.iRecoveries[0], 3);
     EXPECT_GE(100.0 * f.iOnTrueLineAtJunction / std::max(f.iValidFixes, 1), 92.0);
 }
 
