@@ -17,9 +17,10 @@ mkdir -p "$work/run"
 "$tracegen" "$work/demo-data/Monaco" --from 7.4335,43.7445 --to 7.4375,43.7475 --speed 40 --noise 5 --seed 7 \
     --stand 30+80 --outage 40-110 --out "$work/drive.nmea" >/dev/null || fail "tracegen failed"
 printf '[Positioning]\nTraceFixes=true\n[UserInterface]\nDescribeScreens=true\n' > "$work/run/DebugSettings.ini"
-# Finished on the main menu (the driving view), then where-am-I (key E) at
-# about 35 s of the drive, during the stop.
-printf '20 down 397 252\n21 up 397 252\n700 key 69\n' > "$work/input"
+# With a GPS source the host asks for no start position and opens on the
+# driving view: where-am-I (key E) at about 35 s of the drive, during the
+# stop.
+printf '700 key 69\n' > "$work/input"
 "$navhost" --headless --virtual-time --data "$work/demo-data" --workdir "$work/run" --frames 1900 \
     --gps "$work/drive.nmea" --input "$work/input" >"$work/out" 2>"$work/err" || fail "exit $? ($(tail -5 "$work/err"))"
 # Each description of where-am-I with the second of the drive of the last
