@@ -18,6 +18,7 @@
 #include "app/environment/LanePictureHost.h"
 #include "guidance/lanes/LaneInfoController.h"
 #include "app/environment/RoutePlanning.h"
+#include "render/renderer/MapRenderer.h"
 #include "routing/RouteBuilder.h"
 #include "tracking/GpsTracker.h"
 #include "app/environment/Services.h"
@@ -37,6 +38,9 @@
 #include "graphics/fonts/TrueTypeFont.h"
 
 namespace {
+
+TMicroBrowserControllerFactory gMicroBrowserFactory = nullptr;
+TMicroBrowserControllerDeleter gMicroBrowserDeleter = nullptr;
 
 CGameEnvironment* gEnvironment = nullptr;
 
@@ -174,6 +178,8 @@ void CGameEnvironment::ClosePack(CResourceHandler*& aPack) {
 }
 
 CGameEnvironment::~CGameEnvironment() {
+    if (iMicroBrowserController && gMicroBrowserDeleter) gMicroBrowserDeleter(iMicroBrowserController);
+    iMicroBrowserController = nullptr;
     // The screens before the services they use: a screen still open at the
     // end (a search waiting for its reply, a results list with a page under
     // way) lets go of its request handlers while their owners exist.
@@ -729,7 +735,24 @@ void CGameEnvironment::RefreshLayout() {
     if (iGadgetController) iGadgetController->RelayoutCurrentIfLocked();
 }
 
-bool CGameEnvironment::IsBusy() { return iGadgetController && iGadgetController->IsActive(); }
+void SetMicroBrowserControllerFactory(TMicroBrowserControllerFactory aFactory,
+                                      TMicroBrowserControllerDeleter aDeleter) {
+    gMicroBrowserFactory = aFactory;
+    gMicroBrowserDeleter = aDeleter;
+}
+
+CMicroBrowserSDKController* CGameEnvironment::GetMicroBrowserController() {
+    if (!iMicroBrowserController && gMicroBrowserFactory) iMicroBrowserController = gMicroBrowserFactory(*this);
+    return iMicroBrowserController;
+}
+
+bool CGameEnvironment::IsBusy() {
+    // A map image being drawn (the renderer not yet past its completing
+    // phase), a route being built, or the screen manager's activity query.
+    if (iMapRenderer && iMapRenderer->Phase() <= CMapRenderer::KPhaseCompleting) return true;
+    if (CRouteBuilder* builder = GetRouteBuilder(); builder && builder->IsActive()) return true;
+    return iGadgetController && iGadgetController->IsActive();
+}
 
 void CGameEnvironment::ResetOptionsForScript() {
     if (iSettingsService) iSettingsService->ResetOptionsForScript();

@@ -18,10 +18,14 @@
 #include "screens/traffic/TrafficScreens.h"
 #include "screens/traffic/TrafficScreensInstall.h"
 #include "app/environment/EnvironmentTraffic.h"
+#include "sdk/commands/MicroBrowserSdk.h"
+#include "sdk/commands/SdkIdler.h"
 #include "tasks/TaskScreens.h"
 #include "ui/factory/GadgetFactory.h"
 
 namespace {
+
+void DeleteMicroBrowserController(CMicroBrowserSDKController* aController) { delete aController; }
 
 // The route summary that shows the planning of an itinerary leg.
 TParamsStatusGadget gLegSummary;
@@ -52,5 +56,9 @@ extern "C" __attribute__((visibility("default"))) NavigatorBridgeInterface* GetN
     // The screens read the environment's traffic manager through their adapters.
     SetTrafficManagerHook(&InstallTrafficScreens);
     SetGadgetControllerFactory(&NewGameGadgetController);
+    // The external command interface: the message files and the host's
+    // commands, and the local runner of the test scripts' commands.
+    SetCommandIdlerFactory(&NewSdkIdler);
+    SetMicroBrowserControllerFactory(&NewMicroBrowserController, &DeleteMicroBrowserController);
     return NewNavigatorBridge();
 }

@@ -25,6 +25,18 @@ constexpr int32_t KErrTransferTooLong = KErrBadInput;     // a name too long, or
 constexpr int32_t KErrTransferFile = KErrNoMemory;        // a transfer file failed, or the call is not supported
 constexpr int32_t KErrTransferCancelled = KErrNotSupported;  // the peer cancelled
 constexpr int32_t KErrTransferEnd = KErrArgument;         // the end of the incoming data
+// The result codes that open every reply of the external command interface
+// (message files and the host's commands); other applications read them.
+constexpr int32_t KSdkDone = 0;
+constexpr int32_t KSdkNoCustomScreen = -1;        // no custom screen is running
+constexpr int32_t KSdkCustomScreenCancelled = -2;
+constexpr int32_t KSdkNoSuchCommand = -3;         // also: the handler declined the command
+constexpr int32_t KSdkBadArguments = -4;          // wrong argument count, or not a number
+constexpr int32_t KSdkFailed = -5;                // not found, not possible now, or not supported
+constexpr int32_t KSdkBusy = -6;                  // a custom screen runs, or a call to it is pending
+constexpr int32_t KSdkNoMap = -7;
+constexpr int32_t KSdkPostcodeCountry = -8;       // the map does not cover the postcode's country
+constexpr int32_t KSdkNoResultYet = -9;           // the custom screen has no result yet
 
 // The name of a code for messages ("KErrNoMemory"); "unknown" for a number
 // that is not in the table.
