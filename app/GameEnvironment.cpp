@@ -530,7 +530,12 @@ void CGameEnvironment::TestScriptStep() {
     if (!iTestScript || iTestScript->IsHalted()) return;
     // A running script counts as user activity and keeps the scheduler awake.
     if (iGadgetController) iGadgetController->SetLastUserInputTime(TickCountMs());
-    if (COSALActiveScheduler* scheduler = ActiveScheduler()) scheduler->SetBusy();
+    // The pass ends without idling, except while the script waits for the
+    // clock: on a clock that moves only when the scheduler idles (the
+    // virtual one of headless runs) its wait would never end.
+    if (!iTestScript->IsWaiting()) {
+        if (COSALActiveScheduler* scheduler = ActiveScheduler()) scheduler->SetBusy();
+    }
     if (iTestScript->Step() == 0) StopTestScript();
 }
 
@@ -548,6 +553,7 @@ void CGameEnvironment::AttachTestScript(MTestScriptEngine* aEngine) {
     StopTestScript();
     iTestScript = aEngine;
     iScriptRunning = aEngine ? 1 : 0;
+    iScriptSuppressesTips = 1;
 }
 
 int32_t CGameEnvironment::AppendScriptText(const char* aText) {
@@ -801,8 +807,13 @@ bool CGameEnvironment::MapCountryOfPoint(const TPoint& aPoint, Tdes& aCode) {
 
 void CGameEnvironment::OnDeviceEvent(int32_t aCode, int32_t aValue) {
     const bool deviceButton = aCode >= 65537 && aCode <= 65555;
+    // A key that a running test script sends itself does not end the run.
+    auto stopUnlessFromScript = [this] {
+        if (iNextKeyFromScript) iNextKeyFromScript = 0;
+        else StopTestScript();
+    };
     if (iLockMode == 0 || !deviceButton) {
-        StopTestScript();
+        stopUnlessFromScript();
         iKeyQueue.Push(aCode);
     } else {
         int32_t key = 0;
@@ -814,7 +825,7 @@ void CGameEnvironment::OnDeviceEvent(int32_t aCode, int32_t aValue) {
         default: break;
         }
         if (key) {
-            StopTestScript();
+            stopUnlessFromScript();
             iKeyQueue.Push(key);
         }
     }

@@ -123,6 +123,10 @@ public:
     // Set by the script engine before it pushes a key of its own, so that
     // the key does not stop the script.
     void SetNextKeyFromScript(int32_t aFlag) { iNextKeyFromScript = aFlag; }
+    // Tips stay away while a test run is active, unless the script allows
+    // them (set again for every run).
+    void SetScriptSuppressesTips(int32_t aOn) { iScriptSuppressesTips = aOn ? 1 : 0; }
+    int32_t ScriptSuppressesTips() const { return iScriptSuppressesTips; }
     int32_t NextKeyFromScript() const { return iNextKeyFromScript; }
     int32_t AppendScriptText(const char* aText);
     void AppendScriptEntry(const char* aName, const char* aData, const char* aValue);
@@ -650,6 +654,7 @@ private:
     int32_t iNextKeyFromScript = 0;
     MShowBitmapInfo* iSlideInfo = nullptr;
     CMicroBrowserSDKController* iMicroBrowserController = nullptr;
+    int32_t iScriptSuppressesTips = 1;
     int32_t iSingleDevice = -1;  // -1 not yet looked up
     int32_t iUsbOverlay = 0;
     int32_t iStandby = 0;
