@@ -111,7 +111,9 @@ void CCsvArguments::Parse() {
     }
     int32_t separators = 0;
     for (int32_t i = start; i < length; ++i) separators += Text()[i] == iSeparator;
-    if (separators + 1 >= KInlineFields) {
+    // The text after the last separator counts as a field until the walk
+    // drops it: up to 31 fields stay in the inline table.
+    if (separators + 1 > KInlineFields) {
         iHeapFields = static_cast<char**>(std::calloc(size_t(separators) + 1, sizeof(char*)));
         if (!iHeapFields) return;
         iHeapFieldsBytes = int32_t((separators + 1) * sizeof(char*));
