@@ -45,6 +45,26 @@ def trace_points(nmea):
     return points
 
 
+def sentence(body):
+    checksum = 0
+    for c in body.encode():
+        checksum ^= c
+    return "$%s*%02X\r\n" % (body, checksum)
+
+
+def with_lost_fix(nmea):
+    """The drive, then half a minute of a receiver without a fix: the
+    navigator keeps the last position it knew."""
+    last = [l for l in nmea.splitlines() if l.startswith("$GPRMC,")][-1]
+    hhmmss = last.split(",")[1]
+    seconds = int(hhmmss[0:2]) * 3600 + int(hhmmss[2:4]) * 60 + int(hhmmss[4:6])
+    for _ in range(30):
+        seconds += 1
+        t = "%02d%02d%02d.00" % (seconds // 3600, seconds // 60 % 60, seconds % 60)
+        nmea += sentence("GPRMC,%s,V,,,,,,,010126,,,N" % t) + sentence("GPGGA,%s,,,,,0,00,,,M,,M,," % t)
+    return nmea
+
+
 def metres(a, b):
     lat = math.radians(a[1])
     dx = math.radians(a[0] - b[0]) * math.cos(lat) * 6371000
@@ -61,7 +81,10 @@ try:
     subprocess.run([tracegen, os.path.join(data, "Monaco"), "--from", "7.4335,43.7445", "--to", "7.4375,43.7475",
                     "--speed", "40", "--noise", "3", "--seed", "11", "--out", drive], check=True,
                    stdout=subprocess.DEVNULL)
-    trace = trace_points(open(drive).read())
+    nmea = open(drive).read()
+    trace = trace_points(nmea)
+    with open(drive, "w") as f:
+        f.write(with_lost_fix(nmea))
     check(len(trace) > 20, "the drive has %d points" % len(trace))
     err = open(os.path.join(work, "err"), "w")
     out = open(os.path.join(work, "out"), "w")
@@ -108,16 +131,16 @@ try:
         reply = send(record)
         check(reply == expected, "%r answered %r, not %r" % (record, reply, expected))
 
-    # The position: a fix from the drive lies on it (or, once the drive has
-    # ended, the last known position with the fix flag 0).
+    # The position: on the virtual clock the drive is over by now and the
+    # receiver has lost its fix: the last position it knew, with flag 0.
     reply = send("GetCurrentPosition|")
-    for _ in range(50):
-        if not reply.startswith("-5|"):
+    for _ in range(100):
+        if reply.startswith("0|0|"):
             break
-        time.sleep(0.1)
+        time.sleep(0.05)
         reply = send("GetCurrentPosition|")
     fields = reply.split("|")
-    check(len(fields) == 7 and fields[0] == "0", "GetCurrentPosition answered %r" % reply)
+    check(len(fields) == 7 and fields[0] == "0" and fields[1] == "0", "GetCurrentPosition answered %r" % reply)
     if len(fields) == 7 and fields[0] == "0":
         point = (int(fields[2]) / 100000.0, int(fields[3]) / 100000.0)
         nearest = min(metres(point, p) for p in trace)
