@@ -10,6 +10,7 @@
 #include "device/PDDevice.h"
 #include "device/files/FileManager.h"
 #include "foundation/active/Errors.h"
+#include "foundation/files/OsPath.h"
 #include "foundation/text/Tdes.h"
 #include "sdk/commands/SdkRequestHandler.h"
 #include "tracking/GpsTracker.h"
@@ -61,7 +62,9 @@ int32_t CSDKRequestHandler::GetDataSetInfo() {
     if ((position.x != 0 || position.y != 0) && map && map->IsLeftHandTraffic(position)) flags += KFlagLeftHandTraffic;
     SendResult(KSdkDone);
     AppendText(name.PtrZ());
-    AppendText(folder.PtrZ());
+    // The folder as the other application names it on this system.
+    const TOsPath path(folder);
+    AppendText(path.Get());
     AppendNumber(flags);
     AppendNumber(iEnvironment->MapValue());
     return Send();

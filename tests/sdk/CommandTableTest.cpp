@@ -208,7 +208,7 @@ TEST_F(CommandTable, TheMapAndThePositionAsTheyAre) {
     ASSERT_EQ(dataSet.size(), 5u);
     EXPECT_EQ(dataSet[0], "0");
     EXPECT_EQ(dataSet[1], "Monaco");
-    EXPECT_NE(dataSet[2].find("Monaco"), std::string::npos);
+    EXPECT_EQ(dataSet[2], iView->Ui().iBridge.iFolder.Os() + "/Monaco/");  // the folder as the system names it
     EXPECT_EQ(dataSet[3], "0");  // house number after the street, right-hand traffic
     EXPECT_EQ(dataSet[4], std::to_string(Environment().MapValue()));
     // The address-order setting shows in the flags.
